@@ -1,0 +1,49 @@
+# Shared build settings for every Calvarin target.
+
+add_library(calvarin_options INTERFACE)
+target_compile_options(calvarin_options INTERFACE -Wall -Wextra -Wpedantic)
+if(CALVARIN_WERROR)
+  target_compile_options(calvarin_options INTERFACE -Werror)
+endif()
+if(CALVARIN_SANITIZE)
+  target_compile_options(calvarin_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(calvarin_options INTERFACE -fsanitize=address,undefined)
+endif()
+# Sources include headers by their folder: #include "foundation/zbsstring.h".
+target_include_directories(calvarin_options INTERFACE ${PROJECT_SOURCE_DIR})
+
+# calvarin_library(NAME DEPENDS dep...): one static library per folder, from
+# every source file in the folder and its subfolders.
+function(calvarin_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${srcs})
+  target_link_libraries(${name} PUBLIC calvarin_options ${ARG_DEPENDS})
+endfunction()
+
+# calvarin_test(FOLDER DEPENDS dep...): one GoogleTest program per tests/ folder.
+function(calvarin_test folder)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
+  if(NOT srcs)
+    return()
+  endif()
+  set(exe test_${folder})
+  add_executable(${exe} ${srcs})
+  target_link_libraries(${exe} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${exe} PRIVATE
+    CALVARIN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
+    CALVARIN_BUILD_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()
+
+if(CALVARIN_FUZZ)
+  # Instrument every library for coverage-guided fuzzing; the fuzz programs
+  # themselves link libFuzzer's main.
+  target_compile_options(calvarin_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_link_options(calvarin_options INTERFACE -fsanitize=address,undefined)
+endif()
