@@ -19,15 +19,18 @@ function(calvarin_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER srcs EXCLUDE REGEX "/CMakeFiles/")
   add_library(${name} STATIC ${srcs})
+  set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
   target_link_libraries(${name} PUBLIC calvarin_options ${ARG_DEPENDS})
 endfunction()
 
-# calvarin_test(FOLDER DEPENDS dep...): one GoogleTest program per tests/ folder.
+# calvarin_test(NAME DEPENDS dep...): one GoogleTest program per tests/ folder,
+# called from tests/<folder>/CMakeLists.txt; takes every source in that folder.
 function(calvarin_test folder)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT srcs)
     return()
   endif()
@@ -35,7 +38,7 @@ function(calvarin_test folder)
   add_executable(${exe} ${srcs})
   target_link_libraries(${exe} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${exe} PRIVATE
-    CALVARIN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
+    CALVARIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/fixtures"
     CALVARIN_BUILD_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
