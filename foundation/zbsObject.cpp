@@ -150,16 +150,9 @@ void* zbsObjectPool::AllocHeap(std::size_t size) {
 // chunks are freed at exit when no node is in use any more.
 
 namespace {
-struct NodePoolRelease {
-  zbsBlockPool* pool;
-  ~NodePoolRelease() {
-    if (pool->GetInUseCount() == 0) pool->FreeAll();
-  }
-};
-
 zbsBlockPool& CreateNodePool() {
   static zbsBlockPool* const pool = new zbsBlockPool(kNodeBlockSize);
-  static NodePoolRelease release{pool};
+  static zbsPoolExitRelease<zbsBlockPool> release(pool);
   return *pool;
 }
 

@@ -142,12 +142,30 @@ class zbsPooledObject : public zbsPoolObjectBase {
   static void* operator new(std::size_t size) noexcept;        \
   static void operator delete(void* block) noexcept { zbsObjectPool::Release(block); }
 
+// Frees a process-wide pool's chunks at exit when none of its blocks is still
+// in use. The pool object itself is never destroyed, so objects that static
+// destructors delete later still find their pool.
+template <typename Pool>
+class zbsPoolExitRelease {
+ public:
+  explicit zbsPoolExitRelease(Pool* pool) : m_pool(pool) {}
+  zbsPoolExitRelease(const zbsPoolExitRelease&) = delete;
+  zbsPoolExitRelease& operator=(const zbsPoolExitRelease&) = delete;
+  ~zbsPoolExitRelease() {
+    if (m_pool->GetInUseCount() == 0) m_pool->FreeAll();
+  }
+
+ private:
+  Pool* m_pool;
+};
+
 // In the class's source file: one pool per class, created on first use and
 // freed at exit.
 #define ZBS_POOLED_NEW_DEF(Class)                                                     \
   zbsObjectPool& Class::GetClassPool() {                                              \
-    static zbsObjectPool pool(sizeof(Class));                                         \
-    return pool;                                                                      \
+    static zbsObjectPool* const pool = new zbsObjectPool(sizeof(Class));              \
+    static zbsPoolExitRelease<zbsObjectPool> release(pool);                           \
+    return *pool;                                                                     \
   }                                                                                   \
   void* Class::operator new(std::size_t size) noexcept { return GetClassPool().Alloc(size); }
 

@@ -365,3 +365,13 @@ TEST(Id8, CompareUsesAllEightBytes) {
   zbsId8 copy = a;
   EXPECT_TRUE(copy == a);
 }
+
+TEST(String, EditsTooLongToHoldFailWithStatusThreeAndChangeNothing) {
+  zbsString s = Make("abc");
+  zbsString shared(s);
+  EXPECT_EQ(s.PadRight(zbsString::kMaxLength + 1, '*'), zbs::kNoMemory);
+  EXPECT_EQ(s.PadLeft(UINT32_MAX, '*'), zbs::kNoMemory);
+  EXPECT_STREQ(s.GetText(), "abc");
+  EXPECT_EQ(s.GetShareCount(), 2u);  // not even unshared
+  EXPECT_EQ(s.GetCapacity(), 16u);
+}
