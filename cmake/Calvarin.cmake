@@ -50,3 +50,47 @@ if(CALVARIN_FUZZ)
     -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   target_link_options(calvarin_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# calvarin_resources(TARGET OUTPUT file.res SOURCES a.rc b.rc ... [INCLUDES dir...]
+#                    [DEPENDS header...])
+# Compiles resource scripts into one .res file at build time. The scripts are
+# joined by a generated script that includes each of them, so their ids must
+# not clash. Scripts are run through the plain C preprocessor; the constants
+# they use come from our own headers (INCLUDES adds search folders, DEPENDS
+# names the headers whose change rebuilds the file).
+function(calvarin_resources target)
+  cmake_parse_arguments(ARG "" "OUTPUT" "SOURCES;INCLUDES;DEPENDS" ${ARGN})
+  if(NOT ARG_OUTPUT OR NOT ARG_SOURCES)
+    message(FATAL_ERROR "calvarin_resources(${target}) needs OUTPUT and SOURCES")
+  endif()
+  find_program(CALVARIN_WINDRES NAMES x86_64-w64-mingw32-windres windres REQUIRED)
+  find_program(CALVARIN_RC_CPP NAMES cpp REQUIRED)
+  set(joined ${CMAKE_CURRENT_BINARY_DIR}/${target}.all.rc)
+  set(text "")
+  set(srcs "")
+  set(incs "")
+  foreach(src ${ARG_SOURCES})
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND srcs ${abs})
+    string(APPEND text "#include \"${abs}\"\n")
+    get_filename_component(dir ${abs} DIRECTORY)
+    list(APPEND incs --include-dir=${dir})
+  endforeach()
+  foreach(dir ${ARG_INCLUDES})
+    get_filename_component(abs ${dir} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND incs --include-dir=${abs})
+  endforeach()
+  list(APPEND incs --include-dir=${PROJECT_SOURCE_DIR})
+  list(REMOVE_DUPLICATES incs)
+  file(CONFIGURE OUTPUT ${joined} CONTENT "${text}")
+  get_filename_component(out ${ARG_OUTPUT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_BINARY_DIR})
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CALVARIN_WINDRES} --preprocessor=${CALVARIN_RC_CPP} ${incs}
+            --input-format=rc --output-format=res -i ${joined} -o ${out}
+    DEPENDS ${srcs} ${ARG_DEPENDS} ${joined}
+    COMMENT "Compiling resources ${target}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${out})
+  set_target_properties(${target} PROPERTIES CALVARIN_RES_FILE ${out})
+endfunction()
