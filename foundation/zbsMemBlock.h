@@ -10,11 +10,12 @@
 #include <memory>
 
 #include "foundation/status.h"
+#include "foundation/zbsObject.h"
 
-class zbsMemBlock {
+class zbsMemBlock : public zbsObject {
  public:
   zbsMemBlock();
-  virtual ~zbsMemBlock();
+  ~zbsMemBlock() override;
   zbsMemBlock(const zbsMemBlock&) = delete;
   zbsMemBlock& operator=(const zbsMemBlock&) = delete;
 

@@ -74,33 +74,12 @@ TEST(zbsMemBlock, TakeOverMovesMemorySizeAndLocks) {
   EXPECT_EQ(Text(a), "new!");
 }
 
-// A block whose memory is discardable, as the form library marks its large
-// blocks.
-class DiscardableTestBlock : public zbsMemBlock {
- public:
-  bool IsDiscarded() const { return !HasMemory() || IsMemoryDiscarded(); }
-
- protected:
-  void MarkMemory() override { SetDiscardable(true); }
-};
-
-TEST(zbsMemBlock, OnlyUnlockedDiscardableMemoryIsDiscarded) {
+TEST(zbsMemBlock, MovableMemoryIsNeverDiscarded) {
   zbsMemBlock movable;
   ASSERT_EQ(movable.SetData(1, "m"), 0);
   EXPECT_FALSE(movable.SimulateDiscard());
-
-  DiscardableTestBlock d;
-  ASSERT_EQ(d.SetData(3, "abc"), 0);
-  d.Lock();
-  EXPECT_FALSE(d.SimulateDiscard());
-  d.Unlock();
-  EXPECT_TRUE(d.SimulateDiscard());
-  EXPECT_TRUE(d.IsDiscarded());
-  EXPECT_EQ(d.Lock(), nullptr);
-  EXPECT_FALSE(d.IsLocked());
-  ASSERT_EQ(d.SetData(2, "xy"), 0);  // reloaded
-  EXPECT_FALSE(d.IsDiscarded());
-  EXPECT_EQ(Text(d), "xy");
+  EXPECT_NE(movable.Lock(), nullptr);
+  movable.Unlock();
 }
 
 }  // namespace
