@@ -1,0 +1,792 @@
+#include "tools/formlib/source.h"
+
+#include <cctype>
+#include <cstddef>
+#include <utility>
+
+namespace formlibtool {
+
+std::string Diagnostic::Format() const {
+  if (line > 0) return file + ":" + std::to_string(line) + ": " + message;
+  return file + ": " + message;
+}
+
+namespace {
+
+struct Token {
+  enum class Kind { kWord, kString, kChar };
+  Kind kind = Kind::kWord;
+  std::string text;
+};
+
+struct Line {
+  int number = 0;
+  std::vector<Token> tokens;
+};
+
+// The program's own versions of the blocks that carry a version pair.
+struct NamedVersion {
+  const char* name;
+  std::uint32_t version;
+};
+constexpr NamedVersion kNamedVersions[] = {
+    {"review", 0x02008000},   // diagnostic review code
+    {"index", 0x01008000},    // diagnostic code block index
+    {"routine", 0x02308001},  // diagnostic procedure/routine code
+    {"info", 0x01408000},     // diagnostic review info
+};
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+class Parser {
+ public:
+  Parser(const SourceText& source, Diagnostic* error) : source_(source), error_(error) {}
+
+  bool Run(std::vector<FileDef>* files) {
+    if (!Lex()) return false;
+    while (pos_ < lines_.size()) {
+      const Line& line = lines_[pos_++];
+      std::size_t i = 0;
+      if (Word(line, i) != "file")
+        return Fail(line.number, "expected `file PATH` to start a library file, found `" +
+                                     line.tokens[0].text + "`");
+      FileDef file;
+      if (!ParseFileHeader(line, &file) || !ParseFileBody(line.number, &file)) return false;
+      files->push_back(std::move(file));
+    }
+    return true;
+  }
+
+ private:
+  // ---- lexing ----
+  bool Lex() {
+    const std::string& t = source_.text;
+    std::size_t p = 0;
+    int number = 0;
+    while (p < t.size()) {
+      const std::size_t eol = t.find('\n', p);
+      const std::size_t end = eol == std::string::npos ? t.size() : eol;
+      ++number;
+      Line line;
+      line.number = number;
+      if (!LexLine(t.substr(p, end - p), &line)) return false;
+      if (!line.tokens.empty()) lines_.push_back(std::move(line));
+      p = end + 1;
+    }
+    return true;
+  }
+
+  bool LexLine(const std::string& s, Line* line) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+      const char c = s[i];
+      if (c == ' ' || c == '\t' || c == '\r') {
+        ++i;
+      } else if (c == '#') {
+        break;
+      } else if (c == '"' || c == '\'') {
+        Token tok;
+        tok.kind = c == '"' ? Token::Kind::kString : Token::Kind::kChar;
+        ++i;
+        bool closed = false;
+        while (i < s.size()) {
+          char d = s[i++];
+          if (d == c) {
+            closed = true;
+            break;
+          }
+          if (d == '\\') {
+            if (i >= s.size()) break;
+            const char e = s[i++];
+            switch (e) {
+              case 'n': d = '\n'; break;
+              case 't': d = '\t'; break;
+              case 'r': d = '\r'; break;
+              case '0': d = '\0'; break;
+              case '\\': case '"': case '\'': d = e; break;
+              case 'x': {
+                const int h = i + 1 < s.size() ? HexDigit(s[i]) : -1;
+                const int l = h >= 0 ? HexDigit(s[i + 1]) : -1;
+                if (l < 0) return Fail(line->number, "`\\x` must be followed by two hex digits");
+                d = static_cast<char>(h * 16 + l);
+                i += 2;
+                break;
+              }
+              default:
+                return Fail(line->number, std::string("unknown escape `\\") + e + "`");
+            }
+          }
+          tok.text.push_back(d);
+        }
+        if (!closed)
+          return Fail(line->number, c == '"' ? "text not closed by `\"`" : "character not closed by `'`");
+        if (tok.kind == Token::Kind::kChar && tok.text.size() != 1)
+          return Fail(line->number, "a character literal holds exactly one character");
+        line->tokens.push_back(std::move(tok));
+      } else {
+        Token tok;
+        while (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '\r' && s[i] != '"')
+          tok.text.push_back(s[i++]);
+        line->tokens.push_back(std::move(tok));
+      }
+    }
+    return true;
+  }
+
+  // ---- helpers ----
+  bool Fail(int line, std::string message) {
+    error_->file = source_.name;
+    error_->line = line;
+    error_->message = std::move(message);
+    return false;
+  }
+
+  static bool AtEnd(const Line& line, std::size_t i) { return i >= line.tokens.size(); }
+
+  // The bare word at i (advancing), or the empty text.
+  static std::string Word(const Line& line, std::size_t& i) {
+    if (AtEnd(line, i) || line.tokens[i].kind != Token::Kind::kWord) return {};
+    return line.tokens[i++].text;
+  }
+
+  static bool IsNumber(const Token& tok) {
+    if (tok.kind == Token::Kind::kChar) return true;
+    if (tok.kind != Token::Kind::kWord) return false;
+    std::int64_t v;
+    return ParseInteger(tok.text, &v);
+  }
+
+  static bool ParseInteger(const std::string& s, std::int64_t* out) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && s[i] == '-') {
+      negative = true;
+      ++i;
+    }
+    int base = 10;
+    if (s.size() - i > 2 && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+      base = 16;
+      i += 2;
+    }
+    if (i >= s.size()) return false;
+    std::int64_t v = 0;
+    for (; i < s.size(); ++i) {
+      const int d = base == 16 ? HexDigit(s[i]) : (std::isdigit(static_cast<unsigned char>(s[i])) ? s[i] - '0' : -1);
+      if (d < 0) return false;
+      v = v * base + d;
+      if (v > 0xFFFFFFFFLL) return false;
+    }
+    *out = negative ? -v : v;
+    return true;
+  }
+
+  bool Number(const Line& line, std::size_t& i, std::int64_t min, std::int64_t max,
+              const std::string& what, std::int64_t* out) {
+    if (AtEnd(line, i)) return Fail(line.number, what + " expects a number");
+    const Token& tok = line.tokens[i];
+    std::int64_t v = 0;
+    if (tok.kind == Token::Kind::kChar) {
+      v = static_cast<unsigned char>(tok.text[0]);
+    } else if (tok.kind != Token::Kind::kWord || !ParseInteger(tok.text, &v)) {
+      return Fail(line.number, what + " expects a number, found `" + tok.text + "`");
+    }
+    if (v < min || v > max)
+      return Fail(line.number, what + " " + tok.text + " is outside " + std::to_string(min) +
+                                   ".." + std::to_string(max));
+    ++i;
+    *out = v;
+    return true;
+  }
+
+  // A text argument: a quoted text or a bare word.
+  bool Text(const Line& line, std::size_t& i, const std::string& what, std::string* out) {
+    if (AtEnd(line, i) || line.tokens[i].kind == Token::Kind::kChar)
+      return Fail(line.number, what + " expects a text");
+    *out = line.tokens[i++].text;
+    return true;
+  }
+
+  bool ExpectEndOfLine(const Line& line, std::size_t i) {
+    if (AtEnd(line, i)) return true;
+    return Fail(line.number, "unexpected `" + line.tokens[i].text + "` at the end of the line");
+  }
+
+  static bool IsEnd(const Line& line) {
+    return line.tokens.size() == 1 && line.tokens[0].kind == Token::Kind::kWord &&
+           line.tokens[0].text == "end";
+  }
+
+  // Takes the next line of a body; false with an error when the source ends
+  // before the body's `end`.
+  bool NextBodyLine(int openLine, const std::string& what, const Line** line) {
+    if (pos_ >= lines_.size())
+      return Fail(openLine, "`" + what + "` opened here has no `end`");
+    *line = &lines_[pos_++];
+    return true;
+  }
+
+  // ---- files and groups ----
+  bool ParseFileHeader(const Line& line, FileDef* file) {
+    std::size_t i = 1;
+    file->source = source_.name;
+    file->line = line.number;
+    if (!Text(line, i, "`file`", &file->path)) return false;
+    while (!AtEnd(line, i)) {
+      const std::size_t at = i;
+      const std::string option = Word(line, i);
+      if (option == "order") {
+        const std::string order = Word(line, i);
+        if (order == "little") {
+          file->order = ByteOrder::kLittle;
+        } else if (order == "big") {
+          file->order = ByteOrder::kBig;
+        } else {
+          return Fail(line.number, "`order` is `little` or `big`");
+        }
+      } else if (option == "headerword") {
+        std::int64_t v;
+        if (!Number(line, i, 0, 0xFFFF, "`headerword`", &v)) return false;
+        file->headerWord = static_cast<std::uint16_t>(v);
+      } else {
+        return Fail(line.number, "unknown file option `" + line.tokens[at].text + "`");
+      }
+    }
+    return true;
+  }
+
+  bool ParseFileBody(int openLine, FileDef* file) {
+    for (;;) {
+      const Line* line;
+      if (!NextBodyLine(openLine, "file", &line)) return false;
+      if (IsEnd(*line)) return true;
+      std::size_t i = 0;
+      const std::string word = Word(*line, i);
+      if (word == "group") {
+        if (!ExpectEndOfLine(*line, i)) return false;
+        GroupDef group;
+        group.line = line->number;
+        if (!ParseGroupBody(line->number, &group)) return false;
+        file->groups.push_back(std::move(group));
+      } else if (word == "block") {
+        BlockDef block;
+        if (!ParseBlock(*line, i, &block)) return false;
+        if (!block.subId)
+          return Fail(line->number, "a block outside a group needs its sub-id: `block ID SUBID ...`");
+        file->records.push_back(std::move(block));
+      } else {
+        return Fail(line->number, "expected `group`, `block` or `end` in a file, found `" +
+                                      line->tokens[0].text + "`");
+      }
+    }
+  }
+
+  bool ParseGroupBody(int openLine, GroupDef* group) {
+    for (;;) {
+      const Line* line;
+      if (!NextBodyLine(openLine, "group", &line)) return false;
+      if (IsEnd(*line)) return true;
+      std::size_t i = 0;
+      const std::string word = Word(*line, i);
+      if (word == "form" || word == "formset") {
+        if (group->definition)
+          return Fail(line->number, "a group holds one form or form set; this one already has `" +
+                                        group->definition->name + "` (line " +
+                                        std::to_string(group->definition->line) + ")");
+        DefinitionDef def;
+        def.isSet = word == "formset";
+        if (!ParseDefinition(*line, i, &def)) return false;
+        group->definition = std::move(def);
+      } else if (word == "block") {
+        BlockDef block;
+        if (!ParseBlock(*line, i, &block)) return false;
+        group->blocks.push_back(std::move(block));
+      } else {
+        return Fail(line->number, "expected `form`, `formset`, `block` or `end` in a group, found `" +
+                                      line->tokens[0].text + "`");
+      }
+    }
+  }
+
+  // ---- definitions ----
+  bool ParseDefinition(const Line& header, std::size_t i, DefinitionDef* def) {
+    const std::string what = def->isSet ? "formset" : "form";
+    def->line = header.number;
+    if (!Text(header, i, "`" + what + "`", &def->name)) return false;
+    while (!AtEnd(header, i)) {
+      const std::size_t at = i;
+      const std::string option = Word(header, i);
+      if (option == "short") {
+        def->isShort = true;
+      } else if (option == "range" && !def->isSet) {
+        std::int64_t v;
+        if (!Number(header, i, 0, 0xFFFF, "`range`", &v)) return false;
+        if (v != 11000 && v != 18000) return Fail(header.number, "`range` is 18000 or 11000");
+        def->range11000 = v == 11000;
+      } else {
+        return Fail(header.number, "unknown " + what + " option `" + header.tokens[at].text + "`");
+      }
+    }
+    const std::size_t maxName = def->isSet ? 15 : 8;
+    if (def->name.empty() || def->name.size() > maxName)
+      return Fail(header.number, "a " + what + " name has 1 to " + std::to_string(maxName) +
+                                     " characters: `" + def->name + "`");
+
+    const int numberText = def->isSet ? 1 : 2;
+    for (;;) {
+      const Line* line;
+      if (!NextBodyLine(header.number, what, &line)) return false;
+      if (IsEnd(*line)) break;
+      std::size_t j = 0;
+      const std::string attr = Word(*line, j);
+      int text = -1;
+      std::string value;
+      bool numeric = false;
+      std::int64_t min = 0, max = 0xFFFF;
+      if (attr == "set" && !def->isSet) {
+        DefinitionDef::SetRef ref;
+        ref.line = line->number;
+        std::int64_t n;
+        if (!Text(*line, j, "`set`", &ref.name) ||
+            !Number(*line, j, def->range11000 ? 0 : 1, 0xFFFF, "the form set's number", &n) ||
+            !ExpectEndOfLine(*line, j))
+          return false;
+        if (ref.name.empty() || ref.name.size() > 15)
+          return Fail(line->number, "a form set name has 1 to 15 characters: `" + ref.name + "`");
+        ref.number = std::to_string(n);
+        def->sets.push_back(std::move(ref));
+        continue;
+      }
+      if (attr == "prefix" && def->range11000) {
+        Item hex;
+        if (!ParseHex(*line, j, &hex)) return false;
+        if (hex.bytes.size() != 4) return Fail(line->number, "`prefix` is exactly four bytes");
+        def->prefix = hex.bytes;
+        def->hasPrefix = true;
+        continue;
+      }
+      if (attr == "number") {
+        text = numberText, numeric = true, min = 1;
+      } else if (attr == "text") {
+        std::int64_t n;
+        if (!Number(*line, j, 0, 999, "`text`", &n)) return false;
+        text = static_cast<int>(n);
+      } else if (attr == "flags") {
+        text = def->isSet ? 2 : 4, numeric = true, min = -0x80000000LL, max = 0xFFFFFFFFLL;
+      } else if (attr == "version") {
+        text = def->isSet ? 7 : 16;
+      } else if (attr == "message" && def->isSet) {
+        text = 3;
+      } else if (!def->isSet) {
+        if (attr == "kind") text = 5, numeric = true;
+        else if (attr == "title") text = 6;
+        else if (attr == "longtitle") text = 7;
+        else if (attr == "maxcopies") text = 10, numeric = true, min = 0;
+        else if (attr == "copykey") text = 12;
+        else if (attr == "formfile") text = 17;
+        else if (attr == "follows") text = 14;
+      }
+      if (text < 0)
+        return Fail(line->number, "unknown " + what + " attribute `" + line->tokens[0].text + "`");
+      if (numeric) {
+        std::int64_t n;
+        if (!Number(*line, j, min, max, "`" + attr + "`", &n)) return false;
+        if (attr == "flags") n = static_cast<std::int32_t>(static_cast<std::uint32_t>(n));
+        value = std::to_string(n);
+      } else if (!Text(*line, j, "`" + attr + "`", &value)) {
+        return false;
+      }
+      std::string second;
+      if (attr == "follows" && !Text(*line, j, "`follows` (its table)", &second)) return false;
+      if (!ExpectEndOfLine(*line, j)) return false;
+      if (!SetText(*line, def, text, value)) return false;
+      if (attr == "follows" && !SetText(*line, def, 15, second)) return false;
+    }
+
+    if (def->isShort) {
+      const int shortCount = def->isSet ? 2 : 4;
+      for (const auto& [n, t] : def->texts) {
+        if (n >= shortCount)
+          return Fail(def->textLines[n], "a short " + what + " record holds only texts 0 to " +
+                                             std::to_string(shortCount - 1));
+      }
+    }
+    if (!def->texts.count(numberText)) return Fail(header.number, "`" + what + " " + def->name + "` has no `number`");
+    if (!def->isSet && def->sets.empty())
+      return Fail(header.number, "`form " + def->name + "` names no form set: add `set NAME NUMBER`");
+    const std::size_t maxSets = def->range11000 ? 1000 : 500;
+    if (def->sets.size() > maxSets) return Fail(header.number, "too many `set` records for one group");
+    return true;
+  }
+
+  bool SetText(const Line& line, DefinitionDef* def, int text, const std::string& value) {
+    if (def->texts.count(text))
+      return Fail(line.number, "text " + std::to_string(text) + " is already given at line " +
+                                   std::to_string(def->textLines[text]));
+    def->texts[text] = value;
+    def->textLines[text] = line.number;
+    return true;
+  }
+
+  // ---- blocks ----
+  bool ParseBlock(const Line& line, std::size_t i, BlockDef* block) {
+    block->line = line.number;
+    std::int64_t v;
+    if (!Number(line, i, 0, 0xFFFF, "`block`", &v)) return false;
+    block->id = static_cast<std::uint16_t>(v);
+    if (!AtEnd(line, i) && IsNumber(line.tokens[i])) {
+      if (!Number(line, i, 0, 0xFFFF, "the block's sub-id", &v)) return false;
+      block->subId = static_cast<std::uint16_t>(v);
+    }
+    const std::size_t kindAt = i;
+    const std::string kind = Word(line, i);
+    if (kind == "hex") {
+      Item item;
+      if (!ParseHex(line, i, &item)) return false;
+      block->items.push_back(std::move(item));
+      return true;
+    }
+    if (kind == "data") {
+      if (!AtEnd(line, i)) return ParseItems(line, i, &block->items);
+      return ParseItemBody(line.number, "data", &block->items);
+    }
+    if (kind == "keys") {
+      std::vector<Item> items;
+      for (int k = 0; k < 2; ++k) {
+        Item key;
+        key.kind = Item::Kind::kKey;
+        key.line = line.number;
+        if (!Text(line, i, "`keys`", &key.text) || !CheckKey(line.number, key.text)) return false;
+        block->items.push_back(std::move(key));
+      }
+      return ExpectEndOfLine(line, i);
+    }
+    if (kind == "words") {
+      i = kindAt;
+      return ParseItems(line, i, &block->items);
+    }
+    if (kind == "texts" || kind == "table" || kind == "fixed" || kind == "fields" || kind == "tables") {
+      Item table;
+      if (!ParseTable(line, kindAt, &table)) return false;
+      block->items.push_back(std::move(table));
+      return true;
+    }
+    if (AtEnd(line, kindAt)) return Fail(line.number, "`block` expects what the block holds");
+    return Fail(line.number, "unknown block contents `" + line.tokens[kindAt].text +
+                                 "` (expected hex, data, texts, table, fixed, fields, tables, keys or words)");
+  }
+
+  bool ParseHex(const Line& line, std::size_t& i, Item* item) {
+    item->kind = Item::Kind::kHex;
+    item->line = line.number;
+    for (; !AtEnd(line, i); ++i) {
+      const Token& tok = line.tokens[i];
+      if (tok.kind != Token::Kind::kWord || tok.text.size() % 2 != 0)
+        return Fail(line.number, "`hex` expects pairs of hex digits, found `" + tok.text + "`");
+      for (std::size_t k = 0; k < tok.text.size(); k += 2) {
+        const int h = HexDigit(tok.text[k]), l = HexDigit(tok.text[k + 1]);
+        if (h < 0 || l < 0) return Fail(line.number, "`hex` expects pairs of hex digits, found `" + tok.text + "`");
+        item->bytes.push_back(static_cast<std::uint8_t>(h * 16 + l));
+      }
+    }
+    return true;
+  }
+
+  bool CheckKey(int line, const std::string& key) {
+    if (key.size() > 8) return Fail(line, "key `" + key + "` is longer than eight characters");
+    for (char c : key) {
+      if (std::islower(static_cast<unsigned char>(c)))
+        return Fail(line, "key `" + key + "` has lower-case letters; keys are upper case");
+    }
+    return true;
+  }
+
+  // A body of item lines up to `end`: each line is a run of items or opens a
+  // nested table.
+  bool ParseItemBody(int openLine, const std::string& what, std::vector<Item>* items) {
+    for (;;) {
+      const Line* line;
+      if (!NextBodyLine(openLine, what, &line)) return false;
+      if (IsEnd(*line)) return true;
+      std::size_t i = 0;
+      const std::string first = line->tokens[0].kind == Token::Kind::kWord ? line->tokens[0].text : "";
+      if (first == "texts" || first == "table" || first == "fixed") {
+        Item table;
+        if (!ParseTable(*line, 0, &table)) return false;
+        items->push_back(std::move(table));
+      } else if (!ParseItems(*line, i, items)) {
+        return false;
+      }
+    }
+  }
+
+  bool ParseItems(const Line& line, std::size_t& i, std::vector<Item>* items) {
+    while (!AtEnd(line, i)) {
+      const Token& tok = line.tokens[i];
+      const std::string word = Word(line, i);
+      Item item;
+      item.line = line.number;
+      if (word == "byte" || word == "word" || word == "long" || word == "be16" || word == "be32" ||
+          word == "zero") {
+        std::int64_t min = -0x80000000LL, max = 0xFFFFFFFFLL;
+        if (word == "byte") item.kind = Item::Kind::kByte, min = -0x80, max = 0xFF;
+        if (word == "word") item.kind = Item::Kind::kWord, min = -0x8000, max = 0xFFFF;
+        if (word == "be16") item.kind = Item::Kind::kBe16, min = -0x8000, max = 0xFFFF;
+        if (word == "long") item.kind = Item::Kind::kLong;
+        if (word == "be32") item.kind = Item::Kind::kBe32;
+        if (word == "zero") item.kind = Item::Kind::kZero, min = 0, max = 0x10000;
+        if (!Number(line, i, min, max, "`" + word + "`", &item.value)) return false;
+      } else if (word == "text" || word == "longtext" || word == "chars") {
+        item.kind = word == "text" ? Item::Kind::kText
+                    : word == "longtext" ? Item::Kind::kLongText : Item::Kind::kChars;
+        if (!Text(line, i, "`" + word + "`", &item.text)) return false;
+        if (item.text.size() > 0xFFFF) return Fail(line.number, "a text holds at most 65535 characters");
+      } else if (word == "key") {
+        item.kind = Item::Kind::kKey;
+        if (!Text(line, i, "`key`", &item.text) || !CheckKey(line.number, item.text)) return false;
+      } else if (word == "hex") {
+        if (!ParseHex(line, i, &item)) return false;
+      } else if (word == "vpair") {
+        item.kind = Item::Kind::kVersionPair;
+        if (!AtEnd(line, i) && !IsNumber(line.tokens[i])) {
+          const std::string name = Word(line, i);
+          bool found = false;
+          for (const NamedVersion& nv : kNamedVersions) {
+            if (name == nv.name) item.value = item.value2 = nv.version, found = true;
+          }
+          if (!found)
+            return Fail(line.number, "`vpair` expects two versions or one of review, index, routine, info");
+        } else if (!Number(line, i, 0, 0xFFFFFFFFLL, "`vpair`", &item.value) ||
+                   !Number(line, i, 0, 0xFFFFFFFFLL, "`vpair` (oldest reader)", &item.value2)) {
+          return false;
+        }
+      } else if (word == "mark" || word == "offset" || word == "offset32") {
+        item.kind = word == "mark" ? Item::Kind::kMark
+                    : word == "offset" ? Item::Kind::kOffset16 : Item::Kind::kOffset32;
+        if (!Text(line, i, "`" + word + "`", &item.text)) return false;
+      } else if (word == "words") {
+        // A fixed table of 16-bit words, little-endian, given on one line.
+        item.kind = Item::Kind::kFixedTable;
+        while (!AtEnd(line, i) && IsNumber(line.tokens[i])) {
+          Element e;
+          e.line = line.number;
+          e.items.push_back(Scalar(Item::Kind::kWord, 0, line.number));
+          if (!Number(line, i, -0x8000, 0xFFFF, "`words`", &e.items.back().value)) return false;
+          item.elements.push_back(std::move(e));
+        }
+      } else if (word == "table" || word == "fixed" || word == "texts") {
+        return Fail(line.number, "`" + word + "` starts a line of its own");
+      } else {
+        return Fail(line.number, "unknown item `" + tok.text + "`");
+      }
+      items->push_back(std::move(item));
+    }
+    return true;
+  }
+
+  // A table opener at token `at` and its body.
+  bool ParseTable(const Line& line, std::size_t at, Item* table) {
+    std::size_t i = at;
+    const std::string kind = Word(line, i);
+    table->line = line.number;
+    if (kind == "texts") {
+      table->kind = Item::Kind::kRecordTable;
+      table->tableKind = 0;
+      if (!ParseTableOptions(line, i, table, false)) return false;
+      for (;;) {
+        const Line* body;
+        if (!NextBodyLine(line.number, "texts", &body)) return false;
+        if (IsEnd(*body)) return true;
+        for (const Token& tok : body->tokens) {
+          if (tok.kind != Token::Kind::kString)
+            return Fail(body->number, "a `texts` line holds quoted texts, found `" + tok.text + "`");
+          Element e;
+          e.line = body->number;
+          Item text;
+          text.kind = Item::Kind::kText;
+          text.line = body->number;
+          text.text = tok.text;
+          e.items.push_back(std::move(text));
+          table->elements.push_back(std::move(e));
+        }
+      }
+    }
+    if (kind == "table" || kind == "fixed") {
+      const bool record = kind == "table";
+      table->kind = record ? Item::Kind::kRecordTable : Item::Kind::kFixedTable;
+      if (record) {
+        std::int64_t k;
+        if (Word(line, i) != "kind") return Fail(line.number, "`table` expects `kind 0`, `1`, `2` or `3`");
+        if (!Number(line, i, 0, 3, "`kind`", &k)) return false;
+        table->tableKind = static_cast<int>(k);
+      }
+      if (!ParseTableOptions(line, i, table, true)) return false;
+      const std::string elementWord = record ? "record" : "element";
+      for (;;) {
+        const Line* body;
+        if (!NextBodyLine(line.number, kind, &body)) return false;
+        if (IsEnd(*body)) return true;
+        std::size_t j = 0;
+        if (Word(*body, j) != elementWord)
+          return Fail(body->number, "expected `" + elementWord + "` or `end` in a `" + kind + "`, found `" +
+                                        body->tokens[0].text + "`");
+        Element e;
+        e.line = body->number;
+        if (!AtEnd(*body, j) && body->tokens[j].kind == Token::Kind::kWord && body->tokens[j].text == "tag") {
+          ++j;
+          std::int64_t tag;
+          if (!Number(*body, j, -0x8000, 0xFFFF, "`tag`", &tag)) return false;
+          if (!record || table->tableKind != 3)
+            return Fail(body->number, "`tag` is the first half of a kind-3 index entry; this table is not kind 3");
+          e.tag = static_cast<std::uint16_t>(tag);
+          e.hasTag = true;
+        }
+        if (!AtEnd(*body, j)) {
+          if (!ParseItems(*body, j, &e.items)) return false;
+        } else if (!ParseItemBody(body->number, elementWord, &e.items)) {
+          return false;
+        }
+        table->elements.push_back(std::move(e));
+      }
+    }
+    if (kind == "fields") return ParseFields(line, i, table);
+    if (kind == "tables") return ParseTableDirectory(line, i, table);
+    return Fail(line.number, "unknown table `" + kind + "`");
+  }
+
+  bool ParseTableOptions(const Line& line, std::size_t& i, Item* table, bool allowKeyed) {
+    while (!AtEnd(line, i)) {
+      const std::size_t at = i;
+      const std::string option = Word(line, i);
+      if (option == "big") {
+        table->order = Item::Order::kBig;
+      } else if (option == "little") {
+        table->order = Item::Order::kLittle;
+      } else if (option == "keyed" && allowKeyed) {
+        table->keyed = true;
+      } else {
+        return Fail(line.number, "unknown table option `" + line.tokens[at].text + "`");
+      }
+    }
+    return true;
+  }
+
+  // Field directory: a count (little-endian, or big-endian for forms of the
+  // 11000 range) and 14-byte records: key, value type, display kind, 32-bit
+  // attribute flags.
+  bool ParseFields(const Line& line, std::size_t i, Item* table) {
+    table->kind = Item::Kind::kFixedTable;
+    table->order = Item::Order::kGroupRange;
+    while (!AtEnd(line, i)) {
+      if (Word(line, i) != "order") return Fail(line.number, "`fields` takes only `order little|big`");
+      const std::string order = Word(line, i);
+      if (order != "little" && order != "big") return Fail(line.number, "`order` is `little` or `big`");
+      table->order = order == "big" ? Item::Order::kBig : Item::Order::kLittle;
+    }
+    for (;;) {
+      const Line* body;
+      if (!NextBodyLine(line.number, "fields", &body)) return false;
+      if (IsEnd(*body)) return true;
+      std::size_t j = 0;
+      if (Word(*body, j) != "field")
+        return Fail(body->number, "expected `field KEY ...` or `end`, found `" + body->tokens[0].text + "`");
+      Item key;
+      key.kind = Item::Kind::kKey;
+      key.line = body->number;
+      if (!Text(*body, j, "`field`", &key.text) || !CheckKey(body->number, key.text)) return false;
+      std::int64_t type = 0, kind = 0, attr = 0;
+      while (!AtEnd(*body, j)) {
+        const std::size_t at = j;
+        const std::string name = Word(*body, j);
+        if (name == "type") {
+          if (!Number(*body, j, 0, 0xFF, "`type`", &type)) return false;
+        } else if (name == "kind") {
+          if (!Number(*body, j, 0, 0xFF, "`kind`", &kind)) return false;
+        } else if (name == "attr") {
+          if (!Number(*body, j, -0x80000000LL, 0xFFFFFFFFLL, "`attr`", &attr)) return false;
+        } else {
+          return Fail(body->number, "a field takes `type`, `kind` and `attr`, found `" +
+                                        body->tokens[at].text + "`");
+        }
+      }
+      Element e;
+      e.line = body->number;
+      e.items.push_back(std::move(key));
+      e.items.push_back(Scalar(Item::Kind::kByte, type, body->number));
+      e.items.push_back(Scalar(Item::Kind::kByte, kind, body->number));
+      e.items.push_back(Scalar(Item::Kind::kLong, attr, body->number));
+      table->elements.push_back(std::move(e));
+    }
+  }
+
+  // Table directory: a little-endian count and 16-byte records: key, first
+  // and last field number, two further words.
+  bool ParseTableDirectory(const Line& line, std::size_t i, Item* table) {
+    table->kind = Item::Kind::kFixedTable;
+    table->order = Item::Order::kLittle;
+    if (!ExpectEndOfLine(line, i)) return false;
+    for (;;) {
+      const Line* body;
+      if (!NextBodyLine(line.number, "tables", &body)) return false;
+      if (IsEnd(*body)) return true;
+      std::size_t j = 0;
+      if (Word(*body, j) != "table")
+        return Fail(body->number, "expected `table KEY ...` or `end`, found `" + body->tokens[0].text + "`");
+      Item key;
+      key.kind = Item::Kind::kKey;
+      key.line = body->number;
+      if (!Text(*body, j, "`table`", &key.text) || !CheckKey(body->number, key.text)) return false;
+      std::int64_t values[4] = {0, 0, 0, 0};
+      bool have[2] = {false, false};
+      static const char* const kNames[4] = {"first", "last", "word12", "word14"};
+      while (!AtEnd(*body, j)) {
+        const std::size_t at = j;
+        const std::string name = Word(*body, j);
+        int n = -1;
+        for (int k = 0; k < 4; ++k) {
+          if (name == kNames[k]) n = k;
+        }
+        if (n < 0)
+          return Fail(body->number, "a table takes `first`, `last`, `word12` and `word14`, found `" +
+                                        body->tokens[at].text + "`");
+        if (!Number(*body, j, n < 2 ? 1 : -0x8000, 0xFFFF, "`" + name + "`", &values[n])) return false;
+        if (n < 2) have[n] = true;
+      }
+      if (!have[0] || !have[1]) return Fail(body->number, "a table needs `first` and `last`");
+      if (values[1] < values[0]) return Fail(body->number, "a table's `last` field is before its `first`");
+      Element e;
+      e.line = body->number;
+      e.items.push_back(std::move(key));
+      for (std::int64_t v : values) e.items.push_back(Scalar(Item::Kind::kWord, v, body->number));
+      table->elements.push_back(std::move(e));
+    }
+  }
+
+  static Item Scalar(Item::Kind kind, std::int64_t value, int line) {
+    Item item;
+    item.kind = kind;
+    item.value = value;
+    item.line = line;
+    return item;
+  }
+
+  const SourceText& source_;
+  Diagnostic* error_;
+  std::vector<Line> lines_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+bool ParseSource(const SourceText& source, std::vector<FileDef>* files, Diagnostic* error) {
+  std::vector<FileDef> parsed;
+  if (!Parser(source, error).Run(&parsed)) return false;
+  for (FileDef& f : parsed) files->push_back(std::move(f));
+  return true;
+}
+
+}  // namespace formlibtool
