@@ -39,7 +39,7 @@ zbsStream::zbsStream(std::uint8_t* buffer, std::uint32_t size, std::uint32_t mod
 
 zbsStream::~zbsStream() = default;
 
-zbsStatus zbsStream::GetPath(zbsString*) { return zbs::kNotSupported; }
+zbsStatus zbsStream::GetPath(zbsString&) { return zbs::kNotSupported; }
 
 void zbsStream::Sync() {
   if (IsInput())

@@ -61,7 +61,7 @@ class zbsStream {
   // The logical position in the device.
   virtual std::int32_t Tell() = 0;
   // The device's path; 4 for a stream without one.
-  virtual zbsStatus GetPath(zbsString* out);
+  virtual zbsStatus GetPath(zbsString& out);
   // Input: refills the buffer from the device. Output: writes the buffered
   // bytes to the device.
   virtual void Sync();

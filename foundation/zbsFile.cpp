@@ -1,0 +1,268 @@
+#include "foundation/zbsFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "foundation/zbsPath.h"
+#include "foundation/zbsString.h"
+
+namespace {
+
+bool IsFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+std::uint32_t ClampSize(off_t size) {
+  if (size < 0) return 0;
+  if (static_cast<std::uint64_t>(size) > UINT32_MAX) return UINT32_MAX;
+  return static_cast<std::uint32_t>(size);
+}
+
+}  // namespace
+
+zbsFile::zbsFile(zbsStatus* status, const char* path) {
+  if (status != nullptr && *status != 0) return;
+  zbsPath p(status, path);
+  if (status == nullptr || *status == 0) SetPath(p);
+}
+
+zbsFile::zbsFile(zbsStatus* status, const zbsString& path) : zbsFile(status, path.GetText()) {}
+
+zbsFile::zbsFile(zbsStatus* status, const zbsPath& path) {
+  if (status != nullptr && *status != 0) return;
+  SetPath(path);
+}
+
+zbsFile::~zbsFile() {
+  if (m_file != nullptr) Close();
+}
+
+int zbsFile::Compare(const zbsObject* other) const {
+  const auto* f = dynamic_cast<const zbsFile*>(other);
+  if (f == nullptr) return 1;
+  zbsStatus st = 0;
+  zbsString dir(&st, m_directory.c_str());
+  int c = dir.CompareNoCase(f->m_directory.c_str());
+  if (c != 0) return c;
+  zbsString name(&st, m_fileName.c_str());
+  return name.CompareNoCase(f->m_fileName.c_str());
+}
+
+zbsStatus zbsFile::SetPath(const zbsPath& path) {
+  m_directory = std::string(path.GetDrive()) + path.GetDirectory();
+  m_fileName = std::string(path.GetName()) + path.GetExtension();
+  return 0;
+}
+
+std::string zbsFile::GetFullPathText() const {
+  if (m_directory.empty() || m_directory.back() == '/' || m_directory.back() == ':')
+    return m_directory + m_fileName;
+  return m_directory + "/" + m_fileName;
+}
+
+zbsStatus zbsFile::GetFullPath(zbsString& out) const { return out.SetText(GetFullPathText().c_str()); }
+
+int zbsFile::Exists() const { return IsFile(ResolvePathCase(GetFullPathText())) ? 1 : 0; }
+
+zbsStatus zbsFile::Open(std::uint16_t code, bool binary) {
+  if (m_file != nullptr) return zbs::kAlreadyOpen;
+  std::string path = ResolvePathCase(GetFullPathText());
+  if ((code == kRead || code == kUpdate || code == kAppend) && !IsFile(path)) return zbs::kFileNotFound;
+  std::string mode;
+  switch (code) {
+    case kUpdateCreate: mode = "w+"; break;
+    case kUpdate: mode = "r+"; break;
+    case kCreate: mode = "w"; break;
+    case kAppend: mode = "a+"; break;
+    default: mode = "r"; break;
+  }
+  if (binary) mode += 'b';
+  mode += 'e';  // not inherited by child processes
+  std::FILE* f = std::fopen(path.c_str(), mode.c_str());
+  if (f == nullptr) return zbs::kOpenRefused;
+  struct stat info;
+  if (fstat(fileno(f), &info) != 0 || S_ISDIR(info.st_mode)) {
+    std::fclose(f);
+    return zbs::kOpenRefused;
+  }
+  m_file = f;
+  m_lastOp = LastOp::kNone;
+  m_openCode = code;
+  m_binary = binary;
+  return 0;
+}
+
+zbsStatus zbsFile::Close() {
+  if (m_file == nullptr) return 0;
+  errno = 0;
+  int rc = std::fclose(m_file);
+  m_file = nullptr;
+  return rc == 0 ? 0 : MapLastDosError(zbs::kCloseFailed);
+}
+
+void zbsFile::Switch(LastOp next) {
+  // The run-time needs a seek between writing and reading on one handle.
+  if (m_lastOp != LastOp::kNone && m_lastOp != next) std::fseek(m_file, 0, SEEK_CUR);
+  m_lastOp = next;
+}
+
+std::size_t zbsFile::ReadRaw(void* buffer, std::size_t length) {
+  Switch(LastOp::kRead);
+  auto* out = static_cast<char*>(buffer);
+  std::size_t total = 0;
+  while (total < length) {
+    std::size_t n = std::fread(out + total, 1, length - total, m_file);
+    if (n == 0) break;
+    if (!m_binary) {
+      // Text mode: each CR LF pair reads as LF. A CR at the end of what was
+      // read looks at the next byte.
+      std::size_t w = total;
+      for (std::size_t r = total; r < total + n; ++r) {
+        char c = out[r];
+        if (c == '\r') {
+          if (r + 1 < total + n) {
+            if (out[r + 1] == '\n') continue;
+          } else {
+            int next = std::fgetc(m_file);
+            if (next == '\n')
+              c = '\n';
+            else if (next != EOF)
+              std::ungetc(next, m_file);
+          }
+        }
+        out[w++] = c;
+      }
+      n = w - total;
+    }
+    total += n;
+  }
+  return total;
+}
+
+std::uint16_t zbsFile::Read(void* buffer, std::uint16_t length) {
+  if (m_file == nullptr || buffer == nullptr) return 0;
+  return static_cast<std::uint16_t>(ReadRaw(buffer, length));
+}
+
+zbsStatus zbsFile::ReadExact(void* buffer, std::uint32_t length, std::uint32_t* count) {
+  if (count != nullptr) *count = 0;
+  if (m_file == nullptr) return zbs::kReadFailed;
+  errno = 0;
+  std::size_t n = ReadRaw(buffer, length);
+  if (count != nullptr) *count = static_cast<std::uint32_t>(n);
+  if (n == length) return 0;
+  if (std::ferror(m_file)) {
+    std::clearerr(m_file);
+    return MapLastDosError(zbs::kReadFailed);
+  }
+  return zbs::kEndOfFile;
+}
+
+zbsStatus zbsFile::Write(const void* data, std::uint32_t length) {
+  if (m_file == nullptr) return zbs::kWriteFailed;
+  if (length == 0) return 0;
+  Switch(LastOp::kWrite);
+  errno = 0;
+  std::size_t n = std::fwrite(data, 1, length, m_file);
+  if (n == length) return 0;
+  std::clearerr(m_file);
+  return MapLastDosError(zbs::kWriteFailed);
+}
+
+zbsStatus zbsFile::Flush() {
+  if (m_file == nullptr) return 0;
+  errno = 0;
+  return std::fflush(m_file) == 0 ? 0 : MapLastDosError(zbs::kFlushFailed);
+}
+
+zbsStatus zbsFile::SyncToDisk() {
+  zbsStatus st = Flush();
+  if (st != 0 || m_file == nullptr) return st;
+  errno = 0;
+  return fsync(fileno(m_file)) == 0 ? 0 : MapLastDosError(zbs::kFlushFailed);
+}
+
+zbsStatus zbsFile::Seek(std::int32_t offset, int origin) {
+  if (m_file == nullptr) return zbs::kSeekFailed;
+  int whence = origin == kFromCurrent ? SEEK_CUR : origin == kFromEnd ? SEEK_END : SEEK_SET;
+  errno = 0;
+  if (std::fseek(m_file, offset, whence) != 0) return MapLastDosError(zbs::kSeekFailed);
+  m_lastOp = LastOp::kNone;
+  return 0;
+}
+
+std::int32_t zbsFile::Tell() {
+  if (m_file == nullptr) return 0;
+  long pos = std::ftell(m_file);
+  if (pos < 0) return 0;
+  return pos > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(pos);
+}
+
+std::uint32_t zbsFile::GetSize() {
+  struct stat info;
+  if (m_file != nullptr) {
+    if (m_lastOp == LastOp::kWrite) std::fflush(m_file);
+    return fstat(fileno(m_file), &info) == 0 ? ClampSize(info.st_size) : 0;
+  }
+  return stat(ResolvePathCase(GetFullPathText()).c_str(), &info) == 0 ? ClampSize(info.st_size) : 0;
+}
+
+zbsStatus zbsFile::Truncate() {
+  if (m_file == nullptr) return zbs::kNotSupported;
+  errno = 0;
+  if (std::fflush(m_file) != 0) return MapLastDosError(zbs::kNotSupported);
+  long pos = std::ftell(m_file);
+  if (pos < 0 || ftruncate(fileno(m_file), pos) != 0) return MapLastDosError(zbs::kNotSupported);
+  return 0;
+}
+
+zbsStatus zbsFile::GetEntry(zbsDirEntry& entry) const {
+  struct stat info;
+  errno = 0;
+  if (stat(ResolvePathCase(GetFullPathText()).c_str(), &info) != 0)
+    return MapLastDosError(zbs::kNotSupported);
+  entry = zbsDirEntry(m_fileName, false, info.st_mtime, ClampSize(info.st_size));
+  return 0;
+}
+
+zbsStatus RenameFile(const char* oldPath, const char* newPath) {
+  if (oldPath == nullptr || newPath == nullptr) return zbs::kRenameFailed;
+  errno = 0;
+  std::string from = ResolvePathCase(oldPath);
+  std::string to = ResolvePathCase(newPath);
+  if (std::rename(from.c_str(), to.c_str()) != 0) return MapLastDosError(zbs::kRenameFailed);
+  return 0;
+}
+
+zbsStatus RemoveFile(const char* path) {
+  if (path == nullptr) return zbs::kRemoveFailed;
+  errno = 0;
+  if (unlink(ResolvePathCase(path).c_str()) != 0) return MapLastDosError(zbs::kRemoveFailed);
+  return 0;
+}
+
+zbsStatus CreateDirectoryPath(const char* path, unsigned mode) {
+  zbsStatus st = 0;
+  zbsPath p(&st, path);
+  if (st == 0) st = p.MakeAbsolute();
+  if (st == 0) st = p.MakeDirectory();
+  if (st != 0) return st;
+  errno = 0;
+  if (mkdir(ResolvePathCase(p.GetText()).c_str(), static_cast<mode_t>(mode)) != 0)
+    return MapLastDosError(zbs::kNotSupported);
+  return 0;
+}
+
+zbsStatus SyncDirectory(const char* path) {
+  errno = 0;
+  int fd = open(path != nullptr && *path != '\0' ? path : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return MapLastDosError(zbs::kFlushFailed);
+  int rc = fsync(fd);
+  close(fd);
+  return rc == 0 ? 0 : MapLastDosError(zbs::kFlushFailed);
+}

@@ -1,0 +1,114 @@
+// zbsFile: a run-time file opened by an open code, with status results.
+//
+// The file keeps its directory and file name apart. Opening looks the name up
+// without regard to case (an existing "CTFCACHE" is found as "ctfcache"), so
+// fixed and built names find their files whatever case they were written in.
+// Text-mode files are written as they are (LF line ends) and read with each
+// CR LF pair turned into LF.
+//
+// Errors map errno through the DOS error table (doserror.h); every operation
+// has its own default status for errors without a mapping.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "foundation/doserror.h"
+#include "foundation/status.h"
+#include "foundation/zbsDirEntry.h"
+#include "foundation/zbsObject.h"
+
+class zbsPath;
+class zbsString;
+
+class zbsFile : public zbsObject {
+ public:
+  // Open codes: the run-time mode, and whether the file must already exist.
+  static constexpr std::uint16_t kUpdateCreate = 0;  // "w+"
+  static constexpr std::uint16_t kRead = 1;          // "r", must exist
+  static constexpr std::uint16_t kUpdate = 2;        // "r+", must exist
+  static constexpr std::uint16_t kCreate = 3;        // "w"
+  static constexpr std::uint16_t kAppend = 4;        // "a+", must exist
+  // Any other code opens "r" without the existence check.
+
+  // Seek origins.
+  static constexpr int kFromStart = 0;
+  static constexpr int kFromCurrent = 1;
+  static constexpr int kFromEnd = 2;
+
+  zbsFile() = default;
+  zbsFile(zbsStatus* status, const char* path);
+  zbsFile(zbsStatus* status, const zbsString& path);
+  zbsFile(zbsStatus* status, const zbsPath& path);
+  // Closes the file when it is still open (errors are lost: owners that care
+  // call Close first).
+  ~zbsFile() override;
+  zbsFile(const zbsFile&) = delete;
+  zbsFile& operator=(const zbsFile&) = delete;
+
+  // Orders by directory, then file name, without regard to case; a null
+  // other file orders before this one.
+  int Compare(const zbsObject* other) const override;
+
+  // Takes directory and file name from the path (the file is not reopened).
+  zbsStatus SetPath(const zbsPath& path);
+  const char* GetDirectory() const { return m_directory.c_str(); }
+  const char* GetFileName() const { return m_fileName.c_str(); }
+  // Directory + '/' (unless the directory is empty or ends with '/') + name.
+  std::string GetFullPathText() const;
+  zbsStatus GetFullPath(zbsString& out) const;
+  // 1 when the file exists (without regard to case).
+  int Exists() const;
+
+  zbsStatus Open(std::uint16_t code, bool binary);
+  bool IsOpen() const { return m_file != nullptr; }
+  std::uint16_t GetOpenCode() const { return m_openCode; }
+  // The handle is dropped even when closing fails.
+  zbsStatus Close();
+
+  // Reads up to `length` bytes; the count read (short only at the end of the
+  // file or on an error).
+  std::uint16_t Read(void* buffer, std::uint16_t length);
+  // Reads exactly `length` bytes: 146 with the count when the file ends
+  // first; a read error gives its mapped status (default 119).
+  zbsStatus ReadExact(void* buffer, std::uint32_t length, std::uint32_t* count);
+  // Writes all bytes; a short write gives its mapped status (default 107).
+  zbsStatus Write(const void* data, std::uint32_t length);
+  zbsStatus Flush();
+  // Flush, then force the data to the disk (for atomic replacement).
+  zbsStatus SyncToDisk();
+  zbsStatus Seek(std::int32_t offset, int origin);
+  // The position; 0 when closed.
+  std::int32_t Tell();
+  // The size of the open file (position kept) or, closed, of the file on
+  // disk; 0 when it cannot be had.
+  std::uint32_t GetSize();
+  // Cuts the file at the current position.
+  zbsStatus Truncate();
+  // Examines the file: name and extension, time, size; directory flag 0.
+  zbsStatus GetEntry(zbsDirEntry& entry) const;
+
+ private:
+  enum class LastOp : std::uint8_t { kNone, kRead, kWrite };
+  void Switch(LastOp next);
+  std::size_t ReadRaw(void* buffer, std::size_t length);
+
+  std::FILE* m_file = nullptr;
+  std::string m_fileName;   // name + extension
+  std::string m_directory;  // drive + directory
+  LastOp m_lastOp = LastOp::kNone;
+  std::uint16_t m_openCode = 0;
+  bool m_binary = false;
+};
+
+// Renames (or moves) a file; an existing target is replaced atomically.
+// Default status 137.
+zbsStatus RenameFile(const char* oldPath, const char* newPath);
+// Removes a file; default status 138.
+zbsStatus RemoveFile(const char* path);
+// Makes the path absolute, treats all of it as a directory and creates that
+// last level (not missing levels above it); default status 4.
+zbsStatus CreateDirectoryPath(const char* path, unsigned mode = 0777);
+// Forces a directory's entries to the disk, after a rename into it.
+zbsStatus SyncDirectory(const char* path);
