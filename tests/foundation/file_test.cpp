@@ -1,0 +1,210 @@
+#include "foundation/zbsFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "foundation/doserror.h"
+#include "foundation/zbsPath.h"
+#include "foundation/zbsString.h"
+#include "tempdir.h"
+
+namespace {
+
+TEST(DosError, MapsErrorsAndFallsBack) {
+  struct Case {
+    int err;
+    zbsStatus status;
+  };
+  const Case cases[] = {
+      {ENOENT, zbs::kFileNotFound}, {ENOTDIR, zbs::kPathNotFound}, {EMFILE, zbs::kTooManyOpenFiles},
+      {EACCES, zbs::kAccessDenied}, {ENOMEM, zbs::kNoMemory},      {EROFS, zbs::kWriteProtected},
+      {EEXIST, zbs::kFileExists},   {ESPIPE, zbs::kSeekFailed},     {ENOSPC, 999},
+      {0, 999},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MapDosError(DosErrorFromErrno(c.err), 999), c.status) << c.err;
+  EXPECT_EQ(MapDosError(65, 1), zbs::kAccessDenied);
+  EXPECT_EQ(MapDosError(80, 1), zbs::kFileExists);
+  EXPECT_EQ(MapDosError(12345, 7), 7);
+}
+
+TEST(File, OpenCodesCheckExistence) {
+  TempDir tmp;
+  zbsStatus st = 0;
+  zbsFile missing(&st, (tmp / "none.dat").c_str());
+  for (std::uint16_t code : {zbsFile::kRead, zbsFile::kUpdate, zbsFile::kAppend})
+    EXPECT_EQ(missing.Open(code, true), zbs::kFileNotFound) << code;
+  EXPECT_FALSE(missing.IsOpen());
+  EXPECT_EQ(missing.Exists(), 0);
+
+  // Creating codes make the file; a second Open is refused while open.
+  EXPECT_EQ(missing.Open(zbsFile::kCreate, true), 0);
+  EXPECT_EQ(missing.Open(zbsFile::kRead, true), zbs::kAlreadyOpen);
+  EXPECT_EQ(missing.Close(), 0);
+  EXPECT_EQ(missing.Exists(), 1);
+
+  // A directory, or a file in a missing directory, cannot be opened.
+  zbsFile dir(&st, tmp.path().c_str());
+  EXPECT_EQ(dir.Open(zbsFile::kCreate, true), zbs::kOpenRefused);
+  EXPECT_EQ(dir.Open(zbsFile::kRead, true), zbs::kFileNotFound);
+  zbsFile deep(&st, (tmp / "no/such.dat").c_str());
+  EXPECT_EQ(deep.Open(zbsFile::kCreate, true), zbs::kOpenRefused);
+  EXPECT_EQ(st, 0);
+}
+
+TEST(File, FixedNamesAreFoundWhateverTheirCase) {
+  TempDir tmp;
+  tmp.Write("tprw98.dll", "lower");
+  zbsStatus st = 0;
+  zbsFile f(&st, (tmp / "TPRW98.DLL").c_str());
+  EXPECT_EQ(f.Exists(), 1);
+  ASSERT_EQ(f.Open(zbsFile::kRead, true), 0);
+  char buf[16] = {};
+  EXPECT_EQ(f.Read(buf, sizeof buf), 5);
+  EXPECT_STREQ(buf, "lower");
+  EXPECT_EQ(f.GetSize(), 5u);
+  f.Close();
+
+  // Rewriting under another case replaces the existing file, not a twin.
+  zbsFile w(&st, (tmp / "Tprw98.Dll").c_str());
+  ASSERT_EQ(w.Open(zbsFile::kCreate, true), 0);
+  EXPECT_EQ(w.Write("new", 3), 0);
+  EXPECT_EQ(w.Close(), 0);
+  EXPECT_EQ(tmp.Read("tprw98.dll"), "new");
+  EXPECT_FALSE(std::filesystem::exists(tmp / "Tprw98.Dll"));
+}
+
+TEST(File, ReadExactReportsTheEnd) {
+  TempDir tmp;
+  tmp.Write("ten", "0123456789");
+  zbsStatus st = 0;
+  zbsFile f(&st, (tmp / "ten").c_str());
+  ASSERT_EQ(f.Open(zbsFile::kRead, true), 0);
+  char buf[16];
+  std::uint32_t n = 0;
+  EXPECT_EQ(f.ReadExact(buf, 4, &n), 0);
+  EXPECT_EQ(n, 4u);
+  EXPECT_EQ(f.Tell(), 4);
+  EXPECT_EQ(f.ReadExact(buf, 16, &n), zbs::kEndOfFile);
+  EXPECT_EQ(n, 6u);
+  EXPECT_EQ(std::string(buf, 6), "456789");
+  EXPECT_EQ(f.ReadExact(buf, 1, &n), zbs::kEndOfFile);
+  EXPECT_EQ(n, 0u);
+  f.Close();
+  EXPECT_EQ(f.Tell(), 0);
+  EXPECT_EQ(f.GetSize(), 10u);  // from the directory entry when closed
+}
+
+TEST(File, TextModeReadsCrLfAsLf) {
+  TempDir tmp;
+  // 4095 bytes of filler put a CR LF pair across the run-time's first read.
+  std::string body = std::string(4095, 'a') + "\r\nb\r\rc\r\n";
+  tmp.Write("t.txt", body);
+  zbsStatus st = 0;
+  zbsFile f(&st, (tmp / "t.txt").c_str());
+  ASSERT_EQ(f.Open(zbsFile::kRead, false), 0);
+  std::string got(5000, '\0');
+  std::uint32_t n = 0;
+  EXPECT_EQ(f.ReadExact(got.data(), 5000, &n), zbs::kEndOfFile);
+  got.resize(n);
+  EXPECT_EQ(got, std::string(4095, 'a') + "\nb\r\rc\n");
+}
+
+TEST(File, UpdateModeSwitchesBetweenWritingAndReading) {
+  TempDir tmp;
+  zbsStatus st = 0;
+  zbsFile f(&st, (tmp / "u.bin").c_str());
+  ASSERT_EQ(f.Open(zbsFile::kUpdateCreate, true), 0);
+  EXPECT_EQ(f.Write("abcdef", 6), 0);
+  EXPECT_EQ(f.Seek(2, zbsFile::kFromStart), 0);
+  char buf[2];
+  std::uint32_t n = 0;
+  EXPECT_EQ(f.ReadExact(buf, 2, &n), 0);
+  EXPECT_EQ(std::string(buf, 2), "cd");
+  EXPECT_EQ(f.Write("XY", 2), 0);  // switches direction without an explicit seek
+  EXPECT_EQ(f.GetSize(), 6u);
+  EXPECT_EQ(f.Seek(-3, zbsFile::kFromEnd), 0);
+  EXPECT_EQ(f.Truncate(), 0);
+  EXPECT_EQ(f.GetSize(), 3u);
+  EXPECT_EQ(f.Seek(-1, zbsFile::kFromStart), zbs::kSeekFailed);
+  EXPECT_EQ(f.Close(), 0);
+  EXPECT_EQ(tmp.Read("u.bin"), "abc");
+}
+
+TEST(File, DestructorClosesAndKeepsWrittenBytes) {
+  TempDir tmp;
+  {
+    zbsStatus st = 0;
+    zbsFile f(&st, (tmp / "left-open").c_str());
+    ASSERT_EQ(f.Open(zbsFile::kCreate, true), 0);
+    ASSERT_EQ(f.Write("kept", 4), 0);
+  }
+  EXPECT_EQ(tmp.Read("left-open"), "kept");
+}
+
+TEST(File, PathsAndEntries) {
+  TempDir tmp;
+  tmp.Write("r.tax", "12345");
+  zbsStatus st = 0;
+  zbsPath p(&st, (tmp / "r.tax").c_str());
+  zbsFile f(&st, p);
+  EXPECT_STREQ(f.GetDirectory(), tmp.path().c_str());
+  EXPECT_STREQ(f.GetFileName(), "r.tax");
+  zbsString full;
+  EXPECT_EQ(f.GetFullPath(full), 0);
+  EXPECT_EQ(std::string(full.GetText()), tmp / "r.tax");
+
+  zbsDirEntry e;
+  EXPECT_EQ(f.GetEntry(e), 0);
+  EXPECT_STREQ(e.GetName(), "r");
+  EXPECT_STREQ(e.GetExtension(), ".tax");
+  EXPECT_EQ(e.GetSize(), 5u);
+  EXPECT_EQ(e.IsDirectory(), 0);
+  EXPECT_GT(e.GetTime().GetYear(), 2000);
+
+  zbsFile gone(&st, (tmp / "gone").c_str());
+  EXPECT_EQ(gone.GetEntry(e), zbs::kFileNotFound);
+
+  zbsFile a(&st, "/x/Name"), b(&st, "/X/name"), c(&st, "/x/other");
+  EXPECT_EQ(a.Compare(&b), 0);
+  EXPECT_LT(a.Compare(&c), 0);
+}
+
+TEST(File, RenameRemoveAndCreateDirectory) {
+  TempDir tmp;
+  tmp.Write("old", "previous");
+  tmp.Write("~new.tmp", "complete");
+  // Renaming over an existing file replaces it in one step.
+  EXPECT_EQ(RenameFile((tmp / "~new.tmp").c_str(), (tmp / "old").c_str()), 0);
+  EXPECT_EQ(tmp.Read("old"), "complete");
+  EXPECT_EQ(SyncDirectory(tmp.path().c_str()), 0);
+
+  EXPECT_EQ(RenameFile((tmp / "absent").c_str(), (tmp / "x").c_str()), zbs::kFileNotFound);
+  EXPECT_EQ(RemoveFile((tmp / "OLD").c_str()), 0);  // found without regard to case
+  EXPECT_EQ(RemoveFile((tmp / "old").c_str()), zbs::kFileNotFound);
+
+  EXPECT_EQ(CreateDirectoryPath((tmp / "sub").c_str()), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(tmp / "sub"));
+  EXPECT_EQ(CreateDirectoryPath((tmp / "sub").c_str()), zbs::kFileExists);
+  // Only the last level is created.
+  EXPECT_EQ(CreateDirectoryPath((tmp / "a/b").c_str()), zbs::kFileNotFound);
+}
+
+TEST(File, PermissionErrorsMapToStatuses) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
+  TempDir tmp;
+  std::filesystem::create_directory(tmp / "ro");
+  tmp.Write("ro/f", "x");
+  chmod((tmp / "ro").c_str(), 0555);
+  EXPECT_EQ(RemoveFile((tmp / "ro/f").c_str()), zbs::kAccessDenied);
+  zbsStatus st = 0;
+  zbsFile f(&st, (tmp / "ro/new").c_str());
+  EXPECT_EQ(f.Open(zbsFile::kCreate, true), zbs::kOpenRefused);
+}
+
+}  // namespace
