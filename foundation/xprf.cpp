@@ -35,7 +35,7 @@ zbsStatus zbsXprfMemorySource::ReadAt(std::uint32_t offset, std::uint8_t* buffer
   if (offset >= m_size) return length == 0 ? zbs::kOk : zbs::kEndOfFile;
   std::size_t avail = m_size - offset;
   std::size_t n = std::min<std::size_t>(avail, length);
-  std::memcpy(buffer, m_data + offset, n);
+  if (n != 0) std::memcpy(buffer, m_data + offset, n);
   *count = static_cast<std::uint32_t>(n);
   return n < length ? zbs::kEndOfFile : zbs::kOk;
 }
@@ -76,7 +76,9 @@ zbsStatus LoadXprfIndex(zbsXprfSource& source, zbsXprfHeader* header,
   } catch (const std::bad_alloc&) {
     return zbs::kNoMemory;
   }
-  status = source.ReadAt(kXprfHeaderSize, raw.data(), static_cast<std::uint32_t>(indexBytes), &got);
+  if (indexBytes != 0) {
+    status = source.ReadAt(kXprfHeaderSize, raw.data(), static_cast<std::uint32_t>(indexBytes), &got);
+  }
   if (status == zbs::kEndOfFile && got == indexBytes) status = zbs::kOk;
   if (status == zbs::kEndOfFile) status = zbs::kCorrupt;  // the file shrank under us
   if (status != zbs::kOk) return status;
