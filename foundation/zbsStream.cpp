@@ -259,61 +259,70 @@ bool zbsStream::GetToken(bool is_signed, long long* value) {
 }
 
 zbsStream& zbsStream::GetChar(std::uint8_t* out) {
+  delivered_ = false;
   std::uint8_t b = 0;
-  if (CanGet() && NextByte(&b) && out != nullptr) *out = b;
+  if (CanGet() && NextByte(&b)) {
+    delivered_ = true;
+    if (out != nullptr) *out = b;
+  }
   return *this;
 }
 
 zbsStream& zbsStream::GetChar(char* out) {
   std::uint8_t b = 0;
-  if (CanGet() && NextByte(&b) && out != nullptr) *out = static_cast<char>(b);
+  GetChar(&b);
+  if (delivered_ && out != nullptr) *out = static_cast<char>(b);
   return *this;
 }
 
 zbsStream& zbsStream::GetShort(std::int16_t* out) {
+  delivered_ = false;
   if (!CanGet()) return *this;
   if (IsBinary()) {
     std::uint32_t v = 0;
-    if (GetBigEndian(&v, 2) && out) *out = static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
+    if ((delivered_ = GetBigEndian(&v, 2)) && out) *out = static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
   } else {
     long long v = 0;
-    if (GetToken(true, &v) && out) *out = static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
+    if ((delivered_ = GetToken(true, &v)) && out) *out = static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
   }
   return *this;
 }
 
 zbsStream& zbsStream::GetUShort(std::uint16_t* out) {
+  delivered_ = false;
   if (!CanGet()) return *this;
   if (IsBinary()) {
     std::uint32_t v = 0;
-    if (GetBigEndian(&v, 2) && out) *out = static_cast<std::uint16_t>(v);
+    if ((delivered_ = GetBigEndian(&v, 2)) && out) *out = static_cast<std::uint16_t>(v);
   } else {
     long long v = 0;
-    if (GetToken(false, &v) && out) *out = static_cast<std::uint16_t>(v);
+    if ((delivered_ = GetToken(false, &v)) && out) *out = static_cast<std::uint16_t>(v);
   }
   return *this;
 }
 
 zbsStream& zbsStream::GetInt(std::int32_t* out) {
+  delivered_ = false;
   if (!CanGet()) return *this;
   if (IsBinary()) {
     std::uint32_t v = 0;
-    if (GetBigEndian(&v, 4) && out) *out = static_cast<std::int32_t>(v);
+    if ((delivered_ = GetBigEndian(&v, 4)) && out) *out = static_cast<std::int32_t>(v);
   } else {
     long long v = 0;
-    if (GetToken(true, &v) && out) *out = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+    if ((delivered_ = GetToken(true, &v)) && out) *out = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
   }
   return *this;
 }
 
 zbsStream& zbsStream::GetUInt(std::uint32_t* out) {
+  delivered_ = false;
   if (!CanGet()) return *this;
   if (IsBinary()) {
     std::uint32_t v = 0;
-    if (GetBigEndian(&v, 4) && out) *out = v;
+    if ((delivered_ = GetBigEndian(&v, 4)) && out) *out = v;
   } else {
     long long v = 0;
-    if (GetToken(false, &v) && out) *out = static_cast<std::uint32_t>(v);
+    if ((delivered_ = GetToken(false, &v)) && out) *out = static_cast<std::uint32_t>(v);
   }
   return *this;
 }
@@ -323,6 +332,7 @@ zbsStream& zbsStream::GetLong(std::int32_t* out) { return GetInt(out); }
 zbsStream& zbsStream::GetULong(std::uint32_t* out) { return GetUInt(out); }
 
 zbsStream& zbsStream::GetBlock(zbsBlock* block) {
+  delivered_ = false;
   if (!CanGet() || block == nullptr) return *this;
   if (!IsBinary()) {
     status_ = zbs::kNotSupported;
@@ -343,6 +353,7 @@ zbsStream& zbsStream::GetBlock(zbsBlock* block) {
     delivered += n;
   }
   block->length = delivered;
+  delivered_ = delivered > 0;
   return *this;
 }
 

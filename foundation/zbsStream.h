@@ -125,6 +125,9 @@ class zbsStream {
   bool IsBinary() const { return (mode_ & kBinary) != 0; }
   bool IsInput() const { return (mode_ & kInput) != 0; }
   bool IsOutput() const { return (mode_ & kOutput) != 0; }
+  // True when the last typed Get delivered its value (for GetBlock: at least
+  // one byte), including a value that arrived together with 146.
+  bool LastGetDelivered() const { return delivered_; }
 
  protected:
   void SetStatus(zbsStatus s) { status_ = s; }
@@ -157,6 +160,7 @@ class zbsStream {
 
   std::uint32_t mode_ = 0;
   zbsStatus status_ = 0;
+  bool delivered_ = false;
   std::unique_ptr<std::uint8_t[]> owned_;
   std::uint8_t* buffer_ = nullptr;
   std::uint32_t capacity_ = 0;  // bytes the buffer holds
