@@ -297,6 +297,11 @@ TEST(Errors, MessagesNameFileAndLine) {
     EXPECT_EQ(result.errors[0].Format(), c.message);
     EXPECT_TRUE(result.files.empty());
   }
+  // A counted text's length is 16-bit.
+  const BuildResult result = BuildLibrary(
+      {{"s", "file \"A.FL1\"\ngroup\nblock 5 data text \"" + std::string(65536, 'x') + "\"\n"}});
+  ASSERT_EQ(result.errors.size(), 1u);
+  EXPECT_EQ(result.errors[0].Format(), "s:3: a text holds at most 65535 characters");
 }
 
 TEST(Errors, SameFileNameInTwoSourcesIgnoringCase) {

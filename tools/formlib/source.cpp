@@ -36,6 +36,9 @@ constexpr NamedVersion kNamedVersions[] = {
     {"info", 0x01408000},     // diagnostic review info
 };
 
+// Counted texts store at most a 16-bit length.
+constexpr std::size_t kMaxText = 0xFFFF;
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -127,11 +130,13 @@ class Parser {
           return Fail(line->number, c == '"' ? "text not closed by `\"`" : "character not closed by `'`");
         if (tok.kind == Token::Kind::kChar && tok.text.size() != 1)
           return Fail(line->number, "a character literal holds exactly one character");
+        if (tok.text.size() > kMaxText) return Fail(line->number, "a text holds at most 65535 characters");
         line->tokens.push_back(std::move(tok));
       } else {
         Token tok;
         while (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '\r' && s[i] != '"')
           tok.text.push_back(s[i++]);
+        if (tok.text.size() > kMaxText) return Fail(line->number, "a text holds at most 65535 characters");
         line->tokens.push_back(std::move(tok));
       }
     }
@@ -544,7 +549,6 @@ class Parser {
         item.kind = word == "text" ? Item::Kind::kText
                     : word == "longtext" ? Item::Kind::kLongText : Item::Kind::kChars;
         if (!Text(line, i, "`" + word + "`", &item.text)) return false;
-        if (item.text.size() > 0xFFFF) return Fail(line.number, "a text holds at most 65535 characters");
       } else if (word == "key") {
         item.kind = Item::Kind::kKey;
         if (!Text(line, i, "`key`", &item.text) || !CheckKey(line.number, item.text)) return false;
