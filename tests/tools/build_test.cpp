@@ -314,7 +314,7 @@ TEST(Errors, SameFileNameInTwoSourcesIgnoringCase) {
 
 TEST(Output, WritesFilesUnderTheFolderAndReplacesOldOnes) {
   namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / ("formlib_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  const fs::path folder = TempFolder("formlib_output");
   fs::remove_all(folder);
   const BuildResult result = BuildOk({Fixture("two_folders.formlib")});
   fs::create_directories(folder / "one");

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +14,12 @@
 #include "tools/formlib/xprf.h"
 
 namespace formlibtool::testing {
+
+// A fresh folder under the temporary directory, unique to this run.
+inline std::filesystem::path TempFolder(const std::string& stem) {
+  std::random_device random;
+  return std::filesystem::temp_directory_path() / (stem + "_" + std::to_string(random()) + std::to_string(random()));
+}
 
 inline SourceText Fixture(const std::string& name) {
   SourceText source;

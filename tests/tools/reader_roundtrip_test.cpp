@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "foundation/xprf.h"
 #include "foundation/zbsMemBlock.h"
+#include "foundation/zbsPath.h"
+#include "foundation/zbsResourceFile.h"
 #include "tests/tools/formlib_helpers.h"
 
 namespace formlibtool::testing {
@@ -46,6 +49,39 @@ TEST(ReaderRoundTrip, EveryFixtureRecordReadsBackThroughTheProgramsReader) {
       }
     }
   }
+}
+
+// Written to disk and opened by path: a big-endian file in a subfolder.
+TEST(ReaderRoundTrip, WrittenLibraryFileOpensAsAResourceFile) {
+  namespace fs = std::filesystem;
+  const fs::path folder = TempFolder("formlib_roundtrip");
+  fs::remove_all(folder);
+  const BuildResult result = BuildOk({Fixture("two_folders.formlib")});
+  ASSERT_EQ(WriteLibrary(result, folder.string()), "");
+
+  zbsStatus status = 0;
+  const zbsPath path(&status, (folder / "two/deeper/more/EXTRA.FLA").string().c_str());
+  ASSERT_EQ(status, 0);
+  {
+    zbsResourceFile file(&status, path);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(file.Open(), 0);
+    std::uint16_t found = 0;
+    EXPECT_EQ(file.HasRecord(&found, 18000, 1), 0);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(file.HasRecord(&found, 18001, 1), 0);
+    EXPECT_EQ(found, 0);
+    zbsMemBlock block;
+    ASSERT_EQ(file.ReadRecord(&block, 2100, 1), 0);
+    const Bytes expected = RecordOf(FindFile(result, "two/deeper/more/EXTRA.FLA"), 2100, 1);
+    ASSERT_EQ(block.GetSize(), expected.size());
+    EXPECT_EQ(std::memcmp(block.Lock(), expected.data(), expected.size()), 0);
+    block.Unlock();
+    EXPECT_EQ(file.ReadRecord(&block, 2100, 2), 149);
+    EXPECT_EQ(file.Close(), 0);
+  }
+  EXPECT_EQ(zbsResourceFile::CloseUnused(), 0);
+  fs::remove_all(folder);
 }
 
 }  // namespace
