@@ -231,7 +231,37 @@ TEST(SimpleBlocks, FormSetBlocks) {
                    {4190, 1, B({2, 0, 2, 0, 1, 'a', 1, 'b', 0, 0})},
                    // help group: version 2, name, base block, thresholds
                    {5501, 1, Cat({B({2, 0, 12}), Chars("Federal help"), B({0x70, 0x17, 2, 0, 10, 0, 25, 0})})},
+                   {5502, 1, Cat({B({2, 0, 10}), Chars("State help"), B({0xD4, 0x17, 2, 0, 0, 0, 5, 0})})},
                });
+}
+
+TEST(SimpleBlocks, DeclaredFieldOrderMatchesTheWrittenOutOne) {
+  const BuildResult result = BuildOk({Fixture("simple_blocks.formlib")});
+  const OutputFile* file = FindFile(result, "SIMPLE.FL1");
+  EXPECT_EQ(RecordOf(file, 2110, 3), RecordOf(file, 2110, 2));
+  // C, D and E are sorted whatever the order of the source.
+  const BuildResult sorted = BuildOk({{"s", R"(
+file "S.FL1"
+  group
+    formset S
+      number 1
+    end
+    block 2110 fieldorder
+      field 9 position 1
+      field 2 position 2
+      cell 3 row 2 position 3
+      cell 3 row 1 position 4
+      cell 1 row 7 position 5
+    end
+  end
+end
+)"}});
+  EXPECT_EQ(RecordOf(FindFile(sorted, "S.FL1"), 2110, 1),
+            B({1, 0, 12, 0, 14, 0, 16, 0, 26, 0, 46, 0,            // header
+               0, 0, 0, 0,                                         // A and B empty
+               2, 0, 2, 0, 2, 0, 9, 0, 1, 0,                       // C at 16
+               3, 0, 1, 0, 7, 0, 5, 0, 3, 0, 1, 0, 4, 0, 3, 0, 2, 0, 3, 0,  // D at 26
+               0, 0}));                                            // E at 46
 }
 
 TEST(SimpleBlocks, FormBlocks) {

@@ -1,7 +1,9 @@
 #include "tools/formlib/source.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <map>
 #include <utility>
 
 namespace formlibtool {
@@ -474,6 +476,8 @@ class Parser {
       i = kindAt;
       return ParseItems(line, i, &block->items);
     }
+    if (kind == "fieldorder") return ExpectEndOfLine(line, i) && ParseFieldOrder(line.number, &block->items);
+    if (kind == "helpgroup") return ParseHelpGroup(line, i, &block->items);
     if (kind == "texts" || kind == "table" || kind == "fixed" || kind == "fields" || kind == "tables") {
       Item table;
       if (!ParseTable(line, kindAt, &table)) return false;
@@ -482,7 +486,7 @@ class Parser {
     }
     if (AtEnd(line, kindAt)) return Fail(line.number, "`block` expects what the block holds");
     return Fail(line.number, "unknown block contents `" + line.tokens[kindAt].text +
-                                 "` (expected hex, data, texts, table, fixed, fields, tables, keys or words)");
+                                 "` (expected hex, data, texts, table, fixed, fields, tables, keys, words, fieldorder or helpgroup)");
   }
 
   bool ParseHex(const Line& line, std::size_t& i, Item* item) {
@@ -768,6 +772,132 @@ class Parser {
       for (std::int64_t v : values) e.items.push_back(Scalar(Item::Kind::kWord, v, body->number));
       table->elements.push_back(std::move(e));
     }
+  }
+
+  // Field order: a version word (1), the offsets of five tables from the
+  // block start, then the tables. A: the positions {first, second}, where a
+  // first word of -536 makes the second the index of a word list in B. B:
+  // record table of kind 1 of {value, fixed table of words}. C {field,
+  // position}, D {field, row, position} and E {field, position, secondary}:
+  // fixed tables sorted by field (D by field and row), which the compiler
+  // sorts.
+  bool ParseFieldOrder(int openLine, std::vector<Item>* items) {
+    Item tables[5];
+    for (Item& t : tables) t.kind = Item::Kind::kFixedTable, t.line = openLine;
+    tables[1].kind = Item::Kind::kRecordTable;
+    tables[1].tableKind = 1;
+    for (;;) {
+      const Line* line;
+      if (!NextBodyLine(openLine, "fieldorder", &line)) return false;
+      if (IsEnd(*line)) break;
+      std::size_t j = 0;
+      const std::string word = Word(*line, j);
+      Element e;
+      e.line = line->number;
+      std::int64_t v[3] = {0, 0, 0};
+      auto words = [&](int n, std::initializer_list<const char*> names) {
+        static const std::map<std::string, std::string> kUsage = {
+            {"position", "`position FIRST SECOND`"},
+            {"field", "`field F position P`"},
+            {"cell", "`cell F row R position P`"},
+            {"row", "`row F position P secondary S`"}};
+        int k = 0;
+        for (const char* name : names) {
+          if (k > 0 && *name && Word(*line, j) != name) return Fail(line->number, "expected " + kUsage.at(word));
+          if (!Number(*line, j, -0x8000, 0xFFFF, "`" + word + "`", &v[k])) return false;
+          ++k;
+        }
+        for (int m = 0; m < n; ++m) e.items.push_back(Scalar(Item::Kind::kWord, v[m], line->number));
+        return ExpectEndOfLine(*line, j);
+      };
+      int table;
+      if (word == "position") {
+        table = 0;
+        if (!words(2, {"", ""})) return false;
+      } else if (word == "list") {
+        // {-536, next list index} in A, and the list itself in B.
+        Element list;
+        list.line = line->number;
+        if (!Number(*line, j, -0x8000, 0xFFFF, "`list`", &v[0])) return false;
+        list.items.push_back(Scalar(Item::Kind::kWord, v[0], line->number));
+        if (Word(*line, j) != "words") return Fail(line->number, "`list VALUE words N...`");
+        j -= 1;
+        if (!ParseItems(*line, j, &list.items)) return false;
+        if (list.items.size() != 2 || list.items[1].kind != Item::Kind::kFixedTable)
+          return Fail(line->number, "`list VALUE words N...`");
+        e.items.push_back(Scalar(Item::Kind::kWord, 0xFDE8, line->number));
+        e.items.push_back(Scalar(Item::Kind::kWord, static_cast<std::int64_t>(tables[1].elements.size()), line->number));
+        tables[1].elements.push_back(std::move(list));
+        table = 0;
+      } else if (word == "field") {
+        table = 2;
+        if (!words(2, {"", "position"})) return false;
+      } else if (word == "cell") {
+        table = 3;
+        if (!words(3, {"", "row", "position"})) return false;
+      } else if (word == "row") {
+        table = 4;
+        if (!words(3, {"", "position", "secondary"})) return false;
+      } else {
+        return Fail(line->number, "expected `position`, `list`, `field`, `cell`, `row` or `end` in a field order, found `" +
+                                      line->tokens[0].text + "`");
+      }
+      tables[table].elements.push_back(std::move(e));
+    }
+    // Sort C and E by field, D by field and row (unsigned), refusing doubles.
+    for (int t = 2; t < 5; ++t) {
+      const int keyWords = t == 3 ? 2 : 1;
+      auto key = [keyWords](const Element& e) {
+        std::uint32_t k = 0;
+        for (int n = 0; n < keyWords; ++n) k = (k << 16) | static_cast<std::uint16_t>(e.items[static_cast<std::size_t>(n)].value);
+        return k;
+      };
+      std::stable_sort(tables[t].elements.begin(), tables[t].elements.end(),
+                       [&](const Element& a, const Element& b) { return key(a) < key(b); });
+      for (std::size_t n = 1; n < tables[t].elements.size(); ++n) {
+        if (key(tables[t].elements[n]) == key(tables[t].elements[n - 1]))
+          return Fail(tables[t].elements[n].line, "this field order entry repeats the one at line " +
+                                                      std::to_string(tables[t].elements[n - 1].line));
+      }
+    }
+    static const char* const kMarks[5] = {"A", "B", "C", "D", "E"};
+    items->push_back(Scalar(Item::Kind::kWord, 1, openLine));
+    for (const char* mark : kMarks) {
+      Item offset = Scalar(Item::Kind::kOffset16, 0, openLine);
+      offset.text = mark;
+      items->push_back(std::move(offset));
+    }
+    for (int t = 0; t < 5; ++t) {
+      Item mark = Scalar(Item::Kind::kMark, 0, openLine);
+      mark.text = kMarks[t];
+      items->push_back(std::move(mark));
+      items->push_back(std::move(tables[t]));
+    }
+    return true;
+  }
+
+  // Help-topic group: version word 2, the name as a counted text, the base
+  // text block, a fixed table of thresholds.
+  bool ParseHelpGroup(const Line& line, std::size_t i, std::vector<Item>* items) {
+    Item name = Scalar(Item::Kind::kText, 0, line.number);
+    std::int64_t base;
+    if (!Text(line, i, "`helpgroup`", &name.text)) return false;
+    if (Word(line, i) != "base") return Fail(line.number, "`helpgroup NAME base N thresholds N...`");
+    if (!Number(line, i, 0, 0xFFFF, "`base`", &base)) return false;
+    if (Word(line, i) != "thresholds") return Fail(line.number, "`helpgroup NAME base N thresholds N...`");
+    items->push_back(Scalar(Item::Kind::kWord, 2, line.number));
+    items->push_back(std::move(name));
+    items->push_back(Scalar(Item::Kind::kWord, base, line.number));
+    i -= 1;
+    const std::size_t before = items->size();
+    const Line words = [&] {
+      Line copy = line;
+      copy.tokens[i].text = "words";
+      return copy;
+    }();
+    if (!ParseItems(words, i, items)) return false;
+    if (items->size() != before + 1) return Fail(line.number, "`thresholds` takes only numbers");
+    return true;
   }
 
   static Item Scalar(Item::Kind kind, std::int64_t value, int line) {
