@@ -94,3 +94,30 @@ function(calvarin_resources target)
   add_custom_target(${target} ALL DEPENDS ${out})
   set_target_properties(${target} PROPERTIES CALVARIN_RES_FILE ${out})
 endfunction()
+
+# calvarin_formlib(TARGET OUTPUT folder SOURCES a.formlib b.formlib ...)
+# Compiles form-library sources into library files under the output folder
+# at build time with the formlib program (tools/formlib). The folder is
+# relative to the current binary directory unless absolute.
+function(calvarin_formlib target)
+  cmake_parse_arguments(ARG "" "OUTPUT" "SOURCES" ${ARGN})
+  if(NOT ARG_OUTPUT OR NOT ARG_SOURCES)
+    message(FATAL_ERROR "calvarin_formlib(${target}) needs OUTPUT and SOURCES")
+  endif()
+  set(srcs "")
+  foreach(src ${ARG_SOURCES})
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND srcs ${abs})
+  endforeach()
+  get_filename_component(out ${ARG_OUTPUT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_BINARY_DIR})
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamp)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND formlib_cli build ${srcs} -o ${out}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${srcs} formlib_cli
+    COMMENT "Compiling form library ${target}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${stamp})
+  set_target_properties(${target} PROPERTIES CALVARIN_FORMLIB_FOLDER ${out})
+endfunction()
