@@ -47,7 +47,8 @@ if(CALVARIN_FUZZ)
   # Instrument every library for coverage-guided fuzzing; the fuzz programs
   # themselves link libFuzzer's main.
   target_compile_options(calvarin_options INTERFACE
-    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+    -fno-omit-frame-pointer)
   target_link_options(calvarin_options INTERFACE -fsanitize=address,undefined)
 endif()
 
