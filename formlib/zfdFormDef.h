@@ -1,0 +1,222 @@
+// Form definitions and form-set definitions.
+//
+// A definition is made by the library load from a library record, reads its
+// compiled data as library blocks from an ordered list of sources, and keeps
+// the blocks it has read in a cache until a purge frees the unlocked ones.
+// Every purge that frees blocks moves the definition's change stamp to a new
+// tick of a process-wide counter, so a data-block view fetched before the
+// purge looks its block up again (zfdDataBlock).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/status.h"
+#include "foundation/zbsId8.h"
+#include "foundation/zbsPtrArray.h"
+#include "foundation/zbsObject.h"
+#include "foundation/zbsString.h"
+#include "formlib/zfdLibraryBlock.h"
+
+class zfdFormLibrary;
+class zfdFormDefSet;
+
+// Ticks of the process-wide change counter: strictly rising, never reused.
+// Purges and fetches each take the next tick, so "changed since" compares
+// the order of events, not wall-clock time.
+using zfdChangeTick = std::uint64_t;
+zfdChangeTick zfdNextChangeTick();
+
+// Record id ranges of definition records.
+namespace zfdRecord {
+inline constexpr std::uint16_t kForm = 18000;
+inline constexpr std::uint16_t kFormSet = 18500;
+inline constexpr std::uint16_t kRangeForm = 11000;
+inline bool IsFormSetId(std::uint16_t id) { return id >= 18500 && id <= 18999; }
+inline bool IsRangeId(std::uint16_t id) { return id >= 11000 && id <= 11999; }
+// The version text of every full definition record.
+inline constexpr const char* kVersion = "98.2";
+}  // namespace zfdRecord
+
+// Reads the counted texts of a definition record (a kind-0 little-endian
+// record table, after 4 leading bytes for the 11000 range). A table that
+// does not fit its bytes gives 120; the texts read are kept.
+zbsStatus zfdReadRecordTexts(const std::uint8_t* data, std::uint32_t size, bool range11000,
+                             std::vector<zbsString>* texts);
+
+// ---------------------------------------------------------------------------
+class zfdFormDefBase : public zbsPooledObject {
+ public:
+  zfdFormDefBase(const zfdFormDefBase&) = delete;
+  zfdFormDefBase& operator=(const zfdFormDefBase&) = delete;
+  ~zfdFormDefBase() override;
+
+  // Frees every cached block that is not locked (see the source).
+  virtual void PurgeBlocks();
+
+  // --- identity and record
+  const char* GetName() const { return m_name; }
+  zbsId8 GetNameText() const { return zbsId8(m_name); }
+  std::uint16_t GetNumber() const { return m_number; }
+  void SetNumber(std::uint16_t number) { m_number = number; }
+  std::uint16_t GetRecordId() const { return m_recordId; }
+  void SetRecordId(std::uint16_t id) { m_recordId = id; }
+  std::int32_t GetFlags() const { return m_flags; }
+  void SetFlags(std::int32_t flags) { m_flags = flags; }
+  std::uint16_t GetRangeFlag() const { return m_rangeFlag; }
+  void SetRangeFlag(std::uint16_t flag) { m_rangeFlag = flag; }
+  bool HasFlag(std::int32_t mask) const { return (m_flags & mask) != 0; }
+  bool HasFlagBit11() const { return HasFlag(0x800); }
+  bool HasFlagBit12() const { return HasFlag(0x1000); }
+
+  // Text n of the definition's own record; empty when there is no record id,
+  // no such block or no text n.
+  void GetRecordText(std::uint16_t n, zbsString& text);
+  void GetMessageName(zbsString& text) { GetRecordText(3, text); }
+  void GetTitle(zbsString& text) { GetRecordText(6, text); }
+  // Text 7, or the title when text 7 is empty.
+  void GetLongTitle(zbsString& text);
+  bool HasLongTitle();
+  void GetText8(zbsString& text) { GetRecordText(8, text); }
+  std::int32_t GetNumber9();
+  zbsId8 GetText11();
+  void GetTexts14And15(zbsId8* form, zbsId8* table);
+  // The record text naming the form's form file.
+  void GetFormFileText(zbsString& text) { GetRecordText(17, text); }
+
+  // --- sources
+  std::uint16_t GetSourceCount() const { return static_cast<std::uint16_t>(m_sources.size()); }
+  zfdLibrarySource* GetSource(std::uint16_t i) const { return i < m_sources.size() ? m_sources[i].get() : nullptr; }
+  // 3 when the source cannot be added; the source is deleted then.
+  zbsStatus AppendSource(zfdLibrarySource* source);
+  zbsStatus PrependSource(zfdLibrarySource* source);
+
+  // --- held blocks
+  // The block (blockId, subId) locked, or null: sub-id counts occurrences of
+  // the id across the sources from 0; 0xFFFF looks the id up alone.
+  zfdLibraryBlock* GetBlock(std::uint16_t blockId, std::uint16_t subId);
+  zfdLibraryBlock* GetBlockById(std::uint16_t blockId) { return GetBlock(blockId, 0xFFFF); }
+  // The block with the given id from the same source as the outer block
+  // (outerId, outerSubId), locked. 202 when the outer block does not exist.
+  zbsStatus FetchNestedBlock(zfdLibraryBlock** block, std::uint16_t blockId, std::uint16_t outerId,
+                             std::uint16_t outerSubId);
+  // How many sources hold the id.
+  std::uint16_t CountOccurrences(std::uint16_t blockId);
+  void ReleaseBlock(zfdLibraryBlock* block) {
+    if (block) block->Unlock();
+  }
+  // Whether blocks were freed at or after the tick.
+  bool IsChangedSince(zfdChangeTick tick) const { return m_changeStamp >= tick; }
+  zfdChangeTick GetChangeStamp() const { return m_changeStamp; }
+  // Makes a block of the kind its size needs, loads it and caches it.
+  zbsStatus NewBlock(std::uint16_t blockId, std::uint16_t occurrence, zfdLibrarySource* source,
+                     zbsMemBlock* memory, zfdLibraryBlock** block);
+
+  // For tests and listings: the cached blocks in key order.
+  std::uint16_t GetHeldCount() const { return static_cast<std::uint16_t>(m_held.size()); }
+  zfdLibraryBlock* GetHeld(std::uint16_t i) const { return i < m_held.size() ? m_held[i].get() : nullptr; }
+
+ protected:
+  zfdFormDefBase() = default;
+  void SetName(const char* name, std::size_t maxLength);
+
+ private:
+  using Held = std::unique_ptr<zfdLibraryBlock>;
+  // Index of the first cached entry not below (id, occurrence).
+  std::size_t LowerBound(std::uint16_t id, std::uint16_t occurrence) const;
+  zbsStatus Insert(zfdLibraryBlock* block);
+  zbsStatus AddEmptyMarker(std::uint16_t id, std::uint16_t occurrence);
+  zbsStatus AddPlaceholder(std::uint16_t id, std::uint16_t occurrence, zfdLibrarySource* source);
+  zbsStatus Reload(zfdLibraryBlock** block);
+  // Finds or creates the entry (id, occurrence); *block null when no source
+  // has it.
+  zbsStatus FindOrCreate(std::uint16_t id, std::uint16_t occurrence, zfdLibraryBlock** block);
+  // The n-th occurrence of the id (n >= 1); *index the occurrences counted.
+  zbsStatus WalkOccurrences(std::uint16_t id, std::uint16_t n, zfdLibraryBlock** block, std::uint16_t* index);
+  // The cached entries of the id with occurrence 1 and up, in order.
+  std::vector<zfdLibraryBlock*> Occurrences(std::uint16_t id) const;
+  std::size_t SourceIndex(const zfdLibrarySource* source) const;
+  zbsStatus ReadFrom(zfdLibrarySource* source, std::uint16_t id, std::uint16_t occurrence, zfdLibraryBlock** block);
+
+  std::uint16_t m_number = 0;
+  std::uint16_t m_recordId = 0;
+  std::int32_t m_flags = 0;
+  std::vector<std::unique_ptr<zfdLibrarySource>> m_sources;
+  std::uint16_t m_rangeFlag = 0;
+  std::vector<Held> m_held;
+  zfdChangeTick m_changeStamp = 0;
+  char m_name[16] = {};
+};
+
+// ---------------------------------------------------------------------------
+class zfdFormDef : public zfdFormDefBase {
+ public:
+  ZBS_POOLED_NEW_DECL
+  static constexpr std::uint16_t kTypeId = 104;
+  // Form kinds.
+  static constexpr std::uint16_t kSingle = 1, kMultiCopy = 2, kChild = 4, kSupportingDetails = 8;
+
+  // A definition named by up to 8 characters of the name.
+  explicit zfdFormDef(const char* name = "");
+  std::uint16_t GetTypeId() const override { return kTypeId; }
+
+  std::uint16_t GetKind() const { return m_kind; }
+  void SetKind(std::uint16_t kind) { m_kind = kind; }
+  std::uint16_t GetMaxCopies() const { return m_maxCopies; }
+  void SetMaxCopies(std::uint16_t n) { m_maxCopies = n; }
+
+  // The form set that made the definition and deletes it; forms that a set
+  // lists from the "ALL" set belong to that set only.
+  zfdFormDefSet* GetOwnerSet() const { return m_owner; }
+  void SetOwnerSet(zfdFormDefSet* set) { m_owner = set; }
+
+ private:
+  std::uint16_t m_kind = 0;
+  std::uint16_t m_maxCopies = 0;
+  zfdFormDefSet* m_owner = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+class zfdFormDefSet : public zfdFormDefBase {
+ public:
+  ZBS_POOLED_NEW_DECL
+  // A set named by up to 15 characters of the name.
+  explicit zfdFormDefSet(const char* name = "", zfdFormLibrary* library = nullptr);
+  ~zfdFormDefSet() override;
+
+  // Purges each form's blocks, then the set's own.
+  void PurgeBlocks() override;
+
+  // The forms, sorted by eight-character name.
+  zbsObArray& GetList() { return m_forms; }
+  const zbsObArray& GetList() const { return m_forms; }
+  std::uint16_t GetFormCount() const { return m_forms.GetCount(); }
+  zfdFormDef* GetForm(std::uint16_t i) const { return static_cast<zfdFormDef*>(m_forms.GetAt(i)); }
+  // The form of that name (binary search), or null.
+  zfdFormDef* Find(const zbsId8& name) const;
+  zfdFormDef* Find(const char* name) const { return Find(zbsId8(name)); }
+  // Inserts the form in name order. A form without owner becomes the set's.
+  zbsStatus AddForm(zfdFormDef* form);
+  // Takes the form out of the list without deleting it.
+  zfdFormDef* RemoveForm(zfdFormDef* form);
+
+  zfdFormLibrary* GetLibrary() const { return m_library; }
+  void SetLibrary(zfdFormLibrary* library) { m_library = library; }
+  std::uint16_t IsNew() const { return m_new; }
+  void SetNew(std::uint16_t flag) { m_new = flag; }
+
+  // Linked and master sets named by the set's text block 1400.
+  zbsStatus GetLinkedSet(zfdFormDefSet** set);
+  zbsStatus GetMasterSet(zfdFormDefSet** set);
+  bool HasLinkedSet();
+
+ private:
+  zbsObArray m_forms;
+  std::uint16_t m_new = 0;
+  zfdFormLibrary* m_library;
+};
+
+// Names of the field kinds of items: 10 "ITEMI", 11 "ITEM", 12 "ITEMD"; any
+// other kind gives the blank identifier and 803.
+zbsStatus GetItemKindName(std::uint8_t kind, zbsId8* name);

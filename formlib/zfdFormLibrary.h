@@ -1,0 +1,81 @@
+// zfdFormLibrary: the compiled form library spread over library files in one
+// or more folders and their subfolders.
+//
+// Loading indexes every library file whose extension matches the file
+// pattern and turns its groups into form-set definitions holding form
+// definitions. Where two records define the same form or set, the higher
+// definition number wins whatever the load order; records of equal number add
+// their groups as further sources of the definition.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/status.h"
+#include "foundation/zbsPtrArray.h"
+#include "foundation/zbsObject.h"
+#include "foundation/zbsPtrArray.h"
+#include "formlib/zfdFormDef.h"
+#include "formlib/zfdLibraryBlock.h"
+
+class zfdFormLibrary : public zbsObject {
+ public:
+  // The file pattern of the program's library files: "FL" and one more
+  // character other than an underscore.
+  static constexpr const char* kDefaultPattern = "FL?";
+  // The name of the form set whose forms every other set lists.
+  static constexpr const char* kAllSetName = "ALL";
+
+  // 216 when the folder list is empty.
+  zfdFormLibrary(zbsStatus* status, const char* filePattern, const std::vector<std::string>& folders,
+                 const std::string& programPath, std::uint16_t buildFlag);
+  ~zfdFormLibrary() override;
+  zfdFormLibrary(const zfdFormLibrary&) = delete;
+  zfdFormLibrary& operator=(const zfdFormLibrary&) = delete;
+
+  // Loads every folder: 214 when nothing was loaded or a folder is missing;
+  // 208 or 215 for a bad record; 120 for a broken library file.
+  zbsStatus Load();
+
+  // The form set of that name (case-sensitive), or null.
+  zfdFormDefSet* FindForm(const char* name) const;
+  std::uint16_t GetFormSetCount() const { return m_sets.GetCount(); }
+  zfdFormDefSet* GetFormSet(std::uint16_t i) const { return static_cast<zfdFormDefSet*>(m_sets.GetAt(i)); }
+  // The "ALL" set taken out of the list by the load, or null.
+  zfdFormDefSet* GetAllSet() const { return m_allSet; }
+
+  std::uint16_t GetFileCount() const { return m_files.GetCount(); }
+  zfdLibraryFile* GetFile(std::uint16_t i) const { return static_cast<zfdLibraryFile*>(m_files.GetAt(i)); }
+  const std::vector<std::string>& GetFolders() const { return m_folders; }
+  std::uint16_t GetBuildFlag() const { return m_buildFlag; }
+  std::uint32_t GetFormFileSum() const { return m_formFileSum; }
+  void AddToFormFileSum(std::uint32_t stamp) { m_formFileSum += stamp; }
+  void GetPath(std::string& path) const { path = m_programPath; }
+
+  // Whether a file's extension (without its dot) matches the pattern: both
+  // in upper case, one position at a time, "A,B" meaning either character
+  // and "?" any character but an underscore.
+  static bool MatchesPattern(const char* pattern, const char* extension);
+
+  // Reads one library file: its groups become definitions.
+  zbsStatus LoadLibraryFile(const std::string& path, std::time_t modified);
+
+ private:
+  zbsStatus ScanFolder(const std::string& folder);
+  zbsStatus LoadFolder(const std::string& folder);
+  zbsStatus CreateSetDef(const std::vector<zbsString>& texts, std::uint16_t id, zfdLibraryFile* file,
+                         std::uint16_t group, zfdFormDefSet** set);
+  zbsStatus LoadFormDefRecord(zfdFormDefSet* set, const std::vector<zbsString>& texts, std::uint16_t id,
+                              zfdLibraryFile* file, std::uint16_t group);
+  void MergeAllSet();
+
+  std::string m_pattern;
+  std::vector<std::string> m_folders;
+  std::uint16_t m_buildFlag;
+  std::uint32_t m_formFileSum = 0;
+  zbsObArray m_sets;
+  zbsObArray m_files;
+  std::string m_programPath;
+  zfdFormDefSet* m_allSet = nullptr;
+};

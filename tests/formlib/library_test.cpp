@@ -1,0 +1,268 @@
+#include "formlib/zfdFormLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "formlib/zfdDataBlock.h"
+#include "formlib/zfdTableBlock.h"
+#include "library_fixture.h"
+
+namespace {
+
+using fltest::LibraryFolder;
+using fltest::Str;
+
+// Text of the kind-1 record (word, text) n of a block.
+std::string IndexedText(zfdFormDefBase* def, std::uint16_t blockId, std::uint16_t n, std::uint16_t subId = 0xFFFF) {
+  zfdTableBlock block(def, blockId, 1, false, false);
+  if (subId != 0xFFFF) block.SetSubId(subId);
+  if (block.Open() != 0) return "<none>";
+  // Records are a 16-bit word and a counted text.
+  class WordText : public zfdBlockItem {
+   public:
+    std::uint32_t GetSize() const override { return 2 + text.GetSize(); }
+    void Bind(const std::uint8_t* a, const std::uint8_t* e) override {
+      text.Bind(Fits(a, e, 2) ? a + 2 : nullptr, e);
+      Accept(text.IsBound() ? a : nullptr, e, GetSize());
+    }
+    zfdCountedText text;
+  } record;
+  block.GetRecord(n, record);
+  zbsString s;
+  record.text.AssignTo(s);
+  block.Close();
+  return s.GetText();
+}
+
+TEST(zfdFormLibrary, MatchesFilePatterns) {
+  struct Case {
+    const char* pattern;
+    const char* extension;
+    bool matches;
+  } cases[] = {
+      {"C,DF?", "CFA", true}, {"C,DF?", "dfa", true}, {"C,DF?", "DF1", true}, {"C,DF?", "CF_", false},
+      {"C,DF?", "CF", false}, {"C,DF?", "CFAB", false}, {"C,DF?", "EFA", false}, {"FL?", "fl1", true},
+      {"FL?", "FL", false},   {"FL?", "TXT", false},
+  };
+  for (auto& c : cases) EXPECT_EQ(zfdFormLibrary::MatchesPattern(c.pattern, c.extension), c.matches) << c.extension;
+}
+
+TEST(zfdFormLibrary, LoadsTwoFoldersWithSubfolders) {
+  LibraryFolder folder;
+  folder.Build({LibraryFolder::Fixture("two_folders.formlib")});
+  zbsStatus status = 0;
+  auto library = folder.Load({"one", "two"}, &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(library->GetFormSetCount(), 3);
+  EXPECT_EQ(library->GetFileCount(), 4);
+  for (std::uint16_t i = 1; i < library->GetFileCount(); ++i)
+    EXPECT_LT(library->GetFile(i - 1)->Compare(library->GetFile(i)), 0);
+
+  zfdFormDefSet* federal = library->FindForm("US1040");
+  ASSERT_NE(federal, nullptr);
+  EXPECT_EQ(library->FindForm("us1040"), nullptr);  // names are case-sensitive
+  EXPECT_EQ(federal->GetNumber(), 2);
+  EXPECT_TRUE(federal->HasFlag(0x10000));
+  zbsString text;
+  federal->GetMessageName(text);
+  EXPECT_EQ(Str(text), "Federal return");
+  ASSERT_EQ(federal->GetFormCount(), 2);
+  EXPECT_STREQ(federal->GetForm(0)->GetName(), "F1040");  // sorted by name
+  EXPECT_STREQ(federal->GetForm(1)->GetName(), "SCHA");   // from the subfolder
+
+  zfdFormDef* f1040 = federal->Find("F1040");
+  ASSERT_NE(f1040, nullptr);
+  EXPECT_EQ(f1040->GetTypeId(), 104);
+  EXPECT_EQ(f1040->GetNumber(), 7);
+  EXPECT_EQ(f1040->GetKind(), 1);
+  EXPECT_EQ(f1040->GetMaxCopies(), 1);
+  EXPECT_TRUE(f1040->HasFlagBit12());
+  f1040->GetLongTitle(text);
+  EXPECT_EQ(Str(text), "U.S. Individual Income Tax Return");
+  // The same form in a second set reads its blocks from the same group.
+  zfdFormDef* busForm = library->FindForm("BUS1065")->Find("F1040");
+  ASSERT_NE(busForm, nullptr);
+  EXPECT_NE(busForm, f1040);
+  EXPECT_EQ(busForm->GetSource(0)->GetGroup(), f1040->GetSource(0)->GetGroup());
+  EXPECT_EQ(busForm->GetRecordId(), 18001);
+
+  zfdFormDef* scha = federal->Find("SCHA");
+  scha->GetLongTitle(text);
+  EXPECT_EQ(Str(text), "Schedule A");  // no long title: the title
+  EXPECT_FALSE(scha->HasLongTitle());
+  EXPECT_EQ(scha->GetKind(), 2);
+
+  zfdKeyFormNamesBlock keyForms(federal);
+  ASSERT_EQ(keyForms.Open(), 0);
+  EXPECT_EQ(keyForms.GetTaxSummaryForm(), zbsId8("SUMMARY"));
+  EXPECT_EQ(keyForms.GetHistoryForm(), zbsId8("HISTORY"));
+  EXPECT_EQ(keyForms.GetKeyForm(), zbsId8("KEYFORM"));
+  keyForms.Close();
+  zfdFormSetTextsBlock setTexts(federal);
+  ASSERT_EQ(setTexts.Open(), 0);
+  EXPECT_EQ(setTexts.GetIdentifier(6), zbsId8("F1040ES"));
+  EXPECT_EQ(setTexts.GetIdentifier(9), zbsId8("SUMMARY"));
+  setTexts.Close();
+
+  // A big-endian library file deep in the second folder.
+  zfdFormDef* st100 = library->FindForm("STATE1")->Find("ST100");
+  ASSERT_NE(st100, nullptr);
+  EXPECT_EQ(IndexedText(st100, 2100, 1), "Line 2");
+}
+
+TEST(zfdFormLibrary, HigherNumberWinsWhateverTheOrder) {
+  for (bool lowFirst : {false, true}) {
+    LibraryFolder folder;
+    std::vector<std::pair<std::string, std::string>> rename;
+    if (lowFirst) rename = {{"one/LOW.FL1", "one/A.FL1"}, {"one/HIGH.FL1", "one/B.FL1"}};
+    folder.Build({LibraryFolder::Fixture("replace_high.formlib"), LibraryFolder::Fixture("replace_low.formlib")},
+                 rename);
+    zbsStatus status = 0;
+    auto library = folder.Load({"one"}, &status);
+    ASSERT_EQ(status, 0);
+    zfdFormDef* form = library->FindForm("US1040")->Find("F1040W");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->GetNumber(), 5);
+    EXPECT_EQ(form->GetSourceCount(), 1);
+    zbsString title;
+    form->GetTitle(title);
+    EXPECT_EQ(Str(title), "Worksheet (number 5)");
+    EXPECT_EQ(IndexedText(form, 2100, 0), "from number 5");
+  }
+}
+
+TEST(zfdFormLibrary, AllSetFormsJoinEveryOtherSet) {
+  LibraryFolder folder;
+  folder.Build({LibraryFolder::Fixture("all_set.formlib"), LibraryFolder::Fixture("two_folders.formlib")});
+  zbsStatus status = 0;
+  auto library = folder.Load({""}, &status);  // the root and its subfolders one and two
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(library->FindForm("ALL"), nullptr);
+  ASSERT_NE(library->GetAllSet(), nullptr);
+  zfdFormDef* notes = library->GetAllSet()->Find("NOTES");
+  ASSERT_NE(notes, nullptr);
+  for (const char* name : {"US1040", "BUS1065", "STATE1"}) {
+    zfdFormDefSet* set = library->FindForm(name);
+    ASSERT_NE(set, nullptr) << name;
+    EXPECT_EQ(set->Find("NOTES"), notes) << name;
+    EXPECT_NE(set->Find("PRINTSUM"), nullptr) << name;
+    EXPECT_EQ(notes->GetOwnerSet(), library->GetAllSet());
+  }
+  // Purging a set reaches the shared forms without owning them.
+  zbsString title;
+  notes->GetTitle(title);
+  EXPECT_EQ(Str(title), "Notes");
+  library->FindForm("US1040")->PurgeBlocks();
+  EXPECT_EQ(notes->GetHeldCount(), 0);
+  // Destroying the library deletes each form once (checked by the sanitizer).
+  library.reset();
+}
+
+TEST(zfdFormLibrary, EmptyAndMissingFolders) {
+  zbsStatus status = 0;
+  zfdFormLibrary none(&status, nullptr, {}, "", 1);
+  EXPECT_EQ(status, 216);
+  EXPECT_EQ(none.Load(), 216);
+
+  LibraryFolder folder;
+  std::filesystem::create_directories(folder.Path("empty/sub"));
+  auto library = folder.Load({"empty"}, &status);
+  EXPECT_EQ(status, 214);
+  library = folder.Load({"missing"}, &status);
+  EXPECT_EQ(status, 214);
+}
+
+// Records 18000-18002 of one group put the form in three sets; a file whose
+// first group has no definition record adds nothing but is still listed.
+TEST(zfdFormLibrary, FormRecordsOfOneGroupAndFilesWithoutDefinitions) {
+  LibraryFolder folder;
+  folder.Build({LibraryFolder::Inline(R"(
+file "A.FL1"
+  group
+    form F1
+      set S1 1
+      set S2 1
+      set S3 1
+      number 1
+    end
+  end
+end
+file "B.FL1"
+  block 5 1 hex 00
+end
+)")});
+  zbsStatus status = 0;
+  auto library = folder.Load({""}, &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(library->GetFileCount(), 2);
+  EXPECT_EQ(library->GetFormSetCount(), 3);
+  for (const char* name : {"S1", "S2", "S3"}) EXPECT_NE(library->FindForm(name)->Find("F1"), nullptr);
+}
+
+// Offset of the record of the last index entry of a little-endian file.
+std::uint32_t LastRecordOffset(const std::vector<std::uint8_t>& b) {
+  std::uint32_t count = b[12] | b[13] << 8;
+  const std::uint8_t* e = b.data() + 16 + 12 * (count - 1) + 4;
+  return e[0] | e[1] << 8 | e[2] << 16 | static_cast<std::uint32_t>(e[3]) << 24;
+}
+
+// Damaged libraries stop the load with a status.
+TEST(zfdFormLibrary, MalformedLibrariesGiveStatuses) {
+  struct Case {
+    const char* name;
+    void (*damage)(std::vector<std::uint8_t>&);
+    zbsStatus expected;
+  } cases[] = {
+      {"bad signature", [](std::vector<std::uint8_t>& b) { b[3] = 'G'; }, 120},
+      {"truncated index", [](std::vector<std::uint8_t>& b) { b.resize(20); }, 120},
+      {"index count past the end", [](std::vector<std::uint8_t>& b) { b[12] = 0xFF, b[13] = 0xFF; }, 120},
+      // The definition record is the last record of the file.
+      {"record past the end", [](std::vector<std::uint8_t>& b) { b.resize(b.size() - 3); }, 146},
+      {"text count past the end",
+       [](std::vector<std::uint8_t>& b) {
+         std::uint32_t offset = LastRecordOffset(b);
+         b[offset + 10] = 0xFF;
+         b[offset + 11] = 0x7F;
+       },
+       120},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LibraryFolder folder;
+    folder.Build({LibraryFolder::Fixture("replace_low.formlib")});
+    auto bytes = folder.ReadFile("one/LOW.FL1");
+    c.damage(bytes);
+    folder.WriteFile("one/LOW.FL1", bytes);
+    zbsStatus status = 0;
+    auto library = folder.Load({"one"}, &status);
+    EXPECT_EQ(status, c.expected);
+  }
+}
+
+TEST(zfdFormLibrary, BadRecordsStopTheLoad) {
+  // A version other than "98.2" on a full form or form-set record.
+  for (const char* source :
+       {"file \"A.FL1\"\n group\n  form F1\n   set S 1\n   number 1\n   version \"98.1\"\n  end\n end\nend\n",
+        "file \"A.FL1\"\n group\n  formset S\n   number 1\n   version \"9\"\n  end\n end\nend\n"}) {
+    LibraryFolder folder;
+    folder.Build({LibraryFolder::Inline(source)});
+    zbsStatus status = 0;
+    folder.Load({""}, &status);
+    EXPECT_EQ(status, 215) << source;
+  }
+  // A form number of 0 (texts 0-2 of the record are "F1", "S", "1").
+  LibraryFolder folder;
+  folder.Build({LibraryFolder::Inline("file \"A.FL1\"\n group\n  form F1\n   set S 1\n   number 1\n  end\n end\nend\n")});
+  auto bytes = folder.ReadFile("A.FL1");
+  const std::vector<std::uint8_t> texts = {2, 'F', '1', 1, 'S', 1, '1'};
+  auto at = std::search(bytes.begin(), bytes.end(), texts.begin(), texts.end());
+  ASSERT_NE(at, bytes.end());
+  at[6] = '0';
+  folder.WriteFile("A.FL1", bytes);
+  zbsStatus status = 0;
+  folder.Load({""}, &status);
+  EXPECT_EQ(status, 208);
+}
+
+}  // namespace
