@@ -56,6 +56,8 @@ class OpenLibraryFile : public zbsXprfSource {
     return entry != nullptr && entry->offset != 0 ? entry : nullptr;
   }
 
+  const std::vector<zbsXprfIndexEntry>& GetIndex() const { return m_index; }
+
   zbsStatus Read(std::uint32_t offset, zbsMemBlock* block) {
     return ReadXprfRecord(*this, m_header.IsSwapped(), offset, block);
   }
@@ -112,6 +114,15 @@ zbsStatus zfdLibraryFile::ReadRecord(zbsMemBlock* block, std::uint16_t id, std::
 
 bool zfdLibraryFile::HasRecord(std::uint16_t id, std::uint16_t subId) {
   return Open() == zbs::kOk && Shared().Find(id, subId) != nullptr;
+}
+
+zbsStatus zfdLibraryFile::ListGroupRecords(std::uint16_t group, std::vector<std::uint16_t>* ids) {
+  ids->clear();
+  zbsStatus status = Open();
+  if (status != zbs::kOk) return status;
+  for (const zbsXprfIndexEntry& entry : Shared().GetIndex())
+    if (entry.subId == group && entry.offset != 0) ids->push_back(entry.id);
+  return zbs::kOk;
 }
 
 void zfdLibraryFile::CloseShared() { Shared().Close(); }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "foundation/status.h"
 #include "foundation/zbsMemBlock.h"
@@ -44,6 +45,8 @@ class zfdLibraryFile : public zbsPooledObject {
   zbsStatus ReadRecord(zbsMemBlock* block, std::uint16_t id, std::uint16_t subId);
   // Whether the record exists (false also when the file cannot be opened).
   bool HasRecord(std::uint16_t id, std::uint16_t subId);
+  // The ids of the records of one group, in index order (for listings).
+  zbsStatus ListGroupRecords(std::uint16_t group, std::vector<std::uint16_t>* ids);
 
   // Closes the file the library holds open, if any.
   static void CloseShared();

@@ -2,12 +2,16 @@
 //
 //   formlib build SOURCE... -o FOLDER   compile the sources into FOLDER
 //   formlib list FILE...                list the index and records of files
+//   formlib dump FOLDER...              list a library through the program's readers
+#include <cinttypes>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "formlib/zfdDataBlock.h"
+#include "formlib/zfdFormLibrary.h"
 #include "tools/formlib/compile.h"
 #include "tools/formlib/listing.h"
 
@@ -16,7 +20,8 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: formlib build SOURCE... -o FOLDER\n"
-               "       formlib list FILE...\n");
+               "       formlib list FILE...\n"
+               "       formlib dump FOLDER...\n");
   return 2;
 }
 
@@ -72,6 +77,78 @@ int List(const std::vector<std::string>& args) {
   return status;
 }
 
+// --- dump: the library as the program reads it ------------------------------
+
+std::string Relative(const std::string& path, const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders) {
+    if (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/')
+      return path.substr(folder.size() + 1);
+  }
+  return path;
+}
+
+void DumpDefinition(zfdFormDefBase& def, const std::vector<std::string>& folders, const char* indent) {
+  for (std::uint16_t i = 0; i < def.GetSourceCount(); ++i) {
+    zfdLibrarySource* source = def.GetSource(i);
+    std::printf("%ssource %s group %u\n", indent, Relative(source->GetFile()->GetPath(), folders).c_str(),
+                source->GetGroup());
+    std::vector<std::uint16_t> ids;
+    if (source->GetFile()->ListGroupRecords(source->GetGroup(), &ids) != 0) continue;
+    for (std::uint16_t id : ids) {
+      // The block as this definition reads it: the occurrence of this source.
+      std::uint16_t occurrence = 0;
+      for (std::uint16_t j = 0; j < i; ++j) occurrence = static_cast<std::uint16_t>(occurrence + def.GetSource(j)->HasBlock(id, 0));
+      zfdDataBlock block(&def, id);
+      block.SetSubId(occurrence);
+      std::uint16_t status = block.Open();
+      if (status == 0)
+        std::printf("%s  block %u: %u bytes\n", indent, id, block.GetDataSize());
+      else
+        std::printf("%s  block %u: status %u\n", indent, id, status);
+      block.Close();
+    }
+  }
+  def.PurgeBlocks();
+}
+
+int Dump(const std::vector<std::string>& args) {
+  if (args.empty()) return Usage();
+  std::vector<std::string> folders;
+  for (std::string folder : args) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    folders.push_back(folder);
+  }
+  zbsStatus status = 0;
+  zfdFormLibrary library(&status, zfdFormLibrary::kDefaultPattern, folders, folders[0], 1);
+  if (status == 0) status = library.Load();
+  if (status != 0) {
+    std::fprintf(stderr, "formlib: the library cannot be loaded: status %u\n", status);
+    return 1;
+  }
+  std::printf("%u files, %u form sets\n", library.GetFileCount(), library.GetFormSetCount());
+  for (std::uint16_t i = 0; i < library.GetFileCount(); ++i)
+    std::printf("file %s\n", Relative(library.GetFile(i)->GetPath(), folders).c_str());
+  auto dumpSet = [&](zfdFormDefSet* set, const char* label) {
+    zbsString text;
+    set->GetMessageName(text);
+    std::printf("%s %s number %u flags 0x%" PRIX32 " record %u \"%s\"\n", label, set->GetName(), set->GetNumber(),
+                static_cast<std::uint32_t>(set->GetFlags()), set->GetRecordId(), text.GetText());
+    DumpDefinition(*set, folders, "  ");
+    for (std::uint16_t k = 0; k < set->GetFormCount(); ++k) {
+      zfdFormDef* form = set->GetForm(k);
+      form->GetTitle(text);
+      std::printf("  form %s number %u kind %u copies %u flags 0x%" PRIX32 " record %u%s \"%s\"\n",
+                  form->GetName(), form->GetNumber(), form->GetKind(), form->GetMaxCopies(),
+                  static_cast<std::uint32_t>(form->GetFlags()), form->GetRecordId(),
+                  form->GetOwnerSet() == set ? "" : " (shared)", text.GetText());
+      if (form->GetOwnerSet() == set) DumpDefinition(*form, folders, "    ");
+    }
+  };
+  for (std::uint16_t i = 0; i < library.GetFormSetCount(); ++i) dumpSet(library.GetFormSet(i), "formset");
+  if (library.GetAllSet() != nullptr) dumpSet(library.GetAllSet(), "shared formset");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,5 +157,6 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 2, argv + argc);
   if (command == "build") return Build(args);
   if (command == "list") return List(args);
+  if (command == "dump") return Dump(args);
   return Usage();
 }
