@@ -26,6 +26,7 @@
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
 
+class zfdFormLibrary;
 class zfdLibraryFile;
 
 namespace zfd {
@@ -125,6 +126,11 @@ class zfdDefinitionCache : public zbsObject {
   // status 0; a bad signature, format tag or a table that does not fit the
   // file gives 120; a file that ends early 119; too many sources 217.
   zfdDefinitionCache(zbsStatus* status, const std::string& path);
+  // Builds the cache of the folder of `path` from the library's files and
+  // form sets and writes it: each library file of that folder gets an entry
+  // and its cache index; every set and form keeps its sources in those
+  // files (definitions without any are left out).
+  zfdDefinitionCache(zbsStatus* status, const std::string& path, const zfdFormLibrary& library);
   zfdDefinitionCache(const zfdDefinitionCache&) = delete;
   zfdDefinitionCache& operator=(const zfdDefinitionCache&) = delete;
 

@@ -17,9 +17,11 @@
 #include "foundation/zbsPtrArray.h"
 #include "foundation/zbsObject.h"
 #include "foundation/zbsString.h"
+#include "formlib/zfdFieldDirectory.h"
 #include "formlib/zfdLibraryBlock.h"
 
 class zfdFormLibrary;
+class zfdFormFileName;
 class zfdFormDefSet;
 
 // Ticks of the process-wide change counter: strictly rising, never reused.
@@ -171,10 +173,43 @@ class zfdFormDef : public zfdFormDefBase {
   zfdFormDefSet* GetOwnerSet() const { return m_owner; }
   void SetOwnerSet(zfdFormDefSet* set) { m_owner = set; }
 
+  // --- field and table directories (zfdFieldDirectory.h)
+  // Locks the field directory, then the table directory; the first failure
+  // is returned. Locks nest. Callers pass byte order 0.
+  zbsStatus Lock(std::uint16_t byteOrder = 0);
+  zbsStatus Unlock();
+  zfdFieldDirectory& GetFieldDirectory() { return m_fields; }
+  zfdTableDirectory& GetTableDirectory() { return m_tables; }
+  // Without locking: the caller holds the lock.
+  std::uint16_t GetFieldCount() const { return m_fields.GetCount(); }
+  std::uint16_t FindFieldIndex(const zbsId8& key) const { return m_fields.FindIndex(key); }
+  const std::uint8_t* GetFieldRecord(std::uint16_t n) const { return m_fields.GetRecord(n); }
+  std::uint16_t IsExtensionField(std::uint16_t n) const { return m_fields.IsExtensionField(n); }
+  std::uint16_t FindTableOfField(std::uint16_t n) const { return m_tables.FindTableOfField(n); }
+  std::uint16_t FindTableOfKey(const zbsId8& key) const { return m_tables.FindByKey(key); }
+  std::uint16_t FindTable(const zbsId8& tableKey) const { return m_tables.FindByKey(tableKey); }
+  const std::uint8_t* GetTableRecord(std::uint16_t n) const { return m_tables.GetRecord(n); }
+  // Word 12 / byte 14 of the table that holds field n; 0 when none.
+  std::uint16_t GetTableWord12(std::uint16_t n) const;
+  std::uint8_t GetTableByte14(std::uint16_t n) const;
+  // The record of the first table whose key equals the eight bytes; null when
+  // none.
+  const std::uint8_t* FindTableByKey(const char* key) const;
+
+  // --- labels and the form file (zfdFieldLabels.h, zfdFormFileName.h)
+  // The field's label from block 2100, else its key written by
+  // FormatFieldKey.
+  zbsStatus GetFieldLabel(std::uint16_t n, zbsString& label);
+  zbsStatus GetFieldLabelByKey(const zbsId8& key, zbsString& label);
+  // Parses record text 17: 0, or 10235 when it is not a form-file name.
+  zbsStatus GetFormFileName(zfdFormFileName* info);
+
  private:
   std::uint16_t m_kind = 0;
   std::uint16_t m_maxCopies = 0;
   zfdFormDefSet* m_owner = nullptr;
+  zfdFieldDirectory m_fields;
+  zfdTableDirectory m_tables;
 };
 
 // ---------------------------------------------------------------------------

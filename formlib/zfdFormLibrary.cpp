@@ -123,35 +123,10 @@ zbsStatus zfdFormLibrary::ScanFolder(const std::string& folder) {
   return zbs::kOk;
 }
 
-zbsStatus zfdFormLibrary::LoadFolder(const std::string& folder) {
-  std::vector<fs::path> files;
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    std::error_code typeError;
-    if (!it->is_regular_file(typeError)) continue;
-    std::string extension = it->path().extension().string();
-    if (extension.empty()) continue;
-    if (MatchesPattern(m_pattern.c_str(), extension.c_str() + 1)) files.push_back(it->path());
-  }
-  if (error) return zbs::kFileNotFound;
-  std::sort(files.begin(), files.end(), EntryBefore);
-  for (const fs::path& path : files) {
-    std::error_code timeError;
-    auto written = fs::last_write_time(path, timeError);
-    std::time_t modified = 0;
-    if (!timeError) {
-      modified = static_cast<std::time_t>(
-          std::chrono::duration_cast<std::chrono::seconds>(
-              std::chrono::file_clock::to_sys(written).time_since_epoch())
-              .count());
-    }
-    zbsStatus status = LoadLibraryFile(path.string(), modified);
-    if (status != zbs::kOk) return status;
-  }
-  return zbs::kOk;
-}
+// LoadFolder reads a folder through its definition cache: zfdFolderCache.cpp.
 
 zbsStatus zfdFormLibrary::LoadLibraryFile(const std::string& path, std::time_t modified) {
+  ++m_filesRead;
   auto* file = new zfdLibraryFile(path, modified);
   if (file == nullptr) return zbs::kNoMemory;
   zbsStatus status = file->Open();

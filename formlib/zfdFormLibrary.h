@@ -16,6 +16,7 @@
 #include "foundation/zbsPtrArray.h"
 #include "foundation/zbsObject.h"
 #include "foundation/zbsPtrArray.h"
+#include "formlib/zfdDefinitionCache.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdLibraryBlock.h"
 
@@ -47,6 +48,9 @@ class zfdFormLibrary : public zbsObject {
 
   std::uint16_t GetFileCount() const { return m_files.GetCount(); }
   zfdLibraryFile* GetFile(std::uint16_t i) const { return static_cast<zfdLibraryFile*>(m_files.GetAt(i)); }
+  // Library files read by LoadLibraryFile since the library was made (files
+  // taken from a definition cache are not read).
+  std::uint32_t GetFilesReadCount() const { return m_filesRead; }
   const std::vector<std::string>& GetFolders() const { return m_folders; }
   std::uint16_t GetBuildFlag() const { return m_buildFlag; }
   std::uint32_t GetFormFileSum() const { return m_formFileSum; }
@@ -63,7 +67,12 @@ class zfdFormLibrary : public zbsObject {
 
  private:
   zbsStatus ScanFolder(const std::string& folder);
+  // Loads the folder's definitions from its cache "ctfcache" and, with the
+  // build flag set (or a damaged cache), reads the files that are new or
+  // changed and writes the cache again.
   zbsStatus LoadFolder(const std::string& folder);
+  // Makes the definitions of the cache whose sources lie in unchanged files.
+  zbsStatus LoadCachedDefinitions(zfdDefinitionCache& cache);
   zbsStatus CreateSetDef(const std::vector<zbsString>& texts, std::uint16_t id, zfdLibraryFile* file,
                          std::uint16_t group, zfdFormDefSet** set);
   zbsStatus LoadFormDefRecord(zfdFormDefSet* set, const std::vector<zbsString>& texts, std::uint16_t id,
@@ -78,4 +87,5 @@ class zfdFormLibrary : public zbsObject {
   zbsObArray m_files;
   std::string m_programPath;
   zfdFormDefSet* m_allSet = nullptr;
+  std::uint32_t m_filesRead = 0;
 };

@@ -1,0 +1,336 @@
+// Loading a library folder through its definition cache, and building the
+// cache from the library's state.
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <strings.h>
+#include <system_error>
+
+#include "formlib/status.h"
+#include "formlib/zfdDefinitionCache.h"
+#include "formlib/zfdFormLibrary.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder's path in one spelling, so that files can be matched to it.
+std::string FolderKey(const std::string& folder) {
+  std::string key = fs::path(folder).lexically_normal().string();
+  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  return key;
+}
+
+std::string FolderOf(const std::string& path) { return FolderKey(fs::path(path).parent_path().string()); }
+std::string NameOf(const std::string& path) { return fs::path(path).filename().string(); }
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  return (fs::path(folder) / name).string();
+}
+
+std::time_t WriteTime(const fs::directory_entry& entry) {
+  std::error_code error;
+  auto written = entry.last_write_time(error);
+  if (error) return 0;
+  return static_cast<std::time_t>(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(written).time_since_epoch())
+          .count());
+}
+
+struct CaseLess {
+  bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+};
+
+// Directory order: by name, then by extension, without regard to case.
+bool ListingBefore(const std::string& a, const std::string& b) {
+  const fs::path pa(a), pb(b);
+  const int order = strcasecmp(pa.stem().c_str(), pb.stem().c_str());
+  if (order != 0) return order < 0;
+  return strcasecmp(pa.extension().c_str(), pb.extension().c_str()) < 0;
+}
+
+// The sources of a definition that lie in files of the cache being built,
+// in source order; the definition's first source is flagged.
+template <typename Def>
+void CollectSources(const Def& def, std::vector<zfdCacheSource>* sources) {
+  for (std::uint16_t i = 0; i < def.GetSourceCount(); ++i) {
+    const zfdLibrarySource* source = def.GetSource(i);
+    const std::int16_t index = source->GetFile() ? source->GetFile()->GetCacheIndex() : -1;
+    if (index < 0) continue;
+    sources->push_back({static_cast<std::uint16_t>(index), source->GetGroup(), static_cast<std::uint16_t>(i == 0)});
+  }
+}
+
+template <typename Def>
+bool FirstSourceHere(const Def& def) {
+  const zfdLibrarySource* first = def.GetSource(0);
+  return first && first->GetFile() && first->GetFile()->GetCacheIndex() >= 0;
+}
+
+// Whether an entry has a source in an unmarked file, and whether its first
+// source lies in one.
+void MarkUse(const zfdDefinitionCache& cache, zfdCacheDefEntry& entry, bool* firstHere) {
+  entry.used = false;
+  *firstHere = false;
+  for (const zfdCacheSource& source : entry.sources) {
+    const zfdCacheFileEntry* file = cache.GetFileEntry(source.fileIndex);
+    if (file == nullptr || file->GetMark() != 0 || file->GetFile() == nullptr) continue;
+    entry.used = true;
+    if (source.first) *firstHere = true;
+  }
+}
+
+template <typename Def>
+zbsStatus AttachSources(const zfdDefinitionCache& cache, const zfdCacheDefEntry& entry, Def* def) {
+  for (const zfdCacheSource& s : entry.sources) {
+    const zfdCacheFileEntry* file = cache.GetFileEntry(s.fileIndex);
+    if (file == nullptr || file->GetMark() != 0 || file->GetFile() == nullptr) continue;
+    auto* source = new zfdLibrarySource(file->GetFile(), s.group);
+    zbsStatus status = s.first ? def->PrependSource(source) : def->AppendSource(source);
+    if (status != zbs::kOk) return status;
+  }
+  return zbs::kOk;
+}
+
+}  // namespace
+
+// --- building a folder's cache -------------------------------------------------------------
+
+zfdDefinitionCache::zfdDefinitionCache(zbsStatus* status, const std::string& path, const zfdFormLibrary& library) {
+  if (*status != zbs::kOk) return;
+  const std::string folder = FolderOf(path);
+  // The folder's files get entries; a file's index is its entry's position.
+  for (std::uint16_t i = 0; i < library.GetFileCount(); ++i) {
+    zfdLibraryFile* file = library.GetFile(i);
+    file->SetCacheIndex(-1);
+    const std::string name = NameOf(file->GetPath());
+    if (FolderOf(file->GetPath()) != folder || !zfdCacheFileEntry::FitsName(name)) continue;
+    if (FindFileEntry(name) >= 0) continue;
+    *status = AddFileEntry(name, zfdPackFileTime(file->GetModified()), nullptr);
+    if (*status != zbs::kOk) return;
+  }
+  for (std::uint16_t i = 0; i < library.GetFileCount(); ++i) {
+    zfdLibraryFile* file = library.GetFile(i);
+    if (FolderOf(file->GetPath()) != folder) continue;
+    const std::int32_t index = FindFileEntry(NameOf(file->GetPath()));
+    if (index >= 0 && index <= 0x7FFF) file->SetCacheIndex(static_cast<std::int16_t>(index));
+  }
+
+  for (std::uint16_t i = 0; i < library.GetFormSetCount(); ++i) {
+    const zfdFormDefSet* set = library.GetFormSet(i);
+    auto setEntry = std::make_unique<zfdCacheSetEntry>();
+    setEntry->name = set->GetName();
+    setEntry->number = set->GetNumber();
+    setEntry->flags = set->GetFlags();
+    setEntry->recordId = FirstSourceHere(*set) ? set->GetRecordId() : 0;
+    setEntry->rangeFlag = set->GetRangeFlag();
+    CollectSources(*set, &setEntry->sources);
+    if (setEntry->sources.size() > kMaxSources) {
+      *status = zfd::kTooManySources;
+      return;
+    }
+    for (std::uint16_t f = 0; f < set->GetFormCount(); ++f) {
+      const zfdFormDef* form = set->GetForm(f);
+      auto formEntry = std::make_unique<zfdCacheFormEntry>();
+      CollectSources(*form, &formEntry->sources);
+      if (formEntry->sources.empty()) continue;
+      if (formEntry->sources.size() > kMaxSources) {
+        *status = zfd::kTooManySources;
+        return;
+      }
+      formEntry->name = form->GetName();
+      formEntry->number = form->GetNumber();
+      formEntry->flags = form->GetFlags();
+      formEntry->recordId = FirstSourceHere(*form) ? form->GetRecordId() : 0;
+      formEntry->kind = form->GetKind();
+      formEntry->maxCopies = form->GetMaxCopies();
+      formEntry->rangeFlag = form->GetRangeFlag();
+      *status = setEntry->AddFormEntry(std::move(formEntry));
+      if (*status != zbs::kOk) return;
+    }
+    if (setEntry->sources.empty() && setEntry->GetFormCount() == 0) continue;
+    *status = AddSetEntry(std::move(setEntry));
+    if (*status != zbs::kOk) return;
+  }
+  *status = Write(path);
+}
+
+// --- loading a folder -------------------------------------------------------------------------
+
+zbsStatus zfdFormLibrary::LoadFolder(const std::string& folder) {
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) return zbs::kFileNotFound;
+  bool check = m_buildFlag != 0;
+  const std::string cachePath = JoinPath(folder, kDefinitionCacheName);
+  zbsStatus status = zbs::kOk;
+  auto cache = std::make_unique<zfdDefinitionCache>(&status, cachePath);
+  if (status == zbs::kReadFailed || status == zbs::kCorrupt) {
+    // A damaged cache: the folder is rebuilt from its files.
+    status = zbs::kOk;
+    cache = std::make_unique<zfdDefinitionCache>();
+    check = true;
+  }
+  if (status != zbs::kOk) return status;
+
+  bool rewrite = false;
+  std::vector<std::pair<std::string, std::time_t>> toRead;
+  std::map<std::string, std::time_t, CaseLess> listed;  // name -> time
+  if (check) {
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+      std::error_code typeError;
+      if (!it->is_regular_file(typeError)) continue;
+      const std::string name = it->path().filename().string();
+      listed.emplace(name, WriteTime(*it));
+      names.push_back(name);
+    }
+    if (error) return zbs::kFileNotFound;
+    std::sort(names.begin(), names.end(), ListingBefore);
+    auto matches = [this](const std::string& name) {
+      const std::string extension = fs::path(name).extension().string();
+      return !extension.empty() && MatchesPattern(m_pattern.c_str(), extension.c_str() + 1);
+    };
+    // Compare the cache's files with the folder's. Times are compared in
+    // their packed form, so a packed value that has wrapped still matches.
+    std::map<std::string, zfdCacheFileEntry*, CaseLess> cached;
+    for (std::uint16_t i = 0; i < cache->GetFileCount(); ++i) {
+      zfdCacheFileEntry* entry = cache->GetFileEntry(i);
+      cached.emplace(entry->GetName(), entry);
+      auto found = listed.find(entry->GetName());
+      if (found == listed.end()) {
+        entry->AddMark(zfdCacheFileEntry::kGone);
+        rewrite = true;
+      } else if (zfdPackFileTime(found->second) != entry->GetPackedTime()) {
+        entry->AddMark(zfdCacheFileEntry::kChanged);
+        rewrite = true;
+      }
+    }
+    // New files and changed ones are read when they are library files.
+    for (const std::string& name : names) {
+      auto entry = cached.find(name);
+      const bool readIt = entry == cached.end() || entry->second->GetMark() != 0;
+      if (readIt && matches(name)) toRead.emplace_back(name, listed[name]);
+    }
+  }
+
+  // Unchanged files of the cache become library files without being read.
+  for (std::uint16_t i = 0; i < cache->GetFileCount(); ++i) {
+    zfdCacheFileEntry* entry = cache->GetFileEntry(i);
+    if (entry->GetMark() != 0) continue;
+    auto found = listed.find(entry->GetName());
+    const std::time_t modified = found != listed.end() ? found->second : zfdUnpackFileTime(entry->GetPackedTime());
+    const std::string name = found != listed.end() ? found->first : entry->GetName();
+    auto* file = new zfdLibraryFile(JoinPath(folder, name), modified);
+    status = m_files.InsertSorted(file);
+    if (status != zbs::kOk) {
+      delete file;
+      return status;
+    }
+    entry->SetFile(file);
+  }
+  status = LoadCachedDefinitions(*cache);
+  if (status != zbs::kOk) return status;
+
+  bool readCacheable = false;
+  for (const auto& [name, modified] : toRead) {
+    status = LoadLibraryFile(JoinPath(folder, name), modified);
+    if (status != zbs::kOk) return status;
+    // A name too long for a cache entry is read at every start; it alone
+    // does not make the cache be written again.
+    if (zfdCacheFileEntry::FitsName(name)) readCacheable = true;
+  }
+  if (readCacheable || rewrite) {
+    zbsStatus built = zbs::kOk;
+    cache = std::make_unique<zfdDefinitionCache>(&built, cachePath, *this);
+    if (built != zbs::kOk) return built;
+  }
+  AddToFormFileSum(cache->GetStamp());
+  return zbs::kOk;
+}
+
+zbsStatus zfdFormLibrary::LoadCachedDefinitions(zfdDefinitionCache& cache) {
+  for (std::uint16_t s = 0; s < cache.GetSetCount(); ++s) {
+    zfdCacheSetEntry* setEntry = cache.GetSetEntry(s);
+    bool firstHere = false;
+    MarkUse(cache, *setEntry, &firstHere);
+    const std::uint16_t setRecordId = firstHere ? setEntry->recordId : 0;
+    std::vector<std::uint16_t> formRecordIds(setEntry->GetFormCount(), 0);
+    for (std::uint16_t f = 0; f < setEntry->GetFormCount(); ++f) {
+      zfdCacheFormEntry* formEntry = setEntry->GetFormEntry(f);
+      MarkUse(cache, *formEntry, &firstHere);
+      formRecordIds[f] = firstHere ? formEntry->recordId : 0;
+      if (formEntry->used) setEntry->used = true;
+    }
+    if (!setEntry->used) continue;
+
+    zfdFormDefSet* set = FindForm(setEntry->name.c_str());
+    if (set != nullptr && set->GetNumber() < setEntry->number) {
+      m_sets.RemoveItem(set);
+      delete set;
+      set = nullptr;
+    }
+    if (set != nullptr && set->GetNumber() > setEntry->number) continue;
+    if (set != nullptr) {
+      if (set->GetRecordId() == 0 && setRecordId != 0) {
+        set->SetFlags(setEntry->flags);
+        set->SetRecordId(setRecordId);
+        set->SetRangeFlag(setEntry->rangeFlag);
+      }
+    } else {
+      set = new zfdFormDefSet(setEntry->name.c_str(), this);
+      set->SetFlags(setEntry->flags);
+      set->SetNumber(setEntry->number);
+      set->SetRecordId(setRecordId);
+      set->SetRangeFlag(setEntry->rangeFlag);
+      set->SetNew(1);
+      zbsStatus status = m_sets.Add(set);
+      if (status != zbs::kOk) {
+        delete set;
+        return status;
+      }
+    }
+    zbsStatus status = AttachSources(cache, *setEntry, set);
+    if (status != zbs::kOk) return status;
+
+    for (std::uint16_t f = 0; f < setEntry->GetFormCount(); ++f) {
+      const zfdCacheFormEntry* formEntry = setEntry->GetFormEntry(f);
+      if (!formEntry->used) continue;
+      zfdFormDef* form = set->IsNew() ? nullptr : set->Find(formEntry->name.c_str());
+      if (form != nullptr && form->GetNumber() < formEntry->number) {
+        set->RemoveForm(form);
+        if (form->GetOwnerSet() == set) delete form;
+        form = nullptr;
+      }
+      if (form != nullptr && form->GetNumber() > formEntry->number) continue;
+      if (form != nullptr) {
+        if (form->GetRecordId() == 0 && formRecordIds[f] != 0) {
+          form->SetRecordId(formRecordIds[f]);
+          form->SetFlags(formEntry->flags);
+          form->SetKind(formEntry->kind);
+          form->SetMaxCopies(formEntry->maxCopies);
+          form->SetRangeFlag(formEntry->rangeFlag);
+        }
+      } else {
+        form = new zfdFormDef(formEntry->name.c_str());
+        form->SetNumber(formEntry->number);
+        form->SetFlags(formEntry->flags);
+        form->SetRecordId(formRecordIds[f]);
+        form->SetKind(formEntry->kind);
+        form->SetMaxCopies(formEntry->maxCopies);
+        // The range flag decides the byte order of the form's field
+        // directory, so it is kept for forms made from the cache too.
+        form->SetRangeFlag(formEntry->rangeFlag);
+        status = set->AddForm(form);
+        if (status != zbs::kOk) {
+          delete form;
+          return status;
+        }
+      }
+      status = AttachSources(cache, *formEntry, form);
+      if (status != zbs::kOk) return status;
+    }
+    set->SetNew(0);
+  }
+  return zbs::kOk;
+}

@@ -1,0 +1,79 @@
+// Field and table access, labels and the form-file name of a form definition.
+#include <cstring>
+
+#include "formlib/fieldkey.h"
+#include "formlib/status.h"
+#include "formlib/zfdFormDef.h"
+#include "formlib/zfdFormFileName.h"
+#include "formlib/zfdKeyedRecordBlock.h"
+
+zbsStatus zfdFormDef::Lock(std::uint16_t /*byteOrder*/) {
+  zbsStatus status = m_fields.Lock(this, GetRangeFlag());
+  if (status != zbs::kOk) return status;
+  status = m_tables.Lock(this);
+  if (status != zbs::kOk) m_fields.Unlock(this);
+  return status;
+}
+
+zbsStatus zfdFormDef::Unlock() {
+  zbsStatus status = m_fields.Unlock(this);
+  zbsStatus tables = m_tables.Unlock(this);
+  return status != zbs::kOk ? status : tables;
+}
+
+std::uint16_t zfdFormDef::GetTableWord12(std::uint16_t n) const {
+  const std::uint8_t* table = m_tables.GetRecord(m_tables.FindTableOfField(n));
+  return table ? zfdReadWord(table + 12) : 0;
+}
+
+std::uint8_t zfdFormDef::GetTableByte14(std::uint16_t n) const {
+  const std::uint8_t* table = m_tables.GetRecord(m_tables.FindTableOfField(n));
+  return table ? table[14] : 0;
+}
+
+const std::uint8_t* zfdFormDef::FindTableByKey(const char* key) const {
+  if (key == nullptr) return nullptr;
+  for (std::uint16_t t = 1; t <= m_tables.GetCount(); ++t) {
+    const std::uint8_t* record = m_tables.GetRecord(t);
+    if (record != nullptr && std::memcmp(record, key, 8) == 0) return record;
+  }
+  return nullptr;
+}
+
+zbsStatus zfdFormDef::GetFieldLabel(std::uint16_t n, zbsString& label) {
+  zbsStatus status = Lock();
+  if (status != zbs::kOk) return status;
+  const std::uint8_t* record = GetFieldRecord(n);
+  zbsId8 key;
+  if (record != nullptr) key.SetBytes(record);
+  Unlock();
+  if (record == nullptr) return zfd::kFieldNotFound;
+  zfdFieldLabelsBlock labels(this);
+  if (labels.Open() == zbs::kOk) {
+    zfdCountedText text;
+    if (labels.GetLabel(n, text) == zbs::kOk) {
+      status = text.AssignTo(label);
+      labels.Close();
+      return status;
+    }
+  }
+  labels.Close();
+  return FormatFieldKey(key, label, false);
+}
+
+zbsStatus zfdFormDef::GetFieldLabelByKey(const zbsId8& key, zbsString& label) {
+  zbsStatus status = Lock();
+  if (status != zbs::kOk) return status;
+  const std::uint16_t n = FindFieldIndex(key);
+  Unlock();
+  if (n == 0) return FormatFieldKey(key, label, false);
+  return GetFieldLabel(n, label);
+}
+
+zbsStatus zfdFormDef::GetFormFileName(zfdFormFileName* info) {
+  zbsString text;
+  GetFormFileText(text);
+  zbsStatus status = zbs::kOk;
+  ParseFormFileName(&status, text.GetText(), info);
+  return status;
+}
