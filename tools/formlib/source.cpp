@@ -477,6 +477,9 @@ class Parser {
       return ParseItems(line, i, &block->items);
     }
     if (kind == "fieldorder") return ExpectEndOfLine(line, i) && ParseFieldOrder(line.number, &block->items);
+    if (kind == "labels" || kind == "links" || kind == "value" || kind == "settings" || kind == "fieldtexts" ||
+        kind == "keytexts")
+      return ParseKeyedContents(kind, line, i, &block->items);
     if (kind == "helpgroup") return ParseHelpGroup(line, i, &block->items);
     if (kind == "texts" || kind == "table" || kind == "fixed" || kind == "fields" || kind == "tables") {
       Item table;
@@ -486,7 +489,8 @@ class Parser {
     }
     if (AtEnd(line, kindAt)) return Fail(line.number, "`block` expects what the block holds");
     return Fail(line.number, "unknown block contents `" + line.tokens[kindAt].text +
-                                 "` (expected hex, data, texts, table, fixed, fields, tables, keys, words, fieldorder or helpgroup)");
+                                 "` (expected hex, data, texts, table, fixed, fields, tables, keys, words, fieldorder, helpgroup, "
+                                 "labels, links, value, settings, fieldtexts or keytexts)");
   }
 
   bool ParseHex(const Line& line, std::size_t& i, Item* item) {
@@ -556,6 +560,26 @@ class Parser {
       } else if (word == "key") {
         item.kind = Item::Kind::kKey;
         if (!Text(line, i, "`key`", &item.text) || !CheckKey(line.number, item.text)) return false;
+      } else if (word == "ckey" || word == "sizedkey") {
+        // A counted key (length byte and characters); `sizedkey KEY TEXT`
+        // puts a length byte before a counted key and a counted text.
+        std::string key, text;
+        if (!Text(line, i, "`" + word + "`", &key) || !CheckKey(line.number, key)) return false;
+        if (word == "sizedkey" && !Text(line, i, "`sizedkey` (its text)", &text)) return false;
+        const std::size_t textSize = text.size() < 255 ? 1 + text.size() : 3 + text.size();
+        if (word == "sizedkey" && 1 + key.size() + textSize > 255)
+          return Fail(line.number, "a `sizedkey` entry holds at most 255 bytes after its length byte");
+        if (word == "sizedkey") items->push_back(Scalar(Item::Kind::kByte, static_cast<std::int64_t>(1 + key.size() + textSize), line.number));
+        items->push_back(Scalar(Item::Kind::kByte, static_cast<std::int64_t>(key.size()), line.number));
+        item.kind = Item::Kind::kChars;
+        item.text = key;
+        if (word == "sizedkey") {
+          items->push_back(std::move(item));
+          item = Item();
+          item.line = line.number;
+          item.kind = Item::Kind::kText;
+          item.text = text;
+        }
       } else if (word == "hex") {
         if (!ParseHex(line, i, &item)) return false;
       } else if (word == "vpair") {
@@ -897,6 +921,152 @@ class Parser {
     }();
     if (!ParseItems(words, i, items)) return false;
     if (items->size() != before + 1) return Fail(line.number, "`thresholds` takes only numbers");
+    return true;
+  }
+
+  // Blocks read by key: field labels (2100), the link block (1500), a
+  // 32-bit value (2401), table settings (2165), field records with text
+  // numbers (2180), and records of two keys and a text (4156, 4157).
+  bool ParseKeyedContents(const std::string& kind, const Line& line, std::size_t i, std::vector<Item>* items) {
+    if (kind == "value") {
+      Item value = Scalar(Item::Kind::kLong, 0, line.number);
+      if (!Number(line, i, 0, 0xFFFFFFFFLL, "`value`", &value.value)) return false;
+      items->push_back(std::move(value));
+      return ExpectEndOfLine(line, i);
+    }
+    if (!ExpectEndOfLine(line, i)) return false;
+    Item table;
+    table.line = line.number;
+    Item links;  // the second table of a link block
+    links.kind = Item::Kind::kFixedTable;
+    links.line = line.number;
+    table.kind = Item::Kind::kFixedTable;
+    if (kind == "labels") table.kind = Item::Kind::kRecordTable, table.tableKind = 1;
+    if (kind == "keytexts") table.kind = Item::Kind::kRecordTable, table.tableKind = 0;
+    table.keyed = kind == "labels" || kind == "settings" || kind == "fieldtexts";
+    const std::string lineWord = kind == "labels" ? "label" : kind == "settings" ? "table"
+                                 : kind == "keytexts" ? "record" : "field";
+    for (;;) {
+      const Line* body;
+      if (!NextBodyLine(line.number, kind, &body)) return false;
+      if (IsEnd(*body)) break;
+      std::size_t j = 0;
+      const std::string word = Word(*body, j);
+      Element e;
+      e.line = body->number;
+      auto scalar = [&](Item::Kind k, std::int64_t v) { e.items.push_back(Scalar(k, v, body->number)); };
+      auto keyItem = [&](const std::string& what) {
+        Item key;
+        key.kind = Item::Kind::kKey;
+        key.line = body->number;
+        if (!Text(*body, j, what, &key.text) || !CheckKey(body->number, key.text)) return false;
+        e.items.push_back(std::move(key));
+        return true;
+      };
+      // Named numbers after the line's leading ones.
+      auto options = [&](std::initializer_list<const char*> names, std::int64_t* values, bool* given) {
+        while (!AtEnd(*body, j)) {
+          const std::size_t at = j;
+          const std::string name = Word(*body, j);
+          int n = 0, found = -1;
+          for (const char* candidate : names) {
+            if (name == candidate) found = n;
+            ++n;
+          }
+          if (found < 0) {
+            std::string list;
+            for (const char* candidate : names) list += std::string(list.empty() ? "" : ", ") + "`" + candidate + "`";
+            return Fail(body->number, "`" + lineWord + "` takes " + list + ", found `" + body->tokens[at].text + "`");
+          }
+          if (!Number(*body, j, -0x8000, 0xFFFF, "`" + name + "`", &values[found])) return false;
+          given[found] = true;
+        }
+        return true;
+      };
+      if (kind == "links" && word == "form") {
+        std::int64_t values[2] = {0, 0};
+        bool given[2] = {false, false};
+        if (!keyItem("`form`") || !options({"flag", "word"}, values, given)) return false;
+        if (values[0] < -0x80 || values[0] > 0xFF) return Fail(body->number, "a form's `flag` is one byte");
+        scalar(Item::Kind::kByte, values[0]);
+        scalar(Item::Kind::kWord, values[1]);
+        table.elements.push_back(std::move(e));
+        continue;
+      }
+      if (word != lineWord)
+        return Fail(body->number, "expected `" + lineWord + (kind == "links" ? "` or `form" : "") + "` or `end` in `" +
+                                      kind + "`, found `" + body->tokens[0].text + "`");
+      std::int64_t n = 0;
+      if (kind == "labels") {
+        std::string text;
+        if (!Number(*body, j, 1, 0xFFFF, "`label`", &n) || !Text(*body, j, "`label` (its text)", &text) ||
+            !ExpectEndOfLine(*body, j))
+          return false;
+        scalar(Item::Kind::kWord, n);
+        Item t;
+        t.kind = Item::Kind::kText;
+        t.line = body->number;
+        t.text = text;
+        e.items.push_back(std::move(t));
+      } else if (kind == "keytexts") {
+        std::string text;
+        if (!keyItem("`record`") || !keyItem("`record` (second key)") || !Text(*body, j, "`record` (its text)", &text) ||
+            !ExpectEndOfLine(*body, j))
+          return false;
+        Item t;
+        t.kind = Item::Kind::kText;
+        t.line = body->number;
+        t.text = text;
+        e.items.push_back(std::move(t));
+      } else if (kind == "links") {
+        // One record per field of the form, in field order: `field none`,
+        // or `field FORMINDEX FIELD [flag N]`.
+        if (!AtEnd(*body, j) && body->tokens[j].kind == Token::Kind::kWord && body->tokens[j].text == "none") {
+          ++j;
+          if (!ExpectEndOfLine(*body, j)) return false;
+          scalar(Item::Kind::kWord, 0xFFFF);
+          scalar(Item::Kind::kWord, 0);
+          scalar(Item::Kind::kByte, 0);
+        } else {
+          std::int64_t form = 0, field = 0, values[1] = {0};
+          bool given[1] = {false};
+          if (!Number(*body, j, 0, 0xFFFE, "`field` (forms record)", &form) ||
+              !Number(*body, j, 0, 0xFFFF, "`field` (linked field)", &field) || !options({"flag"}, values, given))
+            return false;
+          if (values[0] < -0x80 || values[0] > 0xFF) return Fail(body->number, "a link's `flag` is one byte");
+          scalar(Item::Kind::kWord, form);
+          scalar(Item::Kind::kWord, field);
+          scalar(Item::Kind::kByte, values[0]);
+        }
+        links.elements.push_back(std::move(e));
+        continue;
+      } else if (kind == "settings") {
+        // block 2165: {table number, byte 0, byte 1, flag, sort field}
+        std::int64_t values[3] = {0, 0, 0};
+        bool given[3] = {false, false, false};
+        if (!Number(*body, j, 1, 0xFFFF, "`table`", &n) || !options({"byte0", "byte1", "sortfield"}, values, given))
+          return false;
+        for (int k = 0; k < 2; ++k) {
+          if (values[k] < -0x80 || values[k] > 0xFF) return Fail(body->number, "`byte0` and `byte1` are single bytes");
+        }
+        scalar(Item::Kind::kWord, n);
+        scalar(Item::Kind::kByte, values[0]);
+        scalar(Item::Kind::kByte, values[1]);
+        scalar(Item::Kind::kByte, given[2] ? 1 : 0);
+        scalar(Item::Kind::kWord, values[2]);
+      } else {
+        // block 2180: {field index, A, B, text number T, presence flags}
+        std::int64_t values[3] = {0, 0, 0};
+        bool given[3] = {false, false, false};
+        if (!Number(*body, j, 1, 0xFFFF, "`field`", &n) || !options({"a", "b", "text"}, values, given)) return false;
+        scalar(Item::Kind::kWord, n);
+        for (int k = 0; k < 3; ++k) scalar(Item::Kind::kWord, values[k]);
+        scalar(Item::Kind::kByte, (given[0] ? 1 : 0) | (given[1] ? 2 : 0) | (given[2] ? 4 : 0));
+      }
+      table.elements.push_back(std::move(e));
+    }
+    items->push_back(std::move(table));
+    if (kind == "links") items->push_back(std::move(links));
     return true;
   }
 
