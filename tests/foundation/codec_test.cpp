@@ -235,6 +235,9 @@ TEST(Codec, UnpacksHandWorkedStreams) {
       // 4 bits once its weighted update has moved it to the top rank.
       {"method 2",
        "011 111111110 10000110 0000 01000110 111111111", "ab"},
+      // Current layout, method 3: the literal itself is a symbol of the
+      // literal table (rank 97 of 257 equal frequencies).
+      {"method 3", "111 111111110 01100001 111111111", "a"},
       // Older layout, method 0: a, b, then a match with high part 0, length
       // field 2 (+2) and distance 2, overlapping its own output; end.
       {"older method 0",
@@ -296,14 +299,21 @@ TEST(Codec, UnpackStopsAtTheDestinationLength) {
 }
 
 TEST(Codec, TruncatedStreamsAreCorrupt) {
-  const Bytes src = TextLike(3000, 11);
+  const Bytes src = TextLike(1200, 11);
+  Work work;
+  Bytes out(src.size() + 1);
   for (int level = 1; level <= 5; ++level) {
-    Bytes packed, out;
-    const std::int32_t n = Pack(level, src, &packed);
-    ASSERT_LT(n, 3000);
+    Bytes packed;
+    ASSERT_LT(Pack(level, src, &packed), 1200);
+    // Every cut before the last byte loses the end mark; the destination has
+    // room for more than the source, so only the end mark could stop it.
     for (std::size_t len = 0; len + 1 < packed.size(); ++len) {
+      // An exact-size copy, so a read past the cut shows as a sanitizer report.
       const Bytes cut(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(len));
-      ASSERT_EQ(Unpack(cut, src.size() + 1, &out), zbs::kCodecCorrupt) << level << " " << len;
+      ASSERT_EQ(UnpackBuffer(out.data(), out.size(), cut.data(), cut.size(), work.data(),
+                             zbs::kCodecWorkSize),
+                zbs::kCodecCorrupt)
+          << level << " " << len;
     }
   }
 }
