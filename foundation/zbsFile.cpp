@@ -97,6 +97,34 @@ zbsStatus zbsFile::Open(std::uint16_t code, bool binary) {
   return 0;
 }
 
+zbsStatus zbsFile::CreateUnique(const char* directory, const char* prefix, const char* suffix) {
+  if (m_file != nullptr) return zbs::kAlreadyOpen;
+  std::string dir = directory != nullptr ? directory : "";
+  std::string tail = suffix != nullptr ? suffix : "";
+  std::string name = std::string(prefix != nullptr ? prefix : "") + "XXXXXX" + tail;
+  if (name.find('/') != std::string::npos) return zbs::kBadArgument;
+  if (!dir.empty()) dir = ResolvePathCase(dir);
+  std::string path = dir.empty() ? name : dir.back() == '/' ? dir + name : dir + "/" + name;
+  errno = 0;
+  int fd = mkostemps(path.data(), static_cast<int>(tail.size()), O_CLOEXEC);
+  if (fd < 0) return MapLastDosError(zbs::kOpenRefused);
+  std::FILE* f = fdopen(fd, "w+b");
+  if (f == nullptr) {
+    zbsStatus st = MapLastDosError(zbs::kOpenRefused);
+    close(fd);
+    unlink(path.c_str());
+    return st;
+  }
+  m_file = f;
+  std::size_t slash = path.rfind('/');
+  m_directory = slash == std::string::npos ? "" : slash == 0 ? "/" : path.substr(0, slash);
+  m_fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+  m_lastOp = LastOp::kNone;
+  m_openCode = kUpdateCreate;
+  m_binary = true;
+  return 0;
+}
+
 zbsStatus zbsFile::Close() {
   if (m_file == nullptr) return 0;
   errno = 0;

@@ -62,6 +62,14 @@ class zbsFile : public zbsObject {
   int Exists() const;
 
   zbsStatus Open(std::uint16_t code, bool binary);
+  // Creates and opens (binary, for reading and writing) a new file with a
+  // unique name prefix + six characters + suffix in `directory` (empty: the
+  // working directory), readable and writable by the owner only; the file's
+  // path becomes that name. For writing a replacement beside the file it
+  // replaces: write, SyncToDisk, Close, RenameFile over the old one, then
+  // SyncDirectory. 106 when already open; a refused creation maps its error
+  // (default 113).
+  zbsStatus CreateUnique(const char* directory, const char* prefix, const char* suffix);
   bool IsOpen() const { return m_file != nullptr; }
   std::uint16_t GetOpenCode() const { return m_openCode; }
   // The handle is dropped even when closing fails.

@@ -195,6 +195,36 @@ TEST(File, RenameRemoveAndCreateDirectory) {
   EXPECT_EQ(CreateDirectoryPath((tmp / "a/b").c_str()), zbs::kFileNotFound);
 }
 
+TEST(File, ReplacementThroughAUniqueTemporaryFile) {
+  TempDir tmp;
+  tmp.Write("return.tax", "old contents");
+  zbsStatus st = 0;
+  zbsFile a, b;
+  ASSERT_EQ(a.CreateUnique(tmp.path().c_str(), "~", ".tmp"), 0);
+  ASSERT_EQ(b.CreateUnique(tmp.path().c_str(), "~", ".tmp"), 0);
+  EXPECT_STRNE(a.GetFileName(), b.GetFileName());
+  EXPECT_EQ(a.CreateUnique(tmp.path().c_str(), "~", ".tmp"), zbs::kAlreadyOpen);
+  EXPECT_STREQ(a.GetDirectory(), tmp.path().c_str());
+  EXPECT_EQ(a.GetFileName()[0], '~');
+  EXPECT_EQ(std::string(a.GetFileName()).substr(7), ".tmp");
+  struct stat info;
+  ASSERT_EQ(stat(a.GetFullPathText().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  EXPECT_EQ(a.Write("new contents", 12), 0);
+  EXPECT_EQ(a.SyncToDisk(), 0);
+  EXPECT_EQ(a.Close(), 0);
+  EXPECT_EQ(tmp.Read("return.tax"), "old contents");  // untouched until the rename
+  EXPECT_EQ(RenameFile(a.GetFullPathText().c_str(), (tmp / "return.tax").c_str()), 0);
+  EXPECT_EQ(SyncDirectory(tmp.path().c_str()), 0);
+  EXPECT_EQ(tmp.Read("return.tax"), "new contents");
+
+  zbsFile bad;
+  EXPECT_EQ(bad.CreateUnique((tmp / "missing").c_str(), "x", ""), zbs::kFileNotFound);
+  EXPECT_EQ(bad.CreateUnique(tmp.path().c_str(), "a/b", ""), zbs::kBadArgument);
+  EXPECT_EQ(st, 0);
+}
+
 TEST(File, PermissionErrorsMapToStatuses) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
   TempDir tmp;
