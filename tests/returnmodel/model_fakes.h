@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/zbsPtrArray.h"
+#include "returnmodel/zccPersistentBase.h"
 #include "returnmodel/ztfEventHub.h"
 #include "returnmodel/ztfModelNode.h"
 
@@ -24,6 +25,7 @@ class Engine : public ztfEngineNode {
 class Return : public ztfReturnNode {
  public:
   explicit Return(Engine* e) : engine(e), hub(&status, &e->hub, ztfHubLevel::kReturn) {}
+  ~Return() { zccDeleteAttachedObjects(&objects); }
   ztfEventHub* GetEventHub() override { return &hub; }
   ztfEngineNode* GetEngineNode() override { return engine; }
   zbsObArray* GetReturnObjectList() override { return &objects; }
@@ -39,6 +41,7 @@ class Return : public ztfReturnNode {
 class FormSet : public ztfFormSetNode {
  public:
   explicit FormSet(Return* r) : ret(r), hub(&status, &r->hub, ztfHubLevel::kFormSet) {}
+  ~FormSet() { zccDeleteAttachedObjects(&objects); }
   ztfEventHub* GetEventHub() override { return &hub; }
   ztfReturnNode* GetReturnNode() override { return ret; }
   zbsObArray* GetFormSetObjectList() override { return &objects; }
@@ -65,6 +68,10 @@ class Form : public ztfFormNode {
         hub(&status, &fs->hub, ztfHubLevel::kForm) {
     formObjects.Sort();
     fieldObjects.Sort();
+  }
+  ~Form() {
+    zccDeleteAttachedObjects(&formObjects);
+    zccDeleteAttachedObjects(&fieldObjects);
   }
   ztfEventHub* GetEventHub() override { return &hub; }
   ztfFormSetNode* GetFormSetNode() override { return formSet; }
