@@ -117,6 +117,16 @@ const ParseCase kParseCases[] = {
     {1, "42z", 510, 0, nullptr, 0},
     {1, "X", 0, 1, nullptr, 0},
     {7, "Some text ", 0, 0, "Some text ", 0},
+    {4, "12/25/98", 0, 0, "12/25/1998", 0},
+    {4, "122598", 0, 0, "12/25/1998", 0},
+    {4, "12251998", 0, 0, "12/25/1998", 0},
+    {4, "12/98", 0, 0, "12/01/1998", 0},  // month and year: day 1
+    {4, "2/29", 0, 0, "02/01/1929", 0},   // month and year come before month and day
+    {4, "13/45/98", 1, 0, "13/45/98", 0},  // digits that make no date
+    {4, "various", 0, 0, "various", 0},
+    {6, "12/25/98", 0, 0, "12/1998", 0},
+    {5, "12/98", 1, 0, "12/98", 0},  // month and year are not tried
+    {5, "2-29", 0, 0, "02/29", 0},
     {8, "123 45 6789", 0, 0, "123-45-6789", 0},
     {8, "123-45-6789", 0, 0, "123-45-6789", 0},
     {8, "12345", 0, 0, "123-45-0000", 0},
@@ -185,6 +195,14 @@ const FormatCase kFormatCases[] = {
     {3, 0, nullptr, 0, 0, 0, "~", 0},
     {0, 5, nullptr, 0, 1, 0, "unchanged", 0},
     {23, 5, nullptr, 0, 1, 0, "unchanged", 0},
+    {4, 0, "12/25/1998", 0, 1, 0, "12/25/98", 0},
+    {4, 0, "12/25/1998", 0, 1, 6, "25.12.1998", 0},
+    {4, 0, "12/25/1998", 0, 1, 1, "12/25/1998", 0},
+    {4, 0, "12/25/1998", 0x10, 0, 2, "122598~e", 0},
+    {4, 0, "various", 0, 1, 0, "various", 0},
+    {5, 0, "02/29", 0, 1, 3, "29.02", 0},
+    {6, 0, "12/1998", 0, 1, 1, "1298", 0},
+    {6, 0, "12/1998", 0, 1, 7, "12/1998", 0},
     {8, 0, "123456789", 0, 0, 0, "123456789~", 0},
     {8, 0, "123456789", 0, 1, 0, "123-45-6789", 0},
     {8, 0, "123456789", 0, 1, 1, "123/45/6789", 0},
@@ -402,6 +420,64 @@ TEST_F(ValueCellTest, DecimalsReadBack) {
   zfdValueCell digits = Parse(21, "1234567890", &status);
   EXPECT_EQ(digits.GetAsDecimal(d), zfd::kValueTooLarge);
   digits.Release();
+}
+
+TEST_F(ValueCellTest, DatesStoreAndReadBack) {
+  const zbsDate christmas(2451173);  // 25 December 1998
+  ASSERT_EQ(christmas.GetMonth(), 12);
+  ASSERT_EQ(christmas.GetDay(), 25);
+  struct Case {
+    std::uint8_t type;
+    const char* text;  // stored text, or null for the day number
+  } const cases[] = {{4, "12/25/1998"}, {5, "12/25"}, {6, "12/1998"}, {7, "12/25/1998"}, {10, nullptr}, {22, nullptr}};
+  for (const Case& c : cases) {
+    zfdValueCell cell;
+    cell.Init(c.type, 0, 0);
+    EXPECT_EQ(cell.SetDate(c.type, christmas, 0, local.index()), zbs::kOk);
+    if (c.text) {
+      EXPECT_EQ(Text(cell), c.text);
+    } else {
+      EXPECT_EQ(cell.GetPayload(), 2451173u);
+    }
+    zbsDate back;
+    EXPECT_EQ(cell.GetAsDate(back), zbs::kOk) << int{c.type};
+    if (c.type != 5 && c.type != 6) {
+      EXPECT_EQ(back, christmas) << int{c.type};
+    }
+    cell.Release();
+  }
+  zfdValueCell check;
+  check.Init(3, 1, 0);
+  EXPECT_EQ(check.SetDate(3, christmas, 0, local.index()), zfd::kNoDateForm);
+  zbsDate back(5);
+  EXPECT_EQ(check.GetAsDate(back), zfd::kBadDate);
+  EXPECT_EQ(back.GetJulianDay(), 0u);
+
+  zbsStatus status = zbs::kOk;
+  zfdValueCell year = Parse(21, "1998", &status);
+  EXPECT_EQ(year.GetAsDate(back), zbs::kOk);
+  EXPECT_EQ(back.GetMonth(), 1);
+  EXPECT_EQ(back.GetDay(), 1);
+  EXPECT_EQ(back.GetYear(), 1998);
+  year.Release();
+
+  zfdValueCell word = Parse(7, "Dec 25", &status);
+  EXPECT_EQ(word.GetAsDate(back), zfd::kBadDate);
+  word.Release();
+  zfdValueCell empty;
+  empty.Init(4, 0, 0);
+  EXPECT_EQ(empty.GetAsDate(back), zbs::kOk);
+  EXPECT_EQ(back.GetJulianDay(), 0u);
+
+  // A day number stored into a date cell becomes its text.
+  zfdValueCell date;
+  date.Init(4, 0, 0);
+  EXPECT_EQ(date.SetDecimal(4, zbsDecimal(2451173, 0), 0), zbs::kOk);
+  EXPECT_EQ(Text(date), "12/25/1998");
+  zbsDecimal asDecimal;
+  EXPECT_EQ(date.GetAsDecimal(asDecimal), zbs::kOk);
+  EXPECT_EQ(asDecimal.GetMantissa(), 2451173);
+  date.Release();
 }
 
 TEST(ValueLimits, ScalesAndLimits) {
