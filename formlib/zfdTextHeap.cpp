@@ -279,21 +279,19 @@ std::int32_t zfdTextHeapTable::Add(zbsStatus* status, zfdTextHeap* heap, std::in
     return -1;
   }
   try {
-    if (m_byIndex.size() <= static_cast<std::size_t>(index)) m_byIndex.resize(index + 1, nullptr);
+    if (m_position.size() <= static_cast<std::size_t>(index)) m_position.resize(index + 1, kNotFound);
     m_entries.push_back({static_cast<std::uint16_t>(index), heap});
   } catch (const std::bad_alloc&) {
     *status = zbs::kNoMemory;
     return -1;
   }
-  m_byIndex[index] = heap;
+  m_position[index] = static_cast<std::uint16_t>(m_entries.size() - 1);
+  if (index > m_largest) m_largest = static_cast<std::uint16_t>(index);
   return index;
 }
 
 std::uint16_t zfdTextHeapTable::Find(std::uint16_t index) const {
-  for (std::size_t i = 0; i < m_entries.size(); ++i) {
-    if (m_entries[i].index == index) return static_cast<std::uint16_t>(i);
-  }
-  return kNotFound;
+  return index < m_position.size() ? m_position[index] : kNotFound;
 }
 
 zfdTextHeap* zfdTextHeapTable::Remove(std::uint16_t index) {
@@ -301,20 +299,22 @@ zfdTextHeap* zfdTextHeapTable::Remove(std::uint16_t index) {
   if (at == kNotFound) return nullptr;
   zfdTextHeap* heap = m_entries[at].heap;
   m_entries[at] = m_entries.back();
+  m_position[m_entries[at].index] = at;
   m_entries.pop_back();
-  m_byIndex[index] = nullptr;
+  m_position[index] = kNotFound;
+  if (index == m_largest) {
+    m_largest = 0;
+    for (const Entry& e : m_entries) {
+      if (e.index > m_largest) m_largest = e.index;
+    }
+  }
   return heap;
 }
 
-std::int32_t zfdTextHeapTable::NextIndex() const {
-  std::int32_t largest = 0;
-  for (const Entry& e : m_entries) {
-    if (e.index > largest) largest = e.index;
-  }
-  return largest + 1;
-}
+std::int32_t zfdTextHeapTable::NextIndex() const { return m_entries.empty() ? 1 : m_largest + 1; }
 
 zfdTextHeapTable& GetTextHeapTable() {
-  static zfdTextHeapTable table;
-  return table;
+  // Never destroyed: cells released by static destructors still look it up.
+  static zfdTextHeapTable* const table = new zfdTextHeapTable;
+  return *table;
 }

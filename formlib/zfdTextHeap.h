@@ -182,7 +182,8 @@ class zfdTextHeapTable {
   std::int32_t Add(zbsStatus* status, zfdTextHeap* heap, std::int32_t index);
   // The heap under an index, or null.
   zfdTextHeap* Get(std::uint16_t index) const {
-    return index < m_byIndex.size() ? m_byIndex[index] : nullptr;
+    if (index >= m_position.size() || m_position[index] == kNotFound) return nullptr;
+    return m_entries[m_position[index]].heap;
   }
   // The position of an index in the table, or kNotFound.
   std::uint16_t Find(std::uint16_t index) const;
@@ -202,8 +203,11 @@ class zfdTextHeapTable {
   };
   std::vector<Entry> m_entries;
   std::uint16_t m_capacity;
-  // Direct lookup by index, for the reads of every text.
-  std::vector<zfdTextHeap*> m_byIndex;
+  // The position of every registered index (kNotFound for the others), so
+  // that the reads of every text find their heap at once.
+  std::vector<std::uint16_t> m_position;
+  // The largest registered index, 0 when none.
+  std::uint16_t m_largest = 0;
 };
 
 // The process-wide heap table.
