@@ -5,31 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "bytes_builder.h"
+#include "term_bytes.h"
 #include "formlib/zfdTermKind9Body.h"
 
 namespace {
 
 using fltest::Bytes;
 
-// Terms written byte by byte as the compiler lays them out.
-Bytes Kind2(std::uint16_t n) { return Bytes().U8(2).W(0).W(n); }
-Bytes Kind4(std::uint8_t b, std::uint16_t w1, std::uint16_t w2) { return Bytes().U8(4).U8(b).W(w1).W(w2); }
-Bytes Kind5(std::uint16_t n) { return Bytes().U8(5).W(n); }
-Bytes Kind3(std::uint8_t type, const std::string& text) { return Bytes().U8(3).U8(type).T(text); }
-// A path element (kind-10 body without its kind byte).
-Bytes Element(const std::string& name, std::uint8_t copyFromPath, const Bytes* index = nullptr) {
-  Bytes b;
-  b.U8(index ? 1 : 0).U8(copyFromPath).Key(name);
-  if (index) b.Raw(index->b);
-  return b;
-}
-Bytes Plain(const std::vector<Bytes>& records) { return fltest::RecordTable(0, records); }
-Bytes Call(std::uint32_t code, const std::vector<Bytes>& args) { return Bytes().U8(1).L(code).Raw(Plain(args).b); }
-Bytes Kind9(const std::string& text) {
-  return Bytes().U8(9).W(static_cast<std::uint16_t>(text.size())).W(static_cast<std::uint16_t>(text.size())).Raw(
-      std::vector<std::uint8_t>(text.begin(), text.end()));
-}
+using fltest::Call;
+using fltest::Element;
+using fltest::Kind2;
+using fltest::Kind3;
+using fltest::Kind4;
+using fltest::Kind5;
+using fltest::Kind9;
+using fltest::Plain;
 
 std::uint32_t Measure(const Bytes& b) {
   zfdCodeTerm term(b.data(), b.end());
