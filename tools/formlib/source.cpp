@@ -6,6 +6,8 @@
 #include <map>
 #include <utility>
 
+#include "tools/formlib/ruleterms.h"
+
 namespace formlibtool {
 
 std::string Diagnostic::Format() const {
@@ -481,6 +483,7 @@ class Parser {
         kind == "keytexts")
       return ParseKeyedContents(kind, line, i, &block->items);
     if (kind == "helpgroup") return ParseHelpGroup(line, i, &block->items);
+    if (kind == "routine" || kind == "namedentry") return ParseRuleBlock(kind, line, i, &block->items);
     if (kind == "texts" || kind == "table" || kind == "fixed" || kind == "fields" || kind == "tables") {
       Item table;
       if (!ParseTable(line, kindAt, &table)) return false;
@@ -490,7 +493,147 @@ class Parser {
     if (AtEnd(line, kindAt)) return Fail(line.number, "`block` expects what the block holds");
     return Fail(line.number, "unknown block contents `" + line.tokens[kindAt].text +
                                  "` (expected hex, data, texts, table, fixed, fields, tables, keys, words, fieldorder, helpgroup, "
-                                 "labels, links, value, settings, fieldtexts or keytexts)");
+                                 "labels, links, value, settings, fieldtexts, keytexts, routine or namedentry)");
+  }
+
+  // ---- rule code (tools/formlib/ruleterms.h) ----
+
+  // The tokens of a line from `from` on; parentheses split off bare words.
+  static RuleTokens RuleTokensOf(const Line& line, std::size_t from) {
+    RuleTokens out;
+    for (std::size_t k = from; k < line.tokens.size(); ++k) {
+      const Token& tok = line.tokens[k];
+      if (tok.kind == Token::Kind::kString) {
+        out.push_back({true, tok.text});
+      } else if (tok.kind == Token::Kind::kChar) {
+        out.push_back({false, std::to_string(static_cast<unsigned char>(tok.text[0]))});
+      } else {
+        std::string word;
+        for (char c : tok.text) {
+          if (c == '(' || c == ')') {
+            if (!word.empty()) out.push_back({false, word});
+            word.clear();
+            out.push_back({false, std::string(1, c)});
+          } else {
+            word.push_back(c);
+          }
+        }
+        if (!word.empty()) out.push_back({false, word});
+      }
+    }
+    return out;
+  }
+
+  // The tokens of a line from `from` on and, while a parenthesis is open,
+  // of the lines after it: rule code may spread over lines.
+  bool CollectRuleTokens(const Line& line, std::size_t from, RuleTokens* out) {
+    *out = RuleTokensOf(line, from);
+    auto depth = [](const RuleTokens& tokens) {
+      int d = 0;
+      for (const RuleToken& t : tokens) {
+        if (!t.quoted && t.text == "(") ++d;
+        if (!t.quoted && t.text == ")") --d;
+      }
+      return d;
+    };
+    for (int open = depth(*out); open > 0;) {
+      if (pos_ >= lines_.size()) return Fail(line.number, "`(` opened on this line is not closed");
+      const RuleTokens more = RuleTokensOf(lines_[pos_++], 0);
+      open += depth(more);
+      out->insert(out->end(), more.begin(), more.end());
+    }
+    return true;
+  }
+
+  // `routine [long]` or `namedentry ...` at token i of the line, with its
+  // body; appends the compiled bytes as one item.
+  bool ParseRuleBlock(const std::string& kind, const Line& line, std::size_t i, std::vector<Item>* items) {
+    Item item;
+    item.kind = Item::Kind::kHex;
+    item.line = line.number;
+    if (kind == "routine") {
+      if (!ParseRoutine(line, i, &item.bytes)) return false;
+    } else if (!ParseNamedEntry(line, i, &item.bytes)) {
+      return false;
+    }
+    items->push_back(std::move(item));
+    return true;
+  }
+
+  bool ParseRoutine(const Line& line, std::size_t i, Bytes* out) {
+    bool longForm = false;
+    if (!AtEnd(line, i)) {
+      if (Word(line, i) != "long") return Fail(line.number, "`routine` takes only `long`");
+      longForm = true;
+    }
+    if (!ExpectEndOfLine(line, i)) return false;
+    std::vector<Bytes> records;
+    for (;;) {
+      const Line* body;
+      if (!NextBodyLine(line.number, "routine", &body)) return false;
+      if (IsEnd(*body)) break;
+      Bytes record;
+      std::string error;
+      RuleTokens tokens;
+      if (!CollectRuleTokens(*body, 0, &tokens)) return false;
+      if (!ParseRoutineRecord(tokens, &record, &error)) return Fail(body->number, error);
+      records.push_back(std::move(record));
+    }
+    std::string error;
+    if (!BuildRecordBlock(records, longForm, out, &error)) return Fail(line.number, error);
+    return true;
+  }
+
+  bool ParseNamedEntry(const Line& line, std::size_t i, Bytes* out) {
+    NamedEntrySource entry;
+    const RuleTokens options = RuleTokensOf(line, i);
+    for (std::size_t k = 0; k < options.size();) {
+      const RuleToken& option = options[k++];
+      if (!option.quoted && option.text == "name" && k < options.size()) {
+        entry.hasName = true;
+        entry.name = options[k++].text;
+      } else if (!option.quoted && option.text == "words" && k + 3 <= options.size()) {
+        for (std::uint16_t& w : entry.words) {
+          std::int64_t v;
+          if (options[k].quoted || !ParseInteger(options[k].text, &v) || v < -0x8000 || v > 0xFFFF)
+            return Fail(line.number, "`words` takes three 16-bit numbers");
+          w = static_cast<std::uint16_t>(v);
+          ++k;
+        }
+      } else {
+        return Fail(line.number, "`namedentry` takes `name TEXT` and `words W6 W8 W10`, found `" + option.text + "`");
+      }
+    }
+    bool haveRoutine = false;
+    for (;;) {
+      const Line* body;
+      if (!NextBodyLine(line.number, "namedentry", &body)) return false;
+      if (IsEnd(*body)) break;
+      std::size_t j = 0;
+      const std::string word = Word(*body, j);
+      std::string error;
+      if (word == "routine") {
+        if (haveRoutine) return Fail(body->number, "a named entry holds one routine");
+        haveRoutine = true;
+        if (!ParseRoutine(*body, j, &entry.block)) return false;
+        continue;
+      }
+      Bytes* target = word == "params" ? &entry.params : word == "locals" ? &entry.locals : nullptr;
+      Bytes sub;
+      if (word == "sub") target = &sub;
+      if (target == nullptr)
+        return Fail(body->number, "expected `params`, `locals`, `sub`, `routine` or `end` in a named entry, found `" +
+                                      body->tokens[0].text + "`");
+      RuleTokens tokens;
+      if (!CollectRuleTokens(*body, j, &tokens)) return false;
+      std::size_t k = 0;
+      if (!ParseRuleFields(tokens, k, target, &error)) return Fail(body->number, error);
+      if (word == "sub") entry.subRecords.push_back(std::move(sub));
+    }
+    if (!haveRoutine) return Fail(line.number, "a named entry needs its `routine`");
+    std::string error;
+    if (!BuildNamedEntry(entry, out, &error)) return Fail(line.number, error);
+    return true;
   }
 
   bool ParseHex(const Line& line, std::size_t& i, Item* item) {
@@ -531,6 +674,8 @@ class Parser {
         Item table;
         if (!ParseTable(*line, 0, &table)) return false;
         items->push_back(std::move(table));
+      } else if (first == "routine" || first == "namedentry") {
+        if (!ParseRuleBlock(first, *line, 1, items)) return false;
       } else if (!ParseItems(*line, i, items)) {
         return false;
       }
@@ -610,7 +755,16 @@ class Parser {
           if (!Number(line, i, -0x8000, 0xFFFF, "`words`", &e.items.back().value)) return false;
           item.elements.push_back(std::move(e));
         }
-      } else if (word == "table" || word == "fixed" || word == "texts") {
+      } else if (word == "term" || word == "terms" || word == "rich") {
+        // Rule code reads the rest of the line as its fields.
+        item.kind = Item::Kind::kHex;
+        RuleTokens tokens;
+        if (!CollectRuleTokens(line, i - 1, &tokens)) return false;
+        std::size_t k = 0;
+        std::string error;
+        if (!ParseRuleFields(tokens, k, &item.bytes, &error)) return Fail(line.number, error);
+        i = line.tokens.size();
+      } else if (word == "table" || word == "fixed" || word == "texts" || word == "routine" || word == "namedentry") {
         return Fail(line.number, "`" + word + "` starts a line of its own");
       } else {
         return Fail(line.number, "unknown item `" + tok.text + "`");
