@@ -97,6 +97,14 @@ void zfdFormDefBase::GetTexts14And15(zbsId8* form, zbsId8* table) {
   if (table) table->Set(text);
 }
 
+zbsStatus zfdFormDefBase::GetFormFileName(zfdFormFileName* name) {
+  zbsString text;
+  GetFormFileText(text);
+  zbsStatus status = zbs::kOk;
+  ParseFormFileName(&status, text.GetText(), name);
+  return status;
+}
+
 // --- sources ---------------------------------------------------------------------------
 
 zbsStatus zfdFormDefBase::AppendSource(zfdLibrarySource* source) {

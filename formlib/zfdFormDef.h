@@ -18,6 +18,7 @@
 #include "foundation/zbsObject.h"
 #include "foundation/zbsString.h"
 #include "formlib/zfdFieldDirectory.h"
+#include "formlib/zfdFormFileName.h"
 #include "formlib/zfdLibraryBlock.h"
 
 class zfdFormLibrary;
@@ -86,6 +87,8 @@ class zfdFormDefBase : public zbsPooledObject {
   void GetTexts14And15(zbsId8* form, zbsId8* table);
   // The record text naming the form's form file.
   void GetFormFileText(zbsString& text) { GetRecordText(17, text); }
+  // Text 17 parsed as a form-file name: 10235 when it is not one.
+  zbsStatus GetFormFileName(zfdFormFileName* name);
 
   // --- sources
   std::uint16_t GetSourceCount() const { return static_cast<std::uint16_t>(m_sources.size()); }

@@ -48,6 +48,21 @@ zfdFormLibrary::zfdFormLibrary(zbsStatus* status, const char* filePattern, const
   m_folders = folders;
 }
 
+namespace {
+std::vector<std::string> PathTexts(const zbsPtrArray& folders) {
+  std::vector<std::string> texts;
+  for (std::uint16_t i = 0; i < folders.GetCount(); ++i) {
+    auto* path = static_cast<const zbsPath*>(folders.GetAt(i));
+    if (path != nullptr) texts.push_back(path->GetText());
+  }
+  return texts;
+}
+}  // namespace
+
+zfdFormLibrary::zfdFormLibrary(zbsStatus* status, const char* filePattern, const zbsPtrArray& folders,
+                               const zbsPath& programPath, std::uint16_t buildFlag)
+    : zfdFormLibrary(status, filePattern, PathTexts(folders), programPath.GetText(), buildFlag) {}
+
 zfdFormLibrary::~zfdFormLibrary() {
   // Sets first: they may list forms of the "ALL" set, which it deletes last.
   m_sets.DeleteAll();
@@ -271,6 +286,27 @@ zbsStatus zfdFormLibrary::LoadFormDefRecord(zfdFormDefSet* set, const std::vecto
   form->SetMaxCopies(TextNumber(texts, 10));
   form->SetKind(TextNumber(texts, 5));
   return form->PrependSource(source);
+}
+
+namespace {
+zfdFormLibrary::LinkedPairPreparer& Preparer() {
+  static zfdFormLibrary::LinkedPairPreparer preparer;
+  return preparer;
+}
+}  // namespace
+
+void zfdFormLibrary::SetLinkedPairPreparer(LinkedPairPreparer preparer) { Preparer() = std::move(preparer); }
+
+zbsStatus zfdFormLibrary::PrepareLinkedFormFiles() {
+  zbsStatus first = zbs::kOk;
+  for (std::uint16_t i = 0; i < m_sets.GetCount(); ++i) {
+    zfdFormDefSet* set = GetFormSet(i);
+    zfdFormDefSet* linked = nullptr;
+    if (set->HasFlagBit11() || set->GetLinkedSet(&linked) != zbs::kOk) continue;
+    zbsStatus status = Preparer() ? Preparer()(set, linked) : zbs::kOk;
+    if (first == zbs::kOk) first = status;
+  }
+  return first;
 }
 
 void zfdFormLibrary::MergeAllSet() {

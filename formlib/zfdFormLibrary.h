@@ -9,12 +9,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "foundation/status.h"
 #include "foundation/zbsPtrArray.h"
 #include "foundation/zbsObject.h"
+#include "foundation/zbsPath.h"
 #include "foundation/zbsPtrArray.h"
 #include "formlib/zfdDefinitionCache.h"
 #include "formlib/zfdFormDef.h"
@@ -31,6 +33,10 @@ class zfdFormLibrary : public zbsObject {
   // 216 when the folder list is empty.
   zfdFormLibrary(zbsStatus* status, const char* filePattern, const std::vector<std::string>& folders,
                  const std::string& programPath, std::uint16_t buildFlag);
+  // The same with the folders as an array of zbsPath and the program path as
+  // a zbsPath, as the engine holds them.
+  zfdFormLibrary(zbsStatus* status, const char* filePattern, const zbsPtrArray& folders, const zbsPath& programPath,
+                 std::uint16_t buildFlag);
   ~zfdFormLibrary() override;
   zfdFormLibrary(const zfdFormLibrary&) = delete;
   zfdFormLibrary& operator=(const zfdFormLibrary&) = delete;
@@ -56,11 +62,21 @@ class zfdFormLibrary : public zbsObject {
   std::uint32_t GetFormFileSum() const { return m_formFileSum; }
   void AddToFormFileSum(std::uint32_t stamp) { m_formFileSum += stamp; }
   void GetPath(std::string& path) const { path = m_programPath; }
+  // The program path given by the engine; 0 or the status of setting it.
+  zbsStatus GetPath(zbsPath& path) const { return path.SetPath(m_programPath.c_str()); }
 
   // Whether a file's extension (without its dot) matches the pattern: both
   // in upper case, one position at a time, "A,B" meaning either character
   // and "?" any character but an underscore.
   static bool MatchesPattern(const char* pattern, const char* extension);
+
+  // Prepares the form files of a form set and the set it is linked to; the
+  // form-file code installs it (none installed: nothing to prepare).
+  using LinkedPairPreparer = std::function<zbsStatus(zfdFormDefSet* set, zfdFormDefSet* linked)>;
+  static void SetLinkedPairPreparer(LinkedPairPreparer preparer);
+  // For each set that names a linked set (flag bit 11 clear), prepares that
+  // pair; answers the first failure and goes on with the others.
+  zbsStatus PrepareLinkedFormFiles();
 
   // Reads one library file: its groups become definitions.
   zbsStatus LoadLibraryFile(const std::string& path, std::time_t modified);

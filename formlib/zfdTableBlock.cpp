@@ -179,6 +179,51 @@ zbsStatus zfdWordKeyedBlock::FindByWord(std::uint16_t key, zfdBlockItem& item) c
   return zfd::kNotFound;
 }
 
+zbsStatus zfdNestedTableBlock::FindTable(std::uint16_t fieldIndex, zfdTextTableItem& item) const {
+  KeyedWrapper record(item);
+  int low = 0, high = int{GetRecordCount()} - 1;
+  while (low <= high) {
+    int middle = (low + high) / 2;
+    BindRecord(static_cast<std::uint16_t>(middle), record);
+    if (!record.IsBound()) break;
+    if (record.GetKey() == fieldIndex) return zbs::kOk;
+    if (record.GetKey() < fieldIndex)
+      low = middle + 1;
+    else
+      high = middle - 1;
+  }
+  item.Unbind();
+  return zfd::kNotFound;
+}
+
+zbsStatus zfdNestedTableBlock::GetText(std::uint16_t fieldIndex, std::uint16_t k, zbsString& text) const {
+  zfdTextTableItem item;
+  zbsStatus status = FindTable(fieldIndex, item);
+  zfdRecordTable table;
+  if (status == zbs::kOk) item.BindTable(table);
+  zfdCountedText entry;
+  table.BindRecord(k, entry);
+  zbsStatus assigned = entry.AssignTo(text);
+  return status != zbs::kOk ? status : assigned;
+}
+
+zbsStatus zfdOptionalValuesBlock::FindByKey(std::uint16_t key, zfdOptionalValuesRecord& record) const {
+  KeyedWrapper element(record);
+  int low = 0, high = int{GetRecordCount()} - 1;
+  while (low <= high) {
+    int middle = (low + high) / 2;
+    BindElement(static_cast<std::uint16_t>(middle), element);
+    if (!element.IsBound()) break;
+    if (element.GetKey() == key) return zbs::kOk;
+    if (element.GetKey() < key)
+      low = middle + 1;
+    else
+      high = middle - 1;
+  }
+  record.Unbind();
+  return zfd::kNotFound;
+}
+
 // --- field order ----------------------------------------------------------------------------
 
 void zfdFieldOrderBlock::UnbindAll() {

@@ -158,6 +158,26 @@ class zfdTextTableBlock : public zfdTableBlock {
   zbsStatus GetTableText(std::uint16_t n, std::uint16_t k, zbsString& text) const;
 };
 
+// Block 2170: one record per field index, a 16-bit key followed by a kind-0
+// table of counted texts; the records are sorted by key.
+class zfdNestedTableBlock : public zfdTableBlock {
+ public:
+  explicit zfdNestedTableBlock(zfdFormDefBase* form) : zfdTableBlock(form, 2170, 1, false, false) {}
+  // Binds the item to the text table of the field's record; 200 when absent.
+  zbsStatus FindTable(std::uint16_t fieldIndex, zfdTextTableItem& item) const;
+  // Text k of the field's table (empty and 200 when the field has none).
+  zbsStatus GetText(std::uint16_t fieldIndex, std::uint16_t k, zbsString& text) const;
+};
+
+// Block 2160: a fixed table, sorted by key, of a 16-bit key followed by an
+// optional-values record.
+class zfdOptionalValuesBlock : public zfdFixedTableBlock {
+ public:
+  explicit zfdOptionalValuesBlock(zfdFormDefBase* form) : zfdFixedTableBlock(form, 2160, true, false) {}
+  // Binds the record of the key; 200 (record unbound) when absent.
+  zbsStatus FindByKey(std::uint16_t key, zfdOptionalValuesRecord& record) const;
+};
+
 // Records beginning with a 16-bit key (blocks 2101 and 4121).
 class zfdWordKeyedBlock : public zfdTableBlock {
  public:

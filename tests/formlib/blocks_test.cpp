@@ -281,6 +281,30 @@ TEST(zfdSimpleBlocks, FormSetAndFormBlocks) {
   EXPECT_EQ(keyed.FindByWord(3, value), 200);
   keyed.Close();
 
+  zfdNestedTableBlock nested(form);
+  ASSERT_EQ(nested.Open(), 0);
+  EXPECT_EQ(nested.GetText(1, 1, text), 0);
+  EXPECT_EQ(Str(text), "uno");
+  EXPECT_EQ(nested.GetText(2, 0, text), 200);
+  EXPECT_EQ(Str(text), "");
+  nested.Close();
+
+  zfdOptionalValuesBlock optional(form);
+  ASSERT_EQ(optional.Open(), 0);
+  zfdOptionalValuesRecord values;
+  std::int32_t v = 0;
+  std::int16_t c = 0;
+  ASSERT_EQ(optional.FindByKey(4, values), 0);
+  EXPECT_EQ(values.GetA(&v), 1);
+  EXPECT_EQ(v, -1);
+  EXPECT_EQ(values.GetB(&v), 1);
+  EXPECT_EQ(values.GetC(&c), 0);
+  ASSERT_EQ(optional.FindByKey(1, values), 0);
+  EXPECT_EQ(values.GetC(&c), 1);
+  EXPECT_EQ(c, 7);
+  EXPECT_EQ(optional.FindByKey(2, values), 200);
+  optional.Close();
+
   // Field order, written out (SIMPLEF) and declared (SIMPLEG).
   for (const char* name : {"SIMPLEF", "SIMPLEG"}) {
     SCOPED_TRACE(name);

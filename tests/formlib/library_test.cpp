@@ -87,6 +87,9 @@ TEST(zfdFormLibrary, LoadsTwoFoldersWithSubfolders) {
   EXPECT_EQ(busForm->GetSource(0)->GetGroup(), f1040->GetSource(0)->GetGroup());
   EXPECT_EQ(busForm->GetRecordId(), 18001);
 
+  zfdFormFileName fileName;
+  EXPECT_EQ(f1040->GetFormFileName(&fileName), 10235);  // "F1040.ALC" is not a form-file name
+
   zfdFormDef* scha = federal->Find("SCHA");
   scha->GetLongTitle(text);
   EXPECT_EQ(Str(text), "Schedule A");  // no long title: the title
@@ -109,6 +112,85 @@ TEST(zfdFormLibrary, LoadsTwoFoldersWithSubfolders) {
   zfdFormDef* st100 = library->FindForm("STATE1")->Find("ST100");
   ASSERT_NE(st100, nullptr);
   EXPECT_EQ(IndexedText(st100, 2100, 1), "Line 2");
+}
+
+TEST(zfdFormLibrary, FoldersAsPaths) {
+  LibraryFolder folder;
+  folder.Build({LibraryFolder::Fixture("two_folders.formlib")});
+  zbsStatus status = 0;
+  zbsPath one(&status, folder.Path("one").c_str()), two(&status, folder.Path("two").c_str());
+  zbsPtrArray folders;
+  folders.Add(&one);
+  folders.Add(&two);
+  zfdFormLibrary library(&status, zfdFormLibrary::kDefaultPattern, folders, one, 1);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(library.Load(), 0);
+  EXPECT_EQ(library.GetFormSetCount(), 3);
+  zbsPath program;
+  ASSERT_EQ(library.GetPath(program), 0);
+  EXPECT_TRUE(program.Equals(one));
+}
+
+// Sets linked through block 1400; a set with bit 11 refers to a master set.
+TEST(zfdFormLibrary, LinkedAndMasterSets) {
+  LibraryFolder folder;
+  folder.Build({LibraryFolder::Inline(R"(
+file "L.FL1"
+  group
+    formset STATE
+      number 1
+    end
+    block 1400 texts
+      "" "FED"
+    end
+  end
+  group
+    formset FED
+      number 1
+    end
+  end
+  group
+    formset PART
+      number 1
+      flags 0x800
+    end
+    block 1400 texts
+      "FED"
+    end
+  end
+  group
+    formset LOOSE
+      number 1
+    end
+    block 1400 texts
+      "" "NOSUCH"
+    end
+  end
+end
+)")});
+  zbsStatus status = 0;
+  auto library = folder.Load({""}, &status);
+  ASSERT_EQ(status, 0);
+  zfdFormDefSet *state = library->FindForm("STATE"), *fed = library->FindForm("FED"), *part = library->FindForm("PART");
+  zfdFormDefSet* found = nullptr;
+  EXPECT_EQ(state->GetLinkedSet(&found), 0);
+  EXPECT_EQ(found, fed);
+  EXPECT_TRUE(state->HasLinkedSet());
+  EXPECT_EQ(state->GetMasterSet(&found), 221);
+  EXPECT_EQ(fed->GetLinkedSet(&found), 223);  // no block 1400
+  EXPECT_EQ(part->GetLinkedSet(&found), 222);
+  EXPECT_EQ(part->GetMasterSet(&found), 0);
+  EXPECT_EQ(found, fed);
+  EXPECT_EQ(library->FindForm("LOOSE")->GetLinkedSet(&found), 224);
+
+  std::vector<std::string> prepared;
+  zfdFormLibrary::SetLinkedPairPreparer([&](zfdFormDefSet* set, zfdFormDefSet* linked) -> zbsStatus {
+    prepared.push_back(std::string(set->GetName()) + ">" + linked->GetName());
+    return 17;
+  });
+  EXPECT_EQ(library->PrepareLinkedFormFiles(), 17);
+  zfdFormLibrary::SetLinkedPairPreparer(nullptr);
+  EXPECT_EQ(prepared, std::vector<std::string>{"STATE>FED"});
 }
 
 TEST(zfdFormLibrary, HigherNumberWinsWhateverTheOrder) {
@@ -161,9 +243,13 @@ TEST(zfdFormLibrary, AllSetFormsJoinEveryOtherSet) {
 
 TEST(zfdFormLibrary, EmptyAndMissingFolders) {
   zbsStatus status = 0;
-  zfdFormLibrary none(&status, nullptr, {}, "", 1);
+  zfdFormLibrary none(&status, nullptr, std::vector<std::string>{}, "", 1);
   EXPECT_EQ(status, 216);
   EXPECT_EQ(none.Load(), 216);
+  status = 0;
+  zbsPtrArray noPaths;
+  zfdFormLibrary noneEither(&status, nullptr, noPaths, zbsPath(), 1);
+  EXPECT_EQ(status, 216);
 
   LibraryFolder folder;
   std::filesystem::create_directories(folder.Path("empty/sub"));
