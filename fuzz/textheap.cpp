@@ -1,0 +1,70 @@
+// Reads a saved text heap from arbitrary bytes. The first input byte picks
+// the form (current layouts raw or compressed, or the old form) and the
+// reader's byte order; the rest is the stream. A heap that reads back must
+// survive use: every text is readable, compaction, stores, frees and writing
+// touch nothing outside its blocks.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/zbsCompressedBlock.h"
+#include "foundation/zbsStream.h"
+#include "foundation/zbsStreamReader.h"
+#include "formlib/zfdTextHeap.h"
+
+namespace {
+
+class Bytes : public zbsStream {
+ public:
+  Bytes(zbsStatus* st, std::uint32_t mode, const std::uint8_t* data, std::size_t size)
+      : zbsStream(st, mode), data_(data), size_(size) {}
+  zbsStatus Seek(std::int32_t) override { return zbs::kNotSupported; }
+  std::int32_t Tell() override { return 0; }
+  std::uint32_t ReadDevice(std::uint8_t* buffer, std::uint32_t length) override {
+    const std::size_t n = std::min<std::size_t>(length, size_ - read_);
+    if (n > 0) std::memcpy(buffer, data_ + read_, n);
+    read_ += n;
+    return static_cast<std::uint32_t>(n);
+  }
+  zbsStatus WriteDevice(const std::uint8_t*, std::uint32_t) override { return 0; }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t read_ = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  static const bool ready = InitCompression() == 0;
+  if (!ready) std::abort();
+  const int form = data[0] % 3;
+  const std::uint16_t order = (data[0] & 0x80) ? 1 : 0;
+  zbsStatus st = 0;
+  Bytes in(&st, zbsStream::kBinary | zbsStream::kInput, data + 1, size - 1);
+  zbsSwapStreamReader reader(&st, &in, order);
+  zfdTextHeap heap;
+  const zbsStatus result = form == 2 ? heap.ReadOld(&reader) : heap.Read(&reader, form == 0 ? 9 : 10);
+  if (result != 0) {
+    if (heap.GetSlotCapacity() != 0 || heap.GetBlockCount() != 0) std::abort();
+    return 0;
+  }
+  std::uint32_t texts = 0;
+  for (std::uint32_t s = 0; s < heap.GetSlotCapacity(); ++s) {
+    if (const char* text = heap.GetTextPointer(static_cast<std::uint16_t>(s))) {
+      texts += std::strlen(text) < 65000 ? 1 : 0;
+    }
+  }
+  if (texts != heap.GetTextCount()) std::abort();
+  for (std::uint32_t s = 0; s < heap.GetSlotCapacity(); s += 3) heap.FreeSlot(static_cast<std::uint16_t>(s));
+  heap.CompactAll();
+  zbsStatus add = 0;
+  heap.AddText(&add, "added text");
+  Bytes out(&st, zbsStream::kBinary | zbsStream::kOutput, nullptr, 0);
+  heap.Write(&out);
+  return 0;
+}
