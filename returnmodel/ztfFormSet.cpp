@@ -1,0 +1,565 @@
+#include "returnmodel/ztfFormSet.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "formlib/zfdFormDef.h"
+#include "formlib/zfdFormLibrary.h"
+#include "formlib/zfdKeyedTextBlock.h"
+#include "foundation/zbsStream.h"
+#include "foundation/zbsStreamReader.h"
+#include "returnmodel/objectsection.h"
+#include "returnmodel/zccPersistentBase.h"
+#include "returnmodel/ztfReturnFileHeader.h"
+#include "returnmodel/ztfSeekTable.h"
+#include "returnmodel/ztfTaxReturn.h"
+
+namespace {
+
+bool IsWrittenForm(ztfFormSetMember* form, std::uint16_t type) {
+  const std::uint16_t kind = form->GetKind();
+  return form->GetSharingClass() == type && kind != zfdFormDef::kChild &&
+         kind != zfdFormDef::kSupportingDetails;
+}
+
+ztfFormMaker s_formMaker = nullptr;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// ztfAbstractFormSet
+
+int ztfAbstractFormSet::Compare(const zbsObject* other) const {
+  const int c = std::strcmp(GetName(), static_cast<const ztfAbstractFormSet*>(other)->GetName());
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+std::uint32_t ztfAbstractFormSet::GetCounter(std::uint16_t type) const {
+  if (type == ztfRecordType::kLinked) return m_linkedCounter;
+  if (type == ztfRecordType::kShared) return m_sharedCounter;
+  return m_changeCounter;
+}
+
+void ztfAbstractFormSet::BumpCounter(std::uint16_t type) {
+  if (type == ztfRecordType::kLinked) {
+    ++m_linkedCounter;
+    m_linkedChanged = 1;
+  } else if (type == ztfRecordType::kShared) {
+    ++m_sharedCounter;
+    m_sharedChanged = 1;
+  } else {
+    ++m_changeCounter;
+  }
+}
+
+std::uint16_t ztfAbstractFormSet::IsPartChanged(std::uint16_t type) const {
+  if (type == ztfRecordType::kLinked) return m_linkedChanged;
+  if (type == ztfRecordType::kShared) return m_sharedChanged;
+  return 1;
+}
+
+void ztfAbstractFormSet::SetCollapsibleWorksheets(std::uint16_t flag) {
+  if (flag != m_collapsible) MarkModified();
+  m_collapsible = flag;
+}
+
+void ztfAbstractFormSet::RecordFirstFailure(zbsStatus status, const zbsId8& nameKey) {
+  if (m_failureStatus != 0) return;
+  m_failureStatus = status;
+  m_failureKey = nameKey;
+}
+
+void ztfAbstractFormSet::GetFirstFailure(zbsStatus* status, zbsId8* nameKey) const {
+  if (status != nullptr) *status = m_failureStatus;
+  if (nameKey != nullptr) *nameKey = m_failureKey;
+}
+
+std::uint16_t ztfAbstractFormSet::IsVersionAtLeast6() const {
+  const std::size_t first = m_version.find('.');
+  if (first == std::string::npos) return 0;
+  const std::size_t second = m_version.find('.', first + 1);
+  if (second == std::string::npos) return 0;
+  if (std::atol(m_version.substr(0, first).c_str()) < 6) return 0;
+  return std::atol(m_version.c_str() + second + 1) != 0 ? 1 : 0;
+}
+
+void ztfAbstractFormSet::SetCompatibility(const std::uint32_t* sum, std::uint16_t a,
+                                          std::uint16_t b, std::uint16_t c) {
+  const ztfTaxReturnBase* ret = GetReturn();
+  const zfdFormLibrary* library = ret != nullptr ? ret->GetFormLibrary() : nullptr;
+  const std::uint32_t* passed =
+      sum != nullptr && library != nullptr && *sum == library->GetFormFileSum() ? sum : nullptr;
+  m_compatibility = passed != nullptr && a != 0 && b == c && IsVersionAtLeast6() ? 1 : 0;
+  m_secondCompatibility = m_compatibility == 1 && b == 1 ? 0 : 1;
+}
+
+zbsStatus ztfAbstractFormSet::WriteBinary(zbsStream* stream, std::uint16_t /*writtenBy*/,
+                                          std::uint32_t formFileSum, std::uint16_t clearModified,
+                                          std::uint16_t /*writtenByFlag*/, std::uint16_t type) {
+  ztfFormSetRecordHead head;
+  head.name = type == ztfRecordType::kShared ? kSharedForAllName : GetName();
+  head.collapsible = static_cast<std::uint8_t>(m_collapsible);
+  if (type == ztfRecordType::kOwn) {
+    head.counters[0] = m_changeCounter;
+    head.counters[1] = m_sharedCounter;
+    head.counters[2] = m_linkedCounter;
+  } else {
+    head.counters[0] = GetCounter(type);
+  }
+  head.flags = GetKindFlags();
+  head.formFileSum = formFileSum;
+  zbsStatus st = WriteFormSetRecordHead(stream, head);
+  if (st != 0) return st;
+
+  std::uint16_t written = 0;
+  for (std::uint16_t i = 0; i < GetFormCount(); ++i) {
+    if (IsWrittenForm(GetFormAt(i), type)) ++written;
+  }
+  ztfSeekTable table(&st, ztfSection::kForms, static_cast<std::uint16_t>(written + 1));
+  if ((st = table.Write(stream)) != 0) return st;
+  for (std::uint16_t i = 0; i < GetFormCount() && st == 0; ++i) {
+    ztfFormSetMember* form = GetFormAt(i);
+    if (!IsWrittenForm(form, type)) continue;
+    table.RecordCurrent(&st, stream);
+    if (st == 0) st = form->WriteForm(stream);
+  }
+  table.RecordCurrent(&st, stream);
+  if (st == 0) st = table.Rewrite(stream);
+  if (st == 0 && clearModified != 0) {
+    m_modified = 0;
+    m_libraryChanged = 0;
+  }
+  return st;
+}
+
+zbsStatus ztfAbstractFormSet::ReadBinary(zbsStreamReader* reader, std::uint16_t type,
+                                         zbsId8* failedForm) {
+  ztfFormSetRecordHead head;
+  zbsStatus st = ReadFormSetRecordHead(reader, &head);
+  if (st != 0) return st;
+  if (type == ztfRecordType::kOwn) {
+    m_changeCounter = head.counters[0];
+    if (head.tag == ztfRecordTag::kCurrent) {
+      m_sharedCounter = head.counters[1];
+      m_linkedCounter = head.counters[2];
+    }
+    m_collapsible = head.collapsible;
+    SetKindFlags(head.flags);
+  } else if (type == ztfRecordType::kLinked && head.counters[0] != m_linkedCounter) {
+    m_linkedCounter = head.counters[0];
+    m_linkedChanged = 1;
+  } else if (type == ztfRecordType::kShared && head.counters[0] != m_sharedCounter) {
+    m_sharedCounter = head.counters[0];
+    m_sharedChanged = 1;
+  }
+  const ztfTaxReturnBase* ret = GetReturn();
+  const zfdFormLibrary* library = ret != nullptr ? ret->GetFormLibrary() : nullptr;
+  if (library != nullptr && (!head.hasFormFileSum || head.formFileSum != library->GetFormFileSum())) {
+    m_libraryChanged = 1;
+  }
+
+  // The forms section: one entry per form, then the end of the section.
+  ztfSeekTable table(ztfSection::kForms);
+  st = table.Read(reader);
+  if (st != 0 && st != zbs::kEndOfFile) return st;
+  const std::uint16_t forms = table.GetUsed() > 0 ? static_cast<std::uint16_t>(table.GetUsed() - 1) : 0;
+  PostFormCountEvent(forms);
+  for (std::uint16_t n = 0; n < forms; ++n) {
+    if ((st = table.SeekTo(reader->GetStream(), n)) != 0) return st;
+    st = 0;
+    ztfFormSetMember* form = CreateForm(&st);
+    if (form == nullptr) return st != 0 ? st : zbs::kNoMemory;
+    st = form->ReadForm(reader);
+    if (st == zbs::kEndOfFile) st = 0;
+    if (st != 0) {
+      const zbsId8 key = form->GetNameKey();
+      RecordFirstFailure(st, key);
+      if (failedForm != nullptr) *failedForm = key;
+      form->Remove();
+      return st;
+    }
+  }
+  if (table.GetUsed() > 0) return table.SeekToEnd(reader->GetStream());
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// ztfFormSetBase
+
+ztfFormSetBase::ztfFormSetBase(zbsStatus* status, ztfTaxReturnBase* ret, const char* name)
+    : m_return(ret) {
+  Init(status);
+  if (*status == 0) {
+    m_name.SetText(name);
+    if (Lookup(name) != 0) *status = ztf::kNoFormSetDefinition;
+  }
+  if (*status == 0) {
+    RecomputeKindFlags();
+    if (!m_definition->HasFlagBit11()) m_return->AddFormSet(this);
+  }
+  if (m_hub) {
+    ztfFormSetCreatedEvent event(nullptr, this);
+    PostEvent(&event);
+  }
+}
+
+ztfFormSetBase::ztfFormSetBase(zbsStatus* status, ztfTaxReturnBase* ret, zfdFormDefSet* definition)
+    : m_return(ret) {
+  Init(status);
+  if (*status == 0 && definition == nullptr) *status = zbs::kBadArgument;
+  if (*status == 0) {
+    m_definition = definition;
+    m_name.SetText(definition->GetName());
+    RecomputeKindFlags();
+    m_return->AddFormSet(this);
+  }
+  if (m_hub) {
+    ztfFormSetCreatedEvent event(nullptr, this);
+    PostEvent(&event);
+  }
+}
+
+ztfFormSetBase::ztfFormSetBase(zbsStatus* status, ztfTaxReturnBase* ret) : m_return(ret) {
+  Init(status);
+  if (m_hub) {
+    ztfFormSetCreatedEvent event(nullptr, this);
+    PostEvent(&event);
+  }
+}
+
+void ztfFormSetBase::Init(zbsStatus* status) {
+  if (*status != 0) return;
+  if (m_return == nullptr) {
+    *status = zbs::kBadArgument;
+    return;
+  }
+  m_hub.reset(new (std::nothrow) ztfEventHub(status, m_return->GetEventHub(), ztfHubLevel::kFormSet));
+  if (!m_hub && *status == 0) *status = zbs::kNoMemory;
+}
+
+ztfFormSetBase::~ztfFormSetBase() {
+  if (m_hub && !m_return->IsBeingDestroyed()) {
+    ztfFormSetDestroyedEvent event(nullptr, this);
+    PostEvent(&event);
+  }
+  m_destroying = 1;
+  // Each form leaves both lists through RemoveForm before it is deleted.
+  while (!m_forms.empty()) {
+    ztfFormSetMember* form = m_forms.back();
+    form->Remove();
+    if (!m_forms.empty() && m_forms.back() == form) m_forms.pop_back();
+  }
+  m_bySerial.clear();
+  zccDeleteAttachedObjects(&m_objects);
+  if (m_return != nullptr) m_return->RemoveFormSet(this);
+  m_hub.reset();
+}
+
+zbsStatus ztfFormSetBase::Lookup(const char* name) {
+  const ztfTaxReturnBase* ret = m_return;
+  const zfdFormLibrary* library = ret->GetFormLibrary();
+  m_definition = library != nullptr ? library->FindForm(name) : nullptr;
+  return m_definition != nullptr ? 0 : ztf::kNoFormSetDefinition;
+}
+
+ztfReturnNode* ztfFormSetBase::GetReturnNode() { return m_return; }
+
+void ztfFormSetBase::SetModified() {
+  ztfAbstractFormSet::MarkModified();
+  m_return->SetModified();
+}
+
+zbsStatus ztfFormSetBase::Rename(const char* name) {
+  m_name.SetText(name);
+  m_active = nullptr;
+  if (Lookup(name) != 0) return ztf::kRenameUnknown;
+  RecomputeKindFlags();
+  m_return->AddFormSet(this);
+  return 0;
+}
+
+ztfFormSetMember* ztfFormSetBase::FindFormMatching(const zbsId8& nameKey, std::uint32_t serial) const {
+  for (ztfFormSetMember* form : m_forms) {
+    if (form->GetNameKey() == nameKey && (serial == 0 || form->GetSerial() == serial)) return form;
+  }
+  return nullptr;
+}
+
+ztfFormSetMember* ztfFormSetBase::GetFormAt(std::uint16_t index) const {
+  return index < m_forms.size() ? m_forms[index] : nullptr;
+}
+
+zccPersistentBase* ztfFormSetBase::FindPersistentObject(std::uint16_t classId) const {
+  for (std::uint16_t i = 0; i < m_objects.GetCount(); ++i) {
+    zbsObject* object = m_objects.GetAt(i);
+    if (object->GetTypeId() == classId) return static_cast<zccPersistentBase*>(object);
+  }
+  return nullptr;
+}
+
+ztfFormSetMember* ztfFormSetBase::FindForm(const zbsId8& nameKey, std::uint16_t copy) const {
+  for (ztfFormSetMember* form : m_forms) {
+    if (form->GetNameKey() == nameKey && form->GetCopyNumber() == copy) return form;
+  }
+  return nullptr;
+}
+
+ztfFormSetMember* ztfFormSetBase::FindFormOfDefinition(const zfdFormDefBase* definition,
+                                                       std::uint16_t copy) const {
+  if (definition == nullptr) return nullptr;
+  return FindForm(zbsId8(definition->GetName()), copy);
+}
+
+ztfFormSetMember* ztfFormSetBase::FindFormByName(const zbsId8& nameKey) const {
+  for (ztfFormSetMember* form : m_forms) {
+    if (form->GetNameKey() == nameKey) return form;
+  }
+  return nullptr;
+}
+
+std::uint16_t ztfFormSetBase::GetHighestCopyNumber(const zbsId8& nameKey) const {
+  std::uint16_t count = 0;
+  std::uint16_t highest = 0;
+  for (ztfFormSetMember* form : m_forms) {
+    if (!(form->GetNameKey() == nameKey)) continue;
+    ++count;
+    highest = std::max(highest, form->GetCopyNumber());
+  }
+  return count > 0 && highest == 0 ? count : highest;
+}
+
+ztfFormSetMember* ztfFormSetBase::FindIndexedNode(std::uint32_t serial) const {
+  const auto it = std::lower_bound(m_bySerial.begin(), m_bySerial.end(), serial,
+                                   [](ztfFormSetMember* f, std::uint32_t s) { return f->GetSerial() < s; });
+  return it != m_bySerial.end() && (*it)->GetSerial() == serial ? *it : nullptr;
+}
+
+zbsStatus ztfFormSetBase::GetActivePosition(ztfFormSetMember** form, std::uint16_t* field,
+                                            std::uint16_t* row) const {
+  if (form != nullptr) *form = m_active;
+  if (field != nullptr) *field = 0;
+  if (row != nullptr) *row = 0;
+  if (m_active == nullptr) return ztf::kNoActiveForm;
+  std::uint16_t f = 0;
+  std::uint16_t r = 0;
+  m_active->GetCurrentPosition(&f, &r);
+  if (field != nullptr) *field = f;
+  if (row != nullptr) *row = r;
+  return 0;
+}
+
+zbsStatus ztfFormSetBase::InsertForm(ztfFormSetMember* form) {
+  if (form == nullptr) return zbs::kBadArgument;
+  try {
+    m_forms.reserve(m_forms.size() + 1);
+    m_bySerial.reserve(m_bySerial.size() + 1);
+  } catch (const std::bad_alloc&) {
+    return zbs::kNoMemory;
+  }
+  const auto at = std::upper_bound(m_forms.begin(), m_forms.end(), form,
+                                   [](ztfFormSetMember* a, ztfFormSetMember* b) { return a->CompareOrder(b) < 0; });
+  m_forms.insert(at, form);
+  const auto bySerial = std::upper_bound(
+      m_bySerial.begin(), m_bySerial.end(), form,
+      [](ztfFormSetMember* a, ztfFormSetMember* b) { return a->GetSerial() < b->GetSerial(); });
+  m_bySerial.insert(bySerial, form);
+  return 0;
+}
+
+void ztfFormSetBase::RemoveForm(ztfFormSetMember* form) {
+  if (m_active == form) m_active = nullptr;
+  const auto it = std::find(m_forms.begin(), m_forms.end(), form);
+  if (it == m_forms.end()) return;
+  m_forms.erase(it);
+  const auto bySerial = std::find(m_bySerial.begin(), m_bySerial.end(), form);
+  if (bySerial != m_bySerial.end()) m_bySerial.erase(bySerial);
+  if (!IsBeingDestroyed()) CloseCopyGap(form);
+}
+
+void ztfFormSetBase::RecomputeKindFlags() {
+  ClearKindFlag(ztfKindFlag::kSelectable | ztfKindFlag::kFlag2 | ztfKindFlag::kFlag8);
+  if (m_definition == nullptr) return;
+  if (m_definition->HasFlag(0x10000)) SetKindFlag(ztfKindFlag::kSelectable);
+  if (m_definition->HasFlag(0x20000)) SetKindFlag(ztfKindFlag::kFlag2);
+  if (m_definition->HasFlag(0x40000)) SetKindFlag(ztfKindFlag::kFlag8);
+}
+
+bool ztfFormSetBase::HasSharedForms() const {
+  return std::any_of(m_forms.begin(), m_forms.end(),
+                     [](ztfFormSetMember* f) { return f->GetSharingClass() != 0; });
+}
+
+bool ztfFormSetBase::DefinitionHasSharedForms() const {
+  if (m_definition == nullptr) return false;
+  for (std::uint16_t i = 0; i < m_definition->GetFormCount(); ++i) {
+    if (m_definition->GetForm(i)->HasFlag(16 | 32)) return true;
+  }
+  return false;
+}
+
+std::uint16_t ztfFormSetBase::IsBeingDestroyed() const {
+  return (m_return != nullptr && m_return->IsBeingDestroyed() != 0) || m_destroying != 0 ? 1 : 0;
+}
+
+zbsStatus ztfFormSetBase::PostEvent34() {
+  ztfTransferBeginEvent event(nullptr, this);
+  return PostEvent(&event);
+}
+
+zbsStatus ztfFormSetBase::PostEvent35() {
+  ztfTransferEndEvent event(nullptr, this);
+  return PostEvent(&event);
+}
+
+// ---------------------------------------------------------------------------
+// ztfFormSet
+
+ztfFormSet::~ztfFormSet() = default;
+
+ztfFormMaker ztfFormSet::SetFormMaker(ztfFormMaker maker) {
+  const ztfFormMaker previous = s_formMaker;
+  s_formMaker = maker;
+  return previous;
+}
+
+zbsStatus ztfFormSet::PostFormCountEvent(std::uint16_t count) {
+  ztfFormsLoadingEvent event(nullptr, this, count);
+  return PostEvent(&event);
+}
+
+zbsStatus ztfFormSet::WriteBinary(zbsStream* stream, std::uint16_t writtenBy, std::uint32_t formFileSum,
+                                  std::uint16_t clearModified, std::uint16_t writtenByFlag,
+                                  std::uint16_t type) {
+  zbsStatus st = ztfAbstractFormSet::WriteBinary(stream, writtenBy, formFileSum, clearModified,
+                                                 writtenByFlag, type);
+  if (st == 0 && type == ztfRecordType::kOwn) st = WriteObjects(stream);
+  return st;
+}
+
+zbsStatus ztfFormSet::ReadBinary(zbsStreamReader* reader, std::uint16_t type, zbsId8* failedForm) {
+  zbsStatus st = ztfAbstractFormSet::ReadBinary(reader, type, failedForm);
+  if (st == 0 && type == ztfRecordType::kOwn) st = ReadObjects(reader);
+  return st;
+}
+
+zbsStatus ztfFormSet::WriteText(zbsStream* stream, std::uint16_t clearModified,
+                                std::uint16_t writtenBy, std::uint16_t type) {
+  return WriteTextExport(stream, clearModified, writtenBy, type);
+}
+
+zbsStatus ztfFormSet::WriteTextExport(zbsStream* stream, std::uint16_t, std::uint16_t,
+                                      std::uint16_t) {
+  return stream != nullptr ? stream->GetStatus() : zbs::kBadArgument;
+}
+
+ztfFormSetMember* ztfFormSet::CreateForm(zbsStatus* status) {
+  if (*status != 0) return nullptr;
+  ztfFormSetMember* form = s_formMaker != nullptr ? s_formMaker(status, this) : nullptr;
+  if (form == nullptr && *status == 0) *status = zbs::kNoMemory;
+  return form;
+}
+
+ztfFormSetMember* ztfFormSet::CreateNamedForm(zbsStatus* status, const zbsId8& nameKey,
+                                              std::uint16_t copy, std::uint16_t flag) {
+  ztfFormSetMember* form = CreateForm(status);
+  if (form == nullptr) return nullptr;
+  const zbsStatus st = form->Initialize(nameKey, copy, flag);
+  if (st != 0) {
+    *status = st;
+    form->Teardown();
+    form->Remove();
+    return nullptr;
+  }
+  return form;
+}
+
+ztfFormSetMember* ztfFormSet::CreateFormCopy(zbsStatus* status, const zbsId8& nameKey,
+                                             std::uint16_t copy, std::uint16_t flag) {
+  return CreateNamedForm(status, nameKey, copy, flag);
+}
+
+bool ztfFormSet::GetMarker(zbsId8* form, zbsId8* field) {
+  zfdFormDefSet* definition = GetFormDefinition();
+  if (definition == nullptr) return false;
+  zfdKeyPairBlock4180 block(definition);
+  if (block.Open() != 0) return false;
+  block.GetKeys(form, field);
+  block.Close();
+  return true;
+}
+
+bool ztfFormSet::FindMarker(ztfFormSetMember** form, std::uint16_t* field) {
+  zbsId8 formKey;
+  zbsId8 fieldKey;
+  if (!GetMarker(&formKey, &fieldKey)) return false;
+  *form = FindForm(formKey, 0);
+  if (*form == nullptr) return false;
+  auto* definition = const_cast<zfdFormDef*>((*form)->GetFormDefinition());
+  if (definition == nullptr || definition->Lock() != 0) return false;
+  *field = definition->FindFieldIndex(fieldKey);
+  definition->Unlock();
+  return *field != 0;
+}
+
+bool ztfFormSet::IsMarkerSet() {
+  ztfFormSetMember* form = nullptr;
+  std::uint16_t field = 0;
+  return FindMarker(&form, &field) && form->HasFieldEntry(field);
+}
+
+bool ztfFormSet::HasMarkerForm() {
+  zbsId8 formKey;
+  zbsId8 fieldKey;
+  return GetMarker(&formKey, &fieldKey) && GetFormDefinition()->Find(formKey) != nullptr;
+}
+
+zbsStatus ztfFormSet::SetMarker() {
+  if (IsMarkerSet()) return 0;
+  zbsId8 formKey;
+  zbsId8 fieldKey;
+  if (!GetMarker(&formKey, &fieldKey)) return ztf::kNoMarkerForm;
+  zbsStatus st = 0;
+  ztfFormSetMember* form = FindForm(formKey, 0);
+  if (form == nullptr) form = CreateFormCopy(&st, formKey, 0, 1);
+  if (form == nullptr) return st != 0 ? st : ztf::kNoMarkerForm;
+  std::uint16_t field = 0;
+  if (!FindMarker(&form, &field)) return ztf::kNoMarkerForm;
+  if ((st = form->LockForm()) != 0) return st;
+  return form->StoreValue(field, "X");
+}
+
+zbsStatus ztfFormSet::ClearMarker() {
+  ztfFormSetMember* form = nullptr;
+  std::uint16_t field = 0;
+  if (!FindMarker(&form, &field)) return form == nullptr ? ztf::kNoMarkerForm : 0;
+  if (!form->HasFieldEntry(field)) return 0;
+  return form->StoreValue(field, "");
+}
+
+zbsStatus ztfFormSet::WriteObjects(zbsStream* stream) { return WriteFormSetObjects(stream, this); }
+
+zbsStatus ztfFormSet::ReadObjects(zbsStreamReader* reader) { return ReadFormSetObjects(reader, this); }
+
+void ztfFormSet::CloseCopyGap(ztfFormSetMember* form) {
+  if (IsBeingDestroyed() || form == nullptr) return;
+  const zfdFormDef* definition = form->GetFormDefinition();
+  if (definition == nullptr || definition->HasFlag(8) || form->GetKind() != zfdFormDef::kMultiCopy) return;
+  const std::uint16_t removed = form->GetCopyNumber();
+  if (removed == 0) return;
+  const zbsId8 key = form->GetNameKey();
+  std::vector<ztfFormSetMember*> copies;
+  for (ztfFormSetMember* other : GetFormList()) {
+    if (other != form && other->GetNameKey() == key && other->GetCopyNumber() > removed) {
+      copies.push_back(other);
+    }
+  }
+  std::sort(copies.begin(), copies.end(), [](ztfFormSetMember* a, ztfFormSetMember* b) {
+    return a->GetCopyNumber() > b->GetCopyNumber();
+  });
+  for (ztfFormSetMember* other : copies) {
+    other->SetCopyNumber(static_cast<std::uint16_t>(other->GetCopyNumber() - 1));
+    other->RefreshBackReferences();
+  }
+}

@@ -1,0 +1,251 @@
+// Form sets: one named group of forms of a return built from one form-set
+// definition of the form library (the federal return, each state return).
+//
+// ztfAbstractFormSet holds what every form set shares, including its record
+// in the return file; ztfFormSetBase adds the return, the forms, the
+// definition and the lookups; ztfFormSet is the concrete class that makes
+// forms and keeps the marker field.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formlib/zfdBaseObject.h"
+#include "foundation/status.h"
+#include "foundation/zbsId8.h"
+#include "foundation/zbsPtrArray.h"
+#include "foundation/zbsString.h"
+#include "returnmodel/ztfEventHub.h"
+#include "returnmodel/ztfFormSetMember.h"
+#include "returnmodel/ztfModelNode.h"
+
+class zbsStream;
+class zbsStreamReader;
+class zccPersistentBase;
+class zfdFormDefBase;
+class zfdFormDefSet;
+class ztfTaxReturnBase;
+
+namespace ztf {
+inline constexpr zbsStatus kNoActiveForm = 500;
+inline constexpr zbsStatus kNoMarkerForm = 501;
+inline constexpr zbsStatus kNoFormSetDefinition = 520;
+inline constexpr zbsStatus kRenameUnknown = 539;
+}  // namespace ztf
+
+// Kind flags of a form set, copied from its definition's flags.
+namespace ztfKindFlag {
+inline constexpr std::uint16_t kSelectable = 1;  // definition flag 0x10000
+inline constexpr std::uint16_t kFlag2 = 2;       // definition flag 0x20000
+inline constexpr std::uint16_t kFlag8 = 8;       // definition flag 0x40000
+}  // namespace ztfKindFlag
+
+class ztfAbstractFormSet : public zfdBaseObject {
+ public:
+  static constexpr std::uint16_t kClassId = 302;
+
+  ztfAbstractFormSet() = default;
+  ztfAbstractFormSet(const ztfAbstractFormSet&) = delete;
+  ztfAbstractFormSet& operator=(const ztfAbstractFormSet&) = delete;
+
+  std::uint16_t GetTypeId() const override { return kClassId; }
+  // By name, in string order.
+  int Compare(const zbsObject* other) const override;
+  virtual const char* GetName() const = 0;
+  virtual std::uint16_t GetKindFlags() const { return 0; }
+  virtual std::uint32_t NextSerial() = 0;
+  virtual std::uint16_t GetCompatibilityFlag() const { return m_compatibility; }
+  // The record of the given type and its forms section. *failedForm gets the
+  // name key of the first form that failed to read.
+  virtual zbsStatus ReadBinary(zbsStreamReader* reader, std::uint16_t type, zbsId8* failedForm);
+  // The record of the given type (0 own, 1 linked, 2 shared) and its forms
+  // section: the forms whose sharing class is the type, never those of kind
+  // 4 or 8. The written-by values change nothing in the record.
+  virtual zbsStatus WriteBinary(zbsStream* stream, std::uint16_t writtenBy, std::uint32_t formFileSum,
+                                std::uint16_t clearModified, std::uint16_t writtenByFlag,
+                                std::uint16_t type);
+  virtual zbsStatus PostFormCountEvent(std::uint16_t) { return 0; }
+  virtual zbsStatus WriteText(zbsStream* stream, std::uint16_t clearModified,
+                              std::uint16_t writtenBy, std::uint16_t type) = 0;
+  virtual ztfFormSetMember* CreateForm(zbsStatus* status) = 0;
+  virtual ztfTaxReturnBase* GetReturn() const = 0;
+  virtual ztfFormSetMember* FindFormMatching(const zbsId8& nameKey, std::uint32_t serial) const = 0;
+  virtual std::uint16_t GetFormCount() const = 0;
+  virtual ztfFormSetMember* GetFormAt(std::uint16_t index) const = 0;
+  virtual void RaiseSerial(std::uint32_t n) = 0;
+  virtual std::uint16_t IsVersionAtLeast6() const;
+  virtual zbsStatus Rename(const char* name) = 0;
+  virtual void SetKindFlags(std::uint16_t) {}
+  virtual void SetCompatibility(const std::uint32_t* sum, std::uint16_t a, std::uint16_t b,
+                                std::uint16_t c);
+  virtual std::uint16_t IsLibraryChanged() const { return m_libraryChanged; }
+
+  std::uint32_t GetCounter(std::uint16_t type) const;
+  void BumpCounter(std::uint16_t type);
+  std::uint16_t IsPartChanged(std::uint16_t type) const;
+  void SetCollapsibleWorksheets(std::uint16_t flag);
+  std::uint16_t GetCollapsibleWorksheets() const { return m_collapsible; }
+  std::uint16_t IsModified() const { return m_modified; }
+  void SetLibraryChanged(std::uint16_t flag) { m_libraryChanged = flag; }
+  std::uint16_t GetSecondCompatibilityFlag() const { return m_secondCompatibility; }
+  void SetVersionText(const char* text) { m_version = text; }
+  void RecordFirstFailure(zbsStatus status, const zbsId8& nameKey);
+  void GetFirstFailure(zbsStatus* status, zbsId8* nameKey) const;
+
+ protected:
+  // Marks the form set (and its return) modified.
+  virtual void MarkModified() { m_modified = 1; }
+  void ClearModifiedFlag() { m_modified = 0; }
+
+ private:
+  std::uint32_t m_changeCounter = 1;
+  std::uint32_t m_sharedCounter = 0;
+  std::uint32_t m_linkedCounter = 0;
+  std::uint16_t m_collapsible = 1;
+  std::uint16_t m_modified = 1;
+  std::uint16_t m_sharedChanged = 0;
+  std::uint16_t m_linkedChanged = 0;
+  std::uint16_t m_compatibility = 0;
+  std::uint16_t m_secondCompatibility = 1;
+  std::uint16_t m_libraryChanged = 0;
+  zbsStatus m_failureStatus = 0;
+  zbsId8 m_failureKey;
+  std::string m_version;
+};
+
+// ---------------------------------------------------------------------------
+class ztfFormSetBase : public ztfAbstractFormSet, public ztfFormSetNode {
+ public:
+  static constexpr std::uint16_t kClassId = 300;
+
+  // By name: 520 when the library has no such form-set definition. Joins the
+  // return unless the definition has flag bit 11. Posts kind 13.
+  ztfFormSetBase(zbsStatus* status, ztfTaxReturnBase* ret, const char* name);
+  // By definition: joins the return; posts kind 13.
+  ztfFormSetBase(zbsStatus* status, ztfTaxReturnBase* ret, zfdFormDefSet* definition);
+  // Empty: no name, no definition, not in the return's list; posts kind 13.
+  ztfFormSetBase(zbsStatus* status, ztfTaxReturnBase* ret);
+  ~ztfFormSetBase() override;
+
+  std::uint16_t GetTypeId() const override { return kClassId; }
+  const char* GetName() const override { return m_name.GetText(); }
+  std::uint16_t GetKindFlags() const override { return m_kindFlags; }
+  std::uint32_t NextSerial() override { return ++m_serial; }
+  ztfTaxReturnBase* GetReturn() const override { return m_return; }
+  ztfFormSetMember* FindFormMatching(const zbsId8& nameKey, std::uint32_t serial) const override;
+  std::uint16_t GetFormCount() const override { return static_cast<std::uint16_t>(m_forms.size()); }
+  ztfFormSetMember* GetFormAt(std::uint16_t index) const override;
+  void RaiseSerial(std::uint32_t n) override {
+    if (n > m_serial) m_serial = n;
+  }
+  // 539 when the library has no definition of the name; the form set then
+  // stays out of the return's list.
+  zbsStatus Rename(const char* name) override;
+  virtual void CloseCopyGap(ztfFormSetMember* form) = 0;
+
+  // --- ztfFormSetNode
+  ztfEventHub* GetEventHub() override { return m_hub.get(); }
+  ztfReturnNode* GetReturnNode() override;
+  zbsObArray* GetFormSetObjectList() override { return &m_objects; }
+  void SetModified() override;
+
+  zfdFormDefSet* GetFormDefinition() const { return m_definition; }
+  const std::vector<ztfFormSetMember*>& GetFormList() const { return m_forms; }
+  zbsObArray* GetPersistentObjectList() { return &m_objects; }
+  zccPersistentBase* FindPersistentObject(std::uint16_t classId) const;
+
+  ztfFormSetMember* FindForm(const zbsId8& nameKey, std::uint16_t copy) const;
+  ztfFormSetMember* FindFormOfDefinition(const zfdFormDefBase* definition, std::uint16_t copy) const;
+  ztfFormSetMember* FindFormByName(const zbsId8& nameKey) const;
+  std::uint16_t GetHighestCopyNumber(const zbsId8& nameKey) const;
+  ztfFormSetMember* FindIndexedNode(std::uint32_t serial) const;
+
+  ztfFormSetMember* GetActiveForm() const { return m_active; }
+  void SetActiveForm(ztfFormSetMember* form) { m_active = form; }
+  // 500 (outputs 0) without an active form.
+  zbsStatus GetActivePosition(ztfFormSetMember** form, std::uint16_t* field, std::uint16_t* row) const;
+  std::uint32_t GetSerial() const { return m_serial; }
+
+  // Keeps the form in both sorted lists; 3 when memory runs out.
+  zbsStatus InsertForm(ztfFormSetMember* form);
+  void RemoveForm(ztfFormSetMember* form);
+
+  void SetKindFlag(std::uint16_t bits) { m_kindFlags |= bits; }
+  void ClearKindFlag(std::uint16_t bits) { m_kindFlags &= static_cast<std::uint16_t>(~bits); }
+  void RecomputeKindFlags();
+
+  bool HasSharedForms() const;
+  bool DefinitionHasSharedForms() const;
+  std::uint16_t IsBeingDestroyed() const;
+  zbsStatus PostEvent34();
+  zbsStatus PostEvent35();
+
+ protected:
+  void MarkModified() override { SetModified(); }
+
+ private:
+  void Init(zbsStatus* status);
+  zbsStatus Lookup(const char* name);
+
+  ztfTaxReturnBase* m_return;
+  zbsObArray m_objects;
+  std::vector<ztfFormSetMember*> m_forms;     // in the forms' own order
+  std::vector<ztfFormSetMember*> m_bySerial;  // the node index
+  std::uint16_t m_destroying = 0;
+  zbsString m_name;
+  zfdFormDefSet* m_definition = nullptr;
+  ztfFormSetMember* m_active = nullptr;
+  std::uint32_t m_serial = 0;
+  std::unique_ptr<ztfEventHub> m_hub;
+  std::uint16_t m_kindFlags = 0;
+};
+
+// ---------------------------------------------------------------------------
+class ztfFormSet;
+// Makes an empty form on a form set; installed by the form classes.
+using ztfFormMaker = ztfFormSetMember* (*)(zbsStatus* status, ztfFormSet* formSet);
+
+class ztfFormSet : public ztfFormSetBase {
+ public:
+  static constexpr std::uint16_t kClassId = 316;
+  using ztfFormSetBase::ztfFormSetBase;
+  ~ztfFormSet() override;
+
+  // Installs the maker of forms; answers the previous one.
+  static ztfFormMaker SetFormMaker(ztfFormMaker maker);
+
+  std::uint16_t GetTypeId() const override { return kClassId; }
+  zbsStatus PostFormCountEvent(std::uint16_t count) override;
+  // The record and, for type 0, the form set's object section.
+  zbsStatus ReadBinary(zbsStreamReader* reader, std::uint16_t type, zbsId8* failedForm) override;
+  zbsStatus WriteBinary(zbsStream* stream, std::uint16_t writtenBy, std::uint32_t formFileSum,
+                        std::uint16_t clearModified, std::uint16_t writtenByFlag,
+                        std::uint16_t type) override;
+  zbsStatus WriteText(zbsStream* stream, std::uint16_t clearModified, std::uint16_t writtenBy,
+                      std::uint16_t type) override;
+  // An empty form; 3 when none can be made.
+  ztfFormSetMember* CreateForm(zbsStatus* status) override;
+  ztfFormSetMember* CreateNamedForm(zbsStatus* status, const zbsId8& nameKey, std::uint16_t copy,
+                                    std::uint16_t flag);
+  ztfFormSetMember* CreateFormCopy(zbsStatus* status, const zbsId8& nameKey, std::uint16_t copy,
+                                   std::uint16_t flag);
+  std::uint16_t IsLibraryUnchanged() const { return IsLibraryChanged() != 1; }
+  zbsStatus SetMarker();
+  zbsStatus ClearMarker();
+  bool HasMarkerForm();
+  bool IsMarkerSet();
+  zbsStatus WriteObjects(zbsStream* stream);
+  zbsStatus ReadObjects(zbsStreamReader* reader);
+  // The form set's text export; the exporter is installed by the text code.
+  virtual zbsStatus WriteTextExport(zbsStream* stream, std::uint16_t clearModified,
+                                    std::uint16_t writtenBy, std::uint16_t type);
+  void CloseCopyGap(ztfFormSetMember* form) override;
+
+ private:
+  // The marker form and field named by the definition's block 4180.
+  bool GetMarker(zbsId8* form, zbsId8* field);
+  // The marker form (copy 0) and its field number; false when either is missing.
+  bool FindMarker(ztfFormSetMember** form, std::uint16_t* field);
+};

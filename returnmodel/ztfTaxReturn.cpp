@@ -1,0 +1,139 @@
+#include "returnmodel/ztfTaxReturn.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "formlib/zfdFormLibrary.h"
+#include "returnmodel/zccPersistentBase.h"
+#include "returnmodel/ztfEngine.h"
+#include "returnmodel/ztfFormSet.h"
+
+ztfTaxReturnBase::ztfTaxReturnBase(zbsStatus* status, ztfEngine* engine)
+    : m_engine(engine), m_library(engine != nullptr ? engine->GetFormLibrary() : nullptr) {
+  if (engine == nullptr) {
+    if (*status == 0) *status = zbs::kBadArgument;
+    return;
+  }
+  m_sharedPath.reset(engine->MakeSharedDataPath());
+  m_hub.reset(new (std::nothrow) ztfEventHub(status, engine->GetEventHub(), ztfHubLevel::kReturn));
+  if (!m_hub && *status == 0) *status = zbs::kNoMemory;
+  if (*status != 0) return;
+  engine->AddReturn(this);
+  ztfReturnCreatedEvent event(nullptr, this);
+  PostEvent(&event);
+}
+
+ztfTaxReturnBase::~ztfTaxReturnBase() {
+  m_destroying = 1;
+  if (m_hub) {
+    ztfReturnDestroyedEvent event(nullptr, this);
+    PostEvent(&event);
+  }
+  // Each form set leaves the list in its destructor.
+  while (!m_formSets.empty()) {
+    ztfFormSetBase* formSet = m_formSets.back();
+    delete formSet;
+    if (!m_formSets.empty() && m_formSets.back() == formSet) m_formSets.pop_back();
+  }
+  if (m_engine != nullptr) m_engine->RemoveReturn(this);
+  m_sharedPath.reset();
+  zccDeleteAttachedObjects(&m_objects);
+}
+
+ztfEngineNode* ztfTaxReturnBase::GetEngineNode() { return m_engine; }
+
+zbsStatus ztfTaxReturnBase::WriteTextAll(zbsStream* stream, std::uint16_t clearModified,
+                                         std::uint16_t writtenBy) {
+  zbsStatus first = 0;
+  for (std::uint16_t i = 0; i < GetFormSetCount(); ++i) {
+    const zbsStatus st = GetFormSetAt(i)->WriteText(stream, clearModified, writtenBy, 0);
+    if (st != 0 && first == 0) first = st;
+  }
+  if (first == 0) ClearModified();
+  return first;
+}
+
+ztfFormSetBase* ztfTaxReturnBase::FindFormSet(const char* name) const {
+  for (ztfFormSetBase* formSet : m_formSets) {
+    if (std::strcmp(formSet->GetName(), name) == 0) return formSet;
+  }
+  return nullptr;
+}
+
+ztfFormSetBase* ztfTaxReturnBase::FindFormSetByName(const char* name) const {
+  for (std::uint16_t i = 0; i < GetFormSetCount(); ++i) {
+    ztfFormSetBase* formSet = GetFormSetAt(i);
+    if (formSet != nullptr && std::strcmp(formSet->GetName(), name) == 0) return formSet;
+  }
+  return nullptr;
+}
+
+void ztfTaxReturnBase::AddFormSet(ztfFormSetBase* formSet) {
+  if (std::find(m_formSets.begin(), m_formSets.end(), formSet) == m_formSets.end()) {
+    m_formSets.push_back(formSet);
+  }
+}
+
+void ztfTaxReturnBase::RemoveFormSet(ztfFormSetBase* formSet) {
+  const auto it = std::find(m_formSets.begin(), m_formSets.end(), formSet);
+  if (it != m_formSets.end()) m_formSets.erase(it);
+  if (m_active == formSet) m_active = nullptr;
+}
+
+ztfFormSetBase* ztfTaxReturnBase::GetListedFormSet(std::uint16_t i) const {
+  return i < m_formSets.size() ? m_formSets[i] : nullptr;
+}
+
+void ztfTaxReturnBase::GetActivePosition(ztfFormSetBase** formSet, ztfFormSetMember** form,
+                                         std::uint16_t* field, std::uint16_t* row) const {
+  if (form != nullptr) *form = nullptr;
+  if (field != nullptr) *field = 0;
+  if (row != nullptr) *row = 0;
+  if (formSet != nullptr) *formSet = m_active;
+  if (m_active == nullptr) return;
+  ztfFormSetMember* activeForm = nullptr;
+  std::uint16_t f = 0;
+  std::uint16_t r = 0;
+  m_active->GetActivePosition(&activeForm, &f, &r);
+  if (form != nullptr) *form = activeForm;
+  if (field != nullptr) *field = f;
+  if (row != nullptr) *row = r;
+}
+
+zccPersistentBase* ztfTaxReturnBase::FindPersistentObject(std::uint16_t classId) const {
+  for (std::uint16_t i = 0; i < m_objects.GetCount(); ++i) {
+    zbsObject* object = m_objects.GetAt(i);
+    if (object->GetTypeId() == classId) return static_cast<zccPersistentBase*>(object);
+  }
+  return nullptr;
+}
+
+zbsStatus ztfTaxReturnBase::MarkFormSetRemoved(const ztfFormSetInfo* info) {
+  if (info == nullptr) return zbs::kBadArgument;
+  zbsStatus st = 0;
+  auto* copy = new (std::nothrow) ztfFormSetInfo(&st, info->name.GetText());
+  if (copy == nullptr) return zbs::kNoMemory;
+  if (st != 0) {
+    delete copy;
+    return st;
+  }
+  return m_removed.Add(copy);
+}
+
+// ---------------------------------------------------------------------------
+std::uint16_t ztfTaxReturn::HasLibraryChanged() const {
+  const zfdFormLibrary* library = GetFormLibrary();
+  if (library == nullptr) return 0;
+  return library->GetFormFileSum() != GetHeader().GetFormFileSum() ? 1 : 0;
+}
+
+ztfFormSetBase* ztfTaxReturn::CreateFormSet(zbsStatus* status) {
+  if (*status != 0) return nullptr;
+  auto* formSet = new (std::nothrow) ztfFormSet(status, this);
+  if (formSet == nullptr) {
+    *status = zbs::kNoMemory;
+    return nullptr;
+  }
+  return formSet;
+}

@@ -1,0 +1,119 @@
+// A return: the in-memory model of one tax return, its form sets, its
+// attached persistent objects and its event hub. The document of the
+// application owns one; it registers with the forms engine when made.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "formlib/zfdBaseObject.h"
+#include "foundation/status.h"
+#include "foundation/zbsPath.h"
+#include "foundation/zbsPtrArray.h"
+#include "returnmodel/ztfEventHub.h"
+#include "returnmodel/ztfFormSetInfo.h"
+#include "returnmodel/ztfModelNode.h"
+#include "returnmodel/ztfReturnFileHeader.h"
+
+class zbsStream;
+class zccPersistentBase;
+class zfdFormLibrary;
+class ztfEngine;
+class ztfFormSetBase;
+class ztfFormSetMember;
+
+class ztfTaxReturnBase : public zfdBaseObject, public ztfReturnNode {
+ public:
+  static constexpr std::uint16_t kClassId = 307;
+
+  // Takes the engine's library and a copy of its shared-data path; when
+  // *status is clear, joins the engine and posts kind 11.
+  ztfTaxReturnBase(zbsStatus* status, ztfEngine* engine);
+  // Posts kind 12, deletes the form sets, leaves the engine, deletes the
+  // attached persistent objects.
+  ~ztfTaxReturnBase() override;
+  ztfTaxReturnBase(const ztfTaxReturnBase&) = delete;
+  ztfTaxReturnBase& operator=(const ztfTaxReturnBase&) = delete;
+
+  std::uint16_t GetTypeId() const override { return kClassId; }
+  virtual std::uint16_t GetReturnWord() const { return 0; }
+  // Receives the return word read from a file.
+  virtual void OnReturnWordRead(std::uint16_t) {}
+  void SetModified() override { m_modified = 1; }
+  virtual std::uint16_t IsModified() const { return m_modified; }
+  virtual void ClearModified() { m_modified = 0; }
+  // The text export of every form set (type 0); the first failure is
+  // answered; when all succeed the modified flag is cleared.
+  virtual zbsStatus WriteTextAll(zbsStream* stream, std::uint16_t clearModified,
+                                 std::uint16_t writtenBy);
+  virtual std::uint16_t HasLibraryChanged() const = 0;
+  virtual std::uint16_t GetFormSetCount() const = 0;
+  virtual ztfFormSetBase* GetFormSetAt(std::uint16_t index) const = 0;
+  // A new empty form set; it joins the list when renamed to a known set.
+  virtual ztfFormSetBase* CreateFormSet(zbsStatus* status) = 0;
+
+  zfdFormLibrary* GetFormLibrary() const { return m_library; }
+  ztfEngine* GetEngine() const { return m_engine; }
+  ztfEngineNode* GetEngineNode() override;
+  ztfEventHub* GetEventHub() override { return m_hub.get(); }
+  const zbsPath* GetSharedDataPath() const { return m_sharedPath.get(); }
+  ztfReturnFileHeader& GetHeader() { return m_header; }
+  const ztfReturnFileHeader& GetHeader() const { return m_header; }
+  std::uint16_t IsBeingDestroyed() const { return m_destroying; }
+
+  // Form sets, in order of addition.
+  ztfFormSetBase* FindFormSet(const char* name) const;
+  ztfFormSetBase* FindFormSetByName(const char* name) const;
+  void AddFormSet(ztfFormSetBase* formSet);
+  void RemoveFormSet(ztfFormSetBase* formSet);
+  std::uint16_t GetListedFormSetCount() const { return static_cast<std::uint16_t>(m_formSets.size()); }
+  ztfFormSetBase* GetListedFormSet(std::uint16_t i) const;
+  void SetActiveFormSet(ztfFormSetBase* formSet) { m_active = formSet; }
+  ztfFormSetBase* GetActiveFormSet() const { return m_active; }
+  // Any output may be null. Without an active form set every output is
+  // null or 0.
+  void GetActivePosition(ztfFormSetBase** formSet, ztfFormSetMember** form, std::uint16_t* field,
+                         std::uint16_t* row) const;
+
+  // Attached persistent objects, in order of attachment.
+  zbsObArray* GetReturnObjectList() override { return &m_objects; }
+  zbsObArray* GetPersistentObjectList() { return &m_objects; }
+  zccPersistentBase* FindPersistentObject(std::uint16_t classId) const;
+
+  // Stored form sets the user removed: the next save leaves them out.
+  zbsStatus MarkFormSetRemoved(const ztfFormSetInfo* info);
+  const ztfFormSetInfoList& GetRemovedFormSets() const { return m_removed; }
+
+ protected:
+  std::uint16_t m_returnWord = 0;
+
+ private:
+  std::uint16_t m_modified = 0;
+  zbsStream* m_attached = nullptr;
+  ztfFormSetInfoList m_removed;
+  ztfReturnFileHeader m_header;
+  std::vector<ztfFormSetBase*> m_formSets;
+  ztfFormSetBase* m_active = nullptr;
+  std::unique_ptr<zbsPath> m_sharedPath;
+  ztfEngine* m_engine;
+  zfdFormLibrary* m_library;
+  std::uint16_t m_destroying = 0;
+  std::unique_ptr<ztfEventHub> m_hub;
+  zbsObArray m_objects;
+};
+
+class ztfTaxReturn : public ztfTaxReturnBase {
+ public:
+  static constexpr std::uint16_t kClassId = 306;
+  ztfTaxReturn(zbsStatus* status, ztfEngine* engine) : ztfTaxReturnBase(status, engine) {}
+
+  std::uint16_t GetTypeId() const override { return kClassId; }
+  std::uint16_t GetReturnWord() const override { return m_returnWord; }
+  // 1 when the library's form-file sum differs from the last file's.
+  std::uint16_t HasLibraryChanged() const override;
+  std::uint16_t GetFormSetCount() const override { return GetListedFormSetCount(); }
+  ztfFormSetBase* GetFormSetAt(std::uint16_t index) const override { return GetListedFormSet(index); }
+  ztfFormSetBase* CreateFormSet(zbsStatus* status) override;
+  virtual void SetReturnWord(std::uint16_t value) { m_returnWord = value; }
+};
