@@ -6,6 +6,7 @@
 namespace zfd {
 inline constexpr zbsStatus kTextTooLong = 116;     // a text does not fit the caller's buffer
 inline constexpr zbsStatus kNotFound = 200;        // key or text number not found
+inline constexpr zbsStatus kNoKeyedData = 201;     // a keyed-offset block without data
 inline constexpr zbsStatus kNoBlock = 202;         // the block does not exist in any source
 inline constexpr zbsStatus kNoData = 203;          // a block was fetched but has no data
 inline constexpr zbsStatus kZeroNumber = 208;      // a definition record gives number 0
@@ -22,4 +23,6 @@ inline constexpr zbsStatus kFormNotFound = 501;    // no such form in the form s
 inline constexpr zbsStatus kUnknownItemKind = 803; // a field kind without an item kind name
 inline constexpr zbsStatus kDataTooOld = 1109;     // the block's data is older than this program reads
 inline constexpr zbsStatus kProgramTooOld = 1110;  // this program is older than the block's data needs
+inline constexpr zbsStatus kCalcVersion = 10004;  // the form's calculation data is of a version this program does not use
+inline constexpr zbsStatus kNoTextSet = 11312;    // the keys select no text-pair set
 }  // namespace zfd

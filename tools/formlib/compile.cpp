@@ -33,10 +33,11 @@ class BlockEncoder {
       if (it == marks_.end()) return Fail(f.line, "no `mark " + f.mark + "` in this block");
       if (!f.wide && it->second > 0xFFFF)
         return Fail(f.line, "mark `" + f.mark + "` lies beyond a 16-bit offset");
+      const ByteOrder order = f.big ? ByteOrder::kBig : ByteOrder::kLittle;
       if (f.wide) {
-        w_.Patch32(f.at, static_cast<std::uint32_t>(it->second), ByteOrder::kLittle);
+        w_.Patch32(f.at, static_cast<std::uint32_t>(it->second), order);
       } else {
-        w_.Patch16(f.at, static_cast<std::uint32_t>(it->second), ByteOrder::kLittle);
+        w_.Patch16(f.at, static_cast<std::uint32_t>(it->second), order);
       }
     }
     return true;
@@ -48,6 +49,7 @@ class BlockEncoder {
     std::string mark;
     bool wide;
     int line;
+    bool big = false;  // an offset in a big-endian table
   };
 
   bool Fail(int line, std::string message) {
@@ -100,7 +102,7 @@ class BlockEncoder {
       case Item::Kind::kOffset16:
       case Item::Kind::kOffset32: {
         const bool wide = item.kind == Item::Kind::kOffset32;
-        fixups_.push_back({out_.size(), item.text, wide, item.line});
+        fixups_.push_back({out_.size(), item.text, wide, item.line, item.order == Item::Order::kBig});
         w_.PutZeros(wide ? 4 : 2);
         return true;
       }
