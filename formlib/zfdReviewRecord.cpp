@@ -1,5 +1,9 @@
 #include "formlib/zfdReviewRecord.h"
 
+#include <new>
+
+#include "formlib/blockversion.h"
+
 std::uint32_t zfdReviewRecord::GetSize() const {
   return IsBound() ? 14 + m_name.GetSize() + m_text.GetSize() : 0;
 }
@@ -21,4 +25,21 @@ void zfdReviewRecord::Bind(const std::uint8_t* address, const std::uint8_t* end)
   m_number = zfdReadWord(address);
   for (int i = 0; i < 6; ++i) m_words[i] = zfdReadWord(words + 2 * i);
   m_word5 = m_words[4];
+}
+
+zfdDiagReviewCodeBlock::zfdDiagReviewCodeBlock(zbsStatus* status, zfdFormDefBase* form, std::uint16_t n)
+    : zfdPairHeaderBlock(form, static_cast<std::uint16_t>(kFirstBlockId + n), zfdVersion::kReviewCode,
+                         zfdVersion::kReviewCodeName),
+      m_words(new (std::nothrow) zfdWordPairItem),
+      m_entry(new (std::nothrow) zfdNamedEntryItem) {
+  if (!m_words || !m_entry) *status = zbs::kNoMemory;
+}
+
+zfdDiagReviewCodeBlock::~zfdDiagReviewCodeBlock() = default;
+
+zbsStatus zfdDiagReviewCodeBlock::BindPayload(const std::uint8_t* payload, const std::uint8_t* end) {
+  if (!m_words || !m_entry) return zbs::kNoMemory;
+  m_words->Bind(payload, end);
+  m_entry->Bind(m_words->IsBound() ? payload + m_words->GetSize() : nullptr, end);
+  return m_entry->IsBound() ? zbs::kOk : zbs::kCorrupt;
 }

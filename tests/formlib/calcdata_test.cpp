@@ -308,6 +308,29 @@ TEST_F(CalcData, KeyListTwoDataRecordsAndIndexedTables) {
   indexed.Close();
 }
 
+TEST_F(CalcData, ReviewRoutineBlocksCheckTheirVersionAndBindTheEntry) {
+  zbsStatus status = 0;
+  zfdDiagReviewCodeBlock routine(&status, Form("CALC"), 1);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(routine.GetBlockId(), 15001);
+  ASSERT_EQ(routine.Open(), 0);
+  EXPECT_EQ(routine.GetWords()->GetFirst(), 4);
+  EXPECT_EQ(routine.GetWords()->GetSecond(), 5);
+  ASSERT_TRUE(routine.GetEntry()->IsBound());
+  EXPECT_STREQ(routine.GetEntry()->GetName(), "CHECK1");
+  routine.Close();
+
+  const struct {
+    std::uint16_t n;
+    zbsStatus status;
+  } cases[] = {{2, zfd::kProgramTooOld}, {3, zbs::kCorrupt}, {4, zfd::kNoBlock}};
+  for (auto& c : cases) {
+    zfdDiagReviewCodeBlock block(&status, Form("CALC"), c.n);
+    EXPECT_EQ(block.Open(), c.status) << c.n;
+    EXPECT_FALSE(block.IsOpen()) << c.n;
+  }
+}
+
 TEST(CalcItems, RecordSizesAndTruncation) {
   // Review record: number, name "AB", text "CD", six words.
   Bytes review;
