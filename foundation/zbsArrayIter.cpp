@@ -3,73 +3,28 @@
 // ---------------------------------------------------------------------------
 // zbsPtrArrayIter
 
-zbsPtrArrayIter::zbsPtrArrayIter(const zbsPtrArray* array) : m_array(array) {}
+zbsPtrArrayIter::zbsPtrArrayIter(const zbsPtrArray* array) : m_cursor(array, false, 0, 1) {}
 
-void zbsPtrArrayIter::Attach(const zbsPtrArray* array) {
-  m_array = array;
-  m_view.SetComparator(nullptr);
-  m_view.RemoveAll();
-  m_position = 0;
-}
-
-const zbsPtrArray* zbsPtrArrayIter::GetArray() const { return ViewActive() ? &m_view : m_array; }
-
+void zbsPtrArrayIter::Attach(const zbsPtrArray* array) { m_cursor.Attach(array); }
+const zbsPtrArray* zbsPtrArrayIter::GetArray() const { return m_cursor.GetArray(); }
 zbsStatus zbsPtrArrayIter::Sort(zbsCompareFn comparator, void* context) {
-  if (!ViewActive()) {
-    m_view.RemoveAll();
-    if (m_array) {
-      if (zbsStatus s = m_view.AddAll(*m_array)) {
-        m_view.RemoveAll();
-        return s;
-      }
-    }
-  }
-  m_view.SetComparator(comparator, context);
-  return m_view.Sort();
+  return m_cursor.Sort(comparator, context);
 }
-
-zbsCompareFn zbsPtrArrayIter::GetComparator() const {
-  const zbsPtrArray* array = GetArray();
-  return array ? array->GetComparator() : nullptr;
-}
-
-void* zbsPtrArrayIter::GetComparatorContext() const {
-  const zbsPtrArray* array = GetArray();
-  return array ? array->GetComparatorContext() : nullptr;
-}
-
-void* zbsPtrArrayIter::Current() const {
-  const zbsPtrArray* array = GetArray();
-  return array ? array->GetAt(m_position) : nullptr;
-}
-
-void* zbsPtrArrayIter::First() {
-  m_position = 0;
-  return Current();
-}
-
-void* zbsPtrArrayIter::Last() {
-  const zbsPtrArray* array = GetArray();
-  m_position = static_cast<std::uint16_t>(array ? array->GetCount() - 1 : 0xFFFF);
-  return Current();
-}
-
-void* zbsPtrArrayIter::Next() {
-  ++m_position;
-  return Current();
-}
-
-void* zbsPtrArrayIter::Prev() {
-  --m_position;
-  return Current();
-}
+zbsCompareFn zbsPtrArrayIter::GetComparator() const { return m_cursor.GetComparator(); }
+void* zbsPtrArrayIter::GetComparatorContext() const { return m_cursor.GetComparatorContext(); }
+void* zbsPtrArrayIter::First() { return m_cursor.First(); }
+void* zbsPtrArrayIter::Last() { return m_cursor.Last(); }
+void* zbsPtrArrayIter::Next() { return m_cursor.Next(); }
+void* zbsPtrArrayIter::Prev() { return m_cursor.Prev(); }
 
 // ---------------------------------------------------------------------------
 // zbsObArrayIter
 
-zbsObArrayIter::zbsObArrayIter(const zbsObArray* array) : m_array(array) {}
+zbsObArrayIter::zbsObArrayIter(const zbsObArray* array) : m_cursor(array) {}
 
-zbsObArrayIter::zbsObArrayIter(const zbsObArrayIter& other) : zbsObject(other), m_array(nullptr) { Assign(other); }
+zbsObArrayIter::zbsObArrayIter(const zbsObArrayIter& other) : zbsObject(other), m_cursor(nullptr) {
+  Assign(other);
+}
 
 zbsObArrayIter& zbsObArrayIter::operator=(const zbsObArrayIter& other) {
   Assign(other);
@@ -78,77 +33,27 @@ zbsObArrayIter& zbsObArrayIter::operator=(const zbsObArrayIter& other) {
 
 zbsStatus zbsObArrayIter::Assign(const zbsObArrayIter& other) {
   if (&other == this) return zbs::kOk;
-  m_array = other.m_array;
-  m_position = other.m_position;
+  m_cursor.m_array = other.m_cursor.m_array;
+  m_cursor.m_position = other.m_cursor.m_position;
   m_filter = other.m_filter;
   m_filterValue = other.m_filterValue;
   zbsStatus status = zbs::kOk;
-  if (other.ViewActive()) status = m_view.CopyFrom(other.m_view);
-  if (!other.ViewActive() || status != zbs::kOk) {
-    m_view.SetComparator(nullptr);
-    m_view.RemoveAll();
-  }
+  if (other.m_cursor.ViewActive()) status = m_cursor.m_view.CopyFrom(other.m_cursor.m_view);
+  if (!other.m_cursor.ViewActive() || status != zbs::kOk) m_cursor.DropView();
   return status;
 }
 
-void zbsObArrayIter::Attach(const zbsObArray* array) {
-  m_array = array;
-  m_view.SetComparator(nullptr);
-  m_view.RemoveAll();
-  m_position = 0;
-}
-
-const zbsObArray* zbsObArrayIter::GetArray() const { return ViewActive() ? &m_view : m_array; }
-
+void zbsObArrayIter::Attach(const zbsObArray* array) { m_cursor.Attach(array); }
+const zbsObArray* zbsObArrayIter::GetArray() const { return m_cursor.GetArray(); }
 zbsStatus zbsObArrayIter::Sort(zbsCompareFn comparator, void* context) {
-  if (!ViewActive()) {
-    m_view.RemoveAll();
-    if (m_array) {
-      if (zbsStatus s = m_view.AddAll(*m_array)) {
-        m_view.RemoveAll();
-        return s;
-      }
-    }
-  }
-  m_view.SetComparator(comparator, context);
-  return m_view.Sort();
+  return m_cursor.Sort(comparator, context);
 }
-
-zbsCompareFn zbsObArrayIter::GetComparator() const {
-  const zbsObArray* array = GetArray();
-  return array ? array->GetComparator() : nullptr;
-}
-
-void* zbsObArrayIter::GetComparatorContext() const {
-  const zbsObArray* array = GetArray();
-  return array ? array->GetComparatorContext() : nullptr;
-}
-
-zbsObject* zbsObArrayIter::Current() const {
-  const zbsObArray* array = GetArray();
-  return array ? array->GetAt(m_position) : nullptr;
-}
-
-zbsObject* zbsObArrayIter::First() {
-  m_position = 0;
-  return Current();
-}
-
-zbsObject* zbsObArrayIter::Last() {
-  const zbsObArray* array = GetArray();
-  m_position = static_cast<std::uint16_t>(array ? array->GetCount() - 1 : 0xFFFF);
-  return Current();
-}
-
-zbsObject* zbsObArrayIter::Next() {
-  ++m_position;
-  return Current();
-}
-
-zbsObject* zbsObArrayIter::Prev() {
-  --m_position;
-  return Current();
-}
+zbsCompareFn zbsObArrayIter::GetComparator() const { return m_cursor.GetComparator(); }
+void* zbsObArrayIter::GetComparatorContext() const { return m_cursor.GetComparatorContext(); }
+zbsObject* zbsObArrayIter::First() { return m_cursor.First(); }
+zbsObject* zbsObArrayIter::Last() { return m_cursor.Last(); }
+zbsObject* zbsObArrayIter::Next() { return m_cursor.Next(); }
+zbsObject* zbsObArrayIter::Prev() { return m_cursor.Prev(); }
 
 void zbsObArrayIter::SetFilter(zbsFilterFn filter, std::uintptr_t value) {
   m_filter = filter;

@@ -244,6 +244,80 @@ class zbsObArray : public zbsObject {
 };
 
 // ---------------------------------------------------------------------------
+// zbsArrayCursor: the state both array iterators share: the attached array,
+// the position and the optional sorted view. While a comparator is set on the
+// view, the iterator walks the view instead of the array.
+template <class Array, class Item>
+class zbsArrayCursor {
+ public:
+  template <class... ViewArgs>
+  explicit zbsArrayCursor(const Array* array, ViewArgs... viewArgs)
+      : m_array(array), m_view(viewArgs...) {}
+
+  void Attach(const Array* array) {
+    m_array = array;
+    DropView();
+    m_position = 0;
+  }
+  const Array* GetArray() const { return ViewActive() ? &m_view : m_array; }
+  bool ViewActive() const { return m_view.GetComparator() != nullptr; }
+  void DropView() {
+    m_view.SetComparator(nullptr);
+    m_view.RemoveAll();
+  }
+
+  // Sorts a view of the attached array (filling it first when no view is
+  // active); the array itself is left as it is.
+  zbsStatus Sort(zbsCompareFn comparator, void* context) {
+    if (!ViewActive()) {
+      m_view.RemoveAll();
+      if (m_array) {
+        if (zbsStatus s = m_view.AddAll(*m_array)) {
+          m_view.RemoveAll();
+          return s;
+        }
+      }
+    }
+    m_view.SetComparator(comparator, context);
+    return m_view.Sort();
+  }
+  zbsCompareFn GetComparator() const {
+    const Array* array = GetArray();
+    return array ? array->GetComparator() : nullptr;
+  }
+  void* GetComparatorContext() const {
+    const Array* array = GetArray();
+    return array ? array->GetComparatorContext() : nullptr;
+  }
+
+  Item* Current() const {
+    const Array* array = GetArray();
+    return array ? array->GetAt(m_position) : nullptr;
+  }
+  Item* First() {
+    m_position = 0;
+    return Current();
+  }
+  Item* Last() {
+    const Array* array = GetArray();
+    m_position = static_cast<std::uint16_t>(array ? array->GetCount() - 1 : 0xFFFF);
+    return Current();
+  }
+  Item* Next() {
+    ++m_position;
+    return Current();
+  }
+  Item* Prev() {
+    --m_position;
+    return Current();
+  }
+
+  const Array* m_array;
+  Array m_view;
+  std::uint16_t m_position = 0;
+};
+
+// ---------------------------------------------------------------------------
 // zbsPtrArrayIter: walks a zbsPtrArray by position. The array is not owned and
 // must outlive the iterator (or be detached with Attach(nullptr)).
 class zbsPtrArrayIter : public zbsIterator {
@@ -266,12 +340,7 @@ class zbsPtrArrayIter : public zbsIterator {
   void* Prev() override;
 
  private:
-  bool ViewActive() const { return m_view.GetComparator() != nullptr; }
-  void* Current() const;
-
-  const zbsPtrArray* m_array;
-  zbsPtrArray m_view{false, 0, 1};
-  std::uint16_t m_position = 0;
+  zbsArrayCursor<zbsPtrArray, void> m_cursor;
 };
 
 // ---------------------------------------------------------------------------
@@ -305,15 +374,11 @@ class zbsObArrayIter : public zbsObject {
   zbsObject* PrevMatch();
 
  private:
-  bool ViewActive() const { return m_view.GetComparator() != nullptr; }
-  zbsObject* Current() const;
   bool Accepts(const zbsObject* item) const {
     return !m_filter || m_filter(item, m_filterValue) != 0;
   }
 
-  const zbsObArray* m_array;
-  zbsObArray m_view;
-  std::uint16_t m_position = 0;
+  zbsArrayCursor<zbsObArray, zbsObject> m_cursor;
   zbsFilterFn m_filter = zbsAcceptAll;
   std::uintptr_t m_filterValue = 0;
 };
