@@ -199,13 +199,11 @@ class zfdFormDef : public zfdFormDefBase {
   // none.
   const std::uint8_t* FindTableByKey(const char* key) const;
 
-  // --- labels and the form file (zfdFieldLabels.h, zfdFormFileName.h)
+  // --- labels (zfdKeyedRecordBlock.h)
   // The field's label from block 2100, else its key written by
   // FormatFieldKey.
   zbsStatus GetFieldLabel(std::uint16_t n, zbsString& label);
   zbsStatus GetFieldLabelByKey(const zbsId8& key, zbsString& label);
-  // Parses record text 17: 0, or 10235 when it is not a form-file name.
-  zbsStatus GetFormFileName(zfdFormFileName* info);
 
  private:
   std::uint16_t m_kind = 0;

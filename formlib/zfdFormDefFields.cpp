@@ -4,7 +4,6 @@
 #include "formlib/fieldkey.h"
 #include "formlib/status.h"
 #include "formlib/zfdFormDef.h"
-#include "formlib/zfdFormFileName.h"
 #include "formlib/zfdKeyedRecordBlock.h"
 
 zbsStatus zfdFormDef::Lock(std::uint16_t /*byteOrder*/) {
@@ -68,12 +67,4 @@ zbsStatus zfdFormDef::GetFieldLabelByKey(const zbsId8& key, zbsString& label) {
   Unlock();
   if (n == 0) return FormatFieldKey(key, label, false);
   return GetFieldLabel(n, label);
-}
-
-zbsStatus zfdFormDef::GetFormFileName(zfdFormFileName* info) {
-  zbsString text;
-  GetFormFileText(text);
-  zbsStatus status = zbs::kOk;
-  ParseFormFileName(&status, text.GetText(), info);
-  return status;
 }
