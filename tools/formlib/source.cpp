@@ -759,6 +759,61 @@ class Parser {
           if (!Number(line, i, -0x8000, 0xFFFF, "`words`", &e.items.back().value)) return false;
           item.elements.push_back(std::move(e));
         }
+      } else if (word == "name") {
+        // A 16-bit length and the characters: the name of a text index block.
+        std::string name;
+        if (!Text(line, i, "`name`", &name)) return false;
+        items->push_back(Scalar(Item::Kind::kWord, static_cast<std::int64_t>(name.size()), line.number));
+        item.kind = Item::Kind::kChars;
+        item.text = name;
+      } else if (word == "keys") {
+        // A 16-bit count and eight-character keys, to the end of the line.
+        std::vector<Item> keys;
+        while (!AtEnd(line, i)) {
+          Item key = Scalar(Item::Kind::kKey, 0, line.number);
+          if (!Text(line, i, "`keys`", &key.text) || !CheckKey(line.number, key.text)) return false;
+          keys.push_back(std::move(key));
+        }
+        items->push_back(Scalar(Item::Kind::kWord, static_cast<std::int64_t>(keys.size()), line.number));
+        for (std::size_t k = 0; k + 1 < keys.size(); ++k) items->push_back(std::move(keys[k]));
+        if (keys.empty()) continue;
+        item = std::move(keys.back());
+      } else if (word == "pair") {
+        // A text pair: two texts, each `none`, `ref BLOCK RECORD` or
+        // `rich ( PIECES )`, to the end of the line.
+        item.kind = Item::Kind::kHex;
+        RuleTokens tokens;
+        if (!CollectRuleTokens(line, i, &tokens)) return false;
+        std::size_t k = 0;
+        for (int n = 0; n < 2; ++n) {
+          const std::string what = k < tokens.size() && !tokens[k].quoted ? tokens[k].text : "";
+          ++k;
+          ByteWriter w(item.bytes);
+          std::int64_t v[2] = {0, 0};
+          if (what == "none") {
+            w.Put8(0);
+          } else if (what == "ref") {
+            for (std::int64_t& value : v) {
+              if (k >= tokens.size() || tokens[k].quoted || !ParseInteger(tokens[k].text, &value) || value < 0 ||
+                  value > 0xFFFF)
+                return Fail(line.number, "`ref` takes a block id and a record index");
+              ++k;
+            }
+            w.Put8(1);
+            w.Put8(0);
+            w.Put16(static_cast<std::uint32_t>(v[0]), ByteOrder::kLittle);
+            w.Put16(static_cast<std::uint32_t>(v[1]), ByteOrder::kLittle);
+          } else if (what == "rich") {
+            w.Put8(1);
+            w.Put8(1);
+            std::string error;
+            if (!ParseRichText(tokens, k, &item.bytes, &error)) return Fail(line.number, error);
+          } else {
+            return Fail(line.number, "a pair's texts are `none`, `ref BLOCK RECORD` or `rich ( PIECES )`");
+          }
+        }
+        if (k != tokens.size()) return Fail(line.number, "a `pair` line holds exactly two texts");
+        i = line.tokens.size();
       } else if (word == "term" || word == "terms" || word == "rich") {
         // Rule code reads the rest of the line as its fields.
         item.kind = Item::Kind::kHex;
