@@ -6,7 +6,7 @@
 #include "foundation/doserror.h"
 #include "foundation/zbsDirEntry.h"
 #include "foundation/zbsFile.h"
-#include "formlib/atomicfile.h"
+#include "formlib/littleendian.h"
 
 namespace {
 
@@ -278,11 +278,7 @@ zbsStatus zfdDefinitionCache::Write(const std::string& path) {
   std::string bytes;
   zbsStatus status = Encode(&bytes);
   if (status != zbs::kOk) return status;
-  const std::size_t slash = path.rfind('/');
-  const std::string directory =
-      slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : path.substr(0, slash);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  status = zfdReplaceFile(directory, name, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  status = zbsReplaceFile(path.c_str(), bytes.data(), bytes.size());
   if (status != zbs::kOk) return status;
   zbsFile file(&status, path.c_str());
   zbsDirEntry entry;

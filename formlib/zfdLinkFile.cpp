@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "foundation/zbsPath.h"
-#include "formlib/atomicfile.h"
+#include "formlib/littleendian.h"
 
 namespace {
 

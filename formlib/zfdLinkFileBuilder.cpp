@@ -4,7 +4,7 @@
 #include <map>
 
 #include "foundation/zbsFile.h"
-#include "formlib/atomicfile.h"
+#include "formlib/littleendian.h"
 #include "formlib/status.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
@@ -153,9 +153,7 @@ zbsStatus zfdLinkFileBuilder::Build() {
   if (status != zbs::kOk) return status;
   // An existing directory refuses creation; writing reports what matters.
   if (!m_directory.empty()) CreateDirectoryPath(m_directory.c_str());
-  const std::size_t slash = m_path.rfind('/');
-  return zfdReplaceFile(slash == std::string::npos ? std::string() : m_path.substr(0, slash == 0 ? 1 : slash),
-                        m_path.substr(slash == std::string::npos ? 0 : slash + 1), bytes.data(), bytes.size());
+  return zbsReplaceFile(m_path.c_str(), bytes.data(), bytes.size());
 }
 
 void zfdInstallLinkFileBuilder() {

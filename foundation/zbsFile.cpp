@@ -294,3 +294,33 @@ zbsStatus SyncDirectory(const char* path) {
   close(fd);
   return rc == 0 ? 0 : MapLastDosError(zbs::kFlushFailed);
 }
+
+zbsStatus zbsReplaceFile(const char* path, const void* data, std::size_t size) {
+  const std::string full = path != nullptr ? path : "";
+  if (full.empty()) return zbs::kEmptyPath;
+  const std::size_t slash = full.rfind('/');
+  const std::string directory =
+      slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : full.substr(0, slash);
+  const std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
+  if (name.empty()) return zbs::kBadArgument;
+
+  zbsFile file;
+  zbsStatus status = file.CreateUnique(directory.c_str(), ("." + name + ".").c_str(), ".tmp");
+  if (status != zbs::kOk) return status;
+  const std::string temporary = file.GetFullPathText();
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  for (std::size_t done = 0; status == zbs::kOk && done < size;) {
+    const std::size_t piece = size - done > 0x40000000 ? 0x40000000 : size - done;
+    status = file.Write(bytes + done, static_cast<std::uint32_t>(piece));
+    done += piece;
+  }
+  if (status == zbs::kOk) status = file.SyncToDisk();
+  const zbsStatus closed = file.Close();
+  if (status == zbs::kOk) status = closed;
+  if (status == zbs::kOk) status = RenameFile(temporary.c_str(), full.c_str());
+  if (status != zbs::kOk) {
+    RemoveFile(temporary.c_str());
+    return status;
+  }
+  return SyncDirectory(directory.empty() ? "." : directory.c_str());
+}

@@ -120,3 +120,9 @@ zbsStatus RemoveFile(const char* path);
 zbsStatus CreateDirectoryPath(const char* path, unsigned mode = 0777);
 // Forces a directory's entries to the disk, after a rename into it.
 zbsStatus SyncDirectory(const char* path);
+// Replaces the file at `path` (or creates it) with the given bytes atomically:
+// they go to a new owner-only file beside it, which is forced to the disk and
+// renamed over the old one, then the directory is forced to the disk. A reader
+// sees the old file or the new one, never part of either; on failure the old
+// file is left as it was and the temporary file is removed.
+zbsStatus zbsReplaceFile(const char* path, const void* data, std::size_t size);

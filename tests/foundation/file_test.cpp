@@ -79,6 +79,23 @@ TEST(File, FixedNamesAreFoundWhateverTheirCase) {
   EXPECT_FALSE(std::filesystem::exists(tmp / "Tprw98.Dll"));
 }
 
+TEST(File, ReplaceFileSwapsWholeContentsAndLeavesNoTemporary) {
+  TempDir tmp;
+  tmp.Write("cache", "old contents");
+  const std::string path = tmp / "cache";
+  ASSERT_EQ(zbsReplaceFile(path.c_str(), "new", 3), 0);
+  EXPECT_EQ(tmp.Read("cache"), "new");
+  // A file that did not exist is created.
+  ASSERT_EQ(zbsReplaceFile((tmp / "fresh").c_str(), "x", 1), 0);
+  EXPECT_EQ(tmp.Read("fresh"), "x");
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(tmp.path())) ++entries;
+  EXPECT_EQ(entries, 2);
+  // A directory that does not exist fails and leaves nothing behind.
+  EXPECT_NE(zbsReplaceFile((tmp / "missing/cache").c_str(), "x", 1), 0);
+  EXPECT_EQ(zbsReplaceFile("", "x", 1), zbs::kEmptyPath);
+}
+
 TEST(File, ReadExactReportsTheEnd) {
   TempDir tmp;
   tmp.Write("ten", "0123456789");

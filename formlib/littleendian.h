@@ -1,15 +1,16 @@
-// Replacing a file atomically: the new contents go to a temporary file in the
-// same directory, which is forced to the disk and renamed over the old file;
-// then the directory entry is forced to the disk as well. A reader sees the
-// old file or the new one, never a part of either, and a failure leaves the
-// old file as it was.
+// Little-endian fields of the program's own cache and link files.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "foundation/status.h"
+// Little-endian fields of the program's own cache and link files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
 
 // Writes the bytes as the file `name` in `directory` (an empty directory is
 // the current one). File statuses of the writing are returned; the temporary
