@@ -24,6 +24,7 @@
 class zfdFormLibrary;
 class zfdFormFileName;
 class zfdFormDefSet;
+class zfdFieldInfo;
 
 // Ticks of the process-wide change counter: strictly rising, never reused.
 // Purges and fetches each take the next tick, so "changed since" compares
@@ -204,6 +205,18 @@ class zfdFormDef : public zfdFormDefBase {
   // FormatFieldKey.
   zbsStatus GetFieldLabel(std::uint16_t n, zbsString& label);
   zbsStatus GetFieldLabelByKey(const zbsId8& key, zbsString& label);
+
+  // --- field descriptions (zfdFieldInfo.h); each locks and unlocks
+  zbsStatus GetFieldInfo(std::uint16_t n, zfdFieldInfo& info);
+  // 213 when the form has no field of that key.
+  zbsStatus FillFieldInfoByKey(const zbsId8& key, zfdFieldInfo& info);
+  // The item-kind name of field n's kind byte (GetItemKindName); 213 when
+  // there is no field n.
+  zbsStatus GetFieldKindName(std::uint16_t n, zbsId8* name);
+  // From field `start` down to field 1, the first field whose kind byte is 1
+  // or 2: its kind and number. 213 when a field record is missing before one
+  // is found (start out of range, or no such field).
+  zbsStatus FindPrecedingChoiceField(std::uint16_t start, std::uint16_t* kind, std::uint16_t* index);
 
  private:
   std::uint16_t m_kind = 0;
