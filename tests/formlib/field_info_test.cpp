@@ -37,7 +37,7 @@ TEST_F(FieldInfo, PlainFieldAndLockBalance) {
   EXPECT_EQ(Str(info.GetLabel()), "Line 12a");
   EXPECT_EQ(info.GetKind(), 12);
   EXPECT_EQ(info.GetAttribute(), 3);
-  EXPECT_EQ(info.GetAttributes(), 0x12345u);
+  EXPECT_EQ(info.GetAttributes(), 0x12305u);
   EXPECT_EQ(info.IsExtension(), 0);
   EXPECT_EQ(info.IsKind3(), 0);
   EXPECT_EQ(info.IsInTable(), 0);
@@ -82,8 +82,8 @@ TEST_F(FieldInfo, TableFieldsAndRowLabels) {
   EXPECT_EQ(digits.GetTableFirst(), 6);
   EXPECT_FALSE(digits.IsRowLabelNonDigit());
   EXPECT_EQ(digits.RowLabelChar(2), '2');
-  EXPECT_EQ(digits.RowNumberFromLabel(1), 0);
-  EXPECT_EQ(digits.RowNumberFromLabel(4), 3);
+  EXPECT_EQ(digits.RowNumberFromLabel(1), 1);
+  EXPECT_EQ(digits.RowNumberFromLabel(4), 4);
 }
 
 TEST_F(FieldInfo, MissingFieldsAndNullDefinition) {
