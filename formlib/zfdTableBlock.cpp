@@ -149,23 +149,33 @@ class KeyedWrapper : public zfdBlockItem {
   zfdBlockItem& m_element;
   std::uint16_t m_key = 0;
 };
+
+// Binary search over `count` keyed records sorted by ascending key; `bind`
+// binds record i to the wrapper. True when the wrapper holds the key; a
+// record that cannot be bound ends the search.
+template <class BindFn>
+bool SearchByKey(std::uint16_t count, std::uint16_t key, KeyedWrapper& record, BindFn bind) {
+  int low = 0, high = int{count} - 1;
+  while (low <= high) {
+    const int middle = (low + high) / 2;
+    bind(static_cast<std::uint16_t>(middle), record);
+    if (!record.IsBound()) return false;
+    if (record.GetKey() == key) return true;
+    if (record.GetKey() < key)
+      low = middle + 1;
+    else
+      high = middle - 1;
+  }
+  return false;
+}
 }  // namespace
 
 zbsStatus zfdWordKeyedBlock::FindByWord(std::uint16_t key, zfdBlockItem& item) const {
   KeyedWrapper record(item);
   std::uint16_t count = GetRecordCount();
   if (GetTable().GetKind() != zfdRecordTable::kPlain) {
-    int low = 0, high = int{count} - 1;
-    while (low <= high) {
-      int middle = (low + high) / 2;
-      BindRecord(static_cast<std::uint16_t>(middle), record);
-      if (!record.IsBound()) return zfd::kNotFound;
-      if (record.GetKey() == key) return zbs::kOk;
-      if (record.GetKey() < key)
-        low = middle + 1;
-      else
-        high = middle - 1;
-    }
+    if (SearchByKey(count, key, record, [this](std::uint16_t i, zfdBlockItem& r) { BindRecord(i, r); }))
+      return zbs::kOk;
     item.Unbind();
     return zfd::kNotFound;
   }
@@ -181,17 +191,9 @@ zbsStatus zfdWordKeyedBlock::FindByWord(std::uint16_t key, zfdBlockItem& item) c
 
 zbsStatus zfdNestedTableBlock::FindTable(std::uint16_t fieldIndex, zfdTextTableItem& item) const {
   KeyedWrapper record(item);
-  int low = 0, high = int{GetRecordCount()} - 1;
-  while (low <= high) {
-    int middle = (low + high) / 2;
-    BindRecord(static_cast<std::uint16_t>(middle), record);
-    if (!record.IsBound()) break;
-    if (record.GetKey() == fieldIndex) return zbs::kOk;
-    if (record.GetKey() < fieldIndex)
-      low = middle + 1;
-    else
-      high = middle - 1;
-  }
+  if (SearchByKey(GetRecordCount(), fieldIndex, record,
+                  [this](std::uint16_t i, zfdBlockItem& r) { BindRecord(i, r); }))
+    return zbs::kOk;
   item.Unbind();
   return zfd::kNotFound;
 }
@@ -209,17 +211,9 @@ zbsStatus zfdNestedTableBlock::GetText(std::uint16_t fieldIndex, std::uint16_t k
 
 zbsStatus zfdOptionalValuesBlock::FindByKey(std::uint16_t key, zfdOptionalValuesRecord& record) const {
   KeyedWrapper element(record);
-  int low = 0, high = int{GetRecordCount()} - 1;
-  while (low <= high) {
-    int middle = (low + high) / 2;
-    BindElement(static_cast<std::uint16_t>(middle), element);
-    if (!element.IsBound()) break;
-    if (element.GetKey() == key) return zbs::kOk;
-    if (element.GetKey() < key)
-      low = middle + 1;
-    else
-      high = middle - 1;
-  }
+  if (SearchByKey(GetRecordCount(), key, element,
+                  [this](std::uint16_t i, zfdBlockItem& e) { BindElement(i, e); }))
+    return zbs::kOk;
   record.Unbind();
   return zfd::kNotFound;
 }
