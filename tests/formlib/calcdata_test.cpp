@@ -23,25 +23,9 @@ using fltest::Bytes;
 using fltest::LibraryFolder;
 using fltest::Str;
 
-class CalcData : public ::testing::Test {
+class CalcData : public fltest::FixtureLibraryTest {
  protected:
-  void SetUp() override {
-    folder.Build({LibraryFolder::Fixture("calc_data.formlib")});
-    zbsStatus status = 0;
-    library = folder.Load({""}, &status);
-    ASSERT_EQ(status, 0);
-    set = library->FindForm("US1040");
-    ASSERT_NE(set, nullptr);
-  }
-  zfdFormDef* Form(const char* name) {
-    zfdFormDef* form = set->Find(name);
-    EXPECT_NE(form, nullptr) << name;
-    return form;
-  }
-
-  LibraryFolder folder;
-  std::unique_ptr<zfdFormLibrary> library;
-  zfdFormDefSet* set = nullptr;
+  void SetUp() override { OpenFixture("calc_data.formlib"); }
 };
 
 struct Stamp : zfdStampSource {

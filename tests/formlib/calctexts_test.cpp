@@ -34,23 +34,18 @@ std::vector<std::uint16_t> Values(zbsPtrArray& list) {
   return out;
 }
 
-class CalcTexts : public ::testing::Test {
+class CalcTexts : public fltest::FixtureLibraryTest {
  protected:
   void SetUp() override {
-    folder.Build({LibraryFolder::Fixture("calc_texts.formlib")});
-    zbsStatus status = 0;
-    library = folder.Load({""}, &status);
-    ASSERT_EQ(status, 0);
-    zfdFormDefSet* set = library->FindForm("US1040");
-    ASSERT_NE(set, nullptr);
+    OpenFixture("calc_texts.formlib");
+    if (HasFatalFailure()) return;
     form = set->Find("TEXTS");
     ASSERT_NE(form, nullptr);
+    zbsStatus status = 0;
     decoder = std::make_unique<zfdTextDecoderBlock>(&status, form);
     ASSERT_EQ(status, 0);
   }
 
-  LibraryFolder folder;
-  std::unique_ptr<zfdFormLibrary> library;
   zfdFormDef* form = nullptr;
   std::unique_ptr<zfdTextDecoderBlock> decoder;
 };

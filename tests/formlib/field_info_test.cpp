@@ -11,21 +11,15 @@ namespace {
 using fltest::LibraryFolder;
 using fltest::Str;
 
-class FieldInfo : public ::testing::Test {
+class FieldInfo : public fltest::FixtureLibraryTest {
  protected:
   void SetUp() override {
-    folder.Build({LibraryFolder::Fixture("field_info.formlib")});
-    zbsStatus status = 0;
-    library = folder.Load({""}, &status);
-    ASSERT_EQ(status, 0);
-    zfdFormDefSet* set = library->FindForm("US1040");
-    ASSERT_NE(set, nullptr);
+    OpenFixture("field_info.formlib");
+    if (HasFatalFailure()) return;
     form = set->Find("FORMF");
     ASSERT_NE(form, nullptr);
   }
 
-  LibraryFolder folder;
-  std::unique_ptr<zfdFormLibrary> library;
   zfdFormDef* form = nullptr;
 };
 

@@ -16,26 +16,10 @@ namespace {
 using fltest::LibraryFolder;
 using fltest::Str;
 
-class KeyedBlocks : public ::testing::Test {
+class KeyedBlocks : public fltest::FixtureLibraryTest {
  protected:
-  void SetUp() override {
-    folder.Build({LibraryFolder::Fixture("keyed_blocks.formlib")});
-    zbsStatus status = 0;
-    library = folder.Load({""}, &status);
-    ASSERT_EQ(status, 0);
-    set = library->FindForm("US1040");
-    ASSERT_NE(set, nullptr);
-  }
-  zfdFormDef* Form(const char* name) {
-    zfdFormDef* form = set->Find(name);
-    EXPECT_NE(form, nullptr) << name;
-    return form;
-  }
+  void SetUp() override { OpenFixture("keyed_blocks.formlib"); }
   static std::string Key(const std::uint8_t* record) { return std::string(reinterpret_cast<const char*>(record), 8); }
-
-  LibraryFolder folder;
-  std::unique_ptr<zfdFormLibrary> library;
-  zfdFormDefSet* set = nullptr;
 };
 
 TEST_F(KeyedBlocks, FieldDirectoryAcrossBothParts) {

@@ -80,6 +80,30 @@ class LibraryFolder {
   std::string root;
 };
 
+// A test over one fixture library compiled into a fresh folder, with its
+// "US1040" form set at hand.
+class FixtureLibraryTest : public ::testing::Test {
+ protected:
+  // Compiles and loads the fixture; failures are fatal to the test.
+  void OpenFixture(const char* fixture) {
+    folder.Build({LibraryFolder::Fixture(fixture)});
+    zbsStatus status = 0;
+    library = folder.Load({""}, &status);
+    ASSERT_EQ(status, 0);
+    set = library->FindForm("US1040");
+    ASSERT_NE(set, nullptr);
+  }
+  zfdFormDef* Form(const char* name) {
+    zfdFormDef* form = set->Find(name);
+    EXPECT_NE(form, nullptr) << name;
+    return form;
+  }
+
+  LibraryFolder folder;
+  std::unique_ptr<zfdFormLibrary> library;
+  zfdFormDefSet* set = nullptr;
+};
+
 // The text of record `n` of a text-table record view (or a block's record).
 inline std::string Str(const zbsString& s) { return s.GetText(); }
 
