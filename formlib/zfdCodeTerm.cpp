@@ -20,6 +20,16 @@ class DepthGuard {
   bool TooDeep() const { return t_termDepth > kMaxTermDepth; }
 };
 
+// Size of a ten-byte head followed, when its flag byte is 1, by an index
+// term; 0 when the head or the term does not fit before the end.
+std::uint32_t HeadWithIndexSize(const std::uint8_t* address, const std::uint8_t* end,
+                                std::size_t flagAt) {
+  if (address == nullptr || end == nullptr || end < address || end - address < 10) return 0;
+  if (address[flagAt] != 1) return 10;
+  zfdCodeTerm term(address + 10, end);
+  return term.IsBound() ? 10 + term.GetSize() : 0;
+}
+
 // Binds a record table of the kind and measures it; unbinds the table when a
 // part of it does not fit.
 bool BindMeasured(zfdRecordTable& table, const std::uint8_t* address, const std::uint8_t* end,
@@ -141,18 +151,10 @@ int zfdTermKind4Body::Compare(const zbsObject* other) const {
 
 void zfdTermKind10Body::Bind(const std::uint8_t* address, const std::uint8_t* end) {
   m_size = 0;
-  if (!Fits(address, end, 10)) {
+  const std::uint32_t size = HeadWithIndexSize(address, end, 0);
+  if (size == 0) {
     Accept(nullptr, nullptr, 0);
     return;
-  }
-  std::uint32_t size = 10;
-  if (address[0] == 1) {
-    zfdCodeTerm term(address + 10, end);
-    if (!term.IsBound()) {
-      Accept(nullptr, nullptr, 0);
-      return;
-    }
-    size += term.GetSize();
   }
   if (Accept(address, end, size)) m_size = size;
 }
@@ -183,18 +185,10 @@ void zfdTermTableBody::Bind(const std::uint8_t* address, const std::uint8_t* end
 
 void zfdTermKind7Head::Bind(const std::uint8_t* address, const std::uint8_t* end) {
   m_size = 0;
-  if (!Fits(address, end, 10)) {
+  const std::uint32_t size = HeadWithIndexSize(address, end, 9);
+  if (size == 0) {
     Accept(nullptr, nullptr, 0);
     return;
-  }
-  std::uint32_t size = 10;
-  if (address[9] == 1) {
-    zfdCodeTerm term(address + 10, end);
-    if (!term.IsBound()) {
-      Accept(nullptr, nullptr, 0);
-      return;
-    }
-    size += term.GetSize();
   }
   if (Accept(address, end, size)) m_size = size;
 }

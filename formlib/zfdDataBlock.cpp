@@ -79,3 +79,9 @@ zbsStatus zfdDataBlock::Release() {
   m_open = 0;
   return zbs::kOk;
 }
+
+zbsStatus zfdDataBlock::FetchData() {
+  zbsStatus status = Fetch();
+  if (status != zbs::kOk) return status;
+  return GetData() == nullptr ? zfd::kNoData : zbs::kOk;
+}

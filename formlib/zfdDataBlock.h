@@ -57,6 +57,20 @@ class zfdDataBlock : public zbsObject {
   // Unlocks the held block and keeps the pointer; always 0.
   zbsStatus Release();
 
+ protected:
+  // Fetches the block and makes sure it holds data: the fetch's status, or
+  // "no data" for an empty block.
+  zbsStatus FetchData();
+  // Fetches the block and binds an item over the start of its data: 120 when
+  // the item does not fit in the block.
+  template <class Item>
+  zbsStatus FetchAndBind(Item& item) {
+    zbsStatus status = FetchData();
+    if (status != zbs::kOk) return status;
+    item.Bind(GetData(), GetDataEnd());
+    return item.IsBound() ? zbs::kOk : zbs::kCorrupt;
+  }
+
  private:
   zfdFormDefBase* Owner() const { return m_first ? m_first : m_second; }
   void Forget() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formlib/bisect.h"
 #include "formlib/status.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdRecordTable.h"
@@ -382,17 +383,12 @@ void zfdFormDefSet::PurgeBlocks() {
 }
 
 zfdFormDef* zfdFormDefSet::Find(const zbsId8& name) const {
-  int low = 0, high = m_forms.GetCount() - 1;
-  while (low <= high) {
-    int middle = (low + high) / 2;
-    int order = GetForm(static_cast<std::uint16_t>(middle))->GetNameText().Compare(name);
-    if (order == 0) return GetForm(static_cast<std::uint16_t>(middle));
-    if (order < 0)
-      low = middle + 1;
-    else
-      high = middle - 1;
-  }
-  return nullptr;
+  auto probe = [&](std::uint16_t i, int* order) {
+    *order = GetForm(i)->GetNameText().Compare(name);
+    return true;
+  };
+  std::uint16_t found = 0;
+  return zfdBisect(m_forms.GetCount(), probe, &found) == zfdBisectResult::kFound ? GetForm(found) : nullptr;
 }
 
 zbsStatus zfdFormDefSet::AddForm(zfdFormDef* form) {

@@ -1,5 +1,6 @@
 #include "formlib/zfdKeyedRecordBlock.h"
 
+#include "formlib/bisect.h"
 #include "formlib/status.h"
 #include "formlib/zfdFormDef.h"
 
@@ -23,18 +24,14 @@ zbsStatus zfdIndexedTextBlock::Find(std::uint16_t key, zfdBlockItem& item) const
   const std::uint16_t count = table.GetCount();
   zfdKeyedItem record(item);
   if (table.IndexEntrySize() != 0) {
-    std::int32_t low = 0, high = std::int32_t{count} - 1;
-    while (low <= high) {
-      const std::int32_t middle = (low + high) / 2;
-      table.BindRecord(static_cast<std::uint16_t>(middle), record);
-      if (!record.IsBound()) return zbs::kCorrupt;
-      if (record.GetKey() == key) return zbs::kOk;
-      if (record.GetKey() > key) {
-        high = middle - 1;
-      } else {
-        low = middle + 1;
-      }
-    }
+    auto probe = [&](std::uint16_t i, int* order) {
+      table.BindRecord(i, record);
+      if (record.IsBound()) *order = zfdOrderOf(record.GetKey(), key);
+      return record.IsBound();
+    };
+    const zfdBisectResult result = zfdBisect(count, probe);
+    if (result == zfdBisectResult::kFound) return zbs::kOk;
+    if (result == zfdBisectResult::kFailed) return zbs::kCorrupt;
     item.Unbind();
     return zfd::kNotFound;
   }
@@ -56,18 +53,14 @@ zbsStatus zfdIndexedTextBlock::Find(std::uint16_t key, zfdBlockItem& item) const
 
 zbsStatus zfdKeyedRecordBlock::Find(std::uint16_t key, zfdBlockItem& item) const {
   zfdKeyedItem record(item);
-  std::int32_t low = 0, high = std::int32_t{GetRecordCount()} - 1;
-  while (low <= high) {
-    const std::int32_t middle = (low + high) / 2;
-    BindElement(static_cast<std::uint16_t>(middle), record);
-    if (!record.IsBound()) return zbs::kCorrupt;
-    if (record.GetKey() == key) return zbs::kOk;
-    if (record.GetKey() < key) {
-      low = middle + 1;
-    } else {
-      high = middle - 1;
-    }
-  }
+  auto probe = [&](std::uint16_t i, int* order) {
+    BindElement(i, record);
+    if (record.IsBound()) *order = zfdOrderOf(record.GetKey(), key);
+    return record.IsBound();
+  };
+  const zfdBisectResult result = zfdBisect(GetRecordCount(), probe);
+  if (result == zfdBisectResult::kFound) return zbs::kOk;
+  if (result == zfdBisectResult::kFailed) return zbs::kCorrupt;
   item.Unbind();
   return zfd::kNotFound;
 }

@@ -7,9 +7,8 @@
 zfdKeyPairBlock4180::~zfdKeyPairBlock4180() = default;
 
 zbsStatus zfdKeyPairBlock4180::Open() {
-  zbsStatus status = Fetch();
+  zbsStatus status = FetchData();
   if (status != zbs::kOk) return status;
-  if (GetData() == nullptr) return zfd::kNoData;
   m_first.Bind(GetData(), GetDataEnd());
   m_second.Bind(GetData() + 8 <= GetDataEnd() ? GetData() + 8 : nullptr, GetDataEnd());
   return m_first.IsBound() && m_second.IsBound() ? zbs::kOk : zbs::kCorrupt;

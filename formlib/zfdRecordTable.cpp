@@ -1,5 +1,6 @@
 #include "formlib/zfdRecordTable.h"
 
+#include "formlib/bisect.h"
 namespace {
 bool Fits(const std::uint8_t* address, const std::uint8_t* end, std::uint64_t size) {
   return address != nullptr && end != nullptr && address <= end && static_cast<std::uint64_t>(end - address) >= size;
@@ -103,23 +104,12 @@ int zfdRecordTable::Find(const zfdBlockItem& key, zfdBlockItem& record, std::uin
   if (!m_address) return 0;
   std::uint16_t count = GetCount();
   if (m_sorted && m_kind != kPlain) {
-    int low = 0;
-    int high = int{count} - 1;
-    while (low <= high) {
-      int middle = (low + high) / 2;
-      BindRecord(static_cast<std::uint16_t>(middle), record);
-      if (!record.IsBound()) return 0;
-      int order = record.Compare(&key);
-      if (order > 0) {
-        high = middle - 1;
-      } else if (order < 0) {
-        low = middle + 1;
-      } else {
-        if (index) *index = static_cast<std::uint16_t>(middle);
-        return 1;
-      }
-    }
-    return 0;
+    auto probe = [&](std::uint16_t i, int* order) {
+      BindRecord(i, record);
+      if (record.IsBound()) *order = record.Compare(&key);
+      return record.IsBound();
+    };
+    return zfdBisect(count, probe, index) == zfdBisectResult::kFound ? 1 : 0;
   }
   const std::uint8_t* at = FirstRecord();
   for (std::uint16_t i = 0; i < count; ++i) {
@@ -188,21 +178,10 @@ int zfdFixedTable::Find(const zfdBlockItem& key, zfdBlockItem& element, std::uin
     }
     return 0;
   }
-  int low = 0;
-  int high = int{count} - 1;
-  while (low <= high) {
-    int middle = (low + high) / 2;
-    BindElement(static_cast<std::uint16_t>(middle), element);
-    if (!element.IsBound()) return 0;
-    int order = element.Compare(&key);
-    if (order > 0) {
-      high = middle - 1;
-    } else if (order < 0) {
-      low = middle + 1;
-    } else {
-      if (index) *index = static_cast<std::uint16_t>(middle);
-      return 1;
-    }
-  }
-  return 0;
+  auto probe = [&](std::uint16_t i, int* order) {
+    BindElement(i, element);
+    if (element.IsBound()) *order = element.Compare(&key);
+    return element.IsBound();
+  };
+  return zfdBisect(count, probe, index) == zfdBisectResult::kFound ? 1 : 0;
 }

@@ -5,19 +5,14 @@
 #include <string>
 
 #include "foundation/zbsList.h"
+#include "formlib/bisect.h"
 #include "formlib/status.h"
 
 // --- generic views ---------------------------------------------------------------
 
 zfdTableBlock::~zfdTableBlock() { m_table.Unbind(); }
 
-zbsStatus zfdTableBlock::Open() {
-  zbsStatus status = Fetch();
-  if (status != zbs::kOk) return status;
-  if (GetData() == nullptr) return zfd::kNoData;
-  m_table.Bind(GetData(), GetDataEnd());
-  return m_table.IsBound() ? zbs::kOk : zbs::kCorrupt;
-}
+zbsStatus zfdTableBlock::Open() { return FetchAndBind(m_table); }
 
 zbsStatus zfdTableBlock::Close() {
   m_table.Unbind();
@@ -26,13 +21,7 @@ zbsStatus zfdTableBlock::Close() {
 
 zfdFixedTableBlock::~zfdFixedTableBlock() { m_table.Unbind(); }
 
-zbsStatus zfdFixedTableBlock::Open() {
-  zbsStatus status = Fetch();
-  if (status != zbs::kOk) return status;
-  if (GetData() == nullptr) return zfd::kNoData;
-  m_table.Bind(GetData(), GetDataEnd());
-  return m_table.IsBound() ? zbs::kOk : zbs::kCorrupt;
-}
+zbsStatus zfdFixedTableBlock::Open() { return FetchAndBind(m_table); }
 
 zbsStatus zfdFixedTableBlock::Close() {
   m_table.Unbind();
@@ -69,13 +58,7 @@ zbsId8 zfdTextBlock::GetId(std::uint16_t n) const {
 
 zfdKeyPairBlock::~zfdKeyPairBlock() { m_record.Unbind(); }
 
-zbsStatus zfdKeyPairBlock::Open() {
-  zbsStatus status = Fetch();
-  if (status != zbs::kOk) return status;
-  if (GetData() == nullptr) return zfd::kNoData;
-  m_record.Bind(GetData(), GetDataEnd());
-  return m_record.IsBound() ? zbs::kOk : zbs::kCorrupt;
-}
+zbsStatus zfdKeyPairBlock::Open() { return FetchAndBind(m_record); }
 
 zbsStatus zfdKeyPairBlock::Close() {
   m_record.Unbind();
@@ -83,14 +66,10 @@ zbsStatus zfdKeyPairBlock::Close() {
 }
 
 zbsStatus zfdKeyPairBlock4140::Open() {
-  zbsStatus status = Fetch();
-  if (status != zbs::kOk) return status;
-  if (GetData() == nullptr) return zfd::kNoData;
   zfdTwoKeyRecord record;
-  record.Bind(GetData(), GetDataEnd());
-  if (!record.IsBound()) return zbs::kCorrupt;
-  record.GetKeys(&m_first, &m_second);
-  return zbs::kOk;
+  zbsStatus status = FetchAndBind(record);
+  if (status == zbs::kOk) record.GetKeys(&m_first, &m_second);
+  return status;
 }
 
 zbsStatus zfdKeyPairTableBlock::GetKeyPairAt(std::uint16_t n, zbsId8* first, zbsId8* second) const {
@@ -155,18 +134,12 @@ class KeyedWrapper : public zfdBlockItem {
 // record that cannot be bound ends the search.
 template <class BindFn>
 bool SearchByKey(std::uint16_t count, std::uint16_t key, KeyedWrapper& record, BindFn bind) {
-  int low = 0, high = int{count} - 1;
-  while (low <= high) {
-    const int middle = (low + high) / 2;
-    bind(static_cast<std::uint16_t>(middle), record);
-    if (!record.IsBound()) return false;
-    if (record.GetKey() == key) return true;
-    if (record.GetKey() < key)
-      low = middle + 1;
-    else
-      high = middle - 1;
-  }
-  return false;
+  auto probe = [&](std::uint16_t i, int* order) {
+    bind(i, record);
+    if (record.IsBound()) *order = zfdOrderOf(record.GetKey(), key);
+    return record.IsBound();
+  };
+  return zfdBisect(count, probe) == zfdBisectResult::kFound;
 }
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "formlib/zfdULongBlock.h"
 
+#include "formlib/bisect.h"
 #include "formlib/status.h"
 
 zfdULongBlock::~zfdULongBlock() = default;
@@ -45,20 +46,12 @@ zbsStatus zfdKeyedTableBlock::Find(std::uint16_t key, zfdBlockItem& body) const 
   zfdKeyedElementItem element(body);
   const std::uint16_t n = GetRecordCount();
   if (n > 32767) return zfd::kNotFound;
-  std::int16_t low = 0, high = static_cast<std::int16_t>(n - 1);
-  while (low <= high) {
-    const std::int16_t middle = static_cast<std::int16_t>((low + high) / 2);
-    BindElement(static_cast<std::uint16_t>(middle), element);
-    if (!element.IsBound()) return zfd::kNotFound;
-    if (element.GetKey() == key) {
-      element.BindBody();
-      return zbs::kOk;
-    }
-    if (element.GetKey() < key) {
-      low = static_cast<std::int16_t>(middle + 1);
-    } else {
-      high = static_cast<std::int16_t>(middle - 1);
-    }
-  }
-  return zfd::kNotFound;
+  auto probe = [&](std::uint16_t i, int* order) {
+    BindElement(i, element);
+    if (element.IsBound()) *order = zfdOrderOf(element.GetKey(), key);
+    return element.IsBound();
+  };
+  if (zfdBisect(n, probe) != zfdBisectResult::kFound) return zfd::kNotFound;
+  element.BindBody();
+  return zbs::kOk;
 }
