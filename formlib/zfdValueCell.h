@@ -96,6 +96,9 @@ class zfdValueCell {
   zbsStatus SetDate(std::uint8_t type, const zbsDate& date, std::uint8_t flags, std::uint16_t heap);
   zbsStatus SetDecimal(std::uint8_t type, const zbsDecimal& decimal, std::uint8_t flags);
   void SetPayload(std::uint32_t value);
+  // The payload bits as they stand: nothing is released or copied. For
+  // readers of stored cells and for pointing a stored text at another heap.
+  void SetRawPayload(std::uint32_t value) { SetRaw(value); }
   void SetType(std::uint8_t type) { m_type = type; }
   void SetFlags(std::uint8_t flags) { m_flags = flags; }
   void AddFlags(std::uint8_t flags) { m_flags |= flags; }
