@@ -1,0 +1,144 @@
+#include "returnmodel/ztfFieldValueItem.h"
+
+#include <new>
+
+#include "returnmodel/textlines.h"
+#include "returnmodel/ztfItemResolver.h"
+
+// ---------------------------------------------------------------------------
+ztfLineTableItem::ztfLineTableItem(const ztfLineTableItem& other) : ztfReferenceItem(other) {
+  if (other.HasPath()) CopyPathFrom(other);
+}
+
+ztfObjectItem* ztfLineTableItem::Clone() const {
+  auto* copy = new (std::nothrow) ztfLineTableItem(*this);
+  if (copy != nullptr && HasPath() && !copy->HasPath()) {
+    delete copy;
+    return nullptr;
+  }
+  return copy;
+}
+
+zbsStatus ztfLineTableItem::BuildForForm(ztfForm* form) { return Build(form, nullptr); }
+
+zbsStatus ztfLineTableItem::BuildForFormSet(ztfFormSetBase* formSet) { return Build(nullptr, formSet); }
+
+zbsStatus ztfLineTableItem::Build(ztfForm* form, ztfFormSetBase* formSet) {
+  m_lines.clear();
+  if (!HasPath()) return ztf::kNoPath;
+  return ztfGetItemResolver().ExpandLines(*this, form, formSet);
+}
+
+const ztfTableLine* ztfLineTableItem::GetLine(int i) const {
+  return i >= 0 && static_cast<std::size_t>(i) < m_lines.size() ? m_lines[static_cast<std::size_t>(i)].get() : nullptr;
+}
+
+const zbsString* ztfLineTableItem::GetLabel(int i) const {
+  const ztfTableLine* line = GetLine(i);
+  return line ? &line->GetLabel() : nullptr;
+}
+
+const zbsString* ztfLineTableItem::GetValue(int i) const {
+  const ztfTableLine* line = GetLine(i);
+  return line ? &line->GetValue() : nullptr;
+}
+
+zbsStatus ztfLineTableItem::AddLine(const zbsString& reference, const zbsString& label, const zbsString& value) {
+  if (m_lines.size() >= UINT16_MAX) return zbs::kCapacity;
+  std::unique_ptr<ztfTableLine> line(new (std::nothrow) ztfTableLine);
+  if (!line) return zbs::kNoMemory;
+  zbsStatus st = line->m_reference.Assign(reference);
+  if (st == 0) st = line->m_label.Assign(label);
+  if (st == 0) st = line->m_value.Assign(value);
+  if (st != 0) return st;
+  try {
+    m_lines.push_back(std::move(line));
+  } catch (const std::bad_alloc&) {
+    return zbs::kNoMemory;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+ztfResolvedItem::ztfResolvedItem(const ztfResolvedItem& other)
+    : ztfReferenceItem(other), m_sourceKey(other.m_sourceKey), m_text(other.m_text) {
+  if (other.HasPath()) m_copyFailed = CopyPathFrom(other) != 0;
+}
+
+zbsStatus ztfResolvedItem::Resolve(ztfFormSetBase* formSet) {
+  if (m_sourceKey != 0) return 0;
+  if (!HasPath()) return ztf::kNoPath;
+  m_text.Empty();
+  if (formSet == nullptr) return 0;
+  return ResolveIn(formSet);
+}
+
+// ---------------------------------------------------------------------------
+ztfObjectItem* ztfFieldValueItem::Clone() const {
+  auto* copy = new (std::nothrow) ztfFieldValueItem(*this);
+  if (copy != nullptr && copy->CopyFailed()) {
+    delete copy;
+    return nullptr;
+  }
+  return copy;
+}
+
+zbsStatus ztfFieldValueItem::ResolveIn(ztfFormSetBase* formSet) {
+  return ztfGetItemResolver().GetFieldText(*this, formSet, Text());
+}
+
+zbsStatus ztfFieldValueItem::WriteText(zbsStream* stream) const {
+  if (const zbsStatus st = ztfReferenceItem::WriteText(stream)) return st;
+  PutNumberLine(stream, GetSourceKey());
+  return PutCountedText(stream, GetResolvedText());
+}
+
+zbsStatus ztfFieldValueItem::ReadText(zbsStream* stream) {
+  if (const zbsStatus st = ztfReferenceItem::ReadText(stream)) return st;
+  std::uint16_t key = 0;
+  if (const zbsStatus st = GetNumberLine(stream, &key)) return st;
+  SetSourceKey(key);
+  return GetCountedText(stream, &Text());
+}
+
+// ---------------------------------------------------------------------------
+ztfObjectItem* ztfFieldFlagItem::Clone() const {
+  auto* copy = new (std::nothrow) ztfFieldFlagItem(*this);
+  if (copy != nullptr && copy->CopyFailed()) {
+    delete copy;
+    return nullptr;
+  }
+  return copy;
+}
+
+std::uint16_t ztfFieldFlagItem::GetFlagTextId(std::uint16_t flags) {
+  static constexpr std::uint16_t kOrder[] = {0x20, 0x80, 0x200, 0x400, 0x04};
+  for (std::uint16_t i = 0; i < 5; ++i) {
+    if (flags & kOrder[i]) return static_cast<std::uint16_t>(2501 + i);
+  }
+  return 2506;
+}
+
+zbsStatus ztfFieldFlagItem::SetFlagText(std::uint16_t flags) {
+  return ztfGetItemResolver().LoadString(GetFlagTextId(flags), Text());
+}
+
+zbsStatus ztfFieldFlagItem::ResolveIn(ztfFormSetBase* formSet) {
+  bool found = false;
+  std::uint16_t flags = 0;
+  if (const zbsStatus st = ztfGetItemResolver().GetFieldFlags(*this, formSet, &found, &flags)) return st;
+  return found ? SetFlagText(flags) : 0;
+}
+
+zbsStatus ztfFieldFlagItem::WriteText(zbsStream* stream) const {
+  if (const zbsStatus st = ztfReferenceItem::WriteText(stream)) return st;
+  return PutNumberLine(stream, GetSourceKey());
+}
+
+zbsStatus ztfFieldFlagItem::ReadText(zbsStream* stream) {
+  if (const zbsStatus st = ztfReferenceItem::ReadText(stream)) return st;
+  std::uint16_t key = 0;
+  if (const zbsStatus st = GetNumberLine(stream, &key)) return st;
+  SetSourceKey(key);
+  return 0;
+}

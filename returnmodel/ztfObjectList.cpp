@@ -1,0 +1,452 @@
+#include "returnmodel/ztfObjectList.h"
+
+#include <memory>
+#include <new>
+
+#include "formlib/zfdTermKind9Body.h"
+#include "formlib/zfdTextPart.h"
+#include "foundation/zbsStream.h"
+#include "returnmodel/textlines.h"
+#include "returnmodel/ztfFieldValueItem.h"
+#include "returnmodel/ztfItemResolver.h"
+#include "returnmodel/ztfNumberedValueList.h"
+#include "returnmodel/ztfTextLinkItem.h"
+
+namespace {
+
+using ItemPtr = std::unique_ptr<ztfObjectItem>;
+
+bool IsTextClass(std::uint16_t id) {
+  return id == ztfItemClass::kText || id == ztfItemClass::kTextLink || id == ztfItemClass::kTextLink1255 ||
+         id == ztfItemClass::kNumberLink || id == ztfItemClass::kFormLink;
+}
+
+// The variable's value as displayed text.
+zbsStatus FormatVariable(const ztfNumberedValueList* values, std::uint16_t number, zbsString& out) {
+  if (values == nullptr) return ztf::kNoValueList;
+  const ztfNumberedValue* entry = values->Find(number);
+  if (entry == nullptr) return ztf::kNoSuchVariable;
+  return entry->GetCell().Format(out, 1);
+}
+
+// The run of a text part as a string.
+zbsStatus RunText(const zfdTextRunPart& part, zbsString& out) {
+  const char* start = nullptr;
+  std::uint16_t length = 0;
+  part.GetText(&start, &length);
+  return out.SetText(start, length);
+}
+
+}  // namespace
+
+ztfObjectList::ztfObjectList() : m_items(true, 32, 32) {}
+
+ztfObjectList::~ztfObjectList() { m_items.DeleteAll(); }
+
+void ztfObjectList::Clear() {
+  m_items.DeleteAll();
+  m_formSet = nullptr;
+  m_form = nullptr;
+}
+
+ztfObjectItem* ztfObjectList::GetAt(int index) const {
+  return static_cast<ztfObjectItem*>(static_cast<zbsObject*>(m_items.GetAt(index)));
+}
+
+void ztfObjectList::Append(zbsStatus* status, ztfObjectItem* item) {
+  if (*status == 0) *status = m_items.Add(static_cast<zbsObject*>(item));
+  if (*status != 0) delete item;
+}
+
+void ztfObjectList::Prepend(zbsStatus* status, ztfObjectItem* item) {
+  if (item == nullptr) return;
+  if (*status == 0) *status = m_items.InsertAt(0, static_cast<zbsObject*>(item));
+  if (*status != 0) delete item;
+}
+
+void ztfObjectList::Add(zbsStatus* status, ztfObjectItem* item) {
+  if (item == nullptr) return;
+  ItemPtr owned(item);
+  if (*status != 0) return;
+  if (item->GetTypeId() != ztfItemClass::kText) {
+    Append(status, owned.release());
+    return;
+  }
+  auto* text = static_cast<ztfTextItem*>(item);
+  ztfObjectItem* last = LastItem();
+  if (last != nullptr && last->GetTypeId() == ztfItemClass::kText && !last->HasLineBreak() &&
+      last->GetStyle1() == item->GetStyle1() && last->GetStyle2() == item->GetStyle2()) {
+    zbsString merged;
+    zbsStatus st = merged.Assign(static_cast<ztfTextItem*>(last)->Text());
+    if (st == 0) st = merged.Append(text->Text());
+    if (st == 0) st = text->SetText(merged);
+    if (st != 0) {
+      *status = st;
+      return;
+    }
+    delete static_cast<ztfObjectItem*>(static_cast<zbsObject*>(m_items.RemoveLast()));
+  }
+  if (text->Text().FindChar('\n') >= 0) {
+    AppendText(status, text->Text(), text->HasLineBreak(), false, false);
+    return;
+  }
+  Append(status, owned.release());
+}
+
+void ztfObjectList::AppendText(zbsStatus* status, const zbsString& text, bool breakAtEnd, bool style2, bool style1) {
+  if (*status != 0) return;
+  const std::uint32_t length = text.GetLength();
+  std::uint32_t position = 0;
+  auto piece = [&](std::uint32_t end, bool lineBreak) {
+    auto* item = new (std::nothrow) ztfTextItem;
+    if (item == nullptr) {
+      *status = zbs::kNoMemory;
+      return;
+    }
+    zbsStatus st = item->SetText(text.GetText() + position, end - position);
+    if (st != 0) {
+      delete item;
+      *status = st;
+      return;
+    }
+    item->SetLineBreak(lineBreak);
+    item->SetStyle1(style1);
+    item->SetStyle2(style2);
+    Append(status, item);
+  };
+  for (std::int32_t at = text.FindChar('\n', 0); *status == 0 && at >= 0; at = text.FindChar('\n', position)) {
+    piece(static_cast<std::uint32_t>(at), true);
+    position = static_cast<std::uint32_t>(at) + 1;
+  }
+  if (*status != 0) return;
+  if (position < length) {
+    piece(length, breakAtEnd);
+    return;
+  }
+  if (breakAtEnd) {
+    auto* item = new (std::nothrow) ztfTextItem;
+    if (item == nullptr) {
+      *status = zbs::kNoMemory;
+      return;
+    }
+    item->SetLineBreak(true);
+    Append(status, item);
+  }
+}
+
+void ztfObjectList::AppendList(zbsStatus* status, const ztfObjectList& other, std::uint16_t mode) {
+  if (*status != 0) return;
+  if (mode == 1) {
+    ztfObjectItem* last = LastItem();
+    if (last != nullptr && last->GetTypeId() != ztfItemClass::kLineTable) last->SetLineBreak(false);
+  }
+  for (std::uint16_t i = 0; *status == 0 && i < other.GetCount(); ++i) {
+    ztfObjectItem* copy = other.GetAt(i)->Clone();
+    if (copy == nullptr) {
+      *status = zbs::kNoMemory;
+      break;
+    }
+    Add(status, copy);
+  }
+  if (m_formSet == nullptr) m_formSet = other.m_formSet;
+}
+
+ztfObjectList* ztfObjectList::Clone() const {
+  std::unique_ptr<ztfObjectList> copy(new (std::nothrow) ztfObjectList);
+  if (!copy) return nullptr;
+  copy->m_formSet = m_formSet;
+  copy->m_form = m_form;
+  if (copy->m_items.SetCapacity(GetCount()) != 0) return nullptr;
+  for (std::uint16_t i = 0; i < GetCount(); ++i) {
+    ztfObjectItem* item = GetAt(i)->Clone();
+    if (item == nullptr) return nullptr;
+    zbsStatus st = 0;
+    copy->Append(&st, item);
+    if (st != 0) return nullptr;
+  }
+  return copy.release();
+}
+
+std::uint16_t ztfObjectList::CountLineBreaks() const {
+  std::uint16_t breaks = 0;
+  for (std::uint16_t i = 0; i < GetCount(); ++i) {
+    if (GetAt(i)->HasLineBreak()) ++breaks;
+  }
+  return breaks != 0 ? static_cast<std::uint16_t>(breaks - 1) : 0;
+}
+
+zbsStatus ztfObjectList::ResolvedText(ztfObjectItem* item, zbsString& out) const {
+  out.Empty();
+  switch (item->GetTypeId()) {
+    case ztfItemClass::kLineTable: {
+      auto* table = static_cast<ztfLineTableItem*>(item);
+      zbsStatus st = 0;
+      if (m_form != nullptr) {
+        st = table->BuildForForm(m_form);
+      } else if (m_formSet != nullptr) {
+        st = table->BuildForFormSet(m_formSet);
+      }
+      for (std::uint16_t i = 0; st == 0 && i < table->GetLineCount(); ++i) {
+        st = out.Append(*table->GetLabel(i));
+        if (st == 0) st = out.Append(*table->GetValue(i));
+        if (st == 0) st = out.AppendChar('\n');
+      }
+      return st;
+    }
+    case ztfItemClass::kFieldValue:
+    case ztfItemClass::kFieldFlag: {
+      auto* reference = static_cast<ztfResolvedItem*>(item);
+      if (const zbsStatus st = reference->Resolve(m_formSet)) return st;
+      return out.Assign(reference->GetResolvedText());
+    }
+    default:
+      return 0;
+  }
+}
+
+zbsStatus ztfObjectList::ComposeText(zbsString& out) const {
+  out.Empty();
+  zbsStatus st = 0;
+  zbsString piece;
+  for (std::uint16_t i = 0; st == 0 && i < GetCount(); ++i) {
+    ztfObjectItem* item = GetAt(i);
+    const std::uint16_t id = item->GetTypeId();
+    if (IsTextClass(id) && id != ztfItemClass::kNumberLink) {
+      st = out.Append(static_cast<ztfTextItemBase*>(item)->Text());
+    } else {
+      st = ResolvedText(item, piece);
+      if (st == 0) st = out.Append(piece);
+    }
+    if (st == 0 && item->HasLineBreak()) st = out.AppendChar('\n');
+  }
+  return st;
+}
+
+void ztfObjectList::AppendResolved(zbsStatus* status, ztfObjectList& target) const {
+  for (std::uint16_t i = 0; *status == 0 && i < GetCount(); ++i) {
+    ztfObjectItem* item = GetAt(i);
+    const std::uint16_t id = item->GetTypeId();
+    if (IsTextClass(id) && id != ztfItemClass::kNumberLink) {
+      auto* text = new (std::nothrow) ztfTextItem;
+      if (text == nullptr) {
+        *status = zbs::kNoMemory;
+        break;
+      }
+      const zbsStatus st = text->SetText(static_cast<ztfTextItemBase*>(item)->Text());
+      if (st != 0) {
+        delete text;
+        *status = st;
+        break;
+      }
+      text->SetStyle1(item->GetStyle1());
+      text->SetStyle2(item->GetStyle2());
+      text->SetLineBreak(item->HasLineBreak());
+      target.Add(status, text);
+    } else if (id == ztfItemClass::kLineTable || id == ztfItemClass::kFieldValue || id == ztfItemClass::kFieldFlag) {
+      zbsString text;
+      zbsStatus st = ResolvedText(item, text);
+      if (st == 0 && item->HasLineBreak()) st = text.AppendChar('\n');
+      if (st != 0) {
+        *status = st;
+        break;
+      }
+      target.AppendText(status, text, false, false, false);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+std::uint16_t ztfObjectList::AddFromCommand(zbsStatus* status, const zfdTermKind9Body& text,
+                                            const ztfNumberedValueList* values,
+                                            const ztfNumberedValueList* flagValues, std::uint16_t mode) {
+  const std::uint16_t count = text.GetPartCount();
+  for (std::uint16_t i = 0; *status == 0 && i < count; ++i) {
+    ztfObjectItem* item = CreateItemFromEntry(status, *text.GetPart(i), values, flagValues, mode);
+    Add(status, item);
+  }
+  return count;
+}
+
+std::uint16_t ztfObjectList::AddFromCommand(zbsStatus* status, const zfdTermKind9Body& text,
+                                            const ztfNumberedValueList* values, std::uint16_t mode) {
+  return AddFromCommand(status, text, values, nullptr, mode);
+}
+
+ztfObjectItem* ztfObjectList::CreateItemFromEntry(zbsStatus* status, const zfdTextPart& part,
+                                                  const ztfNumberedValueList* values,
+                                                  const ztfNumberedValueList* flagValues, std::uint16_t mode) {
+  if (*status != 0) return nullptr;
+  ItemPtr item;
+  zbsStatus st = 0;
+  const std::uint16_t type = part.GetTypeId();
+  switch (type) {
+    case zfdTextRunPart::kTypeId: {
+      auto* text = new (std::nothrow) ztfTextItem;
+      item.reset(text);
+      if (text == nullptr) break;
+      zbsString run;
+      st = RunText(static_cast<const zfdTextRunPart&>(part), run);
+      if (st == 0) st = text->SetText(run);
+      text->SetStyle1(part.IsStyle1());
+      text->SetStyle2(part.IsStyle2());
+      break;
+    }
+    case zfdCode5Part::kTypeId:
+    case zfdCode14Part::kTypeId: {
+      const auto& coded = static_cast<const zfdCode5Part&>(part);
+      ztfTextLinkItem* link = type == zfdCode14Part::kTypeId ? new (std::nothrow) ztfTextLinkItem1255
+                                                             : new (std::nothrow) ztfTextLinkItem;
+      item.reset(link);
+      if (link == nullptr) break;
+      zbsString text;
+      st = RunText(coded, text);
+      if (st == 0) st = link->SetText(text);
+      const char* first = nullptr;
+      std::uint16_t firstLength = 0;
+      coded.GetFirstRun(&first, &firstLength);
+      if (st == 0) st = link->SetLinkText(first, firstLength);
+      break;
+    }
+    case zfdFieldNamePart::kTypeId: {
+      const auto& named = static_cast<const zfdFieldNamePart&>(part);
+      auto* link = new (std::nothrow) ztfFormLinkItem;
+      item.reset(link);
+      if (link == nullptr) break;
+      bool copyText = true;
+      if (const zfdNumberPart* number = named.GetNumberPart()) {
+        delete CreateItemFromEntry(status, *number, values, flagValues, 1);
+        copyText = *status == 0;
+      }
+      if (copyText) {
+        zbsString text;
+        st = RunText(named, text);
+        if (st == 0) st = link->SetText(text);
+      }
+      zbsId8 first;
+      zbsId8 second;
+      if (st == 0) st = named.GetNames(&first, &second);
+      if (st == 0) st = link->SetForms(first, second.IsBlank() ? nullptr : &second);
+      break;
+    }
+    case zfdNumberPart::kTypeId: {
+      zbsString text;
+      st = FormatVariable(values, static_cast<const zfdNumberPart&>(part).GetNumber(), text);
+      if (st != 0) break;
+      auto* item1250 = new (std::nothrow) ztfTextItem;
+      item.reset(item1250);
+      if (item1250 != nullptr) st = item1250->SetText(text);
+      break;
+    }
+    case zfdPathPart::kTypeId:
+    case 1293:
+    case 1288: {
+      if (mode != 1) {
+        item.reset(new (std::nothrow) ztfTextItem);
+        break;
+      }
+      const auto& path = static_cast<const zfdPathPart&>(part);
+      if (type == zfdPathPart::kTypeId) {
+        auto* table = new (std::nothrow) ztfLineTableItem;
+        item.reset(table);
+        if (table == nullptr) break;
+        st = table->SetPathFromPart(path);
+        if (st == 0) st = table->ResolveVariables(values);
+        break;
+      }
+      const std::uint16_t value = static_cast<const zfdPathValuePart&>(path).GetValue();
+      ztfResolvedItem* reference = type == 1293 ? static_cast<ztfResolvedItem*>(new (std::nothrow) ztfFieldValueItem)
+                                                : new (std::nothrow) ztfFieldFlagItem;
+      item.reset(reference);
+      if (reference == nullptr) break;
+      st = reference->SetPathFromPart(path);
+      if (st != 0) break;
+      if (value == 0) {
+        st = reference->ResolveVariables(values);
+        break;
+      }
+      // The value was supplied with the text: it stands as the resolved
+      // text and the reference is not looked up again.
+      reference->SetSourceKey(value);
+      const ztfNumberedValue* entry = flagValues ? flagValues->Find(value) : nullptr;
+      if (entry == nullptr) break;
+      if (type == 1293) {
+        zbsString text;
+        st = entry->GetCell().Format(text, 1);
+        if (st == 0) st = reference->SetText(text);
+      } else {
+        st = static_cast<ztfFieldFlagItem*>(reference)->SetFlagText(entry->GetFlags());
+      }
+      break;
+    }
+    default:
+      return nullptr;
+  }
+  if (st == 0 && !item) st = zbs::kNoMemory;
+  if (st == 0) st = *status;
+  if (st != 0) {
+    *status = st;
+    return nullptr;
+  }
+  item->SetLineBreak(part.IsBreak());
+  return item.release();
+}
+
+ztfObjectItem* ztfObjectList::CreateItem(zbsStatus* status, std::uint16_t classId) {
+  if (*status != 0) return nullptr;
+  ztfObjectItem* item = nullptr;
+  switch (classId) {
+    case ztfItemClass::kText: item = new (std::nothrow) ztfTextItem; break;
+    case ztfItemClass::kTextLink: item = new (std::nothrow) ztfTextLinkItem; break;
+    case ztfItemClass::kLineTable: item = new (std::nothrow) ztfLineTableItem; break;
+    case ztfItemClass::kFieldValue: item = new (std::nothrow) ztfFieldValueItem; break;
+    case ztfItemClass::kTextLink1255: item = new (std::nothrow) ztfTextLinkItem1255; break;
+    case ztfItemClass::kNumberLink: item = new (std::nothrow) ztfNumberLinkItem; break;
+    case ztfItemClass::kFormLink: item = new (std::nothrow) ztfFormLinkItem; break;
+    case ztfItemClass::kFieldFlag: item = new (std::nothrow) ztfFieldFlagItem; break;
+    default: break;
+  }
+  if (item == nullptr) *status = zbs::kNoMemory;
+  return item;
+}
+
+// ---------------------------------------------------------------------------
+zbsStatus ztfObjectList::WriteText(zbsStream* stream) const {
+  zbsString path;
+  zbsStatus st = m_form != nullptr ? ztfGetItemResolver().GetFormPath(m_form, path) : 0;
+  if (st != 0) return st;
+  PutNumberLine(stream, kStreamTag);
+  PutNumberLine(stream, kStreamVersion);
+  PutCountedText(stream, path);
+  st = PutNumberLine(stream, GetCount());
+  for (std::uint16_t i = 0; st == 0 && i < GetCount(); ++i) {
+    ztfObjectItem* item = GetAt(i);
+    st = PutNumberLine(stream, item->GetTypeId());
+    if (st == 0) st = item->WriteText(stream);
+  }
+  return st;
+}
+
+zbsStatus ztfObjectList::ReadText(zbsStream* stream, ztfFormSetBase* formSet) {
+  Clear();
+  m_formSet = formSet;
+  std::uint16_t tag = 0;
+  zbsStatus st = GetNumberLine(stream, &tag);
+  if (st == zbs::kNoDigits || (st == 0 && tag != kStreamTag)) return ztf::kNotAnObjectList;
+  std::uint16_t version = 0;
+  if (st == 0) st = GetNumberLine(stream, &version);
+  zbsString path;
+  if (st == 0) st = GetCountedText(stream, &path);
+  if (st == 0 && path.GetLength() != 0) {
+    m_form = ztfGetItemResolver().FindForm(&st, formSet, path);
+  }
+  std::uint16_t count = 0;
+  if (st == 0) st = GetNumberLine(stream, &count);
+  for (std::uint16_t i = 0; st == 0 && i < count; ++i) {
+    std::uint16_t classId = 0;
+    st = GetNumberLine(stream, &classId);
+    ItemPtr item(st == 0 ? CreateItem(&st, classId) : nullptr);
+    if (st == 0) st = item->ReadText(stream);
+    if (st == 0) Append(&st, item.release());
+  }
+  return st != 0 ? st : stream->GetStatus();
+}

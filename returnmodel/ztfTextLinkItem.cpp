@@ -1,0 +1,94 @@
+#include "returnmodel/ztfTextLinkItem.h"
+
+#include <new>
+
+#include "returnmodel/textlines.h"
+
+namespace {
+
+// A name from its counted text: up to eight characters, padded with blanks.
+void SetName(zbsId8* name, const zbsString& text) {
+  char bytes[zbsId8::kSize];
+  for (std::uint32_t i = 0; i < zbsId8::kSize; ++i) bytes[i] = i < text.GetLength() ? text.GetText()[i] : ' ';
+  name->SetBytes(bytes);
+}
+
+}  // namespace
+
+ztfObjectItem* ztfTextLinkItem::Clone() const { return new (std::nothrow) ztfTextLinkItem(*this); }
+
+zbsStatus ztfTextLinkItem::WriteText(zbsStream* stream) const {
+  if (const zbsStatus st = ztfTextItemBase::WriteText(stream)) return st;
+  return PutCountedText(stream, m_link);
+}
+
+zbsStatus ztfTextLinkItem::ReadText(zbsStream* stream) {
+  if (const zbsStatus st = ztfTextItemBase::ReadText(stream)) return st;
+  return GetCountedText(stream, &m_link);
+}
+
+ztfObjectItem* ztfTextLinkItem1255::Clone() const { return new (std::nothrow) ztfTextLinkItem1255(*this); }
+
+// ---------------------------------------------------------------------------
+ztfObjectItem* ztfNumberLinkItem::Clone() const { return new (std::nothrow) ztfNumberLinkItem(*this); }
+
+// The number ends its own line, so that the next item's first number cannot
+// run into it.
+zbsStatus ztfNumberLinkItem::WriteText(zbsStream* stream) const {
+  if (const zbsStatus st = ztfTextItem::WriteText(stream)) return st;
+  return PutNumberLine(stream, m_number);
+}
+
+zbsStatus ztfNumberLinkItem::ReadText(zbsStream* stream) {
+  if (const zbsStatus st = ztfTextItem::ReadText(stream)) return st;
+  return GetNumberLine(stream, &m_number);
+}
+
+// ---------------------------------------------------------------------------
+ztfFormLinkItem::ztfFormLinkItem(const ztfFormLinkItem& other) : ztfTextItem(other), m_first(other.m_first) {
+  if (other.m_second) m_second.reset(new (std::nothrow) zbsId8(*other.m_second));
+}
+
+ztfObjectItem* ztfFormLinkItem::Clone() const {
+  auto* copy = new (std::nothrow) ztfFormLinkItem(*this);
+  if (copy != nullptr && m_second && !copy->m_second) {
+    delete copy;
+    return nullptr;
+  }
+  return copy;
+}
+
+zbsStatus ztfFormLinkItem::SetForms(const zbsId8& first, const zbsId8* second) {
+  m_first = first;
+  if (second == nullptr) {
+    m_second.reset();
+    return 0;
+  }
+  if (!m_second) m_second.reset(new (std::nothrow) zbsId8);
+  if (!m_second) return zbs::kNoMemory;
+  *m_second = *second;
+  return 0;
+}
+
+zbsStatus ztfFormLinkItem::WriteText(zbsStream* stream) const {
+  if (const zbsStatus st = ztfTextItem::WriteText(stream)) return st;
+  PutCountedText(stream, m_first.GetBytes(), zbsId8::kSize);
+  if (m_second) return PutCountedText(stream, m_second->GetBytes(), zbsId8::kSize);
+  return PutCountedText(stream, "", 0);
+}
+
+// After reading, a second name is always present: blank when its text was
+// empty.
+zbsStatus ztfFormLinkItem::ReadText(zbsStream* stream) {
+  if (const zbsStatus st = ztfTextItem::ReadText(stream)) return st;
+  zbsString first;
+  zbsString second;
+  zbsStatus st = GetCountedText(stream, &first);
+  if (st == 0) st = GetCountedText(stream, &second);
+  if (st != 0) return st;
+  if (!m_second) m_second.reset(new (std::nothrow) zbsId8);
+  if (!m_second) return zbs::kNoMemory;
+  SetName(&m_first, first);
+  SetName(m_second.get(), second);
+  return 0;
+}
