@@ -115,6 +115,8 @@ void zCalcScriptValue::Release() {
 }
 
 zbsStatus zCalcScriptValue::Allocate(std::uint16_t n) {
+  // Counts from 0xFFFE on mark the object form, not slots.
+  if (n >= zcalc::kObjectFormCount) return zbs::kBadArgument;
   Release();
   m_body = NewBody(n);
   return m_body != nullptr ? zbs::kOk : zbs::kNoMemory;

@@ -51,7 +51,8 @@ class zCalcScriptValue : public zbsObject {
   // Drops this value's reference; the last reference frees the body.
   void Release();
   // A private body of n empty slots in place of the old one (3 when memory
-  // runs out: the value is then left without a body).
+  // runs out: the value is then left without a body; 6 for a count of
+  // 0xFFFE or more, which would mark the object form).
   zbsStatus Allocate(std::uint16_t n);
   // Nothing when the count is n already; 6 for n = 0; else Allocate(n): the
   // old contents are not kept.

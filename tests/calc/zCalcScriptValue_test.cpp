@@ -118,7 +118,9 @@ TEST_F(ScriptValue, ResizeKeepsOnlyTheSameCount) {
   EXPECT_EQ(v.GetCount(), 4);
   EXPECT_FALSE(v.HasAnyValue());
   EXPECT_EQ(v.Resize(0), zbs::kBadArgument);
+  EXPECT_EQ(v.Allocate(zcalc::kObjectFormCount), zbs::kBadArgument);
   EXPECT_EQ(v.GetCount(), 4);
+  EXPECT_FALSE(v.IsObjectForm());
 }
 
 TEST_F(ScriptValue, TruthOfSlots) {
