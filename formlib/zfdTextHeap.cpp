@@ -138,7 +138,13 @@ std::int32_t zfdTextHeap::ChooseBlock(zbsStatus* status, std::uint32_t need) {
 std::uint16_t zfdTextHeap::AddText(zbsStatus* status, const char* text, std::int32_t length) {
   if (*status != zbs::kOk) return kNoSlot;
   if (!text) text = "";
-  const std::uint64_t n = length < 0 ? std::strlen(text) : static_cast<std::uint64_t>(length);
+  // Entries are zero-terminated and measured by their terminator when freed
+  // or moved, so a text is stored up to its first zero byte.
+  std::uint64_t n = length < 0 ? std::strlen(text) : static_cast<std::uint64_t>(length);
+  if (length >= 0) {
+    if (const void* zero = std::memchr(text, 0, static_cast<std::size_t>(n)))
+      n = static_cast<std::uint64_t>(static_cast<const char*>(zero) - text);
+  }
   if (m_freeHead == kNoSlot && !GrowSlots(status)) return kNoSlot;
   if (n + kEntryOverhead > zfdHeapTextBlock::kMaxBytes) {
     *status = zfd::kHeapNoRoom;

@@ -100,6 +100,23 @@ TEST(TextHeap, FreeingShrinksOrCountsGarbageAndCompactMovesEntries) {
   EXPECT_EQ(heap.GetTextPointer(a), nullptr);
 }
 
+TEST(TextHeap, ATextWithAZeroByteIsStoredUpToIt) {
+  zfdTextHeap heap;
+  zbsStatus status = zbs::kOk;
+  const std::uint16_t a = heap.AddText(&status, "ab\0cd", 5);
+  const std::uint16_t b = heap.AddText(&status, "next", 4);
+  ASSERT_EQ(status, zbs::kOk);
+  const zfdHeapTextBlock* block = heap.GetBlock(0);
+  EXPECT_EQ(block->GetUsed(), 5u + 7u);
+  EXPECT_EQ(TextOf(heap, a), "ab");
+  // Freeing and compacting measure the entry as it was stored.
+  heap.FreeSlot(a);
+  EXPECT_EQ(block->GetGarbage(), 5u);
+  heap.Compact(0);
+  EXPECT_EQ(block->GetUsed(), 7u);
+  EXPECT_EQ(TextOf(heap, b), "next");
+}
+
 TEST(TextHeap, GarbageIsReclaimedBeforeTheBlockGrows) {
   zfdTextHeap heap;
   const std::uint16_t a = Add(heap, std::string(300, 'a'));
