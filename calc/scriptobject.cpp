@@ -4,8 +4,6 @@
 #include <new>
 
 #include "foundation/zbsString.h"
-
-#if __has_include("returnmodel/ztfObjectList.h")
 #include "returnmodel/ztfObjectList.h"
 
 void DeleteScriptObject(ztfObjectList* list) { delete list; }
@@ -29,24 +27,3 @@ zbsStatus ReadScriptObject(zbsStream* stream, ztfObjectList** list) {
   *list = read.release();
   return zbs::kOk;
 }
-
-#else
-// Without the object-list class no list can exist, so there is nothing to
-// delete, clone, compose or write; a stored list cannot be read.
-
-void DeleteScriptObject(ztfObjectList*) {}
-
-ztfObjectList* CloneScriptObject(ztfObjectList*) { return nullptr; }
-
-zbsStatus ComposeScriptObject(ztfObjectList*, zbsString& out) {
-  out.Empty();
-  return zbs::kOk;
-}
-
-zbsStatus WriteScriptObject(ztfObjectList*, zbsStream*) { return zbs::kNotSupported; }
-
-zbsStatus ReadScriptObject(zbsStream*, ztfObjectList** list) {
-  *list = nullptr;
-  return zbs::kNotSupported;
-}
-#endif

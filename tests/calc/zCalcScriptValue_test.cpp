@@ -8,6 +8,7 @@
 #include "foundation/zbsString.h"
 #include "formlib/zfdValueCell.h"
 #include "returnmodel/ztfMemoryStream.h"
+#include "returnmodel/ztfObjectList.h"
 
 namespace {
 
@@ -275,6 +276,97 @@ TEST_F(ScriptValue, ShortOrMalformedTextFormsLeaveEmptySlots) {
   EXPECT_TRUE(r.IsSharedEmpty());
   ASSERT_EQ(Read(r, full), 0);
   EXPECT_EQ(r.GetSlotNumber(1), 1);
+}
+
+ztfObjectList* List(const char* text) {
+  zbsStatus st = 0;
+  auto* list = new ztfObjectList();
+  list->AppendText(&st, zbsString(&st, text), false, false, false);
+  EXPECT_EQ(st, 0);
+  return list;
+}
+
+std::string Composed(const ztfObjectList* list) {
+  zbsString s;
+  EXPECT_EQ(list->ComposeText(s), 0);
+  return s.GetText();
+}
+
+TEST_F(ScriptValue, ObjectFormHoldsOneListAndSharesItUntilChanged) {
+  zCalcScriptValue a;
+  ASSERT_EQ(a.SetObject(List("hello")), 0);
+  EXPECT_TRUE(a.IsObjectForm());
+  EXPECT_EQ(a.GetCount(), 1);
+  EXPECT_TRUE(a.IsSlotSet(1));
+  EXPECT_TRUE(a.IsSlotTrue(1));
+  EXPECT_EQ(a.GetSlotValue(1), nullptr);
+
+  // Taking the object out of a shared body gives a clone.
+  zCalcScriptValue b(a);
+  ztfObjectList* clone = b.TakeObject();
+  ASSERT_NE(clone, nullptr);
+  EXPECT_NE(clone, a.GetObject());
+  EXPECT_EQ(Composed(clone), "hello");
+  delete clone;
+  EXPECT_TRUE(b.IsObjectForm());
+  EXPECT_EQ(b.GetObject(), nullptr);
+  EXPECT_FALSE(b.HasAnyValue());
+  ASSERT_NE(a.GetObject(), nullptr);
+  EXPECT_EQ(Composed(a.GetObject()), "hello");
+
+  // From a private body the object itself is handed over.
+  ztfObjectList* held = a.GetObject();
+  ztfObjectList* taken = a.TakeObject();
+  EXPECT_EQ(taken, held);
+  delete taken;
+  EXPECT_FALSE(a.IsSlotTrue(1));
+
+  // Clearing a shared object form leaves the other holder's object.
+  ASSERT_EQ(a.SetObject(List("kept")), 0);
+  zCalcScriptValue c(a);
+  c.ClearAll();
+  EXPECT_EQ(c.GetObject(), nullptr);
+  EXPECT_EQ(Composed(a.GetObject()), "kept");
+
+  // A slot value turns back into slots.
+  ASSERT_EQ(c.Resize(2), 0);
+  EXPECT_FALSE(c.IsObjectForm());
+  EXPECT_EQ(c.GetCount(), 2);
+}
+
+TEST_F(ScriptValue, ObjectFormsCompareAndRoundTripThroughTheirText) {
+  zCalcScriptValue a;
+  zCalcScriptValue b;
+  ASSERT_EQ(a.SetObject(List("same")), 0);
+  ASSERT_EQ(b.SetObject(List("same")), 0);
+  EXPECT_TRUE(a.IsEqual(b));
+  ASSERT_EQ(b.SetObject(List("other")), 0);
+  EXPECT_FALSE(a.IsEqual(b));
+  zCalcScriptValue slots;
+  EXPECT_FALSE(a.IsEqual(slots));
+
+  zCalcScriptValue none;
+  ASSERT_EQ(none.SetObject(nullptr), 0);
+  EXPECT_FALSE(none.IsEqual(a));
+  zCalcScriptValue none2;
+  ASSERT_EQ(none2.SetObject(nullptr), 0);
+  EXPECT_TRUE(none.IsEqual(none2));
+  EXPECT_EQ(Written(none), "65534\n0\n");
+
+  const std::string text = Written(a);
+  EXPECT_EQ(text.substr(0, 12), "65534\n1\n751\n");
+  zCalcScriptValue r;
+  ASSERT_EQ(Read(r, text), 0);
+  ASSERT_TRUE(r.IsObjectForm());
+  ASSERT_NE(r.GetObject(), nullptr);
+  EXPECT_EQ(Composed(r.GetObject()), "same");
+  EXPECT_TRUE(r.IsEqual(a));
+
+  ASSERT_EQ(Read(r, "65535\n0\n"), 0);  // the other marker of the object form
+  EXPECT_TRUE(r.IsObjectForm());
+  EXPECT_EQ(r.GetObject(), nullptr);
+  EXPECT_EQ(Read(r, "65534\n1\n750\n"), ztf::kNotAnObjectList);
+  EXPECT_EQ(r.GetObject(), nullptr);
 }
 
 }  // namespace
