@@ -12,6 +12,7 @@
 #include "foundation/zbsStreamReader.h"
 #include "returnmodel/objectsection.h"
 #include "returnmodel/zccPersistentBase.h"
+#include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfReturnFileHeader.h"
 #include "returnmodel/ztfSeekTable.h"
 #include "returnmodel/ztfTaxReturn.h"
@@ -378,6 +379,15 @@ void ztfFormSetBase::RemoveForm(ztfFormSetMember* form) {
   if (!IsBeingDestroyed()) CloseCopyGap(form);
 }
 
+void ztfFormSetBase::ResortForm(ztfFormSetMember* form) {
+  const auto it = std::find(m_forms.begin(), m_forms.end(), form);
+  if (it == m_forms.end()) return;
+  m_forms.erase(it);
+  const auto at = std::upper_bound(m_forms.begin(), m_forms.end(), form,
+                                   [](ztfFormSetMember* a, ztfFormSetMember* b) { return a->CompareOrder(b) < 0; });
+  m_forms.insert(at, form);
+}
+
 void ztfFormSetBase::RecomputeKindFlags() {
   ClearKindFlag(ztfKindFlag::kSelectable | ztfKindFlag::kFlag2 | ztfKindFlag::kFlag8);
   if (m_definition == nullptr) return;
@@ -456,7 +466,7 @@ zbsStatus ztfFormSet::WriteTextExport(zbsStream* stream, std::uint16_t, std::uin
 
 ztfFormSetMember* ztfFormSet::CreateForm(zbsStatus* status) {
   if (*status != 0) return nullptr;
-  ztfFormSetMember* form = s_formMaker != nullptr ? s_formMaker(status, this) : nullptr;
+  ztfFormSetMember* form = s_formMaker != nullptr ? s_formMaker(status, this) : ztfForm::Make(status, this);
   if (form == nullptr && *status == 0) *status = zbs::kNoMemory;
   return form;
 }

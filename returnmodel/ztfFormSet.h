@@ -171,6 +171,9 @@ class ztfFormSetBase : public ztfAbstractFormSet, public ztfFormSetNode {
   // Keeps the form in both sorted lists; 3 when memory runs out.
   zbsStatus InsertForm(ztfFormSetMember* form);
   void RemoveForm(ztfFormSetMember* form);
+  // Moves a form whose order changed (a new copy number) to its place in the
+  // form list.
+  void ResortForm(ztfFormSetMember* form);
 
   void SetKindFlag(std::uint16_t bits) { m_kindFlags |= bits; }
   void ClearKindFlag(std::uint16_t bits) { m_kindFlags &= static_cast<std::uint16_t>(~bits); }
@@ -213,7 +216,8 @@ class ztfFormSet : public ztfFormSetBase {
   using ztfFormSetBase::ztfFormSetBase;
   ~ztfFormSet() override;
 
-  // Installs the maker of forms; answers the previous one.
+  // Installs another maker of forms (null: the form set makes ztfForm
+  // objects); answers the previous one.
   static ztfFormMaker SetFormMaker(ztfFormMaker maker);
 
   std::uint16_t GetTypeId() const override { return kClassId; }
@@ -225,7 +229,8 @@ class ztfFormSet : public ztfFormSetBase {
                         std::uint16_t type) override;
   zbsStatus WriteText(zbsStream* stream, std::uint16_t clearModified, std::uint16_t writtenBy,
                       std::uint16_t type) override;
-  // An empty form; 3 when none can be made.
+  // An empty ztfForm (or what the installed maker makes); 3 when none can
+  // be made.
   ztfFormSetMember* CreateForm(zbsStatus* status) override;
   ztfFormSetMember* CreateNamedForm(zbsStatus* status, const zbsId8& nameKey, std::uint16_t copy,
                                     std::uint16_t flag);

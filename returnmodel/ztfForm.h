@@ -1,0 +1,489 @@
+// Forms: one filled-in instance of a form definition inside a form set.
+//
+// Three classes are layered. ztfAbstractForm is the bare form interface the
+// form set and the record code work with; ztfFormBase holds everything that
+// does not depend on how values are kept (identity, definition, parent and
+// children, copy and serial numbers, titles, the event hub); ztfForm is the
+// concrete form with its field value table, its own text heap, the table row
+// list and the links of other forms that refer to it. Every form the program
+// creates is a ztfForm; code handed some form goes through AsForm before it
+// uses the operations of that level.
+//
+// Kinds (from the definition): 1 single form (copy 0), 2 multi-copy form
+// (copies 1, 2, ... in the form set), 4 child form (copies under a parent),
+// 8 supporting details (attached to one field and row of the parent).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "formlib/zfdBaseObject.h"
+#include "formlib/zfdTextHeap.h"
+#include "foundation/status.h"
+#include "foundation/zbsId8.h"
+#include "foundation/zbsPtrArray.h"
+#include "foundation/zbsString.h"
+#include "returnmodel/ztfCopyPath.h"
+#include "returnmodel/ztfEventHub.h"
+#include "returnmodel/ztfField.h"
+#include "returnmodel/ztfFieldValueTable.h"
+#include "returnmodel/ztfFormSetMember.h"
+#include "returnmodel/ztfTableRowList.h"
+
+class zfdFormDef;
+class zfdValueCell;
+class ztfEngine;
+class ztfField;
+class ztfFieldLink;
+class ztfLinkBase;
+class ztfForm;
+class ztfFormSet;
+class ztfFormSetBase;
+class ztfTaxReturnBase;
+
+namespace ztf {
+inline constexpr zbsStatus kNoCurrentField = 500;    // GetCurrentField before SetCurrentField
+inline constexpr zbsStatus kCopyLimit = 534;         // above the maximum copies, or no free row
+inline constexpr zbsStatus kFieldNotFound = 213;     // the definition has no such field
+}  // namespace ztf
+
+// Definition flags a form looks at.
+namespace ztfFormDefFlag {
+inline constexpr std::int32_t kDiscardable = 4;   // may be dropped when it holds nothing
+inline constexpr std::int32_t kRowCopies = 8;     // copies follow the rows of a table elsewhere
+inline constexpr std::int32_t kLinkedPart = 16;   // sharing class 1
+inline constexpr std::int32_t kSharedPart = 32;   // sharing class 2
+}  // namespace ztfFormDefFlag
+
+// Form flags word.
+namespace ztfFormFlag {
+inline constexpr std::uint16_t kEntryForm = 0x08;  // the form set's entry form
+}
+
+// ---------------------------------------------------------------------------
+class ztfAbstractForm : public zfdBaseObject, public ztfFormSetMember {
+ public:
+  static constexpr std::uint16_t kClassId = 303;
+
+  ztfAbstractForm() = default;
+  ztfAbstractForm(const ztfAbstractForm&) = delete;
+  ztfAbstractForm& operator=(const ztfAbstractForm&) = delete;
+
+  std::uint16_t GetTypeId() const override { return kClassId; }
+
+  virtual std::uint16_t GetFlags() const { return 0; }
+  virtual void SetFlags(std::uint16_t) {}
+  // Clears the status and deletes the form.
+  virtual void Delete(zbsStatus* status);
+  virtual std::uint16_t GetPorField() { return 0; }
+  virtual void SetPorField(std::uint16_t) {}
+  virtual std::uint16_t GetCopyNameField() { return 0; }
+  virtual void SetCopyNameField(std::uint16_t) {}
+
+  // 1 while the form's text export has written the form, else 0.
+  std::uint16_t GetExported() const { return m_exported; }
+  void SetExported(std::uint16_t word) { m_exported = word; }
+
+ private:
+  std::uint16_t m_exported = 0;
+};
+
+// ---------------------------------------------------------------------------
+class ztfFormBase : public ztfAbstractForm {
+ public:
+  static constexpr std::uint16_t kClassId = 301;
+
+  // An empty form on the form set (null: taken from the parent when it is
+  // initialised): no key, kind 0, copy 0, no definition; its hub hangs
+  // under the form set's.
+  ztfFormBase(zbsStatus* status, ztfFormSetBase* formSet);
+  ~ztfFormBase() override;
+
+  std::uint16_t GetTypeId() const override { return kClassId; }
+  // Name key, copy number, parent (none first), parent field, parent row.
+  int Compare(const zbsObject* other) const override;
+
+  std::uint16_t GetFlags() const override { return m_flags; }
+  void SetFlags(std::uint16_t flags) override { m_flags = flags; }
+  void SetFlagBits(std::uint16_t bits) { m_flags |= bits; }
+  void ClearFlagBits(std::uint16_t bits) { m_flags &= static_cast<std::uint16_t>(~bits); }
+  // Sets the being-deleted mark, tears the form down and deletes it.
+  void Delete(zbsStatus* status) override;
+
+  // --- identity
+  zbsId8 GetNameKey() override { return m_nameKey; }
+  const zbsId8* GetNameKeyAddress() const { return &m_nameKey; }
+  void CopyNameKey(zbsId8* key) const { *key = m_nameKey; }
+  // Sets the key and looks the definition up (FindDefinition).
+  virtual zbsStatus SetNameKey(const zbsId8& key);
+  std::uint16_t GetKind() override { return m_kind; }
+  std::uint16_t GetCopyNumber() override { return m_copy; }
+  // Stores the number, rebuilds the copy path, re-sorts the lists the form
+  // sits in when an earlier non-zero number changed, and posts kind 17.
+  void SetCopyNumber(std::uint16_t copy) override;
+  std::uint32_t GetSerial() override { return m_serial; }
+  void SetSerial(std::uint32_t serial) { m_serial = serial; }
+  // 2 for definition flag 32, 1 for flag 16, else 0.
+  std::uint16_t GetSharingClass() override;
+  std::uint16_t GetCopyNameField() override;
+  void SetCopyNameField(std::uint16_t field) override { m_copyNameField = field; }
+
+  // --- place in the model
+  ztfFormSetBase* GetFormSet() const { return m_formSet; }
+  ztfFormSet* GetConcreteFormSet() const;
+  ztfFormBase* GetParent() const { return m_parent; }
+  ztfTaxReturnBase* GetReturn() const;
+  ztfEngine* GetEngine() const;
+  zfdFormDef* GetDefinition() const { return m_definition; }
+  const ztfCopyPath& GetCopyPath() const { return m_copyPath; }
+
+  // --- ztfFormNode and the form set's view
+  ztfEventHub* GetEventHub() override { return m_hub.get(); }
+  ztfFormSetNode* GetFormSetNode() override;
+  ztfFormNode* GetParentNode() override { return m_parent; }
+  const zfdFormDef* GetFormDefinition() override { return m_definition; }
+  zbsObArray* GetFormObjectList() override { return &m_formObjects; }
+  zbsObArray* GetFieldObjectList() override { return &m_fieldObjects; }
+  int CompareOrder(ztfFormSetMember* other) override;
+  void GetCurrentPosition(std::uint16_t* field, std::uint16_t* row) override;
+
+  // --- the definition's fields (each under LockDefinition)
+  zbsStatus LockDefinition();
+  zbsStatus UnlockDefinition();
+  // The key of a field number; blank when there is none.
+  void GetFieldKey(std::uint16_t field, zbsId8* key);
+  // The number of the key; 0 when the definition has no such field.
+  std::uint16_t FindFieldNumber(const zbsId8& key, zbsStatus* status);
+  // The field record's value type; 213 when the field does not exist.
+  std::uint8_t GetFieldType(zbsStatus* status, std::uint16_t field);
+
+  // --- children
+  std::uint16_t GetChildCount() const { return m_children.GetCount(); }
+  ztfFormBase* GetChildAt(std::uint16_t index) const;
+  bool HasChildren() const { return m_children.GetCount() != 0; }
+  ztfFormBase* FindChildForm(const zbsId8& key, std::uint16_t copy) const;
+  ztfFormBase* FindChildFormFor(const zfdFormDef* definition, std::uint16_t copy) const;
+  ztfFormBase* FindChildByKey(const zbsId8& key) const;
+  ztfFormBase* FindChildBySerial(const zbsId8& key, std::uint32_t serial) const;
+  // This form or the nearest ancestor whose key matches, else null.
+  ztfFormBase* FindSelfOrAncestor(const zbsId8& key);
+  // The highest copy number among the children of the key; their count when
+  // all are numbered 0; 0 when there are none.
+  std::uint16_t GetNextChildCopyNumber(const zbsId8& key) const;
+  std::uint16_t GetNextChildCopyNumberFor(const zfdFormDef* definition) const;
+  // Takes the child out of the child list; see the source.
+  void RemoveChild(ztfFormBase* child, bool deleting);
+  // Closes the gap a removed kind-4 copy leaves among its siblings.
+  virtual void RenumberChildCopies(ztfFormBase* removed);
+
+  // --- the user's position
+  void SetCurrentField(std::uint16_t field, std::uint16_t row);
+  // 500 before any SetCurrentField.
+  zbsStatus GetCurrentField(std::uint16_t* field, std::uint16_t* row) const;
+
+  // --- lifecycle
+  // Stores the identity, finds the definition, numbers the form and adds it
+  // to its form set (and parent).
+  virtual zbsStatus Initialise(ztfFormBase* parent, zfdFormDef* definition, const zbsId8& key,
+                               std::uint16_t copy);
+  // Deletes the attached objects and the children, posts kind 16 and takes
+  // the form out of its parent and form set.
+  void Teardown() override;
+  void Remove() override;
+  bool IsBeingDeleted() const { return m_beingDeleted != 0; }
+  // Nested locks of the form.
+  bool IsLocked() const { return m_lockCount != 0; }
+  std::uint16_t GetLockCount() const { return m_lockCount; }
+  virtual zbsStatus Lock();
+  virtual zbsStatus Unlock();
+  zbsStatus LockForm() override { return Lock(); }
+
+  // --- titles and copy names
+  // A display title: the parents' titles first when asked, the form's own
+  // title (long unless short is asked), the copy name for numbered copies.
+  void GetTitle(zbsString& text, bool shortTitle, bool withParents);
+  // The title with parents and the definition's description after ": ".
+  void GetTitleWithDescription(zbsString& text, bool shortTitle);
+  // The text of the copy-name field, "Untitled" when it is empty or absent.
+  void GetCopyName(zbsString& text);
+  // The definition's label of the field, with "-" and the row label for a row.
+  void GetFieldLabel(zbsString& text, std::uint16_t field, std::uint16_t row);
+  // Fills the "TTL" field of a supporting-details form from its parent.
+  zbsStatus SetTitleField(ztfFormBase* parent);
+  // SetTitleField on every supporting-details form below this one.
+  void RefreshDetailTitles();
+  // Stores a text as the copy name; with onlyIfEmpty a copy name that is set
+  // stays.
+  zbsStatus SetCopyName(const char* text, bool onlyIfEmpty);
+  // "Untitled" as the copy name of a numbered copy.
+  zbsStatus SetDefaultCopyName(bool onlyIfEmpty);
+
+  // --- row labels of table fields
+  // Unchanged for a field outside any table.
+  zbsStatus GetRowLabel(std::uint16_t field, std::uint16_t row, zbsString& text);
+  static zbsStatus GetRowLabelOf(std::uint16_t field, std::uint16_t row, zbsString& text,
+                                 zfdFormDef* definition);
+  // The row that a label names.
+  std::uint16_t RowFromLabel(zbsStatus* status, std::uint16_t field, const zbsString& text);
+
+  // The heap that cells made for this form's values take their texts into.
+  virtual std::uint16_t GetValueHeapIndex() const { return 0xFFFF; }
+
+  // --- value access the layers above rely on (ztfForm implements them)
+  virtual ztfField* GetField(zbsStatus* status, std::uint16_t field, std::uint16_t row, bool any);
+  // The value store: the cell (null: no value) with flags under masks. The
+  // form takes the cell and frees it.
+  virtual zbsStatus StoreValue(std::uint16_t field, std::uint16_t row, zfdValueCell* cell,
+                               std::uint16_t entryFlags, ztfEventListener* source,
+                               std::uint8_t cellFlags, std::uint16_t entryMask,
+                               std::uint8_t cellMask);
+  using ztfFormSetMember::StoreValue;
+  // Whether the form or one of its children holds entered data.
+  virtual bool HasEnteredData(zbsStatus* status);
+
+  // --- removal questions
+  // From the field down, the nearest field of value type 1 or 2.
+  zbsStatus FindPreviousMarkedField(std::uint16_t field, std::uint16_t row, std::uint8_t* type,
+                                    std::uint16_t* head);
+  bool CanAddSupportingDetails(std::uint16_t field, std::uint16_t row, zbsStatus* status);
+  bool CanBeDiscarded(zbsStatus* status);
+  // Whether every form and field object allows the form to be discarded.
+  bool CanDiscardObjects();
+  // reasons: 1 entry form, 2 has children, 4 one is supporting details, 8 a
+  // child that must stay.
+  void GetRemovalState(bool* allowed, std::uint16_t* reasons);
+  // Deletes the supporting-details or child form of that field and row.
+  void DeleteChildFor(std::uint16_t field, std::uint16_t row);
+  virtual ztfFormBase* FindSupportingDetails(std::uint16_t field, std::uint16_t row,
+                                             zbsStatus* status);
+
+  // Finds the definition by the name key when there is none yet, refreshes
+  // the entry-form flag, the kind and the "__POR__" field.
+  zbsStatus FindDefinition();
+
+  // The form set's change counter of the form's sharing class and its
+  // modified mark.
+  void MarkFormSetModified();
+  bool IsFormSetLoading() const;
+
+  // Which table of a target form the copies of this definition follow
+  // (texts 14 and 15): the target and the table index, false when none.
+  bool FindRowTarget(ztfForm** target, std::uint16_t* table);
+
+ protected:
+  virtual std::uint16_t GetParentFieldNumber() const { return 0; }
+  virtual std::uint16_t GetParentRowNumber() const { return 0; }
+  // Tells the target's row list that the row of this copy has a form.
+  void NotifyRowTarget();
+  void RefreshEntryFlag();
+  std::uint16_t m_porField = 0;
+
+ private:
+  zbsStatus NextCopy(std::uint16_t* copy);
+  zbsStatus NextChildCopy(std::uint16_t* copy);
+  zbsStatus NextRowCopy(std::uint16_t* copy, bool* found);
+  zbsStatus FillCopies(std::uint16_t copy);
+  void ResortLists();
+
+  ztfFormSetBase* m_formSet;
+  ztfFormBase* m_parent = nullptr;
+  zfdFormDef* m_definition = nullptr;
+  zbsObArray m_children;
+  zbsId8 m_nameKey;
+  std::uint16_t m_kind = 0;
+  std::uint16_t m_copy = 0;
+  std::uint32_t m_serial = 0;
+  std::uint16_t m_flags = 0;
+  std::uint16_t m_copyNameField = 0;
+  std::uint16_t m_currentField = 0;
+  std::uint16_t m_currentRow = 0;
+  bool m_currentSet = false;
+  std::uint16_t m_lockCount = 0;
+  std::uint16_t m_walkIndex = 0;
+  zbsObArray m_formObjects;
+  zbsObArray m_fieldObjects;
+  ztfCopyPath m_copyPath;
+  std::unique_ptr<ztfEventHub> m_hub;
+  std::uint16_t m_beingDeleted = 0;
+};
+
+// ---------------------------------------------------------------------------
+class ztfForm : public ztfFormBase, public ztfRowListOwner {
+ public:
+  static constexpr std::uint16_t kClassId = 314;
+
+  ztfForm(zbsStatus* status, ztfFormSetBase* formSet);
+  ~ztfForm() override;
+
+  // An empty form on the form set; what ztfFormSet::CreateForm makes.
+  static ztfFormSetMember* Make(zbsStatus* status, ztfFormSet* formSet);
+  // The object as a ztfForm when it is one, else null.
+  static ztfForm* AsForm(zbsObject* object);
+  static ztfForm* AsForm(ztfFormSetMember* form);
+  static ztfForm* AsForm(ztfFormBase* form) { return AsForm(static_cast<zbsObject*>(form)); }
+
+  std::uint16_t GetTypeId() const override { return kClassId; }
+
+  // The base steps, then the parent field and row, the text heap, the row
+  // list, the title of supporting details, events 15 and 19 and the default
+  // copy name.
+  zbsStatus Initialise(ztfFormBase* parent, zfdFormDef* definition, const zbsId8& key,
+                       std::uint16_t copy, std::uint16_t parentField, std::uint16_t parentRow);
+  zbsStatus Initialise(ztfFormBase* parent, zfdFormDef* definition, const zbsId8& key,
+                       std::uint16_t copy) override {
+    return Initialise(parent, definition, key, copy, 0, 0);
+  }
+  zbsStatus Initialize(const zbsId8& nameKey, std::uint16_t copy, std::uint16_t flag) override;
+  void Teardown() override;
+
+  // A new child initialised under this form; null with the status when it
+  // cannot be made (nothing is left of it then).
+  ztfForm* CreateChildForm(zbsStatus* status, const zbsId8& key, std::uint16_t copy,
+                           std::uint16_t parentField, std::uint16_t parentRow);
+  ztfForm* CreateChildFormFor(zbsStatus* status, const zfdFormDef* definition, std::uint16_t copy,
+                              std::uint16_t parentField, std::uint16_t parentRow);
+
+  // --- parent field of supporting details
+  std::uint16_t GetParentField() const { return m_parentField; }
+  std::uint16_t GetParentRow() const { return m_parentRow; }
+  void SetParentField(std::uint16_t field, std::uint16_t row) {
+    m_parentField = field;
+    m_parentRow = row;
+  }
+  void GetParentFieldKey(zbsId8* key) const { *key = m_parentFieldKey; }
+  void SetParentFieldKey(const zbsId8& key) { m_parentFieldKey = key; }
+  std::uint16_t GetPorField() override { return m_porField; }
+  void SetPorField(std::uint16_t field) override { m_porField = field; }
+
+  // --- storage
+  zbsStatus Lock() override;
+  zbsStatus Unlock() override;
+  ztfFieldValueTable* GetFieldValueTable() { return m_values.get(); }
+  zfdTextHeap* GetTextHeap() { return &m_heap; }
+  std::uint16_t GetTextHeapIndex() const { return m_heapIndex; }
+  void SetTextHeapIndex(std::uint16_t index) { m_heapIndex = index; }
+  std::uint16_t GetValueHeapIndex() const override { return m_heapIndex; }
+  ztfTableRowList* GetTableRowList() { return m_rows.get(); }
+  bool AreRowEventsSuppressed() const { return m_suppressRowEvents != 0; }
+  void SetRowEventsSuppressed(bool on) { m_suppressRowEvents = on ? 1 : 0; }
+  // Whether some field of the table holds a value in the row.
+  bool RowHoldsValue(std::uint16_t table, std::uint16_t row);
+
+  // --- what the row list asks of the form
+  zfdFormDef* GetRowListDefinition() override { return GetDefinition(); }
+  // 1 when a field of the table holds a value in the row; 6 above the
+  // table's rows.
+  std::uint16_t GetRowState(zbsStatus* status, std::uint16_t table, std::uint16_t row) override;
+  // The highest row of the table holding a value (mode other than 1: the
+  // row list's count when it has one).
+  std::uint16_t GetRowCount(zbsStatus* status, std::uint16_t table, std::uint16_t mode) override;
+  void LockRows() override { Lock(); }
+  void UnlockRows() override { Unlock(); }
+
+  // --- values
+  ztfField* GetField(zbsStatus* status, std::uint16_t field, std::uint16_t row, bool any) override;
+  bool HasFieldEntry(std::uint16_t field) override;
+  zbsStatus StoreValue(std::uint16_t field, std::uint16_t row, zfdValueCell* cell,
+                       std::uint16_t entryFlags, ztfEventListener* source, std::uint8_t cellFlags,
+                       std::uint16_t entryMask, std::uint8_t cellMask) override;
+  // The text parsed by the field's type into row 0; an empty text clears.
+  zbsStatus StoreValue(std::uint16_t field, const char* text) override;
+  // Changes only the flags of the field's entry; its value stays.
+  zbsStatus SetEntryFlags(std::uint16_t field, std::uint16_t row, std::uint16_t entryFlags,
+                          std::uint8_t cellFlags, std::uint16_t entryMask, std::uint8_t cellMask,
+                          ztfEventListener* source);
+  // The common core of the stores; release frees the old entry's text when
+  // no cell is given.
+  zbsStatus StoreValueCore(std::uint16_t field, std::uint16_t row, zfdValueCell* cell,
+                           std::uint16_t entryFlags, ztfEventListener* source, std::uint8_t cellFlags,
+                           bool release, bool validate, std::uint16_t entryMask, std::uint8_t cellMask,
+                           bool rowEvents);
+  bool HasEnteredData(zbsStatus* status) override;
+  // This form alone; mode 1 leaves the naming field out.
+  bool HasEnteredDataBesides(zbsStatus* status, std::uint16_t mode);
+  // No value carries the estimate or the error mark.
+  bool HasNoMarkedValues();
+  // The "__POR__" field holds a value other than 0.
+  bool IsPorSet(zbsStatus* status);
+  // Clears every value of the form.
+  zbsStatus ClearAllValues();
+  ztfFormBase* FindSupportingDetails(std::uint16_t field, std::uint16_t row,
+                                     zbsStatus* status) override;
+  // Whether the object is this form.
+  bool IsSameForm(const zbsObject* object) const { return object == this; }
+
+  // --- the record in a forms section (written by the record code)
+  zbsStatus WriteForm(zbsStream* stream) override;
+  zbsStatus ReadForm(zbsStreamReader* reader) override;
+
+  // --- links of other forms that refer to this one
+  // A new link owned by this form and nothing else; null when the status is
+  // set or memory runs out.
+  ztfFieldLink* CreateBackReference(zbsStatus* status);
+  zbsStatus AddBackReference(ztfLinkBase* link);
+  void RemoveBackReference(ztfLinkBase* link);
+  std::uint16_t GetBackReferenceCount() const { return m_backReferences.GetCount(); }
+  ztfFieldLink* GetBackReferenceAt(std::uint16_t index) const;
+  // Every link stores this form's copy number again into its field.
+  zbsStatus RefreshLinks();
+  void RefreshBackReferences() override { RefreshLinks(); }
+  ztfFieldLink* FindBackReference(ztfForm* source, std::uint16_t field, std::uint16_t row) const;
+
+ protected:
+  std::uint16_t GetParentFieldNumber() const override { return m_parentField; }
+  std::uint16_t GetParentRowNumber() const override { return m_parentRow; }
+
+ private:
+  struct FieldShape {
+    std::uint8_t type = 0;
+    std::uint8_t display = 0;
+    std::uint16_t table = 0;
+  };
+  // Writes one entry as the store rules say; *entry is the entry afterwards
+  // (null when none exists).
+  zbsStatus StoreEntry(const FieldShape& shape, std::uint16_t field, std::uint16_t row,
+                       zfdValueCell* cell, std::uint16_t entryFlags, std::uint8_t cellFlags,
+                       ztfField* existing, ztfEventListener* source, bool release, bool validate,
+                       std::uint16_t entryMask, std::uint8_t cellMask, bool rowEvents, ztfField** entry);
+  // Keeps a check-box group consistent after a store into one of its fields.
+  zbsStatus SyncGroup(std::uint16_t field, std::uint16_t row, const FieldShape& shape, ztfField* entry,
+                      ztfEventListener* source, bool validate, std::uint16_t entryMask,
+                      std::uint8_t cellMask, bool rowEvents);
+  // GetRowState, 0 when the row cannot be asked about.
+  std::uint16_t RowState(std::uint16_t table, std::uint16_t row);
+  // The error code of an entry's value, 0 when it is fine.
+  zbsStatus CheckEntry(std::uint16_t* code, ztfField* entry);
+  // The field whose value names rows of the table (block 1510), 0 when none.
+  std::uint16_t GetTableKeyField(std::uint16_t table);
+  bool ShapeOf(std::uint16_t field, FieldShape* shape);
+
+  std::uint16_t m_parentField = 0;
+  std::uint16_t m_parentRow = 0;
+  zbsId8 m_parentFieldKey;
+  std::unique_ptr<ztfFieldValueTable> m_values;
+  zfdTextHeap m_heap{512, 512, 64, 64};
+  std::uint16_t m_heapIndex = 0xFFFF;
+  std::unique_ptr<ztfTableRowList> m_rows;
+  zbsPtrArray m_backReferences;
+  std::uint16_t m_suppressRowEvents = 0;
+  bool m_tornDown = false;
+  bool m_tableKeysLoaded = false;
+  std::vector<std::uint16_t> m_tableKeyFields;
+};
+
+// ---------------------------------------------------------------------------
+// Orders and matchers of forms, shared with the form set's lists and the
+// form iterator. Keys compare as eight-character strings; copy numbers and
+// serials as unsigned numbers.
+struct ztfFormKeyAndCopy {
+  zbsId8 key;
+  std::uint16_t copy;
+};
+int CompareFormsByKeyAndCopy(ztfFormSetMember* a, ztfFormSetMember* b);
+int CompareFormWithKeyAndCopy(ztfFormSetMember* form, const ztfFormKeyAndCopy& key);
+int CompareFormsBySerial(ztfFormSetMember* a, ztfFormSetMember* b);
+int CompareFormWithSerial(ztfFormSetMember* form, std::uint32_t serial);
+bool MatchFormKeyAndCopy(ztfFormSetMember* form, const zbsId8& key, std::uint16_t copy);
+bool MatchFormKey(ztfFormSetMember* form, const zbsId8& key);
+bool MatchFormKeySerial(ztfFormSetMember* form, const zbsId8& key, std::uint32_t serial);

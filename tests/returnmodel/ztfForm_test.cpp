@@ -1,0 +1,463 @@
+#include "returnmodel/ztfForm.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formlib/zfdFormDef.h"
+#include "formlib/zfdValueCell.h"
+#include "returnmodel/zccPersistentBase.h"
+#include "returnmodel/ztfEngine.h"
+#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/ztfTaxReturn.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Field numbers of the fixture's forms.
+namespace mainf {
+constexpr std::uint16_t kName = 1, kAmt = 2, kG1 = 3, kC1 = 4, kC3 = 6, kG2 = 7, kK1 = 8, kK2 = 9,
+                        kK3 = 10, kD1 = 11, kD2 = 12, kPor = 13;
+constexpr std::uint16_t kDeps = 1;  // table index
+}  // namespace mainf
+constexpr std::uint16_t kCopyName = 1;
+constexpr std::uint16_t kKidAmount = 2;
+constexpr std::uint16_t kTitleField = 1;
+
+// Records the events heard at a hub.
+struct Recorder : ztfEventListener {
+  struct Heard {
+    std::uint16_t kind;
+    ztfFormNode* form;
+    std::uint16_t table, field, row;
+  };
+  zbsStatus OnEvent(ztfChangeEvent* event) override {
+    heard.push_back({event->GetKind(), event->GetForm(), event->GetTableIndex(), event->GetFieldNumber(),
+                     event->GetRow()});
+    return 0;
+  }
+  std::vector<std::uint16_t> Kinds() const {
+    std::vector<std::uint16_t> kinds;
+    for (const Heard& h : heard) kinds.push_back(h.kind);
+    return kinds;
+  }
+  int Count(std::uint16_t kind) const {
+    return static_cast<int>(std::count_if(heard.begin(), heard.end(), [&](const Heard& h) { return h.kind == kind; }));
+  }
+  std::vector<Heard> heard;
+};
+
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder = fs::temp_directory_path() /
+             (std::string("calvarin-forms-") + info->name() + "-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy(MODEL_FORMS_LIBRARY, folder, fs::copy_options::recursive);
+    ztfEngineConfig config;
+    config.folders = {folder.string()};
+    config.buildFlag = 1;
+    config.sharedDataPath = (folder / "SHARED.DAT").string();  // the library has shared forms
+    zbsStatus st = 0;
+    engine = std::make_unique<ztfEngine>(&st, config);
+    ASSERT_EQ(st, 0);
+    ret = new ztfTaxReturn(&st, engine.get());
+    set = new ztfFormSet(&st, ret, "FED");
+    ASSERT_EQ(st, 0);
+  }
+  void TearDown() override {
+    engine.reset();
+    fs::remove_all(folder);
+  }
+
+  ztfForm* Make(const char* name, std::uint16_t copy, zbsStatus expect = 0) {
+    zbsStatus st = 0;
+    ztfForm* form = ztfForm::AsForm(set->CreateFormCopy(&st, zbsId8(name), copy, 0));
+    EXPECT_EQ(st, expect) << name << " copy " << copy;
+    return form;
+  }
+  ztfForm* Child(ztfForm* parent, const char* name, std::uint16_t copy, std::uint16_t field = 0,
+                 std::uint16_t row = 0) {
+    zbsStatus st = 0;
+    ztfForm* form = parent->CreateChildForm(&st, zbsId8(name), copy, field, row);
+    EXPECT_EQ(st, 0) << name;
+    return form;
+  }
+  std::vector<std::uint16_t> Copies(const char* name) {
+    std::vector<std::uint16_t> copies;
+    for (ztfFormSetMember* form : set->GetFormList()) {
+      if (form->GetNameKey() == zbsId8(name)) copies.push_back(form->GetCopyNumber());
+    }
+    return copies;
+  }
+  static std::vector<std::uint16_t> ChildCopies(ztfForm* parent) {
+    std::vector<std::uint16_t> copies;
+    for (std::uint16_t i = 0; i < parent->GetChildCount(); ++i) copies.push_back(parent->GetChildAt(i)->GetCopyNumber());
+    return copies;
+  }
+  static std::string Title(ztfFormBase* form, bool shortTitle = false) {
+    zbsString text;
+    form->GetTitle(text, shortTitle, true);
+    return text.GetText() ? text.GetText() : "";
+  }
+  static std::string Text(ztfForm* form, std::uint16_t field, std::uint16_t row = 0) {
+    zbsStatus st = 0;
+    ztfField* entry = form->GetField(&st, field, row, false);
+    if (entry == nullptr) return "<none>";
+    zbsString text;
+    entry->GetValue().FormatText(text, 1, 0);
+    return text.GetText() ? text.GetText() : "";
+  }
+  static zbsStatus StoreNumber(ztfForm* form, std::uint16_t field, std::uint16_t row, std::uint8_t type,
+                               std::uint32_t value, std::uint8_t cellFlags = 0, std::uint16_t entryFlags = 0) {
+    zfdValueCell* cell = AllocValueCell();
+    cell->Init(type, value, cellFlags);
+    return form->StoreValue(field, row, cell, entryFlags, nullptr, cellFlags, 0xFFFF, 0xFF);
+  }
+  static zbsStatus Clear(ztfForm* form, std::uint16_t field, std::uint16_t row = 0) {
+    return form->StoreValue(field, row, nullptr, 0, nullptr, 0, 0xFFFF, 0xFF);
+  }
+  static std::uint32_t Payload(ztfForm* form, std::uint16_t field, std::uint16_t row = 0) {
+    zbsStatus st = 0;
+    ztfField* entry = form->GetField(&st, field, row, false);
+    return entry != nullptr ? entry->GetValue().GetPayload() : 0;
+  }
+
+  fs::path folder;
+  std::unique_ptr<ztfEngine> engine;
+  ztfTaxReturn* ret = nullptr;
+  ztfFormSet* set = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+TEST_F(FormTest, FormSetMakesFormsFromItsDefinitions) {
+  ztfForm* main = Make("MAIN", 0);
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(main->GetTypeId(), ztfForm::kClassId);
+  EXPECT_EQ(main->GetKind(), zfdFormDef::kSingle);
+  EXPECT_EQ(main->GetCopyNumber(), 0);
+  EXPECT_EQ(main->GetFlags() & ztfFormFlag::kEntryForm, ztfFormFlag::kEntryForm);
+  EXPECT_EQ(main->GetPorField(), mainf::kPor);
+  EXPECT_EQ(set->FindForm(zbsId8("MAIN"), 0), main);
+  EXPECT_NE(main->GetTextHeapIndex(), 0xFFFF);
+
+  ztfForm* copy = Make("COPY", 0);
+  EXPECT_EQ(copy->GetFlags() & ztfFormFlag::kEntryForm, 0);
+  EXPECT_LT(main->GetSerial(), copy->GetSerial());
+  // Forms of the part shared by all form sets are numbered apart.
+  ztfForm* shared = Make("SHR", 0);
+  EXPECT_EQ(shared->GetSharingClass(), 2);
+  EXPECT_EQ(shared->GetSerial(), set->GetSerial() + 6000000u);
+
+  // An unknown name leaves nothing behind.
+  EXPECT_EQ(Make("NOSUCH", 0, ztf::kNoDefinition), nullptr);
+  EXPECT_EQ(set->GetFormCount(), 3);
+}
+
+TEST_F(FormTest, CopyNumbersFollowTheHighestAndFillGaps) {
+  // Copy 3 first: copies 1 and 2 are made before it.
+  Make("COPY", 3);
+  EXPECT_EQ(Copies("COPY"), (std::vector<std::uint16_t>{1, 2, 3}));
+  // With copies 1, 2 and 4 the next one is 5.
+  Make("COPY", 0)->Delete(nullptr);  // made as 4, then removed
+  ztfForm* third = ztfForm::AsForm(set->FindForm(zbsId8("COPY"), 3));
+  third->SetCopyNumber(4);
+  EXPECT_EQ(Make("COPY", 0)->GetCopyNumber(), 5);
+  EXPECT_EQ(Copies("COPY"), (std::vector<std::uint16_t>{1, 2, 4, 5}));
+  // The form set's list follows the new numbers.
+  EXPECT_EQ(set->FindForm(zbsId8("COPY"), 4), third);
+
+  // A maximum of 2 copies refuses copy 3 and keeps the copies made on the way.
+  EXPECT_EQ(Make("LIMIT", 3, ztf::kCopyLimit), nullptr);
+  EXPECT_EQ(Copies("LIMIT"), std::vector<std::uint16_t>{});
+  Make("LIMIT", 0);
+  Make("LIMIT", 0);
+  EXPECT_EQ(Make("LIMIT", 3, ztf::kCopyLimit), nullptr);
+  EXPECT_EQ(Copies("LIMIT"), (std::vector<std::uint16_t>{1, 2}));
+}
+
+TEST_F(FormTest, RemovingACopyClosesTheGap) {
+  Make("COPY", 3);
+  zbsStatus st = 0;
+  ztfForm::AsForm(set->FindForm(zbsId8("COPY"), 2))->Delete(&st);
+  EXPECT_EQ(Copies("COPY"), (std::vector<std::uint16_t>{1, 2}));
+
+  ztfForm* main = Make("MAIN", 0);
+  Child(main, "KID", 0);
+  Child(main, "KID", 0);
+  ztfForm* third = Child(main, "KID", 0);
+  EXPECT_EQ(ChildCopies(main), (std::vector<std::uint16_t>{1, 2, 3}));
+  EXPECT_EQ(main->GetNextChildCopyNumber(zbsId8("KID")), 3);
+  EXPECT_EQ(third->GetCopyPath().GetCount(), 1);
+  static_cast<ztfFormBase*>(main->FindChildForm(zbsId8("KID"), 2))->Delete(&st);
+  EXPECT_EQ(ChildCopies(main), (std::vector<std::uint16_t>{1, 2}));
+  EXPECT_EQ(main->FindChildForm(zbsId8("KID"), 2), third);
+  EXPECT_EQ(third->GetCopyPath().GetAt(0), 2);
+  // A child copy asked for by number brings the missing ones with it.
+  ztfForm* other = Make("COPY", 0);
+  Child(other, "KID", 3);
+  EXPECT_EQ(ChildCopies(other), (std::vector<std::uint16_t>{1, 2, 3}));
+}
+
+TEST_F(FormTest, ChildrenAreInconsistentOutsideTheirParentsFormSet) {
+  ztfForm* main = Make("MAIN", 0);
+  zbsStatus st = 0;
+  ztfFormSet* second = new ztfFormSet(&st, ret, "FED");
+  ASSERT_EQ(st, 0);
+  ztfForm* stray = ztfForm::AsForm(ztfForm::Make(&st, second));
+  ASSERT_NE(stray, nullptr);
+  EXPECT_EQ(stray->Initialise(main, nullptr, zbsId8("KID"), 0), zbs::kBadArgument);
+  stray->Remove();
+  EXPECT_EQ(main->GetChildCount(), 0);
+  // A supporting-details form needs its parent field.
+  EXPECT_EQ(main->CreateChildForm(&st, zbsId8("DET"), 0, 0, 0), nullptr);
+  EXPECT_EQ(st, zbs::kBadArgument);
+  EXPECT_EQ(main->GetChildCount(), 0);
+  EXPECT_EQ(Copies("DET"), std::vector<std::uint16_t>{});
+}
+
+TEST_F(FormTest, CreatedAndRemovedFormsPostTheirEvents) {
+  Recorder heard;
+  ASSERT_EQ(set->AddListener(ztfEventKind::kAll, &heard), 0);
+  ztfForm* copy = Make("COPY", 0);
+  zbsStatus st = 0;
+  copy->Delete(&st);
+  EXPECT_EQ(heard.Count(ztfEventKind::kFormAdded), 1);
+  EXPECT_EQ(heard.Count(ztfEventKind::kFormRemoving), 1);
+  // The default copy name is stored after kind 15; a form being deleted
+  // clears its values without telling anyone.
+  EXPECT_EQ(heard.Count(ztfEventKind::kFieldStored), 1);
+  EXPECT_EQ(heard.Kinds().front(), ztfEventKind::kFormAdded);
+  EXPECT_EQ(heard.Kinds().back(), ztfEventKind::kFormRemoving);
+  ASSERT_EQ(set->RemoveListener(ztfEventKind::kAll, &heard), 0);
+}
+
+TEST_F(FormTest, TitlesNameParentsCopiesAndSupportingDetails) {
+  ztfForm* main = Make("MAIN", 0);
+  EXPECT_EQ(Title(main), "Main Form");
+  EXPECT_EQ(Title(main, true), "Main");
+  zbsString text;
+  main->GetTitleWithDescription(text, false);
+  EXPECT_STREQ(text.GetText(), "Main Form: The main form");
+
+  ztfForm* copy = Make("COPY", 0);
+  EXPECT_EQ(Text(copy, kCopyName), "Untitled");
+  ztfForm* kid = Child(copy, "KID", 0);
+  EXPECT_EQ(Title(kid), "Copy (Untitled) -- Kid (Untitled)");
+  ASSERT_EQ(copy->SetCopyName("Rental", false), 0);
+  EXPECT_EQ(Title(kid), "Copy (Rental) -- Kid (Untitled)");
+  ASSERT_EQ(copy->SetCopyName("Other", true), 0);  // a name is set: kept
+  EXPECT_EQ(Title(copy), "Copy (Rental)");
+
+  // Supporting details: the parent's title, a slash, the field's label.
+  ztfForm* details = Child(main, "DET", 0, mainf::kAmt, 0);
+  ASSERT_NE(details, nullptr);
+  EXPECT_EQ(Title(details), "Main Form/Amount Supporting Details");
+  EXPECT_EQ(Text(details, kTitleField), "Main Form/Amount");
+  EXPECT_EQ(details->GetField(nullptr, kTitleField, 0, false)->GetFlags() & ztfEntryFlag::kCalculated,
+            ztfEntryFlag::kCalculated);
+  zbsId8 key;
+  details->GetParentFieldKey(&key);
+  EXPECT_EQ(key, zbsId8("AMT"));
+  EXPECT_EQ(main->FindSupportingDetails(mainf::kAmt, 0, nullptr), details);
+  // A table row's label follows the field's own.
+  main->GetFieldLabel(text, mainf::kD2, 2);
+  EXPECT_STREQ(text.GetText(), "Dependent amount-2");
+}
+
+TEST_F(FormTest, DetailTitlesFollowTheCopyNameAndAreCutTo80) {
+  ztfForm* copy = Make("COPY", 0);
+  ztfForm* kid = Child(copy, "KID", 0);
+  ztfForm* details = Child(kid, "DET", 0, kKidAmount, 0);
+  EXPECT_EQ(Text(details, kTitleField), "Copy (Untitled) -- Kid (Untitled)/Kid amount");
+  const std::string longName(70, 'n');
+  ASSERT_EQ(copy->SetCopyName(longName.c_str(), false), 0);
+  const std::string expect = "Copy (" + longName + ") -- Kid (Untitled)/Kid amount";
+  EXPECT_EQ(Text(details, kTitleField), expect.substr(0, 80));
+}
+
+TEST_F(FormTest, RemovedDetailsClearTheFieldTheyFed) {
+  ztfForm* main = Make("MAIN", 0);
+  zbsStatus st = 0;
+  EXPECT_TRUE(main->CanAddSupportingDetails(mainf::kAmt, 0, &st));
+  EXPECT_FALSE(main->CanAddSupportingDetails(mainf::kName, 0, &st));
+  ASSERT_EQ(StoreNumber(main, mainf::kAmt, 0, zfd::kTypeWhole, 12, 0, ztfEntryFlag::kCalculated), 0);
+  EXPECT_FALSE(main->CanAddSupportingDetails(mainf::kAmt, 0, &st));
+  ASSERT_EQ(StoreNumber(main, mainf::kAmt, 0, zfd::kTypeWhole, 12, 0, ztfEntryFlag::kFromDetails), 0);
+  EXPECT_TRUE(main->CanAddSupportingDetails(mainf::kAmt, 0, &st));
+
+  ztfForm* details = Child(main, "DET", 0, mainf::kAmt, 0);
+  details->Delete(&st);
+  EXPECT_EQ(main->GetChildCount(), 0);
+  EXPECT_EQ(main->GetField(&st, mainf::kAmt, 0, false), nullptr);
+}
+
+TEST_F(FormTest, RemovalStateAndDiscarding) {
+  ztfForm* main = Make("MAIN", 0);
+  bool allowed = true;
+  std::uint16_t reasons = 0;
+  main->GetRemovalState(&allowed, &reasons);
+  EXPECT_FALSE(allowed);
+  EXPECT_EQ(reasons, 1);
+
+  // The default copy name counts as entered, except where the naming field
+  // is left out.
+  ztfForm* copy = Make("COPY", 0);
+  zbsStatus st = 0;
+  EXPECT_TRUE(copy->HasEnteredDataBesides(&st, 0));
+  EXPECT_FALSE(copy->HasEnteredDataBesides(&st, 1));
+  ztfForm* disc = Child(copy, "DISC", 0);
+  EXPECT_TRUE(disc->CanBeDiscarded(&st));
+  copy->GetRemovalState(&allowed, &reasons);
+  EXPECT_TRUE(allowed);
+  EXPECT_EQ(reasons, 2);
+  ASSERT_EQ(StoreNumber(disc, 1, 0, zfd::kTypeWhole, 5), 0);
+  EXPECT_FALSE(disc->CanBeDiscarded(&st));
+  ztfForm* kid = Child(copy, "KID", 0);
+  Child(kid, "DET", 0, kKidAmount, 0);
+  kid->GetRemovalState(&allowed, &reasons);
+  EXPECT_TRUE(allowed);
+  EXPECT_EQ(reasons, 2 | 4);
+  copy->GetRemovalState(&allowed, &reasons);
+  EXPECT_FALSE(allowed);
+  EXPECT_EQ(reasons, 2 | 8);
+}
+
+// ---------------------------------------------------------------------------
+// The value store.
+
+TEST_F(FormTest, StoringTheSameValueAgainChangesNothing) {
+  ztfForm* main = Make("MAIN", 0);
+  Recorder heard;
+  ASSERT_EQ(main->AddListener(ztfEventKind::kFieldStored, &heard), 0);
+  ASSERT_EQ(StoreNumber(main, mainf::kAmt, 0, zfd::kTypeWhole, 40), 0);
+  ASSERT_EQ(heard.heard.size(), 1u);
+  ret->ClearModified();
+  ASSERT_EQ(StoreNumber(main, mainf::kAmt, 0, zfd::kTypeWhole, 40), 0);
+  EXPECT_EQ(heard.heard.size(), 1u);
+  EXPECT_EQ(ret->IsModified(), 0);
+  ASSERT_EQ(main->RemoveListener(ztfEventKind::kFieldStored, &heard), 0);
+}
+
+TEST_F(FormTest, StoresRefuseWrongTypesRowsAndFields) {
+  ztfForm* main = Make("MAIN", 0);
+  EXPECT_EQ(StoreNumber(main, mainf::kD2, 0, zfd::kTypeWhole, 1), zbs::kBadArgument);
+  EXPECT_EQ(StoreNumber(main, mainf::kAmt, 2, zfd::kTypeWhole, 1), zbs::kBadArgument);
+  EXPECT_EQ(StoreNumber(main, mainf::kAmt, 0, zfd::kTypeMoney, 1), zbs::kBadArgument);
+  EXPECT_EQ(StoreNumber(main, 99, 0, zfd::kTypeWhole, 1), ztf::kFieldNotFound);
+  EXPECT_EQ(StoreNumber(main, mainf::kG2, 0, zfd::kTypeSmallInt2, 2), zbs::kBadArgument);
+  EXPECT_EQ(StoreNumber(main, mainf::kD2, 1, zfd::kTypeWhole, 1), 0);
+}
+
+TEST_F(FormTest, SingleChoiceGroupKeepsOneMemberChecked) {
+  ztfForm* main = Make("MAIN", 0);
+  ASSERT_EQ(StoreNumber(main, mainf::kC1, 0, zfd::kTypeCheck, 1), 0);
+  EXPECT_EQ(Payload(main, mainf::kG1), 1u);
+  ASSERT_EQ(StoreNumber(main, mainf::kC3, 0, zfd::kTypeCheck, 1), 0);
+  EXPECT_EQ(Payload(main, mainf::kC1), 0u);
+  EXPECT_EQ(Payload(main, mainf::kG1), 3u);  // C3 is three fields after G1
+  // An unchecked box is no value, and the head goes with it.
+  ASSERT_EQ(StoreNumber(main, mainf::kC3, 0, zfd::kTypeCheck, 0), 0);
+  EXPECT_EQ(main->GetField(nullptr, mainf::kC3, 0, false), nullptr);
+  EXPECT_EQ(main->GetField(nullptr, mainf::kG1, 0, false), nullptr);
+  // The head names the member to check.
+  ASSERT_EQ(StoreNumber(main, mainf::kG1, 0, zfd::kTypeSmallInt, 2), 0);
+  EXPECT_EQ(Payload(main, mainf::kC1 + 1), 1u);
+  EXPECT_EQ(Payload(main, mainf::kC1), 0u);
+}
+
+TEST_F(FormTest, CountGroupHeadCountsItsMembers) {
+  ztfForm* main = Make("MAIN", 0);
+  ASSERT_EQ(StoreNumber(main, mainf::kK1, 0, zfd::kTypeCheck, 1), 0);
+  ASSERT_EQ(StoreNumber(main, mainf::kK2, 0, zfd::kTypeCheck, 1), 0);
+  ASSERT_EQ(StoreNumber(main, mainf::kK3, 0, zfd::kTypeCheck, 1), 0);
+  EXPECT_EQ(Payload(main, mainf::kG2), 3u);
+  EXPECT_EQ(Payload(main, mainf::kK1), 1u);
+  // Storing the count unchanged is allowed; clearing the head unchecks all.
+  EXPECT_EQ(StoreNumber(main, mainf::kG2, 0, zfd::kTypeSmallInt2, 3), 0);
+  ASSERT_EQ(Clear(main, mainf::kG2), 0);
+  for (std::uint16_t field : {mainf::kK1, mainf::kK2, mainf::kK3}) {
+    EXPECT_EQ(main->GetField(nullptr, field, 0, false), nullptr) << field;
+  }
+}
+
+TEST_F(FormTest, EstimatesAreMarkedAndOverrideClearingIsPosted) {
+  ztfForm* main = Make("MAIN", 0);
+  ASSERT_EQ(StoreNumber(main, mainf::kAmt, 0, zfd::kTypeWhole, 7, zfd::kFlagEstimate), 0);
+  EXPECT_EQ(main->GetField(nullptr, mainf::kAmt, 0, false)->GetValue().GetFlags(),
+            zfd::kFlagEstimate | zfd::kFlagError);
+  EXPECT_FALSE(main->HasNoMarkedValues());
+
+  Recorder heard;
+  ASSERT_EQ(main->AddListener(ztfEventKind::kAll, &heard), 0);
+  ASSERT_EQ(StoreNumber(main, mainf::kAmt, 0, zfd::kTypeWhole, 8, 0, ztfEntryFlag::kOverride), 0);
+  heard.heard.clear();
+  ASSERT_EQ(main->SetEntryFlags(mainf::kAmt, 0, 0, 0, ztfEntryFlag::kOverride, 0, nullptr), 0);
+  EXPECT_EQ(heard.Kinds(), (std::vector<std::uint16_t>{ztfEventKind::kFieldStored, ztfEventKind::kOverrideCleared}));
+  EXPECT_EQ(Payload(main, mainf::kAmt), 8u);
+  ASSERT_EQ(main->RemoveListener(ztfEventKind::kAll, &heard), 0);
+}
+
+TEST_F(FormTest, TableRowsPostUsedUnusedAndNamedEvents) {
+  ztfForm* main = Make("MAIN", 0);
+  Recorder heard;
+  ASSERT_EQ(main->AddListener(ztfEventKind::kAll, &heard), 0);
+  ASSERT_EQ(StoreNumber(main, mainf::kD2, 2, zfd::kTypeWhole, 5), 0);
+  EXPECT_EQ(heard.Kinds(), (std::vector<std::uint16_t>{ztfEventKind::kFieldStored, ztfEventKind::kRowUsed}));
+  EXPECT_EQ(heard.heard.back().table, mainf::kDeps);
+  EXPECT_EQ(heard.heard.back().row, 2);
+  heard.heard.clear();
+  // D1 names the rows of the table.
+  ASSERT_EQ(main->StoreValue(mainf::kD1, "ignored"), zbs::kBadArgument);  // a table field has rows
+  zfdValueCell* cell = AllocValueCell();
+  cell->Init(zfd::kTypeText, 0, 0);
+  ASSERT_EQ(cell->SetText(zfd::kTypeText, "Ann", 0, main->GetTextHeapIndex()), 0);
+  ASSERT_EQ(main->StoreValue(mainf::kD1, 2, cell, 0, nullptr, 0, 0xFFFF, 0xFF), 0);
+  EXPECT_EQ(heard.Kinds(), (std::vector<std::uint16_t>{ztfEventKind::kFieldStored, ztfEventKind::kRowNameChanged}));
+  heard.heard.clear();
+  ASSERT_EQ(Clear(main, mainf::kD2, 2), 0);
+  EXPECT_EQ(heard.Count(ztfEventKind::kRowUnused), 0);  // D1 still holds the row
+  ASSERT_EQ(Clear(main, mainf::kD1, 2), 0);
+  EXPECT_EQ(heard.Count(ztfEventKind::kRowUnused), 1);
+  ASSERT_EQ(main->RemoveListener(ztfEventKind::kAll, &heard), 0);
+}
+
+TEST_F(FormTest, RowFormsTakeTheFirstFreeRow) {
+  ztfForm* main = Make("MAIN", 0);
+  ASSERT_EQ(StoreNumber(main, mainf::kD2, 1, zfd::kTypeWhole, 5), 0);
+  Recorder heard;
+  ASSERT_EQ(main->AddListener(ztfEventKind::kRowUsed, &heard), 0);
+  // Row 1 holds a value: the first row form belongs to row 2.
+  ztfForm* row = Make("ROW", 0);
+  EXPECT_EQ(row->GetCopyNumber(), 2);
+  ASSERT_EQ(heard.heard.size(), 1u);
+  EXPECT_EQ(heard.heard[0].form, main);
+  EXPECT_EQ(heard.heard[0].row, 2);
+  EXPECT_EQ(Make("ROW", 0)->GetCopyNumber(), 3);
+  // Three rows, all taken.
+  EXPECT_EQ(Make("ROW", 0, ztf::kCopyLimit), nullptr);
+  ASSERT_EQ(main->RemoveListener(ztfEventKind::kRowUsed, &heard), 0);
+}
+
+TEST_F(FormTest, StoreValueByTextParsesByTheFieldsType) {
+  ztfForm* main = Make("MAIN", 0);
+  ASSERT_EQ(main->StoreValue(mainf::kAmt, "1,250"), 0);
+  EXPECT_EQ(Payload(main, mainf::kAmt), 1250u);
+  EXPECT_TRUE(main->HasFieldEntry(mainf::kAmt));
+  ASSERT_EQ(main->StoreValue(mainf::kAmt, ""), 0);
+  EXPECT_FALSE(main->HasFieldEntry(mainf::kAmt));
+  ASSERT_EQ(StoreNumber(main, mainf::kPor, 0, zfd::kTypeCheck, 1), 0);
+  zbsStatus st = 0;
+  EXPECT_TRUE(main->IsPorSet(&st));
+}
+
+}  // namespace
