@@ -12,7 +12,13 @@
 
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdValueCell.h"
+#include "foundation/zbsStreamReader.h"
+#include "memstream.h"
 #include "returnmodel/zccPersistentBase.h"
+#include "returnmodel/ztfChildFormSlot.h"
+#include "returnmodel/ztfFieldLink.h"
+#include "returnmodel/ztfPairList.h"
+#include "returnmodel/ztfValueRecord.h"
 #include "returnmodel/ztfEngine.h"
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfTaxReturn.h"
@@ -24,7 +30,7 @@ namespace fs = std::filesystem;
 // Field numbers of the fixture's forms.
 namespace mainf {
 constexpr std::uint16_t kName = 1, kAmt = 2, kG1 = 3, kC1 = 4, kC3 = 6, kG2 = 7, kK1 = 8, kK2 = 9,
-                        kK3 = 10, kD1 = 11, kD2 = 12, kPor = 13;
+                        kK3 = 10, kD1 = 11, kD2 = 12, kPor = 13, kRef = 14;
 constexpr std::uint16_t kDeps = 1;  // table index
 }  // namespace mainf
 constexpr std::uint16_t kCopyName = 1;
@@ -458,6 +464,158 @@ TEST_F(FormTest, StoreValueByTextParsesByTheFieldsType) {
   ASSERT_EQ(StoreNumber(main, mainf::kPor, 0, zfd::kTypeCheck, 1), 0);
   zbsStatus st = 0;
   EXPECT_TRUE(main->IsPorSet(&st));
+}
+
+// ---------------------------------------------------------------------------
+// Links of reference fields, child-form slots, value records, pair lists.
+
+TEST_F(FormTest, PendingLinkResolvesOnFirstUseAndFollowsRenumbering) {
+  Make("COPY", 2);
+  ztfForm* referenced = ztfForm::AsForm(set->FindForm(zbsId8("COPY"), 2));
+  zbsStatus st = 0;
+  ztfFieldLink* link = referenced->CreateBackReference(&st);
+  ASSERT_NE(link, nullptr);
+  // The referring form is read later: the record waits.
+  const std::uint32_t serial = set->GetSerial() + 1;
+  ASSERT_EQ(link->SetPending(zbsId8("MAIN"), serial, zbsId8("REF"), 0), 0);
+  EXPECT_TRUE(link->IsPending());
+  ztfForm* main = Make("MAIN", 0);
+  ASSERT_EQ(main->GetSerial(), serial);
+  EXPECT_EQ(link->GetSourceForm(), main);
+  EXPECT_FALSE(link->IsPending());
+  EXPECT_EQ(link->GetFieldNumber(), mainf::kRef);
+  EXPECT_EQ(Payload(main, mainf::kRef), 2u);  // the field had no entry: the copy number is stored
+  EXPECT_EQ(referenced->FindBackReference(main, mainf::kRef, 0), link);
+
+  // Copy 1 goes: the referenced copy becomes 1 and the field follows.
+  ztfForm::AsForm(set->FindForm(zbsId8("COPY"), 1))->Delete(&st);
+  EXPECT_EQ(referenced->GetCopyNumber(), 1);
+  EXPECT_EQ(Payload(main, mainf::kRef), 1u);
+  // Deleting the link empties the field.
+  delete link;
+  EXPECT_EQ(main->GetField(&st, mainf::kRef, 0, false), nullptr);
+  EXPECT_EQ(referenced->GetBackReferenceCount(), 0);
+}
+
+TEST_F(FormTest, ReferencedFormTakesItsLinksAlong) {
+  ztfForm* main = Make("MAIN", 0);
+  ztfForm* copy = Make("COPY", 0);
+  zbsStatus st = 0;
+  new ztfFieldLink(&st, copy, main, mainf::kRef, 0);
+  ASSERT_EQ(st, 0);
+  ASSERT_EQ(copy->RefreshLinks(), 0);
+  EXPECT_EQ(Payload(main, mainf::kRef), 1u);
+  copy->Delete(&st);
+  EXPECT_EQ(main->GetField(&st, mainf::kRef, 0, false), nullptr);
+  // A referring form that goes first leaves no link behind.
+  ztfForm* other = Make("COPY", 0);
+  new ztfFieldLink(&st, other, main, mainf::kRef, 0);
+  main->Delete(&st);
+  EXPECT_EQ(other->GetBackReferenceCount(), 0);
+}
+
+TEST_F(FormTest, LinkRecordRoundTripsAndRefusesLongKeys) {
+  ztfForm* main = Make("MAIN", 0);
+  ztfForm* copy = Make("COPY", 0);
+  zbsStatus st = 0;
+  ztfFieldLink* link = new ztfFieldLink(&st, copy, main, mainf::kRef, 0);
+  memstream::Out out;
+  ASSERT_EQ(link->WriteLink(&out), 0);
+  const memstream::Bytes bytes = out.Data();
+  // 4 + "MAIN", serial, 3 + "REF", row as 32 bits.
+  ASSERT_EQ(bytes.size(), 2u + 4 + 4 + 2 + 3 + 4);
+  EXPECT_EQ(std::string(bytes.begin() + 2, bytes.begin() + 6), "MAIN");
+  delete link;
+
+  ztfFieldLink* read = copy->CreateBackReference(&st);
+  memstream::In in(bytes);
+  zbsStreamReader reader(&st, &in);
+  const zbsStatus readStatus = read->ReadLink(&reader);
+  EXPECT_TRUE(readStatus == 0 || readStatus == zbs::kEndOfFile) << readStatus;
+  EXPECT_EQ(read->GetSourceForm(), main);
+  EXPECT_EQ(read->GetFieldNumber(), mainf::kRef);
+
+  memstream::Bytes bad = bytes;
+  bad[1] = 9;  // a name of nine characters
+  memstream::In badIn(bad);
+  zbsStreamReader badReader(&st, &badIn);
+  ztfFieldLink* other = copy->CreateBackReference(&st);
+  EXPECT_EQ(other->ReadLink(&badReader), ztf::kBadObjectEntry);
+  EXPECT_FALSE(other->IsPending());
+}
+
+TEST(ztfChildFormSlot, HoldsOneFormOrAnArrayByCopy) {
+  auto* a = reinterpret_cast<ztfForm*>(0x1000);
+  ztfChildFormSlot slot;
+  ASSERT_EQ(slot.Set(a, 3), 0);
+  EXPECT_EQ(slot.GetCount(), 3);
+  EXPECT_EQ(slot.Get(1), nullptr);
+  EXPECT_EQ(slot.Get(2), nullptr);
+  EXPECT_EQ(slot.Get(3), a);
+  EXPECT_EQ(slot.Get(4), nullptr);
+  EXPECT_EQ(slot.Set(a, 0), zbs::kBadArgument);
+
+  ztfChildFormSlot single;
+  ASSERT_EQ(single.Set(a, 0), 0);
+  EXPECT_EQ(single.Get(0), a);
+  EXPECT_EQ(single.GetCount(), 0);
+  EXPECT_EQ(single.Set(a, 1), zbs::kBadArgument);
+}
+
+TEST(ztfPairList, UniquePairsAreKeptOnce) {
+  ztfPairList list(2, 2);
+  ASSERT_EQ(list.AddPair(1, 2, true), 0);
+  ASSERT_EQ(list.AddPair(1, 2, true), 0);
+  ASSERT_EQ(list.AddPair(2, 1, true), 0);
+  ASSERT_EQ(list.AddPair(1, 2, false), 0);
+  EXPECT_EQ(list.GetCount(), 3);
+  EXPECT_EQ(list.GetAt(1)->first, 2);
+}
+
+// A text-mode stream collecting what is written.
+class TextOut : public zbsStream {
+ public:
+  TextOut() : zbsStream(memstream::NewStatus(), kText | kOutput) {}
+  ~TextOut() override { WriteBufferOut(); }
+  zbsStatus Seek(std::int32_t) override { return zbs::kSeekFailed; }
+  std::int32_t Tell() override { return 0; }
+  std::uint32_t ReadDevice(std::uint8_t*, std::uint32_t) override { return 0; }
+  zbsStatus WriteDevice(const std::uint8_t* data, std::uint32_t length) override {
+    m_text.append(reinterpret_cast<const char*>(data), length);
+    return 0;
+  }
+  const std::string& Text() {
+    WriteBufferOut();
+    return m_text;
+  }
+
+ private:
+  std::string m_text;
+};
+
+TEST(ztfValueRecord, WritesTheValueOrTildeAndTheFlagLetters) {
+  struct Case {
+    std::uint16_t flags;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0x0001, "125.~"},  // the cell's own stream form
+      {0x0000, "~"},
+      {0x0001 | 0x0002 | 0x0008 | 0x1000, "125.~cod"},
+      {0x0004 | 0x0010 | 0x0020 | 0x0080, "~Ciml"},
+  };
+  for (const Case& c : cases) {
+    zbsStatus st = 0;
+    ztfValueRecord record(&st);
+    ASSERT_EQ(st, 0);
+    zfdValueCell cell;
+    cell.Init(zfd::kTypeWhole, 125, 0);
+    ASSERT_EQ(record.CopyValue(cell), 0);
+    record.Set(zbsId8("L1"), 3, zbsString(), 0, 0, c.flags);
+    TextOut out;
+    ASSERT_EQ(record.WriteValueText(&out), 0);
+    EXPECT_EQ(out.Text(), c.text) << c.flags;
+  }
 }
 
 }  // namespace
