@@ -194,6 +194,9 @@ class ztfFormBase : public ztfAbstractForm {
   bool IsBeingDeleted() const { return m_beingDeleted != 0; }
   // Nested locks of the form.
   bool IsLocked() const { return m_lockCount != 0; }
+  // The position of the form's own walk over its field entries.
+  std::uint16_t GetWalkIndex() const { return m_walkIndex; }
+  void SetWalkIndex(std::uint16_t index) { m_walkIndex = index; }
   std::uint16_t GetLockCount() const { return m_lockCount; }
   virtual zbsStatus Lock();
   virtual zbsStatus Unlock();
