@@ -13,6 +13,16 @@
 #include "formlib/zfdValueCell.h"
 #include "foundation/status.h"
 
+class zbsString;
+class ztfForm;
+
+namespace ztf {
+inline constexpr zbsStatus kTextTooLong = 536;      // longer than the field's maximum length
+inline constexpr zbsStatus kBelowMinimum = 537;     // below the field's minimum
+inline constexpr zbsStatus kAboveMaximum = 538;     // above the field's maximum
+inline constexpr zbsStatus kNotAllowedValue = 546;  // not among the field's allowed values
+}  // namespace ztf
+
 // Entry flag bits.
 namespace ztfEntryFlag {
 inline constexpr std::uint16_t kHasValue = 0x0001;     // the entry holds a value
@@ -68,6 +78,24 @@ class ztfField {
   // choices when the payload is not 0; texts when they name a text; every
   // other type always.
   bool IsValueNonEmpty() const;
+
+  // --- the entry's text and its checks (each check does nothing when
+  // *status is already set)
+  // A reference (type 22) shows the copy name of the form it names (empty
+  // when there is none); any other value its text in the style with the
+  // entry's display kind.
+  zbsStatus FormatText(ztfForm* form, zbsString& text, int style) const;
+  // Against the field's stored limits (none stored: passes): a text longer
+  // than the maximum length 536; a number below the minimum 537, above the
+  // maximum 538.
+  void CheckLimits(zbsStatus* status, ztfForm* form) const;
+  // For a field whose record marks a list of allowed values: 546 when the
+  // value equals none of them; 213 for a field the definition lacks, 103
+  // for a form without definition.
+  void CheckAllowedValues(zbsStatus* status, ztfForm* form) const;
+  // A date value (types 4-6) that does not read as a date of its type: the
+  // check's status.
+  void CheckDateText(zbsStatus* status) const;
 
   // For the field value table's reading: every member as stored.
   void SetRaw(const zfdValueCell& value, std::uint16_t row, std::uint16_t field, std::uint8_t display,

@@ -28,9 +28,11 @@
 #include "returnmodel/ztfEventHub.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfFieldValueTable.h"
+#include "returnmodel/ztfFormRows.h"
 #include "returnmodel/ztfFormSetMember.h"
 #include "returnmodel/ztfTableRowList.h"
 
+class zccPersistentBase;
 class zfdFormDef;
 class zfdValueCell;
 class ztfEngine;
@@ -375,11 +377,12 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
 
   // --- what the row list asks of the form
   zfdFormDef* GetRowListDefinition() override { return GetDefinition(); }
-  // 1 when a field of the table holds a value in the row; 6 above the
-  // table's rows.
+  // 1 when a field of the table holds a value in the row or the row has a
+  // copy of the table's row form; 6 above the table's rows, 213 for no such
+  // table.
   std::uint16_t GetRowState(zbsStatus* status, std::uint16_t table, std::uint16_t row) override;
-  // The highest row of the table holding a value (mode other than 1: the
-  // row list's count when it has one).
+  // Mode other than 1: the row list's count when it has one. Otherwise the
+  // highest row holding a value or numbering a copy of the row form.
   std::uint16_t GetRowCount(zbsStatus* status, std::uint16_t table, std::uint16_t mode) override;
   void LockRows() override { Lock(); }
   void UnlockRows() override { Unlock(); }
@@ -415,6 +418,76 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
                                      zbsStatus* status) override;
   // Whether the object is this form.
   bool IsSameForm(const zbsObject* object) const { return object == this; }
+
+  // --- entries, tables and rows (ztfFormTables.cpp)
+  // The entry of the field of that key; null when the definition has none.
+  ztfField* FindField(zbsStatus* status, const zbsId8& key, std::uint16_t row, bool any);
+  // A new cell copied from the entry (its text in the default heap), a blank
+  // cell of the entry's type for an entry without value, null without
+  // entry; 3 when no cell can be had. The caller releases and frees it.
+  zfdValueCell* GetValueCell(zbsStatus* status, std::uint16_t field, std::uint16_t row, bool any);
+  zfdValueCell* GetValueCellByKey(zbsStatus* status, const zbsId8& key, std::uint16_t row, bool any);
+  // The 14-byte field record while the definition is locked; null beyond the
+  // last field.
+  const std::uint8_t* GetFieldDefinitionEntry(std::uint16_t field);
+  // Steps a walk position through the entries: false at the end; 505 when a
+  // form with entries is not locked, 213 for an entry without field record.
+  bool NextEntry(zbsStatus* status, std::uint16_t* field, std::uint16_t* row, ztfField** entry,
+                 std::uint16_t* walk);
+  bool NextEntryWithKey(zbsStatus* status, zbsId8* key, std::uint16_t* row, ztfField** entry,
+                        std::uint16_t* walk, zfdFormDef* definition);
+  std::uint16_t GetEntryCount();
+  // The form's own walk over the entries that hold a value or any flag.
+  void StartEntryWalk();
+  bool NextDisplayEntry(zbsStatus* status, ztfDisplayEntry* record);
+
+  // Tables are 1-based positions in the definition's table directory.
+  bool GetTableShape(std::uint16_t table, ztfTableShape* shape);
+  // 118 without definition, 213 when no table has the key.
+  zbsStatus FindTableByKey(const zbsId8& key, std::uint16_t* table);
+  void GetTableKey(std::uint16_t table, zbsId8* key);
+  // The maximum rows of the table that holds the field (0: in no table).
+  std::uint16_t GetTableRowsOfField(zbsStatus* status, std::uint16_t field);
+  std::uint16_t GetTableRowsOfFieldKey(zbsStatus* status, const zbsId8& key);
+  // The row list's Refresh; 4 when the list was not set up for the form.
+  zbsStatus RefreshRowList(std::uint16_t mode);
+  // The first row up to the row count not in use (the count plus 1 when all
+  // are), 0 above the table's maximum.
+  std::uint16_t GetFirstFreeRow(zbsStatus* status, std::uint16_t table);
+  std::uint16_t GetUsedRowCount(zbsStatus* status, std::uint16_t table);
+  std::uint16_t GetRowCountByKey(zbsStatus* status, const zbsId8& key, std::uint16_t mode);
+  std::uint16_t GetFirstFreeRowByKey(zbsStatus* status, const zbsId8& key);
+  std::uint16_t GetUsedRowCountByKey(zbsStatus* status, const zbsId8& key);
+  std::uint16_t GetRowStateByKey(zbsStatus* status, const zbsId8& key, std::uint16_t row);
+  // Whether a field of the row in use holds a value carrying all the flags.
+  bool RowHasFlaggedField(zbsStatus* status, std::uint16_t table, std::uint16_t row, std::uint16_t flags);
+  bool RowHasCalculatedField(zbsStatus* status, std::uint16_t table, std::uint16_t row);
+  // Clears rows first..last and moves the rows below up (events 22, 23).
+  zbsStatus DeleteRows(std::uint16_t table, std::uint16_t first, std::uint16_t last);
+  zbsStatus DeleteRowByKey(const zbsId8& tableKey, std::uint16_t row);
+  // Moves a row's values, references, details and objects to another row.
+  zbsStatus MoveRow(std::uint16_t table, std::uint16_t from, std::uint16_t to, bool keepForms);
+  // Exchanges two rows.
+  zbsStatus SwapRows(std::uint16_t table, std::uint16_t a, std::uint16_t b);
+  // Sorts rows 1..count in place.
+  zbsStatus SortRows(std::uint16_t table, ztfRowComparator* comparator);
+  // The text of the row's naming field (block 1510), "Untitled" when empty;
+  // 5 for a table beyond the naming fields.
+  zbsStatus GetRowName(zbsString& text, const zbsId8& tableKey, std::uint16_t row);
+  // The copy of the table's row form that belongs to the row, or null.
+  ztfForm* FindRowForm(zbsStatus* status, std::uint16_t table, std::uint16_t row);
+  // A reference field names the target (null: none); 526 for another type.
+  zbsStatus SetReference(std::uint16_t field, std::uint16_t row, ztfForm* target);
+  ztfForm* GetReferencedForm(zbsStatus* status, std::uint16_t field, std::uint16_t row);
+  // The objects attached to fields of the form.
+  zccPersistentBase* FindFieldObject(std::uint16_t classId, std::uint16_t field, std::uint16_t row);
+  // Field 0 matches any field (within first..last when given).
+  bool HasFieldObject(std::uint16_t field, std::uint16_t row, std::uint16_t first = 0, std::uint16_t last = 0);
+  zccPersistentBase* FindFormObject(std::uint16_t classId);
+  void DeleteFieldObjects(std::uint16_t field, std::uint16_t row);
+  zbsStatus MoveFieldObjects(std::uint16_t fromField, std::uint16_t fromRow, std::uint16_t toField,
+                             std::uint16_t toRow);
+  zbsStatus SwapFieldObjects(std::uint16_t field, std::uint16_t a, std::uint16_t b);
 
   // --- the record in a forms section (written by the record code)
   zbsStatus WriteForm(zbsStream* stream) override;
@@ -453,6 +526,16 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   zbsStatus SyncGroup(std::uint16_t field, std::uint16_t row, const FieldShape& shape, ztfField* entry,
                       ztfEventListener* source, bool validate, std::uint16_t entryMask,
                       std::uint8_t cellMask, bool rowEvents);
+  // --- tables and rows (ztfFormTables.cpp)
+  // The key of the form definition whose copies follow the table's rows.
+  bool GetRowFormKey(std::uint16_t table, zbsId8* key);
+  std::uint16_t GetHighestRowFormCopy(std::uint16_t table);
+  std::uint16_t TableOfKey(zbsStatus* status, const zbsId8& key);
+  // Stores a copy of an entry's value and flags into another row.
+  zbsStatus StoreMovedValue(std::uint16_t field, std::uint16_t row, const ztfField* from);
+  // The form named by block 2150 for a reference field.
+  zbsStatus GetReferencedFormKey(std::uint16_t field, zbsId8* key);
+  bool IsOwnRowForm(ztfForm* candidate);
   // GetRowState, 0 when the row cannot be asked about.
   std::uint16_t RowState(std::uint16_t table, std::uint16_t row);
   // The error code of an entry's value, 0 when it is fine.

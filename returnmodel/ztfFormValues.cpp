@@ -65,63 +65,6 @@ bool ztfForm::ShapeOf(std::uint16_t field, FieldShape* shape) {
   return true;
 }
 
-std::uint16_t ztfForm::GetRowState(zbsStatus* status, std::uint16_t table, std::uint16_t row) {
-  zfdFormDef* definition = GetDefinition();
-  if (definition == nullptr) {
-    *status = ztf::kNoDefinition;
-    return 0;
-  }
-  std::uint16_t rows = 0;
-  {
-    const zbsStatus st = definition->Lock();
-    if (st != 0) {
-      *status = st;
-      return 0;
-    }
-    const std::uint8_t* record = definition->GetTableRecord(table);
-    if (record != nullptr) rows = zfdReadWord(record + 12);
-    definition->Unlock();
-    if (record == nullptr) {
-      *status = ztf::kFieldNotFound;
-      return 0;
-    }
-  }
-  if (row > rows) {
-    *status = zbs::kBadArgument;
-    return 0;
-  }
-  return RowHoldsValue(table, row) ? 1 : 0;
-}
-
-std::uint16_t ztfForm::GetRowCount(zbsStatus* status, std::uint16_t table, std::uint16_t mode) {
-  if (mode != 1) {
-    zbsStatus st = 0;
-    const std::uint16_t used = m_rows->GetUsedRows(&st, table);
-    if (st == 0) return used;
-  }
-  zfdFormDef* definition = GetDefinition();
-  if (definition == nullptr) {
-    *status = ztf::kNoDefinition;
-    return 0;
-  }
-  zbsStatus st = definition->Lock();
-  if (st != 0) {
-    *status = st;
-    return 0;
-  }
-  const std::uint8_t* record = definition->GetTableRecord(table);
-  std::uint16_t count = 0;
-  if (record == nullptr) {
-    *status = ztf::kFieldNotFound;
-  } else {
-    Lock();
-    count = m_values->GetHighestRow(zfdReadWord(record + 8), zfdReadWord(record + 10));
-    Unlock();
-  }
-  definition->Unlock();
-  return count;
-}
-
 std::uint16_t ztfForm::RowState(std::uint16_t table, std::uint16_t row) {
   zbsStatus st = 0;
   const std::uint16_t state = table != 0 ? GetRowState(&st, table, row) : 0;
@@ -407,9 +350,14 @@ zbsStatus ztfForm::SyncGroup(std::uint16_t field, std::uint16_t row, const Field
 }
 
 zbsStatus ztfForm::CheckEntry(std::uint16_t* code, ztfField* entry) {
-  *code = 0;
+  // The entry's own checks, each only while none has reported.
+  zbsStatus found = 0;
+  entry->CheckLimits(&found, this);
+  entry->CheckDateText(&found);
+  entry->CheckAllowedValues(&found, this);
+  *code = found;
   const zfdFormDef* definition = GetDefinition();
-  if ((entry->GetValue().GetFlags() & zfd::kFlagEstimate) != 0 && definition != nullptr &&
+  if (*code == 0 && (entry->GetValue().GetFlags() & zfd::kFlagEstimate) != 0 && definition != nullptr &&
       !definition->HasFlag(ztfFormDefFlag::kDiscardable)) {
     *code = (entry->GetFlags() & ztfEntryFlag::kOverride) != 0 ? kEstimateOverride : kEstimate;
   }
