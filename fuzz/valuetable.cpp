@@ -1,0 +1,86 @@
+// Reads a form's field value table, then a table row list, from arbitrary
+// bytes. The first input byte picks the data version of the file (raw or
+// compressed blocks) and the reader's byte order. A table that reads back
+// must survive use: every chain ends, lookups, additions, copies and writing
+// touch nothing outside its pages.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/zbsCompressedBlock.h"
+#include "foundation/zbsStream.h"
+#include "foundation/zbsStreamReader.h"
+#include "returnmodel/loadcontext.h"
+#include "returnmodel/ztfFieldValueTable.h"
+#include "returnmodel/ztfTableRowList.h"
+
+namespace {
+
+class Bytes : public zbsStream {
+ public:
+  Bytes(zbsStatus* st, std::uint32_t mode, const std::uint8_t* data, std::size_t size)
+      : zbsStream(st, mode), data_(data), size_(size) {}
+  zbsStatus Seek(std::int32_t) override { return zbs::kNotSupported; }
+  std::int32_t Tell() override { return 0; }
+  std::uint32_t ReadDevice(std::uint8_t* buffer, std::uint32_t length) override {
+    const std::size_t n = std::min<std::size_t>(length, size_ - read_);
+    if (n > 0) std::memcpy(buffer, data_ + read_, n);
+    read_ += n;
+    return static_cast<std::uint32_t>(n);
+  }
+  zbsStatus WriteDevice(const std::uint8_t*, std::uint32_t) override { return 0; }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t read_ = 0;
+};
+
+struct Version : ztfLoadHeader {
+  std::uint8_t version = 10;
+  std::uint8_t GetDataVersion() const override { return version; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  static const bool ready = InitCompression() == 0;
+  if (!ready) std::abort();
+  static Version header;
+  header.version = (data[0] & 1) != 0 ? 9 : 10;
+  SetLoadContext(&header, 0, 0);
+  const std::uint16_t order = (data[0] & 0x80) ? 1 : 0;
+  zbsStatus st = 0;
+  Bytes in(&st, zbsStream::kBinary | zbsStream::kInput, data + 1, size - 1);
+  zbsSwapStreamReader reader(&st, &in, order);
+
+  ztfFieldValueTable table;
+  const zbsStatus result = table.Read(&reader);
+  if (result != 0 && result != zbs::kEndOfFile) {
+    if (table.GetCount() != 0 || table.GetPageCount() != 0) std::abort();
+  } else {
+    table.LockAll();
+    // Entries outside every chain are possible in a damaged file: the
+    // lookups need only end.
+    for (std::uint16_t i = 0; i < table.GetCount(); ++i) {
+      if (const ztfField* entry = table.GetAt(i)) table.Find(entry->GetFieldNumber(), entry->GetRow());
+    }
+    zbsStatus added = 0;
+    table.FindOrAdd(&added, 7, 3, nullptr, 0, nullptr, 0xFFFF);
+    table.GetHighestRow(0, 0xFFFF);
+    ztfFieldValueTable copy;
+    copy.CopyFrom(table);
+    table.UnlockAll();
+    Bytes out(&st, zbsStream::kBinary | zbsStream::kOutput, nullptr, 0);
+    table.Write(&out, 1);
+  }
+
+  ztfTableRowList rows;
+  rows.Read(&reader);
+  for (std::uint16_t i = 0; i < rows.GetCount(); ++i) rows.FindTableOfField(rows.GetAt(i)->GetFirstField());
+  ClearLoadContext();
+  return 0;
+}
