@@ -471,6 +471,13 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   zbsStatus SwapRows(std::uint16_t table, std::uint16_t a, std::uint16_t b);
   // Sorts rows 1..count in place.
   zbsStatus SortRows(std::uint16_t table, ztfRowComparator* comparator);
+  // Appends the supporting-details forms of the row's fields.
+  zbsStatus CollectRowForms(std::uint16_t table, std::uint16_t row, std::vector<ztfFormBase*>* list);
+  // After the caller moved rows: the supporting-details forms, the field
+  // objects and the row forms of each moved row follow it.
+  zbsStatus ReassignRowForms(std::uint16_t table, const std::vector<ztfRowMove>& moves);
+  zbsStatus ReassignRowObjects(std::uint16_t table, const std::vector<ztfRowMove>& moves);
+  zbsStatus ReassignRowCopies(std::uint16_t table, const std::vector<ztfRowMove>& moves);
   // The text of the row's naming field (block 1510), "Untitled" when empty;
   // 5 for a table beyond the naming fields.
   zbsStatus GetRowName(zbsString& text, const zbsId8& tableKey, std::uint16_t row);

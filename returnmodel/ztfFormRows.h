@@ -32,6 +32,12 @@ class ztfRowComparator {
   ~ztfRowComparator() = default;
 };
 
+// A row that the caller moved.
+struct ztfRowMove {
+  std::uint16_t from = 0;
+  std::uint16_t to = 0;
+};
+
 // One entry of the form's display walk.
 struct ztfDisplayEntry {
   zbsId8 key;

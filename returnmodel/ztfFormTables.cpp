@@ -727,6 +727,85 @@ zbsStatus ztfForm::SortRows(std::uint16_t table, ztfRowComparator* comparator) {
   return 0;
 }
 
+zbsStatus ztfForm::CollectRowForms(std::uint16_t table, std::uint16_t row, std::vector<ztfFormBase*>* list) {
+  ztfTableShape shape;
+  if (!GetTableShape(table, &shape)) return ztf::kNoSuchTable;
+  try {
+    for (std::uint32_t f = shape.first; f <= shape.last && f != 0; ++f) {
+      zbsStatus st = 0;
+      if (ztfFormBase* details = FindSupportingDetails(static_cast<std::uint16_t>(f), row, &st)) list->push_back(details);
+    }
+  } catch (const std::bad_alloc&) {
+    return zbs::kNoMemory;
+  }
+  return 0;
+}
+
+zbsStatus ztfForm::ReassignRowForms(std::uint16_t table, const std::vector<ztfRowMove>& moves) {
+  ztfTableShape shape;
+  if (!GetTableShape(table, &shape)) return ztf::kNoSuchTable;
+  // Everything is found before anything moves, so a form is moved once.
+  struct Found {
+    ztfForm* details;
+    std::uint16_t field;
+    std::uint16_t row;
+  };
+  std::vector<Found> found;
+  try {
+    for (const ztfRowMove& move : moves) {
+      for (std::uint32_t f = shape.first; f <= shape.last && f != 0; ++f) {
+        zbsStatus st = 0;
+        ztfForm* details = AsForm(FindSupportingDetails(static_cast<std::uint16_t>(f), move.from, &st));
+        if (details != nullptr) found.push_back({details, static_cast<std::uint16_t>(f), move.to});
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return zbs::kNoMemory;
+  }
+  for (const Found& f : found) {
+    f.details->SetParentField(f.field, f.row);
+    f.details->SetTitleField(this);
+  }
+  return 0;
+}
+
+zbsStatus ztfForm::ReassignRowObjects(std::uint16_t table, const std::vector<ztfRowMove>& moves) {
+  ztfTableShape shape;
+  if (!GetTableShape(table, &shape)) return ztf::kNoSuchTable;
+  std::vector<std::pair<zccPersistentBase*, std::uint16_t>> found;
+  zbsObArray* objects = GetFieldObjectList();
+  try {
+    for (const ztfRowMove& move : moves) {
+      for (std::uint16_t i = 0; i < objects->GetCount(); ++i) {
+        auto* object = static_cast<zccPersistentBase*>(objects->GetAt(i));
+        if (object != nullptr && object->GetRow() == move.from && object->GetFieldNumber() >= shape.first &&
+            object->GetFieldNumber() <= shape.last) {
+          found.emplace_back(object, move.to);
+        }
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return zbs::kNoMemory;
+  }
+  zbsStatus st = 0;
+  for (auto& [object, row] : found) object->Attach(&st, nullptr, nullptr, this, object->GetFieldNumber(), row);
+  return st;
+}
+
+zbsStatus ztfForm::ReassignRowCopies(std::uint16_t table, const std::vector<ztfRowMove>& moves) {
+  std::vector<std::pair<ztfForm*, std::uint16_t>> found;
+  try {
+    for (const ztfRowMove& move : moves) {
+      zbsStatus st = 0;
+      if (ztfForm* rowForm = FindRowForm(&st, table, move.from)) found.emplace_back(rowForm, move.to);
+    }
+  } catch (const std::bad_alloc&) {
+    return zbs::kNoMemory;
+  }
+  for (auto& [form, row] : found) form->SetCopyNumber(row);
+  return 0;
+}
+
 zbsStatus ztfForm::GetRowName(zbsString& text, const zbsId8& tableKey, std::uint16_t row) {
   text = zbsString();
   std::uint16_t table = 0;

@@ -146,6 +146,13 @@ TEST_F(FormTables, RowsInUseFreeRowsAndRowForms) {
   EXPECT_EQ(st, 0);
   EXPECT_EQ(main->GetFirstFreeRowByKey(&st, zbsId8("NONE")), 0);
   EXPECT_EQ(st, ztf::kNoSuchTable);
+  st = 0;
+
+  // Rows the caller moved take their row forms along, each once.
+  ztfForm* second = Make("ITEM", 2);
+  ASSERT_EQ(main->ReassignRowCopies(kDeps, {{2, 5}, {5, 2}}), 0);
+  EXPECT_EQ(main->FindRowForm(&st, kDeps, 2), item);
+  EXPECT_EQ(main->FindRowForm(&st, kDeps, 5), second);
 }
 
 TEST_F(FormTables, DeletingRowsMovesTheRowsBelowUp) {
