@@ -13,6 +13,7 @@
 
 #include "formlib/zfdValueCell.h"
 #include "foundation/zbsString.h"
+#include "returnmodel/zccPersistentBase.h"
 #include "returnmodel/ztfEngine.h"
 #include "returnmodel/ztfEventHub.h"
 #include "returnmodel/ztfFieldCursor.h"
@@ -158,6 +159,14 @@ TEST_F(FormTables, RowsInUseFreeRowsAndRowForms) {
 TEST_F(FormTables, DeletingRowsMovesTheRowsBelowUp) {
   for (std::uint16_t r = 1; r <= 5; ++r) ASSERT_EQ(Number(kAmt, r, r * 10u), 0);
   ASSERT_EQ(Text(kDesc, 4, "Fourth"), 0);
+  // Objects attached to cells go with their rows, or with them when deleted.
+  zbsStatus made = 0;
+  auto* onDeleted = new zccPersistentBase(&made, main, kAmt, 2);
+  auto* onMoved = new zccPersistentBase(&made, main, kDesc, 5);
+  ASSERT_EQ(made, 0);
+  (void)onDeleted;
+  ztfForm* details = main->CreateChildForm(&made, zbsId8("DETAIL"), 0, kAmt, 4);
+  ASSERT_NE(details, nullptr);
   Recorder heard;
   ASSERT_EQ(main->AddListener(ztfEventKind::kAll, &heard), 0);
   ASSERT_EQ(main->DeleteRows(kDeps, 2, 3), 0);
@@ -167,7 +176,13 @@ TEST_F(FormTables, DeletingRowsMovesTheRowsBelowUp) {
   EXPECT_STREQ(name.GetText(), "Fourth");
   EXPECT_EQ(heard.Rowkinds(), (std::vector<std::uint16_t>{22, 23}));
   EXPECT_EQ(heard.deleted, (std::vector<std::uint16_t>{2, 4, 2}));
+  EXPECT_EQ(main->GetFieldObjectList()->GetCount(), 1);
+  EXPECT_EQ(main->FindFieldObject(zccPersistentBase::kClassId, kDesc, 3), onMoved);
+  EXPECT_TRUE(main->HasFieldObject(0, 3));
+  EXPECT_FALSE(main->HasFieldObject(kAmt, 2));
   zbsStatus st = 0;
+  EXPECT_EQ(details->GetParentRow(), 2);
+  EXPECT_EQ(main->FindSupportingDetails(kAmt, 2, &st), details);
   EXPECT_EQ(main->GetRowCount(&st, kDeps, 0), 3);
   main->RemoveListener(ztfEventKind::kAll, &heard);
 }
@@ -351,6 +366,13 @@ TEST_F(FormTables, EntriesAreCheckedAgainstTheStoredLimits) {
   EXPECT_EQ(st, 0);
   entry.GetValue().Release();
   date.Release();
+
+  // The value store marks a value that fails its checks.
+  ASSERT_EQ(Number(kAge, 0, 17, zfd::kTypeInteger), 0);
+  st = 0;
+  EXPECT_EQ(main->GetField(&st, kAge, 0, false)->GetValue().GetFlags() & zfd::kFlagError, zfd::kFlagError);
+  ASSERT_EQ(Number(kAge, 0, 40, zfd::kTypeInteger), 0);
+  EXPECT_EQ(main->GetField(&st, kAge, 0, false)->GetValue().GetFlags() & zfd::kFlagError, 0);
 
   // A field the definition lacks.
   entry.Init();
