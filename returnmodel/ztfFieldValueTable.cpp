@@ -128,26 +128,27 @@ zbsStatus ztfFieldValueTable::ResizePage(std::uint16_t page, std::uint16_t capac
     p.capacity = 0;
     return 0;
   }
-  // A failed resize keeps the old memory and size.
-  const zbsStatus st = p.block.Resize(std::uint32_t{capacity} * kEntryBytes);
-  if (st != 0 && !p.block.HasMemory()) return st;
+  // A page's memory is allocated whole on first use and never moves, so the
+  // address of an entry stays valid while the table grows; the capacity
+  // counts the slots in use of it.
+  const zbsStatus st =
+      p.block.HasMemory() ? zbsStatus{0} : p.block.Resize(std::uint32_t{kPageEntries} * kEntryBytes);
+  if (st != 0) return st;
   auto* entries = static_cast<Entry*>(p.block.Lock());
   if (entries == nullptr) return ztf::kPageLockFailed;
-  if (st == 0) {
-    // Slots beyond the old capacity start as empty entries.
-    for (std::uint16_t i = p.capacity; i < capacity; ++i) {
-      entries[i].next = kNoEntry;
-      entries[i].field.Init();
-    }
-    p.capacity = capacity;
-    p.used = std::min(p.used, capacity);
+  // Slots beyond the old capacity start as empty entries.
+  for (std::uint16_t i = p.capacity; i < capacity; ++i) {
+    entries[i].next = kNoEntry;
+    entries[i].field.Init();
   }
+  p.capacity = capacity;
+  p.used = std::min(p.used, capacity);
   if (m_locked != 0) {
     p.data = entries;
   } else {
     p.block.Unlock();
   }
-  return st;
+  return 0;
 }
 
 zbsStatus ztfFieldValueTable::AllocateEntry(std::uint16_t* index) {
@@ -332,7 +333,7 @@ zbsStatus ztfFieldValueTable::Write(zbsStream* stream, std::uint16_t compact) {
   std::vector<std::uint8_t> bytes;
   for (std::uint16_t page = 0; page < m_pageCount; ++page) {
     const Page& p = m_pages[page];
-    const auto size = static_cast<std::uint16_t>((p.block.GetSize() / kEntryBytes) & 0x0FFF);
+    const auto size = static_cast<std::uint16_t>(p.capacity & 0x0FFF);
     stream->PutUShort(size);
     try {
       bytes.assign(std::size_t{size} * kEntryBytes, 0);

@@ -19,8 +19,10 @@
 // significant byte first, a text payload as two 16-bit halves.
 //
 // Pages are reached between LockAll and UnlockAll (the form's own lock); the
-// lookups also work on an unlocked table. An entry's address stays valid
-// until the table adds entries, is compacted, copied into or read.
+// lookups also work on an unlocked table. A page's memory is taken whole
+// (4062 entries) when the page is first used and never moves, so an entry's
+// address stays valid while the table grows or is compacted, until the table
+// is copied into or read.
 #pragma once
 
 #include <array>
@@ -141,8 +143,8 @@ class ztfFieldValueTable {
   Entry* EntryAt(std::uint16_t index);
   // A new slot at the end of the first page with room; *index its index.
   zbsStatus AllocateEntry(std::uint16_t* index);
-  // Sets a page's memory to `capacity` entries, keeping the first ones and
-  // making new slots empty; relocks a locked page.
+  // Sets a page's capacity, keeping the first entries and making new slots
+  // empty; the page's memory is allocated whole on first use (0 frees it).
   zbsStatus ResizePage(std::uint16_t page, std::uint16_t capacity);
   void FreePages();
   void ClearBuckets();

@@ -200,12 +200,15 @@ TEST_F(FieldValueTable, PagesFillInOrderUntilAllAreFull) {
   ztfFieldValueTable t;
   ASSERT_EQ(t.LockAll(), 0);
   zbsStatus st = 0;
+  const ztfField* first = nullptr;
   for (std::uint16_t i = 0; i <= 4062; ++i) {
     ztfField* f = t.FindOrAdd(&st, static_cast<std::uint16_t>(i % 100 + 1), i / 100, nullptr, 0, nullptr,
                               zfd::kDefaultHeap);
     ASSERT_NE(f, nullptr) << i;
     EXPECT_EQ(t.GetAt(i), f);
+    if (i == 0) first = f;
   }
+  EXPECT_EQ(t.GetAt(0), first);
   // The 4063rd entry opened page 1 and got index 4062.
   EXPECT_EQ(t.GetPageCount(), 2);
   EXPECT_EQ(t.GetPageCapacity(0), 4062);
@@ -266,6 +269,7 @@ TEST_F(FieldValueTable, WritesEntriesLowByteFirstAndReadsThemBack) {
   SetCompressionLevel(4);
   const Bytes compact = Written(t, 1);
   EXPECT_EQ(t.GetPageCapacity(0), 2);
+  EXPECT_EQ(t.Find(0x0102, 3), f);  // compaction moves no entry
   ASSERT_EQ(ReadInto(back, compact), 0);
   EXPECT_EQ(back.GetCount(), 2);
   EXPECT_EQ(Written(back, 0), compact);
