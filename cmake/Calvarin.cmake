@@ -40,7 +40,11 @@ function(calvarin_test folder)
   target_compile_definitions(${exe} PRIVATE
     CALVARIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/fixtures"
     CALVARIN_BUILD_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  # One CTest entry per program: each program runs its tests in one process,
+  # which is far cheaper under the sanitizers than a process per test.
+  # Failing tests are named in the program's output (--output-on-failure).
+  add_test(NAME ${folder} COMMAND ${exe} --gtest_brief=1)
+  set_tests_properties(${folder} PROPERTIES TIMEOUT 600)
 endfunction()
 
 if(CALVARIN_FUZZ)
