@@ -3,10 +3,11 @@
 // for, the texts of the product resource module, and the qualified path of
 // a list's context form.
 //
-// One resolver serves the process. The default one resolves nothing: field
-// references come out empty, a line table has no lines, resource texts are
-// empty, and a context form has no path. The return model installs the one
-// that works against real forms when it starts.
+// One resolver serves the process. The standard one works against the
+// return: a field reference is resolved through its qualified name in the
+// form set, a context form by its qualified path. It expands no line tables
+// (they have no lines) and has no resource texts (they are empty); a
+// resolver installed in its place may add them.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +27,9 @@ class ztfItemResolver {
 
   // The value of the referenced field in the form set, formatted for
   // display, into out (left empty when the form or the entry does not
-  // exist).
+  // exist). 531 or 532 when the reference does not fit the definitions, 501
+  // when the definition of a row-letter reference is missing, 805 or 213
+  // for a row letter that does not fit its table.
   virtual zbsStatus GetFieldText(const ztfReferenceItem& item, ztfFormSetBase* formSet, zbsString& out);
   // The 16-bit flags word of the referenced field's entry; *found false when
   // the form or the entry does not exist.
@@ -44,8 +47,8 @@ class ztfItemResolver {
   virtual ztfForm* FindForm(zbsStatus* status, ztfFormSetBase* formSet, const zbsString& path);
 };
 
-// The resolver in use (the default one until another is installed).
+// The resolver in use (the standard one until another is installed).
 ztfItemResolver& ztfGetItemResolver();
-// Installs a resolver (null: the default one) and answers the previous one
-// (null when that was the default). The resolver is not owned.
+// Installs a resolver (null: the standard one) and answers the previous one
+// (null when that was the standard one). The resolver is not owned.
 ztfItemResolver* ztfSetItemResolver(ztfItemResolver* resolver);
