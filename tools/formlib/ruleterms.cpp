@@ -208,12 +208,17 @@ class RuleParser {
         }
       } else if (word == "term") {
         if (!Term(out)) return false;
+      } else if (word == "body") {
+        // A term's body: the term without its kind byte.
+        Bytes term;
+        if (!Term(&term)) return false;
+        out->insert(out->end(), term.begin() + 1, term.end());
       } else if (word == "terms") {
         if (!TermTable(out)) return false;
       } else if (word == "rich") {
         if (!Rich(out)) return false;
       } else {
-        return Fail("expected byte, word, long, text, key, hex, term, terms or rich, found `" + word + "`");
+        return Fail("expected byte, word, long, text, key, hex, term, body, terms or rich, found `" + word + "`");
       }
     }
     return true;
