@@ -127,21 +127,23 @@ bool zfdItemEntryHead::Step(zfdBlockItem& item, const std::uint8_t*& at, const s
 
 void zfdItemEntryHead::Bind(const std::uint8_t* address, const std::uint8_t* end) {
   Unbind();
-  if (!FitsIn(address, end, kHeadSize)) return;
+  std::uint32_t own = 0;
+  // A failed bind also drops the own part of an earlier one.
+  const auto fail = [&] { BindOwn(nullptr, nullptr, &own); };
+  if (!FitsIn(address, end, kHeadSize)) return fail();
   const std::uint8_t* at = address + kHeadSize;
   const std::uint8_t* text = nullptr;
   const std::uint8_t* code = nullptr;
   if (address[7] != 0) {
     zfdCountedText counted;
     text = at;
-    if (!StepOver(counted, at, end)) return;
+    if (!StepOver(counted, at, end)) return fail();
   }
   if (address[8] != 0) {
     zfdCodeTerm term;
     code = at;
-    if (!StepOver(term, at, end)) return;
+    if (!StepOver(term, at, end)) return fail();
   }
-  std::uint32_t own = 0;
   if (!BindOwn(at, end, &own)) {
     Unbind();
     return;
@@ -222,6 +224,7 @@ bool zfdItemEntryType1::BindNested(zfdBlockItem& item, std::uint16_t i) const {
 bool zfdItemEntryType2::BindOwn(const std::uint8_t* at, const std::uint8_t* end, std::uint32_t* size) {
   const std::uint8_t* start = at;
   m_body.Unbind();
+  for (auto& b : m_extra) b = 0;
   if (!BindGroup(at, end) || !Fits(at, end, 3)) return false;
   const std::uint8_t* extra = at;
   at += 3;
@@ -239,6 +242,7 @@ bool zfdItemEntryType2::VisitBody(zfdTermVisitor& visitor) const {
 
 bool zfdItemEntryType3::BindOwn(const std::uint8_t* at, const std::uint8_t* end, std::uint32_t* size) {
   m_term.Unbind();
+  m_byte = 0;
   if (!Fits(at, end, 1)) return false;
   const std::uint8_t* start = at++;
   if (!Step(m_term, at, end)) return false;
@@ -253,6 +257,7 @@ bool zfdItemEntryType3::VisitOwnCode(zfdTermVisitor& visitor) const {
 
 bool zfdItemEntryType10::BindOwn(const std::uint8_t* at, const std::uint8_t* end, std::uint32_t* size) {
   std::uint32_t first = 0;
+  m_word = 0;
   if (!zfdItemEntryType9::BindOwn(at, end, &first) || !Fits(at + first, end, 2)) return false;
   m_word = zfdReadWord(at + first);
   *size = first + 2;
@@ -293,6 +298,7 @@ bool zfdItemEntryType4::VisitSecondText(zfdTermVisitor& visitor) const {
 // --- type 7 --------------------------------------------------------------------------
 
 bool zfdItemEntryType7::BindOwn(const std::uint8_t* at, const std::uint8_t* end, std::uint32_t* size) {
+  m_word = 0;
   if (!Fits(at, end, 2)) return false;
   m_word = zfdReadWord(at);
   *size = 2;

@@ -390,6 +390,16 @@ TEST(ItemDefinitionBytes, LengthsBeyondTheRecordAreRefused) {
   ASSERT_TRUE(entry.IsBound());
   EXPECT_EQ(entry.GetSize(), 9u + 4 + 2);
   EXPECT_EQ(entry.GetNestedCount(), 0);
+
+  // A failed bind leaves nothing of an earlier one.
+  const std::vector<std::uint8_t> texts = {4, 0, 0, 0, 0, 0, 0, 0, 0, 1, 'a', 1, 'b'};
+  zfdItemEntryType4 four;
+  four.Bind(texts.data(), texts.data() + texts.size());
+  ASSERT_TRUE(four.IsBound());
+  four.Bind(texts.data(), texts.data() + 5);
+  EXPECT_FALSE(four.IsBound());
+  EXPECT_FALSE(four.GetFirstText().IsBound());
+  EXPECT_FALSE(four.GetSecondText().IsBound());
 }
 
 }  // namespace
