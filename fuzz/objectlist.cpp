@@ -1,0 +1,95 @@
+// Reads an object list from arbitrary text, then writes it back, composes
+// its text and lays it out with a fixed-pitch device. The first input byte
+// picks the layout width. Nothing may be read outside the input, the
+// written list must read back to the same item count, and a layout must end
+// with its runs inside what it reports.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "foundation/zbsStream.h"
+#include "foundation/zbsString.h"
+#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/ztfTextLayout.h"
+
+namespace {
+
+class TextIn : public zbsStream {
+ public:
+  TextIn(zbsStatus* st, const std::uint8_t* data, std::size_t size)
+      : zbsStream(st, kText | kInput), data_(data), size_(size) {}
+  zbsStatus Seek(std::int32_t) override { return zbs::kNotSupported; }
+  std::int32_t Tell() override { return 0; }
+  std::uint32_t ReadDevice(std::uint8_t* buffer, std::uint32_t length) override {
+    const std::size_t n = std::min<std::size_t>(length, size_ - read_);
+    if (n > 0) std::memcpy(buffer, data_ + read_, n);
+    read_ += n;
+    return static_cast<std::uint32_t>(n);
+  }
+  zbsStatus WriteDevice(const std::uint8_t*, std::uint32_t) override { return zbs::kWriteFailed; }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t read_ = 0;
+};
+
+class TextOut : public zbsStream {
+ public:
+  explicit TextOut(zbsStatus* st) : zbsStream(st, kText | kOutput) {}
+  zbsStatus Seek(std::int32_t) override { return zbs::kNotSupported; }
+  std::int32_t Tell() override { return 0; }
+  std::uint32_t ReadDevice(std::uint8_t*, std::uint32_t) override { return 0; }
+  zbsStatus WriteDevice(const std::uint8_t* data, std::uint32_t length) override {
+    text.append(reinterpret_cast<const char*>(data), length);
+    return 0;
+  }
+  std::string text;
+};
+
+class Grid : public ztfTextLayout {
+ public:
+  void Measure(const ztfTextRun& run, std::int32_t* width, std::int32_t* ascent, std::int32_t* height) override {
+    *width = 7 * run.GetLength();
+    *ascent = run.IsStyle1() ? 12 : 8;
+    *height = run.IsStyle1() ? 16 : 12;
+  }
+  std::uint16_t Fit(const ztfTextRun& run, std::int32_t width) override {
+    return static_cast<std::uint16_t>(std::min<std::int32_t>(run.GetLength(), width / 7));
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::int32_t width = 1 + data[0] * 3;
+  zbsStatus st = 0;
+  TextIn in(&st, data + 1, size - 1);
+  auto* list = new ztfObjectList;
+  const zbsStatus read = list->ReadText(&in, nullptr);
+  if (read == 0 || read == zbs::kEndOfFile) {
+    TextOut out(&st);
+    if (list->WriteText(&out) != 0) std::abort();
+    out.Sync();
+    ztfObjectList back;
+    TextIn again(&st, reinterpret_cast<const std::uint8_t*>(out.text.data()), out.text.size());
+    const zbsStatus reread = back.ReadText(&again, nullptr);
+    if ((reread != 0 && reread != zbs::kEndOfFile) || back.GetCount() != list->GetCount()) std::abort();
+  }
+  zbsString text;
+  list->ComposeText(text);
+  Grid grid;
+  zbsStatus laid = 0;
+  grid.SetWidth(&laid, width);
+  grid.SetSource(&laid, list);
+  for (int i = 0; i < grid.GetRunCount(); ++i) {
+    const ztfTextRun* run = grid.GetRun(i);
+    if (run->GetStart() + run->GetLength() > static_cast<int>(run->GetText()->GetLength())) std::abort();
+    if (run->GetY() >= grid.GetHeight()) std::abort();
+  }
+  return 0;
+}
