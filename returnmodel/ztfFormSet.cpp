@@ -12,7 +12,9 @@
 #include "foundation/zbsStreamReader.h"
 #include "returnmodel/objectsection.h"
 #include "returnmodel/zccPersistentBase.h"
+#include "returnmodel/ztfCopyPath.h"
 #include "returnmodel/ztfForm.h"
+#include "returnmodel/ztfFormReference.h"
 #include "returnmodel/ztfReturnFileHeader.h"
 #include "returnmodel/ztfSeekTable.h"
 #include "returnmodel/ztfTaxReturn.h"
@@ -377,6 +379,39 @@ void ztfFormSetBase::RemoveForm(ztfFormSetMember* form) {
   const auto bySerial = std::find(m_bySerial.begin(), m_bySerial.end(), form);
   if (bySerial != m_bySerial.end()) m_bySerial.erase(bySerial);
   if (!IsBeingDestroyed()) CloseCopyGap(form);
+}
+
+zbsStatus ztfFormSetBase::BuildPath(const zfdFormDefBase* definition, const ztfCopyPath& copies,
+                                    std::string* path) const {
+  path->clear();
+  if (m_definition == nullptr || definition == nullptr) return ztf::kNoMarkerForm;
+  zfdFormDef* current = m_definition->Find(zbsId8(definition->GetName()));
+  std::uint16_t next = copies.GetCount();
+  // A chain of parents is at most as deep as the set has definitions.
+  for (std::uint16_t depth = 0; current != nullptr && depth <= m_definition->GetFormCount(); ++depth) {
+    std::string component = current->GetName();
+    const std::uint16_t kind = current->GetKind();
+    if (kind == zfdFormDef::kMultiCopy || (kind == zfdFormDef::kChild && current->GetMaxCopies() != 1)) {
+      const std::uint16_t copy = next > 0 ? copies.GetAt(--next) : 0;
+      component += "[" + std::to_string(copy) + "]";
+    }
+    *path = path->empty() ? component : component + ":" + *path;
+    if (kind != zfdFormDef::kChild) return 0;
+    current = m_definition->Find(current->GetText11());
+  }
+  return ztf::kNoMarkerForm;
+}
+
+zbsStatus ztfFormSetBase::ResolvePath(ztfForm** form, const zfdFormDefBase* definition,
+                                      const ztfCopyPath& copies, bool noCreate) {
+  *form = nullptr;
+  std::string path;
+  zbsStatus st = BuildPath(definition, copies, &path);
+  if (st != 0) return st;
+  ztfFormReference reference(&st, this, path.c_str());
+  if (st != 0) return st;
+  *form = noCreate ? reference.Resolve(&st) : reference.ResolveOrCreate(&st);
+  return st;
 }
 
 void ztfFormSetBase::ResortForm(ztfFormSetMember* form) {

@@ -26,6 +26,8 @@ class zbsStreamReader;
 class zccPersistentBase;
 class zfdFormDefBase;
 class zfdFormDefSet;
+class ztfCopyPath;
+class ztfForm;
 class ztfTaxReturnBase;
 
 namespace ztf {
@@ -167,6 +169,17 @@ class ztfFormSetBase : public ztfAbstractFormSet, public ztfFormSetNode {
   // 500 (outputs 0) without an active form.
   zbsStatus GetActivePosition(ztfFormSetMember** form, std::uint16_t* field, std::uint16_t* row) const;
   std::uint32_t GetSerial() const { return m_serial; }
+
+  // The qualified path of a form of the definition: the definition's name
+  // after those of its parent definitions (record text 11) for as long as a
+  // definition is a child form, numbered copies taking their numbers from the
+  // copy path's last entry backwards. 501 when a definition is not in the
+  // form set's definitions.
+  zbsStatus BuildPath(const zfdFormDefBase* definition, const ztfCopyPath& copies, std::string* path) const;
+  // The form the built path names; unless noCreate is set the missing forms
+  // are created. *form is null when there is none.
+  zbsStatus ResolvePath(ztfForm** form, const zfdFormDefBase* definition, const ztfCopyPath& copies,
+                        bool noCreate);
 
   // Keeps the form in both sorted lists; 3 when memory runs out.
   zbsStatus InsertForm(ztfFormSetMember* form);

@@ -93,6 +93,25 @@ TEST_F(ReferenceTest, ResolveOrCreateBringsTheMissingFormsIntoBeing) {
   EXPECT_STREQ(appended.GetText(), "MAIN:KID:KID[4]");
 }
 
+TEST_F(ReferenceTest, FormSetBuildsPathsFromDefinitionsAndCopyPaths) {
+  ztfCopyPath copies;
+  ASSERT_EQ(copies.Append(2), 0);
+  ASSERT_EQ(copies.Append(3), 0);
+  const zfdFormDef* kidDefinition = set->GetFormDefinition()->Find("KID");
+  std::string path;
+  ASSERT_EQ(set->BuildPath(kidDefinition, copies, &path), 0);
+  EXPECT_EQ(path, "COPY[2]:KID[3]");
+  ztfForm* form = nullptr;
+  ASSERT_EQ(set->ResolvePath(&form, kidDefinition, copies, true), 0);
+  EXPECT_EQ(form, nullptr);
+  ASSERT_EQ(set->ResolvePath(&form, kidDefinition, copies, false), 0);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->GetCopyNumber(), 3);
+  EXPECT_EQ(form->GetParent()->GetCopyNumber(), 2);
+  ASSERT_EQ(set->BuildPath(set->GetFormDefinition()->Find("MAIN"), copies, &path), 0);
+  EXPECT_EQ(path, "MAIN");
+}
+
 TEST_F(ReferenceTest, CopyPathsStopAtTwentyLevels) {
   std::string text;
   for (int i = 0; i < 21; ++i) text += (i ? ":K[" : "K[") + std::to_string(i + 1) + "]";
