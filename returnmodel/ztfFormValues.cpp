@@ -386,7 +386,12 @@ zbsStatus ztfForm::ClearAllValues() {
       ztfFormBase* details = FindSupportingDetails(field, row, &ignored);
       if (details != nullptr) details->Delete(&ignored);
     }
-    if (HoldsValue(m_values->GetAt(i))) {
+    entry = m_values->GetAt(i);
+    if (!HoldsValue(entry)) continue;
+    // A reference loses the referenced form's link first, which empties the
+    // field; a value left without a link is cleared like any other.
+    if (entry->GetValue().GetType() == zfd::kTypeFormRef) st = SetReference(field, row, nullptr);
+    if (st == 0 && HoldsValue(m_values->GetAt(i))) {
       st = StoreValueCore(field, row, nullptr, 0, nullptr, 0, true, true, 0xFFFF, 0xFF, true);
     }
   }

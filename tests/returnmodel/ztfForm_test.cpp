@@ -388,6 +388,20 @@ TEST_F(FormTest, ReferencedFormTakesItsLinksAlong) {
   EXPECT_EQ(other->GetBackReferenceCount(), 0);
 }
 
+TEST_F(FormTest, ClearingAllValuesDropsReferenceLinks) {
+  ztfForm* main = Make("MAIN", 0);
+  Make("COPY", 0);
+  ztfForm* second = Make("COPY", 0);
+  ASSERT_EQ(main->SetReference(mainf::kRef, 0, second), 0);
+  ASSERT_EQ(StoreNumber(main, mainf::kAmt, 0, zfd::kTypeWhole, 3), 0);
+  EXPECT_EQ(Payload(main, mainf::kRef), 2u);
+  EXPECT_EQ(second->GetBackReferenceCount(), 1);
+  ASSERT_EQ(main->ClearAllValues(), 0);
+  EXPECT_EQ(second->GetBackReferenceCount(), 0);
+  EXPECT_EQ(main->GetField(nullptr, mainf::kRef, 0, false), nullptr);
+  EXPECT_EQ(main->GetField(nullptr, mainf::kAmt, 0, false), nullptr);
+}
+
 TEST_F(FormTest, LinkRecordRoundTripsAndRefusesLongKeys) {
   ztfForm* main = Make("MAIN", 0);
   ztfForm* copy = Make("COPY", 0);
