@@ -492,7 +492,10 @@ zbsStatus ztfFormBase::Initialise(ztfFormBase* parent, zfdFormDef* definition, c
   zbsStatus st = FindDefinition();
   if (st != 0) return st;
 
-  m_serial = m_formSet->NextSerial();
+  // A form read from a file arrives with its stored serial; a new form is
+  // numbered here.
+  const bool numbered = m_serial != 0;
+  if (!numbered) m_serial = m_formSet->NextSerial();
   if (copy == 0) {
     st = parent != nullptr ? NextChildCopy(&m_copy) : NextCopy(&m_copy);
   } else {
@@ -504,8 +507,8 @@ zbsStatus ztfFormBase::Initialise(ztfFormBase* parent, zfdFormDef* definition, c
     if ((st = parent->m_children.Add(this)) != 0) return st;
   }
   const std::uint16_t sharing = GetSharingClass();
-  if (sharing == 1) m_serial += kLinkedSerialOffset;
-  if (sharing == 2) m_serial += kSharedSerialOffset;
+  if (!numbered && sharing == 1) m_serial += kLinkedSerialOffset;
+  if (!numbered && sharing == 2) m_serial += kSharedSerialOffset;
   m_formSet->BumpCounter(sharing);
   if ((st = m_formSet->InsertForm(this)) != 0) return st;
   return m_copyPath.Build(this);

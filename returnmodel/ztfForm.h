@@ -499,6 +499,17 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   // --- the record in a forms section (written by the record code)
   zbsStatus WriteForm(zbsStream* stream) override;
   zbsStatus ReadForm(zbsStreamReader* reader) override;
+  // The record for a record type (0 return file, 1 linked part, 2 shared
+  // part): head, values, children, rows and links only when the type is the
+  // form's sharing class; object sections only for type 0.
+  zbsStatus WriteFormRecord(zbsStream* stream, std::uint16_t type);
+  // Whether the text export and the shared-data writer have anything of the
+  // form to write for the type.
+  bool IsWorthWriting(zbsStatus* status, std::uint16_t type);
+  // The form's lines in the text export, then its children's.
+  zbsStatus WriteText(zbsStream* stream, std::uint16_t type);
+  static zbsStatus WriteTextCounts(zbsStream* stream);
+  static zbsStatus WriteTextEnd(zbsStream* stream);
 
   // --- links of other forms that refer to this one
   // A new link owned by this form and nothing else; null when the status is
@@ -550,6 +561,8 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   // The field whose value names rows of the table (block 1510), 0 when none.
   std::uint16_t GetTableKeyField(std::uint16_t table);
   bool ShapeOf(std::uint16_t field, FieldShape* shape);
+  // The body of ReadForm (ztfFormRecord.cpp).
+  zbsStatus ReadRecord(zbsStreamReader* reader);
 
   std::uint16_t m_parentField = 0;
   std::uint16_t m_parentRow = 0;

@@ -1,0 +1,148 @@
+// Form records in a forms section and the form's lines in the text export:
+// a form set written and read back into another return, damaged records, and
+// the export's lines.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "form_fixture.h"
+#include "formlib/zfdFormLibrary.h"
+#include "foundation/zbsStreamReader.h"
+#include "returnmodel/loadcontext.h"
+#include "returnmodel/ztfReturnFileHeader.h"
+
+namespace {
+
+using namespace formtest;
+
+class FormRecordTest : public FormTest {
+ protected:
+  // The form set's type-0 record.
+  memstream::Bytes Save() {
+    memstream::Out out;
+    const std::uint32_t sum = engine->GetFormLibrary()->GetFormFileSum();
+    EXPECT_EQ(set->WriteBinary(&out, 1, sum, 0, 1, ztfRecordType::kOwn), 0);
+    return out.Data();
+  }
+  // Reads a record into a form set of a fresh return; the status of the read.
+  zbsStatus Load(const memstream::Bytes& bytes, ztfFormSet** loaded) {
+    zbsStatus st = 0;
+    other = new ztfTaxReturn(&st, engine.get());
+    *loaded = new ztfFormSet(&st, other, "FED");
+    EXPECT_EQ(st, 0);
+    memstream::In in(bytes);
+    zbsSwapStreamReader reader(&st, &in, 0);
+    ztfReturnFileHeader header;
+    SetLoadContext(&header, 0, 0);
+    zbsId8 failed;
+    st = (*loaded)->ReadBinary(&reader, ztfRecordType::kOwn, &failed);
+    ClearLoadContext();
+    return st;
+  }
+  static ztfForm* Find(ztfFormSet* fs, const char* key, std::uint16_t copy) {
+    return ztfForm::AsForm(fs->FindForm(zbsId8(key), copy));
+  }
+
+  ztfTaxReturn* other = nullptr;
+};
+
+TEST_F(FormRecordTest, FormsWithValuesChildrenAndDetailsReadBackEqual) {
+  ztfForm* main = Make("MAIN", 0);
+  ASSERT_NE(main, nullptr);
+  ASSERT_EQ(main->StoreValue(mainf::kName, "Pat Example"), 0);
+  ASSERT_EQ(StoreNumber(main, mainf::kAmt, 0, zfd::kTypeWhole, 1250), 0);
+  ASSERT_EQ(StoreNumber(main, mainf::kD2, 2, zfd::kTypeWhole, 31), 0);
+  main->SetFlags(0x0100);
+  ztfForm* details = Child(main, "DET", 0, mainf::kAmt, 0);
+  ASSERT_NE(details, nullptr);
+  ztfForm* copy1 = Make("COPY", 1);
+  ztfForm* copy2 = Make("COPY", 2);
+  ASSERT_EQ(copy2->StoreValue(kCopyName, "Second"), 0);
+  ztfForm* kid = Child(copy2, "KID", 0);
+  ASSERT_EQ(StoreNumber(kid, kKidAmount, 0, zfd::kTypeWhole, 77), 0);
+  ASSERT_NE(copy1, nullptr);
+
+  ztfFormSet* loaded = nullptr;
+  ASSERT_EQ(Load(Save(), &loaded), 0);
+
+  ztfForm* main2 = Find(loaded, "MAIN", 0);
+  ASSERT_NE(main2, nullptr);
+  EXPECT_EQ(main2->GetSerial(), main->GetSerial());
+  EXPECT_EQ(main2->GetFlags(), 0x0100);
+  EXPECT_EQ(Text(main2, mainf::kName), "Pat Example");
+  EXPECT_EQ(Payload(main2, mainf::kAmt), 1250u);
+  EXPECT_EQ(Payload(main2, mainf::kD2, 2), 31u);
+  ASSERT_EQ(main2->GetChildCount(), 1);
+  ztfForm* details2 = ztfForm::AsForm(main2->GetChildAt(0));
+  EXPECT_EQ(details2->GetNameKey(), zbsId8("DET"));
+  EXPECT_EQ(details2->GetParentField(), mainf::kAmt);
+  EXPECT_EQ(details2->GetSerial(), details->GetSerial());
+
+  ztfForm* copy2b = Find(loaded, "COPY", 2);
+  ASSERT_NE(copy2b, nullptr);
+  EXPECT_NE(Find(loaded, "COPY", 1), nullptr);
+  EXPECT_EQ(Text(copy2b, kCopyName), "Second");
+  ASSERT_EQ(copy2b->GetChildCount(), 1);
+  EXPECT_EQ(Payload(ztfForm::AsForm(copy2b->GetChildAt(0)), kKidAmount), 77u);
+  // New forms of the loaded set are numbered after the stored ones.
+  EXPECT_GT(loaded->NextSerial(), kid->GetSerial());
+  delete other;
+}
+
+TEST_F(FormRecordTest, DamagedRecordsGiveStatuses) {
+  ztfForm* main = Make("MAIN", 0);
+  ASSERT_EQ(main->StoreValue(mainf::kName, "Pat"), 0);
+  Child(main, "DET", 0, mainf::kAmt, 0);
+  const memstream::Bytes good = Save();
+
+  // Cut at every length: never a crash, never success with a short file.
+  // The form set's own (empty) object section is the last 9 bytes.
+  for (std::size_t cut = 0; cut + 9 < good.size(); cut += 5) {
+    ztfFormSet* loaded = nullptr;
+    memstream::Bytes shortened(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+    EXPECT_NE(Load(shortened, &loaded), 0) << "cut at " << cut;
+    delete other;
+  }
+
+  // A wrong head tag on the first form: 512, and the form is not kept.
+  memstream::Bytes bad = good;
+  std::size_t at = 0;
+  while (at < bad.size() && bad[at] != 196) ++at;
+  ASSERT_LT(at, bad.size());
+  bad[at] = 197;
+  ztfFormSet* loaded = nullptr;
+  EXPECT_EQ(Load(bad, &loaded), 512);
+  EXPECT_EQ(loaded->GetFormCount(), 0);
+  delete other;
+}
+
+TEST_F(FormRecordTest, TextLinesOfAFormAndItsChildren) {
+  ztfForm* main = Make("MAIN", 0);
+  ASSERT_EQ(StoreNumber(main, mainf::kAmt, 0, zfd::kTypeWhole, 40), 0);
+  ASSERT_EQ(StoreNumber(main, mainf::kD2, 2, zfd::kTypeWhole, 9), 0);
+  ztfForm* details = Child(main, "DET", 0, mainf::kAmt, 0);
+  ztfForm* shared = Make("SHR", 0);  // a form of the shared part
+
+  TextOut out;
+  ASSERT_EQ(main->WriteText(&out, 0), 0);
+  const std::string text = out.Text();
+  const std::string head = "**\nMAIN-" + std::to_string(main->GetSerial()) + "\n*\n";
+  EXPECT_EQ(text.rfind(head, 0), 0u) << text;
+  EXPECT_NE(text.find("AMT/2:12"), std::string::npos) << text;
+  EXPECT_NE(text.find("D2/12-"), std::string::npos) << text;
+  EXPECT_NE(text.find("/2:12"), std::string::npos) << text;
+  // The details form follows with the field it hangs on.
+  const std::string child = "**\nDET-" + std::to_string(details->GetSerial()) + "\nMAIN-" +
+                            std::to_string(main->GetSerial()) + ":AMT-0\n*\n";
+  EXPECT_NE(text.find(child), std::string::npos) << text;
+  EXPECT_EQ(main->GetExported(), 1);
+  EXPECT_EQ(details->GetExported(), 1);
+
+  // A form of another record type writes nothing.
+  TextOut none;
+  ASSERT_EQ(shared->WriteText(&none, 0), 0);
+  EXPECT_EQ(none.Text(), "");
+  EXPECT_EQ(shared->GetExported(), 0);
+}
+
+}  // namespace
