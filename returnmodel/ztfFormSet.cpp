@@ -494,10 +494,6 @@ zbsStatus ztfFormSet::WriteText(zbsStream* stream, std::uint16_t clearModified,
   return WriteTextExport(stream, clearModified, writtenBy, type);
 }
 
-zbsStatus ztfFormSet::WriteTextExport(zbsStream* stream, std::uint16_t, std::uint16_t,
-                                      std::uint16_t) {
-  return stream != nullptr ? stream->GetStatus() : zbs::kBadArgument;
-}
 
 ztfFormSetMember* ztfFormSet::CreateForm(zbsStatus* status) {
   if (*status != 0) return nullptr;

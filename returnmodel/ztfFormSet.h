@@ -259,6 +259,16 @@ class ztfFormSet : public ztfFormSetBase {
   // The form set's text export; the exporter is installed by the text code.
   virtual zbsStatus WriteTextExport(zbsStream* stream, std::uint16_t clearModified,
                                     std::uint16_t writtenBy, std::uint16_t type);
+  // The header lines of the export block alone.
+  zbsStatus WriteTextHeader(zbsStream* stream, std::uint16_t writtenBy, std::uint32_t formFileSum,
+                            std::uint16_t type);
+  // The lines of every form of the form set that is not a child or
+  // supporting-details form (those follow their parents).
+  zbsStatus WriteFormTexts(zbsStream* stream, std::uint16_t type);
+  static zbsStatus WriteTextSeparator(zbsStream* stream);
+  // The form set's error count from the engine's error counter; 0 without
+  // one.
+  std::uint16_t GetErrorCount();
   void CloseCopyGap(ztfFormSetMember* form) override;
 
  private:

@@ -9,6 +9,7 @@
 #include "formlib/zfdFormLibrary.h"
 #include "foundation/zbsStreamReader.h"
 #include "returnmodel/loadcontext.h"
+#include "returnmodel/ztfErrorCounter.h"
 #include "returnmodel/ztfReturnFileHeader.h"
 
 namespace {
@@ -143,6 +144,74 @@ TEST_F(FormRecordTest, TextLinesOfAFormAndItsChildren) {
   ASSERT_EQ(shared->WriteText(&none, 0), 0);
   EXPECT_EQ(none.Text(), "");
   EXPECT_EQ(shared->GetExported(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace formtest;
+
+class FormSetTextTest : public FormTest {};
+
+// Counts the errors of the form set made current.
+class Counter : public ztfErrorCounter {
+ public:
+  std::uint16_t GetErrorCount() override { return current == wanted ? 4 : 0; }
+  zbsStatus RemoveFieldRecords(ztfFormBase*, std::uint16_t, std::uint16_t) override { return 0; }
+  zbsStatus CheckField(ztfFormBase*, std::uint16_t, std::uint16_t, ztfField*, std::uint16_t) override { return 0; }
+  ztfFormSetBase* SetCurrentFormSet(ztfFormSetBase* formSet) override {
+    ztfFormSetBase* previous = current;
+    current = formSet;
+    return previous;
+  }
+  ztfFormSetBase* current = nullptr;
+  ztfFormSetBase* wanted = nullptr;
+};
+
+const char* const kHeader =
+    "Calvarin\nFormat=WIN\nVersion=13\nEngineVersStr=6.00.1\nFormset=FED\nCents=Yes\nShowCommas=Yes\n"
+    "ShowCollapsibleWorkSheets=Yes\nDataVersion=";
+
+TEST_F(FormSetTextTest, EmptyFormSetWritesHeaderAndCounts) {
+  TextOut out;
+  ASSERT_EQ(set->WriteTextExport(&out, 1, 1, 0), 0);
+  const std::string expected = std::string(kHeader) + std::to_string(set->GetCounter(0)) +
+                               "\nFormFileSum=0\nWrittenBy=2\nErrors=0\n**\n**\n[FORMSET OBJECT COUNT]\n0\n**\n**\n";
+  EXPECT_EQ(out.Text(), expected);
+  EXPECT_EQ(set->IsModified(), 0);
+
+  TextOut shared;
+  ASSERT_EQ(set->WriteTextHeader(&shared, 0, 0, ztfRecordType::kShared), 0);
+  EXPECT_NE(shared.Text().find("\nFormset=SHAREDFORALL\n"), std::string::npos);
+  EXPECT_NE(shared.Text().find("\nWrittenBy=1\n"), std::string::npos);
+}
+
+TEST_F(FormSetTextTest, FormsAndTheirObjectCountsFollowTheHeader) {
+  Counter counter;
+  counter.wanted = set;
+  engine->SetErrorCounter(&counter);
+  ztfForm* main = Make("MAIN", 0);
+  ASSERT_EQ(StoreNumber(main, mainf::kAmt, 0, zfd::kTypeWhole, 40), 0);
+  ztfForm* details = Child(main, "DET", 0, mainf::kAmt, 0);
+  Make("SHR", 0);  // the shared part: no lines in the form set's own block
+
+  TextOut out;
+  ASSERT_EQ(set->WriteTextExport(&out, 0, 0, 0), 0);
+  engine->SetErrorCounter(nullptr);
+  const std::string text = out.Text();
+  EXPECT_NE(text.find("\nErrors=4\n"), std::string::npos) << text;
+  EXPECT_EQ(counter.current, nullptr);  // the previous form set is current again
+  // The details form is written once, after its parent.
+  const std::string detHead = "**\nDET-" + std::to_string(details->GetSerial()) + "\n";
+  EXPECT_EQ(text.find(detHead), text.rfind(detHead));
+  EXPECT_EQ(text.find("SHR-"), std::string::npos);
+  const std::string counts = "[FORM OBJECT COUNT]\n0\n**\n[FORM VALUE OBJECT COUNT]\n0\n**\n";
+  // In the form set's order (by name key); SHR wrote nothing and has no counts.
+  const std::string tail = "[FORMSET OBJECT COUNT]\n0\n**\n" + std::to_string(details->GetSerial()) + "\n" +
+                           counts + std::to_string(main->GetSerial()) + "\n" + counts + "**\n";
+  ASSERT_GE(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
 }
 
 }  // namespace
