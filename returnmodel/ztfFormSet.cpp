@@ -142,6 +142,12 @@ zbsStatus ztfAbstractFormSet::ReadBinary(zbsStreamReader* reader, std::uint16_t 
   ztfFormSetRecordHead head;
   zbsStatus st = ReadFormSetRecordHead(reader, &head);
   if (st != 0) return st;
+  // The form set's own record names it.
+  const char* current = GetName();
+  if (type == ztfRecordType::kOwn && (current == nullptr || head.name != current) &&
+      (st = Rename(head.name.c_str())) != 0) {
+    return st;
+  }
   if (type == ztfRecordType::kOwn) {
     m_changeCounter = head.counters[0];
     if (head.tag == ztfRecordTag::kCurrent) {

@@ -9,6 +9,7 @@
 
 #include "formlib/zfdBaseObject.h"
 #include "foundation/status.h"
+#include "foundation/zbsId8.h"
 #include "foundation/zbsPath.h"
 #include "foundation/zbsPtrArray.h"
 #include "returnmodel/ztfEventHub.h"
@@ -80,6 +81,34 @@ class ztfTaxReturnBase : public zfdBaseObject, public ztfReturnNode {
   zbsObArray* GetReturnObjectList() override { return &m_objects; }
   zbsObArray* GetPersistentObjectList() { return &m_objects; }
   zccPersistentBase* FindPersistentObject(std::uint16_t classId) const;
+
+  // --- the attached return file (ztfReturnFile.cpp)
+  // 544 when a file is already attached; else the stream is remembered.
+  zbsStatus AttachFile(zbsStream* stream);
+  // The attached stream, forgotten; 543 in *status when none is attached.
+  zbsStream* DetachFile(zbsStatus* status);
+  zbsStream* GetAttachedFile() const { return m_attached; }
+  // Writes the whole return (or only the named form set) to the stream:
+  // header, return word, the form-set section, the return's objects and the
+  // end bytes. 4 without a form library.
+  zbsStatus Save(zbsStream* stream, ztfFormSetBase* formSet, std::uint16_t clearModified,
+                 std::uint16_t writtenBy);
+  // Save into the file at the path, replacing it atomically: a failed save
+  // leaves the old file as it was.
+  zbsStatus SaveToFile(const char* path, ztfFormSetBase* formSet, std::uint16_t clearModified,
+                       std::uint16_t writtenBy);
+  // The header, return word and form-set section alone.
+  zbsStatus WriteReturn(zbsStream* stream, ztfFormSetBase* formSet, std::uint16_t clearModified,
+                        std::uint16_t writtenBy);
+  // Reads the attached file's header and the return's objects.
+  zbsStatus LoadFromFile();
+  // One descriptor per form-set record of the attached file.
+  zbsStatus ReadFormSetInfos(ztfFormSetInfoList* list);
+  // Loads the form set the descriptor names from the attached file.
+  zbsStatus LoadFormSet(const ztfFormSetInfo* info, zbsId8* failedForm, std::uint16_t keepCalculated);
+  // LoadFormSet; the form set it added, null when it added none.
+  ztfFormSetBase* CreateFormSetFromFile(zbsStatus* status, const ztfFormSetInfo* info, zbsId8* failedForm,
+                                        std::uint16_t keepCalculated);
 
   // Stored form sets the user removed: the next save leaves them out.
   zbsStatus MarkFormSetRemoved(const ztfFormSetInfo* info);
