@@ -108,15 +108,82 @@ zbsStream* ztfTaxReturnBase::DetachFile(zbsStatus* status) {
   return stream;
 }
 
+namespace {
+
+struct CarriedRecord {
+  std::int32_t start;
+  std::int32_t end;
+};
+
+// The records of the attached file that the save carries into the new file:
+// those of form sets not loaded (or, when one form set is saved, of every
+// other one) that the user did not remove. Records of a file in the other
+// byte order are left out.
+zbsStatus FindCarriedRecords(ztfTaxReturnBase* ret, zbsStream* file, ztfFormSetBase* saved,
+                             const ztfFormSetInfoList& removed, std::vector<CarriedRecord>* carried) {
+  zbsStatus st = file->Seek(0);
+  if (st != 0) return st;
+  zbsSwapStreamReader reader(&st, file, 0);
+  ztfReturnFileHeader header;
+  std::uint16_t word = 0;
+  if (st == 0) st = ReadHeaderAndWord(&reader, &header, &word, kNotReturnFile);
+  if (st != 0) return st;
+  if (header.IsReversedOrder()) return 0;
+  SetLoadContext(&header, 0, 0);
+  ztfSeekTable table(ztfSection::kFormSets);
+  st = table.Read(&reader);
+  for (std::uint16_t n = 0; st == 0 && n + 1 < table.GetUsed(); ++n) {
+    if ((st = table.SeekTo(file, n)) != 0) break;
+    ztfFormSetRecordHead head;
+    if ((st = ReadFormSetRecordHead(&reader, &head)) != 0) break;
+    const char* name = head.name.c_str();
+    if (removed.FindByName(name) != nullptr) continue;
+    const bool loaded = ret->FindFormSet(name) != nullptr;
+    const bool other = saved != nullptr && head.name != (saved->GetName() != nullptr ? saved->GetName() : "");
+    if (loaded && !other) continue;
+    const std::int32_t start = table.GetAt(n);
+    const std::int32_t end = table.GetAt(static_cast<std::uint16_t>(n + 1));
+    if (start < 0 || end < start) {
+      st = kNotReturnFile;
+      break;
+    }
+    carried->push_back({start, end});
+  }
+  ClearLoadContext();
+  return st;
+}
+
+// Copies a record byte for byte, in blocks of at most 128 bytes.
+zbsStatus CopyRecord(zbsStream* from, zbsStream* to, const CarriedRecord& record) {
+  zbsStatus st = from->Seek(record.start);
+  std::uint8_t block[128];
+  for (std::int32_t left = record.end - record.start; st == 0 && left > 0;) {
+    const std::uint32_t n = static_cast<std::uint32_t>(left < 128 ? left : 128);
+    for (std::uint32_t i = 0; i < n; ++i) block[i] = from->GetByte();
+    if ((st = from->GetStatus()) != 0) break;
+    for (std::uint32_t i = 0; i < n; ++i) to->PutChar(block[i]);
+    st = to->GetStatus();
+    left -= static_cast<std::int32_t>(n);
+  }
+  return st;
+}
+
+}  // namespace
+
 zbsStatus ztfTaxReturnBase::WriteReturn(zbsStream* stream, ztfFormSetBase* formSet,
                                         std::uint16_t clearModified, std::uint16_t writtenBy) {
+  std::vector<CarriedRecord> carried;
+  zbsStatus carryStatus = 0;
+  if (m_attached != nullptr && m_attached != stream) {
+    carryStatus = FindCarriedRecords(this, m_attached, formSet, m_removed, &carried);
+  }
   zbsStatus st = m_header.Write(stream);
   if (st != 0) return st;
   stream->PutUShort(GetReturnWord());
   if ((st = stream->GetStatus()) != 0) return st;
 
   const std::uint16_t count = formSet != nullptr ? 1 : GetFormSetCount();
-  ztfSeekTable table(&st, ztfSection::kFormSets, static_cast<std::uint16_t>(count + 1));
+  ztfSeekTable table(&st, ztfSection::kFormSets, static_cast<std::uint16_t>(count + carried.size() + 1));
   if (st != 0 || (st = table.Write(stream)) != 0) return st;
   for (std::uint16_t i = 0; i < count && st == 0; ++i) {
     ztfFormSetBase* each = formSet != nullptr ? formSet : GetFormSetAt(i);
@@ -126,8 +193,16 @@ zbsStatus ztfTaxReturnBase::WriteReturn(zbsStream* stream, ztfFormSetBase* formS
                              ztfRecordType::kOwn);
     }
   }
+  // Records of the attached file that stay in the return.
+  for (const CarriedRecord& record : carried) {
+    if (st != 0 || carryStatus != 0) break;
+    table.RecordCurrent(&st, stream);
+    if (st == 0) carryStatus = CopyRecord(m_attached, stream, record);
+  }
+  if (st == 0 && carryStatus == 0) m_removed.RemoveAll();
   table.RecordCurrent(&st, stream);
   if (st == 0) st = table.Rewrite(stream);
+  if (st == 0) st = carryStatus;
   if (st == 0 && clearModified != 0) ClearModified();
   return st;
 }

@@ -111,4 +111,41 @@ TEST_F(ReturnFileTest, DamagedFilesGiveStatusesAndNoHalfLoadedFormSet) {
   delete loaded;
 }
 
+TEST_F(ReturnFileTest, FormSetsNotLoadedAreCarriedIntoTheNextSave) {
+  ztfForm* main = Make("MAIN", 0);
+  ASSERT_EQ(main->StoreValue(mainf::kName, "Kept"), 0);
+  ASSERT_EQ(ret->SaveToFile(Path("first.cv").c_str(), nullptr, 0, 1), 0);
+
+  // A return that loaded nothing from the file saves it again: the stored
+  // form set comes along byte for byte.
+  zbsStatus st = 0;
+  auto* empty = new ztfTaxReturn(&st, engine.get());
+  {
+    zbsInFileStream in(&st, Path("first.cv").c_str(), zbsStream::kBinary | zbsStream::kInput);
+    ASSERT_EQ(empty->AttachFile(&in), 0);
+    ASSERT_EQ(empty->SaveToFile(Path("second.cv").c_str(), nullptr, 0, 1), 0);
+    empty->DetachFile(&st);
+  }
+  delete empty;
+  EXPECT_EQ(ReadAll(Path("second.cv")), ReadAll(Path("first.cv")));
+
+  // One removed by the user is left out.
+  auto* removing = new ztfTaxReturn(&st, engine.get());
+  {
+    zbsInFileStream in(&st, Path("first.cv").c_str(), zbsStream::kBinary | zbsStream::kInput);
+    ASSERT_EQ(removing->AttachFile(&in), 0);
+    ztfFormSetInfo fed(&st, "FED");
+    ASSERT_EQ(removing->MarkFormSetRemoved(&fed), 0);
+    ASSERT_EQ(removing->SaveToFile(Path("third.cv").c_str(), nullptr, 0, 1), 0);
+    EXPECT_EQ(removing->GetRemovedFormSets().GetCount(), 0);
+    removing->DetachFile(&st);
+  }
+  delete removing;
+  ztfTaxReturn* loaded = nullptr;
+  std::uint16_t descriptors = 9;
+  LoadInto(Path("third.cv"), &loaded, &descriptors);
+  EXPECT_EQ(descriptors, 0);
+  delete loaded;
+}
+
 }  // namespace
