@@ -556,7 +556,11 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   bool IsOwnRowForm(ztfForm* candidate);
   // GetRowState, 0 when the row cannot be asked about.
   std::uint16_t RowState(std::uint16_t table, std::uint16_t row);
-  // The error code of an entry's value, 0 when it is fine.
+  // Tells the error counter to drop its records of an entry that carried an
+  // error or estimate mark.
+  void NoteMarkedEntry(ztfField* existing);
+  // The error code of an entry's value, 0 when it is fine; a code goes to
+  // the engine's error counter, whose answer is the status.
   zbsStatus CheckEntry(std::uint16_t* code, ztfField* entry);
   // The field whose value names rows of the table (block 1510), 0 when none.
   std::uint16_t GetTableKeyField(std::uint16_t table);

@@ -7,6 +7,8 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdKeyedRecordBlock.h"
 #include "formlib/zfdValueCell.h"
+#include "returnmodel/ztfEngine.h"
+#include "returnmodel/ztfErrorCounter.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
 
@@ -18,6 +20,13 @@ constexpr std::uint16_t kCountHeadEntryMask = 0xE051;
 constexpr std::uint32_t kTableFieldAttribute = 0x40;
 constexpr zbsStatus kEstimateOverride = 540;
 constexpr zbsStatus kEstimate = 541;
+constexpr zbsStatus kErrorReportedQuietly = 1011;  // the counter's answer that counts as success
+
+// The engine's error counter; null when none is installed.
+ztfErrorCounter* ErrorCounter() {
+  const ztfEngine* engine = ztfEngine::GetEngine();
+  return engine != nullptr ? engine->GetErrorCounter() : nullptr;
+}
 const zbsId8 kTitleFieldKey("TTL");
 
 bool IsGroupType(std::uint8_t type) {
@@ -189,6 +198,8 @@ zbsStatus ztfForm::StoreEntry(const FieldShape& shape, std::uint16_t field, std:
   const std::uint16_t table = row != 0 ? shape.table : 0;
   const std::uint16_t usedBefore = table != 0 && presenceChanged ? RowState(table, row) : 0;
 
+  if (validate && !IsFormSetLoading()) NoteMarkedEntry(existing);
+
   zbsStatus st = 0;
   ztfField* entry = existing;
   if (cell == nullptr && existing != nullptr) {
@@ -349,6 +360,14 @@ zbsStatus ztfForm::SyncGroup(std::uint16_t field, std::uint16_t row, const Field
                     entryMask, cellMask, rowEvents, &headEntry);
 }
 
+void ztfForm::NoteMarkedEntry(ztfField* existing) {
+  if (existing == nullptr || (existing->GetValue().GetFlags() & (zfd::kFlagError | zfd::kFlagEstimate)) == 0) {
+    return;
+  }
+  ztfErrorCounter* counter = ErrorCounter();
+  if (counter != nullptr) counter->RemoveFieldRecords(this, existing->GetFieldNumber(), existing->GetRow());
+}
+
 zbsStatus ztfForm::CheckEntry(std::uint16_t* code, ztfField* entry) {
   // The entry's own checks, each only while none has reported.
   zbsStatus found = 0;
@@ -361,6 +380,12 @@ zbsStatus ztfForm::CheckEntry(std::uint16_t* code, ztfField* entry) {
       !definition->HasFlag(ztfFormDefFlag::kDiscardable)) {
     *code = (entry->GetFlags() & ztfEntryFlag::kOverride) != 0 ? kEstimateOverride : kEstimate;
   }
+  if (*code == 0) return 0;
+  ztfErrorCounter* counter = ErrorCounter();
+  if (counter == nullptr) return 0;
+  const zbsStatus st = counter->CheckField(this, entry->GetFieldNumber(), entry->GetRow(), entry, *code);
+  if (st != kErrorReportedQuietly) return st;
+  *code = 0;  // the counter took care of it: no mark
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "memstream.h"
 #include "returnmodel/zccPersistentBase.h"
 #include "returnmodel/ztfChildFormSlot.h"
+#include "returnmodel/ztfErrorCounter.h"
 #include "returnmodel/ztfFieldLink.h"
 #include "returnmodel/ztfPairList.h"
 #include "returnmodel/ztfValueRecord.h"
@@ -285,6 +286,51 @@ TEST_F(FormTest, EstimatesAreMarkedAndOverrideClearingIsPosted) {
   EXPECT_EQ(heard.Kinds(), (std::vector<std::uint16_t>{ztfEventKind::kFieldStored, ztfEventKind::kOverrideCleared}));
   EXPECT_EQ(Payload(main, mainf::kAmt), 8u);
   ASSERT_EQ(main->RemoveListener(ztfEventKind::kAll, &heard), 0);
+}
+
+// An error counter that records what it is told and answers a set status.
+struct FakeCounter : ztfErrorCounter {
+  std::uint16_t GetErrorCount() override { return 0; }
+  zbsStatus RemoveFieldRecords(ztfFormBase*, std::uint16_t field, std::uint16_t row) override {
+    removed.push_back({field, row});
+    return 0;
+  }
+  zbsStatus CheckField(ztfFormBase*, std::uint16_t field, std::uint16_t, ztfField*, std::uint16_t code) override {
+    checked.push_back({field, code});
+    return answer;
+  }
+  ztfFormSetBase* SetCurrentFormSet(ztfFormSetBase*) override { return nullptr; }
+  zbsStatus answer = 0;
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> removed, checked;
+};
+
+TEST_F(FormTest, EstimatesGoToTheErrorCounter) {
+  FakeCounter counter;
+  engine->SetErrorCounter(&counter);
+  ztfForm* main = Make("MAIN", 0);
+  auto cellFlags = [&] { return main->GetField(nullptr, mainf::kAmt, 0, false)->GetValue().GetFlags(); };
+
+  counter.answer = 1011;  // handled by the counter: no mark
+  ASSERT_EQ(StoreNumber(main, mainf::kAmt, 0, zfd::kTypeWhole, 7, zfd::kFlagEstimate), 0);
+  EXPECT_EQ(cellFlags(), zfd::kFlagEstimate);
+  ASSERT_EQ(counter.checked.size(), 1u);
+  EXPECT_EQ(counter.checked[0].second, 541);
+
+  counter.answer = 0;
+  ASSERT_EQ(StoreNumber(main, mainf::kAmt, 0, zfd::kTypeWhole, 8, zfd::kFlagEstimate, ztfEntryFlag::kOverride), 0);
+  EXPECT_EQ(cellFlags(), zfd::kFlagEstimate | zfd::kFlagError);
+  EXPECT_EQ(counter.checked.back().second, 540);
+  // The marked entry's records go before it is stored again.
+  ASSERT_EQ(counter.removed.size(), 1u);
+  ASSERT_EQ(StoreNumber(main, mainf::kAmt, 0, zfd::kTypeWhole, 9), 0);
+  EXPECT_EQ(counter.removed.size(), 2u);
+  EXPECT_EQ(counter.removed.back(), (std::pair<std::uint16_t, std::uint16_t>{mainf::kAmt, 0}));
+
+  // Any other answer fails the store, and the value stays written.
+  counter.answer = 777;
+  EXPECT_EQ(StoreNumber(main, mainf::kAmt, 0, zfd::kTypeWhole, 10, zfd::kFlagEstimate), 777);
+  EXPECT_EQ(Payload(main, mainf::kAmt), 10u);
+  engine->SetErrorCounter(nullptr);
 }
 
 TEST_F(FormTest, TableRowsPostUsedUnusedAndNamedEvents) {
