@@ -1,0 +1,41 @@
+// Command targets found again by name, the lists that own them, and routing
+// of a command through a list in its order.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/status.h"
+#include "foundation/zbsPtrArray.h"
+#include "platform/afx/afxCmdTarget.h"
+
+class zafNamedTarget : public afxCmdTarget {
+ public:
+  explicit zafNamedTarget(const char* name);
+  // The key of a name: the sum of its characters, each a signed byte; 0 for
+  // a null name. Different names with the same sum share a key.
+  static std::int32_t HashName(const char* name);
+  std::int32_t GetKey() const { return m_key; }
+
+ private:
+  std::int32_t m_key;
+};
+
+// A list of named targets in the order they were added, which is also their
+// routing order. The list owns its targets.
+class zafTargetList : public zbsPtrArray {
+ public:
+  zafTargetList();
+  ~zafTargetList() override;
+  // Appends the target; a null target is ignored (0). When appending fails
+  // the target is deleted and the status returned.
+  zbsStatus AddTarget(zafNamedTarget* target);
+  // The first target whose key equals the name's key, or null.
+  zafNamedTarget* FindTarget(const char* name) const;
+  // Removes and deletes the first target of the name's key; a null name
+  // removes and deletes them all, front to back.
+  zafNamedTarget* RemoveTarget(const char* name);
+};
+
+// Offers the command to each target of the array front to back; true as soon
+// as one handles it.
+bool RouteCmdMsgThrough(const zbsPtrArray* list, UINT id, int code, void* extra, void* handlerInfo);

@@ -1,0 +1,49 @@
+// The program's string with loading by string id and a counted stream form,
+// and the small text and window helpers used across the shell.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/status.h"
+#include "foundation/zbsId8.h"
+#include "foundation/zbsString.h"
+#include "platform/wincore/wincore.h"
+
+class zbsStream;
+class zbsStreamReader;
+
+class zafResString : public zbsString {
+ public:
+  zafResString() = default;
+  zafResString(zbsStatus* status, std::uint16_t id);
+  zafResString(zbsStatus* status, const zbsString& other);
+  zafResString(zbsStatus* status, const char* text);
+  zafResString(zbsStatus* status, std::uint32_t value);
+  zafResString(zbsStatus* status, const zbsId8& id);
+
+  // Loads string id from the current resource module; 0xFFFF, and an id the
+  // table lacks, give the empty text. Answers the status of the assignment.
+  zbsStatus LoadString(std::uint16_t id);
+  // Length as an unsigned long, then the characters without terminator.
+  zbsStatus WriteTo(zbsStream* stream) const;
+  // Reads what WriteTo wrote: 0 when every character arrived (end of file
+  // counts as success then), 140 when the text was cut short.
+  zbsStatus ReadFrom(zbsStreamReader* reader);
+};
+
+// Removes the first single "&" (a mnemonic marker); "&&" becomes one literal
+// "&"; later single markers and a final "&" are kept.
+std::string StripAmpersands(const std::string& text);
+zbsStatus StripAmpersandsInString(zbsString* text);
+// Doubles every "&" so that a text shows literally in menus and labels.
+zbsStatus DoubleAmpersands(zbsString* text);
+
+// The application's main window, or null.
+HWND GetThreadMainWnd();
+// The directory of the running program, without a final "/".
+void GetProgramDir(zbsString* dir);
+std::string GetProgramDir();
+// WM_COMMAND to the main window with wParam = (code << 16) | id.
+BOOL PostCommandToMainWnd(std::uint16_t id, LPARAM lParam = 0, std::uint16_t code = 0);
+LRESULT SendCommandToMainWnd(std::uint16_t id, LPARAM lParam = 0, std::uint16_t code = 0);

@@ -1,0 +1,84 @@
+#include "platform/winsvc/profile.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProfileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("calvarin-profile-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    saved = old ? old : "";
+    hadOld = old != nullptr;
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadOld) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
+    fs::remove_all(dir);
+  }
+  std::string Path() const { return (dir / "calvarin" / "Test.ini").string(); }
+  void WriteFile(const std::string& text) {
+    fs::create_directories(dir / "calvarin");
+    std::ofstream(Path(), std::ios::binary) << text;
+  }
+  std::string ReadFile() const {
+    std::ifstream in(Path(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::string Get(const char* section, const char* key, const char* def = "dflt") {
+    char buf[300];
+    GetPrivateProfileString(section, key, def, buf, sizeof buf, "TEST.INI");
+    return buf;
+  }
+  fs::path dir;
+  std::string saved;
+  bool hadOld = false;
+};
+
+TEST_F(ProfileTest, ReadsWithoutRegardToCaseAndFallsBackToTheDefault) {
+  WriteFile("; comment\r\n[Prefs]\r\n  IconButtons = 0 \r\nQuoted=\"a b\"\r\n[Other]\r\nx=1\r\n");
+  EXPECT_EQ(Get("PREFS", "iconbuttons"), "0");
+  EXPECT_EQ(Get("prefs", "quoted"), "a b");
+  EXPECT_EQ(Get("Prefs", "x"), "dflt");
+  EXPECT_EQ(Get("Missing", "x", nullptr), "");
+  EXPECT_EQ(GetPrivateProfileInt("Other", "X", 9, "test.ini"), 1);
+  EXPECT_EQ(GetPrivateProfileInt("Other", "Y", 9, "test.ini"), 9);
+  char buf[32];
+  EXPECT_EQ(GetPrivateProfileString("Prefs", "IconButtons", "", buf, 1, "test.ini"), 0u);
+  EXPECT_EQ(GetPrivateProfileString(nullptr, nullptr, "", buf, sizeof buf, "test.ini"), 12u);
+  EXPECT_EQ(std::string(buf, 13), std::string("Prefs\0Other\0\0", 13));
+}
+
+TEST_F(ProfileTest, WritesKeepOtherLinesAndCreateMissingParts) {
+  WriteFile("; keep me\n[A]\nk=1\n\n[B]\nz=2\n");
+  EXPECT_EQ(WritePrivateProfileString("a", "K", "5", "test.ini"), 1);
+  EXPECT_EQ(WritePrivateProfileString("A", "new", "6", "test.ini"), 1);
+  EXPECT_EQ(WritePrivateProfileString("C", "c", "7", "test.ini"), 1);
+  EXPECT_EQ(WritePrivateProfileString("B", "z", nullptr, "test.ini"), 1);
+  // The existing line keeps its spelling of the key.
+  EXPECT_EQ(ReadFile(), "; keep me\n[A]\nk=5\nnew=6\n\n[B]\n[C]\nc=7\n");
+  EXPECT_EQ(WritePrivateProfileString("A", nullptr, nullptr, "test.ini"), 1);
+  EXPECT_EQ(ReadFile(), "; keep me\n[B]\n[C]\nc=7\n");
+}
+
+TEST_F(ProfileTest, AValueCannotAddLinesOfItsOwn) {
+  // The configuration directory does not exist yet: the write creates it.
+  EXPECT_EQ(WritePrivateProfileString("A", "k", "v\n[Evil]\nx=1", "test.ini"), 1);
+  EXPECT_EQ(Get("A", "k"), "v");
+  EXPECT_EQ(Get("Evil", "x"), "dflt");
+}
+
+}  // namespace
