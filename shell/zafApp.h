@@ -1,0 +1,108 @@
+// The application object in its levels: the framework level (named targets,
+// window and document lists), the return level (idle block, field-kind
+// labels) and the product level (program INI, media path). Only one exists.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/status.h"
+#include "platform/afx/afxWnd.h"
+#include "shell/zafNamedTarget.h"
+
+class zafApp : public afxWinApp {
+ public:
+  zafApp();
+  ~zafApp() override;
+
+  // Named targets first, in registration order; then the application's own.
+  bool OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+  virtual int ExitInstance();
+
+  zafTargetList* GetTargetList() { return &m_targets; }
+
+  zbsStatus RegisterWindow(afxWnd* window);
+  void UnregisterWindow(afxWnd* window);
+  // Posts (post nonzero) or sends the message to every registered window
+  // whose window exists, in registration order.
+  void BroadcastMessage(UINT message, WPARAM wParam, LPARAM lParam, int post);
+
+  // The list owns its documents: those left at exit are deleted.
+  zbsStatus AddDocument(afxDocument* document);
+  void RemoveDocument(afxDocument* document);
+  void SetCurrentDocument(afxDocument* document) { m_current = document; }
+  afxDocument* GetActiveDocument() const { return m_current; }
+  const std::vector<afxDocument*>& GetDocumentList() const { return m_documents; }
+  // From the end of the list: each closes without asking and is deleted.
+  void CloseAllDocuments();
+
+  HINSTANCE GetResourceHandle() const { return afxGetResourceHandle(); }
+  // F6 with neither Shift nor Ctrl down.
+  virtual bool IsPlainF6Key(UINT key, bool shiftDown, bool ctrlDown) const;
+  void SetHostedPane(afxWnd* pane) { m_hostedPane = pane; }
+  afxWnd* GetHostedPane() const { return m_hostedPane; }
+
+ protected:
+  zafTargetList m_targets;
+  std::vector<afxWnd*> m_windows;
+  std::vector<afxDocument*> m_documents;
+  afxDocument* m_current = nullptr;
+  afxWnd* m_hostedPane = nullptr;
+};
+
+// The application object from the end of its construction until its exit.
+zafApp* GetAppObject();
+
+// The return level.
+class ztfApp : public zafApp {
+ public:
+  static constexpr std::uint16_t kNoFieldLabel = 10568;
+
+  ztfApp() = default;
+  void SuspendIdle() { ++m_idleBlock; }
+  void ResumeIdle() { --m_idleBlock; }
+  bool IsIdleEnabled() const { return m_idleBlock == 0; }
+  // The base start-up ends by opening idle work.
+  void EnableIdleAfterStartup() { m_idleBlock = 0; }
+  // The current document when it holds a return, else null.
+  afxDocument* GetActiveTaxDocument() const;
+  // The string id of the label of a field of that kind; 10568 until a mapper
+  // exists (it is made at the end of start-up).
+  std::uint16_t GetFieldKindLabel(std::uint16_t valueType, std::uint16_t subType, std::uint32_t flags,
+                                  std::uint32_t flags2, bool editable, bool drill, bool product) const;
+
+  // [UninstallInfo] InstDir of the program INI when it names an existing
+  // directory, else the program directory.
+  std::string GetInstallDirectory() const;
+  // The full path of the file in the install directory, else in the program
+  // directory; false when neither has it.
+  bool FindInstalledFile(std::string* path, const char* name) const;
+
+  // The program INI's file name (a bare name: it lives in the configuration
+  // directory).
+  virtual std::string GetIniName() const { return "TPRWIN98.INI"; }
+
+ protected:
+  std::uint16_t m_idleBlock = 1;
+};
+
+// The product level.
+class ztpApp : public ztfApp {
+ public:
+  ztpApp();
+  // The media path: [Media] Mediapath, else the program directory followed
+  // by "/MEDIA". A name given is resolved through [Media] name (a directory)
+  // to an existing file, and becomes empty when there is none.
+  std::string GetMediaPath(std::string* name = nullptr);
+  // Takes the path as the media path when it is an existing directory and
+  // keeps it in the INI: 0, else 25807.
+  zbsStatus SetMediaPath(const char* path);
+  const std::string& GetIniPath() const { return m_iniPath; }
+
+ protected:
+  std::string m_iniPath;
+  std::string m_mediaPath;
+};
+
+class ztpTaxApp : public ztpApp {};
