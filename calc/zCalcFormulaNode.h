@@ -1,0 +1,62 @@
+// One compiled formula of one form: the calculation item with a 1-based item
+// number in the form definition's list of calculation items. The queue orders
+// and runs nodes; a node knows the nodes to recalculate after it (same-form
+// and other-form dependents) and answers whether it reads a form or a field.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/status.h"
+#include "foundation/zbsObject.h"
+#include "foundation/zbsPtrArray.h"
+
+class ztfFormBase;
+
+inline constexpr std::uint16_t kCalcNotQueued = 0xFFFF;
+
+class zCalcFormulaNode : public zbsObject {
+ public:
+  zCalcFormulaNode(zbsStatus* status, ztfFormBase* form, std::uint16_t itemNumber);
+  ~zCalcFormulaNode() override;
+  zCalcFormulaNode(const zCalcFormulaNode&) = delete;
+  zCalcFormulaNode& operator=(const zCalcFormulaNode&) = delete;
+
+  std::uint16_t GetItemNumber() const { return m_item; }
+  ztfFormBase* GetForm() const { return m_form; }
+
+  // list 0: same-form dependents; list 1: other-form dependents.
+  zbsStatus AddDependent(zCalcFormulaNode* node, std::uint16_t list);
+  zbsObArray* GetDependents(std::uint16_t list) { return list == 0 ? &m_sameForm : &m_otherForm; }
+  // Whether node is one of this node's dependents in the given list.
+  bool HasDependent(const zCalcFormulaNode* node, std::uint16_t list) const;
+
+  // Kept by the queue.
+  std::uint16_t GetQueuePosition() const { return m_position; }
+  void SetQueuePosition(std::uint16_t position) {
+    m_position = position;
+    if (position == kCalcNotQueued) m_moved = 0;
+  }
+  std::uint16_t GetWalkMark() const { return m_walkMark; }
+  void SetWalkMark(std::uint16_t mark) { m_walkMark = mark; }
+  std::uint16_t GetMoved() const { return m_moved; }
+  void SetMoved(std::uint16_t moved) { m_moved = moved; }
+
+  // 0/1: whether the formula reads the form (any form of the same name
+  // counts as read).
+  virtual std::uint16_t DependsOnForm(zbsStatus* status, ztfFormBase* form);
+  // 0/1: whether the formula reads the field of the form.
+  virtual std::uint16_t DependsOnField(zbsStatus* status, ztfFormBase* form, std::uint16_t field);
+  // 0/1: whether the formula computes the field of its own form.
+  virtual std::uint16_t ComputesField(zbsStatus* status, std::uint16_t field);
+  // Runs the formula; 10003 when it was stopped on request.
+  virtual zbsStatus Run(std::uint16_t interruptible);
+
+ private:
+  std::uint16_t m_item;
+  ztfFormBase* m_form;
+  zbsObArray m_sameForm{4, 4};
+  zbsObArray m_otherForm{4, 4};
+  std::uint16_t m_position = kCalcNotQueued;
+  std::uint16_t m_walkMark = kCalcNotQueued;
+  std::uint16_t m_moved = 0;
+};
