@@ -1,0 +1,598 @@
+#include "calc/zCalcFormulaMachine.h"
+
+#include <array>
+#include <new>
+
+#include "calc/valuelib.h"
+#include "calc/zCalcQueue.h"
+#include "formlib/status.h"
+
+namespace {
+
+std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t Le32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+         (std::uint32_t{p[3]} << 24);
+}
+
+// The process-wide value stack, shared by every machine and nested run.
+std::array<zCalcVMValue*, zcalc::kStackCells> s_stack{};
+int s_top = -1;
+int s_machines = 0;
+
+zCalcFormulaMachine* s_machine = nullptr;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Reader
+
+zbsStatus zCalcFormulaReader::Open() {
+  const std::uint8_t* data = nullptr;
+  std::uint32_t size = 0;
+  zbsStatus status = OpenBytes(&data, &size);
+  if (status != 0) return status;
+  if (data == nullptr || size < 11) {
+    CloseBytes();
+    return zbs::kCorrupt;
+  }
+  m_first = Le16(data);
+  const std::uint16_t codeLength = Le16(data + 2);
+  m_locals = Le16(data + 4);
+  m_arrays = Le16(data + 6);
+  m_resultFlag = data[8];
+  m_params = Le16(data + 9);
+  m_headerSize = 11u + m_locals + 4u * m_arrays + m_params;
+  m_codeEnd = m_headerSize + codeLength;
+  if (m_headerSize > size || m_codeEnd > size) {
+    CloseBytes();
+    return zbs::kCorrupt;
+  }
+  m_data = data;
+  m_size = size;
+  m_position = m_first;
+  return 0;
+}
+
+void zCalcFormulaReader::Close() {
+  if (m_data != nullptr) CloseBytes();
+  m_data = nullptr;
+  m_size = 0;
+  FreeValue(m_result);
+  m_result = nullptr;
+}
+
+std::uint8_t zCalcFormulaReader::GetLocalType(std::uint16_t local) const {
+  return m_data != nullptr && local < m_locals ? m_data[11 + local] : 0;
+}
+
+bool zCalcFormulaReader::GetArray(std::uint16_t index, std::uint16_t* local, std::uint16_t* rows) const {
+  if (m_data == nullptr || index >= m_arrays) return false;
+  const std::uint8_t* entry = m_data + 11 + m_locals + 4u * index;
+  *local = Le16(entry);
+  *rows = Le16(entry + 2);
+  return true;
+}
+
+std::uint8_t zCalcFormulaReader::GetParameterType(std::uint16_t param) const {
+  return m_data != nullptr && param < m_params ? m_data[11 + m_locals + 4u * m_arrays + param] : 0;
+}
+
+bool zCalcFormulaReader::OperandLength(std::uint8_t opcode, const std::uint8_t* operand, std::uint32_t available,
+                                       std::uint32_t* length) {
+  std::uint32_t n = 0;
+  switch (opcode) {
+    case 1: case 2: case 3: case 4: case 5: case 22: case 32: case 33: case 58:
+    case 86: case 87: case 88: case 89: case 90: case 92: case 94: case 95:
+    case 104: case 105: case 116: case 118: case 119: case 136: case 137:
+      n = 2;
+      break;
+    case 6:
+      if (available < 2) return false;
+      n = 2u + Le16(operand);
+      break;
+    case 34:
+      if (available < 2) return false;
+      n = 2u + 2u * Le16(operand);
+      break;
+    case 35:
+      if (available < 2) return false;
+      n = 4u + 2u * Le16(operand);
+      break;
+    case 81: {
+      std::uint32_t i = 0;
+      while (i < available && operand[i] != 0) ++i;
+      if (i >= available) return false;
+      n = i + 1;
+      break;
+    }
+    case 82: n = 4; break;
+    case 83: n = 6; break;
+    case 84: case 85: case 103: n = 1; break;
+    case 108: case 109: case 110: case 134: case 135: n = 9; break;
+    case 117: n = 8; break;
+    case 131: case 132: case 133: n = 3; break;
+    default: n = 0; break;
+  }
+  *length = n;
+  return n <= available;
+}
+
+zbsStatus zCalcFormulaReader::Fetch(std::uint8_t* opcode, const std::uint8_t** operand, std::uint32_t* operandLength) {
+  *operand = nullptr;
+  *operandLength = 0;
+  if (m_data == nullptr || m_position >= m_codeEnd) {
+    *opcode = zcalc::kEndOpcode;
+    return 0;
+  }
+  if (m_position < m_headerSize) {  // a jump into the header
+    *opcode = zcalc::kEndOpcode;
+    return zbs::kCorrupt;
+  }
+  *opcode = m_data[m_position];
+  const std::uint8_t* rest = m_data + m_position + 1;
+  const std::uint32_t available = m_codeEnd - m_position - 1;
+  std::uint32_t length = 0;
+  if (!OperandLength(*opcode, rest, available, &length)) {
+    *opcode = zcalc::kEndOpcode;
+    return zbs::kCorrupt;
+  }
+  *operand = rest;
+  *operandLength = length;
+  m_position = static_cast<std::uint16_t>(m_position + 1 + length);
+  return 0;
+}
+
+void zCalcFormulaReader::SetResult(zfdValueCell* value) {
+  FreeValue(m_result);
+  m_result = value;
+}
+
+zfdValueCell* zCalcFormulaReader::TakeResult() {
+  zfdValueCell* result = m_result;
+  m_result = nullptr;
+  return result;
+}
+
+zCalcFormulaBytes::~zCalcFormulaBytes() { Close(); }
+
+zbsStatus zCalcFormulaBytes::OpenBytes(const std::uint8_t** data, std::uint32_t* size) {
+  if (m_bytes.empty()) return zfd::kNoData;
+  *data = m_bytes.data();
+  *size = static_cast<std::uint32_t>(m_bytes.size());
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Machine base
+
+// The variables of one run: L local slots, and per array variable its rows
+// (indexed by local-variable number; scalar variables have none).
+struct zCalcFormulaMachineBase::Frame {
+  std::vector<zCalcVariableSlot> locals;
+  std::vector<std::vector<zCalcVariableSlot>> arrays;
+
+  ~Frame() {
+    for (zCalcVariableSlot& slot : locals) slot.value.Release();
+    for (auto& rows : arrays) {
+      for (zCalcVariableSlot& slot : rows) slot.value.Release();
+    }
+  }
+  zCalcVariableSlot* Slot(std::uint32_t reference) {
+    const std::uint16_t variable = static_cast<std::uint16_t>(reference & 0xFFFF);
+    const std::uint16_t row = static_cast<std::uint16_t>(reference >> 16);
+    if (row == 0) return variable < locals.size() ? &locals[variable] : nullptr;
+    if (variable >= arrays.size() || row > arrays[variable].size()) return nullptr;
+    return &arrays[variable][row - 1u];
+  }
+};
+
+zCalcFormulaMachineBase::zCalcFormulaMachineBase(zbsStatus* status) {
+  if (s_machines++ != 0) return;  // the cells are shared by every machine
+  for (zCalcVMValue*& cell : s_stack) {
+    cell = new (std::nothrow) zCalcVMValue();
+    if (cell == nullptr) {
+      if (*status == 0) *status = zbs::kNoMemory;
+      return;
+    }
+  }
+}
+
+zCalcFormulaMachineBase::~zCalcFormulaMachineBase() {
+  if (--s_machines != 0) return;
+  EmptyStack();
+  for (zCalcVMValue*& cell : s_stack) {
+    delete cell;
+    cell = nullptr;
+  }
+}
+
+int zCalcFormulaMachineBase::GetTop() { return s_top; }
+
+const zCalcVMValue* zCalcFormulaMachineBase::GetCell(int index) {
+  return index >= 0 && index <= s_top ? s_stack[static_cast<std::size_t>(index)] : nullptr;
+}
+
+void zCalcFormulaMachineBase::SetPosition(zCalcFormulaReader* reader, zCalcVariableSlot* params) {
+  m_reader = reader;
+  m_params = params;
+}
+
+zbsStatus zCalcFormulaMachineBase::ExecuteBuiltin(std::uint8_t, const std::uint8_t*) { return zcalc::kNoBuiltin; }
+
+bool zCalcFormulaMachineBase::IsFatalStatus(zbsStatus status) const {
+  return status == zbs::kCapacity || status == zbs::kNoMemory || status == zbs::kNotFound || status == 121;
+}
+
+zbsStatus zCalcFormulaMachineBase::PushValue(zfdValueCell* value, std::uint16_t own, std::uint16_t kind) {
+  if (s_top + 1 >= static_cast<int>(zcalc::kStackCells) || s_stack[static_cast<std::size_t>(s_top + 1)] == nullptr) {
+    if (own != 0) FreeValue(value);
+    return zbs::kCapacity;
+  }
+  zCalcVMValue* cell = s_stack[static_cast<std::size_t>(++s_top)];
+  *cell = zCalcVMValue();
+  cell->own = value != nullptr ? own : 0;
+  cell->kind = kind;
+  cell->value = value;
+  return 0;
+}
+
+zbsStatus zCalcFormulaMachineBase::PushInteger(std::uint16_t value) {
+  zbsStatus status = PushValue(nullptr, 0, 1);
+  if (status == 0) s_stack[static_cast<std::size_t>(s_top)]->payload = value;
+  return status;
+}
+
+bool zCalcFormulaMachineBase::TakeTop(zCalcVMValue* cell) {
+  if (s_top < 0) return false;
+  *cell = *s_stack[static_cast<std::size_t>(s_top)];
+  *s_stack[static_cast<std::size_t>(s_top--)] = zCalcVMValue();
+  return true;
+}
+
+void zCalcFormulaMachineBase::ReleaseCell(zCalcVMValue* cell) {
+  if (cell->own == 0) return;
+  if (cell->kind <= 2) {
+    FreeValue(cell->value);
+  } else if (cell->kind == 3 && cell->list != nullptr) {
+    for (std::uint32_t i = 0; i < (cell->payload & 0xFFFF); ++i) FreeValue(cell->list[i]);
+    delete[] cell->list;
+  }
+  *cell = zCalcVMValue();
+}
+
+void zCalcFormulaMachineBase::PopValue() {
+  zCalcVMValue cell;
+  if (TakeTop(&cell)) ReleaseCell(&cell);
+}
+
+void zCalcFormulaMachineBase::EmptyStack() {
+  while (s_top >= 0) {
+    if (s_stack[static_cast<std::size_t>(s_top)]->kind <= 2) {
+      zCalcVMValue cell;
+      TakeTop(&cell);
+      ReleaseCell(&cell);
+    } else {
+      PopValue();
+    }
+  }
+}
+
+namespace {
+
+// A popped operand: an integer becomes an owned number; the cell releases
+// what it owns when it goes.
+struct Operand {
+  zCalcVMValue cell;
+  bool present = false;
+  ~Operand() {
+    if (cell.own != 0 && cell.kind <= 2) FreeValue(cell.value);
+  }
+  const zfdValueCell* Value() const { return cell.kind <= 2 ? cell.value : nullptr; }
+  bool Truth() const {
+    if (cell.kind == 1) return cell.payload != 0;
+    return cell.kind <= 2 && cell.value != nullptr && cell.value->GetPayload() != 0;
+  }
+};
+
+}  // namespace
+
+zbsStatus zCalcFormulaMachineBase::RunFormula() {
+  if (m_reader == nullptr) return zbs::kBadArgument;
+  zbsStatus status = m_reader->Open();
+  if (status != 0) return status;
+
+  std::unique_ptr<Frame> frame(new (std::nothrow) Frame());
+  if (frame == nullptr) {
+    m_reader->Close();
+    return zbs::kNoMemory;
+  }
+  try {
+    frame->locals.resize(m_reader->GetLocalCount());
+    for (std::uint16_t i = 0; i < m_reader->GetLocalCount(); ++i) {
+      frame->locals[i].value.Init(m_reader->GetLocalType(i), 0, 0);
+    }
+    if (m_reader->GetArrayCount() != 0) frame->arrays.resize(m_reader->GetLocalCount());
+    for (std::uint16_t a = 0; a < m_reader->GetArrayCount(); ++a) {
+      std::uint16_t local = 0;
+      std::uint16_t rows = 0;
+      if (!m_reader->GetArray(a, &local, &rows) || local >= frame->arrays.size()) continue;
+      frame->arrays[local].resize(rows);
+      for (zCalcVariableSlot& slot : frame->arrays[local]) slot.value.Init(m_reader->GetLocalType(local), 0, 0);
+    }
+  } catch (const std::bad_alloc&) {
+    status = zbs::kNoMemory;
+  }
+
+  while (status == 0) {
+    std::uint8_t opcode = 0;
+    const std::uint8_t* operand = nullptr;
+    std::uint32_t length = 0;
+    status = m_reader->Fetch(&opcode, &operand, &length);
+    if (status != 0 || opcode == zcalc::kEndOpcode) break;
+    zbsStatus step = 0;
+    if (opcode == 0 || opcode == 55 || (opcode >= 76 && opcode <= 80) || opcode >= 96) {
+      step = ExecuteBuiltin(opcode, operand);
+    } else {
+      step = Execute(*frame, opcode, operand, length);
+    }
+    if (step == 9 || step == 213 || step == 0) continue;
+    if (step == zcalc::kStopped || IsFatalStatus(step)) status = step;
+  }
+  if (status != 0) EmptyStack();
+  frame.reset();
+  // The reader keeps a function block's result for its caller.
+  zfdValueCell* result = m_reader->TakeResult();
+  m_reader->Close();
+  m_reader->SetResult(result);
+  return status;
+}
+
+namespace {
+
+int CombineCode(std::uint8_t opcode) {
+  switch (opcode) {
+    case 9: return zcalc::kAdd;
+    case 10: return zcalc::kSubtract;
+    case 11: return zcalc::kMultiply;
+    case 12: return zcalc::kDivide;
+    case 13: return zcalc::kIntDivide;
+    case 21: return zcalc::kNegate;
+    case 26: return zcalc::kAbs;
+    case 27: return zcalc::kDigit;
+    case 28: return zcalc::kMin;
+    case 29: return zcalc::kMax;
+    case 38: return zcalc::kRemainder;
+    case 39: return zcalc::kRatio;
+    case 40: return zcalc::kRound;
+    case 41: return zcalc::kFloor;
+    case 42: return zcalc::kCeiling;
+    default: return 0;
+  }
+}
+
+int CompareCode(std::uint8_t opcode) {
+  switch (opcode) {
+    case 14: return zcalc::kLess;
+    case 15: return zcalc::kGreater;
+    case 16: return zcalc::kEqual;
+    case 17: return zcalc::kNotEqual;
+    case 18: return zcalc::kGreaterEqual;
+    case 19: return zcalc::kLessEqual;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, const std::uint8_t* operand,
+                                           std::uint32_t length) {
+  // Pops one operand; an integer becomes an owned number cell.
+  auto pop = [this](Operand* out) -> zbsStatus {
+    if (!TakeTop(&out->cell)) return zbs::kCapacity;  // a formula that pops more than it pushed
+    out->present = true;
+    if (out->cell.kind == 1) {
+      zbsStatus status = 0;
+      out->cell.value = NewValue(&status, out->cell.payload & 0xFFFF, 10);
+      out->cell.own = out->cell.value != nullptr ? 1 : 0;
+      out->cell.kind = 0;
+      return status;
+    }
+    return 0;
+  };
+  auto pushNew = [this](zbsStatus status, zfdValueCell* value) -> zbsStatus {
+    if (status != 0) {
+      FreeValue(value);
+      return status;
+    }
+    return PushValue(value, 1, 0);
+  };
+  const std::uint16_t n = length >= 2 ? Le16(operand) : 0;
+  zbsStatus status = 0;
+
+  switch (opcode) {
+    case 1:
+      m_reader->SetPosition(n);
+      return 0;
+    case 2:
+    case 3: {
+      Operand value;
+      if ((status = pop(&value)) != 0) return status;
+      if (value.Truth() == (opcode == 2)) m_reader->SetPosition(n);
+      return 0;
+    }
+    case 4:
+    case 5: {
+      zCalcVMValue top;
+      if (!TakeTop(&top)) return zbs::kCapacity;
+      const bool truth = top.kind == 1 ? top.payload != 0
+                                       : top.kind <= 2 && top.value != nullptr && top.value->GetPayload() != 0;
+      if (truth == (opcode == 4)) {
+        *s_stack[static_cast<std::size_t>(++s_top)] = top;  // back unchanged
+        m_reader->SetPosition(n);
+      } else {
+        ReleaseCell(&top);
+      }
+      return 0;
+    }
+    case 7: {
+      Operand value;
+      Operand reference;
+      if ((status = pop(&value)) != 0 || (status = pop(&reference)) != 0) return status;
+      // A reference cell owns nothing; its payload names the variable.
+      zCalcVariableSlot* slot = frame.Slot(reference.cell.payload);
+      if (slot == nullptr) return zbs::kRange;
+      slot->rowNumber = 0;
+      const std::uint8_t type = slot->value.GetType();
+      if (value.cell.value == nullptr) {
+        slot->value.Release();
+        slot->value.Init(type, 0, slot->value.GetFlags());
+        slot->set = 0;
+        return 0;
+      }
+      zfdValueCell* converted = nullptr;
+      status = ConvertToType(&converted, type, value.cell.value);
+      if (status == 0 && converted != nullptr) {
+        slot->value.Release();
+        slot->value.InitCopy(*converted);
+        slot->rowNumber = value.cell.kind == 2 ? 1 : 0;
+        slot->set = 1;
+      }
+      FreeValue(converted);
+      return status;
+    }
+    case 8: {
+      Operand reference;
+      if ((status = pop(&reference)) != 0) return status;
+      zCalcVariableSlot* slot = frame.Slot(reference.cell.payload);
+      if (slot == nullptr) return zbs::kRange;
+      slot->set = 0;
+      slot->rowNumber = 0;
+      return 0;
+    }
+    case 9: case 10: case 11: case 12: case 13: case 27: case 28: case 29: case 38: case 39: {
+      Operand right;
+      Operand left;
+      if ((status = pop(&right)) != 0 || (status = pop(&left)) != 0) return status;
+      zfdValueCell* result = CombineValues(&status, CombineCode(opcode), left.Value(), right.Value());
+      return pushNew(status, result);
+    }
+    case 21: case 26: case 40: case 41: case 42: {
+      Operand value;
+      if ((status = pop(&value)) != 0) return status;
+      zfdValueCell* result = CombineValues(&status, CombineCode(opcode), value.Value(), nullptr);
+      return pushNew(status, result);
+    }
+    case 14: case 15: case 16: case 17: case 18: case 19: {
+      Operand right;
+      Operand left;
+      if ((status = pop(&right)) != 0 || (status = pop(&left)) != 0) return status;
+      const std::uint16_t holds = CompareValues(&status, CompareCode(opcode), left.Value(), right.Value());
+      return status != 0 ? status : PushInteger(holds);
+    }
+    case 20: {
+      Operand value;
+      if ((status = pop(&value)) != 0) return status;
+      return PushInteger(value.Truth() ? 0 : 1);
+    }
+    case 31: {
+      Operand value;
+      if ((status = pop(&value)) != 0) return status;
+      return PushInteger(value.Value() != nullptr ? 1 : 0);
+    }
+    case 32:
+    case 33: {
+      if (n >= frame.locals.size()) return zbs::kRange;
+      zCalcVariableSlot& slot = frame.locals[n];
+      const std::uint32_t payload = slot.value.GetPayload();
+      slot.value.SetPayload(opcode == 32 ? payload + 1 : payload - 1);
+      slot.set = 1;
+      return 0;
+    }
+    case 81: {
+      zfdValueCell* text = NewValue(&status, 0, 7);
+      if (status == 0) status = text->SetText(7, reinterpret_cast<const char*>(operand), 0, 0);
+      return pushNew(status, text);
+    }
+    case 82: {
+      zfdValueCell* number = NewValue(&status, Le32(operand), 10);
+      return pushNew(status, number);
+    }
+    case 83: {
+      const std::uint16_t scale = Le16(operand + 4);
+      const std::uint8_t type = scale == 0 ? 10 : static_cast<std::uint8_t>(12 + (scale > 8 ? 8 : scale));
+      zfdValueCell* number = NewValue(&status, Le32(operand), type);
+      return pushNew(status, number);
+    }
+    case 84:
+      return PushInteger(operand[0] != '0' ? 1 : 0);
+    case 85: {
+      zfdValueCell* number = NewValue(&status, operand[0], 10);
+      if (status != 0) return status;
+      return PushValue(number, 1, 2);
+    }
+    case 86:
+    case 95: {
+      status = PushValue(nullptr, 0, 0);
+      if (status == 0) s_stack[static_cast<std::size_t>(s_top)]->payload = n;
+      return status;
+    }
+    case 88: {
+      if (n >= frame.locals.size()) return zbs::kRange;
+      zCalcVariableSlot& slot = frame.locals[n];
+      if (slot.set == 0) return PushValue(nullptr, 0, 0);
+      return PushValue(&slot.value, 0, slot.rowNumber != 0 ? 2 : 0);
+    }
+    case 91:
+      return PushValue(nullptr, 0, 0);
+    case 93: {
+      Operand value;
+      if (!TakeTop(&value.cell)) return zbs::kCapacity;
+      if (value.cell.kind == 1) {
+        m_reader->SetResult(value.cell.payload != 0 ? NewValue(&status, 1, 10) : nullptr);
+        return status;
+      }
+      m_reader->SetResult(value.Value() != nullptr ? CopyValue(value.Value()) : nullptr);
+      return 0;
+    }
+    default:
+      // Operations this machine does not carry out are skipped.
+      return zcalc::kNoBuiltin;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The calculation engine's machine
+
+zCalcFormulaMachine::zCalcFormulaMachine(zbsStatus* status) : zCalcFormulaMachineBase(status) {
+  if (*status == 0 && s_machine == nullptr) s_machine = this;
+}
+
+zCalcFormulaMachine::~zCalcFormulaMachine() {
+  if (s_machine == this) s_machine = nullptr;
+}
+
+zCalcFormulaMachine* zCalcFormulaMachine::GetInstance() { return s_machine; }
+
+void zCalcFormulaMachine::Start(zCalcFormulaReader* reader, std::uint32_t value, std::uint16_t poll) {
+  SetPosition(reader, nullptr);
+  m_runReader = reader;
+  m_builtins = 0;
+  m_callerValue = value;
+  m_poll = poll;
+}
+
+void zCalcFormulaMachine::Reset(zCalcFormulaReader* reader, zCalcVariableSlot* params) {
+  SetPosition(reader, params);
+  m_runReader = reader;
+  m_builtins = 0;
+}
+
+zbsStatus zCalcFormulaMachine::ExecuteBuiltin(std::uint8_t, const std::uint8_t*) {
+  // Every hundred built-ins the user may stop an interruptible run.
+  if (++m_builtins >= 100) {
+    m_builtins = 0;
+    if (m_poll != 0 && zCalcQueue::StopRequested() != 0) return zcalc::kStopped;
+  }
+  return zcalc::kNoBuiltin;
+}

@@ -1,0 +1,172 @@
+// The formula machine: runs the byte-coded formulas of form definitions on a
+// process-wide value stack, with typed local variables and array variables.
+// Opcodes 96 and above (and 0, 55, 76-80) are built-in operations handed to
+// ExecuteBuiltin.
+//
+// A formula block starts with a header (numbers little-endian):
+//   u16 first instruction position, u16 code length, u16 L locals,
+//   u16 A arrays, byte result flag, u16 P parameters, L type codes,
+//   A x {u16 local number, u16 row count}, P type codes; then the code.
+// Each instruction is an opcode byte and an operand whose length depends on
+// the opcode (OperandLength). Jump operands are absolute block positions.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/status.h"
+#include "formlib/zfdValueCell.h"
+
+namespace zcalc {
+inline constexpr std::uint16_t kStackCells = 300;
+inline constexpr std::uint8_t kEndOpcode = 57;
+inline constexpr zbsStatus kNoBuiltin = 814;
+}  // namespace zcalc
+
+// A formula block's bytes with its header read and an instruction cursor.
+class zCalcFormulaReader {
+ public:
+  virtual ~zCalcFormulaReader() = default;
+
+  // Makes the bytes available and reads the header: 120 when the header or
+  // the code does not fit the block.
+  zbsStatus Open();
+  void Close();
+
+  std::uint16_t GetLocalCount() const { return m_locals; }
+  std::uint16_t GetArrayCount() const { return m_arrays; }
+  std::uint16_t GetParameterCount() const { return m_params; }
+  std::uint8_t GetResultFlag() const { return m_resultFlag; }
+  std::uint8_t GetLocalType(std::uint16_t local) const;
+  // The array's local-variable number and row count; false past the list.
+  bool GetArray(std::uint16_t index, std::uint16_t* local, std::uint16_t* rows) const;
+  std::uint8_t GetParameterType(std::uint16_t param) const;
+
+  std::uint16_t GetPosition() const { return m_position; }
+  void SetPosition(std::uint16_t position) { m_position = position; }
+  // The next opcode and its operand; at or past the code's end opcode 57.
+  // 120 when the operand runs past the end of the code.
+  zbsStatus Fetch(std::uint8_t* opcode, const std::uint8_t** operand, std::uint32_t* operandLength);
+  // The operand length of an opcode; `available` bytes follow the opcode.
+  // Answers false when a counted operand does not fit.
+  static bool OperandLength(std::uint8_t opcode, const std::uint8_t* operand, std::uint32_t available,
+                            std::uint32_t* length);
+
+  // The value a function block delivers.
+  void SetResult(zfdValueCell* value);
+  zfdValueCell* TakeResult();
+
+ protected:
+  // The block's bytes (valid between Open and Close).
+  virtual zbsStatus OpenBytes(const std::uint8_t** data, std::uint32_t* size) = 0;
+  virtual void CloseBytes() = 0;
+
+ private:
+  const std::uint8_t* m_data = nullptr;
+  std::uint32_t m_size = 0;
+  std::uint32_t m_codeEnd = 0;
+  std::uint16_t m_first = 0;
+  std::uint16_t m_locals = 0;
+  std::uint16_t m_arrays = 0;
+  std::uint16_t m_params = 0;
+  std::uint8_t m_resultFlag = 0;
+  std::uint32_t m_headerSize = 0;
+  std::uint16_t m_position = 0;
+  zfdValueCell* m_result = nullptr;
+};
+
+// A reader over bytes held in memory.
+class zCalcFormulaBytes : public zCalcFormulaReader {
+ public:
+  explicit zCalcFormulaBytes(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+  ~zCalcFormulaBytes() override;
+
+ protected:
+  zbsStatus OpenBytes(const std::uint8_t** data, std::uint32_t* size) override;
+  void CloseBytes() override {}
+
+ private:
+  std::vector<std::uint8_t> m_bytes;
+};
+
+// One cell of the value stack.
+struct zCalcVMValue {
+  std::uint16_t own = 0;
+  std::uint16_t kind = 0;  // 0 value, 1 integer, 2 row value, 3 list, 4 form name, 5 path, 6/7 field
+  std::uint32_t payload = 0;
+  zfdValueCell** list = nullptr;
+  std::uint16_t nameIndex = 0;
+  std::uint16_t pathLength = 0;
+  std::uint16_t pathHead = 0;
+  void* path = nullptr;
+  zfdValueCell* value = nullptr;  // kinds 0 and 2: the value cell (null: missing)
+};
+
+// A variable: set flag, row-number flag and a value of the declared type.
+struct zCalcVariableSlot {
+  std::uint16_t set = 0;
+  std::uint16_t rowNumber = 0;
+  zfdValueCell value;
+};
+
+class zCalcFormulaMachineBase {
+ public:
+  // 3 when the stack cells cannot be had.
+  explicit zCalcFormulaMachineBase(zbsStatus* status);
+  virtual ~zCalcFormulaMachineBase();
+  zCalcFormulaMachineBase(const zCalcFormulaMachineBase&) = delete;
+  zCalcFormulaMachineBase& operator=(const zCalcFormulaMachineBase&) = delete;
+
+  virtual void SetPosition(zCalcFormulaReader* reader, zCalcVariableSlot* params);
+  virtual zbsStatus ExecuteBuiltin(std::uint8_t opcode, const std::uint8_t* operand);
+  // Drops the top cell, releasing what an owning cell holds.
+  virtual void PopValue();
+  virtual bool IsFatalStatus(zbsStatus status) const;
+
+  // Runs the current reader's code to its end.
+  zbsStatus RunFormula();
+
+  // The stack: -1 when empty.
+  static int GetTop();
+  static const zCalcVMValue* GetCell(int index);
+  zbsStatus PushValue(zfdValueCell* value, std::uint16_t own, std::uint16_t kind = 0);
+  zbsStatus PushInteger(std::uint16_t value);
+  zCalcFormulaReader* GetReader() const { return m_reader; }
+
+ protected:
+  // Takes the top cell out (the caller releases it); false when empty.
+  bool TakeTop(zCalcVMValue* cell);
+  static void ReleaseCell(zCalcVMValue* cell);
+
+  zCalcFormulaReader* m_reader = nullptr;
+  zCalcVariableSlot* m_params = nullptr;
+
+ private:
+  struct Frame;
+  zbsStatus Execute(Frame& frame, std::uint8_t opcode, const std::uint8_t* operand, std::uint32_t length);
+  void EmptyStack();
+};
+
+class zCalcFormulaMachine : public zCalcFormulaMachineBase {
+ public:
+  explicit zCalcFormulaMachine(zbsStatus* status);
+  ~zCalcFormulaMachine() override;
+
+  // Prepares a top-level run.
+  void Start(zCalcFormulaReader* reader, std::uint32_t value, std::uint16_t poll);
+  void Reset(zCalcFormulaReader* reader, zCalcVariableSlot* params);
+  zbsStatus ExecuteBuiltin(std::uint8_t opcode, const std::uint8_t* operand) override;
+
+  zCalcFormulaReader* GetRunReader() const { return m_runReader; }
+  std::uint16_t GetPollFlag() const { return m_poll; }
+  std::uint16_t GetBuiltinCounter() const { return m_builtins; }
+
+  static zCalcFormulaMachine* GetInstance();
+
+ private:
+  zCalcFormulaReader* m_runReader = nullptr;
+  std::uint32_t m_callerValue = 0;
+  std::uint16_t m_builtins = 0;
+  std::uint16_t m_poll = 0;
+};
