@@ -21,6 +21,7 @@ inline constexpr zbsStatus kNoLinkedSet = 224;     // the linked set is not in t
 inline constexpr zbsStatus kNoMasterSet = 225;     // the master set is not in the library
 inline constexpr zbsStatus kFormNotFound = 501;    // no such form in the form set
 inline constexpr zbsStatus kUnknownItemKind = 803; // a field kind without an item kind name
+inline constexpr zbsStatus kRoutineNotFound = 1101; // a code index does not list the routine's name
 inline constexpr zbsStatus kDataTooOld = 1109;     // the block's data is older than this program reads
 inline constexpr zbsStatus kProgramTooOld = 1110;  // this program is older than the block's data needs
 inline constexpr zbsStatus kCalcVersion = 10004;  // the form's calculation data is of a version this program does not use

@@ -31,13 +31,22 @@ class BlockEncoder {
     for (const Fixup& f : fixups_) {
       const auto it = marks_.find(f.mark);
       if (it == marks_.end()) return Fail(f.line, "no `mark " + f.mark + "` in this block");
-      if (!f.wide && it->second > 0xFFFF)
+      std::size_t base = 0;
+      if (!f.base.empty()) {
+        const auto b = marks_.find(f.base);
+        if (b == marks_.end()) return Fail(f.line, "no `mark " + f.base + "` in this block");
+        if (b->second > it->second)
+          return Fail(f.line, "mark `" + f.mark + "` lies before the mark `" + f.base + "` it counts from");
+        base = b->second;
+      }
+      const std::size_t offset = it->second - base;
+      if (!f.wide && offset > 0xFFFF)
         return Fail(f.line, "mark `" + f.mark + "` lies beyond a 16-bit offset");
       const ByteOrder order = f.big ? ByteOrder::kBig : ByteOrder::kLittle;
       if (f.wide) {
-        w_.Patch32(f.at, static_cast<std::uint32_t>(it->second), order);
+        w_.Patch32(f.at, static_cast<std::uint32_t>(offset), order);
       } else {
-        w_.Patch16(f.at, static_cast<std::uint32_t>(it->second), order);
+        w_.Patch16(f.at, static_cast<std::uint32_t>(offset), order);
       }
     }
     return true;
@@ -50,6 +59,7 @@ class BlockEncoder {
     bool wide;
     int line;
     bool big = false;  // an offset in a big-endian table
+    std::string base;  // the mark the offset counts from; empty: the block start
   };
 
   bool Fail(int line, std::string message) {
@@ -102,7 +112,7 @@ class BlockEncoder {
       case Item::Kind::kOffset16:
       case Item::Kind::kOffset32: {
         const bool wide = item.kind == Item::Kind::kOffset32;
-        fixups_.push_back({out_.size(), item.text, wide, item.line, item.order == Item::Order::kBig});
+        fixups_.push_back({out_.size(), item.text, wide, item.line, item.order == Item::Order::kBig, item.base});
         w_.PutZeros(wide ? 4 : 2);
         return true;
       }

@@ -33,7 +33,8 @@ bool ParseRichText(const RuleTokens& tokens, std::size_t& i, Bytes* out, std::st
 // One record of a routine: the whole line.
 bool ParseRoutineRecord(const RuleTokens& tokens, Bytes* out, std::string* error);
 // Fields of a `raw` record, `params`, `locals` or `sub` line, to the end of
-// the line: byte, word, long, text, key, hex, term, terms, rich.
+// the line: byte, word, long, text, key, hex, term, body (a term without its
+// kind byte), terms, rich.
 bool ParseRuleFields(const RuleTokens& tokens, std::size_t& i, Bytes* out, std::string* error);
 
 // A compiled record block of the records: short form (length, count,

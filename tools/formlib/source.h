@@ -60,6 +60,7 @@ struct Item {
   std::int64_t value = 0;
   std::int64_t value2 = 0;
   std::string text;
+  std::string base;  // offsets: the mark they count from (empty: the block start)
   Bytes bytes;
   int tableKind = 0;
   Order order = Order::kLittle;
