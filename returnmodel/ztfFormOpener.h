@@ -1,0 +1,93 @@
+// ztfFormOpener: turns what a caller knows about a form to open (a
+// definition, a list of related definitions, a parent form, a reference
+// field) into a chain of copy selectors, one per level at which a copy must
+// be chosen, and afterwards into the form itself, creating the missing forms
+// (parents first) on the way.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/status.h"
+#include "returnmodel/ztfCopySelector.h"
+
+class zfdFormDef;
+class ztfForm;
+class ztfFormSet;
+
+namespace ztfOpenerStatus {
+inline constexpr zbsStatus kChainMismatch = 11357;   // chains of a group do not line up
+inline constexpr zbsStatus kNotReferenceable = 11361;  // referenced form not of kind 2
+}  // namespace ztfOpenerStatus
+
+class ztfFormOpener {
+ public:
+  ztfFormOpener() = default;
+  ~ztfFormOpener();
+  ztfFormOpener(const ztfFormOpener&) = delete;
+  ztfFormOpener& operator=(const ztfFormOpener&) = delete;
+
+  // Forgets the targets, selectors, copy number, parent form and form set.
+  void Reset();
+
+  zbsStatus Open(ztfFormSet* formSet, zfdFormDef* definition, ztfForm* parent, std::uint16_t copy);
+  // The chains of a list of related definitions matched level by level,
+  // with a kind-4 selector choosing the definition.
+  zbsStatus OpenDefinitionList(ztfFormSet* formSet, const std::vector<std::string>& names);
+  zbsStatus OpenParentsOf(ztfFormSet* formSet, const std::vector<std::string>& names);
+  zbsStatus OpenReferencedForm(ztfFormSet* formSet, zfdFormDef* definition, ztfForm* referencing,
+                               std::uint16_t field, std::uint16_t row);
+  std::uint16_t IsReferenceSet() const;
+  bool HasReferencingForm() const { return m_referencing != nullptr; }
+  zbsStatus SetReference(ztfForm* form);
+
+  ztfForm* GetForm(zbsStatus* status);
+  static ztfForm* FindOrCreateForm(zbsStatus* status, ztfFormSet* formSet, zfdFormDef* definition,
+                                   ztfForm* parent, std::uint16_t copy);
+
+  zfdFormDef* GetChosenCandidate() const;
+  zfdFormDef* FindMultiCopyAncestor(zfdFormDef* definition) const;
+  std::uint16_t IsAncestorDefinition(zfdFormDef* definition, ztfForm* form) const;
+  zfdFormDef* GetParentDefinition(const zfdFormDef* definition) const;
+  static zfdFormDef* GetParentDefinition(const ztfFormSet* formSet, const zfdFormDef* definition);
+  zfdFormDef* GetTopDefinition(zfdFormDef* definition) const;
+
+  // --- state shared with the selectors
+  ztfCopySelector::List* GetSelectors() const { return m_selectors.get(); }
+  std::uint16_t GetSelectorCount() const {
+    return m_selectors ? static_cast<std::uint16_t>(m_selectors->size()) : 0;
+  }
+  ztfCopySelector* GetSelector(std::uint16_t i) const {
+    return m_selectors && i < m_selectors->size() ? (*m_selectors)[i].get() : nullptr;
+  }
+  std::int16_t GetSelectedCandidate() const { return m_selectedCandidate; }
+  void SetSelectedCandidate(std::int16_t index) { m_selectedCandidate = index; }
+  std::int16_t GetSelectedLevel() const { return m_selectedLevel; }
+  void SetSelectedLevel(std::int16_t index) { m_selectedLevel = index; }
+  const std::vector<zfdFormDef*>& GetTargets() const { return m_targets; }
+  const std::vector<zfdFormDef*>& GetCandidates() const { return m_candidates; }
+  ztfFormSet* GetFormSet() const { return m_formSet; }
+  ztfForm* GetParentForm() const { return m_parent; }
+  std::uint16_t GetCopyNumber() const { return m_copy; }
+
+ private:
+  void BuildChain(zbsStatus* status, zfdFormDef* definition, std::int16_t index);
+  void BuildFromDefinitionList(zbsStatus* status, const std::vector<std::string>& names);
+  void AttachParentForm(zbsStatus* status, ztfForm* parent);
+  ztfCopySelector* NewSelector(zbsStatus* status, std::uint16_t kind, std::int32_t position);
+  zfdFormDef* FindDefinition(const std::string& name) const;
+
+  std::vector<zfdFormDef*> m_targets;
+  std::vector<zfdFormDef*> m_candidates;
+  std::unique_ptr<ztfCopySelector::List> m_selectors;
+  ztfFormSet* m_formSet = nullptr;
+  ztfForm* m_parent = nullptr;
+  std::uint16_t m_copy = 0;
+  ztfForm* m_referencing = nullptr;
+  std::uint16_t m_field = 0;
+  std::uint16_t m_row = 0;
+  std::int16_t m_selectedCandidate = 0;
+  std::int16_t m_selectedLevel = 0;
+};
