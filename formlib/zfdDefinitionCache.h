@@ -129,8 +129,9 @@ class zfdDefinitionCache : public zbsObject {
   // Builds the cache of the folder of `path` from the library's files and
   // form sets and writes it: each library file of that folder gets an entry
   // and its cache index; every set and form keeps its sources in those
-  // files (definitions without any are left out).
-  zfdDefinitionCache(zbsStatus* status, const std::string& path, const zfdFormLibrary& library);
+  // files (definitions without any are left out). With `write` clear the
+  // cache is only built; the caller writes it where it can.
+  zfdDefinitionCache(zbsStatus* status, const std::string& path, const zfdFormLibrary& library, bool write = true);
   zfdDefinitionCache(const zfdDefinitionCache&) = delete;
   zfdDefinitionCache& operator=(const zfdDefinitionCache&) = delete;
 

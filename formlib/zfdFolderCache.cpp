@@ -10,6 +10,8 @@
 #include "formlib/status.h"
 #include "formlib/zfdDefinitionCache.h"
 #include "formlib/zfdFormLibrary.h"
+#include "foundation/userdirs.h"
+#include "foundation/zbsFile.h"
 
 namespace fs = std::filesystem;
 
@@ -97,7 +99,8 @@ zbsStatus AttachSources(const zfdDefinitionCache& cache, const zfdCacheDefEntry&
 
 // --- building a folder's cache -------------------------------------------------------------
 
-zfdDefinitionCache::zfdDefinitionCache(zbsStatus* status, const std::string& path, const zfdFormLibrary& library) {
+zfdDefinitionCache::zfdDefinitionCache(zbsStatus* status, const std::string& path, const zfdFormLibrary& library,
+                                       bool write) {
   if (*status != zbs::kOk) return;
   const std::string folder = FolderOf(path);
   // The folder's files get entries; a file's index is its entry's position.
@@ -153,18 +156,40 @@ zfdDefinitionCache::zfdDefinitionCache(zbsStatus* status, const std::string& pat
     *status = AddSetEntry(std::move(setEntry));
     if (*status != zbs::kOk) return;
   }
-  *status = Write(path);
+  if (write) *status = Write(path);
 }
 
 // --- loading a folder -------------------------------------------------------------------------
+
+std::string zfdFormLibrary::GetUserCachePath(const std::string& folder) const {
+  if (m_userCacheDirectory.empty()) return {};
+  std::error_code error;
+  fs::path absolute = fs::absolute(folder, error);
+  if (error) absolute = folder;
+  const std::string key = absolute.lexically_normal().string();
+  // FNV-1a, 64 bits: a stable name for the folder within the user's cache.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : key) {
+    hash ^= static_cast<std::uint8_t>(c);
+    hash *= 1099511628211ull;
+  }
+  static const char kHex[] = "0123456789abcdef";
+  std::string name = std::string(kDefinitionCacheName) + "-";
+  for (int shift = 60; shift >= 0; shift -= 4) name += kHex[(hash >> shift) & 0xF];
+  return JoinPath(m_userCacheDirectory, name);
+}
 
 zbsStatus zfdFormLibrary::LoadFolder(const std::string& folder) {
   std::error_code error;
   if (!fs::is_directory(folder, error)) return zbs::kFileNotFound;
   bool check = m_buildFlag != 0;
   const std::string cachePath = JoinPath(folder, kDefinitionCacheName);
+  // A copy in the user cache directory exists only while the folder's own
+  // cache cannot be written; it is then the newer of the two.
+  const std::string userCachePath = GetUserCachePath(folder);
+  const bool useUserCopy = !userCachePath.empty() && fs::is_regular_file(userCachePath, error);
   zbsStatus status = zbs::kOk;
-  auto cache = std::make_unique<zfdDefinitionCache>(&status, cachePath);
+  auto cache = std::make_unique<zfdDefinitionCache>(&status, useUserCopy ? userCachePath : cachePath);
   if (status == zbs::kReadFailed || status == zbs::kCorrupt) {
     // A damaged cache: the folder is rebuilt from its files.
     status = zbs::kOk;
@@ -242,7 +267,16 @@ zbsStatus zfdFormLibrary::LoadFolder(const std::string& folder) {
   }
   if (readCacheable || rewrite) {
     zbsStatus built = zbs::kOk;
-    cache = std::make_unique<zfdDefinitionCache>(&built, cachePath, *this);
+    cache = std::make_unique<zfdDefinitionCache>(&built, cachePath, *this, false);
+    if (built != zbs::kOk) return built;
+    built = cache->Write(cachePath);
+    if (built == zbs::kOk && useUserCopy) {
+      RemoveFile(userCachePath.c_str());  // the folder's own cache is current again
+    } else if (built != zbs::kOk && !userCachePath.empty()) {
+      // The folder cannot take its cache: keep it in the user's directory.
+      built = zbsCreatePrivateDirectory(m_userCacheDirectory);
+      if (built == zbs::kOk) built = cache->Write(userCachePath);
+    }
     if (built != zbs::kOk) return built;
   }
   AddToFormFileSum(cache->GetStamp());

@@ -78,6 +78,16 @@ class zfdFormLibrary : public zbsObject {
   // pair; answers the first failure and goes on with the others.
   zbsStatus PrepareLinkedFormFiles();
 
+  // A directory for the definition caches of folders where a cache cannot be
+  // written (a read-only library folder); empty (the default) keeps every
+  // cache in its folder. Set before Load.
+  void SetUserCacheDirectory(const std::string& directory) { m_userCacheDirectory = directory; }
+  const std::string& GetUserCacheDirectory() const { return m_userCacheDirectory; }
+  // The file in the user cache directory that stands for a folder's cache:
+  // "ctfcache-" and a hash of the folder's absolute path; empty without a
+  // user cache directory.
+  std::string GetUserCachePath(const std::string& folder) const;
+
   // Reads one library file: its groups become definitions.
   zbsStatus LoadLibraryFile(const std::string& path, std::time_t modified);
 
@@ -104,4 +114,5 @@ class zfdFormLibrary : public zbsObject {
   std::string m_programPath;
   zfdFormDefSet* m_allSet = nullptr;
   std::uint32_t m_filesRead = 0;
+  std::string m_userCacheDirectory;
 };

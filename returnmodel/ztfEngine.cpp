@@ -56,6 +56,7 @@ ztfEngine::ztfEngine(zbsStatus* status, const ztfEngineConfig& config) {
                                                     config.programPath, config.buildFlag));
   if (!m_library) *status = zbs::kNoMemory;
   if (*status != 0) return;
+  m_library->SetUserCacheDirectory(config.userCacheDirectory);
   if ((*status = m_library->Load()) != 0) return;
   if (LibraryHasSharedForms(m_library.get())) {
     if (!m_sharedPath || !EnsureFile(*m_sharedPath)) {

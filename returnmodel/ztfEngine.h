@@ -41,6 +41,9 @@ struct ztfEngineConfig {
   std::uint16_t buildFlag = 0;
   // The shared-data file; empty when none is configured.
   std::string sharedDataPath;
+  // Where definition caches go for library folders that cannot take them;
+  // empty keeps every cache in its folder.
+  std::string userCacheDirectory;
 };
 
 class ztfEngine : public ztfEngineBase, public ztfEngineNode {

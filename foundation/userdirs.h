@@ -1,0 +1,31 @@
+// Where the program is and where per-user files go.
+//
+// The per-user directories follow the XDG base-directory convention: a
+// variable is used only when it holds an absolute path, else the directory
+// under $HOME; each answer is empty when neither can be had.
+#pragma once
+
+#include <string>
+
+#include "foundation/status.h"
+
+class zbsPath;
+
+// The executable's full path set into the path; 117 when it cannot be read.
+zbsStatus GetModulePath(zbsPath* path);
+
+// $XDG_CONFIG_HOME/calvarin, else ~/.config/calvarin: the program INI and
+// prior-year INI files.
+std::string zbsUserConfigDirectory();
+// $XDG_CACHE_HOME/calvarin, else ~/.cache/calvarin: caches that cannot be
+// written beside the program or in a library folder.
+std::string zbsUserCacheDirectory();
+// $XDG_DATA_HOME/calvarin, else ~/.local/share/calvarin: files that hold
+// taxpayer data outside a return.
+std::string zbsUserDataDirectory();
+
+// True when the directory exists and this process may create files in it.
+bool zbsIsDirectoryWritable(const std::string& directory);
+// Creates the directory and any missing parents; the levels it creates are
+// private to the owner (mode 0700). 0 when it exists afterwards, else 4.
+zbsStatus zbsCreatePrivateDirectory(const std::string& directory);
