@@ -1,0 +1,326 @@
+#include "calc/zbsEnvironment.h"
+
+#include <filesystem>
+#include <new>
+#include <vector>
+
+#include "calc/zCalcFormDataCache.h"
+#include "calc/zCalcQueue.h"
+#include "formlib/zfdFormLibrary.h"
+#include "formlib/zfdLinkFileBuilder.h"
+#include "foundation/userdirs.h"
+#include "foundation/zbsDirectory.h"
+#include "foundation/zbsFileStream.h"
+#include "foundation/zbsString.h"
+#include "returnmodel/ztfEngine.h"
+#include "returnmodel/ztfErrorCounter.h"
+#include "returnmodel/ztfFormSet.h"
+
+namespace {
+
+zbsEnvironment* s_environment = nullptr;
+
+// Deletes a list of paths made here.
+void DeletePathList(zbsPtrArray* list) {
+  if (list == nullptr) return;
+  list->DeleteAll();
+  delete list;
+}
+
+// A path given for a directory is taken wholly as one.
+zbsStatus AsDirectory(zbsPath* path) {
+  bool exists = false;
+  bool isDirectory = false;
+  if (path->HasName() && path->CheckExists(&exists, &isDirectory) == 0 && isDirectory) return path->MakeDirectory();
+  return zbs::kOk;
+}
+
+}  // namespace
+
+zbsEnvironment::zbsEnvironment() : m_userCacheDirectory(zbsUserCacheDirectory()) {
+  GetModulePath(&m_executable);
+  s_environment = this;
+}
+
+zbsEnvironment::~zbsEnvironment() {
+  m_queue.reset();
+  m_engine.reset();
+  m_dataCache.reset();
+  m_entryTable.reset();
+  if (s_environment == this) s_environment = nullptr;
+}
+
+zbsEnvironment* zbsEnvironment::GetEnvironment() { return s_environment; }
+
+void zbsEnvironment::SetProductConfig(ztpProductConfig* config) {
+  if (config != m_config.get()) m_config.reset(config);
+}
+
+void zbsEnvironment::SetEntryTable(ztfErrorCounter* table) {
+  if (table != m_entryTable.get()) {
+    if (m_engine) m_engine->SetErrorCounter(nullptr);
+    m_entryTable.reset(table);
+  }
+  if (m_engine) m_engine->SetErrorCounter(m_entryTable.get());
+}
+
+zbsStatus zbsEnvironment::ExecutableDirectory(zbsPath* path) const {
+  zbsStatus status = path->CopyFrom(m_executable);
+  if (status == 0) status = path->SetParts(m_executable.GetDrive(), m_executable.GetDirectory(), nullptr, nullptr);
+  return status;
+}
+
+zbsStatus zbsEnvironment::GetProgramDirectory(zbsPath* path) const {
+  zbsStatus status = 0;
+  if (m_hasProgramPath) {
+    status = path->CopyFrom(m_programPath);
+  } else if (!m_config || m_config->GetProgramDirectory(path) == 0) {
+    status = path->CopyFrom(m_executable);
+  }
+  if (status != 0) return status;
+  const std::string drive = path->GetDrive();
+  const std::string directory = path->GetDirectory();
+  return path->SetParts(drive.c_str(), directory.c_str(), nullptr, nullptr);
+}
+
+zbsStatus zbsEnvironment::ReadScanDirs(bool* created, zbsPtrArray** list, const zbsPtrArray* defaultList) const {
+  *created = false;
+  *list = nullptr;
+  zbsStatus status = 0;
+  zbsPath file(&status, m_executable.GetDrive(), m_executable.GetDirectory(), kScanDirsName, kScanDirsExtension);
+  if (status != 0) return status;
+  zbsStatus opened = 0;
+  zbsInFileStream in(&opened, file, zbsStream::kText | zbsStream::kInput);
+
+  if (opened != 0) {
+    if (m_config && !m_config->GetFolders().IsEmpty()) {
+      *list = &m_config->GetFolders();
+      return zbs::kOk;
+    }
+    if (defaultList != nullptr) {
+      *list = const_cast<zbsPtrArray*>(defaultList);
+      return zbs::kOk;
+    }
+    auto* made = new (std::nothrow) zbsPtrArray(true, 1, 1);
+    auto* here = new (std::nothrow) zbsPath();
+    if (made == nullptr || here == nullptr) {
+      delete made;
+      delete here;
+      return zbs::kNoMemory;
+    }
+    status = ExecutableDirectory(here);
+    if (status == 0) status = made->Add(here);
+    if (status != 0) {
+      delete here;
+      DeletePathList(made);
+      return status;
+    }
+    *created = true;
+    *list = made;
+    return zbs::kOk;
+  }
+
+  auto* made = new (std::nothrow) zbsPtrArray(true, 2, 2);
+  if (made == nullptr) return zbs::kNoMemory;
+  *created = true;
+  *list = made;
+  zbsStatus result = 0;
+  char line[kScanDirsLineChars + 1];
+  for (;;) {
+    // An empty line, or the end, ends the list.
+    if (in.ReadLine(line, sizeof line) == 0) break;
+    zbsStatus lineStatus = 0;
+    zbsDirectory directory(&lineStatus, line);
+    if (lineStatus != 0) {
+      result = lineStatus;  // not a directory text: the list ends here
+      break;
+    }
+    if (!directory.Exists()) result = zbs::kFolderMissing;
+    auto* path = new (std::nothrow) zbsPath(&lineStatus, line);
+    if (path == nullptr) return zbs::kNoMemory;
+    if (lineStatus == 0) lineStatus = path->MakeDirectory();
+    if (lineStatus == 0) lineStatus = made->Add(path);
+    if (lineStatus != 0) {
+      delete path;
+      return lineStatus;
+    }
+    if (in.GetStatus() != 0) break;
+  }
+  return result;
+}
+
+zbsStatus zbsEnvironment::LoadString(std::uint16_t id, std::string* text) const {
+  std::unique_ptr<zbsString> loaded(m_productModule.LoadString(id));
+  if (!loaded || loaded->GetLength() == 0) return zbs::kProductStringMissing;
+  *text = loaded->GetText();
+  return zbs::kOk;
+}
+
+zbsStatus zbsEnvironment::CalcCachePath(const std::string& relative, std::string* path) const {
+  zbsPath base;
+  zbsStatus status = 0;
+  if (!m_config || m_config->GetProgramDirectory(&base) == 0) status = ExecutableDirectory(&base);
+  if (status == 0) status = base.Resolve(relative.c_str());
+  if (status != 0) return status;
+  *path = base.GetText();
+  const std::string directory = std::filesystem::path(*path).parent_path().string();
+  if (!zbsIsDirectoryWritable(directory) && !m_userCacheDirectory.empty()) {
+    // The program's directory is read-only: the file goes to the user's cache.
+    status = zbsCreatePrivateDirectory(m_userCacheDirectory);
+    if (status != 0) return status;
+    *path = (std::filesystem::path(m_userCacheDirectory) / std::filesystem::path(*path).filename()).string();
+  }
+  return zbs::kOk;
+}
+
+zbsStatus zbsEnvironment::Open(const zbsPtrArray* defaultFolders, std::uint16_t buildFlag, const zbsPath* programPath,
+                               zbsEnvironmentListener* listener) {
+  zbsStatus status = 0;
+  if (programPath != nullptr) {
+    status = m_programPath.CopyFrom(*programPath);
+    if (status == 0) status = AsDirectory(&m_programPath);
+    m_hasProgramPath = status == 0;
+  }
+  zbsStatus warning = 0;
+  if (status == 0) status = OpenSteps(defaultFolders, buildFlag, listener, &warning);
+  if (status != 0) {
+    if (m_config) m_config->SetInitialised(false);
+    Close();
+    return status;
+  }
+  return warning;
+}
+
+zbsStatus zbsEnvironment::OpenSteps(const zbsPtrArray* defaultFolders, std::uint16_t buildFlag,
+                                    zbsEnvironmentListener* listener, zbsStatus* warning) {
+  if (!m_config) return zbs::kBadArgument;
+
+  // The product resource module: in the program path, else beside the
+  // executable.
+  zbsPath moduleDirectory;
+  zbsStatus status = m_hasProgramPath ? moduleDirectory.CopyFrom(m_programPath) : ExecutableDirectory(&moduleDirectory);
+  if (status == 0) status = m_productModule.Open(&moduleDirectory);
+  if (status != 0) return status;
+
+  // The configuration's check: warnings go on and are answered at the end.
+  status = m_config->Check();
+  if (status == ztp::kProgramIniMissing || status == ztp::kConfigWarning) {
+    *warning = status;
+    status = 0;
+  }
+  if (status != 0) return status;
+
+  std::string pattern;
+  status = LoadString(kFilePatternString, &pattern);
+  if (status != 0) return status;
+
+  bool created = false;
+  zbsPtrArray* folders = nullptr;
+  status = ReadScanDirs(&created, &folders, defaultFolders);
+  // The engine keeps its own copy of the folder list.
+  std::unique_ptr<zbsPtrArray, void (*)(zbsPtrArray*)> ownedFolders(created ? folders : nullptr, DeletePathList);
+  if (status != 0) return status;
+
+  ztfEngineConfig engineConfig;
+  engineConfig.filePattern = pattern;
+  for (std::uint16_t i = 0; i < folders->GetCount(); ++i) {
+    const auto* folder = static_cast<const zbsPath*>(static_cast<const zbsObject*>(folders->GetAt(i)));
+    if (folder != nullptr) engineConfig.folders.push_back(folder->GetText());
+  }
+  engineConfig.buildFlag = buildFlag;
+  engineConfig.userCacheDirectory = m_userCacheDirectory;
+
+  // The shared-data file: the configuration's, else the product's default
+  // beside the executable.
+  if (!m_config->GetSharedDataPath().IsEmpty()) {
+    engineConfig.sharedDataPath = m_config->GetSharedDataPath().GetText();
+  } else {
+    std::string relative;
+    status = LoadString(kSharedDataString, &relative);
+    zbsPath shared;
+    if (status == 0) status = ExecutableDirectory(&shared);
+    if (status == 0) status = shared.Resolve(relative.c_str());
+    if (status != 0) return status;
+    engineConfig.sharedDataPath = shared.GetText();
+  }
+
+  zbsPath programDirectory;
+  status = GetProgramDirectory(&programDirectory);
+  if (status != 0) return status;
+  engineConfig.programPath = programDirectory.GetText();
+
+  m_engine.reset(new (std::nothrow) ztfEngine(&status, engineConfig));
+  if (!m_engine && status == 0) status = zbs::kNoMemory;
+  if (status != 0) return status;
+  m_engine->SetErrorCounter(m_entryTable.get());
+  zfdFormLibrary* library = m_engine->GetFormLibrary();
+
+  std::string relative;
+  std::string cachePath;
+  status = LoadString(kCalcCacheString, &relative);
+  if (status == 0) status = CalcCachePath(relative, &cachePath);
+  if (status != 0) return status;
+  m_dataCache.reset(new (std::nothrow) zCalcFormDataCache(&status, cachePath, library));
+  if (!m_dataCache && status == 0) status = zbs::kNoMemory;
+  if (status != 0) return status;
+  m_queue.reset(new (std::nothrow) zCalcQueue(&status, m_engine.get()));
+  if (!m_queue && status == 0) status = zbs::kNoMemory;
+  if (status != 0) return status;
+
+  // The library made ready for calculation; the first failure ends it.
+  status = m_dataCache->LoadFormSet(library, library->GetFormFileSum());
+  if (status == 0 && m_indexRefresher) status = m_indexRefresher(programDirectory, library);
+  WriteFormSetIndexFile(&status, library);
+  if (status == 0) {
+    zfdInstallLinkFileBuilder();
+    status = library->PrepareLinkedFormFiles();
+  }
+  if (status == 0 && listener != nullptr) listener->OnLibraryReady(status, *folders, library);
+  return status;
+}
+
+zbsStatus zbsEnvironment::Close() {
+  m_queue.reset();
+  m_engine.reset();
+  m_dataCache.reset();
+  zbsStatus closed = 0;
+  bool configClosed = false;
+  if (m_config && m_config->IsInitialised()) {
+    closed = m_config->Close();
+    m_config.reset();
+    configClosed = true;
+  }
+  m_callbacks = zbsEngineCallbacks();
+  if (configClosed && closed == 0) m_entryTable.reset();
+  zbsStatus released = 0;
+  ReleaseBlockIndexReader(&released);
+  return closed;
+}
+
+zbsStatus zbsEnvironment::EnsureErrorList(ztfFormSetBase* formSet) {
+  if (formSet == nullptr) return zbs::kNullItem;
+  return m_errorListMaker ? m_errorListMaker(formSet) : zbs::kOk;
+}
+
+zbsStatus zbsEnvironment::FormSetOpened(ztfFormSetBase* formSet) {
+  if (formSet == nullptr) return zbs::kNullItem;
+  zbsStatus status = 0;
+  if (m_dataCache && formSet->GetFormDefinition() != nullptr) status = m_dataCache->Acquire(formSet->GetFormDefinition());
+  if (status == 0) status = EnsureErrorList(formSet);
+  if (m_entryTable) m_entryTable->SetCurrentFormSet(formSet);
+  return status;
+}
+
+void zbsEnvironment::FormSetClosed(ztfFormSetBase* formSet) {
+  if (m_dataCache && formSet != nullptr && formSet->GetFormDefinition() != nullptr) {
+    m_dataCache->Release(formSet->GetFormDefinition());
+  }
+  if (m_entryTable) m_entryTable->SetCurrentFormSet(nullptr);
+}
+
+ztfFormBase* zbsEnvironment::Calculate(zbsStatus* status, std::uint16_t runAll, std::uint16_t noInterrupt) {
+  if (*status != 0 || !m_queue) return nullptr;
+  ztfFormBase* form = nullptr;
+  *status = m_queue->Calculate(&form, runAll, noInterrupt);
+  return form;
+}
