@@ -1,0 +1,216 @@
+#include "returnmodel/ztfDataObject.h"
+
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "formlib/zfdFormDef.h"
+#include "formlib/zfdKeyedOffsetReader.h"
+#include "foundation/zbsStream.h"
+
+namespace {
+
+// The class ids of the objects of kinds 1-7.
+constexpr std::uint16_t kKindClassIds[] = {1282, 1281, 1279, 1278, 1283, 1285, 1284};
+
+}  // namespace
+
+// --- ztfDataObject ----------------------------------------------------------------------------
+
+ztfDataObject::ztfDataObject(const char* name) { m_name.SetText(name); }
+
+std::uint16_t ztfDataObject::ClassIdOfKind(std::uint16_t kind) {
+  return kind >= 1 && kind <= 7 ? kKindClassIds[kind - 1] : 0;
+}
+
+ztfDataObject* ztfDataObject::Create(std::uint16_t classId) {
+  if (classId == ztfDataNameObject::kClassId) return new (std::nothrow) ztfDataNameObject();
+  if (classId == ztfDataValueObject::kClassId) return new (std::nothrow) ztfDataValueObject();
+  if (ztfDataKindObject::IsKindClass(classId)) return new (std::nothrow) ztfDataKindObject(classId);
+  return nullptr;
+}
+
+zbsStatus ztfDataObject::ReadText(zbsStream* stream, zbsString* text) {
+  std::uint16_t length = 0;
+  stream->GetUShort(&length);
+  if (!stream->LastGetDelivered()) return stream->GetStatus() != 0 ? stream->GetStatus() : zbs::kReadFailed;
+  std::vector<char> bytes(length);
+  if (length > 0) {
+    // The length was read: a text cut short is a short read, whatever the
+    // stream says about its end.
+    if (stream->GetStatus() != 0) return stream->GetStatus() == zbs::kEndOfFile ? zbs::kReadFailed : stream->GetStatus();
+    zbsBlock block;
+    block.length = length;
+    block.data = bytes.data();
+    stream->GetBlock(&block);
+    if (block.length != length) {
+      const zbsStatus status = stream->GetStatus();
+      return status != 0 && status != zbs::kEndOfFile ? status : zbs::kReadFailed;
+    }
+  }
+  return text->SetText(bytes.data(), length);
+}
+
+zbsStatus ztfDataObject::WriteText(zbsStream* stream, const zbsString& text) {
+  if (text.GetLength() > 0xFFFF) return zbs::kWriteFailed;
+  stream->PutUShort(static_cast<std::uint16_t>(text.GetLength()));
+  if (text.GetLength() > 0) stream->PutBlock(text.GetText(), text.GetLength());
+  return stream->GetStatus();
+}
+
+zbsStatus ztfDataObject::ReadBinary(zbsStream* stream) { return ReadText(stream, &m_name); }
+
+zbsStatus ztfDataObject::WriteBinary(zbsStream* stream) const { return WriteText(stream, m_name); }
+
+// --- objects with a value -----------------------------------------------------------------------
+
+ztfDataTextObject::ztfDataTextObject(const char* name, const char* value) : ztfDataObject(name) {
+  m_value.SetText(value);
+}
+
+zbsStatus ztfDataTextObject::ReadBinary(zbsStream* stream) {
+  zbsStatus status = ztfDataObject::ReadBinary(stream);
+  if (status == 0) status = ReadText(stream, &m_value);
+  return status;
+}
+
+zbsStatus ztfDataTextObject::WriteBinary(zbsStream* stream) const {
+  zbsStatus status = ztfDataObject::WriteBinary(stream);
+  if (status == 0) status = WriteText(stream, m_value);
+  return status;
+}
+
+void ztfDataValueObject::Perform(zbsStatus* status, const ztfDataAction& action) {
+  Perform(status, action.list, action.lineCounter);
+}
+
+void ztfDataValueObject::Perform(zbsStatus* status, ztfObjectList* list, std::uint16_t* lineCounter) {
+  if (*status != 0) return;
+  ztfDataObjectSource* owner = GetOwner();
+  if (owner == nullptr) {
+    *status = ztf::kNoDataObjectOwner;
+    return;
+  }
+  owner->AppendTextByName(status, GetValue().GetText(), list, lineCounter);
+}
+
+ztfDataKindObject::ztfDataKindObject(std::uint16_t classId, const char* name, const char* value)
+    : ztfDataTextObject(name, value), m_classId(IsKindClass(classId) ? classId : 0) {}
+
+bool ztfDataKindObject::IsKindClass(std::uint16_t classId) {
+  for (std::uint16_t kind = 3; kind <= 7; ++kind) {
+    if (ClassIdOfKind(kind) == classId) return true;
+  }
+  return false;
+}
+
+void ztfDataKindObject::Perform(zbsStatus* status, const ztfDataAction&) {
+  if (*status != 0) return;
+  if (GetOwner() == nullptr) *status = ztf::kNoDataObjectOwner;
+}
+
+// --- ztfDataObjectList --------------------------------------------------------------------------
+
+ztfDataObjectList::ztfDataObjectList() : m_objects(true, 5, 5) {}
+
+ztfDataObjectList::~ztfDataObjectList() { m_objects.DeleteAll(); }
+
+void ztfDataObjectList::Clear() {
+  m_owner = nullptr;
+  m_objects.DeleteAll();
+}
+
+void ztfDataObjectList::SetOwner(ztfDataObjectSource* owner) {
+  m_owner = owner;
+  for (std::uint16_t i = 0; i < GetCount(); ++i) {
+    if (ztfDataObject* object = GetAt(i)) object->SetOwner(owner);
+  }
+}
+
+zbsStatus ztfDataObjectList::Add(ztfDataObject* object) {
+  if (object == nullptr) return zbs::kNullItem;
+  return m_objects.Add(static_cast<zbsObject*>(object));
+}
+
+zbsStatus ztfDataObjectList::ReadBinary(zbsStream* stream) {
+  Clear();
+  std::uint16_t count = 0;
+  stream->GetUShort(&count);
+  if (!stream->LastGetDelivered()) return stream->GetStatus() != 0 ? stream->GetStatus() : zbs::kReadFailed;
+  zbsStatus status = m_objects.SetCapacity(count);
+  for (std::uint16_t i = 0; i < count && status == 0; ++i) {
+    if (stream->GetStatus() != 0) {
+      // The input ended (or failed) before every object was read.
+      status = stream->GetStatus() == zbs::kEndOfFile ? zbs::kReadFailed : stream->GetStatus();
+      break;
+    }
+    std::uint16_t classId = 0;
+    stream->GetUShort(&classId);
+    if (!stream->LastGetDelivered()) {
+      status = stream->GetStatus() != 0 && stream->GetStatus() != zbs::kEndOfFile ? stream->GetStatus()
+                                                                                  : zbs::kReadFailed;
+      break;
+    }
+    std::unique_ptr<ztfDataObject> object(ztfDataObject::Create(classId));
+    if (!object) {
+      status = zbs::kNoMemory;
+      break;
+    }
+    status = object->ReadBinary(stream);
+    if (status == 0) status = Add(object.get());
+    if (status == 0) object.release();
+  }
+  return status;
+}
+
+zbsStatus ztfDataObjectList::WriteBinary(zbsStream* stream) const {
+  stream->PutUShort(GetCount());
+  zbsStatus status = stream->GetStatus();
+  for (std::uint16_t i = 0; i < GetCount() && status == 0; ++i) {
+    const ztfDataObject* object = GetAt(i);
+    if (object == nullptr) return zbs::kNullItem;
+    stream->PutUShort(object->GetTypeId());
+    status = object->WriteBinary(stream);
+  }
+  return status;
+}
+
+zbsStatus ztfDataObjectList::BuildFromDefinition(ztfDataObjectList* list, zfdFormDefSet* definition) {
+  if (list == nullptr || definition == nullptr) return zbs::kNullItem;
+  zfdTwoDataBlock8000 block(definition);
+  zbsStatus status = block.Open();
+  if (status != 0) return status;
+  zfdTwoDataItem record;
+  for (std::uint16_t i = 0; i < block.GetRecordCount() && status == 0; ++i) {
+    block.BindRecord(i, record);
+    const std::uint16_t kind = record.GetWord();
+    const std::uint16_t classId = ztfDataObject::ClassIdOfKind(kind);
+    if (classId == 0) {
+      status = zbs::kNoMemory;
+      break;
+    }
+    zbsString name;
+    zbsString value;
+    if (kind != 1) {
+      status = record.GetFirstText(name);
+      if (status == 0) status = record.GetSecondText(value);
+      if (status != 0) break;
+    }
+    ztfDataObject* object = nullptr;
+    if (kind == 1) {
+      object = new (std::nothrow) ztfDataNameObject("");
+    } else if (kind == 2) {
+      object = new (std::nothrow) ztfDataValueObject(name.GetText(), value.GetText());
+    } else {
+      object = new (std::nothrow) ztfDataKindObject(classId, name.GetText(), value.GetText());
+    }
+    if (object == nullptr) {
+      status = zbs::kNoMemory;
+      break;
+    }
+    status = list->Add(object);
+    if (status != 0) delete object;
+  }
+  block.Close();
+  return status;
+}

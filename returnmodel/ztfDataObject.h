@@ -1,0 +1,179 @@
+// Data objects: the typed records of a form-set definition's block 8000 (a
+// kind 1-7, a name and a value) made into small objects, kept in a list that
+// the form-set index file stores, and acting through the data-object store
+// that owns them.
+//
+// Binary form of an object (16-bit numbers big-endian): the name as a 16-bit
+// length and its characters, no terminator; objects with a value text follow
+// with the value in the same form. A list is its 16-bit count, then per
+// object its 16-bit class id and its binary form.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/status.h"
+#include "foundation/zbsPtrArray.h"
+#include "foundation/zbsString.h"
+#include "formlib/zfdBaseObject.h"
+
+class zbsStream;
+class zfdFormDefSet;
+class zinDisplayText;
+class ztfDataObjectList;
+class ztfEntryIndex;
+class ztfObjectList;
+
+namespace ztf {
+inline constexpr zbsStatus kNoDataObjectOwner = 1;  // an action of an object without a store
+}  // namespace ztf
+
+// What a data-object store offers its objects and the program: the store
+// fills these in.
+class ztfDataObjectSource : public zbsObject {
+ public:
+  // Reads the data objects of the bound form set into the list.
+  virtual void LoadDataObjects(zbsStatus* status, ztfDataObjectList* list) = 0;
+  virtual void LoadEntryIndex(zbsStatus* status, ztfEntryIndex* index) = 0;
+  // Appends the text registered under the name to the object list, raising
+  // the line counter by the line breaks the list held before.
+  virtual void AppendTextByName(zbsStatus* status, const char* name, ztfObjectList* list,
+                                std::uint16_t* lineCounter) = 0;
+  virtual zinDisplayText* FindDisplayTextByName(zbsStatus* status, const char* name) = 0;
+  virtual zinDisplayText* FindDisplayTextByKey(zbsStatus* status, const char* formName, const char* fieldKey) = 0;
+};
+
+// The arguments of an object's action; each class reads the ones it needs.
+struct ztfDataAction {
+  ztfObjectList* list = nullptr;
+  std::uint16_t* lineCounter = nullptr;
+};
+
+class ztfDataObject : public zfdBaseObject {
+ public:
+  static constexpr std::uint16_t kClassId = 1275;
+  // Longest text the index file's reader expects, in characters; longer
+  // texts are still read whole.
+  static constexpr std::uint16_t kMaxTextChars = 1023;
+
+  ztfDataObject() = default;
+  explicit ztfDataObject(const char* name);
+  ztfDataObject(const ztfDataObject&) = delete;
+  ztfDataObject& operator=(const ztfDataObject&) = delete;
+
+  std::uint16_t GetTypeId() const override { return kClassId; }
+  // 1 for every data object.
+  virtual std::uint16_t IsDataObject() const { return 1; }
+  // The object's action; nothing when *status is set.
+  virtual void Perform(zbsStatus* status, const ztfDataAction& action) = 0;
+  virtual void SetOwner(ztfDataObjectSource* owner) { m_owner = owner; }
+  virtual ztfDataObjectSource* GetOwner() const { return m_owner; }
+  // The object's fields; the stream's status after the read, 0 when every
+  // field arrived (also when the input ended right after them), 119 for a
+  // field cut short.
+  virtual zbsStatus ReadBinary(zbsStream* stream);
+  // The stream's status after the write.
+  virtual zbsStatus WriteBinary(zbsStream* stream) const;
+
+  const zbsString& GetName() const { return m_name; }
+  zbsStatus SetName(const char* name) { return m_name.SetText(name); }
+
+  // An empty object of a class id of this family; null for any other id or
+  // without memory.
+  static ztfDataObject* Create(std::uint16_t classId);
+  // The class id of the objects made from block-8000 records of a kind;
+  // 0 outside 1-7.
+  static std::uint16_t ClassIdOfKind(std::uint16_t kind);
+
+ protected:
+  static zbsStatus ReadText(zbsStream* stream, zbsString* text);
+  static zbsStatus WriteText(zbsStream* stream, const zbsString& text);
+
+ private:
+  ztfDataObjectSource* m_owner = nullptr;  // not owned
+  zbsString m_name;
+};
+
+// Kind 1 (class 1282): a name alone; its action does nothing.
+class ztfDataNameObject : public ztfDataObject {
+ public:
+  static constexpr std::uint16_t kClassId = 1282;
+  using ztfDataObject::ztfDataObject;
+  std::uint16_t GetTypeId() const override { return kClassId; }
+  void Perform(zbsStatus*, const ztfDataAction&) override {}
+};
+
+// Objects with a value text after the name.
+class ztfDataTextObject : public ztfDataObject {
+ public:
+  ztfDataTextObject() = default;
+  ztfDataTextObject(const char* name, const char* value);
+  zbsStatus ReadBinary(zbsStream* stream) override;
+  zbsStatus WriteBinary(zbsStream* stream) const override;
+  const zbsString& GetValue() const { return m_value; }
+  zbsStatus SetValue(const char* value) { return m_value.SetText(value); }
+
+ private:
+  zbsString m_value;
+};
+
+// Kind 2 (class 1281): appends the text its store registers under the value.
+class ztfDataValueObject : public ztfDataTextObject {
+ public:
+  static constexpr std::uint16_t kClassId = 1281;
+  using ztfDataTextObject::ztfDataTextObject;
+  std::uint16_t GetTypeId() const override { return kClassId; }
+  void Perform(zbsStatus* status, const ztfDataAction& action) override;
+  // Without an owner 1; otherwise the store appends the text registered
+  // under the value to the list.
+  void Perform(zbsStatus* status, ztfObjectList* list, std::uint16_t* lineCounter);
+};
+
+// Kinds 3-7 (classes 1279, 1278, 1283, 1285, 1284): a name and a value text
+// whose meaning the store gives; without an owner their action is 1.
+class ztfDataKindObject : public ztfDataTextObject {
+ public:
+  // 0 for a class id that is not one of these.
+  explicit ztfDataKindObject(std::uint16_t classId) : m_classId(IsKindClass(classId) ? classId : 0) {}
+  ztfDataKindObject(std::uint16_t classId, const char* name, const char* value);
+  std::uint16_t GetTypeId() const override { return m_classId; }
+  void Perform(zbsStatus* status, const ztfDataAction& action) override;
+  static bool IsKindClass(std::uint16_t classId);
+
+ private:
+  std::uint16_t m_classId;
+};
+
+class ztfDataObjectList : public zfdBaseObject {
+ public:
+  ztfDataObjectList();
+  ~ztfDataObjectList() override;
+  ztfDataObjectList(const ztfDataObjectList&) = delete;
+  ztfDataObjectList& operator=(const ztfDataObjectList&) = delete;
+
+  // Forgets the owner and deletes every object.
+  void Clear();
+  // Records the store and gives it to every object.
+  void SetOwner(ztfDataObjectSource* owner);
+  ztfDataObjectSource* GetOwner() const { return m_owner; }
+
+  std::uint16_t GetCount() const { return m_objects.GetCount(); }
+  ztfDataObject* GetAt(std::uint16_t index) const {
+    return static_cast<ztfDataObject*>(static_cast<zbsObject*>(m_objects.GetAt(index)));
+  }
+  // Appends an object the list then owns; 118 for null.
+  zbsStatus Add(ztfDataObject* object);
+
+  // Clears the list and reads it; objects read before a failure stay. 3 for
+  // a class id of no data object.
+  zbsStatus ReadBinary(zbsStream* stream);
+  zbsStatus WriteBinary(zbsStream* stream) const;
+
+  // Appends an object per record of the definition's block 8000; the block's
+  // open status when it cannot be opened, 3 for a record of a kind outside
+  // 1-7. Objects made before a failure stay.
+  static zbsStatus BuildFromDefinition(ztfDataObjectList* list, zfdFormDefSet* definition);
+
+ private:
+  ztfDataObjectSource* m_owner = nullptr;
+  zbsPtrArray m_objects;  // owned ztfDataObject items
+};

@@ -1,0 +1,195 @@
+#include "returnmodel/ztfDataObject.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../foundation/tempdir.h"
+#include "formlib/zfdFormDef.h"
+#include "formlib/zfdFormLibrary.h"
+#include "formlib/zfdLibraryBlock.h"
+#include "memstream.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using memstream::Bytes;
+
+// Records what its objects ask of it.
+class FakeStore : public ztfDataObjectSource {
+ public:
+  void LoadDataObjects(zbsStatus*, ztfDataObjectList*) override {}
+  void LoadEntryIndex(zbsStatus*, ztfEntryIndex*) override {}
+  void AppendTextByName(zbsStatus* status, const char* name, ztfObjectList* list, std::uint16_t* lines) override {
+    asked.push_back(name);
+    heardList = list;
+    heardLines = lines;
+    *status = answer;
+  }
+  zinDisplayText* FindDisplayTextByName(zbsStatus*, const char*) override { return nullptr; }
+  zinDisplayText* FindDisplayTextByKey(zbsStatus*, const char*, const char*) override { return nullptr; }
+
+  std::vector<std::string> asked;
+  ztfObjectList* heardList = nullptr;
+  std::uint16_t* heardLines = nullptr;
+  zbsStatus answer = 0;
+};
+
+Bytes Write(const ztfDataObjectList& list) {
+  memstream::Out out;
+  EXPECT_EQ(list.WriteBinary(&out), 0);
+  return out.Data();
+}
+
+// "class:name=value" per object.
+std::vector<std::string> Describe(const ztfDataObjectList& list) {
+  std::vector<std::string> texts;
+  for (std::uint16_t i = 0; i < list.GetCount(); ++i) {
+    const ztfDataObject* object = list.GetAt(i);
+    std::string text = std::to_string(object->GetTypeId()) + ":" + object->GetName().GetText();
+    if (const auto* valued = dynamic_cast<const ztfDataTextObject*>(object)) text += std::string("=") + valued->GetValue().GetText();
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+TEST(DataObjectList, ValueObjectWritesItsBinaryForm) {
+  ztfDataObjectList list;
+  ASSERT_EQ(list.Add(new ztfDataValueObject("A", "B")), 0);
+  EXPECT_EQ(Write(list), (Bytes{0, 1, 0x05, 0x01, 0, 1, 'A', 0, 1, 'B'}));
+}
+
+TEST(DataObjectList, EveryClassRoundTrips) {
+  ztfDataObjectList list;
+  ASSERT_EQ(list.Add(new ztfDataNameObject("only a name")), 0);
+  ASSERT_EQ(list.Add(new ztfDataValueObject("", "")), 0);
+  for (std::uint16_t kind = 3; kind <= 7; ++kind) {
+    const std::string name = "kind" + std::to_string(kind);
+    ASSERT_EQ(list.Add(new ztfDataKindObject(ztfDataObject::ClassIdOfKind(kind), name.c_str(), "v")), 0);
+  }
+  // A text past the reader's usual limit is kept whole.
+  const std::string longText(1500, 'x');
+  ASSERT_EQ(list.Add(new ztfDataValueObject("long", longText.c_str())), 0);
+
+  memstream::In in(Write(list));
+  ztfDataObjectList back;
+  ASSERT_EQ(back.ReadBinary(&in), 0);
+  EXPECT_EQ(Describe(back), Describe(list));
+  EXPECT_EQ(Describe(back)[2], "1279:kind3=v");
+  EXPECT_EQ(Describe(back).back(), "1281:long=" + longText);
+}
+
+TEST(DataObjectList, ReadingStopsAtTheFirstBadObjectAndKeepsTheOnesBefore) {
+  ztfDataObjectList list;
+  ASSERT_EQ(list.Add(new ztfDataValueObject("A", "B")), 0);
+  ASSERT_EQ(list.Add(new ztfDataNameObject("C")), 0);
+  const Bytes good = Write(list);
+
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    zbsStatus expected;
+    std::size_t kept;
+  };
+  Bytes unknownClass = good;
+  unknownClass[2 + 8] = 0x09;  // second object's class id 0x0902
+  const Case cases[] = {
+      {"class id of no data object", unknownClass, zbs::kNoMemory, 1},
+      {"second object's name cut short", Bytes(good.begin(), good.end() - 1), zbs::kReadFailed, 1},
+      {"second object missing", Bytes(good.begin(), good.begin() + 10), zbs::kReadFailed, 1},
+      {"first value cut short", Bytes(good.begin(), good.begin() + 8), zbs::kReadFailed, 0},
+      {"no count", Bytes{}, zbs::kEndOfFile, 0},
+  };
+  for (const Case& c : cases) {
+    memstream::In in(c.bytes);
+    ztfDataObjectList back;
+    ASSERT_EQ(back.Add(new ztfDataNameObject("stale")), 0);  // cleared by the read
+    EXPECT_EQ(back.ReadBinary(&in), c.expected) << c.what;
+    EXPECT_EQ(back.GetCount(), c.kept) << c.what;
+  }
+}
+
+TEST(DataObjectList, ObjectsActThroughTheListsOwner) {
+  ztfDataObjectList list;
+  auto* value = new ztfDataValueObject("name", "registered text");
+  auto* kind3 = new ztfDataKindObject(1279, "n", "v");
+  ASSERT_EQ(list.Add(value), 0);
+  ASSERT_EQ(list.Add(kind3), 0);
+  ASSERT_EQ(list.Add(new ztfDataNameObject("x")), 0);
+
+  // Before the list has an owner the actions fail with 1.
+  zbsStatus status = 0;
+  value->Perform(&status, nullptr, nullptr);
+  EXPECT_EQ(status, ztf::kNoDataObjectOwner);
+  status = 0;
+  kind3->Perform(&status, ztfDataAction{});
+  EXPECT_EQ(status, ztf::kNoDataObjectOwner);
+
+  FakeStore store;
+  list.SetOwner(&store);
+  for (std::uint16_t i = 0; i < list.GetCount(); ++i) EXPECT_EQ(list.GetAt(i)->GetOwner(), &store);
+  std::uint16_t lines = 0;
+  auto* objectList = reinterpret_cast<ztfObjectList*>(&lines);  // only passed through
+  status = 0;
+  value->Perform(&status, ztfDataAction{objectList, &lines});
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(store.asked, std::vector<std::string>{"registered text"});
+  EXPECT_EQ(store.heardList, objectList);
+  EXPECT_EQ(store.heardLines, &lines);
+
+  // A status already set stops the action; the store's answer comes back.
+  status = 7;
+  value->Perform(&status, objectList, &lines);
+  EXPECT_EQ(store.asked.size(), 1u);
+  store.answer = 11312;
+  status = 0;
+  value->Perform(&status, objectList, &lines);
+  EXPECT_EQ(status, 11312);
+
+  list.Clear();
+  EXPECT_EQ(list.GetOwner(), nullptr);
+  EXPECT_EQ(list.GetCount(), 0);
+}
+
+class BuildFromDefinition : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy(DATA_OBJECTS_LIBRARY, dir.path(), fs::copy_options::recursive);
+    zbsStatus st = 0;
+    library = std::make_unique<zfdFormLibrary>(&st, zfdFormLibrary::kDefaultPattern,
+                                               std::vector<std::string>{dir.path()}, dir.path(), 1);
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(library->Load(), 0);
+  }
+  void TearDown() override {
+    library.reset();
+    zfdLibraryFile::CloseShared();
+  }
+  TempDir dir;
+  std::unique_ptr<zfdFormLibrary> library;
+};
+
+TEST_F(BuildFromDefinition, MakesAnObjectPerRecordByKind) {
+  ztfDataObjectList list;
+  ASSERT_EQ(ztfDataObjectList::BuildFromDefinition(&list, library->FindForm("GOOD")), 0);
+  EXPECT_EQ(Describe(list), (std::vector<std::string>{"1282:", "1281:NAME=VALUE", "1279:three=3", "1278:four=4",
+                                                      "1283:five=5", "1285:six=6", "1284:seven=7"}));
+}
+
+TEST_F(BuildFromDefinition, KindOutsideTheRangeStopsWithThreeKeepingEarlierObjects) {
+  ztfDataObjectList list;
+  EXPECT_EQ(ztfDataObjectList::BuildFromDefinition(&list, library->FindForm("BAD")), zbs::kNoMemory);
+  EXPECT_EQ(Describe(list), std::vector<std::string>{"1281:first=1"});
+}
+
+TEST_F(BuildFromDefinition, DefinitionWithoutTheBlockLeavesTheListAlone) {
+  ztfDataObjectList list;
+  ASSERT_EQ(list.Add(new ztfDataNameObject("kept")), 0);
+  EXPECT_NE(ztfDataObjectList::BuildFromDefinition(&list, library->FindForm("NONE")), 0);
+  EXPECT_EQ(Describe(list), std::vector<std::string>{"1282:kept"});
+}
+
+}  // namespace
