@@ -64,14 +64,14 @@ class TestEntryTable : public ztfErrorCounter {
     if (m_deleted) ++*m_deleted;
   }
   std::uint16_t GetErrorCount() override { return 0; }
-  void RemoveFieldRecords(ztfForm*, std::uint16_t, std::uint16_t) override {}
-  zbsStatus CheckField(ztfForm*, std::uint16_t, std::uint16_t, ztfField*, std::uint16_t) override { return 0; }
-  ztfAbstractFormSet* SetCurrentFormSet(ztfAbstractFormSet* formSet) override {
-    ztfAbstractFormSet* previous = current;
+  zbsStatus RemoveFieldRecords(ztfFormBase*, std::uint16_t, std::uint16_t) override { return 0; }
+  zbsStatus CheckField(ztfFormBase*, std::uint16_t, std::uint16_t, ztfField*, std::uint16_t) override { return 0; }
+  ztfFormSetBase* SetCurrentFormSet(ztfFormSetBase* formSet) override {
+    ztfFormSetBase* previous = current;
     current = formSet;
     return previous;
   }
-  ztfAbstractFormSet* current = nullptr;
+  ztfFormSetBase* current = nullptr;
 
  private:
   int* m_deleted;
