@@ -13,30 +13,8 @@
 #include "foundation/zbsCompressedBlock.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
+#include "fuzz/fuzzstream.h"
 
-namespace {
-
-class InputBytes : public zbsStream {
- public:
-  InputBytes(zbsStatus* st, const std::uint8_t* data, std::size_t size)
-      : zbsStream(st, kBinary | kInput), data_(data), size_(size) {}
-  zbsStatus Seek(std::int32_t) override { return zbs::kNotSupported; }
-  std::int32_t Tell() override { return 0; }
-  std::uint32_t ReadDevice(std::uint8_t* buffer, std::uint32_t length) override {
-    const std::size_t n = std::min<std::size_t>(length, size_ - read_);
-    if (n > 0) std::memcpy(buffer, data_ + read_, n);
-    read_ += n;
-    return static_cast<std::uint32_t>(n);
-  }
-  zbsStatus WriteDevice(const std::uint8_t*, std::uint32_t) override { return zbs::kWriteFailed; }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t read_ = 0;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -46,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint32_t area = kAreas[(data[0] & 0x7F) % (sizeof kAreas / sizeof kAreas[0])];
   const std::uint16_t order = (data[0] & 0x80) ? 1 : 0;
   zbsStatus st = 0;
-  InputBytes in(&st, data + 1, size - 1);
+  FuzzStream in(&st, zbsStream::kBinary | zbsStream::kInput, data + 1, size - 1);
   zbsSwapStreamReader reader(&st, &in, order);
   for (int k = 0; k < 64; ++k) {
     std::vector<std::uint8_t> out(area);

@@ -14,28 +14,9 @@
 #include "foundation/zbsString.h"
 #include "returnmodel/ztfObjectList.h"
 #include "returnmodel/ztfTextLayout.h"
+#include "fuzz/fuzzstream.h"
 
 namespace {
-
-class TextIn : public zbsStream {
- public:
-  TextIn(zbsStatus* st, const std::uint8_t* data, std::size_t size)
-      : zbsStream(st, kText | kInput), data_(data), size_(size) {}
-  zbsStatus Seek(std::int32_t) override { return zbs::kNotSupported; }
-  std::int32_t Tell() override { return 0; }
-  std::uint32_t ReadDevice(std::uint8_t* buffer, std::uint32_t length) override {
-    const std::size_t n = std::min<std::size_t>(length, size_ - read_);
-    if (n > 0) std::memcpy(buffer, data_ + read_, n);
-    read_ += n;
-    return static_cast<std::uint32_t>(n);
-  }
-  zbsStatus WriteDevice(const std::uint8_t*, std::uint32_t) override { return zbs::kWriteFailed; }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t read_ = 0;
-};
 
 class TextOut : public zbsStream {
  public:
@@ -68,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::int32_t width = 1 + data[0] * 3;
   zbsStatus st = 0;
-  TextIn in(&st, data + 1, size - 1);
+  FuzzStream in(&st, zbsStream::kText | zbsStream::kInput, data + 1, size - 1);
   auto* list = new ztfObjectList;
   const zbsStatus read = list->ReadText(&in, nullptr);
   if (read == 0 || read == zbs::kEndOfFile) {
@@ -76,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (list->WriteText(&out) != 0) std::abort();
     out.Sync();
     ztfObjectList back;
-    TextIn again(&st, reinterpret_cast<const std::uint8_t*>(out.text.data()), out.text.size());
+    FuzzStream again(&st, zbsStream::kText | zbsStream::kInput, reinterpret_cast<const std::uint8_t*>(out.text.data()), out.text.size());
     const zbsStatus reread = back.ReadText(&again, nullptr);
     if ((reread != 0 && reread != zbs::kEndOfFile) || back.GetCount() != list->GetCount()) std::abort();
   }

@@ -7,30 +7,9 @@
 #include <cstring>
 
 #include "foundation/zbsStream.h"
+#include "fuzz/fuzzstream.h"
 
 namespace {
-
-class ByteStream : public zbsStream {
- public:
-  ByteStream(zbsStatus* st, std::uint32_t mode, const std::uint8_t* data, std::size_t size,
-             std::size_t chunk)
-      : zbsStream(st, mode), m_data(data), m_size(size), m_chunk(chunk) {}
-  zbsStatus Seek(std::int32_t) override { return zbs::kSeekFailed; }
-  std::int32_t Tell() override { return static_cast<std::int32_t>(m_read); }
-  std::uint32_t ReadDevice(std::uint8_t* buffer, std::uint32_t length) override {
-    std::size_t n = std::min<std::size_t>({length, m_chunk, m_size - m_read});
-    if (n > 0) std::memcpy(buffer, m_data + m_read, n);
-    m_read += n;
-    return static_cast<std::uint32_t>(n);
-  }
-  zbsStatus WriteDevice(const std::uint8_t*, std::uint32_t) override { return zbs::kWriteFailed; }
-
- private:
-  const std::uint8_t* m_data;
-  std::size_t m_size;
-  std::size_t m_read = 0;
-  std::size_t m_chunk;
-};
 
 volatile std::uint32_t g_sink;
 
@@ -44,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t chunk = 1 + (data[0] >> 1);
   const std::uint8_t plan = data[1];
   zbsStatus st = 0;
-  ByteStream s(&st, mode, data + 2, size - 2, chunk);
+  FuzzStream s(&st, mode, data + 2, size - 2, chunk);
   std::uint32_t sum = 0;
   char line[7];
   std::uint8_t block[300];

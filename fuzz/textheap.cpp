@@ -13,30 +13,8 @@
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
 #include "formlib/zfdTextHeap.h"
+#include "fuzz/fuzzstream.h"
 
-namespace {
-
-class Bytes : public zbsStream {
- public:
-  Bytes(zbsStatus* st, std::uint32_t mode, const std::uint8_t* data, std::size_t size)
-      : zbsStream(st, mode), data_(data), size_(size) {}
-  zbsStatus Seek(std::int32_t) override { return zbs::kNotSupported; }
-  std::int32_t Tell() override { return 0; }
-  std::uint32_t ReadDevice(std::uint8_t* buffer, std::uint32_t length) override {
-    const std::size_t n = std::min<std::size_t>(length, size_ - read_);
-    if (n > 0) std::memcpy(buffer, data_ + read_, n);
-    read_ += n;
-    return static_cast<std::uint32_t>(n);
-  }
-  zbsStatus WriteDevice(const std::uint8_t*, std::uint32_t) override { return 0; }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t read_ = 0;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -45,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int form = data[0] % 3;
   const std::uint16_t order = (data[0] & 0x80) ? 1 : 0;
   zbsStatus st = 0;
-  Bytes in(&st, zbsStream::kBinary | zbsStream::kInput, data + 1, size - 1);
+  FuzzStream in(&st, zbsStream::kBinary | zbsStream::kInput, data + 1, size - 1);
   zbsSwapStreamReader reader(&st, &in, order);
   zfdTextHeap heap;
   const zbsStatus result = form == 2 ? heap.ReadOld(&reader) : heap.Read(&reader, form == 0 ? 9 : 10);
@@ -64,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   heap.CompactAll();
   zbsStatus add = 0;
   heap.AddText(&add, "added text");
-  Bytes out(&st, zbsStream::kBinary | zbsStream::kOutput, nullptr, 0);
+  FuzzStream out(&st, zbsStream::kBinary | zbsStream::kOutput, nullptr, 0);
   heap.Write(&out);
   return 0;
 }

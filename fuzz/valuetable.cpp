@@ -15,28 +15,9 @@
 #include "returnmodel/loadcontext.h"
 #include "returnmodel/ztfFieldValueTable.h"
 #include "returnmodel/ztfTableRowList.h"
+#include "fuzz/fuzzstream.h"
 
 namespace {
-
-class Bytes : public zbsStream {
- public:
-  Bytes(zbsStatus* st, std::uint32_t mode, const std::uint8_t* data, std::size_t size)
-      : zbsStream(st, mode), data_(data), size_(size) {}
-  zbsStatus Seek(std::int32_t) override { return zbs::kNotSupported; }
-  std::int32_t Tell() override { return 0; }
-  std::uint32_t ReadDevice(std::uint8_t* buffer, std::uint32_t length) override {
-    const std::size_t n = std::min<std::size_t>(length, size_ - read_);
-    if (n > 0) std::memcpy(buffer, data_ + read_, n);
-    read_ += n;
-    return static_cast<std::uint32_t>(n);
-  }
-  zbsStatus WriteDevice(const std::uint8_t*, std::uint32_t) override { return 0; }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t read_ = 0;
-};
 
 struct Version : ztfLoadHeader {
   std::uint8_t version = 10;
@@ -54,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SetLoadContext(&header, 0, 0);
   const std::uint16_t order = (data[0] & 0x80) ? 1 : 0;
   zbsStatus st = 0;
-  Bytes in(&st, zbsStream::kBinary | zbsStream::kInput, data + 1, size - 1);
+  FuzzStream in(&st, zbsStream::kBinary | zbsStream::kInput, data + 1, size - 1);
   zbsSwapStreamReader reader(&st, &in, order);
 
   ztfFieldValueTable table;
@@ -74,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ztfFieldValueTable copy;
     copy.CopyFrom(table);
     table.UnlockAll();
-    Bytes out(&st, zbsStream::kBinary | zbsStream::kOutput, nullptr, 0);
+    FuzzStream out(&st, zbsStream::kBinary | zbsStream::kOutput, nullptr, 0);
     table.Write(&out, 1);
   }
 
