@@ -1,0 +1,220 @@
+// zfdPageMapper: the base of the output devices (screen, printer, character
+// grid). It maps form coordinates (form units at the device's form
+// resolution) to device coordinates and back under a magnification and an
+// origin, gives line widths for the layouts' width codes, and fits a form
+// page onto a printer page. Devices supply the page queries and the drawing
+// operations; the layout blocks position their elements through the mapper.
+//
+// Mapping, per axis, with scale s = device resolution / form resolution x
+// magnification / 100 and the origin o in form units:
+//   device = trunc(form x s) - trunc(o x s)
+//   form   = trunc(device / s) + o
+// so a negative origin moves the form right and down on the device.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/status.h"
+#include "formlib/zfdBaseObject.h"
+
+class zfdByteItem;
+
+namespace zfd {
+inline constexpr zbsStatus kNoDevice = 10250;     // no device context attached (or no open object)
+inline constexpr zbsStatus kTextFitted = 10253;   // drawn; the text had to be fitted (the line was justified)
+inline constexpr zbsStatus kTextTooWide = 10254;  // drawn; the text is wider than its box
+}  // namespace zfd
+
+// Whether a drawing status counts as drawn: 0, or drawn with a fitting
+// notice (10253, 10254) that the page drawing reports at its end.
+inline bool zfdIsDrawn(zbsStatus status) {
+  return status == zbs::kOk || status == zfd::kTextFitted || status == zfd::kTextTooWide;
+}
+
+// A rectangle in device (or page) coordinates.
+struct zfdRect {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+  std::int32_t Width() const { return right - left; }
+  std::int32_t Height() const { return bottom - top; }
+};
+
+// Text alignment of the drawing operations: 1 right, 2 centred, 3
+// justified, any other value left.
+enum class zfdTextAlign { kLeft, kRight, kCentre, kJustify };
+inline zfdTextAlign zfdAlignOf(std::uint16_t value) {
+  switch (value) {
+    case 1: return zfdTextAlign::kRight;
+    case 2: return zfdTextAlign::kCentre;
+    case 3: return zfdTextAlign::kJustify;
+    default: return zfdTextAlign::kLeft;
+  }
+}
+
+// The arguments of DrawText after the rectangle, passed through from the
+// layout unchanged.
+struct zfdTextDrawing {
+  std::uint16_t lineCount = 0;
+  const zfdByteItem* fonts = nullptr;       // one font item (the line's size) per line
+  std::uint16_t alignment = 0;              // see zfdAlignOf
+  std::uint16_t leader = 0;                 // non-zero: a dotted leader fills the rest of the line
+  const std::uint16_t* lengths = nullptr;   // one length per line
+  const char* const* texts = nullptr;       // one text per line (not terminated)
+  std::uint16_t layoutFlag = 0;             // the layout header's flag
+  std::uint16_t value1 = 0;                 // two values of the caller
+  std::uint16_t value2 = 0;
+  // 6 when the lines, their lengths, texts or font items are missing.
+  zbsStatus Check() const;
+};
+
+// The arguments of DrawField after the rectangle.
+struct zfdFieldDrawing {
+  std::uint16_t placeFlag0 = 0;             // the field place's two flags
+  std::uint16_t placeFlag1 = 0;
+  const zfdByteItem* value = nullptr;       // the place's value item
+  std::uint8_t fieldKind = 0;               // the field record's kind byte
+  std::uint8_t secondByte = 0;              // and its second byte
+  std::uint16_t fieldFlags = 0;             // the field entry's flags
+  std::uint16_t valueType = 0;
+  std::uint32_t options = 0;                // the field record's 32-bit options
+  std::uint16_t kindCode = 0;               // the place's kind resolved by the value type
+  const char* text = nullptr;               // the formatted value, or null
+  std::uint16_t wholeTexts = 0;
+};
+
+// The bitmap of a layout: rows of 16-pixel words, little-endian.
+struct zfdBitmapDrawing {
+  std::uint16_t word = 0;                   // passed through from the layout
+  std::uint16_t width = 0;                  // pixels
+  std::uint16_t height = 0;                 // rows
+  const std::uint8_t* rows = nullptr;       // height rows of (width + 15) / 16 words
+};
+
+class zfdPageMapper : public zfdBaseObject {
+ public:
+  zfdPageMapper() = default;
+  zfdPageMapper(const zfdPageMapper&) = delete;
+  zfdPageMapper& operator=(const zfdPageMapper&) = delete;
+  ~zfdPageMapper() override = default;
+
+  // A text dump of the mapper; nothing here.
+  virtual zbsStatus Dump() { return zbs::kOk; }
+
+  // --- device queries (device units), 10250 when no device context is attached
+  virtual zbsStatus GetFormResolution(std::uint16_t* x, std::uint16_t* y) = 0;
+  virtual zbsStatus GetPageSize(std::int16_t* width, std::int16_t* height) = 0;
+  virtual zbsStatus GetPrintableSize(std::int16_t* width, std::int16_t* height) = 0;
+  virtual zbsStatus GetPrintableOffset(std::int16_t* x, std::int16_t* y) = 0;
+
+  // --- device drawing, each with a device rectangle. Statuses: 0 drawn;
+  // 10253 and 10254 drawn with a fitting notice; anything else a failure.
+  // The base draws nothing and answers 10250.
+  // Lines: the rectangle covers the line with its thickness; `style` is the
+  // layout's style byte (high nibble a style, low nibble a width code).
+  virtual zbsStatus DrawLineKind0(const zfdRect& rect, std::uint8_t style, std::uint8_t extra);  // vertical, first kind
+  virtual zbsStatus DrawLineKind1(const zfdRect& rect, std::uint8_t style, std::uint8_t extra);  // horizontal, first kind
+  virtual zbsStatus DrawLineKind2(const zfdRect& rect, std::uint8_t style, std::uint8_t extra);  // vertical, second kind
+  virtual zbsStatus DrawLineKind3(const zfdRect& rect, std::uint8_t style, std::uint8_t extra);  // horizontal, second kind
+  virtual zbsStatus DrawBox(const zfdRect& rect, std::uint8_t style, std::uint8_t extra);
+  virtual zbsStatus DrawBitmap(const zfdRect& rect, const zfdBitmapDrawing& bitmap);
+  virtual zbsStatus DrawText(const zfdRect& rect, const zfdTextDrawing& text);
+  virtual zbsStatus DrawField(const zfdRect& rect, const zfdFieldDrawing& field);
+
+  // --- settings; each recomputes the mapping
+  // 6 for 0; else stores m (per cent), resets the point reference to 72 and
+  // asks the device for the form resolution.
+  zbsStatus SetMagnification(std::uint16_t m);
+  // Stores the origin (form units), resets the point reference and asks the
+  // device for the form resolution.
+  zbsStatus SetViewExtent(std::int16_t x, std::int16_t y);
+  void GetOrigin(std::int16_t* x, std::int16_t* y) const {
+    *x = m_originX;
+    *y = m_originY;
+  }
+  // 6 when either is 0; else stores them and recomputes as above.
+  zbsStatus SetDeviceResolution(std::uint16_t x, std::uint16_t y);
+
+  // --- mapping
+  void ToDevicePoint(std::int32_t x, std::int32_t y, std::int16_t* dx, std::int16_t* dy) const;
+  void ToDeviceY(std::int32_t y, std::int16_t* dy) const;
+  void ToFormPoint(std::int32_t x, std::int32_t y, std::int16_t* fx, std::int16_t* fy) const;
+  std::int16_t ToFormX(std::int32_t x) const;
+  std::int16_t ToFormY(std::int32_t y) const;
+
+  // Device thickness of a line of width code 0-13 (0.2, 0.5, 1, 2 ... 12
+  // units of the axis); at least 1. Codes beyond the table are one unit.
+  std::int16_t GetLineWidth(std::uint16_t code, int vertical) const;
+  // length x the vertical unit, at least 1.
+  std::int16_t ScaleLength(std::int32_t length) const;
+  // Scales a size given at resolution r to the form resolution and the
+  // magnification; 1 when it changed anything.
+  int AdjustSize(std::uint16_t r, std::int16_t* width, std::int16_t* height) const;
+  // The recorded printable size mapped to device units, relative to the
+  // mapped origin (0, 0).
+  void GetPrintableExtent(std::int16_t* width, std::int16_t* height) const;
+
+  // --- fitting to a printer page
+  void SetStoredPlacement(std::int16_t originX, std::int16_t originY, std::int16_t magnificationOffset);
+  // Turns the stored placement off and gives the saved word.
+  void ClearStoredPlacement(std::uint16_t* word);
+  bool HasStoredPlacement() const { return m_storedInUse != 0; }
+  // Fits a form extent of (w, h) device units onto the device's page: (a, b)
+  // is the point that a left alignment keeps clear, (c, d) the top margin
+  // point; see the source. 6 for an empty extent; device statuses pass
+  // through.
+  virtual zbsStatus FitToPage(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, std::int32_t w,
+                              std::int32_t h, int alignLeft);
+
+  // --- state, for the devices and tests
+  std::uint16_t GetMagnification() const { return m_magnification; }
+  std::uint16_t GetDeviceResolutionX() const { return m_deviceResX; }
+  std::uint16_t GetDeviceResolutionY() const { return m_deviceResY; }
+  std::uint16_t GetFormResolutionX() const { return m_formResX; }
+  std::uint16_t GetFormResolutionY() const { return m_formResY; }
+  std::uint16_t GetPointReferenceX() const { return m_pointRefX; }
+  std::uint16_t GetPointReferenceY() const { return m_pointRefY; }
+  double GetScaleX() const { return m_scaleX; }
+  double GetScaleY() const { return m_scaleY; }
+  double GetInverseX() const { return m_inverseX; }
+  double GetInverseY() const { return m_inverseY; }
+  double GetUnitX() const { return m_unitX; }
+  double GetUnitY() const { return m_unitY; }
+  std::int16_t GetPrintableWidth() const { return m_printableWidth; }
+  std::int16_t GetPrintableHeight() const { return m_printableHeight; }
+
+ protected:
+  // Recomputes scales, units and offsets from the resolutions, the point
+  // reference, the magnification and the origin; 10250 (with every scale
+  // 1.0) when the form resolution is 0.
+  zbsStatus Recompute();
+  // Resets the point reference, asks the device for the form resolution and
+  // recomputes: the query's failure, else the recompute's status.
+  zbsStatus Refresh();
+
+ private:
+  // Stored placement.
+  std::int16_t m_storedOriginX = 0;
+  std::int16_t m_storedOriginY = 0;
+  std::int16_t m_storedMagOffset = 0;
+  std::uint16_t m_storedInUse = 0;
+  std::uint16_t m_savedWord = 0;
+  // Printable size recorded by FitToPage.
+  std::int16_t m_printableWidth = 0;
+  std::int16_t m_printableHeight = 0;
+  std::int16_t m_originX = 0;
+  std::int16_t m_originY = 0;
+  std::uint16_t m_deviceResX = 1;
+  std::uint16_t m_deviceResY = 1;
+  std::uint16_t m_formResX = 1;
+  std::uint16_t m_formResY = 1;
+  std::uint16_t m_pointRefX = 72;
+  std::uint16_t m_pointRefY = 72;
+  std::uint16_t m_magnification = 100;
+  double m_scaleX = 1.0, m_scaleY = 1.0;
+  std::int16_t m_deviceOffsetX = 0, m_deviceOffsetY = 0;
+  double m_inverseX = 1.0, m_inverseY = 1.0;
+  std::int16_t m_formOffsetX = 0, m_formOffsetY = 0;
+  double m_unitX = 1.0, m_unitY = 1.0;
+};
