@@ -259,6 +259,15 @@ class zfdFormDefSet : public zfdFormDefBase {
   zbsStatus GetLinkedSet(zfdFormDefSet** set);
   zbsStatus GetMasterSet(zfdFormDefSet** set);
   bool HasLinkedSet();
+  // The set, form key and field key that a field of this set stands for.
+  // A set without bit 11 answers its inputs and itself. A set with bit 11
+  // reads the field's reference (the master form's key and the master
+  // field's number) from block 4530 of its form: 501 when either form is
+  // missing, 213 when either field is, 200 when the field has no reference,
+  // the master set's statuses (221-225), lock failures. The outputs are
+  // set only on success (zfdMasterFields.cpp).
+  zbsStatus ResolveFieldInMaster(zfdFormDefSet** set, zbsId8* formKey, zbsId8* fieldKey, const zbsId8& form,
+                                 const zbsId8& field);
 
  private:
   zbsObArray m_forms;

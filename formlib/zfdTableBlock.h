@@ -45,6 +45,12 @@ class zfdTableBlock : public zfdDataBlock {
   zfdRecordTable& GetTable() { return m_table; }
   const zfdRecordTable& GetTable() const { return m_table; }
 
+  // Opens the block, appends one zfdTableEntry per record {counted text,
+  // counted key, counted key} to the list (3 when an entry cannot be made,
+  // 120 at a record that does not fit; the entries made stay in the list)
+  // and closes the block (zfdPlannerFormsBlock.h).
+  zbsStatus CollectEntries(zbsList& list);
+
  private:
   zfdRecordTable m_table;
 };
