@@ -18,6 +18,10 @@
 #include "formlib/zfdBaseObject.h"
 
 class zfdByteItem;
+class zfdLayoutElement2000;
+class zfdLayoutElement2001;
+class zfdLayoutElement2002;
+class zfdLayoutElement2004;
 
 namespace zfd {
 inline constexpr zbsStatus kNoDevice = 10250;     // no device context attached (or no open object)
@@ -122,6 +126,46 @@ class zfdPageMapper : public zfdBaseObject {
   virtual zbsStatus DrawText(const zfdRect& rect, const zfdTextDrawing& text);
   virtual zbsStatus DrawField(const zfdRect& rect, const zfdFieldDrawing& field);
 
+  // --- page-level drawing of layout elements. Each takes the element's
+  // page rectangle (moved down by the section offset `dy`), applies the view
+  // clipping when it is on, moves the element by the shift, converts it to
+  // device coordinates and ends in the device operation of the same kind.
+  // With clipping on: texts and fields are drawn when their origin lies in
+  // the view, boxes when they lie wholly in it, bitmaps never, lines when
+  // they overlap it (cut to it; the end adjustment is dropped where a line
+  // is cut). An element left out answers 0.
+  void SetView(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+  void SetShift(std::int32_t x, std::int32_t y) {
+    m_shiftX = x;
+    m_shiftY = y;
+  }
+  void SetClipping(bool on) { m_clip = on ? 1 : 0; }
+  bool IsClipping() const { return m_clip != 0; }
+  // Fields whose text leaves the device area set the overflow mark while
+  // the mapper watches for it.
+  void WatchOverflow(bool on) { m_watchOverflow = on ? 1 : 0; }
+  bool HasOverflow() const { return m_overflow != 0; }
+  void ClearOverflow() { m_overflow = 0; }
+  // Both corners of a page rectangle in device coordinates.
+  void ToDeviceRect(const zfdRect& page, zfdRect* device) const;
+
+  // Lines of kind 0-3 (0 and 2 vertical, 1 and 3 horizontal): the device
+  // rectangle covers the line's thickness (its width code through
+  // GetLineWidth), centred on its page position; an adjusted end reaches
+  // half a thickness further.
+  zbsStatus MapLine(int kind, const zfdLayoutElement2002& line, std::int32_t dy = 0);
+  // A box inset by half an edge thickness (its width code) on each side
+  // named in its style (0x10 top, 0x40 bottom, 0x20 left, 0x80 right); not
+  // drawn when nothing is left.
+  zbsStatus MapBox(const zfdLayoutElement2004& box, std::int32_t dy = 0);
+  // A bitmap at its place, one page unit per pixel.
+  zbsStatus MapBitmap(const zfdLayoutElement2000& place, const zfdLayoutElement2001& bitmap, std::int32_t dy = 0);
+  zbsStatus MapText(const zfdRect& page, const zfdTextDrawing& text);
+  zbsStatus MapField(const zfdRect& page, const zfdFieldDrawing& field);
+  // A horizontal double line for printing: two lines of the first kind,
+  // the second `gap` page units below the first.
+  zbsStatus MapDoubleLine(std::int32_t x, std::int32_t y, std::int32_t length, std::int32_t gap, std::uint8_t style);
+
   // --- settings; each recomputes the mapping
   // 6 for 0; else stores m (per cent), resets the point reference to 72 and
   // asks the device for the form resolution.
@@ -217,4 +261,10 @@ class zfdPageMapper : public zfdBaseObject {
   double m_inverseX = 1.0, m_inverseY = 1.0;
   std::int16_t m_formOffsetX = 0, m_formOffsetY = 0;
   double m_unitX = 1.0, m_unitY = 1.0;
+  // View clipping of the page-level drawing.
+  std::int32_t m_viewX = 0, m_viewY = 0, m_viewWidth = 0, m_viewHeight = 0;
+  std::int32_t m_shiftX = 0, m_shiftY = 0;
+  std::uint16_t m_clip = 0;
+  std::uint16_t m_watchOverflow = 0;
+  std::uint16_t m_overflow = 0;
 };
