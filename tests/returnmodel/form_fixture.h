@@ -17,6 +17,7 @@
 #include "formlib/zfdValueCell.h"
 #include "foundation/zbsStream.h"
 #include "memstream.h"
+#include "library_return.h"
 #include "returnmodel/ztfEngine.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
@@ -59,29 +60,10 @@ struct Recorder : ztfEventListener {
   std::vector<Heard> heard;
 };
 
-class FormTest : public ::testing::Test {
+class FormTest : public LibraryReturnTest {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder = fs::temp_directory_path() /
-             (std::string("calvarin-forms-") + info->name() + "-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    fs::copy(MODEL_FORMS_LIBRARY, folder, fs::copy_options::recursive);
-    ztfEngineConfig config;
-    config.folders = {folder.string()};
-    config.buildFlag = 1;
-    config.sharedDataPath = (folder / "SHARED.DAT").string();  // the library has shared forms
-    zbsStatus st = 0;
-    engine = std::make_unique<ztfEngine>(&st, config);
-    ASSERT_EQ(st, 0);
-    ret = new ztfTaxReturn(&st, engine.get());
-    set = new ztfFormSet(&st, ret, "FED");
-    ASSERT_EQ(st, 0);
-  }
-  void TearDown() override {
-    engine.reset();
-    fs::remove_all(folder);
+    OpenReturn(MODEL_FORMS_LIBRARY, "forms", true);
   }
 
   ztfForm* Make(const char* name, std::uint16_t copy, zbsStatus expect = 0) {
@@ -137,10 +119,6 @@ class FormTest : public ::testing::Test {
     return entry != nullptr ? entry->GetValue().GetPayload() : 0;
   }
 
-  fs::path folder;
-  std::unique_ptr<ztfEngine> engine;
-  ztfTaxReturn* ret = nullptr;
-  ztfFormSet* set = nullptr;
 };
 
 // A text-mode stream collecting what is written.

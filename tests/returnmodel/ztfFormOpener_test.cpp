@@ -10,6 +10,7 @@
 
 #include "formlib/zfdFormDef.h"
 #include "returnmodel/ztfCopySelector.h"
+#include "library_return.h"
 #include "returnmodel/ztfEngine.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
@@ -19,28 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class OpenerTest : public ::testing::Test {
+class OpenerTest : public LibraryReturnTest {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder = fs::temp_directory_path() /
-             (std::string("calvarin-opener-") + info->name() + "-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    fs::copy(OPENER_FORMS_LIBRARY, folder, fs::copy_options::recursive);
-    ztfEngineConfig config;
-    config.folders = {folder.string()};
-    config.buildFlag = 1;
-    zbsStatus st = 0;
-    engine = std::make_unique<ztfEngine>(&st, config);
-    ASSERT_EQ(st, 0);
-    ret = new ztfTaxReturn(&st, engine.get());
-    set = new ztfFormSet(&st, ret, "FED");
-    ASSERT_EQ(st, 0);
-  }
-  void TearDown() override {
-    engine.reset();
-    fs::remove_all(folder);
+    OpenReturn(OPENER_FORMS_LIBRARY, "opener");
   }
   zfdFormDef* Def(const char* name) { return set->GetFormDefinition()->Find(name); }
   ztfForm* Make(const char* name, std::uint16_t copy) {
@@ -61,10 +44,6 @@ class OpenerTest : public ::testing::Test {
     return kinds;
   }
 
-  fs::path folder;
-  std::unique_ptr<ztfEngine> engine;
-  ztfTaxReturn* ret = nullptr;
-  ztfFormSet* set = nullptr;
 };
 
 TEST_F(OpenerTest, MaxCopiesMultiplyAlongParentsAndZeroMeansNoLimit) {

@@ -14,6 +14,7 @@
 #include "formlib/zfdValueCell.h"
 #include "foundation/zbsString.h"
 #include "returnmodel/zccPersistentBase.h"
+#include "library_return.h"
 #include "returnmodel/ztfEngine.h"
 #include "returnmodel/ztfEventHub.h"
 #include "returnmodel/ztfFieldCursor.h"
@@ -49,30 +50,14 @@ struct Recorder : ztfEventListener {
   std::vector<std::uint16_t> deleted;
 };
 
-class FormTables : public ::testing::Test {
+class FormTables : public LibraryReturnTest {
  protected:
   void SetUp() override {
     ASSERT_EQ(RegisterDefaultTextHeap(), 0);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder = fs::temp_directory_path() / (std::string("calvarin-rows-") + info->name() + "-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    fs::copy(MODEL_ROWS_LIBRARY, folder, fs::copy_options::recursive);
-    ztfEngineConfig config;
-    config.folders = {folder.string()};
-    config.buildFlag = 1;
-    zbsStatus st = 0;
-    engine = std::make_unique<ztfEngine>(&st, config);
-    ASSERT_EQ(st, 0);
-    ret = new ztfTaxReturn(&st, engine.get());
-    set = new ztfFormSet(&st, ret, "FED");
-    ASSERT_EQ(st, 0);
+    OpenReturn(MODEL_ROWS_LIBRARY, "rows");
+    if (HasFatalFailure()) return;
     main = Make("MAIN", 0);
     ASSERT_NE(main, nullptr);
-  }
-  void TearDown() override {
-    engine.reset();
-    fs::remove_all(folder);
   }
 
   ztfForm* Make(const char* name, std::uint16_t copy) {
@@ -108,10 +93,6 @@ class FormTables : public ::testing::Test {
     return values;
   }
 
-  fs::path folder;
-  std::unique_ptr<ztfEngine> engine;
-  ztfTaxReturn* ret = nullptr;
-  ztfFormSet* set = nullptr;
   ztfForm* main = nullptr;
 };
 

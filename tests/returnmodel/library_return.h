@@ -1,0 +1,50 @@
+// A test base that copies a compiled form library into a fresh temporary
+// folder and opens a forms engine over it with one return and its federal
+// form set; the folder is removed again after the test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "returnmodel/ztfEngine.h"
+#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/ztfTaxReturn.h"
+
+class LibraryReturnTest : public ::testing::Test {
+ protected:
+  // Opens the engine over a copy of `library`; `tag` names the temporary
+  // folder; `sharedData` gives the engine a shared-data file in it.
+  void OpenReturn(const char* library, const char* tag, bool sharedData = false) {
+    namespace fs = std::filesystem;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder = fs::temp_directory_path() /
+             (std::string("calvarin-") + tag + "-" + info->name() + "-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy(library, folder, fs::copy_options::recursive);
+    ztfEngineConfig config;
+    config.folders = {folder.string()};
+    config.buildFlag = 1;
+    if (sharedData) config.sharedDataPath = (folder / "SHARED.DAT").string();
+    zbsStatus st = 0;
+    engine = std::make_unique<ztfEngine>(&st, config);
+    ASSERT_EQ(st, 0);
+    ret = new ztfTaxReturn(&st, engine.get());
+    set = new ztfFormSet(&st, ret, "FED");
+    ASSERT_EQ(st, 0);
+  }
+  void TearDown() override {
+    engine.reset();
+    std::filesystem::remove_all(folder);
+  }
+
+  std::filesystem::path folder;
+  std::unique_ptr<ztfEngine> engine;
+  ztfTaxReturn* ret = nullptr;
+  ztfFormSet* set = nullptr;
+};
