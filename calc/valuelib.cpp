@@ -290,7 +290,7 @@ zfdValueCell* CopyValue(const zfdValueCell* value) {
   zbsStatus status = zbs::kOk;
   zfdValueCell* cell = NewCell(&status);
   if (cell == nullptr) return nullptr;
-  cell->CopyFrom(*value, zfd::kDefaultHeap);
+  (void)cell->CopyFrom(*value, zfd::kDefaultHeap);
   return cell;
 }
 

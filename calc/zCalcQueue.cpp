@@ -419,7 +419,7 @@ void zCalcQueue::PromoteActiveForm() {
           zCalcFormPass* pass = FindFormPass(carried->GetForm());
           if (pass != nullptr && pass->GetLastNode() == carried) pass->SetLastNode(other);
         }
-        list->Swap(j - 1, j);
+        (void)list->Swap(j - 1, j);
         const std::uint16_t position = carried->GetQueuePosition();
         carried->SetQueuePosition(other->GetQueuePosition());
         other->SetQueuePosition(position);

@@ -38,7 +38,7 @@ zbsStatus AsDirectory(zbsPath* path) {
 }  // namespace
 
 zbsEnvironment::zbsEnvironment() : m_userCacheDirectory(zbsUserCacheDirectory()) {
-  GetModulePath(&m_executable);
+  (void)GetModulePath(&m_executable);
   s_environment = this;
 }
 

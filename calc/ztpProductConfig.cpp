@@ -8,7 +8,7 @@ ztpProductConfig::~ztpProductConfig() { m_folders.DeleteAll(); }
 
 int ztpProductConfig::GetProgramDirectory(zbsPath* path) const {
   if (!m_hasProgramDirectory) return 0;
-  path->CopyFrom(m_programDirectory);
+  (void)path->CopyFrom(m_programDirectory);
   return 1;
 }
 

@@ -6,7 +6,7 @@
 #include "foundation/userdirs.h"
 
 ztpProductModule::~ztpProductModule() {
-  if (IsOpen() || IsLibrary()) Close();
+  if (IsOpen() || IsLibrary()) (void)Close();
 }
 
 zbsStatus ztpProductModule::OpenIn(const zbsPath& directory) {

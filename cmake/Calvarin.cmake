@@ -36,7 +36,7 @@ function(calvarin_test folder)
   endif()
   set(exe test_${folder})
   add_executable(${exe} ${srcs})
-  target_link_libraries(${exe} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${exe} PRIVATE ${ARG_DEPENDS} testsupport GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${exe} PRIVATE
     CALVARIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/fixtures"
     CALVARIN_BUILD_DIR="${PROJECT_BINARY_DIR}")

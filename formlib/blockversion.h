@@ -32,14 +32,14 @@ inline constexpr std::uint32_t kPairHeaderSize = 8;
 }  // namespace zfdVersion
 
 // 0 when a block of blockVersion may be read, 1109 when it is older than the
-// program still reads, 1110 when it needs a newer program. The program's
+// program still reads, zfd::kProgramTooOld when it needs a newer program. The program's
 // oldest-readable value matters only for older blocks and the block's
 // oldest-reader value only for newer ones.
-zbsStatus CheckBlockVersion(std::uint32_t programVersion, std::uint32_t programOldestReadable,
+ZBS_NODISCARD zbsStatus CheckBlockVersion(std::uint32_t programVersion, std::uint32_t programOldestReadable,
                             std::uint32_t blockVersion, std::uint32_t blockOldestReader);
 // The check every pair-header Open makes, naming the block kind; the answer
 // is exactly CheckBlockVersion's.
-zbsStatus CheckNamedBlockVersion(std::uint32_t programVersion, std::uint32_t programOldestReadable,
+ZBS_NODISCARD zbsStatus CheckNamedBlockVersion(std::uint32_t programVersion, std::uint32_t programOldestReadable,
                                  std::uint32_t blockVersion, std::uint32_t blockOldestReader, const char* name);
 // A single version that must match exactly: 0, 1109 below, 1110 above.
-zbsStatus CheckExactVersion(std::uint32_t required, std::uint32_t found);
+ZBS_NODISCARD zbsStatus CheckExactVersion(std::uint32_t required, std::uint32_t found);

@@ -2,17 +2,15 @@
 
 #include <new>
 
+#include "foundation/alloc.h"
+
 const std::uint8_t* ReadId8(const std::uint8_t* source, zbsId8* id8) {
   id8->SetBytes(source);
   return source + zbsId8::kSize;
 }
 
 zbsStatus zfdByteStack::Push(std::uint8_t value) {
-  try {
-    m_entries.push_back(value);
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
-  }
+  if (zbsStatus s = zbs::Try([&] { m_entries.push_back(value); })) return s;
   return zbs::kOk;
 }
 

@@ -20,8 +20,8 @@ inline bool IsTextCharacter(std::uint8_t c) { return (c >= 32 && c <= 126) || c 
 // A stack of one-byte entries.
 class zfdByteStack {
  public:
-  // 0, or 3 when memory runs out (the stack is then unchanged).
-  zbsStatus Push(std::uint8_t value);
+  // 0, or kNoMemory when memory runs out (the stack is then unchanged).
+  ZBS_NODISCARD zbsStatus Push(std::uint8_t value);
   // Takes the top entry; false (and *value untouched) when empty.
   bool Pop(std::uint8_t* value);
   bool IsEmpty() const { return m_entries.empty(); }

@@ -45,10 +45,10 @@ std::uint8_t GetDateParseByteForKind(int type, int kind);
 // zbsDate::Parse, or 6 for an unknown type or kind. For month-and-day texts
 // the default year is set to 1984 first (so 29 February is accepted) and
 // stays so.
-zbsStatus ParseDateByKind(zbsDate* date, const char* text, int type, int kind, const char** end);
+ZBS_NODISCARD zbsStatus ParseDateByKind(zbsDate* date, const char* text, int type, int kind, const char** end);
 // Writes a date in the display format of its type and kind: the status of
 // zbsDate::Format, or 6 for an unknown type or kind.
-zbsStatus FormatDateByKind(const zbsDate& date, zbsString* out, int type, int kind);
+ZBS_NODISCARD zbsStatus FormatDateByKind(const zbsDate& date, zbsString* out, int type, int kind);
 
 // Finds the spelling of a typed date: tries the full-date bytes (family 4 or
 // 0), then month and year (6 or 0, unless left out), then month and day (5
@@ -60,11 +60,11 @@ int RecognizeDate(zbsStatus* status, const char* text, int familyType, std::uint
                   bool leaveOutMonthYear);
 // Rewrites a date text of a type in the display format of a kind. A text that
 // is not recognised is left as it is, with the status recognition left.
-zbsStatus ReformatDate(zbsString* text, int type, int kind);
+ZBS_NODISCARD zbsStatus ReformatDate(zbsString* text, int type, int kind);
 // 0 when an entry is acceptable in a date field of that type and kind: an
 // empty text, a type other than 4-6, a date that parses in the kind's
 // spelling (or, for types 4 and 6, the separated one) with nothing left
 // over, or a word where the kind allows one. 1 (or a parse status) otherwise.
-zbsStatus CheckDateEntry(const char* text, int type, int kind);
+ZBS_NODISCARD zbsStatus CheckDateEntry(const char* text, int type, int kind);
 // 1 when a field of that type and kind accepts a word in place of a date.
 int IsDateWordAllowed(int type, int kind);

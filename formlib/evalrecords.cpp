@@ -5,42 +5,41 @@
 #include "formlib/zfdEvalRecord.h"
 #include "formlib/zfdItemBlockRecord.h"
 #include "formlib/zfdItemDefinitionRecord.h"
+#include "foundation/alloc.h"
 
 std::unique_ptr<zfdKindedRecord> zfdCreateEvalRecord(std::uint8_t kind) {
-  zfdKindedRecord* record = nullptr;
   switch (kind) {
     case 0:
-    case 3: record = new (std::nothrow) zfdKindedRecord(kind); break;
-    case 1: record = new (std::nothrow) zfdEvalRecordKind1; break;
-    case 2: record = new (std::nothrow) zfdEvalRecordKind2; break;
-    case 4: record = new (std::nothrow) zfdEvalRecordKind4; break;
-    case 6: record = new (std::nothrow) zfdEvalRecordKind6; break;
-    case 7: record = new (std::nothrow) zfdEvalRecordKind7; break;
+    case 3: return zbs::New<zfdKindedRecord>(nullptr, kind);
+    case 1: return zbs::New<zfdEvalRecordKind1>(nullptr);
+    case 2: return zbs::New<zfdEvalRecordKind2>(nullptr);
+    case 4: return zbs::New<zfdEvalRecordKind4>(nullptr);
+    case 6: return zbs::New<zfdEvalRecordKind6>(nullptr);
+    case 7: return zbs::New<zfdEvalRecordKind7>(nullptr);
     default: break;
   }
-  return std::unique_ptr<zfdKindedRecord>(record);
+  return nullptr;
 }
 
 std::unique_ptr<zfdKindedRecord> zfdCreateItemManagerRecord(std::uint8_t kind) {
-  zfdKindedRecord* record = nullptr;
   switch (kind) {
     case 5:
-    case 51: record = new (std::nothrow) zfdTwoTextTableItem(kind); break;
-    case 52: record = new (std::nothrow) zfdItemDefinitionRecord; break;
-    case 53: record = new (std::nothrow) zfdItemRecordKind53; break;
-    case 54: record = new (std::nothrow) zfdItemRecordKind54; break;
-    case 55: record = new (std::nothrow) zfdItemRecordKind55; break;
-    case 56: record = new (std::nothrow) zfdItemRecordKind56; break;
-    case 57: record = new (std::nothrow) zfdItemRecordKind57; break;
-    case 58: record = new (std::nothrow) zfdItemRecordKind58; break;
-    case 59: record = new (std::nothrow) zfdItemRecordKind59; break;
-    case 60: record = new (std::nothrow) zfdItemRecordKind60; break;
-    case 61: record = new (std::nothrow) zfdItemRecordKind61; break;
-    case 62: record = new (std::nothrow) zfdItemRecordKind62; break;
-    case 63: record = new (std::nothrow) zfdItemRecordKind63; break;
-    case 64: record = new (std::nothrow) zfdItemRecordKind64; break;
-    case 65: record = new (std::nothrow) zfdItemRecordKind65; break;
+    case 51: return zbs::New<zfdTwoTextTableItem>(nullptr, kind);
+    case 52: return zbs::New<zfdItemDefinitionRecord>(nullptr);
+    case 53: return zbs::New<zfdItemRecordKind53>(nullptr);
+    case 54: return zbs::New<zfdItemRecordKind54>(nullptr);
+    case 55: return zbs::New<zfdItemRecordKind55>(nullptr);
+    case 56: return zbs::New<zfdItemRecordKind56>(nullptr);
+    case 57: return zbs::New<zfdItemRecordKind57>(nullptr);
+    case 58: return zbs::New<zfdItemRecordKind58>(nullptr);
+    case 59: return zbs::New<zfdItemRecordKind59>(nullptr);
+    case 60: return zbs::New<zfdItemRecordKind60>(nullptr);
+    case 61: return zbs::New<zfdItemRecordKind61>(nullptr);
+    case 62: return zbs::New<zfdItemRecordKind62>(nullptr);
+    case 63: return zbs::New<zfdItemRecordKind63>(nullptr);
+    case 64: return zbs::New<zfdItemRecordKind64>(nullptr);
+    case 65: return zbs::New<zfdItemRecordKind65>(nullptr);
     default: return zfdCreateEvalRecord(kind);
   }
-  return std::unique_ptr<zfdKindedRecord>(record);
+  return nullptr;
 }

@@ -10,4 +10,4 @@
 // "Line " followed by the rest of the key; blanks are skipped; the key's
 // first character keeps its capital and the others are lower-cased unless
 // `allCapitals` is set.
-zbsStatus FormatFieldKey(const zbsId8& key, zbsString& string, bool allCapitals);
+ZBS_NODISCARD zbsStatus FormatFieldKey(const zbsId8& key, zbsString& string, bool allCapitals);

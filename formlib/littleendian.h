@@ -15,7 +15,7 @@
 // Writes the bytes as the file `name` in `directory` (an empty directory is
 // the current one). File statuses of the writing are returned; the temporary
 // file is removed on failure.
-zbsStatus zfdReplaceFile(const std::string& directory, const std::string& name, const std::uint8_t* data,
+ZBS_NODISCARD zbsStatus zfdReplaceFile(const std::string& directory, const std::string& name, const std::uint8_t* data,
                          std::size_t size);
 
 // Little-endian fields of the program's own cache files.

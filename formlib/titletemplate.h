@@ -16,6 +16,6 @@
 // result is empty. Without a description, trailing blanks and then one
 // trailing ':' are removed, so "%S: %D" gives the bare short title.
 // 0 unless setting the string fails.
-zbsStatus ExpandTitleTemplate(zbsString& out, const char* titleTemplate, const char* shortTitle,
+ZBS_NODISCARD zbsStatus ExpandTitleTemplate(zbsString& out, const char* titleTemplate, const char* shortTitle,
                               const char* longTitle, const char* description, const char* formValue = nullptr,
                               const char* auxValue = nullptr);

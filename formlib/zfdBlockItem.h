@@ -82,7 +82,7 @@ class zfdCountedText : public zfdBlockItem {
   // GetLength() + 1 bytes; an unbound text writes only the zero.
   void CopyOut(char* buffer) const;
   // Sets the string to the text (empty when unbound).
-  zbsStatus AssignTo(zbsString& string) const;
+  ZBS_NODISCARD zbsStatus AssignTo(zbsString& string) const;
 
  private:
   std::uint16_t m_length = 0;
@@ -107,7 +107,7 @@ class zfdKeyPairTextRecord : public zfdBlockItem {
   std::uint32_t GetSize() const override { return 16 + m_text.GetSize(); }
   void Bind(const std::uint8_t* address, const std::uint8_t* end) override;
   void GetKeys(zbsId8* first, zbsId8* second) const { m_keys.GetKeys(first, second); }
-  zbsStatus AssignText(zbsString& string) const { return m_text.AssignTo(string); }
+  ZBS_NODISCARD zbsStatus AssignText(zbsString& string) const { return m_text.AssignTo(string); }
 
  private:
   zfdTwoKeyRecord m_keys;
@@ -119,8 +119,8 @@ class zfdTextPairItem : public zfdBlockItem {
  public:
   std::uint32_t GetSize() const override { return m_first.GetSize() + m_second.GetSize(); }
   void Bind(const std::uint8_t* address, const std::uint8_t* end) override;
-  zbsStatus AssignFirstTo(zbsString& string) const { return m_first.AssignTo(string); }
-  zbsStatus AssignSecondTo(zbsString& string) const { return m_second.AssignTo(string); }
+  ZBS_NODISCARD zbsStatus AssignFirstTo(zbsString& string) const { return m_first.AssignTo(string); }
+  ZBS_NODISCARD zbsStatus AssignSecondTo(zbsString& string) const { return m_second.AssignTo(string); }
 
  private:
   zfdCountedText m_first;
@@ -135,7 +135,7 @@ class zfdTextTableItem : public zfdBlockItem {
   void Bind(const std::uint8_t* address, const std::uint8_t* end) override;
   // Binds a caller's table (kind 0, little-endian) to the item's table; 3
   // when the item is unbound.
-  zbsStatus BindTable(zfdRecordTable& table) const;
+  ZBS_NODISCARD zbsStatus BindTable(zfdRecordTable& table) const;
 
  private:
   std::uint32_t m_size = 2;

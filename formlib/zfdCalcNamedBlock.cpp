@@ -7,6 +7,7 @@
 #include "formlib/status.h"
 #include "formlib/textorder.h"
 #include "formlib/zfdStampedBlock8001.h"
+#include "foundation/alloc.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ void AppendKeys(const std::uint8_t* keys, std::uint16_t n, std::vector<zbsId8>& 
 zfdTermKind9Body* LoadText(zbsStatus* status, zfdFormDefBase* form, std::uint16_t container, std::uint16_t blockId,
                            std::uint16_t record, zfdTextUnpacker* decoder) {
   zfdTextRecordBlock block(form, blockId, container);
-  std::unique_ptr<zfdTermKind9Body> body(new (std::nothrow) zfdTermKind9Body);
+  auto body = zbs::New<zfdTermKind9Body>(nullptr);
   if (!body) {
     *status = zbs::kNoMemory;
     return nullptr;
@@ -81,7 +82,7 @@ zfdTermKind9Body* LoadText(zbsStatus* status, zfdFormDefBase* form, std::uint16_
   block.BindRecord(record, *body);
   *status = body->IsBound() ? body->AllocCopy(decoder) : zbs::kCorrupt;
   if (*status == zbs::kOk) *status = body->Index();
-  block.Close();
+  (void)block.Close();
   return *status == zbs::kOk ? body.release() : nullptr;
 }
 
@@ -352,7 +353,7 @@ void zfdKeyedTextSetBlock::FindSets(zbsStatus* status, const zbsId8& key1, const
     return;
   }
   auto newSet = [&]() -> std::unique_ptr<zfdTextPairSet> {
-    std::unique_ptr<zfdTextPairSet> set(new (std::nothrow) zfdTextPairSet(GetPrimaryOwner(), GetContainer()));
+    auto set = zbs::New<zfdTextPairSet>(nullptr, GetPrimaryOwner(), GetContainer());
     if (!set) *status = zbs::kNoMemory;
     return set;
   };
@@ -430,7 +431,7 @@ zbsStatus zfdNamedTextSetBlock::Open() {
   for (std::uint16_t i = 0; i < n && c.Ok() && status == zbs::kOk; ++i) {
     zfdCountedText text;
     if (!c.Item(text)) break;
-    std::unique_ptr<zbsString> name(new (std::nothrow) zbsString);
+    auto name = zbs::New<zbsString>(nullptr);
     status = name ? text.AssignTo(*name) : zbs::kNoMemory;
     if (status == zbs::kOk) m_names.push_back(std::move(name));
   }
@@ -466,7 +467,7 @@ std::unique_ptr<zfdTextPairSet> zfdNamedTextSetBlock::FindSet(const zbsString& n
   });
   if (at == m_names.end() || CompareStringsNoCase(**at, name) != 0) return nullptr;
   const auto index = static_cast<std::size_t>(at - m_names.begin());
-  std::unique_ptr<zfdTextPairSet> set(new (std::nothrow) zfdTextPairSet(GetPrimaryOwner(), GetContainer()));
+  auto set = zbs::New<zfdTextPairSet>(nullptr, GetPrimaryOwner(), GetContainer());
   if (!set) return nullptr;
   Cursor c(m_sets, GetDataEnd());
   for (std::size_t i = 0; i <= index; ++i) {

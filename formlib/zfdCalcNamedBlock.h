@@ -34,7 +34,7 @@ class zfdContainerBlock : public zfdDataBlock {
  public:
   zfdContainerBlock(zfdFormDefBase* form, std::uint16_t blockId, std::uint16_t container);
   std::uint16_t GetContainer() const { return m_container; }
-  zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Open() override;
 
  private:
   std::uint16_t m_container;
@@ -45,9 +45,9 @@ class zfdCalcNamedBlock : public zfdContainerBlock {
  public:
   using zfdContainerBlock::zfdContainerBlock;
   // Reads the name: 120 (closed) when it does not fit the block.
-  zbsStatus Open() override;
-  zbsStatus Close() override;
-  zbsStatus GetName(zbsString& name) const { return name.SetText(m_name.GetText()); }
+  ZBS_NODISCARD zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Close() override;
+  ZBS_NODISCARD zbsStatus GetName(zbsString& name) const { return name.SetText(m_name.GetText()); }
 
  protected:
   const std::uint8_t* Payload() const { return m_payload; }
@@ -61,7 +61,7 @@ class zfdKeyedTextIndexBlock : public zfdCalcNamedBlock {
  public:
   zfdKeyedTextIndexBlock(zfdFormDefBase* form, std::uint16_t container) : zfdCalcNamedBlock(form, 8003, container) {}
   // Opens and checks every group against the block's bytes (120, closed).
-  zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Open() override;
 
   // The first group listing key1 answers X and Y; without key2 Z is 0, with
   // key2 the first such group with an entry of key2 answers its Z.
@@ -80,7 +80,7 @@ class zfdGroupedTextIndexBlock : public zfdCalcNamedBlock {
  public:
   zfdGroupedTextIndexBlock(zfdFormDefBase* form, std::uint16_t container)
       : zfdCalcNamedBlock(form, 8004, container) {}
-  zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Open() override;
 
   // Group i listing key1 whose list j lists key2: block 8100 + i, record j.
   bool Find(const zbsId8& key1, const zbsId8& key2, std::uint16_t* blockId, std::uint16_t* record) const;
@@ -97,12 +97,12 @@ class zfdCalcEntryListBlock : public zfdContainerBlock {
  public:
   zfdCalcEntryListBlock(zfdFormDefBase* form, std::uint16_t container) : zfdContainerBlock(form, 8005, container) {}
   // Reads the count: 120 (closed) when the entries do not fit the block.
-  zbsStatus Open() override;
-  zbsStatus Close() override;
+  ZBS_NODISCARD zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Close() override;
   std::uint16_t GetCount() const { return m_count; }
-  // Entry i: 5 when i is not below the count; 120 when its text does not
+  // Entry i: 5 when i is not below the count; kCorrupt when its text does not
   // lie, terminated, within the block.
-  zbsStatus GetEntry(std::uint16_t i, zbsString& text, std::uint16_t* first, std::uint16_t* second,
+  ZBS_NODISCARD zbsStatus GetEntry(std::uint16_t i, zbsString& text, std::uint16_t* first, std::uint16_t* second,
                      std::uint16_t* third) const;
 
  private:
@@ -114,9 +114,9 @@ class zfdKeyedTextSetBlock : public zfdContainerBlock {
   zfdKeyedTextSetBlock(zfdFormDefBase* form, std::uint16_t container) : zfdContainerBlock(form, 8010, container) {}
   // Checks the keys, the sets and the groups against the block's bytes
   // (120, closed).
-  zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Open() override;
 
-  // Collects the sets that key1 (and key2) select: 11312 when key1 is not a
+  // Collects the sets that key1 (and key2) select: zfd::kNoTextSet when key1 is not a
   // first key, or when only matching sets are asked for and no group lists
   // key2. Without onlyMatching the main set and every group's set are added;
   // with it only the first group listing key2. Each group's keys are
@@ -125,7 +125,7 @@ class zfdKeyedTextSetBlock : public zfdContainerBlock {
   void FindSets(zbsStatus* status, const zbsId8& key1, const zbsId8* key2, bool onlyMatching,
                 std::vector<std::unique_ptr<zfdTextPairSet>>& sets, std::vector<std::vector<zbsId8>>& keyLists,
                 std::uint32_t* count) const;
-  // The one set the keys select, or null (11312 is turned into 0).
+  // The one set the keys select, or null (zfd::kNoTextSet is turned into 0).
   std::unique_ptr<zfdTextPairSet> FindSet(zbsStatus* status, const zbsId8& key1, const zbsId8* key2) const;
   void CollectFirstKeys(std::vector<zbsId8>& keys) const;
   // Without key2: key1 is a first key; with key2: some group lists key2.
@@ -140,13 +140,13 @@ class zfdKeyedTextSetBlock : public zfdContainerBlock {
 class zfdNamedTextSetBlock : public zfdContainerBlock {
  public:
   zfdNamedTextSetBlock(zfdFormDefBase* form, std::uint16_t container) : zfdContainerBlock(form, 8011, container) {}
-  // Reads the names and sorts them without regard to case; 120 (closed)
+  // Reads the names and sorts them without regard to case; kCorrupt (closed)
   // when the names or the sets do not fit the block.
-  zbsStatus Open() override;
-  zbsStatus Close() override;
+  ZBS_NODISCARD zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Close() override;
   std::uint16_t GetCount() const { return static_cast<std::uint16_t>(m_names.size()); }
   // Name i of the sorted list; 5 when i is out of range.
-  zbsStatus GetName(std::uint16_t i, zbsString& name) const;
+  ZBS_NODISCARD zbsStatus GetName(std::uint16_t i, zbsString& name) const;
   // The set of the name (compared without regard to case), bound; null when
   // the name is not listed.
   std::unique_ptr<zfdTextPairSet> FindSet(const zbsString& name) const;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "formlib/zfdTermKind9Body.h"
+#include "foundation/alloc.h"
 
 namespace {
 
@@ -100,22 +101,21 @@ bool zfdCodeTerm::BindBody(zfdBlockItem& item) const {
 }
 
 std::unique_ptr<zfdBlockItem> zfdCodeTerm::CreateBody(std::uint8_t kind) {
-  zfdBlockItem* body = nullptr;
   switch (kind) {
-    case 1: body = new (std::nothrow) zfdTermListBody; break;
-    case 2: body = new (std::nothrow) zfdTermKind2Body; break;
-    case 3: body = new (std::nothrow) zfdTextTermBody; break;
-    case 4: body = new (std::nothrow) zfdTermKind4Body; break;
-    case 5: body = new (std::nothrow) zfdTermKind5Body; break;
-    case 6: body = new (std::nothrow) zfdTermTableBody; break;
-    case 7: body = new (std::nothrow) zfdTermKind7Body; break;
-    case 8: body = new (std::nothrow) zfdTermKind8Body; break;
-    case 9: body = new (std::nothrow) zfdTermKind9Body; break;
-    case 10: body = new (std::nothrow) zfdTermKind10Body; break;
-    case 51: body = new (std::nothrow) zfdTermKind51Body; break;
+    case 1: return zbs::New<zfdTermListBody>(nullptr);
+    case 2: return zbs::New<zfdTermKind2Body>(nullptr);
+    case 3: return zbs::New<zfdTextTermBody>(nullptr);
+    case 4: return zbs::New<zfdTermKind4Body>(nullptr);
+    case 5: return zbs::New<zfdTermKind5Body>(nullptr);
+    case 6: return zbs::New<zfdTermTableBody>(nullptr);
+    case 7: return zbs::New<zfdTermKind7Body>(nullptr);
+    case 8: return zbs::New<zfdTermKind8Body>(nullptr);
+    case 9: return zbs::New<zfdTermKind9Body>(nullptr);
+    case 10: return zbs::New<zfdTermKind10Body>(nullptr);
+    case 51: return zbs::New<zfdTermKind51Body>(nullptr);
     default: break;
   }
-  return std::unique_ptr<zfdBlockItem>(body);
+  return nullptr;
 }
 
 // --- bodies ----------------------------------------------------------------------
@@ -369,10 +369,10 @@ void zfdTermPair::Bind(const std::uint8_t* address, const std::uint8_t* end) {
     Accept(nullptr, nullptr, 0);
     return;
   }
-  m_first.reset(new (std::nothrow) zfdCodeTerm);
+  m_first = zbs::New<zfdCodeTerm>(nullptr);
   if (m_first) m_first->Bind(address, end);
   const std::uint32_t firstSize = m_first && m_first->IsBound() ? m_first->GetSize() : 0;
-  m_second.reset(new (std::nothrow) zfdCodeTerm);
+  m_second = zbs::New<zfdCodeTerm>(nullptr);
   if (m_second) m_second->Bind(address + firstSize, end);
   // The pair is there only when both of its terms are.
   if (!m_first || !m_first->IsBound() || !m_second || !m_second->IsBound()) {

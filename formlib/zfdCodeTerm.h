@@ -113,7 +113,7 @@ class zfdTextTermBody : public zfdBlockItem {
   std::uint32_t GetSize() const override { return IsBound() ? 1 + m_text.GetSize() : 0; }
   std::uint8_t GetLiteralType() const { return m_literalType; }
   const zfdCountedText& GetText() const { return m_text; }
-  zbsStatus AssignText(zbsString& string) const { return m_text.AssignTo(string); }
+  ZBS_NODISCARD zbsStatus AssignText(zbsString& string) const { return m_text.AssignTo(string); }
 
  private:
   std::uint8_t m_literalType = 0;

@@ -3,38 +3,38 @@
 #include "formlib/status.h"
 
 zfdDataBlock::~zfdDataBlock() {
-  if (m_open) Release();
+  if (m_open) (void)Release();
 }
 
 void zfdDataBlock::SetPrimaryOwner(zfdFormDefBase* owner) {
-  if (m_open) Release();
+  if (m_open) (void)Release();
   m_first = owner;
   m_second = nullptr;
   Forget();
 }
 
 void zfdDataBlock::SetSecondaryOwner(zfdFormDefBase* owner) {
-  if (m_open) Release();
+  if (m_open) (void)Release();
   m_second = owner;
   m_first = nullptr;
   Forget();
 }
 
 void zfdDataBlock::SetBlockId(std::uint16_t id) {
-  if (m_open) Release();
+  if (m_open) (void)Release();
   m_blockId = id;
   Forget();
 }
 
 void zfdDataBlock::SetSubId(std::uint16_t n) {
-  if (m_open) Release();
+  if (m_open) (void)Release();
   m_subId = n;
   m_hasSubId = 1;
   Forget();
 }
 
 void zfdDataBlock::SetOuterBlockId(std::uint16_t id) {
-  if (m_open) Release();
+  if (m_open) (void)Release();
   m_outerId = id;
   m_hasOuter = 1;
   Forget();
@@ -50,7 +50,7 @@ zbsStatus zfdDataBlock::Fetch() {
   zfdFormDefBase* owner = Owner();
   if (owner == nullptr) return zbs::kNullItem;
   // A view opened twice holds one lock: the first is given back here.
-  if (m_open) Release();
+  if (m_open) (void)Release();
   zbsStatus status = zbs::kOk;
   if (m_held == nullptr || owner->IsChangedSince(m_fetchTick)) {
     m_held = nullptr;

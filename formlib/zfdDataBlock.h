@@ -30,10 +30,10 @@ class zfdDataBlock : public zbsObject {
   virtual void SetSecondaryOwner(zfdFormDefBase* owner);
   virtual zfdFormDefBase* GetPrimaryOwner() const { return m_first; }
   virtual zfdFormDefBase* GetSecondaryOwner() const { return m_second; }
-  virtual zbsStatus Open() { return Fetch(); }
+  ZBS_NODISCARD virtual zbsStatus Open() { return Fetch(); }
   // The held block's data while the view is open; null otherwise.
   virtual const std::uint8_t* GetData() const;
-  virtual zbsStatus Close() { return Release(); }
+  ZBS_NODISCARD virtual zbsStatus Close() { return Release(); }
 
   // Bytes of the held block's data while open; 0 otherwise.
   std::uint32_t GetDataSize() const;
@@ -53,18 +53,18 @@ class zfdDataBlock : public zbsObject {
   zfdLibraryBlock* GetHeldBlock() const { return m_held; }
 
   // Finds (or re-locks) the block: 202 when no source has it.
-  zbsStatus Fetch();
+  ZBS_NODISCARD zbsStatus Fetch();
   // Unlocks the held block and keeps the pointer; always 0.
-  zbsStatus Release();
+  ZBS_NODISCARD zbsStatus Release();
 
  protected:
   // Fetches the block and makes sure it holds data: the fetch's status, or
   // "no data" for an empty block.
-  zbsStatus FetchData();
+  ZBS_NODISCARD zbsStatus FetchData();
   // Fetches the block and binds an item over the start of its data: 120 when
   // the item does not fit in the block.
   template <class Item>
-  zbsStatus FetchAndBind(Item& item) {
+  ZBS_NODISCARD zbsStatus FetchAndBind(Item& item) {
     zbsStatus status = FetchData();
     if (status != zbs::kOk) return status;
     item.Bind(GetData(), GetDataEnd());

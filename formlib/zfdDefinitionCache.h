@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "formlib/status.h"
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
 
@@ -30,7 +31,6 @@ class zfdFormLibrary;
 class zfdLibraryFile;
 
 namespace zfd {
-inline constexpr zbsStatus kTooManySources = 217;  // more sources after one cache record than fit
 }
 
 // The file's name in a folder.
@@ -109,7 +109,7 @@ class zfdCacheSetEntry : public zfdCacheDefEntry {
   zfdCacheFormEntry* GetFormEntry(std::uint16_t i) const { return i < m_forms.size() ? m_forms[i].get() : nullptr; }
   // Inserts in order of the first eight characters of the name; 2 when the
   // set holds 65535 forms.
-  zbsStatus AddFormEntry(std::unique_ptr<zfdCacheFormEntry> form);
+  ZBS_NODISCARD zbsStatus AddFormEntry(std::unique_ptr<zfdCacheFormEntry> form);
 
  private:
   std::vector<std::unique_ptr<zfdCacheFormEntry>> m_forms;
@@ -124,7 +124,7 @@ class zfdDefinitionCache : public zbsObject {
   zfdDefinitionCache() = default;
   // Reads the cache file. A missing file or folder gives an empty cache and
   // status 0; a bad signature, format tag or a table that does not fit the
-  // file gives 120; a file that ends early 119; too many sources 217.
+  // file gives kCorrupt; a file that ends early kReadFailed; too many sources 217.
   zfdDefinitionCache(zbsStatus* status, const std::string& path);
   // Builds the cache of the folder of `path` from the library's files and
   // form sets and writes it: each library file of that folder gets an entry
@@ -142,27 +142,27 @@ class zfdDefinitionCache : public zbsObject {
   zfdCacheSetEntry* GetSetEntry(std::uint16_t i) const { return i < m_sets.size() ? m_sets[i].get() : nullptr; }
 
   // Inserts a file entry in byte order of the names (strcmp) and answers its
-  // index; the indexes of entries after it move up. 2 when full, 6 for a
+  // index; the indexes of entries after it move up. kCapacity when full, 6 for a
   // name that does not fit an entry.
-  zbsStatus AddFileEntry(const std::string& name, std::uint32_t packedTime, std::uint16_t* index);
+  ZBS_NODISCARD zbsStatus AddFileEntry(const std::string& name, std::uint32_t packedTime, std::uint16_t* index);
   // The index of the entry of that name (exact), or -1.
   std::int32_t FindFileEntry(const std::string& name) const;
   // Inserts in order of the first fifteen characters of the name.
-  zbsStatus AddSetEntry(std::unique_ptr<zfdCacheSetEntry> set);
+  ZBS_NODISCARD zbsStatus AddSetEntry(std::unique_ptr<zfdCacheSetEntry> set);
 
   // The file's bytes for these tables: 217 for too many sources, 2 for too
   // many sets.
-  zbsStatus Encode(std::string* bytes) const;
+  ZBS_NODISCARD zbsStatus Encode(std::string* bytes) const;
   // Writes the file atomically (a temporary file renamed over it) and takes
   // the stamp of the file written.
-  zbsStatus Write(const std::string& path);
+  ZBS_NODISCARD zbsStatus Write(const std::string& path);
 
   // The stamp of a file: its size plus the year, month, day, hour, minute and
   // second of its modification time (local time).
   static std::uint32_t StampOf(std::uint32_t size, std::time_t modified);
 
  private:
-  zbsStatus Parse(const std::uint8_t* data, std::size_t size);
+  ZBS_NODISCARD zbsStatus Parse(const std::uint8_t* data, std::size_t size);
 
   std::uint32_t m_stamp = 0;
   std::vector<std::unique_ptr<zfdCacheFileEntry>> m_files;

@@ -81,7 +81,7 @@ zbsStatus zfdDiagCodeIndexBlock::ListCodeBlocks(zfdFormDefBase* form, std::vecto
     zfdCodeBlockName entry;
     entry.number = n;
     status = block.GetName(entry.name);
-    block.Close();
+    (void)block.Close();
     if (status != zbs::kOk) return status;
     names.push_back(std::move(entry));
   }

@@ -35,7 +35,7 @@ class zfdRoutineNameEntry : public zfdBlockItem {
   int Compare(const zbsObject* other) const override;
 
   std::uint16_t GetRecordIndex() const { return IsBound() ? zfdReadWord(m_address) : 0; }
-  zbsStatus GetName(zbsString& name) const { return m_name.AssignTo(name); }
+  ZBS_NODISCARD zbsStatus GetName(zbsString& name) const { return m_name.AssignTo(name); }
 
  private:
   // The name's characters and length, from the bytes or the key.
@@ -72,17 +72,17 @@ class zfdDiagCodeIndexBlock : public zfdDiagBlock {
   // Open: the version check (1109 or 1110, closed), 203 without data, 120
   // (closed) when the offsets, the name or a table's count and index do not
   // fit the block.
-  zbsStatus Close() override;
+  ZBS_NODISCARD zbsStatus Close() override;
 
   // The number of code index blocks the form holds.
   static std::uint16_t GetBlockCount(zfdFormDefBase* form);
   // The names of all code blocks of the form with their numbers, in order of
   // number. Each index block is opened, read and closed; the first failing
   // status ends the listing and is answered (the names before it stay).
-  static zbsStatus ListCodeBlocks(zfdFormDefBase* form, std::vector<zfdCodeBlockName>& names);
+  ZBS_NODISCARD static zbsStatus ListCodeBlocks(zfdFormDefBase* form, std::vector<zfdCodeBlockName>& names);
 
   // The code block's name (empty while closed).
-  zbsStatus GetName(zbsString& name) const { return m_name.AssignTo(name); }
+  ZBS_NODISCARD zbsStatus GetName(zbsString& name) const { return m_name.AssignTo(name); }
   // Binary search of the first or second name table: true with the routine's
   // record index.
   bool FindFirst(const char* name, std::uint16_t* recordIndex) const { return m_first.FindName(name, recordIndex); }
@@ -91,7 +91,7 @@ class zfdDiagCodeIndexBlock : public zfdDiagBlock {
   }
 
  protected:
-  zbsStatus BindPayload(const std::uint8_t* payload, const std::uint8_t* end) override;
+  ZBS_NODISCARD zbsStatus BindPayload(const std::uint8_t* payload, const std::uint8_t* end) override;
 
  private:
   void UnbindAll();

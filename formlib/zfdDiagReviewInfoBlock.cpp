@@ -3,6 +3,7 @@
 #include <new>
 
 #include "formlib/blockversion.h"
+#include "foundation/alloc.h"
 
 zfdDiagReviewInfoBlock::zfdDiagReviewInfoBlock(zfdFormDefBase* form)
     : zfdDiagBlock(form, kBlockId, zfdVersion::kReviewInfo, zfdVersion::kReviewInfoName) {}
@@ -25,7 +26,7 @@ std::unique_ptr<zfdReviewRecord> zfdDiagReviewInfoBlock::NewRecord(zbsStatus* st
     *status = zbs::kRange;
     return nullptr;
   }
-  std::unique_ptr<zfdReviewRecord> record(new (std::nothrow) zfdReviewRecord);
+  auto record = zbs::New<zfdReviewRecord>(nullptr);
   if (!record) {
     *status = zbs::kNoMemory;
     return nullptr;
@@ -41,7 +42,7 @@ std::unique_ptr<zfdReviewRecord> zfdDiagReviewInfoBlock::NewRecord(zbsStatus* st
 std::unique_ptr<zfdDiagReviewCodeBlock> zfdDiagReviewInfoBlock::NewReviewCodeBlock(zbsStatus* status,
                                                                                   std::uint16_t n) const {
   if (*status != zbs::kOk) return nullptr;
-  std::unique_ptr<zfdDiagReviewCodeBlock> block(new (std::nothrow) zfdDiagReviewCodeBlock(status, GetPrimaryOwner(), n));
+  auto block = zbs::New<zfdDiagReviewCodeBlock>(nullptr, status, GetPrimaryOwner(), n);
   if (!block) {
     *status = zbs::kNoMemory;
     return nullptr;

@@ -19,7 +19,7 @@ class zfdDiagReviewInfoBlock : public zfdDiagBlock {
 
   // Open: the version check (1109 or 1110, closed), 203 without data, 120
   // (closed) when the table's count or index does not fit the block.
-  zbsStatus Close() override;
+  ZBS_NODISCARD zbsStatus Close() override;
 
   // Records in the table; 0 while closed.
   std::uint16_t GetCount() const { return m_table.GetCount(); }
@@ -29,11 +29,11 @@ class zfdDiagReviewInfoBlock : public zfdDiagBlock {
   // status is already non-zero.
   std::unique_ptr<zfdReviewRecord> NewRecord(zbsStatus* status, std::uint16_t n) const;
   // A new, unopened view of review routine n (block 15000 + n) of the same
-  // form; null with 3 when out of memory.
+  // form; null with kNoMemory when out of memory.
   std::unique_ptr<zfdDiagReviewCodeBlock> NewReviewCodeBlock(zbsStatus* status, std::uint16_t n) const;
 
  protected:
-  zbsStatus BindPayload(const std::uint8_t* payload, const std::uint8_t* end) override;
+  ZBS_NODISCARD zbsStatus BindPayload(const std::uint8_t* payload, const std::uint8_t* end) override;
 
  private:
   zfdRecordTable m_table{zfdRecordTable::kIndex16, false, false};

@@ -4,6 +4,7 @@
 
 #include "formlib/blockversion.h"
 #include "formlib/status.h"
+#include "foundation/alloc.h"
 
 // --- routine entries ---------------------------------------------------------------
 
@@ -36,7 +37,7 @@ template <class Part, class Prepare>
 bool BindPart(bool present, const std::uint8_t** at, const std::uint8_t* end, std::unique_ptr<Part>* part,
               Prepare prepare) {
   if (!present) return true;
-  part->reset(new (std::nothrow) Part);
+  *part = zbs::New<Part>(nullptr);
   if (!*part) return false;
   prepare(**part);
   (*part)->Bind(*at, end);
@@ -121,7 +122,7 @@ bool zfdDiagRoutineCodeBlock::BindSecond(std::uint16_t n, zfdBlockItem& item) co
 zfdDiagRoutineFinder::~zfdDiagRoutineFinder() { CloseRoutines(); }
 
 void zfdDiagRoutineFinder::CloseRoutines() {
-  if (m_routines.IsOpen()) m_routines.Close();
+  if (m_routines.IsOpen()) (void)m_routines.Close();
 }
 
 std::unique_ptr<zfdNamedEntryItem> zfdDiagRoutineFinder::Find(zbsStatus* status, zfdFormDefBase* form,
@@ -129,7 +130,7 @@ std::unique_ptr<zfdNamedEntryItem> zfdDiagRoutineFinder::Find(zbsStatus* status,
   if (*status != zbs::kOk) return nullptr;
   // The index is read afresh for every lookup and closed on every way out,
   // so a lookup never searches the index of another code block.
-  if (m_index.IsOpen()) m_index.Close();
+  if (m_index.IsOpen()) (void)m_index.Close();
   m_index.Retarget(form, n);
   zbsStatus result = m_index.Open();
   if (result != zbs::kOk) {
@@ -137,7 +138,7 @@ std::unique_ptr<zfdNamedEntryItem> zfdDiagRoutineFinder::Find(zbsStatus* status,
     return nullptr;
   }
   auto fail = [&](zbsStatus code) -> std::unique_ptr<zfdNamedEntryItem> {
-    m_index.Close();
+    (void)m_index.Close();
     *status = code;
     return nullptr;
   };
@@ -159,9 +160,9 @@ std::unique_ptr<zfdNamedEntryItem> zfdDiagRoutineFinder::Find(zbsStatus* status,
 
   std::unique_ptr<zfdNamedEntryItem> item;
   if (first) {
-    item.reset(new (std::nothrow) zfdNamedEntryItem);
+    item = zbs::New<zfdNamedEntryItem>(nullptr);
   } else {
-    item.reset(new (std::nothrow) zfdDiagRoutineEntry(form));
+    item = zbs::New<zfdDiagRoutineEntry>(nullptr, form);
   }
   if (!item) return fail(zbs::kNoMemory);
   const bool bound = first ? m_routines.BindFirst(record, *item) : m_routines.BindSecond(record, *item);

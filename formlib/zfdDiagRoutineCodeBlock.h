@@ -102,7 +102,7 @@ class zfdDiagRoutineCodeBlock : public zfdDiagBlock {
 
   // Open: the version check (1109 or 1110, closed), 203 without data, 120
   // (closed) when the offsets or a table's count and index do not fit.
-  zbsStatus Close() override;
+  ZBS_NODISCARD zbsStatus Close() override;
 
   std::uint16_t GetFirstCount() const { return m_first.GetCount(); }
   std::uint16_t GetSecondCount() const { return m_second.GetCount(); }
@@ -111,7 +111,7 @@ class zfdDiagRoutineCodeBlock : public zfdDiagBlock {
   bool BindSecond(std::uint16_t n, zfdBlockItem& item) const;
 
  protected:
-  zbsStatus BindPayload(const std::uint8_t* payload, const std::uint8_t* end) override;
+  ZBS_NODISCARD zbsStatus BindPayload(const std::uint8_t* payload, const std::uint8_t* end) override;
 
  private:
   void UnbindAll();
@@ -134,7 +134,7 @@ class zfdDiagRoutineFinder {
   // plain named entry) when `first` is set, else from the second (a
   // diagnostic routine entry owned by the form). Null on failure with the
   // status: 1101 when the index does not list the name, 202 when the record
-  // cannot be bound, 3 when out of memory, or the status of opening a
+  // cannot be bound, kNoMemory when out of memory, or the status of opening a
   // block. Does nothing when the status is already non-zero. The item reads
   // the routine code block's bytes: it is valid until the next lookup of
   // another code block or CloseRoutines.

@@ -37,9 +37,9 @@ class zfdTableDirectory {
   // 203 for a block without data, 120 for records that do not fit their
   // block, or the status of the block lookup; the lock count is then not
   // raised.
-  zbsStatus Lock(zfdFormDefBase* form);
+  ZBS_NODISCARD zbsStatus Lock(zfdFormDefBase* form);
   // Releases both parts at the last unlock; serves both directories.
-  zbsStatus Unlock(zfdFormDefBase* form);
+  ZBS_NODISCARD zbsStatus Unlock(zfdFormDefBase* form);
   bool IsLocked() const { return m_locks != 0; }
   std::uint16_t GetLockCount() const { return m_locks; }
 
@@ -63,13 +63,13 @@ class zfdTableDirectory {
     const std::uint8_t* records = nullptr;  // while locked
     bool locked = false;                    // this part holds a lock on the block
   };
-  zbsStatus LockParts(zfdFormDefBase* form, bool bigEndianCount);
+  ZBS_NODISCARD zbsStatus LockParts(zfdFormDefBase* form, bool bigEndianCount);
   const std::uint8_t* RecordAt(std::uint16_t n) const;
   // The extension's records as read (field directories clear byte 9).
   virtual void AdjustExtension(std::vector<std::uint8_t>&) const {}
 
  private:
-  zbsStatus OpenPart(zfdFormDefBase* form, Part& part, std::uint16_t blockId, bool bigEndianCount, bool extension);
+  ZBS_NODISCARD zbsStatus OpenPart(zfdFormDefBase* form, Part& part, std::uint16_t blockId, bool bigEndianCount, bool extension);
   void ReleasePart(zfdFormDefBase* form, Part& part);
 
   std::uint16_t m_stale = 1;
@@ -92,7 +92,7 @@ class zfdFieldDirectory : public zfdTableDirectory {
 
   // The id-range flag of the definition decides the order of the count
   // words: high byte first for forms of the 11000 range.
-  zbsStatus Lock(zfdFormDefBase* form, std::uint16_t idRangeFlag);
+  ZBS_NODISCARD zbsStatus Lock(zfdFormDefBase* form, std::uint16_t idRangeFlag);
 
   // The 1-based field number of the key; 0 when absent or unlocked.
   std::uint16_t FindIndex(const zbsId8& key) const;

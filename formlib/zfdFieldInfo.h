@@ -14,19 +14,19 @@ class zfdFormDef;
 class zfdFieldInfo {
  public:
   zfdFieldInfo() = default;
-  // Fill by field number or by key; 118 when the definition is null. Nothing
+  // Fill by field number or by key; kNullItem when the definition is null. Nothing
   // is done when *status is already set.
   zfdFieldInfo(zbsStatus* status, zfdFormDef* form, std::uint16_t index);
   zfdFieldInfo(zbsStatus* status, zfdFormDef* form, const zbsId8& key);
 
   // Locks the definition's directories and fills the record for field n. A
   // number without a field record leaves the key blank and the kind,
-  // attributes and table data zero, keeps the number and succeeds. 118 for a
+  // attributes and table data zero, keeps the number and succeeds. kNullItem for a
   // null definition; a failing lock gives its status.
-  zbsStatus Fill(zfdFormDef* form, std::uint16_t n);
-  // As Fill, for the field of that key; 213 when the form has no such field
+  ZBS_NODISCARD zbsStatus Fill(zfdFormDef* form, std::uint16_t n);
+  // As Fill, for the field of that key; zfd::kFieldNotFound when the form has no such field
   // (the key is kept, the rest reads zero).
-  zbsStatus FillByKey(zfdFormDef* form, const zbsId8& key);
+  ZBS_NODISCARD zbsStatus FillByKey(zfdFormDef* form, const zbsId8& key);
 
   const zbsId8& GetKey() const { return m_key; }
   std::uint16_t GetIndex() const { return m_index; }
@@ -55,7 +55,7 @@ class zfdFieldInfo {
  private:
   void Reset(std::uint16_t index);
   // Fills from the locked directories.
-  zbsStatus FillLocked(zfdFormDef* form, std::uint16_t n);
+  ZBS_NODISCARD zbsStatus FillLocked(zfdFormDef* form, std::uint16_t n);
 
   zbsId8 m_key;
   std::uint16_t m_index = 0;

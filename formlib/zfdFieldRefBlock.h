@@ -25,13 +25,13 @@ class zfdFieldRefBlock : public zfdDataBlock {
   // Each answers 0 with its part copied out, or the status of loading the
   // record: the block's (202 none, 203 no data), 120 when the record does not
   // fit the block. The outcome of the first load is kept.
-  zbsStatus GetFirstKey(zbsId8* key);
-  zbsStatus GetSecondKey(zbsId8* key);
-  zbsStatus GetText(zbsString& text);
+  ZBS_NODISCARD zbsStatus GetFirstKey(zbsId8* key);
+  ZBS_NODISCARD zbsStatus GetSecondKey(zbsId8* key);
+  ZBS_NODISCARD zbsStatus GetText(zbsString& text);
   bool IsLoaded() const { return m_loaded; }
 
  private:
-  zbsStatus Load();
+  ZBS_NODISCARD zbsStatus Load();
   bool m_loaded = false;
   zbsStatus m_loadStatus = zbs::kOk;
   zbsId8 m_first;
@@ -67,7 +67,7 @@ class zfdKeyedBlock4520 : public zfdKeyedRecordBlock {
   explicit zfdKeyedBlock4520(zfdFormDefBase* set) : zfdKeyedRecordBlock(set, 4520) {}
   // 0 and the keys of the record; 200 when there is none, 120 when it does
   // not fit.
-  zbsStatus FindKeys(std::uint16_t key, zbsId8* first, zbsId8* second) const;
+  ZBS_NODISCARD zbsStatus FindKeys(std::uint16_t key, zbsId8* first, zbsId8* second) const;
 };
 
 // Block 4530 of a form of a set that borrows its fields from a master set:
@@ -77,7 +77,7 @@ class zfdMasterRefBlock : public zfdKeyedRecordBlock {
  public:
   static constexpr std::uint16_t kBlockId = 4530;
   explicit zfdMasterRefBlock(zfdFormDefBase* form) : zfdKeyedRecordBlock(form, kBlockId) {}
-  // 0 with the reference of the field; 200 when the field has none, 120
+  // 0 with the reference of the field; zfd::kNotFound when the field has none, kCorrupt
   // when the record does not fit.
-  zbsStatus FindReference(std::uint16_t field, zbsId8* masterForm, std::uint16_t* masterField) const;
+  ZBS_NODISCARD zbsStatus FindReference(std::uint16_t field, zbsId8* masterForm, std::uint16_t* masterField) const;
 };

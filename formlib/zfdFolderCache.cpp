@@ -10,6 +10,7 @@
 #include "formlib/status.h"
 #include "formlib/zfdDefinitionCache.h"
 #include "formlib/zfdFormLibrary.h"
+#include "foundation/alloc.h"
 #include "foundation/userdirs.h"
 #include "foundation/zbsFile.h"
 
@@ -88,8 +89,8 @@ zbsStatus AttachSources(const zfdDefinitionCache& cache, const zfdCacheDefEntry&
   for (const zfdCacheSource& s : entry.sources) {
     const zfdCacheFileEntry* file = cache.GetFileEntry(s.fileIndex);
     if (file == nullptr || file->GetMark() != 0 || file->GetFile() == nullptr) continue;
-    auto* source = new zfdLibrarySource(file->GetFile(), s.group);
-    zbsStatus status = s.first ? def->PrependSource(source) : def->AppendSource(source);
+    auto source = zbs::New<zfdLibrarySource>(nullptr, file->GetFile(), s.group);
+    zbsStatus status = s.first ? def->PrependSource(std::move(source)) : def->AppendSource(std::move(source));
     if (status != zbs::kOk) return status;
   }
   return zbs::kOk;
@@ -246,13 +247,11 @@ zbsStatus zfdFormLibrary::LoadFolder(const std::string& folder) {
     auto found = listed.find(entry->GetName());
     const std::time_t modified = found != listed.end() ? found->second : zfdUnpackFileTime(entry->GetPackedTime());
     const std::string name = found != listed.end() ? found->first : entry->GetName();
-    auto* file = new zfdLibraryFile(JoinPath(folder, name), modified);
-    status = m_files.InsertSorted(file);
-    if (status != zbs::kOk) {
-      delete file;
-      return status;
-    }
-    entry->SetFile(file);
+    auto file = zbs::New<zfdLibraryFile>(&status, JoinPath(folder, name), modified);
+    if (!file) return status;
+    status = m_files.InsertSorted(file.get());
+    if (status != zbs::kOk) return status;
+    entry->SetFile(file.release());  // the file list owns it now
   }
   status = LoadCachedDefinitions(*cache);
   if (status != zbs::kOk) return status;
@@ -271,7 +270,7 @@ zbsStatus zfdFormLibrary::LoadFolder(const std::string& folder) {
     if (built != zbs::kOk) return built;
     built = cache->Write(cachePath);
     if (built == zbs::kOk && useUserCopy) {
-      RemoveFile(userCachePath.c_str());  // the folder's own cache is current again
+      (void)RemoveFile(userCachePath.c_str());  // the folder's own cache is current again
     } else if (built != zbs::kOk && !userCachePath.empty()) {
       // The folder cannot take its cache: keep it in the user's directory.
       built = zbsCreatePrivateDirectory(m_userCacheDirectory);
@@ -312,17 +311,17 @@ zbsStatus zfdFormLibrary::LoadCachedDefinitions(zfdDefinitionCache& cache) {
         set->SetRangeFlag(setEntry->rangeFlag);
       }
     } else {
-      set = new zfdFormDefSet(setEntry->name.c_str(), this);
-      set->SetFlags(setEntry->flags);
-      set->SetNumber(setEntry->number);
-      set->SetRecordId(setRecordId);
-      set->SetRangeFlag(setEntry->rangeFlag);
-      set->SetNew(1);
-      zbsStatus status = m_sets.Add(set);
-      if (status != zbs::kOk) {
-        delete set;
-        return status;
-      }
+      zbsStatus status = zbs::kOk;
+      auto made = zbs::New<zfdFormDefSet>(&status, setEntry->name.c_str(), this);
+      if (!made) return status;
+      made->SetFlags(setEntry->flags);
+      made->SetNumber(setEntry->number);
+      made->SetRecordId(setRecordId);
+      made->SetRangeFlag(setEntry->rangeFlag);
+      made->SetNew(1);
+      status = m_sets.Add(made.get());
+      if (status != zbs::kOk) return status;
+      set = made.release();  // the set list owns it now
     }
     zbsStatus status = AttachSources(cache, *setEntry, set);
     if (status != zbs::kOk) return status;
@@ -346,20 +345,19 @@ zbsStatus zfdFormLibrary::LoadCachedDefinitions(zfdDefinitionCache& cache) {
           form->SetRangeFlag(formEntry->rangeFlag);
         }
       } else {
-        form = new zfdFormDef(formEntry->name.c_str());
-        form->SetNumber(formEntry->number);
-        form->SetFlags(formEntry->flags);
-        form->SetRecordId(formRecordIds[f]);
-        form->SetKind(formEntry->kind);
-        form->SetMaxCopies(formEntry->maxCopies);
+        auto made = zbs::New<zfdFormDef>(&status, formEntry->name.c_str());
+        if (!made) return status;
+        made->SetNumber(formEntry->number);
+        made->SetFlags(formEntry->flags);
+        made->SetRecordId(formRecordIds[f]);
+        made->SetKind(formEntry->kind);
+        made->SetMaxCopies(formEntry->maxCopies);
         // The range flag decides the byte order of the form's field
         // directory, so it is kept for forms made from the cache too.
-        form->SetRangeFlag(formEntry->rangeFlag);
-        status = set->AddForm(form);
-        if (status != zbs::kOk) {
-          delete form;
-          return status;
-        }
+        made->SetRangeFlag(formEntry->rangeFlag);
+        status = set->AddForm(made.get());
+        if (status != zbs::kOk) return status;
+        form = made.release();  // the set owns it now
       }
       status = AttachSources(cache, *formEntry, form);
       if (status != zbs::kOk) return status;

@@ -8,6 +8,7 @@
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdRecordTable.h"
 #include "formlib/zfdTableBlock.h"
+#include "foundation/alloc.h"
 
 ZBS_POOLED_NEW_DEF(zfdFormDef)
 ZBS_POOLED_NEW_DEF(zfdFormDefSet)
@@ -63,7 +64,7 @@ void zfdFormDefBase::GetRecordText(std::uint16_t n, zbsString& text) {
   std::vector<std::uint8_t> copy(block->GetDataAddress(), block->GetDataAddress() + block->GetSize());
   ReleaseBlock(block);
   std::vector<zbsString> texts;
-  zfdReadRecordTexts(copy.data(), static_cast<std::uint32_t>(copy.size()), zfdRecord::IsRangeId(m_recordId), &texts);
+  (void)zfdReadRecordTexts(copy.data(), static_cast<std::uint32_t>(copy.size()), zfdRecord::IsRangeId(m_recordId), &texts);
   if (n < texts.size()) text = texts[n];
 }
 
@@ -108,16 +109,14 @@ zbsStatus zfdFormDefBase::GetFormFileName(zfdFormFileName* name) {
 
 // --- sources ---------------------------------------------------------------------------
 
-zbsStatus zfdFormDefBase::AppendSource(zfdLibrarySource* source) {
+zbsStatus zfdFormDefBase::AppendSource(std::unique_ptr<zfdLibrarySource> source) {
   if (source == nullptr) return zbs::kNoMemory;
-  m_sources.emplace_back(source);
-  return zbs::kOk;
+  return zbs::Try([&] { m_sources.push_back(std::move(source)); });
 }
 
-zbsStatus zfdFormDefBase::PrependSource(zfdLibrarySource* source) {
+zbsStatus zfdFormDefBase::PrependSource(std::unique_ptr<zfdLibrarySource> source) {
   if (source == nullptr) return zbs::kNoMemory;
-  m_sources.emplace(m_sources.begin(), source);
-  return zbs::kOk;
+  return zbs::Try([&] { m_sources.insert(m_sources.begin(), std::move(source)); });
 }
 
 std::size_t zfdFormDefBase::SourceIndex(const zfdLibrarySource* source) const {
@@ -137,40 +136,39 @@ std::size_t zfdFormDefBase::LowerBound(std::uint16_t id, std::uint16_t occurrenc
   return static_cast<std::size_t>(it - m_held.begin());
 }
 
-zbsStatus zfdFormDefBase::Insert(zfdLibraryBlock* block) {
+zbsStatus zfdFormDefBase::Insert(Held block) {
   if (block == nullptr) return zbs::kNoMemory;
   std::size_t at = LowerBound(block->GetId(), block->GetOccurrence());
-  m_held.emplace(m_held.begin() + static_cast<std::ptrdiff_t>(at), block);
-  return zbs::kOk;
+  return zbs::Try([&] { m_held.insert(m_held.begin() + static_cast<std::ptrdiff_t>(at), std::move(block)); });
 }
 
 zbsStatus zfdFormDefBase::AddEmptyMarker(std::uint16_t id, std::uint16_t occurrence) {
-  return Insert(new zfdEmptyBlock(id, occurrence));
+  return Insert(zbs::New<zfdEmptyBlock>(nullptr, id, occurrence));
 }
 
 zbsStatus zfdFormDefBase::AddPlaceholder(std::uint16_t id, std::uint16_t occurrence, zfdLibrarySource* source) {
-  return Insert(new zfdInlineBlock(id, occurrence, source));
+  return Insert(zbs::New<zfdInlineBlock>(nullptr, id, occurrence, source));
 }
 
 zbsStatus zfdFormDefBase::NewBlock(std::uint16_t blockId, std::uint16_t occurrence, zfdLibrarySource* source,
                                    zbsMemBlock* memory, zfdLibraryBlock** block) {
   *block = nullptr;
   std::uint32_t size = memory->GetSize();
-  zfdLibraryBlock* made;
+  zbsStatus status = zbs::kOk;
+  Held made;
   if (size <= kInlineLimit)
-    made = new zfdInlineBlock(blockId, occurrence, source);
+    made = zbs::New<zfdInlineBlock>(&status, blockId, occurrence, source);
   else if (size > kLocalLimit)
-    made = new zfdGlobalBlock(blockId, occurrence, source);
+    made = zbs::New<zfdGlobalBlock>(&status, blockId, occurrence, source);
   else
-    made = new zfdLocalBlock(blockId, occurrence, source);
-  if (made == nullptr) return zbs::kNoMemory;
-  zbsStatus status = made->Load(memory);
-  if (status == zbs::kOk) status = Insert(made);
-  if (status != zbs::kOk) {
-    delete made;
-    return status;
-  }
-  *block = made;
+    made = zbs::New<zfdLocalBlock>(&status, blockId, occurrence, source);
+  if (!made) return status;
+  status = made->Load(memory);
+  if (status != zbs::kOk) return status;
+  zfdLibraryBlock* const placed = made.get();
+  status = Insert(std::move(made));
+  if (status != zbs::kOk) return status;
+  *block = placed;
   return zbs::kOk;
 }
 
@@ -282,7 +280,7 @@ zfdLibraryBlock* zfdFormDefBase::GetBlock(std::uint16_t blockId, std::uint16_t s
 std::uint16_t zfdFormDefBase::CountOccurrences(std::uint16_t blockId) {
   zfdLibraryBlock* block = nullptr;
   std::uint16_t index = 0;
-  WalkOccurrences(blockId, 0xFFFF, &block, &index);
+  (void)WalkOccurrences(blockId, 0xFFFF, &block, &index);
   return index;
 }
 
@@ -365,7 +363,7 @@ int CompareFormNames(const void* item, const void* key, void*) {
 zfdFormDefSet::zfdFormDefSet(const char* name, zfdFormLibrary* library)
     : m_forms(5, 5, CompareFormNames), m_library(library) {
   SetName(name, 15);
-  m_forms.Sort();
+  (void)m_forms.Sort();
 }
 
 zfdFormDefSet::~zfdFormDefSet() {
@@ -403,12 +401,12 @@ zfdFormDef* zfdFormDefSet::RemoveForm(zfdFormDef* form) {
 
 zbsStatus zfdFormDefSet::GetLinkedSet(zfdFormDefSet** set) {
   *set = nullptr;
-  if (HasFlagBit11()) return zfd::kNotMasterKind;
+  if (RefersToMasterSet()) return zfd::kNotMasterKind;
   zfdTextBlock block(this, 1400);
   zbsString name;
   zbsStatus status = block.Open();
   if (status == zbs::kOk) status = block.GetText(1, name);
-  block.Close();
+  (void)block.Close();
   if (status != zbs::kOk || name.GetLength() == 0) return zfd::kNoLinkText;
   *set = m_library ? m_library->FindForm(name.GetText()) : nullptr;
   return *set ? zbs::kOk : zfd::kNoLinkedSet;
@@ -416,12 +414,12 @@ zbsStatus zfdFormDefSet::GetLinkedSet(zfdFormDefSet** set) {
 
 zbsStatus zfdFormDefSet::GetMasterSet(zfdFormDefSet** set) {
   *set = nullptr;
-  if (!HasFlagBit11()) return zfd::kNotLinkedKind;
+  if (!RefersToMasterSet()) return zfd::kNotLinkedKind;
   zfdTextBlock block(this, 1400);
   zbsString name;
   zbsStatus status = block.Open();
   if (status == zbs::kOk) status = block.GetText(0, name);
-  block.Close();
+  (void)block.Close();
   if (status != zbs::kOk || name.GetLength() == 0) return zfd::kNoLinkText;
   *set = m_library ? m_library->FindForm(name.GetText()) : nullptr;
   return *set ? zbs::kOk : zfd::kNoMasterSet;
@@ -429,7 +427,7 @@ zbsStatus zfdFormDefSet::GetMasterSet(zfdFormDefSet** set) {
 
 bool zfdFormDefSet::HasLinkedSet() {
   zfdFormDefSet* set = nullptr;
-  return !HasFlagBit11() && GetLinkedSet(&set) == zbs::kOk;
+  return !RefersToMasterSet() && GetLinkedSet(&set) == zbs::kOk;
 }
 
 zbsStatus GetItemKindName(std::uint8_t kind, zbsId8* name) {

@@ -46,7 +46,7 @@ inline constexpr const char* kVersion = "98.2";
 // Reads the counted texts of a definition record (a kind-0 little-endian
 // record table, after 4 leading bytes for the 11000 range). A table that
 // does not fit its bytes gives 120; the texts read are kept.
-zbsStatus zfdReadRecordTexts(const std::uint8_t* data, std::uint32_t size, bool range11000,
+ZBS_NODISCARD zbsStatus zfdReadRecordTexts(const std::uint8_t* data, std::uint32_t size, bool range11000,
                              std::vector<zbsString>* texts);
 
 // ---------------------------------------------------------------------------
@@ -71,7 +71,11 @@ class zfdFormDefBase : public zbsPooledObject {
   std::uint16_t GetRangeFlag() const { return m_rangeFlag; }
   void SetRangeFlag(std::uint16_t flag) { m_rangeFlag = flag; }
   bool HasFlag(std::int32_t mask) const { return (m_flags & mask) != 0; }
-  bool HasFlagBit11() const { return HasFlag(0x800); }
+  // Flag 0x800 of a form set: its fields refer to a master set (text 0 of
+  // block 1400); without it, text 1 of block 1400 may name a linked set.
+  static constexpr std::int32_t kRefersToMasterFlag = 0x800;
+  bool RefersToMasterSet() const { return HasFlag(kRefersToMasterFlag); }
+  // Flag 0x1000 of a definition, tested by return-model and outline code.
   bool HasFlagBit12() const { return HasFlag(0x1000); }
 
   // Text n of the definition's own record; empty when there is no record id,
@@ -88,15 +92,16 @@ class zfdFormDefBase : public zbsPooledObject {
   void GetTexts14And15(zbsId8* form, zbsId8* table);
   // The record text naming the form's form file.
   void GetFormFileText(zbsString& text) { GetRecordText(17, text); }
-  // Text 17 parsed as a form-file name: 10235 when it is not one.
-  zbsStatus GetFormFileName(zfdFormFileName* name);
+  // Text 17 parsed as a form-file name: zfd::kBadFormFileName when it is not one.
+  ZBS_NODISCARD zbsStatus GetFormFileName(zfdFormFileName* name);
 
   // --- sources
   std::uint16_t GetSourceCount() const { return static_cast<std::uint16_t>(m_sources.size()); }
   zfdLibrarySource* GetSource(std::uint16_t i) const { return i < m_sources.size() ? m_sources[i].get() : nullptr; }
   // 3 when the source cannot be added; the source is deleted then.
-  zbsStatus AppendSource(zfdLibrarySource* source);
-  zbsStatus PrependSource(zfdLibrarySource* source);
+  // Take the source over; kNoMemory for a null one (its making failed).
+  ZBS_NODISCARD zbsStatus AppendSource(std::unique_ptr<zfdLibrarySource> source);
+  ZBS_NODISCARD zbsStatus PrependSource(std::unique_ptr<zfdLibrarySource> source);
 
   // --- held blocks
   // The block (blockId, subId) locked, or null: sub-id counts occurrences of
@@ -105,7 +110,7 @@ class zfdFormDefBase : public zbsPooledObject {
   zfdLibraryBlock* GetBlockById(std::uint16_t blockId) { return GetBlock(blockId, 0xFFFF); }
   // The block with the given id from the same source as the outer block
   // (outerId, outerSubId), locked. 202 when the outer block does not exist.
-  zbsStatus FetchNestedBlock(zfdLibraryBlock** block, std::uint16_t blockId, std::uint16_t outerId,
+  ZBS_NODISCARD zbsStatus FetchNestedBlock(zfdLibraryBlock** block, std::uint16_t blockId, std::uint16_t outerId,
                              std::uint16_t outerSubId);
   // How many sources hold the id.
   std::uint16_t CountOccurrences(std::uint16_t blockId);
@@ -116,7 +121,7 @@ class zfdFormDefBase : public zbsPooledObject {
   bool IsChangedSince(zfdChangeTick tick) const { return m_changeStamp >= tick; }
   zfdChangeTick GetChangeStamp() const { return m_changeStamp; }
   // Makes a block of the kind its size needs, loads it and caches it.
-  zbsStatus NewBlock(std::uint16_t blockId, std::uint16_t occurrence, zfdLibrarySource* source,
+  ZBS_NODISCARD zbsStatus NewBlock(std::uint16_t blockId, std::uint16_t occurrence, zfdLibrarySource* source,
                      zbsMemBlock* memory, zfdLibraryBlock** block);
 
   // For tests and listings: the cached blocks in key order.
@@ -131,19 +136,19 @@ class zfdFormDefBase : public zbsPooledObject {
   using Held = std::unique_ptr<zfdLibraryBlock>;
   // Index of the first cached entry not below (id, occurrence).
   std::size_t LowerBound(std::uint16_t id, std::uint16_t occurrence) const;
-  zbsStatus Insert(zfdLibraryBlock* block);
-  zbsStatus AddEmptyMarker(std::uint16_t id, std::uint16_t occurrence);
-  zbsStatus AddPlaceholder(std::uint16_t id, std::uint16_t occurrence, zfdLibrarySource* source);
-  zbsStatus Reload(zfdLibraryBlock** block);
+  ZBS_NODISCARD zbsStatus Insert(Held block);
+  ZBS_NODISCARD zbsStatus AddEmptyMarker(std::uint16_t id, std::uint16_t occurrence);
+  ZBS_NODISCARD zbsStatus AddPlaceholder(std::uint16_t id, std::uint16_t occurrence, zfdLibrarySource* source);
+  ZBS_NODISCARD zbsStatus Reload(zfdLibraryBlock** block);
   // Finds or creates the entry (id, occurrence); *block null when no source
   // has it.
-  zbsStatus FindOrCreate(std::uint16_t id, std::uint16_t occurrence, zfdLibraryBlock** block);
+  ZBS_NODISCARD zbsStatus FindOrCreate(std::uint16_t id, std::uint16_t occurrence, zfdLibraryBlock** block);
   // The n-th occurrence of the id (n >= 1); *index the occurrences counted.
-  zbsStatus WalkOccurrences(std::uint16_t id, std::uint16_t n, zfdLibraryBlock** block, std::uint16_t* index);
+  ZBS_NODISCARD zbsStatus WalkOccurrences(std::uint16_t id, std::uint16_t n, zfdLibraryBlock** block, std::uint16_t* index);
   // The cached entries of the id with occurrence 1 and up, in order.
   std::vector<zfdLibraryBlock*> Occurrences(std::uint16_t id) const;
   std::size_t SourceIndex(const zfdLibrarySource* source) const;
-  zbsStatus ReadFrom(zfdLibrarySource* source, std::uint16_t id, std::uint16_t occurrence, zfdLibraryBlock** block);
+  ZBS_NODISCARD zbsStatus ReadFrom(zfdLibrarySource* source, std::uint16_t id, std::uint16_t occurrence, zfdLibraryBlock** block);
 
   std::uint16_t m_number = 0;
   std::uint16_t m_recordId = 0;
@@ -180,8 +185,8 @@ class zfdFormDef : public zfdFormDefBase {
   // --- field and table directories (zfdFieldDirectory.h)
   // Locks the field directory, then the table directory; the first failure
   // is returned. Locks nest. Callers pass byte order 0.
-  zbsStatus Lock(std::uint16_t byteOrder = 0);
-  zbsStatus Unlock();
+  ZBS_NODISCARD zbsStatus Lock(std::uint16_t byteOrder = 0);
+  ZBS_NODISCARD zbsStatus Unlock();
   zfdFieldDirectory& GetFieldDirectory() { return m_fields; }
   zfdTableDirectory& GetTableDirectory() { return m_tables; }
   // Without locking: the caller holds the lock.
@@ -203,20 +208,20 @@ class zfdFormDef : public zfdFormDefBase {
   // --- labels (zfdKeyedRecordBlock.h)
   // The field's label from block 2100, else its key written by
   // FormatFieldKey.
-  zbsStatus GetFieldLabel(std::uint16_t n, zbsString& label);
-  zbsStatus GetFieldLabelByKey(const zbsId8& key, zbsString& label);
+  ZBS_NODISCARD zbsStatus GetFieldLabel(std::uint16_t n, zbsString& label);
+  ZBS_NODISCARD zbsStatus GetFieldLabelByKey(const zbsId8& key, zbsString& label);
 
   // --- field descriptions (zfdFieldInfo.h); each locks and unlocks
-  zbsStatus GetFieldInfo(std::uint16_t n, zfdFieldInfo& info);
-  // 213 when the form has no field of that key.
-  zbsStatus FillFieldInfoByKey(const zbsId8& key, zfdFieldInfo& info);
+  ZBS_NODISCARD zbsStatus GetFieldInfo(std::uint16_t n, zfdFieldInfo& info);
+  // zfd::kFieldNotFound when the form has no field of that key.
+  ZBS_NODISCARD zbsStatus FillFieldInfoByKey(const zbsId8& key, zfdFieldInfo& info);
   // The item-kind name of field n's kind byte (GetItemKindName); 213 when
   // there is no field n.
-  zbsStatus GetFieldKindName(std::uint16_t n, zbsId8* name);
+  ZBS_NODISCARD zbsStatus GetFieldKindName(std::uint16_t n, zbsId8* name);
   // From field `start` down to field 1, the first field whose kind byte is 1
   // or 2: its kind and number. 213 when a field record is missing before one
   // is found (start out of range, or no such field).
-  zbsStatus FindPrecedingChoiceField(std::uint16_t start, std::uint16_t* kind, std::uint16_t* index);
+  ZBS_NODISCARD zbsStatus FindPrecedingChoiceField(std::uint16_t start, std::uint16_t* kind, std::uint16_t* index);
 
  private:
   std::uint16_t m_kind = 0;
@@ -246,7 +251,7 @@ class zfdFormDefSet : public zfdFormDefBase {
   zfdFormDef* Find(const zbsId8& name) const;
   zfdFormDef* Find(const char* name) const { return Find(zbsId8(name)); }
   // Inserts the form in name order. A form without owner becomes the set's.
-  zbsStatus AddForm(zfdFormDef* form);
+  ZBS_NODISCARD zbsStatus AddForm(zfdFormDef* form);
   // Takes the form out of the list without deleting it.
   zfdFormDef* RemoveForm(zfdFormDef* form);
 
@@ -256,17 +261,17 @@ class zfdFormDefSet : public zfdFormDefBase {
   void SetNew(std::uint16_t flag) { m_new = flag; }
 
   // Linked and master sets named by the set's text block 1400.
-  zbsStatus GetLinkedSet(zfdFormDefSet** set);
-  zbsStatus GetMasterSet(zfdFormDefSet** set);
+  ZBS_NODISCARD zbsStatus GetLinkedSet(zfdFormDefSet** set);
+  ZBS_NODISCARD zbsStatus GetMasterSet(zfdFormDefSet** set);
   bool HasLinkedSet();
   // The set, form key and field key that a field of this set stands for.
   // A set without bit 11 answers its inputs and itself. A set with bit 11
   // reads the field's reference (the master form's key and the master
   // field's number) from block 4530 of its form: 501 when either form is
-  // missing, 213 when either field is, 200 when the field has no reference,
-  // the master set's statuses (221-225), lock failures. The outputs are
+  // missing, zfd::kFieldNotFound when either field is, zfd::kNotFound when the field has no reference,
+  // the master set's statuses (zfd::kNotLinkedKind-zfd::kNoMasterSet), lock failures. The outputs are
   // set only on success (zfdMasterFields.cpp).
-  zbsStatus ResolveFieldInMaster(zfdFormDefSet** set, zbsId8* formKey, zbsId8* fieldKey, const zbsId8& form,
+  ZBS_NODISCARD zbsStatus ResolveFieldInMaster(zfdFormDefSet** set, zbsId8* formKey, zbsId8* fieldKey, const zbsId8& form,
                                  const zbsId8& field);
 
  private:
@@ -277,4 +282,4 @@ class zfdFormDefSet : public zfdFormDefBase {
 
 // Names of the field kinds of items: 10 "ITEMI", 11 "ITEM", 12 "ITEMD"; any
 // other kind gives the blank identifier and 803.
-zbsStatus GetItemKindName(std::uint8_t kind, zbsId8* name);
+ZBS_NODISCARD zbsStatus GetItemKindName(std::uint8_t kind, zbsId8* name);

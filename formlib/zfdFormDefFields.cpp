@@ -10,7 +10,7 @@ zbsStatus zfdFormDef::Lock(std::uint16_t /*byteOrder*/) {
   zbsStatus status = m_fields.Lock(this, GetRangeFlag());
   if (status != zbs::kOk) return status;
   status = m_tables.Lock(this);
-  if (status != zbs::kOk) m_fields.Unlock(this);
+  if (status != zbs::kOk) (void)m_fields.Unlock(this);
   return status;
 }
 
@@ -45,18 +45,18 @@ zbsStatus zfdFormDef::GetFieldLabel(std::uint16_t n, zbsString& label) {
   const std::uint8_t* record = GetFieldRecord(n);
   zbsId8 key;
   if (record != nullptr) key.SetBytes(record);
-  Unlock();
+  (void)Unlock();
   if (record == nullptr) return zfd::kFieldNotFound;
   zfdFieldLabelsBlock labels(this);
   if (labels.Open() == zbs::kOk) {
     zfdCountedText text;
     if (labels.GetLabel(n, text) == zbs::kOk) {
       status = text.AssignTo(label);
-      labels.Close();
+      (void)labels.Close();
       return status;
     }
   }
-  labels.Close();
+  (void)labels.Close();
   return FormatFieldKey(key, label, false);
 }
 
@@ -64,7 +64,7 @@ zbsStatus zfdFormDef::GetFieldLabelByKey(const zbsId8& key, zbsString& label) {
   zbsStatus status = Lock();
   if (status != zbs::kOk) return status;
   const std::uint16_t n = FindFieldIndex(key);
-  Unlock();
+  (void)Unlock();
   if (n == 0) return FormatFieldKey(key, label, false);
   return GetFieldLabel(n, label);
 }

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
+#include "formlib/status.h"
 #include "foundation/status.h"
 
 namespace zfd {
-inline constexpr zbsStatus kBadFormFileName = 10235;  // not a form-file name
 }
 
 class zfdFormFileName {
@@ -31,5 +31,5 @@ class zfdFormFileName {
 };
 
 // Sets the defaults, then parses the text: status 0 when it is a form-file
-// name, 10235 otherwise (the fields read before the fault are kept).
+// name, zfd::kBadFormFileName otherwise (the fields read before the fault are kept).
 void ParseFormFileName(zbsStatus* status, const char* text, zfdFormFileName* info);

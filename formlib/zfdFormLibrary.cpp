@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "formlib/status.h"
+#include "foundation/alloc.h"
 
 namespace fs = std::filesystem;
 
@@ -39,7 +40,7 @@ zfdFormLibrary::zfdFormLibrary(zbsStatus* status, const char* filePattern, const
       m_sets(5, 5),
       m_files(10, 10),
       m_programPath(programPath) {
-  m_files.Sort();
+  (void)m_files.Sort();
   if (*status != zbs::kOk) return;
   if (folders.empty()) {
     *status = zfd::kNoFolders;
@@ -142,18 +143,14 @@ zbsStatus zfdFormLibrary::ScanFolder(const std::string& folder) {
 
 zbsStatus zfdFormLibrary::LoadLibraryFile(const std::string& path, std::time_t modified) {
   ++m_filesRead;
-  auto* file = new zfdLibraryFile(path, modified);
-  if (file == nullptr) return zbs::kNoMemory;
-  zbsStatus status = file->Open();
-  if (status != zbs::kOk) {
-    delete file;
-    return status;
-  }
-  status = m_files.InsertSorted(file);
-  if (status != zbs::kOk) {
-    delete file;
-    return status;
-  }
+  zbsStatus status = zbs::kOk;
+  auto owned = zbs::New<zfdLibraryFile>(&status, path, modified);
+  if (!owned) return status;
+  status = owned->Open();
+  if (status != zbs::kOk) return status;
+  status = m_files.InsertSorted(owned.get());
+  if (status != zbs::kOk) return status;
+  zfdLibraryFile* const file = owned.release();  // the file list owns it now
   std::uint16_t group = 1;
   std::uint16_t id = zfdRecord::kForm;
   for (;;) {
@@ -218,29 +215,24 @@ zbsStatus zfdFormLibrary::CreateSetDef(const std::vector<zbsString>& texts, std:
     }
   }
   if (set == nullptr) {
-    set = new zfdFormDefSet(name, this);
-    if (set == nullptr) return zbs::kNoMemory;
-    set->SetNumber(number);
-    set->SetRangeFlag(range ? 1 : 0);
-    zbsStatus status = m_sets.Add(set);
-    if (status != zbs::kOk) {
-      delete set;
-      return status;
-    }
+    zbsStatus status = zbs::kOk;
+    auto made = zbs::New<zfdFormDefSet>(&status, name, this);
+    if (!made) return status;
+    made->SetNumber(number);
+    made->SetRangeFlag(range ? 1 : 0);
+    status = m_sets.Add(made.get());
+    if (status != zbs::kOk) return status;
+    set = made.release();  // the set list owns it now
   }
   *result = set;
   if (!attach || !isSetRecord) return zbs::kOk;
 
-  auto* source = new zfdLibrarySource(file, group);
-  if (source == nullptr) return zbs::kNoMemory;
-  if (texts.size() < 3) return set->AppendSource(source);
-  if (std::strcmp(Text(texts, 7), zfdRecord::kVersion) != 0) {
-    delete source;
-    return zfd::kBadVersion;
-  }
+  auto source = zbs::New<zfdLibrarySource>(nullptr, file, group);
+  if (texts.size() < 3) return set->AppendSource(std::move(source));
+  if (std::strcmp(Text(texts, 7), zfdRecord::kVersion) != 0) return zfd::kBadVersion;
   set->SetRecordId(id);
   set->SetFlags(texts[2].ToLong());
-  return set->PrependSource(source);
+  return set->PrependSource(std::move(source));
 }
 
 zbsStatus zfdFormLibrary::LoadFormDefRecord(zfdFormDefSet* set, const std::vector<zbsString>& texts,
@@ -248,8 +240,9 @@ zbsStatus zfdFormLibrary::LoadFormDefRecord(zfdFormDefSet* set, const std::vecto
   const bool range = zfdRecord::IsRangeId(id);
   std::uint16_t number = TextNumber(texts, 2);
   if (number == 0) return zfd::kZeroNumber;
-  auto* made = new zfdFormDef(Text(texts, 0));
-  if (made == nullptr) return zbs::kNoMemory;
+  zbsStatus status = zbs::kOk;
+  auto made = zbs::New<zfdFormDef>(&status, Text(texts, 0));
+  if (!made) return status;
   made->SetNumber(number);
   made->SetRangeFlag(range ? 1 : 0);
 
@@ -262,36 +255,31 @@ zbsStatus zfdFormLibrary::LoadFormDefRecord(zfdFormDefSet* set, const std::vecto
   }
   if (form != nullptr) {
     attach = form->GetNumber() == number;
-    delete made;
   } else {
-    form = made;
-    zbsStatus status = set->AddForm(form);
-    if (status != zbs::kOk) {
-      delete form;
-      return status;
-    }
+    status = set->AddForm(made.get());
+    if (status != zbs::kOk) return status;
+    form = made.release();  // the set owns it now
   }
   if (!attach) return zbs::kOk;
 
-  auto* source = new zfdLibrarySource(file, group);
-  if (source == nullptr) return zbs::kNoMemory;
-  if (texts.size() <= 4) return form->AppendSource(source);
+  auto source = zbs::New<zfdLibrarySource>(nullptr, file, group);
+  if (texts.size() <= 4) return form->AppendSource(std::move(source));
   if (std::strcmp(Text(texts, 16), zfdRecord::kVersion) != 0) {
     form->SetMaxCopies(0);
-    delete source;
     return zfd::kBadVersion;
   }
   form->SetRecordId(id);
   form->SetFlags(texts[4].ToLong());
   form->SetMaxCopies(TextNumber(texts, 10));
   form->SetKind(TextNumber(texts, 5));
-  return form->PrependSource(source);
+  return form->PrependSource(std::move(source));
 }
 
 namespace {
+// Never destroyed, like the other process-wide state of the library.
 zfdFormLibrary::LinkedPairPreparer& Preparer() {
-  static zfdFormLibrary::LinkedPairPreparer preparer;
-  return preparer;
+  static auto* const preparer = new zfdFormLibrary::LinkedPairPreparer;
+  return *preparer;
 }
 }  // namespace
 
@@ -302,7 +290,7 @@ zbsStatus zfdFormLibrary::PrepareLinkedFormFiles() {
   for (std::uint16_t i = 0; i < m_sets.GetCount(); ++i) {
     zfdFormDefSet* set = GetFormSet(i);
     zfdFormDefSet* linked = nullptr;
-    if (set->HasFlagBit11() || set->GetLinkedSet(&linked) != zbs::kOk) continue;
+    if (set->RefersToMasterSet() || set->GetLinkedSet(&linked) != zbs::kOk) continue;
     zbsStatus status = Preparer() ? Preparer()(set, linked) : zbs::kOk;
     if (first == zbs::kOk) first = status;
   }
@@ -321,7 +309,7 @@ void zfdFormLibrary::MergeAllSet() {
     zfdFormDefSet* set = GetFormSet(i);
     for (std::uint16_t k = 0; k < all->GetFormCount(); ++k) {
       zfdFormDef* form = all->GetForm(k);
-      if (set->Find(form->GetNameText()) == nullptr) set->AddForm(form);
+      if (set->Find(form->GetNameText()) == nullptr) (void)set->AddForm(form);
     }
   }
 }

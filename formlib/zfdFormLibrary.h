@@ -30,7 +30,7 @@ class zfdFormLibrary : public zbsObject {
   // The name of the form set whose forms every other set lists.
   static constexpr const char* kAllSetName = "ALL";
 
-  // 216 when the folder list is empty.
+  // zfd::kNoFolders when the folder list is empty.
   zfdFormLibrary(zbsStatus* status, const char* filePattern, const std::vector<std::string>& folders,
                  const std::string& programPath, std::uint16_t buildFlag);
   // The same with the folders as an array of zbsPath and the program path as
@@ -41,9 +41,9 @@ class zfdFormLibrary : public zbsObject {
   zfdFormLibrary(const zfdFormLibrary&) = delete;
   zfdFormLibrary& operator=(const zfdFormLibrary&) = delete;
 
-  // Loads every folder: 214 when nothing was loaded or a folder is missing;
+  // Loads every folder: zfd::kNothingLoaded when nothing was loaded or a folder is missing;
   // 208 or 215 for a bad record; 120 for a broken library file.
-  zbsStatus Load();
+  ZBS_NODISCARD zbsStatus Load();
 
   // The form set of that name (case-sensitive), or null.
   zfdFormDefSet* FindForm(const char* name) const;
@@ -63,7 +63,7 @@ class zfdFormLibrary : public zbsObject {
   void AddToFormFileSum(std::uint32_t stamp) { m_formFileSum += stamp; }
   void GetPath(std::string& path) const { path = m_programPath; }
   // The program path given by the engine; 0 or the status of setting it.
-  zbsStatus GetPath(zbsPath& path) const { return path.SetPath(m_programPath.c_str()); }
+  ZBS_NODISCARD zbsStatus GetPath(zbsPath& path) const { return path.SetPath(m_programPath.c_str()); }
 
   // Whether a file's extension (without its dot) matches the pattern: both
   // in upper case, one position at a time, "A,B" meaning either character
@@ -76,7 +76,7 @@ class zfdFormLibrary : public zbsObject {
   static void SetLinkedPairPreparer(LinkedPairPreparer preparer);
   // For each set that names a linked set (flag bit 11 clear), prepares that
   // pair; answers the first failure and goes on with the others.
-  zbsStatus PrepareLinkedFormFiles();
+  ZBS_NODISCARD zbsStatus PrepareLinkedFormFiles();
 
   // A directory for the definition caches of folders where a cache cannot be
   // written (a read-only library folder); empty (the default) keeps every
@@ -89,19 +89,19 @@ class zfdFormLibrary : public zbsObject {
   std::string GetUserCachePath(const std::string& folder) const;
 
   // Reads one library file: its groups become definitions.
-  zbsStatus LoadLibraryFile(const std::string& path, std::time_t modified);
+  ZBS_NODISCARD zbsStatus LoadLibraryFile(const std::string& path, std::time_t modified);
 
  private:
-  zbsStatus ScanFolder(const std::string& folder);
+  ZBS_NODISCARD zbsStatus ScanFolder(const std::string& folder);
   // Loads the folder's definitions from its cache "ctfcache" and, with the
   // build flag set (or a damaged cache), reads the files that are new or
   // changed and writes the cache again.
-  zbsStatus LoadFolder(const std::string& folder);
+  ZBS_NODISCARD zbsStatus LoadFolder(const std::string& folder);
   // Makes the definitions of the cache whose sources lie in unchanged files.
-  zbsStatus LoadCachedDefinitions(zfdDefinitionCache& cache);
-  zbsStatus CreateSetDef(const std::vector<zbsString>& texts, std::uint16_t id, zfdLibraryFile* file,
+  ZBS_NODISCARD zbsStatus LoadCachedDefinitions(zfdDefinitionCache& cache);
+  ZBS_NODISCARD zbsStatus CreateSetDef(const std::vector<zbsString>& texts, std::uint16_t id, zfdLibraryFile* file,
                          std::uint16_t group, zfdFormDefSet** set);
-  zbsStatus LoadFormDefRecord(zfdFormDefSet* set, const std::vector<zbsString>& texts, std::uint16_t id,
+  ZBS_NODISCARD zbsStatus LoadFormDefRecord(zfdFormDefSet* set, const std::vector<zbsString>& texts, std::uint16_t id,
                               zfdLibraryFile* file, std::uint16_t group);
   void MergeAllSet();
 

@@ -47,9 +47,9 @@ class zfdFormulaBlock : public zfdDataBlock {
   // Fetches the block (its status passes through): 203 without data, 120
   // when the header or the token stream runs past the data; the view is
   // closed on any failure. Then the position is 0.
-  zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Open() override;
   // Forgets the data and the position and releases the block.
-  zbsStatus Close() override;
+  ZBS_NODISCARD zbsStatus Close() override;
 
   virtual std::uint16_t GetExtraSize() const { return m_data ? Word(9) : 0; }
   // Byte i of the extra area; 0 when i is not below E or the view is closed.
@@ -127,7 +127,7 @@ class zfdFormFormulaBlock : public zfdFormulaBlock {
   // list and its numbers (count of them given, not owned). The name list is
   // opened when it is not open, and then closed again by ReleaseSource; its
   // Open status is answered (the source is then not kept).
-  zbsStatus SetSource(std::uint16_t n, zfdFormDefBase* owner, zfdNameListBlock3100* source,
+  ZBS_NODISCARD zbsStatus SetSource(std::uint16_t n, zfdFormDefBase* owner, zfdNameListBlock3100* source,
                       const std::uint16_t* numbers, std::uint16_t count);
   // Closes the name list when this view opened it, and forgets it and the
   // numbers.
@@ -157,7 +157,7 @@ class zfdCalcFormulaBlock : public zfdFormFormulaBlock {
       : zfdFormFormulaBlock(owner, context, userData, 0, bigEndian) {}
 
   // Function n: SetSource with n + 300, so the block is 13299 + n.
-  zbsStatus AttachSource(std::uint16_t n, zfdFormDefBase* owner, zfdNameListBlock3100* source,
+  ZBS_NODISCARD zbsStatus AttachSource(std::uint16_t n, zfdFormDefBase* owner, zfdNameListBlock3100* source,
                          const std::uint16_t* numbers, std::uint16_t count) {
     return SetSource(static_cast<std::uint16_t>(n + kFunctionOffset), owner, source, numbers, count);
   }

@@ -12,13 +12,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "formlib/status.h"
 #include "foundation/zbsId8.h"
 #include "formlib/zfdBlockItem.h"
 #include "formlib/zfdTableBlock.h"
-
-namespace zfd {
-inline constexpr zbsStatus kNoImportItem = 10350;  // no import item with the code and byte
-}  // namespace zfd
 
 class zfdImportItemRecord : public zfdBlockItem {
  public:
@@ -58,9 +55,9 @@ class zfdImportItemsBlock : public zfdTableBlock {
   // The record with the code and search byte: 0 and its number in
   // *position; 10350 when there is none; 120 when a record or a sorted
   // position does not fit the table.
-  zbsStatus FindByCode(std::uint16_t code, std::uint8_t byte, std::uint16_t* position) const;
+  ZBS_NODISCARD zbsStatus FindByCode(std::uint16_t code, std::uint8_t byte, std::uint16_t* position) const;
   // The numbers of the records whose first key is the key, in record order;
   // the records are kept in rising order of their first key. 10350 when
   // there is none.
-  zbsStatus FindAllByKey(const zbsId8& key, std::vector<std::uint16_t>* records) const;
+  ZBS_NODISCARD zbsStatus FindAllByKey(const zbsId8& key, std::vector<std::uint16_t>* records) const;
 };

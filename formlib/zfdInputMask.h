@@ -32,7 +32,7 @@ class zfdInputMask : public zbsString {
   zfdInputMask(zbsStatus* status, int mask);
 
   // Takes the template, fill character and pad side of a mask number; status
-  // 6 for a number outside 0-10, 3 when memory runs out.
+  // 6 for a number outside 0-10, kNoMemory when memory runs out.
   void Load(zbsStatus* status, int mask);
 
   // 1 when the text fits the template: surrounding white space is ignored,
@@ -45,7 +45,7 @@ class zfdInputMask : public zbsString {
   // with the fill character to the number of digit places (right or left by
   // the mask); padding blanks at the end are left out of the result. On
   // failure the string is unchanged.
-  zbsStatus Apply(zbsString& digits) const;
+  ZBS_NODISCARD zbsStatus Apply(zbsString& digits) const;
 
   char GetFill() const { return m_fill; }
   bool PadsLeft() const { return m_padLeft; }
@@ -71,9 +71,9 @@ int MatchEmployerNumber(zbsStatus* status, const char* text);
 int MatchDigitString(zbsStatus* status, const char* text);
 
 // Lay a string of digits out by display kind (see the table above).
-zbsStatus FormatSocialSecurityNumber(zbsString& digits, int kind);
-zbsStatus FormatEmployerNumber(zbsString& digits, int kind);
-zbsStatus FormatDigitString(zbsString& digits, int kind);
+ZBS_NODISCARD zbsStatus FormatSocialSecurityNumber(zbsString& digits, int kind);
+ZBS_NODISCARD zbsStatus FormatEmployerNumber(zbsString& digits, int kind);
+ZBS_NODISCARD zbsStatus FormatDigitString(zbsString& digits, int kind);
 
 // A reference to a zero-terminated text held elsewhere (null allowed), as
 // the calculation engine passes texts around.
@@ -85,7 +85,7 @@ class zfdTextRef {
   const char* GetText() const { return m_text; }
   void SetText(const char* text) { m_text = text; }
   // Copies the text into a string; a null reference gives the empty string.
-  zbsStatus GetString(zbsString& out) const;
+  ZBS_NODISCARD zbsStatus GetString(zbsString& out) const;
 
   bool operator==(const char* other) const;
   bool operator!=(const char* other) const;

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/alloc.h"
+
 namespace {
 
 bool FitsIn(const std::uint8_t* address, const std::uint8_t* end, std::uint64_t size) {
@@ -216,18 +218,17 @@ int zfdInterviewItemRecord::Compare(const zbsObject* other) const {
   return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
-zbsString* zfdInterviewItemRecord::NewString(zbsStatus* status, const char* text) const {
+std::unique_ptr<zbsString> zfdInterviewItemRecord::NewString(zbsStatus* status, const char* text) const {
   if (text == nullptr) return nullptr;
-  auto* string = new (std::nothrow) zbsString;
-  if (string == nullptr || string->SetText(text) != zbs::kOk) {
-    delete string;
+  auto string = zbs::New<zbsString>(status);
+  if (!string || string->SetText(text) != zbs::kOk) {
     *status = zbs::kNoMemory;
     return nullptr;
   }
   return string;
 }
 
-zbsString* zfdInterviewItemRecord::NewNameString(zbsStatus* status) const { return NewString(status, GetName()); }
+std::unique_ptr<zbsString> zfdInterviewItemRecord::NewNameString(zbsStatus* status) const { return NewString(status, GetName()); }
 
 zbsStatus zfdInterviewItemRecord::ListText(int list, std::uint16_t n, zbsString& text) const {
   zfdCountedText counted;

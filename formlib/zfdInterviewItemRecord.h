@@ -84,7 +84,7 @@ class zfdPromptPartItem : public zfdBlockItem {
   // The word: 0xFFFF for a literal part, else the reference number.
   std::uint16_t GetReference() const { return m_reference; }
   // Assigns the literal text (empty for a reference).
-  zbsStatus GetText(zbsString& text) const;
+  ZBS_NODISCARD zbsStatus GetText(zbsString& text) const;
 
  private:
   std::uint16_t m_reference = 0;
@@ -102,19 +102,19 @@ class zfdInterviewItemRecord : public zfdRecordHeadWord {
 
   // The name (empty while unbound).
   const char* GetName() const { return m_name ? m_name : ""; }
-  // A new string holding the name; null and status 3 when memory runs out.
-  zbsString* NewNameString(zbsStatus* status) const;
+  // A new string holding the name; null and kNoMemory when memory runs out.
+  std::unique_ptr<zbsString> NewNameString(zbsStatus* status) const;
   // A new string holding the first or third text; null with the status
-  // untouched when that text is absent, null and 3 when memory runs out.
-  zbsString* NewFirstTextString(zbsStatus* status) const { return NewString(status, m_texts[0]); }
-  zbsString* NewThirdTextString(zbsStatus* status) const { return NewString(status, m_texts[2]); }
+  // untouched when that text is absent, null and kNoMemory when memory runs out.
+  std::unique_ptr<zbsString> NewFirstTextString(zbsStatus* status) const { return NewString(status, m_texts[0]); }
+  std::unique_ptr<zbsString> NewThirdTextString(zbsStatus* status) const { return NewString(status, m_texts[2]); }
   // The texts themselves; null when absent.
   const char* GetText(int n) const { return n >= 0 && n < 3 ? m_texts[n] : nullptr; }
 
   // Assign text n of the first or second text list; an index beyond the
   // list gives an empty text.
-  zbsStatus GetFirstListText(std::uint16_t n, zbsString& text) const { return ListText(0, n, text); }
-  zbsStatus GetListText(std::uint16_t n, zbsString& text) const { return ListText(1, n, text); }
+  ZBS_NODISCARD zbsStatus GetFirstListText(std::uint16_t n, zbsString& text) const { return ListText(0, n, text); }
+  ZBS_NODISCARD zbsStatus GetListText(std::uint16_t n, zbsString& text) const { return ListText(1, n, text); }
   // The number of texts in the second and third lists.
   std::uint16_t GetEntryCount() const { return m_lists[1].GetCount(); }
   std::uint16_t GetThirdListCount() const { return m_lists[2].GetCount(); }
@@ -123,7 +123,7 @@ class zfdInterviewItemRecord : public zfdRecordHeadWord {
 
   std::uint16_t GetPartCount() const { return m_parts.GetCount(); }
   // Binds part n; 5 (part unbound) when n is not below the count.
-  zbsStatus BindPart(std::uint16_t n, zfdPromptPartItem& part) const;
+  ZBS_NODISCARD zbsStatus BindPart(std::uint16_t n, zfdPromptPartItem& part) const;
 
   // Hands the code's address to the visitor; false without code.
   bool VisitCode(zfdTermVisitor& visitor) const;
@@ -139,8 +139,8 @@ class zfdInterviewItemRecord : public zfdRecordHeadWord {
 
  private:
   void Clear();
-  zbsString* NewString(zbsStatus* status, const char* text) const;
-  zbsStatus ListText(int list, std::uint16_t n, zbsString& text) const;
+  std::unique_ptr<zbsString> NewString(zbsStatus* status, const char* text) const;
+  ZBS_NODISCARD zbsStatus ListText(int list, std::uint16_t n, zbsString& text) const;
 
   const char* m_name = nullptr;
   const char* m_texts[3] = {nullptr, nullptr, nullptr};

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "formlib/status.h"
+#include "foundation/alloc.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ zbsStatus zfdCountedRecordBlock::Open() {
   if (m_opens == 0) {
     const zbsStatus status = zfdTableBlock::Open();
     if (status != zbs::kOk) {
-      if (IsOpen()) zfdTableBlock::Close();
+      if (IsOpen()) (void)zfdTableBlock::Close();
       return status;
     }
   }
@@ -167,7 +168,7 @@ zbsStatus zfdSubBlockDirectory::GetSubBlock(std::uint16_t i, zfdTableBlock** out
   if (block == nullptr) {
     const std::uint32_t id = std::uint32_t{m_firstId} + i;
     if (id > 0xFFFF) return zfd::kNoSubBlock;
-    std::unique_ptr<zfdTableBlock> made(CreateSubBlock(static_cast<std::uint16_t>(id)));
+    std::unique_ptr<zfdTableBlock> made = CreateSubBlock(static_cast<std::uint16_t>(id));
     if (!made) return zbs::kNoMemory;
     if (m_nestBlockId != 0) {
       made->SetSubId(m_nestSubId);
@@ -176,11 +177,7 @@ zbsStatus zfdSubBlockDirectory::GetSubBlock(std::uint16_t i, zfdTableBlock** out
     auto at = std::lower_bound(m_cache.begin(), m_cache.end(), i,
                                [](const Cached& c, std::uint16_t index) { return c.index < index; });
     block = made.get();
-    try {
-      m_cache.insert(at, Cached{std::move(made), i});
-    } catch (const std::bad_alloc&) {
-      return zbs::kNoMemory;
-    }
+    if (zbsStatus s = zbs::Try([&] { m_cache.insert(at, Cached{std::move(made), i}); })) return s;
   }
   const zbsStatus status = block->Open();
   if (status == zbs::kOk) *out = block;
@@ -206,22 +203,22 @@ zbsStatus zfdSubBlockDirectory::GetRecord(std::uint16_t i, std::uint16_t n, zfdB
   auto* head = dynamic_cast<zfdRecordHeadWord*>(&record);
   if (!record.IsBound() || (head != nullptr && head->GetHeadWord() != i)) {
     record.Unbind();
-    ReleaseSubBlock(i);
+    (void)ReleaseSubBlock(i);
     return zbs::kCorrupt;
   }
   return zbs::kOk;
 }
 
-zfdTableBlock* zfdRecordBlockDirectory::CreateSubBlock(std::uint16_t blockId) {
-  return new (std::nothrow) zfdCountedRecordBlock(GetOwner(), blockId);
+std::unique_ptr<zfdTableBlock> zfdRecordBlockDirectory::CreateSubBlock(std::uint16_t blockId) {
+  return zbs::New<zfdCountedRecordBlock>(nullptr, GetOwner(), blockId);
 }
 
-zfdTableBlock* zfdNameIndexDirectory::CreateSubBlock(std::uint16_t blockId) {
-  return new (std::nothrow) zfdNameIndexBlock(GetOwner(), blockId);
+std::unique_ptr<zfdTableBlock> zfdNameIndexDirectory::CreateSubBlock(std::uint16_t blockId) {
+  return zbs::New<zfdNameIndexBlock>(nullptr, GetOwner(), blockId);
 }
 
-zfdTableBlock* zfdKeyIndexDirectory::CreateSubBlock(std::uint16_t blockId) {
-  return new (std::nothrow) zfdKeyIndexBlock(GetOwner(), blockId);
+std::unique_ptr<zfdTableBlock> zfdKeyIndexDirectory::CreateSubBlock(std::uint16_t blockId) {
+  return zbs::New<zfdKeyIndexBlock>(nullptr, GetOwner(), blockId);
 }
 
 bool zfdNameIndexDirectory::BindExtra(const std::uint8_t* at, const std::uint8_t* end, std::uint32_t* size) {
@@ -303,13 +300,13 @@ zbsStatus zfdInterviewItemSetBlock::Open() {
   m_nestBlockId = m_subId != kNoSubId ? GetBlockId() : 0;
   zbsStatus status = zfdItemSetHeaderBlock::Open();
   if (status != zbs::kOk) {
-    if (IsOpen()) zfdItemSetHeaderBlock::Close();
+    if (IsOpen()) (void)zfdItemSetHeaderBlock::Close();
     return status;
   }
   const std::uint8_t* at = GetPayload();
   const std::uint8_t* end = GetDataEnd();
   if (!FitsIn(at, end, kHeaderSize)) {
-    zfdItemSetHeaderBlock::Close();
+    (void)zfdItemSetHeaderBlock::Close();
     return zbs::kCorrupt;
   }
   for (int i = 0; i < 6; ++i) m_ids[i] = zfdReadWord(at + 2 * i);
@@ -317,7 +314,7 @@ zbsStatus zfdInterviewItemSetBlock::Open() {
   at += kHeaderSize;
   if (m_hasDefault) {
     if (!FitsIn(at, end, 4)) {
-      zfdItemSetHeaderBlock::Close();
+      (void)zfdItemSetHeaderBlock::Close();
       return zbs::kCorrupt;
     }
     m_defaultBlock = zfdReadWord(at);
@@ -326,15 +323,15 @@ zbsStatus zfdInterviewItemSetBlock::Open() {
   }
   zfdFormDefBase* owner = GetPrimaryOwner();
   const std::uint16_t nestSub = m_subId;
-  m_a.reset(new (std::nothrow) zfdRecordBlockDirectory(owner, m_ids[0], nestSub, m_nestBlockId));
-  m_b.reset(new (std::nothrow) zfdRecordBlockDirectory(owner, m_ids[1], nestSub, m_nestBlockId));
-  m_c.reset(new (std::nothrow) zfdNameIndexDirectory(owner, m_ids[2], nestSub, m_nestBlockId));
-  m_d.reset(new (std::nothrow) zfdKeyIndexDirectory(owner, m_ids[3], nestSub, m_nestBlockId));
-  m_entries.reset(new (std::nothrow) zfdNamedEntryTable(owner, m_ids[4]));
-  m_itemList.reset(new (std::nothrow) zfdItemListTable(owner, m_ids[5]));
+  m_a = zbs::New<zfdRecordBlockDirectory>(nullptr, owner, m_ids[0], nestSub, m_nestBlockId);
+  m_b = zbs::New<zfdRecordBlockDirectory>(nullptr, owner, m_ids[1], nestSub, m_nestBlockId);
+  m_c = zbs::New<zfdNameIndexDirectory>(nullptr, owner, m_ids[2], nestSub, m_nestBlockId);
+  m_d = zbs::New<zfdKeyIndexDirectory>(nullptr, owner, m_ids[3], nestSub, m_nestBlockId);
+  m_entries = zbs::New<zfdNamedEntryTable>(nullptr, owner, m_ids[4]);
+  m_itemList = zbs::New<zfdItemListTable>(nullptr, owner, m_ids[5]);
   if (!m_a || !m_b || !m_c || !m_d || !m_entries || !m_itemList) {
     DeleteParts();
-    zfdItemSetHeaderBlock::Close();
+    (void)zfdItemSetHeaderBlock::Close();
     return zbs::kNoMemory;
   }
   if (m_nestBlockId != 0) {
@@ -350,7 +347,7 @@ zbsStatus zfdInterviewItemSetBlock::Open() {
     directory->Bind(at, end);
     if (!directory->IsBound()) {
       DeleteParts();
-      zfdItemSetHeaderBlock::Close();
+      (void)zfdItemSetHeaderBlock::Close();
       return zbs::kCorrupt;
     }
     at += directory->GetSize();
@@ -362,7 +359,7 @@ zbsStatus zfdInterviewItemSetBlock::Open() {
   }
   if (status != zbs::kOk) {
     DeleteParts();
-    zfdItemSetHeaderBlock::Close();
+    (void)zfdItemSetHeaderBlock::Close();
   }
   return status;
 }
@@ -372,7 +369,7 @@ zbsStatus zfdInterviewItemSetBlock::Close() {
     const zbsStatus status = m_itemList->Close();
     if (status != zbs::kOk) return status;
   }
-  CloseEntryTable();
+  (void)CloseEntryTable();
   DeleteParts();
   return zfdItemSetHeaderBlock::Close();
 }
@@ -516,23 +513,16 @@ zbsStatus zfdInterviewItemSetBlock::GetItemRecordsFor(const zbsId8& key1, const 
   for (std::uint16_t i = 0; i < entry.GetCount() && status == zbs::kOk; ++i) {
     std::uint16_t block = 0, index = 0;
     entry.GetPair(i, &block, &index);
-    std::unique_ptr<zfdInterviewItemRecord> record(new (std::nothrow) zfdInterviewItemRecord);
-    if (!record) {
-      status = zbs::kNoMemory;
-      break;
-    }
+    auto record = zbs::New<zfdInterviewItemRecord>(&status);
+    if (!record) break;
     status = m_a->GetRecord(block, index, *record);
     if (status != zbs::kOk) break;
-    try {
-      list.push_back(std::move(record));
-    } catch (const std::bad_alloc&) {
-      ReleaseItemRecord(*record);
-      status = zbs::kNoMemory;
-    }
+    status = zbs::Try([&] { list.push_back(std::move(record)); });
+    if (status != zbs::kOk) (void)ReleaseItemRecord(*record);  // still ours: the list did not grow
   }
   if (status != zbs::kOk) {
     // Records already found hold their blocks; give them back with the list.
-    for (std::size_t k = first; k < list.size(); ++k) ReleaseItemRecord(*list[k]);
+    for (std::size_t k = first; k < list.size(); ++k) (void)ReleaseItemRecord(*list[k]);
     list.clear();
   }
   return status;

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "formlib/status.h"
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
 #include "formlib/zfdBlockItem.h"
@@ -39,10 +40,6 @@
 #include "formlib/zfdNamedEntryItem.h"
 #include "formlib/zfdTableBlock.h"
 #include "formlib/zfdVersionedBlock.h"
-
-namespace zfd {
-inline constexpr zbsStatus kNoSubBlock = 1112;  // no such part block, or none obtained to release
-}  // namespace zfd
 
 // ---------------------------------------------------------------------------
 // Records of the index parts (numbers little-endian).
@@ -136,9 +133,9 @@ class zfdCountedRecordBlock : public zfdTableBlock {
       : zfdTableBlock(owner, blockId, zfdRecordTable::kIndex16, false, bigEndian) {}
   // Opens the block when it is not yet open; a failed first opening leaves
   // it closed and uncounted.
-  zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Open() override;
   // One opening less; 0 without effect when it is not open.
-  zbsStatus Close() override;
+  ZBS_NODISCARD zbsStatus Close() override;
   std::uint32_t GetOpenCount() const { return m_opens; }
 
  private:
@@ -190,19 +187,19 @@ class zfdSubBlockDirectory : public zfdBlockItem {
   // Opens block i (creating it on first use) and hands it out: 1112 when i
   // is not below the count, 3 when it cannot be made, else the Open's
   // status.
-  zbsStatus GetSubBlock(std::uint16_t i, zfdTableBlock** out);
+  ZBS_NODISCARD zbsStatus GetSubBlock(std::uint16_t i, zfdTableBlock** out);
   // Closes block i once: 1112 when it was never obtained or is not open.
-  zbsStatus ReleaseSubBlock(std::uint16_t i);
+  ZBS_NODISCARD zbsStatus ReleaseSubBlock(std::uint16_t i);
   // Gets block i and binds record n; the block stays obtained when the
   // status is 0. 120 (block released) when the record is not in the block.
-  zbsStatus GetRecord(std::uint16_t i, std::uint16_t n, zfdBlockItem& record);
+  ZBS_NODISCARD zbsStatus GetRecord(std::uint16_t i, std::uint16_t n, zfdBlockItem& record);
   // The cached block i, or null.
   zfdTableBlock* FindCached(std::uint16_t i) const;
 
  protected:
   zfdFormDefBase* GetOwner() const { return m_owner; }
   // A new part block of the id; null when memory runs out.
-  virtual zfdTableBlock* CreateSubBlock(std::uint16_t blockId) = 0;
+  virtual std::unique_ptr<zfdTableBlock> CreateSubBlock(std::uint16_t blockId) = 0;
   // Binds what follows the count; answers its size, or false when it does
   // not fit. Directories of record blocks have nothing more.
   virtual bool BindExtra(const std::uint8_t*, const std::uint8_t*, std::uint32_t* size) {
@@ -230,7 +227,7 @@ class zfdRecordBlockDirectory : public zfdSubBlockDirectory {
   using zfdSubBlockDirectory::zfdSubBlockDirectory;
 
  protected:
-  zfdTableBlock* CreateSubBlock(std::uint16_t blockId) override;
+  std::unique_ptr<zfdTableBlock> CreateSubBlock(std::uint16_t blockId) override;
 };
 
 // Part C: the count and the separator names.
@@ -242,7 +239,7 @@ class zfdNameIndexDirectory : public zfdSubBlockDirectory {
   bool FindBlockFor(const char* name, std::uint16_t* block) const;
 
  protected:
-  zfdTableBlock* CreateSubBlock(std::uint16_t blockId) override;
+  std::unique_ptr<zfdTableBlock> CreateSubBlock(std::uint16_t blockId) override;
   bool BindExtra(const std::uint8_t* at, const std::uint8_t* end, std::uint32_t* size) override;
 
  private:
@@ -256,7 +253,7 @@ class zfdKeyIndexDirectory : public zfdSubBlockDirectory {
   bool FindBlockFor(const zbsId8& key, std::uint16_t* block) const;
 
  protected:
-  zfdTableBlock* CreateSubBlock(std::uint16_t blockId) override;
+  std::unique_ptr<zfdTableBlock> CreateSubBlock(std::uint16_t blockId) override;
   bool BindExtra(const std::uint8_t* at, const std::uint8_t* end, std::uint32_t* size) override;
 
  private:
@@ -274,22 +271,22 @@ class zfdInterviewItemSetBlock : public zfdItemSetHeaderBlock {
   ~zfdInterviewItemSetBlock() override;
 
   // Fetches the set block, checks its version (1109, 1110), reads the
-  // header and binds the directories (120 when they do not fit), and opens
-  // the item-list table (202 means the set has none). On any failure the
+  // header and binds the directories (kCorrupt when they do not fit), and opens
+  // the item-list table (zfd::kNoBlock means the set has none). On any failure the
   // set block is released again.
-  zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Open() override;
   // Closes the item-list table first (its failure is returned and the set
   // stays held), then the named-entry table, deletes the parts and releases
   // the set block.
-  zbsStatus Close() override;
+  ZBS_NODISCARD zbsStatus Close() override;
 
   std::uint16_t GetFormatSubId() const { return m_subId; }
 
   // Binds the interview item record of the name: 6 when the name is not
   // indexed. The record's block stays obtained until ReleaseItemRecord.
-  zbsStatus FindItemRecord(const char* name, zfdInterviewItemRecord& record);
+  ZBS_NODISCARD zbsStatus FindItemRecord(const char* name, zfdInterviewItemRecord& record);
   // The same for the named-entry record of the name (ReleaseNamedRecord).
-  zbsStatus FindNamedRecord(const char* name, zfdNamedEntryRecord& record);
+  ZBS_NODISCARD zbsStatus FindNamedRecord(const char* name, zfdNamedEntryRecord& record);
   // The record listed under the key for the number, else for number 0;
   // false when neither is listed (or on a failure, in *status).
   bool FindItemRecordByKey(zbsStatus* status, const zbsId8& key, std::uint16_t number,
@@ -298,34 +295,34 @@ class zfdInterviewItemSetBlock : public zfdItemSetHeaderBlock {
   // *status); false when there is none.
   bool BindDefaultItemRecord(zbsStatus* status, zfdInterviewItemRecord& record);
   // Binds record 0 of A block 0.
-  zbsStatus BindFirstItemRecord(zfdInterviewItemRecord& record);
+  ZBS_NODISCARD zbsStatus BindFirstItemRecord(zfdInterviewItemRecord& record);
 
   // The number of entries over all name-index blocks.
   std::uint32_t CountIndexedNames(zbsStatus* status);
   // Hands the n-th index entry, counting across blocks, to the callback; 5
   // when there are not that many.
-  zbsStatus EnumIndexedName(std::uint32_t n, const std::function<void(const zfdNameIndexEntry&)>& callback);
+  ZBS_NODISCARD zbsStatus EnumIndexedName(std::uint32_t n, const std::function<void(const zfdNameIndexEntry&)>& callback);
 
   // Appends a new, bound record per pair of the item-list entry of the keys
   // (key2 null for none); 0 and nothing appended when the set has no
   // item-list table or no such entry. On a failure the records appended are
   // released, the list emptied and the status returned.
-  zbsStatus GetItemRecordsFor(const zbsId8& key1, const zbsId8* key2, ItemRecordList& list);
+  ZBS_NODISCARD zbsStatus GetItemRecordsFor(const zbsId8& key1, const zbsId8* key2, ItemRecordList& list);
 
-  // The named-entry table, opened on first use: 200 when the name is not
+  // The named-entry table, opened on first use: zfd::kNotFound when the name is not
   // listed.
-  zbsStatus FindNamedEntry(const char* name, zfdNamedEntryItem& entry);
+  ZBS_NODISCARD zbsStatus FindNamedEntry(const char* name, zfdNamedEntryItem& entry);
   std::uint16_t CountNamedEntries(zbsStatus* status);
   // Binds entry n and hands it to the callback (when given); 5 beyond the
   // count.
-  zbsStatus BindNamedEntry(std::uint16_t n, zfdNamedEntryItem& entry,
+  ZBS_NODISCARD zbsStatus BindNamedEntry(std::uint16_t n, zfdNamedEntryItem& entry,
                            const std::function<void(const zfdNamedEntryItem&)>& callback = {});
-  zbsStatus CloseEntryTable();
+  ZBS_NODISCARD zbsStatus CloseEntryTable();
 
   // Close the record's A (or B) block once: 1112 when the directory has
   // no such block open (the record is not from this set).
-  zbsStatus ReleaseItemRecord(const zfdRecordHeadWord& record);
-  zbsStatus ReleaseNamedRecord(const zfdRecordHeadWord& record);
+  ZBS_NODISCARD zbsStatus ReleaseItemRecord(const zfdRecordHeadWord& record);
+  ZBS_NODISCARD zbsStatus ReleaseNamedRecord(const zfdRecordHeadWord& record);
 
   // The item-list table: 0 entries without one.
   std::uint16_t GetItemListCount() const { return m_itemList ? m_itemList->GetRecordCount() : 0; }
@@ -340,11 +337,11 @@ class zfdInterviewItemSetBlock : public zfdItemSetHeaderBlock {
 
  private:
   void DeleteParts();
-  zbsStatus OpenEntryTable();
+  ZBS_NODISCARD zbsStatus OpenEntryTable();
   // Finds the name's index entry and copies its A (or B) numbers: 6 when
   // the name is not indexed, else the status of getting and releasing its
   // index block (*found tells whether the numbers were copied).
-  zbsStatus LookUpName(const char* name, std::uint16_t* block, std::uint16_t* record, bool named, bool* found);
+  ZBS_NODISCARD zbsStatus LookUpName(const char* name, std::uint16_t* block, std::uint16_t* record, bool named, bool* found);
 
   std::uint16_t m_subId;
   std::uint16_t m_nestBlockId = 0;

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "foundation/alloc.h"
+
 namespace {
 
 bool FitsIn(const std::uint8_t* address, const std::uint8_t* end, std::uint64_t size) {
@@ -354,27 +356,26 @@ bool zfdItemEntryType14::BindOwn(const std::uint8_t* at, const std::uint8_t* end
 }
 
 std::unique_ptr<zfdItemEntryHead> zfdCreateItemEntry(std::uint8_t type) {
-  zfdItemEntryHead* entry = nullptr;
   switch (type) {
-    case 1: entry = new (std::nothrow) zfdItemEntryType1; break;
-    case 2: entry = new (std::nothrow) zfdItemEntryType2; break;
-    case 3: entry = new (std::nothrow) zfdItemEntryType3; break;
-    case 4: entry = new (std::nothrow) zfdItemEntryType4; break;
-    case 5: entry = new (std::nothrow) zfdItemEntryType5; break;
-    case 6: entry = new (std::nothrow) zfdItemEntryType6; break;
-    case 7: entry = new (std::nothrow) zfdItemEntryType7; break;
-    case 8: entry = new (std::nothrow) zfdItemEntryType8; break;
-    case 9: entry = new (std::nothrow) zfdItemEntryType9; break;
-    case 10: entry = new (std::nothrow) zfdItemEntryType10; break;
-    case 11: entry = new (std::nothrow) zfdItemEntryType11; break;
-    case 12: entry = new (std::nothrow) zfdItemEntryType12; break;
-    case 13: entry = new (std::nothrow) zfdItemEntryType13; break;
-    case 14: entry = new (std::nothrow) zfdItemEntryType14; break;
-    case 15: entry = new (std::nothrow) zfdItemEntryType15; break;
-    case 16: entry = new (std::nothrow) zfdItemEntryType16; break;
+    case 1: return zbs::New<zfdItemEntryType1>(nullptr);
+    case 2: return zbs::New<zfdItemEntryType2>(nullptr);
+    case 3: return zbs::New<zfdItemEntryType3>(nullptr);
+    case 4: return zbs::New<zfdItemEntryType4>(nullptr);
+    case 5: return zbs::New<zfdItemEntryType5>(nullptr);
+    case 6: return zbs::New<zfdItemEntryType6>(nullptr);
+    case 7: return zbs::New<zfdItemEntryType7>(nullptr);
+    case 8: return zbs::New<zfdItemEntryType8>(nullptr);
+    case 9: return zbs::New<zfdItemEntryType9>(nullptr);
+    case 10: return zbs::New<zfdItemEntryType10>(nullptr);
+    case 11: return zbs::New<zfdItemEntryType11>(nullptr);
+    case 12: return zbs::New<zfdItemEntryType12>(nullptr);
+    case 13: return zbs::New<zfdItemEntryType13>(nullptr);
+    case 14: return zbs::New<zfdItemEntryType14>(nullptr);
+    case 15: return zbs::New<zfdItemEntryType15>(nullptr);
+    case 16: return zbs::New<zfdItemEntryType16>(nullptr);
     default: break;
   }
-  return std::unique_ptr<zfdItemEntryHead>(entry);
+  return nullptr;
 }
 
 // --- the record ---------------------------------------------------------------------------

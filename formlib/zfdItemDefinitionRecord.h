@@ -99,7 +99,7 @@ class zfdItemEntryHead : public zfdBlockItem {
   bool VisitText(zfdTermVisitor& visitor) const;
   bool VisitCode(zfdTermVisitor& visitor) const;
   // The head's text (empty when absent).
-  zbsStatus GetText(zbsString& text) const;
+  ZBS_NODISCARD zbsStatus GetText(zbsString& text) const;
 
  protected:
   // Binds the type's own part at `at` (after the head) and answers its size

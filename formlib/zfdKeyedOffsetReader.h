@@ -41,15 +41,15 @@ class zfdKeyedOffsetReader : public zbsObject {
   // Takes block `blockId` of the form: 202 when the form has none, 201 when
   // it has no data, 120 when its entries do not fit it. A block taken before
   // is handed back first.
-  zbsStatus Take(std::uint16_t blockId);
+  ZBS_NODISCARD zbsStatus Take(std::uint16_t blockId);
   // Block 2600, then the version of block 2401: its status when it cannot be
   // read (202 without it), 10004 when the version is not 12 or 13. The block
   // is handed back on any failure.
-  zbsStatus Open2600();
+  ZBS_NODISCARD zbsStatus Open2600();
   // Block 3000, little-endian.
-  zbsStatus Open3000();
+  ZBS_NODISCARD zbsStatus Open3000();
   // Hands the block back.
-  zbsStatus Close();
+  ZBS_NODISCARD zbsStatus Close();
 
   std::uint16_t GetCount() const { return m_count; }
   // Restarts the walk at entry 0.
@@ -113,10 +113,10 @@ class zfdTwoDataItem : public zfdBlockItem {
   void GetFirst(const std::uint8_t** data, std::uint16_t* length) const;
   void GetSecond(const std::uint8_t** data, std::uint16_t* length) const;
   // Appends the first run to the sink.
-  zbsStatus AppendFirst(zbsStringBase& sink) const;
+  ZBS_NODISCARD zbsStatus AppendFirst(zbsStringBase& sink) const;
   // Sets a string to a run (empty while unbound).
-  zbsStatus GetFirstText(zbsString& text) const;
-  zbsStatus GetSecondText(zbsString& text) const;
+  ZBS_NODISCARD zbsStatus GetFirstText(zbsString& text) const;
+  ZBS_NODISCARD zbsStatus GetSecondText(zbsString& text) const;
 
  private:
   std::uint16_t m_word = 0;

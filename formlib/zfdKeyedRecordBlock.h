@@ -38,14 +38,14 @@ class zfdIndexedTextBlock : public zfdTableBlock {
   // 120 when a record does not fit the block. A table with an offset index
   // is searched binary; a plain one is walked until a key not below the
   // sought one.
-  zbsStatus Find(std::uint16_t key, zfdBlockItem& item) const;
+  ZBS_NODISCARD zbsStatus Find(std::uint16_t key, zfdBlockItem& item) const;
 };
 
 // Block 2100: the field labels, keyed by field number.
 class zfdFieldLabelsBlock : public zfdIndexedTextBlock {
  public:
   explicit zfdFieldLabelsBlock(zfdFormDefBase* form) : zfdIndexedTextBlock(form, 2100) {}
-  zbsStatus GetLabel(std::uint16_t field, zfdBlockItem& item) const { return Find(field, item); }
+  ZBS_NODISCARD zbsStatus GetLabel(std::uint16_t field, zfdBlockItem& item) const { return Find(field, item); }
 };
 
 // A fixed table of records {16-bit key, item} sorted by key.
@@ -55,8 +55,8 @@ class zfdKeyedRecordBlock : public zfdFixedTableBlock {
   // Binary search: 0 with the item bound to the record of the key, 200 when
   // none (also for an empty or unopened table), 120 when the record does not
   // fit the block.
-  zbsStatus Find(std::uint16_t key, zfdBlockItem& item) const;
-  zbsStatus FindByKey(std::uint16_t key, zfdBlockItem& item) const { return Find(key, item); }
+  ZBS_NODISCARD zbsStatus Find(std::uint16_t key, zfdBlockItem& item) const;
+  ZBS_NODISCARD zbsStatus FindByKey(std::uint16_t key, zfdBlockItem& item) const { return Find(key, item); }
 };
 
 // Block 1510: a 16-bit count n and n 16-bit words.
@@ -65,11 +65,11 @@ class zfdWordListBlock : public zfdDataBlock {
   explicit zfdWordListBlock(zfdFormDef* form);
   ~zfdWordListBlock() override;
   // The first open fetches the block. A form without the block answers 0
-  // (and no words) when it has no tables, 202 when it has tables. Opens
+  // (and no words) when it has no tables, zfd::kNoBlock when it has tables. Opens
   // nest; 120 when the words do not fit the block.
-  zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Open() override;
   // The last close releases the block.
-  zbsStatus Close() override;
+  ZBS_NODISCARD zbsStatus Close() override;
   std::uint16_t GetOpenCount() const { return m_opens; }
   // 0 when not open.
   std::uint16_t GetWordCount() const;

@@ -21,9 +21,9 @@ class zfdKeyPairBlock4180 : public zfdDataBlock {
  public:
   explicit zfdKeyPairBlock4180(zfdFormDefBase* set) : zfdDataBlock(set, 4180) {}
   ~zfdKeyPairBlock4180() override;
-  // 203 without data, 120 when shorter than the two keys.
-  zbsStatus Open() override;
-  zbsStatus Close() override;
+  // zfd::kNoData without data, kCorrupt when shorter than the two keys.
+  ZBS_NODISCARD zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Close() override;
   void GetKeys(zbsId8* first, zbsId8* second) const;
 
  private:
@@ -74,7 +74,7 @@ class zfdFiveByteItem : public zfdBlockItem {
 
 // Block 2165: table settings keyed by the table's 1-based index in the table
 // directory. A table without an element (200) or a form without the block
-// (202) has no settings.
+// (zfd::kNoBlock) has no settings.
 class zfdKeyedElementBlock2165 : public zfdKeyedTableBlock {
  public:
   explicit zfdKeyedElementBlock2165(zfdFormDefBase* form) : zfdKeyedTableBlock(form, 2165) {}
@@ -124,7 +124,7 @@ class zfdKeyedTextBlock : public zfdKeyedRecordBlock {
   // Finds the field's record (200 when absent). Without a text number the
   // text is empty and the status 0; otherwise text T of block 2190 (the
   // status of opening it when that fails).
-  zbsStatus GetText(std::uint16_t field, zfdNestedRecordItem& record, zbsString& text) const;
+  ZBS_NODISCARD zbsStatus GetText(std::uint16_t field, zfdNestedRecordItem& record, zbsString& text) const;
 
  private:
   zfdFormDefBase* m_form;
@@ -135,9 +135,9 @@ class zfdKeyedTextBlock : public zfdKeyedRecordBlock {
 class zfdTextBlock4210 : public zfdTextTableBlock {
  public:
   explicit zfdTextBlock4210(zfdFormDefBase* form) : zfdTextTableBlock(form, 4210) {}
-  zbsStatus GetText0(std::uint16_t n, zbsString& text) const { return GetTableText(n, 0, text); }
+  ZBS_NODISCARD zbsStatus GetText0(std::uint16_t n, zbsString& text) const { return GetTableText(n, 0, text); }
   // Text 1 of record n as an identifier; the status of the read.
-  zbsStatus GetTextString(std::uint16_t n, zbsId8* id) const;
+  ZBS_NODISCARD zbsStatus GetTextString(std::uint16_t n, zbsId8* id) const;
   // Text 3 of record n as a number; 0 when it cannot be read.
   std::int32_t GetTextNumber(zbsStatus* status, std::uint16_t n) const;
 };
@@ -150,7 +150,7 @@ class zfdSizedKeyTextItem : public zfdBlockItem {
   // Unbound when the L bytes do not fit, or the key and text do not fit them.
   void Bind(const std::uint8_t* address, const std::uint8_t* end) override;
   const zbsId8& GetKey() const { return m_key.GetKey(); }
-  zbsStatus GetText(zbsString& text) const { return m_text.AssignTo(text); }
+  ZBS_NODISCARD zbsStatus GetText(zbsString& text) const { return m_text.AssignTo(text); }
 
  private:
   std::uint8_t m_length = 0;

@@ -19,27 +19,27 @@ zbsStatus zfdLayoutBlock9140::Open() {
   if (status != zbs::kOk) return status;
   const std::uint8_t* data = GetData();
   if (data == nullptr) {
-    Release();
+    (void)Release();
     return zbs::kNoMemory;
   }
   const std::uint32_t size = GetDataSize();
   if (size < 4) {
-    Release();
+    (void)Release();
     return zbs::kCorrupt;
   }
   if (zfdReadWord(data + 2) != 1) {
-    Release();
+    (void)Release();
     return zfd::kBadLayout;
   }
   if (size < kHeaderSize) {
-    Release();
+    (void)Release();
     return zbs::kCorrupt;
   }
   const std::uint8_t* sections[4];
   for (int i = 0; i < 4; ++i) {
     const std::uint32_t offset = zfdReadLong(data + 22 + 4 * i);
     if (offset > size) {
-      Release();
+      (void)Release();
       return zbs::kCorrupt;
     }
     sections[i] = data + offset;

@@ -6,13 +6,10 @@
 
 #include <cstdint>
 
+#include "formlib/status.h"
 #include "formlib/zfdDataBlock.h"
 #include "formlib/zfdSortedEntry.h"
 #include "formlib/zfdTableBlock.h"
-
-namespace zfd {
-inline constexpr zbsStatus kBadLayout = 10255;  // a layout block of another layout version or kind
-}  // namespace zfd
 
 // The object that carries a layout number. Classes that draw or read a
 // layout hold one (or derive from it).
@@ -57,8 +54,8 @@ class zfdLayoutBlock9140 : public zfdDataBlock {
   // when the header word is not 1, 120 when the header or a section offset
   // lies outside the block, the block released again on each of these;
   // else records the data and the four sections.
-  zbsStatus Open() override;
-  zbsStatus Close() override;
+  ZBS_NODISCARD zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Close() override;
 
   const std::uint8_t* GetHeader() const { return m_data; }
   // Section i (0-3) while open; null otherwise.

@@ -39,7 +39,7 @@ class zfdIndexedLayoutEntry : public zfdBlockItem {
   // unbound.
   void BindPart(int i, zfdFixedTable& table) const;
   // Starts the reader at part 7: its status.
-  zbsStatus StartTexts(zfdLayoutTextReader& reader) const;
+  ZBS_NODISCARD zbsStatus StartTexts(zfdLayoutTextReader& reader) const;
 
  private:
   std::uint16_t m_width;
@@ -56,7 +56,7 @@ class zfdLayoutBlock9125 : public zfdDataBlock {
   // Opens the block, copies the header and closes it again (GetStatus: the
   // block's status, 120 when shorter than the header).
   zfdLayoutBlock9125(zfdFormDefBase* form, const zfdLayoutNumber& object);
-  zbsStatus GetStatus() const { return m_status; }
+  ZBS_NODISCARD zbsStatus GetStatus() const { return m_status; }
 
   std::uint16_t GetHeaderWord(int i) const { return i >= 0 && i < 6 ? m_header[i] : 0; }
   std::uint16_t GetLayoutKind() const { return m_header[0]; }
@@ -70,13 +70,13 @@ class zfdLayoutBlock9125 : public zfdDataBlock {
 
   // While open: binds the section-pair table at data + 12 (202 without
   // data), or the table after it (the 2013 elements).
-  zbsStatus BindBody(zfdFixedTable& table) const;
-  zbsStatus BindSections(zfdFixedTable& table) const;
+  ZBS_NODISCARD zbsStatus BindBody(zfdFixedTable& table) const;
+  ZBS_NODISCARD zbsStatus BindSections(zfdFixedTable& table) const;
   // While open: the page height (the heights of the sections that take
   // space) and the page offset of section i (202 without data; 5 for a
   // section beyond the table).
-  zbsStatus GetPageHeight(bool collapsibleShown, std::uint32_t* height) const;
-  zbsStatus GetSectionOffset(std::uint16_t i, bool collapsibleShown, std::uint32_t* offset) const;
+  ZBS_NODISCARD zbsStatus GetPageHeight(bool collapsibleShown, std::uint32_t* height) const;
+  ZBS_NODISCARD zbsStatus GetSectionOffset(std::uint16_t i, bool collapsibleShown, std::uint32_t* offset) const;
 
  private:
   zbsStatus m_status = zbs::kOk;
@@ -126,14 +126,14 @@ class zfdLayoutTextReader {
   // Reads part 7 at `address` (bounded by `end`) and opens the first group:
   // 0, 4 for a group of another block, 202 when block 9115 + N has no data,
   // 120 when a group or its table lies outside its bytes.
-  zbsStatus Start(const std::uint8_t* address, const std::uint8_t* end);
+  ZBS_NODISCARD zbsStatus Start(const std::uint8_t* address, const std::uint8_t* end);
   // Binds the next rectangle and text, going on to the next group when one
   // is used up: true; false at the end or at a failure (GetStatus).
   bool NextText(zfdLayoutElement2009& rect, zfdLayoutText2010& text);
-  zbsStatus GetStatus() const { return m_status; }
+  ZBS_NODISCARD zbsStatus GetStatus() const { return m_status; }
 
  private:
-  zbsStatus OpenGroup();
+  ZBS_NODISCARD zbsStatus OpenGroup();
   void Finish();
 
   zfdDataBlock m_block;

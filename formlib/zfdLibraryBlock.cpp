@@ -83,9 +83,11 @@ class OpenLibraryFile : public zbsXprfSource {
 };
 
 // The one library file held open; reopened only when another is wanted.
+// Never destroyed: a library that a static object destroys at exit still
+// closes it then (the system closes the file itself when nothing did).
 OpenLibraryFile& Shared() {
-  static OpenLibraryFile file;
-  return file;
+  static OpenLibraryFile* const file = new OpenLibraryFile;
+  return *file;
 }
 
 }  // namespace

@@ -37,16 +37,16 @@ class zfdLibraryFile : public zbsPooledObject {
   int Compare(const zbsObject* other) const override;
 
   // Opens the file as an indexed resource file and checks its header and
-  // index (120 when broken). The library keeps one file open at a time and
+  // index (kCorrupt when broken). The library keeps one file open at a time and
   // reopens only when another file is asked for.
-  zbsStatus Open();
+  ZBS_NODISCARD zbsStatus Open();
   // Reads record (id, subId) into the memory block: 149 when the file has no
   // such record, 120 for a broken record, 146 when it runs past the end.
-  zbsStatus ReadRecord(zbsMemBlock* block, std::uint16_t id, std::uint16_t subId);
+  ZBS_NODISCARD zbsStatus ReadRecord(zbsMemBlock* block, std::uint16_t id, std::uint16_t subId);
   // Whether the record exists (false also when the file cannot be opened).
   bool HasRecord(std::uint16_t id, std::uint16_t subId);
   // The ids of the records of one group, in index order (for listings).
-  zbsStatus ListGroupRecords(std::uint16_t group, std::vector<std::uint16_t>* ids);
+  ZBS_NODISCARD zbsStatus ListGroupRecords(std::uint16_t group, std::vector<std::uint16_t>* ids);
 
   // Closes the file the library holds open, if any.
   static void CloseShared();
@@ -69,7 +69,7 @@ class zfdLibrarySource : public zbsPooledObject {
 
   // Reads record (blockId, group) into the memory block. 4 when the flag is
   // not 0; 149 when the file has no such record.
-  virtual zbsStatus ReadBlock(zbsMemBlock* block, std::uint16_t blockId, std::uint16_t flag);
+  ZBS_NODISCARD virtual zbsStatus ReadBlock(zbsMemBlock* block, std::uint16_t blockId, std::uint16_t flag);
   // 1 when the flag is 0 and the record exists, else 0.
   virtual int HasBlock(std::uint16_t blockId, std::uint16_t flag);
 
@@ -103,11 +103,11 @@ class zfdLibraryBlock : public zbsPooledObject {
   // The locked data address; null while not locked.
   virtual const std::uint8_t* GetDataAddress() const { return nullptr; }
   // Takes the bytes of a freshly read memory block; 161 when locked.
-  virtual zbsStatus Load(zbsMemBlock* block);
+  ZBS_NODISCARD virtual zbsStatus Load(zbsMemBlock* block);
   // The most bytes this kind holds.
   virtual std::uint32_t GetCapacity() const { return 0; }
   // Gives up the data bytes; 161 when locked.
-  virtual zbsStatus FreeData() { return zbs::kOk; }
+  ZBS_NODISCARD virtual zbsStatus FreeData() { return zbs::kOk; }
 
  private:
   std::uint16_t m_id;
@@ -139,9 +139,9 @@ class zfdInlineBlock : public zfdLibraryBlock {
   bool NeedsReload() const override { return m_length == 0; }
   std::uint32_t GetSize() const override { return m_length; }
   const std::uint8_t* GetDataAddress() const override { return m_lockCount ? m_bytes : nullptr; }
-  zbsStatus Load(zbsMemBlock* block) override;
+  ZBS_NODISCARD zbsStatus Load(zbsMemBlock* block) override;
   std::uint32_t GetCapacity() const override { return kCapacity; }
-  zbsStatus FreeData() override;
+  ZBS_NODISCARD zbsStatus FreeData() override;
 
  private:
   std::uint16_t m_lockCount = 0;
@@ -162,9 +162,9 @@ class zfdLocalBlock : public zfdLibraryBlock {
   bool NeedsReload() const override { return m_buffer.IsEmpty(); }
   std::uint32_t GetSize() const override { return m_buffer.GetLength(); }
   const std::uint8_t* GetDataAddress() const override { return m_address; }
-  zbsStatus Load(zbsMemBlock* block) override;
+  ZBS_NODISCARD zbsStatus Load(zbsMemBlock* block) override;
   std::uint32_t GetCapacity() const override { return kCapacity; }
-  zbsStatus FreeData() override { return m_buffer.Free(); }
+  ZBS_NODISCARD zbsStatus FreeData() override { return m_buffer.Free(); }
 
  private:
   zfdMemBuffer m_buffer;
@@ -186,9 +186,9 @@ class zfdGlobalBlock : public zfdLibraryBlock {
   bool IsDiscarded() const override { return m_memory.IsDiscarded(); }
   std::uint32_t GetSize() const override { return m_memory.GetSize(); }
   const std::uint8_t* GetDataAddress() const override { return m_address; }
-  zbsStatus Load(zbsMemBlock* block) override;
+  ZBS_NODISCARD zbsStatus Load(zbsMemBlock* block) override;
   std::uint32_t GetCapacity() const override { return kCapacity; }
-  zbsStatus FreeData() override;
+  ZBS_NODISCARD zbsStatus FreeData() override;
 
   // For tests: discards the memory as the system may while it is unlocked.
   bool Discard() { return m_memory.SimulateDiscard(); }

@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "formlib/status.h"
 #include "foundation/status.h"
 #include "foundation/zbsFile.h"
 #include "foundation/zbsId8.h"
 #include "foundation/zbsObject.h"
 
 namespace zfd {
-inline constexpr zbsStatus kNoLinkForm = 226;  // a linked form or link names no form
 }
 
 inline constexpr std::uint16_t kLinkFileSignature = 0xFEDC;
@@ -57,7 +57,7 @@ class zfdLinkEntry : public zbsObject {
 
   // Checks the entry's counts against its bytes: 118 when there are no
   // bytes, 120 when the counts do not fit them or the map is out of order.
-  zbsStatus Lock();
+  ZBS_NODISCARD zbsStatus Lock();
   void Unlock() {
     if (m_locks) --m_locks;
   }
@@ -90,11 +90,11 @@ class zfdLinkEntryBuilder {
   void SetFieldCount(std::uint16_t count) { m_fieldCount = count; }
   // The index of the item (source key, record index); an equal item already
   // present is reused. 2 when the entry holds 65535 items.
-  zbsStatus AddItem(const zfdLinkItem& item, std::uint16_t* index);
+  ZBS_NODISCARD zbsStatus AddItem(const zfdLinkItem& item, std::uint16_t* index);
   // Inserts the link in link order; 2 when the entry is full.
-  zbsStatus AddLink(const zfdLink& link);
+  ZBS_NODISCARD zbsStatus AddLink(const zfdLink& link);
   // The entry's bytes; 2 when they exceed what the index can address.
-  zbsStatus Encode(std::vector<std::uint8_t>* bytes) const;
+  ZBS_NODISCARD zbsStatus Encode(std::vector<std::uint8_t>* bytes) const;
 
  private:
   std::uint16_t m_fieldCount;
@@ -104,7 +104,7 @@ class zfdLinkEntryBuilder {
 
 // The bytes of a link file of these entries, keyed by the eight bytes of the
 // form key (zbsId8::GetBytes).
-zbsStatus zfdEncodeLinkFile(std::uint32_t librarySum, const std::map<std::string, zfdLinkEntryBuilder>& entries,
+ZBS_NODISCARD zbsStatus zfdEncodeLinkFile(std::uint32_t librarySum, const std::map<std::string, zfdLinkEntryBuilder>& entries,
                             std::vector<std::uint8_t>* bytes);
 
 class zfdLinkFile : public zbsObject {
@@ -114,9 +114,9 @@ class zfdLinkFile : public zbsObject {
   zfdLinkFile(const zfdLinkFile&) = delete;
   zfdLinkFile& operator=(const zfdLinkFile&) = delete;
 
-  // Opens the file and reads its header and index: file statuses, 120 for a
+  // Opens the file and reads its header and index: file statuses, kCorrupt for a
   // bad signature or an index that does not fit the file.
-  zbsStatus Open(const std::string& path);
+  ZBS_NODISCARD zbsStatus Open(const std::string& path);
   bool IsOpen() const { return m_file.IsOpen(); }
   std::uint32_t GetLibrarySum() const { return m_librarySum; }
   std::uint16_t GetEntryCount() const { return static_cast<std::uint16_t>(m_index.size()); }
@@ -126,7 +126,7 @@ class zfdLinkFile : public zbsObject {
   // status is set).
   zfdLinkEntry* Lookup(zbsStatus* status, const zbsId8& key);
   // Closes the file and deletes the index and the entries.
-  zbsStatus Close();
+  ZBS_NODISCARD zbsStatus Close();
 
   // Whether the file at the path can be used as it stands: its signature is
   // intact and it was made for a library of that form-file sum.

@@ -39,7 +39,7 @@ zbsStatus zfdFormLinkBlock::Open() {
   const std::uint8_t* data = GetData();
   const std::uint8_t* end = GetDataEnd();
   if (data == nullptr || GetDataSize() < 2) {
-    Release();
+    (void)Release();
     return zfd::kNoData;
   }
   m_forms.Bind(data, end);
@@ -54,7 +54,7 @@ zbsStatus zfdFormLinkBlock::Open() {
   if (!fits) {
     m_forms.Unbind();
     m_links.Unbind();
-    Release();
+    (void)Release();
     return zbs::kCorrupt;
   }
   m_opens = 1;
@@ -115,12 +115,12 @@ zbsStatus zfdLinkFileBuilder::Build() {
     if (status != zbs::kOk) return status;
     status = source->Lock();
     if (status != zbs::kOk) {
-      block.Close();
+      (void)block.Close();
       return status;
     }
     for (std::uint16_t r = 0; r < block.GetFormCount() && status == zbs::kOk; ++r) {
       zfdLinkFormRecord record;
-      block.GetForm(r, &record);
+      (void)block.GetForm(r, &record);
       zfdFormDef* target = m_set->Find(record.GetKey());
       if (target == nullptr) {
         status = zfd::kNoLinkForm;
@@ -131,7 +131,7 @@ zbsStatus zfdLinkFileBuilder::Build() {
       if (found == entries.end()) {
         status = target->Lock();
         const std::uint16_t fields = target->GetFieldCount();
-        if (status == zbs::kOk) target->Unlock();
+        if (status == zbs::kOk) (void)target->Unlock();
         if (status != zbs::kOk) break;
         found = entries.emplace(key, zfdLinkEntryBuilder(fields)).first;
       }
@@ -143,8 +143,8 @@ zbsStatus zfdLinkFileBuilder::Build() {
         status = found->second.AddLink({link.GetField(), item, f, link.GetFlag(), source->GetTableWord12(f)});
       }
     }
-    source->Unlock();
-    block.Close();
+    (void)source->Unlock();
+    (void)block.Close();
     if (status != zbs::kOk) return status;
   }
 
@@ -152,7 +152,7 @@ zbsStatus zfdLinkFileBuilder::Build() {
   zbsStatus status = zfdEncodeLinkFile(sum, entries, &bytes);
   if (status != zbs::kOk) return status;
   // An existing directory refuses creation; writing reports what matters.
-  if (!m_directory.empty()) CreateDirectoryPath(m_directory.c_str());
+  if (!m_directory.empty()) (void)CreateDirectoryPath(m_directory.c_str());
   return zbsReplaceFile(m_path.c_str(), bytes.data(), bytes.size());
 }
 

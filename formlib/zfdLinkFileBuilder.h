@@ -56,18 +56,18 @@ class zfdFormLinkBlock : public zfdDataBlock {
   ~zfdFormLinkBlock() override;
   // Opens nest. 203 when the block has no data, 120 when its tables do not
   // fit it.
-  zbsStatus Open() override;
-  zbsStatus Close() override;
+  ZBS_NODISCARD zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Close() override;
 
   std::uint16_t GetFormCount() const { return m_forms.GetCount(); }
   // Records in the links table: one per field of the form.
   std::uint16_t GetLinkCount() const { return m_links.GetCount(); }
   // The link of field n (1-based); the form record is bound only when the
   // link names one. 5 when there is no record for the field.
-  zbsStatus GetLink(std::uint16_t field, zfdFieldLinkRecord* link, zfdLinkFormRecord* form) const;
+  ZBS_NODISCARD zbsStatus GetLink(std::uint16_t field, zfdFieldLinkRecord* link, zfdLinkFormRecord* form) const;
   // The forms record at a 0-based index; 226 for index -1 (0xFFFF), 5 past
   // the end.
-  zbsStatus GetForm(std::uint16_t index, zfdLinkFormRecord* form) const;
+  ZBS_NODISCARD zbsStatus GetForm(std::uint16_t index, zfdLinkFormRecord* form) const;
 
  private:
   std::uint16_t m_opens = 0;
@@ -77,7 +77,7 @@ class zfdFormLinkBlock : public zfdDataBlock {
 
 class zfdLinkFileBuilder {
  public:
-  // Names the set's linked set (222, 223, 224 when it has none) and the
+  // Names the set's linked set (zfd::kNotMasterKind, zfd::kNoLinkText, zfd::kNoLinkedSet when it has none) and the
   // library's program directory, where the file is kept.
   zfdLinkFileBuilder(zbsStatus* status, zfdFormDefSet* set);
   // The file's path: the set's name (its last eight characters when longer)
@@ -85,9 +85,9 @@ class zfdLinkFileBuilder {
   const std::string& GetPath() const { return m_path; }
   // Uses a file made for the current library as it stands; otherwise
   // collects the entries from the linked set's link blocks and writes the
-  // file atomically. 226 when a linked form names a form missing from the
+  // file atomically. zfd::kNoLinkForm when a linked form names a form missing from the
   // set.
-  zbsStatus Build();
+  ZBS_NODISCARD zbsStatus Build();
 
  private:
   zfdFormDefSet* m_set;

@@ -9,7 +9,7 @@ class DirectoryLock {
  public:
   explicit DirectoryLock(zfdFormDef* form) : m_form(form), m_status(form->Lock()) {}
   ~DirectoryLock() {
-    if (m_status == zbs::kOk) m_form->Unlock();
+    if (m_status == zbs::kOk) (void)m_form->Unlock();
   }
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
@@ -23,7 +23,7 @@ class DirectoryLock {
 
 zbsStatus zfdFormDefSet::ResolveFieldInMaster(zfdFormDefSet** set, zbsId8* formKey, zbsId8* fieldKey,
                                               const zbsId8& form, const zbsId8& field) {
-  if (!HasFlagBit11()) {
+  if (!RefersToMasterSet()) {
     *set = this;
     *formKey = form;
     *fieldKey = field;
@@ -41,7 +41,7 @@ zbsStatus zfdFormDefSet::ResolveFieldInMaster(zfdFormDefSet** set, zbsId8* formK
   zfdMasterRefBlock references(own);
   zbsStatus status = references.Open();
   if (status == zbs::kOk) status = references.FindReference(index, &masterFormKey, &masterIndex);
-  references.Close();
+  (void)references.Close();
   if (status != zbs::kOk) return status;
 
   zfdFormDefSet* master = nullptr;

@@ -4,9 +4,11 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/alloc.h"
+
 zfdMemBuffer::~zfdMemBuffer() {
   m_lockCount = 0;  // a pending lock is dropped
-  Free();
+  (void)Free();
 }
 
 std::uint16_t zfdMemBuffer::CapacityFor(std::uint16_t n) {
@@ -19,8 +21,9 @@ zbsStatus zfdMemBuffer::Resize(std::uint16_t n) {
   if (IsLocked()) return zfd::kLocked;
   const std::uint16_t capacity = CapacityFor(n);
   if (capacity != m_capacity) {
-    auto* data = new (std::nothrow) std::uint8_t[capacity]();
-    if (data == nullptr) return zbs::kNoMemory;
+    zbsStatus st = zbs::kOk;
+    std::uint8_t* data = zbs::NewArray<std::uint8_t>(&st, capacity).release();
+    if (data == nullptr) return st;
     if (m_data != nullptr) std::memcpy(data, m_data, std::min(n, m_length));
     delete[] m_data;
     m_data = data;

@@ -6,13 +6,9 @@
 
 #include <cstdint>
 
+#include "formlib/status.h"
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
-
-namespace zfd {
-inline constexpr zbsStatus kNotLocked = 160;  // unlocking a buffer that is not locked
-inline constexpr zbsStatus kLocked = 161;     // resizing or freeing a locked buffer
-}  // namespace zfd
 
 class zfdMemBuffer : public zbsObject {
  public:
@@ -28,21 +24,21 @@ class zfdMemBuffer : public zbsObject {
   // Sets the length to n, reallocating when the capacity changes (the first
   // min(n, old length) bytes are kept). 161 when locked, 3 without memory
   // (the buffer is then unchanged).
-  zbsStatus Resize(std::uint16_t n);
+  ZBS_NODISCARD zbsStatus Resize(std::uint16_t n);
   // Resize to n, then copy n bytes in.
-  zbsStatus Assign(std::uint16_t n, const void* bytes);
+  ZBS_NODISCARD zbsStatus Assign(std::uint16_t n, const void* bytes);
 
   // The data, null when empty; the lock is counted only when there is data.
   void* Lock();
-  // 160 when not locked.
-  zbsStatus Unlock();
+  // zfd::kNotLocked when not locked.
+  ZBS_NODISCARD zbsStatus Unlock();
   bool IsLocked() const { return m_lockCount != 0; }
   bool IsEmpty() const { return m_data == nullptr; }
   std::uint16_t GetLength() const { return m_length; }
   std::uint16_t GetCapacity() const { return m_capacity; }
 
-  // 161 when locked; else frees the data, capacity and length become 0.
-  zbsStatus Free();
+  // zfd::kLocked when locked; else frees the data, capacity and length become 0.
+  ZBS_NODISCARD zbsStatus Free();
 
  private:
   std::uint8_t* m_data = nullptr;

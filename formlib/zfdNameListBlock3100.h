@@ -36,8 +36,8 @@ class zfdNameItem : public zfdKeyItem {
 class zfdNameListBlock3100 : public zfdFixedTableBlock {
  public:
   zfdNameListBlock3100(zfdFormDefBase* form, bool bigEndian) : zfdFixedTableBlock(form, 3100, true, bigEndian) {}
-  zbsStatus Open() override;
-  zbsStatus Close() override;
+  ZBS_NODISCARD zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Close() override;
   // The eight bytes of name n; null when n is not below the count, the name
   // lies outside the block or the block is not open.
   const char* GetName(std::uint16_t n) const;
@@ -59,7 +59,7 @@ class zfdKeyedNameText : public zfdBlockItem {
   // The name, and the text item bound to the text at byte 10.
   void GetNameAndText(zbsId8* name, zfdCountedText& text) const;
   // The text's characters, exactly as many as its length byte says.
-  zbsStatus GetText(zbsString& text) const;
+  ZBS_NODISCARD zbsStatus GetText(zbsString& text) const;
 
  private:
   bool m_bigEndian;
@@ -120,8 +120,8 @@ class zfdNameIndexBlock3110 : public zfdDataBlock {
   explicit zfdNameIndexBlock3110(zfdFormDefBase* form) : zfdDataBlock(form, 3110) {}
   // The fetch's status; 203 without data; 215 (closed) for a version word
   // other than 2; 120 (closed) when the table does not fit the block.
-  zbsStatus Open() override;
-  zbsStatus Close() override;
+  ZBS_NODISCARD zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Close() override;
   std::uint16_t GetCount() const { return m_tables.GetCount(); }
   // Binary search for the named table: true with it bound.
   bool FindList(const zbsId8& name, zfdNamedWordListTable& table) const;

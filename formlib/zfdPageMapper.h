@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "formlib/status.h"
 #include "foundation/status.h"
 #include "formlib/zfdBaseObject.h"
 
@@ -23,14 +24,8 @@ class zfdLayoutElement2001;
 class zfdLayoutElement2002;
 class zfdLayoutElement2004;
 
-namespace zfd {
-inline constexpr zbsStatus kNoDevice = 10250;     // no device context attached (or no open object)
-inline constexpr zbsStatus kTextFitted = 10253;   // drawn; the text had to be fitted (the line was justified)
-inline constexpr zbsStatus kTextTooWide = 10254;  // drawn; the text is wider than its box
-}  // namespace zfd
-
 // Whether a drawing status counts as drawn: 0, or drawn with a fitting
-// notice (10253, 10254) that the page drawing reports at its end.
+// notice (zfd::kTextFitted, zfd::kTextTooWide) that the page drawing reports at its end.
 inline bool zfdIsDrawn(zbsStatus status) {
   return status == zbs::kOk || status == zfd::kTextFitted || status == zfd::kTextTooWide;
 }
@@ -70,7 +65,7 @@ struct zfdTextDrawing {
   std::uint16_t value1 = 0;                 // two values of the caller
   std::uint16_t value2 = 0;
   // 6 when the lines, their lengths, texts or font items are missing.
-  zbsStatus Check() const;
+  ZBS_NODISCARD zbsStatus Check() const;
 };
 
 // The arguments of DrawField after the rectangle.
@@ -104,27 +99,27 @@ class zfdPageMapper : public zfdBaseObject {
   ~zfdPageMapper() override = default;
 
   // A text dump of the mapper; nothing here.
-  virtual zbsStatus Dump() { return zbs::kOk; }
+  ZBS_NODISCARD virtual zbsStatus Dump() { return zbs::kOk; }
 
-  // --- device queries (device units), 10250 when no device context is attached
-  virtual zbsStatus GetFormResolution(std::uint16_t* x, std::uint16_t* y) = 0;
-  virtual zbsStatus GetPageSize(std::int16_t* width, std::int16_t* height) = 0;
-  virtual zbsStatus GetPrintableSize(std::int16_t* width, std::int16_t* height) = 0;
-  virtual zbsStatus GetPrintableOffset(std::int16_t* x, std::int16_t* y) = 0;
+  // --- device queries (device units), zfd::kNoDevice when no device context is attached
+  ZBS_NODISCARD virtual zbsStatus GetFormResolution(std::uint16_t* x, std::uint16_t* y) = 0;
+  ZBS_NODISCARD virtual zbsStatus GetPageSize(std::int16_t* width, std::int16_t* height) = 0;
+  ZBS_NODISCARD virtual zbsStatus GetPrintableSize(std::int16_t* width, std::int16_t* height) = 0;
+  ZBS_NODISCARD virtual zbsStatus GetPrintableOffset(std::int16_t* x, std::int16_t* y) = 0;
 
   // --- device drawing, each with a device rectangle. Statuses: 0 drawn;
-  // 10253 and 10254 drawn with a fitting notice; anything else a failure.
+  // zfd::kTextFitted and zfd::kTextTooWide drawn with a fitting notice; anything else a failure.
   // The base draws nothing and answers 10250.
   // Lines: the rectangle covers the line with its thickness; `style` is the
   // layout's style byte (high nibble a style, low nibble a width code).
-  virtual zbsStatus DrawLineKind0(const zfdRect& rect, std::uint8_t style, std::uint8_t extra);  // vertical, first kind
-  virtual zbsStatus DrawLineKind1(const zfdRect& rect, std::uint8_t style, std::uint8_t extra);  // horizontal, first kind
-  virtual zbsStatus DrawLineKind2(const zfdRect& rect, std::uint8_t style, std::uint8_t extra);  // vertical, second kind
-  virtual zbsStatus DrawLineKind3(const zfdRect& rect, std::uint8_t style, std::uint8_t extra);  // horizontal, second kind
-  virtual zbsStatus DrawBox(const zfdRect& rect, std::uint8_t style, std::uint8_t extra);
-  virtual zbsStatus DrawBitmap(const zfdRect& rect, const zfdBitmapDrawing& bitmap);
-  virtual zbsStatus DrawText(const zfdRect& rect, const zfdTextDrawing& text);
-  virtual zbsStatus DrawField(const zfdRect& rect, const zfdFieldDrawing& field);
+  ZBS_NODISCARD virtual zbsStatus DrawLineKind0(const zfdRect& rect, std::uint8_t style, std::uint8_t extra);  // vertical, first kind
+  ZBS_NODISCARD virtual zbsStatus DrawLineKind1(const zfdRect& rect, std::uint8_t style, std::uint8_t extra);  // horizontal, first kind
+  ZBS_NODISCARD virtual zbsStatus DrawLineKind2(const zfdRect& rect, std::uint8_t style, std::uint8_t extra);  // vertical, second kind
+  ZBS_NODISCARD virtual zbsStatus DrawLineKind3(const zfdRect& rect, std::uint8_t style, std::uint8_t extra);  // horizontal, second kind
+  ZBS_NODISCARD virtual zbsStatus DrawBox(const zfdRect& rect, std::uint8_t style, std::uint8_t extra);
+  ZBS_NODISCARD virtual zbsStatus DrawBitmap(const zfdRect& rect, const zfdBitmapDrawing& bitmap);
+  ZBS_NODISCARD virtual zbsStatus DrawText(const zfdRect& rect, const zfdTextDrawing& text);
+  ZBS_NODISCARD virtual zbsStatus DrawField(const zfdRect& rect, const zfdFieldDrawing& field);
 
   // --- page-level drawing of layout elements. Each takes the element's
   // page rectangle (moved down by the section offset `dy`), applies the view
@@ -153,32 +148,32 @@ class zfdPageMapper : public zfdBaseObject {
   // rectangle covers the line's thickness (its width code through
   // GetLineWidth), centred on its page position; an adjusted end reaches
   // half a thickness further.
-  zbsStatus MapLine(int kind, const zfdLayoutElement2002& line, std::int32_t dy = 0);
+  ZBS_NODISCARD zbsStatus MapLine(int kind, const zfdLayoutElement2002& line, std::int32_t dy = 0);
   // A box inset by half an edge thickness (its width code) on each side
   // named in its style (0x10 top, 0x40 bottom, 0x20 left, 0x80 right); not
   // drawn when nothing is left.
-  zbsStatus MapBox(const zfdLayoutElement2004& box, std::int32_t dy = 0);
+  ZBS_NODISCARD zbsStatus MapBox(const zfdLayoutElement2004& box, std::int32_t dy = 0);
   // A bitmap at its place, one page unit per pixel.
-  zbsStatus MapBitmap(const zfdLayoutElement2000& place, const zfdLayoutElement2001& bitmap, std::int32_t dy = 0);
-  zbsStatus MapText(const zfdRect& page, const zfdTextDrawing& text);
-  zbsStatus MapField(const zfdRect& page, const zfdFieldDrawing& field);
+  ZBS_NODISCARD zbsStatus MapBitmap(const zfdLayoutElement2000& place, const zfdLayoutElement2001& bitmap, std::int32_t dy = 0);
+  ZBS_NODISCARD zbsStatus MapText(const zfdRect& page, const zfdTextDrawing& text);
+  ZBS_NODISCARD zbsStatus MapField(const zfdRect& page, const zfdFieldDrawing& field);
   // A horizontal double line for printing: two lines of the first kind,
   // the second `gap` page units below the first.
-  zbsStatus MapDoubleLine(std::int32_t x, std::int32_t y, std::int32_t length, std::int32_t gap, std::uint8_t style);
+  ZBS_NODISCARD zbsStatus MapDoubleLine(std::int32_t x, std::int32_t y, std::int32_t length, std::int32_t gap, std::uint8_t style);
 
   // --- settings; each recomputes the mapping
   // 6 for 0; else stores m (per cent), resets the point reference to 72 and
   // asks the device for the form resolution.
-  zbsStatus SetMagnification(std::uint16_t m);
+  ZBS_NODISCARD zbsStatus SetMagnification(std::uint16_t m);
   // Stores the origin (form units), resets the point reference and asks the
   // device for the form resolution.
-  zbsStatus SetViewExtent(std::int16_t x, std::int16_t y);
+  ZBS_NODISCARD zbsStatus SetViewExtent(std::int16_t x, std::int16_t y);
   void GetOrigin(std::int16_t* x, std::int16_t* y) const {
     *x = m_originX;
     *y = m_originY;
   }
   // 6 when either is 0; else stores them and recomputes as above.
-  zbsStatus SetDeviceResolution(std::uint16_t x, std::uint16_t y);
+  ZBS_NODISCARD zbsStatus SetDeviceResolution(std::uint16_t x, std::uint16_t y);
 
   // --- mapping
   void ToDevicePoint(std::int32_t x, std::int32_t y, std::int16_t* dx, std::int16_t* dy) const;
@@ -208,7 +203,7 @@ class zfdPageMapper : public zfdBaseObject {
   // is the point that a left alignment keeps clear, (c, d) the top margin
   // point; see the source. 6 for an empty extent; device statuses pass
   // through.
-  virtual zbsStatus FitToPage(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, std::int32_t w,
+  ZBS_NODISCARD virtual zbsStatus FitToPage(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, std::int32_t w,
                               std::int32_t h, int alignLeft);
 
   // --- state, for the devices and tests
@@ -232,10 +227,10 @@ class zfdPageMapper : public zfdBaseObject {
   // Recomputes scales, units and offsets from the resolutions, the point
   // reference, the magnification and the origin; 10250 (with every scale
   // 1.0) when the form resolution is 0.
-  zbsStatus Recompute();
+  ZBS_NODISCARD zbsStatus Recompute();
   // Resets the point reference, asks the device for the form resolution and
   // recomputes: the query's failure, else the recompute's status.
-  zbsStatus Refresh();
+  ZBS_NODISCARD zbsStatus Refresh();
 
  private:
   // Stored placement.

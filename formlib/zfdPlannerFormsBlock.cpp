@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsList.h"
 #include "formlib/zfdKeyedRecordBlock.h"
 
@@ -13,14 +14,11 @@ zbsStatus zfdPlannerFormsBlock::GetFormNames(std::uint16_t section, zbsList& lis
   zfdCountedText text;
   table.StartWalk();
   while (table.Next(text)) {
-    auto* name = new (std::nothrow) zbsString();
-    if (name == nullptr) return zbs::kNoMemory;
-    status = text.AssignTo(*name);
-    if (status == zbs::kOk) status = list.Add(name);
-    if (status != zbs::kOk) {
-      delete name;
-      return status;
-    }
+    auto name = zbs::New<zbsString>(&status);
+    if (status == zbs::kOk) status = text.AssignTo(*name);
+    if (status == zbs::kOk) status = list.Add(name.get());
+    if (status != zbs::kOk) return status;
+    name.release();  // the list owns it now
   }
   return zbs::kOk;
 }
@@ -34,10 +32,10 @@ zbsStatus zfdPlannerFormsBlock::GetNamePair(zbsId8* first, zbsId8* second) const
   zbsString text;
   zfdCountedText item;
   table.BindRecord(0, item);
-  item.AssignTo(text);
+  (void)item.AssignTo(text);
   first->Set(text);
   table.BindRecord(1, item);
-  item.AssignTo(text);
+  (void)item.AssignTo(text);
   second->Set(text);
   return zbs::kOk;
 }
@@ -62,7 +60,7 @@ void zfdThreeTextRecord::Bind(const std::uint8_t* address, const std::uint8_t* e
   }
   const std::uint32_t size = static_cast<std::uint32_t>(p - address) + 2;
   if (!Accept(address, end, size)) return;
-  for (int i = 0; i < 3; ++i) texts[i].AssignTo(m_texts[i]);
+  for (int i = 0; i < 3; ++i) (void)texts[i].AssignTo(m_texts[i]);
   m_word = zfdReadWord(p);
   m_size = size;
 }
@@ -123,16 +121,13 @@ zbsStatus zfdTableBlock::CollectEntries(zbsList& list) {
         status = zbs::kCorrupt;
         break;
       }
-      auto* entry = new (std::nothrow) zfdTableEntry();
-      if (entry == nullptr) {
-        status = zbs::kNoMemory;
-        break;
-      }
+      auto entry = zbs::New<zfdTableEntry>(&status);
+      if (!entry) break;
       status = record.text.AssignTo(entry->m_text);
       entry->m_first = record.first.GetKey();
       entry->m_second = record.second.GetKey();
-      if (status == zbs::kOk) status = list.Add(entry);
-      if (status != zbs::kOk) delete entry;
+      if (status == zbs::kOk) status = list.Add(entry.get());
+      if (status == zbs::kOk) entry.release();  // the list owns it now
     }
   }
   Close();

@@ -20,9 +20,9 @@ class zfdPlannerFormsBlock : public zfdTextTableBlock {
   // Appends a new string per text of section 0, 2 or 3 of the open block
   // (6 for another section; 3 when the section is missing or a string cannot
   // be made).
-  zbsStatus GetFormNames(std::uint16_t section, zbsList& list) const;
+  ZBS_NODISCARD zbsStatus GetFormNames(std::uint16_t section, zbsList& list) const;
   // Texts 0 and 1 of section 1 (blank when missing; 3 without the section).
-  zbsStatus GetNamePair(zbsId8* first, zbsId8* second) const;
+  ZBS_NODISCARD zbsStatus GetNamePair(zbsId8* first, zbsId8* second) const;
 };
 
 // A record of three counted texts and a 16-bit word, copied on Bind.
@@ -31,8 +31,8 @@ class zfdThreeTextRecord : public zfdBlockItem {
   std::uint32_t GetSize() const override { return m_size; }
   // A record that does not fit stays unbound and empty.
   void Bind(const std::uint8_t* address, const std::uint8_t* end) override;
-  zbsStatus GetTexts(zbsString& first, zbsString& second, zbsString& third, std::uint16_t* word) const;
-  zbsStatus SetTexts(const zbsString& first, const zbsString& second, const zbsString& third, std::uint16_t word);
+  ZBS_NODISCARD zbsStatus GetTexts(zbsString& first, zbsString& second, zbsString& third, std::uint16_t* word) const;
+  ZBS_NODISCARD zbsStatus SetTexts(const zbsString& first, const zbsString& second, const zbsString& third, std::uint16_t word);
 
  private:
   void Clear();

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/alloc.h"
+
 
 namespace {
 
@@ -149,8 +151,8 @@ zbsStatus zfdPathListRecord::BindPath(std::uint16_t n, zfdBlockItem& item) const
 }
 
 void zfdTextTermRecord::Bind(const std::uint8_t* address, const std::uint8_t* end) {
-  m_text.reset(new (std::nothrow) zfdTextTermBody);
-  m_term.reset(new (std::nothrow) zfdCodeTerm);
+  m_text = zbs::New<zfdTextTermBody>(nullptr);
+  m_term = zbs::New<zfdCodeTerm>(nullptr);
   if (!m_text || !m_term || !FitsIn(address, end, 1)) {
     Accept(nullptr, nullptr, 0);
     return;

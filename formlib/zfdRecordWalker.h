@@ -93,9 +93,9 @@ class zfdTwoTextTableItem : public zfdKindedRecord {
   std::uint32_t GetSize() const override { return m_size; }
   std::uint8_t GetMode() const { return IsBound() ? m_address[1] : 0; }
   // Assigns both texts; the second is left alone when the first fails.
-  zbsStatus GetTexts(zbsString& first, zbsString& second) const;
-  zbsStatus GetFirstText(zbsString& text) const { return m_first.AssignTo(text); }
-  zbsStatus GetSecondText(zbsString& text) const { return m_second.AssignTo(text); }
+  ZBS_NODISCARD zbsStatus GetTexts(zbsString& first, zbsString& second) const;
+  ZBS_NODISCARD zbsStatus GetFirstText(zbsString& text) const { return m_first.AssignTo(text); }
+  ZBS_NODISCARD zbsStatus GetSecondText(zbsString& text) const { return m_second.AssignTo(text); }
   std::uint16_t GetCount() const { return m_table.GetCount(); }
   void StartWalk() { m_table.StartWalk(); }
   // Binds a term item to the next term; 0 after the last.
@@ -130,7 +130,7 @@ class zfdPathListRecord : public zfdKindedRecord {
   std::uint16_t GetCount() const { return m_table.GetCount(); }
   // Binds the item (a zfdTermTableBody) to path n through the offset index;
   // 6 when the record has no paths.
-  zbsStatus BindPath(std::uint16_t n, zfdBlockItem& item) const;
+  ZBS_NODISCARD zbsStatus BindPath(std::uint16_t n, zfdBlockItem& item) const;
 
  private:
   zfdRecordTable m_table{zfdRecordTable::kIndex16};

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "formlib/blockversion.h"
+#include "foundation/alloc.h"
 
 std::uint32_t zfdReviewRecord::GetSize() const {
   return IsBound() ? 14 + m_name.GetSize() + m_text.GetSize() : 0;
@@ -30,10 +31,8 @@ void zfdReviewRecord::Bind(const std::uint8_t* address, const std::uint8_t* end)
 zfdDiagReviewCodeBlock::zfdDiagReviewCodeBlock(zbsStatus* status, zfdFormDefBase* form, std::uint16_t n)
     : zfdPairHeaderBlock(form, static_cast<std::uint16_t>(kFirstBlockId + n), zfdVersion::kReviewCode,
                          zfdVersion::kReviewCodeName),
-      m_words(new (std::nothrow) zfdWordPairItem),
-      m_entry(new (std::nothrow) zfdNamedEntryItem) {
-  if (!m_words || !m_entry) *status = zbs::kNoMemory;
-}
+      m_words(zbs::New<zfdWordPairItem>(status)),
+      m_entry(zbs::New<zfdNamedEntryItem>(status)) {}
 
 zfdDiagReviewCodeBlock::~zfdDiagReviewCodeBlock() = default;
 

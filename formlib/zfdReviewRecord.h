@@ -25,8 +25,8 @@ class zfdReviewRecord : public zfdBlockItem {
   void Bind(const std::uint8_t* address, const std::uint8_t* end) override;
 
   std::uint16_t GetNumber() const { return m_number; }
-  zbsStatus GetName(zbsString& name) const { return m_name.AssignTo(name); }
-  zbsStatus GetText(zbsString& text) const { return m_text.AssignTo(text); }
+  ZBS_NODISCARD zbsStatus GetName(zbsString& name) const { return m_name.AssignTo(name); }
+  ZBS_NODISCARD zbsStatus GetText(zbsString& text) const { return m_text.AssignTo(text); }
   // W1 to W6 (0 for any other i).
   std::uint16_t GetWord(int i) const { return i >= 1 && i <= 6 ? m_words[i - 1] : 0; }
   // W5 as a 32-bit number.
@@ -49,13 +49,13 @@ class zfdDiagReviewCodeBlock : public zfdPairHeaderBlock {
   ~zfdDiagReviewCodeBlock() override;
 
   // Open (the version check of the pair header: 1109 or 1110, closed) binds
-  // the two words and the routine entry; 120 (closed) when they do not fit
+  // the two words and the routine entry; kCorrupt (closed) when they do not fit
   // the block.
   const zfdWordPairItem* GetWords() const { return m_words.get(); }
   const zfdNamedEntryItem* GetEntry() const { return m_entry.get(); }
 
  protected:
-  zbsStatus BindPayload(const std::uint8_t* payload, const std::uint8_t* end) override;
+  ZBS_NODISCARD zbsStatus BindPayload(const std::uint8_t* payload, const std::uint8_t* end) override;
 
  private:
   std::unique_ptr<zfdWordPairItem> m_words;

@@ -25,14 +25,14 @@ class zfdSearchEntryBlock : public zfdDataBlock {
 
   // The number of blocks 3200 the form holds.
   std::uint16_t GetEntryCount();
-  // Opens entry n: the fetch's status; 203 without data; 215 (closed) for
+  // Opens entry n: the fetch's status; zfd::kNoData without data; zfd::kBadVersion (closed) for
   // another version; 120 (closed) when the entry does not fit its block.
   // The entry stays open until Close.
-  zbsStatus Load(std::uint16_t n);
-  zbsStatus Close() override;
+  ZBS_NODISCARD zbsStatus Load(std::uint16_t n);
+  ZBS_NODISCARD zbsStatus Close() override;
 
-  zbsStatus GetFirstText(zbsString& text) const { return m_first.AssignTo(text); }
-  zbsStatus GetSecondText(zbsString& text) const { return m_second.AssignTo(text); }
+  ZBS_NODISCARD zbsStatus GetFirstText(zbsString& text) const { return m_first.AssignTo(text); }
+  ZBS_NODISCARD zbsStatus GetSecondText(zbsString& text) const { return m_second.AssignTo(text); }
   std::int32_t GetEntryKind() const { return m_kind; }
   std::uint16_t GetNumberA() const { return m_a; }
   std::uint16_t GetNumberB() const { return m_b; }

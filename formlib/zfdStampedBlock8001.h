@@ -36,7 +36,7 @@ class zfdStampedBlock8001 : public zfdDataBlock {
   // Reads the version word and the stamp. The fetch's status when it fails;
   // 203 without data; 120 (closed) when shorter than six bytes; 1109 for a
   // version below 2 and 1110 above (closed, the version and stamp kept).
-  zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Open() override;
 
   std::uint16_t GetVersion() const { return m_version; }
   std::uint32_t GetStamp() const { return m_stamp; }
@@ -58,19 +58,19 @@ class zfdTripleOffsetBlock : public zfdDataBlock {
     SetOuterBlockId(zfdStampedBlock8001::kBlockId);
   }
 
-  // Reads the count: the fetch's status; 203 without data; 120 (closed) when
+  // Reads the count: the fetch's status; zfd::kNoData without data; kCorrupt (closed) when
   // the count or the entries do not fit the block.
-  zbsStatus Open() override;
-  zbsStatus Close() override;
+  ZBS_NODISCARD zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Close() override;
   std::uint16_t GetCount() const { return m_count; }
 
   // Sets the three strings to the texts of entry `index`, in order, stopping
-  // at the first failure: 5 when the index is not below the count, 120 when
+  // at the first failure: 5 when the index is not below the count, kCorrupt when
   // an offset lies outside the data area or its text has no terminator
   // before the block ends.
-  zbsStatus GetEntry(std::uint16_t index, zbsString& first, zbsString& second, zbsString& third) const;
+  ZBS_NODISCARD zbsStatus GetEntry(std::uint16_t index, zbsString& first, zbsString& second, zbsString& third) const;
 
  private:
-  zbsStatus GetText(std::uint16_t offset, zbsString& text) const;
+  ZBS_NODISCARD zbsStatus GetText(std::uint16_t offset, zbsString& text) const;
   std::uint16_t m_count = 0;
 };

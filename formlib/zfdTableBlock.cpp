@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsList.h"
 #include "formlib/bisect.h"
 #include "formlib/status.h"
@@ -50,7 +51,7 @@ zbsStatus zfdTextBlock::GetText(std::uint16_t n, zbsString& text) const {
 
 zbsId8 zfdTextBlock::GetId(std::uint16_t n) const {
   zbsString text;
-  GetText(n, text);
+  (void)GetText(n, text);
   return zbsId8(text);
 }
 
@@ -175,7 +176,7 @@ zbsStatus zfdNestedTableBlock::GetText(std::uint16_t fieldIndex, std::uint16_t k
   zfdTextTableItem item;
   zbsStatus status = FindTable(fieldIndex, item);
   zfdRecordTable table;
-  if (status == zbs::kOk) item.BindTable(table);
+  if (status == zbs::kOk) (void)item.BindTable(table);
   zfdCountedText entry;
   table.BindRecord(k, entry);
   zbsStatus assigned = entry.AssignTo(text);
@@ -208,11 +209,11 @@ zbsStatus zfdFieldOrderBlock::Open() {
   if (data == nullptr) return zfd::kNoData;
   std::uint32_t size = GetDataSize();
   if (size < 12) {
-    Release();
+    (void)Release();
     return zbs::kCorrupt;
   }
   if (zfdReadWord(data) != 1) {
-    Release();
+    (void)Release();
     return zfd::kBadVersion;
   }
   const std::uint8_t* end = GetDataEnd();
@@ -227,7 +228,7 @@ zbsStatus zfdFieldOrderBlock::Open() {
   if (!m_order.IsBound() || !m_lists.IsBound() || !m_byField.IsBound() || !m_byFieldRow.IsBound() ||
       !m_byFieldKey.IsBound()) {
     UnbindAll();
-    Release();
+    (void)Release();
     return zbs::kCorrupt;
   }
   return zbs::kOk;
@@ -288,18 +289,18 @@ zbsStatus zfdHelpGroupBlock::Open() {
   if (data == nullptr) return zfd::kNoData;
   const std::uint8_t* end = GetDataEnd();
   if (GetDataSize() < 2) {
-    Release();
+    (void)Release();
     return zbs::kCorrupt;
   }
   if (zfdReadWord(data) != 2) {
-    Release();
+    (void)Release();
     return zfd::kBadVersion;
   }
   m_name.Bind(data + 2, end);
   const std::uint8_t* after = m_name.IsBound() ? data + 2 + m_name.GetSize() : nullptr;
   if (after == nullptr || end - after < 4) {
     m_name.Unbind();
-    Release();
+    (void)Release();
     return zbs::kCorrupt;
   }
   m_base = zfdReadWord(after);
@@ -315,17 +316,16 @@ zbsStatus zfdHelpGroupBlock::Close() {
 
 bool zfdHelpGroupBlock::NameEquals(const char* name) const {
   zbsString own;
-  m_name.AssignTo(own);
+  (void)m_name.AssignTo(own);
   return own.EqualsNoCase(name);
 }
 
 zbsStatus zfdHelpGroupBlock::AddNameTo(zbsList& list) const {
   zbsStatus status = zbs::kOk;
-  auto* name = new (std::nothrow) zbsString();
-  if (name == nullptr) return zbs::kNoMemory;
-  status = m_name.AssignTo(*name);
-  if (status == zbs::kOk) status = list.Add(name);
-  if (status != zbs::kOk) delete name;
+  auto name = zbs::New<zbsString>(&status);
+  if (status == zbs::kOk) status = m_name.AssignTo(*name);
+  if (status == zbs::kOk) status = list.Add(name.get());
+  if (status == zbs::kOk) name.release();  // the list owns it now
   return status;
 }
 
@@ -342,7 +342,7 @@ zbsStatus zfdHelpGroupBlock::GetText(zfdFormDefBase* set, std::uint16_t a, zbsSt
       zfdTextBlock block(set, static_cast<std::uint16_t>(m_base + i));
       zbsStatus status = block.Open();
       if (status == zbs::kOk) status = block.GetText(index, text);
-      block.Close();
+      (void)block.Close();
       return status;
     }
     previous = threshold.GetValue();
@@ -356,36 +356,34 @@ zfdHelpTopics::~zfdHelpTopics() { CloseGroup(); }
 void zfdHelpTopics::CloseGroup() {
   if (m_block) {
     m_block->Close();
-    delete m_block;
-    m_block = nullptr;
+    m_block.reset();
   }
 }
 
 zbsStatus zfdHelpTopics::FindGroup() {
   CloseGroup();
   if (m_found) {
-    m_block = new (std::nothrow) zfdHelpGroupBlock(m_set, m_group);
-    if (m_block == nullptr) return zbs::kNoMemory;
-    return m_block->Open();
+    zbsStatus status = zbs::kOk;
+    m_block = zbs::New<zfdHelpGroupBlock>(&status, m_set, m_group);
+    return m_block ? m_block->Open() : status;
   }
   zfdTextBlock list(m_set, 5800);
   zbsStatus status = list.Open();
   if (status != zbs::kOk) return status;
   for (std::uint16_t i = 0; i < list.GetRecordCount(); ++i) {
     zbsString number;
-    list.GetText(i, number);
+    (void)list.GetText(i, number);
     auto group = static_cast<std::uint16_t>(number.ToInt());
-    auto* block = new (std::nothrow) zfdHelpGroupBlock(m_set, group);
-    if (block == nullptr) return zbs::kNoMemory;
+    auto block = zbs::New<zfdHelpGroupBlock>(&status, m_set, group);
+    if (!block) return status;
     status = block->Open();
     if (status == zbs::kOk && block->NameEquals(m_name.c_str())) {
-      m_block = block;
+      m_block = std::move(block);
       m_group = group;
       m_found = true;
       return zbs::kOk;
     }
     block->Close();
-    delete block;
     if (status == zfd::kNoBlock) status = zbs::kOk;
     if (status != zbs::kOk) return status;
   }
@@ -398,11 +396,11 @@ zbsStatus zfdHelpTopics::ListGroupNames(zbsList& names) {
   if (status != zbs::kOk) return status;
   for (std::uint16_t i = 0; i < list.GetRecordCount(); ++i) {
     zbsString number;
-    list.GetText(i, number);
+    (void)list.GetText(i, number);
     zfdHelpGroupBlock block(m_set, static_cast<std::uint16_t>(number.ToInt()));
     status = block.Open();
     if (status == zbs::kOk) status = block.AddNameTo(names);
-    block.Close();
+    (void)block.Close();
     if (status == zfd::kNoBlock) status = zbs::kOk;
     if (status != zbs::kOk) return status;
   }
@@ -424,7 +422,7 @@ zbsStatus zfdHelpTopics::GetFieldHelpText(zfdFormDefBase* form, std::uint16_t fi
     else
       status = zfd::kNotFound;
   }
-  keyed.Close();
+  (void)keyed.Close();
   CloseGroup();
   return status;
 }

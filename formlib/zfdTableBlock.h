@@ -3,12 +3,13 @@
 // form definitions and form sets read through them.
 //
 // Table Open: fetch the block (its status is returned); a block without data
-// gives 203 and stays fetched, so the caller still calls Close; a table whose
+// gives zfd::kNoData and stays fetched, so the caller still calls Close; a table whose
 // count or index does not fit the block's bytes gives 120. Close unbinds the
 // table and releases the block.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "foundation/zbsId8.h"
@@ -30,8 +31,8 @@ class zfdTableBlock : public zfdDataBlock {
       : zfdDataBlock(blockId), m_table(kind, sorted, bigEndian) {}
   ~zfdTableBlock() override;
 
-  zbsStatus Open() override;
-  zbsStatus Close() override;
+  ZBS_NODISCARD zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Close() override;
 
   std::uint16_t GetRecordCount() const { return m_table.GetCount(); }
   // Binds record n when n is below the count, else unbinds the item.
@@ -49,7 +50,7 @@ class zfdTableBlock : public zfdDataBlock {
   // counted key, counted key} to the list (3 when an entry cannot be made,
   // 120 at a record that does not fit; the entries made stay in the list)
   // and closes the block (zfdPlannerFormsBlock.h).
-  zbsStatus CollectEntries(zbsList& list);
+  ZBS_NODISCARD zbsStatus CollectEntries(zbsList& list);
 
  private:
   zfdRecordTable m_table;
@@ -63,8 +64,8 @@ class zfdFixedTableBlock : public zfdDataBlock {
       : zfdDataBlock(owner, blockId, place), m_table(sorted, bigEndian) {}
   ~zfdFixedTableBlock() override;
 
-  zbsStatus Open() override;
-  zbsStatus Close() override;
+  ZBS_NODISCARD zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Close() override;
 
   std::uint16_t GetRecordCount() const { return m_table.GetCount(); }
   void BindElement(std::uint16_t n, zfdBlockItem& item) const { m_table.BindElement(n, item); }
@@ -87,10 +88,10 @@ class zfdTextBlock : public zfdTableBlock {
 
   // Copies text n and a terminating zero into the buffer: 116 (and an empty
   // text) when size < length + 1. A missing text copies as empty.
-  zbsStatus CopyText(std::uint16_t n, char* buffer, std::uint32_t size) const;
+  ZBS_NODISCARD zbsStatus CopyText(std::uint16_t n, char* buffer, std::uint32_t size) const;
   // Text n through a 255-byte buffer: a text of 255 characters or more reads
   // as empty (116).
-  zbsStatus GetText(std::uint16_t n, zbsString& text) const;
+  ZBS_NODISCARD zbsStatus GetText(std::uint16_t n, zbsString& text) const;
   // Text n read as an eight-character identifier.
   zbsId8 GetId(std::uint16_t n) const;
 };
@@ -118,9 +119,9 @@ class zfdKeyPairBlock : public zfdDataBlock {
  public:
   zfdKeyPairBlock(zfdFormDefBase* owner, std::uint16_t blockId) : zfdDataBlock(owner, blockId) {}
   ~zfdKeyPairBlock() override;
-  // 203 without data; 120 when the data is shorter than the two keys.
-  zbsStatus Open() override;
-  zbsStatus Close() override;
+  // zfd::kNoData without data; kCorrupt when the data is shorter than the two keys.
+  ZBS_NODISCARD zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Close() override;
   void GetKeys(zbsId8* first, zbsId8* second) const { m_record.GetKeys(first, second); }
 
  private:
@@ -131,7 +132,7 @@ class zfdKeyPairBlock : public zfdDataBlock {
 class zfdKeyPairBlock4140 : public zfdDataBlock {
  public:
   explicit zfdKeyPairBlock4140(zfdFormDefBase* owner) : zfdDataBlock(owner, 4140) {}
-  zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Open() override;
   void GetKeys(zbsId8* first, zbsId8* second) const {
     if (first) *first = m_first;
     if (second) *second = m_second;
@@ -148,7 +149,7 @@ class zfdKeyPairTableBlock : public zfdFixedTableBlock {
   zfdKeyPairTableBlock(zfdFormDefBase* owner, std::uint16_t blockId)
       : zfdFixedTableBlock(owner, blockId, false, false) {}
   // Keys of element n; blanks (and 5) when n is not below the count.
-  zbsStatus GetKeyPairAt(std::uint16_t n, zbsId8* first, zbsId8* second) const;
+  ZBS_NODISCARD zbsStatus GetKeyPairAt(std::uint16_t n, zbsId8* first, zbsId8* second) const;
 };
 
 // A record table whose records are kind-0 tables of counted texts (blocks
@@ -159,9 +160,9 @@ class zfdTextTableBlock : public zfdTableBlock {
       : zfdTableBlock(owner, blockId, kind, false, false) {}
   // Binds the caller's table to record n; 3 (nothing bound) when n is not
   // below the count or the record is broken.
-  zbsStatus GetRecordTable(std::uint16_t n, zfdRecordTable& table) const;
+  ZBS_NODISCARD zbsStatus GetRecordTable(std::uint16_t n, zfdRecordTable& table) const;
   // Text k of record n (empty when absent).
-  zbsStatus GetTableText(std::uint16_t n, std::uint16_t k, zbsString& text) const;
+  ZBS_NODISCARD zbsStatus GetTableText(std::uint16_t n, std::uint16_t k, zbsString& text) const;
 };
 
 // Block 2170: one record per field index, a 16-bit key followed by a kind-0
@@ -170,9 +171,9 @@ class zfdNestedTableBlock : public zfdTableBlock {
  public:
   explicit zfdNestedTableBlock(zfdFormDefBase* form) : zfdTableBlock(form, 2170, 1, false, false) {}
   // Binds the item to the text table of the field's record; 200 when absent.
-  zbsStatus FindTable(std::uint16_t fieldIndex, zfdTextTableItem& item) const;
-  // Text k of the field's table (empty and 200 when the field has none).
-  zbsStatus GetText(std::uint16_t fieldIndex, std::uint16_t k, zbsString& text) const;
+  ZBS_NODISCARD zbsStatus FindTable(std::uint16_t fieldIndex, zfdTextTableItem& item) const;
+  // Text k of the field's table (empty and zfd::kNotFound when the field has none).
+  ZBS_NODISCARD zbsStatus GetText(std::uint16_t fieldIndex, std::uint16_t k, zbsString& text) const;
 };
 
 // Block 2160: a fixed table, sorted by key, of a 16-bit key followed by an
@@ -181,7 +182,7 @@ class zfdOptionalValuesBlock : public zfdFixedTableBlock {
  public:
   explicit zfdOptionalValuesBlock(zfdFormDefBase* form) : zfdFixedTableBlock(form, 2160, true, false) {}
   // Binds the record of the key; 200 (record unbound) when absent.
-  zbsStatus FindByKey(std::uint16_t key, zfdOptionalValuesRecord& record) const;
+  ZBS_NODISCARD zbsStatus FindByKey(std::uint16_t key, zfdOptionalValuesRecord& record) const;
 };
 
 // Records beginning with a 16-bit key (blocks 2101 and 4121).
@@ -191,8 +192,8 @@ class zfdWordKeyedBlock : public zfdTableBlock {
       : zfdTableBlock(owner, blockId, kind, false, false) {}
   // Binds the item to the element after the key of the record with that key:
   // an indexed table is searched binary (sorted by key), a plain one walked
-  // until a larger key. 200 when absent.
-  zbsStatus FindByWord(std::uint16_t key, zfdBlockItem& item) const;
+  // until a larger key. zfd::kNotFound when absent.
+  ZBS_NODISCARD zbsStatus FindByWord(std::uint16_t key, zfdBlockItem& item) const;
 };
 
 // Block 2110: the form's field order.
@@ -203,8 +204,8 @@ class zfdFieldOrderBlock : public zfdDataBlock {
   explicit zfdFieldOrderBlock(zfdFormDefBase* form) : zfdDataBlock(form, 2110) {}
   // 203 without data; 215 (block released) for a layout version other than
   // 1; 120 (block released) when a table lies outside the block.
-  zbsStatus Open() override;
-  zbsStatus Close() override;
+  ZBS_NODISCARD zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Close() override;
 
   std::uint16_t GetPositionCount() const { return m_order.GetCount(); }
   // 1 unless the entry's first word is the list marker.
@@ -231,14 +232,14 @@ class zfdHelpGroupBlock : public zfdDataBlock {
       : zfdDataBlock(set, static_cast<std::uint16_t>(5500 + group)) {}
   // 203 without data; 215 (block released) for a version other than 2; 120
   // (block released) when the layout runs past the block.
-  zbsStatus Open() override;
-  zbsStatus Close() override;
+  ZBS_NODISCARD zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Close() override;
 
   bool NameEquals(const char* name) const;
-  zbsStatus AddNameTo(zbsList& list) const;
-  void GetName(zbsString& name) const { m_name.AssignTo(name); }
+  ZBS_NODISCARD zbsStatus AddNameTo(zbsList& list) const;
+  void GetName(zbsString& name) const { (void)m_name.AssignTo(name); }
   // Text number a of the group from the set's text blocks base + i.
-  zbsStatus GetText(zfdFormDefBase* set, std::uint16_t a, zbsString& text) const;
+  ZBS_NODISCARD zbsStatus GetText(zfdFormDefBase* set, std::uint16_t a, zbsString& text) const;
 
  private:
   zfdCountedText m_name;
@@ -256,19 +257,19 @@ class zfdHelpTopics {
   zfdHelpTopics& operator=(const zfdHelpTopics&) = delete;
 
   // Appends the name of every group listed in block 5800.
-  zbsStatus ListGroupNames(zbsList& list);
-  // Opens the group of the name: 202 when none matches.
-  zbsStatus FindGroup();
+  ZBS_NODISCARD zbsStatus ListGroupNames(zbsList& list);
+  // Opens the group of the name: zfd::kNoBlock when none matches.
+  ZBS_NODISCARD zbsStatus FindGroup();
   std::uint16_t GetGroupNumber() const { return m_group; }
-  zfdHelpGroupBlock* GetGroupBlock() const { return m_block; }
+  zfdHelpGroupBlock* GetGroupBlock() const { return m_block.get(); }
   // The help text of a form's field from its keyed block 5750 + n.
-  zbsStatus GetFieldHelpText(zfdFormDefBase* form, std::uint16_t fieldIndex, zbsString& text);
+  ZBS_NODISCARD zbsStatus GetFieldHelpText(zfdFormDefBase* form, std::uint16_t fieldIndex, zbsString& text);
 
  private:
   void CloseGroup();
   zfdFormDefBase* m_set;
   std::string m_name;
-  zfdHelpGroupBlock* m_block = nullptr;
+  std::unique_ptr<zfdHelpGroupBlock> m_block;
   bool m_found = false;
   std::uint16_t m_group = 0;
 };

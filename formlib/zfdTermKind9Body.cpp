@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "foundation/alloc.h"
+
 namespace {
 
 constexpr std::uint16_t kGrowStep = 16;
@@ -63,8 +65,9 @@ zbsStatus zfdTermKind9Body::AllocCopy(zfdTextUnpacker* unpacker) {
   m_copy.reset();
   if (!IsBound()) return zbs::kBadArgument;
   // One spare byte so that an empty text still has a copy.
-  std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[std::size_t{m_workingLength} + 1]);
-  if (!copy) return zbs::kNoMemory;
+  zbsStatus made = zbs::kOk;
+  auto copy = zbs::NewArray<std::uint8_t>(&made, std::size_t{m_workingLength} + 1);
+  if (!copy) return made;
   if (unpacker != nullptr) {
     const zbsStatus status = unpacker->Unpack(copy.get(), m_workingLength, m_stored, m_storedLength);
     if (status != zbs::kOk) return status;
@@ -78,17 +81,15 @@ zbsStatus zfdTermKind9Body::AllocCopy(zfdTextUnpacker* unpacker) {
   return zbs::kOk;
 }
 
-zbsStatus zfdTermKind9Body::File(zfdTextPart* part, PartList list) {
-  zbsStatus status = m_lists[list].Add(static_cast<zbsObject*>(part));
-  if (status != zbs::kOk) {
-    delete part;
-    return status;
-  }
-  status = m_all.Add(static_cast<zbsObject*>(part));
+zbsStatus zfdTermKind9Body::File(std::unique_ptr<zfdTextPart> part, PartList list) {
+  zbsStatus status = m_lists[list].Add(static_cast<zbsObject*>(part.get()));
+  if (status != zbs::kOk) return status;
+  status = m_all.Add(static_cast<zbsObject*>(part.get()));
   if (status != zbs::kOk) {
     m_lists[list].RemoveLast();
-    delete part;
+    return status;
   }
+  part.release();  // the lists hold it now
   return status;
 }
 
@@ -130,12 +131,12 @@ zbsStatus zfdTermKind9Body::Index() {
   const std::uint8_t* const end = p + m_workingLength;
   while (p < end) {
     const std::uint8_t code = *p;
-    zfdTextPart* part = nullptr;
+    std::unique_ptr<zfdTextPart> part;
     PartList list = kTextRuns;
     bool endByte = false;
     if (zfdTextRunPart::IsTextChar(code)) {
       openGroup();
-      part = new (std::nothrow) zfdTextRunPart;
+      part = zbs::New<zfdTextRunPart>(nullptr);
       if (part) {
         part->SetStyle1(style1);
         part->SetStyle2(style2);
@@ -159,28 +160,28 @@ zbsStatus zfdTermKind9Body::Index() {
             popStack();
             groupOpen = false;
           }
-          part = new (std::nothrow) zfdPathPart;
+          part = zbs::New<zfdPathPart>(nullptr);
           list = kPathParts;
           break;
         case 5:
         case 12:
         case 14:
           openGroup();
-          if (code == 5) part = new (std::nothrow) zfdCode5Part;
-          if (code == 12) part = new (std::nothrow) zfdFieldNamePart;
-          if (code == 14) part = new (std::nothrow) zfdCode14Part;
+          if (code == 5) part = zbs::New<zfdCode5Part>(nullptr);
+          if (code == 12) part = zbs::New<zfdFieldNamePart>(nullptr);
+          if (code == 14) part = zbs::New<zfdCode14Part>(nullptr);
           list = kCodedRuns;
           endByte = true;
           break;
         case 6:
         case 11:
           openGroup();
-          part = new (std::nothrow) zfdPathValuePart(code);
+          part = zbs::New<zfdPathValuePart>(nullptr, code);
           list = code == 6 ? kCode6Parts : kCode11Parts;
           break;
         case 7:
           openGroup();
-          part = new (std::nothrow) zfdNumberPart;
+          part = zbs::New<zfdNumberPart>(nullptr);
           list = kNumberParts;
           break;
         case 8:
@@ -197,11 +198,11 @@ zbsStatus zfdTermKind9Body::Index() {
             continue;
           }
           // A break with no group open stands for an empty line.
-          part = new (std::nothrow) zfdTextRunPart;
+          part = zbs::New<zfdTextRunPart>(nullptr);
           if (part == nullptr) return zbs::kNoMemory;
           part->Parse(p, p);
           part->SetBreak(true);
-          if (const zbsStatus status = File(part, kTextRuns); status != zbs::kOk) return status;
+          if (const zbsStatus status = File(std::move(part), kTextRuns); status != zbs::kOk) return status;
           continue;
         default:
           // Bytes that are neither text nor a code carry nothing; step over.
@@ -212,12 +213,9 @@ zbsStatus zfdTermKind9Body::Index() {
     if (part == nullptr) return zbs::kNoMemory;
     const std::uint8_t* after = part->Parse(p, end);
     if (after != nullptr && endByte) after = after < end ? after + 1 : nullptr;
-    if (after == nullptr) {
-      delete part;
-      return zbs::kCorrupt;
-    }
+    if (after == nullptr) return zbs::kCorrupt;
     p = after;
-    if (const zbsStatus status = File(part, list); status != zbs::kOk) return status;
+    if (const zbsStatus status = File(std::move(part), list); status != zbs::kOk) return status;
   }
   return zbs::kOk;
 }

@@ -28,7 +28,7 @@ class zfdTextUnpacker {
   virtual ~zfdTextUnpacker() = default;
   // Fills exactly `length` bytes of out from the `packedLength` packed bytes,
   // reading none beyond them; a status when the packed text is damaged.
-  virtual zbsStatus Unpack(std::uint8_t* out, std::uint32_t length, const std::uint8_t* packed,
+  ZBS_NODISCARD virtual zbsStatus Unpack(std::uint8_t* out, std::uint32_t length, const std::uint8_t* packed,
                            std::uint32_t packedLength) = 0;
 };
 
@@ -51,11 +51,11 @@ class zfdTermKind9Body : public zfdBlockItem {
   // is given, else copied from the stored text (which must then hold at
   // least M bytes: 120 otherwise). 3 when memory runs out. The parts of an
   // earlier copy are dropped with it.
-  zbsStatus AllocCopy(zfdTextUnpacker* unpacker);
+  ZBS_NODISCARD zbsStatus AllocCopy(zfdTextUnpacker* unpacker);
   // Splits the working copy into parts (dropping those of an earlier Index).
-  // 3 when memory runs out, 120 when an element runs past the end of the
+  // kNoMemory when memory runs out, kCorrupt when an element runs past the end of the
   // text; the parts filed before a failure stay.
-  zbsStatus Index();
+  ZBS_NODISCARD zbsStatus Index();
 
   bool HasCopy() const { return m_copy != nullptr; }
   bool HasParts() const { return m_all.GetCount() != 0; }
@@ -66,8 +66,8 @@ class zfdTermKind9Body : public zfdBlockItem {
   const zbsPtrArray& GetList(PartList list) const { return m_lists[list]; }
 
   // Ask each part in text order; the first non-zero status ends the walk.
-  zbsStatus CollectIds(zbsPtrArray& list) const;
-  zbsStatus CollectValues(zbsPtrArray& list) const;
+  ZBS_NODISCARD zbsStatus CollectIds(zbsPtrArray& list) const;
+  ZBS_NODISCARD zbsStatus CollectValues(zbsPtrArray& list) const;
 
   std::uint16_t GetStoredLength() const { return m_storedLength; }
   std::uint16_t GetWorkingLength() const { return m_workingLength; }
@@ -79,7 +79,7 @@ class zfdTermKind9Body : public zfdBlockItem {
 
  private:
   void ClearParts();
-  zbsStatus File(zfdTextPart* part, PartList list);
+  ZBS_NODISCARD zbsStatus File(std::unique_ptr<zfdTextPart> part, PartList list);
 
   const std::uint8_t* m_stored = nullptr;
   std::uint16_t m_storedLength = 0;

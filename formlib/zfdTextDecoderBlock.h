@@ -26,9 +26,9 @@ class zfdFormDefBase;
 class zfdPhraseDictionary {
  public:
   // Copies the offsets from block 8007 and the phrase texts from block 8008
-  // of the form: the fetch's status when either is missing, 120 when their
+  // of the form: the fetch's status when either is missing, kCorrupt when their
   // numbers do not fit their bytes.
-  zbsStatus Load(zfdFormDefBase* form);
+  ZBS_NODISCARD zbsStatus Load(zfdFormDefBase* form);
   std::uint16_t GetCount() const { return static_cast<std::uint16_t>(m_offsets.size()); }
   // Phrase i: false when i is out of range or the phrase does not lie within
   // the text area.
@@ -50,9 +50,9 @@ class zfdTextDecoderBlock : public zfdTextUnpacker {
   // bytes end before the text is complete or the tree leads to a symbol that
   // is neither a byte, a phrase nor a node. A phrase longer than what is
   // still to be written is cut at the end of out.
-  zbsStatus Decode(std::uint8_t* out, std::uint32_t length, const std::uint8_t* packed,
+  ZBS_NODISCARD zbsStatus Decode(std::uint8_t* out, std::uint32_t length, const std::uint8_t* packed,
                    std::uint32_t packedLength) const;
-  zbsStatus Unpack(std::uint8_t* out, std::uint32_t length, const std::uint8_t* packed,
+  ZBS_NODISCARD zbsStatus Unpack(std::uint8_t* out, std::uint32_t length, const std::uint8_t* packed,
                    std::uint32_t packedLength) override {
     return Decode(out, length, packed, packedLength);
   }

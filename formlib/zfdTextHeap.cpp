@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsString.h"
 
 namespace {
@@ -72,10 +73,8 @@ bool zfdTextHeap::GrowSlots(zbsStatus* status) {
   std::uint32_t capacity = m_slotCapacity == 0 ? m_slotCount : m_slotCapacity + m_slotGrowth;
   if (capacity > 0xFFFF) capacity = 0xFFFF;
   if (capacity <= m_slotCapacity) capacity = m_slotCapacity + 1u;  // a zero growth still grows
-  try {
-    m_slots.resize(capacity);
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
+  if (zbsStatus s = zbs::Try([&] { m_slots.resize(capacity); })) {
+    *status = s;
     return false;
   }
   // The lowest new slot becomes the head; the last new one leads to the old head.
@@ -110,7 +109,8 @@ std::int32_t zfdTextHeap::ChooseBlock(zbsStatus* status, std::uint32_t need) {
     if (i < count) {
       b = m_blocks[i].get();
     } else {
-      fresh.reset(new (std::nothrow) zfdHeapTextBlock);
+      zbsStatus made = zbs::kOk;
+      fresh = zbs::New<zfdHeapTextBlock>(&made);
       if (!fresh) break;
       b = fresh.get();
     }
@@ -122,13 +122,7 @@ std::int32_t zfdTextHeap::ChooseBlock(zbsStatus* status, std::uint32_t need) {
     if (capacity > zfdHeapTextBlock::kMaxBytes) continue;
     if (b->m_garbage != 0) Compact(static_cast<std::uint32_t>(i));
     if (b->Resize(static_cast<std::uint32_t>(capacity)) != zbs::kOk) continue;
-    if (fresh) {
-      try {
-        m_blocks.push_back(std::move(fresh));
-      } catch (const std::bad_alloc&) {
-        break;
-      }
-    }
+    if (fresh && zbs::Try([&] { m_blocks.push_back(std::move(fresh)); }) != zbs::kOk) break;
     return i;
   }
   *status = zfd::kHeapNoRoom;
@@ -266,10 +260,8 @@ std::int32_t zfdTextHeapTable::Add(zbsStatus* status, zfdTextHeap* heap, std::in
       *status = zfd::kHeapFull;
       return -1;
     }
-    try {
-      m_entries.reserve(m_capacity + kGrowth);
-    } catch (const std::bad_alloc&) {
-      *status = zbs::kNoMemory;
+    if (zbsStatus s = zbs::Try([&] { m_entries.reserve(m_capacity + kGrowth); })) {
+      *status = s;
       return -1;
     }
     m_capacity = static_cast<std::uint16_t>(m_capacity + kGrowth);
@@ -284,11 +276,11 @@ std::int32_t zfdTextHeapTable::Add(zbsStatus* status, zfdTextHeap* heap, std::in
     *status = zfd::kHeapIndexTaken;
     return -1;
   }
-  try {
-    if (m_position.size() <= static_cast<std::size_t>(index)) m_position.resize(index + 1, kNotFound);
-    m_entries.push_back({static_cast<std::uint16_t>(index), heap});
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
+  if (zbsStatus s = zbs::Try([&] {
+      if (m_position.size() <= static_cast<std::size_t>(index)) m_position.resize(index + 1, kNotFound);
+      m_entries.push_back({static_cast<std::uint16_t>(index), heap});
+      })) {
+    *status = s;
     return -1;
   }
   m_position[index] = static_cast<std::uint16_t>(m_entries.size() - 1);

@@ -19,20 +19,13 @@
 #include <memory>
 #include <vector>
 
+#include "formlib/status.h"
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
 
 class zbsString;
 class zbsStream;
 class zbsStreamReader;
-
-// Statuses of the heaps.
-namespace zfd {
-inline constexpr zbsStatus kHeapFull = 2;          // no slot left, or the heap table is full
-inline constexpr zbsStatus kHeapNoRoom = 3;        // no block can hold the text, or no memory
-inline constexpr zbsStatus kHeapIndexTaken = 5;    // heap index already registered
-inline constexpr zbsStatus kHeapBadLayout = 511;   // saved heap of an unknown layout version
-}  // namespace zfd
 
 // One block of text entries.
 class zfdHeapTextBlock : public zbsObject {
@@ -46,7 +39,7 @@ class zfdHeapTextBlock : public zbsObject {
 
   // Sets the capacity, keeping the used bytes; 3 when memory runs out (the
   // block is then unchanged).
-  zbsStatus Resize(std::uint32_t capacity);
+  ZBS_NODISCARD zbsStatus Resize(std::uint32_t capacity);
 
   std::uint8_t* GetData() { return m_data; }
   const std::uint8_t* GetData() const { return m_data; }
@@ -100,7 +93,7 @@ class zfdTextHeap : public zbsObject {
   const char* GetTextPointer(std::uint16_t slot) const;
   // Assigns the text of a slot (empty for a slot not in use); the string's
   // status.
-  zbsStatus GetText(std::uint16_t slot, zbsString& out) const;
+  ZBS_NODISCARD zbsStatus GetText(std::uint16_t slot, zbsString& out) const;
   bool IsSlotInUse(std::uint16_t slot) const {
     return slot < m_slots.size() && m_slots[slot].block != 0;
   }
@@ -109,7 +102,7 @@ class zfdTextHeap : public zbsObject {
   void Lock(zbsStatus* status);
   void Unlock(zbsStatus* status);
   // Locking around changes.
-  zbsStatus LockAll();
+  ZBS_NODISCARD zbsStatus LockAll();
   void UnlockAll();
   bool IsLocked() const { return m_locked; }
   std::uint16_t GetLockCount() const { return m_lockCount; }
@@ -125,9 +118,9 @@ class zfdTextHeap : public zbsObject {
   // version of the file being loaded: above 9 the blocks are compressed
   // blocks, else raw bytes. ReadOld reads the form of files before version 6.
   // A failed read leaves the heap empty.
-  zbsStatus Write(zbsStream* stream) const;
-  zbsStatus Read(zbsStreamReader* reader, std::uint8_t dataVersion);
-  zbsStatus ReadOld(zbsStreamReader* reader);
+  ZBS_NODISCARD zbsStatus Write(zbsStream* stream) const;
+  ZBS_NODISCARD zbsStatus Read(zbsStreamReader* reader, std::uint8_t dataVersion);
+  ZBS_NODISCARD zbsStatus ReadOld(zbsStreamReader* reader);
 
   // Queries.
   std::uint32_t GetTextCount() const { return m_textCount; }
@@ -149,8 +142,8 @@ class zfdTextHeap : public zbsObject {
   // heap's rules say; -1 when none can.
   std::int32_t ChooseBlock(zbsStatus* status, std::uint32_t need);
   // Rebuilds the text count and checks that the slots and entries read from
-  // a file agree; 120 when they do not.
-  zbsStatus CheckLoaded();
+  // a file agree; kCorrupt when they do not.
+  ZBS_NODISCARD zbsStatus CheckLoaded();
 
   std::uint32_t m_textCount = 0;
   std::vector<std::unique_ptr<zfdHeapTextBlock>> m_blocks;

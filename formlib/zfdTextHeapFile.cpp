@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsCompressedBlock.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
@@ -112,11 +113,7 @@ zbsStatus zfdTextHeap::Write(zbsStream* stream) const {
     if (status != zbs::kOk) return status;
   }
   std::vector<std::uint8_t> buffer;
-  try {
-    buffer.resize(std::min<std::uint32_t>(m_slotCapacity, kSlotsPerBlock) * 4u);
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
-  }
+  if (zbsStatus s = zbs::Try([&] { buffer.resize(std::min<std::uint32_t>(m_slotCapacity, kSlotsPerBlock) * 4u); })) return s;
   for (std::uint32_t first = 0; first < m_slotCapacity; first += kSlotsPerBlock) {
     const std::uint32_t count = std::min<std::uint32_t>(m_slotCapacity - first, kSlotsPerBlock);
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -162,7 +159,7 @@ zbsStatus zfdTextHeap::Read(zbsStreamReader* reader, std::uint8_t dataVersion) {
       status = zbs::kCorrupt;
       break;
     }
-    std::unique_ptr<zfdHeapTextBlock> block(new (std::nothrow) zfdHeapTextBlock);
+    auto block = zbs::New<zfdHeapTextBlock>(nullptr);
     if (!block || block->Resize(capacity) != zbs::kOk) {
       status = zbs::kNoMemory;
       break;
@@ -173,29 +170,19 @@ zbsStatus zfdTextHeap::Read(zbsStreamReader* reader, std::uint8_t dataVersion) {
     }
     block->m_used = used;
     block->m_garbage = garbage;
-    try {
-      m_blocks.push_back(std::move(block));
-    } catch (const std::bad_alloc&) {
-      status = zbs::kNoMemory;
-    }
+    if (zbsStatus s = zbs::Try([&] { m_blocks.push_back(std::move(block)); })) status = s;
   }
 
   if (status == zbs::kOk) {
-    try {
-      m_slots.resize(m_slotCapacity);
-    } catch (const std::bad_alloc&) {
-      status = zbs::kNoMemory;
-    }
+    if (zbsStatus s = zbs::Try([&] { m_slots.resize(m_slotCapacity); })) status = s;
   }
   const std::uint32_t slotBytes = layout == 1 ? 8 : 4;
   const std::uint32_t perBlock = layout == 1 ? kOldSlotsPerBlock : kSlotsPerBlock;
   std::vector<std::uint8_t> buffer;
   for (std::uint32_t first = 0; status == zbs::kOk && first < m_slotCapacity; first += perBlock) {
     const std::uint32_t count = std::min<std::uint32_t>(m_slotCapacity - first, perBlock);
-    try {
-      buffer.resize(count * slotBytes);
-    } catch (const std::bad_alloc&) {
-      status = zbs::kNoMemory;
+    if (zbsStatus s = zbs::Try([&] { buffer.resize(count * slotBytes); })) {
+      status = s;
       break;
     }
     if (!in.GetBytes(buffer.data(), count * slotBytes, compressed)) {
@@ -242,18 +229,14 @@ zbsStatus zfdTextHeap::ReadOld(zbsStreamReader* reader) {
   m_blockSize = blockSize;
   m_blockGrowth = growth;
   if (status == zbs::kOk && capacity != 0) {
-    std::unique_ptr<zfdHeapTextBlock> block(new (std::nothrow) zfdHeapTextBlock);
+    auto block = zbs::New<zfdHeapTextBlock>(nullptr);
     if (!block || block->Resize(capacity) != zbs::kOk) {
       status = zbs::kNoMemory;
     } else if (!in.GetBytes(block->m_data, used, false)) {
       status = in.Status();
     } else {
       block->m_used = used;
-      try {
-        m_blocks.push_back(std::move(block));
-      } catch (const std::bad_alloc&) {
-        status = zbs::kNoMemory;
-      }
+      if (zbsStatus s = zbs::Try([&] { m_blocks.push_back(std::move(block)); })) status = s;
     }
   }
 
@@ -267,12 +250,10 @@ zbsStatus zfdTextHeap::ReadOld(zbsStreamReader* reader) {
   m_slotGrowth = slotGrowth;
   std::vector<std::uint8_t> offsets;
   if (status == zbs::kOk && slotCapacity != 0) {
-    try {
-      offsets.resize(slotCapacity * 2u);
-      m_slots.resize(slotCapacity);
-    } catch (const std::bad_alloc&) {
-      status = zbs::kNoMemory;
-    }
+    if (zbsStatus s = zbs::Try([&] {
+        offsets.resize(slotCapacity * 2u);
+        m_slots.resize(slotCapacity);
+        })) status = s;
     if (status == zbs::kOk && !in.GetBytes(offsets.data(), slotCapacity * 2u, false)) status = in.Status();
   }
   if (status == zbs::kOk) {

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "formlib/zfdStampedBlock8001.h"
+#include "foundation/alloc.h"
 
 zfdTextRecordBlock::zfdTextRecordBlock(zfdFormDefBase* form, std::uint16_t blockId, std::uint16_t container)
     : zfdTableBlock(form, blockId, zfdRecordTable::kPlain, false, false) {
@@ -14,7 +15,7 @@ zfdTextRecordBlock::zfdTextRecordBlock(zfdFormDefBase* form, std::uint16_t block
 
 zfdPairText::~zfdPairText() {
   zbsStatus status = zbs::kOk;
-  CloseReference(&status);
+  (void)CloseReference(&status);
 }
 
 std::uint32_t zfdPairText::GetSize() const {
@@ -24,7 +25,7 @@ std::uint32_t zfdPairText::GetSize() const {
 
 void zfdPairText::Bind(const std::uint8_t* address, const std::uint8_t* end) {
   zbsStatus ignored = zbs::kOk;
-  CloseReference(&ignored);
+  (void)CloseReference(&ignored);
   m_body.reset();
   m_inline = false;
   m_blockId = m_recordIndex = 0;
@@ -33,7 +34,7 @@ void zfdPairText::Bind(const std::uint8_t* address, const std::uint8_t* end) {
     return;
   }
   if (address[0] != 0) {
-    m_body.reset(new (std::nothrow) zfdTermKind9Body);
+    m_body = zbs::New<zfdTermKind9Body>(nullptr);
     if (m_body) m_body->Bind(address + 1, end);
     if (!m_body || !m_body->IsBound()) {
       m_body.reset();
@@ -54,9 +55,8 @@ zfdTermKind9Body* zfdPairText::Resolve(zbsStatus* status, zfdTextUnpacker* decod
   if (*status != zbs::kOk || !IsBound()) return nullptr;
   if (!m_inline && !m_body) {
     if (m_blockId < zfdTextRecordBlock::kFirstBlockId) return nullptr;
-    std::unique_ptr<zfdTextRecordBlock> block(new (std::nothrow)
-                                                  zfdTextRecordBlock(m_owner, m_blockId, m_container));
-    std::unique_ptr<zfdTermKind9Body> body(new (std::nothrow) zfdTermKind9Body);
+    auto block = zbs::New<zfdTextRecordBlock>(nullptr, m_owner, m_blockId, m_container);
+    auto body = zbs::New<zfdTermKind9Body>(nullptr);
     if (!block || !body) {
       *status = zbs::kNoMemory;
       return nullptr;
@@ -109,7 +109,7 @@ void zfdTextPair::Bind(const std::uint8_t* address, const std::uint8_t* end) {
   }
   const std::uint8_t* at = address + 1;
   if (address[0] != 0) {
-    m_first.reset(new (std::nothrow) zfdPairTextFirst);
+    m_first = zbs::New<zfdPairTextFirst>(nullptr);
     if (m_first) m_first->Bind(at, end);
     if (!m_first || !m_first->IsBound()) {
       m_first.reset();
@@ -124,7 +124,7 @@ void zfdTextPair::Bind(const std::uint8_t* address, const std::uint8_t* end) {
     return;
   }
   if (*at++ != 0) {
-    m_second.reset(new (std::nothrow) zfdPairTextSecond);
+    m_second = zbs::New<zfdPairTextSecond>(nullptr);
     if (m_second) m_second->Bind(at, end);
     if (!m_second || !m_second->IsBound()) {
       m_first.reset();
@@ -198,7 +198,7 @@ void zfdTextPairSet::Collect(zbsStatus* status, zbsPtrArray& list, zfdTextUnpack
       if (text == nullptr || *status != zbs::kOk) continue;
       zfdTermKind9Body* body = text->Resolve(status, decoder);
       if (body != nullptr) *status = ids ? body->CollectIds(list) : body->CollectValues(list);
-      text->CloseReference(status);
+      (void)text->CloseReference(status);
     }
   }
 }

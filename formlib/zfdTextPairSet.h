@@ -51,7 +51,7 @@ class zfdPairText : public zfdBlockItem {
   // 8100. The text belongs to this item.
   zfdTermKind9Body* Resolve(zbsStatus* status, zfdTextUnpacker* decoder);
   // Closes and deletes the reference block (and the body bound in it).
-  zbsStatus CloseReference(zbsStatus* status);
+  ZBS_NODISCARD zbsStatus CloseReference(zbsStatus* status);
 
   void SetOwner(zfdFormDefBase* form) { m_owner = form; }
   void SetContainer(std::uint16_t n) { m_container = n; }
@@ -130,8 +130,8 @@ class zfdTextPairSet : public zfdBlockItem {
   // Binds pair i and gives it the set's owner and container (unbound when i
   // is not below the count).
   void BindPair(std::uint16_t i, zfdTextPair& pair) const;
-  zbsStatus GetFirstText(zbsString& text) const { return text.SetText(m_first.GetText()); }
-  zbsStatus GetSecondText(zbsString& text) const { return text.SetText(m_second.GetText()); }
+  ZBS_NODISCARD zbsStatus GetFirstText(zbsString& text) const { return text.SetText(m_first.GetText()); }
+  ZBS_NODISCARD zbsStatus GetSecondText(zbsString& text) const { return text.SetText(m_second.GetText()); }
 
   // For each pair in order, the ids (values) of its first text, then of its
   // second, resolved through the decoder; the first failure ends the walk.

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "formlib/zfdBlockItem.h"
+#include "foundation/alloc.h"
 
 namespace {
 
@@ -30,10 +31,10 @@ zbsStatus AddDistinctId(zbsPtrArray& list, std::uint16_t number) {
     auto* cell = static_cast<zfdIdCell*>(static_cast<zbsObject*>(list.GetAt(i)));
     if (cell != nullptr && cell->GetValue() == number) return zbs::kOk;
   }
-  auto* cell = new (std::nothrow) zfdIdCell(number);
-  if (cell == nullptr) return zbs::kNoMemory;
-  const zbsStatus status = list.Add(static_cast<zbsObject*>(cell));
-  if (status != zbs::kOk) delete cell;
+  zbsStatus status = zbs::kOk;
+  auto cell = zbs::New<zfdIdCell>(&status, number);
+  if (cell) status = list.Add(static_cast<zbsObject*>(cell.get()));
+  if (status == zbs::kOk) cell.release();  // the list owns it now
   return status;
 }
 
@@ -99,11 +100,10 @@ const std::uint8_t* zfdNumberPart::Parse(const std::uint8_t* position, const std
 
 zbsStatus zfdNumberPart::CollectIds(zbsPtrArray& list) const { return AddDistinctId(list, m_number); }
 
-zfdFieldNamePart::~zfdFieldNamePart() { delete m_number; }
+zfdFieldNamePart::~zfdFieldNamePart() = default;
 
 const std::uint8_t* zfdFieldNamePart::Parse(const std::uint8_t* position, const std::uint8_t* end) {
-  delete m_number;
-  m_number = nullptr;
+  m_number.reset();
   m_first = m_second = nullptr;
   if (!Has(position, end, 0)) return nullptr;
   const std::uint8_t* p = SkipCode(position, end, 12);
@@ -115,14 +115,11 @@ const std::uint8_t* zfdFieldNamePart::Parse(const std::uint8_t* position, const 
   if (*p == 8) {
     ++p;
   } else {
-    auto* number = new (std::nothrow) zfdNumberPart;
-    if (number == nullptr) return nullptr;
+    auto number = zbs::New<zfdNumberPart>(nullptr);
+    if (!number) return nullptr;
     p = number->Parse(p, end);
-    if (p == nullptr) {
-      delete number;
-      return nullptr;
-    }
-    m_number = number;
+    if (p == nullptr) return nullptr;
+    m_number = std::move(number);
   }
   m_first = first;
   m_second = second;
@@ -180,14 +177,13 @@ zbsStatus zfdPathListParse(const zfdPathPart& part, zbsPtrArray& list, zfdPathEn
   if (count == nullptr) return zbs::kOk;
   const std::uint8_t* p = count + 1;
   for (std::uint8_t i = 0; i < *count; ++i) {
-    auto* entry = new (std::nothrow) zfdPathEntry;
-    if (entry == nullptr) return zbs::kNoMemory;
-    p = ReadPathEntry(p, entry);
-    const zbsStatus status = list.Add(static_cast<zbsObject*>(entry));
-    if (status != zbs::kOk) {
-      delete entry;
-      return status;
-    }
+    zbsStatus status = zbs::kOk;
+    auto entry = zbs::New<zfdPathEntry>(&status);
+    if (!entry) return status;
+    p = ReadPathEntry(p, entry.get());
+    status = list.Add(static_cast<zbsObject*>(entry.get()));
+    if (status != zbs::kOk) return status;
+    entry.release();  // the list owns it now
   }
   ReadPathEntry(p, last);
   return zbs::kOk;
@@ -210,9 +206,9 @@ zbsStatus zfdPathValuePart::CollectIds(zbsPtrArray& list) const {
 
 zbsStatus zfdPathValuePart::CollectValues(zbsPtrArray& list) const {
   if (m_value == 0) return zbs::kOk;
-  auto* cell = new (std::nothrow) zfdIdCell(m_value);
-  if (cell == nullptr) return zbs::kNoMemory;
-  const zbsStatus status = list.Add(static_cast<zbsObject*>(cell));
-  if (status != zbs::kOk) delete cell;
+  zbsStatus status = zbs::kOk;
+  auto cell = zbs::New<zfdIdCell>(&status, m_value);
+  if (cell) status = list.Add(static_cast<zbsObject*>(cell.get()));
+  if (status == zbs::kOk) cell.release();  // the list owns it now
   return status;
 }

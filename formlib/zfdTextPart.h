@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/zbsId8.h"
 #include "foundation/zbsObject.h"
@@ -43,7 +44,7 @@ class zfdIdCell : public zbsObject {
 // Adds a new cell holding the number to a list of zfdIdCell objects unless
 // the list already has one with that number; 3 when the cell cannot be made.
 // The list's owner deletes the cells.
-zbsStatus AddDistinctId(zbsPtrArray& list, std::uint16_t number);
+ZBS_NODISCARD zbsStatus AddDistinctId(zbsPtrArray& list, std::uint16_t number);
 
 // One path entry.
 struct zfdPathEntry : public zbsObject {
@@ -69,8 +70,8 @@ class zfdTextPart : public zbsObject {
   virtual bool IsBreak() const { return (m_flags & kBreak) != 0; }
   // Add this part's ids or values to a list of zfdIdCell; the base adds
   // nothing.
-  virtual zbsStatus CollectIds(zbsPtrArray& list) const;
-  virtual zbsStatus CollectValues(zbsPtrArray& list) const;
+  ZBS_NODISCARD virtual zbsStatus CollectIds(zbsPtrArray& list) const;
+  ZBS_NODISCARD virtual zbsStatus CollectValues(zbsPtrArray& list) const;
 
   void SetStyle1(bool on) { SetFlag(kStyle1, on); }
   void SetStyle2(bool on) { SetFlag(kStyle2, on); }
@@ -100,7 +101,7 @@ class zfdTextRunPart : public zfdTextPart {
     *length = m_length;
   }
   // Appends the run to the sink (an empty text for an empty run).
-  zbsStatus AppendTo(zbsStringBase& sink) const;
+  ZBS_NODISCARD zbsStatus AppendTo(zbsStringBase& sink) const;
 
   // Whether the byte is a text character: printable, tab, line feed or
   // carriage return.
@@ -123,7 +124,7 @@ class zfdCode5Part : public zfdTextRunPart {
   explicit zfdCode5Part(std::uint8_t code = 5) : m_code(code) {}
   std::uint16_t GetTypeId() const override { return kTypeId; }
   const std::uint8_t* Parse(const std::uint8_t* position, const std::uint8_t* end) override;
-  zbsStatus AppendFirstRun(zbsStringBase& sink) const;
+  ZBS_NODISCARD zbsStatus AppendFirstRun(zbsStringBase& sink) const;
   void GetFirstRun(const char** start, std::uint16_t* length) const {
     *start = reinterpret_cast<const char*>(m_firstStart);
     *length = m_firstLength;
@@ -149,7 +150,7 @@ class zfdNumberPart : public zfdTextPart {
   static constexpr std::uint16_t kTypeId = 1294;
   std::uint16_t GetTypeId() const override { return kTypeId; }
   const std::uint8_t* Parse(const std::uint8_t* position, const std::uint8_t* end) override;
-  zbsStatus CollectIds(zbsPtrArray& list) const override;
+  ZBS_NODISCARD zbsStatus CollectIds(zbsPtrArray& list) const override;
   std::uint16_t GetNumber() const { return m_number; }
 
  private:
@@ -167,15 +168,15 @@ class zfdFieldNamePart : public zfdTextRunPart {
   std::uint16_t GetTypeId() const override { return kTypeId; }
   const std::uint8_t* Parse(const std::uint8_t* position, const std::uint8_t* end) override;
   // Forwards to the number part when there is one.
-  zbsStatus CollectIds(zbsPtrArray& list) const override;
+  ZBS_NODISCARD zbsStatus CollectIds(zbsPtrArray& list) const override;
   // The two names as identifiers, exactly as stored.
-  zbsStatus GetNames(zbsId8* first, zbsId8* second) const;
-  const zfdNumberPart* GetNumberPart() const { return m_number; }
+  ZBS_NODISCARD zbsStatus GetNames(zbsId8* first, zbsId8* second) const;
+  const zfdNumberPart* GetNumberPart() const { return m_number.get(); }
 
  private:
   const std::uint8_t* m_first = nullptr;
   const std::uint8_t* m_second = nullptr;
-  zfdNumberPart* m_number = nullptr;  // owned
+  std::unique_ptr<zfdNumberPart> m_number;
 };
 
 // Code 4: a path of n + 1 entries. Its break flag always reads as set.
@@ -187,7 +188,7 @@ class zfdPathPart : public zfdTextPart {
   bool IsBreak() const override { return true; }
   // Adds the values of the entries of kind 3, then that of the final entry
   // when its kind is 2.
-  zbsStatus CollectIds(zbsPtrArray& list) const override;
+  ZBS_NODISCARD zbsStatus CollectIds(zbsPtrArray& list) const override;
   // n; 0 before a parse.
   std::uint8_t GetEntryCount() const { return m_count ? *m_count : 0; }
   // The address of the count byte; null before a parse.
@@ -203,7 +204,7 @@ class zfdPathPart : public zfdTextPart {
 // Empties the list (deleting its entries), adds a new zfdPathEntry for each
 // of the part's n entries and reads the final one into *last; 3 when an entry
 // cannot be made. A part not parsed leaves the list empty and *last as it is.
-zbsStatus zfdPathListParse(const zfdPathPart& part, zbsPtrArray& list, zfdPathEntry* last);
+ZBS_NODISCARD zbsStatus zfdPathListParse(const zfdPathPart& part, zbsPtrArray& list, zfdPathEntry* last);
 
 // Codes 6 and 11: a path followed by a 16-bit variable number (0 for none).
 class zfdPathValuePart : public zfdPathPart {
@@ -213,9 +214,9 @@ class zfdPathValuePart : public zfdPathPart {
   const std::uint8_t* Parse(const std::uint8_t* position, const std::uint8_t* end) override;
   bool IsBreak() const override { return zfdTextPart::IsBreak(); }
   // The path's ids when the value is 0; nothing otherwise.
-  zbsStatus CollectIds(zbsPtrArray& list) const override;
+  ZBS_NODISCARD zbsStatus CollectIds(zbsPtrArray& list) const override;
   // The value when it is not 0.
-  zbsStatus CollectValues(zbsPtrArray& list) const override;
+  ZBS_NODISCARD zbsStatus CollectValues(zbsPtrArray& list) const override;
   std::uint16_t GetValue() const { return m_value; }
   std::uint8_t GetCode() const { return m_code; }
 

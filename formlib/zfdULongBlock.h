@@ -58,9 +58,9 @@ class zfdKeyedTableBlock : public zfdFixedTableBlock {
   zfdKeyedTableBlock(zfdFormDefBase* owner, std::uint16_t blockId) : zfdFixedTableBlock(owner, blockId, false, false) {}
   ~zfdKeyedTableBlock() override;
   // Binary search in place: 0 with the body item bound to the element's
-  // body, 200 when no element has the key, the table is not open, empty or
+  // body, zfd::kNotFound when no element has the key, the table is not open, empty or
   // holds more than 32767 elements, or an element lies outside the block.
-  zbsStatus Find(std::uint16_t key, zfdBlockItem& body) const;
-  zbsStatus FindByKey(std::uint16_t key, zfdBlockItem& body) const { return Find(key, body); }
+  ZBS_NODISCARD zbsStatus Find(std::uint16_t key, zfdBlockItem& body) const;
+  ZBS_NODISCARD zbsStatus FindByKey(std::uint16_t key, zfdBlockItem& body) const { return Find(key, body); }
 };
 using zfdKeyedFixedTableBlock = zfdKeyedTableBlock;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsDate.h"
 #include "foundation/zbsDecimal.h"
 #include "foundation/zbsObject.h"
@@ -239,7 +240,7 @@ zbsStatus zfdValueCell::StoreText(const zbsString& text, std::uint16_t heap) {
 void zfdValueCell::FreeText() {
   if (!IsTextValueType(m_type)) return;
   if (zfdTextHeap* heap = GetHeap()) {
-    heap->LockAll();
+    (void)heap->LockAll();
     if (m_high != kNone) heap->FreeSlot(m_high);
     heap->UnlockAll();
   }
@@ -266,11 +267,7 @@ std::uint32_t zfdValueCell::CopyTextPayload(zbsStatus* status, std::uint32_t pay
   std::string text;
   source->Lock(status);
   if (const char* p = source->GetTextPointer(sourceSlot)) {
-    try {
-      text.assign(p);
-    } catch (const std::bad_alloc&) {
-      *status = zbs::kNoMemory;
-    }
+    if (zbsStatus s = zbs::Try([&] { text.assign(p); })) *status = s;
   }
   source->Unlock(status);
   if (*status != zbs::kOk) return kNoText;
@@ -410,8 +407,8 @@ int zfdValueCell::IsEqual(const zfdValueCell& other, int mode) const {
   if (!IsTextValueType(m_type)) return GetPayload() == other.GetPayload() ? 1 : 0;
   zbsString a;
   zbsString b;
-  Format(a, 3);
-  other.Format(b, 3);
+  (void)Format(a, 3);
+  (void)other.Format(b, 3);
   const int order = mode == 1 ? a.CompareNoCase(b) : a.Compare(b.GetText());
   return order == 0 ? 1 : 0;
 }

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "formlib/status.h"
 #include "foundation/status.h"
 
 class zbsDate;
@@ -53,16 +54,6 @@ inline constexpr std::uint8_t kFlagsUnknown = 0x90;  // the unknown-value letter
 // Heap index meaning the process-wide default heap in a call.
 inline constexpr std::uint16_t kDefaultHeap = 0xFFFF;
 
-// Statuses of cells and value texts.
-inline constexpr zbsStatus kBadDate = 1;            // no date form, or a date that does not parse
-inline constexpr zbsStatus kNoHeapSlot = 3;         // the heap gave no slot
-inline constexpr zbsStatus kHeapNotRegistered = 4;  // heap index given to a store is not registered
-inline constexpr zbsStatus kBadDateKind = 6;        // date type or kind without a format
-inline constexpr zbsStatus kValueTooLarge = 9;      // beyond the type's digits or limit
-inline constexpr zbsStatus kHeapLockFailed = 118;   // a copy's target heap could not be locked
-inline constexpr zbsStatus kBadNumberText = 510;    // outside the number syntax
-inline constexpr zbsStatus kUnknownHeap = 519;      // a heap named by a payload is not registered
-inline constexpr zbsStatus kNoDateForm = 526;       // date stored into a type without a date form
 }  // namespace zfd
 
 class zfdValueCell {
@@ -86,15 +77,15 @@ class zfdValueCell {
   // --- changing a cell (each releases the cell's own text) -----------------
   // A copy of the other cell with its text copied into `heap`. Copying a cell
   // onto itself keeps its text (in a fresh slot).
-  zbsStatus CopyFrom(const zfdValueCell& other, std::uint16_t heap);
+  ZBS_NODISCARD zbsStatus CopyFrom(const zfdValueCell& other, std::uint16_t heap);
   // Type, payload and flags; a text payload names a text in some heap, which
   // is copied into `heap`.
-  zbsStatus Set(std::uint8_t type, std::uint32_t payload, std::uint8_t flags, std::uint16_t heap);
-  zbsStatus SetText(std::uint8_t type, const char* text, std::uint8_t flags, std::uint16_t heap);
-  zbsStatus SetTextString(std::uint8_t type, const zbsString& text, std::uint8_t flags,
+  ZBS_NODISCARD zbsStatus Set(std::uint8_t type, std::uint32_t payload, std::uint8_t flags, std::uint16_t heap);
+  ZBS_NODISCARD zbsStatus SetText(std::uint8_t type, const char* text, std::uint8_t flags, std::uint16_t heap);
+  ZBS_NODISCARD zbsStatus SetTextString(std::uint8_t type, const zbsString& text, std::uint8_t flags,
                           std::uint16_t heap);
-  zbsStatus SetDate(std::uint8_t type, const zbsDate& date, std::uint8_t flags, std::uint16_t heap);
-  zbsStatus SetDecimal(std::uint8_t type, const zbsDecimal& decimal, std::uint8_t flags);
+  ZBS_NODISCARD zbsStatus SetDate(std::uint8_t type, const zbsDate& date, std::uint8_t flags, std::uint16_t heap);
+  ZBS_NODISCARD zbsStatus SetDecimal(std::uint8_t type, const zbsDecimal& decimal, std::uint8_t flags);
   void SetPayload(std::uint32_t value);
   // The payload bits as they stand: nothing is released or copied. For
   // readers of stored cells and for pointing a stored text at another heap.
@@ -123,14 +114,14 @@ class zfdValueCell {
   zfdTextHeap* GetHeap() const;
   // The stored text into out: left alone when the heap is unknown, emptied
   // for no slot.
-  zbsStatus GetText(zbsString& out) const;
+  ZBS_NODISCARD zbsStatus GetText(zbsString& out) const;
   // As GetText, but out is emptied first and cells of other types give "".
-  zbsStatus LoadText(zbsString& out) const;
+  ZBS_NODISCARD zbsStatus LoadText(zbsString& out) const;
   // The text inside the heap (null for no slot); nothing stored when the
   // heap is unknown. Valid until the heap changes.
   void GetTextPointer(const char** out) const;
-  zbsStatus GetAsDate(zbsDate& date) const;
-  zbsStatus GetAsDecimal(zbsDecimal& decimal) const;
+  ZBS_NODISCARD zbsStatus GetAsDate(zbsDate& date) const;
+  ZBS_NODISCARD zbsStatus GetAsDecimal(zbsDecimal& decimal) const;
   // 1 when equal: same type code, and equal payloads or, for text types,
   // equal plain texts (mode 1 ignores case). Flags are not compared.
   int IsEqual(const zfdValueCell& other, int mode) const;
@@ -138,39 +129,39 @@ class zfdValueCell {
   // --- texts ---------------------------------------------------------------
   // Parses a typed text by type into this cell (flags and type already set,
   // old text released); heap kDefaultHeap means the default heap.
-  zbsStatus ParseText(std::uint8_t type, const zbsString& text, std::uint16_t heap);
+  ZBS_NODISCARD zbsStatus ParseText(std::uint8_t type, const zbsString& text, std::uint16_t heap);
   // The cell as text by output style and kind: style 1 the displayed form,
   // 3 the plain form, 0 the stream form with the marks "~", "e" and "!".
-  zbsStatus FormatText(zbsString& out, int style, int kind) const;
+  ZBS_NODISCARD zbsStatus FormatText(zbsString& out, int style, int kind) const;
   // FormatText with kind 0; style 3 shows dates in their stored form.
-  zbsStatus Format(zbsString& out, int style) const;
+  ZBS_NODISCARD zbsStatus Format(zbsString& out, int style) const;
   // Puts FormatText (style 0) on a text stream.
-  zbsStatus WriteText(zbsStream* stream, int kind) const;
+  ZBS_NODISCARD zbsStatus WriteText(zbsStream* stream, int kind) const;
 
   // --- storage helpers -----------------------------------------------------
   // Stores a text in a heap (empty: no text); 4 when the heap is not
   // registered (cell unchanged), else the heap's status.
-  zbsStatus StoreText(const char* text, std::uint32_t length, std::uint16_t heap);
-  zbsStatus StoreText(const zbsString& text, std::uint16_t heap);
+  ZBS_NODISCARD zbsStatus StoreText(const char* text, std::uint32_t length, std::uint16_t heap);
+  ZBS_NODISCARD zbsStatus StoreText(const zbsString& text, std::uint16_t heap);
   // Frees the cell's slot (text types only); the cell then holds no text.
   void FreeText();
   // The payload a cell of `type` takes to hold a copy of `payload` in
   // `heap`: other types keep it; texts are copied into a new slot.
   static std::uint32_t CopyTextPayload(zbsStatus* status, std::uint32_t payload, std::uint8_t type,
                                        std::uint16_t heap);
-  zbsStatus SetFromDate(std::uint8_t type, const zbsDate& date, std::uint16_t heap);
-  zbsStatus SetFromDecimal(std::uint8_t type, const zbsDecimal& decimal, std::uint16_t heap);
+  ZBS_NODISCARD zbsStatus SetFromDate(std::uint8_t type, const zbsDate& date, std::uint16_t heap);
+  ZBS_NODISCARD zbsStatus SetFromDecimal(std::uint8_t type, const zbsDecimal& decimal, std::uint16_t heap);
 
  private:
   void SetRaw(std::uint32_t payload) {
     m_low = static_cast<std::uint16_t>(payload & 0xFFFF);
     m_high = static_cast<std::uint16_t>(payload >> 16);
   }
-  zbsStatus ParseDateText(std::uint8_t type, const zbsString& text, std::uint16_t heap);
-  zbsStatus ParseIdNumber(std::uint8_t type, const zbsString& text, std::uint16_t heap);
-  zbsStatus SetIdNumberFromDecimal(std::uint8_t type, std::int32_t mantissa, std::uint16_t scale,
+  ZBS_NODISCARD zbsStatus ParseDateText(std::uint8_t type, const zbsString& text, std::uint16_t heap);
+  ZBS_NODISCARD zbsStatus ParseIdNumber(std::uint8_t type, const zbsString& text, std::uint16_t heap);
+  ZBS_NODISCARD zbsStatus SetIdNumberFromDecimal(std::uint8_t type, std::int32_t mantissa, std::uint16_t scale,
                                    std::uint16_t heap);
-  zbsStatus FormatStoredText(zbsString& out, int style, int kind) const;
+  ZBS_NODISCARD zbsStatus FormatStoredText(zbsString& out, int style, int kind) const;
 
   std::uint8_t m_flags;
   std::uint8_t m_type;
@@ -194,12 +185,12 @@ int CheckValueLimit(std::uint8_t type, std::int64_t mantissa, std::uint16_t scal
 
 // Parses a number text into (magnitude with sign, decimal digits) under a
 // type's places and limit, adding the estimate and unknown marks to *flags.
-zbsStatus ParseNumberText(const char* text, zbsDecimal* decimal, std::uint8_t* flags,
+ZBS_NODISCARD zbsStatus ParseNumberText(const char* text, zbsDecimal* decimal, std::uint8_t* flags,
                           std::uint8_t type);
 // Writes a mantissa with `places` decimals ("%ld", a point before the last
 // places digits, zeros in front as needed), with optional parentheses for a
 // negative number, thousands commas and a dropped leading "0" of "0.".
-zbsStatus FormatScaledNumber(zbsString& out, std::int32_t mantissa, int places, bool parentheses,
+ZBS_NODISCARD zbsStatus FormatScaledNumber(zbsString& out, std::int32_t mantissa, int places, bool parentheses,
                              bool commas, bool dropZero);
 
 // The process-wide pool of free-standing cells. Neither touches the cell.
@@ -212,4 +203,4 @@ zfdTextHeap& GetDefaultTextHeap();
 std::uint16_t GetDefaultTextHeapIndex();
 // Registers the default heap under the next free index; a second call does
 // nothing.
-zbsStatus RegisterDefaultTextHeap();
+ZBS_NODISCARD zbsStatus RegisterDefaultTextHeap();

@@ -63,7 +63,7 @@ zbsStatus zfdValueCell::GetAsDate(zbsDate& date) const {
     case zfd::kTypeDigits:
       return date.Parse(text.GetText(), zfdDateByte::kPackedYYYY, nullptr);
     default:  // 7-9: any date spelling, read as a full date
-      ReformatDate(&text, zfd::kTypeDate, 1);
+      (void)ReformatDate(&text, zfd::kTypeDate, 1);
       return ParseDateByKind(&date, text.GetText(), zfd::kTypeDate, 1, nullptr);
   }
 }

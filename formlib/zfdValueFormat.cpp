@@ -170,7 +170,7 @@ zbsStatus zfdValueCell::Format(zbsString& out, int style) const {
 }
 
 zbsStatus zfdValueCell::WriteText(zbsStream* stream, int kind) const {
-  static zbsString scratch;
+  static zbsString& scratch = *new zbsString;  // never destroyed: usable from static destructors
   const zbsStatus status = FormatText(scratch, 0, kind);
   if (status != zbs::kOk) return status;
   stream->PutText(scratch.GetText());

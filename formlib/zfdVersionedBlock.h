@@ -17,10 +17,10 @@ class zfdPairHeaderBlock : public zfdDataBlock {
   zfdPairHeaderBlock(zfdFormDefBase* owner, std::uint16_t blockId, std::uint32_t programVersion, const char* name)
       : zfdDataBlock(owner, blockId), m_programVersion(programVersion), m_name(name) {}
 
-  // The fetch's status; 203 without data; 120 (closed) when the data is
+  // The fetch's status; zfd::kNoData without data; kCorrupt (closed) when the data is
   // shorter than the header; 1109 or 1110 (closed) for a version mismatch.
-  zbsStatus Open() override;
-  zbsStatus Close() override;
+  ZBS_NODISCARD zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Close() override;
 
   std::uint32_t GetBlockVersion() const { return m_blockVersion; }
   std::uint32_t GetOldestReader() const { return m_oldestReader; }
@@ -30,7 +30,7 @@ class zfdPairHeaderBlock : public zfdDataBlock {
 
  protected:
   // Binds the kind's payload; the default binds nothing.
-  virtual zbsStatus BindPayload(const std::uint8_t*, const std::uint8_t*) { return zbs::kOk; }
+  ZBS_NODISCARD virtual zbsStatus BindPayload(const std::uint8_t*, const std::uint8_t*) { return zbs::kOk; }
 
  private:
   std::uint32_t m_programVersion;
@@ -45,8 +45,8 @@ class zfdPairHeaderBlock : public zfdDataBlock {
 class zfdItemSetHeaderBlock : public zfdDataBlock {
  public:
   zfdItemSetHeaderBlock(zfdFormDefBase* owner, std::uint16_t blockId) : zfdDataBlock(owner, blockId) {}
-  zbsStatus Open() override;
-  zbsStatus Close() override;
+  ZBS_NODISCARD zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Close() override;
   const std::uint8_t* GetPayload() const { return m_payload; }
   std::uint32_t GetPayloadSize() const { return m_payload ? GetDataSize() - 4 : 0; }
 
@@ -60,8 +60,8 @@ class zfdVersionWordHeaderBlock : public zfdDataBlock {
  public:
   zfdVersionWordHeaderBlock(zfdFormDefBase* owner, std::uint16_t blockId, std::uint16_t version)
       : zfdDataBlock(owner, blockId), m_version(version) {}
-  zbsStatus Open() override;
-  zbsStatus Close() override;
+  ZBS_NODISCARD zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Close() override;
   const std::uint8_t* GetPayload() const { return m_payload; }
 
  private:

@@ -15,9 +15,10 @@ bool ReadSystemClock(zbsClockReading* reading) {
   return true;
 }
 
+// Never destroyed: objects that static destructors delete may still ask the time.
 zbsClockSource& CurrentSource() {
-  static zbsClockSource source;
-  return source;
+  static zbsClockSource* const source = new zbsClockSource;
+  return *source;
 }
 
 // Days from 1 January 1970 to the given civil date (proleptic Gregorian).

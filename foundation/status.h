@@ -4,54 +4,120 @@
 // operations take a pointer to the caller's status as their first argument:
 // when it is already non-zero on entry they do nothing, and on failure they
 // store a code into it, so a chain of calls over one status stops at the first
-// failure and the caller tests once at the end. 146 (end of file) and 202 (end
-// of an enumeration) end loops normally.
+// failure and the caller tests once at the end. kEndOfFile and kEndOfEnum end
+// loops normally.
+//
+// Each layer lists every status it can answer in one X-macro table (name,
+// number, one-line text): this header for the codes shared by all layers,
+// "<folder>/status.h" for a layer's own. A number appears once per table;
+// where the same number has a second meaning in a higher layer, that layer's
+// table names it and says why (see formlib/status.h: kNoBlock).
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 using zbsStatus = std::uint16_t;
 
-// Codes shared across subsystems. Subsystems that own further codes declare
-// them beside the code that sets them.
+// Marks a function whose status answer must be looked at. A caller that
+// really does not care says so: `(void)Call(...)`.
+#define ZBS_NODISCARD [[nodiscard]]
+
+// The codes shared across subsystems.
+#define ZBS_STATUS_LIST(X)                                                              \
+  X(kOk, 0, "success")                                                                  \
+  X(kBadDate, 1, "not a valid date, or no date in the text")                            \
+  X(kCapacity, 2, "capacity exhausted")                                                 \
+  X(kNoMemory, 3, "out of memory")                                                      \
+  X(kNotSupported, 4, "not supported by this stream kind, mode or build")               \
+  X(kRange, 5, "index or range out of bounds")                                          \
+  X(kBadArgument, 6, "bad argument")                                                    \
+  X(kTruncated, 10, "text did not fit a fixed buffer")                                  \
+  X(kAtRoot, 101, "path is at its root: no parent")                                     \
+  X(kNotAbsolute, 102, "a path cannot be made absolute")                                \
+  X(kNotFound, 103, "not found")                                                        \
+  X(kAlreadyOpen, 106, "file or resource already open")                                 \
+  X(kWriteFailed, 107, "write failed")                                                  \
+  X(kNoStream, 108, "no stream attached to a reader")                                   \
+  X(kFlushFailed, 110, "flush failed")                                                  \
+  X(kSeekFailed, 111, "seek failed")                                                    \
+  X(kCloseFailed, 112, "close failed")                                                  \
+  X(kOpenRefused, 113, "the system refused to open a file")                             \
+  X(kNoDigits, 114, "a number field holds no digits")                                   \
+  X(kNumberTooLong, 115, "a number field is longer than 79 characters")                 \
+  X(kFileNotFound, 117, "file not found")                                               \
+  X(kNullItem, 118, "null item where an object is required")                            \
+  X(kReadFailed, 119, "read failed or was short")                                       \
+  X(kCorrupt, 120, "bad signature or corrupted file")                                   \
+  X(kPathNotFound, 122, "path not found")                                               \
+  X(kTooManyOpenFiles, 123, "too many open files")                                      \
+  X(kAccessDenied, 124, "access denied")                                                \
+  X(kInvalidDrive, 125, "invalid drive")                                                \
+  X(kCurrentDirectory, 126, "the current directory cannot be removed")                  \
+  X(kWriteProtected, 127, "write protected")                                            \
+  X(kDriveNotReady, 128, "drive not ready")                                             \
+  X(kUnknownMedia, 129, "unknown media")                                                \
+  X(kOutOfPaper, 130, "printer out of paper")                                           \
+  X(kSharingViolation, 131, "sharing violation")                                        \
+  X(kLockViolation, 132, "lock violation")                                              \
+  X(kInvalidDiskChange, 133, "invalid disk change")                                     \
+  X(kPrintQueueFull, 134, "print queue full")                                           \
+  X(kPrintFileDeleted, 135, "print file deleted")                                       \
+  X(kFileExists, 136, "file exists")                                                    \
+  X(kRenameFailed, 137, "rename failed")                                                \
+  X(kRemoveFailed, 138, "remove failed")                                                \
+  X(kEmptyPath, 141, "empty path")                                                      \
+  X(kResourceNotOpen, 145, "resource file not open")                                    \
+  X(kEndOfFile, 146, "end of file")                                                     \
+  X(kRecordNotFound, 149, "resource record not found")                                  \
+  X(kNotBinary, 151, "reader given a stream that is not binary")                        \
+  X(kNoPackBuffers, 152, "compression buffers not allocated")                           \
+  X(kPackBuffersAllocated, 153, "compression buffers already allocated")                \
+  X(kPackFailed, 154, "compression failed")                                             \
+  X(kUnpackFailed, 155, "decompression failed")                                         \
+  X(kBadBlockTag, 156, "unknown compressed-block tag")                                  \
+  X(kBadBlockCrc, 157, "compressed block fails its CRC-16 check")                       \
+  X(kEndOfEnum, 202, "end of an enumeration")
+
 namespace zbs {
-inline constexpr zbsStatus kOk = 0;
-inline constexpr zbsStatus kCapacity = 2;          // capacity exhausted
-inline constexpr zbsStatus kNoMemory = 3;          // out of memory
-inline constexpr zbsStatus kNotSupported = 4;      // not supported by this stream kind or mode
-inline constexpr zbsStatus kRange = 5;             // index or range out of bounds
-inline constexpr zbsStatus kBadArgument = 6;       // bad argument
-inline constexpr zbsStatus kTruncated = 10;        // text did not fit a fixed buffer
-inline constexpr zbsStatus kAtRoot = 101;          // path is at its root: no parent
-inline constexpr zbsStatus kNotAbsolute = 102;     // a path cannot be made absolute
-inline constexpr zbsStatus kNotFound = 103;        // not found
-inline constexpr zbsStatus kAlreadyOpen = 106;     // file or resource already open
-inline constexpr zbsStatus kWriteFailed = 107;
-inline constexpr zbsStatus kNoStream = 108;        // no stream attached to a reader
-inline constexpr zbsStatus kFlushFailed = 110;
-inline constexpr zbsStatus kSeekFailed = 111;
-inline constexpr zbsStatus kCloseFailed = 112;
-inline constexpr zbsStatus kOpenRefused = 113;     // the system refused to open a file
-inline constexpr zbsStatus kNoDigits = 114;        // a number field holds no digits
-inline constexpr zbsStatus kNumberTooLong = 115;   // a number field is longer than 79 characters
-inline constexpr zbsStatus kFileNotFound = 117;
-inline constexpr zbsStatus kNullItem = 118;        // null item where an object is required
-inline constexpr zbsStatus kReadFailed = 119;      // read failed or was short
-inline constexpr zbsStatus kCorrupt = 120;         // bad signature or corrupted file
-inline constexpr zbsStatus kRenameFailed = 137;
-inline constexpr zbsStatus kRemoveFailed = 138;
-inline constexpr zbsStatus kEmptyPath = 141;
-inline constexpr zbsStatus kResourceNotOpen = 145;
-inline constexpr zbsStatus kEndOfFile = 146;
-inline constexpr zbsStatus kRecordNotFound = 149;  // resource record not found
-inline constexpr zbsStatus kNotBinary = 151;       // reader given a stream that is not binary
-inline constexpr zbsStatus kNoPackBuffers = 152;   // compression buffers not allocated
-inline constexpr zbsStatus kPackBuffersAllocated = 153;
-inline constexpr zbsStatus kPackFailed = 154;
-inline constexpr zbsStatus kUnpackFailed = 155;
-inline constexpr zbsStatus kBadBlockTag = 156;     // unknown compressed-block tag
-inline constexpr zbsStatus kBadBlockCrc = 157;     // compressed block fails its CRC-16 check
-inline constexpr zbsStatus kEndOfEnum = 202;       // end of an enumeration
+#define ZBS_STATUS_CONSTANT(name, number, text) inline constexpr zbsStatus name = number;
+ZBS_STATUS_LIST(ZBS_STATUS_CONSTANT)
+#undef ZBS_STATUS_CONSTANT
+
+// One row of a layer's status table.
+struct StatusEntry {
+  zbsStatus number;
+  const char* name;
+  const char* text;
+};
+
+// True when no two rows of the table share a number; each layer checks its
+// table with it at compile time.
+template <std::size_t N>
+constexpr bool NumbersAreUnique(const StatusEntry (&table)[N]) {
+  for (std::size_t i = 0; i < N; ++i)
+    for (std::size_t j = i + 1; j < N; ++j)
+      if (table[i].number == table[j].number) return false;
+  return true;
+}
+
+// The row of `status` in the table, or null.
+template <std::size_t N>
+constexpr const StatusEntry* FindStatus(const StatusEntry (&table)[N], zbsStatus status) {
+  for (const StatusEntry& e : table)
+    if (e.number == status) return &e;
+  return nullptr;
+}
+
+#define ZBS_STATUS_ROW(name, number, text) StatusEntry{number, #name, text},
+inline constexpr StatusEntry kStatusTable[] = {ZBS_STATUS_LIST(ZBS_STATUS_ROW)};
+#undef ZBS_STATUS_ROW
+static_assert(NumbersAreUnique(kStatusTable), "two shared status names for one number");
+
+// "kNotFound (103): not found" for a shared code, "status 999" for another.
+std::string StatusName(zbsStatus status);
+// The same text for a row found by a layer's own lookup.
+std::string DescribeStatus(const StatusEntry* entry, zbsStatus status);
 }  // namespace zbs
 
 // True when a status ends a loop normally rather than reporting a failure.

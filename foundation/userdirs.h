@@ -11,8 +11,8 @@
 
 class zbsPath;
 
-// The executable's full path set into the path; 117 when it cannot be read.
-zbsStatus GetModulePath(zbsPath* path);
+// The executable's full path set into the path; kFileNotFound when it cannot be read.
+ZBS_NODISCARD zbsStatus GetModulePath(zbsPath* path);
 
 // $XDG_CONFIG_HOME/calvarin, else ~/.config/calvarin: the program INI and
 // prior-year INI files.
@@ -28,4 +28,4 @@ std::string zbsUserDataDirectory();
 bool zbsIsDirectoryWritable(const std::string& directory);
 // Creates the directory and any missing parents; the levels it creates are
 // private to the owner (mode 0700). 0 when it exists afterwards, else 4.
-zbsStatus zbsCreatePrivateDirectory(const std::string& directory);
+ZBS_NODISCARD zbsStatus zbsCreatePrivateDirectory(const std::string& directory);

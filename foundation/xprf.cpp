@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsMemBlock.h"
 
 namespace {
@@ -70,12 +71,11 @@ zbsStatus LoadXprfIndex(zbsXprfSource& source, zbsXprfHeader* header,
 
   std::vector<zbsXprfIndexEntry> entries;
   std::vector<std::uint8_t> raw;
-  try {
-    entries.resize(header->count);
-    raw.resize(static_cast<std::size_t>(indexBytes));
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
-  }
+  if (zbsStatus s = zbs::Try([&] {
+        entries.resize(header->count);
+        raw.resize(static_cast<std::size_t>(indexBytes));
+      }))
+    return s;
   if (indexBytes != 0) {
     status = source.ReadAt(kXprfHeaderSize, raw.data(), static_cast<std::uint32_t>(indexBytes), &got);
   }

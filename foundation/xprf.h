@@ -48,8 +48,8 @@ class zbsXprfSource {
   // The whole size in bytes.
   virtual std::uint64_t GetSourceSize() = 0;
   // Reads up to length bytes at offset into buffer; *count is what was read.
-  // 146 when the end came first, another status when reading failed.
-  virtual zbsStatus ReadAt(std::uint32_t offset, std::uint8_t* buffer, std::uint32_t length,
+  // kEndOfFile when the end came first, another status when reading failed.
+  ZBS_NODISCARD virtual zbsStatus ReadAt(std::uint32_t offset, std::uint8_t* buffer, std::uint32_t length,
                            std::uint32_t* count) = 0;
 };
 
@@ -58,7 +58,7 @@ class zbsXprfMemorySource : public zbsXprfSource {
  public:
   zbsXprfMemorySource(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
   std::uint64_t GetSourceSize() override { return m_size; }
-  zbsStatus ReadAt(std::uint32_t offset, std::uint8_t* buffer, std::uint32_t length,
+  ZBS_NODISCARD zbsStatus ReadAt(std::uint32_t offset, std::uint8_t* buffer, std::uint32_t length,
                    std::uint32_t* count) override;
 
  private:
@@ -67,12 +67,12 @@ class zbsXprfMemorySource : public zbsXprfSource {
 };
 
 // Checks the 16 header bytes: 120 when the signature or a fixed byte differs.
-zbsStatus ParseXprfHeader(const std::uint8_t* bytes, zbsXprfHeader* header);
+ZBS_NODISCARD zbsStatus ParseXprfHeader(const std::uint8_t* bytes, zbsXprfHeader* header);
 
-// Reads and checks the header and the index: 146 when the file is shorter
-// than a header, 120 for a bad header, an index that does not fit the file or
+// Reads and checks the header and the index: kEndOfFile when the file is shorter
+// than a header, kCorrupt for a bad header, an index that does not fit the file or
 // entries out of order, 3 when the index cannot be allocated.
-zbsStatus LoadXprfIndex(zbsXprfSource& source, zbsXprfHeader* header,
+ZBS_NODISCARD zbsStatus LoadXprfIndex(zbsXprfSource& source, zbsXprfHeader* header,
                         std::vector<zbsXprfIndexEntry>* index);
 
 // Binary search by id, then sub-id; null when absent.
@@ -82,5 +82,5 @@ const zbsXprfIndexEntry* FindXprfEntry(const std::vector<zbsXprfIndexEntry>& ind
 // Reads the record at offset into block (resized to the data length): 120 for
 // a bad record header, 146 when the record runs past the end of the file,
 // 3 without memory. On failure a block that had no memory before is freed.
-zbsStatus ReadXprfRecord(zbsXprfSource& source, bool swapped, std::uint32_t offset,
+ZBS_NODISCARD zbsStatus ReadXprfRecord(zbsXprfSource& source, bool swapped, std::uint32_t offset,
                          zbsMemBlock* block);

@@ -22,12 +22,14 @@ void* zbsPtrArrayIter::Prev() { return m_cursor.Prev(); }
 
 zbsObArrayIter::zbsObArrayIter(const zbsObArray* array) : m_cursor(array) {}
 
+// A copy whose sorted view cannot be copied walks the array in its own order
+// (Assign drops the view); a copy cannot report that.
 zbsObArrayIter::zbsObArrayIter(const zbsObArrayIter& other) : zbsObject(other), m_cursor(nullptr) {
-  Assign(other);
+  (void)Assign(other);
 }
 
 zbsObArrayIter& zbsObArrayIter::operator=(const zbsObArrayIter& other) {
-  Assign(other);
+  (void)Assign(other);
   return *this;
 }
 

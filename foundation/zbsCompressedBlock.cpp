@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "foundation/alloc.h"
 #include "foundation/codec.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
@@ -20,9 +21,11 @@ struct CompressionState {
   std::uint32_t packedLength = 0;
 };
 
+// Never destroyed, so that blocks written or read by objects that static
+// destructors delete at exit still find it.
 CompressionState& State() {
-  static CompressionState state;
-  return state;
+  static CompressionState* const state = new CompressionState;
+  return *state;
 }
 
 }  // namespace
@@ -30,13 +33,11 @@ CompressionState& State() {
 zbsStatus InitCompression() {
   CompressionState& s = State();
   if (s.buffer || s.work) return zbs::kPackBuffersAllocated;
-  s.buffer.reset(new (std::nothrow) std::uint8_t[zbs::kPackBufferSize]);
-  s.work.reset(new (std::nothrow) std::uint16_t[zbs::kCodecWorkSize / 2]);
-  if (!s.buffer || !s.work) {
-    FreeCompression();
-    return zbs::kNoMemory;
-  }
-  return 0;
+  zbsStatus st = zbs::kOk;
+  s.buffer = zbs::NewArray<std::uint8_t>(&st, zbs::kPackBufferSize);
+  if (s.buffer) s.work = zbs::NewArray<std::uint16_t>(&st, zbs::kCodecWorkSize / 2);
+  if (st != zbs::kOk) FreeCompression();
+  return st;
 }
 
 void FreeCompression() {

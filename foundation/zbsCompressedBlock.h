@@ -30,9 +30,9 @@ inline constexpr std::uint32_t kBlockMaxLength = 65000;
 inline constexpr std::uint32_t kPackBufferSize = 65300;
 }  // namespace zbs
 
-// Allocates the process-wide buffers: 153 when already allocated, 3 when
+// Allocates the process-wide buffers: kPackBuffersAllocated when already allocated, 3 when
 // memory runs out (nothing then stays allocated).
-zbsStatus InitCompression();
+ZBS_NODISCARD zbsStatus InitCompression();
 // Frees the buffers and forgets the last packed length.
 void FreeCompression();
 // 1 when the buffers exist.
@@ -51,26 +51,26 @@ class zbsCompressedBlock {
   // 152 without the buffers, 154 when the codec refuses its arguments (level
   // 0 among them). The packed length (equal to the data length when packing
   // does not pay) is kept for Write.
-  zbsStatus Pack();
+  ZBS_NODISCARD zbsStatus Pack();
   // Unpacks the packing buffer into the data area, at most its length: 152
-  // without the buffers, 155 for corrupt data; the length becomes the number
+  // without the buffers, kUnpackFailed for corrupt data; the length becomes the number
   // of bytes produced.
-  zbsStatus Unpack();
+  ZBS_NODISCARD zbsStatus Unpack();
 
   // Writes the block as a packed record when the buffers exist, the level is
   // not 0 and packing pays, else as a raw record. Returns the block's status,
   // which takes the stream's status.
-  zbsStatus Write(zbsStream* stream);
+  ZBS_NODISCARD zbsStatus Write(zbsStream* stream);
   // Reads one record into the data area: 156 for an unknown tag, 157 when
   // the unpacked bytes fail the checksum (they are left in the data area),
   // 155 for a corrupt packed stream, 120 for a raw record longer than the
   // data area, 119 for a record cut short. Otherwise the reader's status,
   // so 146 when the record ended the file.
-  zbsStatus Read(zbsStreamReader* reader);
+  ZBS_NODISCARD zbsStatus Read(zbsStreamReader* reader);
 
   std::uint32_t GetLength() const { return m_length; }
   void* GetData() const { return m_data; }
-  zbsStatus GetStatus() const { return m_status; }
+  ZBS_NODISCARD zbsStatus GetStatus() const { return m_status; }
 
  private:
   std::uint32_t m_length;

@@ -90,7 +90,7 @@ std::uint32_t zbsDate::GetJulianDay(std::uint32_t* out) const {
 
 zbsStatus zbsDate::SetDate(int month, int day, int year) {
   year = ExpandYear(year);
-  if (!IsValidDate(month, day, year)) return 1;
+  if (!IsValidDate(month, day, year)) return zbs::kBadDate;
   m_julianDay = DayNumber(month, day, year);
   m_year = static_cast<std::int16_t>(year);
   m_month = static_cast<std::int16_t>(month);
@@ -159,13 +159,13 @@ int zbsDate::GetDaysInMonth() const {
 
 zbsStatus zbsDate::SetToday() {
   zbsClockReading now;
-  if (!zbsReadClock(&now)) return 1;
+  if (!zbsReadClock(&now)) return zbs::kBadDate;
   return SetDate(now.local.tm_mon + 1, now.local.tm_mday, now.local.tm_year + 1900);
 }
 
 zbsStatus zbsDate::Parse(const char* text, std::uint8_t format, const char** end) {
   if (end != nullptr) *end = text;
-  if (text == nullptr) return 1;
+  if (text == nullptr) return zbs::kBadDate;
   const int roles[3] = {(format >> 4) & 3, (format >> 2) & 3, format & 3};
   const int fields = roles[1] == 0 ? 1 : (roles[2] == 0 ? 2 : 3);
   // Indexed by role; slot 0 takes a field that has no role.
@@ -177,7 +177,7 @@ zbsStatus zbsDate::Parse(const char* text, std::uint8_t format, const char** end
       char* after = nullptr;
       errno = 0;
       const long v = std::strtol(p, &after, 10);
-      if (after == p || errno == ERANGE || v < 0 || v > 65535) return 1;
+      if (after == p || errno == ERANGE || v < 0 || v > 65535) return zbs::kBadDate;
       p = after;
       values[roles[f]] = v;
     }
@@ -185,14 +185,14 @@ zbsStatus zbsDate::Parse(const char* text, std::uint8_t format, const char** end
   } else {
     for (int f = 0; f < fields; ++f) {
       const int width = (roles[f] == zbsDateFormat::kRoleYear && (format & zbsDateFormat::kFourDigitYear)) ? 4 : 2;
-      if (!IsDigit(*p)) return 1;
+      if (!IsDigit(*p)) return zbs::kBadDate;
       long v = 0;
       int k = 0;
       for (; k < width && IsDigit(p[k]); ++k) v = v * 10 + (p[k] - '0');
       // A field may stop early at a non-digit, which it then spans; but a
       // field that the end of the text cuts short is an incomplete date.
       for (int j = k; j < width; ++j) {
-        if (p[j] == '\0') return 1;
+        if (p[j] == '\0') return zbs::kBadDate;
       }
       p += width;
       values[roles[f]] = v;
@@ -263,7 +263,7 @@ zbsStatus zbsDate::AddMonths(int count) {
   int month, day, year;
   GetMonthDayYear(&month, &day, &year);
   const long total = static_cast<long>(year) * 12 + (month - 1) + count;
-  if (total < 12) return 1;  // before year 1
+  if (total < 12) return zbs::kBadDate;  // before year 1
   const int newYear = static_cast<int>(total / 12);
   const int newMonth = static_cast<int>(total % 12) + 1;
   return SetDate(newMonth, std::min(day, DaysInMonth(newMonth, newYear)), newYear);
@@ -273,7 +273,7 @@ zbsStatus zbsDate::AddYears(int count) {
   int month, day, year;
   GetMonthDayYear(&month, &day, &year);
   const long newYear = static_cast<long>(year) + count;
-  if (newYear < 1 || newYear > 32767) return 1;
+  if (newYear < 1 || newYear > 32767) return zbs::kBadDate;
   const int y = static_cast<int>(newYear);
   return SetDate(month, std::min(day, DaysInMonth(month, y)), y);
 }

@@ -49,9 +49,9 @@ class zbsDate : public zbsObject {
   // The day number, also stored into out when given.
   std::uint32_t GetJulianDay(std::uint32_t* out = nullptr) const;
 
-  // 0, or 1 when the date is invalid (the date is then unchanged). The year
+  // kOk, or kBadDate when the date is invalid (the date is then unchanged). The year
   // is expanded first.
-  zbsStatus SetDate(int month, int day, int year);
+  ZBS_NODISCARD zbsStatus SetDate(int month, int day, int year);
   // Any of the outputs may be null.
   void GetMonthDayYear(int* month, int* day, int* year) const;
   int GetMonth() const;
@@ -62,27 +62,27 @@ class zbsDate : public zbsObject {
   int GetDaysInYear() const;
   int GetDaysInMonth() const;
 
-  // Today's local date from the program's clock; 1 when it is unavailable.
-  zbsStatus SetToday();
+  // Today's local date from the program's clock; kBadDate when it is unavailable.
+  ZBS_NODISCARD zbsStatus SetToday();
 
-  // Parses a date by format byte; 0, or 1 when the text is not a valid date
+  // Parses a date by format byte; kOk, or kBadDate when the text is not a valid date
   // (the date is then unchanged). end, when given, is set to the text on
   // entry and, on success, to the first character after the fields.
-  zbsStatus Parse(const char* text, std::uint8_t format, const char** end);
+  ZBS_NODISCARD zbsStatus Parse(const char* text, std::uint8_t format, const char** end);
   // The same with the text as a string and the end as an offset into it.
-  zbsStatus ParseText(const zbsString& text, std::uint8_t format, std::uint32_t* endOffset);
+  ZBS_NODISCARD zbsStatus ParseText(const zbsString& text, std::uint8_t format, std::uint32_t* endOffset);
 
-  // Writes the date through FormatTime (at most 254 characters); status 10
+  // Writes the date through FormatTime (at most 254 characters); kTruncated
   // when the result is empty or too long, 3 when the string cannot take it.
-  zbsStatus Format(zbsString* out, const char* format) const;
+  ZBS_NODISCARD zbsStatus Format(zbsString* out, const char* format) const;
 
   // Whole months or years from the earlier to the later date, in any order.
   int MonthsBetween(const zbsDate& other) const;
   int YearsBetween(const zbsDate& other) const;
   // Moves the date by months or years, cutting the day to the target month
   // (31 March less one month is 28 or 29 February); status of SetDate.
-  zbsStatus AddMonths(int count);
-  zbsStatus AddYears(int count);
+  ZBS_NODISCARD zbsStatus AddMonths(int count);
+  ZBS_NODISCARD zbsStatus AddYears(int count);
 
   bool operator==(const zbsDate& other) const { return m_julianDay == other.m_julianDay; }
   bool operator!=(const zbsDate& other) const { return m_julianDay != other.m_julianDay; }

@@ -27,8 +27,8 @@ class zbsDirEntry : public zbsObject {
 
   // Name followed by extension, cut to fit `size` bytes and terminated; 10
   // when it was cut.
-  zbsStatus GetFileName(char* buffer, std::uint32_t size) const;
-  zbsStatus GetFileName(zbsString& out) const;
+  ZBS_NODISCARD zbsStatus GetFileName(char* buffer, std::uint32_t size) const;
+  ZBS_NODISCARD zbsStatus GetFileName(zbsString& out) const;
   std::string GetFileNameText() const { return m_name + m_extension; }
 
   // Listing order: directories first, then by name, then by extension,

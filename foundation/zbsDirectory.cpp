@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/alloc.h"
 #include "foundation/doserror.h"
 #include "foundation/zbsPtrArray.h"
 #include "foundation/zbsString.h"
@@ -115,8 +116,9 @@ zbsStatus zbsDirectory::Scan(const char* pattern, bool directories) {
   if (m_entries) {
     m_entries->DeleteAll();
   } else {
-    m_entries.reset(new (std::nothrow) zbsPtrArray(true, 10, 10));
-    if (!m_entries) return zbs::kNoMemory;
+    zbsStatus made = zbs::kOk;
+    m_entries = zbs::New<zbsPtrArray>(&made, true, 10, 10);
+    if (!m_entries) return made;
   }
 
   // The pattern may carry directory components of its own.
@@ -127,7 +129,7 @@ zbsStatus zbsDirectory::Scan(const char* pattern, bool directories) {
     return st;
   }
   std::string match = std::string(search.GetName()) + search.GetExtension();
-  search.SetParts(search.GetDrive(), search.GetDirectory(), nullptr, nullptr);
+  (void)search.SetParts(search.GetDrive(), search.GetDirectory(), nullptr, nullptr);  // cannot fail
   std::string dirText = ResolvePathCase(search.GetText());
 
   errno = 0;
@@ -150,16 +152,11 @@ zbsStatus zbsDirectory::Scan(const char* pattern, bool directories) {
     bool isDirectory = S_ISDIR(info.st_mode);
     if (directories ? !isDirectory : !S_ISREG(info.st_mode)) continue;
     std::uint32_t size = info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(info.st_size);
-    auto* entry = new (std::nothrow) zbsDirEntry(e->d_name, isDirectory, info.st_mtime, size);
-    if (entry == nullptr) {
-      st = zbs::kNoMemory;
-      break;
-    }
-    st = m_entries->Add(static_cast<zbsObject*>(entry));
-    if (st != 0) {
-      delete entry;
-      break;
-    }
+    auto entry = zbs::New<zbsDirEntry>(&st, e->d_name, isDirectory, info.st_mtime, size);
+    if (!entry) break;
+    st = m_entries->Add(static_cast<zbsObject*>(entry.get()));
+    if (st != 0) break;
+    entry.release();  // the array owns it now
   }
   closedir(dir);
   if (st == 0) st = m_entries->Sort();

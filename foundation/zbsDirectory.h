@@ -37,9 +37,9 @@ class zbsDirectory : public zbsObject {
   ~zbsDirectory() override;
 
   // Point at another directory; the entry list is dropped.
-  zbsStatus SetPath(const zbsPath& path);
-  zbsStatus SetPath(const char* path);
-  zbsStatus GoToParent() { return m_path.GoToParent(); }
+  ZBS_NODISCARD zbsStatus SetPath(const zbsPath& path);
+  ZBS_NODISCARD zbsStatus SetPath(const char* path);
+  ZBS_NODISCARD zbsStatus GoToParent() { return m_path.GoToParent(); }
   // 1 when the directory exists.
   int Exists() const;
 
@@ -47,20 +47,20 @@ class zbsDirectory : public zbsObject {
   const char* GetDrive() const { return m_path.GetDrive(); }
   const char* GetDirPart() const { return m_path.GetDirectory(); }
   std::string GetFullPathText() const { return m_path.GetText(); }
-  zbsStatus GetFullPath(zbsString& out) const { return m_path.GetFullPath(out); }
+  ZBS_NODISCARD zbsStatus GetFullPath(zbsString& out) const { return m_path.GetFullPath(out); }
 
   // Lists the entries matching `pattern` (null or empty: every entry): the
   // subdirectories when `directories` is set, else the plain files. On a
   // failure the list is discarded and the status returned.
-  zbsStatus Scan(const char* pattern, bool directories);
+  ZBS_NODISCARD zbsStatus Scan(const char* pattern, bool directories);
   // Entries of the last scan; 0 before the first.
   std::uint16_t GetCount() const;
   const zbsDirEntry* GetEntry(int index) const;
-  // Walks the entry list; 117 before a scan.
-  zbsStatus AttachIterator(zbsPtrArrayIter& iterator) const;
+  // Walks the entry list; kFileNotFound before a scan.
+  ZBS_NODISCARD zbsStatus AttachIterator(zbsPtrArrayIter& iterator) const;
 
  private:
-  zbsStatus Locate(const zbsPath& path);
+  ZBS_NODISCARD zbsStatus Locate(const zbsPath& path);
   void DropEntries();
 
   zbsPath m_path;

@@ -28,18 +28,18 @@ std::uint32_t ClampSize(off_t size) {
 zbsFile::zbsFile(zbsStatus* status, const char* path) {
   if (status != nullptr && *status != 0) return;
   zbsPath p(status, path);
-  if (status == nullptr || *status == 0) SetPath(p);
+  if (status == nullptr || *status == 0) (void)SetPath(p);  // cannot fail
 }
 
 zbsFile::zbsFile(zbsStatus* status, const zbsString& path) : zbsFile(status, path.GetText()) {}
 
 zbsFile::zbsFile(zbsStatus* status, const zbsPath& path) {
   if (status != nullptr && *status != 0) return;
-  SetPath(path);
+  (void)SetPath(path);  // cannot fail
 }
 
 zbsFile::~zbsFile() {
-  if (m_file != nullptr) Close();
+  if (m_file != nullptr) (void)Close();  // nobody is left to tell
 }
 
 int zbsFile::Compare(const zbsObject* other) const {
@@ -319,7 +319,7 @@ zbsStatus zbsReplaceFile(const char* path, const void* data, std::size_t size) {
   if (status == zbs::kOk) status = closed;
   if (status == zbs::kOk) status = RenameFile(temporary.c_str(), full.c_str());
   if (status != zbs::kOk) {
-    RemoveFile(temporary.c_str());
+    (void)RemoveFile(temporary.c_str());  // the first failure is the one reported
     return status;
   }
   return SyncDirectory(directory.empty() ? "." : directory.c_str());

@@ -52,50 +52,50 @@ class zbsFile : public zbsObject {
   int Compare(const zbsObject* other) const override;
 
   // Takes directory and file name from the path (the file is not reopened).
-  zbsStatus SetPath(const zbsPath& path);
+  ZBS_NODISCARD zbsStatus SetPath(const zbsPath& path);
   const char* GetDirectory() const { return m_directory.c_str(); }
   const char* GetFileName() const { return m_fileName.c_str(); }
   // Directory + '/' (unless the directory is empty or ends with '/') + name.
   std::string GetFullPathText() const;
-  zbsStatus GetFullPath(zbsString& out) const;
+  ZBS_NODISCARD zbsStatus GetFullPath(zbsString& out) const;
   // 1 when the file exists (without regard to case).
   int Exists() const;
 
-  zbsStatus Open(std::uint16_t code, bool binary);
+  ZBS_NODISCARD zbsStatus Open(std::uint16_t code, bool binary);
   // Creates and opens (binary, for reading and writing) a new file with a
   // unique name prefix + six characters + suffix in `directory` (empty: the
   // working directory), readable and writable by the owner only; the file's
   // path becomes that name. For writing a replacement beside the file it
   // replaces: write, SyncToDisk, Close, RenameFile over the old one, then
-  // SyncDirectory. 106 when already open; a refused creation maps its error
+  // SyncDirectory. kAlreadyOpen when already open; a refused creation maps its error
   // (default 113).
-  zbsStatus CreateUnique(const char* directory, const char* prefix, const char* suffix);
+  ZBS_NODISCARD zbsStatus CreateUnique(const char* directory, const char* prefix, const char* suffix);
   bool IsOpen() const { return m_file != nullptr; }
   std::uint16_t GetOpenCode() const { return m_openCode; }
   // The handle is dropped even when closing fails.
-  zbsStatus Close();
+  ZBS_NODISCARD zbsStatus Close();
 
   // Reads up to `length` bytes; the count read (short only at the end of the
   // file or on an error).
   std::uint16_t Read(void* buffer, std::uint16_t length);
   // Reads exactly `length` bytes: 146 with the count when the file ends
-  // first; a read error gives its mapped status (default 119).
-  zbsStatus ReadExact(void* buffer, std::uint32_t length, std::uint32_t* count);
+  // first; a read error gives its mapped status (default kReadFailed).
+  ZBS_NODISCARD zbsStatus ReadExact(void* buffer, std::uint32_t length, std::uint32_t* count);
   // Writes all bytes; a short write gives its mapped status (default 107).
-  zbsStatus Write(const void* data, std::uint32_t length);
-  zbsStatus Flush();
+  ZBS_NODISCARD zbsStatus Write(const void* data, std::uint32_t length);
+  ZBS_NODISCARD zbsStatus Flush();
   // Flush, then force the data to the disk (for atomic replacement).
-  zbsStatus SyncToDisk();
-  zbsStatus Seek(std::int32_t offset, int origin);
+  ZBS_NODISCARD zbsStatus SyncToDisk();
+  ZBS_NODISCARD zbsStatus Seek(std::int32_t offset, int origin);
   // The position; 0 when closed.
   std::int32_t Tell();
   // The size of the open file (position kept) or, closed, of the file on
   // disk; 0 when it cannot be had.
   std::uint32_t GetSize();
   // Cuts the file at the current position.
-  zbsStatus Truncate();
+  ZBS_NODISCARD zbsStatus Truncate();
   // Examines the file: name and extension, time, size; directory flag 0.
-  zbsStatus GetEntry(zbsDirEntry& entry) const;
+  ZBS_NODISCARD zbsStatus GetEntry(zbsDirEntry& entry) const;
 
  private:
   enum class LastOp : std::uint8_t { kNone, kRead, kWrite };
@@ -112,17 +112,17 @@ class zbsFile : public zbsObject {
 
 // Renames (or moves) a file; an existing target is replaced atomically.
 // Default status 137.
-zbsStatus RenameFile(const char* oldPath, const char* newPath);
+ZBS_NODISCARD zbsStatus RenameFile(const char* oldPath, const char* newPath);
 // Removes a file; default status 138.
-zbsStatus RemoveFile(const char* path);
+ZBS_NODISCARD zbsStatus RemoveFile(const char* path);
 // Makes the path absolute, treats all of it as a directory and creates that
 // last level (not missing levels above it); default status 4.
-zbsStatus CreateDirectoryPath(const char* path, unsigned mode = 0777);
+ZBS_NODISCARD zbsStatus CreateDirectoryPath(const char* path, unsigned mode = 0777);
 // Forces a directory's entries to the disk, after a rename into it.
-zbsStatus SyncDirectory(const char* path);
+ZBS_NODISCARD zbsStatus SyncDirectory(const char* path);
 // Replaces the file at `path` (or creates it) with the given bytes atomically:
 // they go to a new owner-only file beside it, which is forced to the disk and
 // renamed over the old one, then the directory is forced to the disk. A reader
 // sees the old file or the new one, never part of either; on failure the old
 // file is left as it was and the temporary file is removed.
-zbsStatus zbsReplaceFile(const char* path, const void* data, std::size_t size);
+ZBS_NODISCARD zbsStatus zbsReplaceFile(const char* path, const void* data, std::size_t size);

@@ -33,7 +33,7 @@ zbsInFileStream::zbsInFileStream(zbsStatus* status, const zbsPath& path, std::ui
 }
 
 void zbsInFileStream::Open(zbsStatus* status, const zbsPath& path) {
-  m_file.SetPath(path);
+  (void)m_file.SetPath(path);  // cannot fail
   m_notWritable = access(ResolvePathCase(m_file.GetFullPathText()).c_str(), W_OK) == 0 ? 0 : 1;
   zbsStatus st = m_file.Open(zbsFile::kRead, IsBinary());
   if (st != 0) {
@@ -41,10 +41,10 @@ void zbsInFileStream::Open(zbsStatus* status, const zbsPath& path) {
     Fail(status, st);
     return;
   }
-  Sync();  // the first fill: an empty file shows 146 at once
+  Sync();  // the first fill: an empty file shows kEndOfFile at once
 }
 
-zbsInFileStream::~zbsInFileStream() { m_file.Close(); }
+zbsInFileStream::~zbsInFileStream() { (void)m_file.Close(); }
 
 zbsStatus zbsInFileStream::Seek(std::int32_t offset) {
   zbsStatus st = m_file.Seek(offset, zbsFile::kFromStart);
@@ -105,20 +105,19 @@ zbsOutFileStream::zbsOutFileStream(zbsStatus* status, const zbsPath& path, std::
 }
 
 void zbsOutFileStream::Open(zbsStatus* status, const zbsPath& path, std::uint16_t openCode) {
-  m_file.SetPath(path);
+  (void)m_file.SetPath(path);  // cannot fail
   zbsStatus st = m_file.Open(openCode, IsBinary());
+  if (st == 0) st = Flush();
   if (st != 0) {
     SetStatus(st);
     Fail(status, st);
-    return;
   }
-  Flush();
 }
 
 zbsOutFileStream::~zbsOutFileStream() {
   if (m_file.IsOpen()) {
     WriteBufferOut();
-    m_file.Close();
+    (void)m_file.Close();  // a caller that cares closes first
   }
 }
 
@@ -133,13 +132,13 @@ zbsStatus zbsOutFileStream::Seek(std::int32_t offset) {
 
 std::int32_t zbsOutFileStream::Tell() {
   WriteBufferOut();
-  if (IsText()) m_file.Flush();
+  if (IsText() && m_file.Flush() != 0 && GetStatus() == 0) SetStatus(zbs::kWriteFailed);
   return m_file.Tell();
 }
 
 zbsStatus zbsOutFileStream::GetPath(zbsString& out) { return m_file.GetFullPath(out); }
 
-void zbsOutFileStream::Sync() { Flush(); }
+void zbsOutFileStream::Sync() { (void)Flush(); }  // the stream keeps the status
 
 std::uint32_t zbsOutFileStream::ReadDevice(std::uint8_t*, std::uint32_t) {
   if (GetStatus() == 0) SetStatus(zbs::kReadFailed);
@@ -159,7 +158,7 @@ zbsStatus zbsOutFileStream::Flush() {
 }
 
 zbsStatus zbsOutFileStream::SyncToDisk() {
-  Flush();
+  (void)Flush();  // the stream keeps the status, tested next
   if (GetStatus() == 0 && m_file.SyncToDisk() != 0) SetStatus(zbs::kWriteFailed);
   return GetStatus();
 }

@@ -27,13 +27,13 @@ class zbsInFileStream : public zbsStream {
 
   // Moves the read position and refills; a successful seek clears 146. A
   // failed seek is returned, not stored.
-  zbsStatus Seek(std::int32_t offset) override;
+  ZBS_NODISCARD zbsStatus Seek(std::int32_t offset) override;
   // The logical read position.
   std::int32_t Tell() override;
-  zbsStatus GetPath(zbsString& out) override;
+  ZBS_NODISCARD zbsStatus GetPath(zbsString& out) override;
   std::uint32_t ReadDevice(std::uint8_t* buffer, std::uint32_t length) override;
   // Input only: sets 107.
-  zbsStatus WriteDevice(const std::uint8_t* data, std::uint32_t length) override;
+  ZBS_NODISCARD zbsStatus WriteDevice(const std::uint8_t* data, std::uint32_t length) override;
   // Refills when the buffer is used up; 255 when nothing is left.
   std::uint8_t PeekByte() override;
 
@@ -63,21 +63,21 @@ class zbsOutFileStream : public zbsStream {
   ~zbsOutFileStream() override;
 
   // Writes the buffer out, then moves; a successful seek clears 146.
-  zbsStatus Seek(std::int32_t offset) override;
+  ZBS_NODISCARD zbsStatus Seek(std::int32_t offset) override;
   // Writes the buffer out (text: and flushes the file), then the position.
   std::int32_t Tell() override;
-  zbsStatus GetPath(zbsString& out) override;
+  ZBS_NODISCARD zbsStatus GetPath(zbsString& out) override;
   // Flush.
   void Sync() override;
-  // Output only: sets 119, reads nothing.
+  // Output only: sets kReadFailed, reads nothing.
   std::uint32_t ReadDevice(std::uint8_t* buffer, std::uint32_t length) override;
-  zbsStatus WriteDevice(const std::uint8_t* data, std::uint32_t length) override;
+  ZBS_NODISCARD zbsStatus WriteDevice(const std::uint8_t* data, std::uint32_t length) override;
 
-  // Writes the buffer out and flushes the file (107 when that fails);
+  // Writes the buffer out and flushes the file (kWriteFailed when that fails);
   // returns the stream's status.
-  zbsStatus Flush();
+  ZBS_NODISCARD zbsStatus Flush();
   // Flush, then force the file's data to the disk.
-  zbsStatus SyncToDisk();
+  ZBS_NODISCARD zbsStatus SyncToDisk();
   zbsFile& GetFile() { return m_file; }
 
  private:

@@ -33,8 +33,8 @@ class zbsIterator : public zbsObject {
   zbsIterator() = default;
 
   // Walks a sorted copy of the collection from now on, ordered by the
-  // comparator; a second call re-sorts the same copy. 3 when out of memory.
-  virtual zbsStatus Sort(zbsCompareFn comparator, void* context) = 0;
+  // comparator; a second call re-sorts the same copy. kNoMemory when out of memory.
+  ZBS_NODISCARD virtual zbsStatus Sort(zbsCompareFn comparator, void* context) = 0;
   // The comparator and context of what is walked (the sorted view or the
   // collection); null when it orders by address or by the items' Compare.
   virtual zbsCompareFn GetComparator() const = 0;

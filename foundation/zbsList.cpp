@@ -1,5 +1,6 @@
 #include "foundation/zbsList.h"
 
+#include "foundation/alloc.h"
 #include "foundation/ptrsort.h"
 
 #include <new>
@@ -120,11 +121,7 @@ zbsStatus zbsList::Sort() {
     // Sort the item pointers in a scratch array, then put them back into the
     // nodes in order.
     std::vector<void*> items;
-    try {
-      items.reserve(m_count);
-    } catch (const std::bad_alloc&) {
-      return zbs::kNoMemory;
-    }
+    if (zbsStatus s = zbs::Try([&] { items.reserve(m_count); })) return s;
     for (const Node* n = m_head; n; n = n->next) items.push_back(n->item);
     zbs::ptrsort::QuickSort(items.data(), items.size(),
                             [this](const void* a, const void* b) { return CompareItems(a, b); });

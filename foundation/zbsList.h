@@ -20,11 +20,11 @@ class zbsList : public zbsObject {
   ~zbsList() override;
 
   // Sorted mode: InsertSorted; else appended at the tail. 3 when no node can
-  // be had, 2 when 65535 items are held (list unchanged).
-  zbsStatus Add(void* item);
+  // be had, kCapacity when 65535 items are held (list unchanged).
+  ZBS_NODISCARD zbsStatus Add(void* item);
   // Sorted mode: before the first node whose item does not order below the
   // new one (after all smaller items, before equal ones); else appended.
-  zbsStatus InsertSorted(void* item);
+  ZBS_NODISCARD zbsStatus InsertSorted(void* item);
   // The head's item, null when empty; its node goes back to the pool.
   void* RemoveFirst();
   // The first item that compares 0 with the key, else null.
@@ -38,9 +38,9 @@ class zbsList : public zbsObject {
   // answers that value (0 when all answered 0).
   int ForEach(zbsForEachFn fn, void* value) const;
   // Sorts the items unless already in sorted mode (the nodes stay, their item
-  // pointers are exchanged), then turns sorted mode on. 3 when out of memory
+  // pointers are exchanged), then turns sorted mode on. kNoMemory when out of memory
   // (list unchanged).
-  zbsStatus Sort();
+  ZBS_NODISCARD zbsStatus Sort();
   // Deletes every non-null item through its virtual destructor and empties
   // the list.
   void DeleteAll();
@@ -68,7 +68,7 @@ class zbsList : public zbsObject {
   int CompareItems(const void* item, const void* key) const;
   Node* NewNode(void* item, zbsStatus* status);
   // Links a fresh node before `before` (at the tail when null).
-  zbsStatus LinkBefore(Node* before, void* item);
+  ZBS_NODISCARD zbsStatus LinkBefore(Node* before, void* item);
   Node* NodeAt(int index) const;
 
   Node* m_head = nullptr;
@@ -94,8 +94,8 @@ class zbsListIter : public zbsIterator {
   const zbsList* GetList() const;
 
   // Fills the view with the list's items unless a view is active, then sorts
-  // it by the comparator; the position is reset. 3 when out of memory.
-  zbsStatus Sort(zbsCompareFn comparator, void* context) override;
+  // it by the comparator; the position is reset. kNoMemory when out of memory.
+  ZBS_NODISCARD zbsStatus Sort(zbsCompareFn comparator, void* context) override;
   zbsCompareFn GetComparator() const override;
   void* GetComparatorContext() const override;
   void* First() override;

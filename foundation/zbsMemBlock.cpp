@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/alloc.h"
+
 // The memory behind a handle. Capacity may exceed the size: shrinking keeps
 // the bytes where they are, so a locked block's address stays valid.
 struct zbsMemBlock::Memory {
@@ -17,7 +19,7 @@ namespace {
 
 // At least one byte, so that a block of size 0 still has an address.
 std::unique_ptr<std::uint8_t[]> Allocate(std::uint32_t bytes) {
-  return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[std::max<std::uint32_t>(bytes, 1)]());
+  return zbs::NewArray<std::uint8_t>(nullptr, std::max<std::uint32_t>(bytes, 1));
 }
 
 }  // namespace
@@ -41,8 +43,9 @@ zbsStatus zbsMemBlock::Resize(std::uint32_t bytes) {
     if (m_memory) {
       if (m_memory->bytes) std::memcpy(fresh.get(), m_memory->bytes.get(), std::min(bytes, m_memory->size));
     } else {
-      memory.reset(new (std::nothrow) Memory);
-      if (!memory) return zbs::kNoMemory;
+      zbsStatus st = zbs::kOk;
+      memory = zbs::New<Memory>(&st);
+      if (!memory) return st;
       m_memory = std::move(memory);
     }
     m_memory->bytes = std::move(fresh);

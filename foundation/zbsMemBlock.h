@@ -22,11 +22,11 @@ class zbsMemBlock : public zbsObject {
   // Sets the size, keeping the contents up to the smaller of the two sizes
   // (new bytes are zero); allocates the block when there is none. 3 when
   // memory runs out: the block keeps its previous memory and size.
-  zbsStatus Resize(std::uint32_t bytes);
+  ZBS_NODISCARD zbsStatus Resize(std::uint32_t bytes);
   // The size last set, 0 without memory.
   std::uint32_t GetSize() const;
   // Resize to length, then copy length bytes in.
-  zbsStatus SetData(std::uint32_t length, const void* bytes);
+  ZBS_NODISCARD zbsStatus SetData(std::uint32_t length, const void* bytes);
 
   // The block's address (null without memory or when discarded); each
   // successful lock is counted.

@@ -1,5 +1,6 @@
 #include "foundation/zbsPtrArray.h"
 
+#include "foundation/alloc.h"
 #include "foundation/ptrsort.h"
 
 #include <algorithm>
@@ -68,8 +69,9 @@ zbsStatus zbsObArray::InsertAtIndex(std::uint16_t index, zbsObject* item) {
   if (!m_items || m_count == m_capacity) {
     const std::uint16_t capacity =
         (!m_items && m_initialCapacity > m_count) ? m_initialCapacity : GrownCapacity(m_capacity, m_growStep);
-    zbsObject** grown = new (std::nothrow) zbsObject*[capacity];
-    if (!grown) return zbs::kNoMemory;
+    zbsStatus st = zbs::kOk;
+    zbsObject** grown = zbs::NewArray<zbsObject*>(&st, capacity).release();
+    if (!grown) return st;
     if (m_count) std::memcpy(grown, m_items, m_count * sizeof(zbsObject*));
     delete[] m_items;
     m_items = grown;
@@ -108,11 +110,7 @@ zbsStatus zbsObArray::AddAll(const zbsObArray& other) {
   std::vector<zbsObject*> snapshot;
   if (&other == this) {
     // Adding an array to itself: work from a snapshot of the items.
-    try {
-      snapshot.assign(m_items, m_items + m_count);
-    } catch (const std::bad_alloc&) {
-      return zbs::kNoMemory;
-    }
+    if (zbsStatus s = zbs::Try([&] { snapshot.assign(m_items, m_items + m_count); })) return s;
   }
   zbsObject* const* items = (&other == this) ? snapshot.data() : other.m_items;
   const std::uint16_t count = other.m_count;
@@ -294,8 +292,9 @@ void zbsObArray::DeleteAll() {
 zbsStatus zbsObArray::SetCapacity(std::uint16_t slots) {
   const std::uint16_t capacity = std::max({slots, m_count, m_initialCapacity});
   if (capacity == m_capacity) return zbs::kOk;
-  zbsObject** items = new (std::nothrow) zbsObject*[capacity];
-  if (!items) return zbs::kNoMemory;
+  zbsStatus st = zbs::kOk;
+  zbsObject** items = zbs::NewArray<zbsObject*>(&st, capacity).release();
+  if (!items) return st;
   if (m_count) std::memcpy(items, m_items, m_count * sizeof(zbsObject*));
   delete[] m_items;
   m_items = items;

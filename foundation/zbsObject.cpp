@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+#include "foundation/alloc.h"
+
 // ---------------------------------------------------------------------------
 // zbsObject
 
@@ -52,7 +54,7 @@ std::size_t zbsBlockPool::GetChunkCount() const {
 
 bool zbsBlockPool::AddChunk() {
   const std::size_t n = GetBlocksPerChunk();
-  auto* raw = static_cast<unsigned char*>(std::malloc(kChunkHeader + n * m_blockSize));
+  auto* raw = static_cast<unsigned char*>(zbs::Allocate(kChunkHeader + n * m_blockSize));
   if (!raw) return false;
   auto* chunk = reinterpret_cast<Chunk*>(raw);
   chunk->previous = m_chunks;
@@ -138,7 +140,7 @@ void zbsObjectPool::Release(void* block) {
 }
 
 void* zbsObjectPool::AllocHeap(std::size_t size) {
-  auto* raw = static_cast<unsigned char*>(std::malloc(kOwnerHeader + (size ? size : 1)));
+  auto* raw = static_cast<unsigned char*>(zbs::Allocate(kOwnerHeader + (size ? size : 1)));
   if (!raw) return nullptr;
   *reinterpret_cast<zbsObjectPool**>(raw) = nullptr;
   return raw + kOwnerHeader;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "foundation/alloc.h"
 #include "foundation/codec.h"
 #include "foundation/zbsCompressedBlock.h"
 #include "foundation/zbsFileStream.h"
@@ -17,7 +18,7 @@ void Fail(zbsStatus* status, zbsStatus st) {
 }  // namespace
 
 zbsPackStreamBuffer::zbsPackStreamBuffer()
-    : m_streamBuffer(new (std::nothrow) std::uint8_t[zbs::kPackFileBuffer]) {}
+    : m_streamBuffer(zbs::NewArray<std::uint8_t>(nullptr, zbs::kPackFileBuffer)) {}
 
 zbsPackOutFileStream::zbsPackOutFileStream(zbsStatus* status, const char* path)
     : zbsStream(m_streamBuffer.get(), m_streamBuffer ? zbs::kPackFileBuffer : 0,
@@ -41,7 +42,7 @@ zbsPackOutFileStream::zbsPackOutFileStream(zbsStatus* status, const char* path)
   }
 }
 
-zbsPackOutFileStream::~zbsPackOutFileStream() { Close(); }
+zbsPackOutFileStream::~zbsPackOutFileStream() { (void)Close(); }  // a caller that cares closes first
 
 zbsStatus zbsPackOutFileStream::Close() {
   if (m_closed) return GetStatus();
@@ -79,9 +80,10 @@ zbsStatus zbsPackOutFileStream::WriteDevice(const std::uint8_t* data, std::uint3
 void zbsPackOutFileStream::WriteRecord(const std::uint8_t* data, std::uint32_t length) {
   if (GetStatus() != 0 || length == 0) return;
   if (!m_packed) {
-    m_packed.reset(new (std::nothrow) std::uint8_t[zbs::kPackBufferSize]);
-    m_work.reset(new (std::nothrow) std::uint16_t[zbs::kCodecWorkSize / 2]);
-    if (!m_packed || !m_work) {
+    zbsStatus st = zbs::kOk;
+    m_packed = zbs::NewArray<std::uint8_t>(&st, zbs::kPackBufferSize);
+    if (m_packed) m_work = zbs::NewArray<std::uint16_t>(&st, zbs::kCodecWorkSize / 2);
+    if (st != zbs::kOk) {
       m_packed.reset();
       m_work.reset();
       SetStatus(zbs::kNoMemory);
@@ -125,9 +127,9 @@ void zbsPackOutFileStream::WriteFile(const void* data, std::uint32_t length) {
 }
 
 zbsStatus PackFile(const char* source, const char* destination) {
-  std::unique_ptr<std::uint8_t[]> transfer(new (std::nothrow) std::uint8_t[zbs::kPackFileBuffer]);
-  if (!transfer) return zbs::kNoMemory;
   zbsStatus st = 0;
+  auto transfer = zbs::NewArray<std::uint8_t>(&st, zbs::kPackFileBuffer);
+  if (!transfer) return st;
   zbsInFileStream in(&st, source, zbsStream::kBinary);
   if (st != 0) return st;
   zbsPackOutFileStream out(&st, destination);

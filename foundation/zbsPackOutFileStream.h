@@ -34,7 +34,7 @@ class zbsPackStreamBuffer {
 class zbsPackOutFileStream : private zbsPackStreamBuffer, public zbsStream {
  public:
   // A binary output stream over `path`, created (or emptied) for writing.
-  // 3 when the buffer cannot be had; file errors as zbsFile gives them. Both
+  // kNoMemory when the buffer cannot be had; file errors as zbsFile gives them. Both
   // go into *status and the stream's status.
   zbsPackOutFileStream(zbsStatus* status, const char* path);
   // Close, with its outcome lost: callers that care call Close first.
@@ -42,17 +42,17 @@ class zbsPackOutFileStream : private zbsPackStreamBuffer, public zbsStream {
 
   // Writes what is still buffered as the last record, closes the file and
   // frees the packing buffers; returns the stream's status (a failed close
-  // gives 112 when nothing failed before). Later calls only return it.
-  zbsStatus Close();
+  // gives kCloseFailed when nothing failed before). Later calls only return it.
+  ZBS_NODISCARD zbsStatus Close();
 
-  // The stream cannot seek, name its file or read: 4.
-  zbsStatus Seek(std::int32_t offset) override;
-  zbsStatus GetPath(zbsString& out) override;
+  // The stream cannot seek, name its file or read: kNotSupported.
+  ZBS_NODISCARD zbsStatus Seek(std::int32_t offset) override;
+  ZBS_NODISCARD zbsStatus GetPath(zbsString& out) override;
   std::uint32_t ReadDevice(std::uint8_t* buffer, std::uint32_t length) override;
   // Always 0.
   std::int32_t Tell() override;
   // Writes `data` as records of at most 65000 bytes each.
-  zbsStatus WriteDevice(const std::uint8_t* data, std::uint32_t length) override;
+  ZBS_NODISCARD zbsStatus WriteDevice(const std::uint8_t* data, std::uint32_t length) override;
 
  private:
   void WriteRecord(const std::uint8_t* data, std::uint32_t length);
@@ -66,5 +66,5 @@ class zbsPackOutFileStream : private zbsPackStreamBuffer, public zbsStream {
 };
 
 // Packs the file at `source` into a packed file at `destination`. Returns 0
-// or the first failing status (3 when the transfer buffer cannot be had).
-zbsStatus PackFile(const char* source, const char* destination);
+// or the first failing status (kNoMemory when the transfer buffer cannot be had).
+ZBS_NODISCARD zbsStatus PackFile(const char* source, const char* destination);

@@ -94,7 +94,7 @@ zbsPath::zbsPath(zbsStatus* status, const char* text) {
 zbsPath::zbsPath(zbsStatus* status, const char* drive, const char* directory, const char* name,
                  const char* extension) {
   if (status != nullptr && *status != 0) return;
-  SetParts(drive, directory, name, extension);
+  (void)SetParts(drive, directory, name, extension);  // cannot fail
 }
 
 int zbsPath::Compare(const zbsObject* other) const {
@@ -160,7 +160,7 @@ zbsStatus zbsPath::Resolve(const char* text) {
       if (st != 0) return st;
       continue;
     }
-    MakeDirectory();
+    (void)MakeDirectory();  // cannot fail
     SetFinal(component);
   }
   return 0;

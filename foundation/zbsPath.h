@@ -37,14 +37,14 @@ class zbsPath : public zbsObject {
   bool Equals(const zbsPath& other) const;
 
   // Empties every part, then resolves the text.
-  zbsStatus SetPath(const char* text);
+  ZBS_NODISCARD zbsStatus SetPath(const char* text);
   // Sets the four parts; a null part is empty.
-  zbsStatus SetParts(const char* drive, const char* directory, const char* name,
+  ZBS_NODISCARD zbsStatus SetParts(const char* drive, const char* directory, const char* name,
                      const char* extension);
-  zbsStatus CopyFrom(const zbsPath& other);
+  ZBS_NODISCARD zbsStatus CopyFrom(const zbsPath& other);
   // Applies a text on top of the current directory: the name and extension
   // are dropped, then each component of the text is applied in turn.
-  zbsStatus Resolve(const char* text);
+  ZBS_NODISCARD zbsStatus Resolve(const char* text);
 
   const char* GetDrive() const { return m_drive.c_str(); }
   const char* GetDirectory() const { return m_directory.c_str(); }
@@ -59,22 +59,22 @@ class zbsPath : public zbsObject {
   // Drive + directory + '/' (when there is a directory other than the root
   // and a final component) + name + extension.
   std::string GetText() const;
-  zbsStatus GetFullPath(zbsString& out) const;
+  ZBS_NODISCARD zbsStatus GetFullPath(zbsString& out) const;
   // The same text cut part by part to fit `size` bytes, always terminated;
-  // 10 when something was cut.
-  zbsStatus GetFullPathText(char* buffer, std::uint32_t size) const;
+  // kTruncated when something was cut.
+  ZBS_NODISCARD zbsStatus GetFullPathText(char* buffer, std::uint32_t size) const;
 
   // Drops the final component, or the last directory component when there
   // is none; 101 at the root.
-  zbsStatus GoToParent();
-  // Makes a relative path absolute against the working directory; 102 when
+  ZBS_NODISCARD zbsStatus GoToParent();
+  // Makes a relative path absolute against the working directory; kNotAbsolute when
   // that cannot be read.
-  zbsStatus MakeAbsolute();
+  ZBS_NODISCARD zbsStatus MakeAbsolute();
   // Folds the name and extension into the directory.
-  zbsStatus MakeDirectory();
+  ZBS_NODISCARD zbsStatus MakeDirectory();
   // Whether the path names something, and whether that is a directory; 141
   // for an empty path. A path that cannot be examined does not exist.
-  zbsStatus CheckExists(bool* exists, bool* isDirectory) const;
+  ZBS_NODISCARD zbsStatus CheckExists(bool* exists, bool* isDirectory) const;
 
  private:
   void SetFinal(const std::string& component);

@@ -1,5 +1,6 @@
 #include "foundation/zbsPtrArray.h"
 
+#include "foundation/alloc.h"
 #include "foundation/ptrsort.h"
 
 #include <algorithm>
@@ -74,8 +75,9 @@ zbsStatus zbsPtrArray::InsertAtIndex(std::uint16_t index, void* item) {
   if (!m_items || m_count == m_capacity) {
     std::uint16_t capacity = (!m_items && m_initialCapacity > m_count) ? m_initialCapacity
                                                                       : GrownCapacity(m_capacity, m_growStep);
-    void** grown = new (std::nothrow) void*[capacity];
-    if (!grown) return zbs::kNoMemory;
+    zbsStatus st = zbs::kOk;
+    void** grown = zbs::NewArray<void*>(&st, capacity).release();
+    if (!grown) return st;
     if (m_count) std::memcpy(grown, m_items, m_count * sizeof(void*));
     delete[] m_items;
     m_items = grown;
@@ -108,11 +110,7 @@ zbsStatus zbsPtrArray::AddAll(const zbsPtrArray& other) {
   if (&other == this) {
     // Adding an array to itself: work from a snapshot of the items.
     std::vector<void*> snapshot;
-    try {
-      snapshot.assign(m_items, m_items + m_count);
-    } catch (const std::bad_alloc&) {
-      return zbs::kNoMemory;
-    }
+    if (zbsStatus s = zbs::Try([&] { snapshot.assign(m_items, m_items + m_count); })) return s;
     for (void* item : snapshot) {
       if (zbsStatus s = Add(item)) return s;
     }
@@ -288,8 +286,9 @@ zbsStatus zbsPtrArray::SetCapacity(std::uint16_t slots) {
     m_capacity = 0;
     return zbs::kOk;
   }
-  void** items = new (std::nothrow) void*[capacity];
-  if (!items) return zbs::kNoMemory;
+  zbsStatus st = zbs::kOk;
+  void** items = zbs::NewArray<void*>(&st, capacity).release();
+  if (!items) return st;
   if (m_count) std::memcpy(items, m_items, m_count * sizeof(void*));
   delete[] m_items;
   m_items = items;

@@ -42,20 +42,20 @@ class zbsPtrArray : public zbsObject {
   zbsPtrArray& operator=(const zbsPtrArray&) = delete;
   ~zbsPtrArray() override;
 
-  // --- Insertion: 0, 3 out of memory (array unchanged), 2 when 65535 items
-  // are held, 5 for an index past the count.
+  // --- Insertion: 0, kNoMemory out of memory (array unchanged), kCapacity when 65535 items
+  // are held, kRange for an index past the count.
 
   // Sorted mode: at the item's search position; else appended.
-  zbsStatus Add(void* item);
+  ZBS_NODISCARD zbsStatus Add(void* item);
   // Sorted mode: at the item's search position; else at index 0.
-  zbsStatus Prepend(void* item);
+  ZBS_NODISCARD zbsStatus Prepend(void* item);
   // Sorted mode: at the item's search position (the index is ignored); else
   // at the index.
-  zbsStatus InsertAt(int index, void* item);
+  ZBS_NODISCARD zbsStatus InsertAt(int index, void* item);
   // Sorted mode: at the item's search position; else appended.
-  zbsStatus InsertSorted(void* item);
+  ZBS_NODISCARD zbsStatus InsertSorted(void* item);
   // Add of each item of the other array, stopping at the first failure.
-  zbsStatus AddAll(const zbsPtrArray& other);
+  ZBS_NODISCARD zbsStatus AddAll(const zbsPtrArray& other);
 
   // --- Removal: each answers the removed item, or null.
   void* RemoveAt(int index);
@@ -68,7 +68,7 @@ class zbsPtrArray : public zbsObject {
 
   // --- Access.
   void* GetAt(int index) const;  // null when out of range
-  zbsStatus SetAt(int index, void* item);  // 5 when out of range; re-sorts a sorted array
+  ZBS_NODISCARD zbsStatus SetAt(int index, void* item);  // 5 when out of range; re-sorts a sorted array
   std::uint16_t GetCount() const { return m_count; }
   bool IsEmpty() const { return m_count == 0; }
 
@@ -90,7 +90,7 @@ class zbsPtrArray : public zbsObject {
 
   // --- Order.
   // Sorts the items unless already in sorted mode, then turns sorted mode on.
-  zbsStatus Sort();
+  ZBS_NODISCARD zbsStatus Sort();
   // 1 when every neighbouring pair compares at most 0 by the given function
   // and context, else by the array's comparator and context.
   bool IsInOrder(zbsCompareFn compare = nullptr, void* context = nullptr) const;
@@ -113,16 +113,16 @@ class zbsPtrArray : public zbsObject {
   // come from plain `new` of a type without a destructor), then RemoveAll.
   void DeleteAll();
   // Reallocates to the largest of slots, the count and the initial capacity;
-  // 3 when out of memory (array unchanged).
-  zbsStatus SetCapacity(std::uint16_t slots);
+  // kNoMemory when out of memory (array unchanged).
+  ZBS_NODISCARD zbsStatus SetCapacity(std::uint16_t slots);
   std::uint16_t GetCapacity() const { return m_capacity; }
   std::uint16_t GetInitialCapacity() const { return m_initialCapacity; }
   std::uint16_t GetGrowStep() const { return m_growStep; }
 
   // Moves items first..last by offset positions; the items passed over shift
-  // the other way. 5 when last < first or either end would leave the array.
+  // the other way. kRange when last < first or either end would leave the array.
   // A sorted array is re-sorted afterwards.
-  zbsStatus MoveRange(int first, int last, int offset);
+  ZBS_NODISCARD zbsStatus MoveRange(int first, int last, int offset);
 
  private:
   int CompareWith(zbsCompareFn compare, void* context, const void* item, const void* key) const;
@@ -131,8 +131,8 @@ class zbsPtrArray : public zbsObject {
   }
   // Index of the match (or -1) found by search or scan with the function.
   int Locate(const void* key, zbsCompareFn compare) const;
-  zbsStatus InsertAtIndex(std::uint16_t index, void* item);
-  zbsStatus InsertInOrder(void* item);
+  ZBS_NODISCARD zbsStatus InsertAtIndex(std::uint16_t index, void* item);
+  ZBS_NODISCARD zbsStatus InsertInOrder(void* item);
   void* TakeAt(std::uint16_t index);
   void SortItems();
 
@@ -150,7 +150,7 @@ class zbsPtrArray : public zbsObject {
 // ---------------------------------------------------------------------------
 // zbsObArray: an array of zbsObject pointers. Comparisons go through the
 // comparator when one is set, else through the item's Compare; a null item
-// met during a comparison stops the operation with 118 (lookups answer null
+// met during a comparison stops the operation with kNullItem (lookups answer null
 // or 0).
 class zbsObArray : public zbsObject {
  public:
@@ -163,16 +163,16 @@ class zbsObArray : public zbsObject {
   zbsObArray& operator=(const zbsObArray&) = delete;
   ~zbsObArray() override;
 
-  // --- Insertion: 0, 3 out of memory, 2 when full, 5 for an index past the
-  // count, 118 for a null item or null neighbour in sorted mode.
-  zbsStatus Add(zbsObject* item);      // sorted: in order; else appended
-  zbsStatus Append(zbsObject* item);   // appended whatever the mode (sorted mode is kept)
-  zbsStatus Prepend(zbsObject* item);  // sorted: in order; else at index 0
-  zbsStatus InsertAt(int index, zbsObject* item);
-  zbsStatus InsertSorted(zbsObject* item);
+  // --- Insertion: 0, kNoMemory out of memory, kCapacity when full, kRange for an index past the
+  // count, kNullItem for a null item or null neighbour in sorted mode.
+  ZBS_NODISCARD zbsStatus Add(zbsObject* item);      // sorted: in order; else appended
+  ZBS_NODISCARD zbsStatus Append(zbsObject* item);   // appended whatever the mode (sorted mode is kept)
+  ZBS_NODISCARD zbsStatus Prepend(zbsObject* item);  // sorted: in order; else at index 0
+  ZBS_NODISCARD zbsStatus InsertAt(int index, zbsObject* item);
+  ZBS_NODISCARD zbsStatus InsertSorted(zbsObject* item);
   // Each item of the other array appended, or inserted in order in sorted
   // mode; stops at the first failure.
-  zbsStatus AddAll(const zbsObArray& other);
+  ZBS_NODISCARD zbsStatus AddAll(const zbsObArray& other);
 
   // --- Removal: the removed item, or null (also for an index out of range).
   zbsObject* RemoveAt(int index);
@@ -185,7 +185,7 @@ class zbsObArray : public zbsObject {
   std::uint16_t GetCount() const { return m_count; }
   bool IsEmpty() const { return m_count == 0; }
   // Exchanges two items and leaves sorted mode; 5 when out of range.
-  zbsStatus Swap(int a, int b);
+  ZBS_NODISCARD zbsStatus Swap(int a, int b);
 
   zbsObject* Find(const zbsObject* key) const;
   int FindIndex(const zbsObject* key, std::uint16_t* index) const;
@@ -193,16 +193,16 @@ class zbsObArray : public zbsObject {
   zbsObject* FindWith(const zbsObject* key, zbsCompareFn compare) const;
   std::uint16_t CountMatches(const zbsObject* key, zbsCompareFn compare = nullptr) const;
   // Sorted mode: the index of the first matching item and the number of
-  // matches (0 and 0 when none). Unsorted: 0 and 0 and status 4. 118 at a
+  // matches (0 and 0 when none). Unsorted: 0 and 0 and kNotSupported. kNullItem at a
   // null item.
-  zbsStatus FindRange(zbsCompareFn compare, const zbsObject* key, std::uint16_t* first,
+  ZBS_NODISCARD zbsStatus FindRange(zbsCompareFn compare, const zbsObject* key, std::uint16_t* first,
                       std::uint16_t* count) const;
-  // As zbsPtrArray::ForEach; answers 118 at a null item.
+  // As zbsPtrArray::ForEach; answers kNullItem at a null item.
   int ForEach(zbsForEachFn fn, void* value) const;
 
   // Sorts unless already sorted, then turns sorted mode on; 118 (array
   // unchanged) when an item is null.
-  zbsStatus Sort();
+  ZBS_NODISCARD zbsStatus Sort();
   bool IsInOrder(zbsCompareFn compare = nullptr, void* context = nullptr) const;
   void SetComparator(zbsCompareFn comparator, void* context = nullptr);
   zbsCompareFn GetComparator() const { return m_comparator; }
@@ -215,7 +215,7 @@ class zbsObArray : public zbsObject {
   // Destroys the items from the last to the first (null items skipped), then
   // frees the storage.
   void DeleteAll();
-  zbsStatus SetCapacity(std::uint16_t slots);
+  ZBS_NODISCARD zbsStatus SetCapacity(std::uint16_t slots);
   std::uint16_t GetCapacity() const { return m_capacity; }
 
  private:
@@ -227,11 +227,11 @@ class zbsObArray : public zbsObject {
                   bool* nullMet) const;
   // Index of the match, -1 when none, -2 when a null item stopped the search.
   int Locate(const zbsObject* key, zbsCompareFn compare) const;
-  zbsStatus InsertAtIndex(std::uint16_t index, zbsObject* item);
-  zbsStatus InsertInOrder(zbsObject* item);
+  ZBS_NODISCARD zbsStatus InsertAtIndex(std::uint16_t index, zbsObject* item);
+  ZBS_NODISCARD zbsStatus InsertInOrder(zbsObject* item);
   zbsObject* TakeAt(std::uint16_t index);
   // Copies another array's items and settings (for iterator views).
-  zbsStatus CopyFrom(const zbsObArray& other);
+  ZBS_NODISCARD zbsStatus CopyFrom(const zbsObArray& other);
 
   zbsObject** m_items = nullptr;
   std::uint16_t m_capacity = 0;
@@ -268,7 +268,7 @@ class zbsArrayCursor {
 
   // Sorts a view of the attached array (filling it first when no view is
   // active); the array itself is left as it is.
-  zbsStatus Sort(zbsCompareFn comparator, void* context) {
+  ZBS_NODISCARD zbsStatus Sort(zbsCompareFn comparator, void* context) {
     if (!ViewActive()) {
       m_view.RemoveAll();
       if (m_array) {
@@ -331,7 +331,7 @@ class zbsPtrArrayIter : public zbsIterator {
   // The sorted view while one is active, else the attached array.
   const zbsPtrArray* GetArray() const;
 
-  zbsStatus Sort(zbsCompareFn comparator, void* context) override;
+  ZBS_NODISCARD zbsStatus Sort(zbsCompareFn comparator, void* context) override;
   zbsCompareFn GetComparator() const override;
   void* GetComparatorContext() const override;
   void* First() override;
@@ -354,12 +354,12 @@ class zbsObArrayIter : public zbsObject {
   // When the other's view cannot be copied for lack of memory, this iterator
   // walks the other's array without a view; Assign reports that as 3.
   zbsObArrayIter& operator=(const zbsObArrayIter& other);
-  zbsStatus Assign(const zbsObArrayIter& other);
+  ZBS_NODISCARD zbsStatus Assign(const zbsObArrayIter& other);
 
   void Attach(const zbsObArray* array);
   const zbsObArray* GetArray() const;
 
-  zbsStatus Sort(zbsCompareFn comparator, void* context);
+  ZBS_NODISCARD zbsStatus Sort(zbsCompareFn comparator, void* context);
   zbsCompareFn GetComparator() const;
   void* GetComparatorContext() const;
   zbsObject* First();

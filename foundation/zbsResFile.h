@@ -18,7 +18,7 @@
 // are such files, compiled from .rc scripts at build time.
 //
 // Every size and offset is checked against the bytes present: a malformed
-// file is refused with 120 as a whole, so a parsed file can be read without
+// file is refused with kCorrupt as a whole, so a parsed file can be read without
 // further checks.
 #pragma once
 
@@ -89,11 +89,11 @@ class zbsResFile {
 
   // Takes the file's bytes and parses its entries: 120 when the layout is
   // broken anywhere (the file is then empty).
-  zbsStatus Parse(std::vector<std::uint8_t> bytes);
-  zbsStatus Parse(std::span<const std::uint8_t> bytes);
-  // Reads a whole file by its path and parses it: 117 when it does not exist,
-  // 113 when it cannot be opened, 119 when reading fails, else as Parse.
-  zbsStatus ReadFile(const std::string& path);
+  ZBS_NODISCARD zbsStatus Parse(std::vector<std::uint8_t> bytes);
+  ZBS_NODISCARD zbsStatus Parse(std::span<const std::uint8_t> bytes);
+  // Reads a whole file by its path and parses it: kFileNotFound when it does not exist,
+  // kOpenRefused when it cannot be opened, kReadFailed when reading fails, else as Parse.
+  ZBS_NODISCARD zbsStatus ReadFile(const std::string& path);
   void Clear();
 
   const std::vector<zbsResEntry>& GetEntries() const { return m_entries; }

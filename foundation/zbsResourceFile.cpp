@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsMemBlock.h"
 #include "foundation/zbsPath.h"
 #include "foundation/zbsPtrArray.h"
@@ -63,7 +64,7 @@ class ResourceFileCache {
 };
 
 struct ExitCleanup {
-  ~ExitCleanup() { zbsResourceFile::CloseUnused(); }
+  ~ExitCleanup() { (void)zbsResourceFile::CloseUnused(); }
 };
 
 ResourceFileCache& Cache() {
@@ -81,7 +82,7 @@ zbsResourceFileData::zbsResourceFileData(const zbsFile& name) {
   SplitFileName(name.GetFileName(), &base, &extension);
   zbsStatus status = 0;
   zbsPath path(&status, nullptr, name.GetDirectory(), base.c_str(), extension.c_str());
-  SetPath(path);
+  (void)SetPath(path);
 }
 
 zbsResourceFileData::~zbsResourceFileData() = default;
@@ -91,7 +92,7 @@ zbsStatus zbsResourceFileData::Load() {
   if (status == 0) status = LoadXprfIndex(*this, &m_header, &m_index);
   if (status != 0) {
     m_index.clear();
-    zbsFile::Close();
+    (void)zbsFile::Close();
   }
   return status;
 }
@@ -112,13 +113,11 @@ zbsStatus zbsResourceFileData::GetKeys(zbsPtrArray* keys) {
   zbsStatus status = keys->SetCapacity(static_cast<std::uint16_t>(m_index.size()));
   if (status != 0) return status;
   for (const zbsXprfIndexEntry& e : m_index) {
-    auto* key = new (std::nothrow) zbsResourceKey{e.id, e.subId};
-    if (key == nullptr) return zbs::kNoMemory;
-    status = keys->Add(key);
-    if (status != 0) {
-      delete key;
-      return status;
-    }
+    auto key = zbs::New<zbsResourceKey>(&status, zbsResourceKey{e.id, e.subId});
+    if (!key) return status;
+    status = keys->Add(key.get());
+    if (status != 0) return status;
+    key.release();  // the array owns it now
   }
   return 0;
 }
@@ -147,7 +146,7 @@ zbsStatus zbsResourceFileData::ReadRecord(zbsMemBlock* block, std::uint16_t id, 
 // --- zbsResourceFile --------------------------------------------------------
 
 zbsResourceFile::~zbsResourceFile() {
-  if (IsOpen()) Close();
+  if (IsOpen()) (void)Close();
 }
 
 zbsStatus zbsResourceFile::Open() {
@@ -161,20 +160,19 @@ zbsStatus zbsResourceFile::Open() {
     return 0;
   }
   cache.MakeRoom();
-  auto* entry = new (std::nothrow) zbsResourceFileData(*this);
-  if (entry == nullptr) return zbs::kNoMemory;
-  zbsStatus status = entry->Load();
-  if (status == 0) {
-    entry->m_useCount = 1;
-    entry->m_releaseStamp = 0;
-    status = cache.Add(entry);
-    if (status != 0) entry->zbsFile::Close();
-  }
+  zbsStatus status = zbs::kOk;
+  auto entry = zbs::New<zbsResourceFileData>(&status, *this);
+  if (!entry) return status;
+  status = entry->Load();
+  if (status != 0) return status;
+  entry->m_useCount = 1;
+  entry->m_releaseStamp = 0;
+  status = cache.Add(entry.get());
   if (status != 0) {
-    delete entry;
+    (void)entry->zbsFile::Close();
     return status;
   }
-  m_data = entry;
+  m_data = entry.release();  // the cache holds it from now on
   return 0;
 }
 

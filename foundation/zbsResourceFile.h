@@ -30,14 +30,14 @@ class zbsResourceContainer : public zbsFile {
  public:
   // Fills keys (capacity set to the number of records) with one new
   // zbsResourceKey per record, in key order; the caller deletes them.
-  virtual zbsStatus GetKeys(zbsPtrArray* keys) = 0;
+  ZBS_NODISCARD virtual zbsStatus GetKeys(zbsPtrArray* keys) = 0;
   // The record's offset in the file, 0 when the index lists it without one;
-  // 149 when the key is not in the index.
-  virtual zbsStatus FindOffset(zbsResourceKey key, std::uint32_t* offset) = 0;
+  // kRecordNotFound when the key is not in the index.
+  ZBS_NODISCARD virtual zbsStatus FindOffset(zbsResourceKey key, std::uint32_t* offset) = 0;
   // Changing operations; read-only containers answer 124.
-  virtual zbsStatus WriteRecord(zbsResourceKey key, zbsMemBlock* block) = 0;
-  virtual zbsStatus RemoveRecord(zbsResourceKey key) = 0;
-  virtual zbsStatus WriteIndex() = 0;
+  ZBS_NODISCARD virtual zbsStatus WriteRecord(zbsResourceKey key, zbsMemBlock* block) = 0;
+  ZBS_NODISCARD virtual zbsStatus RemoveRecord(zbsResourceKey key) = 0;
+  ZBS_NODISCARD virtual zbsStatus WriteIndex() = 0;
 };
 
 // An open indexed resource file: one entry of the process-wide cache.
@@ -47,20 +47,20 @@ class zbsResourceFileData : public zbsResourceContainer, private zbsXprfSource {
   explicit zbsResourceFileData(const zbsFile& name);
   ~zbsResourceFileData() override;
 
-  // Opens the file for reading and reads its header and index: 146 for a file
-  // shorter than a header, 120 for a bad header or index, 3 without memory,
+  // Opens the file for reading and reads its header and index: kEndOfFile for a file
+  // shorter than a header, kCorrupt for a bad header or index, kNoMemory without memory,
   // file statuses otherwise. On failure the file is closed.
-  zbsStatus Load();
+  ZBS_NODISCARD zbsStatus Load();
 
-  zbsStatus GetKeys(zbsPtrArray* keys) override;
-  zbsStatus FindOffset(zbsResourceKey key, std::uint32_t* offset) override;
-  zbsStatus WriteRecord(zbsResourceKey key, zbsMemBlock* block) override;
-  zbsStatus RemoveRecord(zbsResourceKey key) override;
-  zbsStatus WriteIndex() override;
+  ZBS_NODISCARD zbsStatus GetKeys(zbsPtrArray* keys) override;
+  ZBS_NODISCARD zbsStatus FindOffset(zbsResourceKey key, std::uint32_t* offset) override;
+  ZBS_NODISCARD zbsStatus WriteRecord(zbsResourceKey key, zbsMemBlock* block) override;
+  ZBS_NODISCARD zbsStatus RemoveRecord(zbsResourceKey key) override;
+  ZBS_NODISCARD zbsStatus WriteIndex() override;
 
   // Reads a record: 149 when the index has no record for the key, else as
   // ReadXprfRecord.
-  zbsStatus ReadRecord(zbsMemBlock* block, std::uint16_t id, std::uint16_t subId);
+  ZBS_NODISCARD zbsStatus ReadRecord(zbsMemBlock* block, std::uint16_t id, std::uint16_t subId);
   bool HasRecord(std::uint16_t id, std::uint16_t subId) const;
 
   std::uint16_t GetHeaderValue() const { return m_header.value; }
@@ -73,7 +73,7 @@ class zbsResourceFileData : public zbsResourceContainer, private zbsXprfSource {
  private:
   friend class zbsResourceFile;
   std::uint64_t GetSourceSize() override;
-  zbsStatus ReadAt(std::uint32_t offset, std::uint8_t* buffer, std::uint32_t length,
+  ZBS_NODISCARD zbsStatus ReadAt(std::uint32_t offset, std::uint8_t* buffer, std::uint32_t length,
                    std::uint32_t* count) override;
 
   zbsXprfHeader m_header;
@@ -92,24 +92,24 @@ class zbsResourceFile : public zbsFile {
   // Releases the cached entry when still open.
   ~zbsResourceFile() override;
 
-  // Opens the named file through the cache: 106 when this handle already
+  // Opens the named file through the cache: kAlreadyOpen when this handle already
   // holds a file; 124 when the cache holds the file in another state.
-  zbsStatus Open();
-  // 145 when not open; else releases the cached entry.
-  zbsStatus Close();
+  ZBS_NODISCARD zbsStatus Open();
+  // kResourceNotOpen when not open; else releases the cached entry.
+  ZBS_NODISCARD zbsStatus Close();
   bool IsOpen() const { return m_data != nullptr; }
 
   // 145 when not open; *found is 1 when the index has the key with a record.
-  zbsStatus HasRecord(std::uint16_t* found, std::uint16_t id, std::uint16_t subId) const;
+  ZBS_NODISCARD zbsStatus HasRecord(std::uint16_t* found, std::uint16_t id, std::uint16_t subId) const;
   // 145 when not open, 149 when there is no such record; else the record's
   // data in the block.
-  zbsStatus ReadRecord(zbsMemBlock* block, std::uint16_t id, std::uint16_t subId);
+  ZBS_NODISCARD zbsStatus ReadRecord(zbsMemBlock* block, std::uint16_t id, std::uint16_t subId);
   // The open file, null when not open.
   zbsResourceFileData* GetData() const { return m_data; }
 
   // Closes and drops every cached file that nobody uses, last first; stops at
   // the first failure and returns it.
-  static zbsStatus CloseUnused();
+  ZBS_NODISCARD static zbsStatus CloseUnused();
   // What the cache holds, for tests and diagnostics.
   static std::uint16_t GetCachedCount();
   static zbsResourceFileData* GetCachedAt(std::uint16_t index);
@@ -118,4 +118,4 @@ class zbsResourceFile : public zbsFile {
   zbsResourceFileData* m_data = nullptr;
 };
 
-zbsStatus CloseUnusedResourceFiles();
+ZBS_NODISCARD zbsStatus CloseUnusedResourceFiles();

@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsResFile.h"
 #include "foundation/zbsString.h"
 
@@ -31,23 +32,25 @@ zbsResourceModule::zbsResourceModule(zbsStatus* status, const zbsPath& path) {
 }
 
 zbsResourceModule::~zbsResourceModule() {
-  if (IsOpen() || m_library) Close();
+  if (IsOpen() || m_library) (void)Close();
 }
 
 zbsStatus zbsResourceModule::Open(const zbsPath& path) {
   if ((zbsResourceFile::IsOpen() || m_library) && m_path.Equals(path)) return 0;
-  if (zbsResourceFile::IsOpen() || m_library) Close();
+  if (zbsResourceFile::IsOpen() || m_library) (void)Close();
   m_path = path;
-  SetPath(path);
+  (void)SetPath(path);
   zbsStatus status = zbsResourceFile::Open();
   if (status != zbs::kEndOfFile && status != zbs::kCorrupt) return status;
 
   // Not an indexed resource file: a library.
   const std::string full = GetFullPathText();
   if (full.size() > kMaxLibraryPath) return status;
-  auto library = std::unique_ptr<zbsResFile>(new (std::nothrow) zbsResFile);
+  zbsStatus made = zbs::kOk;
+  auto library = zbs::New<zbsResFile>(&made);
   // Found without regard to case, as the indexed file was.
-  if (!library || library->ReadFile(ResolvePathCase(full)) != 0) return status;
+  if (!library) return made;
+  if (library->ReadFile(ResolvePathCase(full)) != 0) return status;
   m_library = std::move(library);
   return 0;
 }
@@ -73,24 +76,17 @@ zbsStatus zbsResourceModule::HasRecord(std::uint16_t* found, std::uint16_t id, s
   return zbsResourceFile::HasRecord(found, id, subId);
 }
 
-zbsString* zbsResourceModule::LoadString(std::uint16_t id, const char* insert) const {
+std::unique_ptr<zbsString> zbsResourceModule::LoadString(std::uint16_t id, const char* insert) const {
   if (!m_library) return nullptr;
   std::string text;
   m_library->LoadString(id, &text);  // a missing id leaves the text empty
   LimitCharacters(&text, kMaxStringChars);
   zbsStatus status = 0;
-  auto* loaded = new (std::nothrow) zbsString(&status, text.c_str());
-  if (loaded == nullptr) return nullptr;
-  if (status != 0) {
-    delete loaded;
-    return nullptr;
-  }
+  auto loaded = zbs::New<zbsString>(&status, &status, text.c_str());
+  if (status != 0) return nullptr;
   if (insert == nullptr) return loaded;
-  auto* substituted = new (std::nothrow) zbsString;
-  if (substituted != nullptr && loaded->Substitute("%1", insert, *substituted) != 0) {
-    delete substituted;
-    substituted = nullptr;
-  }
-  delete loaded;
+  auto substituted = zbs::New<zbsString>(&status);
+  if (status == 0) status = loaded->Substitute("%1", insert, *substituted);
+  if (status != 0) return nullptr;
   return substituted;
 }

@@ -26,20 +26,20 @@ class zbsResourceModule : public zbsResourceFile {
   ~zbsResourceModule() override;
 
   // Opens the path as an indexed resource file, else (when it is not one:
-  // 146 or 120) as a library; when that fails too, the resource file's
+  // kEndOfFile or kCorrupt) as a library; when that fails too, the resource file's
   // status. Nothing happens when the module is already open on an equal path.
-  zbsStatus Open(const zbsPath& path);
-  // Closes the resource file or frees the library; 145 when neither is open.
-  zbsStatus Close();
+  ZBS_NODISCARD zbsStatus Open(const zbsPath& path);
+  // Closes the resource file or frees the library; kResourceNotOpen when neither is open.
+  ZBS_NODISCARD zbsStatus Close();
 
-  // 145 when the module is a library or not open.
-  zbsStatus ReadRecord(zbsMemBlock* block, std::uint16_t id, std::uint16_t subId);
-  zbsStatus HasRecord(std::uint16_t* found, std::uint16_t id, std::uint16_t subId) const;
+  // kResourceNotOpen when the module is a library or not open.
+  ZBS_NODISCARD zbsStatus ReadRecord(zbsMemBlock* block, std::uint16_t id, std::uint16_t subId);
+  ZBS_NODISCARD zbsStatus HasRecord(std::uint16_t* found, std::uint16_t id, std::uint16_t subId) const;
 
   // A new string owned by the caller: the library's string id (empty when the
   // id has none, at most 254 characters), with every "%1" replaced by insert
   // when one is given. Null when the module has no library or memory runs out.
-  zbsString* LoadString(std::uint16_t id, const char* insert = nullptr) const;
+  std::unique_ptr<zbsString> LoadString(std::uint16_t id, const char* insert = nullptr) const;
 
   bool IsLibrary() const { return m_library != nullptr; }
   // The library's resources (dialogs, menus, bitmaps, tables); null when the

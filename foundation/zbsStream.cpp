@@ -9,13 +9,15 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/alloc.h"
+
 zbsStream::zbsStream(zbsStatus* status, std::uint32_t mode)
     : mode_((mode & ~kCallerBuffer) | kOwnsBuffer) {
   if (status != nullptr && *status != 0) {
     status_ = *status;
     return;
   }
-  owned_.reset(new (std::nothrow) std::uint8_t[kBufferSize]);
+  owned_ = zbs::NewArray<std::uint8_t>(status, kBufferSize);
   if (!owned_) {
     status_ = zbs::kNoMemory;
     if (status != nullptr) *status = zbs::kNoMemory;

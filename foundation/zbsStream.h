@@ -10,7 +10,7 @@
 //
 // Input streams report end of input (146) as soon as the last byte of the
 // device has been consumed: the read that delivers the final value of a file
-// also reports 146, and readers treat 146 as the normal end.
+// also reports kEndOfFile, and readers treat kEndOfFile as the normal end.
 //
 // Derived streams supply the device: Seek, Tell, ReadDevice and WriteDevice.
 #pragma once
@@ -57,21 +57,21 @@ class zbsStream {
 
   // --- device operations -------------------------------------------------
   // Moves to `offset` bytes from the start of the device.
-  virtual zbsStatus Seek(std::int32_t offset) = 0;
+  ZBS_NODISCARD virtual zbsStatus Seek(std::int32_t offset) = 0;
   // The logical position in the device.
   virtual std::int32_t Tell() = 0;
   // The device's path; 4 for a stream without one.
-  virtual zbsStatus GetPath(zbsString& out);
+  ZBS_NODISCARD virtual zbsStatus GetPath(zbsString& out);
   // Input: refills the buffer from the device. Output: writes the buffered
   // bytes to the device.
   virtual void Sync();
   // Reads up to `length` bytes from the device; returns the count read.
   virtual std::uint32_t ReadDevice(std::uint8_t* buffer, std::uint32_t length) = 0;
   // ReadDevice with the count stored in *count; returns the stream status.
-  virtual zbsStatus ReadDeviceStatus(std::uint8_t* buffer, std::uint32_t length,
+  ZBS_NODISCARD virtual zbsStatus ReadDeviceStatus(std::uint8_t* buffer, std::uint32_t length,
                                      std::uint32_t* count);
   // Writes `length` bytes to the device; returns 0 or a failure status.
-  virtual zbsStatus WriteDevice(const std::uint8_t* data, std::uint32_t length) = 0;
+  ZBS_NODISCARD virtual zbsStatus WriteDevice(const std::uint8_t* data, std::uint32_t length) = 0;
   // Stores one byte, writing the buffer out first when it is full.
   virtual void PutByte(std::uint8_t byte);
   // Takes the next byte, refilling as needed; 0 when nothing is left.
@@ -98,7 +98,7 @@ class zbsStream {
   // --- typed input ---------------------------------------------------------
   // Each does nothing unless this is an input stream whose status is 0. In
   // binary mode a value cut short by the end of the device is not delivered
-  // and sets 119; in text mode numbers are decimal tokens (114 no digits,
+  // and sets kReadFailed; in text mode numbers are decimal tokens (kNoDigits no digits,
   // 115 token too long).
   zbsStream& GetChar(char* out);
   zbsStream& GetChar(std::uint8_t* out);
@@ -119,7 +119,7 @@ class zbsStream {
   void SkipLine();
 
   // --- state ---------------------------------------------------------------
-  zbsStatus GetStatus() const { return status_; }
+  ZBS_NODISCARD zbsStatus GetStatus() const { return status_; }
   std::uint32_t GetMode() const { return mode_; }
   bool IsText() const { return (mode_ & kText) != 0; }
   bool IsBinary() const { return (mode_ & kBinary) != 0; }
@@ -134,9 +134,9 @@ class zbsStream {
   // Takes the next byte into *out; false when nothing could be taken.
   bool NextByte(std::uint8_t* out);
   // Writes the bytes before the position to the device and rewinds the
-  // buffer; a refused write sets 107 unless the device already set a status.
+  // buffer; a refused write sets kWriteFailed unless the device already set a status.
   void WriteBufferOut();
-  // Reads a fresh buffer from the device; 146 when nothing came.
+  // Reads a fresh buffer from the device; kEndOfFile when nothing came.
   void Refill();
   // Empties the buffer (input: nothing valid, next read refills).
   void ResetBuffer();

@@ -31,11 +31,11 @@ class zbsStreamReader : public zbsObject {
   // plain reader always reads as stored.
   virtual std::uint16_t GetOrder() const { return 0; }
   virtual void SetOrder(std::uint16_t) {}
-  // The stream's status; 108 when none is attached.
-  virtual zbsStatus QueryStatus() const { return GetStatus(); }
-  zbsStatus GetStatus() const { return m_stream ? m_stream->GetStatus() : zbs::kNoStream; }
-  // The stream's seek status; 108 when none is attached.
-  zbsStatus Seek(std::int32_t offset) { return m_stream ? m_stream->Seek(offset) : zbs::kNoStream; }
+  // The stream's status; kNoStream when none is attached.
+  ZBS_NODISCARD virtual zbsStatus QueryStatus() const { return GetStatus(); }
+  ZBS_NODISCARD zbsStatus GetStatus() const { return m_stream ? m_stream->GetStatus() : zbs::kNoStream; }
+  // The stream's seek status; kNoStream when none is attached.
+  ZBS_NODISCARD zbsStatus Seek(std::int32_t offset) { return m_stream ? m_stream->Seek(offset) : zbs::kNoStream; }
   std::int32_t Tell() { return m_stream ? m_stream->Tell() : 0; }
 
   // Each reads through the stream's Get of that type and, when a value was

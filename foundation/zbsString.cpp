@@ -8,6 +8,8 @@
 #include <cstring>
 #include <functional>
 
+#include "foundation/alloc.h"
+
 namespace {
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 bool IsAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
@@ -184,7 +186,7 @@ zbsStatus zbsString::MakeRoom(std::uint32_t length, bool keepText, HeldBuffer& o
   // A private buffer that is large enough stays; without keepText the
   // caller overwrites the text (which may be read from this very buffer).
   if (m_buffer && *m_buffer == 1 && m_capacity >= capacity) return zbs::kOk;
-  auto* buffer = static_cast<std::uint16_t*>(std::malloc(sizeof(std::uint16_t) + capacity));
+  auto* buffer = static_cast<std::uint16_t*>(zbs::Allocate(sizeof(std::uint16_t) + capacity));
   if (!buffer) return zbs::kNoMemory;
   *buffer = 1;
   char* text = reinterpret_cast<char*>(buffer + 1);
@@ -196,7 +198,7 @@ zbsStatus zbsString::MakeRoom(std::uint32_t length, bool keepText, HeldBuffer& o
   return zbs::kOk;
 }
 
-zbsString::zbsString(const zbsString& other) : zbsStringBase() { Assign(other); }
+zbsString::zbsString(const zbsString& other) : zbsStringBase() { (void)Assign(other); }
 
 zbsString::zbsString(zbsString&& other) noexcept : zbsStringBase() {
   Adopt(other.m_buffer, other.m_capacity, other.m_length);
@@ -226,7 +228,7 @@ zbsString::zbsString(zbsStatus* status, const zbsId8& id) {
 zbsString::~zbsString() { Drop(m_buffer); }
 
 zbsString& zbsString::operator=(const zbsString& other) {
-  Assign(other);
+  (void)Assign(other);
   return *this;
 }
 

@@ -23,30 +23,30 @@ class zbsStringBase : public zbsObject {
   int Compare(const zbsObject* other) const override;
 
   // Copies the other's text (never shares); assigning to itself does nothing.
-  virtual zbsStatus AssignCopy(const zbsStringBase& other);
+  ZBS_NODISCARD virtual zbsStatus AssignCopy(const zbsStringBase& other);
   // Copies exactly `length` characters and terminates; the old text is gone.
-  virtual zbsStatus SetText(const char* text, std::uint32_t length);
+  ZBS_NODISCARD virtual zbsStatus SetText(const char* text, std::uint32_t length);
   // Copies a zero-terminated text; a null or empty text empties the string.
-  virtual zbsStatus SetText(const char* text);
-  virtual zbsStatus TrimLeft();
-  virtual zbsStatus TrimRight();
+  ZBS_NODISCARD virtual zbsStatus SetText(const char* text);
+  ZBS_NODISCARD virtual zbsStatus TrimLeft();
+  ZBS_NODISCARD virtual zbsStatus TrimRight();
   // Keeps letters (and white space when keepBlanks is set); removes the rest.
-  virtual zbsStatus KeepAlpha(bool keepBlanks);
+  ZBS_NODISCARD virtual zbsStatus KeepAlpha(bool keepBlanks);
   // Keeps letters and digits (and white space when keepBlanks is set).
-  virtual zbsStatus KeepAlnum(bool keepBlanks);
-  virtual zbsStatus KeepDigits();
-  // Removes positions first..last inclusive: 5 when last < first; nothing
+  ZBS_NODISCARD virtual zbsStatus KeepAlnum(bool keepBlanks);
+  ZBS_NODISCARD virtual zbsStatus KeepDigits();
+  // Removes positions first..last inclusive: kRange when last < first; nothing
   // when first is at or past the length; a last at or past the length cuts
   // the text at first.
-  virtual zbsStatus DeleteRange(std::uint32_t first, std::uint32_t last);
+  ZBS_NODISCARD virtual zbsStatus DeleteRange(std::uint32_t first, std::uint32_t last);
   // Appends (PadRight) or inserts in front (PadLeft) fill characters up to
   // the length; nothing when the text is already that long.
-  virtual zbsStatus PadRight(std::uint32_t length, char fill);
-  virtual zbsStatus PadLeft(std::uint32_t length, char fill);
-  virtual zbsStatus MakeUpper();
-  virtual zbsStatus MakeLower();
+  ZBS_NODISCARD virtual zbsStatus PadRight(std::uint32_t length, char fill);
+  ZBS_NODISCARD virtual zbsStatus PadLeft(std::uint32_t length, char fill);
+  ZBS_NODISCARD virtual zbsStatus MakeUpper();
+  ZBS_NODISCARD virtual zbsStatus MakeLower();
   // Appends `length` characters; a null text or length 0 does nothing.
-  virtual zbsStatus AppendText(const char* text, std::uint32_t length);
+  ZBS_NODISCARD virtual zbsStatus AppendText(const char* text, std::uint32_t length);
 
   // The text; "" when there is no buffer.
   const char* GetText() const { return m_text ? m_text : ""; }
@@ -69,7 +69,7 @@ class zbsStringBase : public zbsObject {
 
 // zbsString: the base's edits over a shared, reference-counted heap buffer.
 // Before any change the string makes its buffer private and large enough, so
-// edits never truncate; they fail only with status 3 when memory runs out,
+// edits never truncate; they fail only with status kNoMemory when memory runs out,
 // leaving the string as it was.
 class zbsString : public zbsStringBase {
  public:
@@ -95,35 +95,35 @@ class zbsString : public zbsStringBase {
   zbsString& operator=(zbsString&& other) noexcept;
   // Shares the other's buffer (copies it in the rare case the buffer already
   // has kMaxShare sharers; 3 when that copy fails).
-  zbsStatus Assign(const zbsString& other);
+  ZBS_NODISCARD zbsStatus Assign(const zbsString& other);
 
   std::uint16_t GetTypeId() const override;
   using zbsStringBase::Compare;
 
-  zbsStatus AssignCopy(const zbsStringBase& other) override;
-  zbsStatus SetText(const char* text, std::uint32_t length) override;
-  zbsStatus SetText(const char* text) override;
-  zbsStatus TrimLeft() override;
-  zbsStatus TrimRight() override;
-  zbsStatus KeepAlpha(bool keepBlanks) override;
-  zbsStatus KeepAlnum(bool keepBlanks) override;
-  zbsStatus KeepDigits() override;
-  zbsStatus DeleteRange(std::uint32_t first, std::uint32_t last) override;
-  zbsStatus PadRight(std::uint32_t length, char fill) override;
-  zbsStatus PadLeft(std::uint32_t length, char fill) override;
-  zbsStatus MakeUpper() override;
-  zbsStatus MakeLower() override;
-  zbsStatus AppendText(const char* text, std::uint32_t length) override;
+  ZBS_NODISCARD zbsStatus AssignCopy(const zbsStringBase& other) override;
+  ZBS_NODISCARD zbsStatus SetText(const char* text, std::uint32_t length) override;
+  ZBS_NODISCARD zbsStatus SetText(const char* text) override;
+  ZBS_NODISCARD zbsStatus TrimLeft() override;
+  ZBS_NODISCARD zbsStatus TrimRight() override;
+  ZBS_NODISCARD zbsStatus KeepAlpha(bool keepBlanks) override;
+  ZBS_NODISCARD zbsStatus KeepAlnum(bool keepBlanks) override;
+  ZBS_NODISCARD zbsStatus KeepDigits() override;
+  ZBS_NODISCARD zbsStatus DeleteRange(std::uint32_t first, std::uint32_t last) override;
+  ZBS_NODISCARD zbsStatus PadRight(std::uint32_t length, char fill) override;
+  ZBS_NODISCARD zbsStatus PadLeft(std::uint32_t length, char fill) override;
+  ZBS_NODISCARD zbsStatus MakeUpper() override;
+  ZBS_NODISCARD zbsStatus MakeLower() override;
+  ZBS_NODISCARD zbsStatus AppendText(const char* text, std::uint32_t length) override;
   // Inserts before the position; at the length appends; past it does nothing.
-  virtual zbsStatus InsertChar(char c, std::uint32_t position);
+  ZBS_NODISCARD virtual zbsStatus InsertChar(char c, std::uint32_t position);
   // Inserts `length` characters (0: the whole zero-terminated text) before the
   // position; an empty text or a position past the length does nothing.
-  virtual zbsStatus InsertText(const char* text, std::uint32_t position, std::uint32_t length);
-  virtual zbsStatus Insert(const zbsString& other, std::uint32_t position);
+  ZBS_NODISCARD virtual zbsStatus InsertText(const char* text, std::uint32_t position, std::uint32_t length);
+  ZBS_NODISCARD virtual zbsStatus Insert(const zbsString& other, std::uint32_t position);
   // Empties the result, then appends up to count characters from start.
-  virtual zbsStatus Substring(zbsString& result, std::uint32_t start, std::uint32_t count) const;
+  ZBS_NODISCARD virtual zbsStatus Substring(zbsString& result, std::uint32_t start, std::uint32_t count) const;
   // Replaces the character at a position below the length.
-  virtual zbsStatus SetAt(char c, std::uint32_t position);
+  ZBS_NODISCARD virtual zbsStatus SetAt(char c, std::uint32_t position);
 
   // The character at a position, 0 at or past the length.
   char GetAt(std::uint32_t position) const { return position < m_length ? m_text[position] : 0; }
@@ -137,25 +137,25 @@ class zbsString : public zbsStringBase {
   std::int32_t ToInt() const;
   std::int32_t ToLong() const;
 
-  zbsStatus SetLong(std::int32_t value);
-  zbsStatus SetULong(std::uint32_t value);
-  zbsStatus AppendLong(std::int32_t value);
-  zbsStatus AppendULong(std::uint32_t value);
-  zbsStatus AppendChar(char c);
-  zbsStatus Append(const zbsString& other);
+  ZBS_NODISCARD zbsStatus SetLong(std::int32_t value);
+  ZBS_NODISCARD zbsStatus SetULong(std::uint32_t value);
+  ZBS_NODISCARD zbsStatus AppendLong(std::int32_t value);
+  ZBS_NODISCARD zbsStatus AppendULong(std::uint32_t value);
+  ZBS_NODISCARD zbsStatus AppendChar(char c);
+  ZBS_NODISCARD zbsStatus Append(const zbsString& other);
   // Appends a zero-terminated text; null appends nothing.
-  zbsStatus AppendText(const char* text);
+  ZBS_NODISCARD zbsStatus AppendText(const char* text);
   // Sets the text from a counted text: the first byte is the length.
-  zbsStatus SetCountedText(const unsigned char* counted);
+  ZBS_NODISCARD zbsStatus SetCountedText(const unsigned char* counted);
   // Sets the identifier's text up to its first blank.
-  zbsStatus SetId(const zbsId8& id);
+  ZBS_NODISCARD zbsStatus SetId(const zbsId8& id);
   // Empties the string: releases a shared buffer, keeps a private one.
   void Empty();
   // Drops the buffer.
   void Release();
   // Replaces every occurrence of pattern by replacement into result; with an
   // empty or absent pattern the result shares this string.
-  zbsStatus Substitute(const char* pattern, const char* replacement, zbsString& result) const;
+  ZBS_NODISCARD zbsStatus Substitute(const char* pattern, const char* replacement, zbsString& result) const;
 
   // Byte-order equality (strcmp); a null text counts as "".
   bool operator==(const char* text) const;
@@ -195,9 +195,9 @@ class zbsString : public zbsStringBase {
   // Makes the buffer private and at least CapacityFor(length) bytes; the
   // replaced buffer goes to `old`. With keepText the text is carried over
   // into a new buffer, else the caller rewrites the text.
-  zbsStatus MakeRoom(std::uint32_t length, bool keepText, HeldBuffer& old);
+  ZBS_NODISCARD zbsStatus MakeRoom(std::uint32_t length, bool keepText, HeldBuffer& old);
   // Makes an existing buffer private before an in-place edit.
-  zbsStatus Unshare(HeldBuffer& old) { return MakeRoom(m_length, true, old); }
+  ZBS_NODISCARD zbsStatus Unshare(HeldBuffer& old) { return MakeRoom(m_length, true, old); }
   void Adopt(std::uint16_t* buffer, std::uint32_t capacity, std::uint32_t length);
   static void Drop(std::uint16_t* buffer);
 

@@ -13,7 +13,7 @@
 #include "foundation/zbsCompressedBlock.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
-#include "fuzz/fuzzstream.h"
+#include "tests/support/memstream.h"
 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint32_t area = kAreas[(data[0] & 0x7F) % (sizeof kAreas / sizeof kAreas[0])];
   const std::uint16_t order = (data[0] & 0x80) ? 1 : 0;
   zbsStatus st = 0;
-  FuzzStream in(&st, zbsStream::kBinary | zbsStream::kInput, data + 1, size - 1);
+  testsupport::MemStream in(&st, zbsStream::kBinary | zbsStream::kInput, data + 1, size - 1);
   zbsSwapStreamReader reader(&st, &in, order);
   for (int k = 0; k < 64; ++k) {
     std::vector<std::uint8_t> out(area);

@@ -14,22 +14,9 @@
 #include "foundation/zbsString.h"
 #include "returnmodel/ztfObjectList.h"
 #include "returnmodel/ztfTextLayout.h"
-#include "fuzz/fuzzstream.h"
+#include "tests/support/memstream.h"
 
 namespace {
-
-class TextOut : public zbsStream {
- public:
-  explicit TextOut(zbsStatus* st) : zbsStream(st, kText | kOutput) {}
-  zbsStatus Seek(std::int32_t) override { return zbs::kNotSupported; }
-  std::int32_t Tell() override { return 0; }
-  std::uint32_t ReadDevice(std::uint8_t*, std::uint32_t) override { return 0; }
-  zbsStatus WriteDevice(const std::uint8_t* data, std::uint32_t length) override {
-    text.append(reinterpret_cast<const char*>(data), length);
-    return 0;
-  }
-  std::string text;
-};
 
 class Grid : public ztfTextLayout {
  public:
@@ -49,15 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::int32_t width = 1 + data[0] * 3;
   zbsStatus st = 0;
-  FuzzStream in(&st, zbsStream::kText | zbsStream::kInput, data + 1, size - 1);
+  testsupport::MemStream in(&st, zbsStream::kText | zbsStream::kInput, data + 1, size - 1);
   auto* list = new ztfObjectList;
   const zbsStatus read = list->ReadText(&in, nullptr);
   if (read == 0 || read == zbs::kEndOfFile) {
-    TextOut out(&st);
+    testsupport::TextOut out;
     if (list->WriteText(&out) != 0) std::abort();
-    out.Sync();
     ztfObjectList back;
-    FuzzStream again(&st, zbsStream::kText | zbsStream::kInput, reinterpret_cast<const std::uint8_t*>(out.text.data()), out.text.size());
+    testsupport::TextIn again(out.Text());
     const zbsStatus reread = back.ReadText(&again, nullptr);
     if ((reread != 0 && reread != zbs::kEndOfFile) || back.GetCount() != list->GetCount()) std::abort();
   }

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "foundation/zbsStream.h"
-#include "fuzz/fuzzstream.h"
+#include "tests/support/memstream.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t chunk = 1 + (data[0] >> 1);
   const std::uint8_t plan = data[1];
   zbsStatus st = 0;
-  FuzzStream s(&st, mode, data + 2, size - 2, chunk);
+  testsupport::MemStream s(&st, mode, data + 2, size - 2, chunk);
   std::uint32_t sum = 0;
   char line[7];
   std::uint8_t block[300];

@@ -13,7 +13,7 @@
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
 #include "formlib/zfdTextHeap.h"
-#include "fuzz/fuzzstream.h"
+#include "tests/support/memstream.h"
 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int form = data[0] % 3;
   const std::uint16_t order = (data[0] & 0x80) ? 1 : 0;
   zbsStatus st = 0;
-  FuzzStream in(&st, zbsStream::kBinary | zbsStream::kInput, data + 1, size - 1);
+  testsupport::MemStream in(&st, zbsStream::kBinary | zbsStream::kInput, data + 1, size - 1);
   zbsSwapStreamReader reader(&st, &in, order);
   zfdTextHeap heap;
   const zbsStatus result = form == 2 ? heap.ReadOld(&reader) : heap.Read(&reader, form == 0 ? 9 : 10);
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   heap.CompactAll();
   zbsStatus add = 0;
   heap.AddText(&add, "added text");
-  FuzzStream out(&st, zbsStream::kBinary | zbsStream::kOutput, nullptr, 0);
+  testsupport::MemStream out(&st, zbsStream::kBinary | zbsStream::kOutput, nullptr, 0);
   heap.Write(&out);
   return 0;
 }

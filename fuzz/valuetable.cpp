@@ -15,7 +15,7 @@
 #include "returnmodel/loadcontext.h"
 #include "returnmodel/ztfFieldValueTable.h"
 #include "returnmodel/ztfTableRowList.h"
-#include "fuzz/fuzzstream.h"
+#include "tests/support/memstream.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SetLoadContext(&header, 0, 0);
   const std::uint16_t order = (data[0] & 0x80) ? 1 : 0;
   zbsStatus st = 0;
-  FuzzStream in(&st, zbsStream::kBinary | zbsStream::kInput, data + 1, size - 1);
+  testsupport::MemStream in(&st, zbsStream::kBinary | zbsStream::kInput, data + 1, size - 1);
   zbsSwapStreamReader reader(&st, &in, order);
 
   ztfFieldValueTable table;
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ztfFieldValueTable copy;
     copy.CopyFrom(table);
     table.UnlockAll();
-    FuzzStream out(&st, zbsStream::kBinary | zbsStream::kOutput, nullptr, 0);
+    testsupport::MemStream out(&st, zbsStream::kBinary | zbsStream::kOutput, nullptr, 0);
     table.Write(&out, 1);
   }
 

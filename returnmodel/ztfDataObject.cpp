@@ -17,7 +17,7 @@ constexpr std::uint16_t kKindClassIds[] = {1282, 1281, 1279, 1278, 1283, 1285, 1
 
 // --- ztfDataObject ----------------------------------------------------------------------------
 
-ztfDataObject::ztfDataObject(const char* name) { m_name.SetText(name); }
+ztfDataObject::ztfDataObject(const char* name) { (void)m_name.SetText(name); }
 
 std::uint16_t ztfDataObject::ClassIdOfKind(std::uint16_t kind) {
   return kind >= 1 && kind <= 7 ? kKindClassIds[kind - 1] : 0;
@@ -65,7 +65,7 @@ zbsStatus ztfDataObject::WriteBinary(zbsStream* stream) const { return WriteText
 // --- objects with a value -----------------------------------------------------------------------
 
 ztfDataTextObject::ztfDataTextObject(const char* name, const char* value) : ztfDataObject(name) {
-  m_value.SetText(value);
+  (void)m_value.SetText(value);
 }
 
 zbsStatus ztfDataTextObject::ReadBinary(zbsStream* stream) {
@@ -211,6 +211,6 @@ zbsStatus ztfDataObjectList::BuildFromDefinition(ztfDataObjectList* list, zfdFor
     status = list->Add(object);
     if (status != 0) delete object;
   }
-  block.Close();
+  (void)block.Close();
   return status;
 }

@@ -57,7 +57,7 @@ void ztfField::CheckLimits(zbsStatus* status, ztfForm* form) const {
       }
     }
   }
-  block.Close();
+  (void)block.Close();
 }
 
 void ztfField::CheckAllowedValues(zbsStatus* status, ztfForm* form) const {
@@ -75,7 +75,7 @@ void ztfField::CheckAllowedValues(zbsStatus* status, ztfForm* form) const {
   const std::uint8_t* record = definition->GetFieldRecord(m_field);
   const std::uint8_t type = record != nullptr ? record[8] : 0;
   const std::uint32_t attributes = record != nullptr ? zfdReadLong(record + 10) : 0;
-  definition->Unlock();
+  (void)definition->Unlock();
   if (record == nullptr) {
     *status = ztf::kFieldNotFound;
     return;
@@ -103,7 +103,7 @@ void ztfField::CheckAllowedValues(zbsStatus* status, ztfForm* form) const {
         cell.Release();
       }
     }
-    block.Close();
+    (void)block.Close();
   }
   if (!equal) *status = ztf::kNotAllowedValue;
 }

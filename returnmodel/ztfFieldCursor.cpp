@@ -54,7 +54,7 @@ zbsStatus ztfFieldCursor::Attach(ztfForm* form, ztfFieldFilter* filter) {
   m_order.SetPrimaryOwner(definition);
   if (definition == nullptr) return ztf::kNoRowForm;
   const zbsStatus st = m_order.Open();
-  if (st == 0) m_order.Close();
+  if (st == 0) (void)m_order.Close();
   return st;
 }
 
@@ -65,7 +65,7 @@ zbsStatus ztfFieldCursor::GetListRows(std::uint16_t table, std::uint16_t* rows) 
   if (st != 0) return st;
   const std::uint8_t* record = definition->GetTableRecord(table);
   const std::uint16_t word = record != nullptr ? zfdReadWord(record + 12) : 0;
-  definition->Unlock();
+  (void)definition->Unlock();
   if (record == nullptr) return ztf::kNoSuchTable;
   if (word != kOpenEndedRows) {
     *rows = word;
@@ -86,7 +86,7 @@ zbsStatus ztfFieldCursor::ListShape(std::uint16_t p, std::uint16_t* columns, std
   zbsStatus st = definition->Lock();
   if (st != 0) return st;
   const std::uint16_t table = definition->FindTableOfField(list.GetAt(0));
-  definition->Unlock();
+  (void)definition->Unlock();
   // Columns outside any table stand for one row.
   if (table == 0) {
     *rows = 1;
@@ -190,7 +190,7 @@ zbsStatus ztfFieldCursor::Describe(ztfCursorPlace* place) {
       }
     }
   }
-  definition->Unlock();
+  (void)definition->Unlock();
   return 0;
 }
 
@@ -259,7 +259,7 @@ zbsStatus ztfFieldCursor::Move(Start start, std::uint16_t field, std::uint16_t r
     }
     have = Step(&st, forward);
   }
-  m_order.Close();
+  (void)m_order.Close();
   return st;
 }
 

@@ -39,7 +39,7 @@ class DefinitionLock {
     m_status = definition != nullptr ? definition->Lock() : ztf::kNoDefinition;
   }
   ~DefinitionLock() {
-    if (m_status == 0) m_definition->Unlock();
+    if (m_status == 0) (void)m_definition->Unlock();
   }
   DefinitionLock(const DefinitionLock&) = delete;
   DefinitionLock& operator=(const DefinitionLock&) = delete;
@@ -97,11 +97,11 @@ void ztfAbstractForm::Delete(zbsStatus* status) {
 // ztfFormBase
 
 ztfFormBase::ztfFormBase(zbsStatus* status, ztfFormSetBase* formSet) : m_formSet(formSet) {
-  m_children.Sort();  // an empty array: turns sorted mode on
+  (void)m_children.Sort();  // an empty array: turns sorted mode on
   m_formObjects.SetComparator(&CompareAddresses);
-  m_formObjects.Sort();
+  (void)m_formObjects.Sort();
   m_fieldObjects.SetComparator(&CompareAddresses);
-  m_fieldObjects.Sort();
+  (void)m_fieldObjects.Sort();
   if (*status != 0) return;
   m_hub.reset(new (std::nothrow) ztfEventHub(
       status, formSet != nullptr ? formSet->GetEventHub() : nullptr, ztfHubLevel::kForm));
@@ -336,7 +336,7 @@ void ztfFormBase::SetCopyNumber(std::uint16_t copy) {
 void ztfFormBase::ResortLists() {
   if (m_formSet != nullptr) m_formSet->ResortForm(this);
   if (m_parent != nullptr && m_parent->m_children.RemoveItem(this) != nullptr) {
-    m_parent->m_children.Add(this);
+    (void)m_parent->m_children.Add(this);
   }
 }
 
@@ -460,7 +460,7 @@ void ztfFormBase::RefreshEntryFlag() {
     zfdTextBlock block(set, 7000);
     if (block.Open() == 0) {
       entry = block.GetId(0) == m_nameKey;
-      block.Close();
+      (void)block.Close();
     }
   }
   if (entry) {

@@ -12,6 +12,22 @@
 // Kinds (from the definition): 1 single form (copy 0), 2 multi-copy form
 // (copies 1, 2, ... in the form set), 4 child form (copies under a parent),
 // 8 supporting details (attached to one field and row of the parent).
+//
+// Where each responsibility lives:
+//   ztfForm.cpp        identity and order, place in the model, definition
+//                      locking and field lookup, children and copy numbers,
+//                      the user's position, lifecycle (Initialise, Teardown)
+//   ztfFormTitles.cpp  titles, copy names, the title field of supporting
+//                      details, row labels of table fields
+//   ztfFormValues.cpp  the value store: StoreValue and StoreValueCore (flags,
+//                      entry, groups, change events), entered-data questions
+//   ztfFormTables.cpp  field entries and their walks, tables and rows: shape,
+//                      row state, moving, swapping, sorting, deleting rows
+//                      and the forms that follow rows
+//   ztfFormRecord.cpp  the form's record in a forms section of the return
+//                      file and its lines in the text export
+//   ztfFormOpener.cpp  opening forms through copy selectors (ztfFormOpener.h)
+//   ztfFieldLink.*     links of other forms that refer to this one
 #pragma once
 
 #include <cstdint>

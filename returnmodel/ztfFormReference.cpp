@@ -390,7 +390,7 @@ ztfFieldReference::ztfFieldReference(zbsStatus* status, ztfFormSetBase* formSet,
       return;
     }
     const std::uint16_t number = definition->FindFieldIndex(key);
-    definition->Unlock();
+    (void)definition->Unlock();
     if (number == 0) {
       *status = ztf::kReferenceRefused;
       return;
@@ -418,7 +418,7 @@ zbsStatus ztfFieldReference::CheckRow(zfdFormDef* definition, std::uint16_t fiel
   if (st != 0) return st;
   const std::uint8_t* table = definition->GetTableRecord(definition->FindTableOfField(field));
   const std::uint16_t rows = table != nullptr ? zfdReadWord(table + 12) : 0;
-  definition->Unlock();
+  (void)definition->Unlock();
   const bool fits = rows != 0 ? row >= 1 && row <= rows : row == 0;
   return fits ? 0 : ztf::kReferenceRefused;
 }
@@ -429,7 +429,7 @@ zbsStatus ztfFieldReference::SetField(const zbsId8& key, std::uint16_t row) {
   zbsStatus st = definition->Lock();
   if (st != 0) return st;
   const std::uint16_t field = definition->FindFieldIndex(key);
-  definition->Unlock();
+  (void)definition->Unlock();
   if (field == 0) return ztf::kReferenceRefused;
   if ((st = CheckRow(definition, field, row)) != 0) return st;
   m_key = key;
@@ -446,7 +446,7 @@ zbsStatus ztfFieldReference::SetFieldByNumber(std::uint16_t field, std::uint16_t
                                    : nullptr;
   zbsId8 key;
   if (record != nullptr) key.SetBytes(record);
-  definition->Unlock();
+  (void)definition->Unlock();
   if (record == nullptr) return ztf::kFieldBeyondCount;
   const zbsStatus st = CheckRow(definition, field, row);
   if (st == ztf::kReferenceRefused) return st;
@@ -465,7 +465,7 @@ std::uint16_t ztfFieldReference::GetFieldNumber(zbsStatus* status) {
     return 0;
   }
   const std::uint16_t field = definition->FindFieldIndex(m_key);
-  definition->Unlock();
+  (void)definition->Unlock();
   return field;
 }
 

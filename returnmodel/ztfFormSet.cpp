@@ -201,12 +201,12 @@ ztfFormSetBase::ztfFormSetBase(zbsStatus* status, ztfTaxReturnBase* ret, const c
     : m_return(ret) {
   Init(status);
   if (*status == 0) {
-    m_name.SetText(name);
+    (void)m_name.SetText(name);
     if (Lookup(name) != 0) *status = ztf::kNoFormSetDefinition;
   }
   if (*status == 0) {
     RecomputeKindFlags();
-    if (!m_definition->HasFlagBit11()) m_return->AddFormSet(this);
+    if (!m_definition->RefersToMasterSet()) m_return->AddFormSet(this);
   }
   if (m_hub) {
     ztfFormSetCreatedEvent event(nullptr, this);
@@ -220,7 +220,7 @@ ztfFormSetBase::ztfFormSetBase(zbsStatus* status, ztfTaxReturnBase* ret, zfdForm
   if (*status == 0 && definition == nullptr) *status = zbs::kBadArgument;
   if (*status == 0) {
     m_definition = definition;
-    m_name.SetText(definition->GetName());
+    (void)m_name.SetText(definition->GetName());
     RecomputeKindFlags();
     m_return->AddFormSet(this);
   }
@@ -281,7 +281,7 @@ void ztfFormSetBase::SetModified() {
 }
 
 zbsStatus ztfFormSetBase::Rename(const char* name) {
-  m_name.SetText(name);
+  if (zbsStatus st = m_name.SetText(name)) return st;
   m_active = nullptr;
   if (Lookup(name) != 0) return ztf::kRenameUnknown;
   RecomputeKindFlags();
@@ -533,7 +533,7 @@ bool ztfFormSet::GetMarker(zbsId8* form, zbsId8* field) {
   zfdKeyPairBlock4180 block(definition);
   if (block.Open() != 0) return false;
   block.GetKeys(form, field);
-  block.Close();
+  (void)block.Close();
   return true;
 }
 
@@ -546,7 +546,7 @@ bool ztfFormSet::FindMarker(ztfFormSetMember** form, std::uint16_t* field) {
   auto* definition = const_cast<zfdFormDef*>((*form)->GetFormDefinition());
   if (definition == nullptr || definition->Lock() != 0) return false;
   *field = definition->FindFieldIndex(fieldKey);
-  definition->Unlock();
+  (void)definition->Unlock();
   return *field != 0;
 }
 

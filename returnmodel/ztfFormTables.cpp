@@ -49,7 +49,7 @@ class DefinitionHold {
     m_status = definition != nullptr ? definition->Lock() : ztf::kNoRowForm;
   }
   ~DefinitionHold() {
-    if (m_status == 0) m_definition->Unlock();
+    if (m_status == 0) (void)m_definition->Unlock();
   }
   DefinitionHold(const DefinitionHold&) = delete;
   DefinitionHold& operator=(const DefinitionHold&) = delete;
@@ -865,7 +865,7 @@ zbsStatus ztfForm::GetReferencedFormKey(std::uint16_t field, zbsId8* key) {
   FormNameItem name;
   st = block.FindByWord(field, name);
   if (st == 0) *key = name.GetKey();
-  block.Close();
+  (void)block.Close();
   return st;
 }
 

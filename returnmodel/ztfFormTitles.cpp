@@ -35,34 +35,34 @@ void ztfFormBase::GetTitle(zbsString& text, bool shortTitle, bool withParents) {
   ztfFormBase* parent = GetParent();
   if (withParents && parent != nullptr) {
     parent->GetTitle(text, shortTitle, true);
-    if (text.GetLength() != 0 && GetKind() != zfdFormDef::kSupportingDetails) text.AppendText(" -- ");
+    if (text.GetLength() != 0 && GetKind() != zfdFormDef::kSupportingDetails) (void)text.AppendText(" -- ");
   }
   zbsString part;
   zfdFormDef* definition = GetDefinition();
   if (GetKind() == zfdFormDef::kSupportingDetails) {
     if (parent != nullptr) parent->GetFieldLabel(part, GetParentFieldNumber(), GetParentRowNumber());
     if (part.GetLength() != 0) {
-      part.InsertChar('/', 0);
-      part.AppendText(" Supporting Details");
+      (void)part.InsertChar('/', 0);
+      (void)part.AppendText(" Supporting Details");
     }
   } else if (definition != nullptr) {
     if (!shortTitle) {
       definition->GetLongTitle(part);
-      part.TrimRight();
+      (void)part.TrimRight();
     }
     if (part.GetLength() == 0 || shortTitle) {
       definition->GetTitle(part);
       Trim(part);
     }
   }
-  text.Append(part);
+  (void)text.Append(part);
   if (GetCopyNumber() != 0 && text.GetLength() != 0) {
     zbsString name;
     GetCopyName(name);
     if (name.GetLength() != 0) {
-      text.AppendText(" (");
-      text.Append(name);
-      text.AppendText(")");
+      (void)text.AppendText(" (");
+      (void)text.Append(name);
+      (void)text.AppendText(")");
     }
   }
 }
@@ -75,8 +75,8 @@ void ztfFormBase::GetTitleWithDescription(zbsString& text, bool shortTitle) {
   zbsString description;
   definition->GetText8(description);
   if (description.GetLength() == 0) return;
-  text.AppendText(": ");
-  text.Append(description);
+  (void)text.AppendText(": ");
+  (void)text.Append(description);
 }
 
 void ztfFormBase::GetCopyName(zbsString& text) {
@@ -86,7 +86,7 @@ void ztfFormBase::GetCopyName(zbsString& text) {
     Lock();
     zbsStatus st = 0;
     ztfField* entry = GetField(&st, field, 0, false);
-    if (entry != nullptr) entry->GetValue().FormatText(text, 1, entry->GetDisplayKind());
+    if (entry != nullptr) (void)entry->GetValue().FormatText(text, 1, entry->GetDisplayKind());
     Unlock();
     Trim(text);
   }
@@ -107,12 +107,12 @@ void ztfFormBase::GetFieldLabel(zbsString& text, std::uint16_t field, std::uint1
   text.Empty();
   zfdFormDef* definition = GetDefinition();
   if (field == 0 || definition == nullptr) return;
-  definition->GetFieldLabel(field, text);
+  (void)definition->GetFieldLabel(field, text);
   if (row == 0) return;
   zbsString label;
   GetRowLabel(field, row, label);
-  text.AppendChar('-');
-  text.Append(label);
+  (void)text.AppendChar('-');
+  (void)text.Append(label);
 }
 
 zbsStatus ztfFormBase::SetTitleField(ztfFormBase* parent) {
@@ -120,12 +120,12 @@ zbsStatus ztfFormBase::SetTitleField(ztfFormBase* parent) {
   if (field == 0 || parent == nullptr) return 0;
   zbsString title;
   parent->GetTitle(title, false, true);
-  if (title.GetLength() != 0) title.AppendChar('/');
+  if (title.GetLength() != 0) (void)title.AppendChar('/');
   zbsString label;
   parent->GetFieldLabel(label, GetParentFieldNumber(), GetParentRowNumber());
-  title.Append(label);
+  (void)title.Append(label);
   zbsString text;
-  title.Substring(text, 0, kMaxTitleField);
+  (void)title.Substring(text, 0, kMaxTitleField);
   zfdValueCell* cell = AllocValueCell();
   if (cell == nullptr) return zbs::kNoMemory;
   cell->Init(zfd::kTypeText, 0, 0);
@@ -167,7 +167,7 @@ zbsStatus ztfFormBase::SetCopyName(const char* text, bool onlyIfEmpty) {
   }
   cell->Init(type, 0, 0);
   zbsString parsed;
-  parsed.SetText(text);
+  (void)parsed.SetText(text);
   st = cell->ParseText(type, parsed, GetValueHeapIndex());
   if (st != 0) {
     cell->Release();

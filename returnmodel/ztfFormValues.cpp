@@ -86,7 +86,7 @@ std::uint16_t ztfForm::GetTableKeyField(std::uint16_t table) {
     zfdWordListBlock block(GetDefinition());
     if (block.Open() == 0) {
       for (std::uint16_t n = 1; n <= block.GetWordCount(); ++n) m_tableKeyFields.push_back(block.GetWord(n));
-      block.Close();
+      (void)block.Close();
     }
   }
   return table >= 1 && table <= m_tableKeyFields.size() ? m_tableKeyFields[table - 1u] : 0;
@@ -107,7 +107,7 @@ zbsStatus ztfForm::StoreValue(std::uint16_t field, const char* text) {
   if (text != nullptr && *text != 0) {
     if ((cell = MakeCell(type, 0, 0)) == nullptr) return zbs::kNoMemory;
     zbsString parsed;
-    parsed.SetText(text);
+    (void)parsed.SetText(text);
     if ((st = cell->ParseText(type, parsed, GetValueHeapIndex())) != 0) {
       FreeCell(cell);
       return st;
@@ -167,7 +167,7 @@ zbsStatus ztfForm::StoreValueCore(std::uint16_t field, std::uint16_t row, zfdVal
     }
     Unlock();
   }
-  definition->Unlock();
+  (void)definition->Unlock();
   return st;
 }
 
@@ -395,7 +395,7 @@ zbsStatus ztfForm::ClearAllValues() {
   zbsStatus st = definition->Lock();
   if (st != 0) return st;
   if ((st = Lock()) != 0) {
-    definition->Unlock();
+    (void)definition->Unlock();
     return st;
   }
   for (std::uint16_t i = 0; i < m_values->GetCount() && st == 0; ++i) {
@@ -421,7 +421,7 @@ zbsStatus ztfForm::ClearAllValues() {
     }
   }
   Unlock();
-  definition->Unlock();
+  (void)definition->Unlock();
   return st;
 }
 

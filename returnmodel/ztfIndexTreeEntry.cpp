@@ -74,7 +74,7 @@ ztfIndexTreeEntry* ztfIndexTreeEntry::Allocate(zbsStatus* status) {
   return entry;
 }
 
-ztfIndexTreeEntry::ztfIndexTreeEntry() : m_items(1, 1) { m_items.Sort(); }
+ztfIndexTreeEntry::ztfIndexTreeEntry() : m_items(1, 1) { (void)m_items.Sort(); }
 
 ztfIndexTreeEntry::~ztfIndexTreeEntry() = default;
 
@@ -154,7 +154,7 @@ zbsStatus ztfIndexTreeEntry::ReadRecord(zbsFile* file, const zbsObArray* items) 
   if (status != 0) return status;
   const std::uint16_t count = GetLittle16(word);
   m_items.RemoveAll();
-  m_items.Sort();
+  (void)m_items.Sort();
   status = m_items.SetCapacity(count);
   for (std::uint16_t i = 0; status == 0 && i < count; ++i) {
     status = ReadExactly(file, word, 2);

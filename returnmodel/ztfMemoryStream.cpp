@@ -171,7 +171,7 @@ ztfMemoryStreamReader::ztfMemoryStreamReader(zbsStatus* status, ztfMemoryStream*
   Sync();
 }
 
-zbsStatus ztfMemoryStreamReader::Seek(std::int32_t) { return zbs::kOk; }
+zbsStatus ztfMemoryStreamReader::Seek(std::int32_t) { return zbs::kNotSupported; }
 
 std::int32_t ztfMemoryStreamReader::Tell() { return 0; }
 
@@ -203,7 +203,7 @@ ztfMemoryStreamWriter::ztfMemoryStreamWriter(zbsStatus* status, ztfMemoryStream*
 
 ztfMemoryStreamWriter::~ztfMemoryStreamWriter() { WriteBufferOut(); }
 
-zbsStatus ztfMemoryStreamWriter::Seek(std::int32_t) { return zbs::kOk; }
+zbsStatus ztfMemoryStreamWriter::Seek(std::int32_t) { return zbs::kNotSupported; }
 
 std::int32_t ztfMemoryStreamWriter::Tell() {
   const std::uint32_t stored = m_memory != nullptr ? m_memory->GetLength() : 0;

@@ -83,7 +83,8 @@ class ztfMemoryStreamReader : public zbsStream {
   ztfMemoryStreamReader(zbsStatus* status, ztfMemoryStream* memory, std::uint32_t mode);
   ~ztfMemoryStreamReader() override = default;
 
-  // A memory stream cannot seek: Seek does nothing and Tell answers 0.
+  // A memory stream cannot seek: Seek moves nothing and answers
+  // kNotSupported; Tell answers 0.
   zbsStatus Seek(std::int32_t offset) override;
   std::int32_t Tell() override;
   std::uint32_t ReadDevice(std::uint8_t* buffer, std::uint32_t length) override;
@@ -101,6 +102,7 @@ class ztfMemoryStreamWriter : public zbsStream {
   ztfMemoryStreamWriter(zbsStatus* status, ztfMemoryStream* memory, std::uint32_t mode);
   ~ztfMemoryStreamWriter() override;
 
+  // Moves nothing and answers kNotSupported.
   zbsStatus Seek(std::int32_t offset) override;
   std::int32_t Tell() override;
   std::uint32_t ReadDevice(std::uint8_t* buffer, std::uint32_t length) override;

@@ -35,7 +35,7 @@ zbsStatus ReadCodeBlockName(zfdFormDef* definition, std::uint16_t n, zbsString& 
       if (text.GetText() != nullptr) status = text.AssignTo(name);
     }
   }
-  block.Close();
+  (void)block.Close();
   return status;
 }
 

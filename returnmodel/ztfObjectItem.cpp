@@ -222,7 +222,7 @@ zbsStatus ztfReferenceItem::GetRowIndex(zfdFormDef* definition, std::uint16_t* r
   } else {
     st = ztf::kBadRowLetter;
   }
-  definition->Unlock();
+  (void)definition->Unlock();
   return st;
 }
 

@@ -115,7 +115,7 @@ zbsStatus ztfTableRowList::Build(zfdFormDef* definition, bool openEndedOnly) {
       break;
     }
   }
-  tables.Unlock(definition);
+  (void)tables.Unlock(definition);
   if (st != 0) m_records.clear();
   return st;
 }

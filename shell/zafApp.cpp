@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <new>
 
+#include "foundation/alloc.h"
 #include "platform/winsvc/profile.h"
+#include "shell/status.h"
 #include "shell/zafResString.h"
 
 namespace {
@@ -45,11 +47,7 @@ int zafApp::ExitInstance() {
 }
 
 zbsStatus zafApp::RegisterWindow(afxWnd* window) {
-  try {
-    m_windows.push_back(window);
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
-  }
+  if (zbsStatus s = zbs::Try([&] { m_windows.push_back(window); })) return s;
   return 0;
 }
 
@@ -71,11 +69,7 @@ void zafApp::BroadcastMessage(UINT message, WPARAM wParam, LPARAM lParam, int po
 }
 
 zbsStatus zafApp::AddDocument(afxDocument* document) {
-  try {
-    m_documents.push_back(document);
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
-  }
+  if (zbsStatus s = zbs::Try([&] { m_documents.push_back(document); })) return s;
   return 0;
 }
 
@@ -146,7 +140,7 @@ std::string ztpApp::GetMediaPath(std::string* name) {
 }
 
 zbsStatus ztpApp::SetMediaPath(const char* path) {
-  if (!path || !IsDirectory(path)) return 25807;
+  if (!path || !IsDirectory(path)) return zaf::kNoMediaPath;
   m_mediaPath = path;
   WritePrivateProfileString("Media", "Mediapath", path, GetIniName().c_str());
   return 0;

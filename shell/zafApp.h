@@ -9,6 +9,7 @@
 
 #include "foundation/status.h"
 #include "platform/afx/afxWnd.h"
+#include "shell/status.h"
 #include "shell/zafNamedTarget.h"
 
 class zafApp : public afxWinApp {
@@ -22,14 +23,14 @@ class zafApp : public afxWinApp {
 
   zafTargetList* GetTargetList() { return &m_targets; }
 
-  zbsStatus RegisterWindow(afxWnd* window);
+  ZBS_NODISCARD zbsStatus RegisterWindow(afxWnd* window);
   void UnregisterWindow(afxWnd* window);
   // Posts (post nonzero) or sends the message to every registered window
   // whose window exists, in registration order.
   void BroadcastMessage(UINT message, WPARAM wParam, LPARAM lParam, int post);
 
   // The list owns its documents: those left at exit are deleted.
-  zbsStatus AddDocument(afxDocument* document);
+  ZBS_NODISCARD zbsStatus AddDocument(afxDocument* document);
   void RemoveDocument(afxDocument* document);
   void SetCurrentDocument(afxDocument* document) { m_current = document; }
   afxDocument* GetActiveDocument() const { return m_current; }
@@ -96,8 +97,8 @@ class ztpApp : public ztfApp {
   // to an existing file, and becomes empty when there is none.
   std::string GetMediaPath(std::string* name = nullptr);
   // Takes the path as the media path when it is an existing directory and
-  // keeps it in the INI: 0, else 25807.
-  zbsStatus SetMediaPath(const char* path);
+  // keeps it in the INI: 0, else zaf::kNoMediaPath.
+  ZBS_NODISCARD zbsStatus SetMediaPath(const char* path);
   const std::string& GetIniPath() const { return m_iniPath; }
 
  protected:

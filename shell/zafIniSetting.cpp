@@ -12,7 +12,7 @@ zafIniSetting::zafIniSetting(const char* fileName, const char* section, const ch
     zafResString name(&status, kIdsProgramIni);
     m_file = name.GetLength() ? name.GetText() : "TPRWIN98.INI";
   }
-  Read(key, defaultId);
+  (void)Read(key, defaultId);
 }
 
 zbsStatus zafIniSetting::Read(const char* key, std::uint16_t defaultId) {

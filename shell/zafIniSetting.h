@@ -21,7 +21,7 @@ class zafIniSetting : public zafResString {
                 std::uint16_t defaultId = kNoStringId);
 
   // Takes the key and reads its value, the default id's text when missing.
-  zbsStatus Read(const char* key, std::uint16_t defaultId = kNoStringId);
+  ZBS_NODISCARD zbsStatus Read(const char* key, std::uint16_t defaultId = kNoStringId);
   // Replaces the key and/or section by the given string ids (0xFFFF keeps
   // them) for this and every later use, then writes the value.
   int Store(std::uint16_t keyId = kNoStringId, std::uint16_t sectionId = kNoStringId);

@@ -6,15 +6,15 @@ namespace {
 const zafNamedTarget* AsNamed(const void* item) {
   return static_cast<const zafNamedTarget*>(static_cast<const afxCmdTarget*>(item));
 }
-int CompareKeys(const void* item, const void* key, void*) {
-  return AsNamed(item)->GetKey() == AsNamed(key)->GetKey() ? 0 : 1;
+int CompareNames(const void* item, const void* probe, void*) {
+  return AsNamed(item)->HasName(*AsNamed(probe)) ? 0 : 1;
 }
 zafNamedTarget* Named(void* item) {
   return static_cast<zafNamedTarget*>(static_cast<afxCmdTarget*>(item));
 }
 }  // namespace
 
-zafNamedTarget::zafNamedTarget(const char* name) : m_key(HashName(name)) {}
+zafNamedTarget::zafNamedTarget(const char* name) : m_key(HashName(name)), m_name(name ? name : "") {}
 
 std::int32_t zafNamedTarget::HashName(const char* name) {
   std::int32_t sum = 0;
@@ -23,7 +23,7 @@ std::int32_t zafNamedTarget::HashName(const char* name) {
   return sum;
 }
 
-zafTargetList::zafTargetList() : zbsPtrArray(false, 0, 1, CompareKeys) {}
+zafTargetList::zafTargetList() : zbsPtrArray(false, 0, 1, CompareNames) {}
 
 zafTargetList::~zafTargetList() { RemoveTarget(nullptr); }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/status.h"
 #include "foundation/zbsPtrArray.h"
@@ -15,9 +16,15 @@ class zafNamedTarget : public afxCmdTarget {
   // a null name. Different names with the same sum share a key.
   static std::int32_t HashName(const char* name);
   std::int32_t GetKey() const { return m_key; }
+  // The name given at construction; empty for a null name.
+  const std::string& GetName() const { return m_name; }
+  // True when this target carries the name: same key, then same text. The key
+  // only makes the scan quick; two names with one sum stay distinct.
+  bool HasName(const zafNamedTarget& other) const { return m_key == other.m_key && m_name == other.m_name; }
 
  private:
   std::int32_t m_key;
+  std::string m_name;
 };
 
 // A list of named targets in the order they were added, which is also their
@@ -28,11 +35,11 @@ class zafTargetList : public zbsPtrArray {
   ~zafTargetList() override;
   // Appends the target; a null target is ignored (0). When appending fails
   // the target is deleted and the status returned.
-  zbsStatus AddTarget(zafNamedTarget* target);
-  // The first target whose key equals the name's key, or null.
+  ZBS_NODISCARD zbsStatus AddTarget(zafNamedTarget* target);
+  // The first target of that name (compared by key, then by text), or null.
   zafNamedTarget* FindTarget(const char* name) const;
-  // Removes and deletes the first target of the name's key; a null name
-  // removes and deletes them all, front to back.
+  // Removes and deletes the first target of that name; a null name removes
+  // and deletes them all, front to back.
   zafNamedTarget* RemoveTarget(const char* name);
 };
 

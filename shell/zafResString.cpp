@@ -9,6 +9,7 @@
 #include "foundation/zbsStreamReader.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/winres/winres.h"
+#include "shell/status.h"
 
 namespace {
 void Report(zbsStatus* status, zbsStatus result) {
@@ -69,7 +70,7 @@ zbsStatus zafResString::ReadFrom(zbsStreamReader* reader) {
     zbsStatus s = reader->GetStatus();
     if (s != 0) break;
   }
-  if (got < length) return 140;
+  if (got < length) return zaf::kTextCutShort;
   zbsStatus s = reader->GetStatus();
   return s == zbs::kEndOfFile ? 0 : s;
 }

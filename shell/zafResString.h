@@ -9,6 +9,7 @@
 #include "foundation/zbsId8.h"
 #include "foundation/zbsString.h"
 #include "platform/wincore/wincore.h"
+#include "shell/status.h"
 
 class zbsStream;
 class zbsStreamReader;
@@ -24,20 +25,20 @@ class zafResString : public zbsString {
 
   // Loads string id from the current resource module; 0xFFFF, and an id the
   // table lacks, give the empty text. Answers the status of the assignment.
-  zbsStatus LoadString(std::uint16_t id);
+  ZBS_NODISCARD zbsStatus LoadString(std::uint16_t id);
   // Length as an unsigned long, then the characters without terminator.
-  zbsStatus WriteTo(zbsStream* stream) const;
+  ZBS_NODISCARD zbsStatus WriteTo(zbsStream* stream) const;
   // Reads what WriteTo wrote: 0 when every character arrived (end of file
-  // counts as success then), 140 when the text was cut short.
-  zbsStatus ReadFrom(zbsStreamReader* reader);
+  // counts as success then), zaf::kTextCutShort when the text was cut short.
+  ZBS_NODISCARD zbsStatus ReadFrom(zbsStreamReader* reader);
 };
 
 // Removes the first single "&" (a mnemonic marker); "&&" becomes one literal
 // "&"; later single markers and a final "&" are kept.
 std::string StripAmpersands(const std::string& text);
-zbsStatus StripAmpersandsInString(zbsString* text);
+ZBS_NODISCARD zbsStatus StripAmpersandsInString(zbsString* text);
 // Doubles every "&" so that a text shows literally in menus and labels.
-zbsStatus DoubleAmpersands(zbsString* text);
+ZBS_NODISCARD zbsStatus DoubleAmpersands(zbsString* text);
 
 // The application's main window, or null.
 HWND GetThreadMainWnd();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../foundation/tempdir.h"
+#include "tests/support/tempdir.h"
 #include "calc/zCalcFormDataCache.h"
 #include "calc/zCalcQueue.h"
 #include "formlib/zfdFormLibrary.h"
@@ -17,6 +17,8 @@
 #include "returnmodel/ztfErrorCounter.h"
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfTaxReturn.h"
+
+using testsupport::TempDir;
 
 namespace {
 
@@ -109,7 +111,7 @@ class EnvironmentTest : public ::testing::Test {
   }
   void TearDown() override {
     env.Close();
-    zbsResourceFile::CloseUnused();
+    (void)zbsResourceFile::CloseUnused();
   }
   void WriteScanDirs(const std::string& text) { dir.Write("program/SCANDIRS.TXT", text); }
 
@@ -133,7 +135,7 @@ TEST_F(EnvironmentTest, ReadScanDirsWithoutTheFileFallsBackInOrder) {
   // A default list is used as it is.
   zbsPtrArray defaults(true);
   zbsPath fallback = PathOf("/defaults");
-  defaults.Add(&fallback);
+  (void)defaults.Add(&fallback);
   ASSERT_EQ(env.ReadScanDirs(&created, &list, &defaults), 0);
   EXPECT_FALSE(created);
   EXPECT_EQ(list, &defaults);
@@ -310,7 +312,7 @@ TEST(EnvironmentOpen, FailedOpeningsLeaveNothingOpen) {
     EXPECT_EQ(env.GetCalcQueue(), nullptr);
     ASSERT_NE(env.GetProductConfig(), nullptr);
     EXPECT_FALSE(env.GetProductConfig()->IsInitialised());
-    zbsResourceFile::CloseUnused();
+    (void)zbsResourceFile::CloseUnused();
   }
 }
 

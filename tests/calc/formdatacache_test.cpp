@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "../foundation/tempdir.h"
+#include "tests/support/tempdir.h"
 #include "formlib/zfdFormLibrary.h"
 #include "returnmodel/ztfIndexTreeEntry.h"
+
+using testsupport::TempDir;
 
 namespace {
 

@@ -42,7 +42,7 @@ class ValueLibrary : public ::testing::Test {
 
   static std::string Plain(const zfdValueCell* c) {
     zbsString s;
-    c->Format(s, 3);
+    (void)c->Format(s, 3);
     return s.GetText();
   }
 };
@@ -64,7 +64,7 @@ void Check(const zfdValueCell* got, const std::optional<Expect>& want, const std
   EXPECT_EQ(got->GetType(), want->type);
   if (want->text != nullptr) {
     zbsString s;
-    got->Format(s, 3);
+    (void)got->Format(s, 3);
     EXPECT_STREQ(s.GetText(), want->text);
   } else {
     EXPECT_EQ(static_cast<std::int32_t>(got->GetPayload()), want->payload);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../returnmodel/form_fixture.h"
+#include "tests/support/form_fixture.h"
 #include "calc/zCalcFormPass.h"
 #include "calc/zCalcFormSetState.h"
 #include "calc/zCalcFormulaNode.h"

@@ -7,7 +7,7 @@
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdTableBlock.h"
 #include "formlib/zfdVersionedBlock.h"
-#include "library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ class WordText : public zfdBlockItem {
   }
   std::string Text() const {
     zbsString s;
-    text.AssignTo(s);
+    (void)text.AssignTo(s);
     return s.GetText();
   }
   zfdCountedText text;
@@ -45,7 +45,7 @@ std::string FirstLabel(zfdFormDefBase* def, std::uint16_t subId) {
 std::string CountedAt(const zfdDataBlock& block) {
   zfdCountedText text(block.GetData(), block.GetDataEnd());
   zbsString s;
-  text.AssignTo(s);
+  (void)text.AssignTo(s);
   return s.GetText();
 }
 
@@ -91,7 +91,7 @@ TEST_F(SpreadLibrary, OccurrencesAcrossThreeSources) {
   zfdDataBlock onlySecond(form, 4200);
   ASSERT_EQ(onlySecond.Open(), 0);
   EXPECT_EQ(CountedAt(onlySecond), "only in the second");
-  onlySecond.Close();
+  (void)onlySecond.Close();
 
   // Nested: block 4300 from the source of occurrence n of block 2100.
   zfdDataBlock nested(form, 4300);
@@ -99,22 +99,22 @@ TEST_F(SpreadLibrary, OccurrencesAcrossThreeSources) {
   nested.SetOuterBlockId(2100);
   ASSERT_EQ(nested.Open(), 0);
   EXPECT_EQ(CountedAt(nested), "third 4300");
-  nested.Close();
+  (void)nested.Close();
   nested.SetSubId(1);  // the second source has no block 4300
-  EXPECT_EQ(nested.Open(), 202);
+  EXPECT_EQ(nested.Open(), zfd::kNoBlock);
   EXPECT_EQ(nested.GetData(), nullptr);
   nested.SetSubId(5);  // no such outer block
-  EXPECT_EQ(nested.Open(), 202);
+  EXPECT_EQ(nested.Open(), zfd::kNoBlock);
 }
 
 TEST_F(SpreadLibrary, PurgeFreesUnlockedBlocksAndViewsFetchAgain) {
   zfdDataBlock view(form, 4300);
   ASSERT_EQ(view.Open(), 0);
   zfdLibraryBlock* first = view.GetHeldBlock();
-  view.Close();
+  (void)view.Close();
   ASSERT_EQ(view.Open(), 0);  // no purge: the held block is locked again
   EXPECT_EQ(view.GetHeldBlock(), first);
-  view.Close();
+  (void)view.Close();
 
   zfdChangeTick before = form->GetChangeStamp();
   form->PurgeBlocks();
@@ -127,7 +127,7 @@ TEST_F(SpreadLibrary, PurgeFreesUnlockedBlocksAndViewsFetchAgain) {
   form->PurgeBlocks();
   EXPECT_EQ(form->GetHeldCount(), 1);
   EXPECT_EQ(CountedAt(view), "first 4300");
-  view.Close();
+  (void)view.Close();
 
   // A purge stops at a locked occurrence and keeps every entry before it.
   zfdTableBlock second(form, 2100, 1, false, false);
@@ -136,14 +136,14 @@ TEST_F(SpreadLibrary, PurgeFreesUnlockedBlocksAndViewsFetchAgain) {
   zfdDataBlock third(form, 2100);
   third.SetSubId(2);
   ASSERT_EQ(third.Open(), 0);
-  third.Close();
+  (void)third.Close();
   form->PurgeBlocks();  // frees 4300 and occurrence 3, stops at occurrence 2
   ASSERT_EQ(form->GetHeldCount(), 2);
   EXPECT_EQ(form->GetHeld(0)->GetOccurrence(), 1);
   EXPECT_FALSE(form->GetHeld(0)->IsLocked());
   EXPECT_EQ(form->GetHeld(1)->GetOccurrence(), 2);
   EXPECT_TRUE(form->GetHeld(1)->IsLocked());
-  second.Close();
+  (void)second.Close();
 }
 
 TEST_F(SpreadLibrary, ViewLifecycle) {
@@ -163,11 +163,11 @@ TEST_F(SpreadLibrary, ViewLifecycle) {
   EXPECT_EQ(view.GetPrimaryOwner(), nullptr);
   ASSERT_EQ(view.Open(), 0);
   EXPECT_EQ(CountedAt(view), "first 4300");
-  view.Close();
+  (void)view.Close();
   EXPECT_EQ(view.GetData(), nullptr);  // closed views hand out no data
 
   view.SetBlockId(7777);
-  EXPECT_EQ(view.Open(), 202);
+  EXPECT_EQ(view.Open(), zfd::kNoBlock);
   EXPECT_EQ(view.GetData(), nullptr);
 }
 
@@ -206,7 +206,7 @@ end
     if (c.size) {
       EXPECT_EQ(block->GetDataAddress()[c.size - 1], c.id % 100) << c.id;
     }
-    EXPECT_EQ(block->FreeData(), 161);  // locked
+    EXPECT_EQ(block->FreeData(), zfd::kLocked);  // locked
     form->ReleaseBlock(block);
   }
   auto* global = dynamic_cast<zfdGlobalBlock*>(form->GetBlockById(3257));
@@ -232,24 +232,24 @@ TEST(zfdSimpleBlocks, FormSetAndFormBlocks) {
 
   // Block 1400 names the master and linked sets; neither is in the library.
   zfdFormDefSet* linked = nullptr;
-  EXPECT_EQ(set->GetLinkedSet(&linked), 224);
-  EXPECT_EQ(set->GetMasterSet(&linked), 221);
+  EXPECT_EQ(set->GetLinkedSet(&linked), zfd::kNoLinkedSet);
+  EXPECT_EQ(set->GetMasterSet(&linked), zfd::kNotLinkedKind);
   EXPECT_FALSE(set->HasLinkedSet());
   zfdTextBlock texts(set, 1400);
   ASSERT_EQ(texts.Open(), 0);
   char small[4];
-  EXPECT_EQ(texts.CopyText(0, small, sizeof small), 116);
+  EXPECT_EQ(texts.CopyText(0, small, sizeof small), zfd::kTextTooLong);
   EXPECT_STREQ(small, "");
   zbsString text;
-  texts.GetText(1, text);
+  (void)texts.GetText(1, text);
   EXPECT_EQ(Str(text), "LINKED");
-  texts.GetText(2, text);  // past the count: empty
+  (void)texts.GetText(2, text);  // past the count: empty
   EXPECT_EQ(Str(text), "");
-  texts.Close();
+  (void)texts.Close();
 
   zfdKeyPairBlock4140 keys(set);
   ASSERT_EQ(keys.Open(), 0);
-  keys.Close();
+  (void)keys.Close();
   zbsId8 a, b;
   keys.GetKeys(&a, &b);
   EXPECT_EQ(a, zbsId8("F1040"));
@@ -261,7 +261,7 @@ TEST(zfdSimpleBlocks, FormSetAndFormBlocks) {
   EXPECT_EQ(pairs.GetKeyPairAt(1, &a, &b), 0);
   EXPECT_EQ(b, zbsId8("SCHB"));
   EXPECT_EQ(pairs.GetKeyPairAt(2, &a, &b), 5);
-  pairs.Close();
+  (void)pairs.Close();
 
   zfdTextTableBlock tables(set, 4190);
   ASSERT_EQ(tables.Open(), 0);
@@ -271,23 +271,23 @@ TEST(zfdSimpleBlocks, FormSetAndFormBlocks) {
   EXPECT_EQ(tables.GetRecordTable(1, inner), 0);
   EXPECT_EQ(inner.GetCount(), 0);
   EXPECT_EQ(tables.GetRecordTable(2, inner), 3);
-  tables.Close();
+  (void)tables.Close();
 
   zfdWordKeyedBlock keyed(form, 2101);
   ASSERT_EQ(keyed.Open(), 0);
   zfdWordPairItem value;  // the 32-bit element as two words
   EXPECT_EQ(keyed.FindByWord(5, value), 0);
   EXPECT_EQ(value.GetFirst(), 50);
-  EXPECT_EQ(keyed.FindByWord(3, value), 200);
-  keyed.Close();
+  EXPECT_EQ(keyed.FindByWord(3, value), zfd::kNotFound);
+  (void)keyed.Close();
 
   zfdNestedTableBlock nested(form);
   ASSERT_EQ(nested.Open(), 0);
   EXPECT_EQ(nested.GetText(1, 1, text), 0);
   EXPECT_EQ(Str(text), "uno");
-  EXPECT_EQ(nested.GetText(2, 0, text), 200);
+  EXPECT_EQ(nested.GetText(2, 0, text), zfd::kNotFound);
   EXPECT_EQ(Str(text), "");
-  nested.Close();
+  (void)nested.Close();
 
   zfdOptionalValuesBlock optional(form);
   ASSERT_EQ(optional.Open(), 0);
@@ -303,7 +303,7 @@ TEST(zfdSimpleBlocks, FormSetAndFormBlocks) {
   EXPECT_EQ(values.GetC(&c), 1);
   EXPECT_EQ(c, 7);
   EXPECT_EQ(optional.FindByKey(2, values), 200);
-  optional.Close();
+  (void)optional.Close();
 
   // Field order, written out (SIMPLEF) and declared (SIMPLEG).
   for (const char* name : {"SIMPLEF", "SIMPLEG"}) {
@@ -324,7 +324,7 @@ TEST(zfdSimpleBlocks, FormSetAndFormBlocks) {
     EXPECT_EQ(order.FindPosition(2, 7, &secondary), 2);   // table E
     EXPECT_EQ(secondary, 6);
     EXPECT_EQ(order.FindPosition(9, 0, &secondary), 0);
-    order.Close();
+    (void)order.Close();
   }
 
   // Help-topic groups: thresholds 10, 25 and 0, 5.
@@ -347,7 +347,7 @@ TEST(zfdSimpleBlocks, FormSetAndFormBlocks) {
   EXPECT_EQ(state.GetGroupBlock()->GetText(set, 3, text), 0);
   EXPECT_EQ(Str(text), "s4");  // index 3 of block base + 1: no adjustment after a threshold of 0
   zfdHelpTopics none(set, "Nothing");
-  EXPECT_EQ(none.FindGroup(), 202);
+  EXPECT_EQ(none.FindGroup(), zfd::kNoBlock);
   zbsList names;
   EXPECT_EQ(topics.ListGroupNames(names), 0);
   ASSERT_EQ(names.GetCount(), 2);
@@ -355,7 +355,7 @@ TEST(zfdSimpleBlocks, FormSetAndFormBlocks) {
   names.DeleteAll();
   EXPECT_EQ(topics.GetFieldHelpText(form, 1, text), 0);
   EXPECT_EQ(Str(text), "t11");
-  EXPECT_EQ(topics.GetFieldHelpText(form, 2, text), 200);
+  EXPECT_EQ(topics.GetFieldHelpText(form, 2, text), zfd::kNotFound);
 }
 
 TEST(zfdVersionedBlock, VersionHeadersOfTheFixture) {
@@ -374,24 +374,24 @@ TEST(zfdVersionedBlock, VersionHeadersOfTheFixture) {
     zfdPairHeaderBlock block(form, c.id, zfdVersion::kReviewCode, zfdVersion::kReviewCodeName);
     EXPECT_EQ(block.Open(), c.expected) << c.id;
     EXPECT_EQ(block.IsOpen(), c.expected == 0) << c.id;  // a mismatch leaves the block closed
-    block.Close();
+    (void)block.Close();
   }
   zfdPairHeaderBlock routine(form, 8105, zfdVersion::kProcedureCode, zfdVersion::kProcedureCodeName);
   ASSERT_EQ(routine.Open(), 0);
   ASSERT_EQ(routine.GetPayloadSize(), 2u);
   EXPECT_EQ(routine.GetPayload()[1], 2);
-  routine.Close();
+  (void)routine.Close();
 
   for (auto [id, expected] : std::vector<std::pair<std::uint16_t, zbsStatus>>{{9000, 0}, {9001, 1109}, {9002, 1110}}) {
     zfdItemSetHeaderBlock block(form, id);
     EXPECT_EQ(block.Open(), expected) << id;
-    block.Close();
+    (void)block.Close();
   }
   for (auto [name, expected] :
        std::vector<std::pair<const char*, zbsStatus>>{{"VERSIONS", 0}, {"VERS8001", 1109}, {"VERN8001", 1110}}) {
     zfdVersionWordHeaderBlock block(set->Find(name), 8001, zfdVersion::kStampedContainer);
     EXPECT_EQ(block.Open(), expected) << name;
-    block.Close();
+    (void)block.Close();
   }
 }
 

@@ -7,7 +7,9 @@
 
 #include "formlib/zfdDefinitionCache.h"
 #include "formlib/zfdLinkFile.h"
-#include "tests/foundation/tempdir.h"
+#include "tests/support/tempdir.h"
+
+using testsupport::TempDir;
 
 namespace {
 

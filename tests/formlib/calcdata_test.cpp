@@ -15,7 +15,7 @@
 #include "formlib/zfdReviewRecord.h"
 #include "formlib/zfdSharedItems.h"
 #include "formlib/zfdStampedBlock8001.h"
-#include "library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ TEST_F(CalcData, ContainersAreCheckedByVersionAndStamp) {
   EXPECT_TRUE(first.IsCurrent(&same));
   EXPECT_FALSE(first.IsCurrent(&other));
   EXPECT_FALSE(first.IsCurrent(nullptr));
-  first.Close();
+  (void)first.Close();
 
   zfdStampedBlock8001 second(calc, 1);  // version 3, stamp 99
   EXPECT_EQ(second.Open(), zfd::kProgramTooOld);
@@ -74,14 +74,14 @@ TEST_F(CalcData, TriplesAreReadFromTheirContainersSource) {
   EXPECT_EQ(first.GetEntry(1, a, b, c), 0);
   EXPECT_EQ(Str(a) + "|" + Str(b) + "|" + Str(c), "TAX|L40|Tax on line 40");
   EXPECT_EQ(first.GetEntry(2, a, b, c), zbs::kRange);
-  first.Close();
+  (void)first.Close();
 
   zfdTripleOffsetBlock second(calc, 1);
   ASSERT_EQ(second.Open(), 0);
   ASSERT_EQ(second.GetCount(), 1);
   EXPECT_EQ(second.GetEntry(0, a, b, c), 0);
   EXPECT_EQ(Str(a) + "|" + Str(b) + "|" + Str(c), "OTHER|K|second container");
-  second.Close();
+  (void)second.Close();
 
   // One entry whose third offset points past the block: the texts before it
   // are set, then 120.
@@ -90,7 +90,7 @@ TEST_F(CalcData, TriplesAreReadFromTheirContainersSource) {
   EXPECT_EQ(broken.GetEntry(0, a, b, c), zbs::kCorrupt);
   EXPECT_EQ(Str(a), "A");
   EXPECT_EQ(Str(b), "");
-  broken.Close();
+  (void)broken.Close();
   zfdTripleOffsetBlock none(Form("OLD"), 0);
   EXPECT_EQ(none.Open(), zfd::kNoBlock);
 }
@@ -104,15 +104,15 @@ TEST_F(CalcData, OffsetBlockNeedsCalculationDataVersion12To13) {
   zfdCountedText text;
   zbsString s;
   ASSERT_TRUE(reader.Next(&key, text));
-  text.AssignTo(s);
+  (void)text.AssignTo(s);
   EXPECT_EQ(key, 7);
   EXPECT_EQ(Str(s), "seven");
   ASSERT_TRUE(reader.Next(&key, text));
-  text.AssignTo(s);
+  (void)text.AssignTo(s);
   EXPECT_EQ(key, 3);
   EXPECT_EQ(Str(s), "three");
   EXPECT_FALSE(reader.Next(&key, text));
-  reader.Close();
+  (void)reader.Close();
 
   const struct {
     const char* form;
@@ -186,7 +186,7 @@ TEST_F(CalcData, NameListsAndIndexes) {
   EXPECT_TRUE(names.Find(zbsId8("SCHA"), &at));
   EXPECT_EQ(at, 1);
   EXPECT_FALSE(names.Find(zbsId8("SCHC")));
-  names.Close();
+  (void)names.Close();
 
   zfdKeyedNameTextBlock3105 texts(calc, false);
   ASSERT_EQ(texts.Open(), 0);
@@ -198,11 +198,11 @@ TEST_F(CalcData, NameListsAndIndexes) {
   zfdCountedText text;
   entry.GetNameAndText(&name, text);
   zbsString s;
-  text.AssignTo(s);
+  (void)text.AssignTo(s);
   EXPECT_EQ(std::string(name.GetBytes(), 8), "SCHA    ");
   EXPECT_EQ(Str(s), "Itemized");
   EXPECT_EQ(entry.GetSize(), 11u + 8);
-  texts.Close();
+  (void)texts.Close();
 
   zfdNameIndexBlock3110 index(calc);
   ASSERT_EQ(index.Open(), 0);
@@ -226,7 +226,7 @@ TEST_F(CalcData, NameListsAndIndexes) {
   ASSERT_TRUE(table.Find(zbsId8("ONE"), list));
   EXPECT_EQ(list.GetCount(), 0);
   EXPECT_FALSE(index.FindList(zbsId8("BETA"), table));
-  index.Close();
+  (void)index.Close();
 
   zfdNameIndexBlock3110 wrongVersion(Form("BROKEN"));
   EXPECT_EQ(wrongVersion.Open(), zfd::kBadVersion);
@@ -256,7 +256,7 @@ TEST_F(CalcData, KeyListTwoDataRecordsAndIndexedTables) {
   zbsId8 key;
   while (keys.NextKey(&key)) all += std::string(key.GetBytes(), 8) + "|";
   EXPECT_EQ(all, "F1040   |SCHA    |SCHB    |");
-  keys.Close();
+  (void)keys.Close();
 
   zfdTwoDataBlock8000 objects(set);
   ASSERT_EQ(objects.Open(), 0);
@@ -264,32 +264,32 @@ TEST_F(CalcData, KeyListTwoDataRecordsAndIndexedTables) {
   zfdTwoDataItem record;
   objects.BindRecord(0, record);
   zbsString first, second;
-  record.GetFirstText(first);
-  record.GetSecondText(second);
+  (void)record.GetFirstText(first);
+  (void)record.GetSecondText(second);
   EXPECT_EQ(record.GetWord(), 2);
   EXPECT_EQ(Str(first) + "=" + Str(second), "NAME=value of name");
   EXPECT_EQ(record.GetSize(), 6u + 4 + 13);
   zbsString sink;
-  sink.SetText("x");
+  (void)sink.SetText("x");
   EXPECT_EQ(record.AppendFirst(sink), 0);
   EXPECT_EQ(Str(sink), "xNAME");
   objects.BindRecord(1, record);
   EXPECT_EQ(record.GetWord(), 1);
   EXPECT_EQ(record.GetSize(), 6u);
-  objects.Close();
+  (void)objects.Close();
 
   zfdIndexedTableBlock indexed(Form("CALC"), 2650, true);
   ASSERT_EQ(indexed.Open(), 0);
   zfdCountedText text;
   zbsString s;
   indexed.BindRecord1(2, text);
-  text.AssignTo(s);
+  (void)text.AssignTo(s);
   EXPECT_EQ(Str(s), "second");
   indexed.BindRecord1(0, text);
   EXPECT_FALSE(text.IsBound());
   indexed.BindRecord1(3, text);
   EXPECT_FALSE(text.IsBound());
-  indexed.Close();
+  (void)indexed.Close();
 }
 
 TEST_F(CalcData, ReviewRoutineBlocksCheckTheirVersionAndBindTheEntry) {
@@ -302,7 +302,7 @@ TEST_F(CalcData, ReviewRoutineBlocksCheckTheirVersionAndBindTheEntry) {
   EXPECT_EQ(routine.GetWords()->GetSecond(), 5);
   ASSERT_TRUE(routine.GetEntry()->IsBound());
   EXPECT_STREQ(routine.GetEntry()->GetName(), "CHECK1");
-  routine.Close();
+  (void)routine.Close();
 
   const struct {
     std::uint16_t n;
@@ -340,7 +340,7 @@ TEST(CalcItems, RecordSizesAndTruncation) {
   EXPECT_EQ(big.GetSize(), 15u);
   EXPECT_EQ(big.GetKey(), 0x0102);
   zbsString s;
-  big.GetText(s);
+  (void)big.GetText(s);
   EXPECT_EQ(Str(s), "abcd");
 
   Bytes two;

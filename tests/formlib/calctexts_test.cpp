@@ -13,7 +13,7 @@
 #include "formlib/zfdCalcNamedBlock.h"
 #include "formlib/zfdTextDecoderBlock.h"
 #include "formlib/zfdTextPairSet.h"
-#include "library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ TEST_F(CalcTexts, KeyedTextIndexFindsGroupsAndEntries) {
   zfdKeyedTextIndexBlock index(form, 0);
   ASSERT_EQ(index.Open(), 0);
   zbsString name;
-  index.GetName(name);
+  (void)index.GetName(name);
   EXPECT_EQ(Str(name), "Keyed");
   std::uint16_t x = 0, y = 0, z = 7;
   const zbsId8 f1040("F1040"), k1("K1"), k2("K2"), schb("SCHB"), none("NONE");
@@ -100,7 +100,7 @@ TEST_F(CalcTexts, KeyedTextIndexFindsGroupsAndEntries) {
   EXPECT_TRUE(text->HasParts());
   EXPECT_EQ(index.GetText(&status, decoder.get(), none, nullptr, &z), nullptr);
   EXPECT_EQ(status, 0);
-  index.Close();
+  (void)index.Close();
 }
 
 TEST_F(CalcTexts, GroupedTextIndexNamesBlockAndRecord) {
@@ -124,7 +124,7 @@ TEST_F(CalcTexts, GroupedTextIndexNamesBlockAndRecord) {
   std::vector<zbsId8> keys;
   index.CollectFirstKeys(keys);
   EXPECT_EQ(keys.size(), 3u);
-  index.Close();
+  (void)index.Close();
 }
 
 TEST_F(CalcTexts, EntryListTexts) {
@@ -139,7 +139,7 @@ TEST_F(CalcTexts, EntryListTexts) {
   ASSERT_EQ(list.GetEntry(0, text, &a, &b, &c), 0);
   EXPECT_EQ(Str(text), "first");
   EXPECT_EQ(list.GetEntry(2, text, &a, &b, &c), zbs::kRange);
-  list.Close();
+  (void)list.Close();
   zfdCalcEntryListBlock missing(form, 1);
   EXPECT_EQ(missing.Open(), zfd::kNoBlock);
 }
@@ -164,7 +164,7 @@ TEST_F(CalcTexts, KeyedTextSetsSelectByTheirKeys) {
   ASSERT_EQ(keyLists.size(), 2u);
   EXPECT_EQ(keyLists[1].size(), 2u);
   zbsString first;
-  found[2]->GetFirstText(first);
+  (void)found[2]->GetFirstText(first);
   EXPECT_EQ(Str(first), "G1");
 
   found.clear();
@@ -172,7 +172,7 @@ TEST_F(CalcTexts, KeyedTextSetsSelectByTheirKeys) {
   sets.FindSets(&status, f1040, &scha, true, found, keyLists, &count);
   ASSERT_EQ(status, 0);
   ASSERT_EQ(found.size(), 1u);
-  found[0]->GetFirstText(first);
+  (void)found[0]->GetFirstText(first);
   EXPECT_EQ(Str(first), "G0");
   sets.FindSets(&status, f1040, &none, true, found, keyLists, &count);
   EXPECT_EQ(status, zfd::kNoTextSet);
@@ -183,7 +183,7 @@ TEST_F(CalcTexts, KeyedTextSetsSelectByTheirKeys) {
   status = 0;
   std::unique_ptr<zfdTextPairSet> main = sets.FindSet(&status, w2, nullptr);
   ASSERT_NE(main, nullptr);
-  main->GetFirstText(first);
+  (void)main->GetFirstText(first);
   EXPECT_EQ(Str(first), "Main");
   EXPECT_EQ(sets.FindSet(&status, f1040, &none), nullptr);
   EXPECT_EQ(status, 0);
@@ -210,7 +210,7 @@ TEST_F(CalcTexts, KeyedTextSetsSelectByTheirKeys) {
   ASSERT_EQ(status, 0);
   EXPECT_EQ(Working(body).substr(0, 6), "Wages ");
   EXPECT_EQ(second->CloseReference(&status), 0);
-  sets.Close();
+  (void)sets.Close();
 }
 
 TEST_F(CalcTexts, NamedTextSetsFollowTheCaseInsensitiveOrder) {
@@ -222,29 +222,29 @@ TEST_F(CalcTexts, NamedTextSetsFollowTheCaseInsensitiveOrder) {
   EXPECT_EQ(Str(name), "Alpha");
   EXPECT_EQ(sets.GetName(2, name), zbs::kRange);
   zbsString key;
-  key.SetText("ALPHA");
+  (void)key.SetText("ALPHA");
   std::unique_ptr<zfdTextPairSet> set = sets.FindSet(key);
   ASSERT_NE(set, nullptr);
   zbsString first;
-  set->GetFirstText(first);
+  (void)set->GetFirstText(first);
   EXPECT_EQ(Str(first), "A1");
   EXPECT_EQ(set->GetPairCount(), 1);
-  key.SetText("Beta");
+  (void)key.SetText("Beta");
   set = sets.FindSet(key);
   ASSERT_NE(set, nullptr);
-  set->GetFirstText(first);
+  (void)set->GetFirstText(first);
   EXPECT_EQ(Str(first), "B1");
   EXPECT_EQ(set->GetPairCount(), 0);
-  key.SetText("gamma");
+  (void)key.SetText("gamma");
   EXPECT_EQ(sets.FindSet(key), nullptr);
-  sets.Close();
+  (void)sets.Close();
 
   zbsString a, b;
-  a.SetText("alpha");
-  b.SetText("Beta");
+  (void)a.SetText("alpha");
+  (void)b.SetText("Beta");
   EXPECT_LT(CompareStringsNoCase(a, b), 0);
   EXPECT_GT(CompareStringsNoCase(b, a), 0);
-  b.SetText("ALPHA");
+  (void)b.SetText("ALPHA");
   EXPECT_EQ(CompareStringsNoCase(a, b), 0);
 }
 
@@ -271,7 +271,7 @@ TEST_F(CalcTexts, DamagedBlocksGiveAStatus) {
   ASSERT_EQ(list.Open(), 0);
   zbsString text;
   EXPECT_EQ(list.GetEntry(0, text, nullptr, nullptr, nullptr), zbs::kCorrupt);
-  list.Close();
+  (void)list.Close();
 }
 
 TEST(TextPairBytes, SizesAndTruncation) {

@@ -225,7 +225,7 @@ TEST(zfdCodeTerm, CompositeSubKinds) {
   ASSERT_TRUE(term.BindBody(body));
   EXPECT_EQ(body.GetSubKind(), 7);
   zbsString text;
-  body.GetText().AssignTo(text);
+  (void)body.GetText().AssignTo(text);
   EXPECT_STREQ(text.GetText(), "ITEM");
   ASSERT_EQ(body.GetCount(), 2);
   zfdCodeTerm second;

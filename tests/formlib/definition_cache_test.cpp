@@ -7,7 +7,7 @@
 
 #include "formlib/status.h"
 #include "formlib/zfdDefinitionCache.h"
-#include "library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ TEST_F(DefinitionCache, CachedFormOfThe11000RangeReadsItsDirectory) {
   zfdFormDef* range = warm->FindForm("US1040")->Find("SCHB");
   ASSERT_EQ(range->Lock(), 0);
   EXPECT_EQ(range->GetFieldCount(), 2);
-  range->Unlock();
+  (void)range->Unlock();
 }
 
 TEST_F(DefinitionCache, TouchedFileIsReadAlone) {

@@ -10,7 +10,7 @@
 #include "formlib/zfdDiagCodeIndexBlock.h"
 #include "formlib/zfdDiagReviewInfoBlock.h"
 #include "formlib/zfdDiagRoutineCodeBlock.h"
-#include "library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST_F(DiagBlocks, ReviewInfoHandsOutRecordsAndReviewCode) {
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->GetNumber(), 2);
   zbsString text;
-  record->GetName(text);
+  (void)record->GetName(text);
   EXPECT_EQ(Str(text), "TAX");
   EXPECT_EQ(record->GetWord(6), 60);
 
@@ -54,7 +54,7 @@ TEST_F(DiagBlocks, ReviewInfoHandsOutRecordsAndReviewCode) {
   ASSERT_EQ(code->Open(), 0);
   EXPECT_STREQ(code->GetEntry()->GetName(), "REVIEW1");
   code->Close();
-  info.Close();
+  (void)info.Close();
   EXPECT_EQ(info.GetCount(), 0);
 
   // The same view attached to other forms.
@@ -74,7 +74,7 @@ TEST_F(DiagBlocks, CodeIndexSearchesItsNameTables) {
   index.Retarget(diag, 0);
   ASSERT_EQ(index.Open(), 0);
   zbsString name;
-  index.GetName(name);
+  (void)index.GetName(name);
   EXPECT_EQ(Str(name), "Federal checks");
 
   struct Lookup {
@@ -95,7 +95,7 @@ TEST_F(DiagBlocks, CodeIndexSearchesItsNameTables) {
       EXPECT_EQ(record, l.record) << l.name;
     }
   }
-  index.Close();
+  (void)index.Close();
   EXPECT_FALSE(index.FindFirst("AB", nullptr));
 
   // One table serving as both.
@@ -106,7 +106,7 @@ TEST_F(DiagBlocks, CodeIndexSearchesItsNameTables) {
   EXPECT_TRUE(index.FindSecond("TWO", &second));
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 1);
-  index.Close();
+  (void)index.Close();
 
   index.Retarget(Form("BROKEN"), 0);
   EXPECT_EQ(index.Open(), zbs::kCorrupt);  // the name lies past the block
@@ -173,12 +173,12 @@ TEST_F(DiagBlocks, RoutineEntriesCarryTheirParts) {
   EXPECT_EQ(headName, zbsId8("SCHC"));
   ASSERT_NE(full.GetTwoTextTable(), nullptr);
   zbsString first, second;
-  full.GetTwoTextTable()->GetTexts(first, second);
+  (void)full.GetTwoTextTable()->GetTexts(first, second);
   EXPECT_EQ(Str(first) + "/" + Str(second), "CALL/ARG");
   ASSERT_NE(full.GetTextPairSet(), nullptr);
   EXPECT_EQ(full.GetTextPairSet()->GetOwner(), diag);
   EXPECT_EQ(full.GetTextPairSet()->GetPairCount(), 1);
-  full.GetTextPairSet()->GetSecondText(second);
+  (void)full.GetTextPairSet()->GetSecondText(second);
   EXPECT_EQ(Str(second), "set two");
 
   // Taking a part hands it over; the entry's size stays that of its bytes.
@@ -203,7 +203,7 @@ TEST_F(DiagBlocks, RoutineEntriesCarryTheirParts) {
   EXPECT_EQ(plain.GetTextPairSet(), nullptr);
   EXPECT_NE(plain.GetTermPair(), nullptr);
   EXPECT_EQ(plain.GetNumberA(), 21);
-  code.Close();
+  (void)code.Close();
   EXPECT_FALSE(code.BindSecond(1, plain));
 
   // An entry cut short binds nothing.

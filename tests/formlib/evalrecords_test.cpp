@@ -9,7 +9,7 @@
 #include "formlib/zfdEvalRecord.h"
 #include "formlib/zfdItemBlockRecord.h"
 #include "formlib/zfdItemDefinitionRecord.h"
-#include "library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ class RecordingVisitor : public zfdTermVisitor {
   void VisitTerm(const std::uint8_t* address, const std::uint8_t*) override { terms.push_back(address); }
   void VisitText(const std::uint8_t* address, const std::uint8_t* end) override {
     zbsString s;
-    zfdCountedText(address, end).AssignTo(s);
+    (void)zfdCountedText(address, end).AssignTo(s);
     texts.push_back(s.GetText());
   }
   std::vector<const std::uint8_t*> terms;
@@ -152,7 +152,7 @@ TEST_F(EvalRecordsTest, FieldsOfTheItemManagerRecords) {
   zfdItemRecordKind53 k53;
   ASSERT_TRUE(walker.Next(k53));
   zbsString text;
-  k53.GetBody().GetText().AssignTo(text);
+  (void)k53.GetBody().GetText().AssignTo(text);
   EXPECT_STREQ(text.GetText(), "ab");
   zfdItemRecordKind54 k54;
   ASSERT_TRUE(walker.Next(k54));
@@ -192,7 +192,7 @@ TEST_F(EvalRecordsTest, FieldsOfTheItemManagerRecords) {
   EXPECT_FALSE(k62.BindData(word) && word.IsBound());
   zfdItemRecordKind63 k63;
   ASSERT_TRUE(walker.Next(k63));
-  k63.GetSecondBody().GetText().AssignTo(text);
+  (void)k63.GetSecondBody().GetText().AssignTo(text);
   EXPECT_STREQ(text.GetText(), "bc");
   zfdItemRecordKind64 k64;
   ASSERT_TRUE(walker.Next(k64));
@@ -236,7 +236,7 @@ TEST_F(EvalRecordsTest, ItemDefinitionWithEveryPart) {
   ASSERT_TRUE(record.BindTextPairSet(pairs));
   EXPECT_EQ(pairs.GetPairCount(), 1);
   zbsString text;
-  pairs.GetSecondText(text);
+  (void)pairs.GetSecondText(text);
   EXPECT_STREQ(text.GetText(), "second");
   EXPECT_EQ(record.GetDataFirstByte(), 1);
   EXPECT_EQ(record.GetDataLength(), 3u);

@@ -4,7 +4,7 @@
 
 #include "formlib/status.h"
 #include "formlib/zfdFieldInfo.h"
-#include "library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 

@@ -23,7 +23,7 @@ TEST(FormatFieldKey, LineKeysAndWordKeys) {
 TEST(FormatFieldKey, ReplacesTheStringsText) {
   zbsStatus status = zbs::kOk;
   zbsString label(&status, "left over");
-  FormatFieldKey(zbsId8("TOTAL"), label, false);
+  (void)FormatFieldKey(zbsId8("TOTAL"), label, false);
   EXPECT_STREQ(label.GetText(), "Total");
 }
 
@@ -62,7 +62,7 @@ TEST(ParseFormFileName, ReparsingStartsFromTheDefaults) {
   ParseFormFileName(&status, "CWFP01XX4444.x", &info);
   ASSERT_EQ(status, 0);
   ParseFormFileName(&status, "nonsense", &info);
-  EXPECT_EQ(status, 10235);
+  EXPECT_EQ(status, zfd::kBadFormFileName);
   EXPECT_EQ(info.GetLevel(4), 2);
   EXPECT_EQ(info.GetLFlag(), 1);
   EXPECT_EQ(info.GetLevel(0), 0);

@@ -9,7 +9,7 @@
 #include "formlib/status.h"
 #include "formlib/zfdFormulaBlock.h"
 #include "formlib/zfdNameListBlock3100.h"
-#include "library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ TEST_F(Formulas, HeaderArraysAndTokens) {
   EXPECT_EQ(formula.NextToken(&token), nullptr);
   EXPECT_EQ(token, zfdFormulaBlock::kEndToken);
 
-  formula.Close();
+  (void)formula.Close();
   EXPECT_EQ(formula.NextToken(&token), nullptr);
   EXPECT_EQ(token, 0);
   EXPECT_EQ(formula.GetPairCount(), 0);
@@ -135,7 +135,7 @@ TEST_F(Formulas, BigEndianHeaderAndStream) {
   ASSERT_NE(operand, nullptr);
   EXPECT_EQ(token, 1);
   EXPECT_EQ(operand[0], 0x12);
-  formula.Close();
+  (void)formula.Close();
 
   // The same bytes read in the other order claim a stream past the block.
   zfdFormFormulaBlock wrongOrder(Form("CALC"), 2, false);
@@ -181,7 +181,7 @@ TEST_F(Formulas, SourceNamesAndFunctionBlocks) {
   ASSERT_NE(function.NextToken(&token), nullptr);
   EXPECT_EQ(token, 131);
   EXPECT_EQ(function.GetPosition(), function.GetEnd());
-  function.Close();
+  (void)function.Close();
 
   // The source is closed only by the view that opened it.
   function.ReleaseSource();
@@ -193,7 +193,7 @@ TEST_F(Formulas, SourceNamesAndFunctionBlocks) {
     ASSERT_EQ(formula.SetSource(1, calc, &names, numbers, 2), 0);
   }
   EXPECT_TRUE(names.IsOpen());
-  names.Close();
+  (void)names.Close();
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "formlib/zfdInterviewItemRecord.h"
 #include "formlib/zfdInterviewItemSetBlock.h"
 #include "formlib/zfdSearchEntryBlock.h"
-#include "library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 
@@ -120,9 +120,9 @@ TEST_F(ItemSetTest, ItemRecordWithEveryPart) {
 
   zbsString text;
   EXPECT_EQ(wages.GetEntryCount(), 3);
-  wages.GetListText(2, text);
+  (void)wages.GetListText(2, text);
   EXPECT_STREQ(text.GetText(), "z");
-  wages.GetListText(3, text);
+  (void)wages.GetListText(3, text);
   EXPECT_STREQ(text.GetText(), "");
   ASSERT_EQ(wages.GetThirdListCount(), 2);
   wages.GetThirdListKey(1, &key);
@@ -139,13 +139,13 @@ TEST_F(ItemSetTest, PromptPartsAndTheRecordWithoutOptionalParts) {
   EXPECT_EQ(part.GetReference(), 0xFFFF);
   EXPECT_EQ(part.GetSize(), 6u + 3);
   zbsString text;
-  part.GetText(text);
+  (void)part.GetText(text);
   EXPECT_STREQ(text.GetText(), "Hello ");
   ASSERT_EQ(intro.BindPart(1, part), 0);
   EXPECT_EQ(part.GetReference(), 3);
   EXPECT_EQ(part.GetSize(), 2u);
   EXPECT_EQ(intro.BindPart(3, part), zbs::kRange);
-  intro.GetFirstListText(1, text);
+  (void)intro.GetFirstListText(1, text);
   EXPECT_STREQ(text.GetText(), "b");
   EXPECT_EQ(items->ReleaseItemRecord(intro), 0);
 
@@ -370,8 +370,8 @@ TEST(SearchEntries, EntriesOfEachSource) {
   EXPECT_EQ(entries.GetEntryCount(), 2);
   ASSERT_EQ(entries.Load(0), 0);
   zbsString first, second;
-  entries.GetFirstText(first);
-  entries.GetSecondText(second);
+  (void)entries.GetFirstText(first);
+  (void)entries.GetSecondText(second);
   EXPECT_STREQ(first.GetText(), "WAGES");
   EXPECT_STREQ(second.GetText(), "Wages, salaries");
   EXPECT_EQ(entries.GetEntryKind(), 1);

@@ -9,7 +9,7 @@
 #include "formlib/zfdKeyedRecordBlock.h"
 #include "formlib/zfdKeyedTextBlock.h"
 #include "formlib/zfdULongBlock.h"
-#include "library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ TEST_F(KeyedBlocks, FieldDirectoryAcrossBothParts) {
   EXPECT_EQ(form->GetTableWord12(2), 0);
   EXPECT_NE(form->FindTableByKey("TAB1    "), nullptr);
   EXPECT_EQ(form->GetTableRecord(3), nullptr);
-  form->Unlock();
+  (void)form->Unlock();
   EXPECT_EQ(form->GetFieldRecord(1), nullptr);
 }
 
@@ -61,9 +61,9 @@ TEST_F(KeyedBlocks, LocksNestAndRefetchAfterAPurge) {
   zfdFormDef* form = Form("FORMA");
   ASSERT_EQ(form->Lock(), 0);
   ASSERT_EQ(form->Lock(), 0);
-  form->Unlock();
+  (void)form->Unlock();
   EXPECT_NE(form->GetFieldRecord(1), nullptr);  // one lock left
-  form->Unlock();
+  (void)form->Unlock();
   EXPECT_EQ(form->GetFieldRecord(1), nullptr);
   EXPECT_EQ(form->GetFieldDirectory().GetLockCount(), 0);
 
@@ -72,7 +72,7 @@ TEST_F(KeyedBlocks, LocksNestAndRefetchAfterAPurge) {
   ASSERT_EQ(form->Lock(), 0);
   EXPECT_EQ(Key(form->GetFieldRecord(2)), "L12A    ");
   EXPECT_EQ(form->GetFieldRecord(5)[9], 0);
-  form->Unlock();
+  (void)form->Unlock();
 }
 
 TEST_F(KeyedBlocks, CountWordOrderOfThe11000Range) {
@@ -81,7 +81,7 @@ TEST_F(KeyedBlocks, CountWordOrderOfThe11000Range) {
   ASSERT_EQ(range->Lock(), 0);
   EXPECT_EQ(range->GetFieldCount(), 5);
   EXPECT_EQ(range->FindFieldIndex(zbsId8("E")), 5);
-  range->Unlock();
+  (void)range->Unlock();
 }
 
 TEST_F(KeyedBlocks, DamagedDirectoriesAreRefused) {
@@ -108,7 +108,7 @@ TEST_F(KeyedBlocks, LabelsFallBackToTheFormattedKey) {
   zfdCountedText text;
   EXPECT_EQ(labels.GetLabel(2, text), zfd::kNotFound);
   EXPECT_EQ(labels.GetLabel(3, text), 0);
-  labels.Close();
+  (void)labels.Close();
 }
 
 TEST_F(KeyedBlocks, IndexedTextSearchOnPlainAndIndexedTables) {
@@ -121,7 +121,7 @@ TEST_F(KeyedBlocks, IndexedTextSearchOnPlainAndIndexedTables) {
   for (std::uint16_t key : {0, 2, 4, 0xFFFF}) EXPECT_EQ(indexed.Find(key, text), zfd::kNotFound) << key;
   ASSERT_EQ(indexed.Find(1, text), 0);
   EXPECT_EQ(std::string(text.GetText(), text.GetLength()), "Wages, salaries, tips");
-  indexed.Close();
+  (void)indexed.Close();
 
   // Keys 2, 4 and a record for 6 that does not fit its bytes: asking for 3
   // stops at 4 without reading 6.
@@ -159,7 +159,7 @@ TEST_F(KeyedBlocks, KeyedRecordsAndTheirTexts) {
   EXPECT_TRUE(record.GetRecord().GetValue0(&a));
   EXPECT_EQ(a, -2);
   for (std::uint16_t key : {0, 5, 10}) EXPECT_EQ(block.GetText(key, record, text), zfd::kNotFound) << key;
-  block.Close();
+  (void)block.Close();
 
   zfdFlaggedRecord empty;
   EXPECT_FALSE(empty.GetValue0(&a));
@@ -180,7 +180,7 @@ TEST_F(KeyedBlocks, TableSettingsByTableNumber) {
   EXPECT_EQ(item.GetFlag(), 0);
   EXPECT_EQ(item.GetValue(), 0);
   EXPECT_EQ(block.FindByKey(3, item), zfd::kNotFound);
-  block.Close();
+  (void)block.Close();
   zfdKeyedElementBlock2165 missing(Form("PLAIN"));
   EXPECT_EQ(missing.Open(), zfd::kNoBlock);
 }
@@ -220,13 +220,13 @@ TEST_F(KeyedBlocks, KeyedTableSearchesUnsignedKeys) {
   block.BindElement(0, one);
   block.BindElement(3, last);
   EXPECT_EQ(one.Compare(&last), 2);  // 1 - 0xFFFF wraps to 2
-  block.Close();
+  (void)block.Close();
 
   // A count above 32767 is refused without probing.
   zfdKeyedTableBlock huge(Form("FORMA"), 2167);
   ASSERT_EQ(huge.Open(), 0);
   EXPECT_EQ(huge.Find(1, body), zfd::kNotFound);
-  huge.Close();
+  (void)huge.Close();
 }
 
 TEST_F(KeyedBlocks, WordListOpensNestedAndMissing) {
@@ -239,9 +239,9 @@ TEST_F(KeyedBlocks, WordListOpensNestedAndMissing) {
   EXPECT_EQ(words.GetWord(1), 4);
   EXPECT_EQ(words.GetWord(3), 16);
   EXPECT_EQ(words.GetWord(4), 0);
-  words.Close();
+  (void)words.Close();
   EXPECT_EQ(words.GetWord(3), 16);
-  words.Close();
+  (void)words.Close();
   EXPECT_EQ(words.GetWordCount(), 0);
 
   zfdWordListBlock withTables(Form("NOWORDS"));
@@ -249,7 +249,7 @@ TEST_F(KeyedBlocks, WordListOpensNestedAndMissing) {
   zfdWordListBlock withoutTables(Form("RANGE"));
   EXPECT_EQ(withoutTables.Open(), 0);
   EXPECT_EQ(withoutTables.GetWordCount(), 0);
-  withoutTables.Close();
+  (void)withoutTables.Close();
 }
 
 TEST_F(KeyedBlocks, VersionValueInRange) {
@@ -278,21 +278,21 @@ TEST_F(KeyedBlocks, FormSetKeyPairsAndTexts) {
   pair.GetKeys(&first, &second);
   EXPECT_EQ(first, zbsId8("SPOUSE"));
   EXPECT_EQ(second, zbsId8("TAXPAYER"));
-  pair.Close();
+  (void)pair.Close();
   zfdFormSetKeyPairBlock<4178> pair4178(set);
   ASSERT_EQ(pair4178.Open(), 0);
   pair4178.GetKeys(&first, &second);
   EXPECT_EQ(second, zbsId8("WAGES"));
-  pair4178.Close();
+  (void)pair4178.Close();
   zfdFormSetKeyPairBlock<4181> absent(set);
   EXPECT_EQ(absent.Open(), zfd::kNoBlock);
 
   zfdFormSetTextBlock4155 texts(set);
   ASSERT_EQ(texts.Open(), 0);
   zbsString text;
-  texts.GetText(1, text);
+  (void)texts.GetText(1, text);
   EXPECT_EQ(Str(text), "second");
-  texts.Close();
+  (void)texts.Close();
 
   zfdFormSetTableBlock<4156> table(set);
   ASSERT_EQ(table.Open(), 0);
@@ -300,11 +300,11 @@ TEST_F(KeyedBlocks, FormSetKeyPairsAndTexts) {
   zfdKeyPairTextRecord record;
   table.GetRecord(1, record);
   record.GetKeys(&first, &second);
-  record.AssignText(text);
+  (void)record.AssignText(text);
   EXPECT_EQ(first, zbsId8("SCHA"));
   EXPECT_EQ(second, zbsId8("L1"));
   EXPECT_EQ(Str(text), "Medical");
-  table.Close();
+  (void)table.Close();
 }
 
 TEST_F(KeyedBlocks, TextTablesOfTableFieldsAndSizedKeyTexts) {
@@ -320,7 +320,7 @@ TEST_F(KeyedBlocks, TextTablesOfTableFieldsAndSizedKeyTexts) {
   EXPECT_EQ(block.GetTextNumber(&status, 0), 42);
   EXPECT_EQ(block.GetTextNumber(&status, 1), 0);
   EXPECT_NE(status, 0);
-  block.Close();
+  (void)block.Close();
 
   // A key of 5 characters and a text of 3: L = 10, 11 bytes in all.
   zfdTableBlock links(Form("FORMA"), 3000, 1, false, false);
@@ -330,9 +330,9 @@ TEST_F(KeyedBlocks, TextTablesOfTableFieldsAndSizedKeyTexts) {
   ASSERT_TRUE(item.IsBound());
   EXPECT_EQ(item.GetSize(), 11u);
   EXPECT_EQ(item.GetKey(), zbsId8("ABCDE"));
-  item.GetText(text);
+  (void)item.GetText(text);
   EXPECT_EQ(Str(text), "xyz");
-  links.Close();
+  (void)links.Close();
   // An entry whose key runs past its length byte is not bound.
   const std::uint8_t bad[] = {3, 5, 'A', 'B', 'C', 'D', 'E', 0};
   item.Bind(bad, bad + sizeof bad);

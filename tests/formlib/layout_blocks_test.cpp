@@ -11,7 +11,7 @@
 #include "formlib/zfdLayoutBlock.h"
 #include "formlib/zfdPlannerFormsBlock.h"
 #include "formlib/zfdSortedEntry.h"
-#include "library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 
@@ -140,7 +140,7 @@ TEST_F(LayoutBlocks, FieldPlacesByLayoutNumber) {
   EXPECT_FALSE(place.IsBound());
   wide.GetElement(4, place);
   EXPECT_FALSE(place.IsBound());
-  wide.Close();
+  (void)wide.Close();
 
   zfdLayoutBlock9105 narrow(form, zfdLayoutNumber(3));
   ASSERT_EQ(narrow.Open(), 0);
@@ -149,7 +149,7 @@ TEST_F(LayoutBlocks, FieldPlacesByLayoutNumber) {
   ASSERT_TRUE(small.IsBound());
   EXPECT_EQ(small.GetTop(), 20);
   EXPECT_EQ(small.GetValueItem().GetValue(), 0);  // a stored 255
-  narrow.Close();
+  (void)narrow.Close();
 }
 
 TEST_F(LayoutBlocks, SectionedLayoutHeaderAndSections) {
@@ -161,7 +161,7 @@ TEST_F(LayoutBlocks, SectionedLayoutHeaderAndSections) {
   }
   EXPECT_EQ(layout.GetSectionSpan(3), 0u);
   EXPECT_EQ(layout.GetSection(4), nullptr);
-  layout.Close();
+  (void)layout.Close();
   EXPECT_EQ(layout.GetSection(0), nullptr);
 
   struct Case {
@@ -173,7 +173,7 @@ TEST_F(LayoutBlocks, SectionedLayoutHeaderAndSections) {
     other.SetPrimaryOwner(form);
     EXPECT_EQ(other.Open(), c.status) << c.number;
     EXPECT_EQ(other.GetSection(0), nullptr);
-    other.Close();
+    (void)other.Close();
   }
   // Nothing stays locked after the failures.
   for (std::uint16_t i = 0; i < form->GetHeldCount(); ++i) EXPECT_FALSE(form->GetHeld(i)->IsLocked());
@@ -228,7 +228,7 @@ TEST_F(LayoutBlocks, ListBlocksOfTheFormSet) {
   EXPECT_EQ(Key(a), "SCHA    ");
   EXPECT_EQ(Key(b), "TOTAL   ");
   EXPECT_EQ(keyed.FindKeys(4, &a, &b), zfd::kNotFound);
-  keyed.Close();
+  (void)keyed.Close();
 
   zfdPlannerFormsBlock planner(set);
   ASSERT_EQ(planner.Open(), 0);
@@ -244,7 +244,7 @@ TEST_F(LayoutBlocks, ListBlocksOfTheFormSet) {
   ASSERT_EQ(planner.GetNamePair(&a, &b), 0);
   EXPECT_EQ(Key(a), "PLANNER ");
   EXPECT_EQ(Key(b), "PLANWS  ");
-  planner.Close();
+  (void)planner.Close();
 
   zfdThreeTextBlock three(set);
   ASSERT_EQ(three.Open(), 0);
@@ -259,7 +259,7 @@ TEST_F(LayoutBlocks, ListBlocksOfTheFormSet) {
   ASSERT_EQ(record.GetTexts(t1, t2, t3, &word), 0);
   EXPECT_EQ(Str(t2), "b");
   EXPECT_EQ(word, 0xFFFF);
-  three.Close();
+  (void)three.Close();
   zbsString x;
   ASSERT_EQ(x.SetText("x"), 0);
   ASSERT_EQ(record.SetTexts(x, t1, x, 4), 0);
@@ -272,11 +272,11 @@ TEST_F(LayoutBlocks, ListBlocksOfTheFormSet) {
   ASSERT_EQ(keyWords.GetFirstKeyAndWord(&a, &word), 1);
   EXPECT_EQ(Key(a), "SCHA    ");
   EXPECT_EQ(word, 12);
-  keyWords.Close();
+  (void)keyWords.Close();
   zfdKeyWordBlock empty(set, 4701);
   ASSERT_EQ(empty.Open(), 0);
   EXPECT_EQ(empty.GetFirstKeyAndWord(&a, &word), 0);
-  empty.Close();
+  (void)empty.Close();
 }
 
 TEST_F(LayoutBlocks, ImportItemsByCodeAndByKey) {
@@ -319,7 +319,7 @@ TEST_F(LayoutBlocks, ImportItemsByCodeAndByKey) {
   ASSERT_EQ(items.FindAllByKey(zbsId8("GAMMA"), &found), 0);
   EXPECT_EQ(found, (std::vector<std::uint16_t>{3, 4}));
   EXPECT_EQ(items.FindAllByKey(zbsId8("ZETA"), &found), zfd::kNoImportItem);
-  items.Close();
+  (void)items.Close();
 
   // Tables of one and two records: each record is found, the first record
   // of two included.
@@ -336,7 +336,7 @@ TEST_F(LayoutBlocks, ImportItemsByCodeAndByKey) {
       EXPECT_EQ(small.FindByCode(record.GetCode(), record.GetSearchByte(), &position), 0) << other->GetName() << n;
       EXPECT_EQ(position, n);
     }
-    small.Close();
+    (void)small.Close();
   }
 
   // A sorted position beyond the table is refused.
@@ -344,7 +344,7 @@ TEST_F(LayoutBlocks, ImportItemsByCodeAndByKey) {
   ASSERT_EQ(broken.Open(), 0);
   std::uint16_t position = 0;
   EXPECT_EQ(broken.FindByCode(1, 0, &position), zbs::kCorrupt);
-  broken.Close();
+  (void)broken.Close();
 }
 
 TEST_F(LayoutBlocks, FieldsOfABorrowingSetResolveInTheMaster) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 
 #include "formlib/zfdDataBlock.h"
 #include "formlib/zfdTableBlock.h"
-#include "library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 
@@ -30,8 +33,8 @@ std::string IndexedText(zfdFormDefBase* def, std::uint16_t blockId, std::uint16_
   } record;
   block.GetRecord(n, record);
   zbsString s;
-  record.text.AssignTo(s);
-  block.Close();
+  (void)record.text.AssignTo(s);
+  (void)block.Close();
   return s.GetText();
 }
 
@@ -46,6 +49,28 @@ TEST(zfdFormLibrary, MatchesFilePatterns) {
       {"FL?", "FL", false},   {"FL?", "TXT", false},
   };
   for (auto& c : cases) EXPECT_EQ(zfdFormLibrary::MatchesPattern(c.pattern, c.extension), c.matches) << c.extension;
+}
+
+// A library held by a static object made before the library's own
+// process-wide state is destroyed after that state at exit; it must still end
+// cleanly (the sanitizers watch the child process).
+TEST(zfdFormLibraryDeathTest, LibraryHeldByAStaticObjectEndsCleanlyAtExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: no state made yet
+  EXPECT_EXIT(
+      {
+        static std::unique_ptr<zfdFormLibrary> held;
+        LibraryFolder folder;
+        folder.Build({LibraryFolder::Fixture("two_folders.formlib")});
+        zbsStatus status = 0;
+        held = folder.Load({"one", "two"}, &status);
+        zfdFormDefSet* federal = held->FindForm("US1040");
+        zbsString text;
+        if (federal != nullptr) federal->GetMessageName(text);  // reads through the shared open file
+        std::error_code ignored;
+        std::filesystem::remove_all(folder.root, ignored);
+        std::exit(status == 0 && Str(text) == "Federal return" ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(zfdFormLibrary, LoadsTwoFoldersWithSubfolders) {
@@ -88,7 +113,7 @@ TEST(zfdFormLibrary, LoadsTwoFoldersWithSubfolders) {
   EXPECT_EQ(busForm->GetRecordId(), 18001);
 
   zfdFormFileName fileName;
-  EXPECT_EQ(f1040->GetFormFileName(&fileName), 10235);  // "F1040.ALC" is not a form-file name
+  EXPECT_EQ(f1040->GetFormFileName(&fileName), zfd::kBadFormFileName);  // "F1040.ALC" is not a form-file name
 
   zfdFormDef* scha = federal->Find("SCHA");
   scha->GetLongTitle(text);
@@ -101,12 +126,12 @@ TEST(zfdFormLibrary, LoadsTwoFoldersWithSubfolders) {
   EXPECT_EQ(keyForms.GetTaxSummaryForm(), zbsId8("SUMMARY"));
   EXPECT_EQ(keyForms.GetHistoryForm(), zbsId8("HISTORY"));
   EXPECT_EQ(keyForms.GetKeyForm(), zbsId8("KEYFORM"));
-  keyForms.Close();
+  (void)keyForms.Close();
   zfdFormSetTextsBlock setTexts(federal);
   ASSERT_EQ(setTexts.Open(), 0);
   EXPECT_EQ(setTexts.GetIdentifier(6), zbsId8("F1040ES"));
   EXPECT_EQ(setTexts.GetIdentifier(9), zbsId8("SUMMARY"));
-  setTexts.Close();
+  (void)setTexts.Close();
 
   // A big-endian library file deep in the second folder.
   zfdFormDef* st100 = library->FindForm("STATE1")->Find("ST100");
@@ -120,8 +145,8 @@ TEST(zfdFormLibrary, FoldersAsPaths) {
   zbsStatus status = 0;
   zbsPath one(&status, folder.Path("one").c_str()), two(&status, folder.Path("two").c_str());
   zbsPtrArray folders;
-  folders.Add(&one);
-  folders.Add(&two);
+  (void)folders.Add(&one);
+  (void)folders.Add(&two);
   zfdFormLibrary library(&status, zfdFormLibrary::kDefaultPattern, folders, one, 1);
   ASSERT_EQ(status, 0);
   ASSERT_EQ(library.Load(), 0);
@@ -176,12 +201,12 @@ end
   EXPECT_EQ(state->GetLinkedSet(&found), 0);
   EXPECT_EQ(found, fed);
   EXPECT_TRUE(state->HasLinkedSet());
-  EXPECT_EQ(state->GetMasterSet(&found), 221);
-  EXPECT_EQ(fed->GetLinkedSet(&found), 223);  // no block 1400
-  EXPECT_EQ(part->GetLinkedSet(&found), 222);
+  EXPECT_EQ(state->GetMasterSet(&found), zfd::kNotLinkedKind);
+  EXPECT_EQ(fed->GetLinkedSet(&found), zfd::kNoLinkText);  // no block 1400
+  EXPECT_EQ(part->GetLinkedSet(&found), zfd::kNotMasterKind);
   EXPECT_EQ(part->GetMasterSet(&found), 0);
   EXPECT_EQ(found, fed);
-  EXPECT_EQ(library->FindForm("LOOSE")->GetLinkedSet(&found), 224);
+  EXPECT_EQ(library->FindForm("LOOSE")->GetLinkedSet(&found), zfd::kNoLinkedSet);
 
   std::vector<std::string> prepared;
   zfdFormLibrary::SetLinkedPairPreparer([&](zfdFormDefSet* set, zfdFormDefSet* linked) -> zbsStatus {
@@ -244,19 +269,19 @@ TEST(zfdFormLibrary, AllSetFormsJoinEveryOtherSet) {
 TEST(zfdFormLibrary, EmptyAndMissingFolders) {
   zbsStatus status = 0;
   zfdFormLibrary none(&status, nullptr, std::vector<std::string>{}, "", 1);
-  EXPECT_EQ(status, 216);
-  EXPECT_EQ(none.Load(), 216);
+  EXPECT_EQ(status, zfd::kNoFolders);
+  EXPECT_EQ(none.Load(), zfd::kNoFolders);
   status = 0;
   zbsPtrArray noPaths;
   zfdFormLibrary noneEither(&status, nullptr, noPaths, zbsPath(), 1);
-  EXPECT_EQ(status, 216);
+  EXPECT_EQ(status, zfd::kNoFolders);
 
   LibraryFolder folder;
   std::filesystem::create_directories(folder.Path("empty/sub"));
   auto library = folder.Load({"empty"}, &status);
-  EXPECT_EQ(status, 214);
+  EXPECT_EQ(status, zfd::kNothingLoaded);
   library = folder.Load({"missing"}, &status);
-  EXPECT_EQ(status, 214);
+  EXPECT_EQ(status, zfd::kNothingLoaded);
 }
 
 // Records 18000-18002 of one group put the form in three sets; a file whose
@@ -335,7 +360,7 @@ TEST(zfdFormLibrary, BadRecordsStopTheLoad) {
     folder.Build({LibraryFolder::Inline(source)});
     zbsStatus status = 0;
     folder.Load({""}, &status);
-    EXPECT_EQ(status, 215) << source;
+    EXPECT_EQ(status, zfd::kBadVersion) << source;
   }
   // A form number of 0 (texts 0-2 of the record are "F1", "S", "1").
   LibraryFolder folder;
@@ -348,7 +373,7 @@ TEST(zfdFormLibrary, BadRecordsStopTheLoad) {
   folder.WriteFile("A.FL1", bytes);
   zbsStatus status = 0;
   folder.Load({""}, &status);
-  EXPECT_EQ(status, 208);
+  EXPECT_EQ(status, zfd::kZeroNumber);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "formlib/status.h"
 #include "formlib/zfdLinkFile.h"
 #include "formlib/zfdLinkFileBuilder.h"
-#include "library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 
@@ -108,8 +108,8 @@ TEST_F(LinkBuilder, LinkBlockReads) {
   EXPECT_EQ(link.GetFormIndex(), zfdFieldLinkRecord::kNoLink);
   EXPECT_EQ(block.GetLink(4, &link, &form), zbs::kRange);
   EXPECT_EQ(block.GetForm(0xFFFF, &form), zfd::kNoLinkForm);
-  block.Close();
-  block.Close();
+  (void)block.Close();
+  (void)block.Close();
   EXPECT_EQ(block.GetLinkCount(), 0);
 }
 

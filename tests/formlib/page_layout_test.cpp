@@ -8,7 +8,7 @@
 #include "formlib/status.h"
 #include "formlib/zfdLayoutBlock9125.h"
 #include "formlib/zfdPageMapper.h"
-#include "library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ TEST_F(PageLayout, HeaderSectionsAndPageHeight) {
   EXPECT_TRUE(element.GetFlag());
   EXPECT_EQ(element.GetValue(), 5);
   EXPECT_EQ(element.GetWord(5), 6);
-  header.Close();
+  (void)header.Close();
 
   zfdLayoutBlock9125 other(form, zfdLayoutNumber(1));
   EXPECT_EQ(other.GetStatus(), 0);
@@ -192,7 +192,7 @@ TEST_F(PageLayout, SectionRecordParts) {
   EXPECT_EQ(reader.GetStatus(), 0);
   EXPECT_EQ(texts, (std::vector<std::string>{"Hi", std::string("A\0\x09" "BC", 5), "Tax"}));
   EXPECT_EQ(tops, (std::vector<std::int32_t>{10, 30, 50}));
-  sections.Close();
+  (void)sections.Close();
 
   // A group of another block stops the reader with status 4.
   ASSERT_EQ(sections.Open(), 0);
@@ -200,7 +200,7 @@ TEST_F(PageLayout, SectionRecordParts) {
   zfdLayoutTextReader other(form, layout, 2);
   EXPECT_EQ(entry.StartTexts(other), zbs::kNotSupported);
   EXPECT_FALSE(other.NextText(rect, text));
-  sections.Close();
+  (void)sections.Close();
   for (std::uint16_t i = 0; i < form->GetHeldCount(); ++i) EXPECT_FALSE(form->GetHeld(i)->IsLocked());
 }
 
@@ -220,7 +220,7 @@ TEST_F(PageLayout, PlacesAndBitmaps) {
   std::uint16_t index = 9;
   EXPECT_EQ(tables.Find(key, place, &index), 1);
   EXPECT_EQ(index, 0);
-  tables.Close();
+  (void)tables.Close();
 
   zfdLayoutBlock9110 narrow(form, zfdLayoutNumber(1));
   ASSERT_EQ(narrow.Open(), 0);
@@ -228,7 +228,7 @@ TEST_F(PageLayout, PlacesAndBitmaps) {
   narrow.BindElement(0, small);
   EXPECT_EQ(small.GetGap(), 5);
   EXPECT_EQ(small.GetField(), 9);
-  narrow.Close();
+  (void)narrow.Close();
 
   zfdLayoutBlock9135 cells(form, layout);
   ASSERT_EQ(cells.Open(), 0);
@@ -236,7 +236,7 @@ TEST_F(PageLayout, PlacesAndBitmaps) {
   cells.BindElement(0, cell);
   EXPECT_EQ(cell.GetBand(), 20);
   EXPECT_EQ(cell.GetKey(), 3);
-  cells.Close();
+  (void)cells.Close();
 
   zfdLayoutBlock9100 bitmaps(form, layout);
   ASSERT_EQ(bitmaps.Open(), 0);
@@ -247,7 +247,7 @@ TEST_F(PageLayout, PlacesAndBitmaps) {
   EXPECT_EQ(bitmap.GetWord(), 7);
   EXPECT_EQ(bitmap.GetWordsPerRow(), 2);
   EXPECT_EQ(zfdReadWord(bitmap.GetRows() + 2), 0x8000);
-  bitmaps.Close();
+  (void)bitmaps.Close();
 }
 
 // --- drawing through the mapper ----------------------------------------------------------------

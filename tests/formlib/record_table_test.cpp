@@ -8,6 +8,7 @@
 
 #include "bytes_builder.h"
 #include "formlib/blockversion.h"
+#include "formlib/status.h"
 #include "formlib/zfdBlockItem.h"
 
 namespace {
@@ -40,7 +41,7 @@ class KeyedText : public zfdBlockItem {
   }
   std::string Text() const {
     zbsString s;
-    m_text.AssignTo(s);
+    (void)m_text.AssignTo(s);
     return s.GetText();
   }
   std::uint16_t Key() const { return m_key; }
@@ -79,7 +80,7 @@ TEST(zfdCountedText, ShortLongAndTruncatedForms) {
     EXPECT_EQ(t.GetSize(), 1u);
     zbsStatus st = 0;
     zbsString s(&st, "old");
-    t.AssignTo(s);
+    (void)t.AssignTo(s);
     EXPECT_STREQ(s.GetText(), "");
     t.CopyOut(buffer);
     EXPECT_STREQ(buffer, "");
@@ -244,18 +245,18 @@ TEST(zfdBlockItems, SmallRecords) {
   EXPECT_EQ(a, zbsId8("F1040"));
   EXPECT_EQ(b, zbsId8("SCHA"));
   zbsString text;
-  kp.AssignText(text);
+  (void)kp.AssignText(text);
   EXPECT_STREQ(text.GetText(), "label");
 
   Bytes pair = Bytes().T("one").T("two");
   zfdTextPairItem tp;
   tp.Bind(pair.data(), pair.end());
   EXPECT_EQ(tp.GetSize(), 8u);
-  tp.AssignSecondTo(text);
+  (void)tp.AssignSecondTo(text);
   EXPECT_STREQ(text.GetText(), "two");
   tp.Bind(pair.data(), pair.data() + 5);  // second text cut off
   EXPECT_FALSE(tp.IsBound());
-  tp.AssignSecondTo(text);
+  (void)tp.AssignSecondTo(text);
   EXPECT_STREQ(text.GetText(), "");
 
   Bytes texts = fltest::TextTable({"a", "bc"});
@@ -314,8 +315,8 @@ TEST(CheckBlockVersion, ComparesOnlyTheRelevantLimit) {
   }
   // With a lower oldest-readable value an older block is accepted.
   EXPECT_EQ(CheckBlockVersion(kProgram, 0x01008000, 0x01008000, 0), 0);
-  EXPECT_EQ(CheckExactVersion(zfdVersion::kItemSet, 0x10009), 1109);
-  EXPECT_EQ(CheckExactVersion(zfdVersion::kItemSet, 0x1000B), 1110);
+  EXPECT_EQ(CheckExactVersion(zfdVersion::kItemSet, 0x10009), zfd::kDataTooOld);
+  EXPECT_EQ(CheckExactVersion(zfdVersion::kItemSet, 0x1000B), zfd::kProgramTooOld);
   EXPECT_EQ(CheckExactVersion(zfdVersion::kItemSet, 0x1000A), 0);
 }
 

@@ -61,11 +61,11 @@ std::vector<std::string> RunRoutine(zfdRecordWalker& walker) {
     if (auto* w = dynamic_cast<zfdWordRecord*>(record.get())) text += " n=" + std::to_string(w->GetNumber());
     if (auto* p = dynamic_cast<zfdPathListRecord*>(record.get())) text += " paths=" + std::to_string(p->GetCount());
     if (auto* t = dynamic_cast<zfdTwoTextTableItem*>(record.get())) {
-      t->GetTexts(a, b);
+      (void)t->GetTexts(a, b);
       text += std::string(" ") + a.GetText() + "," + b.GetText() + " terms=" + std::to_string(t->GetCount());
     }
     if (auto* t = dynamic_cast<zfdTextTermRecord*>(record.get())) {
-      t->GetTextBody()->AssignText(a);
+      (void)t->GetTextBody()->AssignText(a);
       text += std::string(" ") + a.GetText() + " term=" + std::to_string(t->GetTerm()->GetKind());
     }
     out.push_back(text);

@@ -25,7 +25,7 @@ std::string RunText(const zfdTextPart* part) {
   auto* run = dynamic_cast<const zfdTextRunPart*>(part);
   if (run == nullptr) return "<not a run>";
   zbsString s;
-  run->AppendTo(s);
+  (void)run->AppendTo(s);
   return s.GetText() ? s.GetText() : "";
 }
 
@@ -146,12 +146,12 @@ TEST(RichText, EmbeddedReferences) {
 
   auto* two = dynamic_cast<zfdCode5Part*>(body.GetPart(5));
   zbsString s;
-  two->AppendFirstRun(s);
+  (void)two->AppendFirstRun(s);
   EXPECT_STREQ(s.GetText(), "first");
   EXPECT_EQ(RunText(two), "second");
   auto* fourteen = dynamic_cast<zfdCode5Part*>(body.GetPart(6));
   s.Empty();
-  fourteen->AppendFirstRun(s);
+  (void)fourteen->AppendFirstRun(s);
   EXPECT_STREQ(s.GetText(), "");
   EXPECT_EQ(RunText(fourteen), "only");
   EXPECT_EQ(RunText(body.GetPart(8)), "end");

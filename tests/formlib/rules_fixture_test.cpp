@@ -11,7 +11,7 @@
 #include "formlib/zfdNamedEntryItem.h"
 #include "formlib/zfdRecordWalker.h"
 #include "formlib/zfdTermKind9Body.h"
-#include "library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ TEST_F(RulesLibrary, TermsOfEveryKind) {
   zfdTextTermBody literal;
   ASSERT_TRUE(term.BindBody(literal));
   zbsString text;
-  literal.AssignText(text);
+  (void)literal.AssignText(text);
   EXPECT_EQ(literal.GetLiteralType(), 1);
   EXPECT_STREQ(text.GetText(), "12.50");
 

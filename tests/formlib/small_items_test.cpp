@@ -10,7 +10,7 @@
 #include "formlib/titletemplate.h"
 #include "formlib/zfdKeyPairBlock4250.h"
 #include "formlib/zfdWidthPair.h"
-#include "library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ TEST(TitleTemplate, ExpandsCodes) {
   };
   for (const Case& c : cases) {
     zbsString out;
-    out.SetText("stale");
+    (void)out.SetText("stale");
     EXPECT_EQ(ExpandTitleTemplate(out, c.tmpl, c.shortTitle, c.longTitle, c.description, c.formValue, c.auxValue),
               0);
     EXPECT_EQ(Str(out), c.expected) << c.tmpl;
@@ -117,25 +117,25 @@ TEST_F(KeyPairTables, ReadEachFixedBlock) {
   EXPECT_EQ(second, zbsId8("MEDICAL"));
   EXPECT_EQ(interview.GetKeyPairAt(2, &first, &second), zbs::kRange);
   EXPECT_TRUE(first.IsBlank());
-  interview.Close();
+  (void)interview.Close();
 
   zfdKeyPairBlock4251 empty(set);
   ASSERT_EQ(empty.Open(), 0);
   EXPECT_EQ(empty.GetRecordCount(), 0);
-  empty.Close();
+  (void)empty.Close();
 
   zfdKeyPairBlock4161 identity(set);
   ASSERT_EQ(identity.Open(), 0);
   EXPECT_EQ(identity.GetKeyPairAt(0, &first, &second), 0);
   EXPECT_EQ(second, zbsId8("SSN"));
-  identity.Close();
+  (void)identity.Close();
 
   // A table claiming more pairs than its bytes hold answers the missing
   // ones as out of range.
   zfdKeyPairBlock4162 items(set);
   ASSERT_EQ(items.Open(), 0);
   EXPECT_EQ(items.GetKeyPairAt(0, &first, &second), zbs::kRange);
-  items.Close();
+  (void)items.Close();
 }
 
 TEST(CompiledText, SmallReaders) {

@@ -6,7 +6,7 @@
 #include "foundation/zbsCompressedBlock.h"
 #include "foundation/zbsStreamReader.h"
 #include "formlib/zfdTextHeap.h"
-#include "memstream.h"
+#include "tests/support/memstream.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ Bytes SmallHeap(bool otherOrder) {
 
 zbsStatus ReadHeap(zfdTextHeap& heap, const Bytes& bytes, std::uint8_t version, std::uint16_t order = 0) {
   zbsStatus status = zbs::kOk;
-  TestMemStream stream(&status, zbsStream::kBinary | zbsStream::kInput, bytes);
+  testsupport::MemStream stream(&status, zbsStream::kBinary | zbsStream::kInput, bytes);
   zbsSwapStreamReader reader(&status, &stream, order);
   EXPECT_EQ(status, zbs::kOk);
   return heap.Read(&reader, version);
@@ -115,9 +115,9 @@ TEST_F(TextHeapFile, WriteAndReadKeepSlotsOffsetsAndTexts) {
   ASSERT_GT(heap.GetBlockCount(), 1u);
   ASSERT_GT(heap.GetSlotCapacity(), zfdTextHeap::kSlotsPerBlock);
 
-  TestMemStream out(&status, zbsStream::kBinary | zbsStream::kOutput);
+  testsupport::MemStream out(&status, zbsStream::kBinary | zbsStream::kOutput);
   EXPECT_EQ(heap.Write(&out), zbs::kOk);
-  Bytes bytes = out.Written();
+  Bytes bytes = out.Data();
   EXPECT_EQ(bytes[0], 0);
   EXPECT_EQ(bytes[1], 2);  // layout version
 
@@ -133,11 +133,11 @@ TEST_F(TextHeapFile, WriteAndReadKeepSlotsOffsetsAndTexts) {
 TEST_F(TextHeapFile, EmptyHeapRoundTrip) {
   zfdTextHeap heap;
   zbsStatus status = zbs::kOk;
-  TestMemStream out(&status, zbsStream::kBinary | zbsStream::kOutput);
+  testsupport::MemStream out(&status, zbsStream::kBinary | zbsStream::kOutput);
   EXPECT_EQ(heap.Write(&out), zbs::kOk);
-  EXPECT_EQ(out.Written().size(), 24u);
+  EXPECT_EQ(out.Data().size(), 24u);
   zfdTextHeap back;
-  EXPECT_EQ(ReadHeap(back, out.Written(), 10), zbs::kOk);
+  EXPECT_EQ(ReadHeap(back, out.Data(), 10), zbs::kOk);
   EXPECT_EQ(back.GetSlotCapacity(), 0);
   EXPECT_EQ(back.GetFreeSlotHead(), zfdTextHeap::kNoSlot);
 }
@@ -180,7 +180,7 @@ TEST(TextHeapRead, OldFormHasOneBlockAndOffsets) {
     b.U16(4).U16(2).U16(64).U16(64);
     b.Machine16(2).Machine16(7).Machine16(3).Machine16(0xFFFF);
     zbsStatus status = zbs::kOk;
-    TestMemStream stream(&status, zbsStream::kBinary | zbsStream::kInput, b.bytes());
+    testsupport::MemStream stream(&status, zbsStream::kBinary | zbsStream::kInput, b.bytes());
     zbsSwapStreamReader reader(&status, &stream, other ? 1 : 0);
     zfdTextHeap heap;
     ASSERT_EQ(heap.ReadOld(&reader), zbs::kOk);

@@ -152,7 +152,7 @@ TEST(TextHeap, ResetAndLocking) {
   EXPECT_EQ(heap.GetLockCount(), 1);
   heap.Unlock(&status);
   EXPECT_EQ(heap.GetLockCount(), 0);
-  heap.LockAll();
+  (void)heap.LockAll();
   EXPECT_TRUE(heap.IsLocked());
   heap.UnlockAll();
   EXPECT_FALSE(heap.IsLocked());

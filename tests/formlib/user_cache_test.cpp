@@ -6,8 +6,10 @@
 #include <filesystem>
 
 #include "formlib/zfdDefinitionCache.h"
-#include "library_fixture.h"
-#include "tests/foundation/tempdir.h"
+#include "tests/support/library_fixture.h"
+#include "tests/support/tempdir.h"
+
+using testsupport::TempDir;
 
 namespace {
 

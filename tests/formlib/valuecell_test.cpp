@@ -8,7 +8,7 @@
 #include "foundation/zbsString.h"
 #include "formlib/zfdTextHeap.h"
 #include "formlib/zfdValueCell.h"
-#include "memstream.h"
+#include "tests/support/memstream.h"
 
 namespace {
 
@@ -309,7 +309,7 @@ TEST_F(ValueCellTest, CopyingOntoItselfKeepsTheText) {
   cell.Release();
 }
 
-TEST_F(ValueCellTest, CopyFromARemovedHeapGives519AndNoText) {
+TEST_F(ValueCellTest, CopyFromARemovedHeapGivesUnknownHeapAndNoText) {
   zfdValueCell source;
   std::uint16_t removedIndex;
   {
@@ -510,11 +510,11 @@ TEST(ValueCellPool, HandsOutSixByteCells) {
 
 TEST_F(ValueCellTest, WriteTextPutsTheStreamForm) {
   zbsStatus status = zbs::kOk;
-  TestMemStream stream(&status, zbsStream::kText | zbsStream::kOutput);
+  testsupport::MemStream stream(&status, zbsStream::kText | zbsStream::kOutput);
   zfdValueCell cell;
   cell.Init(11, 123456, 0x10);
   EXPECT_EQ(cell.WriteText(&stream, 0), zbs::kOk);
-  const auto& bytes = stream.Written();
+  const auto& bytes = stream.Data();
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "1,234.~e");
 }
 

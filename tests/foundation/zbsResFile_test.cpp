@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../fixtures/res/test_ids.h"
+#include "tests/fixtures/res/test_ids.h"
 
 namespace {
 

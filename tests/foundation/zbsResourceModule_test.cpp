@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "../fixtures/res/test_ids.h"
+#include "tests/fixtures/res/test_ids.h"
 #include "foundation/zbsMemBlock.h"
 #include "foundation/zbsResFile.h"
 #include "foundation/zbsString.h"
@@ -40,7 +40,7 @@ class ResourceModuleTest : public ::testing::Test {
     dir = tmpl;
   }
   void TearDown() override {
-    zbsResourceFile::CloseUnused();
+    (void)zbsResourceFile::CloseUnused();
     fs::remove_all(dir);
   }
   std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {

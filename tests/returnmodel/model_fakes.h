@@ -66,8 +66,8 @@ class Form : public ztfFormNode {
         definition(def),
         copy(copyNumber),
         hub(&status, &fs->hub, ztfHubLevel::kForm) {
-    formObjects.Sort();
-    fieldObjects.Sort();
+    (void)formObjects.Sort();
+    (void)fieldObjects.Sort();
   }
   ~Form() {
     zccDeleteAttachedObjects(&formObjects);

@@ -32,7 +32,7 @@ inline ztfPathComponent Record(const Component& c) {
 // Gives the item a path of the components and the key.
 inline void SetPath(ztfReferenceItem& item, const std::vector<Component>& path, const Component& key) {
   auto* list = new zbsPtrArray(true, 4, 4);
-  for (const Component& c : path) list->Add(static_cast<zbsObject*>(new ztfPathComponent(Record(c))));
+  for (const Component& c : path) (void)list->Add(static_cast<zbsObject*>(new ztfPathComponent(Record(c))));
   item.SetPath(list, Record(key));
 }
 

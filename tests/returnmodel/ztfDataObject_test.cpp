@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "../foundation/tempdir.h"
+#include "tests/support/tempdir.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdLibraryBlock.h"
 #include "memstream.h"
+
+using testsupport::TempDir;
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "formlib/zfdFormDef.h"
 #include "returnmodel/ztfCopySelector.h"
-#include "library_return.h"
+#include "tests/support/library_return.h"
 #include "returnmodel/ztfEngine.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"

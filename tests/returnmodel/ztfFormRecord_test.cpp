@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "form_fixture.h"
+#include "tests/support/form_fixture.h"
 #include "formlib/zfdFormLibrary.h"
 #include "foundation/zbsStreamReader.h"
 #include "returnmodel/loadcontext.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "form_fixture.h"
+#include "tests/support/form_fixture.h"
 #include "returnmodel/ztfCopyPath.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "formlib/zfdValueCell.h"
 #include "foundation/zbsString.h"
 #include "returnmodel/zccPersistentBase.h"
-#include "library_return.h"
+#include "tests/support/library_return.h"
 #include "returnmodel/ztfEngine.h"
 #include "returnmodel/ztfEventHub.h"
 #include "returnmodel/ztfFieldCursor.h"
@@ -215,7 +215,7 @@ TEST_F(FormTables, ReferencesAndEntries) {
   zfdValueCell* cell = main->GetValueCellByKey(&st, zbsId8("NAME"), 0, false);
   ASSERT_NE(cell, nullptr);
   zbsString text;
-  cell->GetText(text);
+  (void)cell->GetText(text);
   EXPECT_STREQ(text.GetText(), "Pat");
   cell->Release();
   FreeValueCell(cell);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "form_fixture.h"
+#include "tests/support/form_fixture.h"
 #include "foundation/zbsStreamReader.h"
 #include "memstream.h"
 #include "returnmodel/zccPersistentBase.h"

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "../foundation/tempdir.h"
+#include "tests/support/tempdir.h"
 #include "foundation/zbsFile.h"
+
+using testsupport::TempDir;
 
 namespace {
 
@@ -147,7 +149,7 @@ TEST(IndexTreeEntry, CopyItemNamesReplacesTheListInItemOrder) {
   for (int i = 2; i >= 0; --i) ASSERT_EQ(entry->AddItem(items.at(static_cast<std::size_t>(i))), 0);
 
   zbsPtrArray names;
-  names.Add(new zbsId8("OLD"));
+  (void)names.Add(new zbsId8("OLD"));
   ASSERT_EQ(entry->CopyItemNames(&names), 0);
   ASSERT_EQ(names.GetCount(), 3);
   const char* expected[] = {"F1040", "SCHA", "SCHB"};
@@ -172,7 +174,7 @@ TEST(IndexTreeEntry, CompareNumbersOrdersBySixteenBitDifference) {
   EXPECT_EQ(a->Compare(b.get()), 0);
 
   zbsObArray sorted(5, 5, ztfIndexTreeEntry::CompareNumbers);
-  sorted.Sort();
+  (void)sorted.Sort();
   b->SetNumber(1);
   ASSERT_EQ(sorted.InsertSorted(a.get()), 0);
   ASSERT_EQ(sorted.InsertSorted(b.get()), 0);

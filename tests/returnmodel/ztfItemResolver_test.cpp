@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "form_fixture.h"
+#include "tests/support/form_fixture.h"
 #include "objlist_fakes.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfFieldValueItem.h"

@@ -163,6 +163,26 @@ TEST(MemoryStream, WriterAndReaderCarryTypedValuesAcrossBufferRefills) {
   EXPECT_EQ(empty.GetStatus(), zbs::kEndOfFile);
 }
 
+TEST(MemoryStream, SeekIsRefusedAndMovesNothing) {
+  ztfMemoryStream store;
+  WriteWith(store, kBinaryOut, [](zbsStream& s) {
+    s.PutUShort(0x0102);
+    EXPECT_EQ(s.Seek(0), zbs::kNotSupported);
+    s.PutUShort(0x0304);
+  });
+  EXPECT_EQ(Contents(store), std::string("\x01\x02\x03\x04"));
+
+  zbsStatus st = 0;
+  ztfMemoryStreamReader in(&st, &store, zbsStream::kBinary);
+  ASSERT_EQ(st, 0);
+  std::uint16_t first = 0, second = 0;
+  in.GetUShort(&first);
+  EXPECT_EQ(in.Seek(0), zbs::kNotSupported);
+  in.GetUShort(&second);
+  EXPECT_EQ(first, 0x0102);
+  EXPECT_EQ(second, 0x0304);
+}
+
 TEST(StreamBuffer, TextsRoundTripAndEndOfDataAfterTheLastCharacterIsSuccess) {
   ztfMemoryStream store;
   WriteWith(store, kTextOut, [](zbsStream& s) {

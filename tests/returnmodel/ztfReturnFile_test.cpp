@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "form_fixture.h"
+#include "tests/support/form_fixture.h"
 #include "foundation/zbsFileStream.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "../formlib/library_fixture.h"
+#include "tests/support/library_fixture.h"
 #include "foundation/zbsStreamReader.h"
 #include "memstream.h"
 

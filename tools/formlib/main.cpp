@@ -105,7 +105,7 @@ void DumpDefinition(zfdFormDefBase& def, const std::vector<std::string>& folders
         std::printf("%s  block %u: %u bytes\n", indent, id, block.GetDataSize());
       else
         std::printf("%s  block %u: status %u\n", indent, id, status);
-      block.Close();
+      (void)block.Close();
     }
   }
   def.PurgeBlocks();

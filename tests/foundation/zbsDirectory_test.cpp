@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "foundation/zbsPtrArray.h"
-#include "tempdir.h"
+#include "tests/support/tempdir.h"
+
+using testsupport::TempDir;
 
 namespace {
 

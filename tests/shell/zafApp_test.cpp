@@ -60,8 +60,8 @@ class AppTest : public ::testing::Test {
 TEST_F(AppTest, CommandsReachTheEarliestTargetAndBroadcastsSkipDeadWindows) {
   ztpTaxApp app;
   EXPECT_EQ(GetAppObject(), &app);
-  app.GetTargetList()->AddTarget(new Handler("first"));
-  app.GetTargetList()->AddTarget(new Handler("second"));
+  (void)app.GetTargetList()->AddTarget(new Handler("first"));
+  (void)app.GetTargetList()->AddTarget(new Handler("second"));
   EXPECT_TRUE(app.OnCmdMsg(57664, CN_COMMAND, nullptr, nullptr));
   EXPECT_FALSE(app.OnCmdMsg(1, CN_COMMAND, nullptr, nullptr));
   EXPECT_EQ(g_events, (std::vector<std::string>{"first"}));
@@ -77,7 +77,7 @@ TEST_F(AppTest, CommandsReachTheEarliestTargetAndBroadcastsSkipDeadWindows) {
     return 0;
   });
   DestroyWindow(dead.m_hWnd);
-  for (afxWnd* w : {&never, &dead, &live}) app.RegisterWindow(w);
+  for (afxWnd* w : {&never, &dead, &live}) (void)app.RegisterWindow(w);
   app.BroadcastMessage(WM_USER, 1, 0, 0);
   app.BroadcastMessage(WM_USER, 2, 0, 1);
   EXPECT_EQ(got, (std::vector<int>{1}));
@@ -95,8 +95,8 @@ TEST_F(AppTest, DocumentsIdleBlockAndLabels) {
   ztpTaxApp app;
   auto* help = new Doc("help", false);
   auto* ret = new Doc("return", true);
-  app.AddDocument(ret);
-  app.AddDocument(help);
+  (void)app.AddDocument(ret);
+  (void)app.AddDocument(help);
   app.SetCurrentDocument(help);
   EXPECT_EQ(app.GetActiveDocument(), help);
   EXPECT_EQ(app.GetActiveTaxDocument(), nullptr);
@@ -125,7 +125,7 @@ TEST_F(AppTest, MediaPathAndInstalledFiles) {
   EXPECT_EQ(app.GetMediaPath(), GetProgramDir() + "/MEDIA");
   fs::create_directories(dir / "media");
   std::ofstream(dir / "media" / "intro.avi") << "x";
-  EXPECT_EQ(app.SetMediaPath((dir / "nowhere").c_str()), 25807);
+  EXPECT_EQ(app.SetMediaPath((dir / "nowhere").c_str()), zaf::kNoMediaPath);
   EXPECT_EQ(app.SetMediaPath((dir / "media").c_str()), 0);
   EXPECT_EQ(ztpTaxApp().GetMediaPath(), (dir / "media").string());
 

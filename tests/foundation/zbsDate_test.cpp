@@ -48,15 +48,15 @@ TEST_F(DateTest, YearWindowAndValidity) {
   zbsDate d(2450815);
   EXPECT_EQ(d.SetDate(2, 29, 0), 0);
   ExpectDate(d, {2, 29, 2000});
-  EXPECT_EQ(d.SetDate(2, 29, 99), 1);
+  EXPECT_EQ(d.SetDate(2, 29, 99), zbs::kBadDate);
   ExpectDate(d, {2, 29, 2000});  // unchanged
 
   zbsStatus status = 0;
   zbsDate bad(&status, 2, 30, 1998);
-  EXPECT_EQ(status, 1);
-  status = 6;
+  EXPECT_EQ(status, zbs::kBadDate);
+  status = zbs::kBadArgument;
   zbsDate skipped(&status, 1, 1, 1998);
-  EXPECT_EQ(status, 6);
+  EXPECT_EQ(status, zbs::kBadArgument);
   EXPECT_EQ(skipped.GetJulianDay(), 0u);
 }
 

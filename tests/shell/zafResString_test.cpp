@@ -19,7 +19,7 @@ TEST(ResStringTest, LoadsFromTheCurrentResourceModule) {
   EXPECT_STREQ(s.GetText(), "Yes &All");
   EXPECT_EQ(s.LoadString(0xFFFF), 0);
   EXPECT_STREQ(s.GetText(), "");
-  s.LoadString(100);
+  (void)s.LoadString(100);
   EXPECT_EQ(s.LoadString(4321), 0);  // not in the table
   EXPECT_STREQ(s.GetText(), "");
 }
@@ -73,7 +73,7 @@ TEST(ResStringTest, StreamFormRoundTrips) {
   zbsInFileStream in(&status, path.c_str(), zbsStream::kInput | zbsStream::kBinary);
   zbsStreamReader reader(&status, &in);
   zafResString back;
-  EXPECT_EQ(back.ReadFrom(&reader), 140);
+  EXPECT_EQ(back.ReadFrom(&reader), zaf::kTextCutShort);
   std::filesystem::remove(path);
 }
 

@@ -35,7 +35,7 @@ std::string WalkBackward(Iter& it) {
 TEST(PtrArrayIter, WalksBothWaysAndAnswersNullPastEitherEnd) {
   Items items;
   zbsPtrArray a;
-  for (Keyed* k : items.Letters("ABC")) a.Add(k);
+  for (Keyed* k : items.Letters("ABC")) (void)a.Add(k);
   zbsPtrArrayIter it(&a);
   EXPECT_EQ(WalkForward(it), "ABC");
   EXPECT_EQ(it.Next(), nullptr);  // still past the end
@@ -57,7 +57,7 @@ TEST(PtrArrayIter, WalksBothWaysAndAnswersNullPastEitherEnd) {
 TEST(PtrArrayIter, SortedViewLeavesTheArrayInItsOwnOrder) {
   Items items;
   zbsPtrArray a;
-  for (int k : {3, 1, 2}) a.Add(items.Make(k, static_cast<char>('a' + k)));
+  for (int k : {3, 1, 2}) (void)a.Add(items.Make(k, static_cast<char>('a' + k)));
   zbsPtrArrayIter it(&a);
   EXPECT_EQ(it.GetComparator(), nullptr);
   EXPECT_EQ(it.GetArray(), &a);
@@ -82,7 +82,7 @@ TEST(PtrArrayIter, SortedViewLeavesTheArrayInItsOwnOrder) {
 TEST(PtrArrayIter, MatchOperationsApplyTheFilterAndStopAtANullItem) {
   Items items;
   zbsPtrArray a;
-  for (int k : {1, 2, 3, 4, 6}) a.Add(items.Make(k, static_cast<char>('0' + k)));
+  for (int k : {1, 2, 3, 4, 6}) (void)a.Add(items.Make(k, static_cast<char>('0' + k)));
   zbsPtrArrayIter it(&a);
 
   auto matches = [&it]() {
@@ -97,7 +97,7 @@ TEST(PtrArrayIter, MatchOperationsApplyTheFilterAndStopAtANullItem) {
   EXPECT_EQ(matches(), "");
 
   it.SetFilter(MultipleOf, 2);
-  a.InsertAt(3, nullptr);  // 1 2 3 null 4 6
+  (void)a.InsertAt(3, nullptr);  // 1 2 3 null 4 6
   EXPECT_EQ(matches(), "2");
 
   a.RemoveAt(3);
@@ -108,7 +108,7 @@ TEST(PtrArrayIter, MatchOperationsApplyTheFilterAndStopAtANullItem) {
 TEST(ObArrayIter, WalksWithFiltersInBothDirections) {
   Items items;
   zbsObArray a;
-  for (int k : {1, 2, 3, 4, 5, 6}) a.Append(items.Make(k, static_cast<char>('0' + k)));
+  for (int k : {1, 2, 3, 4, 5, 6}) (void)a.Append(items.Make(k, static_cast<char>('0' + k)));
   zbsObArrayIter it(&a);
   EXPECT_EQ(WalkForward(it), "123456");
   EXPECT_EQ(WalkBackward(it), "654321");
@@ -124,7 +124,7 @@ TEST(ObArrayIter, WalksWithFiltersInBothDirections) {
 TEST(ObArrayIter, CopiesCarryPositionFilterAndAnIndependentView) {
   Items items;
   zbsObArray a;
-  for (int k : {2, 5, 1, 4}) a.Append(items.Make(k, static_cast<char>('0' + k)));
+  for (int k : {2, 5, 1, 4}) (void)a.Append(items.Make(k, static_cast<char>('0' + k)));
   zbsObArrayIter it(&a);
   ASSERT_EQ(it.Sort(ByKey, nullptr), zbs::kOk);
   it.SetFilter(MultipleOf, 1);
@@ -135,7 +135,7 @@ TEST(ObArrayIter, CopiesCarryPositionFilterAndAnIndependentView) {
   EXPECT_EQ(AsKeyed(copy.Next())->tag, '4');
   EXPECT_EQ(copy.GetComparator(), &ByKey);
 
-  it.Sort(ByKeyDescending, nullptr);  // the copy keeps its own view
+  (void)it.Sort(ByKeyDescending, nullptr);  // the copy keeps its own view
   EXPECT_EQ(WalkForward(copy), "1245");
   EXPECT_EQ(WalkForward(it), "5421");
   EXPECT_EQ(Tags(a), "2514");

@@ -10,7 +10,9 @@
 #include "foundation/zbsPath.h"
 #include "foundation/zbsStreamReader.h"
 #include "foundation/zbsString.h"
-#include "tempdir.h"
+#include "tests/support/tempdir.h"
+
+using testsupport::TempDir;
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdValueCell.h"
 #include "foundation/zbsStream.h"
-#include "memstream.h"
-#include "library_return.h"
+#include "tests/support/memstream.h"
+#include "tests/support/library_return.h"
 #include "returnmodel/ztfEngine.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
@@ -101,7 +101,7 @@ class FormTest : public LibraryReturnTest {
     ztfField* entry = form->GetField(&st, field, row, false);
     if (entry == nullptr) return "<none>";
     zbsString text;
-    entry->GetValue().FormatText(text, 1, 0);
+    (void)entry->GetValue().FormatText(text, 1, 0);
     return text.GetText() ? text.GetText() : "";
   }
   static zbsStatus StoreNumber(ztfForm* form, std::uint16_t field, std::uint16_t row, std::uint8_t type,
@@ -118,50 +118,10 @@ class FormTest : public LibraryReturnTest {
     ztfField* entry = form->GetField(&st, field, row, false);
     return entry != nullptr ? entry->GetValue().GetPayload() : 0;
   }
-
 };
 
-// A text-mode stream collecting what is written.
-class TextOut : public zbsStream {
- public:
-  TextOut() : zbsStream(memstream::NewStatus(), kText | kOutput) {}
-  ~TextOut() override { WriteBufferOut(); }
-  zbsStatus Seek(std::int32_t) override { return zbs::kSeekFailed; }
-  std::int32_t Tell() override { return 0; }
-  std::uint32_t ReadDevice(std::uint8_t*, std::uint32_t) override { return 0; }
-  zbsStatus WriteDevice(const std::uint8_t* data, std::uint32_t length) override {
-    m_text.append(reinterpret_cast<const char*>(data), length);
-    return 0;
-  }
-  const std::string& Text() {
-    WriteBufferOut();
-    return m_text;
-  }
-
- private:
-  std::string m_text;
-};
-
-
-// A text-mode stream that reads the given text.
-class TextIn : public zbsStream {
- public:
-  explicit TextIn(std::string text) : zbsStream(memstream::NewStatus(), kText | kInput), m_text(std::move(text)) {
-    Refill();
-  }
-  zbsStatus Seek(std::int32_t) override { return zbs::kSeekFailed; }
-  std::int32_t Tell() override { return 0; }
-  std::uint32_t ReadDevice(std::uint8_t* buffer, std::uint32_t length) override {
-    const std::size_t n = std::min<std::size_t>(length, m_text.size() - m_at);
-    std::copy_n(m_text.data() + m_at, n, reinterpret_cast<char*>(buffer));
-    m_at += n;
-    return static_cast<std::uint32_t>(n);
-  }
-  zbsStatus WriteDevice(const std::uint8_t*, std::uint32_t) override { return zbs::kWriteFailed; }
-
- private:
-  std::string m_text;
-  std::size_t m_at = 0;
-};
+// Text-mode streams over a string.
+using TextOut = testsupport::TextOut;
+using TextIn = testsupport::TextIn;
 
 }  // namespace formtest

@@ -62,7 +62,7 @@ TEST_F(IniSettingTest, StoreWritesAndCanMoveTheKeyForGood) {
   EXPECT_EQ(s.SetLong(4000000000u), 4000000000u);
   EXPECT_EQ(s.Store(103, 100), 1);  // "OtherKey" of "Preferences"
   EXPECT_EQ(s.GetKey(), "OtherKey");
-  s.SetText("x");
+  (void)s.SetText("x");
   EXPECT_EQ(s.Store(), 1);
   EXPECT_STREQ(zafIniSetting("", "Preferences", "OtherKey").GetText(), "x");
   EXPECT_EQ(zafIniSetting("", "Preferences", "Count").GetInt(), 65535);

@@ -32,7 +32,7 @@ TEST(NamedTargetTest, KeysAreSignedCharacterSums) {
   EXPECT_EQ(zafNamedTarget::HashName("ztfFileIO"), zafNamedTarget::HashName("IOztfFile"));
 }
 
-TEST(NamedTargetTest, ListFindsByKeyRoutesInOrderAndOwnsItsTargets) {
+TEST(NamedTargetTest, ListFindsByNameRoutesInOrderAndOwnsItsTargets) {
   g_log.clear();
   {
     zafTargetList list;
@@ -42,9 +42,19 @@ TEST(NamedTargetTest, ListFindsByKeyRoutesInOrderAndOwnsItsTargets) {
     ASSERT_EQ(list.AddTarget(first), 0);
     ASSERT_EQ(list.AddTarget(new Target("ztfFileIO", 10)), 0);
     ASSERT_EQ(list.AddTarget(new Target("zafCalculator", 20)), 0);
-    // An anagram has the same key and finds the earlier target.
-    EXPECT_EQ(list.FindTarget("unepMzh"), first);
+    EXPECT_EQ(list.FindTarget("zhpMenu"), first);
     EXPECT_EQ(list.FindTarget("nothing"), nullptr);
+    // An anagram has the same key but is another name: it finds nothing, and
+    // a target added under it is found by its own name only.
+    EXPECT_EQ(list.FindTarget("unepMzh"), nullptr);
+    auto* anagram = new Target("IOztfFile", 40);
+    ASSERT_EQ(list.AddTarget(anagram), 0);
+    EXPECT_EQ(list.FindTarget("IOztfFile"), anagram);
+    EXPECT_NE(list.FindTarget("ztfFileIO"), anagram);
+    list.RemoveTarget("IOztfFile");
+    EXPECT_EQ(g_log, (std::vector<std::string>{"~IOztfFile"}));
+    EXPECT_NE(list.FindTarget("ztfFileIO"), nullptr);
+    g_log.clear();
 
     EXPECT_TRUE(RouteCmdMsgThrough(&list, 10, CN_COMMAND, nullptr, nullptr));
     EXPECT_TRUE(RouteCmdMsgThrough(&list, 20, CN_COMMAND, nullptr, nullptr));
@@ -53,6 +63,7 @@ TEST(NamedTargetTest, ListFindsByKeyRoutesInOrderAndOwnsItsTargets) {
 
     g_log.clear();
     list.RemoveTarget("absent");
+    list.RemoveTarget("unepMzh");
     list.RemoveTarget("zhpMenu");
     EXPECT_EQ(g_log, (std::vector<std::string>{"~zhpMenu"}));
     EXPECT_EQ(list.GetCount(), 2);

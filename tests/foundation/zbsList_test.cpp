@@ -49,29 +49,29 @@ TEST(List, AppendsAndReachesItemsFromEitherEnd) {
   EXPECT_EQ(list.GetCount(), 0);
   EXPECT_EQ(list.RemoveFirst(), nullptr);
   EXPECT_EQ(list.GetAt(0), nullptr);
-  list.Add(items.Make(7, 'Z'));  // usable again after being emptied
+  (void)list.Add(items.Make(7, 'Z'));  // usable again after being emptied
   EXPECT_EQ(ListTags(list), "Z");
 }
 
 TEST(List, SortedInsertionGoesBeforeEqualItems) {
   Items items;
   zbsList list(ByKey);
-  for (int k : {3, 1, 2}) list.Add(items.Make(k, 'o'));
-  list.InsertSorted(items.Make(0, 'x'));  // not sorted yet: appended
+  for (int k : {3, 1, 2}) (void)list.Add(items.Make(k, 'o'));
+  (void)list.InsertSorted(items.Make(0, 'x'));  // not sorted yet: appended
   EXPECT_EQ(Keys(list), (std::vector<int>{3, 1, 2, 0}));
   ASSERT_EQ(list.Sort(), zbs::kOk);
   EXPECT_TRUE(list.IsSorted());
   EXPECT_EQ(Keys(list), (std::vector<int>{0, 1, 2, 3}));
 
-  list.Add(items.Make(2, 'N'));
+  (void)list.Add(items.Make(2, 'N'));
   EXPECT_EQ(ListTags(list), "xoNoo");  // between 1 and the old 2
-  list.Add(items.Make(9, 'L'));
-  list.Add(items.Make(-1, 'F'));
+  (void)list.Add(items.Make(9, 'L'));
+  (void)list.Add(items.Make(-1, 'F'));
   EXPECT_EQ(ListTags(list), "FxoNooL");
 
   list.SetComparator(ByKeyDescending);
   EXPECT_FALSE(list.IsSorted());
-  list.Sort();
+  (void)list.Sort();
   EXPECT_EQ(Keys(list), (std::vector<int>{9, 3, 2, 2, 1, 0, -1}));
 }
 
@@ -83,9 +83,9 @@ TEST(List, SortMatchesAReferenceSortAndUsesItemCompareByDefault) {
     std::vector<int> keys;
     for (int i = 0; i < n; ++i) {
       keys.push_back(static_cast<int>(rng() % 40));
-      list.Add(items.Make(keys.back()));
+      (void)list.Add(items.Make(keys.back()));
     }
-    list.Sort();
+    (void)list.Sort();
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(Keys(list), keys) << n;
   }
@@ -97,7 +97,7 @@ TEST(List, NodesComeFromTheSharedPoolAndGoBack) {
   std::string log;
   {
     zbsList list;
-    for (char t : std::string("abc")) list.Add(new Keyed(0, t, &log));
+    for (char t : std::string("abc")) (void)list.Add(new Keyed(0, t, &log));
     EXPECT_EQ(pool.GetInUseCount(), before + 3);
     delete static_cast<Keyed*>(list.RemoveFirst());
     EXPECT_EQ(pool.GetInUseCount(), before + 2);
@@ -107,8 +107,8 @@ TEST(List, NodesComeFromTheSharedPoolAndGoBack) {
     EXPECT_EQ(pool.GetInUseCount(), before);
 
     Keyed kept(1, 'k', &log);
-    list.Add(&kept);
-    list.Add(nullptr);
+    (void)list.Add(&kept);
+    (void)list.Add(nullptr);
     EXPECT_EQ(pool.GetInUseCount(), before + 2);
   }  // the destructor returns the nodes and leaves the items alone
   EXPECT_EQ(log, "abck");
@@ -118,7 +118,7 @@ TEST(List, NodesComeFromTheSharedPoolAndGoBack) {
 TEST(ListIter, WalksBothWaysAndStaysPastTheEnd) {
   Items items;
   zbsList list;
-  for (Keyed* k : items.Letters("ABC")) list.Add(k);
+  for (Keyed* k : items.Letters("ABC")) (void)list.Add(k);
   zbsListIter it(&list);
   std::string forward, backward;
   for (void* p = it.First(); p; p = it.Next()) forward += AsKeyed(p)->tag;
@@ -139,7 +139,7 @@ TEST(ListIter, WalksBothWaysAndStaysPastTheEnd) {
 TEST(ListIter, SortedViewWithFilterLeavesTheListAlone) {
   Items items;
   zbsList list;
-  for (int k : {4, 1, 3, 2}) list.Add(items.Make(k, static_cast<char>('0' + k)));
+  for (int k : {4, 1, 3, 2}) (void)list.Add(items.Make(k, static_cast<char>('0' + k)));
   zbsListIter it(&list);
   ASSERT_EQ(it.Sort(ByKeyDescending, nullptr), zbs::kOk);
   EXPECT_EQ(it.GetComparator(), &ByKeyDescending);
@@ -150,7 +150,7 @@ TEST(ListIter, SortedViewWithFilterLeavesTheListAlone) {
   EXPECT_EQ(s, "42");
   EXPECT_EQ(ListTags(list), "4132");
 
-  it.Sort(ByKey, nullptr);
+  (void)it.Sort(ByKey, nullptr);
   EXPECT_EQ(AsKeyed(it.First())->tag, '1');
   EXPECT_EQ(it.GetList()->GetCount(), 4);
 

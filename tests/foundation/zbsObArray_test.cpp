@@ -16,7 +16,7 @@ TEST(ObArray, IndexesOutOfRangeGiveNullOrStatus5) {
   EXPECT_EQ(a.RemoveAt(0), nullptr);
   EXPECT_EQ(a.RemoveFirst(), nullptr);
   const std::vector<Keyed*> letters = items.Letters("AB");
-  for (Keyed* k : letters) a.Add(k);
+  for (Keyed* k : letters) (void)a.Add(k);
   for (int bad : {-1, 2, 65535, 100000}) {
     EXPECT_EQ(a.GetAt(bad), nullptr) << bad;
     EXPECT_EQ(a.RemoveAt(bad), nullptr) << bad;
@@ -32,19 +32,19 @@ TEST(ObArray, IndexesOutOfRangeGiveNullOrStatus5) {
 TEST(ObArray, InitialCapacityIsAtLeastOne) {
   Items items;
   zbsObArray a(0, 3);
-  a.Add(items.Make(1));
+  (void)a.Add(items.Make(1));
   EXPECT_EQ(a.GetCapacity(), 1);
-  a.Add(items.Make(2));
+  (void)a.Add(items.Make(2));
   EXPECT_EQ(a.GetCapacity(), 4);
 }
 
 TEST(ObArray, OrdersByItemCompareWithoutAComparator) {
   Items items;
   zbsObArray a;
-  for (int k : {4, 1, 3}) a.Add(items.Make(k));
+  for (int k : {4, 1, 3}) (void)a.Add(items.Make(k));
   ASSERT_EQ(a.Sort(), zbs::kOk);
-  a.Add(items.Make(2));
-  a.Prepend(items.Make(0));
+  (void)a.Add(items.Make(2));
+  (void)a.Prepend(items.Make(0));
   EXPECT_EQ(Keys(a), (std::vector<int>{0, 1, 2, 3, 4}));
   Keyed probe(3);
   EXPECT_EQ(AsKeyed(a.Find(&probe))->key, 3);
@@ -55,47 +55,47 @@ TEST(ObArray, OrdersByItemCompareWithoutAComparator) {
 TEST(ObArray, AppendIgnoresSortedModeAndSwapLeavesIt) {
   Items items;
   zbsObArray a(4, 4, ByKey);
-  for (int k : {1, 5}) a.Add(items.Make(k));
-  a.Sort();
-  a.Append(items.Make(3));
+  for (int k : {1, 5}) (void)a.Add(items.Make(k));
+  (void)a.Sort();
+  (void)a.Append(items.Make(3));
   EXPECT_EQ(Keys(a), (std::vector<int>{1, 5, 3}));
   EXPECT_TRUE(a.IsSorted());
 
-  a.Swap(1, 2);
+  (void)a.Swap(1, 2);
   EXPECT_EQ(Keys(a), (std::vector<int>{1, 3, 5}));
   EXPECT_FALSE(a.IsSorted());
-  a.Add(items.Make(2));  // appended now
+  (void)a.Add(items.Make(2));  // appended now
   EXPECT_EQ(Keys(a), (std::vector<int>{1, 3, 5, 2}));
 }
 
 TEST(ObArray, AddAllInsertsInOrderWhenSortedAndRefusesNullThere) {
   Items items;
   zbsObArray source;
-  for (int k : {6, 2, 4}) source.Append(items.Make(k));
+  for (int k : {6, 2, 4}) (void)source.Append(items.Make(k));
 
   zbsObArray unsorted;
   EXPECT_EQ(unsorted.AddAll(source), zbs::kOk);
   EXPECT_EQ(Keys(unsorted), (std::vector<int>{6, 2, 4}));
 
   zbsObArray sorted(1, 1, ByKey);
-  sorted.Sort();
+  (void)sorted.Sort();
   EXPECT_EQ(sorted.AddAll(source), zbs::kOk);
   EXPECT_EQ(Keys(sorted), (std::vector<int>{2, 4, 6}));
 
-  source.Append(nullptr);
-  source.Append(items.Make(1));
+  (void)source.Append(nullptr);
+  (void)source.Append(items.Make(1));
   EXPECT_EQ(sorted.AddAll(source), zbs::kNullItem);
   EXPECT_EQ(sorted.GetCount(), 6);  // the three before the null went in
   EXPECT_EQ(unsorted.AddAll(source), zbs::kOk);
   EXPECT_EQ(unsorted.GetCount(), 8);
 }
 
-TEST(ObArray, NullItemsStopComparisonsWith118) {
+TEST(ObArray, NullItemsStopComparisonsWithTheNullItemStatus) {
   Items items;
   zbsObArray a;
-  a.Append(items.Make(3));
-  a.Append(nullptr);
-  a.Append(items.Make(1));
+  (void)a.Append(items.Make(3));
+  (void)a.Append(nullptr);
+  (void)a.Append(items.Make(1));
   EXPECT_EQ(a.Sort(), zbs::kNullItem);
   EXPECT_FALSE(a.IsSorted());
   EXPECT_EQ(a.GetAt(0), static_cast<zbsObject*>(&items.owned[0]));  // unchanged
@@ -113,7 +113,7 @@ TEST(ObArray, NullItemsStopComparisonsWith118) {
   EXPECT_EQ(visited, 1);
 
   zbsObArray sorted;
-  sorted.Sort();
+  (void)sorted.Sort();
   EXPECT_EQ(sorted.Add(nullptr), zbs::kNullItem);
   EXPECT_EQ(sorted.GetCount(), 0);
 }
@@ -121,14 +121,14 @@ TEST(ObArray, NullItemsStopComparisonsWith118) {
 TEST(ObArray, FindRangeGivesTheWholeRunOfEqualItems) {
   Items items;
   zbsObArray a(8, 8, ByKey);
-  for (int k : {2, 1, 2, 3, 2, 2, 5}) a.Add(items.Make(k));
+  for (int k : {2, 1, 2, 3, 2, 2, 5}) (void)a.Add(items.Make(k));
   std::uint16_t first = 9, count = 9;
   Keyed two(2), four(4), nine(9);
   EXPECT_EQ(a.FindRange(nullptr, &two, &first, &count), zbs::kNotSupported);
   EXPECT_EQ(first, 0);
   EXPECT_EQ(count, 0);
 
-  a.Sort();
+  (void)a.Sort();
   struct Case {
     const Keyed* key;
     std::uint16_t first, count;
@@ -142,8 +142,8 @@ TEST(ObArray, FindRangeGivesTheWholeRunOfEqualItems) {
 
   int modulus = 2;
   zbsObArray mod(8, 8, ByKeyModulo, &modulus);
-  for (int k : {2, 1, 4, 3}) mod.Add(items.Make(k));
-  mod.Sort();
+  for (int k : {2, 1, 4, 3}) (void)mod.Add(items.Make(k));
+  (void)mod.Sort();
   Keyed six(6);
   EXPECT_EQ(mod.FindRange(nullptr, &six, &first, &count), zbs::kOk);
   EXPECT_EQ(first, 0);
@@ -153,10 +153,10 @@ TEST(ObArray, FindRangeGivesTheWholeRunOfEqualItems) {
 TEST(ObArray, DeleteAllDestroysFromTheLastToTheFirstSkippingNull) {
   std::string log;
   zbsObArray a;
-  a.Append(new Keyed(1, 'a', &log));
-  a.Append(nullptr);
-  a.Append(new Keyed(2, 'b', &log));
-  a.Append(new Keyed(3, 'c', &log));
+  (void)a.Append(new Keyed(1, 'a', &log));
+  (void)a.Append(nullptr);
+  (void)a.Append(new Keyed(2, 'b', &log));
+  (void)a.Append(new Keyed(3, 'c', &log));
   a.DeleteAll();
   EXPECT_EQ(log, "cba");
   EXPECT_EQ(a.GetCount(), 0);
@@ -165,9 +165,9 @@ TEST(ObArray, DeleteAllDestroysFromTheLastToTheFirstSkippingNull) {
   Keyed stays(4, 'd', &log);
   {
     zbsObArray borrowed;
-    borrowed.Append(&stays);
+    (void)borrowed.Append(&stays);
     borrowed.RemoveAll();
-    borrowed.Append(&stays);
+    (void)borrowed.Append(&stays);
   }
   EXPECT_EQ(log, "cba");  // neither RemoveAll nor the destructor deletes
 }

@@ -25,15 +25,15 @@ TEST(PtrArray, GrowsFromInitialCapacityByStepAndSetCapacityKeepsItsFloor) {
   Items items;
   zbsPtrArray a(false, 0, 4);
   EXPECT_EQ(a.GetCapacity(), 0);
-  a.Add(items.Make(1));
+  (void)a.Add(items.Make(1));
   EXPECT_EQ(a.GetCapacity(), 4);
-  for (int i = 2; i <= 4; ++i) a.Add(items.Make(i));
+  for (int i = 2; i <= 4; ++i) (void)a.Add(items.Make(i));
   EXPECT_EQ(a.GetCapacity(), 4);
-  a.Add(items.Make(5));
+  (void)a.Add(items.Make(5));
   EXPECT_EQ(a.GetCapacity(), 8);
 
   zbsPtrArray b(false, 3, 2);
-  for (int i = 0; i < 4; ++i) b.Add(items.Make(i));
+  for (int i = 0; i < 4; ++i) (void)b.Add(items.Make(i));
   EXPECT_EQ(b.GetCapacity(), 5);
   EXPECT_EQ(b.SetCapacity(1), zbs::kOk);  // floor: the count (4) beats the initial capacity (3)
   EXPECT_EQ(b.GetCapacity(), 4);
@@ -46,7 +46,7 @@ TEST(PtrArray, GrowsFromInitialCapacityByStepAndSetCapacityKeepsItsFloor) {
   EXPECT_EQ(b.GetCapacity(), 20);
   b.RemoveAll();  // frees it; the next insertion starts over at the initial capacity
   EXPECT_EQ(b.GetCapacity(), 0);
-  b.Add(items.Make(9));
+  (void)b.Add(items.Make(9));
   EXPECT_EQ(b.GetCapacity(), 3);
 }
 
@@ -99,8 +99,8 @@ TEST(PtrArray, SortedInsertionGoesToTheBinarySearchPosition) {
   for (const Case& c : cases) {
     Items items;
     zbsPtrArray a = SortedByKey();
-    a.Sort();
-    for (int k : c.keys) a.Add(items.Make(k, 'o'));
+    (void)a.Sort();
+    for (int k : c.keys) (void)a.Add(items.Make(k, 'o'));
     Keyed* added = items.Make(c.key, 'N');
     ASSERT_EQ(a.Add(added), zbs::kOk);
     ASSERT_EQ(a.GetCount(), c.keys.size() + 1);
@@ -112,25 +112,25 @@ TEST(PtrArray, SortedInsertionGoesToTheBinarySearchPosition) {
 TEST(PtrArray, SortedModeOverridesPositionsUntilTheComparatorChanges) {
   Items items;
   zbsPtrArray a = SortedByKey();
-  for (int k : {5, 1, 4}) a.Add(items.Make(k));
+  for (int k : {5, 1, 4}) (void)a.Add(items.Make(k));
   EXPECT_EQ(Keys(a), (std::vector<int>{5, 1, 4}));  // unsorted: appended
   EXPECT_EQ(a.Sort(), zbs::kOk);
   EXPECT_TRUE(a.IsSorted());
   EXPECT_EQ(Keys(a), (std::vector<int>{1, 4, 5}));
 
-  a.InsertAt(0, items.Make(3));  // index ignored
-  a.Prepend(items.Make(9));
-  a.InsertSorted(items.Make(0));
+  (void)a.InsertAt(0, items.Make(3));  // index ignored
+  (void)a.Prepend(items.Make(9));
+  (void)a.InsertSorted(items.Make(0));
   EXPECT_EQ(Keys(a), (std::vector<int>{0, 1, 3, 4, 5, 9}));
 
-  a.SetAt(0, items.Make(7));  // a sorted array is re-sorted after a replacement
+  (void)a.SetAt(0, items.Make(7));  // a sorted array is re-sorted after a replacement
   EXPECT_EQ(Keys(a), (std::vector<int>{1, 3, 4, 5, 7, 9}));
 
   a.SetComparator(ByKeyDescending);
   EXPECT_FALSE(a.IsSorted());
-  a.Add(items.Make(2));  // appended
+  (void)a.Add(items.Make(2));  // appended
   EXPECT_EQ(Keys(a), (std::vector<int>{1, 3, 4, 5, 7, 9, 2}));
-  a.Sort();
+  (void)a.Sort();
   EXPECT_EQ(Keys(a), (std::vector<int>{9, 7, 5, 4, 3, 2, 1}));
   EXPECT_EQ(a.GetComparator(), &ByKeyDescending);
 }
@@ -139,8 +139,8 @@ TEST(PtrArray, LookupsBySearchWhenSortedAndByScanOtherwise) {
   Items items;
   for (bool sorted : {false, true}) {
     zbsPtrArray a = SortedByKey();
-    for (int k : {2, 3, 1, 2, 2}) a.Add(items.Make(k));
-    if (sorted) a.Sort();
+    for (int k : {2, 3, 1, 2, 2}) (void)a.Add(items.Make(k));
+    if (sorted) (void)a.Sort();
     Keyed two(2), four(4);
     EXPECT_EQ(a.CountMatches(&two), 3) << sorted;
     EXPECT_EQ(a.CountMatches(&four), 0) << sorted;
@@ -168,7 +168,7 @@ TEST(PtrArray, FindWithAndCountMatchesTakeTheirOwnFunctionWithTheArraysContext) 
   Items items;
   int modulus = 10;
   zbsPtrArray a(false, 0, 1, ByKey, &modulus);
-  for (int k : {3, 13, 4, 23}) a.Add(items.Make(k));
+  for (int k : {3, 13, 4, 23}) (void)a.Add(items.Make(k));
   Keyed key(33);
   EXPECT_EQ(a.Find(&key), nullptr);
   EXPECT_EQ(AsKeyed(a.FindWith(&key, ByKeyModulo))->key, 3);
@@ -178,17 +178,17 @@ TEST(PtrArray, FindWithAndCountMatchesTakeTheirOwnFunctionWithTheArraysContext) 
 TEST(PtrArray, PlainItemsOrderByAddressAndObjectItemsByCompare) {
   int cells[4];
   zbsPtrArray plain;
-  for (int i : {2, 0, 3, 1}) plain.Add(&cells[i]);
-  plain.Sort();
+  for (int i : {2, 0, 3, 1}) (void)plain.Add(&cells[i]);
+  (void)plain.Sort();
   for (int i = 0; i < 4; ++i) EXPECT_EQ(plain.GetAt(i), &cells[i]);
   EXPECT_EQ(plain.GetComparator(), nullptr);
   EXPECT_TRUE(plain.Contains(&cells[3]));
 
   Items items;
   zbsPtrArray objects(true);
-  for (int k : {7, 3, 5}) objects.Add(items.Make(k));
+  for (int k : {7, 3, 5}) (void)objects.Add(items.Make(k));
   EXPECT_FALSE(objects.IsInOrder());
-  objects.Sort();
+  (void)objects.Sort();
   EXPECT_EQ(Keys(objects), (std::vector<int>{3, 5, 7}));
   Keyed probe(5);
   EXPECT_NE(objects.Find(&probe), &probe);
@@ -220,7 +220,7 @@ TEST(PtrArray, MoveRangeShiftsTheItemsPassedOver) {
   Items items;
   zbsPtrArray sorted = SortedByKey();
   AddAll(sorted, items.Letters("ABCDE"));
-  sorted.Sort();
+  (void)sorted.Sort();
   EXPECT_EQ(sorted.MoveRange(0, 1, 3), zbs::kOk);
   EXPECT_EQ(Tags(sorted), "ABCDE");  // re-sorted: sorted mode stays valid
 }
@@ -242,8 +242,8 @@ TEST(PtrArray, SortMatchesAReferenceSortOnLargeAndDegenerateInputs) {
   for (const auto& keys : inputs) {
     Items items;
     zbsPtrArray a = SortedByKey();
-    for (int k : keys) a.Add(items.Make(k));
-    a.Sort();
+    for (int k : keys) (void)a.Add(items.Make(k));
+    (void)a.Sort();
     std::vector<int> expected = keys;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Keys(a), expected);
@@ -258,9 +258,9 @@ TEST(PtrArray, ACompareThatIsNoOrderingNeitherCrashesNorLosesItems) {
   std::mt19937 rng(7);
   int cells[500];
   zbsPtrArray a(false, 0, 50, chaotic, &rng);
-  for (int& c : cells) a.Add(&c);
-  a.Sort();
-  for (int& c : cells) a.Add(&c);  // searches in sorted mode
+  for (int& c : cells) (void)a.Add(&c);
+  (void)a.Sort();
+  for (int& c : cells) (void)a.Add(&c);  // searches in sorted mode
   EXPECT_EQ(a.GetCount(), 1000);
   std::vector<void*> seen;
   for (int i = 0; i < 1000; ++i) seen.push_back(a.GetAt(i));
@@ -275,11 +275,11 @@ TEST(PtrArray, DeleteAllDestroysObjectItemsButRemovalAndDestructionDoNot) {
   std::string log;
   {
     zbsPtrArray a(true);
-    a.Add(new Keyed(1, 'a', &log));
-    a.Add(nullptr);
-    a.Add(new Keyed(2, 'b', &log));
+    (void)a.Add(new Keyed(1, 'a', &log));
+    (void)a.Add(nullptr);
+    (void)a.Add(new Keyed(2, 'b', &log));
     Keyed* kept = new Keyed(3, 'c', &log);
-    a.Add(kept);
+    (void)a.Add(kept);
     EXPECT_EQ(a.RemoveItem(kept), kept);
     delete kept;
     EXPECT_EQ(log, "c");
@@ -289,14 +289,14 @@ TEST(PtrArray, DeleteAllDestroysObjectItemsButRemovalAndDestructionDoNot) {
     EXPECT_EQ(a.GetCapacity(), 0);
 
     Keyed survivor(4, 'd', &log);
-    a.Add(&survivor);  // the destructor frees the storage only
+    (void)a.Add(&survivor);  // the destructor frees the storage only
   }
   EXPECT_EQ(log, "cabd");  // 'd' from the stack object itself
 
   // Plain items are released with operator delete.
   zbsPtrArray plain;
-  plain.Add(new int(5));
-  plain.Add(::operator new(16));
+  (void)plain.Add(new int(5));
+  (void)plain.Add(::operator new(16));
   plain.DeleteAll();
   EXPECT_EQ(plain.GetCount(), 0);
 }
@@ -305,7 +305,7 @@ TEST(PtrArray, CopyAndAddAllTakeEveryItemIncludingFromItself) {
   Items items;
   zbsPtrArray a = SortedByKey();
   AddAll(a, {items.Make(3, 'C'), items.Make(1, 'A'), items.Make(2, 'B')});
-  a.Sort();
+  (void)a.Sort();
   zbsStatus status = 0;
   zbsPtrArray copy(&status, a);
   EXPECT_EQ(status, zbs::kOk);
@@ -327,7 +327,7 @@ TEST(PtrArray, CopyAndAddAllTakeEveryItemIncludingFromItself) {
 TEST(PtrArray, ForEachStopsAtTheFirstNonZeroAnswer) {
   Items items;
   zbsPtrArray a;
-  for (int k : {1, 2, 3, 4}) a.Add(items.Make(k));
+  for (int k : {1, 2, 3, 4}) (void)a.Add(items.Make(k));
   int visited = 0;
   auto stopAtThree = [](void* item, void* value) -> int {
     ++*static_cast<int*>(value);

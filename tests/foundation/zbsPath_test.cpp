@@ -7,7 +7,9 @@
 #include <string>
 
 #include "foundation/zbsString.h"
-#include "tempdir.h"
+#include "tests/support/tempdir.h"
+
+using testsupport::TempDir;
 
 namespace {
 

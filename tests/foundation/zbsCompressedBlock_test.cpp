@@ -13,7 +13,9 @@
 #include "foundation/zbsPackOutFileStream.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
-#include "tempdir.h"
+#include "tests/support/tempdir.h"
+
+using testsupport::TempDir;
 
 namespace {
 

@@ -12,7 +12,9 @@
 #include "foundation/doserror.h"
 #include "foundation/zbsPath.h"
 #include "foundation/zbsString.h"
-#include "tempdir.h"
+#include "tests/support/tempdir.h"
+
+using testsupport::TempDir;
 
 namespace {
 
@@ -68,7 +70,7 @@ TEST(File, FixedNamesAreFoundWhateverTheirCase) {
   EXPECT_EQ(f.Read(buf, sizeof buf), 5);
   EXPECT_STREQ(buf, "lower");
   EXPECT_EQ(f.GetSize(), 5u);
-  f.Close();
+  (void)f.Close();
 
   // Rewriting under another case replaces the existing file, not a twin.
   zbsFile w(&st, (tmp / "Tprw98.Dll").c_str());
@@ -112,7 +114,7 @@ TEST(File, ReadExactReportsTheEnd) {
   EXPECT_EQ(std::string(buf, 6), "456789");
   EXPECT_EQ(f.ReadExact(buf, 1, &n), zbs::kEndOfFile);
   EXPECT_EQ(n, 0u);
-  f.Close();
+  (void)f.Close();
   EXPECT_EQ(f.Tell(), 0);
   EXPECT_EQ(f.GetSize(), 10u);  // from the directory entry when closed
 }

@@ -1,0 +1,88 @@
+// The one allocation policy of the program.
+//
+// An object whose failed allocation the caller answers with a status is made
+// through zbs::New (or zbs::NewArray for a buffer): the result is owned by a
+// std::unique_ptr, null when the memory is not there, and the caller's status
+// is then kNoMemory. Growth of a standard container whose failure must be a
+// status runs inside zbs::Try, the only place that turns std::bad_alloc into
+// kNoMemory. Nothing else calls a nothrow `new` or catches std::bad_alloc.
+//
+// Tests can make the Nth allocation through these helpers fail
+// (zbs::FailNthAllocation) to walk every failure path of an operation.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "foundation/status.h"
+
+namespace zbs {
+
+// Test hook: the Nth allocation through New, NewArray or Try from now on
+// (1 is the next one) fails as if the memory were exhausted; every later one
+// succeeds again. 0 turns the hook off. Either way the count starts afresh.
+void FailNthAllocation(std::uint32_t n);
+// How many allocations went through the helpers since the last call of
+// FailNthAllocation.
+std::uint32_t AllocationCount();
+// True once the failure asked for by FailNthAllocation has been given.
+bool AllocationFailureGiven();
+
+namespace detail {
+// Counts one allocation; true when the hook says this one fails.
+bool RefuseAllocation();
+}  // namespace detail
+
+// A new T made from the arguments, or null with kNoMemory stored into
+// *status. A status already set is left as it is.
+template <class T, class... Args>
+std::unique_ptr<T> New(zbsStatus* status, Args&&... args) {
+  static_assert(!std::is_array_v<T>, "use NewArray for buffers");
+  T* made = nullptr;
+  if constexpr (requires { T::operator new(std::size_t{}); }) {
+    // A pooled class: its own operator new answers null when it has no block.
+    static_assert(noexcept(T::operator new(std::size_t{})), "a class allocator must answer null, not throw");
+    made = new T(std::forward<Args>(args)...);
+  } else {
+    made = detail::RefuseAllocation() ? nullptr : new (std::nothrow) T(std::forward<Args>(args)...);
+  }
+  if (made == nullptr && status != nullptr && *status == kOk) *status = kNoMemory;
+  return std::unique_ptr<T>(made);
+}
+
+// A zero-filled array of `count` Ts, or null with kNoMemory as for New.
+template <class T>
+std::unique_ptr<T[]> NewArray(zbsStatus* status, std::size_t count) {
+  T* made = detail::RefuseAllocation() ? nullptr : new (std::nothrow) T[count]();
+  if (made == nullptr && status != nullptr && *status == kOk) *status = kNoMemory;
+  return std::unique_ptr<T[]>(made);
+}
+
+// `bytes` of raw memory from std::malloc (to be given back with std::free),
+// or null; for the few buffers that are reallocated or carry a header.
+void* Allocate(std::size_t bytes);
+
+// Runs `grow` (code that may throw std::bad_alloc, such as a container's
+// growth) and answers kNoMemory when it throws, else kOk.
+template <class F>
+zbsStatus Try(F&& grow) {
+  if (detail::RefuseAllocation()) return kNoMemory;
+  try {
+    std::forward<F>(grow)();
+  } catch (const std::bad_alloc&) {
+    return kNoMemory;
+  }
+  return kOk;
+}
+
+// Try for the caller's status: does nothing when *status is already set.
+template <class F>
+void Try(zbsStatus* status, F&& grow) {
+  if (*status == kOk) *status = Try(std::forward<F>(grow));
+}
+
+}  // namespace zbs
