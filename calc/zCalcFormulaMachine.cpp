@@ -6,6 +6,7 @@
 #include "calc/valuelib.h"
 #include "calc/zCalcQueue.h"
 #include "formlib/status.h"
+#include "formlib/zfdFormulaOps.h"
 
 namespace {
 
@@ -80,42 +81,7 @@ std::uint8_t zCalcFormulaReader::GetParameterType(std::uint16_t param) const {
 
 bool zCalcFormulaReader::OperandLength(std::uint8_t opcode, const std::uint8_t* operand, std::uint32_t available,
                                        std::uint32_t* length) {
-  std::uint32_t n = 0;
-  switch (opcode) {
-    case 1: case 2: case 3: case 4: case 5: case 22: case 32: case 33: case 58:
-    case 86: case 87: case 88: case 89: case 90: case 92: case 94: case 95:
-    case 104: case 105: case 116: case 118: case 119: case 136: case 137:
-      n = 2;
-      break;
-    case 6:
-      if (available < 2) return false;
-      n = 2u + Le16(operand);
-      break;
-    case 34:
-      if (available < 2) return false;
-      n = 2u + 2u * Le16(operand);
-      break;
-    case 35:
-      if (available < 2) return false;
-      n = 4u + 2u * Le16(operand);
-      break;
-    case 81: {
-      std::uint32_t i = 0;
-      while (i < available && operand[i] != 0) ++i;
-      if (i >= available) return false;
-      n = i + 1;
-      break;
-    }
-    case 82: n = 4; break;
-    case 83: n = 6; break;
-    case 84: case 85: case 103: n = 1; break;
-    case 108: case 109: case 110: case 134: case 135: n = 9; break;
-    case 117: n = 8; break;
-    case 131: case 132: case 133: n = 3; break;
-    default: n = 0; break;
-  }
-  *length = n;
-  return n <= available;
+  return zfdop::OperandLength(opcode, operand, available, length);
 }
 
 zbsStatus zCalcFormulaReader::Fetch(std::uint8_t* opcode, const std::uint8_t** operand, std::uint32_t* operandLength) {
