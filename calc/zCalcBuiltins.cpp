@@ -225,6 +225,14 @@ zbsStatus zCalcFormulaMachine::StoreField(std::uint8_t opcode) {
 }
 
 zbsStatus zCalcFormulaMachine::CallFunction(std::uint16_t function) {
+  // Function blocks calling each other without end would exhaust the
+  // program's own stack before the value stack: such a run stops.
+  static int depth = 0;
+  if (depth >= zcalc::kMaxCallDepth) return zbs::kCapacity;
+  struct Depth {
+    Depth() { ++depth; }
+    ~Depth() { --depth; }
+  } nested;
   zCalcFormulaReader* caller = GetReader();
   zCalcVariableSlot* callerParams = m_params;
   zCalcFormulaReader* runReader = m_runReader;

@@ -627,7 +627,7 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
     }
     case 81: {
       zfdValueCell* text = NewValue(&status, 0, 7);
-      if (status == 0) status = text->SetText(7, reinterpret_cast<const char*>(operand), 0, 0);
+      if (status == 0) status = text->SetText(7, reinterpret_cast<const char*>(operand), 0, zfd::kDefaultHeap);
       return pushNew(status, text);
     }
     case 82: {

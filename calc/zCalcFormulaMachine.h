@@ -25,6 +25,8 @@ namespace zcalc {
 inline constexpr std::uint16_t kStackCells = 300;
 inline constexpr std::uint8_t kEndOpcode = 57;
 inline constexpr zbsStatus kNoBuiltin = 814;
+// Function blocks nested deeper than this stop the run (status 2).
+inline constexpr int kMaxCallDepth = 64;
 }  // namespace zcalc
 
 // A formula block's bytes with its header read and an instruction cursor.
