@@ -156,3 +156,9 @@ std::shared_ptr<wgFontBackend> wgQtFontBackend() {
   static std::shared_ptr<wgFontBackend> backend = std::make_shared<QtBackend>();
   return backend;
 }
+
+// fontconfig keeps its font patterns for the life of the process and frees
+// them nowhere the leak checker can see; they are not leaks of this program.
+extern "C" const char* __lsan_default_suppressions() {  // NOLINT: sanitizer hook
+  return "leak:libfontconfig.so\n";
+}
