@@ -943,17 +943,35 @@ bool ztfTableBase::FieldText(std::uint16_t field, std::uint16_t row, const std::
   return true;
 }
 
+zbsStatus ztfTableBase::DrawLine(const zfdRect& page, const char* text, std::uint16_t fontCode,
+                                 std::uint16_t alignment) {
+  zfdByteItem font;
+  font.SetValue(fontCode, 1);
+  const char* lines[1] = {text};
+  const std::uint16_t lengths[1] = {static_cast<std::uint16_t>(std::min<std::size_t>(std::strlen(text), 0xFFFF))};
+  zfdTextDrawing drawing;
+  drawing.lineCount = 1;
+  drawing.fonts = &font;
+  drawing.alignment = alignment;
+  drawing.lengths = lengths;
+  drawing.texts = lines;
+  drawing.layoutFlag = m_flag;
+  drawing.value1 = 1;
+  return m_mapper->MapText(page, drawing);
+}
+
 zbsStatus ztfTableBase::DrawOneField(const zfdRect& page, const zfdSortedEntry& place, std::uint16_t field,
                                      std::uint16_t row, bool wholeTexts, bool kind23, bool skip,
-                                     const char* fixedText) {
+                                     const char* fixedText, std::uint16_t fixedFlags) {
   const std::uint8_t* record = m_definition->GetFieldRecord(field);
   if (record == nullptr) return ztf::kFieldNotFound;
   if (!IsDrawnKind(skip, kind23, record[9])) return 0;
   zbsString text;
   std::uint16_t flags = 0, valueType = record[8];
-  if (fixedText != nullptr)
+  if (fixedText != nullptr) {
     text.SetText(fixedText);
-  else
+    flags = fixedFlags;
+  } else
     FieldText(field, row, record, wholeTexts, text, &flags, &valueType);
   zfdFieldDrawing drawing;
   drawing.placeFlag0 = place.GetFlag0();
@@ -989,7 +1007,7 @@ zbsStatus ztfTableBase::DrawFieldPlaces(const zfdIndexedLayoutEntry& section, st
       if (!place.IsBound()) continue;
       const zfdRect page = Moved(PlaceRect(place), 0, offset);
       if (!Overlaps(page)) continue;
-      order.Note(DrawOneField(page, place, field, 0, wholeTexts, kind23, false, nullptr));
+      order.Note(DrawOneField(page, place, field, 0, wholeTexts, kind23, false, nullptr, 0));
     }
     places.Close();
   } else {
@@ -1045,54 +1063,84 @@ zbsStatus ztfTableBase::DrawTableFields(const zfdIndexedLayoutEntry& section, st
     // The continuation row of a scrolling place that is not scrolled.
     std::int32_t continuation = -1;
     std::int32_t rowsUsed = 0;
+    zbsId8 headingColumn;
     if (place.IsScrolling() && !IsScrolledField(tableField) && m_form != nullptr) {
       zbsStatus rowStatus = 0;
       rowsUsed = m_form->GetRowCount(&rowStatus, table, 0);
       if (rowStatus == 0 && rowsUsed > 0) {
         bool forced = false;
-        if (GetTableKind() != 0) {
-          // Record n - 1 of block 4210 belongs to table n.
-          zfdTextBlock4210 texts(m_definition);
-          if (texts.Open() == 0) {
-            zbsStatus textStatus = 0;
-            if (texts.GetTextNumber(&textStatus, static_cast<std::uint16_t>(table - 1)) != 0 && textStatus == 0)
-              forced = true;
-            texts.Close();
-          }
+        // Record n - 1 of block 4210 belongs to table n.
+        zfdTextBlock4210 texts(m_definition);
+        if (texts.Open() == 0) {
+          zbsStatus textStatus = 0;
+          const std::uint16_t at = static_cast<std::uint16_t>(table - 1);
+          if (GetTableKind() != 0 && texts.GetTextNumber(&textStatus, at) != 0 && textStatus == 0) forced = true;
+          if (texts.GetTextString(at, &headingColumn) != 0) headingColumn.Clear();
+          texts.Close();
         }
         if (forced) {
-          firstRow = lastRow;
-          continuation = lastRow;
+          continuation = firstRow;
+          lastRow = firstRow;
         } else if (rowsUsed > lastRow - firstRow + 1) {
           continuation = lastRow;
         }
       }
     }
+    zfdRect headingCell;
+    std::uint16_t headingAlignment = 0;
+    bool headingFound = false;
+    std::int32_t totalsLeft = place.GetX() + place.GetExtentX();
+    std::int32_t continuationTop = 0;
     for (std::uint16_t column = firstColumn; column <= lastColumn && column != 0; ++column) {
       zfdSortedEntry columnPlace(m_width);
       places.GetElement(column, columnPlace);
       if (!columnPlace.IsBound()) continue;
       const std::uint8_t* columnRecord = m_definition->GetFieldRecord(column);
       if (columnRecord == nullptr) continue;
+      const bool totals = (zfdReadLong(columnRecord + 10) & kOptionColumnTotal) != 0;
       for (std::int32_t r = firstRow; r <= lastRow; ++r) {
-        const zfdRect cell =
-            Moved(RowCell(place, PlaceRect(columnPlace), r - firstRow), 0, offset);
+        const zfdRect cell = Moved(RowCell(place, PlaceRect(columnPlace), r - firstRow), 0, offset);
         if (!Overlaps(cell) && r != continuation) continue;
-        if (r == continuation) {
-          if ((zfdReadLong(columnRecord + 10) & kOptionColumnTotal) == 0) continue;
-          zfdValueCell* sum = SumColumn(column, static_cast<std::uint16_t>(continuation),
-                                        static_cast<std::uint16_t>(rowsUsed));
-          zbsString total;
-          if (sum != nullptr) {
+        if (r != continuation) {
+          order.Note(DrawOneField(cell, columnPlace, column, static_cast<std::uint16_t>(r), wholeTexts, kind23, true,
+                                  nullptr, 0));
+          continue;
+        }
+        continuationTop = cell.top;
+        zbsId8 columnKey;
+        columnKey.SetBytes(columnRecord);
+        if (!headingColumn.IsBlank() && columnKey == headingColumn) {
+          headingCell = cell;
+          headingAlignment = columnPlace.GetStoredKind();
+          headingFound = true;
+        }
+        zbsString total;
+        if (totals) {
+          totalsLeft = std::min(totalsLeft, cell.left);
+          if (zfdValueCell* sum = SumColumn(column, static_cast<std::uint16_t>(continuation),
+                                            static_cast<std::uint16_t>(rowsUsed))) {
             sum->FormatText(total, 1, 0);
             FreeValueCell(sum);
           }
-          order.Note(DrawOneField(cell, columnPlace, column, static_cast<std::uint16_t>(r), wholeTexts, kind23, true,
-                                  total.GetText()));
-          continue;
         }
-        order.Note(
-            DrawOneField(cell, columnPlace, column, static_cast<std::uint16_t>(r), wholeTexts, kind23, true, nullptr));
+        order.Note(DrawOneField(cell, columnPlace, column, static_cast<std::uint16_t>(r), wholeTexts, kind23, true,
+                                total.GetText(), totals ? 2 : 0));
+      }
+    }
+    // The heading of the continuation row.
+    if (continuation >= 0 && continuation == lastRow) {
+      zbsString heading;
+      std::uint16_t code = 0;
+      if (GetHeadingText(tableField, 0, heading, &code) == 0 && heading.GetLength() != 0) {
+        if (headingFound) {
+          order.Note(DrawLine(headingCell, heading.GetText(), code, headingAlignment));
+        } else {
+          const std::int32_t left = place.GetX();
+          const std::int32_t width = totalsLeft - left;
+          std::int32_t height = 0, unused = 0;
+          if (width > 3 && GetCellSize(tableField, &unused, &height) == 0)
+            order.Note(DrawLine(RectOf(left, continuationTop, width, height), heading.GetText(), code, 0));
+        }
       }
     }
   }

@@ -145,7 +145,9 @@ class ztfTableBase : public zbsObject {
   bool FieldText(std::uint16_t field, std::uint16_t row, const std::uint8_t* record, bool wholeTexts,
                  zbsString& text, std::uint16_t* flags, std::uint16_t* valueType);
   zbsStatus DrawOneField(const zfdRect& page, const zfdSortedEntry& place, std::uint16_t field, std::uint16_t row,
-                         bool wholeTexts, bool kind23, bool skip, const char* fixedText);
+                         bool wholeTexts, bool kind23, bool skip, const char* fixedText, std::uint16_t fixedFlags);
+  // One line of text in a page rectangle.
+  zbsStatus DrawLine(const zfdRect& page, const char* text, std::uint16_t fontCode, std::uint16_t alignment);
 
   ztfForm* m_form = nullptr;
   zfdFormDef* m_definition = nullptr;

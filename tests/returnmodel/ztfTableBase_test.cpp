@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "formlib/zfdFormDef.h"
+#include "formlib/zfdValueCell.h"
 #include "library_return.h"
 #include "returnmodel/ztfForm.h"
 
 namespace {
 
 // Field numbers of the page.
-constexpr std::uint16_t kName = 1, kAmt = 2, kRows = 3, kColB = 5, kNote = 6;
+constexpr std::uint16_t kName = 1, kAmt = 2, kRows = 3, kColB = 5, kNote = 6, kTot = 7, kTa = 9;
 
 // A device at the layout's resolution (one device unit per page unit) that
 // records what it is asked to draw.
@@ -198,8 +199,9 @@ TEST_F(RendererTest, DrawPageDrawsTheSectionsInTheRectangle) {
   EXPECT_EQ(device.Count("line1"), 1);
   EXPECT_EQ(device.Count("box"), 1);
   EXPECT_EQ(device.Count("text"), 1);
-  // NAME, AMT, two columns of five rows, and NOTE in the last section.
-  EXPECT_EQ(device.Count("field"), 2 + 10 + 1);
+  // NAME, AMT, two columns of five rows, two of three rows, and NOTE in the
+  // last section.
+  EXPECT_EQ(device.Count("field"), 2 + 10 + 6 + 1);
   std::string texts;
   for (const auto& call : device.calls) texts += call.what == "field" ? call.text + "|" : "";
   EXPECT_NE(texts.find("Ann|"), std::string::npos) << texts;
@@ -215,7 +217,56 @@ TEST_F(RendererTest, DrawPageDrawsTheSectionsInTheRectangle) {
   device.calls.clear();
   device.answer = zfd::kTextTooWide;
   EXPECT_EQ(table.DrawPage(0, 0, 850, 1800, false, false), zfd::kTextTooWide);
-  EXPECT_EQ(device.Count("field"), 13);
+  EXPECT_EQ(device.Count("field"), 19);
+}
+
+TEST_F(RendererTest, RowsBeyondAScrollingPlaceAreTotalledInTheContinuationRow) {
+  for (std::uint16_t row = 1; row <= 5; ++row) {
+    zfdValueCell* cell = AllocValueCell();
+    cell->Init(zfd::kTypeMoney, 100u * row, 0);
+    ASSERT_EQ(page->StoreValue(kTa, row, cell, 0, nullptr, 0, 0xFFFF, 0xFF), 0) << row;
+  }
+  zbsStatus st = 0;
+  ASSERT_EQ(page->GetRowCount(&st, 2, 0), 5);
+  zfdValueCell* expected = table.SumColumn(kTa, 3, 5);
+  ASSERT_NE(expected, nullptr);
+  EXPECT_EQ(expected->GetPayload(), 1200u);
+  zbsString total;
+  expected->FormatText(total, 1, 0);
+  FreeValueCell(expected);
+
+  ASSERT_EQ(table.DrawPage(0, 450, 850, 600, false, false), 0);
+  // Row 3 of TA (its cell at x 150..350, y 540..560) shows the total of rows 3-5.
+  std::vector<std::string> inRow3;
+  for (const auto& call : device.calls) {
+    if (call.what == "field" && call.rect.top == 540) inRow3.push_back(call.text);
+  }
+  EXPECT_EQ(inRow3, (std::vector<std::string>{"", total.GetText()}));
+  // The heading runs from the place's left edge to the totals column.
+  bool heading = false;
+  for (const auto& call : device.calls) {
+    if (call.what == "text" && call.text == "See statement for TOT") {
+      heading = true;
+      EXPECT_EQ(call.rect.left, 50);
+      EXPECT_EQ(call.rect.right, 150);
+      EXPECT_EQ(call.rect.top, 540);
+    }
+  }
+  EXPECT_TRUE(heading);
+
+  // Scrolled, the same place shows rows 3-5 and no continuation row.
+  device.calls.clear();
+  table.SetScrolledField(kTot, true);
+  ASSERT_EQ(table.SetFirstRow(kTot, 2), 0);
+  ASSERT_EQ(table.DrawPage(0, 450, 850, 600, false, false), 0);
+  std::string shown;
+  for (const auto& call : device.calls) shown += call.what == "field" ? call.text + "|" : "";
+  zbsString five;
+  zfdValueCell* cell = AllocValueCell();
+  cell->Init(zfd::kTypeMoney, 500, 0);
+  cell->FormatText(five, 1, 0);
+  FreeValueCell(cell);
+  EXPECT_NE(shown.find(std::string(five.GetText()) + "|"), std::string::npos) << shown;
 }
 
 TEST_F(RendererTest, TextsAndRulesDrawnAtAPoint) {
