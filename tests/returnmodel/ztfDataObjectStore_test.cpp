@@ -153,4 +153,50 @@ TEST_F(StoreTest, RefreshWritesEveryIndexFileOnce) {
   EXPECT_EQ(ReadAll(index / "FED.hhc").back(), '#');
 }
 
+TEST_F(StoreTest, KeysMapToTheirChoiceFieldAndToTheFormTheyAreLinkedFrom) {
+  zfdFormDefSet* fed = Library()->FindForm("FED");
+  zfdFormDef* main = fed->Find("MAIN");
+  zbsId8 mapped;
+  EXPECT_EQ(ztfDataObjectStore::MapToChoiceField(main, zbsId8("C"), &mapped), 1);
+  EXPECT_EQ(mapped, zbsId8("G"));
+  EXPECT_EQ(ztfDataObjectStore::MapToChoiceField(main, zbsId8("NAME"), &mapped), 0);
+
+  zbsStatus st = 0;
+  ztfDataObjectStore store(&st, *directory, Library(), set);
+  ASSERT_EQ(st, 0);
+  zfdFormDef* linked = nullptr;
+  zbsId8 key("OLD");
+  const zbsId8 a("A"), b("B");
+  ASSERT_EQ(ztfDataObjectStore::MapToLinkedForm(store.GetPrimary(), fed->Find("LNK"), &a, &linked, &key), 0);
+  EXPECT_EQ(linked, main);
+  EXPECT_EQ(key, zbsId8("C"));
+  ASSERT_EQ(ztfDataObjectStore::MapToLinkedForm(store.GetPrimary(), fed->Find("LNK"), &b, &linked, &key), 0);
+  EXPECT_EQ(linked, nullptr);
+  ASSERT_EQ(ztfDataObjectStore::MapToLinkedForm(store.GetPrimary(), fed->Find("LNK"), nullptr, &linked, &key), 0);
+  EXPECT_EQ(linked, main);
+  EXPECT_TRUE(key.IsBlank());
+  // A definition without flag bit 12 links nowhere.
+  ASSERT_EQ(ztfDataObjectStore::MapToLinkedForm(store.GetPrimary(), main, &a, &linked, &key), 0);
+  EXPECT_EQ(linked, nullptr);
+}
+
+TEST_F(StoreTest, IndexFileNamesUseTheLastEightCharactersAndStayInTheDirectory) {
+  struct Case {
+    const char* set;
+    const char* file;  // null: refused
+  } cases[] = {{"STATE1040X", "ATE1040X.hhc"}, {"FED", "FED.hhc"}, {"AB/../..", nullptr}, {"..", nullptr}};
+  for (const Case& c : cases) {
+    zfdFormDefSet definition(c.set);
+    zbsStatus st = 0;
+    ztfIndexFile file(&st, *directory, Library(), &definition);
+    const zbsStatus located = file.Locate();
+    if (c.file == nullptr) {
+      EXPECT_EQ(located, zbs::kBadArgument) << c.set;
+    } else {
+      EXPECT_EQ(located, zbs::kFileNotFound) << c.set;
+      EXPECT_EQ(fs::path(file.GetPath().GetText()).filename().string(), c.file) << c.set;
+    }
+  }
+}
+
 }  // namespace
