@@ -123,6 +123,35 @@ TEST_F(StoreTest, AnOutdatedHeaderIsRebuiltAndACurrentFileReused) {
   EXPECT_EQ(ReadAll(index / "FED.hhc").back(), '!');
 }
 
+TEST_F(StoreTest, DamagedIndexFilesGiveAStatusOrAreRebuilt) {
+  zbsStatus st = 0;
+  auto store = std::make_unique<ztfDataObjectStore>(&st, *directory, Library(), set);
+  ASSERT_EQ(st, 0);
+  const Bytes good = ReadAll(index / "FED.hhc");
+
+  // The data-object section cut short: its count promises more objects.
+  Bytes cut = good;
+  const std::uint32_t start = cut[34] | cut[35] << 8;
+  cut.resize(start + 4);
+  WriteAll(index / "FED.hhc", cut);
+  ztfDataObjectList objects;
+  store->LoadDataObjects(&st, &objects);
+  EXPECT_NE(st, 0);
+  // The entry section is past the end of the file.
+  st = 0;
+  ztfEntryIndex entries;
+  store->LoadEntryIndex(&st, &entries);
+  EXPECT_NE(st, 0);
+  store.reset();
+
+  // A file shorter than its header is rebuilt by the next store.
+  WriteAll(index / "FED.hhc", Bytes(good.begin(), good.begin() + 20));
+  st = 0;
+  { ztfDataObjectStore again(&st, *directory, Library(), set); }
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(ReadAll(index / "FED.hhc"), good);
+}
+
 TEST_F(StoreTest, StoreWithoutFormSetUsesTheFirstOrdinarySet) {
   zbsStatus st = 0;
   ztfDataObjectStore store(&st, *directory, Library(), nullptr);
