@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "../returnmodel/library_return.h"
 #include "calc/valuelib.h"
+#include "calc/zCalcBillingClock.h"
 #include "calc/zCalcFormPass.h"
 #include "calc/zCalcFormSetState.h"
 #include "calc/zCalcFormulaMachine.h"
@@ -162,6 +164,8 @@ namespace f {
 constexpr std::uint16_t kA = 1, kB = 2, kC = 3, kTotal = 5, kLook = 6, kFunc = 7;
 // W2
 constexpr std::uint16_t kWages = 1, kNet = 2;
+// REVIEW
+constexpr std::uint16_t kS = 1, kRes = 2, kHours = 3;
 // SCHED (rows 1..150 of AMT and AMT2)
 constexpr std::uint16_t kAmt = 1, kAmt2 = 2, kSchedTotal = 3;
 }  // namespace f
@@ -224,6 +228,33 @@ std::string LibrarySource() {
   s += "    block 2700 offsets\n      entry 1 word 1 word 1\n    end\n";
   s += "    block 2800 offsets\n      entry 1 word 1 word 2\n    end\n";
   s += Block(13000, FormulaAsm().Field(op::kFieldRef, f::kNet).Field(op::kLoadField, f::kWages).Num(100).Op(op::kSubtract).Op(op::kStoreField));
+  s += "  end\n";
+
+  // REVIEW: review checks on S; RES is the truth of S = 15; HRS the billing
+  // clock in hours.
+  s += "  group\n    form REVIEW\n      set FED 1\n      number 5\n      kind 1\n    end\n";
+  s += "    block 1900 fields\n      field S type 10\n      field RES type 10\n      field HRS type 16\n    end\n";
+  s += "    block 2401 value 13\n";
+  s += "    block 2600 offsets\n      entry 1 text \"CHECKS\"\n      entry 2 text \"EQUAL\"\n      entry 3 text \"HOURS\"\n    end\n";
+  s += "    block 2700 offsets\n      entry 1 word 1 word 1\n      entry 2 word 1 word 1\n      entry 3 word 0\n    end\n";
+  s += "    block 2800 offsets\n      entry 1 word 0\n      entry 2 word 1 word 2\n      entry 3 word 1 word 3\n    end\n";
+  {
+    FormulaAsm code;
+    auto check = [&](std::uint8_t kind, std::vector<std::int32_t> args) {
+      code.Num(f::kS).Num(0);
+      for (std::int32_t a : args) code.Num(a);
+      code.Op(op::kReviewCheck).Byte(kind).Byte(static_cast<std::uint8_t>(args.size()));
+    };
+    check(1, {});
+    check(3, {0});
+    check(3, {5});
+    check(18, {});
+    check(9, {20, 10});
+    check(19, {7});
+    s += Block(13000, code);
+  }
+  s += Block(13001, FormulaAsm().Field(op::kFieldRef, f::kRes).Num(f::kS).Num(0).Num(15).Op(op::kReviewCheckValue).Byte(7).Byte(1).Op(op::kStoreField));
+  s += Block(13002, FormulaAsm().Field(op::kFieldRef, f::kHours).Op(op::kBillingHours).Op(op::kStoreField));
   s += "  end\n";
 
   // SCHED: a table of 150 rows; STOTAL sums AMT; AMT2 doubles each AMT.
@@ -478,6 +509,94 @@ TEST_F(EngineTest, BadCodeAndEndlessRecursionEndTheirItemWithAStatus) {
   std::sort(statuses.begin(), statuses.end());
   EXPECT_EQ(statuses, (std::vector<zbsStatus>{zbs::kCapacity, zbs::kCorrupt}));
   EXPECT_EQ(zCalcFormulaMachineBase::GetTop(), -1);
+}
+
+TEST_F(EngineTest, ReviewChecksRecordTheirDiagnosticCodes) {
+  ztfForm* review = Make("REVIEW", 0);
+  ASSERT_EQ(Drain(), 0);
+  struct Case {
+    std::int32_t s;  // -1: no value
+    std::vector<std::uint16_t> codes;
+    std::int64_t equal;
+  } cases[] = {
+      // Checks on a missing value pass, except the presence check.
+      {-1, {27}, 1},
+      // Code 10 comes from the equality check of RES.
+      {0, {6, 8, 13, 10}, 0}, {7, {13, 23, 10}, 0}, {101, {22, 13, 10}, 0}, {100, {13, 10}, 0}, {15, {}, 1},
+  };
+  for (const Case& c : cases) {
+    if (c.s < 0) {
+      Clear(review, f::kS);
+    } else {
+      Set(review, f::kS, c.s);
+    }
+    ASSERT_EQ(Drain(), 0);
+    std::vector<std::uint16_t> codes;
+    for (const zCalcDiagnostic& d : diagnostics.entries) {
+      EXPECT_EQ(d.field, f::kS);
+      EXPECT_EQ(d.form, review);
+      codes.push_back(d.code);
+    }
+    std::sort(codes.begin(), codes.end());
+    std::vector<std::uint16_t> expected = c.codes;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(codes, expected) << "S = " << c.s;
+    EXPECT_EQ(Get(review, f::kRes), c.equal) << "S = " << c.s;
+  }
+}
+
+TEST_F(EngineTest, LookupsInterpolateAndRoundAndMissOutsideTheTable) {
+  ztfForm* main = Make("MAIN", 0);
+  ASSERT_EQ(Drain(), 0);
+  const std::pair<std::int32_t, std::int64_t> cases[] = {{0, 0},     {5, 250},   {10, 500}, {13, 800},
+                                                         {20, 1500}, {21, -1},   {-1, -1},  {1, 50}};
+  for (const auto& [key, expected] : cases) {
+    Set(main, f::kA, key);
+    ASSERT_EQ(Drain(), 0);
+    EXPECT_EQ(Get(main, f::kLook), expected) << key;
+  }
+}
+
+TEST_F(EngineTest, BillingHoursComeFromTheFormSetsClock) {
+  zCalcBillingClock* clock = zCalcGetBillingClock(set);
+  ASSERT_NE(clock, nullptr);
+  EXPECT_EQ(zCalcGetBillingClock(set), clock);
+  clock->SetTotal(5400);  // an hour and a half
+  ztfForm* review = Make("REVIEW", 0);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(review, f::kHours), 15000);
+}
+
+TEST(FormPaths, MergeAnchorsAtTheTopOrAtTheFirstLevelOfThePathsName) {
+  auto element = [](const char* name, std::uint16_t copy) {
+    zCalcPathElement e{};
+    std::string padded(name);
+    padded.resize(8, ' ');
+    std::memcpy(e.name, padded.data(), 8);
+    e.copy = copy;
+    return e;
+  };
+  const std::vector<zCalcPathElement> current{element("F1040", 0), element("SCHC", 2), element("DEPR", 1)};
+  auto names = [](const std::vector<zCalcPathElement>& key) {
+    std::string text;
+    for (const zCalcPathElement& e : key) text += std::string(e.name, 8).substr(0, std::string(e.name, 8).find(' ')) + ":" + std::to_string(e.copy) + " ";
+    return text;
+  };
+  std::vector<zCalcPathElement> merged;
+  const zCalcPathElement sibling[] = {element("SCHC", 0), element("AUTO", 3)};
+  ASSERT_TRUE(zCalcMergePath(current, sibling, 2, 4, &merged));
+  EXPECT_EQ(names(merged), "F1040:0 SCHC:2 AUTO:3 ");
+  const zCalcPathElement other[] = {element("SCHC", 5)};
+  ASSERT_TRUE(zCalcMergePath(current, other, 1, 4, &merged));
+  EXPECT_EQ(names(merged), "F1040:0 SCHC:5 ");
+  const zCalcPathElement top[] = {element("W2", 1)};
+  ASSERT_TRUE(zCalcMergePath(current, top, 1, 2, &merged));
+  EXPECT_EQ(names(merged), "W2:1 ");
+  // A name the current key does not hold is appended to the whole key.
+  const zCalcPathElement below[] = {element("NOTE", 0)};
+  ASSERT_TRUE(zCalcMergePath(current, below, 1, 4, &merged));
+  EXPECT_EQ(names(merged), "F1040:0 SCHC:2 DEPR:1 NOTE:0 ");
+  EXPECT_FALSE(zCalcMergePath(current, top, 1, 0, &merged));
 }
 
 }  // namespace
