@@ -78,7 +78,7 @@ zbsId8 KeyOf(const std::uint8_t* bytes) {
 ztfForm* PathForm(const Popped& path, std::uint16_t mode) {
   if (path.cell.kind != 5) return nullptr;
   if (path.cell.pathLength == 0) return CurrentForm();
-  return zCalcResolvePath(mode, path.cell.path, path.cell.pathLength, path.cell.pathHead);
+  return zCalcResolvePathCached(mode, path.cell.path, path.cell.pathLength, path.cell.pathHead);
 }
 
 // A copy of the field's value at the row (null when it holds none).

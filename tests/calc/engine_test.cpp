@@ -164,6 +164,8 @@ namespace f {
 constexpr std::uint16_t kA = 1, kB = 2, kC = 3, kTotal = 5, kLook = 6, kFunc = 7;
 // W2
 constexpr std::uint16_t kWages = 1, kNet = 2;
+// DET, supporting details of MAIN's D
+constexpr std::uint16_t kD = 4, kDetAmt = 1, kDetParentA = 2;
 // REVIEW
 constexpr std::uint16_t kS = 1, kRes = 2, kHours = 3;
 // SCHED (rows 1..150 of AMT and AMT2)
@@ -177,7 +179,11 @@ std::string Block(std::uint16_t id, const FormulaAsm& code) {
 std::string LibrarySource() {
   std::string s;
   s += "file \"ENGINE.FL1\"\n";
-  s += "  group\n    formset FED\n      number 1\n    end\n  end\n";
+  // The form set's dependency index: MAIN's item 3 and PATHS's item 1 read
+  // what W2's item 1 computes.
+  s += "  group\n    formset FED\n      number 1\n    end\n";
+  s += "    block 3110 nameindex\n      table MAIN\n        list W2 bytes 3 1\n      end\n"
+       "      table PATHS\n        list W2 bytes 1 1\n      end\n    end\n  end\n";
 
   // MAIN: B = A * 2; C = B + 1; TOTAL = sum of NET over W2 copies 1-9;
   // LOOK = table 1 at A; FUNC = function 1 of A; a review check that A > 5.
@@ -255,6 +261,39 @@ std::string LibrarySource() {
   }
   s += Block(13001, FormulaAsm().Field(op::kFieldRef, f::kRes).Num(f::kS).Num(0).Num(15).Op(op::kReviewCheckValue).Byte(7).Byte(1).Op(op::kStoreField));
   s += Block(13002, FormulaAsm().Field(op::kFieldRef, f::kHours).Op(op::kBillingHours).Op(op::kStoreField));
+  s += "  end\n";
+
+  // DET: supporting details of MAIN's D. UP stores the details' AMT into
+  // the parent line; PA reads the parent's A through the reserved name.
+  s += "  group\n    form DET\n      set FED 1\n      number 6\n      kind 8\n      maxcopies 1\n    end\n";
+  s += "    block 1900 fields\n      field AMT type 10\n      field PA type 10\n    end\n";
+  s += "    block 2401 value 13\n";
+  s += "    block 2600 offsets\n      entry 1 text \"UP\"\n      entry 2 text \"PA\"\n    end\n";
+  s += "    block 2700 offsets\n      entry 1 word 1 word 1\n      entry 2 word 0\n    end\n";
+  s += "    block 2800 offsets\n      entry 1 word 0\n      entry 2 word 1 word 2\n    end\n";
+  s += "    block 2900 offsets\n      entry 2 word 1 key __STFM__ word 1 key A\n    end\n";
+  s += "    block 3100 names\n      name __STFM__\n    end\n";
+  s += Block(13000, FormulaAsm().Field(op::kLoadField, f::kDetAmt).Op(op::kStoreParent));
+  s += Block(13001, FormulaAsm().Field(op::kFieldRef, f::kDetParentA).Op(op::kLoadParentField).Key("A").Byte(0).Op(op::kStoreField));
+  s += "  end\n";
+
+  // PATHS: TWICE = W2 copy 1's NET read twice through the same path.
+  s += "  group\n    form PATHS\n      set FED 1\n      number 7\n      kind 1\n    end\n";
+  s += "    block 1900 fields\n      field TWICE type 10\n    end\n";
+  s += "    block 2401 value 13\n";
+  s += "    block 2600 offsets\n      entry 1 text \"TWICE\"\n    end\n";
+  s += "    block 2800 offsets\n      entry 1 word 1 word 1\n    end\n";
+  s += "    block 2900 offsets\n      entry 1 word 1 key W2 word 1 key NET\n    end\n";
+  s += "    block 3100 names\n      name W2\n    end\n";
+  {
+    FormulaAsm code;
+    code.Field(op::kFieldRef, 1);
+    for (int i = 0; i < 2; ++i) {
+      code.Op16(op::kFormName, 0).Num(1).Op16(op::kMakePath, 1).Op(op::kLoadPathField).Key("NET").Byte(0);
+    }
+    code.Op(op::kAdd).Op(op::kStoreField);
+    s += Block(13000, code);
+  }
   s += "  end\n";
 
   // SCHED: a table of 150 rows; STOTAL sums AMT; AMT2 doubles each AMT.
@@ -565,6 +604,34 @@ TEST_F(EngineTest, BillingHoursComeFromTheFormSetsClock) {
   ztfForm* review = Make("REVIEW", 0);
   ASSERT_EQ(Drain(), 0);
   EXPECT_EQ(Get(review, f::kHours), 15000);
+}
+
+TEST_F(EngineTest, SupportingDetailsFeedTheirParentLineAndReadTheParent) {
+  ztfForm* main = Make("MAIN", 0);
+  zbsStatus st = 0;
+  ztfForm* details = main->CreateChildForm(&st, zbsId8("DET"), 0, f::kD, 0);
+  ASSERT_EQ(st, 0);
+  ASSERT_NE(details, nullptr);
+  ASSERT_EQ(Drain(), 0);
+  Set(details, f::kDetAmt, 40);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(main, f::kD), 40);
+  EXPECT_NE(main->GetField(&st, f::kD, 0, false)->GetFlags() & ztfEntryFlag::kFromDetails, 0);
+  Set(main, f::kA, 9);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(details, f::kDetParentA), 9);
+  EXPECT_EQ(Get(main, f::kB), 18);
+}
+
+TEST_F(EngineTest, PathsResolvedTwiceInOneRunComeFromTheReferenceCache) {
+  ztfForm* w2 = Make("W2", 1);
+  ztfForm* paths = Make("PATHS", 0);
+  ASSERT_EQ(Drain(), 0);
+  const std::uint32_t before = zCalcReferenceCacheHits();
+  Set(w2, f::kWages, 300);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(paths, 1), 400);
+  EXPECT_EQ(zCalcReferenceCacheHits(), before + 1);
 }
 
 TEST(FormPaths, MergeAnchorsAtTheTopOrAtTheFirstLevelOfThePathsName) {
