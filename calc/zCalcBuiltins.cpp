@@ -319,9 +319,6 @@ zbsStatus zCalcFormulaMachine::StoreField(std::uint8_t opcode) {
     } else if ((flags & ztfEntryFlag::kHasValue) != 0) {
       if (opcode == zfdop::kStoreCalculated || opcode == zfdop::kStoreGroupField) store = false;
       if (reference.cell.kind == 6 && prepared == nullptr) store = false;
-      if ((flags & ztfEntryFlag::kCalculated) == 0 && reference.cell.kind != 6 && opcode == zfdop::kClearField) {
-        store = false;  // entered data is never cleared by a formula
-      }
     } else if (entry->GetValue().GetType() == zfd::kTypeCheck &&
                (opcode == zfdop::kStoreGroupField || prepared == nullptr)) {
       std::uint8_t headType = 0;

@@ -634,6 +634,30 @@ TEST_F(EngineTest, PathsResolvedTwiceInOneRunComeFromTheReferenceCache) {
   EXPECT_EQ(zCalcReferenceCacheHits(), before + 1);
 }
 
+TEST_F(EngineTest, ADeletedCopyLeavesTheTotalAndTheOthersAreFoundUnderTheirNewNumbers) {
+  ztfForm* main = Make("MAIN", 0);
+  std::vector<ztfForm*> w2{Make("W2", 1), Make("W2", 2), Make("W2", 3)};
+  Set(w2[0], f::kWages, 1100);
+  Set(w2[1], f::kWages, 1200);
+  Set(w2[2], f::kWages, 1300);
+  ASSERT_EQ(Drain(), 0);
+  ASSERT_EQ(Get(main, f::kTotal), 1000 + 1100 + 1200);
+  zbsStatus st = 0;
+  w2[1]->Delete(&st);
+  ASSERT_EQ(st, 0);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(main, f::kTotal), 1000 + 1200);
+  // The form set's states follow: every remaining copy is found by its key.
+  zCalcFormSetState* state = queue->FindFormSetStateObject(set);
+  ASSERT_NE(state, nullptr);
+  for (ztfForm* form : {w2[0], w2[2]}) {
+    zCalcFormPass* pass = queue->FindFormPass(form);
+    ASSERT_NE(pass, nullptr);
+    EXPECT_EQ(state->FindByKey(pass->GetPathKey(), 0), pass);
+    EXPECT_EQ(pass->GetPathKey().back().copy, form->GetCopyNumber());
+  }
+}
+
 TEST(FormPaths, MergeAnchorsAtTheTopOrAtTheFirstLevelOfThePathsName) {
   auto element = [](const char* name, std::uint16_t copy) {
     zCalcPathElement e{};
