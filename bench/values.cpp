@@ -68,7 +68,7 @@ std::vector<Input> MakeInputs(int count) {
 class HeapScope {
  public:
   HeapScope() {
-    RegisterDefaultTextHeap();
+    (void)RegisterDefaultTextHeap();
     zbsStatus status = zbs::kOk;
     m_index = static_cast<std::uint16_t>(GetTextHeapTable().Add(&status, &m_heap, -1));
   }
@@ -104,7 +104,7 @@ void BM_FormatMillion(benchmark::State& state) {
   std::vector<zfdValueCell> cells(kCells);
   for (int i = 0; i < kCells; ++i) {
     cells[i].Init(0, 0, 0);
-    cells[i].SetTextString(inputs[i].type, inputs[i].text, 0, heap.index());
+    (void)cells[i].SetTextString(inputs[i].type, inputs[i].text, 0, heap.index());
   }
   zbsString out;
   for (auto _ : state) {

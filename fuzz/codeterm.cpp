@@ -28,18 +28,18 @@ void VisitPath(zfdTermTableBody& path) {
 
 void VisitRichText(zfdTermKind9Body& body) {
   if (body.AllocCopy(nullptr) != 0) return;
-  body.Index();
+  (void)body.Index();
   zbsPtrArray ids(true), values(true), entries(true);
-  body.CollectIds(ids);
-  body.CollectValues(values);
+  (void)body.CollectIds(ids);
+  (void)body.CollectValues(values);
   zbsString text;
   zbsId8 first, second;
   zfdPathEntry last;
   for (int n = 0; n < body.GetPartCount(); ++n) {
     zfdTextPart* part = body.GetPart(n);
-    if (auto* run = dynamic_cast<zfdTextRunPart*>(part)) run->AppendTo(text);
-    if (auto* names = dynamic_cast<zfdFieldNamePart*>(part)) names->GetNames(&first, &second);
-    if (auto* path = dynamic_cast<zfdPathPart*>(part)) zfdPathListParse(*path, entries, &last);
+    if (auto* run = dynamic_cast<zfdTextRunPart*>(part)) (void)run->AppendTo(text);
+    if (auto* names = dynamic_cast<zfdFieldNamePart*>(part)) (void)names->GetNames(&first, &second);
+    if (auto* path = dynamic_cast<zfdPathPart*>(part)) (void)zfdPathListParse(*path, entries, &last);
   }
   ids.DeleteAll();
   values.DeleteAll();
@@ -61,7 +61,7 @@ void Visit(const zfdCodeTerm& term) {
       while (list.Next(inner)) Visit(inner);
       break;
     }
-    case 3: static_cast<zfdTextTermBody&>(*body).AssignText(text); break;
+    case 3: (void)static_cast<zfdTextTermBody&>(*body).AssignText(text); break;
     case 6: VisitPath(static_cast<zfdTermTableBody&>(*body)); break;
     case 7: {
       auto& seven = static_cast<zfdTermKind7Body&>(*body);
@@ -93,7 +93,7 @@ void Visit(const zfdCodeTerm& term) {
     }
     case 51: {
       auto& composite = static_cast<zfdTermKind51Body&>(*body);
-      composite.GetText().AssignTo(text);
+      (void)composite.GetText().AssignTo(text);
       // Through the offset index (not visited again: the walk below does).
       if (composite.GetCount() != 0) composite.BindTerm(static_cast<std::uint16_t>(composite.GetCount() - 1), inner);
       composite.StartWalk();
@@ -134,13 +134,13 @@ void Walk(zfdRecordWalker& walker) {
     std::unique_ptr<zfdKindedRecord> record = CreateRecord(kind);
     if (!walker.Next(*record)) break;
     if (auto* two = dynamic_cast<zfdTwoTextTableItem*>(record.get())) {
-      two->GetTexts(a, b);
+      (void)two->GetTexts(a, b);
       two->StartWalk();
       while (two->Next(term)) Visit(term);
     } else if (auto* paths = dynamic_cast<zfdPathListRecord*>(record.get())) {
       zfdTermTableBody path;
       for (std::uint16_t n = 0; n < paths->GetCount(); ++n) {
-        paths->BindPath(n, path);
+        (void)paths->BindPath(n, path);
         VisitPath(path);
       }
     } else if (auto* textTerm = dynamic_cast<zfdTextTermRecord*>(record.get())) {

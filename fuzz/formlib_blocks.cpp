@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t* begin = bytes.data();
   const std::uint8_t* end = begin + bytes.size();
   std::vector<zbsString> texts;
-  zfdReadRecordTexts(begin, static_cast<std::uint32_t>(bytes.size()), false, &texts);
-  zfdReadRecordTexts(begin, static_cast<std::uint32_t>(bytes.size()), true, &texts);
+  (void)zfdReadRecordTexts(begin, static_cast<std::uint32_t>(bytes.size()), false, &texts);
+  (void)zfdReadRecordTexts(begin, static_cast<std::uint32_t>(bytes.size()), true, &texts);
   for (int kind = 0; kind <= 3; ++kind) {
     for (bool big : {false, true}) {
       zfdRecordTable table(kind, kind != 0, big);

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (st != 0 || file.Open(zbsFile::kRead, true) != 0) return 0;
   ztfIndexItem items[3] = {{0, "A"}, {1, "B"}, {2, "C"}};
   zbsObArray itemList;
-  for (ztfIndexItem& item : items) itemList.Add(&item);
+  for (ztfIndexItem& item : items) (void)itemList.Add(&item);
   ztfIndexTreeEntry* entry = ztfIndexTreeEntry::Allocate(&st);
   if (entry != nullptr) {
     while (entry->ReadRecord(&file, &itemList) == 0) {

@@ -23,7 +23,7 @@ class Touch : public zfdTermVisitor {
   }
   void VisitText(const std::uint8_t* address, const std::uint8_t* end) override {
     zbsString text;
-    zfdCountedText(address, end).AssignTo(text);
+    (void)zfdCountedText(address, end).AssignTo(text);
     sum += text.GetLength();
   }
   std::uint32_t sum = 0;
@@ -103,13 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   item.Bind(data, end);
   zbsString text;
   zbsId8 key;
-  item.GetFirstListText(0, text);
-  item.GetListText(1, text);
+  (void)item.GetFirstListText(0, text);
+  (void)item.GetListText(1, text);
   item.GetThirdListKey(0, &key);
   item.VisitCode(touch);
   zfdPromptPartItem part;
   for (std::uint16_t n = 0; n < item.GetPartCount(); ++n) {
-    if (item.BindPart(n, part) == 0) part.GetText(text);
+    if (item.BindPart(n, part) == 0) (void)part.GetText(text);
   }
   zfdBigEndianTable numbers;
   if (item.BindTable(numbers)) {

@@ -14,7 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  static const bool heap = (RegisterDefaultTextHeap(), true);
+  static const bool heap = ((void)RegisterDefaultTextHeap(), true);
   (void)heap;
   const std::uint8_t selector = data[0];
   ztfMemoryStream source;

@@ -43,6 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zbsStatus add = 0;
   heap.AddText(&add, "added text");
   testsupport::MemStream out(&st, zbsStream::kBinary | zbsStream::kOutput, nullptr, 0);
-  heap.Write(&out);
+  (void)heap.Write(&out);
   return 0;
 }
