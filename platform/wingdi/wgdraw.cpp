@@ -178,7 +178,15 @@ bool Blit(wgDC* dc, int x, int y, int w, int h, const Source* src, int sx, int s
         if (a < b) std::memcpy(row + a, srcRow + (a - left + srcLeft), sizeof(std::uint32_t) * static_cast<std::size_t>(b - a));
         continue;
       }
-      if (!useS && pat.solid && !UsesSource(code)) {
+      if (!useS && (code == 0x00 || code == 0xFF)) {
+        std::fill(row + r.left, row + r.right, code ? kWhite : kBlack);
+        continue;
+      }
+      if (!useS && code == 0x55) {
+        for (int px = r.left; px < r.right; ++px) row[px] ^= 0x00FFFFFFu;
+        continue;
+      }
+      if (!useS && pat.solid) {
         std::uint32_t p = pat.colour;
         if (code == 0xF0) {
           std::fill(row + r.left, row + r.right, p);

@@ -477,3 +477,36 @@ TEST(WingdiRasterTest, IconsDrawThroughTheirMasks) {
   EXPECT_TRUE(DestroyIcon(icon));
   EXPECT_FALSE(DrawIcon(c.dc, 0, 0, icon));
 }
+
+TEST(WingdiRasterTest, GetDIBitsReadsRowsBottomUpAndShapesFillInside) {
+  Canvas c(3, 2);
+  SetPixel(c.dc, 0, 0, RGB(1, 2, 3));
+  SetPixel(c.dc, 2, 1, RGB(7, 8, 9));
+  BITMAPINFO info;
+  info.bmiHeader.biBitCount = 0;
+  ASSERT_TRUE(GetDIBits(c.dc, c.bitmap, 0, 2, nullptr, &info, DIB_RGB_COLORS));
+  EXPECT_EQ(info.bmiHeader.biWidth, 3);
+  EXPECT_EQ(info.bmiHeader.biBitCount, 32);
+  EXPECT_EQ(info.bmiHeader.biSizeImage, 24u);
+  std::uint8_t bits[24];
+  ASSERT_EQ(GetDIBits(c.dc, c.bitmap, 0, 2, bits, &info, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(bits[8], 9) << "the bottom row comes first, blue first";
+  EXPECT_EQ(bits[12], 3);
+  EXPECT_EQ(bits[14], 1);
+  // The DIB read back draws the same picture.
+  Canvas copy(3, 2);
+  StretchDIBits(copy.dc, 0, 0, 3, 2, 0, 0, 3, 2, bits, &info, DIB_RGB_COLORS, SRCCOPY);
+  EXPECT_EQ(copy.At(0, 0), RGB(1, 2, 3));
+  EXPECT_EQ(copy.At(2, 1), RGB(7, 8, 9));
+
+  Canvas shapes(20, 10);
+  SelectObject(shapes.dc, GetStockObject(BLACK_BRUSH));
+  SelectObject(shapes.dc, GetStockObject(NULL_PEN));
+  Ellipse(shapes.dc, 0, 0, 10, 10);
+  EXPECT_EQ(shapes.At(5, 5), RGB(0, 0, 0));
+  EXPECT_EQ(shapes.At(0, 0), RGB(255, 255, 255));
+  const POINT triangle[3] = {{10, 0}, {20, 0}, {10, 10}};
+  Polygon(shapes.dc, triangle, 3);
+  EXPECT_EQ(shapes.At(11, 1), RGB(0, 0, 0));
+  EXPECT_EQ(shapes.At(19, 8), RGB(255, 255, 255));
+}
