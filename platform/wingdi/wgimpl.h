@@ -103,6 +103,8 @@ struct wgDCState {
   POINT winOrg;
   POINT brushOrg;
   POINT current;
+  int justifyExtra = 0;   // SetTextJustification: pixels spread over the breaks
+  int justifyBreaks = 0;
   std::optional<wgRegion> clip;  // device coordinates
 };
 

@@ -308,11 +308,38 @@ int TabbedRun(wgDC* d, const wgFontFace* face, int x, int y, std::u32string_view
 
 }  // namespace
 
+namespace {
+// Advances of a text under the DC's justification.
+std::vector<int> JustifiedAdvances(const wgDC* d, const wgFontFace* face, std::u32string_view s) {
+  std::vector<int> adv(s.size());
+  int breakIndex = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    adv[i] = face->Advance(s[i]);
+    if (s[i] == U' ' && d->s.justifyBreaks > 0 && breakIndex < d->s.justifyBreaks) {
+      adv[i] += d->s.justifyExtra / d->s.justifyBreaks + (breakIndex < d->s.justifyExtra % d->s.justifyBreaks ? 1 : 0);
+      ++breakIndex;
+    }
+  }
+  return adv;
+}
+}  // namespace
+
+BOOL SetTextJustification(HDC dc, int extra, int breaks) {
+  wgDC* d = wgi::Dc(dc);
+  if (!d) return 0;
+  d->s.justifyExtra = breaks > 0 ? std::max(0, extra) : 0;
+  d->s.justifyBreaks = breaks > 0 ? breaks : 0;
+  return 1;
+}
+
 BOOL GetTextExtentPoint32(HDC dc, const char* text, int count, SIZE* size) {
-  const wgFontFace* face = wgi::Face(wgi::Dc(dc));
+  wgDC* d = wgi::Dc(dc);
+  const wgFontFace* face = wgi::Face(d);
   if (!face || !size || count < 0 || (!text && count > 0)) return 0;
   std::u32string s = Decode(text, count);
-  *size = SIZE{Width(face, s), face->Metrics().tmHeight};
+  int width = 0;
+  for (int a : JustifiedAdvances(d, face, s)) width += a;
+  *size = SIZE{width, face->Metrics().tmHeight};
   return 1;
 }
 
@@ -361,6 +388,11 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rc, const char* 
   }
   std::u32string s = Decode(text, count);
   if (dx && s.size() != static_cast<std::size_t>(count)) dx = nullptr;  // advances are per byte
+  std::vector<int> justified;
+  if (!dx && d->s.justifyBreaks > 0) {
+    justified = JustifiedAdvances(d, face, s);
+    dx = justified.data();
+  }
   const TEXTMETRIC& tm = face->Metrics();
   int width = 0;
   for (std::size_t i = 0; i < s.size(); ++i) width += dx ? dx[i] : face->Advance(s[i]);

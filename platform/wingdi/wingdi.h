@@ -537,6 +537,10 @@ DWORD GetTabbedTextExtent(HDC dc, const char* text, int count, int tabCount, con
 LONG TabbedTextOut(HDC dc, int x, int y, const char* text, int count, int tabCount,
                    const int* tabs, int tabOrigin);
 BOOL TextOut(HDC dc, int x, int y, const char* text, int count);
+// Spreads extra pixels over the next texts' break characters (spaces), the
+// first extra % breaks of them one pixel more; TextOut, ExtTextOut without
+// advances and GetTextExtentPoint follow it until it is set to 0.
+BOOL SetTextJustification(HDC dc, int extra, int breaks);
 // options ETO_OPAQUE (fill rc with the back colour) and ETO_CLIPPED (clip
 // to rc); dx (may be null) gives each character's advance.
 BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rc, const char* text, int count,
