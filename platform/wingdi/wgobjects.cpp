@@ -1080,21 +1080,32 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
   }
 }
 
+namespace {
+int g_screenDepth = 32;
+}
+
+void wgSetScreenColourDepth(int bitsPerPixel) {
+  g_screenDepth = bitsPerPixel == 4 || bitsPerPixel == 8 || bitsPerPixel == 16 || bitsPerPixel == 24 ? bitsPerPixel : 32;
+}
+
 int GetDeviceCaps(HDC dc, int index) {
   wgDC* d = wgi::Dc(dc);
   if (!d) return 0;
   wgBitmapObj* s = wgi::Surface(d);
+  bool mono = s && s->mono;
+  bool palette = !mono && g_screenDepth == 8;
   switch (index) {
     case HORZRES: return s ? s->width : 0;
     case VERTRES: return s ? s->height : 0;
-    case BITSPIXEL: return s && s->mono ? 1 : 32;
+    case BITSPIXEL: return mono ? 1 : g_screenDepth;
     case PLANES: return 1;
-    case NUMCOLORS: return s && s->mono ? 2 : -1;
-    case RASTERCAPS: return RC_BITBLT | RC_DI_BITMAP | RC_STRETCHBLT | RC_STRETCHDIB;
+    case NUMCOLORS: return mono ? 2 : g_screenDepth == 4 ? 16 : palette ? 20 : -1;
+    case RASTERCAPS:
+      return RC_BITBLT | RC_DI_BITMAP | RC_STRETCHBLT | RC_STRETCHDIB | (palette ? RC_PALETTE : 0);
     case LOGPIXELSX:
     case LOGPIXELSY: return 96;
-    case SIZEPALETTE:
-    case NUMRESERVED: return 0;
+    case SIZEPALETTE: return palette ? 256 : 0;
+    case NUMRESERVED: return palette ? 20 : 0;
     default: return 0;
   }
 }
@@ -1170,12 +1181,12 @@ BOOL GetWindowOrgEx(HDC dc, POINT* org) { return GetPoint(dc, &wgDCState::winOrg
 BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* old) { return SetPoint(dc, &wgDCState::brushOrg, x, y, old, false); }
 
 BOOL GetViewportExtEx(HDC dc, SIZE* size) {
-  wgDC* d = wgi::Dc(dc);
-  if (!d || !size) return 0;
-  wgBitmapObj* s = wgi::Surface(d);
-  *size = s ? SIZE{s->width, s->height} : SIZE{};
+  if (!wgi::Dc(dc) || !size) return 0;
+  *size = SIZE{1, 1};
   return 1;
 }
+
+BOOL GetWindowExtEx(HDC dc, SIZE* size) { return GetViewportExtEx(dc, size); }
 
 BOOL LPtoDP(HDC dc, POINT* points, int count) {
   wgDC* d = wgi::Dc(dc);

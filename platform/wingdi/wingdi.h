@@ -430,6 +430,11 @@ BOOL RestoreDC(HDC dc, int saved);  // saved < 0: relative to the latest
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);  // for a region: the region type (as an integer)
 HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 int GetDeviceCaps(HDC dc, int index);
+// The colour depth the screen reports (GetDeviceCaps of colour surfaces):
+// 32 by default; 8 makes it a palette device (RC_PALETTE, 256 palette
+// entries, 20 reserved, 20 colours) and 4 a 16-colour one, so that the
+// program's paths for such displays can be run. Drawing stays true colour.
+void wgSetScreenColourDepth(int bitsPerPixel);
 
 COLORREF SetTextColor(HDC dc, COLORREF colour);
 COLORREF GetTextColor(HDC dc);
@@ -447,7 +452,9 @@ BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* old);
 BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* old);
 BOOL GetWindowOrgEx(HDC dc, POINT* org);
 BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* old);
-BOOL GetViewportExtEx(HDC dc, SIZE* size);  // MM_TEXT: the surface's size
+// MM_TEXT: both extents are (1, 1).
+BOOL GetViewportExtEx(HDC dc, SIZE* size);
+BOOL GetWindowExtEx(HDC dc, SIZE* size);
 BOOL LPtoDP(HDC dc, POINT* points, int count);
 BOOL DPtoLP(HDC dc, POINT* points, int count);
 

@@ -444,6 +444,13 @@ TEST(WingdiRasterTest, WindowSurfacesBackWindowDCs) {
   HDC dc = GetDC(fake);
   ASSERT_NE(dc, nullptr);
   EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 5);
+  EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 32);
+  wgSetScreenColourDepth(8);
+  EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 8);
+  EXPECT_TRUE(GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE);
+  EXPECT_EQ(GetDeviceCaps(dc, SIZEPALETTE), 256);
+  wgSetScreenColourDepth(32);
+  EXPECT_FALSE(GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE);
   EXPECT_EQ(wgGetBitmapPixel(wgGetWindowSurface(fake), 0, 0), GetSysColor(COLOR_WINDOW));
   RECT rc{0, 0, 5, 4};
   FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
