@@ -21,24 +21,16 @@
 
 #include "platform/wingdi/gdibase.h"
 
-struct wgDC;
-using HDC = wgDC*;
 using HGDIOBJ = void*;
 struct wgBitmapObj;
 struct wgPaletteObj;
 struct wgFontObj;
-struct wgBrushObj;
 struct wgPenObj;
-struct wgRegionObj;
-struct wgIconObj;
 using HBITMAP = wgBitmapObj*;
 using HPALETTE = wgPaletteObj*;
 using HFONT = wgFontObj*;
-using HBRUSH = wgBrushObj*;
 using HPEN = wgPenObj*;
-using HRGN = wgRegionObj*;
-using HICON = wgIconObj*;
-using HCURSOR = wgIconObj*;
+// HDC, HBRUSH, HRGN, HICON and HCURSOR: see gdibase.h.
 
 // ---- Structures in their standard layouts --------------------------------
 
@@ -209,7 +201,8 @@ inline constexpr int DEFAULT_PALETTE = 15;
 inline constexpr int SYSTEM_FIXED_FONT = 16;
 inline constexpr int DEFAULT_GUI_FONT = 17;
 
-// System colours.
+// System colours (the window core defines them when it has its own types).
+#if !CALVARIN_WINCORE_HAS_DRAWING_TYPES
 inline constexpr int COLOR_SCROLLBAR = 0;
 inline constexpr int COLOR_BACKGROUND = 1;
 inline constexpr int COLOR_ACTIVECAPTION = 2;
@@ -235,6 +228,7 @@ inline constexpr int COLOR_3DDKSHADOW = 21;
 inline constexpr int COLOR_3DLIGHT = 22;
 inline constexpr int COLOR_INFOTEXT = 23;
 inline constexpr int COLOR_INFOBK = 24;
+#endif
 inline constexpr int COLOR_COUNT = 25;
 
 // Pens.
@@ -258,9 +252,6 @@ inline constexpr int RGN_XOR = 3;
 inline constexpr int RGN_DIFF = 4;
 inline constexpr int RGN_COPY = 5;
 inline constexpr int RGN_ERROR = 0;
-inline constexpr int NULLREGION = 1;
-inline constexpr int SIMPLEREGION = 2;
-inline constexpr int COMPLEXREGION = 3;
 
 // DIBs.
 inline constexpr UINT DIB_RGB_COLORS = 0;
@@ -343,10 +334,14 @@ inline constexpr UINT DT_PREFIXONLY = 0x00200000;
 
 // ---- Rectangles, colours and system information ---------------------------
 
+#if !CALVARIN_WINCORE_HAS_DRAWING_TYPES
 COLORREF GetSysColor(int index);
+#endif
 HBRUSH GetSysColorBrush(int index);
+#if !CALVARIN_WINCORE_HAS_DRAWING_TYPES
 // Replaces system colours (tests and themes); the system-colour brushes follow.
 void SetSysColors(int count, const int* indexes, const COLORREF* colours);
+#endif
 
 // ---- Objects --------------------------------------------------------------
 
@@ -418,10 +413,21 @@ COLORREF GetNearestColor(HDC dc, COLORREF colour);
 // ---- Device contexts ------------------------------------------------------
 
 // The screen's DC (hwnd null) or a window's: the window's client back store
-// (see wgSetWindowSurface); null for a window without one.
-HDC GetDC(HWND hwnd);
-HDC GetWindowDC(HWND hwnd);
-int ReleaseDC(HWND hwnd, HDC dc);
+// (see wgSetWindowSurface); null for a window without one. When the window
+// core hands out DCs itself (GetDC, BeginPaint), it gets them from these
+// through wgInstallWindowDCs.
+HDC wgGetDC(HWND hwnd);
+int wgReleaseDC(HWND hwnd, HDC dc);
+#if !CALVARIN_WINCORE_HAS_DRAWING_TYPES
+inline HDC GetDC(HWND hwnd) { return wgGetDC(hwnd); }
+inline HDC GetWindowDC(HWND hwnd) { return wgGetDC(hwnd); }
+inline int ReleaseDC(HWND hwnd, HDC dc) { return wgReleaseDC(hwnd, dc); }
+#else
+// Makes the window core's GetDC, GetWindowDC, BeginPaint and ReleaseDC give
+// DCs on the windows' back stores (made at the client size on first use),
+// and its erase, scroll and region-box steps draw through this layer.
+void wgInstallWindowDCs();
+#endif
 // A memory DC with a 1x1 monochrome bitmap selected; dc null: like the screen.
 HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
@@ -513,6 +519,10 @@ HICON wgCreateIcon(int width, int height, const std::uint32_t* image, const std:
                    POINT hotspot, bool cursor);
 BOOL DestroyIcon(HICON icon);
 BOOL DestroyCursor(HCURSOR cursor);
+// A cursor is an icon with a hot spot: these convert between the two handle
+// types (null when the object is not a cursor).
+HICON wgIconOfCursor(HCURSOR cursor);
+HCURSOR wgCursorOfIcon(HICON icon);
 // The icon's size and hot spot; false for an invalid handle.
 bool wgGetIconInfo(HICON icon, SIZE* size, POINT* hotspot, bool* cursor);
 

@@ -277,7 +277,7 @@ TEST(WingdiRasterTest, StretchDIBitsDrawsBottomUpRowsWithRgbOrPaletteColours) {
 
 TEST(WingdiRasterTest, CreateDIBitmapAndBitmapBitsInTheirLayouts) {
   Dib8 dib;
-  HDC screen = GetDC(nullptr);
+  HDC screen = wgGetDC(nullptr);
   HBITMAP bm = CreateDIBitmap(screen, &dib.info.bmiHeader, CBM_INIT, dib.bits, &dib.info, DIB_RGB_COLORS);
   ASSERT_NE(bm, nullptr);
   BITMAP info;
@@ -287,7 +287,7 @@ TEST(WingdiRasterTest, CreateDIBitmapAndBitmapBitsInTheirLayouts) {
   EXPECT_EQ(info.bmBitsPixel, 32);
   EXPECT_EQ(wgGetBitmapPixel(bm, 0, 0), RGB(0, 0, 255));
   DeleteObject(bm);
-  ReleaseDC(nullptr, screen);
+  wgReleaseDC(nullptr, screen);
 
   // Monochrome rows are 16-bit aligned, most significant bit first, 1 white.
   const std::uint8_t rows[] = {0x80, 0x00, 0x01, 0x00};
@@ -439,9 +439,9 @@ TEST(WingdiRasterTest, SaveAndRestoreBringBackTheDCState) {
 
 TEST(WingdiRasterTest, WindowSurfacesBackWindowDCs) {
   HWND fake = reinterpret_cast<HWND>(0x1000);
-  EXPECT_EQ(GetDC(fake), nullptr);
+  EXPECT_EQ(wgGetDC(fake), nullptr);
   ASSERT_TRUE(wgSetWindowSurface(fake, 5, 4));
-  HDC dc = GetDC(fake);
+  HDC dc = wgGetDC(fake);
   ASSERT_NE(dc, nullptr);
   EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 5);
   EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 32);
@@ -457,7 +457,7 @@ TEST(WingdiRasterTest, WindowSurfacesBackWindowDCs) {
   EXPECT_EQ(wgGetBitmapPixel(wgGetWindowSurface(fake), 4, 3), GetSysColor(COLOR_BTNFACE));
   FillRect(dc, &rc, reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_HIGHLIGHT + 1)));
   EXPECT_EQ(wgGetBitmapPixel(wgGetWindowSurface(fake), 0, 0), GetSysColor(COLOR_HIGHLIGHT));
-  EXPECT_EQ(ReleaseDC(fake, dc), 1);
+  EXPECT_EQ(wgReleaseDC(fake, dc), 1);
   // A paint DC draws only inside the update rectangle.
   RECT update{1, 1, 3, 2};
   HDC paint = wgGetPaintDC(fake, &update);
@@ -465,7 +465,7 @@ TEST(WingdiRasterTest, WindowSurfacesBackWindowDCs) {
   EXPECT_EQ(wgGetBitmapPixel(wgGetWindowSurface(fake), 1, 1), RGB(0, 0, 0));
   EXPECT_EQ(wgGetBitmapPixel(wgGetWindowSurface(fake), 3, 1), GetSysColor(COLOR_HIGHLIGHT));
   EXPECT_EQ(wgGetBitmapPixel(wgGetWindowSurface(fake), 1, 2), GetSysColor(COLOR_HIGHLIGHT));
-  ReleaseDC(fake, paint);
+  wgReleaseDC(fake, paint);
   wgSetWindowSurface(fake, 0, 0);
   EXPECT_EQ(wgGetWindowSurface(fake), nullptr);
 }
