@@ -27,6 +27,7 @@ T* Register(T* object) {
   return object;
 }
 
+#if !CALVARIN_WINCORE_HAS_DRAWING_TYPES
 constexpr COLORREF kDefaultSysColours[COLOR_COUNT] = {
     RGB(192, 192, 192), RGB(0, 128, 128),   RGB(0, 0, 128),     RGB(128, 128, 128),
     RGB(192, 192, 192), RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),
@@ -44,6 +45,7 @@ void InitSysColours() {
   std::memcpy(g_sysColours, kDefaultSysColours, sizeof g_sysColours);
   g_sysInit = true;
 }
+#endif
 
 // The 20 static colours of the default palette.
 const PALETTEENTRY kDefaultPalette[20] = {

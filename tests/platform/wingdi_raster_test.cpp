@@ -517,3 +517,38 @@ TEST(WingdiRasterTest, GetDIBitsReadsRowsBottomUpAndShapesFillInside) {
   EXPECT_EQ(shapes.At(11, 1), RGB(0, 0, 0));
   EXPECT_EQ(shapes.At(19, 8), RGB(255, 255, 255));
 }
+
+#if CALVARIN_WINCORE_HAS_DRAWING_TYPES
+// The window core's paint cycle draws on the windows' back stores: the class
+// background erases, BeginPaint's DC paints.
+TEST(WingdiWindowTest, WindowCoreDCsDrawOnTheBackStores) {
+  wgInstallWindowDCs();
+  bool painted = false;
+  WNDCLASS wc;
+  wc.lpszClassName = "GdiPainted";
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_BTNFACE + 1));
+  wc.lpfnWndProc = [&painted](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m != WM_PAINT) return DefWindowProc(h, m, w, l);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT rc{0, 0, 5, 5};
+    FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EndPaint(h, &ps);
+    painted = true;
+    return 0;
+  };
+  ASSERT_NE(RegisterClass(&wc), 0);
+  HWND w = CreateWindowEx(0, "GdiPainted", "x", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  InvalidateRect(w, nullptr, TRUE);
+  UpdateWindow(w);
+  EXPECT_TRUE(painted);
+  HBITMAP store = wgGetWindowSurface(w);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(wgGetBitmapPixel(store, 0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(wgGetBitmapPixel(store, 10, 10), GetSysColor(COLOR_BTNFACE));
+  wgSetWindowSurface(w, 0, 0);
+  DestroyWindow(w);
+  ResetWindowSystem();
+}
+#endif
