@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "calc/valuelib.h"
+#include "calc/zCalcBillingClock.h"
+#include "calc/zCalcFormSetState.h"
 #include "calc/zCalcFormPass.h"
 #include "calc/zCalcFormulaMachine.h"
 #include "calc/zCalcLibraryReader.h"
@@ -76,7 +78,7 @@ zbsId8 KeyOf(const std::uint8_t* bytes) {
 ztfForm* PathForm(const Popped& path, std::uint16_t mode) {
   if (path.cell.kind != 5) return nullptr;
   if (path.cell.pathLength == 0) return CurrentForm();
-  return zCalcResolvePath(mode, path.cell.path, path.cell.pathLength, path.cell.pathHead);
+  return zCalcResolvePathCached(mode, path.cell.path, path.cell.pathLength, path.cell.pathHead);
 }
 
 // A copy of the field's value at the row (null when it holds none).
@@ -92,6 +94,132 @@ std::uint16_t FieldByKey(ztfForm* form, const zbsId8& key) {
   zbsStatus status = 0;
   const std::uint16_t field = form->FindFieldNumber(key, &status);
   return status == 0 ? field : 0;
+}
+
+// Creates the forms along a path that do not exist yet, each under the one
+// before it.
+zbsStatus EnsurePath(const zCalcPathElement* path, std::uint16_t length, std::uint16_t attribute) {
+  zCalcQueue* queue = zCalcQueue::GetInstance();
+  ztfForm* current = CurrentForm();
+  if (queue == nullptr || current == nullptr || queue->GetCurrentFormPass() == nullptr) return zcalc::kNoCurrentForm;
+  if (zCalcResolvePath(0, path, length, attribute) != nullptr) return 0;
+  std::vector<zCalcPathElement> merged;
+  try {
+    if (!zCalcMergePath(queue->GetCurrentFormPass()->GetPathKey(), path, length, attribute, &merged)) return 0;
+  } catch (const std::bad_alloc&) {
+    return zbs::kNoMemory;
+  }
+  ztfFormSet* formSet = current->GetConcreteFormSet();
+  zfdFormDefSet* set = formSet != nullptr ? formSet->GetFormDefinition() : nullptr;
+  if (set == nullptr) return 0;
+  ztfForm* place = nullptr;
+  for (const zCalcPathElement& level : merged) {
+    zbsId8 name;
+    name.SetBytes(level.name);
+    ztfForm* found = place == nullptr ? ztfForm::AsForm(formSet->FindForm(name, level.copy))
+                                      : ztfForm::AsForm(place->FindChildForm(name, level.copy));
+    if (found == nullptr) {
+      const zfdFormDef* definition = set->Find(name);
+      if (definition == nullptr) return 0;
+      zbsStatus status = 0;
+      if (definition->GetKind() == zfdFormDef::kChild && place != nullptr) {
+        found = place->CreateChildForm(&status, name, level.copy, 0, 0);
+      } else if (place == nullptr) {
+        found = ztfForm::AsForm(formSet->CreateFormCopy(&status, name, level.copy, 0));
+      }
+      if (status != 0) return status;
+      if (found == nullptr) return 0;
+    }
+    place = found;
+  }
+  return 0;
+}
+
+// The next copy number of the path's form when its definition allows
+// copies, else the number of its copies.
+std::uint16_t CopiesOfPath(const zCalcPathElement* path, std::uint16_t length, std::uint16_t attribute) {
+  zCalcQueue* queue = zCalcQueue::GetInstance();
+  if (queue == nullptr || queue->GetCurrentFormPass() == nullptr || queue->GetCurrentFormSetState() == nullptr) {
+    return 0;
+  }
+  std::vector<zCalcPathElement> merged;
+  try {
+    if (!zCalcMergePath(queue->GetCurrentFormPass()->GetPathKey(), path, length, attribute, &merged)) return 0;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  const zCalcFormPass* pass = queue->GetCurrentFormSetState()->FindByKey(merged, 1);
+  if (pass != nullptr && pass->GetForm()->GetDefinition() != nullptr && pass->GetForm()->GetDefinition()->HasFlag(8)) {
+    ztfFormBase* form = pass->GetForm();
+    const zbsId8 name = form->GetNameKey();
+    if (form->GetParent() != nullptr) return form->GetParent()->GetNextChildCopyNumber(name);
+    return static_cast<std::uint16_t>(form->GetFormSet()->GetHighestCopyNumber(name) + 1);
+  }
+  return queue->GetCurrentFormSetState()->CountByKey(merged);
+}
+
+// Stores a supporting-details total into the parent line it details.
+zbsStatus StoreDetailTotal(zfdValueCell* value) {
+  ztfForm* form = CurrentForm();
+  ztfForm* parent = form != nullptr ? ztfForm::AsForm(form->GetParent()) : nullptr;
+  if (parent == nullptr) {
+    FreeValue(value);
+    return zcalc::kNoCurrentForm;
+  }
+  const std::uint16_t field = form->GetParentField();
+  const std::uint16_t row = form->GetParentRow();
+  zbsStatus status = 0;
+  const std::uint8_t type = parent->GetFieldType(&status, field);
+  if (status == 0 && value != nullptr && value->GetType() != type) {
+    zfdValueCell* converted = nullptr;
+    status = zCalcConvertValue(value, type, &converted);
+    FreeValue(value);
+    value = converted;
+  }
+  if (status != 0) {
+    FreeValue(value);
+    return status;
+  }
+  // The stored value's marks follow the marks of the details' own values.
+  std::uint16_t flags = 0x12;
+  if ((status = form->Lock()) == 0) {
+    bool some32 = false;
+    bool some128 = false;
+    bool some512 = false;
+    bool some4 = false;
+    std::uint16_t f = 0;
+    std::uint16_t r = 0;
+    ztfField* entry = nullptr;
+    std::uint16_t walk = 0;
+    zbsStatus st = 0;
+    while (form->NextEntry(&st, &f, &r, &entry, &walk)) {
+      if (entry == nullptr) continue;
+      const std::uint16_t e = entry->GetFlags();
+      some32 = some32 || (e & 32) != 0;
+      some128 = some128 || (e & 128) != 0;
+      some512 = some512 || (e & 512) != 0;
+      some4 = some4 || (e & 4) != 0;
+    }
+    form->Unlock();
+    flags = some32 ? 50 : (some128 ? 146 : (some512 ? 530 : 18));
+    if (some4) flags |= 4;
+  }
+  zbsStatus st = 0;
+  const ztfField* existing = parent->GetField(&st, field, row, true);
+  if (existing != nullptr) {
+    const std::uint16_t e = existing->GetFlags();
+    if ((e & 3) == 3 && (e & 0x18) == 0) {
+      FreeValue(value);
+      return 0;
+    }
+  }
+  if (value == nullptr && (existing == nullptr || (existing->GetFlags() & 1) == 0 || (existing->GetFlags() & 0x10) != 0)) {
+    value = NewValue(&status, 0, type);
+    if (status != 0) return status;
+  }
+  zCalcQueue* queue = zCalcQueue::GetInstance();
+  return parent->StoreValue(field, row, value, flags, queue != nullptr ? queue->GetListener() : nullptr,
+                            value != nullptr ? value->GetFlags() : 0, 0xFFFF, 0xFF);
 }
 
 }  // namespace
@@ -191,9 +319,6 @@ zbsStatus zCalcFormulaMachine::StoreField(std::uint8_t opcode) {
     } else if ((flags & ztfEntryFlag::kHasValue) != 0) {
       if (opcode == zfdop::kStoreCalculated || opcode == zfdop::kStoreGroupField) store = false;
       if (reference.cell.kind == 6 && prepared == nullptr) store = false;
-      if ((flags & ztfEntryFlag::kCalculated) == 0 && reference.cell.kind != 6 && opcode == zfdop::kClearField) {
-        store = false;  // entered data is never cleared by a formula
-      }
     } else if (entry->GetValue().GetType() == zfd::kTypeCheck &&
                (opcode == zfdop::kStoreGroupField || prepared == nullptr)) {
       std::uint8_t headType = 0;
@@ -577,6 +702,38 @@ zbsStatus zCalcFormulaMachine::Builtin(std::uint8_t opcode, const std::uint8_t* 
         }
       }
       return PushInteger(entered ? 1 : 0);
+    }
+    case zfdop::kEnsureForms: {
+      Popped path;
+      if (!TakeTop(&path.cell)) return zbs::kCapacity;
+      if (path.cell.kind == 5) status = EnsurePath(path.cell.path, path.cell.pathLength, path.cell.pathHead);
+      m_builtins = 0;
+      if (status == 0 && m_poll != 0 && zCalcQueue::StopRequested() != 0) return zcalc::kStopped;
+      return status;
+    }
+    case zfdop::kNextCopy: {
+      Popped path;
+      if (!TakeTop(&path.cell)) return zbs::kCapacity;
+      std::uint16_t answer = 0;
+      if (path.cell.kind == 5) answer = CopiesOfPath(path.cell.path, path.cell.pathLength, path.cell.pathHead);
+      zfdValueCell* number = NewValue(&status, answer, zfd::kTypeInteger);
+      return status != 0 ? status : PushValue(number, 1, 0);
+    }
+    case zfdop::kStoreParent: {
+      Popped value;
+      if (!TakeTop(&value.cell)) return zbs::kCapacity;
+      zfdValueCell* given = value.cell.kind == 1 ? NewValue(&status, value.cell.payload & 0xFFFF, zfd::kTypeInteger)
+                                                 : CopyValue(value.Value());
+      if (status != 0) return status;
+      return StoreDetailTotal(given);
+    }
+    case zfdop::kBillingHours: {
+      ztfForm* form = CurrentForm();
+      zCalcBillingClock* clock = form != nullptr ? zCalcGetBillingClock(form->GetFormSet()) : nullptr;
+      if (clock == nullptr) return zbs::kNoMemory;
+      const std::int64_t hours = static_cast<std::int64_t>(clock->Update()) * 10000 / 3600;
+      zfdValueCell* value = NewValue(&status, static_cast<std::uint32_t>(hours), 16);
+      return status != 0 ? status : PushValue(value, 1, 0);
     }
     default:
       // Not an operation of this machine (or one it does not carry out).

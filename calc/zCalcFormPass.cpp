@@ -272,10 +272,38 @@ zbsStatus zCalcFormPass::TakeAsPrerequisite(zCalcFormPass* other) {
   return 0;
 }
 
+zbsStatus zCalcFormPass::LinkThroughIndex(zCalcFormPass* other) {
+  bool refers = false;
+  zbsStatus status = RefersTo(other->GetForm(), &refers);
+  if (status == 0 && refers) status = AddDependedForm(other->GetForm());
+  if (status != 0) return status;
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> pairs;
+  if ((status = m_state->GetIndexPairs(m_form->GetNameKey(), other->GetForm()->GetNameKey(), &pairs)) != 0) {
+    return status;
+  }
+  for (const auto& [mine, theirs] : pairs) {
+    zCalcFormulaNode* reader = GetItemNode(mine);
+    zCalcFormulaNode* source = other->GetItemNode(theirs);
+    if (reader == nullptr || source == nullptr) continue;
+    if (!source->HasDependent(reader, 1) && (status = source->AddDependent(reader, 1)) != 0) return status;
+  }
+  return 0;
+}
+
 zbsStatus zCalcFormPass::LinkWith(zCalcFormPass* other) {
   if (other == this || other == nullptr) return 0;
-  zbsStatus status = other->TakeAsPrerequisite(this);
-  if (status == 0) status = TakeAsPrerequisite(other);
+  ztfFormBase* g = other->GetForm();
+  if (KindOf(g) == kDetails || KindOf(m_form) == kDetails || m_state == nullptr || !m_state->HasIndex()) {
+    zbsStatus status = other->TakeAsPrerequisite(this);
+    if (status == 0) status = TakeAsPrerequisite(other);
+    return status;
+  }
+  // Through the form set's dependency index.
+  bool related = false;
+  zbsStatus status = zCalcFormsRelated(g, m_form, &related);
+  if (status != 0 || !related) return status;
+  status = other->LinkThroughIndex(this);
+  if (status == 0) status = LinkThroughIndex(other);
   return status;
 }
 

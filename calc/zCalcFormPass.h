@@ -91,6 +91,7 @@ class zCalcFormPass : public zbsObject {
   zbsStatus BuildNodes();
   zbsStatus LinkWith(zCalcFormPass* other);
   zbsStatus TakeAsPrerequisite(zCalcFormPass* other);
+  zbsStatus LinkThroughIndex(zCalcFormPass* other);
   void ApplyExclusions();
   void ApplyExclusionsOf(zCalcFormPass* other);
 

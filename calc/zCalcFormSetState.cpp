@@ -6,7 +6,10 @@
 
 #include "calc/zCalcFormPass.h"
 #include "calc/zCalcItemData.h"
+#include "formlib/zfdFormDef.h"
+#include "formlib/zfdNameListBlock3100.h"
 #include "returnmodel/ztfForm.h"
+#include "returnmodel/ztfFormSet.h"
 
 int zCalcComparePathKeys(const std::vector<zCalcPathElement>& a, const std::vector<zCalcPathElement>& b,
                          std::uint16_t mode) {
@@ -22,7 +25,48 @@ int zCalcComparePathKeys(const std::vector<zCalcPathElement>& a, const std::vect
 
 zCalcFormSetState::zCalcFormSetState(ztfFormSetBase* formSet) : m_formSet(formSet) {}
 
-zCalcFormSetState::~zCalcFormSetState() { RemoveAll(); }
+zCalcFormSetState::~zCalcFormSetState() {
+  RemoveAll();
+  if (m_index != nullptr) m_index->Close();
+}
+
+bool zCalcFormSetState::HasIndex() {
+  if (m_indexState != 0) return m_indexState > 0;
+  m_indexState = -1;
+  zfdFormDefSet* definition = m_formSet != nullptr ? m_formSet->GetFormDefinition() : nullptr;
+  if (definition == nullptr) return false;
+  m_index.reset(new (std::nothrow) zfdNameIndexBlock3110(definition));
+  if (m_index == nullptr) return false;
+  if (m_index->Open() != 0) {
+    m_index.reset();
+    return false;
+  }
+  m_indexState = 1;
+  return true;
+}
+
+zbsStatus zCalcFormSetState::GetIndexPairs(const zbsId8& a, const zbsId8& s,
+                                           std::vector<std::pair<std::uint8_t, std::uint8_t>>* pairs) {
+  pairs->clear();
+  if (!HasIndex()) return 0;
+  zfdNamedWordListTable table;
+  if (!m_index->FindList(a, table)) return 0;
+  zfdNamedWordList list;
+  if (!table.Find(s, list)) return 0;
+  list.ResetWalk();
+  zfdBytePairItem item;
+  try {
+    while (list.Next(item) != 0) {
+      std::uint8_t first = 0;
+      std::uint8_t second = 0;
+      item.GetBytes(&first, &second);
+      pairs->emplace_back(first, second);
+    }
+  } catch (const std::bad_alloc&) {
+    return zbs::kNoMemory;
+  }
+  return 0;
+}
 
 void zCalcFormSetState::RemoveAll() {
   m_tearingDown = true;

@@ -19,6 +19,8 @@ class ztfFormSetBase;
 class ztfFormSetMember;
 class zCalcDefinitionData;
 class zCalcFormPass;
+class zfdNameIndexBlock3110;
+class zbsId8;
 
 class zCalcFormSetState : public zbsObject {
  public:
@@ -56,6 +58,14 @@ class zCalcFormSetState : public zbsObject {
   // The calculation data of a definition, read on first use.
   std::shared_ptr<const zCalcDefinitionData> GetDefinitionData(zbsStatus* status, zfdFormDef* definition);
 
+  // The form set's dependency index (block 3110 of its definition, version
+  // 2); false when it has none that can be used.
+  bool HasIndex();
+  // The (item of A, item of S) pairs the index lists for form A reading
+  // form S.
+  zbsStatus GetIndexPairs(const zbsId8& a, const zbsId8& s,
+                          std::vector<std::pair<std::uint8_t, std::uint8_t>>* pairs);
+
   // Set while the state deletes its per-form states as a whole.
   bool IsTearingDown() const { return m_tearingDown; }
 
@@ -66,6 +76,8 @@ class zCalcFormSetState : public zbsObject {
   std::vector<zCalcFormPass*> m_keys;
   std::map<zfdFormDef*, std::shared_ptr<const zCalcDefinitionData>> m_data;
   bool m_tearingDown = false;
+  std::unique_ptr<zfdNameIndexBlock3110> m_index;
+  int m_indexState = 0;  // 0 not tried, 1 open, -1 none
 };
 
 // Orders path keys: a shorter key first, then byte by byte; mode 1 leaves

@@ -566,9 +566,14 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
         slot->set = 0;
         return 0;
       }
+      // An integer is stored as the number of its low byte, keeping the
+      // slot's flags.
+      const std::uint8_t slotFlags = slot->value.GetFlags();
+      if (value.integer) value.cell.value->SetPayload(value.cell.value->GetPayload() & 0xFF);
       zfdValueCell* converted = nullptr;
       status = ConvertToType(&converted, type, value.cell.value);
       if (status == 0 && converted != nullptr) {
+        if (value.integer) converted->SetFlags(slotFlags);
         slot->value.Release();
         slot->value.InitCopy(*converted);
         slot->rowNumber = value.cell.kind == 2 ? 1 : 0;

@@ -247,6 +247,7 @@ zbsStatus zCalcFormulaNode::Run(std::uint16_t interruptible) {
     machine->Start(&reader, 0, interruptible);
     status = machine->RunFormula();
     reader.Close();
+    zCalcClearReferenceCache();
   }
   m_form->Unlock();
   m_form->UnlockDefinition();

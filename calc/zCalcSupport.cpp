@@ -38,7 +38,69 @@ bool Holds(zbsStatus* status, int code, const zfdValueCell* left, const zfdValue
 
 }  // namespace
 
-void zCalcClearReferenceCache() {}
+namespace {
+
+// The paths resolved for the node being calculated, most recently used
+// first. A held entry keeps its form's definition locked.
+struct CachedReference {
+  ztfFormBase* source = nullptr;
+  std::uint16_t length = 0;
+  zCalcPathElement path[zcalc::kCachedPathLevels] = {};
+  std::uint16_t attribute = 0;
+  std::uint16_t mode = 0;
+  ztfForm* form = nullptr;
+  bool held = false;
+};
+CachedReference s_cache[zcalc::kCachedReferences];
+std::uint32_t s_cacheHits = 0;
+
+void Evict(CachedReference& entry) {
+  if (entry.held && entry.form != nullptr) entry.form->UnlockDefinition();
+  entry = CachedReference();
+}
+
+}  // namespace
+
+void zCalcClearReferenceCache() {
+  for (CachedReference& entry : s_cache) Evict(entry);
+}
+
+std::uint32_t zCalcReferenceCacheHits() { return s_cacheHits; }
+
+ztfForm* zCalcResolvePathCached(std::uint16_t mode, const zCalcPathElement* path, std::uint16_t length,
+                                std::uint16_t attribute) {
+  zCalcQueue* queue = zCalcQueue::GetInstance();
+  ztfFormBase* source = queue != nullptr ? queue->GetCurrentForm() : nullptr;
+  if (source == nullptr || length == 0 || length > zcalc::kCachedPathLevels) {
+    return zCalcResolvePath(mode, path, length, attribute);
+  }
+  for (std::size_t i = 0; i < zcalc::kCachedReferences; ++i) {
+    CachedReference& entry = s_cache[i];
+    if (entry.source != source || entry.length != length || entry.attribute != attribute || entry.mode != mode ||
+        std::memcmp(entry.path, path, sizeof(zCalcPathElement) * length) != 0) {
+      continue;
+    }
+    ++s_cacheHits;
+    const CachedReference hit = entry;
+    for (std::size_t k = i; k > 0; --k) s_cache[k] = s_cache[k - 1];
+    s_cache[0] = hit;
+    return hit.form;
+  }
+  ztfForm* form = zCalcResolvePath(mode, path, length, attribute);
+  if (form == nullptr) return nullptr;
+  Evict(s_cache[zcalc::kCachedReferences - 1]);
+  for (std::size_t k = zcalc::kCachedReferences - 1; k > 0; --k) s_cache[k] = s_cache[k - 1];
+  CachedReference added;
+  added.source = source;
+  added.length = length;
+  std::memcpy(added.path, path, sizeof(zCalcPathElement) * length);
+  added.attribute = attribute;
+  added.mode = mode;
+  added.form = form;
+  added.held = form->LockDefinition() == 0;
+  s_cache[0] = added;
+  return form;
+}
 
 bool zCalcMergePath(const std::vector<zCalcPathElement>& current, const zCalcPathElement* path,
                     std::uint16_t length, std::uint16_t attribute, std::vector<zCalcPathElement>* merged) {

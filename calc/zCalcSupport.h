@@ -5,6 +5,7 @@
 // Every operation works on the form the queue is calculating.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,10 +22,19 @@ namespace zcalc {
 inline constexpr zbsStatus kNoCurrentForm = 6;     // a built-in needs a form and none is calculated
 inline constexpr zbsStatus kAlertTookIt = 1011;    // the application's alert took a diagnostic
 inline constexpr std::uint16_t kFirstTable = 14000;
+inline constexpr std::size_t kCachedReferences = 3;
+inline constexpr std::uint16_t kCachedPathLevels = 10;
 }  // namespace zcalc
 
-// Forgets the resolved paths kept for the current node.
+// Forgets the resolved paths kept for the current node (unlocking their
+// forms' definitions).
 void zCalcClearReferenceCache();
+// As zCalcResolvePath, through the cache of the last three paths resolved
+// from the current form.
+ztfForm* zCalcResolvePathCached(std::uint16_t mode, const zCalcPathElement* path, std::uint16_t length,
+                                std::uint16_t attribute);
+// How many lookups the cache has answered (for tests).
+std::uint32_t zCalcReferenceCacheHits();
 
 // The form the path names from the current form (mode 0 exact, 1 any copy
 // of the last form); null for an unresolvable path.

@@ -265,6 +265,8 @@ zbsStatus zbsEnvironment::OpenSteps(const zbsPtrArray* defaultFolders, std::uint
   if (status != 0) return status;
   m_queue.reset(new (std::nothrow) zCalcQueue(&status, m_engine.get()));
   if (!m_queue && status == 0) status = zbs::kNoMemory;
+  // Changes of the return reach the queue through its listener.
+  if (status == 0) status = m_queue->Listen(m_engine.get());
   if (status != 0) return status;
 
   // The library made ready for calculation; the first failure ends it.

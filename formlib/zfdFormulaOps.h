@@ -24,7 +24,8 @@ enum Opcode : std::uint8_t {
   kJumpIfFalse = 3,           // pop; jump when false
   kJumpIfTrueKeep = 4,        // pop; when true push back and jump (short-circuit or)
   kJumpIfFalseKeep = 5,       // pop; when false push back and jump (short-circuit and)
-  kInSet = 6,                 // u16 n + n flag bytes (0 value, else range); pushes 0/1
+  kInSet = 6,                 // u16 n + n flag bytes (0 value, else range; flag 0 for the
+                              // top entry); pops the selector first; pushes 0/1
   kAssign = 7,                // pop value, pop variable reference
   kUnset = 8,                 // pop variable reference; the variable becomes unset
   // Arithmetic (pop right, pop left).
@@ -54,7 +55,8 @@ enum Opcode : std::uint8_t {
   kIsPresent = 31,
   kIncrement = 32,            // u16 local variable
   kDecrement = 33,            // u16 local variable
-  kSwitch = 34,               // u16 n, n u16 positions
+  kSwitch = 34,               // u16 n, n u16 positions (position 0 for the top case
+                              // value); pops the selector first
   kSwitchDefault = 35,        // u16 n, u16 default position, n u16 positions
   kFind = 36,
   kLower = 37,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "../returnmodel/library_return.h"
 #include "calc/valuelib.h"
+#include "calc/zCalcBillingClock.h"
 #include "calc/zCalcFormPass.h"
 #include "calc/zCalcFormSetState.h"
 #include "calc/zCalcFormulaMachine.h"
@@ -162,6 +164,10 @@ namespace f {
 constexpr std::uint16_t kA = 1, kB = 2, kC = 3, kTotal = 5, kLook = 6, kFunc = 7;
 // W2
 constexpr std::uint16_t kWages = 1, kNet = 2;
+// DET, supporting details of MAIN's D
+constexpr std::uint16_t kD = 4, kDetAmt = 1, kDetParentA = 2;
+// REVIEW
+constexpr std::uint16_t kS = 1, kRes = 2, kHours = 3;
 // SCHED (rows 1..150 of AMT and AMT2)
 constexpr std::uint16_t kAmt = 1, kAmt2 = 2, kSchedTotal = 3;
 }  // namespace f
@@ -173,7 +179,11 @@ std::string Block(std::uint16_t id, const FormulaAsm& code) {
 std::string LibrarySource() {
   std::string s;
   s += "file \"ENGINE.FL1\"\n";
-  s += "  group\n    formset FED\n      number 1\n    end\n  end\n";
+  // The form set's dependency index: MAIN's item 3 and PATHS's item 1 read
+  // what W2's item 1 computes.
+  s += "  group\n    formset FED\n      number 1\n    end\n";
+  s += "    block 3110 nameindex\n      table MAIN\n        list W2 bytes 3 1\n      end\n"
+       "      table PATHS\n        list W2 bytes 1 1\n      end\n    end\n  end\n";
 
   // MAIN: B = A * 2; C = B + 1; TOTAL = sum of NET over W2 copies 1-9;
   // LOOK = table 1 at A; FUNC = function 1 of A; a review check that A > 5.
@@ -224,6 +234,66 @@ std::string LibrarySource() {
   s += "    block 2700 offsets\n      entry 1 word 1 word 1\n    end\n";
   s += "    block 2800 offsets\n      entry 1 word 1 word 2\n    end\n";
   s += Block(13000, FormulaAsm().Field(op::kFieldRef, f::kNet).Field(op::kLoadField, f::kWages).Num(100).Op(op::kSubtract).Op(op::kStoreField));
+  s += "  end\n";
+
+  // REVIEW: review checks on S; RES is the truth of S = 15; HRS the billing
+  // clock in hours.
+  s += "  group\n    form REVIEW\n      set FED 1\n      number 5\n      kind 1\n    end\n";
+  s += "    block 1900 fields\n      field S type 10\n      field RES type 10\n      field HRS type 16\n    end\n";
+  s += "    block 2401 value 13\n";
+  s += "    block 2600 offsets\n      entry 1 text \"CHECKS\"\n      entry 2 text \"EQUAL\"\n      entry 3 text \"HOURS\"\n    end\n";
+  s += "    block 2700 offsets\n      entry 1 word 1 word 1\n      entry 2 word 1 word 1\n      entry 3 word 0\n    end\n";
+  s += "    block 2800 offsets\n      entry 1 word 0\n      entry 2 word 1 word 2\n      entry 3 word 1 word 3\n    end\n";
+  {
+    FormulaAsm code;
+    auto check = [&](std::uint8_t kind, std::vector<std::int32_t> args) {
+      code.Num(f::kS).Num(0);
+      for (std::int32_t a : args) code.Num(a);
+      code.Op(op::kReviewCheck).Byte(kind).Byte(static_cast<std::uint8_t>(args.size()));
+    };
+    check(1, {});
+    check(3, {0});
+    check(3, {5});
+    check(18, {});
+    check(9, {20, 10});
+    check(19, {7});
+    s += Block(13000, code);
+  }
+  s += Block(13001, FormulaAsm().Field(op::kFieldRef, f::kRes).Num(f::kS).Num(0).Num(15).Op(op::kReviewCheckValue).Byte(7).Byte(1).Op(op::kStoreField));
+  s += Block(13002, FormulaAsm().Field(op::kFieldRef, f::kHours).Op(op::kBillingHours).Op(op::kStoreField));
+  s += "  end\n";
+
+  // DET: supporting details of MAIN's D. UP stores the details' AMT into
+  // the parent line; PA reads the parent's A through the reserved name.
+  s += "  group\n    form DET\n      set FED 1\n      number 6\n      kind 8\n      maxcopies 1\n    end\n";
+  s += "    block 1900 fields\n      field AMT type 10\n      field PA type 10\n    end\n";
+  s += "    block 2401 value 13\n";
+  s += "    block 2600 offsets\n      entry 1 text \"UP\"\n      entry 2 text \"PA\"\n    end\n";
+  s += "    block 2700 offsets\n      entry 1 word 1 word 1\n      entry 2 word 0\n    end\n";
+  s += "    block 2800 offsets\n      entry 1 word 0\n      entry 2 word 1 word 2\n    end\n";
+  s += "    block 2900 offsets\n      entry 2 word 1 key __STFM__ word 1 key A\n    end\n";
+  s += "    block 3100 names\n      name __STFM__\n    end\n";
+  s += Block(13000, FormulaAsm().Field(op::kLoadField, f::kDetAmt).Op(op::kStoreParent));
+  s += Block(13001, FormulaAsm().Field(op::kFieldRef, f::kDetParentA).Op(op::kLoadParentField).Key("A").Byte(0).Op(op::kStoreField));
+  s += "  end\n";
+
+  // PATHS: TWICE = W2 copy 1's NET read twice through the same path.
+  s += "  group\n    form PATHS\n      set FED 1\n      number 7\n      kind 1\n    end\n";
+  s += "    block 1900 fields\n      field TWICE type 10\n    end\n";
+  s += "    block 2401 value 13\n";
+  s += "    block 2600 offsets\n      entry 1 text \"TWICE\"\n    end\n";
+  s += "    block 2800 offsets\n      entry 1 word 1 word 1\n    end\n";
+  s += "    block 2900 offsets\n      entry 1 word 1 key W2 word 1 key NET\n    end\n";
+  s += "    block 3100 names\n      name W2\n    end\n";
+  {
+    FormulaAsm code;
+    code.Field(op::kFieldRef, 1);
+    for (int i = 0; i < 2; ++i) {
+      code.Op16(op::kFormName, 0).Num(1).Op16(op::kMakePath, 1).Op(op::kLoadPathField).Key("NET").Byte(0);
+    }
+    code.Op(op::kAdd).Op(op::kStoreField);
+    s += Block(13000, code);
+  }
   s += "  end\n";
 
   // SCHED: a table of 150 rows; STOTAL sums AMT; AMT2 doubles each AMT.
@@ -478,6 +548,146 @@ TEST_F(EngineTest, BadCodeAndEndlessRecursionEndTheirItemWithAStatus) {
   std::sort(statuses.begin(), statuses.end());
   EXPECT_EQ(statuses, (std::vector<zbsStatus>{zbs::kCapacity, zbs::kCorrupt}));
   EXPECT_EQ(zCalcFormulaMachineBase::GetTop(), -1);
+}
+
+TEST_F(EngineTest, ReviewChecksRecordTheirDiagnosticCodes) {
+  ztfForm* review = Make("REVIEW", 0);
+  ASSERT_EQ(Drain(), 0);
+  struct Case {
+    std::int32_t s;  // -1: no value
+    std::vector<std::uint16_t> codes;
+    std::int64_t equal;
+  } cases[] = {
+      // Checks on a missing value pass, except the presence check.
+      {-1, {27}, 1},
+      // Code 10 comes from the equality check of RES.
+      {0, {6, 8, 13, 10}, 0}, {7, {13, 23, 10}, 0}, {101, {22, 13, 10}, 0}, {100, {13, 10}, 0}, {15, {}, 1},
+  };
+  for (const Case& c : cases) {
+    if (c.s < 0) {
+      Clear(review, f::kS);
+    } else {
+      Set(review, f::kS, c.s);
+    }
+    ASSERT_EQ(Drain(), 0);
+    std::vector<std::uint16_t> codes;
+    for (const zCalcDiagnostic& d : diagnostics.entries) {
+      EXPECT_EQ(d.field, f::kS);
+      EXPECT_EQ(d.form, review);
+      codes.push_back(d.code);
+    }
+    std::sort(codes.begin(), codes.end());
+    std::vector<std::uint16_t> expected = c.codes;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(codes, expected) << "S = " << c.s;
+    EXPECT_EQ(Get(review, f::kRes), c.equal) << "S = " << c.s;
+  }
+}
+
+TEST_F(EngineTest, LookupsInterpolateAndRoundAndMissOutsideTheTable) {
+  ztfForm* main = Make("MAIN", 0);
+  ASSERT_EQ(Drain(), 0);
+  const std::pair<std::int32_t, std::int64_t> cases[] = {{0, 0},     {5, 250},   {10, 500}, {13, 800},
+                                                         {20, 1500}, {21, -1},   {-1, -1},  {1, 50}};
+  for (const auto& [key, expected] : cases) {
+    Set(main, f::kA, key);
+    ASSERT_EQ(Drain(), 0);
+    EXPECT_EQ(Get(main, f::kLook), expected) << key;
+  }
+}
+
+TEST_F(EngineTest, BillingHoursComeFromTheFormSetsClock) {
+  zCalcBillingClock* clock = zCalcGetBillingClock(set);
+  ASSERT_NE(clock, nullptr);
+  EXPECT_EQ(zCalcGetBillingClock(set), clock);
+  clock->SetTotal(5400);  // an hour and a half
+  ztfForm* review = Make("REVIEW", 0);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(review, f::kHours), 15000);
+}
+
+TEST_F(EngineTest, SupportingDetailsFeedTheirParentLineAndReadTheParent) {
+  ztfForm* main = Make("MAIN", 0);
+  zbsStatus st = 0;
+  ztfForm* details = main->CreateChildForm(&st, zbsId8("DET"), 0, f::kD, 0);
+  ASSERT_EQ(st, 0);
+  ASSERT_NE(details, nullptr);
+  ASSERT_EQ(Drain(), 0);
+  Set(details, f::kDetAmt, 40);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(main, f::kD), 40);
+  EXPECT_NE(main->GetField(&st, f::kD, 0, false)->GetFlags() & ztfEntryFlag::kFromDetails, 0);
+  Set(main, f::kA, 9);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(details, f::kDetParentA), 9);
+  EXPECT_EQ(Get(main, f::kB), 18);
+}
+
+TEST_F(EngineTest, PathsResolvedTwiceInOneRunComeFromTheReferenceCache) {
+  ztfForm* w2 = Make("W2", 1);
+  ztfForm* paths = Make("PATHS", 0);
+  ASSERT_EQ(Drain(), 0);
+  const std::uint32_t before = zCalcReferenceCacheHits();
+  Set(w2, f::kWages, 300);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(paths, 1), 400);
+  EXPECT_EQ(zCalcReferenceCacheHits(), before + 1);
+}
+
+TEST_F(EngineTest, ADeletedCopyLeavesTheTotalAndTheOthersAreFoundUnderTheirNewNumbers) {
+  ztfForm* main = Make("MAIN", 0);
+  std::vector<ztfForm*> w2{Make("W2", 1), Make("W2", 2), Make("W2", 3)};
+  Set(w2[0], f::kWages, 1100);
+  Set(w2[1], f::kWages, 1200);
+  Set(w2[2], f::kWages, 1300);
+  ASSERT_EQ(Drain(), 0);
+  ASSERT_EQ(Get(main, f::kTotal), 1000 + 1100 + 1200);
+  zbsStatus st = 0;
+  w2[1]->Delete(&st);
+  ASSERT_EQ(st, 0);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(main, f::kTotal), 1000 + 1200);
+  // The form set's states follow: every remaining copy is found by its key.
+  zCalcFormSetState* state = queue->FindFormSetStateObject(set);
+  ASSERT_NE(state, nullptr);
+  for (ztfForm* form : {w2[0], w2[2]}) {
+    zCalcFormPass* pass = queue->FindFormPass(form);
+    ASSERT_NE(pass, nullptr);
+    EXPECT_EQ(state->FindByKey(pass->GetPathKey(), 0), pass);
+    EXPECT_EQ(pass->GetPathKey().back().copy, form->GetCopyNumber());
+  }
+}
+
+TEST(FormPaths, MergeAnchorsAtTheTopOrAtTheFirstLevelOfThePathsName) {
+  auto element = [](const char* name, std::uint16_t copy) {
+    zCalcPathElement e{};
+    std::string padded(name);
+    padded.resize(8, ' ');
+    std::memcpy(e.name, padded.data(), 8);
+    e.copy = copy;
+    return e;
+  };
+  const std::vector<zCalcPathElement> current{element("F1040", 0), element("SCHC", 2), element("DEPR", 1)};
+  auto names = [](const std::vector<zCalcPathElement>& key) {
+    std::string text;
+    for (const zCalcPathElement& e : key) text += std::string(e.name, 8).substr(0, std::string(e.name, 8).find(' ')) + ":" + std::to_string(e.copy) + " ";
+    return text;
+  };
+  std::vector<zCalcPathElement> merged;
+  const zCalcPathElement sibling[] = {element("SCHC", 0), element("AUTO", 3)};
+  ASSERT_TRUE(zCalcMergePath(current, sibling, 2, 4, &merged));
+  EXPECT_EQ(names(merged), "F1040:0 SCHC:2 AUTO:3 ");
+  const zCalcPathElement other[] = {element("SCHC", 5)};
+  ASSERT_TRUE(zCalcMergePath(current, other, 1, 4, &merged));
+  EXPECT_EQ(names(merged), "F1040:0 SCHC:5 ");
+  const zCalcPathElement top[] = {element("W2", 1)};
+  ASSERT_TRUE(zCalcMergePath(current, top, 1, 2, &merged));
+  EXPECT_EQ(names(merged), "W2:1 ");
+  // A name the current key does not hold is appended to the whole key.
+  const zCalcPathElement below[] = {element("NOTE", 0)};
+  ASSERT_TRUE(zCalcMergePath(current, below, 1, 4, &merged));
+  EXPECT_EQ(names(merged), "F1040:0 SCHC:2 DEPR:1 NOTE:0 ");
+  EXPECT_FALSE(zCalcMergePath(current, top, 1, 0, &merged));
 }
 
 }  // namespace
