@@ -1092,17 +1092,21 @@ Item HexItem(Bytes bytes, int line) {
   return item;
 }
 
-// A record table with 32-bit offsets, one record per item.
-Item PerItemTable(const std::vector<Bytes>& records, int line) {
-  Item table = Scalar(Item::Kind::kRecordTable, 0, line);
-  table.tableKind = 2;
-  for (const Bytes& r : records) {
-    Element e;
-    e.line = line;
-    e.items.push_back(HexItem(r, line));
-    table.elements.push_back(std::move(e));
+// A keyed-offset block: a 16-bit count, {item number, offset from the block
+// start} per item, then the records in item order. False when a record
+// lies beyond a 16-bit offset.
+bool KeyedOffsets(const std::vector<Bytes>& records, ByteOrder order, Bytes* out) {
+  ByteWriter w(*out);
+  w.Put16(static_cast<std::uint32_t>(records.size()), order);
+  std::size_t offset = 2 + 4 * records.size();
+  for (std::size_t n = 0; n < records.size(); ++n) {
+    if (offset > 0xFFFF) return false;
+    w.Put16(static_cast<std::uint32_t>(n + 1), order);
+    w.Put16(static_cast<std::uint32_t>(offset), order);
+    offset += records[n].size();
   }
-  return table;
+  for (const Bytes& r : records) w.PutBytes(r);
+  return true;
 }
 
 BlockDef Block(std::uint16_t id, int line, std::vector<Item> items) {
@@ -1358,19 +1362,11 @@ class Compiler {
     bool hasVersion = false;
     for (const BlockDef& b : group.blocks) hasVersion = hasVersion || b.id == 2401;
     if (!hasVersion) blocks.push_back(Block(2401, line, {Scalar(Item::Kind::kLong, kCalcDataVersion, line)}));
-    // 2600: count, {item number, offset}, then the names as counted texts.
-    {
-      Bytes data;
-      ByteWriter w(data);
-      w.Put16(static_cast<std::uint32_t>(r.items.size()), order);
-      std::size_t offset = 2 + 4 * r.items.size();
-      for (std::size_t n = 0; n < r.items.size(); ++n) {
-        w.Put16(static_cast<std::uint32_t>(n + 1), order);
-        w.Put16(static_cast<std::uint32_t>(offset), order);
-        offset += 1 + r.items[n].name.size();
-      }
-      for (const CompiledItem& item : r.items) w.PutCountedText(item.name);
-      blocks.push_back(Block(2600, line, {HexItem(std::move(data), line)}));
+    // 2600: the names as counted texts, keyed by item number.
+    std::vector<Bytes> names;
+    for (const CompiledItem& item : r.items) {
+      names.emplace_back();
+      ByteWriter(names.back()).PutCountedText(item.name);
     }
     // 2700, 2800: per item the sorted field numbers; 2900: per item the
     // forms (sorted) with their sorted field keys.
@@ -1396,9 +1392,18 @@ class Compiler {
       targets.push_back(std::move(out));
       cross.push_back(std::move(other));
     }
-    blocks.push_back(Block(2700, line, {PerItemTable(inputs, line)}));
-    blocks.push_back(Block(2800, line, {PerItemTable(targets, line)}));
-    blocks.push_back(Block(2900, line, {PerItemTable(cross, line)}));
+    const std::pair<std::uint16_t, const std::vector<Bytes>*> keyed[] = {
+        {2600, &names}, {2700, &inputs}, {2800, &targets}, {2900, &cross}};
+    for (const auto& [id, records] : keyed) {
+      Bytes data;
+      if (!KeyedOffsets(*records, id == 2600 ? order : ByteOrder::kLittle, &data)) {
+        result_->errors.push_back({r.form->source, line, "the calculation data of form `" + r.form->name +
+                                                             "` (block " + std::to_string(id) +
+                                                             ") passes the 16-bit offsets of its layout"});
+        return;
+      }
+      blocks.push_back(Block(id, line, {HexItem(std::move(data), line)}));
+    }
     // 3000: (dependent, prerequisite) pairs, sorted.
     {
       std::map<std::uint16_t, std::size_t> computedBy;
