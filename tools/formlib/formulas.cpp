@@ -161,6 +161,8 @@ class BlockCompiler {
         for (const auto& q : params_) {
           if (q.name == p.name) return Fail(p.line, "parameter `" + p.name + "` is named twice");
         }
+        if (form_.Find(p.name) != nullptr)
+          return Fail(p.line, "parameter `" + p.name + "` would hide the field `" + p.name + "`");
         params_.push_back({p.name, p.type});
       }
     }
