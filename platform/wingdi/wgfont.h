@@ -22,6 +22,9 @@ struct wgGlyphTarget {
   bool monochrome = false;  // no antialiasing: every touched pixel is the colour
 };
 
+// Font heights beyond this many pixels are taken as this many.
+inline constexpr int wgMaxFontPixels = 4096;
+
 class wgFontFace {
  public:
   virtual ~wgFontFace() = default;

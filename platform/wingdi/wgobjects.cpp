@@ -972,6 +972,16 @@ HDC GetDC(HWND hwnd) {
 
 HDC GetWindowDC(HWND hwnd) { return GetDC(hwnd); }
 
+HDC wgGetPaintDC(HWND hwnd, const RECT* update) {
+  if (!hwnd) return nullptr;
+  HDC dc = GetDC(hwnd);
+  if (dc && update) {
+    dc->s.clip.emplace();
+    dc->s.clip->Set(*update);
+  }
+  return dc;
+}
+
 int ReleaseDC(HWND /*hwnd*/, HDC dc) {
   wgDC* d = wgi::Dc(dc);
   if (!d || d->kind == wgDC::Kind::Memory) return 0;

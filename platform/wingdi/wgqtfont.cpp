@@ -12,6 +12,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QRegion>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <unistd.h>
@@ -66,15 +67,16 @@ class QtFace : public wgFontFace {
     m_font.setStyleStrategy(QFont::PreferMatch);
     m_font.setHintingPreference(QFont::PreferFullHinting);
     int em;
-    if (lf.lfHeight < 0) {
-      em = -lf.lfHeight;
+    int height = std::clamp<LONG>(lf.lfHeight, -wgMaxFontPixels, wgMaxFontPixels);
+    if (height < 0) {
+      em = -height;
     } else {
       // A positive height is the cell height: find the em that gives it.
       QFont probe(m_font);
       probe.setPixelSize(1000);
       QFontMetricsF pm(probe);
       double cell = pm.ascent() + pm.descent();
-      int h = lf.lfHeight > 0 ? lf.lfHeight : 16;
+      int h = height > 0 ? height : 16;
       em = cell > 0 ? static_cast<int>(h * 1000.0 / cell + 0.5) : h;
     }
     em = std::max(1, em);
@@ -161,4 +163,7 @@ std::shared_ptr<wgFontBackend> wgQtFontBackend() {
 // them nowhere the leak checker can see; they are not leaks of this program.
 extern "C" const char* __lsan_default_suppressions() {  // NOLINT: sanitizer hook
   return "leak:libfontconfig.so\n";
+}
+extern "C" const char* __lsan_default_options() {  // NOLINT: sanitizer hook
+  return "print_suppressions=0";
 }

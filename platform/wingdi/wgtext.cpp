@@ -23,14 +23,15 @@ bool EqualNoCase(const char* a, const char* b) {
 class FixedFace : public wgFontFace {
  public:
   explicit FixedFace(const LOGFONT& lf) {
-    int em = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight > 0 ? std::max(1, lf.lfHeight * 4 / 5) : 12;
+    int height = std::clamp<LONG>(lf.lfHeight, -wgMaxFontPixels, wgMaxFontPixels);
+    int em = height < 0 ? -height : height > 0 ? std::max(1, height * 4 / 5) : 12;
     m_tm.tmInternalLeading = em / 4;
     m_tm.tmHeight = em + em / 4;
     m_tm.tmAscent = m_tm.tmHeight * 4 / 5;
     m_tm.tmDescent = m_tm.tmHeight - m_tm.tmAscent;
     m_tm.tmExternalLeading = em / 8;
     m_tm.tmWeight = lf.lfWeight ? lf.lfWeight : FW_NORMAL;
-    m_advance = (lf.lfWidth > 0 ? lf.lfWidth : (em + 1) / 2) + (m_tm.tmWeight > 550 ? 1 : 0);
+    m_advance = (lf.lfWidth > 0 ? std::min<LONG>(lf.lfWidth, wgMaxFontPixels) : (em + 1) / 2) + (m_tm.tmWeight > 550 ? 1 : 0);
     m_tm.tmAveCharWidth = m_advance;
     m_tm.tmMaxCharWidth = m_advance;
     m_tm.tmItalic = lf.lfItalic;

@@ -552,6 +552,10 @@ int DrawText(HDC dc, const char* text, int count, RECT* rc, UINT format);
 // filled with COLOR_WINDOW; GetDC(hwnd) draws on it. The window core calls
 // this when a window is sized.
 bool wgSetWindowSurface(HWND hwnd, int width, int height);
+// A DC on the window's back store whose clip region is the update rectangle
+// (device pixels; null: the whole store). The window core's BeginPaint hands
+// it out and EndPaint gives it back with ReleaseDC.
+HDC wgGetPaintDC(HWND hwnd, const RECT* update);
 // The window's back store as a bitmap handle (owned by the window; do not
 // delete or select it); null without one.
 HBITMAP wgGetWindowSurface(HWND hwnd);

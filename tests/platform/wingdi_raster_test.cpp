@@ -451,6 +451,14 @@ TEST(WingdiRasterTest, WindowSurfacesBackWindowDCs) {
   FillRect(dc, &rc, reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_HIGHLIGHT + 1)));
   EXPECT_EQ(wgGetBitmapPixel(wgGetWindowSurface(fake), 0, 0), GetSysColor(COLOR_HIGHLIGHT));
   EXPECT_EQ(ReleaseDC(fake, dc), 1);
+  // A paint DC draws only inside the update rectangle.
+  RECT update{1, 1, 3, 2};
+  HDC paint = wgGetPaintDC(fake, &update);
+  FillRect(paint, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(wgGetBitmapPixel(wgGetWindowSurface(fake), 1, 1), RGB(0, 0, 0));
+  EXPECT_EQ(wgGetBitmapPixel(wgGetWindowSurface(fake), 3, 1), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(wgGetBitmapPixel(wgGetWindowSurface(fake), 1, 2), GetSysColor(COLOR_HIGHLIGHT));
+  ReleaseDC(fake, paint);
   wgSetWindowSurface(fake, 0, 0);
   EXPECT_EQ(wgGetWindowSurface(fake), nullptr);
 }
