@@ -155,6 +155,8 @@ check(3, Y, 0)
 create(B[copynumber()])
 R1[X] = copies(B) + rows(R1) + usedrows(R2) + firstfree(R1) + hasdata(B) + hasdata() + ratio(X, 4)
 N = concat("a", "b", date(X))
+N = concat(upper(N), substring(N, 1, 2), padleft(N, 5, "0"), mmddyyyy(addmonths(today(), 2)))
+X = length(N) + year(date(Y)) * 0 + find(N, "a") + yearsbetween(today(), date(Y))
 end
 )";
   const std::string bCalc = "item BQ\nQ[1] = P + parent:ZZ + A:X\nend\n";

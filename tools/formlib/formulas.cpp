@@ -706,7 +706,7 @@ class BlockCompiler {
     static const std::map<std::string, std::uint8_t> unary = {
         {"round", zfdop::kRound}, {"floor", zfdop::kFloor}, {"ceil", zfdop::kCeiling}, {"abs", zfdop::kAbs}};
     static const std::map<std::string, std::uint8_t> pair = {
-        {"min", zfdop::kMin}, {"max", zfdop::kMax}, {"ratio", zfdop::kRatio}};
+        {"min", zfdop::kMin}, {"max", zfdop::kMax}, {"ratio", zfdop::kRatio}, {"digit", zfdop::kDigit}};
     const bool pushesNothing = f == "check" || f == "diag" || f == "diag36" || f == "clear" || f == "create" ||
                                f == "detailtotal";
     if (!statement && pushesNothing && f != "check")
@@ -718,6 +718,58 @@ class BlockCompiler {
     }
     if (pair.count(f)) {
       return Arguments(e, 2, 2) && Numeric(e.args[0]) && Numeric(e.args[1]) && Op(pair.at(f), 2, 1, e.line);
+    }
+    // Text and date operations of the machine: name -> opcode, operands,
+    // class of the result.
+    struct Operation {
+      std::uint8_t opcode;
+      std::size_t operands;
+      Class result;
+    };
+    static const std::map<std::string, Operation> operations = {
+        {"length", {zfdop::kLength, 1, Class::kNumber}},
+        {"substring", {zfdop::kSubstring, 3, Class::kText}},
+        {"upper", {zfdop::kUpper, 1, Class::kText}},
+        {"lower", {zfdop::kLower, 1, Class::kText}},
+        {"find", {zfdop::kFind, 2, Class::kNumber}},
+        {"trimleft", {zfdop::kTrimLeft, 1, Class::kText}},
+        {"trimright", {zfdop::kTrimRight, 1, Class::kText}},
+        {"padleft", {zfdop::kPadLeft, 3, Class::kText}},
+        {"padright", {zfdop::kPadRight, 3, Class::kText}},
+        {"delete", {zfdop::kDelete, 2, Class::kText}},
+        {"replace", {zfdop::kReplace, 3, Class::kText}},
+        {"stripleading", {zfdop::kStripLeading, 2, Class::kText}},
+        {"striptrailing", {zfdop::kStripTrailing, 2, Class::kText}},
+        {"squeeze", {zfdop::kSqueeze, 2, Class::kText}},
+        {"addmonths", {zfdop::kAddMonths, 2, Class::kDate}},
+        {"addyears", {zfdop::kAddYears, 2, Class::kDate}},
+        {"today", {zfdop::kToday, 0, Class::kDate}},
+        {"timetext", {zfdop::kTimeText, 0, Class::kText}},
+        {"timedigits", {zfdop::kTimeDigits, 0, Class::kText}},
+        {"daysinmonth", {zfdop::kDaysInMonth, 1, Class::kNumber}},
+        {"daysinyear", {zfdop::kDaysInYear, 1, Class::kNumber}},
+        {"datecheck", {zfdop::kDateCheck, 1, Class::kAny}},
+        {"yearsuntil", {zfdop::kYearsUntil, 2, Class::kNumber}},
+        {"dayofmonth", {zfdop::kDayOfMonth, 1, Class::kNumber}},
+        {"dayofweek", {zfdop::kDayOfWeek, 1, Class::kNumber}},
+        {"month", {zfdop::kMonth, 1, Class::kNumber}},
+        {"year", {zfdop::kYear, 1, Class::kNumber}},
+        {"yearsbetween", {zfdop::kYearsBetween, 2, Class::kNumber}},
+        {"monthsbetween", {zfdop::kMonthsBetween, 2, Class::kNumber}},
+        {"mmddyy", {zfdop::kMmDdYy, 1, Class::kText}},
+        {"mmddyyyy", {zfdop::kMmDdYyyy, 1, Class::kText}},
+        {"yyyymmdd", {zfdop::kYyyyMmDd, 1, Class::kText}},
+        {"datecode15", {zfdop::kDateCode15, 1, Class::kAny}},
+    };
+    if (const auto it = operations.find(f); it != operations.end() && functions_.count(f) == 0) {
+      const Operation& o = it->second;
+      if (!Arguments(e, o.operands, o.operands)) return false;
+      for (const CalcExpr& a : e.args) {
+        Class k;
+        if (!Expr(a, &k)) return false;
+      }
+      *c = o.result;
+      return Op(o.opcode, static_cast<int>(o.operands), 1, e.line);
     }
     if (f == "isset") {
       Class a;
