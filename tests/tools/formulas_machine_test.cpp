@@ -33,7 +33,12 @@ TEST(FormulasOnTheMachine, ACompiledFunctionComputesItsResult) {
         else
           T = -1
         end
-        return -T * 2 + if(T > 10 or T < 0, 4, 0) div 2 + abs(-1)
+        if T in (1, 3..5, 16)
+          T = T + 0
+        else
+          T = 1000
+        end
+        return -T * 2 + if(T > 10 or T < 0, 4, 0) div 2 + abs(-1) + if(T in (17..20), 500, 0)
       end
     end
   end

@@ -189,6 +189,10 @@ class BlockCompiler {
       code_[at] = static_cast<std::uint8_t>(index & 0xFF);
       code_[at + 1] = static_cast<std::uint8_t>(index >> 8);
     }
+    // The count word of a membership test follows the block's byte order.
+    if (big) {
+      for (std::size_t at : countWords_) std::swap(code_[at], code_[at + 1]);
+    }
     const ByteOrder order = big ? ByteOrder::kBig : ByteOrder::kLittle;
     ByteWriter w(*out);
     w.Put16(static_cast<std::uint32_t>(header), order);
@@ -624,6 +628,31 @@ class BlockCompiler {
   }
 
   bool Binary(const CalcExpr& e, Class* c) {
+    if (e.text == "in") {
+      // The entries go on the stack last first, each range as its lower and
+      // upper bound; the selector goes on top.
+      const std::size_t n = e.args.size() - 1;
+      if (n > 255) return Fail(e.line, "`in` tests at most 255 entries");
+      int pops = 1;
+      for (std::size_t i = n; i >= 1; --i) {
+        const CalcExpr& entry = e.args[i];
+        Class k;
+        if (entry.kind == CalcExpr::Kind::kRange) {
+          if (!Expr(entry.args[0], &k) || !Expr(entry.args[1], &k)) return false;
+          pops += 2;
+        } else {
+          if (!Expr(entry, &k)) return false;
+          pops += 1;
+        }
+      }
+      Class selector;
+      if (!Expr(e.args[0], &selector) || !Op(zfdop::kInSet, pops, 1, e.line)) return false;
+      countWords_.push_back(code_.size());
+      Word(static_cast<std::uint32_t>(n));
+      for (std::size_t i = 1; i <= n; ++i) Byte(e.args[i].kind == CalcExpr::Kind::kRange ? 1 : 0);
+      *c = Class::kTruth;
+      return true;
+    }
     if (e.text == "and" || e.text == "or") {
       Class a, b;
       if (!Expr(e.args[0], &a)) return false;
@@ -1085,6 +1114,7 @@ class BlockCompiler {
   Bytes code_;
   std::vector<std::size_t> jumps_;
   std::vector<std::pair<std::size_t, std::string>> nameFixups_;
+  std::vector<std::size_t> countWords_;  // operands of counted opcodes
   int depth_ = 0;
   int maxDepth_ = 0;
   Usage usage_;
