@@ -88,6 +88,8 @@ TEST(Formulas, FaultsAreReportedWithTheirLinesAndNothingIsMade) {
       {"syntax", "item I\nY = (X + 1\nend\n", 1, "expected `)` before the end of the line"},
       {"a derived block by hand", "item I\nY = X\nend\n", -1, "block 3000 is made from the `calc` section"},
       {"keys not rising", "lookup 1\nrow 5 1\nrow 5 2\nend\n", 2, "lookup keys rise from row to row"},
+      {"a function named like a built-in", "function max returns whole\nreturn 1\nend\n", 0,
+       "`max` is a built-in operation"},
       {"a parameter hiding a field", "function F returns whole\nparam X whole\nreturn X\nend\n", 1,
        "parameter `X` would hide the field `X`"},
       {"a function without a result in an expression", "function G\nY = 1\nend\nitem I\nX = G()\nend\n", 4,

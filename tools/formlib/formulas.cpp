@@ -1279,10 +1279,22 @@ class Compiler {
     for (const CalcLookup& l : calc.lookups) {
       if (!tables.insert(l.number).second) Error(source, l.line, "lookup table " + std::to_string(l.number) + " is defined twice");
     }
-    // Functions, numbered in order.
+    // Functions, numbered in order; a built-in operation's name would hide
+    // the function.
+    static const std::set<std::string> builtins = {
+        "round", "floor", "ceil", "abs", "min", "max", "ratio", "digit", "isset", "date", "concat", "if", "sum",
+        "lookup", "copies", "copynumber", "hours", "hasdata", "entered", "rows", "usedrows", "firstfree", "check",
+        "diag", "diag36", "clear", "create", "detailtotal", "length", "substring", "upper", "lower", "find",
+        "trimleft", "trimright", "padleft", "padright", "delete", "replace", "stripleading", "striptrailing",
+        "squeeze", "addmonths", "addyears", "today", "timetext", "timedigits", "daysinmonth", "daysinyear",
+        "datecheck", "yearsuntil", "dayofmonth", "dayofweek", "month", "year", "yearsbetween", "monthsbetween",
+        "mmddyy", "mmddyyyy", "yyyymmdd", "datecode15", "parent", "missing", "true", "false", "and", "or", "not",
+        "div", "in"};
     std::map<std::string, BlockCompiler::FunctionDecl> functions;
     for (std::size_t n = 0; n < calc.functions.size(); ++n) {
       const CalcFunction& f = calc.functions[n];
+      if (builtins.count(f.name))
+        Error(source, f.line, "`" + f.name + "` is a built-in operation; give the function another name");
       if (!functions.emplace(f.name, BlockCompiler::FunctionDecl{static_cast<std::uint16_t>(n + 1), &f}).second)
         Error(source, f.line, "function `" + f.name + "` is defined twice");
     }
