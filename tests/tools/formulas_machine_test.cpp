@@ -33,6 +33,18 @@ TEST(FormulasOnTheMachine, ACompiledFunctionComputesItsResult) {
         else
           T = -1
         end
+        switch T - 6
+        case 1, 2
+          T = 1000
+        case 10
+          T = T + 1
+        default
+          T = 2000
+        end
+        switch T
+        case 17
+          T = T - 1
+        end
         if T in (1, 3..5, 16)
           T = T + 0
         else

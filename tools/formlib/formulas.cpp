@@ -339,6 +339,7 @@ class BlockCompiler {
         return Op(zfdop::kSetResult, 1, 0, s.line);
       }
       case CalcStatement::Kind::kCall: return CallStatement(s.value);
+      case CalcStatement::Kind::kSwitch: return Switch(s);
     }
     return Fail(s.line, "unknown statement");
   }
@@ -430,6 +431,51 @@ class BlockCompiler {
     const Class target = ClassOf(type);
     if (target == Class::kNumber && (value == Class::kText))
       return Fail(line, "type mismatch: " + what + " holds a number, not " + ClassName(value));
+    return true;
+  }
+
+  // The case values go on the stack last first, the selector on top; the
+  // switch jumps to the body of the first equal value, else to `default`
+  // (35) or past the bodies (34).
+  bool Switch(const CalcStatement& s) {
+    std::vector<std::pair<std::size_t, const CalcExpr*>> entries;  // branch, value
+    for (std::size_t b = 0; b < s.caseValues.size(); ++b) {
+      for (const CalcExpr& v : s.caseValues[b]) entries.emplace_back(b, &v);
+    }
+    if (entries.size() > 0x7FFF) return Fail(s.line, "a `switch` has too many cases");
+    for (std::size_t i = entries.size(); i-- > 0;) {
+      Class k;
+      if (!Expr(*entries[i].second, &k)) return false;
+    }
+    Class selector;
+    if (!Expr(s.value, &selector)) return false;
+    const bool withDefault = s.hasDefault;
+    if (!Op(withDefault ? zfdop::kSwitchDefault : zfdop::kSwitch, static_cast<int>(entries.size()) + 1, 0, s.line))
+      return false;
+    countWords_.push_back(code_.size());
+    Word(static_cast<std::uint32_t>(entries.size()));
+    std::size_t defaultAt = 0;
+    if (withDefault) defaultAt = JumpOperand();
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < entries.size(); ++i) positions.push_back(JumpOperand());
+    std::vector<std::size_t> ends;
+    if (!withDefault) {
+      if (!Op(zfdop::kJump, 0, 0, s.line)) return false;
+      ends.push_back(JumpOperand());
+    }
+    for (std::size_t b = 0; b < s.branches.size(); ++b) {
+      for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].first == b) Land(positions[i]);
+      }
+      if (!Statements(s.branches[b].body)) return false;
+      if (!Op(zfdop::kJump, 0, 0, s.branches[b].line)) return false;
+      ends.push_back(JumpOperand());
+    }
+    if (withDefault) {
+      Land(defaultAt);
+      if (!Statements(s.elseBody)) return false;
+    }
+    for (std::size_t at : ends) Land(at);
     return true;
   }
 
