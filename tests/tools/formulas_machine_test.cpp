@@ -25,7 +25,8 @@ TEST(FormulasOnTheMachine, ACompiledFunctionComputesItsResult) {
         A[1] = 2
         A[2] = 3 * 4
         A[3] = 100
-        T = sum(A[1..2])
+        unset(A[3])
+        T = sum(A[1..3])
         if T > 20
           T = 0
         elif T == 14 and not (T < 0)
