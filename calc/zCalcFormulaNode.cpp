@@ -29,6 +29,8 @@ bool Clearable(const ztfField* entry) {
 
 }  // namespace
 
+ZBS_POOLED_NEW_DEF(zCalcFormulaNode)
+
 zCalcFormulaNode::zCalcFormulaNode(zbsStatus* status, ztfFormBase* form, std::uint16_t itemNumber)
     : m_item(itemNumber), m_form(form) {
   if (*status == 0 && form == nullptr) *status = zbs::kBadArgument;
