@@ -5,6 +5,8 @@
 // idle loop does, and a full recalculation of the form set, for returns of
 // 10 and 200 forms; the resident memory of the open return is reported.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,8 +72,15 @@ struct Return {
     folder = fs::temp_directory_path() / ("calvarin-recalc-" + std::to_string(forms) + "-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
-    const formlibtool::BuildResult built = formlibtool::BuildLibrary({{"recalc", LibrarySource(forms)}});
-    if (!built.Ok() || !formlibtool::WriteLibrary(built, folder.string()).empty()) std::abort();
+    // The library is compiled in a child process, so that the compiler's
+    // memory does not count as the open return's.
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const formlibtool::BuildResult built = formlibtool::BuildLibrary({{"recalc", LibrarySource(forms)}});
+      ::_exit(built.Ok() && formlibtool::WriteLibrary(built, folder.string()).empty() ? 0 : 1);
+    }
+    int exitStatus = 1;
+    if (child < 0 || ::waitpid(child, &exitStatus, 0) != child || exitStatus != 0) std::abort();
     const long before = ResidentKilobytes();
     ztfEngineConfig config;
     config.folders = {folder.string()};

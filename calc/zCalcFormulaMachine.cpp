@@ -2,6 +2,7 @@
 
 #include <array>
 #include <new>
+#include <optional>
 #include <span>
 
 #include "foundation/zbsDate.h"
@@ -318,11 +319,9 @@ zbsStatus zCalcFormulaMachineBase::RunFormula() {
   zbsStatus status = m_reader->Open();
   if (status != 0) return status;
 
-  std::unique_ptr<Frame> frame(new (std::nothrow) Frame());
-  if (frame == nullptr) {
-    m_reader->Close();
-    return zbs::kNoMemory;
-  }
+  // The run's variables live on the program's stack.
+  std::optional<Frame> frame;
+  frame.emplace();
   try {
     frame->locals.resize(m_reader->GetLocalCount());
     for (std::uint16_t i = 0; i < m_reader->GetLocalCount(); ++i) {

@@ -179,7 +179,9 @@ zbsStatus zCalcFormulaNode::ClearTargets() {
     std::uint16_t row;
     bool details;
   };
-  std::vector<Clearing> clear;
+  // Kept between runs: clearing allocates nothing once it has grown.
+  static std::vector<Clearing> clear;
+  clear.clear();
   try {
     if (m_largeTargets != 0) {
       std::uint16_t field = 0;

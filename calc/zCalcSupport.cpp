@@ -47,16 +47,20 @@ struct CachedReference {
 };
 CachedReference s_cache[zcalc::kCachedReferences];
 std::uint32_t s_cacheHits = 0;
+bool s_cacheUsed = false;
 
 void Evict(CachedReference& entry) {
-  if (entry.held && entry.form != nullptr) entry.form->UnlockDefinition();
+  if (entry.form == nullptr) return;
+  if (entry.held) entry.form->UnlockDefinition();
   entry = CachedReference();
 }
 
 }  // namespace
 
 void zCalcClearReferenceCache() {
+  if (!s_cacheUsed) return;
   for (CachedReference& entry : s_cache) Evict(entry);
+  s_cacheUsed = false;
 }
 
 std::uint32_t zCalcReferenceCacheHits() { return s_cacheHits; }
@@ -93,6 +97,7 @@ ztfForm* zCalcResolvePathCached(std::uint16_t mode, const zCalcPathElement* path
   added.form = form;
   added.held = form->LockDefinition() == 0;
   s_cache[0] = added;
+  s_cacheUsed = true;
   return form;
 }
 
