@@ -12,6 +12,7 @@
 #include "foundation/zbsDirectory.h"
 #include "foundation/zbsFileStream.h"
 #include "foundation/zbsString.h"
+#include "returnmodel/ztfDataObjectStore.h"
 #include "returnmodel/ztfEngine.h"
 #include "returnmodel/ztfErrorCounter.h"
 #include "returnmodel/ztfFormSet.h"
@@ -39,6 +40,9 @@ zbsStatus AsDirectory(zbsPath* path) {
 
 zbsEnvironment::zbsEnvironment() : m_userCacheDirectory(zbsUserCacheDirectory()) {
   GetModulePath(&m_executable);
+  m_indexRefresher = [this](const zbsPath& programDirectory, zfdFormLibrary* library) {
+    return RefreshIndexFiles(programDirectory, library);
+  };
   s_environment = this;
 }
 
@@ -173,6 +177,19 @@ zbsStatus zbsEnvironment::CalcCachePath(const std::string& relative, std::string
   return zbs::kOk;
 }
 
+zbsStatus zbsEnvironment::RefreshIndexFiles(const zbsPath& programDirectory, zfdFormLibrary* library) const {
+  zbsPath directory;
+  zbsStatus status = directory.CopyFrom(programDirectory);
+  if (status != 0) return status;
+  if (!zbsIsDirectoryWritable(directory.GetText()) && !m_userCacheDirectory.empty()) {
+    // The program's directory is read-only: the index files go to the user's cache.
+    status = zbsCreatePrivateDirectory(m_userCacheDirectory);
+    if (status == 0) status = directory.SetPath((m_userCacheDirectory + "/").c_str());
+    if (status != 0) return status;
+  }
+  return ztfDataObjectStore::RefreshIndexFiles(&status, directory, library);
+}
+
 zbsStatus zbsEnvironment::Open(const zbsPtrArray* defaultFolders, std::uint16_t buildFlag, const zbsPath* programPath,
                                zbsEnvironmentListener* listener) {
   zbsStatus status = 0;
@@ -294,8 +311,7 @@ zbsStatus zbsEnvironment::Close() {
   }
   m_callbacks = zbsEngineCallbacks();
   if (configClosed && closed == 0) m_entryTable.reset();
-  zbsStatus released = 0;
-  ReleaseBlockIndexReader(&released);
+  ztfDataObjectStore::ReleaseIndexReader();
   return closed;
 }
 

@@ -233,6 +233,34 @@ TEST_F(CalcLanguageLibrary, FormulaBlocksAndLookupTablesReadThroughTheirReaders)
   EXPECT_EQ(missing.Open(), 202);
 }
 
+TEST_F(CalcLanguageLibrary, ExclusionsAndAlternativesAreListed) {
+  zfdKeyedNameTextBlock3105 exclusions(f1040, false);
+  ASSERT_EQ(exclusions.Open(), 0);
+  ASSERT_EQ(exclusions.GetRecordCount(), 1);
+  zfdKeyedNameText record = exclusions.MakeItem();
+  exclusions.GetRecord(0, record);
+  ASSERT_TRUE(record.IsBound());
+  EXPECT_EQ(record.GetKey(), 3);  // HALVES
+  zbsId8 form;
+  zfdCountedText item;
+  record.GetNameAndText(&form, item);
+  EXPECT_EQ(form, Id("W2"));
+  zbsString text;
+  record.GetText(text);
+  EXPECT_STREQ(text.GetText(), "W2SUM");
+  exclusions.Close();
+
+  zfdKeyBlock4160 alternatives(f1040);
+  ASSERT_EQ(alternatives.Open(), 0);
+  alternatives.ResetWalk();
+  zbsId8 name;
+  std::vector<std::string> names;
+  while (alternatives.NextKey(&name)) names.emplace_back(name.GetBytes(), 8);
+  EXPECT_EQ(names, (std::vector<std::string>{"F1040A  ", "F1040EZ "}));
+  alternatives.Close();
+  EXPECT_EQ(BlockBytes(w2, 3105), std::vector<std::uint8_t>{});  // W2 excludes nothing
+}
+
 // `calc big` writes the formula headers, 2600 and 3100 big-endian; the
 // readers take them in that order.
 TEST(CalcLanguage, BigEndianSectionsReadInTheirOrder) {
