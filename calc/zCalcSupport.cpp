@@ -372,6 +372,19 @@ zbsStatus zCalcSumFieldRows(ztfFormBase* form, std::uint16_t field, std::int32_t
   return 0;
 }
 
+std::int32_t zCalcRoundToWhole(zbsStatus* status, const zfdValueCell* value) {
+  if (*status != 0 || value == nullptr) return 0;
+  zbsDecimal decimal;
+  if ((*status = value->GetAsDecimal(decimal)) != 0) return 0;
+  std::int64_t mantissa = decimal.GetMantissa();
+  std::int64_t divisor = 1;
+  for (std::uint16_t i = 0; i < decimal.GetScale() && i < 18; ++i) divisor *= 10;
+  const std::int64_t whole = mantissa / divisor;
+  const std::int64_t rest = mantissa % divisor;
+  const bool up = 2 * (rest < 0 ? -rest : rest) >= divisor;
+  return static_cast<std::int32_t>(up ? whole + (mantissa < 0 ? -1 : 1) : whole);
+}
+
 zbsStatus zCalcLookupTable::Open(zfdFormDef* definition, std::uint16_t table) {
   m_rows.clear();
   m_keyType = m_resultType = 0;

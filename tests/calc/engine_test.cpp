@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../returnmodel/library_return.h"
+#include "../returnmodel/memstream.h"
 #include "calc/valuelib.h"
 #include "calc/zCalcBillingClock.h"
 #include "calc/zCalcFormPass.h"
@@ -22,6 +23,7 @@
 #include "calc/zCalcSupport.h"
 #include "formlib/zfdValueCell.h"
 #include "formula_asm.h"
+#include "foundation/zbsStreamReader.h"
 #include "foundation/zbsString.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
@@ -606,6 +608,38 @@ TEST_F(EngineTest, ADeletedCopyLeavesTheTotalAndTheOthersAreFoundUnderTheirNewNu
     ASSERT_NE(pass, nullptr);
     EXPECT_EQ(state->FindByKey(pass->GetPathKey(), 0), pass);
     EXPECT_EQ(pass->GetPathKey().back().copy, form->GetCopyNumber());
+  }
+}
+
+TEST(BillingClock, ItsBinaryRecordKeepsTheTotalAndRefusesOtherVersions) {
+  zCalcBillingClock clock;
+  clock.SetTotal(-1234567);
+  memstream::Out out;
+  ASSERT_EQ(clock.WriteBinary(&out), 0);
+  const memstream::Bytes written = out.Data();
+  EXPECT_EQ(written, (memstream::Bytes{1, 0xFF, 0xED, 0x29, 0x79}));  // version 1, total big-endian
+  zCalcBillingClock read;
+  memstream::Bytes file = written;
+  file.push_back(0);  // the next record of the file
+  memstream::In in(file);
+  zbsStatus st = 0;
+  zbsStreamReader reader(&st, &in);
+  std::uint16_t keep = 0;
+  ASSERT_EQ(read.ReadBinary(&reader, &keep), 0);
+  EXPECT_EQ(read.Update(), -1234567);
+  memstream::In other(memstream::Bytes{2, 0, 0, 0, 1, 0});
+  zbsStreamReader otherReader(&st, &other);
+  EXPECT_EQ(read.ReadBinary(&otherReader, &keep), 523);
+}
+
+TEST(RoundToWhole, HalvesGoAwayFromZero) {
+  const std::pair<std::int32_t, std::int32_t> cases[] = {{250, 3}, {249, 2}, {-250, -3}, {-249, -2}, {0, 0}};
+  for (const auto& [mantissa, expected] : cases) {
+    zbsStatus st = 0;
+    zfdValueCell* value = NewValue(&st, static_cast<std::uint32_t>(mantissa), 14);  // two places
+    EXPECT_EQ(zCalcRoundToWhole(&st, value), expected) << mantissa;
+    EXPECT_EQ(st, 0);
+    FreeValue(value);
   }
 }
 
