@@ -611,6 +611,29 @@ TEST_F(EngineTest, ADeletedCopyLeavesTheTotalAndTheOthersAreFoundUnderTheirNewNu
   }
 }
 
+TEST_F(EngineTest, TheListenerKeepsOneEntryPerFieldAndRecalculatesAFieldNoLongerOverridden) {
+  ztfForm* main = Make("MAIN", 0);
+  ASSERT_EQ(Drain(), 0);
+  Set(main, f::kA, 4);
+  Set(main, f::kA, 5);
+  EXPECT_EQ(queue->CountPending(set), 1);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(main, f::kB), 10);
+
+  zfdValueCell* cell = AllocValueCell();
+  cell->Init(zfd::kTypeInteger, 77, 0);
+  ASSERT_EQ(main->StoreValue(f::kB, 0, cell, ztfEntryFlag::kOverride, nullptr, 0, 0xFFFF, 0xFF), 0);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(main, f::kB), 77);
+  EXPECT_EQ(Get(main, f::kC), 78);
+  // Dropping the override queues the formula that computes B.
+  ASSERT_EQ(main->SetEntryFlags(f::kB, 0, 0, 0, ztfEntryFlag::kOverride, 0, nullptr), 0);
+  EXPECT_GT(queue->CountPending(set), 0);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(main, f::kB), 10);
+  EXPECT_EQ(Get(main, f::kC), 11);
+}
+
 TEST(BillingClock, ItsBinaryRecordKeepsTheTotalAndRefusesOtherVersions) {
   zCalcBillingClock clock;
   clock.SetTotal(-1234567);
