@@ -171,7 +171,7 @@ constexpr std::uint16_t kWages = 1, kNet = 2;
 // DET, supporting details of MAIN's D
 constexpr std::uint16_t kD = 4, kDetAmt = 1, kDetParentA = 2;
 // REVIEW
-constexpr std::uint16_t kS = 1, kRes = 2, kHours = 3;
+constexpr std::uint16_t kS = 1, kRes = 2, kHours = 3, kIns = 4;
 // SCHED (rows 1..150 of AMT and AMT2)
 constexpr std::uint16_t kAmt = 1, kAmt2 = 2, kSchedTotal = 3;
 }  // namespace f
@@ -239,7 +239,8 @@ std::string LibrarySource() {
        "      item PARENTA\n        PA = parent:A\n      end\n    end\n  end\n";
 
   s += Form("REVIEW", 5, 1);
-  s += "    block 1900 fields\n      field S type 10\n      field RES type 10\n      field HRS type 16\n    end\n";
+  s += "    block 1900 fields\n      field S type 10\n      field RES type 10\n      field HRS type 16\n"
+       "      field INS type 10\n    end\n";
   s += R"(    calc
       item CHECKS
         check(1, S)
@@ -254,6 +255,9 @@ std::string LibrarySource() {
       end
       item HOURS
         HRS = hours()
+      end
+      item MEMBER
+        INS = S in (1, 5..9)
       end
     end
   end
@@ -510,11 +514,13 @@ TEST_F(EngineTest, ReviewChecksRecordTheirDiagnosticCodes) {
     std::int32_t s;  // -1: no value
     std::vector<std::uint16_t> codes;
     std::int64_t equal;
+    std::int64_t member;  // S in (1, 5..9)
   } cases[] = {
       // Checks on a missing value pass, except the presence check.
-      {-1, {27}, 1},
+      {-1, {27}, 1, 0},
       // Code 10 comes from the equality check of RES.
-      {0, {6, 8, 13, 10}, 0}, {7, {13, 23, 10}, 0}, {101, {22, 13, 10}, 0}, {100, {13, 10}, 0}, {15, {}, 1},
+      {0, {6, 8, 13, 10}, 0, 0}, {7, {13, 23, 10}, 0, 1}, {101, {22, 13, 10}, 0, 0}, {100, {13, 10}, 0, 0},
+      {15, {}, 1, 0}, {1, {8, 13, 10}, 0, 1},
   };
   for (const Case& c : cases) {
     if (c.s < 0) {
@@ -534,6 +540,7 @@ TEST_F(EngineTest, ReviewChecksRecordTheirDiagnosticCodes) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(codes, expected) << "S = " << c.s;
     EXPECT_EQ(Get(review, f::kRes), c.equal) << "S = " << c.s;
+    EXPECT_EQ(Get(review, f::kIns), c.member) << "S = " << c.s;
   }
 }
 
