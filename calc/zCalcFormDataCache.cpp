@@ -88,25 +88,10 @@ ztfIndexTreeEntry* zCalcFormDataCache::FindGroup(const zfdFormDefSet* setDefinit
   return nullptr;
 }
 
-// --- the form-set index file and the block-index reader ------------------------------------------
+// --- the form-set index file ------------------------------------------
 
 void WriteFormSetIndexFile(zbsStatus* status, zfdFormLibrary*) {
   // No form set carries index data yet, so there is no file to write.
   if (*status != 0) return;
 }
 
-namespace {
-zbsObject* s_blockIndexReader = nullptr;
-}  // namespace
-
-void SetBlockIndexReader(zbsObject* reader) {
-  if (s_blockIndexReader != reader) delete s_blockIndexReader;
-  s_blockIndexReader = reader;
-}
-
-zbsObject* GetBlockIndexReader() { return s_blockIndexReader; }
-
-void ReleaseBlockIndexReader(zbsStatus*) {
-  delete s_blockIndexReader;
-  s_blockIndexReader = nullptr;
-}

@@ -16,6 +16,8 @@
 
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
+#include "returnmodel/blockindexreader.h"
+#include "returnmodel/ztfFormOpener.h"
 
 class zfdFormDefBase;
 class zfdFormDefSet;
@@ -26,7 +28,7 @@ namespace zcalc {
 inline constexpr zbsStatus kNoCachedEntry = 11350;  // no entry for a form set or definition
 }
 
-class zCalcFormDataCache : public zbsObject {
+class zCalcFormDataCache : public zbsObject, public ztfFormGroupSource {
  public:
   // A cache over the data file at `path` for the library's form sets.
   zCalcFormDataCache(zbsStatus* status, const std::string& path, zfdFormLibrary* library);
@@ -56,7 +58,7 @@ class zCalcFormDataCache : public zbsObject {
   zbsStatus AddGroup(zfdFormDefSet* setDefinition, ztfIndexTreeEntry* group);
   // The first group of the form set's entry with more than one item that
   // lists the definition's name; null when there is none.
-  ztfIndexTreeEntry* FindGroup(const zfdFormDefSet* setDefinition, const zfdFormDefBase* definition) const;
+  ztfIndexTreeEntry* FindGroup(const zfdFormDefSet* setDefinition, const zfdFormDefBase* definition) const override;
 
  private:
   struct Entry;
@@ -72,9 +74,3 @@ class zCalcFormDataCache : public zbsObject {
 // counts as success. Does nothing when *status is set.
 void WriteFormSetIndexFile(zbsStatus* status, zfdFormLibrary* library);
 
-// The process-wide block-index reader: installed by whoever builds it and
-// deleted by ReleaseBlockIndexReader.
-void SetBlockIndexReader(zbsObject* reader);
-zbsObject* GetBlockIndexReader();
-// Deletes the block-index reader (none: nothing happens).
-void ReleaseBlockIndexReader(zbsStatus* status);

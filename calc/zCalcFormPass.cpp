@@ -1,17 +1,105 @@
 #include "calc/zCalcFormPass.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
+#include "calc/zCalcFormSetState.h"
 #include "calc/zCalcFormulaNode.h"
+#include "calc/zCalcItemData.h"
 #include "calc/zCalcQueue.h"
+#include "calc/zCalcSupport.h"
+#include "formlib/zfdFormDef.h"
 #include "returnmodel/ztfForm.h"
+#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/ztfTaxReturn.h"
 
-zCalcFormPass::zCalcFormPass(ztfFormBase* form) : m_form(form) {}
+namespace {
+
+constexpr std::uint16_t kDetails = zfdFormDef::kSupportingDetails;
+
+std::uint16_t KindOf(ztfFormBase* form) { return form != nullptr ? form->GetKind() : 0; }
+
+// The field of that name on the form; 0 when the form has none.
+std::uint16_t PseudoField(ztfFormBase* form, const char* name) {
+  zfdFormDef* definition = form->GetDefinition();
+  if (definition == nullptr) return 0;
+  zbsStatus status = 0;
+  const std::uint16_t field = form->FindFieldNumber(zbsId8(name), &status);
+  return status == 0 ? field : 0;
+}
+
+bool Destroying(ztfFormBase* form) {
+  ztfFormSetBase* formSet = form->GetFormSet();
+  if (formSet == nullptr || formSet->IsBeingDestroyed() != 0) return true;
+  return false;
+}
+
+// 1 same form, 2 another copy, 3 none.
+int CopyTest(ztfFormBase* x, ztfFormBase* y) {
+  for (ztfFormBase* walked = y; walked != nullptr; walked = walked->GetParent()) {
+    if (walked == x) return 1;
+    if (walked->GetNameKey() == x->GetNameKey()) return 2;
+  }
+  return 3;
+}
+
+}  // namespace
+
+zbsStatus zCalcFormsRelated(ztfFormBase* reader, ztfFormBase* other, bool* related) {
+  *related = false;
+  const std::uint16_t a = KindOf(reader);
+  const std::uint16_t b = KindOf(other);
+  if (b == 0) return zcalc::kKindZero;
+  if (b == 1) {
+    *related = true;
+    return 0;
+  }
+  if (b != 2 && b != 4) return 0;
+  if (a == 0) return zcalc::kKindZero;
+  if (a == 1) {
+    *related = true;
+    return 0;
+  }
+  if (a == 2 && b == 2) {
+    *related = true;
+    return 0;
+  }
+  if ((a == 2 && b == 4) || (a == 4 && (b == 2 || b == 4))) {
+    ztfFormBase* x = b == 4 ? reader : other;
+    ztfFormBase* y = b == 4 ? other : reader;
+    *related = CopyTest(x, y) != 2;
+  }
+  return 0;
+}
+
+zCalcFormPass::zCalcFormPass(ztfFormBase* form, zCalcFormSetState* state) : m_form(form), m_state(state) {}
 
 zCalcFormPass::~zCalcFormPass() {
-  // The queue must not keep pointers to nodes about to go.
-  if (zCalcQueue* queue = zCalcQueue::GetInstance()) queue->RemoveFormWork(this);
+  zCalcQueue* queue = zCalcQueue::GetInstance();
+  if (queue != nullptr && queue->GetDiagnostics() != nullptr) queue->GetDiagnostics()->DropForm(m_form);
+  const bool destroying = m_form == nullptr || Destroying(m_form) || (m_state != nullptr && m_state->IsTearingDown());
+  if (m_state != nullptr && m_inKeyList) {
+    m_state->RemoveKey(this);
+    if (!destroying && m_form->GetCopyNumber() != 0 && queue != nullptr) queue->RekeyForms();
+  }
+  if (queue != nullptr) {
+    queue->RemoveFormWork(this);
+    zCalcQueue::ResetPendingCursor();
+  }
+  if (!destroying && m_state != nullptr) {
+    for (std::uint16_t i = 0; i < m_state->GetPassCount(); ++i) {
+      zCalcFormPass* other = m_state->GetPassAt(i);
+      if (other != nullptr && other != this) other->Unlink(this);
+    }
+  }
+  m_nodes.clear();
+  m_dependsOn.clear();
+  zCalcClearReferenceCache();
+  if (!destroying && queue != nullptr) {
+    const std::uint16_t field = PseudoField(m_form, zcalc::kFormDeletedField);
+    if (field != 0) queue->QueueFieldDependents(m_form->GetFormSet(), m_form, field);
+  }
 }
 
 zbsStatus zCalcFormPass::AddNode(zCalcFormulaNode* node) {
@@ -42,9 +130,25 @@ zbsStatus zCalcFormPass::AddReadForm(const zbsId8& name) {
   return 0;
 }
 
+zbsStatus zCalcFormPass::AddDependedForm(ztfFormBase* form) {
+  if (DependsOnForm(form)) return 0;
+  try {
+    m_dependsOn.push_back(form);
+  } catch (const std::bad_alloc&) {
+    return zbs::kNoMemory;
+  }
+  return 0;
+}
+
+bool zCalcFormPass::DependsOnForm(const ztfFormBase* form) const {
+  return std::find(m_dependsOn.begin(), m_dependsOn.end(), form) != m_dependsOn.end();
+}
+
 bool zCalcFormPass::ReadsForm(const ztfFormBase* form) const {
   if (form == nullptr) return false;
-  zbsId8 name = const_cast<ztfFormBase*>(form)->GetNameKey();
+  if (DependsOnForm(form)) return true;
+  if (m_readForms.empty()) return false;
+  const zbsId8 name = const_cast<ztfFormBase*>(form)->GetNameKey();
   return std::find(m_readForms.begin(), m_readForms.end(), name) != m_readForms.end();
 }
 
@@ -55,4 +159,239 @@ zbsStatus zCalcFormPass::OpenInputBlocks() {
 
 void zCalcFormPass::CloseInputBlocks() {
   if (m_inputOpen != 0) --m_inputOpen;
+}
+
+zbsStatus zCalcFormPass::QueuePending(std::uint16_t key) {
+  zCalcQueue* queue = zCalcQueue::GetInstance();
+  if (queue == nullptr) return 0;
+  return queue->AddPending(m_form->GetFormSet(), m_form, key);
+}
+
+zbsStatus zCalcFormPass::QueueFormEntryWork() {
+  zbsStatus status = 0;
+  const std::uint16_t created = PseudoField(m_form, zcalc::kFormCreatedField);
+  if (created != 0) status = QueuePending(created);
+  const std::uint16_t deleted = PseudoField(m_form, zcalc::kFormDeletedField);
+  if (status == 0 && deleted != 0) status = QueuePending(deleted);
+  zCalcQueue* queue = zCalcQueue::GetInstance();
+  for (std::size_t i = 0; status == 0 && queue != nullptr && i < m_nodes.size(); ++i) {
+    status = queue->QueueNode(m_nodes[i].get(), 1);
+  }
+  return status;
+}
+
+void zCalcFormPass::Unlink(const zCalcFormPass* other) {
+  for (const auto& node : m_nodes) node->UnlinkForm(other);
+  const auto it = std::find(m_dependsOn.begin(), m_dependsOn.end(), other->GetForm());
+  if (it != m_dependsOn.end()) m_dependsOn.erase(it);
+}
+
+zbsStatus zCalcFormPass::BuildPathKey() {
+  try {
+    m_pathKey.clear();
+    for (ztfFormBase* level = m_form; level != nullptr; level = level->GetParent()) {
+      zCalcPathElement element{};
+      const zbsId8 name = level->GetNameKey();
+      std::memcpy(element.name, name.GetBytes(), sizeof element.name);
+      element.copy = level->GetCopyNumber();
+      m_pathKey.push_back(element);
+    }
+    std::reverse(m_pathKey.begin(), m_pathKey.end());
+  } catch (const std::bad_alloc&) {
+    return zbs::kNoMemory;
+  }
+  return 0;
+}
+
+bool zCalcFormPass::GetFormName(std::uint16_t index, zbsId8* name, std::uint16_t* number) const {
+  if (m_data == nullptr || index >= m_data->GetFormNames().size()) return false;
+  *name = m_data->GetFormNames()[index];
+  *number = index < m_numbers.size() ? m_numbers[index] : 0;
+  return true;
+}
+
+zbsStatus zCalcFormPass::RefersTo(ztfFormBase* form, bool* refers) const {
+  *refers = false;
+  if (m_data == nullptr || form == nullptr) return 0;
+  const zbsId8 name = form->GetNameKey();
+  if (name.IsBlank()) return zcalc::kNoNameKey;
+  *refers = m_data->RefersTo(name);
+  if (!*refers && KindOf(m_form) == kDetails && m_form->GetParent() == form) {
+    *refers = m_data->RefersTo(zCalcParentFormName());
+  }
+  return 0;
+}
+
+zbsStatus zCalcFormPass::BuildNodes() {
+  const zCalcDefinitionData* data = m_data.get();
+  for (std::uint16_t item = 1; item <= data->GetItemCount(); ++item) {
+    zbsStatus status = 0;
+    zCalcFormulaNode* node = new (std::nothrow) zCalcFormulaNode(&status, m_form, item);
+    if (node == nullptr) return zbs::kNoMemory;
+    if (status != 0) {
+      delete node;
+      return status;
+    }
+    node->Bind(this, data->GetItem(item));
+    if ((status = AddNode(node)) != 0) return status;
+  }
+  for (const auto& [dependent, prerequisite] : data->GetPairs()) {
+    zCalcFormulaNode* d = GetItemNode(dependent);
+    zCalcFormulaNode* p = GetItemNode(prerequisite);
+    if (d == nullptr || p == nullptr) return zcalc::kBadItem;
+    const zbsStatus status = p->AddDependent(d, 0);
+    if (status != 0) return status;
+  }
+  return 0;
+}
+
+zbsStatus zCalcFormPass::TakeAsPrerequisite(zCalcFormPass* other) {
+  if (m_nodes.empty() || other->m_nodes.empty()) return 0;
+  ztfFormBase* b = other->GetForm();
+  bool refers = false;
+  bool related = false;
+  zbsStatus status = 0;
+  if (KindOf(b) == kDetails) {
+    ztfFormBase* parent = b->GetParent();
+    if (parent == nullptr) return 0;
+    if (parent == m_form) {
+      refers = related = true;
+    } else {
+      if ((status = RefersTo(parent, &refers)) != 0) return status;
+      if (refers && (status = zCalcFormsRelated(m_form, parent, &related)) != 0) return status;
+    }
+  } else {
+    if ((status = RefersTo(b, &refers)) != 0) return status;
+    if (refers && (status = zCalcFormsRelated(m_form, b, &related)) != 0) return status;
+  }
+  if (!refers || !related) return 0;
+  if ((status = AddDependedForm(b)) != 0) return status;
+  for (const auto& node : m_nodes) {
+    if ((status = node->LinkToForm(this, other)) != 0) return status;
+  }
+  return 0;
+}
+
+zbsStatus zCalcFormPass::LinkThroughIndex(zCalcFormPass* other) {
+  bool refers = false;
+  zbsStatus status = RefersTo(other->GetForm(), &refers);
+  if (status == 0 && refers) status = AddDependedForm(other->GetForm());
+  if (status != 0) return status;
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> pairs;
+  if ((status = m_state->GetIndexPairs(m_form->GetNameKey(), other->GetForm()->GetNameKey(), &pairs)) != 0) {
+    return status;
+  }
+  for (const auto& [mine, theirs] : pairs) {
+    zCalcFormulaNode* reader = GetItemNode(mine);
+    zCalcFormulaNode* source = other->GetItemNode(theirs);
+    if (reader == nullptr || source == nullptr) continue;
+    if (!source->HasDependent(reader, 1) && (status = source->AddDependent(reader, 1)) != 0) return status;
+  }
+  return 0;
+}
+
+zbsStatus zCalcFormPass::LinkWith(zCalcFormPass* other) {
+  if (other == this || other == nullptr) return 0;
+  ztfFormBase* g = other->GetForm();
+  if (KindOf(g) == kDetails || KindOf(m_form) == kDetails || m_state == nullptr || !m_state->HasIndex()) {
+    zbsStatus status = other->TakeAsPrerequisite(this);
+    if (status == 0) status = TakeAsPrerequisite(other);
+    return status;
+  }
+  // Through the form set's dependency index.
+  bool related = false;
+  zbsStatus status = zCalcFormsRelated(g, m_form, &related);
+  if (status != 0 || !related) return status;
+  status = other->LinkThroughIndex(this);
+  if (status == 0) status = LinkThroughIndex(other);
+  return status;
+}
+
+void zCalcFormPass::ApplyExclusionsOf(zCalcFormPass* other) {
+  // Records of the other form's block naming this form.
+  const zbsId8 own = m_form->GetNameKey();
+  for (const zCalcExclusion& exclusion : other->m_data->GetExclusions()) {
+    if (!(exclusion.form == own)) continue;
+    const std::uint16_t item = m_data->FindItem(exclusion.itemName);
+    zCalcFormulaNode* node = GetItemNode(item);
+    if (node != nullptr) node->RemoveDependent(other->GetForm()->GetNameKey(), exclusion.item);
+  }
+}
+
+void zCalcFormPass::ApplyExclusions() {
+  const zbsId8 own = m_form->GetNameKey();
+  for (const zCalcExclusion& exclusion : m_data->GetExclusions()) {
+    if (exclusion.form == own) {
+      zCalcFormulaNode* node = GetItemNode(m_data->FindItem(exclusion.itemName));
+      if (node != nullptr) node->RemoveDependent(own, exclusion.item);
+      continue;
+    }
+    for (std::uint16_t i = 0; i < m_state->GetPassCount(); ++i) {
+      zCalcFormPass* other = m_state->GetPassAt(i);
+      if (other == this || other->m_data == nullptr || !(other->GetForm()->GetNameKey() == exclusion.form)) continue;
+      zCalcFormulaNode* node = other->GetItemNode(other->m_data->FindItem(exclusion.itemName));
+      if (node != nullptr) node->RemoveDependent(own, exclusion.item);
+    }
+  }
+  for (std::uint16_t i = 0; i < m_state->GetPassCount(); ++i) {
+    zCalcFormPass* other = m_state->GetPassAt(i);
+    if (other != this && other->m_data != nullptr && !other->m_data->GetExclusions().empty()) ApplyExclusionsOf(other);
+  }
+}
+
+zbsStatus zCalcFormPass::Run(ztfFormBase* form, std::uint16_t defer, std::uint16_t build) {
+  m_form = form;
+  if (form == nullptr || form->GetDefinition() == nullptr) return 0;
+  zfdFormDef* definition = form->GetDefinition();
+  zbsStatus status = BuildPathKey();
+  if (status == 0 && m_state != nullptr) {
+    status = m_state->InsertKey(this);
+    m_inKeyList = status == 0;
+  }
+  if (status != 0) return status;
+  zCalcQueue::ResetPendingCursor();
+  zCalcQueue* queue = zCalcQueue::GetInstance();
+
+  bool locked = false;
+  const bool afterLoading = definition->HasFlag(0x20) || definition->HasFlag(0x10);
+  if (build != 0 && m_state != nullptr) {
+    m_data = m_state->GetDefinitionData(&status, definition);
+    if (status != 0) return status;
+    // The form-number table: the kind of each named form in the form set.
+    try {
+      m_numbers.clear();
+      ztfFormSetBase* formSet = form->GetFormSet();
+      zfdFormDefSet* set = formSet != nullptr ? formSet->GetFormDefinition() : nullptr;
+      for (const zbsId8& name : m_data->GetFormNames()) {
+        zfdFormDef* named = set != nullptr ? set->Find(name) : nullptr;
+        m_numbers.push_back(named != nullptr ? named->GetKind() : 0);
+      }
+    } catch (const std::bad_alloc&) {
+      return zbs::kNoMemory;
+    }
+    if (KindOf(form) != kDetails) {
+      if ((status = form->LockDefinition()) != 0) return status;
+      locked = true;
+    }
+    if (m_nodes.empty()) status = BuildNodes();
+    ztfFormSetBase* formSet = form->GetFormSet();
+    if (status == 0 && formSet != nullptr) {
+      for (ztfFormSetMember* member : formSet->GetFormList()) {
+        zCalcFormPass* other = m_state->FindFormPass(member);
+        if (other == nullptr || other == this || other->m_data == nullptr) continue;
+        if ((status = LinkWith(other)) != 0) break;
+      }
+    }
+    if (status == 0) ApplyExclusions();
+    if (status == 0 && afterLoading) defer = 0;
+    for (std::size_t i = 0; status == 0 && defer == 0 && queue != nullptr && i < m_nodes.size(); ++i) {
+      status = queue->QueueNode(m_nodes[i].get(), 1);
+    }
+  }
+  if (status == 0 && defer == 0) {
+    const std::uint16_t created = PseudoField(form, zcalc::kFormCreatedField);
+    if (created != 0) status = QueuePending(created);
+  }
+  if (locked) form->UnlockDefinition();
+  return status;
 }

@@ -1,33 +1,55 @@
 // The calculation state of one form: its formula nodes in item order, the
-// queued node of the form that will run last, the names of the forms its
-// formulas read, and the nested opening of its input record blocks.
+// queued node of the form that will run last, the forms its formulas read,
+// its path key and the form-number table handed to each formula run.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "calc/zCalcFormulaMachine.h"
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
 #include "foundation/zbsObject.h"
 
 class ztfFormBase;
+class zCalcDefinitionData;
+class zCalcFormSetState;
 class zCalcFormulaNode;
+
+namespace zcalc {
+inline constexpr zbsStatus kNoNameKey = 803;    // a form without a name key in a reference test
+inline constexpr zbsStatus kKindZero = 804;     // a relation test met a form of kind 0
+inline constexpr zbsStatus kBadItem = 118;      // a dependency pair names an item beyond the nodes
+// Pseudo-fields queued when a form is created or deleted.
+inline const char* const kFormCreatedField = "__FMCDP_";
+inline const char* const kFormDeletedField = "__FMDDP_";
+}  // namespace zcalc
 
 class zCalcFormPass : public zbsObject {
  public:
-  explicit zCalcFormPass(ztfFormBase* form);
+  explicit zCalcFormPass(ztfFormBase* form, zCalcFormSetState* state = nullptr);
   ~zCalcFormPass() override;
   zCalcFormPass(const zCalcFormPass&) = delete;
   zCalcFormPass& operator=(const zCalcFormPass&) = delete;
 
   ztfFormBase* GetForm() const { return m_form; }
+  zCalcFormSetState* GetState() const { return m_state; }
 
-  // Takes ownership of the node; 3 when memory runs out (node deleted).
+  // Prepares the state: path key, nodes from the form's calculation data,
+  // the links to the other forms of the form set, and (unless deferred) the
+  // form's nodes queued with its form-created entry.
+  zbsStatus Run(ztfFormBase* form, std::uint16_t defer, std::uint16_t build);
+
+  // Takes ownership; 3 when memory runs out (node deleted).
   zbsStatus AddNode(zCalcFormulaNode* node);
   std::uint16_t GetNodeCount() const { return static_cast<std::uint16_t>(m_nodes.size()); }
   zCalcFormulaNode* GetNodeAt(std::uint16_t index) const {
     return index < m_nodes.size() ? m_nodes[index].get() : nullptr;
+  }
+  // Node of item i (1-based); null outside 1..count.
+  zCalcFormulaNode* GetItemNode(std::uint16_t item) const {
+    return item >= 1 && item <= m_nodes.size() ? m_nodes[item - 1u].get() : nullptr;
   }
   // The node whose targets hold the field, or null.
   zCalcFormulaNode* FindNodeComputing(zbsStatus* status, std::uint16_t field) const;
@@ -35,19 +57,57 @@ class zCalcFormPass : public zbsObject {
   zCalcFormulaNode* GetLastNode() const { return m_lastNode; }
   void SetLastNode(zCalcFormulaNode* node) { m_lastNode = node; }
 
-  // The forms (by name) the formulas of this form read.
+  // The forms the formulas of this form read: by name, or as forms.
   zbsStatus AddReadForm(const zbsId8& name);
+  zbsStatus AddDependedForm(ztfFormBase* form);
   bool ReadsForm(const ztfFormBase* form) const;
+  bool DependsOnForm(const ztfFormBase* form) const;
 
-  // Nested opening of the item-input and cross-form input blocks.
+  // Nested opening of the item-input and cross-form input data.
   zbsStatus OpenInputBlocks();
   void CloseInputBlocks();
   std::uint16_t GetInputOpenCount() const { return m_inputOpen; }
 
+  // Pending entries for the form-created and form-deleted pseudo-fields and
+  // every node queued (a renumbered copy).
+  zbsStatus QueueFormEntryWork();
+  zbsStatus QueuePending(std::uint16_t key);
+  // The other state's nodes leave every node's dependents; its form leaves
+  // the forms depended on.
+  void Unlink(const zCalcFormPass* other);
+
+  // --- path key and form names
+  const std::vector<zCalcPathElement>& GetPathKey() const { return m_pathKey; }
+  zbsStatus BuildPathKey();
+  const zCalcDefinitionData* GetData() const { return m_data.get(); }
+  // The formula's form-name table: name i of block 3100 with its number (the
+  // kind of that form in the form-set definition, 0 when it has none).
+  bool GetFormName(std::uint16_t index, zbsId8* name, std::uint16_t* number) const;
+  // Whether the formulas of this form refer to that form (its name, or for
+  // the parent of a supporting-details form the reserved parent name).
+  zbsStatus RefersTo(ztfFormBase* form, bool* refers) const;
+
  private:
+  zbsStatus BuildNodes();
+  zbsStatus LinkWith(zCalcFormPass* other);
+  zbsStatus TakeAsPrerequisite(zCalcFormPass* other);
+  zbsStatus LinkThroughIndex(zCalcFormPass* other);
+  void ApplyExclusions();
+  void ApplyExclusionsOf(zCalcFormPass* other);
+
   ztfFormBase* m_form;
+  zCalcFormSetState* m_state;
   std::vector<std::unique_ptr<zCalcFormulaNode>> m_nodes;
   zCalcFormulaNode* m_lastNode = nullptr;
   std::vector<zbsId8> m_readForms;
+  std::vector<ztfFormBase*> m_dependsOn;
   std::uint16_t m_inputOpen = 0;
+  std::shared_ptr<const zCalcDefinitionData> m_data;
+  std::vector<zCalcPathElement> m_pathKey;
+  std::vector<std::uint16_t> m_numbers;
+  bool m_inKeyList = false;
 };
+
+// Whether forms of kinds a (the reading form) and b are related: 1 related,
+// 0 not, or a status (804) when a form of kind 0 is met.
+zbsStatus zCalcFormsRelated(ztfFormBase* reader, ztfFormBase* other, bool* related);

@@ -1,37 +1,191 @@
 #include "calc/zCalcFormSetState.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "calc/zCalcFormPass.h"
+#include "calc/zCalcItemData.h"
+#include "formlib/zfdFormDef.h"
+#include "formlib/zfdNameListBlock3100.h"
 #include "returnmodel/ztfForm.h"
+#include "returnmodel/ztfFormSet.h"
+
+int zCalcComparePathKeys(const std::vector<zCalcPathElement>& a, const std::vector<zCalcPathElement>& b,
+                         std::uint16_t mode) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const int names = std::memcmp(a[i].name, b[i].name, sizeof a[i].name);
+    if (names != 0) return names < 0 ? -1 : 1;
+    if (mode != 0 && i + 1 == a.size()) break;
+    if (a[i].copy != b[i].copy) return a[i].copy < b[i].copy ? -1 : 1;
+  }
+  return 0;
+}
 
 zCalcFormSetState::zCalcFormSetState(ztfFormSetBase* formSet) : m_formSet(formSet) {}
 
-zCalcFormSetState::~zCalcFormSetState() = default;
+zCalcFormSetState::~zCalcFormSetState() {
+  RemoveAll();
+  if (m_index != nullptr) m_index->Close();
+}
 
-zbsStatus zCalcFormSetState::AddFormPass(zCalcFormPass* pass) {
-  std::unique_ptr<zCalcFormPass> owned(pass);
-  if (pass == nullptr) return zbs::kBadArgument;
+bool zCalcFormSetState::HasIndex() {
+  if (m_indexState != 0) return m_indexState > 0;
+  m_indexState = -1;
+  zfdFormDefSet* definition = m_formSet != nullptr ? m_formSet->GetFormDefinition() : nullptr;
+  if (definition == nullptr) return false;
+  m_index.reset(new (std::nothrow) zfdNameIndexBlock3110(definition));
+  if (m_index == nullptr) return false;
+  if (m_index->Open() != 0) {
+    m_index.reset();
+    return false;
+  }
+  m_indexState = 1;
+  return true;
+}
+
+zbsStatus zCalcFormSetState::GetIndexPairs(const zbsId8& a, const zbsId8& s,
+                                           std::vector<std::pair<std::uint8_t, std::uint8_t>>* pairs) {
+  pairs->clear();
+  if (!HasIndex()) return 0;
+  zfdNamedWordListTable table;
+  if (!m_index->FindList(a, table)) return 0;
+  zfdNamedWordList list;
+  if (!table.Find(s, list)) return 0;
+  list.ResetWalk();
+  zfdBytePairItem item;
   try {
-    m_passes.push_back(std::move(owned));
+    while (list.Next(item) != 0) {
+      std::uint8_t first = 0;
+      std::uint8_t second = 0;
+      item.GetBytes(&first, &second);
+      pairs->emplace_back(first, second);
+    }
   } catch (const std::bad_alloc&) {
     return zbs::kNoMemory;
   }
   return 0;
 }
 
+void zCalcFormSetState::RemoveAll() {
+  m_tearingDown = true;
+  while (!m_passes.empty()) {
+    std::unique_ptr<zCalcFormPass> pass = std::move(m_passes.back());
+    m_passes.pop_back();
+    m_byForm.erase(pass->GetForm());
+    pass.reset();
+  }
+  m_keys.clear();
+  m_tearingDown = false;
+}
+
+zbsStatus zCalcFormSetState::AddFormPass(zCalcFormPass* pass) {
+  std::unique_ptr<zCalcFormPass> owned(pass);
+  if (pass == nullptr) return zbs::kBadArgument;
+  try {
+    m_byForm[pass->GetForm()] = pass;
+    m_passes.push_back(std::move(owned));
+  } catch (const std::bad_alloc&) {
+    m_byForm.erase(pass->GetForm());
+    return zbs::kNoMemory;
+  }
+  return 0;
+}
+
+zbsStatus zCalcFormSetState::AddForm(ztfFormBase* form, std::uint16_t flag, std::uint16_t build) {
+  if (form == nullptr) return zbs::kBadArgument;
+  if (FindFormPass(form) != nullptr) return 0;
+  zCalcFormPass* pass = new (std::nothrow) zCalcFormPass(form, this);
+  if (pass == nullptr) return zbs::kNoMemory;
+  const zbsStatus status = AddFormPass(pass);
+  if (status != 0) return status;
+  return pass->Run(form, flag != 0 ? 0 : 1, build);
+}
+
 void zCalcFormSetState::RemoveFormPass(const ztfFormSetMember* form) {
   for (auto it = m_passes.begin(); it != m_passes.end(); ++it) {
-    if (static_cast<const ztfFormSetMember*>((*it)->GetForm()) == form) {
-      m_passes.erase(it);
-      return;
-    }
+    if (static_cast<const ztfFormSetMember*>((*it)->GetForm()) != form) continue;
+    std::unique_ptr<zCalcFormPass> pass = std::move(*it);
+    m_passes.erase(it);
+    m_byForm.erase(form);
+    pass.reset();  // teardown may look at the other states
+    return;
   }
 }
 
 zCalcFormPass* zCalcFormSetState::FindFormPass(const ztfFormSetMember* form) const {
-  for (const auto& pass : m_passes) {
-    if (static_cast<const ztfFormSetMember*>(pass->GetForm()) == form) return pass.get();
+  const auto it = m_byForm.find(form);
+  return it != m_byForm.end() ? it->second : nullptr;
+}
+
+zbsStatus zCalcFormSetState::InsertKey(zCalcFormPass* pass) {
+  RemoveKey(pass);
+  try {
+    const auto at = std::lower_bound(m_keys.begin(), m_keys.end(), pass, [](const zCalcFormPass* a, const zCalcFormPass* b) {
+      return zCalcComparePathKeys(a->GetPathKey(), b->GetPathKey(), 0) < 0;
+    });
+    m_keys.insert(at, pass);
+  } catch (const std::bad_alloc&) {
+    return zbs::kNoMemory;
   }
-  return nullptr;
+  return 0;
+}
+
+void zCalcFormSetState::RemoveKey(zCalcFormPass* pass) {
+  const auto it = std::find(m_keys.begin(), m_keys.end(), pass);
+  if (it != m_keys.end()) m_keys.erase(it);
+}
+
+zCalcFormPass* zCalcFormSetState::FindByKey(const std::vector<zCalcPathElement>& key, std::uint16_t mode) const {
+  const auto at = std::lower_bound(m_keys.begin(), m_keys.end(), key,
+                                   [mode](const zCalcFormPass* a, const std::vector<zCalcPathElement>& k) {
+                                     return zCalcComparePathKeys(a->GetPathKey(), k, mode) < 0;
+                                   });
+  if (at == m_keys.end() || zCalcComparePathKeys((*at)->GetPathKey(), key, mode) != 0) return nullptr;
+  return *at;
+}
+
+std::uint16_t zCalcFormSetState::CountByKey(const std::vector<zCalcPathElement>& key) const {
+  auto less = [](const zCalcFormPass* a, const std::vector<zCalcPathElement>& k) {
+    return zCalcComparePathKeys(a->GetPathKey(), k, 1) < 0;
+  };
+  auto at = std::lower_bound(m_keys.begin(), m_keys.end(), key, less);
+  std::uint16_t count = 0;
+  for (; at != m_keys.end() && zCalcComparePathKeys((*at)->GetPathKey(), key, 1) == 0; ++at) ++count;
+  return count;
+}
+
+zbsStatus zCalcFormSetState::Rekey() {
+  for (zCalcFormPass* pass : m_keys) {
+    const zbsStatus status = pass->BuildPathKey();
+    if (status != 0) return status;
+  }
+  std::stable_sort(m_keys.begin(), m_keys.end(), [](const zCalcFormPass* a, const zCalcFormPass* b) {
+    return zCalcComparePathKeys(a->GetPathKey(), b->GetPathKey(), 0) < 0;
+  });
+  return 0;
+}
+
+std::shared_ptr<const zCalcDefinitionData> zCalcFormSetState::GetDefinitionData(zbsStatus* status,
+                                                                                zfdFormDef* definition) {
+  const auto it = m_data.find(definition);
+  if (it != m_data.end()) return it->second;
+  std::shared_ptr<zCalcDefinitionData> data;
+  try {
+    data = std::make_shared<zCalcDefinitionData>();
+  } catch (const std::bad_alloc&) {
+    *status = zbs::kNoMemory;
+    return nullptr;
+  }
+  const zbsStatus loaded = data->Load(definition);
+  if (loaded != 0) {
+    *status = loaded;
+    return nullptr;
+  }
+  try {
+    m_data[definition] = data;
+  } catch (const std::bad_alloc&) {
+  }
+  return data;
 }

@@ -1,17 +1,26 @@
-// The calculation state of one form set: the per-form states of its forms.
+// The calculation state of one form set: the per-form states of its forms
+// (found by form), the same states ordered by path key, and the calculation
+// data of each form definition, read once for all its forms.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
+#include "calc/zCalcFormulaMachine.h"
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
 
+class zfdFormDef;
 class ztfFormBase;
 class ztfFormSetBase;
 class ztfFormSetMember;
+class zCalcDefinitionData;
 class zCalcFormPass;
+class zfdNameIndexBlock3110;
+class zbsId8;
 
 class zCalcFormSetState : public zbsObject {
  public:
@@ -22,17 +31,56 @@ class zCalcFormSetState : public zbsObject {
 
   ztfFormSetBase* GetFormSet() const { return m_formSet; }
 
+  // Creates, inserts and prepares the state of a new form (zCalcFormPass::Run
+  // with defer = !flag).
+  zbsStatus AddForm(ztfFormBase* form, std::uint16_t flag, std::uint16_t build);
   // Takes ownership; 3 when memory runs out (pass deleted).
   zbsStatus AddFormPass(zCalcFormPass* pass);
-  // Deletes the form's state (its work leaves the queue first).
+  // Deletes the form's state (its teardown takes its work off the queue).
   void RemoveFormPass(const ztfFormSetMember* form);
+  // Deletes every state (the form set or its return goes away).
+  void RemoveAll();
   zCalcFormPass* FindFormPass(const ztfFormSetMember* form) const;
   std::uint16_t GetPassCount() const { return static_cast<std::uint16_t>(m_passes.size()); }
   zCalcFormPass* GetPassAt(std::uint16_t index) const {
     return index < m_passes.size() ? m_passes[index].get() : nullptr;
   }
 
+  // --- path keys
+  zbsStatus InsertKey(zCalcFormPass* pass);
+  void RemoveKey(zCalcFormPass* pass);
+  // Mode 0 compares whole keys; mode 1 lets the last level be any copy.
+  zCalcFormPass* FindByKey(const std::vector<zCalcPathElement>& key, std::uint16_t mode) const;
+  std::uint16_t CountByKey(const std::vector<zCalcPathElement>& key) const;
+  // Rebuilds every path key and sorts the key list again.
+  zbsStatus Rekey();
+
+  // The calculation data of a definition, read on first use.
+  std::shared_ptr<const zCalcDefinitionData> GetDefinitionData(zbsStatus* status, zfdFormDef* definition);
+
+  // The form set's dependency index (block 3110 of its definition, version
+  // 2); false when it has none that can be used.
+  bool HasIndex();
+  // The (item of A, item of S) pairs the index lists for form A reading
+  // form S.
+  zbsStatus GetIndexPairs(const zbsId8& a, const zbsId8& s,
+                          std::vector<std::pair<std::uint8_t, std::uint8_t>>* pairs);
+
+  // Set while the state deletes its per-form states as a whole.
+  bool IsTearingDown() const { return m_tearingDown; }
+
  private:
   ztfFormSetBase* m_formSet;
   std::vector<std::unique_ptr<zCalcFormPass>> m_passes;
+  std::unordered_map<const ztfFormSetMember*, zCalcFormPass*> m_byForm;
+  std::vector<zCalcFormPass*> m_keys;
+  std::map<zfdFormDef*, std::shared_ptr<const zCalcDefinitionData>> m_data;
+  bool m_tearingDown = false;
+  std::unique_ptr<zfdNameIndexBlock3110> m_index;
+  int m_indexState = 0;  // 0 not tried, 1 open, -1 none
 };
+
+// Orders path keys: a shorter key first, then byte by byte; mode 1 leaves
+// the last copy number of equal-length keys out.
+int zCalcComparePathKeys(const std::vector<zCalcPathElement>& a, const std::vector<zCalcPathElement>& b,
+                         std::uint16_t mode);

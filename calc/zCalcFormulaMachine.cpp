@@ -2,10 +2,16 @@
 
 #include <array>
 #include <new>
+#include <span>
+
+#include "foundation/zbsDate.h"
+#include "foundation/zbsDecimal.h"
+#include "foundation/zbsString.h"
 
 #include "calc/valuelib.h"
 #include "calc/zCalcQueue.h"
 #include "formlib/status.h"
+#include "formlib/zfdFormulaOps.h"
 
 namespace {
 
@@ -80,42 +86,7 @@ std::uint8_t zCalcFormulaReader::GetParameterType(std::uint16_t param) const {
 
 bool zCalcFormulaReader::OperandLength(std::uint8_t opcode, const std::uint8_t* operand, std::uint32_t available,
                                        std::uint32_t* length) {
-  std::uint32_t n = 0;
-  switch (opcode) {
-    case 1: case 2: case 3: case 4: case 5: case 22: case 32: case 33: case 58:
-    case 86: case 87: case 88: case 89: case 90: case 92: case 94: case 95:
-    case 104: case 105: case 116: case 118: case 119: case 136: case 137:
-      n = 2;
-      break;
-    case 6:
-      if (available < 2) return false;
-      n = 2u + Le16(operand);
-      break;
-    case 34:
-      if (available < 2) return false;
-      n = 2u + 2u * Le16(operand);
-      break;
-    case 35:
-      if (available < 2) return false;
-      n = 4u + 2u * Le16(operand);
-      break;
-    case 81: {
-      std::uint32_t i = 0;
-      while (i < available && operand[i] != 0) ++i;
-      if (i >= available) return false;
-      n = i + 1;
-      break;
-    }
-    case 82: n = 4; break;
-    case 83: n = 6; break;
-    case 84: case 85: case 103: n = 1; break;
-    case 108: case 109: case 110: case 134: case 135: n = 9; break;
-    case 117: n = 8; break;
-    case 131: case 132: case 133: n = 3; break;
-    default: n = 0; break;
-  }
-  *length = n;
-  return n <= available;
+  return zfdop::OperandLength(opcode, operand, available, length);
 }
 
 zbsStatus zCalcFormulaReader::Fetch(std::uint8_t* opcode, const std::uint8_t** operand, std::uint32_t* operandLength) {
@@ -257,8 +228,46 @@ void zCalcFormulaMachineBase::ReleaseCell(zCalcVMValue* cell) {
   } else if (cell->kind == 3 && cell->list != nullptr) {
     for (std::uint32_t i = 0; i < (cell->payload & 0xFFFF); ++i) FreeValue(cell->list[i]);
     delete[] cell->list;
+  } else if (cell->kind == 5) {
+    delete[] cell->path;
   }
   *cell = zCalcVMValue();
+}
+
+zbsStatus zCalcFormulaMachineBase::PushPlain(std::uint16_t kind, std::uint32_t payload) {
+  zbsStatus status = PushValue(nullptr, 0, kind);
+  if (status == 0) s_stack[static_cast<std::size_t>(s_top)]->payload = payload;
+  return status;
+}
+
+zbsStatus zCalcFormulaMachineBase::PushList(zfdValueCell** list, std::uint16_t count) {
+  if (s_top + 1 >= static_cast<int>(zcalc::kStackCells)) {
+    for (std::uint16_t i = 0; i < count; ++i) FreeValue(list[i]);
+    delete[] list;
+    return zbs::kCapacity;
+  }
+  zCalcVMValue* cell = s_stack[static_cast<std::size_t>(++s_top)];
+  *cell = zCalcVMValue();
+  cell->own = 1;
+  cell->kind = 3;
+  cell->payload = count;
+  cell->list = list;
+  return 0;
+}
+
+zbsStatus zCalcFormulaMachineBase::PushPath(zCalcPathElement* path, std::uint16_t length, std::uint16_t head) {
+  if (s_top + 1 >= static_cast<int>(zcalc::kStackCells)) {
+    delete[] path;
+    return zbs::kCapacity;
+  }
+  zCalcVMValue* cell = s_stack[static_cast<std::size_t>(++s_top)];
+  *cell = zCalcVMValue();
+  cell->own = 1;
+  cell->kind = 5;
+  cell->pathLength = length;
+  cell->pathHead = head;
+  cell->path = path;
+  return 0;
 }
 
 void zCalcFormulaMachineBase::PopValue() {
@@ -285,6 +294,10 @@ namespace {
 struct Operand {
   zCalcVMValue cell;
   bool present = false;
+  bool integer = false;  // was a kind-1 integer
+  Operand() = default;
+  Operand(const Operand&) = delete;
+  Operand& operator=(const Operand&) = delete;
   ~Operand() {
     if (cell.own != 0 && cell.kind <= 2) FreeValue(cell.value);
   }
@@ -371,6 +384,108 @@ int CombineCode(std::uint8_t opcode) {
   }
 }
 
+int TextCode(std::uint8_t opcode) {
+  switch (opcode) {
+    case 23: return zcalc::kLength;
+    case 36: return zcalc::kFind;
+    case 25: return zcalc::kUpper;
+    case 37: return zcalc::kLower;
+    case 24: return zcalc::kSubstring;
+    case 61: return zcalc::kTrimLeft;
+    case 62: return zcalc::kTrimRight;
+    case 63: return zcalc::kDelete;
+    case 64: return zcalc::kReplace;
+    case 65: return zcalc::kStripLeading;
+    case 66: return zcalc::kStripTrailing;
+    case 67: return zcalc::kSqueeze;
+    case 59: return zcalc::kPadLeft;
+    case 60: return zcalc::kPadRight;
+    default: return 0;
+  }
+}
+
+int DateCode(std::uint8_t opcode) {
+  switch (opcode) {
+    case 51: return zcalc::kDayOfMonth;
+    case 53: return zcalc::kMonth;
+    case 54: return zcalc::kYear;
+    case 52: return zcalc::kDayOfWeek;
+    case 47: return zcalc::kDaysInMonth;
+    case 48: return zcalc::kDaysInYear;
+    case 56: return zcalc::kYearsBetween;
+    case 50: return zcalc::kYearsUntil;
+    case 49: return 9;
+    case 45: return zcalc::kToday;
+    case 46: return zcalc::kTimeText;
+    case 43: return zcalc::kAddMonths;
+    case 44: return zcalc::kAddYears;
+    case 68: return zcalc::kMmDdYy;
+    case 69: return 15;
+    case 72: return zcalc::kMmDdYyyy;
+    case 73: return zcalc::kMonthsBetween;
+    case 74: return zcalc::kYyyyMmDd;
+    case 75: return zcalc::kTimeDigits;
+    default: return 0;
+  }
+}
+
+// A value read as a decimal, its mantissa taken (0 when missing).
+std::int32_t Mantissa(const zfdValueCell* value) {
+  if (value == nullptr) return 0;
+  zbsDecimal decimal;
+  if (value->GetAsDecimal(decimal) != 0) return 0;
+  return decimal.GetMantissa();
+}
+
+// A switch case: the selector compared with the case value in the
+// selector's type; a missing selector is a zero of the case value's type,
+// a missing case value the empty text or zero of the selector's type.
+bool SwitchMatches(zbsStatus* status, const zfdValueCell* selector, const zfdValueCell* caseValue) {
+  if (selector == nullptr && caseValue == nullptr) return true;
+  zfdValueCell* made = nullptr;
+  bool equal = false;
+  if (selector == nullptr) {
+    made = NewValue(status, 0, caseValue->GetType());
+    if (made != nullptr) equal = CompareValues(status, zcalc::kEqual, made, caseValue) != 0;
+  } else if (caseValue == nullptr) {
+    made = NewValue(status, 0, selector->GetType());
+    if (made != nullptr) equal = CompareValues(status, zcalc::kEqual, selector, made) != 0;
+  } else {
+    if (ConvertToType(&made, selector->GetType(), caseValue) == 0 && made != nullptr) {
+      equal = CompareValues(status, zcalc::kEqual, selector, made) != 0;
+    }
+  }
+  FreeValue(made);
+  return equal;
+}
+
+// A parameter's value: through its text for the text types, through its
+// date for dates, else through its decimal.
+zbsStatus ConvertThroughKind(const zfdValueCell* value, std::uint8_t type, zfdValueCell* out) {
+  zbsStatus status = 0;
+  if (type == 7 || type == 8 || type == 9 || type == 21) {
+    zbsString text;
+    status = value->Format(text, 3);
+    out->Release();
+    out->Init(type, 0, 0);
+    if (status == 0) status = out->ParseText(type, text, zfd::kDefaultHeap);
+  } else if (type >= 4 && type <= 6) {
+    zbsDate date;
+    status = value->GetAsDate(date);
+    out->Release();
+    out->Init(type, 0, 0);
+    if (status == 0) status = out->SetFromDate(type, date, zfd::kDefaultHeap);
+  } else {
+    zbsDecimal decimal;
+    status = value->GetAsDecimal(decimal);
+    out->Release();
+    out->Init(type, 0, 0);
+    if (status == 0) status = out->SetFromDecimal(type, decimal, zfd::kDefaultHeap);
+  }
+  if ((value->GetFlags() & zfd::kFlagEstimate) != 0) out->AddFlags(zfd::kFlagEstimate);
+  return status;
+}
+
 int CompareCode(std::uint8_t opcode) {
   switch (opcode) {
     case 14: return zcalc::kLess;
@@ -392,6 +507,7 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
     if (!TakeTop(&out->cell)) return zbs::kCapacity;  // a formula that pops more than it pushed
     out->present = true;
     if (out->cell.kind == 1) {
+      out->integer = true;
       zbsStatus status = 0;
       out->cell.value = NewValue(&status, out->cell.payload & 0xFFFF, 10);
       out->cell.own = out->cell.value != nullptr ? 1 : 0;
@@ -450,9 +566,14 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
         slot->set = 0;
         return 0;
       }
+      // An integer is stored as the number of its low byte, keeping the
+      // slot's flags.
+      const std::uint8_t slotFlags = slot->value.GetFlags();
+      if (value.integer) value.cell.value->SetPayload(value.cell.value->GetPayload() & 0xFF);
       zfdValueCell* converted = nullptr;
       status = ConvertToType(&converted, type, value.cell.value);
       if (status == 0 && converted != nullptr) {
+        if (value.integer) converted->SetFlags(slotFlags);
         slot->value.Release();
         slot->value.InitCopy(*converted);
         slot->rowNumber = value.cell.kind == 2 ? 1 : 0;
@@ -511,7 +632,7 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
     }
     case 81: {
       zfdValueCell* text = NewValue(&status, 0, 7);
-      if (status == 0) status = text->SetText(7, reinterpret_cast<const char*>(operand), 0, 0);
+      if (status == 0) status = text->SetText(7, reinterpret_cast<const char*>(operand), 0, zfd::kDefaultHeap);
       return pushNew(status, text);
     }
     case 82: {
@@ -555,10 +676,241 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
       m_reader->SetResult(value.Value() != nullptr ? CopyValue(value.Value()) : nullptr);
       return 0;
     }
+    case 6: {
+      Operand selector;
+      if ((status = pop(&selector)) != 0) return status;
+      const std::uint8_t* flags = operand + 2;
+      bool matched = false;
+      zfdValueCell* converted = nullptr;
+      for (std::uint16_t i = 0; i < n && status == 0; ++i) {
+        if (flags[i] == 0) {
+          Operand entry;
+          if ((status = pop(&entry)) != 0) break;
+          if (matched || entry.Value() == nullptr || selector.Value() == nullptr) continue;
+          const std::uint8_t type = entry.Value()->GetType();
+          if (converted == nullptr || converted->GetType() != type) {
+            FreeValue(converted);
+            converted = nullptr;
+            if (ConvertToType(&converted, type, selector.Value()) != 0 || converted == nullptr) continue;
+          }
+          matched = CompareValues(&status, zcalc::kEqual, converted, entry.Value()) != 0;
+        } else {
+          Operand upper;
+          Operand lower;
+          if ((status = pop(&upper)) != 0 || (status = pop(&lower)) != 0) break;
+          if (matched || selector.Value() == nullptr) continue;
+          matched = CompareValues(&status, zcalc::kLessEqual, selector.Value(), upper.Value()) != 0 &&
+                    CompareValues(&status, zcalc::kGreaterEqual, selector.Value(), lower.Value()) != 0;
+        }
+      }
+      FreeValue(converted);
+      if (status != 0) return status;
+      return PushInteger(matched ? 1 : 0);
+    }
+    case 22: {
+      std::unique_ptr<Operand[]> values(new (std::nothrow) Operand[n == 0 ? 1 : n]);
+      std::unique_ptr<const zfdValueCell*[]> cells(new (std::nothrow) const zfdValueCell*[n == 0 ? 1 : n]);
+      if (values == nullptr || cells == nullptr) return zbs::kNoMemory;
+      for (std::uint16_t i = n; i-- > 0;) {
+        if ((status = pop(&values[i])) != 0) return status;
+      }
+      for (std::uint16_t i = 0; i < n; ++i) cells[i] = values[i].Value();
+      zfdValueCell* result = ConcatenateValues(&status, std::span<const zfdValueCell* const>(cells.get(), n));
+      return pushNew(status, result);
+    }
+    case 23: case 25: case 37: case 61: case 62: {
+      Operand value;
+      if ((status = pop(&value)) != 0) return status;
+      zfdValueCell* result = ApplyTextFunction(&status, TextCode(opcode), value.Value(), nullptr, nullptr);
+      return pushNew(status, result);
+    }
+    case 36: case 63: case 65: case 66: case 67: {
+      Operand right;
+      Operand left;
+      if ((status = pop(&right)) != 0 || (status = pop(&left)) != 0) return status;
+      zfdValueCell* result = ApplyTextFunction(&status, TextCode(opcode), left.Value(), right.Value(), nullptr);
+      return pushNew(status, result);
+    }
+    case 24: case 59: case 60: case 64: {
+      Operand third;
+      Operand second;
+      Operand first;
+      if ((status = pop(&third)) != 0 || (status = pop(&second)) != 0 || (status = pop(&first)) != 0) {
+        return status;
+      }
+      zfdValueCell* result =
+          ApplyTextFunction(&status, TextCode(opcode), first.Value(), second.Value(), third.Value());
+      return pushNew(status, result);
+    }
+    case 30: {
+      Operand value;
+      if ((status = pop(&value)) != 0) return status;
+      zfdValueCell* result = nullptr;
+      if (value.Value() != nullptr) status = ConvertToType(&result, zfd::kTypeDate, value.Value());
+      const zbsStatus pushed = PushValue(result, 1, 0);
+      return status != 0 ? status : pushed;
+    }
+    case 43: case 44: case 50: case 56: case 73: {
+      Operand right;
+      Operand left;
+      if ((status = pop(&right)) != 0 || (status = pop(&left)) != 0) return status;
+      zfdValueCell* result = ApplyDateFunction(&status, DateCode(opcode), left.Value(), right.Value());
+      return pushNew(status, result);
+    }
+    case 45: case 46: case 75: {
+      zfdValueCell* result = ApplyDateFunction(&status, DateCode(opcode), nullptr, nullptr);
+      return pushNew(status, result);
+    }
+    case 47: case 48: case 49: case 51: case 52: case 53: case 54: case 68: case 69: case 72: case 74: {
+      Operand value;
+      if ((status = pop(&value)) != 0) return status;
+      zfdValueCell* result = ApplyDateFunction(&status, DateCode(opcode), value.Value(), nullptr);
+      return pushNew(status, result);
+    }
+    case 34:
+    case 35: {
+      Operand selector;
+      if ((status = pop(&selector)) != 0) return status;
+      const std::uint8_t* positions = operand + (opcode == 35 ? 4 : 2);
+      int match = -1;
+      for (std::uint16_t i = 0; i < n; ++i) {
+        Operand caseValue;
+        if ((status = pop(&caseValue)) != 0) return status;
+        if (match >= 0) continue;
+        if (SwitchMatches(&status, selector.Value(), caseValue.Value())) match = i;
+        if (status != 0) return status;
+      }
+      if (match >= 0) {
+        m_reader->SetPosition(Le16(positions + 2 * match));
+      } else if (opcode == 35) {
+        m_reader->SetPosition(Le16(operand + 2));
+      }
+      return 0;
+    }
+    case 58: {
+      Operand last;
+      Operand first;
+      if ((status = pop(&last)) != 0 || (status = pop(&first)) != 0) return status;
+      const std::int32_t from = Mantissa(first.Value());
+      const std::int32_t to = Mantissa(last.Value());
+      if (to < from) return PushValue(nullptr, 0, 0);
+      if (n >= frame.arrays.size()) return zbs::kRange;
+      std::vector<zCalcVariableSlot>& rows = frame.arrays[n];
+      zfdValueCell* sum = nullptr;
+      for (std::int32_t row = from < 1 ? 1 : from; row <= to && row <= static_cast<std::int32_t>(rows.size()); ++row) {
+        const zCalcVariableSlot& slot = rows[static_cast<std::size_t>(row - 1)];
+        if (slot.set == 0) continue;
+        zfdValueCell* next = CombineValues(&status, zcalc::kAdd, sum, &slot.value);
+        FreeValue(sum);
+        sum = next;
+        if (status != 0) break;
+      }
+      return pushNew(status, sum);
+    }
+    case 70: {
+      Operand value;
+      Operand reference;
+      if ((status = pop(&value)) != 0 || (status = pop(&reference)) != 0) return status;
+      zCalcVariableSlot* slot = ParamSlot(reference.cell.payload & 0xFFFF);
+      if (slot == nullptr) return zbs::kRange;
+      slot->rowNumber = 0;
+      const std::uint8_t type = slot->value.GetType();
+      const std::uint8_t flags = slot->value.GetFlags();
+      if (value.Value() == nullptr) {
+        slot->value.Release();
+        slot->value.Init(type, 0, flags);
+        slot->set = 0;
+        return 0;
+      }
+      zfdValueCell converted;
+      converted.Init(type, 0, 0);
+      if (value.integer) {
+        converted.Release();
+        converted.Init(type, value.Value()->GetPayload() & 0xFF, flags);
+      } else {
+        status = ConvertThroughKind(value.Value(), type, &converted);
+      }
+      if (status == 0) {
+        slot->value.Release();
+        slot->value = converted;  // takes over the text slot
+        slot->rowNumber = value.cell.kind == 2 ? 1 : 0;
+        slot->set = 1;
+      } else {
+        converted.Release();
+      }
+      return status;
+    }
+    case 71: {
+      Operand reference;
+      if ((status = pop(&reference)) != 0) return status;
+      zCalcVariableSlot* slot = ParamSlot(reference.cell.payload & 0xFFFF);
+      if (slot == nullptr) return zbs::kRange;
+      slot->set = 0;
+      return 0;
+    }
+    case 87: {
+      Operand row;
+      if ((status = pop(&row)) != 0) return status;
+      const std::uint32_t r = static_cast<std::uint16_t>(Mantissa(row.Value()));
+      return PushPlain(0, n | (r << 16));
+    }
+    case 89: {
+      Operand row;
+      if ((status = pop(&row)) != 0) return status;
+      const std::int32_t r = Mantissa(row.Value());
+      if (n >= frame.arrays.size() || r < 1 || r > static_cast<std::int32_t>(frame.arrays[n].size())) {
+        return zbs::kRange;
+      }
+      zCalcVariableSlot& slot = frame.arrays[n][static_cast<std::size_t>(r - 1)];
+      if (slot.set == 0) return PushValue(nullptr, 0, 0);
+      return PushValue(&slot.value, 0, slot.rowNumber != 0 ? 2 : 0);
+    }
+    case 90: {
+      if (n >= frame.arrays.size()) return zbs::kRange;
+      const std::vector<zCalcVariableSlot>& rows = frame.arrays[n];
+      const std::uint16_t count = static_cast<std::uint16_t>(rows.size());
+      zfdValueCell** list = count != 0 ? new (std::nothrow) zfdValueCell*[count]() : nullptr;
+      if (count != 0 && list == nullptr) return zbs::kNoMemory;
+      for (std::uint16_t i = 0; i < count; ++i) {
+        if (rows[i].set != 0) list[i] = CopyValue(&rows[i].value);
+      }
+      return PushList(list, count);
+    }
+    case 92: {
+      zfdValueCell** list = n != 0 ? new (std::nothrow) zfdValueCell*[n]() : nullptr;
+      if (n != 0 && list == nullptr) return zbs::kNoMemory;
+      for (std::uint16_t i = n; i-- > 0;) {
+        zCalcVMValue cell;
+        if (!TakeTop(&cell)) {
+          for (std::uint16_t k = 0; k < n; ++k) FreeValue(list[k]);
+          delete[] list;
+          return zbs::kCapacity;
+        }
+        if (cell.kind == 1) {
+          list[i] = NewValue(&status, cell.payload & 0xFFFF, zfd::kTypeInteger);
+        } else if (cell.kind <= 2) {
+          list[i] = cell.own != 0 ? cell.value : CopyValue(cell.value);
+          cell.own = 0;
+        }
+        ReleaseCell(&cell);
+      }
+      return PushList(list, n);
+    }
+    case 94: {
+      zCalcVariableSlot* slot = ParamSlot(n);
+      if (slot == nullptr) return zbs::kRange;
+      if (slot->set == 0) return PushValue(nullptr, 0, 0);
+      return PushValue(&slot->value, 0, slot->rowNumber != 0 ? 2 : 0);
+    }
     default:
       // Operations this machine does not carry out are skipped.
       return zcalc::kNoBuiltin;
   }
+}
+
+zCalcVariableSlot* zCalcFormulaMachineBase::ParamSlot(std::uint16_t param) const {
+  if (m_params == nullptr || m_reader == nullptr || param >= m_reader->GetParameterCount()) return nullptr;
+  return &m_params[param];
 }
 
 // ---------------------------------------------------------------------------
@@ -588,11 +940,11 @@ void zCalcFormulaMachine::Reset(zCalcFormulaReader* reader, zCalcVariableSlot* p
   m_builtins = 0;
 }
 
-zbsStatus zCalcFormulaMachine::ExecuteBuiltin(std::uint8_t, const std::uint8_t*) {
-  // Every hundred built-ins the user may stop an interruptible run.
-  if (++m_builtins >= 100) {
-    m_builtins = 0;
-    if (m_poll != 0 && zCalcQueue::StopRequested() != 0) return zcalc::kStopped;
+zCalcFormulaMachine* zCalcFormulaMachine::Shared() {
+  if (s_machine == nullptr) {
+    static zbsStatus status = 0;
+    static zCalcFormulaMachine machine(&status);
+    if (status != 0) return nullptr;
   }
-  return zcalc::kNoBuiltin;
+  return s_machine;
 }

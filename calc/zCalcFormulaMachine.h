@@ -16,12 +16,17 @@
 #include <vector>
 
 #include "foundation/status.h"
+#include "foundation/zbsId8.h"
 #include "formlib/zfdValueCell.h"
+
+class zfdFormDef;
 
 namespace zcalc {
 inline constexpr std::uint16_t kStackCells = 300;
 inline constexpr std::uint8_t kEndOpcode = 57;
 inline constexpr zbsStatus kNoBuiltin = 814;
+// Function blocks nested deeper than this stop the run (status 2).
+inline constexpr int kMaxCallDepth = 64;
 }  // namespace zcalc
 
 // A formula block's bytes with its header read and an instruction cursor.
@@ -52,6 +57,12 @@ class zCalcFormulaReader {
   // Answers false when a counted operand does not fit.
   static bool OperandLength(std::uint8_t opcode, const std::uint8_t* operand, std::uint32_t available,
                             std::uint32_t* length);
+
+  // Name i of the run's form-name table with its attribute; false when
+  // there is none.
+  virtual bool GetFormName(std::uint16_t, zbsId8*, std::uint16_t*) const { return false; }
+  // The form definition whose block this is; null for blocks in memory.
+  virtual zfdFormDef* GetDefinition() const { return nullptr; }
 
   // The value a function block delivers.
   void SetResult(zfdValueCell* value);
@@ -90,6 +101,13 @@ class zCalcFormulaBytes : public zCalcFormulaReader {
   std::vector<std::uint8_t> m_bytes;
 };
 
+// One level of a form path: an eight-character form name and a copy number
+// (0: none).
+struct zCalcPathElement {
+  char name[8];
+  std::uint16_t copy;
+};
+
 // One cell of the value stack.
 struct zCalcVMValue {
   std::uint16_t own = 0;
@@ -99,7 +117,7 @@ struct zCalcVMValue {
   std::uint16_t nameIndex = 0;
   std::uint16_t pathLength = 0;
   std::uint16_t pathHead = 0;
-  void* path = nullptr;
+  zCalcPathElement* path = nullptr;  // kind 5: pathLength elements
   zfdValueCell* value = nullptr;  // kinds 0 and 2: the value cell (null: missing)
 };
 
@@ -132,12 +150,21 @@ class zCalcFormulaMachineBase {
   static const zCalcVMValue* GetCell(int index);
   zbsStatus PushValue(zfdValueCell* value, std::uint16_t own, std::uint16_t kind = 0);
   zbsStatus PushInteger(std::uint16_t value);
+  // Pushes an owned list of values (kind 3); the cells are taken over.
+  zbsStatus PushList(zfdValueCell** list, std::uint16_t count);
+  // Pushes an owned form path (kind 5); the elements are taken over.
+  zbsStatus PushPath(zCalcPathElement* path, std::uint16_t length, std::uint16_t head);
+  // Pushes a cell of the given kind and payload that owns nothing.
+  zbsStatus PushPlain(std::uint16_t kind, std::uint32_t payload);
   zCalcFormulaReader* GetReader() const { return m_reader; }
 
  protected:
   // Takes the top cell out (the caller releases it); false when empty.
   bool TakeTop(zCalcVMValue* cell);
   static void ReleaseCell(zCalcVMValue* cell);
+
+  // Parameter slot of the current function block; null outside it.
+  zCalcVariableSlot* ParamSlot(std::uint16_t param) const;
 
   zCalcFormulaReader* m_reader = nullptr;
   zCalcVariableSlot* m_params = nullptr;
@@ -163,8 +190,17 @@ class zCalcFormulaMachine : public zCalcFormulaMachineBase {
   std::uint16_t GetBuiltinCounter() const { return m_builtins; }
 
   static zCalcFormulaMachine* GetInstance();
+  // The process-wide machine, made on first use.
+  static zCalcFormulaMachine* Shared();
 
  private:
+  zbsStatus Builtin(std::uint8_t opcode, const std::uint8_t* operand);
+  zbsStatus CallFunction(std::uint16_t function);
+  zbsStatus StoreField(std::uint8_t opcode);
+  // Pops a row operand: an integer as it is, else a value's mantissa; a row
+  // number of the table's own numbering is renumbered from its first row.
+  zbsStatus PopRow(std::uint16_t field, std::int32_t* row, bool* missing);
+
   zCalcFormulaReader* m_runReader = nullptr;
   std::uint32_t m_callerValue = 0;
   std::uint16_t m_builtins = 0;

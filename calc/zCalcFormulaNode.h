@@ -6,11 +6,16 @@
 
 #include <cstdint>
 
+#include <string>
+
 #include "foundation/status.h"
+#include "foundation/zbsId8.h"
 #include "foundation/zbsObject.h"
 #include "foundation/zbsPtrArray.h"
 
 class ztfFormBase;
+class zCalcFormPass;
+struct zCalcItem;
 
 inline constexpr std::uint16_t kCalcNotQueued = 0xFFFF;
 
@@ -23,6 +28,25 @@ class zCalcFormulaNode : public zbsObject {
 
   std::uint16_t GetItemNumber() const { return m_item; }
   ztfFormBase* GetForm() const { return m_form; }
+  // The per-form state the node belongs to and its item's calculation data
+  // (set when the state builds its nodes).
+  void Bind(zCalcFormPass* pass, const zCalcItem* item) {
+    m_pass = pass;
+    m_itemData = item;
+  }
+  zCalcFormPass* GetPass() const { return m_pass; }
+  const zCalcItem* GetItemData() const { return m_itemData; }
+  // Removes the first dependent with that item number: from the same-form
+  // list when the name is the node's own form's, else the first in the
+  // other-form list whose form has that name.
+  void RemoveDependent(const zbsId8& formName, std::uint16_t item);
+  // Drops every node of the state from the other-form dependents.
+  void UnlinkForm(const zCalcFormPass* other);
+  // Adds this node as an other-form dependent of every node of the other
+  // form whose targets it reads.
+  zbsStatus LinkToForm(zCalcFormPass* own, zCalcFormPass* other);
+  // The item's name; 4 when the item has no data.
+  zbsStatus GetName(std::string* name) const;
 
   // list 0: same-form dependents; list 1: other-form dependents.
   zbsStatus AddDependent(zCalcFormulaNode* node, std::uint16_t list);
@@ -52,8 +76,15 @@ class zCalcFormulaNode : public zbsObject {
   virtual zbsStatus Run(std::uint16_t interruptible);
 
  private:
+  // Empties the computed fields that are calculated and not overridden.
+  zbsStatus ClearTargets();
+
   std::uint16_t m_item;
   ztfFormBase* m_form;
+  zCalcFormPass* m_pass = nullptr;
+  const zCalcItem* m_itemData = nullptr;
+  std::uint8_t m_targetsScanned = 0;
+  std::uint8_t m_largeTargets = 0;
   zbsObArray m_sameForm{4, 4};
   zbsObArray m_otherForm{4, 4};
   std::uint16_t m_position = kCalcNotQueued;

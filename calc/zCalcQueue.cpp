@@ -7,6 +7,7 @@
 #include "calc/zCalcFormPass.h"
 #include "calc/zCalcFormSetState.h"
 #include "calc/zCalcFormulaNode.h"
+#include "calc/zCalcListener.h"
 #include "returnmodel/ztfEngine.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
@@ -46,10 +47,31 @@ zCalcQueue::zCalcQueue(zbsStatus* status, ztfEngine* engine) : m_engine(engine) 
 }
 
 zCalcQueue::~zCalcQueue() {
-  if (s_instance == this) s_instance = nullptr;
+  m_listener.reset();
   s_pending.clear();
   s_resumeForm = s_resumeItem = 0;
   m_states.clear();
+  if (s_instance == this) s_instance = nullptr;
+}
+
+zbsStatus zCalcQueue::Listen(ztfEngine* engine) {
+  m_listener.reset();
+  if (engine == nullptr) return 0;
+  m_engine = engine;
+  zbsStatus status = 0;
+  m_listener.reset(new (std::nothrow) zCalcListener(&status, engine));
+  if (m_listener == nullptr) return zbs::kNoMemory;
+  if (status != 0) m_listener.reset();
+  m_originator = m_listener.get();
+  return status;
+}
+
+zbsStatus zCalcQueue::RekeyForms() {
+  for (const auto& state : m_states) {
+    const zbsStatus status = state->Rekey();
+    if (status != 0) return status;
+  }
+  return 0;
 }
 
 zCalcQueue* zCalcQueue::GetInstance() { return s_instance; }

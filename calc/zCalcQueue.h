@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/status.h"
@@ -38,6 +39,17 @@ struct zCalcQueueEntry {
   std::uint16_t key;  // field number, or a form-entry pseudo-field
 };
 
+// One calculation diagnostic: the item that recorded it, where, and its code
+// (with the text of a text diagnostic).
+struct zCalcDiagnostic {
+  std::uint16_t item = 0;
+  ztfFormBase* form = nullptr;
+  std::uint16_t field = 0;
+  std::uint16_t row = 0;
+  std::uint16_t code = 0;
+  std::string text;
+};
+
 // What the queue tells the calculation-diagnostics list.
 class zCalcDiagnosticsSink {
  public:
@@ -46,7 +58,15 @@ class zCalcDiagnosticsSink {
   virtual void DropEntries(std::uint16_t item, ztfFormBase* form, void* originator) = 0;
   // Nothing is pending any more.
   virtual void RunEnded() = 0;
+  // Records a diagnostic; 1011 when the application's alert took it.
+  virtual zbsStatus Add(const zCalcDiagnostic&) { return 0; }
+  // Drops every entry of the form (the form goes away).
+  virtual void DropForm(ztfFormBase*) {}
+  // The entries changed outside a run.
+  virtual void EntriesChanged() {}
 };
+
+class zCalcListener;
 
 using zCalcStopCallback = std::uint16_t (*)();
 
@@ -64,6 +84,15 @@ class zCalcQueue : public zbsObject {
   void SetEngine(ztfEngine* engine) { m_engine = engine; }
   void SetStopCallback(zCalcStopCallback callback) { m_stopCallback = callback; }
   void SetDiagnostics(zCalcDiagnosticsSink* sink) { m_diagnostics = sink; }
+  zCalcDiagnosticsSink* GetDiagnostics() const { return m_diagnostics; }
+  void* GetOriginator() const { return m_originator; }
+  // The listener that turns the return's change events into work (made when
+  // the queue is given an engine); null without one.
+  zCalcListener* GetListener() const { return m_listener.get(); }
+  // Makes and registers the listener with the engine's event hub.
+  zbsStatus Listen(ztfEngine* engine);
+  // Rebuilds the path keys of the forms of every form set.
+  zbsStatus RekeyForms();
   // The originator passed with the diagnostics (the calculation listener).
   void SetOriginator(void* originator) { m_originator = originator; }
 
@@ -153,4 +182,5 @@ class zCalcQueue : public zbsObject {
   ztfEngine* m_engine = nullptr;
   zCalcDiagnosticsSink* m_diagnostics = nullptr;
   void* m_originator = nullptr;
+  std::unique_ptr<zCalcListener> m_listener;
 };

@@ -12,6 +12,7 @@
 #include "foundation/zbsDirectory.h"
 #include "foundation/zbsFileStream.h"
 #include "foundation/zbsString.h"
+#include "returnmodel/ztfDataObjectStore.h"
 #include "returnmodel/ztfEngine.h"
 #include "returnmodel/ztfErrorCounter.h"
 #include "returnmodel/ztfFormSet.h"
@@ -39,6 +40,9 @@ zbsStatus AsDirectory(zbsPath* path) {
 
 zbsEnvironment::zbsEnvironment() : m_userCacheDirectory(zbsUserCacheDirectory()) {
   GetModulePath(&m_executable);
+  m_indexRefresher = [this](const zbsPath& programDirectory, zfdFormLibrary* library) {
+    return RefreshIndexFiles(programDirectory, library);
+  };
   s_environment = this;
 }
 
@@ -173,6 +177,19 @@ zbsStatus zbsEnvironment::CalcCachePath(const std::string& relative, std::string
   return zbs::kOk;
 }
 
+zbsStatus zbsEnvironment::RefreshIndexFiles(const zbsPath& programDirectory, zfdFormLibrary* library) const {
+  zbsPath directory;
+  zbsStatus status = directory.CopyFrom(programDirectory);
+  if (status != 0) return status;
+  if (!zbsIsDirectoryWritable(directory.GetText()) && !m_userCacheDirectory.empty()) {
+    // The program's directory is read-only: the index files go to the user's cache.
+    status = zbsCreatePrivateDirectory(m_userCacheDirectory);
+    if (status == 0) status = directory.SetPath((m_userCacheDirectory + "/").c_str());
+    if (status != 0) return status;
+  }
+  return ztfDataObjectStore::RefreshIndexFiles(&status, directory, library);
+}
+
 zbsStatus zbsEnvironment::Open(const zbsPtrArray* defaultFolders, std::uint16_t buildFlag, const zbsPath* programPath,
                                zbsEnvironmentListener* listener) {
   zbsStatus status = 0;
@@ -265,6 +282,8 @@ zbsStatus zbsEnvironment::OpenSteps(const zbsPtrArray* defaultFolders, std::uint
   if (status != 0) return status;
   m_queue.reset(new (std::nothrow) zCalcQueue(&status, m_engine.get()));
   if (!m_queue && status == 0) status = zbs::kNoMemory;
+  // Changes of the return reach the queue through its listener.
+  if (status == 0) status = m_queue->Listen(m_engine.get());
   if (status != 0) return status;
 
   // The library made ready for calculation; the first failure ends it.
@@ -292,8 +311,7 @@ zbsStatus zbsEnvironment::Close() {
   }
   m_callbacks = zbsEngineCallbacks();
   if (configClosed && closed == 0) m_entryTable.reset();
-  zbsStatus released = 0;
-  ReleaseBlockIndexReader(&released);
+  ztfDataObjectStore::ReleaseIndexReader();
   return closed;
 }
 

@@ -90,7 +90,11 @@ class zbsEnvironment : public zbsObject {
   // Takes ownership of the entry table; an open engine gets it as its error
   // counter.
   void SetEntryTable(ztfErrorCounter* table);
+  // Installed at construction: RefreshIndexFiles.
   void SetIndexRefresher(IndexRefresher refresher) { m_indexRefresher = std::move(refresher); }
+  // Checks and rebuilds the form-set index files in the program directory
+  // (in the user's cache directory when the program's is read-only).
+  zbsStatus RefreshIndexFiles(const zbsPath& programDirectory, zfdFormLibrary* library) const;
   void SetErrorListMaker(ErrorListMaker maker) { m_errorListMaker = std::move(maker); }
 
   // Where this environment takes the executable to be (default: the running

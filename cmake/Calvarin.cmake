@@ -126,3 +126,39 @@ function(calvarin_formlib target)
   add_custom_target(${target} ALL DEPENDS ${stamp})
   set_target_properties(${target} PROPERTIES CALVARIN_FORMLIB_FOLDER ${out})
 endfunction()
+
+# calvarin_bitmaps(TARGET PALETTE palette.bmp OUTPUT_DIR dir SOURCES a.png ... [KEY index])
+# Converts pictures authored as PNG into 8-bit BMP files on the application
+# palette (the colour table of an 8-bit BMP) at build time with
+# scripts/png2bmp; OUTPUT_DIR/a.bmp is made from a.png. KEY is the palette
+# index that transparent pixels take (default 0).
+function(calvarin_bitmaps target)
+  cmake_parse_arguments(ARG "" "PALETTE;OUTPUT_DIR;KEY" "SOURCES" ${ARGN})
+  if(NOT ARG_PALETTE OR NOT ARG_OUTPUT_DIR OR NOT ARG_SOURCES)
+    message(FATAL_ERROR "calvarin_bitmaps(${target}) needs PALETTE, OUTPUT_DIR and SOURCES")
+  endif()
+  if(NOT DEFINED ARG_KEY)
+    set(ARG_KEY 0)
+  endif()
+  # The system's Python, which has Debian's python3-pil.
+  find_program(CALVARIN_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  find_program(CALVARIN_PYTHON NAMES python3 REQUIRED)
+  get_filename_component(palette ${ARG_PALETTE} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  get_filename_component(dir ${ARG_OUTPUT_DIR} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_BINARY_DIR})
+  set(script ${PROJECT_SOURCE_DIR}/scripts/png2bmp)
+  set(outs "")
+  foreach(src ${ARG_SOURCES})
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(name ${abs} NAME_WE)
+    set(out ${dir}/${name}.bmp)
+    add_custom_command(
+      OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+      COMMAND ${CALVARIN_PYTHON} ${script} --palette ${palette} --key ${ARG_KEY} ${abs} ${out}
+      DEPENDS ${abs} ${palette} ${script}
+      COMMENT "Converting ${name}.png to the application palette"
+      VERBATIM)
+    list(APPEND outs ${out})
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${outs})
+endfunction()

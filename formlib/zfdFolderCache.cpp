@@ -269,6 +269,10 @@ zbsStatus zfdFormLibrary::LoadFolder(const std::string& folder) {
     zbsStatus built = zbs::kOk;
     cache = std::make_unique<zfdDefinitionCache>(&built, cachePath, *this, false);
     if (built != zbs::kOk) return built;
+    if (!m_writeCache) {
+      AddToFormFileSum(cache->GetStamp());
+      return zbs::kOk;
+    }
     built = cache->Write(cachePath);
     if (built == zbs::kOk && useUserCopy) {
       RemoveFile(userCachePath.c_str());  // the folder's own cache is current again

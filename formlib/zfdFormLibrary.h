@@ -59,6 +59,10 @@ class zfdFormLibrary : public zbsObject {
   std::uint32_t GetFilesReadCount() const { return m_filesRead; }
   const std::vector<std::string>& GetFolders() const { return m_folders; }
   std::uint16_t GetBuildFlag() const { return m_buildFlag; }
+  // Whether Load may write a folder's definition cache (on by default). A
+  // library opened only to be inspected turns it off, so that loading
+  // changes nothing on disk.
+  void SetCacheWriting(bool on) { m_writeCache = on; }
   std::uint32_t GetFormFileSum() const { return m_formFileSum; }
   void AddToFormFileSum(std::uint32_t stamp) { m_formFileSum += stamp; }
   void GetPath(std::string& path) const { path = m_programPath; }
@@ -108,6 +112,7 @@ class zfdFormLibrary : public zbsObject {
   std::string m_pattern;
   std::vector<std::string> m_folders;
   std::uint16_t m_buildFlag;
+  bool m_writeCache = true;
   std::uint32_t m_formFileSum = 0;
   zbsObArray m_sets;
   zbsObArray m_files;

@@ -108,6 +108,11 @@ class zfdNamedWordListTable : public zfdKeyTextItem {
   std::uint16_t GetCount() const { return m_lists.GetCount(); }
   // Binary search for the list of that name: true with the list bound.
   bool Find(const zbsId8& name, zfdNamedWordList& list) const;
+  // Binds list n (in name order); false when n is not below the count.
+  bool GetList(std::uint16_t n, zfdNamedWordList& list) const {
+    m_lists.BindRecord(n, list);
+    return list.IsBound();
+  }
 
  private:
   zfdRecordTable m_lists{zfdRecordTable::kIndex32, true, false};
@@ -125,6 +130,11 @@ class zfdNameIndexBlock3110 : public zfdDataBlock {
   std::uint16_t GetCount() const { return m_tables.GetCount(); }
   // Binary search for the named table: true with it bound.
   bool FindList(const zbsId8& name, zfdNamedWordListTable& table) const;
+  // Binds table n (in name order); false when n is not below the count.
+  bool GetTable(std::uint16_t n, zfdNamedWordListTable& table) const {
+    m_tables.BindRecord(n, table);
+    return table.IsBound();
+  }
 
  private:
   zfdRecordTable m_tables{zfdRecordTable::kIndex32, true, false};

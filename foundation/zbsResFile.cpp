@@ -85,6 +85,9 @@ char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - '
 
 }  // namespace
 
+std::string zbsUtf16ToUtf8(const std::uint8_t* p, std::size_t units) { return Utf16ToUtf8(p, units); }
+
+
 bool zbsResName::Matches(const zbsResName& other) const {
   if (m_isId != other.m_isId) return false;
   if (m_isId) return m_id == other.m_id;

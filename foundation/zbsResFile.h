@@ -83,6 +83,10 @@ struct zbsResEntry {
   std::size_t dataSize = 0;
 };
 
+// units little-endian UTF-16 code units at p as UTF-8 (lone surrogates become
+// U+FFFD).
+std::string zbsUtf16ToUtf8(const std::uint8_t* p, std::size_t units);
+
 class zbsResFile {
  public:
   zbsResFile() = default;

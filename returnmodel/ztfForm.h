@@ -437,6 +437,9 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   bool NextEntryWithKey(zbsStatus* status, zbsId8* key, std::uint16_t* row, ztfField** entry,
                         std::uint16_t* walk, zfdFormDef* definition);
   std::uint16_t GetEntryCount();
+  // The entry in slot `index` of the value table (null for an empty slot or
+  // an index past the end); 505 when the form is not locked.
+  ztfField* GetEntryAt(zbsStatus* status, std::uint16_t index);
   // The form's own walk over the entries that hold a value or any flag.
   void StartEntryWalk();
   bool NextDisplayEntry(zbsStatus* status, ztfDisplayEntry* record);

@@ -191,6 +191,14 @@ bool ztfFormIterator::Before(ztfFormBase* a, ztfFormBase* b) {
   return a->Compare(b) < 0;
 }
 
+int ztfFormIterator::CompareForms(ztfFormBase* a, ztfFormBase* b) {
+  const bool ab = Before(a, b);
+  const bool ba = Before(b, a);
+  if (ab && !ba) return -1;
+  if (ba && !ab) return 1;
+  return 0;
+}
+
 void ztfFormIterator::Refresh() {
   std::vector<ztfFormBase*> candidates;
   m_marks.clear();
@@ -213,7 +221,7 @@ void ztfFormIterator::Refresh() {
     }
     m_matches.clear();
     for (ztfFormBase* form : candidates) {
-      if (Matches(form)) m_matches.push_back(form);
+      if (Filter(form)) m_matches.push_back(form);
     }
   } catch (const std::bad_alloc&) {
     m_matches.clear();
@@ -224,7 +232,7 @@ void ztfFormIterator::Refresh() {
     for (std::size_t i = 1; i < m_matches.size(); ++i) {
       ztfFormBase* form = m_matches[i];
       std::size_t j = i;
-      while (j > 0 && Before(form, m_matches[j - 1]) && !Before(m_matches[j - 1], form)) {
+      while (j > 0 && CompareForms(form, m_matches[j - 1]) < 0) {
         m_matches[j] = m_matches[j - 1];
         --j;
       }

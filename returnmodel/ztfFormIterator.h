@@ -50,11 +50,15 @@ class ztfFormIterator : public zbsObject {
                   std::uint16_t sortField, std::uint16_t sortRow, const Conditions& conditions);
   ztfFormIterator(const ztfFormIterator&) = delete;
   ztfFormIterator& operator=(const ztfFormIterator&) = delete;
+  ~ztfFormIterator() override = default;
 
   // Replaces the conditions.
   void Reconfigure(const Conditions& conditions);
   // Replaces the sort and sorts again.
   void SetSort(std::uint16_t sortField, std::uint16_t sortRow);
+  // Replaces the mode; takes effect at the next walk or sort.
+  void SetMode(std::uint16_t mode) { m_mode = mode; }
+  std::uint16_t GetMode() const { return m_mode; }
 
   // The matching forms in order; null past either end. First and Last take
   // the forms as they are now.
@@ -69,6 +73,13 @@ class ztfFormIterator : public zbsObject {
 
   // The top-level mark the iterator gave the form (0 when none).
   std::uint16_t GetTopLevelMark(const ztfFormBase* form) const;
+
+ protected:
+  // Whether the form is walked; the conditions above. Derived iterators
+  // narrow it and call this one for the conditions.
+  virtual bool Filter(ztfFormBase* form) { return Matches(form); }
+  // The order of two matching forms (negative: a first); the sort above.
+  virtual int CompareForms(ztfFormBase* a, ztfFormBase* b);
 
  private:
   void SetConditions(const Conditions& conditions);

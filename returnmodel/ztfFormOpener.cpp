@@ -4,6 +4,8 @@
 
 #include "formlib/zfdFormDef.h"
 #include "foundation/zbsId8.h"
+#include "foundation/zbsPtrArray.h"
+#include "returnmodel/ztfIndexTreeEntry.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
 
@@ -238,6 +240,96 @@ zbsStatus ztfFormOpener::OpenDefinitionList(ztfFormSet* formSet, const std::vect
   m_formSet = formSet;
   BuildFromDefinitionList(&status, names);
   if (status != 0) m_formSet = nullptr;
+  return status;
+}
+
+void ztfFormOpener::BuildFromEntry(zbsStatus* status, const ztfIndexTreeEntry* group) {
+  if (*status != 0) return;
+  if (group == nullptr) {
+    *status = zbs::kBadArgument;
+    return;
+  }
+  zbsPtrArray items;
+  *status = group->CopyItemNames(&items);
+  std::vector<std::string> names;
+  for (std::uint16_t i = 0; *status == 0 && i < items.GetCount(); ++i) {
+    char text[zbsId8::kSize + 1];
+    names.emplace_back(static_cast<const zbsId8*>(items.GetAt(i))->GetText(text));
+  }
+  items.DeleteAll();
+  if (*status == 0) BuildFromDefinitionList(status, names);
+}
+
+zbsStatus ztfFormOpener::OpenGroup(ztfFormSet* formSet, const ztfIndexTreeEntry* group) {
+  zbsStatus status = 0;
+  m_formSet = formSet;
+  BuildFromEntry(&status, group);
+  if (status != 0) m_formSet = nullptr;
+  return status;
+}
+
+std::int16_t ztfFormOpener::PositionInGroup(const ztfIndexTreeEntry* group, const zfdFormDef* definition) {
+  if (group == nullptr || definition == nullptr) return -1;
+  const zbsId8 name = definition->GetNameText();
+  for (std::uint16_t i = 0; i < group->GetItemCount(); ++i) {
+    const ztfIndexItem* item = group->GetItem(i);
+    if (item != nullptr && item->GetName() == name) return static_cast<std::int16_t>(i);
+  }
+  return -1;
+}
+
+ztfIndexTreeEntry* ztfFormOpener::FindGroupOf(const ztfFormGroupSource* groups, ztfFormSet* formSet,
+                                              const zfdFormDef* definition) const {
+  if (groups == nullptr || formSet == nullptr || definition == nullptr) return nullptr;
+  return groups->FindGroup(formSet->GetFormDefinition(), definition);
+}
+
+zbsStatus ztfFormOpener::OpenLinkedForm(ztfFormSet* formSet, ztfForm* form, zfdFormDef* definition,
+                                        const ztfFormGroupSource* groups, std::uint16_t copy) {
+  if (definition == nullptr) return zbs::kBadArgument;
+  m_selectedLevel = 0;
+  m_formSet = formSet;
+  ztfForm* parent = form;
+  for (int depth = 0; parent != nullptr && depth < kMaxDepth; ++depth) {
+    if (IsAncestorDefinition(definition, parent)) break;
+    parent = ztfForm::AsForm(parent->GetParent());
+  }
+  if (parent != nullptr && !IsAncestorDefinition(definition, parent)) parent = nullptr;
+  if (parent == nullptr || parent->GetDefinition() != GetParentDefinition(definition))
+    return Open(formSet, definition, parent, copy);
+
+  zbsStatus status = 0;
+  if (definition->GetMaxCopies() == 1) {
+    m_targets.push_back(definition);
+    m_parent = parent;
+    return status;
+  }
+  if (ztfIndexTreeEntry* group = FindGroupOf(groups, formSet, definition)) {
+    status = OpenGroup(formSet, group);
+    if (status == 0) m_selectedLevel = PositionInGroup(group, definition);
+  } else {
+    status = Open(formSet, definition, parent, copy);
+  }
+  if (status == 0 && GetSelectorCount() != 0) GetSelector(0)->SelectCopy(parent);
+  if (status != 0) m_formSet = nullptr;
+  return status;
+}
+
+zbsStatus ztfFormOpener::SelectOrCreateCopyOfActiveForm(ztfFormSet* formSet, ztfForm* active,
+                                                        const ztfFormGroupSource* groups) {
+  if (active == nullptr || active->GetDefinition() == nullptr) return zbs::kBadArgument;
+  zfdFormDef* definition = active->GetDefinition();
+  m_selectedLevel = 0;
+  zbsStatus status = 0;
+  if (ztfIndexTreeEntry* group = FindGroupOf(groups, formSet, definition)) {
+    status = OpenGroup(formSet, group);
+    m_selectedLevel = PositionInGroup(group, definition);
+  } else {
+    status = Open(formSet, definition, nullptr, 0);
+  }
+  if (status == 0 && GetSelectorCount() != 0) {
+    GetSelector(0)->SelectCopy(ztfForm::AsForm(active->GetParent()));
+  }
   return status;
 }
 

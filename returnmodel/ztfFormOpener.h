@@ -14,8 +14,24 @@
 #include "returnmodel/ztfCopySelector.h"
 
 class zfdFormDef;
+class zfdFormDefBase;
+class zfdFormDefSet;
 class ztfForm;
 class ztfFormSet;
+class ztfIndexTreeEntry;
+
+// Where the opener learns which group of related definitions a definition
+// belongs to: the calculation engine's form-data cache answers it. Kept as
+// an interface so that the return model does not depend on the engine.
+class ztfFormGroupSource {
+ public:
+  virtual ~ztfFormGroupSource() = default;
+  // The group (an index tree entry listing more than one definition name)
+  // that holds the definition in the form set's definition set; null when
+  // there is none.
+  virtual ztfIndexTreeEntry* FindGroup(const zfdFormDefSet* setDefinition,
+                                       const zfdFormDefBase* definition) const = 0;
+};
 
 namespace ztfOpenerStatus {
 inline constexpr zbsStatus kChainMismatch = 11357;   // chains of a group do not line up
@@ -36,9 +52,20 @@ class ztfFormOpener {
   // The chains of a list of related definitions matched level by level,
   // with a kind-4 selector choosing the definition.
   zbsStatus OpenDefinitionList(ztfFormSet* formSet, const std::vector<std::string>& names);
+  // The definitions listed by an index tree entry (a group of related
+  // definitions), as OpenDefinitionList.
+  zbsStatus OpenGroup(ztfFormSet* formSet, const ztfIndexTreeEntry* group);
   zbsStatus OpenParentsOf(ztfFormSet* formSet, const std::vector<std::string>& names);
   zbsStatus OpenReferencedForm(ztfFormSet* formSet, zfdFormDef* definition, ztfForm* referencing,
                                std::uint16_t field, std::uint16_t row);
+  // The form of a definition linked from a field of `form`: found under
+  // the nearest ancestor of `form` that the definition lies below.
+  zbsStatus OpenLinkedForm(ztfFormSet* formSet, ztfForm* form, zfdFormDef* definition,
+                           const ztfFormGroupSource* groups, std::uint16_t copy);
+  // "Select or create a copy" for an active form that is not a top-level
+  // multi-copy form: its group (or its definition alone), with the active
+  // form's parent preselected.
+  zbsStatus SelectOrCreateCopyOfActiveForm(ztfFormSet* formSet, ztfForm* active, const ztfFormGroupSource* groups);
   std::uint16_t IsReferenceSet() const;
   bool HasReferencingForm() const { return m_referencing != nullptr; }
   zbsStatus SetReference(ztfForm* form);
@@ -75,6 +102,11 @@ class ztfFormOpener {
  private:
   void BuildChain(zbsStatus* status, zfdFormDef* definition, std::int16_t index);
   void BuildFromDefinitionList(zbsStatus* status, const std::vector<std::string>& names);
+  void BuildFromEntry(zbsStatus* status, const ztfIndexTreeEntry* group);
+  // The group's position of the definition's name; -1 when it lists none.
+  static std::int16_t PositionInGroup(const ztfIndexTreeEntry* group, const zfdFormDef* definition);
+  ztfIndexTreeEntry* FindGroupOf(const ztfFormGroupSource* groups, ztfFormSet* formSet,
+                                 const zfdFormDef* definition) const;
   void AttachParentForm(zbsStatus* status, ztfForm* parent);
   ztfCopySelector* NewSelector(zbsStatus* status, std::uint16_t kind, std::int32_t position);
   zfdFormDef* FindDefinition(const std::string& name) const;
@@ -89,5 +121,5 @@ class ztfFormOpener {
   std::uint16_t m_field = 0;
   std::uint16_t m_row = 0;
   std::int16_t m_selectedCandidate = 0;
-  std::int16_t m_selectedLevel = 0;
+  std::int16_t m_selectedLevel = -1;
 };

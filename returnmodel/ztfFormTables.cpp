@@ -25,12 +25,13 @@ constexpr zbsStatus kNotFoundInBlock = 200;
 constexpr zbsStatus kNotReference = 526;
 const char kUntitled[] = "Untitled";
 
-// The eight-character form name of a record of block 2150.
+// The eight-character form name of a record of block 2150 (the field key
+// after it is not read here).
 class FormNameItem : public zfdBlockItem {
  public:
-  std::uint32_t GetSize() const override { return zbsId8::kSize; }
+  std::uint32_t GetSize() const override { return 2 * zbsId8::kSize; }
   void Bind(const std::uint8_t* address, const std::uint8_t* end) override {
-    if (Accept(address, end, zbsId8::kSize)) m_key.SetBytes(address);
+    if (Accept(address, end, 2 * zbsId8::kSize)) m_key.SetBytes(address);
   }
   const zbsId8& GetKey() const { return m_key; }
 
@@ -118,6 +119,14 @@ const std::uint8_t* ztfForm::GetFieldDefinitionEntry(std::uint16_t field) {
 }
 
 std::uint16_t ztfForm::GetEntryCount() { return m_values->GetCount(); }
+
+ztfField* ztfForm::GetEntryAt(zbsStatus* status, std::uint16_t index) {
+  if (!IsLocked()) {
+    *status = ztf::kFormNotLocked;
+    return nullptr;
+  }
+  return index < m_values->GetCount() ? m_values->GetAt(index) : nullptr;
+}
 
 bool ztfForm::NextEntry(zbsStatus* status, std::uint16_t* field, std::uint16_t* row, ztfField** entry,
                         std::uint16_t* walk) {

@@ -515,36 +515,55 @@ int GetSystemMetrics(int index) {
   return 0;
 }
 
+namespace {
+constexpr COLORREF kDefaultColors[COLOR_COUNT] = {
+    RGB(192, 192, 192),  // COLOR_SCROLLBAR
+    RGB(0, 128, 128),    // COLOR_BACKGROUND
+    RGB(0, 0, 128),      // COLOR_ACTIVECAPTION
+    RGB(128, 128, 128),  // COLOR_INACTIVECAPTION
+    RGB(192, 192, 192),  // COLOR_MENU
+    RGB(255, 255, 255),  // COLOR_WINDOW
+    RGB(0, 0, 0),        // COLOR_WINDOWFRAME
+    RGB(0, 0, 0),        // COLOR_MENUTEXT
+    RGB(0, 0, 0),        // COLOR_WINDOWTEXT
+    RGB(255, 255, 255),  // COLOR_CAPTIONTEXT
+    RGB(192, 192, 192),  // COLOR_ACTIVEBORDER
+    RGB(192, 192, 192),  // COLOR_INACTIVEBORDER
+    RGB(128, 128, 128),  // COLOR_APPWORKSPACE
+    RGB(0, 0, 128),      // COLOR_HIGHLIGHT
+    RGB(255, 255, 255),  // COLOR_HIGHLIGHTTEXT
+    RGB(192, 192, 192),  // COLOR_BTNFACE
+    RGB(128, 128, 128),  // COLOR_BTNSHADOW
+    RGB(128, 128, 128),  // COLOR_GRAYTEXT
+    RGB(0, 0, 0),        // COLOR_BTNTEXT
+    RGB(192, 192, 192),  // COLOR_INACTIVECAPTIONTEXT
+    RGB(255, 255, 255),  // COLOR_BTNHIGHLIGHT
+    RGB(0, 0, 0),        // COLOR_3DDKSHADOW
+    RGB(223, 223, 223),  // COLOR_3DLIGHT
+    RGB(0, 0, 0),        // COLOR_INFOTEXT
+    RGB(255, 255, 225),  // COLOR_INFOBK
+};
+
+COLORREF* SysColors() {
+  static COLORREF colors[COLOR_COUNT] = {};
+  static bool init = false;
+  if (!init) {
+    std::memcpy(colors, kDefaultColors, sizeof colors);
+    init = true;
+  }
+  return colors;
+}
+}  // namespace
+
 COLORREF GetSysColor(int index) {
-  static constexpr COLORREF kColors[] = {
-      RGB(192, 192, 192),  // COLOR_SCROLLBAR
-      RGB(0, 128, 128),    // COLOR_BACKGROUND
-      RGB(0, 0, 128),      // COLOR_ACTIVECAPTION
-      RGB(128, 128, 128),  // COLOR_INACTIVECAPTION
-      RGB(192, 192, 192),  // COLOR_MENU
-      RGB(255, 255, 255),  // COLOR_WINDOW
-      RGB(0, 0, 0),        // COLOR_WINDOWFRAME
-      RGB(0, 0, 0),        // COLOR_MENUTEXT
-      RGB(0, 0, 0),        // COLOR_WINDOWTEXT
-      RGB(255, 255, 255),  // COLOR_CAPTIONTEXT
-      RGB(192, 192, 192),  // COLOR_ACTIVEBORDER
-      RGB(192, 192, 192),  // COLOR_INACTIVEBORDER
-      RGB(128, 128, 128),  // COLOR_APPWORKSPACE
-      RGB(0, 0, 128),      // COLOR_HIGHLIGHT
-      RGB(255, 255, 255),  // COLOR_HIGHLIGHTTEXT
-      RGB(192, 192, 192),  // COLOR_BTNFACE
-      RGB(128, 128, 128),  // COLOR_BTNSHADOW
-      RGB(128, 128, 128),  // COLOR_GRAYTEXT
-      RGB(0, 0, 0),        // COLOR_BTNTEXT
-      RGB(192, 192, 192),  // COLOR_INACTIVECAPTIONTEXT
-      RGB(255, 255, 255),  // COLOR_BTNHIGHLIGHT
-      RGB(0, 0, 0),        // COLOR_3DDKSHADOW
-      RGB(223, 223, 223),  // COLOR_3DLIGHT
-      RGB(0, 0, 0),        // COLOR_INFOTEXT
-      RGB(255, 255, 225),  // COLOR_INFOBK
-  };
-  if (index < 0 || index >= static_cast<int>(std::size(kColors))) return 0;
-  return kColors[index];
+  if (index < 0 || index >= COLOR_COUNT) return 0;
+  return SysColors()[index];
+}
+
+void SetSysColors(int count, const int* indexes, const COLORREF* colours) {
+  if (!indexes || !colours) return;
+  for (int i = 0; i < count; ++i)
+    if (indexes[i] >= 0 && indexes[i] < COLOR_COUNT) SysColors()[indexes[i]] = colours[i] & 0xFFFFFF;
 }
 
 BOOL MessageBeep(UINT type) {
@@ -945,5 +964,6 @@ void ResetWindowSystem() {
   std::erase_if(s.windows, [&](const auto& kv) { return kv.first != s.desktop && kv.second->busy == 0; });
   Object(s.desktop)->children.clear();
   s.classes.clear();
+  std::memcpy(SysColors(), kDefaultColors, sizeof kDefaultColors);
   ResetInput();
 }

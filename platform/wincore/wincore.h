@@ -212,13 +212,14 @@ BOOL UpdateWindow(HWND hwnd);
 BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
 // The update region as disjoint rectangles (for the drawing layer and tests).
 std::vector<RECT> wcGetUpdateRects(HWND hwnd);
+// The paint context comes from the device-context provider (the drawing
+// layer); EndPaint gives it back there. GetDC and ReleaseDC are the drawing
+// layer's.
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
-HDC GetDC(HWND hwnd);
-HDC GetWindowDC(HWND hwnd);
-int ReleaseDC(HWND hwnd, HDC dc);
 // Scrolls the client area: the update region and (with a null rectangle)
 // the children move by dx, dy, the uncovered part is invalidated and erased.
+// ScrollWindowEx answers 0 on failure, else 1 (nothing uncovered) or 2.
 BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rect, const RECT* clip);
 int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* rect, const RECT* clip, HRGN update, RECT* updateRect,
                    UINT flags);
@@ -339,8 +340,11 @@ inline constexpr int COLOR_INFOBK = 24;
 inline constexpr int COLOR_3DFACE = COLOR_BTNFACE;
 inline constexpr int COLOR_3DSHADOW = COLOR_BTNSHADOW;
 inline constexpr int COLOR_3DHILIGHT = COLOR_BTNHIGHLIGHT;
-// One fixed table of the standard colours; 0 for an unknown index.
+inline constexpr int COLOR_COUNT = 25;
+// One table of the standard colours; 0 for an unknown index.
 COLORREF GetSysColor(int index);
+// Replaces system colours (tests and themes); ResetWindowSystem restores them.
+void SetSysColors(int count, const int* indexes, const COLORREF* colours);
 
 // Recorded (wcGetBeeps), and passed to the sound hook when one is set.
 BOOL MessageBeep(UINT type);
@@ -395,9 +399,11 @@ bool wcWaitForInput();
 using wcResponderHook = std::function<bool(const wcModalFrame& frame)>;
 wcResponderHook wcSetResponderHook(wcResponderHook hook);
 // Device contexts for painting: made by the drawing layer. Without a
-// provider GetDC and BeginPaint answer a null context.
+// provider BeginPaint answers a null context.
 struct wcDCProvider {
-  std::function<HDC(HWND, bool wholeWindow)> get;
+  // A context for the client area clipped to the update rectangle (null:
+  // all of it), or for the whole window.
+  std::function<HDC(HWND, bool wholeWindow, const RECT* update)> get;
   std::function<void(HWND, HDC)> release;
   // Fills the rectangle with the class background (a brush or a system
   // colour index + 1); answers whether it erased.

@@ -25,21 +25,20 @@ inline constexpr BOOL TRUE = 1;
 
 // Opaque handles. A window handle names a window of our tree; it is never a
 // pointer that can be followed, and a handle is not reused after its window
-// is gone. Device contexts, brushes, cursors, icons, regions and menus are
-// made by the drawing, resource and control layers, which complete these
+// is gone. Device contexts, brushes, cursors, icons and regions are objects
+// of the drawing layer and menus of the control layer, which complete these
 // types; this layer only stores and passes them.
 struct HWND__;
 using HWND = HWND__*;
-struct HDC__;
-using HDC = HDC__*;
-struct HBRUSH__;
-using HBRUSH = HBRUSH__*;
-struct HCURSOR__;
-using HCURSOR = HCURSOR__*;
-struct HICON__;
-using HICON = HICON__*;
-struct HRGN__;
-using HRGN = HRGN__*;
+struct wgDC;
+using HDC = wgDC*;
+struct wgBrushObj;
+using HBRUSH = wgBrushObj*;
+struct wgIconObj;
+using HICON = wgIconObj*;
+using HCURSOR = wgIconObj*;
+struct wgRegionObj;
+using HRGN = wgRegionObj*;
 struct HMENU__;
 using HMENU = HMENU__*;
 
@@ -64,15 +63,16 @@ struct RECT {
   friend bool operator==(const RECT&, const RECT&) = default;
 };
 
-inline constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
-  return static_cast<COLORREF>(r) | static_cast<COLORREF>(g) << 8 | static_cast<COLORREF>(b) << 16;
+// Colour references: 0x00BBGGRR a plain colour, 0x01000000 + index a
+// palette index, 0x02BBGGRR a palette-relative colour.
+inline constexpr COLORREF RGB(int r, int g, int b) {
+  return static_cast<COLORREF>((r & 0xFF) | (g & 0xFF) << 8 | (b & 0xFF) << 16);
 }
+inline constexpr COLORREF PALETTEINDEX(int index) { return 0x01000000u | static_cast<COLORREF>(index & 0xFFFF); }
+inline constexpr COLORREF PALETTERGB(int r, int g, int b) { return 0x02000000u | RGB(r, g, b); }
 inline constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
 inline constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
 inline constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
-// Palette-relative (0x02BBGGRR) and palette-index (0x0100iiii) forms.
-inline constexpr COLORREF PALETTERGB(BYTE r, BYTE g, BYTE b) { return 0x02000000u | RGB(r, g, b); }
-inline constexpr COLORREF PALETTEINDEX(WORD i) { return 0x01000000u | i; }
 
 inline constexpr WORD LOWORD(std::uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
 inline constexpr WORD HIWORD(std::uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
@@ -573,9 +573,3 @@ inline constexpr WPARAM SC_MINIMIZE = 0xF020;
 inline constexpr WPARAM SC_MAXIMIZE = 0xF030;
 inline constexpr WPARAM SC_CLOSE = 0xF060;
 inline constexpr WPARAM SC_RESTORE = 0xF120;
-
-// ScrollWindowEx answers.
-inline constexpr int ERROR_REGION = 0;
-inline constexpr int NULLREGION = 1;
-inline constexpr int SIMPLEREGION = 2;
-inline constexpr int COMPLEXREGION = 3;

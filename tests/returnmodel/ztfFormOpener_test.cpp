@@ -10,6 +10,7 @@
 
 #include "formlib/zfdFormDef.h"
 #include "returnmodel/ztfCopySelector.h"
+#include "returnmodel/ztfIndexTreeEntry.h"
 #include "library_return.h"
 #include "returnmodel/ztfEngine.h"
 #include "returnmodel/ztfForm.h"
@@ -161,6 +162,8 @@ TEST_F(OpenerTest, ChildOfAChosenParentCopy) {
   ASSERT_EQ(opener.Open(set, Def("CH"), nullptr, 0), 0);
   ztfCopySelector* single = opener.GetSelector(0);
   EXPECT_EQ(single->Check(), ztfCopySelector::kSingleChild);
+  // The copy command starts from the first level of the chain.
+  opener.SetSelectedLevel(0);
   single->SelectCopy(second);
   single->SetChoice(1);
   EXPECT_EQ(single->Check(), 1);
@@ -237,6 +240,120 @@ TEST_F(OpenerTest, DefinitionsNamingEachOtherAsParentEndWithAStatus) {
   EXPECT_EQ(opener.GetForm(&st), nullptr);
   EXPECT_EQ(st, zbs::kNoMemory);
   EXPECT_EQ(set->GetFormCount(), 0);
+}
+
+// Groups of related definitions as the calculation engine's form-data cache
+// keeps them: index tree entries listing definition names.
+class FakeGroups : public ztfFormGroupSource {
+ public:
+  explicit FakeGroups(std::vector<const char*> names) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+      m_items.push_back(std::make_unique<ztfIndexItem>(static_cast<std::uint16_t>(i), names[i]));
+    zbsStatus st = 0;
+    m_entry.reset(ztfIndexTreeEntry::Allocate(&st));
+    for (auto& item : m_items) m_entry->AddItem(item.get());
+  }
+  ztfIndexTreeEntry* FindGroup(const zfdFormDefSet*, const zfdFormDefBase* definition) const override {
+    ++asked;
+    return m_entry->HasItemNamed(definition->GetNameText()) ? m_entry.get() : nullptr;
+  }
+  ztfIndexTreeEntry* Entry() const { return m_entry.get(); }
+  mutable int asked = 0;
+
+ private:
+  std::vector<std::unique_ptr<ztfIndexItem>> m_items;
+  std::unique_ptr<ztfIndexTreeEntry> m_entry;
+};
+
+TEST_F(OpenerTest, GroupFromAnIndexEntryBuildsTheMatchedChains) {
+  FakeGroups groups({"CH3", "CH4"});
+  ztfFormOpener opener;
+  EXPECT_EQ(opener.GetSelectedLevel(), -1);
+  ASSERT_EQ(opener.OpenGroup(set, groups.Entry()), 0);
+  EXPECT_EQ(Kinds(opener), "245");
+  EXPECT_EQ(opener.GetFormSet(), set);
+  ASSERT_EQ(opener.GetTargets().size(), 2u);
+  EXPECT_EQ(opener.GetTargets()[0], Def("CH3"));
+  EXPECT_EQ(opener.GetTargets()[1], Def("CH4"));
+  EXPECT_EQ(opener.GetSelectedCandidate(), -1);
+
+  // A group naming a definition the set lacks, or no group, fails and
+  // forgets the form set.
+  FakeGroups unknown({"CH3", "NOSUCH"});
+  ztfFormOpener bad;
+  EXPECT_NE(bad.OpenGroup(set, unknown.Entry()), 0);
+  EXPECT_EQ(bad.GetFormSet(), nullptr);
+  EXPECT_NE(bad.OpenGroup(set, nullptr), 0);
+  EXPECT_EQ(bad.GetFormSet(), nullptr);
+}
+
+TEST_F(OpenerTest, LinkedSingleChildIsOpenedUnderTheNearestFittingAncestor) {
+  Make("PAR", 1);
+  ztfForm* second = Make("PAR", 2);
+  ztfForm* ch = Child(second, "CH", 0);
+  ztfFormOpener opener;
+  ASSERT_EQ(opener.OpenLinkedForm(set, ch, Def("CH2"), nullptr, 0), 0);
+  EXPECT_EQ(opener.GetSelectorCount(), 0);
+  EXPECT_EQ(opener.GetParentForm(), second);
+  EXPECT_EQ(opener.GetSelectedLevel(), 0);
+  zbsStatus st = 0;
+  ztfForm* linked = opener.GetForm(&st);
+  ASSERT_EQ(st, 0);
+  ASSERT_NE(linked, nullptr);
+  EXPECT_EQ(linked->GetDefinition(), Def("CH2"));
+  EXPECT_EQ(linked->GetParent(), second);
+}
+
+TEST_F(OpenerTest, LinkedNumberedChildUsesItsGroupWithTheParentPreselected) {
+  Make("PAR", 1);
+  ztfForm* second = Make("PAR", 2);
+  ztfForm* ch = Child(second, "CH", 0);
+  FakeGroups groups({"CH3", "CH4"});
+  ztfFormOpener opener;
+  ASSERT_EQ(opener.OpenLinkedForm(set, ch, Def("CH4"), &groups, 2), 0);
+  EXPECT_EQ(Kinds(opener), "245");
+  EXPECT_EQ(opener.GetSelectedLevel(), 1);
+  EXPECT_EQ(opener.GetSelectedCandidate(), 1);
+  EXPECT_EQ(opener.GetSelector(0)->GetChosenForm(), second);
+
+  // Without a group: the definition alone, the parent attached to the chain.
+  ztfFormOpener alone;
+  ASSERT_EQ(alone.OpenLinkedForm(set, ch, Def("CH4"), nullptr, 2), 0);
+  EXPECT_EQ(Kinds(alone), "25");
+  EXPECT_EQ(alone.GetSelector(0)->GetChosenForm(), second);
+  EXPECT_EQ(alone.GetCopyNumber(), 2);
+
+  // A form unrelated to the definition: a plain opening.
+  ztfForm* main = Make("MAIN", 0);
+  ztfFormOpener plain;
+  ASSERT_EQ(plain.OpenLinkedForm(set, main, Def("NUM"), &groups, 0), 0);
+  EXPECT_EQ(Kinds(plain), "5");
+  EXPECT_EQ(plain.GetParentForm(), nullptr);
+}
+
+TEST_F(OpenerTest, SelectOrCreateCopyOfActiveFormPreselectsItsParent) {
+  Make("PAR", 1);
+  ztfForm* second = Make("PAR", 2);
+  ztfForm* active = Child(second, "CH4", 1);
+  FakeGroups groups({"CH3", "CH4"});
+  ztfFormOpener opener;
+  ASSERT_EQ(opener.SelectOrCreateCopyOfActiveForm(set, active, &groups), 0);
+  EXPECT_EQ(groups.asked, 1);
+  EXPECT_EQ(Kinds(opener), "245");
+  EXPECT_EQ(opener.GetSelectedLevel(), 1);
+  EXPECT_EQ(opener.GetSelectedCandidate(), 1);
+  EXPECT_EQ(opener.GetSelector(0)->GetChosenForm(), second);
+
+  ztfForm* ch = Child(second, "CH", 0);
+  ztfFormOpener single;
+  ASSERT_EQ(single.SelectOrCreateCopyOfActiveForm(set, ch, &groups), 0);
+  EXPECT_EQ(Kinds(single), "35");
+  EXPECT_EQ(single.GetSelectedLevel(), 0);
+  EXPECT_EQ(single.GetSelector(0)->GetChosenForm(), second);
+  single.GetSelector(0)->SetChoice(1);
+  zbsStatus st = 0;
+  EXPECT_EQ(single.GetForm(&st), ch);
+  EXPECT_EQ(st, 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "tools/formlib/formulas.h"
 #include "tools/formlib/xprf.h"
 
 namespace formlibtool {
@@ -401,6 +402,10 @@ BuildResult BuildLibrary(const std::vector<SourceText>& sources) {
   }
   if (!result.Ok()) return result;
 
+  // Formulas become blocks of their groups before the files are compiled.
+  CompileCalculations(files, &result);
+  if (!result.Ok()) return result;
+
   for (const FileDef& file : files) {
     for (const GroupDef& group : file.groups) {
       if (!group.definition || !group.definition->isShort) continue;
@@ -422,6 +427,8 @@ BuildResult BuildLibrary(const std::vector<SourceText>& sources) {
     OutputFile out;
     if (FileCompiler(file, result).Run(&out)) result.files.push_back(std::move(out));
   }
+  // A build with a fault writes nothing, not the files that compiled.
+  if (!result.Ok()) result.files.clear();
   return result;
 }
 
@@ -455,6 +462,8 @@ std::string WriteLibrary(const BuildResult& result, const std::string& folder) {
 }
 
 std::string ReadSourceFile(const std::string& path, SourceText* out) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return path + " is a folder, not a source file";
   std::ifstream in(path, std::ios::binary);
   if (!in) return "cannot open " + path;
   std::stringstream buffer;

@@ -65,7 +65,8 @@ bool DecodeTextTable(const Bytes& data, std::size_t start, std::vector<std::stri
   return true;
 }
 
-bool ListXprf(const Bytes& file, std::string* out) {
+bool ListXprf(const Bytes& file, std::string* out, bool* intact) {
+  if (intact) *intact = false;
   XprfFile xprf;
   const std::string problem = ParseXprf(file, &xprf);
   if (!problem.empty()) {
@@ -76,12 +77,14 @@ bool ListXprf(const Bytes& file, std::string* out) {
           "-endian, header word " + std::to_string(xprf.headerWord) + ", " +
           std::to_string(xprf.index.size()) + " records\n";
   char line[96];
+  bool whole = true;
   for (const XprfEntry& entry : xprf.index) {
     const XprfRecord r = ReadXprfRecord(file, xprf, entry);
     std::snprintf(line, sizeof line, "%5u %5u  at %-8u ", entry.key.id, entry.key.subId, entry.offset);
     *out += line;
     if (!r.problem.empty()) {
       *out += r.problem + "\n";
+      whole = false;
       continue;
     }
     *out += std::to_string(r.dataLength) + " bytes";
@@ -97,6 +100,7 @@ bool ListXprf(const Bytes& file, std::string* out) {
       *out += r.data.empty() ? "\n" : ": " + Hex(r.data, 24) + "\n";
     }
   }
+  if (intact) *intact = whole;
   return true;
 }
 

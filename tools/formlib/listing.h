@@ -11,8 +11,9 @@
 namespace formlibtool {
 
 // Returns false when the header or index is unreadable; `out` then ends with
-// the reason. Records with bad headers are listed with their problem.
-bool ListXprf(const Bytes& file, std::string* out);
+// the reason. Records with bad headers are listed with their problem, and
+// `*intact` (when given) tells whether every record could be read.
+bool ListXprf(const Bytes& file, std::string* out, bool* intact = nullptr);
 
 // Decodes a kind-0 little-endian table of counted texts, the layout of
 // definition records. False when a count or length runs past the data.

@@ -3,16 +3,18 @@
 //   formlib build SOURCE... -o FOLDER   compile the sources into FOLDER
 //   formlib list FILE...                list the index and records of files
 //   formlib dump FOLDER...              list a library through the program's readers
-#include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "formlib/zfdDataBlock.h"
-#include "formlib/zfdFormLibrary.h"
 #include "tools/formlib/compile.h"
+#include "tools/formlib/dump.h"
+#include "tools/formlib/generate.h"
 #include "tools/formlib/listing.h"
 
 namespace {
@@ -21,7 +23,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: formlib build SOURCE... -o FOLDER\n"
                "       formlib list FILE...\n"
-               "       formlib dump FOLDER...\n");
+               "       formlib dump FOLDER...\n"
+               "       formlib generate FORMS ITEMS [-o SOURCE]\n");
   return 2;
 }
 
@@ -51,6 +54,10 @@ int Build(const std::vector<std::string>& args) {
   for (const auto& w : result.warnings) std::fprintf(stderr, "%s (warning)\n", w.Format().c_str());
   for (const auto& e : result.errors) std::fprintf(stderr, "%s\n", e.Format().c_str());
   if (!result.Ok()) return 1;
+  if (result.files.empty()) {
+    std::fprintf(stderr, "formlib: the sources define no library file (`file PATH ... end`); nothing is written\n");
+    return 1;
+  }
   const std::string problem = formlibtool::WriteLibrary(result, folder);
   if (!problem.empty()) {
     std::fprintf(stderr, "formlib: %s\n", problem.c_str());
@@ -63,89 +70,71 @@ int List(const std::vector<std::string>& args) {
   if (args.empty()) return Usage();
   int status = 0;
   for (const std::string& path : args) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "formlib: cannot open %s\n", path.c_str());
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+      std::fprintf(stderr, "formlib: %s is %s\n", path.c_str(),
+                   std::filesystem::is_directory(path, ec) ? "a folder, not a library file" : "not a readable file");
       status = 1;
       continue;
     }
-    const formlibtool::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary);
+    formlibtool::Bytes bytes;
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+      std::fprintf(stderr, "formlib: cannot read %s\n", path.c_str());
+      status = 1;
+      continue;
+    }
     std::string out = path + ": ";
-    if (!formlibtool::ListXprf(bytes, &out)) status = 1;
+    bool intact = false;
+    if (!formlibtool::ListXprf(bytes, &out, &intact) || !intact) {
+      status = 1;
+      out += "formlib: " + path + " is damaged\n";
+    }
     std::fputs(out.c_str(), stdout);
   }
   return status;
 }
 
-// --- dump: the library as the program reads it ------------------------------
-
-std::string Relative(const std::string& path, const std::vector<std::string>& folders) {
-  for (const std::string& folder : folders) {
-    if (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/')
-      return path.substr(folder.size() + 1);
-  }
-  return path;
-}
-
-void DumpDefinition(zfdFormDefBase& def, const std::vector<std::string>& folders, const char* indent) {
-  for (std::uint16_t i = 0; i < def.GetSourceCount(); ++i) {
-    zfdLibrarySource* source = def.GetSource(i);
-    std::printf("%ssource %s group %u\n", indent, Relative(source->GetFile()->GetPath(), folders).c_str(),
-                source->GetGroup());
-    std::vector<std::uint16_t> ids;
-    if (source->GetFile()->ListGroupRecords(source->GetGroup(), &ids) != 0) continue;
-    for (std::uint16_t id : ids) {
-      // The block as this definition reads it: the occurrence of this source.
-      std::uint16_t occurrence = 0;
-      for (std::uint16_t j = 0; j < i; ++j) occurrence = static_cast<std::uint16_t>(occurrence + def.GetSource(j)->HasBlock(id, 0));
-      zfdDataBlock block(&def, id);
-      block.SetSubId(occurrence);
-      std::uint16_t status = block.Open();
-      if (status == 0)
-        std::printf("%s  block %u: %u bytes\n", indent, id, block.GetDataSize());
-      else
-        std::printf("%s  block %u: status %u\n", indent, id, status);
-      block.Close();
+// A benchmark library's source, to standard output or a file.
+int Generate(const std::vector<std::string>& args) {
+  if (args.size() != 2 && !(args.size() == 4 && args[2] == "-o")) return Usage();
+  int counts[2];
+  for (int n = 0; n < 2; ++n) {
+    char* end = nullptr;
+    const long v = std::strtol(args[static_cast<std::size_t>(n)].c_str(), &end, 10);
+    if (end == args[static_cast<std::size_t>(n)].c_str() || *end != 0 || v < 1 ||
+        v > (n == 0 ? formlibtool::kMaxGeneratedForms : formlibtool::kMaxGeneratedItems)) {
+      std::fprintf(stderr, "formlib: generate takes 1 to %d forms of 1 to %d items\n", formlibtool::kMaxGeneratedForms,
+                   formlibtool::kMaxGeneratedItems);
+      return 2;
     }
+    counts[n] = static_cast<int>(v);
   }
-  def.PurgeBlocks();
+  const std::string source = formlibtool::GenerateBenchSource(counts[0], counts[1]);
+  if (args.size() == 2) {
+    std::fputs(source.c_str(), stdout);
+    return 0;
+  }
+  std::ofstream out(args[3], std::ios::binary | std::ios::trunc);
+  out << source;
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "formlib: cannot write %s\n", args[3].c_str());
+    return 1;
+  }
+  return 0;
 }
 
 int Dump(const std::vector<std::string>& args) {
   if (args.empty()) return Usage();
-  std::vector<std::string> folders;
-  for (std::string folder : args) {
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    folders.push_back(folder);
-  }
-  zbsStatus status = 0;
-  zfdFormLibrary library(&status, zfdFormLibrary::kDefaultPattern, folders, folders[0], 1);
-  if (status == 0) status = library.Load();
-  if (status != 0) {
-    std::fprintf(stderr, "formlib: the library cannot be loaded: status %u\n", status);
+  std::string out, error;
+  const bool ok = formlibtool::DumpLibrary(args, &out, &error);
+  std::fputs(out.c_str(), stdout);
+  if (!ok) {
+    std::fprintf(stderr, "formlib: %s\n", error.c_str());
     return 1;
   }
-  std::printf("%u files, %u form sets\n", library.GetFileCount(), library.GetFormSetCount());
-  for (std::uint16_t i = 0; i < library.GetFileCount(); ++i)
-    std::printf("file %s\n", Relative(library.GetFile(i)->GetPath(), folders).c_str());
-  auto dumpSet = [&](zfdFormDefSet* set, const char* label) {
-    zbsString text;
-    set->GetMessageName(text);
-    std::printf("%s %s number %u flags 0x%" PRIX32 " record %u \"%s\"\n", label, set->GetName(), set->GetNumber(),
-                static_cast<std::uint32_t>(set->GetFlags()), set->GetRecordId(), text.GetText());
-    DumpDefinition(*set, folders, "  ");
-    for (std::uint16_t k = 0; k < set->GetFormCount(); ++k) {
-      zfdFormDef* form = set->GetForm(k);
-      form->GetTitle(text);
-      std::printf("  form %s number %u kind %u copies %u flags 0x%" PRIX32 " record %u%s \"%s\"\n",
-                  form->GetName(), form->GetNumber(), form->GetKind(), form->GetMaxCopies(),
-                  static_cast<std::uint32_t>(form->GetFlags()), form->GetRecordId(),
-                  form->GetOwnerSet() == set ? "" : " (shared)", text.GetText());
-      if (form->GetOwnerSet() == set) DumpDefinition(*form, folders, "    ");
-    }
-  };
-  for (std::uint16_t i = 0; i < library.GetFormSetCount(); ++i) dumpSet(library.GetFormSet(i), "formset");
-  if (library.GetAllSet() != nullptr) dumpSet(library.GetAllSet(), "shared formset");
   return 0;
 }
 
@@ -155,8 +144,15 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
-  if (command == "build") return Build(args);
-  if (command == "list") return List(args);
-  if (command == "dump") return Dump(args);
+  try {
+    if (command == "build") return Build(args);
+    if (command == "list") return List(args);
+    if (command == "dump") return Dump(args);
+    if (command == "generate") return Generate(args);
+  } catch (const std::exception& e) {
+    // No input may end the program without a message.
+    std::fprintf(stderr, "formlib: %s\n", e.what());
+    return 1;
+  }
   return Usage();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/formlib/bytes.h"
+#include "tools/formlib/calcsource.h"
 
 namespace formlibtool {
 
@@ -106,6 +107,7 @@ struct GroupDef {
   int line = 0;
   std::optional<DefinitionDef> definition;
   std::vector<BlockDef> blocks;
+  std::optional<CalcSection> calc;  // the form's formulas
 };
 
 struct FileDef {

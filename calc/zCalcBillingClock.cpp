@@ -1,0 +1,73 @@
+#include "calc/zCalcBillingClock.h"
+
+#include <ctime>
+
+#include "foundation/zbsStream.h"
+#include "foundation/zbsStreamReader.h"
+#include "returnmodel/ztfFormSet.h"
+
+namespace {
+constexpr zbsStatus kBadVersion = 523;
+std::uint32_t Now() { return static_cast<std::uint32_t>(std::time(nullptr)); }
+}  // namespace
+
+zccClassRecord zCalcBillingClock::s_classRecord = {
+    "zCalcBillingClock", kClassId, zccTarget::kFormSet, &zccCreators<zCalcBillingClock>::NoTarget, nullptr,
+    &zccCreators<zCalcBillingClock>::OnFormSet, nullptr, nullptr, nullptr};
+static zccClassRegistrar s_billingClockRegistrar(&zCalcBillingClock::s_classRecord);
+
+std::int32_t zCalcBillingClock::Update() {
+  if (m_running != 0) {
+    const std::uint32_t now = Now();
+    if (now > m_lastUpdate) m_total += static_cast<std::int32_t>(now - m_lastUpdate);
+    m_lastUpdate = now;
+  }
+  return m_total;
+}
+
+void zCalcBillingClock::Start() {
+  if (m_running != 0) return;
+  m_running = 1;
+  m_lastUpdate = Now();
+}
+
+void zCalcBillingClock::Stop() {
+  Update();
+  m_running = 0;
+}
+
+zbsStatus zCalcBillingClock::WriteBinary(zbsStream* stream) {
+  const zbsStatus status = zccPersistentBase::WriteBinary(stream);
+  if (status != 0) return status;
+  stream->PutChar(kVersion).PutLong(Update());
+  return stream->GetStatus();
+}
+
+zbsStatus zCalcBillingClock::ReadBinary(zbsStreamReader* reader, std::uint16_t* keep) {
+  zbsStatus status = zccPersistentBase::ReadBinary(reader, keep);
+  if (status != 0) return status;
+  std::uint8_t version = 0;
+  reader->GetUChar(&version);
+  if ((status = reader->GetStatus()) != 0) return status;
+  if (version != kVersion) return kBadVersion;
+  std::int32_t total = 0;
+  reader->GetLong(&total);
+  if ((status = reader->GetStatus()) != 0) return status;
+  m_total = total;
+  return 0;
+}
+
+zCalcBillingClock* zCalcGetBillingClock(ztfFormSetBase* formSet) {
+  if (formSet == nullptr) return nullptr;
+  if (auto* clock = dynamic_cast<zCalcBillingClock*>(formSet->FindPersistentObject(zCalcBillingClock::kClassId))) {
+    return clock;
+  }
+  zbsStatus status = 0;
+  auto* clock = new (std::nothrow) zCalcBillingClock(&status, formSet);
+  if (clock == nullptr) return nullptr;
+  if (status != 0) {
+    delete clock;
+    return nullptr;
+  }
+  return clock;
+}

@@ -1,0 +1,126 @@
+#include "calc/zCalcListener.h"
+
+#include "calc/zCalcFormPass.h"
+#include "calc/zCalcFormSetState.h"
+#include "calc/zCalcQueue.h"
+#include "formlib/zfdFormDef.h"
+#include "returnmodel/ztfEngine.h"
+#include "returnmodel/ztfForm.h"
+#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/ztfTaxReturn.h"
+
+namespace {
+
+// A form set owned by another form set: its events are not calculated.
+constexpr std::uint16_t kOwnedFormSetClass = 317;
+constexpr std::uint16_t kFullRecalculation = 0x0001;
+
+}  // namespace
+
+zCalcListener::zCalcListener(zbsStatus* status, ztfEngine* engine) : m_engine(engine) {
+  if (*status != 0 || engine == nullptr) return;
+  *status = engine->AddListener(ztfEventKind::kAll, this);
+  m_registered = *status == 0;
+}
+
+zCalcListener::~zCalcListener() {
+  if (m_registered && m_engine != nullptr) m_engine->RemoveListener(ztfEventKind::kAll, this);
+}
+
+zbsStatus zCalcListener::OnEvent(ztfChangeEvent* event) {
+  zCalcQueue* queue = zCalcQueue::GetInstance();
+  if (queue == nullptr || event == nullptr) return 0;
+  auto* formSet = dynamic_cast<ztfFormSetBase*>(event->GetFormSet());
+  auto* form = dynamic_cast<ztfFormBase*>(event->GetForm());
+  auto* ret = dynamic_cast<ztfTaxReturnBase*>(event->GetReturn());
+  if (formSet != nullptr && formSet->GetTypeId() == kOwnedFormSetClass) return 0;
+  const std::uint16_t kind = event->GetKind();
+  switch (kind) {
+    case ztfEventKind::kReturnDestroyed: {
+      if (ret == nullptr) return 0;
+      for (std::uint16_t i = 0; i < ret->GetFormSetCount(); ++i) {
+        ztfFormSetBase* set = ret->GetFormSetAt(i);
+        queue->RemoveFormSet(set);
+        if (zCalcFormSetState* state = queue->FindFormSetStateObject(set)) state->RemoveAll();
+        if (m_bulk == set) m_bulk = nullptr;
+      }
+      return 0;
+    }
+    case ztfEventKind::kFormSetCreated:
+      return formSet != nullptr ? queue->AddFormSetState(formSet) : 0;
+    case ztfEventKind::kFormSetDestroyed:
+      if (formSet == nullptr) return 0;
+      queue->RemoveFormSetState(formSet);
+      if (m_bulk == formSet) m_bulk = nullptr;
+      return 0;
+    case ztfEventKind::kFormAdded: {
+      if (form == nullptr || formSet == nullptr) return 0;
+      zbsStatus status = queue->AddFormSetState(formSet);
+      zCalcFormSetState* state = queue->FindFormSetStateObject(formSet);
+      if (status != 0 || state == nullptr) return status;
+      // No saved calculation graph is kept with a return: every form builds
+      // its nodes; a form read from a file is calculated when its set is read.
+      std::uint16_t defer = 0;
+      if (m_loading != nullptr) {
+        defer = 1;
+      } else {
+        defer = formSet == m_bulk ? 1 : 0;
+      }
+      return state->AddForm(form, defer != 0 ? 0 : 1, 1);
+    }
+    case ztfEventKind::kFormRemoving: {
+      if (form == nullptr || formSet == nullptr) return 0;
+      zCalcFormSetState* state = queue->FindFormSetStateObject(formSet);
+      if (state == nullptr) return 0;
+      zbsStatus status = 0;
+      const bool destroying = formSet->IsBeingDestroyed() != 0 || (ret != nullptr && ret->IsBeingDestroyed() != 0);
+      if (!destroying && formSet != m_bulk) status = queue->QueueFormDependents(formSet, form);
+      state->RemoveFormPass(form);
+      return status;
+    }
+    case ztfEventKind::kCopyNumberSet: {
+      zCalcFormPass* pass = queue->FindFormPass(form);
+      zbsStatus status = pass != nullptr ? pass->QueueFormEntryWork() : 0;
+      const zbsStatus rekeyed = queue->RekeyForms();
+      return status != 0 ? status : rekeyed;
+    }
+    case ztfEventKind::kFieldStored:
+      if (m_loading != nullptr || formSet == nullptr || formSet == m_bulk || form == nullptr) return 0;
+      return queue->AddPending(formSet, form, event->GetFieldNumber());
+    case ztfEventKind::kOverrideCleared:
+      return form != nullptr ? queue->QueueFieldNode(form, event->GetFieldNumber()) : 0;
+    case ztfEventKind::kFormSetLoading:
+      m_savedPending = 0;
+      m_loading = ret;
+      return 0;
+    case ztfEventKind::kFormSetLoaded: {
+      const std::uint16_t saved = m_savedPending;
+      m_savedPending = 0;
+      zbsStatus status = 0;
+      auto* loaded = dynamic_cast<ztfFormSetLoadedEvent*>(event);
+      ztfFormSetBase* read =
+          loaded != nullptr ? dynamic_cast<ztfFormSetBase*>(loaded->GetLastFormSet()) : formSet;
+      if (read != nullptr) {
+        // Nothing of a read return's graph is kept in the file, so the form
+        // set is calculated as a whole.
+        status = queue->QueueFormSetNodes(read, 1);
+        if (saved != 0 || (read->GetKindFlags() & kFullRecalculation) != 0) read->SetModified();
+      }
+      m_loading = nullptr;
+      return status;
+    }
+    case ztfEventKind::kFormsLoading:
+      if (formSet != nullptr) m_savedPending = formSet->GetKindFlags() & zcalc::kCalcPendingFlag;
+      return 0;
+    case ztfEventKind::kTransferBegin:
+      m_bulk = formSet;
+      return 0;
+    case ztfEventKind::kTransferEnd: {
+      if (formSet == nullptr || formSet != m_bulk) return 0;
+      m_bulk = nullptr;
+      return queue->QueueFormSetNodes(formSet, 1);
+    }
+    default:
+      return 0;
+  }
+}

@@ -1,0 +1,425 @@
+#include "calc/zCalcSupport.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "calc/valuelib.h"
+#include "calc/zCalcFormPass.h"
+#include "calc/zCalcFormSetState.h"
+#include "calc/zCalcListener.h"
+#include "calc/zCalcQueue.h"
+#include "formlib/status.h"
+#include "formlib/zfdDataBlock.h"
+#include "formlib/zfdFormDef.h"
+#include "formlib/zfdValueCell.h"
+#include "foundation/zbsDecimal.h"
+#include "foundation/zbsString.h"
+#include "returnmodel/ztfField.h"
+#include "returnmodel/ztfForm.h"
+
+namespace {
+
+std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::int32_t Le32(const std::uint8_t* p) {
+  return static_cast<std::int32_t>(std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+                                   (std::uint32_t{p[3]} << 24));
+}
+
+bool IsZero(const zfdValueCell* value) {
+  zbsDecimal decimal;
+  return value != nullptr && value->GetAsDecimal(decimal) == 0 && decimal.GetMantissa() == 0;
+}
+
+bool Holds(zbsStatus* status, int code, const zfdValueCell* left, const zfdValueCell* right) {
+  return CompareValues(status, code, left, right) != 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The paths resolved for the node being calculated, most recently used
+// first. A held entry keeps its form's definition locked.
+struct CachedReference {
+  ztfFormBase* source = nullptr;
+  std::uint16_t length = 0;
+  zCalcPathElement path[zcalc::kCachedPathLevels] = {};
+  std::uint16_t attribute = 0;
+  std::uint16_t mode = 0;
+  ztfForm* form = nullptr;
+  bool held = false;
+};
+CachedReference s_cache[zcalc::kCachedReferences];
+std::uint32_t s_cacheHits = 0;
+
+void Evict(CachedReference& entry) {
+  if (entry.held && entry.form != nullptr) entry.form->UnlockDefinition();
+  entry = CachedReference();
+}
+
+}  // namespace
+
+void zCalcClearReferenceCache() {
+  for (CachedReference& entry : s_cache) Evict(entry);
+}
+
+std::uint32_t zCalcReferenceCacheHits() { return s_cacheHits; }
+
+ztfForm* zCalcResolvePathCached(std::uint16_t mode, const zCalcPathElement* path, std::uint16_t length,
+                                std::uint16_t attribute) {
+  zCalcQueue* queue = zCalcQueue::GetInstance();
+  ztfFormBase* source = queue != nullptr ? queue->GetCurrentForm() : nullptr;
+  if (source == nullptr || length == 0 || length > zcalc::kCachedPathLevels) {
+    return zCalcResolvePath(mode, path, length, attribute);
+  }
+  for (std::size_t i = 0; i < zcalc::kCachedReferences; ++i) {
+    CachedReference& entry = s_cache[i];
+    if (entry.source != source || entry.length != length || entry.attribute != attribute || entry.mode != mode ||
+        std::memcmp(entry.path, path, sizeof(zCalcPathElement) * length) != 0) {
+      continue;
+    }
+    ++s_cacheHits;
+    const CachedReference hit = entry;
+    for (std::size_t k = i; k > 0; --k) s_cache[k] = s_cache[k - 1];
+    s_cache[0] = hit;
+    return hit.form;
+  }
+  ztfForm* form = zCalcResolvePath(mode, path, length, attribute);
+  if (form == nullptr) return nullptr;
+  Evict(s_cache[zcalc::kCachedReferences - 1]);
+  for (std::size_t k = zcalc::kCachedReferences - 1; k > 0; --k) s_cache[k] = s_cache[k - 1];
+  CachedReference added;
+  added.source = source;
+  added.length = length;
+  std::memcpy(added.path, path, sizeof(zCalcPathElement) * length);
+  added.attribute = attribute;
+  added.mode = mode;
+  added.form = form;
+  added.held = form->LockDefinition() == 0;
+  s_cache[0] = added;
+  return form;
+}
+
+bool zCalcMergePath(const std::vector<zCalcPathElement>& current, const zCalcPathElement* path,
+                    std::uint16_t length, std::uint16_t attribute, std::vector<zCalcPathElement>* merged) {
+  merged->clear();
+  if (attribute == 0 || length == 0) return false;
+  std::size_t anchor = 0;
+  if (attribute != 1 && attribute != 2) {
+    anchor = current.size();
+    for (std::size_t i = 0; i < current.size(); ++i) {
+      if (std::memcmp(current[i].name, path[0].name, 8) == 0) {
+        anchor = i;
+        break;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < anchor; ++i) merged->push_back(current[i]);
+  std::size_t level = anchor;
+  std::uint16_t element = 0;
+  while (level < current.size() && element < length && std::memcmp(current[level].name, path[element].name, 8) == 0) {
+    zCalcPathElement copy = current[level];
+    if (path[element].copy != 0) copy.copy = path[element].copy;
+    merged->push_back(copy);
+    ++level;
+    ++element;
+  }
+  for (; element < length; ++element) merged->push_back(path[element]);
+  return true;
+}
+
+ztfForm* zCalcResolvePath(std::uint16_t mode, const zCalcPathElement* path, std::uint16_t length,
+                          std::uint16_t attribute) {
+  zCalcQueue* queue = zCalcQueue::GetInstance();
+  if (queue == nullptr || queue->GetCurrentFormPass() == nullptr || queue->GetCurrentFormSetState() == nullptr) {
+    return nullptr;
+  }
+  std::vector<zCalcPathElement> merged;
+  try {
+    if (!zCalcMergePath(queue->GetCurrentFormPass()->GetPathKey(), path, length, attribute, &merged)) return nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  const zCalcFormPass* pass = queue->GetCurrentFormSetState()->FindByKey(merged, mode);
+  return pass != nullptr ? ztfForm::AsForm(pass->GetForm()) : nullptr;
+}
+
+zbsStatus zCalcConvertValue(const zfdValueCell* source, std::uint8_t type, zfdValueCell** out) {
+  *out = nullptr;
+  if (source == nullptr) return 0;
+  if (HasTextValue(source) && (type == zfd::kTypeText || type == zfd::kTypeSsn || type == zfd::kTypeEin)) {
+    zfdValueCell* copy = CopyValue(source);
+    if (copy == nullptr) return zbs::kNoMemory;
+    copy->SetType(type);
+    *out = copy;
+    return 0;
+  }
+  const zbsStatus status = ConvertToType(out, type, source);
+  if (*out != nullptr && (source->GetFlags() & zfd::kFlagEstimate) != 0) (*out)->AddFlags(zfd::kFlagEstimate);
+  return status;
+}
+
+std::uint16_t zCalcDiagnosticCode(zbsStatus status) {
+  switch (status) {
+    case 1: return 30;
+    case 9: return 1;
+    case 536: return 29;
+    case 537:
+    case 538: return 31;
+    case 540: return 32;
+    case 541: return 33;
+    case 812: return 28;
+    case 813: return 34;
+    default: return 0;
+  }
+}
+
+zbsStatus zCalcAddDiagnostic(std::uint16_t field, std::uint16_t row, std::uint16_t code, const std::string& text) {
+  zCalcQueue* queue = zCalcQueue::GetInstance();
+  if (queue == nullptr) return 0;
+  ztfForm* form = ztfForm::AsForm(queue->GetCurrentForm());
+  if (form != nullptr) {
+    zbsStatus st = 0;
+    if (form->GetField(&st, field, row, true) != nullptr) {
+      form->SetEntryFlags(field, row, 0, zfd::kFlagError, 0, zfd::kFlagError, queue->GetListener());
+    }
+  }
+  zCalcDiagnosticsSink* sink = queue->GetDiagnostics();
+  if (sink == nullptr) return 0;
+  zCalcDiagnostic diagnostic;
+  diagnostic.item = queue->GetCurrentItem();
+  diagnostic.form = queue->GetCurrentForm();
+  diagnostic.field = field;
+  diagnostic.row = row;
+  diagnostic.code = code;
+  try {
+    diagnostic.text = text;
+  } catch (const std::bad_alloc&) {
+    return zbs::kNoMemory;
+  }
+  const zbsStatus status = sink->Add(diagnostic);
+  if (status == zcalc::kAlertTookIt) {
+    zCalcQueue::SetNodeNoStop(1);
+    return 0;
+  }
+  return status;
+}
+
+zbsStatus zCalcReviewCheck(std::uint16_t field, std::uint16_t row, std::uint16_t kind, const zfdValueCell* a,
+                           const zfdValueCell* b, std::uint16_t* result) {
+  *result = 1;
+  zCalcQueue* queue = zCalcQueue::GetInstance();
+  ztfForm* form = queue != nullptr ? ztfForm::AsForm(queue->GetCurrentForm()) : nullptr;
+  if (form == nullptr) return zcalc::kNoCurrentForm;
+  zbsStatus status = 0;
+  zfdValueCell* s = nullptr;
+  if (ztfField* entry = form->GetField(&status, field, row, false)) s = CopyValue(&entry->GetValue());
+  status = 0;
+  const bool alwaysRun = kind == 1 || kind == 2 || (kind >= 23 && kind <= 27);
+  const bool usesA = kind >= 3 && kind != 10 && kind != 14 && kind != 15 && kind != 18 && kind != 23;
+  const bool usesB = kind == 9 || kind == 11 || kind == 12 || kind == 16 || kind == 17 || kind == 22 ||
+                     (kind >= 24 && kind <= 27);
+  bool passes = true;
+  std::uint16_t code = 0;
+  if ((!alwaysRun && s == nullptr) || (usesA && a == nullptr && kind < 24) || (usesB && b == nullptr && kind < 24)) {
+    FreeValue(s);
+    return 0;
+  }
+  switch (kind) {
+    case 1: passes = s != nullptr; code = 27; break;
+    case 2: passes = s == nullptr; code = 2; break;
+    case 3: passes = Holds(&status, zcalc::kGreater, s, a); code = IsZero(a) ? 6 : 8; break;
+    case 4: passes = Holds(&status, zcalc::kLess, s, a); code = IsZero(a) ? 5 : 9; break;
+    case 5: passes = Holds(&status, zcalc::kGreaterEqual, s, a); code = IsZero(a) ? 4 : 8; break;
+    case 6: passes = Holds(&status, zcalc::kLessEqual, s, a); code = IsZero(a) ? 7 : 9; break;
+    case 7: passes = Holds(&status, zcalc::kEqual, s, a); code = 10; break;
+    case 8: passes = Holds(&status, zcalc::kNotEqual, s, a); code = 10; break;
+    case 9: case 16: case 17: {
+      const bool aLower = Holds(&status, zcalc::kLessEqual, a, b);
+      const zfdValueCell* low = aLower ? a : b;
+      const zfdValueCell* high = aLower ? b : a;
+      passes = Holds(&status, zcalc::kGreaterEqual, s, low) && Holds(&status, zcalc::kLessEqual, s, high);
+      code = kind == 9 ? 13 : (kind == 16 ? 20 : 21);
+      break;
+    }
+    case 10: passes = Holds(&status, zcalc::kValidDate, s, nullptr); code = 12; break;
+    case 11: case 12: {
+      if (Holds(&status, zcalc::kGreater, a, b)) {
+        passes = false;
+        code = 14;
+        break;
+      }
+      zfdValueCell* one = NewValue(&status, 1, zfd::kTypeInteger);
+      zfdValueCell* next = CombineValues(&status, zcalc::kAdd, a, one);
+      zfdValueCell* years = ApplyDateFunction(&status, zcalc::kYearsBetween, next, b);
+      zfdValueCell* zero = NewValue(&status, 0, zfd::kTypeInteger);
+      const bool positive = Holds(&status, zcalc::kGreater, years, zero);
+      passes = kind == 11 ? !positive : positive;
+      code = kind == 11 ? 15 : 16;
+      FreeValue(one);
+      FreeValue(next);
+      FreeValue(years);
+      FreeValue(zero);
+      break;
+    }
+    case 13: passes = Holds(&status, zcalc::kLessEqual, s, a); code = 17; break;
+    case 14: {
+      zbsString text;
+      s->Format(text, 3);
+      const char* chars = text.GetText();
+      bool digits = true;
+      bool digitsButSeparators = true;
+      for (std::size_t i = 0; chars[i] != 0; ++i) {
+        const bool digit = std::isdigit(static_cast<unsigned char>(chars[i])) != 0;
+        digits = digits && digit;
+        digitsButSeparators = digitsButSeparators && (digit || i == 3 || i == 6);
+      }
+      passes = digits || digitsButSeparators;
+      code = 18;
+      break;
+    }
+    case 15: passes = Holds(&status, zcalc::kValidDate, s, nullptr); code = 19; break;
+    case 18: {
+      zfdValueCell* zero = NewValue(&status, 0, zfd::kTypeInteger);
+      zfdValueCell* hundred = NewValue(&status, 100, zfd::kTypeInteger);
+      passes = Holds(&status, zcalc::kGreaterEqual, s, zero) && Holds(&status, zcalc::kLessEqual, s, hundred);
+      FreeValue(zero);
+      FreeValue(hundred);
+      code = 22;
+      break;
+    }
+    case 19: case 20: case 21:
+      passes = Holds(&status, zcalc::kNotEqual, s, a);
+      code = static_cast<std::uint16_t>(23 + (kind - 19));
+      break;
+    case 22: {
+      zfdValueCell* difference = CombineValues(&status, zcalc::kSubtract, s, a);
+      passes = Holds(&status, zcalc::kGreaterEqual, b, difference);
+      FreeValue(difference);
+      code = 26;
+      break;
+    }
+    case 23: {
+      zbsStatus st = 0;
+      const std::uint16_t por = form->FindFieldNumber(zbsId8("__POR__"), &st);
+      passes = por == 0 || form->GetField(&st, por, 0, false) == nullptr;
+      code = 35;
+      break;
+    }
+    case 24: case 25: case 26: case 27: {
+      zbsStatus combined = 0;
+      zfdValueCell* value = CombineValues(&combined, kind - 23, a, b);
+      FreeValue(value);
+      code = zCalcDiagnosticCode(combined);
+      passes = code == 0;
+      break;
+    }
+    default:
+      break;
+  }
+  FreeValue(s);
+  if (status != 0) return status;
+  *result = passes ? 1 : 0;
+  if (!passes && code != 0) status = zCalcAddDiagnostic(field, row, code, std::string());
+  return status;
+}
+
+zbsStatus zCalcReportOverflow(std::uint16_t field, std::uint16_t row, zfdValueCell* value) {
+  if (value == nullptr) return 0;
+  const std::uint8_t type = value->GetType();
+  if (type < zfd::kTypeInteger || type > zfd::kTypeDecimal8) return 0;
+  const auto payload = static_cast<std::int32_t>(value->GetPayload());
+  std::int32_t limit = 0;
+  const std::uint16_t scale = ScaleOfValueType(type);
+  const bool overflow = payload == 0x7FFFFFFF || payload == static_cast<std::int32_t>(0x80000001u);
+  if (!overflow && CheckValueLimit(type, payload, scale, &limit) == 0) return 0;
+  const bool negative = overflow ? payload < 0 : limit < 0;
+  zbsDecimal capped(negative ? -999999999 : 999999999, 0);
+  value->SetDecimal(type, capped, value->GetFlags());
+  value->AddFlags(zfd::kFlagError);
+  const zbsStatus status = zCalcAddDiagnostic(field, row, 34, std::string());
+  zCalcQueue* queue = zCalcQueue::GetInstance();
+  if (queue != nullptr && queue->GetCurrentItem() == 0 && queue->GetDiagnostics() != nullptr) {
+    queue->GetDiagnostics()->EntriesChanged();
+  }
+  return status;
+}
+
+zbsStatus zCalcSumFieldRows(ztfFormBase* form, std::uint16_t field, std::int32_t first, std::int32_t last,
+                            zfdValueCell** result) {
+  *result = nullptr;
+  if (form == nullptr) return zcalc::kNoCurrentForm;
+  zbsStatus status = form->Lock();
+  if (status != 0) return status;
+  zfdValueCell* sum = nullptr;
+  for (std::int32_t row = first < 0 ? 0 : first; row <= last && row <= 0xFFFF; ++row) {
+    ztfField* entry = form->GetField(&status, field, static_cast<std::uint16_t>(row), false);
+    status = 0;
+    if (entry == nullptr) continue;
+    zfdValueCell* next = CombineValues(&status, zcalc::kAdd, sum, &entry->GetValue());
+    FreeValue(sum);
+    sum = next;
+    if (status == 0 && sum == nullptr) status = zbs::kNoMemory;
+    if (status != 0) break;
+  }
+  form->Unlock();
+  if (status != 0) {
+    FreeValue(sum);
+    return status;
+  }
+  *result = sum;
+  return 0;
+}
+
+zbsStatus zCalcLookupTable::Open(zfdFormDef* definition, std::uint16_t table) {
+  m_rows.clear();
+  m_keyType = m_resultType = 0;
+  zfdDataBlock block(definition, static_cast<std::uint16_t>(zcalc::kFirstTable + table));
+  zbsStatus status = block.Open();
+  if (status != 0) return status;
+  const std::uint8_t* data = block.GetData();
+  const std::uint32_t size = block.GetDataSize();
+  if (data == nullptr || size < 4 || size < 4u + 8u * Le16(data)) {
+    block.Close();
+    return zbs::kCorrupt;
+  }
+  const std::uint16_t count = Le16(data);
+  m_keyType = data[2];
+  m_resultType = data[3];
+  try {
+    for (std::uint16_t i = 0; i < count; ++i) {
+      m_rows.emplace_back(Le32(data + 4 + 8 * i), Le32(data + 8 + 8 * i));
+    }
+  } catch (const std::bad_alloc&) {
+    status = zbs::kNoMemory;
+  }
+  block.Close();
+  return status;
+}
+
+bool zCalcLookupTable::Lookup(std::int32_t key, std::int32_t* result) const {
+  if (m_rows.empty()) return false;
+  std::int64_t k0 = m_rows.front().first;
+  std::int64_t r0 = 0;
+  std::size_t i = 0;
+  while (i < m_rows.size() && m_rows[i].first < key) {
+    k0 = m_rows[i].first;
+    r0 = m_rows[i].second;
+    ++i;
+  }
+  if (i == m_rows.size()) return false;
+  const std::int64_t k1 = m_rows[i].first;
+  const std::int64_t r1 = m_rows[i].second;
+  if (!(k0 <= key && key <= k1)) return false;
+  if (key == k1) {
+    *result = static_cast<std::int32_t>(r1);
+    return true;
+  }
+  const long double value =
+      static_cast<long double>(r0) + static_cast<long double>(r1 - r0) * static_cast<long double>(key - k0) /
+                                         static_cast<long double>(k1 - k0);
+  *result = static_cast<std::int32_t>(std::trunc(value + 0.5L));
+  return true;
+}

@@ -1,0 +1,131 @@
+// Private to wingdi: the objects behind the handles and the DC state.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/wingdi/wgfont.h"
+#include "platform/wingdi/wingdi.h"
+
+enum class wgKind : std::uint8_t { Pen = 1, Brush = 2, Palette = 5, Font = 6, Bitmap = 7, Region = 8, Icon = 20 };
+
+struct wgObject {
+  explicit wgObject(wgKind k) : kind(k) {}
+  virtual ~wgObject() = default;
+  wgKind kind;
+  bool stock = false;
+};
+
+// Pixels are 0xFFRRGGBB (the layout of a 32-bit RGB image); monochrome
+// bitmaps hold only 0xFF000000 and 0xFFFFFFFF.
+struct wgBitmapObj : wgObject {
+  wgBitmapObj() : wgObject(wgKind::Bitmap) {}
+  int width = 0;
+  int height = 0;
+  bool mono = false;
+  std::vector<std::uint32_t> px;
+  wgDC* selectedIn = nullptr;
+};
+
+struct wgPaletteObj : wgObject {
+  wgPaletteObj() : wgObject(wgKind::Palette) {}
+  std::vector<PALETTEENTRY> entries;
+};
+
+struct wgPattern {
+  int width = 0;
+  int height = 0;
+  bool mono = false;
+  std::vector<std::uint32_t> px;
+};
+
+struct wgBrushObj : wgObject {
+  wgBrushObj() : wgObject(wgKind::Brush) {}
+  UINT style = BS_SOLID;
+  COLORREF colour = 0;
+  int sysColour = -1;  // a system-colour brush follows its colour
+  std::shared_ptr<wgPattern> pattern;
+};
+
+struct wgPenObj : wgObject {
+  wgPenObj() : wgObject(wgKind::Pen) {}
+  UINT style = PS_SOLID;
+  int width = 1;
+  COLORREF colour = 0;
+};
+
+// A region: disjoint rectangles.
+struct wgRegion {
+  std::vector<RECT> rects;
+  void Set(const RECT& rc);
+  void Combine(const wgRegion& a, const wgRegion& b, int mode);
+  void Offset(int dx, int dy);
+  RECT Box() const;
+  bool Contains(int x, int y) const;
+  int Type() const;
+};
+
+struct wgRegionObj : wgObject {
+  wgRegionObj() : wgObject(wgKind::Region) {}
+  wgRegion rgn;
+};
+
+struct wgFontObj : wgObject {
+  wgFontObj() : wgObject(wgKind::Font) {}
+  LOGFONT lf;
+  mutable std::unique_ptr<wgFontFace> face;
+  mutable int generation = -1;
+};
+
+struct wgIconObj : wgObject {
+  wgIconObj() : wgObject(wgKind::Icon) {}
+  int width = 0;
+  int height = 0;
+  POINT hotspot;
+  bool cursor = false;
+  std::vector<std::uint32_t> image;  // 0x00RRGGBB
+  std::vector<std::uint8_t> mask;
+};
+
+struct wgDCState {
+  HBITMAP bitmap = nullptr;
+  HPALETTE palette = nullptr;
+  HFONT font = nullptr;
+  HBRUSH brush = nullptr;
+  HPEN pen = nullptr;
+  COLORREF text = 0x000000;
+  COLORREF back = 0xFFFFFF;
+  int bkMode = OPAQUE;
+  int rop2 = R2_COPYPEN;
+  UINT align = 0;
+  POINT vpOrg;
+  POINT winOrg;
+  POINT brushOrg;
+  POINT current;
+  std::optional<wgRegion> clip;  // device coordinates
+};
+
+struct wgDC {
+  enum class Kind { Screen, Window, Memory };
+  Kind kind = Kind::Memory;
+  HWND hwnd = nullptr;
+  wgDCState s;
+  std::vector<wgDCState> saved;
+};
+
+// Shared helpers of the wingdi sources.
+namespace wgi {
+void RegisterObject(wgObject* object);  // makes it a live handle
+wgDC* Dc(HDC dc);                       // null unless a live DC
+wgObject* Obj(HGDIOBJ h, wgKind kind);  // null unless a live object of that kind
+wgBitmapObj* Surface(wgDC* dc);         // the pixels the DC draws on
+std::uint32_t Resolve(const wgDC* dc, COLORREF colour);  // 0xFFRRGGBB
+std::uint32_t ToMono(std::uint32_t pixel);
+const wgFontFace* Face(const wgDC* dc);
+// The rectangles of the surface a drawing may touch, each inside bounds (a
+// device rectangle), after clipping.
+std::vector<RECT> ClipPieces(const wgDC* dc, const wgBitmapObj* surface, const RECT& bounds);
+POINT ToDevice(const wgDC* dc, int x, int y);
+void FillSolid(wgDC* dc, const RECT& device, std::uint32_t pixel);
+}  // namespace wgi

@@ -1,0 +1,559 @@
+// Fonts and text: LOGFONT objects, the face substitution table, the
+// fixed-metrics backend, measuring and drawing text, and DrawText.
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/wingdi/wgimpl.h"
+
+namespace {
+
+std::shared_ptr<wgFontBackend> g_backend;
+int g_generation = 0;
+
+bool EqualNoCase(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+  return *a == *b;
+}
+
+// ---- The fixed-metrics backend ----------------------------------------------
+
+class FixedFace : public wgFontFace {
+ public:
+  explicit FixedFace(const LOGFONT& lf) {
+    int height = std::clamp<LONG>(lf.lfHeight, -wgMaxFontPixels, wgMaxFontPixels);
+    int em = height < 0 ? -height : height > 0 ? std::max(1, height * 4 / 5) : 12;
+    m_tm.tmInternalLeading = em / 4;
+    m_tm.tmHeight = em + em / 4;
+    m_tm.tmAscent = m_tm.tmHeight * 4 / 5;
+    m_tm.tmDescent = m_tm.tmHeight - m_tm.tmAscent;
+    m_tm.tmExternalLeading = em / 8;
+    m_tm.tmWeight = lf.lfWeight ? lf.lfWeight : FW_NORMAL;
+    m_advance = (lf.lfWidth > 0 ? std::min<LONG>(lf.lfWidth, wgMaxFontPixels) : (em + 1) / 2) + (m_tm.tmWeight > 550 ? 1 : 0);
+    m_tm.tmAveCharWidth = m_advance;
+    m_tm.tmMaxCharWidth = m_advance;
+    m_tm.tmItalic = lf.lfItalic;
+    m_tm.tmUnderlined = lf.lfUnderline;
+    m_tm.tmStruckOut = lf.lfStrikeOut;
+    m_tm.tmPitchAndFamily = lf.lfPitchAndFamily;
+    m_tm.tmCharSet = lf.lfCharSet;
+    m_face = lf.lfFaceName;
+  }
+  const TEXTMETRIC& Metrics() const override { return m_tm; }
+  int Advance(char32_t ch) const override { return ch < 0x20 ? 0 : m_advance; }
+  std::string FaceName() const override { return m_face; }
+  void Draw(const wgGlyphTarget& t, int x, int y, std::u32string_view text, const int* advances,
+            std::uint32_t colour) const override {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] > 0x20) {
+        RECT box{x, y + m_tm.tmInternalLeading, x + std::max(1, Advance(text[i]) - 1), y + m_tm.tmAscent};
+        for (int c = 0; c < t.clipCount; ++c) {
+          RECT r;
+          if (!IntersectRect(&r, &box, &t.clips[c])) continue;
+          for (int py = r.top; py < r.bottom; ++py)
+            std::fill(t.pixels + static_cast<std::size_t>(py) * t.stride + r.left,
+                      t.pixels + static_cast<std::size_t>(py) * t.stride + r.right, 0xFF000000u | colour);
+        }
+      }
+      x += advances[i];
+    }
+  }
+
+ private:
+  TEXTMETRIC m_tm;
+  int m_advance = 1;
+  std::string m_face;
+};
+
+class FixedBackend : public wgFontBackend {
+ public:
+  std::unique_ptr<wgFontFace> Realise(const LOGFONT& lf) override { return std::make_unique<FixedFace>(lf); }
+};
+
+wgFontObj* Font(HFONT h) { return static_cast<wgFontObj*>(wgi::Obj(h, wgKind::Font)); }
+
+}  // namespace
+
+void wgSetFontBackend(std::shared_ptr<wgFontBackend> backend) {
+  g_backend = std::move(backend);
+  ++g_generation;
+}
+
+std::shared_ptr<wgFontBackend> wgGetFontBackend() {
+  if (!g_backend) g_backend = wgQtFontBackend();
+  return g_backend;
+}
+
+std::shared_ptr<wgFontBackend> wgFixedFontBackend() { return std::make_shared<FixedBackend>(); }
+
+std::string wgSubstituteFace(const LOGFONT& lf) {
+  static const struct {
+    const char* name;
+    const char* face;
+  } kTable[] = {
+      {"MS Sans Serif", "Liberation Sans"}, {"Arial", "Liberation Sans"},
+      {"Helvetica", "Liberation Sans"},     {"Helv", "Liberation Sans"},
+      {"System", "Liberation Sans"},        {"MS Shell Dlg", "Liberation Sans"},
+      {"Tahoma", "Liberation Sans"},        {"Small Fonts", "DejaVu Sans"},
+      {"Parvane", "Liberation Sans"},       {"Arial Narrow", "Liberation Sans Narrow"},
+      {"Parvane Condensed", "Liberation Sans Narrow"},
+      {"Times New Roman", "Liberation Serif"}, {"Times", "Liberation Serif"},
+      {"MS Serif", "Liberation Serif"},     {"Tms Rmn", "Liberation Serif"},
+      {"Courier New", "Liberation Mono"},   {"Courier", "Liberation Mono"},
+      {"Fixedsys", "Liberation Mono"},      {"Terminal", "Liberation Mono"},
+      {"Parvane Mono", "Liberation Mono"},  {"Parvane Pi", "DejaVu Sans"},
+      {"Symbol", "DejaVu Sans"},            {"Wingdings", "DejaVu Sans"},
+      {"OCR-A", "DejaVu Sans Mono"},        {"Liberation Sans", "Liberation Sans"},
+      {"Liberation Sans Narrow", "Liberation Sans Narrow"},
+      {"Liberation Serif", "Liberation Serif"}, {"Liberation Mono", "Liberation Mono"},
+      {"DejaVu Sans", "DejaVu Sans"},       {"DejaVu Serif", "DejaVu Serif"},
+      {"DejaVu Sans Mono", "DejaVu Sans Mono"},
+  };
+  char face[LF_FACESIZE + 1] = {};
+  std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
+  for (const auto& e : kTable)
+    if (EqualNoCase(face, e.name)) return e.face;
+  if ((lf.lfPitchAndFamily & 0x03) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN)
+    return "Liberation Mono";
+  if ((lf.lfPitchAndFamily & 0xF0) == FF_ROMAN) return "Liberation Serif";
+  return "Liberation Sans";
+}
+
+std::u32string wgDecodeUtf8(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    auto b = static_cast<unsigned char>(text[i]);
+    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    bool ok = len > 0 && i + static_cast<std::size_t>(len) <= text.size();
+    for (int k = 1; ok && k < len; ++k) {
+      auto n = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      if ((n & 0xC0) != 0x80) ok = false;
+      c = c << 6 | (n & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(b);  // not UTF-8: a Latin-1 character
+      ++i;
+      continue;
+    }
+    out.push_back(c);
+    i += static_cast<std::size_t>(len);
+  }
+  return out;
+}
+
+HFONT CreateFontIndirect(const LOGFONT* font) {
+  if (!font) return nullptr;
+  auto* f = new wgFontObj;
+  f->lf = *font;
+  f->lf.lfFaceName[LF_FACESIZE - 1] = '\0';
+  wgi::RegisterObject(f);
+  return f;
+}
+
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                 DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                 DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const char* face) {
+  LOGFONT lf;
+  lf.lfHeight = height;
+  lf.lfWidth = width;
+  lf.lfEscapement = escapement;
+  lf.lfOrientation = orientation;
+  lf.lfWeight = weight;
+  lf.lfItalic = static_cast<BYTE>(italic);
+  lf.lfUnderline = static_cast<BYTE>(underline);
+  lf.lfStrikeOut = static_cast<BYTE>(strikeOut);
+  lf.lfCharSet = static_cast<BYTE>(charSet);
+  lf.lfOutPrecision = static_cast<BYTE>(outPrecision);
+  lf.lfClipPrecision = static_cast<BYTE>(clipPrecision);
+  lf.lfQuality = static_cast<BYTE>(quality);
+  lf.lfPitchAndFamily = static_cast<BYTE>(pitchAndFamily);
+  if (face) std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+  return CreateFontIndirect(&lf);
+}
+
+namespace wgi {
+const wgFontFace* Face(const wgDC* dc) {
+  wgFontObj* f = dc ? Font(dc->s.font) : nullptr;
+  if (!f) return nullptr;
+  if (!f->face || f->generation != g_generation) {
+    f->face = wgGetFontBackend()->Realise(f->lf);
+    f->generation = g_generation;
+  }
+  return f->face.get();
+}
+}  // namespace wgi
+
+BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics) {
+  const wgFontFace* face = wgi::Face(wgi::Dc(dc));
+  if (!face || !metrics) return 0;
+  *metrics = face->Metrics();
+  return 1;
+}
+
+int GetTextFace(HDC dc, int size, char* out) {
+  const wgFontFace* face = wgi::Face(wgi::Dc(dc));
+  if (!face) return 0;
+  std::string name = face->FaceName();
+  if (!out) return static_cast<int>(name.size()) + 1;
+  if (size <= 0) return 0;
+  std::size_t n = std::min(name.size(), static_cast<std::size_t>(size - 1));
+  std::memcpy(out, name.data(), n);
+  out[n] = '\0';
+  return static_cast<int>(n);
+}
+
+namespace {
+
+std::u32string Decode(const char* text, int count) {
+  if (!text) return {};
+  std::size_t n = count < 0 ? std::strlen(text) : static_cast<std::size_t>(count);
+  return wgDecodeUtf8(std::string_view(text, n));
+}
+
+int Width(const wgFontFace* face, std::u32string_view text) {
+  int w = 0;
+  for (char32_t c : text) w += face->Advance(c);
+  return w;
+}
+
+// Draws a run of text with its cell's top-left at device (x, y), limited to
+// the clip (and to limit when given); fills the cells when opaque.
+void DrawRun(wgDC* d, const wgFontFace* face, int x, int y, std::u32string_view text,
+             const int* dx, const RECT* limit, bool opaque, int underlineIndex = -1,
+             bool textOnlyUnderline = false) {
+  wgBitmapObj* dest = wgi::Surface(d);
+  if (!dest || !face) return;
+  std::vector<int> advances(text.size());
+  int width = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    advances[i] = dx ? dx[i] : face->Advance(text[i]);
+    width += advances[i];
+  }
+  const TEXTMETRIC& tm = face->Metrics();
+  RECT cell{x, y, x + width, y + tm.tmHeight};
+  RECT bounds = cell;
+  bounds.left -= tm.tmMaxCharWidth;  // glyphs may overhang their cell a little
+  bounds.right += tm.tmMaxCharWidth;
+  if (limit && !IntersectRect(&bounds, &bounds, limit)) return;
+  std::vector<RECT> pieces = wgi::ClipPieces(d, dest, bounds);
+  if (pieces.empty()) return;
+  if (opaque && !textOnlyUnderline) {
+    RECT fill = cell;
+    if (!limit || IntersectRect(&fill, &fill, limit)) wgi::FillSolid(d, fill, wgi::Resolve(d, d->s.back));
+  }
+  std::uint32_t colour = wgi::Resolve(d, d->s.text) & 0xFFFFFF;
+  if (dest->mono) colour = wgi::ToMono(colour) & 0xFFFFFF;
+  if (!textOnlyUnderline) {
+    wgGlyphTarget t{dest->px.data(), dest->width, dest->height, dest->width, pieces.data(),
+                    static_cast<int>(pieces.size()), dest->mono};
+    face->Draw(t, x, y, text, advances.data(), colour);
+  }
+  int thick = std::max(1, tm.tmHeight / 20);
+  auto line = [&](int left, int right, int top) {
+    RECT r{left, top, right, top + thick};
+    if (limit && !IntersectRect(&r, &r, limit)) return;
+    for (const RECT& p : pieces) {
+      RECT i;
+      if (IntersectRect(&i, &r, &p)) wgi::FillSolid(d, i, colour);
+    }
+  };
+  auto* font = Font(d->s.font);
+  if (font && font->lf.lfUnderline) line(x, x + width, y + tm.tmAscent + 1);
+  if (font && font->lf.lfStrikeOut) line(x, x + width, y + tm.tmAscent - tm.tmAscent / 3);
+  if (underlineIndex >= 0 && static_cast<std::size_t>(underlineIndex) < text.size()) {
+    int ux = x;
+    for (int i = 0; i < underlineIndex; ++i) ux += advances[static_cast<std::size_t>(i)];
+    line(ux, ux + advances[static_cast<std::size_t>(underlineIndex)], y + tm.tmAscent + 1);
+  }
+}
+
+// The next tab stop after position pos (relative to origin).
+int NextTab(int pos, int tabCount, const int* tabs, int defaultWidth) {
+  if (tabCount <= 1) {
+    int interval = tabCount == 1 && tabs && tabs[0] != 0 ? std::abs(tabs[0]) : defaultWidth;
+    if (interval <= 0) return pos;
+    return (pos / interval + 1) * interval;
+  }
+  for (int i = 0; i < tabCount; ++i)
+    if (std::abs(tabs[i]) > pos) return std::abs(tabs[i]);
+  return pos;  // past the last stop a tab moves nothing
+}
+
+// Measures (and, with draw, draws) tabbed text from x; answers the width.
+int TabbedRun(wgDC* d, const wgFontFace* face, int x, int y, std::u32string_view text, int tabCount,
+              const int* tabs, int origin, bool draw) {
+  int defaultWidth = 8 * face->Metrics().tmAveCharWidth;
+  int pos = x;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != U'\t') continue;
+    std::u32string_view seg = text.substr(start, i - start);
+    if (draw) DrawRun(d, face, pos, y, seg, nullptr, nullptr, d->s.bkMode == OPAQUE);
+    pos += Width(face, seg);
+    if (i < text.size()) {
+      int next = origin + NextTab(pos - origin, tabCount, tabs, defaultWidth);
+      if (draw && d->s.bkMode == OPAQUE && next > pos)
+        wgi::FillSolid(d, RECT{pos, y, next, y + face->Metrics().tmHeight}, wgi::Resolve(d, d->s.back));
+      pos = next;
+    }
+    start = i + 1;
+  }
+  return pos - x;
+}
+
+}  // namespace
+
+BOOL GetTextExtentPoint32(HDC dc, const char* text, int count, SIZE* size) {
+  const wgFontFace* face = wgi::Face(wgi::Dc(dc));
+  if (!face || !size || count < 0 || (!text && count > 0)) return 0;
+  std::u32string s = Decode(text, count);
+  *size = SIZE{Width(face, s), face->Metrics().tmHeight};
+  return 1;
+}
+
+BOOL GetTextExtentPoint(HDC dc, const char* text, int count, SIZE* size) {
+  return GetTextExtentPoint32(dc, text, count, size);
+}
+
+BOOL GetCharWidth(HDC dc, UINT first, UINT last, int* widths) {
+  const wgFontFace* face = wgi::Face(wgi::Dc(dc));
+  if (!face || !widths || last < first) return 0;
+  for (UINT c = first; c <= last; ++c) widths[c - first] = face->Advance(c);
+  return 1;
+}
+
+DWORD GetTabbedTextExtent(HDC dc, const char* text, int count, int tabCount, const int* tabs) {
+  wgDC* d = wgi::Dc(dc);
+  const wgFontFace* face = wgi::Face(d);
+  if (!face || count < 0 || (!text && count > 0)) return 0;
+  int w = TabbedRun(d, face, 0, 0, Decode(text, count), tabCount, tabs, 0, false);
+  return static_cast<DWORD>(face->Metrics().tmHeight) << 16 | (static_cast<DWORD>(w) & 0xFFFF);
+}
+
+LONG TabbedTextOut(HDC dc, int x, int y, const char* text, int count, int tabCount, const int* tabs,
+                   int tabOrigin) {
+  wgDC* d = wgi::Dc(dc);
+  const wgFontFace* face = wgi::Face(d);
+  if (!face || count < 0 || (!text && count > 0)) return 0;
+  POINT p = wgi::ToDevice(d, x, y);
+  int origin = wgi::ToDevice(d, tabOrigin, 0).x;
+  int w = TabbedRun(d, face, p.x, p.y, Decode(text, count), tabCount, tabs, origin, true);
+  return static_cast<LONG>(static_cast<DWORD>(face->Metrics().tmHeight) << 16 | (static_cast<DWORD>(w) & 0xFFFF));
+}
+
+BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rc, const char* text, int count,
+                const int* dx) {
+  wgDC* d = wgi::Dc(dc);
+  const wgFontFace* face = wgi::Face(d);
+  if (!face || count < 0 || (!text && count > 0)) return 0;
+  RECT limit{};
+  bool hasLimit = false;
+  if (rc) {
+    POINT a = wgi::ToDevice(d, rc->left, rc->top), b = wgi::ToDevice(d, rc->right, rc->bottom);
+    limit = RECT{a.x, a.y, b.x, b.y};
+    if (options & ETO_OPAQUE) wgi::FillSolid(d, limit, wgi::Resolve(d, d->s.back));
+    hasLimit = (options & ETO_CLIPPED) != 0;
+  }
+  std::u32string s = Decode(text, count);
+  if (dx && s.size() != static_cast<std::size_t>(count)) dx = nullptr;  // advances are per byte
+  const TEXTMETRIC& tm = face->Metrics();
+  int width = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) width += dx ? dx[i] : face->Advance(s[i]);
+  bool update = (d->s.align & TA_UPDATECP) != 0;
+  if (update) {
+    x = d->s.current.x;
+    y = d->s.current.y;
+  }
+  POINT p = wgi::ToDevice(d, x, y);
+  UINT h = d->s.align & TA_CENTER;
+  if (h == TA_RIGHT) p.x -= width;
+  else if (h == TA_CENTER) p.x -= width / 2;
+  UINT v = d->s.align & TA_BASELINE;
+  if (v == TA_BASELINE) p.y -= tm.tmAscent;
+  else if (v == TA_BOTTOM) p.y -= tm.tmHeight;
+  DrawRun(d, face, p.x, p.y, s, dx, hasLimit ? &limit : nullptr, d->s.bkMode == OPAQUE && !(options & ETO_OPAQUE));
+  if (update) d->s.current.x += h == TA_RIGHT ? -width : width;
+  return 1;
+}
+
+BOOL TextOut(HDC dc, int x, int y, const char* text, int count) {
+  return ExtTextOut(dc, x, y, 0, nullptr, text, count, nullptr);
+}
+
+// ---- DrawText -----------------------------------------------------------------
+
+namespace {
+
+struct Line {
+  std::u32string text;
+  int underline = -1;  // index of the prefixed character
+  int width = 0;
+};
+
+struct Layout {
+  const wgFontFace* face;
+  UINT format;
+  int tabWidth;
+
+  // Width of text from x0 (relative to the line start), with tabs expanded
+  // when asked.
+  int Measure(std::u32string_view text) const {
+    int pos = 0;
+    for (char32_t c : text) {
+      if (c == U'\t' && (format & DT_EXPANDTABS)) pos = tabWidth > 0 ? (pos / tabWidth + 1) * tabWidth : pos;
+      else pos += face->Advance(c);
+    }
+    return pos;
+  }
+};
+
+// Takes the prefix marks out of a text: "&x" underlines x, "&&" is "&".
+std::u32string StripPrefixes(const std::u32string& in, int* underline) {
+  std::u32string out;
+  *underline = -1;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    if (in[i] == U'&') {
+      if (i + 1 < in.size() && in[i + 1] == U'&') {
+        out.push_back(U'&');
+        ++i;
+        continue;
+      }
+      if (i + 1 < in.size()) *underline = static_cast<int>(out.size());
+      continue;
+    }
+    out.push_back(in[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+int DrawText(HDC dc, const char* text, int count, RECT* rc, UINT format) {
+  wgDC* d = wgi::Dc(dc);
+  const wgFontFace* face = wgi::Face(d);
+  if (!face || !rc || (!text && count != 0)) return 0;
+  int tabChars = 8;
+  if (format & DT_TABSTOP) {
+    tabChars = static_cast<int>((format >> 8) & 0xFF);
+    format &= ~0xFF00u;
+  }
+  const TEXTMETRIC& tm = face->Metrics();
+  Layout lay{face, format, tabChars * tm.tmAveCharWidth};
+  std::u32string all = Decode(text, count);
+  int lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
+  int boxWidth = rc->right - rc->left;
+  bool single = (format & DT_SINGLELINE) != 0;
+
+  // Split into paragraphs at line ends, then into lines at word breaks.
+  std::vector<std::u32string> paragraphs;
+  if (single) {
+    std::u32string s;
+    for (char32_t c : all)
+      if (c != U'\r' && c != U'\n') s.push_back(c);
+    paragraphs.push_back(s);
+  } else {
+    std::u32string cur;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (all[i] == U'\r' || all[i] == U'\n') {
+        paragraphs.push_back(cur);
+        cur.clear();
+        if (all[i] == U'\r' && i + 1 < all.size() && all[i + 1] == U'\n') ++i;
+        continue;
+      }
+      cur.push_back(all[i]);
+    }
+    paragraphs.push_back(cur);
+  }
+
+  std::vector<Line> lines;
+  for (const std::u32string& para : paragraphs) {
+    Line whole;
+    if (format & DT_NOPREFIX) whole.text = para;
+    else whole.text = StripPrefixes(para, &whole.underline);
+    if (single || !(format & DT_WORDBREAK)) {
+      whole.width = lay.Measure(whole.text);
+      lines.push_back(whole);
+      continue;
+    }
+    // Word wrap: break after the last blank that fits; a word wider than
+    // the box is broken between characters.
+    std::size_t start = 0;
+    const std::u32string& t = whole.text;
+    if (t.empty()) lines.push_back(Line{});
+    while (start < t.size()) {
+      std::size_t end = start;
+      std::size_t lastBreak = std::u32string::npos;
+      while (end < t.size()) {
+        if (lay.Measure(std::u32string_view(t).substr(start, end - start + 1)) > boxWidth) break;
+        if (t[end] == U' ' || t[end] == U'\t') lastBreak = end;
+        ++end;
+      }
+      std::size_t next;
+      if (end >= t.size()) {
+        next = end;
+      } else if (lastBreak != std::u32string::npos && lastBreak >= start) {
+        end = lastBreak;
+        next = lastBreak + 1;
+      } else {
+        if (end == start) end = start + 1;  // at least one character per line
+        next = end;
+      }
+      std::size_t trimmed = end;
+      while (trimmed > start && t[trimmed - 1] == U' ') --trimmed;
+      Line l;
+      l.text = t.substr(start, trimmed - start);
+      if (whole.underline >= static_cast<int>(start) && whole.underline < static_cast<int>(trimmed))
+        l.underline = whole.underline - static_cast<int>(start);
+      l.width = lay.Measure(l.text);
+      lines.push_back(l);
+      while (next < t.size() && t[next] == U' ') ++next;  // blanks at a break vanish
+      start = next;
+    }
+  }
+
+  int height = static_cast<int>(lines.size()) * lineHeight;
+  int maxWidth = 0;
+  for (const Line& l : lines) maxWidth = std::max(maxWidth, l.width);
+  if (format & DT_CALCRECT) {
+    rc->right = rc->left + maxWidth;
+    rc->bottom = rc->top + height;
+    return height;
+  }
+
+  int y = rc->top;
+  if (single && (format & DT_VCENTER)) y = rc->top + (rc->bottom - rc->top - lineHeight) / 2;
+  else if (single && (format & DT_BOTTOM)) y = rc->bottom - lineHeight;
+  POINT a = wgi::ToDevice(d, rc->left, rc->top), b = wgi::ToDevice(d, rc->right, rc->bottom);
+  RECT limit{a.x, a.y, b.x, b.y};
+  const RECT* clip = (format & DT_NOCLIP) ? nullptr : &limit;
+  bool opaque = d->s.bkMode == OPAQUE;
+  bool onlyPrefix = (format & DT_PREFIXONLY) != 0;
+  bool hidePrefix = (format & DT_HIDEPREFIX) != 0;
+  for (const Line& l : lines) {
+    int x = rc->left;
+    if (format & DT_CENTER) x = rc->left + (boxWidth - l.width) / 2;
+    else if (format & DT_RIGHT) x = rc->right - l.width;
+    POINT p = wgi::ToDevice(d, x, y);
+    // Draw the segments between tabs at their expanded positions.
+    int pos = 0;
+    std::size_t segStart = 0;
+    for (std::size_t i = 0; i <= l.text.size(); ++i) {
+      if (i < l.text.size() && !(l.text[i] == U'\t' && (format & DT_EXPANDTABS))) continue;
+      std::u32string_view seg = std::u32string_view(l.text).substr(segStart, i - segStart);
+      int ul = hidePrefix ? -1 : l.underline - static_cast<int>(segStart);
+      if (ul >= static_cast<int>(seg.size())) ul = -1;
+      DrawRun(d, face, p.x + pos, p.y, seg, nullptr, clip, opaque, ul, onlyPrefix);
+      pos += Width(face, seg);
+      if (i < l.text.size()) pos = lay.tabWidth > 0 ? (pos / lay.tabWidth + 1) * lay.tabWidth : pos;
+      segStart = i + 1;
+    }
+    y += lineHeight;
+  }
+  if (single && (format & (DT_VCENTER | DT_BOTTOM))) return y - rc->top;
+  return height;
+}

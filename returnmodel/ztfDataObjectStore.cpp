@@ -1,0 +1,475 @@
+#include "returnmodel/ztfDataObjectStore.h"
+
+#include <algorithm>
+#include <new>
+
+#include "formlib/zfdFormDef.h"
+#include "formlib/zfdFormLibrary.h"
+#include "formlib/zfdLinkFileBuilder.h"
+#include "formlib/zfdStampedBlock8001.h"
+#include "foundation/zbsPath.h"
+#include "foundation/zbsStream.h"
+#include "returnmodel/blockindexreader.h"
+#include "returnmodel/ztfFormSet.h"
+
+namespace {
+
+constexpr std::uint16_t kDataObjectBlock = 8000;
+constexpr zbsStatus kNoSuchBlock = 202;
+constexpr std::uint8_t kTypeSubordinate = 3;  // a field that follows a choice field
+
+// The containers that exist, made with the first and deleted with the last.
+std::unique_ptr<std::vector<ztfIndexContainer*>>& Registry() {
+  static std::unique_ptr<std::vector<ztfIndexContainer*>> registry;
+  return registry;
+}
+
+zbsStatus WriteName(zbsStream* stream, const std::string& name) {
+  stream->PutUShort(static_cast<std::uint16_t>(name.size()));
+  stream->PutBlock(name.data(), static_cast<std::uint32_t>(name.size()));
+  return stream->GetStatus();
+}
+
+bool ReadName(zbsStream* stream, std::string* name) {
+  std::uint16_t length = 0;
+  stream->GetUShort(&length);
+  if (!stream->LastGetDelivered()) return false;
+  name->assign(length, '\0');
+  if (length == 0) return true;
+  zbsBlock block{length, name->data()};
+  stream->GetBlock(&block);
+  return block.length == length;
+}
+
+// A file that is missing or cut short is one to rebuild, not a failure.
+bool MeansNotCurrent(zbsStatus status) { return status == zbs::kFileNotFound || status == zbs::kEndOfFile; }
+
+// The text index section: the names registered from the text containers.
+// This build registers none, so the section holds a count of 0.
+zbsStatus WriteTextIndex(zbsStream* stream) {
+  stream->PutUShort(0);
+  return stream->GetStatus();
+}
+
+}  // namespace
+
+// --- entry index ------------------------------------------------------------------
+
+const ztfEntryIndex::Entry* ztfEntryIndex::Find(const std::string& name) const {
+  for (const Entry& entry : m_entries) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+zbsStatus ztfEntryIndex::Add(const std::string& name, const std::string& subEntry) {
+  try {
+    auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.name == name; });
+    if (it == m_entries.end()) {
+      m_entries.push_back(Entry{name, {}});
+      it = m_entries.end() - 1;
+    }
+    if (!subEntry.empty() &&
+        std::find(it->subEntries.begin(), it->subEntries.end(), subEntry) == it->subEntries.end())
+      it->subEntries.push_back(subEntry);
+  } catch (const std::bad_alloc&) {
+    return zbs::kNoMemory;
+  }
+  return 0;
+}
+
+zbsStatus ztfEntryIndex::AddFromContainer(zfdFormDefSet* set, std::uint16_t n) {
+  zfdTripleOffsetBlock block(set, n);
+  zbsStatus status = block.Open();
+  if (status != 0) return status;
+  for (std::uint16_t i = 0; status == 0 && i < block.GetCount(); ++i) {
+    zbsString name, key, text;
+    status = block.GetEntry(i, name, key, text);
+    if (status == 0) status = Add(name.GetText(), key.GetText());
+  }
+  const zbsStatus closed = block.Close();
+  return status != 0 ? status : closed;
+}
+
+zbsStatus ztfEntryIndex::Merge(const ztfEntryIndex& other) {
+  for (const Entry& entry : other.m_entries) {
+    zbsStatus status = Add(entry.name, std::string());
+    for (const std::string& sub : entry.subEntries) {
+      if (status == 0) status = Add(entry.name, sub);
+    }
+    if (status != 0) return status;
+  }
+  return 0;
+}
+
+zbsStatus ztfEntryIndex::Write(zbsStream* stream) const {
+  stream->PutUShort(static_cast<std::uint16_t>(m_entries.size()));
+  for (const Entry& entry : m_entries) {
+    WriteName(stream, entry.name);
+    stream->PutUShort(static_cast<std::uint16_t>(entry.subEntries.size()));
+    for (const std::string& sub : entry.subEntries) WriteName(stream, sub);
+  }
+  return stream->GetStatus();
+}
+
+zbsStatus ztfEntryIndex::Read(zbsStream* stream) {
+  Clear();
+  std::uint16_t count = 0;
+  stream->GetUShort(&count);
+  if (!stream->LastGetDelivered()) return zbs::kCorrupt;
+  try {
+    for (std::uint16_t i = 0; i < count; ++i) {
+      Entry entry;
+      std::uint16_t subs = 0;
+      if (!ReadName(stream, &entry.name)) return zbs::kCorrupt;
+      stream->GetUShort(&subs);
+      if (!stream->LastGetDelivered()) return zbs::kCorrupt;
+      for (std::uint16_t j = 0; j < subs; ++j) {
+        std::string sub;
+        if (!ReadName(stream, &sub)) return zbs::kCorrupt;
+        entry.subEntries.push_back(std::move(sub));
+      }
+      m_entries.push_back(std::move(entry));
+    }
+  } catch (const std::bad_alloc&) {
+    return zbs::kNoMemory;
+  }
+  return stream->GetStatus();
+}
+
+// --- index containers -----------------------------------------------------------
+
+ztfIndexContainer::ztfIndexContainer(zbsStatus* status, const zbsDirectory& directory, zfdFormLibrary* library,
+                                     ztfFormSetBase* formSet, zfdFormDefSet* set)
+    : m_set(set), m_formSet(formSet), m_file(status, directory, library, set) {}
+
+ztfIndexContainer::~ztfIndexContainer() { m_file.Close(); }
+
+bool ztfIndexContainer::HasRegistry() { return Registry() != nullptr; }
+
+std::uint16_t ztfIndexContainer::GetRegisteredCount() {
+  return Registry() ? static_cast<std::uint16_t>(Registry()->size()) : 0;
+}
+
+ztfIndexContainer* ztfIndexContainer::Acquire(zbsStatus* status, const zbsDirectory& directory,
+                                              zfdFormLibrary* library, ztfFormSetBase* formSet, zfdFormDefSet* set) {
+  auto& registry = Registry();
+  if (!registry) {
+    registry.reset(new (std::nothrow) std::vector<ztfIndexContainer*>);
+    if (!registry) {
+      *status = zbs::kNoMemory;
+      return nullptr;
+    }
+  }
+  for (ztfIndexContainer* container : *registry) {
+    if (container->IsForSet(set)) {
+      ++container->m_count;
+      return container;
+    }
+  }
+  std::unique_ptr<ztfIndexContainer> made(new (std::nothrow)
+                                              ztfIndexContainer(status, directory, library, formSet, set));
+  if (!made) *status = zbs::kNoMemory;
+  if (*status == 0) *status = made->Open();
+  if (*status == 0) {
+    try {
+      registry->push_back(made.get());
+    } catch (const std::bad_alloc&) {
+      *status = zbs::kNoMemory;
+    }
+  }
+  if (*status != 0) {
+    made.reset();
+    if (registry->empty()) registry.reset();
+    return nullptr;
+  }
+  return made.release();
+}
+
+void ztfIndexContainer::Release(ztfIndexContainer* container) {
+  if (container == nullptr) return;
+  if (container->m_count > 0) --container->m_count;
+  if (container->m_count != 0) return;
+  auto& registry = Registry();
+  if (registry) {
+    registry->erase(std::remove(registry->begin(), registry->end(), container), registry->end());
+    if (registry->empty()) registry.reset();
+  }
+  delete container;
+}
+
+zbsStatus ztfIndexContainer::Open() {
+  if (m_set == nullptr) return 0;
+  zbsStatus status = m_file.Locate();
+  bool current = false;
+  if (status == 0) status = m_file.Open(ztfIndexFile::kRead);
+  if (status == 0) {
+    current = m_file.IsCurrent();
+    // The text index section holds nothing this build reads.
+    m_file.Close();
+  }
+  if (MeansNotCurrent(status)) status = 0;
+  if (status != 0 || current) return status;
+  return Rebuild();
+}
+
+zbsStatus ztfIndexContainer::Rebuild() {
+  zbsStatus status = m_file.Open(ztfIndexFile::kWrite);
+  if (status != 0) return status;
+  const zbsStatus built = BuildIndex();
+  const zbsStatus closed = m_file.Close();
+  return built != 0 ? built : closed;
+}
+
+zbsStatus ztfIndexContainer::BuildIndex() {
+  ztfEntryIndex entries;
+  ztfDataObjectList objects;
+  zbsStatus status = 0;
+  const std::uint16_t count = m_set->CountOccurrences(zfdStampedBlock8001::kBlockId);
+  for (std::uint16_t i = 0; i < count && status == 0; ++i) {
+    zfdStampedBlock8001 container(m_set, i);
+    status = container.Open();
+    // Containers of another version are not current: skipped.
+    if (status == 1109 || status == 1110) {
+      status = 0;
+      continue;
+    }
+    if (status != 0) break;
+    // The text index has no evaluation data of its own yet, so a container
+    // is current when its stamp is 0.
+    const bool current = container.IsCurrent(nullptr);
+    container.Close();
+    if (current) status = entries.AddFromContainer(m_set, i);
+  }
+  if (status == 0) status = m_file.WriteSection(1, WriteTextIndex);
+  bool built = false;
+  if (status == 0) {
+    status = ztfDataObjectList::BuildFromDefinition(&objects, m_set);
+    if (status == kNoSuchBlock)
+      status = 0;
+    else if (status == 0)
+      built = true;
+  }
+  if (status == 0) status = m_file.WriteSection(2, [&](zbsStream* s) { return objects.WriteBinary(s); });
+  if (status == 0) status = m_file.WriteSection(3, [&](zbsStream* s) { return entries.Write(s); });
+  if (status == 0 && !built) status = ztfStoreStatus::kNoDataObjects;
+  return status;
+}
+
+// --- the store -------------------------------------------------------------------
+
+ztfDataObjectStore::ztfDataObjectStore(zbsStatus* status, const zbsDirectory& directory, zfdFormLibrary* library,
+                                       ztfFormSetBase* formSet)
+    : m_directory(directory), m_library(library) {
+  if (*status == 0) *status = Bind(formSet);
+}
+
+ztfDataObjectStore::~ztfDataObjectStore() {
+  ztfIndexContainer::Release(m_primary);
+  ztfIndexContainer::Release(m_secondary);
+}
+
+ztfFormSetBase* ztfDataObjectStore::GetFormSet() const {
+  return m_primary != nullptr ? m_primary->GetFormSet() : nullptr;
+}
+
+zfdFormDefSet* ztfDataObjectStore::FindFirstOrdinarySet(zfdFormLibrary* library) {
+  if (library == nullptr) return nullptr;
+  for (std::uint16_t i = 0; i < library->GetFormSetCount(); ++i) {
+    zfdFormDefSet* set = library->GetFormSet(i);
+    if (set != nullptr && !set->HasFlagBit11()) return set;
+  }
+  return nullptr;
+}
+
+zbsStatus ztfDataObjectStore::Bind(ztfFormSetBase* formSet) {
+  zfdFormDefSet* own = nullptr;
+  zfdFormDefSet* second = nullptr;
+  ztfFormSetBase* secondFormSet = nullptr;
+  if (formSet != nullptr) {
+    zfdFormDefSet* set = formSet->GetFormDefinition();
+    if (set != nullptr && set->HasFlagBit11()) {
+      own = set;
+      const zbsStatus status = set->GetMasterSet(&second);
+      if (status != 0) return status;
+      // The master set's texts resolve against the same form set.
+      secondFormSet = formSet;
+    } else {
+      second = set;
+      secondFormSet = formSet;
+    }
+  } else {
+    second = FindFirstOrdinarySet(m_library);
+  }
+
+  ztfIndexContainer* keepOwn = nullptr;
+  ztfIndexContainer* keepSecond = nullptr;
+  for (ztfIndexContainer* current : {m_primary, m_secondary}) {
+    if (current == nullptr) continue;
+    if (second != nullptr && current->IsForSet(second) && keepSecond == nullptr) {
+      current->SetFormSet(secondFormSet);
+      keepSecond = current;
+    } else if (own != nullptr && current->IsForSet(own) && keepOwn == nullptr) {
+      keepOwn = current;
+    } else {
+      ztfIndexContainer::Release(current);
+    }
+  }
+  m_primary = nullptr;
+  m_secondary = nullptr;
+
+  zbsStatus status = 0;
+  if (own != nullptr) {
+    ztfIndexContainer* container = keepOwn;
+    if (container == nullptr) container = ztfIndexContainer::Acquire(&status, m_directory, m_library, formSet, own);
+    if (container == nullptr) {
+      ztfIndexContainer::Release(keepSecond);
+      return status;
+    }
+    m_primary = container;
+  }
+  if (second != nullptr) {
+    ztfIndexContainer* container = keepSecond;
+    if (container == nullptr)
+      container = ztfIndexContainer::Acquire(&status, m_directory, m_library, secondFormSet, second);
+    if (container == nullptr) return status;
+    (own == nullptr ? m_primary : m_secondary) = container;
+  }
+  return status;
+}
+
+void ztfDataObjectStore::LoadDataObjects(zbsStatus* status, ztfDataObjectList* list) {
+  if (*status != 0 || list == nullptr || m_primary == nullptr) return;
+  ztfIndexFile& file = m_primary->GetIndexFile();
+  *status = file.Open(ztfIndexFile::kRead);
+  if (*status == 0) *status = file.ReadSection(2, [&](zbsStream* s) { return list->ReadBinary(s); });
+  list->SetOwner(this);
+  file.Close();
+}
+
+void ztfDataObjectStore::LoadEntryIndex(zbsStatus* status, ztfEntryIndex* index) {
+  if (*status != 0 || index == nullptr) return;
+  index->Clear();
+  if (m_primary != nullptr) {
+    ztfIndexFile& file = m_primary->GetIndexFile();
+    *status = file.Open(ztfIndexFile::kRead);
+    if (*status == 0) *status = file.ReadSection(3, [&](zbsStream* s) { return index->Read(s); });
+    file.Close();
+  }
+  if (*status == 0 && m_secondary != nullptr) {
+    ztfEntryIndex more;
+    ztfIndexFile& file = m_secondary->GetIndexFile();
+    *status = file.Open(ztfIndexFile::kRead);
+    if (*status == 0) *status = file.ReadSection(3, [&](zbsStream* s) { return more.Read(s); });
+    file.Close();
+    if (*status == 0) *status = index->Merge(more);
+  }
+}
+
+void ztfDataObjectStore::AppendTextByName(zbsStatus* status, const char*, ztfObjectList*, std::uint16_t*) {
+  if (*status == 0) *status = ztfStoreStatus::kTextIndexMissing;
+}
+
+zinDisplayText* ztfDataObjectStore::FindDisplayTextByName(zbsStatus* status, const char*) {
+  if (*status == 0) *status = ztfStoreStatus::kTextIndexMissing;
+  return nullptr;
+}
+
+zinDisplayText* ztfDataObjectStore::FindDisplayTextByKey(zbsStatus* status, const char*, const char*) {
+  if (*status == 0) *status = ztfStoreStatus::kTextIndexMissing;
+  return nullptr;
+}
+
+std::uint16_t ztfDataObjectStore::MapToChoiceField(zfdFormDef* definition, const zbsId8& key, zbsId8* mapped) {
+  if (definition == nullptr || definition->Lock(0) != 0) return 0;
+  std::uint16_t result = 0;
+  const std::uint16_t field = definition->FindFieldIndex(key);
+  const std::uint8_t* record = field != 0 ? definition->GetFieldRecord(field) : nullptr;
+  if (record != nullptr && record[8] == kTypeSubordinate) {
+    std::uint16_t kind = 0, index = 0;
+    if (definition->FindPrecedingChoiceField(field, &kind, &index) == 0 && index != 0) {
+      const std::uint8_t* choice = definition->GetFieldRecord(index);
+      if (choice != nullptr) {
+        mapped->SetBytes(choice);
+        result = 1;
+      }
+    }
+  }
+  definition->Unlock();
+  return result;
+}
+
+zbsStatus ztfDataObjectStore::MapToLinkedForm(ztfIndexContainer* container, zfdFormDef* definition,
+                                              const zbsId8* key, zfdFormDef** linked, zbsId8* linkedKey) {
+  *linked = nullptr;
+  linkedKey->Clear();
+  if (definition == nullptr || !definition->HasFlagBit12() || container == nullptr) return 0;
+  zfdFormDefSet* set = container->GetDefinitionSet();
+  std::uint16_t field = 0;
+  if (key != nullptr && !key->IsBlank()) {
+    if (definition->Lock(0) == 0) {
+      field = definition->FindFieldIndex(*key);
+      definition->Unlock();
+    }
+  }
+  zfdFormLinkBlock block(definition);
+  zbsStatus status = block.Open();
+  if (status != 0) return status;
+  zfdLinkFormRecord form;
+  std::uint16_t targetField = 0;
+  if (key != nullptr && !key->IsBlank()) {
+    zfdFieldLinkRecord link;
+    status = block.GetLink(field, &link, &form);
+    if (status == 0 && link.GetFormIndex() != zfdFieldLinkRecord::kNoLink) targetField = link.GetField();
+    else if (status == 0) form = zfdLinkFormRecord();
+  } else {
+    status = block.GetForm(0, &form);
+  }
+  if (status == 0 && set != nullptr && !form.GetKey().IsBlank()) {
+    *linked = set->Find(form.GetKey());
+    if (*linked != nullptr && targetField != 0 && (*linked)->Lock(0) == 0) {
+      const std::uint8_t* record = (*linked)->GetFieldRecord(targetField);
+      if (record != nullptr) linkedKey->SetBytes(record);
+      (*linked)->Unlock();
+    }
+  }
+  const zbsStatus closed = block.Close();
+  return status != 0 ? status : closed;
+}
+
+zbsStatus ztfDataObjectStore::RefreshIndexFiles(zbsStatus* status, const zbsPath& path, zfdFormLibrary* library) {
+  if (*status != 0) return *status;
+  zbsDirectory directory(status);
+  if (*status == 0) *status = directory.SetPath(path);
+  if (library == nullptr && *status == 0) *status = zbs::kBadArgument;
+  for (std::uint16_t i = 0; *status == 0 && i < library->GetFormSetCount(); ++i) {
+    zfdFormDefSet* set = library->GetFormSet(i);
+    if (set == nullptr) {
+      *status = zbs::kNotFound;
+      break;
+    }
+    zbsStatus st = 0;
+    ztfIndexFile file(&st, directory, library, set);
+    st = file.Locate();
+    bool current = false;
+    if (st == 0) st = file.Open(ztfIndexFile::kRead);
+    if (st == 0) {
+      current = file.IsCurrent();
+      file.Close();
+    }
+    if (MeansNotCurrent(st)) st = 0;
+    if (st == 0 && !current) {
+      ztfIndexContainer* container = ztfIndexContainer::Acquire(&st, directory, library, nullptr, set);
+      ztfIndexContainer::Release(container);
+      if (st == ztfStoreStatus::kNoDataObjects) st = 0;
+    }
+    *status = st;
+  }
+  return *status;
+}
+
+zbsStatus ztfDataObjectStore::ReleaseIndexReader() {
+  zbsStatus status = 0;
+  ReleaseBlockIndexReader(&status);
+  return status;
+}

@@ -1,0 +1,159 @@
+// ztfDataObjectStore: one access point to the reference data that a
+// form-set definition carries — its data objects (block 8000) and the named
+// entries of its text containers (block 8001) — through an index file per
+// definition (ztfIndexFile) kept in a directory and rebuilt from the library
+// when it is missing or outdated.
+//
+// Index file sections: 1 the text index, 2 the data-object list, 3 the entry
+// index. A store bound to a form set whose definition borrows its forms from
+// a master set (flag bit 11) uses the set's own index first and the master
+// set's second.
+//
+// Index containers (one per form-set definition, shared by every store that
+// needs it) are counted and kept in a process-wide registry that exists
+// while any container does.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/status.h"
+#include "foundation/zbsDirectory.h"
+#include "foundation/zbsId8.h"
+#include "foundation/zbsString.h"
+#include "returnmodel/ztfDataObject.h"
+#include "returnmodel/ztfIndexFile.h"
+
+class zbsPath;
+class zbsStream;
+class zfdFormDef;
+class zfdFormDefSet;
+class zfdFormLibrary;
+class ztfFormSetBase;
+
+namespace ztfStoreStatus {
+inline constexpr zbsStatus kNothingFound = 11312;   // the index has nothing for the name or key
+inline constexpr zbsStatus kNoDataObjects = 11314;  // a rebuilt index without data objects
+// Text lookups need the compiled text index, which this build does not have.
+inline constexpr zbsStatus kTextIndexMissing = 11315;
+}  // namespace ztfStoreStatus
+
+// Named entries with named sub-entries, from the text triples (block 8006)
+// of a definition's text containers: a triple's first text names the entry,
+// its second (when not empty) a sub-entry.
+// Stored form (big-endian): a 16-bit count; per entry its name (16-bit
+// length and characters), a 16-bit count of sub-entries and their names.
+class ztfEntryIndex {
+ public:
+  struct Entry {
+    std::string name;
+    std::vector<std::string> subEntries;
+  };
+
+  void Clear() { m_entries.clear(); }
+  // The entries of text container n of the set; statuses of the blocks.
+  zbsStatus AddFromContainer(zfdFormDefSet* set, std::uint16_t n);
+  zbsStatus Add(const std::string& name, const std::string& subEntry);
+  // Adds the other index's entries and sub-entries that this one lacks.
+  zbsStatus Merge(const ztfEntryIndex& other);
+  zbsStatus Write(zbsStream* stream) const;
+  // Replaces the contents; 120 for a malformed section.
+  zbsStatus Read(zbsStream* stream);
+
+  const std::vector<Entry>& GetEntries() const { return m_entries; }
+  const Entry* Find(const std::string& name) const;
+
+ private:
+  std::vector<Entry> m_entries;
+};
+
+class ztfIndexContainer {
+ public:
+  // The container of the set: a registered one (its count raised, its form
+  // set kept) or a new one opened (its index file read, or rebuilt when not
+  // current). Null with the status on failure.
+  static ztfIndexContainer* Acquire(zbsStatus* status, const zbsDirectory& directory, zfdFormLibrary* library,
+                                    ztfFormSetBase* formSet, zfdFormDefSet* set);
+  // Lowers the count; the last release destroys the container (and an empty
+  // registry).
+  static void Release(ztfIndexContainer* container);
+  // Whether the registry exists, and how many containers it holds.
+  static bool HasRegistry();
+  static std::uint16_t GetRegisteredCount();
+
+  bool IsForSet(const zfdFormDefSet* set) const { return m_set == set; }
+  zfdFormDefSet* GetDefinitionSet() const { return m_set; }
+  ztfFormSetBase* GetFormSet() const { return m_formSet; }
+  void SetFormSet(ztfFormSetBase* formSet) { m_formSet = formSet; }
+  std::uint16_t GetCount() const { return m_count; }
+  ztfIndexFile& GetIndexFile() { return m_file; }
+
+  ztfIndexContainer(zbsStatus* status, const zbsDirectory& directory, zfdFormLibrary* library,
+                    ztfFormSetBase* formSet, zfdFormDefSet* set);
+  ~ztfIndexContainer();
+  ztfIndexContainer(const ztfIndexContainer&) = delete;
+  ztfIndexContainer& operator=(const ztfIndexContainer&) = delete;
+
+  // Reads the index file when it is current, else rebuilds it.
+  zbsStatus Open();
+  zbsStatus Rebuild();
+  // Writes the three sections from the library; 11314 when the set has no
+  // data objects (the file is written all the same).
+  zbsStatus BuildIndex();
+
+ private:
+  zfdFormDefSet* m_set;
+  ztfFormSetBase* m_formSet;
+  ztfIndexFile m_file;
+  std::uint16_t m_count = 1;
+};
+
+class ztfDataObjectStore : public ztfDataObjectSource {
+ public:
+  ztfDataObjectStore(zbsStatus* status, const zbsDirectory& directory, zfdFormLibrary* library,
+                     ztfFormSetBase* formSet);
+  ~ztfDataObjectStore() override;
+  ztfDataObjectStore(const ztfDataObjectStore&) = delete;
+  ztfDataObjectStore& operator=(const ztfDataObjectStore&) = delete;
+
+  zbsStatus BindFormSet(ztfFormSetBase* formSet) { return Bind(formSet); }
+  // The primary container's form set; null when unbound.
+  ztfFormSetBase* GetFormSet() const;
+  ztfIndexContainer* GetPrimary() const { return m_primary; }
+  ztfIndexContainer* GetSecondary() const { return m_secondary; }
+
+  void LoadDataObjects(zbsStatus* status, ztfDataObjectList* list) override;
+  void LoadEntryIndex(zbsStatus* status, ztfEntryIndex* index) override;
+  // Text lookups: 11315 (the text index is not built).
+  void AppendTextByName(zbsStatus* status, const char* name, ztfObjectList* list,
+                        std::uint16_t* lineCounter) override;
+  zinDisplayText* FindDisplayTextByName(zbsStatus* status, const char* name) override;
+  zinDisplayText* FindDisplayTextByKey(zbsStatus* status, const char* formName, const char* fieldKey) override;
+
+  // The key of the choice field before a field of value type 3; 1 when
+  // mapped.
+  static std::uint16_t MapToChoiceField(zfdFormDef* definition, const zbsId8& key, zbsId8* mapped);
+  // The form (and field) that block 1500 of the definition links the key's
+  // field to, looked up in the container's set.
+  static zbsStatus MapToLinkedForm(ztfIndexContainer* container, zfdFormDef* definition, const zbsId8* key,
+                                   zfdFormDef** linked, zbsId8* linkedKey);
+
+  // Checks every index file of the library in the directory and rebuilds the
+  // ones that are not current.
+  static zbsStatus RefreshIndexFiles(zbsStatus* status, const zbsPath& directory, zfdFormLibrary* library);
+  // Releases the calculation engine's block-index reader.
+  static zbsStatus ReleaseIndexReader();
+  // The first form-set definition of the library that does not borrow its
+  // forms from a master set.
+  static zfdFormDefSet* FindFirstOrdinarySet(zfdFormLibrary* library);
+
+ private:
+  zbsStatus Bind(ztfFormSetBase* formSet);
+
+  zbsDirectory m_directory;
+  zfdFormLibrary* m_library;
+  ztfIndexContainer* m_primary = nullptr;
+  ztfIndexContainer* m_secondary = nullptr;
+};

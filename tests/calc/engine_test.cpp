@@ -1,0 +1,693 @@
+// The calculation engine end to end: the formula machine's instruction
+// groups over assembled blocks, and a return over a generated form library
+// whose changes ripple through same-form chains, across forms and from every
+// copy of a multi-copy form into a total.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "../returnmodel/library_return.h"
+#include "calc/valuelib.h"
+#include "calc/zCalcBillingClock.h"
+#include "calc/zCalcFormPass.h"
+#include "calc/zCalcFormSetState.h"
+#include "calc/zCalcFormulaMachine.h"
+#include "calc/zCalcQueue.h"
+#include "calc/zCalcSupport.h"
+#include "formlib/zfdValueCell.h"
+#include "formula_asm.h"
+#include "foundation/zbsString.h"
+#include "returnmodel/ztfField.h"
+#include "returnmodel/ztfForm.h"
+#include "tools/formlib/compile.h"
+
+namespace {
+
+using calctest::FormulaAsm;
+namespace op = zfdop;
+
+// ---------------------------------------------------------------------------
+// Instruction groups
+
+std::string RunToText(const FormulaAsm& code, zbsStatus* status) {
+  zbsStatus st = 0;
+  zCalcFormulaMachine machine(&st);
+  EXPECT_EQ(st, 0);
+  zCalcFormulaBytes reader(code.Bytes());
+  machine.Start(&reader, 0, 0);
+  *status = machine.RunFormula();
+  EXPECT_EQ(zCalcFormulaMachineBase::GetTop(), -1);
+  zfdValueCell* result = reader.TakeResult();
+  if (result == nullptr) return "<none>";
+  zbsString text;
+  result->Format(text, 3);
+  FreeValue(result);
+  return text.GetText();
+}
+
+FormulaAsm Expr() { return FormulaAsm({10}, {}, {}, 1); }
+
+TEST(FormulaMachineGroups, EachGroupComputesItsResult) {
+  ASSERT_EQ(RegisterDefaultTextHeap(), zbs::kOk);
+  struct Case {
+    const char* name;
+    FormulaAsm code;
+    const char* expected;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"arithmetic", Expr().Num(7).Num(3).Op(op::kSubtract).Num(4).Op(op::kMultiply).Op(op::kSetResult), "16"});
+  cases.push_back({"round half away", Expr().Dec(250, 2).Op(op::kRound).Op(op::kSetResult), "3"});
+  cases.push_back({"min of two", Expr().Num(9).Num(4).Op(op::kMin).Op(op::kSetResult), "4"});
+  cases.push_back({"comparison", Expr().Num(2).Num(3).Op(op::kLess).Op(op::kSetResult), "1"});
+  cases.push_back({"concatenation", Expr().Text("ab").Text("cd").Op16(op::kConcat, 2).Op(op::kSetResult), "abcd"});
+  cases.push_back({"upper", Expr().Text("ab").Op(op::kUpper).Op(op::kSetResult), "AB"});
+  cases.push_back({"substring", Expr().Text("hello").Num(2).Num(3).Op(op::kSubstring).Op(op::kSetResult), "ell"});
+  cases.push_back({"find", Expr().Text("hello").Text("ll").Op(op::kFind).Op(op::kSetResult), "3"});
+  cases.push_back({"month of a date", Expr().Text("03/15/1998").Op(op::kToDate).Op(op::kMonth).Op(op::kSetResult), "3"});
+  // Membership: three values (entries pushed first, the selector last).
+  cases.push_back({"in set", Expr().Num(3).Num(5).Num(9).Num(5).Op16(op::kInSet, 3).Byte(0).Byte(0).Byte(0).Op(op::kSetResult), "1"});
+  cases.push_back({"not in set", Expr().Num(3).Num(6).Op16(op::kInSet, 1).Byte(0).Op(op::kSetResult), "<none>"});
+  cases.push_back({"in range", Expr().Num(1).Num(10).Num(5).Op16(op::kInSet, 1).Byte(1).Op(op::kSetResult), "1"});
+  {
+    // Switch: case 0 is the top of the stack.
+    FormulaAsm code = Expr();
+    const int five = code.Label();
+    const int seven = code.Label();
+    code.Num(7).Num(5).Num(7).Op16(op::kSwitch, 2).To(five).To(seven);
+    code.Text("none").Op(op::kSetResult).Op(op::kEnd);
+    code.Bind(five).Text("five").Op(op::kSetResult).Op(op::kEnd);
+    code.Bind(seven).Text("seven").Op(op::kSetResult);
+    cases.push_back({"switch", code, "seven"});
+  }
+  {
+    FormulaAsm code = Expr();
+    const int other = code.Label();
+    code.Num(4).Num(5).Op16(op::kSwitchDefault, 1).To(other).To(other);
+    code.Text("matched").Op(op::kSetResult).Op(op::kEnd);
+    code.Bind(other).Text("default").Op(op::kSetResult);
+    cases.push_back({"switch default", code, "default"});
+  }
+  {
+    // A loop over a local counter: 1 + 2 + ... + 5.
+    FormulaAsm code({10, 10}, {}, {}, 1);
+    const int loop = code.Label();
+    const int done = code.Label();
+    code.Op16(op::kLocalRef, 0).Num(1).Op(op::kAssign);
+    code.Op16(op::kLocalRef, 1).Num(0).Op(op::kAssign);
+    code.Bind(loop).Op16(op::kLoadLocal, 0).Num(5).Op(op::kNotGreater).Jump(op::kJumpIfFalse, done);
+    code.Op16(op::kLocalRef, 1).Op16(op::kLoadLocal, 1).Op16(op::kLoadLocal, 0).Op(op::kAdd).Op(op::kAssign);
+    code.Op16(op::kIncrement, 0).Jump(op::kJump, loop);
+    code.Bind(done).Op16(op::kLoadLocal, 1).Op(op::kSetResult);
+    cases.push_back({"loop", code, "15"});
+  }
+  {
+    // An array of three rows: rows 1 and 3 set, summed over 1..3.
+    FormulaAsm code({10}, {{0, 3}}, {}, 1);
+    code.Num(1).Op16(op::kArrayRowRef, 0).Num(20).Op(op::kAssign);
+    code.Num(3).Op16(op::kArrayRowRef, 0).Num(22).Op(op::kAssign);
+    code.Num(1).Num(3).Op16(op::kArraySum, 0).Op(op::kSetResult);
+    cases.push_back({"array sum", code, "42"});
+  }
+  {
+    FormulaAsm code({10}, {{0, 3}}, {}, 1);
+    code.Num(2).Op16(op::kArrayRowRef, 0).Num(8).Op(op::kAssign);
+    code.Num(2).Op16(op::kLoadArrayRow, 0).Op(op::kSetResult);
+    cases.push_back({"array row", code, "8"});
+  }
+  cases.push_back({"array sum backwards", FormulaAsm({10}, {{0, 3}}, {}, 1).Num(3).Num(1).Op16(op::kArraySum, 0).Op(op::kSetResult), "<none>"});
+  cases.push_back({"list then discard", Expr().Num(1).Num(2).Op16(op::kMakeList, 2).Op(op::kDiscard).Num(6).Op(op::kSetResult), "6"});
+
+  for (const Case& c : cases) {
+    zbsStatus status = 0;
+    EXPECT_EQ(RunToText(c.code, &status), c.expected) << c.name;
+    EXPECT_EQ(status, 0) << c.name;
+  }
+}
+
+TEST(FormulaMachineGroups, BadCodeEndsTheRunWithAStatusAndAnEmptyStack) {
+  zbsStatus status = 0;
+  // A jump into the header.
+  RunToText(Expr().Op16(op::kJump, 2), &status);
+  EXPECT_EQ(status, zbs::kCorrupt);
+  // An operand running past the end of the code.
+  FormulaAsm truncated = Expr().Num(1);
+  std::vector<std::uint8_t> bytes = truncated.Bytes();
+  bytes.push_back(op::kPushNumber);
+  bytes.push_back(1);
+  bytes[2] = static_cast<std::uint8_t>(bytes[2] + 2);
+  zCalcFormulaMachine machine(&status);
+  zCalcFormulaBytes reader(bytes);
+  machine.Start(&reader, 0, 0);
+  EXPECT_EQ(machine.RunFormula(), zbs::kCorrupt);
+  EXPECT_EQ(zCalcFormulaMachineBase::GetTop(), -1);
+  // Popping more than was pushed.
+  RunToText(Expr().Op(op::kAdd), &status);
+  EXPECT_EQ(status, zbs::kCapacity);
+  // Overflowing the value stack.
+  FormulaAsm deep = Expr();
+  for (int i = 0; i < 320; ++i) deep.Num(i);
+  RunToText(deep, &status);
+  EXPECT_EQ(status, zbs::kCapacity);
+}
+
+// ---------------------------------------------------------------------------
+// A return over a generated library
+
+namespace f {
+// MAIN
+constexpr std::uint16_t kA = 1, kB = 2, kC = 3, kTotal = 5, kLook = 6, kFunc = 7;
+// W2
+constexpr std::uint16_t kWages = 1, kNet = 2;
+// DET, supporting details of MAIN's D
+constexpr std::uint16_t kD = 4, kDetAmt = 1, kDetParentA = 2;
+// REVIEW
+constexpr std::uint16_t kS = 1, kRes = 2, kHours = 3;
+// SCHED (rows 1..150 of AMT and AMT2)
+constexpr std::uint16_t kAmt = 1, kAmt2 = 2, kSchedTotal = 3;
+}  // namespace f
+
+std::string Block(std::uint16_t id, const FormulaAsm& code) {
+  return "    block " + std::to_string(id) + " hex " + code.Hex() + "\n";
+}
+
+std::string LibrarySource() {
+  std::string s;
+  s += "file \"ENGINE.FL1\"\n";
+  // The form set's dependency index: MAIN's item 3 and PATHS's item 1 read
+  // what W2's item 1 computes.
+  s += "  group\n    formset FED\n      number 1\n    end\n";
+  s += "    block 3110 nameindex\n      table MAIN\n        list W2 bytes 3 1\n      end\n"
+       "      table PATHS\n        list W2 bytes 1 1\n      end\n    end\n  end\n";
+
+  // MAIN: B = A * 2; C = B + 1; TOTAL = sum of NET over W2 copies 1-9;
+  // LOOK = table 1 at A; FUNC = function 1 of A; a review check that A > 5.
+  s += "  group\n    form MAIN\n      set FED 1\n      number 1\n      kind 1\n    end\n";
+  s += "    block 1900 fields\n      field A type 10\n      field B type 10\n      field C type 10\n"
+       "      field D type 10\n      field TOTAL type 10\n      field LOOK type 10\n      field FUNC type 10\n"
+       "    end\n";
+  s += "    block 2401 value 13\n";
+  s += "    block 2600 offsets\n      entry 1 text \"BCALC\"\n      entry 2 text \"CCALC\"\n"
+       "      entry 3 text \"TOTAL\"\n      entry 4 text \"LOOK\"\n      entry 5 text \"FUNC\"\n"
+       "      entry 6 text \"CHECK\"\n    end\n";
+  s += "    block 2700 offsets\n      entry 1 word 1 word 1\n      entry 2 word 1 word 2\n      entry 3 word 0\n"
+       "      entry 4 word 1 word 1\n      entry 5 word 1 word 1\n      entry 6 word 1 word 1\n    end\n";
+  s += "    block 2800 offsets\n      entry 1 word 1 word 2\n      entry 2 word 1 word 3\n      entry 3 word 1 word 5\n"
+       "      entry 4 word 1 word 6\n      entry 5 word 1 word 7\n      entry 6 word 0\n    end\n";
+  s += "    block 2900 offsets\n      entry 3 word 1 key W2 word 1 key NET\n    end\n";
+  s += "    block 3000 pairs\n      pair 2 1\n    end\n";
+  s += "    block 3100 names\n      name W2\n    end\n";
+  s += "    block 14001 data word 3 byte 10 byte 10 long 0 long 0 long 10 long 500 long 20 long 1500\n";
+  s += Block(13000, FormulaAsm().Field(op::kFieldRef, f::kB).Field(op::kLoadField, f::kA).Num(2).Op(op::kMultiply).Op(op::kStoreField));
+  s += Block(13001, FormulaAsm().Field(op::kFieldRef, f::kC).Field(op::kLoadField, f::kB).Num(1).Op(op::kAdd).Op(op::kStoreField));
+  {
+    FormulaAsm code({10, 10});
+    const int loop = code.Label();
+    const int done = code.Label();
+    code.Op16(op::kLocalRef, 0).Num(1).Op(op::kAssign);
+    code.Bind(loop).Op16(op::kLoadLocal, 0).Num(9).Op(op::kNotGreater).Jump(op::kJumpIfFalse, done);
+    code.Op16(op::kLocalRef, 1).Op16(op::kLoadLocal, 1);
+    code.Op16(op::kFormName, 0).Op16(op::kLoadLocal, 0).Op16(op::kMakePath, 1).Op(op::kLoadPathField).Key("NET").Byte(0);
+    code.Op(op::kAdd).Op(op::kAssign).Op16(op::kIncrement, 0).Jump(op::kJump, loop);
+    code.Bind(done).Field(op::kFieldRef, f::kTotal).Op16(op::kLoadLocal, 1).Op(op::kStoreField);
+    s += Block(13002, code);
+  }
+  s += Block(13003, FormulaAsm().Field(op::kFieldRef, f::kLook).Num(1).Field(op::kLoadField, f::kA).Op(op::kTableLookup).Byte(0).Op(op::kStoreField));
+  s += Block(13004, FormulaAsm().Field(op::kFieldRef, f::kFunc).Field(op::kLoadField, f::kA).Op16(op::kCallFunction, 1).Op(op::kStoreField));
+  s += Block(13005, FormulaAsm().Num(f::kA).Num(0).Num(5).Op(op::kReviewCheck).Byte(3).Byte(1));
+  // Function 1: its parameter times 3.
+  s += Block(13300, FormulaAsm({}, {}, {10}, 1).Op16(op::kLoadParam, 0).Num(3).Op(op::kMultiply).Op(op::kSetResult));
+  // Function 2 calls itself without end.
+  s += Block(13301, FormulaAsm({}, {}, {}, 1).Op16(op::kCallFunction, 2).Op(op::kSetResult));
+  s += "  end\n";
+
+  // W2: NET = WAGES - 100, on every copy.
+  s += "  group\n    form W2\n      set FED 1\n      number 2\n      kind 2\n      maxcopies 20\n    end\n";
+  s += "    block 1900 fields\n      field WAGES type 10\n      field NET type 10\n    end\n";
+  s += "    block 2401 value 13\n";
+  s += "    block 2600 offsets\n      entry 1 text \"NETCALC\"\n    end\n";
+  s += "    block 2700 offsets\n      entry 1 word 1 word 1\n    end\n";
+  s += "    block 2800 offsets\n      entry 1 word 1 word 2\n    end\n";
+  s += Block(13000, FormulaAsm().Field(op::kFieldRef, f::kNet).Field(op::kLoadField, f::kWages).Num(100).Op(op::kSubtract).Op(op::kStoreField));
+  s += "  end\n";
+
+  // REVIEW: review checks on S; RES is the truth of S = 15; HRS the billing
+  // clock in hours.
+  s += "  group\n    form REVIEW\n      set FED 1\n      number 5\n      kind 1\n    end\n";
+  s += "    block 1900 fields\n      field S type 10\n      field RES type 10\n      field HRS type 16\n    end\n";
+  s += "    block 2401 value 13\n";
+  s += "    block 2600 offsets\n      entry 1 text \"CHECKS\"\n      entry 2 text \"EQUAL\"\n      entry 3 text \"HOURS\"\n    end\n";
+  s += "    block 2700 offsets\n      entry 1 word 1 word 1\n      entry 2 word 1 word 1\n      entry 3 word 0\n    end\n";
+  s += "    block 2800 offsets\n      entry 1 word 0\n      entry 2 word 1 word 2\n      entry 3 word 1 word 3\n    end\n";
+  {
+    FormulaAsm code;
+    auto check = [&](std::uint8_t kind, std::vector<std::int32_t> args) {
+      code.Num(f::kS).Num(0);
+      for (std::int32_t a : args) code.Num(a);
+      code.Op(op::kReviewCheck).Byte(kind).Byte(static_cast<std::uint8_t>(args.size()));
+    };
+    check(1, {});
+    check(3, {0});
+    check(3, {5});
+    check(18, {});
+    check(9, {20, 10});
+    check(19, {7});
+    s += Block(13000, code);
+  }
+  s += Block(13001, FormulaAsm().Field(op::kFieldRef, f::kRes).Num(f::kS).Num(0).Num(15).Op(op::kReviewCheckValue).Byte(7).Byte(1).Op(op::kStoreField));
+  s += Block(13002, FormulaAsm().Field(op::kFieldRef, f::kHours).Op(op::kBillingHours).Op(op::kStoreField));
+  s += "  end\n";
+
+  // DET: supporting details of MAIN's D. UP stores the details' AMT into
+  // the parent line; PA reads the parent's A through the reserved name.
+  s += "  group\n    form DET\n      set FED 1\n      number 6\n      kind 8\n      maxcopies 1\n    end\n";
+  s += "    block 1900 fields\n      field AMT type 10\n      field PA type 10\n    end\n";
+  s += "    block 2401 value 13\n";
+  s += "    block 2600 offsets\n      entry 1 text \"UP\"\n      entry 2 text \"PA\"\n    end\n";
+  s += "    block 2700 offsets\n      entry 1 word 1 word 1\n      entry 2 word 0\n    end\n";
+  s += "    block 2800 offsets\n      entry 1 word 0\n      entry 2 word 1 word 2\n    end\n";
+  s += "    block 2900 offsets\n      entry 2 word 1 key __STFM__ word 1 key A\n    end\n";
+  s += "    block 3100 names\n      name __STFM__\n    end\n";
+  s += Block(13000, FormulaAsm().Field(op::kLoadField, f::kDetAmt).Op(op::kStoreParent));
+  s += Block(13001, FormulaAsm().Field(op::kFieldRef, f::kDetParentA).Op(op::kLoadParentField).Key("A").Byte(0).Op(op::kStoreField));
+  s += "  end\n";
+
+  // PATHS: TWICE = W2 copy 1's NET read twice through the same path.
+  s += "  group\n    form PATHS\n      set FED 1\n      number 7\n      kind 1\n    end\n";
+  s += "    block 1900 fields\n      field TWICE type 10\n    end\n";
+  s += "    block 2401 value 13\n";
+  s += "    block 2600 offsets\n      entry 1 text \"TWICE\"\n    end\n";
+  s += "    block 2800 offsets\n      entry 1 word 1 word 1\n    end\n";
+  s += "    block 2900 offsets\n      entry 1 word 1 key W2 word 1 key NET\n    end\n";
+  s += "    block 3100 names\n      name W2\n    end\n";
+  {
+    FormulaAsm code;
+    code.Field(op::kFieldRef, 1);
+    for (int i = 0; i < 2; ++i) {
+      code.Op16(op::kFormName, 0).Num(1).Op16(op::kMakePath, 1).Op(op::kLoadPathField).Key("NET").Byte(0);
+    }
+    code.Op(op::kAdd).Op(op::kStoreField);
+    s += Block(13000, code);
+  }
+  s += "  end\n";
+
+  // SCHED: a table of 150 rows; STOTAL sums AMT; AMT2 doubles each AMT.
+  s += "  group\n    form SCHED\n      set FED 1\n      number 3\n      kind 1\n    end\n";
+  s += "    block 1900 fields\n      field AMT type 10 attr 0x40\n      field AMT2 type 10 attr 0x40\n"
+       "      field STOTAL type 10\n    end\n";
+  s += "    block 2000 tables\n      table LINES first 1 last 2 word12 150 word14 '1'\n    end\n";
+  s += "    block 2401 value 13\n";
+  s += "    block 2600 offsets\n      entry 1 text \"STOT\"\n      entry 2 text \"DOUBLE\"\n    end\n";
+  s += "    block 2700 offsets\n      entry 1 word 1 word 1\n      entry 2 word 1 word 1\n    end\n";
+  s += "    block 2800 offsets\n      entry 1 word 1 word 3\n      entry 2 word 1 word 2\n    end\n";
+  s += Block(13000, FormulaAsm().Field(op::kFieldRef, f::kSchedTotal).Num(1).Num(150).Op16(op::kSumRows, f::kAmt).Op(op::kStoreField));
+  {
+    FormulaAsm code({10});
+    const int loop = code.Label();
+    const int next = code.Label();
+    const int done = code.Label();
+    code.Op16(op::kLocalRef, 0).Num(1).Op(op::kAssign);
+    code.Bind(loop).Op16(op::kLoadLocal, 0).Num(150).Op(op::kNotGreater).Jump(op::kJumpIfFalse, done);
+    code.Op16(op::kLoadLocal, 0).Field(op::kLoadField, f::kAmt, true).Op(op::kIsPresent).Jump(op::kJumpIfFalse, next);
+    code.Op16(op::kLoadLocal, 0).Field(op::kFieldRef, f::kAmt2, true);
+    code.Op16(op::kLoadLocal, 0).Field(op::kLoadField, f::kAmt, true).Num(2).Op(op::kMultiply).Op(op::kStoreField);
+    code.Bind(next).Op16(op::kIncrement, 0).Jump(op::kJump, loop);
+    code.Bind(done);
+    s += Block(13001, code);
+  }
+  s += "  end\n";
+
+  // BAD: one formula whose code runs past its block, one that recurses.
+  s += "  group\n    form BAD\n      set FED 1\n      number 4\n      kind 1\n    end\n";
+  s += "    block 1900 fields\n      field X type 10\n      field Y type 10\n    end\n";
+  s += "    block 2401 value 13\n";
+  s += "    block 2600 offsets\n      entry 1 text \"TRUNC\"\n      entry 2 text \"RECURSE\"\n    end\n";
+  s += "    block 2700 offsets\n      entry 1 word 1 word 1\n      entry 2 word 1 word 1\n    end\n";
+  s += "    block 13000 hex 0B00050000000000000000 52 01\n";
+  s += Block(13001, FormulaAsm().Op16(op::kCallFunction, 1).Op(op::kDiscard));
+  s += Block(13300, FormulaAsm({}, {}, {}, 1).Op16(op::kCallFunction, 1).Op(op::kSetResult));
+  s += "  end\n";
+  s += "end\n";
+  return s;
+}
+
+struct FakeDiagnostics : zCalcDiagnosticsSink {
+  void DropEntries(std::uint16_t item, ztfFormBase* form, void*) override {
+    std::erase_if(entries, [&](const zCalcDiagnostic& d) { return d.item == item && d.form == form; });
+  }
+  void RunEnded() override { ++runsEnded; }
+  zbsStatus Add(const zCalcDiagnostic& d) override {
+    entries.push_back(d);
+    return 0;
+  }
+  void DropForm(ztfFormBase* form) override {
+    std::erase_if(entries, [&](const zCalcDiagnostic& d) { return d.form == form; });
+  }
+  std::vector<zCalcDiagnostic> entries;
+  int runsEnded = 0;
+};
+
+int g_stopEvery = 0;  // the stop callback says stop on every n-th question
+int g_questions = 0;
+std::uint16_t StopCallback() {
+  ++g_questions;
+  return g_stopEvery > 0 && g_questions % g_stopEvery == 0 ? 1 : 0;
+}
+
+class EngineTest : public LibraryReturnTest {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    library = fs::temp_directory_path() / ("calvarin-enginelib-" + std::to_string(::getpid()));
+    fs::remove_all(library);
+    fs::create_directories(library);
+    const formlibtool::BuildResult built = formlibtool::BuildLibrary({{"engine", LibrarySource()}});
+    ASSERT_TRUE(built.Ok()) << (built.errors.empty() ? "" : built.errors.front().message);
+    ASSERT_EQ(formlibtool::WriteLibrary(built, library.string()), "");
+    OpenReturn(library.string().c_str(), "engine");
+    zbsStatus st = 0;
+    queue = std::make_unique<zCalcQueue>(&st, engine.get());
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(queue->Listen(engine.get()), 0);
+    queue->SetDiagnostics(&diagnostics);
+    queue->SetStopCallback(StopCallback);
+    g_stopEvery = 0;
+    g_questions = 0;
+  }
+  void TearDown() override {
+    queue.reset();
+    LibraryReturnTest::TearDown();
+    std::filesystem::remove_all(library);
+  }
+
+  ztfForm* Make(const char* name, std::uint16_t copy) {
+    zbsStatus st = 0;
+    ztfForm* form = ztfForm::AsForm(set->CreateFormCopy(&st, zbsId8(name), copy, 0));
+    EXPECT_EQ(st, 0) << name;
+    return form;
+  }
+  void Set(ztfForm* form, std::uint16_t field, std::int32_t value, std::uint16_t row = 0) {
+    zfdValueCell* cell = AllocValueCell();
+    cell->Init(zfd::kTypeInteger, static_cast<std::uint32_t>(value), 0);
+    EXPECT_EQ(form->StoreValue(field, row, cell, 0, nullptr, 0, 0xFFFF, 0xFF), 0);
+  }
+  void Clear(ztfForm* form, std::uint16_t field, std::uint16_t row = 0) {
+    EXPECT_EQ(form->StoreValue(field, row, nullptr, 0, nullptr, 0, 0xFFFF, 0xFF), 0);
+  }
+  // The field's value; -1 when it holds none.
+  std::int64_t Get(ztfForm* form, std::uint16_t field, std::uint16_t row = 0) {
+    zbsStatus st = 0;
+    const ztfField* entry = form->GetField(&st, field, row, false);
+    return entry != nullptr ? static_cast<std::int32_t>(entry->GetValue().GetPayload()) : -1;
+  }
+  // Steps the queue the way the idle loop does until nothing is pending.
+  zbsStatus Drain(int* steps = nullptr) {
+    int n = 0;
+    zbsStatus last = 0;
+    while (queue->CountPending(nullptr) != 0 && n < 100000) {
+      ztfFormBase* done = nullptr;
+      const zbsStatus status = queue->Calculate(&done, 0, 0);
+      if (status != 0) last = status;
+      ++n;
+    }
+    if (steps != nullptr) *steps = n;
+    return last;
+  }
+
+  std::filesystem::path library;
+  std::unique_ptr<zCalcQueue> queue;
+  FakeDiagnostics diagnostics;
+};
+
+TEST_F(EngineTest, AFieldChangeRipplesThroughTheFormsChainFunctionAndLookup) {
+  ztfForm* main = Make("MAIN", 0);
+  ASSERT_NE(main, nullptr);
+  ASSERT_EQ(Drain(), 0);
+  Set(main, f::kA, 7);
+  EXPECT_EQ(queue->CountPending(nullptr), 1);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(main, f::kB), 14);
+  EXPECT_EQ(Get(main, f::kC), 15);
+  EXPECT_EQ(Get(main, f::kFunc), 21);
+  EXPECT_EQ(Get(main, f::kLook), 350);  // 7/10 of the way from 0 to 500
+  EXPECT_TRUE(diagnostics.entries.empty());
+  zbsStatus st = 0;
+  EXPECT_NE(main->GetField(&st, f::kB, 0, false)->GetFlags() & ztfEntryFlag::kCalculated, 0);
+
+  Set(main, f::kA, 15);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(main, f::kC), 31);
+  EXPECT_EQ(Get(main, f::kLook), 1000);
+
+  // The review check fails below 6 and records code 8 for A.
+  Set(main, f::kA, 3);
+  ASSERT_EQ(Drain(), 0);
+  ASSERT_EQ(diagnostics.entries.size(), 1u);
+  EXPECT_EQ(diagnostics.entries[0].code, 8);
+  EXPECT_EQ(diagnostics.entries[0].field, f::kA);
+  EXPECT_EQ(diagnostics.entries[0].form, main);
+  // Passing again drops it when the check's node runs again.
+  Set(main, f::kA, 30);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_TRUE(diagnostics.entries.empty());
+  EXPECT_EQ(Get(main, f::kLook), -1);  // beyond the table
+
+  // An overridden target keeps its value.
+  zfdValueCell* cell = AllocValueCell();
+  cell->Init(zfd::kTypeInteger, 99, 0);
+  ASSERT_EQ(main->StoreValue(f::kB, 0, cell, ztfEntryFlag::kOverride, nullptr, 0, 0xFFFF, 0xFF), 0);
+  ASSERT_EQ(Drain(), 0);
+  Set(main, f::kA, 1);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(main, f::kB), 99);
+}
+
+TEST_F(EngineTest, EveryCopyOfAMultiCopyFormFeedsTheTotal) {
+  ztfForm* main = Make("MAIN", 0);
+  std::vector<ztfForm*> w2;
+  for (std::uint16_t copy = 1; copy <= 3; ++copy) w2.push_back(Make("W2", copy));
+  ASSERT_EQ(Drain(), 0);
+  Set(w2[0], f::kWages, 1000);
+  Set(w2[1], f::kWages, 2000);
+  Set(w2[2], f::kWages, 3000);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(w2[1], f::kNet), 1900);
+  EXPECT_EQ(Get(main, f::kTotal), 900 + 1900 + 2900);
+
+  Set(w2[1], f::kWages, 2500);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(main, f::kTotal), 900 + 2400 + 2900);
+
+  // A new copy joins the total once it has wages.
+  ztfForm* fourth = Make("W2", 4);
+  Set(fourth, f::kWages, 600);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(main, f::kTotal), 900 + 2400 + 2900 + 500);
+}
+
+TEST_F(EngineTest, TablesOfMoreThanAHundredRowsSumAndClearTheirTargets) {
+  ztfForm* sched = Make("SCHED", 0);
+  ASSERT_EQ(Drain(), 0);
+  Set(sched, f::kAmt, 10, 1);
+  Set(sched, f::kAmt, 20, 101);
+  Set(sched, f::kAmt, 30, 150);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(sched, f::kSchedTotal), 60);
+  EXPECT_EQ(Get(sched, f::kAmt2, 101), 40);
+  EXPECT_EQ(Get(sched, f::kAmt2, 150), 60);
+
+  Clear(sched, f::kAmt, 101);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(sched, f::kSchedTotal), 40);
+  EXPECT_EQ(Get(sched, f::kAmt2, 101), -1);
+  EXPECT_EQ(Get(sched, f::kAmt2, 1), 20);
+}
+
+TEST_F(EngineTest, StoppedWorkResumesToTheSameResultAsAFullRecalculation) {
+  ztfForm* main = Make("MAIN", 0);
+  ztfForm* sched = Make("SCHED", 0);
+  std::vector<ztfForm*> w2{Make("W2", 1), Make("W2", 2)};
+  ASSERT_EQ(Drain(), 0);
+  g_stopEvery = 7;  // the user keeps interrupting
+  Set(main, f::kA, 12);
+  Set(w2[0], f::kWages, 700);
+  Set(w2[1], f::kWages, 800);
+  for (std::uint16_t row = 1; row <= 150; row += 7) Set(sched, f::kAmt, row, row);
+  int steps = 0;
+  ASSERT_EQ(Drain(&steps), 0);
+  EXPECT_GT(g_questions, 0);
+  const std::vector<std::int64_t> incremental{Get(main, f::kB),     Get(main, f::kC),       Get(main, f::kTotal),
+                                              Get(main, f::kFunc),  Get(sched, f::kSchedTotal),
+                                              Get(sched, f::kAmt2, 148)};
+  EXPECT_EQ(incremental, (std::vector<std::int64_t>{24, 25, 600 + 700, 36, 1639, 296}));
+
+  // A full recalculation of the form set, uninterrupted, changes nothing.
+  g_stopEvery = 0;
+  ASSERT_EQ(queue->QueueFormSetNodes(set, 1), 0);
+  ASSERT_EQ(Drain(), 0);
+  const std::vector<std::int64_t> full{Get(main, f::kB),    Get(main, f::kC),          Get(main, f::kTotal),
+                                       Get(main, f::kFunc), Get(sched, f::kSchedTotal), Get(sched, f::kAmt2, 148)};
+  EXPECT_EQ(full, incremental);
+}
+
+TEST_F(EngineTest, BadCodeAndEndlessRecursionEndTheirItemWithAStatus) {
+  ztfForm* bad = Make("BAD", 0);
+  ASSERT_NE(bad, nullptr);
+  ztfFormBase* done = nullptr;
+  std::vector<zbsStatus> statuses;
+  for (int i = 0; i < 20 && queue->CountPending(nullptr) != 0; ++i) {
+    const zbsStatus status = queue->Calculate(&done, 0, 0);
+    if (status != 0) statuses.push_back(status);
+  }
+  EXPECT_EQ(queue->CountPending(nullptr), 0);
+  std::sort(statuses.begin(), statuses.end());
+  EXPECT_EQ(statuses, (std::vector<zbsStatus>{zbs::kCapacity, zbs::kCorrupt}));
+  EXPECT_EQ(zCalcFormulaMachineBase::GetTop(), -1);
+}
+
+TEST_F(EngineTest, ReviewChecksRecordTheirDiagnosticCodes) {
+  ztfForm* review = Make("REVIEW", 0);
+  ASSERT_EQ(Drain(), 0);
+  struct Case {
+    std::int32_t s;  // -1: no value
+    std::vector<std::uint16_t> codes;
+    std::int64_t equal;
+  } cases[] = {
+      // Checks on a missing value pass, except the presence check.
+      {-1, {27}, 1},
+      // Code 10 comes from the equality check of RES.
+      {0, {6, 8, 13, 10}, 0}, {7, {13, 23, 10}, 0}, {101, {22, 13, 10}, 0}, {100, {13, 10}, 0}, {15, {}, 1},
+  };
+  for (const Case& c : cases) {
+    if (c.s < 0) {
+      Clear(review, f::kS);
+    } else {
+      Set(review, f::kS, c.s);
+    }
+    ASSERT_EQ(Drain(), 0);
+    std::vector<std::uint16_t> codes;
+    for (const zCalcDiagnostic& d : diagnostics.entries) {
+      EXPECT_EQ(d.field, f::kS);
+      EXPECT_EQ(d.form, review);
+      codes.push_back(d.code);
+    }
+    std::sort(codes.begin(), codes.end());
+    std::vector<std::uint16_t> expected = c.codes;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(codes, expected) << "S = " << c.s;
+    EXPECT_EQ(Get(review, f::kRes), c.equal) << "S = " << c.s;
+  }
+}
+
+TEST_F(EngineTest, LookupsInterpolateAndRoundAndMissOutsideTheTable) {
+  ztfForm* main = Make("MAIN", 0);
+  ASSERT_EQ(Drain(), 0);
+  const std::pair<std::int32_t, std::int64_t> cases[] = {{0, 0},     {5, 250},   {10, 500}, {13, 800},
+                                                         {20, 1500}, {21, -1},   {-1, -1},  {1, 50}};
+  for (const auto& [key, expected] : cases) {
+    Set(main, f::kA, key);
+    ASSERT_EQ(Drain(), 0);
+    EXPECT_EQ(Get(main, f::kLook), expected) << key;
+  }
+}
+
+TEST_F(EngineTest, BillingHoursComeFromTheFormSetsClock) {
+  zCalcBillingClock* clock = zCalcGetBillingClock(set);
+  ASSERT_NE(clock, nullptr);
+  EXPECT_EQ(zCalcGetBillingClock(set), clock);
+  clock->SetTotal(5400);  // an hour and a half
+  ztfForm* review = Make("REVIEW", 0);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(review, f::kHours), 15000);
+}
+
+TEST_F(EngineTest, SupportingDetailsFeedTheirParentLineAndReadTheParent) {
+  ztfForm* main = Make("MAIN", 0);
+  zbsStatus st = 0;
+  ztfForm* details = main->CreateChildForm(&st, zbsId8("DET"), 0, f::kD, 0);
+  ASSERT_EQ(st, 0);
+  ASSERT_NE(details, nullptr);
+  ASSERT_EQ(Drain(), 0);
+  Set(details, f::kDetAmt, 40);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(main, f::kD), 40);
+  EXPECT_NE(main->GetField(&st, f::kD, 0, false)->GetFlags() & ztfEntryFlag::kFromDetails, 0);
+  Set(main, f::kA, 9);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(details, f::kDetParentA), 9);
+  EXPECT_EQ(Get(main, f::kB), 18);
+}
+
+TEST_F(EngineTest, PathsResolvedTwiceInOneRunComeFromTheReferenceCache) {
+  ztfForm* w2 = Make("W2", 1);
+  ztfForm* paths = Make("PATHS", 0);
+  ASSERT_EQ(Drain(), 0);
+  const std::uint32_t before = zCalcReferenceCacheHits();
+  Set(w2, f::kWages, 300);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(paths, 1), 400);
+  EXPECT_EQ(zCalcReferenceCacheHits(), before + 1);
+}
+
+TEST_F(EngineTest, ADeletedCopyLeavesTheTotalAndTheOthersAreFoundUnderTheirNewNumbers) {
+  ztfForm* main = Make("MAIN", 0);
+  std::vector<ztfForm*> w2{Make("W2", 1), Make("W2", 2), Make("W2", 3)};
+  Set(w2[0], f::kWages, 1100);
+  Set(w2[1], f::kWages, 1200);
+  Set(w2[2], f::kWages, 1300);
+  ASSERT_EQ(Drain(), 0);
+  ASSERT_EQ(Get(main, f::kTotal), 1000 + 1100 + 1200);
+  zbsStatus st = 0;
+  w2[1]->Delete(&st);
+  ASSERT_EQ(st, 0);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(main, f::kTotal), 1000 + 1200);
+  // The form set's states follow: every remaining copy is found by its key.
+  zCalcFormSetState* state = queue->FindFormSetStateObject(set);
+  ASSERT_NE(state, nullptr);
+  for (ztfForm* form : {w2[0], w2[2]}) {
+    zCalcFormPass* pass = queue->FindFormPass(form);
+    ASSERT_NE(pass, nullptr);
+    EXPECT_EQ(state->FindByKey(pass->GetPathKey(), 0), pass);
+    EXPECT_EQ(pass->GetPathKey().back().copy, form->GetCopyNumber());
+  }
+}
+
+TEST(FormPaths, MergeAnchorsAtTheTopOrAtTheFirstLevelOfThePathsName) {
+  auto element = [](const char* name, std::uint16_t copy) {
+    zCalcPathElement e{};
+    std::string padded(name);
+    padded.resize(8, ' ');
+    std::memcpy(e.name, padded.data(), 8);
+    e.copy = copy;
+    return e;
+  };
+  const std::vector<zCalcPathElement> current{element("F1040", 0), element("SCHC", 2), element("DEPR", 1)};
+  auto names = [](const std::vector<zCalcPathElement>& key) {
+    std::string text;
+    for (const zCalcPathElement& e : key) text += std::string(e.name, 8).substr(0, std::string(e.name, 8).find(' ')) + ":" + std::to_string(e.copy) + " ";
+    return text;
+  };
+  std::vector<zCalcPathElement> merged;
+  const zCalcPathElement sibling[] = {element("SCHC", 0), element("AUTO", 3)};
+  ASSERT_TRUE(zCalcMergePath(current, sibling, 2, 4, &merged));
+  EXPECT_EQ(names(merged), "F1040:0 SCHC:2 AUTO:3 ");
+  const zCalcPathElement other[] = {element("SCHC", 5)};
+  ASSERT_TRUE(zCalcMergePath(current, other, 1, 4, &merged));
+  EXPECT_EQ(names(merged), "F1040:0 SCHC:5 ");
+  const zCalcPathElement top[] = {element("W2", 1)};
+  ASSERT_TRUE(zCalcMergePath(current, top, 1, 2, &merged));
+  EXPECT_EQ(names(merged), "W2:1 ");
+  // A name the current key does not hold is appended to the whole key.
+  const zCalcPathElement below[] = {element("NOTE", 0)};
+  ASSERT_TRUE(zCalcMergePath(current, below, 1, 4, &merged));
+  EXPECT_EQ(names(merged), "F1040:0 SCHC:2 DEPR:1 NOTE:0 ");
+  EXPECT_FALSE(zCalcMergePath(current, top, 1, 0, &merged));
+}
+
+}  // namespace

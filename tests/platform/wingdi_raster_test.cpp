@@ -1,0 +1,479 @@
+// Raster operations, monochrome/colour conversion, palettes, DIBs, regions,
+// clipping, pens and object lifetimes of the drawing layer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/wingdi/wingdi.h"
+
+namespace {
+
+// A memory DC with its own bitmap, filled with a colour.
+struct Canvas {
+  Canvas(int w, int h, bool mono = false, COLORREF fill = RGB(255, 255, 255)) {
+    dc = CreateCompatibleDC(nullptr);
+    bitmap = mono ? CreateBitmap(w, h, 1, 1, nullptr) : CreateBitmap(w, h, 1, 32, nullptr);
+    old = SelectObject(dc, bitmap);
+    Fill(fill);
+    width = w;
+    height = h;
+  }
+  ~Canvas() {
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+  void Fill(COLORREF c) {
+    HBRUSH b = CreateSolidBrush(c);
+    RECT rc{0, 0, 10000, 10000};
+    FillRect(dc, &rc, b);
+    DeleteObject(b);
+  }
+  COLORREF At(int x, int y) const { return wgGetBitmapPixel(bitmap, x, y); }
+  HDC dc;
+  HBITMAP bitmap;
+  HGDIOBJ old;
+  int width = 0, height = 0;
+};
+
+COLORREF Grey(int v) { return RGB(v, v, v); }
+
+}  // namespace
+
+// With pattern 0xF0, source 0xCC and destination 0xAA in every channel, each
+// raster operation's result is its own truth-table byte.
+TEST(WingdiRasterTest, EveryRasterOperationFollowsItsTruthTable) {
+  const struct {
+    DWORD rop;
+    int expected;
+  } cases[] = {
+      {SRCCOPY, 0xCC},    {SRCPAINT, 0xEE},    {SRCAND, 0x88},   {SRCINVERT, 0x66},
+      {SRCERASE, 0x44},   {NOTSRCCOPY, 0x33},  {NOTSRCERASE, 0x11}, {MERGECOPY, 0xC0},
+      {MERGEPAINT, 0xBB}, {PATCOPY, 0xF0},     {PATPAINT, 0xFB}, {PATINVERT, 0x5A},
+      {DSTINVERT, 0x55},  {BLACKNESS, 0x00},   {WHITENESS, 0xFF}, {0x00B8074A, 0xB8},
+      {0x00E20746, 0xE2}, {0x00A000C9, 0xA0},  {0x00960000, 0x96},
+  };
+  Canvas src(4, 2, false, Grey(0xCC));
+  for (const auto& c : cases) {
+    Canvas dst(4, 2, false, Grey(0xAA));
+    HBRUSH brush = CreateSolidBrush(Grey(0xF0));
+    HGDIOBJ oldBrush = SelectObject(dst.dc, brush);
+    ASSERT_TRUE(BitBlt(dst.dc, 1, 0, 2, 2, src.dc, 0, 0, c.rop)) << std::hex << c.rop;
+    EXPECT_EQ(dst.At(1, 1), Grey(c.expected)) << std::hex << c.rop;
+    EXPECT_EQ(dst.At(0, 0), Grey(0xAA)) << "outside the rectangle";
+    EXPECT_EQ(dst.At(3, 0), Grey(0xAA)) << "outside the rectangle";
+    SelectObject(dst.dc, oldBrush);
+    DeleteObject(brush);
+  }
+}
+
+TEST(WingdiRasterTest, MonochromeAndColourConvertByTextAndBackColours) {
+  // Monochrome 0/1 pixels become the destination's text and back colours.
+  Canvas mono(2, 1, true);
+  SetPixel(mono.dc, 0, 0, RGB(0, 0, 0));
+  SetPixel(mono.dc, 1, 0, RGB(255, 255, 255));
+  Canvas colour(2, 1);
+  SetTextColor(colour.dc, RGB(200, 0, 0));
+  SetBkColor(colour.dc, RGB(0, 0, 200));
+  BitBlt(colour.dc, 0, 0, 2, 1, mono.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(colour.At(0, 0), RGB(200, 0, 0));
+  EXPECT_EQ(colour.At(1, 0), RGB(0, 0, 200));
+
+  // Colour pixels equal to the source's back colour become white, all others black.
+  Canvas pic(3, 1);
+  SetPixel(pic.dc, 0, 0, RGB(1, 2, 3));
+  SetPixel(pic.dc, 1, 0, RGB(9, 9, 9));
+  SetPixel(pic.dc, 2, 0, RGB(255, 255, 255));
+  SetBkColor(pic.dc, RGB(1, 2, 3));
+  Canvas mask(3, 1, true);
+  BitBlt(mask.dc, 0, 0, 3, 1, pic.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(mask.At(0, 0), RGB(255, 255, 255));
+  EXPECT_EQ(mask.At(1, 0), RGB(0, 0, 0));
+  EXPECT_EQ(mask.At(2, 0), RGB(0, 0, 0)) << "white is not the back colour here";
+
+  // Colours drawn onto a monochrome bitmap become black or white by brightness.
+  Canvas m(2, 1, true);
+  EXPECT_EQ(SetPixel(m.dc, 0, 0, RGB(250, 250, 100)), RGB(255, 255, 255));
+  EXPECT_EQ(SetPixel(m.dc, 1, 0, RGB(0, 0, 255)), RGB(0, 0, 0));
+}
+
+TEST(WingdiRasterTest, MonochromePatternBrushTakesTheColourDCsTextAndBack) {
+  const std::uint8_t rows[] = {0xAA, 0, 0x55, 0};  // two rows, word-aligned
+  HBITMAP pat = CreateBitmap(8, 2, 1, 1, rows);
+  HBRUSH brush = CreatePatternBrush(pat);
+  Canvas c(4, 2);
+  SetTextColor(c.dc, RGB(255, 0, 0));
+  SetBkColor(c.dc, RGB(0, 255, 0));
+  RECT rc{0, 0, 4, 2};
+  FillRect(c.dc, &rc, brush);
+  EXPECT_EQ(c.At(0, 0), RGB(0, 255, 0));  // bit set: white: back colour
+  EXPECT_EQ(c.At(1, 0), RGB(255, 0, 0));
+  EXPECT_EQ(c.At(0, 1), RGB(255, 0, 0));
+  EXPECT_EQ(c.At(1, 1), RGB(0, 255, 0));
+  DeleteObject(brush);
+  DeleteObject(pat);
+}
+
+// The three-pass transparent draw: a mask made with the key colour as back
+// colour, then SRCINVERT, SRCAND of the mask, SRCINVERT.
+TEST(WingdiRasterTest, TransparentBlitThroughAMaskKeepsTheTargetUnderTheKeyColour) {
+  const COLORREF key = RGB(255, 0, 255);
+  Canvas pic(3, 1, false, key);
+  SetPixel(pic.dc, 1, 0, RGB(10, 20, 30));
+  Canvas mask(3, 1, true);
+  SetBkColor(pic.dc, key);
+  BitBlt(mask.dc, 0, 0, 3, 1, pic.dc, 0, 0, SRCCOPY);
+
+  Canvas target(3, 1, false, RGB(90, 90, 90));
+  SetBkColor(target.dc, RGB(255, 255, 255));
+  SetTextColor(target.dc, RGB(0, 0, 0));
+  BitBlt(target.dc, 0, 0, 3, 1, pic.dc, 0, 0, SRCINVERT);
+  BitBlt(target.dc, 0, 0, 3, 1, mask.dc, 0, 0, SRCAND);
+  BitBlt(target.dc, 0, 0, 3, 1, pic.dc, 0, 0, SRCINVERT);
+  EXPECT_EQ(target.At(0, 0), RGB(90, 90, 90));
+  EXPECT_EQ(target.At(1, 0), RGB(10, 20, 30));
+  EXPECT_EQ(target.At(2, 0), RGB(90, 90, 90));
+}
+
+// Painting a monochrome picture in a colour: PATINVERT, SRCAND, PATINVERT
+// with back colour white and text colour black.
+TEST(WingdiRasterTest, MonochromePictureInAColourThroughPatternInvert) {
+  Canvas mono(2, 1, true);
+  SetPixel(mono.dc, 0, 0, RGB(0, 0, 0));
+  SetPixel(mono.dc, 1, 0, RGB(255, 255, 255));
+  Canvas t(2, 1, false, RGB(7, 7, 7));
+  HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
+  HGDIOBJ old = SelectObject(t.dc, brush);
+  SetBkColor(t.dc, PALETTERGB(255, 255, 255));
+  SetTextColor(t.dc, PALETTERGB(0, 0, 0));
+  PatBlt(t.dc, 0, 0, 2, 1, PATINVERT);
+  BitBlt(t.dc, 0, 0, 2, 1, mono.dc, 0, 0, SRCAND);
+  PatBlt(t.dc, 0, 0, 2, 1, PATINVERT);
+  EXPECT_EQ(t.At(0, 0), RGB(0, 0, 255));
+  EXPECT_EQ(t.At(1, 0), RGB(7, 7, 7));
+  SelectObject(t.dc, old);
+  DeleteObject(brush);
+}
+
+TEST(WingdiRasterTest, PatBltRefusesSourceOperationsAndInvertRectInverts) {
+  Canvas c(2, 2, false, RGB(0, 255, 16));
+  EXPECT_FALSE(PatBlt(c.dc, 0, 0, 2, 2, SRCCOPY));
+  RECT rc{0, 0, 1, 1};
+  EXPECT_TRUE(InvertRect(c.dc, &rc));
+  EXPECT_EQ(c.At(0, 0), RGB(255, 0, 239));
+  EXPECT_EQ(c.At(1, 1), RGB(0, 255, 16));
+  // A null brush paints nothing.
+  SelectObject(c.dc, GetStockObject(NULL_BRUSH));
+  EXPECT_TRUE(PatBlt(c.dc, 0, 0, 2, 2, PATCOPY));
+  EXPECT_EQ(c.At(1, 1), RGB(0, 255, 16));
+}
+
+TEST(WingdiRasterTest, StretchBltScalesByNearestPixelAndMirrors) {
+  Canvas src(2, 1);
+  SetPixel(src.dc, 0, 0, RGB(1, 1, 1));
+  SetPixel(src.dc, 1, 0, RGB(2, 2, 2));
+  Canvas dst(4, 2);
+  StretchBlt(dst.dc, 0, 0, 4, 2, src.dc, 0, 0, 2, 1, SRCCOPY);
+  EXPECT_EQ(dst.At(0, 0), RGB(1, 1, 1));
+  EXPECT_EQ(dst.At(1, 1), RGB(1, 1, 1));
+  EXPECT_EQ(dst.At(2, 0), RGB(2, 2, 2));
+  EXPECT_EQ(dst.At(3, 1), RGB(2, 2, 2));
+  StretchBlt(dst.dc, 0, 0, 2, 1, src.dc, 1, 0, -2, 1, SRCCOPY);
+  EXPECT_EQ(dst.At(0, 0), RGB(2, 2, 2));
+  EXPECT_EQ(dst.At(1, 0), RGB(1, 1, 1));
+}
+
+TEST(WingdiRasterTest, BlitWithinOneBitmapCopiesFromTheOriginalPixels) {
+  Canvas c(4, 1);
+  for (int x = 0; x < 4; ++x) SetPixel(c.dc, x, 0, Grey(x * 10));
+  BitBlt(c.dc, 1, 0, 3, 1, c.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(c.At(1, 0), Grey(0));
+  EXPECT_EQ(c.At(2, 0), Grey(10));
+  EXPECT_EQ(c.At(3, 0), Grey(20));
+}
+
+TEST(WingdiRasterTest, PalettesFindNearestEntriesAndResolvePaletteIndexes) {
+  std::vector<std::uint8_t> block(sizeof(LOGPALETTE) + 3 * sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = 4;
+  PALETTEENTRY e[4] = {{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 0, 255, 0}, {255, 0, 0, 0}};
+  std::memcpy(lp->palPalEntry, e, sizeof e);
+  HPALETTE pal = CreatePalette(lp);
+  ASSERT_NE(pal, nullptr);
+  const struct {
+    COLORREF colour;
+    UINT index;
+  } cases[] = {
+      {RGB(0, 0, 0), 0}, {RGB(250, 10, 0), 1}, {RGB(255, 0, 0), 1},  // first of two equal entries
+      {RGB(0, 0, 200), 2}, {PALETTERGB(0, 0, 200), 2}, {PALETTEINDEX(3), 3}, {PALETTEINDEX(9), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GetNearestPaletteIndex(pal, c.colour), c.index) << std::hex << c.colour;
+  WORD count = 0;
+  EXPECT_EQ(GetObject(pal, sizeof count, &count), 2);
+  EXPECT_EQ(count, 4);
+
+  Canvas canvas(1, 1);
+  HPALETTE old = SelectPalette(canvas.dc, pal, 0);
+  EXPECT_EQ(RealizePalette(canvas.dc), 4u);
+  SetPixel(canvas.dc, 0, 0, PALETTEINDEX(2));
+  EXPECT_EQ(canvas.At(0, 0), RGB(0, 0, 255));
+  SelectPalette(canvas.dc, old, 0);
+  EXPECT_TRUE(DeleteObject(pal));
+
+  lp->palVersion = 0x200;
+  EXPECT_EQ(CreatePalette(lp), nullptr);
+}
+
+namespace {
+// An 8-bit bottom-up DIB of 3x2 with a 3-colour table.
+struct Dib8 {
+  BITMAPINFO info;
+  std::uint8_t bits[8] = {0, 1, 2, 0,   // bottom row
+                          2, 2, 1, 0};  // top row
+  Dib8() {
+    info.bmiHeader.biWidth = 3;
+    info.bmiHeader.biHeight = 2;
+    info.bmiHeader.biBitCount = 8;
+    info.bmiHeader.biClrUsed = 3;
+    info.bmiColors[0] = RGBQUAD{0, 0, 0, 0};
+    info.bmiColors[1] = RGBQUAD{0, 0, 255, 0};  // red
+    info.bmiColors[2] = RGBQUAD{255, 0, 0, 0};  // blue
+  }
+};
+}  // namespace
+
+TEST(WingdiRasterTest, StretchDIBitsDrawsBottomUpRowsWithRgbOrPaletteColours) {
+  Dib8 dib;
+  Canvas c(3, 2);
+  EXPECT_EQ(StretchDIBits(c.dc, 0, 0, 3, 2, 0, 0, 3, 2, dib.bits, &dib.info, DIB_RGB_COLORS, SRCCOPY), 2);
+  EXPECT_EQ(c.At(0, 0), RGB(0, 0, 255));
+  EXPECT_EQ(c.At(2, 0), RGB(255, 0, 0));
+  EXPECT_EQ(c.At(1, 1), RGB(255, 0, 0));
+  // Source y counts from the bottom: the bottom row alone.
+  Canvas one(3, 1);
+  StretchDIBits(one.dc, 0, 0, 3, 1, 0, 0, 3, 1, dib.bits, &dib.info, DIB_RGB_COLORS, SRCCOPY);
+  EXPECT_EQ(one.At(0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(one.At(2, 0), RGB(0, 0, 255));
+
+  // DIB_PAL_COLORS: the table holds indices into the DC's palette (the
+  // default palette: 13 is red, 16 blue).
+  Dib8 pal;
+  auto* idx = reinterpret_cast<std::uint16_t*>(pal.info.bmiColors);
+  idx[0] = 0;
+  idx[1] = 16;
+  idx[2] = 13;
+  Canvas p(3, 2);
+  StretchDIBits(p.dc, 0, 0, 3, 2, 0, 0, 3, 2, pal.bits, &pal.info, DIB_PAL_COLORS, SRCCOPY);
+  EXPECT_EQ(p.At(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(p.At(2, 0), RGB(0, 0, 255));
+
+  // Unsupported headers draw nothing.
+  Dib8 bad;
+  bad.info.bmiHeader.biCompression = 1;
+  EXPECT_EQ(StretchDIBits(c.dc, 0, 0, 3, 2, 0, 0, 3, 2, bad.bits, &bad.info, DIB_RGB_COLORS, SRCCOPY), 0);
+}
+
+TEST(WingdiRasterTest, CreateDIBitmapAndBitmapBitsInTheirLayouts) {
+  Dib8 dib;
+  HDC screen = GetDC(nullptr);
+  HBITMAP bm = CreateDIBitmap(screen, &dib.info.bmiHeader, CBM_INIT, dib.bits, &dib.info, DIB_RGB_COLORS);
+  ASSERT_NE(bm, nullptr);
+  BITMAP info;
+  EXPECT_EQ(GetObject(bm, sizeof info, &info), static_cast<int>(sizeof info));
+  EXPECT_EQ(info.bmWidth, 3);
+  EXPECT_EQ(info.bmHeight, 2);
+  EXPECT_EQ(info.bmBitsPixel, 32);
+  EXPECT_EQ(wgGetBitmapPixel(bm, 0, 0), RGB(0, 0, 255));
+  DeleteObject(bm);
+  ReleaseDC(nullptr, screen);
+
+  // Monochrome rows are 16-bit aligned, most significant bit first, 1 white.
+  const std::uint8_t rows[] = {0x80, 0x00, 0x01, 0x00};
+  HBITMAP mono = CreateBitmap(9, 2, 1, 1, rows);
+  EXPECT_EQ(wgGetBitmapPixel(mono, 0, 0), RGB(255, 255, 255));
+  EXPECT_EQ(wgGetBitmapPixel(mono, 1, 0), RGB(0, 0, 0));
+  EXPECT_EQ(wgGetBitmapPixel(mono, 7, 1), RGB(255, 255, 255));
+  std::uint8_t back[4] = {};
+  EXPECT_EQ(GetBitmapBits(mono, sizeof back, back), 4);
+  EXPECT_EQ(std::memcmp(back, rows, 4), 0);
+  EXPECT_EQ(wgGetBitmapPixel(mono, 9, 0), CLR_INVALID);
+  DeleteObject(mono);
+}
+
+TEST(WingdiRasterTest, RegionsCombineAndClipDrawing) {
+  HRGN a = CreateRectRgn(0, 0, 10, 10);
+  HRGN b = CreateRectRgn(5, 5, 15, 15);
+  HRGN r = CreateRectRgn(0, 0, 0, 0);
+  const struct {
+    int mode;
+    int type;
+    RECT box;
+    POINT in, out;
+  } cases[] = {
+      {RGN_AND, SIMPLEREGION, {5, 5, 10, 10}, {5, 5}, {4, 4}},
+      {RGN_OR, COMPLEXREGION, {0, 0, 15, 15}, {14, 14}, {14, 0}},
+      {RGN_DIFF, COMPLEXREGION, {0, 0, 10, 10}, {0, 9}, {7, 7}},
+      {RGN_XOR, COMPLEXREGION, {0, 0, 15, 15}, {12, 12}, {7, 7}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CombineRgn(r, a, b, c.mode), c.type) << c.mode;
+    RECT box;
+    GetRgnBox(r, &box);
+    EXPECT_EQ(box, c.box) << c.mode;
+    EXPECT_TRUE(PtInRegion(r, c.in.x, c.in.y)) << c.mode;
+    EXPECT_FALSE(PtInRegion(r, c.out.x, c.out.y)) << c.mode;
+  }
+  EXPECT_EQ(CombineRgn(r, a, a, RGN_DIFF), NULLREGION);
+
+  Canvas c(20, 20);
+  SelectClipRgn(c.dc, a);
+  ExcludeClipRect(c.dc, 2, 2, 4, 4);
+  RECT clip;
+  EXPECT_EQ(GetClipBox(c.dc, &clip), COMPLEXREGION);
+  EXPECT_EQ(clip, (RECT{0, 0, 10, 10}));
+  c.Fill(RGB(0, 0, 0));
+  EXPECT_EQ(c.At(0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(c.At(3, 3), RGB(255, 255, 255));
+  EXPECT_EQ(c.At(12, 12), RGB(255, 255, 255));
+  // The clip region stays in device pixels when the origin moves.
+  SetViewportOrgEx(c.dc, 10, 10, nullptr);
+  SetPixel(c.dc, -8, -8, RGB(9, 9, 9));
+  SetPixel(c.dc, 2, 2, RGB(9, 9, 9));
+  EXPECT_EQ(c.At(2, 2), RGB(255, 255, 255));
+  EXPECT_EQ(c.At(12, 12), RGB(255, 255, 255));
+  SelectClipRgn(c.dc, nullptr);
+  SetPixel(c.dc, 2, 2, RGB(9, 9, 9));
+  EXPECT_EQ(c.At(12, 12), RGB(9, 9, 9));
+  DeleteObject(a);
+  DeleteObject(b);
+  DeleteObject(r);
+}
+
+TEST(WingdiRasterTest, PensDrawLinesStylesAndFrames) {
+  Canvas c(12, 6);
+  MoveToEx(c.dc, 0, 0, nullptr);
+  LineTo(c.dc, 4, 0);
+  EXPECT_EQ(c.At(3, 0), RGB(0, 0, 0));
+  EXPECT_EQ(c.At(4, 0), RGB(255, 255, 255)) << "the end point is not drawn";
+
+  HPEN dot = CreatePen(PS_DOT, 1, RGB(255, 0, 0));
+  HGDIOBJ old = SelectObject(c.dc, dot);
+  SetBkMode(c.dc, TRANSPARENT);
+  MoveToEx(c.dc, 0, 1, nullptr);
+  LineTo(c.dc, 12, 1);
+  EXPECT_EQ(c.At(0, 1), RGB(255, 0, 0));
+  EXPECT_EQ(c.At(3, 1), RGB(255, 255, 255));
+  EXPECT_EQ(c.At(6, 1), RGB(255, 0, 0));
+  SelectObject(c.dc, old);
+  DeleteObject(dot);
+
+  SetROP2(c.dc, R2_NOT);
+  MoveToEx(c.dc, 0, 0, nullptr);
+  LineTo(c.dc, 2, 0);
+  EXPECT_EQ(c.At(0, 0), RGB(255, 255, 255));
+  SetROP2(c.dc, R2_COPYPEN);
+
+  // An inside-frame pen of width 2 frames the rectangle from within; the
+  // brush fills the rest.
+  Canvas r(8, 8);
+  HPEN frame = CreatePen(PS_INSIDEFRAME, 2, RGB(0, 0, 255));
+  HBRUSH fill = CreateSolidBrush(RGB(0, 255, 0));
+  SelectObject(r.dc, frame);
+  SelectObject(r.dc, fill);
+  Rectangle(r.dc, 1, 1, 7, 7);
+  EXPECT_EQ(r.At(0, 0), RGB(255, 255, 255));
+  EXPECT_EQ(r.At(1, 1), RGB(0, 0, 255));
+  EXPECT_EQ(r.At(2, 2), RGB(0, 0, 255));
+  EXPECT_EQ(r.At(3, 3), RGB(0, 255, 0));
+  EXPECT_EQ(r.At(6, 6), RGB(0, 0, 255));
+  EXPECT_EQ(r.At(7, 7), RGB(255, 255, 255));
+  EXPECT_FALSE(DeleteObject(frame)) << "selected objects are not deleted";
+  SelectObject(r.dc, GetStockObject(BLACK_PEN));
+  SelectObject(r.dc, GetStockObject(WHITE_BRUSH));
+  EXPECT_TRUE(DeleteObject(frame));
+  EXPECT_TRUE(DeleteObject(fill));
+}
+
+TEST(WingdiRasterTest, HandlesAreValidatedAndObjectsDoNotLeak) {
+  int before = wgLiveObjectCount();
+  HBRUSH b = CreateSolidBrush(RGB(1, 2, 3));
+  EXPECT_EQ(GetObjectType(b), OBJ_BRUSH);
+  EXPECT_TRUE(DeleteObject(b));
+  EXPECT_FALSE(DeleteObject(b)) << "a deleted handle is refused";
+  EXPECT_EQ(GetObjectType(b), 0u);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bm = CreateCompatibleBitmap(dc, 4, 4);
+  BITMAP info;
+  GetObject(bm, sizeof info, &info);
+  EXPECT_EQ(info.bmBitsPixel, 1) << "a memory DC starts with a monochrome bitmap";
+  HGDIOBJ old = SelectObject(dc, bm);
+  HDC other = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(SelectObject(other, bm), nullptr) << "a bitmap is in one DC at a time";
+  EXPECT_FALSE(DeleteObject(bm));
+  SelectObject(dc, old);
+  EXPECT_TRUE(DeleteObject(bm));
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_TRUE(DeleteDC(other));
+  EXPECT_FALSE(DeleteDC(dc));
+  EXPECT_EQ(wgLiveObjectCount(), before);
+}
+
+TEST(WingdiRasterTest, SaveAndRestoreBringBackTheDCState) {
+  Canvas c(2, 2);
+  int level = SaveDC(c.dc);
+  SetTextColor(c.dc, RGB(1, 1, 1));
+  SetViewportOrgEx(c.dc, 5, 5, nullptr);
+  IntersectClipRect(c.dc, 0, 0, 1, 1);
+  EXPECT_TRUE(RestoreDC(c.dc, level));
+  EXPECT_EQ(GetTextColor(c.dc), RGB(0, 0, 0));
+  POINT org;
+  GetViewportOrgEx(c.dc, &org);
+  EXPECT_EQ(org.x, 0);
+  RECT box;
+  EXPECT_EQ(GetClipBox(c.dc, &box), SIMPLEREGION);
+  EXPECT_EQ(box, (RECT{0, 0, 2, 2}));
+  EXPECT_FALSE(RestoreDC(c.dc, 1));
+}
+
+TEST(WingdiRasterTest, WindowSurfacesBackWindowDCs) {
+  HWND fake = reinterpret_cast<HWND>(0x1000);
+  EXPECT_EQ(GetDC(fake), nullptr);
+  ASSERT_TRUE(wgSetWindowSurface(fake, 5, 4));
+  HDC dc = GetDC(fake);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 5);
+  EXPECT_EQ(wgGetBitmapPixel(wgGetWindowSurface(fake), 0, 0), GetSysColor(COLOR_WINDOW));
+  RECT rc{0, 0, 5, 4};
+  FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
+  EXPECT_EQ(wgGetBitmapPixel(wgGetWindowSurface(fake), 4, 3), GetSysColor(COLOR_BTNFACE));
+  FillRect(dc, &rc, reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_HIGHLIGHT + 1)));
+  EXPECT_EQ(wgGetBitmapPixel(wgGetWindowSurface(fake), 0, 0), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(ReleaseDC(fake, dc), 1);
+  // A paint DC draws only inside the update rectangle.
+  RECT update{1, 1, 3, 2};
+  HDC paint = wgGetPaintDC(fake, &update);
+  FillRect(paint, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(wgGetBitmapPixel(wgGetWindowSurface(fake), 1, 1), RGB(0, 0, 0));
+  EXPECT_EQ(wgGetBitmapPixel(wgGetWindowSurface(fake), 3, 1), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(wgGetBitmapPixel(wgGetWindowSurface(fake), 1, 2), GetSysColor(COLOR_HIGHLIGHT));
+  ReleaseDC(fake, paint);
+  wgSetWindowSurface(fake, 0, 0);
+  EXPECT_EQ(wgGetWindowSurface(fake), nullptr);
+}
+
+TEST(WingdiRasterTest, IconsDrawThroughTheirMasks) {
+  const std::uint32_t image[4] = {0xFF0000, 0x000000, 0xFFFFFF, 0x0000FF};
+  const std::uint8_t mask[4] = {0, 1, 1, 0};  // opaque, transparent, inverting, opaque
+  HICON icon = wgCreateIcon(2, 2, image, mask, POINT{1, 1}, false);
+  ASSERT_NE(icon, nullptr);
+  Canvas c(2, 2, false, RGB(10, 20, 30));
+  EXPECT_TRUE(DrawIcon(c.dc, 0, 0, icon));
+  EXPECT_EQ(c.At(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(c.At(1, 0), RGB(10, 20, 30));
+  EXPECT_EQ(c.At(0, 1), RGB(245, 235, 225));
+  EXPECT_EQ(c.At(1, 1), RGB(0, 0, 255));
+  EXPECT_TRUE(DestroyIcon(icon));
+  EXPECT_FALSE(DrawIcon(c.dc, 0, 0, icon));
+}

@@ -1,0 +1,358 @@
+// Fonts and text: the fixed-metrics font's numbers, measuring, TextOut,
+// ExtTextOut, tabbed text and DrawText's formats, then a few renderings of
+// the bundled faces through Qt compared with golden images.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/wingdi/wgfont.h"
+#include "platform/wingdi/wingdi.h"
+
+namespace {
+
+// A white canvas with a font selected: the fixed-metrics font of em 16
+// (cell 20, ascent 16, internal leading 4, external leading 2, advance 8)
+// unless a backend is given.
+class TextCanvas {
+ public:
+  TextCanvas(int w, int h, const char* face = "Arial", int height = -16, int weight = 0) {
+    dc = CreateCompatibleDC(nullptr);
+    bitmap = CreateBitmap(w, h, 1, 32, nullptr);
+    oldBitmap = SelectObject(dc, bitmap);
+    RECT rc{0, 0, w, h};
+    FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    font = CreateFont(height, 0, 0, 0, weight, 0, 0, 0, 0, 0, 0, 0, 0, face);
+    oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+  }
+  ~TextCanvas() {
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(font);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  bool Ink(int x, int y) const { return wgGetBitmapPixel(bitmap, x, y) != RGB(255, 255, 255); }
+  // The first inked column of a row, -1 for none.
+  int FirstInk(int y) const {
+    for (int x = 0; x < 400; ++x)
+      if (wgGetBitmapPixel(bitmap, x, y) == CLR_INVALID) return -1;
+      else if (Ink(x, y)) return x;
+    return -1;
+  }
+  HDC dc;
+  HBITMAP bitmap;
+  HFONT font;
+  HGDIOBJ oldBitmap, oldFont;
+};
+
+class FixedFontTest : public ::testing::Test {
+ protected:
+  void SetUp() override { wgSetFontBackend(wgFixedFontBackend()); }
+  void TearDown() override { wgSetFontBackend(nullptr); }
+};
+
+}  // namespace
+
+TEST_F(FixedFontTest, MetricsAndExtents) {
+  const struct {
+    int height, weight;
+    LONG cell, ascent, internal, external, advance;
+  } cases[] = {
+      {-16, 0, 20, 16, 4, 2, 8},    // negative: the em height
+      {20, 0, 20, 16, 4, 2, 8},     // positive: the cell height
+      {-16, 699, 20, 16, 4, 2, 9},  // bold is one pixel wider
+      {0, 0, 15, 12, 3, 1, 6},      // the default size
+  };
+  for (const auto& c : cases) {
+    TextCanvas t(10, 10, "Arial", c.height, c.weight);
+    TEXTMETRIC tm;
+    ASSERT_TRUE(GetTextMetrics(t.dc, &tm));
+    EXPECT_EQ(tm.tmHeight, c.cell) << c.height;
+    EXPECT_EQ(tm.tmAscent, c.ascent) << c.height;
+    EXPECT_EQ(tm.tmDescent, c.cell - c.ascent) << c.height;
+    EXPECT_EQ(tm.tmInternalLeading, c.internal) << c.height;
+    EXPECT_EQ(tm.tmExternalLeading, c.external) << c.height;
+    EXPECT_EQ(tm.tmAveCharWidth, c.advance) << c.height;
+  }
+  TextCanvas t(10, 10);
+  SIZE size;
+  ASSERT_TRUE(GetTextExtentPoint32(t.dc, "Hello", 5, &size));
+  EXPECT_EQ(size.cx, 40);
+  EXPECT_EQ(size.cy, 20);
+  ASSERT_TRUE(GetTextExtentPoint(t.dc, "Hello", 2, &size));
+  EXPECT_EQ(size.cx, 16);
+  ASSERT_TRUE(GetTextExtentPoint(t.dc, "\xC3\xA9t\xC3\xA9", 5, &size)) << "UTF-8: three characters";
+  EXPECT_EQ(size.cx, 24);
+  int widths[3];
+  ASSERT_TRUE(GetCharWidth(t.dc, 'a', 'c', widths));
+  EXPECT_EQ(widths[2], 8);
+}
+
+TEST_F(FixedFontTest, TabbedTextUsesGivenStopsOrEightAverageWidths) {
+  TextCanvas t(200, 30);
+  const int one[] = {20};
+  const int two[] = {10, 30};
+  const struct {
+    const char* text;
+    int count;
+    const int* tabs;
+    int width;
+  } cases[] = {
+      {"a\tb", 0, nullptr, 72},  // default stops every 64 pixels
+      {"a\tb", 1, one, 28},      // one value: an interval
+      {"a\tb\tc", 2, two, 38},   // several: positions
+      {"a\tb\tc\td", 2, two, 46},  // past the last stop a tab moves nothing
+  };
+  for (const auto& c : cases) {
+    DWORD e = GetTabbedTextExtent(t.dc, c.text, static_cast<int>(std::strlen(c.text)), c.count, c.tabs);
+    EXPECT_EQ(static_cast<int>(e & 0xFFFF), c.width) << c.text;
+    EXPECT_EQ(static_cast<int>(e >> 16), 20) << c.text;
+  }
+  LONG r = TabbedTextOut(t.dc, 5, 0, "a\tb", 3, 1, one, 5);
+  EXPECT_EQ(r & 0xFFFF, 28);
+  EXPECT_TRUE(t.Ink(5 + 20, 4)) << "b drawn at the tab stop from the origin";
+  EXPECT_FALSE(t.Ink(5 + 19, 4));
+}
+
+TEST_F(FixedFontTest, TextOutAlignsAndExtTextOutFillsAndClips) {
+  TextCanvas t(100, 40);
+  SetTextAlign(t.dc, TA_RIGHT | TA_BASELINE);
+  TextOut(t.dc, 50, 20, "ab", 2);
+  // Cell from x 34 to 50, top at 20 - ascent = 4; glyph rows 8..19.
+  EXPECT_EQ(t.FirstInk(8), 34);
+  EXPECT_FALSE(t.Ink(34, 7));
+  EXPECT_TRUE(t.Ink(34, 19));
+  EXPECT_FALSE(t.Ink(34, 20));
+
+  TextCanvas e(100, 40);
+  SetBkColor(e.dc, RGB(0, 0, 255));
+  RECT rc{10, 0, 20, 20};
+  ExtTextOut(e.dc, 10, 0, ETO_OPAQUE | ETO_CLIPPED, &rc, "abc", 3, nullptr);
+  EXPECT_EQ(wgGetBitmapPixel(e.bitmap, 19, 0), RGB(0, 0, 255)) << "the rectangle is filled";
+  EXPECT_EQ(wgGetBitmapPixel(e.bitmap, 10, 4), RGB(0, 0, 0));
+  EXPECT_EQ(wgGetBitmapPixel(e.bitmap, 17, 4), RGB(0, 0, 255)) << "the gap between a and b";
+  EXPECT_EQ(wgGetBitmapPixel(e.bitmap, 19, 4), RGB(0, 0, 0));
+  EXPECT_EQ(wgGetBitmapPixel(e.bitmap, 20, 4), RGB(255, 255, 255)) << "b clipped to the rectangle";
+  const int dx[] = {20, 20};
+  ExtTextOut(e.dc, 0, 20, 0, nullptr, "ab", 2, dx);
+  EXPECT_EQ(e.FirstInk(24), 0);
+  EXPECT_TRUE(e.Ink(20, 24));
+  EXPECT_FALSE(e.Ink(8, 24));
+}
+
+TEST_F(FixedFontTest, DrawTextCalcRectForEachFormat) {
+  TextCanvas t(10, 10);
+  const struct {
+    const char* text;
+    int boxWidth;
+    UINT format;
+    int width, height;
+  } cases[] = {
+      {"Hello", 0, DT_SINGLELINE, 40, 20},
+      {"ab cd ef", 40, DT_WORDBREAK, 40, 40},   // "ab cd" / "ef"
+      {"ab cd ef", 39, DT_WORDBREAK, 16, 60},   // "ab" / "cd" / "ef"
+      {"abcdefgh", 24, DT_WORDBREAK, 24, 60},   // a long word breaks between characters
+      {"ab   cd", 16, DT_WORDBREAK, 16, 40},    // blanks at a break vanish
+      {"ab\ncd\r\nef", 0, 0, 16, 60},
+      {"ab\ncd\r\nef", 0, DT_SINGLELINE, 48, 20},
+      {"ab\ncd", 0, DT_EXTERNALLEADING, 16, 44},
+      {"a\tb", 0, DT_EXPANDTABS, 72, 20},
+      {"a\tb", 0, 0, 16, 20},                   // a tab is not expanded
+      {"&File", 0, 0, 32, 20},
+      {"&File", 0, DT_NOPREFIX, 40, 20},
+      {"A&&B", 0, 0, 24, 20},
+      {"", 0, DT_SINGLELINE, 0, 20},
+  };
+  for (const auto& c : cases) {
+    RECT rc{5, 7, 5 + c.boxWidth, 7};
+    int h = DrawText(t.dc, c.text, -1, &rc, c.format | DT_CALCRECT);
+    EXPECT_EQ(h, c.height) << c.text << " " << c.format;
+    EXPECT_EQ(rc.left, 5);
+    EXPECT_EQ(rc.right - rc.left, c.width) << c.text << " " << c.format;
+    EXPECT_EQ(rc.bottom - rc.top, c.height) << c.text << " " << c.format;
+  }
+  EXPECT_EQ(t.FirstInk(5), -1) << "DT_CALCRECT draws nothing";
+}
+
+TEST_F(FixedFontTest, DrawTextPlacesLinesByAlignment) {
+  const struct {
+    UINT format;
+    int x, top;  // where the first glyph box starts
+  } cases[] = {
+      {DT_LEFT, 0, 4},
+      {DT_CENTER, 12, 4},
+      {DT_RIGHT, 24, 4},
+      {DT_SINGLELINE | DT_VCENTER, 0, 14},
+      {DT_SINGLELINE | DT_BOTTOM | DT_RIGHT, 24, 24},
+  };
+  for (const auto& c : cases) {
+    TextCanvas t(40, 40);
+    RECT rc{0, 0, 40, 40};
+    DrawText(t.dc, "ab", -1, &rc, c.format);
+    EXPECT_EQ(t.FirstInk(c.top), c.x) << c.format;
+    EXPECT_EQ(t.FirstInk(c.top - 1), -1) << c.format;
+  }
+  // Tab width in characters in the high byte with DT_TABSTOP.
+  TextCanvas t(200, 20);
+  RECT rc{0, 0, 200, 20};
+  DrawText(t.dc, "a\tb", -1, &rc, DT_EXPANDTABS | DT_TABSTOP | (3 << 8));
+  EXPECT_TRUE(t.Ink(24, 4));
+  EXPECT_FALSE(t.Ink(23, 4));
+}
+
+TEST_F(FixedFontTest, DrawTextUnderlinesPrefixesAndClipsToItsRectangle) {
+  TextCanvas t(60, 40);
+  RECT rc{0, 0, 60, 20};
+  DrawText(t.dc, "a&bc", -1, &rc, DT_SINGLELINE);
+  // The underline of b: row ascent + 1, under the second cell only.
+  EXPECT_TRUE(t.Ink(8, 17));
+  EXPECT_TRUE(t.Ink(15, 17));
+  EXPECT_FALSE(t.Ink(7, 17));
+  EXPECT_FALSE(t.Ink(16, 17));
+
+  TextCanvas h(60, 40);
+  DrawText(h.dc, "a&bc", -1, &rc, DT_SINGLELINE | DT_HIDEPREFIX);
+  EXPECT_FALSE(h.Ink(8, 17));
+  EXPECT_TRUE(h.Ink(8, 4));
+
+  TextCanvas clip(60, 40);
+  RECT narrow{0, 0, 12, 20};
+  DrawText(clip.dc, "abc", -1, &narrow, DT_SINGLELINE);
+  EXPECT_TRUE(clip.Ink(11, 4));
+  EXPECT_FALSE(clip.Ink(12, 4));
+  DrawText(clip.dc, "abc", -1, &narrow, DT_SINGLELINE | DT_NOCLIP | DT_VCENTER);
+  EXPECT_TRUE(clip.Ink(16, 4));
+
+  // Opaque mode fills each line's cells with the back colour.
+  TextCanvas o(60, 40);
+  SetBkMode(o.dc, OPAQUE);
+  SetBkColor(o.dc, RGB(0, 255, 0));
+  DrawText(o.dc, "ab", -1, &rc, DT_SINGLELINE);
+  EXPECT_EQ(wgGetBitmapPixel(o.bitmap, 15, 0), RGB(0, 255, 0));
+  EXPECT_EQ(wgGetBitmapPixel(o.bitmap, 16, 0), RGB(255, 255, 255));
+}
+
+TEST_F(FixedFontTest, TextOnAMonochromeBitmapIsBlackOrWhite) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP mono = CreateBitmap(30, 20, 1, 1, nullptr);
+  HGDIOBJ old = SelectObject(dc, mono);
+  PatBlt(dc, 0, 0, 30, 20, WHITENESS);
+  SetTextColor(dc, RGB(40, 40, 40));
+  SetBkMode(dc, TRANSPARENT);
+  TextOut(dc, 0, 0, "x", 1);
+  EXPECT_EQ(wgGetBitmapPixel(mono, 0, 5), RGB(0, 0, 0));
+  SelectObject(dc, old);
+  DeleteObject(mono);
+  DeleteDC(dc);
+}
+
+// ---- Through Qt ------------------------------------------------------------
+
+namespace {
+
+class QtFontTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+  void SetUp() override { wgSetFontBackend(wgQtFontBackend()); }
+  void TearDown() override { wgSetFontBackend(nullptr); }
+};
+
+// Grey levels of a bitmap as a binary PGM image.
+std::vector<std::uint8_t> Greys(HBITMAP bm, int* w, int* h) {
+  bool mono;
+  const std::uint32_t* px = wgBitmapPixels(bm, w, h, &mono);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(*w) * *h);
+  for (std::size_t i = 0; i < out.size(); ++i)
+    out[i] = static_cast<std::uint8_t>((((px[i] >> 16) & 0xFF) * 30 + ((px[i] >> 8) & 0xFF) * 59 + (px[i] & 0xFF) * 11) / 100);
+  return out;
+}
+
+bool ReadPgm(const std::string& path, int* w, int* h, std::vector<std::uint8_t>* px) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int max = 0;
+  if (!(in >> magic >> *w >> *h >> max) || magic != "P5" || max != 255) return false;
+  in.get();
+  px->resize(static_cast<std::size_t>(*w) * *h);
+  return static_cast<bool>(in.read(reinterpret_cast<char*>(px->data()), static_cast<std::streamsize>(px->size())));
+}
+
+// Compares a rendering with its golden image: at most 3% of the pixels may
+// differ by more than 96 grey levels. CALVARIN_UPDATE_GOLDEN=1 rewrites it.
+void ExpectGolden(HBITMAP bm, const std::string& name) {
+  int w, h;
+  std::vector<std::uint8_t> got = Greys(bm, &w, &h);
+  std::string path = std::string(CALVARIN_TEST_DATA) + "/gdi/" + name + ".pgm";
+  if (std::getenv("CALVARIN_UPDATE_GOLDEN")) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P5\n" << w << " " << h << "\n255\n";
+    out.write(reinterpret_cast<const char*>(got.data()), static_cast<std::streamsize>(got.size()));
+    return;
+  }
+  int gw, gh;
+  std::vector<std::uint8_t> want;
+  ASSERT_TRUE(ReadPgm(path, &gw, &gh, &want)) << path;
+  ASSERT_EQ(gw, w);
+  ASSERT_EQ(gh, h);
+  std::size_t differ = 0, inked = 0;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    if (std::abs(got[i] - want[i]) > 96) ++differ;
+    if (want[i] < 128) ++inked;
+  }
+  EXPECT_GT(inked, 10u) << "the golden image shows text";
+  EXPECT_LE(differ * 100, got.size() * 3) << name << ": " << differ << " pixels differ";
+}
+
+}  // namespace
+
+TEST_F(QtFontTest, FacesMapToBundledFontsWithWindowsStyleHeights) {
+  const struct {
+    const char* face;
+    const char* real;
+  } faces[] = {
+      {"MS Sans Serif", "Liberation Sans"}, {"arial", "Liberation Sans"},
+      {"Times New Roman", "Liberation Serif"}, {"Parvane Mono", "Liberation Mono"},
+      {"system", "Liberation Sans"},
+  };
+  for (const auto& f : faces) {
+    TextCanvas t(10, 10, f.face, -16);
+    char name[LF_FACESIZE];
+    ASSERT_GT(GetTextFace(t.dc, sizeof name, name), 0);
+    EXPECT_STREQ(name, f.real);
+    TEXTMETRIC tm;
+    ASSERT_TRUE(GetTextMetrics(t.dc, &tm));
+    EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 16) << f.face << ": a negative height is the em height";
+  }
+  TextCanvas cell(10, 10, "Arial", 20);
+  TEXTMETRIC tm;
+  GetTextMetrics(cell.dc, &tm);
+  EXPECT_NEAR(tm.tmHeight, 20, 1) << "a positive height is the cell height";
+
+  TextCanvas normal(10, 10, "Arial", -16, 399);
+  TextCanvas bold(10, 10, "Arial", -16, 699);
+  SIZE a, b;
+  GetTextExtentPoint32(normal.dc, "Withholding", 11, &a);
+  GetTextExtentPoint32(bold.dc, "Withholding", 11, &b);
+  EXPECT_GT(b.cx, a.cx) << "699 is bold";
+  EXPECT_GT(a.cx, 60);
+}
+
+TEST_F(QtFontTest, RenderingsMatchTheirGoldenImages) {
+  {
+    TextCanvas t(120, 20, "Arial", -13);
+    TextOut(t.dc, 2, 2, "Form 1040 (1998)", 16);
+    ExpectGolden(t.bitmap, "arial13");
+  }
+  {
+    TextCanvas t(90, 40, "Times New Roman", -12, 699);
+    RECT rc{0, 0, 90, 40};
+    DrawText(t.dc, "Adjusted &gross income", -1, &rc, DT_WORDBREAK | DT_CENTER);
+    ExpectGolden(t.bitmap, "times12bold_wrap");
+  }
+}

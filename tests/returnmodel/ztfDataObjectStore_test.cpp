@@ -1,0 +1,156 @@
+#include "returnmodel/ztfDataObjectStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "formlib/zfdFormDef.h"
+#include "formlib/zfdFormLibrary.h"
+#include "foundation/zbsPath.h"
+#include "library_return.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+class StoreTest : public LibraryReturnTest {
+ protected:
+  void SetUp() override {
+    OpenReturn(STORE_SETS_LIBRARY, "store");
+    index = folder / "index";
+    fs::create_directories(index);
+    zbsStatus st = 0;
+    directory = std::make_unique<zbsDirectory>(&st, (index.string() + "/").c_str());
+    ASSERT_EQ(st, 0);
+  }
+  zfdFormLibrary* Library() { return engine->GetFormLibrary(); }
+  static Bytes ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+  static void WriteAll(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  fs::path index;
+  std::unique_ptr<zbsDirectory> directory;
+};
+
+TEST_F(StoreTest, StoresOfOneSetShareAContainerAndItsIndexFile) {
+  zbsStatus st = 0;
+  auto first = std::make_unique<ztfDataObjectStore>(&st, *directory, Library(), set);
+  ASSERT_EQ(st, 0);
+  auto second = std::make_unique<ztfDataObjectStore>(&st, *directory, Library(), set);
+  ASSERT_EQ(st, 0);
+  ASSERT_NE(first->GetPrimary(), nullptr);
+  EXPECT_EQ(first->GetPrimary(), second->GetPrimary());
+  EXPECT_EQ(first->GetPrimary()->GetCount(), 2);
+  EXPECT_EQ(first->GetSecondary(), nullptr);
+  EXPECT_EQ(first->GetFormSet(), set);
+  EXPECT_EQ(ztfIndexContainer::GetRegisteredCount(), 1);
+
+  // The file by hand: header words, the name, non-zero section offsets and
+  // the padding at the end.
+  const Bytes bytes = ReadAll(index / "FED.hhc");
+  ASSERT_GT(bytes.size(), 50u + 23u);
+  const Bytes head(bytes.begin(), bytes.begin() + 10);
+  EXPECT_EQ(head, (Bytes{0x41, 0x02, 0x02, 0x00, 0x02, 0x00, 'F', 'E', 'D', 0x00}));
+  EXPECT_EQ(bytes[26], 50);  // section 1 starts right after the header
+  for (int i = 0; i < 6; ++i) {
+    const std::uint8_t* p = bytes.data() + 26 + 4 * i;
+    EXPECT_NE(p[0] | p[1] << 8 | p[2] << 16 | p[3] << 24, 0) << i;
+  }
+  EXPECT_EQ(std::string(bytes.end() - 23, bytes.end()), "Some Padding Characters");
+
+  first.reset();
+  EXPECT_TRUE(ztfIndexContainer::HasRegistry());
+  EXPECT_EQ(second->GetPrimary()->GetCount(), 1);
+  second.reset();
+  EXPECT_FALSE(ztfIndexContainer::HasRegistry());
+}
+
+TEST_F(StoreTest, DataObjectsAndEntriesComeBackFromTheIndexFile) {
+  zbsStatus st = 0;
+  ztfDataObjectStore store(&st, *directory, Library(), set);
+  ASSERT_EQ(st, 0);
+  ztfDataObjectList objects;
+  store.LoadDataObjects(&st, &objects);
+  ASSERT_EQ(st, 0);
+  ASSERT_EQ(objects.GetCount(), 2);
+  EXPECT_STREQ(objects.GetAt(0)->GetName().GetText(), "NAME");
+  EXPECT_EQ(objects.GetOwner(), &store);
+  EXPECT_EQ(objects.GetAt(1)->GetOwner(), &store);
+
+  ztfEntryIndex entries;
+  ASSERT_EQ(entries.Add("STALE", ""), 0);
+  store.LoadEntryIndex(&st, &entries);
+  ASSERT_EQ(st, 0);
+  ASSERT_EQ(entries.GetEntries().size(), 2u);
+  EXPECT_EQ(entries.Find("STALE"), nullptr);
+  ASSERT_NE(entries.Find("TAX"), nullptr);
+  EXPECT_EQ(entries.Find("TAX")->subEntries, (std::vector<std::string>{"L40", "L41"}));
+  EXPECT_TRUE(entries.Find("WAGES")->subEntries.empty());
+
+  // Texts need the compiled text index.
+  store.AppendTextByName(&st, "WAGES", nullptr, nullptr);
+  EXPECT_EQ(st, ztfStoreStatus::kTextIndexMissing);
+}
+
+TEST_F(StoreTest, AnOutdatedHeaderIsRebuiltAndACurrentFileReused) {
+  zbsStatus st = 0;
+  { ztfDataObjectStore store(&st, *directory, Library(), set); }
+  ASSERT_EQ(st, 0);
+  Bytes bytes = ReadAll(index / "FED.hhc");
+  std::memset(bytes.data() + 42, 0, 4);  // section 3 starts nowhere
+  WriteAll(index / "FED.hhc", bytes);
+
+  { ztfDataObjectStore store(&st, *directory, Library(), set); }
+  ASSERT_EQ(st, 0);
+  const Bytes rebuilt = ReadAll(index / "FED.hhc");
+  EXPECT_NE(rebuilt[42] | rebuilt[43] << 8, 0);
+
+  // A current file is read as it stands: a mark in its padding stays.
+  Bytes marked = rebuilt;
+  marked.back() = '!';
+  WriteAll(index / "FED.hhc", marked);
+  { ztfDataObjectStore store(&st, *directory, Library(), set); }
+  EXPECT_EQ(ReadAll(index / "FED.hhc").back(), '!');
+}
+
+TEST_F(StoreTest, StoreWithoutFormSetUsesTheFirstOrdinarySet) {
+  zbsStatus st = 0;
+  ztfDataObjectStore store(&st, *directory, Library(), nullptr);
+  ASSERT_EQ(st, 0);
+  ASSERT_NE(store.GetPrimary(), nullptr);
+  EXPECT_EQ(store.GetPrimary()->GetDefinitionSet(), Library()->FindForm("FED"));
+  EXPECT_EQ(store.GetFormSet(), nullptr);
+
+  // A set without data objects cannot be bound.
+  zbsStatus extraStatus = 0;
+  ztfFormSet* extra = new ztfFormSet(&extraStatus, ret, "EXTRA");
+  ASSERT_EQ(extraStatus, 0);
+  EXPECT_EQ(store.BindFormSet(extra), ztfStoreStatus::kNoDataObjects);
+}
+
+TEST_F(StoreTest, RefreshWritesEveryIndexFileOnce) {
+  zbsStatus st = 0;
+  zbsPath path(&st, (index.string() + "/").c_str());
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(ztfDataObjectStore::RefreshIndexFiles(&st, path, Library()), 0);
+  EXPECT_TRUE(fs::exists(index / "FED.hhc"));
+  EXPECT_TRUE(fs::exists(index / "EXTRA.hhc"));
+  EXPECT_FALSE(ztfIndexContainer::HasRegistry());
+  Bytes before = ReadAll(index / "FED.hhc");
+  before.back() = '#';
+  WriteAll(index / "FED.hhc", before);
+  EXPECT_EQ(ztfDataObjectStore::RefreshIndexFiles(&st, path, Library()), 0);
+  EXPECT_EQ(ReadAll(index / "FED.hhc").back(), '#');
+}
+
+}  // namespace

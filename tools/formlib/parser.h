@@ -1,0 +1,126 @@
+// The parser of form-library sources, shared by the files that read each
+// family of block contents (source.cpp and source_*.cpp). Internal to the
+// tool: source.h is the interface.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/formlib/interview.h"
+#include "tools/formlib/ruleterms.h"
+#include "tools/formlib/source.h"
+
+namespace formlibtool::parse {
+
+struct Token {
+  enum class Kind { kWord, kString, kChar };
+  Kind kind = Kind::kWord;
+  std::string text;
+};
+
+struct Line {
+  int number = 0;
+  std::vector<Token> tokens;
+};
+
+// Counted texts store at most a 16-bit length.
+inline constexpr std::size_t kMaxText = 0xFFFF;
+
+// How deeply tables, bodies and rule code may nest; deeper sources are
+// refused instead of exhausting the stack.
+inline constexpr int kMaxNesting = 64;
+
+int HexDigit(char c);
+
+class Parser {
+ public:
+  Parser(const SourceText& source, Diagnostic* error) : source_(source), error_(error) {}
+
+  // Parses the whole source into `files`; false with the error filled at
+  // the first fault.
+  bool Run(std::vector<FileDef>* files);
+  // Whether a word is an integer of the language (decimal, 0x hex).
+  static bool IsNumberText(const std::string& s, std::int64_t* out);
+
+ private:
+  // ---- lexing, helpers, files, groups, definitions, blocks, items and tables ----
+  bool Lex();
+  bool LexLine(const std::string& s, Line* line);
+  bool Fail(int line, std::string message);
+  static bool AtEnd(const Line& line, std::size_t i);
+  static std::string Word(const Line& line, std::size_t& i);
+  static bool IsNumber(const Token& tok);
+  static bool ParseInteger(const std::string& s, std::int64_t* out);
+  bool Number(const Line& line, std::size_t& i, std::int64_t min, std::int64_t max,
+              const std::string& what, std::int64_t* out);
+  bool Text(const Line& line, std::size_t& i, const std::string& what, std::string* out);
+  bool ExpectEndOfLine(const Line& line, std::size_t i);
+  static bool IsEnd(const Line& line);
+  bool NextBodyLine(int openLine, const std::string& what, const Line** line);
+  bool ParseFileHeader(const Line& line, FileDef* file);
+  bool ParseFileBody(int openLine, FileDef* file);
+  bool ParseGroupBody(int openLine, GroupDef* group);
+  bool ParseDefinition(const Line& header, std::size_t i, DefinitionDef* def);
+  bool SetText(const Line& line, DefinitionDef* def, int text, const std::string& value);
+  bool ParseBlock(const Line& line, std::size_t i, BlockDef* block);
+  bool ParseHex(const Line& line, std::size_t& i, Item* item);
+  bool CheckName(int line, const std::string& name, const std::string& what);
+  bool CheckKey(int line, const std::string& key);
+  bool ParseItemBody(int openLine, const std::string& what, std::vector<Item>* items);
+  bool ParseItems(const Line& line, std::size_t& i, std::vector<Item>* items);
+  bool ParseTable(const Line& line, std::size_t at, Item* table);
+  bool ParseTableOptions(const Line& line, std::size_t& i, Item* table, bool allowKeyed);
+  bool ParseFields(const Line& line, std::size_t i, Item* table);
+  bool ParseTableDirectory(const Line& line, std::size_t i, Item* table);
+  static Item Scalar(Item::Kind kind, std::int64_t value, int line);
+
+  // ---- rule code and interview data (source_rules.cpp) ----
+  static RuleTokens RuleTokensOf(const Line& line, std::size_t from);
+  bool CollectRuleTokens(const Line& line, std::size_t from, RuleTokens* out);
+  bool ParseRuleBlock(const std::string& kind, const Line& line, std::size_t i, std::vector<Item>* items);
+  bool ParseRoutine(const Line& line, std::size_t i, Bytes* out);
+  bool ParseNamedEntry(const Line& line, std::size_t i, Bytes* out);
+  bool RuleNumber(const RuleTokens& tokens, std::size_t& k, std::int64_t min, std::int64_t max, int line,
+                  const std::string& what, std::int64_t* out);
+  bool RuleTerm(const RuleTokens& tokens, std::size_t& k, int line, int kind, Bytes* out);
+  bool EncodedItems(const Line& line, std::size_t j, const std::string& what, Bytes* out);
+  bool ParseItemDefinitionRecord(const Line& line, Bytes* out);
+  bool ParseItemEntry(const Line& line, ItemEntrySource* entry);
+  bool ParseItemSet(const Line& line, std::size_t i, GroupDef* group);
+  bool ParseInterviewItem(const Line& line, std::size_t i, InterviewItemSource* item);
+
+  // ---- keyed blocks: field order, help groups, labels, links and settings (source_keyed.cpp) ----
+  bool ParseFieldOrder(int openLine, std::vector<Item>* items);
+  bool ParseHelpGroup(const Line& line, std::size_t i, std::vector<Item>* items);
+  bool ParseKeyedContents(const std::string& kind, const Line& line, std::size_t i, std::vector<Item>* items);
+
+  // ---- calculation data blocks (source_calc.cpp) ----
+  bool ParseCalcContents(const std::string& kind, const Line& line, std::size_t i, std::vector<Item>* items);
+
+  // ---- diagnostic code index and formula blocks (source_code.cpp) ----
+  bool ParseCodeContents(const std::string& kind, const Line& line, std::size_t i, std::vector<Item>* items);
+  bool ParseCodeIndex(const Line& line, std::size_t i, std::vector<Item>* items);
+  bool ParseFormula(const Line& line, std::size_t i, std::vector<Item>* items);
+  bool ParseOperand(const Line& line, std::size_t& j, ByteOrder order, Bytes* out);
+
+  // ---- layout and reference blocks (source_layout.cpp) ----
+  bool ParseLayoutContents(const std::string& kind, const Line& line, std::size_t i, std::vector<Item>* items);
+
+  // ---- the formula language (source_formulas.cpp) ----
+  bool ParseCalc(const Line& line, std::size_t i, CalcSection* calc);
+  bool ParseCalcType(const Line& line, std::size_t& i, const std::string& what, int* type);
+  bool ParseStatements(int openLine, const std::string& what, bool inFunction, std::vector<CalcStatement>* body,
+                       const Line** closing);
+  bool ParseStatement(const Line& line, bool inFunction, std::vector<CalcStatement>* body);
+  bool ParseExpression(const Line& line, std::size_t from, CalcExpr* out);
+
+  const SourceText& source_;
+  Diagnostic* error_;
+  std::vector<Line> lines_;
+  std::size_t pos_ = 0;
+  int nesting_ = 0;  // open tables and bodies
+};
+
+}  // namespace formlibtool::parse
