@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/afx/afxWnd.h"
-#include "platform/winres/winres.h"
 
 class afxWinApp : public afxCmdTarget {
   AFX_DECLARE_DYNAMIC(afxWinApp)

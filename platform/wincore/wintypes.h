@@ -41,6 +41,10 @@ struct wgRegionObj;
 using HRGN = wgRegionObj*;
 struct HMENU__;
 using HMENU = HMENU__*;
+// A module (a resource file or library) of the resource layer.
+struct wrModule;
+using HINSTANCE = wrModule*;
+using HMODULE = wrModule*;
 
 struct POINT {
   LONG x = 0;

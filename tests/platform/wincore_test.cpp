@@ -220,6 +220,31 @@ TEST_F(WincoreTest, UpdateRegionsChildrenRedrawAndScrolling) {
   EXPECT_EQ(cr, (RECT{100, -30, 150, 20}));
 }
 
+TEST_F(WincoreTest, PaintContextsComeFromTheDrawingLayer) {
+  HWND w = Make("w", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 100, 80});
+  Pump();
+  Lines calls;
+  HDC fake = reinterpret_cast<HDC>(std::uintptr_t{0x1230});
+  wcDCProvider provider;
+  provider.get = [&](HWND, bool whole, const RECT* update) {
+    calls.push_back(std::string("get ") + (whole ? "window" : "client") +
+                    (update ? " to " + std::to_string(update->right) : " all"));
+    return fake;
+  };
+  provider.release = [&](HWND, HDC dc) { calls.push_back(dc == fake ? "release" : "release other"); };
+  provider.erase = [&](HWND, HDC dc, HBRUSH background, const RECT& r) {
+    calls.push_back("erase with " + std::to_string(reinterpret_cast<std::uintptr_t>(background)) + " to " +
+                    std::to_string(r.right));
+    return dc == fake;
+  };
+  wcSetDCProvider(provider);
+  RECT r{0, 0, 30, 20};
+  InvalidateRect(w, &r, TRUE);
+  Pump();
+  // The class background is COLOR_WINDOW + 1.
+  EXPECT_EQ(calls, (Lines{"get client to 30", "erase with 6 to 100", "release"}));
+}
+
 TEST_F(WincoreTest, GeometryNonClientAreasAndHitTests) {
   HWND f = Make("f", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, {10, 20, 310, 220});
   RECT cr;
