@@ -291,6 +291,42 @@ TEST_F(WincoreTest, GeometryNonClientAreasAndHitTests) {
   EXPECT_EQ(ChildWindowFromPointEx(f, POINT{40, 50}, CWP_SKIPINVISIBLE), f);
 }
 
+TEST_F(WincoreTest, NonClientMouseMessagesAndExposedAreas) {
+  HWND f = Make("f", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, {0, 0, 300, 200});
+  std::vector<WPARAM> hits;
+  handlers[WM_NCLBUTTONDOWN] = [&](HWND, WPARAM w, LPARAM, LRESULT*) {
+    hits.push_back(w);
+    return false;  // default handling
+  };
+  Pump();
+  // A double click on the caption maximises the frame.
+  wcInjectMouse(WM_LBUTTONDOWN, POINT{150, 10});
+  wcInjectMouse(WM_LBUTTONUP, POINT{150, 10});
+  wcInjectMouse(WM_LBUTTONDOWN, POINT{150, 10});
+  log.clear();
+  Pump();
+  EXPECT_EQ(hits, (std::vector<WPARAM>{static_cast<WPARAM>(HTCAPTION)}));
+  EXPECT_EQ(Only({WM_NCLBUTTONUP, WM_NCLBUTTONDBLCLK, WM_SYSCOMMAND}),
+            (Lines{"f WM_NCLBUTTONUP", "f WM_NCLBUTTONDBLCLK", "f WM_SYSCOMMAND"}));
+  EXPECT_TRUE(IsZoomed(f));
+  ShowWindow(f, SW_RESTORE);
+  Pump();
+
+  // A child moving away leaves its old place to be repainted in the parent,
+  // and a frame change repaints the frame.
+  HWND c = Make("c", WS_CHILD | WS_VISIBLE, f, {10, 10, 60, 40}, 1);
+  Pump();
+  MoveWindow(c, 100, 10, 50, 30, TRUE);
+  RECT box;
+  ASSERT_TRUE(GetUpdateRect(f, &box, FALSE));
+  EXPECT_EQ(box, (RECT{10, 10, 60, 40}));
+  log.clear();
+  SetWindowPos(c, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+  Pump();
+  EXPECT_EQ(Only({WM_NCCALCSIZE, WM_NCPAINT, WM_PAINT}),
+            (Lines{"c WM_NCCALCSIZE", "f WM_PAINT", "c WM_PAINT", "c WM_NCPAINT"}));
+}
+
 TEST_F(WincoreTest, ZOrderAndStates) {
   HWND p = Make("p", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 400, 300});
   HWND a = Make("a", WS_CHILD, p, {0, 0, 10, 10}, 1);
