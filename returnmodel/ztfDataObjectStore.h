@@ -37,7 +37,7 @@ namespace ztfStoreStatus {
 inline constexpr zbsStatus kNothingFound = 11312;   // the index has nothing for the name or key
 inline constexpr zbsStatus kNoDataObjects = 11314;  // a rebuilt index without data objects
 // Text lookups need the compiled text index, which this build does not have.
-inline constexpr zbsStatus kTextIndexMissing = 11315;
+inline constexpr zbsStatus kTextIndexMissing = 11398;
 }  // namespace ztfStoreStatus
 
 // Named entries with named sub-entries, from the text triples (block 8006)
@@ -126,7 +126,7 @@ class ztfDataObjectStore : public ztfDataObjectSource {
 
   void LoadDataObjects(zbsStatus* status, ztfDataObjectList* list) override;
   void LoadEntryIndex(zbsStatus* status, ztfEntryIndex* index) override;
-  // Text lookups: 11315 (the text index is not built).
+  // Text lookups: 11398 (the text index is not built).
   void AppendTextByName(zbsStatus* status, const char* name, ztfObjectList* list,
                         std::uint16_t* lineCounter) override;
   zinDisplayText* FindDisplayTextByName(zbsStatus* status, const char* name) override;

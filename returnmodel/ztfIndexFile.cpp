@@ -87,6 +87,8 @@ zbsStatus ztfIndexFile::Locate() {
   if (m_set == nullptr) return zbs::kBadArgument;
   std::string name = DefinitionName();
   if (name.size() > 8) name = name.substr(name.size() - 8);
+  // The name comes from the library: it must not lead out of the directory.
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return zbs::kBadArgument;
   const zbsStatus status = m_path.SetParts(m_directory.GetDrive(), m_directory.GetDirPart(), name.c_str(), ".hhc");
   if (status != 0) return status;
   m_pathKnown = true;

@@ -49,7 +49,8 @@ class ztfIndexFile : public zbsObject {
 
   void SetDefinition(zfdFormDefSet* set);
   zfdFormDefSet* GetDefinition() const { return m_set; }
-  // Works out the path; 117 when no file is there, 6 without a definition.
+  // Works out the path; 117 when no file is there, 6 without a definition or
+  // for a name that would lead out of the directory.
   zbsStatus Locate();
   const zbsPath& GetPath() const { return m_path; }
 

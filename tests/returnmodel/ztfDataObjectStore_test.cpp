@@ -123,6 +123,35 @@ TEST_F(StoreTest, AnOutdatedHeaderIsRebuiltAndACurrentFileReused) {
   EXPECT_EQ(ReadAll(index / "FED.hhc").back(), '!');
 }
 
+TEST_F(StoreTest, DamagedIndexFilesGiveAStatusOrAreRebuilt) {
+  zbsStatus st = 0;
+  auto store = std::make_unique<ztfDataObjectStore>(&st, *directory, Library(), set);
+  ASSERT_EQ(st, 0);
+  const Bytes good = ReadAll(index / "FED.hhc");
+
+  // The data-object section cut short: its count promises more objects.
+  Bytes cut = good;
+  const std::uint32_t start = cut[34] | cut[35] << 8;
+  cut.resize(start + 4);
+  WriteAll(index / "FED.hhc", cut);
+  ztfDataObjectList objects;
+  store->LoadDataObjects(&st, &objects);
+  EXPECT_NE(st, 0);
+  // The entry section is past the end of the file.
+  st = 0;
+  ztfEntryIndex entries;
+  store->LoadEntryIndex(&st, &entries);
+  EXPECT_NE(st, 0);
+  store.reset();
+
+  // A file shorter than its header is rebuilt by the next store.
+  WriteAll(index / "FED.hhc", Bytes(good.begin(), good.begin() + 20));
+  st = 0;
+  { ztfDataObjectStore again(&st, *directory, Library(), set); }
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(ReadAll(index / "FED.hhc"), good);
+}
+
 TEST_F(StoreTest, StoreWithoutFormSetUsesTheFirstOrdinarySet) {
   zbsStatus st = 0;
   ztfDataObjectStore store(&st, *directory, Library(), nullptr);
@@ -151,6 +180,52 @@ TEST_F(StoreTest, RefreshWritesEveryIndexFileOnce) {
   WriteAll(index / "FED.hhc", before);
   EXPECT_EQ(ztfDataObjectStore::RefreshIndexFiles(&st, path, Library()), 0);
   EXPECT_EQ(ReadAll(index / "FED.hhc").back(), '#');
+}
+
+TEST_F(StoreTest, KeysMapToTheirChoiceFieldAndToTheFormTheyAreLinkedFrom) {
+  zfdFormDefSet* fed = Library()->FindForm("FED");
+  zfdFormDef* main = fed->Find("MAIN");
+  zbsId8 mapped;
+  EXPECT_EQ(ztfDataObjectStore::MapToChoiceField(main, zbsId8("C"), &mapped), 1);
+  EXPECT_EQ(mapped, zbsId8("G"));
+  EXPECT_EQ(ztfDataObjectStore::MapToChoiceField(main, zbsId8("NAME"), &mapped), 0);
+
+  zbsStatus st = 0;
+  ztfDataObjectStore store(&st, *directory, Library(), set);
+  ASSERT_EQ(st, 0);
+  zfdFormDef* linked = nullptr;
+  zbsId8 key("OLD");
+  const zbsId8 a("A"), b("B");
+  ASSERT_EQ(ztfDataObjectStore::MapToLinkedForm(store.GetPrimary(), fed->Find("LNK"), &a, &linked, &key), 0);
+  EXPECT_EQ(linked, main);
+  EXPECT_EQ(key, zbsId8("C"));
+  ASSERT_EQ(ztfDataObjectStore::MapToLinkedForm(store.GetPrimary(), fed->Find("LNK"), &b, &linked, &key), 0);
+  EXPECT_EQ(linked, nullptr);
+  ASSERT_EQ(ztfDataObjectStore::MapToLinkedForm(store.GetPrimary(), fed->Find("LNK"), nullptr, &linked, &key), 0);
+  EXPECT_EQ(linked, main);
+  EXPECT_TRUE(key.IsBlank());
+  // A definition without flag bit 12 links nowhere.
+  ASSERT_EQ(ztfDataObjectStore::MapToLinkedForm(store.GetPrimary(), main, &a, &linked, &key), 0);
+  EXPECT_EQ(linked, nullptr);
+}
+
+TEST_F(StoreTest, IndexFileNamesUseTheLastEightCharactersAndStayInTheDirectory) {
+  struct Case {
+    const char* set;
+    const char* file;  // null: refused
+  } cases[] = {{"STATE1040X", "ATE1040X.hhc"}, {"FED", "FED.hhc"}, {"AB/../..", nullptr}, {"..", nullptr}};
+  for (const Case& c : cases) {
+    zfdFormDefSet definition(c.set);
+    zbsStatus st = 0;
+    ztfIndexFile file(&st, *directory, Library(), &definition);
+    const zbsStatus located = file.Locate();
+    if (c.file == nullptr) {
+      EXPECT_EQ(located, zbs::kBadArgument) << c.set;
+    } else {
+      EXPECT_EQ(located, zbs::kFileNotFound) << c.set;
+      EXPECT_EQ(fs::path(file.GetPath().GetText()).filename().string(), c.file) << c.set;
+    }
+  }
 }
 
 }  // namespace
