@@ -1,7 +1,8 @@
 // A GoogleTest fixture for code over the window system: a fake clock, a
 // responder that answers every modal loop, and a watchdog that fails the
 // test when a modal loop was left open or got stuck. Everything goes at the
-// end of the test.
+// end of the test: windows still open then get their WM_DESTROY, so a test
+// destroys the windows whose procedures refer to its own locals itself.
 #pragma once
 
 #include <gtest/gtest.h>
