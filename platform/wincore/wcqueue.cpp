@@ -338,12 +338,13 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
 
 DWORD GetTickCount() { return zbsGetTickCount(); }
 
-long wcTimeToNextTimer() {
+long wcTimeToNextTimer(bool futureOnly) {
   auto& s = S();
   if (s.timers.empty()) return -1;
   DWORD now = zbsGetTickCount();
   long best = -1;
   for (const auto& t : s.timers) {
+    if (futureOnly && Due(now, t.due)) continue;
     long left = Due(now, t.due) ? 0 : static_cast<long>(static_cast<DWORD>(t.due - now));
     if (best < 0 || left < best) best = left;
   }
@@ -907,11 +908,12 @@ wcWaitHook wcSetWaitHook(wcWaitHook hook) {
 bool wcWaitForInput() {
   auto& s = S();
   if (s.waitHook) return s.waitHook();
-  long wait = wcTimeToNextTimer();
+  long wait = wcTimeToNextTimer(true);
   if (wait < 0) return false;
-  if (wait > 0) std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+  DWORD before = zbsGetTickCount();
+  std::this_thread::sleep_for(std::chrono::milliseconds(wait));
   // A clock that does not move (a replaced one) never makes the timer due.
-  return wcTimeToNextTimer() == 0;
+  return zbsGetTickCount() != before && wcTimeToNextTimer() == 0;
 }
 
 wcResponderHook wcSetResponderHook(wcResponderHook hook) {

@@ -194,8 +194,9 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
 DWORD GetTickCount();
-// Milliseconds to the next due timer (0 when one is due), or -1 with none.
-long wcTimeToNextTimer();
+// Milliseconds to the next due timer (0 when one is due), or -1 with none;
+// with futureOnly, timers already due are left out.
+long wcTimeToNextTimer(bool futureOnly = false);
 
 // ---- Painting --------------------------------------------------------------
 // The update region: invalidation adds to it (clipped to the client area),
@@ -389,8 +390,9 @@ bool RunIdleHooks(long count);
 // ---- Hooks for the layers above ------------------------------------------
 // Waiting for input. The hook blocks until input may be there (a presentation
 // layer) or makes time pass (a fake clock); it answers false when no input
-// can ever come. Without a hook, waiting sleeps until the next timer is due
-// on the system clock, and answers false when there is no timer.
+// can ever come. Without a hook, waiting sleeps until the next timer not yet
+// due comes due on the system clock, and answers false when there is none
+// (timers already due are there to be taken, waiting brings nothing new).
 using wcWaitHook = std::function<bool()>;
 wcWaitHook wcSetWaitHook(wcWaitHook hook);
 bool wcWaitForInput();

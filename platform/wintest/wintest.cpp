@@ -34,7 +34,7 @@ bool wtFakeClock::Read(zbsClockReading* r) const {
 void wtFakeClock::Advance(DWORD ms) { m_tick += ms; }
 
 bool wtFakeClock::AdvanceToNextTimer() {
-  long wait = wcTimeToNextTimer();
+  long wait = wcTimeToNextTimer(true);
   if (wait < 0 || BudgetSpent()) return false;
   m_tick += static_cast<DWORD>(wait);
   m_spent += static_cast<DWORD>(wait);

@@ -27,8 +27,8 @@ class wtFakeClock {
 
   DWORD Now() const { return m_tick; }
   void Advance(DWORD ms);
-  // Advances to the next timer's due time; false when there is no timer or
-  // the wait budget is spent.
+  // Advances to the due time of the next timer not yet due; false when there
+  // is none or the wait budget is spent.
   bool AdvanceToNextTimer();
   // Lets ms pass, dispatching every message and timer that comes due on the
   // way, in order.
