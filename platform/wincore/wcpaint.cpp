@@ -5,14 +5,6 @@
 
 using namespace wc;
 
-namespace {
-// Region kinds ScrollWindowEx answers (the drawing layer's NULLREGION and
-// SIMPLEREGION).
-constexpr int kRegionError = 0;
-constexpr int kRegionNull = 1;
-constexpr int kRegionSimple = 2;
-}  // namespace
-
 namespace wc {
 
 bool NeedsPaint(const Window* w) { return !w->update.IsEmpty() || w->ncPaint || w->internalPaint; }
@@ -103,10 +95,9 @@ void EraseNow(HWND hwnd) {
   }
   if (pin.Alive() && pin->erase) {
     pin->erase = false;
-    auto& dcs = S().dc;
-    HDC dc = dcs.get ? dcs.get(hwnd, false, nullptr) : nullptr;
+    HDC dc = GetDC(hwnd);
     SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-    if (dc && dcs.release) dcs.release(hwnd, dc);
+    ReleaseDC(hwnd, dc);
   }
 }
 }  // namespace
@@ -169,21 +160,38 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     if (!pin.Alive()) return nullptr;
   }
   paint->rcPaint = pin->update.Bounds();
-  RECT update = paint->rcPaint;
   bool erase = pin->erase;
   pin->update.Clear();
   pin->erase = false;
   pin->internalPaint = false;
   auto& s = S();
-  paint->hdc = s.dc.get ? s.dc.get(hwnd, false, IsEmptyRect(update) ? nullptr : &update) : nullptr;
+  paint->hdc = s.dc.get ? s.dc.get(hwnd, false) : nullptr;
   paint->fErase = 0;
   if (erase) paint->fErase = SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) ? 0 : 1;
   return paint->hdc;
 }
 
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
+  if (paint && paint->hdc) ReleaseDC(hwnd, paint->hdc);
+  return 1;
+}
+
+HDC GetDC(HWND hwnd) {
   auto& s = S();
-  if (paint && paint->hdc && s.dc.release) s.dc.release(hwnd, paint->hdc);
+  if (hwnd && !Live(hwnd)) return nullptr;
+  return s.dc.get ? s.dc.get(hwnd, false) : nullptr;
+}
+
+HDC GetWindowDC(HWND hwnd) {
+  auto& s = S();
+  if (hwnd && !Live(hwnd)) return nullptr;
+  return s.dc.get ? s.dc.get(hwnd, true) : nullptr;
+}
+
+int ReleaseDC(HWND hwnd, HDC dc) {
+  auto& s = S();
+  if (!dc) return 0;
+  if (s.dc.release) s.dc.release(hwnd, dc);
   return 1;
 }
 
@@ -191,7 +199,7 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* rect, const RECT* clip
                    UINT flags) {
   auto& s = S();
   Pin pin(hwnd);
-  if (!pin.Alive()) return kRegionError;
+  if (!pin.Alive()) return ERROR_REGION;
   RECT client = ClientRectOf(pin.get());
   RECT area = rect ? IntersectRects(*rect, client) : client;
   RECT clipTo = clip ? IntersectRects(*clip, client) : client;
@@ -229,12 +237,12 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* rect, const RECT* clip
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
     }
   }
-  return uncovered.IsEmpty() ? kRegionNull : kRegionSimple;
+  return uncovered.IsEmpty() ? NULLREGION : SIMPLEREGION;
 }
 
 BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rect, const RECT* clip) {
   UINT flags = SW_INVALIDATE | SW_ERASE | (rect ? 0u : SW_SCROLLCHILDREN);
-  return ScrollWindowEx(hwnd, dx, dy, rect, clip, nullptr, nullptr, flags) != kRegionError ? 1 : 0;
+  return ScrollWindowEx(hwnd, dx, dy, rect, clip, nullptr, nullptr, flags) != ERROR_REGION ? 1 : 0;
 }
 
 // ---- Scroll bars of windows --------------------------------------------------

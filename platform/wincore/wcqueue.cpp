@@ -517,7 +517,8 @@ int GetSystemMetrics(int index) {
 }
 
 namespace {
-constexpr COLORREF kDefaultColors[COLOR_COUNT] = {
+constexpr int kColorCount = COLOR_INFOBK + 1;
+constexpr COLORREF kDefaultColors[kColorCount] = {
     RGB(192, 192, 192),  // COLOR_SCROLLBAR
     RGB(0, 128, 128),    // COLOR_BACKGROUND
     RGB(0, 0, 128),      // COLOR_ACTIVECAPTION
@@ -546,7 +547,7 @@ constexpr COLORREF kDefaultColors[COLOR_COUNT] = {
 };
 
 COLORREF* SysColors() {
-  static COLORREF colors[COLOR_COUNT] = {};
+  static COLORREF colors[kColorCount] = {};
   static bool init = false;
   if (!init) {
     std::memcpy(colors, kDefaultColors, sizeof colors);
@@ -557,14 +558,14 @@ COLORREF* SysColors() {
 }  // namespace
 
 COLORREF GetSysColor(int index) {
-  if (index < 0 || index >= COLOR_COUNT) return 0;
+  if (index < 0 || index >= kColorCount) return 0;
   return SysColors()[index];
 }
 
 void SetSysColors(int count, const int* indexes, const COLORREF* colours) {
   if (!indexes || !colours) return;
   for (int i = 0; i < count; ++i)
-    if (indexes[i] >= 0 && indexes[i] < COLOR_COUNT) SysColors()[indexes[i]] = colours[i] & 0xFFFFFF;
+    if (indexes[i] >= 0 && indexes[i] < kColorCount) SysColors()[indexes[i]] = colours[i] & 0xFFFFFF;
 }
 
 BOOL MessageBeep(UINT type) {

@@ -213,14 +213,16 @@ BOOL UpdateWindow(HWND hwnd);
 BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
 // The update region as disjoint rectangles (for the drawing layer and tests).
 std::vector<RECT> wcGetUpdateRects(HWND hwnd);
-// The paint context comes from the device-context provider (the drawing
-// layer); EndPaint gives it back there. GetDC and ReleaseDC are the drawing
-// layer's.
+// Device contexts come from the device-context provider (the drawing layer,
+// wgInstallWindowDCs); without one they are null.
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
+HDC GetDC(HWND hwnd);
+HDC GetWindowDC(HWND hwnd);
+int ReleaseDC(HWND hwnd, HDC dc);
 // Scrolls the client area: the update region and (with a null rectangle)
 // the children move by dx, dy, the uncovered part is invalidated and erased.
-// ScrollWindowEx answers 0 on failure, else 1 (nothing uncovered) or 2.
+// ScrollWindowEx answers ERROR_REGION, NULLREGION or SIMPLEREGION.
 BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rect, const RECT* clip);
 int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* rect, const RECT* clip, HRGN update, RECT* updateRect,
                    UINT flags);
@@ -341,7 +343,6 @@ inline constexpr int COLOR_INFOBK = 24;
 inline constexpr int COLOR_3DFACE = COLOR_BTNFACE;
 inline constexpr int COLOR_3DSHADOW = COLOR_BTNSHADOW;
 inline constexpr int COLOR_3DHILIGHT = COLOR_BTNHIGHLIGHT;
-inline constexpr int COLOR_COUNT = 25;
 // One table of the standard colours; 0 for an unknown index.
 COLORREF GetSysColor(int index);
 // Replaces system colours (tests and themes); ResetWindowSystem restores them.
@@ -401,11 +402,10 @@ bool wcWaitForInput();
 using wcResponderHook = std::function<bool(const wcModalFrame& frame)>;
 wcResponderHook wcSetResponderHook(wcResponderHook hook);
 // Device contexts for painting: made by the drawing layer. Without a
-// provider BeginPaint answers a null context.
+// provider GetDC and BeginPaint answer a null context.
 struct wcDCProvider {
-  // A context for the client area clipped to the update rectangle (null:
-  // all of it), or for the whole window.
-  std::function<HDC(HWND, bool wholeWindow, const RECT* update)> get;
+  // A context for the client area or the whole window.
+  std::function<HDC(HWND, bool wholeWindow)> get;
   std::function<void(HWND, HDC)> release;
   // Fills the rectangle with the class background (a brush or a system
   // colour index + 1); answers whether it erased.

@@ -30,15 +30,16 @@ inline constexpr BOOL TRUE = 1;
 // types; this layer only stores and passes them.
 struct HWND__;
 using HWND = HWND__*;
-struct wgDC;
-using HDC = wgDC*;
-struct wgBrushObj;
-using HBRUSH = wgBrushObj*;
-struct wgIconObj;
-using HICON = wgIconObj*;
-using HCURSOR = wgIconObj*;
-struct wgRegionObj;
-using HRGN = wgRegionObj*;
+struct HDC__;
+using HDC = HDC__*;
+struct HBRUSH__;
+using HBRUSH = HBRUSH__*;
+struct HCURSOR__;
+using HCURSOR = HCURSOR__*;
+struct HICON__;
+using HICON = HICON__*;
+struct HRGN__;
+using HRGN = HRGN__*;
 struct HMENU__;
 using HMENU = HMENU__*;
 // A module (a resource file or library) of the resource layer.
@@ -577,3 +578,9 @@ inline constexpr WPARAM SC_MINIMIZE = 0xF020;
 inline constexpr WPARAM SC_MAXIMIZE = 0xF030;
 inline constexpr WPARAM SC_CLOSE = 0xF060;
 inline constexpr WPARAM SC_RESTORE = 0xF120;
+
+// ScrollWindowEx answers (kinds of the region left to repaint).
+inline constexpr int ERROR_REGION = 0;
+inline constexpr int NULLREGION = 1;
+inline constexpr int SIMPLEREGION = 2;
+inline constexpr int COMPLEXREGION = 3;

@@ -226,9 +226,8 @@ TEST_F(WincoreTest, PaintContextsComeFromTheDrawingLayer) {
   Lines calls;
   HDC fake = reinterpret_cast<HDC>(std::uintptr_t{0x1230});
   wcDCProvider provider;
-  provider.get = [&](HWND, bool whole, const RECT* update) {
-    calls.push_back(std::string("get ") + (whole ? "window" : "client") +
-                    (update ? " to " + std::to_string(update->right) : " all"));
+  provider.get = [&](HWND, bool whole) {
+    calls.push_back(std::string("get ") + (whole ? "window" : "client"));
     return fake;
   };
   provider.release = [&](HWND, HDC dc) { calls.push_back(dc == fake ? "release" : "release other"); };
@@ -242,7 +241,7 @@ TEST_F(WincoreTest, PaintContextsComeFromTheDrawingLayer) {
   InvalidateRect(w, &r, TRUE);
   Pump();
   // The class background is COLOR_WINDOW + 1.
-  EXPECT_EQ(calls, (Lines{"get client to 30", "erase with 6 to 100", "release"}));
+  EXPECT_EQ(calls, (Lines{"get client", "erase with 6 to 100", "release"}));
 }
 
 TEST_F(WincoreTest, GeometryNonClientAreasAndHitTests) {

@@ -169,6 +169,32 @@ class ExprParser {
   }
   bool Comparison(CalcExpr* out) {
     if (!Additive(out)) return false;
+    if (IsWord("in")) {
+      // X in (A, B..C, ...): one value or a range per entry.
+      ++p_;
+      CalcExpr test = Node(CalcExpr::Kind::kBinary, "in");
+      test.args.push_back(std::move(*out));
+      if (!Expect("(")) return false;
+      for (;;) {
+        CalcExpr entry;
+        if (!Inner(&entry)) return false;
+        if (IsOp("..")) {
+          ++p_;
+          CalcExpr last;
+          if (!Inner(&last)) return false;
+          CalcExpr range = Node(CalcExpr::Kind::kRange, "..");
+          range.args.push_back(std::move(entry));
+          range.args.push_back(std::move(last));
+          entry = std::move(range);
+        }
+        test.args.push_back(std::move(entry));
+        if (IsOp(")")) break;
+        if (!Expect(",")) return false;
+      }
+      ++p_;
+      *out = std::move(test);
+      return true;
+    }
     for (const char* op : {"==", "!=", "<=", ">=", "<", ">"}) {
       if (IsOp(op)) {
         ++p_;
