@@ -178,6 +178,7 @@ class RankTable {
     w_[kCounter] = 0;
     w_[kMode] = 1;
     w_[kRoot] = kNoNode;
+    RebuildSums();
   }
 
   // The decoder's lookup of the static code by its first kLookupBits bits,
@@ -185,6 +186,12 @@ class RankTable {
   static constexpr int kLookupBits = 10;
   static constexpr std::uint32_t kLookupContinue = 0x80000000u;
   void AttachLookup(std::uint32_t* lookup) { lookup_ = lookup; }
+  // The decoder's sums of the frequencies of each block of kBlock ranks
+  // (kBlocks of them), kept with the frequencies so that a split passes
+  // whole blocks at a time.
+  static constexpr int kBlock = 16;
+  static constexpr int kBlocks = (kSymbols + kBlock - 1) / kBlock;
+  void AttachBlockSums(std::int32_t* sums) { sums_ = sums; }
 
   std::uint16_t Total() const { return w_[kTotal]; }
   std::uint16_t& Freq(int rank) { return w_[kFreqAt + rank]; }
@@ -200,6 +207,10 @@ class RankTable {
     w_[kTotal] = static_cast<std::uint16_t>(w_[kTotal] + 1);
     int i = r;
     while (i > 0 && Freq(i - 1) < f) --i;
+    if (sums_ != nullptr) {
+      sums_[i / kBlock] += static_cast<std::int32_t>(f) - Freq(i);
+      if (i != r) sums_[r / kBlock] += static_cast<std::int32_t>(Freq(i)) - Freq(r);
+    }
     if (i != r) {
       const std::uint16_t symR = RankSym(r);
       const std::uint16_t symI = RankSym(i);
@@ -216,7 +227,8 @@ class RankTable {
   // frequencies are halved first when the total would pass 65501.
   void WeightedUpdate(int r) {
     std::uint32_t total = w_[kTotal] + 32u;
-    if (total > 65501) {
+    const bool halved = total > 65501;
+    if (halved) {
       std::uint32_t sum = 0;
       for (int k = 0; k < kSymbols; ++k) {
         Freq(k) = static_cast<std::uint16_t>((Freq(k) + 1) / 2);
@@ -229,14 +241,17 @@ class RankTable {
     const std::uint16_t sym = RankSym(r);
     int i = r;
     while (i > 0 && Freq(i - 1) < f) {
+      if (sums_ != nullptr) sums_[i / kBlock] += static_cast<std::int32_t>(Freq(i - 1)) - Freq(i);
       Freq(i) = Freq(i - 1);
       RankSym(i) = RankSym(i - 1);
       SymRank(RankSym(i)) = static_cast<std::uint16_t>(i);
       --i;
     }
+    if (sums_ != nullptr) sums_[i / kBlock] += static_cast<std::int32_t>(f) - Freq(i);
     Freq(i) = f;
     RankSym(i) = sym;
     SymRank(sym) = static_cast<std::uint16_t>(i);
+    if (halved) RebuildSums();
   }
 
   // Split of the ranks from s whose frequencies sum to t: the first ranks
@@ -277,34 +292,13 @@ class RankTable {
 
   // The decoder's mirror of EncodeRank; -1 when the bits run out or lead
   // outside the table.
-  // The sums over the ranks that the splits of one decoding look at are
-  // taken once: cum[k] is the sum of ranks 0 to k - 1, known up to `known`;
-  // a split of a range already summed is found by binary search. The answer
-  // is Split's.
   int DecodeRank(BitReader& in) {
-    std::int32_t cum[kSymbols + 1];
-    cum[0] = 0;
-    int known = 0;
     int s = 0;
     std::int32_t t = Total();
     while (Freq(s) < t) {
-      const std::int32_t half = t / 2;
-      const std::int32_t base = cum[s];
-      int j = s + 1;
-      if (half > 0) {
-        if (cum[known] - base >= half) {
-          j = static_cast<int>(std::lower_bound(cum + s + 1, cum + known + 1, base + half) - cum);
-        } else {
-          while (known < kSymbols && cum[known] - base < half) {
-            cum[known + 1] = cum[known] + Freq(known);
-            ++known;
-          }
-          if (cum[known] - base < half) return -1;
-          j = known;
-        }
-      }
-      for (; known < j; ++known) cum[known + 1] = cum[known] + Freq(known);
-      const std::int32_t h = cum[j] - base;
+      int j = 0;
+      std::int32_t h = 0;
+      if (!(sums_ != nullptr ? SplitByBlocks(s, t, &j, &h) : Split(s, t, &j, &h))) return -1;
       const unsigned b = in.Bit();
       if (in.Overrun()) return -1;
       if (b == 0) {
@@ -444,6 +438,30 @@ class RankTable {
     }
   }
 
+  void RebuildSums() {
+    if (sums_ == nullptr) return;
+    std::fill(sums_, sums_ + kBlocks, 0);
+    for (int k = 0; k < kSymbols; ++k) sums_[k / kBlock] += Freq(k);
+  }
+
+  // Split's answer, passing whole blocks of ranks whose sum does not reach
+  // the half: the first rank at which the running sum does lies after them.
+  bool SplitByBlocks(int s, std::int32_t t, int* j, std::int32_t* h) {
+    const std::int32_t half = t / 2;
+    std::int32_t sum = Freq(s);
+    int k = s + 1;
+    while (sum < half && k < kSymbols && k % kBlock != 0) sum += Freq(k++);
+    while (sum < half && k < kSymbols && sum + sums_[k / kBlock] < half) {
+      sum += sums_[k / kBlock];
+      k += kBlock;
+    }
+    while (sum < half && k < kSymbols) sum += Freq(k++);
+    if (sum < half) return false;
+    *j = k;
+    *h = sum;
+    return true;
+  }
+
   // The lookup entries below a node reached by `depth` bits of `code`: a
   // leaf's symbol and code length in every entry whose low bits are its
   // code, or, for a node deeper than the lookup reaches, the node to walk on
@@ -464,6 +482,7 @@ class RankTable {
 
   std::uint16_t* w_;
   std::uint32_t* lookup_ = nullptr;
+  std::int32_t* sums_ = nullptr;
 };
 
 constexpr std::uint16_t kLengthSwitch = 3000;
@@ -670,6 +689,9 @@ class Unpacker {
     t1_.AttachLookup(lookup_[0].data());
     t2_.AttachLookup(lookup_[1].data());
     t3_.AttachLookup(lookup_[2].data());
+    t1_.AttachBlockSums(sums_[0].data());
+    t2_.AttachBlockSums(sums_[1].data());
+    t3_.AttachBlockSums(sums_[2].data());
   }
 
   std::int32_t Current(int method) {
@@ -804,6 +826,7 @@ class Unpacker {
   RankTable t2_;
   RankTable t3_;
   std::array<std::array<std::uint32_t, 1u << RankTable::kLookupBits>, 3> lookup_{};
+  std::array<std::array<std::int32_t, RankTable::kBlocks>, 3> sums_{};
 };
 
 constexpr std::array<std::uint16_t, 256> MakeCrcTable() {
