@@ -147,7 +147,7 @@ zbsStatus zCalcDefinitionData::Load(zfdFormDef* definition) {
         for (std::uint16_t i = 0; i < record.GetCount(); ++i) list.push_back(record.GetField(i));
         if (id == zfdItemFieldsBlock::kInputs) std::sort(list.begin(), list.end());
       }
-      block.Close();
+      (void)block.Close();
     }
     // 2900: per item, the fields of other forms it reads.
     {
@@ -165,7 +165,7 @@ zbsStatus zCalcDefinitionData::Load(zfdFormDef* definition) {
             m_items[n - 1u].cross.push_back(std::move(input));
           }
         }
-        block.Close();
+        (void)block.Close();
       }
     }
 

@@ -402,7 +402,7 @@ zbsStatus zCalcLookupTable::Open(zfdFormDef* definition, std::uint16_t table) {
   } catch (const std::bad_alloc&) {
     status = zbs::kNoMemory;
   }
-  block.Close();
+  (void)block.Close();
   return status;
 }
 

@@ -48,14 +48,14 @@ class zfdItemKeyedBlock : public zfdDataBlock {
   zfdItemKeyedBlock(zfdFormDefBase* form, std::uint16_t blockId) : zfdDataBlock(form, blockId) {}
   // The fetch's status; 203 without data; 120 (released) when the entries
   // do not fit the block.
-  zbsStatus Open() override;
-  zbsStatus Close() override;
+  ZBS_NODISCARD zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Close() override;
   std::uint16_t GetCount() const { return m_count; }
 
  protected:
   // Binds the record of item n: 200 (record unbound) when the block is not
   // open, has no entry for the item, or the record does not fit.
-  zbsStatus Bind(std::uint16_t item, zfdBlockItem& record) const;
+  ZBS_NODISCARD zbsStatus Bind(std::uint16_t item, zfdBlockItem& record) const;
 
  private:
   std::uint16_t m_count = 0;
@@ -70,7 +70,7 @@ class zfdItemFieldsBlock : public zfdItemKeyedBlock {
   zfdItemFieldsBlock(zfdFormDefBase* form, std::uint16_t blockId) : zfdItemKeyedBlock(form, blockId) {}
   // Positions the record cursor on item n (counted from 1): 200 (record
   // unbound) when the block is not open or has no record for the item.
-  zbsStatus Position(std::uint16_t item, zfdItemFieldsRecord& record) const { return Bind(item, record); }
+  ZBS_NODISCARD zbsStatus Position(std::uint16_t item, zfdItemFieldsRecord& record) const { return Bind(item, record); }
 };
 
 // One item's record of block 2900.
@@ -108,7 +108,7 @@ class zfdCrossInputBlock : public zfdItemKeyedBlock {
   static constexpr std::uint16_t kBlockId = 2900;
   explicit zfdCrossInputBlock(zfdFormDefBase* form) : zfdItemKeyedBlock(form, kBlockId) {}
   // As zfdItemFieldsBlock::Position.
-  zbsStatus Position(std::uint16_t item, zfdCrossInputRecord& record) const { return Bind(item, record); }
+  ZBS_NODISCARD zbsStatus Position(std::uint16_t item, zfdCrossInputRecord& record) const { return Bind(item, record); }
 };
 
 // Block 14000 + n.
@@ -119,8 +119,8 @@ class zfdLookupTableBlock : public zfdDataBlock {
       : zfdDataBlock(form, static_cast<std::uint16_t>(kFirstBlock + table)) {}
   // The fetch's status; 203 without data; 120 (released) when the rows do
   // not fit the block.
-  zbsStatus Open() override;
-  zbsStatus Close() override;
+  ZBS_NODISCARD zbsStatus Open() override;
+  ZBS_NODISCARD zbsStatus Close() override;
   std::uint16_t GetRowCount() const { return m_rows; }
   std::uint8_t GetKeyType() const { return m_data ? m_data[2] : 0; }
   std::uint8_t GetResultType() const { return m_data ? m_data[3] : 0; }

@@ -228,7 +228,7 @@ TEST_F(CalcLanguageLibrary, FormulaBlocksAndLookupTablesReadThroughTheirReaders)
   EXPECT_EQ(k, 10000);
   EXPECT_EQ(v, 150000);  // 1500.00 at scale 2
   EXPECT_FALSE(lookup.GetRow(2, &k, &v));
-  lookup.Close();
+  (void)lookup.Close();
   zfdLookupTableBlock missing(f1040, 2);
   EXPECT_EQ(missing.Open(), 202);
 }

@@ -278,7 +278,7 @@ void DumpCalculation(zfdFormDefBase& def, std::string* out) {
     std::int32_t k, v;
     for (std::uint16_t r = 0; table.GetRow(r, &k, &v); ++r) Add(out, " %" PRId32 " -> %" PRId32 ";", k, v);
     Add(out, "\n");
-    table.Close();
+    (void)table.Close();
   }
   for (std::uint16_t id : ids) {
     if (id <= zfdFormFormulaBlock::kFirstFormula || id >= zfdLookupTableBlock::kFirstBlock) continue;
