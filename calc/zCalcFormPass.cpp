@@ -29,6 +29,14 @@ std::uint16_t PseudoField(ztfFormBase* form, const char* name) {
   return status == 0 ? field : 0;
 }
 
+// The definition's calculate-after-load code: 2 for flag 0x20, 1 for 0x10,
+// else 0.
+std::uint16_t CalcAfterLoadCode(zfdFormDef* definition) {
+  if (definition->HasFlag(0x20)) return 2;
+  if (definition->HasFlag(0x10)) return 1;
+  return 0;
+}
+
 bool Destroying(ztfFormBase* form) {
   ztfFormSetBase* formSet = form->GetFormSet();
   if (formSet == nullptr || formSet->IsBeingDestroyed() != 0) return true;
@@ -352,8 +360,21 @@ zbsStatus zCalcFormPass::Run(ztfFormBase* form, std::uint16_t defer, std::uint16
   zCalcQueue::ResetPendingCursor();
   zCalcQueue* queue = zCalcQueue::GetInstance();
 
+  // Supporting details: the parent's state must be able to tell which of its
+  // nodes computes the detailed field.
+  if (KindOf(form) == kDetails && m_state != nullptr) {
+    const ztfForm* details = ztfForm::AsForm(form);
+    ztfFormBase* parent = form->GetParent();
+    const zCalcFormPass* parentPass = parent != nullptr ? m_state->FindFormPass(parent) : nullptr;
+    if (details != nullptr && parentPass != nullptr) {
+      parentPass->FindNodeComputing(&status, details->GetParentField());
+      if (status != 0) return status;
+    }
+  }
+
   bool locked = false;
-  const bool afterLoading = definition->HasFlag(0x20) || definition->HasFlag(0x10);
+  const std::uint16_t afterLoadCode = CalcAfterLoadCode(definition);
+  const bool afterLoading = afterLoadCode != 0;
   if (build != 0 && m_state != nullptr) {
     m_data = m_state->GetDefinitionData(&status, definition);
     if (status != 0) return status;
@@ -386,6 +407,10 @@ zbsStatus zCalcFormPass::Run(ztfFormBase* form, std::uint16_t defer, std::uint16
     if (status == 0 && afterLoading) defer = 0;
     for (std::size_t i = 0; status == 0 && defer == 0 && queue != nullptr && i < m_nodes.size(); ++i) {
       status = queue->QueueNode(m_nodes[i].get(), 1);
+    }
+    if (status == 0 && afterLoading && queue != nullptr && formSet != nullptr &&
+        formSet->GetCalcAfterLoadFlag(afterLoadCode) != 0) {
+      status = queue->QueueFormDependents(formSet, form);
     }
   }
   if (status == 0 && defer == 0) {

@@ -208,6 +208,18 @@ class ztfFormSetBase : public ztfAbstractFormSet, public ztfFormSetNode {
   void ClearKindFlag(std::uint16_t bits) { m_kindFlags &= static_cast<std::uint16_t>(~bits); }
   void RecomputeKindFlags();
 
+  // The flags for the calculate-after-load codes of form definitions (1 for
+  // definition flag 0x10, 2 for 0x20): when the flag of a form's code is set,
+  // creating the form also recalculates the forms that read it. Other codes
+  // have no flag: reading gives 0 and setting changes nothing.
+  std::uint16_t GetCalcAfterLoadFlag(std::uint16_t code) const {
+    return code == 1 ? m_calcAfterLoad1 : code == 2 ? m_calcAfterLoad2 : 0;
+  }
+  void SetCalcAfterLoadFlag(std::uint16_t code, std::uint16_t flag) {
+    if (code == 1) m_calcAfterLoad1 = flag;
+    if (code == 2) m_calcAfterLoad2 = flag;
+  }
+
   bool HasSharedForms() const;
   bool DefinitionHasSharedForms() const;
   std::uint16_t IsBeingDestroyed() const;
@@ -232,6 +244,8 @@ class ztfFormSetBase : public ztfAbstractFormSet, public ztfFormSetNode {
   std::uint32_t m_serial = 0;
   std::unique_ptr<ztfEventHub> m_hub;
   std::uint16_t m_kindFlags = 0;
+  std::uint16_t m_calcAfterLoad1 = 0;
+  std::uint16_t m_calcAfterLoad2 = 0;
 };
 
 // ---------------------------------------------------------------------------

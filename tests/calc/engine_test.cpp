@@ -19,6 +19,7 @@
 #include "calc/zCalcFormPass.h"
 #include "calc/zCalcFormSetState.h"
 #include "calc/zCalcFormulaMachine.h"
+#include "calc/zCalcFormulaNode.h"
 #include "calc/zCalcQueue.h"
 #include "calc/zCalcSupport.h"
 #include "formlib/zfdValueCell.h"
@@ -279,6 +280,19 @@ std::string LibrarySource() {
   }
   s += "      end\n    end\n  end\n";
 
+  // LATE asks to be calculated after loading (definition flag 0x20, code 2);
+  // EARLY with flag 0x10 (code 1). READER reads both.
+  s += Form("LATE", 8, 1, "      flags 32\n");
+  s += "    block 1900 fields\n      field X type 10\n      field X2 type 10\n    end\n";
+  s += "    calc\n      item XCALC\n        X2 = X + 1\n      end\n    end\n  end\n";
+  s += Form("EARLY", 9, 1, "      flags 16\n");
+  s += "    block 1900 fields\n      field E type 10\n      field E2 type 10\n    end\n";
+  s += "    calc\n      item ECALC\n        E2 = E + 1\n      end\n    end\n  end\n";
+  s += Form("READER", 10, 1);
+  s += "    block 1900 fields\n      field RX type 10\n      field RE type 10\n      field RZ type 10\n    end\n";
+  s += "    calc\n      item READX\n        RX = LATE:X2\n      end\n      item READE\n        RE = EARLY:E2\n      end\n"
+       "      item ZERO\n        RZ = 0\n      end\n    end\n  end\n";
+
   // BAD: one formula whose code runs past its block, one that recurses.
   s += Form("BAD", 4, 1);
   s += "    block 1900 fields\n      field X type 10\n      field Y type 10\n    end\n";
@@ -326,7 +340,10 @@ class EngineTest : public LibraryReturnTest {
     const formlibtool::BuildResult built = formlibtool::BuildLibrary({{"engine", LibrarySource()}});
     ASSERT_TRUE(built.Ok()) << (built.errors.empty() ? "" : built.errors.front().Format());
     ASSERT_EQ(formlibtool::WriteLibrary(built, library.string()), "");
-    OpenReturn(library.string().c_str(), "engine");
+    // LATE and EARLY carry definition flags that also place a form in the
+    // shared and linked parts of the form set: the return needs its shared
+    // data file.
+    OpenReturn(library.string().c_str(), "engine", true);
     zbsStatus st = 0;
     queue = std::make_unique<zCalcQueue>(&st, engine.get());
     ASSERT_EQ(st, 0);
@@ -581,6 +598,105 @@ TEST_F(EngineTest, SupportingDetailsFeedTheirParentLineAndReadTheParent) {
   ASSERT_EQ(Drain(), 0);
   EXPECT_EQ(Get(details, f::kDetParentA), 9);
   EXPECT_EQ(Get(main, f::kB), 18);
+}
+
+// A node whose targets cannot be read: asking it whether it computes a field
+// fails.
+class UnreadableNode : public zCalcFormulaNode {
+ public:
+  using zCalcFormulaNode::zCalcFormulaNode;
+  std::uint16_t ComputesField(zbsStatus* status, std::uint16_t) override {
+    ++asked;
+    *status = zbs::kCorrupt;
+    return 0;
+  }
+  int asked = 0;
+};
+
+TEST_F(EngineTest, ADetailsFormIsPreparedOnlyWhenItsParentCanTellWhatComputesTheDetailedField) {
+  ztfForm* main = Make("MAIN", 0);
+  zbsStatus st = 0;
+  ztfForm* details = main->CreateChildForm(&st, zbsId8("DET"), 0, f::kD, 0);
+  ASSERT_EQ(st, 0);
+  ASSERT_EQ(Drain(), 0);
+  zCalcFormSetState* state = queue->FindFormSetStateObject(set);
+  ASSERT_NE(state, nullptr);
+  zCalcFormPass* mainPass = state->FindFormPass(main);
+  ASSERT_NE(mainPass, nullptr);
+  // After MAIN's own nodes (BCALC computes B; nothing of MAIN computes D) a
+  // node that cannot answer.
+  auto* unreadable = new UnreadableNode(&st, main, static_cast<std::uint16_t>(mainPass->GetNodeCount() + 1));
+  ASSERT_EQ(mainPass->AddNode(unreadable), 0);
+  struct Case {
+    std::uint16_t detailedField;
+    zbsStatus expected;
+    std::uint16_t detailsNodes;  // built only when the run goes on
+  };
+  const Case cases[] = {
+      {f::kB, 0, 2},               // found before the unreadable node is asked
+      {f::kD, zbs::kCorrupt, 0},  // the search reaches it: the run ends
+  };
+  for (const Case& c : cases) {
+    details->SetParentField(c.detailedField, 0);
+    state->RemoveFormPass(details);
+    unreadable->asked = 0;
+    EXPECT_EQ(state->AddForm(details, 1, 1), c.expected) << c.detailedField;
+    EXPECT_EQ(unreadable->asked, c.expected != 0 ? 1 : 0) << c.detailedField;
+    zCalcFormPass* pass = state->FindFormPass(details);
+    ASSERT_NE(pass, nullptr);
+    EXPECT_EQ(pass->GetNodeCount(), c.detailsNodes) << c.detailedField;
+  }
+  // Leave no node of MAIN that fails every question.
+  state->RemoveFormPass(details);
+  details->SetParentField(f::kD, 0);
+}
+
+TEST_F(EngineTest, AFormCalculatedAfterLoadingQueuesItsReadersWhenTheFormSetFlagOfItsCodeIsSet) {
+  ztfForm* reader = Make("READER", 0);
+  ASSERT_EQ(Drain(), 0);
+  zCalcFormSetState* state = queue->FindFormSetStateObject(set);
+  ASSERT_NE(state, nullptr);
+  // The items of READER queued now.
+  auto queuedReaderItems = [&] {
+    std::vector<std::uint16_t> items;
+    for (std::uint16_t i = 0; i < queue->GetActiveCount(); ++i) {
+      zCalcFormulaNode* node = queue->GetActiveAt(i);
+      if (node != nullptr && node->GetForm() == reader) items.push_back(node->GetItemNumber());
+    }
+    std::sort(items.begin(), items.end());
+    return items;
+  };
+  struct Case {
+    const char* form;
+    std::uint16_t flagCode;  // the form-set flag set for the case (0: none)
+    std::vector<std::uint16_t> readerItems;
+  };
+  const std::vector<Case> cases = {
+      {"LATE", 0, {}},
+      {"LATE", 1, {}},   // the flag of the other code
+      {"LATE", 2, {1}},  // READX only: READE and ZERO do not read LATE
+      {"EARLY", 2, {}},
+      {"EARLY", 1, {2}},
+  };
+  for (const Case& c : cases) {
+    set->SetCalcAfterLoadFlag(1, c.flagCode == 1 ? 1 : 0);
+    set->SetCalcAfterLoadFlag(2, c.flagCode == 2 ? 1 : 0);
+    ASSERT_TRUE(queuedReaderItems().empty()) << c.form << " flag " << c.flagCode;
+    ztfForm* form = Make(c.form, 0);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(queuedReaderItems(), c.readerItems) << c.form << " flag " << c.flagCode;
+    ASSERT_EQ(Drain(), 0);
+    zbsStatus st = 0;
+    form->Delete(&st);
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(Drain(), 0);
+    ztfFormBase* done = nullptr;
+    if (queue->GetActiveCount() != 0) {
+      ASSERT_EQ(queue->Calculate(&done, 1, 0), 0);
+    }
+  }
+  set->SetCalcAfterLoadFlag(1, 0);
+  set->SetCalcAfterLoadFlag(2, 0);
 }
 
 TEST_F(EngineTest, PathsResolvedTwiceInOneRunComeFromTheReferenceCache) {
