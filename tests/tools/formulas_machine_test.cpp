@@ -25,13 +25,26 @@ TEST(FormulasOnTheMachine, ACompiledFunctionComputesItsResult) {
         A[1] = 2
         A[2] = 3 * 4
         A[3] = 100
-        T = sum(A[1..2])
+        unset(A[3])
+        T = sum(A[1..3])
         if T > 20
           T = 0
         elif T == 14 and not (T < 0)
           T = T + round(2.4)
         else
           T = -1
+        end
+        switch T - 6
+        case 1, 2
+          T = 1000
+        case 10
+          T = T + 1
+        default
+          T = 2000
+        end
+        switch T
+        case 17
+          T = T - 1
         end
         if T in (1, 3..5, 16)
           T = T + 0

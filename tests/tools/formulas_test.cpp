@@ -153,6 +153,8 @@ else
 Z = if(entered(R1[2]), min(X, 2), max(abs(X), ceil(floor(2.5))))
 end
 NOTE()
+keep(R2[1], 5)
+keepgroup(R2[2], X)
 check(3, Y, 0)
 create(B[copynumber()])
 R1[X] = copies(B) + rows(R1) + usedrows(R2) + firstfree(R1) + hasdata(B) + hasdata() + ratio(X, 4)

@@ -339,6 +339,7 @@ class BlockCompiler {
         return Op(zfdop::kSetResult, 1, 0, s.line);
       }
       case CalcStatement::Kind::kCall: return CallStatement(s.value);
+      case CalcStatement::Kind::kSwitch: return Switch(s);
     }
     return Fail(s.line, "unknown statement");
   }
@@ -430,6 +431,51 @@ class BlockCompiler {
     const Class target = ClassOf(type);
     if (target == Class::kNumber && (value == Class::kText))
       return Fail(line, "type mismatch: " + what + " holds a number, not " + ClassName(value));
+    return true;
+  }
+
+  // The case values go on the stack last first, the selector on top; the
+  // switch jumps to the body of the first equal value, else to `default`
+  // (35) or past the bodies (34).
+  bool Switch(const CalcStatement& s) {
+    std::vector<std::pair<std::size_t, const CalcExpr*>> entries;  // branch, value
+    for (std::size_t b = 0; b < s.caseValues.size(); ++b) {
+      for (const CalcExpr& v : s.caseValues[b]) entries.emplace_back(b, &v);
+    }
+    if (entries.size() > 0x7FFF) return Fail(s.line, "a `switch` has too many cases");
+    for (std::size_t i = entries.size(); i-- > 0;) {
+      Class k;
+      if (!Expr(*entries[i].second, &k)) return false;
+    }
+    Class selector;
+    if (!Expr(s.value, &selector)) return false;
+    const bool withDefault = s.hasDefault;
+    if (!Op(withDefault ? zfdop::kSwitchDefault : zfdop::kSwitch, static_cast<int>(entries.size()) + 1, 0, s.line))
+      return false;
+    countWords_.push_back(code_.size());
+    Word(static_cast<std::uint32_t>(entries.size()));
+    std::size_t defaultAt = 0;
+    if (withDefault) defaultAt = JumpOperand();
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < entries.size(); ++i) positions.push_back(JumpOperand());
+    std::vector<std::size_t> ends;
+    if (!withDefault) {
+      if (!Op(zfdop::kJump, 0, 0, s.line)) return false;
+      ends.push_back(JumpOperand());
+    }
+    for (std::size_t b = 0; b < s.branches.size(); ++b) {
+      for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].first == b) Land(positions[i]);
+      }
+      if (!Statements(s.branches[b].body)) return false;
+      if (!Op(zfdop::kJump, 0, 0, s.branches[b].line)) return false;
+      ends.push_back(JumpOperand());
+    }
+    if (withDefault) {
+      Land(defaultAt);
+      if (!Statements(s.elseBody)) return false;
+    }
+    for (std::size_t at : ends) Land(at);
     return true;
   }
 
@@ -737,7 +783,7 @@ class BlockCompiler {
     static const std::map<std::string, std::uint8_t> pair = {
         {"min", zfdop::kMin}, {"max", zfdop::kMax}, {"ratio", zfdop::kRatio}, {"digit", zfdop::kDigit}};
     const bool pushesNothing = f == "check" || f == "diag" || f == "diag36" || f == "clear" || f == "create" ||
-                               f == "detailtotal";
+                               f == "detailtotal" || f == "keep" || f == "keepgroup" || f == "unset";
     if (!statement && pushesNothing && f != "check")
       return Fail(e.line, "`" + f + "(...)` is a statement; it has no value");
     if (statement && !pushesNothing && functions_.count(f) == 0)
@@ -894,6 +940,52 @@ class BlockCompiler {
       Byte(row ? 1 : 0);
       usage_.targets.emplace(field->number, e.line);
       return Op(zfdop::kClearField, 1, 0, e.line);
+    }
+    if (f == "keep" || f == "keepgroup") {
+      // Stores that spare a field holding an entry (115), or whose group
+      // has one (124).
+      const FieldInfo* field;
+      const CalcExpr* row;
+      if (!Arguments(e, 2, 2)) return false;
+      const CalcExpr& target = e.args[0];
+      if (target.kind != CalcExpr::Kind::kName && target.kind != CalcExpr::Kind::kIndex)
+        return Fail(e.line, "`" + f + "` takes a field of this form and a value");
+      if (!OwnFieldTarget(target, &field, &row)) return false;
+      if (row != nullptr && !Row(*row)) return false;
+      if (!Op(zfdop::kFieldRef, row ? 1 : 0, 1, e.line)) return false;
+      Word(field->number);
+      Byte(row ? 1 : 0);
+      Class value;
+      if (!Expr(e.args[1], &value) || !Compatible(field->type, value, e.line, "field `" + field->key + "`"))
+        return false;
+      usage_.targets.emplace(field->number, e.line);
+      return Op(f == "keep" ? zfdop::kStoreCalculated : zfdop::kStoreGroupField, 2, 0, e.line);
+    }
+    if (f == "unset") {
+      // A variable (or an array row, or a parameter) becomes unset.
+      if (!Arguments(e, 1, 1)) return false;
+      const CalcExpr& target = e.args[0];
+      const int local = target.kind == CalcExpr::Kind::kName || target.kind == CalcExpr::Kind::kIndex
+                            ? FindLocal(target.text) : -1;
+      const int param = target.kind == CalcExpr::Kind::kName ? FindParam(target.text) : -1;
+      if (local >= 0) {
+        const Local& l = locals_[static_cast<std::size_t>(local)];
+        if ((l.rows > 0) != (target.kind == CalcExpr::Kind::kIndex))
+          return Fail(e.line, l.rows > 0 ? "`unset` takes one row of the array" : "`" + target.text + "` is not an array");
+        if (target.kind == CalcExpr::Kind::kIndex) {
+          if (!Row(target.args[0]) || !Op(zfdop::kArrayRowRef, 1, 1, e.line)) return false;
+        } else if (!Op(zfdop::kLocalRef, 0, 1, e.line)) {
+          return false;
+        }
+        Word(static_cast<std::uint32_t>(local));
+        return Op(zfdop::kUnset, 1, 0, e.line);
+      }
+      if (param >= 0) {
+        if (!Op(zfdop::kParamRef, 0, 1, e.line)) return false;
+        Word(static_cast<std::uint32_t>(param));
+        return Op(zfdop::kUnsetParam, 1, 0, e.line);
+      }
+      return Fail(e.line, "`unset` takes a local variable, an array row or a parameter");
     }
     if (f == "create") {
       const FormInfo* form;
@@ -1289,7 +1381,7 @@ class Compiler {
         "squeeze", "addmonths", "addyears", "today", "timetext", "timedigits", "daysinmonth", "daysinyear",
         "datecheck", "yearsuntil", "dayofmonth", "dayofweek", "month", "year", "yearsbetween", "monthsbetween",
         "mmddyy", "mmddyyyy", "yyyymmdd", "datecode15", "parent", "missing", "true", "false", "and", "or", "not",
-        "div", "in"};
+        "div", "in", "keep", "keepgroup", "unset"};
     std::map<std::string, BlockCompiler::FunctionDecl> functions;
     for (std::size_t n = 0; n < calc.functions.size(); ++n) {
       const CalcFunction& f = calc.functions[n];
