@@ -41,13 +41,47 @@ bool zfdItemFieldsRecord::Holds(std::uint16_t field) const {
   return false;
 }
 
-zbsStatus zfdItemFieldsBlock::Position(std::uint16_t item, zfdItemFieldsRecord& record) const {
-  if (item == 0) {
-    record.Unbind();
-    return zfd::kNotFound;
+zbsStatus zfdItemKeyedBlock::Open() {
+  m_count = 0;
+  const zbsStatus status = FetchData();
+  if (status != zbs::kOk) return status;
+  const std::uint32_t size = GetDataSize();
+  if (size < 2 || (size - 2) / 4 < zfdLittle::Get16(GetData())) {
+    Release();
+    return zbs::kCorrupt;
   }
-  BindRecord(static_cast<std::uint16_t>(item - 1), record);
-  return record.IsBound() ? zbs::kOk : zfd::kNotFound;
+  m_count = zfdLittle::Get16(GetData());
+  return zbs::kOk;
+}
+
+zbsStatus zfdItemKeyedBlock::Close() {
+  m_count = 0;
+  return Release();
+}
+
+zbsStatus zfdItemKeyedBlock::Bind(std::uint16_t item, zfdBlockItem& record) const {
+  record.Unbind();
+  const std::uint8_t* data = GetData();
+  if (data == nullptr || m_count == 0) return zfd::kNotFound;
+  // Entries rise by item number: a binary search.
+  std::uint32_t low = 0, high = m_count;
+  while (low < high) {
+    const std::uint32_t mid = (low + high) / 2;
+    const std::uint8_t* entry = data + 2 + 4 * mid;
+    const std::uint16_t key = zfdLittle::Get16(entry);
+    if (key == item) {
+      const std::uint16_t offset = zfdLittle::Get16(entry + 2);
+      if (offset >= GetDataSize()) return zfd::kNotFound;
+      record.Bind(data + offset, GetDataEnd());
+      return record.IsBound() ? zbs::kOk : zfd::kNotFound;
+    }
+    if (key < item) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  return zfd::kNotFound;
 }
 
 // --- 2900 ------------------------------------------------------------------------------
@@ -139,15 +173,6 @@ bool zfdCrossInputRecord::NamesTarget(std::uint16_t position, const zfdFormDef& 
     if (number != 0 && targets.Holds(number)) return true;
   }
   return false;
-}
-
-zbsStatus zfdCrossInputBlock::Position(std::uint16_t item, zfdCrossInputRecord& record) const {
-  if (item == 0) {
-    record.Unbind();
-    return zfd::kNotFound;
-  }
-  BindRecord(static_cast<std::uint16_t>(item - 1), record);
-  return record.IsBound() ? zbs::kOk : zfd::kNotFound;
 }
 
 // --- 14000 + n ---------------------------------------------------------------------------

@@ -2,14 +2,15 @@
 // tables. The layouts are the project's own (docs/formats.md); all numbers
 // are little-endian.
 //
-// Blocks 2700 (own-form inputs) and 2800 (targets): a record table with
-// 32-bit offsets, record n - 1 for calculation item n: a 16-bit count k and
-// k field numbers in rising order.
-//
-// Block 2900 (other-form inputs): a record table with 32-bit offsets, record
-// n - 1 for item n: a 16-bit group count g, then g groups in rising order of
-// their form name: the eight-character form name, a 16-bit count k and k
-// eight-character field names in rising order.
+// Blocks 2700 (own-form inputs), 2800 (targets) and 2900 (other-form
+// inputs) are keyed-offset blocks like 2600: a 16-bit count, then entries
+// {16-bit item number, 16-bit offset from the block's first byte} in rising
+// item order, then the records. A 2700 or 2800 record is a 16-bit count k
+// and k field numbers (rising in the blocks formlib writes). A 2900 record
+// is a 16-bit group count g, then g groups in rising order of their form
+// name: the eight-character form name, a 16-bit count k and k
+// eight-character field names in rising order. An item without an entry
+// reads or computes nothing.
 //
 // Block 14000 + n (lookup table n): a 16-bit row count, the key type byte,
 // the result type byte, then per row a 32-bit key and a 32-bit result, keys
@@ -22,8 +23,6 @@
 #include "foundation/zbsId8.h"
 #include "formlib/zfdBlockItem.h"
 #include "formlib/zfdDataBlock.h"
-#include "formlib/zfdRecordTable.h"
-#include "formlib/zfdTableBlock.h"
 
 class zfdFormDef;
 
@@ -43,17 +42,35 @@ class zfdItemFieldsRecord : public zfdBlockItem {
   std::uint16_t m_count = 0;
 };
 
+// A keyed-offset block whose records belong to calculation items.
+class zfdItemKeyedBlock : public zfdDataBlock {
+ public:
+  zfdItemKeyedBlock(zfdFormDefBase* form, std::uint16_t blockId) : zfdDataBlock(form, blockId) {}
+  // The fetch's status; 203 without data; 120 (released) when the entries
+  // do not fit the block.
+  zbsStatus Open() override;
+  zbsStatus Close() override;
+  std::uint16_t GetCount() const { return m_count; }
+
+ protected:
+  // Binds the record of item n: 200 (record unbound) when the block is not
+  // open, has no entry for the item, or the record does not fit.
+  zbsStatus Bind(std::uint16_t item, zfdBlockItem& record) const;
+
+ private:
+  std::uint16_t m_count = 0;
+};
+
 // Blocks 2700 and 2800.
-class zfdItemFieldsBlock : public zfdTableBlock {
+class zfdItemFieldsBlock : public zfdItemKeyedBlock {
  public:
   static constexpr std::uint16_t kInputs = 2700;
   static constexpr std::uint16_t kTargets = 2800;
 
-  zfdItemFieldsBlock(zfdFormDefBase* form, std::uint16_t blockId)
-      : zfdTableBlock(form, blockId, zfdRecordTable::kIndex32, false, false) {}
-  // Binds the record to item n (counted from 1): 200 (record unbound) when
-  // the block is not open, has no record for it or the record does not fit.
-  zbsStatus Position(std::uint16_t item, zfdItemFieldsRecord& record) const;
+  zfdItemFieldsBlock(zfdFormDefBase* form, std::uint16_t blockId) : zfdItemKeyedBlock(form, blockId) {}
+  // Positions the record cursor on item n (counted from 1): 200 (record
+  // unbound) when the block is not open or has no record for the item.
+  zbsStatus Position(std::uint16_t item, zfdItemFieldsRecord& record) const { return Bind(item, record); }
 };
 
 // One item's record of block 2900.
@@ -86,13 +103,12 @@ class zfdCrossInputRecord : public zfdBlockItem {
 };
 
 // Block 2900.
-class zfdCrossInputBlock : public zfdTableBlock {
+class zfdCrossInputBlock : public zfdItemKeyedBlock {
  public:
   static constexpr std::uint16_t kBlockId = 2900;
-  explicit zfdCrossInputBlock(zfdFormDefBase* form)
-      : zfdTableBlock(form, kBlockId, zfdRecordTable::kIndex32, false, false) {}
+  explicit zfdCrossInputBlock(zfdFormDefBase* form) : zfdItemKeyedBlock(form, kBlockId) {}
   // As zfdItemFieldsBlock::Position.
-  zbsStatus Position(std::uint16_t item, zfdCrossInputRecord& record) const;
+  zbsStatus Position(std::uint16_t item, zfdCrossInputRecord& record) const { return Bind(item, record); }
 };
 
 // Block 14000 + n.

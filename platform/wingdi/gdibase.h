@@ -7,6 +7,14 @@
 
 #include "platform/wincore/wincore.h"
 
+// The window core may define the basic types and handles itself (its
+// wintypes.h); then they are taken from there and only the drawing layer's
+// own additions are defined here.
+#if __has_include("platform/wincore/wintypes.h")
+#include "platform/wincore/wintypes.h"
+#define CALVARIN_WINCORE_HAS_DRAWING_TYPES 1
+#else
+#define CALVARIN_WINCORE_HAS_DRAWING_TYPES 0
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
@@ -39,6 +47,22 @@ inline constexpr COLORREF PALETTERGB(int r, int g, int b) { return 0x02000000u |
 inline constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
 inline constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
 inline constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
+
+struct HDC__;
+using HDC = HDC__*;
+struct HBRUSH__;
+using HBRUSH = HBRUSH__*;
+struct HRGN__;
+using HRGN = HRGN__*;
+struct HICON__;
+using HICON = HICON__*;
+struct HCURSOR__;
+using HCURSOR = HCURSOR__*;
+inline constexpr int NULLREGION = 1;
+inline constexpr int SIMPLEREGION = 2;
+inline constexpr int COMPLEXREGION = 3;
+#endif
+
 inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
 BOOL SetRect(RECT* rc, int left, int top, int right, int bottom);

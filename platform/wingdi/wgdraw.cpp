@@ -78,16 +78,16 @@ struct Pattern {
   }
 };
 
-Pattern MakePattern(const wgDC* dc, HBRUSH brush, const wgBitmapObj* dest) {
+Pattern MakePattern(const HDC__* dc, HBRUSH brush, const wgBitmapObj* dest) {
   Pattern p;
   p.destMono = dest->mono;
   std::uintptr_t raw = reinterpret_cast<std::uintptr_t>(brush);
-  const wgBrushObj* b = nullptr;
+  const HBRUSH__* b = nullptr;
   COLORREF colour = 0;
   if (raw >= 1 && raw <= COLOR_COUNT) {
     colour = GetSysColor(static_cast<int>(raw - 1));  // (HBRUSH)(COLOR_x + 1)
   } else {
-    b = static_cast<const wgBrushObj*>(wgi::Obj(brush, wgKind::Brush));
+    b = static_cast<const HBRUSH__*>(wgi::Obj(brush, wgKind::Brush));
     if (!b || b->style == BS_NULL) return p;
     colour = b->sysColour >= 0 ? GetSysColor(b->sysColour) : b->colour;
   }
@@ -117,7 +117,7 @@ struct Source {
 
 // Copies (stretching by nearest pixel, mirroring for negative sizes) a source
 // rectangle onto a device rectangle of dc with a raster operation.
-bool Blit(wgDC* dc, int x, int y, int w, int h, const Source* src, int sx, int sy, int sw, int sh,
+bool Blit(HDC__* dc, int x, int y, int w, int h, const Source* src, int sx, int sy, int sw, int sh,
           DWORD rop) {
   wgBitmapObj* dest = wgi::Surface(dc);
   if (!dest) return false;
@@ -178,7 +178,15 @@ bool Blit(wgDC* dc, int x, int y, int w, int h, const Source* src, int sx, int s
         if (a < b) std::memcpy(row + a, srcRow + (a - left + srcLeft), sizeof(std::uint32_t) * static_cast<std::size_t>(b - a));
         continue;
       }
-      if (!useS && pat.solid && !UsesSource(code)) {
+      if (!useS && (code == 0x00 || code == 0xFF)) {
+        std::fill(row + r.left, row + r.right, code ? kWhite : kBlack);
+        continue;
+      }
+      if (!useS && code == 0x55) {
+        for (int px = r.left; px < r.right; ++px) row[px] ^= 0x00FFFFFFu;
+        continue;
+      }
+      if (!useS && pat.solid) {
         std::uint32_t p = pat.colour;
         if (code == 0xF0) {
           std::fill(row + r.left, row + r.right, p);
@@ -205,7 +213,7 @@ bool Blit(wgDC* dc, int x, int y, int w, int h, const Source* src, int sx, int s
   return true;
 }
 
-Source DcSource(wgDC* src) {
+Source DcSource(HDC__* src) {
   Source s;
   wgBitmapObj* b = wgi::Surface(src);
   if (!b) return s;
@@ -219,7 +227,7 @@ Source DcSource(wgDC* src) {
 
 // Writes one pen pixel (device coordinates) through the DC's ROP2.
 struct PenWriter {
-  wgDC* dc;
+  HDC__* dc;
   wgBitmapObj* dest;
   std::vector<RECT> pieces;
   std::uint32_t colour;
@@ -254,7 +262,7 @@ bool StyleOn(UINT style, int step) {
 }
 
 // A line from a to b in device coordinates, the end point excluded.
-void DrawLine(wgDC* dc, POINT a, POINT b) {
+void DrawLine(HDC__* dc, POINT a, POINT b) {
   wgBitmapObj* dest = wgi::Surface(dc);
   auto* pen = static_cast<wgPenObj*>(wgi::Obj(dc->s.pen, wgKind::Pen));
   if (!dest || !pen || pen->style == PS_NULL) return;
@@ -293,7 +301,7 @@ void DrawLine(wgDC* dc, POINT a, POINT b) {
   }
 }
 
-void FillWithBrush(wgDC* dc, const RECT& device, HBRUSH brush) {
+void FillWithBrush(HDC__* dc, const RECT& device, HBRUSH brush) {
   HBRUSH old = dc->s.brush;
   dc->s.brush = brush;
   Blit(dc, device.left - dc->s.vpOrg.x + dc->s.winOrg.x, device.top - dc->s.vpOrg.y + dc->s.winOrg.y,
@@ -304,7 +312,7 @@ void FillWithBrush(wgDC* dc, const RECT& device, HBRUSH brush) {
 }  // namespace
 
 namespace wgi {
-void FillSolid(wgDC* dc, const RECT& device, std::uint32_t pixel) {
+void FillSolid(HDC__* dc, const RECT& device, std::uint32_t pixel) {
   wgBitmapObj* dest = Surface(dc);
   if (!dest) return;
   if (dest->mono) pixel = ToMono(pixel);
@@ -322,11 +330,11 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, DW
 
 BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, int wSrc,
                 int hSrc, DWORD rop) {
-  wgDC* d = wgi::Dc(dst);
+  HDC__* d = wgi::Dc(dst);
   if (!d) return 0;
   std::uint8_t code = static_cast<std::uint8_t>(rop >> 16);
   if (!UsesSource(code)) return Blit(d, x, y, w, h, nullptr, 0, 0, 0, 0, rop);
-  wgDC* s = wgi::Dc(src);
+  HDC__* s = wgi::Dc(src);
   if (!s) return 0;
   Source source = DcSource(s);
   if (!source.px && (source.width || source.height)) return 0;
@@ -336,7 +344,7 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int xSrc, int ySrc
 }
 
 BOOL PatBlt(HDC dc, int x, int y, int w, int h, DWORD rop) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d || UsesSource(static_cast<std::uint8_t>(rop >> 16))) return 0;
   return Blit(d, x, y, w, h, nullptr, 0, 0, 0, 0, rop);
 }
@@ -347,7 +355,7 @@ BOOL InvertRect(HDC dc, const RECT* rc) {
 }
 
 int FillRect(HDC dc, const RECT* rc, HBRUSH brush) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d || !rc) return 0;
   if (IsRectEmpty(rc)) return 1;
   HBRUSH old = d->s.brush;
@@ -370,7 +378,7 @@ int FrameRect(HDC dc, const RECT* rc, HBRUSH brush) {
 }
 
 BOOL DrawFocusRect(HDC dc, const RECT* rc) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d || !rc) return 0;
   wgBitmapObj* dest = wgi::Surface(d);
   if (!dest || IsRectEmpty(rc)) return 0;
@@ -390,7 +398,7 @@ BOOL DrawFocusRect(HDC dc, const RECT* rc) {
 }
 
 BOOL MoveToEx(HDC dc, int x, int y, POINT* old) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d) return 0;
   if (old) *old = d->s.current;
   d->s.current = POINT{x, y};
@@ -398,7 +406,7 @@ BOOL MoveToEx(HDC dc, int x, int y, POINT* old) {
 }
 
 BOOL LineTo(HDC dc, int x, int y) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d) return 0;
   DrawLine(d, wgi::ToDevice(d, d->s.current.x, d->s.current.y), wgi::ToDevice(d, x, y));
   d->s.current = POINT{x, y};
@@ -406,7 +414,7 @@ BOOL LineTo(HDC dc, int x, int y) {
 }
 
 BOOL Polyline(HDC dc, const POINT* points, int count) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d || !points || count < 2) return 0;
   for (int i = 1; i < count; ++i)
     DrawLine(d, wgi::ToDevice(d, points[i - 1].x, points[i - 1].y), wgi::ToDevice(d, points[i].x, points[i].y));
@@ -414,7 +422,7 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
 }
 
 BOOL Polygon(HDC dc, const POINT* points, int count) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d || !points || count < 2) return 0;
   wgBitmapObj* dest = wgi::Surface(d);
   if (!dest) return 0;
@@ -453,7 +461,7 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
 }
 
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d) return 0;
   if (right < left) std::swap(left, right);
   if (bottom < top) std::swap(top, bottom);
@@ -491,7 +499,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
 }
 
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d) return 0;
   wgBitmapObj* dest = wgi::Surface(d);
   if (!dest) return 0;
@@ -521,7 +529,7 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
 }
 
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d) return CLR_INVALID;
   wgBitmapObj* dest = wgi::Surface(d);
   POINT p = wgi::ToDevice(d, x, y);
@@ -533,7 +541,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
 }
 
 COLORREF GetPixel(HDC dc, int x, int y) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d) return CLR_INVALID;
   wgBitmapObj* dest = wgi::Surface(d);
   POINT p = wgi::ToDevice(d, x, y);
@@ -543,21 +551,21 @@ COLORREF GetPixel(HDC dc, int x, int y) {
 }
 
 BOOL FillRgn(HDC dc, HRGN region, HBRUSH brush) {
-  wgDC* d = wgi::Dc(dc);
-  auto* r = static_cast<wgRegionObj*>(wgi::Obj(region, wgKind::Region));
+  HDC__* d = wgi::Dc(dc);
+  auto* r = static_cast<HRGN__*>(wgi::Obj(region, wgKind::Region));
   if (!d || !r) return 0;
   for (const RECT& rc : r->rgn.rects) FillRect(dc, &rc, brush);
   return 1;
 }
 
 BOOL PaintRgn(HDC dc, HRGN region) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   return d ? FillRgn(dc, region, d->s.brush) : 0;
 }
 
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
-  wgDC* d = wgi::Dc(dc);
-  auto* i = static_cast<wgIconObj*>(wgi::Obj(icon, wgKind::Icon));
+  HDC__* d = wgi::Dc(dc);
+  auto* i = static_cast<HICON__*>(wgi::Obj(icon, wgKind::Icon));
   if (!d || !i) return 0;
   wgBitmapObj* dest = wgi::Surface(d);
   if (!dest) return 0;
@@ -578,12 +586,12 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
 // ---- DIBs -------------------------------------------------------------------
 
 namespace wgi {
-std::vector<RGBQUAD> DibColours(const wgDC* dc, const BITMAPINFO* info, UINT usage);
+std::vector<RGBQUAD> DibColours(const HDC__* dc, const BITMAPINFO* info, UINT usage);
 }
 
 int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc,
                   int hSrc, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d || !bits || !info) return 0;
   const BITMAPINFOHEADER& h = info->bmiHeader;
   std::size_t size = DibImageSize(h);

@@ -7,6 +7,9 @@
 
 #include "platform/wingdi/wgfont.h"
 #include "platform/wingdi/wingdi.h"
+#if CALVARIN_WINCORE_HAS_DRAWING_TYPES
+#include "platform/wincore/wincore.h"
+#endif
 
 enum class wgKind : std::uint8_t { Pen = 1, Brush = 2, Palette = 5, Font = 6, Bitmap = 7, Region = 8, Icon = 20 };
 
@@ -25,7 +28,7 @@ struct wgBitmapObj : wgObject {
   int height = 0;
   bool mono = false;
   std::vector<std::uint32_t> px;
-  wgDC* selectedIn = nullptr;
+  HDC__* selectedIn = nullptr;
 };
 
 struct wgPaletteObj : wgObject {
@@ -40,8 +43,8 @@ struct wgPattern {
   std::vector<std::uint32_t> px;
 };
 
-struct wgBrushObj : wgObject {
-  wgBrushObj() : wgObject(wgKind::Brush) {}
+struct HBRUSH__ : wgObject {
+  HBRUSH__() : wgObject(wgKind::Brush) {}
   UINT style = BS_SOLID;
   COLORREF colour = 0;
   int sysColour = -1;  // a system-colour brush follows its colour
@@ -66,8 +69,8 @@ struct wgRegion {
   int Type() const;
 };
 
-struct wgRegionObj : wgObject {
-  wgRegionObj() : wgObject(wgKind::Region) {}
+struct HRGN__ : wgObject {
+  HRGN__() : wgObject(wgKind::Region) {}
   wgRegion rgn;
 };
 
@@ -78,8 +81,8 @@ struct wgFontObj : wgObject {
   mutable int generation = -1;
 };
 
-struct wgIconObj : wgObject {
-  wgIconObj() : wgObject(wgKind::Icon) {}
+struct HICON__ : wgObject {
+  HICON__() : wgObject(wgKind::Icon) {}
   int width = 0;
   int height = 0;
   POINT hotspot;
@@ -87,6 +90,9 @@ struct wgIconObj : wgObject {
   std::vector<std::uint32_t> image;  // 0x00RRGGBB
   std::vector<std::uint8_t> mask;
 };
+
+// A cursor: an icon with its hot spot, as its own handle type.
+struct HCURSOR__ : HICON__ {};
 
 struct wgDCState {
   HBITMAP bitmap = nullptr;
@@ -103,10 +109,12 @@ struct wgDCState {
   POINT winOrg;
   POINT brushOrg;
   POINT current;
+  int justifyExtra = 0;   // SetTextJustification: pixels spread over the breaks
+  int justifyBreaks = 0;
   std::optional<wgRegion> clip;  // device coordinates
 };
 
-struct wgDC {
+struct HDC__ {
   enum class Kind { Screen, Window, Memory };
   Kind kind = Kind::Memory;
   HWND hwnd = nullptr;
@@ -117,15 +125,15 @@ struct wgDC {
 // Shared helpers of the wingdi sources.
 namespace wgi {
 void RegisterObject(wgObject* object);  // makes it a live handle
-wgDC* Dc(HDC dc);                       // null unless a live DC
+HDC__* Dc(HDC dc);                       // null unless a live DC
 wgObject* Obj(HGDIOBJ h, wgKind kind);  // null unless a live object of that kind
-wgBitmapObj* Surface(wgDC* dc);         // the pixels the DC draws on
-std::uint32_t Resolve(const wgDC* dc, COLORREF colour);  // 0xFFRRGGBB
+wgBitmapObj* Surface(HDC__* dc);         // the pixels the DC draws on
+std::uint32_t Resolve(const HDC__* dc, COLORREF colour);  // 0xFFRRGGBB
 std::uint32_t ToMono(std::uint32_t pixel);
-const wgFontFace* Face(const wgDC* dc);
+const wgFontFace* Face(const HDC__* dc);
 // The rectangles of the surface a drawing may touch, each inside bounds (a
 // device rectangle), after clipping.
-std::vector<RECT> ClipPieces(const wgDC* dc, const wgBitmapObj* surface, const RECT& bounds);
-POINT ToDevice(const wgDC* dc, int x, int y);
-void FillSolid(wgDC* dc, const RECT& device, std::uint32_t pixel);
+std::vector<RECT> ClipPieces(const HDC__* dc, const wgBitmapObj* surface, const RECT& bounds);
+POINT ToDevice(const HDC__* dc, int x, int y);
+void FillSolid(HDC__* dc, const RECT& device, std::uint32_t pixel);
 }  // namespace wgi

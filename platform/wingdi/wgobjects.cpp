@@ -16,8 +16,8 @@ std::unordered_map<const void*, wgObject*>& Objects() {
   static auto* objects = new std::unordered_map<const void*, wgObject*>;
   return *objects;
 }
-std::unordered_set<const wgDC*>& Dcs() {
-  static auto* dcs = new std::unordered_set<const wgDC*>;
+std::unordered_set<const HDC__*>& Dcs() {
+  static auto* dcs = new std::unordered_set<const HDC__*>;
   return *dcs;
 }
 
@@ -27,6 +27,7 @@ T* Register(T* object) {
   return object;
 }
 
+#if !CALVARIN_WINCORE_HAS_DRAWING_TYPES
 constexpr COLORREF kDefaultSysColours[COLOR_COUNT] = {
     RGB(192, 192, 192), RGB(0, 128, 128),   RGB(0, 0, 128),     RGB(128, 128, 128),
     RGB(192, 192, 192), RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),
@@ -44,6 +45,7 @@ void InitSysColours() {
   std::memcpy(g_sysColours, kDefaultSysColours, sizeof g_sysColours);
   g_sysInit = true;
 }
+#endif
 
 // The 20 static colours of the default palette.
 const PALETTEENTRY kDefaultPalette[20] = {
@@ -62,12 +64,12 @@ wgObject* MakeStock(int which) {
     case BLACK_BRUSH: {
       static const COLORREF c[] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128),
                                    RGB(64, 64, 64), RGB(0, 0, 0)};
-      auto* b = new wgBrushObj;
+      auto* b = new HBRUSH__;
       b->colour = c[which];
       return b;
     }
     case NULL_BRUSH: {
-      auto* b = new wgBrushObj;
+      auto* b = new HBRUSH__;
       b->style = BS_NULL;
       return b;
     }
@@ -265,11 +267,11 @@ int wgRegion::Type() const {
 }
 
 namespace {
-wgRegionObj* Rgn(HRGN h) { return static_cast<wgRegionObj*>(wgi::Obj(h, wgKind::Region)); }
+HRGN__* Rgn(HRGN h) { return static_cast<HRGN__*>(wgi::Obj(h, wgKind::Region)); }
 }  // namespace
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom) {
-  auto* r = Register(new wgRegionObj);
+  auto* r = Register(new HRGN__);
   r->rgn.Set(RECT{left, top, right, bottom});
   return r;
 }
@@ -277,15 +279,15 @@ HRGN CreateRectRgnIndirect(const RECT* rc) {
   return rc ? CreateRectRgn(rc->left, rc->top, rc->right, rc->bottom) : nullptr;
 }
 BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom) {
-  wgRegionObj* r = Rgn(region);
+  HRGN__* r = Rgn(region);
   if (!r) return 0;
   r->rgn.Set(RECT{left, top, right, bottom});
   return 1;
 }
 int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode) {
-  wgRegionObj* d = Rgn(dst);
-  wgRegionObj* ra = Rgn(a);
-  wgRegionObj* rb = mode == RGN_COPY ? ra : Rgn(b);
+  HRGN__* d = Rgn(dst);
+  HRGN__* ra = Rgn(a);
+  HRGN__* rb = mode == RGN_COPY ? ra : Rgn(b);
   if (!d || !ra || !rb || mode < RGN_AND || mode > RGN_COPY) return RGN_ERROR;
   wgRegion result;
   result.Combine(ra->rgn, rb->rgn, mode);
@@ -293,23 +295,23 @@ int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode) {
   return d->rgn.Type();
 }
 int OffsetRgn(HRGN region, int dx, int dy) {
-  wgRegionObj* r = Rgn(region);
+  HRGN__* r = Rgn(region);
   if (!r) return RGN_ERROR;
   r->rgn.Offset(dx, dy);
   return r->rgn.Type();
 }
 int GetRgnBox(HRGN region, RECT* rc) {
-  wgRegionObj* r = Rgn(region);
+  HRGN__* r = Rgn(region);
   if (!r || !rc) return RGN_ERROR;
   *rc = r->rgn.Box();
   return r->rgn.Type();
 }
 BOOL PtInRegion(HRGN region, int x, int y) {
-  wgRegionObj* r = Rgn(region);
+  HRGN__* r = Rgn(region);
   return r && r->rgn.Contains(x, y);
 }
 BOOL RectInRegion(HRGN region, const RECT* rc) {
-  wgRegionObj* r = Rgn(region);
+  HRGN__* r = Rgn(region);
   if (!r || !rc) return 0;
   for (const RECT& x : r->rgn.rects) {
     RECT i;
@@ -318,8 +320,8 @@ BOOL RectInRegion(HRGN region, const RECT* rc) {
   return 0;
 }
 BOOL EqualRgn(HRGN a, HRGN b) {
-  wgRegionObj* ra = Rgn(a);
-  wgRegionObj* rb = Rgn(b);
+  HRGN__* ra = Rgn(a);
+  HRGN__* rb = Rgn(b);
   if (!ra || !rb) return 0;
   wgRegion x;
   x.Combine(ra->rgn, rb->rgn, RGN_XOR);
@@ -328,26 +330,28 @@ BOOL EqualRgn(HRGN a, HRGN b) {
 
 // ---- System colours and stock objects --------------------------------------
 
+#if !CALVARIN_WINCORE_HAS_DRAWING_TYPES
 COLORREF GetSysColor(int index) {
   InitSysColours();
   return index >= 0 && index < COLOR_COUNT ? g_sysColours[index] : 0;
-}
-
-HBRUSH GetSysColorBrush(int index) {
-  static wgBrushObj* brushes[COLOR_COUNT] = {};
-  if (index < 0 || index >= COLOR_COUNT) return nullptr;
-  if (!brushes[index]) {
-    brushes[index] = Register(new wgBrushObj);
-    brushes[index]->stock = true;
-    brushes[index]->sysColour = index;
-  }
-  return brushes[index];
 }
 
 void SetSysColors(int count, const int* indexes, const COLORREF* colours) {
   InitSysColours();
   for (int i = 0; indexes && colours && i < count; ++i)
     if (indexes[i] >= 0 && indexes[i] < COLOR_COUNT) g_sysColours[indexes[i]] = colours[i] & 0xFFFFFF;
+}
+#endif
+
+HBRUSH GetSysColorBrush(int index) {
+  static HBRUSH__* brushes[COLOR_COUNT] = {};
+  if (index < 0 || index >= COLOR_COUNT) return nullptr;
+  if (!brushes[index]) {
+    brushes[index] = Register(new HBRUSH__);
+    brushes[index]->stock = true;
+    brushes[index]->sysColour = index;
+  }
+  return brushes[index];
 }
 
 HGDIOBJ GetStockObject(int which) {
@@ -369,7 +373,7 @@ namespace wgi {
 
 void RegisterObject(wgObject* object) { Objects()[object] = object; }
 
-wgDC* Dc(HDC dc) { return dc && Dcs().count(dc) ? dc : nullptr; }
+HDC__* Dc(HDC dc) { return dc && Dcs().count(dc) ? dc : nullptr; }
 
 wgObject* Obj(HGDIOBJ h, wgKind kind) {
   if (!h) return nullptr;
@@ -392,7 +396,7 @@ bool InState(const wgDCState& s, const wgObject* o) {
 }
 
 bool IsSelected(const wgObject* o) {
-  for (const wgDC* dc : Dcs()) {
+  for (const HDC__* dc : Dcs()) {
     if (InState(dc->s, o)) return true;
     for (const wgDCState& s : dc->saved)
       if (InState(s, o)) return true;
@@ -412,8 +416,8 @@ BOOL DeleteObject(HGDIOBJ object) {
 }
 
 DWORD GetObjectType(HGDIOBJ object) {
-  if (wgi::Dc(static_cast<HDC>(object)) && Dcs().count(static_cast<const wgDC*>(object)))
-    return static_cast<const wgDC*>(object)->kind == wgDC::Kind::Memory ? OBJ_MEMDC : OBJ_DC;
+  if (wgi::Dc(static_cast<HDC>(object)) && Dcs().count(static_cast<const HDC__*>(object)))
+    return static_cast<const HDC__*>(object)->kind == HDC__::Kind::Memory ? OBJ_MEMDC : OBJ_DC;
   wgObject* o = AnyObj(object);
   if (!o || o->kind == wgKind::Icon) return 0;
   return static_cast<DWORD>(o->kind);
@@ -450,7 +454,7 @@ int GetObject(HGDIOBJ object, int size, void* buffer) {
       return put(&lp, sizeof lp);
     }
     case wgKind::Brush: {
-      auto* b = static_cast<wgBrushObj*>(o);
+      auto* b = static_cast<HBRUSH__*>(o);
       LOGBRUSH lb;
       lb.lbStyle = b->style;
       lb.lbColor = b->sysColour >= 0 ? GetSysColor(b->sysColour) : b->colour;
@@ -475,7 +479,7 @@ int wgLiveObjectCount() {
 // ---- Pens and brushes -----------------------------------------------------
 
 HBRUSH CreateSolidBrush(COLORREF colour) {
-  auto* b = Register(new wgBrushObj);
+  auto* b = Register(new HBRUSH__);
   b->colour = colour;
   return b;
 }
@@ -483,7 +487,7 @@ HBRUSH CreateSolidBrush(COLORREF colour) {
 HBRUSH CreatePatternBrush(HBITMAP bitmap) {
   auto* bm = static_cast<wgBitmapObj*>(wgi::Obj(bitmap, wgKind::Bitmap));
   if (!bm || bm->width <= 0 || bm->height <= 0) return nullptr;
-  auto* b = Register(new wgBrushObj);
+  auto* b = Register(new HBRUSH__);
   b->style = BS_PATTERN;
   b->pattern = std::make_shared<wgPattern>();
   b->pattern->width = bm->width;
@@ -496,7 +500,7 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
   if (!brush) return nullptr;
   if (brush->lbStyle == BS_NULL) {
-    auto* b = Register(new wgBrushObj);
+    auto* b = Register(new HBRUSH__);
     b->style = BS_NULL;
     return b;
   }
@@ -572,7 +576,7 @@ UINT Nearest(const std::vector<PALETTEENTRY>& entries, COLORREF colour) {
   return best;
 }
 
-const std::vector<PALETTEENTRY>& DcPalette(const wgDC* dc) {
+const std::vector<PALETTEENTRY>& DcPalette(const HDC__* dc) {
   wgPaletteObj* p = dc ? Pal(dc->s.palette) : nullptr;
   if (!p) p = Pal(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)));
   return p->entries;
@@ -590,7 +594,7 @@ UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF colour) {
 }
 
 HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL /*forceBackground*/) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d || !Pal(palette)) return nullptr;
   HPALETTE old = d->s.palette ? d->s.palette : static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));
   d->s.palette = palette;
@@ -598,13 +602,13 @@ HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL /*forceBackground*/) {
 }
 
 UINT RealizePalette(HDC dc) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d) return static_cast<UINT>(-1);
   return static_cast<UINT>(DcPalette(d).size());
 }
 
 COLORREF GetNearestColor(HDC dc, COLORREF colour) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d) return CLR_INVALID;
   std::uint32_t px = wgi::Resolve(d, colour);
   wgBitmapObj* s = wgi::Surface(d);
@@ -614,7 +618,7 @@ COLORREF GetNearestColor(HDC dc, COLORREF colour) {
 
 namespace wgi {
 
-std::uint32_t Resolve(const wgDC* dc, COLORREF colour) {
+std::uint32_t Resolve(const HDC__* dc, COLORREF colour) {
   if ((colour >> 24) == 1) {
     const auto& entries = DcPalette(dc);
     UINT index = colour & 0xFFFF;
@@ -706,7 +710,7 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d) return nullptr;
   wgBitmapObj* s = wgi::Surface(d);
   return NewBitmap(width, height, s && s->mono);
@@ -766,7 +770,7 @@ bool wgDibToPixels(const BITMAPINFOHEADER& h, const RGBQUAD* colours, int colour
 namespace wgi {
 // The colour table of a DIB as RGB, with DIB_PAL_COLORS indices looked up in
 // the DC's palette.
-std::vector<RGBQUAD> DibColours(const wgDC* dc, const BITMAPINFO* info, UINT usage) {
+std::vector<RGBQUAD> DibColours(const HDC__* dc, const BITMAPINFO* info, UINT usage) {
   int n = DibColourCount(info->bmiHeader);
   std::vector<RGBQUAD> out(static_cast<std::size_t>(n));
   if (usage == DIB_PAL_COLORS) {
@@ -785,7 +789,7 @@ std::vector<RGBQUAD> DibColours(const wgDC* dc, const BITMAPINFO* info, UINT usa
 
 HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
                        const BITMAPINFO* info, UINT usage) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!header || header->biWidth <= 0 || header->biHeight == 0 || header->biHeight == INT32_MIN)
     return nullptr;
   int w = header->biWidth;
@@ -826,7 +830,7 @@ std::uint32_t* wgBitmapPixels(HBITMAP bitmap, int* width, int* height, bool* mon
 HICON wgCreateIcon(int width, int height, const std::uint32_t* image, const std::uint8_t* mask,
                    POINT hotspot, bool cursor) {
   if (width <= 0 || height <= 0 || width > 1024 || height > 1024 || !image || !mask) return nullptr;
-  auto* icon = Register(new wgIconObj);
+  HICON__* icon = cursor ? Register(new HCURSOR__) : Register(new HICON__);
   icon->width = width;
   icon->height = height;
   icon->hotspot = hotspot;
@@ -845,10 +849,20 @@ BOOL DestroyIcon(HICON icon) {
   return 1;
 }
 
-BOOL DestroyCursor(HCURSOR cursor) { return DestroyIcon(cursor); }
+BOOL DestroyCursor(HCURSOR cursor) { return DestroyIcon(wgIconOfCursor(cursor)); }
+
+HICON wgIconOfCursor(HCURSOR cursor) {
+  auto* icon = static_cast<HICON__*>(wgi::Obj(static_cast<HICON__*>(cursor), wgKind::Icon));
+  return icon && icon->cursor ? icon : nullptr;
+}
+
+HCURSOR wgCursorOfIcon(HICON icon) {
+  auto* i = static_cast<HICON__*>(wgi::Obj(icon, wgKind::Icon));
+  return i && i->cursor ? static_cast<HCURSOR__*>(i) : nullptr;
+}
 
 bool wgGetIconInfo(HICON icon, SIZE* size, POINT* hotspot, bool* cursor) {
-  auto* i = static_cast<wgIconObj*>(wgi::Obj(icon, wgKind::Icon));
+  auto* i = static_cast<HICON__*>(wgi::Obj(icon, wgKind::Icon));
   if (!i) return false;
   if (size) *size = SIZE{i->width, i->height};
   if (hotspot) *hotspot = i->hotspot;
@@ -891,12 +905,12 @@ wgBitmapObj* DefaultMonoBitmap() {
   return one;
 }
 
-HDC NewDC(wgDC::Kind kind, HWND hwnd) {
-  auto* dc = new wgDC;
+HDC NewDC(HDC__::Kind kind, HWND hwnd) {
+  auto* dc = new HDC__;
   dc->kind = kind;
   dc->hwnd = hwnd;
   DefaultState(&dc->s);
-  if (kind == wgDC::Kind::Memory) dc->s.bitmap = DefaultMonoBitmap();
+  if (kind == HDC__::Kind::Memory) dc->s.bitmap = DefaultMonoBitmap();
   Dcs().insert(dc);
   return dc;
 }
@@ -904,12 +918,12 @@ HDC NewDC(wgDC::Kind kind, HWND hwnd) {
 }  // namespace
 
 namespace wgi {
-wgBitmapObj* Surface(wgDC* dc) {
+wgBitmapObj* Surface(HDC__* dc) {
   if (!dc) return nullptr;
   switch (dc->kind) {
-    case wgDC::Kind::Memory:
+    case HDC__::Kind::Memory:
       return Bmp(dc->s.bitmap);
-    case wgDC::Kind::Window: {
+    case HDC__::Kind::Window: {
       auto it = WindowSurfaces().find(dc->hwnd);
       return it == WindowSurfaces().end() ? nullptr : it->second;
     }
@@ -918,11 +932,11 @@ wgBitmapObj* Surface(wgDC* dc) {
   }
 }
 
-POINT ToDevice(const wgDC* dc, int x, int y) {
+POINT ToDevice(const HDC__* dc, int x, int y) {
   return POINT{x - dc->s.winOrg.x + dc->s.vpOrg.x, y - dc->s.winOrg.y + dc->s.vpOrg.y};
 }
 
-std::vector<RECT> ClipPieces(const wgDC* dc, const wgBitmapObj* surface, const RECT& bounds) {
+std::vector<RECT> ClipPieces(const HDC__* dc, const wgBitmapObj* surface, const RECT& bounds) {
   std::vector<RECT> out;
   if (!surface) return out;
   RECT full{0, 0, surface->width, surface->height};
@@ -964,17 +978,45 @@ HBITMAP wgGetWindowSurface(HWND hwnd) {
 
 HBITMAP wgGetDCSurface(HDC dc) { return wgi::Surface(wgi::Dc(dc)); }
 
-HDC GetDC(HWND hwnd) {
-  if (!hwnd) return NewDC(wgDC::Kind::Screen, nullptr);
+HDC wgGetDC(HWND hwnd) {
+  if (!hwnd) return NewDC(HDC__::Kind::Screen, nullptr);
   if (!WindowSurfaces().count(hwnd)) return nullptr;
-  return NewDC(wgDC::Kind::Window, hwnd);
+  return NewDC(HDC__::Kind::Window, hwnd);
 }
 
-HDC GetWindowDC(HWND hwnd) { return GetDC(hwnd); }
+#if CALVARIN_WINCORE_HAS_DRAWING_TYPES
+void wgInstallWindowDCs() {
+  wcDCProvider provider;
+  provider.get = [](HWND hwnd, bool /*wholeWindow*/) -> HDC {
+    RECT rc{};
+    if (hwnd && GetClientRect(hwnd, &rc)) {
+      int width = rc.right - rc.left, height = rc.bottom - rc.top;
+      int w = 0, h = 0;
+      HBITMAP store = wgGetWindowSurface(hwnd);
+      if (store) wgBitmapPixels(store, &w, &h, nullptr);
+      if (!store || w != width || h != height) wgSetWindowSurface(hwnd, width, height);
+    }
+    return wgGetDC(hwnd);
+  };
+  provider.release = [](HWND hwnd, HDC dc) { wgReleaseDC(hwnd, dc); };
+  provider.erase = [](HWND, HDC dc, HBRUSH brush, const RECT& rc) {
+    return brush != nullptr && FillRect(dc, &rc, brush) != 0;
+  };
+  provider.scroll = [](HWND hwnd, int dx, int dy, const RECT& area) {
+    HDC dc = wgGetDC(hwnd);
+    if (!dc) return;
+    BitBlt(dc, area.left + dx, area.top + dy, area.right - area.left, area.bottom - area.top, dc, area.left,
+           area.top, SRCCOPY);
+    wgReleaseDC(hwnd, dc);
+  };
+  provider.regionBox = [](HRGN region, RECT* box) { return GetRgnBox(region, box) != RGN_ERROR; };
+  wcSetDCProvider(std::move(provider));
+}
+#endif
 
 HDC wgGetPaintDC(HWND hwnd, const RECT* update) {
   if (!hwnd) return nullptr;
-  HDC dc = GetDC(hwnd);
+  HDC dc = wgGetDC(hwnd);
   if (dc && update) {
     dc->s.clip.emplace();
     dc->s.clip->Set(*update);
@@ -982,9 +1024,9 @@ HDC wgGetPaintDC(HWND hwnd, const RECT* update) {
   return dc;
 }
 
-int ReleaseDC(HWND /*hwnd*/, HDC dc) {
-  wgDC* d = wgi::Dc(dc);
-  if (!d || d->kind == wgDC::Kind::Memory) return 0;
+int wgReleaseDC(HWND /*hwnd*/, HDC dc) {
+  HDC__* d = wgi::Dc(dc);
+  if (!d || d->kind == HDC__::Kind::Memory) return 0;
   Dcs().erase(d);
   delete d;
   return 1;
@@ -992,11 +1034,11 @@ int ReleaseDC(HWND /*hwnd*/, HDC dc) {
 
 HDC CreateCompatibleDC(HDC dc) {
   if (dc && !wgi::Dc(dc)) return nullptr;
-  return NewDC(wgDC::Kind::Memory, nullptr);
+  return NewDC(HDC__::Kind::Memory, nullptr);
 }
 
 BOOL DeleteDC(HDC dc) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d) return 0;
   if (wgBitmapObj* b = Bmp(d->s.bitmap)) b->selectedIn = nullptr;
   Dcs().erase(d);
@@ -1005,14 +1047,14 @@ BOOL DeleteDC(HDC dc) {
 }
 
 int SaveDC(HDC dc) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d) return 0;
   d->saved.push_back(d->s);
   return static_cast<int>(d->saved.size());
 }
 
 BOOL RestoreDC(HDC dc, int saved) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d) return 0;
   int n = static_cast<int>(d->saved.size());
   int level = saved < 0 ? n + saved + 1 : saved;
@@ -1028,13 +1070,13 @@ BOOL RestoreDC(HDC dc, int saved) {
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   wgObject* o = AnyObj(object);
   if (!d || !o) return nullptr;
   switch (o->kind) {
     case wgKind::Bitmap: {
       auto* b = static_cast<wgBitmapObj*>(o);
-      if (d->kind != wgDC::Kind::Memory) return nullptr;
+      if (d->kind != HDC__::Kind::Memory) return nullptr;
       if (b->selectedIn && b->selectedIn != d) return nullptr;
       HBITMAP old = d->s.bitmap;
       if (wgBitmapObj* ob = Bmp(old)) ob->selectedIn = nullptr;
@@ -1068,7 +1110,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 }
 
 HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d) return nullptr;
   switch (type) {
     case OBJ_PEN: return d->s.pen;
@@ -1080,35 +1122,46 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
   }
 }
 
+namespace {
+int g_screenDepth = 32;
+}
+
+void wgSetScreenColourDepth(int bitsPerPixel) {
+  g_screenDepth = bitsPerPixel == 4 || bitsPerPixel == 8 || bitsPerPixel == 16 || bitsPerPixel == 24 ? bitsPerPixel : 32;
+}
+
 int GetDeviceCaps(HDC dc, int index) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d) return 0;
   wgBitmapObj* s = wgi::Surface(d);
+  bool mono = s && s->mono;
+  bool palette = !mono && g_screenDepth == 8;
   switch (index) {
     case HORZRES: return s ? s->width : 0;
     case VERTRES: return s ? s->height : 0;
-    case BITSPIXEL: return s && s->mono ? 1 : 32;
+    case BITSPIXEL: return mono ? 1 : g_screenDepth;
     case PLANES: return 1;
-    case NUMCOLORS: return s && s->mono ? 2 : -1;
-    case RASTERCAPS: return RC_BITBLT | RC_DI_BITMAP | RC_STRETCHBLT | RC_STRETCHDIB;
+    case NUMCOLORS: return mono ? 2 : g_screenDepth == 4 ? 16 : palette ? 20 : -1;
+    case RASTERCAPS:
+      return RC_BITBLT | RC_DI_BITMAP | RC_STRETCHBLT | RC_STRETCHDIB | (palette ? RC_PALETTE : 0);
     case LOGPIXELSX:
     case LOGPIXELSY: return 96;
-    case SIZEPALETTE:
-    case NUMRESERVED: return 0;
+    case SIZEPALETTE: return palette ? 256 : 0;
+    case NUMRESERVED: return palette ? 20 : 0;
     default: return 0;
   }
 }
 
 #define WG_DC_SETTER(Name, Getter, Field, Type, Fail)      \
   Type Name(HDC dc, Type value) {                          \
-    wgDC* d = wgi::Dc(dc);                                 \
+    HDC__* d = wgi::Dc(dc);                                 \
     if (!d) return Fail;                                   \
     Type old = d->s.Field;                                 \
     d->s.Field = value;                                    \
     return old;                                            \
   }                                                        \
   Type Getter(HDC dc) {                                    \
-    wgDC* d = wgi::Dc(dc);                                 \
+    HDC__* d = wgi::Dc(dc);                                 \
     return d ? d->s.Field : Fail;                          \
   }
 
@@ -1118,31 +1171,31 @@ WG_DC_SETTER(SetTextAlign, GetTextAlign, align, UINT, 0xFFFFFFFFu)
 #undef WG_DC_SETTER
 
 int SetBkMode(HDC dc, int mode) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
   int old = d->s.bkMode;
   d->s.bkMode = mode;
   return old;
 }
 int GetBkMode(HDC dc) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   return d ? d->s.bkMode : 0;
 }
 int SetROP2(HDC dc, int mode) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d || mode < R2_BLACK || mode > R2_WHITE) return 0;
   int old = d->s.rop2;
   d->s.rop2 = mode;
   return old;
 }
 int GetROP2(HDC dc) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   return d ? d->s.rop2 : 0;
 }
 
 namespace {
 BOOL SetPoint(HDC dc, POINT wgDCState::*field, int x, int y, POINT* old, bool offset) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d) return 0;
   POINT& p = d->s.*field;
   if (old) *old = p;
@@ -1155,7 +1208,7 @@ BOOL SetPoint(HDC dc, POINT wgDCState::*field, int x, int y, POINT* old, bool of
   return 1;
 }
 BOOL GetPoint(HDC dc, POINT wgDCState::*field, POINT* out) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d || !out) return 0;
   *out = d->s.*field;
   return 1;
@@ -1170,22 +1223,22 @@ BOOL GetWindowOrgEx(HDC dc, POINT* org) { return GetPoint(dc, &wgDCState::winOrg
 BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* old) { return SetPoint(dc, &wgDCState::brushOrg, x, y, old, false); }
 
 BOOL GetViewportExtEx(HDC dc, SIZE* size) {
-  wgDC* d = wgi::Dc(dc);
-  if (!d || !size) return 0;
-  wgBitmapObj* s = wgi::Surface(d);
-  *size = s ? SIZE{s->width, s->height} : SIZE{};
+  if (!wgi::Dc(dc) || !size) return 0;
+  *size = SIZE{1, 1};
   return 1;
 }
 
+BOOL GetWindowExtEx(HDC dc, SIZE* size) { return GetViewportExtEx(dc, size); }
+
 BOOL LPtoDP(HDC dc, POINT* points, int count) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d || (!points && count > 0)) return 0;
   for (int i = 0; i < count; ++i) points[i] = wgi::ToDevice(d, points[i].x, points[i].y);
   return 1;
 }
 
 BOOL DPtoLP(HDC dc, POINT* points, int count) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d || (!points && count > 0)) return 0;
   for (int i = 0; i < count; ++i) {
     points[i].x += d->s.winOrg.x - d->s.vpOrg.x;
@@ -1197,7 +1250,7 @@ BOOL DPtoLP(HDC dc, POINT* points, int count) {
 // ---- Clipping ---------------------------------------------------------------
 
 namespace {
-wgRegion CurrentClip(wgDC* d) {
+wgRegion CurrentClip(HDC__* d) {
   if (d->s.clip) return *d->s.clip;
   wgRegion r;
   wgBitmapObj* s = wgi::Surface(d);
@@ -1205,7 +1258,7 @@ wgRegion CurrentClip(wgDC* d) {
   return r;
 }
 
-RECT DeviceRect(const wgDC* d, int left, int top, int right, int bottom) {
+RECT DeviceRect(const HDC__* d, int left, int top, int right, int bottom) {
   POINT a = wgi::ToDevice(d, left, top);
   POINT b = wgi::ToDevice(d, right, bottom);
   return RECT{a.x, a.y, b.x, b.y};
@@ -1213,14 +1266,14 @@ RECT DeviceRect(const wgDC* d, int left, int top, int right, int bottom) {
 }  // namespace
 
 int ExtSelectClipRgn(HDC dc, HRGN region, int mode) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d) return RGN_ERROR;
   if (!region) {
     if (mode != RGN_COPY) return RGN_ERROR;
     d->s.clip.reset();
     return SIMPLEREGION;
   }
-  wgRegionObj* r = Rgn(region);
+  HRGN__* r = Rgn(region);
   if (!r) return RGN_ERROR;
   wgRegion result;
   if (mode == RGN_COPY) result = r->rgn;
@@ -1232,7 +1285,7 @@ int ExtSelectClipRgn(HDC dc, HRGN region, int mode) {
 int SelectClipRgn(HDC dc, HRGN region) { return ExtSelectClipRgn(dc, region, RGN_COPY); }
 
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d) return RGN_ERROR;
   wgRegion cut;
   cut.Set(DeviceRect(d, left, top, right, bottom));
@@ -1243,7 +1296,7 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
 }
 
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d) return RGN_ERROR;
   wgRegion keep;
   keep.Set(DeviceRect(d, left, top, right, bottom));
@@ -1254,7 +1307,7 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
 }
 
 int OffsetClipRgn(HDC dc, int dx, int dy) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d) return RGN_ERROR;
   if (!d->s.clip) return SIMPLEREGION;
   d->s.clip->Offset(dx, dy);
@@ -1262,7 +1315,7 @@ int OffsetClipRgn(HDC dc, int dx, int dy) {
 }
 
 int GetClipBox(HDC dc, RECT* rc) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d || !rc) return RGN_ERROR;
   wgRegion clip = CurrentClip(d);
   wgBitmapObj* s = wgi::Surface(d);
@@ -1278,8 +1331,8 @@ int GetClipBox(HDC dc, RECT* rc) {
 }
 
 int GetClipRgn(HDC dc, HRGN region) {
-  wgDC* d = wgi::Dc(dc);
-  wgRegionObj* r = Rgn(region);
+  HDC__* d = wgi::Dc(dc);
+  HRGN__* r = Rgn(region);
   if (!d || !r) return -1;
   if (!d->s.clip) return 0;
   r->rgn = *d->s.clip;
@@ -1287,14 +1340,14 @@ int GetClipRgn(HDC dc, HRGN region) {
 }
 
 BOOL PtVisible(HDC dc, int x, int y) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d) return 0;
   POINT p = wgi::ToDevice(d, x, y);
   return !wgi::ClipPieces(d, wgi::Surface(d), RECT{p.x, p.y, p.x + 1, p.y + 1}).empty();
 }
 
 BOOL RectVisible(HDC dc, const RECT* rc) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   if (!d || !rc) return 0;
   return !wgi::ClipPieces(d, wgi::Surface(d), DeviceRect(d, rc->left, rc->top, rc->right, rc->bottom)).empty();
 }

@@ -177,7 +177,7 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
 }
 
 namespace wgi {
-const wgFontFace* Face(const wgDC* dc) {
+const wgFontFace* Face(const HDC__* dc) {
   wgFontObj* f = dc ? Font(dc->s.font) : nullptr;
   if (!f) return nullptr;
   if (!f->face || f->generation != g_generation) {
@@ -223,7 +223,7 @@ int Width(const wgFontFace* face, std::u32string_view text) {
 
 // Draws a run of text with its cell's top-left at device (x, y), limited to
 // the clip (and to limit when given); fills the cells when opaque.
-void DrawRun(wgDC* d, const wgFontFace* face, int x, int y, std::u32string_view text,
+void DrawRun(HDC__* d, const wgFontFace* face, int x, int y, std::u32string_view text,
              const int* dx, const RECT* limit, bool opaque, int underlineIndex = -1,
              bool textOnlyUnderline = false) {
   wgBitmapObj* dest = wgi::Surface(d);
@@ -285,7 +285,7 @@ int NextTab(int pos, int tabCount, const int* tabs, int defaultWidth) {
 }
 
 // Measures (and, with draw, draws) tabbed text from x; answers the width.
-int TabbedRun(wgDC* d, const wgFontFace* face, int x, int y, std::u32string_view text, int tabCount,
+int TabbedRun(HDC__* d, const wgFontFace* face, int x, int y, std::u32string_view text, int tabCount,
               const int* tabs, int origin, bool draw) {
   int defaultWidth = 8 * face->Metrics().tmAveCharWidth;
   int pos = x;
@@ -308,11 +308,38 @@ int TabbedRun(wgDC* d, const wgFontFace* face, int x, int y, std::u32string_view
 
 }  // namespace
 
+namespace {
+// Advances of a text under the DC's justification.
+std::vector<int> JustifiedAdvances(const HDC__* d, const wgFontFace* face, std::u32string_view s) {
+  std::vector<int> adv(s.size());
+  int breakIndex = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    adv[i] = face->Advance(s[i]);
+    if (s[i] == U' ' && d->s.justifyBreaks > 0 && breakIndex < d->s.justifyBreaks) {
+      adv[i] += d->s.justifyExtra / d->s.justifyBreaks + (breakIndex < d->s.justifyExtra % d->s.justifyBreaks ? 1 : 0);
+      ++breakIndex;
+    }
+  }
+  return adv;
+}
+}  // namespace
+
+BOOL SetTextJustification(HDC dc, int extra, int breaks) {
+  HDC__* d = wgi::Dc(dc);
+  if (!d) return 0;
+  d->s.justifyExtra = breaks > 0 ? std::max(0, extra) : 0;
+  d->s.justifyBreaks = breaks > 0 ? breaks : 0;
+  return 1;
+}
+
 BOOL GetTextExtentPoint32(HDC dc, const char* text, int count, SIZE* size) {
-  const wgFontFace* face = wgi::Face(wgi::Dc(dc));
+  HDC__* d = wgi::Dc(dc);
+  const wgFontFace* face = wgi::Face(d);
   if (!face || !size || count < 0 || (!text && count > 0)) return 0;
   std::u32string s = Decode(text, count);
-  *size = SIZE{Width(face, s), face->Metrics().tmHeight};
+  int width = 0;
+  for (int a : JustifiedAdvances(d, face, s)) width += a;
+  *size = SIZE{width, face->Metrics().tmHeight};
   return 1;
 }
 
@@ -328,7 +355,7 @@ BOOL GetCharWidth(HDC dc, UINT first, UINT last, int* widths) {
 }
 
 DWORD GetTabbedTextExtent(HDC dc, const char* text, int count, int tabCount, const int* tabs) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   const wgFontFace* face = wgi::Face(d);
   if (!face || count < 0 || (!text && count > 0)) return 0;
   int w = TabbedRun(d, face, 0, 0, Decode(text, count), tabCount, tabs, 0, false);
@@ -337,7 +364,7 @@ DWORD GetTabbedTextExtent(HDC dc, const char* text, int count, int tabCount, con
 
 LONG TabbedTextOut(HDC dc, int x, int y, const char* text, int count, int tabCount, const int* tabs,
                    int tabOrigin) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   const wgFontFace* face = wgi::Face(d);
   if (!face || count < 0 || (!text && count > 0)) return 0;
   POINT p = wgi::ToDevice(d, x, y);
@@ -348,7 +375,7 @@ LONG TabbedTextOut(HDC dc, int x, int y, const char* text, int count, int tabCou
 
 BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rc, const char* text, int count,
                 const int* dx) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   const wgFontFace* face = wgi::Face(d);
   if (!face || count < 0 || (!text && count > 0)) return 0;
   RECT limit{};
@@ -361,6 +388,11 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rc, const char* 
   }
   std::u32string s = Decode(text, count);
   if (dx && s.size() != static_cast<std::size_t>(count)) dx = nullptr;  // advances are per byte
+  std::vector<int> justified;
+  if (!dx && d->s.justifyBreaks > 0) {
+    justified = JustifiedAdvances(d, face, s);
+    dx = justified.data();
+  }
   const TEXTMETRIC& tm = face->Metrics();
   int width = 0;
   for (std::size_t i = 0; i < s.size(); ++i) width += dx ? dx[i] : face->Advance(s[i]);
@@ -434,7 +466,7 @@ std::u32string StripPrefixes(const std::u32string& in, int* underline) {
 }  // namespace
 
 int DrawText(HDC dc, const char* text, int count, RECT* rc, UINT format) {
-  wgDC* d = wgi::Dc(dc);
+  HDC__* d = wgi::Dc(dc);
   const wgFontFace* face = wgi::Face(d);
   if (!face || !rc || (!text && count != 0)) return 0;
   int tabChars = 8;

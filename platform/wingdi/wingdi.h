@@ -21,24 +21,16 @@
 
 #include "platform/wingdi/gdibase.h"
 
-struct wgDC;
-using HDC = wgDC*;
 using HGDIOBJ = void*;
 struct wgBitmapObj;
 struct wgPaletteObj;
 struct wgFontObj;
-struct wgBrushObj;
 struct wgPenObj;
-struct wgRegionObj;
-struct wgIconObj;
 using HBITMAP = wgBitmapObj*;
 using HPALETTE = wgPaletteObj*;
 using HFONT = wgFontObj*;
-using HBRUSH = wgBrushObj*;
 using HPEN = wgPenObj*;
-using HRGN = wgRegionObj*;
-using HICON = wgIconObj*;
-using HCURSOR = wgIconObj*;
+// HDC, HBRUSH, HRGN, HICON and HCURSOR: see gdibase.h.
 
 // ---- Structures in their standard layouts --------------------------------
 
@@ -209,7 +201,8 @@ inline constexpr int DEFAULT_PALETTE = 15;
 inline constexpr int SYSTEM_FIXED_FONT = 16;
 inline constexpr int DEFAULT_GUI_FONT = 17;
 
-// System colours.
+// System colours (the window core defines them when it has its own types).
+#if !CALVARIN_WINCORE_HAS_DRAWING_TYPES
 inline constexpr int COLOR_SCROLLBAR = 0;
 inline constexpr int COLOR_BACKGROUND = 1;
 inline constexpr int COLOR_ACTIVECAPTION = 2;
@@ -235,6 +228,7 @@ inline constexpr int COLOR_3DDKSHADOW = 21;
 inline constexpr int COLOR_3DLIGHT = 22;
 inline constexpr int COLOR_INFOTEXT = 23;
 inline constexpr int COLOR_INFOBK = 24;
+#endif
 inline constexpr int COLOR_COUNT = 25;
 
 // Pens.
@@ -258,9 +252,6 @@ inline constexpr int RGN_XOR = 3;
 inline constexpr int RGN_DIFF = 4;
 inline constexpr int RGN_COPY = 5;
 inline constexpr int RGN_ERROR = 0;
-inline constexpr int NULLREGION = 1;
-inline constexpr int SIMPLEREGION = 2;
-inline constexpr int COMPLEXREGION = 3;
 
 // DIBs.
 inline constexpr UINT DIB_RGB_COLORS = 0;
@@ -343,10 +334,14 @@ inline constexpr UINT DT_PREFIXONLY = 0x00200000;
 
 // ---- Rectangles, colours and system information ---------------------------
 
+#if !CALVARIN_WINCORE_HAS_DRAWING_TYPES
 COLORREF GetSysColor(int index);
+#endif
 HBRUSH GetSysColorBrush(int index);
+#if !CALVARIN_WINCORE_HAS_DRAWING_TYPES
 // Replaces system colours (tests and themes); the system-colour brushes follow.
 void SetSysColors(int count, const int* indexes, const COLORREF* colours);
+#endif
 
 // ---- Objects --------------------------------------------------------------
 
@@ -418,10 +413,21 @@ COLORREF GetNearestColor(HDC dc, COLORREF colour);
 // ---- Device contexts ------------------------------------------------------
 
 // The screen's DC (hwnd null) or a window's: the window's client back store
-// (see wgSetWindowSurface); null for a window without one.
-HDC GetDC(HWND hwnd);
-HDC GetWindowDC(HWND hwnd);
-int ReleaseDC(HWND hwnd, HDC dc);
+// (see wgSetWindowSurface); null for a window without one. When the window
+// core hands out DCs itself (GetDC, BeginPaint), it gets them from these
+// through wgInstallWindowDCs.
+HDC wgGetDC(HWND hwnd);
+int wgReleaseDC(HWND hwnd, HDC dc);
+#if !CALVARIN_WINCORE_HAS_DRAWING_TYPES
+inline HDC GetDC(HWND hwnd) { return wgGetDC(hwnd); }
+inline HDC GetWindowDC(HWND hwnd) { return wgGetDC(hwnd); }
+inline int ReleaseDC(HWND hwnd, HDC dc) { return wgReleaseDC(hwnd, dc); }
+#else
+// Makes the window core's GetDC, GetWindowDC, BeginPaint and ReleaseDC give
+// DCs on the windows' back stores (made at the client size on first use),
+// and its erase, scroll and region-box steps draw through this layer.
+void wgInstallWindowDCs();
+#endif
 // A memory DC with a 1x1 monochrome bitmap selected; dc null: like the screen.
 HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
@@ -430,6 +436,11 @@ BOOL RestoreDC(HDC dc, int saved);  // saved < 0: relative to the latest
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);  // for a region: the region type (as an integer)
 HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 int GetDeviceCaps(HDC dc, int index);
+// The colour depth the screen reports (GetDeviceCaps of colour surfaces):
+// 32 by default; 8 makes it a palette device (RC_PALETTE, 256 palette
+// entries, 20 reserved, 20 colours) and 4 a 16-colour one, so that the
+// program's paths for such displays can be run. Drawing stays true colour.
+void wgSetScreenColourDepth(int bitsPerPixel);
 
 COLORREF SetTextColor(HDC dc, COLORREF colour);
 COLORREF GetTextColor(HDC dc);
@@ -447,7 +458,9 @@ BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* old);
 BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* old);
 BOOL GetWindowOrgEx(HDC dc, POINT* org);
 BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* old);
-BOOL GetViewportExtEx(HDC dc, SIZE* size);  // MM_TEXT: the surface's size
+// MM_TEXT: both extents are (1, 1).
+BOOL GetViewportExtEx(HDC dc, SIZE* size);
+BOOL GetWindowExtEx(HDC dc, SIZE* size);
 BOOL LPtoDP(HDC dc, POINT* points, int count);
 BOOL DPtoLP(HDC dc, POINT* points, int count);
 
@@ -506,6 +519,10 @@ HICON wgCreateIcon(int width, int height, const std::uint32_t* image, const std:
                    POINT hotspot, bool cursor);
 BOOL DestroyIcon(HICON icon);
 BOOL DestroyCursor(HCURSOR cursor);
+// A cursor is an icon with a hot spot: these convert between the two handle
+// types (null when the object is not a cursor).
+HICON wgIconOfCursor(HCURSOR cursor);
+HCURSOR wgCursorOfIcon(HICON icon);
 // The icon's size and hot spot; false for an invalid handle.
 bool wgGetIconInfo(HICON icon, SIZE* size, POINT* hotspot, bool* cursor);
 
@@ -537,6 +554,10 @@ DWORD GetTabbedTextExtent(HDC dc, const char* text, int count, int tabCount, con
 LONG TabbedTextOut(HDC dc, int x, int y, const char* text, int count, int tabCount,
                    const int* tabs, int tabOrigin);
 BOOL TextOut(HDC dc, int x, int y, const char* text, int count);
+// Spreads extra pixels over the next texts' break characters (spaces), the
+// first extra % breaks of them one pixel more; TextOut, ExtTextOut without
+// advances and GetTextExtentPoint follow it until it is set to 0.
+BOOL SetTextJustification(HDC dc, int extra, int breaks);
 // options ETO_OPAQUE (fill rc with the back colour) and ETO_CLIPPED (clip
 // to rc); dx (may be null) gives each character's advance.
 BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rc, const char* text, int count,

@@ -52,9 +52,9 @@ HBITMAP LoadBitmap(HINSTANCE module, const zbsResName& name, zbsStatus* status) 
   auto info = std::make_unique<BITMAPINFO>();
   info->bmiHeader = dib.header;
   std::copy(dib.colours.begin(), dib.colours.end(), info->bmiColors);
-  HDC screen = GetDC(nullptr);
+  HDC screen = wgGetDC(nullptr);
   HBITMAP bm = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, dib.bits.data(), info.get(), DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
+  wgReleaseDC(nullptr, screen);
   if (!bm) *status = zbs::kNoMemory;
   return bm;
 }
@@ -184,5 +184,5 @@ HICON LoadIcon(HINSTANCE module, const zbsResName& name, zbsStatus* status) {
 }
 
 HCURSOR LoadCursor(HINSTANCE module, const zbsResName& name, zbsStatus* status) {
-  return LoadGroup(module, name, true, status);
+  return wgCursorOfIcon(LoadGroup(module, name, true, status));
 }

@@ -45,7 +45,7 @@ std::uint16_t LookupIconIdFromDirectory(const std::vector<wrIconDirEntry>& entri
 
 // Decodes an icon image (a DIB of twice the height: the picture, then its
 // 1-bit AND mask); cursor images start with their hot spot.
-zbsStatus wrCreateIconFromResource(std::span<const std::uint8_t> data, bool cursor, HICON* out);
+zbsStatus wrCreateIconFromResource(std::span<const std::uint8_t> data, bool cursor, HICON* out);  // a cursor when asked (wgCursorOfIcon)
 
 // Icons and cursors by their group's name, in the 32x32 size.
 HICON LoadIcon(HINSTANCE module, const zbsResName& name, zbsStatus* status = nullptr);

@@ -191,7 +191,7 @@ TEST_F(CalcLanguageLibrary, FormulaBlocksAndLookupTablesReadThroughTheirReaders)
                                            0,    9,    114};
   EXPECT_EQ(BlockBytes(w2, 13000), w2sum);
   // Its inputs, worked by hand: one record of fields 1 and 2.
-  EXPECT_EQ(BlockBytes(w2, 2700), (std::vector<std::uint8_t>{1, 0, 6, 0, 0, 0, 2, 0, 1, 0, 2, 0}));
+  EXPECT_EQ(BlockBytes(w2, 2700), (std::vector<std::uint8_t>{1, 0, 1, 0, 6, 0, 2, 0, 1, 0, 2, 0}));
 
   zfdFormFormulaBlock formula(f1040, 2, false);
   ASSERT_EQ(formula.Open(), 0);

@@ -277,7 +277,7 @@ TEST(WingdiRasterTest, StretchDIBitsDrawsBottomUpRowsWithRgbOrPaletteColours) {
 
 TEST(WingdiRasterTest, CreateDIBitmapAndBitmapBitsInTheirLayouts) {
   Dib8 dib;
-  HDC screen = GetDC(nullptr);
+  HDC screen = wgGetDC(nullptr);
   HBITMAP bm = CreateDIBitmap(screen, &dib.info.bmiHeader, CBM_INIT, dib.bits, &dib.info, DIB_RGB_COLORS);
   ASSERT_NE(bm, nullptr);
   BITMAP info;
@@ -287,7 +287,7 @@ TEST(WingdiRasterTest, CreateDIBitmapAndBitmapBitsInTheirLayouts) {
   EXPECT_EQ(info.bmBitsPixel, 32);
   EXPECT_EQ(wgGetBitmapPixel(bm, 0, 0), RGB(0, 0, 255));
   DeleteObject(bm);
-  ReleaseDC(nullptr, screen);
+  wgReleaseDC(nullptr, screen);
 
   // Monochrome rows are 16-bit aligned, most significant bit first, 1 white.
   const std::uint8_t rows[] = {0x80, 0x00, 0x01, 0x00};
@@ -439,18 +439,25 @@ TEST(WingdiRasterTest, SaveAndRestoreBringBackTheDCState) {
 
 TEST(WingdiRasterTest, WindowSurfacesBackWindowDCs) {
   HWND fake = reinterpret_cast<HWND>(0x1000);
-  EXPECT_EQ(GetDC(fake), nullptr);
+  EXPECT_EQ(wgGetDC(fake), nullptr);
   ASSERT_TRUE(wgSetWindowSurface(fake, 5, 4));
-  HDC dc = GetDC(fake);
+  HDC dc = wgGetDC(fake);
   ASSERT_NE(dc, nullptr);
   EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 5);
+  EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 32);
+  wgSetScreenColourDepth(8);
+  EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 8);
+  EXPECT_TRUE(GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE);
+  EXPECT_EQ(GetDeviceCaps(dc, SIZEPALETTE), 256);
+  wgSetScreenColourDepth(32);
+  EXPECT_FALSE(GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE);
   EXPECT_EQ(wgGetBitmapPixel(wgGetWindowSurface(fake), 0, 0), GetSysColor(COLOR_WINDOW));
   RECT rc{0, 0, 5, 4};
   FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
   EXPECT_EQ(wgGetBitmapPixel(wgGetWindowSurface(fake), 4, 3), GetSysColor(COLOR_BTNFACE));
   FillRect(dc, &rc, reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_HIGHLIGHT + 1)));
   EXPECT_EQ(wgGetBitmapPixel(wgGetWindowSurface(fake), 0, 0), GetSysColor(COLOR_HIGHLIGHT));
-  EXPECT_EQ(ReleaseDC(fake, dc), 1);
+  EXPECT_EQ(wgReleaseDC(fake, dc), 1);
   // A paint DC draws only inside the update rectangle.
   RECT update{1, 1, 3, 2};
   HDC paint = wgGetPaintDC(fake, &update);
@@ -458,7 +465,7 @@ TEST(WingdiRasterTest, WindowSurfacesBackWindowDCs) {
   EXPECT_EQ(wgGetBitmapPixel(wgGetWindowSurface(fake), 1, 1), RGB(0, 0, 0));
   EXPECT_EQ(wgGetBitmapPixel(wgGetWindowSurface(fake), 3, 1), GetSysColor(COLOR_HIGHLIGHT));
   EXPECT_EQ(wgGetBitmapPixel(wgGetWindowSurface(fake), 1, 2), GetSysColor(COLOR_HIGHLIGHT));
-  ReleaseDC(fake, paint);
+  wgReleaseDC(fake, paint);
   wgSetWindowSurface(fake, 0, 0);
   EXPECT_EQ(wgGetWindowSurface(fake), nullptr);
 }
@@ -477,3 +484,71 @@ TEST(WingdiRasterTest, IconsDrawThroughTheirMasks) {
   EXPECT_TRUE(DestroyIcon(icon));
   EXPECT_FALSE(DrawIcon(c.dc, 0, 0, icon));
 }
+
+TEST(WingdiRasterTest, GetDIBitsReadsRowsBottomUpAndShapesFillInside) {
+  Canvas c(3, 2);
+  SetPixel(c.dc, 0, 0, RGB(1, 2, 3));
+  SetPixel(c.dc, 2, 1, RGB(7, 8, 9));
+  BITMAPINFO info;
+  info.bmiHeader.biBitCount = 0;
+  ASSERT_TRUE(GetDIBits(c.dc, c.bitmap, 0, 2, nullptr, &info, DIB_RGB_COLORS));
+  EXPECT_EQ(info.bmiHeader.biWidth, 3);
+  EXPECT_EQ(info.bmiHeader.biBitCount, 32);
+  EXPECT_EQ(info.bmiHeader.biSizeImage, 24u);
+  std::uint8_t bits[24];
+  ASSERT_EQ(GetDIBits(c.dc, c.bitmap, 0, 2, bits, &info, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(bits[8], 9) << "the bottom row comes first, blue first";
+  EXPECT_EQ(bits[12], 3);
+  EXPECT_EQ(bits[14], 1);
+  // The DIB read back draws the same picture.
+  Canvas copy(3, 2);
+  StretchDIBits(copy.dc, 0, 0, 3, 2, 0, 0, 3, 2, bits, &info, DIB_RGB_COLORS, SRCCOPY);
+  EXPECT_EQ(copy.At(0, 0), RGB(1, 2, 3));
+  EXPECT_EQ(copy.At(2, 1), RGB(7, 8, 9));
+
+  Canvas shapes(20, 10);
+  SelectObject(shapes.dc, GetStockObject(BLACK_BRUSH));
+  SelectObject(shapes.dc, GetStockObject(NULL_PEN));
+  Ellipse(shapes.dc, 0, 0, 10, 10);
+  EXPECT_EQ(shapes.At(5, 5), RGB(0, 0, 0));
+  EXPECT_EQ(shapes.At(0, 0), RGB(255, 255, 255));
+  const POINT triangle[3] = {{10, 0}, {20, 0}, {10, 10}};
+  Polygon(shapes.dc, triangle, 3);
+  EXPECT_EQ(shapes.At(11, 1), RGB(0, 0, 0));
+  EXPECT_EQ(shapes.At(19, 8), RGB(255, 255, 255));
+}
+
+#if CALVARIN_WINCORE_HAS_DRAWING_TYPES
+// The window core's paint cycle draws on the windows' back stores: the class
+// background erases, BeginPaint's DC paints.
+TEST(WingdiWindowTest, WindowCoreDCsDrawOnTheBackStores) {
+  wgInstallWindowDCs();
+  bool painted = false;
+  WNDCLASS wc;
+  wc.lpszClassName = "GdiPainted";
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_BTNFACE + 1));
+  wc.lpfnWndProc = [&painted](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m != WM_PAINT) return DefWindowProc(h, m, w, l);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT rc{0, 0, 5, 5};
+    FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EndPaint(h, &ps);
+    painted = true;
+    return 0;
+  };
+  ASSERT_NE(RegisterClass(&wc), 0);
+  HWND w = CreateWindowEx(0, "GdiPainted", "x", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  InvalidateRect(w, nullptr, TRUE);
+  UpdateWindow(w);
+  EXPECT_TRUE(painted);
+  HBITMAP store = wgGetWindowSurface(w);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(wgGetBitmapPixel(store, 0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(wgGetBitmapPixel(store, 10, 10), GetSysColor(COLOR_BTNFACE));
+  wgSetWindowSurface(w, 0, 0);
+  DestroyWindow(w);
+  ResetWindowSystem();
+}
+#endif

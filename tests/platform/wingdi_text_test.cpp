@@ -356,3 +356,18 @@ TEST_F(QtFontTest, RenderingsMatchTheirGoldenImages) {
     ExpectGolden(t.bitmap, "times12bold_wrap");
   }
 }
+
+TEST_F(FixedFontTest, JustificationSpreadsExtraPixelsOverTheBlanks) {
+  TextCanvas t(200, 20);
+  ASSERT_TRUE(SetTextJustification(t.dc, 7, 2));
+  SIZE size;
+  GetTextExtentPoint32(t.dc, "a b c", 5, &size);
+  EXPECT_EQ(size.cx, 40 + 7);
+  TextOut(t.dc, 0, 0, "a b c", 5);
+  EXPECT_TRUE(t.Ink(16 + 4, 4)) << "the first blank takes 4 of the 7 pixels";
+  EXPECT_FALSE(t.Ink(16 + 3, 4));
+  EXPECT_TRUE(t.Ink(32 + 7, 4));
+  SetTextJustification(t.dc, 0, 0);
+  GetTextExtentPoint32(t.dc, "a b c", 5, &size);
+  EXPECT_EQ(size.cx, 40);
+}

@@ -224,12 +224,12 @@ TEST_F(WinresKindsTest, BitmapsIconsAndCursors) {
   ASSERT_NE(cursor, nullptr) << status;
   POINT hot;
   bool isCursor = false;
-  ASSERT_TRUE(wgGetIconInfo(cursor, &size, &hot, &isCursor));
+  ASSERT_TRUE(wgGetIconInfo(wgIconOfCursor(cursor), &size, &hot, &isCursor));
   EXPECT_TRUE(isCursor);
   EXPECT_EQ(hot.x, 3);
   EXPECT_EQ(hot.y, 5);
   PatBlt(dc, 0, 0, 32, 32, WHITENESS);
-  DrawIcon(dc, 0, 0, cursor);
+  DrawIcon(dc, 0, 0, wgIconOfCursor(cursor));
   EXPECT_EQ(GetPixel(dc, 3, 5), RGB(0, 0, 0));
   EXPECT_EQ(GetPixel(dc, 4, 5), RGB(255, 255, 255));
   DestroyCursor(cursor);

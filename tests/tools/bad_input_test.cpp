@@ -35,6 +35,18 @@ TEST(BadInput, DeeplyNestedTablesAreRefusedNotOverflowed) {
   EXPECT_NE(result.errors[0].message.find("tables nest more than 64 deep"), std::string::npos)
       << result.errors[0].Format();
   EXPECT_TRUE(result.files.empty());
+
+  // Nested entry groups of an item definition, likewise.
+  std::string groups =
+      "file \"DEEP.FL1\"\n  group\n    form DEEP\n      set S 1\n      number 1\n    end\n"
+      "    block 7101 routine\n      itemdef 1 2 3 4\n        code int 5\n";
+  for (int n = 0; n < depth; ++n) groups += "entry 1 group\n";
+  for (int n = 0; n < depth; ++n) groups += "end\n";
+  groups += "      end\n    end\n  end\nend\n";
+  const BuildResult nested = BuildLibrary({{"deep", groups}});
+  ASSERT_EQ(nested.errors.size(), 1u);
+  EXPECT_NE(nested.errors[0].message.find("entry groups nest more than 64 deep"), std::string::npos)
+      << nested.errors[0].Format();
 }
 
 TEST(BadInput, NamesWithAZeroByteAreRefused) {

@@ -1,5 +1,6 @@
 // Compiled formulas run on the program's formula machine: the header, the
-// typed locals, constants, arithmetic and the result are what it expects.
+// typed locals and arrays, jumps, short-circuit tests and the result are
+// what it expects.
 #include "calc/valuelib.h"
 #include "calc/zCalcFormulaMachine.h"
 #include "tests/tools/formlib_helpers.h"
@@ -19,11 +20,38 @@ TEST(FormulasOnTheMachine, ACompiledFunctionComputesItsResult) {
     end
     calc
       function F returns whole
-        local U whole
+        local A[3] whole
         local T whole
-        T = 2 + 3 * 4
-        U = T + round(2.4)
-        return -U * 2 + abs(-3)
+        A[1] = 2
+        A[2] = 3 * 4
+        A[3] = 100
+        unset(A[3])
+        T = sum(A[1..3])
+        if T > 20
+          T = 0
+        elif T == 14 and not (T < 0)
+          T = T + round(2.4)
+        else
+          T = -1
+        end
+        switch T - 6
+        case 1, 2
+          T = 1000
+        case 10
+          T = T + 1
+        default
+          T = 2000
+        end
+        switch T
+        case 17
+          T = T - 1
+        end
+        if T in (1, 3..5, 16)
+          T = T + 0
+        else
+          T = 1000
+        end
+        return -T * 2 + if(T > 10 or T < 0, 4, 0) div 2 + abs(-1) + if(T in (17..20), 500, 0)
       end
     end
   end
@@ -40,7 +68,7 @@ end
   EXPECT_EQ(zCalcFormulaMachineBase::GetTop(), -1);  // every instruction consumed what it pushed
   zfdValueCell* value = reader.TakeResult();
   ASSERT_NE(value, nullptr);
-  EXPECT_EQ(static_cast<std::int32_t>(value->GetPayload()), -29);  // -(14 + 2) * 2 + 3
+  EXPECT_EQ(static_cast<std::int32_t>(value->GetPayload()), -29);  // -(14 + 2) * 2 + 4 div 2 + 1
   FreeValue(value);
 }
 

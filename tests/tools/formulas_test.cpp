@@ -88,6 +88,12 @@ TEST(Formulas, FaultsAreReportedWithTheirLinesAndNothingIsMade) {
       {"syntax", "item I\nY = (X + 1\nend\n", 1, "expected `)` before the end of the line"},
       {"a derived block by hand", "item I\nY = X\nend\n", -1, "block 3000 is made from the `calc` section"},
       {"keys not rising", "lookup 1\nrow 5 1\nrow 5 2\nend\n", 2, "lookup keys rise from row to row"},
+      {"a function named like a built-in", "function max returns whole\nreturn 1\nend\n", 0,
+       "`max` is a built-in operation"},
+      {"a parameter hiding a field", "function F returns whole\nparam X whole\nreturn X\nend\n", 1,
+       "parameter `X` would hide the field `X`"},
+      {"a function without a result in an expression", "function G\nY = 1\nend\nitem I\nX = G()\nend\n", 4,
+       "function `G` delivers no result"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -147,10 +153,14 @@ else
 Z = if(entered(R1[2]), min(X, 2), max(abs(X), ceil(floor(2.5))))
 end
 NOTE()
+keep(R2[1], 5)
+keepgroup(R2[2], X)
 check(3, Y, 0)
 create(B[copynumber()])
 R1[X] = copies(B) + rows(R1) + usedrows(R2) + firstfree(R1) + hasdata(B) + hasdata() + ratio(X, 4)
 N = concat("a", "b", date(X))
+N = concat(upper(N), substring(N, 1, 2), padleft(N, 5, "0"), mmddyyyy(addmonths(today(), 2)))
+X = length(N) + year(date(Y)) * 0 + find(N, "a") + yearsbetween(today(), date(Y))
 end
 )";
   const std::string bCalc = "item BQ\nQ[1] = P + parent:ZZ + A:X\nend\n";

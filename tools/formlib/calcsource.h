@@ -41,6 +41,7 @@ struct CalcStatement {
     kIf,      // branches; elseBody
     kCall,    // value: a call whose result, if any, is dropped
     kReturn,  // value
+    kSwitch,  // value: the selector; branches with their case values; elseBody: `default`
   };
   Kind kind = Kind::kAssign;
   int line = 0;
@@ -58,6 +59,10 @@ struct CalcStatement {
   };
   std::vector<Branch> branches;
   std::vector<CalcStatement> elseBody;
+  // kSwitch: the values of each branch's `case` line; whether a `default`
+  // is given.
+  std::vector<std::vector<CalcExpr>> caseValues;
+  bool hasDefault = false;
 };
 
 struct CalcItem {

@@ -161,6 +161,8 @@ class BlockCompiler {
         for (const auto& q : params_) {
           if (q.name == p.name) return Fail(p.line, "parameter `" + p.name + "` is named twice");
         }
+        if (form_.Find(p.name) != nullptr)
+          return Fail(p.line, "parameter `" + p.name + "` would hide the field `" + p.name + "`");
         params_.push_back({p.name, p.type});
       }
     }
@@ -186,6 +188,10 @@ class BlockCompiler {
       const auto index = static_cast<std::uint32_t>(it - names.begin());
       code_[at] = static_cast<std::uint8_t>(index & 0xFF);
       code_[at + 1] = static_cast<std::uint8_t>(index >> 8);
+    }
+    // The count word of a membership test follows the block's byte order.
+    if (big) {
+      for (std::size_t at : countWords_) std::swap(code_[at], code_[at + 1]);
     }
     const ByteOrder order = big ? ByteOrder::kBig : ByteOrder::kLittle;
     ByteWriter w(*out);
@@ -333,6 +339,7 @@ class BlockCompiler {
         return Op(zfdop::kSetResult, 1, 0, s.line);
       }
       case CalcStatement::Kind::kCall: return CallStatement(s.value);
+      case CalcStatement::Kind::kSwitch: return Switch(s);
     }
     return Fail(s.line, "unknown statement");
   }
@@ -424,6 +431,51 @@ class BlockCompiler {
     const Class target = ClassOf(type);
     if (target == Class::kNumber && (value == Class::kText))
       return Fail(line, "type mismatch: " + what + " holds a number, not " + ClassName(value));
+    return true;
+  }
+
+  // The case values go on the stack last first, the selector on top; the
+  // switch jumps to the body of the first equal value, else to `default`
+  // (35) or past the bodies (34).
+  bool Switch(const CalcStatement& s) {
+    std::vector<std::pair<std::size_t, const CalcExpr*>> entries;  // branch, value
+    for (std::size_t b = 0; b < s.caseValues.size(); ++b) {
+      for (const CalcExpr& v : s.caseValues[b]) entries.emplace_back(b, &v);
+    }
+    if (entries.size() > 0x7FFF) return Fail(s.line, "a `switch` has too many cases");
+    for (std::size_t i = entries.size(); i-- > 0;) {
+      Class k;
+      if (!Expr(*entries[i].second, &k)) return false;
+    }
+    Class selector;
+    if (!Expr(s.value, &selector)) return false;
+    const bool withDefault = s.hasDefault;
+    if (!Op(withDefault ? zfdop::kSwitchDefault : zfdop::kSwitch, static_cast<int>(entries.size()) + 1, 0, s.line))
+      return false;
+    countWords_.push_back(code_.size());
+    Word(static_cast<std::uint32_t>(entries.size()));
+    std::size_t defaultAt = 0;
+    if (withDefault) defaultAt = JumpOperand();
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < entries.size(); ++i) positions.push_back(JumpOperand());
+    std::vector<std::size_t> ends;
+    if (!withDefault) {
+      if (!Op(zfdop::kJump, 0, 0, s.line)) return false;
+      ends.push_back(JumpOperand());
+    }
+    for (std::size_t b = 0; b < s.branches.size(); ++b) {
+      for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].first == b) Land(positions[i]);
+      }
+      if (!Statements(s.branches[b].body)) return false;
+      if (!Op(zfdop::kJump, 0, 0, s.branches[b].line)) return false;
+      ends.push_back(JumpOperand());
+    }
+    if (withDefault) {
+      Land(defaultAt);
+      if (!Statements(s.elseBody)) return false;
+    }
+    for (std::size_t at : ends) Land(at);
     return true;
   }
 
@@ -622,6 +674,31 @@ class BlockCompiler {
   }
 
   bool Binary(const CalcExpr& e, Class* c) {
+    if (e.text == "in") {
+      // The entries go on the stack last first, each range as its lower and
+      // upper bound; the selector goes on top.
+      const std::size_t n = e.args.size() - 1;
+      if (n > 255) return Fail(e.line, "`in` tests at most 255 entries");
+      int pops = 1;
+      for (std::size_t i = n; i >= 1; --i) {
+        const CalcExpr& entry = e.args[i];
+        Class k;
+        if (entry.kind == CalcExpr::Kind::kRange) {
+          if (!Expr(entry.args[0], &k) || !Expr(entry.args[1], &k)) return false;
+          pops += 2;
+        } else {
+          if (!Expr(entry, &k)) return false;
+          pops += 1;
+        }
+      }
+      Class selector;
+      if (!Expr(e.args[0], &selector) || !Op(zfdop::kInSet, pops, 1, e.line)) return false;
+      countWords_.push_back(code_.size());
+      Word(static_cast<std::uint32_t>(n));
+      for (std::size_t i = 1; i <= n; ++i) Byte(e.args[i].kind == CalcExpr::Kind::kRange ? 1 : 0);
+      *c = Class::kTruth;
+      return true;
+    }
     if (e.text == "and" || e.text == "or") {
       Class a, b;
       if (!Expr(e.args[0], &a)) return false;
@@ -704,9 +781,9 @@ class BlockCompiler {
     static const std::map<std::string, std::uint8_t> unary = {
         {"round", zfdop::kRound}, {"floor", zfdop::kFloor}, {"ceil", zfdop::kCeiling}, {"abs", zfdop::kAbs}};
     static const std::map<std::string, std::uint8_t> pair = {
-        {"min", zfdop::kMin}, {"max", zfdop::kMax}, {"ratio", zfdop::kRatio}};
+        {"min", zfdop::kMin}, {"max", zfdop::kMax}, {"ratio", zfdop::kRatio}, {"digit", zfdop::kDigit}};
     const bool pushesNothing = f == "check" || f == "diag" || f == "diag36" || f == "clear" || f == "create" ||
-                               f == "detailtotal";
+                               f == "detailtotal" || f == "keep" || f == "keepgroup" || f == "unset";
     if (!statement && pushesNothing && f != "check")
       return Fail(e.line, "`" + f + "(...)` is a statement; it has no value");
     if (statement && !pushesNothing && functions_.count(f) == 0)
@@ -716,6 +793,58 @@ class BlockCompiler {
     }
     if (pair.count(f)) {
       return Arguments(e, 2, 2) && Numeric(e.args[0]) && Numeric(e.args[1]) && Op(pair.at(f), 2, 1, e.line);
+    }
+    // Text and date operations of the machine: name -> opcode, operands,
+    // class of the result.
+    struct Operation {
+      std::uint8_t opcode;
+      std::size_t operands;
+      Class result;
+    };
+    static const std::map<std::string, Operation> operations = {
+        {"length", {zfdop::kLength, 1, Class::kNumber}},
+        {"substring", {zfdop::kSubstring, 3, Class::kText}},
+        {"upper", {zfdop::kUpper, 1, Class::kText}},
+        {"lower", {zfdop::kLower, 1, Class::kText}},
+        {"find", {zfdop::kFind, 2, Class::kNumber}},
+        {"trimleft", {zfdop::kTrimLeft, 1, Class::kText}},
+        {"trimright", {zfdop::kTrimRight, 1, Class::kText}},
+        {"padleft", {zfdop::kPadLeft, 3, Class::kText}},
+        {"padright", {zfdop::kPadRight, 3, Class::kText}},
+        {"delete", {zfdop::kDelete, 2, Class::kText}},
+        {"replace", {zfdop::kReplace, 3, Class::kText}},
+        {"stripleading", {zfdop::kStripLeading, 2, Class::kText}},
+        {"striptrailing", {zfdop::kStripTrailing, 2, Class::kText}},
+        {"squeeze", {zfdop::kSqueeze, 2, Class::kText}},
+        {"addmonths", {zfdop::kAddMonths, 2, Class::kDate}},
+        {"addyears", {zfdop::kAddYears, 2, Class::kDate}},
+        {"today", {zfdop::kToday, 0, Class::kDate}},
+        {"timetext", {zfdop::kTimeText, 0, Class::kText}},
+        {"timedigits", {zfdop::kTimeDigits, 0, Class::kText}},
+        {"daysinmonth", {zfdop::kDaysInMonth, 1, Class::kNumber}},
+        {"daysinyear", {zfdop::kDaysInYear, 1, Class::kNumber}},
+        {"datecheck", {zfdop::kDateCheck, 1, Class::kAny}},
+        {"yearsuntil", {zfdop::kYearsUntil, 2, Class::kNumber}},
+        {"dayofmonth", {zfdop::kDayOfMonth, 1, Class::kNumber}},
+        {"dayofweek", {zfdop::kDayOfWeek, 1, Class::kNumber}},
+        {"month", {zfdop::kMonth, 1, Class::kNumber}},
+        {"year", {zfdop::kYear, 1, Class::kNumber}},
+        {"yearsbetween", {zfdop::kYearsBetween, 2, Class::kNumber}},
+        {"monthsbetween", {zfdop::kMonthsBetween, 2, Class::kNumber}},
+        {"mmddyy", {zfdop::kMmDdYy, 1, Class::kText}},
+        {"mmddyyyy", {zfdop::kMmDdYyyy, 1, Class::kText}},
+        {"yyyymmdd", {zfdop::kYyyyMmDd, 1, Class::kText}},
+        {"datecode15", {zfdop::kDateCode15, 1, Class::kAny}},
+    };
+    if (const auto it = operations.find(f); it != operations.end() && functions_.count(f) == 0) {
+      const Operation& o = it->second;
+      if (!Arguments(e, o.operands, o.operands)) return false;
+      for (const CalcExpr& a : e.args) {
+        Class k;
+        if (!Expr(a, &k)) return false;
+      }
+      *c = o.result;
+      return Op(o.opcode, static_cast<int>(o.operands), 1, e.line);
     }
     if (f == "isset") {
       Class a;
@@ -811,6 +940,52 @@ class BlockCompiler {
       Byte(row ? 1 : 0);
       usage_.targets.emplace(field->number, e.line);
       return Op(zfdop::kClearField, 1, 0, e.line);
+    }
+    if (f == "keep" || f == "keepgroup") {
+      // Stores that spare a field holding an entry (115), or whose group
+      // has one (124).
+      const FieldInfo* field;
+      const CalcExpr* row;
+      if (!Arguments(e, 2, 2)) return false;
+      const CalcExpr& target = e.args[0];
+      if (target.kind != CalcExpr::Kind::kName && target.kind != CalcExpr::Kind::kIndex)
+        return Fail(e.line, "`" + f + "` takes a field of this form and a value");
+      if (!OwnFieldTarget(target, &field, &row)) return false;
+      if (row != nullptr && !Row(*row)) return false;
+      if (!Op(zfdop::kFieldRef, row ? 1 : 0, 1, e.line)) return false;
+      Word(field->number);
+      Byte(row ? 1 : 0);
+      Class value;
+      if (!Expr(e.args[1], &value) || !Compatible(field->type, value, e.line, "field `" + field->key + "`"))
+        return false;
+      usage_.targets.emplace(field->number, e.line);
+      return Op(f == "keep" ? zfdop::kStoreCalculated : zfdop::kStoreGroupField, 2, 0, e.line);
+    }
+    if (f == "unset") {
+      // A variable (or an array row, or a parameter) becomes unset.
+      if (!Arguments(e, 1, 1)) return false;
+      const CalcExpr& target = e.args[0];
+      const int local = target.kind == CalcExpr::Kind::kName || target.kind == CalcExpr::Kind::kIndex
+                            ? FindLocal(target.text) : -1;
+      const int param = target.kind == CalcExpr::Kind::kName ? FindParam(target.text) : -1;
+      if (local >= 0) {
+        const Local& l = locals_[static_cast<std::size_t>(local)];
+        if ((l.rows > 0) != (target.kind == CalcExpr::Kind::kIndex))
+          return Fail(e.line, l.rows > 0 ? "`unset` takes one row of the array" : "`" + target.text + "` is not an array");
+        if (target.kind == CalcExpr::Kind::kIndex) {
+          if (!Row(target.args[0]) || !Op(zfdop::kArrayRowRef, 1, 1, e.line)) return false;
+        } else if (!Op(zfdop::kLocalRef, 0, 1, e.line)) {
+          return false;
+        }
+        Word(static_cast<std::uint32_t>(local));
+        return Op(zfdop::kUnset, 1, 0, e.line);
+      }
+      if (param >= 0) {
+        if (!Op(zfdop::kParamRef, 0, 1, e.line)) return false;
+        Word(static_cast<std::uint32_t>(param));
+        return Op(zfdop::kUnsetParam, 1, 0, e.line);
+      }
+      return Fail(e.line, "`unset` takes a local variable, an array row or a parameter");
     }
     if (f == "create") {
       const FormInfo* form;
@@ -1031,6 +1206,7 @@ class BlockCompiler {
   Bytes code_;
   std::vector<std::size_t> jumps_;
   std::vector<std::pair<std::size_t, std::string>> nameFixups_;
+  std::vector<std::size_t> countWords_;  // operands of counted opcodes
   int depth_ = 0;
   int maxDepth_ = 0;
   Usage usage_;
@@ -1092,17 +1268,21 @@ Item HexItem(Bytes bytes, int line) {
   return item;
 }
 
-// A record table with 32-bit offsets, one record per item.
-Item PerItemTable(const std::vector<Bytes>& records, int line) {
-  Item table = Scalar(Item::Kind::kRecordTable, 0, line);
-  table.tableKind = 2;
-  for (const Bytes& r : records) {
-    Element e;
-    e.line = line;
-    e.items.push_back(HexItem(r, line));
-    table.elements.push_back(std::move(e));
+// A keyed-offset block: a 16-bit count, {item number, offset from the block
+// start} per item, then the records in item order. False when a record
+// lies beyond a 16-bit offset.
+bool KeyedOffsets(const std::vector<Bytes>& records, ByteOrder order, Bytes* out) {
+  ByteWriter w(*out);
+  w.Put16(static_cast<std::uint32_t>(records.size()), order);
+  std::size_t offset = 2 + 4 * records.size();
+  for (std::size_t n = 0; n < records.size(); ++n) {
+    if (offset > 0xFFFF) return false;
+    w.Put16(static_cast<std::uint32_t>(n + 1), order);
+    w.Put16(static_cast<std::uint32_t>(offset), order);
+    offset += records[n].size();
   }
-  return table;
+  for (const Bytes& r : records) w.PutBytes(r);
+  return true;
 }
 
 BlockDef Block(std::uint16_t id, int line, std::vector<Item> items) {
@@ -1191,10 +1371,22 @@ class Compiler {
     for (const CalcLookup& l : calc.lookups) {
       if (!tables.insert(l.number).second) Error(source, l.line, "lookup table " + std::to_string(l.number) + " is defined twice");
     }
-    // Functions, numbered in order.
+    // Functions, numbered in order; a built-in operation's name would hide
+    // the function.
+    static const std::set<std::string> builtins = {
+        "round", "floor", "ceil", "abs", "min", "max", "ratio", "digit", "isset", "date", "concat", "if", "sum",
+        "lookup", "copies", "copynumber", "hours", "hasdata", "entered", "rows", "usedrows", "firstfree", "check",
+        "diag", "diag36", "clear", "create", "detailtotal", "length", "substring", "upper", "lower", "find",
+        "trimleft", "trimright", "padleft", "padright", "delete", "replace", "stripleading", "striptrailing",
+        "squeeze", "addmonths", "addyears", "today", "timetext", "timedigits", "daysinmonth", "daysinyear",
+        "datecheck", "yearsuntil", "dayofmonth", "dayofweek", "month", "year", "yearsbetween", "monthsbetween",
+        "mmddyy", "mmddyyyy", "yyyymmdd", "datecode15", "parent", "missing", "true", "false", "and", "or", "not",
+        "div", "in", "keep", "keepgroup", "unset"};
     std::map<std::string, BlockCompiler::FunctionDecl> functions;
     for (std::size_t n = 0; n < calc.functions.size(); ++n) {
       const CalcFunction& f = calc.functions[n];
+      if (builtins.count(f.name))
+        Error(source, f.line, "`" + f.name + "` is a built-in operation; give the function another name");
       if (!functions.emplace(f.name, BlockCompiler::FunctionDecl{static_cast<std::uint16_t>(n + 1), &f}).second)
         Error(source, f.line, "function `" + f.name + "` is defined twice");
     }
@@ -1358,19 +1550,11 @@ class Compiler {
     bool hasVersion = false;
     for (const BlockDef& b : group.blocks) hasVersion = hasVersion || b.id == 2401;
     if (!hasVersion) blocks.push_back(Block(2401, line, {Scalar(Item::Kind::kLong, kCalcDataVersion, line)}));
-    // 2600: count, {item number, offset}, then the names as counted texts.
-    {
-      Bytes data;
-      ByteWriter w(data);
-      w.Put16(static_cast<std::uint32_t>(r.items.size()), order);
-      std::size_t offset = 2 + 4 * r.items.size();
-      for (std::size_t n = 0; n < r.items.size(); ++n) {
-        w.Put16(static_cast<std::uint32_t>(n + 1), order);
-        w.Put16(static_cast<std::uint32_t>(offset), order);
-        offset += 1 + r.items[n].name.size();
-      }
-      for (const CompiledItem& item : r.items) w.PutCountedText(item.name);
-      blocks.push_back(Block(2600, line, {HexItem(std::move(data), line)}));
+    // 2600: the names as counted texts, keyed by item number.
+    std::vector<Bytes> names;
+    for (const CompiledItem& item : r.items) {
+      names.emplace_back();
+      ByteWriter(names.back()).PutCountedText(item.name);
     }
     // 2700, 2800: per item the sorted field numbers; 2900: per item the
     // forms (sorted) with their sorted field keys.
@@ -1396,9 +1580,18 @@ class Compiler {
       targets.push_back(std::move(out));
       cross.push_back(std::move(other));
     }
-    blocks.push_back(Block(2700, line, {PerItemTable(inputs, line)}));
-    blocks.push_back(Block(2800, line, {PerItemTable(targets, line)}));
-    blocks.push_back(Block(2900, line, {PerItemTable(cross, line)}));
+    const std::pair<std::uint16_t, const std::vector<Bytes>*> keyed[] = {
+        {2600, &names}, {2700, &inputs}, {2800, &targets}, {2900, &cross}};
+    for (const auto& [id, records] : keyed) {
+      Bytes data;
+      if (!KeyedOffsets(*records, id == 2600 ? order : ByteOrder::kLittle, &data)) {
+        result_->errors.push_back({r.form->source, line, "the calculation data of form `" + r.form->name +
+                                                             "` (block " + std::to_string(id) +
+                                                             ") passes the 16-bit offsets of its layout"});
+        return;
+      }
+      blocks.push_back(Block(id, line, {HexItem(std::move(data), line)}));
+    }
     // 3000: (dependent, prerequisite) pairs, sorted.
     {
       std::map<std::uint16_t, std::size_t> computedBy;

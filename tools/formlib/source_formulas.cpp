@@ -169,6 +169,32 @@ class ExprParser {
   }
   bool Comparison(CalcExpr* out) {
     if (!Additive(out)) return false;
+    if (IsWord("in")) {
+      // X in (A, B..C, ...): one value or a range per entry.
+      ++p_;
+      CalcExpr test = Node(CalcExpr::Kind::kBinary, "in");
+      test.args.push_back(std::move(*out));
+      if (!Expect("(")) return false;
+      for (;;) {
+        CalcExpr entry;
+        if (!Inner(&entry)) return false;
+        if (IsOp("..")) {
+          ++p_;
+          CalcExpr last;
+          if (!Inner(&last)) return false;
+          CalcExpr range = Node(CalcExpr::Kind::kRange, "..");
+          range.args.push_back(std::move(entry));
+          range.args.push_back(std::move(last));
+          entry = std::move(range);
+        }
+        test.args.push_back(std::move(entry));
+        if (IsOp(")")) break;
+        if (!Expect(",")) return false;
+      }
+      ++p_;
+      *out = std::move(test);
+      return true;
+    }
     for (const char* op : {"==", "!=", "<=", ">=", "<", ">"}) {
       if (IsOp(op)) {
         ++p_;
@@ -474,7 +500,7 @@ bool Parser::ParseStatements(int openLine, const std::string& what, bool inFunct
     if (!NextBodyLine(openLine, what, &line)) return false;
     std::size_t j = 0;
     const std::string word = line->tokens[0].kind == Token::Kind::kWord ? line->tokens[0].text : "";
-    if (IsEnd(*line) || word == "else" || word == "elif") {
+    if (IsEnd(*line) || word == "else" || word == "elif" || word == "case" || word == "default") {
       *closing = line;
       --nesting_;
       return true;
@@ -522,6 +548,7 @@ bool Parser::ParseStatement(const Line& line, bool inFunction, std::vector<CalcS
       if (!ParseStatements(current->number, "if", inFunction, &branch.body, &closing)) return false;
       statement.branches.push_back(std::move(branch));
       const std::string next = closing->tokens[0].text;
+      if (next == "case" || next == "default") return Fail(closing->number, "`" + next + "` inside an `if`");
       if (next == "elif") {
         current = closing;
         continue;
@@ -534,6 +561,49 @@ bool Parser::ParseStatement(const Line& line, bool inFunction, std::vector<CalcS
       }
       break;
     }
+    body->push_back(std::move(statement));
+    return true;
+  }
+  if (word == "switch") {
+    // switch SELECTOR / case V, W... / default / end
+    statement.kind = CalcStatement::Kind::kSwitch;
+    if (!ParseExpression(line, 1, &statement.value)) return false;
+    const Line* current;
+    if (!NextBodyLine(line.number, "switch", &current)) return false;
+    for (;;) {
+      const std::string head = current->tokens[0].kind == Token::Kind::kWord ? current->tokens[0].text : "";
+      if (IsEnd(*current)) break;
+      if (statement.hasDefault) return Fail(current->number, "`default` is the last part of a `switch`");
+      const Line* closing;
+      if (head == "case") {
+        // The values, separated by commas: parsed as one call's arguments.
+        Line values = *current;
+        values.tokens.erase(values.tokens.begin());
+        Token open, close, name;
+        open.text = "(";
+        close.text = ")";
+        name.text = "case";
+        values.tokens.insert(values.tokens.begin(), {name, open});
+        values.tokens.push_back(close);
+        CalcExpr list;
+        if (current->tokens.size() < 2 || !ParseExpression(values, 0, &list))
+          return Fail(current->number, "`case` takes one or more values");
+        CalcStatement::Branch branch;
+        branch.line = current->number;
+        if (!ParseStatements(current->number, "case", inFunction, &branch.body, &closing)) return false;
+        statement.caseValues.push_back(std::move(list.args));
+        statement.branches.push_back(std::move(branch));
+      } else if (head == "default" && current->tokens.size() == 1) {
+        statement.hasDefault = true;
+        if (!ParseStatements(current->number, "default", inFunction, &statement.elseBody, &closing)) return false;
+      } else {
+        return Fail(current->number, "a `switch` holds `case VALUES` and `default` parts");
+      }
+      const std::string next = closing->tokens[0].text;
+      if (next == "else" || next == "elif") return Fail(closing->number, "`" + next + "` outside an `if`");
+      current = closing;
+    }
+    if (statement.branches.empty()) return Fail(line.number, "a `switch` needs at least one `case`");
     body->push_back(std::move(statement));
     return true;
   }

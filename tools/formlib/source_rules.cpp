@@ -247,6 +247,13 @@ bool Parser::ParseItemDefinitionRecord(const Line& line, Bytes* out) {
 // `entry TYPE [numbers A B C D E] [text T] [code TERM] [group] [own FIELDS]`
 // and, with `group`, a body of nested entries.
 bool Parser::ParseItemEntry(const Line& line, ItemEntrySource* entry) {
+  if (nesting_ >= kMaxNesting)
+    return Fail(line.number, "entry groups nest more than " + std::to_string(kMaxNesting) + " deep");
+  ++nesting_;
+  struct Leave {
+    int& depth;
+    ~Leave() { --depth; }
+  } leave{nesting_};
   RuleTokens tokens;
   if (!CollectRuleTokens(line, 1, &tokens)) return false;
   std::size_t k = 0;
