@@ -160,6 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"VariousRefused", 4, 3, 0, "", -1, -1, "v", "", 1},
         TypingCase{"LetterInDate", 4, 3, 0, "12", -1, -1, "x", "12", 1},
         TypingCase{"LiteralSkipsAhead", 4, 3, 1, "12/31/1998", 0, 0, "/7", "12/71/1998", 0},
+        TypingCase{"LiteralNoneAhead", 4, 3, 0, "12/31/1998", 7, 7, "/", "12/31/1998", 1},
         // Identification numbers.
         TypingCase{"SsnDashes", 8, 0, 0, "", -1, -1, "123456789", "123-45-6789", 0},
         TypingCase{"SsnTenthDigit", 8, 0, 0, "", -1, -1, "1234567890", "123-45-6789", 1},
@@ -263,6 +264,16 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteCase{"DateSelection", 4, 3, "12/31/1998", 3, 6, 0, "12/19/98", 0, -1},
         DeleteCase{"FreeTextDeleted", 4, 0, "various", 0, 7, 0, "", 0, 0}),
     [](const ::testing::TestParamInfo<DeleteCase>& info) { return info.param.name; });
+
+TEST_F(InputHandlerTest, CaretFollowsPaddedDatePart) {
+  // "1" typed before "/5" pads the month: the caret stays before the "/".
+  Editor editor(4, 3);
+  editor.SetText("/5");
+  editor.Select(0, 0);
+  EXPECT_EQ(editor.Paste("1"), 0);
+  EXPECT_EQ(editor.Text(), "01/5");
+  EXPECT_EQ(editor.selStart, 2u);
+}
 
 TEST_F(InputHandlerTest, MaskedDeleteRefusesOtherKeys) {
   Editor editor(8, 0);
