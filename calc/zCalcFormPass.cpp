@@ -226,7 +226,7 @@ zbsStatus zCalcFormPass::BuildNodes() {
   const zCalcDefinitionData* data = m_data.get();
   for (std::uint16_t item = 1; item <= data->GetItemCount(); ++item) {
     zbsStatus status = 0;
-    zCalcFormulaNode* node = new (std::nothrow) zCalcFormulaNode(&status, m_form, item);
+    zCalcFormulaNode* node = new zCalcFormulaNode(&status, m_form, item);  // null when the pool is exhausted
     if (node == nullptr) return zbs::kNoMemory;
     if (status != 0) {
       delete node;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <new>
+#include <optional>
 #include <span>
 
 #include "foundation/zbsDate.h"
@@ -27,6 +28,7 @@ int s_top = -1;
 int s_machines = 0;
 
 zCalcFormulaMachine* s_machine = nullptr;
+std::uint32_t s_instructionLimit = 0;
 
 }  // namespace
 
@@ -180,6 +182,8 @@ zCalcFormulaMachineBase::~zCalcFormulaMachineBase() {
 
 int zCalcFormulaMachineBase::GetTop() { return s_top; }
 
+void zCalcFormulaMachineBase::SetInstructionLimit(std::uint32_t limit) { s_instructionLimit = limit; }
+
 const zCalcVMValue* zCalcFormulaMachineBase::GetCell(int index) {
   return index >= 0 && index <= s_top ? s_stack[static_cast<std::size_t>(index)] : nullptr;
 }
@@ -315,11 +319,9 @@ zbsStatus zCalcFormulaMachineBase::RunFormula() {
   zbsStatus status = m_reader->Open();
   if (status != 0) return status;
 
-  std::unique_ptr<Frame> frame(new (std::nothrow) Frame());
-  if (frame == nullptr) {
-    m_reader->Close();
-    return zbs::kNoMemory;
-  }
+  // The run's variables live on the program's stack.
+  std::optional<Frame> frame;
+  frame.emplace();
   try {
     frame->locals.resize(m_reader->GetLocalCount());
     for (std::uint16_t i = 0; i < m_reader->GetLocalCount(); ++i) {
@@ -337,7 +339,13 @@ zbsStatus zCalcFormulaMachineBase::RunFormula() {
     status = zbs::kNoMemory;
   }
 
+  const int entryTop = s_top;
+  std::uint32_t executed = 0;
   while (status == 0) {
+    if (s_instructionLimit != 0 && ++executed > s_instructionLimit) {
+      status = zbs::kCapacity;
+      break;
+    }
     std::uint8_t opcode = 0;
     const std::uint8_t* operand = nullptr;
     std::uint32_t length = 0;
@@ -352,7 +360,13 @@ zbsStatus zCalcFormulaMachineBase::RunFormula() {
     if (step == 9 || step == 213 || step == 0) continue;
     if (step == zcalc::kStopped || IsFatalStatus(step)) status = step;
   }
-  if (status != 0) EmptyStack();
+  if (status != 0) {
+    EmptyStack();
+  } else {
+    // Values a damaged formula left behind go, so that later runs keep the
+    // whole stack.
+    while (s_top > entryTop) PopValue();
+  }
   frame.reset();
   // The reader keeps a function block's result for its caller.
   zfdValueCell* result = m_reader->TakeResult();
@@ -941,10 +955,7 @@ void zCalcFormulaMachine::Reset(zCalcFormulaReader* reader, zCalcVariableSlot* p
 }
 
 zCalcFormulaMachine* zCalcFormulaMachine::Shared() {
-  if (s_machine == nullptr) {
-    static zbsStatus status = 0;
-    static zCalcFormulaMachine machine(&status);
-    if (status != 0) return nullptr;
-  }
-  return s_machine;
+  static zbsStatus status = 0;
+  static zCalcFormulaMachine machine(&status);
+  return status == 0 ? &machine : nullptr;
 }

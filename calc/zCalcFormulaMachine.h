@@ -144,6 +144,9 @@ class zCalcFormulaMachineBase {
 
   // Runs the current reader's code to its end.
   zbsStatus RunFormula();
+  // Ends runs after that many instructions with status 2 (0: no limit, as
+  // in the calculation engine; tools that run untrusted blocks set one).
+  static void SetInstructionLimit(std::uint32_t limit);
 
   // The stack: -1 when empty.
   static int GetTop();

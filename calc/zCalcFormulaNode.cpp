@@ -29,6 +29,8 @@ bool Clearable(const ztfField* entry) {
 
 }  // namespace
 
+ZBS_POOLED_NEW_DEF(zCalcFormulaNode)
+
 zCalcFormulaNode::zCalcFormulaNode(zbsStatus* status, ztfFormBase* form, std::uint16_t itemNumber)
     : m_item(itemNumber), m_form(form) {
   if (*status == 0 && form == nullptr) *status = zbs::kBadArgument;
@@ -177,7 +179,9 @@ zbsStatus zCalcFormulaNode::ClearTargets() {
     std::uint16_t row;
     bool details;
   };
-  std::vector<Clearing> clear;
+  // Kept between runs: clearing allocates nothing once it has grown.
+  static std::vector<Clearing> clear;
+  clear.clear();
   try {
     if (m_largeTargets != 0) {
       std::uint16_t field = 0;

@@ -21,6 +21,8 @@ inline constexpr std::uint16_t kCalcNotQueued = 0xFFFF;
 
 class zCalcFormulaNode : public zbsObject {
  public:
+  // Nodes come from one process-wide pool.
+  ZBS_POOLED_NEW_DECL
   zCalcFormulaNode(zbsStatus* status, ztfFormBase* form, std::uint16_t itemNumber);
   ~zCalcFormulaNode() override;
   zCalcFormulaNode(const zCalcFormulaNode&) = delete;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "formlib/status.h"
+#include "formlib/zfdCalcItemBlocks.h"
 #include "formlib/zfdDataBlock.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdKeyedOffsetReader.h"
@@ -79,19 +80,6 @@ bool WalkKeyedOffsets(const std::uint8_t* data, const std::uint8_t* end, Read re
   return true;
 }
 
-// Opens block `id` of the definition and walks it; a missing block is no
-// data.
-template <typename Read>
-zbsStatus ReadKeyedBlock(zfdFormDef* definition, std::uint16_t id, Read read) {
-  zfdDataBlock block(definition, id);
-  zbsStatus status = block.Open();
-  if (status == zfd::kNoBlock || status == zfd::kNoData) return 0;
-  if (status != 0) return status;
-  const bool ok = WalkKeyedOffsets(block.GetData(), block.GetDataEnd(), read);
-  block.Close();
-  return ok ? 0 : zbs::kCorrupt;
-}
-
 }  // namespace
 
 bool zCalcItem::ReadsField(std::uint16_t field) const {
@@ -146,31 +134,40 @@ zbsStatus zCalcDefinitionData::Load(zfdFormDef* definition) {
     items.Close();
     if (!ok) return zbs::kCorrupt;
 
-    auto numbers = [&](bool targets) {
-      return [this, targets](std::uint16_t key, Cursor& c) {
-        if (key < 1 || key > m_items.size()) return false;
-        std::vector<std::uint16_t>& list = targets ? m_items[key - 1u].targets : m_items[key - 1u].inputs;
-        const std::uint16_t n = c.Word();
-        for (std::uint16_t i = 0; i < n && c.ok; ++i) list.push_back(c.Word());
-        if (!targets) std::sort(list.begin(), list.end());
-        return c.ok;
-      };
-    };
-    if ((status = ReadKeyedBlock(definition, 2700, numbers(false))) != 0) return status;
-    if ((status = ReadKeyedBlock(definition, 2800, numbers(true))) != 0) return status;
-    status = ReadKeyedBlock(definition, 2900, [&](std::uint16_t key, Cursor& c) {
-      if (key < 1 || key > m_items.size()) return false;
-      const std::uint16_t forms = c.Word();
-      for (std::uint16_t f = 0; f < forms && c.ok; ++f) {
-        zCalcCrossInput input;
-        input.form = c.Name();
-        const std::uint16_t k = c.Word();
-        for (std::uint16_t i = 0; i < k && c.ok; ++i) input.fields.push_back(c.Name());
-        m_items[key - 1u].cross.push_back(std::move(input));
+    // 2700 and 2800: per item, the fields it reads and computes.
+    for (const std::uint16_t id : {zfdItemFieldsBlock::kInputs, zfdItemFieldsBlock::kTargets}) {
+      zfdItemFieldsBlock block(definition, id);
+      status = block.Open();
+      if (status == zfd::kNoBlock || status == zfd::kNoData) continue;
+      if (status != 0) return status;
+      for (std::uint16_t n = 1; n <= m_items.size(); ++n) {
+        zfdItemFieldsRecord record;
+        if (block.Position(n, record) != 0) continue;
+        std::vector<std::uint16_t>& list = id == zfdItemFieldsBlock::kInputs ? m_items[n - 1u].inputs : m_items[n - 1u].targets;
+        for (std::uint16_t i = 0; i < record.GetCount(); ++i) list.push_back(record.GetField(i));
+        if (id == zfdItemFieldsBlock::kInputs) std::sort(list.begin(), list.end());
       }
-      return c.ok;
-    });
-    if (status != 0) return status;
+      block.Close();
+    }
+    // 2900: per item, the fields of other forms it reads.
+    {
+      zfdCrossInputBlock block(definition);
+      status = block.Open();
+      if (status != 0 && status != zfd::kNoBlock && status != zfd::kNoData) return status;
+      if (status == 0) {
+        for (std::uint16_t n = 1; n <= m_items.size(); ++n) {
+          zfdCrossInputRecord record;
+          if (block.Position(n, record) != 0) continue;
+          for (std::uint16_t g = 0; g < record.GetGroupCount(); ++g) {
+            zCalcCrossInput input;
+            input.form = record.GetForm(g);
+            for (std::uint16_t i = 0; i < record.GetFieldCount(g); ++i) input.fields.push_back(record.GetField(g, i));
+            m_items[n - 1u].cross.push_back(std::move(input));
+          }
+        }
+        block.Close();
+      }
+    }
 
     // 3000: (dependent, prerequisite) pairs.
     zfdKeyedOffsetReader pairs(definition, false);

@@ -8,11 +8,7 @@
 //   3100  the names of the forms the formulas refer to
 //   3105  dependency exclusions
 //
-// Blocks 2700, 2800 and 2900 are keyed-offset blocks like 2600 (a 16-bit
-// count, then {16-bit item number, 16-bit offset from the block start}),
-// little-endian; a 2700/2800 record is a 16-bit count n and n field numbers;
-// a 2900 record is a 16-bit form count, then per form an eight-character
-// form name, a 16-bit field count k and k eight-character field names.
+// The layouts of the per-item blocks are those of formlib/zfdCalcItemBlocks.h.
 // A missing block means no such data; a block that does not fit its bytes
 // gives status 120.
 #pragma once

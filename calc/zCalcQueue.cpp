@@ -188,6 +188,10 @@ zbsStatus zCalcQueue::ProcessFirstPending(std::uint16_t noInterrupt) {
 // ---------------------------------------------------------------------------
 // Queueing nodes
 
+zCalcFormPass* zCalcQueue::PassOf(const zCalcFormulaNode* node) const {
+  return node->GetPass() != nullptr ? node->GetPass() : FindFormPass(node->GetForm());
+}
+
 zCalcFormPass* zCalcQueue::FindFormPass(ztfFormBase* form) const {
   if (form == nullptr) return nullptr;
   const zCalcFormSetState* state = FindFormSetStateObject(form->GetFormSet());
@@ -200,7 +204,7 @@ zbsStatus zCalcQueue::QueueNode(zCalcFormulaNode* node, std::uint16_t count) {
   SetPendingFlag(FormSetOf(node));
   if (status == 0) {
     node->SetQueuePosition(m_active->GetCount());
-    zCalcFormPass* pass = FindFormPass(node->GetForm());
+    zCalcFormPass* pass = PassOf(node);
     if (pass != nullptr && pass->GetLastNode() == nullptr) pass->SetLastNode(node);
     if (count != 0) ++m_added;
   }
@@ -293,7 +297,7 @@ zbsStatus zCalcQueue::TakeNext(zCalcFormulaNode** node, std::uint16_t* lastOfFor
   zCalcFormulaNode* next = static_cast<zCalcFormulaNode*>(m_active->RemoveLast());
   if (next == nullptr) return zcalc::kNullFrame;
   next->SetQueuePosition(kNone);
-  zCalcFormPass* pass = FindFormPass(next->GetForm());
+  zCalcFormPass* pass = PassOf(next);
   if (pass != nullptr && pass->GetLastNode() == next) {
     pass->SetLastNode(nullptr);
     *lastOfForm = 1;
@@ -308,7 +312,7 @@ zbsStatus zCalcQueue::OrderAll() {
     zCalcFormulaNode* node = NodeAt(m_spare, i);
     if (node == nullptr) continue;
     node->SetQueuePosition(kNone);
-    zCalcFormPass* pass = FindFormPass(node->GetForm());
+    zCalcFormPass* pass = PassOf(node);
     if (pass != nullptr && pass->GetLastNode() == node) pass->SetLastNode(nullptr);
   }
   zbsStatus status = 0;
@@ -438,7 +442,7 @@ void zCalcQueue::PromoteActiveForm() {
           continue;
         }
         if (sameForm) {
-          zCalcFormPass* pass = FindFormPass(carried->GetForm());
+          zCalcFormPass* pass = PassOf(carried);
           if (pass != nullptr && pass->GetLastNode() == carried) pass->SetLastNode(other);
         }
         list->Swap(j - 1, j);
@@ -492,7 +496,7 @@ zbsStatus zCalcQueue::Calculate(ztfFormBase** doneForm, std::uint16_t runAll, st
     m_currentItem = node->GetItemNumber();
     m_currentForm = node->GetForm();
     m_currentFormSet = FormSetOf(node);
-    m_currentPass = FindFormPass(m_currentForm);
+    m_currentPass = PassOf(node);
     m_currentState = FindFormSetStateObject(m_currentFormSet);
     if (m_diagnostics != nullptr) m_diagnostics->DropEntries(m_currentItem, m_currentForm, m_originator);
 
@@ -528,7 +532,7 @@ void zCalcQueue::RemoveNode(zCalcFormulaNode* node) {
     m_active->RemoveAt(i);
     ++m_removed;
     node->SetQueuePosition(kNone);
-    zCalcFormPass* pass = FindFormPass(node->GetForm());
+    zCalcFormPass* pass = PassOf(node);
     if (pass != nullptr && pass->GetLastNode() == node) pass->SetLastNode(nullptr);
   }
 }

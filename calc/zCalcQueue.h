@@ -130,6 +130,8 @@ class zCalcQueue : public zbsObject {
     return FindFormSetStateObject(formSet);
   }
   zCalcFormPass* FindFormPass(ztfFormBase* form) const;
+  // The per-form state of a node's form (the node's own when it has one).
+  zCalcFormPass* PassOf(const zCalcFormulaNode* node) const;
 
   // --- the node being (or last) calculated
   ztfFormSetBase* GetCurrentFormSet() const { return m_currentFormSet; }

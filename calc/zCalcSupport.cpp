@@ -11,7 +11,7 @@
 #include "calc/zCalcListener.h"
 #include "calc/zCalcQueue.h"
 #include "formlib/status.h"
-#include "formlib/zfdDataBlock.h"
+#include "formlib/zfdCalcItemBlocks.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdValueCell.h"
 #include "foundation/zbsDecimal.h"
@@ -20,12 +20,6 @@
 #include "returnmodel/ztfForm.h"
 
 namespace {
-
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::int32_t Le32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-                                   (std::uint32_t{p[3]} << 24));
-}
 
 bool IsZero(const zfdValueCell* value) {
   zbsDecimal decimal;
@@ -53,16 +47,20 @@ struct CachedReference {
 };
 CachedReference s_cache[zcalc::kCachedReferences];
 std::uint32_t s_cacheHits = 0;
+bool s_cacheUsed = false;
 
 void Evict(CachedReference& entry) {
-  if (entry.held && entry.form != nullptr) entry.form->UnlockDefinition();
+  if (entry.form == nullptr) return;
+  if (entry.held) entry.form->UnlockDefinition();
   entry = CachedReference();
 }
 
 }  // namespace
 
 void zCalcClearReferenceCache() {
+  if (!s_cacheUsed) return;
   for (CachedReference& entry : s_cache) Evict(entry);
+  s_cacheUsed = false;
 }
 
 std::uint32_t zCalcReferenceCacheHits() { return s_cacheHits; }
@@ -99,6 +97,7 @@ ztfForm* zCalcResolvePathCached(std::uint16_t mode, const zCalcPathElement* path
   added.form = form;
   added.held = form->LockDefinition() == 0;
   s_cache[0] = added;
+  s_cacheUsed = true;
   return form;
 }
 
@@ -373,24 +372,32 @@ zbsStatus zCalcSumFieldRows(ztfFormBase* form, std::uint16_t field, std::int32_t
   return 0;
 }
 
+std::int32_t zCalcRoundToWhole(zbsStatus* status, const zfdValueCell* value) {
+  if (*status != 0 || value == nullptr) return 0;
+  zbsDecimal decimal;
+  if ((*status = value->GetAsDecimal(decimal)) != 0) return 0;
+  std::int64_t mantissa = decimal.GetMantissa();
+  std::int64_t divisor = 1;
+  for (std::uint16_t i = 0; i < decimal.GetScale() && i < 18; ++i) divisor *= 10;
+  const std::int64_t whole = mantissa / divisor;
+  const std::int64_t rest = mantissa % divisor;
+  const bool up = 2 * (rest < 0 ? -rest : rest) >= divisor;
+  return static_cast<std::int32_t>(up ? whole + (mantissa < 0 ? -1 : 1) : whole);
+}
+
 zbsStatus zCalcLookupTable::Open(zfdFormDef* definition, std::uint16_t table) {
   m_rows.clear();
   m_keyType = m_resultType = 0;
-  zfdDataBlock block(definition, static_cast<std::uint16_t>(zcalc::kFirstTable + table));
+  zfdLookupTableBlock block(definition, table);
   zbsStatus status = block.Open();
   if (status != 0) return status;
-  const std::uint8_t* data = block.GetData();
-  const std::uint32_t size = block.GetDataSize();
-  if (data == nullptr || size < 4 || size < 4u + 8u * Le16(data)) {
-    block.Close();
-    return zbs::kCorrupt;
-  }
-  const std::uint16_t count = Le16(data);
-  m_keyType = data[2];
-  m_resultType = data[3];
+  m_keyType = block.GetKeyType();
+  m_resultType = block.GetResultType();
   try {
-    for (std::uint16_t i = 0; i < count; ++i) {
-      m_rows.emplace_back(Le32(data + 4 + 8 * i), Le32(data + 8 + 8 * i));
+    for (std::uint16_t i = 0; i < block.GetRowCount(); ++i) {
+      std::int32_t key = 0;
+      std::int32_t result = 0;
+      if (block.GetRow(i, &key, &result)) m_rows.emplace_back(key, result);
     }
   } catch (const std::bad_alloc&) {
     status = zbs::kNoMemory;

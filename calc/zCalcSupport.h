@@ -65,6 +65,10 @@ std::uint16_t zCalcDiagnosticCode(zbsStatus status);
 zbsStatus zCalcSumFieldRows(ztfFormBase* form, std::uint16_t field, std::int32_t first, std::int32_t last,
                             zfdValueCell** result);
 
+// The value read as a decimal and rounded to a whole number, halves away
+// from zero; nothing is done when the status is already set.
+std::int32_t zCalcRoundToWhole(zbsStatus* status, const zfdValueCell* value);
+
 // A numeric lookup table: block 14000 + n of a definition.
 class zCalcLookupTable {
  public:

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../returnmodel/library_return.h"
+#include "../returnmodel/memstream.h"
 #include "calc/valuelib.h"
 #include "calc/zCalcBillingClock.h"
 #include "calc/zCalcFormPass.h"
@@ -22,6 +23,7 @@
 #include "calc/zCalcSupport.h"
 #include "formlib/zfdValueCell.h"
 #include "formula_asm.h"
+#include "foundation/zbsStreamReader.h"
 #include "foundation/zbsString.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
@@ -121,6 +123,8 @@ TEST(FormulaMachineGroups, EachGroupComputesItsResult) {
     cases.push_back({"array row", code, "8"});
   }
   cases.push_back({"array sum backwards", FormulaAsm({10}, {{0, 3}}, {}, 1).Num(3).Num(1).Op16(op::kArraySum, 0).Op(op::kSetResult), "<none>"});
+  // A value left on the stack goes when the run ends.
+  cases.push_back({"left behind", Expr().Num(1).Num(2).Op(op::kSetResult), "2"});
   cases.push_back({"list then discard", Expr().Num(1).Num(2).Op16(op::kMakeList, 2).Op(op::kDiscard).Num(6).Op(op::kSetResult), "6"});
 
   for (const Case& c : cases) {
@@ -167,7 +171,7 @@ constexpr std::uint16_t kWages = 1, kNet = 2;
 // DET, supporting details of MAIN's D
 constexpr std::uint16_t kD = 4, kDetAmt = 1, kDetParentA = 2;
 // REVIEW
-constexpr std::uint16_t kS = 1, kRes = 2, kHours = 3;
+constexpr std::uint16_t kS = 1, kRes = 2, kHours = 3, kIns = 4;
 // SCHED (rows 1..150 of AMT and AMT2)
 constexpr std::uint16_t kAmt = 1, kAmt2 = 2, kSchedTotal = 3;
 }  // namespace f
@@ -176,158 +180,111 @@ std::string Block(std::uint16_t id, const FormulaAsm& code) {
   return "    block " + std::to_string(id) + " hex " + code.Hex() + "\n";
 }
 
+std::string Form(const char* name, int number, int kind, const char* extra = "") {
+  return std::string("  group\n    form ") + name + "\n      set FED 1\n      number " + std::to_string(number) +
+         "\n      kind " + std::to_string(kind) + "\n" + extra + "    end\n";
+}
+
+// The forms are written in the formula language; BAD is assembled by hand,
+// since the compiler refuses what it holds.
 std::string LibrarySource() {
   std::string s;
   s += "file \"ENGINE.FL1\"\n";
-  // The form set's dependency index: MAIN's item 3 and PATHS's item 1 read
-  // what W2's item 1 computes.
-  s += "  group\n    formset FED\n      number 1\n    end\n";
-  s += "    block 3110 nameindex\n      table MAIN\n        list W2 bytes 3 1\n      end\n"
-       "      table PATHS\n        list W2 bytes 1 1\n      end\n    end\n  end\n";
+  s += "  group\n    formset FED\n      number 1\n    end\n  end\n";
 
-  // MAIN: B = A * 2; C = B + 1; TOTAL = sum of NET over W2 copies 1-9;
-  // LOOK = table 1 at A; FUNC = function 1 of A; a review check that A > 5.
-  s += "  group\n    form MAIN\n      set FED 1\n      number 1\n      kind 1\n    end\n";
+  s += Form("MAIN", 1, 1);
   s += "    block 1900 fields\n      field A type 10\n      field B type 10\n      field C type 10\n"
        "      field D type 10\n      field TOTAL type 10\n      field LOOK type 10\n      field FUNC type 10\n"
        "    end\n";
-  s += "    block 2401 value 13\n";
-  s += "    block 2600 offsets\n      entry 1 text \"BCALC\"\n      entry 2 text \"CCALC\"\n"
-       "      entry 3 text \"TOTAL\"\n      entry 4 text \"LOOK\"\n      entry 5 text \"FUNC\"\n"
-       "      entry 6 text \"CHECK\"\n    end\n";
-  s += "    block 2700 offsets\n      entry 1 word 1 word 1\n      entry 2 word 1 word 2\n      entry 3 word 0\n"
-       "      entry 4 word 1 word 1\n      entry 5 word 1 word 1\n      entry 6 word 1 word 1\n    end\n";
-  s += "    block 2800 offsets\n      entry 1 word 1 word 2\n      entry 2 word 1 word 3\n      entry 3 word 1 word 5\n"
-       "      entry 4 word 1 word 6\n      entry 5 word 1 word 7\n      entry 6 word 0\n    end\n";
-  s += "    block 2900 offsets\n      entry 3 word 1 key W2 word 1 key NET\n    end\n";
-  s += "    block 3000 pairs\n      pair 2 1\n    end\n";
-  s += "    block 3100 names\n      name W2\n    end\n";
-  s += "    block 14001 data word 3 byte 10 byte 10 long 0 long 0 long 10 long 500 long 20 long 1500\n";
-  s += Block(13000, FormulaAsm().Field(op::kFieldRef, f::kB).Field(op::kLoadField, f::kA).Num(2).Op(op::kMultiply).Op(op::kStoreField));
-  s += Block(13001, FormulaAsm().Field(op::kFieldRef, f::kC).Field(op::kLoadField, f::kB).Num(1).Op(op::kAdd).Op(op::kStoreField));
-  {
-    FormulaAsm code({10, 10});
-    const int loop = code.Label();
-    const int done = code.Label();
-    code.Op16(op::kLocalRef, 0).Num(1).Op(op::kAssign);
-    code.Bind(loop).Op16(op::kLoadLocal, 0).Num(9).Op(op::kNotGreater).Jump(op::kJumpIfFalse, done);
-    code.Op16(op::kLocalRef, 1).Op16(op::kLoadLocal, 1);
-    code.Op16(op::kFormName, 0).Op16(op::kLoadLocal, 0).Op16(op::kMakePath, 1).Op(op::kLoadPathField).Key("NET").Byte(0);
-    code.Op(op::kAdd).Op(op::kAssign).Op16(op::kIncrement, 0).Jump(op::kJump, loop);
-    code.Bind(done).Field(op::kFieldRef, f::kTotal).Op16(op::kLoadLocal, 1).Op(op::kStoreField);
-    s += Block(13002, code);
-  }
-  s += Block(13003, FormulaAsm().Field(op::kFieldRef, f::kLook).Num(1).Field(op::kLoadField, f::kA).Op(op::kTableLookup).Byte(0).Op(op::kStoreField));
-  s += Block(13004, FormulaAsm().Field(op::kFieldRef, f::kFunc).Field(op::kLoadField, f::kA).Op16(op::kCallFunction, 1).Op(op::kStoreField));
-  s += Block(13005, FormulaAsm().Num(f::kA).Num(0).Num(5).Op(op::kReviewCheck).Byte(3).Byte(1));
-  // Function 1: its parameter times 3.
-  s += Block(13300, FormulaAsm({}, {}, {10}, 1).Op16(op::kLoadParam, 0).Num(3).Op(op::kMultiply).Op(op::kSetResult));
-  // Function 2 calls itself without end.
-  s += Block(13301, FormulaAsm({}, {}, {}, 1).Op16(op::kCallFunction, 2).Op(op::kSetResult));
-  s += "  end\n";
+  s += R"(    calc
+      lookup 1 key whole value whole
+        row 0 0
+        row 10 500
+        row 20 1500
+      end
+      function TRIPLE returns whole
+        param X whole
+        return X * 3
+      end
+      item BCALC
+        B = A * 2
+      end
+      item CCALC
+        C = B + 1
+      end
+      item TOTALS
+        TOTAL = sum(W2[*]:NET)
+      end
+      item LOOKUP
+        LOOK = lookup(1, A)
+      end
+      item FUNCS
+        FUNC = TRIPLE(A)
+      end
+      item CHECKA
+        check(3, A, 5)
+      end
+    end
+  end
+)";
 
-  // W2: NET = WAGES - 100, on every copy.
-  s += "  group\n    form W2\n      set FED 1\n      number 2\n      kind 2\n      maxcopies 20\n    end\n";
+  s += Form("W2", 2, 2, "      maxcopies 20\n      flags 8\n");
   s += "    block 1900 fields\n      field WAGES type 10\n      field NET type 10\n    end\n";
-  s += "    block 2401 value 13\n";
-  s += "    block 2600 offsets\n      entry 1 text \"NETCALC\"\n    end\n";
-  s += "    block 2700 offsets\n      entry 1 word 1 word 1\n    end\n";
-  s += "    block 2800 offsets\n      entry 1 word 1 word 2\n    end\n";
-  s += Block(13000, FormulaAsm().Field(op::kFieldRef, f::kNet).Field(op::kLoadField, f::kWages).Num(100).Op(op::kSubtract).Op(op::kStoreField));
-  s += "  end\n";
+  s += "    calc\n      item NETCALC\n        NET = WAGES - 100\n      end\n    end\n  end\n";
 
-  // REVIEW: review checks on S; RES is the truth of S = 15; HRS the billing
-  // clock in hours.
-  s += "  group\n    form REVIEW\n      set FED 1\n      number 5\n      kind 1\n    end\n";
-  s += "    block 1900 fields\n      field S type 10\n      field RES type 10\n      field HRS type 16\n    end\n";
-  s += "    block 2401 value 13\n";
-  s += "    block 2600 offsets\n      entry 1 text \"CHECKS\"\n      entry 2 text \"EQUAL\"\n      entry 3 text \"HOURS\"\n    end\n";
-  s += "    block 2700 offsets\n      entry 1 word 1 word 1\n      entry 2 word 1 word 1\n      entry 3 word 0\n    end\n";
-  s += "    block 2800 offsets\n      entry 1 word 0\n      entry 2 word 1 word 2\n      entry 3 word 1 word 3\n    end\n";
-  {
-    FormulaAsm code;
-    auto check = [&](std::uint8_t kind, std::vector<std::int32_t> args) {
-      code.Num(f::kS).Num(0);
-      for (std::int32_t a : args) code.Num(a);
-      code.Op(op::kReviewCheck).Byte(kind).Byte(static_cast<std::uint8_t>(args.size()));
-    };
-    check(1, {});
-    check(3, {0});
-    check(3, {5});
-    check(18, {});
-    check(9, {20, 10});
-    check(19, {7});
-    s += Block(13000, code);
-  }
-  s += Block(13001, FormulaAsm().Field(op::kFieldRef, f::kRes).Num(f::kS).Num(0).Num(15).Op(op::kReviewCheckValue).Byte(7).Byte(1).Op(op::kStoreField));
-  s += Block(13002, FormulaAsm().Field(op::kFieldRef, f::kHours).Op(op::kBillingHours).Op(op::kStoreField));
-  s += "  end\n";
-
-  // DET: supporting details of MAIN's D. UP stores the details' AMT into
-  // the parent line; PA reads the parent's A through the reserved name.
-  s += "  group\n    form DET\n      set FED 1\n      number 6\n      kind 8\n      maxcopies 1\n    end\n";
+  // Supporting details of MAIN's D.
+  s += Form("DET", 6, 8, "      maxcopies 1\n");
   s += "    block 1900 fields\n      field AMT type 10\n      field PA type 10\n    end\n";
-  s += "    block 2401 value 13\n";
-  s += "    block 2600 offsets\n      entry 1 text \"UP\"\n      entry 2 text \"PA\"\n    end\n";
-  s += "    block 2700 offsets\n      entry 1 word 1 word 1\n      entry 2 word 0\n    end\n";
-  s += "    block 2800 offsets\n      entry 1 word 0\n      entry 2 word 1 word 2\n    end\n";
-  s += "    block 2900 offsets\n      entry 2 word 1 key __STFM__ word 1 key A\n    end\n";
-  s += "    block 3100 names\n      name __STFM__\n    end\n";
-  s += Block(13000, FormulaAsm().Field(op::kLoadField, f::kDetAmt).Op(op::kStoreParent));
-  s += Block(13001, FormulaAsm().Field(op::kFieldRef, f::kDetParentA).Op(op::kLoadParentField).Key("A").Byte(0).Op(op::kStoreField));
-  s += "  end\n";
+  s += "    calc\n      item UP\n        detailtotal(AMT)\n      end\n"
+       "      item PARENTA\n        PA = parent:A\n      end\n    end\n  end\n";
 
-  // PATHS: TWICE = W2 copy 1's NET read twice through the same path.
-  s += "  group\n    form PATHS\n      set FED 1\n      number 7\n      kind 1\n    end\n";
+  s += Form("REVIEW", 5, 1);
+  s += "    block 1900 fields\n      field S type 10\n      field RES type 10\n      field HRS type 16\n"
+       "      field INS type 10\n    end\n";
+  s += R"(    calc
+      item CHECKS
+        check(1, S)
+        check(3, S, 0)
+        check(3, S, 5)
+        check(18, S)
+        check(9, S, 20, 10)
+        check(19, S, 7)
+      end
+      item EQUAL
+        RES = check(7, S, 15)
+      end
+      item HOURS
+        HRS = hours()
+      end
+      item MEMBER
+        INS = S in (1, 5..9)
+      end
+    end
+  end
+)";
+
+  // TWICE reads W2 copy 1's NET twice through the same path.
+  s += Form("PATHS", 7, 1);
   s += "    block 1900 fields\n      field TWICE type 10\n    end\n";
-  s += "    block 2401 value 13\n";
-  s += "    block 2600 offsets\n      entry 1 text \"TWICE\"\n    end\n";
-  s += "    block 2800 offsets\n      entry 1 word 1 word 1\n    end\n";
-  s += "    block 2900 offsets\n      entry 1 word 1 key W2 word 1 key NET\n    end\n";
-  s += "    block 3100 names\n      name W2\n    end\n";
-  {
-    FormulaAsm code;
-    code.Field(op::kFieldRef, 1);
-    for (int i = 0; i < 2; ++i) {
-      code.Op16(op::kFormName, 0).Num(1).Op16(op::kMakePath, 1).Op(op::kLoadPathField).Key("NET").Byte(0);
-    }
-    code.Op(op::kAdd).Op(op::kStoreField);
-    s += Block(13000, code);
-  }
-  s += "  end\n";
+  s += "    calc\n      item TWICE\n        TWICE = W2[1]:NET + W2[1]:NET\n      end\n    end\n  end\n";
 
-  // SCHED: a table of 150 rows; STOTAL sums AMT; AMT2 doubles each AMT.
-  s += "  group\n    form SCHED\n      set FED 1\n      number 3\n      kind 1\n    end\n";
+  // A table of 150 rows; STOTAL sums AMT; AMT2 doubles each AMT.
+  s += Form("SCHED", 3, 1);
   s += "    block 1900 fields\n      field AMT type 10 attr 0x40\n      field AMT2 type 10 attr 0x40\n"
        "      field STOTAL type 10\n    end\n";
   s += "    block 2000 tables\n      table LINES first 1 last 2 word12 150 word14 '1'\n    end\n";
-  s += "    block 2401 value 13\n";
-  s += "    block 2600 offsets\n      entry 1 text \"STOT\"\n      entry 2 text \"DOUBLE\"\n    end\n";
-  s += "    block 2700 offsets\n      entry 1 word 1 word 1\n      entry 2 word 1 word 1\n    end\n";
-  s += "    block 2800 offsets\n      entry 1 word 1 word 3\n      entry 2 word 1 word 2\n    end\n";
-  s += Block(13000, FormulaAsm().Field(op::kFieldRef, f::kSchedTotal).Num(1).Num(150).Op16(op::kSumRows, f::kAmt).Op(op::kStoreField));
-  {
-    FormulaAsm code({10});
-    const int loop = code.Label();
-    const int next = code.Label();
-    const int done = code.Label();
-    code.Op16(op::kLocalRef, 0).Num(1).Op(op::kAssign);
-    code.Bind(loop).Op16(op::kLoadLocal, 0).Num(150).Op(op::kNotGreater).Jump(op::kJumpIfFalse, done);
-    code.Op16(op::kLoadLocal, 0).Field(op::kLoadField, f::kAmt, true).Op(op::kIsPresent).Jump(op::kJumpIfFalse, next);
-    code.Op16(op::kLoadLocal, 0).Field(op::kFieldRef, f::kAmt2, true);
-    code.Op16(op::kLoadLocal, 0).Field(op::kLoadField, f::kAmt, true).Num(2).Op(op::kMultiply).Op(op::kStoreField);
-    code.Bind(next).Op16(op::kIncrement, 0).Jump(op::kJump, loop);
-    code.Bind(done);
-    s += Block(13001, code);
+  s += "    calc\n      item STOT\n        STOTAL = sum(AMT[1..150])\n      end\n      item DOUBLE\n";
+  for (int row = 1; row <= 150; ++row) {
+    s += "        AMT2[" + std::to_string(row) + "] = AMT[" + std::to_string(row) + "] * 2\n";
   }
-  s += "  end\n";
+  s += "      end\n    end\n  end\n";
 
   // BAD: one formula whose code runs past its block, one that recurses.
-  s += "  group\n    form BAD\n      set FED 1\n      number 4\n      kind 1\n    end\n";
+  s += Form("BAD", 4, 1);
   s += "    block 1900 fields\n      field X type 10\n      field Y type 10\n    end\n";
   s += "    block 2401 value 13\n";
   s += "    block 2600 offsets\n      entry 1 text \"TRUNC\"\n      entry 2 text \"RECURSE\"\n    end\n";
-  s += "    block 2700 offsets\n      entry 1 word 1 word 1\n      entry 2 word 1 word 1\n    end\n";
+  s += "    block 2700 table kind 2\n      record word 1 word 1\n      record word 1 word 1\n    end\n";
   s += "    block 13000 hex 0B00050000000000000000 52 01\n";
   s += Block(13001, FormulaAsm().Op16(op::kCallFunction, 1).Op(op::kDiscard));
   s += Block(13300, FormulaAsm({}, {}, {}, 1).Op16(op::kCallFunction, 1).Op(op::kSetResult));
@@ -367,7 +324,7 @@ class EngineTest : public LibraryReturnTest {
     fs::remove_all(library);
     fs::create_directories(library);
     const formlibtool::BuildResult built = formlibtool::BuildLibrary({{"engine", LibrarySource()}});
-    ASSERT_TRUE(built.Ok()) << (built.errors.empty() ? "" : built.errors.front().message);
+    ASSERT_TRUE(built.Ok()) << (built.errors.empty() ? "" : built.errors.front().Format());
     ASSERT_EQ(formlibtool::WriteLibrary(built, library.string()), "");
     OpenReturn(library.string().c_str(), "engine");
     zbsStatus st = 0;
@@ -557,11 +514,13 @@ TEST_F(EngineTest, ReviewChecksRecordTheirDiagnosticCodes) {
     std::int32_t s;  // -1: no value
     std::vector<std::uint16_t> codes;
     std::int64_t equal;
+    std::int64_t member;  // S in (1, 5..9)
   } cases[] = {
       // Checks on a missing value pass, except the presence check.
-      {-1, {27}, 1},
+      {-1, {27}, 1, 0},
       // Code 10 comes from the equality check of RES.
-      {0, {6, 8, 13, 10}, 0}, {7, {13, 23, 10}, 0}, {101, {22, 13, 10}, 0}, {100, {13, 10}, 0}, {15, {}, 1},
+      {0, {6, 8, 13, 10}, 0, 0}, {7, {13, 23, 10}, 0, 1}, {101, {22, 13, 10}, 0, 0}, {100, {13, 10}, 0, 0},
+      {15, {}, 1, 0}, {1, {8, 13, 10}, 0, 1},
   };
   for (const Case& c : cases) {
     if (c.s < 0) {
@@ -581,6 +540,7 @@ TEST_F(EngineTest, ReviewChecksRecordTheirDiagnosticCodes) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(codes, expected) << "S = " << c.s;
     EXPECT_EQ(Get(review, f::kRes), c.equal) << "S = " << c.s;
+    EXPECT_EQ(Get(review, f::kIns), c.member) << "S = " << c.s;
   }
 }
 
@@ -655,6 +615,61 @@ TEST_F(EngineTest, ADeletedCopyLeavesTheTotalAndTheOthersAreFoundUnderTheirNewNu
     ASSERT_NE(pass, nullptr);
     EXPECT_EQ(state->FindByKey(pass->GetPathKey(), 0), pass);
     EXPECT_EQ(pass->GetPathKey().back().copy, form->GetCopyNumber());
+  }
+}
+
+TEST_F(EngineTest, TheListenerKeepsOneEntryPerFieldAndRecalculatesAFieldNoLongerOverridden) {
+  ztfForm* main = Make("MAIN", 0);
+  ASSERT_EQ(Drain(), 0);
+  Set(main, f::kA, 4);
+  Set(main, f::kA, 5);
+  EXPECT_EQ(queue->CountPending(set), 1);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(main, f::kB), 10);
+
+  zfdValueCell* cell = AllocValueCell();
+  cell->Init(zfd::kTypeInteger, 77, 0);
+  ASSERT_EQ(main->StoreValue(f::kB, 0, cell, ztfEntryFlag::kOverride, nullptr, 0, 0xFFFF, 0xFF), 0);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(main, f::kB), 77);
+  EXPECT_EQ(Get(main, f::kC), 78);
+  // Dropping the override queues the formula that computes B.
+  ASSERT_EQ(main->SetEntryFlags(f::kB, 0, 0, 0, ztfEntryFlag::kOverride, 0, nullptr), 0);
+  EXPECT_GT(queue->CountPending(set), 0);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(main, f::kB), 10);
+  EXPECT_EQ(Get(main, f::kC), 11);
+}
+
+TEST(BillingClock, ItsBinaryRecordKeepsTheTotalAndRefusesOtherVersions) {
+  zCalcBillingClock clock;
+  clock.SetTotal(-1234567);
+  memstream::Out out;
+  ASSERT_EQ(clock.WriteBinary(&out), 0);
+  const memstream::Bytes written = out.Data();
+  EXPECT_EQ(written, (memstream::Bytes{1, 0xFF, 0xED, 0x29, 0x79}));  // version 1, total big-endian
+  zCalcBillingClock read;
+  memstream::Bytes file = written;
+  file.push_back(0);  // the next record of the file
+  memstream::In in(file);
+  zbsStatus st = 0;
+  zbsStreamReader reader(&st, &in);
+  std::uint16_t keep = 0;
+  ASSERT_EQ(read.ReadBinary(&reader, &keep), 0);
+  EXPECT_EQ(read.Update(), -1234567);
+  memstream::In other(memstream::Bytes{2, 0, 0, 0, 1, 0});
+  zbsStreamReader otherReader(&st, &other);
+  EXPECT_EQ(read.ReadBinary(&otherReader, &keep), 523);
+}
+
+TEST(RoundToWhole, HalvesGoAwayFromZero) {
+  const std::pair<std::int32_t, std::int32_t> cases[] = {{250, 3}, {249, 2}, {-250, -3}, {-249, -2}, {0, 0}};
+  for (const auto& [mantissa, expected] : cases) {
+    zbsStatus st = 0;
+    zfdValueCell* value = NewValue(&st, static_cast<std::uint32_t>(mantissa), 14);  // two places
+    EXPECT_EQ(zCalcRoundToWhole(&st, value), expected) << mantissa;
+    EXPECT_EQ(st, 0);
+    FreeValue(value);
   }
 }
 
