@@ -258,13 +258,21 @@ zbsStatus zfdFormLibrary::LoadFolder(const std::string& folder) {
   if (status != zbs::kOk) return status;
 
   bool readCacheable = false;
+  // A file that cannot be read fails the folder, but only after the files
+  // after it were read; one that went away since the listing is skipped.
+  zbsStatus fileFailure = zbs::kOk;
   for (const auto& [name, modified] : toRead) {
     status = LoadLibraryFile(JoinPath(folder, name), modified);
-    if (status != zbs::kOk) return status;
+    if (status == zbs::kFileNotFound) continue;
+    if (status != zbs::kOk) {
+      if (fileFailure == zbs::kOk) fileFailure = status;
+      continue;
+    }
     // A name too long for a cache entry is read at every start; it alone
     // does not make the cache be written again.
     if (zfdCacheFileEntry::FitsName(name)) readCacheable = true;
   }
+  if (fileFailure != zbs::kOk) return fileFailure;
   if (readCacheable || rewrite) {
     zbsStatus built = zbs::kOk;
     cache = std::make_unique<zfdDefinitionCache>(&built, cachePath, *this, false);

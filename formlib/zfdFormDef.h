@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,8 @@ class zfdFieldInfo;
 // Purges and fetches each take the next tick, so "changed since" compares
 // the order of events, not wall-clock time.
 using zfdChangeTick = std::uint64_t;
+// Receives a field's label text.
+using zfdLabelReceiver = std::function<void(const zbsString&)>;
 zfdChangeTick zfdNextChangeTick();
 
 // Record id ranges of definition records.
@@ -205,6 +208,14 @@ class zfdFormDef : public zfdFormDefBase {
   // FormatFieldKey.
   zbsStatus GetFieldLabel(std::uint16_t n, zbsString& label);
   zbsStatus GetFieldLabelByKey(const zbsId8& key, zbsString& label);
+  // Hands the field's label (GetFieldLabelByKey) to the receiver.
+  zbsStatus PassFieldLabel(const zbsId8& key, const zfdLabelReceiver& receiver);
+
+  // --- keyed values (block 2150, keyed by a table record's word at byte 8)
+  // The eight bytes block 2150 holds for the table (1-based index, or its
+  // key); 200 when the table or its record is absent.
+  zbsStatus GetTableValue(std::uint16_t table, std::uint8_t (&value)[8]);
+  zbsStatus GetTableValueByKey(const zbsId8& tableKey, std::uint8_t (&value)[8]);
 
   // --- field descriptions (zfdFieldInfo.h); each locks and unlocks
   zbsStatus GetFieldInfo(std::uint16_t n, zfdFieldInfo& info);

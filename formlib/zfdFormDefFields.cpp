@@ -5,6 +5,7 @@
 #include "formlib/status.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdKeyedRecordBlock.h"
+#include "formlib/zfdTableBlock.h"
 
 zbsStatus zfdFormDef::Lock(std::uint16_t /*byteOrder*/) {
   zbsStatus status = m_fields.Lock(this, GetRangeFlag());
@@ -58,6 +59,40 @@ zbsStatus zfdFormDef::GetFieldLabel(std::uint16_t n, zbsString& label) {
   }
   labels.Close();
   return FormatFieldKey(key, label, false);
+}
+
+zbsStatus zfdFormDef::PassFieldLabel(const zbsId8& key, const zfdLabelReceiver& receiver) {
+  zbsString label;
+  const zbsStatus status = GetFieldLabelByKey(key, label);
+  if (status != zbs::kOk) return status;
+  if (receiver) receiver(label);
+  return zbs::kOk;
+}
+
+zbsStatus zfdFormDef::GetTableValue(std::uint16_t table, std::uint8_t (&value)[8]) {
+  zbsStatus status = Lock();
+  if (status != zbs::kOk) return status;
+  const std::uint8_t* record = m_tables.GetRecord(table);
+  const std::uint16_t word = record != nullptr ? zfdReadWord(record + 8) : 0;
+  Unlock();
+  if (record == nullptr) return zfd::kNotFound;
+  // Block 2150 keyed by the table record's word at byte 8.
+  zfdWordKeyedBlock block(this, 2150);
+  if ((status = block.Open()) != zbs::kOk) return status == zbs::kEndOfEnum ? zfd::kNotFound : status;
+  zfdKeyItem item;
+  status = block.FindByWord(word, item);
+  if (status == zbs::kOk) std::memcpy(value, item.GetKey().GetBytes(), 8);
+  block.Close();
+  return status;
+}
+
+zbsStatus zfdFormDef::GetTableValueByKey(const zbsId8& tableKey, std::uint8_t (&value)[8]) {
+  zbsStatus status = Lock();
+  if (status != zbs::kOk) return status;
+  const std::uint16_t table = m_tables.FindByKey(tableKey);
+  Unlock();
+  if (table == 0) return zfd::kNotFound;
+  return GetTableValue(table, value);
 }
 
 zbsStatus zfdFormDef::GetFieldLabelByKey(const zbsId8& key, zbsString& label) {

@@ -1,10 +1,12 @@
 #include "formlib/zfdLibraryBlock.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
 #include <vector>
 
+#include "foundation/doserror.h"
 #include "foundation/xprf.h"
 #include "formlib/status.h"
 
@@ -24,8 +26,11 @@ class OpenLibraryFile : public zbsXprfSource {
 
   zbsStatus Open(const std::string& path) {
     Close();
+    errno = 0;
     m_file = std::fopen(path.c_str(), "rb");
-    if (m_file == nullptr) return zbs::kFileNotFound;
+    // A file that is there but cannot be opened (no permission, say) is an
+    // error of its own, never a file that is not found.
+    if (m_file == nullptr) return errno == ENOENT ? zbs::kFileNotFound : MapLastDosError(zbs::kOpenRefused);
     if (std::fseek(m_file, 0, SEEK_END) != 0) {
       Close();
       return zbs::kSeekFailed;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -66,9 +67,10 @@ class BitWriter {
 // ---------------------------------------------------------------------------
 // Bit input. Reading past the end yields 0-bits and marks the reader as
 // overrun; every decoding loop reads a bit per step and stops on overrun.
+// Bits are taken from a 64-bit window loaded whole where the source allows.
 class BitReader {
  public:
-  BitReader(const std::uint8_t* src, std::size_t length) : src_(src), bits_(length * 8) {}
+  BitReader(const std::uint8_t* src, std::size_t length) : src_(src), length_(length), bits_(length * 8) {}
 
   unsigned Bit() {
     if (pos_ >= bits_) {
@@ -86,29 +88,63 @@ class BitReader {
       overrun_ = true;
       return 0;
     }
-    std::uint32_t v = 0;
-    for (int i = 0; i < n; ++i) {
-      v |= static_cast<std::uint32_t>((src_[pos_ >> 3] >> (pos_ & 7)) & 1u) << i;
-      ++pos_;
-    }
+    const std::uint32_t v = static_cast<std::uint32_t>(Peek() & ((std::uint64_t{1} << n) - 1));
+    pos_ += static_cast<std::size_t>(n);
     return v;
+  }
+
+  // The next bits from the position, at least 57 of them, those past the end
+  // as 0-bits; the position does not move.
+  std::uint64_t Peek() const {
+    const std::size_t byte = pos_ >> 3;
+    std::uint64_t window = 0;
+    if (byte + 8 <= length_) {
+      std::memcpy(&window, src_ + byte, 8);
+      window = FromLittleEndian(window);
+    } else {
+      for (std::size_t k = byte; k < length_; ++k) window |= std::uint64_t{src_[k]} << (8 * (k - byte));
+    }
+    return window >> (pos_ & 7);
+  }
+
+  // Moves on by n bits that Peek showed; past the end marks the overrun.
+  void Skip(int n) {
+    pos_ += static_cast<std::size_t>(n);
+    if (pos_ > bits_) {
+      pos_ = bits_;
+      overrun_ = true;
+    }
   }
 
   // Gamma code (see BitWriter::Gamma); -1 when malformed or past the end.
   std::int32_t Gamma() {
-    int u = 0;
-    while (Bit() == 0) {
-      if (overrun_ || ++u > kMaxCodeLength) return -1;
+    const std::uint64_t window = Peek();
+    const int u = window == 0 ? 64 : __builtin_ctzll(window);
+    if (u > kMaxCodeLength) {
+      overrun_ = overrun_ || pos_ + static_cast<std::size_t>(kMaxCodeLength) + 1 > bits_;
+      return -1;
     }
-    const std::uint32_t v = Bits(u);
-    if (overrun_) return -1;
+    const std::size_t need = static_cast<std::size_t>(2 * u + 1);
+    if (pos_ + need > bits_) {
+      pos_ = bits_;
+      overrun_ = true;
+      return -1;
+    }
+    const std::uint32_t v = static_cast<std::uint32_t>((window >> (u + 1)) & ((std::uint64_t{1} << u) - 1));
+    pos_ += need;
     return static_cast<std::int32_t>((1u << u) - 1 + v);
   }
 
   bool Overrun() const { return overrun_; }
 
  private:
+  static std::uint64_t FromLittleEndian(std::uint64_t v) {
+    if constexpr (std::endian::native == std::endian::little) return v;
+    return __builtin_bswap64(v);
+  }
+
   const std::uint8_t* src_;
+  std::size_t length_;
   std::size_t bits_;
   std::size_t pos_ = 0;
   bool overrun_ = false;
@@ -142,7 +178,20 @@ class RankTable {
     w_[kCounter] = 0;
     w_[kMode] = 1;
     w_[kRoot] = kNoNode;
+    RebuildSums();
   }
+
+  // The decoder's lookup of the static code by its first kLookupBits bits,
+  // in the caller's memory; without it the code tree is walked bit by bit.
+  static constexpr int kLookupBits = 10;
+  static constexpr std::uint32_t kLookupContinue = 0x80000000u;
+  void AttachLookup(std::uint32_t* lookup) { lookup_ = lookup; }
+  // The decoder's sums of the frequencies of each block of kBlock ranks
+  // (kBlocks of them), kept with the frequencies so that a split passes
+  // whole blocks at a time.
+  static constexpr int kBlock = 16;
+  static constexpr int kBlocks = (kSymbols + kBlock - 1) / kBlock;
+  void AttachBlockSums(std::int32_t* sums) { sums_ = sums; }
 
   std::uint16_t Total() const { return w_[kTotal]; }
   std::uint16_t& Freq(int rank) { return w_[kFreqAt + rank]; }
@@ -158,6 +207,10 @@ class RankTable {
     w_[kTotal] = static_cast<std::uint16_t>(w_[kTotal] + 1);
     int i = r;
     while (i > 0 && Freq(i - 1) < f) --i;
+    if (sums_ != nullptr) {
+      sums_[i / kBlock] += static_cast<std::int32_t>(f) - Freq(i);
+      if (i != r) sums_[r / kBlock] += static_cast<std::int32_t>(Freq(i)) - Freq(r);
+    }
     if (i != r) {
       const std::uint16_t symR = RankSym(r);
       const std::uint16_t symI = RankSym(i);
@@ -174,7 +227,8 @@ class RankTable {
   // frequencies are halved first when the total would pass 65501.
   void WeightedUpdate(int r) {
     std::uint32_t total = w_[kTotal] + 32u;
-    if (total > 65501) {
+    const bool halved = total > 65501;
+    if (halved) {
       std::uint32_t sum = 0;
       for (int k = 0; k < kSymbols; ++k) {
         Freq(k) = static_cast<std::uint16_t>((Freq(k) + 1) / 2);
@@ -187,14 +241,17 @@ class RankTable {
     const std::uint16_t sym = RankSym(r);
     int i = r;
     while (i > 0 && Freq(i - 1) < f) {
+      if (sums_ != nullptr) sums_[i / kBlock] += static_cast<std::int32_t>(Freq(i - 1)) - Freq(i);
       Freq(i) = Freq(i - 1);
       RankSym(i) = RankSym(i - 1);
       SymRank(RankSym(i)) = static_cast<std::uint16_t>(i);
       --i;
     }
+    if (sums_ != nullptr) sums_[i / kBlock] += static_cast<std::int32_t>(f) - Freq(i);
     Freq(i) = f;
     RankSym(i) = sym;
     SymRank(sym) = static_cast<std::uint16_t>(i);
+    if (halved) RebuildSums();
   }
 
   // Split of the ranks from s whose frequencies sum to t: the first ranks
@@ -241,7 +298,7 @@ class RankTable {
     while (Freq(s) < t) {
       int j = 0;
       std::int32_t h = 0;
-      if (!Split(s, t, &j, &h)) return -1;
+      if (!(sums_ != nullptr ? SplitByBlocks(s, t, &j, &h) : Split(s, t, &j, &h))) return -1;
       const unsigned b = in.Bit();
       if (in.Overrun()) return -1;
       if (b == 0) {
@@ -298,6 +355,16 @@ class RankTable {
       return sym;
     }
     int node = w_[kRoot];
+    if (lookup_ != nullptr) {
+      const std::uint32_t entry = lookup_[in.Peek() & ((1u << kLookupBits) - 1)];
+      if ((entry & kLookupContinue) == 0) {
+        in.Skip(static_cast<int>(entry >> 16));
+        return in.Overrun() ? -1 : static_cast<int>(entry & 0xFFFF);
+      }
+      in.Skip(kLookupBits);
+      if (in.Overrun()) return -1;
+      node = static_cast<int>(entry & 0xFFFF);
+    }
     while (node < kSymbols) {
       const unsigned b = in.Bit();
       if (in.Overrun()) return -1;
@@ -364,13 +431,58 @@ class RankTable {
         // The decoder builds its tree last: the tree overwrites words the
         // encoder's codes would live in, and the other way round.
         w_[kRoot] = static_cast<std::uint16_t>(Build(0, kSymbols, sum, 0, 0, forDecoder));
+        if (forDecoder && lookup_ != nullptr) FillLookup(w_[kRoot], 0, 0);
         return;
       }
       for (int k = 0; k < kSymbols; ++k) Freq(k) = static_cast<std::uint16_t>((Freq(k) + 1) / 2);
     }
   }
 
+  void RebuildSums() {
+    if (sums_ == nullptr) return;
+    std::fill(sums_, sums_ + kBlocks, 0);
+    for (int k = 0; k < kSymbols; ++k) sums_[k / kBlock] += Freq(k);
+  }
+
+  // Split's answer, passing whole blocks of ranks whose sum does not reach
+  // the half: the first rank at which the running sum does lies after them.
+  bool SplitByBlocks(int s, std::int32_t t, int* j, std::int32_t* h) {
+    const std::int32_t half = t / 2;
+    std::int32_t sum = Freq(s);
+    int k = s + 1;
+    while (sum < half && k < kSymbols && k % kBlock != 0) sum += Freq(k++);
+    while (sum < half && k < kSymbols && sum + sums_[k / kBlock] < half) {
+      sum += sums_[k / kBlock];
+      k += kBlock;
+    }
+    while (sum < half && k < kSymbols) sum += Freq(k++);
+    if (sum < half) return false;
+    *j = k;
+    *h = sum;
+    return true;
+  }
+
+  // The lookup entries below a node reached by `depth` bits of `code`: a
+  // leaf's symbol and code length in every entry whose low bits are its
+  // code, or, for a node deeper than the lookup reaches, the node to walk on
+  // from.
+  void FillLookup(int node, int depth, std::uint32_t code) {
+    if (node >= kSymbols) {
+      const std::uint32_t entry = (static_cast<std::uint32_t>(depth) << 16) | static_cast<std::uint32_t>(node - kSymbols);
+      for (std::uint32_t p = code; p < (1u << kLookupBits); p += 1u << depth) lookup_[p] = entry;
+      return;
+    }
+    if (depth == kLookupBits) {
+      lookup_[code] = kLookupContinue | static_cast<std::uint32_t>(node);
+      return;
+    }
+    FillLookup(CodeLen(node), depth + 1, code);
+    FillLookup(SymRank(node), depth + 1, code | (1u << depth));
+  }
+
   std::uint16_t* w_;
+  std::uint32_t* lookup_ = nullptr;
+  std::int32_t* sums_ = nullptr;
 };
 
 constexpr std::uint16_t kLengthSwitch = 3000;
@@ -573,7 +685,14 @@ class Unpacker {
         in_(in),
         t1_(work),
         t2_(work + RankTable::kWords),
-        t3_(work + 2 * RankTable::kWords) {}
+        t3_(work + 2 * RankTable::kWords) {
+    t1_.AttachLookup(lookup_[0].data());
+    t2_.AttachLookup(lookup_[1].data());
+    t3_.AttachLookup(lookup_[2].data());
+    t1_.AttachBlockSums(sums_[0].data());
+    t2_.AttachBlockSums(sums_[1].data());
+    t3_.AttachBlockSums(sums_[2].data());
+  }
 
   std::int32_t Current(int method) {
     t1_.Reset(kLengthSwitch);
@@ -690,6 +809,11 @@ class Unpacker {
     const std::size_t dist = high * 256 + low;
     if (dist == 0 || dist > out_) return false;
     const std::size_t n = std::min(len, destLength_ - out_);
+    if (dist >= n) {
+      std::memcpy(dest_ + out_, dest_ + out_ - dist, n);
+      out_ += n;
+      return true;
+    }
     for (std::size_t k = 0; k < n; ++k, ++out_) dest_[out_] = dest_[out_ - dist];
     return true;
   }
@@ -701,6 +825,8 @@ class Unpacker {
   RankTable t1_;
   RankTable t2_;
   RankTable t3_;
+  std::array<std::array<std::uint32_t, 1u << RankTable::kLookupBits>, 3> lookup_{};
+  std::array<std::array<std::int32_t, RankTable::kBlocks>, 3> sums_{};
 };
 
 constexpr std::array<std::uint16_t, 256> MakeCrcTable() {

@@ -1,12 +1,17 @@
 #include "foundation/zbsFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "foundation/doserror.h"
 #include "foundation/zbsPath.h"
 #include "foundation/zbsString.h"
 
@@ -124,6 +129,8 @@ zbsStatus zbsFile::CreateUnique(const char* directory, const char* prefix, const
   m_binary = true;
   return 0;
 }
+
+int zbsFile::GetHandle() const { return m_file != nullptr ? fileno(m_file) : -1; }
 
 zbsStatus zbsFile::Close() {
   if (m_file == nullptr) return 0;
@@ -295,19 +302,101 @@ zbsStatus SyncDirectory(const char* path) {
   return rc == 0 ? 0 : MapLastDosError(zbs::kFlushFailed);
 }
 
-zbsStatus zbsReplaceFile(const char* path, const void* data, std::size_t size) {
-  const std::string full = path != nullptr ? path : "";
-  if (full.empty()) return zbs::kEmptyPath;
+namespace {
+
+// Splits a path into its directory ("" for none, "/" for the root) and name.
+void SplitPath(const std::string& full, std::string* directory, std::string* name) {
   const std::size_t slash = full.rfind('/');
-  const std::string directory =
-      slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : full.substr(0, slash);
-  const std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
+  *directory = slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : full.substr(0, slash);
+  *name = slash == std::string::npos ? full : full.substr(slash + 1);
+}
+
+// The file a path names through any symbolic links, at most 40 deep; the
+// path itself when it is no link.
+std::string FollowLinks(std::string path) {
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return path;
+    target.resize(static_cast<std::size_t>(n));
+    if (target[0] != '/') {
+      std::string directory;
+      std::string name;
+      SplitPath(path, &directory, &name);
+      if (!directory.empty()) target = (directory == "/" ? "/" : directory + "/") + target;
+    }
+    path = target;
+  }
+  return path;
+}
+
+// Whether a directory entry is a temporary file of a replacement of `name`:
+// "." + name + "." + six characters + ".tmp".
+bool IsReplacementOf(const std::string& entry, const std::string& name) {
+  const std::string head = "." + name + ".";
+  return entry.size() == head.size() + 6 + 4 && entry.compare(0, head.size(), head) == 0 &&
+         entry.compare(entry.size() - 4, 4, ".tmp") == 0;
+}
+
+// Removes the temporary files that earlier replacements of `name` left when
+// they were stopped. A replacement holds a lock on its temporary file while
+// it writes, so one still under way is left alone.
+void RemoveStaleReplacements(const std::string& directory, const std::string& name) {
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> stale;
+  while (const dirent* entry = readdir(dir)) {
+    if (IsReplacementOf(entry->d_name, name)) stale.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+  for (const std::string& entry : stale) {
+    const std::string path = directory.empty() ? entry : (directory == "/" ? "/" : directory + "/") + entry;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      unlink(path.c_str());
+    }
+    close(fd);
+  }
+}
+
+}  // namespace
+
+zbsStatus zbsReplaceFile(const char* path, const void* data, std::size_t size) {
+  std::string full = path != nullptr ? path : "";
+  if (full.empty()) return zbs::kEmptyPath;
+  // A symbolic link stays: the file it names is the one replaced.
+  full = FollowLinks(ResolvePathCase(full));
+  std::string directory;
+  std::string name;
+  SplitPath(full, &directory, &name);
   if (name.empty()) return zbs::kBadArgument;
+
+  // An existing file keeps its permissions; one that may not be written is
+  // refused rather than replaced.
+  mode_t mode = S_IRUSR | S_IWUSR;
+  struct stat info;
+  if (stat(full.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return zbs::kAccessDenied;
+    // A file without write permission is read-only for its owner's saves
+    // too, even where the system would let the superuser write it.
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return zbs::kAccessDenied;
+    errno = 0;
+    if (access(full.c_str(), W_OK) != 0) return errno == EROFS ? zbs::kWriteProtected : zbs::kAccessDenied;
+    mode = info.st_mode & 07777;
+  }
+  RemoveStaleReplacements(directory, name);
 
   zbsFile file;
   zbsStatus status = file.CreateUnique(directory.c_str(), ("." + name + ".").c_str(), ".tmp");
   if (status != zbs::kOk) return status;
   const std::string temporary = file.GetFullPathText();
+  const int fd = file.GetHandle();
+  if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || fchmod(fd, mode) != 0) status = MapLastDosError(zbs::kOpenRefused);
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   for (std::size_t done = 0; status == zbs::kOk && done < size;) {
     const std::size_t piece = size - done > 0x40000000 ? 0x40000000 : size - done;
@@ -315,9 +404,9 @@ zbsStatus zbsReplaceFile(const char* path, const void* data, std::size_t size) {
     done += piece;
   }
   if (status == zbs::kOk) status = file.SyncToDisk();
+  if (status == zbs::kOk) status = RenameFile(temporary.c_str(), full.c_str());
   const zbsStatus closed = file.Close();
   if (status == zbs::kOk) status = closed;
-  if (status == zbs::kOk) status = RenameFile(temporary.c_str(), full.c_str());
   if (status != zbs::kOk) {
     RemoveFile(temporary.c_str());
     return status;

@@ -71,6 +71,8 @@ class zbsFile : public zbsObject {
   // (default 113).
   zbsStatus CreateUnique(const char* directory, const char* prefix, const char* suffix);
   bool IsOpen() const { return m_file != nullptr; }
+  // The system's descriptor of the open file, -1 when closed.
+  int GetHandle() const;
   std::uint16_t GetOpenCode() const { return m_openCode; }
   // The handle is dropped even when closing fails.
   zbsStatus Close();
@@ -121,8 +123,13 @@ zbsStatus CreateDirectoryPath(const char* path, unsigned mode = 0777);
 // Forces a directory's entries to the disk, after a rename into it.
 zbsStatus SyncDirectory(const char* path);
 // Replaces the file at `path` (or creates it) with the given bytes atomically:
-// they go to a new owner-only file beside it, which is forced to the disk and
-// renamed over the old one, then the directory is forced to the disk. A reader
-// sees the old file or the new one, never part of either; on failure the old
-// file is left as it was and the temporary file is removed.
+// they go to a new file beside it, which is forced to the disk and renamed
+// over the old one, then the directory is forced to the disk. A reader sees
+// the old file or the new one, never part of either; on failure the old file
+// is left as it was and the temporary file is removed. A new file is
+// readable and writable by its owner only; a replaced one keeps its
+// permission bits. A symbolic link is followed: the file it names is
+// replaced and the link stays. A file that may not be written is refused
+// (124, or 127 on a read-only file system). Temporary files that stopped
+// replacements of the same file left behind are removed first.
 zbsStatus zbsReplaceFile(const char* path, const void* data, std::size_t size);

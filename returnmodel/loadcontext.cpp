@@ -6,10 +6,13 @@ struct LoadContext {
   const ztfLoadHeader* header;
   std::uint16_t keepCalculated;
   std::uint16_t libraryChanged;
+  // The data version of the form-set record being read; 0 while the
+  // header's holds.
+  std::uint16_t recordVersion;
 };
 
 // Zero before any code runs.
-LoadContext g_context = {nullptr, 0, 0};
+LoadContext g_context = {nullptr, 0, 0, 0};
 
 }  // namespace
 
@@ -18,15 +21,24 @@ void SetLoadContext(const ztfLoadHeader* header, std::uint16_t libraryChanged,
   g_context.header = header;
   g_context.libraryChanged = libraryChanged;
   g_context.keepCalculated = keepCalculated;
+  g_context.recordVersion = 0;
 }
 
-void ClearLoadContextHeader() { g_context.header = nullptr; }
+void SetLoadRecordDataVersion(std::uint16_t version) { g_context.recordVersion = version; }
 
-void ClearLoadContext() { g_context = {nullptr, 0, 0}; }
+void ClearLoadContextHeader() {
+  g_context.header = nullptr;
+  g_context.recordVersion = 0;
+}
+
+void ClearLoadContext() { g_context = {nullptr, 0, 0, 0}; }
 
 bool IsLoadContextSet() { return g_context.header != nullptr; }
 
 std::uint8_t GetLoadDataVersion() {
+  if (g_context.header != nullptr && g_context.recordVersion != 0) {
+    return static_cast<std::uint8_t>(g_context.recordVersion > 255 ? 255 : g_context.recordVersion);
+  }
   return g_context.header ? g_context.header->GetDataVersion() : kReturnDataVersion;
 }
 

@@ -26,6 +26,10 @@ class ztfLoadHeader {
 // Sets all three members. The header must stay alive until it is cleared.
 void SetLoadContext(const ztfLoadHeader* header, std::uint16_t libraryChanged,
                     std::uint16_t keepCalculated);
+// The data version of the form-set record being read, which the readers of
+// its forms see in place of the header's; 0 gives the header's back. Set
+// while a header is set; cleared with it.
+void SetLoadRecordDataVersion(std::uint16_t version);
 // Forgets the header only.
 void ClearLoadContextHeader();
 // All three members 0.

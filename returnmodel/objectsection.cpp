@@ -42,9 +42,15 @@ zbsStatus ReadSection(zbsStreamReader* reader, Level level, ztfReturnNode* ret,
   const bool atReturn = level == Level::kReturn;
   if (atReturn ? ret == nullptr : formSet == nullptr) return zbs::kBadArgument;
   ztfSeekTable table(atReturn ? ztfSection::kReturnObjects : ztfSection::kFormSetObjects);
-  if (Failure(table.Read(reader)) != 0) return 0;  // no readable table: an empty section
+  // An object section that cannot be read is a damaged file, never an empty
+  // section.
+  zbsStatus read = Failure(table.Read(reader));
+  if (read != 0) return read;
   const std::uint16_t used = table.GetUsed();
   if (used % 2 != 0) return ztf::kOddObjectSection;
+  for (std::uint16_t n = 1; n < used; ++n) {
+    if (table.GetAt(n) < table.GetAt(static_cast<std::uint16_t>(n - 1))) return ztf::kOddObjectSection;
+  }
   const std::uint8_t entryTag = atReturn ? ztfObjectEntry::kReturn : ztfObjectEntry::kFormSet;
 
   for (std::uint16_t k = 0; k < used / 2; ++k) {

@@ -38,6 +38,7 @@ class zfdValueCell;
 class ztfEngine;
 class ztfField;
 class ztfFieldLink;
+class ztfFieldNameTable;
 class ztfLinkBase;
 class ztfForm;
 class ztfFormSet;
@@ -506,6 +507,15 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   // part): head, values, children, rows and links only when the type is the
   // form's sharing class; object sections only for type 0.
   zbsStatus WriteFormRecord(zbsStream* stream, std::uint16_t type);
+  // After a library change: the stored entries, by their field numbers
+  // through the stored field-name table, moved to the fields of the same key
+  // in the current definition; entries of fields that are gone are dropped,
+  // calculated ones unless the load keeps them. 4 when a value's field
+  // cannot be named.
+  zbsStatus RemapEntries(const ztfFieldNameTable& names);
+  // The parent field's number taken again from the parent by its key; 527
+  // without a parent.
+  zbsStatus RefreshParentField();
   // Whether the text export and the shared-data writer have anything of the
   // form to write for the type.
   bool IsWorthWriting(zbsStatus* status, std::uint16_t type);
@@ -570,6 +580,8 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   bool ShapeOf(std::uint16_t field, FieldShape* shape);
   // The body of ReadForm (ztfFormRecord.cpp).
   zbsStatus ReadRecord(zbsStreamReader* reader);
+  // 120 when a stored entry names a field the definition does not have.
+  zbsStatus CheckStoredFields();
 
   std::uint16_t m_parentField = 0;
   std::uint16_t m_parentRow = 0;
@@ -583,6 +595,9 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   bool m_tornDown = false;
   bool m_tableKeysLoaded = false;
   std::vector<std::uint16_t> m_tableKeyFields;
+  // Stored records of children that could not be read, written back as
+  // they came.
+  std::vector<std::vector<std::uint8_t>> m_keptChildren;
 };
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdValueCell.h"
@@ -25,6 +26,7 @@
 #include "foundation/zbsStreamReader.h"
 #include "returnmodel/loadcontext.h"
 #include "returnmodel/objectsection.h"
+#include "returnmodel/storedrecord.h"
 #include "returnmodel/zccPersistentBase.h"
 #include "returnmodel/ztfFieldLink.h"
 #include "returnmodel/ztfFieldNameTable.h"
@@ -50,16 +52,7 @@ constexpr zbsStatus kNoNameKey = 528;
 constexpr zbsStatus kNoFormSet = 530;
 constexpr zbsStatus kWrongKind = 542;
 
-constexpr std::uint32_t kLinkedSerialOffset = 3000000;
-constexpr std::uint32_t kSharedSerialOffset = 6000000;
 constexpr std::uint16_t kMaxObjectName = 100;
-
-// The serial number without the offset of the linked or shared part.
-std::uint32_t BaseSerial(std::uint32_t serial) {
-  if (serial > kSharedSerialOffset) return serial - kSharedSerialOffset;
-  if (serial > kLinkedSerialOffset) return serial - kLinkedSerialOffset;
-  return serial;
-}
 
 void PutName(zbsStream* stream, const char* text, std::uint16_t length) {
   stream->PutUShort(length);
@@ -138,6 +131,10 @@ bool IsListed(ztfForm* form) {
   return std::find(forms.begin(), forms.end(), static_cast<ztfFormSetMember*>(form)) != forms.end();
 }
 
+// The number of children in the children section being read (the loader
+// runs on the one thread; nested sections save and restore it).
+std::uint16_t g_childrenInSection = 0;
+
 zccPersistentBase* ObjectAt(zbsObArray* list, std::uint16_t i) {
   return static_cast<zccPersistentBase*>(list->GetAt(i));
 }
@@ -204,12 +201,22 @@ zbsStatus ztfForm::WriteFormRecord(zbsStream* stream, std::uint16_t type) {
 
     // Children, written with this form's sharing class.
     const std::uint16_t childType = GetSharingClass();
-    ztfSeekTable children(&st, ztfSection::kForms, static_cast<std::uint16_t>(GetChildCount() + 1));
+    ztfSeekTable children(&st, ztfSection::kForms,
+                          static_cast<std::uint16_t>(GetChildCount() + m_keptChildren.size() + 1));
     if (st != 0 || (st = children.Write(stream)) != 0) return st;
     for (std::uint16_t i = 0; i < GetChildCount() && st == 0; ++i) {
       children.RecordCurrent(&st, stream);
       ztfForm* child = ztfForm::AsForm(GetChildAt(i));
       if (st == 0 && child != nullptr) st = child->WriteFormRecord(stream, childType);
+    }
+    // Children that could not be read go back as they were stored.
+    for (const std::vector<std::uint8_t>& record : m_keptChildren) {
+      if (st != 0) break;
+      children.RecordCurrent(&st, stream);
+      if (st == 0) {
+        stream->PutBlock(record.data(), static_cast<std::uint32_t>(record.size()));
+        st = stream->GetStatus();
+      }
     }
     children.RecordCurrent(&st, stream);
     if (st != 0 || (st = children.Rewrite(stream)) != 0) return st;
@@ -319,12 +326,16 @@ zbsStatus AttachLoaded(ztfForm* form, ztfFormBase* parent, const zbsId8& key, st
   return form->Initialise(parent, nullptr, key, copy, parentField, parentRow);
 }
 
-zbsStatus ReadObjectSection(ztfForm* form, zbsStreamReader* reader, bool fieldObjects) {
+zbsStatus ReadObjectSection(ztfForm* form, zbsStreamReader* reader, bool fieldObjects,
+                            const ztfFieldNameTable& names) {
   zbsStream* stream = reader->GetStream();
   ztfSeekTable table(ztfSection::kFormObjects);
   zbsStatus st = table.Read(reader);
   if (st != 0 && st != zbs::kEndOfFile) return st;
   if (table.GetUsed() % 2 != 0) return kBadObjectSection;
+  for (std::uint16_t n = 1; n < table.GetUsed(); ++n) {
+    if (table.GetAt(n) < table.GetAt(static_cast<std::uint16_t>(n - 1))) return kBadObjectSection;
+  }
   const std::uint16_t objects = static_cast<std::uint16_t>(table.GetUsed() / 2);
   const bool libraryChanged = IsLibraryChanged() != 0;
   for (std::uint16_t k = 0; k < objects; ++k) {
@@ -352,10 +363,11 @@ zbsStatus ReadObjectSection(ztfForm* form, zbsStreamReader* reader, bool fieldOb
           field = form->FindFieldNumber(key, &st);
           st = 0;
         }
-        // Stored field numbers without a key cannot be matched after the
-        // library changed.
+        // A stored number finds its key through the stored field names.
         else {
-          field = 0;
+          zbsStatus ignored = 0;
+          const ztfFieldNameEntry* named = names.FindByNumber(&ignored, field);
+          field = named != nullptr ? form->FindFieldNumber(named->key, &ignored) : 0;
         }
         if (field == 0) skip = true;
         if (!skip) {
@@ -366,6 +378,12 @@ zbsStatus ReadObjectSection(ztfForm* form, zbsStreamReader* reader, bool fieldOb
         }
       }
       if (field == 0) skip = true;
+      // An object on a field the form does not have could never be saved.
+      if (!skip) {
+        zbsId8 fieldKey;
+        form->GetFieldKey(field, &fieldKey);
+        if (fieldKey.IsBlank()) skip = true;
+      }
     }
     if (!skip) {
       zccPersistentBase* object =
@@ -464,6 +482,15 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
     if (loader != nullptr) loader->RecordFirstFailure(kWrongKind, key);
     return kWrongKind;
   }
+  // The copies before a stored copy are stored in the same section; a copy
+  // number beyond what the section can hold is damage, not copies to make.
+  if (kind == zfdFormDef::kMultiCopy &&
+      copy > formSet->GetHighestCopyNumber(key) + 1u + formSet->GetReadingFormCount()) {
+    return zbs::kCorrupt;
+  }
+  if (kind == zfdFormDef::kChild && copy > parent->GetNextChildCopyNumber(key) + 1u + g_childrenInSection) {
+    return zbs::kCorrupt;
+  }
   if (!parentFieldKey.IsBlank()) {
     parentField = parent->FindFieldNumber(parentFieldKey, &st);
     st = 0;
@@ -485,6 +512,7 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
   if ((st = reader->GetStatus()) != 0) return st;
 
   // Values and texts.
+  const bool libraryChanged = IsLibraryChanged() != 0;
   {
     ztfSeekTable values(kValuesSection);
     if ((st = values.Read(reader)) != 0) return st;
@@ -498,27 +526,53 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
         return st;
       }
       if (storedHeap != m_heapIndex) m_values->SetTextHeapIndex(m_heapIndex);
+      // With the library the file was saved with, every stored field must
+      // exist: a value under a field the form does not have could be neither
+      // shown nor saved again.
+      if (!libraryChanged && (st = CheckStoredFields()) != 0) return st;
     }
     if ((st = values.SeekToEnd(stream)) != 0) return st;
   }
 
-  // Children.
+  // Children. One that cannot be read is dropped from the form and its
+  // stored record kept, to be written back as it was.
   {
     ztfSeekTable children(ztfSection::kForms);
     if ((st = children.Read(reader)) != 0) return st;
     const std::uint16_t count = children.GetUsed() > 0 ? static_cast<std::uint16_t>(children.GetUsed() - 1) : 0;
+    m_keptChildren.clear();
+    // The children read next see how many the section holds.
+    struct ChildCount {
+      std::uint16_t saved = g_childrenInSection;
+      explicit ChildCount(std::uint16_t count) { g_childrenInSection = count; }
+      ~ChildCount() { g_childrenInSection = saved; }
+    } childCount(count);
     for (std::uint16_t n = 0; n < count; ++n) {
+      const std::int32_t start = children.GetAt(n);
+      const std::int32_t end = children.GetAt(static_cast<std::uint16_t>(n + 1));
+      if (start < 0 || end <= start) return zbs::kCorrupt;
       if ((st = children.SeekTo(stream, n)) != 0) return st;
       ztfFormSetMember* member = formSet->CreateForm(&st);
       if (member == nullptr) return st != 0 ? st : zbs::kNoMemory;
       st = member->ReadForm(reader);
       if (st == 0 || st == ztf::kFieldNotFound || st == kBadObjectSection || st == zbs::kEndOfFile) {
-        formSet->RaiseSerial(BaseSerial(member->GetSerial()));
-      } else {
-        member->Remove();
-        // A damaged stream cannot be read further.
-        if (reader->GetStatus() != 0 && reader->GetStatus() != zbs::kEndOfFile) return reader->GetStatus();
+        st = stream->Tell() == end ? 0 : zbs::kCorrupt;
       }
+      if (st == 0) {
+        formSet->RaiseSerial(ztfBaseSerial(member->GetSerial()));
+        continue;
+      }
+      const zbsId8 childKey = member->GetNameKey();
+      member->Remove();
+      if (st == zbs::kNoPackBuffers || st == zbs::kUnpackFailed || st == zbs::kBadBlockTag ||
+          st == zbs::kBadBlockCrc || reader->GetOrder() == 1) {
+        return st;
+      }
+      if (loader != nullptr) loader->RecordFirstFailure(st, childKey);
+      std::vector<std::uint8_t> record;
+      if ((st = ztfReadStoredRecord(stream, start, end, &record)) != 0) return st;
+      formSet->RaiseSerial(ztfBaseSerial(ztfStoredSerial(record, false)));
+      m_keptChildren.push_back(std::move(record));
     }
     if ((st = children.SeekToEnd(stream)) != 0) return st;
   }
@@ -549,19 +603,34 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
     ztfFormReadEvent event(nullptr, this);
     PostEvent(&event);
   }
-  const bool libraryChanged = IsLibraryChanged() != 0;
   if (libraryChanged || version < 7) RefreshRowList(1);
 
   // The field names; stored numbers stay valid while the library is the same.
+  ztfFieldNameTable names;
   if (libraryChanged) {
-    ztfFieldNameTable names;
-    if ((st = names.Read(reader)) != 0) return st;
-  } else if ((st = ztfFieldNameTable::Skip(reader)) != 0) {
+    if ((st = names.Read(reader)) != 0 && st != zbs::kEndOfFile) return st;
+    if ((st = RemapEntries(names)) != 0) return st;
+    if ((st = RefreshParentField()) != 0) return st;
+  } else if ((st = ztfFieldNameTable::Skip(reader)) != 0 && st != zbs::kEndOfFile) {
     return st;
   }
-  st = ReadObjectSection(this, reader, false);
-  if (st == 0) st = ReadObjectSection(this, reader, true);
+  // Records of the shared-data file carry no objects.
+  if (formSet->GetReadingType() != ztfRecordType::kOwn) return 0;
+  st = ReadObjectSection(this, reader, false, names);
+  if (st == 0) st = ReadObjectSection(this, reader, true, names);
   return st;
+}
+
+zbsStatus ztfForm::CheckStoredFields() {
+  DefinitionLock definitionLock(this);
+  if (definitionLock.GetStatus() != 0) return definitionLock.GetStatus();
+  const std::uint16_t count = m_values->GetCount();
+  for (std::uint16_t i = 0; i < count; ++i) {
+    const ztfField* entry = m_values->GetAt(i);
+    if (entry == nullptr || entry->GetFieldNumber() == 0) continue;
+    if (GetDefinition()->GetFieldRecord(entry->GetFieldNumber()) == nullptr) return zbs::kCorrupt;
+  }
+  return 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -10,7 +10,9 @@
 #include "formlib/zfdKeyedTextBlock.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
+#include "returnmodel/loadcontext.h"
 #include "returnmodel/objectsection.h"
+#include "returnmodel/storedrecord.h"
 #include "returnmodel/zccPersistentBase.h"
 #include "returnmodel/ztfCopyPath.h"
 #include "returnmodel/ztfForm.h"
@@ -98,6 +100,18 @@ void ztfAbstractFormSet::SetCompatibility(const std::uint32_t* sum, std::uint16_
   m_secondCompatibility = m_compatibility == 1 && b == 1 ? 0 : 1;
 }
 
+const std::vector<ztfAbstractFormSet::StoredRecord>& ztfAbstractFormSet::GetKeptRecords(std::uint16_t type) const {
+  return m_kept[type < 3 ? type : 0];
+}
+
+void ztfAbstractFormSet::KeepRecord(std::uint16_t type, StoredRecord record) {
+  if (type < 3) m_kept[type].push_back(std::move(record));
+}
+
+void ztfAbstractFormSet::DropKeptRecords(std::uint16_t type) {
+  if (type < 3) m_kept[type].clear();
+}
+
 zbsStatus ztfAbstractFormSet::WriteBinary(zbsStream* stream, std::uint16_t /*writtenBy*/,
                                           std::uint32_t formFileSum, std::uint16_t clearModified,
                                           std::uint16_t /*writtenByFlag*/, std::uint16_t type) {
@@ -120,7 +134,9 @@ zbsStatus ztfAbstractFormSet::WriteBinary(zbsStream* stream, std::uint16_t /*wri
   for (std::uint16_t i = 0; i < GetFormCount(); ++i) {
     if (IsWrittenForm(GetFormAt(i), type)) ++written;
   }
-  ztfSeekTable table(&st, ztfSection::kForms, static_cast<std::uint16_t>(written + 1));
+  const std::vector<StoredRecord>& kept = GetKeptRecords(type);
+  if (written + kept.size() + 1 > 0xFFFF) return zbs::kCapacity;
+  ztfSeekTable table(&st, ztfSection::kForms, static_cast<std::uint16_t>(written + kept.size() + 1));
   if ((st = table.Write(stream)) != 0) return st;
   for (std::uint16_t i = 0; i < GetFormCount() && st == 0; ++i) {
     ztfFormSetMember* form = GetFormAt(i);
@@ -128,14 +144,32 @@ zbsStatus ztfAbstractFormSet::WriteBinary(zbsStream* stream, std::uint16_t /*wri
     table.RecordCurrent(&st, stream);
     if (st == 0) st = form->WriteForm(stream);
   }
+  // Records that could not be read go back as they came.
+  for (const StoredRecord& record : kept) {
+    if (st != 0) break;
+    table.RecordCurrent(&st, stream);
+    if (st == 0 && !record.empty()) {
+      stream->PutBlock(record.data(), static_cast<std::uint32_t>(record.size()));
+      st = stream->GetStatus();
+    }
+  }
   table.RecordCurrent(&st, stream);
   if (st == 0) st = table.Rewrite(stream);
-  if (st == 0 && clearModified != 0) {
-    m_modified = 0;
-    m_libraryChanged = 0;
-  }
+  if (st == 0 && clearModified != 0) m_modified = 0;
+  m_libraryChanged = 0;
   return st;
 }
+
+namespace {
+
+// Statuses of a form that end the reading of a forms section: the stream
+// cannot be trusted beyond them.
+bool StopsFormsSection(zbsStatus st) {
+  return st == zbs::kNoPackBuffers || st == zbs::kUnpackFailed || st == zbs::kBadBlockTag ||
+         st == zbs::kBadBlockCrc || st == 511;
+}
+
+}  // namespace
 
 zbsStatus ztfAbstractFormSet::ReadBinary(zbsStreamReader* reader, std::uint16_t type,
                                          zbsId8* failedForm) {
@@ -156,42 +190,99 @@ zbsStatus ztfAbstractFormSet::ReadBinary(zbsStreamReader* reader, std::uint16_t 
     }
     m_collapsible = head.collapsible;
     SetKindFlags(head.flags);
-  } else if (type == ztfRecordType::kLinked && head.counters[0] != m_linkedCounter) {
-    m_linkedCounter = head.counters[0];
-    m_linkedChanged = 1;
-  } else if (type == ztfRecordType::kShared && head.counters[0] != m_sharedCounter) {
-    m_sharedCounter = head.counters[0];
-    m_sharedChanged = 1;
+  } else if (type == ztfRecordType::kLinked) {
+    if (head.counters[0] == m_linkedCounter && head.counters[0] != 0) {
+      m_linkedChanged = 0;
+    } else {
+      m_linkedCounter = head.counters[0];
+      m_linkedChanged = 1;
+    }
+  } else if (type == ztfRecordType::kShared) {
+    if (head.counters[0] == m_sharedCounter && head.counters[0] != 0) {
+      m_sharedChanged = 0;
+    } else {
+      m_sharedCounter = head.counters[0];
+      m_sharedChanged = 1;
+    }
   }
+  // The readers of the forms see the data version of this record.
+  if (IsLoadContextSet()) SetLoadRecordDataVersion(head.dataVersion);
   const ztfTaxReturnBase* ret = GetReturn();
   const zfdFormLibrary* library = ret != nullptr ? ret->GetFormLibrary() : nullptr;
   if (library != nullptr && (!head.hasFormFileSum || head.formFileSum != library->GetFormFileSum())) {
     m_libraryChanged = 1;
   }
+  if (::IsLibraryChanged() != 0 || m_libraryChanged != 0) {
+    ++m_changeCounter;
+    m_sharedChanged = 1;
+    m_linkedChanged = 1;
+  }
 
   // The forms section: one entry per form, then the end of the section.
+  // Forms that cannot be read are recorded and kept as stored; the others
+  // load.
+  zbsStream* stream = reader->GetStream();
+  DropKeptRecords(type);
+  struct ReadingType {
+    std::uint16_t& word;
+    ReadingType(std::uint16_t& w, std::uint16_t type) : word(w) { word = type; }
+    ~ReadingType() { word = 0; }
+  } reading(m_readingType, type);
   ztfSeekTable table(ztfSection::kForms);
   st = table.Read(reader);
   if (st != 0 && st != zbs::kEndOfFile) return st;
   const std::uint16_t forms = table.GetUsed() > 0 ? static_cast<std::uint16_t>(table.GetUsed() - 1) : 0;
-  PostFormCountEvent(forms);
+  m_readingCount = forms;
+  if (type == ztfRecordType::kOwn) PostFormCountEvent(forms);
+  const bool reversed = reader->GetOrder() == 1;
+  zbsStatus firstFailure = 0;
+  zbsStatus failedBefore = 0;
+  GetFirstFailure(&failedBefore, nullptr);
   for (std::uint16_t n = 0; n < forms; ++n) {
-    if ((st = table.SeekTo(reader->GetStream(), n)) != 0) return st;
+    const std::int32_t start = table.GetAt(n);
+    const std::int32_t end = table.GetAt(static_cast<std::uint16_t>(n + 1));
+    if (start < 0 || end <= start) return zbs::kCorrupt;
+    if ((st = table.SeekTo(stream, n)) != 0) return st;
     st = 0;
     ztfFormSetMember* form = CreateForm(&st);
     if (form == nullptr) return st != 0 ? st : zbs::kNoMemory;
     st = form->ReadForm(reader);
-    if (st == zbs::kEndOfFile) st = 0;
-    if (st != 0) {
-      const zbsId8 key = form->GetNameKey();
-      RecordFirstFailure(st, key);
-      if (failedForm != nullptr) *failedForm = key;
-      form->Remove();
-      return st;
+    // A record read to its end leaves the reader at the next entry; one that
+    // ends elsewhere is damaged.
+    if (st == 0 || st == zbs::kEndOfFile || st == ztf::kFieldNotFound || st == 523) {
+      const std::int32_t at = stream->Tell();
+      if (at != end) {
+        st = zbs::kCorrupt;
+      } else if (st == zbs::kEndOfFile) {
+        st = 0;
+      }
+    }
+    if (st == 0 || st == ztf::kFieldNotFound || st == 523) {
+      RaiseSerial(ztfBaseSerial(form->GetSerial()));
+      continue;
+    }
+    const zbsId8 key = form->GetNameKey();
+    RecordFirstFailure(st, key);
+    if (failedForm != nullptr && firstFailure == 0) *failedForm = key;
+    if (firstFailure == 0) firstFailure = st;
+    form->Remove();
+    if (StopsFormsSection(st)) return st;
+    // The stored record stays as it was, to be written back on saving.
+    StoredRecord record;
+    zbsStatus kept = reversed ? zbs::kNotSupported : ztfReadStoredRecord(stream, start, end, &record);
+    if (kept == 0) {
+      RaiseSerial(ztfBaseSerial(ztfStoredSerial(record, reversed)));
+      KeepRecord(type, std::move(record));
+    } else if (kept != zbs::kNotSupported) {
+      return kept;
     }
   }
-  if (table.GetUsed() > 0) return table.SeekToEnd(reader->GetStream());
-  return 0;
+  if (table.GetUsed() > 0 && (st = table.SeekToEnd(stream)) != 0) return st;
+  // A child form that failed inside a form that loaded is reported too.
+  if (firstFailure == 0 && failedBefore == 0) GetFirstFailure(&firstFailure, nullptr);
+  // After a complete own record the form set is as stored.
+  if (type == ztfRecordType::kOwn && firstFailure == 0) m_modified = 0;
+  return firstFailure;
 }
 
 // ---------------------------------------------------------------------------
@@ -490,9 +581,26 @@ zbsStatus ztfFormSet::WriteBinary(zbsStream* stream, std::uint16_t writtenBy, st
 }
 
 zbsStatus ztfFormSet::ReadBinary(zbsStreamReader* reader, std::uint16_t type, zbsId8* failedForm) {
-  zbsStatus st = ztfAbstractFormSet::ReadBinary(reader, type, failedForm);
-  if (st == 0 && type == ztfRecordType::kOwn) st = ReadObjects(reader);
-  return st;
+  const zbsStatus forms = ztfAbstractFormSet::ReadBinary(reader, type, failedForm);
+  if (type != ztfRecordType::kOwn) return forms;
+  // A form that failed to read leaves the section readable; the object
+  // section follows its end.
+  const bool loaded = forms == 0 || forms == 501 || forms == 503 || forms == 523;
+  if (!loaded) return forms;
+  zbsStatus st = 0;
+  const bool libraryChanged = ::IsLibraryChanged() != 0 || ztfAbstractFormSet::IsLibraryChanged() != 0;
+  if (libraryChanged) {
+    SetModified();
+    RecomputeKindFlags();
+  }
+  if (libraryChanged || GetLoadDataVersion() < 7) {
+    for (ztfFormSetMember* member : GetFormList()) {
+      ztfForm* form = ztfForm::AsForm(member);
+      if (form != nullptr && (st = form->RefreshRowList(1)) != 0) return st;
+    }
+  }
+  if ((st = ReadObjects(reader)) != 0) return st;
+  return forms;
 }
 
 zbsStatus ztfFormSet::WriteText(zbsStream* stream, std::uint16_t clearModified,

@@ -96,6 +96,19 @@ class ztfAbstractFormSet : public zfdBaseObject {
   void RecordFirstFailure(zbsStatus status, const zbsId8& nameKey);
   void GetFirstFailure(zbsStatus* status, zbsId8* nameKey) const;
 
+  // Stored form records of a record type that could not be read (a form
+  // whose definition left the library, say): kept as they were stored and
+  // written back unchanged with the forms of that type.
+  using StoredRecord = std::vector<std::uint8_t>;
+  const std::vector<StoredRecord>& GetKeptRecords(std::uint16_t type) const;
+  void KeepRecord(std::uint16_t type, StoredRecord record);
+  void DropKeptRecords(std::uint16_t type);
+  // The type of the record ReadBinary is reading (0 outside it): forms
+  // carry their object sections only in records of type 0.
+  std::uint16_t GetReadingType() const { return m_readingType; }
+  // The number of forms in the forms section being read.
+  std::uint16_t GetReadingFormCount() const { return m_readingCount; }
+
  protected:
   // Marks the form set (and its return) modified.
   virtual void MarkModified() { m_modified = 1; }
@@ -115,6 +128,9 @@ class ztfAbstractFormSet : public zfdBaseObject {
   zbsStatus m_failureStatus = 0;
   zbsId8 m_failureKey;
   std::string m_version;
+  std::vector<StoredRecord> m_kept[3];
+  std::uint16_t m_readingType = 0;
+  std::uint16_t m_readingCount = 0;
 };
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "formlib/zfdBaseObject.h"
@@ -91,12 +92,14 @@ class ztfTaxReturnBase : public zfdBaseObject, public ztfReturnNode {
   // Writes the whole return (or only the named form set) to the stream:
   // header, return word, the form-set section, the return's objects and the
   // end bytes. 4 without a form library.
+  // With alsoShared 1 the form set's shared parts then go to the
+  // shared-data file (SaveSharedData; its status is not the save's).
   zbsStatus Save(zbsStream* stream, ztfFormSetBase* formSet, std::uint16_t clearModified,
-                 std::uint16_t writtenBy);
+                 std::uint16_t writtenBy, std::uint16_t alsoShared = 0);
   // Save into the file at the path, replacing it atomically: a failed save
   // leaves the old file as it was.
   zbsStatus SaveToFile(const char* path, ztfFormSetBase* formSet, std::uint16_t clearModified,
-                       std::uint16_t writtenBy);
+                       std::uint16_t writtenBy, std::uint16_t alsoShared = 0);
   // The header, return word and form-set section alone.
   zbsStatus WriteReturn(zbsStream* stream, ztfFormSetBase* formSet, std::uint16_t clearModified,
                         std::uint16_t writtenBy);
@@ -104,11 +107,37 @@ class ztfTaxReturnBase : public zfdBaseObject, public ztfReturnNode {
   zbsStatus LoadFromFile();
   // One descriptor per form-set record of the attached file.
   zbsStatus ReadFormSetInfos(ztfFormSetInfoList* list);
-  // Loads the form set the descriptor names from the attached file.
-  zbsStatus LoadFormSet(const ztfFormSetInfo* info, zbsId8* failedForm, std::uint16_t keepCalculated);
+  // Loads the form set the descriptor names from the attached file; with
+  // alsoShared 1 its shared parts then come from the shared-data file
+  // (RefreshSharedData). A form that could not be read leaves its status
+  // (501 for a form whose definition is gone) while the rest loads.
+  zbsStatus LoadFormSet(const ztfFormSetInfo* info, zbsId8* failedForm, std::uint16_t keepCalculated,
+                        std::uint16_t alsoShared = 0);
   // LoadFormSet; the form set it added, null when it added none.
   ztfFormSetBase* CreateFormSetFromFile(zbsStatus* status, const ztfFormSetInfo* info, zbsId8* failedForm,
-                                        std::uint16_t keepCalculated);
+                                        std::uint16_t keepCalculated, std::uint16_t alsoShared = 0);
+
+  // --- the shared-data file
+  // Writes the form set's linked part (type 1) and the part shared by all
+  // form sets (type 2, "SHAREDFORALL") into the shared-data file, keeping
+  // the other form sets' records; null stands for the first form set.
+  // Nothing without a shared-data path or shared forms. The old file stays
+  // when the new one cannot be written.
+  zbsStatus SaveSharedData(ztfFormSetBase* formSet);
+  // Replaces the loaded form set's shared forms by those of the shared-data
+  // file.
+  zbsStatus RefreshSharedData(const char* formSetName);
+
+  // --- the text form
+  // Records {name ("SHAREDFORALL" for type 2), position} and writes the
+  // form set's text export for the type.
+  zbsStatus WriteFormSetText(zbsStream* stream, std::vector<ztfTextTrailerEntry>* entries,
+                             ztfFormSetBase* formSet, std::uint16_t type);
+  // Copies the form sets of an old text form whose names are not skipped,
+  // byte for byte, recording each at its new position; 507 for an old file
+  // whose trailer (or "Formset" line) cannot be read.
+  zbsStatus CopyOtherFormSetTexts(zbsStream* output, std::vector<ztfTextTrailerEntry>* entries,
+                                  const char* oldTextPath, const std::vector<std::string>& skip);
 
   // Stored form sets the user removed: the next save leaves them out.
   zbsStatus MarkFormSetRemoved(const ztfFormSetInfo* info);

@@ -36,7 +36,7 @@ bool zafApp::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
 }
 
 int zafApp::ExitInstance() {
-  for (afxDocument* doc : m_documents) delete doc;
+  for (zafDocument* doc : m_documents) delete doc;
   m_documents.clear();
   m_current = nullptr;
   m_targets.RemoveTarget(nullptr);
@@ -70,7 +70,7 @@ void zafApp::BroadcastMessage(UINT message, WPARAM wParam, LPARAM lParam, int po
   }
 }
 
-zbsStatus zafApp::AddDocument(afxDocument* document) {
+zbsStatus zafApp::AddDocument(zafDocument* document) {
   try {
     m_documents.push_back(document);
   } catch (const std::bad_alloc&) {
@@ -79,7 +79,7 @@ zbsStatus zafApp::AddDocument(afxDocument* document) {
   return 0;
 }
 
-void zafApp::RemoveDocument(afxDocument* document) {
+void zafApp::RemoveDocument(zafDocument* document) {
   auto it = std::find(m_documents.begin(), m_documents.end(), document);
   if (it != m_documents.end()) m_documents.erase(it);
   if (m_current == document) m_current = nullptr;
@@ -87,7 +87,7 @@ void zafApp::RemoveDocument(afxDocument* document) {
 
 void zafApp::CloseAllDocuments() {
   while (!m_documents.empty()) {
-    afxDocument* doc = m_documents.back();
+    zafDocument* doc = m_documents.back();
     m_documents.pop_back();
     if (m_current == doc) m_current = nullptr;
     doc->Close(0);
@@ -99,7 +99,7 @@ bool zafApp::IsPlainF6Key(UINT key, bool shiftDown, bool ctrlDown) const {
   return key == 117 && !shiftDown && !ctrlDown;
 }
 
-afxDocument* ztfApp::GetActiveTaxDocument() const {
+zafDocument* ztfApp::GetActiveTaxDocument() const {
   return m_current && m_current->IsTaxDocument() ? m_current : nullptr;
 }
 

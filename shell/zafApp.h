@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "foundation/status.h"
-#include "platform/afx/afxWnd.h"
+#include "platform/afx/afxWinApp.h"
+#include "shell/zafDocument.h"
 #include "shell/zafNamedTarget.h"
 
 class zafApp : public afxWinApp {
@@ -18,7 +19,7 @@ class zafApp : public afxWinApp {
 
   // Named targets first, in registration order; then the application's own.
   bool OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
-  virtual int ExitInstance();
+  int ExitInstance() override;
 
   zafTargetList* GetTargetList() { return &m_targets; }
 
@@ -29,11 +30,11 @@ class zafApp : public afxWinApp {
   void BroadcastMessage(UINT message, WPARAM wParam, LPARAM lParam, int post);
 
   // The list owns its documents: those left at exit are deleted.
-  zbsStatus AddDocument(afxDocument* document);
-  void RemoveDocument(afxDocument* document);
-  void SetCurrentDocument(afxDocument* document) { m_current = document; }
-  afxDocument* GetActiveDocument() const { return m_current; }
-  const std::vector<afxDocument*>& GetDocumentList() const { return m_documents; }
+  zbsStatus AddDocument(zafDocument* document);
+  void RemoveDocument(zafDocument* document);
+  void SetCurrentDocument(zafDocument* document) { m_current = document; }
+  zafDocument* GetActiveDocument() const { return m_current; }
+  const std::vector<zafDocument*>& GetDocumentList() const { return m_documents; }
   // From the end of the list: each closes without asking and is deleted.
   void CloseAllDocuments();
 
@@ -46,8 +47,8 @@ class zafApp : public afxWinApp {
  protected:
   zafTargetList m_targets;
   std::vector<afxWnd*> m_windows;
-  std::vector<afxDocument*> m_documents;
-  afxDocument* m_current = nullptr;
+  std::vector<zafDocument*> m_documents;
+  zafDocument* m_current = nullptr;
   afxWnd* m_hostedPane = nullptr;
 };
 
@@ -66,7 +67,7 @@ class ztfApp : public zafApp {
   // The base start-up ends by opening idle work.
   void EnableIdleAfterStartup() { m_idleBlock = 0; }
   // The current document when it holds a return, else null.
-  afxDocument* GetActiveTaxDocument() const;
+  zafDocument* GetActiveTaxDocument() const;
   // The string id of the label of a field of that kind; 10568 until a mapper
   // exists (it is made at the end of start-up).
   std::uint16_t GetFieldKindLabel(std::uint16_t valueType, std::uint16_t subType, std::uint32_t flags,

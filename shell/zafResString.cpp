@@ -7,7 +7,7 @@
 
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
-#include "platform/afx/afxCmdTarget.h"
+#include "platform/afx/afxWinApp.h"
 #include "platform/winres/winres.h"
 
 namespace {
@@ -110,7 +110,7 @@ zbsStatus DoubleAmpersands(zbsString* text) {
 
 HWND GetThreadMainWnd() {
   afxWinApp* app = afxGetApp();
-  return app ? app->m_mainWnd : nullptr;
+  return app ? app->GetMainWnd() : nullptr;
 }
 
 std::string GetProgramDir() {

@@ -1,109 +1,437 @@
-// The core of our own window system: handles, messages, the window tree, the
-// message queue with posted and sent messages, timers on the program's clock
-// and idle hooks. Headless: windows are objects in a tree, nothing is shown.
+// The core of our own window system: window classes, the window tree with
+// its z-order, geometry, the message queue with sent and posted messages,
+// input and its keyboard state, focus, activation and capture, non-client
+// areas, update regions and paint generation, timers on the program's clock,
+// the modal-loop helper and idle hooks. Headless: windows are objects in a
+// tree; a presentation layer may show them through the hooks at the end.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <functional>
+#include <string>
+#include <vector>
 
-using UINT = std::uint32_t;
-using WPARAM = std::uintptr_t;  // pointer-sized, as messages carry pointers
-using LPARAM = std::intptr_t;
-using LRESULT = std::intptr_t;
-using BOOL = int;
-
-struct wcWindow;
-using HWND = wcWindow*;
-
-struct POINT {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-};
-
-struct MSG {
-  HWND hwnd = nullptr;
-  UINT message = 0;
-  WPARAM wParam = 0;
-  LPARAM lParam = 0;
-  std::uint32_t time = 0;
-  POINT pt;
-};
-
-inline constexpr UINT WM_NULL = 0x0000;
-inline constexpr UINT WM_CREATE = 0x0001;
-inline constexpr UINT WM_DESTROY = 0x0002;
-inline constexpr UINT WM_CLOSE = 0x0010;
-inline constexpr UINT WM_QUIT = 0x0012;
-inline constexpr UINT WM_NCMOUSEMOVE = 0x00A0;
-inline constexpr UINT WM_KEYFIRST = 0x0100;
-inline constexpr UINT WM_KEYLAST = 0x0108;
-inline constexpr UINT WM_COMMAND = 0x0111;
-inline constexpr UINT WM_TIMER = 0x0113;
-inline constexpr UINT WM_MOUSEFIRST = 0x0200;
-inline constexpr UINT WM_MOUSELAST = 0x0209;
-inline constexpr UINT WM_USER = 0x0400;
-
-inline constexpr UINT PM_NOREMOVE = 0;
-inline constexpr UINT PM_REMOVE = 1;
-
-inline WPARAM MAKEWPARAM(std::uint16_t low, std::uint16_t high) {
-  return static_cast<WPARAM>(static_cast<std::uint32_t>(high) << 16 | low);
-}
-inline std::uint16_t LOWORD(std::uintptr_t v) { return static_cast<std::uint16_t>(v & 0xFFFF); }
-inline std::uint16_t HIWORD(std::uintptr_t v) { return static_cast<std::uint16_t>((v >> 16) & 0xFFFF); }
+#include "platform/wincore/wintypes.h"
 
 // A window procedure. Handlers may send and post messages and pump the queue
 // themselves; a window destroyed inside its own handler is freed only after
-// the outermost handler of that window returns.
+// the outermost handler running for it returns.
 using WNDPROC = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
 
-// Creates a window under parent (null: a top-level window) and sends it
-// WM_CREATE. Null when the procedure answers -1 to WM_CREATE.
-HWND CreateWindowObject(HWND parent, WNDPROC proc, std::uint32_t id = 0);
-// Destroys the window and its children (children first, each getting
-// WM_DESTROY); their handles stop being windows at once. Posted messages
-// for them are dropped and their timers killed.
+// ---- Window classes --------------------------------------------------------
+struct WNDCLASS {
+  UINT style = 0;
+  WNDPROC lpfnWndProc;
+  HICON hIcon = nullptr;
+  HCURSOR hCursor = nullptr;
+  // A brush, or a system colour index + 1 (COLOR_WINDOW + 1) as a handle.
+  HBRUSH hbrBackground = nullptr;
+  const char* lpszClassName = nullptr;
+};
+// Registers a class by name (names match without regard to case); 0 when the
+// name is taken or missing. Classes live until ResetWindowSystem.
+ATOM RegisterClass(const WNDCLASS* wc);
+BOOL UnregisterClass(const char* className);
+BOOL GetClassInfo(const char* className, WNDCLASS* wc);
+int GetClassName(HWND hwnd, char* buffer, int size);
+LONG_PTR GetClassLongPtr(HWND hwnd, int index);
+LONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value);
+
+// ---- Creation and destruction ---------------------------------------------
+// Makes a window of a registered class. The window goes to the top of its
+// siblings; it gets WM_GETMINMAXINFO (frames), WM_NCCREATE (0 ends the
+// creation), WM_NCCALCSIZE, WM_CREATE (-1 ends the creation), WM_SIZE and
+// WM_MOVE, then is shown when the style has WS_VISIBLE; a child's parent gets
+// WM_PARENTNOTIFY. A top-level window with a parent takes it as its owner.
+// A child takes menuOrId as its control id. x == CW_USEDEFAULT places a
+// top-level window at a default place and size.
+HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y,
+                    int width, int height, HWND parent, HMENU menuOrId, void* param);
+// A test helper: an invisible window of the built-in class whose procedure
+// sees every message (its answer to WM_NCCREATE is ignored; -1 to WM_CREATE
+// still ends the creation); a child of parent when given.
+HWND CreateWindowObject(HWND parent, WNDPROC proc, UINT id = 0);
+// Hides the window, moves activation, focus and capture away, sends
+// WM_DESTROY to the window and then its children (parents first) and
+// WM_NCDESTROY children first. Handles stop being windows at once; their
+// posted messages and timers go; objects are freed once no handler of
+// theirs is running. Destroys owned windows first.
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
-HWND GetParent(HWND hwnd);
-HWND GetWindow(HWND hwnd, UINT relation);
-inline constexpr UINT GW_HWNDNEXT = 2;
-inline constexpr UINT GW_CHILD = 5;
-BOOL IsChild(HWND parent, HWND hwnd);
-std::uint32_t GetDlgCtrlID(HWND hwnd);
+
+// ---- Procedures and data -------------------------------------------------
 // Replaces the window's procedure, answering the previous one.
 WNDPROC SetWindowProc(HWND hwnd, WNDPROC proc);
-BOOL EnableWindow(HWND hwnd, BOOL enable);  // answers whether it was disabled
-BOOL IsWindowEnabled(HWND hwnd);
+WNDPROC GetWindowProc(HWND hwnd);
+LRESULT CallWindowProc(const WNDPROC& proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The default handling of every message a window procedure does not handle.
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// GWL_STYLE and GWL_EXSTYLE (WM_STYLECHANGING/CHANGED are sent),
+// GWLP_ID, GWLP_USERDATA, GWLP_HWNDPARENT (the owner).
+LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
+LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
+UINT GetDlgCtrlID(HWND hwnd);
+HWND GetDlgItem(HWND parent, int id);
+BOOL SetWindowText(HWND hwnd, const char* text);
+int GetWindowText(HWND hwnd, char* buffer, int size);
+int GetWindowTextLength(HWND hwnd);
+std::string GetWindowTextString(HWND hwnd);
+BOOL SetMenu(HWND hwnd, HMENU menu);
+HMENU GetMenu(HWND hwnd);
 
+// ---- Tree and z-order ------------------------------------------------------
+// The root of all top-level windows; never destroyed.
+HWND GetDesktopWindow();
+// A child's parent, a pop-up's owner, else null.
+HWND GetParent(HWND hwnd);
+HWND GetAncestor(HWND hwnd, UINT flags);
+HWND SetParent(HWND hwnd, HWND newParent);
+// GW_CHILD gives the topmost child; GW_HWNDNEXT the sibling below.
+HWND GetWindow(HWND hwnd, UINT relation);
+HWND GetTopWindow(HWND parent);
+HWND GetNextWindow(HWND hwnd, UINT relation);
+BOOL IsChild(HWND parent, HWND hwnd);
+BOOL BringWindowToTop(HWND hwnd);
+// Calls fn for every descendant (depth first, top of the z-order first)
+// until it answers false; windows destroyed on the way are skipped.
+BOOL EnumChildWindows(HWND parent, const std::function<bool(HWND)>& fn);
+
+// ---- Geometry --------------------------------------------------------------
+// Window rectangle in screen coordinates; client rectangle from (0, 0).
+BOOL GetWindowRect(HWND hwnd, RECT* rect);
+BOOL GetClientRect(HWND hwnd, RECT* rect);
+BOOL ClientToScreen(HWND hwnd, POINT* point);
+BOOL ScreenToClient(HWND hwnd, POINT* point);
+// Maps points from one window's client coordinates to another's (null is the
+// screen); answers the offset, x in the low and y in the high word.
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+// Moves, sizes, shows, hides and restacks in one step: WM_WINDOWPOSCHANGING
+// (its handler may change the WINDOWPOS), WM_GETMINMAXINFO for frames that
+// change size, WM_NCCALCSIZE when the size or frame changes, then
+// WM_WINDOWPOSCHANGED, whose default handling sends WM_MOVE and WM_SIZE.
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
+// Answers whether the window was visible before.
+BOOL ShowWindow(HWND hwnd, int command);
+BOOL IsWindowVisible(HWND hwnd);  // the window and all its parents
+BOOL IsIconic(HWND hwnd);
+BOOL IsZoomed(HWND hwnd);
+// The deepest visible, enabled window under the screen point (windows that
+// answer HTTRANSPARENT are passed through); null over no window.
+HWND WindowFromPoint(POINT screen);
+inline constexpr UINT CWP_ALL = 0;
+inline constexpr UINT CWP_SKIPINVISIBLE = 1;
+inline constexpr UINT CWP_SKIPDISABLED = 2;
+inline constexpr UINT CWP_SKIPTRANSPARENT = 4;
+// The child of parent (or parent itself) containing the point given in
+// parent's client coordinates; null outside parent.
+HWND ChildWindowFromPointEx(HWND parent, POINT client, UINT flags);
+HWND ChildWindowFromPoint(HWND parent, POINT client);
+
+// ---- Enabling, focus, activation, capture --------------------------------
+// Sends WM_ENABLE when the state changes; disabling takes focus and capture
+// away from the window and its children. Answers whether it was disabled.
+BOOL EnableWindow(HWND hwnd, BOOL enable);
+BOOL IsWindowEnabled(HWND hwnd);
+// Activates the top-level window first when needed, then WM_KILLFOCUS to the
+// old focus and WM_SETFOCUS to the new one. Fails (null) for a window that is
+// disabled or minimised or has such a parent. Null takes focus away.
+HWND SetFocus(HWND hwnd);
+HWND GetFocus();
+// Deactivates the active window (WM_NCACTIVATE 0, WM_ACTIVATE WA_INACTIVE),
+// then activates the new one (WM_ACTIVATEAPP 1 to every top-level window
+// when the program had no active window, WM_NCACTIVATE 1, WM_ACTIVATE) and
+// brings it to the top; the default WM_ACTIVATE handling gives it focus.
+HWND SetActiveWindow(HWND hwnd);
+HWND GetActiveWindow();
+BOOL SetForegroundWindow(HWND hwnd);
+HWND GetForegroundWindow();
+// The program as a whole losing or regaining activation (the presentation
+// layer calls it): WM_ACTIVATEAPP to every top-level window, and the active
+// window deactivated or reactivated.
+void wcSetAppActive(bool active);
+// Mouse input goes to the capture window wherever it happens; the old
+// capture window gets WM_CAPTURECHANGED.
+HWND SetCapture(HWND hwnd);
+BOOL ReleaseCapture();
+HWND GetCapture();
+
+// ---- Messages --------------------------------------------------------------
 // Calls the window's procedure at once (re-entrant); 0 for a non-window.
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Appends the message to the queue (in posting order); false for a handle
-// that is not a window (null is a thread message).
+// that is not a window (null is a thread message). Never post a pointer to
+// an object that can be gone before the message is handled: post an id, a
+// handle or a value and look the object up when the message arrives.
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
-// Takes the next message: posted messages first in order, then WM_TIMER of
-// a due timer when the queue is empty. Never blocks.
+// Takes the next message: posted messages in order, then input, then
+// WM_QUIT, then WM_PAINT for a window with an update region, then WM_TIMER
+// of a due timer. Never blocks.
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
-// Headless GetMessage: false for WM_QUIT, and also when nothing is queued
-// and no timer is due (the caller would wait forever otherwise).
+// Waits through wcWaitForInput while nothing is there; false for WM_QUIT and
+// also when no message can ever come (the caller would wait forever).
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
+// WM_KEYDOWN/WM_SYSKEYDOWN of a character key posts WM_CHAR/WM_SYSCHAR,
+// taken next; answers whether it posted one.
+BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
-// Messages waiting in the queue (not counting timers).
+// Messages waiting in the queue: posted and input (not paint or timers).
 std::size_t GetQueueLength();
-// Drops every queued message and timer and destroys every window (tests).
-void ResetWindowSystem();
+// True when a posted or input message waits (GetInputState-like).
+BOOL GetInputState();
+DWORD GetMessageTime();
+DWORD GetMessagePos();  // x in the low, y in the high word
+// True while a sent message is handled (the caller waits for it).
+BOOL InSendMessage();
 
-// Timers run on the program's clock (foundation/clock.h).
-using TIMERPROC = void (*)(HWND, UINT, std::uintptr_t, std::uint32_t);
-std::uintptr_t SetTimer(HWND hwnd, std::uintptr_t id, UINT elapse, TIMERPROC proc);
-BOOL KillTimer(HWND hwnd, std::uintptr_t id);
-std::uint32_t GetTickCount();
+// ---- Timers ----------------------------------------------------------------
+// Timers run on the program's clock (foundation/clock.h). A window timer is
+// replaced by a new one of the same id; a null window gets a fresh id.
+using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
+BOOL KillTimer(HWND hwnd, UINT_PTR id);
+DWORD GetTickCount();
+// Milliseconds to the next due timer (0 when one is due), or -1 with none;
+// with futureOnly, timers already due are left out.
+long wcTimeToNextTimer(bool futureOnly = false);
 
-// Idle hooks: run by RunIdleHooks (the message loop calls it when the queue
-// is empty) with the idle count; a hook answers true to be called again in
-// the same idle period. Returns whether any hook asked for more.
+// ---- Painting --------------------------------------------------------------
+// The update region: invalidation adds to it (clipped to the client area),
+// validation takes from it. WM_PAINT is made while it is not empty, only
+// when no posted or input message waits; BeginPaint sends WM_NCPAINT and
+// WM_ERASEBKGND as they are due and empties it. A window without WS_CLIPCHILDREN
+// passes invalidation on to the children it covers.
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+BOOL ValidateRect(HWND hwnd, const RECT* rect);
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags);
+// Sends WM_PAINT at once when the update region is not empty.
+BOOL UpdateWindow(HWND hwnd);
+// Bounding box of the update region; false when empty.
+BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
+// The update region as disjoint rectangles (for the drawing layer and tests).
+std::vector<RECT> wcGetUpdateRects(HWND hwnd);
+// Device contexts come from the device-context provider (the drawing layer,
+// wgInstallWindowDCs); without one they are null.
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
+HDC GetDC(HWND hwnd);
+HDC GetWindowDC(HWND hwnd);
+int ReleaseDC(HWND hwnd, HDC dc);
+// Scrolls the client area: the update region and (with a null rectangle)
+// the children move by dx, dy, the uncovered part is invalidated and erased.
+// ScrollWindowEx answers ERROR_REGION, NULLREGION or SIMPLEREGION.
+BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rect, const RECT* clip);
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* rect, const RECT* clip, HRGN update, RECT* updateRect,
+                   UINT flags);
+
+// ---- Scroll bars of windows (SB_HORZ, SB_VERT) ------------------------------
+// A bar with an empty range or a page covering it is hidden (its style bit
+// cleared and the frame recalculated) unless SIF_DISABLENOSCROLL is given.
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw);
+BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info);
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);  // the old position
+int GetScrollPos(HWND hwnd, int bar);
+BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw);
+BOOL GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos);
+BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
+BOOL EnableScrollBar(HWND hwnd, int bar, UINT arrows);
+
+// ---- Keyboard and mouse state ----------------------------------------------
+// High bit: down when the message being handled was made; low bit: toggled.
+SHORT GetKeyState(int virtualKey);
+// High bit: down now (as injected); low bit: pressed since the last call.
+SHORT GetAsyncKeyState(int virtualKey);
+BOOL GetCursorPos(POINT* point);
+BOOL SetCursorPos(int x, int y);
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+UINT GetDoubleClickTime();
+BOOL SetDoubleClickTime(UINT ms);
+
+// ---- Input injection (tests and the presentation layer) -----------------
+// Queues WM_KEYDOWN/WM_KEYUP (WM_SYSKEY* while Alt is down or for F10) for the
+// focus window, else the active window; the key's async state changes now,
+// its GetKeyState when the message is taken.
+void wcInjectKey(UINT virtualKey, bool down);
+// Presses and releases a key, with Shift or Ctrl around it when asked.
+void wcInjectKeyStroke(UINT virtualKey, bool shift = false, bool ctrl = false);
+// Mouse input at a screen point: the capture window, else the window under
+// the point, gets the client message (WM_*BUTTONDBLCLK for a second press
+// within the double-click time and distance when its class has
+// CS_DBLCLKS) or, outside its client area, the non-client one with the hit
+// code. A press in an inactive top-level window sends WM_MOUSEACTIVATE and
+// activates it. Input to a disabled window or one under a disabled parent is
+// dropped. message is WM_MOUSEMOVE or a WM_*BUTTONDOWN/UP.
+void wcInjectMouse(UINT message, POINT screen);
+// A press and release of the left button at a point in the window's client area.
+void wcInjectClick(HWND hwnd, POINT client);
+
+// ---- System metrics, colours, sounds -----------------------------------
+inline constexpr int SM_CXSCREEN = 0;
+inline constexpr int SM_CYSCREEN = 1;
+inline constexpr int SM_CXVSCROLL = 2;
+inline constexpr int SM_CYHSCROLL = 3;
+inline constexpr int SM_CYCAPTION = 4;
+inline constexpr int SM_CXBORDER = 5;
+inline constexpr int SM_CYBORDER = 6;
+inline constexpr int SM_CXDLGFRAME = 7;
+inline constexpr int SM_CYDLGFRAME = 8;
+inline constexpr int SM_CYVTHUMB = 9;
+inline constexpr int SM_CXHTHUMB = 10;
+inline constexpr int SM_CXICON = 11;
+inline constexpr int SM_CYICON = 12;
+inline constexpr int SM_CXCURSOR = 13;
+inline constexpr int SM_CYCURSOR = 14;
+inline constexpr int SM_CYMENU = 15;
+inline constexpr int SM_CXFULLSCREEN = 16;
+inline constexpr int SM_CYFULLSCREEN = 17;
+inline constexpr int SM_CYVSCROLL = 20;
+inline constexpr int SM_CXHSCROLL = 21;
+inline constexpr int SM_SWAPBUTTON = 23;
+inline constexpr int SM_CXMIN = 28;
+inline constexpr int SM_CYMIN = 29;
+inline constexpr int SM_CXSIZE = 30;
+inline constexpr int SM_CYSIZE = 31;
+inline constexpr int SM_CXFRAME = 32;
+inline constexpr int SM_CYFRAME = 33;
+inline constexpr int SM_CXMINTRACK = 34;
+inline constexpr int SM_CYMINTRACK = 35;
+inline constexpr int SM_CXDOUBLECLK = 36;
+inline constexpr int SM_CYDOUBLECLK = 37;
+inline constexpr int SM_CXEDGE = 45;
+inline constexpr int SM_CYEDGE = 46;
+inline constexpr int SM_CXMINIMIZED = 57;
+inline constexpr int SM_CYMINIMIZED = 58;
+inline constexpr int SM_CXMAXIMIZED = 61;
+inline constexpr int SM_CYMAXIMIZED = 62;
+inline constexpr int SM_CXDRAG = 68;
+inline constexpr int SM_CYDRAG = 69;
+inline constexpr int SM_CMOUSEBUTTONS = 43;
+inline constexpr int SM_CXSMICON = 49;
+inline constexpr int SM_CYSMICON = 50;
+// One fixed table (a 1024 x 768 display); 0 for an unknown index.
+int GetSystemMetrics(int index);
+
+inline constexpr int COLOR_SCROLLBAR = 0;
+inline constexpr int COLOR_BACKGROUND = 1;
+inline constexpr int COLOR_ACTIVECAPTION = 2;
+inline constexpr int COLOR_INACTIVECAPTION = 3;
+inline constexpr int COLOR_MENU = 4;
+inline constexpr int COLOR_WINDOW = 5;
+inline constexpr int COLOR_WINDOWFRAME = 6;
+inline constexpr int COLOR_MENUTEXT = 7;
+inline constexpr int COLOR_WINDOWTEXT = 8;
+inline constexpr int COLOR_CAPTIONTEXT = 9;
+inline constexpr int COLOR_ACTIVEBORDER = 10;
+inline constexpr int COLOR_INACTIVEBORDER = 11;
+inline constexpr int COLOR_APPWORKSPACE = 12;
+inline constexpr int COLOR_HIGHLIGHT = 13;
+inline constexpr int COLOR_HIGHLIGHTTEXT = 14;
+inline constexpr int COLOR_BTNFACE = 15;
+inline constexpr int COLOR_BTNSHADOW = 16;
+inline constexpr int COLOR_GRAYTEXT = 17;
+inline constexpr int COLOR_BTNTEXT = 18;
+inline constexpr int COLOR_INACTIVECAPTIONTEXT = 19;
+inline constexpr int COLOR_BTNHIGHLIGHT = 20;
+inline constexpr int COLOR_3DDKSHADOW = 21;
+inline constexpr int COLOR_3DLIGHT = 22;
+inline constexpr int COLOR_INFOTEXT = 23;
+inline constexpr int COLOR_INFOBK = 24;
+inline constexpr int COLOR_3DFACE = COLOR_BTNFACE;
+inline constexpr int COLOR_3DSHADOW = COLOR_BTNSHADOW;
+inline constexpr int COLOR_3DHILIGHT = COLOR_BTNHIGHLIGHT;
+// One table of the standard colours; 0 for an unknown index.
+COLORREF GetSysColor(int index);
+// Replaces system colours (tests and themes); ResetWindowSystem restores them.
+void SetSysColors(int count, const int* indexes, const COLORREF* colours);
+
+// Recorded (wcGetBeeps), and passed to the sound hook when one is set.
+BOOL MessageBeep(UINT type);
+const std::vector<UINT>& wcGetBeeps();
+
+// ---- Modal loops -----------------------------------------------------------
+inline constexpr UINT wcMLF_NOIDLEMSG = 0x0001;  // no WM_ENTERIDLE to the owner
+// Runs a nested loop for window (a dialog, with its template or resource id)
+// until wcEndModalLoop is called for it: the owner is disabled meanwhile
+// (when it was enabled) and gets WM_ENTERIDLE (MSGF_DIALOGBOX, window) once
+// each time the queue runs empty. filter, when given, sees every message
+// first and answers true to keep it from being dispatched. When nothing is
+// queued the responder hook answers first; without a wait hook (a headless
+// run) the dialog's default button (DM_GETDEFID, else IDOK) is pressed next;
+// then wcWaitForInput waits. When nothing comes, the default button is
+// pressed (three times in all at most); a loop that still gets nothing ends
+// with -1 and is counted in wcStuckModalLoops. WM_QUIT ends the loop with -1
+// and is posted again.
+INT_PTR wcRunModalLoop(HWND window, HWND owner, UINT id, UINT flags,
+                       const std::function<bool(MSG*)>& filter = nullptr);
+// Ends the innermost running loop of the window with the result, after the
+// message being handled; false when no loop runs for it.
+BOOL wcEndModalLoop(HWND window, INT_PTR result);
+// Running modal loops, innermost last.
+struct wcModalFrame {
+  HWND window = nullptr;
+  HWND owner = nullptr;
+  UINT id = 0;
+};
+std::vector<wcModalFrame> wcGetModalLoops();
+int wcStuckModalLoops();
+
+// ---- Idle hooks -----------------------------------------------------------
+// Run by RunIdleHooks (the application's idle handling calls it) with the
+// idle count; a hook answers true to be called again in the same idle
+// period. Returns whether any hook asked for more.
 using wcIdleHook = std::function<bool(long count)>;
 int AddIdleHook(wcIdleHook hook);
 void RemoveIdleHook(int cookie);
 bool RunIdleHooks(long count);
+
+// ---- Hooks for the layers above ------------------------------------------
+// Waiting for input. The hook blocks until input may be there (a presentation
+// layer) or makes time pass (a fake clock); it answers false when no input
+// can ever come. Without a hook, waiting sleeps until the next timer not yet
+// due comes due on the system clock, and answers false when there is none
+// (timers already due are there to be taken, waiting brings nothing new).
+using wcWaitHook = std::function<bool()>;
+wcWaitHook wcSetWaitHook(wcWaitHook hook);
+bool wcWaitForInput();
+// Answers a modal loop that has nothing to do (headless runs): it may post
+// or send messages to the loop's window and answers true when it did.
+using wcResponderHook = std::function<bool(const wcModalFrame& frame)>;
+wcResponderHook wcSetResponderHook(wcResponderHook hook);
+// Device contexts for painting: made by the drawing layer. Without a
+// provider GetDC and BeginPaint answer a null context.
+struct wcDCProvider {
+  // A context for the client area or the whole window.
+  std::function<HDC(HWND, bool wholeWindow)> get;
+  std::function<void(HWND, HDC)> release;
+  // Fills the rectangle with the class background (a brush or a system
+  // colour index + 1); answers whether it erased.
+  std::function<bool(HWND, HDC, HBRUSH, const RECT&)> erase;
+  // Moves pixels of the client area for ScrollWindow.
+  std::function<void(HWND, int dx, int dy, const RECT&)> scroll;
+  // The bounding box of a region passed to RedrawWindow.
+  std::function<bool(HRGN, RECT*)> regionBox;
+};
+void wcSetDCProvider(wcDCProvider provider);
+using wcSoundHook = std::function<void(UINT)>;
+void wcSetSoundHook(wcSoundHook hook);
+// Called with every window just made, before its first message (the
+// framework attaches its window objects here).
+using wcCreateHook = std::function<void(HWND)>;
+wcCreateHook wcSetCreateHook(wcCreateHook hook);
+// Message tracing: sent messages when the procedure is entered, posted and
+// made ones when they are dispatched.
+enum class wcTraceKind { kSent, kDispatched };
+using wcTraceHook = std::function<void(wcTraceKind, HWND, UINT, WPARAM, LPARAM)>;
+wcTraceHook wcSetTraceHook(wcTraceHook hook);
+// Filters of modal loops (the framework's message filter); true keeps the
+// message from being dispatched.
+using wcMessageFilterHook = std::function<bool(int code, MSG*)>;
+wcMessageFilterHook wcSetMessageFilterHook(wcMessageFilterHook hook);
+
+// Drops every queued message, timer, class, hook and modal loop and destroys
+// every window (tests).
+void ResetWindowSystem();

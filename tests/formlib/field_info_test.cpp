@@ -2,8 +2,13 @@
 // compiled fixture.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "formlib/status.h"
 #include "formlib/zfdFieldInfo.h"
+#include "formlib/zfdFormDef.h"
+#include "formlib/zfdFormLibrary.h"
 #include "library_fixture.h"
 
 namespace {
@@ -132,6 +137,69 @@ TEST_F(FieldInfo, KindNamesAndPrecedingChoiceField) {
     EXPECT_EQ(index, c.index) << c.start;
   }
   EXPECT_EQ(form->GetFieldDirectory().GetLockCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Labels handed to a receiver, and the eight bytes block 2150 keeps for a
+// table, found by the table record's word at byte 8 (its first field).
+TEST(FormDefinition, LabelReceiverAndTableValues) {
+  LibraryFolder folder;
+  folder.Build({LibraryFolder::Inline(R"(
+file "T.FL1"
+  group
+    formset S
+      number 1
+    end
+  end
+  group
+    form F
+      set S 1
+      number 1
+      kind 1
+    end
+    block 1900 fields
+      field PAYER type 7
+      field R1 type 12
+      field R2 type 12
+      field Q1 type 12
+    end
+    block 2000 tables
+      table ROWS first 2 last 3 word12 5 word14 '1'
+      table MORE first 4 last 4 word12 2 word14 'A'
+    end
+    block 2100 labels
+      label 1 "Name of payer"
+    end
+    block 2150 table kind 0 keyed
+      record word 2 key LINKED
+    end
+  end
+end
+)")});
+  zbsStatus status = 0;
+  auto library = folder.Load({""}, &status);
+  ASSERT_EQ(status, 0);
+  zfdFormDef* form = library->FindForm("S")->Find("F");
+  ASSERT_NE(form, nullptr);
+
+  std::vector<std::string> heard;
+  auto receiver = [&heard](const zbsString& label) { heard.emplace_back(label.GetText()); };
+  EXPECT_EQ(form->PassFieldLabel(zbsId8("PAYER"), receiver), 0);
+  EXPECT_EQ(form->PassFieldLabel(zbsId8("R2"), receiver), 0);  // no label: the key as a label
+  EXPECT_EQ(heard, (std::vector<std::string>{"Name of payer", "R2"}));
+
+  std::uint8_t value[8] = {};
+  ASSERT_EQ(form->GetTableValue(1, value), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(value), 8), "LINKED  ");
+  std::uint8_t byKey[8] = {};
+  ASSERT_EQ(form->GetTableValueByKey(zbsId8("ROWS"), byKey), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(byKey), 8), "LINKED  ");
+  EXPECT_EQ(form->GetTableValue(2, value), zfd::kNotFound);  // no record for field 4
+  EXPECT_EQ(form->GetTableValue(3, value), zfd::kNotFound);  // no such table
+  EXPECT_EQ(form->GetTableValueByKey(zbsId8("NOPE"), value), zfd::kNotFound);
 }
 
 }  // namespace

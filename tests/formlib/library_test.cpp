@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "formlib/zfdDataBlock.h"
 #include "formlib/zfdTableBlock.h"
+#include "foundation/doserror.h"
 #include "library_fixture.h"
 
 namespace {
@@ -284,6 +288,46 @@ end
   EXPECT_EQ(library->GetFileCount(), 2);
   EXPECT_EQ(library->GetFormSetCount(), 3);
   for (const char* name : {"S1", "S2", "S3"}) EXPECT_NE(library->FindForm(name)->Find("F1"), nullptr);
+}
+
+// A library file that is there but cannot be read fails the load, never as
+// a file that is not found, and only after the files after it were read.
+TEST(zfdFormLibrary, AnUnreadableFileFailsTheLoadAfterTheOthersAreRead) {
+  const char* source = R"(
+file "A.FL1"
+  group
+    form F1
+      set S1 1
+      number 1
+    end
+  end
+end
+file "B.FL1"
+  group
+    form F2
+      set S2 1
+      number 1
+    end
+  end
+end
+)";
+  {
+    LibraryFolder folder;
+    folder.Build({LibraryFolder::Inline(source)});
+    folder.WriteFile("A.FL1", std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 'l', 'i', 'b'});
+    zbsStatus status = 0;
+    auto library = folder.Load({""}, &status);
+    EXPECT_EQ(status, zbs::kCorrupt);
+    EXPECT_NE(library->FindForm("S2"), nullptr);
+  }
+  if (geteuid() == 0) return;  // the superuser reads any file
+  LibraryFolder folder;
+  folder.Build({LibraryFolder::Inline(source)});
+  ASSERT_EQ(chmod(folder.Path("A.FL1").c_str(), 0), 0);
+  zbsStatus status = 0;
+  auto library = folder.Load({""}, &status);
+  EXPECT_EQ(status, zbs::kAccessDenied);
+  EXPECT_NE(library->FindForm("S2"), nullptr);
 }
 
 // Offset of the record of the last index entry of a little-endian file.

@@ -96,6 +96,43 @@ TEST(File, ReplaceFileSwapsWholeContentsAndLeavesNoTemporary) {
   EXPECT_EQ(zbsReplaceFile("", "x", 1), zbs::kEmptyPath);
 }
 
+// A replacement keeps what the user set up around the file: its permission
+// bits, a symbolic link to it, and a read-only file stays read-only; the
+// temporary files of replacements that were stopped are cleared away.
+TEST(File, ReplaceFileKeepsModeLinksAndReadOnlyFilesAndClearsStaleTemporaries) {
+  TempDir tmp;
+  tmp.Write("return.cv", "old");
+  const std::string path = tmp / "return.cv";
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  ASSERT_EQ(zbsReplaceFile(path.c_str(), "new", 3), 0);
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+  // Written through the link: the link stays, its target changes.
+  const std::string link = tmp / "link.cv";
+  ASSERT_EQ(symlink("return.cv", link.c_str()), 0);
+  ASSERT_EQ(zbsReplaceFile(link.c_str(), "linked", 6), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(tmp.Read("return.cv"), "linked");
+
+  // A read-only file is refused and left as it was.
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  EXPECT_EQ(zbsReplaceFile(path.c_str(), "lost", 4), zbs::kAccessDenied);
+  EXPECT_EQ(tmp.Read("return.cv"), "linked");
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+
+  // Temporaries of stopped replacements of this file go; others stay.
+  tmp.Write(".return.cv.AbC123.tmp", "half");
+  tmp.Write(".other.cv.AbC123.tmp", "not ours");
+  tmp.Write(".return.cv.keep.tmp", "not our naming");
+  ASSERT_EQ(zbsReplaceFile(path.c_str(), "again", 5), 0);
+  EXPECT_FALSE(std::filesystem::exists(tmp / ".return.cv.AbC123.tmp"));
+  EXPECT_TRUE(std::filesystem::exists(tmp / ".other.cv.AbC123.tmp"));
+  EXPECT_TRUE(std::filesystem::exists(tmp / ".return.cv.keep.tmp"));
+  EXPECT_EQ(tmp.Read("return.cv"), "again");
+}
+
 TEST(File, ReadExactReportsTheEnd) {
   TempDir tmp;
   tmp.Write("ten", "0123456789");

@@ -354,9 +354,10 @@ TEST(ObjectSection, MalformedSectionsGiveStatuses) {
     zbsStatus status;
   };
   const Case cases[] = {
-      {"wrong table tag: empty", {0xCF, 0, 1, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, 0},
-      {"table cut short: empty", {0xCD, 0, 4, 0, 2, 13, 0}, 0},
-      {"used above capacity: empty", {0xCD, 0, 1, 0, 2, 5, 0, 0, 0}, 0},
+      // A table that cannot be read is a damaged file, not an empty section.
+      {"wrong table tag", {0xCF, 0, 1, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, ztf::kBadSeekTable},
+      {"table cut short", {0xCD, 0, 4, 0, 2, 13, 0}, zbs::kReadFailed},
+      {"used above capacity", {0xCD, 0, 1, 0, 2, 5, 0, 0, 0}, ztf::kBadSeekTable},
       {"odd entry count", section(entry(0xCC, 0, {}), 1), ztf::kOddObjectSection},
       {"wrong entry tag", section(entry(0xCE, 0, {})), ztf::kBadObjectEntry},
       {"name of 101", section(entry(0xCC, 101, name(101))), ztf::kBadObjectEntry},

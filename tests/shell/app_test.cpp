@@ -17,7 +17,7 @@ namespace {
 
 std::vector<std::string> g_events;
 
-class Doc : public afxDocument {
+class Doc : public zafDocument {
  public:
   Doc(std::string name, bool tax) : m_name(std::move(name)), m_tax(tax) {}
   ~Doc() override { g_events.push_back("~" + m_name); }

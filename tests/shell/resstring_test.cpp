@@ -81,11 +81,13 @@ TEST(ResStringTest, CommandsGoToTheMainWindow) {
   afxWinApp app;
   std::vector<WPARAM> seen;
   EXPECT_FALSE(PostCommandToMainWnd(5));
-  app.m_mainWnd = CreateWindowObject(nullptr, [&](HWND, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+  afxWnd main;
+  main.Attach(CreateWindowObject(nullptr, [&](HWND, UINT m, WPARAM w, LPARAM l) -> LRESULT {
     if (m == WM_COMMAND) seen.push_back(w);
     return l;
-  });
-  EXPECT_EQ(GetThreadMainWnd(), app.m_mainWnd);
+  }));
+  app.m_pMainWnd = &main;
+  EXPECT_EQ(GetThreadMainWnd(), main.m_hWnd);
   EXPECT_EQ(SendCommandToMainWnd(57664, 9, 1), 9);
   EXPECT_TRUE(PostCommandToMainWnd(10033));
   MSG m;

@@ -1,7 +1,7 @@
 // Loads the test string table as the application's resource module.
 #pragma once
 
-#include "platform/afx/afxCmdTarget.h"
+#include "platform/afx/afxWinApp.h"
 #include "platform/winres/winres.h"
 
 class TestResources {

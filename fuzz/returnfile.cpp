@@ -1,0 +1,116 @@
+// Loads a whole return file from arbitrary bytes the way the shell opens a
+// return: header and return objects, the list of stored form sets, then
+// each form set, over a small compiled form library. Nothing may be read
+// outside the input, and a return that loaded a form set must save again.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/zbsCompressedBlock.h"
+#include "foundation/zbsStream.h"
+#include "returnmodel/ztfEngine.h"
+#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/ztfTaxReturn.h"
+
+namespace {
+
+// A seekable stream over bytes: the input when reading, a growing buffer
+// when writing.
+class Bytes : public zbsStream {
+ public:
+  Bytes(zbsStatus* st, const std::uint8_t* data, std::size_t size)
+      : zbsStream(st, kBinary | kInput), m_bytes(data, data + size) {
+    Refill();
+  }
+  explicit Bytes(zbsStatus* st) : zbsStream(st, kBinary | kOutput) {}
+  ~Bytes() override {
+    if (IsOutput()) WriteBufferOut();
+  }
+  zbsStatus Seek(std::int32_t offset) override {
+    if (IsOutput()) WriteBufferOut();
+    if (offset < 0 || (IsInput() && static_cast<std::size_t>(offset) > m_bytes.size())) return zbs::kSeekFailed;
+    m_at = static_cast<std::size_t>(offset);
+    if (GetStatus() == zbs::kEndOfFile) SetStatus(0);
+    ResetBuffer();
+    if (IsInput() && GetStatus() == 0) Refill();
+    return 0;
+  }
+  std::int32_t Tell() override {
+    return static_cast<std::int32_t>(IsInput() ? m_at - valid() + position() : m_at + position());
+  }
+  std::uint32_t ReadDevice(std::uint8_t* buffer, std::uint32_t length) override {
+    const std::size_t n = std::min<std::size_t>(length, m_bytes.size() - m_at);
+    if (n > 0) std::memcpy(buffer, m_bytes.data() + m_at, n);
+    m_at += n;
+    return static_cast<std::uint32_t>(n);
+  }
+  zbsStatus WriteDevice(const std::uint8_t* data, std::uint32_t length) override {
+    if (m_at + length > m_bytes.size()) m_bytes.resize(m_at + length);
+    std::memcpy(m_bytes.data() + m_at, data, length);
+    m_at += length;
+    return 0;
+  }
+
+ private:
+  std::vector<std::uint8_t> m_bytes;
+  std::size_t m_at = 0;
+};
+
+ztfEngine* OpenEngine() {
+  namespace fs = std::filesystem;
+  // The library is copied once: the engine writes its definition cache.
+  const fs::path folder = fs::temp_directory_path() / ("calvarin-fuzz-returnfile-" + std::to_string(::getpid()));
+  std::error_code error;
+  fs::remove_all(folder, error);
+  fs::create_directories(folder);
+  fs::copy(RETURNFILE_LIBRARY, folder / "lib", fs::copy_options::recursive);
+  ztfEngineConfig config;
+  config.folders = {(folder / "lib").string()};
+  config.buildFlag = 1;
+  config.sharedDataPath = (folder / "SHARED.DAT").string();
+  zbsStatus st = 0;
+  auto* engine = new ztfEngine(&st, config);
+  if (st != 0) std::abort();
+  return engine;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool ready = InitCompression() == 0;
+  static ztfEngine* engine = OpenEngine();
+  if (!ready) std::abort();
+  zbsStatus st = 0;
+  Bytes in(&st, data, size);
+  auto* ret = new ztfTaxReturn(&st, engine);
+  if (st != 0) std::abort();
+  if (ret->AttachFile(&in) == 0) {
+    zbsStatus listed = ret->LoadFromFile();
+    ztfFormSetInfoList infos;
+    if (listed == 0) listed = ret->ReadFormSetInfos(&infos);
+    // Every stored form set loaded (forms that could not be read are kept
+    // as stored): then the return must save.
+    bool whole = listed == 0 && infos.GetCount() <= 4;
+    for (std::uint16_t i = 0; listed == 0 && i < infos.GetCount() && i < 4; ++i) {
+      zbsId8 failed;
+      const zbsStatus loaded = ret->LoadFormSet(infos.GetAt(i), &failed, i % 2, 0);
+      if (loaded != 0 && loaded != 501 && loaded != 503 && loaded != 523) whole = false;
+    }
+    if (ret->GetFormSetCount() != 0) {
+      Bytes out(&st);
+      const zbsStatus saved = ret->Save(&out, nullptr, 0, 1);
+      if (whole && saved != 0) std::abort();
+    }
+    ret->DetachFile(&st);
+  }
+  delete ret;
+  return 0;
+}

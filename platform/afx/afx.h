@@ -1,0 +1,8 @@
+// The whole framework.
+#pragma once
+
+#include "platform/afx/afxCmdTarget.h"
+#include "platform/afx/afxDoc.h"
+#include "platform/afx/afxObject.h"
+#include "platform/afx/afxWinApp.h"
+#include "platform/afx/afxWnd.h"

@@ -1,0 +1,149 @@
+#include "platform/afx/afxWinApp.h"
+
+#include <vector>
+
+#include "platform/winsvc/profile.h"
+
+AFX_IMPLEMENT_DYNAMIC(afxWinApp, afxCmdTarget)
+
+namespace {
+afxWinApp* g_app = nullptr;
+HINSTANCE g_resources = nullptr;
+}  // namespace
+
+afxWinApp::afxWinApp() {
+  if (g_app) return;
+  g_app = this;
+  m_previousFilter = wcSetMessageFilterHook([](int code, MSG* msg) {
+    afxWinApp* app = afxGetApp();
+    return app && app->ProcessMessageFilter(code, msg);
+  });
+}
+
+afxWinApp::~afxWinApp() {
+  if (g_app != this) return;
+  wcSetMessageFilterHook(m_previousFilter);
+  g_app = nullptr;
+}
+
+afxWinApp* afxGetApp() { return g_app; }
+
+afxWnd* afxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
+
+int afxWinMain() {
+  afxWinApp* app = afxGetApp();
+  if (!app) return -1;
+  if (!app->InitApplication() || !app->InitInstance()) return app->ExitInstance();
+  return app->Run();
+}
+
+HINSTANCE afxGetResourceHandle() {
+  if (g_resources) return g_resources;
+  return g_app ? g_app->m_instance : nullptr;
+}
+
+void afxSetResourceHandle(HINSTANCE module) { g_resources = module; }
+
+int afxWinApp::Run() {
+  bool idle = true;
+  long count = 0;
+  for (;;) {
+    MSG peek;
+    while (idle && !::PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE)) {
+      if (!OnIdle(count++)) idle = false;
+    }
+    do {
+      if (!PumpMessage()) return ExitInstance();
+      if (IsIdleMessage(&m_msgCur)) {
+        idle = true;
+        count = 0;
+      }
+    } while (::PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE));
+  }
+}
+
+bool afxWinApp::OnIdle(long count) {
+  bool more = count < 1;
+  if (count <= 0) {
+    HWND main = GetMainWnd();
+    if (main && ::IsWindowVisible(main)) {
+      afxCallWndProc(m_pMainWnd, main, WM_IDLEUPDATECMDUI, 1, 0);
+      afxWnd::SendMessageToDescendants(main, WM_IDLEUPDATECMDUI, 1, 0, true, true);
+    }
+  } else if (count == 1) {
+    afxWnd::DeleteTempMap();
+  }
+  if (RunIdleHooks(count)) more = true;
+  return more;
+}
+
+int afxWinApp::ExitInstance() { return m_exitCode; }
+
+bool afxWinApp::PumpMessage() {
+  if (!::GetMessage(&m_msgCur, nullptr, 0, 0)) {
+    if (m_msgCur.message == WM_QUIT) m_exitCode = static_cast<int>(m_msgCur.wParam);
+    return false;
+  }
+  if (!PreTranslateMessage(&m_msgCur)) {
+    ::TranslateMessage(&m_msgCur);
+    ::DispatchMessage(&m_msgCur);
+  }
+  return true;
+}
+
+bool afxWinApp::PreTranslateMessage(MSG* msg) {
+  if (!msg->hwnd) {
+    if (const afxMsgMapEntry* e = FindMessageEntry(msg->message)) {
+      afxMsgCall call;
+      call.message = msg->message;
+      call.wParam = msg->wParam;
+      call.lParam = msg->lParam;
+      e->thunk(this, call);
+      return true;
+    }
+    return false;
+  }
+  HWND main = GetMainWnd();
+  if (afxWnd::WalkPreTranslateTree(main, msg)) return true;
+  // Messages of other top-level windows (modeless dialogs) get a last look
+  // from the main window (its accelerators).
+  if (main && ::GetAncestor(msg->hwnd, GA_ROOT) != main) return m_pMainWnd->PreTranslateMessage(msg);
+  return false;
+}
+
+bool afxWinApp::ProcessMessageFilter(int, MSG*) { return false; }
+
+bool afxWinApp::IsIdleMessage(const MSG* msg) {
+  if (msg->message == WM_MOUSEMOVE || msg->message == WM_NCMOUSEMOVE) {
+    if (m_lastMouse == msg->pt && m_lastMouseMessage == msg->message) return false;
+    m_lastMouse = msg->pt;
+    m_lastMouseMessage = msg->message;
+    return true;
+  }
+  return msg->message != WM_PAINT && msg->message != WM_SYSTIMER;
+}
+
+std::string afxWinApp::ProfilePath() const { return m_profileName.empty() ? "calvarin.ini" : m_profileName; }
+
+std::string afxWinApp::GetProfileString(const char* section, const char* entry, const char* defaultText) const {
+  std::string path = ProfilePath();
+  std::vector<char> buf(256);
+  for (;;) {
+    std::uint32_t n = GetPrivateProfileString(section, entry, defaultText ? defaultText : "", buf.data(),
+                                              static_cast<std::uint32_t>(buf.size()), path.c_str());
+    if (n + 2 < buf.size() || buf.size() >= (1u << 20)) return std::string(buf.data(), n);
+    buf.resize(buf.size() * 4);
+  }
+}
+
+int afxWinApp::GetProfileInt(const char* section, const char* entry, int defaultValue) const {
+  return GetPrivateProfileInt(section, entry, defaultValue, ProfilePath().c_str());
+}
+
+bool afxWinApp::WriteProfileString(const char* section, const char* entry, const char* value) const {
+  return WritePrivateProfileString(section, entry, value, ProfilePath().c_str()) != 0;
+}
+
+bool afxWinApp::WriteProfileInt(const char* section, const char* entry, int value) const {
+  return WriteProfileString(section, entry, std::to_string(value).c_str());
+}

@@ -1,0 +1,84 @@
+// The application object: start-up (InitApplication, InitInstance), the
+// message loop with idle processing (Run, OnIdle), message pre-translation
+// and filtering, shutdown (ExitInstance), its profile file, and the module
+// resources load from.
+#pragma once
+
+#include <string>
+
+#include "platform/afx/afxWnd.h"
+
+class afxWinApp : public afxCmdTarget {
+  AFX_DECLARE_DYNAMIC(afxWinApp)
+ public:
+  afxWinApp();
+  ~afxWinApp() override;
+
+  // The main window; its handle also answers GetMainWnd.
+  afxWnd* m_pMainWnd = nullptr;
+  HINSTANCE m_instance = nullptr;
+  // The profile file the framework's own settings go to (a bare name lives
+  // in the configuration directory); empty: "calvarin.ini".
+  std::string m_profileName;
+  int m_nCmdShow = SW_SHOWNORMAL;
+
+  HWND GetMainWnd() const { return m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr; }
+
+  virtual bool InitApplication() { return true; }
+  virtual bool InitInstance() { return true; }
+  // The message loop: idle processing (OnIdle with a count that starts at 0
+  // and goes back to 0 after each message that is not a repeated mouse move,
+  // a paint or a system timer) while the queue is empty, else one message
+  // at a time. Ends with ExitInstance at WM_QUIT, or when no message can
+  // come any more (a headless run).
+  virtual int Run();
+  // Framework idle work: at count 0, WM_IDLEUPDATECMDUI to the visible main
+  // window and its attached descendants; at count 1, temporary window
+  // objects go. Idle hooks of the window system run at every count. Answers
+  // whether more idle calls are wanted.
+  virtual bool OnIdle(long count);
+  virtual int ExitInstance();
+  // Takes one message (waiting while none is there) and pre-translates or
+  // dispatches it; false at WM_QUIT or when no message can come.
+  virtual bool PumpMessage();
+  // Thread messages to the application's map; then the windows from the
+  // message's up to the main window; then the main window for messages of
+  // other top-level windows. True keeps the message from being dispatched.
+  virtual bool PreTranslateMessage(MSG* msg);
+  // Sees the messages of modal loops (code MSGF_DIALOGBOX or MSGF_MENU)
+  // before they are dispatched; true keeps one from being dispatched.
+  virtual bool ProcessMessageFilter(int code, MSG* msg);
+  // Whether the message starts a new idle period.
+  virtual bool IsIdleMessage(const MSG* msg);
+
+  // The framework's profile functions over m_profileName.
+  std::string GetProfileString(const char* section, const char* entry, const char* defaultText = nullptr) const;
+  int GetProfileInt(const char* section, const char* entry, int defaultValue) const;
+  bool WriteProfileString(const char* section, const char* entry, const char* value) const;
+  bool WriteProfileInt(const char* section, const char* entry, int value) const;
+
+  // The message taken last by PumpMessage.
+  const MSG& GetCurrentMessage() const { return m_msgCur; }
+
+ protected:
+  std::string ProfilePath() const;
+  MSG m_msgCur;
+  POINT m_lastMouse{-1, -1};
+  UINT m_lastMouseMessage = 0;
+  int m_exitCode = 0;
+
+ private:
+  wcMessageFilterHook m_previousFilter;
+};
+
+// The one application object (null outside its lifetime).
+afxWinApp* afxGetApp();
+// The main window's object, else null.
+afxWnd* afxGetMainWnd();
+// Runs the application: InitApplication and InitInstance, then Run; when
+// either fails, ExitInstance. Answers the exit code.
+int afxWinMain();
+// The module strings and other resources load from: the one set by
+// afxSetResourceHandle, else the application's instance module.
+HINSTANCE afxGetResourceHandle();
+void afxSetResourceHandle(HINSTANCE module);

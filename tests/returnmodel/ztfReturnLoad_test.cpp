@@ -1,0 +1,408 @@
+// Loading returns that are damaged, that hold forms the library no longer
+// has, or that were saved with another version of the form library; the
+// shared-data file and the text form of a return.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "form_fixture.h"
+#include "foundation/zbsFileStream.h"
+#include "memstream.h"
+
+namespace {
+
+using namespace formtest;
+using Bytes = std::vector<char>;
+
+Bytes ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// Everything a shell does to open a return: header and return objects, the
+// list of form sets, then each form set. The first failing status.
+zbsStatus OpenStream(ztfTaxReturn* ret, zbsStream* in, zbsId8* failed = nullptr, std::uint16_t keepCalculated = 0,
+                     std::uint16_t alsoShared = 0) {
+  zbsStatus st = 0;
+  if ((st = ret->AttachFile(in)) != 0) return st;
+  st = ret->LoadFromFile();
+  ztfFormSetInfoList infos;
+  if (st == 0) st = ret->ReadFormSetInfos(&infos);
+  zbsId8 failedForm;
+  for (std::uint16_t i = 0; st == 0 && i < infos.GetCount(); ++i) {
+    st = ret->LoadFormSet(infos.GetAt(i), &failedForm, keepCalculated, alsoShared);
+  }
+  if (failed != nullptr) *failed = failedForm;
+  zbsStatus detach = 0;
+  ret->DetachFile(&detach);
+  return st;
+}
+
+zbsStatus OpenWhole(ztfTaxReturn* ret, const std::string& path, zbsId8* failed = nullptr,
+                    std::uint16_t keepCalculated = 0, std::uint16_t alsoShared = 0) {
+  zbsStatus st = 0;
+  zbsInFileStream in(&st, path.c_str(), zbsStream::kBinary | zbsStream::kInput);
+  if (st != 0) return st;
+  return OpenStream(ret, &in, failed, keepCalculated, alsoShared);
+}
+
+// The same over bytes in memory.
+zbsStatus OpenBytes(ztfTaxReturn* ret, const std::vector<char>& bytes) {
+  memstream::In in(memstream::Bytes(bytes.begin(), bytes.end()));
+  return OpenStream(ret, &in);
+}
+
+// The entries holding a value of every form of the form set, children
+// included.
+int CountValues(ztfFormBase* form) {
+  ztfForm* f = ztfForm::AsForm(form);
+  int n = 0;
+  if (f != nullptr && f->Lock() == 0) {
+    ztfFieldValueTable* table = f->GetFieldValueTable();
+    for (std::uint16_t i = 0; i < table->GetCount(); ++i) {
+      const ztfField* entry = table->GetAt(i);
+      if (entry != nullptr && entry->HasValue()) ++n;
+    }
+    f->Unlock();
+  }
+  for (std::uint16_t i = 0; i < form->GetChildCount(); ++i) n += CountValues(form->GetChildAt(i));
+  return n;
+}
+
+int CountValues(ztfFormSetBase* set) {
+  int n = 0;
+  for (ztfFormSetMember* member : set->GetFormList()) {
+    auto* form = dynamic_cast<ztfFormBase*>(member);
+    if (form != nullptr && form->GetParent() == nullptr) n += CountValues(form);
+  }
+  return n;
+}
+
+class ReturnLoadTest : public FormTest {
+ protected:
+  std::string Path(const char* name) const { return (folder / name).string(); }
+
+  // A small return: values, a table row, supporting details, two copies, a
+  // child of a copy.
+  void BuildSmallReturn() {
+    ztfForm* main = Make("MAIN", 0);
+    ASSERT_EQ(main->StoreValue(mainf::kName, "Pat Example"), 0);
+    ASSERT_EQ(StoreNumber(main, mainf::kAmt, 0, zfd::kTypeWhole, 1250), 0);
+    ASSERT_EQ(StoreNumber(main, mainf::kD2, 2, zfd::kTypeWhole, 31), 0);
+    Child(main, "DET", 0, mainf::kAmt, 0);
+    Make("COPY", 1);
+    ztfForm* copy2 = Make("COPY", 2);
+    ASSERT_EQ(copy2->StoreValue(kCopyName, "Rental"), 0);
+    ztfForm* kid = Child(copy2, "KID", 0);
+    ASSERT_EQ(StoreNumber(kid, kKidAmount, 0, zfd::kTypeWhole, 77), 0);
+  }
+};
+
+// A file cut short anywhere never loads as a success.
+TEST_F(ReturnLoadTest, ReturnCutAtEveryOffsetFailsToLoad) {
+  BuildSmallReturn();
+  ASSERT_EQ(ret->SaveToFile(Path("whole.cv").c_str(), nullptr, 0, 1), 0);
+  const Bytes whole = ReadAll(Path("whole.cv"));
+  {
+    auto* loaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+    ASSERT_EQ(OpenWhole(loaded, Path("whole.cv")), 0);
+    ASSERT_EQ(loaded->GetFormSetCount(), 1);
+    EXPECT_EQ(CountValues(loaded->GetFormSetAt(0)), CountValues(set));
+    delete loaded;
+  }
+  for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+    const Bytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+    auto* loaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+    EXPECT_NE(OpenBytes(loaded, part), 0) << "cut at " << cut;
+    // Loading the first form set directly fails as well.
+    memstream::In in(memstream::Bytes(part.begin(), part.end()));
+    zbsStatus st = 0;
+    if (loaded->AttachFile(&in) == 0) {
+      ztfFormSetInfo first;
+      first.index = 0;
+      EXPECT_NE(loaded->LoadFormSet(&first, nullptr, 0), 0) << "cut at " << cut;
+      loaded->DetachFile(&st);
+    }
+    EXPECT_EQ(loaded->GetFormSetCount(), 0) << "cut at " << cut;
+    delete loaded;
+  }
+}
+
+// One changed byte: the return either fails to load, or what it loads saves
+// and loads again unchanged; nothing read is lost on the way.
+TEST_F(ReturnLoadTest, ReturnWithAChangedByteFailsOrSavesWhatItLoaded) {
+  ztfForm* main = Make("MAIN", 0);
+  ASSERT_EQ(main->StoreValue(mainf::kName, "Pat"), 0);
+  ASSERT_EQ(StoreNumber(main, mainf::kD2, 2, zfd::kTypeWhole, 31), 0);
+  Child(main, "DET", 0, mainf::kAmt, 0);
+  ASSERT_EQ(Make("COPY", 1)->StoreValue(kCopyName, "Rental"), 0);
+  memstream::Out out;
+  ASSERT_EQ(ret->Save(&out, nullptr, 0, 1), 0);
+  const Bytes whole(out.Data().begin(), out.Data().end());
+  for (std::size_t at = 0; at < whole.size(); ++at) {
+    Bytes damaged = whole;
+    damaged[at] = static_cast<char>(damaged[at] ^ 0x41);
+    auto* loaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+    OpenBytes(loaded, damaged);
+    if (loaded->GetFormSetCount() != 0) {
+      memstream::Out again;
+      ASSERT_EQ(loaded->Save(&again, nullptr, 0, 1), 0) << "byte " << at;
+      auto* reloaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+      OpenBytes(reloaded, Bytes(again.Data().begin(), again.Data().end()));
+      ASSERT_EQ(reloaded->GetFormSetCount(), loaded->GetFormSetCount()) << "byte " << at;
+      EXPECT_EQ(CountValues(reloaded->GetFormSetAt(0)), CountValues(loaded->GetFormSetAt(0))) << "byte " << at;
+      EXPECT_EQ(reloaded->GetFormSetAt(0)->GetFormCount(), loaded->GetFormSetAt(0)->GetFormCount())
+          << "byte " << at;
+      delete reloaded;
+    }
+    delete loaded;
+  }
+}
+
+TEST_F(ReturnLoadTest, NewCopiesAfterLoadingGetFreshSerials) {
+  BuildSmallReturn();
+  ASSERT_EQ(ret->SaveToFile(Path("whole.cv").c_str(), nullptr, 0, 1), 0);
+  auto* loaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+  ASSERT_EQ(OpenWhole(loaded, Path("whole.cv")), 0);
+  auto* fed = static_cast<ztfFormSet*>(loaded->GetFormSetAt(0));
+  std::vector<std::uint32_t> serials;
+  for (ztfFormSetMember* form : fed->GetFormList()) serials.push_back(form->GetSerial());
+  zbsStatus st = 0;
+  ztfFormSetMember* third = fed->CreateFormCopy(&st, zbsId8("COPY"), 3, 0);
+  ASSERT_EQ(st, 0);
+  ASSERT_NE(third, nullptr);
+  for (std::uint32_t s : serials) EXPECT_GT(third->GetSerial(), s);
+  // Name and serial find the new copy, not a loaded one.
+  EXPECT_EQ(fed->FindFormMatching(zbsId8("COPY"), third->GetSerial()), third);
+  delete loaded;
+}
+
+TEST_F(ReturnLoadTest, SharedPartsGoToTheSharedDataFileAndComeBack) {
+  ztfForm* main = Make("MAIN", 0);
+  ASSERT_EQ(main->StoreValue(mainf::kName, "Pat"), 0);
+  ztfForm* shared = Make("SHR", 0);
+  ASSERT_NE(shared, nullptr);
+  ASSERT_EQ(ret->SaveToFile(Path("return.cv").c_str(), nullptr, 0, 1), 0);
+  EXPECT_EQ(ret->SaveSharedData(nullptr), 0);
+  ASSERT_EQ(ret->SaveToFile(Path("return.cv").c_str(), nullptr, 0, 1, 1), 0);
+
+  // Two records, the part shared by all first.
+  const Bytes data = ReadAll(Path("SHARED.DAT"));
+  const std::string text(data.begin(), data.end());
+  const std::size_t all = text.find("SHAREDFORALL");
+  const std::size_t own = text.find("FED");
+  ASSERT_NE(all, std::string::npos);
+  ASSERT_NE(own, std::string::npos);
+  EXPECT_LT(all, own);
+  EXPECT_EQ(static_cast<std::uint8_t>(data.back()), 193);
+
+  // The return file holds no shared form; loading with the shared data
+  // brings it back.
+  auto* without = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+  ASSERT_EQ(OpenWhole(without, Path("return.cv")), 0);
+  EXPECT_EQ(static_cast<ztfFormSet*>(without->GetFormSetAt(0))->FindForm(zbsId8("SHR"), 0), nullptr);
+  delete without;
+  auto* with = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+  ASSERT_EQ(OpenWhole(with, Path("return.cv"), nullptr, 0, 1), 0);
+  auto* fed = static_cast<ztfFormSet*>(with->GetFormSetAt(0));
+  EXPECT_NE(fed->FindForm(zbsId8("SHR"), 0), nullptr);
+  EXPECT_NE(fed->FindForm(zbsId8("MAIN"), 0), nullptr);
+  // Refreshing again replaces the shared form instead of adding one.
+  EXPECT_EQ(with->RefreshSharedData("FED"), 0);
+  int count = 0;
+  for (ztfFormSetMember* form : fed->GetFormList()) count += form->GetNameKey() == zbsId8("SHR") ? 1 : 0;
+  EXPECT_EQ(count, 1);
+  delete with;
+}
+
+// A return file of the other byte order (format version 3), written by hand:
+// the form set FED without forms. Saving a return attached to it converts
+// the record instead of dropping it.
+TEST_F(ReturnLoadTest, RecordsOfTheOtherByteOrderAreConvertedWhenCarried) {
+  const Bytes reversed = {
+      '\xc0', 'E', 3, '_', 10, 1, 2, 3, 4, 6, '6', '.', '0', '0', '.', '1', 0, 0,  // header, word
+      '\xc7', 2, 0, 2, 0, 0, 0, 0, 13, 0, 0, 0, 60,                                 // table 199
+      '\xda', 3, 0, 'F', 'E', 'D', 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,     // record head
+      0, 0, 1, 2, 3, 4, 10, 0,                                                        // flags, sum, version
+      '\xc8', 1, 0, 1, 0, 0, 0, 0, 9,                                                // no forms
+      '\xcf', 1, 0, 0, 0, '\xff', '\xff', '\xff', '\xff',                        // no objects
+      '\xcd', 1, 0, 0, 0, '\xff', '\xff', '\xff', '\xff', '\xc1', '\xc1'};
+  {
+    auto* loaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+    ASSERT_EQ(OpenBytes(loaded, reversed), 0);
+    ASSERT_EQ(loaded->GetFormSetCount(), 1);
+    EXPECT_STREQ(loaded->GetFormSetAt(0)->GetName(), "FED");
+    delete loaded;
+  }
+  auto* carrying = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+  memstream::In in(memstream::Bytes(reversed.begin(), reversed.end()));
+  ASSERT_EQ(carrying->AttachFile(&in), 0);
+  memstream::Out saved;
+  ASSERT_EQ(carrying->Save(&saved, nullptr, 0, 1), 0);
+  zbsStatus st = 0;
+  carrying->DetachFile(&st);
+  delete carrying;
+  const Bytes converted(saved.Data().begin(), saved.Data().end());
+  EXPECT_EQ(converted[2], 1);  // this program's order
+  auto* reloaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+  ASSERT_EQ(OpenBytes(reloaded, converted), 0);
+  ASSERT_EQ(reloaded->GetFormSetCount(), 1);
+  EXPECT_STREQ(reloaded->GetFormSetAt(0)->GetName(), "FED");
+  delete reloaded;
+}
+
+// The text form: one form set's block, then others copied from an old text
+// form by its trailer.
+TEST_F(ReturnLoadTest, TextFormsCopyOtherFormSetsByTheirTrailer) {
+  const std::string old = "Formset=A\nx=1\n**\nFormset=B\ny=2\n**\n";
+  const std::string trailer = "A              0\nB              17\n2\n" + std::to_string(old.size()) + "\n";
+  {
+    std::ofstream out(Path("old.txt"), std::ios::binary);
+    out << old << trailer;
+  }
+  memstream::Out out;
+  std::vector<ztfTextTrailerEntry> entries;
+  ASSERT_EQ(ret->CopyOtherFormSetTexts(&out, &entries, Path("old.txt").c_str(), {"A"}), 0);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "B");
+  EXPECT_EQ(entries[0].position, 0);
+  const memstream::Bytes copied = out.Data();
+  EXPECT_EQ(std::string(copied.begin(), copied.end()), "Formset=B\ny=2\n**\n");
+
+  // Without a trailer the file is one form set named by its Formset line.
+  {
+    std::ofstream single(Path("single.txt"), std::ios::binary);
+    single << "Version=1\nFormset=FED\n**\n";
+  }
+  memstream::Out out2;
+  entries.clear();
+  ASSERT_EQ(ret->CopyOtherFormSetTexts(&out2, &entries, Path("single.txt").c_str(), {}), 0);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "FED");
+
+  // Damaged trailers.
+  for (const std::string& bad : {old + "A              0\nB   x\n2\n0\n", old + "A\n1\n0\n", std::string("**\n")}) {
+    {
+      std::ofstream damaged(Path("bad.txt"), std::ios::binary | std::ios::trunc);
+      damaged << bad;
+    }
+    memstream::Out sink;
+    entries.clear();
+    EXPECT_EQ(ret->CopyOtherFormSetTexts(&sink, &entries, Path("bad.txt").c_str(), {}), 507) << bad;
+  }
+
+  // A form set's block is recorded where it begins.
+  TextOut text;
+  entries.clear();
+  ztfForm* main = Make("MAIN", 0);
+  ASSERT_EQ(main->StoreValue(mainf::kName, "Pat"), 0);
+  ASSERT_EQ(ret->WriteFormSetText(&text, &entries, set, 0), 0);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "FED");
+  EXPECT_NE(text.Text().find("MAIN"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// A return saved with one version of the library and opened with the next.
+
+class LibraryChangeTest : public LibraryReturnTest {
+ protected:
+  std::string saved;
+  void TearDown() override {
+    LibraryReturnTest::TearDown();
+    if (!saved.empty()) std::filesystem::remove(saved);
+  }
+  // Saves the return and opens the newer library in place of the old one.
+  void SaveAndSwitch() {
+    namespace fs = std::filesystem;
+    saved = (fs::temp_directory_path() / ("calvarin-remap-" + std::to_string(::getpid()) + ".cv")).string();
+    ASSERT_EQ(ret->SaveToFile(saved.c_str(), nullptr, 0, 1), 0);
+    engine.reset();
+    OpenReturn(REMAP_B_LIBRARY, "remap-b");
+  }
+  static std::string Text(ztfForm* form, const char* key) {
+    zbsStatus st = 0;
+    ztfField* entry = form->FindField(&st, zbsId8(key), 0, false);
+    if (entry == nullptr || !entry->HasValue()) return "<none>";
+    zbsString text;
+    entry->GetValue().FormatText(text, 3, 0);
+    return text.GetText() ? text.GetText() : "";
+  }
+  static std::uint32_t Payload(ztfForm* form, const char* key) {
+    zbsStatus st = 0;
+    ztfField* entry = form->FindField(&st, zbsId8(key), 0, false);
+    return entry != nullptr && entry->HasValue() ? entry->GetValue().GetPayload() : 0;
+  }
+  ztfForm* MakeForm(const char* name, std::uint16_t copy) {
+    zbsStatus st = 0;
+    ztfForm* form = ztfForm::AsForm(set->CreateFormCopy(&st, zbsId8(name), copy, 0));
+    EXPECT_EQ(st, 0) << name;
+    return form;
+  }
+  static zbsStatus Store(ztfForm* form, std::uint16_t field, std::uint32_t value, std::uint16_t flags = 0) {
+    zfdValueCell* cell = AllocValueCell();
+    cell->Init(zfd::kTypeWhole, value, 0);
+    return form->StoreValue(field, 0, cell, flags, nullptr, 0, 0xFFFF, 0xFF);
+  }
+};
+
+TEST_F(LibraryChangeTest, ValuesFollowTheirFieldNamesAndMissingFormsAreKept) {
+  OpenReturn(REMAP_A_LIBRARY, "remap-a");
+  // Fields of the old MAIN: NAME 1, GONE 2, AMT 3, WHEN 4, CALC 5, KEPT 6.
+  ztfForm* main = MakeForm("MAIN", 0);
+  ASSERT_EQ(main->StoreValue(1, "Pat"), 0);
+  ASSERT_EQ(Store(main, 2, 5), 0);
+  ASSERT_EQ(Store(main, 3, 100), 0);
+  ASSERT_EQ(Store(main, 5, 9, ztfEntryFlag::kCalculated), 0);
+  ASSERT_EQ(Store(main, 6, 7), 0);
+  ztfForm* old = MakeForm("OLD", 0);
+  ASSERT_EQ(Store(old, 1, 42), 0);
+  ASSERT_EQ(Store(MakeForm("COPY", 1), 1, 11), 0);
+  // The old form's record as it is stored.
+  memstream::Out record;
+  ASSERT_EQ(old->WriteForm(&record), 0);
+  const memstream::Bytes oldRecord = record.Data();
+  SaveAndSwitch();
+
+  for (std::uint16_t keep : {0, 1}) {
+    SCOPED_TRACE(keep);
+    auto* loaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+    EXPECT_EQ(loaded->HasLibraryChanged(), 1);
+    zbsId8 failed;
+    // The form whose definition is gone is reported; the rest loads.
+    EXPECT_EQ(OpenWhole(loaded, saved, &failed, keep), 501);
+    EXPECT_EQ(failed, zbsId8("OLD"));
+    ASSERT_EQ(loaded->GetFormSetCount(), 1);
+    auto* fed = static_cast<ztfFormSet*>(loaded->GetFormSetAt(0));
+    ztfForm* main2 = ztfForm::AsForm(fed->FindForm(zbsId8("MAIN"), 0));
+    ASSERT_NE(main2, nullptr);
+    // New fields: NEW 1, NAME 2, AMT 3, WHEN 4, CALC 5, KEPT 6 (now text).
+    EXPECT_EQ(Text(main2, "NAME"), "Pat");
+    EXPECT_EQ(Payload(main2, "AMT"), 100u);
+    EXPECT_EQ(Text(main2, "NEW"), "<none>");
+    EXPECT_EQ(Text(main2, "KEPT"), "7.");
+    zbsStatus st = 0;
+    EXPECT_EQ(main2->FindField(&st, zbsId8("KEPT"), 0, false)->GetValue().GetType(), zfd::kTypeText);
+    EXPECT_EQ(Text(main2, "CALC"), keep == 1 ? "9." : "<none>");
+    EXPECT_EQ(Payload(main2, "CALC"), keep == 1 ? 9u : 0u);
+    EXPECT_EQ(CountValues(fed), keep == 1 ? 5 : 4);  // GONE's value left with its field
+    ztfForm* copy = ztfForm::AsForm(fed->FindForm(zbsId8("COPY"), 1));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Payload(copy, "V"), 11u);
+
+    // Saving writes the form that could not be read back as it was stored.
+    const std::string again = saved + ".again";
+    ASSERT_EQ(loaded->SaveToFile(again.c_str(), nullptr, 0, 1), 0);
+    const Bytes bytes = ReadAll(again);
+    const Bytes expected(oldRecord.begin(), oldRecord.end());
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), expected.begin(), expected.end()), bytes.end());
+    std::filesystem::remove(again);
+    delete loaded;
+  }
+}
+
+}  // namespace
