@@ -387,7 +387,8 @@ ztfTreeNode* ztfTreeNode::SortChildren(bool recursive) {
   if (m_children && !m_children->IsEmpty()) {
     if (m_sorted == 0 || !m_children->IsInOrder(m_comparator, nullptr)) {
       m_children->SetComparator(m_comparator);  // leaves sorted mode
-      m_children->Sort();
+      // A sort that fails (a null child) leaves the order as it was.
+      if (m_children->Sort() != 0) return nullptr;
       changed = this;
     }
   }

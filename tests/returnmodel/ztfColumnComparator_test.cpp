@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "formlib/zfdValueCell.h"
-#include "library_return.h"
+#include "tests/support/library_return.h"
 #include "returnmodel/ztfColumnComparator.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
@@ -46,7 +46,7 @@ class ColumnSort : public LibraryReturnTest {
       zfdValueCell* cell = main->GetValueCell(&st, kDesc, row, false);
       zbsString text;
       if (cell) {
-        cell->GetText(text);
+        EXPECT_EQ(cell->GetText(text), 0);
         cell->Release();
         FreeValueCell(cell);
       }
