@@ -7,9 +7,7 @@
 
 #include "platform/wingdi/wgfont.h"
 #include "platform/wingdi/wingdi.h"
-#if CALVARIN_WINCORE_HAS_DRAWING_TYPES
 #include "platform/wincore/wincore.h"
-#endif
 
 enum class wgKind : std::uint8_t { Pen = 1, Brush = 2, Palette = 5, Font = 6, Bitmap = 7, Region = 8, Icon = 20 };
 

@@ -27,25 +27,6 @@ T* Register(T* object) {
   return object;
 }
 
-#if !CALVARIN_WINCORE_HAS_DRAWING_TYPES
-constexpr COLORREF kDefaultSysColours[COLOR_COUNT] = {
-    RGB(192, 192, 192), RGB(0, 128, 128),   RGB(0, 0, 128),     RGB(128, 128, 128),
-    RGB(192, 192, 192), RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),
-    RGB(0, 0, 0),       RGB(255, 255, 255), RGB(192, 192, 192), RGB(192, 192, 192),
-    RGB(128, 128, 128), RGB(0, 0, 128),     RGB(255, 255, 255), RGB(192, 192, 192),
-    RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(192, 192, 192),
-    RGB(255, 255, 255), RGB(0, 0, 0),       RGB(223, 223, 223), RGB(0, 0, 0),
-    RGB(255, 255, 225)};
-
-COLORREF g_sysColours[COLOR_COUNT];
-bool g_sysInit = false;
-
-void InitSysColours() {
-  if (g_sysInit) return;
-  std::memcpy(g_sysColours, kDefaultSysColours, sizeof g_sysColours);
-  g_sysInit = true;
-}
-#endif
 
 // The 20 static colours of the default palette.
 const PALETTEENTRY kDefaultPalette[20] = {
@@ -330,18 +311,6 @@ BOOL EqualRgn(HRGN a, HRGN b) {
 
 // ---- System colours and stock objects --------------------------------------
 
-#if !CALVARIN_WINCORE_HAS_DRAWING_TYPES
-COLORREF GetSysColor(int index) {
-  InitSysColours();
-  return index >= 0 && index < COLOR_COUNT ? g_sysColours[index] : 0;
-}
-
-void SetSysColors(int count, const int* indexes, const COLORREF* colours) {
-  InitSysColours();
-  for (int i = 0; indexes && colours && i < count; ++i)
-    if (indexes[i] >= 0 && indexes[i] < COLOR_COUNT) g_sysColours[indexes[i]] = colours[i] & 0xFFFFFF;
-}
-#endif
 
 HBRUSH GetSysColorBrush(int index) {
   static HBRUSH__* brushes[COLOR_COUNT] = {};
@@ -984,7 +953,6 @@ HDC wgGetDC(HWND hwnd) {
   return NewDC(HDC__::Kind::Window, hwnd);
 }
 
-#if CALVARIN_WINCORE_HAS_DRAWING_TYPES
 void wgInstallWindowDCs() {
   wcDCProvider provider;
   provider.get = [](HWND hwnd, bool /*wholeWindow*/) -> HDC {
@@ -1012,7 +980,6 @@ void wgInstallWindowDCs() {
   provider.regionBox = [](HRGN region, RECT* box) { return GetRgnBox(region, box) != RGN_ERROR; };
   wcSetDCProvider(std::move(provider));
 }
-#endif
 
 HDC wgGetPaintDC(HWND hwnd, const RECT* update) {
   if (!hwnd) return nullptr;

@@ -202,33 +202,6 @@ inline constexpr int SYSTEM_FIXED_FONT = 16;
 inline constexpr int DEFAULT_GUI_FONT = 17;
 
 // System colours (the window core defines them when it has its own types).
-#if !CALVARIN_WINCORE_HAS_DRAWING_TYPES
-inline constexpr int COLOR_SCROLLBAR = 0;
-inline constexpr int COLOR_BACKGROUND = 1;
-inline constexpr int COLOR_ACTIVECAPTION = 2;
-inline constexpr int COLOR_INACTIVECAPTION = 3;
-inline constexpr int COLOR_MENU = 4;
-inline constexpr int COLOR_WINDOW = 5;
-inline constexpr int COLOR_WINDOWFRAME = 6;
-inline constexpr int COLOR_MENUTEXT = 7;
-inline constexpr int COLOR_WINDOWTEXT = 8;
-inline constexpr int COLOR_CAPTIONTEXT = 9;
-inline constexpr int COLOR_ACTIVEBORDER = 10;
-inline constexpr int COLOR_INACTIVEBORDER = 11;
-inline constexpr int COLOR_APPWORKSPACE = 12;
-inline constexpr int COLOR_HIGHLIGHT = 13;
-inline constexpr int COLOR_HIGHLIGHTTEXT = 14;
-inline constexpr int COLOR_BTNFACE = 15;
-inline constexpr int COLOR_BTNSHADOW = 16;
-inline constexpr int COLOR_GRAYTEXT = 17;
-inline constexpr int COLOR_BTNTEXT = 18;
-inline constexpr int COLOR_INACTIVECAPTIONTEXT = 19;
-inline constexpr int COLOR_BTNHIGHLIGHT = 20;
-inline constexpr int COLOR_3DDKSHADOW = 21;
-inline constexpr int COLOR_3DLIGHT = 22;
-inline constexpr int COLOR_INFOTEXT = 23;
-inline constexpr int COLOR_INFOBK = 24;
-#endif
 inline constexpr int COLOR_COUNT = 25;
 
 // Pens.
@@ -334,14 +307,7 @@ inline constexpr UINT DT_PREFIXONLY = 0x00200000;
 
 // ---- Rectangles, colours and system information ---------------------------
 
-#if !CALVARIN_WINCORE_HAS_DRAWING_TYPES
-COLORREF GetSysColor(int index);
-#endif
 HBRUSH GetSysColorBrush(int index);
-#if !CALVARIN_WINCORE_HAS_DRAWING_TYPES
-// Replaces system colours (tests and themes); the system-colour brushes follow.
-void SetSysColors(int count, const int* indexes, const COLORREF* colours);
-#endif
 
 // ---- Objects --------------------------------------------------------------
 
@@ -418,16 +384,10 @@ COLORREF GetNearestColor(HDC dc, COLORREF colour);
 // through wgInstallWindowDCs.
 HDC wgGetDC(HWND hwnd);
 int wgReleaseDC(HWND hwnd, HDC dc);
-#if !CALVARIN_WINCORE_HAS_DRAWING_TYPES
-inline HDC GetDC(HWND hwnd) { return wgGetDC(hwnd); }
-inline HDC GetWindowDC(HWND hwnd) { return wgGetDC(hwnd); }
-inline int ReleaseDC(HWND hwnd, HDC dc) { return wgReleaseDC(hwnd, dc); }
-#else
 // Makes the window core's GetDC, GetWindowDC, BeginPaint and ReleaseDC give
 // DCs on the windows' back stores (made at the client size on first use),
 // and its erase, scroll and region-box steps draw through this layer.
 void wgInstallWindowDCs();
-#endif
 // A memory DC with a 1x1 monochrome bitmap selected; dc null: like the screen.
 HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
