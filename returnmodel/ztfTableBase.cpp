@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "formlib/status.h"
 #include "formlib/zfdBlockItem.h"
 #include "formlib/zfdKeyedTextBlock.h"
 #include "formlib/zfdFormDef.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr zbsStatus kNoSuchBlock = 202;
+constexpr zbsStatus kNoSuchBlock = zfd::kNoBlock;
 constexpr std::uint16_t kTitleBlock = 4121;
 constexpr std::uint16_t kLabelBlock = 2101;
 constexpr std::uint16_t kSetTextBlock = 7000;
@@ -231,15 +232,17 @@ std::uint16_t ztfTableBase::GetShowCollapsible(zbsStatus* status) const {
   return 0;
 }
 
-zbsStatus ztfTableBase::FindFieldPlace(std::uint16_t field, zfdSortedEntry2008* place) const {
-  if (m_definition == nullptr) return zbs::kNotFound;
-  zfdLayoutBlock9110 block(m_definition, m_layout);
+namespace {
+// Walks a layout place block for the first bound entry whose key matches;
+// a form without the block has no place.
+template <class Block, class Entry, class KeyOf>
+zbsStatus FindPlaceIn(Block& block, Entry* place, std::uint16_t key, KeyOf keyOf) {
   zbsStatus status = block.Open();
   if (status != 0) return status == kNoSuchBlock ? ztfLayoutStatus::kNoPlace : status;
   status = ztfLayoutStatus::kNoPlace;
   for (std::uint16_t i = 0; i < block.GetRecordCount(); ++i) {
     block.BindElement(i, *place);
-    if (place->IsBound() && place->GetField() == field) {
+    if (place->IsBound() && keyOf(*place) == key) {
       status = 0;
       break;
     }
@@ -247,22 +250,18 @@ zbsStatus ztfTableBase::FindFieldPlace(std::uint16_t field, zfdSortedEntry2008* 
   (void)block.Close();
   return status;
 }
+}  // namespace
+
+zbsStatus ztfTableBase::FindFieldPlace(std::uint16_t field, zfdSortedEntry2008* place) const {
+  if (m_definition == nullptr) return zbs::kNotFound;
+  zfdLayoutBlock9110 block(m_definition, m_layout);
+  return FindPlaceIn(block, place, field, [](const zfdSortedEntry2008& e) { return e.GetField(); });
+}
 
 zbsStatus ztfTableBase::FindCellPlace(std::uint16_t field, zfdSortedEntry2015* place) const {
   if (m_definition == nullptr) return zbs::kNotFound;
   zfdLayoutBlock9135 block(m_definition, m_layout);
-  zbsStatus status = block.Open();
-  if (status != 0) return status == kNoSuchBlock ? ztfLayoutStatus::kNoPlace : status;
-  status = ztfLayoutStatus::kNoPlace;
-  for (std::uint16_t i = 0; i < block.GetRecordCount(); ++i) {
-    block.BindElement(i, *place);
-    if (place->IsBound() && place->GetKey() == field) {
-      status = 0;
-      break;
-    }
-  }
-  (void)block.Close();
-  return status;
+  return FindPlaceIn(block, place, field, [](const zfdSortedEntry2015& e) { return e.GetKey(); });
 }
 
 std::uint16_t ztfTableBase::FindTableFieldOf(std::uint16_t column) const {
