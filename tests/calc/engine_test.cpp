@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/calc/compiled_return.h"
 #include "tests/support/library_return.h"
 #include "tests/support/memstream.h"
 #include "calc/valuelib.h"
@@ -330,46 +331,19 @@ std::uint16_t StopCallback() {
   return g_stopEvery > 0 && g_questions % g_stopEvery == 0 ? 1 : 0;
 }
 
-class EngineTest : public LibraryReturnTest {
+class EngineTest : public CompiledReturnTest {
  protected:
   void SetUp() override {
-    namespace fs = std::filesystem;
-    library = fs::temp_directory_path() / ("calvarin-enginelib-" + std::to_string(::getpid()));
-    fs::remove_all(library);
-    fs::create_directories(library);
-    const formlibtool::BuildResult built = formlibtool::BuildLibrary({{"engine", LibrarySource()}});
-    ASSERT_TRUE(built.Ok()) << (built.errors.empty() ? "" : built.errors.front().Format());
-    ASSERT_EQ(formlibtool::WriteLibrary(built, library.string()), "");
     // LATE and EARLY carry definition flags that also place a form in the
     // shared and linked parts of the form set: the return needs its shared
     // data file.
-    OpenReturn(library.string().c_str(), "engine", true);
-    zbsStatus st = 0;
-    queue = std::make_unique<zCalcQueue>(&st, engine.get());
-    ASSERT_EQ(st, 0);
-    ASSERT_EQ(queue->Listen(engine.get()), 0);
+    ASSERT_NO_FATAL_FAILURE(CompileAndOpen("engine", LibrarySource(), true));
     queue->SetDiagnostics(&diagnostics);
     queue->SetStopCallback(StopCallback);
     g_stopEvery = 0;
     g_questions = 0;
   }
-  void TearDown() override {
-    queue.reset();
-    LibraryReturnTest::TearDown();
-    std::filesystem::remove_all(library);
-  }
 
-  ztfForm* Make(const char* name, std::uint16_t copy) {
-    zbsStatus st = 0;
-    ztfForm* form = ztfForm::AsForm(set->CreateFormCopy(&st, zbsId8(name), copy, 0));
-    EXPECT_EQ(st, 0) << name;
-    return form;
-  }
-  void Set(ztfForm* form, std::uint16_t field, std::int32_t value, std::uint16_t row = 0) {
-    zfdValueCell* cell = AllocValueCell();
-    cell->Init(zfd::kTypeInteger, static_cast<std::uint32_t>(value), 0);
-    EXPECT_EQ(form->StoreValue(field, row, cell, 0, nullptr, 0, 0xFFFF, 0xFF), 0);
-  }
   void Clear(ztfForm* form, std::uint16_t field, std::uint16_t row = 0) {
     EXPECT_EQ(form->StoreValue(field, row, nullptr, 0, nullptr, 0, 0xFFFF, 0xFF), 0);
   }
@@ -379,22 +353,7 @@ class EngineTest : public LibraryReturnTest {
     const ztfField* entry = form->GetField(&st, field, row, false);
     return entry != nullptr ? static_cast<std::int32_t>(entry->GetValue().GetPayload()) : -1;
   }
-  // Steps the queue the way the idle loop does until nothing is pending.
-  zbsStatus Drain(int* steps = nullptr) {
-    int n = 0;
-    zbsStatus last = 0;
-    while (queue->CountPending(nullptr) != 0 && n < 100000) {
-      ztfFormBase* done = nullptr;
-      const zbsStatus status = queue->Calculate(&done, 0, 0);
-      if (status != 0) last = status;
-      ++n;
-    }
-    if (steps != nullptr) *steps = n;
-    return last;
-  }
 
-  std::filesystem::path library;
-  std::unique_ptr<zCalcQueue> queue;
   FakeDiagnostics diagnostics;
 };
 

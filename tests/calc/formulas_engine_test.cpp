@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "tests/calc/compiled_return.h"
 #include "tests/support/library_return.h"
 #include "calc/zCalcQueue.h"
 #include "formlib/zfdValueCell.h"
@@ -97,39 +98,10 @@ const char* const kSource = R"(file "LANG.FL1"
 end
 )";
 
-class FormulaEngineTest : public LibraryReturnTest {
+class FormulaEngineTest : public CompiledReturnTest {
  protected:
-  void SetUp() override {
-    namespace fs = std::filesystem;
-    library = fs::temp_directory_path() / ("calvarin-langlib-" + std::to_string(::getpid()));
-    fs::remove_all(library);
-    fs::create_directories(library);
-    const formlibtool::BuildResult built = formlibtool::BuildLibrary({{"lang", kSource}});
-    ASSERT_TRUE(built.Ok()) << (built.errors.empty() ? "" : built.errors.front().Format());
-    ASSERT_EQ(formlibtool::WriteLibrary(built, library.string()), "");
-    OpenReturn(library.string().c_str(), "lang");
-    zbsStatus st = 0;
-    queue = std::make_unique<zCalcQueue>(&st, engine.get());
-    ASSERT_EQ(st, 0);
-    ASSERT_EQ(queue->Listen(engine.get()), 0);
-  }
-  void TearDown() override {
-    queue.reset();
-    LibraryReturnTest::TearDown();
-    std::filesystem::remove_all(library);
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(CompileAndOpen("lang", kSource)); }
 
-  ztfForm* Make(const char* name, std::uint16_t copy) {
-    zbsStatus st = 0;
-    ztfForm* form = ztfForm::AsForm(set->CreateFormCopy(&st, zbsId8(name), copy, 0));
-    EXPECT_EQ(st, 0) << name;
-    return form;
-  }
-  void Set(ztfForm* form, std::uint16_t field, std::int32_t value, std::uint16_t row = 0) {
-    zfdValueCell* cell = AllocValueCell();
-    cell->Init(zfd::kTypeInteger, static_cast<std::uint32_t>(value), 0);
-    EXPECT_EQ(form->StoreValue(field, row, cell, 0, nullptr, 0, 0xFFFF, 0xFF), 0);
-  }
   // The field's value; -1 when it holds none.
   std::int64_t Get(ztfForm* form, std::uint16_t field, std::uint16_t row = 0) {
     zbsStatus st = 0;
@@ -137,18 +109,6 @@ class FormulaEngineTest : public LibraryReturnTest {
     return entry != nullptr && (entry->GetFlags() & 1) != 0 ? static_cast<std::int32_t>(entry->GetValue().GetPayload())
                                                             : -1;
   }
-  zbsStatus Drain() {
-    zbsStatus last = 0;
-    for (int n = 0; queue->CountPending(nullptr) != 0 && n < 100000; ++n) {
-      ztfFormBase* done = nullptr;
-      const zbsStatus status = queue->Calculate(&done, 0, 0);
-      if (status != 0) last = status;
-    }
-    return last;
-  }
-
-  std::filesystem::path library;
-  std::unique_ptr<zCalcQueue> queue;
 };
 
 TEST_F(FormulaEngineTest, CompiledFormulasKeepTheReturnCurrent) {
