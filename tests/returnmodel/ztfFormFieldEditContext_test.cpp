@@ -202,7 +202,7 @@ TEST_F(FormEditTest, ReadsLimitsChoicesAndRestriction) {
   ASSERT_EQ(status.GetChoices().ReadChoice(1, shown, value), 0);
   EXPECT_STREQ(shown.GetText(), "Married");
   EXPECT_STREQ(value.GetText(), "M");
-  EXPECT_EQ(status.GetChoices().ReadChoice(2, shown, value), ztf::kLayoutNoStop);
+  EXPECT_EQ(status.GetChoices().ReadChoice(2, shown, value), zbs::kRange);
 
   ztfFormFieldEditContext name;
   ASSERT_EQ(name.BindAndBegin(text, locator.get(), kName, 0, 0, 0), 0);
@@ -286,7 +286,7 @@ TEST_F(FormEditTest, TableCellsStoreIntoTheirRow) {
   EXPECT_EQ(Shown(kAmtc, 2), "12.00");
   EXPECT_EQ(Shown(kAmtc, 1), "");
   std::int32_t l = 0, t = 0, r = 0, b = 0;
-  EXPECT_EQ(context.GetCellRect(&l, &t, &r, &b), ztf::kTableNotActive);  // the view attached no renderer
+  EXPECT_EQ(context.GetCellRect(&l, &t, &r, &b), ztf::kNotScrolled);  // the view attached no renderer
 }
 
 TEST_F(FormEditTest, StoreCreatesTheFormOfALocatorWithoutOne) {
@@ -335,7 +335,7 @@ TEST_F(FormEditTest, CheckBoxesAndLinks) {
   EXPECT_EQ(link.GetLocator(), locator.get());
 
   ztfFieldLinkHolder holder(&st, locator.get(), 40, 0);
-  EXPECT_EQ(st, ztf::kFieldNotFound);
+  EXPECT_EQ(st, zfd::kFieldNotFound);
 }
 
 }  // namespace
