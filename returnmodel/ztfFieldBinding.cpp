@@ -157,7 +157,12 @@ zbsStatus ztfFieldBinding::Bind(ztfFieldLocator* locator, std::uint16_t field, s
   }
 
   std::uint8_t cellFlags = 0;
-  if (ztfForm* form = locator->GetHeldForm()) {
+  // A form that exists is read, also one made since the locator was; a form
+  // that does not exist yet is made by the first store.
+  st = zbs::kOk;
+  ztfForm* form = locator->FindExistingForm(&st);
+  if (st != zbs::kOk) return st;
+  if (form != nullptr) {
     if ((st = form->Lock()) != zbs::kOk) return st;
     ztfField* entry = form->GetField(&st, field, row, true);
     if (st == zbs::kOk && entry != nullptr) {

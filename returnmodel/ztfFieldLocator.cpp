@@ -101,6 +101,17 @@ ztfForm* ztfFieldLocator::GetForm(zbsStatus* status) {
   return *status == zbs::kOk ? m_form : nullptr;
 }
 
+ztfForm* ztfFieldLocator::FindExistingForm(zbsStatus* status) {
+  if (*status != zbs::kOk) return nullptr;
+  if (m_form == nullptr && m_reference) {
+    ztfForm* form = m_reference->Resolve(status);
+    if (form == nullptr) return nullptr;
+    m_form = form;
+  }
+  if (m_form != nullptr && m_cursor == nullptr) *status = Ensure();
+  return *status == zbs::kOk ? m_form : nullptr;
+}
+
 zfdFormDef* ztfFieldLocator::GetFormDefinition(zbsStatus* status) {
   if (m_form != nullptr) return m_form->GetDefinition();
   if (!m_reference) {

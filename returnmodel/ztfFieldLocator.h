@@ -89,6 +89,9 @@ class ztfFieldLocator : public zbsObject {
   ztfForm* GetForm(zbsStatus* status);
   // The held form, without resolving.
   ztfForm* GetHeldForm() const { return m_form; }
+  // The held form, or the form the reference names when it exists now
+  // (then held from here on); null when there is none yet. Creates nothing.
+  ztfForm* FindExistingForm(zbsStatus* status);
   zfdFormDef* GetFormDefinition(zbsStatus* status);
   ztfFormSetBase* GetFormSet() const;
   zfdFormDefSet* GetFormSetDefinition() const;

@@ -309,6 +309,24 @@ TEST_F(FormEditTest, StoreCreatesTheFormOfALocatorWithoutOne) {
   FreeValueCell(cell);
 }
 
+TEST_F(FormEditTest, BindingReadsAFormMadeAfterTheLocator) {
+  zbsStatus st = 0;
+  ztfFormReference reference(&st, set, "SMALL");
+  ztfFieldLocator small(&st, reference);
+  ASSERT_EQ(small.GetHeldForm(), nullptr);
+  // Another view makes the form and enters a value first.
+  ztfForm* made = ztfForm::AsForm(set->CreateFormCopy(&st, zbsId8("SMALL"), 0, 0));
+  ASSERT_NE(made, nullptr);
+  zfdValueCell* cell = AllocValueCell();
+  cell->Init(zfd::kTypeMoney, 4200, 0);
+  ASSERT_EQ(made->StoreValue(1, 0, cell, 0, nullptr, 0, 0xFFFF, 0xFF), 0);
+  ztfFormFieldEditContext context;
+  zbsString text;
+  ASSERT_EQ(context.BindAndBegin(text, &small, 1, 0, 0, 0), 0);
+  EXPECT_STREQ(text.GetText(), "42.00");
+  EXPECT_EQ(small.GetHeldForm(), made);
+}
+
 TEST_F(FormEditTest, CheckBoxesAndLinks) {
   ztfBoundFieldValue check;
   bool had = true;
