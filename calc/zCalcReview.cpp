@@ -162,11 +162,11 @@ std::string zcalc::FormatText(const std::string& pattern, const std::vector<std:
       out += c;
       continue;
     }
-    const char spec = pattern[i + 1];
-    if (spec == '%') {
+    const char conversion = pattern[i + 1];
+    if (conversion == '%') {
       out += '%';
       ++i;
-    } else if (spec == 's' || spec == 'u' || spec == 'd' || spec == '1' || spec == '2') {
+    } else if (conversion == 's' || conversion == 'u' || conversion == 'd' || conversion == '1' || conversion == '2') {
       if (next < arguments.size()) out += arguments[next++];
       ++i;
     } else {

@@ -70,6 +70,9 @@ const char* const kSource = R"(file "REVIEW.FL1"
         record word 3 text "CALLS" text "Calls a routine" word 0 word 0 word 0 word 0 word 0 word 0
         record word 4 text "ITEMS" text "Yields an item" word 0 word 0 word 0 word 0 word 0 word 0
         record word 5 text "EMPTY" text "No records" word 0 word 0 word 0 word 0 word 0 word 0
+        record word 6 text "ALWAYS" text "Skips always" word 0 word 0 word 0 word 0 word 0 word 0
+        record word 7 text "IFTRUE" text "Skips when true" word 0 word 0 word 0 word 0 word 0 word 0
+        record word 8 text "IFFALSE" text "Skips when false" word 0 word 0 word 0 word 0 word 0 word 0
       end
     end
     block 15000 data
@@ -141,6 +144,45 @@ const char* const kSource = R"(file "REVIEW.FL1"
         params word 0
         locals word 0
         routine
+        end
+      end
+    end
+    block 15006 data
+      vpair review
+      word 0 word 0
+      namedentry name "ALWAYS"
+        params word 0
+        locals word 0
+        routine
+          raw 2 byte 0 word 200
+          raw 1 byte 0 body headpath head B ( elem A index int 1 ) term int 7
+          stop
+        end
+      end
+    end
+    block 15007 data
+      vpair review
+      word 0 word 0
+      namedentry name "IFTRUE"
+        params word 0
+        locals word 0
+        routine
+          raw 2 byte 1 word 200 term int 1
+          raw 1 byte 0 body headpath head B ( elem A index int 1 ) term int 7
+          stop
+        end
+      end
+    end
+    block 15008 data
+      vpair review
+      word 0 word 0
+      namedentry name "IFFALSE"
+        params word 0
+        locals word 0
+        routine
+          raw 2 byte 2 word 200 term int 1
+          raw 1 byte 0 body headpath head B ( elem A index int 1 ) term int 7
+          stop
         end
       end
     end
@@ -371,7 +413,7 @@ TEST_F(ScriptContextTest, ConditionNodesRunTheirScriptThroughTheInstalledFactory
   // The form's condition set names its review routines and makes their nodes.
   ztfConditionSet conditions(&st, set, first->GetDefinition(), first, nullptr);
   ASSERT_EQ(st, 0);
-  ASSERT_EQ(conditions.GetCount(), 6);
+  ASSERT_EQ(conditions.GetCount(), 9);
   EXPECT_STREQ(conditions.GetName(2).GetText(), "GROUPS");
   std::unique_ptr<ztfConditionNode> node(conditions.CreateNode(&st, 0));
   ASSERT_NE(node, nullptr);
@@ -407,6 +449,20 @@ TEST_F(ScriptContextTest, ACalledRoutineReturnsToTheRecordAfterTheCall) {
   EXPECT_EQ(routine.NextItem(&st, "Review code", "NONE", nullptr), nullptr);
   EXPECT_EQ(routine.NextItem(&st, "No such code", "SETB", nullptr), nullptr);
   EXPECT_EQ(st, 0);
+}
+
+TEST_F(ScriptContextTest, ConditionalSkipsJumpByTheirSubKindAndCondition) {
+  // Each routine skips (past its end) or runs an assignment of 7 to B.
+  const std::pair<std::uint16_t, std::int64_t> cases[] = {{6, -1}, {7, -1}, {8, 7}};
+  for (const auto& [routine, b] : cases) {
+    zbsStatus st = 0;
+    ASSERT_EQ(first->StoreValue(1, 0, nullptr, 0, nullptr, 0, 0xFFFF, 0xFF), 0);
+    zCalcScriptContext context(&st, set, first->GetDefinition(), &entries, nullptr, 0);
+    zCalcNode2604 root(&st, 0, Str("Skip"), routine);
+    EXPECT_TRUE(Items(context, &root, &st).empty());
+    EXPECT_EQ(st, 0) << routine;
+    EXPECT_EQ(Get(first, 1), b) << routine;
+  }
 }
 
 TEST_F(ScriptContextTest, ItemRecordsMakeReviewItemsFromTheRoutinesParts) {
