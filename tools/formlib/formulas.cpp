@@ -336,7 +336,8 @@ class BlockCompiler {
         if (!Expr(s.value, &c)) return false;
         if (c == Class::kText && ClassOf(function_->resultType) == Class::kNumber)
           return Fail(s.line, "type mismatch: function `" + function_->name + "` returns a number, not a text");
-        return Op(zfdop::kSetResult, 1, 0, s.line);
+        // The result is set and the function's run ends there.
+        return Op(zfdop::kSetResult, 1, 0, s.line) && Op(zfdop::kEnd, 0, 0, s.line);
       }
       case CalcStatement::Kind::kCall: return CallStatement(s.value);
       case CalcStatement::Kind::kSwitch: return Switch(s);
