@@ -124,6 +124,15 @@ const ReturnCase kReturns[] = {
      "SCHD.L54=none F1040.L13=-3000 F1040.L15A=5000 F1040.L15B=5000 F1040.L22=37700 F1040.L27=2438 "
      "F1040.L33=35262 F1040.L39=28312 F1040.L40=4636 F1040.L50=4875 F1040.L56=9511 F1040.L57=500 "
      "F1040.L68=9011"},
+    // A long-term loss carried over: short 1,000, long -8,000, net -7,000 of
+    // which 3,000 is allowed. 40,000 - 3,000 - 4,250 - 2,700 = 30,050. Worksheet:
+    // line 4 = 32,750 + 3,000 + 2,700 = 38,450, line 5 = 3,000; no short-term
+    // loss (line 6 = 0); long-term: 8,000 - (1,000 + (3,000 - 0)) = 4,000.
+    {"long-term loss carryover",
+     "F1040.FS=1 F1040.L6A=1 W2#1.BOX1=40000 SCHD.STSALES[1]=2000 SCHD.STCOST[1]=1000 "
+     "SCHD.LTSALES[1]=1000 SCHD.LTCOST[1]=9000",
+     "SCHD.L7=1000 SCHD.L16=-8000 SCHD.L17=-7000 SCHD.L18=-3000 F1040.L13=-3000 F1040.L37=32750 "
+     "F1040.L39=30050 SCHD.STCARRY=none SCHD.LTCARRY=4000 SCHD.L54=none"},
     // Schedule D, Part IV: a long-term gain of 20,000. 80,000 - 4,250 - 2,700 =
     // 73,050. Lines 22 and 27 20,000; 28: 53,050; 29 and 30: 25,350; 31 and 32:
     // 53,050, taxed from the table (row 53,050-53,100: 3,802.50 + 27,725 x 28% =
