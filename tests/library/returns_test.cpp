@@ -193,3 +193,28 @@ INSTANTIATE_TEST_SUITE_P(Returns1998, DefaultReturnCases, ::testing::ValuesIn(kR
                          });
 
 }  // namespace
+
+namespace {
+
+class DefaultReturnChanges : public DefaultReturnTest {};
+
+// Later entries flow through the lines already figured: a second W-2, then
+// itemized deductions that pass the standard deduction and fall back below it.
+TEST_F(DefaultReturnChanges, EditsRecalculateTheLinesThatDependOnThem) {
+  ASSERT_NO_FATAL_FAILURE(Enter("F1040.FS=1 F1040.L6A=1 W2#1.BOX1=30000"));
+  ASSERT_EQ(Drain(), 0);
+  Expect("F1040.L39=23050 F1040.L40=3461");
+  // 40,000 - 4,250 - 2,700 = 33,050; 3,802.50 + 7,725 x 28% = 5,965.50.
+  ASSERT_NO_FATAL_FAILURE(Enter("W2#2.BOX1=10000"));
+  ASSERT_EQ(Drain(), 0);
+  Expect("F1040.L7=40000 F1040.L36=4250 F1040.L39=33050 F1040.L40=5966");
+  // 40,000 - 6,000 - 2,700 = 31,300; 3,802.50 + 5,975 x 28% = 5,475.50.
+  ASSERT_NO_FATAL_FAILURE(Enter("SCHA.L10=6000"));
+  ASSERT_EQ(Drain(), 0);
+  Expect("SCHA.L28=6000 F1040.L36=6000 F1040.L39=31300 F1040.L40=5476");
+  ASSERT_NO_FATAL_FAILURE(Enter("SCHA.L10=1000"));
+  ASSERT_EQ(Drain(), 0);
+  Expect("SCHA.L28=1000 F1040.L36=4250 F1040.L39=33050 F1040.L40=5966");
+}
+
+}  // namespace
