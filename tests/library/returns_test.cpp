@@ -151,6 +151,13 @@ const ReturnCase kReturns[] = {
      "F1040.FS=1 F1040.L6A=1 W2#1.BOX1=20000 SCHD.LTSALES[1]=15000 SCHD.LTCOST[1]=5000",
      "F1040.L39=23050 SCHD.L32=13050 SCHD.L33=1961 SCHD.L36=10000 SCHD.L37=1000 SCHD.L40=0 SCHD.L52=2961 "
      "SCHD.L53=3461 F1040.L40=2961"},
+    // Capital gain distributions without Schedule D: line 13 1,000; 31,000 -
+    // 4,250 - 2,700 = 24,050 (table 3,611). Capital Gain Tax Worksheet: line 8
+    // 1,000; 9: 23,050; 10: 24,050; 13: 23,050 (table 3,461); 17: 1,000 at 10% =
+    // 100; 21: 0; 31: 0. 3,561.
+    {"capital gain distributions without Schedule D",
+     "F1040.FS=1 F1040.L6A=1 W2#1.BOX1=30000 F1099DIV#1.BOX1A=1000 F1099DIV#1.BOX1C=1000",
+     "F1040.L9=0 F1040.L13=1000 F1040.L39=24050 F1040.TAXREG=3611 F1040.CGTAX=3561 F1040.L40=3561"},
     // Social security benefits, both 65 or older. Worksheet: half of 20,000 =
     // 10,000 + 32,000 other income = 42,000 - 32,000 = 10,000; none over 12,000;
     // half of 10,000 = 5,000 taxable. Income 2,000 + 30,000 + 5,000 = 37,000;
