@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/afx/afxCmdTarget.h"
+#include "platform/afx/afxCtrl.h"
 #include "platform/afx/afxDoc.h"
 #include "platform/afx/afxObject.h"
 #include "platform/afx/afxWinApp.h"

@@ -234,13 +234,49 @@ bool afxWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resul
     return true;
   }
   const afxMsgMapEntry* e = FindMessageEntry(message);
-  if (!e) return false;
+  if (!e) return ReflectToControl(message, wParam, lParam, result);
   afxMsgCall call;
   call.message = message;
   call.wParam = wParam;
   call.lParam = lParam;
   *result = e->thunk(this, call);
   return true;
+}
+
+bool afxWnd::ReflectToControl(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  HWND control = nullptr;
+  switch (message) {
+    case WM_DRAWITEM: {
+      const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (dis && dis->CtlType != ODT_MENU) control = dis->hwndItem;
+      break;
+    }
+    case WM_MEASUREITEM: {
+      const auto* mis = reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam);
+      if (mis && mis->CtlType != ODT_MENU) control = ::GetDlgItem(m_hWnd, static_cast<int>(mis->CtlID));
+      break;
+    }
+    case WM_COMPAREITEM: {
+      const auto* cis = reinterpret_cast<const COMPAREITEMSTRUCT*>(lParam);
+      if (cis) control = cis->hwndItem;
+      break;
+    }
+    case WM_DELETEITEM: {
+      const auto* dis = reinterpret_cast<const DELETEITEMSTRUCT*>(lParam);
+      if (dis) control = dis->hwndItem;
+      break;
+    }
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: control = reinterpret_cast<HWND>(lParam); break;
+    default: return false;
+  }
+  afxWnd* child = control && control != m_hWnd ? FromHandlePermanent(control) : nullptr;
+  return child && child->OnChildNotify(message, wParam, lParam, result);
 }
 
 LRESULT afxWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
