@@ -188,9 +188,16 @@ bool afxWnd::CreateEx(DWORD exStyle, const char* className, const char* windowNa
     return false;
   }
   // The object takes the window before its first message.
-  afxWnd* outer = g_creating;
-  g_creating = this;
+  afxCreateGuard guard(this);
+  HWND hwnd = ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, cs.style, cs.x, cs.y, cs.cx, cs.cy,
+                               cs.hwndParent, cs.hMenu, cs.lpCreateParams);
+  return hwnd != nullptr;
+}
+
+afxCreateGuard::afxCreateGuard(afxWnd* wnd) : m_outer(g_creating) {
+  g_creating = wnd;
   wcCreateHook previous = wcSetCreateHook(nullptr);
+  m_previous = previous;
   wcSetCreateHook([previous](HWND hwnd) {
     if (afxWnd* w = g_creating) {
       g_creating = nullptr;
@@ -198,11 +205,11 @@ bool afxWnd::CreateEx(DWORD exStyle, const char* className, const char* windowNa
     }
     if (previous) previous(hwnd);
   });
-  HWND hwnd = ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, cs.style, cs.x, cs.y, cs.cx, cs.cy,
-                               cs.hwndParent, cs.hMenu, cs.lpCreateParams);
-  wcSetCreateHook(previous);
-  g_creating = outer;
-  return hwnd != nullptr;
+}
+
+afxCreateGuard::~afxCreateGuard() {
+  wcSetCreateHook(m_previous);
+  g_creating = m_outer;
 }
 
 bool afxWnd::Create(const char* className, const char* windowName, DWORD style, const RECT& rect, HWND parent,

@@ -158,6 +158,20 @@ class afxWnd : public afxCmdTarget {
   friend LRESULT afxCallWndProc(afxWnd* wnd, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 };
 
+// Attaches the next window made to the object (subclassed before its first
+// message) while the guard lives; guards nest.
+class afxCreateGuard {
+ public:
+  explicit afxCreateGuard(afxWnd* wnd);
+  ~afxCreateGuard();
+  afxCreateGuard(const afxCreateGuard&) = delete;
+  afxCreateGuard& operator=(const afxCreateGuard&) = delete;
+
+ private:
+  afxWnd* m_outer;
+  wcCreateHook m_previous;
+};
+
 // Calls the object's WindowProc as the window procedure does, keeping the
 // message for Default.
 LRESULT afxCallWndProc(afxWnd* wnd, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -542,8 +542,11 @@ HWND CreateDialogParam(HINSTANCE module, const zbsResName& name, HWND parent, DL
 // helper runs (with IsDialogMessage) under the loop id until EndDialog;
 // answers EndDialog's result, -1 when the dialog could not be made (or its
 // loop was ended for lack of an answer).
+// preTranslate, when given, sees each message first (the framework's
+// message pre-translation) and answers true to keep it.
 INT_PTR DialogBoxIndirectParam(HINSTANCE module, const wrDialogTemplate& dialogTemplate, HWND owner, DLGPROC proc,
-                               LPARAM param, UINT loopId = 0);
+                               LPARAM param, UINT loopId = 0,
+                               const std::function<bool(MSG*)>& preTranslate = nullptr);
 // The loop id is the resource's number (0 for a named one).
 INT_PTR DialogBoxParam(HINSTANCE module, const zbsResName& name, HWND owner, DLGPROC proc, LPARAM param);
 // Ends a modal dialog after the message being handled (also from

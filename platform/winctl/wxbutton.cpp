@@ -170,6 +170,12 @@ std::vector<HWND> GroupOf(HWND hwnd) {
   return std::vector<HWND>(first, last);
 }
 
+bool IsAutoRadio(HWND hwnd) {
+  char cls[32] = {};
+  GetClassName(hwnd, cls, sizeof cls);
+  return std::string(cls) == kButtonClass && (Style(hwnd) & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
+}
+
 void Click(HWND hwnd, Button& b) {
   DWORD kind = Kind(hwnd);
   if (kind == BS_AUTOCHECKBOX) {
@@ -178,13 +184,8 @@ void Click(HWND hwnd, Button& b) {
     SendMessage(hwnd, BM_SETCHECK, static_cast<WPARAM>((b.check + 1) % 3), 0);
   } else if (kind == BS_AUTORADIOBUTTON) {
     SendMessage(hwnd, BM_SETCHECK, BST_CHECKED, 0);
-    for (HWND other : GroupOf(hwnd)) {
-      if (other == hwnd || !IsWindow(other)) continue;
-      char cls[32];
-      GetClassName(other, cls, sizeof cls);
-      if (std::string(cls) == kButtonClass && (Style(other) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
-        SendMessage(other, BM_SETCHECK, BST_UNCHECKED, 0);
-    }
+    for (HWND other : GroupOf(hwnd))
+      if (other != hwnd && IsWindow(other) && IsAutoRadio(other)) SendMessage(other, BM_SETCHECK, BST_UNCHECKED, 0);
   }
   if (IsWindow(hwnd)) Notify(hwnd, BN_CLICKED);
 }
@@ -239,10 +240,14 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         b->check = value;
         Redraw(hwnd);
       }
-      // A checked radio button is the group's tab stop.
-      if (IsRadioKind(kind)) {
-        LONG_PTR style = GetWindowLongPtr(hwnd, GWL_STYLE);
-        if (value == BST_CHECKED && !(style & WS_TABSTOP)) SetWindowLongPtr(hwnd, GWL_STYLE, style | WS_TABSTOP);
+      // A checked auto radio button is its group's tab stop.
+      if (kind == BS_AUTORADIOBUTTON && value == BST_CHECKED) {
+        for (HWND other : GroupOf(hwnd)) {
+          if (other != hwnd && !IsAutoRadio(other)) continue;
+          LONG_PTR style = GetWindowLongPtr(other, GWL_STYLE);
+          LONG_PTR next = other == hwnd ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+          if (next != style) SetWindowLongPtr(other, GWL_STYLE, next);
+        }
       }
       return 0;
     }

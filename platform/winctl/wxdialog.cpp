@@ -224,10 +224,7 @@ LRESULT DefDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     INT_PTR handled = proc(hwnd, message, wParam, lParam);
     LRESULT result = d->msgResult;
     d->msgResult = saved;
-    if (handled) {
-      if (message == WM_NCDESTROY) States().erase(hwnd);
-      return ReturnsDirectly(message) ? static_cast<LRESULT>(handled) : result;
-    }
+    if (handled && message != WM_NCDESTROY) return ReturnsDirectly(message) ? static_cast<LRESULT>(handled) : result;
     if (!IsWindow(hwnd) && message != WM_NCDESTROY && message != WM_DESTROY) return 0;
   }
   LRESULT r = DefaultDialog(hwnd, d.get(), message, wParam, lParam);
@@ -347,7 +344,7 @@ HWND CreateDialogParam(HINSTANCE module, const zbsResName& name, HWND parent, DL
 }
 
 INT_PTR DialogBoxIndirectParam(HINSTANCE module, const wrDialogTemplate& dialogTemplate, HWND owner, DLGPROC proc,
-                               LPARAM param, UINT loopId) {
+                               LPARAM param, UINT loopId, const std::function<bool(MSG*)>& preTranslate) {
   wrDialogTemplate t = dialogTemplate;
   t.style &= ~WS_VISIBLE;
   HWND top = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
@@ -363,7 +360,9 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE module, const wrDialogTemplate& dialogT
       FocusControl(dlg, d->savedFocus);
     if (IsWindow(dlg) && !d->ended) {
       UINT flags = (t.style & DS_NOIDLEMSG) ? wcMLF_NOIDLEMSG : 0;
-      result = wcRunModalLoop(dlg, top, loopId, flags, [dlg](MSG* m) { return IsDialogMessage(dlg, m) != 0; });
+      result = wcRunModalLoop(dlg, top, loopId, flags, [dlg, &preTranslate](MSG* m) {
+        return (preTranslate && preTranslate(m)) || IsDialogMessage(dlg, m) != 0;
+      });
     }
     if (d->ended) result = d->result;
   }

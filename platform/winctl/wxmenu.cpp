@@ -42,6 +42,8 @@ std::unordered_set<HACCEL>& LiveTables() {
 HMENU__* M(HMENU menu) { return menu && LiveMenus().count(menu) ? menu : nullptr; }
 
 HMENU NewMenu(bool popup) {
+  // A window with a menu needs the menu keys of the control layer.
+  wxRegisterControls();
   auto* m = new HMENU__();
   m->popup = popup;
   LiveMenus().insert(m);

@@ -91,6 +91,10 @@ TEST_F(Controls, ADialogFromItsTemplateRunsModallyWithTabArrowsMnemonicsEnterAnd
       {{VK_TAB}, IDCANCEL, {"304", "305"}, IDCANCEL},  // a focused push button looks default
       {{VK_TAB, true}, IDOK, {"304", "305"}, IDOK},
       {{VK_TAB, true}, 305, {"304", "305"}, IDOK},
+      {{VK_TAB, true}, 304, {"304", "305"}, IDOK},  // back into the group at its checked button,
+      {{VK_TAB, true}, 301, {"304", "305"}, IDOK},  // which holds the group's only tab stop
+      {{VK_TAB}, 304, {"304", "305"}, IDOK},
+      {{VK_TAB}, 305, {"304", "305"}, IDOK},
       {{VK_TAB}, IDOK, {"304", "305"}, IDOK},
       {{VK_TAB}, IDCANCEL, {"304", "305"}, IDCANCEL},
       {{VK_TAB}, 301, {"304", "305"}, IDOK},  // wraps past the label, which has no tab stop
@@ -836,6 +840,58 @@ TEST(ControlsWatchdog, ADialogThatNeverEndsFailsTheTestInsteadOfBlocking) {
   EXPECT_EQ(responder.Unexpected(), (Lines{"dialog " + std::to_string(wxMessageBoxLoopId)}));
   FreeResourceModule(module);
   ResetWindowSystem();
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The framework's dialog --------------------------------------------------------
+class FilingDialog : public afxDialog {
+ public:
+  FilingDialog() : afxDialog(300) {}
+  bool OnInitDialog() override {
+    ::SetDlgItemText(m_hWnd, 301, "Pat");
+    ::CheckDlgButton(m_hWnd, 303, BST_CHECKED);
+    return true;
+  }
+  void OnOK() override {
+    name = GetDlgItemTextString(301);
+    afxDialog::OnOK();
+  }
+  std::string GetDlgItemTextString(int id) const { return GetWindowTextString(::GetDlgItem(m_hWnd, id)); }
+  std::string name;
+};
+
+TEST_F(Controls, FrameworkDialogsRunModallyAndModelessWithTheirKeyboardInterface) {
+  afxSetResourceHandle(module);
+  FilingDialog modal;
+  responder.AnswerWith(300, [&](HWND d) {
+    EXPECT_EQ(afxWnd::FromHandlePermanent(d), &modal) << "the object has the window from its first message";
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, 301));
+    wcInjectKeyStroke(VK_END);
+    wcInjectKeyStroke('S', true);
+    wcInjectKeyStroke(VK_RETURN);
+  });
+  EXPECT_EQ(modal.DoModal(), IDOK);
+  EXPECT_EQ(modal.name, "PatS");
+  EXPECT_EQ(modal.m_hWnd, nullptr) << "the window is gone after the run";
+
+  FilingDialog modeless;
+  ASSERT_TRUE(modeless.Create(300));
+  ShowWindow(modeless.m_hWnd, SW_SHOWNORMAL);
+  SetFocus(GetDlgItem(modeless.m_hWnd, 301));
+  wcInjectKeyStroke(VK_TAB);
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    if (!afxWnd::WalkPreTranslateTree(nullptr, &m)) {
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+  }
+  EXPECT_EQ(GetFocus(), GetDlgItem(modeless.m_hWnd, 303)) << "Tab enters the group at its checked button";
+  modeless.DestroyWindow();
+  afxSetResourceHandle(nullptr);
 }
 
 }  // namespace
