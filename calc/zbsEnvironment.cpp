@@ -1,3 +1,4 @@
+#include "calc/status.h"
 #include "calc/zbsEnvironment.h"
 
 #include <filesystem>
@@ -139,7 +140,7 @@ zbsStatus zbsEnvironment::ReadScanDirs(bool* created, zbsPtrArray** list, const 
       result = lineStatus;  // not a directory text: the list ends here
       break;
     }
-    if (!directory.Exists()) result = zbs::kFolderMissing;
+    if (!directory.Exists()) result = zcalc::kFolderMissing;
     auto* path = new (std::nothrow) zbsPath(&lineStatus, line);
     if (path == nullptr) return zbs::kNoMemory;
     if (lineStatus == 0) lineStatus = path->MakeDirectory();
@@ -155,7 +156,7 @@ zbsStatus zbsEnvironment::ReadScanDirs(bool* created, zbsPtrArray** list, const 
 
 zbsStatus zbsEnvironment::LoadString(std::uint16_t id, std::string* text) const {
   std::unique_ptr<zbsString> loaded(m_productModule.LoadString(id));
-  if (!loaded || loaded->GetLength() == 0) return zbs::kProductStringMissing;
+  if (!loaded || loaded->GetLength() == 0) return zcalc::kProductStringMissing;
   *text = loaded->GetText();
   return zbs::kOk;
 }
@@ -221,7 +222,7 @@ zbsStatus zbsEnvironment::OpenSteps(const zbsPtrArray* defaultFolders, std::uint
 
   // The configuration's check: warnings go on and are answered at the end.
   status = m_config->Check();
-  if (status == ztp::kProgramIniMissing || status == ztp::kConfigWarning) {
+  if (status == zcalc::kProgramIniMissing || status == zcalc::kConfigWarning) {
     *warning = status;
     status = 0;
   }

@@ -15,6 +15,7 @@
 #include "foundation/zbsPtrArray.h"
 #include "foundation/zbsString.h"
 #include "formlib/zfdBaseObject.h"
+#include "returnmodel/status.h"
 
 class zbsStream;
 class zfdFormDefSet;
@@ -22,10 +23,6 @@ class zinDisplayText;
 class ztfDataObjectList;
 class ztfEntryIndex;
 class ztfObjectList;
-
-namespace ztf {
-inline constexpr zbsStatus kNoDataObjectOwner = 1;  // an action of an object without a store
-}  // namespace ztf
 
 // What a data-object store offers its objects and the program: the store
 // fills these in.

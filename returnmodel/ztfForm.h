@@ -40,6 +40,7 @@
 #include "foundation/zbsId8.h"
 #include "foundation/zbsPtrArray.h"
 #include "foundation/zbsString.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfCopyPath.h"
 #include "returnmodel/ztfEventHub.h"
 #include "returnmodel/ztfField.h"
@@ -60,12 +61,6 @@ class ztfForm;
 class ztfFormSet;
 class ztfFormSetBase;
 class ztfTaxReturnBase;
-
-namespace ztf {
-inline constexpr zbsStatus kNoCurrentField = 500;    // GetCurrentField before SetCurrentField
-inline constexpr zbsStatus kCopyLimit = 534;         // above the maximum copies, or no free row
-inline constexpr zbsStatus kFieldNotFound = 213;     // the definition has no such field
-}  // namespace ztf
 
 // Definition flags a form looks at.
 namespace ztfFormDefFlag {

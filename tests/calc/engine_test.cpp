@@ -734,7 +734,7 @@ TEST(BillingClock, ItsBinaryRecordKeepsTheTotalAndRefusesOtherVersions) {
   EXPECT_EQ(read.Update(), -1234567);
   memstream::In other(memstream::Bytes{2, 0, 0, 0, 1, 0});
   zbsStreamReader otherReader(&st, &other);
-  EXPECT_EQ(read.ReadBinary(&otherReader, &keep), 523);
+  EXPECT_EQ(read.ReadBinary(&otherReader, &keep), ztf::kBadObjectTag);
 }
 
 TEST(RoundToWhole, HalvesGoAwayFromZero) {

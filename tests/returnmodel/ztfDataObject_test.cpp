@@ -149,7 +149,7 @@ TEST(DataObjectList, ObjectsActThroughTheListsOwner) {
   store.answer = 11312;
   status = 0;
   value->Perform(&status, objectList, &lines);
-  EXPECT_EQ(status, 11312);
+  EXPECT_EQ(status, ztf::kNothingFound);
 
   list.Clear();
   EXPECT_EQ(list.GetOwner(), nullptr);

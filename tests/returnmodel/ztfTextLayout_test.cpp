@@ -210,7 +210,7 @@ TEST(ztfTextLayout, LineTableFailures) {
   zbsStatus st = 0;
   grid.SetSource(&st, List({Text("x", true), table}));
   grid.SetWidth(&st, 100);
-  EXPECT_EQ(st, 531);
+  EXPECT_EQ(st, ztf::kBadReferenceText);
   EXPECT_EQ(Lines(grid), (Strings{"x"}));
 }
 
