@@ -613,7 +613,7 @@ class zCalcConditionScript : public ztfConditionScript {
       definition = form->GetDefinition();
     }
     if (owner == nullptr) {
-      *status = zbs::kNoScriptContext;
+      *status = ztf::kNoScriptContext;
       return;
     }
     m_context.Prepare(status, owner, definition, m_entries, m_maker, 0);
