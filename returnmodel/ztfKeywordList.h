@@ -31,9 +31,9 @@ class ztfKeywordPair : public zbsObject {
   int Compare(const zbsObject* other) const override;
 
   // The binary form; the stream's status, 5 for a text too long.
-  virtual zbsStatus Write(zbsStream* stream) const;
+  ZBS_NODISCARD virtual zbsStatus Write(zbsStream* stream) const;
   // 119 for a form cut short; a text read keeps what it held before.
-  virtual zbsStatus Read(zbsStream* stream);
+  ZBS_NODISCARD virtual zbsStatus Read(zbsStream* stream);
 
  private:
   zbsString m_keyword;
