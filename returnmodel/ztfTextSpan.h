@@ -1,12 +1,11 @@
-// Typed spans of a composed text: a stretch (start and length) of the text
-// that a text composer holds, with what the stretch stands for: a field
-// (1266), a literal text (1267), a number (1268) or a pair of
-// eight-character keys (1269). The base (1265) marks a stretch alone.
+// Typed text spans: what a text composer attaches to a stretch of its text
+// (from a start position, one character long until its end is set): a
+// field (1266), a literal text (1267), a number (1268) or a pair of
+// eight-character keys (1269).
 #pragma once
 
 #include <cstdint>
 
-#include "foundation/status.h"
 #include "foundation/zbsId8.h"
 #include "foundation/zbsObject.h"
 #include "foundation/zbsString.h"
@@ -14,32 +13,28 @@
 
 class ztfTextSpan : public zbsObject {
  public:
-  static constexpr std::uint16_t kClassId = 1265;
-
-  // A span of one character at the start; the composer is not owned.
+  static constexpr std::uint16_t kTypeId = 1265;
+  // The composer is not owned.
   ztfTextSpan(zbsObject* composer, std::uint16_t start) : m_composer(composer), m_start(start) {}
-  std::uint16_t GetTypeId() const override { return kClassId; }
-
+  std::uint16_t GetTypeId() const override { return kTypeId; }
+  // The span runs from its start through `end`.
+  void SetEnd(std::uint16_t end) { m_length = static_cast<std::uint16_t>(end - m_start + 1); }
   zbsObject* GetComposer() const { return m_composer; }
   std::uint16_t GetStart() const { return m_start; }
   std::uint16_t GetLength() const { return m_length; }
-  // Makes the span end at the position (inclusive); an end before the start
-  // leaves an empty span.
-  void SetEnd(std::uint16_t end) { m_length = end >= m_start ? static_cast<std::uint16_t>(end - m_start + 1) : 0; }
 
  private:
-  zbsObject* m_composer;  // not owned
+  zbsObject* m_composer;
   std::uint16_t m_start;
   std::uint16_t m_length = 1;
 };
 
 class ztfFieldSpan : public ztfTextSpan {
  public:
-  static constexpr std::uint16_t kClassId = 1266;
+  static constexpr std::uint16_t kTypeId = 1266;
   ztfFieldSpan(zbsObject* composer, std::uint16_t start, const ztfFieldReference& field)
       : ztfTextSpan(composer, start), m_field(field) {}
-  std::uint16_t GetTypeId() const override { return kClassId; }
-  // A copy of the field reference.
+  std::uint16_t GetTypeId() const override { return kTypeId; }
   ztfFieldReference GetField() const { return m_field; }
 
  private:
@@ -48,15 +43,11 @@ class ztfFieldSpan : public ztfTextSpan {
 
 class ztfLiteralSpan : public ztfTextSpan {
  public:
-  static constexpr std::uint16_t kClassId = 1267;
-  // 3 in *status when the text cannot be copied.
-  ztfLiteralSpan(zbsStatus* status, zbsObject* composer, std::uint16_t start, const zbsString& text)
-      : ztfTextSpan(composer, start) {
-    if (*status == 0) *status = m_text.Assign(text);
-  }
-  std::uint16_t GetTypeId() const override { return kClassId; }
-  // A copy of the text; 3 when memory runs out.
-  ZBS_NODISCARD zbsStatus GetText(zbsString& out) const { return out.Assign(m_text); }
+  static constexpr std::uint16_t kTypeId = 1267;
+  ztfLiteralSpan(zbsObject* composer, std::uint16_t start, const zbsString& text)
+      : ztfTextSpan(composer, start), m_text(text) {}
+  std::uint16_t GetTypeId() const override { return kTypeId; }
+  zbsString GetText() const { return m_text; }
 
  private:
   zbsString m_text;
@@ -64,22 +55,22 @@ class ztfLiteralSpan : public ztfTextSpan {
 
 class ztfNumberSpan : public ztfTextSpan {
  public:
-  static constexpr std::uint16_t kClassId = 1268;
-  ztfNumberSpan(zbsObject* composer, std::uint16_t start, std::uint32_t value)
+  static constexpr std::uint16_t kTypeId = 1268;
+  ztfNumberSpan(zbsObject* composer, std::uint16_t start, std::int32_t value)
       : ztfTextSpan(composer, start), m_value(value) {}
-  std::uint16_t GetTypeId() const override { return kClassId; }
-  std::uint32_t GetValue() const { return m_value; }
+  std::uint16_t GetTypeId() const override { return kTypeId; }
+  std::int32_t GetValue() const { return m_value; }
 
  private:
-  std::uint32_t m_value;
+  std::int32_t m_value;
 };
 
 class ztfKeyPairSpan : public ztfTextSpan {
  public:
-  static constexpr std::uint16_t kClassId = 1269;
+  static constexpr std::uint16_t kTypeId = 1269;
   ztfKeyPairSpan(zbsObject* composer, std::uint16_t start, const zbsId8& first, const zbsId8& second)
       : ztfTextSpan(composer, start), m_first(first), m_second(second) {}
-  std::uint16_t GetTypeId() const override { return kClassId; }
+  std::uint16_t GetTypeId() const override { return kTypeId; }
   void GetKeys(zbsId8* first, zbsId8* second) const {
     *first = m_first;
     *second = m_second;
