@@ -406,7 +406,7 @@ TEST_F(ScriptContextTest, ConditionNodesRunTheirScriptThroughTheInstalledFactory
     // Without a factory there is no script context.
     ztfConditionNode bare(&st, nullptr, 0, 0, Str("bare"), Str(""), 0, 0, 0, 0, nullptr, 0, set, nullptr);
     EXPECT_FALSE(bare.Evaluate(&st, true));
-    EXPECT_EQ(st, zbs::kNoScriptContext);
+    EXPECT_EQ(st, ztf::kNoScriptContext);
     st = 0;
   }
   zCalcInstallConditionScripts(&entries, nullptr);
