@@ -143,7 +143,7 @@ zbsStatus ztfFieldBinding::Bind(ztfFieldLocator* locator, std::uint16_t field, s
     m_formDefFlags = definition->GetFlags();
   }
   (void)definition->Unlock();  // the lock above succeeded
-  if (record == nullptr) return ztf::kFieldNotFound;
+  if (record == nullptr) return zfd::kFieldNotFound;
 
   zbsId8 linked;
   st = LinkedFormOf(definition, field, &linked);

@@ -20,7 +20,7 @@ constexpr std::uint8_t kTypeLink23 = 23;
 // is locked by the caller.
 zbsStatus DescribeField(zfdFormDef* definition, std::uint16_t field, ztfFieldDescription* d) {
   const std::uint8_t* record = definition->GetFieldRecord(field);
-  if (record == nullptr) return ztf::kFieldNotFound;
+  if (record == nullptr) return zfd::kFieldNotFound;
   const std::uint8_t type = record[8];
   d->table = 0;
   d->first = 0;

@@ -48,7 +48,7 @@ zbsStatus ztfTableEntry::Open(ztfFieldLocator* locator, std::uint16_t table) {
     m_linkedForm = linked;
   }
   ztfTableShape shape;
-  if (!form->GetTableShape(table, &shape)) return ztf::kFieldNotFound;
+  if (!form->GetTableShape(table, &shape)) return zfd::kFieldNotFound;
   m_first = shape.first;
   m_last = shape.last;
   m_maxRows = shape.maxRows;
@@ -179,7 +179,7 @@ zbsStatus ztfTableEntry::DescribeTarget(std::uint16_t field, std::uint16_t row, 
     zfdFormDef* definition = form->GetDefinition();
     const std::uint8_t* record = definition->GetFieldRecord(field);
     if (record == nullptr) {
-      st = ztf::kFieldNotFound;
+      st = zfd::kFieldNotFound;
     } else {
       const std::uint8_t type = record[8];
       std::uint16_t first = 0;

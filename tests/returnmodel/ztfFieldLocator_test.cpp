@@ -59,7 +59,7 @@ TEST_F(FieldLocatorTest, DescribesFieldsByType) {
     EXPECT_EQ(d.field, c.field);
   }
   ztfFieldDescription d;
-  EXPECT_EQ(locator.Describe(40, 0, &d), ztf::kFieldNotFound);
+  EXPECT_EQ(locator.Describe(40, 0, &d), zfd::kFieldNotFound);
   EXPECT_FALSE(edit->IsLocked());
 }
 

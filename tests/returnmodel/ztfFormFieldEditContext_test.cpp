@@ -335,7 +335,7 @@ TEST_F(FormEditTest, CheckBoxesAndLinks) {
   EXPECT_EQ(link.GetLocator(), locator.get());
 
   ztfFieldLinkHolder holder(&st, locator.get(), 40, 0);
-  EXPECT_EQ(st, ztf::kFieldNotFound);
+  EXPECT_EQ(st, zfd::kFieldNotFound);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(TableEntryTest, OpensAndHoldsItsTable) {
   EXPECT_EQ(geometry.SetScroll(kDeps, 2), ztf::kTableNotActive);
 
   ztfTableEntry missing;
-  EXPECT_EQ(missing.Open(locator.get(), 7), ztf::kFieldNotFound);
+  EXPECT_EQ(missing.Open(locator.get(), 7), zfd::kFieldNotFound);
   EXPECT_FALSE(missing.IsHolding());
 }
 
