@@ -34,9 +34,9 @@ class zgiPersistentData : public zccPersistentBase {
   ZBS_NODISCARD zbsStatus SetText(const char* text) { return m_text.SetText(text); }
 
   // 107 for a text longer than 65535 characters; else the stream's status.
-  zbsStatus WriteBinary(zbsStream* stream) override;
+  ZBS_NODISCARD zbsStatus WriteBinary(zbsStream* stream) override;
   // 119 for a body cut short.
-  zbsStatus ReadBinary(zbsStreamReader* reader, std::uint16_t* keep) override;
+  ZBS_NODISCARD zbsStatus ReadBinary(zbsStreamReader* reader, std::uint16_t* keep) override;
 
  private:
   zbsString m_text;
@@ -54,8 +54,8 @@ class zgiNumberedData : public zccPersistentBase {
   // Whether the text equals the given one, ignoring case.
   bool MatchesText(const char* text) const;
 
-  zbsStatus WriteBinary(zbsStream* stream) override;
-  zbsStatus ReadBinary(zbsStreamReader* reader, std::uint16_t* keep) override;
+  ZBS_NODISCARD zbsStatus WriteBinary(zbsStream* stream) override;
+  ZBS_NODISCARD zbsStatus ReadBinary(zbsStreamReader* reader, std::uint16_t* keep) override;
 
  private:
   zbsString m_text;

@@ -49,12 +49,12 @@ class zinPiecePart : public zbsObject {
   void SetList(ztfObjectList* list);
   bool HasList() const { return m_list != nullptr; }
   // The list's composed text into out (empty without a list).
-  zbsStatus ComposeText(zbsString& out);
+  ZBS_NODISCARD zbsStatus ComposeText(zbsString& out);
 
  protected:
   // Copies the form set and a clone of the list into the other part; 3
   // when the clone cannot be made.
-  zbsStatus CloneInto(zinPiecePart& copy);
+  ZBS_NODISCARD zbsStatus CloneInto(zinPiecePart& copy);
 
  private:
   std::unique_ptr<ztfObjectList> m_list;
@@ -91,8 +91,8 @@ class zinTextPiece : public zbsObject {
   void SetFormSet(ztfFormSetBase* formSet);
   ztfFormSetBase* GetFormSet() const { return m_formSet; }
   const zbsString& GetKey() const { return m_key; }
-  zbsStatus SetKey(const zbsString& key) { return m_key.Assign(key); }
-  zbsStatus SetKey(const char* key) { return m_key.SetText(key); }
+  ZBS_NODISCARD zbsStatus SetKey(const zbsString& key) { return m_key.Assign(key); }
+  ZBS_NODISCARD zbsStatus SetKey(const char* key) { return m_key.SetText(key); }
 
   // A new piece with the form set and clones of both parts; the key stays
   // empty. Null with the status on failure (3 when memory runs out).
@@ -132,7 +132,7 @@ class zinDisplayText : public zbsList {
   std::uint16_t GetTypeId() const override { return kClassId; }
 
   const zbsString& GetName() const { return m_name; }
-  zbsStatus SetName(const char* name) { return m_name.SetText(name); }
+  ZBS_NODISCARD zbsStatus SetName(const char* name) { return m_name.SetText(name); }
   ztfFormSetBase* GetOwner() const { return m_formSet; }
   // Stores the form set and gives it to every piece.
   void SetOwner(ztfFormSetBase* formSet);
@@ -142,7 +142,7 @@ class zinDisplayText : public zbsList {
   zinTextPiece* GetPiece(int index) const;
   // Appends a piece the text then owns (given the text's form set); the
   // piece is deleted when it cannot be added.
-  zbsStatus AddPiece(zinTextPiece* piece);
+  ZBS_NODISCARD zbsStatus AddPiece(zinTextPiece* piece);
 
   // A new display text (class 1257, also for a 1258) with the name, the form
   // set and a clone of every piece; null on failure (3 when memory runs
@@ -159,14 +159,14 @@ class zinDisplayText : public zbsList {
   // With skipDuplicates a clone equal to a piece already held is dropped;
   // otherwise the clone of the other's first piece takes the key. The first
   // failure is answered.
-  zbsStatus Merge(const zinDisplayText& other, const char* key, bool skipDuplicates);
-  zbsStatus Merge(const zinDisplayText& other) { return Merge(other, "", false); }
+  ZBS_NODISCARD zbsStatus Merge(const zinDisplayText& other, const char* key, bool skipDuplicates);
+  ZBS_NODISCARD zbsStatus Merge(const zinDisplayText& other) { return Merge(other, "", false); }
 
-  virtual zbsStatus WriteText(zbsStream* stream) const;
+  ZBS_NODISCARD virtual zbsStatus WriteText(zbsStream* stream) const;
   // Reads what WriteText wrote, appending its pieces; the form set is given
   // to every piece at the end. Stops at the first failure, keeping the
   // pieces read so far.
-  virtual zbsStatus ReadText(zbsStream* stream, ztfFormSetBase* formSet);
+  ZBS_NODISCARD virtual zbsStatus ReadText(zbsStream* stream, ztfFormSetBase* formSet);
 
   // The piece as composed with the flags, as a new list; null on failure.
   ztfObjectList* ComposePiece(zbsStatus* status, zinTextPiece* piece, std::uint16_t index, std::uint16_t flags);
@@ -191,13 +191,13 @@ class zinDisplayText1258 : public zinDisplayText {
 
   // Stores the form identifier; a given field identifier is stored, none
   // leaves the one held. 3 when it cannot be kept.
-  zbsStatus SetField(const zbsId8& form, const zbsId8* field);
+  ZBS_NODISCARD zbsStatus SetField(const zbsId8& form, const zbsId8* field);
   const zbsId8& GetFormId() const { return m_form; }
   // The field identifier, or null.
   const zbsId8* GetFieldId() const { return m_field.get(); }
 
-  zbsStatus WriteText(zbsStream* stream) const override;
-  zbsStatus ReadText(zbsStream* stream, ztfFormSetBase* formSet) override;
+  ZBS_NODISCARD zbsStatus WriteText(zbsStream* stream) const override;
+  ZBS_NODISCARD zbsStatus ReadText(zbsStream* stream, ztfFormSetBase* formSet) override;
 
  private:
   zbsId8 m_form;
@@ -206,4 +206,4 @@ class zinDisplayText1258 : public zinDisplayText {
 
 // The first text, then " - " and the second when both are not empty; empty
 // when the first is.
-zbsStatus JoinWithDash(const zbsString& first, const zbsString& second, zbsString& out);
+ZBS_NODISCARD zbsStatus JoinWithDash(const zbsString& first, const zbsString& second, zbsString& out);

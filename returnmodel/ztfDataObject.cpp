@@ -194,12 +194,12 @@ void ztfDataKindObject::QueryForForm(zbsStatus* status, const zbsId8* formKey, c
 // --- the store's standard lookups ---------------------------------------------------------------
 
 std::uint16_t ztfDataObjectSource::HasEntry(zbsStatus* status, std::uint16_t, const char*, const char*) {
-  if (*status == 0) *status = zbs::kNotSupported;
+  if (*status == 0) *status = ztf::kUnsupportedRequest;
   return 0;
 }
 
 zinDisplayText* ztfDataObjectSource::LookupDisplayText(zbsStatus* status, std::uint16_t, const char*, const char*) {
-  if (*status == 0) *status = zbs::kNotSupported;
+  if (*status == 0) *status = ztf::kUnsupportedRequest;
   return nullptr;
 }
 

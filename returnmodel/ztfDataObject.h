@@ -40,7 +40,7 @@ class ztfDataObjectSource : public zbsObject {
   virtual zinDisplayText* FindDisplayTextByKey(zbsStatus* status, const char* formName, const char* fieldKey) = 0;
   // Whether the index holds an entry for the name under a lookup kind (0 and
   // 1 the dependency tables, 3 the texts) and the key (null: none); 0 when
-  // not. The standard answer is 4 (no such lookup in this store).
+  // not. The standard answer is 4 (ztf::kUnsupportedRequest).
   virtual std::uint16_t HasEntry(zbsStatus* status, std::uint16_t kind, const char* name, const char* key);
   // The display text the index gives for the name under a lookup kind and
   // the key (null: none), the caller's to delete; null with the status when

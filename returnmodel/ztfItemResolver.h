@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "foundation/status.h"
+#include "returnmodel/status.h"
 
 class zbsResourceModule;
 class zbsString;
@@ -47,7 +47,7 @@ class ztfItemResolver {
   // per copy and row it stands for; the rows come from the item's own field
   // entry. 531 for a text that is malformed or does not fit the
   // definitions; lines made before a failure stay.
-  static zbsStatus ExpandText(ztfLineTableItem& item, ztfFormSetBase* formSet, const char* text);
+  ZBS_NODISCARD static zbsStatus ExpandText(ztfLineTableItem& item, ztfFormSetBase* formSet, const char* text);
   // A text of the product resource module (ztfLoadProductString).
   virtual zbsStatus LoadString(std::uint16_t id, zbsString& out);
   // The qualified path of a form (form names with their copy numbers, from
@@ -57,11 +57,6 @@ class ztfItemResolver {
   virtual ztfForm* FindForm(zbsStatus* status, ztfFormSetBase* formSet, const zbsString& path);
 };
 
-namespace ztf {
-// No product resource module is installed, or it is not open.
-inline constexpr zbsStatus kNoProductStrings = 1001;
-}  // namespace ztf
-
 // The product resource module whose strings the return model shows (not
 // owned; null: none). The engine environment installs its module while it
 // lives and removes it when it goes. Answers the previous one.
@@ -70,7 +65,7 @@ const zbsResourceModule* ztfGetProductStrings();
 // String id of the installed product module into out: an id the module does
 // not hold gives an empty text; 1001 without an open module (out empty), 3
 // when memory runs out.
-zbsStatus ztfLoadProductString(std::uint16_t id, zbsString& out);
+ZBS_NODISCARD zbsStatus ztfLoadProductString(std::uint16_t id, zbsString& out);
 
 // The resolver in use (the standard one until another is installed).
 ztfItemResolver& ztfGetItemResolver();

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "formlib/zfdCalcNamedBlock.h"
+#include "formlib/zfdTextPairSet.h"
 #include "objlist_fakes.h"
+#include "tests/support/library_fixture.h"
 #include "returnmodel/ztfObjectList.h"
 #include "returnmodel/ztfTextLinkItem.h"
 #include "textstream.h"
@@ -219,6 +222,53 @@ TEST(zinDisplayText, JoinWithDash) {
     ASSERT_EQ(JoinWithDash(zbsString(&st, c.first), zbsString(&st, c.second), out), 0);
     EXPECT_EQ(Str(out), c.joined);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Display texts made from compiled text-pair sets: the set's first text
+// names the display text, each pair makes a piece of a title and a body.
+class CompiledDisplayText : public fltest::FixtureLibraryTest {
+ protected:
+  void SetUp() override {
+    OpenFixture("calc_texts.formlib");
+    if (HasFatalFailure()) return;
+    form = set->Find("TEXTS");
+    ASSERT_NE(form, nullptr);
+  }
+  zfdFormDef* form = nullptr;
+};
+
+TEST_F(CompiledDisplayText, PiecesFromTextPairs) {
+  zfdKeyedTextSetBlock sets(form, 0);
+  ASSERT_EQ(sets.Open(), 0);
+  std::vector<std::unique_ptr<zfdTextPairSet>> found;
+  std::vector<std::vector<zbsId8>> keyLists;
+  std::uint32_t count = 0;
+  zbsStatus st = 0;
+  const zbsId8 f1040("F1040"), k2("K2");
+  sets.FindSets(&st, f1040, &k2, false, found, keyLists, &count);
+  ASSERT_EQ(st, 0);
+  ASSERT_EQ(found.size(), 3u);  // the main set, G0 and G1
+
+  // G1: a pair with both texts and a pair with neither.
+  zinDisplayText g1(&st, *found[2], objlist::FakeFormSet(), nullptr, nullptr, nullptr);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(Str(g1.GetName()), "G1");
+  ASSERT_EQ(g1.GetPieceCount(), 2);
+  EXPECT_EQ(g1.GetPiece(1)->GetTitle(), nullptr);
+  EXPECT_EQ(g1.GetPiece(0)->GetBody()->GetList()->GetFormSet(), objlist::FakeFormSet());
+  EXPECT_EQ(Composed(g1, zinDisplayText::kEntries), "b\nc\n\n\n");
+
+  // G0: a body kept in a text record of the container that shows a numbered
+  // value; without the values the piece cannot be made.
+  zinDisplayText g0(&st, *found[1], nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(st, ztf::kNoValueList);
+  EXPECT_EQ(Str(g0.GetName()), "G0");
+  EXPECT_EQ(g0.GetPieceCount(), 0);
+  (void)sets.Close();  // the test's own block
 }
 
 }  // namespace

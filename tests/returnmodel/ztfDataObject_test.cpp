@@ -275,7 +275,7 @@ TEST(NamedQueries, TextQueriesForAForm) {
   ztfDataKindObject query(1278, "entry", "q");
   query.SetOwner(&plain);
   query.QueryInto(&status, &list, &count);
-  EXPECT_EQ(status, zbs::kNotSupported);
+  EXPECT_EQ(status, ztf::kUnsupportedRequest);
 }
 
 class BuildFromDefinition : public ::testing::Test {
