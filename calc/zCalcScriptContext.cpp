@@ -5,7 +5,6 @@
 
 #include "calc/zCalcFrames.h"
 #include "calc/zCalcRuleReferences.h"
-#include "calc/zbsEnvironment.h"
 #include "formlib/status.h"
 #include "formlib/zfdCodeTerm.h"
 #include "formlib/zfdDiagRoutineCodeBlock.h"
@@ -19,6 +18,7 @@
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormReference.h"
 #include "returnmodel/ztfFormSet.h"
+#include "returnmodel/ztfItemResolver.h"
 #include "returnmodel/ztfObjectList.h"
 
 namespace {
@@ -84,9 +84,7 @@ void zCalcScriptContext::Prepare(zbsStatus* status, ztfFormSetBase* owner, zfdFo
   m_entries = entries;
   m_maker = maker;
   m_routineMode = routineMode;
-  if (m_texts == nullptr) {
-    if (zbsEnvironment* environment = zbsEnvironment::GetEnvironment()) m_texts = &environment->GetProductModule();
-  }
+  if (m_texts == nullptr) m_texts = ztfGetProductStrings();
   if (definition == nullptr && owner != nullptr) definition = owner->GetFormDefinition();
   m_blocks.Open(status, owner, definition);
   m_evaluator.SetOwningContext(this);
