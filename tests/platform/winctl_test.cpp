@@ -834,6 +834,14 @@ TEST(ControlsWatchdog, ADialogThatNeverEndsFailsTheTestInsteadOfBlocking) {
   EXPECT_EQ(r, -1);
   std::string problem = watchdog.Check();
   EXPECT_NE(problem.find("got no answer"), std::string::npos) << problem;
+  // A loop still running when the test looks is reported as left open.
+  std::string during;
+  responder.AnswerWith(300, [&](HWND d) {
+    during = wtWatchdog().Check();
+    EndDialog(d, IDOK);
+  });
+  EXPECT_EQ(DialogBoxParam(module, 300, nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return 0; }, 0), IDOK);
+  EXPECT_EQ(during, "modal loop of dialog 300 left open; ");
   // Strict answering lists a dialog nobody scripted (the fixture fails on it).
   responder.SetStrict(true);
   EXPECT_EQ(MessageBox(nullptr, "Unexpected", "Oops", MB_OK), IDOK);
