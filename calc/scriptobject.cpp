@@ -10,14 +10,14 @@ void DeleteScriptObject(ztfObjectList* list) { delete list; }
 
 ztfObjectList* CloneScriptObject(ztfObjectList* list) { return list != nullptr ? list->Clone() : nullptr; }
 
-zbsStatus ComposeScriptObject(ztfObjectList* list, zbsString& out) {
+ZBS_NODISCARD zbsStatus ComposeScriptObject(ztfObjectList* list, zbsString& out) {
   out.Empty();
   return list != nullptr ? list->ComposeText(out) : zbs::kOk;
 }
 
-zbsStatus WriteScriptObject(ztfObjectList* list, zbsStream* stream) { return list->WriteText(stream); }
+ZBS_NODISCARD zbsStatus WriteScriptObject(ztfObjectList* list, zbsStream* stream) { return list->WriteText(stream); }
 
-zbsStatus ReadScriptObject(zbsStream* stream, ztfObjectList** list) {
+ZBS_NODISCARD zbsStatus ReadScriptObject(zbsStream* stream, ztfObjectList** list) {
   *list = nullptr;
   std::unique_ptr<ztfObjectList> read(new (std::nothrow) ztfObjectList());
   if (!read) return zbs::kNoMemory;

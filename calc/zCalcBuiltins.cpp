@@ -98,7 +98,7 @@ std::uint16_t FieldByKey(ztfForm* form, const zbsId8& key) {
 
 // Creates the forms along a path that do not exist yet, each under the one
 // before it.
-zbsStatus EnsurePath(const zCalcPathElement* path, std::uint16_t length, std::uint16_t attribute) {
+ZBS_NODISCARD zbsStatus EnsurePath(const zCalcPathElement* path, std::uint16_t length, std::uint16_t attribute) {
   zCalcQueue* queue = zCalcQueue::GetInstance();
   ztfForm* current = CurrentForm();
   if (queue == nullptr || current == nullptr || queue->GetCurrentFormPass() == nullptr) return zcalc::kNoCurrentForm;
@@ -159,7 +159,7 @@ std::uint16_t CopiesOfPath(const zCalcPathElement* path, std::uint16_t length, s
 }
 
 // Stores a supporting-details total into the parent line it details.
-zbsStatus StoreDetailTotal(zfdValueCell* value) {
+ZBS_NODISCARD zbsStatus StoreDetailTotal(zfdValueCell* value) {
   ztfForm* form = CurrentForm();
   ztfForm* parent = form != nullptr ? ztfForm::AsForm(form->GetParent()) : nullptr;
   if (parent == nullptr) {
@@ -256,7 +256,7 @@ zbsStatus zCalcFormulaMachine::PopRow(std::uint16_t field, std::int32_t* row, bo
         const std::uint8_t label = definition->GetTableByte14(field);
         first = label >= '1' && label <= '9' ? label - '0' : label;
       }
-      (void)definition->Unlock();
+      (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
     }
     *row = *row - first + 1;
   }
@@ -285,8 +285,8 @@ zbsStatus zCalcFormulaMachine::StoreField(std::uint8_t opcode) {
       prepared->Init(type, 0, 0);
       if (IsTextValueType(type)) {
         zbsString text;
-        (void)text.SetText(value.cell.payload != 0 ? "1" : "0");
-        status = prepared->ParseText(type, text, zfd::kDefaultHeap);
+        status = text.SetText(value.cell.payload != 0 ? "1" : "0");
+        if (status == 0) status = prepared->ParseText(type, text, zfd::kDefaultHeap);
       } else {
         prepared->SetPayload(value.cell.payload != 0 ? 1 : 0);
       }
@@ -393,10 +393,10 @@ zbsStatus zCalcFormulaMachine::CallFunction(std::uint16_t function) {
       if (argument.cell.payload == 0) continue;
       if (IsTextValueType(type)) {
         zbsString one;
-        (void)one.SetText("1");
+        const bool haveOne = one.SetText("1") == 0;
         slot.value.Release();
         slot.value.Init(type, 0, 0);
-        if (slot.value.ParseText(type, one, zfd::kDefaultHeap) == 0) slot.set = 1;
+        if (haveOne && slot.value.ParseText(type, one, zfd::kDefaultHeap) == 0) slot.set = 1;
       } else {
         slot.value.Init(type, 1, 0);
         slot.set = 1;
@@ -597,8 +597,8 @@ zbsStatus zCalcFormulaMachine::Builtin(std::uint8_t opcode, const std::uint8_t* 
         converted = NewValue(&status, key.cell.payload & 0xFFFF, lookup.GetKeyType());
       } else if (key.Value()->GetType() != lookup.GetKeyType()) {
         zbsString text;
-        (void)key.Value()->Format(text, 3);
-        converted = NewValue(&status, 0, lookup.GetKeyType());
+        status = key.Value()->Format(text, 3);
+        if (status == 0) converted = NewValue(&status, 0, lookup.GetKeyType());
         if (converted != nullptr) status = converted->ParseText(lookup.GetKeyType(), text, zfd::kDefaultHeap);
       } else {
         converted = CopyValue(key.Value());
@@ -646,7 +646,7 @@ zbsStatus zCalcFormulaMachine::Builtin(std::uint8_t opcode, const std::uint8_t* 
       Popped field;
       if (!TakeTop(&text.cell) || !TakeTop(&row.cell) || !TakeTop(&field.cell)) return zbs::kCapacity;
       zbsString words;
-      if (text.Value() != nullptr) (void)text.Value()->Format(words, 3);
+      if (text.Value() != nullptr) (void)text.Value()->Format(words, 3);  // display text: on failure it stays shorter
       return zCalcAddDiagnostic(static_cast<std::uint16_t>(field.Raw()), static_cast<std::uint16_t>(row.Raw()),
                                 opcode == zfdop::kReviewNote ? 36 : 0, words.GetText());
     }

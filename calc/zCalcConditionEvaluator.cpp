@@ -140,7 +140,7 @@ void zCalcConditionEvaluator::OnVariableTerm(zbsStatus* status, zfdTermKind4Body
     EmptyResult(result);
     return;
   }
-  m_caller->AssignEntry(body.GetByte(), *result, nullptr, 0);
+  *status = m_caller->AssignEntry(body.GetByte(), *result, nullptr, 0);
 }
 
 void zCalcConditionEvaluator::OnParameterTerm(zbsStatus* status, zfdTermKind5Body& body,
@@ -168,8 +168,8 @@ void zCalcConditionEvaluator::OnFieldTerm(zbsStatus* status, zfdTermKind7Body& b
   }
   if (*status == 0 && cell != nullptr) {
     result->TakeValue(cell, 1);
-    result->SetSlotWord(entry->GetFlags(), 1);
-    result->SetSlotKind(entry->GetDisplayKind(), 1);
+    *status = result->SetSlotWord(entry->GetFlags(), 1);
+    if (*status == 0) *status = result->SetSlotKind(entry->GetDisplayKind(), 1);
   } else {
     FreeValue(cell);
     EmptyResult(result);

@@ -55,7 +55,7 @@ int CopyTest(ztfFormBase* x, ztfFormBase* y) {
 
 }  // namespace
 
-zbsStatus zCalcFormsRelated(ztfFormBase* reader, ztfFormBase* other, bool* related) {
+ZBS_NODISCARD zbsStatus zCalcFormsRelated(ztfFormBase* reader, ztfFormBase* other, bool* related) {
   *related = false;
   const std::uint16_t a = KindOf(reader);
   const std::uint16_t b = KindOf(other);
@@ -90,7 +90,8 @@ zCalcFormPass::~zCalcFormPass() {
   const bool destroying = m_form == nullptr || Destroying(m_form) || (m_state != nullptr && m_state->IsTearingDown());
   if (m_state != nullptr && m_inKeyList) {
     m_state->RemoveKey(this);
-    if (!destroying && m_form->GetCopyNumber() != 0 && queue != nullptr) queue->RekeyForms();
+    // a removed form is not worth failing the teardown; keys are rebuilt on the next take.
+    if (!destroying && m_form->GetCopyNumber() != 0 && queue != nullptr) (void)queue->RekeyForms();
   }
   if (queue != nullptr) {
     queue->RemoveFormWork(this);
@@ -107,7 +108,8 @@ zCalcFormPass::~zCalcFormPass() {
   zCalcClearReferenceCache();
   if (!destroying && queue != nullptr) {
     const std::uint16_t field = PseudoField(m_form, zcalc::kFormDeletedField);
-    if (field != 0) queue->QueueFieldDependents(m_form->GetFormSet(), m_form, field);
+    // the form is going; its dependents are calculated again on the next full pass.
+    if (field != 0) (void)queue->QueueFieldDependents(m_form->GetFormSet(), m_form, field);
   }
 }
 
@@ -418,6 +420,6 @@ zbsStatus zCalcFormPass::Run(ztfFormBase* form, std::uint16_t defer, std::uint16
     const std::uint16_t created = PseudoField(form, zcalc::kFormCreatedField);
     if (created != 0) status = QueuePending(created);
   }
-  if (locked) form->UnlockDefinition();
+  if (locked) (void)form->UnlockDefinition();  // the lock taken above is held, so its release succeeds
   return status;
 }

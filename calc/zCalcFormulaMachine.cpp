@@ -476,7 +476,7 @@ bool SwitchMatches(zbsStatus* status, const zfdValueCell* selector, const zfdVal
 
 // A parameter's value: through its text for the text types, through its
 // date for dates, else through its decimal.
-zbsStatus ConvertThroughKind(const zfdValueCell* value, std::uint8_t type, zfdValueCell* out) {
+ZBS_NODISCARD zbsStatus ConvertThroughKind(const zfdValueCell* value, std::uint8_t type, zfdValueCell* out) {
   zbsStatus status = 0;
   if (type == 7 || type == 8 || type == 9 || type == 21) {
     zbsString text;

@@ -151,7 +151,7 @@ zbsStatus zCalcFormulaNode::LinkToForm(zCalcFormPass* own, zCalcFormPass* other)
   } catch (const std::bad_alloc&) {
     status = zbs::kNoMemory;
   }
-  (void)definition->Unlock();
+  (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
   for (std::uint16_t i = 0; status == 0 && i < other->GetNodeCount(); ++i) {
     zCalcFormulaNode* s = other->GetNodeAt(i);
     const zCalcItem* target = s->GetItemData();
@@ -225,7 +225,8 @@ zbsStatus zCalcFormulaNode::ClearTargets() {
                               0xFFFF, 0xFF);
     rowCleared = rowCleared || c.row != 0;
   }
-  if (rowCleared && status == 0) form->RefreshRowList(0);
+  // the row list is rebuilt from the values on its next refresh.
+  if (rowCleared && status == 0) (void)form->RefreshRowList(0);
   return status;
 }
 
@@ -239,7 +240,7 @@ zbsStatus zCalcFormulaNode::Run(std::uint16_t interruptible) {
   zbsStatus status = m_form->LockDefinition();
   if (status != 0) return status;
   if ((status = m_form->Lock()) != 0) {
-    m_form->UnlockDefinition();
+    (void)m_form->UnlockDefinition();  // the lock taken above is held, so its release succeeds
     return status;
   }
   status = ClearTargets();
@@ -254,6 +255,6 @@ zbsStatus zCalcFormulaNode::Run(std::uint16_t interruptible) {
     zCalcClearReferenceCache();
   }
   m_form->Unlock();
-  m_form->UnlockDefinition();
+  (void)m_form->UnlockDefinition();  // the lock taken above is held, so its release succeeds
   return status;
 }

@@ -194,30 +194,30 @@ zCalcFrameVariable* zCalcEntry2500::FindEntry(std::uint8_t key) const {
   return nullptr;
 }
 
-void zCalcEntry2500::AssignEntry(std::uint8_t key, zCalcScriptValue& target, std::uint16_t* tag,
-                                 std::uint16_t slot) const {
+zbsStatus zCalcEntry2500::AssignEntry(std::uint8_t key, zCalcScriptValue& target, std::uint16_t* tag,
+                                      std::uint16_t slot) const {
   const zCalcFrameVariable* variable = FindEntry(key);
   if (variable == nullptr) {
     target.ClearSlot(1);
-    return;
+    return 0;
   }
   if (tag) *tag = variable->GetTag();
   if (slot == 0) {
     target.CopyFrom(variable->GetValue());
-  } else {
-    target.ClearSlot(1);
-    variable->GetValue().AssignSlot(slot, target);
+    return 0;
   }
+  target.ClearSlot(1);
+  return variable->GetValue().AssignSlot(slot, target);
 }
 
-void zCalcEntry2500::SetEntry(std::uint8_t key, const zCalcScriptValue& value, std::uint16_t slot) {
+zbsStatus zCalcEntry2500::SetEntry(std::uint8_t key, const zCalcScriptValue& value, std::uint16_t slot) {
   zCalcFrameVariable* variable = FindEntry(key);
-  if (variable == nullptr) return;
+  if (variable == nullptr) return 0;
   if (slot == 0) {
     variable->GetValue().CopyFrom(value);
-  } else {
-    variable->GetValue().SetSlotFrom(slot, value);
+    return 0;
   }
+  return variable->GetValue().SetSlotFrom(slot, value);
 }
 
 void zCalcEntry2500::GetPositional(std::uint16_t position, zCalcScriptValue& target) const {

@@ -176,7 +176,7 @@ zbsStatus zCalcQueue::ProcessFirstPending(std::uint16_t noInterrupt) {
     if (!stoppedInside) ++s_resumeForm;
     if (status != 0) break;
   }
-  if (changed != nullptr) changed->UnlockDefinition();
+  if (changed != nullptr) (void)changed->UnlockDefinition();  // the lock taken above is held, so its release succeeds
 
   if (status == 0 || s_resumeForm >= forms.size()) {
     RemoveEntryAt(0);
@@ -257,7 +257,7 @@ zbsStatus zCalcQueue::QueueDependents(ztfFormSetBase* formSet, ztfFormBase* form
           byField ? node->DependsOnField(&status, form, field) : node->DependsOnForm(&status, form);
       if (reads != 0 && status == 0) status = QueueNode(node, 1);
     }
-    if (locked) form->UnlockDefinition();
+    if (locked) (void)form->UnlockDefinition();  // the lock taken above is held, so its release succeeds
     pass->CloseInputBlocks();
     if (status != 0) break;
   }
@@ -325,7 +325,8 @@ zbsStatus zCalcQueue::OrderAll() {
     // the counters stay up and the next take orders again.
     for (std::uint16_t i = 0; i < m_spare->GetCount(); ++i) {
       zCalcFormulaNode* node = NodeAt(m_spare, i);
-      if (node != nullptr && node->GetQueuePosition() == kNone) QueueNode(node, 0);
+      // already failing: the first failure is the answer.
+      if (node != nullptr && node->GetQueuePosition() == kNone) (void)QueueNode(node, 0);
     }
     m_spare->Clear();
     return status;
@@ -445,7 +446,7 @@ void zCalcQueue::PromoteActiveForm() {
           zCalcFormPass* pass = PassOf(carried);
           if (pass != nullptr && pass->GetLastNode() == carried) pass->SetLastNode(other);
         }
-        (void)list->Swap(j - 1, j);
+        (void)list->Swap(j - 1, j);  // both indexes lie inside the list
         const std::uint16_t position = carried->GetQueuePosition();
         carried->SetQueuePosition(other->GetQueuePosition());
         other->SetQueuePosition(position);

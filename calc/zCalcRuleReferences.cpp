@@ -499,7 +499,8 @@ void BuildRecordList(zbsStatus* status, zCalcConditionEvaluator& evaluator, zfdT
   for (int i = 0; i < ids.GetCount() && *status == 0; ++i) {
     const std::uint16_t id = static_cast<zfdIdCell*>(static_cast<zbsObject*>(ids.GetAt(i)))->GetValue();
     zCalcScriptValue scratch;
-    if (caller != nullptr) caller->AssignEntry(static_cast<std::uint8_t>(id), scratch, nullptr, 0);
+    if (caller != nullptr) *status = caller->AssignEntry(static_cast<std::uint8_t>(id), scratch, nullptr, 0);
+    if (*status != 0) break;
     const zfdValueCell* cell = scratch.GetSlotValue(1);
     zfdValueCell zero;
     if (cell == nullptr) {

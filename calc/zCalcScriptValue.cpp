@@ -378,7 +378,7 @@ ztfObjectList* zCalcScriptValue::TakeObject() {
   if (!IsObjectForm()) return nullptr;
   if (m_body->refs > 1) {
     ztfObjectList* clone = CloneScriptObject(m_body->object);
-    MakeUnique();  // an object form without an object
+    (void)MakeUnique();  // an object form without an object
     return clone;
   }
   ztfObjectList* object = m_body->object;
@@ -490,7 +490,7 @@ bool ReadCharLine(zbsStream* stream, std::uint8_t* value) {
 
 // The failure of a read that stopped: the stream's status, or 119 when the
 // stream simply ended.
-zbsStatus ReadFailure(zbsStream* stream) {
+ZBS_NODISCARD zbsStatus ReadFailure(zbsStream* stream) {
   const zbsStatus s = stream->GetStatus();
   return s != zbs::kOk && s != zbs::kEndOfFile ? s : zbs::kReadFailed;
 }

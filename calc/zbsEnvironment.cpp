@@ -30,7 +30,7 @@ void DeletePathList(zbsPtrArray* list) {
 }
 
 // A path given for a directory is taken wholly as one.
-zbsStatus AsDirectory(zbsPath* path) {
+ZBS_NODISCARD zbsStatus AsDirectory(zbsPath* path) {
   bool exists = false;
   bool isDirectory = false;
   if (path->HasName() && path->CheckExists(&exists, &isDirectory) == 0 && isDirectory) return path->MakeDirectory();
@@ -40,7 +40,7 @@ zbsStatus AsDirectory(zbsPath* path) {
 }  // namespace
 
 zbsEnvironment::zbsEnvironment() : m_userCacheDirectory(zbsUserCacheDirectory()) {
-  (void)GetModulePath(&m_executable);
+  (void)GetModulePath(&m_executable);  // an unknown program path leaves the other folders to search
   m_indexRefresher = [this](const zbsPath& programDirectory, zfdFormLibrary* library) {
     return RefreshIndexFiles(programDirectory, library);
   };
@@ -203,7 +203,7 @@ zbsStatus zbsEnvironment::Open(const zbsPtrArray* defaultFolders, std::uint16_t 
   if (status == 0) status = OpenSteps(defaultFolders, buildFlag, listener, &warning);
   if (status != 0) {
     if (m_config) m_config->SetInitialised(false);
-    Close();
+    (void)Close();  // already failing: the opening status is the answer
     return status;
   }
   return warning;
@@ -312,7 +312,7 @@ zbsStatus zbsEnvironment::Close() {
   }
   m_callbacks = zbsEngineCallbacks();
   if (configClosed && closed == 0) m_entryTable.reset();
-  ztfDataObjectStore::ReleaseIndexReader();
+  (void)ztfDataObjectStore::ReleaseIndexReader();  // the environment closes either way; the reader is dropped
   return closed;
 }
 

@@ -8,8 +8,7 @@ ztpProductConfig::~ztpProductConfig() { m_folders.DeleteAll(); }
 
 int ztpProductConfig::GetProgramDirectory(zbsPath* path) const {
   if (!m_hasProgramDirectory) return 0;
-  (void)path->CopyFrom(m_programDirectory);
-  return 1;
+  return path->CopyFrom(m_programDirectory) == 0 ? 1 : 0;
 }
 
 zbsStatus ztpProductConfig::AddFolder(const zbsPath& folder) {

@@ -7,7 +7,7 @@
 #include "foundation/userdirs.h"
 
 ztpProductModule::~ztpProductModule() {
-  if (IsOpen() || IsLibrary()) (void)Close();
+  if (IsOpen() || IsLibrary()) (void)Close();  // a destructor: nothing is left to report to
 }
 
 zbsStatus ztpProductModule::OpenIn(const zbsPath& directory) {

@@ -16,7 +16,7 @@ void PutChars(zbsStream* stream, const zbsString& text) {
 
 }  // namespace
 
-zbsStatus WriteCountedText(zbsStream* stream, const zbsString& text) {
+ZBS_NODISCARD zbsStatus WriteCountedText(zbsStream* stream, const zbsString& text) {
   stream->PutUInt(text.GetLength());
   stream->PutChar('\n');
   PutChars(stream, text);
@@ -24,7 +24,7 @@ zbsStatus WriteCountedText(zbsStream* stream, const zbsString& text) {
   return stream->GetStatus();
 }
 
-zbsStatus ReadCountedText(zbsStream* stream, zbsString& text) {
+ZBS_NODISCARD zbsStatus ReadCountedText(zbsStream* stream, zbsString& text) {
   text.Empty();
   // The length is written as a 32-bit number and read as one, so that a
   // long text keeps its length.
@@ -53,14 +53,14 @@ zbsStatus ReadCountedText(zbsStream* stream, zbsString& text) {
   return stream->GetStatus();
 }
 
-zbsStatus WriteShortText(zbsStream* stream, const zbsString& text) {
+ZBS_NODISCARD zbsStatus WriteShortText(zbsStream* stream, const zbsString& text) {
   if (text.GetLength() > ztf::kMaxShortText) return zbs::kRange;
   stream->PutUShort(static_cast<std::uint16_t>(text.GetLength()));
   if (text.GetLength() > 0) stream->PutBlock(text.GetText(), text.GetLength());
   return stream->GetStatus();
 }
 
-zbsStatus ReadShortText(zbsStream* stream, zbsString& text) {
+ZBS_NODISCARD zbsStatus ReadShortText(zbsStream* stream, zbsString& text) {
   std::uint16_t length = 0;
   stream->GetUShort(&length);
   if (!stream->LastGetDelivered()) return stream->GetStatus();

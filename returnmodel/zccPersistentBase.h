@@ -123,15 +123,15 @@ class zccPersistentBase : public zfdBaseObject {
   virtual int Attach(zbsStatus* status, ztfReturnNode* ret, ztfFormSetNode* formSet,
                      ztfFormNode* form, std::uint16_t field, std::uint16_t row);
   // Text dump; the base writes nothing.
-  virtual zbsStatus WriteText(zbsStream* stream);
+  ZBS_NODISCARD virtual zbsStatus WriteText(zbsStream* stream);
   // The binary body; the base writes nothing. A subclass writes the base's
   // body first, then a tag and a version word, then its fields.
-  virtual zbsStatus WriteBinary(zbsStream* stream);
-  virtual zbsStatus ReadText(zbsStream* stream);
+  ZBS_NODISCARD virtual zbsStatus WriteBinary(zbsStream* stream);
+  ZBS_NODISCARD virtual zbsStatus ReadText(zbsStream* stream);
   // Reads the body written by WriteBinary, older versions included. *keep
   // tells the loader whether to keep the object (1) or delete it; the base
   // reads nothing and sets it to 1.
-  virtual zbsStatus ReadBinary(zbsStreamReader* reader, std::uint16_t* keep);
+  ZBS_NODISCARD virtual zbsStatus ReadBinary(zbsStreamReader* reader, std::uint16_t* keep);
   virtual const zccClassRecord* GetClassRecord() const { return &s_classRecord; }
 
   // Target kind, tested in this order.

@@ -21,7 +21,7 @@ bool RepeatsAsCopies(const zfdFormDef* def) {
 // Reads the number at the start of the next line that holds anything (an
 // empty line is what a CR LF line end leaves behind) and skips the rest of
 // that line.
-zbsStatus ReadNumberLine(zbsStream* stream, std::uint16_t* value) {
+ZBS_NODISCARD zbsStatus ReadNumberLine(zbsStream* stream, std::uint16_t* value) {
   char line[32];
   for (;;) {
     if (stream->GetStatus() != 0) return zbs::kReadFailed;

@@ -17,6 +17,7 @@ constexpr std::uint16_t kKindClassIds[] = {1282, 1281, 1279, 1278, 1283, 1285, 1
 
 // --- ztfDataObject ----------------------------------------------------------------------------
 
+// a data object keeps an empty text when no memory is left; the index is rebuilt.
 ztfDataObject::ztfDataObject(const char* name) { (void)m_name.SetText(name); }
 
 std::uint16_t ztfDataObject::ClassIdOfKind(std::uint16_t kind) {
@@ -65,7 +66,7 @@ zbsStatus ztfDataObject::WriteBinary(zbsStream* stream) const { return WriteText
 // --- objects with a value -----------------------------------------------------------------------
 
 ztfDataTextObject::ztfDataTextObject(const char* name, const char* value) : ztfDataObject(name) {
-  (void)m_value.SetText(value);
+  (void)m_value.SetText(value);  // a data object keeps an empty text when no memory is left; the index is rebuilt
 }
 
 zbsStatus ztfDataTextObject::ReadBinary(zbsStream* stream) {
@@ -211,6 +212,6 @@ zbsStatus ztfDataObjectList::BuildFromDefinition(ztfDataObjectList* list, zfdFor
     status = list->Add(object);
     if (status != 0) delete object;
   }
-  (void)block.Close();
+  (void)block.Close();  // closing after a read loses nothing
   return status;
 }

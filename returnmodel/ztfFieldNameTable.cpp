@@ -16,7 +16,7 @@ constexpr std::uint8_t kLastRawDataVersion = 9;
 
 // Reads `length` bytes as a compressed block or as raw bytes; a short or
 // overlong block is damaged.
-zbsStatus ReadEntryBytes(zbsStreamReader* reader, std::vector<std::uint8_t>& bytes) {
+ZBS_NODISCARD zbsStatus ReadEntryBytes(zbsStreamReader* reader, std::vector<std::uint8_t>& bytes) {
   const auto length = static_cast<std::uint32_t>(bytes.size());
   if (GetLoadDataVersion() > kLastRawDataVersion) {
     zbsCompressedBlock block(length, bytes.data());

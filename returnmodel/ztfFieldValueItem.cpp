@@ -7,7 +7,7 @@
 
 // ---------------------------------------------------------------------------
 ztfLineTableItem::ztfLineTableItem(const ztfLineTableItem& other) : ztfReferenceItem(other) {
-  if (other.HasPath()) CopyPathFrom(other);
+  if (other.HasPath()) (void)CopyPathFrom(other);  // a copy: the path was valid in the original
 }
 
 ztfObjectItem* ztfLineTableItem::Clone() const {
@@ -89,7 +89,7 @@ zbsStatus ztfFieldValueItem::ResolveIn(ztfFormSetBase* formSet) {
 
 zbsStatus ztfFieldValueItem::WriteText(zbsStream* stream) const {
   if (const zbsStatus st = ztfReferenceItem::WriteText(stream)) return st;
-  PutNumberLine(stream, GetSourceKey());
+  (void)PutNumberLine(stream, GetSourceKey());  // the stream keeps its first failure; the last write answers it
   return PutCountedText(stream, GetResolvedText());
 }
 

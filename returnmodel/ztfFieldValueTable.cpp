@@ -30,7 +30,7 @@ std::uint16_t Get16(const std::uint8_t* p, bool reversed) {
 
 // A failure of a field that did not arrive, whatever the stream says (146
 // only means that the file ended).
-zbsStatus Missing(zbsStreamReader* reader) {
+ZBS_NODISCARD zbsStatus Missing(zbsStreamReader* reader) {
   const zbsStatus st = reader->GetStatus();
   return st != 0 && st != zbs::kEndOfFile ? st : zbs::kReadFailed;
 }
@@ -41,7 +41,7 @@ bool Delivered(zbsStreamReader* reader) {
 
 // Reads exactly bytes.size() bytes as a compressed block or raw; 0 or 146 on
 // success.
-zbsStatus ReadExact(zbsStreamReader* reader, std::uint8_t dataVersion, std::vector<std::uint8_t>& bytes) {
+ZBS_NODISCARD zbsStatus ReadExact(zbsStreamReader* reader, std::uint8_t dataVersion, std::vector<std::uint8_t>& bytes) {
   const auto length = static_cast<std::uint32_t>(bytes.size());
   std::uint8_t spare = 0;
   std::uint8_t* data = length != 0 ? bytes.data() : &spare;

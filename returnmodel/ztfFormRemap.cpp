@@ -45,7 +45,7 @@ zbsStatus ztfForm::RemapEntries(const ztfFieldNameTable& names) {
   zbsStatus st = definition->Lock();
   if (st != 0) return st;
   if ((st = Lock()) != 0) {
-    (void)definition->Unlock();
+    (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
     return st;
   }
   SetPorField(0);
@@ -145,9 +145,9 @@ zbsStatus ztfForm::RemapEntries(const ztfFieldNameTable& names) {
     fresh->UnlockAll();
   }
   Unlock();
-  (void)definition->Unlock();
+  (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
   if (st != 0) return st;
-  SetDefaultCopyName(true);
+  (void)SetDefaultCopyName(true);  // titles are display text, made again when shown
   GetCopyNameField();
   RefreshDetailTitles();
   return 0;

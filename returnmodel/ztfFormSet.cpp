@@ -293,8 +293,8 @@ ztfFormSetBase::ztfFormSetBase(zbsStatus* status, ztfTaxReturnBase* ret, const c
     : m_return(ret) {
   Init(status);
   if (*status == 0) {
-    (void)m_name.SetText(name);
-    if (Lookup(name) != 0) *status = ztf::kNoFormSetDefinition;
+    *status = m_name.SetText(name);
+    if (*status == 0 && Lookup(name) != 0) *status = ztf::kNoFormSetDefinition;
   }
   if (*status == 0) {
     RecomputeKindFlags();
@@ -302,7 +302,7 @@ ztfFormSetBase::ztfFormSetBase(zbsStatus* status, ztfTaxReturnBase* ret, const c
   }
   if (m_hub) {
     ztfFormSetCreatedEvent event(nullptr, this);
-    PostEvent(&event);
+    (void)PostEvent(&event);  // a notice: listeners' answers do not undo what happened
   }
 }
 
@@ -312,13 +312,15 @@ ztfFormSetBase::ztfFormSetBase(zbsStatus* status, ztfTaxReturnBase* ret, zfdForm
   if (*status == 0 && definition == nullptr) *status = zbs::kBadArgument;
   if (*status == 0) {
     m_definition = definition;
-    (void)m_name.SetText(definition->GetName());
+    *status = m_name.SetText(definition->GetName());
+  }
+  if (*status == 0) {
     RecomputeKindFlags();
     m_return->AddFormSet(this);
   }
   if (m_hub) {
     ztfFormSetCreatedEvent event(nullptr, this);
-    PostEvent(&event);
+    (void)PostEvent(&event);  // a notice: listeners' answers do not undo what happened
   }
 }
 
@@ -326,7 +328,7 @@ ztfFormSetBase::ztfFormSetBase(zbsStatus* status, ztfTaxReturnBase* ret) : m_ret
   Init(status);
   if (m_hub) {
     ztfFormSetCreatedEvent event(nullptr, this);
-    PostEvent(&event);
+    (void)PostEvent(&event);  // a notice: listeners' answers do not undo what happened
   }
 }
 
@@ -343,7 +345,7 @@ void ztfFormSetBase::Init(zbsStatus* status) {
 ztfFormSetBase::~ztfFormSetBase() {
   if (m_hub && !m_return->IsBeingDestroyed()) {
     ztfFormSetDestroyedEvent event(nullptr, this);
-    PostEvent(&event);
+    (void)PostEvent(&event);  // a notice: listeners' answers do not undo what happened
   }
   m_destroying = 1;
   // Each form leaves both lists through RemoveForm before it is deleted.
@@ -641,7 +643,7 @@ bool ztfFormSet::GetMarker(zbsId8* form, zbsId8* field) {
   zfdKeyPairBlock4180 block(definition);
   if (block.Open() != 0) return false;
   block.GetKeys(form, field);
-  (void)block.Close();
+  (void)block.Close();  // closing after a read loses nothing
   return true;
 }
 
@@ -654,7 +656,7 @@ bool ztfFormSet::FindMarker(ztfFormSetMember** form, std::uint16_t* field) {
   auto* definition = const_cast<zfdFormDef*>((*form)->GetFormDefinition());
   if (definition == nullptr || definition->Lock() != 0) return false;
   *field = definition->FindFieldIndex(fieldKey);
-  (void)definition->Unlock();
+  (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
   return *field != 0;
 }
 

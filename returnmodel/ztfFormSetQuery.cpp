@@ -12,7 +12,7 @@
 namespace {
 
 // Appends an entry the list then holds; deletes it when the list refuses.
-zbsStatus Append(zbsList* list, zbsObject* entry) {
+ZBS_NODISCARD zbsStatus Append(zbsList* list, zbsObject* entry) {
   if (entry == nullptr) return zbs::kNoMemory;
   const zbsStatus status = list->Add(entry);
   if (status != 0) delete entry;

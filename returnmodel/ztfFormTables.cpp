@@ -49,7 +49,7 @@ class DefinitionHold {
     m_status = definition != nullptr ? definition->Lock() : zbs::kNullItem;
   }
   ~DefinitionHold() {
-    if (m_status == 0) (void)m_definition->Unlock();
+    if (m_status == 0) (void)m_definition->Unlock();  // the lock taken above is held, so its release succeeds
   }
   DefinitionHold(const DefinitionHold&) = delete;
   DefinitionHold& operator=(const DefinitionHold&) = delete;
@@ -189,7 +189,7 @@ bool ztfForm::NextDisplayEntry(zbsStatus* status, ztfDisplayEntry* record) {
   record->key.SetBytes(GetDefinition()->GetFieldRecord(field));
   record->field = field;
   record->row = row;
-  if (row != 0) GetRowLabel(field, row, record->rowLabel);
+  if (row != 0) (void)GetRowLabel(field, row, record->rowLabel);  // display text: on failure the label stays shorter
   record->display = entry->GetDisplayKind();
   record->flags = entry->GetFlags();
   record->value = HoldsValue(entry) ? &entry->GetValue() : nullptr;
@@ -515,7 +515,7 @@ zbsStatus ztfForm::MoveRow(std::uint16_t table, std::uint16_t from, std::uint16_
       if (ztfFormBase* details = FindSupportingDetails(field, from, &st)) {
         if (ztfForm* d = AsForm(details)) {
           d->SetParentField(field, to);
-          d->SetTitleField(this);
+          (void)d->SetTitleField(this);  // titles are display text, made again when shown
         }
       }
       st = 0;
@@ -532,7 +532,8 @@ zbsStatus ztfForm::MoveRow(std::uint16_t table, std::uint16_t from, std::uint16_
     zbsStatus lookup = 0;
     if (ztfForm* rowForm = FindRowForm(&lookup, table, from)) {
       rowForm->SetCopyNumber(to);
-      if (m_rows != nullptr) m_rows->NoteRowByKey(shape.key, to);
+      // the row list is rebuilt from the values on its next refresh.
+      if (m_rows != nullptr) (void)m_rows->NoteRowByKey(shape.key, to);
     }
   }
   zbsStatus stateStatus = 0;
@@ -661,11 +662,11 @@ zbsStatus ztfForm::SwapRows(std::uint16_t table, std::uint16_t a, std::uint16_t 
         keepB.Release();
         if (ztfForm* d = AsForm(detailsA)) {
           d->SetParentField(field, b);
-          d->SetTitleField(this);
+          (void)d->SetTitleField(this);  // titles are display text, made again when shown
         }
         if (ztfForm* d = AsForm(detailsB)) {
           d->SetParentField(field, a);
-          d->SetTitleField(this);
+          (void)d->SetTitleField(this);  // titles are display text, made again when shown
         }
       }
       if (st == 0) st = SwapFieldObjects(field, a, b);
@@ -772,7 +773,7 @@ zbsStatus ztfForm::ReassignRowForms(std::uint16_t table, const std::vector<ztfRo
   }
   for (const Found& f : found) {
     f.details->SetParentField(f.field, f.row);
-    f.details->SetTitleField(this);
+    (void)f.details->SetTitleField(this);  // titles are display text, made again when shown
   }
   return 0;
 }
@@ -873,7 +874,7 @@ zbsStatus ztfForm::GetReferencedFormKey(std::uint16_t field, zbsId8* key) {
   FormNameItem name;
   st = block.FindByWord(field, name);
   if (st == 0) *key = name.GetKey();
-  (void)block.Close();
+  (void)block.Close();  // closing after a read loses nothing
   return st;
 }
 

@@ -62,7 +62,7 @@ class ztfIndexFile::MemoryOut : public zbsStream {
 ztfIndexFile::ztfIndexFile(zbsStatus* status, const zbsDirectory& directory, zfdFormLibrary* library,
                            zfdFormDefSet* set)
     : m_directory(directory), m_library(library), m_set(set) {
-  (void)status;
+  (void)status;  // the status is the caller's; opening happens in Locate
 }
 
 ztfIndexFile::~ztfIndexFile() {

@@ -18,7 +18,7 @@ std::uint16_t GetLittle16(const std::uint8_t* in) {
 
 // A text as its 16-bit length (terminator included) and its bytes with the
 // terminator.
-zbsStatus WriteText(zbsFile* file, const zbsString& text) {
+ZBS_NODISCARD zbsStatus WriteText(zbsFile* file, const zbsString& text) {
   const std::uint32_t length = text.GetLength() + 1;
   if (length > 0xFFFF) return zbs::kWriteFailed;
   std::uint8_t head[2];
@@ -28,11 +28,11 @@ zbsStatus WriteText(zbsFile* file, const zbsString& text) {
   return status;
 }
 
-zbsStatus ReadExactly(zbsFile* file, void* buffer, std::uint16_t length) {
+ZBS_NODISCARD zbsStatus ReadExactly(zbsFile* file, void* buffer, std::uint16_t length) {
   return file->Read(buffer, length) == length ? zbs::kOk : zbs::kReadFailed;
 }
 
-zbsStatus ReadText(zbsFile* file, zbsString* text) {
+ZBS_NODISCARD zbsStatus ReadText(zbsFile* file, zbsString* text) {
   std::uint8_t head[2];
   zbsStatus status = ReadExactly(file, head, 2);
   if (status != 0) return status;
@@ -74,7 +74,7 @@ ztfIndexTreeEntry* ztfIndexTreeEntry::Allocate(zbsStatus* status) {
   return entry;
 }
 
-ztfIndexTreeEntry::ztfIndexTreeEntry() : m_items(1, 1) { (void)m_items.Sort(); }
+ztfIndexTreeEntry::ztfIndexTreeEntry() : m_items(1, 1) { (void)m_items.Sort(); }  // sorting in place needs no memory
 
 ztfIndexTreeEntry::~ztfIndexTreeEntry() = default;
 
@@ -154,7 +154,7 @@ zbsStatus ztfIndexTreeEntry::ReadRecord(zbsFile* file, const zbsObArray* items) 
   if (status != 0) return status;
   const std::uint16_t count = GetLittle16(word);
   m_items.RemoveAll();
-  (void)m_items.Sort();
+  (void)m_items.Sort();  // sorting in place needs no memory
   status = m_items.SetCapacity(count);
   for (std::uint16_t i = 0; status == 0 && i < count; ++i) {
     status = ReadExactly(file, word, 2);

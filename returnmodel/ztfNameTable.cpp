@@ -19,7 +19,7 @@ bool NameLess(const ztfNameTable::Entry& a, const ztfNameTable::Entry& b) {
 
 // The name of code block n of a definition: a counted text at the offset
 // that the payload's first word gives.
-zbsStatus ReadCodeBlockName(zfdFormDef* definition, std::uint16_t n, zbsString& name) {
+ZBS_NODISCARD zbsStatus ReadCodeBlockName(zfdFormDef* definition, std::uint16_t n, zbsString& name) {
   zfdPairHeaderBlock block(definition, ztf::kDiagCodeIndexBlock, ztf::kDiagCodeIndexVersion,
                            "Diagnostic Code Block Index");
   block.SetSubId(n);
@@ -35,7 +35,7 @@ zbsStatus ReadCodeBlockName(zfdFormDef* definition, std::uint16_t n, zbsString& 
       if (text.GetText() != nullptr) status = text.AssignTo(name);
     }
   }
-  (void)block.Close();
+  (void)block.Close();  // closing after a read loses nothing
   return status;
 }
 

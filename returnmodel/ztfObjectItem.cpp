@@ -13,7 +13,7 @@
 namespace {
 
 // The first 16 bits of a variable's value, as a copy number or row.
-zbsStatus LookUpVariable(const ztfNumberedValueList* values, std::uint16_t number, std::uint16_t* out) {
+ZBS_NODISCARD zbsStatus LookUpVariable(const ztfNumberedValueList* values, std::uint16_t number, std::uint16_t* out) {
   if (values == nullptr) return ztf::kNoValueList;
   const ztfNumberedValue* entry = values->Find(number);
   if (entry == nullptr) return ztf::kNoSuchVariable;
@@ -21,8 +21,8 @@ zbsStatus LookUpVariable(const ztfNumberedValueList* values, std::uint16_t numbe
   return 0;
 }
 
-zbsStatus WriteRecord(zbsStream* stream, const ztfPathComponent& record) {
-  PutNumberLine(stream, record.kind);
+ZBS_NODISCARD zbsStatus WriteRecord(zbsStream* stream, const ztfPathComponent& record) {
+  (void)PutNumberLine(stream, record.kind);  // the stream keeps its first failure; the last write answers it
   for (std::size_t i = 0; i < zbsId8::kSize; ++i) {
     stream->PutChar(static_cast<std::uint8_t>(record.name.GetBytes()[i]));
   }
@@ -30,7 +30,7 @@ zbsStatus WriteRecord(zbsStream* stream, const ztfPathComponent& record) {
   return PutNumberLine(stream, record.value);
 }
 
-zbsStatus ReadRecord(zbsStream* stream, ztfPathComponent* record) {
+ZBS_NODISCARD zbsStatus ReadRecord(zbsStream* stream, ztfPathComponent* record) {
   std::uint16_t kind = 0;
   char name[zbsId8::kSize];
   std::uint16_t value = 0;
@@ -46,7 +46,7 @@ zbsStatus ReadRecord(zbsStream* stream, ztfPathComponent* record) {
 }
 
 // Appends the characters of an identifier up to its first blank.
-zbsStatus AppendId(zbsString& out, const zbsId8& id) {
+ZBS_NODISCARD zbsStatus AppendId(zbsString& out, const zbsId8& id) {
   char text[zbsId8::kSize + 1];
   return out.AppendText(id.GetText(text));
 }
@@ -223,15 +223,16 @@ zbsStatus ztfReferenceItem::GetRowIndex(zfdFormDef* definition, std::uint16_t* r
   } else {
     st = ztf::kBeyondDefinition;
   }
-  (void)definition->Unlock();
+  (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
   return st;
 }
 
 zbsStatus ztfReferenceItem::WriteText(zbsStream* stream) const {
   if (const zbsStatus st = ztfObjectItem::WriteText(stream)) return st;
   const std::uint16_t count = GetComponentCount();
-  PutNumberLine(stream, count);
-  for (std::uint16_t i = 0; i < count; ++i) WriteRecord(stream, *GetComponent(i));
+  (void)PutNumberLine(stream, count);  // the stream keeps its first failure; the last write answers it
+  // the stream keeps its first failure; the last write answers it.
+  for (std::uint16_t i = 0; i < count; ++i) (void)WriteRecord(stream, *GetComponent(i));
   return WriteRecord(stream, m_key);
 }
 

@@ -22,7 +22,7 @@ bool IsTextClass(std::uint16_t id) {
 }
 
 // The variable's value as displayed text.
-zbsStatus FormatVariable(const ztfNumberedValueList* values, std::uint16_t number, zbsString& out) {
+ZBS_NODISCARD zbsStatus FormatVariable(const ztfNumberedValueList* values, std::uint16_t number, zbsString& out) {
   if (values == nullptr) return ztf::kNoValueList;
   const ztfNumberedValue* entry = values->Find(number);
   if (entry == nullptr) return ztf::kNoSuchVariable;
@@ -30,7 +30,7 @@ zbsStatus FormatVariable(const ztfNumberedValueList* values, std::uint16_t numbe
 }
 
 // The run of a text part as a string.
-zbsStatus RunText(const zfdTextRunPart& part, zbsString& out) {
+ZBS_NODISCARD zbsStatus RunText(const zfdTextRunPart& part, zbsString& out) {
   const char* start = nullptr;
   std::uint16_t length = 0;
   part.GetText(&start, &length);
@@ -414,9 +414,9 @@ zbsStatus ztfObjectList::WriteText(zbsStream* stream) const {
   zbsString path;
   zbsStatus st = m_form != nullptr ? ztfGetItemResolver().GetFormPath(m_form, path) : 0;
   if (st != 0) return st;
-  PutNumberLine(stream, kStreamTag);
-  PutNumberLine(stream, kStreamVersion);
-  PutCountedText(stream, path);
+  (void)PutNumberLine(stream, kStreamTag);      // the stream keeps its first failure; the last write answers it
+  (void)PutNumberLine(stream, kStreamVersion);  // the stream keeps its first failure; the last write answers it
+  (void)PutCountedText(stream, path);           // the stream keeps its first failure; the last write answers it
   st = PutNumberLine(stream, GetCount());
   for (std::uint16_t i = 0; st == 0 && i < GetCount(); ++i) {
     ztfObjectItem* item = GetAt(i);

@@ -18,7 +18,7 @@ bool Delivered(zbsStreamReader* reader) {
 
 // The status of a field that did not arrive (146 alone only means the file
 // ended).
-zbsStatus Missing(zbsStreamReader* reader) {
+ZBS_NODISCARD zbsStatus Missing(zbsStreamReader* reader) {
   const zbsStatus st = reader->GetStatus();
   return st != 0 && st != zbs::kEndOfFile ? st : zbs::kReadFailed;
 }
@@ -116,7 +116,7 @@ zbsStatus ztfTableRowList::Build(zfdFormDef* definition, bool openEndedOnly) {
       break;
     }
   }
-  (void)tables.Unlock(definition);
+  (void)tables.Unlock(definition);  // the lock taken above is held, so its release succeeds
   if (st != 0) m_records.clear();
   return st;
 }

@@ -21,14 +21,14 @@ ztfTaxReturnBase::ztfTaxReturnBase(zbsStatus* status, ztfEngine* engine)
   if (*status != 0) return;
   engine->AddReturn(this);
   ztfReturnCreatedEvent event(nullptr, this);
-  PostEvent(&event);
+  (void)PostEvent(&event);  // a notice: listeners' answers do not undo what happened
 }
 
 ztfTaxReturnBase::~ztfTaxReturnBase() {
   m_destroying = 1;
   if (m_hub) {
     ztfReturnDestroyedEvent event(nullptr, this);
-    PostEvent(&event);
+    (void)PostEvent(&event);  // a notice: listeners' answers do not undo what happened
   }
   // Each form set leaves the list in its destructor.
   while (!m_formSets.empty()) {
@@ -95,7 +95,7 @@ void ztfTaxReturnBase::GetActivePosition(ztfFormSetBase** formSet, ztfFormSetMem
   ztfFormSetMember* activeForm = nullptr;
   std::uint16_t f = 0;
   std::uint16_t r = 0;
-  m_active->GetActivePosition(&activeForm, &f, &r);
+  (void)m_active->GetActivePosition(&activeForm, &f, &r);  // nothing active leaves the outputs empty
   if (form != nullptr) *form = activeForm;
   if (field != nullptr) *field = f;
   if (row != nullptr) *row = r;

@@ -68,7 +68,7 @@ class ztfTextTargetLink : public ztfTextLink {
   static constexpr std::uint16_t kClassId = 1267;
   ztfTextTargetLink(ztfTextLayout* layout, std::uint16_t firstRun) : ztfTextLink(layout, firstRun) {}
   std::uint16_t GetTypeId() const override { return kClassId; }
-  zbsStatus SetTarget(const zbsString& text) { return m_target.Assign(text); }
+  ZBS_NODISCARD zbsStatus SetTarget(const zbsString& text) { return m_target.Assign(text); }
   const zbsString& GetTarget() const { return m_target; }
 
  private:

@@ -72,7 +72,8 @@ zbsStatus ztfFormLinkItem::SetForms(const zbsId8& first, const zbsId8* second) {
 
 zbsStatus ztfFormLinkItem::WriteText(zbsStream* stream) const {
   if (const zbsStatus st = ztfTextItem::WriteText(stream)) return st;
-  PutCountedText(stream, m_first.GetBytes(), zbsId8::kSize);
+  // the stream keeps its first failure; the last write answers it.
+  (void)PutCountedText(stream, m_first.GetBytes(), zbsId8::kSize);
   if (m_second) return PutCountedText(stream, m_second->GetBytes(), zbsId8::kSize);
   return PutCountedText(stream, "", 0);
 }
