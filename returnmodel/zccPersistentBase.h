@@ -20,6 +20,7 @@
 #include <new>
 
 #include "formlib/zfdBaseObject.h"
+#include "foundation/alloc.h"
 #include "foundation/status.h"
 #include "returnmodel/status.h"
 #include "returnmodel/ztfModelNode.h"
@@ -192,22 +193,22 @@ void zccDeleteAttachedObjects(zbsObArray* list);
 // ---------------------------------------------------------------------------
 template <class T>
 zccPersistentBase* zccCreators<T>::NoTarget() {
-  return new (std::nothrow) T();
+  return zbs::New<T>(nullptr).release();
 }
 template <class T>
 zccPersistentBase* zccCreators<T>::OnReturn(zbsStatus* status, ztfReturnNode* ret) {
-  return new (std::nothrow) T(status, ret);
+  return zbs::New<T>(status, status, ret).release();
 }
 template <class T>
 zccPersistentBase* zccCreators<T>::OnFormSet(zbsStatus* status, ztfFormSetNode* formSet) {
-  return new (std::nothrow) T(status, formSet);
+  return zbs::New<T>(status, status, formSet).release();
 }
 template <class T>
 zccPersistentBase* zccCreators<T>::OnForm(zbsStatus* status, ztfFormNode* form) {
-  return new (std::nothrow) T(status, form);
+  return zbs::New<T>(status, status, form).release();
 }
 template <class T>
 zccPersistentBase* zccCreators<T>::OnField(zbsStatus* status, ztfFormNode* form,
                                            std::uint16_t field, std::uint16_t row) {
-  return new (std::nothrow) T(status, form, field, row);
+  return zbs::New<T>(status, status, form, field, row).release();
 }

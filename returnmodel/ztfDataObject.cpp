@@ -6,6 +6,7 @@
 
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdKeyedOffsetReader.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 
 namespace {
@@ -25,9 +26,9 @@ std::uint16_t ztfDataObject::ClassIdOfKind(std::uint16_t kind) {
 }
 
 ztfDataObject* ztfDataObject::Create(std::uint16_t classId) {
-  if (classId == ztfDataNameObject::kClassId) return new (std::nothrow) ztfDataNameObject();
-  if (classId == ztfDataValueObject::kClassId) return new (std::nothrow) ztfDataValueObject();
-  if (ztfDataKindObject::IsKindClass(classId)) return new (std::nothrow) ztfDataKindObject(classId);
+  if (classId == ztfDataNameObject::kClassId) return zbs::New<ztfDataNameObject>(nullptr).release();
+  if (classId == ztfDataValueObject::kClassId) return zbs::New<ztfDataValueObject>(nullptr).release();
+  if (ztfDataKindObject::IsKindClass(classId)) return zbs::New<ztfDataKindObject>(nullptr, classId).release();
   return nullptr;
 }
 
@@ -199,11 +200,11 @@ zbsStatus ztfDataObjectList::BuildFromDefinition(ztfDataObjectList* list, zfdFor
     }
     ztfDataObject* object = nullptr;
     if (kind == 1) {
-      object = new (std::nothrow) ztfDataNameObject("");
+      object = zbs::New<ztfDataNameObject>(nullptr, "").release();
     } else if (kind == 2) {
-      object = new (std::nothrow) ztfDataValueObject(name.GetText(), value.GetText());
+      object = zbs::New<ztfDataValueObject>(nullptr, name.GetText(), value.GetText()).release();
     } else {
-      object = new (std::nothrow) ztfDataKindObject(classId, name.GetText(), value.GetText());
+      object = zbs::New<ztfDataKindObject>(nullptr, classId, name.GetText(), value.GetText()).release();
     }
     if (object == nullptr) {
       status = zbs::kNoMemory;

@@ -1,4 +1,3 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfDataObjectStore.h"
 
 #include <algorithm>
@@ -8,9 +7,11 @@
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdLinkFileBuilder.h"
 #include "formlib/zfdStampedBlock8001.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsPath.h"
 #include "foundation/zbsStream.h"
 #include "returnmodel/blockindexreader.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfFormSet.h"
 
 namespace {
@@ -156,7 +157,7 @@ ztfIndexContainer* ztfIndexContainer::Acquire(zbsStatus* status, const zbsDirect
                                               zfdFormLibrary* library, ztfFormSetBase* formSet, zfdFormDefSet* set) {
   auto& registry = Registry();
   if (!registry) {
-    registry.reset(new (std::nothrow) std::vector<ztfIndexContainer*>);
+    registry = zbs::New<std::vector<ztfIndexContainer*>>(nullptr);
     if (!registry) {
       *status = zbs::kNoMemory;
       return nullptr;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "foundation/alloc.h"
+
 // ---------------------------------------------------------------------------
 // Owner wrappers.
 
@@ -220,7 +222,7 @@ zbsStatus ztfEventHub::AddListener(ztfEventListener* listener, std::uint16_t kin
   if (kind < ztfEventKind::kFirst || kind > ztfEventKind::kLast) return zbs::kRange;
   std::unique_ptr<ztfListenerList>& slot = m_lists[kind - ztfEventKind::kFirst];
   if (!slot) {
-    slot.reset(new (std::nothrow) ztfListenerList);
+    slot = zbs::New<ztfListenerList>(nullptr);
     if (!slot) return zbs::kNoMemory;
   }
   st = slot->Add(listener);

@@ -1,12 +1,13 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfFieldLink.h"
 
 #include <cstring>
 #include <new>
 
 #include "formlib/zfdValueCell.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
+#include "returnmodel/status.h"
 #include "returnmodel/zccPersistentBase.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
@@ -154,7 +155,7 @@ zbsStatus ztfFieldLink::GetLinkInfo(zbsId8* nameKey, std::uint32_t* serial, zbsI
 
 zbsStatus ztfFieldLink::SetPending(const zbsId8& nameKey, std::uint32_t serial, const zbsId8& fieldKey,
                                    std::uint16_t row) {
-  m_pending.reset(new (std::nothrow) Pending{nameKey, serial, fieldKey, row});
+  m_pending = zbs::New<Pending>(nullptr, nameKey, serial, fieldKey, row);
   if (!m_pending) return zbs::kNoMemory;
   (void)Resolve();  // an unresolved link reads as none
   return 0;

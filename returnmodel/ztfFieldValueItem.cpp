@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "foundation/alloc.h"
 #include "returnmodel/textlines.h"
 #include "returnmodel/ztfItemResolver.h"
 
@@ -11,7 +12,7 @@ ztfLineTableItem::ztfLineTableItem(const ztfLineTableItem& other) : ztfReference
 }
 
 ztfObjectItem* ztfLineTableItem::Clone() const {
-  auto* copy = new (std::nothrow) ztfLineTableItem(*this);
+  auto* copy = zbs::New<ztfLineTableItem>(nullptr, *this).release();
   if (copy != nullptr && HasPath() && !copy->HasPath()) {
     delete copy;
     return nullptr;
@@ -45,7 +46,7 @@ const zbsString* ztfLineTableItem::GetValue(int i) const {
 
 zbsStatus ztfLineTableItem::AddLine(const zbsString& reference, const zbsString& label, const zbsString& value) {
   if (m_lines.size() >= UINT16_MAX) return zbs::kCapacity;
-  std::unique_ptr<ztfTableLine> line(new (std::nothrow) ztfTableLine);
+  std::unique_ptr<ztfTableLine> line = zbs::New<ztfTableLine>(nullptr);
   if (!line) return zbs::kNoMemory;
   zbsStatus st = line->m_reference.Assign(reference);
   if (st == 0) st = line->m_label.Assign(label);
@@ -75,7 +76,7 @@ zbsStatus ztfResolvedItem::Resolve(ztfFormSetBase* formSet) {
 
 // ---------------------------------------------------------------------------
 ztfObjectItem* ztfFieldValueItem::Clone() const {
-  auto* copy = new (std::nothrow) ztfFieldValueItem(*this);
+  auto* copy = zbs::New<ztfFieldValueItem>(nullptr, *this).release();
   if (copy != nullptr && copy->CopyFailed()) {
     delete copy;
     return nullptr;
@@ -103,7 +104,7 @@ zbsStatus ztfFieldValueItem::ReadText(zbsStream* stream) {
 
 // ---------------------------------------------------------------------------
 ztfObjectItem* ztfFieldFlagItem::Clone() const {
-  auto* copy = new (std::nothrow) ztfFieldFlagItem(*this);
+  auto* copy = zbs::New<ztfFieldFlagItem>(nullptr, *this).release();
   if (copy != nullptr && copy->CopyFailed()) {
     delete copy;
     return nullptr;

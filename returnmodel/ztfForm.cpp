@@ -1,4 +1,3 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfForm.h"
 
 #include <algorithm>
@@ -9,7 +8,9 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
 #include "formlib/zfdValueCell.h"
+#include "foundation/alloc.h"
 #include "returnmodel/loadcontext.h"
+#include "returnmodel/status.h"
 #include "returnmodel/zccPersistentBase.h"
 #include "returnmodel/ztfFieldLink.h"
 #include "returnmodel/ztfFormSet.h"
@@ -104,8 +105,8 @@ ztfFormBase::ztfFormBase(zbsStatus* status, ztfFormSetBase* formSet) : m_formSet
   m_fieldObjects.SetComparator(&CompareAddresses);
   (void)m_fieldObjects.Sort();  // sorting in place needs no memory
   if (*status != 0) return;
-  m_hub.reset(new (std::nothrow) ztfEventHub(
-      status, formSet != nullptr ? formSet->GetEventHub() : nullptr, ztfHubLevel::kForm));
+  m_hub =
+      zbs::New<ztfEventHub>(status, status, formSet != nullptr ? formSet->GetEventHub() : nullptr, ztfHubLevel::kForm);
   if (!m_hub && *status == 0) *status = zbs::kNoMemory;
 }
 
@@ -481,7 +482,7 @@ zbsStatus ztfFormBase::Initialise(ztfFormBase* parent, zfdFormDef* definition, c
     if (parent == nullptr || parent->m_formSet == nullptr) return zbs::kBadArgument;
     m_formSet = parent->m_formSet;
     zbsStatus st = 0;
-    m_hub.reset(new (std::nothrow) ztfEventHub(&st, m_formSet->GetEventHub(), ztfHubLevel::kForm));
+    m_hub = zbs::New<ztfEventHub>(&st, &st, m_formSet->GetEventHub(), ztfHubLevel::kForm);
     if (!m_hub) return zbs::kNoMemory;
   }
   if (parent != nullptr && parent->m_formSet != m_formSet) return zbs::kBadArgument;
@@ -704,8 +705,8 @@ void ztfFormBase::DeleteChildFor(std::uint16_t field, std::uint16_t row) {
 
 ztfForm::ztfForm(zbsStatus* status, ztfFormSetBase* formSet) : ztfFormBase(status, formSet) {
   if (*status != 0) return;
-  m_values.reset(new (std::nothrow) ztfFieldValueTable());
-  m_rows.reset(new (std::nothrow) ztfTableRowList());
+  m_values = zbs::New<ztfFieldValueTable>(nullptr);
+  m_rows = zbs::New<ztfTableRowList>(nullptr);
   if (!m_values || !m_rows) *status = zbs::kNoMemory;
 }
 
@@ -719,7 +720,7 @@ ztfForm::~ztfForm() {
 
 ztfFormSetMember* ztfForm::Make(zbsStatus* status, ztfFormSet* formSet) {
   if (*status != 0) return nullptr;
-  auto* form = new (std::nothrow) ztfForm(status, formSet);
+  auto* form = zbs::New<ztfForm>(status, status, formSet).release();
   if (form == nullptr) {
     *status = zbs::kNoMemory;
     return nullptr;
@@ -840,7 +841,7 @@ void ztfForm::Teardown() {
 ztfForm* ztfForm::CreateChildForm(zbsStatus* status, const zbsId8& key, std::uint16_t copy,
                                   std::uint16_t parentField, std::uint16_t parentRow) {
   if (*status != 0) return nullptr;
-  auto* form = new (std::nothrow) ztfForm(status, GetFormSet());
+  auto* form = zbs::New<ztfForm>(status, status, GetFormSet()).release();
   if (form == nullptr) {
     *status = zbs::kNoMemory;
     return nullptr;
@@ -928,7 +929,7 @@ ztfFormBase* ztfForm::FindSupportingDetails(std::uint16_t field, std::uint16_t r
 
 ztfFieldLink* ztfForm::CreateBackReference(zbsStatus* status) {
   if (*status != 0) return nullptr;
-  auto* link = new (std::nothrow) ztfFieldLink(status, this);
+  auto* link = zbs::New<ztfFieldLink>(status, status, this).release();
   if (link == nullptr) {
     *status = zbs::kNoMemory;
     return nullptr;

@@ -6,6 +6,7 @@
 
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdValueCell.h"
+#include "foundation/alloc.h"
 #include "returnmodel/loadcontext.h"
 #include "returnmodel/status.h"
 #include "returnmodel/ztfFieldNameTable.h"
@@ -52,7 +53,7 @@ zbsStatus ztfForm::RemapEntries(const ztfFieldNameTable& names) {
   SetCopyNameField(0);
   const std::uint8_t version = GetLoadDataVersion();
   const bool keepCalculated = IsKeepCalculated() == 1;
-  std::unique_ptr<ztfFieldValueTable> fresh(new (std::nothrow) ztfFieldValueTable());
+  std::unique_ptr<ztfFieldValueTable> fresh = zbs::New<ztfFieldValueTable>(nullptr);
   if (!fresh) st = zbs::kNoMemory;
   if (st == 0) st = fresh->LockAll();
   const zbsId8 porKey("__POR__");

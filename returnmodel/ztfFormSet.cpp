@@ -1,4 +1,3 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfFormSet.h"
 
 #include <algorithm>
@@ -9,10 +8,12 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdKeyedTextBlock.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
 #include "returnmodel/loadcontext.h"
 #include "returnmodel/objectsection.h"
+#include "returnmodel/status.h"
 #include "returnmodel/storedrecord.h"
 #include "returnmodel/zccPersistentBase.h"
 #include "returnmodel/ztfCopyPath.h"
@@ -338,8 +339,7 @@ void ztfFormSetBase::Init(zbsStatus* status) {
     *status = zbs::kBadArgument;
     return;
   }
-  m_hub.reset(new (std::nothrow) ztfEventHub(status, m_return->GetEventHub(), ztfHubLevel::kFormSet));
-  if (!m_hub && *status == 0) *status = zbs::kNoMemory;
+  m_hub = zbs::New<ztfEventHub>(status, status, m_return->GetEventHub(), ztfHubLevel::kFormSet);
 }
 
 ztfFormSetBase::~ztfFormSetBase() {

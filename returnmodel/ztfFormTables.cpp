@@ -10,6 +10,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
 #include "formlib/zfdValueCell.h"
+#include "foundation/alloc.h"
 #include "returnmodel/status.h"
 #include "returnmodel/zccPersistentBase.h"
 #include "returnmodel/ztfFieldLink.h"
@@ -844,7 +845,7 @@ zbsStatus ztfForm::SetReference(std::uint16_t field, std::uint16_t row, ztfForm*
   }
   st = 0;
   if (target == nullptr) return 0;
-  auto* link = new (std::nothrow) ztfFieldLink(&st, target, this, field, row);
+  auto* link = zbs::New<ztfFieldLink>(&st, &st, target, this, field, row).release();
   if (link == nullptr) return zbs::kNoMemory;
   if (st != 0) {
     delete link;

@@ -8,6 +8,7 @@
 #include "formlib/littleendian.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsFile.h"
 #include "foundation/zbsFileStream.h"
 #include "foundation/zbsStream.h"
@@ -120,7 +121,7 @@ zbsStatus ztfIndexFile::Open(std::uint16_t mode) {
   m_offsets.fill(0);
   if (mode == kRead) {
     zbsStatus status = 0;
-    m_in.reset(new (std::nothrow) zbsInFileStream(&status, m_path, zbsStream::kBinary | zbsStream::kInput));
+    m_in = zbs::New<zbsInFileStream>(&status, &status, m_path, zbsStream::kBinary | zbsStream::kInput);
     if (!m_in) return zbs::kNoMemory;
     if (status == 0) {
       zbsBlock block{static_cast<std::uint32_t>(kHeaderSize), m_header.data()};
@@ -136,7 +137,7 @@ zbsStatus ztfIndexFile::Open(std::uint16_t mode) {
     if (status != 0) m_in.reset();
     return status;
   }
-  m_out.reset(new (std::nothrow) MemoryOut);
+  m_out = zbs::New<MemoryOut>(nullptr);
   if (!m_out) return zbs::kNoMemory;
   BuildHeader(m_header.data());
   m_out->PutBlock(m_header.data(), static_cast<std::uint32_t>(kHeaderSize));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsFile.h"
 
 namespace {
@@ -109,7 +110,7 @@ zbsStatus ztfIndexTreeEntry::CopyItemNames(zbsPtrArray* list) const {
   for (std::uint16_t i = 0; i < m_items.GetCount(); ++i) {
     const ztfIndexItem* item = GetItem(i);
     if (item == nullptr) return zbs::kNotFound;
-    auto* name = new (std::nothrow) zbsId8(item->GetName());
+    auto* name = zbs::New<zbsId8>(nullptr, item->GetName()).release();
     if (name == nullptr) return zbs::kNoMemory;
     const zbsStatus status = list->Add(name);
     if (status != 0) {

@@ -1,4 +1,3 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfObjectItem.h"
 
 #include <cctype>
@@ -6,7 +5,9 @@
 
 #include "formlib/status.h"
 #include "formlib/zfdFormDef.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
+#include "returnmodel/status.h"
 #include "returnmodel/textlines.h"
 #include "returnmodel/ztfNumberedValueList.h"
 
@@ -76,7 +77,7 @@ zbsStatus ztfTextItemBase::ReadText(zbsStream* stream) {
 }
 
 // ---------------------------------------------------------------------------
-ztfObjectItem* ztfTextItem::Clone() const { return new (std::nothrow) ztfTextItem(*this); }
+ztfObjectItem* ztfTextItem::Clone() const { return zbs::New<ztfTextItem>(nullptr, *this).release(); }
 
 // ---------------------------------------------------------------------------
 ztfReferenceItem::~ztfReferenceItem() { DeletePath(); }
@@ -94,10 +95,10 @@ const ztfPathComponent* ztfReferenceItem::GetComponent(int i) const {
 zbsPtrArray* ztfReferenceItem::CopyComponents() const {
   if (!m_path) return nullptr;
   const std::uint16_t count = m_path->GetCount();
-  auto* copy = new (std::nothrow) zbsPtrArray(true, count, 1);
+  auto* copy = zbs::New<zbsPtrArray>(nullptr, true, count, 1).release();
   if (copy == nullptr) return nullptr;
   for (std::uint16_t i = 0; i < count; ++i) {
-    auto* component = new (std::nothrow) ztfPathComponent(*GetComponent(i));
+    auto* component = zbs::New<ztfPathComponent>(nullptr, *GetComponent(i)).release();
     if (component == nullptr || copy->Add(static_cast<zbsObject*>(component)) != 0) {
       delete component;
       copy->DeleteAll();
@@ -119,7 +120,7 @@ void ztfReferenceItem::SetPath(zbsPtrArray* components, const ztfPathComponent& 
 }
 
 zbsStatus ztfReferenceItem::SetPathFromPart(const zfdPathPart& part) {
-  auto* list = new (std::nothrow) zbsPtrArray(true, part.GetEntryCount(), 1);
+  auto* list = zbs::New<zbsPtrArray>(nullptr, true, part.GetEntryCount(), 1).release();
   if (list == nullptr) return zbs::kNoMemory;
   ztfPathComponent key;
   const zbsStatus st = zfdPathListParse(part, *list, &key);
@@ -239,14 +240,14 @@ zbsStatus ztfReferenceItem::WriteText(zbsStream* stream) const {
 zbsStatus ztfReferenceItem::ReadText(zbsStream* stream) {
   if (const zbsStatus st = ztfObjectItem::ReadText(stream)) return st;
   if (!m_path) {
-    m_path.reset(new (std::nothrow) zbsPtrArray(true, 0, 1));
+    m_path = zbs::New<zbsPtrArray>(nullptr, true, 0, 1);
     if (!m_path) return zbs::kNoMemory;
   }
   m_path->DeleteAll();
   std::uint16_t count = 0;
   if (const zbsStatus st = GetNumberLine(stream, &count)) return st;
   for (std::uint16_t i = 0; i < count; ++i) {
-    auto* component = new (std::nothrow) ztfPathComponent;
+    auto* component = zbs::New<ztfPathComponent>(nullptr).release();
     if (component == nullptr) return zbs::kNoMemory;
     zbsStatus st = ReadRecord(stream, component);
     if (st == 0) st = m_path->Add(static_cast<zbsObject*>(component));

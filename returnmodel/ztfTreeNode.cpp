@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "returnmodel/ztfChangeNote.h"
 #include "returnmodel/ztfDataKey.h"
@@ -71,7 +72,7 @@ void ztfTreeNode::AddChild(zbsStatus* status, ztfTreeNode* child, int position) 
     return;
   }
   if (!m_children) {
-    auto* list = new (std::nothrow) zbsPtrArray(true);
+    auto* list = zbs::New<zbsPtrArray>(nullptr, true).release();
     if (list == nullptr) {
       *status = zbs::kNoMemory;
       return;
@@ -312,7 +313,7 @@ void ztfTreeNode::SetData(zbsStatus* status, const void* bytes, std::uint32_t le
   keyBytes.push_back(static_cast<std::uint8_t>(id >> 8));
   const auto* p = static_cast<const std::uint8_t*>(bytes);
   keyBytes.insert(keyBytes.end(), p, p + length);
-  auto* key = new (std::nothrow) ztfDataKey();
+  auto* key = zbs::New<ztfDataKey>(nullptr).release();
   if (key == nullptr) {
     *status = zbs::kNoMemory;
     return;
@@ -363,7 +364,7 @@ void ztfTreeNode::Search(zbsStatus* status, const std::vector<std::string>& word
     }
   }
   if (matches) {
-    auto* hit = new (std::nothrow) ztfSearchHit(m_name, this, this);
+    auto* hit = zbs::New<ztfSearchHit>(nullptr, m_name, this, this).release();
     if (hit == nullptr) {
       *status = zbs::kNoMemory;
       return;
