@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsString.h"
 #include "returnmodel/ztfObjectList.h"
 
@@ -19,7 +20,7 @@ ZBS_NODISCARD zbsStatus WriteScriptObject(ztfObjectList* list, zbsStream* stream
 
 ZBS_NODISCARD zbsStatus ReadScriptObject(zbsStream* stream, ztfObjectList** list) {
   *list = nullptr;
-  std::unique_ptr<ztfObjectList> read(new (std::nothrow) ztfObjectList());
+  std::unique_ptr<ztfObjectList> read = zbs::New<ztfObjectList>(nullptr);
   if (!read) return zbs::kNoMemory;
   // A list that ends its stream is complete.
   const zbsStatus status = read->ReadText(stream, nullptr);

@@ -9,8 +9,8 @@
 
 #include "calc/valuelib.h"
 #include "calc/zCalcBillingClock.h"
-#include "calc/zCalcFormSetState.h"
 #include "calc/zCalcFormPass.h"
+#include "calc/zCalcFormSetState.h"
 #include "calc/zCalcFormulaMachine.h"
 #include "calc/zCalcLibraryReader.h"
 #include "calc/zCalcListener.h"
@@ -19,6 +19,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormulaOps.h"
 #include "formlib/zfdValueCell.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsDecimal.h"
 #include "foundation/zbsString.h"
 #include "returnmodel/ztfField.h"
@@ -365,9 +366,9 @@ zbsStatus zCalcFormulaMachine::CallFunction(std::uint16_t function) {
   zfdFormDef* definition = runReader != nullptr ? runReader->GetDefinition() : nullptr;
   if (definition == nullptr) return zcalc::kNoCurrentForm;
   auto* named = dynamic_cast<zCalcLibraryReader*>(runReader);
-  std::unique_ptr<zCalcLibraryReader> reader(new (std::nothrow) zCalcLibraryReader(
-      definition, static_cast<std::uint16_t>(zCalcLibraryReader::kFirstFunction + function),
-      named != nullptr ? named->GetNames() : nullptr));
+  std::unique_ptr<zCalcLibraryReader> reader = zbs::New<zCalcLibraryReader>(
+      nullptr, definition, static_cast<std::uint16_t>(zCalcLibraryReader::kFirstFunction + function),
+      named != nullptr ? named->GetNames() : nullptr);
   if (reader == nullptr) return zbs::kNoMemory;
   zbsStatus status = reader->Open();
   if (status != 0) return status;
@@ -542,7 +543,7 @@ zbsStatus zCalcFormulaMachine::Builtin(std::uint8_t opcode, const std::uint8_t* 
     }
     case zfdop::kMakePath: {
       const std::uint16_t n = Le16(operand);
-      zCalcPathElement* path = n != 0 ? new (std::nothrow) zCalcPathElement[n]() : nullptr;
+      zCalcPathElement* path = n != 0 ? zbs::NewArray<zCalcPathElement>(nullptr, n).release() : nullptr;
       if (n != 0 && path == nullptr) return zbs::kNoMemory;
       std::uint16_t head = 0;
       for (std::uint16_t i = n; i-- > 0;) {

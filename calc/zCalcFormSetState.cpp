@@ -8,6 +8,7 @@
 #include "calc/zCalcItemData.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdNameListBlock3100.h"
+#include "foundation/alloc.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
 
@@ -35,7 +36,7 @@ bool zCalcFormSetState::HasIndex() {
   m_indexState = -1;
   zfdFormDefSet* definition = m_formSet != nullptr ? m_formSet->GetFormDefinition() : nullptr;
   if (definition == nullptr) return false;
-  m_index.reset(new (std::nothrow) zfdNameIndexBlock3110(definition));
+  m_index = zbs::New<zfdNameIndexBlock3110>(nullptr, definition);
   if (m_index == nullptr) return false;
   if (m_index->Open() != 0) {
     m_index.reset();
@@ -96,7 +97,7 @@ zbsStatus zCalcFormSetState::AddFormPass(zCalcFormPass* pass) {
 zbsStatus zCalcFormSetState::AddForm(ztfFormBase* form, std::uint16_t flag, std::uint16_t build) {
   if (form == nullptr) return zbs::kBadArgument;
   if (FindFormPass(form) != nullptr) return 0;
-  zCalcFormPass* pass = new (std::nothrow) zCalcFormPass(form, this);
+  zCalcFormPass* pass = zbs::New<zCalcFormPass>(nullptr, form, this).release();
   if (pass == nullptr) return zbs::kNoMemory;
   const zbsStatus status = AddFormPass(pass);
   if (status != 0) return status;

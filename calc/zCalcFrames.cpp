@@ -1,9 +1,9 @@
-#include "calc/status.h"
 #include "calc/zCalcFrames.h"
 
 #include <new>
 #include <string>
 
+#include "calc/status.h"
 #include "calc/zCalcConditionEvaluator.h"
 #include "calc/zCalcRuleReferences.h"
 #include "formlib/zfdCodeTerm.h"
@@ -12,6 +12,7 @@
 #include "formlib/zfdRecordTable.h"
 #include "formlib/zfdRecordWalker.h"
 #include "formlib/zfdTextPairSet.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "returnmodel/ztfFormReference.h"
 
@@ -118,7 +119,7 @@ zbsStatus zCalcEntry2500::AddEntry(std::uint8_t key, std::uint16_t slots, std::u
                                    zCalcFrameVariable** made) {
   if (made) *made = nullptr;
   if (m_variables.size() >= zcalc::kMaxFrameVariables) return zbs::kCapacity;
-  std::unique_ptr<zCalcFrameVariable> variable(new (std::nothrow) zCalcFrameVariable(key, tag));
+  std::unique_ptr<zCalcFrameVariable> variable = zbs::New<zCalcFrameVariable>(nullptr, key, tag);
   if (!variable) return zbs::kNoMemory;
   try {
     m_variables.push_back(std::move(variable));
@@ -233,7 +234,7 @@ zCalcScriptValue* zCalcEntry2500::SetPositional(std::uint16_t position, const zC
     return nullptr;
   }
   if (!slot) {
-    slot.reset(new (std::nothrow) zCalcScriptValue(value));
+    slot = zbs::New<zCalcScriptValue>(nullptr, value);
   } else {
     slot->CopyFrom(value);
   }
@@ -311,7 +312,7 @@ void zCalcEntry2500::ReadState(zbsStatus* status, zbsStream* stream) {
       return;
     }
     if (byte == 0) continue;
-    position.reset(new (std::nothrow) zCalcScriptValue);
+    position = zbs::New<zCalcScriptValue>(nullptr);
     if (!position) {
       *status = zbs::kNoMemory;
       return;
@@ -336,7 +337,7 @@ void zCalcEntry2500::ReadState(zbsStatus* status, zbsStream* stream) {
       return;
     }
     std::unique_ptr<zCalcFrameVariable> variable(
-        new (std::nothrow) zCalcFrameVariable(static_cast<std::uint8_t>(key), tag));
+        zbs::New<zCalcFrameVariable>(nullptr, static_cast<std::uint8_t>(key), tag).release());
     if (!variable) {
       *status = zbs::kNoMemory;
       return;
@@ -353,7 +354,7 @@ void zCalcEntry2500::ReadState(zbsStatus* status, zbsStream* stream) {
   }
   stream->SkipLine();
   if (hasPath != 0) {
-    std::unique_ptr<ztfCopyPath> path(new (std::nothrow) ztfCopyPath);
+    std::unique_ptr<ztfCopyPath> path = zbs::New<ztfCopyPath>(nullptr);
     if (!path) {
       *status = zbs::kNoMemory;
       return;
@@ -423,8 +424,8 @@ ztfFieldReference* zCalcEntry2606::ResolveFieldReference(zbsStatus* status, std:
     *status = zbs::kCorrupt;
     return nullptr;
   }
-  std::unique_ptr<ztfFieldReference> reference(new (std::nothrow)
-                                                   ztfFieldReference(status, m_source->GetRoutineFormSet()));
+  std::unique_ptr<ztfFieldReference> reference =
+      zbs::New<ztfFieldReference>(status, status, m_source->GetRoutineFormSet());
   if (!reference) {
     *status = zbs::kNoMemory;
     return nullptr;

@@ -8,6 +8,7 @@
 #include "calc/zCalcFormSetState.h"
 #include "calc/zCalcFormulaNode.h"
 #include "calc/zCalcListener.h"
+#include "foundation/alloc.h"
 #include "returnmodel/ztfEngine.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
@@ -59,7 +60,7 @@ zbsStatus zCalcQueue::Listen(ztfEngine* engine) {
   if (engine == nullptr) return 0;
   m_engine = engine;
   zbsStatus status = 0;
-  m_listener.reset(new (std::nothrow) zCalcListener(&status, engine));
+  m_listener = zbs::New<zCalcListener>(&status, &status, engine);
   if (m_listener == nullptr) return zbs::kNoMemory;
   if (status != 0) m_listener.reset();
   m_originator = m_listener.get();
@@ -85,7 +86,7 @@ zbsStatus zCalcQueue::AddPending(ztfFormSetBase* formSet, ztfFormBase* form, std
   for (const auto& entry : s_pending) {
     if (entry->key == key && entry->form == form && entry->formSet == formSet) return 0;
   }
-  zCalcQueueEntry* entry = new (std::nothrow) zCalcQueueEntry{formSet, form, key};
+  zCalcQueueEntry* entry = zbs::New<zCalcQueueEntry>(nullptr, formSet, form, key).release();
   if (entry == nullptr) return zbs::kNoMemory;
   zbsStatus status = 0;
   try {
@@ -589,7 +590,7 @@ void zCalcQueue::RemoveFormWork(zCalcFormPass* pass) {
 
 zbsStatus zCalcQueue::AddFormSetState(ztfFormSetBase* formSet) {
   if (FindFormSetStateObject(formSet) != nullptr) return 0;
-  zCalcFormSetState* state = new (std::nothrow) zCalcFormSetState(formSet);
+  zCalcFormSetState* state = zbs::New<zCalcFormSetState>(nullptr, formSet).release();
   if (state == nullptr) return zbs::kNoMemory;
   try {
     m_states.emplace_back(state);

@@ -5,9 +5,10 @@
 
 #include "calc/scriptobject.h"
 #include "calc/valuelib.h"
+#include "formlib/zfdValueCell.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsString.h"
-#include "formlib/zfdValueCell.h"
 #include "returnmodel/ztfStreamBuffer.h"
 
 struct zCalcScriptValue::Slot {
@@ -50,11 +51,11 @@ zCalcScriptValue::Body* zCalcScriptValue::SharedEmptyBody() {
 }
 
 zCalcScriptValue::Body* zCalcScriptValue::NewBody(std::uint16_t count) {
-  Body* body = new (std::nothrow) Body;
+  Body* body = zbs::New<Body>(nullptr).release();
   if (body == nullptr) return nullptr;
   body->count = count;
   if (count > 0 && count < zcalc::kObjectFormCount) {
-    body->slots = new (std::nothrow) Slot[count];
+    body->slots = zbs::NewArray<Slot>(nullptr, count).release();
     if (body->slots == nullptr) {
       delete body;
       return nullptr;

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "foundation/alloc.h"
+
 ztpProductConfig::ztpProductConfig() : m_folders(true, 2, 2) {}
 
 ztpProductConfig::~ztpProductConfig() { m_folders.DeleteAll(); }
@@ -12,7 +14,7 @@ int ztpProductConfig::GetProgramDirectory(zbsPath* path) const {
 }
 
 zbsStatus ztpProductConfig::AddFolder(const zbsPath& folder) {
-  auto* copy = new (std::nothrow) zbsPath(folder);
+  auto* copy = zbs::New<zbsPath>(nullptr, folder).release();
   if (copy == nullptr) return zbs::kNoMemory;
   zbsStatus status = copy->HasName() ? copy->MakeDirectory() : zbs::kOk;
   if (status == 0) status = m_folders.Add(copy);

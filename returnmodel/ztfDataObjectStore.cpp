@@ -169,8 +169,8 @@ ztfIndexContainer* ztfIndexContainer::Acquire(zbsStatus* status, const zbsDirect
       return container;
     }
   }
-  std::unique_ptr<ztfIndexContainer> made(new (std::nothrow)
-                                              ztfIndexContainer(status, directory, library, formSet, set));
+  std::unique_ptr<ztfIndexContainer> made =
+      zbs::New<ztfIndexContainer>(status, status, directory, library, formSet, set);
   if (!made) *status = zbs::kNoMemory;
   if (*status == 0) *status = made->Open();
   if (*status == 0) {

@@ -82,8 +82,8 @@ ztfCopySelector* ztfFormOpener::NewSelector(zbsStatus* status, std::uint16_t kin
       return nullptr;
     }
   }
-  std::unique_ptr<ztfCopySelector> selector(new (std::nothrow)
-                                                ztfCopySelector(this, m_selectors.get(), m_formSet, kind));
+  std::unique_ptr<ztfCopySelector> selector =
+      zbs::New<ztfCopySelector>(nullptr, this, m_selectors.get(), m_formSet, kind);
   if (!selector) {
     *status = zbs::kNoMemory;
     return nullptr;

@@ -452,8 +452,9 @@ ztfTextLink* ztfTextLayout::AddTextLink(zbsStatus* status, ztfObjectItem* item) 
 ztfTextLink* ztfTextLayout::AddNameLink(zbsStatus* status, ztfObjectItem* item) {
   auto* named = static_cast<ztfFormLinkItem*>(item);
   const zbsId8* second = named->GetSecondForm();
-  return KeepLink(status, new (std::nothrow)
-                              ztfNameLink(this, GetRunCount(), named->GetFirstForm(), second ? *second : zbsId8()));
+  return KeepLink(
+      status, zbs::New<ztfNameLink>(nullptr, this, GetRunCount(), named->GetFirstForm(), second ? *second : zbsId8())
+                  .release());
 }
 
 ztfTextLink* ztfTextLayout::AddNumberLink(zbsStatus* status, ztfObjectItem* item) {
