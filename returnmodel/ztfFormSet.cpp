@@ -524,11 +524,11 @@ void ztfFormSetBase::ResortForm(ztfFormSetMember* form) {
 }
 
 void ztfFormSetBase::RecomputeKindFlags() {
-  ClearKindFlag(ztfKindFlag::kSelectable | ztfKindFlag::kFlag2 | ztfKindFlag::kFlag8);
+  ClearKindFlag(ztfKindFlag::kSelectable | ztfKindFlag::kStateReturn | ztfKindFlag::kThirdKindSet);
   if (m_definition == nullptr) return;
   if (m_definition->HasFlag(0x10000)) SetKindFlag(ztfKindFlag::kSelectable);
-  if (m_definition->HasFlag(0x20000)) SetKindFlag(ztfKindFlag::kFlag2);
-  if (m_definition->HasFlag(0x40000)) SetKindFlag(ztfKindFlag::kFlag8);
+  if (m_definition->HasFlag(0x20000)) SetKindFlag(ztfKindFlag::kStateReturn);
+  if (m_definition->HasFlag(0x40000)) SetKindFlag(ztfKindFlag::kThirdKindSet);
 }
 
 bool ztfFormSetBase::HasSharedForms() const {

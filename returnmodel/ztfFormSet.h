@@ -34,8 +34,10 @@ class ztfTaxReturnBase;
 // Kind flags of a form set, copied from its definition's flags.
 namespace ztfKindFlag {
 inline constexpr std::uint16_t kSelectable = 1;  // definition flag 0x10000
-inline constexpr std::uint16_t kFlag2 = 2;       // definition flag 0x20000
-inline constexpr std::uint16_t kFlag8 = 8;       // definition flag 0x40000
+inline constexpr std::uint16_t kStateReturn = 2;  // definition flag 0x20000: a state return's set
+// Definition flag 0x40000: the third kind of set, kept beside the federal
+// and the state returns.
+inline constexpr std::uint16_t kThirdKindSet = 8;
 }  // namespace ztfKindFlag
 
 class ztfAbstractFormSet : public zfdBaseObject {

@@ -975,8 +975,8 @@ zbsStatus ztfTableBase::DrawOneField(const zfdRect& page, const zfdSortedEntry& 
   } else
     FieldText(field, row, record, wholeTexts, text, &flags, &valueType);
   zfdFieldDrawing drawing;
-  drawing.placeFlag0 = place.GetFlag0();
-  drawing.placeFlag1 = place.GetFlag1();
+  drawing.placeRowsRunDown = place.RowsRunDown();
+  drawing.placeScrolls = place.IsScrollingPlace();
   drawing.value = &place.GetValueItem();
   drawing.fieldKind = record[9];
   drawing.secondByte = record[8];

@@ -270,7 +270,7 @@ TEST_F(FormSetTest, FormSetsComeFromDefinitionsAndAreFoundByName) {
   Counter heard;
   ASSERT_EQ(ret->AddListener(ztfEventKind::kAll, &heard), 0);
   ztfFormSet* fed = MakeSet("FED");
-  EXPECT_EQ(fed->GetKindFlags(), ztfKindFlag::kSelectable | ztfKindFlag::kFlag8);
+  EXPECT_EQ(fed->GetKindFlags(), ztfKindFlag::kSelectable | ztfKindFlag::kThirdKindSet);
   EXPECT_STREQ(fed->GetFormDefinition()->GetName(), "FED");
   ztfFormSet* hidden = MakeSet("HIDDEN");
   zbsStatus st = 0;
