@@ -56,14 +56,14 @@ zbsStatus zCalcFormSetState::GetIndexPairs(const zbsId8& a, const zbsId8& s,
   if (!table.Find(s, list)) return 0;
   list.ResetWalk();
   zfdBytePairItem item;
-  try {
-    while (list.Next(item) != 0) {
-      std::uint8_t first = 0;
-      std::uint8_t second = 0;
-      item.GetBytes(&first, &second);
-      pairs->emplace_back(first, second);
-    }
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] {
+        while (list.Next(item) != 0) {
+          std::uint8_t first = 0;
+          std::uint8_t second = 0;
+          item.GetBytes(&first, &second);
+          pairs->emplace_back(first, second);
+        }
+      }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   return 0;

@@ -66,9 +66,7 @@ bool ReadWordItem(zbsStream* stream, std::uint16_t* out) {
 // --- zCalcFieldList -------------------------------------------------------------
 
 zbsStatus zCalcFieldList::SetCount(std::uint16_t n) {
-  try {
-    m_values.resize(n);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_values.resize(n); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   return 0;
@@ -107,9 +105,7 @@ void zCalcEntry2500::ReleaseState() {
 
 zbsStatus zCalcEntry2500::SetPositionalCount(std::uint16_t count) {
   m_positions.clear();
-  try {
-    m_positions.resize(count);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_positions.resize(count); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   return 0;
@@ -121,9 +117,7 @@ zbsStatus zCalcEntry2500::AddEntry(std::uint8_t key, std::uint16_t slots, std::u
   if (m_variables.size() >= zcalc::kMaxFrameVariables) return zbs::kCapacity;
   std::unique_ptr<zCalcFrameVariable> variable = zbs::New<zCalcFrameVariable>(nullptr, key, tag);
   if (!variable) return zbs::kNoMemory;
-  try {
-    m_variables.push_back(std::move(variable));
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_variables.push_back(std::move(variable)); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   zCalcFrameVariable* v = m_variables.back().get();

@@ -113,10 +113,10 @@ ztfForm* zinNodePosition::ResolveForm(zbsStatus* status) {
 
 void zinNodePosition::AddKey(zbsStatus* status, const zbsId8& key) {
   if (*status != 0) return;
-  try {
-    if (!m_keys) m_keys = std::make_unique<std::vector<zbsId8>>();
-    m_keys->push_back(key);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] {
+        if (!m_keys) m_keys = std::make_unique<std::vector<zbsId8>>();
+        m_keys->push_back(key);
+      }) != zbs::kOk) {
     *status = zbs::kNoMemory;
   }
 }

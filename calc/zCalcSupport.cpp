@@ -1,4 +1,3 @@
-#include "calc/status.h"
 #include "calc/zCalcSupport.h"
 
 #include <cctype>
@@ -6,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "calc/status.h"
 #include "calc/valuelib.h"
 #include "calc/zCalcFormPass.h"
 #include "calc/zCalcFormSetState.h"
@@ -15,6 +15,7 @@
 #include "formlib/zfdCalcItemBlocks.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdValueCell.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsDecimal.h"
 #include "foundation/zbsString.h"
 #include "returnmodel/ztfField.h"
@@ -196,9 +197,7 @@ ZBS_NODISCARD zbsStatus zCalcAddDiagnostic(std::uint16_t field, std::uint16_t ro
   diagnostic.field = field;
   diagnostic.row = row;
   diagnostic.code = code;
-  try {
-    diagnostic.text = text;
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { diagnostic.text = text; }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   const zbsStatus status = sink->Add(diagnostic);
@@ -396,13 +395,13 @@ zbsStatus zCalcLookupTable::Open(zfdFormDef* definition, std::uint16_t table) {
   if (status != 0) return status;
   m_keyType = block.GetKeyType();
   m_resultType = block.GetResultType();
-  try {
-    for (std::uint16_t i = 0; i < block.GetRowCount(); ++i) {
-      std::int32_t key = 0;
-      std::int32_t result = 0;
-      if (block.GetRow(i, &key, &result)) m_rows.emplace_back(key, result);
-    }
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] {
+        for (std::uint16_t i = 0; i < block.GetRowCount(); ++i) {
+          std::int32_t key = 0;
+          std::int32_t result = 0;
+          if (block.GetRow(i, &key, &result)) m_rows.emplace_back(key, result);
+        }
+      }) != zbs::kOk) {
     status = zbs::kNoMemory;
   }
   (void)block.Close();  // closing after a read loses nothing

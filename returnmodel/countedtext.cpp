@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsString.h"
 
@@ -37,9 +38,7 @@ ZBS_NODISCARD zbsStatus ReadCountedText(zbsStream* stream, zbsString& text) {
     char c = 0;
     stream->GetChar(&c);
     if (!stream->LastGetDelivered()) break;
-    try {
-      chars.push_back(c);
-    } catch (const std::bad_alloc&) {
+    if (zbs::Try([&] { chars.push_back(c); }) != zbs::kOk) {
       return zbs::kNoMemory;
     }
   }
@@ -65,9 +64,7 @@ ZBS_NODISCARD zbsStatus ReadShortText(zbsStream* stream, zbsString& text) {
   stream->GetUShort(&length);
   if (!stream->LastGetDelivered()) return stream->GetStatus();
   std::vector<char> buffer;
-  try {
-    buffer.resize(length);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { buffer.resize(length); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   zbsBlock block;

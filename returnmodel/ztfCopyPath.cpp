@@ -5,6 +5,7 @@
 #include <new>
 
 #include "formlib/zfdFormDef.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "returnmodel/ztfModelNode.h"
 
@@ -84,9 +85,7 @@ zbsStatus ztfCopyPath::CopyFrom(const ztfCopyPath& other, std::uint16_t extra) {
 
 zbsStatus ztfCopyPath::Append(std::uint16_t copy) {
   if (m_copies.size() >= kMaxLevels) return zbs::kBadArgument;
-  try {
-    m_copies.push_back(copy);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_copies.push_back(copy); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   return 0;

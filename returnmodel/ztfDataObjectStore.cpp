@@ -174,9 +174,7 @@ ztfIndexContainer* ztfIndexContainer::Acquire(zbsStatus* status, const zbsDirect
   if (!made) *status = zbs::kNoMemory;
   if (*status == 0) *status = made->Open();
   if (*status == 0) {
-    try {
-      registry->push_back(made.get());
-    } catch (const std::bad_alloc&) {
+    if (zbs::Try([&] { registry->push_back(made.get()); }) != zbs::kOk) {
       *status = zbs::kNoMemory;
     }
   }

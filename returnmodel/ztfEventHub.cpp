@@ -68,9 +68,7 @@ ztfListenerList::Entries::iterator ztfListenerList::LowerBound(Entries& entries,
 
 zbsStatus ztfListenerList::InsertSorted(Entries& entries, ztfEventListener* listener,
                                         std::uint16_t count) {
-  try {
-    entries.insert(LowerBound(entries, listener), ztfListenerEntry{count, listener});
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { entries.insert(LowerBound(entries, listener), ztfListenerEntry{count, listener}); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   return 0;

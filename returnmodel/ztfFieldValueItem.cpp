@@ -52,9 +52,7 @@ zbsStatus ztfLineTableItem::AddLine(const zbsString& reference, const zbsString&
   if (st == 0) st = line->m_label.Assign(label);
   if (st == 0) st = line->m_value.Assign(value);
   if (st != 0) return st;
-  try {
-    m_lines.push_back(std::move(line));
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_lines.push_back(std::move(line)); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   return 0;

@@ -1,4 +1,3 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfFieldValueTable.h"
 
 #include <algorithm>
@@ -6,10 +5,12 @@
 #include <vector>
 
 #include "formlib/zfdValueCell.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsCompressedBlock.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
 #include "returnmodel/loadcontext.h"
+#include "returnmodel/status.h"
 
 namespace {
 
@@ -336,9 +337,7 @@ zbsStatus ztfFieldValueTable::Write(zbsStream* stream, std::uint16_t compact) {
     const Page& p = m_pages[page];
     const auto size = static_cast<std::uint16_t>(p.capacity & 0x0FFF);
     stream->PutUShort(size);
-    try {
-      bytes.assign(std::size_t{size} * kEntryBytes, 0);
-    } catch (const std::bad_alloc&) {
+    if (zbs::Try([&] { bytes.assign(std::size_t{size} * kEntryBytes, 0); }) != zbs::kOk) {
       return zbs::kNoMemory;
     }
     const Entry* entries = size != 0 ? PageEntries(page) : nullptr;
@@ -391,9 +390,7 @@ zbsStatus ztfFieldValueTable::ReadPages(zbsStreamReader* reader, std::uint8_t da
     if (st != 0) return st;
     m_pages[page].used = size;
     m_pageCount = static_cast<std::uint8_t>(page + 1);
-    try {
-      bytes.assign(std::size_t{size} * kEntryBytes, 0);
-    } catch (const std::bad_alloc&) {
+    if (zbs::Try([&] { bytes.assign(std::size_t{size} * kEntryBytes, 0); }) != zbs::kOk) {
       return zbs::kNoMemory;
     }
     st = ReadExact(reader, dataVersion, bytes);

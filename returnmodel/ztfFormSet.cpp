@@ -455,10 +455,10 @@ zbsStatus ztfFormSetBase::GetActivePosition(ztfFormSetMember** form, std::uint16
 
 zbsStatus ztfFormSetBase::InsertForm(ztfFormSetMember* form) {
   if (form == nullptr) return zbs::kBadArgument;
-  try {
-    m_forms.reserve(m_forms.size() + 1);
-    m_bySerial.reserve(m_bySerial.size() + 1);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] {
+        m_forms.reserve(m_forms.size() + 1);
+        m_bySerial.reserve(m_bySerial.size() + 1);
+      }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   const auto at = std::upper_bound(m_forms.begin(), m_forms.end(), form,

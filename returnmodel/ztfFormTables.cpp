@@ -702,9 +702,7 @@ zbsStatus ztfForm::SortRows(std::uint16_t table, ztfRowComparator* comparator) {
     std::uint16_t lo, hi;
   };
   std::vector<Range> stack;
-  try {
-    stack.push_back({1, n});
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { stack.push_back({1, n}); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   while (!stack.empty()) {
@@ -727,10 +725,10 @@ zbsStatus ztfForm::SortRows(std::uint16_t table, ztfRowComparator* comparator) {
     }
     st = SwapRows(table, lo, static_cast<std::uint16_t>(j));
     if (st != 0) return st;
-    try {
-      if (j - 1 > lo) stack.push_back({lo, static_cast<std::uint16_t>(j - 1)});
-      if (j + 1 < hi) stack.push_back({static_cast<std::uint16_t>(j + 1), hi});
-    } catch (const std::bad_alloc&) {
+    if (zbs::Try([&] {
+          if (j - 1 > lo) stack.push_back({lo, static_cast<std::uint16_t>(j - 1)});
+          if (j + 1 < hi) stack.push_back({static_cast<std::uint16_t>(j + 1), hi});
+        }) != zbs::kOk) {
       return zbs::kNoMemory;
     }
   }
@@ -740,12 +738,13 @@ zbsStatus ztfForm::SortRows(std::uint16_t table, ztfRowComparator* comparator) {
 zbsStatus ztfForm::CollectRowForms(std::uint16_t table, std::uint16_t row, std::vector<ztfFormBase*>* list) {
   ztfTableShape shape;
   if (!GetTableShape(table, &shape)) return zfd::kFieldNotFound;
-  try {
-    for (std::uint32_t f = shape.first; f <= shape.last && f != 0; ++f) {
-      zbsStatus st = 0;
-      if (ztfFormBase* details = FindSupportingDetails(static_cast<std::uint16_t>(f), row, &st)) list->push_back(details);
-    }
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] {
+        for (std::uint32_t f = shape.first; f <= shape.last && f != 0; ++f) {
+          zbsStatus st = 0;
+          if (ztfFormBase* details = FindSupportingDetails(static_cast<std::uint16_t>(f), row, &st))
+            list->push_back(details);
+        }
+      }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   return 0;
@@ -761,15 +760,15 @@ zbsStatus ztfForm::ReassignRowForms(std::uint16_t table, const std::vector<ztfRo
     std::uint16_t row;
   };
   std::vector<Found> found;
-  try {
-    for (const ztfRowMove& move : moves) {
-      for (std::uint32_t f = shape.first; f <= shape.last && f != 0; ++f) {
-        zbsStatus st = 0;
-        ztfForm* details = AsForm(FindSupportingDetails(static_cast<std::uint16_t>(f), move.from, &st));
-        if (details != nullptr) found.push_back({details, static_cast<std::uint16_t>(f), move.to});
-      }
-    }
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] {
+        for (const ztfRowMove& move : moves) {
+          for (std::uint32_t f = shape.first; f <= shape.last && f != 0; ++f) {
+            zbsStatus st = 0;
+            ztfForm* details = AsForm(FindSupportingDetails(static_cast<std::uint16_t>(f), move.from, &st));
+            if (details != nullptr) found.push_back({details, static_cast<std::uint16_t>(f), move.to});
+          }
+        }
+      }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   for (const Found& f : found) {
@@ -784,17 +783,17 @@ zbsStatus ztfForm::ReassignRowObjects(std::uint16_t table, const std::vector<ztf
   if (!GetTableShape(table, &shape)) return zfd::kFieldNotFound;
   std::vector<std::pair<zccPersistentBase*, std::uint16_t>> found;
   zbsObArray* objects = GetFieldObjectList();
-  try {
-    for (const ztfRowMove& move : moves) {
-      for (std::uint16_t i = 0; i < objects->GetCount(); ++i) {
-        auto* object = static_cast<zccPersistentBase*>(objects->GetAt(i));
-        if (object != nullptr && object->GetRow() == move.from && object->GetFieldNumber() >= shape.first &&
-            object->GetFieldNumber() <= shape.last) {
-          found.emplace_back(object, move.to);
+  if (zbs::Try([&] {
+        for (const ztfRowMove& move : moves) {
+          for (std::uint16_t i = 0; i < objects->GetCount(); ++i) {
+            auto* object = static_cast<zccPersistentBase*>(objects->GetAt(i));
+            if (object != nullptr && object->GetRow() == move.from && object->GetFieldNumber() >= shape.first &&
+                object->GetFieldNumber() <= shape.last) {
+              found.emplace_back(object, move.to);
+            }
+          }
         }
-      }
-    }
-  } catch (const std::bad_alloc&) {
+      }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   zbsStatus st = 0;
@@ -804,12 +803,12 @@ zbsStatus ztfForm::ReassignRowObjects(std::uint16_t table, const std::vector<ztf
 
 zbsStatus ztfForm::ReassignRowCopies(std::uint16_t table, const std::vector<ztfRowMove>& moves) {
   std::vector<std::pair<ztfForm*, std::uint16_t>> found;
-  try {
-    for (const ztfRowMove& move : moves) {
-      zbsStatus st = 0;
-      if (ztfForm* rowForm = FindRowForm(&st, table, move.from)) found.emplace_back(rowForm, move.to);
-    }
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] {
+        for (const ztfRowMove& move : moves) {
+          zbsStatus st = 0;
+          if (ztfForm* rowForm = FindRowForm(&st, table, move.from)) found.emplace_back(rowForm, move.to);
+        }
+      }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   for (auto& [form, row] : found) form->SetCopyNumber(row);

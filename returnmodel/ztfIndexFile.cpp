@@ -41,9 +41,9 @@ class ztfIndexFile::MemoryOut : public zbsStream {
   std::int32_t Tell() override { return static_cast<std::int32_t>(m_pos + position()); }
   std::uint32_t ReadDevice(std::uint8_t*, std::uint32_t) override { return 0; }
   zbsStatus WriteDevice(const std::uint8_t* data, std::uint32_t length) override {
-    try {
-      if (m_pos + length > m_bytes.size()) m_bytes.resize(m_pos + length);
-    } catch (const std::bad_alloc&) {
+    if (zbs::Try([&] {
+          if (m_pos + length > m_bytes.size()) m_bytes.resize(m_pos + length);
+        }) != zbs::kOk) {
       return zbs::kNoMemory;
     }
     std::memcpy(m_bytes.data() + m_pos, data, length);

@@ -4,11 +4,12 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/zbsStream.h"
 #include "formlib/littleendian.h"
 #include "formlib/zfdBlockItem.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdVersionedBlock.h"
+#include "foundation/alloc.h"
+#include "foundation/zbsStream.h"
 #include "returnmodel/ztfStreamBuffer.h"
 
 namespace {
@@ -66,9 +67,7 @@ ztfNameTable::ztfNameTable(zbsStatus* status, zfdFormDef* definition) : m_defini
 }
 
 zbsStatus ztfNameTable::Append(const zbsString& name, std::uint16_t number) {
-  try {
-    m_entries.push_back(Entry{name, number});
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_entries.push_back(Entry{name, number}); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   return zbs::kOk;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formlib/zfdFormLibrary.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsFile.h"
 #include "foundation/zbsFileStream.h"
 #include "foundation/zbsStream.h"
@@ -555,9 +556,7 @@ zbsStatus ztfTaxReturnBase::WriteFormSetText(zbsStream* stream, std::vector<ztfT
   ztfTextTrailerEntry entry;
   entry.name = type == ztfRecordType::kShared ? kSharedForAllName : (formSet->GetName() ? formSet->GetName() : "");
   entry.position = stream->Tell();
-  try {
-    entries->push_back(entry);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { entries->push_back(entry); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   return formSet->WriteText(stream, 0, 0, type);
@@ -666,9 +665,7 @@ zbsStatus ztfTaxReturnBase::CopyOtherFormSetTexts(zbsStream* output, std::vector
     ztfTextTrailerEntry entry{old[i].name, output->Tell()};
     output->PutBlock(text.data() + from, static_cast<std::uint32_t>(to - from));
     if ((st = output->GetStatus()) != 0) return st;
-    try {
-      entries->push_back(entry);
-    } catch (const std::bad_alloc&) {
+    if (zbs::Try([&] { entries->push_back(entry); }) != zbs::kOk) {
       return zbs::kNoMemory;
     }
   }

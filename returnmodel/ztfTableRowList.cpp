@@ -1,12 +1,13 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfTableRowList.h"
 
 #include <algorithm>
 #include <new>
 
 #include "formlib/zfdFormDef.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
+#include "returnmodel/status.h"
 
 namespace {
 
@@ -243,10 +244,10 @@ zbsStatus ztfTableRowList::Read(zbsStreamReader* reader) {
     if (st != 0 && st != zbs::kEndOfFile) return fail(st);
     zbsId8 key;
     key.SetBytes(bytes);
-    try {
-      m_records.emplace_back(m_owner, key, record.GetTableIndex(), record.GetFirstField(), record.GetLastField(),
-                             record.GetRowLimit(), record.GetUsedRows());
-    } catch (const std::bad_alloc&) {
+    if (zbs::Try([&] {
+          m_records.emplace_back(m_owner, key, record.GetTableIndex(), record.GetFirstField(), record.GetLastField(),
+                                 record.GetRowLimit(), record.GetUsedRows());
+        }) != zbs::kOk) {
       return fail(zbs::kNoMemory);
     }
   }

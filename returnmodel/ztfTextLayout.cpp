@@ -218,9 +218,7 @@ void ztfTextLayout::LayoutLineTable(zbsStatus* status, std::int32_t left, std::i
             zbs::New<ztfTextRun>(nullptr, &line->GetValue(), link, 0, ShownLength(line->GetValue()), styles).release()};
     bool kept = row.label != nullptr && row.value != nullptr;
     if (kept) {
-      try {
-        rows.push_back(row);
-      } catch (const std::bad_alloc&) {
+      if (zbs::Try([&] { rows.push_back(row); }) != zbs::kOk) {
         kept = false;
       }
     }

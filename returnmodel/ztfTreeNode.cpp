@@ -228,9 +228,8 @@ void ztfTreeNode::RemoveKeyword(const std::string& word) {
 }
 
 zbsStatus ztfTreeNode::InsertKeyword(const std::string& word) {
-  try {
-    m_keywords.insert(std::upper_bound(m_keywords.begin(), m_keywords.end(), word), word);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_keywords.insert(std::upper_bound(m_keywords.begin(), m_keywords.end(), word), word); }) !=
+      zbs::kOk) {
     return zbs::kNoMemory;
   }
   return zbs::kOk;
