@@ -374,9 +374,7 @@ zbsStatus zCalcFormulaMachine::CallFunction(std::uint16_t function) {
   if (status != 0) return status;
   const std::uint16_t count = reader->GetParameterCount();
   std::vector<zCalcVariableSlot> params;
-  try {
-    params.resize(count);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { params.resize(count); }) != zbs::kOk) {
     reader->Close();
     return zbs::kNoMemory;
   }

@@ -84,10 +84,10 @@ void zCalcFormSetState::RemoveAll() {
 zbsStatus zCalcFormSetState::AddFormPass(zCalcFormPass* pass) {
   std::unique_ptr<zCalcFormPass> owned(pass);
   if (pass == nullptr) return zbs::kBadArgument;
-  try {
-    m_byForm[pass->GetForm()] = pass;
-    m_passes.push_back(std::move(owned));
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] {
+        m_byForm[pass->GetForm()] = pass;
+        m_passes.push_back(std::move(owned));
+      }) != zbs::kOk) {
     m_byForm.erase(pass->GetForm());
     return zbs::kNoMemory;
   }
@@ -173,9 +173,7 @@ std::shared_ptr<const zCalcDefinitionData> zCalcFormSetState::GetDefinitionData(
   const auto it = m_data.find(definition);
   if (it != m_data.end()) return it->second;
   std::shared_ptr<zCalcDefinitionData> data;
-  try {
-    data = std::make_shared<zCalcDefinitionData>();
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { data = std::make_shared<zCalcDefinitionData>(); }) != zbs::kOk) {
     *status = zbs::kNoMemory;
     return nullptr;
   }

@@ -89,9 +89,7 @@ zbsStatus zCalcQueue::AddPending(ztfFormSetBase* formSet, ztfFormBase* form, std
   zCalcQueueEntry* entry = zbs::New<zCalcQueueEntry>(nullptr, formSet, form, key).release();
   if (entry == nullptr) return zbs::kNoMemory;
   zbsStatus status = 0;
-  try {
-    s_pending.emplace_back(entry);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { s_pending.emplace_back(entry); }) != zbs::kOk) {
     delete entry;
     status = zbs::kNoMemory;
   }
@@ -592,9 +590,7 @@ zbsStatus zCalcQueue::AddFormSetState(ztfFormSetBase* formSet) {
   if (FindFormSetStateObject(formSet) != nullptr) return 0;
   zCalcFormSetState* state = zbs::New<zCalcFormSetState>(nullptr, formSet).release();
   if (state == nullptr) return zbs::kNoMemory;
-  try {
-    m_states.emplace_back(state);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_states.emplace_back(state); }) != zbs::kOk) {
     delete state;
     return zbs::kNoMemory;
   }

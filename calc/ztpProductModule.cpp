@@ -1,8 +1,8 @@
-#include "calc/status.h"
 #include "calc/ztpProductModule.h"
 
 #include <cstdlib>
 
+#include "calc/status.h"
 #include "foundation/doserror.h"
 #include "foundation/userdirs.h"
 

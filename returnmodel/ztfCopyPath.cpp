@@ -73,10 +73,10 @@ zbsStatus ztfCopyPath::CopyFrom(const ztfCopyPath& other, std::uint16_t extra) {
     Clear();
     return zbs::kBadArgument;
   }
-  try {
-    m_copies = other.m_copies;
-    if (extra != 0) m_copies.push_back(extra);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] {
+        m_copies = other.m_copies;
+        if (extra != 0) m_copies.push_back(extra);
+      }) != zbs::kOk) {
     Clear();
     return zbs::kNoMemory;
   }

@@ -51,9 +51,7 @@ void ztfDataKey::ReadText(zbsStatus* status, zbsStream* stream) {
   stream->SkipLine();
   if (length == 0) return;
   std::vector<std::uint8_t> bytes;
-  try {
-    bytes.resize(length);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { bytes.resize(length); }) != zbs::kOk) {
     *status = zbs::kNoMemory;
     return;
   }

@@ -1,10 +1,10 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfDocumentFormIterator.h"
 
 #include <cstring>
 
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfForm.h"
 
 namespace {

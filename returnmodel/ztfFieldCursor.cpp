@@ -1,10 +1,10 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfFieldCursor.h"
 
 #include <algorithm>
 
 #include "formlib/zfdBlockItem.h"
 #include "formlib/zfdFormDef.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
 

@@ -1,8 +1,8 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfFieldDrill.h"
 
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfFieldCursor.h"
 #include "returnmodel/ztfForm.h"

@@ -1,4 +1,3 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfFormReference.h"
 
 #include <cstring>
@@ -6,7 +5,9 @@
 
 #include "formlib/zfdBlockItem.h"
 #include "formlib/zfdFormDef.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfCopyPath.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
@@ -323,9 +324,7 @@ void ztfFormReference::ReadText(zbsStatus* status, zbsStream* stream) {
   }
   stream->SkipLine();
   std::string text;
-  try {
-    text.reserve(length);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { text.reserve(length); }) != zbs::kOk) {
     *status = zbs::kNoMemory;
     return;
   }

@@ -1,4 +1,3 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfInputHandler.h"
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 
 #include "foundation/zbsDate.h"
 #include "foundation/zbsDecimal.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfFieldEditContext.h"
 
 namespace {

@@ -31,9 +31,7 @@ bool ztfMemoryStream::AppendChunk(zbsStatus* status) {
     *status = zbs::kNoMemory;
     return false;
   }
-  try {
-    m_chunks.push_back(std::move(chunk));
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_chunks.push_back(std::move(chunk)); }) != zbs::kOk) {
     *status = zbs::kNoMemory;
     return false;
   }

@@ -51,9 +51,7 @@ ztfNameTable::ztfNameTable(zbsStatus* status, zfdFormDef* definition) : m_defini
     return;
   }
   const std::uint16_t count = definition->CountOccurrences(ztf::kDiagCodeIndexBlock);
-  try {
-    m_entries.reserve(count);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_entries.reserve(count); }) != zbs::kOk) {
     *status = zbs::kNoMemory;
     return;
   }
@@ -125,9 +123,7 @@ void ztfNameTable::Read(zbsStatus* status, zbsStream* stream) {
   }
   stream->SkipLine();
   if (count == 0) return;
-  try {
-    m_entries.reserve(count);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_entries.reserve(count); }) != zbs::kOk) {
     *status = zbs::kNoMemory;
     return;
   }

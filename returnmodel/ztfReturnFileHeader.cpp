@@ -1,4 +1,3 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfReturnFileHeader.h"
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
+#include "returnmodel/status.h"
 
 namespace {
 

@@ -1,4 +1,3 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfTableBase.h"
 
 #include <algorithm>
@@ -8,13 +7,14 @@
 
 #include "formlib/status.h"
 #include "formlib/zfdBlockItem.h"
-#include "formlib/zfdKeyedTextBlock.h"
 #include "formlib/zfdFormDef.h"
+#include "formlib/zfdKeyedTextBlock.h"
 #include "formlib/zfdLayoutBlock9125.h"
 #include "formlib/zfdLayoutElements.h"
 #include "formlib/zfdSortedEntry.h"
 #include "formlib/zfdTableBlock.h"
 #include "formlib/zfdValueCell.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"

@@ -110,9 +110,9 @@ zbsStatus ztfTableRowList::Build(zfdFormDef* definition, bool openEndedOnly) {
     key.SetBytes(record);
     const std::uint16_t rowWord = Little16(record + 12);
     if (key.IsBlank() || (openEndedOnly && rowWord != ztfTableRowRecord::kOpenEnded)) continue;
-    try {
-      m_records.emplace_back(m_owner, key, t, Little16(record + 8), Little16(record + 10), rowWord);
-    } catch (const std::bad_alloc&) {
+    if (zbs::Try([&] {
+          m_records.emplace_back(m_owner, key, t, Little16(record + 8), Little16(record + 10), rowWord);
+        }) != zbs::kOk) {
       st = zbs::kNoMemory;
       break;
     }

@@ -301,9 +301,7 @@ void ztfTreeNode::SetOpen(zbsStatus* status, bool open) {
 void ztfTreeNode::SetData(zbsStatus* status, const void* bytes, std::uint32_t length) {
   if (*status != zbs::kOk || bytes == nullptr) return;
   std::vector<std::uint8_t> keyBytes;
-  try {
-    keyBytes.reserve(std::size_t{length} + 2);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { keyBytes.reserve(std::size_t{length} + 2); }) != zbs::kOk) {
     *status = zbs::kNoMemory;
     return;
   }
@@ -505,9 +503,7 @@ void ztfTreeNode::ReadSubtreeState(zbsStatus* status, zbsStream* stream) {
   for (;;) {
     const std::uint16_t count = ReadNumber(status, stream);
     if (*status != zbs::kOk) break;
-    try {
-      stack.push_back({current, count});
-    } catch (const std::bad_alloc&) {
+    if (zbs::Try([&] { stack.push_back({current, count}); }) != zbs::kOk) {
       *status = zbs::kNoMemory;
       break;
     }
