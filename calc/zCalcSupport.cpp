@@ -14,6 +14,7 @@
 #include "formlib/status.h"
 #include "formlib/zfdCalcItemBlocks.h"
 #include "formlib/zfdFormDef.h"
+#include "formlib/zfdInputMask.h"
 #include "formlib/zfdValueCell.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsDecimal.h"
@@ -278,6 +279,11 @@ ZBS_NODISCARD zbsStatus zCalcReviewCheck(std::uint16_t field, std::uint16_t row,
         digitsButSeparators = digitsButSeparators && (digit || i == 3 || i == 6);
       }
       passes = digits || digitsButSeparators;
+      // An identifying number laid out in one of the two number masks.
+      for (int mask = 0; mask <= 1 && !passes && status == 0; ++mask) {
+        const zfdInputMask layout(&status, mask);
+        passes = layout.Match(&status, chars, true) != 0;
+      }
       code = 18;
       break;
     }

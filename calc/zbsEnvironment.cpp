@@ -18,6 +18,7 @@
 #include "returnmodel/ztfEngine.h"
 #include "returnmodel/ztfErrorCounter.h"
 #include "returnmodel/ztfFormSet.h"
+#include "returnmodel/ztfItemResolver.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ zbsEnvironment::zbsEnvironment() : m_userCacheDirectory(zbsUserCacheDirectory())
     return RefreshIndexFiles(programDirectory, library);
   };
   s_environment = this;
+  // The return model shows texts of the product module (field-state texts).
+  m_previousProductStrings = ztfSetProductStrings(&m_productModule);
 }
 
 zbsEnvironment::~zbsEnvironment() {
@@ -54,6 +57,7 @@ zbsEnvironment::~zbsEnvironment() {
   m_dataCache.reset();
   m_entryTable.reset();
   if (s_environment == this) s_environment = nullptr;
+  if (ztfGetProductStrings() == &m_productModule) (void)ztfSetProductStrings(m_previousProductStrings);
 }
 
 zbsEnvironment* zbsEnvironment::GetEnvironment() { return s_environment; }

@@ -170,4 +170,5 @@ class zbsEnvironment : public zbsObject {
   std::string m_userCacheDirectory;
   IndexRefresher m_indexRefresher;
   ErrorListMaker m_errorListMaker;
+  const zbsResourceModule* m_previousProductStrings = nullptr;
 };

@@ -63,6 +63,7 @@
   X(kNoSharedDataFile, 557, "the shared data file cannot be opened")                                       \
   X(kNotListening, 571, "the listener is not attached for the event kind")                                 \
   X(kBeyondDefinition, 805, "a row letter or field number beyond what the definition holds")               \
+  X(kNoProductStrings, 1001, "no product resource module is open to give its texts")                      \
   X(kAlertTookIt, 1011, "the application's error alert took the diagnostic; counts as success")            \
   X(kNotScrolled, 10250, "the field is not the scrolled one")                                              \
   X(kNoPlace, 10256, "no place for the field")                                                             \

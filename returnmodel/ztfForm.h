@@ -463,6 +463,8 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   // The maximum rows of the table that holds the field (0: in no table).
   std::uint16_t GetTableRowsOfField(zbsStatus* status, std::uint16_t field);
   std::uint16_t GetTableRowsOfFieldKey(zbsStatus* status, const zbsId8& key);
+  // The form whose copies follow the rows of the table; false when none.
+  bool GetLinkedFormKey(std::uint16_t table, zbsId8* key) { return GetRowFormKey(table, key); }
   // The row list's Refresh; 4 when the list was not set up for the form.
   ZBS_NODISCARD zbsStatus RefreshRowList(std::uint16_t mode);
   // The first row up to the row count not in use (the count plus 1 when all

@@ -310,4 +310,30 @@ TEST(ztfTextLayout, NarrowerWidthThatHoldsTheWidestLineKeepsTheRuns) {
   EXPECT_EQ(grid.GetHeight(), 0);
 }
 
+// A run hands its characters to a sink; its rectangle is set and read whole.
+TEST(ztfTextRun, WritesToASinkAndKeepsItsRectangle) {
+  struct Sink : ztfTextSink {
+    zbsStatus WriteText(const char* text, std::uint16_t length) override {
+      written.append(text, length);
+      return answer;
+    }
+    std::string written;
+    zbsStatus answer = 0;
+  } sink;
+  zbsStatus st = 0;
+  const zbsString text(&st, "Line 7: wages");
+  ztfTextRun run(&text, nullptr, 8, 5);
+  EXPECT_EQ(run.WriteTo(&st, sink), 0);
+  EXPECT_EQ(sink.written, "wages");
+  sink.answer = zbs::kWriteFailed;
+  EXPECT_EQ(run.WriteTo(&st, sink), zbs::kWriteFailed);
+  EXPECT_EQ(run.WriteTo(&st, sink), zbs::kWriteFailed);  // a status already set: nothing written
+  EXPECT_EQ(sink.written, "wageswages");
+
+  run.SetRect(3, 4, 50, 12);
+  std::int32_t x = 0, y = 0, width = 0, height = 0;
+  run.GetRect(&x, &y, &width, &height);
+  EXPECT_EQ((std::vector<std::int32_t>{x, y, width, height}), (std::vector<std::int32_t>{3, 4, 50, 12}));
+}
+
 }  // namespace
