@@ -109,8 +109,8 @@ class ztfFieldLocator : public zbsObject {
 
  protected:
   // The step over a cursor.
-  ZBS_NODISCARD zbsStatus StepWith(ztfFieldCursor* cursor, std::uint16_t field, std::uint16_t row, bool backward, bool* found,
-                     ztfFieldDescription* description, ztfCaretPoint* position);
+  ZBS_NODISCARD zbsStatus StepWith(ztfFieldCursor* cursor, std::uint16_t field, std::uint16_t row, bool backward,
+                                   bool* found, ztfFieldDescription* description, ztfCaretPoint* position);
 
  private:
   ztfForm* m_form = nullptr;
@@ -207,8 +207,8 @@ class ztfTableCellLocator : public ztfFieldLocator {
   // The neighbour of (field, row, table) in a direction by the layout:
   // a field stop gives a table description of its table, an item stop the
   // description of the field it names.
-  ZBS_NODISCARD zbsStatus Locate(int direction, std::uint16_t field, std::uint16_t row, std::uint16_t table, bool* found,
-                   ztfFieldDescription* description);
+  ZBS_NODISCARD zbsStatus Locate(int direction, std::uint16_t field, std::uint16_t row, std::uint16_t table,
+                                 bool* found, ztfFieldDescription* description);
 
  private:
   ztfTableGeometry* m_table = nullptr;

@@ -373,7 +373,8 @@ class LineExpander {
 // The reference text made absolute against the form: a reference may name
 // a form below the given one, the form itself or one of its ancestors by
 // its name alone.
-ZBS_NODISCARD zbsStatus Qualify(ztfForm* form, ztfFormSetBase* formSet, const std::string& text, std::string* qualified) {
+ZBS_NODISCARD zbsStatus Qualify(ztfForm* form, ztfFormSetBase* formSet, const std::string& text,
+                                std::string* qualified) {
   std::size_t length = 0;
   while (length < text.size() && IsNameChar(text[length])) ++length;
   if (length > kMaxLeadingName) return ztf::kBadReferenceText;
