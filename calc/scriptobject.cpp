@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsString.h"
 #include "returnmodel/ztfObjectList.h"
 
@@ -10,16 +11,16 @@ void DeleteScriptObject(ztfObjectList* list) { delete list; }
 
 ztfObjectList* CloneScriptObject(ztfObjectList* list) { return list != nullptr ? list->Clone() : nullptr; }
 
-zbsStatus ComposeScriptObject(ztfObjectList* list, zbsString& out) {
+ZBS_NODISCARD zbsStatus ComposeScriptObject(ztfObjectList* list, zbsString& out) {
   out.Empty();
   return list != nullptr ? list->ComposeText(out) : zbs::kOk;
 }
 
-zbsStatus WriteScriptObject(ztfObjectList* list, zbsStream* stream) { return list->WriteText(stream); }
+ZBS_NODISCARD zbsStatus WriteScriptObject(ztfObjectList* list, zbsStream* stream) { return list->WriteText(stream); }
 
-zbsStatus ReadScriptObject(zbsStream* stream, ztfObjectList** list) {
+ZBS_NODISCARD zbsStatus ReadScriptObject(zbsStream* stream, ztfObjectList** list) {
   *list = nullptr;
-  std::unique_ptr<ztfObjectList> read(new (std::nothrow) ztfObjectList());
+  std::unique_ptr<ztfObjectList> read = zbs::New<ztfObjectList>(nullptr);
   if (!read) return zbs::kNoMemory;
   // A list that ends its stream is complete.
   const zbsStatus status = read->ReadText(stream, nullptr);

@@ -13,9 +13,9 @@ void DeleteScriptObject(ztfObjectList* list);
 // A clone of a list, or null when it cannot be made.
 ztfObjectList* CloneScriptObject(ztfObjectList* list);
 // The list's text composed into one string.
-zbsStatus ComposeScriptObject(ztfObjectList* list, zbsString& out);
+ZBS_NODISCARD zbsStatus ComposeScriptObject(ztfObjectList* list, zbsString& out);
 // The list's own text form.
-zbsStatus WriteScriptObject(ztfObjectList* list, zbsStream* stream);
+ZBS_NODISCARD zbsStatus WriteScriptObject(ztfObjectList* list, zbsStream* stream);
 // A new list read from its text form (without a form set) into *list; null
 // on failure.
-zbsStatus ReadScriptObject(zbsStream* stream, ztfObjectList** list);
+ZBS_NODISCARD zbsStatus ReadScriptObject(zbsStream* stream, ztfObjectList** list);

@@ -65,7 +65,7 @@ std::int32_t WholeDays(const zbsDecimal& value) {
 
 // Stores a date into a fresh cell of a date type; a day number that names
 // no date (0 or below, or overflow) leaves the date empty.
-zbsStatus StoreDate(zfdValueCell* cell, std::uint8_t type, std::int32_t dayNumber, std::uint8_t flags) {
+ZBS_NODISCARD zbsStatus StoreDate(zfdValueCell* cell, std::uint8_t type, std::int32_t dayNumber, std::uint8_t flags) {
   cell->Init(type, 0, flags);
   if (dayNumber <= 0 || dayNumber == zbsDecimal::kPositiveOverflow) return zbs::kOk;
   return cell->SetFromDate(type, zbsDate(static_cast<std::uint32_t>(dayNumber)), zfd::kDefaultHeap);
@@ -104,14 +104,14 @@ zfdValueCell* CopyReduced(zbsStatus* status, const zfdValueCell* value) {
   return Finish(status, copied, cell);
 }
 
-zbsStatus ReadDecimal(const zfdValueCell* value, zbsDecimal* out) {
+ZBS_NODISCARD zbsStatus ReadDecimal(const zfdValueCell* value, zbsDecimal* out) {
   out->Set(0, 0);
   if (value == nullptr) return zbs::kOk;
   return value->GetAsDecimal(*out);
 }
 
 // A missing value formats as the empty text.
-zbsStatus FormatPlain(const zfdValueCell* value, zbsString& out) {
+ZBS_NODISCARD zbsStatus FormatPlain(const zfdValueCell* value, zbsString& out) {
   out.Empty();
   if (value == nullptr) return zbs::kOk;
   return value->Format(out, 3);
@@ -171,7 +171,7 @@ bool IsTextLike(const zfdValueCell* value) {
 // The value as a decimal for a comparison against a date: a plain text is
 // first read as a date of the other side's type; a date or text that names
 // no date counts as day 0.
-zbsStatus DateSideDecimal(const zfdValueCell* value, std::uint8_t dateType, zbsDecimal* out) {
+ZBS_NODISCARD zbsStatus DateSideDecimal(const zfdValueCell* value, std::uint8_t dateType, zbsDecimal* out) {
   out->Set(0, 0);
   if (value == nullptr) return zbs::kOk;
   if (!IsDateType(value->GetType()) && value->GetType() != zfd::kTypeText) return value->GetAsDecimal(*out);
@@ -237,7 +237,7 @@ std::string Squeeze(const std::string& text, const std::string& token) {
   return out;
 }
 
-zbsStatus SetString(zbsString& out, const std::string& text) {
+ZBS_NODISCARD zbsStatus SetString(zbsString& out, const std::string& text) {
   return out.SetText(text.data(), static_cast<std::uint32_t>(text.size()));
 }
 
@@ -251,7 +251,7 @@ std::int32_t WholeOperand(zbsStatus* status, const zfdValueCell* value) {
 
 // Reads an operand of a date function: 0 and the date, 1 when it is no date,
 // else the reading's status.
-zbsStatus ReadDate(const zfdValueCell* value, zbsDate* date) {
+ZBS_NODISCARD zbsStatus ReadDate(const zfdValueCell* value, zbsDate* date) {
   const zbsStatus status = value->GetAsDate(*date);
   if (status != zbs::kOk) return status;
   return date->GetJulianDay() == 0 ? zfd::kBadDate : zbs::kOk;
@@ -290,8 +290,9 @@ zfdValueCell* CopyValue(const zfdValueCell* value) {
   zbsStatus status = zbs::kOk;
   zfdValueCell* cell = NewCell(&status);
   if (cell == nullptr) return nullptr;
-  (void)cell->CopyFrom(*value, zfd::kDefaultHeap);
-  return cell;
+  // A copy whose text could not be taken along is no copy: null, as for no
+  // memory.
+  return Finish(&status, cell->CopyFrom(*value, zfd::kDefaultHeap), cell);
 }
 
 void FreeValue(zfdValueCell* value) {
@@ -321,7 +322,7 @@ std::int32_t ValueToNumber(zbsStatus* status, const zfdValueCell* value) {
   return n;
 }
 
-zbsStatus DateToDayNumber(const zfdValueCell* value, zbsDecimal* dayNumber) {
+ZBS_NODISCARD zbsStatus DateToDayNumber(const zfdValueCell* value, zbsDecimal* dayNumber) {
   dayNumber->Set(0, 0);
   if (value == nullptr) return zbs::kOk;
   zbsDate date;
@@ -333,7 +334,7 @@ zbsStatus DateToDayNumber(const zfdValueCell* value, zbsDecimal* dayNumber) {
 // ---------------------------------------------------------------------------
 // Conversion
 
-zbsStatus ConvertToType(zfdValueCell** result, std::uint8_t type, const zfdValueCell* value) {
+ZBS_NODISCARD zbsStatus ConvertToType(zfdValueCell** result, std::uint8_t type, const zfdValueCell* value) {
   *result = nullptr;
   if (value == nullptr) return zbs::kOk;
   zbsStatus status = zbs::kOk;

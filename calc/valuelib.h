@@ -117,19 +117,20 @@ zfdValueCell* ApplyDateFunction(zbsStatus* status, int code, const zfdValueCell*
                                 const zfdValueCell* second);
 // A new value of type `type` made from `value` into *result (null for a
 // missing value or on failure); answers the conversion status.
-zbsStatus ConvertToType(zfdValueCell** result, std::uint8_t type, const zfdValueCell* value);
+ZBS_NODISCARD zbsStatus ConvertToType(zfdValueCell** result, std::uint8_t type, const zfdValueCell* value);
 
 // A new value of type 0, payload 0; null and 3 when no cell is left.
 zfdValueCell* NewEmptyValue(zbsStatus* status);
 zfdValueCell* NewValue(zbsStatus* status, std::uint32_t payload, std::uint8_t type);
-// A copy of a value with its text; null for null (and when no cell is left).
+// A copy of a value with its text; null for null, and when no cell or no
+// room for its text is left.
 zfdValueCell* CopyValue(const zfdValueCell* value);
 // Releases the value's text and returns the cell to the pool; null ignored.
 void FreeValue(zfdValueCell* value);
 // The value converted to a whole number (type 10); 0 for null.
 std::int32_t ValueToNumber(zbsStatus* status, const zfdValueCell* value);
 // The value read as a date; its day number is stored with scale 0.
-zbsStatus DateToDayNumber(const zfdValueCell* value, zbsDecimal* dayNumber);
+ZBS_NODISCARD zbsStatus DateToDayNumber(const zfdValueCell* value, zbsDecimal* dayNumber);
 
 bool IsDateValue(const zfdValueCell* value);       // types 4-6
 bool IsPlainTextValue(const zfdValueCell* value);  // type 7

@@ -1,8 +1,9 @@
-#include "calc/status.h"
 #include "calc/zCalcBillingClock.h"
 
 #include <ctime>
 
+#include "calc/status.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
 #include "returnmodel/ztfFormSet.h"
@@ -63,7 +64,7 @@ zCalcBillingClock* zCalcGetBillingClock(ztfFormSetBase* formSet) {
     return clock;
   }
   zbsStatus status = 0;
-  auto* clock = new (std::nothrow) zCalcBillingClock(&status, formSet);
+  auto* clock = zbs::New<zCalcBillingClock>(&status, &status, formSet).release();
   if (clock == nullptr) return nullptr;
   if (status != 0) {
     delete clock;

@@ -32,8 +32,8 @@ class zCalcBillingClock : public zccPersistentBase {
 
   // Version byte 1 and the total (writing updates the clock first); a
   // record of another version gives 523.
-  zbsStatus WriteBinary(zbsStream* stream) override;
-  zbsStatus ReadBinary(zbsStreamReader* reader, std::uint16_t* keep) override;
+  ZBS_NODISCARD zbsStatus WriteBinary(zbsStream* stream) override;
+  ZBS_NODISCARD zbsStatus ReadBinary(zbsStreamReader* reader, std::uint16_t* keep) override;
 
  private:
   std::uint32_t m_running = 0;

@@ -9,8 +9,8 @@
 
 #include "calc/valuelib.h"
 #include "calc/zCalcBillingClock.h"
-#include "calc/zCalcFormSetState.h"
 #include "calc/zCalcFormPass.h"
+#include "calc/zCalcFormSetState.h"
 #include "calc/zCalcFormulaMachine.h"
 #include "calc/zCalcLibraryReader.h"
 #include "calc/zCalcListener.h"
@@ -19,6 +19,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormulaOps.h"
 #include "formlib/zfdValueCell.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsDecimal.h"
 #include "foundation/zbsString.h"
 #include "returnmodel/ztfField.h"
@@ -98,7 +99,7 @@ std::uint16_t FieldByKey(ztfForm* form, const zbsId8& key) {
 
 // Creates the forms along a path that do not exist yet, each under the one
 // before it.
-zbsStatus EnsurePath(const zCalcPathElement* path, std::uint16_t length, std::uint16_t attribute) {
+ZBS_NODISCARD zbsStatus EnsurePath(const zCalcPathElement* path, std::uint16_t length, std::uint16_t attribute) {
   zCalcQueue* queue = zCalcQueue::GetInstance();
   ztfForm* current = CurrentForm();
   if (queue == nullptr || current == nullptr || queue->GetCurrentFormPass() == nullptr) return zcalc::kNoCurrentForm;
@@ -159,7 +160,7 @@ std::uint16_t CopiesOfPath(const zCalcPathElement* path, std::uint16_t length, s
 }
 
 // Stores a supporting-details total into the parent line it details.
-zbsStatus StoreDetailTotal(zfdValueCell* value) {
+ZBS_NODISCARD zbsStatus StoreDetailTotal(zfdValueCell* value) {
   ztfForm* form = CurrentForm();
   ztfForm* parent = form != nullptr ? ztfForm::AsForm(form->GetParent()) : nullptr;
   if (parent == nullptr) {
@@ -256,7 +257,7 @@ zbsStatus zCalcFormulaMachine::PopRow(std::uint16_t field, std::int32_t* row, bo
         const std::uint8_t label = definition->GetTableByte14(field);
         first = label >= '1' && label <= '9' ? label - '0' : label;
       }
-      (void)definition->Unlock();
+      (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
     }
     *row = *row - first + 1;
   }
@@ -285,8 +286,8 @@ zbsStatus zCalcFormulaMachine::StoreField(std::uint8_t opcode) {
       prepared->Init(type, 0, 0);
       if (IsTextValueType(type)) {
         zbsString text;
-        (void)text.SetText(value.cell.payload != 0 ? "1" : "0");
-        status = prepared->ParseText(type, text, zfd::kDefaultHeap);
+        status = text.SetText(value.cell.payload != 0 ? "1" : "0");
+        if (status == 0) status = prepared->ParseText(type, text, zfd::kDefaultHeap);
       } else {
         prepared->SetPayload(value.cell.payload != 0 ? 1 : 0);
       }
@@ -365,17 +366,15 @@ zbsStatus zCalcFormulaMachine::CallFunction(std::uint16_t function) {
   zfdFormDef* definition = runReader != nullptr ? runReader->GetDefinition() : nullptr;
   if (definition == nullptr) return zcalc::kNoCurrentForm;
   auto* named = dynamic_cast<zCalcLibraryReader*>(runReader);
-  std::unique_ptr<zCalcLibraryReader> reader(new (std::nothrow) zCalcLibraryReader(
-      definition, static_cast<std::uint16_t>(zCalcLibraryReader::kFirstFunction + function),
-      named != nullptr ? named->GetNames() : nullptr));
+  std::unique_ptr<zCalcLibraryReader> reader = zbs::New<zCalcLibraryReader>(
+      nullptr, definition, static_cast<std::uint16_t>(zCalcLibraryReader::kFirstFunction + function),
+      named != nullptr ? named->GetNames() : nullptr);
   if (reader == nullptr) return zbs::kNoMemory;
   zbsStatus status = reader->Open();
   if (status != 0) return status;
   const std::uint16_t count = reader->GetParameterCount();
   std::vector<zCalcVariableSlot> params;
-  try {
-    params.resize(count);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { params.resize(count); }) != zbs::kOk) {
     reader->Close();
     return zbs::kNoMemory;
   }
@@ -393,10 +392,10 @@ zbsStatus zCalcFormulaMachine::CallFunction(std::uint16_t function) {
       if (argument.cell.payload == 0) continue;
       if (IsTextValueType(type)) {
         zbsString one;
-        (void)one.SetText("1");
+        const bool haveOne = one.SetText("1") == 0;
         slot.value.Release();
         slot.value.Init(type, 0, 0);
-        if (slot.value.ParseText(type, one, zfd::kDefaultHeap) == 0) slot.set = 1;
+        if (haveOne && slot.value.ParseText(type, one, zfd::kDefaultHeap) == 0) slot.set = 1;
       } else {
         slot.value.Init(type, 1, 0);
         slot.set = 1;
@@ -542,7 +541,7 @@ zbsStatus zCalcFormulaMachine::Builtin(std::uint8_t opcode, const std::uint8_t* 
     }
     case zfdop::kMakePath: {
       const std::uint16_t n = Le16(operand);
-      zCalcPathElement* path = n != 0 ? new (std::nothrow) zCalcPathElement[n]() : nullptr;
+      zCalcPathElement* path = n != 0 ? zbs::NewArray<zCalcPathElement>(nullptr, n).release() : nullptr;
       if (n != 0 && path == nullptr) return zbs::kNoMemory;
       std::uint16_t head = 0;
       for (std::uint16_t i = n; i-- > 0;) {
@@ -597,8 +596,8 @@ zbsStatus zCalcFormulaMachine::Builtin(std::uint8_t opcode, const std::uint8_t* 
         converted = NewValue(&status, key.cell.payload & 0xFFFF, lookup.GetKeyType());
       } else if (key.Value()->GetType() != lookup.GetKeyType()) {
         zbsString text;
-        (void)key.Value()->Format(text, 3);
-        converted = NewValue(&status, 0, lookup.GetKeyType());
+        status = key.Value()->Format(text, 3);
+        if (status == 0) converted = NewValue(&status, 0, lookup.GetKeyType());
         if (converted != nullptr) status = converted->ParseText(lookup.GetKeyType(), text, zfd::kDefaultHeap);
       } else {
         converted = CopyValue(key.Value());
@@ -646,7 +645,7 @@ zbsStatus zCalcFormulaMachine::Builtin(std::uint8_t opcode, const std::uint8_t* 
       Popped field;
       if (!TakeTop(&text.cell) || !TakeTop(&row.cell) || !TakeTop(&field.cell)) return zbs::kCapacity;
       zbsString words;
-      if (text.Value() != nullptr) (void)text.Value()->Format(words, 3);
+      if (text.Value() != nullptr) (void)text.Value()->Format(words, 3);  // display text: on failure it stays shorter
       return zCalcAddDiagnostic(static_cast<std::uint16_t>(field.Raw()), static_cast<std::uint16_t>(row.Raw()),
                                 opcode == zfdop::kReviewNote ? 36 : 0, words.GetText());
     }

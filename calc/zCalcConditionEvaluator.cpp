@@ -1,9 +1,9 @@
-#include "calc/status.h"
 #include "calc/zCalcConditionEvaluator.h"
 
 #include <new>
 #include <string>
 
+#include "calc/status.h"
 #include "calc/valuelib.h"
 #include "calc/zCalcFrames.h"
 #include "calc/zCalcRuleReferences.h"
@@ -11,6 +11,7 @@
 #include "formlib/zfdCodeTerm.h"
 #include "formlib/zfdTermKind9Body.h"
 #include "formlib/zfdValueCell.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsString.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
@@ -140,7 +141,7 @@ void zCalcConditionEvaluator::OnVariableTerm(zbsStatus* status, zfdTermKind4Body
     EmptyResult(result);
     return;
   }
-  m_caller->AssignEntry(body.GetByte(), *result, nullptr, 0);
+  *status = m_caller->AssignEntry(body.GetByte(), *result, nullptr, 0);
 }
 
 void zCalcConditionEvaluator::OnParameterTerm(zbsStatus* status, zfdTermKind5Body& body,
@@ -168,8 +169,8 @@ void zCalcConditionEvaluator::OnFieldTerm(zbsStatus* status, zfdTermKind7Body& b
   }
   if (*status == 0 && cell != nullptr) {
     result->TakeValue(cell, 1);
-    result->SetSlotWord(entry->GetFlags(), 1);
-    result->SetSlotKind(entry->GetDisplayKind(), 1);
+    *status = result->SetSlotWord(entry->GetFlags(), 1);
+    if (*status == 0) *status = result->SetSlotKind(entry->GetDisplayKind(), 1);
   } else {
     FreeValue(cell);
     EmptyResult(result);
@@ -180,7 +181,7 @@ void zCalcConditionEvaluator::OnFieldTerm(zbsStatus* status, zfdTermKind7Body& b
 
 void zCalcConditionEvaluator::OnRecordTerm(zbsStatus* status, zfdTermKind9Body& body, zCalcScriptValue* result) {
   if (*status != 0) return;
-  std::unique_ptr<ztfObjectList> list(new (std::nothrow) ztfObjectList);
+  std::unique_ptr<ztfObjectList> list = zbs::New<ztfObjectList>(nullptr);
   if (!list) {
     *status = zbs::kNoMemory;
     return;
@@ -322,7 +323,7 @@ zbsStatus zCalcConditionEvaluator::ConcatenateTexts(zfdTermListBody& body, zCalc
 zbsStatus zCalcConditionEvaluator::BuildObjectList(zfdTermListBody& body, std::uint32_t code,
                                                    zCalcScriptValue* result) {
   result->CopyFrom(zCalcScriptValue());
-  std::unique_ptr<ztfObjectList> list(new (std::nothrow) ztfObjectList);
+  std::unique_ptr<ztfObjectList> list = zbs::New<ztfObjectList>(nullptr);
   if (!list) return zbs::kNoMemory;
   zbsStatus status = 0;
   zfdCodeTerm term;

@@ -60,12 +60,13 @@ class zCalcConditionEvaluator : public zinCodeTermVisitor {
   // The entry point: empties slot 1 of the result, then visits the term.
   virtual void Evaluate(zbsStatus* status, const zfdCodeTerm* term, zCalcScriptValue* result);
   // Evaluates terms[i] into values[i] while i < count; the first failure.
-  virtual zbsStatus EvaluateTerms(std::uint16_t count, const zfdCodeTerm* terms, zCalcScriptValue* values);
+  ZBS_NODISCARD virtual zbsStatus EvaluateTerms(std::uint16_t count, const zfdCodeTerm* terms,
+                                                zCalcScriptValue* values);
   // Joins the texts of the operands into a type-7 text (also on failure).
-  virtual zbsStatus ConcatenateTexts(zfdTermListBody& body, zCalcScriptValue* result);
+  ZBS_NODISCARD virtual zbsStatus ConcatenateTexts(zfdTermListBody& body, zCalcScriptValue* result);
   // Joins the object lists the operands yield; the code (0x5000A or
   // 0x5000B) says whether each list continues the last line.
-  virtual zbsStatus BuildObjectList(zfdTermListBody& body, std::uint32_t code, zCalcScriptValue* result);
+  ZBS_NODISCARD virtual zbsStatus BuildObjectList(zfdTermListBody& body, std::uint32_t code, zCalcScriptValue* result);
 
   // Form and table functions; operands are terms that are not evaluated.
   virtual void FieldRefersToForm(zbsStatus* status, const zfdCodeTerm& fieldTerm, const zfdCodeTerm& pathTerm,
@@ -76,20 +77,20 @@ class zCalcConditionEvaluator : public zinCodeTermVisitor {
   virtual void RowCount(zbsStatus* status, const zfdCodeTerm& tableTerm, zCalcScriptValue* result);
 
   // Operations of classes 1-7: each empties the result first.
-  virtual zbsStatus EvalDateFunction(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
-                                     zCalcScriptValue* result);
-  virtual zbsStatus EvalArithmetic(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
-                                   zCalcScriptValue* result);
-  virtual zbsStatus EvalTextFunction(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
-                                     zCalcScriptValue* result);
-  virtual zbsStatus EvalComparison(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
-                                   zCalcScriptValue* result);
-  virtual zbsStatus CallFunction(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
-                                 zCalcScriptValue* result);
-  virtual zbsStatus CallCountFunction(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
-                                      zCalcScriptValue* result);
-  virtual zbsStatus CallItemFunction(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
-                                     zCalcScriptValue* result);
+  ZBS_NODISCARD virtual zbsStatus EvalDateFunction(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
+                                                   zCalcScriptValue* result);
+  ZBS_NODISCARD virtual zbsStatus EvalArithmetic(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
+                                                 zCalcScriptValue* result);
+  ZBS_NODISCARD virtual zbsStatus EvalTextFunction(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
+                                                   zCalcScriptValue* result);
+  ZBS_NODISCARD virtual zbsStatus EvalComparison(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
+                                                 zCalcScriptValue* result);
+  ZBS_NODISCARD virtual zbsStatus CallFunction(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
+                                               zCalcScriptValue* result);
+  ZBS_NODISCARD virtual zbsStatus CallCountFunction(std::uint16_t code, std::uint16_t count,
+                                                    const zfdCodeTerm* operands, zCalcScriptValue* result);
+  ZBS_NODISCARD virtual zbsStatus CallItemFunction(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
+                                                   zCalcScriptValue* result);
 
   // Term handlers.
   void OnTextTerm(zbsStatus* status, zfdTextTermBody& body, zCalcScriptValue* result) override;
@@ -103,17 +104,17 @@ class zCalcConditionEvaluator : public zinCodeTermVisitor {
   // Empties slot 1 of a value (an object form becomes one empty slot).
   static void EmptyResult(zCalcScriptValue* result);
   // Stores an unsigned 16-bit number into slot 1.
-  static zbsStatus SetNumber(zCalcScriptValue* result, std::uint16_t n);
+  ZBS_NODISCARD static zbsStatus SetNumber(zCalcScriptValue* result, std::uint16_t n);
 
  private:
   // Evaluates up to `fixed` operands into `values` and calls `apply` with
   // their slot-1 cells.
   template <typename Apply>
-  zbsStatus ApplyToCells(std::uint16_t count, const zfdCodeTerm* operands, std::uint16_t fixed,
-                         zCalcScriptValue* result, Apply apply);
+  ZBS_NODISCARD zbsStatus ApplyToCells(std::uint16_t count, const zfdCodeTerm* operands, std::uint16_t fixed,
+                                       zCalcScriptValue* result, Apply apply);
   // The form and the key of a table term: 0 and a null form when the form
   // does not exist.
-  zbsStatus ResolveTableTerm(const zfdCodeTerm& tableTerm, ztfForm** form, zbsId8* key);
+  ZBS_NODISCARD zbsStatus ResolveTableTerm(const zfdCodeTerm& tableTerm, ztfForm** form, zbsId8* key);
 
   ztfFormSetBase* m_formSet = nullptr;
   zCalcEntry2500* m_caller = nullptr;
@@ -134,7 +135,7 @@ class zCalcCountSource {
   // The number of review entries the collector of the kind (6 entry table,
   // 7 flagged values, 8 entries failing their entry rule, 9 none) yields
   // for the form, run with the code 0xFFFF.
-  virtual zbsStatus CountReviewEntries(std::uint16_t kind, ztfForm* form, std::uint16_t* count) = 0;
+  ZBS_NODISCARD virtual zbsStatus CountReviewEntries(std::uint16_t kind, ztfForm* form, std::uint16_t* count) = 0;
 
  protected:
   ~zCalcCountSource() = default;
@@ -150,11 +151,11 @@ class zCalcContextEvaluator : public zCalcConditionEvaluator {
   void SetOwningContext(zCalcCountSource* context) { m_context = context; }
   zCalcCountSource* GetOwningContext() const { return m_context; }
 
-  zbsStatus CallFunction(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
-                         zCalcScriptValue* result) override;
+  ZBS_NODISCARD zbsStatus CallFunction(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
+                                       zCalcScriptValue* result) override;
   // 1-4 and 6-9; 1190 without an owning context.
-  zbsStatus CallCountFunction(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
-                              zCalcScriptValue* result) override;
+  ZBS_NODISCARD zbsStatus CallCountFunction(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
+                                            zCalcScriptValue* result) override;
 
  private:
   zCalcCountSource* m_context = nullptr;

@@ -28,7 +28,7 @@ bool BindOperandBody(const zfdCodeTerm& term, std::uint8_t kind, zfdBlockItem& b
 
 // The operand terms a function takes unevaluated must be there and be of
 // their kinds.
-zbsStatus CheckOperands(std::uint16_t count, std::uint16_t needed) {
+ZBS_NODISCARD zbsStatus CheckOperands(std::uint16_t count, std::uint16_t needed) {
   return count < needed ? zcalc::kArgumentMissing : zbsStatus{0};
 }
 

@@ -133,16 +133,16 @@ bool zCalcEvalContext::EvaluateCondition(const zfdCodeTerm& code, zbsStatus* sta
   return *status == 0 && value.IsSlotTrue(1);
 }
 
-void zCalcEvalContext::GetVariable(std::uint8_t key, zCalcScriptValue* out, std::uint16_t slot) {
+zbsStatus zCalcEvalContext::GetVariable(std::uint8_t key, zCalcScriptValue* out, std::uint16_t slot) {
   if (m_source == nullptr) {
     zCalcConditionEvaluator::EmptyResult(out);
-    return;
+    return 0;
   }
-  m_source->AssignEntry(key, *out, nullptr, slot);
+  return m_source->AssignEntry(key, *out, nullptr, slot);
 }
 
-void zCalcEvalContext::SetVariable(std::uint8_t key, const zCalcScriptValue& value, std::uint16_t slot) {
-  if (m_source != nullptr) m_source->SetEntry(key, value, slot);
+zbsStatus zCalcEvalContext::SetVariable(std::uint8_t key, const zCalcScriptValue& value, std::uint16_t slot) {
+  return m_source != nullptr ? m_source->SetEntry(key, value, slot) : 0;
 }
 
 void zCalcEvalContext::SkipBytes(std::uint16_t n) {
@@ -216,7 +216,7 @@ void zCalcEvalContext::EvaluateAssignment(zbsStatus* status, const zfdKindedReco
       const auto* target = static_cast<const zfdTermKind4Body*>(record.GetBody());
       zCalcScriptValue value;
       EvaluateCode(record.GetTerm(), status, &value);
-      if (*status == 0 && target != nullptr) SetVariable(target->GetByte(), value, target->GetFirstWord());
+      if (*status == 0 && target != nullptr) *status = SetVariable(target->GetByte(), value, target->GetFirstWord());
       return;
     }
     case 2: {
@@ -247,7 +247,7 @@ void zCalcEvalContext::EvaluateAssignment(zbsStatus* status, const zfdKindedReco
       if (*status != 0) return;
       const std::int32_t n = slot.GetSlotNumber(1);
       if (n < 0 || n > 0xFFFF) return;
-      SetVariable(key.GetByte(), value, static_cast<std::uint16_t>(n));
+      *status = SetVariable(key.GetByte(), value, static_cast<std::uint16_t>(n));
       return;
     }
     default: break;

@@ -87,9 +87,10 @@ class zCalcEvalContext : public zbsObject {
   void EvaluateCode(const zfdCodeTerm& code, zbsStatus* status, zCalcScriptValue* result);
   bool EvaluateCondition(const zfdCodeTerm& code, zbsStatus* status);
   // A copy of the source's variable (slot 0: the whole value, else that
-  // slot into slot 1); an empty slot 1 without a source or variable.
-  void GetVariable(std::uint8_t key, zCalcScriptValue* out, std::uint16_t slot);
-  void SetVariable(std::uint8_t key, const zCalcScriptValue& value, std::uint16_t slot);
+  // slot into slot 1); an empty slot 1 without a source or variable; 3 when
+  // a slot cannot be copied.
+  ZBS_NODISCARD zbsStatus GetVariable(std::uint8_t key, zCalcScriptValue* out, std::uint16_t slot);
+  ZBS_NODISCARD zbsStatus SetVariable(std::uint8_t key, const zCalcScriptValue& value, std::uint16_t slot);
 
   // Restarts the walker n bytes on; the walker's offset (0 without one).
   void SkipBytes(std::uint16_t n);

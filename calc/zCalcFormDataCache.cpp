@@ -4,6 +4,7 @@
 
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
+#include "foundation/alloc.h"
 #include "returnmodel/ztfIndexTreeEntry.h"
 
 struct zCalcFormDataCache::Entry {
@@ -45,7 +46,7 @@ zbsStatus zCalcFormDataCache::Acquire(zfdFormDefSet* definition) {
     ++entry->useCount;
     return zbs::kOk;
   }
-  std::unique_ptr<Entry> entry(new (std::nothrow) Entry);
+  std::unique_ptr<Entry> entry = zbs::New<Entry>(nullptr);
   if (!entry) return zbs::kNoMemory;
   entry->definition = definition;
   entry->useCount = 1;
@@ -67,7 +68,7 @@ zbsStatus zCalcFormDataCache::AddGroup(zfdFormDefSet* setDefinition, ztfIndexTre
   if (setDefinition == nullptr || group == nullptr) return zbs::kNullItem;
   Entry* entry = FindEntry(setDefinition);
   if (entry == nullptr) {
-    std::unique_ptr<Entry> made(new (std::nothrow) Entry);
+    std::unique_ptr<Entry> made = zbs::New<Entry>(nullptr);
     if (!made) return zbs::kNoMemory;
     made->definition = setDefinition;
     entry = made.get();

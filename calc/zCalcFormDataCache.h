@@ -38,12 +38,12 @@ class zCalcFormDataCache : public zbsObject, public ztfFormGroupSource {
 
   // Brings the cached data up to date with the library whose form files sum
   // to `stamp`; 103 when the library lists a null form set.
-  zbsStatus LoadFormSet(zfdFormLibrary* library, std::uint32_t stamp);
+  ZBS_NODISCARD zbsStatus LoadFormSet(zfdFormLibrary* library, std::uint32_t stamp);
   std::uint32_t GetStamp() const { return m_stamp; }
 
   // Raises the use count of the definition's entry, making the entry when
   // there is none; 118 for a null definition, 3 without memory.
-  zbsStatus Acquire(zfdFormDefSet* definition);
+  ZBS_NODISCARD zbsStatus Acquire(zfdFormDefSet* definition);
   // Lowers the use count (not below 0); the entry stays cached.
   void Release(zfdFormDefSet* definition);
   // The use count of the definition's entry; 0 when it has none.
@@ -52,7 +52,7 @@ class zCalcFormDataCache : public zbsObject, public ztfFormGroupSource {
   // Gives a group to the entry of a form-set definition, making the entry
   // when there is none; the cache owns the group. 118 for a null definition
   // or group, 3 without memory.
-  zbsStatus AddGroup(zfdFormDefSet* setDefinition, ztfIndexTreeEntry* group);
+  ZBS_NODISCARD zbsStatus AddGroup(zfdFormDefSet* setDefinition, ztfIndexTreeEntry* group);
   // The first group of the form set's entry with more than one item that
   // lists the definition's name; null when there is none.
   ztfIndexTreeEntry* FindGroup(const zfdFormDefSet* setDefinition, const zfdFormDefBase* definition) const override;

@@ -1,16 +1,17 @@
-#include "calc/status.h"
 #include "calc/zCalcFormPass.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "calc/status.h"
 #include "calc/zCalcFormSetState.h"
 #include "calc/zCalcFormulaNode.h"
 #include "calc/zCalcItemData.h"
 #include "calc/zCalcQueue.h"
 #include "calc/zCalcSupport.h"
 #include "formlib/zfdFormDef.h"
+#include "foundation/alloc.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfTaxReturn.h"
@@ -55,7 +56,7 @@ int CopyTest(ztfFormBase* x, ztfFormBase* y) {
 
 }  // namespace
 
-zbsStatus zCalcFormsRelated(ztfFormBase* reader, ztfFormBase* other, bool* related) {
+ZBS_NODISCARD zbsStatus zCalcFormsRelated(ztfFormBase* reader, ztfFormBase* other, bool* related) {
   *related = false;
   const std::uint16_t a = KindOf(reader);
   const std::uint16_t b = KindOf(other);
@@ -90,7 +91,8 @@ zCalcFormPass::~zCalcFormPass() {
   const bool destroying = m_form == nullptr || Destroying(m_form) || (m_state != nullptr && m_state->IsTearingDown());
   if (m_state != nullptr && m_inKeyList) {
     m_state->RemoveKey(this);
-    if (!destroying && m_form->GetCopyNumber() != 0 && queue != nullptr) queue->RekeyForms();
+    // a removed form is not worth failing the teardown; keys are rebuilt on the next take.
+    if (!destroying && m_form->GetCopyNumber() != 0 && queue != nullptr) (void)queue->RekeyForms();
   }
   if (queue != nullptr) {
     queue->RemoveFormWork(this);
@@ -107,16 +109,15 @@ zCalcFormPass::~zCalcFormPass() {
   zCalcClearReferenceCache();
   if (!destroying && queue != nullptr) {
     const std::uint16_t field = PseudoField(m_form, zcalc::kFormDeletedField);
-    if (field != 0) queue->QueueFieldDependents(m_form->GetFormSet(), m_form, field);
+    // the form is going; its dependents are calculated again on the next full pass.
+    if (field != 0) (void)queue->QueueFieldDependents(m_form->GetFormSet(), m_form, field);
   }
 }
 
 zbsStatus zCalcFormPass::AddNode(zCalcFormulaNode* node) {
   std::unique_ptr<zCalcFormulaNode> owned(node);
   if (node == nullptr) return zbs::kBadArgument;
-  try {
-    m_nodes.push_back(std::move(owned));
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_nodes.push_back(std::move(owned)); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   return 0;
@@ -131,9 +132,7 @@ zCalcFormulaNode* zCalcFormPass::FindNodeComputing(zbsStatus* status, std::uint1
 }
 
 zbsStatus zCalcFormPass::AddReadForm(const zbsId8& name) {
-  try {
-    m_readForms.push_back(name);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_readForms.push_back(name); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   return 0;
@@ -141,9 +140,7 @@ zbsStatus zCalcFormPass::AddReadForm(const zbsId8& name) {
 
 zbsStatus zCalcFormPass::AddDependedForm(ztfFormBase* form) {
   if (DependsOnForm(form)) return 0;
-  try {
-    m_dependsOn.push_back(form);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_dependsOn.push_back(form); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   return 0;
@@ -196,17 +193,17 @@ void zCalcFormPass::Unlink(const zCalcFormPass* other) {
 }
 
 zbsStatus zCalcFormPass::BuildPathKey() {
-  try {
-    m_pathKey.clear();
-    for (ztfFormBase* level = m_form; level != nullptr; level = level->GetParent()) {
-      zCalcPathElement element{};
-      const zbsId8 name = level->GetNameKey();
-      std::memcpy(element.name, name.GetBytes(), sizeof element.name);
-      element.copy = level->GetCopyNumber();
-      m_pathKey.push_back(element);
-    }
-    std::reverse(m_pathKey.begin(), m_pathKey.end());
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] {
+        m_pathKey.clear();
+        for (ztfFormBase* level = m_form; level != nullptr; level = level->GetParent()) {
+          zCalcPathElement element{};
+          const zbsId8 name = level->GetNameKey();
+          std::memcpy(element.name, name.GetBytes(), sizeof element.name);
+          element.copy = level->GetCopyNumber();
+          m_pathKey.push_back(element);
+        }
+        std::reverse(m_pathKey.begin(), m_pathKey.end());
+      }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   return 0;
@@ -380,15 +377,15 @@ zbsStatus zCalcFormPass::Run(ztfFormBase* form, std::uint16_t defer, std::uint16
     m_data = m_state->GetDefinitionData(&status, definition);
     if (status != 0) return status;
     // The form-number table: the kind of each named form in the form set.
-    try {
-      m_numbers.clear();
-      ztfFormSetBase* formSet = form->GetFormSet();
-      zfdFormDefSet* set = formSet != nullptr ? formSet->GetFormDefinition() : nullptr;
-      for (const zbsId8& name : m_data->GetFormNames()) {
-        zfdFormDef* named = set != nullptr ? set->Find(name) : nullptr;
-        m_numbers.push_back(named != nullptr ? named->GetKind() : 0);
-      }
-    } catch (const std::bad_alloc&) {
+    if (zbs::Try([&] {
+          m_numbers.clear();
+          ztfFormSetBase* formSet = form->GetFormSet();
+          zfdFormDefSet* set = formSet != nullptr ? formSet->GetFormDefinition() : nullptr;
+          for (const zbsId8& name : m_data->GetFormNames()) {
+            zfdFormDef* named = set != nullptr ? set->Find(name) : nullptr;
+            m_numbers.push_back(named != nullptr ? named->GetKind() : 0);
+          }
+        }) != zbs::kOk) {
       return zbs::kNoMemory;
     }
     if (KindOf(form) != kDetails) {
@@ -418,6 +415,6 @@ zbsStatus zCalcFormPass::Run(ztfFormBase* form, std::uint16_t defer, std::uint16
     const std::uint16_t created = PseudoField(form, zcalc::kFormCreatedField);
     if (created != 0) status = QueuePending(created);
   }
-  if (locked) form->UnlockDefinition();
+  if (locked) (void)form->UnlockDefinition();  // the lock taken above is held, so its release succeeds
   return status;
 }

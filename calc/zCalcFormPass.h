@@ -37,10 +37,10 @@ class zCalcFormPass : public zbsObject {
   // Prepares the state: path key, nodes from the form's calculation data,
   // the links to the other forms of the form set, and (unless deferred) the
   // form's nodes queued with its form-created entry.
-  zbsStatus Run(ztfFormBase* form, std::uint16_t defer, std::uint16_t build);
+  ZBS_NODISCARD zbsStatus Run(ztfFormBase* form, std::uint16_t defer, std::uint16_t build);
 
   // Takes ownership; 3 when memory runs out (node deleted).
-  zbsStatus AddNode(zCalcFormulaNode* node);
+  ZBS_NODISCARD zbsStatus AddNode(zCalcFormulaNode* node);
   std::uint16_t GetNodeCount() const { return static_cast<std::uint16_t>(m_nodes.size()); }
   zCalcFormulaNode* GetNodeAt(std::uint16_t index) const {
     return index < m_nodes.size() ? m_nodes[index].get() : nullptr;
@@ -56,40 +56,40 @@ class zCalcFormPass : public zbsObject {
   void SetLastNode(zCalcFormulaNode* node) { m_lastNode = node; }
 
   // The forms the formulas of this form read: by name, or as forms.
-  zbsStatus AddReadForm(const zbsId8& name);
-  zbsStatus AddDependedForm(ztfFormBase* form);
+  ZBS_NODISCARD zbsStatus AddReadForm(const zbsId8& name);
+  ZBS_NODISCARD zbsStatus AddDependedForm(ztfFormBase* form);
   bool ReadsForm(const ztfFormBase* form) const;
   bool DependsOnForm(const ztfFormBase* form) const;
 
   // Nested opening of the item-input and cross-form input data.
-  zbsStatus OpenInputBlocks();
+  ZBS_NODISCARD zbsStatus OpenInputBlocks();
   void CloseInputBlocks();
   std::uint16_t GetInputOpenCount() const { return m_inputOpen; }
 
   // Pending entries for the form-created and form-deleted pseudo-fields and
   // every node queued (a renumbered copy).
-  zbsStatus QueueFormEntryWork();
-  zbsStatus QueuePending(std::uint16_t key);
+  ZBS_NODISCARD zbsStatus QueueFormEntryWork();
+  ZBS_NODISCARD zbsStatus QueuePending(std::uint16_t key);
   // The other state's nodes leave every node's dependents; its form leaves
   // the forms depended on.
   void Unlink(const zCalcFormPass* other);
 
   // --- path key and form names
   const std::vector<zCalcPathElement>& GetPathKey() const { return m_pathKey; }
-  zbsStatus BuildPathKey();
+  ZBS_NODISCARD zbsStatus BuildPathKey();
   const zCalcDefinitionData* GetData() const { return m_data.get(); }
   // The formula's form-name table: name i of block 3100 with its number (the
   // kind of that form in the form-set definition, 0 when it has none).
   bool GetFormName(std::uint16_t index, zbsId8* name, std::uint16_t* number) const;
   // Whether the formulas of this form refer to that form (its name, or for
   // the parent of a supporting-details form the reserved parent name).
-  zbsStatus RefersTo(ztfFormBase* form, bool* refers) const;
+  ZBS_NODISCARD zbsStatus RefersTo(ztfFormBase* form, bool* refers) const;
 
  private:
-  zbsStatus BuildNodes();
-  zbsStatus LinkWith(zCalcFormPass* other);
-  zbsStatus TakeAsPrerequisite(zCalcFormPass* other);
-  zbsStatus LinkThroughIndex(zCalcFormPass* other);
+  ZBS_NODISCARD zbsStatus BuildNodes();
+  ZBS_NODISCARD zbsStatus LinkWith(zCalcFormPass* other);
+  ZBS_NODISCARD zbsStatus TakeAsPrerequisite(zCalcFormPass* other);
+  ZBS_NODISCARD zbsStatus LinkThroughIndex(zCalcFormPass* other);
   void ApplyExclusions();
   void ApplyExclusionsOf(zCalcFormPass* other);
 
@@ -108,4 +108,4 @@ class zCalcFormPass : public zbsObject {
 
 // Whether forms of kinds a (the reading form) and b are related: 1 related,
 // 0 not, or a status (804) when a form of kind 0 is met.
-zbsStatus zCalcFormsRelated(ztfFormBase* reader, ztfFormBase* other, bool* related);
+ZBS_NODISCARD zbsStatus zCalcFormsRelated(ztfFormBase* reader, ztfFormBase* other, bool* related);

@@ -8,6 +8,7 @@
 #include "calc/zCalcItemData.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdNameListBlock3100.h"
+#include "foundation/alloc.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
 
@@ -35,7 +36,7 @@ bool zCalcFormSetState::HasIndex() {
   m_indexState = -1;
   zfdFormDefSet* definition = m_formSet != nullptr ? m_formSet->GetFormDefinition() : nullptr;
   if (definition == nullptr) return false;
-  m_index.reset(new (std::nothrow) zfdNameIndexBlock3110(definition));
+  m_index = zbs::New<zfdNameIndexBlock3110>(nullptr, definition);
   if (m_index == nullptr) return false;
   if (m_index->Open() != 0) {
     m_index.reset();
@@ -55,14 +56,14 @@ zbsStatus zCalcFormSetState::GetIndexPairs(const zbsId8& a, const zbsId8& s,
   if (!table.Find(s, list)) return 0;
   list.ResetWalk();
   zfdBytePairItem item;
-  try {
-    while (list.Next(item) != 0) {
-      std::uint8_t first = 0;
-      std::uint8_t second = 0;
-      item.GetBytes(&first, &second);
-      pairs->emplace_back(first, second);
-    }
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] {
+        while (list.Next(item) != 0) {
+          std::uint8_t first = 0;
+          std::uint8_t second = 0;
+          item.GetBytes(&first, &second);
+          pairs->emplace_back(first, second);
+        }
+      }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   return 0;
@@ -83,10 +84,10 @@ void zCalcFormSetState::RemoveAll() {
 zbsStatus zCalcFormSetState::AddFormPass(zCalcFormPass* pass) {
   std::unique_ptr<zCalcFormPass> owned(pass);
   if (pass == nullptr) return zbs::kBadArgument;
-  try {
-    m_byForm[pass->GetForm()] = pass;
-    m_passes.push_back(std::move(owned));
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] {
+        m_byForm[pass->GetForm()] = pass;
+        m_passes.push_back(std::move(owned));
+      }) != zbs::kOk) {
     m_byForm.erase(pass->GetForm());
     return zbs::kNoMemory;
   }
@@ -96,7 +97,7 @@ zbsStatus zCalcFormSetState::AddFormPass(zCalcFormPass* pass) {
 zbsStatus zCalcFormSetState::AddForm(ztfFormBase* form, std::uint16_t flag, std::uint16_t build) {
   if (form == nullptr) return zbs::kBadArgument;
   if (FindFormPass(form) != nullptr) return 0;
-  zCalcFormPass* pass = new (std::nothrow) zCalcFormPass(form, this);
+  zCalcFormPass* pass = zbs::New<zCalcFormPass>(nullptr, form, this).release();
   if (pass == nullptr) return zbs::kNoMemory;
   const zbsStatus status = AddFormPass(pass);
   if (status != 0) return status;
@@ -172,9 +173,7 @@ std::shared_ptr<const zCalcDefinitionData> zCalcFormSetState::GetDefinitionData(
   const auto it = m_data.find(definition);
   if (it != m_data.end()) return it->second;
   std::shared_ptr<zCalcDefinitionData> data;
-  try {
-    data = std::make_shared<zCalcDefinitionData>();
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { data = std::make_shared<zCalcDefinitionData>(); }) != zbs::kOk) {
     *status = zbs::kNoMemory;
     return nullptr;
   }

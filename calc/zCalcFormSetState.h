@@ -33,9 +33,9 @@ class zCalcFormSetState : public zbsObject {
 
   // Creates, inserts and prepares the state of a new form (zCalcFormPass::Run
   // with defer = !flag).
-  zbsStatus AddForm(ztfFormBase* form, std::uint16_t flag, std::uint16_t build);
+  ZBS_NODISCARD zbsStatus AddForm(ztfFormBase* form, std::uint16_t flag, std::uint16_t build);
   // Takes ownership; 3 when memory runs out (pass deleted).
-  zbsStatus AddFormPass(zCalcFormPass* pass);
+  ZBS_NODISCARD zbsStatus AddFormPass(zCalcFormPass* pass);
   // Deletes the form's state (its teardown takes its work off the queue).
   void RemoveFormPass(const ztfFormSetMember* form);
   // Deletes every state (the form set or its return goes away).
@@ -47,13 +47,13 @@ class zCalcFormSetState : public zbsObject {
   }
 
   // --- path keys
-  zbsStatus InsertKey(zCalcFormPass* pass);
+  ZBS_NODISCARD zbsStatus InsertKey(zCalcFormPass* pass);
   void RemoveKey(zCalcFormPass* pass);
   // Mode 0 compares whole keys; mode 1 lets the last level be any copy.
   zCalcFormPass* FindByKey(const std::vector<zCalcPathElement>& key, std::uint16_t mode) const;
   std::uint16_t CountByKey(const std::vector<zCalcPathElement>& key) const;
   // Rebuilds every path key and sorts the key list again.
-  zbsStatus Rekey();
+  ZBS_NODISCARD zbsStatus Rekey();
 
   // The calculation data of a definition, read on first use.
   std::shared_ptr<const zCalcDefinitionData> GetDefinitionData(zbsStatus* status, zfdFormDef* definition);
@@ -63,8 +63,8 @@ class zCalcFormSetState : public zbsObject {
   bool HasIndex();
   // The (item of A, item of S) pairs the index lists for form A reading
   // form S.
-  zbsStatus GetIndexPairs(const zbsId8& a, const zbsId8& s,
-                          std::vector<std::pair<std::uint8_t, std::uint8_t>>* pairs);
+  ZBS_NODISCARD zbsStatus GetIndexPairs(const zbsId8& a, const zbsId8& s,
+                                        std::vector<std::pair<std::uint8_t, std::uint8_t>>* pairs);
 
   // Set while the state deletes its per-form states as a whole.
   bool IsTearingDown() const { return m_tearingDown; }

@@ -5,14 +5,14 @@
 #include <optional>
 #include <span>
 
-#include "foundation/zbsDate.h"
-#include "foundation/zbsDecimal.h"
-#include "foundation/zbsString.h"
-
 #include "calc/valuelib.h"
 #include "calc/zCalcQueue.h"
 #include "formlib/status.h"
 #include "formlib/zfdFormulaOps.h"
+#include "foundation/alloc.h"
+#include "foundation/zbsDate.h"
+#include "foundation/zbsDecimal.h"
+#include "foundation/zbsString.h"
 
 namespace {
 
@@ -163,7 +163,7 @@ struct zCalcFormulaMachineBase::Frame {
 zCalcFormulaMachineBase::zCalcFormulaMachineBase(zbsStatus* status) {
   if (s_machines++ != 0) return;  // the cells are shared by every machine
   for (zCalcVMValue*& cell : s_stack) {
-    cell = new (std::nothrow) zCalcVMValue();
+    cell = zbs::New<zCalcVMValue>(nullptr).release();
     if (cell == nullptr) {
       if (*status == 0) *status = zbs::kNoMemory;
       return;
@@ -476,7 +476,7 @@ bool SwitchMatches(zbsStatus* status, const zfdValueCell* selector, const zfdVal
 
 // A parameter's value: through its text for the text types, through its
 // date for dates, else through its decimal.
-zbsStatus ConvertThroughKind(const zfdValueCell* value, std::uint8_t type, zfdValueCell* out) {
+ZBS_NODISCARD zbsStatus ConvertThroughKind(const zfdValueCell* value, std::uint8_t type, zfdValueCell* out) {
   zbsStatus status = 0;
   if (type == 7 || type == 8 || type == 9 || type == 21) {
     zbsString text;
@@ -723,8 +723,8 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
       return PushInteger(matched ? 1 : 0);
     }
     case 22: {
-      std::unique_ptr<Operand[]> values(new (std::nothrow) Operand[n == 0 ? 1 : n]);
-      std::unique_ptr<const zfdValueCell*[]> cells(new (std::nothrow) const zfdValueCell*[n == 0 ? 1 : n]);
+      std::unique_ptr<Operand[]> values = zbs::NewArray<Operand>(nullptr, n == 0 ? 1 : n);
+      std::unique_ptr<const zfdValueCell*[]> cells = zbs::NewArray<const zfdValueCell*>(nullptr, n == 0 ? 1 : n);
       if (values == nullptr || cells == nullptr) return zbs::kNoMemory;
       for (std::uint16_t i = n; i-- > 0;) {
         if ((status = pop(&values[i])) != 0) return status;
@@ -884,7 +884,7 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
       if (n >= frame.arrays.size()) return zbs::kRange;
       const std::vector<zCalcVariableSlot>& rows = frame.arrays[n];
       const std::uint16_t count = static_cast<std::uint16_t>(rows.size());
-      zfdValueCell** list = count != 0 ? new (std::nothrow) zfdValueCell*[count]() : nullptr;
+      zfdValueCell** list = count != 0 ? zbs::NewArray<zfdValueCell*>(nullptr, count).release() : nullptr;
       if (count != 0 && list == nullptr) return zbs::kNoMemory;
       for (std::uint16_t i = 0; i < count; ++i) {
         if (rows[i].set != 0) list[i] = CopyValue(&rows[i].value);
@@ -892,7 +892,7 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
       return PushList(list, count);
     }
     case 92: {
-      zfdValueCell** list = n != 0 ? new (std::nothrow) zfdValueCell*[n]() : nullptr;
+      zfdValueCell** list = n != 0 ? zbs::NewArray<zfdValueCell*>(nullptr, n).release() : nullptr;
       if (n != 0 && list == nullptr) return zbs::kNoMemory;
       for (std::uint16_t i = n; i-- > 0;) {
         zCalcVMValue cell;

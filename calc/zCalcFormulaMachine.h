@@ -36,7 +36,7 @@ class zCalcFormulaReader {
 
   // Makes the bytes available and reads the header: 120 when the header or
   // the code does not fit the block.
-  zbsStatus Open();
+  ZBS_NODISCARD zbsStatus Open();
   void Close();
 
   std::uint16_t GetLocalCount() const { return m_locals; }
@@ -52,7 +52,7 @@ class zCalcFormulaReader {
   void SetPosition(std::uint16_t position) { m_position = position; }
   // The next opcode and its operand; at or past the code's end opcode 57.
   // 120 when the operand runs past the end of the code.
-  zbsStatus Fetch(std::uint8_t* opcode, const std::uint8_t** operand, std::uint32_t* operandLength);
+  ZBS_NODISCARD zbsStatus Fetch(std::uint8_t* opcode, const std::uint8_t** operand, std::uint32_t* operandLength);
   // The operand length of an opcode; `available` bytes follow the opcode.
   // Answers false when a counted operand does not fit.
   static bool OperandLength(std::uint8_t opcode, const std::uint8_t* operand, std::uint32_t available,
@@ -70,7 +70,7 @@ class zCalcFormulaReader {
 
  protected:
   // The block's bytes (valid between Open and Close).
-  virtual zbsStatus OpenBytes(const std::uint8_t** data, std::uint32_t* size) = 0;
+  ZBS_NODISCARD virtual zbsStatus OpenBytes(const std::uint8_t** data, std::uint32_t* size) = 0;
   virtual void CloseBytes() = 0;
 
  private:
@@ -94,7 +94,7 @@ class zCalcFormulaBytes : public zCalcFormulaReader {
   ~zCalcFormulaBytes() override;
 
  protected:
-  zbsStatus OpenBytes(const std::uint8_t** data, std::uint32_t* size) override;
+  ZBS_NODISCARD zbsStatus OpenBytes(const std::uint8_t** data, std::uint32_t* size) override;
   void CloseBytes() override {}
 
  private:
@@ -137,13 +137,13 @@ class zCalcFormulaMachineBase {
   zCalcFormulaMachineBase& operator=(const zCalcFormulaMachineBase&) = delete;
 
   virtual void SetPosition(zCalcFormulaReader* reader, zCalcVariableSlot* params);
-  virtual zbsStatus ExecuteBuiltin(std::uint8_t opcode, const std::uint8_t* operand);
+  ZBS_NODISCARD virtual zbsStatus ExecuteBuiltin(std::uint8_t opcode, const std::uint8_t* operand);
   // Drops the top cell, releasing what an owning cell holds.
   virtual void PopValue();
   virtual bool IsFatalStatus(zbsStatus status) const;
 
   // Runs the current reader's code to its end.
-  zbsStatus RunFormula();
+  ZBS_NODISCARD zbsStatus RunFormula();
   // Ends runs after that many instructions with status 2 (0: no limit, as
   // in the calculation engine; tools that run untrusted blocks set one).
   static void SetInstructionLimit(std::uint32_t limit);
@@ -151,14 +151,14 @@ class zCalcFormulaMachineBase {
   // The stack: -1 when empty.
   static int GetTop();
   static const zCalcVMValue* GetCell(int index);
-  zbsStatus PushValue(zfdValueCell* value, std::uint16_t own, std::uint16_t kind = 0);
-  zbsStatus PushInteger(std::uint16_t value);
+  ZBS_NODISCARD zbsStatus PushValue(zfdValueCell* value, std::uint16_t own, std::uint16_t kind = 0);
+  ZBS_NODISCARD zbsStatus PushInteger(std::uint16_t value);
   // Pushes an owned list of values (kind 3); the cells are taken over.
-  zbsStatus PushList(zfdValueCell** list, std::uint16_t count);
+  ZBS_NODISCARD zbsStatus PushList(zfdValueCell** list, std::uint16_t count);
   // Pushes an owned form path (kind 5); the elements are taken over.
-  zbsStatus PushPath(zCalcPathElement* path, std::uint16_t length, std::uint16_t head);
+  ZBS_NODISCARD zbsStatus PushPath(zCalcPathElement* path, std::uint16_t length, std::uint16_t head);
   // Pushes a cell of the given kind and payload that owns nothing.
-  zbsStatus PushPlain(std::uint16_t kind, std::uint32_t payload);
+  ZBS_NODISCARD zbsStatus PushPlain(std::uint16_t kind, std::uint32_t payload);
   zCalcFormulaReader* GetReader() const { return m_reader; }
 
  protected:
@@ -174,7 +174,7 @@ class zCalcFormulaMachineBase {
 
  private:
   struct Frame;
-  zbsStatus Execute(Frame& frame, std::uint8_t opcode, const std::uint8_t* operand, std::uint32_t length);
+  ZBS_NODISCARD zbsStatus Execute(Frame& frame, std::uint8_t opcode, const std::uint8_t* operand, std::uint32_t length);
   void EmptyStack();
 };
 
@@ -186,7 +186,7 @@ class zCalcFormulaMachine : public zCalcFormulaMachineBase {
   // Prepares a top-level run.
   void Start(zCalcFormulaReader* reader, std::uint32_t value, std::uint16_t poll);
   void Reset(zCalcFormulaReader* reader, zCalcVariableSlot* params);
-  zbsStatus ExecuteBuiltin(std::uint8_t opcode, const std::uint8_t* operand) override;
+  ZBS_NODISCARD zbsStatus ExecuteBuiltin(std::uint8_t opcode, const std::uint8_t* operand) override;
 
   zCalcFormulaReader* GetRunReader() const { return m_runReader; }
   std::uint16_t GetPollFlag() const { return m_poll; }
@@ -197,12 +197,12 @@ class zCalcFormulaMachine : public zCalcFormulaMachineBase {
   static zCalcFormulaMachine* Shared();
 
  private:
-  zbsStatus Builtin(std::uint8_t opcode, const std::uint8_t* operand);
-  zbsStatus CallFunction(std::uint16_t function);
-  zbsStatus StoreField(std::uint8_t opcode);
+  ZBS_NODISCARD zbsStatus Builtin(std::uint8_t opcode, const std::uint8_t* operand);
+  ZBS_NODISCARD zbsStatus CallFunction(std::uint16_t function);
+  ZBS_NODISCARD zbsStatus StoreField(std::uint8_t opcode);
   // Pops a row operand: an integer as it is, else a value's mantissa; a row
   // number of the table's own numbering is renumbered from its first row.
-  zbsStatus PopRow(std::uint16_t field, std::int32_t* row, bool* missing);
+  ZBS_NODISCARD zbsStatus PopRow(std::uint16_t field, std::int32_t* row, bool* missing);
 
   zCalcFormulaReader* m_runReader = nullptr;
   std::uint32_t m_callerValue = 0;

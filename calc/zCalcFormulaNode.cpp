@@ -12,6 +12,7 @@
 #include "calc/zCalcQueue.h"
 #include "calc/zCalcSupport.h"
 #include "formlib/zfdFormDef.h"
+#include "foundation/alloc.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
 
@@ -104,9 +105,7 @@ std::uint16_t zCalcFormulaNode::ComputesField(zbsStatus* status, std::uint16_t f
 
 zbsStatus zCalcFormulaNode::GetName(std::string* name) const {
   if (m_itemData == nullptr) return zcalc::kNullFrame;
-  try {
-    *name = m_itemData->name;
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { *name = m_itemData->name; }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   return 0;
@@ -143,15 +142,15 @@ zbsStatus zCalcFormulaNode::LinkToForm(zCalcFormPass* own, zCalcFormPass* other)
   if (definition == nullptr) return 0;
   std::vector<std::uint16_t> fields;
   if ((status = definition->Lock()) != 0) return status;
-  try {
-    for (const zbsId8& key : inputs->fields) {
-      const std::uint16_t n = definition->FindFieldIndex(key);
-      if (n != 0) fields.push_back(n);
-    }
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] {
+        for (const zbsId8& key : inputs->fields) {
+          const std::uint16_t n = definition->FindFieldIndex(key);
+          if (n != 0) fields.push_back(n);
+        }
+      }) != zbs::kOk) {
     status = zbs::kNoMemory;
   }
-  (void)definition->Unlock();
+  (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
   for (std::uint16_t i = 0; status == 0 && i < other->GetNodeCount(); ++i) {
     zCalcFormulaNode* s = other->GetNodeAt(i);
     const zCalcItem* target = s->GetItemData();
@@ -182,38 +181,40 @@ zbsStatus zCalcFormulaNode::ClearTargets() {
   // Kept between runs: clearing allocates nothing once it has grown.
   static std::vector<Clearing> clear;
   clear.clear();
-  try {
-    if (m_largeTargets != 0) {
-      std::uint16_t field = 0;
-      std::uint16_t row = 0;
-      ztfField* entry = nullptr;
-      std::uint16_t walk = 0;
-      zbsStatus st = 0;
-      while (form->NextEntry(&st, &field, &row, &entry, &walk)) {
-        if (entry != nullptr && m_itemData->Computes(field) && Clearable(entry)) clear.push_back({field, row, false});
-      }
-    } else {
-      const std::uint16_t entries = form->GetEntryCount();
-      for (std::uint16_t target : m_itemData->targets) {
-        zbsStatus st = 0;
-        const std::uint16_t rows = form->GetTableRowsOfField(&st, target);
-        if (rows == 0 || entries / static_cast<double>(rows) > 0.5) {
-          for (std::uint32_t row = rows == 0 ? 0 : 1; row <= rows; ++row) {
-            ztfField* entry = form->GetField(&st, target, static_cast<std::uint16_t>(row), true);
-            if (entry != nullptr && Clearable(entry)) clear.push_back({target, static_cast<std::uint16_t>(row), false});
-          }
-        } else {
+  if (zbs::Try([&] {
+        if (m_largeTargets != 0) {
           std::uint16_t field = 0;
           std::uint16_t row = 0;
           ztfField* entry = nullptr;
           std::uint16_t walk = 0;
+          zbsStatus st = 0;
           while (form->NextEntry(&st, &field, &row, &entry, &walk)) {
-            if (entry != nullptr && field == target && Clearable(entry)) clear.push_back({field, row, false});
+            if (entry != nullptr && m_itemData->Computes(field) && Clearable(entry))
+              clear.push_back({field, row, false});
+          }
+        } else {
+          const std::uint16_t entries = form->GetEntryCount();
+          for (std::uint16_t target : m_itemData->targets) {
+            zbsStatus st = 0;
+            const std::uint16_t rows = form->GetTableRowsOfField(&st, target);
+            if (rows == 0 || entries / static_cast<double>(rows) > 0.5) {
+              for (std::uint32_t row = rows == 0 ? 0 : 1; row <= rows; ++row) {
+                ztfField* entry = form->GetField(&st, target, static_cast<std::uint16_t>(row), true);
+                if (entry != nullptr && Clearable(entry))
+                  clear.push_back({target, static_cast<std::uint16_t>(row), false});
+              }
+            } else {
+              std::uint16_t field = 0;
+              std::uint16_t row = 0;
+              ztfField* entry = nullptr;
+              std::uint16_t walk = 0;
+              while (form->NextEntry(&st, &field, &row, &entry, &walk)) {
+                if (entry != nullptr && field == target && Clearable(entry)) clear.push_back({field, row, false});
+              }
+            }
           }
         }
-      }
-    }
-  } catch (const std::bad_alloc&) {
+      }) != zbs::kOk) {
     status = zbs::kNoMemory;
   }
   form->Unlock();
@@ -225,7 +226,8 @@ zbsStatus zCalcFormulaNode::ClearTargets() {
                               0xFFFF, 0xFF);
     rowCleared = rowCleared || c.row != 0;
   }
-  if (rowCleared && status == 0) form->RefreshRowList(0);
+  // the row list is rebuilt from the values on its next refresh.
+  if (rowCleared && status == 0) (void)form->RefreshRowList(0);
   return status;
 }
 
@@ -239,7 +241,7 @@ zbsStatus zCalcFormulaNode::Run(std::uint16_t interruptible) {
   zbsStatus status = m_form->LockDefinition();
   if (status != 0) return status;
   if ((status = m_form->Lock()) != 0) {
-    m_form->UnlockDefinition();
+    (void)m_form->UnlockDefinition();  // the lock taken above is held, so its release succeeds
     return status;
   }
   status = ClearTargets();
@@ -254,6 +256,6 @@ zbsStatus zCalcFormulaNode::Run(std::uint16_t interruptible) {
     zCalcClearReferenceCache();
   }
   m_form->Unlock();
-  m_form->UnlockDefinition();
+  (void)m_form->UnlockDefinition();  // the lock taken above is held, so its release succeeds
   return status;
 }

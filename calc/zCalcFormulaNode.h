@@ -46,12 +46,12 @@ class zCalcFormulaNode : public zbsObject {
   void UnlinkForm(const zCalcFormPass* other);
   // Adds this node as an other-form dependent of every node of the other
   // form whose targets it reads.
-  zbsStatus LinkToForm(zCalcFormPass* own, zCalcFormPass* other);
+  ZBS_NODISCARD zbsStatus LinkToForm(zCalcFormPass* own, zCalcFormPass* other);
   // The item's name; 4 when the item has no data.
-  zbsStatus GetName(std::string* name) const;
+  ZBS_NODISCARD zbsStatus GetName(std::string* name) const;
 
   // list 0: same-form dependents; list 1: other-form dependents.
-  zbsStatus AddDependent(zCalcFormulaNode* node, std::uint16_t list);
+  ZBS_NODISCARD zbsStatus AddDependent(zCalcFormulaNode* node, std::uint16_t list);
   zbsObArray* GetDependents(std::uint16_t list) { return list == 0 ? &m_sameForm : &m_otherForm; }
   // Whether node is one of this node's dependents in the given list.
   bool HasDependent(const zCalcFormulaNode* node, std::uint16_t list) const;
@@ -75,11 +75,11 @@ class zCalcFormulaNode : public zbsObject {
   // 0/1: whether the formula computes the field of its own form.
   virtual std::uint16_t ComputesField(zbsStatus* status, std::uint16_t field);
   // Runs the formula; 10003 when it was stopped on request.
-  virtual zbsStatus Run(std::uint16_t interruptible);
+  ZBS_NODISCARD virtual zbsStatus Run(std::uint16_t interruptible);
 
  private:
   // Empties the computed fields that are calculated and not overridden.
-  zbsStatus ClearTargets();
+  ZBS_NODISCARD zbsStatus ClearTargets();
 
   std::uint16_t m_item;
   ztfFormBase* m_form;

@@ -1,9 +1,9 @@
-#include "calc/status.h"
 #include "calc/zCalcFrames.h"
 
 #include <new>
 #include <string>
 
+#include "calc/status.h"
 #include "calc/zCalcConditionEvaluator.h"
 #include "calc/zCalcRuleReferences.h"
 #include "formlib/zfdCodeTerm.h"
@@ -12,6 +12,7 @@
 #include "formlib/zfdRecordTable.h"
 #include "formlib/zfdRecordWalker.h"
 #include "formlib/zfdTextPairSet.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "returnmodel/ztfFormReference.h"
 
@@ -65,9 +66,7 @@ bool ReadWordItem(zbsStream* stream, std::uint16_t* out) {
 // --- zCalcFieldList -------------------------------------------------------------
 
 zbsStatus zCalcFieldList::SetCount(std::uint16_t n) {
-  try {
-    m_values.resize(n);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_values.resize(n); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   return 0;
@@ -106,9 +105,7 @@ void zCalcEntry2500::ReleaseState() {
 
 zbsStatus zCalcEntry2500::SetPositionalCount(std::uint16_t count) {
   m_positions.clear();
-  try {
-    m_positions.resize(count);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_positions.resize(count); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   return 0;
@@ -118,11 +115,9 @@ zbsStatus zCalcEntry2500::AddEntry(std::uint8_t key, std::uint16_t slots, std::u
                                    zCalcFrameVariable** made) {
   if (made) *made = nullptr;
   if (m_variables.size() >= zcalc::kMaxFrameVariables) return zbs::kCapacity;
-  std::unique_ptr<zCalcFrameVariable> variable(new (std::nothrow) zCalcFrameVariable(key, tag));
+  std::unique_ptr<zCalcFrameVariable> variable = zbs::New<zCalcFrameVariable>(nullptr, key, tag);
   if (!variable) return zbs::kNoMemory;
-  try {
-    m_variables.push_back(std::move(variable));
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_variables.push_back(std::move(variable)); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   zCalcFrameVariable* v = m_variables.back().get();
@@ -194,30 +189,30 @@ zCalcFrameVariable* zCalcEntry2500::FindEntry(std::uint8_t key) const {
   return nullptr;
 }
 
-void zCalcEntry2500::AssignEntry(std::uint8_t key, zCalcScriptValue& target, std::uint16_t* tag,
-                                 std::uint16_t slot) const {
+zbsStatus zCalcEntry2500::AssignEntry(std::uint8_t key, zCalcScriptValue& target, std::uint16_t* tag,
+                                      std::uint16_t slot) const {
   const zCalcFrameVariable* variable = FindEntry(key);
   if (variable == nullptr) {
     target.ClearSlot(1);
-    return;
+    return 0;
   }
   if (tag) *tag = variable->GetTag();
   if (slot == 0) {
     target.CopyFrom(variable->GetValue());
-  } else {
-    target.ClearSlot(1);
-    variable->GetValue().AssignSlot(slot, target);
+    return 0;
   }
+  target.ClearSlot(1);
+  return variable->GetValue().AssignSlot(slot, target);
 }
 
-void zCalcEntry2500::SetEntry(std::uint8_t key, const zCalcScriptValue& value, std::uint16_t slot) {
+zbsStatus zCalcEntry2500::SetEntry(std::uint8_t key, const zCalcScriptValue& value, std::uint16_t slot) {
   zCalcFrameVariable* variable = FindEntry(key);
-  if (variable == nullptr) return;
+  if (variable == nullptr) return 0;
   if (slot == 0) {
     variable->GetValue().CopyFrom(value);
-  } else {
-    variable->GetValue().SetSlotFrom(slot, value);
+    return 0;
   }
+  return variable->GetValue().SetSlotFrom(slot, value);
 }
 
 void zCalcEntry2500::GetPositional(std::uint16_t position, zCalcScriptValue& target) const {
@@ -233,7 +228,7 @@ zCalcScriptValue* zCalcEntry2500::SetPositional(std::uint16_t position, const zC
     return nullptr;
   }
   if (!slot) {
-    slot.reset(new (std::nothrow) zCalcScriptValue(value));
+    slot = zbs::New<zCalcScriptValue>(nullptr, value);
   } else {
     slot->CopyFrom(value);
   }
@@ -311,7 +306,7 @@ void zCalcEntry2500::ReadState(zbsStatus* status, zbsStream* stream) {
       return;
     }
     if (byte == 0) continue;
-    position.reset(new (std::nothrow) zCalcScriptValue);
+    position = zbs::New<zCalcScriptValue>(nullptr);
     if (!position) {
       *status = zbs::kNoMemory;
       return;
@@ -336,7 +331,7 @@ void zCalcEntry2500::ReadState(zbsStatus* status, zbsStream* stream) {
       return;
     }
     std::unique_ptr<zCalcFrameVariable> variable(
-        new (std::nothrow) zCalcFrameVariable(static_cast<std::uint8_t>(key), tag));
+        zbs::New<zCalcFrameVariable>(nullptr, static_cast<std::uint8_t>(key), tag).release());
     if (!variable) {
       *status = zbs::kNoMemory;
       return;
@@ -353,7 +348,7 @@ void zCalcEntry2500::ReadState(zbsStatus* status, zbsStream* stream) {
   }
   stream->SkipLine();
   if (hasPath != 0) {
-    std::unique_ptr<ztfCopyPath> path(new (std::nothrow) ztfCopyPath);
+    std::unique_ptr<ztfCopyPath> path = zbs::New<ztfCopyPath>(nullptr);
     if (!path) {
       *status = zbs::kNoMemory;
       return;
@@ -423,8 +418,8 @@ ztfFieldReference* zCalcEntry2606::ResolveFieldReference(zbsStatus* status, std:
     *status = zbs::kCorrupt;
     return nullptr;
   }
-  std::unique_ptr<ztfFieldReference> reference(new (std::nothrow)
-                                                   ztfFieldReference(status, m_source->GetRoutineFormSet()));
+  std::unique_ptr<ztfFieldReference> reference =
+      zbs::New<ztfFieldReference>(status, status, m_source->GetRoutineFormSet());
   if (!reference) {
     *status = zbs::kNoMemory;
     return nullptr;

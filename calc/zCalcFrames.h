@@ -58,7 +58,7 @@ inline constexpr std::uint16_t kMaxFrameVariables = 4096;
 class zCalcFieldList : public zbsObject {
  public:
   // Grows with empty values or drops values from the end; 3 out of memory.
-  zbsStatus SetCount(std::uint16_t n);
+  ZBS_NODISCARD zbsStatus SetCount(std::uint16_t n);
   std::uint16_t GetCount() const { return static_cast<std::uint16_t>(m_values.size()); }
   // The target shares value i (an empty value beyond the count).
   void GetAt(std::uint16_t i, zCalcScriptValue& target) const;
@@ -118,16 +118,18 @@ class zCalcEntry2500 : public zbsObject {
   // --- variables
   // Copies the variable into the target (slot 0: the whole value, else that
   // slot into slot 1) and hands back its tag; the target's slot 1 is
-  // emptied when there is no such variable.
-  void AssignEntry(std::uint8_t key, zCalcScriptValue& target, std::uint16_t* tag, std::uint16_t slot) const;
+  // emptied when there is no such variable. 3 when a slot cannot be copied.
+  ZBS_NODISCARD zbsStatus AssignEntry(std::uint8_t key, zCalcScriptValue& target, std::uint16_t* tag,
+                                      std::uint16_t slot) const;
   // Stores into the variable: whole for slot 0, else slot 1 of the value
-  // into that slot; nothing when there is no such variable.
-  void SetEntry(std::uint8_t key, const zCalcScriptValue& value, std::uint16_t slot);
+  // into that slot; nothing when there is no such variable; 3 when a slot
+  // cannot be copied.
+  ZBS_NODISCARD zbsStatus SetEntry(std::uint8_t key, const zCalcScriptValue& value, std::uint16_t slot);
   bool HasEntry(std::uint8_t key) const { return FindEntry(key) != nullptr; }
   zCalcFrameVariable* FindEntry(std::uint8_t key) const;
   // Appends a variable (a value of `slots` empty slots); 6 for 0 slots, 3
   // out of memory.
-  zbsStatus AddEntry(std::uint8_t key, std::uint16_t slots, std::uint16_t tag, zCalcFrameVariable** made);
+  ZBS_NODISCARD zbsStatus AddEntry(std::uint8_t key, std::uint16_t slots, std::uint16_t tag, zCalcFrameVariable** made);
   std::uint16_t GetEntryCount() const { return static_cast<std::uint16_t>(m_variables.size()); }
   const zCalcFrameVariable* GetEntryAt(std::uint16_t i) const {
     return i < m_variables.size() ? m_variables[i].get() : nullptr;
@@ -149,7 +151,7 @@ class zCalcEntry2500 : public zbsObject {
   // leaving position 0 empty; always clears the result flag.
   void TakeResult(std::uint16_t position);
   // Makes `count` empty positions in place of the old ones; 3 out of memory.
-  zbsStatus SetPositionalCount(std::uint16_t count);
+  ZBS_NODISCARD zbsStatus SetPositionalCount(std::uint16_t count);
 
   // --- copy path and header words
   ztfCopyPath* GetCopyPath() const { return m_copyPath.get(); }

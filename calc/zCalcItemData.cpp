@@ -131,7 +131,7 @@ zbsStatus zCalcDefinitionData::Load(zfdFormDef* definition) {
       m_items[key - 1u].name = c.Counted();
       return true;
     });
-    (void)items.Close();
+    (void)items.Close();  // closing after a read loses nothing
     if (!ok) return zbs::kCorrupt;
 
     // 2700 and 2800: per item, the fields it reads and computes.
@@ -147,7 +147,7 @@ zbsStatus zCalcDefinitionData::Load(zfdFormDef* definition) {
         for (std::uint16_t i = 0; i < record.GetCount(); ++i) list.push_back(record.GetField(i));
         if (id == zfdItemFieldsBlock::kInputs) std::sort(list.begin(), list.end());
       }
-      (void)block.Close();
+      (void)block.Close();  // closing after a read loses nothing
     }
     // 2900: per item, the fields of other forms it reads.
     {
@@ -165,7 +165,7 @@ zbsStatus zCalcDefinitionData::Load(zfdFormDef* definition) {
             m_items[n - 1u].cross.push_back(std::move(input));
           }
         }
-        (void)block.Close();
+        (void)block.Close();  // closing after a read loses nothing
       }
     }
 
@@ -176,7 +176,7 @@ zbsStatus zCalcDefinitionData::Load(zfdFormDef* definition) {
       std::uint16_t key = 0;
       std::uint16_t value = 0;
       while (pairs.NextPair(&key, &value)) m_pairs.emplace_back(key, value);
-      (void)pairs.Close();
+      (void)pairs.Close();  // closing after a read loses nothing
       std::sort(m_pairs.begin(), m_pairs.end());
     } else if (status != zfd::kNoBlock && status != zfd::kNoData) {
       return status;
@@ -193,7 +193,7 @@ zbsStatus zCalcDefinitionData::Load(zfdFormDef* definition) {
         id.SetBytes(name);
         m_formNames.push_back(id);
       }
-      (void)names.Close();
+      (void)names.Close();  // closing after a read loses nothing
       std::sort(m_formNames.begin(), m_formNames.end());
     } else if (status != zfd::kNoBlock && status != zfd::kNoData) {
       return status;
@@ -215,7 +215,7 @@ zbsStatus zCalcDefinitionData::Load(zfdFormDef* definition) {
         if (record.GetText(name) == 0) exclusion.itemName = name.GetText();
         m_exclusions.push_back(std::move(exclusion));
       }
-      (void)exclusions.Close();
+      (void)exclusions.Close();  // closing after a read loses nothing
     } else if (status != zfd::kNoBlock && status != zfd::kNoData) {
       return status;
     }

@@ -50,7 +50,7 @@ class zCalcDefinitionData {
  public:
   // Reads the blocks of the definition; 10004 when the data version is not
   // one this program reads, 120 for a damaged block.
-  zbsStatus Load(zfdFormDef* definition);
+  ZBS_NODISCARD zbsStatus Load(zfdFormDef* definition);
 
   zfdFormDef* GetDefinition() const { return m_definition; }
   std::uint16_t GetItemCount() const { return static_cast<std::uint16_t>(m_items.size()); }

@@ -15,10 +15,10 @@ zbsStatus zCalcLibraryReader::OpenBytes(const std::uint8_t** data, std::uint32_t
   *data = m_block.GetData();
   *size = m_block.GetDataSize();
   if (*data == nullptr) {
-    (void)m_block.Close();
+    (void)m_block.Close();  // closing after a read loses nothing
     return zfd::kNoData;
   }
   return 0;
 }
 
-void zCalcLibraryReader::CloseBytes() { (void)m_block.Close(); }
+void zCalcLibraryReader::CloseBytes() { (void)m_block.Close(); }  // closing after a read loses nothing

@@ -25,7 +25,7 @@ class zCalcLibraryReader : public zCalcFormulaReader {
   const zCalcFormPass* GetNames() const { return m_names; }
 
  protected:
-  zbsStatus OpenBytes(const std::uint8_t** data, std::uint32_t* size) override;
+  ZBS_NODISCARD zbsStatus OpenBytes(const std::uint8_t** data, std::uint32_t* size) override;
   void CloseBytes() override;
 
  private:

@@ -24,7 +24,8 @@ zCalcListener::zCalcListener(zbsStatus* status, ztfEngine* engine) : m_engine(en
 }
 
 zCalcListener::~zCalcListener() {
-  if (m_registered && m_engine != nullptr) m_engine->RemoveListener(ztfEventKind::kAll, this);
+  // a destructor: a listener not attached has nothing to remove.
+  if (m_registered && m_engine != nullptr) (void)m_engine->RemoveListener(ztfEventKind::kAll, this);
 }
 
 zbsStatus zCalcListener::OnEvent(ztfChangeEvent* event) {

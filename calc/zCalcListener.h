@@ -21,7 +21,7 @@ class zCalcListener : public zbsObject, public ztfEventListener {
   zCalcListener(const zCalcListener&) = delete;
   zCalcListener& operator=(const zCalcListener&) = delete;
 
-  zbsStatus OnEvent(ztfChangeEvent* event) override;
+  ZBS_NODISCARD zbsStatus OnEvent(ztfChangeEvent* event) override;
 
   ztfFormSetBase* GetBulkFormSet() const { return m_bulk; }
   ztfTaxReturnBase* GetLoadingReturn() const { return m_loading; }

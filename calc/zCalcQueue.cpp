@@ -8,6 +8,7 @@
 #include "calc/zCalcFormSetState.h"
 #include "calc/zCalcFormulaNode.h"
 #include "calc/zCalcListener.h"
+#include "foundation/alloc.h"
 #include "returnmodel/ztfEngine.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
@@ -59,7 +60,7 @@ zbsStatus zCalcQueue::Listen(ztfEngine* engine) {
   if (engine == nullptr) return 0;
   m_engine = engine;
   zbsStatus status = 0;
-  m_listener.reset(new (std::nothrow) zCalcListener(&status, engine));
+  m_listener = zbs::New<zCalcListener>(&status, &status, engine);
   if (m_listener == nullptr) return zbs::kNoMemory;
   if (status != 0) m_listener.reset();
   m_originator = m_listener.get();
@@ -85,12 +86,10 @@ zbsStatus zCalcQueue::AddPending(ztfFormSetBase* formSet, ztfFormBase* form, std
   for (const auto& entry : s_pending) {
     if (entry->key == key && entry->form == form && entry->formSet == formSet) return 0;
   }
-  zCalcQueueEntry* entry = new (std::nothrow) zCalcQueueEntry{formSet, form, key};
+  zCalcQueueEntry* entry = zbs::New<zCalcQueueEntry>(nullptr, formSet, form, key).release();
   if (entry == nullptr) return zbs::kNoMemory;
   zbsStatus status = 0;
-  try {
-    s_pending.emplace_back(entry);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { s_pending.emplace_back(entry); }) != zbs::kOk) {
     delete entry;
     status = zbs::kNoMemory;
   }
@@ -176,7 +175,7 @@ zbsStatus zCalcQueue::ProcessFirstPending(std::uint16_t noInterrupt) {
     if (!stoppedInside) ++s_resumeForm;
     if (status != 0) break;
   }
-  if (changed != nullptr) changed->UnlockDefinition();
+  if (changed != nullptr) (void)changed->UnlockDefinition();  // the lock taken above is held, so its release succeeds
 
   if (status == 0 || s_resumeForm >= forms.size()) {
     RemoveEntryAt(0);
@@ -257,7 +256,7 @@ zbsStatus zCalcQueue::QueueDependents(ztfFormSetBase* formSet, ztfFormBase* form
           byField ? node->DependsOnField(&status, form, field) : node->DependsOnForm(&status, form);
       if (reads != 0 && status == 0) status = QueueNode(node, 1);
     }
-    if (locked) form->UnlockDefinition();
+    if (locked) (void)form->UnlockDefinition();  // the lock taken above is held, so its release succeeds
     pass->CloseInputBlocks();
     if (status != 0) break;
   }
@@ -325,7 +324,8 @@ zbsStatus zCalcQueue::OrderAll() {
     // the counters stay up and the next take orders again.
     for (std::uint16_t i = 0; i < m_spare->GetCount(); ++i) {
       zCalcFormulaNode* node = NodeAt(m_spare, i);
-      if (node != nullptr && node->GetQueuePosition() == kNone) QueueNode(node, 0);
+      // already failing: the first failure is the answer.
+      if (node != nullptr && node->GetQueuePosition() == kNone) (void)QueueNode(node, 0);
     }
     m_spare->Clear();
     return status;
@@ -445,7 +445,7 @@ void zCalcQueue::PromoteActiveForm() {
           zCalcFormPass* pass = PassOf(carried);
           if (pass != nullptr && pass->GetLastNode() == carried) pass->SetLastNode(other);
         }
-        (void)list->Swap(j - 1, j);
+        (void)list->Swap(j - 1, j);  // both indexes lie inside the list
         const std::uint16_t position = carried->GetQueuePosition();
         carried->SetQueuePosition(other->GetQueuePosition());
         other->SetQueuePosition(position);
@@ -588,11 +588,9 @@ void zCalcQueue::RemoveFormWork(zCalcFormPass* pass) {
 
 zbsStatus zCalcQueue::AddFormSetState(ztfFormSetBase* formSet) {
   if (FindFormSetStateObject(formSet) != nullptr) return 0;
-  zCalcFormSetState* state = new (std::nothrow) zCalcFormSetState(formSet);
+  zCalcFormSetState* state = zbs::New<zCalcFormSetState>(nullptr, formSet).release();
   if (state == nullptr) return zbs::kNoMemory;
-  try {
-    m_states.emplace_back(state);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_states.emplace_back(state); }) != zbs::kOk) {
     delete state;
     return zbs::kNoMemory;
   }

@@ -57,7 +57,7 @@ class zCalcDiagnosticsSink {
   // Nothing is pending any more.
   virtual void RunEnded() = 0;
   // Records a diagnostic; 1011 when the application's alert took it.
-  virtual zbsStatus Add(const zCalcDiagnostic&) { return 0; }
+  ZBS_NODISCARD virtual zbsStatus Add(const zCalcDiagnostic&) { return 0; }
   // Drops every entry of the form (the form goes away).
   virtual void DropForm(ztfFormBase*) {}
   // The entries changed outside a run.
@@ -88,32 +88,32 @@ class zCalcQueue : public zbsObject {
   // the queue is given an engine); null without one.
   zCalcListener* GetListener() const { return m_listener.get(); }
   // Makes and registers the listener with the engine's event hub.
-  zbsStatus Listen(ztfEngine* engine);
+  ZBS_NODISCARD zbsStatus Listen(ztfEngine* engine);
   // Rebuilds the path keys of the forms of every form set.
-  zbsStatus RekeyForms();
+  ZBS_NODISCARD zbsStatus RekeyForms();
   // The originator passed with the diagnostics (the calculation listener).
   void SetOriginator(void* originator) { m_originator = originator; }
 
   // --- pending entries
-  zbsStatus AddPending(ztfFormSetBase* formSet, ztfFormBase* form, std::uint16_t key);
+  ZBS_NODISCARD zbsStatus AddPending(ztfFormSetBase* formSet, ztfFormBase* form, std::uint16_t key);
   std::uint16_t CountPending(ztfFormSetBase* formSet) const;
   bool IsFormSetPending(ztfFormSetBase* formSet) const;
   static void ResetPendingCursor();
 
   // One step (or everything with runAll); *doneForm is the form whose last
   // queued node has just run, else null.
-  zbsStatus Calculate(ztfFormBase** doneForm, std::uint16_t runAll, std::uint16_t noInterrupt);
+  ZBS_NODISCARD zbsStatus Calculate(ztfFormBase** doneForm, std::uint16_t runAll, std::uint16_t noInterrupt);
 
   // --- queueing nodes
-  zbsStatus QueueNode(zCalcFormulaNode* node, std::uint16_t count);
-  zbsStatus QueueFormNodes(ztfFormBase* form, std::uint16_t count);
-  zbsStatus QueueFormSetNodes(ztfFormSetBase* formSet, std::uint16_t count);
+  ZBS_NODISCARD zbsStatus QueueNode(zCalcFormulaNode* node, std::uint16_t count);
+  ZBS_NODISCARD zbsStatus QueueFormNodes(ztfFormBase* form, std::uint16_t count);
+  ZBS_NODISCARD zbsStatus QueueFormSetNodes(ztfFormSetBase* formSet, std::uint16_t count);
   // The nodes of the form set's forms that read the form (or one field of it
   // with QueueFieldDependents).
-  zbsStatus QueueFormDependents(ztfFormSetBase* formSet, ztfFormBase* form);
-  zbsStatus QueueFieldDependents(ztfFormSetBase* formSet, ztfFormBase* form, std::uint16_t field);
+  ZBS_NODISCARD zbsStatus QueueFormDependents(ztfFormSetBase* formSet, ztfFormBase* form);
+  ZBS_NODISCARD zbsStatus QueueFieldDependents(ztfFormSetBase* formSet, ztfFormBase* form, std::uint16_t field);
   // The node of the form that computes the field.
-  zbsStatus QueueFieldNode(ztfFormBase* form, std::uint16_t field);
+  ZBS_NODISCARD zbsStatus QueueFieldNode(ztfFormBase* form, std::uint16_t field);
 
   // --- removal
   void RemoveFormSet(ztfFormSetBase* formSet);
@@ -121,7 +121,7 @@ class zCalcQueue : public zbsObject {
   void RemoveNode(zCalcFormulaNode* node);
 
   // --- form-set states
-  zbsStatus AddFormSetState(ztfFormSetBase* formSet);
+  ZBS_NODISCARD zbsStatus AddFormSetState(ztfFormSetBase* formSet);
   void RemoveFormSetState(ztfFormSetBase* formSet);
   zCalcFormSetState* FindFormSetStateObject(const ztfFormSetBase* formSet) const;
   zCalcFormSetState* FindFormSetState(const ztfFormSetBase* formSet) const {
@@ -151,15 +151,15 @@ class zCalcQueue : public zbsObject {
   static void SetNodeNoStop(std::uint16_t flag);
 
   // Takes the next node to run (exposed for the ordering tests).
-  zbsStatus TakeNext(zCalcFormulaNode** node, std::uint16_t* lastOfForm);
+  ZBS_NODISCARD zbsStatus TakeNext(zCalcFormulaNode** node, std::uint16_t* lastOfForm);
 
  private:
-  zbsStatus ProcessFirstPending(std::uint16_t noInterrupt);
-  zbsStatus OrderAll();
-  zbsStatus Place(zCalcFormulaNode* root);
+  ZBS_NODISCARD zbsStatus ProcessFirstPending(std::uint16_t noInterrupt);
+  ZBS_NODISCARD zbsStatus OrderAll();
+  ZBS_NODISCARD zbsStatus Place(zCalcFormulaNode* root);
   void PromoteActiveForm();
-  zbsStatus QueueDependents(ztfFormSetBase* formSet, ztfFormBase* form, bool byField,
-                            std::uint16_t field);
+  ZBS_NODISCARD zbsStatus QueueDependents(ztfFormSetBase* formSet, ztfFormBase* form, bool byField,
+                                          std::uint16_t field);
   void ClearPendingFlagIfIdle(ztfFormSetBase* formSet);
   void RemoveEntryAt(std::size_t index);
 

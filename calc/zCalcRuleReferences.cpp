@@ -1,4 +1,3 @@
-#include "calc/status.h"
 #include "calc/zCalcRuleReferences.h"
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "calc/status.h"
 #include "calc/valuelib.h"
 #include "calc/zCalcConditionEvaluator.h"
 #include "calc/zCalcFrames.h"
@@ -14,6 +14,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTermKind9Body.h"
 #include "formlib/zfdTextPart.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsPtrArray.h"
 #include "returnmodel/ztfCopyPath.h"
 #include "returnmodel/ztfField.h"
@@ -112,10 +113,10 @@ ztfForm* zinNodePosition::ResolveForm(zbsStatus* status) {
 
 void zinNodePosition::AddKey(zbsStatus* status, const zbsId8& key) {
   if (*status != 0) return;
-  try {
-    if (!m_keys) m_keys = std::make_unique<std::vector<zbsId8>>();
-    m_keys->push_back(key);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] {
+        if (!m_keys) m_keys = std::make_unique<std::vector<zbsId8>>();
+        m_keys->push_back(key);
+      }) != zbs::kOk) {
     *status = zbs::kNoMemory;
   }
 }
@@ -265,7 +266,7 @@ void EnumerateCopyCombinations(zbsStatus* status, zCalcConditionEvaluator& evalu
       out->clear();
       return;
     }
-    std::unique_ptr<ztfFormReference> reference(new (std::nothrow) ztfFormReference(status, formSet));
+    std::unique_ptr<ztfFormReference> reference = zbs::New<ztfFormReference>(status, status, formSet);
     if (!reference) *status = zbs::kNoMemory;
     for (const zCalcPathEntry& entry : entries) {
       if (*status != 0) break;
@@ -328,7 +329,7 @@ void CollectForms(zbsStatus* status, ztfFormSetBase* formSet, ztfFormBase* ancho
                   !(form->GetCopyNumber() != 0 && anchor->GetCopyNumber() != 0);
       }
       if (!include) continue;
-      std::unique_ptr<ztfFormReference> reference(new (std::nothrow) ztfFormReference(status, form));
+      std::unique_ptr<ztfFormReference> reference = zbs::New<ztfFormReference>(status, status, form);
       if (!reference && *status == 0) *status = zbs::kNoMemory;
       if (*status != 0) {
         out->clear();
@@ -373,7 +374,7 @@ void CollectTableRows(zbsStatus* status, zCalcConditionEvaluator& evaluator, ztf
     }
   }
   auto add = [&](std::unique_ptr<ztfFormReference> reference, std::uint16_t number, bool withExtras) {
-    std::unique_ptr<zinNodePosition> position(new (std::nothrow) zinNodePosition);
+    std::unique_ptr<zinNodePosition> position = zbs::New<zinNodePosition>(nullptr);
     if (!position || !reference) {
       *status = zbs::kNoMemory;
       return;
@@ -418,7 +419,7 @@ void CollectTableRows(zbsStatus* status, zCalcConditionEvaluator& evaluator, ztf
           if (!used) continue;
         }
         zbsStatus made = 0;
-        std::unique_ptr<ztfFormReference> copy(new (std::nothrow) ztfFormReference(*reference));
+        std::unique_ptr<ztfFormReference> copy = zbs::New<ztfFormReference>(nullptr, *reference);
         if (!copy) made = zbs::kNoMemory;
         if (made != 0) {
           *status = made;
@@ -499,7 +500,8 @@ void BuildRecordList(zbsStatus* status, zCalcConditionEvaluator& evaluator, zfdT
   for (int i = 0; i < ids.GetCount() && *status == 0; ++i) {
     const std::uint16_t id = static_cast<zfdIdCell*>(static_cast<zbsObject*>(ids.GetAt(i)))->GetValue();
     zCalcScriptValue scratch;
-    if (caller != nullptr) caller->AssignEntry(static_cast<std::uint8_t>(id), scratch, nullptr, 0);
+    if (caller != nullptr) *status = caller->AssignEntry(static_cast<std::uint8_t>(id), scratch, nullptr, 0);
+    if (*status != 0) break;
     const zfdValueCell* cell = scratch.GetSlotValue(1);
     zfdValueCell zero;
     if (cell == nullptr) {

@@ -96,7 +96,7 @@ class zCalcScriptContext : public zCalcEvalContext, public zCalcCountSource {
   bool CountNodeLocators(std::uint16_t state, std::uint16_t* count) override;
   std::uint16_t GetStoredCount(int which) override { return which == 0 ? m_questionItems : m_otherItems; }
   bool IsNodeFlagged(std::uint16_t first, std::uint16_t second) override;
-  zbsStatus CountReviewEntries(std::uint16_t kind, ztfForm* form, std::uint16_t* count) override;
+  ZBS_NODISCARD zbsStatus CountReviewEntries(std::uint16_t kind, ztfForm* form, std::uint16_t* count) override;
 
  private:
   struct Frame {

@@ -5,9 +5,10 @@
 
 #include "calc/scriptobject.h"
 #include "calc/valuelib.h"
+#include "formlib/zfdValueCell.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsString.h"
-#include "formlib/zfdValueCell.h"
 #include "returnmodel/ztfStreamBuffer.h"
 
 struct zCalcScriptValue::Slot {
@@ -50,11 +51,11 @@ zCalcScriptValue::Body* zCalcScriptValue::SharedEmptyBody() {
 }
 
 zCalcScriptValue::Body* zCalcScriptValue::NewBody(std::uint16_t count) {
-  Body* body = new (std::nothrow) Body;
+  Body* body = zbs::New<Body>(nullptr).release();
   if (body == nullptr) return nullptr;
   body->count = count;
   if (count > 0 && count < zcalc::kObjectFormCount) {
-    body->slots = new (std::nothrow) Slot[count];
+    body->slots = zbs::NewArray<Slot>(nullptr, count).release();
     if (body->slots == nullptr) {
       delete body;
       return nullptr;
@@ -378,7 +379,7 @@ ztfObjectList* zCalcScriptValue::TakeObject() {
   if (!IsObjectForm()) return nullptr;
   if (m_body->refs > 1) {
     ztfObjectList* clone = CloneScriptObject(m_body->object);
-    MakeUnique();  // an object form without an object
+    (void)MakeUnique();  // an object form without an object
     return clone;
   }
   ztfObjectList* object = m_body->object;
@@ -490,7 +491,7 @@ bool ReadCharLine(zbsStream* stream, std::uint8_t* value) {
 
 // The failure of a read that stopped: the stream's status, or 119 when the
 // stream simply ended.
-zbsStatus ReadFailure(zbsStream* stream) {
+ZBS_NODISCARD zbsStatus ReadFailure(zbsStream* stream) {
   const zbsStatus s = stream->GetStatus();
   return s != zbs::kOk && s != zbs::kEndOfFile ? s : zbs::kReadFailed;
 }

@@ -53,14 +53,14 @@ class zCalcScriptValue : public zbsObject {
   // A private body of n empty slots in place of the old one (3 when memory
   // runs out: the value is then left without a body; 6 for a count of
   // 0xFFFE or more, which would mark the object form).
-  zbsStatus Allocate(std::uint16_t n);
+  ZBS_NODISCARD zbsStatus Allocate(std::uint16_t n);
   // Nothing when the count is n already; 6 for n = 0; else Allocate(n): the
   // old contents are not kept.
-  zbsStatus Resize(std::uint16_t n);
+  ZBS_NODISCARD zbsStatus Resize(std::uint16_t n);
   // Replaces a shared body by a private copy (3 when a cell cannot be
   // copied: the value is then released). A shared object form becomes an
   // object form without an object.
-  zbsStatus MakeUnique();
+  ZBS_NODISCARD zbsStatus MakeUnique();
 
   // --- slots (numbered from 1) ---------------------------------------------
   // 1 for the object form and for a value without a body.
@@ -84,13 +84,13 @@ class zCalcScriptValue : public zbsObject {
   const zfdValueCell* GetSlotValue(std::uint16_t i) const;
   std::uint16_t GetSlotWord(std::uint16_t i) const;
   std::uint8_t GetSlotKind(std::uint16_t i) const;
-  zbsStatus SetSlotWord(std::uint16_t word, std::uint16_t i);
-  zbsStatus SetSlotKind(std::uint8_t kind, std::uint16_t i);
+  ZBS_NODISCARD zbsStatus SetSlotWord(std::uint16_t word, std::uint16_t i);
+  ZBS_NODISCARD zbsStatus SetSlotKind(std::uint8_t kind, std::uint16_t i);
   // A new plain-text cell parsed from the text (5 for a slot that does not
   // exist, 3 when no cell can be had).
-  zbsStatus SetSlotText(const char* text, std::uint16_t i);
+  ZBS_NODISCARD zbsStatus SetSlotText(const char* text, std::uint16_t i);
   // A new whole-number cell holding n (5, 3 as SetSlotText).
-  zbsStatus SetSlotNumber(std::uint16_t n, std::uint16_t i);
+  ZBS_NODISCARD zbsStatus SetSlotNumber(std::uint16_t n, std::uint16_t i);
   // Stores an owned cell in slot i, clearing tag and kind; the cell is freed
   // when the slot does not exist or the body cannot be made private.
   void TakeValue(zfdValueCell* cell, std::uint16_t i);
@@ -101,18 +101,18 @@ class zCalcScriptValue : public zbsObject {
   void ClearAll();
   // Copies slot i of this value into slot 1 of `other`: for i = 0, or i = 1
   // of a one-slot value, `other` shares this body.
-  zbsStatus AssignSlot(std::uint16_t i, zCalcScriptValue& other) const;
+  ZBS_NODISCARD zbsStatus AssignSlot(std::uint16_t i, zCalcScriptValue& other) const;
   // Copies slot 1 of `other` into slot i: for i = 0, or i = 1 when both have
   // one slot, this value shares the other's body; a slot i that does not
   // exist leaves the value unchanged.
-  zbsStatus SetSlotFrom(std::uint16_t i, const zCalcScriptValue& other);
+  ZBS_NODISCARD zbsStatus SetSlotFrom(std::uint16_t i, const zCalcScriptValue& other);
 
   // --- object form ---------------------------------------------------------
   bool IsObjectForm() const;
   ztfObjectList* GetObject() const;
   // Makes the value the object form holding `object` (owned); a previous
   // object is deleted. 3 when memory runs out: the object is then deleted.
-  zbsStatus SetObject(ztfObjectList* object);
+  ZBS_NODISCARD zbsStatus SetObject(ztfObjectList* object);
   // Hands the object to the caller, leaving the object form without an
   // object; from a shared body the caller gets a clone and the other holders
   // keep the object.

@@ -1,4 +1,3 @@
-#include "calc/status.h"
 #include "calc/zCalcSupport.h"
 
 #include <cctype>
@@ -6,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "calc/status.h"
 #include "calc/valuelib.h"
 #include "calc/zCalcFormPass.h"
 #include "calc/zCalcFormSetState.h"
@@ -16,6 +16,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdInputMask.h"
 #include "formlib/zfdValueCell.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsDecimal.h"
 #include "foundation/zbsString.h"
 #include "returnmodel/ztfField.h"
@@ -54,7 +55,7 @@ bool s_cacheUsed = false;
 
 void Evict(CachedReference& entry) {
   if (entry.form == nullptr) return;
-  if (entry.held) entry.form->UnlockDefinition();
+  if (entry.held) (void)entry.form->UnlockDefinition();  // the lock taken above is held, so its release succeeds
   entry = CachedReference();
 }
 
@@ -148,7 +149,7 @@ ztfForm* zCalcResolvePath(std::uint16_t mode, const zCalcPathElement* path, std:
   return pass != nullptr ? ztfForm::AsForm(pass->GetForm()) : nullptr;
 }
 
-zbsStatus zCalcConvertValue(const zfdValueCell* source, std::uint8_t type, zfdValueCell** out) {
+ZBS_NODISCARD zbsStatus zCalcConvertValue(const zfdValueCell* source, std::uint8_t type, zfdValueCell** out) {
   *out = nullptr;
   if (source == nullptr) return 0;
   if (HasTextValue(source) && (type == zfd::kTypeText || type == zfd::kTypeSsn || type == zfd::kTypeEin)) {
@@ -178,14 +179,16 @@ std::uint16_t zCalcDiagnosticCode(zbsStatus status) {
   }
 }
 
-zbsStatus zCalcAddDiagnostic(std::uint16_t field, std::uint16_t row, std::uint16_t code, const std::string& text) {
+ZBS_NODISCARD zbsStatus zCalcAddDiagnostic(std::uint16_t field, std::uint16_t row, std::uint16_t code,
+                                           const std::string& text) {
   zCalcQueue* queue = zCalcQueue::GetInstance();
   if (queue == nullptr) return 0;
   ztfForm* form = ztfForm::AsForm(queue->GetCurrentForm());
   if (form != nullptr) {
     zbsStatus st = 0;
     if (form->GetField(&st, field, row, true) != nullptr) {
-      form->SetEntryFlags(field, row, 0, zfd::kFlagError, 0, zfd::kFlagError, queue->GetListener());
+      // the error mark is advisory; the diagnostic itself is recorded.
+      (void)form->SetEntryFlags(field, row, 0, zfd::kFlagError, 0, zfd::kFlagError, queue->GetListener());
     }
   }
   zCalcDiagnosticsSink* sink = queue->GetDiagnostics();
@@ -196,9 +199,7 @@ zbsStatus zCalcAddDiagnostic(std::uint16_t field, std::uint16_t row, std::uint16
   diagnostic.field = field;
   diagnostic.row = row;
   diagnostic.code = code;
-  try {
-    diagnostic.text = text;
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { diagnostic.text = text; }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   const zbsStatus status = sink->Add(diagnostic);
@@ -234,8 +235,8 @@ bool IsProductWord(const zfdValueCell* value, const std::uint16_t (&ids)[N]) {
 
 }  // namespace
 
-zbsStatus zCalcReviewCheck(std::uint16_t field, std::uint16_t row, std::uint16_t kind, const zfdValueCell* a,
-                           const zfdValueCell* b, std::uint16_t* result) {
+ZBS_NODISCARD zbsStatus zCalcReviewCheck(std::uint16_t field, std::uint16_t row, std::uint16_t kind,
+                                         const zfdValueCell* a, const zfdValueCell* b, std::uint16_t* result) {
   *result = 1;
   zCalcQueue* queue = zCalcQueue::GetInstance();
   ztfForm* form = queue != nullptr ? ztfForm::AsForm(queue->GetCurrentForm()) : nullptr;
@@ -294,7 +295,7 @@ zbsStatus zCalcReviewCheck(std::uint16_t field, std::uint16_t row, std::uint16_t
     case 13: passes = Holds(&status, zcalc::kLessEqual, s, a); code = 17; break;
     case 14: {
       zbsString text;
-      (void)s->Format(text, 3);
+      status = s->Format(text, 3);
       const char* chars = text.GetText();
       bool digits = true;
       bool digitsButSeparators = true;
@@ -364,7 +365,7 @@ zbsStatus zCalcReviewCheck(std::uint16_t field, std::uint16_t row, std::uint16_t
   return status;
 }
 
-zbsStatus zCalcReportOverflow(std::uint16_t field, std::uint16_t row, zfdValueCell* value) {
+ZBS_NODISCARD zbsStatus zCalcReportOverflow(std::uint16_t field, std::uint16_t row, zfdValueCell* value) {
   if (value == nullptr) return 0;
   const std::uint8_t type = value->GetType();
   if (type < zfd::kTypeInteger || type > zfd::kTypeDecimal8) return 0;
@@ -375,7 +376,7 @@ zbsStatus zCalcReportOverflow(std::uint16_t field, std::uint16_t row, zfdValueCe
   if (!overflow && CheckValueLimit(type, payload, scale, &limit) == 0) return 0;
   const bool negative = overflow ? payload < 0 : limit < 0;
   zbsDecimal capped(negative ? -999999999 : 999999999, 0);
-  (void)value->SetDecimal(type, capped, value->GetFlags());
+  (void)value->SetDecimal(type, capped, value->GetFlags());  // a capped amount always fits its number type
   value->AddFlags(zfd::kFlagError);
   const zbsStatus status = zCalcAddDiagnostic(field, row, 34, std::string());
   zCalcQueue* queue = zCalcQueue::GetInstance();
@@ -385,8 +386,8 @@ zbsStatus zCalcReportOverflow(std::uint16_t field, std::uint16_t row, zfdValueCe
   return status;
 }
 
-zbsStatus zCalcSumFieldRows(ztfFormBase* form, std::uint16_t field, std::int32_t first, std::int32_t last,
-                            zfdValueCell** result) {
+ZBS_NODISCARD zbsStatus zCalcSumFieldRows(ztfFormBase* form, std::uint16_t field, std::int32_t first, std::int32_t last,
+                                          zfdValueCell** result) {
   *result = nullptr;
   if (form == nullptr) return zcalc::kNoCurrentForm;
   zbsStatus status = form->Lock();
@@ -432,16 +433,16 @@ zbsStatus zCalcLookupTable::Open(zfdFormDef* definition, std::uint16_t table) {
   if (status != 0) return status;
   m_keyType = block.GetKeyType();
   m_resultType = block.GetResultType();
-  try {
-    for (std::uint16_t i = 0; i < block.GetRowCount(); ++i) {
-      std::int32_t key = 0;
-      std::int32_t result = 0;
-      if (block.GetRow(i, &key, &result)) m_rows.emplace_back(key, result);
-    }
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] {
+        for (std::uint16_t i = 0; i < block.GetRowCount(); ++i) {
+          std::int32_t key = 0;
+          std::int32_t result = 0;
+          if (block.GetRow(i, &key, &result)) m_rows.emplace_back(key, result);
+        }
+      }) != zbs::kOk) {
     status = zbs::kNoMemory;
   }
-  (void)block.Close();
+  (void)block.Close();  // closing after a read loses nothing
   return status;
 }
 

@@ -45,24 +45,25 @@ bool zCalcMergePath(const std::vector<zCalcPathElement>& current, const zCalcPat
 
 // A new value of `type` made from the source (value conversion of stores
 // and arguments); null for a missing source.
-zbsStatus zCalcConvertValue(const zfdValueCell* source, std::uint8_t type, zfdValueCell** out);
+ZBS_NODISCARD zbsStatus zCalcConvertValue(const zfdValueCell* source, std::uint8_t type, zfdValueCell** out);
 
 // Records a diagnostic of the current item and form (flag 128 on the
 // field's entry); 1011 from the list is dropped and forbids stopping.
-zbsStatus zCalcAddDiagnostic(std::uint16_t field, std::uint16_t row, std::uint16_t code, const std::string& text);
+ZBS_NODISCARD zbsStatus zCalcAddDiagnostic(std::uint16_t field, std::uint16_t row, std::uint16_t code,
+                                           const std::string& text);
 // Runs review check `kind` on the field; *result is the check's truth.
-zbsStatus zCalcReviewCheck(std::uint16_t field, std::uint16_t row, std::uint16_t kind, const zfdValueCell* a,
-                           const zfdValueCell* b, std::uint16_t* result);
+ZBS_NODISCARD zbsStatus zCalcReviewCheck(std::uint16_t field, std::uint16_t row, std::uint16_t kind,
+                                         const zfdValueCell* a, const zfdValueCell* b, std::uint16_t* result);
 // A number beyond its type's largest magnitude becomes that magnitude with
 // the error mark, and diagnostic 34 is recorded.
-zbsStatus zCalcReportOverflow(std::uint16_t field, std::uint16_t row, zfdValueCell* value);
+ZBS_NODISCARD zbsStatus zCalcReportOverflow(std::uint16_t field, std::uint16_t row, zfdValueCell* value);
 // The diagnostic code of a value-library status; 0 for none.
 std::uint16_t zCalcDiagnosticCode(zbsStatus status);
 
 // The sum of the field over rows first..last of the form; null when no row
 // holds a value.
-zbsStatus zCalcSumFieldRows(ztfFormBase* form, std::uint16_t field, std::int32_t first, std::int32_t last,
-                            zfdValueCell** result);
+ZBS_NODISCARD zbsStatus zCalcSumFieldRows(ztfFormBase* form, std::uint16_t field, std::int32_t first, std::int32_t last,
+                                          zfdValueCell** result);
 
 // The value read as a decimal and rounded to a whole number, halves away
 // from zero; nothing is done when the status is already set.
@@ -71,7 +72,7 @@ std::int32_t zCalcRoundToWhole(zbsStatus* status, const zfdValueCell* value);
 // A numeric lookup table: block 14000 + n of a definition.
 class zCalcLookupTable {
  public:
-  zbsStatus Open(zfdFormDef* definition, std::uint16_t table);
+  ZBS_NODISCARD zbsStatus Open(zfdFormDef* definition, std::uint16_t table);
   std::uint8_t GetKeyType() const { return m_keyType; }
   std::uint8_t GetResultType() const { return m_resultType; }
   // Linear interpolation between the rows around the key, rounded half up;

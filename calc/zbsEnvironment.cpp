@@ -1,14 +1,15 @@
-#include "calc/status.h"
 #include "calc/zbsEnvironment.h"
 
 #include <filesystem>
 #include <new>
 #include <vector>
 
+#include "calc/status.h"
 #include "calc/zCalcFormDataCache.h"
 #include "calc/zCalcQueue.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdLinkFileBuilder.h"
+#include "foundation/alloc.h"
 #include "foundation/userdirs.h"
 #include "foundation/zbsDirectory.h"
 #include "foundation/zbsFileStream.h"
@@ -31,7 +32,7 @@ void DeletePathList(zbsPtrArray* list) {
 }
 
 // A path given for a directory is taken wholly as one.
-zbsStatus AsDirectory(zbsPath* path) {
+ZBS_NODISCARD zbsStatus AsDirectory(zbsPath* path) {
   bool exists = false;
   bool isDirectory = false;
   if (path->HasName() && path->CheckExists(&exists, &isDirectory) == 0 && isDirectory) return path->MakeDirectory();
@@ -41,7 +42,7 @@ zbsStatus AsDirectory(zbsPath* path) {
 }  // namespace
 
 zbsEnvironment::zbsEnvironment() : m_userCacheDirectory(zbsUserCacheDirectory()) {
-  (void)GetModulePath(&m_executable);
+  (void)GetModulePath(&m_executable);  // an unknown program path leaves the other folders to search
   m_indexRefresher = [this](const zbsPath& programDirectory, zfdFormLibrary* library) {
     return RefreshIndexFiles(programDirectory, library);
   };
@@ -110,8 +111,8 @@ zbsStatus zbsEnvironment::ReadScanDirs(bool* created, zbsPtrArray** list, const 
       *list = const_cast<zbsPtrArray*>(defaultList);
       return zbs::kOk;
     }
-    auto* made = new (std::nothrow) zbsPtrArray(true, 1, 1);
-    auto* here = new (std::nothrow) zbsPath();
+    auto* made = zbs::New<zbsPtrArray>(nullptr, true, 1, 1).release();
+    auto* here = zbs::New<zbsPath>(nullptr).release();
     if (made == nullptr || here == nullptr) {
       delete made;
       delete here;
@@ -129,7 +130,7 @@ zbsStatus zbsEnvironment::ReadScanDirs(bool* created, zbsPtrArray** list, const 
     return zbs::kOk;
   }
 
-  auto* made = new (std::nothrow) zbsPtrArray(true, 2, 2);
+  auto* made = zbs::New<zbsPtrArray>(nullptr, true, 2, 2).release();
   if (made == nullptr) return zbs::kNoMemory;
   *created = true;
   *list = made;
@@ -145,7 +146,7 @@ zbsStatus zbsEnvironment::ReadScanDirs(bool* created, zbsPtrArray** list, const 
       break;
     }
     if (!directory.Exists()) result = zcalc::kFolderMissing;
-    auto* path = new (std::nothrow) zbsPath(&lineStatus, line);
+    auto* path = zbs::New<zbsPath>(&lineStatus, &lineStatus, line).release();
     if (path == nullptr) return zbs::kNoMemory;
     if (lineStatus == 0) lineStatus = path->MakeDirectory();
     if (lineStatus == 0) lineStatus = made->Add(path);
@@ -207,7 +208,7 @@ zbsStatus zbsEnvironment::Open(const zbsPtrArray* defaultFolders, std::uint16_t 
   if (status == 0) status = OpenSteps(defaultFolders, buildFlag, listener, &warning);
   if (status != 0) {
     if (m_config) m_config->SetInitialised(false);
-    Close();
+    (void)Close();  // already failing: the opening status is the answer
     return status;
   }
   return warning;
@@ -271,7 +272,7 @@ zbsStatus zbsEnvironment::OpenSteps(const zbsPtrArray* defaultFolders, std::uint
   if (status != 0) return status;
   engineConfig.programPath = programDirectory.GetText();
 
-  m_engine.reset(new (std::nothrow) ztfEngine(&status, engineConfig));
+  m_engine = zbs::New<ztfEngine>(&status, &status, engineConfig);
   if (!m_engine && status == 0) status = zbs::kNoMemory;
   if (status != 0) return status;
   m_engine->SetErrorCounter(m_entryTable.get());
@@ -282,10 +283,10 @@ zbsStatus zbsEnvironment::OpenSteps(const zbsPtrArray* defaultFolders, std::uint
   status = LoadString(kCalcCacheString, &relative);
   if (status == 0) status = CalcCachePath(relative, &cachePath);
   if (status != 0) return status;
-  m_dataCache.reset(new (std::nothrow) zCalcFormDataCache(&status, cachePath, library));
+  m_dataCache = zbs::New<zCalcFormDataCache>(&status, &status, cachePath, library);
   if (!m_dataCache && status == 0) status = zbs::kNoMemory;
   if (status != 0) return status;
-  m_queue.reset(new (std::nothrow) zCalcQueue(&status, m_engine.get()));
+  m_queue = zbs::New<zCalcQueue>(&status, &status, m_engine.get());
   if (!m_queue && status == 0) status = zbs::kNoMemory;
   // Changes of the return reach the queue through its listener.
   if (status == 0) status = m_queue->Listen(m_engine.get());
@@ -316,7 +317,7 @@ zbsStatus zbsEnvironment::Close() {
   }
   m_callbacks = zbsEngineCallbacks();
   if (configClosed && closed == 0) m_entryTable.reset();
-  ztfDataObjectStore::ReleaseIndexReader();
+  (void)ztfDataObjectStore::ReleaseIndexReader();  // the environment closes either way; the reader is dropped
   return closed;
 }
 

@@ -90,13 +90,13 @@ class zbsEnvironment : public zbsObject {
   void SetIndexRefresher(IndexRefresher refresher) { m_indexRefresher = std::move(refresher); }
   // Checks and rebuilds the form-set index files in the program directory
   // (in the user's cache directory when the program's is read-only).
-  zbsStatus RefreshIndexFiles(const zbsPath& programDirectory, zfdFormLibrary* library) const;
+  ZBS_NODISCARD zbsStatus RefreshIndexFiles(const zbsPath& programDirectory, zfdFormLibrary* library) const;
   void SetErrorListMaker(ErrorListMaker maker) { m_errorListMaker = std::move(maker); }
 
   // Where this environment takes the executable to be (default: the running
   // program): the product module, the folder list and relative paths are
   // found beside it.
-  zbsStatus SetExecutablePath(const zbsPath& path) { return m_executable.CopyFrom(path); }
+  ZBS_NODISCARD zbsStatus SetExecutablePath(const zbsPath& path) { return m_executable.CopyFrom(path); }
   const zbsPath& GetExecutablePath() const { return m_executable; }
   // Where caches go that cannot be written beside the program or in a library
   // folder (default: the user's cache directory).
@@ -107,13 +107,13 @@ class zbsEnvironment : public zbsObject {
   // configuration's warning (1004, 1008) when everything opened; on failure
   // the configuration is marked not initialised, Close runs and the status is
   // returned.
-  zbsStatus Open(const zbsPtrArray* defaultFolders, std::uint16_t buildFlag, const zbsPath* programPath,
-                 zbsEnvironmentListener* listener);
+  ZBS_NODISCARD zbsStatus Open(const zbsPtrArray* defaultFolders, std::uint16_t buildFlag, const zbsPath* programPath,
+                               zbsEnvironmentListener* listener);
   // Deletes the queue, the engine and the data cache; closes and deletes an
   // initialised configuration and, when that close succeeded, the entry
   // table; clears the callbacks and releases the block-index reader. Answers
   // the configuration's close status.
-  zbsStatus Close();
+  ZBS_NODISCARD zbsStatus Close();
 
   ztpProductConfig* GetProductConfig() const { return m_config.get(); }
   ztfErrorCounter* GetEntryTable() const { return m_entryTable.get(); }
@@ -125,35 +125,35 @@ class zbsEnvironment : public zbsObject {
 
   // The explicit program path when one was set, else the directory the
   // configuration names, else the executable's; name and extension cleared.
-  zbsStatus GetProgramDirectory(zbsPath* path) const;
+  ZBS_NODISCARD zbsStatus GetProgramDirectory(zbsPath* path) const;
   // The folders to scan for form files: from "SCANDIRS.TXT" beside the
   // executable, read up to an empty line (each line a directory; 1010 when
   // one is missing, which stays listed); without that file the
   // configuration's folders, else the default list, else the executable's
   // directory. *created tells that *list is new and the caller's to delete
   // (items included).
-  zbsStatus ReadScanDirs(bool* created, zbsPtrArray** list, const zbsPtrArray* defaultList) const;
+  ZBS_NODISCARD zbsStatus ReadScanDirs(bool* created, zbsPtrArray** list, const zbsPtrArray* defaultList) const;
 
   // A form set's windows opened: its definition is held in the data cache,
   // it gets its error list and the entry table makes it current.
-  zbsStatus FormSetOpened(ztfFormSetBase* formSet);
+  ZBS_NODISCARD zbsStatus FormSetOpened(ztfFormSetBase* formSet);
   // The windows closed: the definition is released and no form set is
   // current.
   void FormSetClosed(ztfFormSetBase* formSet);
-  zbsStatus EnsureErrorList(ztfFormSetBase* formSet);
+  ZBS_NODISCARD zbsStatus EnsureErrorList(ztfFormSetBase* formSet);
 
   // One calculation step of the queue (none open: nothing); the form just
   // completed, or null.
   ztfFormBase* Calculate(zbsStatus* status, std::uint16_t runAll, std::uint16_t noInterrupt);
 
  private:
-  zbsStatus OpenSteps(const zbsPtrArray* defaultFolders, std::uint16_t buildFlag, zbsEnvironmentListener* listener,
-                      zbsStatus* warning);
-  zbsStatus LoadString(std::uint16_t id, std::string* text) const;
-  zbsStatus ExecutableDirectory(zbsPath* path) const;
+  ZBS_NODISCARD zbsStatus OpenSteps(const zbsPtrArray* defaultFolders, std::uint16_t buildFlag,
+                                    zbsEnvironmentListener* listener, zbsStatus* warning);
+  ZBS_NODISCARD zbsStatus LoadString(std::uint16_t id, std::string* text) const;
+  ZBS_NODISCARD zbsStatus ExecutableDirectory(zbsPath* path) const;
   // The calculation data file: in the program's directory when it can be
   // written there, else in the user cache directory.
-  zbsStatus CalcCachePath(const std::string& relative, std::string* path) const;
+  ZBS_NODISCARD zbsStatus CalcCachePath(const std::string& relative, std::string* path) const;
 
   std::unique_ptr<zCalcFormDataCache> m_dataCache;
   ztpProductModule m_productModule;

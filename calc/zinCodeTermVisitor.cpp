@@ -1,6 +1,6 @@
-#include "calc/status.h"
 #include "calc/zinCodeTermVisitor.h"
 
+#include "calc/status.h"
 #include "formlib/zfdCodeTerm.h"
 #include "formlib/zfdTermKind9Body.h"
 

@@ -43,8 +43,8 @@ class zinCodeTermVisitor : public zbsObject {
   // The body of the term's kind, bound to the bytes after the kind byte.
   // 3 for a kind without a body (kinds 1-10 and 51 have one) or no memory;
   // 120 for a term that is not bound (its bytes do not hold a whole term).
-  virtual zbsStatus CreateTerm(std::unique_ptr<zfdBlockItem>* body, std::uint8_t* kind,
-                               const zfdCodeTerm& term);
+  ZBS_NODISCARD virtual zbsStatus CreateTerm(std::unique_ptr<zfdBlockItem>* body, std::uint8_t* kind,
+                                             const zfdCodeTerm& term);
   virtual void DeleteTerm(std::unique_ptr<zfdBlockItem>* body);
   // Visits one term: nothing when the status is set or there is no term;
   // the body is deleted after its handler, also when the handler failed.

@@ -2,18 +2,19 @@
 
 #include <new>
 
+#include "foundation/alloc.h"
+
 ztpProductConfig::ztpProductConfig() : m_folders(true, 2, 2) {}
 
 ztpProductConfig::~ztpProductConfig() { m_folders.DeleteAll(); }
 
 int ztpProductConfig::GetProgramDirectory(zbsPath* path) const {
   if (!m_hasProgramDirectory) return 0;
-  (void)path->CopyFrom(m_programDirectory);
-  return 1;
+  return path->CopyFrom(m_programDirectory) == 0 ? 1 : 0;
 }
 
 zbsStatus ztpProductConfig::AddFolder(const zbsPath& folder) {
-  auto* copy = new (std::nothrow) zbsPath(folder);
+  auto* copy = zbs::New<zbsPath>(nullptr, folder).release();
   if (copy == nullptr) return zbs::kNoMemory;
   zbsStatus status = copy->HasName() ? copy->MakeDirectory() : zbs::kOk;
   if (status == 0) status = m_folders.Add(copy);

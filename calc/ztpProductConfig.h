@@ -24,12 +24,12 @@ class ztpProductConfig : public zbsObject {
   ztpProductConfig& operator=(const ztpProductConfig&) = delete;
 
   // 0, a warning (1004, 1008) or an error that stops the environment opening.
-  virtual zbsStatus Check() { return zbs::kOk; }
+  ZBS_NODISCARD virtual zbsStatus Check() { return zbs::kOk; }
   // 1 and the directory when the configuration names the program directory,
   // else 0 with the path untouched.
   virtual int GetProgramDirectory(zbsPath* path) const;
   // Closes the configuration, saving it.
-  virtual zbsStatus Close() { return zbs::kOk; }
+  ZBS_NODISCARD virtual zbsStatus Close() { return zbs::kOk; }
 
   bool IsInitialised() const { return m_initialised; }
   void SetInitialised(bool initialised) { m_initialised = initialised; }
@@ -37,11 +37,11 @@ class ztpProductConfig : public zbsObject {
   // The folders to scan for form files: zbsPath items, owned; may be empty.
   zbsPtrArray& GetFolders() { return m_folders; }
   // Appends a folder (a copy of the path, taken as a directory).
-  zbsStatus AddFolder(const zbsPath& folder);
+  ZBS_NODISCARD zbsStatus AddFolder(const zbsPath& folder);
   // The shared-data file; empty when none is configured.
   zbsPath& GetSharedDataPath() { return m_sharedDataPath; }
   // Names the program directory (taken as a directory).
-  zbsStatus SetProgramDirectory(const zbsPath& directory);
+  ZBS_NODISCARD zbsStatus SetProgramDirectory(const zbsPath& directory);
 
  private:
   bool m_initialised = false;

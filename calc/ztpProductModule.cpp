@@ -1,13 +1,13 @@
-#include "calc/status.h"
 #include "calc/ztpProductModule.h"
 
 #include <cstdlib>
 
+#include "calc/status.h"
 #include "foundation/doserror.h"
 #include "foundation/userdirs.h"
 
 ztpProductModule::~ztpProductModule() {
-  if (IsOpen() || IsLibrary()) (void)Close();
+  if (IsOpen() || IsLibrary()) (void)Close();  // a destructor: nothing is left to report to
 }
 
 zbsStatus ztpProductModule::OpenIn(const zbsPath& directory) {

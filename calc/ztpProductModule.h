@@ -23,8 +23,8 @@ class ztpProductModule : public zbsResourceModule {
   // when it is missing there or cannot be opened, in the directory named by
   // $JVWPROD when that is set. 1001 when it is not found, 1012 when it cannot
   // be opened; other statuses as the module gives them.
-  zbsStatus Open(const zbsPath* directory);
+  ZBS_NODISCARD zbsStatus Open(const zbsPath* directory);
 
  private:
-  zbsStatus OpenIn(const zbsPath& directory);
+  ZBS_NODISCARD zbsStatus OpenIn(const zbsPath& directory);
 };

@@ -70,8 +70,8 @@ struct zfdTextDrawing {
 
 // The arguments of DrawField after the rectangle.
 struct zfdFieldDrawing {
-  std::uint16_t placeFlag0 = 0;             // the field place's two flags
-  std::uint16_t placeFlag1 = 0;
+  std::uint16_t placeRowsRunDown = 0;       // the field place: its rows run down (else across)
+  std::uint16_t placeScrolls = 0;           // the field place scrolls its rows (else spreads them)
   const zfdByteItem* value = nullptr;       // the place's value item
   std::uint8_t fieldKind = 0;               // the field record's kind byte
   std::uint8_t secondByte = 0;              // and its second byte

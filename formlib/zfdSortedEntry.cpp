@@ -45,8 +45,8 @@ void zfdSortedEntry::Bind(const std::uint8_t* address, const std::uint8_t* end) 
     p += 4u * m_reader.GetWidth();
   }
   m_value.Bind(p, end);
-  m_flag0 = p[1] & 1;
-  m_flag1 = (p[1] >> 1) & 1;
+  m_rowsRunDown = p[1] & 1;
+  m_scrollingPlace = (p[1] >> 1) & 1;
   m_extra = p[2];
   m_kind = p[3];
 }

@@ -91,8 +91,11 @@ class zfdSortedEntry : public zfdBlockItem {
   std::int32_t GetRight() const { return m_right; }
   std::int32_t GetBottom() const { return m_bottom; }
   const zfdByteItem& GetValueItem() const { return m_value; }
-  std::uint16_t GetFlag0() const { return m_flag0; }
-  std::uint16_t GetFlag1() const { return m_flag1; }
+  // Flag bit 0: a table place's rows run down (clear: across).
+  std::uint16_t RowsRunDown() const { return m_rowsRunDown; }
+  // Flag bit 1: the place is a scrolling window of its rows (clear: the
+  // rows are spread evenly over the place).
+  std::uint16_t IsScrollingPlace() const { return m_scrollingPlace; }
   std::uint16_t GetExtra() const { return m_extra; }
   std::uint16_t GetStoredKind() const { return m_kind; }
   // The stored kind; kind 4 gives 2 for value types 1-3, 0 for 7, 8, 9 and
@@ -103,8 +106,8 @@ class zfdSortedEntry : public zfdBlockItem {
   zfdCoordReader m_reader;
   zfdByteItem m_value;
   std::int32_t m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
-  std::uint16_t m_flag0 = 0;
-  std::uint16_t m_flag1 = 0;
+  std::uint16_t m_rowsRunDown = 0;
+  std::uint16_t m_scrollingPlace = 0;
   std::uint16_t m_extra = 0;
   std::uint16_t m_kind = kKindByValueType;
 };

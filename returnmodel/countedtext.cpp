@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsString.h"
 
@@ -16,7 +17,7 @@ void PutChars(zbsStream* stream, const zbsString& text) {
 
 }  // namespace
 
-zbsStatus WriteCountedText(zbsStream* stream, const zbsString& text) {
+ZBS_NODISCARD zbsStatus WriteCountedText(zbsStream* stream, const zbsString& text) {
   stream->PutUInt(text.GetLength());
   stream->PutChar('\n');
   PutChars(stream, text);
@@ -24,7 +25,7 @@ zbsStatus WriteCountedText(zbsStream* stream, const zbsString& text) {
   return stream->GetStatus();
 }
 
-zbsStatus ReadCountedText(zbsStream* stream, zbsString& text) {
+ZBS_NODISCARD zbsStatus ReadCountedText(zbsStream* stream, zbsString& text) {
   text.Empty();
   // The length is written as a 32-bit number and read as one, so that a
   // long text keeps its length.
@@ -37,9 +38,7 @@ zbsStatus ReadCountedText(zbsStream* stream, zbsString& text) {
     char c = 0;
     stream->GetChar(&c);
     if (!stream->LastGetDelivered()) break;
-    try {
-      chars.push_back(c);
-    } catch (const std::bad_alloc&) {
+    if (zbs::Try([&] { chars.push_back(c); }) != zbs::kOk) {
       return zbs::kNoMemory;
     }
   }
@@ -53,21 +52,19 @@ zbsStatus ReadCountedText(zbsStream* stream, zbsString& text) {
   return stream->GetStatus();
 }
 
-zbsStatus WriteShortText(zbsStream* stream, const zbsString& text) {
+ZBS_NODISCARD zbsStatus WriteShortText(zbsStream* stream, const zbsString& text) {
   if (text.GetLength() > ztf::kMaxShortText) return zbs::kRange;
   stream->PutUShort(static_cast<std::uint16_t>(text.GetLength()));
   if (text.GetLength() > 0) stream->PutBlock(text.GetText(), text.GetLength());
   return stream->GetStatus();
 }
 
-zbsStatus ReadShortText(zbsStream* stream, zbsString& text) {
+ZBS_NODISCARD zbsStatus ReadShortText(zbsStream* stream, zbsString& text) {
   std::uint16_t length = 0;
   stream->GetUShort(&length);
   if (!stream->LastGetDelivered()) return stream->GetStatus();
   std::vector<char> buffer;
-  try {
-    buffer.resize(length);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { buffer.resize(length); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   zbsBlock block;

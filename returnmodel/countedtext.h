@@ -19,13 +19,13 @@ namespace ztf {
 inline constexpr std::uint32_t kMaxShortText = 0xFFFF;
 }  // namespace ztf
 
-zbsStatus WriteCountedText(zbsStream* stream, const zbsString& text);
+ZBS_NODISCARD zbsStatus WriteCountedText(zbsStream* stream, const zbsString& text);
 // Empties the string, then reads a counted text into it. A length that the
 // characters do not reach gives 119 and keeps the characters read.
-zbsStatus ReadCountedText(zbsStream* stream, zbsString& text);
+ZBS_NODISCARD zbsStatus ReadCountedText(zbsStream* stream, zbsString& text);
 
 // 5 for a text longer than kMaxShortText (nothing is written).
-zbsStatus WriteShortText(zbsStream* stream, const zbsString& text);
+ZBS_NODISCARD zbsStatus WriteShortText(zbsStream* stream, const zbsString& text);
 // Reads a short text into the string; fewer bytes than the length give 119
 // and leave the string unchanged.
-zbsStatus ReadShortText(zbsStream* stream, zbsString& text);
+ZBS_NODISCARD zbsStatus ReadShortText(zbsStream* stream, zbsString& text);

@@ -11,10 +11,10 @@
 namespace {
 
 // A stream status that stops reading: anything but 0 and end of data.
-zbsStatus Failure(zbsStatus st) { return st == zbs::kEndOfFile ? 0 : st; }
+ZBS_NODISCARD zbsStatus Failure(zbsStatus st) { return st == zbs::kEndOfFile ? 0 : st; }
 
-zbsStatus WriteSection(zbsStream* stream, zbsObArray* objects, std::uint8_t tableTag,
-                       std::uint8_t entryTag, bool stopOnBodyFailure) {
+ZBS_NODISCARD zbsStatus WriteSection(zbsStream* stream, zbsObArray* objects, std::uint8_t tableTag,
+                                     std::uint8_t entryTag, bool stopOnBodyFailure) {
   const std::uint16_t count = objects->GetCount();
   if (count > UINT16_MAX / 2) return zbs::kCapacity;
   zbsStatus st = 0;
@@ -36,8 +36,7 @@ zbsStatus WriteSection(zbsStream* stream, zbsObArray* objects, std::uint8_t tabl
 
 enum class Level { kReturn, kFormSet };
 
-zbsStatus ReadSection(zbsStreamReader* reader, Level level, ztfReturnNode* ret,
-                      ztfFormSetNode* formSet) {
+ZBS_NODISCARD zbsStatus ReadSection(zbsStreamReader* reader, Level level, ztfReturnNode* ret, ztfFormSetNode* formSet) {
   zbsStream* stream = reader->GetStream();
   if (stream == nullptr) return zbs::kNoStream;
   const bool atReturn = level == Level::kReturn;
@@ -84,8 +83,8 @@ zbsStatus ReadSection(zbsStreamReader* reader, Level level, ztfReturnNode* ret,
 
 }  // namespace
 
-zbsStatus WriteObjectEntryHead(zbsStream* stream, std::uint8_t entryTag,
-                               const zccPersistentBase* object) {
+ZBS_NODISCARD zbsStatus WriteObjectEntryHead(zbsStream* stream, std::uint8_t entryTag,
+                                             const zccPersistentBase* object) {
   const char* name = object->GetClassRecord()->name;
   const std::size_t length = name ? std::strlen(name) : 0;
   if (length > kMaxClassNameLength) return ztf::kBadRecordTag;
@@ -94,8 +93,8 @@ zbsStatus WriteObjectEntryHead(zbsStream* stream, std::uint8_t entryTag,
   return stream->GetStatus();
 }
 
-zbsStatus ReadObjectEntryHead(zbsStreamReader* reader, std::uint8_t tagA, std::uint8_t tagB,
-                              std::uint8_t* tag, char (&name)[kMaxClassNameLength + 1]) {
+ZBS_NODISCARD zbsStatus ReadObjectEntryHead(zbsStreamReader* reader, std::uint8_t tagA, std::uint8_t tagB,
+                                            std::uint8_t* tag, char (&name)[kMaxClassNameLength + 1]) {
   name[0] = '\0';
   reader->GetUChar(tag);
   zbsStatus st = reader->GetStatus();
@@ -116,20 +115,20 @@ zbsStatus ReadObjectEntryHead(zbsStreamReader* reader, std::uint8_t tagA, std::u
   return 0;
 }
 
-zbsStatus WriteReturnObjects(zbsStream* stream, ztfReturnNode* ret) {
+ZBS_NODISCARD zbsStatus WriteReturnObjects(zbsStream* stream, ztfReturnNode* ret) {
   return WriteSection(stream, ret->GetReturnObjectList(), ztfSection::kReturnObjects,
                       ztfObjectEntry::kReturn, true);
 }
 
-zbsStatus WriteFormSetObjects(zbsStream* stream, ztfFormSetNode* formSet) {
+ZBS_NODISCARD zbsStatus WriteFormSetObjects(zbsStream* stream, ztfFormSetNode* formSet) {
   return WriteSection(stream, formSet->GetFormSetObjectList(), ztfSection::kFormSetObjects,
                       ztfObjectEntry::kFormSet, false);
 }
 
-zbsStatus ReadReturnObjects(zbsStreamReader* reader, ztfReturnNode* ret) {
+ZBS_NODISCARD zbsStatus ReadReturnObjects(zbsStreamReader* reader, ztfReturnNode* ret) {
   return ReadSection(reader, Level::kReturn, ret, nullptr);
 }
 
-zbsStatus ReadFormSetObjects(zbsStreamReader* reader, ztfFormSetNode* formSet) {
+ZBS_NODISCARD zbsStatus ReadFormSetObjects(zbsStreamReader* reader, ztfFormSetNode* formSet) {
   return ReadSection(reader, Level::kFormSet, nullptr, formSet);
 }

@@ -29,25 +29,24 @@ inline constexpr std::uint8_t kField = 219;
 
 // The return's section (seek table 205). A body that fails to write ends the
 // section at once with its status, the table left as first written.
-zbsStatus WriteReturnObjects(zbsStream* stream, ztfReturnNode* ret);
+ZBS_NODISCARD zbsStatus WriteReturnObjects(zbsStream* stream, ztfReturnNode* ret);
 // A form set's section (seek table 207). A body that fails to write is passed
 // over and the section goes on; the stream's own failure is answered.
-zbsStatus WriteFormSetObjects(zbsStream* stream, ztfFormSetNode* formSet);
+ZBS_NODISCARD zbsStatus WriteFormSetObjects(zbsStream* stream, ztfFormSetNode* formSet);
 
 // Read the sections written above onto their target. A section whose table
 // cannot be read counts as empty (status 0); 507 for an odd number of
 // entries, 510 for a bad entry head; an object whose reader asks not to be
 // kept is deleted again. At the return level an object body that ends the
 // file (146) does not stop the section.
-zbsStatus ReadReturnObjects(zbsStreamReader* reader, ztfReturnNode* ret);
-zbsStatus ReadFormSetObjects(zbsStreamReader* reader, ztfFormSetNode* formSet);
+ZBS_NODISCARD zbsStatus ReadReturnObjects(zbsStreamReader* reader, ztfReturnNode* ret);
+ZBS_NODISCARD zbsStatus ReadFormSetObjects(zbsStreamReader* reader, ztfFormSetNode* formSet);
 
 // The head of one entry: the tag, the name length and the class name.
 // Writing refuses a name longer than 100 characters with 510.
-zbsStatus WriteObjectEntryHead(zbsStream* stream, std::uint8_t entryTag,
-                               const zccPersistentBase* object);
+ZBS_NODISCARD zbsStatus WriteObjectEntryHead(zbsStream* stream, std::uint8_t entryTag, const zccPersistentBase* object);
 // Reads a head whose tag is one of the two given: 510 for another tag or a
 // name longer than 100 (nothing after the length byte is then read). The
 // name is stored terminated in `name`; the tag read goes into *tag.
-zbsStatus ReadObjectEntryHead(zbsStreamReader* reader, std::uint8_t tagA, std::uint8_t tagB,
-                              std::uint8_t* tag, char (&name)[kMaxClassNameLength + 1]);
+ZBS_NODISCARD zbsStatus ReadObjectEntryHead(zbsStreamReader* reader, std::uint8_t tagA, std::uint8_t tagB,
+                                            std::uint8_t* tag, char (&name)[kMaxClassNameLength + 1]);

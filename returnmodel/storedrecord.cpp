@@ -12,8 +12,8 @@ constexpr std::uint32_t kSharedSerialOffset = 6000000;
 
 }  // namespace
 
-zbsStatus ztfReadStoredRecord(zbsStream* stream, std::int32_t start, std::int32_t end,
-                              std::vector<std::uint8_t>* out) {
+ZBS_NODISCARD zbsStatus ztfReadStoredRecord(zbsStream* stream, std::int32_t start, std::int32_t end,
+                                            std::vector<std::uint8_t>* out) {
   out->clear();
   if (start < 0 || end <= start) return zbs::kCorrupt;
   zbsStatus st = stream->Seek(start);

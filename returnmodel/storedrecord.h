@@ -11,8 +11,8 @@ class zbsStream;
 
 // The bytes [start, end) of the stream, read from start: 120 when the range
 // is empty or reaches past the end of the stream.
-zbsStatus ztfReadStoredRecord(zbsStream* stream, std::int32_t start, std::int32_t end,
-                              std::vector<std::uint8_t>* out);
+ZBS_NODISCARD zbsStatus ztfReadStoredRecord(zbsStream* stream, std::int32_t start, std::int32_t end,
+                                            std::vector<std::uint8_t>* out);
 // The serial in the head of a stored form record, 0 when it has no head;
 // `reversed` for a record of a file of the other byte order.
 std::uint32_t ztfStoredSerial(const std::vector<std::uint8_t>& record, bool reversed);

@@ -9,7 +9,7 @@ namespace {
 
 // The failure to report when a read did not deliver its value: input that
 // ended before it is a short read.
-zbsStatus ReadFailure(const zbsStream* stream) {
+ZBS_NODISCARD zbsStatus ReadFailure(const zbsStream* stream) {
   const zbsStatus st = stream->GetStatus();
   return st != 0 && st != zbs::kEndOfFile ? st : zbs::kReadFailed;
 }
@@ -39,7 +39,7 @@ void SkipTextLine(zbsStream* stream) {
   ReadTextLine(stream, none, sizeof none, &length);
 }
 
-zbsStatus GetNumber(zbsStream* stream, std::uint32_t* value, std::uint32_t limit) {
+ZBS_NODISCARD zbsStatus GetNumber(zbsStream* stream, std::uint32_t* value, std::uint32_t limit) {
   char line[32];
   for (;;) {
     std::uint32_t n = 0;
@@ -61,12 +61,12 @@ zbsStatus GetNumber(zbsStream* stream, std::uint32_t* value, std::uint32_t limit
 
 }  // namespace
 
-zbsStatus PutNumberLine(zbsStream* stream, std::uint32_t value) {
+ZBS_NODISCARD zbsStatus PutNumberLine(zbsStream* stream, std::uint32_t value) {
   stream->PutUInt(value).PutChar('\n');
   return stream->GetStatus();
 }
 
-zbsStatus PutCountedText(zbsStream* stream, const char* text, std::uint32_t length) {
+ZBS_NODISCARD zbsStatus PutCountedText(zbsStream* stream, const char* text, std::uint32_t length) {
   stream->PutUInt(length).PutChar('\n');
   for (std::uint32_t i = 0; i < length && stream->GetStatus() == 0; ++i) {
     stream->PutChar(static_cast<std::uint8_t>(text[i]));
@@ -75,22 +75,22 @@ zbsStatus PutCountedText(zbsStream* stream, const char* text, std::uint32_t leng
   return stream->GetStatus();
 }
 
-zbsStatus PutCountedText(zbsStream* stream, const zbsString& text) {
+ZBS_NODISCARD zbsStatus PutCountedText(zbsStream* stream, const zbsString& text) {
   return PutCountedText(stream, text.GetText(), text.GetLength());
 }
 
-zbsStatus GetNumberLine(zbsStream* stream, std::uint16_t* value) {
+ZBS_NODISCARD zbsStatus GetNumberLine(zbsStream* stream, std::uint16_t* value) {
   std::uint32_t v = 0;
   const zbsStatus st = GetNumber(stream, &v, UINT16_MAX);
   if (st == 0) *value = static_cast<std::uint16_t>(v);
   return st;
 }
 
-zbsStatus GetNumberLine32(zbsStream* stream, std::uint32_t* value) {
+ZBS_NODISCARD zbsStatus GetNumberLine32(zbsStream* stream, std::uint32_t* value) {
   return GetNumber(stream, value, UINT32_MAX);
 }
 
-zbsStatus GetFixedChars(zbsStream* stream, char* buffer, std::uint32_t count) {
+ZBS_NODISCARD zbsStatus GetFixedChars(zbsStream* stream, char* buffer, std::uint32_t count) {
   for (std::uint32_t i = 0; i < count; ++i) {
     char c = 0;
     stream->GetChar(&c);
@@ -101,7 +101,7 @@ zbsStatus GetFixedChars(zbsStream* stream, char* buffer, std::uint32_t count) {
   return 0;
 }
 
-zbsStatus GetCountedText(zbsStream* stream, zbsString* text) {
+ZBS_NODISCARD zbsStatus GetCountedText(zbsStream* stream, zbsString* text) {
   std::uint32_t length = 0;
   if (const zbsStatus st = GetNumberLine32(stream, &length)) return st;
   if (length > zbsString::kMaxLength) return zbs::kBadArgument;

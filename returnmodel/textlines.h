@@ -17,17 +17,17 @@ class zbsStream;
 class zbsString;
 
 // The number in decimal and a line feed; the stream's status.
-zbsStatus PutNumberLine(zbsStream* stream, std::uint32_t value);
+ZBS_NODISCARD zbsStatus PutNumberLine(zbsStream* stream, std::uint32_t value);
 // The length in decimal, a line feed, the characters and a line feed.
-zbsStatus PutCountedText(zbsStream* stream, const char* text, std::uint32_t length);
-zbsStatus PutCountedText(zbsStream* stream, const zbsString& text);
+ZBS_NODISCARD zbsStatus PutCountedText(zbsStream* stream, const char* text, std::uint32_t length);
+ZBS_NODISCARD zbsStatus PutCountedText(zbsStream* stream, const zbsString& text);
 
 // The number at the start of the next line that holds anything; the rest of
 // its line is skipped. Lines end with LF or CR LF.
-zbsStatus GetNumberLine(zbsStream* stream, std::uint16_t* value);
-zbsStatus GetNumberLine32(zbsStream* stream, std::uint32_t* value);
+ZBS_NODISCARD zbsStatus GetNumberLine(zbsStream* stream, std::uint16_t* value);
+ZBS_NODISCARD zbsStatus GetNumberLine32(zbsStream* stream, std::uint32_t* value);
 // A counted string: its length line, exactly that many characters, and the
 // rest of that line. On failure the text keeps what it held before.
-zbsStatus GetCountedText(zbsStream* stream, zbsString* text);
+ZBS_NODISCARD zbsStatus GetCountedText(zbsStream* stream, zbsString* text);
 // Exactly `count` characters into buffer, then the rest of the line.
-zbsStatus GetFixedChars(zbsStream* stream, char* buffer, std::uint32_t count);
+ZBS_NODISCARD zbsStatus GetFixedChars(zbsStream* stream, char* buffer, std::uint32_t count);

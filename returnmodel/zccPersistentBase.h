@@ -20,6 +20,7 @@
 #include <new>
 
 #include "formlib/zfdBaseObject.h"
+#include "foundation/alloc.h"
 #include "foundation/status.h"
 #include "returnmodel/status.h"
 #include "returnmodel/ztfModelNode.h"
@@ -123,15 +124,15 @@ class zccPersistentBase : public zfdBaseObject {
   virtual int Attach(zbsStatus* status, ztfReturnNode* ret, ztfFormSetNode* formSet,
                      ztfFormNode* form, std::uint16_t field, std::uint16_t row);
   // Text dump; the base writes nothing.
-  virtual zbsStatus WriteText(zbsStream* stream);
+  ZBS_NODISCARD virtual zbsStatus WriteText(zbsStream* stream);
   // The binary body; the base writes nothing. A subclass writes the base's
   // body first, then a tag and a version word, then its fields.
-  virtual zbsStatus WriteBinary(zbsStream* stream);
-  virtual zbsStatus ReadText(zbsStream* stream);
+  ZBS_NODISCARD virtual zbsStatus WriteBinary(zbsStream* stream);
+  ZBS_NODISCARD virtual zbsStatus ReadText(zbsStream* stream);
   // Reads the body written by WriteBinary, older versions included. *keep
   // tells the loader whether to keep the object (1) or delete it; the base
   // reads nothing and sets it to 1.
-  virtual zbsStatus ReadBinary(zbsStreamReader* reader, std::uint16_t* keep);
+  ZBS_NODISCARD virtual zbsStatus ReadBinary(zbsStreamReader* reader, std::uint16_t* keep);
   virtual const zccClassRecord* GetClassRecord() const { return &s_classRecord; }
 
   // Target kind, tested in this order.
@@ -192,22 +193,22 @@ void zccDeleteAttachedObjects(zbsObArray* list);
 // ---------------------------------------------------------------------------
 template <class T>
 zccPersistentBase* zccCreators<T>::NoTarget() {
-  return new (std::nothrow) T();
+  return zbs::New<T>(nullptr).release();
 }
 template <class T>
 zccPersistentBase* zccCreators<T>::OnReturn(zbsStatus* status, ztfReturnNode* ret) {
-  return new (std::nothrow) T(status, ret);
+  return zbs::New<T>(status, status, ret).release();
 }
 template <class T>
 zccPersistentBase* zccCreators<T>::OnFormSet(zbsStatus* status, ztfFormSetNode* formSet) {
-  return new (std::nothrow) T(status, formSet);
+  return zbs::New<T>(status, status, formSet).release();
 }
 template <class T>
 zccPersistentBase* zccCreators<T>::OnForm(zbsStatus* status, ztfFormNode* form) {
-  return new (std::nothrow) T(status, form);
+  return zbs::New<T>(status, status, form).release();
 }
 template <class T>
 zccPersistentBase* zccCreators<T>::OnField(zbsStatus* status, ztfFormNode* form,
                                            std::uint16_t field, std::uint16_t row) {
-  return new (std::nothrow) T(status, form, field, row);
+  return zbs::New<T>(status, status, form, field, row).release();
 }

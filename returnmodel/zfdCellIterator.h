@@ -28,15 +28,15 @@ class zfdCellIterator : public zbsObject {
   // Each locks the form, walks, gives the found record's field number and
   // row (both 0 when none matched) and unlocks the form. The result is the
   // lock's failure, else the walk's status.
-  virtual zbsStatus FirstKeys(std::uint16_t* field, std::uint16_t* row);
+  ZBS_NODISCARD virtual zbsStatus FirstKeys(std::uint16_t* field, std::uint16_t* row);
   virtual ztfField* First(zbsStatus* status);
-  virtual zbsStatus NextKeys(std::uint16_t* field, std::uint16_t* row);
+  ZBS_NODISCARD virtual zbsStatus NextKeys(std::uint16_t* field, std::uint16_t* row);
   // The next matching record after the position; null when none matched. The
   // form must be locked (505 otherwise, from the form).
   virtual ztfField* Next(zbsStatus* status);
-  virtual zbsStatus PrevKeys(std::uint16_t* field, std::uint16_t* row);
+  ZBS_NODISCARD virtual zbsStatus PrevKeys(std::uint16_t* field, std::uint16_t* row);
   virtual ztfField* Prev(zbsStatus* status);
-  virtual zbsStatus LastKeys(std::uint16_t* field, std::uint16_t* row);
+  ZBS_NODISCARD virtual zbsStatus LastKeys(std::uint16_t* field, std::uint16_t* row);
   virtual ztfField* Last(zbsStatus* status);
 
   std::int16_t GetPosition() const { return m_position; }
@@ -48,7 +48,8 @@ class zfdCellIterator : public zbsObject {
   // Scans from `from` towards `to` (inclusive) by `step`; the match or null,
   // with *failed set when a fetch failed.
   ztfField* Scan(zbsStatus* status, int from, int to, int step, bool* failed);
-  zbsStatus Keys(ztfField* (zfdCellIterator::*walk)(zbsStatus*), std::uint16_t* field, std::uint16_t* row);
+  ZBS_NODISCARD zbsStatus Keys(ztfField* (zfdCellIterator::*walk)(zbsStatus*), std::uint16_t* field,
+                               std::uint16_t* row);
 
   ztfForm* m_container;
   std::uint8_t m_cellMask;

@@ -27,7 +27,7 @@ constexpr std::uint16_t kHasData = 1;
 // The status of a read that should have delivered: 0 when it did (also
 // together with the end of the input), else the stream's failure, 119 for
 // input that ended first.
-zbsStatus Delivered(zbsStreamReader* reader) {
+ZBS_NODISCARD zbsStatus Delivered(zbsStreamReader* reader) {
   zbsStream* stream = reader->GetStream();
   if (stream == nullptr) return zbs::kNoStream;
   if (stream->LastGetDelivered()) return 0;
@@ -35,14 +35,14 @@ zbsStatus Delivered(zbsStreamReader* reader) {
   return status != 0 && status != zbs::kEndOfFile ? status : zbs::kReadFailed;
 }
 
-zbsStatus ReadWord(zbsStreamReader* reader, std::uint16_t* word) {
+ZBS_NODISCARD zbsStatus ReadWord(zbsStreamReader* reader, std::uint16_t* word) {
   *word = 0;
   reader->GetUShort(word);
   return Delivered(reader);
 }
 
 // Exactly `length` characters into the text.
-zbsStatus ReadChars(zbsStreamReader* reader, std::uint16_t length, zbsString* text) {
+ZBS_NODISCARD zbsStatus ReadChars(zbsStreamReader* reader, std::uint16_t length, zbsString* text) {
   if (length == 0) {
     text->Empty();
     return 0;
@@ -60,7 +60,7 @@ zbsStatus ReadChars(zbsStreamReader* reader, std::uint16_t length, zbsString* te
 }
 
 // The text's length (or 107 when it does not fit 16 bits).
-zbsStatus LengthOf(const zbsString& text, std::uint16_t* length) {
+ZBS_NODISCARD zbsStatus LengthOf(const zbsString& text, std::uint16_t* length) {
   if (text.GetLength() > 0xFFFF) return zbs::kWriteFailed;
   *length = static_cast<std::uint16_t>(text.GetLength());
   return 0;

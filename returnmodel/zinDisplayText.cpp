@@ -37,7 +37,7 @@ Part* MakePart(zbsStatus* status, zfdTermKind9Body* text, ztfFormSetBase* formSe
 }
 
 // Writes a part: its presence, its list's presence and the list.
-zbsStatus WritePart(zbsStream* stream, zinPiecePart* part) {
+ZBS_NODISCARD zbsStatus WritePart(zbsStream* stream, zinPiecePart* part) {
   zbsStatus st = PutNumberLine(stream, part != nullptr ? 1 : 0);
   if (st != 0 || part == nullptr) return st;
   ztfObjectList* list = part->GetList();
@@ -48,7 +48,7 @@ zbsStatus WritePart(zbsStream* stream, zinPiecePart* part) {
 
 // Reads a part's presence and, when present, the part into a new object.
 template <class Part>
-zbsStatus ReadPart(zbsStream* stream, ztfFormSetBase* formSet, std::unique_ptr<Part>* out) {
+ZBS_NODISCARD zbsStatus ReadPart(zbsStream* stream, ztfFormSetBase* formSet, std::unique_ptr<Part>* out) {
   std::uint16_t present = 0;
   zbsStatus st = GetNumberLine(stream, &present);
   if (st != 0 || present == 0) return st;
@@ -68,7 +68,7 @@ zbsStatus ReadPart(zbsStream* stream, ztfFormSetBase* formSet, std::unique_ptr<P
 }
 
 // An identifier as a counted text of its characters up to the first blank.
-zbsStatus PutIdentifier(zbsStream* stream, const zbsId8& id) {
+ZBS_NODISCARD zbsStatus PutIdentifier(zbsStream* stream, const zbsId8& id) {
   char text[zbsId8::kSize + 1];
   const char* chars = id.GetText(text);
   return PutCountedText(stream, chars, static_cast<std::uint32_t>(std::strlen(chars)));
@@ -454,7 +454,7 @@ zbsStatus zinDisplayText1258::ReadText(zbsStream* stream, ztfFormSetBase* formSe
   return 0;
 }
 
-zbsStatus JoinWithDash(const zbsString& first, const zbsString& second, zbsString& out) {
+ZBS_NODISCARD zbsStatus JoinWithDash(const zbsString& first, const zbsString& second, zbsString& out) {
   out.Empty();
   if (first.GetLength() == 0) return 0;
   zbsStatus st = out.Assign(first);

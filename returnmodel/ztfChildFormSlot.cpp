@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "foundation/alloc.h"
+
 zbsStatus ztfChildFormSlot::Set(ztfForm* form, std::uint16_t copy) {
   if (copy == 0) {
     if (m_isArray) return zbs::kBadArgument;
@@ -9,9 +11,9 @@ zbsStatus ztfChildFormSlot::Set(ztfForm* form, std::uint16_t copy) {
     return 0;
   }
   if (!m_isArray && m_single != nullptr) return zbs::kBadArgument;
-  try {
-    if (m_forms.size() < copy) m_forms.resize(copy, nullptr);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] {
+        if (m_forms.size() < copy) m_forms.resize(copy, nullptr);
+      }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   m_isArray = true;

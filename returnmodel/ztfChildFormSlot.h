@@ -19,7 +19,7 @@ class ztfChildFormSlot {
   // Copy 0 keeps the single form; a copy above 0 goes into the array, which
   // grows with empty entries up to it. 6 when the slot is used the other
   // way already, 3 out of memory.
-  zbsStatus Set(ztfForm* form, std::uint16_t copy);
+  ZBS_NODISCARD zbsStatus Set(ztfForm* form, std::uint16_t copy);
   // Copy 0: the single form (null for a slot holding an array); otherwise
   // the array entry copy - 1 (null beyond the array).
   ztfForm* Get(std::uint16_t copy) const;

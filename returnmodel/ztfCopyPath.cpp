@@ -5,6 +5,7 @@
 #include <new>
 
 #include "formlib/zfdFormDef.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "returnmodel/ztfModelNode.h"
 
@@ -21,7 +22,7 @@ bool RepeatsAsCopies(const zfdFormDef* def) {
 // Reads the number at the start of the next line that holds anything (an
 // empty line is what a CR LF line end leaves behind) and skips the rest of
 // that line.
-zbsStatus ReadNumberLine(zbsStream* stream, std::uint16_t* value) {
+ZBS_NODISCARD zbsStatus ReadNumberLine(zbsStream* stream, std::uint16_t* value) {
   char line[32];
   for (;;) {
     if (stream->GetStatus() != 0) return zbs::kReadFailed;
@@ -72,10 +73,10 @@ zbsStatus ztfCopyPath::CopyFrom(const ztfCopyPath& other, std::uint16_t extra) {
     Clear();
     return zbs::kBadArgument;
   }
-  try {
-    m_copies = other.m_copies;
-    if (extra != 0) m_copies.push_back(extra);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] {
+        m_copies = other.m_copies;
+        if (extra != 0) m_copies.push_back(extra);
+      }) != zbs::kOk) {
     Clear();
     return zbs::kNoMemory;
   }
@@ -84,9 +85,7 @@ zbsStatus ztfCopyPath::CopyFrom(const ztfCopyPath& other, std::uint16_t extra) {
 
 zbsStatus ztfCopyPath::Append(std::uint16_t copy) {
   if (m_copies.size() >= kMaxLevels) return zbs::kBadArgument;
-  try {
-    m_copies.push_back(copy);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_copies.push_back(copy); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   return 0;

@@ -26,13 +26,13 @@ class ztfCopyPath {
   // Collects the copy numbers of the form and its parents that repeat: a
   // definition of kind 2, or of kind 4 that allows more than one copy per
   // parent. 6 beyond 20 levels, 3 out of memory; the path is empty then.
-  zbsStatus Build(ztfFormNode* form);
+  ZBS_NODISCARD zbsStatus Build(ztfFormNode* form);
   // This path becomes the other one, with one more level when `extra` is not
   // 0. 6 beyond 20 levels, 3 out of memory (the path is then empty).
-  zbsStatus CopyFrom(const ztfCopyPath& other, std::uint16_t extra);
+  ZBS_NODISCARD zbsStatus CopyFrom(const ztfCopyPath& other, std::uint16_t extra);
   // One more level at the end: 6 beyond 20 levels, 3 out of memory; the path
   // is unchanged on failure.
-  zbsStatus Append(std::uint16_t copy);
+  ZBS_NODISCARD zbsStatus Append(std::uint16_t copy);
   // Removes the last level.
   void DropLast();
 

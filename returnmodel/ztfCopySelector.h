@@ -38,13 +38,13 @@ class ztfCopySelector : public zbsObject {
   std::uint16_t GetKind() const { return m_kind; }
   // Appends the pair; a kind-4 selector with a selector below it stores the
   // candidate as its own level.
-  zbsStatus AddCandidate(zfdFormDef* level, zfdFormDef* candidate);
+  ZBS_NODISCARD zbsStatus AddCandidate(zfdFormDef* level, zfdFormDef* candidate);
   std::uint16_t GetLevelCount() const { return static_cast<std::uint16_t>(m_levels.size()); }
   zfdFormDef* GetLevel(std::uint16_t i) const { return i < m_levels.size() ? m_levels[i] : nullptr; }
   zfdFormDef* GetCandidate(std::uint16_t i) const { return i < m_candidates.size() ? m_candidates[i] : nullptr; }
   // The number of candidates when it equals the number of levels, else 0.
   std::uint16_t GetCandidateCount() const;
-  zbsStatus ListLevels(std::vector<zfdFormDef*>* list) const;
+  ZBS_NODISCARD zbsStatus ListLevels(std::vector<zfdFormDef*>* list) const;
 
   // Neighbours in the opener's chain (null at the ends): next is one level
   // up, previous one level nearer the target.
@@ -70,7 +70,7 @@ class ztfCopySelector : public zbsObject {
   // definition's parent definitions; null when a level is missing.
   ztfForm* FindFormForDefinition(zfdFormDef* definition, ztfForm* form) const;
   // The forms this selector offers; cached for the selected candidate index.
-  zbsStatus GetMatchingForms(std::vector<ztfForm*>* list);
+  ZBS_NODISCARD zbsStatus GetMatchingForms(std::vector<ztfForm*>* list);
   bool MatchesForm(ztfForm* form) const;
   // Whether choosing the existing form leaves room below it.
   bool IsFormAvailable(ztfForm* form) const;
@@ -91,7 +91,7 @@ class ztfCopySelector : public zbsObject {
   ztfForm* GetCurrentForm() const { return m_current; }
   ztfForm* GetChosenForm() const { return m_chosen; }
   const zbsString& GetName() const { return m_name; }
-  zbsStatus SetName(const char* name) { return m_name.SetText(name); }
+  ZBS_NODISCARD zbsStatus SetName(const char* name) { return m_name.SetText(name); }
 
   // Texts for the copy dialog; each answers 0 when there is no such
   // candidate.

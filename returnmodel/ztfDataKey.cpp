@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 
 ztfDataKey::ztfDataKey(zbsStatus* status, std::uint32_t length, const void* bytes) {
@@ -11,11 +12,11 @@ ztfDataKey::ztfDataKey(zbsStatus* status, std::uint32_t length, const void* byte
 
 zbsStatus ztfDataKey::Assign(std::uint32_t length, const void* bytes) {
   if (length != 0 && bytes == nullptr) return zbs::kNullItem;
-  try {
-    const auto* p = static_cast<const std::uint8_t*>(bytes);
-    std::vector<std::uint8_t> copy(p, p + length);
-    m_bytes.swap(copy);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] {
+        const auto* p = static_cast<const std::uint8_t*>(bytes);
+        std::vector<std::uint8_t> copy(p, p + length);
+        m_bytes.swap(copy);
+      }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   return zbs::kOk;
@@ -50,9 +51,7 @@ void ztfDataKey::ReadText(zbsStatus* status, zbsStream* stream) {
   stream->SkipLine();
   if (length == 0) return;
   std::vector<std::uint8_t> bytes;
-  try {
-    bytes.resize(length);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { bytes.resize(length); }) != zbs::kOk) {
     *status = zbs::kNoMemory;
     return;
   }

@@ -25,7 +25,7 @@ class ztfDataKey : public zbsObject {
   const std::uint8_t* GetData() const { return m_bytes.data(); }
   std::uint32_t GetLength() const { return static_cast<std::uint32_t>(m_bytes.size()); }
   // Replaces the bytes; 3 when memory runs out (the key is unchanged).
-  zbsStatus Assign(std::uint32_t length, const void* bytes);
+  ZBS_NODISCARD zbsStatus Assign(std::uint32_t length, const void* bytes);
 
   // The length (unsigned 16-bit), a newline, then each byte as one
   // character. A key longer than 65535 bytes is refused with 5.

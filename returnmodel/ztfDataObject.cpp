@@ -6,6 +6,7 @@
 
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdKeyedOffsetReader.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsId8.h"
 #include "foundation/zbsStream.h"
 #include "returnmodel/zinDisplayText.h"
@@ -23,6 +24,7 @@ constexpr std::uint16_t kQueryKind0 = 1279, kQueryKind1 = 1278, kNameQuery = 128
 
 // --- ztfDataObject ----------------------------------------------------------------------------
 
+// a data object keeps an empty text when no memory is left; the index is rebuilt.
 ztfDataObject::ztfDataObject(const char* name) { (void)m_name.SetText(name); }
 
 std::uint16_t ztfDataObject::ClassIdOfKind(std::uint16_t kind) {
@@ -30,9 +32,9 @@ std::uint16_t ztfDataObject::ClassIdOfKind(std::uint16_t kind) {
 }
 
 ztfDataObject* ztfDataObject::Create(std::uint16_t classId) {
-  if (classId == ztfDataNameObject::kClassId) return new (std::nothrow) ztfDataNameObject();
-  if (classId == ztfDataValueObject::kClassId) return new (std::nothrow) ztfDataValueObject();
-  if (ztfDataKindObject::IsKindClass(classId)) return new (std::nothrow) ztfDataKindObject(classId);
+  if (classId == ztfDataNameObject::kClassId) return zbs::New<ztfDataNameObject>(nullptr).release();
+  if (classId == ztfDataValueObject::kClassId) return zbs::New<ztfDataValueObject>(nullptr).release();
+  if (ztfDataKindObject::IsKindClass(classId)) return zbs::New<ztfDataKindObject>(nullptr, classId).release();
   return nullptr;
 }
 
@@ -71,7 +73,7 @@ zbsStatus ztfDataObject::WriteBinary(zbsStream* stream) const { return WriteText
 // --- objects with a value -----------------------------------------------------------------------
 
 ztfDataTextObject::ztfDataTextObject(const char* name, const char* value) : ztfDataObject(name) {
-  (void)m_value.SetText(value);
+  (void)m_value.SetText(value);  // a data object keeps an empty text when no memory is left; the index is rebuilt
 }
 
 zbsStatus ztfDataTextObject::ReadBinary(zbsStream* stream) {
@@ -292,11 +294,11 @@ zbsStatus ztfDataObjectList::BuildFromDefinition(ztfDataObjectList* list, zfdFor
     }
     ztfDataObject* object = nullptr;
     if (kind == 1) {
-      object = new (std::nothrow) ztfDataNameObject("");
+      object = zbs::New<ztfDataNameObject>(nullptr, "").release();
     } else if (kind == 2) {
-      object = new (std::nothrow) ztfDataValueObject(name.GetText(), value.GetText());
+      object = zbs::New<ztfDataValueObject>(nullptr, name.GetText(), value.GetText()).release();
     } else {
-      object = new (std::nothrow) ztfDataKindObject(classId, name.GetText(), value.GetText());
+      object = zbs::New<ztfDataKindObject>(nullptr, classId, name.GetText(), value.GetText()).release();
     }
     if (object == nullptr) {
       status = zbs::kNoMemory;
@@ -305,6 +307,6 @@ zbsStatus ztfDataObjectList::BuildFromDefinition(ztfDataObjectList* list, zfdFor
     status = list->Add(object);
     if (status != 0) delete object;
   }
-  (void)block.Close();
+  (void)block.Close();  // closing after a read loses nothing
   return status;
 }

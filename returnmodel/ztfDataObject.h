@@ -84,12 +84,12 @@ class ztfDataObject : public zfdBaseObject {
   // The object's fields; the stream's status after the read, 0 when every
   // field arrived (also when the input ended right after them), 119 for a
   // field cut short.
-  virtual zbsStatus ReadBinary(zbsStream* stream);
+  ZBS_NODISCARD virtual zbsStatus ReadBinary(zbsStream* stream);
   // The stream's status after the write.
-  virtual zbsStatus WriteBinary(zbsStream* stream) const;
+  ZBS_NODISCARD virtual zbsStatus WriteBinary(zbsStream* stream) const;
 
   const zbsString& GetName() const { return m_name; }
-  zbsStatus SetName(const char* name) { return m_name.SetText(name); }
+  ZBS_NODISCARD zbsStatus SetName(const char* name) { return m_name.SetText(name); }
 
   // An empty object of a class id of this family; null for any other id or
   // without memory.
@@ -99,8 +99,8 @@ class ztfDataObject : public zfdBaseObject {
   static std::uint16_t ClassIdOfKind(std::uint16_t kind);
 
  protected:
-  static zbsStatus ReadText(zbsStream* stream, zbsString* text);
-  static zbsStatus WriteText(zbsStream* stream, const zbsString& text);
+  ZBS_NODISCARD static zbsStatus ReadText(zbsStream* stream, zbsString* text);
+  ZBS_NODISCARD static zbsStatus WriteText(zbsStream* stream, const zbsString& text);
 
  private:
   ztfDataObjectSource* m_owner = nullptr;  // not owned
@@ -121,10 +121,10 @@ class ztfDataTextObject : public ztfDataObject {
  public:
   ztfDataTextObject() = default;
   ztfDataTextObject(const char* name, const char* value);
-  zbsStatus ReadBinary(zbsStream* stream) override;
-  zbsStatus WriteBinary(zbsStream* stream) const override;
+  ZBS_NODISCARD zbsStatus ReadBinary(zbsStream* stream) override;
+  ZBS_NODISCARD zbsStatus WriteBinary(zbsStream* stream) const override;
   const zbsString& GetValue() const { return m_value; }
-  zbsStatus SetValue(const char* value) { return m_value.SetText(value); }
+  ZBS_NODISCARD zbsStatus SetValue(const char* value) { return m_value.SetText(value); }
 
  private:
   zbsString m_value;
@@ -198,17 +198,17 @@ class ztfDataObjectList : public zfdBaseObject {
     return static_cast<ztfDataObject*>(static_cast<zbsObject*>(m_objects.GetAt(index)));
   }
   // Appends an object the list then owns; 118 for null.
-  zbsStatus Add(ztfDataObject* object);
+  ZBS_NODISCARD zbsStatus Add(ztfDataObject* object);
 
   // Clears the list and reads it; objects read before a failure stay. 3 for
   // a class id of no data object.
-  zbsStatus ReadBinary(zbsStream* stream);
-  zbsStatus WriteBinary(zbsStream* stream) const;
+  ZBS_NODISCARD zbsStatus ReadBinary(zbsStream* stream);
+  ZBS_NODISCARD zbsStatus WriteBinary(zbsStream* stream) const;
 
   // Appends an object per record of the definition's block 8000; the block's
   // open status when it cannot be opened, 3 for a record of a kind outside
   // 1-7. Objects made before a failure stay.
-  static zbsStatus BuildFromDefinition(ztfDataObjectList* list, zfdFormDefSet* definition);
+  ZBS_NODISCARD static zbsStatus BuildFromDefinition(ztfDataObjectList* list, zfdFormDefSet* definition);
 
  private:
   ztfDataObjectSource* m_owner = nullptr;

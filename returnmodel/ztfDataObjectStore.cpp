@@ -1,4 +1,3 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfDataObjectStore.h"
 
 #include <algorithm>
@@ -8,9 +7,11 @@
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdLinkFileBuilder.h"
 #include "formlib/zfdStampedBlock8001.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsPath.h"
 #include "foundation/zbsStream.h"
 #include "returnmodel/blockindexreader.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfFormSet.h"
 
 namespace {
@@ -24,7 +25,7 @@ std::unique_ptr<std::vector<ztfIndexContainer*>>& Registry() {
   return registry;
 }
 
-zbsStatus WriteName(zbsStream* stream, const std::string& name) {
+ZBS_NODISCARD zbsStatus WriteName(zbsStream* stream, const std::string& name) {
   stream->PutUShort(static_cast<std::uint16_t>(name.size()));
   stream->PutBlock(name.data(), static_cast<std::uint32_t>(name.size()));
   return stream->GetStatus();
@@ -46,7 +47,7 @@ bool MeansNotCurrent(zbsStatus status) { return status == zbs::kFileNotFound || 
 
 // The text index section: the names registered from the text containers.
 // This build registers none, so the section holds a count of 0.
-zbsStatus WriteTextIndex(zbsStream* stream) {
+ZBS_NODISCARD zbsStatus WriteTextIndex(zbsStream* stream) {
   stream->PutUShort(0);
   return stream->GetStatus();
 }
@@ -105,9 +106,10 @@ zbsStatus ztfEntryIndex::Merge(const ztfEntryIndex& other) {
 zbsStatus ztfEntryIndex::Write(zbsStream* stream) const {
   stream->PutUShort(static_cast<std::uint16_t>(m_entries.size()));
   for (const Entry& entry : m_entries) {
-    WriteName(stream, entry.name);
+    (void)WriteName(stream, entry.name);  // the stream keeps its first failure; the last write answers it
     stream->PutUShort(static_cast<std::uint16_t>(entry.subEntries.size()));
-    for (const std::string& sub : entry.subEntries) WriteName(stream, sub);
+    // the stream keeps its first failure; the last write answers it.
+    for (const std::string& sub : entry.subEntries) (void)WriteName(stream, sub);
   }
   return stream->GetStatus();
 }
@@ -143,7 +145,7 @@ ztfIndexContainer::ztfIndexContainer(zbsStatus* status, const zbsDirectory& dire
                                      ztfFormSetBase* formSet, zfdFormDefSet* set)
     : m_set(set), m_formSet(formSet), m_file(status, directory, library, set) {}
 
-ztfIndexContainer::~ztfIndexContainer() { m_file.Close(); }
+ztfIndexContainer::~ztfIndexContainer() { (void)m_file.Close(); }  // a destructor: nothing is left to report to
 
 bool ztfIndexContainer::HasRegistry() { return Registry() != nullptr; }
 
@@ -155,7 +157,7 @@ ztfIndexContainer* ztfIndexContainer::Acquire(zbsStatus* status, const zbsDirect
                                               zfdFormLibrary* library, ztfFormSetBase* formSet, zfdFormDefSet* set) {
   auto& registry = Registry();
   if (!registry) {
-    registry.reset(new (std::nothrow) std::vector<ztfIndexContainer*>);
+    registry = zbs::New<std::vector<ztfIndexContainer*>>(nullptr);
     if (!registry) {
       *status = zbs::kNoMemory;
       return nullptr;
@@ -167,14 +169,12 @@ ztfIndexContainer* ztfIndexContainer::Acquire(zbsStatus* status, const zbsDirect
       return container;
     }
   }
-  std::unique_ptr<ztfIndexContainer> made(new (std::nothrow)
-                                              ztfIndexContainer(status, directory, library, formSet, set));
+  std::unique_ptr<ztfIndexContainer> made =
+      zbs::New<ztfIndexContainer>(status, status, directory, library, formSet, set);
   if (!made) *status = zbs::kNoMemory;
   if (*status == 0) *status = made->Open();
   if (*status == 0) {
-    try {
-      registry->push_back(made.get());
-    } catch (const std::bad_alloc&) {
+    if (zbs::Try([&] { registry->push_back(made.get()); }) != zbs::kOk) {
       *status = zbs::kNoMemory;
     }
   }
@@ -206,7 +206,7 @@ zbsStatus ztfIndexContainer::Open() {
   if (status == 0) {
     current = m_file.IsCurrent();
     // The text index section holds nothing this build reads.
-    m_file.Close();
+    (void)m_file.Close();  // closing after a read loses nothing
   }
   if (MeansNotCurrent(status)) status = 0;
   if (status != 0 || current) return status;
@@ -238,7 +238,7 @@ zbsStatus ztfIndexContainer::BuildIndex() {
     // The text index has no evaluation data of its own yet, so a container
     // is current when its stamp is 0.
     const bool current = container.IsCurrent(nullptr);
-    (void)container.Close();
+    (void)container.Close();  // closing after a read loses nothing
     if (current) status = entries.AddFromContainer(m_set, i);
   }
   if (status == 0) status = m_file.WriteSection(1, WriteTextIndex);
@@ -344,7 +344,7 @@ void ztfDataObjectStore::LoadDataObjects(zbsStatus* status, ztfDataObjectList* l
   *status = file.Open(ztfIndexFile::kRead);
   if (*status == 0) *status = file.ReadSection(2, [&](zbsStream* s) { return list->ReadBinary(s); });
   list->SetOwner(this);
-  file.Close();
+  (void)file.Close();  // closing after a read loses nothing
 }
 
 void ztfDataObjectStore::LoadEntryIndex(zbsStatus* status, ztfEntryIndex* index) {
@@ -354,14 +354,14 @@ void ztfDataObjectStore::LoadEntryIndex(zbsStatus* status, ztfEntryIndex* index)
     ztfIndexFile& file = m_primary->GetIndexFile();
     *status = file.Open(ztfIndexFile::kRead);
     if (*status == 0) *status = file.ReadSection(3, [&](zbsStream* s) { return index->Read(s); });
-    file.Close();
+    (void)file.Close();  // closing after a read loses nothing
   }
   if (*status == 0 && m_secondary != nullptr) {
     ztfEntryIndex more;
     ztfIndexFile& file = m_secondary->GetIndexFile();
     *status = file.Open(ztfIndexFile::kRead);
     if (*status == 0) *status = file.ReadSection(3, [&](zbsStream* s) { return more.Read(s); });
-    file.Close();
+    (void)file.Close();  // closing after a read loses nothing
     if (*status == 0) *status = index->Merge(more);
   }
 }
@@ -395,7 +395,7 @@ std::uint16_t ztfDataObjectStore::MapToChoiceField(zfdFormDef* definition, const
       }
     }
   }
-  (void)definition->Unlock();
+  (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
   return result;
 }
 
@@ -409,7 +409,7 @@ zbsStatus ztfDataObjectStore::MapToLinkedForm(ztfIndexContainer* container, zfdF
   if (key != nullptr && !key->IsBlank()) {
     if (definition->Lock(0) == 0) {
       field = definition->FindFieldIndex(*key);
-      (void)definition->Unlock();
+      (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
     }
   }
   zfdFormLinkBlock block(definition);
@@ -430,7 +430,7 @@ zbsStatus ztfDataObjectStore::MapToLinkedForm(ztfIndexContainer* container, zfdF
     if (*linked != nullptr && targetField != 0 && (*linked)->Lock(0) == 0) {
       const std::uint8_t* record = (*linked)->GetFieldRecord(targetField);
       if (record != nullptr) linkedKey->SetBytes(record);
-      (void)(*linked)->Unlock();
+      (void)(*linked)->Unlock();  // the lock taken above is held, so its release succeeds
     }
   }
   const zbsStatus closed = block.Close();
@@ -455,7 +455,7 @@ zbsStatus ztfDataObjectStore::RefreshIndexFiles(zbsStatus* status, const zbsPath
     if (st == 0) st = file.Open(ztfIndexFile::kRead);
     if (st == 0) {
       current = file.IsCurrent();
-      file.Close();
+      (void)file.Close();  // closing after a read loses nothing
     }
     if (MeansNotCurrent(st)) st = 0;
     if (st == 0 && !current) {

@@ -48,13 +48,13 @@ class ztfEntryIndex {
 
   void Clear() { m_entries.clear(); }
   // The entries of text container n of the set; statuses of the blocks.
-  zbsStatus AddFromContainer(zfdFormDefSet* set, std::uint16_t n);
-  zbsStatus Add(const std::string& name, const std::string& subEntry);
+  ZBS_NODISCARD zbsStatus AddFromContainer(zfdFormDefSet* set, std::uint16_t n);
+  ZBS_NODISCARD zbsStatus Add(const std::string& name, const std::string& subEntry);
   // Adds the other index's entries and sub-entries that this one lacks.
-  zbsStatus Merge(const ztfEntryIndex& other);
-  zbsStatus Write(zbsStream* stream) const;
+  ZBS_NODISCARD zbsStatus Merge(const ztfEntryIndex& other);
+  ZBS_NODISCARD zbsStatus Write(zbsStream* stream) const;
   // Replaces the contents; 120 for a malformed section.
-  zbsStatus Read(zbsStream* stream);
+  ZBS_NODISCARD zbsStatus Read(zbsStream* stream);
 
   const std::vector<Entry>& GetEntries() const { return m_entries; }
   const Entry* Find(const std::string& name) const;
@@ -91,11 +91,11 @@ class ztfIndexContainer {
   ztfIndexContainer& operator=(const ztfIndexContainer&) = delete;
 
   // Reads the index file when it is current, else rebuilds it.
-  zbsStatus Open();
-  zbsStatus Rebuild();
+  ZBS_NODISCARD zbsStatus Open();
+  ZBS_NODISCARD zbsStatus Rebuild();
   // Writes the three sections from the library; 11314 when the set has no
   // data objects (the file is written all the same).
-  zbsStatus BuildIndex();
+  ZBS_NODISCARD zbsStatus BuildIndex();
 
  private:
   zfdFormDefSet* m_set;
@@ -112,7 +112,7 @@ class ztfDataObjectStore : public ztfDataObjectSource {
   ztfDataObjectStore(const ztfDataObjectStore&) = delete;
   ztfDataObjectStore& operator=(const ztfDataObjectStore&) = delete;
 
-  zbsStatus BindFormSet(ztfFormSetBase* formSet) { return Bind(formSet); }
+  ZBS_NODISCARD zbsStatus BindFormSet(ztfFormSetBase* formSet) { return Bind(formSet); }
   // The primary container's form set; null when unbound.
   ztfFormSetBase* GetFormSet() const;
   ztfIndexContainer* GetPrimary() const { return m_primary; }
@@ -131,20 +131,21 @@ class ztfDataObjectStore : public ztfDataObjectSource {
   static std::uint16_t MapToChoiceField(zfdFormDef* definition, const zbsId8& key, zbsId8* mapped);
   // The form (and field) that block 1500 of the definition links the key's
   // field to, looked up in the container's set.
-  static zbsStatus MapToLinkedForm(ztfIndexContainer* container, zfdFormDef* definition, const zbsId8* key,
-                                   zfdFormDef** linked, zbsId8* linkedKey);
+  ZBS_NODISCARD static zbsStatus MapToLinkedForm(ztfIndexContainer* container, zfdFormDef* definition,
+                                                 const zbsId8* key, zfdFormDef** linked, zbsId8* linkedKey);
 
   // Checks every index file of the library in the directory and rebuilds the
   // ones that are not current.
-  static zbsStatus RefreshIndexFiles(zbsStatus* status, const zbsPath& directory, zfdFormLibrary* library);
+  ZBS_NODISCARD static zbsStatus RefreshIndexFiles(zbsStatus* status, const zbsPath& directory,
+                                                   zfdFormLibrary* library);
   // Releases the calculation engine's block-index reader.
-  static zbsStatus ReleaseIndexReader();
+  ZBS_NODISCARD static zbsStatus ReleaseIndexReader();
   // The first form-set definition of the library that does not borrow its
   // forms from a master set.
   static zfdFormDefSet* FindFirstOrdinarySet(zfdFormLibrary* library);
 
  private:
-  zbsStatus Bind(ztfFormSetBase* formSet);
+  ZBS_NODISCARD zbsStatus Bind(ztfFormSetBase* formSet);
 
   zbsDirectory m_directory;
   zfdFormLibrary* m_library;

@@ -1,10 +1,10 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfDocumentFormIterator.h"
 
 #include <cstring>
 
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfForm.h"
 
 namespace {
@@ -49,7 +49,7 @@ std::int32_t ztfDocumentFormIterator::GetSortLastMark(ztfFormBase* base) {
   if (opened != 0) return 0;
   zbsString text;
   const zbsStatus read = block.GetText(kSortLastText, text);
-  (void)block.Close();
+  (void)block.Close();  // closing after a read loses nothing
   return read == 0 ? text.ToLong() : 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsFile.h"
 #include "returnmodel/ztfTaxReturn.h"
 
@@ -38,22 +39,22 @@ bool LibraryHasSharedForms(const zfdFormLibrary* library) {
 }
 
 ztfEngine::ztfEngine(zbsStatus* status, const ztfEngineConfig& config) {
-  m_hub.reset(new (std::nothrow) ztfEventHub(status, nullptr, ztfHubLevel::kEngine));
+  m_hub = zbs::New<ztfEventHub>(status, status, nullptr, ztfHubLevel::kEngine);
   if (*status != 0) return;
   if (!m_hub) {
     *status = zbs::kNoMemory;
     return;
   }
   if (!config.sharedDataPath.empty()) {
-    m_sharedPath.reset(new (std::nothrow) zbsPath(status, config.sharedDataPath.c_str()));
+    m_sharedPath = zbs::New<zbsPath>(status, status, config.sharedDataPath.c_str());
     if (*status != 0) return;
     if (!m_sharedPath) {
       *status = zbs::kNoMemory;
       return;
     }
   }
-  m_library.reset(new (std::nothrow) zfdFormLibrary(status, config.filePattern.c_str(), config.folders,
-                                                    config.programPath, config.buildFlag));
+  m_library = zbs::New<zfdFormLibrary>(status, status, config.filePattern.c_str(), config.folders, config.programPath,
+                                       config.buildFlag);
   if (!m_library) *status = zbs::kNoMemory;
   if (*status != 0) return;
   m_library->SetUserCacheDirectory(config.userCacheDirectory);
@@ -110,5 +111,5 @@ void ztfEngine::RemoveReturn(ztfTaxReturnBase* ret) {
 
 zbsPath* ztfEngine::MakeSharedDataPath() const {
   if (!m_sharedPath) return nullptr;
-  return new (std::nothrow) zbsPath(*m_sharedPath);
+  return zbs::New<zbsPath>(nullptr, *m_sharedPath).release();
 }

@@ -18,10 +18,10 @@ class ztfErrorCounter : public zbsObject {
   // The number of errors of the current form set.
   virtual std::uint16_t GetErrorCount() = 0;
   // Forgets the error records of a field and row of the form.
-  virtual zbsStatus RemoveFieldRecords(ztfFormBase* form, std::uint16_t field, std::uint16_t row) = 0;
+  ZBS_NODISCARD virtual zbsStatus RemoveFieldRecords(ztfFormBase* form, std::uint16_t field, std::uint16_t row) = 0;
   // Records the error code (0: none) the entry of the field and row has.
-  virtual zbsStatus CheckField(ztfFormBase* form, std::uint16_t field, std::uint16_t row,
-                               ztfField* entry, std::uint16_t code) = 0;
+  ZBS_NODISCARD virtual zbsStatus CheckField(ztfFormBase* form, std::uint16_t field, std::uint16_t row, ztfField* entry,
+                                             std::uint16_t code) = 0;
   // Makes the form set current and answers the one that was.
   virtual ztfFormSetBase* SetCurrentFormSet(ztfFormSetBase* formSet) = 0;
 };

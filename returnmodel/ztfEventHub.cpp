@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "foundation/alloc.h"
+
 // ---------------------------------------------------------------------------
 // Owner wrappers.
 
@@ -66,9 +68,7 @@ ztfListenerList::Entries::iterator ztfListenerList::LowerBound(Entries& entries,
 
 zbsStatus ztfListenerList::InsertSorted(Entries& entries, ztfEventListener* listener,
                                         std::uint16_t count) {
-  try {
-    entries.insert(LowerBound(entries, listener), ztfListenerEntry{count, listener});
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { entries.insert(LowerBound(entries, listener), ztfListenerEntry{count, listener}); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   return 0;
@@ -220,7 +220,7 @@ zbsStatus ztfEventHub::AddListener(ztfEventListener* listener, std::uint16_t kin
   if (kind < ztfEventKind::kFirst || kind > ztfEventKind::kLast) return zbs::kRange;
   std::unique_ptr<ztfListenerList>& slot = m_lists[kind - ztfEventKind::kFirst];
   if (!slot) {
-    slot.reset(new (std::nothrow) ztfListenerList);
+    slot = zbs::New<ztfListenerList>(nullptr);
     if (!slot) return zbs::kNoMemory;
   }
   st = slot->Add(listener);

@@ -229,7 +229,7 @@ class ztfFormsLoadingEvent : public ztfChangeEvent {
 // A listener: one operation that hears an event and answers a status.
 class ztfEventListener {
  public:
-  virtual zbsStatus OnEvent(ztfChangeEvent* event) = 0;
+  ZBS_NODISCARD virtual zbsStatus OnEvent(ztfChangeEvent* event) = 0;
 
  protected:
   ztfEventListener() = default;
@@ -254,14 +254,14 @@ class ztfListenerList {
   // Raises the listener's use count, adding an entry when it has none. During
   // a delivery a new entry waits until the delivery has ended. 3 when memory
   // runs out.
-  zbsStatus Add(ztfEventListener* listener);
+  ZBS_NODISCARD zbsStatus Add(ztfEventListener* listener);
   // Lowers the listener's use count; at 0 the entry goes (after the delivery
   // when one is in progress). 571 when the listener is not attached.
-  zbsStatus Remove(ztfEventListener* listener);
+  ZBS_NODISCARD zbsStatus Remove(ztfEventListener* listener);
   // Calls every listener in order except the event's source, each even when
   // an earlier one failed; answers the last listener status other than 0,
   // else the status of applying the changes made during the delivery.
-  zbsStatus Dispatch(ztfChangeEvent* event);
+  ZBS_NODISCARD zbsStatus Dispatch(ztfChangeEvent* event);
 
   // Registered listeners with a use count above 0 (waiting additions
   // included), and the use count of one listener.
@@ -273,9 +273,9 @@ class ztfListenerList {
   using Entries = std::vector<ztfListenerEntry>;
   // The position where the listener's entry is or would be.
   static Entries::iterator LowerBound(Entries& entries, const ztfEventListener* listener);
-  static zbsStatus InsertSorted(Entries& entries, ztfEventListener* listener, std::uint16_t count);
+  ZBS_NODISCARD static zbsStatus InsertSorted(Entries& entries, ztfEventListener* listener, std::uint16_t count);
   // Drops entries whose count fell to 0 and merges waiting additions.
-  zbsStatus Flush();
+  ZBS_NODISCARD zbsStatus Flush();
 
   Entries m_entries;
   Entries m_pending;             // additions made during a delivery
@@ -298,16 +298,16 @@ class ztfEventHub : public zbsObject {
   // cannot take it, 3 out of memory). Form-wide kinds at a form's hub are
   // attached at the form set's hub for kind 14 as well, and kind 14 at a form
   // set's hub at the return's hub for kind 12.
-  zbsStatus AddListener(ztfEventListener* listener, std::uint16_t kind);
+  ZBS_NODISCARD zbsStatus AddListener(ztfEventListener* listener, std::uint16_t kind);
   // Undoes AddListener with the same kind; 571 when not attached.
-  zbsStatus RemoveListener(ztfEventListener* listener, std::uint16_t kind);
+  ZBS_NODISCARD zbsStatus RemoveListener(ztfEventListener* listener, std::uint16_t kind);
   // Delivers the event here and up the chain; the first listener status
   // other than 0 stops it and is answered.
-  zbsStatus Post(ztfChangeEvent* event);
+  ZBS_NODISCARD zbsStatus Post(ztfChangeEvent* event);
 
   // Which kinds this hub's level takes: 0 or 549, and whether (and as which
   // kind) an attachment is repeated at the parent hub.
-  zbsStatus CheckKind(std::uint16_t kind, bool* forward, std::uint16_t* upperKind) const;
+  ZBS_NODISCARD zbsStatus CheckKind(std::uint16_t kind, bool* forward, std::uint16_t* upperKind) const;
 
   ztfEventHub* GetParent() const { return m_parent; }
   std::uint16_t GetLevel() const { return m_level; }
@@ -315,7 +315,7 @@ class ztfEventHub : public zbsObject {
   ztfListenerList* GetList(std::uint16_t kind) const;
 
  private:
-  zbsStatus Deliver(std::uint16_t kind, ztfChangeEvent* event);
+  ZBS_NODISCARD zbsStatus Deliver(std::uint16_t kind, ztfChangeEvent* event);
 
   ztfEventHub* m_parent;
   std::uint16_t m_level;

@@ -52,7 +52,9 @@ class ztfField {
   // payload; a text is copied into `heap` (a registered heap index, or
   // 0xFFFF for the default heap). A failed copy leaves the entry without
   // text and answers the status.
-  zbsStatus SetValue(const zfdValueCell& cell, std::uint16_t heap) { return m_value.CopyFrom(cell, heap); }
+  ZBS_NODISCARD zbsStatus SetValue(const zfdValueCell& cell, std::uint16_t heap) {
+    return m_value.CopyFrom(cell, heap);
+  }
 
   const zfdValueCell& GetValue() const { return m_value; }
   zfdValueCell& GetValue() { return m_value; }
@@ -78,7 +80,7 @@ class ztfField {
   // A reference (type 22) shows the copy name of the form it names (empty
   // when there is none); any other value its text in the style with the
   // entry's display kind.
-  zbsStatus FormatText(ztfForm* form, zbsString& text, int style) const;
+  ZBS_NODISCARD zbsStatus FormatText(ztfForm* form, zbsString& text, int style) const;
   // Against the field's stored limits (none stored: passes): a text longer
   // than the maximum length 536; a number below the minimum 537, above the
   // maximum 538.

@@ -88,7 +88,7 @@ constexpr std::uint8_t kTypeLink23 = 23;
 
 // The form name block 2150 gives a field: 0 with the key, 200 or 202 when
 // there is none, another status when the block cannot be read.
-zbsStatus LinkedFormOf(zfdFormDef* definition, std::uint16_t field, zbsId8* key) {
+ZBS_NODISCARD zbsStatus LinkedFormOf(zfdFormDef* definition, std::uint16_t field, zbsId8* key) {
   zfdWordKeyedBlock block(definition, 2150);
   zbsStatus st = block.Open();
   if (st != zbs::kOk) return st;

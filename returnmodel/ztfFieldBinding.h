@@ -116,7 +116,7 @@ class ztfFieldValue : public zbsObject {
   virtual void SetEstimated(bool on) { m_format.SetEstimated(on); }
   // On: a new cell of the format's type holding 1 with the format's flag
   // byte (3 without memory); off: no cell.
-  virtual zbsStatus MakeCell(bool on, ztfCellPtr* cell) const;
+  ZBS_NODISCARD virtual zbsStatus MakeCell(bool on, ztfCellPtr* cell) const;
 
   ztfFieldFormat& GetFormat() { return m_format; }
 

@@ -58,7 +58,7 @@ void ztfField::CheckLimits(zbsStatus* status, ztfForm* form) const {
       }
     }
   }
-  (void)block.Close();
+  (void)block.Close();  // closing after a read loses nothing
 }
 
 void ztfField::CheckAllowedValues(zbsStatus* status, ztfForm* form) const {
@@ -76,7 +76,7 @@ void ztfField::CheckAllowedValues(zbsStatus* status, ztfForm* form) const {
   const std::uint8_t* record = definition->GetFieldRecord(m_field);
   const std::uint8_t type = record != nullptr ? record[8] : 0;
   const std::uint32_t attributes = record != nullptr ? zfdReadLong(record + 10) : 0;
-  (void)definition->Unlock();
+  (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
   if (record == nullptr) {
     *status = zfd::kFieldNotFound;
     return;
@@ -104,7 +104,7 @@ void ztfField::CheckAllowedValues(zbsStatus* status, ztfForm* form) const {
         cell.Release();
       }
     }
-    (void)block.Close();
+    (void)block.Close();  // closing after a read loses nothing
   }
   if (!equal) *status = ztf::kNotAllowedValue;
 }

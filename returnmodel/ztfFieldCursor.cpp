@@ -1,10 +1,10 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfFieldCursor.h"
 
 #include <algorithm>
 
 #include "formlib/zfdBlockItem.h"
 #include "formlib/zfdFormDef.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
 
@@ -45,7 +45,8 @@ zbsStatus ztfFlagFilter::Accept(std::uint16_t field, std::uint16_t row, bool* ac
 // ---------------------------------------------------------------------------
 // ztfFieldCursor
 
-ztfFieldCursor::ztfFieldCursor(ztfForm* form, ztfFieldFilter* filter) { Attach(form, filter); }
+// a cursor that cannot attach has no fields and walks none.
+ztfFieldCursor::ztfFieldCursor(ztfForm* form, ztfFieldFilter* filter) { (void)Attach(form, filter); }
 
 zbsStatus ztfFieldCursor::Attach(ztfForm* form, ztfFieldFilter* filter) {
   m_form = form;
@@ -55,7 +56,7 @@ zbsStatus ztfFieldCursor::Attach(ztfForm* form, ztfFieldFilter* filter) {
   m_order.SetPrimaryOwner(definition);
   if (definition == nullptr) return zbs::kNullItem;
   const zbsStatus st = m_order.Open();
-  if (st == 0) (void)m_order.Close();
+  if (st == 0) (void)m_order.Close();  // closing after a read loses nothing
   return st;
 }
 
@@ -66,7 +67,7 @@ zbsStatus ztfFieldCursor::GetListRows(std::uint16_t table, std::uint16_t* rows) 
   if (st != 0) return st;
   const std::uint8_t* record = definition->GetTableRecord(table);
   const std::uint16_t word = record != nullptr ? zfdReadWord(record + 12) : 0;
-  (void)definition->Unlock();
+  (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
   if (record == nullptr) return zfd::kFieldNotFound;
   if (word != kOpenEndedRows) {
     *rows = word;
@@ -87,7 +88,7 @@ zbsStatus ztfFieldCursor::ListShape(std::uint16_t p, std::uint16_t* columns, std
   zbsStatus st = definition->Lock();
   if (st != 0) return st;
   const std::uint16_t table = definition->FindTableOfField(list.GetAt(0));
-  (void)definition->Unlock();
+  (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
   // Columns outside any table stand for one row.
   if (table == 0) {
     *rows = 1;
@@ -191,7 +192,7 @@ zbsStatus ztfFieldCursor::Describe(ztfCursorPlace* place) {
       }
     }
   }
-  (void)definition->Unlock();
+  (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
   return 0;
 }
 
@@ -260,7 +261,7 @@ zbsStatus ztfFieldCursor::Move(Start start, std::uint16_t field, std::uint16_t r
     }
     have = Step(&st, forward);
   }
-  (void)m_order.Close();
+  (void)m_order.Close();  // closing after a read loses nothing
   return st;
 }
 

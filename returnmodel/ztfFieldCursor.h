@@ -25,7 +25,7 @@ class ztfForm;
 // Decides which fields a cursor reports; the base accepts every field.
 class ztfFieldFilter : public zbsObject {
  public:
-  virtual zbsStatus Accept(std::uint16_t field, std::uint16_t row, bool* accept);
+  ZBS_NODISCARD virtual zbsStatus Accept(std::uint16_t field, std::uint16_t row, bool* accept);
 };
 
 // Accepts the fields whose entry carries a bit of the entry mask (when it is
@@ -42,7 +42,7 @@ class ztfFlagFilter : public ztfFieldFilter {
     m_entryMask = entryMask;
   }
   // Under the form's lock; a failing lookup answers its status.
-  zbsStatus Accept(std::uint16_t field, std::uint16_t row, bool* accept) override;
+  ZBS_NODISCARD zbsStatus Accept(std::uint16_t field, std::uint16_t row, bool* accept) override;
 
  private:
   ztfForm* m_form;
@@ -71,24 +71,24 @@ class ztfFieldCursor : public zbsObject {
   // Points the cursor at the form's field order and takes the filter (the
   // accept-all filter for null). Answers the status of opening the block
   // (118 without a form or definition); the cursor has no place afterwards.
-  zbsStatus Attach(ztfForm* form, ztfFieldFilter* filter);
+  ZBS_NODISCARD zbsStatus Attach(ztfForm* form, ztfFieldFilter* filter);
 
   // Each answers a status (the field order block's, the filter's or the
   // definition's) and what it found.
-  zbsStatus MoveFirst(ztfCursorPlace* place);
-  zbsStatus MoveLast(ztfCursorPlace* place);
+  ZBS_NODISCARD zbsStatus MoveFirst(ztfCursorPlace* place);
+  ZBS_NODISCARD zbsStatus MoveLast(ztfCursorPlace* place);
   // One step on from the current place; found 0 without a place.
-  zbsStatus MoveNext(ztfCursorPlace* place);
+  ZBS_NODISCARD zbsStatus MoveNext(ztfCursorPlace* place);
   // From the position of the field and row, one step forward or backward.
-  zbsStatus MoveNextAfter(std::uint16_t field, std::uint16_t row, ztfCursorPlace* place);
-  zbsStatus MovePreviousBefore(std::uint16_t field, std::uint16_t row, ztfCursorPlace* place);
+  ZBS_NODISCARD zbsStatus MoveNextAfter(std::uint16_t field, std::uint16_t row, ztfCursorPlace* place);
+  ZBS_NODISCARD zbsStatus MovePreviousBefore(std::uint16_t field, std::uint16_t row, ztfCursorPlace* place);
 
   // The rows of a list position over the table (1-based index).
-  virtual zbsStatus GetListRows(std::uint16_t table, std::uint16_t* rows);
+  ZBS_NODISCARD virtual zbsStatus GetListRows(std::uint16_t table, std::uint16_t* rows);
 
  private:
   enum class Start { kFirst, kLast, kNext, kAfter, kBefore };
-  zbsStatus Move(Start start, std::uint16_t field, std::uint16_t row, ztfCursorPlace* place);
+  ZBS_NODISCARD zbsStatus Move(Start start, std::uint16_t field, std::uint16_t row, ztfCursorPlace* place);
   // Enters position p from the given direction; false when p lies outside
   // the block.
   bool Enter(zbsStatus* status, std::uint32_t p, bool forward);
@@ -97,8 +97,8 @@ class ztfFieldCursor : public zbsObject {
   // The field and row of the current place.
   void Current(std::uint16_t* field, std::uint16_t* row) const;
   // The table of a list position's first column, its rows and columns.
-  zbsStatus ListShape(std::uint16_t p, std::uint16_t* columns, std::uint16_t* rows);
-  zbsStatus Describe(ztfCursorPlace* place);
+  ZBS_NODISCARD zbsStatus ListShape(std::uint16_t p, std::uint16_t* columns, std::uint16_t* rows);
+  ZBS_NODISCARD zbsStatus Describe(ztfCursorPlace* place);
 
   static constexpr std::uint32_t kNoPlace = 0xFFFFFFFF;
 

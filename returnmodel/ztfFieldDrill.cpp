@@ -1,8 +1,8 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfFieldDrill.h"
 
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfFieldCursor.h"
 #include "returnmodel/ztfForm.h"
@@ -91,7 +91,7 @@ zfdFormDef* FindReferencedForm(zbsStatus* status, ztfForm* form, std::uint16_t f
       st = found->Lock(0);
       if (st == 0) {
         *fieldIndex = link.GetFieldKey().IsBlank() ? 0 : found->FindFieldIndex(link.GetFieldKey());
-        (void)found->Unlock();
+        (void)found->Unlock();  // the lock taken above is held, so its release succeeds
       }
     } else if (!link.GetFormName().IsBlank()) {
       st = zfd::kFormNotFound;
@@ -129,7 +129,7 @@ zfdFormDef* FindItemizationForm(zbsStatus* status, ztfForm* form, std::uint16_t 
     }
     if (name != nullptr) found = set->Find(name);
   }
-  form->UnlockDefinition();
+  (void)form->UnlockDefinition();  // the lock taken above is held, so its release succeeds
   return found;
 }
 
@@ -318,10 +318,10 @@ std::uint16_t ztfFieldDrill::GetTargetRow(zbsStatus* status, ztfForm* target) {
           tableKey.SetBytes(tableRecord);
           if (!(text14 == nameKey) || !(text15 == tableKey)) result = m_row;
         }
-        m_source->UnlockDefinition();
+        (void)m_source->UnlockDefinition();  // the lock taken above is held, so its release succeeds
       }
     }
   }
-  target->UnlockDefinition();
+  (void)target->UnlockDefinition();  // the lock taken above is held, so its release succeeds
   return result;
 }

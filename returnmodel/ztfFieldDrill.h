@@ -44,8 +44,8 @@ class ztfFieldDrill : public zbsObject {
 
   // The row of the target field that belongs to the source row.
   std::uint16_t GetTargetRow(zbsStatus* status, ztfForm* target);
-  static zbsStatus FindFirstField(ztfForm* target, std::uint16_t* fieldIndex, std::uint16_t* row);
-  static zbsStatus ReadRowFormTexts(zfdFormDef* definition, zbsId8* text14, zbsId8* text15);
+  ZBS_NODISCARD static zbsStatus FindFirstField(ztfForm* target, std::uint16_t* fieldIndex, std::uint16_t* row);
+  ZBS_NODISCARD static zbsStatus ReadRowFormTexts(zfdFormDef* definition, zbsId8* text14, zbsId8* text15);
 
   std::uint16_t GetKind() const { return m_kind; }
   bool IsPrepared() const { return m_prepared != 0; }

@@ -51,26 +51,26 @@ class ztfFieldEditContext : public zbsObject {
   // cell's flag byte, typing mode (1 overwrite), maximum length (0 none;
   // identification numbers get 11), then the handler for the type loads the
   // cell into text. ztf::kNoInputHandler for a type without text input.
-  zbsStatus Setup(zbsString& text, const zfdValueCell* cell, std::uint8_t type, std::uint8_t subkind,
-                  int mode, std::uint16_t maxLength);
+  ZBS_NODISCARD zbsStatus Setup(zbsString& text, const zfdValueCell* cell, std::uint8_t type, std::uint8_t subkind,
+                                int mode, std::uint16_t maxLength);
 
   virtual void SetEstimated(bool on) { m_format.SetEstimated(on); }
-  virtual zbsStatus Validate(const zbsString& text, int* result, ztfCellPtr* cell);
+  ZBS_NODISCARD virtual zbsStatus Validate(const zbsString& text, int* result, ztfCellPtr* cell);
   // Sets the context's own maximum length and truncates the text to it.
-  virtual zbsStatus SetMaxLength(std::uint16_t length, const zbsString& text, ztfEditAction& action);
-  virtual zbsStatus OnChar(const zbsString& text, std::uint32_t start, std::uint32_t end, char c,
-                           ztfEditAction& action);
-  virtual zbsStatus OnReplace(const zbsString& text, std::uint32_t start, std::uint32_t end,
-                              const zbsString& newText, ztfEditAction& action);
-  virtual zbsStatus OnDelete(const zbsString& text, std::uint32_t start, std::uint32_t end, int key,
-                             ztfEditAction& action);
+  ZBS_NODISCARD virtual zbsStatus SetMaxLength(std::uint16_t length, const zbsString& text, ztfEditAction& action);
+  ZBS_NODISCARD virtual zbsStatus OnChar(const zbsString& text, std::uint32_t start, std::uint32_t end, char c,
+                                         ztfEditAction& action);
+  ZBS_NODISCARD virtual zbsStatus OnReplace(const zbsString& text, std::uint32_t start, std::uint32_t end,
+                                            const zbsString& newText, ztfEditAction& action);
+  ZBS_NODISCARD virtual zbsStatus OnDelete(const zbsString& text, std::uint32_t start, std::uint32_t end, int key,
+                                           ztfEditAction& action);
 
   // The effective maximum length: the smaller of the context's own and the
   // restriction's; 0xFFFF when neither exists.
   bool HasLimit() const;
   std::uint16_t GetLimit() const;
-  zbsStatus SetMinimum(const zfdValueCell& cell);
-  zbsStatus SetMaximum(const zfdValueCell& cell);
+  ZBS_NODISCARD zbsStatus SetMinimum(const zfdValueCell& cell);
+  ZBS_NODISCARD zbsStatus SetMaximum(const zfdValueCell& cell);
   void SetRestriction(const ztfEntryRestriction& restriction);
 
   ztfFieldFormat& GetFormat() { return m_format; }
@@ -84,7 +84,7 @@ class ztfFieldEditContext : public zbsObject {
   ztfFieldInputHandler* GetHandler() const { return m_handler; }
 
  private:
-  zbsStatus After(zbsStatus status, const ztfEditAction& action);
+  ZBS_NODISCARD zbsStatus After(zbsStatus status, const ztfEditAction& action);
   void ReleaseLimits();
 
   ztfFieldFormat m_format;

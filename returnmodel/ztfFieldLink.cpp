@@ -1,12 +1,13 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfFieldLink.h"
 
 #include <cstring>
 #include <new>
 
 #include "formlib/zfdValueCell.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
+#include "returnmodel/status.h"
 #include "returnmodel/zccPersistentBase.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
@@ -20,7 +21,7 @@ std::uint16_t KeyLength(const zbsId8& key) {
   return length;
 }
 
-zbsStatus ReadKey(zbsStreamReader* reader, zbsId8* key) {
+ZBS_NODISCARD zbsStatus ReadKey(zbsStreamReader* reader, zbsId8* key) {
   std::uint16_t length = 0;
   reader->GetUShort(&length);
   zbsStatus st = reader->GetStatus();
@@ -61,11 +62,11 @@ ztfFieldLink::ztfFieldLink(zbsStatus* status, ztfForm* referenced, ztfForm* sour
 }
 
 ztfFieldLink::~ztfFieldLink() {
-  Resolve();
+  (void)Resolve();  // a destructor: an unresolved link has no source to clear
   const ztfForm* owner = GetOwner();
   const ztfFormSetBase* formSet = owner != nullptr ? owner->GetFormSet() : nullptr;
   if (m_source != nullptr && (formSet == nullptr || formSet->IsBeingDestroyed() == 0)) {
-    ClearReference();
+    (void)ClearReference();  // a destructor: the source keeps its value when it cannot be cleared
   }
   m_pending.reset();
 }
@@ -127,23 +128,23 @@ zbsStatus ztfFieldLink::ClearReference() {
 }
 
 ztfForm* ztfFieldLink::GetSourceForm() {
-  Resolve();
+  (void)Resolve();  // an unresolved link reads as none
   return m_source;
 }
 
 std::uint16_t ztfFieldLink::GetFieldNumber() {
-  Resolve();
+  (void)Resolve();  // an unresolved link reads as none
   return m_field;
 }
 
 std::uint16_t ztfFieldLink::GetRow() {
-  Resolve();
+  (void)Resolve();  // an unresolved link reads as none
   return m_row;
 }
 
 zbsStatus ztfFieldLink::GetLinkInfo(zbsId8* nameKey, std::uint32_t* serial, zbsId8* fieldKey,
                                     std::uint16_t* row) {
-  Resolve();
+  (void)Resolve();  // an unresolved link reads as none
   if (m_source == nullptr) return zbs::kNullItem;
   if (nameKey != nullptr) *nameKey = m_source->GetNameKey();
   if (serial != nullptr) *serial = m_source->GetSerial();
@@ -154,9 +155,9 @@ zbsStatus ztfFieldLink::GetLinkInfo(zbsId8* nameKey, std::uint32_t* serial, zbsI
 
 zbsStatus ztfFieldLink::SetPending(const zbsId8& nameKey, std::uint32_t serial, const zbsId8& fieldKey,
                                    std::uint16_t row) {
-  m_pending.reset(new (std::nothrow) Pending{nameKey, serial, fieldKey, row});
+  m_pending = zbs::New<Pending>(nullptr, nameKey, serial, fieldKey, row);
   if (!m_pending) return zbs::kNoMemory;
-  Resolve();
+  (void)Resolve();  // an unresolved link reads as none
   return 0;
 }
 

@@ -32,10 +32,10 @@ class ztfLinkBase : public zfdBaseObject {
   ztfLinkBase(const ztfLinkBase&) = delete;
   ztfLinkBase& operator=(const ztfLinkBase&) = delete;
 
-  virtual zbsStatus GetLinkInfo(zbsId8* nameKey, std::uint32_t* serial, zbsId8* fieldKey,
-                                std::uint16_t* row) = 0;
-  virtual zbsStatus SetPending(const zbsId8& nameKey, std::uint32_t serial, const zbsId8& fieldKey,
-                               std::uint16_t row) = 0;
+  ZBS_NODISCARD virtual zbsStatus GetLinkInfo(zbsId8* nameKey, std::uint32_t* serial, zbsId8* fieldKey,
+                                              std::uint16_t* row) = 0;
+  ZBS_NODISCARD virtual zbsStatus SetPending(const zbsId8& nameKey, std::uint32_t serial, const zbsId8& fieldKey,
+                                             std::uint16_t row) = 0;
 
   ztfForm* GetOwner() const { return m_owner; }
 
@@ -55,20 +55,20 @@ class ztfFieldLink : public ztfLinkBase {
   ~ztfFieldLink() override;
 
   // Writes the referenced form's copy number into the source field.
-  zbsStatus StoreReference();
+  ZBS_NODISCARD zbsStatus StoreReference();
   // Stores no value into the source field.
-  zbsStatus ClearReference();
+  ZBS_NODISCARD zbsStatus ClearReference();
 
   ztfForm* GetSourceForm();
   std::uint16_t GetFieldNumber();
   std::uint16_t GetRow();
   // The source form's name key and serial, the field's key and the row; 118
   // without a source form.
-  zbsStatus GetLinkInfo(zbsId8* nameKey, std::uint32_t* serial, zbsId8* fieldKey,
-                        std::uint16_t* row) override;
+  ZBS_NODISCARD zbsStatus GetLinkInfo(zbsId8* nameKey, std::uint32_t* serial, zbsId8* fieldKey,
+                                      std::uint16_t* row) override;
   // Keeps the record and tries to resolve it at once.
-  zbsStatus SetPending(const zbsId8& nameKey, std::uint32_t serial, const zbsId8& fieldKey,
-                       std::uint16_t row) override;
+  ZBS_NODISCARD zbsStatus SetPending(const zbsId8& nameKey, std::uint32_t serial, const zbsId8& fieldKey,
+                                     std::uint16_t row) override;
   bool IsPending() const { return m_pending != nullptr; }
   // Lets go of the source form without touching it (the source is going).
   void ForgetSource();
@@ -76,8 +76,8 @@ class ztfFieldLink : public ztfLinkBase {
   bool HasSource(const ztfForm* form) const { return m_source == form; }
 
   // The link in a form's record: name key, serial, field key and row.
-  zbsStatus WriteLink(zbsStream* stream);
-  zbsStatus ReadLink(zbsStreamReader* reader);
+  ZBS_NODISCARD zbsStatus WriteLink(zbsStream* stream);
+  ZBS_NODISCARD zbsStatus ReadLink(zbsStreamReader* reader);
 
  private:
   struct Pending {
@@ -87,7 +87,7 @@ class ztfFieldLink : public ztfLinkBase {
     std::uint16_t row = 0;
   };
   // Finds the source of a pending record; 0 when there is none to resolve.
-  zbsStatus Resolve();
+  ZBS_NODISCARD zbsStatus Resolve();
 
   ztfForm* m_source = nullptr;
   std::uint16_t m_field = 0;

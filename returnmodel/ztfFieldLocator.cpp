@@ -18,7 +18,7 @@ constexpr std::uint8_t kTypeLink23 = 23;
 
 // Kind and group head of a field from its definition entry; the definition
 // is locked by the caller.
-zbsStatus DescribeField(zfdFormDef* definition, std::uint16_t field, ztfFieldDescription* d) {
+ZBS_NODISCARD zbsStatus DescribeField(zfdFormDef* definition, std::uint16_t field, ztfFieldDescription* d) {
   const std::uint8_t* record = definition->GetFieldRecord(field);
   if (record == nullptr) return zfd::kFieldNotFound;
   const std::uint8_t type = record[8];

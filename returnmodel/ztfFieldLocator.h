@@ -102,15 +102,15 @@ class ztfFieldLocator : public zbsObject {
   // are 0, else the next (previous) after them. A table cell gives kind 0
   // with its table and the caret point; another field the kind Describe
   // gives.
-  virtual zbsStatus Step(std::uint16_t field, std::uint16_t row, bool backward, bool* found,
+  ZBS_NODISCARD virtual zbsStatus Step(std::uint16_t field, std::uint16_t row, bool backward, bool* found,
                          ztfFieldDescription* description, ztfCaretPoint* position);
   // Reads the field's definition entry with the form locked.
-  virtual zbsStatus Describe(std::uint16_t field, std::uint16_t row, ztfFieldDescription* description);
+  ZBS_NODISCARD virtual zbsStatus Describe(std::uint16_t field, std::uint16_t row, ztfFieldDescription* description);
 
  protected:
   // The step over a cursor.
-  zbsStatus StepWith(ztfFieldCursor* cursor, std::uint16_t field, std::uint16_t row, bool backward, bool* found,
-                     ztfFieldDescription* description, ztfCaretPoint* position);
+  ZBS_NODISCARD zbsStatus StepWith(ztfFieldCursor* cursor, std::uint16_t field, std::uint16_t row, bool backward,
+                                   bool* found, ztfFieldDescription* description, ztfCaretPoint* position);
 
  private:
   ztfForm* m_form = nullptr;
@@ -125,7 +125,7 @@ class ztfTableCellFilter : public ztfFieldFilter {
  public:
   explicit ztfTableCellFilter(ztfForm* form = nullptr) : m_form(form) {}
   void Set(ztfForm* form, std::uint16_t table, std::uint16_t firstRow, std::uint16_t lastRow);
-  zbsStatus Accept(std::uint16_t field, std::uint16_t row, bool* accept) override;
+  ZBS_NODISCARD zbsStatus Accept(std::uint16_t field, std::uint16_t row, bool* accept) override;
 
  private:
   ztfForm* m_form;
@@ -139,7 +139,7 @@ class ztfTableCursor : public ztfFieldCursor {
  public:
   ztfTableCursor() = default;
   // Points the cursor at the form and limits it to the table's rows.
-  zbsStatus SetRange(ztfForm* form, std::uint16_t table, std::uint16_t firstRow, std::uint16_t lastRow);
+  ZBS_NODISCARD zbsStatus SetRange(ztfForm* form, std::uint16_t table, std::uint16_t firstRow, std::uint16_t lastRow);
   std::uint16_t GetTable() const { return m_table; }
 
  private:
@@ -198,17 +198,17 @@ class ztfTableCellLocator : public ztfFieldLocator {
   ztfTableCellCursor& GetCellCursor() { return m_cellCursor; }
 
   // Limits the table cursor to the table and rows, then steps inside it.
-  virtual zbsStatus StepInTable(std::uint16_t table, std::uint16_t firstRow, std::uint16_t lastRow,
+  ZBS_NODISCARD virtual zbsStatus StepInTable(std::uint16_t table, std::uint16_t firstRow, std::uint16_t lastRow,
                                 std::uint16_t field, std::uint16_t row, bool backward, bool* found,
                                 ztfFieldDescription* description, ztfCaretPoint* position);
   // The table's row count, plus one when it has room for another row; with
   // include-visible at least the scroll offset plus the visible rows.
-  virtual zbsStatus GetRowLimit(std::uint16_t table, std::uint16_t* rows, bool includeVisible);
+  ZBS_NODISCARD virtual zbsStatus GetRowLimit(std::uint16_t table, std::uint16_t* rows, bool includeVisible);
   // The neighbour of (field, row, table) in a direction by the layout:
   // a field stop gives a table description of its table, an item stop the
   // description of the field it names.
-  zbsStatus Locate(int direction, std::uint16_t field, std::uint16_t row, std::uint16_t table, bool* found,
-                   ztfFieldDescription* description);
+  ZBS_NODISCARD zbsStatus Locate(int direction, std::uint16_t field, std::uint16_t row, std::uint16_t table,
+                                 bool* found, ztfFieldDescription* description);
 
  private:
   ztfTableGeometry* m_table = nullptr;

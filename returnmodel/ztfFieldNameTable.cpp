@@ -1,13 +1,14 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfFieldNameTable.h"
 
 #include <algorithm>
 #include <new>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsCompressedBlock.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
 #include "returnmodel/loadcontext.h"
+#include "returnmodel/status.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ constexpr std::uint8_t kLastRawDataVersion = 9;
 
 // Reads `length` bytes as a compressed block or as raw bytes; a short or
 // overlong block is damaged.
-zbsStatus ReadEntryBytes(zbsStreamReader* reader, std::vector<std::uint8_t>& bytes) {
+ZBS_NODISCARD zbsStatus ReadEntryBytes(zbsStreamReader* reader, std::vector<std::uint8_t>& bytes) {
   const auto length = static_cast<std::uint32_t>(bytes.size());
   if (GetLoadDataVersion() > kLastRawDataVersion) {
     zbsCompressedBlock block(length, bytes.data());
@@ -43,9 +44,7 @@ ztfFieldNameTable::ztfFieldNameTable(std::uint16_t initialCapacity, zbsStatus* s
 zbsStatus ztfFieldNameTable::Grow(std::uint16_t n) {
   const std::uint32_t capacity = static_cast<std::uint32_t>(GetCount()) + n;
   if (capacity > kMaxEntries) return zbs::kCapacity;
-  try {
-    m_entries.reserve(capacity);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_entries.reserve(capacity); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   m_capacity = static_cast<std::uint16_t>(capacity);
@@ -118,9 +117,7 @@ zbsStatus ztfFieldNameTable::Read(zbsStreamReader* reader) {
 
   const std::uint32_t entrySize = tag == kTag ? kEntrySize : zbsId8::kSize;
   std::vector<std::uint8_t> bytes;
-  try {
-    bytes.resize(count * entrySize);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { bytes.resize(count * entrySize); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   st = ReadEntryBytes(reader, bytes);

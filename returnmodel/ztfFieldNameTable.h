@@ -39,11 +39,11 @@ class ztfFieldNameTable {
 
   // Room for n more entries: the capacity becomes count + n. 2 above the
   // maximum, 3 out of memory; nothing changes then.
-  zbsStatus Grow(std::uint16_t n);
+  ZBS_NODISCARD zbsStatus Grow(std::uint16_t n);
   // Appends {key, number} unless an entry with that number exists, growing by
   // 16 entries (fewer near the maximum) when full: 2 when the table already
   // holds the maximum, 3 out of memory.
-  zbsStatus Add(const zbsId8& key, std::uint16_t number);
+  ZBS_NODISCARD zbsStatus Add(const zbsId8& key, std::uint16_t number);
   // The first entry with that field number, or null.
   const ztfFieldNameEntry* FindByNumber(zbsStatus* status, std::uint16_t number) const;
   // The entry at an index; null and 5 when the index is not below the count.
@@ -56,16 +56,16 @@ class ztfFieldNameTable {
   std::uint16_t IsOldFormat() const { return m_oldFormat; }
 
   // Writes the table; answers the stream's (or the block's) status.
-  zbsStatus Write(zbsStream* stream) const;
+  ZBS_NODISCARD zbsStatus Write(zbsStream* stream) const;
   // Reads a table into this one, replacing what it held: 510 for another
   // tag, 517 for a count above the maximum, 120 for a block of the wrong
   // length, else the block's or the stream's status (146 when the table
   // ended the file). Whether the entries are a compressed block follows the
   // data version of the load context; a reader in reversed order reads the
   // field numbers most significant byte first.
-  zbsStatus Read(zbsStreamReader* reader);
+  ZBS_NODISCARD zbsStatus Read(zbsStreamReader* reader);
   // Reads a table of either form and discards it.
-  static zbsStatus Skip(zbsStreamReader* reader);
+  ZBS_NODISCARD static zbsStatus Skip(zbsStreamReader* reader);
 
  private:
   std::vector<ztfFieldNameEntry> m_entries;

@@ -2,16 +2,17 @@
 
 #include <new>
 
+#include "foundation/alloc.h"
 #include "returnmodel/textlines.h"
 #include "returnmodel/ztfItemResolver.h"
 
 // ---------------------------------------------------------------------------
 ztfLineTableItem::ztfLineTableItem(const ztfLineTableItem& other) : ztfReferenceItem(other) {
-  if (other.HasPath()) CopyPathFrom(other);
+  if (other.HasPath()) (void)CopyPathFrom(other);  // a copy: the path was valid in the original
 }
 
 ztfObjectItem* ztfLineTableItem::Clone() const {
-  auto* copy = new (std::nothrow) ztfLineTableItem(*this);
+  auto* copy = zbs::New<ztfLineTableItem>(nullptr, *this).release();
   if (copy != nullptr && HasPath() && !copy->HasPath()) {
     delete copy;
     return nullptr;
@@ -45,15 +46,13 @@ const zbsString* ztfLineTableItem::GetValue(int i) const {
 
 zbsStatus ztfLineTableItem::AddLine(const zbsString& reference, const zbsString& label, const zbsString& value) {
   if (m_lines.size() >= UINT16_MAX) return zbs::kCapacity;
-  std::unique_ptr<ztfTableLine> line(new (std::nothrow) ztfTableLine);
+  std::unique_ptr<ztfTableLine> line = zbs::New<ztfTableLine>(nullptr);
   if (!line) return zbs::kNoMemory;
   zbsStatus st = line->m_reference.Assign(reference);
   if (st == 0) st = line->m_label.Assign(label);
   if (st == 0) st = line->m_value.Assign(value);
   if (st != 0) return st;
-  try {
-    m_lines.push_back(std::move(line));
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_lines.push_back(std::move(line)); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   return 0;
@@ -75,7 +74,7 @@ zbsStatus ztfResolvedItem::Resolve(ztfFormSetBase* formSet) {
 
 // ---------------------------------------------------------------------------
 ztfObjectItem* ztfFieldValueItem::Clone() const {
-  auto* copy = new (std::nothrow) ztfFieldValueItem(*this);
+  auto* copy = zbs::New<ztfFieldValueItem>(nullptr, *this).release();
   if (copy != nullptr && copy->CopyFailed()) {
     delete copy;
     return nullptr;
@@ -89,7 +88,7 @@ zbsStatus ztfFieldValueItem::ResolveIn(ztfFormSetBase* formSet) {
 
 zbsStatus ztfFieldValueItem::WriteText(zbsStream* stream) const {
   if (const zbsStatus st = ztfReferenceItem::WriteText(stream)) return st;
-  PutNumberLine(stream, GetSourceKey());
+  (void)PutNumberLine(stream, GetSourceKey());  // the stream keeps its first failure; the last write answers it
   return PutCountedText(stream, GetResolvedText());
 }
 
@@ -103,7 +102,7 @@ zbsStatus ztfFieldValueItem::ReadText(zbsStream* stream) {
 
 // ---------------------------------------------------------------------------
 ztfObjectItem* ztfFieldFlagItem::Clone() const {
-  auto* copy = new (std::nothrow) ztfFieldFlagItem(*this);
+  auto* copy = zbs::New<ztfFieldFlagItem>(nullptr, *this).release();
   if (copy != nullptr && copy->CopyFailed()) {
     delete copy;
     return nullptr;

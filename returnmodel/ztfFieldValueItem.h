@@ -51,8 +51,8 @@ class ztfLineTableItem : public ztfReferenceItem {
 
   // Make the lines again for the reference taken relative to the form, or
   // from the form set; 11303 without a path.
-  zbsStatus BuildForForm(ztfForm* form);
-  zbsStatus BuildForFormSet(ztfFormSetBase* formSet);
+  ZBS_NODISCARD zbsStatus BuildForForm(ztfForm* form);
+  ZBS_NODISCARD zbsStatus BuildForFormSet(ztfFormSetBase* formSet);
 
   std::uint16_t GetLineCount() const { return static_cast<std::uint16_t>(m_lines.size()); }
   // Line i, or null past the end.
@@ -61,11 +61,11 @@ class ztfLineTableItem : public ztfReferenceItem {
   const zbsString* GetValue(int i) const;
   // Adds a line (for the resolver); 3 when memory runs out, 2 when the item
   // holds 65535 lines.
-  zbsStatus AddLine(const zbsString& reference, const zbsString& label, const zbsString& value);
+  ZBS_NODISCARD zbsStatus AddLine(const zbsString& reference, const zbsString& label, const zbsString& value);
   void ClearLines() { m_lines.clear(); }
 
  private:
-  zbsStatus Build(ztfForm* form, ztfFormSetBase* formSet);
+  ZBS_NODISCARD zbsStatus Build(ztfForm* form, ztfFormSetBase* formSet);
   std::vector<std::unique_ptr<ztfTableLine>> m_lines;
 };
 
@@ -81,16 +81,16 @@ class ztfResolvedItem : public ztfReferenceItem {
 
   void SetSourceKey(std::uint16_t key) { m_sourceKey = key; }
   std::uint16_t GetSourceKey() const { return m_sourceKey; }
-  zbsStatus SetText(const zbsString& text) { return m_text.Assign(text); }
+  ZBS_NODISCARD zbsStatus SetText(const zbsString& text) { return m_text.Assign(text); }
   const zbsString& GetResolvedText() const { return m_text; }
 
   // Fills the resolved text from the form set; with a source key it answers
   // 0 and changes nothing; 11303 without a path. Without a form set the text
   // is left empty.
-  zbsStatus Resolve(ztfFormSetBase* formSet);
+  ZBS_NODISCARD zbsStatus Resolve(ztfFormSetBase* formSet);
 
  protected:
-  virtual zbsStatus ResolveIn(ztfFormSetBase* formSet) = 0;
+  ZBS_NODISCARD virtual zbsStatus ResolveIn(ztfFormSetBase* formSet) = 0;
   zbsString& Text() { return m_text; }
   bool CopyFailed() const { return m_copyFailed; }
 
@@ -109,11 +109,11 @@ class ztfFieldValueItem : public ztfResolvedItem {
 
   std::uint16_t GetTypeId() const override { return kClassId; }
   ztfObjectItem* Clone() const override;
-  zbsStatus WriteText(zbsStream* stream) const override;
-  zbsStatus ReadText(zbsStream* stream) override;
+  ZBS_NODISCARD zbsStatus WriteText(zbsStream* stream) const override;
+  ZBS_NODISCARD zbsStatus ReadText(zbsStream* stream) override;
 
  protected:
-  zbsStatus ResolveIn(ztfFormSetBase* formSet) override;
+  ZBS_NODISCARD zbsStatus ResolveIn(ztfFormSetBase* formSet) override;
 };
 
 class ztfFieldFlagItem : public ztfResolvedItem {
@@ -125,17 +125,17 @@ class ztfFieldFlagItem : public ztfResolvedItem {
 
   std::uint16_t GetTypeId() const override { return kClassId; }
   ztfObjectItem* Clone() const override;
-  zbsStatus WriteText(zbsStream* stream) const override;
-  zbsStatus ReadText(zbsStream* stream) override;
+  ZBS_NODISCARD zbsStatus WriteText(zbsStream* stream) const override;
+  ZBS_NODISCARD zbsStatus ReadText(zbsStream* stream) override;
 
   // The resource text of a flags word: the first of the flags 0x20, 0x80,
   // 0x200, 0x400 and 4 that is set picks 2501 to 2505; none of them 2506.
   static std::uint16_t GetFlagTextId(std::uint16_t flags);
   // Sets the resolved text to that text.
-  zbsStatus SetFlagText(std::uint16_t flags);
+  ZBS_NODISCARD zbsStatus SetFlagText(std::uint16_t flags);
 
  protected:
-  zbsStatus ResolveIn(ztfFormSetBase* formSet) override;
+  ZBS_NODISCARD zbsStatus ResolveIn(ztfFormSetBase* formSet) override;
 };
 
 // The names these classes also go by.

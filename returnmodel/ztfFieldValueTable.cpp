@@ -1,4 +1,3 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfFieldValueTable.h"
 
 #include <algorithm>
@@ -6,10 +5,12 @@
 #include <vector>
 
 #include "formlib/zfdValueCell.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsCompressedBlock.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
 #include "returnmodel/loadcontext.h"
+#include "returnmodel/status.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ std::uint16_t Get16(const std::uint8_t* p, bool reversed) {
 
 // A failure of a field that did not arrive, whatever the stream says (146
 // only means that the file ended).
-zbsStatus Missing(zbsStreamReader* reader) {
+ZBS_NODISCARD zbsStatus Missing(zbsStreamReader* reader) {
   const zbsStatus st = reader->GetStatus();
   return st != 0 && st != zbs::kEndOfFile ? st : zbs::kReadFailed;
 }
@@ -41,7 +42,7 @@ bool Delivered(zbsStreamReader* reader) {
 
 // Reads exactly bytes.size() bytes as a compressed block or raw; 0 or 146 on
 // success.
-zbsStatus ReadExact(zbsStreamReader* reader, std::uint8_t dataVersion, std::vector<std::uint8_t>& bytes) {
+ZBS_NODISCARD zbsStatus ReadExact(zbsStreamReader* reader, std::uint8_t dataVersion, std::vector<std::uint8_t>& bytes) {
   const auto length = static_cast<std::uint32_t>(bytes.size());
   std::uint8_t spare = 0;
   std::uint8_t* data = length != 0 ? bytes.data() : &spare;
@@ -336,9 +337,7 @@ zbsStatus ztfFieldValueTable::Write(zbsStream* stream, std::uint16_t compact) {
     const Page& p = m_pages[page];
     const auto size = static_cast<std::uint16_t>(p.capacity & 0x0FFF);
     stream->PutUShort(size);
-    try {
-      bytes.assign(std::size_t{size} * kEntryBytes, 0);
-    } catch (const std::bad_alloc&) {
+    if (zbs::Try([&] { bytes.assign(std::size_t{size} * kEntryBytes, 0); }) != zbs::kOk) {
       return zbs::kNoMemory;
     }
     const Entry* entries = size != 0 ? PageEntries(page) : nullptr;
@@ -391,9 +390,7 @@ zbsStatus ztfFieldValueTable::ReadPages(zbsStreamReader* reader, std::uint8_t da
     if (st != 0) return st;
     m_pages[page].used = size;
     m_pageCount = static_cast<std::uint8_t>(page + 1);
-    try {
-      bytes.assign(std::size_t{size} * kEntryBytes, 0);
-    } catch (const std::bad_alloc&) {
+    if (zbs::Try([&] { bytes.assign(std::size_t{size} * kEntryBytes, 0); }) != zbs::kOk) {
       return zbs::kNoMemory;
     }
     st = ReadExact(reader, dataVersion, bytes);

@@ -80,7 +80,7 @@ class ztfFieldValueTable {
   // Lock or unlock every page in use; 118 when a page cannot be locked (the
   // pages locked so far are unlocked again). Locking a locked table does
   // nothing.
-  zbsStatus LockAll();
+  ZBS_NODISCARD zbsStatus LockAll();
   void UnlockAll();
   bool IsLocked() const { return m_locked != 0; }
 
@@ -92,11 +92,11 @@ class ztfFieldValueTable {
   // A copy of the other table's buckets and entries, each page sized to the
   // other's used entries; the entries' texts stay where they are. 118 when a
   // page cannot be locked, 3 when memory runs out.
-  zbsStatus CopyFrom(ztfFieldValueTable& other);
+  ZBS_NODISCARD zbsStatus CopyFrom(ztfFieldValueTable& other);
 
   // The table in its file form; compact 1 shrinks each partly used page to
   // its used entries first. Answers the stream's or a block's status.
-  zbsStatus Write(zbsStream* stream, std::uint16_t compact);
+  ZBS_NODISCARD zbsStatus Write(zbsStream* stream, std::uint16_t compact);
   // Replaces the table by one read from the file form: 511 for a file of
   // data version 4 or less, 507 for a wrong section byte, more than 16 pages
   // (or a page larger than 4062 entries), a missing "^" or chains that leave
@@ -104,7 +104,7 @@ class ztfFieldValueTable {
   // the stream's status (146 when the table ended the file). Files of data
   // version 5 to 9 hold the buckets and pages raw. After a failure the table
   // is empty.
-  zbsStatus Read(zbsStreamReader* reader);
+  ZBS_NODISCARD zbsStatus Read(zbsStreamReader* reader);
 
   // For inspection: pages in use, a page's used entries and capacity, a
   // bucket's first entry.
@@ -136,15 +136,15 @@ class ztfFieldValueTable {
   Entry* PageEntries(std::uint16_t page);
   Entry* EntryAt(std::uint16_t index);
   // A new slot at the end of the first page with room; *index its index.
-  zbsStatus AllocateEntry(std::uint16_t* index);
+  ZBS_NODISCARD zbsStatus AllocateEntry(std::uint16_t* index);
   // Sets a page's capacity, keeping the first entries and making new slots
   // empty; the page's memory is allocated whole on first use (0 frees it).
-  zbsStatus ResizePage(std::uint16_t page, std::uint16_t capacity);
+  ZBS_NODISCARD zbsStatus ResizePage(std::uint16_t page, std::uint16_t capacity);
   void FreePages();
   void ClearBuckets();
   // Every chain stays inside the entries and visits each entry once.
   bool ChainsAreSound();
-  zbsStatus ReadPages(zbsStreamReader* reader, std::uint8_t dataVersion, bool reversed);
+  ZBS_NODISCARD zbsStatus ReadPages(zbsStreamReader* reader, std::uint8_t dataVersion, bool reversed);
 
   std::array<std::uint16_t, kBucketCount> m_buckets;
   std::array<Page, kMaxPages> m_pages;

@@ -1,4 +1,3 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfForm.h"
 
 #include <algorithm>
@@ -9,7 +8,9 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
 #include "formlib/zfdValueCell.h"
+#include "foundation/alloc.h"
 #include "returnmodel/loadcontext.h"
+#include "returnmodel/status.h"
 #include "returnmodel/zccPersistentBase.h"
 #include "returnmodel/ztfFieldLink.h"
 #include "returnmodel/ztfFormSet.h"
@@ -40,7 +41,7 @@ class DefinitionLock {
     m_status = definition != nullptr ? definition->Lock() : zfd::kFormNotFound;
   }
   ~DefinitionLock() {
-    if (m_status == 0) (void)m_definition->Unlock();
+    if (m_status == 0) (void)m_definition->Unlock();  // the lock taken above is held, so its release succeeds
   }
   DefinitionLock(const DefinitionLock&) = delete;
   DefinitionLock& operator=(const DefinitionLock&) = delete;
@@ -100,12 +101,12 @@ void ztfAbstractForm::Delete(zbsStatus* status) {
 ztfFormBase::ztfFormBase(zbsStatus* status, ztfFormSetBase* formSet) : m_formSet(formSet) {
   (void)m_children.Sort();  // an empty array: turns sorted mode on
   m_formObjects.SetComparator(&CompareAddresses);
-  (void)m_formObjects.Sort();
+  (void)m_formObjects.Sort();  // sorting in place needs no memory
   m_fieldObjects.SetComparator(&CompareAddresses);
-  (void)m_fieldObjects.Sort();
+  (void)m_fieldObjects.Sort();  // sorting in place needs no memory
   if (*status != 0) return;
-  m_hub.reset(new (std::nothrow) ztfEventHub(
-      status, formSet != nullptr ? formSet->GetEventHub() : nullptr, ztfHubLevel::kForm));
+  m_hub =
+      zbs::New<ztfEventHub>(status, status, formSet != nullptr ? formSet->GetEventHub() : nullptr, ztfHubLevel::kForm);
   if (!m_hub && *status == 0) *status = zbs::kNoMemory;
 }
 
@@ -327,17 +328,17 @@ void ztfFormBase::RenumberChildCopies(ztfFormBase* removed) {
 void ztfFormBase::SetCopyNumber(std::uint16_t copy) {
   const std::uint16_t old = m_copy;
   m_copy = copy;
-  m_copyPath.Build(this);
+  (void)m_copyPath.Build(this);  // a path that cannot be built stays empty and matches no selector
   if (old != 0 && old != copy) ResortLists();
   NotifyRowTarget();
   ztfCopyNumberSetEvent event(nullptr, this);
-  PostEvent(&event);
+  (void)PostEvent(&event);  // a notice: listeners' answers do not undo what happened
 }
 
 void ztfFormBase::ResortLists() {
   if (m_formSet != nullptr) m_formSet->ResortForm(this);
   if (m_parent != nullptr && m_parent->m_children.RemoveItem(this) != nullptr) {
-    (void)m_parent->m_children.Add(this);
+    (void)m_parent->m_children.Add(this);  // back into the slot just freed: the array does not grow
   }
 }
 
@@ -461,7 +462,7 @@ void ztfFormBase::RefreshEntryFlag() {
     zfdTextBlock block(set, 7000);
     if (block.Open() == 0) {
       entry = block.GetId(0) == m_nameKey;
-      (void)block.Close();
+      (void)block.Close();  // closing after a read loses nothing
     }
   }
   if (entry) {
@@ -481,7 +482,7 @@ zbsStatus ztfFormBase::Initialise(ztfFormBase* parent, zfdFormDef* definition, c
     if (parent == nullptr || parent->m_formSet == nullptr) return zbs::kBadArgument;
     m_formSet = parent->m_formSet;
     zbsStatus st = 0;
-    m_hub.reset(new (std::nothrow) ztfEventHub(&st, m_formSet->GetEventHub(), ztfHubLevel::kForm));
+    m_hub = zbs::New<ztfEventHub>(&st, &st, m_formSet->GetEventHub(), ztfHubLevel::kForm);
     if (!m_hub) return zbs::kNoMemory;
   }
   if (parent != nullptr && parent->m_formSet != m_formSet) return zbs::kBadArgument;
@@ -527,7 +528,7 @@ void ztfFormBase::Teardown() {
   }
   if (m_formSet != nullptr && m_definition != nullptr && !IsFormSetLoading()) {
     ztfFormRemovingEvent event(nullptr, this);
-    PostEvent(&event);
+    (void)PostEvent(&event);  // a notice: listeners' answers do not undo what happened
     m_formSet->BumpCounter(GetSharingClass());
   }
   if (m_parent != nullptr) m_parent->RemoveChild(this, true);
@@ -559,7 +560,8 @@ void ztfFormBase::NotifyRowTarget() {
   zbsId8 tableKey;
   m_definition->GetTexts14And15(&formKey, &tableKey);
   ztfTableRowList* rows = target->GetTableRowList();
-  if (rows != nullptr) rows->NoteRowByKey(tableKey, m_copy);
+  // the row list is rebuilt from the values on its next refresh.
+  if (rows != nullptr) (void)rows->NoteRowByKey(tableKey, m_copy);
 }
 
 // --- values (ztfForm keeps them) -----------------------------------------------
@@ -703,8 +705,8 @@ void ztfFormBase::DeleteChildFor(std::uint16_t field, std::uint16_t row) {
 
 ztfForm::ztfForm(zbsStatus* status, ztfFormSetBase* formSet) : ztfFormBase(status, formSet) {
   if (*status != 0) return;
-  m_values.reset(new (std::nothrow) ztfFieldValueTable());
-  m_rows.reset(new (std::nothrow) ztfTableRowList());
+  m_values = zbs::New<ztfFieldValueTable>(nullptr);
+  m_rows = zbs::New<ztfTableRowList>(nullptr);
   if (!m_values || !m_rows) *status = zbs::kNoMemory;
 }
 
@@ -718,7 +720,7 @@ ztfForm::~ztfForm() {
 
 ztfFormSetMember* ztfForm::Make(zbsStatus* status, ztfFormSet* formSet) {
   if (*status != 0) return nullptr;
-  auto* form = new (std::nothrow) ztfForm(status, formSet);
+  auto* form = zbs::New<ztfForm>(status, status, formSet).release();
   if (form == nullptr) {
     *status = zbs::kNoMemory;
     return nullptr;
@@ -804,14 +806,14 @@ void ztfForm::Teardown() {
     }
     if (!target->RowHoldsValue(table, row)) {
       ztfRowUnusedEvent event(nullptr, target, table, row);
-      target->PostEvent(&event);
+      (void)target->PostEvent(&event);  // a notice: listeners' answers do not undo what happened
     }
   }
   // While the form set itself is destroyed nobody is left to hear the values
   // go, and a listener that queued work for this form would be left with a
   // dangling form; the values simply go with the form then.
   if (definition != nullptr && formSet != nullptr && formSet->IsBeingDestroyed() == 0) {
-    ClearAllValues();
+    (void)ClearAllValues();  // the form goes either way; listeners heard of every value they could
   }
   // Links of other forms whose source is this form go with it.
   if (formSet != nullptr) {
@@ -839,7 +841,7 @@ void ztfForm::Teardown() {
 ztfForm* ztfForm::CreateChildForm(zbsStatus* status, const zbsId8& key, std::uint16_t copy,
                                   std::uint16_t parentField, std::uint16_t parentRow) {
   if (*status != 0) return nullptr;
-  auto* form = new (std::nothrow) ztfForm(status, GetFormSet());
+  auto* form = zbs::New<ztfForm>(status, status, GetFormSet()).release();
   if (form == nullptr) {
     *status = zbs::kNoMemory;
     return nullptr;
@@ -876,9 +878,9 @@ zbsStatus ztfForm::Lock() {
 
 zbsStatus ztfForm::Unlock() {
   if (GetLockCount() == 0) return 0;
-  ztfFormBase::Unlock();
+  const zbsStatus status = ztfFormBase::Unlock();
   if (GetLockCount() == 0) m_values->UnlockAll();
-  return 0;
+  return status;
 }
 
 bool ztfForm::RowHoldsValue(std::uint16_t table, std::uint16_t row) {
@@ -927,7 +929,7 @@ ztfFormBase* ztfForm::FindSupportingDetails(std::uint16_t field, std::uint16_t r
 
 ztfFieldLink* ztfForm::CreateBackReference(zbsStatus* status) {
   if (*status != 0) return nullptr;
-  auto* link = new (std::nothrow) ztfFieldLink(status, this);
+  auto* link = zbs::New<ztfFieldLink>(status, status, this).release();
   if (link == nullptr) {
     *status = zbs::kNoMemory;
     return nullptr;

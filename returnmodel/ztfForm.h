@@ -130,7 +130,7 @@ class ztfFormBase : public ztfAbstractForm {
   const zbsId8* GetNameKeyAddress() const { return &m_nameKey; }
   void CopyNameKey(zbsId8* key) const { *key = m_nameKey; }
   // Sets the key and looks the definition up (FindDefinition).
-  virtual zbsStatus SetNameKey(const zbsId8& key);
+  ZBS_NODISCARD virtual zbsStatus SetNameKey(const zbsId8& key);
   std::uint16_t GetKind() override { return m_kind; }
   std::uint16_t GetCopyNumber() override { return m_copy; }
   // Stores the number, rebuilds the copy path, re-sorts the lists the form
@@ -163,8 +163,8 @@ class ztfFormBase : public ztfAbstractForm {
   void GetCurrentPosition(std::uint16_t* field, std::uint16_t* row) override;
 
   // --- the definition's fields (each under LockDefinition)
-  zbsStatus LockDefinition();
-  zbsStatus UnlockDefinition();
+  ZBS_NODISCARD zbsStatus LockDefinition();
+  ZBS_NODISCARD zbsStatus UnlockDefinition();
   // The key of a field number; blank when there is none.
   void GetFieldKey(std::uint16_t field, zbsId8* key);
   // The number of the key; 0 when the definition has no such field.
@@ -194,13 +194,13 @@ class ztfFormBase : public ztfAbstractForm {
   // --- the user's position
   void SetCurrentField(std::uint16_t field, std::uint16_t row);
   // 500 before any SetCurrentField.
-  zbsStatus GetCurrentField(std::uint16_t* field, std::uint16_t* row) const;
+  ZBS_NODISCARD zbsStatus GetCurrentField(std::uint16_t* field, std::uint16_t* row) const;
 
   // --- lifecycle
   // Stores the identity, finds the definition, numbers the form and adds it
   // to its form set (and parent).
-  virtual zbsStatus Initialise(ztfFormBase* parent, zfdFormDef* definition, const zbsId8& key,
-                               std::uint16_t copy);
+  ZBS_NODISCARD virtual zbsStatus Initialise(ztfFormBase* parent, zfdFormDef* definition, const zbsId8& key,
+                                             std::uint16_t copy);
   // Deletes the attached objects and the children, posts kind 16 and takes
   // the form out of its parent and form set.
   void Teardown() override;
@@ -212,9 +212,9 @@ class ztfFormBase : public ztfAbstractForm {
   std::uint16_t GetWalkIndex() const { return m_walkIndex; }
   void SetWalkIndex(std::uint16_t index) { m_walkIndex = index; }
   std::uint16_t GetLockCount() const { return m_lockCount; }
-  virtual zbsStatus Lock();
-  virtual zbsStatus Unlock();
-  zbsStatus LockForm() override { return Lock(); }
+  ZBS_NODISCARD virtual zbsStatus Lock();
+  ZBS_NODISCARD virtual zbsStatus Unlock();
+  ZBS_NODISCARD zbsStatus LockForm() override { return Lock(); }
 
   // --- titles and copy names
   // A display title: the parents' titles first when asked, the form's own
@@ -227,20 +227,20 @@ class ztfFormBase : public ztfAbstractForm {
   // The definition's label of the field, with "-" and the row label for a row.
   void GetFieldLabel(zbsString& text, std::uint16_t field, std::uint16_t row);
   // Fills the "TTL" field of a supporting-details form from its parent.
-  zbsStatus SetTitleField(ztfFormBase* parent);
+  ZBS_NODISCARD zbsStatus SetTitleField(ztfFormBase* parent);
   // SetTitleField on every supporting-details form below this one.
   void RefreshDetailTitles();
   // Stores a text as the copy name; with onlyIfEmpty a copy name that is set
   // stays.
-  zbsStatus SetCopyName(const char* text, bool onlyIfEmpty);
+  ZBS_NODISCARD zbsStatus SetCopyName(const char* text, bool onlyIfEmpty);
   // "Untitled" as the copy name of a numbered copy.
-  zbsStatus SetDefaultCopyName(bool onlyIfEmpty);
+  ZBS_NODISCARD zbsStatus SetDefaultCopyName(bool onlyIfEmpty);
 
   // --- row labels of table fields
   // Unchanged for a field outside any table.
-  zbsStatus GetRowLabel(std::uint16_t field, std::uint16_t row, zbsString& text);
-  static zbsStatus GetRowLabelOf(std::uint16_t field, std::uint16_t row, zbsString& text,
-                                 zfdFormDef* definition);
+  ZBS_NODISCARD zbsStatus GetRowLabel(std::uint16_t field, std::uint16_t row, zbsString& text);
+  ZBS_NODISCARD static zbsStatus GetRowLabelOf(std::uint16_t field, std::uint16_t row, zbsString& text,
+                                               zfdFormDef* definition);
   // The row that a label names.
   std::uint16_t RowFromLabel(zbsStatus* status, std::uint16_t field, const zbsString& text);
 
@@ -251,18 +251,17 @@ class ztfFormBase : public ztfAbstractForm {
   virtual ztfField* GetField(zbsStatus* status, std::uint16_t field, std::uint16_t row, bool any);
   // The value store: the cell (null: no value) with flags under masks. The
   // form takes the cell and frees it.
-  virtual zbsStatus StoreValue(std::uint16_t field, std::uint16_t row, zfdValueCell* cell,
-                               std::uint16_t entryFlags, ztfEventListener* source,
-                               std::uint8_t cellFlags, std::uint16_t entryMask,
-                               std::uint8_t cellMask);
+  ZBS_NODISCARD virtual zbsStatus StoreValue(std::uint16_t field, std::uint16_t row, zfdValueCell* cell,
+                                             std::uint16_t entryFlags, ztfEventListener* source, std::uint8_t cellFlags,
+                                             std::uint16_t entryMask, std::uint8_t cellMask);
   using ztfFormSetMember::StoreValue;
   // Whether the form or one of its children holds entered data.
   virtual bool HasEnteredData(zbsStatus* status);
 
   // --- removal questions
   // From the field down, the nearest field of value type 1 or 2.
-  zbsStatus FindPreviousMarkedField(std::uint16_t field, std::uint16_t row, std::uint8_t* type,
-                                    std::uint16_t* head);
+  ZBS_NODISCARD zbsStatus FindPreviousMarkedField(std::uint16_t field, std::uint16_t row, std::uint8_t* type,
+                                                  std::uint16_t* head);
   bool CanAddSupportingDetails(std::uint16_t field, std::uint16_t row, zbsStatus* status);
   bool CanBeDiscarded(zbsStatus* status);
   // Whether every form and field object allows the form to be discarded.
@@ -277,7 +276,7 @@ class ztfFormBase : public ztfAbstractForm {
 
   // Finds the definition by the name key when there is none yet, refreshes
   // the entry-form flag, the kind and the "__POR__" field.
-  zbsStatus FindDefinition();
+  ZBS_NODISCARD zbsStatus FindDefinition();
 
   // The form set's change counter of the form's sharing class and its
   // modified mark.
@@ -297,10 +296,10 @@ class ztfFormBase : public ztfAbstractForm {
   std::uint16_t m_porField = 0;
 
  private:
-  zbsStatus NextCopy(std::uint16_t* copy);
-  zbsStatus NextChildCopy(std::uint16_t* copy);
-  zbsStatus NextRowCopy(std::uint16_t* copy, bool* found);
-  zbsStatus FillCopies(std::uint16_t copy);
+  ZBS_NODISCARD zbsStatus NextCopy(std::uint16_t* copy);
+  ZBS_NODISCARD zbsStatus NextChildCopy(std::uint16_t* copy);
+  ZBS_NODISCARD zbsStatus NextRowCopy(std::uint16_t* copy, bool* found);
+  ZBS_NODISCARD zbsStatus FillCopies(std::uint16_t copy);
   void ResortLists();
 
   ztfFormSetBase* m_formSet;
@@ -345,13 +344,13 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   // The base steps, then the parent field and row, the text heap, the row
   // list, the title of supporting details, events 15 and 19 and the default
   // copy name.
-  zbsStatus Initialise(ztfFormBase* parent, zfdFormDef* definition, const zbsId8& key,
-                       std::uint16_t copy, std::uint16_t parentField, std::uint16_t parentRow);
-  zbsStatus Initialise(ztfFormBase* parent, zfdFormDef* definition, const zbsId8& key,
-                       std::uint16_t copy) override {
+  ZBS_NODISCARD zbsStatus Initialise(ztfFormBase* parent, zfdFormDef* definition, const zbsId8& key, std::uint16_t copy,
+                                     std::uint16_t parentField, std::uint16_t parentRow);
+  ZBS_NODISCARD zbsStatus Initialise(ztfFormBase* parent, zfdFormDef* definition, const zbsId8& key,
+                                     std::uint16_t copy) override {
     return Initialise(parent, definition, key, copy, 0, 0);
   }
-  zbsStatus Initialize(const zbsId8& nameKey, std::uint16_t copy, std::uint16_t flag) override;
+  ZBS_NODISCARD zbsStatus Initialize(const zbsId8& nameKey, std::uint16_t copy, std::uint16_t flag) override;
   void Teardown() override;
 
   // A new child initialised under this form; null with the status when it
@@ -374,8 +373,8 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   void SetPorField(std::uint16_t field) override { m_porField = field; }
 
   // --- storage
-  zbsStatus Lock() override;
-  zbsStatus Unlock() override;
+  ZBS_NODISCARD zbsStatus Lock() override;
+  ZBS_NODISCARD zbsStatus Unlock() override;
   ztfFieldValueTable* GetFieldValueTable() { return m_values.get(); }
   zfdTextHeap* GetTextHeap() { return &m_heap; }
   std::uint16_t GetTextHeapIndex() const { return m_heapIndex; }
@@ -402,21 +401,21 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   // --- values
   ztfField* GetField(zbsStatus* status, std::uint16_t field, std::uint16_t row, bool any) override;
   bool HasFieldEntry(std::uint16_t field) override;
-  zbsStatus StoreValue(std::uint16_t field, std::uint16_t row, zfdValueCell* cell,
-                       std::uint16_t entryFlags, ztfEventListener* source, std::uint8_t cellFlags,
-                       std::uint16_t entryMask, std::uint8_t cellMask) override;
+  ZBS_NODISCARD zbsStatus StoreValue(std::uint16_t field, std::uint16_t row, zfdValueCell* cell,
+                                     std::uint16_t entryFlags, ztfEventListener* source, std::uint8_t cellFlags,
+                                     std::uint16_t entryMask, std::uint8_t cellMask) override;
   // The text parsed by the field's type into row 0; an empty text clears.
-  zbsStatus StoreValue(std::uint16_t field, const char* text) override;
+  ZBS_NODISCARD zbsStatus StoreValue(std::uint16_t field, const char* text) override;
   // Changes only the flags of the field's entry; its value stays.
-  zbsStatus SetEntryFlags(std::uint16_t field, std::uint16_t row, std::uint16_t entryFlags,
-                          std::uint8_t cellFlags, std::uint16_t entryMask, std::uint8_t cellMask,
-                          ztfEventListener* source);
+  ZBS_NODISCARD zbsStatus SetEntryFlags(std::uint16_t field, std::uint16_t row, std::uint16_t entryFlags,
+                                        std::uint8_t cellFlags, std::uint16_t entryMask, std::uint8_t cellMask,
+                                        ztfEventListener* source);
   // The common core of the stores; release frees the old entry's text when
   // no cell is given.
-  zbsStatus StoreValueCore(std::uint16_t field, std::uint16_t row, zfdValueCell* cell,
-                           std::uint16_t entryFlags, ztfEventListener* source, std::uint8_t cellFlags,
-                           bool release, bool validate, std::uint16_t entryMask, std::uint8_t cellMask,
-                           bool rowEvents);
+  ZBS_NODISCARD zbsStatus StoreValueCore(std::uint16_t field, std::uint16_t row, zfdValueCell* cell,
+                                         std::uint16_t entryFlags, ztfEventListener* source, std::uint8_t cellFlags,
+                                         bool release, bool validate, std::uint16_t entryMask, std::uint8_t cellMask,
+                                         bool rowEvents);
   bool HasEnteredData(zbsStatus* status) override;
   // This form alone; mode 1 leaves the naming field out.
   bool HasEnteredDataBesides(zbsStatus* status, std::uint16_t mode);
@@ -425,7 +424,7 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   // The "__POR__" field holds a value other than 0.
   bool IsPorSet(zbsStatus* status);
   // Clears every value of the form.
-  zbsStatus ClearAllValues();
+  ZBS_NODISCARD zbsStatus ClearAllValues();
   ztfFormBase* FindSupportingDetails(std::uint16_t field, std::uint16_t row,
                                      zbsStatus* status) override;
   // Whether the object is this form.
@@ -459,7 +458,7 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   // Tables are 1-based positions in the definition's table directory.
   bool GetTableShape(std::uint16_t table, ztfTableShape* shape);
   // 118 without definition, 213 when no table has the key.
-  zbsStatus FindTableByKey(const zbsId8& key, std::uint16_t* table);
+  ZBS_NODISCARD zbsStatus FindTableByKey(const zbsId8& key, std::uint16_t* table);
   void GetTableKey(std::uint16_t table, zbsId8* key);
   // The maximum rows of the table that holds the field (0: in no table).
   std::uint16_t GetTableRowsOfField(zbsStatus* status, std::uint16_t field);
@@ -467,7 +466,7 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   // The form whose copies follow the rows of the table; false when none.
   bool GetLinkedFormKey(std::uint16_t table, zbsId8* key) { return GetRowFormKey(table, key); }
   // The row list's Refresh; 4 when the list was not set up for the form.
-  zbsStatus RefreshRowList(std::uint16_t mode);
+  ZBS_NODISCARD zbsStatus RefreshRowList(std::uint16_t mode);
   // The first row up to the row count not in use (the count plus 1 when all
   // are), 0 above the table's maximum.
   std::uint16_t GetFirstFreeRow(zbsStatus* status, std::uint16_t table);
@@ -480,28 +479,28 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   bool RowHasFlaggedField(zbsStatus* status, std::uint16_t table, std::uint16_t row, std::uint16_t flags);
   bool RowHasCalculatedField(zbsStatus* status, std::uint16_t table, std::uint16_t row);
   // Clears rows first..last and moves the rows below up (events 22, 23).
-  zbsStatus DeleteRows(std::uint16_t table, std::uint16_t first, std::uint16_t last);
-  zbsStatus DeleteRowByKey(const zbsId8& tableKey, std::uint16_t row);
+  ZBS_NODISCARD zbsStatus DeleteRows(std::uint16_t table, std::uint16_t first, std::uint16_t last);
+  ZBS_NODISCARD zbsStatus DeleteRowByKey(const zbsId8& tableKey, std::uint16_t row);
   // Moves a row's values, references, details and objects to another row.
-  zbsStatus MoveRow(std::uint16_t table, std::uint16_t from, std::uint16_t to, bool keepForms);
+  ZBS_NODISCARD zbsStatus MoveRow(std::uint16_t table, std::uint16_t from, std::uint16_t to, bool keepForms);
   // Exchanges two rows.
-  zbsStatus SwapRows(std::uint16_t table, std::uint16_t a, std::uint16_t b);
+  ZBS_NODISCARD zbsStatus SwapRows(std::uint16_t table, std::uint16_t a, std::uint16_t b);
   // Sorts rows 1..count in place.
-  zbsStatus SortRows(std::uint16_t table, ztfRowComparator* comparator);
+  ZBS_NODISCARD zbsStatus SortRows(std::uint16_t table, ztfRowComparator* comparator);
   // Appends the supporting-details forms of the row's fields.
-  zbsStatus CollectRowForms(std::uint16_t table, std::uint16_t row, std::vector<ztfFormBase*>* list);
+  ZBS_NODISCARD zbsStatus CollectRowForms(std::uint16_t table, std::uint16_t row, std::vector<ztfFormBase*>* list);
   // After the caller moved rows: the supporting-details forms, the field
   // objects and the row forms of each moved row follow it.
-  zbsStatus ReassignRowForms(std::uint16_t table, const std::vector<ztfRowMove>& moves);
-  zbsStatus ReassignRowObjects(std::uint16_t table, const std::vector<ztfRowMove>& moves);
-  zbsStatus ReassignRowCopies(std::uint16_t table, const std::vector<ztfRowMove>& moves);
+  ZBS_NODISCARD zbsStatus ReassignRowForms(std::uint16_t table, const std::vector<ztfRowMove>& moves);
+  ZBS_NODISCARD zbsStatus ReassignRowObjects(std::uint16_t table, const std::vector<ztfRowMove>& moves);
+  ZBS_NODISCARD zbsStatus ReassignRowCopies(std::uint16_t table, const std::vector<ztfRowMove>& moves);
   // The text of the row's naming field (block 1510), "Untitled" when empty;
   // 5 for a table beyond the naming fields.
-  zbsStatus GetRowName(zbsString& text, const zbsId8& tableKey, std::uint16_t row);
+  ZBS_NODISCARD zbsStatus GetRowName(zbsString& text, const zbsId8& tableKey, std::uint16_t row);
   // The copy of the table's row form that belongs to the row, or null.
   ztfForm* FindRowForm(zbsStatus* status, std::uint16_t table, std::uint16_t row);
   // A reference field names the target (null: none); 526 for another type.
-  zbsStatus SetReference(std::uint16_t field, std::uint16_t row, ztfForm* target);
+  ZBS_NODISCARD zbsStatus SetReference(std::uint16_t field, std::uint16_t row, ztfForm* target);
   ztfForm* GetReferencedForm(zbsStatus* status, std::uint16_t field, std::uint16_t row);
   // The objects attached to fields of the form.
   zccPersistentBase* FindFieldObject(std::uint16_t classId, std::uint16_t field, std::uint16_t row);
@@ -509,45 +508,46 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   bool HasFieldObject(std::uint16_t field, std::uint16_t row, std::uint16_t first = 0, std::uint16_t last = 0);
   zccPersistentBase* FindFormObject(std::uint16_t classId);
   void DeleteFieldObjects(std::uint16_t field, std::uint16_t row);
-  zbsStatus MoveFieldObjects(std::uint16_t fromField, std::uint16_t fromRow, std::uint16_t toField,
-                             std::uint16_t toRow);
-  zbsStatus SwapFieldObjects(std::uint16_t field, std::uint16_t a, std::uint16_t b);
+  ZBS_NODISCARD zbsStatus MoveFieldObjects(std::uint16_t fromField, std::uint16_t fromRow, std::uint16_t toField,
+                                           std::uint16_t toRow);
+  ZBS_NODISCARD zbsStatus SwapFieldObjects(std::uint16_t field, std::uint16_t a, std::uint16_t b);
 
   // --- the record in a forms section (written by the record code)
-  zbsStatus WriteForm(zbsStream* stream) override;
-  zbsStatus ReadForm(zbsStreamReader* reader) override;
+  ZBS_NODISCARD zbsStatus WriteForm(zbsStream* stream) override;
+  ZBS_NODISCARD zbsStatus ReadForm(zbsStreamReader* reader) override;
   // The record for a record type (0 return file, 1 linked part, 2 shared
   // part): head, values, children, rows and links only when the type is the
   // form's sharing class; object sections only for type 0.
-  zbsStatus WriteFormRecord(zbsStream* stream, std::uint16_t type);
+  ZBS_NODISCARD zbsStatus WriteFormRecord(zbsStream* stream, std::uint16_t type);
   // After a library change: the stored entries, by their field numbers
   // through the stored field-name table, moved to the fields of the same key
   // in the current definition; entries of fields that are gone are dropped,
   // calculated ones unless the load keeps them. 4 when a value's field
   // cannot be named.
-  zbsStatus RemapEntries(const ztfFieldNameTable& names);
+  ZBS_NODISCARD zbsStatus RemapEntries(const ztfFieldNameTable& names);
   // The parent field's number taken again from the parent by its key; 527
   // without a parent.
-  zbsStatus RefreshParentField();
+  ZBS_NODISCARD zbsStatus RefreshParentField();
   // Whether the text export and the shared-data writer have anything of the
   // form to write for the type.
   bool IsWorthWriting(zbsStatus* status, std::uint16_t type);
   // The form's lines in the text export, then its children's.
-  zbsStatus WriteText(zbsStream* stream, std::uint16_t type);
-  static zbsStatus WriteTextCounts(zbsStream* stream);
-  static zbsStatus WriteTextEnd(zbsStream* stream);
+  ZBS_NODISCARD zbsStatus WriteText(zbsStream* stream, std::uint16_t type);
+  ZBS_NODISCARD static zbsStatus WriteTextCounts(zbsStream* stream);
+  ZBS_NODISCARD static zbsStatus WriteTextEnd(zbsStream* stream);
 
   // --- links of other forms that refer to this one
   // A new link owned by this form and nothing else; null when the status is
   // set or memory runs out.
   ztfFieldLink* CreateBackReference(zbsStatus* status);
-  zbsStatus AddBackReference(ztfLinkBase* link);
+  ZBS_NODISCARD zbsStatus AddBackReference(ztfLinkBase* link);
   void RemoveBackReference(ztfLinkBase* link);
   std::uint16_t GetBackReferenceCount() const { return m_backReferences.GetCount(); }
   ztfFieldLink* GetBackReferenceAt(std::uint16_t index) const;
   // Every link stores this form's copy number again into its field.
-  zbsStatus RefreshLinks();
-  void RefreshBackReferences() override { RefreshLinks(); }
+  ZBS_NODISCARD zbsStatus RefreshLinks();
+  // links that cannot be refreshed now are resolved when next read.
+  void RefreshBackReferences() override { (void)RefreshLinks(); }
   ztfFieldLink* FindBackReference(ztfForm* source, std::uint16_t field, std::uint16_t row) const;
 
  protected:
@@ -562,23 +562,23 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   };
   // Writes one entry as the store rules say; *entry is the entry afterwards
   // (null when none exists).
-  zbsStatus StoreEntry(const FieldShape& shape, std::uint16_t field, std::uint16_t row,
-                       zfdValueCell* cell, std::uint16_t entryFlags, std::uint8_t cellFlags,
-                       ztfField* existing, ztfEventListener* source, bool release, bool validate,
-                       std::uint16_t entryMask, std::uint8_t cellMask, bool rowEvents, ztfField** entry);
+  ZBS_NODISCARD zbsStatus StoreEntry(const FieldShape& shape, std::uint16_t field, std::uint16_t row,
+                                     zfdValueCell* cell, std::uint16_t entryFlags, std::uint8_t cellFlags,
+                                     ztfField* existing, ztfEventListener* source, bool release, bool validate,
+                                     std::uint16_t entryMask, std::uint8_t cellMask, bool rowEvents, ztfField** entry);
   // Keeps a check-box group consistent after a store into one of its fields.
-  zbsStatus SyncGroup(std::uint16_t field, std::uint16_t row, const FieldShape& shape, ztfField* entry,
-                      ztfEventListener* source, bool validate, std::uint16_t entryMask,
-                      std::uint8_t cellMask, bool rowEvents);
+  ZBS_NODISCARD zbsStatus SyncGroup(std::uint16_t field, std::uint16_t row, const FieldShape& shape, ztfField* entry,
+                                    ztfEventListener* source, bool validate, std::uint16_t entryMask,
+                                    std::uint8_t cellMask, bool rowEvents);
   // --- tables and rows (ztfFormTables.cpp)
   // The key of the form definition whose copies follow the table's rows.
   bool GetRowFormKey(std::uint16_t table, zbsId8* key);
   std::uint16_t GetHighestRowFormCopy(std::uint16_t table);
   std::uint16_t TableOfKey(zbsStatus* status, const zbsId8& key);
   // Stores a copy of an entry's value and flags into another row.
-  zbsStatus StoreMovedValue(std::uint16_t field, std::uint16_t row, const ztfField* from);
+  ZBS_NODISCARD zbsStatus StoreMovedValue(std::uint16_t field, std::uint16_t row, const ztfField* from);
   // The form named by block 2150 for a reference field.
-  zbsStatus GetReferencedFormKey(std::uint16_t field, zbsId8* key);
+  ZBS_NODISCARD zbsStatus GetReferencedFormKey(std::uint16_t field, zbsId8* key);
   bool IsOwnRowForm(ztfForm* candidate);
   // GetRowState, 0 when the row cannot be asked about.
   std::uint16_t RowState(std::uint16_t table, std::uint16_t row);
@@ -587,14 +587,14 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   void NoteMarkedEntry(ztfField* existing);
   // The error code of an entry's value, 0 when it is fine; a code goes to
   // the engine's error counter, whose answer is the status.
-  zbsStatus CheckEntry(std::uint16_t* code, ztfField* entry);
+  ZBS_NODISCARD zbsStatus CheckEntry(std::uint16_t* code, ztfField* entry);
   // The field whose value names rows of the table (block 1510), 0 when none.
   std::uint16_t GetTableKeyField(std::uint16_t table);
   bool ShapeOf(std::uint16_t field, FieldShape* shape);
   // The body of ReadForm (ztfFormRecord.cpp).
-  zbsStatus ReadRecord(zbsStreamReader* reader);
+  ZBS_NODISCARD zbsStatus ReadRecord(zbsStreamReader* reader);
   // 120 when a stored entry names a field the definition does not have.
-  zbsStatus CheckStoredFields();
+  ZBS_NODISCARD zbsStatus CheckStoredFields();
 
   std::uint16_t m_parentField = 0;
   std::uint16_t m_parentRow = 0;

@@ -62,7 +62,7 @@ class ztfFormFieldEditContext : public ztfFieldEditContext {
   // Validates the text; results 0 (accepted) and 5 (incomplete, kept) store
   // the value (none for an empty text) through the binding; every other
   // result leaves the field as it was and is answered.
-  virtual zbsStatus Commit(const zbsString& text, int* result);
+  ZBS_NODISCARD virtual zbsStatus Commit(const zbsString& text, int* result);
 
   bool HasChoices() const { return m_choices.HasChoices(); }
   const ztfFieldChoiceView& GetChoices() const { return m_choices; }

@@ -5,6 +5,7 @@
 
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdValueCell.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsString.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
@@ -202,28 +203,28 @@ int ztfFormIterator::CompareForms(ztfFormBase* a, ztfFormBase* b) {
 void ztfFormIterator::Refresh() {
   std::vector<ztfFormBase*> candidates;
   m_marks.clear();
-  try {
-    if (m_formSet != nullptr) {
-      for (ztfFormSetMember* member : m_formSet->GetFormList()) {
-        if (ztfForm* form = ztfForm::AsForm(member)) candidates.push_back(form);
-      }
-      for (ztfFormBase* form : candidates) {
-        const std::uint16_t kind = form->GetKind();
-        m_marks[form] = kind == zfdFormDef::kSingle || kind == zfdFormDef::kMultiCopy ? 1 : 0;
-      }
-    } else if (m_parent != nullptr) {
-      if (m_descendants != 0) {
-        CollectDescendants(m_parent, &candidates);
-        for (ztfFormBase* form : candidates) m_marks[form] = form->GetParent() == m_parent ? 1 : 0;
-      } else {
-        for (std::uint16_t i = 0; i < m_parent->GetChildCount(); ++i) candidates.push_back(m_parent->GetChildAt(i));
-      }
-    }
-    m_matches.clear();
-    for (ztfFormBase* form : candidates) {
-      if (Filter(form)) m_matches.push_back(form);
-    }
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] {
+        if (m_formSet != nullptr) {
+          for (ztfFormSetMember* member : m_formSet->GetFormList()) {
+            if (ztfForm* form = ztfForm::AsForm(member)) candidates.push_back(form);
+          }
+          for (ztfFormBase* form : candidates) {
+            const std::uint16_t kind = form->GetKind();
+            m_marks[form] = kind == zfdFormDef::kSingle || kind == zfdFormDef::kMultiCopy ? 1 : 0;
+          }
+        } else if (m_parent != nullptr) {
+          if (m_descendants != 0) {
+            CollectDescendants(m_parent, &candidates);
+            for (ztfFormBase* form : candidates) m_marks[form] = form->GetParent() == m_parent ? 1 : 0;
+          } else {
+            for (std::uint16_t i = 0; i < m_parent->GetChildCount(); ++i) candidates.push_back(m_parent->GetChildAt(i));
+          }
+        }
+        m_matches.clear();
+        for (ztfFormBase* form : candidates) {
+          if (Filter(form)) m_matches.push_back(form);
+        }
+      }) != zbs::kOk) {
     m_matches.clear();
   }
   if (m_sortField != 0 || m_mode == 1 || m_mode == 2) {

@@ -1,14 +1,15 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfFormOpener.h"
 
 #include <new>
 
 #include "formlib/zfdFormDef.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsId8.h"
 #include "foundation/zbsPtrArray.h"
-#include "returnmodel/ztfIndexTreeEntry.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
+#include "returnmodel/ztfIndexTreeEntry.h"
 
 namespace {
 // Definition chains come from library texts; a malformed library may name
@@ -75,14 +76,14 @@ zfdFormDef* ztfFormOpener::FindDefinition(const std::string& name) const {
 
 ztfCopySelector* ztfFormOpener::NewSelector(zbsStatus* status, std::uint16_t kind, std::int32_t position) {
   if (!m_selectors) {
-    m_selectors.reset(new (std::nothrow) ztfCopySelector::List);
+    m_selectors = zbs::New<ztfCopySelector::List>(nullptr);
     if (!m_selectors) {
       *status = zbs::kNoMemory;
       return nullptr;
     }
   }
-  std::unique_ptr<ztfCopySelector> selector(new (std::nothrow)
-                                                ztfCopySelector(this, m_selectors.get(), m_formSet, kind));
+  std::unique_ptr<ztfCopySelector> selector =
+      zbs::New<ztfCopySelector>(nullptr, this, m_selectors.get(), m_formSet, kind);
   if (!selector) {
     *status = zbs::kNoMemory;
     return nullptr;
@@ -100,7 +101,7 @@ void ztfFormOpener::BuildChain(zbsStatus* status, zfdFormDef* q, std::int16_t b)
     zfdFormDef* m = FindMultiCopyAncestor(q);
     if (m == nullptr) return;
     if (!m_selectors) {
-      m_selectors.reset(new (std::nothrow) ztfCopySelector::List);
+      m_selectors = zbs::New<ztfCopySelector::List>(nullptr);
       if (!m_selectors) {
         *status = zbs::kNoMemory;
         return;

@@ -44,27 +44,28 @@ class ztfFormOpener {
   // Forgets the targets, selectors, copy number, parent form and form set.
   void Reset();
 
-  zbsStatus Open(ztfFormSet* formSet, zfdFormDef* definition, ztfForm* parent, std::uint16_t copy);
+  ZBS_NODISCARD zbsStatus Open(ztfFormSet* formSet, zfdFormDef* definition, ztfForm* parent, std::uint16_t copy);
   // The chains of a list of related definitions matched level by level,
   // with a kind-4 selector choosing the definition.
-  zbsStatus OpenDefinitionList(ztfFormSet* formSet, const std::vector<std::string>& names);
+  ZBS_NODISCARD zbsStatus OpenDefinitionList(ztfFormSet* formSet, const std::vector<std::string>& names);
   // The definitions listed by an index tree entry (a group of related
   // definitions), as OpenDefinitionList.
-  zbsStatus OpenGroup(ztfFormSet* formSet, const ztfIndexTreeEntry* group);
-  zbsStatus OpenParentsOf(ztfFormSet* formSet, const std::vector<std::string>& names);
-  zbsStatus OpenReferencedForm(ztfFormSet* formSet, zfdFormDef* definition, ztfForm* referencing,
-                               std::uint16_t field, std::uint16_t row);
+  ZBS_NODISCARD zbsStatus OpenGroup(ztfFormSet* formSet, const ztfIndexTreeEntry* group);
+  ZBS_NODISCARD zbsStatus OpenParentsOf(ztfFormSet* formSet, const std::vector<std::string>& names);
+  ZBS_NODISCARD zbsStatus OpenReferencedForm(ztfFormSet* formSet, zfdFormDef* definition, ztfForm* referencing,
+                                             std::uint16_t field, std::uint16_t row);
   // The form of a definition linked from a field of `form`: found under
   // the nearest ancestor of `form` that the definition lies below.
-  zbsStatus OpenLinkedForm(ztfFormSet* formSet, ztfForm* form, zfdFormDef* definition,
-                           const ztfFormGroupSource* groups, std::uint16_t copy);
+  ZBS_NODISCARD zbsStatus OpenLinkedForm(ztfFormSet* formSet, ztfForm* form, zfdFormDef* definition,
+                                         const ztfFormGroupSource* groups, std::uint16_t copy);
   // "Select or create a copy" for an active form that is not a top-level
   // multi-copy form: its group (or its definition alone), with the active
   // form's parent preselected.
-  zbsStatus SelectOrCreateCopyOfActiveForm(ztfFormSet* formSet, ztfForm* active, const ztfFormGroupSource* groups);
+  ZBS_NODISCARD zbsStatus SelectOrCreateCopyOfActiveForm(ztfFormSet* formSet, ztfForm* active,
+                                                         const ztfFormGroupSource* groups);
   std::uint16_t IsReferenceSet() const;
   bool HasReferencingForm() const { return m_referencing != nullptr; }
-  zbsStatus SetReference(ztfForm* form);
+  ZBS_NODISCARD zbsStatus SetReference(ztfForm* form);
 
   ztfForm* GetForm(zbsStatus* status);
   static ztfForm* FindOrCreateForm(zbsStatus* status, ztfFormSet* formSet, zfdFormDef* definition,

@@ -64,7 +64,7 @@ void PutKey(zbsStream* stream, const zbsId8& key) { PutName(stream, key.GetBytes
 
 // A counted name of at most eight characters as a key; longer names and
 // reads past the end give the stream's status or 512.
-zbsStatus GetKey(zbsStreamReader* reader, zbsId8* key) {
+ZBS_NODISCARD zbsStatus GetKey(zbsStreamReader* reader, zbsId8* key) {
   std::uint16_t length = 0;
   reader->GetUShort(&length);
   if (reader->GetStatus() != 0) return reader->GetStatus();
@@ -105,7 +105,7 @@ class DefinitionLock {
  public:
   explicit DefinitionLock(ztfFormBase* form) : m_form(form), m_status(form->LockDefinition()) {}
   ~DefinitionLock() {
-    if (m_status == 0) m_form->UnlockDefinition();
+    if (m_status == 0) (void)m_form->UnlockDefinition();  // the lock taken above is held, so its release succeeds
   }
   DefinitionLock(const DefinitionLock&) = delete;
   DefinitionLock& operator=(const DefinitionLock&) = delete;
@@ -313,14 +313,14 @@ namespace {
 
 // The form's place in the model from the stored identity: the form takes the
 // stored serial and is initialised under its parent.
-zbsStatus AttachLoaded(ztfForm* form, ztfFormBase* parent, const zbsId8& key, std::uint16_t copy,
-                       std::uint32_t serial, std::uint16_t parentField, std::uint16_t parentRow) {
+ZBS_NODISCARD zbsStatus AttachLoaded(ztfForm* form, ztfFormBase* parent, const zbsId8& key, std::uint16_t copy,
+                                     std::uint32_t serial, std::uint16_t parentField, std::uint16_t parentRow) {
   form->SetSerial(serial);
   return form->Initialise(parent, nullptr, key, copy, parentField, parentRow);
 }
 
-zbsStatus ReadObjectSection(ztfForm* form, zbsStreamReader* reader, bool fieldObjects,
-                            const ztfFieldNameTable& names) {
+ZBS_NODISCARD zbsStatus ReadObjectSection(ztfForm* form, zbsStreamReader* reader, bool fieldObjects,
+                                          const ztfFieldNameTable& names) {
   zbsStream* stream = reader->GetStream();
   ztfSeekTable table(ztfSection::kFormObjects);
   zbsStatus st = table.Read(reader);
@@ -575,7 +575,8 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
     ztfSeekTable rows(kRowListSection);
     if ((st = rows.Read(reader)) != 0) return st;
     if (version >= 7 && rows.GetUsed() >= 2) {
-      if (rows.SeekTo(stream, 0) == 0) m_rows->Read(reader);
+      // a damaged row list is ignored; the seek table moves past it.
+      if (rows.SeekTo(stream, 0) == 0) (void)m_rows->Read(reader);
     }
     if ((st = rows.SeekToEnd(stream)) != 0) return st;
   }
@@ -594,9 +595,10 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
 
   {
     ztfFormReadEvent event(nullptr, this);
-    PostEvent(&event);
+    (void)PostEvent(&event);  // a notice: listeners' answers do not undo what happened
   }
-  if (libraryChanged || version < 7) RefreshRowList(1);
+  // the row list is rebuilt from the values on its next refresh.
+  if (libraryChanged || version < 7) (void)RefreshRowList(1);
 
   // The field names; stored numbers stay valid while the library is the same.
   ztfFieldNameTable names;

@@ -1,4 +1,3 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfFormReference.h"
 
 #include <cstring>
@@ -6,7 +5,9 @@
 
 #include "formlib/zfdBlockItem.h"
 #include "formlib/zfdFormDef.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfCopyPath.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
@@ -27,7 +28,7 @@ std::string KeyText(const zbsId8& key) {
 
 // Reads "digits]" from text[*at]: at most five digits, then "]". 531
 // otherwise; *at ends past the "]".
-zbsStatus ReadBracketNumber(const char* text, std::size_t* at, std::uint16_t* value) {
+ZBS_NODISCARD zbsStatus ReadBracketNumber(const char* text, std::size_t* at, std::uint16_t* value) {
   std::uint32_t number = 0;
   std::size_t digits = 0;
   std::size_t i = *at;
@@ -97,7 +98,7 @@ zbsStatus ztfFormReference::SetPath(const char* text, bool noValidate) {
   // asking the definitions.
   ztfFormSetBase* formSet = m_formSet;
   m_formSet = nullptr;
-  Validate();
+  (void)Validate();  // counting the components only: an unvalidated path is valid as far as it parses
   m_formSet = formSet;
   return 0;
 }
@@ -323,9 +324,7 @@ void ztfFormReference::ReadText(zbsStatus* status, zbsStream* stream) {
   }
   stream->SkipLine();
   std::string text;
-  try {
-    text.reserve(length);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { text.reserve(length); }) != zbs::kOk) {
     *status = zbs::kNoMemory;
     return;
   }
@@ -391,7 +390,7 @@ ztfFieldReference::ztfFieldReference(zbsStatus* status, ztfFormSetBase* formSet,
       return;
     }
     const std::uint16_t number = definition->FindFieldIndex(key);
-    (void)definition->Unlock();
+    (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
     if (number == 0) {
       *status = ztf::kReferenceRefused;
       return;
@@ -419,7 +418,7 @@ zbsStatus ztfFieldReference::CheckRow(zfdFormDef* definition, std::uint16_t fiel
   if (st != 0) return st;
   const std::uint8_t* table = definition->GetTableRecord(definition->FindTableOfField(field));
   const std::uint16_t rows = table != nullptr ? zfdReadWord(table + 12) : 0;
-  (void)definition->Unlock();
+  (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
   const bool fits = rows != 0 ? row >= 1 && row <= rows : row == 0;
   return fits ? 0 : ztf::kReferenceRefused;
 }
@@ -430,7 +429,7 @@ zbsStatus ztfFieldReference::SetField(const zbsId8& key, std::uint16_t row) {
   zbsStatus st = definition->Lock();
   if (st != 0) return st;
   const std::uint16_t field = definition->FindFieldIndex(key);
-  (void)definition->Unlock();
+  (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
   if (field == 0) return ztf::kReferenceRefused;
   if ((st = CheckRow(definition, field, row)) != 0) return st;
   m_key = key;
@@ -447,7 +446,7 @@ zbsStatus ztfFieldReference::SetFieldByNumber(std::uint16_t field, std::uint16_t
                                    : nullptr;
   zbsId8 key;
   if (record != nullptr) key.SetBytes(record);
-  (void)definition->Unlock();
+  (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
   if (record == nullptr) return ztf::kBeyondDefinition;
   const zbsStatus st = CheckRow(definition, field, row);
   if (st == ztf::kReferenceRefused) return st;
@@ -466,7 +465,7 @@ std::uint16_t ztfFieldReference::GetFieldNumber(zbsStatus* status) {
     return 0;
   }
   const std::uint16_t field = definition->FindFieldIndex(m_key);
-  (void)definition->Unlock();
+  (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
   return field;
 }
 

@@ -45,14 +45,14 @@ class ztfFormReference : public zbsObject {
   virtual void Reset();
 
   // Replaces the path; validates unless told not to.
-  zbsStatus SetPath(const char* text, bool noValidate = false);
-  zbsStatus CopyPathFrom(const ztfFormReference& other, bool noValidate = false);
+  ZBS_NODISCARD zbsStatus SetPath(const char* text, bool noValidate = false);
+  ZBS_NODISCARD zbsStatus CopyPathFrom(const ztfFormReference& other, bool noValidate = false);
   // Appends ":" (when there are components), the name without trailing
   // blanks and "[copy]" for a copy other than 0; then validates.
-  zbsStatus AppendForm(const zbsId8& key, std::uint16_t copy);
+  ZBS_NODISCARD zbsStatus AppendForm(const zbsId8& key, std::uint16_t copy);
   // Counts the components again, each checked against the form set's
   // definitions when there is a form set: 531 malformed, 532 refused.
-  zbsStatus Validate();
+  ZBS_NODISCARD zbsStatus Validate();
 
   // The form the path names, or null.
   ztfForm* Resolve(zbsStatus* status);
@@ -61,15 +61,15 @@ class ztfFormReference : public zbsObject {
   // Null with the creator's status when one cannot be made.
   ztfForm* ResolveOrCreate(zbsStatus* status);
 
-  zbsStatus GetLastComponent(zbsId8* key, std::uint16_t* copy);
+  ZBS_NODISCARD zbsStatus GetLastComponent(zbsId8* key, std::uint16_t* copy);
   // 6 when the index is not below the component count.
-  zbsStatus GetComponent(std::uint16_t index, zbsId8* key, std::uint16_t* copy);
+  ZBS_NODISCARD zbsStatus GetComponent(std::uint16_t index, zbsId8* key, std::uint16_t* copy);
   // The copy number of the first component with that name; 0 when none.
   std::uint16_t GetCopyNumberOf(const zbsId8& key);
   // The definition the last component names.
   zfdFormDef* FindFormDefinition(zbsStatus* status);
   // Every number in square brackets, in order: 6 beyond 20, 3 out of memory.
-  zbsStatus ExtractCopyPath(ztfCopyPath* path) const;
+  ZBS_NODISCARD zbsStatus ExtractCopyPath(ztfCopyPath* path) const;
 
   // The length as a decimal line, then the characters.
   virtual void WriteText(zbsStatus* status, zbsStream* stream);
@@ -85,7 +85,7 @@ class ztfFormReference : public zbsObject {
   void Rewind();
   // The next component; an empty key when the path is exhausted. 531 for a
   // malformed component (the outputs are then empty and 0).
-  zbsStatus NextComponent(zbsId8* key, std::uint16_t* copy);
+  ZBS_NODISCARD zbsStatus NextComponent(zbsId8* key, std::uint16_t* copy);
   // Whether the form set's definitions allow the component.
   bool IsAllowed(const zbsId8& key, std::uint16_t copy) const;
 
@@ -110,9 +110,9 @@ class ztfFieldReference : public ztfFormReference {
   void Reset() override;
 
   // 532 when the definition has no such field or the row does not fit it.
-  zbsStatus SetField(const zbsId8& key, std::uint16_t row);
+  ZBS_NODISCARD zbsStatus SetField(const zbsId8& key, std::uint16_t row);
   // 805 beyond the definition's fields; the key is taken from the field.
-  zbsStatus SetFieldByNumber(std::uint16_t field, std::uint16_t row);
+  ZBS_NODISCARD zbsStatus SetFieldByNumber(std::uint16_t field, std::uint16_t row);
   zbsId8 GetFieldKey() const { return m_key; }
   std::uint16_t GetRow() const { return m_row; }
   // The field's number in the definition.
@@ -128,7 +128,7 @@ class ztfFieldReference : public ztfFormReference {
  private:
   // 0 when the row fits the field; 532 when not; another status when the
   // definition cannot be asked.
-  zbsStatus CheckRow(zfdFormDef* definition, std::uint16_t field, std::uint16_t row);
+  ZBS_NODISCARD zbsStatus CheckRow(zfdFormDef* definition, std::uint16_t field, std::uint16_t row);
 
   zbsId8 m_key;
   std::uint16_t m_row = 0;

@@ -6,6 +6,7 @@
 
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdValueCell.h"
+#include "foundation/alloc.h"
 #include "returnmodel/loadcontext.h"
 #include "returnmodel/status.h"
 #include "returnmodel/ztfFieldNameTable.h"
@@ -45,14 +46,14 @@ zbsStatus ztfForm::RemapEntries(const ztfFieldNameTable& names) {
   zbsStatus st = definition->Lock();
   if (st != 0) return st;
   if ((st = Lock()) != 0) {
-    (void)definition->Unlock();
+    (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
     return st;
   }
   SetPorField(0);
   SetCopyNameField(0);
   const std::uint8_t version = GetLoadDataVersion();
   const bool keepCalculated = IsKeepCalculated() == 1;
-  std::unique_ptr<ztfFieldValueTable> fresh(new (std::nothrow) ztfFieldValueTable());
+  std::unique_ptr<ztfFieldValueTable> fresh = zbs::New<ztfFieldValueTable>(nullptr);
   if (!fresh) st = zbs::kNoMemory;
   if (st == 0) st = fresh->LockAll();
   const zbsId8 porKey("__POR__");
@@ -145,9 +146,9 @@ zbsStatus ztfForm::RemapEntries(const ztfFieldNameTable& names) {
     fresh->UnlockAll();
   }
   Unlock();
-  (void)definition->Unlock();
+  (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
   if (st != 0) return st;
-  SetDefaultCopyName(true);
+  (void)SetDefaultCopyName(true);  // titles are display text, made again when shown
   GetCopyNameField();
   RefreshDetailTitles();
   return 0;

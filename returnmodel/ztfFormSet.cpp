@@ -1,4 +1,3 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfFormSet.h"
 
 #include <algorithm>
@@ -9,10 +8,12 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdKeyedTextBlock.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
 #include "returnmodel/loadcontext.h"
 #include "returnmodel/objectsection.h"
+#include "returnmodel/status.h"
 #include "returnmodel/storedrecord.h"
 #include "returnmodel/zccPersistentBase.h"
 #include "returnmodel/ztfCopyPath.h"
@@ -293,8 +294,8 @@ ztfFormSetBase::ztfFormSetBase(zbsStatus* status, ztfTaxReturnBase* ret, const c
     : m_return(ret) {
   Init(status);
   if (*status == 0) {
-    (void)m_name.SetText(name);
-    if (Lookup(name) != 0) *status = ztf::kNoFormSetDefinition;
+    *status = m_name.SetText(name);
+    if (*status == 0 && Lookup(name) != 0) *status = ztf::kNoFormSetDefinition;
   }
   if (*status == 0) {
     RecomputeKindFlags();
@@ -302,7 +303,7 @@ ztfFormSetBase::ztfFormSetBase(zbsStatus* status, ztfTaxReturnBase* ret, const c
   }
   if (m_hub) {
     ztfFormSetCreatedEvent event(nullptr, this);
-    PostEvent(&event);
+    (void)PostEvent(&event);  // a notice: listeners' answers do not undo what happened
   }
 }
 
@@ -312,13 +313,15 @@ ztfFormSetBase::ztfFormSetBase(zbsStatus* status, ztfTaxReturnBase* ret, zfdForm
   if (*status == 0 && definition == nullptr) *status = zbs::kBadArgument;
   if (*status == 0) {
     m_definition = definition;
-    (void)m_name.SetText(definition->GetName());
+    *status = m_name.SetText(definition->GetName());
+  }
+  if (*status == 0) {
     RecomputeKindFlags();
     m_return->AddFormSet(this);
   }
   if (m_hub) {
     ztfFormSetCreatedEvent event(nullptr, this);
-    PostEvent(&event);
+    (void)PostEvent(&event);  // a notice: listeners' answers do not undo what happened
   }
 }
 
@@ -326,7 +329,7 @@ ztfFormSetBase::ztfFormSetBase(zbsStatus* status, ztfTaxReturnBase* ret) : m_ret
   Init(status);
   if (m_hub) {
     ztfFormSetCreatedEvent event(nullptr, this);
-    PostEvent(&event);
+    (void)PostEvent(&event);  // a notice: listeners' answers do not undo what happened
   }
 }
 
@@ -336,14 +339,13 @@ void ztfFormSetBase::Init(zbsStatus* status) {
     *status = zbs::kBadArgument;
     return;
   }
-  m_hub.reset(new (std::nothrow) ztfEventHub(status, m_return->GetEventHub(), ztfHubLevel::kFormSet));
-  if (!m_hub && *status == 0) *status = zbs::kNoMemory;
+  m_hub = zbs::New<ztfEventHub>(status, status, m_return->GetEventHub(), ztfHubLevel::kFormSet);
 }
 
 ztfFormSetBase::~ztfFormSetBase() {
   if (m_hub && !m_return->IsBeingDestroyed()) {
     ztfFormSetDestroyedEvent event(nullptr, this);
-    PostEvent(&event);
+    (void)PostEvent(&event);  // a notice: listeners' answers do not undo what happened
   }
   m_destroying = 1;
   // Each form leaves both lists through RemoveForm before it is deleted.
@@ -453,10 +455,10 @@ zbsStatus ztfFormSetBase::GetActivePosition(ztfFormSetMember** form, std::uint16
 
 zbsStatus ztfFormSetBase::InsertForm(ztfFormSetMember* form) {
   if (form == nullptr) return zbs::kBadArgument;
-  try {
-    m_forms.reserve(m_forms.size() + 1);
-    m_bySerial.reserve(m_bySerial.size() + 1);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] {
+        m_forms.reserve(m_forms.size() + 1);
+        m_bySerial.reserve(m_bySerial.size() + 1);
+      }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   const auto at = std::upper_bound(m_forms.begin(), m_forms.end(), form,
@@ -522,11 +524,11 @@ void ztfFormSetBase::ResortForm(ztfFormSetMember* form) {
 }
 
 void ztfFormSetBase::RecomputeKindFlags() {
-  ClearKindFlag(ztfKindFlag::kSelectable | ztfKindFlag::kFlag2 | ztfKindFlag::kFlag8);
+  ClearKindFlag(ztfKindFlag::kSelectable | ztfKindFlag::kStateReturn | ztfKindFlag::kThirdKindSet);
   if (m_definition == nullptr) return;
   if (m_definition->HasFlag(0x10000)) SetKindFlag(ztfKindFlag::kSelectable);
-  if (m_definition->HasFlag(0x20000)) SetKindFlag(ztfKindFlag::kFlag2);
-  if (m_definition->HasFlag(0x40000)) SetKindFlag(ztfKindFlag::kFlag8);
+  if (m_definition->HasFlag(0x20000)) SetKindFlag(ztfKindFlag::kStateReturn);
+  if (m_definition->HasFlag(0x40000)) SetKindFlag(ztfKindFlag::kThirdKindSet);
 }
 
 bool ztfFormSetBase::HasSharedForms() const {
@@ -641,7 +643,7 @@ bool ztfFormSet::GetMarker(zbsId8* form, zbsId8* field) {
   zfdKeyPairBlock4180 block(definition);
   if (block.Open() != 0) return false;
   block.GetKeys(form, field);
-  (void)block.Close();
+  (void)block.Close();  // closing after a read loses nothing
   return true;
 }
 
@@ -654,7 +656,7 @@ bool ztfFormSet::FindMarker(ztfFormSetMember** form, std::uint16_t* field) {
   auto* definition = const_cast<zfdFormDef*>((*form)->GetFormDefinition());
   if (definition == nullptr || definition->Lock() != 0) return false;
   *field = definition->FindFieldIndex(fieldKey);
-  (void)definition->Unlock();
+  (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
   return *field != 0;
 }
 

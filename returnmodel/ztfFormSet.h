@@ -34,8 +34,10 @@ class ztfTaxReturnBase;
 // Kind flags of a form set, copied from its definition's flags.
 namespace ztfKindFlag {
 inline constexpr std::uint16_t kSelectable = 1;  // definition flag 0x10000
-inline constexpr std::uint16_t kFlag2 = 2;       // definition flag 0x20000
-inline constexpr std::uint16_t kFlag8 = 8;       // definition flag 0x40000
+inline constexpr std::uint16_t kStateReturn = 2;  // definition flag 0x20000: a state return's set
+// Definition flag 0x40000: the third kind of set, kept beside the federal
+// and the state returns.
+inline constexpr std::uint16_t kThirdKindSet = 8;
 }  // namespace ztfKindFlag
 
 class ztfAbstractFormSet : public zfdBaseObject {
@@ -55,16 +57,16 @@ class ztfAbstractFormSet : public zfdBaseObject {
   virtual std::uint16_t GetCompatibilityFlag() const { return m_compatibility; }
   // The record of the given type and its forms section. *failedForm gets the
   // name key of the first form that failed to read.
-  virtual zbsStatus ReadBinary(zbsStreamReader* reader, std::uint16_t type, zbsId8* failedForm);
+  ZBS_NODISCARD virtual zbsStatus ReadBinary(zbsStreamReader* reader, std::uint16_t type, zbsId8* failedForm);
   // The record of the given type (0 own, 1 linked, 2 shared) and its forms
   // section: the forms whose sharing class is the type, never those of kind
   // 4 or 8. The written-by values change nothing in the record.
-  virtual zbsStatus WriteBinary(zbsStream* stream, std::uint16_t writtenBy, std::uint32_t formFileSum,
-                                std::uint16_t clearModified, std::uint16_t writtenByFlag,
-                                std::uint16_t type);
-  virtual zbsStatus PostFormCountEvent(std::uint16_t) { return 0; }
-  virtual zbsStatus WriteText(zbsStream* stream, std::uint16_t clearModified,
-                              std::uint16_t writtenBy, std::uint16_t type) = 0;
+  ZBS_NODISCARD virtual zbsStatus WriteBinary(zbsStream* stream, std::uint16_t writtenBy, std::uint32_t formFileSum,
+                                              std::uint16_t clearModified, std::uint16_t writtenByFlag,
+                                              std::uint16_t type);
+  ZBS_NODISCARD virtual zbsStatus PostFormCountEvent(std::uint16_t) { return 0; }
+  ZBS_NODISCARD virtual zbsStatus WriteText(zbsStream* stream, std::uint16_t clearModified, std::uint16_t writtenBy,
+                                            std::uint16_t type) = 0;
   virtual ztfFormSetMember* CreateForm(zbsStatus* status) = 0;
   virtual ztfTaxReturnBase* GetReturn() const = 0;
   virtual ztfFormSetMember* FindFormMatching(const zbsId8& nameKey, std::uint32_t serial) const = 0;
@@ -72,7 +74,7 @@ class ztfAbstractFormSet : public zfdBaseObject {
   virtual ztfFormSetMember* GetFormAt(std::uint16_t index) const = 0;
   virtual void RaiseSerial(std::uint32_t n) = 0;
   virtual std::uint16_t IsVersionAtLeast6() const;
-  virtual zbsStatus Rename(const char* name) = 0;
+  ZBS_NODISCARD virtual zbsStatus Rename(const char* name) = 0;
   virtual void SetKindFlags(std::uint16_t) {}
   virtual void SetCompatibility(const std::uint32_t* sum, std::uint16_t a, std::uint16_t b,
                                 std::uint16_t c);
@@ -154,7 +156,7 @@ class ztfFormSetBase : public ztfAbstractFormSet, public ztfFormSetNode {
   }
   // 539 when the library has no definition of the name; the form set then
   // stays out of the return's list.
-  zbsStatus Rename(const char* name) override;
+  ZBS_NODISCARD zbsStatus Rename(const char* name) override;
   virtual void CloseCopyGap(ztfFormSetMember* form) = 0;
 
   // --- ztfFormSetNode
@@ -177,7 +179,7 @@ class ztfFormSetBase : public ztfAbstractFormSet, public ztfFormSetNode {
   ztfFormSetMember* GetActiveForm() const { return m_active; }
   void SetActiveForm(ztfFormSetMember* form) { m_active = form; }
   // 500 (outputs 0) without an active form.
-  zbsStatus GetActivePosition(ztfFormSetMember** form, std::uint16_t* field, std::uint16_t* row) const;
+  ZBS_NODISCARD zbsStatus GetActivePosition(ztfFormSetMember** form, std::uint16_t* field, std::uint16_t* row) const;
   std::uint32_t GetSerial() const { return m_serial; }
 
   // The qualified path of a form of the definition: the definition's name
@@ -185,14 +187,15 @@ class ztfFormSetBase : public ztfAbstractFormSet, public ztfFormSetNode {
   // definition is a child form, numbered copies taking their numbers from the
   // copy path's last entry backwards. 501 when a definition is not in the
   // form set's definitions.
-  zbsStatus BuildPath(const zfdFormDefBase* definition, const ztfCopyPath& copies, std::string* path) const;
+  ZBS_NODISCARD zbsStatus BuildPath(const zfdFormDefBase* definition, const ztfCopyPath& copies,
+                                    std::string* path) const;
   // The form the built path names; unless noCreate is set the missing forms
   // are created. *form is null when there is none.
-  zbsStatus ResolvePath(ztfForm** form, const zfdFormDefBase* definition, const ztfCopyPath& copies,
-                        bool noCreate);
+  ZBS_NODISCARD zbsStatus ResolvePath(ztfForm** form, const zfdFormDefBase* definition, const ztfCopyPath& copies,
+                                      bool noCreate);
 
   // Keeps the form in both sorted lists; 3 when memory runs out.
-  zbsStatus InsertForm(ztfFormSetMember* form);
+  ZBS_NODISCARD zbsStatus InsertForm(ztfFormSetMember* form);
   void RemoveForm(ztfFormSetMember* form);
   // Moves a form whose order changed (a new copy number) to its place in the
   // form list.
@@ -217,15 +220,15 @@ class ztfFormSetBase : public ztfAbstractFormSet, public ztfFormSetNode {
   bool HasSharedForms() const;
   bool DefinitionHasSharedForms() const;
   std::uint16_t IsBeingDestroyed() const;
-  zbsStatus PostEvent34();
-  zbsStatus PostEvent35();
+  ZBS_NODISCARD zbsStatus PostEvent34();
+  ZBS_NODISCARD zbsStatus PostEvent35();
 
  protected:
   void MarkModified() override { SetModified(); }
 
  private:
   void Init(zbsStatus* status);
-  zbsStatus Lookup(const char* name);
+  ZBS_NODISCARD zbsStatus Lookup(const char* name);
 
   ztfTaxReturnBase* m_return;
   zbsObArray m_objects;
@@ -258,14 +261,14 @@ class ztfFormSet : public ztfFormSetBase {
   static ztfFormMaker SetFormMaker(ztfFormMaker maker);
 
   std::uint16_t GetTypeId() const override { return kClassId; }
-  zbsStatus PostFormCountEvent(std::uint16_t count) override;
+  ZBS_NODISCARD zbsStatus PostFormCountEvent(std::uint16_t count) override;
   // The record and, for type 0, the form set's object section.
-  zbsStatus ReadBinary(zbsStreamReader* reader, std::uint16_t type, zbsId8* failedForm) override;
-  zbsStatus WriteBinary(zbsStream* stream, std::uint16_t writtenBy, std::uint32_t formFileSum,
-                        std::uint16_t clearModified, std::uint16_t writtenByFlag,
-                        std::uint16_t type) override;
-  zbsStatus WriteText(zbsStream* stream, std::uint16_t clearModified, std::uint16_t writtenBy,
-                      std::uint16_t type) override;
+  ZBS_NODISCARD zbsStatus ReadBinary(zbsStreamReader* reader, std::uint16_t type, zbsId8* failedForm) override;
+  ZBS_NODISCARD zbsStatus WriteBinary(zbsStream* stream, std::uint16_t writtenBy, std::uint32_t formFileSum,
+                                      std::uint16_t clearModified, std::uint16_t writtenByFlag,
+                                      std::uint16_t type) override;
+  ZBS_NODISCARD zbsStatus WriteText(zbsStream* stream, std::uint16_t clearModified, std::uint16_t writtenBy,
+                                    std::uint16_t type) override;
   // An empty ztfForm (or what the installed maker makes); 3 when none can
   // be made.
   ztfFormSetMember* CreateForm(zbsStatus* status) override;
@@ -274,22 +277,22 @@ class ztfFormSet : public ztfFormSetBase {
   ztfFormSetMember* CreateFormCopy(zbsStatus* status, const zbsId8& nameKey, std::uint16_t copy,
                                    std::uint16_t flag);
   std::uint16_t IsLibraryUnchanged() const { return IsLibraryChanged() != 1; }
-  zbsStatus SetMarker();
-  zbsStatus ClearMarker();
+  ZBS_NODISCARD zbsStatus SetMarker();
+  ZBS_NODISCARD zbsStatus ClearMarker();
   bool HasMarkerForm();
   bool IsMarkerSet();
-  zbsStatus WriteObjects(zbsStream* stream);
-  zbsStatus ReadObjects(zbsStreamReader* reader);
+  ZBS_NODISCARD zbsStatus WriteObjects(zbsStream* stream);
+  ZBS_NODISCARD zbsStatus ReadObjects(zbsStreamReader* reader);
   // The form set's text export; the exporter is installed by the text code.
-  virtual zbsStatus WriteTextExport(zbsStream* stream, std::uint16_t clearModified,
-                                    std::uint16_t writtenBy, std::uint16_t type);
+  ZBS_NODISCARD virtual zbsStatus WriteTextExport(zbsStream* stream, std::uint16_t clearModified,
+                                                  std::uint16_t writtenBy, std::uint16_t type);
   // The header lines of the export block alone.
-  zbsStatus WriteTextHeader(zbsStream* stream, std::uint16_t writtenBy, std::uint32_t formFileSum,
-                            std::uint16_t type);
+  ZBS_NODISCARD zbsStatus WriteTextHeader(zbsStream* stream, std::uint16_t writtenBy, std::uint32_t formFileSum,
+                                          std::uint16_t type);
   // The lines of every form of the form set that is not a child or
   // supporting-details form (those follow their parents).
-  zbsStatus WriteFormTexts(zbsStream* stream, std::uint16_t type);
-  static zbsStatus WriteTextSeparator(zbsStream* stream);
+  ZBS_NODISCARD zbsStatus WriteFormTexts(zbsStream* stream, std::uint16_t type);
+  ZBS_NODISCARD static zbsStatus WriteTextSeparator(zbsStream* stream);
   // The form set's error count from the engine's error counter; 0 without
   // one.
   std::uint16_t GetErrorCount();

@@ -20,8 +20,7 @@ class ztfFormSetInfo {
   // Takes name and flags from a record head read at entry `index` of the
   // file's form-set table; the record is of the same library when its sum
   // equals the current one.
-  zbsStatus SetFromRecord(const ztfFormSetRecordHead& head, std::int16_t index,
-                          std::uint32_t currentSum);
+  ZBS_NODISCARD zbsStatus SetFromRecord(const ztfFormSetRecordHead& head, std::int16_t index, std::uint32_t currentSum);
 
   std::int16_t index = -1;
   zbsString name;
@@ -39,7 +38,7 @@ class ztfFormSetInfoList {
   ztfFormSetInfoList& operator=(const ztfFormSetInfoList&) = delete;
 
   // Takes ownership; 6 for a null descriptor.
-  zbsStatus Add(ztfFormSetInfo* info);
+  ZBS_NODISCARD zbsStatus Add(ztfFormSetInfo* info);
   std::uint16_t GetCount() const { return static_cast<std::uint16_t>(m_items.size()); }
   // Null beyond the count.
   ztfFormSetInfo* GetAt(std::uint16_t i) const;

@@ -31,23 +31,23 @@ class ztfFormSetMember : public ztfFormNode {
   virtual void GetCurrentPosition(std::uint16_t* field, std::uint16_t* row) = 0;
 
   // Sets up a new form of the name key and copy number on its form set.
-  virtual zbsStatus Initialize(const zbsId8& nameKey, std::uint16_t copy, std::uint16_t flag) = 0;
+  ZBS_NODISCARD virtual zbsStatus Initialize(const zbsId8& nameKey, std::uint16_t copy, std::uint16_t flag) = 0;
   // Undoes a failed Initialize.
   virtual void Teardown() = 0;
   // Takes the form out of its form set (RemoveForm) and deletes it.
   virtual void Remove() = 0;
 
   // The form's own record in a forms section, and reading it back.
-  virtual zbsStatus WriteForm(zbsStream* stream) = 0;
-  virtual zbsStatus ReadForm(zbsStreamReader* reader) = 0;
+  ZBS_NODISCARD virtual zbsStatus WriteForm(zbsStream* stream) = 0;
+  ZBS_NODISCARD virtual zbsStatus ReadForm(zbsStreamReader* reader) = 0;
 
   // Whether the form holds an entry for the field (any row).
   virtual bool HasFieldEntry(std::uint16_t field) = 0;
   // Keeps the form from being discarded.
-  virtual zbsStatus LockForm() = 0;
+  ZBS_NODISCARD virtual zbsStatus LockForm() = 0;
   // Stores a text as the value of the field (row 0) through the form's value
   // store; an empty text clears it.
-  virtual zbsStatus StoreValue(std::uint16_t field, const char* text) = 0;
+  ZBS_NODISCARD virtual zbsStatus StoreValue(std::uint16_t field, const char* text) = 0;
 
  protected:
   ~ztfFormSetMember() = default;

@@ -1,4 +1,3 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfFormSetQuery.h"
 
 #include <new>
@@ -7,12 +6,14 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdKeyedTextBlock.h"
 #include "formlib/zfdPlannerFormsBlock.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsList.h"
+#include "returnmodel/status.h"
 
 namespace {
 
 // Appends an entry the list then holds; deletes it when the list refuses.
-zbsStatus Append(zbsList* list, zbsObject* entry) {
+ZBS_NODISCARD zbsStatus Append(zbsList* list, zbsObject* entry) {
   if (entry == nullptr) return zbs::kNoMemory;
   const zbsStatus status = list->Add(entry);
   if (status != 0) delete entry;
@@ -105,7 +106,7 @@ std::uint16_t ztfFormSetQuery::IsBorrowingSet(zbsStatus* status, const zfdFormDe
 
 zbsStatus ztfFormSetQuery::GetText(std::uint16_t n, zbsString& text) {
   if (!m_texts) {
-    m_texts.reset(new (std::nothrow) zfdFormSetTextBlock4155(m_definition));
+    m_texts = zbs::New<zfdFormSetTextBlock4155>(nullptr, m_definition);
     if (!m_texts) return zbs::kNoMemory;
     const zbsStatus opened = m_texts->Open();
     if (opened != 0) {
@@ -129,7 +130,7 @@ zbsStatus ztfFormSetQuery::ReadKeyPairEntries(zbsList* list) {
     }
     zbsId8 first, second;
     record.GetKeys(&first, &second);
-    auto* entry = new (std::nothrow) zinKeyPairTextEntry(first, second);
+    auto* entry = zbs::New<zinKeyPairTextEntry>(nullptr, first, second).release();
     if (entry != nullptr) status = record.AssignText(entry->GetText());
     if (status == 0) {
       status = Append(list, entry);
@@ -158,7 +159,7 @@ zbsStatus ztfFormSetQuery::ReadEntries4252(zbsList* list) {
       status = zbs::kCorrupt;
       break;
     }
-    auto* entry = new (std::nothrow) ztfThreeTextEntry;
+    auto* entry = zbs::New<ztfThreeTextEntry>(nullptr).release();
     std::uint16_t number = 0;
     if (entry != nullptr)
       status = record.GetTexts(entry->GetText(0), entry->GetText(1), entry->GetText(2), &number);

@@ -63,7 +63,7 @@ class ztfFormSetQuery : public zbsObject {
   std::uint16_t GetKeys4187(zbsStatus* status, zbsId8* first, zbsId8* second);
   std::uint16_t GetKeys4189(zbsStatus* status, zbsId8* first, zbsId8* second);
   // The Open failure or the release status.
-  zbsStatus GetKeys4178(zbsId8* first, zbsId8* second);
+  ZBS_NODISCARD zbsStatus GetKeys4178(zbsId8* first, zbsId8* second);
 
   // Whether block 4180 opened; a missing block is no failure.
   std::uint16_t HasKeyPair4180(zbsStatus* status);
@@ -73,18 +73,18 @@ class ztfFormSetQuery : public zbsObject {
   std::uint16_t IsBorrowingSet(zbsStatus* status, const zfdFormDefSet* definition);
 
   // Text n of block 4155, which stays open until the query is destroyed.
-  zbsStatus GetText(std::uint16_t n, zbsString& text);
+  ZBS_NODISCARD zbsStatus GetText(std::uint16_t n, zbsString& text);
 
   // Append one new entry per record to the list (the caller owns them).
-  zbsStatus ReadEntries4156(zbsList* list);
-  zbsStatus ReadEntries4157(zbsList* list);
-  zbsStatus ReadEntries4252(zbsList* list);
+  ZBS_NODISCARD zbsStatus ReadEntries4156(zbsList* list);
+  ZBS_NODISCARD zbsStatus ReadEntries4157(zbsList* list);
+  ZBS_NODISCARD zbsStatus ReadEntries4252(zbsList* list);
 
  private:
   template <class Block>
   std::uint16_t ReadKeys(zbsStatus* status, zbsId8* first, zbsId8* second);
   template <class Block>
-  zbsStatus ReadKeyPairEntries(zbsList* list);
+  ZBS_NODISCARD zbsStatus ReadKeyPairEntries(zbsList* list);
 
   zfdFormDefSet* m_definition;
   std::unique_ptr<zfdFormSetTextBlock4155> m_texts;

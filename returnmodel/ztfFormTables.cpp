@@ -10,6 +10,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
 #include "formlib/zfdValueCell.h"
+#include "foundation/alloc.h"
 #include "returnmodel/status.h"
 #include "returnmodel/zccPersistentBase.h"
 #include "returnmodel/ztfFieldLink.h"
@@ -49,7 +50,7 @@ class DefinitionHold {
     m_status = definition != nullptr ? definition->Lock() : zbs::kNullItem;
   }
   ~DefinitionHold() {
-    if (m_status == 0) (void)m_definition->Unlock();
+    if (m_status == 0) (void)m_definition->Unlock();  // the lock taken above is held, so its release succeeds
   }
   DefinitionHold(const DefinitionHold&) = delete;
   DefinitionHold& operator=(const DefinitionHold&) = delete;
@@ -189,7 +190,7 @@ bool ztfForm::NextDisplayEntry(zbsStatus* status, ztfDisplayEntry* record) {
   record->key.SetBytes(GetDefinition()->GetFieldRecord(field));
   record->field = field;
   record->row = row;
-  if (row != 0) GetRowLabel(field, row, record->rowLabel);
+  if (row != 0) (void)GetRowLabel(field, row, record->rowLabel);  // display text: on failure the label stays shorter
   record->display = entry->GetDisplayKind();
   record->flags = entry->GetFlags();
   record->value = HoldsValue(entry) ? &entry->GetValue() : nullptr;
@@ -515,7 +516,7 @@ zbsStatus ztfForm::MoveRow(std::uint16_t table, std::uint16_t from, std::uint16_
       if (ztfFormBase* details = FindSupportingDetails(field, from, &st)) {
         if (ztfForm* d = AsForm(details)) {
           d->SetParentField(field, to);
-          d->SetTitleField(this);
+          (void)d->SetTitleField(this);  // titles are display text, made again when shown
         }
       }
       st = 0;
@@ -532,7 +533,8 @@ zbsStatus ztfForm::MoveRow(std::uint16_t table, std::uint16_t from, std::uint16_
     zbsStatus lookup = 0;
     if (ztfForm* rowForm = FindRowForm(&lookup, table, from)) {
       rowForm->SetCopyNumber(to);
-      if (m_rows != nullptr) m_rows->NoteRowByKey(shape.key, to);
+      // the row list is rebuilt from the values on its next refresh.
+      if (m_rows != nullptr) (void)m_rows->NoteRowByKey(shape.key, to);
     }
   }
   zbsStatus stateStatus = 0;
@@ -661,11 +663,11 @@ zbsStatus ztfForm::SwapRows(std::uint16_t table, std::uint16_t a, std::uint16_t 
         keepB.Release();
         if (ztfForm* d = AsForm(detailsA)) {
           d->SetParentField(field, b);
-          d->SetTitleField(this);
+          (void)d->SetTitleField(this);  // titles are display text, made again when shown
         }
         if (ztfForm* d = AsForm(detailsB)) {
           d->SetParentField(field, a);
-          d->SetTitleField(this);
+          (void)d->SetTitleField(this);  // titles are display text, made again when shown
         }
       }
       if (st == 0) st = SwapFieldObjects(field, a, b);
@@ -700,9 +702,7 @@ zbsStatus ztfForm::SortRows(std::uint16_t table, ztfRowComparator* comparator) {
     std::uint16_t lo, hi;
   };
   std::vector<Range> stack;
-  try {
-    stack.push_back({1, n});
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { stack.push_back({1, n}); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   while (!stack.empty()) {
@@ -725,10 +725,10 @@ zbsStatus ztfForm::SortRows(std::uint16_t table, ztfRowComparator* comparator) {
     }
     st = SwapRows(table, lo, static_cast<std::uint16_t>(j));
     if (st != 0) return st;
-    try {
-      if (j - 1 > lo) stack.push_back({lo, static_cast<std::uint16_t>(j - 1)});
-      if (j + 1 < hi) stack.push_back({static_cast<std::uint16_t>(j + 1), hi});
-    } catch (const std::bad_alloc&) {
+    if (zbs::Try([&] {
+          if (j - 1 > lo) stack.push_back({lo, static_cast<std::uint16_t>(j - 1)});
+          if (j + 1 < hi) stack.push_back({static_cast<std::uint16_t>(j + 1), hi});
+        }) != zbs::kOk) {
       return zbs::kNoMemory;
     }
   }
@@ -738,12 +738,13 @@ zbsStatus ztfForm::SortRows(std::uint16_t table, ztfRowComparator* comparator) {
 zbsStatus ztfForm::CollectRowForms(std::uint16_t table, std::uint16_t row, std::vector<ztfFormBase*>* list) {
   ztfTableShape shape;
   if (!GetTableShape(table, &shape)) return zfd::kFieldNotFound;
-  try {
-    for (std::uint32_t f = shape.first; f <= shape.last && f != 0; ++f) {
-      zbsStatus st = 0;
-      if (ztfFormBase* details = FindSupportingDetails(static_cast<std::uint16_t>(f), row, &st)) list->push_back(details);
-    }
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] {
+        for (std::uint32_t f = shape.first; f <= shape.last && f != 0; ++f) {
+          zbsStatus st = 0;
+          if (ztfFormBase* details = FindSupportingDetails(static_cast<std::uint16_t>(f), row, &st))
+            list->push_back(details);
+        }
+      }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   return 0;
@@ -759,20 +760,20 @@ zbsStatus ztfForm::ReassignRowForms(std::uint16_t table, const std::vector<ztfRo
     std::uint16_t row;
   };
   std::vector<Found> found;
-  try {
-    for (const ztfRowMove& move : moves) {
-      for (std::uint32_t f = shape.first; f <= shape.last && f != 0; ++f) {
-        zbsStatus st = 0;
-        ztfForm* details = AsForm(FindSupportingDetails(static_cast<std::uint16_t>(f), move.from, &st));
-        if (details != nullptr) found.push_back({details, static_cast<std::uint16_t>(f), move.to});
-      }
-    }
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] {
+        for (const ztfRowMove& move : moves) {
+          for (std::uint32_t f = shape.first; f <= shape.last && f != 0; ++f) {
+            zbsStatus st = 0;
+            ztfForm* details = AsForm(FindSupportingDetails(static_cast<std::uint16_t>(f), move.from, &st));
+            if (details != nullptr) found.push_back({details, static_cast<std::uint16_t>(f), move.to});
+          }
+        }
+      }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   for (const Found& f : found) {
     f.details->SetParentField(f.field, f.row);
-    f.details->SetTitleField(this);
+    (void)f.details->SetTitleField(this);  // titles are display text, made again when shown
   }
   return 0;
 }
@@ -782,17 +783,17 @@ zbsStatus ztfForm::ReassignRowObjects(std::uint16_t table, const std::vector<ztf
   if (!GetTableShape(table, &shape)) return zfd::kFieldNotFound;
   std::vector<std::pair<zccPersistentBase*, std::uint16_t>> found;
   zbsObArray* objects = GetFieldObjectList();
-  try {
-    for (const ztfRowMove& move : moves) {
-      for (std::uint16_t i = 0; i < objects->GetCount(); ++i) {
-        auto* object = static_cast<zccPersistentBase*>(objects->GetAt(i));
-        if (object != nullptr && object->GetRow() == move.from && object->GetFieldNumber() >= shape.first &&
-            object->GetFieldNumber() <= shape.last) {
-          found.emplace_back(object, move.to);
+  if (zbs::Try([&] {
+        for (const ztfRowMove& move : moves) {
+          for (std::uint16_t i = 0; i < objects->GetCount(); ++i) {
+            auto* object = static_cast<zccPersistentBase*>(objects->GetAt(i));
+            if (object != nullptr && object->GetRow() == move.from && object->GetFieldNumber() >= shape.first &&
+                object->GetFieldNumber() <= shape.last) {
+              found.emplace_back(object, move.to);
+            }
+          }
         }
-      }
-    }
-  } catch (const std::bad_alloc&) {
+      }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   zbsStatus st = 0;
@@ -802,12 +803,12 @@ zbsStatus ztfForm::ReassignRowObjects(std::uint16_t table, const std::vector<ztf
 
 zbsStatus ztfForm::ReassignRowCopies(std::uint16_t table, const std::vector<ztfRowMove>& moves) {
   std::vector<std::pair<ztfForm*, std::uint16_t>> found;
-  try {
-    for (const ztfRowMove& move : moves) {
-      zbsStatus st = 0;
-      if (ztfForm* rowForm = FindRowForm(&st, table, move.from)) found.emplace_back(rowForm, move.to);
-    }
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] {
+        for (const ztfRowMove& move : moves) {
+          zbsStatus st = 0;
+          if (ztfForm* rowForm = FindRowForm(&st, table, move.from)) found.emplace_back(rowForm, move.to);
+        }
+      }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   for (auto& [form, row] : found) form->SetCopyNumber(row);
@@ -843,7 +844,7 @@ zbsStatus ztfForm::SetReference(std::uint16_t field, std::uint16_t row, ztfForm*
   }
   st = 0;
   if (target == nullptr) return 0;
-  auto* link = new (std::nothrow) ztfFieldLink(&st, target, this, field, row);
+  auto* link = zbs::New<ztfFieldLink>(&st, &st, target, this, field, row).release();
   if (link == nullptr) return zbs::kNoMemory;
   if (st != 0) {
     delete link;
@@ -873,7 +874,7 @@ zbsStatus ztfForm::GetReferencedFormKey(std::uint16_t field, zbsId8* key) {
   FormNameItem name;
   st = block.FindByWord(field, name);
   if (st == 0) *key = name.GetKey();
-  (void)block.Close();
+  (void)block.Close();  // closing after a read loses nothing
   return st;
 }
 

@@ -35,6 +35,7 @@ void ztfFormBase::GetTitle(zbsString& text, bool shortTitle, bool withParents) {
   ztfFormBase* parent = GetParent();
   if (withParents && parent != nullptr) {
     parent->GetTitle(text, shortTitle, true);
+    // display text: on failure it stays shorter.
     if (text.GetLength() != 0 && GetKind() != zfdFormDef::kSupportingDetails) (void)text.AppendText(" -- ");
   }
   zbsString part;
@@ -42,27 +43,27 @@ void ztfFormBase::GetTitle(zbsString& text, bool shortTitle, bool withParents) {
   if (GetKind() == zfdFormDef::kSupportingDetails) {
     if (parent != nullptr) parent->GetFieldLabel(part, GetParentFieldNumber(), GetParentRowNumber());
     if (part.GetLength() != 0) {
-      (void)part.InsertChar('/', 0);
-      (void)part.AppendText(" Supporting Details");
+      (void)part.InsertChar('/', 0);                 // display text: on failure it stays shorter
+      (void)part.AppendText(" Supporting Details");  // display text: on failure it stays shorter
     }
   } else if (definition != nullptr) {
     if (!shortTitle) {
       definition->GetLongTitle(part);
-      (void)part.TrimRight();
+      (void)part.TrimRight();  // display text: on failure it stays shorter
     }
     if (part.GetLength() == 0 || shortTitle) {
       definition->GetTitle(part);
       Trim(part);
     }
   }
-  (void)text.Append(part);
+  (void)text.Append(part);  // display text: on failure it stays shorter
   if (GetCopyNumber() != 0 && text.GetLength() != 0) {
     zbsString name;
     GetCopyName(name);
     if (name.GetLength() != 0) {
-      (void)text.AppendText(" (");
-      (void)text.Append(name);
-      (void)text.AppendText(")");
+      (void)text.AppendText(" (");  // display text: on failure it stays shorter
+      (void)text.Append(name);      // display text: on failure it stays shorter
+      (void)text.AppendText(")");   // display text: on failure it stays shorter
     }
   }
 }
@@ -75,8 +76,8 @@ void ztfFormBase::GetTitleWithDescription(zbsString& text, bool shortTitle) {
   zbsString description;
   definition->GetText8(description);
   if (description.GetLength() == 0) return;
-  (void)text.AppendText(": ");
-  (void)text.Append(description);
+  (void)text.AppendText(": ");     // display text: on failure it stays shorter
+  (void)text.Append(description);  // display text: on failure it stays shorter
 }
 
 void ztfFormBase::GetCopyName(zbsString& text) {
@@ -86,6 +87,7 @@ void ztfFormBase::GetCopyName(zbsString& text) {
     Lock();
     zbsStatus st = 0;
     ztfField* entry = GetField(&st, field, 0, false);
+    // display text: on failure it stays shorter.
     if (entry != nullptr) (void)entry->GetValue().FormatText(text, 1, entry->GetDisplayKind());
     Unlock();
     Trim(text);
@@ -107,12 +109,12 @@ void ztfFormBase::GetFieldLabel(zbsString& text, std::uint16_t field, std::uint1
   text.Empty();
   zfdFormDef* definition = GetDefinition();
   if (field == 0 || definition == nullptr) return;
-  (void)definition->GetFieldLabel(field, text);
+  (void)definition->GetFieldLabel(field, text);  // display text: on failure it stays shorter
   if (row == 0) return;
   zbsString label;
-  GetRowLabel(field, row, label);
-  (void)text.AppendChar('-');
-  (void)text.Append(label);
+  (void)GetRowLabel(field, row, label);  // display text: on failure the label stays shorter
+  (void)text.AppendChar('-');            // display text: on failure it stays shorter
+  (void)text.Append(label);              // display text: on failure it stays shorter
 }
 
 zbsStatus ztfFormBase::SetTitleField(ztfFormBase* parent) {
@@ -120,12 +122,12 @@ zbsStatus ztfFormBase::SetTitleField(ztfFormBase* parent) {
   if (field == 0 || parent == nullptr) return 0;
   zbsString title;
   parent->GetTitle(title, false, true);
-  if (title.GetLength() != 0) (void)title.AppendChar('/');
+  if (title.GetLength() != 0) (void)title.AppendChar('/');  // display text: on failure it stays shorter
   zbsString label;
   parent->GetFieldLabel(label, GetParentFieldNumber(), GetParentRowNumber());
-  (void)title.Append(label);
+  (void)title.Append(label);  // display text: on failure it stays shorter
   zbsString text;
-  (void)title.Substring(text, 0, kMaxTitleField);
+  (void)title.Substring(text, 0, kMaxTitleField);  // display text: on failure it stays shorter
   zfdValueCell* cell = AllocValueCell();
   if (cell == nullptr) return zbs::kNoMemory;
   cell->Init(zfd::kTypeText, 0, 0);
@@ -142,7 +144,7 @@ void ztfFormBase::RefreshDetailTitles() {
   for (std::uint16_t i = 0; i < GetChildCount(); ++i) {
     ztfFormBase* child = GetChildAt(i);
     if (child->GetKind() == zfdFormDef::kSupportingDetails) {
-      child->SetTitleField(this);
+      (void)child->SetTitleField(this);  // titles are display text, made again when shown
     } else {
       child->RefreshDetailTitles();
     }
@@ -167,8 +169,8 @@ zbsStatus ztfFormBase::SetCopyName(const char* text, bool onlyIfEmpty) {
   }
   cell->Init(type, 0, 0);
   zbsString parsed;
-  (void)parsed.SetText(text);
-  st = cell->ParseText(type, parsed, GetValueHeapIndex());
+  st = parsed.SetText(text);
+  if (st == 0) st = cell->ParseText(type, parsed, GetValueHeapIndex());
   if (st != 0) {
     cell->Release();
     FreeValueCell(cell);

@@ -84,7 +84,7 @@ std::uint16_t ztfForm::GetTableKeyField(std::uint16_t table) {
     zfdWordListBlock block(GetDefinition());
     if (block.Open() == 0) {
       for (std::uint16_t n = 1; n <= block.GetWordCount(); ++n) m_tableKeyFields.push_back(block.GetWord(n));
-      (void)block.Close();
+      (void)block.Close();  // closing after a read loses nothing
     }
   }
   return table >= 1 && table <= m_tableKeyFields.size() ? m_tableKeyFields[table - 1u] : 0;
@@ -105,8 +105,7 @@ zbsStatus ztfForm::StoreValue(std::uint16_t field, const char* text) {
   if (text != nullptr && *text != 0) {
     if ((cell = MakeCell(type, 0, 0)) == nullptr) return zbs::kNoMemory;
     zbsString parsed;
-    (void)parsed.SetText(text);
-    if ((st = cell->ParseText(type, parsed, GetValueHeapIndex())) != 0) {
+    if ((st = parsed.SetText(text)) != 0 || (st = cell->ParseText(type, parsed, GetValueHeapIndex())) != 0) {
       FreeCell(cell);
       return st;
     }
@@ -165,7 +164,7 @@ zbsStatus ztfForm::StoreValueCore(std::uint16_t field, std::uint16_t row, zfdVal
     }
     Unlock();
   }
-  (void)definition->Unlock();
+  (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
   return st;
 }
 
@@ -227,7 +226,7 @@ zbsStatus ztfForm::StoreEntry(const FieldShape& shape, std::uint16_t field, std:
   formSet->BumpCounter(GetSharingClass());
   formSet->SetModified();
   const bool usageChanged = table != 0 && usedAfter != usedBefore;
-  if (usageChanged) m_rows->NoteRow(field, row);
+  if (usageChanged) (void)m_rows->NoteRow(field, row);  // the row list is rebuilt from the values on its next refresh
 
   if (validate && ((HoldsValue(entry) && (newEntry & ztfEntryFlag::kCalculated) == 0) ||
                    (newEntry & ztfEntryFlag::kOverride) != 0)) {
@@ -393,7 +392,7 @@ zbsStatus ztfForm::ClearAllValues() {
   zbsStatus st = definition->Lock();
   if (st != 0) return st;
   if ((st = Lock()) != 0) {
-    (void)definition->Unlock();
+    (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
     return st;
   }
   for (std::uint16_t i = 0; i < m_values->GetCount() && st == 0; ++i) {
@@ -419,7 +418,7 @@ zbsStatus ztfForm::ClearAllValues() {
     }
   }
   Unlock();
-  (void)definition->Unlock();
+  (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
   return st;
 }
 

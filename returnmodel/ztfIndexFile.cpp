@@ -8,6 +8,7 @@
 #include "formlib/littleendian.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsFile.h"
 #include "foundation/zbsFileStream.h"
 #include "foundation/zbsStream.h"
@@ -40,9 +41,9 @@ class ztfIndexFile::MemoryOut : public zbsStream {
   std::int32_t Tell() override { return static_cast<std::int32_t>(m_pos + position()); }
   std::uint32_t ReadDevice(std::uint8_t*, std::uint32_t) override { return 0; }
   zbsStatus WriteDevice(const std::uint8_t* data, std::uint32_t length) override {
-    try {
-      if (m_pos + length > m_bytes.size()) m_bytes.resize(m_pos + length);
-    } catch (const std::bad_alloc&) {
+    if (zbs::Try([&] {
+          if (m_pos + length > m_bytes.size()) m_bytes.resize(m_pos + length);
+        }) != zbs::kOk) {
       return zbs::kNoMemory;
     }
     std::memcpy(m_bytes.data() + m_pos, data, length);
@@ -62,7 +63,7 @@ class ztfIndexFile::MemoryOut : public zbsStream {
 ztfIndexFile::ztfIndexFile(zbsStatus* status, const zbsDirectory& directory, zfdFormLibrary* library,
                            zfdFormDefSet* set)
     : m_directory(directory), m_library(library), m_set(set) {
-  (void)status;
+  (void)status;  // the status is the caller's; opening happens in Locate
 }
 
 ztfIndexFile::~ztfIndexFile() {
@@ -120,7 +121,7 @@ zbsStatus ztfIndexFile::Open(std::uint16_t mode) {
   m_offsets.fill(0);
   if (mode == kRead) {
     zbsStatus status = 0;
-    m_in.reset(new (std::nothrow) zbsInFileStream(&status, m_path, zbsStream::kBinary | zbsStream::kInput));
+    m_in = zbs::New<zbsInFileStream>(&status, &status, m_path, zbsStream::kBinary | zbsStream::kInput);
     if (!m_in) return zbs::kNoMemory;
     if (status == 0) {
       zbsBlock block{static_cast<std::uint32_t>(kHeaderSize), m_header.data()};
@@ -136,7 +137,7 @@ zbsStatus ztfIndexFile::Open(std::uint16_t mode) {
     if (status != 0) m_in.reset();
     return status;
   }
-  m_out.reset(new (std::nothrow) MemoryOut);
+  m_out = zbs::New<MemoryOut>(nullptr);
   if (!m_out) return zbs::kNoMemory;
   BuildHeader(m_header.data());
   m_out->PutBlock(m_header.data(), static_cast<std::uint32_t>(kHeaderSize));

@@ -51,22 +51,22 @@ class ztfIndexFile : public zbsObject {
   zfdFormDefSet* GetDefinition() const { return m_set; }
   // Works out the path; 117 when no file is there, 6 without a definition or
   // for a name that would lead out of the directory.
-  zbsStatus Locate();
+  ZBS_NODISCARD zbsStatus Locate();
   const zbsPath& GetPath() const { return m_path; }
 
   // kRead reads the header; kWrite starts a fresh file (header with zero
   // section offsets). Any other mode does nothing.
-  zbsStatus Open(std::uint16_t mode);
+  ZBS_NODISCARD zbsStatus Open(std::uint16_t mode);
   bool IsCurrent() const;
   // Writing: the padding, the final header, then the file replaces the old
   // one. The status of the file; nothing open: 0.
-  zbsStatus Close();
+  ZBS_NODISCARD zbsStatus Close();
 
   // Section n (1-3): the writer writes at the end; the reader reads from the
   // section's start, and end of data exactly at its recorded end counts as
   // success. Without an open file of the right direction, 0.
-  zbsStatus WriteSection(int n, const SectionIo& writer);
-  zbsStatus ReadSection(int n, const SectionIo& reader);
+  ZBS_NODISCARD zbsStatus WriteSection(int n, const SectionIo& writer);
+  ZBS_NODISCARD zbsStatus ReadSection(int n, const SectionIo& reader);
 
   std::uint32_t GetSectionStart(int n) const { return m_offsets[static_cast<std::size_t>(2 * (n - 1))]; }
   std::uint32_t GetSectionEnd(int n) const { return m_offsets[static_cast<std::size_t>(2 * (n - 1) + 1)]; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsFile.h"
 
 namespace {
@@ -18,7 +19,7 @@ std::uint16_t GetLittle16(const std::uint8_t* in) {
 
 // A text as its 16-bit length (terminator included) and its bytes with the
 // terminator.
-zbsStatus WriteText(zbsFile* file, const zbsString& text) {
+ZBS_NODISCARD zbsStatus WriteText(zbsFile* file, const zbsString& text) {
   const std::uint32_t length = text.GetLength() + 1;
   if (length > 0xFFFF) return zbs::kWriteFailed;
   std::uint8_t head[2];
@@ -28,11 +29,11 @@ zbsStatus WriteText(zbsFile* file, const zbsString& text) {
   return status;
 }
 
-zbsStatus ReadExactly(zbsFile* file, void* buffer, std::uint16_t length) {
+ZBS_NODISCARD zbsStatus ReadExactly(zbsFile* file, void* buffer, std::uint16_t length) {
   return file->Read(buffer, length) == length ? zbs::kOk : zbs::kReadFailed;
 }
 
-zbsStatus ReadText(zbsFile* file, zbsString* text) {
+ZBS_NODISCARD zbsStatus ReadText(zbsFile* file, zbsString* text) {
   std::uint8_t head[2];
   zbsStatus status = ReadExactly(file, head, 2);
   if (status != 0) return status;
@@ -74,7 +75,7 @@ ztfIndexTreeEntry* ztfIndexTreeEntry::Allocate(zbsStatus* status) {
   return entry;
 }
 
-ztfIndexTreeEntry::ztfIndexTreeEntry() : m_items(1, 1) { (void)m_items.Sort(); }
+ztfIndexTreeEntry::ztfIndexTreeEntry() : m_items(1, 1) { (void)m_items.Sort(); }  // sorting in place needs no memory
 
 ztfIndexTreeEntry::~ztfIndexTreeEntry() = default;
 
@@ -109,7 +110,7 @@ zbsStatus ztfIndexTreeEntry::CopyItemNames(zbsPtrArray* list) const {
   for (std::uint16_t i = 0; i < m_items.GetCount(); ++i) {
     const ztfIndexItem* item = GetItem(i);
     if (item == nullptr) return zbs::kNotFound;
-    auto* name = new (std::nothrow) zbsId8(item->GetName());
+    auto* name = zbs::New<zbsId8>(nullptr, item->GetName()).release();
     if (name == nullptr) return zbs::kNoMemory;
     const zbsStatus status = list->Add(name);
     if (status != 0) {
@@ -154,7 +155,7 @@ zbsStatus ztfIndexTreeEntry::ReadRecord(zbsFile* file, const zbsObArray* items) 
   if (status != 0) return status;
   const std::uint16_t count = GetLittle16(word);
   m_items.RemoveAll();
-  (void)m_items.Sort();
+  (void)m_items.Sort();  // sorting in place needs no memory
   status = m_items.SetCapacity(count);
   for (std::uint16_t i = 0; status == 0 && i < count; ++i) {
     status = ReadExactly(file, word, 2);

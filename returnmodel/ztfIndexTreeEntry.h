@@ -77,12 +77,12 @@ class ztfIndexTreeEntry : public zbsPooledObject {
   const zbsString& GetFirstText() const { return m_first; }
   const zbsString& GetSecondText() const { return m_second; }
   const zbsString& GetThirdText() const { return m_third; }
-  zbsStatus SetFirstText(const char* text) { return m_first.SetText(text); }
-  zbsStatus SetSecondText(const char* text) { return m_second.SetText(text); }
-  zbsStatus SetThirdText(const char* text) { return m_third.SetText(text); }
+  ZBS_NODISCARD zbsStatus SetFirstText(const char* text) { return m_first.SetText(text); }
+  ZBS_NODISCARD zbsStatus SetSecondText(const char* text) { return m_second.SetText(text); }
+  ZBS_NODISCARD zbsStatus SetThirdText(const char* text) { return m_third.SetText(text); }
 
   // Inserts the item (not owned) in number order; 118 for a null item.
-  zbsStatus AddItem(ztfIndexItem* item);
+  ZBS_NODISCARD zbsStatus AddItem(ztfIndexItem* item);
   std::uint16_t GetItemCount() const { return m_items.GetCount(); }
   ztfIndexItem* GetItem(std::uint16_t index) const { return static_cast<ztfIndexItem*>(m_items.GetAt(index)); }
   // True when an item carries the name.
@@ -91,17 +91,17 @@ class ztfIndexTreeEntry : public zbsPooledObject {
   // Empties the list (deleting the names it held), then appends a new copy
   // (a zbsId8) of each item's name in item order. 103 for a missing item, 3
   // without memory; the first failure stops the copy.
-  zbsStatus CopyItemNames(zbsPtrArray* list) const;
+  ZBS_NODISCARD zbsStatus CopyItemNames(zbsPtrArray* list) const;
 
   // Writes the record at the file's position. A failed write of a text, the
   // depth or the number is returned as it is; a failed write of the count
   // gives 119, of an item number 107; a missing item 103.
-  zbsStatus WriteRecord(zbsFile* file) const;
+  ZBS_NODISCARD zbsStatus WriteRecord(zbsFile* file) const;
   // Reads a record written by WriteRecord; each item number selects the item
   // at that index of `items`. 119 for a short read or a text longer than
   // kMaxTextLength or without its terminator, 103 for an item number outside
   // `items` or a missing item.
-  zbsStatus ReadRecord(zbsFile* file, const zbsObArray* items);
+  ZBS_NODISCARD zbsStatus ReadRecord(zbsFile* file, const zbsObArray* items);
 
  private:
   zbsString m_first;

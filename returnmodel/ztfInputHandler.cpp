@@ -1,4 +1,3 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfInputHandler.h"
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 
 #include "foundation/zbsDate.h"
 #include "foundation/zbsDecimal.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfFieldEditContext.h"
 
 namespace {
@@ -24,7 +24,7 @@ bool IsDatePlaceholder(char m) { return m == 'D' || m == 'M' || m == 'Y'; }
 
 std::string ToStd(const zbsString& s) { return std::string(s.GetText(), s.GetLength()); }
 
-zbsStatus SetString(zbsString& out, const std::string& text) {
+ZBS_NODISCARD zbsStatus SetString(zbsString& out, const std::string& text) {
   return out.SetText(text.c_str(), static_cast<std::uint32_t>(text.size()));
 }
 

@@ -103,27 +103,27 @@ class ztfFieldInputHandler : public zbsObject {
   explicit ztfFieldInputHandler(ztfFieldEditContext* context) : m_context(context) {}
 
   // Takes the handler's options for the context's type and subkind.
-  virtual zbsStatus Init(const ztfInputHandlerTable& table) = 0;
+  ZBS_NODISCARD virtual zbsStatus Init(const ztfInputHandlerTable& table) = 0;
   // The text to edit for the field's current cell (none: empty); changed is
   // set to 1 when the text had to be altered to be edited.
-  virtual zbsStatus LoadText(const zfdValueCell* cell, zbsString& text, int* changed);
+  ZBS_NODISCARD virtual zbsStatus LoadText(const zfdValueCell* cell, zbsString& text, int* changed);
   // Parses and checks the final text: *result is a validation result, *cell
   // the new cell or null.
-  virtual zbsStatus Validate(const zbsString& text, int* result, ztfCellPtr* cell);
-  virtual zbsStatus TruncateTo(std::uint32_t length, const zbsString& text, ztfEditAction& action);
-  virtual zbsStatus OnChar(const zbsString& text, std::uint32_t start, std::uint32_t end, char c,
-                           ztfEditAction& action) = 0;
-  virtual zbsStatus OnReplace(const zbsString& text, std::uint32_t start, std::uint32_t end,
-                              const zbsString& newText, ztfEditAction& action) = 0;
+  ZBS_NODISCARD virtual zbsStatus Validate(const zbsString& text, int* result, ztfCellPtr* cell);
+  ZBS_NODISCARD virtual zbsStatus TruncateTo(std::uint32_t length, const zbsString& text, ztfEditAction& action);
+  ZBS_NODISCARD virtual zbsStatus OnChar(const zbsString& text, std::uint32_t start, std::uint32_t end, char c,
+                                         ztfEditAction& action) = 0;
+  ZBS_NODISCARD virtual zbsStatus OnReplace(const zbsString& text, std::uint32_t start, std::uint32_t end,
+                                            const zbsString& newText, ztfEditAction& action) = 0;
   // key 0 Delete, 1 Backspace.
-  virtual zbsStatus OnDelete(const zbsString& text, std::uint32_t start, std::uint32_t end, int key,
-                             ztfEditAction& action);
+  ZBS_NODISCARD virtual zbsStatus OnDelete(const zbsString& text, std::uint32_t start, std::uint32_t end, int key,
+                                           ztfEditAction& action);
 
   void SetContext(ztfFieldEditContext* context) { m_context = context; }
 
  protected:
   // Formats a cell for editing (style 1, kind by type and subkind).
-  zbsStatus FormatForEdit(const zfdValueCell* cell, std::string& out) const;
+  ZBS_NODISCARD zbsStatus FormatForEdit(const zfdValueCell* cell, std::string& out) const;
   // The typing mode of the context is overwrite.
   bool Overwrite() const;
   // The context's effective maximum length.
@@ -140,13 +140,13 @@ class ztfFieldInputHandler : public zbsObject {
 class ztfNumericInputHandler : public ztfFieldInputHandler {
  public:
   using ztfFieldInputHandler::ztfFieldInputHandler;
-  zbsStatus Init(const ztfInputHandlerTable& table) override;
-  zbsStatus LoadText(const zfdValueCell* cell, zbsString& text, int* changed) override;
-  zbsStatus Validate(const zbsString& text, int* result, ztfCellPtr* cell) override;
-  zbsStatus OnChar(const zbsString& text, std::uint32_t start, std::uint32_t end, char c,
-                   ztfEditAction& action) override;
-  zbsStatus OnReplace(const zbsString& text, std::uint32_t start, std::uint32_t end,
-                      const zbsString& newText, ztfEditAction& action) override;
+  ZBS_NODISCARD zbsStatus Init(const ztfInputHandlerTable& table) override;
+  ZBS_NODISCARD zbsStatus LoadText(const zfdValueCell* cell, zbsString& text, int* changed) override;
+  ZBS_NODISCARD zbsStatus Validate(const zbsString& text, int* result, ztfCellPtr* cell) override;
+  ZBS_NODISCARD zbsStatus OnChar(const zbsString& text, std::uint32_t start, std::uint32_t end, char c,
+                                 ztfEditAction& action) override;
+  ZBS_NODISCARD zbsStatus OnReplace(const zbsString& text, std::uint32_t start, std::uint32_t end,
+                                    const zbsString& newText, ztfEditAction& action) override;
 
   bool CommasAllowed() const { return m_commas; }
   bool PointAllowed() const { return m_point; }
@@ -160,13 +160,13 @@ class ztfNumericInputHandler : public ztfFieldInputHandler {
 class ztfCharClassInputHandler : public ztfFieldInputHandler {
  public:
   using ztfFieldInputHandler::ztfFieldInputHandler;
-  zbsStatus Init(const ztfInputHandlerTable& table) override;
-  zbsStatus LoadText(const zfdValueCell* cell, zbsString& text, int* changed) override;
-  zbsStatus Validate(const zbsString& text, int* result, ztfCellPtr* cell) override;
-  zbsStatus OnChar(const zbsString& text, std::uint32_t start, std::uint32_t end, char c,
-                   ztfEditAction& action) override;
-  zbsStatus OnReplace(const zbsString& text, std::uint32_t start, std::uint32_t end,
-                      const zbsString& newText, ztfEditAction& action) override;
+  ZBS_NODISCARD zbsStatus Init(const ztfInputHandlerTable& table) override;
+  ZBS_NODISCARD zbsStatus LoadText(const zfdValueCell* cell, zbsString& text, int* changed) override;
+  ZBS_NODISCARD zbsStatus Validate(const zbsString& text, int* result, ztfCellPtr* cell) override;
+  ZBS_NODISCARD zbsStatus OnChar(const zbsString& text, std::uint32_t start, std::uint32_t end, char c,
+                                 ztfEditAction& action) override;
+  ZBS_NODISCARD zbsStatus OnReplace(const zbsString& text, std::uint32_t start, std::uint32_t end,
+                                    const zbsString& newText, ztfEditAction& action) override;
 
   // Whether the character class and the context's restriction allow c.
   bool Allows(char c) const;
@@ -183,15 +183,15 @@ class ztfCharClassInputHandler : public ztfFieldInputHandler {
 class ztfMaskedInputHandler : public ztfFieldInputHandler {
  public:
   using ztfFieldInputHandler::ztfFieldInputHandler;
-  zbsStatus Init(const ztfInputHandlerTable& table) override;
-  zbsStatus LoadText(const zfdValueCell* cell, zbsString& text, int* changed) override;
-  zbsStatus Validate(const zbsString& text, int* result, ztfCellPtr* cell) override;
-  zbsStatus OnChar(const zbsString& text, std::uint32_t start, std::uint32_t end, char c,
-                   ztfEditAction& action) override;
-  zbsStatus OnReplace(const zbsString& text, std::uint32_t start, std::uint32_t end,
-                      const zbsString& newText, ztfEditAction& action) override;
-  zbsStatus OnDelete(const zbsString& text, std::uint32_t start, std::uint32_t end, int key,
-                     ztfEditAction& action) override;
+  ZBS_NODISCARD zbsStatus Init(const ztfInputHandlerTable& table) override;
+  ZBS_NODISCARD zbsStatus LoadText(const zfdValueCell* cell, zbsString& text, int* changed) override;
+  ZBS_NODISCARD zbsStatus Validate(const zbsString& text, int* result, ztfCellPtr* cell) override;
+  ZBS_NODISCARD zbsStatus OnChar(const zbsString& text, std::uint32_t start, std::uint32_t end, char c,
+                                 ztfEditAction& action) override;
+  ZBS_NODISCARD zbsStatus OnReplace(const zbsString& text, std::uint32_t start, std::uint32_t end,
+                                    const zbsString& newText, ztfEditAction& action) override;
+  ZBS_NODISCARD zbsStatus OnDelete(const zbsString& text, std::uint32_t start, std::uint32_t end, int key,
+                                   ztfEditAction& action) override;
 
   // The result of laying a text out in the mask.
   struct MaskResult {
@@ -212,8 +212,8 @@ class ztfMaskedInputHandler : public ztfFieldInputHandler {
  private:
   bool IsLiteral(char c) const;
   bool MaskingApplies(const std::string& text) const;
-  zbsStatus ApplyEdit(const std::string& text, std::uint32_t start, std::uint32_t end,
-                      const std::string& inserted, bool quiet, ztfEditAction& action);
+  ZBS_NODISCARD zbsStatus ApplyEdit(const std::string& text, std::uint32_t start, std::uint32_t end,
+                                    const std::string& inserted, bool quiet, ztfEditAction& action);
 
   std::string m_mask;
   std::string m_literals;

@@ -1,9 +1,9 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfItemNode.h"
 
 #include <cstring>
 #include <utility>
 
+#include "returnmodel/status.h"
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfObjectList.h"
 

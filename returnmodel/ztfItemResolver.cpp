@@ -373,7 +373,8 @@ class LineExpander {
 // The reference text made absolute against the form: a reference may name
 // a form below the given one, the form itself or one of its ancestors by
 // its name alone.
-zbsStatus Qualify(ztfForm* form, ztfFormSetBase* formSet, const std::string& text, std::string* qualified) {
+ZBS_NODISCARD zbsStatus Qualify(ztfForm* form, ztfFormSetBase* formSet, const std::string& text,
+                                std::string* qualified) {
   std::size_t length = 0;
   while (length < text.size() && IsNameChar(text[length])) ++length;
   if (length > kMaxLeadingName) return ztf::kBadReferenceText;
@@ -474,7 +475,7 @@ const zbsResourceModule* ztfSetProductStrings(const zbsResourceModule* module) {
 
 const zbsResourceModule* ztfGetProductStrings() { return g_productStrings; }
 
-zbsStatus ztfLoadProductString(std::uint16_t id, zbsString& out) {
+ZBS_NODISCARD zbsStatus ztfLoadProductString(std::uint16_t id, zbsString& out) {
   out.Empty();
   if (g_productStrings == nullptr || !g_productStrings->IsLibrary()) return ztf::kNoProductStrings;
   std::unique_ptr<zbsString> text = g_productStrings->LoadString(id);

@@ -33,14 +33,14 @@ class ztfItemResolver {
   // exist). 531 or 532 when the reference does not fit the definitions, 501
   // when the definition of a row-letter reference is missing, 805 or 213
   // for a row letter that does not fit its table.
-  virtual zbsStatus GetFieldText(const ztfReferenceItem& item, ztfFormSetBase* formSet, zbsString& out);
+  ZBS_NODISCARD virtual zbsStatus GetFieldText(const ztfReferenceItem& item, ztfFormSetBase* formSet, zbsString& out);
   // The 16-bit flags word of the referenced field's entry; *found false when
   // the form or the entry does not exist.
-  virtual zbsStatus GetFieldFlags(const ztfReferenceItem& item, ztfFormSetBase* formSet, bool* found,
-                                  std::uint16_t* flags);
+  ZBS_NODISCARD virtual zbsStatus GetFieldFlags(const ztfReferenceItem& item, ztfFormSetBase* formSet, bool* found,
+                                                std::uint16_t* flags);
   // Fills the item's lines (ztfLineTableItem::AddLine) for the reference
   // taken relative to the form, or from the form set when the form is null.
-  virtual zbsStatus ExpandLines(ztfLineTableItem& item, ztfForm* form, ztfFormSetBase* formSet);
+  ZBS_NODISCARD virtual zbsStatus ExpandLines(ztfLineTableItem& item, ztfForm* form, ztfFormSetBase* formSet);
   // Expands a reference text (form components joined by ":", each with an
   // optional copy in brackets, "[]" for every copy; then "." and the field
   // key with an optional row) from the form set into the item's lines, one
@@ -49,10 +49,10 @@ class ztfItemResolver {
   // definitions; lines made before a failure stay.
   ZBS_NODISCARD static zbsStatus ExpandText(ztfLineTableItem& item, ztfFormSetBase* formSet, const char* text);
   // A text of the product resource module (ztfLoadProductString).
-  virtual zbsStatus LoadString(std::uint16_t id, zbsString& out);
+  ZBS_NODISCARD virtual zbsStatus LoadString(std::uint16_t id, zbsString& out);
   // The qualified path of a form (form names with their copy numbers, from
   // the top form down, joined by ":").
-  virtual zbsStatus GetFormPath(ztfForm* form, zbsString& out);
+  ZBS_NODISCARD virtual zbsStatus GetFormPath(ztfForm* form, zbsString& out);
   // The form that a qualified path names in the form set, or null.
   virtual ztfForm* FindForm(zbsStatus* status, ztfFormSetBase* formSet, const zbsString& path);
 };

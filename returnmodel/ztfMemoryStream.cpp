@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/alloc.h"
+
 // ---------------------------------------------------------------------------
 // ztfMemoryStream
 
@@ -24,14 +26,12 @@ std::uint32_t ztfMemoryStream::GetLength() const {
 }
 
 bool ztfMemoryStream::AppendChunk(zbsStatus* status) {
-  std::unique_ptr<ztfMemoryChunk> chunk(new (std::nothrow) ztfMemoryChunk);
+  std::unique_ptr<ztfMemoryChunk> chunk = zbs::New<ztfMemoryChunk>(nullptr);
   if (!chunk) {
     *status = zbs::kNoMemory;
     return false;
   }
-  try {
-    m_chunks.push_back(std::move(chunk));
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_chunks.push_back(std::move(chunk)); }) != zbs::kOk) {
     *status = zbs::kNoMemory;
     return false;
   }

@@ -85,10 +85,10 @@ class ztfMemoryStreamReader : public zbsStream {
 
   // A memory stream cannot seek: Seek moves nothing and answers
   // kNotSupported; Tell answers 0.
-  zbsStatus Seek(std::int32_t offset) override;
+  ZBS_NODISCARD zbsStatus Seek(std::int32_t offset) override;
   std::int32_t Tell() override;
   std::uint32_t ReadDevice(std::uint8_t* buffer, std::uint32_t length) override;
-  zbsStatus WriteDevice(const std::uint8_t* data, std::uint32_t length) override;
+  ZBS_NODISCARD zbsStatus WriteDevice(const std::uint8_t* data, std::uint32_t length) override;
 
  private:
   ztfMemoryStream* m_memory;
@@ -103,10 +103,10 @@ class ztfMemoryStreamWriter : public zbsStream {
   ~ztfMemoryStreamWriter() override;
 
   // Moves nothing and answers kNotSupported.
-  zbsStatus Seek(std::int32_t offset) override;
+  ZBS_NODISCARD zbsStatus Seek(std::int32_t offset) override;
   std::int32_t Tell() override;
   std::uint32_t ReadDevice(std::uint8_t* buffer, std::uint32_t length) override;
-  zbsStatus WriteDevice(const std::uint8_t* data, std::uint32_t length) override;
+  ZBS_NODISCARD zbsStatus WriteDevice(const std::uint8_t* data, std::uint32_t length) override;
 
  private:
   ztfMemoryStream* m_memory;

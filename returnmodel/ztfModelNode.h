@@ -28,10 +28,10 @@ class ztfHubOwner {
   virtual ztfEventHub* GetEventHub() = 0;
 
   // Attach or detach a listener for one event kind at the owner's hub.
-  zbsStatus AddListener(std::uint16_t kind, ztfEventListener* listener);
-  zbsStatus RemoveListener(std::uint16_t kind, ztfEventListener* listener);
+  ZBS_NODISCARD zbsStatus AddListener(std::uint16_t kind, ztfEventListener* listener);
+  ZBS_NODISCARD zbsStatus RemoveListener(std::uint16_t kind, ztfEventListener* listener);
   // Delivers an event at the owner's hub and up the chain.
-  zbsStatus PostEvent(ztfChangeEvent* event);
+  ZBS_NODISCARD zbsStatus PostEvent(ztfChangeEvent* event);
 
  protected:
   ztfHubOwner() = default;

@@ -4,11 +4,12 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/zbsStream.h"
 #include "formlib/littleendian.h"
 #include "formlib/zfdBlockItem.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdVersionedBlock.h"
+#include "foundation/alloc.h"
+#include "foundation/zbsStream.h"
 #include "returnmodel/ztfStreamBuffer.h"
 
 namespace {
@@ -19,7 +20,7 @@ bool NameLess(const ztfNameTable::Entry& a, const ztfNameTable::Entry& b) {
 
 // The name of code block n of a definition: a counted text at the offset
 // that the payload's first word gives.
-zbsStatus ReadCodeBlockName(zfdFormDef* definition, std::uint16_t n, zbsString& name) {
+ZBS_NODISCARD zbsStatus ReadCodeBlockName(zfdFormDef* definition, std::uint16_t n, zbsString& name) {
   zfdPairHeaderBlock block(definition, ztf::kDiagCodeIndexBlock, ztf::kDiagCodeIndexVersion,
                            "Diagnostic Code Block Index");
   block.SetSubId(n);
@@ -35,7 +36,7 @@ zbsStatus ReadCodeBlockName(zfdFormDef* definition, std::uint16_t n, zbsString& 
       if (text.GetText() != nullptr) status = text.AssignTo(name);
     }
   }
-  (void)block.Close();
+  (void)block.Close();  // closing after a read loses nothing
   return status;
 }
 
@@ -50,9 +51,7 @@ ztfNameTable::ztfNameTable(zbsStatus* status, zfdFormDef* definition) : m_defini
     return;
   }
   const std::uint16_t count = definition->CountOccurrences(ztf::kDiagCodeIndexBlock);
-  try {
-    m_entries.reserve(count);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_entries.reserve(count); }) != zbs::kOk) {
     *status = zbs::kNoMemory;
     return;
   }
@@ -66,9 +65,7 @@ ztfNameTable::ztfNameTable(zbsStatus* status, zfdFormDef* definition) : m_defini
 }
 
 zbsStatus ztfNameTable::Append(const zbsString& name, std::uint16_t number) {
-  try {
-    m_entries.push_back(Entry{name, number});
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_entries.push_back(Entry{name, number}); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   return zbs::kOk;
@@ -126,9 +123,7 @@ void ztfNameTable::Read(zbsStatus* status, zbsStream* stream) {
   }
   stream->SkipLine();
   if (count == 0) return;
-  try {
-    m_entries.reserve(count);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_entries.reserve(count); }) != zbs::kOk) {
     *status = zbs::kNoMemory;
     return;
   }

@@ -71,7 +71,7 @@ class ztfNameTable : public zbsObject {
  private:
   void SortByName();
   // Appends an entry; 3 when memory runs out.
-  zbsStatus Append(const zbsString& name, std::uint16_t number);
+  ZBS_NODISCARD zbsStatus Append(const zbsString& name, std::uint16_t number);
 
   zfdFormDef* m_definition;
   std::vector<Entry> m_entries;

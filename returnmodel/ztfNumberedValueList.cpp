@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "foundation/alloc.h"
+
 namespace {
 bool Before(const ztfNumberedValue& entry, std::uint16_t number) { return entry.GetNumber() < number; }
 }  // namespace
@@ -20,9 +22,7 @@ zbsStatus ztfNumberedValueList::Set(std::uint16_t number, const zfdValueCell& ce
     ztfNumberedValue entry;
     entry.m_number = number;
     entry.m_cell.Zero();
-    try {
-      at = m_entries.insert(at, entry);
-    } catch (const std::bad_alloc&) {
+    if (zbs::Try([&] { at = m_entries.insert(at, entry); }) != zbs::kOk) {
       return zbs::kNoMemory;
     }
   }

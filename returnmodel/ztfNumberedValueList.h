@@ -33,7 +33,7 @@ class ztfNumberedValueList {
 
   // Stores a copy of the cell (and the flags) under the number, replacing
   // what the number held; the copy's status (3 when memory runs out).
-  zbsStatus Set(std::uint16_t number, const zfdValueCell& cell, std::uint16_t flags = 0);
+  ZBS_NODISCARD zbsStatus Set(std::uint16_t number, const zfdValueCell& cell, std::uint16_t flags = 0);
   // The entry of that number, or null.
   const ztfNumberedValue* Find(std::uint16_t number) const;
   std::uint16_t GetCount() const { return static_cast<std::uint16_t>(m_entries.size()); }

@@ -1,4 +1,3 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfObjectItem.h"
 
 #include <cctype>
@@ -6,14 +5,16 @@
 
 #include "formlib/status.h"
 #include "formlib/zfdFormDef.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
+#include "returnmodel/status.h"
 #include "returnmodel/textlines.h"
 #include "returnmodel/ztfNumberedValueList.h"
 
 namespace {
 
 // The first 16 bits of a variable's value, as a copy number or row.
-zbsStatus LookUpVariable(const ztfNumberedValueList* values, std::uint16_t number, std::uint16_t* out) {
+ZBS_NODISCARD zbsStatus LookUpVariable(const ztfNumberedValueList* values, std::uint16_t number, std::uint16_t* out) {
   if (values == nullptr) return ztf::kNoValueList;
   const ztfNumberedValue* entry = values->Find(number);
   if (entry == nullptr) return ztf::kNoSuchVariable;
@@ -21,8 +22,8 @@ zbsStatus LookUpVariable(const ztfNumberedValueList* values, std::uint16_t numbe
   return 0;
 }
 
-zbsStatus WriteRecord(zbsStream* stream, const ztfPathComponent& record) {
-  PutNumberLine(stream, record.kind);
+ZBS_NODISCARD zbsStatus WriteRecord(zbsStream* stream, const ztfPathComponent& record) {
+  (void)PutNumberLine(stream, record.kind);  // the stream keeps its first failure; the last write answers it
   for (std::size_t i = 0; i < zbsId8::kSize; ++i) {
     stream->PutChar(static_cast<std::uint8_t>(record.name.GetBytes()[i]));
   }
@@ -30,7 +31,7 @@ zbsStatus WriteRecord(zbsStream* stream, const ztfPathComponent& record) {
   return PutNumberLine(stream, record.value);
 }
 
-zbsStatus ReadRecord(zbsStream* stream, ztfPathComponent* record) {
+ZBS_NODISCARD zbsStatus ReadRecord(zbsStream* stream, ztfPathComponent* record) {
   std::uint16_t kind = 0;
   char name[zbsId8::kSize];
   std::uint16_t value = 0;
@@ -46,7 +47,7 @@ zbsStatus ReadRecord(zbsStream* stream, ztfPathComponent* record) {
 }
 
 // Appends the characters of an identifier up to its first blank.
-zbsStatus AppendId(zbsString& out, const zbsId8& id) {
+ZBS_NODISCARD zbsStatus AppendId(zbsString& out, const zbsId8& id) {
   char text[zbsId8::kSize + 1];
   return out.AppendText(id.GetText(text));
 }
@@ -76,7 +77,7 @@ zbsStatus ztfTextItemBase::ReadText(zbsStream* stream) {
 }
 
 // ---------------------------------------------------------------------------
-ztfObjectItem* ztfTextItem::Clone() const { return new (std::nothrow) ztfTextItem(*this); }
+ztfObjectItem* ztfTextItem::Clone() const { return zbs::New<ztfTextItem>(nullptr, *this).release(); }
 
 // ---------------------------------------------------------------------------
 ztfReferenceItem::~ztfReferenceItem() { DeletePath(); }
@@ -94,10 +95,10 @@ const ztfPathComponent* ztfReferenceItem::GetComponent(int i) const {
 zbsPtrArray* ztfReferenceItem::CopyComponents() const {
   if (!m_path) return nullptr;
   const std::uint16_t count = m_path->GetCount();
-  auto* copy = new (std::nothrow) zbsPtrArray(true, count, 1);
+  auto* copy = zbs::New<zbsPtrArray>(nullptr, true, count, 1).release();
   if (copy == nullptr) return nullptr;
   for (std::uint16_t i = 0; i < count; ++i) {
-    auto* component = new (std::nothrow) ztfPathComponent(*GetComponent(i));
+    auto* component = zbs::New<ztfPathComponent>(nullptr, *GetComponent(i)).release();
     if (component == nullptr || copy->Add(static_cast<zbsObject*>(component)) != 0) {
       delete component;
       copy->DeleteAll();
@@ -119,7 +120,7 @@ void ztfReferenceItem::SetPath(zbsPtrArray* components, const ztfPathComponent& 
 }
 
 zbsStatus ztfReferenceItem::SetPathFromPart(const zfdPathPart& part) {
-  auto* list = new (std::nothrow) zbsPtrArray(true, part.GetEntryCount(), 1);
+  auto* list = zbs::New<zbsPtrArray>(nullptr, true, part.GetEntryCount(), 1).release();
   if (list == nullptr) return zbs::kNoMemory;
   ztfPathComponent key;
   const zbsStatus st = zfdPathListParse(part, *list, &key);
@@ -223,29 +224,30 @@ zbsStatus ztfReferenceItem::GetRowIndex(zfdFormDef* definition, std::uint16_t* r
   } else {
     st = ztf::kBeyondDefinition;
   }
-  (void)definition->Unlock();
+  (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
   return st;
 }
 
 zbsStatus ztfReferenceItem::WriteText(zbsStream* stream) const {
   if (const zbsStatus st = ztfObjectItem::WriteText(stream)) return st;
   const std::uint16_t count = GetComponentCount();
-  PutNumberLine(stream, count);
-  for (std::uint16_t i = 0; i < count; ++i) WriteRecord(stream, *GetComponent(i));
+  (void)PutNumberLine(stream, count);  // the stream keeps its first failure; the last write answers it
+  // the stream keeps its first failure; the last write answers it.
+  for (std::uint16_t i = 0; i < count; ++i) (void)WriteRecord(stream, *GetComponent(i));
   return WriteRecord(stream, m_key);
 }
 
 zbsStatus ztfReferenceItem::ReadText(zbsStream* stream) {
   if (const zbsStatus st = ztfObjectItem::ReadText(stream)) return st;
   if (!m_path) {
-    m_path.reset(new (std::nothrow) zbsPtrArray(true, 0, 1));
+    m_path = zbs::New<zbsPtrArray>(nullptr, true, 0, 1);
     if (!m_path) return zbs::kNoMemory;
   }
   m_path->DeleteAll();
   std::uint16_t count = 0;
   if (const zbsStatus st = GetNumberLine(stream, &count)) return st;
   for (std::uint16_t i = 0; i < count; ++i) {
-    auto* component = new (std::nothrow) ztfPathComponent;
+    auto* component = zbs::New<ztfPathComponent>(nullptr).release();
     if (component == nullptr) return zbs::kNoMemory;
     zbsStatus st = ReadRecord(stream, component);
     if (st == 0) st = m_path->Add(static_cast<zbsObject*>(component));

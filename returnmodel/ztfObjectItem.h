@@ -63,8 +63,8 @@ class ztfObjectItem : public zbsObject {
   virtual bool GetStyle1() const { return false; }
   virtual bool GetStyle2() const { return false; }
   // The item's text stream form; the stream's first failure is answered.
-  virtual zbsStatus WriteText(zbsStream* stream) const;
-  virtual zbsStatus ReadText(zbsStream* stream);
+  ZBS_NODISCARD virtual zbsStatus WriteText(zbsStream* stream) const;
+  ZBS_NODISCARD virtual zbsStatus ReadText(zbsStream* stream);
 
   std::uint8_t GetFlags() const { return m_flags; }
 
@@ -85,15 +85,15 @@ class ztfTextItemBase : public ztfObjectItem {
   ztfTextItemBase() = default;
   ztfTextItemBase(const ztfTextItemBase& other) = default;
 
-  zbsStatus SetText(const zbsString& text) { return m_text.Assign(text); }
-  zbsStatus SetText(const char* text, std::uint32_t length) { return m_text.SetText(text, length); }
+  ZBS_NODISCARD zbsStatus SetText(const zbsString& text) { return m_text.Assign(text); }
+  ZBS_NODISCARD zbsStatus SetText(const char* text, std::uint32_t length) { return m_text.SetText(text, length); }
   // Copies the text out.
-  zbsStatus GetText(zbsString& out) const { return out.Assign(m_text); }
+  ZBS_NODISCARD zbsStatus GetText(zbsString& out) const { return out.Assign(m_text); }
   // The text itself, for those that show it without copying.
   const zbsString& Text() const { return m_text; }
 
-  zbsStatus WriteText(zbsStream* stream) const override;
-  zbsStatus ReadText(zbsStream* stream) override;
+  ZBS_NODISCARD zbsStatus WriteText(zbsStream* stream) const override;
+  ZBS_NODISCARD zbsStatus ReadText(zbsStream* stream) override;
 
  private:
   zbsString m_text;
@@ -133,10 +133,10 @@ class ztfReferenceItem : public ztfObjectItem {
   void SetPath(zbsPtrArray* components, const ztfPathComponent& key);
   // Sets the path from a rich-text path part: its n entries are the
   // components and the final entry is the field key. 3 when memory runs out.
-  zbsStatus SetPathFromPart(const zfdPathPart& part);
+  ZBS_NODISCARD zbsStatus SetPathFromPart(const zfdPathPart& part);
   // Copies the path and key of another reference item; 3 when the copy
   // cannot be made, 11303 when the other has no path.
-  zbsStatus CopyPathFrom(const ztfReferenceItem& other);
+  ZBS_NODISCARD zbsStatus CopyPathFrom(const ztfReferenceItem& other);
 
   bool HasPath() const { return m_path != nullptr; }
   std::uint16_t GetComponentCount() const { return m_path ? m_path->GetCount() : 0; }
@@ -146,16 +146,16 @@ class ztfReferenceItem : public ztfObjectItem {
 
   // Turns components and a row given by variable numbers into explicit
   // numbers from the value list (the low 16 bits of each variable's value).
-  zbsStatus ResolveVariables(const ztfNumberedValueList* values);
+  ZBS_NODISCARD zbsStatus ResolveVariables(const ztfNumberedValueList* values);
   // The qualified name of the reference, such as PAGE1[2]:W2.WAGES[3].
-  zbsStatus FormatName(zbsString& out) const;
+  ZBS_NODISCARD zbsStatus FormatName(zbsString& out) const;
   // The row the key designates, counted from 1 (0 for none); a row letter
   // is counted from the first row letter of the field's table in the
   // definition.
-  zbsStatus GetRowIndex(zfdFormDef* definition, std::uint16_t* row) const;
+  ZBS_NODISCARD zbsStatus GetRowIndex(zfdFormDef* definition, std::uint16_t* row) const;
 
-  zbsStatus WriteText(zbsStream* stream) const override;
-  zbsStatus ReadText(zbsStream* stream) override;
+  ZBS_NODISCARD zbsStatus WriteText(zbsStream* stream) const override;
+  ZBS_NODISCARD zbsStatus ReadText(zbsStream* stream) override;
 
  private:
   void DeletePath();

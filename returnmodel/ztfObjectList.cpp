@@ -5,6 +5,7 @@
 
 #include "formlib/zfdTermKind9Body.h"
 #include "formlib/zfdTextPart.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "returnmodel/textlines.h"
 #include "returnmodel/ztfFieldValueItem.h"
@@ -22,7 +23,7 @@ bool IsTextClass(std::uint16_t id) {
 }
 
 // The variable's value as displayed text.
-zbsStatus FormatVariable(const ztfNumberedValueList* values, std::uint16_t number, zbsString& out) {
+ZBS_NODISCARD zbsStatus FormatVariable(const ztfNumberedValueList* values, std::uint16_t number, zbsString& out) {
   if (values == nullptr) return ztf::kNoValueList;
   const ztfNumberedValue* entry = values->Find(number);
   if (entry == nullptr) return ztf::kNoSuchVariable;
@@ -30,7 +31,7 @@ zbsStatus FormatVariable(const ztfNumberedValueList* values, std::uint16_t numbe
 }
 
 // The run of a text part as a string.
-zbsStatus RunText(const zfdTextRunPart& part, zbsString& out) {
+ZBS_NODISCARD zbsStatus RunText(const zfdTextRunPart& part, zbsString& out) {
   const char* start = nullptr;
   std::uint16_t length = 0;
   part.GetText(&start, &length);
@@ -98,7 +99,7 @@ void ztfObjectList::AppendText(zbsStatus* status, const zbsString& text, bool br
   const std::uint32_t length = text.GetLength();
   std::uint32_t position = 0;
   auto piece = [&](std::uint32_t end, bool lineBreak) {
-    auto* item = new (std::nothrow) ztfTextItem;
+    auto* item = zbs::New<ztfTextItem>(nullptr).release();
     if (item == nullptr) {
       *status = zbs::kNoMemory;
       return;
@@ -124,7 +125,7 @@ void ztfObjectList::AppendText(zbsStatus* status, const zbsString& text, bool br
     return;
   }
   if (breakAtEnd) {
-    auto* item = new (std::nothrow) ztfTextItem;
+    auto* item = zbs::New<ztfTextItem>(nullptr).release();
     if (item == nullptr) {
       *status = zbs::kNoMemory;
       return;
@@ -152,7 +153,7 @@ void ztfObjectList::AppendList(zbsStatus* status, const ztfObjectList& other, st
 }
 
 ztfObjectList* ztfObjectList::Clone() const {
-  std::unique_ptr<ztfObjectList> copy(new (std::nothrow) ztfObjectList);
+  std::unique_ptr<ztfObjectList> copy = zbs::New<ztfObjectList>(nullptr);
   if (!copy) return nullptr;
   copy->m_formSet = m_formSet;
   copy->m_form = m_form;
@@ -227,7 +228,7 @@ void ztfObjectList::AppendResolved(zbsStatus* status, ztfObjectList& target) con
     ztfObjectItem* item = GetAt(i);
     const std::uint16_t id = item->GetTypeId();
     if (IsTextClass(id) && id != ztfItemClass::kNumberLink) {
-      auto* text = new (std::nothrow) ztfTextItem;
+      auto* text = zbs::New<ztfTextItem>(nullptr).release();
       if (text == nullptr) {
         *status = zbs::kNoMemory;
         break;
@@ -281,7 +282,7 @@ ztfObjectItem* ztfObjectList::CreateItemFromEntry(zbsStatus* status, const zfdTe
   const std::uint16_t type = part.GetTypeId();
   switch (type) {
     case zfdTextRunPart::kTypeId: {
-      auto* text = new (std::nothrow) ztfTextItem;
+      auto* text = zbs::New<ztfTextItem>(nullptr).release();
       item.reset(text);
       if (text == nullptr) break;
       zbsString run;
@@ -294,8 +295,8 @@ ztfObjectItem* ztfObjectList::CreateItemFromEntry(zbsStatus* status, const zfdTe
     case zfdCode5Part::kTypeId:
     case zfdCode14Part::kTypeId: {
       const auto& coded = static_cast<const zfdCode5Part&>(part);
-      ztfTextLinkItem* link = type == zfdCode14Part::kTypeId ? new (std::nothrow) ztfTextLinkItem1255
-                                                             : new (std::nothrow) ztfTextLinkItem;
+      ztfTextLinkItem* link = type == zfdCode14Part::kTypeId ? zbs::New<ztfTextLinkItem1255>(nullptr).release()
+                                                             : zbs::New<ztfTextLinkItem>(nullptr).release();
       item.reset(link);
       if (link == nullptr) break;
       zbsString text;
@@ -309,7 +310,7 @@ ztfObjectItem* ztfObjectList::CreateItemFromEntry(zbsStatus* status, const zfdTe
     }
     case zfdFieldNamePart::kTypeId: {
       const auto& named = static_cast<const zfdFieldNamePart&>(part);
-      auto* link = new (std::nothrow) ztfFormLinkItem;
+      auto* link = zbs::New<ztfFormLinkItem>(nullptr).release();
       item.reset(link);
       if (link == nullptr) break;
       bool copyText = true;
@@ -332,7 +333,7 @@ ztfObjectItem* ztfObjectList::CreateItemFromEntry(zbsStatus* status, const zfdTe
       zbsString text;
       st = FormatVariable(values, static_cast<const zfdNumberPart&>(part).GetNumber(), text);
       if (st != 0) break;
-      auto* item1250 = new (std::nothrow) ztfTextItem;
+      auto* item1250 = zbs::New<ztfTextItem>(nullptr).release();
       item.reset(item1250);
       if (item1250 != nullptr) st = item1250->SetText(text);
       break;
@@ -341,12 +342,12 @@ ztfObjectItem* ztfObjectList::CreateItemFromEntry(zbsStatus* status, const zfdTe
     case 1293:
     case 1288: {
       if (mode != 1) {
-        item.reset(new (std::nothrow) ztfTextItem);
+        item = zbs::New<ztfTextItem>(nullptr);
         break;
       }
       const auto& path = static_cast<const zfdPathPart&>(part);
       if (type == zfdPathPart::kTypeId) {
-        auto* table = new (std::nothrow) ztfLineTableItem;
+        auto* table = zbs::New<ztfLineTableItem>(nullptr).release();
         item.reset(table);
         if (table == nullptr) break;
         st = table->SetPathFromPart(path);
@@ -354,8 +355,9 @@ ztfObjectItem* ztfObjectList::CreateItemFromEntry(zbsStatus* status, const zfdTe
         break;
       }
       const std::uint16_t value = static_cast<const zfdPathValuePart&>(path).GetValue();
-      ztfResolvedItem* reference = type == 1293 ? static_cast<ztfResolvedItem*>(new (std::nothrow) ztfFieldValueItem)
-                                                : new (std::nothrow) ztfFieldFlagItem;
+      ztfResolvedItem* reference = type == 1293
+                                       ? static_cast<ztfResolvedItem*>(zbs::New<ztfFieldValueItem>(nullptr).release())
+                                       : zbs::New<ztfFieldFlagItem>(nullptr).release();
       item.reset(reference);
       if (reference == nullptr) break;
       st = reference->SetPathFromPart(path);
@@ -395,14 +397,14 @@ ztfObjectItem* ztfObjectList::CreateItem(zbsStatus* status, std::uint16_t classI
   if (*status != 0) return nullptr;
   ztfObjectItem* item = nullptr;
   switch (classId) {
-    case ztfItemClass::kText: item = new (std::nothrow) ztfTextItem; break;
-    case ztfItemClass::kTextLink: item = new (std::nothrow) ztfTextLinkItem; break;
-    case ztfItemClass::kLineTable: item = new (std::nothrow) ztfLineTableItem; break;
-    case ztfItemClass::kFieldValue: item = new (std::nothrow) ztfFieldValueItem; break;
-    case ztfItemClass::kTextLink1255: item = new (std::nothrow) ztfTextLinkItem1255; break;
-    case ztfItemClass::kNumberLink: item = new (std::nothrow) ztfNumberLinkItem; break;
-    case ztfItemClass::kFormLink: item = new (std::nothrow) ztfFormLinkItem; break;
-    case ztfItemClass::kFieldFlag: item = new (std::nothrow) ztfFieldFlagItem; break;
+    case ztfItemClass::kText: item = zbs::New<ztfTextItem>(nullptr).release(); break;
+    case ztfItemClass::kTextLink: item = zbs::New<ztfTextLinkItem>(nullptr).release(); break;
+    case ztfItemClass::kLineTable: item = zbs::New<ztfLineTableItem>(nullptr).release(); break;
+    case ztfItemClass::kFieldValue: item = zbs::New<ztfFieldValueItem>(nullptr).release(); break;
+    case ztfItemClass::kTextLink1255: item = zbs::New<ztfTextLinkItem1255>(nullptr).release(); break;
+    case ztfItemClass::kNumberLink: item = zbs::New<ztfNumberLinkItem>(nullptr).release(); break;
+    case ztfItemClass::kFormLink: item = zbs::New<ztfFormLinkItem>(nullptr).release(); break;
+    case ztfItemClass::kFieldFlag: item = zbs::New<ztfFieldFlagItem>(nullptr).release(); break;
     default: break;
   }
   if (item == nullptr) *status = zbs::kNoMemory;
@@ -414,9 +416,9 @@ zbsStatus ztfObjectList::WriteText(zbsStream* stream) const {
   zbsString path;
   zbsStatus st = m_form != nullptr ? ztfGetItemResolver().GetFormPath(m_form, path) : 0;
   if (st != 0) return st;
-  PutNumberLine(stream, kStreamTag);
-  PutNumberLine(stream, kStreamVersion);
-  PutCountedText(stream, path);
+  (void)PutNumberLine(stream, kStreamTag);      // the stream keeps its first failure; the last write answers it
+  (void)PutNumberLine(stream, kStreamVersion);  // the stream keeps its first failure; the last write answers it
+  (void)PutCountedText(stream, path);           // the stream keeps its first failure; the last write answers it
   st = PutNumberLine(stream, GetCount());
   for (std::uint16_t i = 0; st == 0 && i < GetCount(); ++i) {
     ztfObjectItem* item = GetAt(i);

@@ -76,7 +76,7 @@ class ztfObjectList : public zbsObject {
   // The number of items that end their line, less one (0 for none).
   std::uint16_t CountLineBreaks() const;
   // The whole list as plain text; references are resolved first.
-  zbsStatus ComposeText(zbsString& out) const;
+  ZBS_NODISCARD zbsStatus ComposeText(zbsString& out) const;
   // Appends to the target the items of this list with every reference
   // replaced by the plain text it resolves to.
   void AppendResolved(zbsStatus* status, ztfObjectList& target) const;
@@ -95,16 +95,16 @@ class ztfObjectList : public zbsObject {
   // null and status 3.
   static ztfObjectItem* CreateItem(zbsStatus* status, std::uint16_t classId);
 
-  virtual zbsStatus WriteText(zbsStream* stream) const;
+  ZBS_NODISCARD virtual zbsStatus WriteText(zbsStream* stream) const;
   // Clears the list, takes the form set, and reads what WriteText wrote.
-  virtual zbsStatus ReadText(zbsStream* stream, ztfFormSetBase* formSet);
+  ZBS_NODISCARD virtual zbsStatus ReadText(zbsStream* stream, ztfFormSetBase* formSet);
 
  private:
   // Appends without merging; deletes the item on failure.
   void Append(zbsStatus* status, ztfObjectItem* item);
   ztfObjectItem* LastItem() const { return GetAt(m_items.GetCount() - 1); }
   // The text that a reference item resolves to (1252 as its lines).
-  zbsStatus ResolvedText(ztfObjectItem* item, zbsString& out) const;
+  ZBS_NODISCARD zbsStatus ResolvedText(ztfObjectItem* item, zbsString& out) const;
 
   ztfFormSetBase* m_formSet = nullptr;
   ztfForm* m_form = nullptr;

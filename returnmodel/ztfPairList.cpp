@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <new>
 
+#include "foundation/alloc.h"
+
 ztfPairList::ztfPairList(std::uint16_t initialCapacity, std::uint16_t growStep) : m_growStep(growStep) {
-  try {
-    m_pairs.reserve(initialCapacity);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_pairs.reserve(initialCapacity); }) != zbs::kOk) {
     // Grows on demand.
   }
 }
@@ -16,10 +16,11 @@ zbsStatus ztfPairList::AddPair(std::uint16_t first, std::uint16_t second, bool u
                             [&](const Pair& p) { return p.first == first && p.second == second; })) {
     return 0;
   }
-  try {
-    if (m_pairs.size() == m_pairs.capacity()) m_pairs.reserve(m_pairs.size() + std::max<std::uint16_t>(m_growStep, 1));
-    m_pairs.push_back(Pair{first, second});
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] {
+        if (m_pairs.size() == m_pairs.capacity())
+          m_pairs.reserve(m_pairs.size() + std::max<std::uint16_t>(m_growStep, 1));
+        m_pairs.push_back(Pair{first, second});
+      }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   return 0;

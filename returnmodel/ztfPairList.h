@@ -17,7 +17,7 @@ class ztfPairList {
 
   // Appends the pair; with unique set, a pair equal in both members to one
   // already listed is dropped. 3 when memory runs out.
-  zbsStatus AddPair(std::uint16_t first, std::uint16_t second, bool unique);
+  ZBS_NODISCARD zbsStatus AddPair(std::uint16_t first, std::uint16_t second, bool unique);
   std::uint16_t GetCount() const { return static_cast<std::uint16_t>(m_pairs.size()); }
   const Pair* GetAt(std::uint16_t index) const { return index < m_pairs.size() ? &m_pairs[index] : nullptr; }
 

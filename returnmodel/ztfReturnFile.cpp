@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formlib/zfdFormLibrary.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsFile.h"
 #include "foundation/zbsFileStream.h"
 #include "foundation/zbsStream.h"
@@ -32,8 +33,8 @@ bool KeepsFormSet(zbsStatus st) {
 
 // Reads the header of the file at the reader's position into the return's
 // header and sets the byte order; 511 for a file that is not a return file.
-zbsStatus ReadHeaderAndWord(zbsStreamReader* reader, ztfReturnFileHeader* header, std::uint16_t* word,
-                            zbsStatus badSignature) {
+ZBS_NODISCARD zbsStatus ReadHeaderAndWord(zbsStreamReader* reader, ztfReturnFileHeader* header, std::uint16_t* word,
+                                          zbsStatus badSignature) {
   zbsStatus st = header->Read(reader);
   if (st == ztf::kBadSignature) return badSignature;
   if (st != 0) return st;
@@ -50,7 +51,7 @@ zbsStatus ReadHeaderAndWord(zbsStreamReader* reader, ztfReturnFileHeader* header
 // files; the shared-data file has none) and the two end bytes. A file cut
 // short anywhere, or whose tables point past its end, gives 120. The reader
 // is left after the end bytes.
-zbsStatus CheckFileEnd(zbsStreamReader* reader, const ztfSeekTable& formSets, bool objectSection) {
+ZBS_NODISCARD zbsStatus CheckFileEnd(zbsStreamReader* reader, const ztfSeekTable& formSets, bool objectSection) {
   zbsStream* stream = reader->GetStream();
   const std::uint16_t used = formSets.GetUsed();
   if (used == 0) return zbs::kCorrupt;
@@ -124,12 +125,15 @@ zbsStatus ztfTaxReturnBase::SaveToFile(const char* path, ztfFormSetBase* formSet
   zbsStatus st = 0;
   ByteWriter writer(&st);
   if (st != 0) return st;
-  if ((st = Save(&writer, formSet, clearModified, writtenBy, alsoShared)) != 0) return st;
+  // The return file is replaced first; the shared data follows it, so that a
+  // shared-data file that cannot be written does not cost the return its save.
+  if ((st = Save(&writer, formSet, clearModified, writtenBy, 0)) != 0) return st;
   const std::vector<std::uint8_t>& bytes = writer.Bytes();
   st = zbsReplaceFile(path, bytes.data(), bytes.size());
   // The old file stays when it could not be replaced: the return is still
   // unsaved.
   if (st != 0) SetModified();
+  if (st == 0 && alsoShared == 1) st = SaveSharedData(formSet);
   return st;
 }
 
@@ -160,9 +164,9 @@ struct CarriedRecord {
 // those of form sets not loaded (or, when one form set is saved, of every
 // other one) that the user did not remove. *header receives the old file's
 // header: a file of the other byte order has its records converted.
-zbsStatus FindCarriedRecords(ztfTaxReturnBase* ret, zbsStream* file, ztfFormSetBase* saved,
-                             const ztfFormSetInfoList& removed, std::vector<CarriedRecord>* carried,
-                             ztfReturnFileHeader* header) {
+ZBS_NODISCARD zbsStatus FindCarriedRecords(ztfTaxReturnBase* ret, zbsStream* file, ztfFormSetBase* saved,
+                                           const ztfFormSetInfoList& removed, std::vector<CarriedRecord>* carried,
+                                           ztfReturnFileHeader* header) {
   zbsStatus st = file->Seek(0);
   if (st != 0) return st;
   zbsSwapStreamReader reader(&st, file, 0);
@@ -195,7 +199,7 @@ zbsStatus FindCarriedRecords(ztfTaxReturnBase* ret, zbsStream* file, ztfFormSetB
 }
 
 // Copies a record byte for byte, in blocks of at most 128 bytes.
-zbsStatus CopyRecord(zbsStream* from, zbsStream* to, const CarriedRecord& record) {
+ZBS_NODISCARD zbsStatus CopyRecord(zbsStream* from, zbsStream* to, const CarriedRecord& record) {
   zbsStatus st = from->Seek(record.start);
   std::uint8_t block[128];
   for (std::int32_t left = record.end - record.start; st == 0 && left > 0;) {
@@ -217,8 +221,8 @@ zbsStatus CopyRecord(zbsStream* from, zbsStream* to, const CarriedRecord& record
 // the time and written again in this program's order (form-file sum 0, so
 // that the next load re-keys its values). Anything the record held that
 // could not be read fails the conversion: nothing is dropped silently.
-zbsStatus ConvertRecord(ztfTaxReturnBase* ret, zbsStream* from, const ztfReturnFileHeader& header,
-                        const CarriedRecord& record, zbsStream* to) {
+ZBS_NODISCARD zbsStatus ConvertRecord(ztfTaxReturnBase* ret, zbsStream* from, const ztfReturnFileHeader& header,
+                                      const CarriedRecord& record, zbsStream* to) {
   zbsStatus st = from->Seek(record.start);
   if (st != 0) return st;
   zbsSwapStreamReader reader(&st, from, 1);
@@ -293,10 +297,12 @@ zbsStatus ztfTaxReturnBase::Save(zbsStream* stream, ztfFormSetBase* formSet, std
   stream->PutChar(kEndByte).PutChar(kEndByte);
   stream->Sync();
   if ((st = stream->GetStatus()) != 0) return st;
-  // The shared-data file follows the return; its status is not the save's.
-  if (alsoShared == 1) SaveSharedData(formSet);
+  // The shared-data file follows the return. The return stays saved when the
+  // shared data cannot be, but that failure is reported, not lost.
+  const zbsStatus shared = alsoShared == 1 ? SaveSharedData(formSet) : 0;
   ztfReturnSavedEvent event(nullptr, this);
-  return PostEvent(&event);
+  st = PostEvent(&event);
+  return st != 0 ? st : shared;
 }
 
 zbsStatus ztfTaxReturnBase::LoadFromFile() {
@@ -550,9 +556,7 @@ zbsStatus ztfTaxReturnBase::WriteFormSetText(zbsStream* stream, std::vector<ztfT
   ztfTextTrailerEntry entry;
   entry.name = type == ztfRecordType::kShared ? kSharedForAllName : (formSet->GetName() ? formSet->GetName() : "");
   entry.position = stream->Tell();
-  try {
-    entries->push_back(entry);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { entries->push_back(entry); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   return formSet->WriteText(stream, 0, 0, type);
@@ -591,8 +595,8 @@ bool LineNumber(const std::string& line, std::size_t* value) {
 }
 
 // The entries of an old text form and where its trailer begins.
-zbsStatus ReadTextEntries(const std::string& text, std::vector<ztfTextTrailerEntry>* entries,
-                          std::size_t* trailer) {
+ZBS_NODISCARD zbsStatus ReadTextEntries(const std::string& text, std::vector<ztfTextTrailerEntry>* entries,
+                                        std::size_t* trailer) {
   entries->clear();
   if (!HasTextTrailer(text.data(), text.size())) {
     // One form set: its name is the value of its "Formset" line.
@@ -649,7 +653,7 @@ zbsStatus ztfTaxReturnBase::CopyOtherFormSetTexts(zbsStream* output, std::vector
     text.append(reinterpret_cast<const char*>(chunk), got);
     if (st != 0) break;
   }
-  (void)file.Close();
+  (void)file.Close();  // closing after a read loses nothing
   if (st != zbs::kEndOfFile) return st;
   std::vector<ztfTextTrailerEntry> old;
   std::size_t trailer = 0;
@@ -661,9 +665,7 @@ zbsStatus ztfTaxReturnBase::CopyOtherFormSetTexts(zbsStream* output, std::vector
     ztfTextTrailerEntry entry{old[i].name, output->Tell()};
     output->PutBlock(text.data() + from, static_cast<std::uint32_t>(to - from));
     if ((st = output->GetStatus()) != 0) return st;
-    try {
-      entries->push_back(entry);
-    } catch (const std::bad_alloc&) {
+    if (zbs::Try([&] { entries->push_back(entry); }) != zbs::kOk) {
       return zbs::kNoMemory;
     }
   }

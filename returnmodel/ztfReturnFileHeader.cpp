@@ -1,4 +1,3 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfReturnFileHeader.h"
 
 #include <algorithm>
@@ -6,13 +5,14 @@
 
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
+#include "returnmodel/status.h"
 
 namespace {
 
 // The status after a run of reads: a failure, 119 when a value did not come
 // (the file ended inside the run), else 0 (146 at the very end counts as
 // delivered; the caller sees it when it reads on).
-zbsStatus ReadOutcome(zbsStreamReader* reader) {
+ZBS_NODISCARD zbsStatus ReadOutcome(zbsStreamReader* reader) {
   const zbsStatus st = reader->GetStatus();
   if (st != 0 && st != zbs::kEndOfFile) return st;
   if (!reader->GetStream()->LastGetDelivered()) return zbs::kReadFailed;
@@ -79,7 +79,7 @@ zbsStatus ztfReturnFileHeader::CheckDataVersion() const {
 }
 
 // ---------------------------------------------------------------------------
-zbsStatus WriteFormSetRecordHead(zbsStream* stream, const ztfFormSetRecordHead& head) {
+ZBS_NODISCARD zbsStatus WriteFormSetRecordHead(zbsStream* stream, const ztfFormSetRecordHead& head) {
   const auto length = static_cast<std::uint16_t>(std::min<std::size_t>(head.name.size(), 0xFFFF));
   stream->PutChar(ztfRecordTag::kCurrent).PutUShort(length);
   stream->PutBlock(head.name.data(), length);
@@ -89,7 +89,7 @@ zbsStatus WriteFormSetRecordHead(zbsStream* stream, const ztfFormSetRecordHead& 
   return stream->GetStatus();
 }
 
-zbsStatus ReadFormSetRecordHead(zbsStreamReader* reader, ztfFormSetRecordHead* head) {
+ZBS_NODISCARD zbsStatus ReadFormSetRecordHead(zbsStreamReader* reader, ztfFormSetRecordHead* head) {
   *head = ztfFormSetRecordHead();
   std::uint8_t tag = 0;
   reader->GetUChar(&tag);
@@ -143,7 +143,7 @@ zbsStatus ReadFormSetRecordHead(zbsStreamReader* reader, ztfFormSetRecordHead* h
 }
 
 // ---------------------------------------------------------------------------
-zbsStatus WriteTextTrailer(zbsStream* stream, const std::vector<ztfTextTrailerEntry>& entries) {
+ZBS_NODISCARD zbsStatus WriteTextTrailer(zbsStream* stream, const std::vector<ztfTextTrailerEntry>& entries) {
   const std::int32_t start = stream->Tell();
   char line[64];
   for (const ztfTextTrailerEntry& entry : entries) {

@@ -39,15 +39,15 @@ class ztfReturnFileHeader : public ztfLoadHeader {
   // the given form-file sum and the engine version "6.00.1".
   void Prepare(std::uint32_t formFileSum);
   // Writes the header; the stream's status.
-  zbsStatus Write(zbsStream* stream) const;
+  ZBS_NODISCARD zbsStatus Write(zbsStream* stream) const;
   // Reads a header: 512 for a wrong signature, 507 for a wrong magic or a
   // format version outside 1-4, 119 when the file ends inside it. Format
   // versions 3 and 4 set the reader's order to reversed before the sum is
   // read. The values read are kept even on failure, as far as they came.
-  zbsStatus Read(zbsStreamReader* reader);
+  ZBS_NODISCARD zbsStatus Read(zbsStreamReader* reader);
 
   // 548 when the data version is newer than this program's, else 0.
-  zbsStatus CheckDataVersion() const;
+  ZBS_NODISCARD zbsStatus CheckDataVersion() const;
 
   std::uint8_t GetDataVersion() const override { return m_dataVersion; }
   std::uint8_t GetFormatVersion() const { return m_formatVersion; }
@@ -101,12 +101,12 @@ struct ztfFormSetRecordHead {
 };
 
 // Writes a 218 head with data version 10; the stream's status.
-zbsStatus WriteFormSetRecordHead(zbsStream* stream, const ztfFormSetRecordHead& head);
+ZBS_NODISCARD zbsStatus WriteFormSetRecordHead(zbsStream* stream, const ztfFormSetRecordHead& head);
 // Reads a head of any generation: 512 for another tag, 119 when the file
 // ends inside it. The flags are read when the data version of the file being
 // read (the load context) is 2 or more. The reader is left at the forms
 // section.
-zbsStatus ReadFormSetRecordHead(zbsStreamReader* reader, ztfFormSetRecordHead* head);
+ZBS_NODISCARD zbsStatus ReadFormSetRecordHead(zbsStreamReader* reader, ztfFormSetRecordHead* head);
 
 // ---------------------------------------------------------------------------
 // Text trailer of a return's text form with two or more form sets.
@@ -118,7 +118,7 @@ struct ztfTextTrailerEntry {
 // Each form set's name padded with blanks to 15 characters and its block's
 // position, one per line; the number of form sets; the position where the
 // trailer begins (the stream's position on entry).
-zbsStatus WriteTextTrailer(zbsStream* stream, const std::vector<ztfTextTrailerEntry>& entries);
+ZBS_NODISCARD zbsStatus WriteTextTrailer(zbsStream* stream, const std::vector<ztfTextTrailerEntry>& entries);
 // Whether a text form ends in a trailer: scanning back from the end over
 // anything but '*' and digits, the first of those met is a digit.
 bool HasTextTrailer(const char* text, std::size_t length);

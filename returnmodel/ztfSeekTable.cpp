@@ -1,10 +1,10 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfSeekTable.h"
 
 #include <algorithm>
 
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
+#include "returnmodel/status.h"
 
 ztfSeekTable::ztfSeekTable(zbsStatus* /*status*/, std::uint8_t tag, std::uint16_t capacity)
     : m_tag(tag) {

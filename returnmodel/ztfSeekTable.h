@@ -36,25 +36,25 @@ class ztfSeekTable {
 
   // Remembers the stream's position as the table's and writes the table;
   // answers the stream's status.
-  zbsStatus Write(zbsStream* stream);
+  ZBS_NODISCARD zbsStatus Write(zbsStream* stream);
   // Records an absolute position in the next entry and answers the entry's
   // number; 2 in *status when every entry is used.
   std::uint16_t Record(zbsStatus* status, std::int32_t position);
   std::uint16_t RecordCurrent(zbsStatus* status, zbsStream* stream);
   // Writes the table again at its position and returns to where the stream
   // was; 147 when it was never written.
-  zbsStatus Rewrite(zbsStream* stream);
+  ZBS_NODISCARD zbsStatus Rewrite(zbsStream* stream);
 
   // Reads a table at the reader's position: 510 for another tag (nothing
   // more is read) or a used count above the capacity, 119 when the table is
   // cut short; either leaves the table empty. Otherwise the stream's status
   // (146 when the table ended the file).
-  zbsStatus Read(zbsStreamReader* reader);
+  ZBS_NODISCARD zbsStatus Read(zbsStreamReader* reader);
   // Moves to entry n unless the stream is already there; 5 when n is not a
   // used entry, else the seek's status.
-  zbsStatus SeekTo(zbsStream* stream, std::uint16_t n);
+  ZBS_NODISCARD zbsStatus SeekTo(zbsStream* stream, std::uint16_t n);
   // Moves to the last used entry, or to the table itself when none is used.
-  zbsStatus SeekToEnd(zbsStream* stream);
+  ZBS_NODISCARD zbsStatus SeekToEnd(zbsStream* stream);
 
   std::uint16_t GetUsed() const { return m_used; }
   std::uint16_t GetCapacity() const { return m_capacity; }

@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 
 ztfStreamBuffer::ztfStreamBuffer(zbsStatus* status, zbsStream* stream, std::uint32_t length)
@@ -43,9 +44,7 @@ zbsString ztfStreamBuffer::ReadText(zbsStatus* status) {
   }
   m_stream->SkipLine();
   std::string chars;
-  try {
-    chars.reserve(length);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { chars.reserve(length); }) != zbs::kOk) {
     *status = zbs::kNoMemory;
     return result;
   }

@@ -1,4 +1,3 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfTableBase.h"
 
 #include <algorithm>
@@ -8,13 +7,14 @@
 
 #include "formlib/status.h"
 #include "formlib/zfdBlockItem.h"
-#include "formlib/zfdKeyedTextBlock.h"
 #include "formlib/zfdFormDef.h"
+#include "formlib/zfdKeyedTextBlock.h"
 #include "formlib/zfdLayoutBlock9125.h"
 #include "formlib/zfdLayoutElements.h"
 #include "formlib/zfdSortedEntry.h"
 #include "formlib/zfdTableBlock.h"
 #include "formlib/zfdValueCell.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
@@ -61,7 +61,7 @@ class DefinitionLock {
     m_status = definition != nullptr ? definition->Lock(0) : zbs::kNotFound;
   }
   ~DefinitionLock() {
-    if (m_status == 0) (void)m_definition->Unlock();
+    if (m_status == 0) (void)m_definition->Unlock();  // the lock taken above is held, so its release succeeds
   }
   DefinitionLock(const DefinitionLock&) = delete;
   DefinitionLock& operator=(const DefinitionLock&) = delete;
@@ -78,7 +78,8 @@ struct SectionPair {
   std::uint16_t kind;
 };
 
-zbsStatus ReadSections(zfdFormDef* definition, const zfdLayoutNumber& layout, std::vector<SectionPair>* pairs) {
+ZBS_NODISCARD zbsStatus ReadSections(zfdFormDef* definition, const zfdLayoutNumber& layout,
+                                     std::vector<SectionPair>* pairs) {
   zfdLayoutBlock9125 header(definition, layout);
   if (header.GetStatus() != 0) return header.GetStatus();
   zbsStatus status = header.Open();
@@ -92,7 +93,7 @@ zbsStatus ReadSections(zfdFormDef* definition, const zfdLayoutNumber& layout, st
       pairs->push_back({item.GetHeight(), item.GetKind()});
     }
   }
-  (void)header.Close();
+  (void)header.Close();  // closing after a read loses nothing
   return status;
 }
 
@@ -235,7 +236,7 @@ namespace {
 // Walks a layout place block for the first bound entry whose key matches;
 // a form without the block has no place.
 template <class Block, class Entry, class KeyOf>
-zbsStatus FindPlaceIn(Block& block, Entry* place, std::uint16_t key, KeyOf keyOf) {
+ZBS_NODISCARD zbsStatus FindPlaceIn(Block& block, Entry* place, std::uint16_t key, KeyOf keyOf) {
   zbsStatus status = block.Open();
   if (status != 0) return status == zfd::kNoBlock ? ztf::kNoPlace : status;
   status = ztf::kNoPlace;
@@ -246,7 +247,7 @@ zbsStatus FindPlaceIn(Block& block, Entry* place, std::uint16_t key, KeyOf keyOf
       break;
     }
   }
-  (void)block.Close();
+  (void)block.Close();  // closing after a read loses nothing
   return status;
 }
 }  // namespace
@@ -398,7 +399,7 @@ zbsStatus ztfTableBase::GetRowRect(std::uint16_t field, std::uint16_t row, zfdRe
     block.BindElement(i, place);
     found = place.IsBound() && place.GetField() == field && row >= place.GetFirstRow() && row <= place.GetLastRow();
   }
-  (void)block.Close();
+  (void)block.Close();  // closing after a read loses nothing
   if (!found) return ztf::kNoSpace;
   const std::int32_t count = static_cast<std::int32_t>(place.GetLastRow()) - place.GetFirstRow() + 1;
   const std::int32_t d = static_cast<std::int32_t>(row) - place.GetFirstRow();
@@ -426,7 +427,7 @@ zbsStatus ztfTableBase::FieldCellPage(std::uint16_t field, std::uint16_t row, zf
   const bool placed = column.IsBound();
   const zfdRect columnRect = placed ? PlaceRect(column) : zfdRect();
   const std::uint16_t columnSection = placed ? column.GetExtra() : 0;
-  (void)places.Close();
+  (void)places.Close();  // closing after a read loses nothing
   if (!placed) return ztf::kNoPlace;
   if (row == 0) {
     *page = columnRect;
@@ -452,7 +453,7 @@ zbsStatus ztfTableBase::FieldCellPage(std::uint16_t field, std::uint16_t row, zf
     wanted = place.IsScrolling() ? static_cast<std::int32_t>(row) - GetFirstRow(table) : row;
     found = wanted >= place.GetFirstRow() && wanted <= place.GetLastRow();
   }
-  (void)block.Close();
+  (void)block.Close();  // closing after a read loses nothing
   if (!found) return ztf::kNoRowPlace;
   *page = RowCell(place, columnRect, wanted - place.GetFirstRow());
   *section = place.GetSection();
@@ -616,9 +617,9 @@ zbsStatus ztfTableBase::HitTest(std::int32_t x, std::int32_t y, std::uint16_t* f
       }
     }
   }
-  if (placesOpen) (void)places.Close();
-  if (tablesOpen) (void)tablePlaces.Close();
-  (void)sections.Close();
+  if (placesOpen) (void)places.Close();       // closing after a read loses nothing
+  if (tablesOpen) (void)tablePlaces.Close();  // closing after a read loses nothing
+  (void)sections.Close();                     // closing after a read loses nothing
   return status;
 }
 
@@ -634,7 +635,7 @@ zbsStatus ztfTableBase::GetTitleText(std::uint16_t n, zbsString& text) const {
   zfdCountedText counted;
   status = block.FindByWord(n, counted);
   if (status == 0) status = counted.AssignTo(text);
-  (void)block.Close();
+  (void)block.Close();  // closing after a read loses nothing
   if (status == 0 && std::strstr(text.GetText(), "%t") != nullptr) {
     zbsString copy;
     m_form->GetCopyName(copy);
@@ -649,8 +650,9 @@ zbsStatus ztfTableBase::GetFieldLabel(std::uint16_t field, zbsString& text) cons
   zfdWordKeyedBlock block(m_definition, kLabelBlock, 1);
   if (block.Open() == 0) {
     zfdCountedText counted;
+    // display text: on failure it stays shorter.
     if (block.FindByWord(field, counted) == 0) (void)counted.AssignTo(text);
-    (void)block.Close();
+    (void)block.Close();  // closing after a read loses nothing
   }
   if (text.GetLength() == 0) {
     zbsId8 key;
@@ -678,10 +680,10 @@ zbsStatus ztfTableBase::GetHeadingText(std::uint16_t field, std::uint16_t flag, 
     status = block.GetText(flag != 0 ? 8 : 5, text);
     *code = GetLayoutNumber() == 0 ? 1 : 51;
   }
-  (void)block.Close();
+  (void)block.Close();  // closing after a read loses nothing
   if (status == 0 && std::strstr(text.GetText(), "%s") != nullptr) {
     zbsString label;
-    GetFieldLabel(field, label);
+    (void)GetFieldLabel(field, label);  // display text: on failure the label stays shorter
     ReplaceMarker(text, "%s", label.GetText());
   }
   return status;
@@ -851,7 +853,7 @@ zbsStatus ztfTableBase::DrawBitmaps(const zfdIndexedLayoutEntry& section, std::i
       continue;
     order.Note(m_mapper->MapBitmap(place, bitmap, offset));
   }
-  (void)bitmaps.Close();
+  (void)bitmaps.Close();  // closing after a read loses nothing
   return order.Result();
 }
 
@@ -913,6 +915,7 @@ bool ztfTableBase::FieldText(std::uint16_t field, std::uint16_t row, const std::
       *flags = entry->GetFlags();
       *valueType = entry->GetValue().GetType();
       zeroPayload = entry->GetValue().GetPayload() == 0;
+      // display text: on failure it stays shorter.
       if ((*flags & kHasValue) != 0) (void)entry->GetValue().FormatText(text, 1, 0);
     }
   }
@@ -935,7 +938,7 @@ bool ztfTableBase::FieldText(std::uint16_t field, std::uint16_t row, const std::
         std::string s = text.GetText();
         text.SetText(s.substr(0, static_cast<std::size_t>(cut)).c_str());
       }
-      (void)limits.Close();
+      (void)limits.Close();  // closing after a read loses nothing
     }
   }
   return true;
@@ -967,13 +970,13 @@ zbsStatus ztfTableBase::DrawOneField(const zfdRect& page, const zfdSortedEntry& 
   zbsString text;
   std::uint16_t flags = 0, valueType = record[8];
   if (fixedText != nullptr) {
-    (void)text.SetText(fixedText);
+    (void)text.SetText(fixedText);  // display text: on failure it stays shorter
     flags = fixedFlags;
   } else
     FieldText(field, row, record, wholeTexts, text, &flags, &valueType);
   zfdFieldDrawing drawing;
-  drawing.placeFlag0 = place.GetFlag0();
-  drawing.placeFlag1 = place.GetFlag1();
+  drawing.placeRowsRunDown = place.RowsRunDown();
+  drawing.placeScrolls = place.IsScrollingPlace();
   drawing.value = &place.GetValueItem();
   drawing.fieldKind = record[9];
   drawing.secondByte = record[8];
@@ -1007,7 +1010,7 @@ zbsStatus ztfTableBase::DrawFieldPlaces(const zfdIndexedLayoutEntry& section, st
       if (!Overlaps(page)) continue;
       order.Note(DrawOneField(page, place, field, 0, wholeTexts, kind23, false, nullptr, 0));
     }
-    (void)places.Close();
+    (void)places.Close();  // closing after a read loses nothing
   } else {
     order.Note(status);
   }
@@ -1029,7 +1032,7 @@ zbsStatus ztfTableBase::DrawTableFields(const zfdIndexedLayoutEntry& section, st
   if (status == 0) status = places.Open();
   if (status == 0) {
     status = tablePlaces.Open();
-    if (status != 0) (void)places.Close();
+    if (status != 0) (void)places.Close();  // closing after a read loses nothing
   }
   if (status != 0) {
     if (m_form != nullptr) m_form->Unlock();
@@ -1074,7 +1077,7 @@ zbsStatus ztfTableBase::DrawTableFields(const zfdIndexedLayoutEntry& section, st
           const std::uint16_t at = static_cast<std::uint16_t>(table - 1);
           if (GetTableKind() != 0 && texts.GetTextNumber(&textStatus, at) != 0 && textStatus == 0) forced = true;
           if (texts.GetTextString(at, &headingColumn) != 0) headingColumn.Clear();
-          (void)texts.Close();
+          (void)texts.Close();  // closing after a read loses nothing
         }
         if (forced) {
           continuation = firstRow;
@@ -1117,7 +1120,7 @@ zbsStatus ztfTableBase::DrawTableFields(const zfdIndexedLayoutEntry& section, st
           totalsLeft = std::min(totalsLeft, cell.left);
           if (zfdValueCell* sum = SumColumn(column, static_cast<std::uint16_t>(continuation),
                                             static_cast<std::uint16_t>(rowsUsed))) {
-            (void)sum->FormatText(total, 1, 0);
+            (void)sum->FormatText(total, 1, 0);  // display text: on failure it stays shorter
             FreeValueCell(sum);
           }
         }
@@ -1142,8 +1145,8 @@ zbsStatus ztfTableBase::DrawTableFields(const zfdIndexedLayoutEntry& section, st
       }
     }
   }
-  (void)tablePlaces.Close();
-  (void)places.Close();
+  (void)tablePlaces.Close();  // closing after a read loses nothing
+  (void)places.Close();       // closing after a read loses nothing
   if (m_form != nullptr) m_form->Unlock();
   return order.failure;
 }
@@ -1211,7 +1214,7 @@ zbsStatus ztfTableBase::DrawPage(std::int32_t left, std::int32_t top, std::int32
     order.Note(drawn);
     if (deviceBottom > bottom) stop = true;
   }
-  (void)sections.Close();
+  (void)sections.Close();  // closing after a read loses nothing
   if (order.failure != 0) return order.failure;
   if (endedFitted) return zfd::kTextFitted;
   return order.Result();

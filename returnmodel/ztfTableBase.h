@@ -47,9 +47,9 @@ class ztfTableBase : public zbsObject {
   // Takes the first layout of first..last whose header can be read: kind 4
   // binds it, another kind is 10255; none readable is 202. A failure clears
   // the binding.
-  zbsStatus Attach(ztfForm* form, std::uint16_t first, std::uint16_t last);
+  ZBS_NODISCARD zbsStatus Attach(ztfForm* form, std::uint16_t first, std::uint16_t last);
   // The same for a definition without a form.
-  zbsStatus AttachDefinition(zfdFormDef* definition, std::uint16_t first, std::uint16_t last);
+  ZBS_NODISCARD zbsStatus AttachDefinition(zfdFormDef* definition, std::uint16_t first, std::uint16_t last);
   // Keeps the mapper and returns the one set before; with a layout bound the
   // mapper takes its resolution (a failure leaves no mapper).
   zfdPageMapper* SetPageMapper(zbsStatus* status, zfdPageMapper* mapper);
@@ -62,36 +62,38 @@ class ztfTableBase : public zbsObject {
   // --- scrolling of one table field
   void SetScrolledField(std::uint16_t field, bool on);
   bool IsScrolledField(std::uint16_t field) const { return m_scrolledField >= 0 && m_scrolledField == field; }
-  zbsStatus SetFirstRow(std::uint16_t field, std::uint16_t row);
+  ZBS_NODISCARD zbsStatus SetFirstRow(std::uint16_t field, std::uint16_t row);
   std::uint16_t GetFirstRow(std::uint16_t field) const { return IsScrolledField(field) ? m_firstRow : 0; }
 
   // --- geometry
   // The collapsible-worksheets flag of the form's form set.
   std::uint16_t GetShowCollapsible(zbsStatus* status) const;
-  zbsStatus FindFieldPlace(std::uint16_t field, zfdSortedEntry2008* place) const;
-  zbsStatus FindCellPlace(std::uint16_t field, zfdSortedEntry2015* place) const;
+  ZBS_NODISCARD zbsStatus FindFieldPlace(std::uint16_t field, zfdSortedEntry2008* place) const;
+  ZBS_NODISCARD zbsStatus FindCellPlace(std::uint16_t field, zfdSortedEntry2015* place) const;
   std::uint16_t GetRowCount(zbsStatus* status, std::uint16_t field) const;
-  zbsStatus GetCellSize(std::uint16_t field, std::int32_t* width, std::int32_t* height) const;
+  ZBS_NODISCARD zbsStatus GetCellSize(std::uint16_t field, std::int32_t* width, std::int32_t* height) const;
   // The page offset of section n and whether n takes space.
-  zbsStatus GetSectionOffset(std::uint16_t n, std::int32_t* offset, bool* takesSpace) const;
+  ZBS_NODISCARD zbsStatus GetSectionOffset(std::uint16_t n, std::int32_t* offset, bool* takesSpace) const;
   // Device rectangles.
-  zbsStatus GetCellRect(std::uint16_t field, zfdRect* rect) const;
-  zbsStatus GetFieldRect(std::uint16_t field, zfdRect* rect) const;
-  zbsStatus GetRowRect(std::uint16_t field, std::uint16_t row, zfdRect* rect) const;
+  ZBS_NODISCARD zbsStatus GetCellRect(std::uint16_t field, zfdRect* rect) const;
+  ZBS_NODISCARD zbsStatus GetFieldRect(std::uint16_t field, zfdRect* rect) const;
+  ZBS_NODISCARD zbsStatus GetRowRect(std::uint16_t field, std::uint16_t row, zfdRect* rect) const;
   // The device rectangle of a field (row 0) or of one row cell of a table
   // column.
-  virtual zbsStatus GetFieldCellRect(std::uint16_t field, std::uint16_t row, std::int32_t* left, std::int32_t* top,
-                                     std::int32_t* width, std::int32_t* height);
-  zbsStatus GetPageSize(std::int32_t* width, std::int32_t* height) const;
-  zbsStatus HitTest(std::int32_t x, std::int32_t y, std::uint16_t* field, std::uint16_t* row) const;
+  ZBS_NODISCARD virtual zbsStatus GetFieldCellRect(std::uint16_t field, std::uint16_t row, std::int32_t* left,
+                                                   std::int32_t* top, std::int32_t* width, std::int32_t* height);
+  ZBS_NODISCARD zbsStatus GetPageSize(std::int32_t* width, std::int32_t* height) const;
+  ZBS_NODISCARD zbsStatus HitTest(std::int32_t x, std::int32_t y, std::uint16_t* field, std::uint16_t* row) const;
 
   // --- texts
-  zbsStatus GetTitleText(std::uint16_t n, zbsString& text) const;
-  zbsStatus GetFieldLabel(std::uint16_t field, zbsString& text) const;
-  zbsStatus GetHeadingText(std::uint16_t field, std::uint16_t flag, zbsString& text, std::uint16_t* code) const;
-  zbsStatus DrawTextAt(const char* text, std::int32_t x, std::int32_t y, std::uint16_t fontSize,
-                       std::uint16_t alignment, std::int32_t width, std::uint16_t value);
-  zbsStatus DrawRule(std::int32_t x, std::int32_t y, std::int32_t length, std::uint8_t style, std::uint8_t extra);
+  ZBS_NODISCARD zbsStatus GetTitleText(std::uint16_t n, zbsString& text) const;
+  ZBS_NODISCARD zbsStatus GetFieldLabel(std::uint16_t field, zbsString& text) const;
+  ZBS_NODISCARD zbsStatus GetHeadingText(std::uint16_t field, std::uint16_t flag, zbsString& text,
+                                         std::uint16_t* code) const;
+  ZBS_NODISCARD zbsStatus DrawTextAt(const char* text, std::int32_t x, std::int32_t y, std::uint16_t fontSize,
+                                     std::uint16_t alignment, std::int32_t width, std::uint16_t value);
+  ZBS_NODISCARD zbsStatus DrawRule(std::int32_t x, std::int32_t y, std::int32_t length, std::uint8_t style,
+                                   std::uint8_t extra);
   // The sum of the column's values over the rows; null (the caller frees a
   // cell) when no row has a value.
   zfdValueCell* SumColumn(std::uint16_t field, std::uint16_t first, std::uint16_t last) const;
@@ -99,18 +101,19 @@ class ztfTableBase : public zbsObject {
 
   // --- drawing (page units; the visible rectangle is set by DrawPage)
   void SetVisibleRect(const zfdRect& rect, std::uint16_t flag, std::uint16_t value);
-  zbsStatus DrawPage(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, bool fieldsOnly,
-                     bool kind23);
-  zbsStatus DrawSection(const zfdIndexedLayoutEntry& section, std::int32_t offset, bool wholeTexts);
-  zbsStatus DrawLines(int part, const zfdIndexedLayoutEntry& section, std::int32_t offset);
-  zbsStatus DrawBoxes(const zfdIndexedLayoutEntry& section, std::int32_t offset);
-  zbsStatus DrawBitmaps(const zfdIndexedLayoutEntry& section, std::int32_t offset);
-  zbsStatus DrawTexts(const zfdIndexedLayoutEntry& section, std::int32_t offset);
-  zbsStatus DrawFields(const zfdIndexedLayoutEntry& section, std::int32_t offset, bool wholeTexts, bool kind23);
-  zbsStatus DrawFieldPlaces(const zfdIndexedLayoutEntry& section, std::int32_t offset, bool wholeTexts,
-                            bool kind23);
-  zbsStatus DrawTableFields(const zfdIndexedLayoutEntry& section, std::int32_t offset, bool wholeTexts,
-                            bool kind23);
+  ZBS_NODISCARD zbsStatus DrawPage(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
+                                   bool fieldsOnly, bool kind23);
+  ZBS_NODISCARD zbsStatus DrawSection(const zfdIndexedLayoutEntry& section, std::int32_t offset, bool wholeTexts);
+  ZBS_NODISCARD zbsStatus DrawLines(int part, const zfdIndexedLayoutEntry& section, std::int32_t offset);
+  ZBS_NODISCARD zbsStatus DrawBoxes(const zfdIndexedLayoutEntry& section, std::int32_t offset);
+  ZBS_NODISCARD zbsStatus DrawBitmaps(const zfdIndexedLayoutEntry& section, std::int32_t offset);
+  ZBS_NODISCARD zbsStatus DrawTexts(const zfdIndexedLayoutEntry& section, std::int32_t offset);
+  ZBS_NODISCARD zbsStatus DrawFields(const zfdIndexedLayoutEntry& section, std::int32_t offset, bool wholeTexts,
+                                     bool kind23);
+  ZBS_NODISCARD zbsStatus DrawFieldPlaces(const zfdIndexedLayoutEntry& section, std::int32_t offset, bool wholeTexts,
+                                          bool kind23);
+  ZBS_NODISCARD zbsStatus DrawTableFields(const zfdIndexedLayoutEntry& section, std::int32_t offset, bool wholeTexts,
+                                          bool kind23);
   static bool IsDrawnKind(bool skip, bool kind23, std::uint8_t kind);
 
  protected:
@@ -119,27 +122,30 @@ class ztfTableBase : public zbsObject {
   std::uint16_t FindTableFieldOf(std::uint16_t column) const;
   // Page rectangle moved by the offset of a section (10260 when the section
   // takes no space), then converted to device units.
-  zbsStatus ToDevice(const zfdRect& page, std::uint16_t section, zfdRect* device) const;
+  ZBS_NODISCARD zbsStatus ToDevice(const zfdRect& page, std::uint16_t section, zfdRect* device) const;
   // The page rectangle of a field (row 0) or a row cell of a table column,
   // its section and the table field it lies in (0 for row 0).
-  zbsStatus FieldCellPage(std::uint16_t field, std::uint16_t row, zfdRect* page, std::uint16_t* section,
-                          std::uint16_t* tableField);
+  ZBS_NODISCARD zbsStatus FieldCellPage(std::uint16_t field, std::uint16_t row, zfdRect* page, std::uint16_t* section,
+                                        std::uint16_t* tableField);
   // The page rectangle moved by its section's offset (10260 when a
   // collapsible section is hidden) in device units.
-  zbsStatus FieldCellDevice(const zfdRect& page, std::uint16_t section, std::uint16_t collapsible,
-                            std::int32_t* left, std::int32_t* top, std::int32_t* width, std::int32_t* height) const;
+  ZBS_NODISCARD zbsStatus FieldCellDevice(const zfdRect& page, std::uint16_t section, std::uint16_t collapsible,
+                                          std::int32_t* left, std::int32_t* top, std::int32_t* width,
+                                          std::int32_t* height) const;
 
  private:
-  zbsStatus Bind(ztfForm* form, zfdFormDef* definition, std::uint16_t first, std::uint16_t last);
-  zbsStatus ApplyResolution();
+  ZBS_NODISCARD zbsStatus Bind(ztfForm* form, zfdFormDef* definition, std::uint16_t first, std::uint16_t last);
+  ZBS_NODISCARD zbsStatus ApplyResolution();
   bool Overlaps(const zfdRect& rect) const;
   // The text a field shows in a row, as the page draws it.
   bool FieldText(std::uint16_t field, std::uint16_t row, const std::uint8_t* record, bool wholeTexts,
                  zbsString& text, std::uint16_t* flags, std::uint16_t* valueType);
-  zbsStatus DrawOneField(const zfdRect& page, const zfdSortedEntry& place, std::uint16_t field, std::uint16_t row,
-                         bool wholeTexts, bool kind23, bool skip, const char* fixedText, std::uint16_t fixedFlags);
+  ZBS_NODISCARD zbsStatus DrawOneField(const zfdRect& page, const zfdSortedEntry& place, std::uint16_t field,
+                                       std::uint16_t row, bool wholeTexts, bool kind23, bool skip,
+                                       const char* fixedText, std::uint16_t fixedFlags);
   // One line of text in a page rectangle.
-  zbsStatus DrawLine(const zfdRect& page, const char* text, std::uint16_t fontCode, std::uint16_t alignment);
+  ZBS_NODISCARD zbsStatus DrawLine(const zfdRect& page, const char* text, std::uint16_t fontCode,
+                                   std::uint16_t alignment);
 
   ztfForm* m_form = nullptr;
   zfdFormDef* m_definition = nullptr;
@@ -161,8 +167,8 @@ class ztfTableBase : public zbsObject {
 class ztfTable : public ztfTableBase {
  public:
   using ztfTableBase::ztfTableBase;
-  zbsStatus GetFieldCellRect(std::uint16_t field, std::uint16_t row, std::int32_t* left, std::int32_t* top,
-                             std::int32_t* width, std::int32_t* height) override;
+  ZBS_NODISCARD zbsStatus GetFieldCellRect(std::uint16_t field, std::uint16_t row, std::int32_t* left,
+                                           std::int32_t* top, std::int32_t* width, std::int32_t* height) override;
   // How many answers came from the cache.
   std::uint32_t GetCacheHits() const { return m_hits; }
 

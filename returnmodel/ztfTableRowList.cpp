@@ -1,12 +1,13 @@
-#include "returnmodel/status.h"
 #include "returnmodel/ztfTableRowList.h"
 
 #include <algorithm>
 #include <new>
 
 #include "formlib/zfdFormDef.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
+#include "returnmodel/status.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ bool Delivered(zbsStreamReader* reader) {
 
 // The status of a field that did not arrive (146 alone only means the file
 // ended).
-zbsStatus Missing(zbsStreamReader* reader) {
+ZBS_NODISCARD zbsStatus Missing(zbsStreamReader* reader) {
   const zbsStatus st = reader->GetStatus();
   return st != 0 && st != zbs::kEndOfFile ? st : zbs::kReadFailed;
 }
@@ -109,14 +110,14 @@ zbsStatus ztfTableRowList::Build(zfdFormDef* definition, bool openEndedOnly) {
     key.SetBytes(record);
     const std::uint16_t rowWord = Little16(record + 12);
     if (key.IsBlank() || (openEndedOnly && rowWord != ztfTableRowRecord::kOpenEnded)) continue;
-    try {
-      m_records.emplace_back(m_owner, key, t, Little16(record + 8), Little16(record + 10), rowWord);
-    } catch (const std::bad_alloc&) {
+    if (zbs::Try([&] {
+          m_records.emplace_back(m_owner, key, t, Little16(record + 8), Little16(record + 10), rowWord);
+        }) != zbs::kOk) {
       st = zbs::kNoMemory;
       break;
     }
   }
-  (void)tables.Unlock(definition);
+  (void)tables.Unlock(definition);  // the lock taken above is held, so its release succeeds
   if (st != 0) m_records.clear();
   return st;
 }
@@ -243,10 +244,10 @@ zbsStatus ztfTableRowList::Read(zbsStreamReader* reader) {
     if (st != 0 && st != zbs::kEndOfFile) return fail(st);
     zbsId8 key;
     key.SetBytes(bytes);
-    try {
-      m_records.emplace_back(m_owner, key, record.GetTableIndex(), record.GetFirstField(), record.GetLastField(),
-                             record.GetRowLimit(), record.GetUsedRows());
-    } catch (const std::bad_alloc&) {
+    if (zbs::Try([&] {
+          m_records.emplace_back(m_owner, key, record.GetTableIndex(), record.GetFirstField(), record.GetLastField(),
+                                 record.GetRowLimit(), record.GetUsedRows());
+        }) != zbs::kOk) {
       return fail(zbs::kNoMemory);
     }
   }

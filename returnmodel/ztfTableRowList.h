@@ -76,20 +76,20 @@ class ztfTableRowRecord {
   // used rows when the owner reports it in use; when not, the used rows drop
   // to the highest row below it that is in use (0 when none). 118 without an
   // owner.
-  zbsStatus RaiseUsedRows(std::uint16_t row);
+  ZBS_NODISCARD zbsStatus RaiseUsedRows(std::uint16_t row);
   // Mode 1: the used rows become the owner's counted rows of the table.
   // Otherwise they are capped at the row limit and lowered to the highest
   // row in use.
-  zbsStatus Refresh(std::uint16_t mode);
+  ZBS_NODISCARD zbsStatus Refresh(std::uint16_t mode);
 
   // Byte 212 and the five words.
   void Write(zbsStream* stream) const;
   // The five words after byte 212 (510 for another byte).
-  zbsStatus Read(zbsStreamReader* reader);
+  ZBS_NODISCARD zbsStatus Read(zbsStreamReader* reader);
 
  private:
   // The highest row from `from` down that the owner reports in use.
-  zbsStatus LowerToRowInUse(std::uint16_t from);
+  ZBS_NODISCARD zbsStatus LowerToRowInUse(std::uint16_t from);
 
   ztfRowListOwner* m_owner = nullptr;
   zbsId8 m_key;
@@ -113,10 +113,10 @@ class ztfTableRowList {
   // rows. 118 without a form, 501 when it has no definition, 213 when a
   // table record cannot be read, 3 out of memory, or the directory's lock
   // status; the list is then empty and has no form.
-  zbsStatus BuildForForm(ztfRowListOwner* form);
+  ZBS_NODISCARD zbsStatus BuildForForm(ztfRowListOwner* form);
   // One record per table with a key, whatever its row word, without a form;
   // 118 without a definition.
-  zbsStatus BuildForDefinition(zfdFormDef* definition);
+  ZBS_NODISCARD zbsStatus BuildForDefinition(zfdFormDef* definition);
 
   ztfRowListOwner* GetOwner() const { return m_owner; }
   // Only records the form (a form without definition).
@@ -134,24 +134,24 @@ class ztfTableRowList {
   // The used rows of the table; 213 when it has no record.
   std::uint16_t GetUsedRows(zbsStatus* status, std::uint16_t tableIndex);
   // Raises the table's used rows to the row; 213 when it has no record.
-  zbsStatus SetUsedRowsAtLeast(const zbsId8& key, std::uint16_t row);
+  ZBS_NODISCARD zbsStatus SetUsedRowsAtLeast(const zbsId8& key, std::uint16_t row);
   // RaiseUsedRows on the record of the field's (or key's) table for a
   // non-zero row; nothing when there is no such record.
-  zbsStatus NoteRow(std::uint16_t field, std::uint16_t row);
-  zbsStatus NoteRowByKey(const zbsId8& key, std::uint16_t row);
+  ZBS_NODISCARD zbsStatus NoteRow(std::uint16_t field, std::uint16_t row);
+  ZBS_NODISCARD zbsStatus NoteRowByKey(const zbsId8& key, std::uint16_t row);
   // Refresh on every record; the first failure stops the walk.
-  zbsStatus Refresh(std::uint16_t mode);
+  ZBS_NODISCARD zbsStatus Refresh(std::uint16_t mode);
 
   // The list's file form; the stream's status.
-  zbsStatus Write(zbsStream* stream) const;
+  ZBS_NODISCARD zbsStatus Write(zbsStream* stream) const;
   // Replaces the records by those read, each taking the list's owner form:
   // 510 for a wrong list or record byte or a key longer than 8 characters,
   // 3 out of memory, else the stream's status (146 when the list ended the
   // file). After a failure the list is empty.
-  zbsStatus Read(zbsStreamReader* reader);
+  ZBS_NODISCARD zbsStatus Read(zbsStreamReader* reader);
 
  private:
-  zbsStatus Build(zfdFormDef* definition, bool openEndedOnly);
+  ZBS_NODISCARD zbsStatus Build(zfdFormDef* definition, bool openEndedOnly);
 
   ztfRowListOwner* m_owner = nullptr;
   std::vector<ztfTableRowRecord> m_records;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "formlib/zfdFormLibrary.h"
+#include "foundation/alloc.h"
 #include "returnmodel/zccPersistentBase.h"
 #include "returnmodel/ztfEngine.h"
 #include "returnmodel/ztfFormSet.h"
@@ -16,19 +17,18 @@ ztfTaxReturnBase::ztfTaxReturnBase(zbsStatus* status, ztfEngine* engine)
     return;
   }
   m_sharedPath.reset(engine->MakeSharedDataPath());
-  m_hub.reset(new (std::nothrow) ztfEventHub(status, engine->GetEventHub(), ztfHubLevel::kReturn));
-  if (!m_hub && *status == 0) *status = zbs::kNoMemory;
+  m_hub = zbs::New<ztfEventHub>(status, status, engine->GetEventHub(), ztfHubLevel::kReturn);
   if (*status != 0) return;
   engine->AddReturn(this);
   ztfReturnCreatedEvent event(nullptr, this);
-  PostEvent(&event);
+  (void)PostEvent(&event);  // a notice: listeners' answers do not undo what happened
 }
 
 ztfTaxReturnBase::~ztfTaxReturnBase() {
   m_destroying = 1;
   if (m_hub) {
     ztfReturnDestroyedEvent event(nullptr, this);
-    PostEvent(&event);
+    (void)PostEvent(&event);  // a notice: listeners' answers do not undo what happened
   }
   // Each form set leaves the list in its destructor.
   while (!m_formSets.empty()) {
@@ -95,7 +95,7 @@ void ztfTaxReturnBase::GetActivePosition(ztfFormSetBase** formSet, ztfFormSetMem
   ztfFormSetMember* activeForm = nullptr;
   std::uint16_t f = 0;
   std::uint16_t r = 0;
-  m_active->GetActivePosition(&activeForm, &f, &r);
+  (void)m_active->GetActivePosition(&activeForm, &f, &r);  // nothing active leaves the outputs empty
   if (form != nullptr) *form = activeForm;
   if (field != nullptr) *field = f;
   if (row != nullptr) *row = r;
@@ -112,7 +112,7 @@ zccPersistentBase* ztfTaxReturnBase::FindPersistentObject(std::uint16_t classId)
 zbsStatus ztfTaxReturnBase::MarkFormSetRemoved(const ztfFormSetInfo* info) {
   if (info == nullptr) return zbs::kBadArgument;
   zbsStatus st = 0;
-  auto* copy = new (std::nothrow) ztfFormSetInfo(&st, info->name.GetText());
+  auto* copy = zbs::New<ztfFormSetInfo>(&st, &st, info->name.GetText()).release();
   if (copy == nullptr) return zbs::kNoMemory;
   if (st != 0) {
     delete copy;
@@ -130,10 +130,8 @@ std::uint16_t ztfTaxReturn::HasLibraryChanged() const {
 
 ztfFormSetBase* ztfTaxReturn::CreateFormSet(zbsStatus* status) {
   if (*status != 0) return nullptr;
-  auto* formSet = new (std::nothrow) ztfFormSet(status, this);
-  if (formSet == nullptr) {
-    *status = zbs::kNoMemory;
-    return nullptr;
-  }
-  return formSet;
+  std::unique_ptr<ztfFormSet> formSet = zbs::New<ztfFormSet>(status, status, this);
+  // A form set whose construction failed (no event hub) is not handed out.
+  if (*status != 0) return nullptr;
+  return formSet.release();
 }

@@ -47,8 +47,7 @@ class ztfTaxReturnBase : public zfdBaseObject, public ztfReturnNode {
   virtual void ClearModified() { m_modified = 0; }
   // The text export of every form set (type 0); the first failure is
   // answered; when all succeed the modified flag is cleared.
-  virtual zbsStatus WriteTextAll(zbsStream* stream, std::uint16_t clearModified,
-                                 std::uint16_t writtenBy);
+  ZBS_NODISCARD virtual zbsStatus WriteTextAll(zbsStream* stream, std::uint16_t clearModified, std::uint16_t writtenBy);
   virtual std::uint16_t HasLibraryChanged() const = 0;
   virtual std::uint16_t GetFormSetCount() const = 0;
   virtual ztfFormSetBase* GetFormSetAt(std::uint16_t index) const = 0;
@@ -85,7 +84,7 @@ class ztfTaxReturnBase : public zfdBaseObject, public ztfReturnNode {
 
   // --- the attached return file (ztfReturnFile.cpp)
   // 544 when a file is already attached; else the stream is remembered.
-  zbsStatus AttachFile(zbsStream* stream);
+  ZBS_NODISCARD zbsStatus AttachFile(zbsStream* stream);
   // The attached stream, forgotten; 543 in *status when none is attached.
   zbsStream* DetachFile(zbsStatus* status);
   zbsStream* GetAttachedFile() const { return m_attached; }
@@ -94,25 +93,25 @@ class ztfTaxReturnBase : public zfdBaseObject, public ztfReturnNode {
   // end bytes. 4 without a form library.
   // With alsoShared 1 the form set's shared parts then go to the
   // shared-data file (SaveSharedData; its status is not the save's).
-  zbsStatus Save(zbsStream* stream, ztfFormSetBase* formSet, std::uint16_t clearModified,
-                 std::uint16_t writtenBy, std::uint16_t alsoShared = 0);
+  ZBS_NODISCARD zbsStatus Save(zbsStream* stream, ztfFormSetBase* formSet, std::uint16_t clearModified,
+                               std::uint16_t writtenBy, std::uint16_t alsoShared = 0);
   // Save into the file at the path, replacing it atomically: a failed save
   // leaves the old file as it was.
-  zbsStatus SaveToFile(const char* path, ztfFormSetBase* formSet, std::uint16_t clearModified,
-                       std::uint16_t writtenBy, std::uint16_t alsoShared = 0);
+  ZBS_NODISCARD zbsStatus SaveToFile(const char* path, ztfFormSetBase* formSet, std::uint16_t clearModified,
+                                     std::uint16_t writtenBy, std::uint16_t alsoShared = 0);
   // The header, return word and form-set section alone.
-  zbsStatus WriteReturn(zbsStream* stream, ztfFormSetBase* formSet, std::uint16_t clearModified,
-                        std::uint16_t writtenBy);
+  ZBS_NODISCARD zbsStatus WriteReturn(zbsStream* stream, ztfFormSetBase* formSet, std::uint16_t clearModified,
+                                      std::uint16_t writtenBy);
   // Reads the attached file's header and the return's objects.
-  zbsStatus LoadFromFile();
+  ZBS_NODISCARD zbsStatus LoadFromFile();
   // One descriptor per form-set record of the attached file.
-  zbsStatus ReadFormSetInfos(ztfFormSetInfoList* list);
+  ZBS_NODISCARD zbsStatus ReadFormSetInfos(ztfFormSetInfoList* list);
   // Loads the form set the descriptor names from the attached file; with
   // alsoShared 1 its shared parts then come from the shared-data file
   // (RefreshSharedData). A form that could not be read leaves its status
   // (501 for a form whose definition is gone) while the rest loads.
-  zbsStatus LoadFormSet(const ztfFormSetInfo* info, zbsId8* failedForm, std::uint16_t keepCalculated,
-                        std::uint16_t alsoShared = 0);
+  ZBS_NODISCARD zbsStatus LoadFormSet(const ztfFormSetInfo* info, zbsId8* failedForm, std::uint16_t keepCalculated,
+                                      std::uint16_t alsoShared = 0);
   // LoadFormSet; the form set it added, null when it added none.
   ztfFormSetBase* CreateFormSetFromFile(zbsStatus* status, const ztfFormSetInfo* info, zbsId8* failedForm,
                                         std::uint16_t keepCalculated, std::uint16_t alsoShared = 0);
@@ -123,24 +122,24 @@ class ztfTaxReturnBase : public zfdBaseObject, public ztfReturnNode {
   // the other form sets' records; null stands for the first form set.
   // Nothing without a shared-data path or shared forms. The old file stays
   // when the new one cannot be written.
-  zbsStatus SaveSharedData(ztfFormSetBase* formSet);
+  ZBS_NODISCARD zbsStatus SaveSharedData(ztfFormSetBase* formSet);
   // Replaces the loaded form set's shared forms by those of the shared-data
   // file.
-  zbsStatus RefreshSharedData(const char* formSetName);
+  ZBS_NODISCARD zbsStatus RefreshSharedData(const char* formSetName);
 
   // --- the text form
   // Records {name ("SHAREDFORALL" for type 2), position} and writes the
   // form set's text export for the type.
-  zbsStatus WriteFormSetText(zbsStream* stream, std::vector<ztfTextTrailerEntry>* entries,
-                             ztfFormSetBase* formSet, std::uint16_t type);
+  ZBS_NODISCARD zbsStatus WriteFormSetText(zbsStream* stream, std::vector<ztfTextTrailerEntry>* entries,
+                                           ztfFormSetBase* formSet, std::uint16_t type);
   // Copies the form sets of an old text form whose names are not skipped,
   // byte for byte, recording each at its new position; 507 for an old file
   // whose trailer (or "Formset" line) cannot be read.
-  zbsStatus CopyOtherFormSetTexts(zbsStream* output, std::vector<ztfTextTrailerEntry>* entries,
-                                  const char* oldTextPath, const std::vector<std::string>& skip);
+  ZBS_NODISCARD zbsStatus CopyOtherFormSetTexts(zbsStream* output, std::vector<ztfTextTrailerEntry>* entries,
+                                                const char* oldTextPath, const std::vector<std::string>& skip);
 
   // Stored form sets the user removed: the next save leaves them out.
-  zbsStatus MarkFormSetRemoved(const ztfFormSetInfo* info);
+  ZBS_NODISCARD zbsStatus MarkFormSetRemoved(const ztfFormSetInfo* info);
   const ztfFormSetInfoList& GetRemovedFormSets() const { return m_removed; }
 
  protected:

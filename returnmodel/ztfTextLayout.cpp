@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "foundation/alloc.h"
 #include "returnmodel/ztfFieldValueItem.h"
 #include "returnmodel/ztfObjectList.h"
 #include "returnmodel/ztfTextLinkItem.h"
@@ -213,13 +214,11 @@ void ztfTextLayout::LayoutLineTable(zbsStatus* status, std::int32_t left, std::i
     }
     ztfTextLink* link = AddLineLink(status, line);
     if (link == nullptr) break;
-    Row row{link, new (std::nothrow) ztfTextRun(&line->GetLabel(), link, 0, ShownLength(line->GetLabel())),
-            new (std::nothrow) ztfTextRun(&line->GetValue(), link, 0, ShownLength(line->GetValue()), styles)};
+    Row row{link, zbs::New<ztfTextRun>(nullptr, &line->GetLabel(), link, 0, ShownLength(line->GetLabel())).release(),
+            zbs::New<ztfTextRun>(nullptr, &line->GetValue(), link, 0, ShownLength(line->GetValue()), styles).release()};
     bool kept = row.label != nullptr && row.value != nullptr;
     if (kept) {
-      try {
-        rows.push_back(row);
-      } catch (const std::bad_alloc&) {
+      if (zbs::Try([&] { rows.push_back(row); }) != zbs::kOk) {
         kept = false;
       }
     }
@@ -275,7 +274,7 @@ void ztfTextLayout::PlaceRuns(zbsStatus* status, std::int32_t left, std::int32_t
     held.push_back(run);
   };
   auto cut = [&](const ztfTextRun& from, std::uint16_t start, std::uint16_t length) -> ztfTextRun* {
-    auto* run = new (std::nothrow) ztfTextRun(from.m_text, from.m_link, start, length, from.m_flags);
+    auto* run = zbs::New<ztfTextRun>(nullptr, from.m_text, from.m_link, start, length, from.m_flags).release();
     if (run == nullptr) *status = zbs::kNoMemory;
     return run;
   };
@@ -416,7 +415,7 @@ ztfTextRun* ztfTextLayout::MakeRun(zbsStatus* status, ztfObjectItem* item, const
                                    std::uint16_t start, std::uint16_t length, ztfTextLink* link) {
   const std::uint8_t styles = static_cast<std::uint8_t>((item->GetStyle1() ? ztfTextRun::kStyle1 : 0) |
                                                         (item->GetStyle2() ? ztfTextRun::kStyle2 : 0));
-  auto* run = new (std::nothrow) ztfTextRun(text, link, start, length, styles);
+  auto* run = zbs::New<ztfTextRun>(nullptr, text, link, start, length, styles).release();
   if (run == nullptr) *status = zbs::kNoMemory;
   return run;
 }
@@ -436,7 +435,7 @@ ztfTextLink* ztfTextLayout::KeepLink(zbsStatus* status, ztfTextLink* link) {
 }
 
 ztfTextLink* ztfTextLayout::AddTextLink(zbsStatus* status, ztfObjectItem* item) {
-  auto* link = new (std::nothrow) ztfTextTargetLink(this, GetRunCount());
+  auto* link = zbs::New<ztfTextTargetLink>(nullptr, this, GetRunCount()).release();
   if (link != nullptr) {
     const zbsStatus st = link->SetTarget(static_cast<ztfTextLinkItem*>(item)->GetLinkText());
     if (st != 0) {
@@ -451,17 +450,19 @@ ztfTextLink* ztfTextLayout::AddTextLink(zbsStatus* status, ztfObjectItem* item) 
 ztfTextLink* ztfTextLayout::AddNameLink(zbsStatus* status, ztfObjectItem* item) {
   auto* named = static_cast<ztfFormLinkItem*>(item);
   const zbsId8* second = named->GetSecondForm();
-  return KeepLink(status, new (std::nothrow)
-                              ztfNameLink(this, GetRunCount(), named->GetFirstForm(), second ? *second : zbsId8()));
+  return KeepLink(
+      status, zbs::New<ztfNameLink>(nullptr, this, GetRunCount(), named->GetFirstForm(), second ? *second : zbsId8())
+                  .release());
 }
 
 ztfTextLink* ztfTextLayout::AddNumberLink(zbsStatus* status, ztfObjectItem* item) {
-  return KeepLink(status, new (std::nothrow) ztfNumberLink(this, GetRunCount(),
-                                                           static_cast<ztfNumberLinkItem*>(item)->GetLinkNumber()));
+  return KeepLink(status, zbs::New<ztfNumberLink>(nullptr, this, GetRunCount(),
+                                                  static_cast<ztfNumberLinkItem*>(item)->GetLinkNumber())
+                              .release());
 }
 
 ztfTextLink* ztfTextLayout::AddLineLink(zbsStatus* status, const ztfTableLine* line) {
-  return KeepLink(status, new (std::nothrow) ztfLineLink(this, GetRunCount(), line));
+  return KeepLink(status, zbs::New<ztfLineLink>(nullptr, this, GetRunCount(), line).release());
 }
 
 // ---------------------------------------------------------------------------

@@ -68,7 +68,7 @@ class ztfTextTargetLink : public ztfTextLink {
   static constexpr std::uint16_t kClassId = 1267;
   ztfTextTargetLink(ztfTextLayout* layout, std::uint16_t firstRun) : ztfTextLink(layout, firstRun) {}
   std::uint16_t GetTypeId() const override { return kClassId; }
-  zbsStatus SetTarget(const zbsString& text) { return m_target.Assign(text); }
+  ZBS_NODISCARD zbsStatus SetTarget(const zbsString& text) { return m_target.Assign(text); }
   const zbsString& GetTarget() const { return m_target; }
 
  private:
@@ -152,7 +152,7 @@ class ztfTextRun : public zbsObject {
   }
   // Hands the run's characters to the sink and answers the sink's status;
   // nothing when the status is already set.
-  zbsStatus WriteTo(zbsStatus* status, ztfTextSink& sink) const {
+  ZBS_NODISCARD zbsStatus WriteTo(zbsStatus* status, ztfTextSink& sink) const {
     if (*status == 0) *status = sink.WriteText(GetChars(), m_length);
     return *status;
   }

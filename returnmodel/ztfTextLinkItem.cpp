@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "foundation/alloc.h"
 #include "returnmodel/textlines.h"
 
 namespace {
@@ -15,7 +16,7 @@ void SetName(zbsId8* name, const zbsString& text) {
 
 }  // namespace
 
-ztfObjectItem* ztfTextLinkItem::Clone() const { return new (std::nothrow) ztfTextLinkItem(*this); }
+ztfObjectItem* ztfTextLinkItem::Clone() const { return zbs::New<ztfTextLinkItem>(nullptr, *this).release(); }
 
 zbsStatus ztfTextLinkItem::WriteText(zbsStream* stream) const {
   if (const zbsStatus st = ztfTextItemBase::WriteText(stream)) return st;
@@ -27,10 +28,10 @@ zbsStatus ztfTextLinkItem::ReadText(zbsStream* stream) {
   return GetCountedText(stream, &m_link);
 }
 
-ztfObjectItem* ztfTextLinkItem1255::Clone() const { return new (std::nothrow) ztfTextLinkItem1255(*this); }
+ztfObjectItem* ztfTextLinkItem1255::Clone() const { return zbs::New<ztfTextLinkItem1255>(nullptr, *this).release(); }
 
 // ---------------------------------------------------------------------------
-ztfObjectItem* ztfNumberLinkItem::Clone() const { return new (std::nothrow) ztfNumberLinkItem(*this); }
+ztfObjectItem* ztfNumberLinkItem::Clone() const { return zbs::New<ztfNumberLinkItem>(nullptr, *this).release(); }
 
 // The number ends its own line, so that the next item's first number cannot
 // run into it.
@@ -46,11 +47,11 @@ zbsStatus ztfNumberLinkItem::ReadText(zbsStream* stream) {
 
 // ---------------------------------------------------------------------------
 ztfFormLinkItem::ztfFormLinkItem(const ztfFormLinkItem& other) : ztfTextItem(other), m_first(other.m_first) {
-  if (other.m_second) m_second.reset(new (std::nothrow) zbsId8(*other.m_second));
+  if (other.m_second) m_second = zbs::New<zbsId8>(nullptr, *other.m_second);
 }
 
 ztfObjectItem* ztfFormLinkItem::Clone() const {
-  auto* copy = new (std::nothrow) ztfFormLinkItem(*this);
+  auto* copy = zbs::New<ztfFormLinkItem>(nullptr, *this).release();
   if (copy != nullptr && m_second && !copy->m_second) {
     delete copy;
     return nullptr;
@@ -64,7 +65,7 @@ zbsStatus ztfFormLinkItem::SetForms(const zbsId8& first, const zbsId8* second) {
     m_second.reset();
     return 0;
   }
-  if (!m_second) m_second.reset(new (std::nothrow) zbsId8);
+  if (!m_second) m_second = zbs::New<zbsId8>(nullptr);
   if (!m_second) return zbs::kNoMemory;
   *m_second = *second;
   return 0;
@@ -72,7 +73,8 @@ zbsStatus ztfFormLinkItem::SetForms(const zbsId8& first, const zbsId8* second) {
 
 zbsStatus ztfFormLinkItem::WriteText(zbsStream* stream) const {
   if (const zbsStatus st = ztfTextItem::WriteText(stream)) return st;
-  PutCountedText(stream, m_first.GetBytes(), zbsId8::kSize);
+  // the stream keeps its first failure; the last write answers it.
+  (void)PutCountedText(stream, m_first.GetBytes(), zbsId8::kSize);
   if (m_second) return PutCountedText(stream, m_second->GetBytes(), zbsId8::kSize);
   return PutCountedText(stream, "", 0);
 }
@@ -86,7 +88,7 @@ zbsStatus ztfFormLinkItem::ReadText(zbsStream* stream) {
   zbsStatus st = GetCountedText(stream, &first);
   if (st == 0) st = GetCountedText(stream, &second);
   if (st != 0) return st;
-  if (!m_second) m_second.reset(new (std::nothrow) zbsId8);
+  if (!m_second) m_second = zbs::New<zbsId8>(nullptr);
   if (!m_second) return zbs::kNoMemory;
   SetName(&m_first, first);
   SetName(m_second.get(), second);

@@ -24,11 +24,11 @@ class ztfTextLinkItem : public ztfTextItemBase {
 
   std::uint16_t GetTypeId() const override { return kClassId; }
   ztfObjectItem* Clone() const override;
-  zbsStatus WriteText(zbsStream* stream) const override;
-  zbsStatus ReadText(zbsStream* stream) override;
+  ZBS_NODISCARD zbsStatus WriteText(zbsStream* stream) const override;
+  ZBS_NODISCARD zbsStatus ReadText(zbsStream* stream) override;
 
-  zbsStatus SetLinkText(const zbsString& text) { return m_link.Assign(text); }
-  zbsStatus SetLinkText(const char* text, std::uint32_t length) { return m_link.SetText(text, length); }
+  ZBS_NODISCARD zbsStatus SetLinkText(const zbsString& text) { return m_link.Assign(text); }
+  ZBS_NODISCARD zbsStatus SetLinkText(const char* text, std::uint32_t length) { return m_link.SetText(text, length); }
   const zbsString& GetLinkText() const { return m_link; }
 
  private:
@@ -57,8 +57,8 @@ class ztfNumberLinkItem : public ztfTextItem {
 
   std::uint16_t GetTypeId() const override { return kClassId; }
   ztfObjectItem* Clone() const override;
-  zbsStatus WriteText(zbsStream* stream) const override;
-  zbsStatus ReadText(zbsStream* stream) override;
+  ZBS_NODISCARD zbsStatus WriteText(zbsStream* stream) const override;
+  ZBS_NODISCARD zbsStatus ReadText(zbsStream* stream) override;
 
   void SetLinkNumber(std::uint16_t number) { m_number = number; }
   std::uint16_t GetLinkNumber() const { return m_number; }
@@ -78,12 +78,12 @@ class ztfFormLinkItem : public ztfTextItem {
 
   std::uint16_t GetTypeId() const override { return kClassId; }
   ztfObjectItem* Clone() const override;
-  zbsStatus WriteText(zbsStream* stream) const override;
-  zbsStatus ReadText(zbsStream* stream) override;
+  ZBS_NODISCARD zbsStatus WriteText(zbsStream* stream) const override;
+  ZBS_NODISCARD zbsStatus ReadText(zbsStream* stream) override;
 
   // The first name and an optional second one (null for none); 3 when the
   // second cannot be kept.
-  zbsStatus SetForms(const zbsId8& first, const zbsId8* second);
+  ZBS_NODISCARD zbsStatus SetForms(const zbsId8& first, const zbsId8* second);
   const zbsId8& GetFirstForm() const { return m_first; }
   // The second name, or null.
   const zbsId8* GetSecondForm() const { return m_second.get(); }

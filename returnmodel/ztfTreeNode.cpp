@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "returnmodel/ztfChangeNote.h"
 #include "returnmodel/ztfDataKey.h"
@@ -71,7 +72,7 @@ void ztfTreeNode::AddChild(zbsStatus* status, ztfTreeNode* child, int position) 
     return;
   }
   if (!m_children) {
-    auto* list = new (std::nothrow) zbsPtrArray(true);
+    auto* list = zbs::New<zbsPtrArray>(nullptr, true).release();
     if (list == nullptr) {
       *status = zbs::kNoMemory;
       return;
@@ -227,9 +228,8 @@ void ztfTreeNode::RemoveKeyword(const std::string& word) {
 }
 
 zbsStatus ztfTreeNode::InsertKeyword(const std::string& word) {
-  try {
-    m_keywords.insert(std::upper_bound(m_keywords.begin(), m_keywords.end(), word), word);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_keywords.insert(std::upper_bound(m_keywords.begin(), m_keywords.end(), word), word); }) !=
+      zbs::kOk) {
     return zbs::kNoMemory;
   }
   return zbs::kOk;
@@ -301,9 +301,7 @@ void ztfTreeNode::SetOpen(zbsStatus* status, bool open) {
 void ztfTreeNode::SetData(zbsStatus* status, const void* bytes, std::uint32_t length) {
   if (*status != zbs::kOk || bytes == nullptr) return;
   std::vector<std::uint8_t> keyBytes;
-  try {
-    keyBytes.reserve(std::size_t{length} + 2);
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { keyBytes.reserve(std::size_t{length} + 2); }) != zbs::kOk) {
     *status = zbs::kNoMemory;
     return;
   }
@@ -312,7 +310,7 @@ void ztfTreeNode::SetData(zbsStatus* status, const void* bytes, std::uint32_t le
   keyBytes.push_back(static_cast<std::uint8_t>(id >> 8));
   const auto* p = static_cast<const std::uint8_t*>(bytes);
   keyBytes.insert(keyBytes.end(), p, p + length);
-  auto* key = new (std::nothrow) ztfDataKey();
+  auto* key = zbs::New<ztfDataKey>(nullptr).release();
   if (key == nullptr) {
     *status = zbs::kNoMemory;
     return;
@@ -363,7 +361,7 @@ void ztfTreeNode::Search(zbsStatus* status, const std::vector<std::string>& word
     }
   }
   if (matches) {
-    auto* hit = new (std::nothrow) ztfSearchHit(m_name, this, this);
+    auto* hit = zbs::New<ztfSearchHit>(nullptr, m_name, this, this).release();
     if (hit == nullptr) {
       *status = zbs::kNoMemory;
       return;
@@ -505,9 +503,7 @@ void ztfTreeNode::ReadSubtreeState(zbsStatus* status, zbsStream* stream) {
   for (;;) {
     const std::uint16_t count = ReadNumber(status, stream);
     if (*status != zbs::kOk) break;
-    try {
-      stack.push_back({current, count});
-    } catch (const std::bad_alloc&) {
+    if (zbs::Try([&] { stack.push_back({current, count}); }) != zbs::kOk) {
       *status = zbs::kNoMemory;
       break;
     }

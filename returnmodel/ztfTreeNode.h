@@ -145,7 +145,7 @@ class ztfTreeNode : public zbsObject {
  private:
   static std::string Lower(const char* text);
   void RemoveKeyword(const std::string& word);
-  zbsStatus InsertKeyword(const std::string& word);
+  ZBS_NODISCARD zbsStatus InsertKeyword(const std::string& word);
   bool Passes(int kind) const;
   int IndexInParent() const;
 

@@ -31,12 +31,12 @@ class ztfValueRecord {
            std::uint16_t* display, std::uint16_t* flags) const;
   // The record's cell becomes a copy of the other (texts into the default
   // heap).
-  zbsStatus CopyValue(const zfdValueCell& other);
+  ZBS_NODISCARD zbsStatus CopyValue(const zfdValueCell& other);
   const zfdValueCell* GetValue() const { return m_value; }
 
   // The value part of an export line: the value's text (dates in kind 1) or
   // "~", then the letters of the set flag bits.
-  zbsStatus WriteValueText(zbsStream* stream) const;
+  ZBS_NODISCARD zbsStatus WriteValueText(zbsStream* stream) const;
 
  private:
   zbsId8 m_fieldKey;

@@ -110,7 +110,7 @@ class EnvironmentTest : public ::testing::Test {
     env.SetUserCacheDirectory(home + "/cache");
   }
   void TearDown() override {
-    env.Close();
+    EXPECT_EQ(env.Close(), 0);
     (void)zbsResourceFile::CloseUnused();
   }
   void WriteScanDirs(const std::string& text) { dir.Write("program/SCANDIRS.TXT", text); }

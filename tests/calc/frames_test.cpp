@@ -101,7 +101,7 @@ TEST_F(Frames, ArgumentsBindToParametersOrFailWithTheVariablesMadeSoFar) {
     EXPECT_EQ(frame.GetPositionalCount(), 3);
     std::uint16_t tag = 0;
     zCalcScriptValue value;
-    frame.AssignEntry(2, value, &tag, 0);
+    EXPECT_EQ(frame.AssignEntry(2, value, &tag, 0), 0);
     EXPECT_EQ(value.GetSlotNumber(1), 20);
     EXPECT_EQ(tag, 8);
     EXPECT_EQ(frame.FindEntry(3)->GetValue().GetCount(), 2);
@@ -111,7 +111,7 @@ TEST_F(Frames, ArgumentsBindToParametersOrFailWithTheVariablesMadeSoFar) {
   // A declared slot count of 0 fails with 6.
   Routine zero({{1, 0, 0}}, {}, 0);
   zCalcFieldList one;
-  one.SetCount(1);
+  EXPECT_EQ(one.SetCount(1), 0);
   zCalcEntry2500 frame;
   zbsStatus status = 0;
   frame.Reset(&status, zero.Entry(), &one, nullptr);
@@ -120,14 +120,14 @@ TEST_F(Frames, ArgumentsBindToParametersOrFailWithTheVariablesMadeSoFar) {
 
 TEST_F(Frames, EvaluatorsReadVariablesPositionsAndSlots) {
   zCalcFieldList args;
-  args.SetCount(2);
+  EXPECT_EQ(args.SetCount(2), 0);
   args.SetAt(0, Number(10));
   args.SetAt(1, Number(20));
   zCalcEntry2500 frame;
   zbsStatus status = 0;
   frame.Reset(&status, routine.Entry(), &args, nullptr);
   ASSERT_EQ(status, 0);
-  frame.SetEntry(3, Number(77), 2);
+  EXPECT_EQ(frame.SetEntry(3, Number(77), 2), 0);
   ASSERT_NE(frame.SetPositional(1, Number(5)), nullptr);
   EXPECT_EQ(frame.SetPositional(9, Number(5)), nullptr);
 
@@ -167,7 +167,7 @@ TEST_F(Frames, EvaluatorsReadVariablesPositionsAndSlots) {
 
 TEST_F(Frames, TakeResultAndDescriptions) {
   zCalcFieldList args;
-  args.SetCount(2);
+  EXPECT_EQ(args.SetCount(2), 0);
   zCalcEntry2500 frame;
   zbsStatus status = 0;
   args.SetAt(0, Number(1));
@@ -244,7 +244,7 @@ TEST_F(Frames, EnteredFromADiagnosticRoutineTakesItsParts) {
   ASSERT_TRUE(record.IsBound());
 
   zCalcFieldList args;
-  args.SetCount(1);
+  EXPECT_EQ(args.SetCount(1), 0);
   args.SetAt(0, Number(3));
   zCalcEntry2607 frame;
   zbsStatus status = 0;
@@ -267,8 +267,8 @@ std::unique_ptr<zCalcEntry2500> SmallFrame() {
   auto frame = std::make_unique<zCalcEntry2500>();
   zbsStatus status = 0;
   auto path = std::make_unique<ztfCopyPath>();
-  path->Append(2);
-  path->Append(5);
+  EXPECT_EQ(path->Append(2), 0);
+  EXPECT_EQ(path->Append(5), 0);
   frame->Reset(&status, empty.Entry(), nullptr, std::move(path));
   EXPECT_EQ(status, 0);
   return frame;
@@ -283,23 +283,23 @@ TEST_F(Frames, SavedStateHasItsHandWorkedBytes) {
             std::string("\x34\n" "\0\x22\n" "\0\n" "\0\x02\n" "\0\n\0\n" "\0\0\n" "\0\x01\n", 20) +
                 memtext::Written(zbsStream::kBinary, [](zbsStatus* st, zbsStream* s) {
                   ztfCopyPath path;
-                  path.Append(2);
-                  path.Append(5);
+                  EXPECT_EQ(path.Append(2), 0);
+                  EXPECT_EQ(path.Append(5), 0);
                   path.WriteText(st, s);
                 }));
 }
 
 TEST_F(Frames, SavedStateReadsBackToTheSameBytes) {
   zCalcFieldList args;
-  args.SetCount(2);
+  EXPECT_EQ(args.SetCount(2), 0);
   args.SetAt(0, Number(10));
   zCalcScriptValue text;
-  text.SetSlotText("words", 1);
+  EXPECT_EQ(text.SetSlotText("words", 1), 0);
   args.SetAt(1, text);
   zCalcEntry2500 frame;
   zbsStatus status = 0;
   auto path = std::make_unique<ztfCopyPath>();
-  path->Append(3);
+  EXPECT_EQ(path->Append(3), 0);
   frame.Reset(&status, routine.Entry(), &args, std::move(path));
   ASSERT_EQ(status, 0);
   frame.SetPositional(2, Number(9));

@@ -81,7 +81,7 @@ class RuleReferences : public formtest::FormTest {
 
   void SetCopyPath(std::initializer_list<std::uint16_t> copies) {
     auto path = std::make_unique<ztfCopyPath>();
-    for (std::uint16_t c : copies) path->Append(c);
+    for (std::uint16_t c : copies) EXPECT_EQ(path->Append(c), 0);
     frame.SetCopyPath(std::move(path));
   }
 
@@ -189,8 +189,8 @@ TEST_F(RuleReferences, FormQuestions) {
   EXPECT_TRUE(MatchesCopies(kid12, {{zbsId8("MAIN"), 3}}));
 
   ztfCopyPath path;
-  path.Append(2);
-  path.Append(1);
+  EXPECT_EQ(path.Append(2), 0);
+  EXPECT_EQ(path.Append(1), 0);
   EXPECT_EQ(FindFormByCopyPath(set, zbsId8("KID"), path), kid21);
   EXPECT_EQ(FindFormByCopyPath(set, zbsId8("COPY"), path), copy2);
 
@@ -221,8 +221,8 @@ TEST_F(RuleReferences, FormQuestions) {
 TEST_F(RuleReferences, RecordTermsBuildObjectListsFromVariablesAndFields) {
   ASSERT_EQ(frame.AddEntry(1, 1, 0, nullptr), 0);
   zCalcScriptValue five;
-  five.SetSlotNumber(5, 1);
-  frame.SetEntry(1, five, 0);
+  EXPECT_EQ(five.SetSlotNumber(5, 1), 0);
+  EXPECT_EQ(frame.SetEntry(1, five, 0), 0);
   zCalcScriptValue value;
   ASSERT_EQ(ruletest::Evaluate(evaluator, "rich ( \"count \" number 1 )", &value), 0);
   ASSERT_TRUE(value.IsObjectForm());
@@ -278,8 +278,8 @@ TEST_F(RuleReferences, FramesResolveFieldReferencesOfTheirBlock) {
   descriptor.SetByIndex(0);
   frame2606.SetDescriptor(descriptor);
   auto path = std::make_unique<ztfCopyPath>();
-  path->Append(1);
-  path->Append(2);
+  EXPECT_EQ(path->Append(1), 0);
+  EXPECT_EQ(path->Append(2), 0);
   frame2606.SetCopyPath(std::move(path));
   zbsStatus status = 0;
   std::unique_ptr<ztfFieldReference> reference(frame2606.ResolveFieldReference(&status, 0));

@@ -50,8 +50,8 @@ TEST(LayoutItems, SortedEntryAtBothWidths) {
   EXPECT_EQ(entry.GetRight(), 0x230);
   EXPECT_EQ(entry.GetBottom(), 0x40);
   EXPECT_EQ(entry.GetValueItem().GetValue(), 9);
-  EXPECT_EQ(entry.GetFlag0(), 1);
-  EXPECT_EQ(entry.GetFlag1(), 1);
+  EXPECT_EQ(entry.RowsRunDown(), 1);
+  EXPECT_EQ(entry.IsScrollingPlace(), 1);
   EXPECT_EQ(entry.GetExtra(), 5);
   EXPECT_EQ(entry.GetStoredKind(), 4);
   entry.Bind(wide, wide + 11);  // one byte short
@@ -63,8 +63,8 @@ TEST(LayoutItems, SortedEntryAtBothWidths) {
   small.Bind(narrow, narrow + sizeof narrow);
   EXPECT_EQ(small.GetLeft(), 1);
   EXPECT_EQ(small.GetBottom(), 4);
-  EXPECT_EQ(small.GetFlag0(), 0);
-  EXPECT_EQ(small.GetFlag1(), 1);
+  EXPECT_EQ(small.RowsRunDown(), 0);
+  EXPECT_EQ(small.IsScrollingPlace(), 1);
   EXPECT_EQ(small.GetKind(3), 7);  // a stored kind stands
 
   // Kind 4 follows the value type.
@@ -130,7 +130,7 @@ TEST_F(LayoutBlocks, FieldPlacesByLayoutNumber) {
   EXPECT_EQ(place.GetLeft(), 100);
   EXPECT_EQ(place.GetBottom(), 240);
   EXPECT_EQ(place.GetValueItem().GetValue(), 3);
-  EXPECT_EQ(place.GetFlag1(), 1);
+  EXPECT_EQ(place.IsScrollingPlace(), 1);
   EXPECT_EQ(place.GetExtra(), 9);
   EXPECT_EQ(place.GetKind(12), 1);
   wide.GetElement(3, place);

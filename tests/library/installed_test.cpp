@@ -61,7 +61,7 @@ TEST(InstalledLibrary, TheProgramsFolderListFindsIt) {
       EXPECT_EQ(st, 0) << name;
     }
   }
-  environment.Close();
+  EXPECT_EQ(environment.Close(), 0);
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ inline std::string Str(const zbsString& s) { return std::string(s.GetText(), s.G
 
 inline std::string Name(const ztfReferenceItem& item) {
   zbsString name;
-  item.FormatName(name);
-  return Str(name);
+  const zbsStatus status = item.FormatName(name);
+  return status == 0 ? Str(name) : "<status " + std::to_string(status) + ">";
 }
 
 // Stand-ins for a form set and forms: distinct addresses, never followed.

@@ -251,7 +251,7 @@ class FakeGroups : public ztfFormGroupSource {
       m_items.push_back(std::make_unique<ztfIndexItem>(static_cast<std::uint16_t>(i), names[i]));
     zbsStatus st = 0;
     m_entry.reset(ztfIndexTreeEntry::Allocate(&st));
-    for (auto& item : m_items) m_entry->AddItem(item.get());
+    for (auto& item : m_items) EXPECT_EQ(m_entry->AddItem(item.get()), 0);
   }
   ztfIndexTreeEntry* FindGroup(const zfdFormDefSet*, const zfdFormDefBase* definition) const override {
     ++asked;

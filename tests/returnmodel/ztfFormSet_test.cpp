@@ -204,7 +204,7 @@ TEST(ztfEngine, HoldsReturnsAndDeletesLeftovers) {
     EXPECT_EQ(engine.GetReturnAt(&st, 1), nullptr);
     EXPECT_EQ(st, zbs::kRange);
     EXPECT_EQ(heard.Count(ztfEventKind::kReturnDestroyed), 1);
-    engine.RemoveListener(ztfEventKind::kReturnDestroyed, &heard);
+    EXPECT_EQ(engine.RemoveListener(ztfEventKind::kReturnDestroyed, &heard), 0);
   }  // the second return goes with the engine
   EXPECT_EQ(ztfEngine::GetEngine(), nullptr);
 }
@@ -270,7 +270,7 @@ TEST_F(FormSetTest, FormSetsComeFromDefinitionsAndAreFoundByName) {
   Counter heard;
   ASSERT_EQ(ret->AddListener(ztfEventKind::kAll, &heard), 0);
   ztfFormSet* fed = MakeSet("FED");
-  EXPECT_EQ(fed->GetKindFlags(), ztfKindFlag::kSelectable | ztfKindFlag::kFlag8);
+  EXPECT_EQ(fed->GetKindFlags(), ztfKindFlag::kSelectable | ztfKindFlag::kThirdKindSet);
   EXPECT_STREQ(fed->GetFormDefinition()->GetName(), "FED");
   ztfFormSet* hidden = MakeSet("HIDDEN");
   zbsStatus st = 0;
@@ -305,7 +305,7 @@ TEST_F(FormSetTest, FormSetsComeFromDefinitionsAndAreFoundByName) {
   delete hidden;
   EXPECT_EQ(heard.Count(ztfEventKind::kFormSetCreated), 5);
   EXPECT_EQ(heard.Count(ztfEventKind::kFormSetDestroyed), 2);
-  ret->RemoveListener(ztfEventKind::kAll, &heard);
+  EXPECT_EQ(ret->RemoveListener(ztfEventKind::kAll, &heard), 0);
 }
 
 TEST_F(FormSetTest, FormsAreKeptSortedNumberedAndTheActiveFormFollowsRemoval) {
@@ -420,7 +420,7 @@ TEST_F(FormSetTest, RecordWritesTheFormsOfItsTypeAndReadsBack) {
   EXPECT_EQ(head.name, "FED");
   EXPECT_EQ(head.flags, 9);
   ztfSeekTable forms(ztfSection::kForms);
-  forms.Read(&linkedReader);
+  EXPECT_EQ(forms.Read(&linkedReader), 0);
   EXPECT_EQ(forms.GetUsed(), 2);  // one form and the end
 }
 

@@ -165,7 +165,7 @@ TEST_F(FormTables, DeletingRowsMovesTheRowsBelowUp) {
   EXPECT_EQ(details->GetParentRow(), 2);
   EXPECT_EQ(main->FindSupportingDetails(kAmt, 2, &st), details);
   EXPECT_EQ(main->GetRowCount(&st, kDeps, 0), 3);
-  main->RemoveListener(ztfEventKind::kAll, &heard);
+  EXPECT_EQ(main->RemoveListener(ztfEventKind::kAll, &heard), 0);
 }
 
 struct ByAmount : ztfRowComparator {

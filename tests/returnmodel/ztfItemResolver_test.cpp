@@ -37,7 +37,9 @@ std::string Shown(ztfForm* form, std::uint16_t field, std::uint16_t row) {
   zbsStatus st = 0;
   ztfField* entry = form->GetField(&st, field, row, false);
   zbsString text;
-  if (entry != nullptr) entry->FormatText(form, text, 1);
+  if (entry != nullptr) {
+    EXPECT_EQ(entry->FormatText(form, text, 1), 0);
+  }
   return Str(text);
 }
 

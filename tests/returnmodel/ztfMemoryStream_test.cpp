@@ -274,7 +274,7 @@ TEST(CountedText, ShortTextsAreTwoLengthBytesAndTheCharacters) {
   zbsString text;
   EXPECT_EQ(ReadShortText(&in, text), 0);
   EXPECT_EQ(std::string(text.GetText()), "abc");
-  ReadShortText(&in, text);
+  EXPECT_EQ(ReadShortText(&in, text), 0);
   EXPECT_EQ(std::string(text.GetText()), longText);
 
   Fill(store, std::string("\0\5ab", 4));

@@ -63,7 +63,7 @@ TEST(ztfObjectItem, DisplayStylesAndLineBreaksByClass) {
 TEST(ztfObjectItem, ClonesAreEqualAndSeparate) {
   zbsStatus st = 0;
   ztfTextItem text;
-  text.SetText(zbsString(&st, "abc"));
+  EXPECT_EQ(text.SetText(zbsString(&st, "abc")), 0);
   text.SetStyle1(true);
   text.SetLineBreak(true);
   std::unique_ptr<ztfObjectItem> copy(text.Clone());
@@ -72,7 +72,7 @@ TEST(ztfObjectItem, ClonesAreEqualAndSeparate) {
   EXPECT_EQ(copy->GetTypeId(), 1250);
   EXPECT_EQ(copy->GetFlags(), text.GetFlags());
   EXPECT_EQ(Str(static_cast<ztfTextItem*>(copy.get())->Text()), "abc");
-  text.SetText(zbsString(&st, "changed"));
+  EXPECT_EQ(text.SetText(zbsString(&st, "changed")), 0);
   EXPECT_EQ(Str(static_cast<ztfTextItem*>(copy.get())->Text()), "abc");
 
   // A reference clone has its own path: resolving the original's variables
@@ -92,7 +92,7 @@ TEST(ztfObjectItem, ClonesAreEqualAndSeparate) {
 
   ztfFormLinkItem link;
   const zbsId8 second("SCHA");
-  link.SetForms(zbsId8("F1040"), &second);
+  EXPECT_EQ(link.SetForms(zbsId8("F1040"), &second), 0);
   std::unique_ptr<ztfObjectItem> linkCopy(link.Clone());
   auto* namedCopy = static_cast<ztfFormLinkItem*>(linkCopy.get());
   ASSERT_NE(namedCopy->GetSecondForm(), nullptr);
@@ -204,7 +204,7 @@ TEST(ztfReferenceItem, RowIndexFromARowLetter) {
 TEST(ztfTextItem, TextFormCountsCharacters) {
   zbsStatus st = 0;
   ztfTextItem item;
-  item.SetText(zbsString(&st, "two\nlines\n"));
+  EXPECT_EQ(item.SetText(zbsString(&st, "two\nlines\n")), 0);
   item.SetLineBreak(true);
   textstream::Out out;
   ASSERT_EQ(item.WriteText(&out), 0);

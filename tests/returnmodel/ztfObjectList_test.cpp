@@ -21,7 +21,7 @@ using objlist::Str;
 ztfTextItem* Text(const char* text, bool lineBreak = false, bool style1 = false, bool style2 = false) {
   auto* item = new ztfTextItem;
   zbsStatus st = 0;
-  item->SetText(zbsString(&st, text));
+  EXPECT_EQ(item->SetText(zbsString(&st, text)), 0);
   item->SetLineBreak(lineBreak);
   item->SetStyle1(style1);
   item->SetStyle2(style2);
@@ -163,10 +163,10 @@ TEST(ztfObjectList, ComposeAndResolveReferences) {
   SetPath(*table, {{1, "F1", 0}}, {1, "TAB", 0});
   list.Add(&st, table);
   auto* number = new ztfNumberLinkItem;  // composed texts leave number links out
-  number->SetText(zbsString(&st, "see"));
+  EXPECT_EQ(number->SetText(zbsString(&st, "see")), 0);
   list.Add(&st, number);
   auto* link = new ztfTextLinkItem;
-  link->SetText(zbsString(&st, "end"));
+  EXPECT_EQ(link->SetText(zbsString(&st, "end")), 0);
   list.Add(&st, link);
   ASSERT_EQ(st, 0);
 
@@ -269,10 +269,10 @@ TEST(ztfObjectList, BuildsItemsFromRichTextParts) {
   ASSERT_EQ(rich.body.GetPartCount(), 9);
 
   ztfNumberedValueList values;
-  values.Set(1, Cell(3));
-  values.Set(2, Cell(1234));
+  EXPECT_EQ(values.Set(1, Cell(3)), 0);
+  EXPECT_EQ(values.Set(2, Cell(1234)), 0);
   ztfNumberedValueList supplied;
-  supplied.Set(9, Cell(77));
+  EXPECT_EQ(supplied.Set(9, Cell(77)), 0);
 
   ztfObjectList list;
   zbsStatus st = 0;
@@ -314,7 +314,7 @@ TEST(ztfObjectList, NumberPartsNeedTheirVariable) {
     std::uint16_t count;
   } cases[] = {{false, ztf::kNoValueList, 1}, {true, ztf::kNoSuchVariable, 1}};
   ztfNumberedValueList other;
-  other.Set(4, Cell(1));
+  EXPECT_EQ(other.Set(4, Cell(1)), 0);
   for (const Case& c : cases) {
     ztfObjectList list;
     zbsStatus st = 0;
@@ -358,25 +358,25 @@ TEST(ztfObjectList, TextFormRoundTripsEveryClass) {
   list.SetForm(objlist::FakeForm(1));
   list.Add(&st, Text("two\nlines", false, true));
   auto* link = new ztfTextLinkItem;
-  link->SetText(zbsString(&st, "t"));
-  link->SetLinkText(zbsString(&st, "topic"));
+  EXPECT_EQ(link->SetText(zbsString(&st, "t")), 0);
+  EXPECT_EQ(link->SetLinkText(zbsString(&st, "topic")), 0);
   list.Add(&st, link);
   auto* table = new ztfLineTableItem;
   SetPath(*table, {{0, "PAGE1", 2}, {2, "W2", 0}}, {4, "WAGES", 0});
   list.Add(&st, table);
   auto* value = Value("F1", "L1");
   value->SetSourceKey(4);
-  value->SetText(zbsString(&st, "1,234"));
+  EXPECT_EQ(value->SetText(zbsString(&st, "1,234")), 0);
   list.Add(&st, value);
   auto* other = new ztfTextLinkItem1255;
-  other->SetLinkText(zbsString(&st, "x"));
+  EXPECT_EQ(other->SetLinkText(zbsString(&st, "x")), 0);
   list.Add(&st, other);
   auto* number = new ztfNumberLinkItem;
   number->SetLinkNumber(5);
   list.Add(&st, number);
   auto* named = new ztfFormLinkItem;
-  named->SetText(zbsString(&st, "Schedule A"));
-  named->SetForms(zbsId8("SCHA"), nullptr);
+  EXPECT_EQ(named->SetText(zbsString(&st, "Schedule A")), 0);
+  EXPECT_EQ(named->SetForms(zbsId8("SCHA"), nullptr), 0);
   list.Add(&st, named);
   auto* flag = new ztfFieldFlagItem;
   SetPath(*flag, {{1, "F1", 0}}, {3, "ROWS", 'c'});

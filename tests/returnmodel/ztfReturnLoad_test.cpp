@@ -219,6 +219,20 @@ TEST_F(ReturnLoadTest, SharedPartsGoToTheSharedDataFileAndComeBack) {
   delete with;
 }
 
+// A shared-data file that cannot be rewritten fails the save, while the
+// return file itself is saved and loads.
+TEST_F(ReturnLoadTest, SaveReportsSharedDataThatCannotBeSaved) {
+  ASSERT_EQ(Make("MAIN", 0)->StoreValue(mainf::kName, "Pat"), 0);
+  ASSERT_NE(Make("SHR", 0), nullptr);
+  { std::ofstream(Path("SHARED.DAT"), std::ios::binary) << "not a shared-data file"; }
+  const zbsStatus saved = ret->SaveToFile(Path("return.cv").c_str(), nullptr, 0, 1, 1);
+  EXPECT_NE(saved, 0) << ztf::StatusName(saved);
+  auto* loaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+  EXPECT_EQ(OpenWhole(loaded, Path("return.cv")), 0);
+  EXPECT_NE(static_cast<ztfFormSet*>(loaded->GetFormSetAt(0))->FindForm(zbsId8("MAIN"), 0), nullptr);
+  delete loaded;
+}
+
 // A return file of the other byte order (format version 3), written by hand:
 // the form set FED without forms. Saving a return attached to it converts
 // the record instead of dropping it.

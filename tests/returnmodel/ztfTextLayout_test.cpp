@@ -33,7 +33,7 @@ class Grid : public ztfTextLayout {
 ztfTextItem* Text(const char* text, bool lineBreak = false, bool style1 = false, bool style2 = false) {
   auto* item = new ztfTextItem;
   zbsStatus st = 0;
-  item->SetText(zbsString(&st, text));
+  EXPECT_EQ(item->SetText(zbsString(&st, text)), 0);
   item->SetLineBreak(lineBreak);
   item->SetStyle1(style1);
   item->SetStyle2(style2);
@@ -217,14 +217,14 @@ TEST(ztfTextLayout, LineTableFailures) {
 TEST(ztfTextLayout, LinksAndHitTests) {
   zbsStatus st = 0;
   auto* named = new ztfFormLinkItem;
-  named->SetText(zbsString(&st, "Sched A"));
-  named->SetForms(zbsId8("SCHA"), nullptr);
+  EXPECT_EQ(named->SetText(zbsString(&st, "Sched A")), 0);
+  EXPECT_EQ(named->SetForms(zbsId8("SCHA"), nullptr), 0);
   auto* number = new ztfNumberLinkItem;
-  number->SetText(zbsString(&st, "help"));
+  EXPECT_EQ(number->SetText(zbsString(&st, "help")), 0);
   number->SetLinkNumber(42);
   auto* target = new ztfTextLinkItem;
-  target->SetText(zbsString(&st, "topic"));
-  target->SetLinkText(zbsString(&st, "T1"));
+  EXPECT_EQ(target->SetText(zbsString(&st, "topic")), 0);
+  EXPECT_EQ(target->SetLinkText(zbsString(&st, "T1")), 0);
   Grid grid;
   Lay(grid, List({Text("see "), named, Text(" or ", true), number, Text(" "), target}), 100);
   EXPECT_EQ(Lines(grid), (Strings{"see |Sched ", "A| or ", "help| |topic"}));
