@@ -21,6 +21,7 @@ namespace zcalc {
 inline constexpr zbsStatus kNoNameKey = 803;    // a form without a name key in a reference test
 inline constexpr zbsStatus kKindZero = 804;     // a relation test met a form of kind 0
 inline constexpr zbsStatus kBadItem = 118;      // a dependency pair names an item beyond the nodes
+inline constexpr zbsStatus kGraphMismatch = 11390;  // a stored graph does not fit the form's calculation data
 // Pseudo-fields queued when a form is created or deleted.
 inline const char* const kFormCreatedField = "__FMCDP_";
 inline const char* const kFormDeletedField = "__FMDDP_";
@@ -40,6 +41,25 @@ class zCalcFormPass : public zbsObject {
   // the links to the other forms of the form set, and (unless deferred) the
   // form's nodes queued with its form-created entry.
   zbsStatus Run(ztfFormBase* form, std::uint16_t defer, std::uint16_t build);
+
+  // The graph of the form: built from the calculation data and the other
+  // forms, restored from a saved return (nodes made, links still to come),
+  // or restored and linked.
+  enum GraphState : std::uint8_t { kGraphNone, kGraphBuilt, kGraphRestored, kGraphLinked };
+  GraphState GetGraphState() const { return m_graph; }
+  void SetGraphLinked() { m_graph = kGraphLinked; }
+  // The build half of Run: nodes, links, exclusions and the queueing.
+  zbsStatus BuildGraph(std::uint16_t defer, std::uint16_t build);
+  // Makes nodes 1..count bound to the form's calculation data and takes the
+  // form-number table of a saved graph; 11390 when they do not fit the data
+  // (or the state already has nodes).
+  zbsStatus RestoreNodes(std::uint16_t count, const std::vector<std::uint16_t>& numbers);
+  // Forgets nodes, links and data, so that the graph can be built again.
+  void ResetGraph();
+  // What building would have queued for a form calculated after loading.
+  zbsStatus FinishRestored();
+  const std::vector<std::uint16_t>& GetFormNumbers() const { return m_numbers; }
+  const std::vector<ztfFormBase*>& GetDependedForms() const { return m_dependsOn; }
 
   // Takes ownership; 3 when memory runs out (node deleted).
   zbsStatus AddNode(zCalcFormulaNode* node);
@@ -106,6 +126,7 @@ class zCalcFormPass : public zbsObject {
   std::vector<zCalcPathElement> m_pathKey;
   std::vector<std::uint16_t> m_numbers;
   bool m_inKeyList = false;
+  GraphState m_graph = kGraphNone;
 };
 
 // Whether forms of kinds a (the reading form) and b are related: 1 related,

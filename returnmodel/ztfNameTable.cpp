@@ -19,7 +19,7 @@ bool NameLess(const ztfNameTable::Entry& a, const ztfNameTable::Entry& b) {
 
 // The name of code block n of a definition: a counted text at the offset
 // that the payload's first word gives.
-zbsStatus ReadCodeBlockName(zfdFormDef* definition, std::uint16_t n, zbsString& name) {
+zbsStatus ReadCodeBlockName(zfdFormDefBase* definition, std::uint16_t n, zbsString& name) {
   zfdPairHeaderBlock block(definition, ztf::kDiagCodeIndexBlock, ztf::kDiagCodeIndexVersion,
                            "Diagnostic Code Block Index");
   block.SetSubId(n);
@@ -41,9 +41,9 @@ zbsStatus ReadCodeBlockName(zfdFormDef* definition, std::uint16_t n, zbsString& 
 
 }  // namespace
 
-ztfNameTable::ztfNameTable(zfdFormDef* definition) : m_definition(definition) {}
+ztfNameTable::ztfNameTable(zfdFormDefBase* definition) : m_definition(definition) {}
 
-ztfNameTable::ztfNameTable(zbsStatus* status, zfdFormDef* definition) : m_definition(definition) {
+ztfNameTable::ztfNameTable(zbsStatus* status, zfdFormDefBase* definition) : m_definition(definition) {
   if (*status != zbs::kOk) return;
   if (definition == nullptr) {
     *status = zbs::kNullItem;
