@@ -161,6 +161,7 @@ struct Records {
           if (record->WriteBinary(&out) != 0) std::abort();
           records.push_back(record);
           bytes.push_back(out.Data());
+          bytes.back().push_back(0);  // what follows the record in a return file
         }
       }
     }
