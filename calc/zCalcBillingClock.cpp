@@ -1,3 +1,4 @@
+#include "calc/status.h"
 #include "calc/zCalcBillingClock.h"
 
 #include <ctime>
@@ -7,7 +8,6 @@
 #include "returnmodel/ztfFormSet.h"
 
 namespace {
-constexpr zbsStatus kBadVersion = 523;
 std::uint32_t Now() { return static_cast<std::uint32_t>(std::time(nullptr)); }
 }  // namespace
 
@@ -49,7 +49,7 @@ zbsStatus zCalcBillingClock::ReadBinary(zbsStreamReader* reader, std::uint16_t* 
   std::uint8_t version = 0;
   reader->GetUChar(&version);
   if ((status = reader->GetStatus()) != 0) return status;
-  if (version != kVersion) return kBadVersion;
+  if (version != kVersion) return ztf::kBadObjectTag;
   std::int32_t total = 0;
   reader->GetLong(&total);
   if ((status = reader->GetStatus()) != 0) return status;

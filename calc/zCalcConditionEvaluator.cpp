@@ -1,3 +1,4 @@
+#include "calc/status.h"
 #include "calc/zCalcConditionEvaluator.h"
 
 #include <new>
@@ -209,7 +210,7 @@ void zCalcConditionEvaluator::OnOperationTerm(zbsStatus* status, zfdTermListBody
   std::vector<zfdCodeTerm> operands;
   try {
     if (!BindOperands(body, &operands)) {
-      *status = zcalc::kMalformedTerm;
+      *status = zbs::kCorrupt;
       return;
     }
   } catch (const std::bad_alloc&) {
@@ -303,7 +304,7 @@ zbsStatus zCalcConditionEvaluator::ConcatenateTexts(zfdTermListBody& body, zCalc
   body.StartWalk();
   for (std::uint16_t i = 0; i < count && status == 0; ++i) {
     if (!body.Next(term)) {
-      status = zcalc::kMalformedTerm;
+      status = zbs::kCorrupt;
       break;
     }
     zCalcScriptValue value;
@@ -328,7 +329,7 @@ zbsStatus zCalcConditionEvaluator::BuildObjectList(zfdTermListBody& body, std::u
   const std::uint16_t count = body.GetCount();
   body.StartWalk();
   for (std::uint16_t i = 0; i < count; ++i) {
-    if (!body.Next(term)) return zcalc::kMalformedTerm;
+    if (!body.Next(term)) return zbs::kCorrupt;
     zCalcScriptValue value;
     Evaluate(&status, &term, &value);
     if (status != 0) return status;

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "calc/status.h"
 #include "calc/zinCodeTermVisitor.h"
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
@@ -37,10 +38,6 @@ class zfdCodeTerm;
 namespace zcalc {
 // How deeply evaluations may nest (terms inside terms).
 inline constexpr int kMaxEvalDepth = 200;
-inline constexpr zbsStatus kEvalTooDeep = 1114;
-// A service the evaluation needs is not there (a count function without the
-// script context that owns the evaluator).
-inline constexpr zbsStatus kNoEvalService = 1190;
 // Operation codes of kind-1 terms handled before the class dispatch.
 inline constexpr std::uint32_t kJoinListsContinued = 0x5000A;
 inline constexpr std::uint32_t kJoinLists = 0x5000B;

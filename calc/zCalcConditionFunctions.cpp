@@ -3,6 +3,7 @@
 // script context's evaluator (class 6).
 #include <new>
 
+#include "calc/status.h"
 #include "calc/valuelib.h"
 #include "calc/zCalcConditionEvaluator.h"
 #include "calc/zCalcFrames.h"
@@ -134,7 +135,7 @@ void zCalcConditionEvaluator::FieldRefersToForm(zbsStatus* status, const zfdCode
   zfdTermKind7Body fieldBody;
   zfdTermTableBody pathBody;
   if (!BindOperandBody(fieldTerm, 7, fieldBody) || !BindOperandBody(pathTerm, 6, pathBody)) {
-    *status = zcalc::kMalformedTerm;
+    *status = zbs::kCorrupt;
     return;
   }
   zbsStatus st = 0;
@@ -159,7 +160,7 @@ void zCalcConditionEvaluator::NextCopyNumber(zbsStatus* status, const zfdCodeTer
   EmptyResult(result);
   zfdTermTableBody path;
   if (!BindOperandBody(pathTerm, 6, path)) {
-    *status = zcalc::kMalformedTerm;
+    *status = zbs::kCorrupt;
     return;
   }
   const std::uint16_t count = path.GetCount();
@@ -172,7 +173,7 @@ void zCalcConditionEvaluator::NextCopyNumber(zbsStatus* status, const zfdCodeTer
   path.StartWalk();
   for (std::uint16_t i = 0; i < count; ++i) {
     if (!path.Next(last)) {
-      *status = zcalc::kMalformedTerm;
+      *status = zbs::kCorrupt;
       return;
     }
   }
@@ -193,10 +194,10 @@ void zCalcConditionEvaluator::NextCopyNumber(zbsStatus* status, const zfdCodeTer
 zbsStatus zCalcConditionEvaluator::ResolveTableTerm(const zfdCodeTerm& tableTerm, ztfForm** form, zbsId8* key) {
   *form = nullptr;
   zfdTermKind8Body table;
-  if (!BindOperandBody(tableTerm, 8, table)) return zcalc::kMalformedTerm;
+  if (!BindOperandBody(tableTerm, 8, table)) return zbs::kCorrupt;
   zfdTermTableBody path;
   table.BindPath(path);
-  if (!path.IsBound()) return zcalc::kMalformedTerm;
+  if (!path.IsBound()) return zbs::kCorrupt;
   zbsStatus status = 0;
   ztfFormReference reference(&status, m_formSet);
   BuildFormReference(&status, *this, path, &reference, false);
@@ -287,7 +288,7 @@ zbsStatus zCalcContextEvaluator::CallCountFunction(std::uint16_t code, std::uint
       for (std::uint16_t i = 0; i < count; ++i) {
         zfdTermTableBody path;
         if (!operands[i].IsBound() || operands[i].GetKind() != 6 || !operands[i].BindBody(path)) {
-          return zcalc::kMalformedTerm;
+          return zbs::kCorrupt;
         }
         ztfFormReference reference(&status, GetFormSet());
         BuildFormReference(&status, *this, path, &reference, false);

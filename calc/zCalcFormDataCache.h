@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/status.h"
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
 #include "returnmodel/blockindexreader.h"
@@ -23,10 +24,6 @@ class zfdFormDefBase;
 class zfdFormDefSet;
 class zfdFormLibrary;
 class ztfIndexTreeEntry;
-
-namespace zcalc {
-inline constexpr zbsStatus kNoCachedEntry = 11350;  // no entry for a form set or definition
-}
 
 class zCalcFormDataCache : public zbsObject, public ztfFormGroupSource {
  public:

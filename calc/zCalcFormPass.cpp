@@ -1,3 +1,4 @@
+#include "calc/status.h"
 #include "calc/zCalcFormPass.h"
 
 #include <algorithm>
@@ -222,7 +223,7 @@ zbsStatus zCalcFormPass::RefersTo(ztfFormBase* form, bool* refers) const {
   *refers = false;
   if (m_data == nullptr || form == nullptr) return 0;
   const zbsId8 name = form->GetNameKey();
-  if (name.IsBlank()) return zcalc::kNoNameKey;
+  if (name.IsBlank()) return zcalc::kUnkeyedForm;
   *refers = m_data->RefersTo(name);
   if (!*refers && KindOf(m_form) == kDetails && m_form->GetParent() == form) {
     *refers = m_data->RefersTo(zCalcParentFormName());
@@ -246,7 +247,7 @@ zbsStatus zCalcFormPass::BuildNodes() {
   for (const auto& [dependent, prerequisite] : data->GetPairs()) {
     zCalcFormulaNode* d = GetItemNode(dependent);
     zCalcFormulaNode* p = GetItemNode(prerequisite);
-    if (d == nullptr || p == nullptr) return zcalc::kBadItem;
+    if (d == nullptr || p == nullptr) return zbs::kNullItem;
     const zbsStatus status = p->AddDependent(d, 0);
     if (status != 0) return status;
   }

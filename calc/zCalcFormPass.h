@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "calc/status.h"
 #include "calc/zCalcFormulaMachine.h"
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
@@ -18,10 +19,6 @@ class zCalcFormSetState;
 class zCalcFormulaNode;
 
 namespace zcalc {
-inline constexpr zbsStatus kNoNameKey = 803;    // a form without a name key in a reference test
-inline constexpr zbsStatus kKindZero = 804;     // a relation test met a form of kind 0
-inline constexpr zbsStatus kBadItem = 118;      // a dependency pair names an item beyond the nodes
-inline constexpr zbsStatus kGraphMismatch = 11390;  // a stored graph does not fit the form's calculation data
 // Pseudo-fields queued when a form is created or deleted.
 inline const char* const kFormCreatedField = "__FMCDP_";
 inline const char* const kFormDeletedField = "__FMDDP_";

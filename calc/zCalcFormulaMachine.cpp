@@ -196,7 +196,8 @@ void zCalcFormulaMachineBase::SetPosition(zCalcFormulaReader* reader, zCalcVaria
 zbsStatus zCalcFormulaMachineBase::ExecuteBuiltin(std::uint8_t, const std::uint8_t*) { return zcalc::kNoBuiltin; }
 
 bool zCalcFormulaMachineBase::IsFatalStatus(zbsStatus status) const {
-  return status == zbs::kCapacity || status == zbs::kNoMemory || status == zbs::kNotFound || status == 121;
+  return status == zbs::kCapacity || status == zbs::kNoMemory || status == zbs::kNotFound ||
+         status == zcalc::kFatalInstruction;
 }
 
 zbsStatus zCalcFormulaMachineBase::PushValue(zfdValueCell* value, std::uint16_t own, std::uint16_t kind) {

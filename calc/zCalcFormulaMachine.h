@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "calc/status.h"
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
 #include "formlib/zfdValueCell.h"
@@ -24,7 +25,6 @@ class zfdFormDef;
 namespace zcalc {
 inline constexpr std::uint16_t kStackCells = 300;
 inline constexpr std::uint8_t kEndOpcode = 57;
-inline constexpr zbsStatus kNoBuiltin = 814;
 // Function blocks nested deeper than this stop the run (status 2).
 inline constexpr int kMaxCallDepth = 64;
 }  // namespace zcalc

@@ -1,3 +1,4 @@
+#include "calc/status.h"
 #include "calc/zCalcFrames.h"
 
 #include <new>
@@ -138,7 +139,7 @@ void zCalcEntry2500::Reset(zbsStatus* status, const zfdNamedEntryItem& routine, 
   zfdRecordTable params;
   zfdRecordTable locals;
   if (!routine.IsBound() || !BindEntryTable(routine, 0, params) || !BindEntryTable(routine, 2, locals)) {
-    *status = zcalc::kMalformedTerm;
+    *status = zbs::kCorrupt;
     return;
   }
   if ((*status = SetPositionalCount(routine.GetWord10())) != 0) return;
@@ -151,7 +152,7 @@ void zCalcEntry2500::Reset(zbsStatus* status, const zfdNamedEntryItem& routine, 
   params.StartWalk();
   for (std::uint16_t i = 0; i < paramCount; ++i) {
     if (!params.Next(body)) {
-      *status = zcalc::kMalformedTerm;
+      *status = zbs::kCorrupt;
       return;
     }
     if (argCount <= i) {
@@ -175,7 +176,7 @@ void zCalcEntry2500::Reset(zbsStatus* status, const zfdNamedEntryItem& routine, 
   locals.StartWalk();
   for (std::uint16_t i = 0; i < localCount; ++i) {
     if (!locals.Next(body)) {
-      *status = zcalc::kMalformedTerm;
+      *status = zbs::kCorrupt;
       return;
     }
     if ((*status = AddEntry(body.GetByte(), body.GetFirstWord(), body.GetSecondWord(), nullptr)) != 0) return;
@@ -419,7 +420,7 @@ ztfFieldReference* zCalcEntry2606::ResolveFieldReference(zbsStatus* status, std:
   zfdTermKind7Body body;
   block->BindSubRecord(subRecord, body);
   if (!body.IsBound()) {
-    *status = zcalc::kMalformedTerm;
+    *status = zbs::kCorrupt;
     return nullptr;
   }
   std::unique_ptr<ztfFieldReference> reference(new (std::nothrow)

@@ -30,6 +30,7 @@
 #include <memory>
 #include <vector>
 
+#include "calc/status.h"
 #include "calc/zCalcScriptValue.h"
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
@@ -48,8 +49,6 @@ class ztfFieldReference;
 class ztfFormSetBase;
 
 namespace zcalc {
-inline constexpr zbsStatus kArgumentMissing = 1102;   // a parameter without argument, or one with fewer slots
-inline constexpr zbsStatus kArgumentLeftOver = 1103;  // an argument with more slots, or one beyond the parameters
 // Most parameters plus locals one routine may declare.
 inline constexpr std::uint16_t kMaxFrameVariables = 4096;
 }  // namespace zcalc

@@ -155,11 +155,11 @@ zbsStatus zCalcPersistentDependencies::WriteBinary(zbsStream* stream) {
   stream->PutChar(version).PutChar(code);
   const std::vector<std::uint16_t> none;
   const std::vector<std::uint16_t>& numbers = haveGraph ? pass->GetFormNumbers() : none;
-  if (numbers.size() > 0x7FFF) return zcalc::kTableNotLocked;
+  if (numbers.size() > 0x7FFF) return zbs::kNullItem;
   stream->PutUShort(static_cast<std::uint16_t>(2 * numbers.size()));
   for (std::uint16_t n : numbers) stream->PutUShort(n);
   const std::size_t depended = haveGraph ? pass->GetDependedForms().size() : 0;
-  if (depended > 0xFFFF) return zcalc::kTableNotLocked;
+  if (depended > 0xFFFF) return zbs::kNullItem;
   stream->PutUShort(static_cast<std::uint16_t>(depended));
   for (std::size_t i = 0; i < depended; ++i) PutSerial(stream, code, pass->GetDependedForms()[i]->GetSerial());
   stream->PutUShort(nodes);
@@ -202,11 +202,11 @@ zbsStatus zCalcPersistentDependencies::ReadBinary(zbsStreamReader* reader, std::
   std::uint8_t version = 0;
   reader->GetUChar(&version);
   if ((status = reader->GetStatus()) != 0) return status;
-  if (version < 2 || version > kVersion) return zcalc::kBadRecordVersion;
+  if (version < 2 || version > kVersion) return ztf::kBadObjectTag;
   std::uint8_t code = kSerial4;
   if (version >= 3) reader->GetUChar(&code);
   if ((status = reader->GetStatus()) != 0) return status;
-  if (code > kSerial1) return zcalc::kBadRecordVersion;
+  if (code > kSerial1) return ztf::kBadObjectTag;
 
   try {
     std::uint16_t length = 0;

@@ -25,17 +25,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/status.h"
+#include "calc/status.h"
 #include "returnmodel/zccPersistentBase.h"
 
 class zCalcFormSetState;
 class ztfFormBase;
 class ztfFormSetBase;
 
-namespace zcalc {
-inline constexpr zbsStatus kBadRecordVersion = 523;  // a saved record of a version this build does not read
-inline constexpr zbsStatus kTableNotLocked = 118;    // no per-form state to write the graph from
-}  // namespace zcalc
 
 class zCalcPersistentDependencies : public zccPersistentBase {
  public:

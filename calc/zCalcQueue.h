@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/status.h"
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
 #include "foundation/zbsPtrArray.h"
@@ -25,9 +26,6 @@ class zCalcFormSetState;
 class zCalcFormulaNode;
 
 namespace zcalc {
-inline constexpr zbsStatus kStopped = 10003;   // stopped on request; the work resumes
-inline constexpr zbsStatus kNullFrame = 4;     // null node at the list's end or null walk frame
-inline constexpr zbsStatus kWalkUnderflow = 809;
 // The form set's kind flag that marks calculation work pending.
 inline constexpr std::uint16_t kCalcPendingFlag = 4;
 }  // namespace zcalc

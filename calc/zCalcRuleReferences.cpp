@@ -1,3 +1,4 @@
+#include "calc/status.h"
 #include "calc/zCalcRuleReferences.h"
 
 #include <algorithm>
@@ -136,7 +137,7 @@ void BuildFormReference(zbsStatus* status, zCalcConditionEvaluator& evaluator, z
   path.StartWalk();
   for (std::uint16_t i = 0; i < count; ++i) {
     if (!path.Next(component)) {
-      *status = zcalc::kMalformedTerm;
+      *status = zbs::kCorrupt;
       return;
     }
     zbsId8 key;
@@ -161,7 +162,7 @@ void BuildFieldReference(zbsStatus* status, zCalcConditionEvaluator& evaluator, 
   zfdTermTableBody path;
   body.BindPath(path);
   if (!path.IsBound()) {
-    *status = zcalc::kMalformedTerm;
+    *status = zbs::kCorrupt;
     return;
   }
   BuildFormReference(status, evaluator, path, out, false);
@@ -169,7 +170,7 @@ void BuildFieldReference(zbsStatus* status, zCalcConditionEvaluator& evaluator, 
   zfdTermKind7Head head;
   if (body.BindHead(head) == 0) return;
   if (!head.IsBound()) {
-    *status = zcalc::kMalformedTerm;
+    *status = zbs::kCorrupt;
     return;
   }
   zbsId8 key;
@@ -197,7 +198,7 @@ void ExpandFormPath(zbsStatus* status, zCalcConditionEvaluator& evaluator, ztfFo
   try {
     for (std::uint16_t i = 0; i < count; ++i) {
       if (!path.Next(component)) {
-        *status = zcalc::kMalformedTerm;
+        *status = zbs::kCorrupt;
         return;
       }
       zCalcPathEntry entry;
@@ -349,7 +350,7 @@ void CollectTableRows(zbsStatus* status, zCalcConditionEvaluator& evaluator, ztf
   zfdTermTableBody path;
   table.BindPath(path);
   if (!path.IsBound()) {
-    *status = zcalc::kMalformedTerm;
+    *status = zbs::kCorrupt;
     return;
   }
   zCalcReferenceList references;
@@ -363,7 +364,7 @@ void CollectTableRows(zbsStatus* status, zCalcConditionEvaluator& evaluator, ztf
     zfdCodeTerm sub;
     if (table.BindIndexTerm(sub) != 0) {
       if (!sub.IsBound()) {
-        *status = zcalc::kMalformedTerm;
+        *status = zbs::kCorrupt;
         return;
       }
       rowGiven = true;

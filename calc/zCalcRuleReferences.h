@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "calc/status.h"
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
 #include "foundation/zbsObject.h"
@@ -40,7 +41,6 @@ class ztfFormSetBase;
 class ztfObjectList;
 
 namespace zcalc {
-inline constexpr zbsStatus kCopyExpansionTooDeep = 532;  // copy expansion deeper than 50 levels
 inline constexpr int kMaxCopyDepth = 51;
 // Most references one expansion may yield (2 beyond).
 inline constexpr std::size_t kMaxExpandedForms = 10000;

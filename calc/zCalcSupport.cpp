@@ -1,3 +1,4 @@
+#include "calc/status.h"
 #include "calc/zCalcSupport.h"
 
 #include <cctype>
@@ -13,6 +14,7 @@
 #include "formlib/status.h"
 #include "formlib/zfdCalcItemBlocks.h"
 #include "formlib/zfdFormDef.h"
+#include "formlib/zfdInputMask.h"
 #include "formlib/zfdValueCell.h"
 #include "foundation/zbsDecimal.h"
 #include "foundation/zbsString.h"
@@ -162,15 +164,15 @@ zbsStatus zCalcConvertValue(const zfdValueCell* source, std::uint8_t type, zfdVa
 
 std::uint16_t zCalcDiagnosticCode(zbsStatus status) {
   switch (status) {
-    case 1: return 30;
-    case 9: return 1;
-    case 536: return 29;
-    case 537:
-    case 538: return 31;
-    case 540: return 32;
-    case 541: return 33;
-    case 812: return 28;
-    case 813: return 34;
+    case zbs::kBadDate: return 30;
+    case zfd::kValueTooLarge: return 1;
+    case ztf::kLongerThanField: return 29;
+    case ztf::kBelowMinimum:
+    case ztf::kAboveMaximum: return 31;
+    case ztf::kEstimateOverride: return 32;
+    case ztf::kEstimate: return 33;
+    case zcalc::kValueRefused: return 28;
+    case zcalc::kValueOverflow: return 34;
     default: return 0;
   }
 }
@@ -199,7 +201,7 @@ zbsStatus zCalcAddDiagnostic(std::uint16_t field, std::uint16_t row, std::uint16
     return zbs::kNoMemory;
   }
   const zbsStatus status = sink->Add(diagnostic);
-  if (status == zcalc::kAlertTookIt) {
+  if (status == ztf::kAlertTookIt) {
     zCalcQueue::SetNodeNoStop(1);
     return 0;
   }
@@ -276,6 +278,11 @@ zbsStatus zCalcReviewCheck(std::uint16_t field, std::uint16_t row, std::uint16_t
         digitsButSeparators = digitsButSeparators && (digit || i == 3 || i == 6);
       }
       passes = digits || digitsButSeparators;
+      // An identifying number laid out in one of the two number masks.
+      for (int mask = 0; mask <= 1 && !passes && status == 0; ++mask) {
+        const zfdInputMask layout(&status, mask);
+        passes = layout.Match(&status, chars, true) != 0;
+      }
       code = 18;
       break;
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/status.h"
 #include "calc/zCalcFormulaMachine.h"
 #include "foundation/status.h"
 
@@ -19,8 +20,6 @@ class ztfForm;
 class ztfFormBase;
 
 namespace zcalc {
-inline constexpr zbsStatus kNoCurrentForm = 6;     // a built-in needs a form and none is calculated
-inline constexpr zbsStatus kAlertTookIt = 1011;    // the application's alert took a diagnostic
 inline constexpr std::uint16_t kFirstTable = 14000;
 inline constexpr std::size_t kCachedReferences = 3;
 inline constexpr std::uint16_t kCachedPathLevels = 10;

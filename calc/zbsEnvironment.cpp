@@ -1,3 +1,4 @@
+#include "calc/status.h"
 #include "calc/zbsEnvironment.h"
 
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "returnmodel/ztfEngine.h"
 #include "returnmodel/ztfErrorCounter.h"
 #include "returnmodel/ztfFormSet.h"
+#include "returnmodel/ztfItemResolver.h"
 
 namespace {
 
@@ -45,6 +47,8 @@ zbsEnvironment::zbsEnvironment() : m_userCacheDirectory(zbsUserCacheDirectory())
     return RefreshIndexFiles(programDirectory, library);
   };
   s_environment = this;
+  // The return model shows texts of the product module (field-state texts).
+  m_previousProductStrings = ztfSetProductStrings(&m_productModule);
 }
 
 zbsEnvironment::~zbsEnvironment() {
@@ -53,6 +57,7 @@ zbsEnvironment::~zbsEnvironment() {
   m_dataCache.reset();
   m_entryTable.reset();
   if (s_environment == this) s_environment = nullptr;
+  if (ztfGetProductStrings() == &m_productModule) (void)ztfSetProductStrings(m_previousProductStrings);
 }
 
 zbsEnvironment* zbsEnvironment::GetEnvironment() { return s_environment; }
@@ -140,7 +145,7 @@ zbsStatus zbsEnvironment::ReadScanDirs(bool* created, zbsPtrArray** list, const 
       result = lineStatus;  // not a directory text: the list ends here
       break;
     }
-    if (!directory.Exists()) result = zbs::kFolderMissing;
+    if (!directory.Exists()) result = zcalc::kFolderMissing;
     auto* path = new (std::nothrow) zbsPath(&lineStatus, line);
     if (path == nullptr) return zbs::kNoMemory;
     if (lineStatus == 0) lineStatus = path->MakeDirectory();
@@ -156,7 +161,7 @@ zbsStatus zbsEnvironment::ReadScanDirs(bool* created, zbsPtrArray** list, const 
 
 zbsStatus zbsEnvironment::LoadString(std::uint16_t id, std::string* text) const {
   std::unique_ptr<zbsString> loaded(m_productModule.LoadString(id));
-  if (!loaded || loaded->GetLength() == 0) return zbs::kProductStringMissing;
+  if (!loaded || loaded->GetLength() == 0) return zcalc::kProductStringMissing;
   *text = loaded->GetText();
   return zbs::kOk;
 }
@@ -222,7 +227,7 @@ zbsStatus zbsEnvironment::OpenSteps(const zbsPtrArray* defaultFolders, std::uint
 
   // The configuration's check: warnings go on and are answered at the end.
   status = m_config->Check();
-  if (status == ztp::kProgramIniMissing || status == ztp::kConfigWarning) {
+  if (status == zcalc::kProgramIniMissing || status == zcalc::kConfigWarning) {
     *warning = status;
     status = 0;
   }

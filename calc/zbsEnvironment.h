@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "calc/status.h"
 #include "calc/ztpProductConfig.h"
 #include "calc/ztpProductModule.h"
 #include "foundation/status.h"
@@ -32,11 +33,6 @@ class ztfEngine;
 class ztfErrorCounter;
 class ztfFormBase;
 class ztfFormSetBase;
-
-namespace zbs {
-inline constexpr zbsStatus kProductStringMissing = 1002;  // a required product-module string is missing
-inline constexpr zbsStatus kFolderMissing = 1010;         // a listed form folder does not exist
-}  // namespace zbs
 
 // The application's services that the core library may call.
 struct zbsEngineCallbacks {
@@ -177,4 +173,5 @@ class zbsEnvironment : public zbsObject {
   std::string m_userCacheDirectory;
   IndexRefresher m_indexRefresher;
   ErrorListMaker m_errorListMaker;
+  const zbsResourceModule* m_previousProductStrings = nullptr;
 };

@@ -1,3 +1,4 @@
+#include "calc/status.h"
 #include "calc/zinCodeTermVisitor.h"
 
 #include "formlib/zfdCodeTerm.h"
@@ -7,13 +8,13 @@ zbsStatus zinCodeTermVisitor::CreateTerm(std::unique_ptr<zfdBlockItem>* body, st
                                          const zfdCodeTerm& term) {
   body->reset();
   *kind = term.GetKind();
-  if (!term.IsBound()) return zcalc::kMalformedTerm;
+  if (!term.IsBound()) return zbs::kCorrupt;
   *body = zfdCodeTerm::CreateBody(*kind);
   if (!*body) return zcalc::kNoTermBody;
   // The term was measured whole when it was bound, so its body binds.
   if (!term.BindBody(**body)) {
     body->reset();
-    return zcalc::kMalformedTerm;
+    return zbs::kCorrupt;
   }
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "calc/status.h"
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
 
@@ -31,13 +32,6 @@ class zfdTermKind8Body;
 class zfdTermKind9Body;
 class zfdTermKind10Body;
 class zfdTermKind51Body;
-
-namespace zcalc {
-// A term whose kind has no body, or no memory for the body.
-inline constexpr zbsStatus kNoTermBody = 3;
-// A term whose bytes do not hold a whole term (unbound).
-inline constexpr zbsStatus kMalformedTerm = 120;
-}  // namespace zcalc
 
 class zinCodeTermVisitor : public zbsObject {
  public:

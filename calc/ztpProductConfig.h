@@ -9,15 +9,11 @@
 
 #include <cstdint>
 
+#include "calc/status.h"
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
 #include "foundation/zbsPath.h"
 #include "foundation/zbsPtrArray.h"
-
-namespace ztp {
-inline constexpr zbsStatus kProgramIniMissing = 1004;  // warning: the configuration runs on defaults
-inline constexpr zbsStatus kConfigWarning = 1008;      // warning given by the configuration check
-}  // namespace ztp
 
 class ztpProductConfig : public zbsObject {
  public:

@@ -1,3 +1,4 @@
+#include "calc/status.h"
 #include "calc/ztpProductModule.h"
 
 #include <cstdlib>
@@ -36,7 +37,7 @@ zbsStatus ztpProductModule::Open(const zbsPath* directory) {
       if (set == 0) status = OpenIn(second);
     }
   }
-  if (status == zbs::kOpenRefused || status == zbs::kSharingViolation) return ztp::kProductModuleNotOpened;
-  if (status == zbs::kFileNotFound) return ztp::kProductModuleNotFound;
+  if (status == zbs::kOpenRefused || status == zbs::kSharingViolation) return zcalc::kProductModuleNotOpened;
+  if (status == zbs::kFileNotFound) return zcalc::kProductModuleNotFound;
   return status;
 }

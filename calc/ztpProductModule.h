@@ -2,14 +2,10 @@
 // product, opened by the engine environment.
 #pragma once
 
+#include "calc/status.h"
 #include "foundation/status.h"
 #include "foundation/zbsPath.h"
 #include "foundation/zbsResourceModule.h"
-
-namespace ztp {
-inline constexpr zbsStatus kProductModuleNotFound = 1001;
-inline constexpr zbsStatus kProductModuleNotOpened = 1012;
-}  // namespace ztp
 
 class ztpProductModule : public zbsResourceModule {
  public:

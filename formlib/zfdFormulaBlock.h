@@ -76,6 +76,9 @@ class zfdFormulaBlock : public zfdDataBlock {
   void SetPosition(std::uint16_t position) { m_position = position; }
   // One past the last token; 0 while closed.
   std::uint16_t GetEnd() const { return m_end; }
+  // The formula's bytes from its header on (positions count from here);
+  // null while closed.
+  const std::uint8_t* GetBytes() const { return m_data; }
   bool IsBigEndian() const { return m_bigEndian; }
 
   std::uint16_t GetByteArrayLength() const { return m_data ? Word(4) : 0; }

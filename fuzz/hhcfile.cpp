@@ -1,6 +1,7 @@
 // Form-set index files (".hhc") read from arbitrary bytes: the header check,
 // the layout check and each section's reader end with a status and never
 // read outside the file.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>

@@ -66,7 +66,7 @@ std::unique_ptr<zinNodeLocator> zinItemEvaluator::EvaluateLocator(zbsStatus* sta
   if (*status != 0) return nullptr;
   zfdTermKind51Body body;
   if (!itemTerm.IsBound() || itemTerm.GetKind() != 51 || !itemTerm.BindBody(body)) {
-    *status = zcalc::kMalformedTerm;
+    *status = zbs::kCorrupt;
     return nullptr;
   }
   return EvaluateLocator(status, body);
@@ -85,7 +85,7 @@ std::unique_ptr<zinNodeLocator> zinItemEvaluator::EvaluateLocator(zbsStatus* sta
     case 1: {
       zfdTermKind4Body variable;
       if (!body.BindSubBody(variable)) {
-        *status = zcalc::kMalformedTerm;
+        *status = zbs::kCorrupt;
         return nullptr;
       }
       const zinNodeLocator* held = position->GetFrameObject(variable.GetByte(), variable.GetFirstWord());
@@ -94,7 +94,7 @@ std::unique_ptr<zinNodeLocator> zinItemEvaluator::EvaluateLocator(zbsStatus* sta
     case 2: {
       zfdTermListBody list;
       if (!body.BindSubBody(list) || list.GetCount() < 2) {
-        *status = list.IsBound() ? zcalc::kArgumentMissing : zcalc::kMalformedTerm;
+        *status = list.IsBound() ? zcalc::kArgumentMissing : zbs::kCorrupt;
         return nullptr;
       }
       zfdCodeTerm variableTerm;
@@ -103,7 +103,7 @@ std::unique_ptr<zinNodeLocator> zinItemEvaluator::EvaluateLocator(zbsStatus* sta
       list.StartWalk();
       if (!list.Next(variableTerm) || !list.Next(indexTerm) || variableTerm.GetKind() != 4 ||
           !variableTerm.BindBody(variable)) {
-        *status = zcalc::kMalformedTerm;
+        *status = zbs::kCorrupt;
         return nullptr;
       }
       zCalcScriptValue index;
@@ -147,7 +147,7 @@ std::unique_ptr<zinNodeLocator> zinItemEvaluator::EvaluateLocator(zbsStatus* sta
   for (std::uint16_t i = 0; i < entries; ++i) {
     body.BindTerm(i, term);
     if (!term.IsBound()) {
-      *status = zcalc::kMalformedTerm;
+      *status = zbs::kCorrupt;
       return nullptr;
     }
     // A level whose entry holds no term (a term without a body) stays 0.

@@ -5,6 +5,7 @@
 #include "foundation/zbsPtrArray.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfSeekTable.h"
 
 namespace {
@@ -47,9 +48,9 @@ zbsStatus ReadSection(zbsStreamReader* reader, Level level, ztfReturnNode* ret,
   zbsStatus read = Failure(table.Read(reader));
   if (read != 0) return read;
   const std::uint16_t used = table.GetUsed();
-  if (used % 2 != 0) return ztf::kOddObjectSection;
+  if (used % 2 != 0) return ztf::kBadSection;
   for (std::uint16_t n = 1; n < used; ++n) {
-    if (table.GetAt(n) < table.GetAt(static_cast<std::uint16_t>(n - 1))) return ztf::kOddObjectSection;
+    if (table.GetAt(n) < table.GetAt(static_cast<std::uint16_t>(n - 1))) return ztf::kBadSection;
   }
   const std::uint8_t entryTag = atReturn ? ztfObjectEntry::kReturn : ztfObjectEntry::kFormSet;
 
@@ -87,7 +88,7 @@ zbsStatus WriteObjectEntryHead(zbsStream* stream, std::uint8_t entryTag,
                                const zccPersistentBase* object) {
   const char* name = object->GetClassRecord()->name;
   const std::size_t length = name ? std::strlen(name) : 0;
-  if (length > kMaxClassNameLength) return ztf::kBadObjectEntry;
+  if (length > kMaxClassNameLength) return ztf::kBadRecordTag;
   stream->PutChar(entryTag).PutChar(static_cast<std::uint8_t>(length));
   stream->PutBlock(name, static_cast<std::uint32_t>(length));
   return stream->GetStatus();
@@ -99,12 +100,12 @@ zbsStatus ReadObjectEntryHead(zbsStreamReader* reader, std::uint8_t tagA, std::u
   reader->GetUChar(tag);
   zbsStatus st = reader->GetStatus();
   if (st != 0) return st;  // the name length must follow: end of data here is a failure
-  if (*tag != tagA && *tag != tagB) return ztf::kBadObjectEntry;
+  if (*tag != tagA && *tag != tagB) return ztf::kBadRecordTag;
   std::uint8_t length = 0;
   reader->GetUChar(&length);
   st = reader->GetStatus();
   if (st != 0) return st;
-  if (length > kMaxClassNameLength) return ztf::kBadObjectEntry;
+  if (length > kMaxClassNameLength) return ztf::kBadRecordTag;
   zbsBlock block{length, name};
   if (length > 0) reader->GetBlock(&block);
   if (block.length != length) {

@@ -61,7 +61,7 @@ struct NumberReader {
 zbsStatus zCalcNameIndex::Add(const std::string& name, std::uint8_t kind, std::uint16_t a, std::uint16_t b,
                               std::uint16_t c) {
   const std::string upper = zCalcUpper(name);
-  if (m_blob.size() + upper.size() + 1 > kMaxBlob) return zcalc::kNameBlobFull;
+  if (m_blob.size() + upper.size() + 1 > kMaxBlob) return ztf::kNameBlobFull;
   try {
     // The blob starts at 1024 bytes and doubles, up to its limit.
     if (m_blob.capacity() < 1024) m_blob.reserve(1024);
@@ -111,7 +111,7 @@ zbsStatus zCalcNameIndex::Read(zbsStream* stream) {
   NumberReader in{stream};
   const std::uint32_t size = in.U32();
   if (!in.ok) return in.Failure();
-  if (size > kMaxBlob) return zcalc::kBadIndexTable;
+  if (size > kMaxBlob) return zbs::kCorrupt;
   try {
     m_blob.reserve(size == 0 ? 1024 : size);
     m_blob.resize(size);
@@ -122,7 +122,7 @@ zbsStatus zCalcNameIndex::Read(zbsStream* stream) {
     // Every name ends inside the blob.
     if (size != 0 && m_blob.back() != '\0') {
       Clear();
-      return zcalc::kBadIndexTable;
+      return zbs::kCorrupt;
     }
     const std::uint16_t count = in.U16();
     for (std::uint16_t i = 0; i < count && in.ok; ++i) {
@@ -134,7 +134,7 @@ zbsStatus zCalcNameIndex::Read(zbsStream* stream) {
       e.c = in.U16();
       if (in.ok && e.offset >= size) {
         Clear();
-        return zcalc::kBadIndexTable;
+        return zbs::kCorrupt;
       }
       m_entries.push_back(e);
     }
@@ -149,7 +149,7 @@ zbsStatus zCalcNameIndex::Read(zbsStream* stream) {
   for (std::size_t i = 1; i < m_entries.size(); ++i) {
     if (std::strcmp(NameOf(m_entries[i - 1]), NameOf(m_entries[i])) > 0) {
       Clear();
-      return zcalc::kBadIndexTable;
+      return zbs::kCorrupt;
     }
   }
   return 0;
@@ -173,8 +173,8 @@ std::uint16_t zCalcDependencyIndex::FindOrAddKey(const Key& key) {
   const auto it = std::find(m_keys.begin(), m_keys.end(), key);
   if (it != m_keys.end()) return static_cast<std::uint16_t>(it - m_keys.begin());
   m_keys.push_back(key);
-  for (auto& cells : m_cells) cells.emplace_back(m_names[&cells - m_cells].size(), zcalc::kNoIndexEntry);
-  m_vector.push_back(zcalc::kNoIndexEntry);
+  for (auto& cells : m_cells) cells.emplace_back(m_names[&cells - m_cells].size(), kNoIndexEntry);
+  m_vector.push_back(kNoIndexEntry);
   return static_cast<std::uint16_t>(m_keys.size() - 1);
 }
 
@@ -183,12 +183,12 @@ std::uint16_t zCalcDependencyIndex::FindOrAddName(int list, const std::string& n
   const auto it = std::find(names.begin(), names.end(), name);
   if (it != names.end()) return static_cast<std::uint16_t>(it - names.begin());
   names.push_back(name);
-  for (auto& row : m_cells[list]) row.push_back(zcalc::kNoIndexEntry);
+  for (auto& row : m_cells[list]) row.push_back(kNoIndexEntry);
   return static_cast<std::uint16_t>(names.size() - 1);
 }
 
 zbsStatus zCalcDependencyIndex::Set(std::uint16_t kind, const std::string& name, const Key& key, std::uint16_t value) {
-  if (kind != 0 && kind != 1 && kind != 3) return zcalc::kIndexKindUnknown;
+  if (kind != 0 && kind != 1 && kind != 3) return ztf::kIndexKindUnknown;
   try {
     if (m_keys.size() >= 0xFFFF) return zbs::kNoMemory;
     const std::uint16_t row = FindOrAddKey(key);
@@ -237,7 +237,7 @@ void zCalcDependencyIndex::Sort() {
 
 int zCalcDependencyIndex::Lookup(std::uint16_t kind, const Key& key, const std::string& name,
                                  std::uint16_t* value) const {
-  *value = zcalc::kNoIndexEntry;
+  *value = kNoIndexEntry;
   if (kind != 0 && kind != 1 && kind != 3) return 0;
   const auto k = std::lower_bound(m_keys.begin(), m_keys.end(), key);
   if (k == m_keys.end() || *k != key) return 0;
@@ -251,7 +251,7 @@ int zCalcDependencyIndex::Lookup(std::uint16_t kind, const Key& key, const std::
     if (n == names.end() || *n != upper) return 0;
     *value = m_cells[kind][row][static_cast<std::size_t>(n - names.begin())];
   }
-  return *value != zcalc::kNoIndexEntry ? 1 : 0;
+  return *value != kNoIndexEntry ? 1 : 0;
 }
 
 zbsStatus zCalcDependencyIndex::Write(zbsStream* stream) const {
@@ -293,7 +293,7 @@ zbsStatus zCalcDependencyIndex::Read(zbsStream* stream) {
     if (!in.ok) return fail(in.Failure());
     // Lists are stored sorted, each entry once: the tables follow their order.
     for (std::size_t i = 1; i < m_keys.size(); ++i) {
-      if (!(m_keys[i - 1] < m_keys[i])) return fail(zcalc::kBadIndexTable);
+      if (!(m_keys[i - 1] < m_keys[i])) return fail(zbs::kCorrupt);
     }
     for (auto& names : m_names) {
       const std::uint16_t count = in.U16();
@@ -303,13 +303,13 @@ zbsStatus zCalcDependencyIndex::Read(zbsStream* stream) {
         const zbsStatus status = ReadShortText(stream, text);
         if (status != 0 && !(status == zbs::kEndOfFile && stream->LastGetDelivered())) return fail(status);
         names.emplace_back(text.GetText() != nullptr ? text.GetText() : "");
-        if (names.size() > 1 && !(names[names.size() - 2] < names.back())) return fail(zcalc::kBadIndexTable);
+        if (names.size() > 1 && !(names[names.size() - 2] < names.back())) return fail(zbs::kCorrupt);
       }
     }
     for (int list = 0; list < 2; ++list) {
       const std::uint32_t cells = in.U32();
       if (!in.ok) return fail(in.Failure());
-      if (cells != m_keys.size() * m_names[list].size()) return fail(zcalc::kBadIndexTable);
+      if (cells != m_keys.size() * m_names[list].size()) return fail(zbs::kCorrupt);
       for (std::size_t k = 0; k < m_keys.size() && in.ok; ++k) {
         std::vector<std::uint16_t>& row = m_cells[list].emplace_back();
         for (std::size_t n = 0; n < m_names[list].size() && in.ok; ++n) row.push_back(in.U16());
@@ -318,7 +318,7 @@ zbsStatus zCalcDependencyIndex::Read(zbsStream* stream) {
     }
     const std::uint32_t vectorCount = in.U32();
     if (!in.ok) return fail(in.Failure());
-    if (vectorCount != m_keys.size()) return fail(zcalc::kBadIndexTable);
+    if (vectorCount != m_keys.size()) return fail(zbs::kCorrupt);
     for (std::size_t k = 0; k < m_keys.size() && in.ok; ++k) m_vector.push_back(in.U16());
   } catch (const std::bad_alloc&) {
     return fail(zbs::kNoMemory);

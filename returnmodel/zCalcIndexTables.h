@@ -16,7 +16,7 @@
 // sorted and without repeats.
 //
 // Reading checks every count, offset and order against what was read and
-// answers 120 for a table that does not hold together.
+// answers 120 (zbs::kCorrupt) for a table that does not hold together.
 #pragma once
 
 #include <array>
@@ -24,16 +24,12 @@
 #include <string>
 #include <vector>
 
-#include "foundation/status.h"
+#include "returnmodel/status.h"
 
 class zbsStream;
 
-namespace zcalc {
-inline constexpr zbsStatus kIndexKindUnknown = 11310;  // a dependency-index kind other than 0, 1 and 3
-inline constexpr zbsStatus kNameBlobFull = 11316;      // the name index holds 0xFFFF name bytes
-inline constexpr zbsStatus kBadIndexTable = zbs::kCorrupt;  // a stored table that does not hold together
+// A cell of the dependency index that holds no entry.
 inline constexpr std::uint16_t kNoIndexEntry = 0xFFFF;
-}  // namespace zcalc
 
 class zCalcNameIndex {
  public:

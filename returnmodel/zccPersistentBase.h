@@ -21,23 +21,13 @@
 
 #include "formlib/zfdBaseObject.h"
 #include "foundation/status.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfModelNode.h"
 
 class zbsObArray;
 class zbsStream;
 class zbsStreamReader;
 class zccPersistentBase;
-
-namespace ztf {
-// Statuses of the persistence core.
-inline constexpr zbsStatus kOddObjectSection = 507;   // object section with an odd entry count
-inline constexpr zbsStatus kBadObjectEntry = 510;     // wrong entry tag or class name too long
-inline constexpr zbsStatus kUnknownClass = 522;       // no class record with that name
-inline constexpr zbsStatus kNotFormClass = 524;       // class does not attach to a form
-inline constexpr zbsStatus kNotFieldClass = 525;      // class does not attach to a field
-inline constexpr zbsStatus kNotFormSetClass = 529;    // class does not attach to a form set
-inline constexpr zbsStatus kNotReturnClass = 545;     // class does not attach to a return
-}  // namespace ztf
 
 // Kinds of target a persistent class attaches to.
 namespace zccTarget {

@@ -6,12 +6,18 @@
 
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdKeyedOffsetReader.h"
+#include "foundation/zbsId8.h"
 #include "foundation/zbsStream.h"
+#include "returnmodel/zinDisplayText.h"
+#include "returnmodel/ztfObjectList.h"
 
 namespace {
 
 // The class ids of the objects of kinds 1-7.
 constexpr std::uint16_t kKindClassIds[] = {1282, 1281, 1279, 1278, 1283, 1285, 1284};
+// The named queries.
+constexpr std::uint16_t kQueryKind0 = 1279, kQueryKind1 = 1278, kNameQuery = 1283, kTextQueryEx = 1285,
+                        kTextQuery = 1284;
 
 }  // namespace
 
@@ -104,9 +110,97 @@ bool ztfDataKindObject::IsKindClass(std::uint16_t classId) {
   return false;
 }
 
-void ztfDataKindObject::Perform(zbsStatus* status, const ztfDataAction&) {
+void ztfDataKindObject::Perform(zbsStatus* status, const ztfDataAction& action) {
+  QueryInto(status, action.list, action.lineCounter);
+}
+
+std::uint16_t ztfDataKindObject::Query(zbsStatus* status, const char* key) {
+  if (*status != 0) return 0;
+  ztfDataObjectSource* owner = GetOwner();
+  if (owner == nullptr) return 0;
+  const char* name = GetValue().GetText() != nullptr ? GetValue().GetText() : "";
+  switch (m_classId) {
+    case kQueryKind0: return owner->HasEntry(status, ztfLookupKind::kTable0, name, nullptr);
+    case kQueryKind1: return owner->HasEntry(status, ztfLookupKind::kTable1, name, nullptr);
+    case kTextQuery: return owner->HasEntry(status, ztfLookupKind::kText, name, nullptr);
+    case kTextQueryEx: return owner->HasEntry(status, ztfLookupKind::kText, name, key);
+    default: return 1;  // the name query
+  }
+}
+
+zinDisplayText* ztfDataKindObject::Answer(zbsStatus* status, const char* name, const char* key) {
+  ztfDataObjectSource* owner = GetOwner();
+  switch (m_classId) {
+    case kQueryKind0: return owner->LookupDisplayText(status, ztfLookupKind::kTable0, name, nullptr);
+    case kQueryKind1: return owner->LookupDisplayText(status, ztfLookupKind::kTable1, name, nullptr);
+    case kNameQuery: return owner->FindDisplayTextByName(status, name);
+    case kTextQuery: return owner->LookupDisplayText(status, ztfLookupKind::kText, name, nullptr);
+    case kTextQueryEx: return owner->LookupDisplayText(status, ztfLookupKind::kText, name, key);
+    default:
+      *status = zbs::kBadArgument;  // an object of no query class
+      return nullptr;
+  }
+}
+
+void ztfDataKindObject::AppendAnswer(zbsStatus* status, zinDisplayText* answer, ztfObjectList* list,
+                                     std::uint16_t* count) {
+  std::unique_ptr<zinDisplayText> owned(answer);
+  if (*status != 0 || !owned) return;
+  if (list == nullptr) {
+    *status = zbs::kNullItem;
+    return;
+  }
+  std::unique_ptr<ztfObjectList> composed(owned->Compose(zinDisplayText::kEntries));
+  if (!composed) {
+    *status = zbs::kNoMemory;
+    return;
+  }
+  const std::uint16_t before = list->GetCount();
+  list->AppendList(status, *composed, 0);
+  if (*status == 0 && count != nullptr) *count = static_cast<std::uint16_t>(before + owned->GetPieceCount());
+}
+
+void ztfDataKindObject::QueryInto(zbsStatus* status, ztfObjectList* list, std::uint16_t* count, const char* key) {
   if (*status != 0) return;
-  if (GetOwner() == nullptr) *status = ztf::kNoDataObjectOwner;
+  if (GetOwner() == nullptr) {
+    *status = ztf::kNoDataObjectOwner;
+    return;
+  }
+  const char* name = GetValue().GetText() != nullptr ? GetValue().GetText() : "";
+  zinDisplayText* answer = Answer(status, name, key);
+  AppendAnswer(status, answer, list, count);
+}
+
+void ztfDataKindObject::QueryForForm(zbsStatus* status, const zbsId8* formKey, const char* fieldKey,
+                                     ztfObjectList* list, std::uint16_t* count) {
+  if (*status != 0 || formKey == nullptr) return;
+  if (m_classId != kTextQuery && m_classId != kTextQueryEx) {
+    *status = zbs::kBadArgument;
+    return;
+  }
+  ztfDataObjectSource* owner = GetOwner();
+  if (owner == nullptr) {
+    *status = ztf::kNoDataObjectOwner;
+    return;
+  }
+  char form[zbsId8::kSize + 1];
+  formKey->GetText(form);
+  zinDisplayText* answer = m_classId == kTextQueryEx
+                               ? owner->FindDisplayTextByKey(status, form, fieldKey != nullptr ? fieldKey : "")
+                               : owner->LookupDisplayText(status, ztfLookupKind::kText, form, nullptr);
+  AppendAnswer(status, answer, list, count);
+}
+
+// --- the store's standard lookups ---------------------------------------------------------------
+
+std::uint16_t ztfDataObjectSource::HasEntry(zbsStatus* status, std::uint16_t, const char*, const char*) {
+  if (*status == 0) *status = ztf::kUnsupportedRequest;
+  return 0;
+}
+
+zinDisplayText* ztfDataObjectSource::LookupDisplayText(zbsStatus* status, std::uint16_t, const char*, const char*) {
+  if (*status == 0) *status = ztf::kUnsupportedRequest;
+  return nullptr;
 }
 
 // --- ztfDataObjectList --------------------------------------------------------------------------

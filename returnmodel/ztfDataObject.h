@@ -15,17 +15,15 @@
 #include "foundation/zbsPtrArray.h"
 #include "foundation/zbsString.h"
 #include "formlib/zfdBaseObject.h"
+#include "returnmodel/status.h"
 
 class zbsStream;
+class zbsId8;
 class zfdFormDefSet;
 class zinDisplayText;
 class ztfDataObjectList;
 class ztfEntryIndex;
 class ztfObjectList;
-
-namespace ztf {
-inline constexpr zbsStatus kNoDataObjectOwner = 1;  // an action of an object without a store
-}  // namespace ztf
 
 // What a data-object store offers its objects and the program: the store
 // fills these in.
@@ -40,7 +38,23 @@ class ztfDataObjectSource : public zbsObject {
                                 std::uint16_t* lineCounter) = 0;
   virtual zinDisplayText* FindDisplayTextByName(zbsStatus* status, const char* name) = 0;
   virtual zinDisplayText* FindDisplayTextByKey(zbsStatus* status, const char* formName, const char* fieldKey) = 0;
+  // Whether the index holds an entry for the name under a lookup kind (0 and
+  // 1 the dependency tables, 3 the texts) and the key (null: none); 0 when
+  // not. The standard answer is 4 (ztf::kUnsupportedRequest).
+  virtual std::uint16_t HasEntry(zbsStatus* status, std::uint16_t kind, const char* name, const char* key);
+  // The display text the index gives for the name under a lookup kind and
+  // the key (null: none), the caller's to delete; null with the status when
+  // there is none. The standard answer is 4.
+  virtual zinDisplayText* LookupDisplayText(zbsStatus* status, std::uint16_t kind, const char* name,
+                                            const char* key);
 };
+
+// Lookup kinds of the store's index.
+namespace ztfLookupKind {
+inline constexpr std::uint16_t kTable0 = 0;
+inline constexpr std::uint16_t kTable1 = 1;
+inline constexpr std::uint16_t kText = 3;
+}  // namespace ztfLookupKind
 
 // The arguments of an object's action; each class reads the ones it needs.
 struct ztfDataAction {
@@ -128,18 +142,41 @@ class ztfDataValueObject : public ztfDataTextObject {
   void Perform(zbsStatus* status, ztfObjectList* list, std::uint16_t* lineCounter);
 };
 
-// Kinds 3-7 (classes 1279, 1278, 1283, 1285, 1284): a name and a value text
-// whose meaning the store gives; without an owner their action is 1.
+// Kinds 3-7 (classes 1279, 1278, 1283, 1285, 1284): named queries. The
+// value text is the name the query asks the store's index for:
+//   1279 and 1278: the dependency tables (lookup kinds 0 and 1);
+//   1283: the display text registered under the name;
+//   1284: the texts (lookup kind 3) under the name;
+//   1285: the texts under the name and a key.
+// Asked, a query appends its answer, a display text composed as full
+// entries, to an object list. Without an owner a query answers 0 (Query)
+// or status 1 (QueryInto).
 class ztfDataKindObject : public ztfDataTextObject {
  public:
   // 0 for a class id that is not one of these.
   explicit ztfDataKindObject(std::uint16_t classId) : m_classId(IsKindClass(classId) ? classId : 0) {}
   ztfDataKindObject(std::uint16_t classId, const char* name, const char* value);
   std::uint16_t GetTypeId() const override { return m_classId; }
+  // QueryInto with the action's list and count.
   void Perform(zbsStatus* status, const ztfDataAction& action) override;
   static bool IsKindClass(std::uint16_t classId);
 
+  // Whether the store's index has an answer for the query (the key serves
+  // 1285); the name query always answers 1, any query without an owner 0.
+  std::uint16_t Query(zbsStatus* status, const char* key = nullptr);
+  // Runs the query and appends its answer, composed as full entries, to the
+  // list: *count becomes the list's item count before the answer plus the
+  // answer's piece count. The store's status when it has no answer.
+  void QueryInto(zbsStatus* status, ztfObjectList* list, std::uint16_t* count, const char* key = nullptr);
+  // 1284 and 1285: the same query by a form's name key (and, for 1285, the
+  // field key), appended to the list. Nothing happens without a form.
+  void QueryForForm(zbsStatus* status, const zbsId8* formKey, const char* fieldKey, ztfObjectList* list,
+                    std::uint16_t* count);
+
  private:
+  zinDisplayText* Answer(zbsStatus* status, const char* name, const char* key);
+  void AppendAnswer(zbsStatus* status, zinDisplayText* answer, ztfObjectList* list, std::uint16_t* count);
+
   std::uint16_t m_classId;
 };
 

@@ -1,3 +1,4 @@
+#include "returnmodel/status.h"
 #include "returnmodel/ztfDataObjectStore.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr std::uint16_t kDataObjectBlock = 8000;
-constexpr zbsStatus kNoSuchBlock = 202;
 constexpr std::uint8_t kTypeSubordinate = 3;  // a field that follows a choice field
 
 // The containers that exist, made with the first and deleted with the last.
@@ -236,7 +236,7 @@ zbsStatus ztfIndexContainer::BuildIndex() {
     zfdStampedBlock8001 container(m_set, i);
     status = container.Open();
     // Containers of another version are not current: skipped.
-    if (status == 1109 || status == 1110) {
+    if (status == zfd::kDataTooOld || status == zfd::kProgramTooOld) {
       status = 0;
       continue;
     }
@@ -256,14 +256,14 @@ zbsStatus ztfIndexContainer::BuildIndex() {
   bool built = false;
   if (status == 0) {
     status = ztfDataObjectList::BuildFromDefinition(&objects, m_set);
-    if (status == kNoSuchBlock)
+    if (status == zfd::kNoBlock)
       status = 0;
     else if (status == 0)
       built = true;
   }
   if (status == 0) status = m_file.WriteSection(2, [&](zbsStream* s) { return objects.WriteBinary(s); });
   if (status == 0) status = m_file.WriteSection(3, [&](zbsStream* s) { return entries.Write(s); });
-  if (status == 0 && !built) status = ztfStoreStatus::kNoDataObjects;
+  if (status == 0 && !built) status = ztf::kNoDataObjects;
   return status;
 }
 
@@ -378,16 +378,16 @@ void ztfDataObjectStore::LoadEntryIndex(zbsStatus* status, ztfEntryIndex* index)
 }
 
 void ztfDataObjectStore::AppendTextByName(zbsStatus* status, const char*, ztfObjectList*, std::uint16_t*) {
-  if (*status == 0) *status = ztfStoreStatus::kTextIndexMissing;
+  if (*status == 0) *status = ztf::kTextIndexMissing;
 }
 
 zinDisplayText* ztfDataObjectStore::FindDisplayTextByName(zbsStatus* status, const char*) {
-  if (*status == 0) *status = ztfStoreStatus::kTextIndexMissing;
+  if (*status == 0) *status = ztf::kTextIndexMissing;
   return nullptr;
 }
 
 zinDisplayText* ztfDataObjectStore::FindDisplayTextByKey(zbsStatus* status, const char*, const char*) {
-  if (*status == 0) *status = ztfStoreStatus::kTextIndexMissing;
+  if (*status == 0) *status = ztf::kTextIndexMissing;
   return nullptr;
 }
 
@@ -473,7 +473,7 @@ zbsStatus ztfDataObjectStore::RefreshIndexFiles(zbsStatus* status, const zbsPath
     if (st == 0 && !current) {
       ztfIndexContainer* container = ztfIndexContainer::Acquire(&st, directory, library, nullptr, set);
       ztfIndexContainer::Release(container);
-      if (st == ztfStoreStatus::kNoDataObjects) st = 0;
+      if (st == ztf::kNoDataObjects) st = 0;
     }
     *status = st;
   }

@@ -23,6 +23,7 @@
 #include "foundation/zbsDirectory.h"
 #include "foundation/zbsId8.h"
 #include "foundation/zbsString.h"
+#include "returnmodel/status.h"
 #include "returnmodel/zCalcIndexTables.h"
 #include "returnmodel/ztfDataObject.h"
 #include "returnmodel/ztfIndexFile.h"
@@ -33,13 +34,6 @@ class zfdFormDef;
 class zfdFormDefSet;
 class zfdFormLibrary;
 class ztfFormSetBase;
-
-namespace ztfStoreStatus {
-inline constexpr zbsStatus kNothingFound = 11312;   // the index has nothing for the name or key
-inline constexpr zbsStatus kNoDataObjects = 11314;  // a rebuilt index without data objects
-// Text lookups need the compiled text index, which this build does not have.
-inline constexpr zbsStatus kTextIndexMissing = 11398;
-}  // namespace ztfStoreStatus
 
 // Named entries with named sub-entries, from the text triples (block 8006)
 // of a definition's text containers: a triple's first text names the entry,

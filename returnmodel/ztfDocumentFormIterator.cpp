@@ -1,3 +1,4 @@
+#include "returnmodel/status.h"
 #include "returnmodel/ztfDocumentFormIterator.h"
 
 #include <cstring>
@@ -12,7 +13,6 @@ constexpr std::uint32_t kLeftOutOfList = 4;        // definition flag
 constexpr std::uint16_t kSortField = 5000, kSortRow = 4;
 constexpr std::uint16_t kListBlock = 5000;
 constexpr std::uint16_t kSortLastText = 8;
-constexpr zbsStatus kNoSuchBlock = 202;
 
 ztfFormIterator::Conditions ListConditions() {
   ztfFormIterator::Conditions conditions;
@@ -45,7 +45,7 @@ std::int32_t ztfDocumentFormIterator::GetSortLastMark(ztfFormBase* base) {
   if (definition->GetKind() == zfdFormDef::kSupportingDetails || definition->HasFlag(kLeftOutOfList)) return 0;
   zfdTextBlock block(definition, kListBlock);
   const zbsStatus opened = block.Open();
-  if (opened == kNoSuchBlock) return 1;
+  if (opened == zfd::kNoBlock) return 1;
   if (opened != 0) return 0;
   zbsString text;
   const zbsStatus read = block.GetText(kSortLastText, text);

@@ -12,17 +12,13 @@
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
 #include "foundation/zbsPath.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfEventHub.h"
 #include "returnmodel/ztfModelNode.h"
 
 class zfdFormLibrary;
 class ztfErrorCounter;
 class ztfTaxReturnBase;
-
-namespace ztf {
-// The library has shared forms and no usable shared-data file was given.
-inline constexpr zbsStatus kNoSharedDataFile = 557;
-}  // namespace ztf
 
 class ztfEngineBase : public zbsObject {
  public:

@@ -27,15 +27,10 @@
 
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfModelNode.h"
 
 class ztfField;
-
-namespace ztf {
-// Statuses of the event hubs.
-inline constexpr zbsStatus kKindNotAtLevel = 549;  // a hub of this level cannot take the kind
-inline constexpr zbsStatus kNotListening = 571;    // the listener is not attached for the kind
-}  // namespace ztf
 
 // Event kinds.
 namespace ztfEventKind {

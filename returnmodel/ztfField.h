@@ -12,16 +12,10 @@
 
 #include "formlib/zfdValueCell.h"
 #include "foundation/status.h"
+#include "returnmodel/status.h"
 
 class zbsString;
 class ztfForm;
-
-namespace ztf {
-inline constexpr zbsStatus kTextTooLong = 536;      // longer than the field's maximum length
-inline constexpr zbsStatus kBelowMinimum = 537;     // below the field's minimum
-inline constexpr zbsStatus kAboveMaximum = 538;     // above the field's maximum
-inline constexpr zbsStatus kNotAllowedValue = 546;  // not among the field's allowed values
-}  // namespace ztf
 
 // Entry flag bits.
 namespace ztfEntryFlag {

@@ -7,6 +7,7 @@
 #include "formlib/zfdTableBlock.h"
 #include "formlib/zfdValueCell.h"
 #include "foundation/zbsString.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
 
@@ -45,7 +46,7 @@ void ztfField::CheckLimits(zbsStatus* status, ztfForm* form) const {
       zbsString text;
       if (limits.GetC(&length) != 0 && m_value.FormatText(text, 3, m_display) == 0 &&
           text.GetLength() > static_cast<std::uint16_t>(length)) {
-        *status = ztf::kTextTooLong;
+        *status = ztf::kLongerThanField;
       }
     } else {
       const auto value = static_cast<std::int32_t>(m_value.GetPayload());
@@ -77,7 +78,7 @@ void ztfField::CheckAllowedValues(zbsStatus* status, ztfForm* form) const {
   const std::uint32_t attributes = record != nullptr ? zfdReadLong(record + 10) : 0;
   (void)definition->Unlock();
   if (record == nullptr) {
-    *status = ztf::kFieldNotFound;
+    *status = zfd::kFieldNotFound;
     return;
   }
   if ((attributes & kHasAllowedValues) == 0) return;

@@ -1,3 +1,4 @@
+#include "returnmodel/status.h"
 #include "returnmodel/ztfFieldCursor.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ zbsStatus ztfFieldFilter::Accept(std::uint16_t, std::uint16_t, bool* accept) {
 
 zbsStatus ztfFlagFilter::Accept(std::uint16_t field, std::uint16_t row, bool* accept) {
   *accept = false;
-  if (m_form == nullptr) return ztf::kNoRowForm;
+  if (m_form == nullptr) return zbs::kNullItem;
   zbsStatus st = m_form->Lock();
   if (st != 0) return st;
   const ztfField* entry = m_form->GetField(&st, field, row, true);
@@ -52,7 +53,7 @@ zbsStatus ztfFieldCursor::Attach(ztfForm* form, ztfFieldFilter* filter) {
   m_position = kNoPlace;
   zfdFormDef* definition = form != nullptr ? form->GetDefinition() : nullptr;
   m_order.SetPrimaryOwner(definition);
-  if (definition == nullptr) return ztf::kNoRowForm;
+  if (definition == nullptr) return zbs::kNullItem;
   const zbsStatus st = m_order.Open();
   if (st == 0) (void)m_order.Close();
   return st;
@@ -66,7 +67,7 @@ zbsStatus ztfFieldCursor::GetListRows(std::uint16_t table, std::uint16_t* rows) 
   const std::uint8_t* record = definition->GetTableRecord(table);
   const std::uint16_t word = record != nullptr ? zfdReadWord(record + 12) : 0;
   (void)definition->Unlock();
-  if (record == nullptr) return ztf::kNoSuchTable;
+  if (record == nullptr) return zfd::kFieldNotFound;
   if (word != kOpenEndedRows) {
     *rows = word;
     return 0;
@@ -196,7 +197,7 @@ zbsStatus ztfFieldCursor::Describe(ztfCursorPlace* place) {
 
 zbsStatus ztfFieldCursor::Move(Start start, std::uint16_t field, std::uint16_t row, ztfCursorPlace* place) {
   *place = ztfCursorPlace{};
-  if (m_form == nullptr || m_form->GetDefinition() == nullptr) return ztf::kNoRowForm;
+  if (m_form == nullptr || m_form->GetDefinition() == nullptr) return zbs::kNullItem;
   zbsStatus st = m_order.Open();
   if (st != 0) return st;
 

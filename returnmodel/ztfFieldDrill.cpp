@@ -1,3 +1,4 @@
+#include "returnmodel/status.h"
 #include "returnmodel/ztfFieldDrill.h"
 
 #include "formlib/zfdFormDef.h"
@@ -11,8 +12,6 @@
 namespace {
 
 constexpr std::uint16_t kLinkBlock = 2150;
-constexpr zbsStatus kNoRecord = 200;
-constexpr zbsStatus kNoSuchBlock = 202;
 constexpr std::uint8_t kTypeReference = 22;
 constexpr std::int32_t kNumberedCopies = 8;
 
@@ -80,7 +79,7 @@ zfdFormDef* FindReferencedForm(zbsStatus* status, ztfForm* form, std::uint16_t f
   zbsStatus st = block.Open();
   if (st != 0) {
     // A definition without link records links nowhere.
-    if (st != kNoSuchBlock) *status = st;
+    if (st != zfd::kNoBlock) *status = st;
     return nullptr;
   }
   LinkRecordItem link;
@@ -95,11 +94,11 @@ zfdFormDef* FindReferencedForm(zbsStatus* status, ztfForm* form, std::uint16_t f
         (void)found->Unlock();
       }
     } else if (!link.GetFormName().IsBlank()) {
-      st = ztfDrillStatus::kFormNotInSet;
+      st = zfd::kFormNotFound;
     }
   }
   const zbsStatus closed = block.Close();
-  if (st == kNoRecord) st = 0;
+  if (st == zfd::kNotFound) st = 0;
   if (st == 0) st = closed;
   *status = st;
   return found;
@@ -112,7 +111,7 @@ zfdFormDef* FindItemizationForm(zbsStatus* status, ztfForm* form, std::uint16_t 
     return nullptr;
   }
   if (!form->CanAddSupportingDetails(field, row, status)) {
-    if (*status == 0) *status = ztfDrillStatus::kNoDetailsAllowed;
+    if (*status == 0) *status = ztf::kNoDetailsAllowed;
     return nullptr;
   }
   *status = form->LockDefinition();
@@ -139,7 +138,7 @@ std::uint16_t GetFieldDrillInfo(zbsStatus* status, std::uint16_t flags, ztfForm*
   if (*status != 0 || form == nullptr) return 0;
   if ((flags & ztfDrill::kDetails) != 0) {
     zfdFormDef* found = FindItemizationForm(status, form, field, row);
-    if (*status == ztfDrillStatus::kNoDetailsAllowed) *status = 0;
+    if (*status == ztf::kNoDetailsAllowed) *status = 0;
     if (*status != 0) return 0;
     if (found != nullptr) return 1;
   }
@@ -150,7 +149,7 @@ std::uint16_t GetFieldDrillInfo(zbsStatus* status, std::uint16_t flags, ztfForm*
       zfdFormDef* found = FindReferencedForm(status, form, field, &index);
       if (*status != 0) return 0;
       if (found != nullptr) return 1;
-      *status = ztfDrillStatus::kFormNotInSet;
+      *status = zfd::kFormNotFound;
       return 0;
     }
   }
@@ -158,7 +157,7 @@ std::uint16_t GetFieldDrillInfo(zbsStatus* status, std::uint16_t flags, ztfForm*
     zfdFormDef* found = FindReferencedForm(status, form, field, &index);
     if (*status != 0) return 0;
     if (found != nullptr) return 1;
-    *status = ztfDrillStatus::kFormNotInSet;
+    *status = zfd::kFormNotFound;
   }
   return 0;
 }
@@ -173,7 +172,7 @@ zfdFormDef* GetFieldDrillDefinition(zbsStatus* status, std::uint16_t* exists, zt
   }
   std::uint16_t index = 0;
   zfdFormDef* found = FindReferencedForm(status, form, field, &index);
-  if (*status == ztfDrillStatus::kFormNotInSet) *status = 0;
+  if (*status == zfd::kFormNotFound) *status = 0;
   if (found != nullptr) {
     zbsStatus typeStatus = 0;
     if (form->GetFieldType(&typeStatus, field) == kTypeReference && form->Lock() == 0) {
@@ -184,7 +183,7 @@ zfdFormDef* GetFieldDrillDefinition(zbsStatus* status, std::uint16_t* exists, zt
     return found;
   }
   found = FindItemizationForm(status, form, field, row);
-  if (*status == ztfDrillStatus::kNoDetailsAllowed) *status = 0;
+  if (*status == ztf::kNoDetailsAllowed) *status = 0;
   return found;
 }
 
@@ -205,7 +204,7 @@ ztfFormOpener* ztfFieldDrill::Prepare(zbsStatus* status, std::uint16_t flags) {
   } else if (*status == 0 && (flags & ztfDrill::kReferenced) != 0 &&
              TypeOf(nullptr, m_source, m_field) == kTypeReference) {
     zfdFormDef* target = FindReferencedForm(status, m_source, m_field, &m_targetField);
-    if (target == nullptr && *status == 0) *status = ztfDrillStatus::kNoReferencedForm;
+    if (target == nullptr && *status == 0) *status = ztf::kNoReferencedForm;
     if (target != nullptr && *status == 0) {
       *status = m_opener->OpenReferencedForm(FormSetOf(m_source), target, m_source, m_field, m_row);
       if (*status == 0) m_kind = ztfDrill::kReferenced;
@@ -246,7 +245,7 @@ ztfForm* ztfFieldDrill::Resolve(zbsStatus* status, std::uint16_t* fieldIndex, st
         else if (*status == 0)
           *status = zbs::kNoMemory;
       }
-      if (*status == ztfDrillStatus::kNoDetailsAllowed) *status = 0;
+      if (*status == ztf::kNoDetailsAllowed) *status = 0;
     }
   }
   if (*status != 0 || form == nullptr) return form;

@@ -15,17 +15,12 @@
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
 #include "foundation/zbsObject.h"
+#include "returnmodel/status.h"
 
 class zfdFormDef;
 class ztfForm;
 class ztfFormGroupSource;
 class ztfFormOpener;
-
-namespace ztfDrillStatus {
-inline constexpr zbsStatus kFormNotInSet = 501;        // a link names a form the set lacks
-inline constexpr zbsStatus kNoDetailsAllowed = 11359;  // the field may not get supporting details
-inline constexpr zbsStatus kNoReferencedForm = 11360;  // a reference field whose link names no form
-}  // namespace ztfDrillStatus
 
 // Drill request flags and drill kinds.
 namespace ztfDrill {

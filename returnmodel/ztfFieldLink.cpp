@@ -1,3 +1,4 @@
+#include "returnmodel/status.h"
 #include "returnmodel/ztfFieldLink.h"
 
 #include <cstring>
@@ -24,7 +25,7 @@ zbsStatus ReadKey(zbsStreamReader* reader, zbsId8* key) {
   reader->GetUShort(&length);
   zbsStatus st = reader->GetStatus();
   if (st != 0) return st;
-  if (length > zbsId8::kSize) return ztf::kBadObjectEntry;
+  if (length > zbsId8::kSize) return ztf::kBadRecordTag;
   char text[zbsId8::kSize + 1] = {};
   zbsBlock block{length, text};
   if (length != 0) reader->GetBlock(&block);
@@ -83,12 +84,12 @@ zbsStatus ztfFieldLink::Resolve() {
   ztfForm* source = nullptr;
   std::uint16_t field = 0;
   if (formSet == nullptr) {
-    st = ztf::kNoReferencedFormSet;
+    st = ztf::kNoFormSet;
   } else if ((source = ztfForm::AsForm(formSet->FindFormMatching(m_pending->nameKey, m_pending->serial))) ==
              nullptr) {
-    st = ztf::kNoDefinition;
+    st = zfd::kFormNotFound;
   } else if ((field = source->FindFieldNumber(m_pending->fieldKey, &st)) == 0 && st == 0) {
-    st = ztf::kFieldNotFound;
+    st = zfd::kFieldNotFound;
   }
   if (st != 0) {
     ForgetSource();
@@ -109,7 +110,7 @@ zbsStatus ztfFieldLink::StoreReference() {
   zbsStatus st = Resolve();
   if (st != 0) return st;
   ztfForm* referenced = GetOwner();
-  if (referenced == nullptr) return ztf::kNoDefinition;
+  if (referenced == nullptr) return zfd::kFormNotFound;
   if (m_source == nullptr) return 0;
   zfdValueCell* cell = AllocValueCell();
   if (cell == nullptr) return zbs::kNoMemory;
@@ -143,7 +144,7 @@ std::uint16_t ztfFieldLink::GetRow() {
 zbsStatus ztfFieldLink::GetLinkInfo(zbsId8* nameKey, std::uint32_t* serial, zbsId8* fieldKey,
                                     std::uint16_t* row) {
   Resolve();
-  if (m_source == nullptr) return ztf::kLinkWithoutSource;
+  if (m_source == nullptr) return zbs::kNullItem;
   if (nameKey != nullptr) *nameKey = m_source->GetNameKey();
   if (serial != nullptr) *serial = m_source->GetSerial();
   if (fieldKey != nullptr) m_source->GetFieldKey(m_field, fieldKey);

@@ -15,15 +15,11 @@
 #include "formlib/zfdBaseObject.h"
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
+#include "returnmodel/status.h"
 
 class zbsStream;
 class zbsStreamReader;
 class ztfForm;
-
-namespace ztf {
-inline constexpr zbsStatus kLinkWithoutSource = 118;  // a link that names no referring form
-inline constexpr zbsStatus kNoReferencedFormSet = 530;
-}  // namespace ztf
 
 // The base of links: an owner that keeps the link in its back-references.
 class ztfLinkBase : public zfdBaseObject {

@@ -1,3 +1,4 @@
+#include "returnmodel/status.h"
 #include "returnmodel/ztfFieldNameTable.h"
 
 #include <algorithm>
@@ -101,7 +102,7 @@ zbsStatus ztfFieldNameTable::Read(zbsStreamReader* reader) {
   reader->GetUChar(&tag);
   zbsStatus st = reader->GetStatus();
   if (st != 0 && st != zbs::kEndOfFile) return st;
-  if (tag != kTag && tag != kOldTag) return ztf::kBadNameTableTag;
+  if (tag != kTag && tag != kOldTag) return ztf::kBadRecordTag;
   std::uint16_t count = 0;
   reader->GetUShort(&count);
   st = reader->GetStatus();

@@ -14,14 +14,10 @@
 
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
+#include "returnmodel/status.h"
 
 class zbsStream;
 class zbsStreamReader;
-
-namespace ztf {
-inline constexpr zbsStatus kBadNameTableTag = 510;   // neither 210 nor 211
-inline constexpr zbsStatus kTooManyFieldNames = 517; // stored count above the maximum
-}  // namespace ztf
 
 struct ztfFieldNameEntry {
   zbsId8 key;

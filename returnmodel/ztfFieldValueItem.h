@@ -137,3 +137,7 @@ class ztfFieldFlagItem : public ztfResolvedItem {
  protected:
   zbsStatus ResolveIn(ztfFormSetBase* formSet) override;
 };
+
+// The names these classes also go by.
+using ztfFieldListItem = ztfLineTableItem;
+using ztfFieldStateItem = ztfFieldFlagItem;

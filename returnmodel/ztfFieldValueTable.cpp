@@ -1,3 +1,4 @@
+#include "returnmodel/status.h"
 #include "returnmodel/ztfFieldValueTable.h"
 
 #include <algorithm>
@@ -135,7 +136,7 @@ zbsStatus ztfFieldValueTable::ResizePage(std::uint16_t page, std::uint16_t capac
       p.block.HasMemory() ? zbsStatus{0} : p.block.Resize(std::uint32_t{kPageEntries} * kEntryBytes);
   if (st != 0) return st;
   auto* entries = static_cast<Entry*>(p.block.Lock());
-  if (entries == nullptr) return ztf::kPageLockFailed;
+  if (entries == nullptr) return zfd::kHeapLockFailed;
   // Slots beyond the old capacity start as empty entries.
   for (std::uint16_t i = p.capacity; i < capacity; ++i) {
     entries[i].next = kNoEntry;
@@ -166,7 +167,7 @@ zbsStatus ztfFieldValueTable::AllocateEntry(std::uint16_t* index) {
     ++p.used;
     return 0;
   }
-  return ztf::kPageFull;
+  return zfd::kHeapNoRoom;
 }
 
 ztfField* ztfFieldValueTable::Find(std::uint16_t field, std::uint16_t row) {
@@ -201,7 +202,7 @@ ztfField* ztfFieldValueTable::FindOrAdd(zbsStatus* status, std::uint16_t field, 
     }
     Entry* e = EntryAt(index);
     if (e == nullptr) {
-      *status = ztf::kPageLockFailed;
+      *status = zfd::kHeapLockFailed;
       return nullptr;
     }
     e->next = kNoEntry;
@@ -248,7 +249,7 @@ zbsStatus ztfFieldValueTable::LockAll() {
         if (m_pages[back].data != nullptr) m_pages[back].block.Unlock();
         m_pages[back].data = nullptr;
       }
-      return ztf::kPageLockFailed;
+      return zfd::kHeapLockFailed;
     }
   }
   m_locked = 1;
@@ -299,7 +300,7 @@ zbsStatus ztfFieldValueTable::CopyFrom(ztfFieldValueTable& other) {
     zbsStatus st = ResizePage(page, used);
     Entry* target = used != 0 && st == 0 ? PageEntries(page) : nullptr;
     const Entry* source = used != 0 && st == 0 ? other.PageEntries(page) : nullptr;
-    if (st == 0 && used != 0 && (target == nullptr || source == nullptr)) st = ztf::kPageLockFailed;
+    if (st == 0 && used != 0 && (target == nullptr || source == nullptr)) st = zfd::kHeapLockFailed;
     if (st != 0) {
       FreePages();
       ClearBuckets();
@@ -374,10 +375,10 @@ zbsStatus ztfFieldValueTable::ReadPages(zbsStreamReader* reader, std::uint8_t da
   std::uint8_t pageCount = 0;
   reader->GetUChar(&tag);
   if (!Delivered(reader)) return Missing(reader);
-  if (tag != kSectionTag) return ztf::kBadValueSection;
+  if (tag != kSectionTag) return ztf::kBadSection;
   reader->GetUChar(&pageCount);
   if (!Delivered(reader)) return Missing(reader);
-  if (pageCount > kMaxPages) return ztf::kBadValueSection;
+  if (pageCount > kMaxPages) return ztf::kBadSection;
 
   std::vector<std::uint8_t> bytes;
   for (std::uint16_t page = 0; page < pageCount; ++page) {
@@ -385,7 +386,7 @@ zbsStatus ztfFieldValueTable::ReadPages(zbsStreamReader* reader, std::uint8_t da
     reader->GetUShort(&size);
     if (!Delivered(reader)) return Missing(reader);
     // A larger page would give its entries indexes of the next page.
-    if (size > kPageEntries) return ztf::kBadValueSection;
+    if (size > kPageEntries) return ztf::kBadSection;
     st = ResizePage(page, size);
     if (st != 0) return st;
     m_pages[page].used = size;
@@ -398,7 +399,7 @@ zbsStatus ztfFieldValueTable::ReadPages(zbsStreamReader* reader, std::uint8_t da
     st = ReadExact(reader, dataVersion, bytes);
     if (st != 0 && st != zbs::kEndOfFile) return st;
     Entry* entries = size != 0 ? PageEntries(page) : nullptr;
-    if (size != 0 && entries == nullptr) return ztf::kPageLockFailed;
+    if (size != 0 && entries == nullptr) return zfd::kHeapLockFailed;
     for (std::uint16_t i = 0; i < size; ++i) {
       const std::uint8_t* in = bytes.data() + std::size_t{i} * kEntryBytes;
       zfdValueCell cell;
@@ -420,10 +421,10 @@ zbsStatus ztfFieldValueTable::ReadPages(zbsStreamReader* reader, std::uint8_t da
   std::uint8_t end = 0;
   reader->GetUChar(&end);
   if (!Delivered(reader)) return Missing(reader);
-  if (end != kEndTag) return ztf::kBadValueSection;
+  if (end != kEndTag) return ztf::kBadSection;
 
   for (std::uint16_t b = 0; b < kBucketCount; ++b) m_buckets[b] = Get16(bucketBytes.data() + 2 * b, reversed);
-  if (!ChainsAreSound()) return ztf::kBadValueSection;
+  if (!ChainsAreSound()) return ztf::kBadSection;
   return reader->GetStatus();
 }
 
@@ -434,7 +435,7 @@ zbsStatus ztfFieldValueTable::Read(zbsStreamReader* reader) {
   ClearBuckets();
 
   const std::uint8_t dataVersion = GetLoadDataVersion();
-  zbsStatus st = dataVersion <= kLastRefusedVersion ? ztf::kDataVersionTooOld
+  zbsStatus st = dataVersion <= kLastRefusedVersion ? ztf::kBadDataVersion
                                                     : ReadPages(reader, dataVersion, reader->GetOrder() == 1);
   if (st != 0 && st != zbs::kEndOfFile) {
     FreePages();

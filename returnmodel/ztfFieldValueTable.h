@@ -30,18 +30,12 @@
 
 #include "foundation/status.h"
 #include "foundation/zbsMemBlock.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfField.h"
 
 class zbsStream;
 class zbsStreamReader;
 class zfdValueCell;
-
-namespace ztf {
-inline constexpr zbsStatus kPageFull = 3;              // all 16 pages are full
-inline constexpr zbsStatus kPageLockFailed = 118;      // a page cannot be locked
-inline constexpr zbsStatus kBadValueSection = 507;     // wrong section byte, page count or end mark
-inline constexpr zbsStatus kDataVersionTooOld = 511;   // a file of data version 4 or less
-}  // namespace ztf
 
 class ztfFieldValueTable {
  public:

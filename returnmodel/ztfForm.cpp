@@ -1,3 +1,4 @@
+#include "returnmodel/status.h"
 #include "returnmodel/ztfForm.h"
 
 #include <algorithm>
@@ -36,7 +37,7 @@ ztfFormBase* AsFormBase(ztfFormSetMember* member) { return dynamic_cast<ztfFormB
 class DefinitionLock {
  public:
   explicit DefinitionLock(zfdFormDef* definition) : m_definition(definition) {
-    m_status = definition != nullptr ? definition->Lock() : ztf::kNoDefinition;
+    m_status = definition != nullptr ? definition->Lock() : zfd::kFormNotFound;
   }
   ~DefinitionLock() {
     if (m_status == 0) (void)m_definition->Unlock();
@@ -182,7 +183,7 @@ void ztfFormBase::SetCurrentField(std::uint16_t field, std::uint16_t row) {
 }
 
 zbsStatus ztfFormBase::GetCurrentField(std::uint16_t* field, std::uint16_t* row) const {
-  if (!m_currentSet) return ztf::kNoCurrentField;
+  if (!m_currentSet) return ztf::kNothingActive;
   if (field != nullptr) *field = m_currentField;
   if (row != nullptr) *row = m_currentRow;
   return 0;
@@ -191,11 +192,11 @@ zbsStatus ztfFormBase::GetCurrentField(std::uint16_t* field, std::uint16_t* row)
 // --- the definition's fields -------------------------------------------------
 
 zbsStatus ztfFormBase::LockDefinition() {
-  return m_definition != nullptr ? m_definition->Lock() : ztf::kNoDefinition;
+  return m_definition != nullptr ? m_definition->Lock() : zfd::kFormNotFound;
 }
 
 zbsStatus ztfFormBase::UnlockDefinition() {
-  return m_definition != nullptr ? m_definition->Unlock() : ztf::kNoDefinition;
+  return m_definition != nullptr ? m_definition->Unlock() : zfd::kFormNotFound;
 }
 
 void ztfFormBase::GetFieldKey(std::uint16_t field, zbsId8* key) {
@@ -223,7 +224,7 @@ std::uint8_t ztfFormBase::GetFieldType(zbsStatus* status, std::uint16_t field) {
   }
   const std::uint8_t* record = m_definition->GetFieldRecord(field);
   if (record == nullptr) {
-    *status = ztf::kFieldNotFound;
+    *status = zfd::kFieldNotFound;
     return 0;
   }
   return record[8];
@@ -341,7 +342,7 @@ void ztfFormBase::ResortLists() {
 }
 
 zbsStatus ztfFormBase::NextCopy(std::uint16_t* copy) {
-  if (m_definition == nullptr) return ztf::kNoDefinition;
+  if (m_definition == nullptr) return zfd::kFormNotFound;
   if (m_kind == zfdFormDef::kSingle) {
     *copy = 0;
     return 0;
@@ -356,7 +357,7 @@ zbsStatus ztfFormBase::NextCopy(std::uint16_t* copy) {
 }
 
 zbsStatus ztfFormBase::NextChildCopy(std::uint16_t* copy) {
-  if (m_definition == nullptr) return ztf::kNoDefinition;
+  if (m_definition == nullptr) return zfd::kFormNotFound;
   if (m_definition->GetMaxCopies() == 1) {
     *copy = 0;
     return 0;
@@ -444,7 +445,7 @@ zbsStatus ztfFormBase::FindDefinition() {
   if (m_definition == nullptr) {
     zfdFormDefSet* set = m_formSet != nullptr ? m_formSet->GetFormDefinition() : nullptr;
     zfdFormDef* definition = set != nullptr ? set->Find(m_nameKey) : nullptr;
-    if (definition == nullptr) return ztf::kNoDefinition;
+    if (definition == nullptr) return zfd::kFormNotFound;
     m_definition = definition;
   }
   RefreshEntryFlag();
@@ -587,7 +588,7 @@ zbsStatus ztfFormBase::FindPreviousMarkedField(std::uint16_t field, std::uint16_
   if (lock.GetStatus() != 0) return lock.GetStatus();
   for (std::uint16_t n = field;; --n) {
     const std::uint8_t* record = m_definition->GetFieldRecord(n);
-    if (record == nullptr) return ztf::kFieldNotFound;
+    if (record == nullptr) return zfd::kFieldNotFound;
     if (record[8] == zfd::kTypeSmallInt || record[8] == zfd::kTypeSmallInt2) {
       if (type != nullptr) *type = record[8];
       if (head != nullptr) *head = n;
@@ -606,7 +607,7 @@ bool ztfFormBase::CanAddSupportingDetails(std::uint16_t field, std::uint16_t row
     }
     const std::uint8_t* record = m_definition->GetFieldRecord(field);
     if (record == nullptr) {
-      *status = ztf::kFieldNotFound;
+      *status = zfd::kFieldNotFound;
       return false;
     }
     const std::uint8_t type = record[8];

@@ -40,6 +40,7 @@
 #include "foundation/zbsId8.h"
 #include "foundation/zbsPtrArray.h"
 #include "foundation/zbsString.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfCopyPath.h"
 #include "returnmodel/ztfEventHub.h"
 #include "returnmodel/ztfField.h"
@@ -60,12 +61,6 @@ class ztfForm;
 class ztfFormSet;
 class ztfFormSetBase;
 class ztfTaxReturnBase;
-
-namespace ztf {
-inline constexpr zbsStatus kNoCurrentField = 500;    // GetCurrentField before SetCurrentField
-inline constexpr zbsStatus kCopyLimit = 534;         // above the maximum copies, or no free row
-inline constexpr zbsStatus kFieldNotFound = 213;     // the definition has no such field
-}  // namespace ztf
 
 // Definition flags a form looks at.
 namespace ztfFormDefFlag {
@@ -469,6 +464,8 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   // The maximum rows of the table that holds the field (0: in no table).
   std::uint16_t GetTableRowsOfField(zbsStatus* status, std::uint16_t field);
   std::uint16_t GetTableRowsOfFieldKey(zbsStatus* status, const zbsId8& key);
+  // The form whose copies follow the rows of the table; false when none.
+  bool GetLinkedFormKey(std::uint16_t table, zbsId8* key) { return GetRowFormKey(table, key); }
   // The row list's Refresh; 4 when the list was not set up for the form.
   zbsStatus RefreshRowList(std::uint16_t mode);
   // The first row up to the row count not in use (the count plus 1 when all

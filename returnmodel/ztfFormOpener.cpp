@@ -1,3 +1,4 @@
+#include "returnmodel/status.h"
 #include "returnmodel/ztfFormOpener.h"
 
 #include <new>
@@ -115,7 +116,7 @@ void ztfFormOpener::BuildChain(zbsStatus* status, zfdFormDef* q, std::int16_t b)
       } else if (b == 0) {
         ztfCopySelector* single = GetSelector(0);
         if (single == nullptr || single->GetKind() != ztfCopySelector::kSingleChild) {
-          *status = ztfOpenerStatus::kChainMismatch;
+          *status = ztf::kChainMismatch;
           return;
         }
         *status = single->AddCandidate(q, q);
@@ -133,7 +134,7 @@ void ztfFormOpener::BuildChain(zbsStatus* status, zfdFormDef* q, std::int16_t b)
     } else {
       selector = GetSelector(static_cast<std::uint16_t>(b));
       if (selector == nullptr || selector->GetKind() != kind) {
-        *status = ztfOpenerStatus::kChainMismatch;
+        *status = ztf::kChainMismatch;
         return;
       }
     }
@@ -211,7 +212,7 @@ void ztfFormOpener::BuildFromDefinitionList(zbsStatus* status, const std::vector
   if (*status == 0 && GetSelectorCount() != 0) {
     for (std::uint16_t i = 0; i < GetSelectorCount(); ++i) {
       if (GetSelector(i)->GetCandidateCount() != names.size()) {
-        *status = ztfOpenerStatus::kChainMismatch;
+        *status = ztf::kChainMismatch;
         return;
       }
     }
@@ -356,7 +357,7 @@ zbsStatus ztfFormOpener::OpenParentsOf(ztfFormSet* formSet, const std::vector<st
 zbsStatus ztfFormOpener::OpenReferencedForm(ztfFormSet* formSet, zfdFormDef* definition, ztfForm* referencing,
                                             std::uint16_t field, std::uint16_t row) {
   if (definition == nullptr || definition->GetKind() != zfdFormDef::kMultiCopy)
-    return ztfOpenerStatus::kNotReferenceable;
+    return ztf::kNotReferenceable;
   zbsStatus status = Open(formSet, definition, referencing, 0);
   if (status != 0) return status;
   m_referencing = referencing;

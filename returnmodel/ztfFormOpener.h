@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/status.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfCopySelector.h"
 
 class zfdFormDef;
@@ -32,11 +33,6 @@ class ztfFormGroupSource {
   virtual ztfIndexTreeEntry* FindGroup(const zfdFormDefSet* setDefinition,
                                        const zfdFormDefBase* definition) const = 0;
 };
-
-namespace ztfOpenerStatus {
-inline constexpr zbsStatus kChainMismatch = 11357;   // chains of a group do not line up
-inline constexpr zbsStatus kNotReferenceable = 11361;  // referenced form not of kind 2
-}  // namespace ztfOpenerStatus
 
 class ztfFormOpener {
  public:

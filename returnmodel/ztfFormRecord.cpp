@@ -26,6 +26,7 @@
 #include "foundation/zbsStreamReader.h"
 #include "returnmodel/loadcontext.h"
 #include "returnmodel/objectsection.h"
+#include "returnmodel/status.h"
 #include "returnmodel/storedrecord.h"
 #include "returnmodel/zccPersistentBase.h"
 #include "returnmodel/ztfFieldLink.h"
@@ -43,14 +44,6 @@ constexpr std::uint8_t kParentTag = 203;
 constexpr std::uint8_t kValuesSection = 201;
 constexpr std::uint8_t kRowListSection = 214;
 constexpr std::uint8_t kLinksSection = 215;
-
-constexpr zbsStatus kNoDefinition = 501;
-constexpr zbsStatus kBadTag = 512;
-constexpr zbsStatus kBadObjectSection = 523;
-constexpr zbsStatus kNoParent = 527;
-constexpr zbsStatus kNoNameKey = 528;
-constexpr zbsStatus kNoFormSet = 530;
-constexpr zbsStatus kWrongKind = 542;
 
 constexpr std::uint16_t kMaxObjectName = 100;
 
@@ -75,7 +68,7 @@ zbsStatus GetKey(zbsStreamReader* reader, zbsId8* key) {
   std::uint16_t length = 0;
   reader->GetUShort(&length);
   if (reader->GetStatus() != 0) return reader->GetStatus();
-  if (length > 8) return kBadTag;
+  if (length > 8) return ztf::kBadSignature;
   char text[9] = {};
   for (std::uint16_t i = 0; i < length; ++i) {
     char c = 0;
@@ -188,7 +181,7 @@ zbsStatus ztfForm::WriteFormRecord(zbsStream* stream, std::uint16_t type) {
     if (st != 0) return st;
     {
       FormLock lock(this);
-      if (lock.GetStatus() != 0) return ztf::kPageLockFailed;
+      if (lock.GetStatus() != 0) return zfd::kHeapLockFailed;
       if ((st = m_values->Write(stream, 0)) != 0) return st;
     }
     values.RecordCurrent(&st, stream);
@@ -257,7 +250,7 @@ zbsStatus ztfForm::WriteFormRecord(zbsStream* stream, std::uint16_t type) {
       if (entry == nullptr || entry->GetFieldNumber() == 0) continue;
       if (!HoldsValueOrFlags(entry) && !HasFieldObject(entry->GetFieldNumber(), entry->GetRow())) continue;
       const std::uint8_t* record = GetDefinition()->GetFieldRecord(entry->GetFieldNumber());
-      if (record == nullptr) return ztf::kFieldNotFound;
+      if (record == nullptr) return zfd::kFieldNotFound;
       zbsId8 key;
       key.SetBytes(record);
       if (haveLast && key == last) continue;
@@ -296,7 +289,7 @@ zbsStatus ztfForm::WriteFormRecord(zbsStream* stream, std::uint16_t type) {
       DefinitionLock definitionLock(this);
       if ((st = definitionLock.GetStatus()) != 0) return st;
       const std::uint8_t* record = GetDefinition()->GetFieldRecord(object->GetFieldNumber());
-      if (record == nullptr) return ztf::kFieldNotFound;
+      if (record == nullptr) return zfd::kFieldNotFound;
       key.SetBytes(record);
     }
     fieldTable.RecordCurrent(&st, stream);
@@ -332,9 +325,9 @@ zbsStatus ReadObjectSection(ztfForm* form, zbsStreamReader* reader, bool fieldOb
   ztfSeekTable table(ztfSection::kFormObjects);
   zbsStatus st = table.Read(reader);
   if (st != 0 && st != zbs::kEndOfFile) return st;
-  if (table.GetUsed() % 2 != 0) return kBadObjectSection;
+  if (table.GetUsed() % 2 != 0) return ztf::kBadObjectTag;
   for (std::uint16_t n = 1; n < table.GetUsed(); ++n) {
-    if (table.GetAt(n) < table.GetAt(static_cast<std::uint16_t>(n - 1))) return kBadObjectSection;
+    if (table.GetAt(n) < table.GetAt(static_cast<std::uint16_t>(n - 1))) return ztf::kBadObjectTag;
   }
   const std::uint16_t objects = static_cast<std::uint16_t>(table.GetUsed() / 2);
   const bool libraryChanged = IsLibraryChanged() != 0;
@@ -344,7 +337,7 @@ zbsStatus ReadObjectSection(ztfForm* form, zbsStreamReader* reader, bool fieldOb
     char name[kMaxClassNameLength + 1] = {};
     st = fieldObjects ? ReadObjectEntryHead(reader, ztfObjectEntry::kForm, ztfObjectEntry::kField, &tag, name)
                       : ReadObjectEntryHead(reader, ztfObjectEntry::kForm, ztfObjectEntry::kForm, &tag, name);
-    if (st != 0) return reader->GetStatus() != 0 ? reader->GetStatus() : kBadObjectSection;
+    if (st != 0) return reader->GetStatus() != 0 ? reader->GetStatus() : ztf::kBadObjectTag;
     std::uint16_t field = 0;
     std::uint16_t row = 0;
     bool skip = false;
@@ -415,14 +408,14 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
   if (reader == nullptr || reader->GetStream() == nullptr) return zbs::kBadArgument;
   zbsStream* stream = reader->GetStream();
   ztfFormSetBase* formSet = GetFormSet();
-  if (formSet == nullptr) return kNoFormSet;
+  if (formSet == nullptr) return ztf::kNoFormSet;
   const std::uint8_t version = GetLoadDataVersion();
 
   // Head.
   std::uint8_t tag = 0;
   reader->GetUChar(&tag);
   if (reader->GetStatus() != 0) return reader->GetStatus();
-  if (tag != kHeadTag) return kBadTag;
+  if (tag != kHeadTag) return ztf::kBadSignature;
   zbsId8 key;
   zbsStatus st = GetKey(reader, &key);
   if (st != 0) return st;
@@ -440,7 +433,7 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
   // Parent link.
   reader->GetUChar(&tag);
   if ((st = reader->GetStatus()) != 0) return st;
-  if (tag != kParentTag) return kBadTag;
+  if (tag != kParentTag) return ztf::kBadSignature;
   std::uint8_t present = 0;
   reader->GetUChar(&present);
   zbsId8 parentKey;
@@ -462,15 +455,15 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
   // The definition, the parent and the kind rules.
   ztfFormSet* loader = GetConcreteFormSet();
   if (SetNameKey(key) != 0 || GetDefinition() == nullptr) {
-    if (loader != nullptr) loader->RecordFirstFailure(kNoDefinition, key);
-    return kNoDefinition;
+    if (loader != nullptr) loader->RecordFirstFailure(zfd::kFormNotFound, key);
+    return zfd::kFormNotFound;
   }
   ztfFormBase* parent = nullptr;
   if (present == 1) {
     parent = dynamic_cast<ztfFormBase*>(formSet->FindFormMatching(parentKey, parentSerial));
     if (parent == nullptr) {
-      if (loader != nullptr) loader->RecordFirstFailure(kNoDefinition, parentKey);
-      return kNoDefinition;
+      if (loader != nullptr) loader->RecordFirstFailure(zfd::kFormNotFound, parentKey);
+      return zfd::kFormNotFound;
     }
   }
   const std::uint16_t kind = GetKind();
@@ -479,8 +472,8 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
                     (kind == zfdFormDef::kChild && parent != nullptr) ||
                     (kind == zfdFormDef::kSupportingDetails && parent != nullptr && !parentFieldKey.IsBlank());
   if (!fits) {
-    if (loader != nullptr) loader->RecordFirstFailure(kWrongKind, key);
-    return kWrongKind;
+    if (loader != nullptr) loader->RecordFirstFailure(ztf::kWrongKind, key);
+    return ztf::kWrongKind;
   }
   // The copies before a stored copy are stored in the same section; a copy
   // number beyond what the section can hold is damage, not copies to make.
@@ -494,7 +487,7 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
   if (!parentFieldKey.IsBlank()) {
     parentField = parent->FindFieldNumber(parentFieldKey, &st);
     st = 0;
-    if (parentField == 0) return ztf::kFieldNotFound;
+    if (parentField == 0) return zfd::kFieldNotFound;
     copy = 0;
   } else {
     parentField = 0;
@@ -555,7 +548,7 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
       ztfFormSetMember* member = formSet->CreateForm(&st);
       if (member == nullptr) return st != 0 ? st : zbs::kNoMemory;
       st = member->ReadForm(reader);
-      if (st == 0 || st == ztf::kFieldNotFound || st == kBadObjectSection || st == zbs::kEndOfFile) {
+      if (st == 0 || st == zfd::kFieldNotFound || st == ztf::kBadObjectTag || st == zbs::kEndOfFile) {
         st = stream->Tell() == end ? 0 : zbs::kCorrupt;
       }
       if (st == 0) {
@@ -680,7 +673,7 @@ zbsStatus ztfForm::WriteText(zbsStream* stream, std::uint16_t type) {
   SetExported(worth ? 1 : 0);
   if (!worth) return 0;
   const zbsId8 key = GetNameKey();
-  if (key.IsBlank()) return kNoNameKey;
+  if (key.IsBlank()) return ztf::kNoNameKey;
   // Value records copy the texts into the default heap.
   if ((st = RegisterDefaultTextHeap()) != 0) return st;
   DefinitionLock definitionLock(this);

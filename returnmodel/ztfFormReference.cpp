@@ -1,3 +1,4 @@
+#include "returnmodel/status.h"
 #include "returnmodel/ztfFormReference.h"
 
 #include <cstring>
@@ -440,17 +441,17 @@ zbsStatus ztfFieldReference::SetField(const zbsId8& key, std::uint16_t row) {
 zbsStatus ztfFieldReference::SetFieldByNumber(std::uint16_t field, std::uint16_t row) {
   zfdFormDef* definition = FindFormDefinition(nullptr);
   if (definition == nullptr) return ztf::kReferenceRefused;
-  if (definition->Lock() != 0) return ztf::kFieldBeyondCount;
+  if (definition->Lock() != 0) return ztf::kBeyondDefinition;
   const std::uint8_t* record = field != 0 && field <= definition->GetFieldCount()
                                    ? definition->GetFieldRecord(field)
                                    : nullptr;
   zbsId8 key;
   if (record != nullptr) key.SetBytes(record);
   (void)definition->Unlock();
-  if (record == nullptr) return ztf::kFieldBeyondCount;
+  if (record == nullptr) return ztf::kBeyondDefinition;
   const zbsStatus st = CheckRow(definition, field, row);
   if (st == ztf::kReferenceRefused) return st;
-  if (st != 0) return ztf::kFieldBeyondCount;
+  if (st != 0) return ztf::kBeyondDefinition;
   m_key = key;
   m_row = row;
   return 0;
@@ -472,7 +473,7 @@ std::uint16_t ztfFieldReference::GetFieldNumber(zbsStatus* status) {
 zfdValueCell* ztfFieldReference::GetValueCell(zbsStatus* status, bool any) {
   ztfForm* form = Resolve(status);
   if (form == nullptr) {
-    if (*status == 0) *status = ztf::kNoDefinition;
+    if (*status == 0) *status = zfd::kFormNotFound;
     return nullptr;
   }
   const std::uint16_t field = form->FindFieldNumber(m_key, status);

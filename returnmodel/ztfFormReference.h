@@ -17,6 +17,7 @@
 #include "foundation/zbsId8.h"
 #include "foundation/zbsObject.h"
 #include "foundation/zbsString.h"
+#include "returnmodel/status.h"
 
 class zbsStream;
 class zfdFormDef;
@@ -26,12 +27,6 @@ class ztfForm;
 class ztfFormBase;
 class ztfFormSetBase;
 class zfdValueCell;
-
-namespace ztf {
-inline constexpr zbsStatus kBadReferenceText = 531;   // malformed path or field reference text
-inline constexpr zbsStatus kReferenceRefused = 532;   // a component or field the definitions do not allow
-inline constexpr zbsStatus kFieldBeyondCount = 805;   // field number beyond the definition's fields
-}  // namespace ztf
 
 class ztfFormReference : public zbsObject {
  public:

@@ -7,12 +7,11 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdValueCell.h"
 #include "returnmodel/loadcontext.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfFieldNameTable.h"
 #include "returnmodel/ztfForm.h"
 
 namespace {
-
-constexpr zbsStatus kNoParentForm = 527;
 constexpr std::uint8_t kMonthYearType = 6;
 
 // The classes of a stored entry.
@@ -42,7 +41,7 @@ bool WidenTwoDigitYear(zbsString& text) {
 
 zbsStatus ztfForm::RemapEntries(const ztfFieldNameTable& names) {
   zfdFormDef* definition = GetDefinition();
-  if (definition == nullptr || !m_values) return ztf::kFieldNotFound;
+  if (definition == nullptr || !m_values) return zfd::kFieldNotFound;
   zbsStatus st = definition->Lock();
   if (st != 0) return st;
   if ((st = Lock()) != 0) {
@@ -157,10 +156,10 @@ zbsStatus ztfForm::RemapEntries(const ztfFieldNameTable& names) {
 zbsStatus ztfForm::RefreshParentField() {
   if (m_parentFieldKey.IsBlank()) return 0;
   ztfFormBase* parent = GetParent();
-  if (parent == nullptr) return kNoParentForm;
+  if (parent == nullptr) return ztf::kNoParentForm;
   zbsStatus st = 0;
   const std::uint16_t field = parent->FindFieldNumber(m_parentFieldKey, &st);
-  if (field == 0) return st != 0 ? st : ztf::kFieldNotFound;
+  if (field == 0) return st != 0 ? st : zfd::kFieldNotFound;
   m_parentField = field;
   return 0;
 }

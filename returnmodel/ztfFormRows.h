@@ -7,12 +7,9 @@
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
 #include "foundation/zbsString.h"
+#include "returnmodel/status.h"
 
 class zfdValueCell;
-
-namespace ztf {
-inline constexpr zbsStatus kFormNotLocked = 505;  // walking the entries of an unlocked form
-}  // namespace ztf
 
 // A table of the form's definition.
 struct ztfTableShape {

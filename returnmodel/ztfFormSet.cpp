@@ -1,3 +1,4 @@
+#include "returnmodel/status.h"
 #include "returnmodel/ztfFormSet.h"
 
 #include <algorithm>
@@ -166,7 +167,7 @@ namespace {
 // cannot be trusted beyond them.
 bool StopsFormsSection(zbsStatus st) {
   return st == zbs::kNoPackBuffers || st == zbs::kUnpackFailed || st == zbs::kBadBlockTag ||
-         st == zbs::kBadBlockCrc || st == 511;
+         st == zbs::kBadBlockCrc || st == ztf::kBadDataVersion;
 }
 
 }  // namespace
@@ -249,7 +250,7 @@ zbsStatus ztfAbstractFormSet::ReadBinary(zbsStreamReader* reader, std::uint16_t 
     st = form->ReadForm(reader);
     // A record read to its end leaves the reader at the next entry; one that
     // ends elsewhere is damaged.
-    if (st == 0 || st == zbs::kEndOfFile || st == ztf::kFieldNotFound || st == 523) {
+    if (st == 0 || st == zbs::kEndOfFile || st == zfd::kFieldNotFound || st == ztf::kBadObjectTag) {
       const std::int32_t at = stream->Tell();
       if (at != end) {
         st = zbs::kCorrupt;
@@ -257,7 +258,7 @@ zbsStatus ztfAbstractFormSet::ReadBinary(zbsStreamReader* reader, std::uint16_t 
         st = 0;
       }
     }
-    if (st == 0 || st == ztf::kFieldNotFound || st == 523) {
+    if (st == 0 || st == zfd::kFieldNotFound || st == ztf::kBadObjectTag) {
       RaiseSerial(ztfBaseSerial(form->GetSerial()));
       continue;
     }
@@ -441,7 +442,7 @@ zbsStatus ztfFormSetBase::GetActivePosition(ztfFormSetMember** form, std::uint16
   if (form != nullptr) *form = m_active;
   if (field != nullptr) *field = 0;
   if (row != nullptr) *row = 0;
-  if (m_active == nullptr) return ztf::kNoActiveForm;
+  if (m_active == nullptr) return ztf::kNothingActive;
   std::uint16_t f = 0;
   std::uint16_t r = 0;
   m_active->GetCurrentPosition(&f, &r);
@@ -481,7 +482,7 @@ void ztfFormSetBase::RemoveForm(ztfFormSetMember* form) {
 zbsStatus ztfFormSetBase::BuildPath(const zfdFormDefBase* definition, const ztfCopyPath& copies,
                                     std::string* path) const {
   path->clear();
-  if (m_definition == nullptr || definition == nullptr) return ztf::kNoMarkerForm;
+  if (m_definition == nullptr || definition == nullptr) return zfd::kFormNotFound;
   zfdFormDef* current = m_definition->Find(zbsId8(definition->GetName()));
   std::uint16_t next = copies.GetCount();
   // A chain of parents is at most as deep as the set has definitions.
@@ -496,7 +497,7 @@ zbsStatus ztfFormSetBase::BuildPath(const zfdFormDefBase* definition, const ztfC
     if (kind != zfdFormDef::kChild) return 0;
     current = m_definition->Find(current->GetText11());
   }
-  return ztf::kNoMarkerForm;
+  return zfd::kFormNotFound;
 }
 
 zbsStatus ztfFormSetBase::ResolvePath(ztfForm** form, const zfdFormDefBase* definition,
@@ -585,7 +586,7 @@ zbsStatus ztfFormSet::ReadBinary(zbsStreamReader* reader, std::uint16_t type, zb
   if (type != ztfRecordType::kOwn) return forms;
   // A form that failed to read leaves the section readable; the object
   // section follows its end.
-  const bool loaded = forms == 0 || forms == 501 || forms == 503 || forms == 523;
+  const bool loaded = ztf::IsFormSetLoaded(forms);
   if (!loaded) return forms;
   zbsStatus st = 0;
   const bool libraryChanged = ::IsLibraryChanged() != 0 || ztfAbstractFormSet::IsLibraryChanged() != 0;
@@ -607,7 +608,6 @@ zbsStatus ztfFormSet::WriteText(zbsStream* stream, std::uint16_t clearModified,
                                 std::uint16_t writtenBy, std::uint16_t type) {
   return WriteTextExport(stream, clearModified, writtenBy, type);
 }
-
 
 ztfFormSetMember* ztfFormSet::CreateForm(zbsStatus* status) {
   if (*status != 0) return nullptr;
@@ -674,13 +674,13 @@ zbsStatus ztfFormSet::SetMarker() {
   if (IsMarkerSet()) return 0;
   zbsId8 formKey;
   zbsId8 fieldKey;
-  if (!GetMarker(&formKey, &fieldKey)) return ztf::kNoMarkerForm;
+  if (!GetMarker(&formKey, &fieldKey)) return zfd::kFormNotFound;
   zbsStatus st = 0;
   ztfFormSetMember* form = FindForm(formKey, 0);
   if (form == nullptr) form = CreateFormCopy(&st, formKey, 0, 1);
-  if (form == nullptr) return st != 0 ? st : ztf::kNoMarkerForm;
+  if (form == nullptr) return st != 0 ? st : zfd::kFormNotFound;
   std::uint16_t field = 0;
-  if (!FindMarker(&form, &field)) return ztf::kNoMarkerForm;
+  if (!FindMarker(&form, &field)) return zfd::kFormNotFound;
   if ((st = form->LockForm()) != 0) return st;
   return form->StoreValue(field, "X");
 }
@@ -688,7 +688,7 @@ zbsStatus ztfFormSet::SetMarker() {
 zbsStatus ztfFormSet::ClearMarker() {
   ztfFormSetMember* form = nullptr;
   std::uint16_t field = 0;
-  if (!FindMarker(&form, &field)) return form == nullptr ? ztf::kNoMarkerForm : 0;
+  if (!FindMarker(&form, &field)) return form == nullptr ? zfd::kFormNotFound : 0;
   if (!form->HasFieldEntry(field)) return 0;
   return form->StoreValue(field, "");
 }

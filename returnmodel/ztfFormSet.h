@@ -17,6 +17,7 @@
 #include "foundation/zbsId8.h"
 #include "foundation/zbsPtrArray.h"
 #include "foundation/zbsString.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfEventHub.h"
 #include "returnmodel/ztfFormSetMember.h"
 #include "returnmodel/ztfModelNode.h"
@@ -29,13 +30,6 @@ class zfdFormDefSet;
 class ztfCopyPath;
 class ztfForm;
 class ztfTaxReturnBase;
-
-namespace ztf {
-inline constexpr zbsStatus kNoActiveForm = 500;
-inline constexpr zbsStatus kNoMarkerForm = 501;
-inline constexpr zbsStatus kNoFormSetDefinition = 520;
-inline constexpr zbsStatus kRenameUnknown = 539;
-}  // namespace ztf
 
 // Kind flags of a form set, copied from its definition's flags.
 namespace ztfKindFlag {

@@ -1,3 +1,4 @@
+#include "returnmodel/status.h"
 #include "returnmodel/ztfFormSetQuery.h"
 
 #include <new>
@@ -9,7 +10,6 @@
 #include "foundation/zbsList.h"
 
 namespace {
-constexpr zbsStatus kNoSuchBlock = 202;
 
 // Appends an entry the list then holds; deletes it when the list refuses.
 zbsStatus Append(zbsList* list, zbsObject* entry) {
@@ -81,7 +81,7 @@ std::uint16_t ztfFormSetQuery::HasKeyPair4180(zbsStatus* status) {
   zfdKeyPairBlock4180 block(m_definition);
   const zbsStatus opened = block.Open();
   if (opened != 0) {
-    *status = opened == kNoSuchBlock ? 0 : opened;
+    *status = opened == zfd::kNoBlock ? 0 : opened;
     return 0;
   }
   *status = block.Close();

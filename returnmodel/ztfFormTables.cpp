@@ -10,6 +10,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
 #include "formlib/zfdValueCell.h"
+#include "returnmodel/status.h"
 #include "returnmodel/zccPersistentBase.h"
 #include "returnmodel/ztfFieldLink.h"
 #include "returnmodel/ztfForm.h"
@@ -21,8 +22,6 @@ constexpr std::uint16_t kAllEntryFlags = 0xFFFF;
 constexpr std::uint8_t kAllCellFlags = 0xFF;
 constexpr std::uint16_t kSingleChoiceMask = 0x0800;
 constexpr std::uint16_t kCountGroupMask = 0x1FAE;
-constexpr zbsStatus kNotFoundInBlock = 200;
-constexpr zbsStatus kNotReference = 526;
 const char kUntitled[] = "Untitled";
 
 // The eight-character form name of a record of block 2150 (the field key
@@ -47,7 +46,7 @@ bool HoldsValue(const ztfField* entry) {
 class DefinitionHold {
  public:
   explicit DefinitionHold(zfdFormDef* definition) : m_definition(definition) {
-    m_status = definition != nullptr ? definition->Lock() : ztf::kNoRowForm;
+    m_status = definition != nullptr ? definition->Lock() : zbs::kNullItem;
   }
   ~DefinitionHold() {
     if (m_status == 0) (void)m_definition->Unlock();
@@ -140,7 +139,7 @@ bool ztfForm::NextEntry(zbsStatus* status, std::uint16_t* field, std::uint16_t* 
     // Empty slots of a table read back without compaction are no entries.
     if (at == nullptr || (at->GetFieldNumber() == 0 && at->GetFlags() == 0)) continue;
     if (GetDefinition() != nullptr && GetDefinition()->GetFieldRecord(at->GetFieldNumber()) == nullptr) {
-      *status = ztf::kFieldNotFound;
+      *status = zfd::kFieldNotFound;
       return false;
     }
     *field = at->GetFieldNumber();
@@ -157,7 +156,7 @@ bool ztfForm::NextEntryWithKey(zbsStatus* status, zbsId8* key, std::uint16_t* ro
   if (!NextEntry(status, &field, row, entry, walk)) return false;
   const std::uint8_t* record = definition != nullptr ? definition->GetFieldRecord(field) : nullptr;
   if (record == nullptr) {
-    *status = ztf::kFieldNotFound;
+    *status = zfd::kFieldNotFound;
     return false;
   }
   key->SetBytes(record);
@@ -218,11 +217,11 @@ bool ztfForm::GetTableShape(std::uint16_t table, ztfTableShape* shape) {
 zbsStatus ztfForm::FindTableByKey(const zbsId8& key, std::uint16_t* table) {
   *table = 0;
   zfdFormDef* definition = GetDefinition();
-  if (definition == nullptr) return ztf::kNoRowForm;
+  if (definition == nullptr) return zbs::kNullItem;
   DefinitionHold hold(definition);
   if (hold.GetStatus() != 0) return hold.GetStatus();
   *table = definition->FindTableOfKey(key);
-  return *table != 0 ? 0 : ztf::kNoSuchTable;
+  return *table != 0 ? 0 : zfd::kFieldNotFound;
 }
 
 void ztfForm::GetTableKey(std::uint16_t table, zbsId8* key) {
@@ -234,7 +233,7 @@ void ztfForm::GetTableKey(std::uint16_t table, zbsId8* key) {
 std::uint16_t ztfForm::GetTableRowsOfField(zbsStatus* status, std::uint16_t field) {
   zfdFormDef* definition = GetDefinition();
   if (definition == nullptr) {
-    *status = ztf::kNoRowForm;
+    *status = zbs::kNullItem;
     return 0;
   }
   DefinitionHold hold(definition);
@@ -249,7 +248,7 @@ std::uint16_t ztfForm::GetTableRowsOfField(zbsStatus* status, std::uint16_t fiel
 std::uint16_t ztfForm::GetTableRowsOfFieldKey(zbsStatus* status, const zbsId8& key) {
   const std::uint16_t field = FindFieldNumber(key, status);
   if (field == 0) {
-    if (*status == 0) *status = ztf::kFieldNotFound;
+    if (*status == 0) *status = zfd::kFieldNotFound;
     return 0;
   }
   return GetTableRowsOfField(status, field);
@@ -369,11 +368,11 @@ std::uint16_t ztfForm::GetRowCount(zbsStatus* status, std::uint16_t table, std::
   }
   ztfTableShape shape;
   if (GetDefinition() == nullptr) {
-    *status = ztf::kNoDefinition;
+    *status = zfd::kFormNotFound;
     return 0;
   }
   if (!GetTableShape(table, &shape)) {
-    *status = ztf::kNoSuchTable;
+    *status = zfd::kFieldNotFound;
     return 0;
   }
   std::uint16_t count = 0;
@@ -387,11 +386,11 @@ std::uint16_t ztfForm::GetRowCount(zbsStatus* status, std::uint16_t table, std::
 std::uint16_t ztfForm::GetRowState(zbsStatus* status, std::uint16_t table, std::uint16_t row) {
   ztfTableShape shape;
   if (GetDefinition() == nullptr) {
-    *status = ztf::kNoDefinition;
+    *status = zfd::kFormNotFound;
     return 0;
   }
   if (!GetTableShape(table, &shape)) {
-    *status = ztf::kNoSuchTable;
+    *status = zfd::kFieldNotFound;
     return 0;
   }
   if (row > shape.maxRows) {
@@ -455,7 +454,7 @@ std::uint16_t ztfForm::GetRowStateByKey(zbsStatus* status, const zbsId8& key, st
 bool ztfForm::RowHasFlaggedField(zbsStatus* status, std::uint16_t table, std::uint16_t row, std::uint16_t flags) {
   ztfTableShape shape;
   if (!GetTableShape(table, &shape)) {
-    *status = ztf::kNoSuchTable;
+    *status = zfd::kFieldNotFound;
     return false;
   }
   if (GetRowState(status, table, row) != 1 || *status != 0) return false;
@@ -496,7 +495,7 @@ zbsStatus ztfForm::StoreMovedValue(std::uint16_t field, std::uint16_t row, const
 
 zbsStatus ztfForm::MoveRow(std::uint16_t table, std::uint16_t from, std::uint16_t to, bool keepForms) {
   ztfTableShape shape;
-  if (!GetTableShape(table, &shape)) return ztf::kNoSuchTable;
+  if (!GetTableShape(table, &shape)) return zfd::kFieldNotFound;
   zbsStatus st = 0;
   {
     DefinitionHold definitionHold(GetDefinition());
@@ -550,7 +549,7 @@ zbsStatus ztfForm::MoveRow(std::uint16_t table, std::uint16_t from, std::uint16_
 
 zbsStatus ztfForm::DeleteRows(std::uint16_t table, std::uint16_t first, std::uint16_t last) {
   ztfTableShape shape;
-  if (!GetTableShape(table, &shape)) return ztf::kNoSuchTable;
+  if (!GetTableShape(table, &shape)) return zfd::kFieldNotFound;
   if (first == 0 || last < first) return zbs::kBadArgument;
   zbsStatus st = 0;
   bool keepMovedForms = false;
@@ -608,7 +607,7 @@ zbsStatus ztfForm::DeleteRowByKey(const zbsId8& tableKey, std::uint16_t row) {
 zbsStatus ztfForm::SwapRows(std::uint16_t table, std::uint16_t a, std::uint16_t b) {
   if (a == b) return 0;
   ztfTableShape shape;
-  if (!GetTableShape(table, &shape)) return ztf::kNoSuchTable;
+  if (!GetTableShape(table, &shape)) return zfd::kFieldNotFound;
   zbsStatus stateStatus = 0;
   const bool usedA = GetRowState(&stateStatus, table, a) == 1;
   const bool usedB = GetRowState(&stateStatus, table, b) == 1;
@@ -738,7 +737,7 @@ zbsStatus ztfForm::SortRows(std::uint16_t table, ztfRowComparator* comparator) {
 
 zbsStatus ztfForm::CollectRowForms(std::uint16_t table, std::uint16_t row, std::vector<ztfFormBase*>* list) {
   ztfTableShape shape;
-  if (!GetTableShape(table, &shape)) return ztf::kNoSuchTable;
+  if (!GetTableShape(table, &shape)) return zfd::kFieldNotFound;
   try {
     for (std::uint32_t f = shape.first; f <= shape.last && f != 0; ++f) {
       zbsStatus st = 0;
@@ -752,7 +751,7 @@ zbsStatus ztfForm::CollectRowForms(std::uint16_t table, std::uint16_t row, std::
 
 zbsStatus ztfForm::ReassignRowForms(std::uint16_t table, const std::vector<ztfRowMove>& moves) {
   ztfTableShape shape;
-  if (!GetTableShape(table, &shape)) return ztf::kNoSuchTable;
+  if (!GetTableShape(table, &shape)) return zfd::kFieldNotFound;
   // Everything is found before anything moves, so a form is moved once.
   struct Found {
     ztfForm* details;
@@ -780,7 +779,7 @@ zbsStatus ztfForm::ReassignRowForms(std::uint16_t table, const std::vector<ztfRo
 
 zbsStatus ztfForm::ReassignRowObjects(std::uint16_t table, const std::vector<ztfRowMove>& moves) {
   ztfTableShape shape;
-  if (!GetTableShape(table, &shape)) return ztf::kNoSuchTable;
+  if (!GetTableShape(table, &shape)) return zfd::kFieldNotFound;
   std::vector<std::pair<zccPersistentBase*, std::uint16_t>> found;
   zbsObArray* objects = GetFieldObjectList();
   try {
@@ -837,7 +836,7 @@ zbsStatus ztfForm::GetRowName(zbsString& text, const zbsId8& tableKey, std::uint
 
 zbsStatus ztfForm::SetReference(std::uint16_t field, std::uint16_t row, ztfForm* target) {
   zbsStatus st = 0;
-  if (GetFieldType(&st, field) != zfd::kTypeFormRef) return st != 0 ? st : kNotReference;
+  if (GetFieldType(&st, field) != zfd::kTypeFormRef) return st != 0 ? st : ztf::kNotReference;
   // Every link that any form keeps for this field and row goes.
   if (ztfForm* old = GetReferencedForm(&st, field, row)) {
     while (ztfFieldLink* link = old->FindBackReference(this, field, row)) delete link;
@@ -859,7 +858,7 @@ ztfForm* ztfForm::GetReferencedForm(zbsStatus* status, std::uint16_t field, std:
   zbsId8 key;
   const zbsStatus st = GetReferencedFormKey(field, &key);
   if (st != 0) {
-    if (st != kNotFoundInBlock && st != 202) *status = st;
+    if (st != zfd::kNotFound && st != zfd::kNoBlock) *status = st;
     return nullptr;
   }
   ztfFormSetBase* formSet = GetFormSet();

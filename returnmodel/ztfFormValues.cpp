@@ -7,6 +7,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdKeyedRecordBlock.h"
 #include "formlib/zfdValueCell.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfEngine.h"
 #include "returnmodel/ztfErrorCounter.h"
 #include "returnmodel/ztfForm.h"
@@ -18,9 +19,6 @@ constexpr std::uint16_t kSingleChoiceMask = 0x0800;
 constexpr std::uint16_t kCountGroupMask = 0x1FAE;
 constexpr std::uint16_t kCountHeadEntryMask = 0xE051;
 constexpr std::uint32_t kTableFieldAttribute = 0x40;
-constexpr zbsStatus kEstimateOverride = 540;
-constexpr zbsStatus kEstimate = 541;
-constexpr zbsStatus kErrorReportedQuietly = 1011;  // the counter's answer that counts as success
 
 // The engine's error counter; null when none is installed.
 ztfErrorCounter* ErrorCounter() {
@@ -138,12 +136,12 @@ zbsStatus ztfForm::StoreValueCore(std::uint16_t field, std::uint16_t row, zfdVal
   OwnedCell owned(cell);  // the form takes the cell
   entryFlags &= static_cast<std::uint16_t>(~ztfEntryFlag::kHasValue);
   zfdFormDef* definition = GetDefinition();
-  if (definition == nullptr) return ztf::kNoDefinition;
+  if (definition == nullptr) return zfd::kFormNotFound;
   zbsStatus st = definition->Lock();
   if (st != 0) return st;
   FieldShape shape;
   if (!ShapeOf(field, &shape)) {
-    st = ztf::kFieldNotFound;
+    st = zfd::kFieldNotFound;
   } else if (cell != nullptr && cell->GetType() != shape.type) {
     st = zbs::kBadArgument;
   } else {
@@ -343,7 +341,7 @@ zbsStatus ztfForm::SyncGroup(std::uint16_t field, std::uint16_t row, const Field
   if (storedHead) return 0;
 
   FieldShape headShape;
-  if (!ShapeOf(head, &headShape)) return ztf::kFieldNotFound;
+  if (!ShapeOf(head, &headShape)) return zfd::kFieldNotFound;
   ztfField* headEntry = GetField(&st, head, row, true);
   const std::uint32_t value = headType == zfd::kTypeSmallInt ? position : count;
   const std::uint16_t ownEntry = headEntry != nullptr ? headEntry->GetFlags() : 0;
@@ -378,20 +376,20 @@ zbsStatus ztfForm::CheckEntry(std::uint16_t* code, ztfField* entry) {
   const zfdFormDef* definition = GetDefinition();
   if (*code == 0 && (entry->GetValue().GetFlags() & zfd::kFlagEstimate) != 0 && definition != nullptr &&
       !definition->HasFlag(ztfFormDefFlag::kDiscardable)) {
-    *code = (entry->GetFlags() & ztfEntryFlag::kOverride) != 0 ? kEstimateOverride : kEstimate;
+    *code = (entry->GetFlags() & ztfEntryFlag::kOverride) != 0 ? ztf::kEstimateOverride : ztf::kEstimate;
   }
   if (*code == 0) return 0;
   ztfErrorCounter* counter = ErrorCounter();
   if (counter == nullptr) return 0;
   const zbsStatus st = counter->CheckField(this, entry->GetFieldNumber(), entry->GetRow(), entry, *code);
-  if (st != kErrorReportedQuietly) return st;
+  if (st != ztf::kAlertTookIt) return st;
   *code = 0;  // the counter took care of it: no mark
   return 0;
 }
 
 zbsStatus ztfForm::ClearAllValues() {
   zfdFormDef* definition = GetDefinition();
-  if (definition == nullptr) return ztf::kNoDefinition;
+  if (definition == nullptr) return zfd::kFormNotFound;
   zbsStatus st = definition->Lock();
   if (st != 0) return st;
   if ((st = Lock()) != 0) {

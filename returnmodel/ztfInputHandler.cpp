@@ -1,3 +1,4 @@
+#include "returnmodel/status.h"
 #include "returnmodel/ztfInputHandler.h"
 
 #include <algorithm>
@@ -297,7 +298,7 @@ zbsStatus ztfNumericInputHandler::LoadText(const zfdValueCell* cell, zbsString& 
   std::string base;
   zbsStatus status = FormatForEdit(cell, base);
   if (status != zbs::kOk) return status;
-  if (base.size() > kMaxNumberText) return ztf::kNumberTextTooLong;
+  if (base.size() > kMaxNumberText) return zbs::kTruncated;
   std::string out;
   bool point = false;
   for (std::size_t i = 0; i < base.size(); ++i) {
@@ -729,7 +730,7 @@ zbsStatus ztfMaskedInputHandler::OnReplace(const zbsString& text, std::uint32_t 
 zbsStatus ztfMaskedInputHandler::OnDelete(const zbsString& text, std::uint32_t start,
                                           std::uint32_t end, int key, ztfEditAction& action) {
   action.Reset(1);
-  if (key != ztf::kKeyDelete && key != ztf::kKeyBackspace) return ztf::kBadDeleteKey;
+  if (key != ztf::kKeyDelete && key != ztf::kKeyBackspace) return ztf::kUnsupportedRequest;
   const std::string current = ToStd(text);
   const std::uint32_t length = static_cast<std::uint32_t>(current.size());
   ClampRange(length, &start, &end);

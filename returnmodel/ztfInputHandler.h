@@ -18,15 +18,13 @@
 #include "foundation/zbsObject.h"
 #include "foundation/zbsString.h"
 #include "formlib/zfdValueCell.h"
+#include "returnmodel/status.h"
 
 class ztfFieldEditContext;
 class ztfInputHandlerTable;
 
 namespace ztf {
 // Statuses of field input.
-inline constexpr zbsStatus kBadDeleteKey = 4;       // a delete key other than 0 and 1
-inline constexpr zbsStatus kNumberTextTooLong = 10;  // a number text of more than 254 characters
-inline constexpr zbsStatus kNoInputHandler = 11420;  // the field's type has no text input
 
 // Validation results.
 inline constexpr int kInputAccepted = 0;

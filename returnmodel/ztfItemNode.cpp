@@ -1,3 +1,4 @@
+#include "returnmodel/status.h"
 #include "returnmodel/ztfItemNode.h"
 
 #include <cstring>
@@ -163,7 +164,7 @@ std::uint16_t ztfConditionNode::CountMarked(std::uint32_t mark) {
 bool ztfConditionNode::Evaluate(zbsStatus* status, bool all) {
   if (*status != zbs::kOk) return false;
   if (!m_script) {
-    *status = zbs::kNoScriptContext;
+    *status = ztf::kNoScriptContext;
     return false;
   }
   if (m_prepared == 0) {

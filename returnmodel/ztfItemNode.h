@@ -21,16 +21,13 @@
 #include "foundation/status.h"
 #include "foundation/zbsPtrArray.h"
 #include "foundation/zbsString.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfTreeNode.h"
 
 class ztfFormSetBase;
 class ztfFormSetMember;
 class ztfObjectList;
 class ztfConditionNode;
-
-namespace zbs {
-inline constexpr zbsStatus kNoScriptContext = 11380;  // no script context to evaluate a condition
-}  // namespace zbs
 
 class ztfItemNode : public ztfTreeNode {
  public:

@@ -5,15 +5,18 @@
 //
 // One resolver serves the process. The standard one works against the
 // return: a field reference is resolved through its qualified name in the
-// form set, a context form by its qualified path. It expands no line tables
-// (they have no lines) and has no resource texts (they are empty); a
-// resolver installed in its place may add them.
+// form set, a line-table reference is expanded over the copies and rows it
+// stands for, a context form is found by its qualified path, and resource
+// texts come from the product resource module that the engine environment
+// installs (ztfSetProductStrings). A resolver installed in its place may
+// answer differently (tests do).
 #pragma once
 
 #include <cstdint>
 
-#include "foundation/status.h"
+#include "returnmodel/status.h"
 
+class zbsResourceModule;
 class zbsString;
 class ztfForm;
 class ztfFormSetBase;
@@ -38,7 +41,14 @@ class ztfItemResolver {
   // Fills the item's lines (ztfLineTableItem::AddLine) for the reference
   // taken relative to the form, or from the form set when the form is null.
   virtual zbsStatus ExpandLines(ztfLineTableItem& item, ztfForm* form, ztfFormSetBase* formSet);
-  // A text of the product resource module.
+  // Expands a reference text (form components joined by ":", each with an
+  // optional copy in brackets, "[]" for every copy; then "." and the field
+  // key with an optional row) from the form set into the item's lines, one
+  // per copy and row it stands for; the rows come from the item's own field
+  // entry. 531 for a text that is malformed or does not fit the
+  // definitions; lines made before a failure stay.
+  ZBS_NODISCARD static zbsStatus ExpandText(ztfLineTableItem& item, ztfFormSetBase* formSet, const char* text);
+  // A text of the product resource module (ztfLoadProductString).
   virtual zbsStatus LoadString(std::uint16_t id, zbsString& out);
   // The qualified path of a form (form names with their copy numbers, from
   // the top form down, joined by ":").
@@ -46,6 +56,16 @@ class ztfItemResolver {
   // The form that a qualified path names in the form set, or null.
   virtual ztfForm* FindForm(zbsStatus* status, ztfFormSetBase* formSet, const zbsString& path);
 };
+
+// The product resource module whose strings the return model shows (not
+// owned; null: none). The engine environment installs its module while it
+// lives and removes it when it goes. Answers the previous one.
+const zbsResourceModule* ztfSetProductStrings(const zbsResourceModule* module);
+const zbsResourceModule* ztfGetProductStrings();
+// String id of the installed product module into out: an id the module does
+// not hold gives an empty text; 1001 without an open module (out empty), 3
+// when memory runs out.
+ZBS_NODISCARD zbsStatus ztfLoadProductString(std::uint16_t id, zbsString& out);
 
 // The resolver in use (the standard one until another is installed).
 ztfItemResolver& ztfGetItemResolver();

@@ -1,3 +1,4 @@
+#include "returnmodel/status.h"
 #include "returnmodel/ztfObjectItem.h"
 
 #include <cctype>
@@ -186,7 +187,7 @@ zbsStatus ztfReferenceItem::FormatName(zbsString& out) const {
       break;
     case ztfKeyKind::kLetter: {
       const unsigned letter = m_key.value;
-      if (letter > 0x7F || !std::isalnum(static_cast<int>(letter))) return ztf::kBadRowLetter;
+      if (letter > 0x7F || !std::isalnum(static_cast<int>(letter))) return ztf::kBeyondDefinition;
       st = out.AppendChar('[');
       if (st == 0) st = out.AppendChar(static_cast<char>(letter));
       if (st == 0) st = out.AppendChar(']');
@@ -220,7 +221,7 @@ zbsStatus ztfReferenceItem::GetRowIndex(zfdFormDef* definition, std::uint16_t* r
   } else if (letter <= 0x7F && std::isalnum(static_cast<int>(letter)) && letter >= first) {
     *row = static_cast<std::uint16_t>(letter - first + 1);
   } else {
-    st = ztf::kBadRowLetter;
+    st = ztf::kBeyondDefinition;
   }
   (void)definition->Unlock();
   return st;

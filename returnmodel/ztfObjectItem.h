@@ -26,19 +26,11 @@
 #include "foundation/zbsPtrArray.h"
 #include "foundation/zbsString.h"
 #include "formlib/zfdTextPart.h"
+#include "returnmodel/status.h"
 
 class zbsStream;
 class zfdFormDef;
 class ztfNumberedValueList;
-
-namespace ztf {
-inline constexpr zbsStatus kBadRowLetter = 805;        // a row letter that is no letter or digit, or lies before the table's first
-inline constexpr zbsStatus kNoSuchVariable = 11301;    // a variable named by a reference is not in the value list
-inline constexpr zbsStatus kNoValueList = 11302;       // a reference names a variable but no value list was given
-inline constexpr zbsStatus kNoPath = 11303;            // a reference item without a path
-inline constexpr zbsStatus kNoLineObject = 11304;      // a line of a line-table item has no line object
-inline constexpr zbsStatus kNotAnObjectList = 11315;   // a text stream that does not hold an object list
-}  // namespace ztf
 
 // Class ids of the items.
 namespace ztfItemClass {

@@ -17,21 +17,18 @@
 #include "foundation/zbsStreamReader.h"
 #include "returnmodel/loadcontext.h"
 #include "returnmodel/objectsection.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfSeekTable.h"
 #include "returnmodel/ztfTaxReturn.h"
 
 namespace {
-
-constexpr zbsStatus kNoLibrary = 4;
-constexpr zbsStatus kNotAttached = 543;
-constexpr zbsStatus kAlreadyAttached = 544;
-constexpr zbsStatus kNotReturnFile = 511;
 constexpr std::uint8_t kEndByte = 193;
 
 // Form-set load statuses that keep what was read.
-bool KeepsFormSet(zbsStatus st) { return st == 0 || st == 213 || st == 501 || st == 542; }
-bool IsLoadSuccess(zbsStatus st) { return st == 0 || st == 501 || st == 503 || st == 523; }
+bool KeepsFormSet(zbsStatus st) {
+  return st == 0 || st == zfd::kFieldNotFound || st == zfd::kFormNotFound || st == ztf::kWrongKind;
+}
 
 // Reads the header of the file at the reader's position into the return's
 // header and sets the byte order; 511 for a file that is not a return file.
@@ -139,14 +136,14 @@ zbsStatus ztfTaxReturnBase::SaveToFile(const char* path, ztfFormSetBase* formSet
 zbsStatus ztfTaxReturnBase::AttachFile(zbsStream* stream) {
   if (stream == nullptr) return zbs::kBadArgument;
   if (stream->GetStatus() != 0) return stream->GetStatus();
-  if (m_attached != nullptr) return kAlreadyAttached;
+  if (m_attached != nullptr) return ztf::kAlreadyAttached;
   m_attached = stream;
   return 0;
 }
 
 zbsStream* ztfTaxReturnBase::DetachFile(zbsStatus* status) {
   zbsStream* stream = m_attached;
-  if (stream == nullptr && status != nullptr) *status = kNotAttached;
+  if (stream == nullptr && status != nullptr) *status = ztf::kNotAttached;
   m_attached = nullptr;
   m_removed.RemoveAll();
   return stream;
@@ -170,7 +167,7 @@ zbsStatus FindCarriedRecords(ztfTaxReturnBase* ret, zbsStream* file, ztfFormSetB
   if (st != 0) return st;
   zbsSwapStreamReader reader(&st, file, 0);
   std::uint16_t word = 0;
-  if (st == 0) st = ReadHeaderAndWord(&reader, header, &word, kNotReturnFile);
+  if (st == 0) st = ReadHeaderAndWord(&reader, header, &word, ztf::kBadDataVersion);
   if (st != 0) return st;
   SetLoadContext(header, 0, 0);
   ztfSeekTable table(ztfSection::kFormSets);
@@ -188,7 +185,7 @@ zbsStatus FindCarriedRecords(ztfTaxReturnBase* ret, zbsStream* file, ztfFormSetB
     const std::int32_t start = table.GetAt(n);
     const std::int32_t end = table.GetAt(static_cast<std::uint16_t>(n + 1));
     if (start < 0 || end < start) {
-      st = kNotReturnFile;
+      st = ztf::kBadDataVersion;
       break;
     }
     carried->push_back({start, end});
@@ -284,7 +281,7 @@ zbsStatus ztfTaxReturnBase::WriteReturn(zbsStream* stream, ztfFormSetBase* formS
 zbsStatus ztfTaxReturnBase::Save(zbsStream* stream, ztfFormSetBase* formSet, std::uint16_t clearModified,
                                  std::uint16_t writtenBy, std::uint16_t alsoShared) {
   if (stream == nullptr) return zbs::kBadArgument;
-  if (m_library == nullptr) return kNoLibrary;
+  if (m_library == nullptr) return ztf::kUnsupportedRequest;
   m_header.Prepare(m_library->GetFormFileSum());
   zbsStatus st = 0;
   {
@@ -303,7 +300,7 @@ zbsStatus ztfTaxReturnBase::Save(zbsStream* stream, ztfFormSetBase* formSet, std
 }
 
 zbsStatus ztfTaxReturnBase::LoadFromFile() {
-  if (m_attached == nullptr) return kNotAttached;
+  if (m_attached == nullptr) return ztf::kNotAttached;
   zbsStatus st = m_attached->Seek(0);
   if (st != 0) return st;
   zbsSwapStreamReader reader(&st, m_attached, 0);
@@ -322,12 +319,12 @@ zbsStatus ztfTaxReturnBase::LoadFromFile() {
 
 zbsStatus ztfTaxReturnBase::ReadFormSetInfos(ztfFormSetInfoList* list) {
   if (list == nullptr) return zbs::kBadArgument;
-  if (m_attached == nullptr) return kNotAttached;
+  if (m_attached == nullptr) return ztf::kNotAttached;
   const std::int32_t start = m_attached->Tell();
   zbsStatus st = m_attached->Seek(0);
   zbsSwapStreamReader reader(&st, m_attached, 0);
   std::uint16_t word = 0;
-  if (st == 0) st = ReadHeaderAndWord(&reader, &m_header, &word, kNotReturnFile);
+  if (st == 0) st = ReadHeaderAndWord(&reader, &m_header, &word, ztf::kBadDataVersion);
   ztfSeekTable table(ztfSection::kFormSets);
   if (st == 0) {
     SetLoadContext(&m_header, 0, 0);
@@ -352,7 +349,7 @@ zbsStatus ztfTaxReturnBase::ReadFormSetInfos(ztfFormSetInfoList* list) {
 
 zbsStatus ztfTaxReturnBase::LoadFormSet(const ztfFormSetInfo* info, zbsId8* failedForm,
                                         std::uint16_t keepCalculated, std::uint16_t alsoShared) {
-  if (m_attached == nullptr) return kNotAttached;
+  if (m_attached == nullptr) return ztf::kNotAttached;
   zbsStatus startStatus = 0;
   {
     ztfFormSetLoadingEvent event(nullptr, this);
@@ -362,7 +359,7 @@ zbsStatus ztfTaxReturnBase::LoadFormSet(const ztfFormSetInfo* info, zbsId8* fail
   zbsStatus st = m_attached->Seek(0);
   zbsSwapStreamReader reader(&st, m_attached, 0);
   std::uint16_t word = 0;
-  if (st == 0) st = ReadHeaderAndWord(&reader, &m_header, &word, kNotReturnFile);
+  if (st == 0) st = ReadHeaderAndWord(&reader, &m_header, &word, ztf::kBadDataVersion);
   if (st == 0) st = m_header.CheckDataVersion();
   if (st == 0) {
     OnReturnWordRead(word);
@@ -398,7 +395,7 @@ zbsStatus ztfTaxReturnBase::LoadFormSet(const ztfFormSetInfo* info, zbsId8* fail
   ClearLoadContext();
 
   zbsStatus refresh = 0;
-  if (alsoShared == 1 && IsLoadSuccess(st) && !loadedName.empty()) {
+  if (alsoShared == 1 && ztf::IsFormSetLoaded(st) && !loadedName.empty()) {
     refresh = RefreshSharedData(loadedName.c_str());
     if (refresh == zbs::kFileNotFound || refresh == 122 || refresh == zbs::kEndOfFile) refresh = 0;
   }
@@ -409,8 +406,8 @@ zbsStatus ztfTaxReturnBase::LoadFormSet(const ztfFormSetInfo* info, zbsId8* fail
     endStatus = PostEvent(&event);
   }
   if (startStatus != 0) return startStatus;
-  if (!IsLoadSuccess(st)) return st;
-  if (!IsLoadSuccess(refresh)) return refresh;
+  if (!ztf::IsFormSetLoaded(st)) return st;
+  if (!ztf::IsFormSetLoaded(refresh)) return refresh;
   if (endStatus != 0) return endStatus;
   return st != 0 ? st : refresh;
 }
@@ -421,7 +418,7 @@ zbsStatus ztfTaxReturnBase::LoadFormSet(const ztfFormSetInfo* info, zbsId8* fail
 // layout of a return file without an object section.
 
 zbsStatus ztfTaxReturnBase::SaveSharedData(ztfFormSetBase* formSet) {
-  if (m_library == nullptr) return kNoLibrary;
+  if (m_library == nullptr) return ztf::kUnsupportedRequest;
   m_header.Prepare(m_library->GetFormFileSum());
   if (formSet == nullptr) formSet = GetFormSetCount() != 0 ? GetFormSetAt(0) : nullptr;
   if (m_sharedPath == nullptr || formSet == nullptr) return 0;
@@ -443,7 +440,7 @@ zbsStatus ztfTaxReturnBase::SaveSharedData(ztfFormSetBase* formSet) {
     zbsSwapStreamReader reader(&st, &old, 0);
     ztfReturnFileHeader header;
     std::uint16_t word = 0;
-    if (st == 0) st = ReadHeaderAndWord(&reader, &header, &word, kNotReturnFile);
+    if (st == 0) st = ReadHeaderAndWord(&reader, &header, &word, ztf::kBadDataVersion);
     if (st == 0 && header.IsReversedOrder()) st = zbs::kNotSupported;
     ztfSeekTable table(ztfSection::kFormSets);
     if (st == 0) {
@@ -509,7 +506,7 @@ zbsStatus ztfTaxReturnBase::RefreshSharedData(const char* formSetName) {
   zbsSwapStreamReader reader(&st, &in, 0);
   ztfReturnFileHeader header;
   std::uint16_t word = 0;
-  if (st == 0) st = ReadHeaderAndWord(&reader, &header, &word, kNotReturnFile);
+  if (st == 0) st = ReadHeaderAndWord(&reader, &header, &word, ztf::kBadDataVersion);
   if (st == 0) st = header.CheckDataVersion();
   ztfSeekTable table(ztfSection::kFormSets);
   if (st == 0) st = table.Read(&reader);
@@ -563,8 +560,6 @@ zbsStatus ztfTaxReturnBase::WriteFormSetText(zbsStream* stream, std::vector<ztfT
 
 namespace {
 
-constexpr zbsStatus kBadTrailer = 507;
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The lines of a text, without their line ends.
@@ -609,7 +604,7 @@ zbsStatus ReadTextEntries(const std::string& text, std::vector<ztfTextTrailerEnt
         return 0;
       }
     }
-    return kBadTrailer;
+    return ztf::kBadSection;
   }
   const auto lines = SplitLines(text, 0, text.size());
   std::size_t last = lines.size();
@@ -617,19 +612,19 @@ zbsStatus ReadTextEntries(const std::string& text, std::vector<ztfTextTrailerEnt
   std::size_t start = 0;
   std::size_t count = 0;
   if (last < 2 || !LineNumber(lines[last - 1].second, &start) || !LineNumber(lines[last - 2].second, &count)) {
-    return kBadTrailer;
+    return ztf::kBadSection;
   }
-  if (start > text.size()) return kBadTrailer;
+  if (start > text.size()) return ztf::kBadSection;
   const auto trailerLines = SplitLines(text, start, text.size());
-  if (trailerLines.size() < count + 2) return kBadTrailer;
+  if (trailerLines.size() < count + 2) return ztf::kBadSection;
   std::size_t previous = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& line = trailerLines[i].second;
-    if (line.size() < 16 || !IsDigit(line[15])) return kBadTrailer;
+    if (line.size() < 16 || !IsDigit(line[15])) return ztf::kBadSection;
     std::string name = line.substr(0, 15);
     while (!name.empty() && name.back() == ' ') name.pop_back();
     std::size_t position = 0;
-    if (!LineNumber(line.substr(15), &position) || position > start || position < previous) return kBadTrailer;
+    if (!LineNumber(line.substr(15), &position) || position > start || position < previous) return ztf::kBadSection;
     previous = position;
     entries->push_back({name, static_cast<std::int32_t>(position)});
   }

@@ -1,3 +1,4 @@
+#include "returnmodel/status.h"
 #include "returnmodel/ztfReturnFileHeader.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ zbsStatus ztfReturnFileHeader::Read(zbsStreamReader* reader) {
   if (signature != kSignature) return ztf::kBadSignature;
   reader->GetUChar(&magic).GetUChar(&format);
   if ((st = ReadOutcome(reader)) != 0) return st;
-  if (magic != kMagic || format < 1 || format > 4) return ztf::kBadHeaderMagic;
+  if (magic != kMagic || format < 1 || format > 4) return ztf::kBadSection;
   m_formatVersion = format;
   reader->SetOrder(IsReversedOrder() ? 1 : 0);
   reader->GetUChar(&m_marker).GetUChar(&m_dataVersion).GetULong(&m_formFileSum);

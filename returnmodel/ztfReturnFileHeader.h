@@ -17,15 +17,10 @@
 #include "foundation/status.h"
 #include "foundation/zbsString.h"
 #include "returnmodel/loadcontext.h"
+#include "returnmodel/status.h"
 
 class zbsStream;
 class zbsStreamReader;
-
-namespace ztf {
-inline constexpr zbsStatus kBadHeaderMagic = 507;  // magic or format version wrong
-inline constexpr zbsStatus kBadSignature = 512;    // signature, or an unknown form-set record tag
-inline constexpr zbsStatus kNewerDataVersion = 548;  // written by a newer program
-}  // namespace ztf
 
 class ztfReturnFileHeader : public ztfLoadHeader {
  public:

@@ -1,3 +1,4 @@
+#include "returnmodel/status.h"
 #include "returnmodel/ztfSeekTable.h"
 
 #include <algorithm>
@@ -68,7 +69,7 @@ zbsStatus ztfSeekTable::Read(zbsStreamReader* reader) {
   }
   if (tag != m_tag) {
     m_position = -1;
-    return ztf::kBadSeekTable;
+    return ztf::kBadRecordTag;
   }
   std::uint16_t capacity = 0;
   std::uint16_t used = 0;
@@ -77,7 +78,7 @@ zbsStatus ztfSeekTable::Read(zbsStreamReader* reader) {
   if ((st != 0 && st != zbs::kEndOfFile) || !reader->GetStream()->LastGetDelivered()) {
     return st != 0 && st != zbs::kEndOfFile ? st : zbs::kReadFailed;
   }
-  if (used > capacity) return ztf::kBadSeekTable;
+  if (used > capacity) return ztf::kBadRecordTag;
   if (capacity > 0) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(capacity) * 4);
     zbsBlock block{static_cast<std::uint32_t>(bytes.size()), bytes.data()};

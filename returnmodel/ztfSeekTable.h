@@ -13,14 +13,10 @@
 #include <vector>
 
 #include "foundation/status.h"
+#include "returnmodel/status.h"
 
 class zbsStream;
 class zbsStreamReader;
-
-namespace ztf {
-inline constexpr zbsStatus kNeverWritten = 147;  // rewrite of a table never written
-inline constexpr zbsStatus kBadSeekTable = 510;  // wrong tag, or a count beyond the capacity
-}  // namespace ztf
 
 // Tags of the sections.
 namespace ztfSection {

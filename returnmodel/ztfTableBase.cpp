@@ -1,3 +1,4 @@
+#include "returnmodel/status.h"
 #include "returnmodel/ztfTableBase.h"
 
 #include <algorithm>
@@ -19,8 +20,6 @@
 #include "returnmodel/ztfFormSet.h"
 
 namespace {
-
-constexpr zbsStatus kNoSuchBlock = zfd::kNoBlock;
 constexpr std::uint16_t kTitleBlock = 4121;
 constexpr std::uint16_t kLabelBlock = 2101;
 constexpr std::uint16_t kSetTextBlock = 7000;
@@ -158,7 +157,7 @@ zbsStatus ztfTableBase::Bind(ztfForm* form, zfdFormDef* definition, std::uint16_
   m_form = nullptr;
   m_definition = nullptr;
   if (definition == nullptr) return zbs::kNotFound;
-  zbsStatus status = kNoSuchBlock;
+  zbsStatus status = zfd::kNoBlock;
   for (std::uint32_t n = first; n <= last; ++n) {
     const zfdLayoutNumber number(static_cast<std::uint16_t>(n));
     zfdLayoutBlock9125 header(definition, number);
@@ -217,7 +216,7 @@ void ztfTableBase::SetScrolledField(std::uint16_t field, bool on) {
 }
 
 zbsStatus ztfTableBase::SetFirstRow(std::uint16_t field, std::uint16_t row) {
-  if (!IsScrolledField(field)) return ztfLayoutStatus::kNotScrolled;
+  if (!IsScrolledField(field)) return ztf::kNotScrolled;
   m_firstRow = row;
   return 0;
 }
@@ -238,8 +237,8 @@ namespace {
 template <class Block, class Entry, class KeyOf>
 zbsStatus FindPlaceIn(Block& block, Entry* place, std::uint16_t key, KeyOf keyOf) {
   zbsStatus status = block.Open();
-  if (status != 0) return status == kNoSuchBlock ? ztfLayoutStatus::kNoPlace : status;
-  status = ztfLayoutStatus::kNoPlace;
+  if (status != 0) return status == zfd::kNoBlock ? ztf::kNoPlace : status;
+  status = ztf::kNoPlace;
   for (std::uint16_t i = 0; i < block.GetRecordCount(); ++i) {
     block.BindElement(i, *place);
     if (place->IsBound() && keyOf(*place) == key) {
@@ -277,7 +276,7 @@ std::uint16_t ztfTableBase::GetRowCount(zbsStatus* status, std::uint16_t field) 
   zfdSortedEntry2008 place(m_width);
   const zbsStatus found = FindFieldPlace(field, &place);
   if (found == 0 && place.IsScrolling()) return static_cast<std::uint16_t>(place.GetLastRow() - place.GetFirstRow() + 1);
-  if (found != 0 && found != ztfLayoutStatus::kNoPlace) {
+  if (found != 0 && found != ztf::kNoPlace) {
     *status = found;
     return 0;
   }
@@ -292,7 +291,7 @@ std::uint16_t ztfTableBase::GetRowCount(zbsStatus* status, std::uint16_t field) 
   const std::uint16_t table = fieldRecord != nullptr ? m_definition->FindTableOfKey(key) : 0;
   const std::uint8_t* record = table != 0 ? m_definition->GetTableRecord(table) : nullptr;
   if (record == nullptr) {
-    *status = ztfLayoutStatus::kNoPlace;
+    *status = ztf::kNoPlace;
     return 0;
   }
   return zfdReadWord(record + 12);
@@ -311,7 +310,7 @@ zbsStatus ztfTableBase::GetCellSize(std::uint16_t field, std::int32_t* width, st
     return 0;
   }
   const std::int32_t count = static_cast<std::int32_t>(place.GetLastRow()) - place.GetFirstRow() + 1;
-  if (count <= 0) return ztfLayoutStatus::kNoSpace;
+  if (count <= 0) return ztf::kNoSpace;
   *width = place.GetExtentX();
   *height = place.GetExtentY();
   if (place.RunsDown())
@@ -345,7 +344,7 @@ zbsStatus ztfTableBase::ToDevice(const zfdRect& page, std::uint16_t section, zfd
   bool takesSpace = false;
   const zbsStatus status = GetSectionOffset(section, &offset, &takesSpace);
   if (status != 0) return status;
-  if (!takesSpace) return ztfLayoutStatus::kNoSpace;
+  if (!takesSpace) return ztf::kNoSpace;
   m_mapper->ToDeviceRect(Moved(page, 0, offset), device);
   return 0;
 }
@@ -354,7 +353,7 @@ zbsStatus ztfTableBase::GetCellRect(std::uint16_t field, zfdRect* rect) const {
   *rect = zfdRect();
   zfdSortedEntry2015 cell(m_width);
   const zbsStatus found = FindCellPlace(field, &cell);
-  if (found == ztfLayoutStatus::kNoPlace) return 0;
+  if (found == ztf::kNoPlace) return 0;
   if (found != 0) return found;
   zfdSortedEntry2008 place(m_width);
   const std::uint16_t section = FindFieldPlace(field, &place) == 0 ? place.GetSection() : 0;
@@ -400,7 +399,7 @@ zbsStatus ztfTableBase::GetRowRect(std::uint16_t field, std::uint16_t row, zfdRe
     found = place.IsBound() && place.GetField() == field && row >= place.GetFirstRow() && row <= place.GetLastRow();
   }
   (void)block.Close();
-  if (!found) return ztfLayoutStatus::kNoSpace;
+  if (!found) return ztf::kNoSpace;
   const std::int32_t count = static_cast<std::int32_t>(place.GetLastRow()) - place.GetFirstRow() + 1;
   const std::int32_t d = static_cast<std::int32_t>(row) - place.GetFirstRow();
   zfdRect page = RectOf(place.GetX(), place.GetY(), place.GetExtentX(), place.GetExtentY());
@@ -417,7 +416,7 @@ zbsStatus ztfTableBase::GetRowRect(std::uint16_t field, std::uint16_t row, zfdRe
 zbsStatus ztfTableBase::FieldCellPage(std::uint16_t field, std::uint16_t row, zfdRect* page, std::uint16_t* section,
                                       std::uint16_t* tableField) {
   *tableField = 0;
-  if (field == 0) return ztfLayoutStatus::kNoRowPlace;
+  if (field == 0) return ztf::kNoRowPlace;
   if (m_definition == nullptr) return zbs::kNotFound;
   zfdLayoutBlock9105 places(m_definition, m_layout);
   zbsStatus status = places.Open();
@@ -428,7 +427,7 @@ zbsStatus ztfTableBase::FieldCellPage(std::uint16_t field, std::uint16_t row, zf
   const zfdRect columnRect = placed ? PlaceRect(column) : zfdRect();
   const std::uint16_t columnSection = placed ? column.GetExtra() : 0;
   (void)places.Close();
-  if (!placed) return ztfLayoutStatus::kNoPlace;
+  if (!placed) return ztf::kNoPlace;
   if (row == 0) {
     *page = columnRect;
     *section = columnSection;
@@ -440,10 +439,10 @@ zbsStatus ztfTableBase::FieldCellPage(std::uint16_t field, std::uint16_t row, zf
     if (lock.GetStatus() != 0) return lock.GetStatus();
     table = FindTableFieldOf(field);
   }
-  if (table == 0) return ztfLayoutStatus::kNoRowPlace;
+  if (table == 0) return ztf::kNoRowPlace;
   zfdLayoutBlock9110 block(m_definition, m_layout);
   status = block.Open();
-  if (status != 0) return status == kNoSuchBlock ? ztfLayoutStatus::kNoRowPlace : status;
+  if (status != 0) return status == zfd::kNoBlock ? ztf::kNoRowPlace : status;
   zfdSortedEntry2008 place(m_width);
   bool found = false;
   std::int32_t wanted = row;
@@ -454,7 +453,7 @@ zbsStatus ztfTableBase::FieldCellPage(std::uint16_t field, std::uint16_t row, zf
     found = wanted >= place.GetFirstRow() && wanted <= place.GetLastRow();
   }
   (void)block.Close();
-  if (!found) return ztfLayoutStatus::kNoRowPlace;
+  if (!found) return ztf::kNoRowPlace;
   *page = RowCell(place, columnRect, wanted - place.GetFirstRow());
   *section = place.GetSection();
   *tableField = table;
@@ -468,7 +467,7 @@ zbsStatus ztfTableBase::FieldCellDevice(const zfdRect& page, std::uint16_t secti
   const zbsStatus status = ReadSections(m_definition, m_layout, &pairs);
   if (status != 0) return status;
   if (section >= pairs.size()) return zbs::kRange;
-  if (pairs[section].kind == 1 && collapsible == 0) return ztfLayoutStatus::kNoSpace;
+  if (pairs[section].kind == 1 && collapsible == 0) return ztf::kNoSpace;
   std::int32_t offset = 0;
   for (std::uint16_t i = 0; i < section; ++i) {
     if (TakesSpace(pairs[i], collapsible)) offset += pairs[i].height;
@@ -484,7 +483,7 @@ zbsStatus ztfTableBase::FieldCellDevice(const zfdRect& page, std::uint16_t secti
 
 zbsStatus ztfTableBase::GetFieldCellRect(std::uint16_t field, std::uint16_t row, std::int32_t* left,
                                          std::int32_t* top, std::int32_t* width, std::int32_t* height) {
-  if (field == 0) return ztfLayoutStatus::kNoRowPlace;
+  if (field == 0) return ztf::kNoRowPlace;
   zbsStatus status = 0;
   const std::uint16_t collapsible = GetShowCollapsible(&status);
   if (status != 0) return status;
@@ -498,7 +497,7 @@ zbsStatus ztfTableBase::GetFieldCellRect(std::uint16_t field, std::uint16_t row,
 
 zbsStatus ztfTable::GetFieldCellRect(std::uint16_t field, std::uint16_t row, std::int32_t* left, std::int32_t* top,
                                      std::int32_t* width, std::int32_t* height) {
-  if (field == 0) return ztfLayoutStatus::kNoRowPlace;
+  if (field == 0) return ztf::kNoRowPlace;
   zbsStatus status = 0;
   const std::uint16_t collapsible = GetShowCollapsible(&status);
   if (status != 0) return status;
@@ -563,7 +562,7 @@ zbsStatus ztfTableBase::HitTest(std::int32_t x, std::int32_t y, std::uint16_t* f
     }
     offset += pairs[i].height;
   }
-  if (section < 0) return ztfLayoutStatus::kNothingHit;
+  if (section < 0) return ztf::kNothingHit;
 
   zfdLayoutBlock9120 sections(m_definition, m_layout);
   status = sections.Open();
@@ -575,7 +574,7 @@ zbsStatus ztfTableBase::HitTest(std::int32_t x, std::int32_t y, std::uint16_t* f
   zfdLayoutBlock9110 tablePlaces(m_definition, m_layout);
   const bool placesOpen = places.Open() == 0;
   const bool tablesOpen = tablePlaces.Open() == 0;
-  status = ztfLayoutStatus::kNothingHit;
+  status = ztf::kNothingHit;
   if (entry.IsBound() && lock.GetStatus() == 0) {
     zfdWordTable fields;
     entry.BindPart(zfdIndexedLayoutEntry::kFields, fields);
@@ -868,7 +867,7 @@ zbsStatus ztfTableBase::DrawTexts(const zfdIndexedLayoutEntry& section, std::int
     if (!Overlaps(page)) continue;
     const std::uint16_t count = text.GetLineCount();
     if (count > kMaxTextLines) {
-      order.Note(ztfLayoutStatus::kTooManyLines);
+      order.Note(ztf::kTooManyLines);
       continue;
     }
     zfdByteItem fonts[kMaxTextLines];
@@ -963,7 +962,7 @@ zbsStatus ztfTableBase::DrawOneField(const zfdRect& page, const zfdSortedEntry& 
                                      std::uint16_t row, bool wholeTexts, bool kind23, bool skip,
                                      const char* fixedText, std::uint16_t fixedFlags) {
   const std::uint8_t* record = m_definition->GetFieldRecord(field);
-  if (record == nullptr) return ztf::kFieldNotFound;
+  if (record == nullptr) return zfd::kFieldNotFound;
   if (!IsDrawnKind(skip, kind23, record[9])) return 0;
   zbsString text;
   std::uint16_t flags = 0, valueType = record[8];

@@ -20,6 +20,7 @@
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
 #include "foundation/zbsString.h"
+#include "returnmodel/status.h"
 
 class zfdFormDef;
 class zfdIndexedLayoutEntry;
@@ -28,15 +29,6 @@ class zfdSortedEntry2008;
 class zfdSortedEntry2015;
 class zfdValueCell;
 class ztfForm;
-
-namespace ztfLayoutStatus {
-inline constexpr zbsStatus kNotScrolled = 10250;    // the field is not the scrolled one
-inline constexpr zbsStatus kNoPlace = 10256;        // no place for the field
-inline constexpr zbsStatus kTooManyLines = 10257;   // a text of more than 19 lines
-inline constexpr zbsStatus kNothingHit = 10258;     // nothing at the point
-inline constexpr zbsStatus kNoRowPlace = 10259;     // field 0, or no place holds the row
-inline constexpr zbsStatus kNoSpace = 10260;        // no rows, or the section takes no space
-}  // namespace ztfLayoutStatus
 
 class ztfTableBase : public zbsObject {
  public:

@@ -1,3 +1,4 @@
+#include "returnmodel/status.h"
 #include "returnmodel/ztfTableRowList.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ zbsStatus ztfTableRowRecord::LowerToRowInUse(std::uint16_t from) {
 
 zbsStatus ztfTableRowRecord::RaiseUsedRows(std::uint16_t row) {
   if (row < m_usedRows) return 0;
-  if (m_owner == nullptr) return ztf::kNoRowForm;
+  if (m_owner == nullptr) return zbs::kNullItem;
   zbsStatus st = 0;
   const std::uint16_t state = m_owner->GetRowState(&st, m_tableIndex, row);
   if (st != 0) return st;
@@ -58,7 +59,7 @@ zbsStatus ztfTableRowRecord::RaiseUsedRows(std::uint16_t row) {
 }
 
 zbsStatus ztfTableRowRecord::Refresh(std::uint16_t mode) {
-  if (m_owner == nullptr) return ztf::kNoRowForm;
+  if (m_owner == nullptr) return zbs::kNullItem;
   if (mode == 1) {
     zbsStatus st = 0;
     const std::uint16_t count = m_owner->GetRowCount(&st, m_tableIndex, 1);
@@ -81,7 +82,7 @@ zbsStatus ztfTableRowRecord::Read(zbsStreamReader* reader) {
   std::uint8_t tag = 0;
   reader->GetUChar(&tag);
   if (!Delivered(reader)) return Missing(reader);
-  if (tag != kTag) return ztf::kBadRowListTag;
+  if (tag != kTag) return ztf::kBadRecordTag;
   std::uint16_t* words[] = {&m_tableIndex, &m_firstField, &m_lastField, &m_rowLimit, &m_usedRows};
   for (std::uint16_t* word : words) {
     reader->GetUShort(word);
@@ -101,7 +102,7 @@ zbsStatus ztfTableRowList::Build(zfdFormDef* definition, bool openEndedOnly) {
   for (std::uint16_t t = 1; t <= tables.GetCount(); ++t) {
     const std::uint8_t* record = tables.GetRecord(t);
     if (record == nullptr) {
-      st = ztf::kNoSuchTable;
+      st = zfd::kFieldNotFound;
       break;
     }
     zbsId8 key;
@@ -121,9 +122,9 @@ zbsStatus ztfTableRowList::Build(zfdFormDef* definition, bool openEndedOnly) {
 }
 
 zbsStatus ztfTableRowList::BuildForForm(ztfRowListOwner* form) {
-  zbsStatus st = ztf::kNoRowForm;
+  zbsStatus st = zbs::kNullItem;
   zfdFormDef* definition = form != nullptr ? form->GetRowListDefinition() : nullptr;
-  if (form != nullptr) st = definition != nullptr ? 0 : ztf::kNoDefinition;
+  if (form != nullptr) st = definition != nullptr ? 0 : zfd::kFormNotFound;
   if (st == 0) {
     m_owner = form;
     st = Build(definition, true);
@@ -139,7 +140,7 @@ zbsStatus ztfTableRowList::BuildForDefinition(zfdFormDef* definition) {
   m_owner = nullptr;
   if (definition == nullptr) {
     m_records.clear();
-    return ztf::kNoRowForm;
+    return zbs::kNullItem;
   }
   return Build(definition, false);
 }
@@ -169,7 +170,7 @@ ztfTableRowRecord* ztfTableRowList::FindTableOfField(std::uint16_t field) {
 std::uint16_t ztfTableRowList::GetUsedRows(zbsStatus* status, std::uint16_t tableIndex) {
   const ztfTableRowRecord* r = FindByIndex(tableIndex);
   if (r == nullptr) {
-    *status = ztf::kNoSuchTable;
+    *status = zfd::kFieldNotFound;
     return 0;
   }
   return r->GetUsedRows();
@@ -177,7 +178,7 @@ std::uint16_t ztfTableRowList::GetUsedRows(zbsStatus* status, std::uint16_t tabl
 
 zbsStatus ztfTableRowList::SetUsedRowsAtLeast(const zbsId8& key, std::uint16_t row) {
   ztfTableRowRecord* r = FindByKey(key);
-  if (r == nullptr) return ztf::kNoSuchTable;
+  if (r == nullptr) return zfd::kFieldNotFound;
   r->SetUsedRows(std::max(r->GetUsedRows(), row));
   return 0;
 }
@@ -223,14 +224,14 @@ zbsStatus ztfTableRowList::Read(zbsStreamReader* reader) {
   std::uint16_t count = 0;
   reader->GetUChar(&tag);
   if (!Delivered(reader)) return fail(Missing(reader));
-  if (tag != kTag) return fail(ztf::kBadRowListTag);
+  if (tag != kTag) return fail(ztf::kBadRecordTag);
   reader->GetUShort(&count);
   if (!Delivered(reader)) return fail(Missing(reader));
   for (std::uint16_t i = 0; i < count; ++i) {
     std::uint16_t length = 0;
     reader->GetUShort(&length);
     if (!Delivered(reader)) return fail(Missing(reader));
-    if (length > zbsId8::kSize) return fail(ztf::kBadRowListTag);
+    if (length > zbsId8::kSize) return fail(ztf::kBadRecordTag);
     char bytes[zbsId8::kSize] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     if (length != 0) {
       zbsBlock block{length, bytes};

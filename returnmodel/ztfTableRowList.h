@@ -18,17 +18,11 @@
 
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
+#include "returnmodel/status.h"
 
 class zbsStream;
 class zbsStreamReader;
 class zfdFormDef;
-
-namespace ztf {
-inline constexpr zbsStatus kNoRowForm = 118;       // no form, or no owner form
-inline constexpr zbsStatus kNoSuchTable = 213;     // no such record, or a table record that cannot be read
-inline constexpr zbsStatus kNoDefinition = 501;    // the form has no definition
-inline constexpr zbsStatus kBadRowListTag = 510;   // wrong list or record byte, or a key longer than 8
-}  // namespace ztf
 
 // What the row list asks of the form whose rows it counts. The form class
 // derives from this face.

@@ -104,6 +104,14 @@ class ztfNameLink : public ztfTextLink {
 };
 
 // ---------------------------------------------------------------------------
+// What the characters of a run can be written to.
+class ztfTextSink {
+ public:
+  virtual ~ztfTextSink() = default;
+  ZBS_NODISCARD virtual zbsStatus WriteText(const char* text, std::uint16_t length) = 0;
+};
+
+// ---------------------------------------------------------------------------
 // One run of laid-out text: characters start .. start + length - 1 of a text
 // owned by an item of the layout's source list.
 class ztfTextRun : public zbsObject {
@@ -130,6 +138,24 @@ class ztfTextRun : public zbsObject {
   bool IsStyle2() const { return (m_flags & kStyle2) != 0; }
   // ORs the bits in.
   void SetFlags(std::uint8_t flags) { m_flags |= flags; }
+  void GetRect(std::int32_t* x, std::int32_t* y, std::int32_t* width, std::int32_t* height) const {
+    *x = m_x;
+    *y = m_y;
+    *width = m_width;
+    *height = m_height;
+  }
+  void SetRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    m_x = x;
+    m_y = y;
+    m_width = width;
+    m_height = height;
+  }
+  // Hands the run's characters to the sink and answers the sink's status;
+  // nothing when the status is already set.
+  zbsStatus WriteTo(zbsStatus* status, ztfTextSink& sink) const {
+    if (*status == 0) *status = sink.WriteText(GetChars(), m_length);
+    return *status;
+  }
 
  private:
   friend class ztfTextLayout;

@@ -92,3 +92,6 @@ class ztfFormLinkItem : public ztfTextItem {
   zbsId8 m_first;
   std::unique_ptr<zbsId8> m_second;
 };
+
+// The name the 1255 class also goes by.
+using ztfAltTextLinkItem = ztfTextLinkItem1255;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "platform/afx/afxCmdTarget.h"
+#include "platform/afx/afxCtrl.h"
+#include "platform/afx/afxDialog.h"
 #include "platform/afx/afxDoc.h"
 #include "platform/afx/afxObject.h"
 #include "platform/afx/afxWinApp.h"

@@ -67,11 +67,6 @@ const afxMsgMapEntry* afxCmdTarget::FindMessageEntry(UINT message) const {
 }
 
 // ---- Command UI ----------------------------------------------------------------
-namespace {
-inline constexpr UINT BM_SETCHECK = 0x00F1;
-inline constexpr UINT WM_GETDLGCODE_ = WM_GETDLGCODE;
-inline constexpr LRESULT DLGC_BUTTON = 0x2000;
-}  // namespace
 
 void afxCmdUI::Enable(bool on) {
   if (m_pMenu) {
@@ -90,7 +85,7 @@ void afxCmdUI::SetCheck(int check) {
     if (!m_pSubMenu) m_pMenu->CheckItem(m_nIndex, check, false);
   } else if (m_pOther && m_pOther->GetSafeHwnd()) {
     HWND h = m_pOther->m_hWnd;
-    if (::SendMessage(h, WM_GETDLGCODE_, 0, 0) & DLGC_BUTTON)
+    if (::SendMessage(h, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON)
       ::SendMessage(h, BM_SETCHECK, static_cast<WPARAM>(check), 0);
   }
 }

@@ -188,9 +188,16 @@ bool afxWnd::CreateEx(DWORD exStyle, const char* className, const char* windowNa
     return false;
   }
   // The object takes the window before its first message.
-  afxWnd* outer = g_creating;
-  g_creating = this;
+  afxCreateGuard guard(this);
+  HWND hwnd = ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, cs.style, cs.x, cs.y, cs.cx, cs.cy,
+                               cs.hwndParent, cs.hMenu, cs.lpCreateParams);
+  return hwnd != nullptr;
+}
+
+afxCreateGuard::afxCreateGuard(afxWnd* wnd) : m_outer(g_creating) {
+  g_creating = wnd;
   wcCreateHook previous = wcSetCreateHook(nullptr);
+  m_previous = previous;
   wcSetCreateHook([previous](HWND hwnd) {
     if (afxWnd* w = g_creating) {
       g_creating = nullptr;
@@ -198,11 +205,11 @@ bool afxWnd::CreateEx(DWORD exStyle, const char* className, const char* windowNa
     }
     if (previous) previous(hwnd);
   });
-  HWND hwnd = ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, cs.style, cs.x, cs.y, cs.cx, cs.cy,
-                               cs.hwndParent, cs.hMenu, cs.lpCreateParams);
-  wcSetCreateHook(previous);
-  g_creating = outer;
-  return hwnd != nullptr;
+}
+
+afxCreateGuard::~afxCreateGuard() {
+  wcSetCreateHook(m_previous);
+  g_creating = m_outer;
 }
 
 bool afxWnd::Create(const char* className, const char* windowName, DWORD style, const RECT& rect, HWND parent,
@@ -234,13 +241,49 @@ bool afxWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resul
     return true;
   }
   const afxMsgMapEntry* e = FindMessageEntry(message);
-  if (!e) return false;
+  if (!e) return ReflectToControl(message, wParam, lParam, result);
   afxMsgCall call;
   call.message = message;
   call.wParam = wParam;
   call.lParam = lParam;
   *result = e->thunk(this, call);
   return true;
+}
+
+bool afxWnd::ReflectToControl(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  HWND control = nullptr;
+  switch (message) {
+    case WM_DRAWITEM: {
+      const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (dis && dis->CtlType != ODT_MENU) control = dis->hwndItem;
+      break;
+    }
+    case WM_MEASUREITEM: {
+      const auto* mis = reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam);
+      if (mis && mis->CtlType != ODT_MENU) control = ::GetDlgItem(m_hWnd, static_cast<int>(mis->CtlID));
+      break;
+    }
+    case WM_COMPAREITEM: {
+      const auto* cis = reinterpret_cast<const COMPAREITEMSTRUCT*>(lParam);
+      if (cis) control = cis->hwndItem;
+      break;
+    }
+    case WM_DELETEITEM: {
+      const auto* dis = reinterpret_cast<const DELETEITEMSTRUCT*>(lParam);
+      if (dis) control = dis->hwndItem;
+      break;
+    }
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: control = reinterpret_cast<HWND>(lParam); break;
+    default: return false;
+  }
+  afxWnd* child = control && control != m_hWnd ? FromHandlePermanent(control) : nullptr;
+  return child && child->OnChildNotify(message, wParam, lParam, result);
 }
 
 LRESULT afxWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

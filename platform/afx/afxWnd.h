@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/afx/afxCmdTarget.h"
+#include "platform/winctl/winctl.h"
 
 class afxWnd : public afxCmdTarget {
   AFX_DECLARE_DYNCREATE(afxWnd)
@@ -68,6 +69,10 @@ class afxWnd : public afxCmdTarget {
   // Offers the message to the windows from its own up through the parents
   // (owners for pop-ups) to stop; true when one took it.
   static bool WalkPreTranslateTree(HWND stop, MSG* msg);
+  // A message its parent reflects to the control's object (owner-draw
+  // requests and WM_CTLCOLOR* that the parent's map does not handle); true
+  // when the control took it, with the parent's answer in result.
+  virtual bool OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return false; }
   // WM_NCDESTROY: Default, detach, then PostNcDestroy.
   virtual void OnNcDestroy();
   // After the window is gone; windows that own themselves delete this here.
@@ -147,9 +152,24 @@ class afxWnd : public afxCmdTarget {
   BOOL OnEraseBkgnd(HDC) { return static_cast<BOOL>(Default()); }
 
  private:
+  bool ReflectToControl(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   WNDPROC m_superProc;
   bool m_subclassed = false;
   friend LRESULT afxCallWndProc(afxWnd* wnd, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+};
+
+// Attaches the next window made to the object (subclassed before its first
+// message) while the guard lives; guards nest.
+class afxCreateGuard {
+ public:
+  explicit afxCreateGuard(afxWnd* wnd);
+  ~afxCreateGuard();
+  afxCreateGuard(const afxCreateGuard&) = delete;
+  afxCreateGuard& operator=(const afxCreateGuard&) = delete;
+
+ private:
+  afxWnd* m_outer;
+  wcCreateHook m_previous;
 };
 
 // Calls the object's WindowProc as the window procedure does, keeping the

@@ -271,7 +271,13 @@ void ShowBar(HWND hwnd, int bar, bool show) {
 }
 }  // namespace
 
-int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL) {
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw) {
+  // A scroll-bar control keeps its own numbers.
+  if (bar == SB_CTL)
+    return info && Live(hwnd)
+               ? static_cast<int>(SendMessage(hwnd, SBM_SETSCROLLINFO, static_cast<WPARAM>(redraw),
+                                              reinterpret_cast<LPARAM>(info)))
+               : 0;
   ScrollBar* b = Bar(hwnd, bar);
   if (!b || !info) return 0;
   if (info->fMask & SIF_RANGE) {
@@ -295,6 +301,9 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL) {
 }
 
 BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info) {
+  if (bar == SB_CTL)
+    return info && Live(hwnd) ? static_cast<BOOL>(SendMessage(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)))
+                              : 0;
   ScrollBar* b = Bar(hwnd, bar);
   if (!b || !info) return 0;
   if (info->fMask & SIF_RANGE) {
@@ -308,6 +317,8 @@ BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info) {
 }
 
 int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
+  if (bar == SB_CTL)
+    return Live(hwnd) ? static_cast<int>(SendMessage(hwnd, SBM_SETPOS, static_cast<WPARAM>(pos), redraw)) : 0;
   ScrollBar* b = Bar(hwnd, bar);
   if (!b) return 0;
   int old = b->pos;
@@ -319,11 +330,17 @@ int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
 }
 
 int GetScrollPos(HWND hwnd, int bar) {
+  if (bar == SB_CTL) return Live(hwnd) ? static_cast<int>(SendMessage(hwnd, SBM_GETPOS, 0, 0)) : 0;
   ScrollBar* b = Bar(hwnd, bar);
   return b ? b->pos : 0;
 }
 
 BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw) {
+  if (bar == SB_CTL) {
+    if (!Live(hwnd)) return 0;
+    SendMessage(hwnd, redraw ? SBM_SETRANGEREDRAW : SBM_SETRANGE, static_cast<WPARAM>(minPos), maxPos);
+    return 1;
+  }
   if (!Bar(hwnd, bar)) return 0;
   SCROLLINFO si;
   si.fMask = SIF_RANGE;
@@ -334,6 +351,11 @@ BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw) {
 }
 
 BOOL GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos) {
+  if (bar == SB_CTL) {
+    if (!Live(hwnd)) return 0;
+    SendMessage(hwnd, SBM_GETRANGE, reinterpret_cast<WPARAM>(minPos), reinterpret_cast<LPARAM>(maxPos));
+    return 1;
+  }
   ScrollBar* b = Bar(hwnd, bar);
   if (!b) return 0;
   if (minPos) *minPos = b->min;

@@ -667,6 +667,17 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto& s = S();
   Window* w = Live(hwnd);
   if (!w) return 0;
+  // Menu keys and presses on the menu bar go to the control layer's menus.
+  if (s.menuHook) {
+    bool menuInput = message == WM_SYSKEYDOWN || message == WM_SYSKEYUP || message == WM_SYSCHAR ||
+                     (message == WM_SYSCOMMAND && ((wParam & 0xFFF0) == SC_KEYMENU || (wParam & 0xFFF0) == SC_MOUSEMENU)) ||
+                     (message == WM_NCLBUTTONDOWN && wParam == static_cast<WPARAM>(HTMENU));
+    if (menuInput) {
+      wcMenuHook hook = s.menuHook;
+      if (hook(hwnd, message, wParam, lParam)) return 0;
+      if (!(w = Live(hwnd))) return 0;
+    }
+  }
   switch (message) {
     case WM_NCCREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
@@ -941,6 +952,11 @@ wcMessageFilterHook wcSetMessageFilterHook(wcMessageFilterHook hook) {
   return hook;
 }
 
+wcMenuHook wcSetMenuHook(wcMenuHook hook) {
+  std::swap(S().menuHook, hook);
+  return hook;
+}
+
 void ResetWindowSystem() {
   auto& s = S();
   // Windows first, with their messages, so handlers see a working system.
@@ -963,6 +979,7 @@ void ResetWindowSystem() {
   s.createHook = nullptr;
   s.trace = nullptr;
   s.filter = nullptr;
+  s.menuHook = nullptr;
   s.defaultPlacement = 0;
   std::erase_if(s.windows, [&](const auto& kv) { return kv.first != s.desktop && kv.second->busy == 0; });
   Object(s.desktop)->children.clear();

@@ -135,6 +135,7 @@ struct State {
   wcCreateHook createHook;
   wcTraceHook trace;
   wcMessageFilterHook filter;
+  wcMenuHook menuHook;
   int defaultPlacement = 0;
 };
 

@@ -432,6 +432,12 @@ wcTraceHook wcSetTraceHook(wcTraceHook hook);
 using wcMessageFilterHook = std::function<bool(int code, MSG*)>;
 wcMessageFilterHook wcSetMessageFilterHook(wcMessageFilterHook hook);
 
+// Menu input of the control layer: DefWindowProc offers it WM_SYSKEYDOWN,
+// WM_SYSKEYUP, WM_SYSCHAR, WM_SYSCOMMAND SC_KEYMENU and SC_MOUSEMENU, and
+// WM_NCLBUTTONDOWN on HTMENU; it answers true when it took the message.
+using wcMenuHook = std::function<bool(HWND, UINT, WPARAM, LPARAM)>;
+wcMenuHook wcSetMenuHook(wcMenuHook hook);
+
 // Drops every queued message, timer, class, hook and modal loop and destroys
 // every window (tests).
 void ResetWindowSystem();

@@ -549,5 +549,8 @@ COLORREF wgGetBitmapPixel(HBITMAP bitmap, int x, int y);
 // width 32-bit values 0xAARRGGBB (alpha ignored; monochrome bitmaps hold only
 // black and white). Null for an invalid handle.
 std::uint32_t* wgBitmapPixels(HBITMAP bitmap, int* width, int* height, bool* monochrome);
+// Writes a bitmap as a PNG file; false when the handle is not a bitmap or
+// the file cannot be written.
+bool wgSaveBitmapPng(HBITMAP bitmap, const char* path);
 // Number of live GDI objects and DCs (leak checks in tests).
 int wgLiveObjectCount();

@@ -94,6 +94,7 @@ bool wtResponder::Respond(const wcModalFrame& frame) {
     return true;
   }
   int id = step.control;
+  if (!scripted && m_strict && m_answered[dlg] == 1) m_unexpected.push_back("dialog " + std::to_string(frame.id));
   if (!scripted) {
     LRESULT def = SendMessage(dlg, DM_GETDEFID, 0, 0);
     id = HIWORD(static_cast<std::uintptr_t>(def)) == DC_HASDEFID ? LOWORD(static_cast<std::uintptr_t>(def)) : IDOK;

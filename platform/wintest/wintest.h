@@ -66,6 +66,12 @@ class wtResponder {
   // "dialog D: control C", "dialog D: default C", "dialog D: action",
   // "dialog D: wait" for each answer given.
   const std::vector<std::string>& Log() const { return m_log; }
+  // With strict answering, a loop whose id has no script is still answered
+  // with its default button (so it cannot block) but is listed as
+  // unexpected; the fixture fails a test that saw one.
+  void SetStrict(bool strict) { m_strict = strict; }
+  // "dialog D" for each unscripted loop answered under strict answering.
+  const std::vector<std::string>& Unexpected() const { return m_unexpected; }
 
  private:
   struct Step {
@@ -77,6 +83,8 @@ class wtResponder {
   std::map<UINT, std::vector<Step>> m_script;
   std::map<HWND, int> m_answered;
   std::vector<std::string> m_log;
+  std::vector<std::string> m_unexpected;
+  bool m_strict = false;
   wcResponderHook m_previous;
 };
 

@@ -14,6 +14,7 @@ class wtWindowTest : public ::testing::Test {
   void TearDown() override {
     std::string problem = watchdog.Check();
     EXPECT_TRUE(problem.empty()) << problem;
+    for (const std::string& dialog : responder.Unexpected()) ADD_FAILURE() << "unexpected " << dialog;
     ResetWindowSystem();
   }
   // Dispatches until nothing waits; fails the test when it never ends.

@@ -173,7 +173,7 @@ constexpr std::uint16_t kWages = 1, kNet = 2;
 // DET, supporting details of MAIN's D
 constexpr std::uint16_t kD = 4, kDetAmt = 1, kDetParentA = 2;
 // REVIEW
-constexpr std::uint16_t kS = 1, kRes = 2, kHours = 3, kIns = 4;
+constexpr std::uint16_t kS = 1, kRes = 2, kHours = 3, kIns = 4, kId = 5;
 // SCHED (rows 1..150 of AMT and AMT2)
 constexpr std::uint16_t kAmt = 1, kAmt2 = 2, kSchedTotal = 3;
 }  // namespace f
@@ -242,7 +242,7 @@ std::string LibrarySource() {
 
   s += Form("REVIEW", 5, 1);
   s += "    block 1900 fields\n      field S type 10\n      field RES type 10\n      field HRS type 16\n"
-       "      field INS type 10\n    end\n";
+       "      field INS type 10\n      field ID type 7\n    end\n";
   s += R"(    calc
       item CHECKS
         check(1, S)
@@ -251,6 +251,9 @@ std::string LibrarySource() {
         check(18, S)
         check(9, S, 20, 10)
         check(19, S, 7)
+      end
+      item NUMBER
+        check(14, ID)
       end
       item EQUAL
         RES = check(7, S, 15)
@@ -520,6 +523,26 @@ TEST_F(EngineTest, ReviewChecksRecordTheirDiagnosticCodes) {
   }
 }
 
+TEST_F(EngineTest, NumberCheckTakesDigitsAndTheTwoNumberMasks) {
+  ASSERT_EQ(RegisterDefaultTextHeap(), 0);
+  ztfForm* review = Make("REVIEW", 0);
+  ASSERT_EQ(Drain(), 0);
+  const std::pair<const char*, bool> cases[] = {
+      {"123456789", true},    {"123-45-6789", true}, {"123/45/6789", true},
+      {"123-45-678x", false}, {"12-345-6789", false}, {"1234567890123", true}, {"abc", false},
+  };
+  for (const auto& [text, passes] : cases) {
+    zfdValueCell* cell = AllocValueCell();
+    cell->Init(zfd::kTypeText, 0, 0);
+    ASSERT_EQ(cell->SetText(zfd::kTypeText, text, 0, zfd::kDefaultHeap), 0);
+    ASSERT_EQ(review->StoreValue(f::kId, 0, cell, 0, nullptr, 0, 0xFFFF, 0xFF), 0);
+    ASSERT_EQ(Drain(), 0);
+    bool flagged = false;
+    for (const zCalcDiagnostic& d : diagnostics.entries) flagged = flagged || (d.field == f::kId && d.code == 18);
+    EXPECT_EQ(flagged, !passes) << text;
+  }
+}
+
 TEST_F(EngineTest, LookupsInterpolateAndRoundAndMissOutsideTheTable) {
   ztfForm* main = Make("MAIN", 0);
   ASSERT_EQ(Drain(), 0);
@@ -734,7 +757,7 @@ TEST(BillingClock, ItsBinaryRecordKeepsTheTotalAndRefusesOtherVersions) {
   EXPECT_EQ(read.Update(), -1234567);
   memstream::In other(memstream::Bytes{2, 0, 0, 0, 1, 0});
   zbsStreamReader otherReader(&st, &other);
-  EXPECT_EQ(read.ReadBinary(&otherReader, &keep), 523);
+  EXPECT_EQ(read.ReadBinary(&otherReader, &keep), ztf::kBadObjectTag);
 }
 
 TEST(RoundToWhole, HalvesGoAwayFromZero) {

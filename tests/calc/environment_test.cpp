@@ -159,7 +159,7 @@ TEST_F(EnvironmentTest, ReadScanDirsReadsLinesUpToAnEmptyOne) {
   WriteScanDirs(dir / "a" + "\r\n" + dir / "missing" + "\n" + dir / "c" + "\n\n" + dir / "after" + "\n");
   bool created = false;
   zbsPtrArray* list = nullptr;
-  EXPECT_EQ(env.ReadScanDirs(&created, &list, nullptr), zbs::kFolderMissing);
+  EXPECT_EQ(env.ReadScanDirs(&created, &list, nullptr), zcalc::kFolderMissing);
   ASSERT_TRUE(created);
   EXPECT_EQ(Texts(*list), (std::vector<std::string>{dir / "a", dir / "missing", dir / "c"}));
   list->DeleteAll();
@@ -183,14 +183,14 @@ TEST_F(EnvironmentTest, OpenBuildsTheBackEndAndCloseTakesItDown) {
   int configDeleted = 0;
   int tableDeleted = 0;
   auto* config = new TestConfig(&configDeleted);
-  config->check = ztp::kProgramIniMissing;
+  config->check = zcalc::kProgramIniMissing;
   env.SetProductConfig(config);
   auto* table = new TestEntryTable(&tableDeleted);
   env.SetEntryTable(table);
   Listener listener;
 
   // A warning of the configuration is the answer of a successful opening.
-  ASSERT_EQ(env.Open(nullptr, 1, nullptr, &listener), ztp::kProgramIniMissing);
+  ASSERT_EQ(env.Open(nullptr, 1, nullptr, &listener), zcalc::kProgramIniMissing);
   ztfEngine* engine = env.GetReturnModel();
   ASSERT_NE(engine, nullptr);
   EXPECT_EQ(engine->GetErrorCounter(), table);
@@ -245,7 +245,7 @@ TEST_F(EnvironmentTest, EntryTableStaysWhenTheConfigurationFailsToClose) {
   int tableDeleted = 0;
   env.SetEntryTable(new TestEntryTable(&tableDeleted));
   ASSERT_EQ(env.Open(nullptr, 1, nullptr, nullptr), 0);
-  EXPECT_EQ(env.Close(), 107);
+  EXPECT_EQ(env.Close(), zbs::kWriteFailed);
   EXPECT_EQ(env.GetProductConfig(), nullptr);
   EXPECT_EQ(tableDeleted, 0);
   EXPECT_NE(env.GetEntryTable(), nullptr);
@@ -284,18 +284,18 @@ TEST(EnvironmentOpen, FailedOpeningsLeaveNothingOpen) {
   };
   const Case cases[] = {
       {"no product module", [](const std::string& root, TestConfig*) { fs::remove(root + "/program/tprw98.dll"); },
-       ztp::kProductModuleNotFound},
+       zcalc::kProductModuleNotFound},
       {"configuration error", [](const std::string&, TestConfig* c) { c->check = 7001; }, 7001},
       {"module without the file pattern",
        [](const std::string& root, TestConfig*) {
          fs::copy(ENV_PRODUCT_NO_PATTERN, root + "/program/tprw98.dll", fs::copy_options::overwrite_existing);
        },
-       zbs::kProductStringMissing},
+       zcalc::kProductStringMissing},
       {"listed folder missing",
        [](const std::string& root, TestConfig*) {
          std::ofstream(root + "/program/SCANDIRS.TXT") << root << "/nowhere\n";
        },
-       zbs::kFolderMissing},
+       zcalc::kFolderMissing},
   };
   unsetenv("JVWPROD");
   for (const Case& c : cases) {

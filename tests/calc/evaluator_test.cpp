@@ -68,8 +68,8 @@ TEST(CodeTermVisitor, KindsWithoutBodyMalformedTermsAndNullTermsCallNoHandler) {
   } cases[] = {
       {{0}, zcalc::kNoTermBody},
       {{11}, zcalc::kNoTermBody},
-      {{2, 0, 0, 7}, zcalc::kMalformedTerm},     // a number term one byte short
-      {{1, 1, 0, 2, 0, 1, 0}, zcalc::kMalformedTerm},  // an operation whose operand is missing
+      {{2, 0, 0, 7}, zbs::kCorrupt},     // a number term one byte short
+      {{1, 1, 0, 2, 0, 1, 0}, zbs::kCorrupt},  // an operation whose operand is missing
   };
   for (const Case& c : cases) {
     const Code code(c.bytes);
@@ -82,10 +82,10 @@ TEST(CodeTermVisitor, KindsWithoutBodyMalformedTermsAndNullTermsCallNoHandler) {
   zbsStatus status = 0;
   visitor.VisitNextTerm(&status, nullptr, nullptr);
   EXPECT_EQ(status, 0);
-  status = 9;
+  status = zfd::kValueTooLarge;
   const Code number("int 1");
   visitor.VisitNextTerm(&status, &number.Term(), nullptr);
-  EXPECT_EQ(status, 9);
+  EXPECT_EQ(status, zfd::kValueTooLarge);
 
   // A body dispatched under a kind outside the table does nothing.
   zfdTermKind2Body body;
@@ -211,9 +211,9 @@ TEST_F(ConditionEvaluator, MalformedCodeEndsWithAStatus) {
     zbsStatus status;
   } cases[] = {
       // Operands the form and table functions take as terms must be of their kinds.
-      {"call 0x50013 ( int 1 )", zcalc::kMalformedTerm},
-      {"call 0x5000F ( int 1 int 2 )", zcalc::kMalformedTerm},
-      {"call 0x50010 ( lit text \"x\" )", zcalc::kMalformedTerm},
+      {"call 0x50013 ( int 1 )", zbs::kCorrupt},
+      {"call 0x5000F ( int 1 int 2 )", zbs::kCorrupt},
+      {"call 0x50010 ( lit text \"x\" )", zbs::kCorrupt},
       // ... and be there.
       {"call 0x5000F ( headpath head A ( elem MAIN ) )", zcalc::kArgumentMissing},
       {"call 0x50012 ( )", zcalc::kArgumentMissing},
@@ -245,7 +245,7 @@ TEST_F(ConditionEvaluator, MalformedCodeEndsWithAStatus) {
     int levels;
     zbsStatus status;
   } depths[] = {{zcalc::kMaxEvalDepth - 1, 0}, {zcalc::kMaxEvalDepth + 10, zcalc::kEvalTooDeep},
-                {kMaxTermDepth + 1, zcalc::kMalformedTerm}};
+                {kMaxTermDepth + 1, zbs::kCorrupt}};
   for (const auto& d : depths) {
     const Code nested(NestedNot(d.levels));
     zCalcScriptValue value;

@@ -259,9 +259,9 @@ TEST(PersistentDependenciesRecord, OlderVersionsAndEveryWidthRead) {
       {"version 2, no width byte, four-byte serials",
        {2, 0, 0, 0, 1, 0, 0, 0, 4, 0, 1, 0, 1, 0, 2, 0, 1, 0, 0, 0, 4, 0, 1, 0xEE},
        0, {4}, {{2}}, {{4, 1}}},
-      {"version 5", {5, 2, 0, 0, 0, 0, 0, 0, 0xEE}, zcalc::kBadRecordVersion, {}, {}, {}},
-      {"version 1", {1, 0, 0, 0, 0, 0, 0, 0xEE}, zcalc::kBadRecordVersion, {}, {}, {}},
-      {"width code 3", {4, 3, 0, 0, 0, 0, 0, 0, 0xEE}, zcalc::kBadRecordVersion, {}, {}, {}},
+      {"version 5", {5, 2, 0, 0, 0, 0, 0, 0, 0xEE}, ztf::kBadObjectTag, {}, {}, {}},
+      {"version 1", {1, 0, 0, 0, 0, 0, 0, 0xEE}, ztf::kBadObjectTag, {}, {}, {}},
+      {"width code 3", {4, 3, 0, 0, 0, 0, 0, 0, 0xEE}, ztf::kBadObjectTag, {}, {}, {}},
       {"odd table length", {4, 2, 0, 1, 0, 0, 0, 0, 0, 0xEE}, zbs::kCorrupt, {}, {}, {}},
   };
   for (const RecordCase& c : cases) {

@@ -297,7 +297,7 @@ TEST_F(RuleReferences, FramesResolveFieldReferencesOfTheirBlock) {
   descriptor.SetByIndex(3);
   frame2606.SetDescriptor(descriptor);
   EXPECT_EQ(frame2606.ResolveFieldReference(&status, 0), nullptr);
-  EXPECT_EQ(status, 1112);
+  EXPECT_EQ(status, zfd::kNoSubBlock);
 }
 
 // A script context's answers for the count functions.
@@ -338,7 +338,7 @@ TEST_F(RuleReferences, CountFunctionsAskTheOwningContext) {
   counts.forms.clear();
   EXPECT_EQ(Value("call 0x60006 ( )"), std::to_string(6 * set->GetFormCount()));
   EXPECT_EQ(counts.forms.size(), set->GetFormCount());
-  EXPECT_EQ(Value("call 0x60008 ( int 1 )", zcalc::kMalformedTerm), "<empty>");
+  EXPECT_EQ(Value("call 0x60008 ( int 1 )", zbs::kCorrupt), "<empty>");
 }
 
 }  // namespace

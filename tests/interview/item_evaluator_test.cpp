@@ -171,7 +171,7 @@ TEST_F(ItemEvaluator, ItemFunctionsAnswerFromThePosition) {
     frame.mode = c.mode;
     EXPECT_EQ(Value(c.source), c.text) << c.source;
   }
-  Value("call 0x70007 ( int 1 )", zcalc::kMalformedTerm);
+  Value("call 0x70007 ( int 1 )", zbs::kCorrupt);
   Value("call 0x70007 ( )", zcalc::kArgumentMissing);
 
   // A caller that does not report a position.
@@ -209,7 +209,7 @@ TEST_F(ItemEvaluator, ItemTermsBecomeLocators) {
 
   // Failures hand out nothing.
   EXPECT_EQ(Locate("item 6 \"NEW\" ( call 0x5000F ( ) )", zcalc::kArgumentMissing), nullptr);
-  EXPECT_EQ(Locate("int 3", zcalc::kMalformedTerm), nullptr);
+  EXPECT_EQ(Locate("int 3", zbs::kCorrupt), nullptr);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST(NameIndex, FullBlobRefusesTheNameAndKeepsItsContents) {
   zbsStatus st = 0;
   int added = 0;
   while ((st = index.Add(name + std::to_string(added), 2, 0, 0, 0)) == 0) ++added;
-  EXPECT_EQ(st, zcalc::kNameBlobFull);
+  EXPECT_EQ(st, ztf::kNameBlobFull);
   EXPECT_EQ(index.GetCount(), static_cast<std::size_t>(added));
   EXPECT_LE(index.GetBlobSize(), zCalcNameIndex::kMaxBlob);
 }
@@ -71,7 +71,7 @@ TEST(NameIndex, StoredTablesThatDoNotHoldTogetherAreRefused) {
   for (const auto& c : cases) {
     zCalcNameIndex index;
     memstream::In in(c.bytes);
-    EXPECT_EQ(index.Read(&in), zcalc::kBadIndexTable) << c.name;
+    EXPECT_EQ(index.Read(&in), zbs::kCorrupt) << c.name;
     EXPECT_EQ(index.GetCount(), 0u) << c.name;
   }
   zCalcNameIndex index;
@@ -86,7 +86,7 @@ TEST(DependencyIndex, ValuesStayReachableAsKeysAndNamesAreAddedAndSorted) {
   ASSERT_EQ(index.Set(0, "FORM0", k2, 20), 0);  // a new key and a new name
   ASSERT_EQ(index.Set(1, "other", k1, 30), 0);
   ASSERT_EQ(index.Set(3, "", k2, 40), 0);
-  EXPECT_EQ(index.Set(2, "x", k1, 1), zcalc::kIndexKindUnknown);
+  EXPECT_EQ(index.Set(2, "x", k1, 1), ztf::kIndexKindUnknown);
   index.Sort();
   std::uint16_t value = 0;
   EXPECT_EQ(index.Lookup(0, k1, "Form1", &value), 1);
@@ -94,7 +94,7 @@ TEST(DependencyIndex, ValuesStayReachableAsKeysAndNamesAreAddedAndSorted) {
   EXPECT_EQ(index.Lookup(0, k2, "form0", &value), 1);
   EXPECT_EQ(value, 20);
   EXPECT_EQ(index.Lookup(0, k1, "form0", &value), 0);  // a cell never set
-  EXPECT_EQ(value, zcalc::kNoIndexEntry);
+  EXPECT_EQ(value, kNoIndexEntry);
   EXPECT_EQ(index.Lookup(1, k1, "OTHER", &value), 1);
   EXPECT_EQ(value, 30);
   EXPECT_EQ(index.Lookup(3, k2, "ignored", &value), 1);
@@ -123,12 +123,12 @@ TEST(DependencyIndex, ValuesStayReachableAsKeysAndNamesAreAddedAndSorted) {
   memstream::Bytes wrongCount = bytes;
   wrongCount[44] = 5;
   memstream::In bad(wrongCount);
-  EXPECT_EQ(read.Read(&bad), zcalc::kBadIndexTable);
+  EXPECT_EQ(read.Read(&bad), zbs::kCorrupt);
   EXPECT_EQ(read.GetKeyCount(), 0u);
   memstream::Bytes swapped = bytes;
   std::swap(swapped[5], swapped[13]);
   memstream::In unordered(swapped);
-  EXPECT_EQ(read.Read(&unordered), zcalc::kBadIndexTable);
+  EXPECT_EQ(read.Read(&unordered), zbs::kCorrupt);
   for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
     memstream::In part(memstream::Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
     EXPECT_NE(read.Read(&part), 0) << "cut at " << cut;

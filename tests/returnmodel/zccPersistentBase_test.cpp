@@ -355,12 +355,12 @@ TEST(ObjectSection, MalformedSectionsGiveStatuses) {
   };
   const Case cases[] = {
       // A table that cannot be read is a damaged file, not an empty section.
-      {"wrong table tag", {0xCF, 0, 1, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, ztf::kBadSeekTable},
+      {"wrong table tag", {0xCF, 0, 1, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, ztf::kBadRecordTag},
       {"table cut short", {0xCD, 0, 4, 0, 2, 13, 0}, zbs::kReadFailed},
-      {"used above capacity", {0xCD, 0, 1, 0, 2, 5, 0, 0, 0}, ztf::kBadSeekTable},
-      {"odd entry count", section(entry(0xCC, 0, {}), 1), ztf::kOddObjectSection},
-      {"wrong entry tag", section(entry(0xCE, 0, {})), ztf::kBadObjectEntry},
-      {"name of 101", section(entry(0xCC, 101, name(101))), ztf::kBadObjectEntry},
+      {"used above capacity", {0xCD, 0, 1, 0, 2, 5, 0, 0, 0}, ztf::kBadRecordTag},
+      {"odd entry count", section(entry(0xCC, 0, {}), 1), ztf::kBadSection},
+      {"wrong entry tag", section(entry(0xCE, 0, {})), ztf::kBadRecordTag},
+      {"name of 101", section(entry(0xCC, 101, name(101))), ztf::kBadRecordTag},
       {"name of 100, unknown class", section(entry(0xCC, 100, name(100))), 0},
       {"name cut short", section(entry(0xCC, 20, name(5))), zbs::kReadFailed},
   };

@@ -101,7 +101,7 @@ TEST_F(StoreTest, DataObjectsAndEntriesComeBackFromTheIndexFile) {
 
   // Texts need the compiled text index.
   store.AppendTextByName(&st, "WAGES", nullptr, nullptr);
-  EXPECT_EQ(st, ztfStoreStatus::kTextIndexMissing);
+  EXPECT_EQ(st, ztf::kTextIndexMissing);
 }
 
 TEST_F(StoreTest, AnOutdatedHeaderIsRebuiltAndACurrentFileReused) {
@@ -208,7 +208,7 @@ TEST_F(StoreTest, StoreWithoutFormSetUsesTheFirstOrdinarySet) {
   zbsStatus extraStatus = 0;
   ztfFormSet* extra = new ztfFormSet(&extraStatus, ret, "EXTRA");
   ASSERT_EQ(extraStatus, 0);
-  EXPECT_EQ(store.BindFormSet(extra), ztfStoreStatus::kNoDataObjects);
+  EXPECT_EQ(store.BindFormSet(extra), ztf::kNoDataObjects);
 }
 
 TEST_F(StoreTest, RefreshWritesEveryIndexFileOnce) {

@@ -12,6 +12,9 @@
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdLibraryBlock.h"
 #include "memstream.h"
+#include "foundation/zbsId8.h"
+#include "returnmodel/zinDisplayText.h"
+#include "returnmodel/ztfObjectList.h"
 
 using testsupport::TempDir;
 
@@ -149,11 +152,130 @@ TEST(DataObjectList, ObjectsActThroughTheListsOwner) {
   store.answer = 11312;
   status = 0;
   value->Perform(&status, objectList, &lines);
-  EXPECT_EQ(status, 11312);
+  EXPECT_EQ(status, ztf::kNothingFound);
 
   list.Clear();
   EXPECT_EQ(list.GetOwner(), nullptr);
   EXPECT_EQ(list.GetCount(), 0);
+}
+
+// Answers every query with a display text of one piece named by what was
+// asked, and records the questions.
+class QueryStore : public FakeStore {
+ public:
+  std::uint16_t HasEntry(zbsStatus* status, std::uint16_t kind, const char* name, const char* key) override {
+    asked.push_back("has " + std::to_string(kind) + " " + name + (key ? std::string(" ") + key : ""));
+    *status = answer;
+    return std::string(name) == "yes" ? 1 : 0;
+  }
+  zinDisplayText* LookupDisplayText(zbsStatus* status, std::uint16_t kind, const char* name,
+                                    const char* key) override {
+    return Make(status, std::to_string(kind) + " " + name + (key ? std::string(" ") + key : ""));
+  }
+  zinDisplayText* FindDisplayTextByName(zbsStatus* status, const char* name) override {
+    return Make(status, std::string("name ") + name);
+  }
+  zinDisplayText* FindDisplayTextByKey(zbsStatus* status, const char* form, const char* field) override {
+    return Make(status, std::string("key ") + form + " " + field);
+  }
+
+ private:
+  zinDisplayText* Make(zbsStatus* status, const std::string& asked) {
+    this->asked.push_back(asked);
+    if (answer != 0) {
+      *status = answer;
+      return nullptr;
+    }
+    auto* text = new zinDisplayText;
+    auto* piece = new zinTextPiece;
+    auto* body = new zinPieceBody;
+    auto* list = new ztfObjectList;
+    list->AppendText(status, zbsString(status, asked.c_str()), false, false, false);
+    body->SetList(list);
+    piece->SetBody(body);
+    EXPECT_EQ(text->AddPiece(piece), 0);
+    return text;
+  }
+};
+
+std::string Composed(const ztfObjectList& list) {
+  zbsString text;
+  EXPECT_EQ(list.ComposeText(text), 0);
+  return text.GetText() ? text.GetText() : "";
+}
+
+TEST(NamedQueries, AskTheStoreAndAppendTheAnswer) {
+  struct Case {
+    std::uint16_t classId;
+    const char* asked;
+  } cases[] = {{1279, "0 q"}, {1278, "1 q"}, {1283, "name q"}, {1284, "3 q"}, {1285, "3 q k"}};
+  for (const Case& c : cases) {
+    ztfDataKindObject query(c.classId, "entry", "q");
+    // Without a store a query has no answer and cannot append one.
+    zbsStatus status = 0;
+    EXPECT_EQ(query.Query(&status), 0);
+    ztfObjectList list;
+    std::uint16_t count = 99;
+    query.QueryInto(&status, &list, &count, "k");
+    EXPECT_EQ(status, ztf::kNoDataObjectOwner) << c.classId;
+    EXPECT_EQ(count, 99);
+
+    QueryStore store;
+    query.SetOwner(&store);
+    status = 0;
+    list.AppendText(&status, zbsString(&status, "Before"), true, false, false);
+    query.QueryInto(&status, &list, &count, "k");
+    ASSERT_EQ(status, 0) << c.classId;
+    EXPECT_EQ(store.asked, std::vector<std::string>{c.asked});
+    // Composed as full entries: the piece has no title, so its title line is
+    // empty.
+    EXPECT_EQ(Composed(list), std::string("Before\n\n") + c.asked + "\n");
+    EXPECT_EQ(count, 2);  // the item before, and the answer's one piece
+
+    // The store's failure comes back and nothing is appended.
+    store.answer = 11312;
+    query.QueryInto(&status, &list, &count, "k");
+    EXPECT_EQ(status, 11312);
+    EXPECT_EQ(Composed(list), std::string("Before\n\n") + c.asked + "\n");
+  }
+
+  QueryStore store;
+  ztfDataKindObject yes(1284, "entry", "yes");
+  ztfDataKindObject no(1279, "entry", "no");
+  ztfDataKindObject name(1283, "entry", "no");
+  yes.SetOwner(&store);
+  no.SetOwner(&store);
+  name.SetOwner(&store);
+  zbsStatus status = 0;
+  EXPECT_EQ(yes.Query(&status), 1);
+  EXPECT_EQ(no.Query(&status), 0);
+  EXPECT_EQ(name.Query(&status), 1);  // the name query asks nothing
+  EXPECT_EQ(store.asked, (std::vector<std::string>{"has 3 yes", "has 0 no"}));
+}
+
+TEST(NamedQueries, TextQueriesForAForm) {
+  QueryStore store;
+  ztfDataKindObject text(1284, "entry", "q");
+  ztfDataKindObject keyed(1285, "entry", "q");
+  text.SetOwner(&store);
+  keyed.SetOwner(&store);
+  const zbsId8 form("SCHA");
+  ztfObjectList list;
+  std::uint16_t count = 0;
+  zbsStatus status = 0;
+  text.QueryForForm(&status, &form, nullptr, &list, &count);
+  keyed.QueryForForm(&status, &form, "LINE1", &list, &count);
+  keyed.QueryForForm(&status, nullptr, "LINE1", &list, &count);  // no form: nothing
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(Composed(list), "\n3 SCHA\n\nkey SCHA LINE1\n");
+  EXPECT_EQ(count, 3);
+
+  // A store without these lookups says so.
+  FakeStore plain;
+  ztfDataKindObject query(1278, "entry", "q");
+  query.SetOwner(&plain);
+  query.QueryInto(&status, &list, &count);
+  EXPECT_EQ(status, ztf::kUnsupportedRequest);
 }
 
 class BuildFromDefinition : public ::testing::Test {

@@ -143,8 +143,8 @@ TEST(ztfEventHub, KindsAHubCannotTakeAreRefused) {
     zbsStatus add;
   };
   const Case cases[] = {
-      {&c.form.hub, 11, 549},   {&c.form.hub, 14, 549},    {&c.form.hub, 15, 0},
-      {&c.form.hub, 10, 0},     {&c.formSet.hub, 12, 549}, {&c.formSet.hub, 13, 0},
+      {&c.form.hub, 11, ztf::kKindNotAtLevel},   {&c.form.hub, 14, ztf::kKindNotAtLevel},    {&c.form.hub, 15, 0},
+      {&c.form.hub, 10, 0},     {&c.formSet.hub, 12, ztf::kKindNotAtLevel}, {&c.formSet.hub, 13, 0},
       {&c.ret.hub, 11, 0},      {&c.engine.hub, 35, 0},    {&c.engine.hub, 36, 5},
       {&c.engine.hub, 9, 5},    {&c.form.hub, 36, 5},
   };
@@ -157,7 +157,7 @@ TEST(ztfEventHub, KindsAHubCannotTakeAreRefused) {
   // Removing what is not attached.
   EXPECT_EQ(c.engine.hub.RemoveListener(&r, 20), ztf::kNotListening);  // no list of the kind
   EXPECT_EQ(c.engine.hub.RemoveListener(&r, 35), ztf::kNotListening);  // list, no entry
-  EXPECT_EQ(c.form.hub.RemoveListener(&r, 12), 549);
+  EXPECT_EQ(c.form.hub.RemoveListener(&r, 12), ztf::kKindNotAtLevel);
 
   // Two additions need two removals.
   ASSERT_EQ(c.ret.AddListener(28, &r), 0);

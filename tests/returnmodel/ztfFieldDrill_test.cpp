@@ -34,7 +34,7 @@ TEST_F(DrillTest, LinkRecordsNameTheTargetDefinitionAndField) {
     zbsStatus status;
   } cases[] = {
       {kRef, "PAR", 0, 0},  {kLnk, "TGT", 2, 0}, {kRb, "TGT2", 2, 0}, {kBad, nullptr, 0, 0},
-      {kMiss, nullptr, 0, ztfDrillStatus::kFormNotInSet}, {kPlain, nullptr, 0, 0},  // no record
+      {kMiss, nullptr, 0, zfd::kFormNotFound}, {kPlain, nullptr, 0, 0},  // no record
   };
   for (const Case& c : cases) {
     zbsStatus st = 0;
@@ -109,11 +109,11 @@ TEST_F(DrillTest, ReferenceFieldsPrepareTheReferencedFormsSelector) {
   ztfFormOpener other;
   ztfFieldDrill blank(&other, src, kBad, nullptr, 0);
   blank.Prepare(&st, ztfDrill::kReferenced);
-  EXPECT_EQ(st, ztfDrillStatus::kNoReferencedForm);
+  EXPECT_EQ(st, ztf::kNoReferencedForm);
   EXPECT_FALSE(blank.IsPrepared());
   st = 0;
   EXPECT_EQ(GetFieldDrillInfo(&st, ztfDrill::kReferenced, src, kBad, 0), 0);
-  EXPECT_EQ(st, ztfDrillStatus::kFormNotInSet);
+  EXPECT_EQ(st, zfd::kFormNotFound);
 }
 
 TEST_F(DrillTest, LinkedRowMapsToTheTargetRowUnlessTheTargetFollowsTheSourceTable) {
@@ -137,7 +137,7 @@ TEST_F(DrillTest, LinkedRowMapsToTheTargetRowUnlessTheTargetFollowsTheSourceTabl
   }
   zbsStatus st = 0;
   EXPECT_EQ(GetFieldDrillInfo(&st, ztfDrill::kLinked, src, kPlain, 0), 0);
-  EXPECT_EQ(st, ztfDrillStatus::kFormNotInSet);
+  EXPECT_EQ(st, zfd::kFormNotFound);
 }
 
 }  // namespace

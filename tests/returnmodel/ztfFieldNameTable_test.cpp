@@ -145,7 +145,7 @@ TEST_F(FieldNameTable, SkipPassesOverEitherFormAndRefusesOthers) {
     zbsStatus status;
   };
   const Case cases[] = {
-      {{212, 0, 0}, ztf::kBadNameTableTag},
+      {{212, 0, 0}, ztf::kBadRecordTag},
       {{211, 0, 1, zbs::kBlockRaw, 0, 0, 0, 8, 'K', 'E', 'Y', ' ', ' ', ' ', ' ', ' ', 0}, 0},
       {{210, 0, 1, zbs::kBlockRaw, 0, 0, 0, 4, 'K', 'E', 'Y', ' ', 0}, zbs::kCorrupt},  // block too short
       {{210, 0, 1, zbs::kBlockRaw, 0, 0, 0, 12}, zbs::kCorrupt},  // block longer than the table

@@ -229,7 +229,7 @@ TEST_F(FieldValueTable, PagesFillInOrderUntilAllAreFull) {
   ASSERT_EQ(ReadInto(t, RawImage(buckets, 16, std::vector<Bytes>(16, emptyPage))), 0);
   EXPECT_EQ(t.GetCount(), 16 * 4062);
   EXPECT_EQ(t.FindOrAdd(&st, 1, 0, nullptr, 0, nullptr, zfd::kDefaultHeap), nullptr);
-  EXPECT_EQ(st, ztf::kPageFull);
+  EXPECT_EQ(st, zfd::kHeapNoRoom);
 }
 
 TEST_F(FieldValueTable, WritesEntriesLowByteFirstAndReadsThemBack) {
@@ -332,17 +332,17 @@ TEST_F(FieldValueTable, DamagedTablesLeaveItEmpty) {
     Bytes bytes;
     zbsStatus expected;
   } cases[] = {
-      {"data version 4", 4, RawImage(buckets, 0, {}), ztf::kDataVersionTooOld},
+      {"data version 4", 4, RawImage(buckets, 0, {}), ztf::kBadDataVersion},
       {"section byte", 9, [&] {
          Bytes b = RawImage(buckets, 0, {});
          b[128] = 215;
          return b;
-       }(), ztf::kBadValueSection},
-      {"17 pages", 9, RawImage(buckets, 17, {}), ztf::kBadValueSection},
-      {"end mark", 9, RawImage(buckets, 1, {one}, false, '#'), ztf::kBadValueSection},
-      {"chain beyond the entries", 9, RawImage(toSecond, 1, {one}), ztf::kBadValueSection},
-      {"chain in a loop", 9, RawImage(loop, 1, {selfLinked}), ztf::kBadValueSection},
-      {"page beyond 4062 entries", 9, oversized, ztf::kBadValueSection},
+       }(), ztf::kBadSection},
+      {"17 pages", 9, RawImage(buckets, 17, {}), ztf::kBadSection},
+      {"end mark", 9, RawImage(buckets, 1, {one}, false, '#'), ztf::kBadSection},
+      {"chain beyond the entries", 9, RawImage(toSecond, 1, {one}), ztf::kBadSection},
+      {"chain in a loop", 9, RawImage(loop, 1, {selfLinked}), ztf::kBadSection},
+      {"page beyond 4062 entries", 9, oversized, ztf::kBadSection},
       {"cut short", 9, truncated, zbs::kReadFailed},
       {"bad block", 10, RawImage(buckets, 0, {}), zbs::kBadBlockTag},
   };

@@ -219,14 +219,14 @@ TEST_F(OpenerTest, GroupOfChildFormsSharesTheirChainAndAddsADefinitionChoice) {
 
 TEST_F(OpenerTest, GroupWhoseChainsDoNotLineUpFails) {
   ztfFormOpener opener;
-  EXPECT_EQ(opener.OpenDefinitionList(set, {"CH", "LEAF"}), ztfOpenerStatus::kChainMismatch);
+  EXPECT_EQ(opener.OpenDefinitionList(set, {"CH", "LEAF"}), ztf::kChainMismatch);
   EXPECT_EQ(opener.GetFormSet(), nullptr);
 }
 
 TEST_F(OpenerTest, ReferencedFormMustBeAMultiCopyForm) {
   ztfForm* main = Make("MAIN", 0);
   ztfFormOpener opener;
-  EXPECT_EQ(opener.OpenReferencedForm(set, Def("MAIN"), main, 1, 0), ztfOpenerStatus::kNotReferenceable);
+  EXPECT_EQ(opener.OpenReferencedForm(set, Def("MAIN"), main, 1, 0), ztf::kNotReferenceable);
   EXPECT_TRUE(opener.GetTargets().empty());
   EXPECT_FALSE(opener.HasReferencingForm());
   EXPECT_EQ(opener.GetFormSet(), nullptr);

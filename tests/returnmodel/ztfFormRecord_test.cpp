@@ -112,7 +112,7 @@ TEST_F(FormRecordTest, DamagedRecordsGiveStatuses) {
   ASSERT_LT(at, bad.size());
   bad[at] = 197;
   ztfFormSet* loaded = nullptr;
-  EXPECT_EQ(Load(bad, &loaded), 512);
+  EXPECT_EQ(Load(bad, &loaded), ztf::kBadSignature);
   EXPECT_EQ(loaded->GetFormCount(), 0);
   delete other;
 }

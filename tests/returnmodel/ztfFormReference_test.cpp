@@ -152,14 +152,14 @@ TEST_F(ReferenceTest, FieldReferencesCheckTheFieldAndRow) {
   EXPECT_EQ(reference.GetFieldKey(), zbsId8("D2"));
   EXPECT_EQ(reference.GetRow(), 2);
   EXPECT_EQ(reference.GetFieldNumber(&st), mainf::kD2);
-  EXPECT_EQ(reference.SetFieldByNumber(99, 0), ztf::kFieldBeyondCount);
+  EXPECT_EQ(reference.SetFieldByNumber(99, 0), ztf::kBeyondDefinition);
   EXPECT_EQ(reference.SetFieldByNumber(mainf::kD2, 0), ztf::kReferenceRefused);
   ASSERT_EQ(reference.SetFieldByNumber(mainf::kAmt, 0), 0);
   EXPECT_EQ(reference.GetFieldKey(), zbsId8("AMT"));
   EXPECT_EQ(reference.SetField(zbsId8("AMT"), 2), ztf::kReferenceRefused);
 
   EXPECT_EQ(reference.GetValueCell(&st, false), nullptr);
-  EXPECT_EQ(st, ztf::kNoDefinition);  // MAIN does not exist yet
+  EXPECT_EQ(st, zfd::kFormNotFound);  // MAIN does not exist yet
   ztfForm* main = Make("MAIN", 0);
   ASSERT_EQ(StoreNumber(main, mainf::kAmt, 0, zfd::kTypeWhole, 31), 0);
   st = 0;

@@ -32,10 +32,10 @@ TEST_F(SetQueryTest, KeyPairsAreCopiedOnlyFromBlocksThatExist) {
   first = zbsId8("KEEP1");
   second = zbsId8("KEEP2");
   EXPECT_EQ(query.GetKeys4183(&st, &first, &second), 0);
-  EXPECT_EQ(st, 202);
+  EXPECT_EQ(st, zfd::kNoBlock);
   EXPECT_EQ(first, zbsId8("KEEP1"));
   EXPECT_EQ(second, zbsId8("KEEP2"));
-  EXPECT_EQ(query.GetKeys4178(&first, &second), 202);
+  EXPECT_EQ(query.GetKeys4178(&first, &second), zfd::kNoBlock);
 
   EXPECT_EQ(query.HasKeyPair4180(&st), 1);
   EXPECT_EQ(st, 0);

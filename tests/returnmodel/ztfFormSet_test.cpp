@@ -329,7 +329,7 @@ TEST_F(FormSetTest, FormsAreKeptSortedNumberedAndTheActiveFormFollowsRemoval) {
   ztfFormSetMember* active = nullptr;
   std::uint16_t field = 1;
   std::uint16_t row = 1;
-  EXPECT_EQ(fed->GetActivePosition(&active, &field, &row), ztf::kNoActiveForm);
+  EXPECT_EQ(fed->GetActivePosition(&active, &field, &row), ztf::kNothingActive);
   EXPECT_EQ(field + row, 0);
   fed->SetActiveForm(copy2);
   ret->SetActiveFormSet(fed);
@@ -357,7 +357,7 @@ TEST_F(FormSetTest, FormsAreKeptSortedNumberedAndTheActiveFormFollowsRemoval) {
   // A name the definition set lacks fails and leaves nothing behind.
   zbsStatus st = 0;
   EXPECT_EQ(fed->CreateNamedForm(&st, zbsId8("NONE"), 0, 0), nullptr);
-  EXPECT_EQ(st, 6);
+  EXPECT_EQ(st, zbs::kBadArgument);
   EXPECT_EQ(fed->GetFormCount(), 4);
 }
 
@@ -365,7 +365,7 @@ TEST_F(FormSetTest, MarkerFieldIsSetAndCleared) {
   ztfFormSet* fed = MakeSet("FED");
   EXPECT_TRUE(fed->HasMarkerForm());
   EXPECT_FALSE(fed->IsMarkerSet());
-  EXPECT_EQ(fed->ClearMarker(), ztf::kNoMarkerForm);
+  EXPECT_EQ(fed->ClearMarker(), zfd::kFormNotFound);
   ASSERT_EQ(fed->SetMarker(), 0);
   auto* mark = static_cast<FakeForm*>(fed->FindForm(zbsId8("MARK"), 0));
   ASSERT_NE(mark, nullptr);

@@ -127,7 +127,7 @@ TEST_F(FormTables, RowsInUseFreeRowsAndRowForms) {
   EXPECT_EQ(main->GetUsedRowCountByKey(&st, zbsId8("DEPS")), 3);
   EXPECT_EQ(st, 0);
   EXPECT_EQ(main->GetFirstFreeRowByKey(&st, zbsId8("NONE")), 0);
-  EXPECT_EQ(st, ztf::kNoSuchTable);
+  EXPECT_EQ(st, zfd::kFieldNotFound);
   st = 0;
 
   // Rows the caller moved take their row forms along, each once.
@@ -206,7 +206,7 @@ TEST_F(FormTables, ReferencesAndEntries) {
   zbsStatus st = 0;
   EXPECT_EQ(main->GetReferencedForm(&st, kRef, 1), other);
   EXPECT_EQ(main->GetField(&st, kRef, 1, false)->GetValue().GetPayload(), 2u);
-  EXPECT_EQ(main->SetReference(kAmt, 1, other), 526);
+  EXPECT_EQ(main->SetReference(kAmt, 1, other), ztf::kNotReference);
   ASSERT_EQ(main->SetReference(kRef, 1, nullptr), 0);
   EXPECT_EQ(main->GetReferencedForm(&st, kRef, 1), nullptr);
 
@@ -296,7 +296,7 @@ TEST_F(FormTables, EntriesAreCheckedAgainstTheStoredLimits) {
     zbsStatus allowed;
   } cases[] = {
       {kNote, zfd::kTypeText, "Hello", 0, 0, 0},     // exactly the maximum length
-      {kNote, zfd::kTypeText, "Hello!", 0, ztf::kTextTooLong, 0},
+      {kNote, zfd::kTypeText, "Hello!", 0, ztf::kLongerThanField, 0},
       {kAge, zfd::kTypeInteger, nullptr, 18, 0, 0},
       {kAge, zfd::kTypeInteger, nullptr, 17, ztf::kBelowMinimum, 0},
       {kAge, zfd::kTypeInteger, nullptr, 100, ztf::kAboveMaximum, 0},
@@ -360,7 +360,7 @@ TEST_F(FormTables, EntriesAreCheckedAgainstTheStoredLimits) {
   entry.SetIdentity(99, 0, 0);
   st = 0;
   entry.CheckAllowedValues(&st, main);
-  EXPECT_EQ(st, ztf::kFieldNotFound);
+  EXPECT_EQ(st, zfd::kFieldNotFound);
 }
 
 std::vector<std::string> Names(ztfFormIterator& it) {

@@ -40,7 +40,7 @@ TEST_F(FormTest, FormSetMakesFormsFromItsDefinitions) {
   EXPECT_EQ(shared->GetSerial(), set->GetSerial() + 6000000u);
 
   // An unknown name leaves nothing behind.
-  EXPECT_EQ(Make("NOSUCH", 0, ztf::kNoDefinition), nullptr);
+  EXPECT_EQ(Make("NOSUCH", 0, zfd::kFormNotFound), nullptr);
   EXPECT_EQ(set->GetFormCount(), 3);
 }
 
@@ -234,7 +234,7 @@ TEST_F(FormTest, StoresRefuseWrongTypesRowsAndFields) {
   EXPECT_EQ(StoreNumber(main, mainf::kD2, 0, zfd::kTypeWhole, 1), zbs::kBadArgument);
   EXPECT_EQ(StoreNumber(main, mainf::kAmt, 2, zfd::kTypeWhole, 1), zbs::kBadArgument);
   EXPECT_EQ(StoreNumber(main, mainf::kAmt, 0, zfd::kTypeMoney, 1), zbs::kBadArgument);
-  EXPECT_EQ(StoreNumber(main, 99, 0, zfd::kTypeWhole, 1), ztf::kFieldNotFound);
+  EXPECT_EQ(StoreNumber(main, 99, 0, zfd::kTypeWhole, 1), zfd::kFieldNotFound);
   EXPECT_EQ(StoreNumber(main, mainf::kG2, 0, zfd::kTypeSmallInt2, 2), zbs::kBadArgument);
   EXPECT_EQ(StoreNumber(main, mainf::kD2, 1, zfd::kTypeWhole, 1), 0);
 }
@@ -314,12 +314,12 @@ TEST_F(FormTest, EstimatesGoToTheErrorCounter) {
   ASSERT_EQ(StoreNumber(main, mainf::kAmt, 0, zfd::kTypeWhole, 7, zfd::kFlagEstimate), 0);
   EXPECT_EQ(cellFlags(), zfd::kFlagEstimate);
   ASSERT_EQ(counter.checked.size(), 1u);
-  EXPECT_EQ(counter.checked[0].second, 541);
+  EXPECT_EQ(counter.checked[0].second, ztf::kEstimate);
 
   counter.answer = 0;
   ASSERT_EQ(StoreNumber(main, mainf::kAmt, 0, zfd::kTypeWhole, 8, zfd::kFlagEstimate, ztfEntryFlag::kOverride), 0);
   EXPECT_EQ(cellFlags(), zfd::kFlagEstimate | zfd::kFlagError);
-  EXPECT_EQ(counter.checked.back().second, 540);
+  EXPECT_EQ(counter.checked.back().second, ztf::kEstimateOverride);
   // The marked entry's records go before it is stored again.
   ASSERT_EQ(counter.removed.size(), 1u);
   ASSERT_EQ(StoreNumber(main, mainf::kAmt, 0, zfd::kTypeWhole, 9), 0);
@@ -474,7 +474,7 @@ TEST_F(FormTest, LinkRecordRoundTripsAndRefusesLongKeys) {
   memstream::In badIn(bad);
   zbsStreamReader badReader(&st, &badIn);
   ztfFieldLink* other = copy->CreateBackReference(&st);
-  EXPECT_EQ(other->ReadLink(&badReader), ztf::kBadObjectEntry);
+  EXPECT_EQ(other->ReadLink(&badReader), ztf::kBadRecordTag);
   EXPECT_FALSE(other->IsPending());
 }
 

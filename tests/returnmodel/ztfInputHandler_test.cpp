@@ -279,7 +279,7 @@ TEST_F(InputHandlerTest, MaskedDeleteRefusesOtherKeys) {
   Editor editor(8, 0);
   editor.SetText("123");
   ztfEditAction action;
-  EXPECT_EQ(editor.context.OnDelete(editor.text, 1, 1, 2, action), ztf::kBadDeleteKey);
+  EXPECT_EQ(editor.context.OnDelete(editor.text, 1, 1, 2, action), ztf::kUnsupportedRequest);
   EXPECT_EQ(action.apply, 0);
 }
 

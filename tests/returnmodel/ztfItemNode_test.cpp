@@ -237,7 +237,7 @@ TEST(ztfConditionNode, EvaluatingWithoutAScriptContextIsAnError) {
   ASSERT_EQ(status, 0);
   EXPECT_EQ(node.GetScript(), nullptr);
   EXPECT_FALSE(node.Evaluate(&status, false));
-  EXPECT_EQ(status, zbs::kNoScriptContext);
+  EXPECT_EQ(status, ztf::kNoScriptContext);
   ztfConditionNode::SetScriptFactory(previous);
 }
 

@@ -11,6 +11,8 @@
 #include "returnmodel/ztfFieldValueItem.h"
 #include "returnmodel/ztfFormReference.h"
 #include "returnmodel/ztfObjectList.h"
+#include "foundation/zbsPath.h"
+#include "foundation/zbsResourceModule.h"
 
 namespace {
 
@@ -111,6 +113,44 @@ TEST_F(ItemResolverTest, ContextFormTravelsByItsPath) {
   EXPECT_EQ(back.GetForm(), nullptr);
   TextIn bad("751\n3\n9\nABCDEFGHI\n0\n");
   EXPECT_EQ(back.ReadText(&bad, set), ztf::kBadReferenceText);
+}
+
+// The field-state texts come from the product module that is installed;
+// without one a state item cannot be resolved and says so.
+TEST_F(ItemResolverTest, StateTextsComeFromTheProductModule) {
+  ztfForm* main = Make("MAIN", 0);
+  ASSERT_NE(main, nullptr);
+  ASSERT_EQ(StoreNumber(main, mainf::kAmt, 0, zfd::kTypeWhole, 5, 0, ztfEntryFlag::kHasValue | 0x84), 0);
+  ztfFieldFlagItem state;
+  SetPath(state, {{1, "MAIN", 0}}, {1, "AMT", 0});
+
+  const zbsResourceModule* before = ztfSetProductStrings(nullptr);
+  EXPECT_EQ(state.Resolve(set), ztf::kNoProductStrings);
+  EXPECT_EQ(Str(state.GetResolvedText()), "");
+
+  zbsStatus st = 0;
+  zbsPath path;
+  ASSERT_EQ(path.SetPath(FIELD_STATES_MODULE), 0);
+  zbsResourceModule module(&st, path);
+  ASSERT_EQ(st, 0);
+  (void)ztfSetProductStrings(&module);
+  // 0x80 is tested before 0x04.
+  EXPECT_EQ(state.Resolve(set), 0);
+  EXPECT_EQ(Str(state.GetResolvedText()), "Marked for review");
+  struct Case {
+    std::uint16_t flags;
+    const char* text;
+  } cases[] = {{0x20 | 0x80, "Estimated"}, {0x200 | 0x04, "Entered by import"}, {0x400, "Transferred"},
+               {0x04, "Overridden"}, {0x01, "Entered"}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(state.SetFlagText(c.flags), 0);
+    EXPECT_EQ(Str(state.GetResolvedText()), c.text) << c.flags;
+  }
+  // An id the module does not hold is an empty text.
+  zbsString text;
+  EXPECT_EQ(ztfLoadProductString(2507, text), 0);
+  EXPECT_EQ(Str(text), "");
+  (void)ztfSetProductStrings(before);
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ TEST(ztfReferenceItem, FormatName) {
       {{{2, "W2", 0}, {3, "SUB", 4}}, {4, "AMT", 0}, "W2[]:SUB.AMT[]", 0},  // kind 3 unresolved: no brackets
       {{{1, "F1040", 0}}, {3, "ROWA", 'b'}, "F1040.ROWA[b]", 0},
       {{{1, "F1040", 0}}, {1, "TOTAL", 9}, "F1040.TOTAL", 0},
-      {{{1, "F1040", 0}}, {3, "ROWA", '-'}, "", ztf::kBadRowLetter},
+      {{{1, "F1040", 0}}, {3, "ROWA", '-'}, "", ztf::kBeyondDefinition},
   };
   for (const Case& c : cases) {
     ztfFieldValueItem item;
@@ -178,8 +178,8 @@ TEST(ztfReferenceItem, RowIndexFromARowLetter) {
         {{3, "ROWB", 'D'}, 4, 0},
         {{3, "ROWA", 'A'}, 1, 0},
         {{3, "SCHED", '3'}, 3, 0},
-        {{3, "SCHED", '0'}, 0, ztf::kBadRowLetter},  // before the first row letter
-        {{3, "ROWA", '#'}, 0, ztf::kBadRowLetter},
+        {{3, "SCHED", '0'}, 0, ztf::kBeyondDefinition},  // before the first row letter
+        {{3, "ROWA", '#'}, 0, ztf::kBeyondDefinition},
         {{3, "L12A", 'A'}, 0, zfd::kFieldNotFound},  // no table row letters
         {{3, "NOSUCH", 'A'}, 0, zfd::kFieldNotFound},
         {{0, "ROWA", 7}, 7, 0},

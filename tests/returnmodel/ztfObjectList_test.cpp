@@ -192,7 +192,7 @@ TEST(ztfObjectList, ComposeAndResolveReferences) {
   auto* missing = new ztfLineTableItem;
   SetPath(*missing, {{1, "F1", 0}}, {1, "NONE", 0});
   list.Prepend(&st, missing);
-  EXPECT_EQ(list.ComposeText(text), 531);
+  EXPECT_EQ(list.ComposeText(text), ztf::kBadReferenceText);
 }
 
 TEST(ztfObjectList, ReferencesWithoutAFormSetComposeEmpty) {

@@ -99,15 +99,15 @@ TEST_F(ReturnFileTest, DamagedFilesGiveStatusesAndNoHalfLoadedFormSet) {
   loaded = new ztfTaxReturn(&st, engine.get());
   zbsInFileStream in(&st, Path("newer.cv").c_str(), zbsStream::kBinary | zbsStream::kInput);
   ASSERT_EQ(loaded->AttachFile(&in), 0);
-  EXPECT_EQ(loaded->AttachFile(&in), 544);
+  EXPECT_EQ(loaded->AttachFile(&in), ztf::kAlreadyAttached);
   ztfFormSetInfo first;
   first.index = 0;
-  EXPECT_EQ(loaded->LoadFormSet(&first, nullptr, 0), 548);
+  EXPECT_EQ(loaded->LoadFormSet(&first, nullptr, 0), ztf::kNewerDataVersion);
   EXPECT_EQ(loaded->GetFormSetCount(), 0);
   loaded->DetachFile(&st);
   EXPECT_EQ(st, 0);
   loaded->DetachFile(&st);
-  EXPECT_EQ(st, 543);
+  EXPECT_EQ(st, ztf::kNotAttached);
   delete loaded;
 }
 

@@ -292,7 +292,7 @@ TEST_F(ReturnLoadTest, TextFormsCopyOtherFormSetsByTheirTrailer) {
     }
     memstream::Out sink;
     entries.clear();
-    EXPECT_EQ(ret->CopyOtherFormSetTexts(&sink, &entries, Path("bad.txt").c_str(), {}), 507) << bad;
+    EXPECT_EQ(ret->CopyOtherFormSetTexts(&sink, &entries, Path("bad.txt").c_str(), {}), ztf::kBadSection) << bad;
   }
 
   // A form set's block is recorded where it begins.
@@ -374,7 +374,7 @@ TEST_F(LibraryChangeTest, ValuesFollowTheirFieldNamesAndMissingFormsAreKept) {
     EXPECT_EQ(loaded->HasLibraryChanged(), 1);
     zbsId8 failed;
     // The form whose definition is gone is reported; the rest loads.
-    EXPECT_EQ(OpenWhole(loaded, saved, &failed, keep), 501);
+    EXPECT_EQ(OpenWhole(loaded, saved, &failed, keep), zfd::kFormNotFound);
     EXPECT_EQ(failed, zbsId8("OLD"));
     ASSERT_EQ(loaded->GetFormSetCount(), 1);
     auto* fed = static_cast<ztfFormSet*>(loaded->GetFormSetAt(0));

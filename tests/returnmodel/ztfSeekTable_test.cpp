@@ -70,8 +70,8 @@ TEST(ztfSeekTable, EmptyAndReversedTables) {
   }
   // Wrong tag, a used count above the capacity, a table cut short.
   const std::pair<Bytes, zbsStatus> bad[] = {
-      {{198, 0, 1, 0, 0, 0, 0, 0, 0}, ztf::kBadSeekTable},
-      {{199, 0, 1, 0, 2, 0, 0, 0, 0, 0}, ztf::kBadSeekTable},
+      {{198, 0, 1, 0, 0, 0, 0, 0, 0}, ztf::kBadRecordTag},
+      {{199, 0, 1, 0, 2, 0, 0, 0, 0, 0}, ztf::kBadRecordTag},
       {{199, 0, 2, 0, 1, 0, 0, 0, 0}, zbs::kReadFailed},
   };
   for (const auto& [bytes, status] : bad) {

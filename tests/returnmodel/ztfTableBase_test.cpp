@@ -84,7 +84,7 @@ TEST_F(RendererTest, AttachTakesTheFirstReadableLayoutOfKindFour) {
   struct Case {
     std::uint16_t first, last;
     zbsStatus status;
-  } cases[] = {{0, 0, zfd::kBadLayout}, {0, 1, zfd::kBadLayout}, {5, 6, 202}, {2, 1, 202}};
+  } cases[] = {{0, 0, zfd::kBadLayout}, {0, 1, zfd::kBadLayout}, {5, 6, zfd::kNoBlock}, {2, 1, zfd::kNoBlock}};
   for (const Case& c : cases) {
     ztfTableBase other;
     EXPECT_EQ(other.Attach(page, c.first, c.last), c.status) << c.first << "-" << c.last;
@@ -130,10 +130,10 @@ TEST_F(RendererTest, RowsCellsSectionsAndPageSize) {
   ASSERT_EQ(table.GetRowRect(kRows, 2, &r), 0);
   EXPECT_EQ(r.top, 320);
   EXPECT_EQ(r.bottom, 340);
-  EXPECT_EQ(table.GetRowRect(kRows, 9, &r), ztfLayoutStatus::kNoSpace);
-  EXPECT_EQ(table.GetFieldRect(kName, &r), ztfLayoutStatus::kNoPlace);
+  EXPECT_EQ(table.GetRowRect(kRows, 9, &r), ztf::kNoSpace);
+  EXPECT_EQ(table.GetFieldRect(kName, &r), ztf::kNoPlace);
 
-  EXPECT_EQ(table.SetFirstRow(kRows, 2), ztfLayoutStatus::kNotScrolled);
+  EXPECT_EQ(table.SetFirstRow(kRows, 2), ztf::kNotScrolled);
   table.SetScrolledField(kRows, true);
   EXPECT_EQ(table.SetFirstRow(kRows, 2), 0);
   EXPECT_EQ(table.GetFirstRow(kRows), 2);
@@ -161,9 +161,9 @@ TEST_F(RendererTest, FieldCellRectanglesAndTheirCache) {
   EXPECT_EQ(table.GetCacheHits(), 1u);
   EXPECT_EQ(t2, t);
 
-  EXPECT_EQ(table.GetFieldCellRect(0, 0, &l, &t, &w, &h), ztfLayoutStatus::kNoRowPlace);
-  EXPECT_EQ(table.GetFieldCellRect(kColB, 7, &l, &t, &w, &h), ztfLayoutStatus::kNoRowPlace);
-  EXPECT_EQ(table.GetFieldCellRect(kName, 2, &l, &t, &w, &h), ztfLayoutStatus::kNoRowPlace);
+  EXPECT_EQ(table.GetFieldCellRect(0, 0, &l, &t, &w, &h), ztf::kNoRowPlace);
+  EXPECT_EQ(table.GetFieldCellRect(kColB, 7, &l, &t, &w, &h), ztf::kNoRowPlace);
+  EXPECT_EQ(table.GetFieldCellRect(kName, 2, &l, &t, &w, &h), ztf::kNoRowPlace);
 }
 
 TEST_F(RendererTest, HitTestFindsFieldsAndTableCells) {
@@ -176,8 +176,8 @@ TEST_F(RendererTest, HitTestFindsFieldsAndTableCells) {
   EXPECT_EQ(row, 3);
   ASSERT_EQ(table.HitTest(150, 1110, &field, &row), 0);
   EXPECT_EQ(field, kNote);
-  EXPECT_EQ(table.HitTest(800, 800, &field, &row), ztfLayoutStatus::kNothingHit);
-  EXPECT_EQ(table.HitTest(10, 5000, &field, &row), ztfLayoutStatus::kNothingHit);
+  EXPECT_EQ(table.HitTest(800, 800, &field, &row), ztf::kNothingHit);
+  EXPECT_EQ(table.HitTest(10, 5000, &field, &row), ztf::kNothingHit);
 }
 
 TEST_F(RendererTest, TitlesAndLabels) {

@@ -123,11 +123,11 @@ TEST_F(TableRowList, FormsKeepTheirOpenEndedTablesOnly) {
   // Without a form, or a form without definition: an empty list without form.
   ASSERT_EQ(list.BuildForForm(&form), 0);
   RowsForm bare(nullptr);
-  EXPECT_EQ(list.BuildForForm(&bare), ztf::kNoDefinition);
+  EXPECT_EQ(list.BuildForForm(&bare), zfd::kFormNotFound);
   EXPECT_EQ(list.GetCount(), 0);
   EXPECT_EQ(list.GetOwner(), nullptr);
-  EXPECT_EQ(list.BuildForForm(nullptr), ztf::kNoRowForm);
-  EXPECT_EQ(list.BuildForDefinition(nullptr), ztf::kNoRowForm);
+  EXPECT_EQ(list.BuildForForm(nullptr), zbs::kNullItem);
+  EXPECT_EQ(list.BuildForDefinition(nullptr), zbs::kNullItem);
 }
 
 TEST_F(TableRowList, UsedRowsFollowTheRowsInUse) {
@@ -164,10 +164,10 @@ TEST_F(TableRowList, UsedRowsFollowTheRowsInUse) {
   EXPECT_EQ(list.SetUsedRowsAtLeast(zbsId8("MORE"), 7), 0);
   EXPECT_EQ(list.SetUsedRowsAtLeast(zbsId8("MORE"), 2), 0);
   EXPECT_EQ(list.GetUsedRows(&st, 4), 7);
-  EXPECT_EQ(list.SetUsedRowsAtLeast(zbsId8("FIXED"), 2), ztf::kNoSuchTable);
+  EXPECT_EQ(list.SetUsedRowsAtLeast(zbsId8("FIXED"), 2), zfd::kFieldNotFound);
   EXPECT_EQ(st, 0);
   EXPECT_EQ(list.GetUsedRows(&st, 2), 0);
-  EXPECT_EQ(st, ztf::kNoSuchTable);
+  EXPECT_EQ(st, zfd::kFieldNotFound);
 
   // Refresh: mode 1 takes the form's count; otherwise the used rows come
   // down to the highest row in use.
@@ -182,8 +182,8 @@ TEST_F(TableRowList, UsedRowsFollowTheRowsInUse) {
 
   // Records without a form cannot ask for rows.
   ASSERT_EQ(list.BuildForDefinition(Form("ROWS")), 0);
-  EXPECT_EQ(list.NoteRow(2, 1), ztf::kNoRowForm);
-  EXPECT_EQ(list.Refresh(0), ztf::kNoRowForm);
+  EXPECT_EQ(list.NoteRow(2, 1), zbs::kNullItem);
+  EXPECT_EQ(list.Refresh(0), zbs::kNullItem);
 }
 
 TEST_F(TableRowList, WrittenListsReadBackInOrder) {
@@ -233,9 +233,9 @@ TEST_F(TableRowList, WrittenListsReadBackInOrder) {
     Bytes bytes;
     zbsStatus expected;
   } cases[] = {
-      {"list byte", {212, 0, 0}, ztf::kBadRowListTag},
-      {"record byte", {213, 0, 1, 0, 0, 213, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5}, ztf::kBadRowListTag},
-      {"key of nine", {213, 0, 1, 0, 9, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I'}, ztf::kBadRowListTag},
+      {"list byte", {212, 0, 0}, ztf::kBadRecordTag},
+      {"record byte", {213, 0, 1, 0, 0, 213, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5}, ztf::kBadRecordTag},
+      {"key of nine", {213, 0, 1, 0, 9, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I'}, ztf::kBadRecordTag},
       {"cut short", {213, 0, 2, 0, 0, 212, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5}, zbs::kReadFailed},
   };
   for (const Case& c : cases) {

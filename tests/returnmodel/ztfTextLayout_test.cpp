@@ -210,7 +210,7 @@ TEST(ztfTextLayout, LineTableFailures) {
   zbsStatus st = 0;
   grid.SetSource(&st, List({Text("x", true), table}));
   grid.SetWidth(&st, 100);
-  EXPECT_EQ(st, 531);
+  EXPECT_EQ(st, ztf::kBadReferenceText);
   EXPECT_EQ(Lines(grid), (Strings{"x"}));
 }
 
@@ -308,6 +308,32 @@ TEST(ztfTextLayout, NarrowerWidthThatHoldsTheWidestLineKeepsTheRuns) {
   EXPECT_EQ(grid.GetRunCount(), 0);
   EXPECT_EQ(grid.GetSource(), nullptr);
   EXPECT_EQ(grid.GetHeight(), 0);
+}
+
+// A run hands its characters to a sink; its rectangle is set and read whole.
+TEST(ztfTextRun, WritesToASinkAndKeepsItsRectangle) {
+  struct Sink : ztfTextSink {
+    zbsStatus WriteText(const char* text, std::uint16_t length) override {
+      written.append(text, length);
+      return answer;
+    }
+    std::string written;
+    zbsStatus answer = 0;
+  } sink;
+  zbsStatus st = 0;
+  const zbsString text(&st, "Line 7: wages");
+  ztfTextRun run(&text, nullptr, 8, 5);
+  EXPECT_EQ(run.WriteTo(&st, sink), 0);
+  EXPECT_EQ(sink.written, "wages");
+  sink.answer = zbs::kWriteFailed;
+  EXPECT_EQ(run.WriteTo(&st, sink), zbs::kWriteFailed);
+  EXPECT_EQ(run.WriteTo(&st, sink), zbs::kWriteFailed);  // a status already set: nothing written
+  EXPECT_EQ(sink.written, "wageswages");
+
+  run.SetRect(3, 4, 50, 12);
+  std::int32_t x = 0, y = 0, width = 0, height = 0;
+  run.GetRect(&x, &y, &width, &height);
+  EXPECT_EQ((std::vector<std::int32_t>{x, y, width, height}), (std::vector<std::int32_t>{3, 4, 50, 12}));
 }
 
 }  // namespace

@@ -72,5 +72,43 @@ end
   FreeValue(value);
 }
 
+TEST(FormulasOnTheMachine, ReturnEndsTheFunction) {
+  const char* source = R"(file "M.FL1"
+  group
+    form M
+      set S 1
+      number 1
+    end
+    block 1900 fields
+      field X type 10
+    end
+    calc
+      function F returns whole
+        local V whole
+        V = 11
+        if V > 10
+          return 1
+        end
+        return 2
+      end
+    end
+  end
+end
+)";
+  const BuildResult result = BuildOk({{"machine", source}});
+  ASSERT_EQ(result.files.size(), 1u);
+  zbsStatus status = 0;
+  zCalcFormulaMachine machine(&status);
+  ASSERT_EQ(status, 0);
+  zCalcFormulaBytes reader(RecordOf(&result.files[0], 13300, 1));
+  machine.Start(&reader, 0, 0);
+  ASSERT_EQ(machine.RunFormula(), 0);
+  EXPECT_EQ(zCalcFormulaMachineBase::GetTop(), -1);
+  zfdValueCell* value = reader.TakeResult();
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(static_cast<std::int32_t>(value->GetPayload()), 1);  // the first return ends the run
+  FreeValue(value);
+}
+
 }  // namespace
 }  // namespace formlibtool::testing

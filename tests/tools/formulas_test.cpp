@@ -124,6 +124,17 @@ TEST(Formulas, DeeplyNestedExpressionsAreRefusedWithAMessage) {
   EXPECT_TRUE(fits.Ok()) << (fits.errors.empty() ? "" : fits.errors[0].Format());
 }
 
+// A sum over copies adds hidden locals while the value of an assignment to
+// a local is compiled: the local's type is still read correctly after the
+// list of locals grows (eight locals fill its first capacity).
+TEST(Formulas, ALocalAssignedASumOverCopiesAfterManyLocals) {
+  std::string calc = "item I\n";
+  for (int n = 1; n <= 8; ++n) calc += "local L" + std::to_string(n) + " whole\n";
+  calc += "L8 = X + sum(B[*]:P)\nY = L8\nend\n";
+  const BuildResult result = BuildLibrary({{"inline", Source(calc)}});
+  EXPECT_TRUE(result.Ok()) << (result.errors.empty() ? "" : result.errors[0].Format());
+}
+
 // Every construct of the language compiles; the listing of each formula
 // block compiles back to the same bytes.
 TEST(Formulas, ADisassembledBlockCompilesBackToTheSameBytes) {

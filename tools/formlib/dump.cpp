@@ -133,7 +133,7 @@ void Disassemble(zfdFormDefBase& def, std::uint16_t id, bool big, zfdNameListBlo
   block.Rewind();
   const std::uint32_t header = 11u + block.GetByteArrayLength() + 4u * block.GetPairCount() + block.GetExtraSize();
   if (block.GetPosition() != header) Add(out, "        start %u\n", block.GetPosition());
-  const std::uint8_t* data = block.GetData();
+  const std::uint8_t* data = block.GetBytes();
   block.SetPosition(static_cast<std::uint16_t>(header));
   while (block.GetPosition() < block.GetEnd()) {
     const std::uint16_t at = block.GetPosition();

@@ -336,7 +336,8 @@ class BlockCompiler {
         if (!Expr(s.value, &c)) return false;
         if (c == Class::kText && ClassOf(function_->resultType) == Class::kNumber)
           return Fail(s.line, "type mismatch: function `" + function_->name + "` returns a number, not a text");
-        return Op(zfdop::kSetResult, 1, 0, s.line);
+        // The result is set and the function's run ends there.
+        return Op(zfdop::kSetResult, 1, 0, s.line) && Op(zfdop::kEnd, 0, 0, s.line);
       }
       case CalcStatement::Kind::kCall: return CallStatement(s.value);
       case CalcStatement::Kind::kSwitch: return Switch(s);
@@ -384,7 +385,8 @@ class BlockCompiler {
       const int local = FindLocal(t.text);
       const int param = FindParam(t.text);
       if (local >= 0) {
-        const Local& l = locals_[static_cast<std::size_t>(local)];
+        // A copy: the value's sums add hidden locals, which may move the list.
+        const Local l = locals_[static_cast<std::size_t>(local)];
         if ((l.rows > 0) != (t.kind == CalcExpr::Kind::kIndex))
           return Fail(t.line, l.rows > 0 ? "`" + t.text + "` is an array; assign one row: `" + t.text + "[ROW]`"
                                          : "`" + t.text + "` is not an array");
@@ -969,7 +971,8 @@ class BlockCompiler {
                             ? FindLocal(target.text) : -1;
       const int param = target.kind == CalcExpr::Kind::kName ? FindParam(target.text) : -1;
       if (local >= 0) {
-        const Local& l = locals_[static_cast<std::size_t>(local)];
+        // A copy: the value's sums add hidden locals, which may move the list.
+        const Local l = locals_[static_cast<std::size_t>(local)];
         if ((l.rows > 0) != (target.kind == CalcExpr::Kind::kIndex))
           return Fail(e.line, l.rows > 0 ? "`unset` takes one row of the array" : "`" + target.text + "` is not an array");
         if (target.kind == CalcExpr::Kind::kIndex) {

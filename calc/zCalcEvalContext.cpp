@@ -1,0 +1,475 @@
+#include "calc/zCalcEvalContext.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "calc/valuelib.h"
+#include "calc/zCalcConditionEvaluator.h"
+#include "calc/zCalcRuleReferences.h"
+#include "calc/zCalcSupport.h"
+#include "formlib/evalrecords.h"
+#include "formlib/status.h"
+#include "formlib/zfdCodeTerm.h"
+#include "formlib/zfdDiagReviewInfoBlock.h"
+#include "formlib/zfdEvalRecord.h"
+#include "formlib/zfdRecordWalker.h"
+#include "formlib/zfdReviewRecord.h"
+#include "formlib/zfdValueCell.h"
+#include "foundation/alloc.h"
+#include "foundation/zbsStream.h"
+#include "returnmodel/ztfForm.h"
+#include "returnmodel/ztfFormReference.h"
+#include "returnmodel/ztfFormSet.h"
+
+namespace {
+
+// The evaluator's "nothing to evaluate" status, which a context drops.
+constexpr zbsStatus kEvaluatorNothing = 9;
+// The operation code of an indexed variable term.
+constexpr std::uint32_t kIndexedVariable = 0x50009;
+// The value type of a field that refers to another form.
+constexpr std::uint8_t kTypeFormReference = 22;
+
+bool ReadWordLine(zbsStream* stream, std::uint16_t* out) {
+  stream->GetUShort(out);
+  if (!stream->LastGetDelivered()) return false;
+  stream->SkipLine();
+  return true;
+}
+
+}  // namespace
+
+// --- zCalcEvalContext ----------------------------------------------------------------------
+
+zCalcEvalContext::zCalcEvalContext() = default;
+zCalcEvalContext::~zCalcEvalContext() = default;
+
+void zCalcEvalContext::Reset() {
+  m_walker.reset();
+  m_source = nullptr;
+  m_result = 0;
+  m_lastKind = 0;
+}
+
+void zCalcEvalContext::Bind(std::unique_ptr<zfdRecordWalker> walker, zCalcEntry2500* source) {
+  m_walker = std::move(walker);
+  m_source = source;
+  m_result = 0;
+  m_lastKind = 0;
+  if (m_walker) m_walker->Rewind();
+}
+
+std::unique_ptr<zfdKindedRecord> zCalcEvalContext::CreateRecord(std::uint8_t kind) { return zfdCreateEvalRecord(kind); }
+
+std::uint16_t zCalcEvalContext::Run(zbsStatus* status, std::uint8_t* lastKind) {
+  if (*status != 0) return zcalc::kRunError;
+  for (;;) {
+    std::uint8_t kind = 3;
+    if (!m_walker || !m_walker->ReadKind(&kind)) kind = 3;
+    std::unique_ptr<zfdKindedRecord> record = CreateRecord(kind);
+    if (!record) {
+      *status = zcalc::kNoRecord;
+      m_result = zcalc::kRunError;
+      break;
+    }
+    if (kind != 3 && !m_walker->Next(*record)) {
+      // The record does not fit its block: the compiled code is damaged.
+      *status = zcalc::kRecordCut;
+      m_result = zcalc::kRunError;
+      break;
+    }
+    m_lastKind = kind;
+    m_stop = 0;
+    std::uint16_t result = EvaluateRecord(status, *record);
+    record.reset();
+    if (*status != 0) {
+      m_result = zcalc::kRunError;
+      break;
+    }
+    if (m_stop != 0) result = zcalc::kRunFinished;
+    if (result != 0) {
+      m_result = result;
+      break;
+    }
+  }
+  if (lastKind != nullptr) *lastKind = m_lastKind;
+  return m_result;
+}
+
+std::uint16_t zCalcEvalContext::EvaluateRecord(zbsStatus* status, zfdKindedRecord& record) {
+  if (*status != 0) return zcalc::kRunError;
+  switch (record.GetKind()) {
+    case 0: return 0;
+    case 1: EvaluateAssignment(status, record); return 0;
+    case 2: EvaluateSkip(status, record); return 0;
+    case 3: return zcalc::kRunFinished;
+    case 4: EvaluateFormLink(status, record); return 0;
+    case 6: {
+      const auto& expression = static_cast<const zfdEvalRecordKind6&>(record);
+      zCalcScriptValue discarded;
+      EvaluateCode(expression.GetTerm(), status, &discarded);
+      return 0;
+    }
+    case 7: EvaluateTakeResult(status, record); return 0;
+    default: *status = zcalc::kNoRecord; return zcalc::kRunError;
+  }
+}
+
+void zCalcEvalContext::EvaluateCode(const zfdCodeTerm& code, zbsStatus* status, zCalcScriptValue* result) {
+  if (*status != 0) return;
+  zCalcConditionEvaluator* evaluator = GetEvaluator();
+  if (evaluator == nullptr) {
+    *status = zcalc::kNoEvalService;
+    return;
+  }
+  evaluator->Bind(m_owner, m_source);
+  evaluator->Evaluate(status, &code, result);
+  if (*status == kEvaluatorNothing) *status = 0;
+}
+
+bool zCalcEvalContext::EvaluateCondition(const zfdCodeTerm& code, zbsStatus* status) {
+  zCalcScriptValue value;
+  EvaluateCode(code, status, &value);
+  return *status == 0 && value.IsSlotTrue(1);
+}
+
+void zCalcEvalContext::GetVariable(std::uint8_t key, zCalcScriptValue* out, std::uint16_t slot) {
+  if (m_source == nullptr) {
+    zCalcConditionEvaluator::EmptyResult(out);
+    return;
+  }
+  m_source->AssignEntry(key, *out, nullptr, slot);
+}
+
+void zCalcEvalContext::SetVariable(std::uint8_t key, const zCalcScriptValue& value, std::uint16_t slot) {
+  if (m_source != nullptr) m_source->SetEntry(key, value, slot);
+}
+
+void zCalcEvalContext::SkipBytes(std::uint16_t n) {
+  if (m_walker) m_walker->Skip(n);
+}
+
+std::uint16_t zCalcEvalContext::GetReadOffset() const { return m_walker ? m_walker->GetOffset() : 0; }
+
+void zCalcEvalContext::Describe(zbsStatus* status, zbsString& text) {
+  text.Empty();
+  if (*status != 0 || m_owner == nullptr || m_source == nullptr) return;
+  zbsString frame;
+  m_source->Describe(frame);
+  if (frame.GetLength() == 0) {
+    *status = zcalc::kNoDescription;
+    return;
+  }
+  std::string out = frame.GetText();
+  out += ' ';
+  out += std::to_string(GetReadOffset());
+  if (const std::uint16_t questions = CountQuestionRecords(); questions != 0) {
+    out += '(' + std::to_string(questions) + ')';
+  }
+  *status = text.SetText(out.c_str());
+}
+
+void zCalcEvalContext::WriteText(zbsStatus* status, zbsStream* stream) const {
+  if (*status != 0) return;
+  stream->PutUShort(m_result);
+  stream->PutByte(10);
+  stream->PutUShort(m_lastKind);
+  stream->PutByte(10);
+  stream->PutUShort(GetReadOffset());
+  stream->PutByte(10);
+  *status = stream->GetStatus();
+}
+
+void zCalcEvalContext::ReadText(zbsStatus* status, zbsStream* stream, std::unique_ptr<zfdRecordWalker> walker,
+                                zCalcEntry2500* source) {
+  if (*status != 0) return;
+  std::uint16_t result = 0;
+  std::uint16_t kind = 0;
+  std::uint16_t offset = 0;
+  const bool read = ReadWordLine(stream, &result) && ReadWordLine(stream, &kind) && ReadWordLine(stream, &offset);
+  if (!read) {
+    *status = stream->GetStatus() != 0 ? stream->GetStatus() : zbs::kReadFailed;
+    return;
+  }
+  m_walker = std::move(walker);
+  m_source = source;
+  m_result = result;
+  m_lastKind = static_cast<std::uint8_t>(kind);
+  if (m_walker) m_walker->Skip(offset);
+}
+
+void zCalcEvalContext::ResolveFieldBody(zbsStatus* status, const zfdBlockItem& body, ztfFieldReference* out) {
+  if (*status != 0) return;
+  zCalcConditionEvaluator* evaluator = GetEvaluator();
+  if (evaluator == nullptr) {
+    *status = zcalc::kNoEvalService;
+    return;
+  }
+  evaluator->Bind(m_owner, m_source);
+  BuildFieldReference(status, *evaluator, static_cast<const zfdTermKind7Body&>(body), out);
+}
+
+void zCalcEvalContext::EvaluateAssignment(zbsStatus* status, const zfdKindedRecord& base) {
+  const auto& record = static_cast<const zfdEvalRecordKind1&>(base);
+  switch (record.GetSelector()) {
+    case 1: {
+      const auto* target = static_cast<const zfdTermKind4Body*>(record.GetBody());
+      zCalcScriptValue value;
+      EvaluateCode(record.GetTerm(), status, &value);
+      if (*status == 0 && target != nullptr) SetVariable(target->GetByte(), value, target->GetFirstWord());
+      return;
+    }
+    case 2: {
+      const auto* target = static_cast<const zfdTermListBody*>(record.GetBody());
+      if (target == nullptr || target->GetOperationCode() != kIndexedVariable || target->GetCount() != 2) {
+        *status = zcalc::kBadRecordShape;
+        return;
+      }
+      zfdTermListBody parts;
+      parts.Bind(target->GetAddress(), target->GetEnd());
+      zfdCodeTerm variable;
+      zfdCodeTerm index;
+      parts.StartWalk();
+      const bool both = parts.Next(variable) != 0 && parts.Next(index) != 0;
+      if (!both || !variable.IsBound() || !index.IsBound()) {
+        *status = zcalc::kRecordPartMissing;
+        return;
+      }
+      zfdTermKind4Body key;
+      if (variable.GetKind() != 4 || !variable.BindBody(key)) {
+        *status = zcalc::kBadRecordShape;
+        return;
+      }
+      zCalcScriptValue value;
+      zCalcScriptValue slot;
+      EvaluateCode(record.GetTerm(), status, &value);
+      EvaluateCode(index, status, &slot);
+      if (*status != 0) return;
+      const std::int32_t n = slot.GetSlotNumber(1);
+      if (n < 0 || n > 0xFFFF) return;
+      SetVariable(key.GetByte(), value, static_cast<std::uint16_t>(n));
+      return;
+    }
+    default: break;
+  }
+  const zfdBlockItem* target = record.GetBody();
+  if (target == nullptr) {
+    *status = zcalc::kRecordPartMissing;
+    return;
+  }
+  zCalcScriptValue value;
+  EvaluateCode(record.GetTerm(), status, &value);
+  ztfFieldReference reference(status, m_owner);
+  ResolveFieldBody(status, *target, &reference);
+  ztfForm* form = *status == 0 ? reference.ResolveOrCreate(status) : nullptr;
+  const std::uint16_t field = *status == 0 && form != nullptr ? reference.GetFieldNumber(status) : 0;
+  if (*status != 0 || form == nullptr || field == 0) return;
+  const std::uint8_t type = form->GetFieldType(status, field);
+  if (*status != 0) return;
+  if (type == kTypeFormReference) {
+    *status = form->SetReference(field, reference.GetRow(), nullptr);
+    return;
+  }
+  zfdValueCell* converted = nullptr;
+  if (const zfdValueCell* cell = value.GetSlotValue(1); cell != nullptr) {
+    if ((*status = zCalcConvertValue(cell, type, &converted)) != 0) return;
+  }
+  *status = form->StoreValue(field, reference.GetRow(), converted, 0, nullptr,
+                             converted != nullptr ? converted->GetFlags() : 0, 0xFFFF, 0xFF);
+}
+
+void zCalcEvalContext::EvaluateSkip(zbsStatus* status, const zfdKindedRecord& base) {
+  const auto& record = static_cast<const zfdEvalRecordKind2&>(base);
+  bool skip = false;
+  switch (record.GetFlag()) {
+    case 0: skip = true; break;
+    case 1: skip = EvaluateCondition(record.GetTerm(), status); break;
+    case 2: skip = !EvaluateCondition(record.GetTerm(), status); break;
+    default: break;
+  }
+  if (*status != 0 || !skip) return;
+  const std::uint32_t to = std::uint32_t{GetReadOffset()} + record.GetValue();
+  SkipBytes(static_cast<std::uint16_t>(to > 0xFFFF ? 0xFFFF : to));
+}
+
+void zCalcEvalContext::EvaluateFormLink(zbsStatus* status, const zfdKindedRecord& base) {
+  const auto& record = static_cast<const zfdEvalRecordKind4&>(base);
+  ztfFieldReference field(status, m_owner);
+  ResolveFieldBody(status, record.GetPath(), &field);
+  ztfFormReference target(status, m_owner);
+  if (*status == 0) {
+    zfdTermTableBody path;
+    path.Bind(record.GetTable().GetAddress(), record.GetTable().GetEnd());
+    BuildFormReference(status, *GetEvaluator(), path, &target, false);
+  }
+  ztfForm* linked = *status == 0 ? target.Resolve(status) : nullptr;
+  if (*status != 0 || linked == nullptr) return;
+  ztfForm* form = field.ResolveOrCreate(status);
+  const std::uint16_t number = *status == 0 && form != nullptr ? field.GetFieldNumber(status) : 0;
+  if (*status != 0 || form == nullptr || number == 0) return;
+  *status = form->SetReference(number, field.GetRow(), linked);
+}
+
+void zCalcEvalContext::EvaluateTakeResult(zbsStatus* status, const zfdKindedRecord& base) {
+  const auto& record = static_cast<const zfdEvalRecordKind7&>(base);
+  if (m_source == nullptr) {
+    *status = zcalc::kBadRecordShape;
+    return;
+  }
+  const std::uint16_t position = record.GetNumber(0);
+  const std::uint16_t expected = (record.GetNumber(2) & 1) != 0 ? record.GetNumber(1) : 1;
+  const std::uint16_t have = m_source->GetResultFlag() != 0 ? m_source->GetResultCount() : 1;
+  if (have != expected) {
+    *status = zcalc::kBadRecordShape;
+    return;
+  }
+  m_source->TakeResult(position);
+}
+
+// --- zCalcFormBlocks -------------------------------------------------------------------------
+
+zCalcFormBlocks::zCalcFormBlocks() = default;
+
+zCalcFormBlocks::zCalcFormBlocks(zbsStatus* status, ztfFormSetBase* owner, zfdFormDefBase* definition) {
+  Open(status, owner, definition);
+}
+
+zCalcFormBlocks::~zCalcFormBlocks() { Close(); }
+
+void zCalcFormBlocks::Open(zbsStatus* status, ztfFormSetBase* owner, zfdFormDefBase* definition) {
+  if (*status != 0) return;
+  Close();
+  m_owner = owner;
+  m_definition = definition;
+  if (definition == nullptr) return;
+  m_table = zbs::New<zfdDiagReviewInfoBlock>(status, definition);
+  if (*status != 0) return;
+  const zbsStatus opened = m_table->Open();
+  // A definition without review records has no review routines.
+  if (opened == zfd::kNoBlock || opened == zfd::kNoData) {
+    m_table.reset();
+  } else if (opened != 0) {
+    *status = opened;
+    m_table.reset();
+    return;
+  }
+  *status = zfdDiagCodeIndexBlock::ListCodeBlocks(definition, m_codeBlocks);
+}
+
+void zCalcFormBlocks::Close() {
+  if (m_open) (void)m_open->Close();  // a view being dropped: nothing to report
+  m_open.reset();
+  m_openIndex = -1;
+  if (m_table) (void)m_table->Close();  // likewise
+  m_table.reset();
+  m_codeBlocks.clear();
+  m_finders.clear();
+  m_definition = nullptr;
+}
+
+std::uint16_t zCalcFormBlocks::GetBlockCount(zbsStatus* status) const {
+  if (*status != 0 || !m_table) return 0;
+  return m_table->GetCount();
+}
+
+std::unique_ptr<zfdDiagReviewCodeBlock> zCalcFormBlocks::GetBlockAt(zbsStatus* status, std::uint16_t i) {
+  if (*status != 0) return nullptr;
+  if (m_definition == nullptr || i >= GetBlockCount(status)) {
+    *status = zfd::kNoBlock;
+    return nullptr;
+  }
+  auto block = zbs::New<zfdDiagReviewCodeBlock>(status, status, m_definition, i);
+  if (*status != 0) return nullptr;
+  if ((*status = block->Open()) != 0) return nullptr;
+  return block;
+}
+
+zfdDiagReviewCodeBlock* zCalcFormBlocks::OpenBlock(zbsStatus* status, std::uint16_t i) {
+  if (*status != 0) return nullptr;
+  if (m_open && m_openIndex == i) return m_open.get();
+  if (m_open) (void)m_open->Close();  // replaced by block i
+  m_open.reset();
+  m_openIndex = -1;
+  m_open = GetBlockAt(status, i);
+  if (m_open) m_openIndex = i;
+  return m_open.get();
+}
+
+std::unique_ptr<zfdReviewRecord> zCalcFormBlocks::GetBlockRecord(zbsStatus* status, std::uint16_t i) {
+  if (*status != 0) return nullptr;
+  if (!m_table) {
+    *status = zfd::kNoBlock;
+    return nullptr;
+  }
+  return m_table->NewRecord(status, i);
+}
+
+std::int32_t zCalcFormBlocks::FindCodeBlock(const char* name) const {
+  for (const zfdCodeBlockName& block : m_codeBlocks) {
+    if (block.name.GetText() != nullptr && name != nullptr && std::strcmp(block.name.GetText(), name) == 0) {
+      return block.number;
+    }
+  }
+  return -1;
+}
+
+zfdDiagRoutineFinder* zCalcFormBlocks::FinderFor(zbsStatus* status, std::uint16_t number) {
+  for (auto& [n, finder] : m_finders) {
+    if (n == number) return finder.get();
+  }
+  try {
+    m_finders.emplace_back(number, std::make_unique<zfdDiagRoutineFinder>());
+  } catch (const std::bad_alloc&) {
+    *status = zbs::kNoMemory;
+    return nullptr;
+  }
+  return m_finders.back().second.get();
+}
+
+std::unique_ptr<zfdDiagRoutineEntry> zCalcFormBlocks::FindBlock(zbsStatus* status, const char* first,
+                                                                const char* second) {
+  if (*status != 0) return nullptr;
+  const std::int32_t number = FindCodeBlock(first);
+  if (number < 0) {
+    *status = zcalc::kBlockNameNotFound;
+    return nullptr;
+  }
+  zfdDiagRoutineFinder* finder = FinderFor(status, static_cast<std::uint16_t>(number));
+  if (finder == nullptr) return nullptr;
+  std::unique_ptr<zfdNamedEntryItem> found =
+      finder->Find(status, m_definition, static_cast<std::uint16_t>(number), false, second);
+  // The finder makes diagnostic routine entries for the second tables.
+  return std::unique_ptr<zfdDiagRoutineEntry>(static_cast<zfdDiagRoutineEntry*>(found.release()));
+}
+
+std::unique_ptr<zfdNamedEntryItem> zCalcFormBlocks::FindBlockAlt(zbsStatus* status, const char* first,
+                                                                 const char* second) {
+  if (*status != 0) return nullptr;
+  const std::int32_t number = FindCodeBlock(first);
+  if (number < 0) {
+    *status = zcalc::kBlockNameNotFound;
+    return nullptr;
+  }
+  zfdDiagRoutineFinder* finder = FinderFor(status, static_cast<std::uint16_t>(number));
+  if (finder == nullptr) return nullptr;
+  return finder->Find(status, m_definition, static_cast<std::uint16_t>(number), true, second);
+}
+
+const zfdNamedEntryItem* zCalcFormBlocks::OpenBlockByIndex(zbsStatus* status, std::int32_t index) {
+  if (*status != 0) return nullptr;
+  if (index < 0 || index > 0xFFFF) {
+    *status = zfd::kNoBlock;
+    return nullptr;
+  }
+  zfdDiagReviewCodeBlock* block = OpenBlock(status, static_cast<std::uint16_t>(index));
+  return block != nullptr ? block->GetEntry() : nullptr;
+}
+
+std::unique_ptr<zfdNamedEntryItem> zCalcFormBlocks::OpenBlockByNames(zbsStatus* status, bool secondMode,
+                                                                     const zbsString& first, const zbsString& second) {
+  const char* a = first.GetText() != nullptr ? first.GetText() : "";
+  const char* b = second.GetText() != nullptr ? second.GetText() : "";
+  if (secondMode) return FindBlockAlt(status, a, b);
+  return FindBlock(status, a, b);
+}

@@ -1,0 +1,194 @@
+// Pictures of windows: the non-client parts (frames, captions, menu bars,
+// window scroll bars) drawn in the plain look, and a window composed with
+// its descendants from their back stores.
+#include <algorithm>
+
+#include "platform/winctl/wximpl.h"
+
+namespace wx {
+namespace {
+
+void PaintWindowScrollBar(HWND hwnd, HDC dc, int bar, RECT r) {
+  SCROLLINFO si;
+  si.fMask = SIF_ALL;
+  if (!GetScrollInfo(hwnd, bar, &si)) return;
+  FillSolid(dc, r, GetSysColor(COLOR_SCROLLBAR));
+  bool vert = bar == SB_VERT;
+  int length = vert ? r.bottom - r.top : r.right - r.left;
+  int arrow = std::min(vert ? r.right - r.left : r.bottom - r.top, length / 2);
+  RECT a1 = vert ? RECT{r.left, r.top, r.right, r.top + arrow} : RECT{r.left, r.top, r.left + arrow, r.bottom};
+  RECT a2 = vert ? RECT{r.left, r.bottom - arrow, r.right, r.bottom} : RECT{r.right - arrow, r.top, r.right, r.bottom};
+  for (RECT* a : {&a1, &a2}) {
+    FillSolid(dc, *a, GetSysColor(COLOR_BTNFACE));
+    RaisedEdge(dc, *a);
+  }
+  int span = si.nMax - si.nMin + 1;
+  bool active = span > static_cast<int>(si.nPage) && si.nPage > 0;
+  COLORREF glyph = GetSysColor(active ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+  ArrowGlyph(dc, a1, vert ? Arrow::kUp : Arrow::kLeft, glyph);
+  ArrowGlyph(dc, a2, vert ? Arrow::kDown : Arrow::kRight, glyph);
+  if (!active) return;
+  int track = std::max(0, length - 2 * arrow);
+  int thumb = std::clamp(static_cast<int>(static_cast<long>(track) * si.nPage / span), std::min(8, track), track);
+  int range = std::max(1, si.nMax - si.nMin - static_cast<int>(si.nPage) + 1);
+  int pos = arrow + static_cast<int>(static_cast<long>(track - thumb) * (si.nPos - si.nMin) / range);
+  RECT t = vert ? RECT{r.left, r.top + pos, r.right, r.top + pos + thumb}
+                : RECT{r.left + pos, r.top, r.left + pos + thumb, r.bottom};
+  FillSolid(dc, t, GetSysColor(COLOR_BTNFACE));
+  RaisedEdge(dc, t);
+}
+
+}  // namespace
+
+void PaintNonClient(HWND hwnd, HDC dc) {
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  int w = wr.right - wr.left, h = wr.bottom - wr.top;
+  RECT client;
+  GetClientRect(hwnd, &client);
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
+  OffsetRect(&client, origin.x - wr.left, origin.y - wr.top);
+  DWORD style = Style(hwnd);
+  auto ex = static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_EXSTYLE));
+  RECT all{0, 0, w, h};
+  if (EqualRect(&all, &client)) return;
+  int frame = 0;
+  if (style & WS_THICKFRAME)
+    frame = GetSystemMetrics(SM_CXFRAME);
+  else if ((style & WS_DLGFRAME) || (ex & WS_EX_DLGMODALFRAME))
+    frame = GetSystemMetrics(SM_CXDLGFRAME);
+  else if (style & WS_BORDER)
+    frame = GetSystemMetrics(SM_CXBORDER);
+  if (frame > 1) {
+    FillSolid(dc, all, GetSysColor(COLOR_BTNFACE));
+    RaisedEdge(dc, all);
+  } else if (frame == 1) {
+    Edge3D(dc, all, GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_WINDOWFRAME));
+  }
+  if (ex & WS_EX_CLIENTEDGE) {
+    int e = GetSystemMetrics(SM_CXEDGE);
+    RECT inner = client;
+    if (style & WS_VSCROLL) inner.right += GetSystemMetrics(SM_CXVSCROLL);
+    if (style & WS_HSCROLL) inner.bottom += GetSystemMetrics(SM_CYHSCROLL);
+    InflateRect(&inner, e, e);
+    SunkenEdge(dc, inner);
+  }
+  if (ex & WS_EX_STATICEDGE) {
+    RECT inner = client;
+    InflateRect(&inner, 1, 1);
+    Edge3D(dc, inner, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+  }
+  if ((style & WS_CAPTION) == WS_CAPTION) {
+    int cap = GetSystemMetrics(SM_CYCAPTION);
+    int e = (ex & WS_EX_CLIENTEDGE) ? GetSystemMetrics(SM_CXEDGE) : 0;
+    RECT bar{frame + e, frame + e, w - frame - e, frame + e + cap - 1};
+    bool active = GetActiveWindow() == hwnd;
+    FillSolid(dc, bar, GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    LOGFONT lf;
+    GetObject(DefaultFont(), sizeof lf, &lf);
+    lf.lfWeight = FW_BOLD;
+    HFONT bold = CreateFontIndirect(&lf);
+    RECT text = bar;
+    text.left += 4;
+    text.right -= (style & WS_SYSMENU) ? cap : 2;
+    Text(dc, bold, GetWindowTextString(hwnd), text, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
+         GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+    DeleteObject(bold);
+    if (style & WS_SYSMENU) {
+      RECT box{bar.right - cap + 2, bar.top + 2, bar.right - 2, bar.bottom - 2};
+      FillSolid(dc, box, GetSysColor(COLOR_BTNFACE));
+      RaisedEdge(dc, box);
+      int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+      for (int k = -3; k <= 3; ++k) {
+        FillSolid(dc, RECT{cx + k, cy + k, cx + k + 2, cy + k + 1}, GetSysColor(COLOR_BTNTEXT));
+        FillSolid(dc, RECT{cx + k, cy - k, cx + k + 2, cy - k + 1}, GetSysColor(COLOR_BTNTEXT));
+      }
+    }
+  }
+  PaintMenuBar(hwnd, dc);
+  if (style & WS_VSCROLL)
+    PaintWindowScrollBar(hwnd, dc, SB_VERT,
+                         RECT{client.right, client.top, client.right + GetSystemMetrics(SM_CXVSCROLL), client.bottom});
+  if (style & WS_HSCROLL)
+    PaintWindowScrollBar(hwnd, dc, SB_HORZ,
+                         RECT{client.left, client.bottom, client.right, client.bottom + GetSystemMetrics(SM_CYHSCROLL)});
+  if ((style & WS_VSCROLL) && (style & WS_HSCROLL))
+    FillSolid(dc, RECT{client.right, client.bottom, client.right + GetSystemMetrics(SM_CXVSCROLL),
+                       client.bottom + GetSystemMetrics(SM_CYHSCROLL)},
+              GetSysColor(COLOR_BTNFACE));
+}
+
+namespace {
+
+// Draws the window at (x, y) of the DC, then its visible children bottom of
+// the z-order first.
+void Compose(HWND hwnd, HDC dc, int x, int y) {
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  int save = SaveDC(dc);
+  SetViewportOrgEx(dc, x, y, nullptr);
+  PaintNonClient(hwnd, dc);
+  SetViewportOrgEx(dc, 0, 0, nullptr);
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
+  int cx = x + (origin.x - wr.left), cy = y + (origin.y - wr.top);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  IntersectClipRect(dc, cx, cy, cx + client.right, cy + client.bottom);
+  if (HBITMAP store = wgGetWindowSurface(hwnd)) {
+    HDC mem = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(mem, store);
+    BitBlt(dc, cx, cy, client.right, client.bottom, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+  }
+  // Bottom of the z-order first; windows the mouse passes through (group
+  // boxes, labels) go under their siblings, as their painting leaves the
+  // controls they surround alone.
+  std::vector<HWND> children;
+  for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
+  std::reverse(children.begin(), children.end());
+  auto layer = [](HWND c) {
+    if (SendMessage(c, WM_GETDLGCODE, 0, 0) == DLGC_STATIC) {
+      char cls[32] = {};
+      GetClassName(c, cls, sizeof cls);
+      if (std::string(cls) == kButtonClass) return 0;  // group boxes at the very bottom
+    }
+    RECT r;
+    GetWindowRect(c, &r);
+    LRESULT hit = SendMessage(c, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(r.left), static_cast<WORD>(r.top)));
+    return hit == HTTRANSPARENT ? 1 : 2;
+  };
+  std::stable_sort(children.begin(), children.end(), [&](HWND a, HWND b) { return layer(a) < layer(b); });
+  for (auto it = children.begin(); it != children.end(); ++it) {
+    if (!(Style(*it) & WS_VISIBLE)) continue;
+    RECT cr;
+    GetWindowRect(*it, &cr);
+    Compose(*it, dc, cx + (cr.left - origin.x), cy + (cr.top - origin.y));
+  }
+  RestoreDC(dc, save);
+}
+
+}  // namespace
+}  // namespace wx
+
+using namespace wx;
+
+HBITMAP wxCaptureWindow(HWND hwnd) {
+  if (!IsWindow(hwnd)) return nullptr;
+  RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  int w = wr.right - wr.left, h = wr.bottom - wr.top;
+  if (w <= 0 || h <= 0) return nullptr;
+  HBITMAP out = CreateBitmap(w, h, 1, 32, nullptr);
+  if (!out) return nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, out);
+  PatBlt(dc, 0, 0, w, h, WHITENESS);
+  Compose(hwnd, dc, 0, 0);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return out;
+}

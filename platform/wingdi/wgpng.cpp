@@ -1,0 +1,19 @@
+// Writing bitmaps as PNG files (screenshots of windows for people to look at).
+#include <QtGui/QImage>
+
+#include "platform/wingdi/wingdi.h"
+
+bool wgSaveBitmapPng(HBITMAP bitmap, const char* path) {
+  int width = 0, height = 0;
+  bool monochrome = false;
+  std::uint32_t* pixels = wgBitmapPixels(bitmap, &width, &height, &monochrome);
+  if (!pixels || !path || width <= 0 || height <= 0) return false;
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x)
+      row[x] = 0xFF000000u | (pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                     static_cast<std::size_t>(x)] & 0x00FFFFFFu);
+  }
+  return image.save(QString::fromUtf8(path), "PNG");
+}

@@ -1,0 +1,57 @@
+#include "returnmodel/ztfTableGeometry.h"
+
+#include "returnmodel/ztfTableBase.h"
+
+void ztfTableGeometry::SetForm(ztfForm* form, std::uint16_t layoutNumber) {
+  m_form = form;
+  m_layout = layoutNumber;
+  m_active = 0;
+  m_scroll = 0;
+}
+
+void ztfTableGeometry::SetActiveTable(std::uint16_t table, bool on) {
+  if (on) {
+    if (m_active != table) {
+      m_active = table;
+      m_scroll = 0;
+    }
+  } else if (m_active == table) {
+    m_active = 0;
+    m_scroll = 0;
+  }
+}
+
+zbsStatus ztfTableGeometry::SetScroll(std::uint16_t table, std::uint16_t offset) {
+  if (!IsActiveTable(table)) return ztf::kTableNotActive;
+  m_scroll = offset;
+  return zbs::kOk;
+}
+
+void ztfTableGeometry::SetVisibleRowCount(std::uint16_t table, std::uint16_t rows) {
+  for (Visible& v : m_visible) {
+    if (v.table == table) {
+      v.rows = rows;
+      return;
+    }
+  }
+  m_visible.push_back(Visible{table, rows});
+}
+
+std::uint16_t ztfTableGeometry::GetVisibleRowCount(std::uint16_t table) const {
+  for (const Visible& v : m_visible) {
+    if (v.table == table) return v.rows;
+  }
+  return 0;
+}
+
+zbsStatus ztfTableGeometry::GetCellRect(std::uint16_t field, std::uint16_t row, std::int32_t* left,
+                                        std::int32_t* top, std::int32_t* right, std::int32_t* bottom) const {
+  *left = *top = *right = *bottom = 0;
+  if (m_renderer == nullptr) return ztf::kTableNotActive;
+  std::int32_t width = 0, height = 0;
+  const zbsStatus st = m_renderer->GetFieldCellRect(field, row, left, top, &width, &height);
+  if (st != zbs::kOk) return st;
+  *right = *left + width;
+  *bottom = *top + height;
+  return zbs::kOk;
+}

@@ -1,0 +1,147 @@
+// Table entries over the EDIT form's DEPS table: what opening reads, the
+// hold on the view's active table, sorting by the sort column, deleting
+// rows and the caret moves inside the table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "returnmodel/ztfFormReference.h"
+#include "returnmodel/ztfTableEntry.h"
+#include "tests/returnmodel/field_edit_fixture.h"
+
+namespace {
+
+using namespace field_edit;
+
+class TableEntryTest : public FieldEditTest {
+ protected:
+  void SetUp() override {
+    FieldEditTest::SetUp();
+    if (HasFatalFailure()) return;
+    zbsStatus st = 0;
+    ztfFormReference reference(&st, set, "EDIT");
+    locator = std::make_unique<ztfTableCellLocator>(&st, reference);
+    ASSERT_EQ(st, 0);
+    locator->BindTable(&geometry, false, 1, 0);
+  }
+  void Row(std::uint16_t row, const char* desc, std::int32_t amount, bool hasAmount = true) {
+    StoreText(kDesc, row, desc);
+    if (hasAmount) StoreNumber(kAmtc, row, zfd::kTypeMoney, amount);
+  }
+  std::vector<std::string> Descriptions(std::uint16_t rows) {
+    std::vector<std::string> out;
+    for (std::uint16_t row = 1; row <= rows; ++row) out.push_back(Shown(kDesc, row));
+    return out;
+  }
+  std::unique_ptr<ztfTableCellLocator> locator;
+};
+
+TEST_F(TableEntryTest, OpensAndHoldsItsTable) {
+  {
+    ztfTableEntry entry;
+    EXPECT_EQ(entry.GetTypeId(), 500);
+    ASSERT_EQ(entry.Open(locator.get(), kDeps), 0);
+    EXPECT_EQ(entry.GetFirstField(), kDesc);
+    EXPECT_EQ(entry.GetLastField(), kAmtc);
+    EXPECT_FALSE(entry.HasMaximum());
+    EXPECT_TRUE(entry.IsDeletable());
+    EXPECT_TRUE(entry.IsSortable());
+    EXPECT_EQ(entry.GetSortColumn(), kAmtc);
+    EXPECT_FALSE(entry.HasLinkedForm());
+    EXPECT_TRUE(geometry.IsActiveTable(kDeps));
+    ASSERT_EQ(entry.SetScroll(4), 0);
+    EXPECT_EQ(entry.GetScroll(), 4);
+    {
+      // A second entry on the active table leaves it active when it goes.
+      ztfTableEntry second;
+      ASSERT_EQ(second.Open(locator.get(), kDeps), 0);
+    }
+    EXPECT_TRUE(geometry.IsActiveTable(kDeps));
+  }
+  // Destroying the entry gives the table back.
+  EXPECT_FALSE(geometry.IsActiveTable(kDeps));
+  EXPECT_EQ(geometry.SetScroll(kDeps, 2), ztf::kTableNotActive);
+
+  ztfTableEntry missing;
+  EXPECT_EQ(missing.Open(locator.get(), 7), zfd::kFieldNotFound);
+  EXPECT_FALSE(missing.IsHolding());
+}
+
+TEST_F(TableEntryTest, SortsByTheSortColumnWithEmptyRowsLast) {
+  Row(1, "none", 0, false);
+  Row(2, "big", 500);
+  Row(3, "negative", -20);
+  Row(4, "small", 10);
+  ztfTableEntry entry;
+  ASSERT_EQ(entry.Open(locator.get(), kDeps), 0);
+  zbsStatus st = 0;
+  EXPECT_EQ(entry.GetRowCount(&st), 4);
+  ASSERT_EQ(entry.Sort(), 0);
+  EXPECT_EQ(Descriptions(4), (std::vector<std::string>{"negative", "small", "big", "none"}));
+}
+
+TEST_F(TableEntryTest, DeletesRowsThatMayGo) {
+  Row(1, "one", 1);
+  Row(2, "two", 2);
+  Row(3, "three", 3);
+  ztfTableEntry entry;
+  ASSERT_EQ(entry.Open(locator.get(), kDeps), 0);
+  zbsStatus st = 0;
+  EXPECT_TRUE(entry.CanDeleteRow(&st, 2));
+  // A field of the row with the diagnostic mark keeps the row.
+  ASSERT_EQ(edit->SetEntryFlags(kAmtc, 3, ztfTableEntry::kDiagnosticMark, 0, ztfTableEntry::kDiagnosticMark, 0,
+                                nullptr),
+            0);
+  EXPECT_FALSE(entry.CanDeleteRow(&st, 3));
+  EXPECT_EQ(st, 0);
+  std::uint16_t first = 0, count = 0;
+  ASSERT_EQ(entry.DeleteRows(2, 2, &first, &count), 0);
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(Descriptions(2), (std::vector<std::string>{"one", "three"}));
+}
+
+TEST_F(TableEntryTest, MovesTheCaretAndDescribesTargets) {
+  for (std::uint16_t row = 1; row <= 5; ++row) Row(row, "r", row);
+  ztfTableEntry entry;
+  ASSERT_EQ(entry.Open(locator.get(), kDeps), 0);
+  bool found = false;
+  ztfCaretTarget target;
+  ASSERT_EQ(entry.MoveCaret(kDesc, 3, kDeps, ztfDirection::kDown, &found, &target), 0);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(target.field, kDesc);
+  EXPECT_EQ(target.row, 4);
+  EXPECT_EQ(target.kind, 0);
+  ASSERT_EQ(entry.MoveCaret(kDesc, 1, kDeps, ztfDirection::kUp, &found, &target), 0);
+  EXPECT_FALSE(found);
+  found = true;  // nothing found leaves the caller's answer
+  ASSERT_EQ(entry.MoveCaret(kName, 0, 0, ztfDirection::kRight, &found, &target), 0);
+  EXPECT_TRUE(found);
+
+  struct Case {
+    std::uint16_t field;
+    std::int32_t kind;
+    std::uint16_t first;
+  };
+  for (Case c : {Case{kG1, 4, kG1}, Case{kC2, 3, kG1}, Case{kLink, 1, 0}, Case{kAmt, 0, 0}}) {
+    ASSERT_EQ(entry.DescribeTarget(c.field, 0, &target), 0);
+    EXPECT_EQ(target.kind, c.kind) << c.field;
+    EXPECT_EQ(target.first, c.first) << c.field;
+  }
+}
+
+TEST_F(TableEntryTest, CellReferenceBindsWithoutValue) {
+  Row(1, "one", 1234);
+  ztfTableEntry entry;
+  ASSERT_EQ(entry.Open(locator.get(), kDeps), 0);
+  ztfTableCellReference reference;
+  EXPECT_EQ(reference.GetTypeId(), 502);
+  ASSERT_EQ(reference.Bind(&entry, kAmtc, 1), 0);
+  EXPECT_EQ(reference.GetFormat().type, zfd::kTypeMoney);
+  EXPECT_EQ(reference.GetBinding().GetTableEntry(), &entry);
+  std::int32_t l = 0, t = 0, r = 0, b = 0;
+  EXPECT_EQ(reference.GetGeometry().GetCellRect(&l, &t, &r, &b), ztf::kTableNotActive);  // no renderer
+}
+
+}  // namespace
