@@ -41,7 +41,8 @@
   X(kEvalTooDeep, 1114, "condition evaluation nested too deeply")                                           \
   X(kNoEvalService, 1190, "no evaluation service for a condition")                                          \
   X(kStopped, 10003, "calculation stopped on request; the work resumes")                                    \
-  X(kNoCachedEntry, 11350, "no cached entry for a form set or definition")
+  X(kNoCachedEntry, 11350, "no cached entry for a form set or definition")                                  \
+  X(kGraphMismatch, 11390, "a saved calculation graph does not fit the form's calculation data")
 
 namespace zcalc {
 #define ZCALC_STATUS_CONSTANT(name, number, text) inline constexpr zbsStatus name = number;

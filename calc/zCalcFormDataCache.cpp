@@ -88,11 +88,3 @@ ztfIndexTreeEntry* zCalcFormDataCache::FindGroup(const zfdFormDefSet* setDefinit
   }
   return nullptr;
 }
-
-// --- the form-set index file ------------------------------------------
-
-void WriteFormSetIndexFile(zbsStatus* status, zfdFormLibrary*) {
-  // No form set carries index data yet, so there is no file to write.
-  if (*status != 0) return;
-}
-

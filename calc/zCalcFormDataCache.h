@@ -5,8 +5,8 @@
 // tree entries (ztfIndexTreeEntry) whose items name alternative form
 // definitions. The form opener asks for the group that holds a definition.
 //
-// Also here: the writing of the form-set index file and the process-wide
-// block-index reader, which the environment releases when it closes.
+// Also here: the process-wide block-index reader, which the environment
+// releases when it closes.
 #pragma once
 
 #include <cstdint>
@@ -66,8 +66,4 @@ class zCalcFormDataCache : public zbsObject, public ztfFormGroupSource {
   std::uint32_t m_stamp = 0;
   std::vector<std::unique_ptr<Entry>> m_entries;
 };
-
-// Writes the form-set index file of the library's form sets; a missing file
-// counts as success. Does nothing when *status is set.
-void WriteFormSetIndexFile(zbsStatus* status, zfdFormLibrary* library);
 

@@ -348,7 +348,6 @@ void zCalcFormPass::ApplyExclusions() {
 zbsStatus zCalcFormPass::Run(ztfFormBase* form, std::uint16_t defer, std::uint16_t build) {
   m_form = form;
   if (form == nullptr || form->GetDefinition() == nullptr) return 0;
-  zfdFormDef* definition = form->GetDefinition();
   zbsStatus status = BuildPathKey();
   if (status == 0 && m_state != nullptr) {
     status = m_state->InsertKey(this);
@@ -356,7 +355,6 @@ zbsStatus zCalcFormPass::Run(ztfFormBase* form, std::uint16_t defer, std::uint16
   }
   if (status != 0) return status;
   zCalcQueue::ResetPendingCursor();
-  zCalcQueue* queue = zCalcQueue::GetInstance();
 
   // Supporting details: the parent's state must be able to tell which of its
   // nodes computes the detailed field.
@@ -370,6 +368,14 @@ zbsStatus zCalcFormPass::Run(ztfFormBase* form, std::uint16_t defer, std::uint16
     }
   }
 
+  return BuildGraph(defer, build);
+}
+
+zbsStatus zCalcFormPass::BuildGraph(std::uint16_t defer, std::uint16_t build) {
+  ztfFormBase* form = m_form;
+  zfdFormDef* definition = form->GetDefinition();
+  zCalcQueue* queue = zCalcQueue::GetInstance();
+  zbsStatus status = 0;
   bool locked = false;
   const std::uint16_t afterLoadCode = CalcAfterLoadCode(definition);
   const bool afterLoading = afterLoadCode != 0;
@@ -393,6 +399,7 @@ zbsStatus zCalcFormPass::Run(ztfFormBase* form, std::uint16_t defer, std::uint16
       locked = true;
     }
     if (m_nodes.empty()) status = BuildNodes();
+    m_graph = kGraphBuilt;
     ztfFormSetBase* formSet = form->GetFormSet();
     if (status == 0 && formSet != nullptr) {
       for (ztfFormSetMember* member : formSet->GetFormList()) {
@@ -416,5 +423,82 @@ zbsStatus zCalcFormPass::Run(ztfFormBase* form, std::uint16_t defer, std::uint16
     if (created != 0) status = QueuePending(created);
   }
   if (locked) (void)form->UnlockDefinition();  // the lock taken above is held, so its release succeeds
+  return status;
+}
+
+zbsStatus zCalcFormPass::RestoreNodes(std::uint16_t count, const std::vector<std::uint16_t>& numbers) {
+  if (m_form == nullptr || m_state == nullptr || m_form->GetDefinition() == nullptr || !m_nodes.empty()) {
+    return zcalc::kGraphMismatch;
+  }
+  zbsStatus status = 0;
+  std::shared_ptr<const zCalcDefinitionData> data = m_state->GetDefinitionData(&status, m_form->GetDefinition());
+  if (status != 0) return status;
+  // A stored graph fits only the calculation data it was made from.
+  if (data == nullptr || data->GetItemCount() != count || data->GetFormNames().size() != numbers.size()) {
+    return zcalc::kGraphMismatch;
+  }
+  try {
+    m_nodes.reserve(count);
+    m_numbers = numbers;
+  } catch (const std::bad_alloc&) {
+    return zbs::kNoMemory;
+  }
+  for (std::uint16_t item = 1; item <= count; ++item) {
+    zCalcFormulaNode* node = new zCalcFormulaNode(&status, m_form, item);  // null when the pool is exhausted
+    if (node == nullptr) status = zbs::kNoMemory;
+    if (status != 0) {
+      delete node;
+      m_nodes.clear();
+      return status;
+    }
+    node->Bind(this, data->GetItem(item));
+    if ((status = AddNode(node)) != 0) {
+      m_nodes.clear();
+      return status;
+    }
+  }
+  m_data = std::move(data);
+  m_graph = kGraphRestored;
+  return 0;
+}
+
+void zCalcFormPass::ResetGraph() {
+  zCalcQueue* queue = zCalcQueue::GetInstance();
+  if (queue != nullptr) {
+    queue->RemoveFormWork(this);
+    zCalcQueue::ResetPendingCursor();
+  }
+  if (m_state != nullptr) {
+    for (std::uint16_t i = 0; i < m_state->GetPassCount(); ++i) {
+      zCalcFormPass* other = m_state->GetPassAt(i);
+      if (other != nullptr && other != this) other->Unlink(this);
+    }
+  }
+  m_lastNode = nullptr;
+  m_nodes.clear();
+  m_dependsOn.clear();
+  m_numbers.clear();
+  m_data.reset();
+  m_graph = kGraphNone;
+  zCalcClearReferenceCache();
+}
+
+zbsStatus zCalcFormPass::FinishRestored() {
+  if (m_form == nullptr || m_form->GetDefinition() == nullptr) return 0;
+  const std::uint16_t afterLoadCode = CalcAfterLoadCode(m_form->GetDefinition());
+  if (afterLoadCode == 0) return 0;
+  zbsStatus status = 0;
+  zCalcQueue* queue = zCalcQueue::GetInstance();
+  ztfFormSetBase* formSet = m_form->GetFormSet();
+  for (std::size_t i = 0; queue != nullptr && status == 0 && i < m_nodes.size(); ++i) {
+    status = queue->QueueNode(m_nodes[i].get(), 1);
+  }
+  if (status == 0 && queue != nullptr && formSet != nullptr && formSet->GetCalcAfterLoadFlag(afterLoadCode) != 0) {
+    status = queue->QueueFormDependents(formSet, m_form);
+  }
+  if (status == 0) {
+    const std::uint16_t created = PseudoField(m_form, zcalc::kFormCreatedField);
+    if (created != 0) status = QueuePending(created);
+  }
   return status;
 }

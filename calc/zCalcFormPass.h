@@ -39,6 +39,25 @@ class zCalcFormPass : public zbsObject {
   // form's nodes queued with its form-created entry.
   ZBS_NODISCARD zbsStatus Run(ztfFormBase* form, std::uint16_t defer, std::uint16_t build);
 
+  // The graph of the form: built from the calculation data and the other
+  // forms, restored from a saved return (nodes made, links still to come),
+  // or restored and linked.
+  enum GraphState : std::uint8_t { kGraphNone, kGraphBuilt, kGraphRestored, kGraphLinked };
+  GraphState GetGraphState() const { return m_graph; }
+  void SetGraphLinked() { m_graph = kGraphLinked; }
+  // The build half of Run: nodes, links, exclusions and the queueing.
+  zbsStatus BuildGraph(std::uint16_t defer, std::uint16_t build);
+  // Makes nodes 1..count bound to the form's calculation data and takes the
+  // form-number table of a saved graph; 11390 when they do not fit the data
+  // (or the state already has nodes).
+  zbsStatus RestoreNodes(std::uint16_t count, const std::vector<std::uint16_t>& numbers);
+  // Forgets nodes, links and data, so that the graph can be built again.
+  void ResetGraph();
+  // What building would have queued for a form calculated after loading.
+  zbsStatus FinishRestored();
+  const std::vector<std::uint16_t>& GetFormNumbers() const { return m_numbers; }
+  const std::vector<ztfFormBase*>& GetDependedForms() const { return m_dependsOn; }
+
   // Takes ownership; 3 when memory runs out (node deleted).
   ZBS_NODISCARD zbsStatus AddNode(zCalcFormulaNode* node);
   std::uint16_t GetNodeCount() const { return static_cast<std::uint16_t>(m_nodes.size()); }
@@ -104,6 +123,7 @@ class zCalcFormPass : public zbsObject {
   std::vector<zCalcPathElement> m_pathKey;
   std::vector<std::uint16_t> m_numbers;
   bool m_inKeyList = false;
+  GraphState m_graph = kGraphNone;
 };
 
 // Whether forms of kinds a (the reading form) and b are related: 1 related,

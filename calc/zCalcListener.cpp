@@ -2,6 +2,7 @@
 
 #include "calc/zCalcFormPass.h"
 #include "calc/zCalcFormSetState.h"
+#include "calc/zCalcPersistentDependencies.h"
 #include "calc/zCalcQueue.h"
 #include "formlib/zfdFormDef.h"
 #include "returnmodel/ztfEngine.h"
@@ -39,8 +40,9 @@ zbsStatus zCalcListener::OnEvent(ztfChangeEvent* event) {
   switch (kind) {
     case ztfEventKind::kReturnDestroyed: {
       if (ret == nullptr) return 0;
-      for (std::uint16_t i = 0; i < ret->GetFormSetCount(); ++i) {
-        ztfFormSetBase* set = ret->GetFormSetAt(i);
+      // The return is being destroyed: only its own (non-virtual) list is asked.
+      for (std::uint16_t i = 0; i < ret->GetListedFormSetCount(); ++i) {
+        ztfFormSetBase* set = ret->GetListedFormSet(i);
         queue->RemoveFormSet(set);
         if (zCalcFormSetState* state = queue->FindFormSetStateObject(set)) state->RemoveAll();
         if (m_bulk == set) m_bulk = nullptr;
@@ -59,15 +61,15 @@ zbsStatus zCalcListener::OnEvent(ztfChangeEvent* event) {
       zbsStatus status = queue->AddFormSetState(formSet);
       zCalcFormSetState* state = queue->FindFormSetStateObject(formSet);
       if (status != 0 || state == nullptr) return status;
-      // No saved calculation graph is kept with a return: every form builds
-      // its nodes; a form read from a file is calculated when its set is read.
+      // A form read from a file takes its graph from the return (or builds
+      // it once the whole set is read) and is calculated when its set is read.
       std::uint16_t defer = 0;
       if (m_loading != nullptr) {
         defer = 1;
       } else {
         defer = formSet == m_bulk ? 1 : 0;
       }
-      return state->AddForm(form, defer != 0 ? 0 : 1, 1);
+      return state->AddForm(form, defer != 0 ? 0 : 1, m_loading != nullptr ? 0 : 1);
     }
     case ztfEventKind::kFormRemoving: {
       if (form == nullptr || formSet == nullptr) return 0;
@@ -90,6 +92,14 @@ zbsStatus zCalcListener::OnEvent(ztfChangeEvent* event) {
       return queue->AddPending(formSet, form, event->GetFieldNumber());
     case ztfEventKind::kOverrideCleared:
       return form != nullptr ? queue->QueueFieldNode(form, event->GetFieldNumber()) : 0;
+    case ztfEventKind::kReturnSaving: {
+      // The calculation graph of every form is saved with the return.
+      zbsStatus status = 0;
+      for (std::uint16_t i = 0; ret != nullptr && status == 0 && i < ret->GetFormSetCount(); ++i) {
+        status = zCalcAttachDependencyRecords(ret->GetFormSetAt(i));
+      }
+      return status;
+    }
     case ztfEventKind::kFormSetLoading:
       m_savedPending = 0;
       m_loading = ret;
@@ -102,9 +112,9 @@ zbsStatus zCalcListener::OnEvent(ztfChangeEvent* event) {
       ztfFormSetBase* read =
           loaded != nullptr ? dynamic_cast<ztfFormSetBase*>(loaded->GetLastFormSet()) : formSet;
       if (read != nullptr) {
-        // Nothing of a read return's graph is kept in the file, so the form
-        // set is calculated as a whole.
-        status = queue->QueueFormSetNodes(read, 1);
+        // The graph is complete before the form set is calculated as a whole.
+        status = zCalcCompleteLoadedGraph(queue->FindFormSetStateObject(read));
+        if (status == 0) status = queue->QueueFormSetNodes(read, 1);
         if (saved != 0 || (read->GetKindFlags() & kFullRecalculation) != 0) read->SetModified();
       }
       m_loading = nullptr;

@@ -6,6 +6,7 @@
 
 #include "calc/status.h"
 #include "calc/zCalcFormDataCache.h"
+#include "calc/zCalcFormSetIndexStream.h"
 #include "calc/zCalcQueue.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdLinkFileBuilder.h"
@@ -295,7 +296,11 @@ zbsStatus zbsEnvironment::OpenSteps(const zbsPtrArray* defaultFolders, std::uint
   // The library made ready for calculation; the first failure ends it.
   status = m_dataCache->LoadFormSet(library, library->GetFormFileSum());
   if (status == 0 && m_indexRefresher) status = m_indexRefresher(programDirectory, library);
-  WriteFormSetIndexFile(&status, library);
+  // The form-set index stream, written once per library.
+  std::string indexName;
+  if (status == 0) status = LoadString(zcalc::kIndexStreamNameString, &indexName);
+  if (status == 0) status = CalcCachePath(indexName, &m_indexStreamPath);
+  if (status == 0) status = zCalcFormSetIndexStream(m_indexStreamPath).Write(library->GetFormFileSum(), library);
   if (status == 0) {
     zfdInstallLinkFileBuilder();
     status = library->PrepareLinkedFormFiles();

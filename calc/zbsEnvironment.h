@@ -58,6 +58,8 @@ class zbsEnvironment : public zbsObject {
   static constexpr std::uint16_t kFilePatternString = 1050;  // extension pattern of library files
   static constexpr std::uint16_t kSharedDataString = 1734;   // shared-data file, relative to the program
   static constexpr std::uint16_t kCalcCacheString = 2150;    // calculation data file, relative to the program
+  // The form-set index stream (zCalcFormSetIndexStream), once the environment opened.
+  const std::string& GetIndexStreamPath() const { return m_indexStreamPath; }
   // The list of folders to scan, beside the executable.
   static constexpr const char* kScanDirsName = "SCANDIRS";
   static constexpr const char* kScanDirsExtension = ".TXT";
@@ -156,6 +158,7 @@ class zbsEnvironment : public zbsObject {
   ZBS_NODISCARD zbsStatus CalcCachePath(const std::string& relative, std::string* path) const;
 
   std::unique_ptr<zCalcFormDataCache> m_dataCache;
+  std::string m_indexStreamPath;  // the form-set index stream, once opened
   ztpProductModule m_productModule;
   std::unique_ptr<ztpProductConfig> m_config;
   zbsEngineCallbacks m_callbacks;

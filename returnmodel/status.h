@@ -75,9 +75,11 @@
   X(kNoValueList, 11302, "a reference names a variable but no value list was given")                       \
   X(kNoPath, 11303, "a reference item without a path")                                                     \
   X(kNoLineObject, 11304, "a line of a line-table item has no line object")                                \
+  X(kIndexKindUnknown, 11310, "a dependency-index kind other than 0, 1 and 3")                           \
   X(kNothingFound, 11312, "the index has nothing for the name or key")                                     \
   X(kNoDataObjects, 11314, "a rebuilt index without data objects")                                         \
   X(kNotAnObjectList, 11315, "a text stream that does not hold an object list")                            \
+  X(kNameBlobFull, 11316, "the name index holds its most name bytes")                                     \
   X(kChainMismatch, 11357, "the chains of a form group do not line up")                                    \
   X(kNoDetailsAllowed, 11359, "the field may not get supporting details")                                  \
   X(kNoReferencedForm, 11360, "a reference field whose link names no form")                                \

@@ -45,11 +45,16 @@ bool ReadName(zbsStream* stream, std::string* name) {
 // A file that is missing or cut short is one to rebuild, not a failure.
 bool MeansNotCurrent(zbsStatus status) { return status == zbs::kFileNotFound || status == zbs::kEndOfFile; }
 
-// The text index section: the names registered from the text containers.
-// This build registers none, so the section holds a count of 0.
-ZBS_NODISCARD zbsStatus WriteTextIndex(zbsStream* stream) {
-  stream->PutUShort(0);
-  return stream->GetStatus();
+// Whether an index file open for reading is current and whole: its header,
+// the layout of its sections, and every section read to its recorded end.
+// Section 1 is read into the reader.
+bool IsSound(ztfIndexFile& file, ztfIndexReader* reader) {
+  if (!file.IsCurrent() || file.CheckLayout() != 0) return false;
+  if (file.ReadSection(1, [&](zbsStream* s) { return reader->Read(s); }) != 0) return false;
+  ztfDataObjectList objects;
+  if (file.ReadSection(2, [&](zbsStream* s) { return objects.ReadBinary(s); }) != 0) return false;
+  ztfEntryIndex entries;
+  return file.ReadSection(3, [&](zbsStream* s) { return entries.Read(s); }) == 0;
 }
 
 }  // namespace
@@ -204,9 +209,9 @@ zbsStatus ztfIndexContainer::Open() {
   bool current = false;
   if (status == 0) status = m_file.Open(ztfIndexFile::kRead);
   if (status == 0) {
-    current = m_file.IsCurrent();
-    // The text index section holds nothing this build reads.
-    (void)m_file.Close();  // closing after a read loses nothing
+    // A damaged, cut or foreign file is rebuilt, never trusted.
+    current = IsSound(m_file, &m_reader);
+    (void)m_file.Close();  // closing a file read answers nothing
   }
   if (MeansNotCurrent(status)) status = 0;
   if (status != 0 || current) return status;
@@ -222,6 +227,7 @@ zbsStatus ztfIndexContainer::Rebuild() {
 }
 
 zbsStatus ztfIndexContainer::BuildIndex() {
+  m_reader.Reset();
   ztfEntryIndex entries;
   ztfDataObjectList objects;
   zbsStatus status = 0;
@@ -241,7 +247,12 @@ zbsStatus ztfIndexContainer::BuildIndex() {
     (void)container.Close();  // closing after a read loses nothing
     if (current) status = entries.AddFromContainer(m_set, i);
   }
-  if (status == 0) status = m_file.WriteSection(1, WriteTextIndex);
+  // The lookup tables: the library's text containers register no names or
+  // dependency blocks in this build, so they are written as they stand.
+  if (status == 0) {
+    m_reader.Finish();
+    status = m_file.WriteSection(1, [&](zbsStream* s) { return m_reader.Write(s); });
+  }
   bool built = false;
   if (status == 0) {
     status = ztfDataObjectList::BuildFromDefinition(&objects, m_set);
@@ -454,8 +465,9 @@ zbsStatus ztfDataObjectStore::RefreshIndexFiles(zbsStatus* status, const zbsPath
     bool current = false;
     if (st == 0) st = file.Open(ztfIndexFile::kRead);
     if (st == 0) {
-      current = file.IsCurrent();
-      (void)file.Close();  // closing after a read loses nothing
+      ztfIndexReader tables;
+      current = IsSound(file, &tables);
+      (void)file.Close();  // closing a file read answers nothing
     }
     if (MeansNotCurrent(st)) st = 0;
     if (st == 0 && !current) {

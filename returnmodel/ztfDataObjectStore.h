@@ -24,6 +24,7 @@
 #include "foundation/zbsId8.h"
 #include "foundation/zbsString.h"
 #include "returnmodel/status.h"
+#include "returnmodel/zCalcIndexTables.h"
 #include "returnmodel/ztfDataObject.h"
 #include "returnmodel/ztfIndexFile.h"
 
@@ -83,6 +84,8 @@ class ztfIndexContainer {
   void SetFormSet(ztfFormSetBase* formSet) { m_formSet = formSet; }
   std::uint16_t GetCount() const { return m_count; }
   ztfIndexFile& GetIndexFile() { return m_file; }
+  // The lookup tables of section 1, as read or built.
+  const ztfIndexReader& GetIndexReader() const { return m_reader; }
 
   ztfIndexContainer(zbsStatus* status, const zbsDirectory& directory, zfdFormLibrary* library,
                     ztfFormSetBase* formSet, zfdFormDefSet* set);
@@ -101,6 +104,7 @@ class ztfIndexContainer {
   zfdFormDefSet* m_set;
   ztfFormSetBase* m_formSet;
   ztfIndexFile m_file;
+  ztfIndexReader m_reader;
   std::uint16_t m_count = 1;
 };
 

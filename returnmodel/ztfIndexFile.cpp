@@ -14,7 +14,9 @@
 #include "foundation/zbsStream.h"
 
 namespace {
-constexpr std::size_t kNameOffset = 6, kNameSize = 16, kOffsetsOffset = 26;
+constexpr std::size_t kNameOffset = 6, kNameSize = 16, kStampOffset = 22, kOffsetsOffset = 26;
+// Sections that do not lie where the header says.
+constexpr zbsStatus kBadLayout = zbs::kCorrupt;
 constexpr std::size_t kPaddingLength = sizeof(ztfIndexFile::kPadding) - 1;
 
 zbsStatus* ScratchStatus() {
@@ -157,7 +159,24 @@ bool ztfIndexFile::IsCurrent() const {
   for (std::uint32_t offset : m_offsets) {
     if (offset == 0) return false;
   }
+  if (m_library != nullptr && zfdLittle::Get32(m_header.data() + kStampOffset) != m_library->GetFormFileSum()) return false;
   return true;
+}
+
+zbsStatus ztfIndexFile::CheckLayout() {
+  if (!m_in || !m_headerRead) return kBadLayout;
+  for (int n = 1; n <= 3; ++n) {
+    const std::uint32_t expected = n == 1 ? static_cast<std::uint32_t>(kHeaderSize) : GetSectionEnd(n - 1);
+    if (GetSectionStart(n) != expected || GetSectionEnd(n) < GetSectionStart(n)) return kBadLayout;
+  }
+  if (GetSectionEnd(3) > 0x7FFFFFFF - kPaddingLength || m_in->Seek(static_cast<std::int32_t>(GetSectionEnd(3))) != 0) {
+    return kBadLayout;
+  }
+  char padding[kPaddingLength + 1] = {};
+  zbsBlock block{static_cast<std::uint32_t>(kPaddingLength + 1), padding};
+  m_in->GetBlock(&block);
+  if (block.length != kPaddingLength || std::memcmp(padding, kPadding, kPaddingLength) != 0) return kBadLayout;
+  return 0;
 }
 
 zbsStatus ztfIndexFile::Close() {
@@ -198,6 +217,8 @@ zbsStatus ztfIndexFile::ReadSection(int n, const SectionIo& reader) {
   zbsStatus status = m_in->Seek(static_cast<std::int32_t>(GetSectionStart(n)));
   if (status != 0) return status;
   status = reader(m_in.get());
-  if (status == zbs::kEndOfFile && static_cast<std::uint32_t>(m_in->Tell()) == GetSectionEnd(n)) status = 0;
+  const bool atEnd = static_cast<std::uint32_t>(m_in->Tell()) == GetSectionEnd(n);
+  if (status == zbs::kEndOfFile && atEnd) status = 0;
+  if (status == 0 && !atEnd) status = kBadLayout;
   return status;
 }

@@ -57,14 +57,22 @@ class ztfIndexFile : public zbsObject {
   // kRead reads the header; kWrite starts a fresh file (header with zero
   // section offsets). Any other mode does nothing.
   ZBS_NODISCARD zbsStatus Open(std::uint16_t mode);
+  // Current: the header was read, names the definition, carries the
+  // signature, the format numbers, six non-zero offsets and the library's
+  // stamp (an index of another library is rebuilt).
   bool IsCurrent() const;
+  // Whether the sections lie one after another from the end of the header
+  // and the file ends with the padding right after the last one; 120 when
+  // not. Needs the file open for reading.
+  ZBS_NODISCARD zbsStatus CheckLayout();
   // Writing: the padding, the final header, then the file replaces the old
   // one. The status of the file; nothing open: 0.
   ZBS_NODISCARD zbsStatus Close();
 
   // Section n (1-3): the writer writes at the end; the reader reads from the
   // section's start, and end of data exactly at its recorded end counts as
-  // success. Without an open file of the right direction, 0.
+  // success; a reader that stops anywhere else than the section's end gives
+  // 120. Without an open file of the right direction, 0.
   ZBS_NODISCARD zbsStatus WriteSection(int n, const SectionIo& writer);
   ZBS_NODISCARD zbsStatus ReadSection(int n, const SectionIo& reader);
 

@@ -20,7 +20,7 @@ bool NameLess(const ztfNameTable::Entry& a, const ztfNameTable::Entry& b) {
 
 // The name of code block n of a definition: a counted text at the offset
 // that the payload's first word gives.
-ZBS_NODISCARD zbsStatus ReadCodeBlockName(zfdFormDef* definition, std::uint16_t n, zbsString& name) {
+ZBS_NODISCARD zbsStatus ReadCodeBlockName(zfdFormDefBase* definition, std::uint16_t n, zbsString& name) {
   zfdPairHeaderBlock block(definition, ztf::kDiagCodeIndexBlock, ztf::kDiagCodeIndexVersion,
                            "Diagnostic Code Block Index");
   block.SetSubId(n);
@@ -42,9 +42,9 @@ ZBS_NODISCARD zbsStatus ReadCodeBlockName(zfdFormDef* definition, std::uint16_t 
 
 }  // namespace
 
-ztfNameTable::ztfNameTable(zfdFormDef* definition) : m_definition(definition) {}
+ztfNameTable::ztfNameTable(zfdFormDefBase* definition) : m_definition(definition) {}
 
-ztfNameTable::ztfNameTable(zbsStatus* status, zfdFormDef* definition) : m_definition(definition) {
+ztfNameTable::ztfNameTable(zbsStatus* status, zfdFormDefBase* definition) : m_definition(definition) {
   if (*status != zbs::kOk) return;
   if (definition == nullptr) {
     *status = zbs::kNullItem;

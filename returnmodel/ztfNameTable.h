@@ -24,7 +24,7 @@
 #include "foundation/zbsString.h"
 
 class zbsStream;
-class zfdFormDef;
+class zfdFormDefBase;
 
 namespace ztf {
 inline constexpr std::uint16_t kDiagCodeIndexBlock = 3406;
@@ -42,12 +42,12 @@ class ztfNameTable : public zbsObject {
   };
 
   // An empty table of a definition.
-  explicit ztfNameTable(zfdFormDef* definition);
+  explicit ztfNameTable(zfdFormDefBase* definition);
   // The table of the definition's code blocks, in block order: entry i holds
   // the name of block 3406 number i and the number i. The status of a block
   // that cannot be opened (or 120 for a name outside its block) ends the
   // build with the entries made so far.
-  ztfNameTable(zbsStatus* status, zfdFormDef* definition);
+  ztfNameTable(zbsStatus* status, zfdFormDefBase* definition);
   ~ztfNameTable() override = default;
   ztfNameTable(const ztfNameTable&) = delete;
   ztfNameTable& operator=(const ztfNameTable&) = delete;
@@ -66,14 +66,14 @@ class ztfNameTable : public zbsObject {
 
   std::uint16_t GetCount() const { return static_cast<std::uint16_t>(m_entries.size()); }
   const Entry& GetAt(std::uint16_t i) const { return m_entries[i]; }
-  zfdFormDef* GetDefinition() const { return m_definition; }
+  zfdFormDefBase* GetDefinition() const { return m_definition; }
 
  private:
   void SortByName();
   // Appends an entry; 3 when memory runs out.
   ZBS_NODISCARD zbsStatus Append(const zbsString& name, std::uint16_t number);
 
-  zfdFormDef* m_definition;
+  zfdFormDefBase* m_definition;
   std::vector<Entry> m_entries;
   bool m_sorted = true;
 };

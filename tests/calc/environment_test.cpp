@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "tests/support/tempdir.h"
 #include "calc/zCalcFormDataCache.h"
+#include "calc/zCalcFormSetIndexStream.h"
 #include "calc/zCalcQueue.h"
 #include "formlib/zfdFormLibrary.h"
 #include "foundation/zbsResourceFile.h"
@@ -329,3 +332,54 @@ TEST_F(EnvironmentTest, CalculationDataGoesToTheUserCacheWhenTheProgramFolderIsR
 }
 
 }  // namespace
+
+namespace {
+
+// The caches and index files an opening leaves in a folder, with their
+// modification times.
+std::map<std::string, fs::file_time_type> CacheFiles(const std::string& folder) {
+  std::map<std::string, fs::file_time_type> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string ext = entry.path().extension().string();
+    if (entry.is_regular_file() && (ext == ".hhc" || ext == ".idx" || ext == ".cch")) {
+      files[entry.path().string()] = entry.last_write_time();
+    }
+  }
+  return files;
+}
+
+}  // namespace
+
+TEST_F(EnvironmentTest, SecondOpeningWithTheSameLibraryRewritesNoCacheOrIndexFile) {
+  WriteScanDirs(program + "/forms\n");
+  env.SetEntryTable(new TestEntryTable);
+  auto open = [&] {
+    env.SetProductConfig(new TestConfig);
+    return env.Open(nullptr, 1, nullptr, nullptr);
+  };
+  ASSERT_EQ(open(), 0);
+  const std::string indexStream = program + "/formsets.idx";
+  EXPECT_EQ(env.GetIndexStreamPath(), indexStream);
+  zfdFormLibrary* library = env.GetReturnModel()->GetFormLibrary();
+  std::uint32_t stamp = 0;
+  ASSERT_TRUE(zCalcFormSetIndexStream(indexStream).ReadStamp(&stamp));
+  EXPECT_EQ(stamp, library->GetFormFileSum());
+  ASSERT_EQ(env.Close(), 0);
+
+  auto files = CacheFiles(program);
+  ASSERT_GE(files.size(), 2u);  // the index stream and an index file per form set
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  for (auto& [path, time] : files) {
+    fs::last_write_time(path, old);
+    time = old;
+  }
+  ASSERT_EQ(open(), 0);
+  EXPECT_EQ(CacheFiles(program), files);
+  ASSERT_EQ(env.Close(), 0);
+
+  // A damaged index stream is written again.
+  fs::resize_file(indexStream, fs::file_size(indexStream) - 1);
+  ASSERT_EQ(open(), 0);
+  EXPECT_NE(fs::last_write_time(indexStream), old);
+  EXPECT_TRUE(zCalcFormSetIndexStream(indexStream).ReadStamp(&stamp));
+}

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -115,12 +117,54 @@ TEST_F(StoreTest, AnOutdatedHeaderIsRebuiltAndACurrentFileReused) {
   const Bytes rebuilt = ReadAll(index / "FED.hhc");
   EXPECT_NE(rebuilt[42] | rebuilt[43] << 8, 0);
 
-  // A current file is read as it stands: a mark in its padding stays.
-  Bytes marked = rebuilt;
-  marked.back() = '!';
-  WriteAll(index / "FED.hhc", marked);
+  // A current file is read as it stands, never written again.
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  fs::last_write_time(index / "FED.hhc", old);
   { ztfDataObjectStore store(&st, *directory, Library(), set); }
-  EXPECT_EQ(ReadAll(index / "FED.hhc").back(), '!');
+  EXPECT_EQ(fs::last_write_time(index / "FED.hhc"), old);
+  EXPECT_EQ(ReadAll(index / "FED.hhc"), rebuilt);
+}
+
+// Whatever does not hold together is rebuilt: the file comes back as the
+// library gives it.
+TEST_F(StoreTest, DamagedOrForeignIndexFilesAreRebuilt) {
+  zbsStatus st = 0;
+  { ztfDataObjectStore store(&st, *directory, Library(), set); }
+  ASSERT_EQ(st, 0);
+  const Bytes good = ReadAll(index / "FED.hhc");
+  auto put32 = [](Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  auto get32 = [](const Bytes& b, std::size_t at) {
+    return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Bytes&)> damage;
+  } cases[] = {
+      {"cut in the padding", [](Bytes& b) { b.pop_back(); }},
+      {"a byte after the padding", [](Bytes& b) { b.push_back(0); }},
+      {"padding changed", [](Bytes& b) { b.back() = '!'; }},
+      {"cut inside section 2", [&](Bytes& b) { b.resize(get32(b, 34) + 3); }},
+      {"cut inside the header", [](Bytes& b) { b.resize(30); }},
+      {"section 1 longer than stored", [&](Bytes& b) { put32(b, 30, get32(b, 30) + 1); }},
+      {"sections out of order", [&](Bytes& b) { put32(b, 34, get32(b, 38)); }},
+      {"section 3 past the end", [&](Bytes& b) { put32(b, 46, get32(b, 46) + 1000); }},
+      {"name blob size too large", [](Bytes& b) { b[50] = 0x7F; }},
+      {"another library's stamp", [](Bytes& b) { b[22] ^= 0x55; }},
+      {"another definition's name", [](Bytes& b) { b[6] = 'X'; }},
+      {"another format", [](Bytes& b) { b[2] = 3; }},
+      {"empty file", [](Bytes& b) { b.clear(); }},
+  };
+  for (const Case& c : cases) {
+    Bytes damaged = good;
+    c.damage(damaged);
+    WriteAll(index / "FED.hhc", damaged);
+    st = 0;
+    { ztfDataObjectStore store(&st, *directory, Library(), set); }
+    EXPECT_EQ(st, 0) << c.name;
+    EXPECT_EQ(ReadAll(index / "FED.hhc"), good) << c.name;
+  }
 }
 
 TEST_F(StoreTest, DamagedIndexFilesGiveAStatusOrAreRebuilt) {
@@ -175,11 +219,12 @@ TEST_F(StoreTest, RefreshWritesEveryIndexFileOnce) {
   EXPECT_TRUE(fs::exists(index / "FED.hhc"));
   EXPECT_TRUE(fs::exists(index / "EXTRA.hhc"));
   EXPECT_FALSE(ztfIndexContainer::HasRegistry());
-  Bytes before = ReadAll(index / "FED.hhc");
-  before.back() = '#';
-  WriteAll(index / "FED.hhc", before);
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  fs::last_write_time(index / "FED.hhc", old);
+  fs::last_write_time(index / "EXTRA.hhc", old);
   EXPECT_EQ(ztfDataObjectStore::RefreshIndexFiles(&st, path, Library()), 0);
-  EXPECT_EQ(ReadAll(index / "FED.hhc").back(), '#');
+  EXPECT_EQ(fs::last_write_time(index / "FED.hhc"), old);
+  EXPECT_EQ(fs::last_write_time(index / "EXTRA.hhc"), old);
 }
 
 TEST_F(StoreTest, KeysMapToTheirChoiceFieldAndToTheFormTheyAreLinkedFrom) {

@@ -1,0 +1,314 @@
+// The calculation graph saved with a return: a return read back takes its
+// graph from the file and gets the graph building would give; records of the
+// older versions read; records that do not fit make the form set build its
+// graph instead.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calc/zCalcFormPass.h"
+#include "calc/zCalcFormSetState.h"
+#include "calc/zCalcFormulaNode.h"
+#include "calc/zCalcPersistentDependencies.h"
+#include "foundation/zbsStreamReader.h"
+#include "returnmodel/ztfFormSetInfo.h"
+#include "tests/calc/compiled_return.h"
+#include "tests/support/memstream.h"
+
+namespace {
+
+// F1 and F2 each have a chain; F2 and F3 read F1's X; F3 reads F2's Y2.
+const char* const kSource = R"(file "GRAPH.FL1"
+  group
+    formset FED
+      number 1
+    end
+  end
+  group
+    form F1
+      set FED 1
+      number 1
+      kind 1
+    end
+    block 1900 fields
+      field X type 10
+      field Y1 type 10
+      field Y2 type 10
+    end
+    calc
+      item I1
+        Y1 = X + 1
+      end
+      item I2
+        Y2 = Y1 + 1
+      end
+    end
+  end
+  group
+    form F2
+      set FED 1
+      number 2
+      kind 1
+    end
+    block 1900 fields
+      field X type 10
+      field Y1 type 10
+      field Y2 type 10
+    end
+    calc
+      item I1
+        Y1 = X + F1:X
+      end
+      item I2
+        Y2 = Y1 * 2
+      end
+    end
+  end
+  group
+    form F3
+      set FED 1
+      number 3
+      kind 1
+    end
+    block 1900 fields
+      field X type 10
+      field Y1 type 10
+    end
+    calc
+      item I1
+        Y1 = F1:X + F2:Y2 + X
+      end
+    end
+  end
+end
+)";
+
+class PersistedGraphTest : public CompiledReturnTest {
+ protected:
+  void SetUp() override {
+    CompileAndOpen("graph", kSource);
+    for (const char* name : {"F1", "F2", "F3"}) forms.push_back(Make(name, 0));
+    ASSERT_EQ(Drain(), 0);
+  }
+  void TearDown() override {
+    zCalcPersistentDependencies::SetUseSaved(true);
+    for (ztfTaxReturn* loaded : opened) delete loaded;
+    CompiledReturnTest::TearDown();
+  }
+
+  memstream::Bytes Save(ztfTaxReturn* r) {
+    memstream::Out out;
+    EXPECT_EQ(r->Save(&out, nullptr, 0, 1), 0);
+    return out.Data();
+  }
+  ztfTaxReturn* Load(const memstream::Bytes& bytes) {
+    auto* loaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+    opened.push_back(loaded);
+    memstream::In in(bytes);
+    EXPECT_EQ(loaded->AttachFile(&in), 0);
+    EXPECT_EQ(loaded->LoadFromFile(), 0);
+    ztfFormSetInfoList infos;
+    EXPECT_EQ(loaded->ReadFormSetInfos(&infos), 0);
+    for (std::uint16_t i = 0; i < infos.GetCount(); ++i) {
+      EXPECT_EQ(loaded->LoadFormSet(infos.GetAt(i), nullptr, 0, 0), 0);
+    }
+    zbsStatus st = 0;
+    loaded->DetachFile(&st);
+    return loaded;
+  }
+
+  // The graph as text: per form its serial, form-number table and the forms
+  // it depends on; per node its same-form and other-form dependents.
+  std::string Describe(ztfFormSetBase* formSet) {
+    std::ostringstream out;
+    for (ztfFormSetMember* member : formSet->GetFormList()) {
+      auto* form = dynamic_cast<ztfFormBase*>(member);
+      zCalcFormPass* pass = queue->FindFormPass(form);
+      out << form->GetSerial() << ":";
+      if (pass == nullptr) {
+        out << " none\n";
+        continue;
+      }
+      out << " numbers";
+      for (std::uint16_t n : pass->GetFormNumbers()) out << " " << n;
+      out << " depends";
+      for (ztfFormBase* f : pass->GetDependedForms()) out << " " << f->GetSerial();
+      for (std::uint16_t i = 0; i < pass->GetNodeCount(); ++i) {
+        zCalcFormulaNode* node = pass->GetNodeAt(i);
+        out << "\n  " << node->GetItemNumber() << " same";
+        zbsObArray* same = node->GetDependents(0);
+        for (std::uint16_t k = 0; k < same->GetCount(); ++k)
+          out << " " << static_cast<zCalcFormulaNode*>(same->GetAt(k))->GetItemNumber();
+        out << " other";
+        zbsObArray* other = node->GetDependents(1);
+        for (std::uint16_t k = 0; k < other->GetCount(); ++k) {
+          auto* d = static_cast<zCalcFormulaNode*>(other->GetAt(k));
+          out << " " << d->GetForm()->GetSerial() << "/" << d->GetItemNumber();
+        }
+      }
+      out << "\n";
+    }
+    return out.str();
+  }
+  std::vector<int> States(ztfFormSetBase* formSet) {
+    std::vector<int> states;
+    for (ztfFormSetMember* member : formSet->GetFormList()) {
+      zCalcFormPass* pass = queue->FindFormPass(dynamic_cast<ztfFormBase*>(member));
+      states.push_back(pass != nullptr ? pass->GetGraphState() : zCalcFormPass::kGraphNone);
+    }
+    return states;
+  }
+  std::int32_t Get(ztfFormBase* form, std::uint16_t field) {
+    zbsStatus st = 0;
+    const ztfField* entry = ztfForm::AsForm(form)->GetField(&st, field, 0, false);
+    return entry != nullptr ? static_cast<std::int32_t>(entry->GetValue().GetPayload()) : -1;
+  }
+
+  std::vector<ztfForm*> forms;
+  std::vector<ztfTaxReturn*> opened;
+};
+
+using GraphStates = std::vector<int>;
+constexpr int kLinked = zCalcFormPass::kGraphLinked;
+constexpr int kBuilt = zCalcFormPass::kGraphBuilt;
+
+TEST_F(PersistedGraphTest, ReadReturnTakesItsSavedGraphWhichIsTheBuiltOne) {
+  const std::string built = Describe(set);
+  ASSERT_NE(built.find("other"), std::string::npos);
+  const memstream::Bytes bytes = Save(ret);
+
+  ztfTaxReturn* restored = Load(bytes);
+  ASSERT_EQ(restored->GetFormSetCount(), 1);
+  ztfFormSetBase* restoredSet = restored->GetFormSetAt(0);
+  EXPECT_EQ(States(restoredSet), (GraphStates{kLinked, kLinked, kLinked}));
+  EXPECT_EQ(Describe(restoredSet), built);
+  ASSERT_EQ(Drain(), 0);
+
+  zCalcPersistentDependencies::SetUseSaved(false);
+  ztfTaxReturn* rebuilt = Load(bytes);
+  EXPECT_EQ(States(rebuilt->GetFormSetAt(0)), (GraphStates{kBuilt, kBuilt, kBuilt}));
+  EXPECT_EQ(Describe(rebuilt->GetFormSetAt(0)), built);
+  ASSERT_EQ(Drain(), 0);
+
+  // The restored graph calculates: X of F1 reaches F2 and F3.
+  auto form = [&](ztfFormSetBase* s, const char* name) {
+    return dynamic_cast<ztfFormBase*>(s->FindForm(zbsId8(name), 0));
+  };
+  Set(ztfForm::AsForm(form(restoredSet, "F1")), 1, 5);
+  Set(ztfForm::AsForm(form(restoredSet, "F3")), 1, 100);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(form(restoredSet, "F2"), 2), 5);    // Y1 = X + F1:X
+  EXPECT_EQ(Get(form(restoredSet, "F2"), 3), 10);   // Y2 = Y1 * 2
+  EXPECT_EQ(Get(form(restoredSet, "F3"), 2), 115);  // Y1 = F1:X + F2:Y2 + X
+
+  // Saving the restored return saves its graph again.
+  EXPECT_EQ(Describe(Load(Save(restored))->GetFormSetAt(0)), built);
+}
+
+// A form saved without its graph (its record holds no nodes, so it does not
+// fit the form) makes the whole form set build its graph when read.
+TEST_F(PersistedGraphTest, FormWhoseRecordDoesNotFitMakesTheSetBuildItsGraph) {
+  const std::string built = Describe(set);
+  queue->FindFormPass(forms[2])->ResetGraph();
+  ztfTaxReturn* loaded = Load(Save(ret));
+  EXPECT_EQ(States(loaded->GetFormSetAt(0)), (GraphStates{kBuilt, kBuilt, kBuilt}));
+  EXPECT_EQ(Describe(loaded->GetFormSetAt(0)), built);
+}
+
+TEST_F(PersistedGraphTest, RecordNotFittingTheFormIsRefused) {
+  zCalcFormPass* pass = queue->FindFormPass(forms[0]);
+  ASSERT_NE(pass, nullptr);
+  const std::vector<std::uint16_t> numbers = pass->GetFormNumbers();
+  const std::uint16_t count = pass->GetNodeCount();
+  pass->ResetGraph();
+  EXPECT_EQ(pass->RestoreNodes(static_cast<std::uint16_t>(count + 1), numbers), zcalc::kGraphMismatch);
+  std::vector<std::uint16_t> longer = numbers;
+  longer.push_back(1);
+  EXPECT_EQ(pass->RestoreNodes(count, longer), zcalc::kGraphMismatch);
+  EXPECT_EQ(pass->RestoreNodes(count, numbers), 0);
+  EXPECT_EQ(pass->GetNodeCount(), count);
+  EXPECT_EQ(pass->RestoreNodes(count, numbers), zcalc::kGraphMismatch);  // already has nodes
+}
+
+// Hand-built records of each version, read without a form.
+struct RecordCase {
+  const char* name;
+  memstream::Bytes bytes;
+  zbsStatus status;
+  std::vector<std::uint32_t> serials;
+  std::vector<std::vector<std::uint16_t>> same;
+  std::vector<std::vector<std::uint32_t>> other;  // serial, item pairs flattened
+};
+
+TEST(PersistentDependenciesRecord, OlderVersionsAndEveryWidthRead) {
+  const RecordCase cases[] = {
+      {"version 4, one-byte serials",
+       {4, 2, 0, 2, 0, 1, 0, 1, 7, 0, 2, /*node 1*/ 0, 1, 2, 0, 1, 7, 2, /*node 2*/ 0, 0, 0, 0, 0xEE},
+       0, {7}, {{2}, {}}, {{7, 2}, {}}},
+      {"version 4, two-byte serials",
+       {4, 1, 0, 0, 0, 1, 0x01, 0x00, 0, 1, 0, 0, 0, 1, 0x01, 0x00, 9, 0xEE},
+       0, {256}, {{}}, {{256, 9}}},
+      {"version 4, four-byte serials",
+       {4, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0x00, 0x01, 0x00, 0x00, 3, 0xEE},
+       0, {}, {{}}, {{65536, 3}}},
+      {"version 3, two-byte items",
+       {3, 2, 0, 0, 0, 0, 0, 1, 0, 2, 0x01, 0x2C, 0, 1, 0, 1, 5, 0x01, 0x00, 0xEE},
+       0, {}, {{300, 1}}, {{5, 256}}},
+      {"version 2, no width byte, four-byte serials",
+       {2, 0, 0, 0, 1, 0, 0, 0, 4, 0, 1, 0, 1, 0, 2, 0, 1, 0, 0, 0, 4, 0, 1, 0xEE},
+       0, {4}, {{2}}, {{4, 1}}},
+      {"version 5", {5, 2, 0, 0, 0, 0, 0, 0, 0xEE}, ztf::kBadObjectTag, {}, {}, {}},
+      {"version 1", {1, 0, 0, 0, 0, 0, 0, 0xEE}, ztf::kBadObjectTag, {}, {}, {}},
+      {"width code 3", {4, 3, 0, 0, 0, 0, 0, 0, 0xEE}, ztf::kBadObjectTag, {}, {}, {}},
+      {"odd table length", {4, 2, 0, 1, 0, 0, 0, 0, 0, 0xEE}, zbs::kCorrupt, {}, {}, {}},
+  };
+  for (const RecordCase& c : cases) {
+    zCalcPersistentDependencies record;
+    memstream::In in(c.bytes);
+    zbsStatus st = 0;
+    zbsStreamReader reader(&st, &in);
+    std::uint16_t keep = 0;
+    EXPECT_EQ(record.ReadBinary(&reader, &keep), c.status) << c.name;
+    if (c.status != 0) continue;
+    EXPECT_EQ(record.GetReadSerials(), c.serials) << c.name;
+    EXPECT_EQ(record.GetReadSameForm(), c.same) << c.name;
+    ASSERT_EQ(record.GetReadOtherForm().size(), c.other.size()) << c.name;
+    for (std::size_t i = 0; i < c.other.size(); ++i) {
+      std::vector<std::uint32_t> flat;
+      for (const auto& entry : record.GetReadOtherForm()[i]) {
+        flat.push_back(entry.serial);
+        flat.push_back(entry.item);
+      }
+      EXPECT_EQ(flat, c.other[i]) << c.name << " node " << i;
+    }
+    // The reader stands at the byte after the record.
+    std::uint8_t next = 0;
+    reader.GetUChar(&next);
+    EXPECT_EQ(next, 0xEE) << c.name;
+  }
+}
+
+TEST(PersistentDependenciesRecord, RecordCutShortFailsWithTheStreamStatus) {
+  const memstream::Bytes whole = {4, 2, 0, 2, 0, 1, 0, 1, 7, 0, 1, 0, 1, 2, 0, 1, 7, 2};
+  for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+    zCalcPersistentDependencies record;
+    memstream::In in(memstream::Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
+    zbsStatus st = 0;
+    zbsStreamReader reader(&st, &in);
+    std::uint16_t keep = 0;
+    EXPECT_NE(record.ReadBinary(&reader, &keep), 0) << "cut at " << cut;
+    EXPECT_EQ(record.GetReadNodeCount(), 0) << "cut at " << cut;
+  }
+}
+
+TEST(PersistentDependenciesRecord, SerialWidthFollowsTheHighestSerial) {
+  EXPECT_EQ(zCalcPersistentDependencies::WidthCode(0), 2);
+  EXPECT_EQ(zCalcPersistentDependencies::WidthCode(254), 2);
+  EXPECT_EQ(zCalcPersistentDependencies::WidthCode(255), 1);
+  EXPECT_EQ(zCalcPersistentDependencies::WidthCode(65534), 1);
+  EXPECT_EQ(zCalcPersistentDependencies::WidthCode(65535), 0);
+}
+
+}  // namespace
