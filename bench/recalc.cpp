@@ -26,6 +26,7 @@
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfTaxReturn.h"
+#include "bench/chain_library.h"
 #include "tools/formlib/compile.h"
 
 namespace {
@@ -34,31 +35,7 @@ namespace fs = std::filesystem;
 
 constexpr int kFormulas = 100;
 
-std::string FormName(int k) {
-  char name[8];
-  std::snprintf(name, sizeof name, "F%03d", k);
-  return name;
-}
-
-std::string LibrarySource(int forms) {
-  std::string s = "file \"RECALC.FL1\"\n  group\n    formset FED\n      number 1\n    end\n  end\n";
-  for (int k = 1; k <= forms; ++k) {
-    s += "  group\n    form " + FormName(k) + "\n      set FED 1\n      number " + std::to_string(k) +
-         "\n      kind 1\n    end\n";
-    s += "    block 1900 fields\n      field X type 10\n";
-    for (int i = 1; i <= kFormulas; ++i) s += "      field Y" + std::to_string(i) + " type 10\n";
-    s += "    end\n    calc\n      item I1\n        Y1 = X + ";
-    if (k > 1) s += FormName(k - 1) + ":X + ";
-    s += "1\n      end\n";
-    for (int i = 2; i <= kFormulas; ++i) {
-      s += "      item I" + std::to_string(i) + "\n        Y" + std::to_string(i) + " = Y" + std::to_string(i - 1) +
-           " + 1\n      end\n";
-    }
-    s += "    end\n  end\n";
-  }
-  s += "end\n";
-  return s;
-}
+std::string FormName(int k) { return bench::ChainFormName(k); }
 
 long ResidentKilobytes() {
   std::ifstream status("/proc/self/status");
@@ -79,7 +56,7 @@ struct Return {
     // memory does not count as the open return's.
     const pid_t child = ::fork();
     if (child == 0) {
-      const formlibtool::BuildResult built = formlibtool::BuildLibrary({{"recalc", LibrarySource(forms)}});
+      const formlibtool::BuildResult built = formlibtool::BuildLibrary({{"recalc", bench::ChainLibrarySource("RECALC.FL1", forms, kFormulas)}});
       ::_exit(built.Ok() && formlibtool::WriteLibrary(built, folder.string()).empty() ? 0 : 1);
     }
     int exitStatus = 1;

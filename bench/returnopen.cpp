@@ -28,6 +28,7 @@
 #include "returnmodel/ztfFormSetInfo.h"
 #include "returnmodel/ztfTaxReturn.h"
 #include "tests/support/memstream.h"
+#include "bench/chain_library.h"
 #include "tools/formlib/compile.h"
 
 namespace {
@@ -37,31 +38,7 @@ namespace fs = std::filesystem;
 constexpr int kForms = 200;
 constexpr int kFormulas = 100;
 
-std::string FormName(int k) {
-  char name[8];
-  std::snprintf(name, sizeof name, "F%03d", k);
-  return name;
-}
-
-std::string LibrarySource() {
-  std::string s = "file \"OPEN.FL1\"\n  group\n    formset FED\n      number 1\n    end\n  end\n";
-  for (int k = 1; k <= kForms; ++k) {
-    s += "  group\n    form " + FormName(k) + "\n      set FED 1\n      number " + std::to_string(k) +
-         "\n      kind 1\n    end\n";
-    s += "    block 1900 fields\n      field X type 10\n";
-    for (int i = 1; i <= kFormulas; ++i) s += "      field Y" + std::to_string(i) + " type 10\n";
-    s += "    end\n    calc\n      item I1\n        Y1 = X + ";
-    if (k > 1) s += FormName(k - 1) + ":X + ";
-    s += "1\n      end\n";
-    for (int i = 2; i <= kFormulas; ++i) {
-      s += "      item I" + std::to_string(i) + "\n        Y" + std::to_string(i) + " = Y" + std::to_string(i - 1) +
-           " + 1\n      end\n";
-    }
-    s += "    end\n  end\n";
-  }
-  s += "end\n";
-  return s;
-}
+std::string FormName(int k) { return bench::ChainFormName(k); }
 
 // A library folder, an engine with a listening queue, and the bytes of a
 // saved return with every form of the library.
@@ -70,7 +47,7 @@ struct Fixture {
     folder = fs::temp_directory_path() / ("calvarin-returnopen-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
-    const formlibtool::BuildResult built = formlibtool::BuildLibrary({{"open", LibrarySource()}});
+    const formlibtool::BuildResult built = formlibtool::BuildLibrary({{"open", bench::ChainLibrarySource("OPEN.FL1", kForms, kFormulas)}});
     if (!built.Ok() || !formlibtool::WriteLibrary(built, folder.string()).empty()) std::abort();
     ztfEngineConfig config;
     config.folders = {folder.string()};
