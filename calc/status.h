@@ -18,8 +18,8 @@
 //   kCopyExpansionTooDeep (ztf::kReferenceRefused), 803 kUnkeyedForm
 //   (zfd::kUnknownItemKind).
 #define ZCALC_STATUS_LIST(X)                                                                                \
-  X(kNoTermBody, 3, "a term whose kind has no body, or no memory for it")                                   \
-  X(kNullFrame, 4, "a null node at the list's end, a null walk frame, or no item data")                     \
+  X(kNoTermBody, 3, "a term or record whose kind has no body or record class, or no memory for it")        \
+  X(kNullFrame, 4, "a null node at the list's end, a null walk frame, no item data, or a missing part")    \
   X(kNoCurrentForm, 6, "a built-in needs a form and none is calculated")                                    \
   X(kFatalInstruction, 121, "an instruction failed so that the formula run stops")                          \
   X(kCopyExpansionTooDeep, 532, "copy expansion deeper than 50 levels")                                     \
@@ -37,6 +37,7 @@
   X(kProductModuleNotOpened, 1012, "the product resource module could not be opened")                       \
   X(kArgumentMissing, 1102, "a parameter without argument, or an argument with fewer slots")                \
   X(kArgumentLeftOver, 1103, "an argument with more slots, or one beyond the parameters")                   \
+  X(kBlockNameNotFound, 1105, "no code block of the name a routine call gives")                              \
   X(kEvalTooDeep, 1114, "condition evaluation nested too deeply")                                           \
   X(kNoEvalService, 1190, "no evaluation service for a condition")                                          \
   X(kStopped, 10003, "calculation stopped on request; the work resumes")                                    \

@@ -24,8 +24,6 @@
 
 namespace {
 
-// The evaluator's "nothing to evaluate" status, which a context drops.
-constexpr zbsStatus kEvaluatorNothing = 9;
 // The operation code of an indexed variable term.
 constexpr std::uint32_t kIndexedVariable = 0x50009;
 // The value type of a field that refers to another form.
@@ -69,13 +67,13 @@ std::uint16_t zCalcEvalContext::Run(zbsStatus* status, std::uint8_t* lastKind) {
     if (!m_walker || !m_walker->ReadKind(&kind)) kind = 3;
     std::unique_ptr<zfdKindedRecord> record = CreateRecord(kind);
     if (!record) {
-      *status = zcalc::kNoRecord;
+      *status = zcalc::kNoTermBody;
       m_result = zcalc::kRunError;
       break;
     }
     if (kind != 3 && !m_walker->Next(*record)) {
       // The record does not fit its block: the compiled code is damaged.
-      *status = zcalc::kRecordCut;
+      *status = zbs::kCorrupt;
       m_result = zcalc::kRunError;
       break;
     }
@@ -112,7 +110,7 @@ std::uint16_t zCalcEvalContext::EvaluateRecord(zbsStatus* status, zfdKindedRecor
       return 0;
     }
     case 7: EvaluateTakeResult(status, record); return 0;
-    default: *status = zcalc::kNoRecord; return zcalc::kRunError;
+    default: *status = zcalc::kNoTermBody; return zcalc::kRunError;
   }
 }
 
@@ -125,7 +123,8 @@ void zCalcEvalContext::EvaluateCode(const zfdCodeTerm& code, zbsStatus* status, 
   }
   evaluator->Bind(m_owner, m_source);
   evaluator->Evaluate(status, &code, result);
-  if (*status == kEvaluatorNothing) *status = 0;
+  // A value too large for its type leaves the result empty: the run goes on.
+  if (*status == zfd::kValueTooLarge) *status = 0;
 }
 
 bool zCalcEvalContext::EvaluateCondition(const zfdCodeTerm& code, zbsStatus* status) {
@@ -158,7 +157,7 @@ void zCalcEvalContext::Describe(zbsStatus* status, zbsString& text) {
   zbsString frame;
   m_source->Describe(frame);
   if (frame.GetLength() == 0) {
-    *status = zcalc::kNoDescription;
+    *status = zcalc::kNullFrame;
     return;
   }
   std::string out = frame.GetText();
@@ -223,7 +222,7 @@ void zCalcEvalContext::EvaluateAssignment(zbsStatus* status, const zfdKindedReco
     case 2: {
       const auto* target = static_cast<const zfdTermListBody*>(record.GetBody());
       if (target == nullptr || target->GetOperationCode() != kIndexedVariable || target->GetCount() != 2) {
-        *status = zcalc::kBadRecordShape;
+        *status = zbs::kBadArgument;
         return;
       }
       zfdTermListBody parts;
@@ -233,12 +232,12 @@ void zCalcEvalContext::EvaluateAssignment(zbsStatus* status, const zfdKindedReco
       parts.StartWalk();
       const bool both = parts.Next(variable) != 0 && parts.Next(index) != 0;
       if (!both || !variable.IsBound() || !index.IsBound()) {
-        *status = zcalc::kRecordPartMissing;
+        *status = zcalc::kNullFrame;
         return;
       }
       zfdTermKind4Body key;
       if (variable.GetKind() != 4 || !variable.BindBody(key)) {
-        *status = zcalc::kBadRecordShape;
+        *status = zbs::kBadArgument;
         return;
       }
       zCalcScriptValue value;
@@ -255,7 +254,7 @@ void zCalcEvalContext::EvaluateAssignment(zbsStatus* status, const zfdKindedReco
   }
   const zfdBlockItem* target = record.GetBody();
   if (target == nullptr) {
-    *status = zcalc::kRecordPartMissing;
+    *status = zcalc::kNullFrame;
     return;
   }
   zCalcScriptValue value;
@@ -314,14 +313,14 @@ void zCalcEvalContext::EvaluateFormLink(zbsStatus* status, const zfdKindedRecord
 void zCalcEvalContext::EvaluateTakeResult(zbsStatus* status, const zfdKindedRecord& base) {
   const auto& record = static_cast<const zfdEvalRecordKind7&>(base);
   if (m_source == nullptr) {
-    *status = zcalc::kBadRecordShape;
+    *status = zbs::kBadArgument;
     return;
   }
   const std::uint16_t position = record.GetNumber(0);
   const std::uint16_t expected = (record.GetNumber(2) & 1) != 0 ? record.GetNumber(1) : 1;
   const std::uint16_t have = m_source->GetResultFlag() != 0 ? m_source->GetResultCount() : 1;
   if (have != expected) {
-    *status = zcalc::kBadRecordShape;
+    *status = zbs::kBadArgument;
     return;
   }
   m_source->TakeResult(position);

@@ -28,6 +28,7 @@
 
 #include "calc/zCalcFrames.h"
 #include "calc/zCalcScriptValue.h"
+#include "calc/status.h"
 #include "formlib/zfdDiagRoutineCodeBlock.h"
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
@@ -50,20 +51,6 @@ inline constexpr std::uint16_t kRunGoOn = 0;
 inline constexpr std::uint16_t kRunItemReady = 1;
 inline constexpr std::uint16_t kRunFinished = 2;
 inline constexpr std::uint16_t kRunError = 3;
-// A record kind without a record class, or no memory for the record.
-inline constexpr zbsStatus kNoRecord = 3;
-// A malformed indexed assignment target, or a result count that does not
-// match the take-result record.
-inline constexpr zbsStatus kBadRecordShape = 6;
-// A part of an indexed assignment target is missing.
-inline constexpr zbsStatus kRecordPartMissing = 4;
-// A record that does not fit its block.
-inline constexpr zbsStatus kRecordCut = 120;
-// A routine or a code block name not found.
-inline constexpr zbsStatus kRoutineNotFound = 1101;
-inline constexpr zbsStatus kBlockNameNotFound = 1105;
-// The frame has no description.
-inline constexpr zbsStatus kNoDescription = 4;
 }  // namespace zcalc
 
 class zCalcEvalContext : public zbsObject {

@@ -340,7 +340,7 @@ std::unique_ptr<zCalcReviewCollector> zCalcReviewCollector::Create(zbsStatus* st
       break;
     default: break;
   }
-  if (!made && *status == 0) *status = zcalc::kNoReviewText;
+  if (!made && *status == 0) *status = zbs::kNoMemory;
   return made;
 }
 

@@ -43,8 +43,6 @@ inline constexpr std::uint16_t kFlaggedValueText = 2300;
 inline constexpr std::uint16_t kTooLongText = 2304;
 inline constexpr std::uint16_t kBadCharactersText = 2305;
 inline constexpr std::uint16_t kEmptyListText = 2306;
-// A collector text that cannot be loaded, or no memory.
-inline constexpr zbsStatus kNoReviewText = 3;
 // Collector kinds.
 inline constexpr std::uint16_t kEntryCollector = 6;
 inline constexpr std::uint16_t kFlaggedValueCollector = 7;
@@ -176,7 +174,7 @@ class zCalcReviewCollector : public zbsObject {
   zCalcReviewCollector& operator=(const zCalcReviewCollector&) = delete;
 
   // The collector of a kind (6-9) with its texts loaded from the module
-  // (kNoReviewText when one is missing); null with a status.
+  // (zbs::kNoMemory, as for memory, when one is missing); null with a status.
   static std::unique_ptr<zCalcReviewCollector> Create(zbsStatus* status, std::uint16_t kind, zCalcEntryTable* entries,
                                                       zCalcItemMaker* maker, const zbsResourceModule* texts);
 

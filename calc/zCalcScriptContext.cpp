@@ -5,7 +5,6 @@
 
 #include "calc/zCalcFrames.h"
 #include "calc/zCalcRuleReferences.h"
-#include "calc/zbsEnvironment.h"
 #include "formlib/status.h"
 #include "formlib/zfdCodeTerm.h"
 #include "formlib/zfdDiagRoutineCodeBlock.h"
@@ -19,6 +18,7 @@
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormReference.h"
 #include "returnmodel/ztfFormSet.h"
+#include "returnmodel/ztfItemResolver.h"
 #include "returnmodel/ztfObjectList.h"
 
 namespace {
@@ -84,9 +84,7 @@ void zCalcScriptContext::Prepare(zbsStatus* status, ztfFormSetBase* owner, zfdFo
   m_entries = entries;
   m_maker = maker;
   m_routineMode = routineMode;
-  if (m_texts == nullptr) {
-    if (zbsEnvironment* environment = zbsEnvironment::GetEnvironment()) m_texts = &environment->GetProductModule();
-  }
+  if (m_texts == nullptr) m_texts = ztfGetProductStrings();
   if (definition == nullptr && owner != nullptr) definition = owner->GetFormDefinition();
   m_blocks.Open(status, owner, definition);
   m_evaluator.SetOwningContext(this);
@@ -157,7 +155,7 @@ void zCalcScriptContext::Rebind(zbsStatus* status, zCalcEntry2606* frame, std::u
   auto walker = zbs::New<zfdRecordWalker>(status);
   if (*status != 0) return;
   if (entry == nullptr || !entry->BindAtHeaderOffset(*walker)) {
-    *status = zcalc::kRecordCut;
+    *status = zbs::kCorrupt;
     return;
   }
   Bind(std::move(walker), frame);
@@ -170,7 +168,7 @@ void zCalcScriptContext::PushFrame(zbsStatus* status, std::unique_ptr<zCalcEntry
   auto walker = zbs::New<zfdRecordWalker>(status);
   if (*status != 0) return;
   if (!entry.BindAtHeaderOffset(*walker)) {
-    *status = zcalc::kRecordCut;
+    *status = zbs::kCorrupt;
     return;
   }
   zCalcEntry2606* raw = frame.get();
@@ -200,7 +198,7 @@ bool zCalcScriptContext::EnterByNames(zbsStatus* status, const zbsString& first,
     PushFrame(status, std::move(frame), *named);
     return *status == 0;
   }
-  if (st != 0 && st != zcalc::kRoutineNotFound && st != zcalc::kBlockNameNotFound) {
+  if (st != 0 && st != zfd::kRoutineNotFound && st != zcalc::kBlockNameNotFound) {
     *status = st;
     return false;
   }
@@ -216,11 +214,11 @@ bool zCalcScriptContext::EnterByNames(zbsStatus* status, const zbsString& first,
     PushFrame(status, std::move(frame), *plain);
     return *status == 0;
   }
-  if (st != 0 && st != zcalc::kRoutineNotFound && st != zcalc::kBlockNameNotFound) {
+  if (st != 0 && st != zfd::kRoutineNotFound && st != zcalc::kBlockNameNotFound) {
     *status = st;
     return false;
   }
-  if (!quiet) *status = zcalc::kRoutineNotFound;
+  if (!quiet) *status = zfd::kRoutineNotFound;
   return false;
 }
 
@@ -232,7 +230,7 @@ void zCalcScriptContext::Call(zbsStatus* status, zfdKindedRecord& base) {
   for (std::uint16_t i = 0; i < record.GetCount() && *status == 0; ++i) {
     zfdCodeTerm term;
     if (record.Next(term) == 0) {
-      *status = zcalc::kRecordCut;
+      *status = zbs::kCorrupt;
       return;
     }
     zCalcScriptValue value;
@@ -292,7 +290,7 @@ std::uint16_t zCalcScriptContext::MakeItem(zbsStatus* status, zfdKindedRecord& b
   const auto& record = static_cast<const zfdWordRecord&>(base);
   auto* frame = m_frames.empty() ? nullptr : dynamic_cast<zCalcEntry2607*>(m_frames.back().frame.get());
   if (frame == nullptr || frame->GetTermPair() == nullptr) {
-    *status = zcalc::kBadRecordShape;
+    *status = zbs::kBadArgument;
     return zcalc::kRunError;
   }
   // The condition first: an item whose condition fails is not made.
@@ -550,7 +548,7 @@ void zCalcScriptContext::StartNode(zbsStatus* status, ztfItemNode* node) {
   const zfdNamedEntryItem* entry = m_blocks.OpenBlockByIndex(status, block);
   if (*status != 0) return;
   if (entry == nullptr) {
-    *status = zcalc::kRoutineNotFound;
+    *status = zfd::kRoutineNotFound;
     return;
   }
   auto frame = zbs::New<zCalcEntry2608>(status);

@@ -55,8 +55,8 @@ class zCalcScriptContext : public zCalcEvalContext, public zCalcCountSource {
   // the definition (the owner's form-set definition when null).
   void Prepare(zbsStatus* status, ztfFormSetBase* owner, zfdFormDefBase* definition, zCalcEntryTable* entries,
                zCalcItemMaker* maker, std::uint16_t routineMode);
-  // Where the collectors' texts come from (default: the environment's
-  // product resource module).
+  // Where the collectors' texts come from (default: the installed product
+  // module, ztfGetProductStrings).
   void SetTextModule(const zbsResourceModule* module) { m_texts = module; }
 
   // Starts the routine with the two names (the named form first, then the

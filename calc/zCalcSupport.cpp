@@ -20,6 +20,7 @@
 #include "foundation/zbsString.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
+#include "returnmodel/ztfItemResolver.h"
 
 namespace {
 
@@ -208,6 +209,31 @@ zbsStatus zCalcAddDiagnostic(std::uint16_t field, std::uint16_t row, std::uint16
   return status;
 }
 
+namespace {
+
+// Product texts that review checks 14 and 15 accept in place of a number or
+// a date.
+constexpr std::uint16_t kNumberWords[] = {1903, 1904};
+constexpr std::uint16_t kDateWords[] = {1905, 1906};
+
+// Whether the value's text, trimmed, equals one of the installed product
+// module's texts (ignoring case); a text the module lacks matches nothing.
+template <std::size_t N>
+bool IsProductWord(const zfdValueCell* value, const std::uint16_t (&ids)[N]) {
+  zbsString text;
+  if (value == nullptr || value->Format(text, 3) != 0) return false;
+  if (text.TrimLeft() != 0 || text.TrimRight() != 0 || text.GetLength() == 0) return false;
+  for (const std::uint16_t id : ids) {
+    zbsString word;
+    if (ztfLoadProductString(id, word) != 0) return false;
+    if (word.TrimLeft() != 0 || word.TrimRight() != 0) return false;
+    if (word.GetLength() != 0 && text.CompareNoCase(word) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 zbsStatus zCalcReviewCheck(std::uint16_t field, std::uint16_t row, std::uint16_t kind, const zfdValueCell* a,
                            const zfdValueCell* b, std::uint16_t* result) {
   *result = 1;
@@ -283,10 +309,16 @@ zbsStatus zCalcReviewCheck(std::uint16_t field, std::uint16_t row, std::uint16_t
         const zfdInputMask layout(&status, mask);
         passes = layout.Match(&status, chars, true) != 0;
       }
+      // The product's words for a number applied for or not needed.
+      passes = passes || IsProductWord(s, kNumberWords);
       code = 18;
       break;
     }
-    case 15: passes = Holds(&status, zcalc::kValidDate, s, nullptr); code = 19; break;
+    case 15:
+      // A valid date, or the product's words for a date not known.
+      passes = Holds(&status, zcalc::kValidDate, s, nullptr) || IsProductWord(s, kDateWords);
+      code = 19;
+      break;
     case 18: {
       zfdValueCell* zero = NewValue(&status, 0, zfd::kTypeInteger);
       zfdValueCell* hundred = NewValue(&status, 100, zfd::kTypeInteger);

@@ -115,7 +115,8 @@ class zfdInterviewItemRecord : public zfdRecordHeadWord {
   // list gives an empty text.
   ZBS_NODISCARD zbsStatus GetFirstListText(std::uint16_t n, zbsString& text) const { return ListText(0, n, text); }
   ZBS_NODISCARD zbsStatus GetListText(std::uint16_t n, zbsString& text) const { return ListText(1, n, text); }
-  // The number of texts in the second and third lists.
+  // The number of texts in the first, second and third lists.
+  std::uint16_t GetFirstListCount() const { return m_lists[0].GetCount(); }
   std::uint16_t GetEntryCount() const { return m_lists[1].GetCount(); }
   std::uint16_t GetThirdListCount() const { return m_lists[2].GetCount(); }
   // Text n of the third list as an identifier (blanks beyond the list).

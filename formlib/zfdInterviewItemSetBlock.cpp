@@ -416,7 +416,7 @@ zbsStatus zfdInterviewItemSetBlock::FindNamedRecord(const char* name, zfdNamedEn
 }
 
 bool zfdInterviewItemSetBlock::FindItemRecordByKey(zbsStatus* status, const zbsId8& key, std::uint16_t number,
-                                                   zfdInterviewItemRecord& record) {
+                                                   zfdInterviewItemRecord& record, bool exactOnly) {
   record.Unbind();
   if (*status != zbs::kOk || !m_d || !m_a) return false;
   std::uint16_t blockNumber = 0;
@@ -434,7 +434,7 @@ bool zfdInterviewItemSetBlock::FindItemRecordByKey(zbsStatus* status, const zbsI
   bool listed = false;
   if (index->Find(searched, map, &at)) {
     std::uint16_t position = map.Find(number);
-    if (position == 0) position = map.Find(0);
+    if (position == 0 && !exactOnly) position = map.Find(0);
     listed = position != 0 && map.GetPair(static_cast<std::uint16_t>(position - 1), &block, &recordIndex);
   }
   const zbsStatus release = m_d->ReleaseSubBlock(blockNumber);

@@ -287,10 +287,11 @@ class zfdInterviewItemSetBlock : public zfdItemSetHeaderBlock {
   ZBS_NODISCARD zbsStatus FindItemRecord(const char* name, zfdInterviewItemRecord& record);
   // The same for the named-entry record of the name (ReleaseNamedRecord).
   ZBS_NODISCARD zbsStatus FindNamedRecord(const char* name, zfdNamedEntryRecord& record);
-  // The record listed under the key for the number, else for number 0;
-  // false when neither is listed (or on a failure, in *status).
+  // The record listed under the key for the number, else (unless
+  // exactOnly) for number 0; false when neither is listed (or on a failure,
+  // in *status).
   bool FindItemRecordByKey(zbsStatus* status, const zbsId8& key, std::uint16_t number,
-                           zfdInterviewItemRecord& record);
+                           zfdInterviewItemRecord& record, bool exactOnly = false);
   // Binds the default record when the header names one (its status in
   // *status); false when there is none.
   bool BindDefaultItemRecord(zbsStatus* status, zfdInterviewItemRecord& record);

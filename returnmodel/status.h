@@ -66,7 +66,7 @@
   X(kBeyondDefinition, 805, "a row letter or field number beyond what the definition holds")               \
   X(kNoProductStrings, 1001, "no product resource module is open to give its texts")                      \
   X(kAlertTookIt, 1011, "the application's error alert took the diagnostic; counts as success")            \
-  X(kNotScrolled, 10250, "the field is not the scrolled one")                                              \
+  X(kNotScrolled, 10250, "nothing open: not the scrolled field or active table, or no form or table object") \
   X(kNoPlace, 10256, "no place for the field")                                                             \
   X(kTooManyLines, 10257, "a text of more than 19 lines")                                                  \
   X(kNothingHit, 10258, "nothing at the point")                                                            \
@@ -85,7 +85,8 @@
   X(kNotReferenceable, 11361, "the referenced form cannot be referred to")                                 \
   X(kNoScriptContext, 11380, "no script context to evaluate a condition")                                  \
   X(kTextIndexMissing, 11398, "text lookups need the compiled text index, which this build does not have") \
-  X(kNoInputHandler, 11420, "the field's type has no text input")
+  X(kNoInputHandler, 11420, "the field's type has no text input")                                         \
+  X(kTableNotSortable, 11421, "the table has no sort column")
 
 namespace ztf {
 #define ZTF_STATUS_CONSTANT(name, number, text) inline constexpr zbsStatus name = number;

@@ -125,11 +125,11 @@ zbsStatus ztfFieldBinding::Bind(ztfFieldLocator* locator, std::uint16_t field, s
   m_flagWord = 0;
   m_overrideRemoved = 0;
   m_clearMarksOnEdit = 1;
-  if (locator == nullptr) return ztf::kLocatorNoForm;
+  if (locator == nullptr) return ztf::kNotScrolled;
 
   zbsStatus st = zbs::kOk;
   zfdFormDef* definition = locator->GetFormDefinition(&st);
-  if (definition == nullptr) return st != zbs::kOk ? st : ztf::kLocatorNoForm;
+  if (definition == nullptr) return st != zbs::kOk ? st : ztf::kNotScrolled;
   if ((st = definition->Lock()) != zbs::kOk) return st;
   std::uint8_t type = 0, subkind = 0;
   const std::uint8_t* record = definition->GetFieldRecord(field);
@@ -157,7 +157,12 @@ zbsStatus ztfFieldBinding::Bind(ztfFieldLocator* locator, std::uint16_t field, s
   }
 
   std::uint8_t cellFlags = 0;
-  if (ztfForm* form = locator->GetHeldForm()) {
+  // A form that exists is read, also one made since the locator was; a form
+  // that does not exist yet is made by the first store.
+  st = zbs::kOk;
+  ztfForm* form = locator->FindExistingForm(&st);
+  if (st != zbs::kOk) return st;
+  if (form != nullptr) {
     if ((st = form->Lock()) != zbs::kOk) return st;
     ztfField* entry = form->GetField(&st, field, row, true);
     if (st == zbs::kOk && entry != nullptr) {
@@ -181,14 +186,14 @@ zbsStatus ztfFieldBinding::Bind(ztfFieldLocator* locator, std::uint16_t field, s
 
 zbsStatus ztfFieldBinding::Bind(ztfTableEntry* entry, std::uint16_t field, std::uint16_t row, ztfCellPtr* cell) {
   cell->reset();
-  if (entry == nullptr) return ztf::kLocatorNoForm;
+  if (entry == nullptr) return ztf::kNotScrolled;
   const zbsStatus st = Bind(entry->GetLocator(), field, row, cell);
   m_entry = entry;
   return st;
 }
 
 zbsStatus ztfFieldBinding::Store(ztfCellPtr cell) {
-  if (m_locator == nullptr) return ztf::kLocatorNoForm;
+  if (m_locator == nullptr) return ztf::kNotScrolled;
   zbsStatus st = zbs::kOk;
   if (m_locator->GetHeldForm() == nullptr) {
     if (m_entry != nullptr) {
@@ -199,7 +204,7 @@ zbsStatus ztfFieldBinding::Store(ztfCellPtr cell) {
     if (st != zbs::kOk) return st;
   }
   ztfForm* form = m_locator->GetForm(&st);
-  if (form == nullptr) return st != zbs::kOk ? st : ztf::kLocatorNoForm;
+  if (form == nullptr) return st != zbs::kOk ? st : ztf::kNotScrolled;
   const std::uint8_t cellFlags = m_format != nullptr ? m_format->flags : 0;
   st = form->StoreValue(m_field, m_row, cell.release(), m_flagWord, nullptr, cellFlags, 0xFFFF, 0xFF);
   if (st != zbs::kOk) return st;
@@ -217,7 +222,7 @@ zbsStatus ztfCellGeometry::GetCellRect(std::int32_t* left, std::int32_t* top, st
                                        std::int32_t* bottom) const {
   *left = *top = *right = *bottom = 0;
   auto* locator = dynamic_cast<ztfTableCellLocator*>(m_binding->GetLocator());
-  if (locator == nullptr || locator->GetTableObject() == nullptr) return ztf::kTableNotActive;
+  if (locator == nullptr || locator->GetTableObject() == nullptr) return ztf::kNotScrolled;
   return locator->GetTableObject()->GetCellRect(m_binding->GetFieldNumber(), m_binding->GetRow(), left, top,
                                                 right, bottom);
 }

@@ -31,7 +31,7 @@ zbsStatus ztfFieldLinkHolder::Rebind() {
 ztfForm* ztfReferenceFieldLink::GetReferencedForm(zbsStatus* status) {
   ztfFieldLocator* locator = GetLocator();
   if (locator == nullptr) {
-    if (*status == zbs::kOk) *status = ztf::kLocatorNoForm;
+    if (*status == zbs::kOk) *status = ztf::kNotScrolled;
     return nullptr;
   }
   ztfForm* form = locator->GetForm(status);

@@ -78,11 +78,11 @@ void ztfFieldLocator::Attach(ztfForm* form, ztfFieldCursor* cursor) {
 
 zbsStatus ztfFieldLocator::Ensure() {
   if (m_form == nullptr) {
-    if (!m_reference) return ztf::kLocatorNoForm;
+    if (!m_reference) return ztf::kNotScrolled;
     zbsStatus st = zbs::kOk;
     ztfForm* form = m_reference->Resolve(&st);
     if (form == nullptr && st == zbs::kOk) form = m_reference->ResolveOrCreate(&st);
-    if (form == nullptr) return st != zbs::kOk ? st : ztf::kLocatorNoForm;
+    if (form == nullptr) return st != zbs::kOk ? st : ztf::kNotScrolled;
     m_form = form;
   }
   if (m_cursor == nullptr) {
@@ -101,10 +101,21 @@ ztfForm* ztfFieldLocator::GetForm(zbsStatus* status) {
   return *status == zbs::kOk ? m_form : nullptr;
 }
 
+ztfForm* ztfFieldLocator::FindExistingForm(zbsStatus* status) {
+  if (*status != zbs::kOk) return nullptr;
+  if (m_form == nullptr && m_reference) {
+    ztfForm* form = m_reference->Resolve(status);
+    if (form == nullptr) return nullptr;
+    m_form = form;
+  }
+  if (m_form != nullptr && m_cursor == nullptr) *status = Ensure();
+  return *status == zbs::kOk ? m_form : nullptr;
+}
+
 zfdFormDef* ztfFieldLocator::GetFormDefinition(zbsStatus* status) {
   if (m_form != nullptr) return m_form->GetDefinition();
   if (!m_reference) {
-    if (*status == zbs::kOk) *status = ztf::kLocatorNoForm;
+    if (*status == zbs::kOk) *status = ztf::kNotScrolled;
     return nullptr;
   }
   return m_reference->FindFormDefinition(status);
@@ -212,7 +223,7 @@ bool ztfTableCellCursor::Skip(zbsStatus* status, ztfField* entry) {
   bool hidden = false;
   int kind = 0;
   const zbsStatus st = m_index->IsHidden(entry->GetFieldNumber(), entry->GetRow(), m_tableNumber, &hidden, &kind);
-  if (st == ztf::kLayoutNoStop) return false;  // a cell the page does not show is not hidden
+  if (st == zbs::kRange) return false;  // a cell the page does not show is not hidden
   if (st != zbs::kOk) {
     *status = st;
     return false;

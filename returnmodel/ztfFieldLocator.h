@@ -11,6 +11,7 @@
 
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
+#include "returnmodel/status.h"
 #include "returnmodel/zfdCellIterator.h"
 #include "returnmodel/ztfFieldCursor.h"
 #include "returnmodel/ztfLayoutIndex.h"
@@ -21,10 +22,6 @@ class ztfForm;
 class ztfFormReference;
 class ztfFormSetBase;
 class ztfTableGeometry;
-
-namespace ztf {
-inline constexpr zbsStatus kLocatorNoForm = 10250;  // the locator names no form that can be had
-}  // namespace ztf
 
 // What Describe and Step tell of a field. Kinds: 0 a table cell, 1 any other
 // field, 2 a link to another form (type 22), 3 type 23, 4 a check mark of a
@@ -92,6 +89,9 @@ class ztfFieldLocator : public zbsObject {
   ztfForm* GetForm(zbsStatus* status);
   // The held form, without resolving.
   ztfForm* GetHeldForm() const { return m_form; }
+  // The held form, or the form the reference names when it exists now
+  // (then held from here on); null when there is none yet. Creates nothing.
+  ztfForm* FindExistingForm(zbsStatus* status);
   zfdFormDef* GetFormDefinition(zbsStatus* status);
   ztfFormSetBase* GetFormSet() const;
   zfdFormDefSet* GetFormSetDefinition() const;

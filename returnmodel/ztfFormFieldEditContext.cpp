@@ -58,7 +58,7 @@ zbsStatus ztfFieldChoiceView::Open(zfdFormDef* definition, std::uint16_t field) 
 }
 
 zbsStatus ztfFieldChoiceView::ReadChoice(std::uint16_t index, zbsString& display, zbsString& value) const {
-  if (index >= m_choices.size()) return ztf::kLayoutNoStop;
+  if (index >= m_choices.size()) return zbs::kRange;
   zbsStatus st = display.SetText(m_choices[index].display.c_str());
   if (st == zbs::kOk) st = value.SetText(m_choices[index].value.c_str());
   return st;
@@ -94,7 +94,7 @@ zbsStatus ztfFormFieldEditContext::Begin(zbsString& text, const zfdValueCell* ce
   zbsStatus st = zbs::kOk;
   ztfFieldLocator* locator = m_binding.GetLocator();
   zfdFormDef* definition = locator != nullptr ? locator->GetFormDefinition(&st) : nullptr;
-  if (definition == nullptr) return st != zbs::kOk ? st : ztf::kLocatorNoForm;
+  if (definition == nullptr) return st != zbs::kOk ? st : ztf::kNotScrolled;
   const std::uint16_t field = m_binding.GetFieldNumber();
 
   // The attribute record: minimum, maximum and length.

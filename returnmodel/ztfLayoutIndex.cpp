@@ -26,9 +26,9 @@ void ztfLayoutIndex::SetTable(ztfTableGeometry* table) {
 }
 
 zbsStatus ztfLayoutIndex::Refresh() {
-  if (m_table == nullptr) return ztf::kLayoutNothingOpen;
+  if (m_table == nullptr) return ztf::kNotScrolled;
   ztfForm* form = m_table->GetForm();
-  if (form == nullptr) return ztf::kLayoutNothingOpen;
+  if (form == nullptr) return ztf::kNotScrolled;
   if (form != m_form || m_table->GetLayoutNumber() != m_layout || !m_positioned) {
     const zbsStatus st = Bind(form, m_table->GetLayoutNumber());
     if (st != zbs::kOk) return st;
@@ -45,7 +45,7 @@ zbsStatus ztfLayoutIndex::Bind(ztfForm* form, std::uint16_t layout) {
   m_lines.clear();
   m_stops.clear();
   zfdFormDef* definition = form->GetDefinition();
-  if (definition == nullptr) return ztf::kLayoutNothingOpen;
+  if (definition == nullptr) return ztf::kNotScrolled;
   zfdLayoutBlock9140 block(definition, zfdLayoutNumber(layout));
   zbsStatus st = block.Open();
   if (st != zbs::kOk) return st;
@@ -176,7 +176,7 @@ zbsStatus ztfLayoutIndex::GetEnd(int which, int* kind, std::uint16_t* item, std:
   *kind = 1;
   zbsStatus st = Refresh();
   if (st != zbs::kOk) return st;
-  if (which != 0 && which != 1) return ztf::kLayoutNothingOpen;
+  if (which != 0 && which != 1) return ztf::kNotScrolled;
   const std::int32_t count = static_cast<std::int32_t>(m_stops.size());
   for (std::int32_t n = 0; n < count; ++n) {
     const Stop& s = m_stops[static_cast<std::size_t>(which == 0 ? n : count - 1 - n)];
@@ -231,7 +231,7 @@ std::uint16_t ztfLayoutIndex::GetRowOfStop(std::int32_t stop) const {
 
 zbsStatus ztfLayoutIndex::FindInLine(std::uint16_t x, std::uint16_t line, int mode, int direction,
                                      std::uint16_t table, std::int32_t* found) const {
-  if (line >= m_lines.size()) return ztf::kLayoutNoStop;
+  if (line >= m_lines.size()) return zbs::kRange;
   std::uint32_t begin = 0, end = 0;
   LineStops(line, &begin, &end);
   std::int32_t leftOfX = -1;
@@ -404,7 +404,7 @@ zbsStatus ztfLayoutIndex::FindStop(int direction, std::uint16_t field, std::uint
       *outField = cell->field;
       *outRow = static_cast<std::uint16_t>(cell->shownRow + rowOffset + scroll + wrap);
     }
-  } else if (st != ztfLayoutMove::kNotFound && st != ztf::kLayoutNoStop) {
+  } else if (st != ztfLayoutMove::kNotFound && st != zbs::kRange) {
     return st;
   }
   return zbs::kOk;
@@ -412,7 +412,7 @@ zbsStatus ztfLayoutIndex::FindStop(int direction, std::uint16_t field, std::uint
 
 zbsStatus ztfLayoutIndex::GetStopWidth(ztfForm* form, std::uint16_t field, bool inTable, std::uint16_t* width) {
   *width = 0;
-  if (form == nullptr) return ztf::kLayoutNoForm;
+  if (form == nullptr) return zbs::kBadArgument;
   if (form != m_form || !m_positioned) {
     const zbsStatus st = Bind(form, m_table != nullptr ? m_table->GetLayoutNumber() : m_layout);
     if (st != zbs::kOk) return st;
@@ -427,7 +427,7 @@ zbsStatus ztfLayoutIndex::GetStopWidth(ztfForm* form, std::uint16_t field, bool 
                                });
     if (it != m_cells.end() && it->field == field && it->shownRow == 1) stop = it->stop;
   }
-  if (stop < 0) return ztf::kLayoutNoStop;
+  if (stop < 0) return zbs::kRange;
   const Stop& s = m_stops[static_cast<std::size_t>(stop)];
   *width = static_cast<std::uint16_t>(s.right - s.left + 1);
   return zbs::kOk;
@@ -440,7 +440,7 @@ zbsStatus ztfLayoutIndex::IsHidden(std::uint16_t field, std::uint16_t row, std::
   const zbsStatus st = Refresh();
   if (st != zbs::kOk) return st;
   const std::int32_t stop = StopOf(field, row, table);
-  if (stop < 0) return ztf::kLayoutNoStop;
+  if (stop < 0) return zbs::kRange;
   const Stop& s = m_stops[static_cast<std::size_t>(stop)];
   *hidden = (s.flags & kStopHidden) != 0;
   *kind = (s.flags & kStopItem) != 0 ? 4 : 3;

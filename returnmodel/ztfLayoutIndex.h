@@ -28,15 +28,10 @@
 
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
+#include "returnmodel/status.h"
 
 class ztfForm;
 class ztfTableGeometry;
-
-namespace ztf {
-inline constexpr zbsStatus kLayoutNothingOpen = 10250;  // no table object, no form, or a bad end
-inline constexpr zbsStatus kLayoutNoStop = 5;           // no such stop or line
-inline constexpr zbsStatus kLayoutNoForm = 6;           // GetStopWidth without a form
-}  // namespace ztf
 
 // Answers of Move and FindInLine.
 namespace ztfLayoutMove {

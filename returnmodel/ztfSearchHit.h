@@ -15,6 +15,7 @@ class ztfSearchHit : public zbsObject {
   ~ztfSearchHit() override = default;
 
   void SetContextText(const zbsString& text) { m_contextText = text; }
+  void SetContextNode(zbsObject* node) { m_contextNode = node; }
   const zbsString& GetName() const { return m_name; }
   const zbsString& GetContextText() const { return m_contextText; }
   zbsObject* GetNode() const { return m_node; }

@@ -22,7 +22,7 @@ ztfTableGeometry* ztfTableEntry::TableObject() const {
 
 ztfForm* ztfTableEntry::Form(zbsStatus* status) const {
   if (m_locator == nullptr) {
-    if (*status == zbs::kOk) *status = ztf::kLocatorNoForm;
+    if (*status == zbs::kOk) *status = ztf::kNotScrolled;
     return nullptr;
   }
   return m_locator->GetForm(status);
@@ -41,7 +41,7 @@ zbsStatus ztfTableEntry::Open(ztfFieldLocator* locator, std::uint16_t table) {
   ztfForm* form = Form(&st);
   if (form == nullptr) return st;
   zfdFormDef* definition = form->GetDefinition();
-  if (definition == nullptr) return ztf::kLocatorNoForm;
+  if (definition == nullptr) return ztf::kNotScrolled;
   zbsId8 linked;
   if (form->GetLinkedFormKey(table, &linked)) {
     m_hasLinkedForm = 1;
@@ -129,7 +129,7 @@ zbsStatus ztfTableEntry::Sort() {
 
 zbsStatus ztfTableEntry::SetScroll(std::uint16_t row) {
   ztfTableGeometry* table = TableObject();
-  if (table == nullptr || row == 0) return ztf::kTableNotActive;
+  if (table == nullptr || row == 0) return ztf::kNotScrolled;
   return table->SetScroll(m_table, static_cast<std::uint16_t>(row - 1));
 }
 
@@ -156,7 +156,7 @@ std::uint16_t ztfTableEntry::GetLastVisibleRow() const {
 zbsStatus ztfTableEntry::MoveCaret(std::uint16_t field, std::uint16_t row, std::uint16_t fieldTable, int direction,
                                    bool* found, ztfCaretTarget* target) {
   auto* cells = dynamic_cast<ztfTableCellLocator*>(m_locator);
-  if (cells == nullptr) return ztf::kLayoutNothingOpen;
+  if (cells == nullptr) return ztf::kNotScrolled;
   int kind = 1;
   std::uint16_t toField = 0, toRow = 0;
   zbsStatus st = cells->GetLayoutIndex().FindStop(direction, field, row, fieldTable, m_table, &kind, &toField, &toRow);

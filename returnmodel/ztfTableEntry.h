@@ -12,14 +12,11 @@
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
 #include "foundation/zbsObject.h"
+#include "returnmodel/status.h"
 #include "returnmodel/ztfFieldBinding.h"
 #include "returnmodel/ztfFieldLocator.h"
 
 class ztfForm;
-
-namespace ztf {
-inline constexpr zbsStatus kTableNotSortable = 11421;  // the table has no sort column
-}  // namespace ztf
 
 class ztfTableEntry : public zbsObject {
  public:

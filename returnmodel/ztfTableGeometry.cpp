@@ -22,7 +22,7 @@ void ztfTableGeometry::SetActiveTable(std::uint16_t table, bool on) {
 }
 
 zbsStatus ztfTableGeometry::SetScroll(std::uint16_t table, std::uint16_t offset) {
-  if (!IsActiveTable(table)) return ztf::kTableNotActive;
+  if (!IsActiveTable(table)) return ztf::kNotScrolled;
   m_scroll = offset;
   return zbs::kOk;
 }
@@ -47,7 +47,7 @@ std::uint16_t ztfTableGeometry::GetVisibleRowCount(std::uint16_t table) const {
 zbsStatus ztfTableGeometry::GetCellRect(std::uint16_t field, std::uint16_t row, std::int32_t* left,
                                         std::int32_t* top, std::int32_t* right, std::int32_t* bottom) const {
   *left = *top = *right = *bottom = 0;
-  if (m_renderer == nullptr) return ztf::kTableNotActive;
+  if (m_renderer == nullptr) return ztf::kNotScrolled;
   std::int32_t width = 0, height = 0;
   const zbsStatus st = m_renderer->GetFieldCellRect(field, row, left, top, &width, &height);
   if (st != zbs::kOk) return st;

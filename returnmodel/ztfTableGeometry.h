@@ -10,13 +10,10 @@
 
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
+#include "returnmodel/status.h"
 
 class ztfForm;
 class ztfTableBase;
-
-namespace ztf {
-inline constexpr zbsStatus kTableNotActive = 10250;  // scrolling a table that is not the active one
-}  // namespace ztf
 
 class ztfTableGeometry : public zbsObject {
  public:

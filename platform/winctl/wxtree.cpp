@@ -280,8 +280,10 @@ bool Select(HWND hwnd, Tree& t, Node* n, UINT action) {
   nm.action = action;
   if (t.selected) FillItem(t.selected, &nm.itemOld);
   if (n) FillItem(n, &nm.itemNew);
+  HTREEITEM handle = n ? n->handle : nullptr;
   if (NotifyParent(hwnd, &nm.hdr, TVN_SELCHANGING)) return false;
-  if (!IsWindow(hwnd)) return false;
+  // The handler may have deleted items: go on only with ones still there.
+  if (!IsWindow(hwnd) || (handle && NodeOf(t, handle) != n)) return false;
   if (t.selected) t.selected->state &= ~TVIS_SELECTED;
   t.selected = n;
   if (n) {
@@ -313,8 +315,9 @@ bool Expand(HWND hwnd, Tree& t, Node* n, WPARAM code, bool user) {
   nm.action = expand ? TVE_EXPAND : TVE_COLLAPSE;
   FillItem(n, &nm.itemNew);
   if (notify) {
+    HTREEITEM handle = n->handle;
     if (NotifyParent(hwnd, &nm.hdr, TVN_ITEMEXPANDING)) return false;
-    if (!IsWindow(hwnd)) return false;
+    if (!IsWindow(hwnd) || NodeOf(t, handle) != n) return false;
   }
   if (expand) {
     n->state |= TVIS_EXPANDED;

@@ -25,10 +25,13 @@
 #include "calc/zCalcSupport.h"
 #include "formlib/zfdValueCell.h"
 #include "formula_asm.h"
+#include "foundation/zbsPath.h"
+#include "foundation/zbsResourceModule.h"
 #include "foundation/zbsStreamReader.h"
 #include "foundation/zbsString.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
+#include "returnmodel/ztfItemResolver.h"
 #include "tools/formlib/compile.h"
 
 namespace {
@@ -254,6 +257,7 @@ std::string LibrarySource() {
       end
       item NUMBER
         check(14, ID)
+        check(15, ID)
       end
       item EQUAL
         RES = check(7, S, 15)
@@ -523,24 +527,52 @@ TEST_F(EngineTest, ReviewChecksRecordTheirDiagnosticCodes) {
   }
 }
 
-TEST_F(EngineTest, NumberCheckTakesDigitsAndTheTwoNumberMasks) {
+TEST_F(EngineTest, NumberAndDateChecksTakeMasksAndTheProductsWords) {
   ASSERT_EQ(RegisterDefaultTextHeap(), 0);
   ztfForm* review = Make("REVIEW", 0);
   ASSERT_EQ(Drain(), 0);
-  const std::pair<const char*, bool> cases[] = {
-      {"123456789", true},    {"123-45-6789", true}, {"123/45/6789", true},
-      {"123-45-678x", false}, {"12-345-6789", false}, {"1234567890123", true}, {"abc", false},
+  zbsResourceModule product;
+  zbsPath path;
+  ASSERT_EQ(path.SetPath(ENV_PRODUCT_MODULE), 0);
+  ASSERT_EQ(product.Open(path), 0);
+  const zbsResourceModule* before = ztfSetProductStrings(&product);
+  struct Case {
+    const char* text;
+    bool number;  // check 14 passes
+    bool date;    // check 15 passes
+  } const cases[] = {
+      {"123456789", true, false},  {"123-45-6789", true, false}, {"123/45/6789", true, false},
+      {"123-45-678x", false, false}, {"12-345-6789", false, false}, {"abc", false, false},
+      {" applied FOR ", true, false}, {"none", true, false},        {"Unknown", false, true},
+      {"various ", false, true},
   };
-  for (const auto& [text, passes] : cases) {
+  for (const Case& c : cases) {
     zfdValueCell* cell = AllocValueCell();
     cell->Init(zfd::kTypeText, 0, 0);
-    ASSERT_EQ(cell->SetText(zfd::kTypeText, text, 0, zfd::kDefaultHeap), 0);
+    ASSERT_EQ(cell->SetText(zfd::kTypeText, c.text, 0, zfd::kDefaultHeap), 0);
     ASSERT_EQ(review->StoreValue(f::kId, 0, cell, 0, nullptr, 0, 0xFFFF, 0xFF), 0);
     ASSERT_EQ(Drain(), 0);
-    bool flagged = false;
-    for (const zCalcDiagnostic& d : diagnostics.entries) flagged = flagged || (d.field == f::kId && d.code == 18);
-    EXPECT_EQ(flagged, !passes) << text;
+    bool number = true;
+    bool date = true;
+    for (const zCalcDiagnostic& d : diagnostics.entries) {
+      if (d.field != f::kId) continue;
+      if (d.code == 18) number = false;
+      if (d.code == 19) date = false;
+    }
+    EXPECT_EQ(number, c.number) << c.text;
+    EXPECT_EQ(date, c.date) << c.text;
   }
+  // Without the product's module the words are no number.
+  (void)ztfSetProductStrings(nullptr);
+  zfdValueCell* cell = AllocValueCell();
+  cell->Init(zfd::kTypeText, 0, 0);
+  ASSERT_EQ(cell->SetText(zfd::kTypeText, "none", 0, zfd::kDefaultHeap), 0);
+  ASSERT_EQ(review->StoreValue(f::kId, 0, cell, 0, nullptr, 0, 0xFFFF, 0xFF), 0);
+  ASSERT_EQ(Drain(), 0);
+  bool flagged = false;
+  for (const zCalcDiagnostic& d : diagnostics.entries) flagged = flagged || (d.field == f::kId && d.code == 18);
+  EXPECT_TRUE(flagged);
+  (void)ztfSetProductStrings(before);
 }
 
 TEST_F(EngineTest, LookupsInterpolateAndRoundAndMissOutsideTheTable) {

@@ -834,6 +834,14 @@ TEST(ControlsWatchdog, ADialogThatNeverEndsFailsTheTestInsteadOfBlocking) {
   EXPECT_EQ(r, -1);
   std::string problem = watchdog.Check();
   EXPECT_NE(problem.find("got no answer"), std::string::npos) << problem;
+  // A loop still running when the test looks is reported as left open.
+  std::string during;
+  responder.AnswerWith(300, [&](HWND d) {
+    during = wtWatchdog().Check();
+    EndDialog(d, IDOK);
+  });
+  EXPECT_EQ(DialogBoxParam(module, 300, nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return 0; }, 0), IDOK);
+  EXPECT_EQ(during, "modal loop of dialog 300 left open; ");
   // Strict answering lists a dialog nobody scripted (the fixture fails on it).
   responder.SetStrict(true);
   EXPECT_EQ(MessageBox(nullptr, "Unexpected", "Oops", MB_OK), IDOK);
@@ -892,6 +900,74 @@ TEST_F(Controls, FrameworkDialogsRunModallyAndModelessWithTheirKeyboardInterface
   EXPECT_EQ(GetFocus(), GetDlgItem(modeless.m_hWnd, 303)) << "Tab enters the group at its checked button";
   modeless.DestroyWindow();
   afxSetResourceHandle(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Controls, MenusBuiltInCodeKeepStatesAndDrawOwnerDrawnItemsThroughTheOwner) {
+  HMENU popup = CreatePopupMenu();
+  ASSERT_TRUE(AppendMenu(popup, MF_STRING, 401, "&Federal"));
+  ASSERT_TRUE(AppendMenu(popup, MF_OWNERDRAW, 402, reinterpret_cast<const char*>(UINT_PTR{0xBEEF})));
+  ASSERT_TRUE(AppendMenu(popup, MF_SEPARATOR, 0, nullptr));
+  HMENU states = CreatePopupMenu();
+  AppendMenu(states, MF_STRING, 410, "Alabama");
+  AppendMenu(states, MF_STRING, 411, "Alaska");
+  ASSERT_TRUE(AppendMenu(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(states), "&States"));
+  ASSERT_TRUE(InsertMenu(popup, 0, MF_BYPOSITION | MF_STRING | MF_GRAYED, 400, "&New"));
+  EXPECT_EQ(GetMenuItemCount(popup), 5);
+  EXPECT_EQ(GetMenuItemID(popup, 0), 400u);
+  EXPECT_EQ(GetMenuItemID(popup, 4), 0xFFFFFFFFu) << "a pop-up item has no command";
+  EXPECT_EQ(GetMenuState(popup, 4, MF_BYPOSITION), MF_POPUP | (2u << 8));
+  EXPECT_EQ(GetMenuState(popup, 3, MF_BYPOSITION) & MF_SEPARATOR, MF_SEPARATOR);
+  EXPECT_EQ(EnableMenuItem(popup, 400, MF_ENABLED), MF_GRAYED);
+  EXPECT_EQ(CheckMenuItem(popup, 411, MF_CHECKED), MF_UNCHECKED) << "found in the pop-up";
+  EXPECT_TRUE(CheckMenuRadioItem(popup, 410, 411, 410, MF_BYCOMMAND));
+  EXPECT_EQ(GetMenuState(states, 0, MF_BYPOSITION) & (MF_CHECKED | MF_RADIOCHECK), MF_CHECKED | MF_RADIOCHECK);
+  EXPECT_EQ(GetMenuState(states, 1, MF_BYPOSITION) & MF_CHECKED, 0u);
+  ASSERT_TRUE(ModifyMenu(popup, 401, MF_BYCOMMAND | MF_STRING, 401, "&Federal return"));
+  EXPECT_EQ(wxMenuItemText(popup, 401), "&Federal return");
+  EXPECT_EQ(GetMenuState(popup, 999, MF_BYCOMMAND), 0xFFFFFFFFu);
+
+  std::vector<MEASUREITEMSTRUCT> measured;
+  std::vector<DRAWITEMSTRUCT> drawn;
+  HWND owner = CreateWindowObject(nullptr, [&](HWND h, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+    if (msg == WM_MEASUREITEM) {
+      auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+      m->itemWidth = 80;
+      m->itemHeight = 24;
+      measured.push_back(*m);
+      return 1;
+    }
+    if (msg == WM_DRAWITEM) {
+      drawn.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(l));
+      return 1;
+    }
+    return DefWindowProc(h, msg, w, l);
+  });
+  ShowWindow(owner, SW_SHOW);
+  // Right into the cascading pop-up and down to Alaska.
+  responder.AnswerWith(wxMenuLoopId, [](HWND) {
+    for (UINT vk : {VK_UP, VK_RIGHT, VK_DOWN, VK_RETURN}) wcInjectKeyStroke(vk);
+  });
+  EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 100, 100, 0, owner, nullptr), 411);
+  ASSERT_EQ(measured.size(), 1u);
+  EXPECT_EQ(measured[0].CtlType, ODT_MENU);
+  EXPECT_EQ(measured[0].itemID, 402u);
+  EXPECT_EQ(measured[0].itemData, 0xBEEFu);
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn[0].hwndItem, reinterpret_cast<HWND>(popup));
+  EXPECT_EQ(drawn[0].itemData, 0xBEEFu);
+  EXPECT_EQ(drawn[0].rcItem.bottom - drawn[0].rcItem.top, 24);
+  // Removing keeps a pop-up alive; deleting destroys it.
+  ASSERT_TRUE(RemoveMenu(popup, 4, MF_BYPOSITION));
+  EXPECT_TRUE(IsMenu(states));
+  ASSERT_TRUE(AppendMenu(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(states), "&States"));
+  ASSERT_TRUE(DeleteMenu(popup, 4, MF_BYPOSITION));
+  EXPECT_FALSE(IsMenu(states));
+  DestroyMenu(popup);
+  DestroyWindow(owner);
 }
 
 }  // namespace

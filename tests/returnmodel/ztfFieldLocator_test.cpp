@@ -32,9 +32,9 @@ TEST_F(FieldLocatorTest, ReferenceToAMissingFormCreatesItOnEnsure) {
   EXPECT_EQ(bound.GetHeldForm(), edit);
 
   ztfFieldLocator nothing;
-  EXPECT_EQ(nothing.Ensure(), ztf::kLocatorNoForm);
+  EXPECT_EQ(nothing.Ensure(), ztf::kNotScrolled);
   EXPECT_EQ(nothing.GetForm(&st), nullptr);
-  EXPECT_EQ(st, ztf::kLocatorNoForm);
+  EXPECT_EQ(st, ztf::kNotScrolled);
 }
 
 TEST_F(FieldLocatorTest, DescribesFieldsByType) {

@@ -202,7 +202,7 @@ TEST_F(FormEditTest, ReadsLimitsChoicesAndRestriction) {
   ASSERT_EQ(status.GetChoices().ReadChoice(1, shown, value), 0);
   EXPECT_STREQ(shown.GetText(), "Married");
   EXPECT_STREQ(value.GetText(), "M");
-  EXPECT_EQ(status.GetChoices().ReadChoice(2, shown, value), ztf::kLayoutNoStop);
+  EXPECT_EQ(status.GetChoices().ReadChoice(2, shown, value), zbs::kRange);
 
   ztfFormFieldEditContext name;
   ASSERT_EQ(name.BindAndBegin(text, locator.get(), kName, 0, 0, 0), 0);
@@ -286,7 +286,7 @@ TEST_F(FormEditTest, TableCellsStoreIntoTheirRow) {
   EXPECT_EQ(Shown(kAmtc, 2), "12.00");
   EXPECT_EQ(Shown(kAmtc, 1), "");
   std::int32_t l = 0, t = 0, r = 0, b = 0;
-  EXPECT_EQ(context.GetCellRect(&l, &t, &r, &b), ztf::kTableNotActive);  // the view attached no renderer
+  EXPECT_EQ(context.GetCellRect(&l, &t, &r, &b), ztf::kNotScrolled);  // the view attached no renderer
 }
 
 TEST_F(FormEditTest, StoreCreatesTheFormOfALocatorWithoutOne) {
@@ -307,6 +307,24 @@ TEST_F(FormEditTest, StoreCreatesTheFormOfALocatorWithoutOne) {
   EXPECT_EQ(cell->GetPayload(), 1200u);
   cell->Release();
   FreeValueCell(cell);
+}
+
+TEST_F(FormEditTest, BindingReadsAFormMadeAfterTheLocator) {
+  zbsStatus st = 0;
+  ztfFormReference reference(&st, set, "SMALL");
+  ztfFieldLocator small(&st, reference);
+  ASSERT_EQ(small.GetHeldForm(), nullptr);
+  // Another view makes the form and enters a value first.
+  ztfForm* made = ztfForm::AsForm(set->CreateFormCopy(&st, zbsId8("SMALL"), 0, 0));
+  ASSERT_NE(made, nullptr);
+  zfdValueCell* cell = AllocValueCell();
+  cell->Init(zfd::kTypeMoney, 4200, 0);
+  ASSERT_EQ(made->StoreValue(1, 0, cell, 0, nullptr, 0, 0xFFFF, 0xFF), 0);
+  ztfFormFieldEditContext context;
+  zbsString text;
+  ASSERT_EQ(context.BindAndBegin(text, &small, 1, 0, 0, 0), 0);
+  EXPECT_STREQ(text.GetText(), "42.00");
+  EXPECT_EQ(small.GetHeldForm(), made);
 }
 
 TEST_F(FormEditTest, CheckBoxesAndLinks) {

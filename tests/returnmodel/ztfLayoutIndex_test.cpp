@@ -99,7 +99,7 @@ TEST_F(LayoutIndexTest, FindsTheStopUnderAPoint) {
       {5, 0, 1, kRight, ztfLayoutMove::kFoundNearby, 0},   // nothing left of x
       {30, 3, 2, 4, ztfLayoutMove::kFound, 5},           // a cell of table 1
       {30, 0, 2, 4, ztfLayoutMove::kNotFound, -1},       // no cells of table 1 on line 0
-      {30, 7, 1, 4, ztf::kLayoutNoStop, -1},             // past the last line
+      {30, 7, 1, 4, zbs::kRange, -1},             // past the last line
   };
   for (const Case& c : cases) {
     std::int32_t stop = -1;
@@ -157,7 +157,7 @@ TEST_F(LayoutIndexTest, EndsFieldsWidthsAndHiddenStops) {
   ASSERT_EQ(index.GetEnd(1, &kind, &item, &key), 0);
   EXPECT_EQ(kind, 4);
   EXPECT_EQ(item, kAge);
-  EXPECT_EQ(index.GetEnd(2, &kind, &item, &key), ztf::kLayoutNothingOpen);
+  EXPECT_EQ(index.GetEnd(2, &kind, &item, &key), ztf::kNotScrolled);
 
   std::uint16_t first = 0, second = 0;
   ASSERT_EQ(index.FindField(kDeps, 0, &kind, &first, &second), 0);
@@ -175,8 +175,8 @@ TEST_F(LayoutIndexTest, EndsFieldsWidthsAndHiddenStops) {
   EXPECT_EQ(width, 41);
   ASSERT_EQ(index.GetStopWidth(edit, kAmtc, true, &width), 0);
   EXPECT_EQ(width, 41);
-  EXPECT_EQ(index.GetStopWidth(edit, kName, false, &width), ztf::kLayoutNoStop);
-  EXPECT_EQ(index.GetStopWidth(nullptr, kSsn, false, &width), ztf::kLayoutNoForm);
+  EXPECT_EQ(index.GetStopWidth(edit, kName, false, &width), zbs::kRange);
+  EXPECT_EQ(index.GetStopWidth(nullptr, kSsn, false, &width), zbs::kBadArgument);
 
   bool hidden = true;
   ASSERT_EQ(index.IsHidden(kPhone, 0, 0, &hidden, &kind), 0);
@@ -193,11 +193,11 @@ TEST_F(LayoutIndexTest, NeedsATableObjectWithAForm) {
   ztfLayoutIndex lonely;
   int kind = 0;
   std::uint16_t item = 0, key = 0;
-  EXPECT_EQ(lonely.GetEnd(0, &kind, &item, &key), ztf::kLayoutNothingOpen);
+  EXPECT_EQ(lonely.GetEnd(0, &kind, &item, &key), ztf::kNotScrolled);
   ztfTableGeometry empty;
   lonely.SetTable(&empty);
   std::int32_t stop = 0;
-  EXPECT_EQ(lonely.Move(kRight, 0, 0, 0, 0, &stop), ztf::kLayoutNothingOpen);
+  EXPECT_EQ(lonely.Move(kRight, 0, 0, 0, 0, &stop), ztf::kNotScrolled);
 }
 
 // The SMALL form's layouts are written byte by byte in the fixture: one

@@ -61,7 +61,7 @@ TEST_F(TableEntryTest, OpensAndHoldsItsTable) {
   }
   // Destroying the entry gives the table back.
   EXPECT_FALSE(geometry.IsActiveTable(kDeps));
-  EXPECT_EQ(geometry.SetScroll(kDeps, 2), ztf::kTableNotActive);
+  EXPECT_EQ(geometry.SetScroll(kDeps, 2), ztf::kNotScrolled);
 
   ztfTableEntry missing;
   EXPECT_EQ(missing.Open(locator.get(), 7), zfd::kFieldNotFound);
@@ -141,7 +141,7 @@ TEST_F(TableEntryTest, CellReferenceBindsWithoutValue) {
   EXPECT_EQ(reference.GetFormat().type, zfd::kTypeMoney);
   EXPECT_EQ(reference.GetBinding().GetTableEntry(), &entry);
   std::int32_t l = 0, t = 0, r = 0, b = 0;
-  EXPECT_EQ(reference.GetGeometry().GetCellRect(&l, &t, &r, &b), ztf::kTableNotActive);  // no renderer
+  EXPECT_EQ(reference.GetGeometry().GetCellRect(&l, &t, &r, &b), ztf::kNotScrolled);  // no renderer
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+// zinFieldSearch: the fields of the compiled form library that carry a name,
+// in one named form-set definition or in all of them, from the definitions'
+// field-search entries (block 3200); zinFieldMatch is the copy of one match
+// a caller takes out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/status.h"
+#include "foundation/zbsObject.h"
+
+class zfdFormDefBase;
+class zfdFormLibrary;
+
+namespace zin {
+inline constexpr zbsStatus kNoFormsInLibrary = 530;
+// Kind filter that admits every kind.
+inline constexpr std::int32_t kAnyKind = 2;
+}  // namespace zin
+
+class zinFieldMatch : public zbsObject {
+ public:
+  zinFieldMatch() = default;
+  zinFieldMatch(const zinFieldMatch&) = default;
+  zinFieldMatch& operator=(const zinFieldMatch&) = default;
+
+  std::uint16_t GetIndex() const { return m_index; }
+  const std::string& GetFieldName() const { return m_name; }
+  zfdFormDefBase* GetDefinition() const { return m_definition; }
+  const std::string& GetText() const { return m_text; }
+  std::uint32_t GetFirstNumber() const { return m_first; }
+  std::int32_t GetKind() const { return m_kind; }
+  std::uint16_t GetSecondNumber() const { return m_second; }
+
+ private:
+  friend class zinFieldSearch;
+  std::string m_name;
+  zfdFormDefBase* m_definition = nullptr;
+  std::string m_text;
+  std::uint32_t m_first = 0;
+  std::int32_t m_kind = 0;
+  std::uint16_t m_index = 0;
+  std::uint16_t m_zero = 0;
+  std::uint16_t m_second = 0;
+};
+
+class zinFieldSearch : public zbsObject {
+ public:
+  // Searches the library of the running forms engine (103 without one).
+  zinFieldSearch(zbsStatus* status, const char* fieldName, const char* formName, std::int32_t kind,
+                 bool includeFormName);
+  // Searches the given library.
+  zinFieldSearch(zbsStatus* status, zfdFormLibrary* library, const char* fieldName, const char* formName,
+                 std::int32_t kind, bool includeFormName);
+
+  std::size_t GetCount() const { return m_matches.size(); }
+  // 5 when the index is not below the count (the output is left alone).
+  zbsStatus GetMatch(std::size_t index, zinFieldMatch* match) const;
+
+ private:
+  void Run(zbsStatus* status, zfdFormLibrary* library, const char* fieldName, const char* formName,
+           std::int32_t kind, bool includeFormName);
+  void SearchDefinition(zbsStatus* status, zfdFormDefBase* definition, const std::string& fieldName,
+                        std::int32_t kind, bool includeFormName);
+
+  std::vector<zinFieldMatch> m_matches;
+};

@@ -1,0 +1,133 @@
+// zinInterviewTree: the interview nodes of one form set for one interview
+// kind, the compiled interview they come from (through the item reader), the
+// outline that shows them and the listener that adds and removes nodes as
+// form copies and table rows come and go.
+//
+// Kind 0 is the whole interview of the form set (every item set under block
+// 3302); kinds 1 and 2 read the set of block 3300 or 3301. With an outline,
+// the tree's top-level nodes are shown under a host node (by default the
+// outline's root, so a kind-0 tree fills the outline's top level), sorted
+// among the host's other children by the host position.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/status.h"
+#include "foundation/zbsId8.h"
+#include "foundation/zbsObject.h"
+#include "returnmodel/ztfFormReference.h"
+
+class zfdFormDefBase;
+class zfdInterviewItemRecord;
+class zinFormSetListener;
+class zinInterviewNode;
+class zinItemReader;
+class zinNodeLocator;
+class zouOutline;
+class ztfCopyPath;
+class ztfForm;
+class ztfFormBase;
+class ztfFormSetBase;
+class ztfTreeNode;
+
+namespace zin {
+// No field of kind byte 1 or 2 precedes a grouped field.
+inline constexpr zbsStatus kNoGroupHead = 213;
+// Most nodes one tree holds at once; compiled data that would make more (items
+// that list their children many times over, say) gives zbs::kCapacity.
+inline constexpr std::uint32_t kMaxNodes = 20000;
+}  // namespace zin
+
+// What a tree asks of the item group that follows it (the question flow is
+// built above this layer).
+class zinTreeFollower {
+ public:
+  virtual bool IsTracking() const = 0;
+  virtual void SetTracking(bool on) = 0;
+  // Whether the flow now stands on the node or below it and keeps it.
+  virtual bool KeepRemovedNode(zinInterviewNode* node) = 0;
+  virtual void NodeRemoved(zinInterviewNode* node, zinInterviewNode* owner) = 0;
+  virtual void ForgetTree(class zinInterviewTree* tree) = 0;
+
+ protected:
+  ~zinTreeFollower() = default;
+};
+
+// One field a topic deletion clears: in one row, or (table not 0) in every
+// row of that table.
+struct zinTopicClear {
+  std::unique_ptr<ztfFormReference> form;
+  std::uint16_t field = 0;
+  std::uint16_t row = 0;
+  std::uint16_t table = 0;
+};
+
+class zinInterviewTree : public zbsObject {
+ public:
+  // hostPosition -1: after the host's children.
+  zinInterviewTree(zbsStatus* status, ztfFormSetBase* formSet, std::uint32_t kind, zouOutline* outline,
+                   ztfTreeNode* host, std::int32_t hostPosition);
+  ~zinInterviewTree() override;
+  zinInterviewTree(const zinInterviewTree&) = delete;
+  zinInterviewTree& operator=(const zinInterviewTree&) = delete;
+
+  ztfFormSetBase* GetFormSet() const { return m_formSet; }
+  zinItemReader* GetReader() const { return m_reader.get(); }
+  zinInterviewNode* GetRoot() const { return m_root; }
+  zouOutline* GetOutline() const { return m_outline; }
+  ztfTreeNode* GetHost() const { return m_host; }
+  std::int32_t GetHostPosition() const { return m_hostPosition; }
+  std::uint32_t GetKind() const { return m_kind; }
+
+  void SetStateId(std::uint16_t id) { m_stateId = id; }
+  std::uint16_t GetStateId() const { return m_stateId; }
+  void SetItemGroup(zinTreeFollower* group);
+  zinTreeFollower* GetItemGroup() const { return m_group; }
+
+  std::uint16_t GetRootChildCount() const;
+  zinInterviewNode* GetRootChild(std::uint16_t index) const;
+
+  zinInterviewNode* FindNodeForItem(zbsStatus* status, ztfFormBase* form, std::uint16_t field, std::uint16_t row,
+                                    int* found, bool fallback);
+  zinInterviewNode* FindNodeForField(zbsStatus* status, ztfFormBase* form, std::uint16_t field,
+                                     std::uint16_t row, int* found);
+  static int FindItemForField(zbsStatus* status, std::uint32_t kind, zfdFormDefBase* setDefinition,
+                              ztfFormBase* form, std::uint16_t field);
+  zinInterviewNode* FindNodeByNameAndPath(zbsStatus* status, const zinNodeLocator& locator);
+  zinInterviewNode* FindNodeForCopy(zbsStatus* status, const zfdInterviewItemRecord& record,
+                                    const ztfCopyPath& path, bool parentItem);
+  void RemoveNode(zbsStatus* status, zinInterviewNode* node, bool notify);
+  void DeleteTopicData(zbsStatus* status, zinInterviewNode* node);
+
+  // Form-set listener work (also called directly).
+  void AddNodes(zbsStatus* status, ztfForm* form, std::uint16_t table, std::uint16_t row);
+  void RemoveNodes(zbsStatus* status, ztfForm* form, std::uint16_t table, std::uint16_t row);
+  void RemoveTableNodes(zbsStatus* status, ztfForm* form, const zbsId8& tableKey);
+  // Removes the node unless the item group keeps it; deletes it.
+  void DropNode(zbsStatus* status, zinInterviewNode* node);
+  // Counts a live node; false with zbs::kCapacity beyond the tree's limit.
+  bool NoteNodeMade(zbsStatus* status);
+  void NoteNodeGone() {
+    if (m_nodesMade > 0) --m_nodesMade;
+  }
+
+ private:
+  // Takes every node out of the host and deletes it; the root stays.
+  void DropAllNodes();
+  void GatherTopicData(zbsStatus* status, zinInterviewNode* node, std::vector<struct zinTopicClear>* clears,
+                       std::vector<std::unique_ptr<ztfFormReference>>* removable);
+
+  ztfFormSetBase* m_formSet;
+  std::unique_ptr<zinItemReader> m_reader;
+  zinInterviewNode* m_root = nullptr;
+  std::unique_ptr<zinFormSetListener> m_listener;
+  zouOutline* m_outline;
+  ztfTreeNode* m_host = nullptr;
+  std::int32_t m_hostPosition;
+  std::uint32_t m_kind;
+  zinTreeFollower* m_group = nullptr;
+  std::uint16_t m_stateId = 0;
+  std::uint32_t m_nodesMade = 0;
+};
