@@ -61,6 +61,7 @@
   X(kNewerDataVersion, 548, "written by a newer program")                                                  \
   X(kKindNotAtLevel, 549, "a hub of this level cannot take the event kind")                                \
   X(kNoSharedDataFile, 557, "the shared data file cannot be opened")                                       \
+  X(kOtherOrderKept, 558, "a kept form of a file in the other byte order cannot be saved in this order")    \
   X(kNotListening, 571, "the listener is not attached for the event kind")                                 \
   X(kBeyondDefinition, 805, "a row letter or field number beyond what the definition holds")               \
   X(kNoProductStrings, 1001, "no product resource module is open to give its texts")                      \

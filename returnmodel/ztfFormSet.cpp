@@ -106,12 +106,16 @@ const std::vector<ztfAbstractFormSet::StoredRecord>& ztfAbstractFormSet::GetKept
   return m_kept[type < 3 ? type : 0];
 }
 
-void ztfAbstractFormSet::KeepRecord(std::uint16_t type, StoredRecord record) {
-  if (type < 3) m_kept[type].push_back(std::move(record));
+void ztfAbstractFormSet::KeepRecord(std::uint16_t type, StoredRecord record, bool otherOrder) {
+  if (type >= 3) return;
+  m_kept[type].push_back(std::move(record));
+  if (otherOrder) m_keptOtherOrder[type] = true;
 }
 
 void ztfAbstractFormSet::DropKeptRecords(std::uint16_t type) {
-  if (type < 3) m_kept[type].clear();
+  if (type >= 3) return;
+  m_kept[type].clear();
+  m_keptOtherOrder[type] = false;
 }
 
 zbsStatus ztfAbstractFormSet::WriteBinary(zbsStream* stream, std::uint16_t /*writtenBy*/,
@@ -137,6 +141,10 @@ zbsStatus ztfAbstractFormSet::WriteBinary(zbsStream* stream, std::uint16_t /*wri
     if (IsWrittenForm(GetFormAt(i), type)) ++written;
   }
   const std::vector<StoredRecord>& kept = GetKeptRecords(type);
+  // A kept record in the other byte order cannot be turned into this order
+  // without its form's definition, and a file must not mix the two orders:
+  // the save fails and the record stays kept.
+  if (type < 3 && m_keptOtherOrder[type]) return ztf::kOtherOrderKept;
   if (written + kept.size() + 1 > 0xFFFF) return zbs::kCapacity;
   ztfSeekTable table(&st, ztfSection::kForms, static_cast<std::uint16_t>(written + kept.size() + 1));
   if ((st = table.Write(stream)) != 0) return st;
@@ -271,13 +279,10 @@ zbsStatus ztfAbstractFormSet::ReadBinary(zbsStreamReader* reader, std::uint16_t 
     if (StopsFormsSection(st)) return st;
     // The stored record stays as it was, to be written back on saving.
     StoredRecord record;
-    zbsStatus kept = reversed ? zbs::kNotSupported : ztfReadStoredRecord(stream, start, end, &record);
-    if (kept == 0) {
-      RaiseSerial(ztfBaseSerial(ztfStoredSerial(record, reversed)));
-      KeepRecord(type, std::move(record));
-    } else if (kept != zbs::kNotSupported) {
-      return kept;
-    }
+    const zbsStatus kept = ztfReadStoredRecord(stream, start, end, &record);
+    if (kept != 0) return kept;
+    RaiseSerial(ztfBaseSerial(ztfStoredSerial(record, reversed)));
+    KeepRecord(type, std::move(record), reversed);
   }
   if (table.GetUsed() > 0 && (st = table.SeekToEnd(stream)) != 0) return st;
   // A child form that failed inside a form that loaded is reported too.

@@ -97,7 +97,8 @@ class ztfAbstractFormSet : public zfdBaseObject {
   // written back unchanged with the forms of that type.
   using StoredRecord = std::vector<std::uint8_t>;
   const std::vector<StoredRecord>& GetKeptRecords(std::uint16_t type) const;
-  void KeepRecord(std::uint16_t type, StoredRecord record);
+  // `otherOrder` for a record of a file in the other byte order.
+  void KeepRecord(std::uint16_t type, StoredRecord record, bool otherOrder = false);
   void DropKeptRecords(std::uint16_t type);
   // The type of the record ReadBinary is reading (0 outside it): forms
   // carry their object sections only in records of type 0.
@@ -125,6 +126,7 @@ class ztfAbstractFormSet : public zfdBaseObject {
   zbsId8 m_failureKey;
   std::string m_version;
   std::vector<StoredRecord> m_kept[3];
+  bool m_keptOtherOrder[3] = {false, false, false};
   std::uint16_t m_readingType = 0;
   std::uint16_t m_readingCount = 0;
 };

@@ -269,6 +269,55 @@ TEST_F(ReturnLoadTest, RecordsOfTheOtherByteOrderAreConvertedWhenCarried) {
   delete reloaded;
 }
 
+// The same file with one form, ZZZ, whose definition is not in the library.
+// Its record is kept; as it cannot be turned into this program's byte order
+// without the definition, saving fails and leaves the old file as it was.
+TEST_F(ReturnLoadTest, UnreadableFormOfTheOtherByteOrderIsKeptAndStopsTheSave) {
+  const Bytes form = {
+      '\xc4', 3, 0, 'Z', 'Z', 'Z', 5, 0, 0, 0,  // head: name, serial 5
+      0, 0, 0, 0, 0, 0, 0, 0,                  // copy, "__POR__", copy name, flags
+      '\xcb', 0};                              // no parent
+  Bytes reversed = {
+      '\xc0', 'E', 3, '_', 10, 1, 2, 3, 4, 6, '6', '.', '0', '0', '.', '1', 0, 0,  // header, word
+      '\xc7', 2, 0, 2, 0, 0, 0, 0, 13, 0, 0, 0, 84,                                 // table 199
+      '\xda', 3, 0, 'F', 'E', 'D', 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,     // record head
+      0, 0, 1, 2, 3, 4, 10, 0,                                                        // flags, sum, version
+      '\xc8', 2, 0, 2, 0, 0, 0, 0, 13, 0, 0, 0, 33};                                // one form
+  reversed.insert(reversed.end(), form.begin(), form.end());
+  const Bytes rest = {'\xcf', 1, 0, 0, 0, '\xff', '\xff', '\xff', '\xff',  // no objects
+                      '\xcd', 1, 0, 0, 0, '\xff', '\xff', '\xff', '\xff', '\xc1', '\xc1'};
+  reversed.insert(reversed.end(), rest.begin(), rest.end());
+  const std::string path = Path("reversed.tax");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reversed.data(), static_cast<std::streamsize>(reversed.size()));
+  }
+
+  auto* loaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+  zbsId8 failed;
+  EXPECT_EQ(OpenWhole(loaded, path, &failed), zfd::kFormNotFound);
+  EXPECT_EQ(failed, zbsId8("ZZZ"));
+  ASSERT_EQ(loaded->GetFormSetCount(), 1);
+  const auto& kept = loaded->GetFormSetAt(0)->GetKeptRecords(ztfRecordType::kOwn);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(Bytes(kept[0].begin(), kept[0].end()), form);
+  EXPECT_EQ(loaded->SaveToFile(path.c_str(), nullptr, 0, 1), ztf::kOtherOrderKept);
+  EXPECT_EQ(ReadAll(path), reversed);
+  EXPECT_EQ(loaded->GetFormSetAt(0)->GetKeptRecords(ztfRecordType::kOwn).size(), 1u);
+  delete loaded;
+
+  // Carried from the attached file without being loaded, the form set cannot
+  // be converted either: the save fails instead of dropping the form.
+  auto* carrying = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+  memstream::In in(memstream::Bytes(reversed.begin(), reversed.end()));
+  ASSERT_EQ(carrying->AttachFile(&in), 0);
+  memstream::Out saved;
+  EXPECT_NE(carrying->Save(&saved, nullptr, 0, 1), 0);
+  zbsStatus st = 0;
+  carrying->DetachFile(&st);
+  delete carrying;
+}
+
 // The text form: one form set's block, then others copied from an old text
 // form by its trailer.
 TEST_F(ReturnLoadTest, TextFormsCopyOtherFormSetsByTheirTrailer) {
