@@ -26,7 +26,7 @@
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfTaxReturn.h"
-#include "bench/chain_library.h"
+#include "chain_library.h"
 #include "tools/formlib/compile.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "returnmodel/ztfFormSetInfo.h"
 #include "returnmodel/ztfTaxReturn.h"
 #include "tests/support/memstream.h"
-#include "bench/chain_library.h"
+#include "chain_library.h"
 #include "tools/formlib/compile.h"
 
 namespace {
