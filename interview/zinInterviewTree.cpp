@@ -295,6 +295,26 @@ void zinInterviewTree::DropNode(zbsStatus* status, zinInterviewNode* node) {
 // ---------------------------------------------------------------------------
 // Following the form set
 
+void zinInterviewTree::ForEachFormItem(zbsStatus* status, ztfForm* form, const zbsId8& tableKey,
+                                       const std::function<void(zfdInterviewItemRecord&)>& each) {
+  const std::uint16_t blocks = m_reader->GetBlockCount();
+  for (std::uint16_t block = 0; block < blocks && *status == 0; ++block) {
+    zinItemReader::ItemList items;
+    m_reader->FindItemsForForm(status, form->GetNameKey(), tableKey, &items, block);
+    for (auto& item : items) {
+      if (*status != 0) break;
+      each(*item);
+    }
+    for (auto& item : items) Release(status, m_reader.get(), *item);
+  }
+}
+
+zinInterviewNode* zinInterviewTree::ParentNodeFor(zbsStatus* status, zfdInterviewItemRecord& item,
+                                                  const ztfCopyPath& path) {
+  if (zin::ParentItemName(item).empty()) return m_root;
+  return FindNodeForCopy(status, item, path, true);
+}
+
 void zinInterviewTree::AddNodes(zbsStatus* status, ztfForm* form, std::uint16_t table, std::uint16_t row) {
   if (*status != 0 || form == nullptr || m_root == nullptr) return;
   zbsId8 tableKey;
@@ -308,51 +328,41 @@ void zinInterviewTree::AddNodes(zbsStatus* status, ztfForm* form, std::uint16_t 
   std::unique_ptr<ztfFormReference> reference(new (std::nothrow) ztfFormReference(status, form));
   if (!reference && *status == 0) *status = zbs::kNoMemory;
   if (*status != 0) return;
-  const std::uint16_t blocks = m_reader->GetBlockCount();
-  for (std::uint16_t block = 0; block < blocks && *status == 0; ++block) {
-    zinItemReader::ItemList items;
-    m_reader->FindItemsForForm(status, form->GetNameKey(), tableKey, &items, block);
-    for (auto& item : items) {
-      if (*status != 0) break;
-      zinInterviewNode* parent = m_root;
-      if (!zin::ParentItemName(*item).empty()) {
-        parent = FindNodeForCopy(status, *item, path, true);
-        if (parent == nullptr) continue;
+  ForEachFormItem(status, form, tableKey, [&](zfdInterviewItemRecord& item) {
+    zinInterviewNode* parent = ParentNodeFor(status, item, path);
+    if (parent == nullptr) return;
+    std::vector<std::unique_ptr<zinNodePosition>> positions;
+    parent->BuildPositions(status, item, &positions, reference.get(), row);
+    if (*status != 0 || positions.empty()) return;
+    std::unique_ptr<zinNodePosition> position = std::move(positions.front());
+    if (position->GetKeyCount() > 1 && FindNodeForCopy(status, item, path, false) != nullptr) return;
+    if (*status != 0) return;
+    if (m_outline != nullptr) {
+      auto* current = zinInterviewNode::From(m_outline->GetCurrentNode());
+      if (current != nullptr && current->GetTree() == this && current->GetItemName() == zin::ItemName(item) &&
+          current->GetCopyCount() == position->GetNumber() && current->GetPositionKeyCount() == position->GetKeyCount()) {
+        zbsStatus lookup = 0;
+        bool same = current->GetPositionForm(&lookup) == position->ResolveForm(&lookup);
+        for (std::uint16_t k = 0; same && k < position->GetKeyCount(); ++k)
+          same = current->GetPositionKey(k) == position->GetKeyAt(k);
+        if (same) return;
       }
-      std::vector<std::unique_ptr<zinNodePosition>> positions;
-      parent->BuildPositions(status, *item, &positions, reference.get(), row);
-      if (*status != 0 || positions.empty()) continue;
-      std::unique_ptr<zinNodePosition> position = std::move(positions.front());
-      if (position->GetKeyCount() > 1 && FindNodeForCopy(status, *item, path, false) != nullptr) continue;
-      if (*status != 0) break;
-      if (m_outline != nullptr) {
-        auto* current = zinInterviewNode::From(m_outline->GetCurrentNode());
-        if (current != nullptr && current->GetTree() == this && current->GetItemName() == zin::ItemName(*item) &&
-            current->GetCopyCount() == position->GetNumber() && current->GetPositionKeyCount() == position->GetKeyCount()) {
-          zbsStatus lookup = 0;
-          bool same = current->GetPositionForm(&lookup) == position->ResolveForm(&lookup);
-          for (std::uint16_t k = 0; same && k < position->GetKeyCount(); ++k)
-            same = current->GetPositionKey(k) == position->GetKeyAt(k);
-          if (same) continue;
-        }
-      }
-      auto* node = new (std::nothrow) zinInterviewNode(status, parent, *item, std::move(position), -1, true);
-      if (node == nullptr) {
-        *status = zbs::kNoMemory;
-        break;
-      }
-      if (*status != 0) {
-        zbsStatus ignored = 0;
-        node->ReleaseListeners(true);
-        if (node->GetParentNode() != nullptr) node->GetParentNode()->RemoveChild(&ignored, node);
-        if (m_root->IsAncestorOf(node, false) != nullptr) m_root->RemoveChild(&ignored, node);
-        delete node;
-        break;
-      }
-      node->RefreshOpenState(status, false, false);
     }
-    for (auto& item : items) Release(status, m_reader.get(), *item);
-  }
+    auto* node = new (std::nothrow) zinInterviewNode(status, parent, item, std::move(position), -1, true);
+    if (node == nullptr) {
+      *status = zbs::kNoMemory;
+      return;
+    }
+    if (*status != 0) {
+      zbsStatus ignored = 0;
+      node->ReleaseListeners(true);
+      if (node->GetParentNode() != nullptr) node->GetParentNode()->RemoveChild(&ignored, node);
+      if (m_root->IsAncestorOf(node, false) != nullptr) m_root->RemoveChild(&ignored, node);
+      delete node;
+      return;
+    }
+    node->RefreshOpenState(status, false, false);
+  });
 }
 
 void zinInterviewTree::RemoveNodes(zbsStatus* status, ztfForm* form, std::uint16_t table, std::uint16_t row) {
@@ -365,28 +375,21 @@ void zinInterviewTree::RemoveNodes(zbsStatus* status, ztfForm* form, std::uint16
   ztfCopyPath path;
   *status = path.CopyFrom(form->GetCopyPath(), row);
   if (*status != 0) return;
-  const std::uint16_t blocks = m_reader->GetBlockCount();
-  for (std::uint16_t block = 0; block < blocks && *status == 0; ++block) {
-    zinItemReader::ItemList items;
-    m_reader->FindItemsForForm(status, form->GetNameKey(), tableKey, &items, block);
-    for (auto& item : items) {
-      if (*status != 0) break;
-      zinInterviewNode* node = FindNodeForCopy(status, *item, path, false);
-      if (node == nullptr) continue;
-      if (!tableKey.IsBlank()) {
-        bool stays = false;
-        for (std::uint16_t k = 0; k < node->GetPositionKeyCount() && !stays; ++k) {
-          const zbsId8 key = node->GetPositionKey(k);
-          if (key == tableKey) continue;
-          zbsStatus state = 0;
-          stays = form->GetRowStateByKey(&state, key, row) != 0 && state == 0;
-        }
-        if (stays) continue;
+  ForEachFormItem(status, form, tableKey, [&](zfdInterviewItemRecord& item) {
+    zinInterviewNode* node = FindNodeForCopy(status, item, path, false);
+    if (node == nullptr) return;
+    if (!tableKey.IsBlank()) {
+      bool stays = false;
+      for (std::uint16_t k = 0; k < node->GetPositionKeyCount() && !stays; ++k) {
+        const zbsId8 key = node->GetPositionKey(k);
+        if (key == tableKey) continue;
+        zbsStatus state = 0;
+        stays = form->GetRowStateByKey(&state, key, row) != 0 && state == 0;
       }
-      DropNode(status, node);
+      if (stays) return;
     }
-    for (auto& item : items) Release(status, m_reader.get(), *item);
-  }
+    DropNode(status, node);
+  });
 }
 
 void zinInterviewTree::RemoveTableNodes(zbsStatus* status, ztfForm* form, const zbsId8& tableKey) {
@@ -395,32 +398,22 @@ void zinInterviewTree::RemoveTableNodes(zbsStatus* status, ztfForm* form, const 
   *status = path.CopyFrom(form->GetCopyPath(), 0);
   if (*status == 0) *status = path.Append(0);
   if (*status != 0) return;
-  const std::uint16_t blocks = m_reader->GetBlockCount();
-  for (std::uint16_t block = 0; block < blocks && *status == 0; ++block) {
-    zinItemReader::ItemList items;
-    m_reader->FindItemsForForm(status, form->GetNameKey(), tableKey, &items, block);
-    for (auto& item : items) {
-      if (*status != 0) break;
-      zinInterviewNode* parent = m_root;
-      if (!zin::ParentItemName(*item).empty()) {
-        parent = FindNodeForCopy(status, *item, path, true);
-        if (parent == nullptr) continue;
-      }
-      const std::string name = zin::ItemName(*item);
-      // With a host, the root's top-level nodes are also the host's children.
-      for (std::uint16_t i = parent->GetChildCount(); i-- > 0 && *status == 0;) {
-        zinInterviewNode* child = zinInterviewNode::From(parent->GetChild(i));
-        if (child == nullptr || child->GetItemName() != name) continue;
-        zbsStatus lookup = 0;
-        if (child->GetPositionForm(&lookup) != form) continue;
-        bool keyed = false;
-        for (std::uint16_t k = 0; k < child->GetPositionKeyCount() && !keyed; ++k)
-          keyed = child->GetPositionKey(k) == tableKey;
-        if (keyed) DropNode(status, child);
-      }
+  ForEachFormItem(status, form, tableKey, [&](zfdInterviewItemRecord& item) {
+    zinInterviewNode* parent = ParentNodeFor(status, item, path);
+    if (parent == nullptr) return;
+    const std::string name = zin::ItemName(item);
+    // With a host, the root's top-level nodes are also the host's children.
+    for (std::uint16_t i = parent->GetChildCount(); i-- > 0 && *status == 0;) {
+      zinInterviewNode* child = zinInterviewNode::From(parent->GetChild(i));
+      if (child == nullptr || child->GetItemName() != name) continue;
+      zbsStatus lookup = 0;
+      if (child->GetPositionForm(&lookup) != form) continue;
+      bool keyed = false;
+      for (std::uint16_t k = 0; k < child->GetPositionKeyCount() && !keyed; ++k)
+        keyed = child->GetPositionKey(k) == tableKey;
+      if (keyed) DropNode(status, child);
     }
-    for (auto& item : items) Release(status, m_reader.get(), *item);
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -116,6 +117,13 @@ class zinInterviewTree : public zbsObject {
  private:
   // Takes every node out of the host and deletes it; the root stays.
   void DropAllNodes();
+  // Calls `each` for every interview item of the form (and table), block by
+  // block, until the status is set; the items are released afterwards.
+  void ForEachFormItem(zbsStatus* status, ztfForm* form, const zbsId8& tableKey,
+                       const std::function<void(zfdInterviewItemRecord&)>& each);
+  // The node an item of the copy path hangs under: the root for a top-level
+  // item, else its parent item's node for the copy (null when there is none).
+  zinInterviewNode* ParentNodeFor(zbsStatus* status, zfdInterviewItemRecord& item, const ztfCopyPath& path);
   void GatherTopicData(zbsStatus* status, zinInterviewNode* node, std::vector<struct zinTopicClear>* clears,
                        std::vector<std::unique_ptr<ztfFormReference>>* removable);
 

@@ -147,14 +147,15 @@ void zinItemReader::SelectBlock(zbsStatus* status, zfdInterviewItemRecord& item,
   }
 }
 
-int zinItemReader::BindByName(zbsStatus* status, const char* name, zfdInterviewItemRecord& item) {
+template <class Record, class Find>
+int zinItemReader::BindFirstNamed(zbsStatus* status, const char* name, Record& item, Find find) {
   item.Unbind();
   if (*status != 0) return 0;
   Holder* holder = HolderForName(m_firstNames, name);
   if (holder == nullptr) return 0;
   OpenHolder(status, *holder);
   if (*status != 0) return 0;
-  const zbsStatus found = holder->set->FindItemRecord(name, item);
+  const zbsStatus found = find(*holder->set, name, item);
   if (found == 0 && item.IsBound()) {
     ++holder->uses;
     return 1;
@@ -165,22 +166,16 @@ int zinItemReader::BindByName(zbsStatus* status, const char* name, zfdInterviewI
   return 0;
 }
 
+int zinItemReader::BindByName(zbsStatus* status, const char* name, zfdInterviewItemRecord& item) {
+  return BindFirstNamed(status, name, item, [](zfdInterviewItemSetBlock& set, const char* n, zfdInterviewItemRecord& r) {
+    return set.FindItemRecord(n, r);
+  });
+}
+
 int zinItemReader::BindByNameAlt(zbsStatus* status, const char* name, zfdNamedEntryRecord& item) {
-  item.Unbind();
-  if (*status != 0) return 0;
-  Holder* holder = HolderForName(m_firstNames, name);
-  if (holder == nullptr) return 0;
-  OpenHolder(status, *holder);
-  if (*status != 0) return 0;
-  const zbsStatus found = holder->set->FindNamedRecord(name, item);
-  if (found == 0 && item.IsBound()) {
-    ++holder->uses;
-    return 1;
-  }
-  item.Unbind();
-  if (!IsAbsent(found)) *status = found != 0 ? found : zbs::kCorrupt;
-  CloseIfIdle(status, *holder);
-  return 0;
+  return BindFirstNamed(status, name, item, [](zfdInterviewItemSetBlock& set, const char* n, zfdNamedEntryRecord& r) {
+    return set.FindNamedRecord(n, r);
+  });
 }
 
 int zinItemReader::BindNext(zbsStatus* status, const zbsId8& formKey, std::uint16_t field,

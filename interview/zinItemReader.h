@@ -117,6 +117,10 @@ class zinItemReader : public zbsObject {
   void IndexSet(zbsStatus* status, Holder& holder, std::uint16_t number);
   template <class Record, class Give>
   void ReleaseWith(zbsStatus* status, Record& item, Give give);
+  // Binds the item named `name` in the first set that lists the name, found
+  // there by `find` (set, name, item): 1 when bound, 0 when absent.
+  template <class Record, class Find>
+  int BindFirstNamed(zbsStatus* status, const char* name, Record& item, Find find);
 
   zfdFormDefBase* m_definition;
   std::int32_t m_kind;
