@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "foundation/status.h"
+#include "interview/status.h"
 #include "foundation/zbsObject.h"
 
 class zfdFormDefBase;
 class zfdFormLibrary;
 
 namespace zin {
-inline constexpr zbsStatus kNoFormsInLibrary = 530;
 // Kind filter that admits every kind.
 inline constexpr std::int32_t kAnyKind = 2;
 }  // namespace zin

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/status.h"
+#include "interview/status.h"
 #include "foundation/zbsId8.h"
 #include "foundation/zbsObject.h"
 #include "returnmodel/ztfFormReference.h"
@@ -34,8 +34,6 @@ class ztfFormSetBase;
 class ztfTreeNode;
 
 namespace zin {
-// No field of kind byte 1 or 2 precedes a grouped field.
-inline constexpr zbsStatus kNoGroupHead = 213;
 // Most nodes one tree holds at once; compiled data that would make more (items
 // that list their children many times over, say) gives zbs::kCapacity.
 inline constexpr std::uint32_t kMaxNodes = 20000;

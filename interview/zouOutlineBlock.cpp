@@ -78,7 +78,7 @@ zbsStatus zouOutlineBlock::Build(std::uint32_t kind, std::uint32_t stamp,
     e->category = e->defaultCategory = f.categories[kind - 1];
     if (!ValidCategory(e->category)) {
       Clear();
-      return zou::kOutlineMalformed;
+      return zin::kOutlineMalformed;
     }
     const bool listed = f.listed && f.kind != 8 && (f.flags & 0x4000) == 0;
     if (listed) e->flags |= zouOutlineEntry::kListed;
@@ -112,7 +112,7 @@ zbsStatus zouOutlineBlock::Build(std::uint32_t kind, std::uint32_t stamp,
 }
 
 zbsStatus zouOutlineBlock::Write(zbsStream& stream) const {
-  if (m_formSet == nullptr) return zou::kOutlineNoDefinition;
+  if (m_formSet == nullptr) return zin::kOutlineNoDefinition;
   if (m_formSet->name.size() > kNameBytes) return zbs::kBadArgument;
   std::uint8_t name[kNameBytes] = {};
   std::memcpy(name, m_formSet->name.data(), m_formSet->name.size());
@@ -122,7 +122,7 @@ zbsStatus zouOutlineBlock::Write(zbsStream& stream) const {
   stream.PutULong(m_entryCount).PutULong(m_entryFormat);
   if (zbsStatus s = stream.GetStatus(); s != 0) return s;
   zbsStatus s = Walk([&stream](zouOutlineEntry& e) -> zbsStatus {
-    if (!EntryValid(e)) return zou::kOutlineMalformed;
+    if (!EntryValid(e)) return zin::kOutlineMalformed;
     std::uint8_t bytes[8];
     NameToBytes(e.name, bytes);
     stream.PutBlock(bytes, 8);
@@ -139,30 +139,30 @@ zbsStatus zouOutlineBlock::Write(zbsStream& stream) const {
 zbsStatus zouOutlineBlock::Read(zbsStream& stream, bool headerOnly, std::uint32_t stamp,
                                 bool validate) {
   if (m_formSet == nullptr || m_entryCount != 0 || !m_listed.empty() || m_unlistedHead)
-    return zou::kOutlineNoDefinition;
+    return zin::kOutlineNoDefinition;
   std::uint32_t tag = 0, version = 0;
   stream.GetULong(&tag).GetULong(&version);
   if (stream.GetStatus() != 0 || tag != kLeadTag || version != kBlockVersion)
-    return zou::kOutlineMalformed;
+    return zin::kOutlineMalformed;
   std::uint8_t name[kNameBytes + 1] = {};
-  if (!ReadBytes(stream, name, kNameBytes)) return zou::kOutlineMalformed;
+  if (!ReadBytes(stream, name, kNameBytes)) return zin::kOutlineMalformed;
   if (std::string(reinterpret_cast<const char*>(name)) != m_formSet->name)
-    return zou::kOutlineMalformed;
+    return zin::kOutlineMalformed;
   std::uint16_t flags = 0, kind = 0;
   std::uint32_t blockStamp = 0, count = 0, format = 0;
   stream.GetULong(&blockStamp).GetUShort(&flags).GetUShort(&kind).GetULong(&count).GetULong(&format);
-  if (stream.GetStatus() != 0) return zou::kOutlineMalformed;
+  if (stream.GetStatus() != 0) return zin::kOutlineMalformed;
   m_stamp = blockStamp;
   m_flags = flags;
   m_kind = kind;
   m_entryFormat = format;
-  if (!IsReady(false)) return zou::kOutlineMalformed;
+  if (!IsReady(false)) return zin::kOutlineMalformed;
   if (headerOnly && stamp == m_stamp && !validate) return 0;
   const bool checkNames = validate && stamp == m_stamp;
   zouOutlineEntry* tail = nullptr;
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint8_t bytes[16];
-    if (!ReadBytes(stream, bytes, sizeof bytes)) return zou::kOutlineMalformed;
+    if (!ReadBytes(stream, bytes, sizeof bytes)) return zin::kOutlineMalformed;
     auto e = std::make_unique<zouOutlineEntry>();
     std::uint8_t nameBytes[8];
     std::memcpy(nameBytes, bytes, 8);
@@ -173,10 +173,10 @@ zbsStatus zouOutlineBlock::Read(zbsStream& stream, bool headerOnly, std::uint32_
     e->order = static_cast<std::uint16_t>(bytes[12] << 8 | bytes[13]);
     e->reserved = bytes[14];
     e->flags = bytes[15];
-    if (!EntryValid(*e)) return zou::kOutlineMalformed;
+    if (!EntryValid(*e)) return zin::kOutlineMalformed;
     if (checkNames && std::find(m_formSet->forms.begin(), m_formSet->forms.end(), e->name) ==
                           m_formSet->forms.end())
-      return zou::kOutlineMalformed;
+      return zin::kOutlineMalformed;
     zouOutlineEntry* raw = e.get();
     if (raw->flags & zouOutlineEntry::kListed)
       m_listed.push_back(std::move(e));
@@ -193,7 +193,7 @@ zbsStatus zouOutlineBlock::Read(zbsStream& stream, bool headerOnly, std::uint32_
   stream.GetULong(&end);
   const zbsStatus st = stream.GetStatus();
   if ((st != 0 && st != zbs::kEndOfFile) || !stream.LastGetDelivered() || end != kEndTag)
-    return zou::kOutlineMalformed;
+    return zin::kOutlineMalformed;
   return 0;
 }
 

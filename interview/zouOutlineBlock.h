@@ -11,20 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/status.h"
+#include "interview/status.h"
 #include "foundation/zbsId8.h"
 
 class zbsStream;
-
-namespace zou {
-// A block that is malformed: wrong tags, another form set, not ready, an
-// invalid entry or a missing end tag.
-inline constexpr zbsStatus kOutlineMalformed = 10235;
-// The block has no form-set definition, or Read was given a filled block.
-inline constexpr zbsStatus kOutlineNoDefinition = 10250;
-// A block or entry format this program does not know.
-inline constexpr zbsStatus kOutlineUnknownFormat = 548;
-}  // namespace zou
 
 // The form set a block belongs to: its name (the block's key, at most 16
 // characters when written) and its forms' names, used to validate entries.

@@ -83,7 +83,7 @@ void zouOutlineStateEntry::Read(zbsStatus* status, zbsStream* stream) {
   const std::uint16_t tag = ReadWord(status, stream);
   if (*status != 0) return;
   if (tag != zou::kStateTag) {
-    *status = zou::kBadEntryTag;
+    *status = zin::kBadEntryTag;
     return;
   }
   const std::uint16_t version = ReadWord(status, stream);
@@ -185,7 +185,7 @@ zbsStatus zouOutlineStateList::ReadBinary(zbsStreamReader* reader, std::uint16_t
     return 0;
   }
   if (status != 0) return status;
-  if (tag != zou::kStateTag) return zou::kBadListHeader;
+  if (tag != zou::kStateTag) return ztf::kBadObjectTag;
   std::uint16_t count = 0;
   reader->GetUShort(&count);
   if ((status = reader->GetStatus()) != 0) return status;
@@ -216,7 +216,7 @@ zbsStatus zouOutlineStateList::ReadText(zbsStream* stream) {
   if (status != 0 && status != zbs::kEndOfFile) return status;
   std::size_t length = std::strlen(line);
   while (length > 0 && (line[length - 1] == '\r' || line[length - 1] == '\n')) line[--length] = '\0';
-  if (std::strcmp(line, zou::kStateListHeader) != 0) return zou::kBadListHeader;
+  if (std::strcmp(line, zou::kStateListHeader) != 0) return ztf::kBadObjectTag;
   std::uint16_t version = 0;
   stream->GetUShort(&version);
   if (!stream->LastGetDelivered()) {

@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/status.h"
+#include "interview/status.h"
 #include "foundation/zbsObject.h"
 #include "returnmodel/zccPersistentBase.h"
 #include "returnmodel/ztfMemoryStream.h"
@@ -34,8 +34,6 @@ inline constexpr std::uint16_t kStateTag = 77;
 inline constexpr std::uint16_t kListVersion = 1;
 inline constexpr std::uint16_t kEntryVersion = 10002;
 inline constexpr std::uint16_t kOldEntryVersion = 10001;
-inline constexpr zbsStatus kBadEntryTag = 1108;
-inline constexpr zbsStatus kBadListHeader = 523;
 inline constexpr const char* kStateListHeader = "[Outline State List]";
 }  // namespace zou
 

@@ -112,11 +112,11 @@ TEST(OutlineBlock, WritesAndReadsHandWorkedBytes) {
   EXPECT_EQ(ReadInto(header, kTwoEntries, true, 7, false), 0);
   EXPECT_EQ(header.GetListedCount(), 0u);
   EXPECT_EQ(header.GetStamp(), 7u);
-  EXPECT_EQ(ReadInto(read, kTwoEntries), zou::kOutlineNoDefinition) << "only into an empty block";
+  EXPECT_EQ(ReadInto(read, kTwoEntries), zin::kOutlineNoDefinition) << "only into an empty block";
   EXPECT_EQ(read.GetEntryCount(), 2u);
 
   zouOutlineBlock noDef(nullptr);
-  EXPECT_EQ(ReadInto(noDef, kTwoEntries), zou::kOutlineNoDefinition);
+  EXPECT_EQ(ReadInto(noDef, kTwoEntries), zin::kOutlineNoDefinition);
 }
 
 TEST(OutlineBlock, MalformedBlocksAreRefused) {
@@ -146,7 +146,7 @@ TEST(OutlineBlock, MalformedBlocksAreRefused) {
   };
   for (const Case& c : cases) {
     zouOutlineBlock block(c.set);
-    EXPECT_EQ(ReadInto(block, c.bytes, false, 7, true), zou::kOutlineMalformed) << c.what;
+    EXPECT_EQ(ReadInto(block, c.bytes, false, 7, true), zin::kOutlineMalformed) << c.what;
   }
 }
 

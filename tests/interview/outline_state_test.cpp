@@ -77,9 +77,9 @@ TEST(OutlineStateList, ReadingIsTolerantOnlyWhereTheFormAllows) {
     std::size_t entries;
   } cases[] = {
       {"", 0, 0},                                                              // no header: empty
-      {std::string("\x00\x4E\x00\x01\x00\x00", 6), zou::kBadListHeader, 0},    // wrong tag
+      {std::string("\x00\x4E\x00\x01\x00\x00", 6), ztf::kBadObjectTag, 0},    // wrong tag
       {std::string("\x00\x4D\x00\x01\x00\x02\x00\x4D\x27\x12\x00\x01\x00\x00", 14), zbs::kReadFailed, 0},
-      {std::string("\x00\x4D\x00\x01\x00\x01\x00\x4C\x27\x12\x00\x01\x00\x00", 14), zou::kBadEntryTag, 0},
+      {std::string("\x00\x4D\x00\x01\x00\x01\x00\x4C\x27\x12\x00\x01\x00\x00", 14), zin::kBadEntryTag, 0},
       // A saved state longer than the bytes that follow.
       {std::string("\x00\x4D\x00\x01\x00\x01\x00\x4D\x27\x12\x00\x01\x00\x01\x00\x00\x10\x00\x0A" "AB", 21),
        zbs::kReadFailed, 0},
@@ -88,7 +88,7 @@ TEST(OutlineStateList, ReadingIsTolerantOnlyWhereTheFormAllows) {
     zouOutlineStateList list;
     const zbsStatus st = ReadBinaryList(c.bytes, &list);
     EXPECT_EQ(st != 0, c.status != 0) << Hex(c.bytes) << " " << st;
-    if (c.status == zou::kBadListHeader || c.status == zou::kBadEntryTag) {
+    if (c.status == ztf::kBadObjectTag || c.status == zin::kBadEntryTag) {
       EXPECT_EQ(st, c.status);
     }
     EXPECT_EQ(list.GetEntryCount(), c.entries);
@@ -110,7 +110,7 @@ TEST(OutlineStateList, TextFormReadsBackWithItsHeaderLine) {
   zbsStatus bad = 0;
   (void)memtext::ReadBack("[Outline State Lis]\n1\n0\n", zbsStream::kText,
                           [&](zbsStatus*, zbsStream* stream) { bad = back.ReadText(stream); });
-  EXPECT_EQ(bad, zou::kBadListHeader);
+  EXPECT_EQ(bad, ztf::kBadObjectTag);
 }
 
 class OutlineState : public InterviewTest {
