@@ -153,15 +153,49 @@ ZBS_NODISCARD zbsStatus zCalcConvertValue(const zfdValueCell* source, std::uint8
   *out = nullptr;
   if (source == nullptr) return 0;
   if (HasTextValue(source) && (type == zfd::kTypeText || type == zfd::kTypeSsn || type == zfd::kTypeEin)) {
+    // A text kept as text: the whole cell with its flags, under the new type.
     zfdValueCell* copy = CopyValue(source);
     if (copy == nullptr) return zbs::kNoMemory;
     copy->SetType(type);
     *out = copy;
     return 0;
   }
-  const zbsStatus status = ConvertToType(out, type, source);
-  if (*out != nullptr && (source->GetFlags() & zfd::kFlagEstimate) != 0) (*out)->AddFlags(zfd::kFlagEstimate);
-  return status;
+  zbsStatus status = 0;
+  zfdValueCell* cell = NewEmptyValue(&status);
+  if (cell == nullptr) return status != 0 ? status : zbs::kNoMemory;
+  cell->Init(type, 0, 0);
+  zbsString text;
+  if (HasTextValue(source)) {
+    // Another type from a text goes through the text as shown.
+    status = source->Format(text, 3);
+    if (status == 0) status = cell->ParseText(type, text, zfd::kDefaultHeap);
+  } else {
+    zbsDecimal number;
+    status = source->GetAsDecimal(number);
+    if (status == 0 && source->GetType() == zfd::kTypeInteger) {
+      // A whole number is read in the target type as its digits.
+      const zbsString digits(&status, number.GetMantissa());
+      if (status == 0) status = cell->ParseText(type, digits, zfd::kDefaultHeap);
+    } else if (status == 0) {
+      status = cell->SetFromDecimal(type, number, zfd::kDefaultHeap);
+      if (status == zfd::kValueTooLarge) {
+        // Beyond the type's range: the largest payload of the value's sign.
+        const bool negative = number.GetMantissa() < 0;
+        cell->Init(type,
+                   static_cast<std::uint32_t>(negative ? zbsDecimal::kNegativeOverflow
+                                                       : zbsDecimal::kPositiveOverflow),
+                   0);
+        status = 0;
+      }
+    }
+  }
+  if (status != 0) {
+    FreeValue(cell);
+    return status;
+  }
+  if ((source->GetFlags() & zfd::kFlagEstimate) != 0) cell->AddFlags(zfd::kFlagEstimate);
+  *out = cell;
+  return 0;
 }
 
 std::uint16_t zCalcDiagnosticCode(zbsStatus status) {
