@@ -208,8 +208,10 @@ std::size_t wsLastSoundBytes();
 UINT WinExec(const char* commandLine, UINT show);
 // The same with the arguments given one by one.
 UINT wsRunProgram(const std::vector<std::string>& argv);
-// Opens an http, https or mailto address, or a file by its "file:" address,
-// in the user's program for it (the desktop's, while shown). Headless runs
+// Opens an http, https or mailto address in the user's program for it (the
+// desktop's, while shown); other schemes (file:, javascript:, ...) are
+// refused, so that an address read from a setting can never open or run a
+// local file. Headless runs
 // give the address to the opener hook when one is set (tests), else refuse.
 // Answers TRUE when it was handed on.
 BOOL wsOpenUrl(const char* url);

@@ -1,6 +1,7 @@
 // Starting programs without a shell and opening addresses.
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QtCore/QUrl>
@@ -20,6 +21,22 @@ wsProgramRunner& Runner() {
 wsUrlOpener& Opener() {
   static auto* opener = new wsUrlOpener();
   return *opener;
+}
+
+// Programs started and not yet reaped: each start collects those that
+// ended, so that none stays behind as a zombie.
+std::vector<pid_t>& Children() {
+  static auto* children = new std::vector<pid_t>();
+  return *children;
+}
+
+void ReapChildren() {
+  auto& children = Children();
+  for (auto it = children.begin(); it != children.end();) {
+    int status = 0;
+    pid_t done = waitpid(*it, &status, WNOHANG);
+    it = (done == *it || done < 0) ? children.erase(it) : std::next(it);
+  }
 }
 
 // Splits a command line: blanks separate arguments, double quotes group
@@ -66,9 +83,11 @@ UINT wsRunProgram(const std::vector<std::string>& argv) {
   std::vector<char*> raw;
   for (std::string& a : args) raw.push_back(a.data());
   raw.push_back(nullptr);
+  ReapChildren();
   pid_t pid = 0;
   // posix_spawn runs the file itself: no shell, no search path.
   if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, raw.data(), environ) != 0) return ERROR_BAD_FORMAT;
+  Children().push_back(pid);
   return 33;
 }
 
@@ -81,7 +100,7 @@ BOOL wsOpenUrl(const char* url) {
   if (!url || !*url) return FALSE;
   QUrl parsed(QString::fromUtf8(url), QUrl::StrictMode);
   QString scheme = parsed.scheme().toLower();
-  if (!parsed.isValid() || (scheme != "http" && scheme != "https" && scheme != "mailto" && scheme != "file"))
+  if (!parsed.isValid() || (scheme != "http" && scheme != "https" && scheme != "mailto"))
     return FALSE;
   std::string text = parsed.toString(QUrl::FullyEncoded).toStdString();
   if (Opener()) return Opener()(text) ? TRUE : FALSE;

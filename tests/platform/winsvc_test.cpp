@@ -316,6 +316,7 @@ TEST_F(Services, ProgramsStartWithoutAShellAndAddressesOnlyByKnownSchemes) {
   EXPECT_TRUE(wsOpenUrl("https://www.example.com/cv98dld?state=CA"));
   EXPECT_FALSE(wsOpenUrl("javascript:alert(1)"));
   EXPECT_FALSE(wsOpenUrl("/etc/passwd"));
+  EXPECT_FALSE(wsOpenUrl("file:///usr/bin/xterm"));
   EXPECT_EQ(opened, (std::vector<std::string>{"https://www.example.com/cv98dld?state=CA"}));
   wsSetUrlOpener(nullptr);
   EXPECT_FALSE(wsOpenUrl("https://www.example.com/"));  // headless, nobody to open it
