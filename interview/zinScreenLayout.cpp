@@ -534,7 +534,7 @@ void zinScreenLayout::ChoosePageClass(zbsStatus* status, zinLayoutRect& extent, 
   if (m_pageClass >= zin::kPageExtraSmall && m_pageClass <= zin::kPageLarge) extent.bottom = GetUsableHeight(m_pageClass);
 }
 
-std::int32_t zinScreenLayout::GetScreenPageSizeSetting() const { return -1; }
+std::int32_t zinScreenLayout::GetScreenPageSizeSetting() const { return m_pageSizeSetting; }
 
 void zinScreenLayout::WarnAboutFlowAfterButtons(zbsStatus*, zbsStream*) const {}
 
@@ -730,6 +730,7 @@ void zinScreenLayout::Clear() {
   m_tooWide = 0;
   m_tooTall = 0;
   m_extent = {};
+  m_pageSizeSetting = -1;
   m_leaves.clear();
   m_leavesValid = false;
 }

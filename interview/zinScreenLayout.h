@@ -194,6 +194,10 @@ class zinScreenLayout : public zbsObject {
   void SetGaps(std::uint16_t horizontal, std::uint16_t vertical);
   // The space between engine buttons; 0 means the horizontal gap.
   void SetButtonGap(std::uint16_t gap) { m_buttonGap = gap; }
+  // The page size setting (0 extra small .. 3 large) the page class starts
+  // from when no screen is laid out; Clear forgets it (any other value keeps
+  // the class in use).
+  void SetPageSizeSetting(std::int32_t setting) { m_pageSizeSetting = setting; }
   // Placed before every diagnostic line.
   ZBS_NODISCARD zbsStatus SetLogPrefix(const char* prefix) { return m_logPrefix.SetText(prefix); }
   // The height and usable height of a class (0 for none or another number).
@@ -262,7 +266,8 @@ class zinScreenLayout : public zbsObject {
   friend struct zinLayoutPlacer;
 
   void ChoosePageClass(zbsStatus* status, zinLayoutRect& extent, zbsStream* log);
-  // The screen's page size setting; -1 (keep the class) without a screen.
+  // The screen's page size setting, else the one set; -1 (keep the class)
+  // without either.
   std::int32_t GetScreenPageSizeSetting() const;
   // Writes the warning for an item placed in the flow after an engine button.
   void WarnAboutFlowAfterButtons(zbsStatus* status, zbsStream* log) const;
@@ -289,6 +294,7 @@ class zinScreenLayout : public zbsObject {
   zbsString m_logPrefix;
 
   zinLayoutRect m_extent;
+  std::int32_t m_pageSizeSetting = -1;
   std::uint16_t m_nextItemButton = 0;
   // Leaves in depth-first order, rebuilt after the tree changes.
   mutable std::vector<zinLayoutNode*> m_leaves;

@@ -10,6 +10,7 @@
 
 #include "interview/zinScreenLayout.h"
 #include "interview/zinTextMeasure.h"
+#include "tests/support/memory_text.h"
 #include "tests/support/memstream.h"
 
 void PrintTo(const zinLayoutRect& r, std::ostream* os) {
@@ -341,6 +342,241 @@ TEST(ScreenLayout, ClearAndResetForgetWhatTheyShould) {
   layout.Reset();
   EXPECT_EQ(layout.GetPageWidth(), 0);
   EXPECT_EQ(layout.GetUsableHeight(2), 0);
+}
+
+// The screens' four page classes: heights 200, 260, 320 and 400 with 86, 78,
+// 81 and 92 per cent usable: 172, 202, 259 and 368.
+void SetClasses(zinScreenLayout& layout) {
+  layout.SetPageClass(1, 200, 86);
+  layout.SetPageClass(2, 260, 78);
+  layout.SetPageClass(3, 320, 81);
+  layout.SetPageClass(4, 400, 92);
+}
+
+// Arranges with the log going to a text stream; answers the log's text.
+std::string ArrangeLogged(zinScreenLayout& layout, std::uint16_t* answer) {
+  return memtext::Written(zbsStream::kText, [&](zbsStatus* st, zbsStream* out) { *answer = layout.Arrange(st, out); });
+}
+
+TEST(ScreenLayout, PageClassIsTheSmallestThatHoldsTheContent) {
+  struct Case {
+    std::int32_t setting;
+    std::uint16_t height;  // of the one control; the content is 4 more (the top gap)
+    std::int32_t pageClass;
+    bool tooTall;
+  } cases[] = {
+      {1, 100, 2, false},  // small holds 104
+      {1, 230, 3, false},  // 234 is beyond small (202) but within medium (259)
+      {0, 168, 1, false},  // exactly the extra small usable height
+      {0, 169, 2, false},  // one more: small
+      {3, 10, 4, false},   // large asked for stays large
+      {2, 364, 4, false},  // exactly large
+      {1, 365, 4, true},   // beyond large
+      {9, 500, 0, false},  // no class in use: the height is not tested
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.setting) + "/" + std::to_string(c.height));
+    zinScreenLayout layout;
+    SetClasses(layout);
+    layout.SetGaps(10, 4);
+    layout.SetPageWidth(300);
+    ASSERT_EQ(layout.SetLogPrefix("[W2] "), 0);
+    layout.SetPageSizeSetting(c.setting);
+    Build(layout, {Leaf(1, 100, c.height)});
+    std::uint16_t answer = 9;
+    const std::string log = ArrangeLogged(layout, &answer);
+    EXPECT_EQ(answer, c.tooTall ? 0 : 1);
+    EXPECT_EQ(layout.GetPageClassInUse(), c.pageClass);
+    EXPECT_EQ(layout.IsTooTall(), c.tooTall);
+    EXPECT_FALSE(layout.IsTooWide());
+    EXPECT_EQ(log, c.tooTall ? "[W2] Page size of large not tall enough to fit controls, please rewrite this dialog.\n"
+                             : "");
+    const std::uint16_t bottom = c.pageClass == 0 ? 4 + c.height : layout.GetUsableHeight(c.pageClass);
+    EXPECT_EQ(layout.GetExtent(), (zinLayoutRect{0, 0, 300, bottom}));
+  }
+}
+
+TEST(ScreenLayout, TooWideAndTooTallTogether) {
+  zinScreenLayout layout;
+  SetClasses(layout);
+  layout.SetGaps(10, 4);
+  layout.SetPageWidth(100);
+  layout.SetPageSizeSetting(3);
+  Build(layout, {Leaf(1, 100, 400)});
+  zbsStatus status = 0;
+  EXPECT_EQ(layout.Arrange(&status, nullptr), 0);  // no log stream: nothing written, no status
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(layout.IsTooWide());
+  EXPECT_TRUE(layout.IsTooTall());
+  EXPECT_EQ(layout.GetNodeOverflow(0), 20);  // 10 + 110 - 100
+}
+
+// A log stream whose device has failed.
+class FailedLog : public testsupport::MemStream {
+ public:
+  FailedLog() : MemStream(nullptr, zbsStream::kText | zbsStream::kOutput) { SetStatus(zbs::kWriteFailed); }
+};
+
+TEST(ScreenLayout, AFailingLogStreamGivesItsStatus) {
+  zinScreenLayout layout;
+  SetClasses(layout);
+  layout.SetPageSizeSetting(0);
+  Build(layout, {Leaf(1, 10, 1000)});
+  FailedLog log;
+  zbsStatus status = 0;
+  EXPECT_EQ(layout.Arrange(&status, &log), 0);
+  EXPECT_EQ(status, zbs::kWriteFailed);
+  // Every operation then does nothing.
+  EXPECT_EQ(layout.Arrange(&status, nullptr), 0);
+  EXPECT_EQ(layout.PlaceEngineButtons(&status, nullptr), 0);
+}
+
+// A layout on the large class (400 high, 368 usable, 500 wide) with the
+// given buttons, each 20 high.
+struct ButtonWidth {
+  std::int32_t kind;
+  std::uint16_t width;
+  std::uint16_t focus = 0;
+};
+void AddButtons(zinScreenLayout& layout, const std::vector<ButtonWidth>& buttons, std::uint16_t height = 20) {
+  zbsStatus status = 0;
+  for (const ButtonWidth& b : buttons) {
+    if (b.kind == zin::kButtonItem)
+      layout.AddItemButton(&status, nullptr, b.focus);
+    else
+      layout.AddEngineButton(&status, b.kind);
+  }
+  ASSERT_EQ(status, 0);
+  // Sizes by kind and index, whatever the order.
+  for (std::uint16_t i = 0; i < layout.CountEngineButtons(); ++i) {
+    const zinEngineButton* button = layout.GetButton(i);
+    std::uint16_t seen = 0;
+    for (const ButtonWidth& b : buttons) {
+      if (b.kind != button->GetKind()) continue;
+      if (b.kind != zin::kButtonItem || seen++ == button->GetIndex()) {
+        layout.SetButtonSize(i, b.width, height);
+        break;
+      }
+    }
+  }
+}
+
+// "kind@left" per button in button order; items as "5#index@left".
+std::string Placed(const zinScreenLayout& layout) {
+  std::string out;
+  for (std::uint16_t i = 0; i < layout.CountEngineButtons(); ++i) {
+    const zinEngineButton* b = layout.GetButton(i);
+    std::uint16_t left = 0, top = 0;
+    layout.GetButtonPosition(i, &left, &top);
+    out += (out.empty() ? "" : " ") + std::to_string(b->GetKind());
+    if (b->GetKind() == zin::kButtonItem) out += "#" + std::to_string(b->GetIndex());
+    out += "@" + std::to_string(left);
+  }
+  return out;
+}
+
+std::uint16_t PlaceLogged(zinScreenLayout& layout, std::string* log) {
+  std::uint16_t answer = 9;
+  *log = memtext::Written(zbsStream::kText, [&](zbsStatus* st, zbsStream* out) {
+    answer = layout.PlaceEngineButtons(st, out);
+  });
+  return answer;
+}
+
+class EngineButtons : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetClasses(layout);
+    layout.SetGaps(10, 4);
+    layout.SetPageWidth(500);
+    layout.SetPageSizeSetting(3);
+    zbsStatus status = 0;
+    ASSERT_EQ(layout.Arrange(&status, nullptr), 1);  // an empty screen on the large class
+  }
+  const std::vector<ButtonWidth> kAll{{zin::kButtonBack, 60},  {zin::kButtonNext, 50},
+                                      {zin::kButtonDone, 45},  {zin::kButtonPrint, 40},
+                                      {zin::kButtonDeleteTopicData, 70}, {zin::kButtonItem, 30},
+                                      {zin::kButtonItem, 35}};
+  zinScreenLayout layout;
+};
+
+TEST_F(EngineButtons, BackAtTheLeftTheRestFromTheRightEdge) {
+  AddButtons(layout, kAll);
+  std::string log;
+  EXPECT_EQ(PlaceLogged(layout, &log), 1);
+  EXPECT_EQ(log, "");
+  // Button order again afterwards: decreasing kind and index, Back last.
+  EXPECT_EQ(Placed(layout), "6@440 5#1@395 5#0@355 4@305 3@250 2@170 1@10");
+  std::uint16_t left = 0, top = 0;
+  layout.GetButtonPosition(0, &left, &top);
+  EXPECT_EQ(top, 372);  // usable height + vertical gap
+}
+
+TEST_F(EngineButtons, AnItemButtonWithTheFocusComesFirstInButtonOrder) {
+  std::vector<ButtonWidth> buttons = kAll;
+  buttons[5].focus = 1;  // item button 0
+  AddButtons(layout, buttons);
+  std::string log;
+  EXPECT_EQ(PlaceLogged(layout, &log), 1);
+  EXPECT_EQ(Placed(layout), "5#0@355 6@440 5#1@395 4@305 3@250 2@170 1@10");
+}
+
+TEST_F(EngineButtons, WithoutBackTheLeftLimitIsTheGap) {
+  AddButtons(layout, {{zin::kButtonNext, 240}, {zin::kButtonDone, 230}});
+  std::string log;
+  EXPECT_EQ(PlaceLogged(layout, &log), 1);  // 10 + 230 fits left of Next at 240
+  EXPECT_EQ(Placed(layout), "6@250 3@10");
+
+  layout.SetButtonSize(1, 231, 20);  // Done, one wider
+  EXPECT_EQ(PlaceLogged(layout, &log), 0);
+  EXPECT_EQ(log, "Engine-placed buttons don't fit horizontally!\n");
+}
+
+TEST_F(EngineButtons, TooManyForTheWidthEvenAfterShrinking) {
+  layout.SetPageWidth(300);
+  AddButtons(layout, kAll);
+  for (std::uint16_t i = 0; i < layout.CountEngineButtons(); ++i)
+    layout.SetButtonWidth(i, layout.GetButtonWidth(i), layout.GetButtonWidth(i));  // nothing may shrink
+  zbsStatus status = 0;
+  layout.FitButtonWidths(&status);
+  std::string log;
+  EXPECT_EQ(PlaceLogged(layout, &log), 0);
+  EXPECT_EQ(log, "Engine-placed buttons don't fit horizontally!\n");
+}
+
+TEST_F(EngineButtons, TooTallForTheBottomRegion) {
+  struct Case {
+    std::vector<ButtonWidth> buttons;
+    const char* name;
+  } cases[] = {
+      {{{zin::kButtonBack, 60}, {zin::kButtonNext, 50}}, "Next button"},
+      {{{zin::kButtonBack, 60}}, "Back button"},
+      {{{zin::kButtonBack, 60}, {zin::kButtonDeleteTopicData, 50}}, "DeleteTopicData button"},
+      {{{zin::kButtonDone, 60}}, "Done button"},
+      {{{zin::kButtonPrint, 60}, {zin::kButtonDone, 60}}, "Print button"},
+      {{{zin::kButtonItem, 60}, {zin::kButtonItem, 60}, {zin::kButtonPrint, 60}}, "Engine-placed button #1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    layout.Clear();
+    layout.SetPageSizeSetting(3);
+    zbsStatus status = 0;
+    ASSERT_EQ(layout.Arrange(&status, nullptr), 1);
+    AddButtons(layout, c.buttons, 25);  // 372 + 25 + 4 is past 400
+    std::string log;
+    EXPECT_EQ(PlaceLogged(layout, &log), 0);
+    EXPECT_EQ(log, std::string(c.name) + " does not fit vertically!\n");
+  }
+}
+
+TEST_F(EngineButtons, NoRoomBelowTheControlsIsReportedAndPlacingGoesOn) {
+  layout.SetPageClass(4, 400, 100);  // nothing left below the usable height
+  AddButtons(layout, {{zin::kButtonNext, 50}});
+  std::string log;
+  EXPECT_EQ(PlaceLogged(layout, &log), 0);
+  EXPECT_EQ(log,
+            "Dialog region for engine-placed controls is too small!\n"
+            "Next button does not fit vertically!\n");
 }
 
 }  // namespace
