@@ -104,6 +104,7 @@ void zinInterviewTree::DropAllNodes() {
 }
 
 zinInterviewTree::~zinInterviewTree() {
+  m_closing = true;
   DropAllNodes();
   if (m_group != nullptr) m_group->ForgetTree(this);
   m_listener.reset();
