@@ -379,7 +379,7 @@ void zinInterviewItemManager::Restart(zbsStatus* status, bool askAgain) {
   if (*status != 0 || top == nullptr) return;
   const zinItemPosition position = top->Position();
   if (position.GetNode() == nullptr && !position.HasBlockName()) {
-    *status = zin::kAnswerStateGone;
+    *status = zin::kNoSavedState;
     return;
   }
   if (position.GetNode() != nullptr) SetCurrentTree(position.GetNode()->GetTreeKind());

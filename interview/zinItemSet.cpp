@@ -369,7 +369,7 @@ void zinItemSet::StepBack(zbsStatus* status) {
       continue;
     }
     GoToAnswer(status, *answer);
-    if (*status != zin::kAnswerStateGone) return;
+    if (*status != zin::kNoSavedState) return;
     *status = 0;
     --m_index;
   }
@@ -381,7 +381,7 @@ void zinItemSet::StepBackOne(zbsStatus* status) {
     zinAnswer* answer = GetCurrentAnswer();
     if (answer == nullptr) continue;
     GoToAnswer(status, *answer);
-    if (*status != zin::kAnswerStateGone) return;
+    if (*status != zin::kNoSavedState) return;
     *status = 0;
   }
 }
@@ -639,7 +639,7 @@ void zinAnswerItemSet::Restart(zbsStatus* status, bool askAgain) {
 void zinAnswerItemSet::GoToAnswer(zbsStatus* status, zinAnswer& answer) {
   if (*status != 0) return;
   if (answer.GetTypeId() != zinAnswer1405::kClassId) {
-    *status = zin::kAnswerStateGone;
+    *status = zin::kNoSavedState;
     return;
   }
   static_cast<zinAnswer1405&>(answer).Restore(status, *this);
