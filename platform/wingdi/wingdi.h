@@ -552,5 +552,8 @@ std::uint32_t* wgBitmapPixels(HBITMAP bitmap, int* width, int* height, bool* mon
 // Writes a bitmap as a PNG file; false when the handle is not a bitmap or
 // the file cannot be written.
 bool wgSaveBitmapPng(HBITMAP bitmap, const char* path);
+// Reads a PNG file into a new 32-bit bitmap (the caller deletes it); null
+// when the file is missing or is not a readable picture.
+HBITMAP wgLoadBitmapPng(const char* path);
 // Number of live GDI objects and DCs (leak checks in tests).
 int wgLiveObjectCount();
