@@ -79,6 +79,28 @@ void afxWnd::RepositionBars(UINT first, UINT last, UINT leftOver, UINT flags, RE
   }
 }
 
+void afxWnd::CenterWindow(const afxWnd* alternate) const {
+  RECT wr;
+  ::GetWindowRect(m_hWnd, &wr);
+  bool child = (GetStyle() & WS_CHILD) != 0;
+  HWND around = alternate ? alternate->GetSafeHwnd() : ::GetParent(m_hWnd);
+  RECT ar{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+  RECT screen = ar;
+  if (around) ::GetWindowRect(around, &ar);
+  int w = Width(wr), h = Height(wr);
+  int x = ar.left + (Width(ar) - w) / 2, y = ar.top + (Height(ar) - h) / 2;
+  if (!child) {
+    x = std::max(static_cast<int>(screen.left), std::min(x, static_cast<int>(screen.right) - w));
+    y = std::max(static_cast<int>(screen.top), std::min(y, static_cast<int>(screen.bottom) - h));
+  } else {
+    POINT p{x, y};
+    ::ScreenToClient(::GetParent(m_hWnd), &p);
+    x = p.x;
+    y = p.y;
+  }
+  ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 afxFrameWnd* afxWnd::GetParentFrame() const {
   for (HWND h = ::GetParent(m_hWnd); h; h = ::GetParent(h)) {
     afxWnd* w = FromHandlePermanent(h);
@@ -431,6 +453,11 @@ void afxFrameWnd::PostNcDestroy() {
     ::DestroyAcceleratorTable(m_hAccelTable);
     m_hAccelTable = nullptr;
   }
+  // The main window going ends the application's message loop.
+  if (afxWinApp* app = afxGetApp(); app && app->m_pMainWnd == this) {
+    app->m_pMainWnd = nullptr;
+    ::PostQuitMessage(0);
+  }
   if (m_bAutoDelete) delete this;
 }
 
@@ -546,6 +573,7 @@ bool afxMDIFrameWnd::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo)
 
 bool afxMDIFrameWnd::PreTranslateMessage(MSG* msg) {
   if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST) {
+    if (::TranslateMDISysAccel(m_hWndMDIClient, msg)) return true;
     afxWnd* child = FromHandlePermanent(MDIGetActive());
     if (child && child->IsKindOf(AFX_RUNTIME_CLASS(afxFrameWnd))) {
       auto* frame = static_cast<afxFrameWnd*>(child);

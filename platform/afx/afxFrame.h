@@ -193,7 +193,8 @@ class afxFrameWnd : public afxWnd {
   bool OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
   // Accelerators on key messages.
   bool PreTranslateMessage(MSG* msg) override;
-  // Frames delete themselves after their window is gone.
+  // Frames delete themselves after their window is gone; the main window
+  // going posts WM_QUIT and leaves the application without one.
   void PostNcDestroy() override;
 
   HACCEL m_hAccelTable = nullptr;
@@ -253,6 +254,8 @@ class afxMDIFrameWnd : public afxFrameWnd {
   void OnUpdateFrameMenu(HMENU alt);
 
   bool OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+  // Ctrl+F6 and Ctrl+F4 for the children, then the active child's
+  // accelerators, then the frame's.
   bool PreTranslateMessage(MSG* msg) override;
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void RecalcLayout(bool notify = true) override;

@@ -109,6 +109,9 @@ class afxWnd : public afxCmdTarget {
   void CalcWindowRect(RECT* rect) const {
     ::AdjustWindowRectEx(rect, GetStyle(), ::GetMenu(m_hWnd) && !(GetStyle() & WS_CHILD) ? 1 : 0, GetExStyle());
   }
+  // Centres the window on alternate, else on its owner (a pop-up) or parent
+  // (a child), else on the screen; kept on the screen.
+  void CenterWindow(const afxWnd* alternate = nullptr) const;
   // The nearest frame above the window (a framework frame object), else null.
   afxFrameWnd* GetParentFrame() const;
 

@@ -69,6 +69,20 @@ LRESULT DefFrameProc(HWND frame, HWND client, UINT message, WPARAM wParam, LPARA
 // the client, a new title refreshes the Window popup.
 LRESULT DefMDIChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The MDI keys of a frame's message loop: Ctrl+F6 (Shift: backwards)
+// activates the next child, Ctrl+F4 closes the active one. True when the
+// message was such a key (it is then handled).
+BOOL TranslateMDISysAccel(HWND client, const MSG* msg);
+
+// Deferred positioning: moves collected by DeferWindowPos are carried out
+// together by EndDeferWindowPos (in the order given).
+struct wxDeferredMoves;
+using HDWP = wxDeferredMoves*;
+HDWP BeginDeferWindowPos(int count);
+// Answers the same handle (null when it was null).
+HDWP DeferWindowPos(HDWP moves, HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+BOOL EndDeferWindowPos(HDWP moves);
+
 // ---- Tool bar ("ToolbarWindow32") --------------------------------------------
 inline constexpr char TOOLBARCLASSNAME[] = "ToolbarWindow32";
 inline constexpr BYTE TBSTATE_CHECKED = 0x01;

@@ -4,6 +4,7 @@
 // and children.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -466,4 +467,49 @@ LRESULT DefMDIChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     default: return DefWindowProc(child, message, wParam, lParam);
   }
+}
+
+BOOL TranslateMDISysAccel(HWND client, const MSG* msg) {
+  auto c = client ? wx::ClientOf(client) : nullptr;
+  if (!c || !msg || msg->message != WM_KEYDOWN || !(GetKeyState(VK_CONTROL) & 0x8000)) return 0;
+  if (msg->wParam != VK_F6 && msg->wParam != VK_F4) return 0;
+  wx::Prune(client, *c);
+  if (!c->active) return 0;
+  if (msg->wParam == VK_F4) {
+    SendMessage(c->active, WM_SYSCOMMAND, SC_CLOSE, 0);
+  } else {
+    bool back = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    SendMessage(client, WM_MDINEXT, reinterpret_cast<WPARAM>(c->active), back ? 1 : 0);
+  }
+  return 1;
+}
+
+struct wxDeferredMoves {
+  struct Move {
+    HWND hwnd;
+    HWND after;
+    int x, y, cx, cy;
+    UINT flags;
+  };
+  std::vector<Move> moves;
+};
+
+HDWP BeginDeferWindowPos(int count) {
+  auto* d = new wxDeferredMoves;
+  if (count > 0) d->moves.reserve(static_cast<std::size_t>(count));
+  return d;
+}
+
+HDWP DeferWindowPos(HDWP moves, HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  if (!moves) return nullptr;
+  moves->moves.push_back(wxDeferredMoves::Move{hwnd, insertAfter, x, y, cx, cy, flags});
+  return moves;
+}
+
+BOOL EndDeferWindowPos(HDWP moves) {
+  if (!moves) return 0;
+  std::unique_ptr<wxDeferredMoves> owned(moves);
+  for (const auto& m : owned->moves)
+    if (IsWindow(m.hwnd)) SetWindowPos(m.hwnd, m.after, m.x, m.y, m.cx, m.cy, m.flags);
+  return 1;
 }

@@ -354,6 +354,55 @@ TEST_F(Frames, TileAndCascadeArrangeTheChildrenAndTheWindowCommandsNeedAChild) {
   frame->DestroyWindow();
 }
 
+TEST_F(Frames, CtrlF6AndCtrlF4WorkOnTheChildrenAndTheMainWindowEndsTheLoop) {
+  afxWinApp app;
+  MainFrame* frame = MakeFrame(false, false);
+  ASSERT_NE(frame, nullptr);
+  app.m_pMainWnd = frame;
+  HWND kids[3];
+  for (int i = 0; i < 3; ++i) {
+    afxMDIChildWnd* c = MakeChild(frame, ("Child " + std::to_string(i)).c_str());
+    ASSERT_NE(c, nullptr);
+    kids[i] = c->m_hWnd;
+  }
+  auto pump = [&] {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE) && m.message != WM_QUIT) app.PumpMessage();
+  };
+  auto press = [&](UINT key, bool shift) {
+    wcInjectKey(VK_CONTROL, true);
+    wcInjectKeyStroke(key, shift);
+    wcInjectKey(VK_CONTROL, false);
+    pump();
+  };
+  ASSERT_EQ(frame->MDIGetActive(), kids[2]);
+  press(VK_F6, false);
+  EXPECT_EQ(frame->MDIGetActive(), kids[1]);
+  press(VK_F6, true);
+  EXPECT_EQ(frame->MDIGetActive(), kids[2]);
+  press(VK_F4, false);
+  EXPECT_FALSE(IsWindow(kids[2]));
+  EXPECT_EQ(frame->MDIGetActive(), kids[1]);
+
+  // A pop-up centred on its owner.
+  auto* popup = new afxFrameWnd;
+  RECT place{0, 0, 200, 100};
+  ASSERT_TRUE(popup->Create(nullptr, "Pane", WS_POPUP | WS_CAPTION, place, frame));
+  popup->CenterWindow();
+  RECT pr, fr;
+  popup->GetWindowRect(&pr);
+  frame->GetWindowRect(&fr);
+  EXPECT_EQ(pr.left - fr.left, fr.right - pr.right);
+  EXPECT_EQ(pr.top - fr.top, fr.bottom - pr.bottom);
+
+  // The main window going leaves the application without one and ends its loop.
+  frame->DestroyWindow();
+  EXPECT_EQ(app.m_pMainWnd, nullptr);
+  MSG m;
+  ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_QUIT);
+}
+
 // ---- Command UI of bars and panes ------------------------------------------------
 TEST_F(Frames, IdleUpdatesSetButtonsAndPanesThroughTheActiveViewDocumentAndFrame) {
   afxWinApp app;

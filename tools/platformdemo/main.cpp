@@ -34,5 +34,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   // Without a presentation host nothing can come in: the loop ends at once.
-  return app.Run();
+  int code = app.Run();
+  if (afxWnd* main = app.m_pMainWnd) main->DestroyWindow();
+  return code;
 }
