@@ -150,7 +150,32 @@ bool afxPropertySheet::Create(afxWnd* parent, DWORD style) {
   PROPSHEETHEADER h = BuildHeader(PSH_MODELESS);
   h.extraStyle |= style;
   h.hwndParent = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
-  return ::PropertySheet(h) != 0;
+  if (!::PropertySheet(h)) return false;
+  if (IsWizard()) return true;
+  // A modeless sheet of tabs has no standard buttons: they are hidden and
+  // the sheet loses their row (its owner brings buttons of its own).
+  int top = -1;
+  for (int id : {IDOK, IDCANCEL, wxSheetHelpId, wxSheetApplyId}) {
+    HWND b = ::GetDlgItem(m_hWnd, id);
+    if (!b) continue;
+    ::ShowWindow(b, SW_HIDE);
+    ::EnableWindow(b, 0);
+    RECT r;
+    ::GetWindowRect(b, &r);
+    POINT p{r.left, r.top};
+    ::ScreenToClient(m_hWnd, &p);
+    top = top < 0 ? p.y : std::min(top, static_cast<int>(p.y));
+  }
+  RECT client;
+  GetClientRect(&client);
+  if (top > 0) {
+    int drop = client.bottom - top;
+    RECT wr;
+    GetWindowRect(&wr);
+    SetWindowPos(nullptr, 0, 0, wr.right - wr.left, wr.bottom - wr.top - drop,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  return true;
 }
 
 bool afxPropertySheet::PreTranslateMessage(MSG* msg) {

@@ -98,7 +98,8 @@ class afxPropertySheet : public afxWnd {
   // (wxSheetFinishId) by the button that ended it, -1 when it could not be made.
   virtual INT_PTR DoModal();
   // Makes the sheet modeless (style: window styles added to the sheet's);
-  // false when it cannot be made.
+  // a sheet of tabs then hides OK, Cancel, Apply and Help and loses their
+  // row (a wizard keeps its buttons). False when it cannot be made.
   virtual bool Create(afxWnd* parent = nullptr, DWORD style = 0);
   // Ends a modal run with result; a modeless sheet is destroyed.
   void EndDialog(INT_PTR result);

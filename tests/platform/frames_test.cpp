@@ -351,6 +351,14 @@ TEST_F(Frames, TileAndCascadeArrangeTheChildrenAndTheWindowCommandsNeedAChild) {
     int off = step * (2 - k);
     EXPECT_TRUE(SameRect(InParent(order[static_cast<std::size_t>(k)]), RECT{off, off, off + cx, off + cy})) << k;
   }
+  // Collected moves wait for EndDeferWindowPos.
+  HDWP moves = BeginDeferWindowPos(2);
+  moves = DeferWindowPos(moves, kids[0]->m_hWnd, nullptr, 10, 12, 100, 50, SWP_NOZORDER | SWP_NOACTIVATE);
+  moves = DeferWindowPos(moves, kids[1]->m_hWnd, nullptr, 20, 22, 90, 40, SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_TRUE(SameRect(InParent(kids[0]->m_hWnd), RECT{0, 0, cx, cy}));
+  EXPECT_TRUE(EndDeferWindowPos(moves));
+  EXPECT_TRUE(SameRect(InParent(kids[0]->m_hWnd), RECT{10, 12, 110, 62}));
+  EXPECT_TRUE(SameRect(InParent(kids[1]->m_hWnd), RECT{20, 22, 110, 62}));
   frame->DestroyWindow();
 }
 
@@ -631,11 +639,38 @@ TEST_F(Frames, ATabbedSheetSwitchesPagesByItsTabsAndAppliesEveryPageOnOK) {
   afxPropertySheet sheet("Options");
   sheet.AddPage(&general);
   sheet.AddPage(&details);
+  // Modal: the page fills the tab's display area; OK, Cancel and Apply
+  // stand below it, right-aligned, Apply disabled until a page reports a
+  // change. Cancel resets the pages.
+  responder.AnswerWith(420, [&](HWND h) {
+    HWND tab = reinterpret_cast<HWND>(SendMessage(h, PSM_GETTABCONTROL, 0, 0));
+    RECT display = InParent(tab);
+    SendMessage(tab, TCM_ADJUSTRECT, 0, reinterpret_cast<LPARAM>(&display));
+    RECT page = InParent(general.m_hWnd);
+    EXPECT_EQ(page.left, display.left);
+    EXPECT_EQ(page.top, display.top);
+    RECT ok = InParent(GetDlgItem(h, IDOK)), cancel = InParent(GetDlgItem(h, IDCANCEL));
+    RECT apply = InParent(GetDlgItem(h, wxSheetApplyId));
+    EXPECT_EQ(ok.right + 6, cancel.left);
+    EXPECT_EQ(cancel.right + 6, apply.left);
+    EXPECT_GT(ok.top, InParent(tab).bottom);
+    EXPECT_FALSE(Enabled(h, wxSheetApplyId));
+    general.SetModified();
+    EXPECT_TRUE(Enabled(h, wxSheetApplyId));
+    SendMessage(h, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  });
+  EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+
+  // Modeless: the standard buttons are hidden and their row goes.
   ASSERT_TRUE(sheet.Create());
   HWND h = sheet.m_hWnd;
   HWND tab = sheet.GetTabControl();
   ASSERT_NE(tab, nullptr);
   EXPECT_TRUE(IsWindowVisible(tab));
+  EXPECT_FALSE(Visible(h, IDOK));
+  RECT client;
+  GetClientRect(h, &client);
+  EXPECT_EQ(client.bottom, InParent(tab).bottom + 7);
   EXPECT_EQ(SendMessage(tab, TCM_GETITEMCOUNT, 0, 0), 2);
   char text[32] = {};
   TCITEM item;
@@ -644,21 +679,7 @@ TEST_F(Frames, ATabbedSheetSwitchesPagesByItsTabsAndAppliesEveryPageOnOK) {
   item.cchTextMax = sizeof text;
   SendMessage(tab, TCM_GETITEM, 1, reinterpret_cast<LPARAM>(&item));
   EXPECT_STREQ(text, "Details");
-  // The page fills the tab's display area; the buttons stand below it,
-  // right-aligned, Apply disabled until a page reports a change.
-  RECT display = InParent(tab);
-  SendMessage(tab, TCM_ADJUSTRECT, 0, reinterpret_cast<LPARAM>(&display));
-  RECT page = InParent(general.m_hWnd);
-  EXPECT_EQ(page.left, display.left);
-  EXPECT_EQ(page.top, display.top);
-  RECT ok = InParent(GetDlgItem(h, IDOK)), cancel = InParent(GetDlgItem(h, IDCANCEL));
-  RECT apply = InParent(GetDlgItem(h, wxSheetApplyId));
-  EXPECT_EQ(ok.right + 6, cancel.left);
-  EXPECT_EQ(cancel.right + 6, apply.left);
-  EXPECT_GT(ok.top, InParent(tab).bottom);
-  EXPECT_FALSE(Enabled(h, wxSheetApplyId));
-  general.SetModified();
-  EXPECT_TRUE(Enabled(h, wxSheetApplyId));
+  log.clear();
 
   // A press on the second tab leaves the first page for the second.
   RECT second;
@@ -668,6 +689,7 @@ TEST_F(Frames, ATabbedSheetSwitchesPagesByItsTabsAndAppliesEveryPageOnOK) {
   EXPECT_EQ(sheet.GetActivePage(), &details);
   EXPECT_TRUE(details.IsWindowVisible());
   EXPECT_FALSE(general.IsWindowVisible());
+  EXPECT_EQ(log, (Log{"kill 420", "set 421"}));
   // A page that will not be left keeps its tab.
   details.leave = false;
   RECT firstTab;
@@ -682,7 +704,7 @@ TEST_F(Frames, ATabbedSheetSwitchesPagesByItsTabsAndAppliesEveryPageOnOK) {
   EXPECT_EQ(SendMessage(tab, TCM_GETCURSEL, 0, 0), 0);
   log.clear();
   // OK: the current page is left, then every page applies.
-  wcInjectClick(GetDlgItem(h, IDOK), POINT{5, 5});
+  sheet.PressButton(PSBTN_OK);
   Pump();
   EXPECT_EQ(log, (Log{"kill 420", "apply 420", "apply 421"}));
   EXPECT_EQ(wxSheetResult(h), IDOK);
