@@ -16,6 +16,8 @@
 #include "formlib/zfdTextPart.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsPtrArray.h"
+#include "formlib/zfdTextPairSet.h"
+#include "returnmodel/zinDisplayText.h"
 #include "returnmodel/ztfCopyPath.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
@@ -103,9 +105,7 @@ void MakeFieldValue(zbsStatus* status, ztfFieldReference* reference, zfdValueCel
 zinNodePosition::zinNodePosition() = default;
 zinNodePosition::~zinNodePosition() = default;
 
-void zinNodePosition::SetReference(std::unique_ptr<ztfFormReference> reference) {
-  m_reference = std::move(reference);
-}
+void zinNodePosition::SetReference(std::unique_ptr<ztfFormReference> reference) { m_reference = std::move(reference); }
 
 ztfForm* zinNodePosition::ResolveForm(zbsStatus* status) {
   return m_reference ? m_reference->Resolve(status) : nullptr;
@@ -196,7 +196,7 @@ void ExpandFormPath(zbsStatus* status, zCalcConditionEvaluator& evaluator, ztfFo
   zfdTermKind10Body component;
   const std::uint16_t count = path.GetCount();
   path.StartWalk();
-  try {
+  zbs::Try(status, [&] {
     for (std::uint16_t i = 0; i < count; ++i) {
       if (!path.Next(component)) {
         *status = zbs::kCorrupt;
@@ -220,10 +220,8 @@ void ExpandFormPath(zbsStatus* status, zCalcConditionEvaluator& evaluator, ztfFo
       }
       entries.push_back(entry);
     }
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return;
-  }
+  });
+  if (*status != 0) return;
   EnumerateCopyCombinations(status, evaluator, current, std::move(entries), out, 0);
   if (*status != 0) out->clear();
 }
@@ -238,47 +236,47 @@ void EnumerateCopyCombinations(zbsStatus* status, zCalcConditionEvaluator& evalu
   }
   ztfFormSetBase* formSet = evaluator.GetFormSet();
   zfdFormDefSet* definitions = formSet != nullptr ? formSet->GetFormDefinition() : nullptr;
-  try {
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      const zCalcPathEntry& entry = entries[i];
-      const zfdFormDef* definition = definitions != nullptr ? definitions->Find(entry.key) : nullptr;
-      if (entry.copy == 0 && IsMultiCopyDefinition(definition)) {
-        for (ztfFormSetMember* member : formSet->GetFormList()) {
-          ztfFormBase* form = AsFormBase(member);
-          if (form == nullptr || !(form->GetNameKey() == entry.key) || !MatchesCopies(form, entries)) continue;
-          std::vector<zCalcPathEntry> clone = entries;
-          clone[i].copy = form->GetCopyNumber();
-          EnumerateCopyCombinations(status, evaluator, current, std::move(clone), out, depth + 1);
-          if (*status != 0) {
-            out->clear();
+  if (const zbsStatus grown = zbs::Try([&] {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+          const zCalcPathEntry& entry = entries[i];
+          const zfdFormDef* definition = definitions != nullptr ? definitions->Find(entry.key) : nullptr;
+          if (entry.copy == 0 && IsMultiCopyDefinition(definition)) {
+            for (ztfFormSetMember* member : formSet->GetFormList()) {
+              ztfFormBase* form = AsFormBase(member);
+              if (form == nullptr || !(form->GetNameKey() == entry.key) || !MatchesCopies(form, entries)) continue;
+              std::vector<zCalcPathEntry> clone = entries;
+              clone[i].copy = form->GetCopyNumber();
+              EnumerateCopyCombinations(status, evaluator, current, std::move(clone), out, depth + 1);
+              if (*status != 0) {
+                out->clear();
+                return;
+              }
+            }
             return;
           }
+          if (entry.copy != 0 && current != nullptr) {
+            const std::uint16_t given = current->GetCopyNumberOf(entry.key);
+            if (given != 0 && given != entry.copy) return;
+          }
         }
-        return;
-      }
-      if (entry.copy != 0 && current != nullptr) {
-        const std::uint16_t given = current->GetCopyNumberOf(entry.key);
-        if (given != 0 && given != entry.copy) return;
-      }
-    }
-    if (out->size() >= zcalc::kMaxExpandedForms) {
-      *status = zbs::kCapacity;
-      out->clear();
-      return;
-    }
-    std::unique_ptr<ztfFormReference> reference = zbs::New<ztfFormReference>(status, status, formSet);
-    if (!reference) *status = zbs::kNoMemory;
-    for (const zCalcPathEntry& entry : entries) {
-      if (*status != 0) break;
-      *status = reference->AppendForm(entry.key, entry.copy);
-    }
-    if (*status != 0) {
-      out->clear();
-      return;
-    }
-    out->push_back(std::move(reference));
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
+        if (out->size() >= zcalc::kMaxExpandedForms) {
+          *status = zbs::kCapacity;
+          out->clear();
+          return;
+        }
+        std::unique_ptr<ztfFormReference> reference = zbs::New<ztfFormReference>(status, status, formSet);
+        if (!reference) *status = zbs::kNoMemory;
+        for (const zCalcPathEntry& entry : entries) {
+          if (*status != 0) break;
+          *status = reference->AppendForm(entry.key, entry.copy);
+        }
+        if (*status != 0) {
+          out->clear();
+          return;
+        }
+        out->push_back(std::move(reference));
+      })) {
+    *status = grown;
     out->clear();
   }
 }
@@ -319,26 +317,26 @@ void CollectForms(zbsStatus* status, ztfFormSetBase* formSet, ztfFormBase* ancho
   if (*status != 0) return;
   out->clear();
   if (formSet == nullptr) return;
-  try {
-    for (ztfFormSetMember* member : formSet->GetFormList()) {
-      ztfFormBase* form = AsFormBase(member);
-      if (form == nullptr || !(form->GetNameKey() == key)) continue;
-      bool include = anchor == nullptr || form == anchor || IsAncestor(anchor, form) || IsAncestor(form, anchor);
-      if (!include) {
-        include = !HasNumberedParent(form) && !HasNumberedParent(anchor) &&
-                  !(form->GetCopyNumber() != 0 && anchor->GetCopyNumber() != 0);
-      }
-      if (!include) continue;
-      std::unique_ptr<ztfFormReference> reference = zbs::New<ztfFormReference>(status, status, form);
-      if (!reference && *status == 0) *status = zbs::kNoMemory;
-      if (*status != 0) {
-        out->clear();
-        return;
-      }
-      out->push_back(std::move(reference));
-    }
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
+  if (const zbsStatus grown = zbs::Try([&] {
+        for (ztfFormSetMember* member : formSet->GetFormList()) {
+          ztfFormBase* form = AsFormBase(member);
+          if (form == nullptr || !(form->GetNameKey() == key)) continue;
+          bool include = anchor == nullptr || form == anchor || IsAncestor(anchor, form) || IsAncestor(form, anchor);
+          if (!include) {
+            include = !HasNumberedParent(form) && !HasNumberedParent(anchor) &&
+                      !(form->GetCopyNumber() != 0 && anchor->GetCopyNumber() != 0);
+          }
+          if (!include) continue;
+          std::unique_ptr<ztfFormReference> reference = zbs::New<ztfFormReference>(status, status, form);
+          if (!reference && *status == 0) *status = zbs::kNoMemory;
+          if (*status != 0) {
+            out->clear();
+            return;
+          }
+          out->push_back(std::move(reference));
+        }
+      })) {
+    *status = grown;
     out->clear();
   }
 }
@@ -387,7 +385,7 @@ void CollectTableRows(zbsStatus* status, zCalcConditionEvaluator& evaluator, ztf
     position->SetNumber(number);
     if (*status == 0) out->push_back(std::move(position));
   };
-  try {
+  zbs::Try(status, [&] {
     for (auto& reference : references) {
       if (*status != 0) break;
       if (key.IsBlank()) {
@@ -429,9 +427,7 @@ void CollectTableRows(zbsStatus* status, zCalcConditionEvaluator& evaluator, ztf
         if (out->size() > zcalc::kMaxExpandedForms) *status = zbs::kCapacity;
       }
     }
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-  }
+  });
   if (*status != 0) out->clear();
 }
 
@@ -482,20 +478,14 @@ int CompareNameAndPrefix(zfdFormDefSet* definitions, const zbsId8& key, const ch
   return 0;
 }
 
-void BuildRecordList(zbsStatus* status, zCalcConditionEvaluator& evaluator, zfdTermKind9Body& record,
-                     ztfObjectList* out, std::uint16_t* flag) {
-  if (flag != nullptr) *flag = 0;
-  if (*status != 0) return;
-  if (!record.HasCopy()) {
-    if ((*status = record.AllocCopy(nullptr)) != 0) return;
-    if ((*status = record.Index()) != 0) return;
-  }
-  zbsPtrArray ids(true);
-  zbsPtrArray fieldIndices(true);
-  *status = record.CollectIds(ids);
-  if (*status == 0) *status = record.CollectValues(fieldIndices);
-  ztfNumberedValueList variables;
-  ztfNumberedValueList fields;
+namespace {
+
+// The variables (by key, from the caller frame; 0 for a missing one) and the
+// field values (by index, through the caller frame's field sub-records) that
+// a text names through its ids and field indices. Both lists are taken over
+// and deleted.
+void CollectTextValues(zbsStatus* status, zCalcConditionEvaluator& evaluator, zbsPtrArray& ids,
+                       zbsPtrArray& fieldIndices, ztfNumberedValueList& variables, ztfNumberedValueList& fields) {
   zCalcEntry2500* caller = evaluator.GetCaller();
   for (int i = 0; i < ids.GetCount() && *status == 0; ++i) {
     const std::uint16_t id = static_cast<zfdIdCell*>(static_cast<zbsObject*>(ids.GetAt(i)))->GetValue();
@@ -525,7 +515,43 @@ void BuildRecordList(zbsStatus* status, zCalcConditionEvaluator& evaluator, zfdT
   }
   ids.DeleteAll();
   fieldIndices.DeleteAll();
+}
+
+}  // namespace
+
+void BuildRecordList(zbsStatus* status, zCalcConditionEvaluator& evaluator, zfdTermKind9Body& record,
+                     ztfObjectList* out, std::uint16_t* flag) {
+  if (flag != nullptr) *flag = 0;
+  if (*status != 0) return;
+  if (!record.HasCopy()) {
+    if ((*status = record.AllocCopy(nullptr)) != 0) return;
+    if ((*status = record.Index()) != 0) return;
+  }
+  zbsPtrArray ids(true);
+  zbsPtrArray fieldIndices(true);
+  *status = record.CollectIds(ids);
+  if (*status == 0) *status = record.CollectValues(fieldIndices);
+  ztfNumberedValueList variables;
+  ztfNumberedValueList fields;
+  CollectTextValues(status, evaluator, ids, fieldIndices, variables, fields);
   if (*status != 0) return;
   out->SetFormSet(evaluator.GetFormSet());
   out->AddFromCommand(status, record, &variables, &fields, 1);
+}
+
+std::unique_ptr<zinDisplayText> BuildDisplayText(zbsStatus* status, zCalcConditionEvaluator& evaluator,
+                                                 const zfdTextPairSet& text, std::uint16_t* flag) {
+  if (flag != nullptr) *flag = 0;
+  if (*status != 0) return nullptr;
+  zbsPtrArray ids(true);
+  zbsPtrArray fieldIndices(true);
+  text.CollectIds(status, ids);
+  text.CollectValues(status, fieldIndices);
+  ztfNumberedValueList variables;
+  ztfNumberedValueList fields;
+  CollectTextValues(status, evaluator, ids, fieldIndices, variables, fields);
+  if (*status != 0) return nullptr;
+  auto made = zbs::New<zinDisplayText>(status, status, text, evaluator.GetFormSet(), &variables, &fields, nullptr);
+  if (made && *status != 0) made.reset();
+  return made;
 }
