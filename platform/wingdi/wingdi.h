@@ -553,6 +553,9 @@ std::uint32_t* wgBitmapPixels(HBITMAP bitmap, int* width, int* height, bool* mon
 // Writes a bitmap as a PNG file; false when the handle is not a bitmap or
 // the file cannot be written.
 bool wgSaveBitmapPng(HBITMAP bitmap, const char* path);
+// Reads a PNG file into a new 32-bit bitmap (the caller deletes it); null
+// when the file is missing or is not a readable picture.
+HBITMAP wgLoadBitmapPng(const char* path);
 // ---- Devices of other layers (printers) -----------------------------------
 
 // A memory DC standing for a device of a layer above (a printer page): caps
