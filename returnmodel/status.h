@@ -81,6 +81,7 @@
   X(kNoDataObjects, 11314, "a rebuilt index without data objects")                                         \
   X(kNotAnObjectList, 11315, "a text stream that does not hold an object list")                            \
   X(kNameBlobFull, 11316, "the name index holds its most name bytes")                                     \
+  X(kOutlineTooDeep, 11354, "a form outline deeper than 25 levels")                                        \
   X(kChainMismatch, 11357, "the chains of a form group do not line up")                                    \
   X(kNoDetailsAllowed, 11359, "the field may not get supporting details")                                  \
   X(kNoReferencedForm, 11360, "a reference field whose link names no form")                                \
