@@ -18,7 +18,8 @@
   X(kOutlineUnknownFormat, 548, "a form-order block or entry format this program does not know")     \
   X(kBadEntryTag, 1108, "a saved state entry with an unknown tag")                                   \
   X(kOutlineMalformed, 10235, "a malformed form-order block: tags, form set, entry or end tag wrong") \
-  X(kOutlineNoDefinition, 10250, "a form-order block without its form-set definition, or one filled already")
+  X(kOutlineNoDefinition, 10250, "a form-order block without its form-set definition, or one filled already") \
+  X(kOutlineMissingForm, 4, "a form or definition the form order needs is missing, or no block was built")
 
 namespace zin {
 #define ZIN_STATUS_CONSTANT(name, number, text) inline constexpr zbsStatus name = number;
