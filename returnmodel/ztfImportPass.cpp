@@ -250,20 +250,7 @@ ztfForm* ztfImportPass::FindOrCreateForm(zbsStatus* status, const zbsId8& formNa
     *status = zfd::kFormNotFound;
     return nullptr;
   }
-  // A copy may be added while the next copy number stays below the limit.
-  auto mayAdd = [&](zfdFormDef* d) {
-    return d != nullptr && (d->GetMaxCopies() == 0 || formSet->GetNextCopyNumber(d->GetNameText()) < d->GetMaxCopies());
-  };
-  auto create = [&](zfdFormDef* d) -> ztfForm* {
-    if (!mayAdd(d)) {
-      *status = ztf::kImportCopyLimit;
-      return nullptr;
-    }
-    zbsStatus made = 0;
-    ztfForm* form = ztfForm::AsForm(formSet->CreateNamedForm(&made, d->GetNameText(), 0, 1));
-    if (form == nullptr) *status = made != 0 ? made : zbsStatus{zbs::kNoMemory};
-    return form;
-  };
+  auto create = [&](zfdFormDef* d) { return CreateForm(status, d->GetNameText(), true); };
   if (definition->GetKind() != zfdFormDef::kChild) {
     if (definition->GetKind() == zfdFormDef::kSingle)
       if (ztfForm* form = ztfForm::AsForm(formSet->FindForm(formName, 0))) return form;
@@ -272,7 +259,7 @@ ztfForm* ztfImportPass::FindOrCreateForm(zbsStatus* status, const zbsId8& formNa
   // An attached form: found or made under its parent form.
   zfdFormDef* parentDefinition = setDefinition->Find(definition->GetText11());
   if (parentDefinition == nullptr) {
-    *status = ztf::kImportCopyLimit;
+    *status = ztf::kImportCopyLimit;  // as for a missing definition of a copy to make
     return nullptr;
   }
   ztfForm* parent = parentDefinition->GetKind() == zfdFormDef::kSingle

@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "formlib/zfdFormDef.h"
 #include "foundation/alloc.h"
+#include "foundation/zbsString.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
 
@@ -125,6 +127,41 @@ zbsStatus ztfImportTarget::RunOnForms() {
     if (zbsStatus s = OnForm(form); s != 0) return s;
   }
   return 0;
+}
+
+ztfFormBase* ztfImportTarget::FindFormByName(const zbsId8& formName) const {
+  return m_formSet != nullptr ? dynamic_cast<ztfFormBase*>(m_formSet->FindFormByName(formName)) : nullptr;
+}
+
+zbsStatus ztfImportTarget::GetDefinitionTitle(const zbsId8& formName, zbsString& title) const {
+  zfdFormDefSet* set = m_formSet != nullptr ? m_formSet->GetFormDefinition() : nullptr;
+  zfdFormDef* definition = set != nullptr ? set->Find(formName) : nullptr;
+  if (definition == nullptr) return zfd::kFormNotFound;
+  definition->GetTitle(title);
+  return 0;
+}
+
+bool ztfImportTarget::IsTopLevelForm(const zbsId8& formName) const {
+  zfdFormDefSet* set = m_formSet != nullptr ? m_formSet->GetFormDefinition() : nullptr;
+  zfdFormDef* definition = set != nullptr ? set->Find(formName) : nullptr;
+  return definition != nullptr && definition->GetKind() == zfdFormDef::kSingle;
+}
+
+ztfForm* ztfImportTarget::CreateForm(zbsStatus* status, const zbsId8& formName, bool checkLimit) {
+  if (*status != 0) return nullptr;
+  auto* formSet = dynamic_cast<ztfFormSet*>(m_formSet);
+  zfdFormDefSet* set = formSet != nullptr ? formSet->GetFormDefinition() : nullptr;
+  zfdFormDef* definition = set != nullptr ? set->Find(formName) : nullptr;
+  if (definition == nullptr ||
+      (checkLimit && definition->GetMaxCopies() != 0 &&
+       formSet->GetNextCopyNumber(definition->GetNameText()) >= definition->GetMaxCopies())) {
+    *status = ztf::kImportCopyLimit;
+    return nullptr;
+  }
+  zbsStatus made = 0;
+  ztfForm* form = ztfForm::AsForm(formSet->CreateNamedForm(&made, definition->GetNameText(), 0, 1));
+  if (form == nullptr) *status = made != 0 ? made : zbsStatus{zbs::kNoMemory};
+  return form;
 }
 
 zbsStatus ztfImportTarget::AddProblem(std::uint32_t item, zbsStatus status) {

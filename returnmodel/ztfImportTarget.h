@@ -16,9 +16,13 @@
 #include <vector>
 
 #include "foundation/status.h"
+#include "foundation/zbsId8.h"
 #include "formlib/status.h"
 #include "returnmodel/status.h"
 
+class zbsString;
+class zfdFormDef;
+class ztfForm;
 class ztfFormBase;
 class ztfFormSetBase;
 
@@ -82,6 +86,20 @@ class ztfImportTarget {
   // From the last form to the first: OnForm for every form that holds
   // imported data. Stops at the first failing status.
   ZBS_NODISCARD zbsStatus RunOnForms();
+
+  // Lookups the import code makes by form name.
+  // The first form of the name, or null.
+  ztfFormBase* FindFormByName(const zbsId8& formName) const;
+  // The definition's title; zfd::kFormNotFound when the form set has no
+  // definition of that name.
+  ZBS_NODISCARD zbsStatus GetDefinitionTitle(const zbsId8& formName, zbsString& title) const;
+  // Whether the definition is of kind 1 (one copy at the top level).
+  bool IsTopLevelForm(const zbsId8& formName) const;
+  // A new form of the name at the top level. With the limit check, a copy
+  // is made only while the next copy number stays below the definition's
+  // copy limit (ztf::kImportCopyLimit otherwise, and when the definition is
+  // missing).
+  ztfForm* CreateForm(zbsStatus* status, const zbsId8& formName, bool checkLimit);
 
   // kNoMemory when the problem cannot be kept.
   ZBS_NODISCARD zbsStatus AddProblem(std::uint32_t item, zbsStatus status);

@@ -179,6 +179,11 @@ struct Uses_zinFormSetTexts : zinFormSetTexts {
 struct Uses_ztfImportPass : ztfImportPass {
   using ztfImportPass::AddProblem;
   using ztfImportPass::ApplyItem;
+  using ztfImportPass::CreateForm;
+  using ztfImportPass::FindFormByName;
+  using ztfImportPass::FindOrCreateForm;
+  using ztfImportPass::GetDefinitionTitle;
+  using ztfImportPass::IsTopLevelForm;
   using ztfImportPass::CloseItems;
   using ztfImportPass::GetCategory;
   using ztfImportPass::GetProblems;

@@ -49,6 +49,7 @@ const char* kLibrary = R"(file "IMPORT.FL1"
       number 2
       kind 2
       maxcopies 3
+      title "Wages"
     end
     block 1900 fields
       field AMT type 10
@@ -176,6 +177,25 @@ TEST_F(ImportPassTest, TargetFormsWithinCopyLimits) {
   st = 0;
   EXPECT_EQ(pass.FindOrCreateForm(&st, zbsId8("NOPE")), nullptr);
   EXPECT_EQ(st, zfd::kFormNotFound);
+  // Without the limit check a copy is made anyway (the import asked for it).
+  st = 0;
+  EXPECT_NE(pass.CreateForm(&st, zbsId8("W2"), false), nullptr);
+  EXPECT_EQ(pass.CreateForm(&st, zbsId8("NOPE"), false), nullptr);
+  EXPECT_EQ(st, ztf::kImportCopyLimit);
+}
+
+TEST_F(ImportPassTest, LookupsByFormName) {
+  Pass pass(set, 1);
+  zbsString title;
+  ASSERT_EQ(pass.GetDefinitionTitle(zbsId8("W2"), title), 0);
+  EXPECT_STREQ(title.GetText(), "Wages");
+  EXPECT_EQ(pass.GetDefinitionTitle(zbsId8("NOPE"), title), zfd::kFormNotFound);
+  EXPECT_TRUE(pass.IsTopLevelForm(zbsId8("MAIN")));
+  EXPECT_FALSE(pass.IsTopLevelForm(zbsId8("W2")));
+  EXPECT_FALSE(pass.IsTopLevelForm(zbsId8("DETAILS")));
+  EXPECT_EQ(pass.FindFormByName(zbsId8("MAIN")), nullptr);
+  ztfForm* main = Make("MAIN", 0);
+  EXPECT_EQ(pass.FindFormByName(zbsId8("MAIN")), main);
 }
 
 }  // namespace
