@@ -43,7 +43,7 @@ std::vector<zccPersistentBase*> Snapshot(zbsObArray* list, zbsStatus* status) {
 
 }  // namespace
 
-zCalcConversionChoice* zCalcFormConverter::OfferAlternatives(zbsStatus* status) {
+ztfConversionChoice* zCalcFormConverter::OfferAlternatives(zbsStatus* status) {
   if (*status != 0) return m_choice;
   zfdFormDef* definition = m_form != nullptr ? m_form->GetDefinition() : nullptr;
   ztfFormSetBase* formSet = m_form != nullptr ? m_form->GetFormSet() : nullptr;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calc/zCalcFormConverter.h"
+#include "returnmodel/ztfFormOpener.h"
 #include "formlib/zfdFormDef.h"
 #include "returnmodel/zgiPersistentData.h"
 #include "tests/support/compiled_set.h"
@@ -73,7 +74,7 @@ const char* kLibrary = R"(file "CONVERT.FL1"
 end
 )";
 
-class FakeChoice : public zCalcConversionChoice {
+class FakeChoice : public ztfConversionChoice {
  public:
   void SetAlternatives(ztfFormSetBase*, const std::vector<zfdFormDef*>& alternatives) override {
     offered.clear();
@@ -139,6 +140,31 @@ TEST_F(FormConverterTest, ConvertsKeepingValuesDetailsObjectsAndPlace) {
   std::uint16_t field = 0, row = 0;
   ASSERT_EQ(fresh->GetCurrentField(&field, &row), 0);
   EXPECT_EQ(field, 2);
+}
+
+TEST_F(FormConverterTest, TheFormOpenerServesAsTheSelectionObject) {
+  // A new opener: nothing chosen, nothing held.
+  ztfFormOpener opener;
+  EXPECT_EQ(opener.GetSelectors(), nullptr);
+  EXPECT_EQ(opener.GetParentForm(), nullptr);
+  EXPECT_EQ(opener.GetFormSet(), nullptr);
+  EXPECT_FALSE(opener.HasReferencingForm());
+  EXPECT_EQ(opener.GetCopyNumber(), 0);
+  EXPECT_EQ(opener.GetSelectedCandidate(), 0);
+  EXPECT_EQ(opener.GetSelectedLevel(), -1);
+  EXPECT_TRUE(opener.GetCandidates().empty());
+  EXPECT_TRUE(opener.GetAlternatives().empty());
+  EXPECT_EQ(opener.GetAlternatives().capacity(), 0u);
+
+  ztfForm* old = Make("SHORT", 0);
+  ASSERT_EQ(old->StoreValue(1, "40"), 0);
+  zbsStatus st = 0;
+  zCalcFormConverter converter(&opener, old);
+  ztfForm* fresh = converter.Convert(&st, nullptr);
+  ASSERT_EQ(st, 0);
+  ASSERT_EQ(opener.GetAlternatives().size(), 1u);  // held, not owned: the library's
+  EXPECT_STREQ(fresh->GetDefinition()->GetName(), "LONG");
+  EXPECT_EQ(Text(fresh, 1), "40");
 }
 
 TEST_F(FormConverterTest, FailuresLeaveTheOldFormAsItWas) {

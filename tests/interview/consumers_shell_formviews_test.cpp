@@ -102,6 +102,7 @@ struct Uses_ztfFormBase : ztfFormBase {
   using ztfFormBase::SetCurrentField;
 };
 struct Uses_ztfFormOpener : ztfFormOpener {
+  using ztfFormOpener::GetSelectedForm;
   using ztfFormOpener::Open;
 };
 struct Uses_ztfFormSetBase : ztfFormSetBase {
