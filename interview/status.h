@@ -23,7 +23,8 @@
   X(kNothingToAsk, 1101, "a topic or block without compiled interview, or nothing to ask")          \
   X(kDescriptionCallNotBuilt, 1120, "a call of a description script (node pages are not built yet)") \
   X(kOutlineMalformed, 10235, "a malformed form-order block: tags, form set, entry or end tag wrong") \
-  X(kOutlineNoDefinition, 10250, "a form-order block without its form-set definition, or one filled already")
+  X(kOutlineNoDefinition, 10250, "a form-order block without its form-set definition, or one filled already") \
+  X(kOutlineMissingForm, 4, "a form or definition the form order needs is missing, or no block was built")
 
 namespace zin {
 ZBS_STATUS_TABLE(ZIN_STATUS_LIST, "zin::");
