@@ -17,6 +17,7 @@
   X(kNoGroupHead, 213, "no field of kind byte 1 or 2 precedes a grouped field")                      \
   X(kNoFormsInLibrary, 530, "the form library holds no form-set definition to search")               \
   X(kOutlineUnknownFormat, 548, "a form-order block or entry format this program does not know")     \
+  X(kNoSavedState, 1106, "nothing to save, or a saved state that can no longer be restored")         \
   X(kBadEntryTag, 1108, "a saved state entry with an unknown tag")                                   \
   X(kOutlineMalformed, 10235, "a malformed form-order block: tags, form set, entry or end tag wrong") \
   X(kOutlineNoDefinition, 10250, "a form-order block without its form-set definition, or one filled already") \
