@@ -10,6 +10,7 @@
 #include "formlib/zfdInterviewItemRecord.h"
 #include "formlib/zfdValueCell.h"
 #include "interview/zinChangeListeners.h"
+#include "interview/zinInterviewItemManagerStateList.h"
 #include "interview/zinInterviewNode.h"
 #include "interview/zinItemReader.h"
 #include "interview/zinNodeLocator.h"
@@ -58,6 +59,7 @@ zinInterviewTree::zinInterviewTree(zbsStatus* status, ztfFormSetBase* formSet, s
   }
   bool wasOn = false;
   if (outline != nullptr) {
+    m_givenHost = host;
     m_host = host != nullptr ? host : outline->GetHiddenRoot();
     if (m_hostPosition < 0) m_hostPosition = m_host->GetChildCount();
     wasOn = outline->NotificationsEnabled();
@@ -105,6 +107,7 @@ void zinInterviewTree::DropAllNodes() {
 
 zinInterviewTree::~zinInterviewTree() {
   m_closing = true;
+  DetachState();
   DropAllNodes();
   if (m_group != nullptr) m_group->ForgetTree(this);
   m_listener.reset();
@@ -115,6 +118,67 @@ zinInterviewTree::~zinInterviewTree() {
     m_host->Unsort(false);
     m_host->SetComparator(nullptr);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Saved tree state
+
+zinInterviewItemManagerStateEntry* zinInterviewTree::FindStateEntry() const {
+  if (m_stateId == 0) return nullptr;
+  zinInterviewItemManagerStateList* list = zinInterviewItemManagerStateList::Find(m_formSet);
+  return list != nullptr ? list->FindEntry(m_stateId) : nullptr;
+}
+
+zinInterviewItemManagerStateEntry* zinInterviewTree::GetStateEntry(zbsStatus* status) {
+  if (*status != 0 || m_stateId == 0) return nullptr;
+  zinInterviewItemManagerStateList* list = zinInterviewItemManagerStateList::FindOrCreate(status, m_formSet);
+  zinInterviewItemManagerStateEntry* entry = list != nullptr ? list->GetEntry(status, m_stateId) : nullptr;
+  if (entry != nullptr) entry->SetOwner(this);
+  return entry;
+}
+
+void zinInterviewTree::SaveState(zbsStatus* status) {
+  zinInterviewItemManagerStateEntry* entry = GetStateEntry(status);
+  if (entry == nullptr) return;
+  entry->Capture(status);
+  if (*status != 0) entry->Clear();
+}
+
+void zinInterviewTree::RestoreState(zbsStatus* status) {
+  if (*status != 0 || m_root == nullptr) return;
+  const bool wasOn = m_outline != nullptr && m_outline->NotificationsEnabled();
+  if (wasOn) m_outline->DisableNotifications();
+  m_root->ClearNames(status, true);
+  m_root->ClearStates(status, true);
+  m_root->ClearMarks(status, true);
+  m_root->CloseAll(status, true);
+  zinInterviewItemManagerStateEntry* entry = GetStateEntry(status);
+  if (entry != nullptr) entry->Restore(status);
+  if (wasOn) {
+    m_outline->EnableNotifications();
+    zbsStatus reported = 0;
+    m_outline->Report(&reported, zou::kSubtreeRebuilt, m_givenHost, -1, nullptr);
+    if (*status == 0) *status = reported;
+  }
+}
+
+void zinInterviewTree::DetachState() {
+  zinInterviewItemManagerStateEntry* entry = FindStateEntry();
+  if (entry != nullptr && entry->GetOwner() == this) entry->ClearOwner();
+}
+
+void zinInterviewTree::DiscardState() {
+  if (zinInterviewItemManagerStateEntry* entry = FindStateEntry()) entry->Clear();
+}
+
+void zinInterviewTree::WriteTreeState(zbsStatus* status, zbsStream* stream) {
+  if (*status != 0) return;
+  if (m_root != nullptr) m_root->WriteSubtreeState(status, stream);
+}
+
+void zinInterviewTree::ReadTreeState(zbsStatus* status, zbsStream* stream) {
+  if (*status != 0) return;
+  if (m_root != nullptr) m_root->ReadSubtreeState(status, stream);
 }
 
 bool zinInterviewTree::NoteNodeMade(zbsStatus* status) {

@@ -20,11 +20,13 @@
 #include "foundation/zbsObject.h"
 #include "returnmodel/ztfFormReference.h"
 
+class zbsStream;
 class zfdFormDefBase;
 class zfdInterviewItemRecord;
 class zinFormSetListener;
 class zinInterviewNode;
 class zinItemReader;
+class zinInterviewItemManagerStateEntry;
 class zinNodeLocator;
 class zouOutline;
 class ztfCopyPath;
@@ -102,6 +104,27 @@ class zinInterviewTree : public zbsObject {
   void RemoveNode(zbsStatus* status, zinInterviewNode* node, bool notify);
   void DeleteTopicData(zbsStatus* status, zinInterviewNode* node);
 
+  // Saved tree state: the open flags, marks, states, indicators and names of
+  // the nodes, kept under the state id in the form set's interview item
+  // manager state list (nothing is kept while the state id is 0).
+  // The entry of the state id, the list made when absent; the tree becomes
+  // its owner, so the entry captures the tree's state when the return is
+  // saved. Null without a state id.
+  zinInterviewItemManagerStateEntry* GetStateEntry(zbsStatus* status);
+  // The entry captures the tree's state now; on a failure its state is
+  // discarded.
+  void SaveState(zbsStatus* status);
+  // Clears the nodes' display state and reads the saved state back, with
+  // the outline told once that the whole tree changed.
+  void RestoreState(zbsStatus* status);
+  // The entry stops referring to the tree (the tree calls it when it goes).
+  void DetachState();
+  // The entry's saved state is emptied.
+  void DiscardState();
+  // The root's subtree state in a text stream.
+  void WriteTreeState(zbsStatus* status, zbsStream* stream);
+  void ReadTreeState(zbsStatus* status, zbsStream* stream);
+
   // Form-set listener work (also called directly).
   void AddNodes(zbsStatus* status, ztfForm* form, std::uint16_t table, std::uint16_t row);
   void RemoveNodes(zbsStatus* status, ztfForm* form, std::uint16_t table, std::uint16_t row);
@@ -127,12 +150,18 @@ class zinInterviewTree : public zbsObject {
   void GatherTopicData(zbsStatus* status, zinInterviewNode* node, std::vector<struct zinTopicClear>* clears,
                        std::vector<std::unique_ptr<ztfFormReference>>* removable);
 
+  // The entry of the state id when the list and the entry exist (nothing is
+  // made).
+  zinInterviewItemManagerStateEntry* FindStateEntry() const;
+
   ztfFormSetBase* m_formSet;
   std::unique_ptr<zinItemReader> m_reader;
   zinInterviewNode* m_root = nullptr;
   std::unique_ptr<zinFormSetListener> m_listener;
   zouOutline* m_outline;
   ztfTreeNode* m_host = nullptr;
+  // The host given at construction (null: the outline's root by default).
+  ztfTreeNode* m_givenHost = nullptr;
   std::int32_t m_hostPosition;
   std::uint32_t m_kind;
   zinTreeFollower* m_group = nullptr;
