@@ -26,14 +26,7 @@
   X(kOutlineNoDefinition, 10250, "a form-order block without its form-set definition, or one filled already")
 
 namespace zin {
-#define ZIN_STATUS_CONSTANT(name, number, text) inline constexpr zbsStatus name = number;
-ZIN_STATUS_LIST(ZIN_STATUS_CONSTANT)
-#undef ZIN_STATUS_CONSTANT
-
-#define ZIN_STATUS_ROW(name, number, text) zbs::StatusEntry{number, "zin::" #name, text},
-inline constexpr zbs::StatusEntry kStatusTable[] = {ZIN_STATUS_LIST(ZIN_STATUS_ROW)};
-#undef ZIN_STATUS_ROW
-static_assert(zbs::NumbersAreUnique(kStatusTable), "two interview status names for one number");
+ZBS_STATUS_TABLE(ZIN_STATUS_LIST, "zin::");
 
 // The interview's name of a status, else the engine's or a lower layer's.
 std::string StatusName(zbsStatus status);
