@@ -17,7 +17,7 @@
   X(kNoGroupHead, 213, "no field of kind byte 1 or 2 precedes a grouped field")                      \
   X(kNoFormsInLibrary, 530, "the form library holds no form-set definition to search")               \
   X(kOutlineUnknownFormat, 548, "a form-order block or entry format this program does not know")     \
-  X(kNoSavedState, 1106, "nothing to save, or a saved state that can no longer be restored")         \
+  X(kNoSavedState, 1106, "nothing to save, or a saved state (a tree's, an answer's) no longer restorable") \
   X(kBadEntryTag, 1108, "a saved state entry with an unknown tag")                                   \
   X(kNoItemSets, 1104, "an item-set list without item sets")                                         \
   X(kNothingToAsk, 1101, "a topic or block without compiled interview, or nothing to ask")          \
