@@ -105,10 +105,9 @@ ZBS_NODISCARD zbsStatus EnsurePath(const zCalcPathElement* path, std::uint16_t l
   if (queue == nullptr || current == nullptr || queue->GetCurrentFormPass() == nullptr) return zcalc::kNoCurrentForm;
   if (zCalcResolvePath(0, path, length, attribute) != nullptr) return 0;
   std::vector<zCalcPathElement> merged;
-  try {
-    if (!zCalcMergePath(queue->GetCurrentFormPass()->GetPathKey(), path, length, attribute, &merged)) return 0;
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
+  zbsStatus merging = 0;
+  if (!zCalcMergePath(&merging, queue->GetCurrentFormPass()->GetPathKey(), path, length, attribute, &merged)) {
+    return merging;
   }
   ztfFormSet* formSet = current->GetConcreteFormSet();
   zfdFormDefSet* set = formSet != nullptr ? formSet->GetFormDefinition() : nullptr;
@@ -144,10 +143,9 @@ std::uint16_t CopiesOfPath(const zCalcPathElement* path, std::uint16_t length, s
     return 0;
   }
   std::vector<zCalcPathElement> merged;
-  try {
-    if (!zCalcMergePath(queue->GetCurrentFormPass()->GetPathKey(), path, length, attribute, &merged)) return 0;
-  } catch (const std::bad_alloc&) {
-    return 0;
+  zbsStatus merging = 0;
+  if (!zCalcMergePath(&merging, queue->GetCurrentFormPass()->GetPathKey(), path, length, attribute, &merged)) {
+    return 0;  // no path, or no memory for it: no copies counted
   }
   const zCalcFormPass* pass = queue->GetCurrentFormSetState()->FindByKey(merged, 1);
   if (pass != nullptr && pass->GetForm()->GetDefinition() != nullptr && pass->GetForm()->GetDefinition()->HasFlag(8)) {
@@ -214,7 +212,8 @@ ZBS_NODISCARD zbsStatus StoreDetailTotal(zfdValueCell* value) {
       return 0;
     }
   }
-  if (value == nullptr && (existing == nullptr || (existing->GetFlags() & 1) == 0 || (existing->GetFlags() & 0x10) != 0)) {
+  if (value == nullptr &&
+      (existing == nullptr || (existing->GetFlags() & 1) == 0 || (existing->GetFlags() & 0x10) != 0)) {
     value = NewValue(&status, 0, type);
     if (status != 0) return status;
   }
@@ -298,7 +297,8 @@ zbsStatus zCalcFormulaMachine::StoreField(std::uint8_t opcode) {
       source.ClearFlags(zfd::kFlagError);
       status = zCalcConvertValue(&source, type, &prepared);
     }
-    if (status == 0 && prepared != nullptr && type >= 10 && type <= 20) status = zCalcReportOverflow(field, row, prepared);
+    if (status == 0 && prepared != nullptr && type >= 10 && type <= 20)
+      status = zCalcReportOverflow(field, row, prepared);
     if (status != 0) {
       FreeValue(prepared);
       return status;
@@ -346,8 +346,8 @@ zbsStatus zCalcFormulaMachine::StoreField(std::uint8_t opcode) {
   if (opcode == zfdop::kStoreGroupField) mode = 0x1002;
   zCalcQueue* queue = zCalcQueue::GetInstance();
   ztfEventListener* source = queue != nullptr ? queue->GetListener() : nullptr;
-  return form->StoreValue(field, row, prepared, mode, source, prepared != nullptr ? prepared->GetFlags() : 0,
-                          0xFFFF, 0xFF);
+  return form->StoreValue(field, row, prepared, mode, source, prepared != nullptr ? prepared->GetFlags() : 0, 0xFFFF,
+                          0xFF);
 }
 
 zbsStatus zCalcFormulaMachine::CallFunction(std::uint16_t function) {
@@ -454,13 +454,11 @@ zbsStatus zCalcFormulaMachine::Builtin(std::uint8_t opcode, const std::uint8_t* 
       Popped value;
       return TakeTop(&value.cell) ? 0 : zbs::kCapacity;
     }
-    case zfdop::kNoOperation:
-      return 0;
+    case zfdop::kNoOperation: return 0;
     case zfdop::kClearField:
     case zfdop::kStoreField:
     case zfdop::kStoreCalculated:
-    case zfdop::kStoreGroupField:
-      return StoreField(opcode);
+    case zfdop::kStoreGroupField: return StoreField(opcode);
     case zfdop::kSumRows: {
       const std::uint16_t field = Le16(operand);
       std::int32_t last = 0;
@@ -492,8 +490,7 @@ zbsStatus zCalcFormulaMachine::Builtin(std::uint8_t opcode, const std::uint8_t* 
       if ((status = zCalcSumFieldRows(form, field, first, last, &sum)) != 0) return status;
       return PushValue(sum, 1, 0);
     }
-    case zfdop::kCallFunction:
-      return CallFunction(Le16(operand));
+    case zfdop::kCallFunction: return CallFunction(Le16(operand));
     case zfdop::kLoadField: {
       const std::uint16_t field = Le16(operand);
       std::int32_t row = 0;
@@ -583,9 +580,10 @@ zbsStatus zCalcFormulaMachine::Builtin(std::uint8_t opcode, const std::uint8_t* 
         std::uint16_t attribute = 0;
         const zCalcFormulaReader* names = m_runReader != nullptr ? m_runReader : GetReader();
         zfdFormDefSet* set = form->GetFormSet() != nullptr ? form->GetFormSet()->GetFormDefinition() : nullptr;
-        definition = names != nullptr && set != nullptr && names->GetFormName(name.cell.nameIndex, &formName, &attribute)
-                         ? set->Find(formName)
-                         : nullptr;
+        definition =
+            names != nullptr && set != nullptr && names->GetFormName(name.cell.nameIndex, &formName, &attribute)
+                ? set->Find(formName)
+                : nullptr;
       }
       if (definition == nullptr) return zcalc::kNoCurrentForm;
       zCalcLookupTable lookup;
@@ -609,7 +607,8 @@ zbsStatus zCalcFormulaMachine::Builtin(std::uint8_t opcode, const std::uint8_t* 
       std::int32_t found = 0;
       const bool hit = lookup.Lookup(static_cast<std::int32_t>(converted->GetPayload()), &found);
       FreeValue(converted);
-      zfdValueCell* result = hit ? NewValue(&status, static_cast<std::uint32_t>(found), lookup.GetResultType()) : nullptr;
+      zfdValueCell* result =
+          hit ? NewValue(&status, static_cast<std::uint32_t>(found), lookup.GetResultType()) : nullptr;
       return status != 0 ? status : PushValue(result, 1, 0);
     }
     case zfdop::kReviewCheck:
@@ -630,8 +629,8 @@ zbsStatus zCalcFormulaMachine::Builtin(std::uint8_t opcode, const std::uint8_t* 
                                              : CopyValue(third.Value());
       std::uint16_t result = 1;
       if (status == 0) {
-        status = zCalcReviewCheck(static_cast<std::uint16_t>(field.Raw()), static_cast<std::uint16_t>(row.Raw()),
-                                  check, a, b, &result);
+        status = zCalcReviewCheck(static_cast<std::uint16_t>(field.Raw()), static_cast<std::uint16_t>(row.Raw()), check,
+                                  a, b, &result);
       }
       FreeValue(a);
       FreeValue(b);
@@ -692,8 +691,8 @@ zbsStatus zCalcFormulaMachine::Builtin(std::uint8_t opcode, const std::uint8_t* 
       bool entered = false;
       if (form != nullptr) {
         zbsStatus st = 0;
-        const ztfField* entry = form->GetField(&st, static_cast<std::uint16_t>(field.Raw()),
-                                               static_cast<std::uint16_t>(row.Raw()), true);
+        const ztfField* entry =
+            form->GetField(&st, static_cast<std::uint16_t>(field.Raw()), static_cast<std::uint16_t>(row.Raw()), true);
         if (entry != nullptr) {
           const std::uint16_t flags = entry->GetFlags();
           entered = (flags & ztfEntryFlag::kHasValue) != 0 &&

@@ -144,8 +144,7 @@ void zCalcConditionEvaluator::OnVariableTerm(zbsStatus* status, zfdTermKind4Body
   *status = m_caller->AssignEntry(body.GetByte(), *result, nullptr, 0);
 }
 
-void zCalcConditionEvaluator::OnParameterTerm(zbsStatus* status, zfdTermKind5Body& body,
-                                              zCalcScriptValue* result) {
+void zCalcConditionEvaluator::OnParameterTerm(zbsStatus* status, zfdTermKind5Body& body, zCalcScriptValue* result) {
   if (*status != 0) return;
   EmptyResult(result);
   if (m_caller != nullptr) m_caller->GetPositional(body.GetNumber(), *result);
@@ -192,8 +191,7 @@ void zCalcConditionEvaluator::OnRecordTerm(zbsStatus* status, zfdTermKind9Body& 
   *status = result->SetObject(list.release());
 }
 
-void zCalcConditionEvaluator::OnOperationTerm(zbsStatus* status, zfdTermListBody& body,
-                                              zCalcScriptValue* result) {
+void zCalcConditionEvaluator::OnOperationTerm(zbsStatus* status, zfdTermListBody& body, zCalcScriptValue* result) {
   if (*status != 0) return;
   EmptyResult(result);
   const std::uint32_t code = body.GetOperationCode();
@@ -209,13 +207,10 @@ void zCalcConditionEvaluator::OnOperationTerm(zbsStatus* status, zfdTermListBody
   const std::uint16_t op = static_cast<std::uint16_t>(code & 0xFFFF);
   if (group < 1 || group > 7) return;
   std::vector<zfdCodeTerm> operands;
-  try {
-    if (!BindOperands(body, &operands)) {
-      *status = zbs::kCorrupt;
-      return;
-    }
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
+  bool bound = false;
+  if ((*status = zbs::Try([&] { bound = BindOperands(body, &operands); })) != 0) return;
+  if (!bound) {
+    *status = zbs::kCorrupt;
     return;
   }
   const std::uint16_t count = static_cast<std::uint16_t>(operands.size());
@@ -235,8 +230,8 @@ void zCalcConditionEvaluator::OnOperationTerm(zbsStatus* status, zfdTermListBody
 // --- value operations -----------------------------------------------------------------
 
 template <typename Apply>
-zbsStatus zCalcConditionEvaluator::ApplyToCells(std::uint16_t count, const zfdCodeTerm* operands,
-                                                std::uint16_t fixed, zCalcScriptValue* result, Apply apply) {
+zbsStatus zCalcConditionEvaluator::ApplyToCells(std::uint16_t count, const zfdCodeTerm* operands, std::uint16_t fixed,
+                                                zCalcScriptValue* result, Apply apply) {
   EmptyResult(result);
   zCalcScriptValue values[3];
   const std::uint16_t n = count < fixed ? count : fixed;
@@ -264,8 +259,8 @@ zbsStatus zCalcConditionEvaluator::EvalDateFunction(std::uint16_t code, std::uin
   });
 }
 
-zbsStatus zCalcConditionEvaluator::EvalArithmetic(std::uint16_t code, std::uint16_t count,
-                                                  const zfdCodeTerm* operands, zCalcScriptValue* result) {
+zbsStatus zCalcConditionEvaluator::EvalArithmetic(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
+                                                  zCalcScriptValue* result) {
   return ApplyToCells(count, operands, 2, result, [code](zbsStatus* st, const zfdValueCell** c, zCalcScriptValue*) {
     return CombineValues(st, code, c[0], c[1]);
   });
@@ -278,8 +273,8 @@ zbsStatus zCalcConditionEvaluator::EvalTextFunction(std::uint16_t code, std::uin
   });
 }
 
-zbsStatus zCalcConditionEvaluator::EvalComparison(std::uint16_t code, std::uint16_t count,
-                                                  const zfdCodeTerm* operands, zCalcScriptValue* result) {
+zbsStatus zCalcConditionEvaluator::EvalComparison(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
+                                                  zCalcScriptValue* result) {
   std::uint16_t truth = 0;
   const zbsStatus status =
       ApplyToCells(count, operands, 2, result,

@@ -12,6 +12,7 @@
 #include "calc/zbsEnvironment.h"
 #include "formlib/zfdCodeTerm.h"
 #include "formlib/zfdValueCell.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsDate.h"
 #include "returnmodel/ztfErrorCounter.h"
 #include "returnmodel/ztfForm.h"
@@ -34,8 +35,8 @@ ZBS_NODISCARD zbsStatus CheckOperands(std::uint16_t count, std::uint16_t needed)
 
 }  // namespace
 
-zbsStatus zCalcConditionEvaluator::CallFunction(std::uint16_t code, std::uint16_t count,
-                                                const zfdCodeTerm* operands, zCalcScriptValue* result) {
+zbsStatus zCalcConditionEvaluator::CallFunction(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
+                                                zCalcScriptValue* result) {
   EmptyResult(result);
   zbsStatus status = 0;
   switch (code) {
@@ -61,8 +62,7 @@ zbsStatus zCalcConditionEvaluator::CallFunction(std::uint16_t code, std::uint16_
     case 7:
     case 8:
     case 9:
-    case 17:
-      break;
+    case 17: break;
     case 3:
     case 4: {
       zbsEnvironment* environment = zbsEnvironment::GetEnvironment();
@@ -73,8 +73,7 @@ zbsStatus zCalcConditionEvaluator::CallFunction(std::uint16_t code, std::uint16_
       table->SetCurrentFormSet(previous);
       return SetNumber(result, entries != 0 ? 1 : 0);
     }
-    default:
-      return 0;
+    default: return 0;
   }
   zCalcScriptValue values[2];
   const std::uint16_t n = count < 2 ? count : 2;
@@ -154,8 +153,7 @@ void zCalcConditionEvaluator::FieldRefersToForm(zbsStatus* status, const zfdCode
   if (asked == 0) *status = SetNumber(result, referred == pathForm ? 1 : 0);
 }
 
-void zCalcConditionEvaluator::NextCopyNumber(zbsStatus* status, const zfdCodeTerm& pathTerm,
-                                             zCalcScriptValue* result) {
+void zCalcConditionEvaluator::NextCopyNumber(zbsStatus* status, const zfdCodeTerm& pathTerm, zCalcScriptValue* result) {
   if (*status != 0) return;
   EmptyResult(result);
   zfdTermTableBody path;
@@ -206,8 +204,7 @@ zbsStatus zCalcConditionEvaluator::ResolveTableTerm(const zfdCodeTerm& tableTerm
   return status;
 }
 
-void zCalcConditionEvaluator::FirstFreeRow(zbsStatus* status, const zfdCodeTerm& tableTerm,
-                                           zCalcScriptValue* result) {
+void zCalcConditionEvaluator::FirstFreeRow(zbsStatus* status, const zfdCodeTerm& tableTerm, zCalcScriptValue* result) {
   if (*status != 0) return;
   EmptyResult(result);
   ztfForm* form = nullptr;
@@ -227,8 +224,7 @@ void zCalcConditionEvaluator::RowCount(zbsStatus* status, const zfdCodeTerm& tab
   if (*status == 0) *status = SetNumber(result, rows);
 }
 
-void zCalcConditionEvaluator::UsedRowCount(zbsStatus* status, const zfdCodeTerm& tableTerm,
-                                           zCalcScriptValue* result) {
+void zCalcConditionEvaluator::UsedRowCount(zbsStatus* status, const zfdCodeTerm& tableTerm, zCalcScriptValue* result) {
   if (*status != 0) return;
   EmptyResult(result);
   ztfForm* form = nullptr;
@@ -240,8 +236,8 @@ void zCalcConditionEvaluator::UsedRowCount(zbsStatus* status, const zfdCodeTerm&
 
 // --- the script context's evaluator --------------------------------------------------------
 
-zbsStatus zCalcContextEvaluator::CallFunction(std::uint16_t code, std::uint16_t count,
-                                              const zfdCodeTerm* operands, zCalcScriptValue* result) {
+zbsStatus zCalcContextEvaluator::CallFunction(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
+                                              zCalcScriptValue* result) {
   if (code == 13) {
     EmptyResult(result);
     return SetNumber(result, 1);
@@ -249,8 +245,8 @@ zbsStatus zCalcContextEvaluator::CallFunction(std::uint16_t code, std::uint16_t 
   return zCalcConditionEvaluator::CallFunction(code, count, operands, result);
 }
 
-zbsStatus zCalcContextEvaluator::CallCountFunction(std::uint16_t code, std::uint16_t count,
-                                                   const zfdCodeTerm* operands, zCalcScriptValue* result) {
+zbsStatus zCalcContextEvaluator::CallCountFunction(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
+                                                   zCalcScriptValue* result) {
   EmptyResult(result);
   if (code == 5 || code < 1 || code > 9) return 0;
   if (m_context == nullptr) return zcalc::kNoEvalService;
@@ -277,28 +273,29 @@ zbsStatus zCalcContextEvaluator::CallCountFunction(std::uint16_t code, std::uint
   // the bound form set is counted.
   std::vector<ztfForm*> forms;
   zbsStatus status = 0;
-  try {
-    if (count == 0) {
-      if (GetFormSet() != nullptr) {
-        for (ztfFormSetMember* member : GetFormSet()->GetFormList()) {
-          if (ztfForm* form = ztfForm::AsForm(member)) forms.push_back(form);
+  if (const zbsStatus gathered = zbs::TryStatus([&]() -> zbsStatus {
+        if (count == 0) {
+          if (GetFormSet() != nullptr) {
+            for (ztfFormSetMember* member : GetFormSet()->GetFormList()) {
+              if (ztfForm* form = ztfForm::AsForm(member)) forms.push_back(form);
+            }
+          }
+        } else {
+          for (std::uint16_t i = 0; i < count; ++i) {
+            zfdTermTableBody path;
+            if (!operands[i].IsBound() || operands[i].GetKind() != 6 || !operands[i].BindBody(path)) {
+              return zbs::kCorrupt;
+            }
+            ztfFormReference reference(&status, GetFormSet());
+            BuildFormReference(&status, *this, path, &reference, false);
+            ztfForm* form = status == 0 ? reference.Resolve(&status) : nullptr;
+            if (status != 0) return status;
+            if (form != nullptr) forms.push_back(form);
+          }
         }
-      }
-    } else {
-      for (std::uint16_t i = 0; i < count; ++i) {
-        zfdTermTableBody path;
-        if (!operands[i].IsBound() || operands[i].GetKind() != 6 || !operands[i].BindBody(path)) {
-          return zbs::kCorrupt;
-        }
-        ztfFormReference reference(&status, GetFormSet());
-        BuildFormReference(&status, *this, path, &reference, false);
-        ztfForm* form = status == 0 ? reference.Resolve(&status) : nullptr;
-        if (status != 0) return status;
-        if (form != nullptr) forms.push_back(form);
-      }
-    }
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
+        return 0;
+      })) {
+    return gathered;
   }
   std::uint32_t total = 0;
   for (ztfForm* form : forms) {

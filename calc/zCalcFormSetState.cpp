@@ -122,15 +122,11 @@ zCalcFormPass* zCalcFormSetState::FindFormPass(const ztfFormSetMember* form) con
 
 zbsStatus zCalcFormSetState::InsertKey(zCalcFormPass* pass) {
   RemoveKey(pass);
-  try {
-    const auto at = std::lower_bound(m_keys.begin(), m_keys.end(), pass, [](const zCalcFormPass* a, const zCalcFormPass* b) {
-      return zCalcComparePathKeys(a->GetPathKey(), b->GetPathKey(), 0) < 0;
-    });
-    m_keys.insert(at, pass);
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
-  }
-  return 0;
+  const auto at =
+      std::lower_bound(m_keys.begin(), m_keys.end(), pass, [](const zCalcFormPass* a, const zCalcFormPass* b) {
+        return zCalcComparePathKeys(a->GetPathKey(), b->GetPathKey(), 0) < 0;
+      });
+  return zbs::Try([&] { m_keys.insert(at, pass); });
 }
 
 void zCalcFormSetState::RemoveKey(zCalcFormPass* pass) {
@@ -182,9 +178,8 @@ std::shared_ptr<const zCalcDefinitionData> zCalcFormSetState::GetDefinitionData(
     *status = loaded;
     return nullptr;
   }
-  try {
-    m_data[definition] = data;
-  } catch (const std::bad_alloc&) {
-  }
+  // The data is kept for the next caller when memory allows; without it the
+  // next caller loads it again.
+  (void)zbs::Try([&] { m_data[definition] = data; });
   return data;
 }

@@ -18,8 +18,7 @@ namespace {
 
 std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 std::uint32_t Le32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-         (std::uint32_t{p[3]} << 24);
+  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
 }
 
 // The process-wide value stack, shared by every machine and nested run.
@@ -323,7 +322,7 @@ zbsStatus zCalcFormulaMachineBase::RunFormula() {
   // The run's variables live on the program's stack.
   std::optional<Frame> frame;
   frame.emplace();
-  try {
+  zbs::Try(&status, [&] {
     frame->locals.resize(m_reader->GetLocalCount());
     for (std::uint16_t i = 0; i < m_reader->GetLocalCount(); ++i) {
       frame->locals[i].value.Init(m_reader->GetLocalType(i), 0, 0);
@@ -336,9 +335,7 @@ zbsStatus zCalcFormulaMachineBase::RunFormula() {
       frame->arrays[local].resize(rows);
       for (zCalcVariableSlot& slot : frame->arrays[local]) slot.value.Init(m_reader->GetLocalType(local), 0, 0);
     }
-  } catch (const std::bad_alloc&) {
-    status = zbs::kNoMemory;
-  }
+  });
 
   const int entryTop = s_top;
   std::uint32_t executed = 0;
@@ -542,9 +539,7 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
   zbsStatus status = 0;
 
   switch (opcode) {
-    case 1:
-      m_reader->SetPosition(n);
-      return 0;
+    case 1: m_reader->SetPosition(n); return 0;
     case 2:
     case 3: {
       Operand value;
@@ -556,8 +551,8 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
     case 5: {
       zCalcVMValue top;
       if (!TakeTop(&top)) return zbs::kCapacity;
-      const bool truth = top.kind == 1 ? top.payload != 0
-                                       : top.kind <= 2 && top.value != nullptr && top.value->GetPayload() != 0;
+      const bool truth =
+          top.kind == 1 ? top.payload != 0 : top.kind <= 2 && top.value != nullptr && top.value->GetPayload() != 0;
       if (truth == (opcode == 4)) {
         *s_stack[static_cast<std::size_t>(++s_top)] = top;  // back unchanged
         m_reader->SetPosition(n);
@@ -606,20 +601,38 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
       slot->rowNumber = 0;
       return 0;
     }
-    case 9: case 10: case 11: case 12: case 13: case 27: case 28: case 29: case 38: case 39: {
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 27:
+    case 28:
+    case 29:
+    case 38:
+    case 39: {
       Operand right;
       Operand left;
       if ((status = pop(&right)) != 0 || (status = pop(&left)) != 0) return status;
       zfdValueCell* result = CombineValues(&status, CombineCode(opcode), left.Value(), right.Value());
       return pushNew(status, result);
     }
-    case 21: case 26: case 40: case 41: case 42: {
+    case 21:
+    case 26:
+    case 40:
+    case 41:
+    case 42: {
       Operand value;
       if ((status = pop(&value)) != 0) return status;
       zfdValueCell* result = CombineValues(&status, CombineCode(opcode), value.Value(), nullptr);
       return pushNew(status, result);
     }
-    case 14: case 15: case 16: case 17: case 18: case 19: {
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19: {
       Operand right;
       Operand left;
       if ((status = pop(&right)) != 0 || (status = pop(&left)) != 0) return status;
@@ -660,8 +673,7 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
       zfdValueCell* number = NewValue(&status, Le32(operand), type);
       return pushNew(status, number);
     }
-    case 84:
-      return PushInteger(operand[0] != '0' ? 1 : 0);
+    case 84: return PushInteger(operand[0] != '0' ? 1 : 0);
     case 85: {
       zfdValueCell* number = NewValue(&status, operand[0], 10);
       if (status != 0) return status;
@@ -679,8 +691,7 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
       if (slot.set == 0) return PushValue(nullptr, 0, 0);
       return PushValue(&slot.value, 0, slot.rowNumber != 0 ? 2 : 0);
     }
-    case 91:
-      return PushValue(nullptr, 0, 0);
+    case 91: return PushValue(nullptr, 0, 0);
     case 93: {
       Operand value;
       if (!TakeTop(&value.cell)) return zbs::kCapacity;
@@ -733,28 +744,38 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
       zfdValueCell* result = ConcatenateValues(&status, std::span<const zfdValueCell* const>(cells.get(), n));
       return pushNew(status, result);
     }
-    case 23: case 25: case 37: case 61: case 62: {
+    case 23:
+    case 25:
+    case 37:
+    case 61:
+    case 62: {
       Operand value;
       if ((status = pop(&value)) != 0) return status;
       zfdValueCell* result = ApplyTextFunction(&status, TextCode(opcode), value.Value(), nullptr, nullptr);
       return pushNew(status, result);
     }
-    case 36: case 63: case 65: case 66: case 67: {
+    case 36:
+    case 63:
+    case 65:
+    case 66:
+    case 67: {
       Operand right;
       Operand left;
       if ((status = pop(&right)) != 0 || (status = pop(&left)) != 0) return status;
       zfdValueCell* result = ApplyTextFunction(&status, TextCode(opcode), left.Value(), right.Value(), nullptr);
       return pushNew(status, result);
     }
-    case 24: case 59: case 60: case 64: {
+    case 24:
+    case 59:
+    case 60:
+    case 64: {
       Operand third;
       Operand second;
       Operand first;
       if ((status = pop(&third)) != 0 || (status = pop(&second)) != 0 || (status = pop(&first)) != 0) {
         return status;
       }
-      zfdValueCell* result =
-          ApplyTextFunction(&status, TextCode(opcode), first.Value(), second.Value(), third.Value());
+      zfdValueCell* result = ApplyTextFunction(&status, TextCode(opcode), first.Value(), second.Value(), third.Value());
       return pushNew(status, result);
     }
     case 30: {
@@ -765,18 +786,34 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
       const zbsStatus pushed = PushValue(result, 1, 0);
       return status != 0 ? status : pushed;
     }
-    case 43: case 44: case 50: case 56: case 73: {
+    case 43:
+    case 44:
+    case 50:
+    case 56:
+    case 73: {
       Operand right;
       Operand left;
       if ((status = pop(&right)) != 0 || (status = pop(&left)) != 0) return status;
       zfdValueCell* result = ApplyDateFunction(&status, DateCode(opcode), left.Value(), right.Value());
       return pushNew(status, result);
     }
-    case 45: case 46: case 75: {
+    case 45:
+    case 46:
+    case 75: {
       zfdValueCell* result = ApplyDateFunction(&status, DateCode(opcode), nullptr, nullptr);
       return pushNew(status, result);
     }
-    case 47: case 48: case 49: case 51: case 52: case 53: case 54: case 68: case 69: case 72: case 74: {
+    case 47:
+    case 48:
+    case 49:
+    case 51:
+    case 52:
+    case 53:
+    case 54:
+    case 68:
+    case 69:
+    case 72:
+    case 74: {
       Operand value;
       if ((status = pop(&value)) != 0) return status;
       zfdValueCell* result = ApplyDateFunction(&status, DateCode(opcode), value.Value(), nullptr);

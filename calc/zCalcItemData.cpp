@@ -9,6 +9,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdKeyedOffsetReader.h"
 #include "formlib/zfdNameListBlock3100.h"
+#include "foundation/alloc.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ zbsStatus zCalcDefinitionData::Load(zfdFormDef* definition) {
   m_formNames.clear();
   m_exclusions.clear();
   if (definition == nullptr) return 0;
-  try {
+  return zbs::TryStatus([&]() -> zbsStatus {
     // 2600: the items and their names.
     zfdKeyedOffsetReader items(definition, false);
     zbsStatus status = items.Open2600();
@@ -143,7 +144,8 @@ zbsStatus zCalcDefinitionData::Load(zfdFormDef* definition) {
       for (std::uint16_t n = 1; n <= m_items.size(); ++n) {
         zfdItemFieldsRecord record;
         if (block.Position(n, record) != 0) continue;
-        std::vector<std::uint16_t>& list = id == zfdItemFieldsBlock::kInputs ? m_items[n - 1u].inputs : m_items[n - 1u].targets;
+        std::vector<std::uint16_t>& list =
+            id == zfdItemFieldsBlock::kInputs ? m_items[n - 1u].inputs : m_items[n - 1u].targets;
         for (std::uint16_t i = 0; i < record.GetCount(); ++i) list.push_back(record.GetField(i));
         if (id == zfdItemFieldsBlock::kInputs) std::sort(list.begin(), list.end());
       }
@@ -219,8 +221,6 @@ zbsStatus zCalcDefinitionData::Load(zfdFormDef* definition) {
     } else if (status != zfd::kNoBlock && status != zfd::kNoData) {
       return status;
     }
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
-  }
-  return 0;
+    return 0;
+  });
 }

@@ -103,9 +103,7 @@ void MakeFieldValue(zbsStatus* status, ztfFieldReference* reference, zfdValueCel
 zinNodePosition::zinNodePosition() = default;
 zinNodePosition::~zinNodePosition() = default;
 
-void zinNodePosition::SetReference(std::unique_ptr<ztfFormReference> reference) {
-  m_reference = std::move(reference);
-}
+void zinNodePosition::SetReference(std::unique_ptr<ztfFormReference> reference) { m_reference = std::move(reference); }
 
 ztfForm* zinNodePosition::ResolveForm(zbsStatus* status) {
   return m_reference ? m_reference->Resolve(status) : nullptr;
@@ -196,7 +194,7 @@ void ExpandFormPath(zbsStatus* status, zCalcConditionEvaluator& evaluator, ztfFo
   zfdTermKind10Body component;
   const std::uint16_t count = path.GetCount();
   path.StartWalk();
-  try {
+  zbs::Try(status, [&] {
     for (std::uint16_t i = 0; i < count; ++i) {
       if (!path.Next(component)) {
         *status = zbs::kCorrupt;
@@ -220,10 +218,8 @@ void ExpandFormPath(zbsStatus* status, zCalcConditionEvaluator& evaluator, ztfFo
       }
       entries.push_back(entry);
     }
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return;
-  }
+  });
+  if (*status != 0) return;
   EnumerateCopyCombinations(status, evaluator, current, std::move(entries), out, 0);
   if (*status != 0) out->clear();
 }
@@ -238,47 +234,47 @@ void EnumerateCopyCombinations(zbsStatus* status, zCalcConditionEvaluator& evalu
   }
   ztfFormSetBase* formSet = evaluator.GetFormSet();
   zfdFormDefSet* definitions = formSet != nullptr ? formSet->GetFormDefinition() : nullptr;
-  try {
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      const zCalcPathEntry& entry = entries[i];
-      const zfdFormDef* definition = definitions != nullptr ? definitions->Find(entry.key) : nullptr;
-      if (entry.copy == 0 && IsMultiCopyDefinition(definition)) {
-        for (ztfFormSetMember* member : formSet->GetFormList()) {
-          ztfFormBase* form = AsFormBase(member);
-          if (form == nullptr || !(form->GetNameKey() == entry.key) || !MatchesCopies(form, entries)) continue;
-          std::vector<zCalcPathEntry> clone = entries;
-          clone[i].copy = form->GetCopyNumber();
-          EnumerateCopyCombinations(status, evaluator, current, std::move(clone), out, depth + 1);
-          if (*status != 0) {
-            out->clear();
+  if (const zbsStatus grown = zbs::Try([&] {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+          const zCalcPathEntry& entry = entries[i];
+          const zfdFormDef* definition = definitions != nullptr ? definitions->Find(entry.key) : nullptr;
+          if (entry.copy == 0 && IsMultiCopyDefinition(definition)) {
+            for (ztfFormSetMember* member : formSet->GetFormList()) {
+              ztfFormBase* form = AsFormBase(member);
+              if (form == nullptr || !(form->GetNameKey() == entry.key) || !MatchesCopies(form, entries)) continue;
+              std::vector<zCalcPathEntry> clone = entries;
+              clone[i].copy = form->GetCopyNumber();
+              EnumerateCopyCombinations(status, evaluator, current, std::move(clone), out, depth + 1);
+              if (*status != 0) {
+                out->clear();
+                return;
+              }
+            }
             return;
           }
+          if (entry.copy != 0 && current != nullptr) {
+            const std::uint16_t given = current->GetCopyNumberOf(entry.key);
+            if (given != 0 && given != entry.copy) return;
+          }
         }
-        return;
-      }
-      if (entry.copy != 0 && current != nullptr) {
-        const std::uint16_t given = current->GetCopyNumberOf(entry.key);
-        if (given != 0 && given != entry.copy) return;
-      }
-    }
-    if (out->size() >= zcalc::kMaxExpandedForms) {
-      *status = zbs::kCapacity;
-      out->clear();
-      return;
-    }
-    std::unique_ptr<ztfFormReference> reference = zbs::New<ztfFormReference>(status, status, formSet);
-    if (!reference) *status = zbs::kNoMemory;
-    for (const zCalcPathEntry& entry : entries) {
-      if (*status != 0) break;
-      *status = reference->AppendForm(entry.key, entry.copy);
-    }
-    if (*status != 0) {
-      out->clear();
-      return;
-    }
-    out->push_back(std::move(reference));
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
+        if (out->size() >= zcalc::kMaxExpandedForms) {
+          *status = zbs::kCapacity;
+          out->clear();
+          return;
+        }
+        std::unique_ptr<ztfFormReference> reference = zbs::New<ztfFormReference>(status, status, formSet);
+        if (!reference) *status = zbs::kNoMemory;
+        for (const zCalcPathEntry& entry : entries) {
+          if (*status != 0) break;
+          *status = reference->AppendForm(entry.key, entry.copy);
+        }
+        if (*status != 0) {
+          out->clear();
+          return;
+        }
+        out->push_back(std::move(reference));
+      })) {
+    *status = grown;
     out->clear();
   }
 }
@@ -319,26 +315,26 @@ void CollectForms(zbsStatus* status, ztfFormSetBase* formSet, ztfFormBase* ancho
   if (*status != 0) return;
   out->clear();
   if (formSet == nullptr) return;
-  try {
-    for (ztfFormSetMember* member : formSet->GetFormList()) {
-      ztfFormBase* form = AsFormBase(member);
-      if (form == nullptr || !(form->GetNameKey() == key)) continue;
-      bool include = anchor == nullptr || form == anchor || IsAncestor(anchor, form) || IsAncestor(form, anchor);
-      if (!include) {
-        include = !HasNumberedParent(form) && !HasNumberedParent(anchor) &&
-                  !(form->GetCopyNumber() != 0 && anchor->GetCopyNumber() != 0);
-      }
-      if (!include) continue;
-      std::unique_ptr<ztfFormReference> reference = zbs::New<ztfFormReference>(status, status, form);
-      if (!reference && *status == 0) *status = zbs::kNoMemory;
-      if (*status != 0) {
-        out->clear();
-        return;
-      }
-      out->push_back(std::move(reference));
-    }
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
+  if (const zbsStatus grown = zbs::Try([&] {
+        for (ztfFormSetMember* member : formSet->GetFormList()) {
+          ztfFormBase* form = AsFormBase(member);
+          if (form == nullptr || !(form->GetNameKey() == key)) continue;
+          bool include = anchor == nullptr || form == anchor || IsAncestor(anchor, form) || IsAncestor(form, anchor);
+          if (!include) {
+            include = !HasNumberedParent(form) && !HasNumberedParent(anchor) &&
+                      !(form->GetCopyNumber() != 0 && anchor->GetCopyNumber() != 0);
+          }
+          if (!include) continue;
+          std::unique_ptr<ztfFormReference> reference = zbs::New<ztfFormReference>(status, status, form);
+          if (!reference && *status == 0) *status = zbs::kNoMemory;
+          if (*status != 0) {
+            out->clear();
+            return;
+          }
+          out->push_back(std::move(reference));
+        }
+      })) {
+    *status = grown;
     out->clear();
   }
 }
@@ -387,7 +383,7 @@ void CollectTableRows(zbsStatus* status, zCalcConditionEvaluator& evaluator, ztf
     position->SetNumber(number);
     if (*status == 0) out->push_back(std::move(position));
   };
-  try {
+  zbs::Try(status, [&] {
     for (auto& reference : references) {
       if (*status != 0) break;
       if (key.IsBlank()) {
@@ -429,9 +425,7 @@ void CollectTableRows(zbsStatus* status, zCalcConditionEvaluator& evaluator, ztf
         if (out->size() > zcalc::kMaxExpandedForms) *status = zbs::kCapacity;
       }
     }
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-  }
+  });
   if (*status != 0) out->clear();
 }
 

@@ -105,10 +105,13 @@ ztfForm* zCalcResolvePathCached(std::uint16_t mode, const zCalcPathElement* path
   return form;
 }
 
-bool zCalcMergePath(const std::vector<zCalcPathElement>& current, const zCalcPathElement* path,
+bool zCalcMergePath(zbsStatus* status, const std::vector<zCalcPathElement>& current, const zCalcPathElement* path,
                     std::uint16_t length, std::uint16_t attribute, std::vector<zCalcPathElement>* merged) {
   merged->clear();
   if (attribute == 0 || length == 0) return false;
+  // The merged path holds at most the whole key and the whole path: with
+  // room for both nothing below allocates.
+  if ((*status = zbs::Try([&] { merged->reserve(current.size() + length); })) != 0) return false;
   std::size_t anchor = 0;
   if (attribute != 1 && attribute != 2) {
     anchor = current.size();
@@ -140,10 +143,9 @@ ztfForm* zCalcResolvePath(std::uint16_t mode, const zCalcPathElement* path, std:
     return nullptr;
   }
   std::vector<zCalcPathElement> merged;
-  try {
-    if (!zCalcMergePath(queue->GetCurrentFormPass()->GetPathKey(), path, length, attribute, &merged)) return nullptr;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
+  zbsStatus status = 0;
+  if (!zCalcMergePath(&status, queue->GetCurrentFormPass()->GetPathKey(), path, length, attribute, &merged)) {
+    return nullptr;  // no path, or no memory for it: nothing resolves
   }
   const zCalcFormPass* pass = queue->GetCurrentFormSetState()->FindByKey(merged, mode);
   return pass != nullptr ? ztfForm::AsForm(pass->GetForm()) : nullptr;
@@ -153,15 +155,48 @@ ZBS_NODISCARD zbsStatus zCalcConvertValue(const zfdValueCell* source, std::uint8
   *out = nullptr;
   if (source == nullptr) return 0;
   if (HasTextValue(source) && (type == zfd::kTypeText || type == zfd::kTypeSsn || type == zfd::kTypeEin)) {
+    // A text kept as text: the whole cell with its flags, under the new type.
     zfdValueCell* copy = CopyValue(source);
     if (copy == nullptr) return zbs::kNoMemory;
     copy->SetType(type);
     *out = copy;
     return 0;
   }
-  const zbsStatus status = ConvertToType(out, type, source);
-  if (*out != nullptr && (source->GetFlags() & zfd::kFlagEstimate) != 0) (*out)->AddFlags(zfd::kFlagEstimate);
-  return status;
+  zbsStatus status = 0;
+  zfdValueCell* cell = NewEmptyValue(&status);
+  if (cell == nullptr) return status != 0 ? status : zbs::kNoMemory;
+  cell->Init(type, 0, 0);
+  zbsString text;
+  if (HasTextValue(source)) {
+    // Another type from a text goes through the text as shown.
+    status = source->Format(text, 3);
+    if (status == 0) status = cell->ParseText(type, text, zfd::kDefaultHeap);
+  } else {
+    zbsDecimal number;
+    status = source->GetAsDecimal(number);
+    if (status == 0 && source->GetType() == zfd::kTypeInteger) {
+      // A whole number is read in the target type as its digits.
+      const zbsString digits(&status, number.GetMantissa());
+      if (status == 0) status = cell->ParseText(type, digits, zfd::kDefaultHeap);
+    } else if (status == 0) {
+      status = cell->SetFromDecimal(type, number, zfd::kDefaultHeap);
+      if (status == zfd::kValueTooLarge) {
+        // Beyond the type's range: the largest payload of the value's sign.
+        const bool negative = number.GetMantissa() < 0;
+        cell->Init(type,
+                   static_cast<std::uint32_t>(negative ? zbsDecimal::kNegativeOverflow : zbsDecimal::kPositiveOverflow),
+                   0);
+        status = 0;
+      }
+    }
+  }
+  if (status != 0) {
+    FreeValue(cell);
+    return status;
+  }
+  if ((source->GetFlags() & zfd::kFlagEstimate) != 0) cell->AddFlags(zfd::kFlagEstimate);
+  *out = cell;
+  return 0;
 }
 
 std::uint16_t zCalcDiagnosticCode(zbsStatus status) {
@@ -247,8 +282,8 @@ ZBS_NODISCARD zbsStatus zCalcReviewCheck(std::uint16_t field, std::uint16_t row,
   status = 0;
   const bool alwaysRun = kind == 1 || kind == 2 || (kind >= 23 && kind <= 27);
   const bool usesA = kind >= 3 && kind != 10 && kind != 14 && kind != 15 && kind != 18 && kind != 23;
-  const bool usesB = kind == 9 || kind == 11 || kind == 12 || kind == 16 || kind == 17 || kind == 22 ||
-                     (kind >= 24 && kind <= 27);
+  const bool usesB =
+      kind == 9 || kind == 11 || kind == 12 || kind == 16 || kind == 17 || kind == 22 || (kind >= 24 && kind <= 27);
   bool passes = true;
   std::uint16_t code = 0;
   if ((!alwaysRun && s == nullptr) || (usesA && a == nullptr && kind < 24) || (usesB && b == nullptr && kind < 24)) {
@@ -256,15 +291,41 @@ ZBS_NODISCARD zbsStatus zCalcReviewCheck(std::uint16_t field, std::uint16_t row,
     return 0;
   }
   switch (kind) {
-    case 1: passes = s != nullptr; code = 27; break;
-    case 2: passes = s == nullptr; code = 2; break;
-    case 3: passes = Holds(&status, zcalc::kGreater, s, a); code = IsZero(a) ? 6 : 8; break;
-    case 4: passes = Holds(&status, zcalc::kLess, s, a); code = IsZero(a) ? 5 : 9; break;
-    case 5: passes = Holds(&status, zcalc::kGreaterEqual, s, a); code = IsZero(a) ? 4 : 8; break;
-    case 6: passes = Holds(&status, zcalc::kLessEqual, s, a); code = IsZero(a) ? 7 : 9; break;
-    case 7: passes = Holds(&status, zcalc::kEqual, s, a); code = 10; break;
-    case 8: passes = Holds(&status, zcalc::kNotEqual, s, a); code = 10; break;
-    case 9: case 16: case 17: {
+    case 1:
+      passes = s != nullptr;
+      code = 27;
+      break;
+    case 2:
+      passes = s == nullptr;
+      code = 2;
+      break;
+    case 3:
+      passes = Holds(&status, zcalc::kGreater, s, a);
+      code = IsZero(a) ? 6 : 8;
+      break;
+    case 4:
+      passes = Holds(&status, zcalc::kLess, s, a);
+      code = IsZero(a) ? 5 : 9;
+      break;
+    case 5:
+      passes = Holds(&status, zcalc::kGreaterEqual, s, a);
+      code = IsZero(a) ? 4 : 8;
+      break;
+    case 6:
+      passes = Holds(&status, zcalc::kLessEqual, s, a);
+      code = IsZero(a) ? 7 : 9;
+      break;
+    case 7:
+      passes = Holds(&status, zcalc::kEqual, s, a);
+      code = 10;
+      break;
+    case 8:
+      passes = Holds(&status, zcalc::kNotEqual, s, a);
+      code = 10;
+      break;
+    case 9:
+    case 16:
+    case 17: {
       const bool aLower = Holds(&status, zcalc::kLessEqual, a, b);
       const zfdValueCell* low = aLower ? a : b;
       const zfdValueCell* high = aLower ? b : a;
@@ -272,8 +333,12 @@ ZBS_NODISCARD zbsStatus zCalcReviewCheck(std::uint16_t field, std::uint16_t row,
       code = kind == 9 ? 13 : (kind == 16 ? 20 : 21);
       break;
     }
-    case 10: passes = Holds(&status, zcalc::kValidDate, s, nullptr); code = 12; break;
-    case 11: case 12: {
+    case 10:
+      passes = Holds(&status, zcalc::kValidDate, s, nullptr);
+      code = 12;
+      break;
+    case 11:
+    case 12: {
       if (Holds(&status, zcalc::kGreater, a, b)) {
         passes = false;
         code = 14;
@@ -292,7 +357,10 @@ ZBS_NODISCARD zbsStatus zCalcReviewCheck(std::uint16_t field, std::uint16_t row,
       FreeValue(zero);
       break;
     }
-    case 13: passes = Holds(&status, zcalc::kLessEqual, s, a); code = 17; break;
+    case 13:
+      passes = Holds(&status, zcalc::kLessEqual, s, a);
+      code = 17;
+      break;
     case 14: {
       zbsString text;
       status = s->Format(text, 3);
@@ -329,7 +397,9 @@ ZBS_NODISCARD zbsStatus zCalcReviewCheck(std::uint16_t field, std::uint16_t row,
       code = 22;
       break;
     }
-    case 19: case 20: case 21:
+    case 19:
+    case 20:
+    case 21:
       passes = Holds(&status, zcalc::kNotEqual, s, a);
       code = static_cast<std::uint16_t>(23 + (kind - 19));
       break;
@@ -347,7 +417,10 @@ ZBS_NODISCARD zbsStatus zCalcReviewCheck(std::uint16_t field, std::uint16_t row,
       code = 35;
       break;
     }
-    case 24: case 25: case 26: case 27: {
+    case 24:
+    case 25:
+    case 26:
+    case 27: {
       zbsStatus combined = 0;
       zfdValueCell* value = CombineValues(&combined, kind - 23, a, b);
       FreeValue(value);
@@ -355,8 +428,7 @@ ZBS_NODISCARD zbsStatus zCalcReviewCheck(std::uint16_t field, std::uint16_t row,
       passes = code == 0;
       break;
     }
-    default:
-      break;
+    default: break;
   }
   FreeValue(s);
   if (status != 0) return status;
@@ -464,9 +536,9 @@ bool zCalcLookupTable::Lookup(std::int32_t key, std::int32_t* result) const {
     *result = static_cast<std::int32_t>(r1);
     return true;
   }
-  const long double value =
-      static_cast<long double>(r0) + static_cast<long double>(r1 - r0) * static_cast<long double>(key - k0) /
-                                         static_cast<long double>(k1 - k0);
+  const long double value = static_cast<long double>(r0) + static_cast<long double>(r1 - r0) *
+                                                               static_cast<long double>(key - k0) /
+                                                               static_cast<long double>(k1 - k0);
   *result = static_cast<std::int32_t>(std::trunc(value + 0.5L));
   return true;
 }

@@ -39,8 +39,9 @@ std::uint32_t zCalcReferenceCacheHits();
 // of the last form); null for an unresolvable path.
 ztfForm* zCalcResolvePath(std::uint16_t mode, const zCalcPathElement* path, std::uint16_t length,
                           std::uint16_t attribute);
-// The path merged with the current form's path key.
-bool zCalcMergePath(const std::vector<zCalcPathElement>& current, const zCalcPathElement* path,
+// The path merged with the current form's path key; false for no path, and
+// false with *status kNoMemory when memory runs out.
+bool zCalcMergePath(zbsStatus* status, const std::vector<zCalcPathElement>& current, const zCalcPathElement* path,
                     std::uint16_t length, std::uint16_t attribute, std::vector<zCalcPathElement>* merged);
 
 // A new value of `type` made from the source (value conversion of stores

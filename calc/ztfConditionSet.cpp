@@ -16,11 +16,7 @@ ztfConditionSet::ztfConditionSet(zbsStatus* status, ztfFormSetBase* formSet, zfd
     if (*status != 0) break;
     zbsString name;
     if ((*status = record->GetName(name)) != 0) break;
-    try {
-      m_names.push_back(name);
-    } catch (const std::bad_alloc&) {
-      *status = zbs::kNoMemory;
-    }
+    zbs::Try(status, [&] { m_names.push_back(name); });
   }
 }
 

@@ -43,9 +43,9 @@ template <class T, class... Args>
 std::unique_ptr<T> New(zbsStatus* status, Args&&... args) {
   static_assert(!std::is_array_v<T>, "use NewArray for buffers");
   T* made = nullptr;
-  if constexpr (requires { T::operator new(std::size_t{}); }) {
+  if constexpr (requires { T::operator new (std::size_t{}); }) {
     // A pooled class: its own operator new answers null when it has no block.
-    static_assert(noexcept(T::operator new(std::size_t{})), "a class allocator must answer null, not throw");
+    static_assert(noexcept(T::operator new (std::size_t{})), "a class allocator must answer null, not throw");
     made = new T(std::forward<Args>(args)...);
   } else {
     made = detail::RefuseAllocation() ? nullptr : new (std::nothrow) T(std::forward<Args>(args)...);
@@ -77,6 +77,15 @@ zbsStatus Try(F&& grow) {
     return kNoMemory;
   }
   return kOk;
+}
+
+// Try for a step that answers a status of its own: kNoMemory when it throws,
+// else the step's status.
+template <class F>
+ZBS_NODISCARD zbsStatus TryStatus(F&& step) {
+  zbsStatus result = kOk;
+  const zbsStatus grown = Try([&] { result = std::forward<F>(step)(); });
+  return grown != kOk ? grown : result;
 }
 
 // Try for the caller's status: does nothing when *status is already set.

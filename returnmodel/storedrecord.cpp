@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 
 namespace {
@@ -19,24 +20,29 @@ ZBS_NODISCARD zbsStatus ztfReadStoredRecord(zbsStream* stream, std::int32_t star
   zbsStatus st = stream->Seek(start);
   if (st != 0) return st;
   // Byte by byte: a damaged table may name an end far past the stream's.
-  try {
-    for (std::int32_t left = end - start; left > 0; --left) {
-      std::uint8_t byte = 0;
-      stream->GetChar(&byte);
-      if (!stream->LastGetDelivered()) return zbs::kCorrupt;
-      out->push_back(byte);
-    }
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
+  zbsStatus result = 0;
+  if (const zbsStatus grown = zbs::Try([&] {
+        for (std::int32_t left = end - start; left > 0; --left) {
+          std::uint8_t byte = 0;
+          stream->GetChar(&byte);
+          if (!stream->LastGetDelivered()) {
+            result = zbs::kCorrupt;
+            return;
+          }
+          out->push_back(byte);
+        }
+      })) {
+    return grown;
   }
+  if (result != 0) return result;
   st = stream->GetStatus();
   return st == zbs::kEndOfFile ? 0 : st;
 }
 
 std::uint32_t ztfStoredSerial(const std::vector<std::uint8_t>& record, bool reversed) {
   if (record.size() < 3 || record[0] != kFormHeadTag) return 0;
-  const std::size_t length = reversed ? record[1] | (std::size_t{record[2]} << 8)
-                                      : (std::size_t{record[1]} << 8) | record[2];
+  const std::size_t length =
+      reversed ? record[1] | (std::size_t{record[2]} << 8) : (std::size_t{record[1]} << 8) | record[2];
   const std::size_t at = 3 + length;
   if (record.size() < at + 4) return 0;
   std::uint32_t serial = 0;

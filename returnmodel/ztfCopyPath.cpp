@@ -52,17 +52,12 @@ void ztfCopyPath::Clear() {
 zbsStatus ztfCopyPath::Build(ztfFormNode* form) {
   Clear();
   std::vector<std::uint16_t> innerFirst;
-  try {
-    for (ztfFormNode* f = form; f != nullptr; f = f->GetParentNode()) {
-      if (!RepeatsAsCopies(f->GetFormDefinition())) continue;
-      if (innerFirst.size() == kMaxLevels) return zbs::kBadArgument;
-      innerFirst.push_back(f->GetCopyNumber());
-    }
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
+  for (ztfFormNode* f = form; f != nullptr; f = f->GetParentNode()) {
+    if (!RepeatsAsCopies(f->GetFormDefinition())) continue;
+    if (innerFirst.size() == kMaxLevels) return zbs::kBadArgument;
+    if (const zbsStatus st = zbs::Try([&] { innerFirst.push_back(f->GetCopyNumber()); })) return st;
   }
-  m_copies.assign(innerFirst.rbegin(), innerFirst.rend());
-  return 0;
+  return zbs::Try([&] { m_copies.assign(innerFirst.rbegin(), innerFirst.rend()); });
 }
 
 zbsStatus ztfCopyPath::CopyFrom(const ztfCopyPath& other, std::uint16_t extra) {
@@ -97,9 +92,7 @@ void ztfCopyPath::DropLast() {
   if (m_copies.empty()) Clear();
 }
 
-std::uint16_t ztfCopyPath::GetAt(std::uint16_t level) const {
-  return level < m_copies.size() ? m_copies[level] : 0;
-}
+std::uint16_t ztfCopyPath::GetAt(std::uint16_t level) const { return level < m_copies.size() ? m_copies[level] : 0; }
 
 bool ztfCopyPath::Equals(const ztfCopyPath& other) const { return m_copies == other.m_copies; }
 

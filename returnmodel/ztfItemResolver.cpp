@@ -8,6 +8,7 @@
 
 #include "formlib/status.h"
 #include "formlib/zfdFormDef.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsResourceModule.h"
 #include "foundation/zbsString.h"
 #include "returnmodel/ztfField.h"
@@ -29,8 +30,8 @@ class ReferencedEntry {
     ztfFieldReference reference(status, formSet);
     for (std::uint16_t i = 0; *status == 0 && i < item.GetComponentCount(); ++i) {
       const ztfPathComponent* component = item.GetComponent(i);
-      *status = reference.AppendForm(component->name,
-                                     component->kind == ztfComponentKind::kCopy ? component->value : 0);
+      *status =
+          reference.AppendForm(component->name, component->kind == ztfComponentKind::kCopy ? component->value : 0);
     }
     if (*status != 0) return;
     std::uint16_t row = 0;
@@ -199,8 +200,8 @@ class LineExpander {
         if (st != 0) return st;
       }
       if (!forms.empty()) return 0;
-      return AfterComponent(pos, Append(label, LongTitle(definition) + " (Copy 1)"), path + name + "[1]",
-                            definition, nullptr);
+      return AfterComponent(pos, Append(label, LongTitle(definition) + " (Copy 1)"), path + name + "[1]", definition,
+                            nullptr);
     }
 
     const std::uint16_t number = static_cast<std::uint16_t>(copy);
@@ -242,8 +243,8 @@ class LineExpander {
     return 0;
   }
 
-  zbsStatus AfterComponent(std::size_t pos, const std::string& label, const std::string& path,
-                           zfdFormDef* definition, ztfFormBase* form) {
+  zbsStatus AfterComponent(std::size_t pos, const std::string& label, const std::string& path, zfdFormDef* definition,
+                           ztfFormBase* form) {
     const std::string next = Append(label, " -- ");
     if (At(pos, ':')) return Component(pos + 1, next, path + ":", definition, form);
     if (At(pos, '.')) return FieldPart(pos + 1, next, path + ".", definition, form);
@@ -271,8 +272,7 @@ class LineExpander {
     // The row comes from the item's own field entry: "[]" (or row 0 given
     // as a number) means every row, a letter counts from the table's first.
     const ztfPathComponent& entry = m_item.GetKey();
-    const bool allRows =
-        entry.kind == ztfKeyKind::kEmpty || (entry.kind == ztfKeyKind::kRow && entry.value == 0);
+    const bool allRows = entry.kind == ztfKeyKind::kEmpty || (entry.kind == ztfKeyKind::kRow && entry.value == 0);
     std::uint16_t row = 0;
     if (!allRows) {
       if (const zbsStatus st = m_item.GetRowIndex(definition, &row)) return st;
@@ -418,32 +418,36 @@ ZBS_NODISCARD zbsStatus Qualify(ztfForm* form, ztfFormSetBase* formSet, const st
 
 zbsStatus ztfItemResolver::ExpandText(ztfLineTableItem& item, ztfFormSetBase* formSet, const char* text) {
   if (formSet == nullptr || text == nullptr) return zbs::kBadArgument;
-  try {
-    LineExpander expander(item, formSet, text);
-    return expander.Run();
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
+  zbsStatus result = 0;
+  if (const zbsStatus st = zbs::Try([&] {
+        LineExpander expander(item, formSet, text);
+        result = expander.Run();
+      })) {
+    return st;
   }
+  return result;
 }
 
 zbsStatus ztfItemResolver::ExpandLines(ztfLineTableItem& item, ztfForm* form, ztfFormSetBase* formSet) {
   zbsString name;
   if (const zbsStatus st = item.FormatName(name)) return st;
-  try {
-    std::string text = StringOf(name);
-    if (form != nullptr) {
-      formSet = form->GetFormSet();
-      if (formSet == nullptr) return 0;
-      std::string qualified;
-      if (const zbsStatus st = Qualify(form, formSet, text, &qualified)) return st;
-      text = std::move(qualified);
-    }
-    if (formSet == nullptr) return 0;
-    LineExpander expander(item, formSet, std::move(text));
-    return expander.Run();
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
+  zbsStatus result = 0;
+  if (const zbsStatus st = zbs::Try([&] {
+        std::string text = StringOf(name);
+        if (form != nullptr) {
+          formSet = form->GetFormSet();
+          if (formSet == nullptr) return;
+          std::string qualified;
+          if ((result = Qualify(form, formSet, text, &qualified)) != 0) return;
+          text = std::move(qualified);
+        }
+        if (formSet == nullptr) return;
+        LineExpander expander(item, formSet, std::move(text));
+        result = expander.Run();
+      })) {
+    return st;
   }
+  return result;
 }
 
 zbsStatus ztfItemResolver::LoadString(std::uint16_t id, zbsString& out) { return ztfLoadProductString(id, out); }

@@ -222,7 +222,8 @@ ZBS_NODISCARD zbsStatus CopyRecord(zbsStream* from, zbsStream* to, const Carried
 // that the next load re-keys its values). Anything the record held that
 // could not be read fails the conversion: nothing is dropped silently.
 ZBS_NODISCARD zbsStatus ConvertRecord(ztfTaxReturnBase* ret, zbsStream* from, const ztfReturnFileHeader& header,
-                                      const CarriedRecord& record, zbsStream* to) {
+                                      const CarriedRecord& record, zbsStream* to,
+                                      std::uint16_t type = ztfRecordType::kOwn) {
   zbsStatus st = from->Seek(record.start);
   if (st != 0) return st;
   zbsSwapStreamReader reader(&st, from, 1);
@@ -230,9 +231,17 @@ ZBS_NODISCARD zbsStatus ConvertRecord(ztfTaxReturnBase* ret, zbsStream* from, co
   ztfFormSetBase* formSet = ret->CreateFormSet(&st);
   if (formSet == nullptr) return st != 0 ? st : zbs::kNullItem;
   SetLoadContext(&header, 1, 1);
-  st = formSet->ReadBinary(&reader, ztfRecordType::kOwn, nullptr);
+  if (type != ztfRecordType::kOwn) {
+    // Only a form set's own record names it: a linked part takes the name of
+    // its record's head, under which it is written again.
+    ztfFormSetRecordHead head;
+    st = ReadFormSetRecordHead(&reader, &head);
+    if (st == 0) st = formSet->Rename(head.name.c_str());
+    if (st == 0) st = from->Seek(record.start);
+  }
+  if (st == 0) st = formSet->ReadBinary(&reader, type, nullptr);
   ClearLoadContext();
-  if (st == 0) st = formSet->WriteBinary(to, 0, 0, 0, 0, ztfRecordType::kOwn);
+  if (st == 0) st = formSet->WriteBinary(to, 0, 0, 0, 0, type);
   delete formSet;
   return st;
 }
@@ -442,12 +451,11 @@ zbsStatus ztfTaxReturnBase::SaveSharedData(ztfFormSetBase* formSet) {
   const bool haveOld = st == 0 && old.GetStatus() != zbs::kEndOfFile;
   st = 0;
   std::vector<CarriedRecord> carried;
+  ztfReturnFileHeader header;
   if (haveOld) {
     zbsSwapStreamReader reader(&st, &old, 0);
-    ztfReturnFileHeader header;
     std::uint16_t word = 0;
     if (st == 0) st = ReadHeaderAndWord(&reader, &header, &word, ztf::kBadDataVersion);
-    if (st == 0 && header.IsReversedOrder()) st = zbs::kNotSupported;
     ztfSeekTable table(ztfSection::kFormSets);
     if (st == 0) {
       SetLoadContext(&header, 0, 0);
@@ -477,9 +485,14 @@ zbsStatus ztfTaxReturnBase::SaveSharedData(ztfFormSetBase* formSet) {
   if (st == 0) st = formSet->WriteBinary(&writer, 0, sum, 0, 0, ztfRecordType::kShared);
   table.RecordCurrent(&st, &writer);
   if (st == 0) st = formSet->WriteBinary(&writer, 0, sum, 0, 0, ztfRecordType::kLinked);
+  // Other form sets' linked parts come along; a file of the other byte
+  // order has them converted, so that the new file holds one order.
   for (const CarriedRecord& record : carried) {
     table.RecordCurrent(&st, &writer);
-    if (st == 0) st = CopyRecord(&old, &writer, record);
+    if (st == 0) {
+      st = header.IsReversedOrder() ? ConvertRecord(this, &old, header, record, &writer, ztfRecordType::kLinked)
+                                    : CopyRecord(&old, &writer, record);
+    }
     if (st != 0) return st;
   }
   table.RecordCurrent(&st, &writer);

@@ -2,19 +2,15 @@
 // groups over assembled blocks, and a return over a generated form library
 // whose changes ripple through same-form chains, across forms and from every
 // copy of a multi-copy form into a total.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-#include "tests/calc/compiled_return.h"
-#include "tests/support/library_return.h"
-#include "tests/support/memstream.h"
 #include "calc/valuelib.h"
 #include "calc/zCalcBillingClock.h"
 #include "calc/zCalcFormPass.h"
@@ -32,6 +28,9 @@
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfItemResolver.h"
+#include "tests/calc/compiled_return.h"
+#include "tests/support/library_return.h"
+#include "tests/support/memstream.h"
 #include "tools/formlib/compile.h"
 
 namespace {
@@ -68,7 +67,8 @@ TEST(FormulaMachineGroups, EachGroupComputesItsResult) {
     const char* expected;
   };
   std::vector<Case> cases;
-  cases.push_back({"arithmetic", Expr().Num(7).Num(3).Op(op::kSubtract).Num(4).Op(op::kMultiply).Op(op::kSetResult), "16"});
+  cases.push_back(
+      {"arithmetic", Expr().Num(7).Num(3).Op(op::kSubtract).Num(4).Op(op::kMultiply).Op(op::kSetResult), "16"});
   cases.push_back({"round half away", Expr().Dec(250, 2).Op(op::kRound).Op(op::kSetResult), "3"});
   cases.push_back({"min of two", Expr().Num(9).Num(4).Op(op::kMin).Op(op::kSetResult), "4"});
   cases.push_back({"comparison", Expr().Num(2).Num(3).Op(op::kLess).Op(op::kSetResult), "1"});
@@ -76,9 +76,12 @@ TEST(FormulaMachineGroups, EachGroupComputesItsResult) {
   cases.push_back({"upper", Expr().Text("ab").Op(op::kUpper).Op(op::kSetResult), "AB"});
   cases.push_back({"substring", Expr().Text("hello").Num(2).Num(3).Op(op::kSubstring).Op(op::kSetResult), "ell"});
   cases.push_back({"find", Expr().Text("hello").Text("ll").Op(op::kFind).Op(op::kSetResult), "3"});
-  cases.push_back({"month of a date", Expr().Text("03/15/1998").Op(op::kToDate).Op(op::kMonth).Op(op::kSetResult), "3"});
+  cases.push_back(
+      {"month of a date", Expr().Text("03/15/1998").Op(op::kToDate).Op(op::kMonth).Op(op::kSetResult), "3"});
   // Membership: three values (entries pushed first, the selector last).
-  cases.push_back({"in set", Expr().Num(3).Num(5).Num(9).Num(5).Op16(op::kInSet, 3).Byte(0).Byte(0).Byte(0).Op(op::kSetResult), "1"});
+  cases.push_back({"in set",
+                   Expr().Num(3).Num(5).Num(9).Num(5).Op16(op::kInSet, 3).Byte(0).Byte(0).Byte(0).Op(op::kSetResult),
+                   "1"});
   cases.push_back({"not in set", Expr().Num(3).Num(6).Op16(op::kInSet, 1).Byte(0).Op(op::kSetResult), "<none>"});
   cases.push_back({"in range", Expr().Num(1).Num(10).Num(5).Op16(op::kInSet, 1).Byte(1).Op(op::kSetResult), "1"});
   {
@@ -127,10 +130,13 @@ TEST(FormulaMachineGroups, EachGroupComputesItsResult) {
     code.Num(2).Op16(op::kLoadArrayRow, 0).Op(op::kSetResult);
     cases.push_back({"array row", code, "8"});
   }
-  cases.push_back({"array sum backwards", FormulaAsm({10}, {{0, 3}}, {}, 1).Num(3).Num(1).Op16(op::kArraySum, 0).Op(op::kSetResult), "<none>"});
+  cases.push_back({"array sum backwards",
+                   FormulaAsm({10}, {{0, 3}}, {}, 1).Num(3).Num(1).Op16(op::kArraySum, 0).Op(op::kSetResult),
+                   "<none>"});
   // A value left on the stack goes when the run ends.
   cases.push_back({"left behind", Expr().Num(1).Num(2).Op(op::kSetResult), "2"});
-  cases.push_back({"list then discard", Expr().Num(1).Num(2).Op16(op::kMakeList, 2).Op(op::kDiscard).Num(6).Op(op::kSetResult), "6"});
+  cases.push_back({"list then discard",
+                   Expr().Num(1).Num(2).Op16(op::kMakeList, 2).Op(op::kDiscard).Num(6).Op(op::kSetResult), "6"});
 
   for (const Case& c : cases) {
     zbsStatus status = 0;
@@ -298,7 +304,8 @@ std::string LibrarySource() {
   s += "    calc\n      item ECALC\n        E2 = E + 1\n      end\n    end\n  end\n";
   s += Form("READER", 10, 1);
   s += "    block 1900 fields\n      field RX type 10\n      field RE type 10\n      field RZ type 10\n    end\n";
-  s += "    calc\n      item READX\n        RX = LATE:X2\n      end\n      item READE\n        RE = EARLY:E2\n      end\n"
+  s += "    calc\n      item READX\n        RX = LATE:X2\n      end\n      item READE\n        RE = EARLY:E2\n      "
+       "end\n"
        "      item ZERO\n        RZ = 0\n      end\n    end\n  end\n";
 
   // BAD: one formula whose code runs past its block, one that recurses.
@@ -461,16 +468,16 @@ TEST_F(EngineTest, StoppedWorkResumesToTheSameResultAsAFullRecalculation) {
   int steps = 0;
   ASSERT_EQ(Drain(&steps), 0);
   EXPECT_GT(g_questions, 0);
-  const std::vector<std::int64_t> incremental{Get(main, f::kB),     Get(main, f::kC),       Get(main, f::kTotal),
-                                              Get(main, f::kFunc),  Get(sched, f::kSchedTotal),
-                                              Get(sched, f::kAmt2, 148)};
+  const std::vector<std::int64_t> incremental{Get(main, f::kB),           Get(main, f::kC),
+                                              Get(main, f::kTotal),       Get(main, f::kFunc),
+                                              Get(sched, f::kSchedTotal), Get(sched, f::kAmt2, 148)};
   EXPECT_EQ(incremental, (std::vector<std::int64_t>{24, 25, 600 + 700, 36, 1639, 296}));
 
   // A full recalculation of the form set, uninterrupted, changes nothing.
   g_stopEvery = 0;
   ASSERT_EQ(queue->QueueFormSetNodes(set, 1), 0);
   ASSERT_EQ(Drain(), 0);
-  const std::vector<std::int64_t> full{Get(main, f::kB),    Get(main, f::kC),          Get(main, f::kTotal),
+  const std::vector<std::int64_t> full{Get(main, f::kB),    Get(main, f::kC),           Get(main, f::kTotal),
                                        Get(main, f::kFunc), Get(sched, f::kSchedTotal), Get(sched, f::kAmt2, 148)};
   EXPECT_EQ(full, incremental);
 }
@@ -502,8 +509,12 @@ TEST_F(EngineTest, ReviewChecksRecordTheirDiagnosticCodes) {
       // Checks on a missing value pass, except the presence check.
       {-1, {27}, 1, 0},
       // Code 10 comes from the equality check of RES.
-      {0, {6, 8, 13, 10}, 0, 0}, {7, {13, 23, 10}, 0, 1}, {101, {22, 13, 10}, 0, 0}, {100, {13, 10}, 0, 0},
-      {15, {}, 1, 0}, {1, {8, 13, 10}, 0, 1},
+      {0, {6, 8, 13, 10}, 0, 0},
+      {7, {13, 23, 10}, 0, 1},
+      {101, {22, 13, 10}, 0, 0},
+      {100, {13, 10}, 0, 0},
+      {15, {}, 1, 0},
+      {1, {8, 13, 10}, 0, 1},
   };
   for (const Case& c : cases) {
     if (c.s < 0) {
@@ -541,9 +552,9 @@ TEST_F(EngineTest, NumberAndDateChecksTakeMasksAndTheProductsWords) {
     bool number;  // check 14 passes
     bool date;    // check 15 passes
   } const cases[] = {
-      {"123456789", true, false},  {"123-45-6789", true, false}, {"123/45/6789", true, false},
-      {"123-45-678x", false, false}, {"12-345-6789", false, false}, {"abc", false, false},
-      {" applied FOR ", true, false}, {"none", true, false},        {"Unknown", false, true},
+      {"123456789", true, false},     {"123-45-6789", true, false},  {"123/45/6789", true, false},
+      {"123-45-678x", false, false},  {"12-345-6789", false, false}, {"abc", false, false},
+      {" applied FOR ", true, false}, {"none", true, false},         {"Unknown", false, true},
       {"various ", false, true},
   };
   for (const Case& c : cases) {
@@ -578,8 +589,8 @@ TEST_F(EngineTest, NumberAndDateChecksTakeMasksAndTheProductsWords) {
 TEST_F(EngineTest, LookupsInterpolateAndRoundAndMissOutsideTheTable) {
   ztfForm* main = Make("MAIN", 0);
   ASSERT_EQ(Drain(), 0);
-  const std::pair<std::int32_t, std::int64_t> cases[] = {{0, 0},     {5, 250},   {10, 500}, {13, 800},
-                                                         {20, 1500}, {21, -1},   {-1, -1},  {1, 50}};
+  const std::pair<std::int32_t, std::int64_t> cases[] = {{0, 0},     {5, 250}, {10, 500}, {13, 800},
+                                                         {20, 1500}, {21, -1}, {-1, -1},  {1, 50}};
   for (const auto& [key, expected] : cases) {
     Set(main, f::kA, key);
     ASSERT_EQ(Drain(), 0);
@@ -647,7 +658,7 @@ TEST_F(EngineTest, ADetailsFormIsPreparedOnlyWhenItsParentCanTellWhatComputesThe
     std::uint16_t detailsNodes;  // built only when the run goes on
   };
   const Case cases[] = {
-      {f::kB, 0, 2},               // found before the unreadable node is asked
+      {f::kB, 0, 2},              // found before the unreadable node is asked
       {f::kD, zbs::kCorrupt, 0},  // the search reaches it: the run ends
   };
   for (const Case& c : cases) {
@@ -686,11 +697,9 @@ TEST_F(EngineTest, AFormCalculatedAfterLoadingQueuesItsReadersWhenTheFormSetFlag
     std::vector<std::uint16_t> readerItems;
   };
   const std::vector<Case> cases = {
-      {"LATE", 0, {}},
-      {"LATE", 1, {}},   // the flag of the other code
-      {"LATE", 2, {1}},  // READX only: READE and ZERO do not read LATE
-      {"EARLY", 2, {}},
-      {"EARLY", 1, {2}},
+      {"LATE", 0, {}},  {"LATE", 1, {}},  // the flag of the other code
+      {"LATE", 2, {1}},                   // READX only: READE and ZERO do not read LATE
+      {"EARLY", 2, {}}, {"EARLY", 1, {2}},
   };
   for (const Case& c : cases) {
     set->SetCalcAfterLoadFlag(1, c.flagCode == 1 ? 1 : 0);
@@ -815,24 +824,27 @@ TEST(FormPaths, MergeAnchorsAtTheTopOrAtTheFirstLevelOfThePathsName) {
   const std::vector<zCalcPathElement> current{element("F1040", 0), element("SCHC", 2), element("DEPR", 1)};
   auto names = [](const std::vector<zCalcPathElement>& key) {
     std::string text;
-    for (const zCalcPathElement& e : key) text += std::string(e.name, 8).substr(0, std::string(e.name, 8).find(' ')) + ":" + std::to_string(e.copy) + " ";
+    for (const zCalcPathElement& e : key)
+      text += std::string(e.name, 8).substr(0, std::string(e.name, 8).find(' ')) + ":" + std::to_string(e.copy) + " ";
     return text;
   };
   std::vector<zCalcPathElement> merged;
+  zbsStatus st = 0;
   const zCalcPathElement sibling[] = {element("SCHC", 0), element("AUTO", 3)};
-  ASSERT_TRUE(zCalcMergePath(current, sibling, 2, 4, &merged));
+  ASSERT_TRUE(zCalcMergePath(&st, current, sibling, 2, 4, &merged));
   EXPECT_EQ(names(merged), "F1040:0 SCHC:2 AUTO:3 ");
   const zCalcPathElement other[] = {element("SCHC", 5)};
-  ASSERT_TRUE(zCalcMergePath(current, other, 1, 4, &merged));
+  ASSERT_TRUE(zCalcMergePath(&st, current, other, 1, 4, &merged));
   EXPECT_EQ(names(merged), "F1040:0 SCHC:5 ");
   const zCalcPathElement top[] = {element("W2", 1)};
-  ASSERT_TRUE(zCalcMergePath(current, top, 1, 2, &merged));
+  ASSERT_TRUE(zCalcMergePath(&st, current, top, 1, 2, &merged));
   EXPECT_EQ(names(merged), "W2:1 ");
   // A name the current key does not hold is appended to the whole key.
   const zCalcPathElement below[] = {element("NOTE", 0)};
-  ASSERT_TRUE(zCalcMergePath(current, below, 1, 4, &merged));
+  ASSERT_TRUE(zCalcMergePath(&st, current, below, 1, 4, &merged));
   EXPECT_EQ(names(merged), "F1040:0 SCHC:2 DEPR:1 NOTE:0 ");
-  EXPECT_FALSE(zCalcMergePath(current, top, 1, 0, &merged));
+  EXPECT_FALSE(zCalcMergePath(&st, current, top, 1, 0, &merged));
+  EXPECT_EQ(st, 0);
 }
 
 }  // namespace

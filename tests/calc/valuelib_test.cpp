@@ -1,4 +1,5 @@
 #include "calc/valuelib.h"
+#include "calc/zCalcSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -333,6 +334,52 @@ TEST_F(ValueLibrary, ConversionToTypes) {
   EXPECT_EQ(Plain(copy.get()), "same");
   EXPECT_EQ(copy->GetFlags(), 0x10);
   EXPECT_NE(copy->GetSlot(), text->GetSlot());
+}
+
+// A built-in storing into a field converts through the value's text or its
+// decimal: a whole number is read as its digits in the target type, anything
+// beyond the target's range saturates by its sign, and only the estimate mark
+// follows (a text kept as text keeps every flag).
+TEST_F(ValueLibrary, BuiltinConversionGoesThroughTextOrDecimal) {
+  struct Case {
+    const char* name;
+    std::uint8_t type;
+    Cell value;
+    std::optional<Expect> want;
+    zbsStatus status = 0;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"text to money", zfd::kTypeMoney, Txt("123.45"), Expect{zfd::kTypeMoney, 12345}});
+  cases.push_back({"whole number to money", zfd::kTypeMoney, Num(42), Expect{zfd::kTypeMoney, 4200}});
+  cases.push_back({"whole number to text", zfd::kTypeText, Num(-42), Expect{zfd::kTypeText, 0, "-42"}});
+  cases.push_back({"money to a whole amount", zfd::kTypeWhole, Num(12345, zfd::kTypeMoney), Expect{zfd::kTypeWhole, 123}});
+  cases.push_back({"above the range", zfd::kTypeMoney, Num(2000000000, zfd::kTypeDecimal1),
+                   Expect{zfd::kTypeMoney, 0x7FFFFFFF}});
+  cases.push_back({"below the range", zfd::kTypeMoney, Num(-2000000000, zfd::kTypeDecimal1),
+                   Expect{zfd::kTypeMoney, static_cast<std::int32_t>(0x80000001u)}});
+  cases.push_back({"text into an identifier", zfd::kTypeSsn, Txt("123-45-6789"), Expect{zfd::kTypeSsn, 0, "123-45-6789"}});
+  cases.push_back({"missing", zfd::kTypeMoney, nullptr, std::nullopt});
+  cases.push_back({"text that is no number", zfd::kTypeMoney, Txt("abc"), std::nullopt, zfd::kBadNumberText});
+  for (const Case& c : cases) {
+    zfdValueCell* raw = reinterpret_cast<zfdValueCell*>(1);
+    EXPECT_EQ(zCalcConvertValue(c.value.get(), c.type, &raw), c.status) << c.name;
+    Cell r(raw);
+    Check(r.get(), c.want, c.name);
+  }
+
+  Cell estimate = Num(500, zfd::kTypeMoney, zfd::kFlagsUnknown);
+  zfdValueCell* raw = nullptr;
+  ASSERT_EQ(zCalcConvertValue(estimate.get(), zfd::kTypeInteger, &raw), 0);
+  Cell number(raw);
+  EXPECT_EQ(number->GetPayload(), 5u);
+  EXPECT_EQ(number->GetFlags(), zfd::kFlagEstimate);
+
+  Cell text = Txt("kept");
+  text->SetFlags(zfd::kFlagsUnknown);
+  ASSERT_EQ(zCalcConvertValue(text.get(), zfd::kTypeEin, &raw), 0);
+  Cell kept(raw);
+  EXPECT_EQ(kept->GetType(), zfd::kTypeEin);
+  EXPECT_EQ(kept->GetFlags(), zfd::kFlagsUnknown);
 }
 
 TEST_F(ValueLibrary, NumbersAndDayNumbersOfValues) {

@@ -219,6 +219,58 @@ TEST_F(ReturnLoadTest, SharedPartsGoToTheSharedDataFileAndComeBack) {
   delete with;
 }
 
+// A shared-data file of the other byte order (format version 3), written by
+// hand: the linked part of another form set, OTH, and the part shared by all,
+// both without forms. Saving the return's shared parts over it converts the
+// carried record, so that the new file holds one byte order and loses
+// nothing.
+TEST_F(ReturnLoadTest, SharedDataOfTheOtherByteOrderIsConvertedWhenSaved) {
+  const Bytes head = {0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 10, 0};
+  const Bytes noForms = {'\xc8', 1, 0, 1, 0, 0, 0, 0, 9};
+  Bytes reversed = {'\xc0', 'E', 3, '_', 10, 1, 2, 3, 4, 6, '6', '.', '0', '0', '.', '1', 0, 0,  // header, word
+                    '\xc7', 3, 0, 3, 0, 0, 0, 0, 17, 0, 0, 0, 55, 0, 0, 0, 102,                 // table 199
+                    '\xda', 3, 0, 'O', 'T', 'H'};
+  reversed.insert(reversed.end(), head.begin(), head.end());
+  reversed.insert(reversed.end(), noForms.begin(), noForms.end());
+  const std::string all = "SHAREDFORALL";
+  reversed.insert(reversed.end(), {'\xda', 12, 0});
+  reversed.insert(reversed.end(), all.begin(), all.end());
+  reversed.insert(reversed.end(), head.begin(), head.end());
+  reversed.insert(reversed.end(), noForms.begin(), noForms.end());
+  reversed.insert(reversed.end(), {'\xc1', '\xc1'});
+  {
+    std::ofstream out(Path("SHARED.DAT"), std::ios::binary);
+    out.write(reversed.data(), static_cast<std::streamsize>(reversed.size()));
+  }
+
+  ASSERT_NE(Make("MAIN", 0), nullptr);
+  ASSERT_NE(Make("SHR", 0), nullptr);
+  const zbsStatus saved = ret->SaveToFile(Path("return.cv").c_str(), nullptr, 0, 1, 1);
+  ASSERT_EQ(saved, 0) << ztf::StatusName(saved);
+  const Bytes data = ReadAll(Path("SHARED.DAT"));
+  ASSERT_GT(data.size(), 3u);
+  EXPECT_EQ(data[2], 1);  // this program's order
+  const std::string text(data.begin(), data.end());
+  EXPECT_NE(text.find("OTH"), std::string::npos);
+  EXPECT_NE(text.find("SHR"), std::string::npos);
+
+  auto* with = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+  ASSERT_EQ(OpenWhole(with, Path("return.cv"), nullptr, 0, 1), 0);
+  EXPECT_NE(static_cast<ztfFormSet*>(with->GetFormSetAt(0))->FindForm(zbsId8("SHR"), 0), nullptr);
+  delete with;
+
+  // A carried part of a form set the library does not know cannot be
+  // converted: the shared data is not saved and the old file stays.
+  Bytes unknown = reversed;
+  std::copy_n("UNK", 3, unknown.begin() + 38);
+  {
+    std::ofstream out(Path("SHARED.DAT"), std::ios::binary);
+    out.write(unknown.data(), static_cast<std::streamsize>(unknown.size()));
+  }
+  EXPECT_NE(ret->SaveToFile(Path("return.cv").c_str(), nullptr, 0, 1, 1), 0);
+  EXPECT_EQ(ReadAll(Path("SHARED.DAT")), unknown);
+}
+
 // A shared-data file that cannot be rewritten fails the save, while the
 // return file itself is saved and loads.
 TEST_F(ReturnLoadTest, SaveReportsSharedDataThatCannotBeSaved) {
