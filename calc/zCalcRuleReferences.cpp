@@ -16,6 +16,8 @@
 #include "formlib/zfdTextPart.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsPtrArray.h"
+#include "formlib/zfdTextPairSet.h"
+#include "returnmodel/zinDisplayText.h"
 #include "returnmodel/ztfCopyPath.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
@@ -476,20 +478,14 @@ int CompareNameAndPrefix(zfdFormDefSet* definitions, const zbsId8& key, const ch
   return 0;
 }
 
-void BuildRecordList(zbsStatus* status, zCalcConditionEvaluator& evaluator, zfdTermKind9Body& record,
-                     ztfObjectList* out, std::uint16_t* flag) {
-  if (flag != nullptr) *flag = 0;
-  if (*status != 0) return;
-  if (!record.HasCopy()) {
-    if ((*status = record.AllocCopy(nullptr)) != 0) return;
-    if ((*status = record.Index()) != 0) return;
-  }
-  zbsPtrArray ids(true);
-  zbsPtrArray fieldIndices(true);
-  *status = record.CollectIds(ids);
-  if (*status == 0) *status = record.CollectValues(fieldIndices);
-  ztfNumberedValueList variables;
-  ztfNumberedValueList fields;
+namespace {
+
+// The variables (by key, from the caller frame; 0 for a missing one) and the
+// field values (by index, through the caller frame's field sub-records) that
+// a text names through its ids and field indices. Both lists are taken over
+// and deleted.
+void CollectTextValues(zbsStatus* status, zCalcConditionEvaluator& evaluator, zbsPtrArray& ids,
+                       zbsPtrArray& fieldIndices, ztfNumberedValueList& variables, ztfNumberedValueList& fields) {
   zCalcEntry2500* caller = evaluator.GetCaller();
   for (int i = 0; i < ids.GetCount() && *status == 0; ++i) {
     const std::uint16_t id = static_cast<zfdIdCell*>(static_cast<zbsObject*>(ids.GetAt(i)))->GetValue();
@@ -519,7 +515,43 @@ void BuildRecordList(zbsStatus* status, zCalcConditionEvaluator& evaluator, zfdT
   }
   ids.DeleteAll();
   fieldIndices.DeleteAll();
+}
+
+}  // namespace
+
+void BuildRecordList(zbsStatus* status, zCalcConditionEvaluator& evaluator, zfdTermKind9Body& record,
+                     ztfObjectList* out, std::uint16_t* flag) {
+  if (flag != nullptr) *flag = 0;
+  if (*status != 0) return;
+  if (!record.HasCopy()) {
+    if ((*status = record.AllocCopy(nullptr)) != 0) return;
+    if ((*status = record.Index()) != 0) return;
+  }
+  zbsPtrArray ids(true);
+  zbsPtrArray fieldIndices(true);
+  *status = record.CollectIds(ids);
+  if (*status == 0) *status = record.CollectValues(fieldIndices);
+  ztfNumberedValueList variables;
+  ztfNumberedValueList fields;
+  CollectTextValues(status, evaluator, ids, fieldIndices, variables, fields);
   if (*status != 0) return;
   out->SetFormSet(evaluator.GetFormSet());
   out->AddFromCommand(status, record, &variables, &fields, 1);
+}
+
+std::unique_ptr<zinDisplayText> BuildDisplayText(zbsStatus* status, zCalcConditionEvaluator& evaluator,
+                                                 const zfdTextPairSet& text, std::uint16_t* flag) {
+  if (flag != nullptr) *flag = 0;
+  if (*status != 0) return nullptr;
+  zbsPtrArray ids(true);
+  zbsPtrArray fieldIndices(true);
+  text.CollectIds(status, ids);
+  text.CollectValues(status, fieldIndices);
+  ztfNumberedValueList variables;
+  ztfNumberedValueList fields;
+  CollectTextValues(status, evaluator, ids, fieldIndices, variables, fields);
+  if (*status != 0) return nullptr;
+  auto made = zbs::New<zinDisplayText>(status, status, text, evaluator.GetFormSet(), &variables, &fields, nullptr);
+  if (made && *status != 0) made.reset();
+  return made;
 }

@@ -32,6 +32,8 @@ class zfdTermKind7Body;
 class zfdTermKind8Body;
 class zfdTermKind9Body;
 class zfdTermTableBody;
+class zfdTextPairSet;
+class zinDisplayText;
 class ztfCopyPath;
 class ztfFieldReference;
 class ztfForm;
@@ -127,3 +129,9 @@ std::uint16_t CountContextLevels(const zfdTermKind8Body& table);
 // variables and field values.
 void BuildRecordList(zbsStatus* status, zCalcConditionEvaluator& evaluator, zfdTermKind9Body& record,
                      ztfObjectList* out, std::uint16_t* flag);
+// A new display text from a compiled text-pair set (a screen's help text):
+// its pieces with the caller frame's variables and the values of the fields
+// its texts name, owned by the evaluator's form set. Null with the status on
+// failure.
+std::unique_ptr<zinDisplayText> BuildDisplayText(zbsStatus* status, zCalcConditionEvaluator& evaluator,
+                                                 const zfdTextPairSet& text, std::uint16_t* flag);

@@ -11,25 +11,23 @@
 // Some rows share a number with a lower code that means something else; the
 // number stays and the name says which meaning a caller compares with:
 //   213 kNoGroupHead (zfd::kFieldNotFound), 530 kNoFormsInLibrary
-//   (ztf::kNoFormSet), 10250 kOutlineNoDefinition (ztf::kNotScrolled).
+//   (ztf::kNoFormSet), 10250 kOutlineNoDefinition (ztf::kNotScrolled),
+//   1101 kNothingToAsk (zfd::kRoutineNotFound).
 #define ZIN_STATUS_LIST(X)                                                                           \
   X(kNoGroupHead, 213, "no field of kind byte 1 or 2 precedes a grouped field")                      \
   X(kNoFormsInLibrary, 530, "the form library holds no form-set definition to search")               \
   X(kOutlineUnknownFormat, 548, "a form-order block or entry format this program does not know")     \
   X(kNoSavedState, 1106, "nothing to save, or a saved state that can no longer be restored")         \
   X(kBadEntryTag, 1108, "a saved state entry with an unknown tag")                                   \
+  X(kNoItemSets, 1104, "an item-set list without item sets")                                         \
+  X(kAnswerStateGone, 1106, "an answer's saved interview state can no longer be restored")          \
+  X(kNothingToAsk, 1101, "a topic or block without compiled interview, or nothing to ask")          \
+  X(kDescriptionCallNotBuilt, 1120, "a call of a description script (node pages are not built yet)") \
   X(kOutlineMalformed, 10235, "a malformed form-order block: tags, form set, entry or end tag wrong") \
   X(kOutlineNoDefinition, 10250, "a form-order block without its form-set definition, or one filled already")
 
 namespace zin {
-#define ZIN_STATUS_CONSTANT(name, number, text) inline constexpr zbsStatus name = number;
-ZIN_STATUS_LIST(ZIN_STATUS_CONSTANT)
-#undef ZIN_STATUS_CONSTANT
-
-#define ZIN_STATUS_ROW(name, number, text) zbs::StatusEntry{number, "zin::" #name, text},
-inline constexpr zbs::StatusEntry kStatusTable[] = {ZIN_STATUS_LIST(ZIN_STATUS_ROW)};
-#undef ZIN_STATUS_ROW
-static_assert(zbs::NumbersAreUnique(kStatusTable), "two interview status names for one number");
+ZBS_STATUS_TABLE(ZIN_STATUS_LIST, "zin::");
 
 // The interview's name of a status, else the engine's or a lower layer's.
 std::string StatusName(zbsStatus status);
