@@ -20,7 +20,6 @@
   X(kNoSavedState, 1106, "nothing to save, or a saved state that can no longer be restored")         \
   X(kBadEntryTag, 1108, "a saved state entry with an unknown tag")                                   \
   X(kNoItemSets, 1104, "an item-set list without item sets")                                         \
-  X(kAnswerStateGone, 1106, "an answer's saved interview state can no longer be restored")          \
   X(kNothingToAsk, 1101, "a topic or block without compiled interview, or nothing to ask")          \
   X(kDescriptionCallNotBuilt, 1120, "a call of a description script (node pages are not built yet)") \
   X(kOutlineMalformed, 10235, "a malformed form-order block: tags, form set, entry or end tag wrong") \
@@ -29,6 +28,9 @@
 
 namespace zin {
 ZBS_STATUS_TABLE(ZIN_STATUS_LIST, "zin::");
+// An answer's saved interview state can no longer be restored: the 1106 of
+// kNoSavedState (one number, one row).
+inline constexpr zbsStatus kAnswerStateGone = kNoSavedState;
 
 // The interview's name of a status, else the engine's or a lower layer's.
 std::string StatusName(zbsStatus status);
