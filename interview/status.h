@@ -11,7 +11,8 @@
 // Some rows share a number with a lower code that means something else; the
 // number stays and the name says which meaning a caller compares with:
 //   213 kNoGroupHead (zfd::kFieldNotFound), 530 kNoFormsInLibrary
-//   (ztf::kNoFormSet), 10250 kOutlineNoDefinition (ztf::kNotScrolled).
+//   (ztf::kNoFormSet), 10250 kOutlineNoDefinition (ztf::kNotScrolled),
+//   542 kTableWithoutKey (ztf::kWrongKind).
 #define ZIN_STATUS_LIST(X)                                                                           \
   X(kNoGroupHead, 213, "no field of kind byte 1 or 2 precedes a grouped field")                      \
   X(kNoFormsInLibrary, 530, "the form library holds no form-set definition to search")               \
@@ -19,7 +20,11 @@
   X(kNoSavedState, 1106, "nothing to save, or a saved state that can no longer be restored")         \
   X(kBadEntryTag, 1108, "a saved state entry with an unknown tag")                                   \
   X(kOutlineMalformed, 10235, "a malformed form-order block: tags, form set, entry or end tag wrong") \
-  X(kOutlineNoDefinition, 10250, "a form-order block without its form-set definition, or one filled already")
+  X(kOutlineNoDefinition, 10250, "a form-order block without its form-set definition, or one filled already") \
+  X(kTableWithoutKey, 542, "a row deleted from a table group whose rows are form copies")            \
+  X(kWrongItemRecord, 1150, "an item entry that does not fit its item: wrong type or binding term")   \
+  X(kNoItemOwner, 1151, "an unbound interview item without an owner to keep its answer")             \
+  X(kNoTopicGroupMaker, 1152, "a topic check-box entry read before the screen installed its maker") 
 
 namespace zin {
 #define ZIN_STATUS_CONSTANT(name, number, text) inline constexpr zbsStatus name = number;
