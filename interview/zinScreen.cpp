@@ -21,6 +21,7 @@
 #include "returnmodel/zinDisplayText.h"
 #include "returnmodel/ztfDataObject.h"
 #include "returnmodel/ztfFormReference.h"
+#include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfTreeNode.h"
 
 namespace {
@@ -187,7 +188,9 @@ void zinScreen::Load(zbsStatus* status, const zfdItemDefinitionRecord& record, z
   }
 
   // 4. The help text.
-  zfdTextPairSet helpSet;
+  // Texts kept in text record blocks are read from the form set's own
+  // definition, where its interview routines are.
+  zfdTextPairSet helpSet(context.GetOwner() != nullptr ? context.GetOwner()->GetFormDefinition() : nullptr, 0);
   if (record.BindTextPairSet(helpSet)) {
     if (evaluator == nullptr) {
       *status = zbs::kCorrupt;

@@ -478,4 +478,34 @@ TEST_F(Screen, LayoutNeedsItsTexts) {
   EXPECT_EQ(layout.CountLayoutControls(), 0);
 }
 
+// A screen record written out by hand, so that the reading of its numbers
+// does not rest on the compiler alone.
+TEST(ScreenBytes, NumbersOfAHandWrittenRecord) {
+  const std::uint8_t bytes[] = {
+      '4',                     // record kind 52
+      2,    0, 0, 0,           // L: the entry table's two bytes
+      0,    3, 2, 1,           // mode number 0, page size 3, display option 2, no Next
+      0,    0, 0,              // no subject, help text or tail
+      0,    0, 0, 0,           // no embedded data
+      2,    0, 0, 5, 0,        // the heading term: the number 5
+      0,    0,                 // an empty entry table
+  };
+  zfdItemDefinitionRecord record;
+  record.Bind(bytes, bytes + sizeof bytes);
+  ASSERT_TRUE(record.IsBound());
+  ASSERT_EQ(record.GetSize(), sizeof bytes);
+  ScreenContext context;
+  zinScreen screen;
+  zbsStatus st = 0;
+  screen.Load(&st, record, context);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(screen.GetMode(), 2);
+  EXPECT_EQ(screen.GetPageSizeSetting(), 3);
+  EXPECT_EQ(screen.GetDisplayOption(), 2);
+  EXPECT_EQ(screen.GetNextFlag(), 0);
+  EXPECT_EQ(screen.GetItemCount(), 0);
+  EXPECT_EQ(screen.GetSubject(), nullptr);
+  EXPECT_FALSE(screen.HasDeleteSubject());
+}
+
 }  // namespace
