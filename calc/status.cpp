@@ -2,9 +2,6 @@
 
 namespace zcalc {
 
-std::string StatusName(zbsStatus status) {
-  if (const zbs::StatusEntry* own = zbs::FindStatus(kStatusTable, status)) return zbs::DescribeStatus(own, status);
-  return ztf::StatusName(status);
-}
+std::string StatusName(zbsStatus status) { return zbs::DescribeStatusOr(kStatusTable, status, ztf::StatusName); }
 
 }  // namespace zcalc

@@ -45,14 +45,7 @@
   X(kGraphMismatch, 11390, "a saved calculation graph does not fit the form's calculation data")
 
 namespace zcalc {
-#define ZCALC_STATUS_CONSTANT(name, number, text) inline constexpr zbsStatus name = number;
-ZCALC_STATUS_LIST(ZCALC_STATUS_CONSTANT)
-#undef ZCALC_STATUS_CONSTANT
-
-#define ZCALC_STATUS_ROW(name, number, text) zbs::StatusEntry{number, "zcalc::" #name, text},
-inline constexpr zbs::StatusEntry kStatusTable[] = {ZCALC_STATUS_LIST(ZCALC_STATUS_ROW)};
-#undef ZCALC_STATUS_ROW
-static_assert(zbs::NumbersAreUnique(kStatusTable), "two calculation status names for one number");
+ZBS_STATUS_TABLE(ZCALC_STATUS_LIST, "zcalc::");
 
 // The engine's name of a status, else the return model's, the form
 // library's or the shared name.

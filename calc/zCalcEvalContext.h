@@ -110,6 +110,9 @@ class zCalcEvalContext : public zbsObject {
   std::uint8_t GetLastKind() const { return m_lastKind; }
 
  protected:
+  // For contexts that evaluate a record of their own making, or put a run
+  // back where it stood.
+  void SetLastKind(std::uint8_t kind) { m_lastKind = kind; }
   // Resolves a kind-7 body into a field reference on the owner.
   void ResolveFieldBody(zbsStatus* status, const zfdBlockItem& body, ztfFieldReference* out);
 

@@ -2,9 +2,6 @@
 
 namespace zfd {
 
-std::string StatusName(zbsStatus status) {
-  if (const zbs::StatusEntry* own = zbs::FindStatus(kStatusTable, status)) return zbs::DescribeStatus(own, status);
-  return zbs::StatusName(status);
-}
+std::string StatusName(zbsStatus status) { return zbs::DescribeStatusOr(kStatusTable, status, zbs::StatusName); }
 
 }  // namespace zfd

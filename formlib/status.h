@@ -69,18 +69,11 @@
 #define ZFD_STATUS_SAME(X) X(kHeapNoRoom, kNoHeapSlot)
 
 namespace zfd {
-#define ZFD_STATUS_CONSTANT(name, number, text) inline constexpr zbsStatus name = number;
-ZFD_STATUS_LIST(ZFD_STATUS_CONSTANT)
-#undef ZFD_STATUS_CONSTANT
+ZBS_STATUS_TABLE(ZFD_STATUS_LIST, "zfd::");
 #define ZFD_STATUS_ALIAS(name, row) inline constexpr zbsStatus name = row;
 ZFD_STATUS_SAME(ZFD_STATUS_ALIAS)
 #undef ZFD_STATUS_ALIAS
 static_assert(kNoBlock == zbs::kEndOfEnum, "a missing block ends a walk over blocks");
-
-#define ZFD_STATUS_ROW(name, number, text) zbs::StatusEntry{number, "zfd::" #name, text},
-inline constexpr zbs::StatusEntry kStatusTable[] = {ZFD_STATUS_LIST(ZFD_STATUS_ROW)};
-#undef ZFD_STATUS_ROW
-static_assert(zbs::NumbersAreUnique(kStatusTable), "two form-library status names for one number");
 
 // The form library's name of a status, else the shared name.
 std::string StatusName(zbsStatus status);

@@ -80,15 +80,13 @@ using zbsStatus = std::uint16_t;
   X(kEndOfEnum, 202, "end of an enumeration")
 
 namespace zbs {
-#define ZBS_STATUS_CONSTANT(name, number, text) inline constexpr zbsStatus name = number;
-ZBS_STATUS_LIST(ZBS_STATUS_CONSTANT)
-#undef ZBS_STATUS_CONSTANT
-
-// One row of a layer's status table.
+// One row of a layer's status table; the name is printed after the layer's
+// prefix ("ztf::").
 struct StatusEntry {
   zbsStatus number;
   const char* name;
   const char* text;
+  const char* prefix = "";
 };
 
 // True when no two rows of the table share a number; each layer checks its
@@ -108,16 +106,34 @@ constexpr const StatusEntry* FindStatus(const StatusEntry (&table)[N], zbsStatus
     if (e.number == status) return &e;
   return nullptr;
 }
+}  // namespace zbs
 
-#define ZBS_STATUS_ROW(name, number, text) StatusEntry{number, #name, text},
-inline constexpr StatusEntry kStatusTable[] = {ZBS_STATUS_LIST(ZBS_STATUS_ROW)};
-#undef ZBS_STATUS_ROW
-static_assert(NumbersAreUnique(kStatusTable), "two shared status names for one number");
+// Defines, in a layer's namespace, one constant per row of the layer's
+// X-macro status list and the table of its rows (kStatusTable), checked at
+// compile time for two names of one number; `prefix` is the namespace as
+// text ("ztf::"), printed before each name.
+#define ZBS_STATUS_TABLE(LIST, prefix)                                             \
+  LIST(ZBS_STATUS_TABLE_CONSTANT)                                                   \
+  inline constexpr char kStatusPrefix[] = prefix;                                   \
+  inline constexpr ::zbs::StatusEntry kStatusTable[] = {LIST(ZBS_STATUS_TABLE_ROW)}; \
+  static_assert(::zbs::NumbersAreUnique(kStatusTable), "two status names for one number")
+#define ZBS_STATUS_TABLE_CONSTANT(name, number, text) inline constexpr zbsStatus name = number;
+#define ZBS_STATUS_TABLE_ROW(name, number, text) ::zbs::StatusEntry{number, #name, text, kStatusPrefix},
+
+namespace zbs {
+ZBS_STATUS_TABLE(ZBS_STATUS_LIST, "");
 
 // "kNotFound (103): not found" for a shared code, "status 999" for another.
 std::string StatusName(zbsStatus status);
 // The same text for a row found by a layer's own lookup.
 std::string DescribeStatus(const StatusEntry* entry, zbsStatus status);
+// A layer's StatusName: its own row's text, else what the layer below it
+// names the status.
+template <std::size_t N>
+std::string DescribeStatusOr(const StatusEntry (&table)[N], zbsStatus status, std::string (*below)(zbsStatus)) {
+  if (const StatusEntry* own = FindStatus(table, status)) return DescribeStatus(own, status);
+  return below(status);
+}
 }  // namespace zbs
 
 // True when a status ends a loop normally rather than reporting a failure.

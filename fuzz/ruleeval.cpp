@@ -78,7 +78,7 @@ Fixture* Open() {
 }
 
 // Answers the item functions from fixed values.
-class Position : public zCalcEntry2500, public zinItemPosition {
+class Position : public zCalcEntry2500, public zinPositionQuery {
  public:
   bool IsNodeOpen(zbsStatus*) override { return true; }
   bool GetSavedOpenFlag() override { return false; }

@@ -2,9 +2,6 @@
 
 namespace zin {
 
-std::string StatusName(zbsStatus status) {
-  if (const zbs::StatusEntry* own = zbs::FindStatus(kStatusTable, status)) return zbs::DescribeStatus(own, status);
-  return zcalc::StatusName(status);
-}
+std::string StatusName(zbsStatus status) { return zbs::DescribeStatusOr(kStatusTable, status, zcalc::StatusName); }
 
 }  // namespace zin

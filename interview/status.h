@@ -12,31 +12,32 @@
 // number stays and the name says which meaning a caller compares with:
 //   213 kNoGroupHead (zfd::kFieldNotFound), 530 kNoFormsInLibrary
 //   (ztf::kNoFormSet), 10250 kOutlineNoDefinition (ztf::kNotScrolled),
-//   542 kTableWithoutKey (ztf::kWrongKind).
+//   1101 kNothingToAsk (zfd::kRoutineNotFound), 542 kTableWithoutKey
+//   (ztf::kWrongKind).
 #define ZIN_STATUS_LIST(X)                                                                           \
   X(kNoGroupHead, 213, "no field of kind byte 1 or 2 precedes a grouped field")                      \
   X(kNoFormsInLibrary, 530, "the form library holds no form-set definition to search")               \
   X(kOutlineUnknownFormat, 548, "a form-order block or entry format this program does not know")     \
-  X(kNoSavedState, 1106, "nothing to save, or a saved state that can no longer be restored")         \
+  X(kNoSavedState, 1106, "nothing to save, or a saved state (a tree's, an answer's) no longer restorable") \
   X(kBadEntryTag, 1108, "a saved state entry with an unknown tag")                                   \
+  X(kNoItemSets, 1104, "an item-set list without item sets")                                         \
+  X(kNothingToAsk, 1101, "a topic or block without compiled interview, or nothing to ask")          \
+  X(kDescriptionCallNotBuilt, 1120, "a call of a description script (node pages are not built yet)") \
   X(kOutlineMalformed, 10235, "a malformed form-order block: tags, form set, entry or end tag wrong") \
   X(kOutlineNoDefinition, 10250, "a form-order block without its form-set definition, or one filled already") \
   X(kTableWithoutKey, 542, "a row deleted from a table group whose rows are form copies")            \
   X(kWrongItemRecord, 1150, "an item entry that does not fit its item: wrong type or binding term")   \
   X(kNoItemOwner, 1151, "an unbound interview item without an owner to keep its answer")             \
   X(kNoTopicGroupMaker, 1152, "a topic check-box entry read before the screen installed its maker") \
-  X(kNoItemEvaluator, 1160, "a screen names the topic to delete without the interview's item evaluator")     \
-  X(kNoScreenTree, 1161, "a screen deletes topic data without an interview tree to delete it from") 
+  X(kNoItemEvaluator, 1160, "a screen names the topic to delete without the interview's item evaluator") \
+  X(kNoScreenTree, 1161, "a screen deletes topic data without an interview tree to delete it from") \
+  X(kNoAnswerStore, 1162, "an item group that keeps no interview answers or button presses yet")
 
 namespace zin {
-#define ZIN_STATUS_CONSTANT(name, number, text) inline constexpr zbsStatus name = number;
-ZIN_STATUS_LIST(ZIN_STATUS_CONSTANT)
-#undef ZIN_STATUS_CONSTANT
-
-#define ZIN_STATUS_ROW(name, number, text) zbs::StatusEntry{number, "zin::" #name, text},
-inline constexpr zbs::StatusEntry kStatusTable[] = {ZIN_STATUS_LIST(ZIN_STATUS_ROW)};
-#undef ZIN_STATUS_ROW
-static_assert(zbs::NumbersAreUnique(kStatusTable), "two interview status names for one number");
+ZBS_STATUS_TABLE(ZIN_STATUS_LIST, "zin::");
+// An answer's saved interview state can no longer be restored: the one
+// meaning of 1106, under the name the question flow compares with.
+inline constexpr zbsStatus kAnswerStateGone = kNoSavedState;
 
 // The interview's name of a status, else the engine's or a lower layer's.
 std::string StatusName(zbsStatus status);

@@ -106,6 +106,7 @@ void zinInterviewTree::DropAllNodes() {
 }
 
 zinInterviewTree::~zinInterviewTree() {
+  m_closing = true;
   DetachState();
   DropAllNodes();
   if (m_group != nullptr) m_group->ForgetTree(this);

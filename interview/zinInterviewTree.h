@@ -86,6 +86,8 @@ class zinInterviewTree : public zbsObject {
   std::uint16_t GetStateId() const { return m_stateId; }
   void SetItemGroup(zinTreeFollower* group);
   zinTreeFollower* GetItemGroup() const { return m_group; }
+  // True while the tree is being destroyed (its follower is told last).
+  bool IsClosing() const { return m_closing; }
 
   std::uint16_t GetRootChildCount() const;
   zinInterviewNode* GetRootChild(std::uint16_t index) const;
@@ -165,4 +167,5 @@ class zinInterviewTree : public zbsObject {
   zinTreeFollower* m_group = nullptr;
   std::uint16_t m_stateId = 0;
   std::uint32_t m_nodesMade = 0;
+  bool m_closing = false;
 };

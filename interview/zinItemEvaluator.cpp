@@ -16,7 +16,7 @@ std::string TextOf(const zfdCountedText& text) {
 
 }  // namespace
 
-zinItemPosition* zinItemEvaluator::GetPosition() const { return dynamic_cast<zinItemPosition*>(GetCaller()); }
+zinPositionQuery* zinItemEvaluator::GetPosition() const { return dynamic_cast<zinPositionQuery*>(GetCaller()); }
 
 zbsStatus zinItemEvaluator::CallFunction(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
                                          zCalcScriptValue* result) {
@@ -31,7 +31,7 @@ zbsStatus zinItemEvaluator::CallItemFunction(std::uint16_t code, std::uint16_t c
                                              zCalcScriptValue* result) {
   EmptyResult(result);
   if (code < 1 || code > 7) return 0;
-  zinItemPosition* position = GetPosition();
+  zinPositionQuery* position = GetPosition();
   if (position == nullptr) return zcalc::kNoEvalService;
   zbsStatus status = 0;
   if (code == 7) {
@@ -76,7 +76,7 @@ std::unique_ptr<zinNodeLocator> zinItemEvaluator::EvaluateLocator(zbsStatus* sta
   if (*status != 0) return nullptr;
   const std::uint8_t subKind = body.GetSubKind();
   if (subKind < 1 || subKind > 7) return nullptr;
-  zinItemPosition* position = GetPosition();
+  zinPositionQuery* position = GetPosition();
   if (position == nullptr) {
     *status = zcalc::kNoEvalService;
     return nullptr;

@@ -7,7 +7,7 @@
 // manager sets.
 //
 // What it asks about the current node it asks of the caller frame through
-// zinItemPosition, which the interview frame implements; a caller that does
+// zinPositionQuery, which the interview frame implements; a caller that does
 // not offer it makes the item functions and the locators that need the
 // current node answer 1190.
 #pragma once
@@ -24,7 +24,7 @@ class zfdTermKind51Body;
 
 // What a caller frame tells the item evaluator about its position in the
 // interview tree.
-class zinItemPosition {
+class zinPositionQuery {
  public:
   // Item functions 1-7.
   virtual bool IsNodeOpen(zbsStatus* status) = 0;
@@ -49,7 +49,7 @@ class zinItemPosition {
   virtual const zinNodeLocator* GetFrameObject(std::uint8_t key, std::uint16_t slot) = 0;
 
  protected:
-  ~zinItemPosition() = default;
+  ~zinPositionQuery() = default;
 };
 
 class zinItemEvaluator : public zCalcConditionEvaluator {
@@ -72,7 +72,7 @@ class zinItemEvaluator : public zCalcConditionEvaluator {
   std::unique_ptr<zinNodeLocator> EvaluateLocator(zbsStatus* status, const zfdTermKind51Body& body);
 
  private:
-  zinItemPosition* GetPosition() const;
+  zinPositionQuery* GetPosition() const;
 
   std::uint16_t m_itemFlag = 0;
 };

@@ -1,5 +1,5 @@
 // zinNodeItemPosition: what an interview frame tells the item evaluator
-// about its place in an interview tree (zinItemPosition), answered from the
+// about its place in an interview tree (zinPositionQuery), answered from the
 // tree, the current node, the open flag saved when the frame started and
 // the navigation mode. A frame derives from it (with the frame base the
 // evaluator binds as its caller) and supplies its variables' locators.
@@ -14,7 +14,7 @@
 class zinInterviewNode;
 class zinInterviewTree;
 
-class zinNodeItemPosition : public zinItemPosition {
+class zinNodeItemPosition : public zinPositionQuery {
  public:
   zinNodeItemPosition() = default;
   virtual ~zinNodeItemPosition() = default;

@@ -2,9 +2,6 @@
 
 namespace ztf {
 
-std::string StatusName(zbsStatus status) {
-  if (const zbs::StatusEntry* own = zbs::FindStatus(kStatusTable, status)) return zbs::DescribeStatus(own, status);
-  return zfd::StatusName(status);
-}
+std::string StatusName(zbsStatus status) { return zbs::DescribeStatusOr(kStatusTable, status, zfd::StatusName); }
 
 }  // namespace ztf

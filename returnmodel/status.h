@@ -91,14 +91,7 @@
   X(kTableNotSortable, 11421, "the table has no sort column")
 
 namespace ztf {
-#define ZTF_STATUS_CONSTANT(name, number, text) inline constexpr zbsStatus name = number;
-ZTF_STATUS_LIST(ZTF_STATUS_CONSTANT)
-#undef ZTF_STATUS_CONSTANT
-
-#define ZTF_STATUS_ROW(name, number, text) zbs::StatusEntry{number, "ztf::" #name, text},
-inline constexpr zbs::StatusEntry kStatusTable[] = {ZTF_STATUS_LIST(ZTF_STATUS_ROW)};
-#undef ZTF_STATUS_ROW
-static_assert(zbs::NumbersAreUnique(kStatusTable), "two return-model status names for one number");
+ZBS_STATUS_TABLE(ZTF_STATUS_LIST, "ztf::");
 
 // The return model's name of a status, else the form library's or the shared
 // name.

@@ -10,14 +10,7 @@
   X(kNoMediaPath, 25807, "the media path is not a directory")
 
 namespace zaf {
-#define ZAF_STATUS_CONSTANT(name, number, text) inline constexpr zbsStatus name = number;
-ZAF_STATUS_LIST(ZAF_STATUS_CONSTANT)
-#undef ZAF_STATUS_CONSTANT
-
-#define ZAF_STATUS_ROW(name, number, text) zbs::StatusEntry{number, "zaf::" #name, text},
-inline constexpr zbs::StatusEntry kStatusTable[] = {ZAF_STATUS_LIST(ZAF_STATUS_ROW)};
-#undef ZAF_STATUS_ROW
-static_assert(zbs::NumbersAreUnique(kStatusTable), "two shell status names for one number");
+ZBS_STATUS_TABLE(ZAF_STATUS_LIST, "zaf::");
 
 // The shell's name of a status, else the shared name.
 std::string StatusName(zbsStatus status);

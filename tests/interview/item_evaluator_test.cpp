@@ -81,7 +81,7 @@ TEST(NodeLocator, StreamFormHasItsHandWorkedBytesAndReadsBack) {
 }
 
 // A frame that reports a position in an interview tree.
-class PositionFrame : public zCalcEntry2500, public zinItemPosition {
+class PositionFrame : public zCalcEntry2500, public zinPositionQuery {
  public:
   bool IsNodeOpen(zbsStatus*) override { return open; }
   bool GetSavedOpenFlag() override { return savedOpen; }

@@ -1,0 +1,189 @@
+// Item sets of the item group: prepared pages with their actions and
+// stream form, the skip rule of their buttons, answers kept per set and the
+// group's walk over many pages.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/zbsStream.h"
+#include "interview/status.h"
+#include "interview/zinItemSet.h"
+#include "interview/ztfItemGroup.h"
+#include "returnmodel/zinDisplayText.h"
+#include "returnmodel/ztfFormReference.h"
+#include "returnmodel/ztfMemoryStream.h"
+#include "returnmodel/ztfObjectList.h"
+#include "tests/interview/program_fixture.h"
+
+namespace {
+
+using programfixture::ProductTexts;
+using programfixture::ProgramTest;
+
+std::unique_ptr<ztfObjectList> List(const char* text) {
+  auto list = std::make_unique<ztfObjectList>();
+  zbsStatus st = 0;
+  zbsString s;
+  EXPECT_EQ(s.SetText(text), 0);
+  list->AppendText(&st, s, false, false, false);
+  EXPECT_EQ(st, 0);
+  return list;
+}
+
+class ItemSets : public ProgramTest {};
+
+TEST_F(ItemSets, APageWithEveryActionKindReadsBackTheSame) {
+  main = Make("MAIN", 0);
+  zbsStatus st = 0;
+  ztfFieldReference name(&st, set, "MAIN.NAME");
+  ASSERT_EQ(st, 0) << zin::StatusName(st);
+  zinActionItemSet page;
+  page.SetPageText("Confirm");
+  page.SetScreenMode(4);
+  page.SetFieldReference(&st, &name);
+  page.SetFlag1();
+  page.SetFlag3();
+  page.AddAction2(&st, List("a line"), 1, 7, 6);
+  page.AddAction3(&st, "Yes", 2);
+  page.AddAction4(&st, &name, 3, 6);
+  page.AddAction5(&st, &name, List("check"), 3, 6);
+  page.AddAction6(&st, 3, 3);
+  page.AddAction7(&st, &name, 3, 6);
+  auto texts = std::make_unique<std::vector<std::string>>(std::vector<std::string>{"", "one", "two"});
+  page.AddAction8(&st, &name, std::move(texts), 3, 6);
+  page.AddAction9(&st, 12, 1);
+  ASSERT_EQ(st, 0);
+  ASSERT_EQ(page.GetActionCount(), 8);
+  EXPECT_EQ(page.GetActionAt(1)->GetPlacement(), 3);  // a button is placed by the engine
+
+  ztfMemoryStream memory;
+  {
+    ztfMemoryStreamWriter writer(&st, &memory, zbsStream::kText);
+    page.Write(&st, &writer);
+  }
+  ASSERT_EQ(st, 0) << zin::StatusName(st);
+  std::string text(memory.GetLength(), '\0');
+  memory.Rewind();
+  memory.Read(&st, text.data(), memory.GetLength());
+  // The kind, the empty answer, the page text, the mode as a character, the
+  // field reference (path, key, row).
+  EXPECT_EQ(text.rfind("0\n0\n7\nConfirm\x04\n1\n4\nMAINNAME    0\n1\n0\n1\n0\n8\n2\n", 0), 0u) << text.substr(0, 60);
+
+  zinActionItemSet read;
+  ztfMemoryStreamReader reader(&st, &memory, zbsStream::kText);
+  ASSERT_EQ(read.Read(&st, set, &reader), 1);
+  ASSERT_EQ(st, 0) << zin::StatusName(st);
+  EXPECT_EQ(read.GetPageText(), "Confirm");
+  EXPECT_EQ(read.GetScreenMode(), 4);
+  EXPECT_EQ(read.GetFlag(0), 1);
+  EXPECT_EQ(read.GetFlag(1), 0);
+  EXPECT_EQ(read.GetFlag(2), 1);
+  ASSERT_NE(read.GetFieldReference(), nullptr);
+  EXPECT_EQ(read.GetFieldReference()->GetFieldKey(), zbsId8("NAME"));
+  ASSERT_EQ(read.GetActionCount(), 8);
+  for (std::uint16_t i = 0; i < 8; ++i)
+    EXPECT_TRUE(read.GetActionAt(i)->IsEqual(*page.GetActionAt(i))) << "action " << i;
+
+  // An action kind outside 2-9 is refused.
+  ztfMemoryStream bad;
+  const std::string badText = "0\n0\n0\n\x01\n0\n0\n0\n0\n0\n1\n10\n";
+  bad.Write(&st, badText.data(), static_cast<std::uint32_t>(badText.size()));
+  ztfMemoryStreamReader badReader(&st, &bad, zbsStream::kText);
+  EXPECT_EQ(read.Read(&st, set, &badReader), 0);
+  EXPECT_EQ(st, zbs::kNoMemory);
+}
+
+TEST_F(ItemSets, APageSkipsTheNextSetUnlessItsAnswerSaysOtherwise) {
+  ProductTexts texts;
+  struct Case {
+    const char* answer;
+    bool withButton;
+    int skip;
+  } const cases[] = {
+      {"Yes", true, 0}, {"Done", true, 0}, {"No", true, 1}, {"", false, 0}, {"", true, 1}, {"other", false, 1},
+  };
+  for (const Case& c : cases) {
+    zinActionItemSet page;
+    zbsStatus st = 0;
+    if (c.withButton) page.AddAction3(&st, "No", 0);
+    std::uint8_t kind = 0;
+    EXPECT_EQ(page.Advance(&st, "", &kind), zcalc::kRunItemReady);
+    EXPECT_EQ(kind, zin::kRecordQuestion);
+    EXPECT_EQ(page.Advance(&st, c.answer, &kind), zcalc::kRunFinished);
+    EXPECT_EQ(page.IsSkipNext(), c.skip) << '"' << c.answer << '"' << c.withButton;
+  }
+}
+
+TEST_F(ItemSets, ReansweringAnEarlierQuestionKeepsItsTextInTheNewAnswer) {
+  zinActionItemSet page;
+  zbsStatus st = 0;
+  page.AdvanceAndAdd(&st);
+  EXPECT_EQ(page.SetCurrentAnswerText("first"), 0);  // had no text yet
+  page.StepAndAdd(&st);
+  EXPECT_EQ(page.SetCurrentAnswerText("second"), 0);
+  page.SetIndex(0);
+  page.AddAnswer(&st);  // replaces answer 0
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(page.GetCount(), 2);
+  EXPECT_EQ(page.GetCurrentAnswerText(), "first");
+  EXPECT_EQ(page.SetCurrentAnswerText("changed"), 1);
+  EXPECT_EQ(page.GetLastAnswerText(), "second");
+  page.TrimAfterCurrent();
+  EXPECT_EQ(page.GetCount(), 1);
+}
+
+TEST_F(ItemSets, AGroupKeepsAtMostFiftyAnswersOverItsPages) {
+  zbsStatus st = 0;
+  ztfItemGroup pages(&st, set, 0, 0);
+  auto list = std::make_unique<ztfItemGroup::SetList>();
+  for (int i = 0; i < 53; ++i) list->push_back(std::make_unique<zinActionItemSet>());
+  pages.Start(&st, std::move(list));
+  ASSERT_EQ(st, 0);
+  std::uint32_t state = 0;
+  bool finished = false;
+  int shown = 0;
+  for (;;) {
+    pages.Next(&st, &state, &finished);
+    ASSERT_EQ(st, 0) << zin::StatusName(st);
+    if (finished) break;
+    ++shown;
+    EXPECT_EQ(state, zin::kGroupQuestion);
+  }
+  EXPECT_EQ(shown, 53);
+  EXPECT_EQ(state, zin::kGroupFinished);
+  std::size_t answers = 0;
+  for (std::uint16_t i = 0; i < pages.GetSetCount(); ++i) answers += pages.GetSetAt(i)->GetCount();
+  EXPECT_EQ(answers, 50u);
+  EXPECT_EQ(pages.GetSetAt(0)->GetCount(), 0);
+  EXPECT_EQ(pages.GetSetAt(3)->GetCount(), 1);
+}
+
+TEST_F(ItemSets, APageAnsweredWithAButtonSkipsTheSetAfterIt) {
+  ProductTexts texts;
+  zbsStatus st = 0;
+  ztfItemGroup pages(&st, set, 0, 0);
+  auto list = std::make_unique<ztfItemGroup::SetList>();
+  for (int i = 0; i < 3; ++i) {
+    auto page = std::make_unique<zinActionItemSet>();
+    page->SetPageText("page " + std::to_string(i));
+    page->AddAction3(&st, "Yes", 0);
+    page->AddAction3(&st, "No", 0);
+    list->push_back(std::move(page));
+  }
+  pages.Start(&st, std::move(list));
+  std::uint32_t state = 0;
+  bool finished = false;
+  pages.Next(&st, &state, &finished);
+  EXPECT_EQ(pages.GetPosition(), 0);
+  pages.SetPromptText("No");
+  pages.Next(&st, &state, &finished);
+  EXPECT_EQ(pages.GetPosition(), 2);  // "No" skips page 1
+  EXPECT_EQ(state, zin::kGroupQuestion);
+  EXPECT_TRUE(pages.HasPrevious());
+  pages.Previous(&st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(pages.GetPosition(), 0);
+  EXPECT_EQ(pages.GetCurrentSet()->GetCurrentAnswerText(), "No");
+}
+
+}  // namespace
