@@ -17,7 +17,9 @@
 #include "interview/zinInterviewNode.h"
 #include "interview/zinInterviewTree.h"
 #include "interview/zinItemEvaluator.h"
+#include "interview/zinItemSet.h"
 #include "interview/zinNodeLocator.h"
+#include "interview/ztfItemGroup.h"
 #include "returnmodel/zinDisplayText.h"
 #include "returnmodel/ztfDataObject.h"
 #include "returnmodel/ztfFormReference.h"
@@ -109,6 +111,65 @@ void SetOwnerDeep(zinItem* item, zinItemOwner* owner) {
 
 }  // namespace
 
+// --- zinGroupScreenOwner -------------------------------------------------------
+
+zinItemOwner* zinGroupScreenOwner::Items() const { return dynamic_cast<zinItemOwner*>(m_group); }
+
+ztfFormSetBase* zinGroupScreenOwner::GetItemFormSet() { return m_group != nullptr ? m_group->GetFormSet() : nullptr; }
+
+ztfCellPtr zinGroupScreenOwner::GetItemAnswer(std::uint8_t key, std::uint16_t number, std::uint16_t* type) {
+  zinItemOwner* items = Items();
+  return items != nullptr ? items->GetItemAnswer(key, number, type) : nullptr;
+}
+
+zbsStatus zinGroupScreenOwner::SetItemAnswer(std::uint8_t key, ztfCellPtr cell, std::uint16_t number) {
+  zinItemOwner* items = Items();
+  return items != nullptr ? items->SetItemAnswer(key, std::move(cell), number) : zin::kNoAnswerStore;
+}
+
+const zinNodeLocator* zinGroupScreenOwner::GetItemAnswerLocator(std::uint8_t key, std::uint16_t number) {
+  zinItemOwner* items = Items();
+  return items != nullptr ? items->GetItemAnswerLocator(key, number) : nullptr;
+}
+
+zbsStatus zinGroupScreenOwner::SetItemAnswerLocator(std::uint8_t key, std::unique_ptr<zinNodeLocator> locator,
+                                                    std::uint16_t number) {
+  zinItemOwner* items = Items();
+  return items != nullptr ? items->SetItemAnswerLocator(key, std::move(locator), number) : zin::kNoAnswerStore;
+}
+
+zbsStatus zinGroupScreenOwner::ItemFormCreated(const ztfFormReference& reference) {
+  if (zinItemOwner* items = Items()) return items->ItemFormCreated(reference);
+  if (m_group == nullptr) return zin::kNoAnswerStore;
+  zbsStatus status = 0;
+  m_group->AddFormReference(&status, reference);
+  return status;
+}
+
+zbsStatus zinGroupScreenOwner::ItemButtonPressed(const zbsString& caption) {
+  zinItemOwner* items = Items();
+  return items != nullptr ? items->ItemButtonPressed(caption) : zin::kNoAnswerStore;
+}
+
+zinInterviewNode* zinGroupScreenOwner::GetItemCurrentNode() {
+  if (zinItemOwner* items = Items()) return items->GetItemCurrentNode();
+  return m_group != nullptr ? m_group->GetCurrentNode() : nullptr;
+}
+
+zinInterviewTree* zinGroupScreenOwner::GetScreenTree() {
+  zinAnswerItemSet* set = m_group != nullptr ? m_group->GetLastAnswerSet() : nullptr;
+  return set != nullptr ? set->GetCurrentTree() : nullptr;
+}
+
+std::uint16_t zinGroupScreenOwner::GetScreenMode() { return m_group != nullptr ? m_group->GetMode() : 0; }
+
+void zinGroupScreenOwner::SetScreenPendingRecord(std::unique_ptr<zfdKindedRecord> record) {
+  zinInterviewItemManager* manager = m_group != nullptr ? m_group->GetItemManager() : nullptr;
+  if (manager != nullptr) manager->SetPendingRecord(std::move(record));
+}
+
+// --- zinScreen -------------------------------------------------------------------
+
 zinScreen::zinScreen() { zinSetTopicGroupMaker(&zinScreen::CreateCopyCheckGroup); }
 
 zinScreen::~zinScreen() { Reset(); }
@@ -127,6 +188,21 @@ void zinScreen::Reset() {
   m_pageSize = 1;
   m_displayOption = 1;
   m_items.clear();
+}
+
+void zinScreen::SetScreenOwner(ztfItemGroup* group) {
+  m_groupOwner.SetGroup(group);
+  SetOwner(group != nullptr ? &m_groupOwner : nullptr);
+}
+
+void zinScreen::LoadQuestion(zbsStatus* status, const zfdKindedRecord& record, zinInterviewItemManager& manager) {
+  if (*status != 0) return;
+  const auto* question = dynamic_cast<const zfdItemDefinitionRecord*>(&record);
+  if (question == nullptr) {
+    *status = zbs::kBadArgument;
+    return;
+  }
+  Load(status, *question, manager);
 }
 
 void zinScreen::SetOwner(zinScreenOwner* owner) {

@@ -28,6 +28,7 @@
 #include "foundation/zbsId8.h"
 #include "foundation/zbsObject.h"
 #include "foundation/zbsString.h"
+#include "interview/zinInterviewItemManager.h"
 #include "interview/zinItem.h"
 
 class zCalcEvalContext;
@@ -40,6 +41,7 @@ class zinInterviewTree;
 class ztfDataObjectSource;
 class ztfFieldReference;
 class ztfForm;
+class ztfItemGroup;
 
 // What a screen asks of the item group it belongs to, beyond what its items
 // ask. The item group of the question flow implements it.
@@ -61,6 +63,41 @@ class zinScreenOwner : public zinItemOwner {
   ~zinScreenOwner() = default;
 };
 
+// The owner of a screen shown by the question flow: what its item group
+// offers. The items' answers, button presses and topic locators go to the
+// group's own item-owner side; a group without one keeps no answers yet
+// (zin::kNoAnswerStore).
+class zinGroupScreenOwner : public zinScreenOwner {
+ public:
+  void SetGroup(ztfItemGroup* group) { m_group = group; }
+  ztfItemGroup* GetGroup() const { return m_group; }
+
+  ztfFormSetBase* GetItemFormSet() override;
+  ztfCellPtr GetItemAnswer(std::uint8_t key, std::uint16_t number, std::uint16_t* type) override;
+  ZBS_NODISCARD zbsStatus SetItemAnswer(std::uint8_t key, ztfCellPtr cell, std::uint16_t number) override;
+  const zinNodeLocator* GetItemAnswerLocator(std::uint8_t key, std::uint16_t number) override;
+  ZBS_NODISCARD zbsStatus SetItemAnswerLocator(std::uint8_t key, std::unique_ptr<zinNodeLocator> locator,
+                                               std::uint16_t number) override;
+  // The group keeps the forms created while answering.
+  ZBS_NODISCARD zbsStatus ItemFormCreated(const ztfFormReference& reference) override;
+  ZBS_NODISCARD zbsStatus ItemButtonPressed(const zbsString& caption) override;
+  zinInterviewNode* GetItemCurrentNode() override;
+
+  // The current tree of the group's last interview sequence.
+  zinInterviewTree* GetScreenTree() override;
+  // An item group has no data-object store of its own: none.
+  ztfDataObjectSource* GetScreenTextSource() override { return nullptr; }
+  std::uint16_t GetScreenMode() override;
+  // To the group's item manager.
+  void SetScreenPendingRecord(std::unique_ptr<zfdKindedRecord> record) override;
+
+ private:
+  // The group's item-owner side, when it has one.
+  zinItemOwner* Items() const;
+
+  ztfItemGroup* m_group = nullptr;  // not owned
+};
+
 namespace zin {
 // Page size settings of a screen.
 inline constexpr std::int32_t kPageSettingExtraSmall = 0;
@@ -68,7 +105,7 @@ inline constexpr std::int32_t kPageSettingSmall = 1;
 inline constexpr std::int32_t kPageSettingLarge = 3;
 }  // namespace zin
 
-class zinScreen : public zbsObject {
+class zinScreen : public zbsObject, public zinQuestionScreen {
  public:
   // Empty, as after Reset. Installs the maker of topic check-box groups
   // that group items use for their type-16 entries.
@@ -87,6 +124,13 @@ class zinScreen : public zbsObject {
   // Loads one entry: nothing when its show condition is false; a type-16
   // entry makes a group of topic check boxes; any other type an item.
   void LoadItem(zbsStatus* status, const zfdItemEntryHead& record, zCalcEvalContext& context);
+
+  // --- as the question flow's screen
+  void ResetScreen() override { Reset(); }
+  // The group becomes the owner (through zinGroupScreenOwner); null: none.
+  void SetScreenOwner(ztfItemGroup* group) override;
+  // Load from a question record (kind '4'); another record gives 6.
+  void LoadQuestion(zbsStatus* status, const zfdKindedRecord& record, zinInterviewItemManager& manager) override;
 
   // Stores the owner and gives it to every item held.
   void SetOwner(zinScreenOwner* owner);
@@ -150,6 +194,7 @@ class zinScreen : public zbsObject {
                                                        zCalcEvalContext& context, zinItemOwner* owner);
 
  private:
+  zinGroupScreenOwner m_groupOwner;
   zinScreenOwner* m_owner = nullptr;
   std::unique_ptr<ztfFieldReference> m_subject;
   zbsString m_heading;

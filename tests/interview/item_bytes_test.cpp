@@ -42,6 +42,12 @@ Bytes Name8(const std::string& name) {
 Bytes Head(std::uint8_t type, const Bytes& text = {}) {
   return Cat({{type, 1, 2, 0, 0x03, 0x01, 1, static_cast<std::uint8_t>(text.empty() ? 0 : 1), 0}, text});
 }
+// A head with a show condition (the code term after the head).
+Bytes HeadShownIf(std::uint8_t type, const Bytes& condition) {
+  Bytes head = Head(type);
+  head[8] = 1;
+  return Cat({head, condition});
+}
 Bytes IntTerm(std::uint16_t n) { return {2, 0, 0, static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8)}; }
 Bytes TextTerm(const std::string& text) { return Cat({{3, 2}, Counted(text)}); }
 // A kind-4 variable term: the answer key byte and two words.
@@ -153,6 +159,9 @@ TEST_F(ItemBytes, EveryEntryKindLoadsFromHandWorkedBytes) {
          ASSERT_EQ(g.GetChildCount(), 1);
          EXPECT_EQ(dynamic_cast<zinItem1427*>(g.GetChild(0))->GetNumber(), 9);
        }},
+      {"1 group whose children are all hidden",
+       Cat({Head(1), Group(Indexed({Cat({HeadShownIf(7, IntTerm(0)), {9, 0}}), Cat({HeadShownIf(5, IntTerm(0)), Counted("x")})}))}),
+       [](zinItem& i) { EXPECT_EQ(dynamic_cast<zinItem1424&>(i).GetChildCount(), 0); }},
       {"2 table group", Cat({Head(2), Group(Indexed({Cat({Head(11, Counted("Who")), {0}})})), {3, 4, 5}, kidsKey}),
        [](zinItem& i) {
          auto& t = dynamic_cast<zinItem1425&>(i);

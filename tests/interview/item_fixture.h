@@ -230,7 +230,7 @@ class ItemTest : public interviewfixture::InterviewTest {
     walker.Bind(block->GetData(), block->GetDataEnd());
     ASSERT_TRUE(walker.Next(record));
     zbsPath path;
-    ASSERT_EQ(path.SetPath(ITEMS_PRODUCT_MODULE), 0);
+    ASSERT_EQ(path.SetPath(INTERVIEW_PRODUCT_MODULE), 0);
     ASSERT_EQ(product.Open(path), 0);
     previous = ztfSetProductStrings(&product);
   }

@@ -16,10 +16,12 @@
 #include "foundation/zbsResourceModule.h"
 #include "interview/zinFieldItems.h"
 #include "interview/zinGroupItems.h"
+#include "interview/zinInterviewItemManager.h"
 #include "interview/zinItemEvaluator.h"
 #include "interview/zinNodeItemPosition.h"
 #include "interview/zinScreen.h"
 #include "interview/zinScreenLayout.h"
+#include "interview/ztfItemGroup.h"
 #include "returnmodel/zinDisplayText.h"
 #include "returnmodel/ztfDataObject.h"
 #include "returnmodel/ztfItemResolver.h"
@@ -169,7 +171,7 @@ class Screen : public interviewfixture::InterviewTest {
     walker.Bind(block->GetData(), block->GetDataEnd());
     for (auto& record : records) ASSERT_TRUE(walker.Next(record));
     zbsPath path;
-    ASSERT_EQ(path.SetPath(ITEMS_PRODUCT_MODULE), 0);
+    ASSERT_EQ(path.SetPath(INTERVIEW_PRODUCT_MODULE), 0);
     ASSERT_EQ(product.Open(path), 0);
     previous = ztfSetProductStrings(&product);
     screen.SetOwner(&owner);
@@ -476,6 +478,38 @@ TEST_F(Screen, LayoutNeedsItsTexts) {
   layout.BuildFromScreen(&st, &screen);
   EXPECT_EQ(st, zbs::kNoMemory);
   EXPECT_EQ(layout.CountLayoutControls(), 0);
+}
+
+TEST_F(Screen, AsTheQuestionFlowsScreenItsItemGroupIsTheOwner) {
+  zbsStatus st = 0;
+  ztfItemGroup group(&st, set, 0, 1);
+  ASSERT_EQ(st, 0);
+  zinInterviewItemManager manager;
+  manager.SetOwner(set);
+  zinQuestionScreen& question = screen;
+  question.SetScreenOwner(&group);
+  question.LoadQuestion(&st, records[kFull], manager);
+  ASSERT_EQ(st, 0);
+  zinScreenOwner* owner = screen.GetOwner();
+  ASSERT_NE(owner, nullptr);
+  EXPECT_EQ(owner->GetItemFormSet(), set);
+  EXPECT_EQ(owner->GetScreenMode(), 1);
+  EXPECT_EQ(owner->GetScreenTree(), nullptr);  // the group has no interview sequence
+  for (std::uint16_t i = 0; i < screen.GetItemCount(); ++i) EXPECT_EQ(screen.GetItem(i)->GetOwner(), owner);
+  // The group's mode allows creating the subject's form; the group hears of it.
+  EXPECT_NE(screen.ResolveSubjectForm(&st), nullptr);
+  EXPECT_EQ(st, 0);
+  // A group without an answer store of its own says so.
+  EXPECT_EQ(owner->SetItemAnswer(1, nullptr, 1), zin::kNoAnswerStore);
+
+  // Only question records make a screen.
+  const zfdKindedRecord other('7');
+  question.LoadQuestion(&st, other, manager);
+  EXPECT_EQ(st, zbs::kBadArgument);
+  question.ResetScreen();
+  EXPECT_EQ(screen.GetItemCount(), 0);
+  question.SetScreenOwner(nullptr);
+  EXPECT_EQ(screen.GetOwner(), nullptr);
 }
 
 // A screen record written out by hand, so that the reading of its numbers
