@@ -58,12 +58,10 @@ void ztfItemGroup::Start(zbsStatus* status, std::unique_ptr<SetList> list) {
   }
   Reset(status);
   if (*status != 0) return;
-  try {
+  zbs::Try(status, [&] {
     m_sets.reserve(list->size());
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return;
-  }
+  });
+  if (*status != 0) return;
   for (auto& set : *list) {
     set->SetOwner(this);
     m_sets.push_back(std::move(set));
@@ -271,12 +269,8 @@ void ztfItemGroup::AddTree(zinInterviewTree* tree, bool toInnermost) {
   ztfItemGroup* group = toInnermost ? Innermost() : this;
   if (std::find(group->m_trees.begin(), group->m_trees.end(), tree) != group->m_trees.end()) return;
   tree->SetItemGroup(group);
-  try {
-    group->m_trees.push_back(tree);
-  } catch (const std::bad_alloc&) {
-    // Not listed: the tree stays without a group rather than half attached.
-    tree->SetItemGroup(nullptr);
-  }
+  // Not listed: the tree stays without a group rather than half attached.
+  if (zbs::Try([&] { group->m_trees.push_back(tree); }) != 0) tree->SetItemGroup(nullptr);
 }
 
 zinInterviewTree* ztfItemGroup::FindTree(std::uint32_t kind) const {
@@ -304,11 +298,9 @@ void ztfItemGroup::AddFormReference(zbsStatus* status, const ztfFormReference& r
   if (*status != 0) return;
   std::unique_ptr<ztfFormReference> copy = zbs::New<ztfFormReference>(status, reference);
   if (*status != 0) return;
-  try {
+  zbs::Try(status, [&] {
     m_forms.push_back(std::move(copy));
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-  }
+  });
 }
 
 void ztfItemGroup::RemoveUntitledForms(zbsStatus* status) {
@@ -418,12 +410,10 @@ void ztfItemGroup::WriteState(zbsStatus* status, zbsStream* stream) {
     for (std::uint32_t k : {1u, 2u, 0u}) {
       for (zinInterviewTree* tree : m_nested->m_trees) {
         if (tree->GetKind() != k) continue;
-        try {
+        zbs::Try(status, [&] {
           m_trees.push_back(tree);
           ++borrowed;
-        } catch (const std::bad_alloc&) {
-          *status = zbs::kNoMemory;
-        }
+        });
       }
     }
     if (zinAnswerItemSet* set = GetCurrentAnswerSetHere(); set != nullptr) set->Restart(status, true);
@@ -487,12 +477,10 @@ int ztfItemGroup::ReadState(zbsStatus* status, zbsStream* stream) {
       if (*status != 0) return 0;
       set->SetOwner(this);
       zinItemSet* made = set.get();
-      try {
+      zbs::Try(status, [&] {
         m_sets.push_back(std::move(set));
-      } catch (const std::bad_alloc&) {
-        *status = zbs::kNoMemory;
-        return 0;
-      }
+      });
+      if (*status != 0) return 0;
       if (made->Read(status, m_formSet, stream) == 0) {
         complete = false;
         break;
