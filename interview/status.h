@@ -12,15 +12,16 @@
 // number stays and the name says which meaning a caller compares with:
 //   213 kNoGroupHead (zfd::kFieldNotFound), 530 kNoFormsInLibrary
 //   (ztf::kNoFormSet), 10250 kOutlineNoDefinition (ztf::kNotScrolled),
-//   1101 kNothingToAsk (zfd::kRoutineNotFound).
+//   1101 kNothingToAsk (zfd::kRoutineNotFound), 526 kFieldWithoutInput
+//   (ztf::kNotReference).
 #define ZIN_STATUS_LIST(X)                                                                           \
   X(kNoGroupHead, 213, "no field of kind byte 1 or 2 precedes a grouped field")                      \
   X(kNoFormsInLibrary, 530, "the form library holds no form-set definition to search")               \
+  X(kFieldWithoutInput, 526, "a review page's field is of a kind that takes no input")               \
   X(kOutlineUnknownFormat, 548, "a form-order block or entry format this program does not know")     \
-  X(kNoSavedState, 1106, "nothing to save, or a saved state that can no longer be restored")         \
   X(kBadEntryTag, 1108, "a saved state entry with an unknown tag")                                   \
   X(kNoItemSets, 1104, "an item-set list without item sets")                                         \
-  X(kAnswerStateGone, 1106, "an answer's saved interview state can no longer be restored")          \
+  X(kAnswerStateGone, 1106, "a saved interview state can no longer be restored, or there is none")    \
   X(kNothingToAsk, 1101, "a topic or block without compiled interview, or nothing to ask")          \
   X(kDescriptionCallNotBuilt, 1120, "a call of a description script (node pages are not built yet)") \
   X(kOutlineMalformed, 10235, "a malformed form-order block: tags, form set, entry or end tag wrong") \

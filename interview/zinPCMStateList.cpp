@@ -48,7 +48,7 @@ void zinPCMStateEntry::Capture(zbsStatus* status) {
   if (*status != 0) {
     Clear();
     // A group with nothing to save is saved empty.
-    if (*status == zin::kNoSavedState) *status = 0;
+    if (*status == zin::kAnswerStateGone) *status = 0;
     return;
   }
   m_hasFirst = 1;

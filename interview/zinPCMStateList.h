@@ -65,7 +65,7 @@ class zinPCMStateEntry : public zbsObject {
   void ClearOwner() { m_owner = nullptr; }
 
   // Lets the owner write both streams. A failure empties the entry; the
-  // owner's "nothing to save" (zin::kNoSavedState) is then no error.
+  // owner's "nothing to save" (zin::kAnswerStateGone) is then no error.
   void Capture(zbsStatus* status);
   // Lets the owner read what was saved; when nothing was restored (no saved
   // state, or a read the owner could not use) the owner resets instead.

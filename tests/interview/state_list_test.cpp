@@ -171,7 +171,7 @@ TEST(PCMStateList, CaptureAndRestoreGoThroughTheOwner) {
   } cases[] = {
       {0, 1, 0, true, "state:st answers:an "},
       {0, 0, 0, true, "state:st reset "},              // a state it cannot use
-      {zin::kNoSavedState, 1, 0, false, "reset "},     // nothing to save: saved empty
+      {zin::kAnswerStateGone, 1, 0, false, "reset "},     // nothing to save: saved empty
       {zbs::kNoMemory, 1, zbs::kNoMemory, false, "reset "},
   };
   for (const auto& c : cases) {
