@@ -13,10 +13,12 @@
 //   213 kNoGroupHead (zfd::kFieldNotFound), 530 kNoFormsInLibrary
 //   (ztf::kNoFormSet), 10250 kOutlineNoDefinition (ztf::kNotScrolled),
 //   1101 kNothingToAsk (zfd::kRoutineNotFound), 542 kTableWithoutKey
-//   (ztf::kWrongKind), 4 kOutlineMissingForm (zbs::kNotSupported).
+//   (ztf::kWrongKind), 4 kOutlineMissingForm (zbs::kNotSupported), 526
+//   kFieldWithoutInput (ztf::kNotReference).
 #define ZIN_STATUS_LIST(X)                                                                           \
   X(kNoGroupHead, 213, "no field of kind byte 1 or 2 precedes a grouped field")                      \
   X(kNoFormsInLibrary, 530, "the form library holds no form-set definition to search")               \
+  X(kFieldWithoutInput, 526, "a review page's field is of a kind that takes no input")               \
   X(kOutlineUnknownFormat, 548, "a form-order block or entry format this program does not know")     \
   X(kNoSavedState, 1106, "nothing to save, or a saved state (a tree's, an answer's) no longer restorable") \
   X(kBadEntryTag, 1108, "a saved state entry with an unknown tag")                                   \
@@ -38,7 +40,7 @@ namespace zin {
 ZBS_STATUS_TABLE(ZIN_STATUS_LIST, "zin::");
 // An answer's saved interview state can no longer be restored: the 1106 of
 // kNoSavedState (one number, one row).
-inline constexpr zbsStatus kAnswerStateGone = kNoSavedState;
+inline constexpr zbsStatus kNoSavedState = kNoSavedState;
 
 // The interview's name of a status, else the engine's or a lower layer's.
 std::string StatusName(zbsStatus status);
