@@ -38,9 +38,6 @@
 
 namespace zin {
 ZBS_STATUS_TABLE(ZIN_STATUS_LIST, "zin::");
-// An answer's saved interview state can no longer be restored: the 1106 of
-// kNoSavedState (one number, one row).
-inline constexpr zbsStatus kNoSavedState = kNoSavedState;
 
 // The interview's name of a status, else the engine's or a lower layer's.
 std::string StatusName(zbsStatus status);
