@@ -18,7 +18,7 @@ zinFieldSearch::zinFieldSearch(zbsStatus* status, zfdFormLibrary* library, const
   Run(status, library, fieldName, formName, kind, includeFormName);
 }
 
-zbsStatus zinFieldSearch::GetMatch(std::size_t index, zinFieldMatch* match) const {
+zbsStatus zinFieldSearch::GetMatch(std::size_t index, zinFieldSearchEntry* match) const {
   if (index >= m_matches.size()) return zbs::kRange;
   if (match != nullptr) *match = m_matches[index];
   return 0;
@@ -67,7 +67,7 @@ void zinFieldSearch::SearchDefinition(zbsStatus* status, zfdFormDefBase* definit
                           (kind == zin::kAnyKind || entry.GetEntryKind() == kind);
     if (*status == 0 && admitted) {
       try {
-        zinFieldMatch match;
+        zinFieldSearchEntry match;
         match.m_name = name;
         match.m_definition = definition;
         match.m_text = second.GetText() != nullptr ? second.GetText() : "";

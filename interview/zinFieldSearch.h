@@ -1,7 +1,8 @@
 // zinFieldSearch: the fields of the compiled form library that carry a name,
 // in one named form-set definition or in all of them, from the definitions'
-// field-search entries (block 3200); zinFieldMatch is the copy of one match
-// a caller takes out.
+// field-search entries (block 3200); zinFieldSearchEntry is the copy of one
+// match a caller takes out. A search over all forms makes many matches at
+// once and frees them together: they live side by side in one vector.
 #pragma once
 
 #include <cstdint>
@@ -19,11 +20,11 @@ namespace zin {
 inline constexpr std::int32_t kAnyKind = 2;
 }  // namespace zin
 
-class zinFieldMatch : public zbsObject {
+class zinFieldSearchEntry : public zbsObject {
  public:
-  zinFieldMatch() = default;
-  zinFieldMatch(const zinFieldMatch&) = default;
-  zinFieldMatch& operator=(const zinFieldMatch&) = default;
+  zinFieldSearchEntry() = default;
+  zinFieldSearchEntry(const zinFieldSearchEntry&) = default;
+  zinFieldSearchEntry& operator=(const zinFieldSearchEntry&) = default;
 
   std::uint16_t GetIndex() const { return m_index; }
   const std::string& GetFieldName() const { return m_name; }
@@ -56,7 +57,7 @@ class zinFieldSearch : public zbsObject {
 
   std::size_t GetCount() const { return m_matches.size(); }
   // 5 when the index is not below the count (the output is left alone).
-  zbsStatus GetMatch(std::size_t index, zinFieldMatch* match) const;
+  zbsStatus GetMatch(std::size_t index, zinFieldSearchEntry* match) const;
 
  private:
   void Run(zbsStatus* status, zfdFormLibrary* library, const char* fieldName, const char* formName,
@@ -64,5 +65,5 @@ class zinFieldSearch : public zbsObject {
   void SearchDefinition(zbsStatus* status, zfdFormDefBase* definition, const std::string& fieldName,
                         std::int32_t kind, bool includeFormName);
 
-  std::vector<zinFieldMatch> m_matches;
+  std::vector<zinFieldSearchEntry> m_matches;
 };
