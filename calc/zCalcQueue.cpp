@@ -88,7 +88,7 @@ zbsStatus zCalcQueue::AddPending(ztfFormSetBase* formSet, ztfFormBase* form, std
   for (const auto& entry : s_pending) {
     if (entry->key == key && entry->form == form && entry->formSet == formSet) return 0;
   }
-  zCalcQueueEntry* entry = zbs::New<zCalcQueueEntry>(nullptr, formSet, form, key).release();
+  zCalcQueueEntry* entry = zbs::New<zCalcQueueEntry>(nullptr, zCalcQueueEntry{formSet, form, key}).release();
   if (entry == nullptr) return zbs::kNoMemory;
   zbsStatus status = 0;
   if (zbs::Try([&] { s_pending.emplace_back(entry); }) != zbs::kOk) {
