@@ -499,8 +499,8 @@ TEST_F(Screen, AsTheQuestionFlowsScreenItsItemGroupIsTheOwner) {
   // The group's mode allows creating the subject's form; the group hears of it.
   EXPECT_NE(screen.ResolveSubjectForm(&st), nullptr);
   EXPECT_EQ(st, 0);
-  // A group without an answer store of its own says so.
-  EXPECT_EQ(owner->SetItemAnswer(1, nullptr, 1), zin::kNoAnswerStore);
+  // Answers go to the group's current interview sequence: it has none.
+  EXPECT_EQ(owner->SetItemAnswer(1, nullptr, 1), zin::kNoItemOwner);
 
   // Only question records make a screen.
   const zfdKindedRecord other('7');
