@@ -9,6 +9,7 @@
 #include "interview/status.h"
 #include "interview/zinInterviewNode.h"
 #include "interview/zinItemSet.h"
+#include "interview/zinNodeLocator.h"
 #include "returnmodel/status.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormReference.h"
@@ -570,6 +571,55 @@ zinInterviewNode* ztfItemGroup::GetCurrentNode() const {
 zinInterviewNode* ztfItemGroup::GetKeptNode() const {
   zinAnswerItemSet* set = GetCurrentAnswerSetHere();
   return set != nullptr ? set->GetManager().GetTemporaryNode() : nullptr;
+}
+
+// --- items ------------------------------------------------------------------------------------
+
+ztfCellPtr ztfItemGroup::GetItemAnswer(std::uint8_t key, std::uint16_t number, std::uint16_t*) {
+  zinAnswerItemSet* set = GetCurrentAnswerSet();
+  if (set == nullptr) return nullptr;
+  zCalcScriptValue value;
+  if (set->GetVariable(key, &value, number) != 0) return nullptr;
+  zbsStatus status = 0;
+  return zinCopyCell(&status, value.GetSlotValue(1));
+}
+
+zbsStatus ztfItemGroup::SetItemAnswer(std::uint8_t key, ztfCellPtr cell, std::uint16_t number) {
+  zinAnswerItemSet* set = GetCurrentAnswerSet();
+  if (set == nullptr) return 0;
+  zCalcScriptValue value;
+  if (cell != nullptr) {
+    zbsStatus status = value.Resize(1);
+    if (status != 0) return status;
+    // The value takes the cell over; both come from the value-cell pool.
+    value.TakeValue(cell.release(), 1);
+  }
+  return set->SetVariable(key, value, number);
+}
+
+const zinNodeLocator* ztfItemGroup::GetItemAnswerLocator(std::uint8_t key, std::uint16_t number) {
+  zinAnswerItemSet* set = GetCurrentAnswerSet();
+  return set != nullptr ? set->GetManager().GetFrameObject(key, number) : nullptr;
+}
+
+zbsStatus ztfItemGroup::SetItemAnswerLocator(std::uint8_t key, std::unique_ptr<zinNodeLocator> locator,
+                                             std::uint16_t number) {
+  zinAnswerItemSet* set = GetCurrentAnswerSet();
+  if (set == nullptr) return 0;
+  zbsStatus status = 0;
+  set->GetManager().SetFrameObject(&status, key, std::move(locator), number);
+  return status;
+}
+
+zbsStatus ztfItemGroup::ItemFormCreated(const ztfFormReference& reference) {
+  zbsStatus status = 0;
+  Innermost()->AddFormReference(&status, reference);
+  return status;
+}
+
+zbsStatus ztfItemGroup::ItemButtonPressed(const zbsString& caption) {
+  ztfItemGroup* inner = Innermost();
+  return zbs::Try([&] { inner->m_prompt = caption.GetText() != nullptr ? caption.GetText() : ""; });
 }
 
 // --- following trees ---------------------------------------------------------------------------

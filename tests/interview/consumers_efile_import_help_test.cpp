@@ -34,7 +34,7 @@ namespace efile_import_help {
 static_assert(sizeof(zCalcFormulaMachineBase) > 0);
 static_assert(sizeof(zccPersistentBase) > 0);
 static_assert(sizeof(zgiFormPersistentData) > 0);
-static_assert(sizeof(zinFieldSearchEntry) > 0);
+static_assert(sizeof(zinFieldMatch) > 0);
 static_assert(sizeof(ztfDataObjectStore) > 0);
 static_assert(sizeof(ztfEventHub) > 0);
 static_assert(sizeof(ztfFieldReference) > 0);

@@ -30,7 +30,7 @@
 
 namespace shell_formviews {
 static_assert(sizeof(zccPersistentBase) > 0);
-static_assert(sizeof(zinFieldSearchEntry) > 0);
+static_assert(sizeof(zinFieldMatch) > 0);
 static_assert(sizeof(zinFieldSearch) > 0);
 static_assert(sizeof(ztfCopySelector) > 0);
 static_assert(sizeof(ztfEventHub) > 0);
