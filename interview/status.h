@@ -33,8 +33,7 @@
   X(kNoItemOwner, 1151, "an unbound interview item without an owner to keep its answer")             \
   X(kNoTopicGroupMaker, 1152, "a topic check-box entry read before the screen installed its maker") \
   X(kNoItemEvaluator, 1160, "a screen names the topic to delete without the interview's item evaluator") \
-  X(kNoScreenTree, 1161, "a screen deletes topic data without an interview tree to delete it from") \
-  X(kNoAnswerStore, 1162, "an item group that keeps no interview answers or button presses yet")
+  X(kNoScreenTree, 1161, "a screen deletes topic data without an interview tree to delete it from")
 
 namespace zin {
 ZBS_STATUS_TABLE(ZIN_STATUS_LIST, "zin::");

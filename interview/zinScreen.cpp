@@ -113,48 +113,34 @@ void SetOwnerDeep(zinItem* item, zinItemOwner* owner) {
 
 // --- zinGroupScreenOwner -------------------------------------------------------
 
-zinItemOwner* zinGroupScreenOwner::Items() const { return dynamic_cast<zinItemOwner*>(m_group); }
-
-ztfFormSetBase* zinGroupScreenOwner::GetItemFormSet() { return m_group != nullptr ? m_group->GetFormSet() : nullptr; }
+ztfFormSetBase* zinGroupScreenOwner::GetItemFormSet() { return m_items.GetItemFormSet(); }
 
 ztfCellPtr zinGroupScreenOwner::GetItemAnswer(std::uint8_t key, std::uint16_t number, std::uint16_t* type) {
-  zinItemOwner* items = Items();
-  return items != nullptr ? items->GetItemAnswer(key, number, type) : nullptr;
+  return m_items.GetItemAnswer(key, number, type);
 }
 
 zbsStatus zinGroupScreenOwner::SetItemAnswer(std::uint8_t key, ztfCellPtr cell, std::uint16_t number) {
-  zinItemOwner* items = Items();
-  return items != nullptr ? items->SetItemAnswer(key, std::move(cell), number) : zin::kNoAnswerStore;
+  return m_items.SetItemAnswer(key, std::move(cell), number);
 }
 
 const zinNodeLocator* zinGroupScreenOwner::GetItemAnswerLocator(std::uint8_t key, std::uint16_t number) {
-  zinItemOwner* items = Items();
-  return items != nullptr ? items->GetItemAnswerLocator(key, number) : nullptr;
+  return m_items.GetItemAnswerLocator(key, number);
 }
 
 zbsStatus zinGroupScreenOwner::SetItemAnswerLocator(std::uint8_t key, std::unique_ptr<zinNodeLocator> locator,
                                                     std::uint16_t number) {
-  zinItemOwner* items = Items();
-  return items != nullptr ? items->SetItemAnswerLocator(key, std::move(locator), number) : zin::kNoAnswerStore;
+  return m_items.SetItemAnswerLocator(key, std::move(locator), number);
 }
 
 zbsStatus zinGroupScreenOwner::ItemFormCreated(const ztfFormReference& reference) {
-  if (zinItemOwner* items = Items()) return items->ItemFormCreated(reference);
-  if (m_group == nullptr) return zin::kNoAnswerStore;
-  zbsStatus status = 0;
-  m_group->AddFormReference(&status, reference);
-  return status;
+  return m_items.ItemFormCreated(reference);
 }
 
 zbsStatus zinGroupScreenOwner::ItemButtonPressed(const zbsString& caption) {
-  zinItemOwner* items = Items();
-  return items != nullptr ? items->ItemButtonPressed(caption) : zin::kNoAnswerStore;
+  return m_items.ItemButtonPressed(caption);
 }
 
-zinInterviewNode* zinGroupScreenOwner::GetItemCurrentNode() {
-  if (zinItemOwner* items = Items()) return items->GetItemCurrentNode();
-  return m_group != nullptr ? m_group->GetCurrentNode() : nullptr;
-}
+zinInterviewNode* zinGroupScreenOwner::GetItemCurrentNode() { return m_items.GetItemCurrentNode(); }
 
 zinInterviewTree* zinGroupScreenOwner::GetScreenTree() {
   zinAnswerItemSet* set = m_group != nullptr ? m_group->GetLastAnswerSet() : nullptr;

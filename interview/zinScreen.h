@@ -28,6 +28,7 @@
 #include "foundation/zbsId8.h"
 #include "foundation/zbsObject.h"
 #include "foundation/zbsString.h"
+#include "interview/zinGroupItemOwner.h"
 #include "interview/zinInterviewItemManager.h"
 #include "interview/zinItem.h"
 
@@ -64,12 +65,14 @@ class zinScreenOwner : public zinItemOwner {
 };
 
 // The owner of a screen shown by the question flow: what its item group
-// offers. The items' answers, button presses and topic locators go to the
-// group's own item-owner side; a group without one keeps no answers yet
-// (zin::kNoAnswerStore).
+// offers. The items' answers, button presses, topic locators and created
+// forms go to the group through zinGroupItemOwner.
 class zinGroupScreenOwner : public zinScreenOwner {
  public:
-  void SetGroup(ztfItemGroup* group) { m_group = group; }
+  void SetGroup(ztfItemGroup* group) {
+    m_group = group;
+    m_items = zinGroupItemOwner(group);
+  }
   ztfItemGroup* GetGroup() const { return m_group; }
 
   ztfFormSetBase* GetItemFormSet() override;
@@ -78,7 +81,6 @@ class zinGroupScreenOwner : public zinScreenOwner {
   const zinNodeLocator* GetItemAnswerLocator(std::uint8_t key, std::uint16_t number) override;
   ZBS_NODISCARD zbsStatus SetItemAnswerLocator(std::uint8_t key, std::unique_ptr<zinNodeLocator> locator,
                                                std::uint16_t number) override;
-  // The group keeps the forms created while answering.
   ZBS_NODISCARD zbsStatus ItemFormCreated(const ztfFormReference& reference) override;
   ZBS_NODISCARD zbsStatus ItemButtonPressed(const zbsString& caption) override;
   zinInterviewNode* GetItemCurrentNode() override;
@@ -92,10 +94,8 @@ class zinGroupScreenOwner : public zinScreenOwner {
   void SetScreenPendingRecord(std::unique_ptr<zfdKindedRecord> record) override;
 
  private:
-  // The group's item-owner side, when it has one.
-  zinItemOwner* Items() const;
-
   ztfItemGroup* m_group = nullptr;  // not owned
+  zinGroupItemOwner m_items{nullptr};
 };
 
 namespace zin {

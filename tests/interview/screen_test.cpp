@@ -499,8 +499,8 @@ TEST_F(Screen, AsTheQuestionFlowsScreenItsItemGroupIsTheOwner) {
   // The group's mode allows creating the subject's form; the group hears of it.
   EXPECT_NE(screen.ResolveSubjectForm(&st), nullptr);
   EXPECT_EQ(st, 0);
-  // The group keeps the answers of unbound items (in its frame's variables).
-  EXPECT_EQ(owner->SetItemAnswer(1, nullptr, 1), 0);
+  // Answers go to the group's current interview sequence: it has none.
+  EXPECT_EQ(owner->SetItemAnswer(1, nullptr, 1), zin::kNoItemOwner);
 
   // Only question records make a screen.
   const zfdKindedRecord other('7');
