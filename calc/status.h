@@ -42,7 +42,9 @@
   X(kNoEvalService, 1190, "no evaluation service for a condition")                                          \
   X(kStopped, 10003, "calculation stopped on request; the work resumes")                                    \
   X(kNoCachedEntry, 11350, "no cached entry for a form set or definition")                                  \
-  X(kGraphMismatch, 11390, "a saved calculation graph does not fit the form's calculation data")
+  X(kGraphMismatch, 11390, "a saved calculation graph does not fit the form's calculation data") \
+  X(kNoAlternatives, 998, "the form's definition has no alternative definitions")               \
+  X(kNotPrinted, 10262, "a forms print request that no form-list printer ran")
 
 namespace zcalc {
 ZBS_STATUS_TABLE(ZCALC_STATUS_LIST, "zcalc::");

@@ -6,21 +6,27 @@
 
 #include "calc/valuelib.h"
 #include "calc/zCalcConditionEvaluator.h"
+#include "calc/zCalcFormSetIndexStream.h"
 #include "calc/zCalcRuleReferences.h"
 #include "calc/zCalcSupport.h"
+#include "calc/zbsEnvironment.h"
 #include "formlib/evalrecords.h"
 #include "formlib/status.h"
 #include "formlib/zfdCodeTerm.h"
 #include "formlib/zfdDiagReviewInfoBlock.h"
 #include "formlib/zfdEvalRecord.h"
+#include "formlib/zfdFormDef.h"
+#include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdRecordWalker.h"
 #include "formlib/zfdReviewRecord.h"
 #include "formlib/zfdValueCell.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
+#include "returnmodel/blockindexreader.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormReference.h"
 #include "returnmodel/ztfFormSet.h"
+#include "returnmodel/ztfNameTable.h"
 
 namespace {
 
@@ -353,7 +359,8 @@ void zCalcFormBlocks::Open(zbsStatus* status, ztfFormSetBase* owner, zfdFormDefB
     m_table.reset();
     return;
   }
-  *status = zfdDiagCodeIndexBlock::ListCodeBlocks(definition, m_codeBlocks);
+  // Binds the process-wide reader of code-block names to this definition.
+  (void)GetBlockIndexReader(status, definition);
 }
 
 void zCalcFormBlocks::Close() {
@@ -362,7 +369,6 @@ void zCalcFormBlocks::Close() {
   m_openIndex = -1;
   if (m_table) (void)m_table->Close();  // likewise
   m_table.reset();
-  m_codeBlocks.clear();
   m_finders.clear();
   m_definition = nullptr;
 }
@@ -405,12 +411,89 @@ std::unique_ptr<zfdReviewRecord> zCalcFormBlocks::GetBlockRecord(zbsStatus* stat
 }
 
 std::int32_t zCalcFormBlocks::FindCodeBlock(const char* name) const {
-  for (const zfdCodeBlockName& block : m_codeBlocks) {
-    if (block.name.GetText() != nullptr && name != nullptr && std::strcmp(block.name.GetText(), name) == 0) {
-      return block.number;
-    }
+  if (name == nullptr || m_definition == nullptr) return -1;
+  zbsStatus status = 0;
+  ztfNameTable* reader = GetBlockIndexReader(&status, m_definition);
+  std::uint16_t number = 0;
+  if (reader == nullptr || !reader->Find(&status, name, &number) || status != 0) return -1;
+  return number;
+}
+
+namespace {
+
+// The block-index reader with what it was made for. A definition is known
+// by its address together with its name and its library's address and
+// stamp, so that a definition of a later library that happens to reuse an
+// address is not served a table of the old one.
+class zCalcBlockIndex : public zbsObject {
+ public:
+  zCalcBlockIndex(ztfNameTable* table, zfdFormDefBase* definition) : m_table(table), m_definition(definition) {
+    m_name = definition->GetName() != nullptr ? definition->GetName() : "";
+    m_library = LibraryOf(definition);
+    m_stamp = m_library != nullptr ? m_library->GetFormFileSum() : 0;
   }
-  return -1;
+  bool Serves(zfdFormDefBase* definition) const {
+    if (definition != m_definition) return false;
+    zfdFormLibrary* library = LibraryOf(definition);
+    const char* name = definition->GetName() != nullptr ? definition->GetName() : "";
+    return library == m_library && (library == nullptr || library->GetFormFileSum() == m_stamp) && m_name == name;
+  }
+  ztfNameTable* GetTable() const { return m_table.get(); }
+
+  static zfdFormLibrary* LibraryOf(zfdFormDefBase* definition) {
+    if (auto* set = dynamic_cast<zfdFormDefSet*>(definition)) return set->GetLibrary();
+    if (auto* form = dynamic_cast<zfdFormDef*>(definition); form != nullptr && form->GetOwnerSet() != nullptr)
+      return form->GetOwnerSet()->GetLibrary();
+    return nullptr;
+  }
+
+ private:
+  std::unique_ptr<ztfNameTable> m_table;
+  zfdFormDefBase* m_definition;
+  std::string m_name;
+  zfdFormLibrary* m_library = nullptr;
+  std::uint32_t m_stamp = 0;
+};
+
+}  // namespace
+
+ztfNameTable* zCalcFormBlocks::GetBlockIndexReader(zbsStatus* status, zfdFormDefBase* definition) {
+  if (*status != 0) return nullptr;
+  if (definition == nullptr) {
+    *status = zbs::kNullItem;
+    return nullptr;
+  }
+  if (auto* held = dynamic_cast<zCalcBlockIndex*>(::GetBlockIndexReader()); held != nullptr && held->Serves(definition))
+    return held->GetTable();
+  ReleaseBlockIndexReader();
+  std::unique_ptr<ztfNameTable> table;
+  // A form-set definition's table comes from the index stream when the
+  // environment keeps one (ReadTable builds it when the stream lacks it).
+  const zbsEnvironment* environment = zbsEnvironment::GetEnvironment();
+  auto* set = dynamic_cast<zfdFormDefSet*>(definition);
+  if (set != nullptr && environment != nullptr && !environment->GetIndexStreamPath().empty()) {
+    zfdFormLibrary* library = set->GetLibrary();
+    table.reset(zCalcFormSetIndexStream(environment->GetIndexStreamPath())
+                    .ReadTable(status, set, library != nullptr ? library->GetFormFileSum() : 0));
+  } else {
+    table.reset(new (std::nothrow) ztfNameTable(status, definition));
+    if (!table && *status == 0) *status = zbs::kNoMemory;
+  }
+  if (*status != 0 || !table) return nullptr;
+  auto* held = new (std::nothrow) zCalcBlockIndex(table.get(), definition);
+  if (held == nullptr) {
+    *status = zbs::kNoMemory;
+    return nullptr;
+  }
+  table.release();  // the holder owns it
+  SetBlockIndexReader(held);
+  return held->GetTable();
+}
+
+void zCalcFormBlocks::ReleaseBlockIndexReader() {
+  zbsStatus ignored = 0;
+  // Deleting a table reports nothing.
+  ::ReleaseBlockIndexReader(&ignored);
 }
 
 zfdDiagRoutineFinder* zCalcFormBlocks::FinderFor(zbsStatus* status, std::uint16_t number) {

@@ -44,6 +44,7 @@ class zfdKindedRecord;
 class zfdRecordWalker;
 class ztfFieldReference;
 class ztfFormSetBase;
+class ztfNameTable;
 
 namespace zcalc {
 // Results of a run.
@@ -162,8 +163,18 @@ class zCalcFormBlocks : public zCalcRoutineSource {
   // the record cannot be read.
   std::unique_ptr<zfdDiagRoutineEntry> FindBlock(zbsStatus* status, const char* first, const char* second);
   std::unique_ptr<zfdNamedEntryItem> FindBlockAlt(zbsStatus* status, const char* first, const char* second);
-  // The number of the code block with the name, or -1.
+  // The number of the code block with the name, or -1 (also when the
+  // block-index reader cannot be had).
   std::int32_t FindCodeBlock(const char* name) const;
+
+  // The process-wide block-index reader: the names of a definition's code
+  // blocks with their numbers. It serves one definition at a time and is
+  // made anew for another: from the form-set index stream when the engine
+  // environment has one that holds the definition, else from the
+  // definition's own blocks. Null with a status.
+  static ztfNameTable* GetBlockIndexReader(zbsStatus* status, zfdFormDefBase* definition);
+  // Deletes the reader (the environment does it when it closes).
+  static void ReleaseBlockIndexReader();
 
   ztfFormSetBase* GetOwner() const { return m_owner; }
   zfdFormDefBase* GetDefinition() const { return m_definition; }
@@ -178,7 +189,6 @@ class zCalcFormBlocks : public zCalcRoutineSource {
   ztfFormSetBase* m_owner = nullptr;
   zfdFormDefBase* m_definition = nullptr;
   std::unique_ptr<zfdDiagReviewInfoBlock> m_table;
-  std::vector<zfdCodeBlockName> m_codeBlocks;
   std::unique_ptr<zfdDiagReviewCodeBlock> m_open;
   std::int32_t m_openIndex = -1;
   // One finder per code block looked in: a finder keeps its routine code

@@ -114,8 +114,15 @@ zCalcFormPass::~zCalcFormPass() {
   }
 }
 
+void zCalcFormPass::NodeDeleter::operator()(zCalcFormulaNode* node) const {
+  if (inBlock)
+    node->~zCalcFormulaNode();
+  else
+    delete node;
+}
+
 zbsStatus zCalcFormPass::AddNode(zCalcFormulaNode* node) {
-  std::unique_ptr<zCalcFormulaNode> owned(node);
+  std::unique_ptr<zCalcFormulaNode, NodeDeleter> owned(node);
   if (node == nullptr) return zbs::kBadArgument;
   if (zbs::Try([&] { m_nodes.push_back(std::move(owned)); }) != zbs::kOk) {
     return zbs::kNoMemory;
@@ -437,29 +444,33 @@ zbsStatus zCalcFormPass::RestoreNodes(std::uint16_t count, const std::vector<std
   if (data == nullptr || data->GetItemCount() != count || data->GetFormNames().size() != numbers.size()) {
     return zcalc::kGraphMismatch;
   }
+  // The nodes are made in one block: one allocation for the form.
   try {
     m_nodes.reserve(count);
     m_numbers = numbers;
   } catch (const std::bad_alloc&) {
     return zbs::kNoMemory;
   }
+  if (count != 0) {
+    m_nodeBlock.reset(new (std::nothrow) std::byte[sizeof(zCalcFormulaNode) * count]);
+    if (m_nodeBlock == nullptr) return zbs::kNoMemory;
+  }
+  auto* block = reinterpret_cast<zCalcFormulaNode*>(m_nodeBlock.get());
   for (std::uint16_t item = 1; item <= count; ++item) {
-    zCalcFormulaNode* node = new zCalcFormulaNode(&status, m_form, item);  // null when the pool is exhausted
-    if (node == nullptr) status = zbs::kNoMemory;
-    if (status != 0) {
-      delete node;
-      m_nodes.clear();
-      return status;
-    }
+    // Reserved above, so adding cannot fail; the form is known, so neither
+    // can the node.
+    zCalcFormulaNode* node = ::new (static_cast<void*>(block + (item - 1))) zCalcFormulaNode(&status, m_form, item);
+    m_nodes.emplace_back(node, NodeDeleter{true});
     node->Bind(this, data->GetItem(item));
-    if ((status = AddNode(node)) != 0) {
-      m_nodes.clear();
-      return status;
-    }
   }
   m_data = std::move(data);
   m_graph = kGraphRestored;
   return 0;
+}
+
+zCalcFormulaNode** zCalcFormPass::AllocateLinks(std::size_t count) {
+  m_links.reset(count != 0 ? new (std::nothrow) zCalcFormulaNode*[count] : nullptr);
+  return m_links.get();
 }
 
 void zCalcFormPass::ResetGraph() {
@@ -476,6 +487,8 @@ void zCalcFormPass::ResetGraph() {
   }
   m_lastNode = nullptr;
   m_nodes.clear();
+  m_nodeBlock.reset();
+  m_links.reset();
   m_dependsOn.clear();
   m_numbers.clear();
   m_data.reset();

@@ -3,6 +3,7 @@
 // its path key and the form-number table handed to each formula run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -51,6 +52,10 @@ class zCalcFormPass : public zbsObject {
   // form-number table of a saved graph; 11390 when they do not fit the data
   // (or the state already has nodes).
   zbsStatus RestoreNodes(std::uint16_t count, const std::vector<std::uint16_t>& numbers);
+  // An array of `count` node slots that lives as long as the nodes: the
+  // restored dependents of every node, lent to the nodes' lists. Replaces
+  // the last one; null without memory (or for 0).
+  zCalcFormulaNode** AllocateLinks(std::size_t count);
   // Forgets nodes, links and data, so that the graph can be built again.
   void ResetGraph();
   // What building would have queued for a form calculated after loading.
@@ -114,7 +119,16 @@ class zCalcFormPass : public zbsObject {
 
   ztfFormBase* m_form;
   zCalcFormSetState* m_state;
-  std::vector<std::unique_ptr<zCalcFormulaNode>> m_nodes;
+  // A node made on its own is deleted; a restored node lives in the
+  // state's node block and is only destroyed.
+  struct NodeDeleter {
+    bool inBlock = false;
+    void operator()(zCalcFormulaNode* node) const;
+  };
+  // Declared before the nodes, so they outlive them.
+  std::unique_ptr<zCalcFormulaNode*[]> m_links;
+  std::unique_ptr<std::byte[]> m_nodeBlock;
+  std::vector<std::unique_ptr<zCalcFormulaNode, NodeDeleter>> m_nodes;
   zCalcFormulaNode* m_lastNode = nullptr;
   std::vector<zbsId8> m_readForms;
   std::vector<ztfFormBase*> m_dependsOn;

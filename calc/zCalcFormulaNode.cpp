@@ -30,6 +30,40 @@ bool Clearable(const ztfField* entry) {
 
 }  // namespace
 
+// --- dependents ------------------------------------------------------------
+
+void zCalcNodeList::Free() {
+  if (m_capacity != 0) delete[] m_items;
+  m_items = nullptr;
+  m_capacity = 0;
+}
+
+void zCalcNodeList::Clear() {
+  Free();
+  m_count = 0;
+}
+
+zbsStatus zCalcNodeList::Append(zCalcFormulaNode* node) {
+  if (m_count == 0xFFFF) return zbs::kNullItem;
+  if (m_count == m_capacity || m_capacity == 0) {
+    const std::uint32_t grown = std::min<std::uint32_t>(0xFFFF, std::max<std::uint32_t>(4, 2u * m_count));
+    auto* items = new (std::nothrow) zCalcFormulaNode*[grown];
+    if (items == nullptr) return zbs::kNoMemory;
+    if (m_count != 0) std::copy(m_items, m_items + m_count, items);
+    Free();
+    m_items = items;
+    m_capacity = static_cast<std::uint16_t>(grown);
+  }
+  m_items[m_count++] = node;
+  return 0;
+}
+
+void zCalcNodeList::RemoveAt(std::uint16_t i) {
+  if (i >= m_count) return;
+  std::copy(m_items + i + 1, m_items + m_count, m_items + i);
+  --m_count;
+}
+
 ZBS_POOLED_NEW_DEF(zCalcFormulaNode)
 
 zCalcFormulaNode::zCalcFormulaNode(zbsStatus* status, ztfFormBase* form, std::uint16_t itemNumber)
@@ -45,7 +79,7 @@ zbsStatus zCalcFormulaNode::AddDependent(zCalcFormulaNode* node, std::uint16_t l
 }
 
 bool zCalcFormulaNode::HasDependent(const zCalcFormulaNode* node, std::uint16_t list) const {
-  const zbsObArray& deps = list == 0 ? m_sameForm : m_otherForm;
+  const zCalcNodeList& deps = list == 0 ? m_sameForm : m_otherForm;
   for (std::uint16_t i = 0; i < deps.GetCount(); ++i) {
     if (deps.GetAt(i) == node) return true;
   }
@@ -54,9 +88,9 @@ bool zCalcFormulaNode::HasDependent(const zCalcFormulaNode* node, std::uint16_t 
 
 void zCalcFormulaNode::RemoveDependent(const zbsId8& formName, std::uint16_t item) {
   const bool own = formName == m_form->GetNameKey();
-  zbsObArray& deps = own ? m_sameForm : m_otherForm;
+  zCalcNodeList& deps = own ? m_sameForm : m_otherForm;
   for (std::uint16_t i = 0; i < deps.GetCount(); ++i) {
-    auto* node = static_cast<zCalcFormulaNode*>(deps.GetAt(i));
+    zCalcFormulaNode* node = deps.GetAt(i);
     if (node == nullptr || node->GetItemNumber() != item) continue;
     if (!own && !(node->GetForm()->GetNameKey() == formName)) continue;
     deps.RemoveAt(i);
@@ -66,8 +100,8 @@ void zCalcFormulaNode::RemoveDependent(const zbsId8& formName, std::uint16_t ite
 
 void zCalcFormulaNode::UnlinkForm(const zCalcFormPass* other) {
   for (int i = m_otherForm.GetCount() - 1; i >= 0; --i) {
-    const auto* node = static_cast<zCalcFormulaNode*>(m_otherForm.GetAt(i));
-    if (node != nullptr && node->GetPass() == other) m_otherForm.RemoveAt(i);
+    const zCalcFormulaNode* node = m_otherForm.GetAt(i);
+    if (node != nullptr && node->GetPass() == other) m_otherForm.RemoveAt(static_cast<std::uint16_t>(i));
   }
 }
 

@@ -19,6 +19,43 @@ struct zCalcItem;
 
 inline constexpr std::uint16_t kCalcNotQueued = 0xFFFF;
 
+class zCalcFormulaNode;
+
+// The dependents of a node. A list either owns its array or lends a run of
+// an array that outlives it (the form's restored links, see
+// zCalcFormPass::LendLinks): a restored graph then costs one array per form
+// instead of two per node. Removing works in place; the first addition to a
+// lent run copies it.
+class zCalcNodeList {
+ public:
+  zCalcNodeList() = default;
+  ~zCalcNodeList() { Free(); }
+  zCalcNodeList(const zCalcNodeList&) = delete;
+  zCalcNodeList& operator=(const zCalcNodeList&) = delete;
+
+  std::uint16_t GetCount() const { return m_count; }
+  // Null outside 0..count-1.
+  zCalcFormulaNode* GetAt(int i) const { return i >= 0 && i < m_count ? m_items[i] : nullptr; }
+  // 3 when memory runs out (the list is unchanged); 118 when it is full.
+  ZBS_NODISCARD zbsStatus Append(zCalcFormulaNode* node);
+  void RemoveAt(std::uint16_t i);
+  // Takes the run of `count` nodes (not copied; it must outlive the list or
+  // its next addition). Any array of its own is freed.
+  void Lend(zCalcFormulaNode** items, std::uint16_t count) {
+    if (m_capacity != 0) Free();
+    m_items = count != 0 ? items : nullptr;
+    m_count = m_items != nullptr ? count : 0;
+  }
+  void Clear();
+
+ private:
+  void Free();
+
+  zCalcFormulaNode** m_items = nullptr;
+  std::uint16_t m_count = 0;
+  std::uint16_t m_capacity = 0;  // 0 for a lent run
+};
+
 class zCalcFormulaNode : public zbsObject {
  public:
   // Nodes come from one process-wide pool.
@@ -52,7 +89,7 @@ class zCalcFormulaNode : public zbsObject {
 
   // list 0: same-form dependents; list 1: other-form dependents.
   ZBS_NODISCARD zbsStatus AddDependent(zCalcFormulaNode* node, std::uint16_t list);
-  zbsObArray* GetDependents(std::uint16_t list) { return list == 0 ? &m_sameForm : &m_otherForm; }
+  zCalcNodeList* GetDependents(std::uint16_t list) { return list == 0 ? &m_sameForm : &m_otherForm; }
   // Whether node is one of this node's dependents in the given list.
   bool HasDependent(const zCalcFormulaNode* node, std::uint16_t list) const;
 
@@ -87,8 +124,8 @@ class zCalcFormulaNode : public zbsObject {
   const zCalcItem* m_itemData = nullptr;
   std::uint8_t m_targetsScanned = 0;
   std::uint8_t m_largeTargets = 0;
-  zbsObArray m_sameForm{4, 4};
-  zbsObArray m_otherForm{4, 4};
+  zCalcNodeList m_sameForm;
+  zCalcNodeList m_otherForm;
   std::uint16_t m_position = kCalcNotQueued;
   std::uint16_t m_walkMark = kCalcNotQueued;
   std::uint16_t m_moved = 0;

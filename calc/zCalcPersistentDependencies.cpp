@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <typeinfo>
 
 #include "calc/zCalcFormPass.h"
 #include "calc/zCalcFormSetState.h"
@@ -68,30 +69,6 @@ void PutSerial(zbsStream* stream, std::uint8_t code, std::uint32_t serial) {
     stream->PutULong(serial);
 }
 
-void GetSerial(zbsStreamReader* reader, std::uint8_t code, std::uint32_t* serial) {
-  if (code == kSerial1) {
-    std::uint8_t b = 0;
-    reader->GetUChar(&b);
-    *serial = b;
-  } else if (code == kSerial2) {
-    std::uint16_t w = 0;
-    reader->GetUShort(&w);
-    *serial = w;
-  } else {
-    reader->GetULong(serial);
-  }
-}
-
-void GetItem(zbsStreamReader* reader, std::uint8_t version, std::uint16_t* item) {
-  if (version > kWideItemVersion) {
-    std::uint8_t b = 0;
-    reader->GetUChar(&b);
-    *item = b;
-  } else {
-    reader->GetUShort(item);
-  }
-}
-
 }  // namespace
 
 zCalcPersistentDependencies::zCalcPersistentDependencies(zbsStatus* status, ztfFormNode* form)
@@ -137,7 +114,7 @@ zbsStatus zCalcPersistentDependencies::WriteBinary(zbsStream* stream) {
   if (haveGraph) {
     for (ztfFormBase* depended : pass->GetDependedForms()) highest = std::max(highest, depended->GetSerial());
     for (std::uint16_t i = 0; i < nodes; ++i) {
-      zbsObArray* other = pass->GetNodeAt(i)->GetDependents(1);
+      zCalcNodeList* other = pass->GetNodeAt(i)->GetDependents(1);
       for (std::uint16_t k = 0; k < other->GetCount(); ++k) {
         highest = std::max(highest, static_cast<zCalcFormulaNode*>(other->GetAt(k))->GetForm()->GetSerial());
       }
@@ -165,12 +142,12 @@ zbsStatus zCalcPersistentDependencies::WriteBinary(zbsStream* stream) {
   stream->PutUShort(nodes);
   for (std::uint16_t i = 0; i < nodes; ++i) {
     zCalcFormulaNode* node = pass->GetNodeAt(i);
-    zbsObArray* same = node->GetDependents(0);
+    zCalcNodeList* same = node->GetDependents(0);
     stream->PutUShort(same->GetCount());
     for (std::uint16_t k = 0; k < same->GetCount(); ++k) {
       putItem(static_cast<zCalcFormulaNode*>(same->GetAt(k))->GetItemNumber());
     }
-    zbsObArray* other = node->GetDependents(1);
+    zCalcNodeList* other = node->GetDependents(1);
     stream->PutUShort(other->GetCount());
     for (std::uint16_t k = 0; k < other->GetCount(); ++k) {
       auto* dependent = static_cast<zCalcFormulaNode*>(other->GetAt(k));
@@ -183,11 +160,140 @@ zbsStatus zCalcPersistentDependencies::WriteBinary(zbsStream* stream) {
 }
 
 void zCalcPersistentDependencies::FreeRead() {
-  m_numbers.clear();
-  m_serials.clear();
-  m_same.clear();
-  m_other.clear();
+  // Swapped out, not cleared: a record keeps no memory once resolved.
+  std::vector<std::uint16_t>().swap(m_numbers);
+  std::vector<std::uint32_t>().swap(m_serials);
+  std::vector<std::uint32_t>().swap(m_nodeData);
   m_nodeCount = 0;
+}
+
+std::vector<std::vector<std::uint16_t>> zCalcPersistentDependencies::GetReadSameForm() const {
+  std::vector<std::vector<std::uint16_t>> lists;
+  for (std::size_t p = 0; p < m_nodeData.size();) {
+    auto& same = lists.emplace_back();
+    for (std::uint32_t k = m_nodeData[p++]; k != 0; --k) same.push_back(static_cast<std::uint16_t>(m_nodeData[p++]));
+    p += 1 + 2 * std::size_t{m_nodeData[p]};
+  }
+  return lists;
+}
+
+std::vector<std::vector<zCalcPersistentDependencies::OtherDependent>> zCalcPersistentDependencies::GetReadOtherForm()
+    const {
+  std::vector<std::vector<OtherDependent>> lists;
+  for (std::size_t p = 0; p < m_nodeData.size();) {
+    p += 1 + std::size_t{m_nodeData[p]};
+    auto& other = lists.emplace_back();
+    for (std::uint32_t k = m_nodeData[p++]; k != 0; --k, p += 2) {
+      other.push_back({m_nodeData[p], static_cast<std::uint16_t>(m_nodeData[p + 1])});
+    }
+  }
+  return lists;
+}
+
+namespace {
+
+// Reads a record's numbers in place from the stream's buffer where it holds
+// them, and through the reader's typed reads where it does not (at the
+// buffer's end, or for a reader with other hooks than the plain and the
+// swapping one), so byte order and the end of input behave as for typed
+// reads. A read after a failure or the end of input gives 0 and clears Ok.
+class RecordReader {
+ public:
+  explicit RecordReader(zbsStreamReader* reader)
+      : m_reader(reader), m_swap(reader->GetOrder() == 1) {
+    const std::type_info& type = typeid(*reader);
+    if (type == typeid(zbsStreamReader) || type == typeid(zbsSwapStreamReader)) m_stream = reader->GetStream();
+    Window();
+  }
+  RecordReader(const RecordReader&) = delete;
+  RecordReader& operator=(const RecordReader&) = delete;
+  ~RecordReader() { Commit(); }
+
+  bool Ok() const { return m_ok; }
+  std::uint8_t U8() { return static_cast<std::uint8_t>(Take(1)); }
+  std::uint16_t U16() { return static_cast<std::uint16_t>(Take(2)); }
+  std::uint32_t Serial(std::uint8_t code) { return Take(code == kSerial1 ? 1 : code == kSerial2 ? 2 : 4); }
+  std::uint16_t Item(std::uint8_t version) { return static_cast<std::uint16_t>(Take(version > kWideItemVersion ? 1 : 2)); }
+  // Hands the bytes read in place back to the stream.
+  void Commit() {
+    if (m_stream != nullptr && m_p != m_base) m_stream->SkipBuffered(static_cast<std::uint32_t>(m_p - m_base));
+    m_base = m_p = m_end = nullptr;
+  }
+
+ private:
+  void Window() {
+    if (m_stream == nullptr) return;
+    const std::uint8_t* data = nullptr;
+    const std::uint32_t n = m_stream->GetBuffered(&data);
+    m_base = m_p = data;
+    m_end = data != nullptr ? data + n : nullptr;
+  }
+  std::uint32_t Take(int bytes) {
+    if (!m_ok) return 0;
+    if (m_end - m_p < bytes) {
+      Commit();
+      Window();
+    }
+    if (m_end - m_p >= bytes) {
+      std::uint32_t v = 0;
+      for (int i = 0; i < bytes; ++i) v = v << 8 | m_p[m_swap ? bytes - 1 - i : i];
+      m_p += bytes;
+      return v;
+    }
+    Commit();
+    std::uint32_t v = 0;
+    if (bytes == 1) {
+      std::uint8_t b = 0;
+      m_reader->GetUChar(&b);
+      v = b;
+    } else if (bytes == 2) {
+      std::uint16_t w = 0;
+      m_reader->GetUShort(&w);
+      v = w;
+    } else {
+      m_reader->GetULong(&v);
+    }
+    if (m_reader->GetStatus() != 0) m_ok = false;
+    Window();
+    return v;
+  }
+
+  zbsStreamReader* m_reader;
+  zbsStream* m_stream = nullptr;
+  bool m_swap;
+  bool m_ok = true;
+  const std::uint8_t* m_base = nullptr;
+  const std::uint8_t* m_p = nullptr;
+  const std::uint8_t* m_end = nullptr;
+};
+
+}  // namespace
+
+zbsStatus zCalcPersistentDependencies::ReadBody(zbsStreamReader* reader, std::uint8_t version, std::uint8_t code) {
+  RecordReader in(reader);
+  const std::uint16_t length = in.U16();
+  if (!in.Ok()) return 0;  // the stream's status is answered
+  if (length % 2 != 0) return zbs::kCorrupt;
+  m_numbers.reserve(length / 2);
+  for (std::uint16_t i = 0; i < length / 2 && in.Ok(); ++i) m_numbers.push_back(in.U16());
+  const std::uint16_t count = in.U16();
+  for (std::uint16_t i = 0; i < count && in.Ok(); ++i) m_serials.push_back(in.Serial(code));
+  m_nodeCount = in.U16();
+  if (!in.Ok()) return 0;
+  // Most nodes have one or two dependents: room for that at once.
+  m_nodeData.reserve(4u * m_nodeCount);
+  for (std::uint16_t i = 0; i < m_nodeCount && in.Ok(); ++i) {
+    const std::uint16_t same = in.U16();
+    m_nodeData.push_back(same);
+    for (std::uint16_t k = 0; k < same && in.Ok(); ++k) m_nodeData.push_back(in.Item(version));
+    const std::uint16_t other = in.U16();
+    m_nodeData.push_back(other);
+    for (std::uint16_t k = 0; k < other && in.Ok(); ++k) {
+      m_nodeData.push_back(in.Serial(code));
+      m_nodeData.push_back(in.Item(version));
+    }
+  }
+  return 0;
 }
 
 zbsStatus zCalcPersistentDependencies::ReadBinary(zbsStreamReader* reader, std::uint16_t* keep) {
@@ -209,47 +315,12 @@ zbsStatus zCalcPersistentDependencies::ReadBinary(zbsStreamReader* reader, std::
   if (code > kSerial1) return ztf::kBadObjectTag;
 
   try {
-    std::uint16_t length = 0;
-    reader->GetUShort(&length);
-    if ((status = reader->GetStatus()) != 0) return status;
-    if (length % 2 != 0) return zbs::kCorrupt;
-    for (std::uint16_t i = 0; i < length / 2 && reader->GetStatus() == 0; ++i) {
-      std::uint16_t n = 0;
-      reader->GetUShort(&n);
-      m_numbers.push_back(n);
-    }
-    std::uint16_t count = 0;
-    reader->GetUShort(&count);
-    for (std::uint16_t i = 0; i < count && reader->GetStatus() == 0; ++i) {
-      std::uint32_t serial = 0;
-      GetSerial(reader, code, &serial);
-      m_serials.push_back(serial);
-    }
-    reader->GetUShort(&m_nodeCount);
-    for (std::uint16_t i = 0; i < m_nodeCount && reader->GetStatus() == 0; ++i) {
-      std::vector<std::uint16_t>& same = m_same.emplace_back();
-      std::vector<OtherDependent>& other = m_other.emplace_back();
-      std::uint16_t s = 0;
-      reader->GetUShort(&s);
-      for (std::uint16_t k = 0; k < s && reader->GetStatus() == 0; ++k) {
-        std::uint16_t item = 0;
-        GetItem(reader, version, &item);
-        same.push_back(item);
-      }
-      std::uint16_t o = 0;
-      reader->GetUShort(&o);
-      for (std::uint16_t k = 0; k < o && reader->GetStatus() == 0; ++k) {
-        OtherDependent entry{0, 0};
-        GetSerial(reader, code, &entry.serial);
-        GetItem(reader, version, &entry.item);
-        other.push_back(entry);
-      }
-    }
+    status = ReadBody(reader, version, code);
   } catch (const std::bad_alloc&) {
-    FreeRead();
-    return zbs::kNoMemory;
+    status = zbs::kNoMemory;
   }
-  if ((status = reader->GetStatus()) != 0) {
+  if (status == 0) status = reader->GetStatus();
+  if (status != 0) {
     FreeRead();
     return status;
   }
@@ -279,26 +350,53 @@ zbsStatus zCalcPersistentDependencies::Resolve() {
     ztfFormBase* depended = formOf(serial);
     if (depended != nullptr && (status = pass->AddDependedForm(depended)) != 0) break;
   }
+  // Every dependent of the form's nodes goes into one array of the form;
+  // each node's lists are runs of it. The array is sized by what was read,
+  // which bounds what is placed.
+  zCalcFormulaNode** links = nullptr;
+  if (status == 0 && !m_nodeData.empty()) {
+    links = pass->AllocateLinks(m_nodeData.size());
+    if (links == nullptr) status = zbs::kNoMemory;
+  }
+  // Places a node's dependents: lent as a run when the list is empty,
+  // appended otherwise.
+  auto place = [&](zCalcNodeList* list, zCalcFormulaNode** run, zCalcFormulaNode** end) {
+    if (list->GetCount() == 0) {
+      list->Lend(run, static_cast<std::uint16_t>(end - run));
+      return zbsStatus{0};
+    }
+    zbsStatus appended = 0;
+    for (zCalcFormulaNode** p = run; appended == 0 && p != end; ++p) appended = list->Append(*p);
+    return appended;
+  };
   // The dependents of one node often sit on one other form: remember it.
   ztfFormBase* lastForm = nullptr;
   std::uint32_t lastSerial = 0;
   zCalcFormPass* lastPass = nullptr;
-  for (std::uint16_t i = 0; status == 0 && i < m_same.size() && i < pass->GetNodeCount(); ++i) {
+  zCalcFormulaNode** cursor = links;
+  const std::uint32_t* data = m_nodeData.data();
+  const std::uint32_t* const end = data + m_nodeData.size();
+  // The array holds whole nodes (ReadBody wrote it), so counts stay inside.
+  for (std::uint16_t i = 0; status == 0 && data != end && i < pass->GetNodeCount(); ++i) {
     zCalcFormulaNode* node = pass->GetNodeAt(i);
-    for (std::uint16_t item : m_same[i]) {
-      zCalcFormulaNode* dependent = pass->GetItemNode(item);
-      if (dependent != nullptr && (status = node->AddDependent(dependent, 0)) != 0) break;
+    zCalcFormulaNode** run = cursor;
+    for (std::uint32_t k = *data++; k != 0; --k) {
+      zCalcFormulaNode* dependent = pass->GetItemNode(static_cast<std::uint16_t>(*data++));
+      if (dependent != nullptr) *cursor++ = dependent;
     }
-    for (const OtherDependent& entry : m_other[i]) {
-      if (status != 0) break;
-      if (lastForm == nullptr || entry.serial != lastSerial) {
-        lastSerial = entry.serial;
-        lastForm = formOf(entry.serial);
+    status = place(node->GetDependents(0), run, cursor);
+    run = cursor;
+    for (std::uint32_t k = *data++; k != 0; --k, data += 2) {
+      const std::uint32_t serial = data[0];
+      if (lastForm == nullptr || serial != lastSerial) {
+        lastSerial = serial;
+        lastForm = formOf(serial);
         lastPass = PassOf(lastForm);
       }
-      zCalcFormulaNode* dependent = lastPass != nullptr ? lastPass->GetItemNode(entry.item) : nullptr;
-      if (dependent != nullptr) status = node->AddDependent(dependent, 1);
+      zCalcFormulaNode* dependent = lastPass != nullptr ? lastPass->GetItemNode(static_cast<std::uint16_t>(data[1])) : nullptr;
+      if (dependent != nullptr) *cursor++ = dependent;
     }
+    if (status == 0) status = place(node->GetDependents(1), run, cursor);
   }
   FreeRead();
   if (status == 0) pass->SetGraphLinked();

@@ -68,8 +68,8 @@ class zCalcPersistentDependencies : public zccPersistentBase {
   // What the last read gave (tests look at it).
   const std::vector<std::uint32_t>& GetReadSerials() const { return m_serials; }
   std::uint16_t GetReadNodeCount() const { return m_nodeCount; }
-  const std::vector<std::vector<std::uint16_t>>& GetReadSameForm() const { return m_same; }
-  const std::vector<std::vector<OtherDependent>>& GetReadOtherForm() const { return m_other; }
+  std::vector<std::vector<std::uint16_t>> GetReadSameForm() const;
+  std::vector<std::vector<OtherDependent>> GetReadOtherForm() const;
   const std::vector<std::uint16_t>& GetReadNumbers() const { return m_numbers; }
 
  private:
@@ -77,10 +77,13 @@ class zCalcPersistentDependencies : public zccPersistentBase {
   void FreeRead();
 
   std::uint16_t m_notedNodes = 0;
+  ZBS_NODISCARD zbsStatus ReadBody(zbsStreamReader* reader, std::uint8_t version, std::uint8_t code);
+
   std::vector<std::uint16_t> m_numbers;
   std::vector<std::uint32_t> m_serials;
-  std::vector<std::vector<std::uint16_t>> m_same;
-  std::vector<std::vector<OtherDependent>> m_other;
+  // What was read of the nodes, in one array: per node its same-form
+  // count and items, then its other-form count and {serial, item} pairs.
+  std::vector<std::uint32_t> m_nodeData;
   std::uint16_t m_nodeCount = 0;
 };
 

@@ -37,6 +37,8 @@ zCalcFormulaNode* NodeAt(const zbsObArray* list, int index) {
   return static_cast<zCalcFormulaNode*>(list->GetAt(index));
 }
 
+zCalcFormulaNode* NodeAt(const zCalcNodeList* list, int index) { return list->GetAt(index); }
+
 void SetPendingFlag(ztfFormSetBase* formSet) {
   if (formSet != nullptr) formSet->SetKindFlag(zcalc::kCalcPendingFlag);
 }

@@ -8,6 +8,7 @@
 #include "foundation/alloc.h"
 #include "foundation/zbsResourceModule.h"
 #include "returnmodel/zfdCellIterator.h"
+#include "returnmodel/zinDisplayText.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormReference.h"
 #include "returnmodel/ztfFormSet.h"
@@ -180,8 +181,8 @@ std::string zcalc::FormatText(const std::string& pattern, const std::vector<std:
 
 zouNode2603::zouNode2603(zbsStatus* status, std::uint16_t code, std::uint32_t reviewKind, ztfFormSetBase* formSet,
                          std::uint32_t formSerial, std::uint16_t field, std::uint16_t row, ztfObjectList* texts,
-                         zCalcReviewItem* item, std::uint16_t checkNumber)
-    : ztfLocatorNode(status, code, reviewKind, formSet, formSerial, field, row, 0, 0, texts, item),
+                         zinDisplayText* displayText, std::uint16_t checkNumber)
+    : ztfLocatorNode(status, code, reviewKind, formSet, formSerial, field, row, 0, 0, texts, displayText),
       m_checkNumber(checkNumber) {
   if (*status != 0 || texts == nullptr) return;
   zbsString name;
@@ -189,7 +190,20 @@ zouNode2603::zouNode2603(zbsStatus* status, std::uint16_t code, std::uint32_t re
   SetName(status, name);
 }
 
-zCalcReviewItem* zouNode2603::GetItem() const { return static_cast<zCalcReviewItem*>(GetObject()); }
+zinDisplayText* zouNode2603::GetDisplayText() const { return dynamic_cast<zinDisplayText*>(GetObject()); }
+
+namespace {
+
+// A clone of a node's display text (null for none); false with the status
+// when it cannot be made.
+bool CloneDisplayText(zbsStatus* status, const zinDisplayText* own, std::unique_ptr<zinDisplayText>* copy) {
+  if (own == nullptr) return true;
+  copy->reset(own->Clone(status));
+  if (*status == 0 && !*copy) *status = zbs::kNoMemory;
+  return *status == 0;
+}
+
+}  // namespace
 
 int zouNode2603::Compare(const zbsObject* other) const {
   const auto* node = dynamic_cast<const zouNode2603*>(other);
@@ -207,11 +221,8 @@ zouNode2603* zouNode2603::Clone(zbsStatus* status) const {
       return nullptr;
     }
   }
-  std::unique_ptr<zCalcReviewItem> item;
-  if (GetItem() != nullptr) {
-    item.reset(GetItem()->Clone(status));
-    if (*status != 0) return nullptr;
-  }
+  std::unique_ptr<zinDisplayText> item;
+  if (!CloneDisplayText(status, GetDisplayText(), &item)) return nullptr;
   zbsStatus made = 0;
   auto copy = zbs::New<zouNode2603>(status, &made, GetKind(), GetMark(), GetFormSet(), GetNodeKey(), GetFirst(),
                                     GetSecond(), texts.get(), item.get(), m_checkNumber);
@@ -224,6 +235,7 @@ zouNode2603* zouNode2603::Clone(zbsStatus* status) const {
   }
   copy->SetFlag(0, GetFlag(0));
   copy->SetFlag(1, GetFlag(1));
+  copy->SetOption(GetOptions(), true);
   return copy.release();
 }
 
@@ -244,7 +256,7 @@ int zCalcNode2604::Compare(const zbsObject* other) const {
 
 zCalcNode2602::zCalcNode2602(zbsStatus* status, std::uint16_t kind, std::uint32_t mark, ztfFormSetBase* formSet,
                              std::uint32_t formSerial, std::uint16_t field, std::uint16_t row, ztfObjectList* texts,
-                             zCalcReviewItem* item, const zbsString* topic, std::vector<std::uint16_t> numbers,
+                             zinDisplayText* item, const zbsString* topic, std::vector<std::uint16_t> numbers,
                              std::uint32_t value, std::uint16_t word)
     : ztfLocatorNode(status, kind, mark, formSet, formSerial, field, row, 0, 0, texts, item),
       m_numbers(std::move(numbers)),
@@ -260,6 +272,8 @@ zCalcNode2602::zCalcNode2602(zbsStatus* status, std::uint16_t kind, std::uint32_
   if ((*status = texts->ComposeText(name)) != 0) return;
   SetName(status, name);
 }
+
+zinDisplayText* zCalcNode2602::GetDisplayText() const { return dynamic_cast<zinDisplayText*>(GetObject()); }
 
 int zCalcNode2602::Compare(const zbsObject* other) const {
   const auto* node = dynamic_cast<const zCalcNode2602*>(other);
@@ -284,11 +298,8 @@ zCalcNode2602* zCalcNode2602::Clone(zbsStatus* status) const {
       return nullptr;
     }
   }
-  std::unique_ptr<zCalcReviewItem> item;
-  if (const auto* own = static_cast<const zCalcReviewItem*>(GetObject()); own != nullptr) {
-    item.reset(own->Clone(status));
-    if (*status != 0) return nullptr;
-  }
+  std::unique_ptr<zinDisplayText> item;
+  if (!CloneDisplayText(status, GetDisplayText(), &item)) return nullptr;
   zbsStatus made = 0;
   std::unique_ptr<zCalcNode2602> copy;
   try {
@@ -307,6 +318,7 @@ zCalcNode2602* zCalcNode2602::Clone(zbsStatus* status) const {
   copy->SetName(status, GetNameText());
   copy->SetFlag(0, GetFlag(0));
   copy->SetFlag(1, GetFlag(1));
+  copy->SetOption(GetOptions(), true);
   if (*status != 0) return nullptr;
   return copy.release();
 }
@@ -391,7 +403,7 @@ void zCalcReviewCollector::MakeNode(zbsStatus* status, ztfForm* form, std::uint3
   if ((*status = composed.SetText(text.c_str())) != 0) return;
   texts->AppendText(status, composed, false, false, false);
   if (*status != 0) return;
-  std::unique_ptr<zCalcReviewItem> item;
+  std::unique_ptr<zinDisplayText> item;
   if (m_maker != nullptr) {
     item.reset(m_maker->MakeItem(status, form->GetNameKey()));
     if (*status != 0) return;

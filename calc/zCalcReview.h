@@ -32,6 +32,7 @@
 #include "returnmodel/ztfItemNode.h"
 
 class zbsResourceModule;
+class zinDisplayText;
 class ztfForm;
 class ztfFormBase;
 class ztfFormSetBase;
@@ -71,19 +72,14 @@ class zCalcEntryTable {
   ZBS_NODISCARD virtual zbsStatus GetEntryText(std::uint16_t i, std::uint16_t flag, zbsString& text) = 0;
 };
 
-// A display item carried by a review node (the topic's display text); the
-// node owns it and clones it with itself.
-class zCalcReviewItem : public zbsObject {
- public:
-  virtual zCalcReviewItem* Clone(zbsStatus* status) const = 0;
-};
-
-// Makes the display item of a review node from the form's name key.
+// Makes the display text a review node carries (the text a review page
+// shows about the form) from the form's name key. The node owns the display
+// text and clones it with itself.
 class zCalcItemMaker {
  public:
   virtual ~zCalcItemMaker() = default;
-  // A new item (the caller owns it), or null for none.
-  virtual zCalcReviewItem* MakeItem(zbsStatus* status, const zbsId8& formKey) = 0;
+  // A new display text (the caller owns it), or null for none.
+  virtual zinDisplayText* MakeItem(zbsStatus* status, const zbsId8& formKey) = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -92,12 +88,12 @@ class zouNode2603 : public ztfLocatorNode {
  public:
   static constexpr std::uint16_t kTypeId = 2603;
 
-  // Takes the text list and the item. Named by the text list's composed
+  // Takes the text list and the display text. Named by the text list's composed
   // text. The review kind is the locator's mark, the form's serial its node
   // key, field and row its two numbers.
   zouNode2603(zbsStatus* status, std::uint16_t code, std::uint32_t reviewKind, ztfFormSetBase* formSet,
               std::uint32_t formSerial, std::uint16_t field, std::uint16_t row, ztfObjectList* texts,
-              zCalcReviewItem* item, std::uint16_t checkNumber);
+              zinDisplayText* displayText, std::uint16_t checkNumber);
 
   std::uint16_t GetTypeId() const override { return kTypeId; }
   bool IsKindOf(std::uint16_t classId) const override {
@@ -107,14 +103,15 @@ class zouNode2603 : public ztfLocatorNode {
   // locator comparison.
   int Compare(const zbsObject* other) const override;
   void Apply(zbsStatus*) override {}
-  // A copy with clones of the text list and the item; null with kNoMemory.
+  // A copy with clones of the text list and the display text; null with
+  // kNoMemory.
   zouNode2603* Clone(zbsStatus* status) const;
 
   std::uint16_t GetCheckNumber() const { return m_checkNumber; }
   std::uint32_t GetReviewKind() const { return GetMark(); }
   std::uint16_t GetField() const { return GetFirst(); }
   std::uint16_t GetRow() const { return GetSecond(); }
-  zCalcReviewItem* GetItem() const;
+  zinDisplayText* GetDisplayText() const;
 
  private:
   std::uint16_t m_checkNumber;
@@ -138,11 +135,11 @@ class zCalcNode2604 : public ztfItemNode {
 class zCalcNode2602 : public ztfLocatorNode {
  public:
   static constexpr std::uint16_t kTypeId = 2602;
-  // Takes the text list and the item; `topic` (may be null) is the name of
+  // Takes the text list and the display text; `topic` (may be null) is the name of
   // a topic to go to.
   zCalcNode2602(zbsStatus* status, std::uint16_t kind, std::uint32_t mark, ztfFormSetBase* formSet,
                 std::uint32_t formSerial, std::uint16_t field, std::uint16_t row, ztfObjectList* texts,
-                zCalcReviewItem* item, const zbsString* topic, std::vector<std::uint16_t> numbers, std::uint32_t value,
+                zinDisplayText* displayText, const zbsString* topic, std::vector<std::uint16_t> numbers, std::uint32_t value,
                 std::uint16_t word);
   std::uint16_t GetTypeId() const override { return kTypeId; }
   bool IsKindOf(std::uint16_t classId) const override {
@@ -151,6 +148,7 @@ class zCalcNode2602 : public ztfLocatorNode {
   int Compare(const zbsObject* other) const override;
   void Apply(zbsStatus*) override {}
   zCalcNode2602* Clone(zbsStatus* status) const;
+  zinDisplayText* GetDisplayText() const;
 
   const zbsString* GetTopic() const { return m_topic.get(); }
   std::uint16_t GetCount() const { return static_cast<std::uint16_t>(m_numbers.size()); }

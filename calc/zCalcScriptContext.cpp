@@ -15,6 +15,7 @@
 #include "formlib/zfdRecordWalker.h"
 #include "formlib/zfdReviewRecord.h"
 #include "foundation/alloc.h"
+#include "returnmodel/zinDisplayText.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormReference.h"
 #include "returnmodel/ztfFormSet.h"
@@ -282,6 +283,15 @@ void zCalcScriptContext::Count(const ztfTreeNode* item) {
 
 void zCalcScriptContext::Group(zbsStatus* status, ztfTreeNode* item) {
   if (*status != 0 || m_start == nullptr) return;
+  // The starting node's options pass to the item.
+  auto* node = dynamic_cast<ztfItemNode*>(item);
+  if (m_start->HasOption(ztfItemOption::kMarkItems)) item->SetMark(status, 1);
+  if (node != nullptr && CarriesQuestion(item) && m_start->HasOption(ztfItemOption::kQuestion)) {
+    node->SetOption(ztfItemOption::kQuestion, true);
+    m_start->SetOption(ztfItemOption::kOption0 | ztfItemOption::kOption1, false);
+  }
+  if (node != nullptr && m_start->HasOption(ztfItemOption::kIncludeItems)) node->SetOption(ztfItemOption::kIncluded, true);
+  if (*status != 0) return;
   ztfTreeNode* parent = m_group != nullptr ? m_group : m_start;
   parent->AddChild(status, item);
 }
@@ -350,7 +360,7 @@ std::uint16_t zCalcScriptContext::MakeItem(zbsStatus* status, zfdKindedRecord& b
   if (*status != 0) return zcalc::kRunError;
   texts->SetFormSet(GetOwner());
   texts->AppendText(status, text, false, false, false);
-  std::unique_ptr<zCalcReviewItem> item;
+  std::unique_ptr<zinDisplayText> item;
   if (m_maker != nullptr && form != nullptr && *status == 0) item.reset(m_maker->MakeItem(status, form->GetNameKey()));
   if (*status != 0) return zcalc::kRunError;
   const std::uint16_t describing = m_start != nullptr && m_start->GetKind() == kDescribingNodeKind ? 1 : 0;

@@ -205,6 +205,20 @@ zbsStream& zbsStream::PutBlock(const zbsBlock& block) { return PutBlock(block.da
 
 // --- input --------------------------------------------------------------------
 
+std::uint32_t zbsStream::GetBuffered(const std::uint8_t** data) const {
+  *data = nullptr;
+  if (!CanGet() || !IsBinary() || position_ >= size_) return 0;
+  *data = buffer_ + position_;
+  return size_ - position_;
+}
+
+void zbsStream::SkipBuffered(std::uint32_t count) {
+  if (!CanGet() || !IsBinary() || position_ >= size_ || count == 0) return;
+  position_ += std::min(count, size_ - position_);
+  // As NextByte: the end of input shows with the last byte taken.
+  if (position_ >= size_) Refill();
+}
+
 bool zbsStream::CanGet() const { return status_ == 0 && buffer_ != nullptr && IsInput(); }
 
 bool zbsStream::GetBigEndian(std::uint32_t* value, int bytes) {

@@ -112,6 +112,13 @@ class zbsStream {
   // straight from the device; block->length becomes the count delivered.
   zbsStream& GetBlock(zbsBlock* block);
 
+  // Binary input: the unread bytes already in the buffer (none when the
+  // stream cannot be read), for a parser that reads them in place; it then
+  // passes what it used to SkipBuffered (at most what GetBuffered gave),
+  // which refills like the typed reads do.
+  std::uint32_t GetBuffered(const std::uint8_t** data) const;
+  void SkipBuffered(std::uint32_t count);
+
   // Reads up to the next line end ('\n' or '\r', consumed, not stored) and
   // keeps at most size - 1 characters, always terminating when size > 0.
   // Returns the number of characters stored.

@@ -16,6 +16,7 @@
 #include "returnmodel/ztfDataObject.h"
 #include "returnmodel/ztfDataObjectStore.h"
 #include "returnmodel/ztfIndexFile.h"
+#include "returnmodel/ztfKeywordIndex.h"
 
 namespace {
 
@@ -48,8 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)file.ReadSection(1, [&](zbsStream* s) { return tables.Read(s); });
   ztfDataObjectList objects;
   (void)file.ReadSection(2, [&](zbsStream* s) { return objects.ReadBinary(s); });
-  ztfEntryIndex entries;
-  (void)file.ReadSection(3, [&](zbsStream* s) { return entries.Read(s); });
+  ztfKeywordIndex keywords;
+  (void)file.ReadSection(3, [&](zbsStream* s) {
+    zbsStatus read = 0;
+    keywords.Read(&read, s);
+    return read;
+  });
   (void)file.Close();
   return 0;
 }

@@ -13,7 +13,7 @@
 //   213 kNoGroupHead (zfd::kFieldNotFound), 530 kNoFormsInLibrary
 //   (ztf::kNoFormSet), 10250 kOutlineNoDefinition (ztf::kNotScrolled),
 //   1101 kNothingToAsk (zfd::kRoutineNotFound), 542 kTableWithoutKey
-//   (ztf::kWrongKind).
+//   (ztf::kWrongKind), 4 kOutlineMissingForm (zbs::kNotSupported).
 #define ZIN_STATUS_LIST(X)                                                                           \
   X(kNoGroupHead, 213, "no field of kind byte 1 or 2 precedes a grouped field")                      \
   X(kNoFormsInLibrary, 530, "the form library holds no form-set definition to search")               \
@@ -25,6 +25,7 @@
   X(kDescriptionCallNotBuilt, 1120, "a call of a description script (node pages are not built yet)") \
   X(kOutlineMalformed, 10235, "a malformed form-order block: tags, form set, entry or end tag wrong") \
   X(kOutlineNoDefinition, 10250, "a form-order block without its form-set definition, or one filled already") \
+  X(kOutlineMissingForm, 4, "a form or definition the form order needs is missing, or no block was built") \
   X(kTableWithoutKey, 542, "a row deleted from a table group whose rows are form copies")            \
   X(kWrongItemRecord, 1150, "an item entry that does not fit its item: wrong type or binding term")   \
   X(kNoItemOwner, 1151, "an unbound interview item without an owner to keep its answer")             \
@@ -32,9 +33,6 @@
 
 namespace zin {
 ZBS_STATUS_TABLE(ZIN_STATUS_LIST, "zin::");
-// An answer's saved interview state can no longer be restored: the one
-// meaning of 1106, under the name the question flow compares with.
-inline constexpr zbsStatus kAnswerStateGone = kNoSavedState;
 
 // The interview's name of a status, else the engine's or a lower layer's.
 std::string StatusName(zbsStatus status);

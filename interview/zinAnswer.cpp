@@ -82,7 +82,7 @@ void zinAnswer1405::Restore(zbsStatus* status, zinAnswerItemSet& sequence) {
   if (usable != 0) {
     sequence.SetKind(zin::kRecordQuestion);
   } else {
-    *status = zin::kAnswerStateGone;
+    *status = zin::kNoSavedState;
   }
 }
 

@@ -46,6 +46,9 @@ class zinFieldSearchEntry : public zbsObject {
   std::uint16_t m_second = 0;
 };
 
+// The name callers written before the rename use.
+using zinFieldMatch = zinFieldSearchEntry;
+
 class zinFieldSearch : public zbsObject {
  public:
   // Searches the library of the running forms engine (103 without one).

@@ -379,7 +379,7 @@ void zinInterviewItemManager::Restart(zbsStatus* status, bool askAgain) {
   if (*status != 0 || top == nullptr) return;
   const zinItemPosition position = top->Position();
   if (position.GetNode() == nullptr && !position.HasBlockName()) {
-    *status = zin::kAnswerStateGone;
+    *status = zin::kNoSavedState;
     return;
   }
   if (position.GetNode() != nullptr) SetCurrentTree(position.GetNode()->GetTreeKind());
@@ -441,16 +441,20 @@ void zinInterviewItemManager::ClearConfirmation() {
   m_savedOffset = 0;
 }
 
+void zinInterviewItemManager::RefreshCopyPath(zbsStatus* status) {
+  zinEntry1408* top = GetTopFrame();
+  if (*status != 0 || top == nullptr || top->Position().GetNode() == nullptr || top->Position().HasBlockName()) return;
+  std::unique_ptr<ztfCopyPath> path = zbs::New<ztfCopyPath>(status);
+  if (*status != 0) return;
+  top->Position().GetNode()->BuildCopyPath(status, path.get());
+  if (*status == 0) top->SetCopyPath(std::move(path));
+}
+
 int zinInterviewItemManager::AskAtSavedQuestion(zbsStatus* status, bool refreshCopyPath, bool setKind) {
   zinEntry1408* top = GetTopFrame();
   if (*status != 0 || top == nullptr || GetWalker() == nullptr) return 0;
-  if (refreshCopyPath && top->Position().GetNode() != nullptr) {
-    std::unique_ptr<ztfCopyPath> path = zbs::New<ztfCopyPath>(status);
-    if (*status != 0) return 0;
-    top->Position().GetNode()->BuildCopyPath(status, path.get());
-    if (*status != 0) return 0;
-    top->SetCopyPath(std::move(path));
-  }
+  if (refreshCopyPath) RefreshCopyPath(status);
+  if (*status != 0) return 0;
   const std::uint16_t before = GetReadOffset();
   SkipBytes(top->GetQuestionOffset());
   std::uint8_t byte = 0;

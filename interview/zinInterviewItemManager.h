@@ -156,6 +156,9 @@ class zinInterviewItemManager : public zCalcEvalContext {
   // The top frame's position at the walker's offset; false before a record
   // was read.
   bool GetTopPosition(zinItemPosition* out) const;
+  // The top topic frame takes its node's copy path as it is now (copies may
+  // have been renumbered since the frame began).
+  void RefreshCopyPath(zbsStatus* status);
   // The user's answer as a text into variable 1 of the top frame.
   void SetAnswerText(zbsStatus* status, const std::string& text);
   zinNodeLocator* GetFrameObject(std::uint8_t entry, std::uint16_t slot);

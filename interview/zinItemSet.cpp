@@ -369,7 +369,7 @@ void zinItemSet::StepBack(zbsStatus* status) {
       continue;
     }
     GoToAnswer(status, *answer);
-    if (*status != zin::kAnswerStateGone) return;
+    if (*status != zin::kNoSavedState) return;
     *status = 0;
     --m_index;
   }
@@ -381,7 +381,7 @@ void zinItemSet::StepBackOne(zbsStatus* status) {
     zinAnswer* answer = GetCurrentAnswer();
     if (answer == nullptr) continue;
     GoToAnswer(status, *answer);
-    if (*status != zin::kAnswerStateGone) return;
+    if (*status != zin::kNoSavedState) return;
     *status = 0;
   }
 }
@@ -567,7 +567,12 @@ void zinAnswerItemSet::StartAt(zbsStatus* status, zinInterviewNode* node, std::u
 
 std::uint16_t zinAnswerItemSet::Advance(zbsStatus* status, const std::string& answer, std::uint8_t* kind) {
   if (*status != 0) return zcalc::kRunError;
-  if (GetKind() == zin::kRecordQuestion) m_manager.SetAnswerText(status, answer);
+  if (GetKind() == zin::kRecordQuestion) {
+    // A copy renumbered while the question was shown: the answer goes to the
+    // copy the topic stands for now, not to the number it had.
+    m_manager.RefreshCopyPath(status);
+    m_manager.SetAnswerText(status, answer);
+  }
   std::uint16_t result = 0;
   std::uint8_t stopped = 0;
   if (m_manager.IsConfirmed() != 0) result = m_manager.ResumeAtSavedRecord(status, &stopped);
@@ -639,7 +644,7 @@ void zinAnswerItemSet::Restart(zbsStatus* status, bool askAgain) {
 void zinAnswerItemSet::GoToAnswer(zbsStatus* status, zinAnswer& answer) {
   if (*status != 0) return;
   if (answer.GetTypeId() != zinAnswer1405::kClassId) {
-    *status = zin::kAnswerStateGone;
+    *status = zin::kNoSavedState;
     return;
   }
   static_cast<zinAnswer1405&>(answer).Restore(status, *this);

@@ -2,9 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 
+#include "formlib/zfdFormDef.h"
+#include "formlib/zfdFormFileName.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
+#include "foundation/zbsString.h"
+#include "returnmodel/ztfForm.h"
+#include "returnmodel/ztfFormSet.h"
 
 namespace {
 
@@ -329,4 +336,87 @@ zbsStatus zouOutlineBlock::Merge(const zouOutlineBlock& older) {
   }
   SortListedBySequence();
   return 0;
+}
+
+// --- building from the library ------------------------------------------------
+
+zbsStatus zouMakeOutlineFormSet(zfdFormDefSet* definition, zouOutlineFormSet* out) {
+  if (definition == nullptr) return zbs::kNullItem;
+  return zbs::Try([&] {
+    out->definition = definition;
+    out->name = definition->GetName();
+    out->forms.clear();
+    for (std::uint16_t i = 0; i < definition->GetFormCount(); ++i)
+      if (zfdFormDef* form = definition->GetForm(i)) out->forms.push_back(form->GetNameText());
+  });
+}
+
+zbsStatus zouReadOutlineFormInfo(zfdFormDef* definition, zouOutlineFormInfo* out) {
+  if (definition == nullptr) return zin::kOutlineMissingForm;
+  out->name = definition->GetNameText();
+  out->order = static_cast<std::uint16_t>(definition->GetNumber9());
+  out->kind = definition->GetKind();
+  out->flags = static_cast<std::uint32_t>(definition->GetFlags());
+  zbsString text;
+  definition->GetFormFileText(text);
+  zfdFormFileName attributes;
+  zbsStatus status = 0;
+  ParseFormFileName(&status, text.GetText(), &attributes);
+  // A record without order attributes takes the defaults the parse left.
+  const bool present = text.GetText() != nullptr && std::strncmp(text.GetText(), "CWFP", 4) == 0;
+  if (status != 0 && present) return zin::kOutlineMalformed;
+  out->listed = attributes.GetLFlag() != 0;
+  out->changeable = attributes.GetCFlag() != 0;
+  for (int k = 0; k < 4; ++k) {
+    const std::int32_t level = attributes.GetLevel(k + 1);
+    out->categories[k] = static_cast<std::uint8_t>(level >= 0 && level <= 255 ? level : 0);
+  }
+  return 0;
+}
+
+zbsStatus zouOutlineBlock::BuildFromDefinitions(std::uint32_t kind, std::uint32_t stamp) {
+  if (m_formSet == nullptr || m_formSet->definition == nullptr) return zin::kOutlineNoDefinition;
+  zfdFormDefSet* set = m_formSet->definition;
+  std::vector<zouOutlineFormInfo> forms;
+  zbsStatus status = zbs::Try([&] { forms.resize(set->GetFormCount()); });
+  for (std::uint16_t i = 0; status == 0 && i < set->GetFormCount(); ++i)
+    status = zouReadOutlineFormInfo(set->GetForm(i), &forms[i]);
+  if (status != 0) {
+    Clear();
+    return status;
+  }
+  return Build(kind, stamp, forms);
+}
+
+zbsStatus zouOutlineBlock::BuildFromFormSet(ztfFormSetBase* formSet, std::uint32_t kind) {
+  if (formSet == nullptr) return zbs::kBadArgument;
+  if (m_formSet == nullptr || m_formSet->definition == nullptr ||
+      formSet->GetFormDefinition() != m_formSet->definition)
+    return zin::kOutlineNoDefinition;
+  std::vector<zfdFormDef*> definitions;
+  zbsStatus status = 0;
+  for (std::uint16_t i = 0; status == 0 && i < formSet->GetFormCount(); ++i) {
+    auto* form = dynamic_cast<ztfFormBase*>(formSet->GetFormAt(i));
+    if (form == nullptr || form->GetDefinition() == nullptr) {
+      status = zin::kOutlineMissingForm;
+      break;
+    }
+    status = zbs::Try([&] { definitions.push_back(form->GetDefinition()); });
+  }
+  std::vector<zouOutlineFormInfo> forms;
+  if (status == 0) {
+    std::sort(definitions.begin(), definitions.end(), [](zfdFormDef* a, zfdFormDef* b) {
+      if (a->GetNameText() == b->GetNameText()) return std::less<zfdFormDef*>()(a, b);
+      return a->GetNameText() < b->GetNameText();
+    });
+    definitions.erase(std::unique(definitions.begin(), definitions.end()), definitions.end());
+    status = zbs::Try([&] { forms.resize(definitions.size()); });
+  }
+  for (std::size_t i = 0; status == 0 && i < definitions.size(); ++i)
+    status = zouReadOutlineFormInfo(definitions[i], &forms[i]);
+  if (status != 0) {
+    Clear();
+    return status;
+  }
+  return Build(kind, 0, forms);
 }

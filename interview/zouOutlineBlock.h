@@ -15,13 +15,23 @@
 #include "foundation/zbsId8.h"
 
 class zbsStream;
+class zfdFormDef;
+class zfdFormDefSet;
+class ztfFormSetBase;
 
 // The form set a block belongs to: its name (the block's key, at most 16
 // characters when written) and its forms' names, used to validate entries.
 struct zouOutlineFormSet {
   std::string name;
   std::vector<zbsId8> forms;
+  // The library's form-set definition the names came from (not owned); null
+  // for a form set described by hand.
+  zfdFormDefSet* definition = nullptr;
 };
+
+// The form set of a library definition: its name and its forms' names.
+// zbs::kNullItem without definition; kNoMemory when the lists cannot grow.
+ZBS_NODISCARD zbsStatus zouMakeOutlineFormSet(zfdFormDefSet* definition, zouOutlineFormSet* out);
 
 // What the library says about one form for the order: its order number, its
 // definition kind and flags, and its order attributes (listed, changeable,
@@ -35,6 +45,13 @@ struct zouOutlineFormInfo {
   bool changeable = false;        // order attribute: category may change
   std::uint8_t categories[4] = {1, 1, 1, 1};  // per order kind 1..4
 };
+
+// Reads a form's order information from its library record: the order
+// number (text 9), kind and flags, and the order attributes of its "CWFP"
+// text. A form without order attributes takes the defaults (listed,
+// changeable, categories 1, 2, 2, 2); attributes that begin "CWFP" but do not
+// parse give kOutlineMalformed.
+ZBS_NODISCARD zbsStatus zouReadOutlineFormInfo(zfdFormDef* definition, zouOutlineFormInfo* out);
 
 // Entry-info record handed out by GetEntryInfo.
 struct zouBlockMergeScratch {
@@ -90,6 +107,15 @@ class zouOutlineBlock {
   ZBS_NODISCARD zbsStatus Build(std::uint32_t kind, std::uint32_t stamp,
                                 const std::vector<zouOutlineFormInfo>& forms);
 
+  // Build over every form of the block's library definition.
+  // kOutlineNoDefinition when the block has none.
+  ZBS_NODISCARD zbsStatus BuildFromDefinitions(std::uint32_t kind, std::uint32_t stamp);
+  // Build over the distinct definitions of the form set's forms, by name,
+  // with stamp 0. kOutlineNoDefinition when the form set's definition is
+  // not the block's; kOutlineMissingForm when a form or its definition is
+  // missing.
+  ZBS_NODISCARD zbsStatus BuildFromFormSet(ztfFormSetBase* formSet, std::uint32_t kind);
+
   ZBS_NODISCARD zbsStatus Read(zbsStream& stream, bool headerOnly, std::uint32_t stamp,
                                bool validate);
   ZBS_NODISCARD zbsStatus Write(zbsStream& stream) const;
@@ -109,6 +135,7 @@ class zouOutlineBlock {
   void ClearMarks();
   ZBS_NODISCARD zbsStatus Merge(const zouOutlineBlock& older);
 
+  const zouOutlineFormSet* GetFormSet() const { return m_formSet; }
   std::uint32_t GetEntryCount() const { return m_entryCount; }
   std::uint32_t GetStamp() const { return m_stamp; }
   std::uint32_t GetKind() const { return m_kind; }

@@ -378,12 +378,18 @@ void ztfItemGroup::EndNested(zbsStatus* status, bool restore) {
 
 void ztfItemGroup::GetStateEntry(zbsStatus* status) {
   if (*status != 0) return;
-  // The form set's state list keeps the groups' entries; a group that asks
-  // for one before the list exists in this build is told so.
-  *status = zbs::kNotSupported;
+  zinPCMStateList* list = zinPCMStateList::FindOrCreate(status, m_formSet);
+  zinPCMStateEntry* entry = list != nullptr ? list->GetEntry(status, m_itemNumber) : nullptr;
+  if (*status != 0 || entry == nullptr) return;
+  ClearStateEntry(status);
+  m_entry = entry;
+  m_entry->SetOwner(this);
 }
 
-void ztfItemGroup::ClearStateEntry(zbsStatus*) { m_entry = nullptr; }
+void ztfItemGroup::ClearStateEntry(zbsStatus*) {
+  if (m_entry != nullptr && m_entry->GetOwner() == this) m_entry->ClearOwner();
+  m_entry = nullptr;
+}
 
 void ztfItemGroup::SetItemNumber(zbsStatus* status, std::uint16_t number) {
   ClearStateEntry(status);
@@ -391,13 +397,14 @@ void ztfItemGroup::SetItemNumber(zbsStatus* status, std::uint16_t number) {
 }
 
 void ztfItemGroup::CaptureState(zbsStatus* status) {
-  if (*status != 0) return;
-  if (m_entry == nullptr) *status = zbs::kNotSupported;
+  if (*status != 0 || m_entry == nullptr) return;
+  m_entry->Capture(status);
 }
 
 void ztfItemGroup::RestoreState(zbsStatus* status) {
   if (*status != 0) return;
-  if (m_entry == nullptr) *status = zbs::kNotSupported;
+  Reset(status);
+  if (m_entry != nullptr) m_entry->Restore(status);
 }
 
 void ztfItemGroup::WriteState(zbsStatus* status, zbsStream* stream) {

@@ -33,13 +33,13 @@
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
 #include "interview/zinInterviewTree.h"
+#include "interview/zinPCMStateList.h"
 
 class zbsStream;
 class zinAnswerItemSet;
 class zinInterviewItemManager;
 class zinInterviewNode;
 class zinItemSet;
-class zinPCMStateEntry;
 class zinQuestionScreen;
 class ztfFormReference;
 class ztfFormSetBase;
@@ -55,7 +55,7 @@ inline constexpr std::uint32_t kGroupFinished = 4;
 inline constexpr std::size_t kMaxGroupAnswers = 50;
 }  // namespace zin
 
-class ztfItemGroup : public zbsObject, public zinTreeFollower {
+class ztfItemGroup : public zbsObject, public zinTreeFollower, public zinPCMStateOwner {
  public:
   using SetList = std::vector<std::unique_ptr<zinItemSet>>;
 
@@ -70,7 +70,7 @@ class ztfItemGroup : public zbsObject, public zinTreeFollower {
 
   // --- sets
   // Removes untitled forms, ends the nested group, deletes the sets.
-  void Reset(zbsStatus* status);
+  void Reset(zbsStatus* status) override;
   // Takes the sets and starts the first: 1104 for a list without sets (the
   // group stays as it was), 1101 when the first set has nothing to ask.
   void Start(zbsStatus* status, std::unique_ptr<SetList> list);
@@ -114,18 +114,20 @@ class ztfItemGroup : public zbsObject, public zinTreeFollower {
   ztfItemGroup* Innermost();
   const ztfItemGroup* Innermost() const;
 
-  // --- state entry
+  // --- state entry (in the form set's zinPCMStateList, under the item
+  // number; the group is the entry's owner while it has one)
   void GetStateEntry(zbsStatus* status);
+  zinPCMStateEntry* GetEntry() const { return m_entry; }
   void ClearStateEntry(zbsStatus* status);
   void SetItemNumber(zbsStatus* status, std::uint16_t number);
   std::uint16_t GetItemNumber() const { return m_itemNumber; }
   void CaptureState(zbsStatus* status);
   void RestoreState(zbsStatus* status);
-  void WriteState(zbsStatus* status, zbsStream* stream);
+  void WriteState(zbsStatus* status, zbsStream* stream) override;
   // 1 when the state was restored.
-  int ReadState(zbsStatus* status, zbsStream* stream);
-  void WriteAnswers(zbsStatus* status, zbsStream* stream);
-  int ReadAnswers(zbsStatus* status, zbsStream* stream);
+  int ReadState(zbsStatus* status, zbsStream* stream) override;
+  void WriteAnswers(zbsStatus* status, zbsStream* stream) override;
+  int ReadAnswers(zbsStatus* status, zbsStream* stream) override;
 
   // --- the current set of the innermost active group
   zinItemSet* GetCurrentSet() const;

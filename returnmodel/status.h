@@ -81,6 +81,7 @@
   X(kNoDataObjects, 11314, "a rebuilt index without data objects")                                         \
   X(kNotAnObjectList, 11315, "a text stream that does not hold an object list")                            \
   X(kNameBlobFull, 11316, "the name index holds its most name bytes")                                     \
+  X(kOutlineTooDeep, 11354, "a form outline deeper than 25 levels")                                        \
   X(kChainMismatch, 11357, "the chains of a form group do not line up")                                    \
   X(kNoDetailsAllowed, 11359, "the field may not get supporting details")                                  \
   X(kNoReferencedForm, 11360, "a reference field whose link names no form")                                \
@@ -88,7 +89,11 @@
   X(kNoScriptContext, 11380, "no script context to evaluate a condition")                                  \
   X(kTextIndexMissing, 11398, "text lookups need the compiled text index, which this build does not have") \
   X(kNoInputHandler, 11420, "the field's type has no text input")                                         \
-  X(kTableNotSortable, 11421, "the table has no sort column")
+  X(kTableNotSortable, 11421, "the table has no sort column") \
+  X(kImportCopyLimit, 10301, "an import would go beyond a form's copy limit, or its definition is missing") \
+  X(kImportValueCount, 10351, "an import source record with another number of values than the item needs") \
+  X(kImportNoDateRange, 10352, "no date range of the import item holds the record's date") \
+  X(kImportLinkRefused, 10353, "the import code's link list refused a value")
 
 namespace ztf {
 ZBS_STATUS_TABLE(ZTF_STATUS_LIST, "ztf::");

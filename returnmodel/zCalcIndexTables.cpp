@@ -5,6 +5,10 @@
 #include <new>
 #include <numeric>
 
+#include "formlib/status.h"
+#include "formlib/zfdCalcNamedBlock.h"
+#include "foundation/alloc.h"
+#include "foundation/zbsId8.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsString.h"
 #include "returnmodel/countedtext.h"
@@ -332,4 +336,114 @@ void zCalcDependencyIndex::Clear() {
   for (auto& names : m_names) names.clear();
   for (auto& cells : m_cells) cells.clear();
   m_vector.clear();
+}
+
+// --- filling and asking the tables from a definition's text containers ----
+
+namespace {
+
+// Runs `use` over a container block that opened; a block that is not there
+// (202, or 203 without data) is skipped.
+template <class Block, class Use>
+zbsStatus WithBlock(Block& block, Use use) {
+  zbsStatus status = block.Open();
+  if (status == zfd::kNoBlock || status == zfd::kNoData) return 0;
+  if (status != 0) return status;
+  status = use(block);
+  const zbsStatus closed = block.Close();
+  return status != 0 ? status : closed;
+}
+
+std::string Text(const zbsString& text) { return text.GetText() != nullptr ? text.GetText() : ""; }
+
+}  // namespace
+
+zCalcDependencyIndex::Key ztfIndexReader::KeyOf(const zbsId8& id) {
+  zCalcDependencyIndex::Key key{};
+  std::memcpy(key.data(), id.GetBytes(), key.size());
+  return key;
+}
+
+zbsStatus ztfIndexReader::AddBlockSet(zfdFormDefBase* definition, std::uint16_t set) {
+  if (definition == nullptr) return zbs::kNullItem;
+  zfdCalcEntryListBlock entries(definition, set);
+  zbsStatus status = WithBlock(entries, [&](zfdCalcEntryListBlock& block) {
+    zbsStatus st = 0;
+    for (std::uint16_t i = 0; st == 0 && i < block.GetCount(); ++i) {
+      zbsString text;
+      std::uint16_t a = 0, b = 0, c = 0;
+      st = block.GetEntry(i, text, &a, &b, &c);
+      if (st == 0) st = m_names.Add(Text(text), kEntryName, a, b, c);
+    }
+    return st;
+  });
+  if (status != 0) return status;
+  zfdNamedTextSetBlock named(definition, set);
+  status = WithBlock(named, [&](zfdNamedTextSetBlock& block) {
+    zbsStatus st = 0;
+    for (std::uint16_t i = 0; st == 0 && i < block.GetCount(); ++i) {
+      zbsString name;
+      st = block.GetName(i, name);
+      if (st == 0) st = m_names.Add(Text(name), kTextSetName, set, i, 0);
+    }
+    return st;
+  });
+  if (status != 0) return status;
+  // The first keys of a block, under its name (none for kind 3).
+  auto addKeys = [&](std::uint16_t kind, const std::string& name, const std::vector<zbsId8>& keys) {
+    zbsStatus st = 0;
+    for (const zbsId8& key : keys) {
+      if (st == 0) st = m_dependencies.Set(kind, name, KeyOf(key), set);
+    }
+    return st;
+  };
+  zfdKeyedTextIndexBlock keyed(definition, set);
+  status = WithBlock(keyed, [&](zfdKeyedTextIndexBlock& block) {
+    zbsString name;
+    std::vector<zbsId8> keys;
+    zbsStatus st = block.GetName(name);
+    if (st == 0) st = zbs::Try([&] { block.CollectFirstKeys(keys); });
+    return st != 0 ? st : addKeys(0, Text(name), keys);
+  });
+  if (status != 0) return status;
+  zfdGroupedTextIndexBlock grouped(definition, set);
+  status = WithBlock(grouped, [&](zfdGroupedTextIndexBlock& block) {
+    zbsString name;
+    std::vector<zbsId8> keys;
+    zbsStatus st = block.GetName(name);
+    if (st == 0) st = zbs::Try([&] { block.CollectFirstKeys(keys); });
+    return st != 0 ? st : addKeys(1, Text(name), keys);
+  });
+  if (status != 0) return status;
+  zfdKeyedTextSetBlock sets(definition, set);
+  return WithBlock(sets, [&](zfdKeyedTextSetBlock& block) {
+    std::vector<zbsId8> keys;
+    const zbsStatus st = zbs::Try([&] { block.CollectFirstKeys(keys); });
+    return st != 0 ? st : addKeys(3, std::string(), keys);
+  });
+}
+
+bool ztfIndexReader::HasEntry(zfdFormDefBase* definition, std::uint16_t kind, const zbsId8& key,
+                              const std::string& name) const {
+  std::uint16_t container = kNoIndexEntry;
+  if (m_dependencies.Lookup(kind, KeyOf(key), name, &container) != 1) return false;
+  if (kind == 0) return true;
+  if (definition == nullptr) return false;
+  bool listed = false;
+  if (kind == 1) {
+    zfdGroupedTextIndexBlock block(definition, container);
+    (void)WithBlock(block, [&](zfdGroupedTextIndexBlock& b) {
+      std::vector<zbsId8> keys;
+      const zbsStatus st = zbs::Try([&] { b.CollectFirstKeys(keys); });
+      listed = st == 0 && std::find(keys.begin(), keys.end(), key) != keys.end();
+      return st;
+    });  // a block that cannot be read lists nothing
+  } else {
+    zfdKeyedTextSetBlock block(definition, container);
+    (void)WithBlock(block, [&](zfdKeyedTextSetBlock& b) {
+      listed = b.Matches(key, nullptr);
+      return zbsStatus{0};
+    });  // a block that cannot be read lists nothing
+  }
+  return listed;
 }

@@ -27,6 +27,8 @@
 #include "returnmodel/status.h"
 
 class zbsStream;
+class zbsId8;
+class zfdFormDefBase;
 
 // A cell of the dependency index that holds no entry.
 inline constexpr std::uint16_t kNoIndexEntry = 0xFFFF;
@@ -119,6 +121,23 @@ class ztfIndexReader {
     if (status != 0) Reset();
     return status;
   }
+
+  // Name kinds of the name index.
+  static constexpr std::uint8_t kEntryName = 2, kTextSetName = 4;
+  // Adds what text container `set` of the definition lists: each entry of
+  // its entry list (block 8005) as a name of kind 2 with the entry's three
+  // numbers; each name of its named text sets (8011) as a name of kind 4
+  // with the container and the name's position; the first keys of its keyed
+  // text index (8003) and of its grouped text index (8004) under the block's
+  // name as dependency entries of kind 0 and 1, and the first keys of its
+  // keyed text sets (8010) as kind 3, each with the container's number. A
+  // block the container lacks adds nothing; statuses of the blocks that are
+  // there end it.
+  ZBS_NODISCARD zbsStatus AddBlockSet(zfdFormDefBase* definition, std::uint16_t set);
+  // Whether the dependency index holds (kind, key, name); for kinds 1 and 3
+  // the container block must also list the key as a first key.
+  bool HasEntry(zfdFormDefBase* definition, std::uint16_t kind, const zbsId8& key, const std::string& name) const;
+  static zCalcDependencyIndex::Key KeyOf(const zbsId8& id);
 
  private:
   zCalcNameIndex m_names;

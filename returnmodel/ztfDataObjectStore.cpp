@@ -13,6 +13,7 @@
 #include "returnmodel/blockindexreader.h"
 #include "returnmodel/status.h"
 #include "returnmodel/ztfFormSet.h"
+#include "returnmodel/ztfKeywordIndex.h"
 
 namespace {
 
@@ -45,6 +46,28 @@ bool ReadName(zbsStream* stream, std::string* name) {
 // A file that is missing or cut short is one to rebuild, not a failure.
 bool MeansNotCurrent(zbsStatus status) { return status == zbs::kFileNotFound || status == zbs::kEndOfFile; }
 
+// Section 3: the keyword index.
+ZBS_NODISCARD zbsStatus ReadKeywords(ztfIndexFile& file, ztfKeywordIndex* keywords) {
+  return file.ReadSection(3, [&](zbsStream* s) {
+    zbsStatus status = 0;
+    keywords->Read(&status, s);
+    return status;
+  });
+}
+
+// The keywords as entries (a topic's sub-keywords as its sub-entries).
+ZBS_NODISCARD zbsStatus AddEntries(const ztfKeywordIndex& keywords, ztfEntryIndex* entries) {
+  zbsStatus status = 0;
+  for (std::uint16_t i = 0; status == 0 && i < keywords.GetCount(); ++i) {
+    const ztfKeywordTopic* topic = keywords.GetTopic(i);
+    status = entries->Add(topic->GetKeyword().GetText(), std::string());
+    for (std::uint16_t k = 0; status == 0 && k < topic->GetSubCount(); ++k) {
+      status = entries->Add(topic->GetKeyword().GetText(), topic->GetSub(k)->GetKeyword().GetText());
+    }
+  }
+  return status;
+}
+
 // Whether an index file open for reading is current and whole: its header,
 // the layout of its sections, and every section read to its recorded end.
 // Section 1 is read into the reader.
@@ -53,8 +76,8 @@ bool IsSound(ztfIndexFile& file, ztfIndexReader* reader) {
   if (file.ReadSection(1, [&](zbsStream* s) { return reader->Read(s); }) != 0) return false;
   ztfDataObjectList objects;
   if (file.ReadSection(2, [&](zbsStream* s) { return objects.ReadBinary(s); }) != 0) return false;
-  ztfEntryIndex entries;
-  return file.ReadSection(3, [&](zbsStream* s) { return entries.Read(s); }) == 0;
+  ztfKeywordIndex keywords;
+  return ReadKeywords(file, &keywords) == 0;
 }
 
 }  // namespace
@@ -228,7 +251,7 @@ zbsStatus ztfIndexContainer::Rebuild() {
 
 zbsStatus ztfIndexContainer::BuildIndex() {
   m_reader.Reset();
-  ztfEntryIndex entries;
+  ztfKeywordIndex keywords;
   ztfDataObjectList objects;
   zbsStatus status = 0;
   const std::uint16_t count = m_set->CountOccurrences(zfdStampedBlock8001::kBlockId);
@@ -245,10 +268,9 @@ zbsStatus ztfIndexContainer::BuildIndex() {
     // is current when its stamp is 0.
     const bool current = container.IsCurrent(nullptr);
     (void)container.Close();  // closing after a read loses nothing
-    if (current) status = entries.AddFromContainer(m_set, i);
+    if (current) status = m_reader.AddBlockSet(m_set, i);
+    if (current && status == 0) status = keywords.Build(m_set, i);
   }
-  // The lookup tables: the library's text containers register no names or
-  // dependency blocks in this build, so they are written as they stand.
   if (status == 0) {
     m_reader.Finish();
     status = m_file.WriteSection(1, [&](zbsStream* s) { return m_reader.Write(s); });
@@ -262,7 +284,13 @@ zbsStatus ztfIndexContainer::BuildIndex() {
       built = true;
   }
   if (status == 0) status = m_file.WriteSection(2, [&](zbsStream* s) { return objects.WriteBinary(s); });
-  if (status == 0) status = m_file.WriteSection(3, [&](zbsStream* s) { return entries.Write(s); });
+  if (status == 0) {
+    status = m_file.WriteSection(3, [&](zbsStream* s) {
+      zbsStatus written = 0;
+      keywords.Write(&written, s);
+      return written != 0 ? written : s->GetStatus();
+    });
+  }
   if (status == 0 && !built) status = ztf::kNoDataObjects;
   return status;
 }
@@ -362,17 +390,21 @@ void ztfDataObjectStore::LoadEntryIndex(zbsStatus* status, ztfEntryIndex* index)
   if (*status != 0 || index == nullptr) return;
   index->Clear();
   if (m_primary != nullptr) {
+    ztfKeywordIndex keywords;
     ztfIndexFile& file = m_primary->GetIndexFile();
     *status = file.Open(ztfIndexFile::kRead);
-    if (*status == 0) *status = file.ReadSection(3, [&](zbsStream* s) { return index->Read(s); });
+    if (*status == 0) *status = ReadKeywords(file, &keywords);
     (void)file.Close();  // closing after a read loses nothing
+    if (*status == 0) *status = AddEntries(keywords, index);
   }
   if (*status == 0 && m_secondary != nullptr) {
+    ztfKeywordIndex keywords;
     ztfEntryIndex more;
     ztfIndexFile& file = m_secondary->GetIndexFile();
     *status = file.Open(ztfIndexFile::kRead);
-    if (*status == 0) *status = file.ReadSection(3, [&](zbsStream* s) { return more.Read(s); });
+    if (*status == 0) *status = ReadKeywords(file, &keywords);
     (void)file.Close();  // closing after a read loses nothing
+    if (*status == 0) *status = AddEntries(keywords, &more);
     if (*status == 0) *status = index->Merge(more);
   }
 }

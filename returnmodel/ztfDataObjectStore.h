@@ -4,9 +4,11 @@
 // definition (ztfIndexFile) kept in a directory and rebuilt from the library
 // when it is missing or outdated.
 //
-// Index file sections: 1 the text index, 2 the data-object list, 3 the entry
-// index. A store bound to a form set whose definition borrows its forms from
-// a master set (flag bit 11) uses the set's own index first and the master
+// Index file sections: 1 the name and dependency tables of the text
+// containers (ztfIndexReader), 2 the data-object list, 3 the keyword index
+// (ztfKeywordIndex), which the store hands out as an entry index. A store
+// bound to a form set whose definition borrows its forms from a master set
+// (flag bit 11) uses the set's own index first and the master
 // set's second.
 //
 // Index containers (one per form-set definition, shared by every store that

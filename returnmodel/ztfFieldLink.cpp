@@ -155,7 +155,7 @@ zbsStatus ztfFieldLink::GetLinkInfo(zbsId8* nameKey, std::uint32_t* serial, zbsI
 
 zbsStatus ztfFieldLink::SetPending(const zbsId8& nameKey, std::uint32_t serial, const zbsId8& fieldKey,
                                    std::uint16_t row) {
-  m_pending = zbs::New<Pending>(nullptr, nameKey, serial, fieldKey, row);
+  m_pending = zbs::New<Pending>(nullptr, Pending{nameKey, serial, fieldKey, row});  // braced: clang has no parenthesized aggregate init
   if (!m_pending) return zbs::kNoMemory;
   (void)Resolve();  // an unresolved link reads as none
   return 0;

@@ -303,6 +303,17 @@ void ztfFormBase::RemoveChild(ztfFormBase* child, bool /*deleting*/) {
   }
 }
 
+zbsStatus ztfFormBase::AdoptChild(ztfFormBase* child) {
+  if (child == nullptr || child == this) return zbs::kBadArgument;
+  if (child->m_parent == this) return 0;
+  if (child->m_formSet != m_formSet) return zbs::kBadArgument;
+  if (zbsStatus st = m_children.Add(child); st != 0) return st;
+  if (child->m_parent != nullptr) (void)child->m_parent->m_children.RemoveItem(child);  // absent: nothing to take out
+  child->m_parent = this;
+  (void)child->m_copyPath.Build(child);  // a path that cannot be built stays empty and matches no selector
+  return 0;
+}
+
 void ztfFormBase::RenumberChildCopies(ztfFormBase* removed) {
   if (IsFormSetLoading() || removed == nullptr) return;
   const zfdFormDef* definition = removed->m_definition;

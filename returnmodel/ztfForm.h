@@ -188,6 +188,10 @@ class ztfFormBase : public ztfAbstractForm {
   std::uint16_t GetNextChildCopyNumberFor(const zfdFormDef* definition) const;
   // Takes the child out of the child list; see the source.
   void RemoveChild(ztfFormBase* child, bool deleting);
+  // Moves a child of another form under this form (a form converted to
+  // another definition keeps its supporting details this way). The child
+  // keeps its copy number and parent field and row; no value changes.
+  ZBS_NODISCARD zbsStatus AdoptChild(ztfFormBase* child);
   // Closes the gap a removed kind-4 copy leaves among its siblings.
   virtual void RenumberChildCopies(ztfFormBase* removed);
 

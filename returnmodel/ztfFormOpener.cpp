@@ -19,6 +19,17 @@ constexpr int kMaxDepth = 64;
 
 ztfFormOpener::~ztfFormOpener() { Reset(); }
 
+void ztfFormOpener::SetAlternatives(ztfFormSetBase*, const std::vector<zfdFormDef*>& alternatives) {
+  // A copy that cannot be made leaves no alternatives: nothing is chosen.
+  if (zbs::Try([&] { m_alternatives = alternatives; }) != 0) m_alternatives.clear();
+}
+
+zfdFormDef* ztfFormOpener::GetChosenDefinition() {
+  if (zfdFormDef* candidate = GetChosenCandidate()) return candidate;
+  if (m_selectedCandidate < 0 || static_cast<std::size_t>(m_selectedCandidate) >= m_alternatives.size()) return nullptr;
+  return m_alternatives[static_cast<std::size_t>(m_selectedCandidate)];
+}
+
 void ztfFormOpener::Reset() {
   m_targets.clear();
   m_selectors.reset();

@@ -19,6 +19,7 @@ class zfdFormDefBase;
 class zfdFormDefSet;
 class ztfForm;
 class ztfFormSet;
+class ztfFormSetBase;
 class ztfIndexTreeEntry;
 
 // Where the opener learns which group of related definitions a definition
@@ -34,10 +35,22 @@ class ztfFormGroupSource {
                                        const zfdFormDefBase* definition) const = 0;
 };
 
-class ztfFormOpener {
+// What converting a form to an alternative definition asks of its selection
+// object: it is handed the alternatives, gives the form under which the new
+// form goes (null: the form set's top level; a status such as a cancel ends
+// the conversion) and the alternative chosen (null: none).
+class ztfConversionChoice {
+ public:
+  virtual ~ztfConversionChoice() = default;
+  virtual void SetAlternatives(ztfFormSetBase* formSet, const std::vector<zfdFormDef*>& alternatives) = 0;
+  virtual ztfForm* ChooseContainer(zbsStatus* status) = 0;
+  virtual zfdFormDef* GetChosenDefinition() = 0;
+};
+
+class ztfFormOpener : public ztfConversionChoice {
  public:
   ztfFormOpener() = default;
-  ~ztfFormOpener();
+  ~ztfFormOpener() override;
   ztfFormOpener(const ztfFormOpener&) = delete;
   ztfFormOpener& operator=(const ztfFormOpener&) = delete;
 
@@ -63,6 +76,17 @@ class ztfFormOpener {
   // form's parent preselected.
   ZBS_NODISCARD zbsStatus SelectOrCreateCopyOfActiveForm(ztfFormSet* formSet, ztfForm* active,
                                                          const ztfFormGroupSource* groups);
+  // The form the selection leads to; the interactive openers override it.
+  virtual ztfForm* GetSelectedForm(zbsStatus* status) { return GetForm(status); }
+
+  // As the selection object of a form conversion: the alternatives are kept
+  // (not owned); the container is the parent form; the chosen definition is
+  // the chosen candidate, else the alternative at the chosen index.
+  void SetAlternatives(ztfFormSetBase* formSet, const std::vector<zfdFormDef*>& alternatives) override;
+  ztfForm* ChooseContainer(zbsStatus*) override { return m_parent; }
+  zfdFormDef* GetChosenDefinition() override;
+  const std::vector<zfdFormDef*>& GetAlternatives() const { return m_alternatives; }
+
   std::uint16_t IsReferenceSet() const;
   bool HasReferencingForm() const { return m_referencing != nullptr; }
   ZBS_NODISCARD zbsStatus SetReference(ztfForm* form);
@@ -119,4 +143,5 @@ class ztfFormOpener {
   std::uint16_t m_row = 0;
   std::int16_t m_selectedCandidate = 0;
   std::int16_t m_selectedLevel = -1;
+  std::vector<zfdFormDef*> m_alternatives;
 };

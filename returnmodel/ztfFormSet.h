@@ -176,6 +176,9 @@ class ztfFormSetBase : public ztfAbstractFormSet, public ztfFormSetNode {
   ztfFormSetMember* FindFormOfDefinition(const zfdFormDefBase* definition, std::uint16_t copy) const;
   ztfFormSetMember* FindFormByName(const zbsId8& nameKey) const;
   std::uint16_t GetHighestCopyNumber(const zbsId8& nameKey) const;
+  // The number the copy-limit checks compare with a definition's limit: the
+  // highest copy number of the name (the count when all are numbered 0).
+  std::uint16_t GetNextCopyNumber(const zbsId8& nameKey) const { return GetHighestCopyNumber(nameKey); }
   ztfFormSetMember* FindIndexedNode(std::uint32_t serial) const;
 
   ztfFormSetMember* GetActiveForm() const { return m_active; }

@@ -29,6 +29,20 @@ class ztfFormSetMember;
 class ztfObjectList;
 class ztfConditionNode;
 
+// Options of an item node. A review run started at a node passes them to
+// the items it groups under it: with kMarkItems every item is marked (its
+// tree-node mark becomes 1); with kQuestion an item that names a field to
+// answer gets kQuestion too, and the starting node loses kOption0 and
+// kOption1; with kIncludeItems every item gets kIncluded.
+namespace ztfItemOption {
+inline constexpr std::uint16_t kOption0 = 0x0001;
+inline constexpr std::uint16_t kOption1 = 0x0002;
+inline constexpr std::uint16_t kQuestion = 0x0004;  // option 2
+inline constexpr std::uint16_t kMarkItems = 0x0008;
+inline constexpr std::uint16_t kIncludeItems = 0x0010;
+inline constexpr std::uint16_t kIncluded = 0x0020;
+}  // namespace ztfItemOption
+
 class ztfItemNode : public ztfTreeNode {
  public:
   static constexpr std::uint16_t kTypeId = 2600;
@@ -45,8 +59,16 @@ class ztfItemNode : public ztfTreeNode {
 
   std::uint16_t GetKind() const { return m_kind; }
 
+  // ztfItemOption bits; a new node has none.
+  std::uint16_t GetOptions() const { return m_options; }
+  bool HasOption(std::uint16_t option) const { return (m_options & option) != 0; }
+  void SetOption(std::uint16_t option, bool on) {
+    m_options = static_cast<std::uint16_t>(on ? (m_options | option) : (m_options & ~option));
+  }
+
  private:
   std::uint16_t m_kind;
+  std::uint16_t m_options = 0;
 };
 
 class ztfLocatorNode : public ztfItemNode {

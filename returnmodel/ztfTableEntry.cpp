@@ -153,6 +153,16 @@ std::uint16_t ztfTableEntry::GetLastVisibleRow() const {
   return table != nullptr ? table->GetLastVisibleRow(m_table) : 0;
 }
 
+zbsStatus ztfTableEntry::GetCellRanges(ztfCellRange* shown, ztfCellRange* whole) const {
+  ztfTableGeometry* table = TableObject();
+  if (table == nullptr) {
+    if (shown != nullptr) *shown = ztfCellRange();
+    if (whole != nullptr) *whole = ztfCellRange();
+    return ztf::kNotScrolled;
+  }
+  return table->GetCellRanges(m_table, shown, whole);
+}
+
 zbsStatus ztfTableEntry::MoveCaret(std::uint16_t field, std::uint16_t row, std::uint16_t fieldTable, int direction,
                                    bool* found, ztfCaretTarget* target) {
   auto* cells = dynamic_cast<ztfTableCellLocator*>(m_locator);

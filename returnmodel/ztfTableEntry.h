@@ -15,6 +15,7 @@
 #include "returnmodel/status.h"
 #include "returnmodel/ztfFieldBinding.h"
 #include "returnmodel/ztfFieldLocator.h"
+#include "returnmodel/ztfTableGeometry.h"
 
 class ztfForm;
 
@@ -54,6 +55,9 @@ class ztfTableEntry : public zbsObject {
   std::uint16_t GetFirstVisibleRow() const;
   std::uint16_t GetLastVisibleRow() const;
   bool IsScrolled() const { return GetFirstVisibleRow() < GetLastVisibleRow(); }
+  // The table object's cell ranges of this table (10250 without a table
+  // object).
+  ZBS_NODISCARD zbsStatus GetCellRanges(ztfCellRange* shown, ztfCellRange* whole) const;
 
   // The caret move of the form editor inside this table: kind 0 no move
   // (found 0), 3 a target (found 1), 1 leaves found as it was.

@@ -1,5 +1,10 @@
 #include "returnmodel/ztfTableGeometry.h"
 
+#include <algorithm>
+
+#include "formlib/status.h"
+#include "returnmodel/ztfForm.h"
+#include "returnmodel/ztfFormRows.h"
 #include "returnmodel/ztfTableBase.h"
 
 void ztfTableGeometry::SetForm(ztfForm* form, std::uint16_t layoutNumber) {
@@ -53,5 +58,19 @@ zbsStatus ztfTableGeometry::GetCellRect(std::uint16_t field, std::uint16_t row, 
   if (st != zbs::kOk) return st;
   *right = *left + width;
   *bottom = *top + height;
+  return zbs::kOk;
+}
+
+zbsStatus ztfTableGeometry::GetCellRanges(std::uint16_t table, ztfCellRange* shown, ztfCellRange* whole) const {
+  if (shown != nullptr) *shown = ztfCellRange();
+  if (whole != nullptr) *whole = ztfCellRange();
+  if (m_form == nullptr) return ztf::kNotScrolled;
+  ztfTableShape shape;
+  if (!m_form->GetTableShape(table, &shape)) return zfd::kFieldNotFound;
+  zbsStatus st = zbs::kOk;
+  const std::uint16_t rows = m_form->GetRowCount(&st, table, 0);
+  if (st != zbs::kOk) return st;
+  if (shown != nullptr) *shown = ztfCellRange{shape.first, shape.last, GetFirstVisibleRow(table), GetLastVisibleRow(table)};
+  if (whole != nullptr) *whole = ztfCellRange{shape.first, shape.last, 1, std::max(rows, GetLastVisibleRow(table))};
   return zbs::kOk;
 }

@@ -15,6 +15,15 @@
 class ztfForm;
 class ztfTableBase;
 
+// A block of a table's cells: its columns (first to last field) in rows
+// first to last. A range without rows has lastRow below firstRow.
+struct ztfCellRange {
+  std::uint16_t firstField = 0;
+  std::uint16_t lastField = 0;
+  std::uint16_t firstRow = 0;
+  std::uint16_t lastRow = 0;
+};
+
 class ztfTableGeometry : public zbsObject {
  public:
   ztfTableGeometry() = default;
@@ -43,6 +52,12 @@ class ztfTableGeometry : public zbsObject {
   std::uint16_t GetLastVisibleRow(std::uint16_t table) const {
     return static_cast<std::uint16_t>(GetScroll(table) + GetVisibleRowCount(table));
   }
+
+  // The cell ranges of a table of the form: the cells the view shows (the
+  // visible rows) and all of the table's cells (rows 1 to the row count, or
+  // to the last visible row when that lies beyond). 10250 without a form,
+  // 213 for a table the form does not have; the form's status otherwise.
+  ZBS_NODISCARD zbsStatus GetCellRanges(std::uint16_t table, ztfCellRange* shown, ztfCellRange* whole) const;
 
   bool GetShowHidden() const { return m_showHidden; }
   void SetShowHidden(bool on) { m_showHidden = on; }

@@ -8,6 +8,8 @@
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/winctl/winctl.h"
 
+class afxFrameWnd;
+
 class afxWnd : public afxCmdTarget {
   AFX_DECLARE_DYNCREATE(afxWnd)
   AFX_DECLARE_MESSAGE_MAP()
@@ -96,6 +98,22 @@ class afxWnd : public afxCmdTarget {
   }
   static bool ModifyStyle(HWND hwnd, DWORD remove, DWORD add, UINT swpFlags);
   static bool ModifyStyleEx(HWND hwnd, DWORD remove, DWORD add, UINT swpFlags);
+
+  // Lays out the children whose ids lie in first..last (framework bars,
+  // through WM_SIZEPARENT, top of the z-order first), then moves child
+  // leftOver to the rest (reposExtra: less param's sides). With reposQuery
+  // nothing moves: param gets the rest (stretch) or the bars' total size.
+  void RepositionBars(UINT first, UINT last, UINT leftOver, UINT flags = 0, RECT* param = nullptr,
+                      const RECT* client = nullptr, bool stretch = true);
+  // The window rectangle whose client area is rect (in place).
+  void CalcWindowRect(RECT* rect) const {
+    ::AdjustWindowRectEx(rect, GetStyle(), ::GetMenu(m_hWnd) && !(GetStyle() & WS_CHILD) ? 1 : 0, GetExStyle());
+  }
+  // Centres the window on alternate, else on its owner (a pop-up) or parent
+  // (a child), else on the screen; kept on the screen.
+  void CenterWindow(const afxWnd* alternate = nullptr) const;
+  // The nearest frame above the window (a framework frame object), else null.
+  afxFrameWnd* GetParentFrame() const;
 
   // Runs a modal loop for this window (see wcRunModalLoop) with the
   // application's message pre-translation; EndModalLoop ends it.

@@ -83,7 +83,7 @@ void PaintNonClient(HWND hwnd, HDC dc) {
     int cap = GetSystemMetrics(SM_CYCAPTION);
     int e = (ex & WS_EX_CLIENTEDGE) ? GetSystemMetrics(SM_CXEDGE) : 0;
     RECT bar{frame + e, frame + e, w - frame - e, frame + e + cap - 1};
-    bool active = GetActiveWindow() == hwnd;
+    bool active = GetActiveWindow() == hwnd || IsActiveMdiChild(hwnd);
     FillSolid(dc, bar, GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
     LOGFONT lf;
     GetObject(DefaultFont(), sizeof lf, &lf);

@@ -127,6 +127,10 @@ LRESULT TabProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT DialogProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT MenuWindowProc(HWND, UINT, WPARAM, LPARAM);
 
+// Whether the window is the active child of its MDI client in the active
+// top-level window (its caption is drawn active).
+bool IsActiveMdiChild(HWND hwnd);
+
 // The menu input the window core passes on (Alt, F10, Alt+letter, presses
 // on the menu bar).
 bool MenuInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,4 +1,4 @@
-// List boxes (single selection, owner-drawn fixed and variable, strings and
+// List boxes (single and multiple selection, owner-drawn fixed and variable, strings and
 // item data, tab stops) and drop-down list combo boxes (owner-drawn fixed).
 #include <algorithm>
 #include <cctype>
@@ -13,6 +13,7 @@ struct Item {
   std::string text;
   UINT_PTR data = 0;
   int height = 0;  // owner-drawn variable lists
+  bool selected = false;  // multiple-selection lists
 };
 
 // What list boxes and combo boxes share: the items, in order.
@@ -162,6 +163,7 @@ void DrawPlainItem(HDC dc, HFONT font, const Item& item, RECT rc, bool selected,
 struct ListBox : State {
   Items list;
   int caret = 0;
+  int anchor = 0;  // where a Shift+click range starts
   bool focused = false;
   bool tracking = false;
   std::vector<int> tabs;  // pixels; empty: every 32 dialog units
@@ -170,6 +172,7 @@ struct ListBox : State {
 bool OwnerDrawn(DWORD style) { return (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
 bool HasStrings(DWORD style) { return !OwnerDrawn(style) || (style & LBS_HASSTRINGS); }
 bool Variable(DWORD style) { return (style & LBS_OWNERDRAWVARIABLE) != 0; }
+bool Multiple(DWORD style) { return (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
 
 int HeightOf(HWND hwnd, const ListBox& lb, int index) {
   if (Variable(Style(hwnd)) && lb.list.Valid(index)) return lb.list.items[static_cast<std::size_t>(index)].height;
@@ -251,6 +254,42 @@ void Select(HWND hwnd, ListBox& lb, int index, bool notify) {
   EnsureVisible(hwnd, lb, index);
   InvalidateRect(hwnd, nullptr, 0);
   if (changed && notify && (Style(hwnd) & LBS_NOTIFY)) Notify(hwnd, LBN_SELCHANGE);
+}
+
+// Multiple-selection lists: sets items first..last (in either order) to
+// selected, the others to clear unless keep; notifies once when any changed.
+void SelectRange(HWND hwnd, ListBox& lb, int first, int last, bool selected, bool keep, bool notify) {
+  if (first > last) std::swap(first, last);
+  bool changed = false;
+  for (int i = 0; i < lb.list.Count(); ++i) {
+    Item& it = lb.list.items[static_cast<std::size_t>(i)];
+    bool want = (i >= first && i <= last) ? selected : (keep ? it.selected : false);
+    changed = changed || want != it.selected;
+    it.selected = want;
+  }
+  InvalidateRect(hwnd, nullptr, 0);
+  if (changed && notify && (Style(hwnd) & LBS_NOTIFY)) Notify(hwnd, LBN_SELCHANGE);
+}
+
+// A click (or arrow key) on item i of a multiple-selection list.
+void MultiClick(HWND hwnd, ListBox& lb, int i, bool shift, bool ctrl) {
+  DWORD style = Style(hwnd);
+  lb.caret = i;
+  lb.list.cur = i;
+  EnsureVisible(hwnd, lb, i);
+  if (!(style & LBS_EXTENDEDSEL)) {
+    bool now = !lb.list.items[static_cast<std::size_t>(i)].selected;
+    SelectRange(hwnd, lb, i, i, now, true, true);
+  } else if (shift) {
+    SelectRange(hwnd, lb, lb.anchor, i, true, ctrl, true);
+  } else if (ctrl) {
+    lb.anchor = i;
+    bool now = !lb.list.items[static_cast<std::size_t>(i)].selected;
+    SelectRange(hwnd, lb, i, i, now, true, true);
+  } else {
+    lb.anchor = i;
+    SelectRange(hwnd, lb, i, i, true, false, true);
+  }
 }
 
 int ItemAt(HWND hwnd, const ListBox& lb, POINT pt, bool* outside) {
@@ -343,9 +382,9 @@ void PaintList(HWND hwnd, ListBox& lb, HDC dc) {
   int y = 0;
   for (int i = lb.list.top; i < lb.list.Count() && y < rc.bottom; ++i) {
     RECT item{0, y, rc.right, y + HeightOf(hwnd, lb, i)};
-    bool selected = i == lb.list.cur;
-    bool focus = lb.focused && i == lb.caret;
     const Item& it = lb.list.items[static_cast<std::size_t>(i)];
+    bool selected = Multiple(style) ? it.selected : i == lb.list.cur;
+    bool focus = lb.focused && i == lb.caret;
     if (owner) {
       FillRect(dc, &item, back);
       UINT state = (selected ? ODS_SELECTED : 0) | (focus ? ODS_FOCUS : 0) | (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
@@ -434,6 +473,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       while (list.Count() > 0 && IsWindow(hwnd)) Remove(hwnd, *lb, list.Count() - 1);
       list.top = 0;
       lb->caret = 0;
+      lb->anchor = 0;
       return 0;
     case LB_SETCURSEL:
       if (!list.Valid(index)) {
@@ -443,8 +483,36 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       Select(hwnd, *lb, static_cast<int>(index), false);
       return index;
     case LB_GETCURSEL: return list.cur >= 0 ? list.cur : LB_ERR;
-    case LB_GETSEL: return list.Valid(index) ? (index == list.cur ? 1 : 0) : LB_ERR;
-    case LB_SETSEL: return LB_ERR;  // single-selection lists
+    case LB_GETSEL:
+      if (!list.Valid(index)) return LB_ERR;
+      if (Multiple(style)) return list.items[static_cast<std::size_t>(index)].selected ? 1 : 0;
+      return index == list.cur ? 1 : 0;
+    case LB_SETSEL: {
+      if (!Multiple(style)) return LB_ERR;
+      auto at = static_cast<std::intptr_t>(static_cast<int>(lParam));
+      if (at == -1) {
+        SelectRange(hwnd, *lb, 0, list.Count() - 1, wParam != 0, false, false);
+        return 0;
+      }
+      if (!list.Valid(at)) return LB_ERR;
+      SelectRange(hwnd, *lb, static_cast<int>(at), static_cast<int>(at), wParam != 0, true, false);
+      if (wParam) lb->caret = lb->anchor = static_cast<int>(at);
+      return 0;
+    }
+    case LB_GETSELCOUNT: {
+      if (!Multiple(style)) return LB_ERR;
+      int n = 0;
+      for (const Item& it : list.items) n += it.selected ? 1 : 0;
+      return n;
+    }
+    case LB_GETSELITEMS: {
+      if (!Multiple(style) || !lParam) return LB_ERR;
+      auto* out = reinterpret_cast<int*>(lParam);
+      int n = 0;
+      for (int i = 0; i < list.Count() && n < static_cast<int>(wParam); ++i)
+        if (list.items[static_cast<std::size_t>(i)].selected) out[n++] = i;
+      return n;
+    }
     case LB_GETTEXT:
       if (!list.Valid(index)) return LB_ERR;
       return CopyText(list.items[static_cast<std::size_t>(index)], HasStrings(style), lParam);
@@ -548,7 +616,23 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case VK_NEXT: to = from + (page - 1); break;
         case VK_HOME: to = 0; break;
         case VK_END: to = list.Count() - 1; break;
+        case VK_SPACE:
+          if (!Multiple(style)) return 0;
+          to = lb->caret;
+          break;
         default: return 0;
+      }
+      if (Multiple(style)) {
+        int at = std::clamp(wParam == VK_SPACE ? lb->caret : to, 0, list.Count() - 1);
+        bool move = wParam != VK_SPACE;
+        if (move && (style & LBS_MULTIPLESEL)) {
+          lb->caret = list.cur = at;  // arrows move the caret; space toggles
+          EnsureVisible(hwnd, *lb, at);
+          InvalidateRect(hwnd, nullptr, 0);
+        } else {
+          MultiClick(hwnd, *lb, at, move && (GetKeyState(VK_SHIFT) & 0x8000), !move);
+        }
+        return 0;
       }
       Select(hwnd, *lb, std::clamp(to, 0, list.Count() - 1), true);
       return 0;
@@ -567,6 +651,10 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       bool outside = false;
       int i = ItemAt(hwnd, *lb, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, &outside);
       if (outside) return 0;
+      if (Multiple(style)) {
+        MultiClick(hwnd, *lb, i, (wParam & MK_SHIFT) != 0, (wParam & MK_CONTROL) != 0);
+        return 0;
+      }
       SetCapture(hwnd);
       lb->tracking = true;
       Select(hwnd, *lb, i, true);

@@ -66,6 +66,14 @@ std::shared_ptr<wgFontBackend> wgQtFontBackend();
 // The bundled face a LOGFONT's face name maps to (case-insensitive table of
 // the faces the program names; unknown faces by pitch and family).
 std::string wgSubstituteFace(const LOGFONT& font);
+// True when the face name is one the table names or one added at run time
+// (no fallback by pitch); substitute (may be null) receives its face.
+bool wgKnownFace(const char* face, std::string* substitute);
+// Families added at run time (font files of the services layer) are asked
+// for by their own names (case-insensitive); a family is counted as often
+// as it was added.
+void wgRegisterFace(const std::string& family);
+void wgUnregisterFace(const std::string& family);
 
 // Decodes UTF-8 (bytes that are not UTF-8 are taken as Latin-1 characters).
 std::u32string wgDecodeUtf8(std::string_view text);

@@ -118,6 +118,7 @@ struct HDC__ {
   HWND hwnd = nullptr;
   wgDCState s;
   std::vector<wgDCState> saved;
+  std::shared_ptr<wgDevice> device;  // a device of a layer above (printers)
 };
 
 // Shared helpers of the wingdi sources.

@@ -1004,12 +1004,22 @@ HDC CreateCompatibleDC(HDC dc) {
   return NewDC(HDC__::Kind::Memory, nullptr);
 }
 
+HDC wgCreateDeviceDC(wgDevice device) {
+  HDC dc = NewDC(HDC__::Kind::Memory, nullptr);
+  dc->device = std::make_shared<wgDevice>(std::move(device));
+  return dc;
+}
+
 BOOL DeleteDC(HDC dc) {
   HDC__* d = wgi::Dc(dc);
   if (!d) return 0;
   if (wgBitmapObj* b = Bmp(d->s.bitmap)) b->selectedIn = nullptr;
+  for (const wgDCState& saved : d->saved)
+    if (wgBitmapObj* b = Bmp(saved.bitmap); b && b->selectedIn == d) b->selectedIn = nullptr;
+  std::shared_ptr<wgDevice> device = std::move(d->device);
   Dcs().erase(d);
   delete d;
+  if (device && device->gone) device->gone();
   return 1;
 }
 
@@ -1100,6 +1110,10 @@ void wgSetScreenColourDepth(int bitsPerPixel) {
 int GetDeviceCaps(HDC dc, int index) {
   HDC__* d = wgi::Dc(dc);
   if (!d) return 0;
+  if (d->device && d->device->caps) {
+    int answer = d->device->caps(index);
+    if (answer >= 0) return answer;
+  }
   wgBitmapObj* s = wgi::Surface(d);
   bool mono = s && s->mono;
   bool palette = !mono && g_screenDepth == 8;

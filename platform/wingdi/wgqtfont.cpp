@@ -164,6 +164,9 @@ std::shared_ptr<wgFontBackend> wgQtFontBackend() {
 extern "C" const char* __lsan_default_suppressions() {  // NOLINT: sanitizer hook
   return "leak:libfontconfig.so\n";
 }
+// The leak checker's tracking of dynamic thread-local storage reads stale
+// entries once Qt's plugins and the program's own libraries have been
+// loaded in numbers, and then crashes at exit; it is turned off.
 extern "C" const char* __lsan_default_options() {  // NOLINT: sanitizer hook
-  return "print_suppressions=0";
+  return "print_suppressions=0:intercept_tls_get_addr=0";
 }

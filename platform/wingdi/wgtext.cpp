@@ -88,7 +88,25 @@ std::shared_ptr<wgFontBackend> wgGetFontBackend() {
 
 std::shared_ptr<wgFontBackend> wgFixedFontBackend() { return std::make_shared<FixedBackend>(); }
 
-std::string wgSubstituteFace(const LOGFONT& lf) {
+namespace {
+std::vector<std::string>& AddedFaces() {
+  static auto* faces = new std::vector<std::string>();
+  return *faces;
+}
+}  // namespace
+
+void wgRegisterFace(const std::string& family) { AddedFaces().push_back(family); }
+
+void wgUnregisterFace(const std::string& family) {
+  auto& faces = AddedFaces();
+  for (auto it = faces.begin(); it != faces.end(); ++it)
+    if (*it == family) {
+      faces.erase(it);
+      return;
+    }
+}
+
+bool wgKnownFace(const char* face, std::string* substitute) {
   static const struct {
     const char* name;
     const char* face;
@@ -111,10 +129,24 @@ std::string wgSubstituteFace(const LOGFONT& lf) {
       {"DejaVu Sans", "DejaVu Sans"},       {"DejaVu Serif", "DejaVu Serif"},
       {"DejaVu Sans Mono", "DejaVu Sans Mono"},
   };
+  for (const auto& e : kTable)
+    if (EqualNoCase(face, e.name)) {
+      if (substitute) *substitute = e.face;
+      return true;
+    }
+  for (const std::string& added : AddedFaces())
+    if (EqualNoCase(face, added.c_str())) {
+      if (substitute) *substitute = added;
+      return true;
+    }
+  return false;
+}
+
+std::string wgSubstituteFace(const LOGFONT& lf) {
   char face[LF_FACESIZE + 1] = {};
   std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
-  for (const auto& e : kTable)
-    if (EqualNoCase(face, e.name)) return e.face;
+  std::string known;
+  if (wgKnownFace(face, &known)) return known;
   if ((lf.lfPitchAndFamily & 0x03) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN)
     return "Liberation Mono";
   if ((lf.lfPitchAndFamily & 0xF0) == FF_ROMAN) return "Liberation Serif";

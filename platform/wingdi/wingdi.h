@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/wingdi/gdibase.h"
@@ -552,5 +553,20 @@ std::uint32_t* wgBitmapPixels(HBITMAP bitmap, int* width, int* height, bool* mon
 // Writes a bitmap as a PNG file; false when the handle is not a bitmap or
 // the file cannot be written.
 bool wgSaveBitmapPng(HBITMAP bitmap, const char* path);
+// Reads a PNG file into a new 32-bit bitmap (the caller deletes it); null
+// when the file is missing or is not a readable picture.
+HBITMAP wgLoadBitmapPng(const char* path);
+// ---- Devices of other layers (printers) -----------------------------------
+
+// A memory DC standing for a device of a layer above (a printer page): caps
+// answers GetDeviceCaps for it first (an answer below 0 leaves the index to
+// this layer), and gone is called once the DC has been deleted (its
+// selected bitmap is then free to be deleted).
+struct wgDevice {
+  std::function<int(int index)> caps;
+  std::function<void()> gone;
+};
+HDC wgCreateDeviceDC(wgDevice device);
+
 // Number of live GDI objects and DCs (leak checks in tests).
 int wgLiveObjectCount();

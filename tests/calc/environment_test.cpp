@@ -367,7 +367,8 @@ TEST_F(EnvironmentTest, SecondOpeningWithTheSameLibraryRewritesNoCacheOrIndexFil
   ASSERT_EQ(env.Close(), 0);
 
   auto files = CacheFiles(program);
-  ASSERT_GE(files.size(), 2u);  // the index stream and an index file per form set
+  ASSERT_GE(files.size(), 3u);  // the index stream, the outline cache and an index file per form set
+  EXPECT_EQ(files.count(program + "/calc.cch"), 1u);
   const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
   for (auto& [path, time] : files) {
     fs::last_write_time(path, old);

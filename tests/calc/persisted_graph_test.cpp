@@ -138,11 +138,11 @@ class PersistedGraphTest : public CompiledReturnTest {
       for (std::uint16_t i = 0; i < pass->GetNodeCount(); ++i) {
         zCalcFormulaNode* node = pass->GetNodeAt(i);
         out << "\n  " << node->GetItemNumber() << " same";
-        zbsObArray* same = node->GetDependents(0);
+        auto* same = node->GetDependents(0);
         for (std::uint16_t k = 0; k < same->GetCount(); ++k)
           out << " " << static_cast<zCalcFormulaNode*>(same->GetAt(k))->GetItemNumber();
         out << " other";
-        zbsObArray* other = node->GetDependents(1);
+        auto* other = node->GetDependents(1);
         for (std::uint16_t k = 0; k < other->GetCount(); ++k) {
           auto* d = static_cast<zCalcFormulaNode*>(other->GetAt(k));
           out << " " << d->GetForm()->GetSerial() << "/" << d->GetItemNumber();
@@ -274,10 +274,11 @@ TEST(PersistentDependenciesRecord, OlderVersionsAndEveryWidthRead) {
     if (c.status != 0) continue;
     EXPECT_EQ(record.GetReadSerials(), c.serials) << c.name;
     EXPECT_EQ(record.GetReadSameForm(), c.same) << c.name;
-    ASSERT_EQ(record.GetReadOtherForm().size(), c.other.size()) << c.name;
+    const auto otherForm = record.GetReadOtherForm();
+    ASSERT_EQ(otherForm.size(), c.other.size()) << c.name;
     for (std::size_t i = 0; i < c.other.size(); ++i) {
       std::vector<std::uint32_t> flat;
-      for (const auto& entry : record.GetReadOtherForm()[i]) {
+      for (const auto& entry : otherForm[i]) {
         flat.push_back(entry.serial);
         flat.push_back(entry.item);
       }
@@ -300,6 +301,64 @@ TEST(PersistentDependenciesRecord, RecordCutShortFailsWithTheStreamStatus) {
     std::uint16_t keep = 0;
     EXPECT_NE(record.ReadBinary(&reader, &keep), 0) << "cut at " << cut;
     EXPECT_EQ(record.GetReadNodeCount(), 0) << "cut at " << cut;
+  }
+}
+
+// A record longer than the stream's buffer, in version 3 (two-byte items,
+// four-byte serials), read as stored and through a reader of reversed byte
+// order: the values cross the buffer's refills and come out the same.
+TEST(PersistentDependenciesRecord, LongRecordsReadAcrossTheBufferInEitherByteOrder) {
+  constexpr std::uint16_t kNodes = 700;
+  for (bool reversed : {false, true}) {
+    memstream::Bytes bytes{3, 0};
+    auto put16 = [&](std::uint16_t v) {
+      if (reversed) {
+        bytes.push_back(static_cast<std::uint8_t>(v));
+        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+      } else {
+        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+        bytes.push_back(static_cast<std::uint8_t>(v));
+      }
+    };
+    auto put32 = [&](std::uint32_t v) {
+      put16(static_cast<std::uint16_t>(reversed ? v & 0xFFFF : v >> 16));
+      put16(static_cast<std::uint16_t>(reversed ? v >> 16 : v & 0xFFFF));
+    };
+    put16(0);  // no form-number table
+    put16(1);
+    put32(70000);
+    put16(kNodes);
+    std::vector<std::vector<std::uint16_t>> same;
+    std::vector<std::vector<std::uint32_t>> other;
+    for (std::uint16_t i = 0; i < kNodes; ++i) {
+      same.push_back({static_cast<std::uint16_t>(i + 1), static_cast<std::uint16_t>(i + 300)});
+      put16(2);
+      for (std::uint16_t item : same.back()) put16(item);
+      other.push_back({70000u + i, i});
+      put16(1);
+      put32(70000u + i);
+      put16(i);
+    }
+    ASSERT_GT(bytes.size(), 2u * zbsStream::kBufferSize);
+    bytes.push_back(0xEE);
+    zCalcPersistentDependencies record;
+    memstream::In in(bytes);
+    zbsStatus st = 0;
+    zbsSwapStreamReader reader(&st, &in, reversed ? 1 : 0);
+    std::uint16_t keep = 0;
+    ASSERT_EQ(record.ReadBinary(&reader, &keep), 0) << reversed;
+    EXPECT_EQ(record.GetReadSerials(), std::vector<std::uint32_t>{70000}) << reversed;
+    EXPECT_EQ(record.GetReadSameForm(), same) << reversed;
+    const auto read = record.GetReadOtherForm();
+    ASSERT_EQ(read.size(), other.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      ASSERT_EQ(read[i].size(), 1u);
+      EXPECT_EQ(read[i][0].serial, other[i][0]);
+      EXPECT_EQ(read[i][0].item, other[i][1]);
+    }
+    std::uint8_t next = 0;
+    reader.GetUChar(&next);
+    EXPECT_EQ(next, 0xEE) << reversed;
   }
 }
 

@@ -16,7 +16,9 @@
 #include "formlib/zfdValueCell.h"
 #include "foundation/zbsPath.h"
 #include "foundation/zbsResourceModule.h"
+#include "returnmodel/zinDisplayText.h"
 #include "returnmodel/ztfForm.h"
+#include "returnmodel/ztfNameTable.h"
 #include "returnmodel/ztfObjectList.h"
 #include "tests/calc/compiled_return.h"
 #include "tests/support/memstream.h"
@@ -308,12 +310,24 @@ class ScriptContextTest : public CompiledReturnTest {
   zbsResourceModule texts;
 };
 
+// Gives every review node a display text named after its form.
+class FormTextMaker : public zCalcItemMaker {
+ public:
+  zinDisplayText* MakeItem(zbsStatus* status, const zbsId8& formKey) override {
+    auto* text = new zinDisplayText;
+    char name[9];
+    *status = text->SetName(formKey.GetText(name));
+    return text;
+  }
+};
+
 TEST_F(ScriptContextTest, ReviewRoutineListsTheEntriesOfItsFormSetWithTheirCodes) {
   entries.entries = {{first, set, 1, 0, 813, "Amount too large"},
                      {second, set, 3, 0, 30, "Missing number"},
                      {first, nullptr, 2, 0, 99, "another form set"}};
   zbsStatus st = 0;
-  zCalcScriptContext context(&st, set, first->GetDefinition(), &entries, nullptr, 0);
+  FormTextMaker maker;
+  zCalcScriptContext context(&st, set, first->GetDefinition(), &entries, &maker, 0);
   context.SetTextModule(&texts);
   zCalcNode2604 root(&st, 0, Str("Review"), 0);
   ASSERT_EQ(st, 0);
@@ -327,12 +341,48 @@ TEST_F(ScriptContextTest, ReviewRoutineListsTheEntriesOfItsFormSetWithTheirCodes
   EXPECT_EQ(node->GetField(), 3);
   EXPECT_EQ(node->FindTarget(), second);
   EXPECT_EQ(context.GetQuestionItemCount(), 2);
-  // A clone compares equal; another check number never does.
+  // The node carries the display text made for its form.
+  ASSERT_NE(node->GetDisplayText(), nullptr);
+  EXPECT_STREQ(node->GetDisplayText()->GetName().GetText(), "A");
+  // A clone compares equal and has its own display text; another check
+  // number never does.
   std::unique_ptr<zouNode2603> copy(node->Clone(&st));
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->Compare(node), 0);
+  ASSERT_NE(copy->GetDisplayText(), nullptr);
+  EXPECT_NE(copy->GetDisplayText(), node->GetDisplayText());
+  EXPECT_STREQ(copy->GetDisplayText()->GetName().GetText(), "A");
   zouNode2603 other(&st, node->GetKind(), 1, set, second->GetSerial(), 3, 0, nullptr, nullptr, 1);
   EXPECT_EQ(other.Compare(node), -1);
+}
+
+TEST_F(ScriptContextTest, TheStartingNodesOptionsPassToItsItems) {
+  entries.entries = {{first, set, 1, 0, 813, "Amount too large"}, {second, set, 3, 0, 30, "Missing number"}};
+  zbsStatus st = 0;
+  zCalcScriptContext context(&st, set, first->GetDefinition(), &entries, nullptr, 0);
+  context.SetTextModule(&texts);
+  zCalcNode2604 plain(&st, 0, Str("Review"), 0);
+  ASSERT_EQ(Items(context, &plain, &st).size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(plain.GetChild(i)->GetMark(), 0);
+    EXPECT_EQ(static_cast<ztfItemNode*>(plain.GetChild(i))->GetOptions(), 0);
+  }
+
+  using namespace ztfItemOption;
+  zCalcNode2604 root(&st, 0, Str("Review"), 0);
+  root.SetOption(kMarkItems | kQuestion | kIncludeItems | kOption0 | kOption1, true);
+  ASSERT_EQ(Items(context, &root, &st).size(), 2u);
+  ASSERT_EQ(st, 0);
+  for (int i = 0; i < 2; ++i) {
+    auto* item = static_cast<ztfItemNode*>(root.GetChild(i));
+    EXPECT_EQ(item->GetMark(), 1);
+    EXPECT_EQ(item->GetOptions(), kQuestion | kIncluded);  // entries name their fields: questions
+  }
+  EXPECT_EQ(root.GetOptions(), kMarkItems | kQuestion | kIncludeItems);
+  // A clone keeps the options.
+  std::unique_ptr<zouNode2603> copy(static_cast<zouNode2603*>(root.GetChild(0))->Clone(&st));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetOptions(), kQuestion | kIncluded);
 }
 
 TEST_F(ScriptContextTest, RecordListCollectsEntriesBreakingTheirRulesOnlyWhenTheNamedFieldHasAnEntry) {
@@ -467,7 +517,8 @@ TEST_F(ScriptContextTest, ConditionalSkipsJumpByTheirSubKindAndCondition) {
 
 TEST_F(ScriptContextTest, ItemRecordsMakeReviewItemsFromTheRoutinesParts) {
   zbsStatus st = 0;
-  zCalcScriptContext context(&st, set, first->GetDefinition(), &entries, nullptr, 0);
+  FormTextMaker maker;
+  zCalcScriptContext context(&st, set, first->GetDefinition(), &entries, &maker, 0);
   zCalcNode2604 root(&st, 0, Str("Items"), 4);
   EXPECT_EQ(Items(context, &root, &st), (std::vector<std::string>{"Check the name"}));
   ASSERT_EQ(st, 0);
@@ -481,9 +532,13 @@ TEST_F(ScriptContextTest, ItemRecordsMakeReviewItemsFromTheRoutinesParts) {
   EXPECT_STREQ(item->GetTopic()->GetText(), "TOPIC");
   ASSERT_EQ(item->GetCount(), 2);
   EXPECT_EQ(item->GetNumberAt(1), 4);
+  ASSERT_NE(item->GetDisplayText(), nullptr);
+  EXPECT_STREQ(item->GetDisplayText()->GetName().GetText(), "A");
   std::unique_ptr<zCalcNode2602> copy(item->Clone(&st));
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->Compare(item), 0);
+  ASSERT_NE(copy->GetDisplayText(), nullptr);
+  EXPECT_NE(copy->GetDisplayText(), item->GetDisplayText());
 
   // Started by names the item is the caller's; items naming a field count
   // as questions (the counters run from the preparation on).
@@ -493,6 +548,33 @@ TEST_F(ScriptContextTest, ItemRecordsMakeReviewItemsFromTheRoutinesParts) {
   EXPECT_EQ(context.GetOtherItemCount(), 0);
   EXPECT_EQ(context.NextItem(&st), nullptr);
   EXPECT_EQ(st, 0);
+}
+
+TEST_F(ScriptContextTest, TheBlockIndexReaderServesOneDefinitionAtATime) {
+  zbsStatus st = 0;
+  zfdFormDefBase* form = first->GetDefinition();
+  zfdFormDefBase* formSet = set->GetFormDefinition();
+  ztfNameTable* reader = zCalcFormBlocks::GetBlockIndexReader(&st, form);
+  ASSERT_NE(reader, nullptr);
+  std::uint16_t number = 9;
+  EXPECT_TRUE(reader->Find(&st, "Review code", &number));
+  EXPECT_EQ(number, 0);
+  EXPECT_EQ(zCalcFormBlocks::GetBlockIndexReader(&st, form), reader);
+
+  // Another definition gets a reader of its own; blocks open on the form
+  // find their code block again through a reader made anew.
+  zCalcFormBlocks blocks(&st, set, form);
+  ztfNameTable* other = zCalcFormBlocks::GetBlockIndexReader(&st, formSet);
+  ASSERT_NE(other, nullptr);
+  EXPECT_FALSE(other->Find(&st, "Review code", &number));
+  EXPECT_EQ(blocks.FindCodeBlock("Review code"), 0);
+  EXPECT_EQ(blocks.FindCodeBlock("Other code"), -1);
+  zCalcFormBlocks::ReleaseBlockIndexReader();
+  EXPECT_EQ(blocks.FindCodeBlock("Review code"), 0);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(zCalcFormBlocks::GetBlockIndexReader(&st, nullptr), nullptr);
+  EXPECT_EQ(st, zbs::kNullItem);
+  zCalcFormBlocks::ReleaseBlockIndexReader();
 }
 
 TEST_F(ScriptContextTest, ARunSavedMidwayContinuesAtItsOffset) {

@@ -160,7 +160,7 @@ namespace {
 // A program whose W-2 topic deletes its own data after the question and
 // then moves on ('>' with a follow-up '8'), and whose last topic goes up to
 // its enclosing topic by name ('9').
-std::string WipeSets() {
+std::string WipeSets(const std::string& w2Records) {
   return std::string(R"(
     itemset 3302 parts 4600 4610 4620 4630 4640 4650 default TOP
       item TOP values 0 0 0 0 0
@@ -192,8 +192,7 @@ std::string WipeSets() {
         )") + programfixture::kAnswerLocal + R"(
         routine)" + programfixture::kQuestion + R"(
           raw 1 byte 0 body headpath head AMT ( elem W2 copy ) term field 1 0 0
-          raw 62 byte 0 long 2 hex 3800 body item 3 ""
-          raw 57 byte 1 body item 6 "GROUP" ( )
+)" + w2Records + R"(
         end
       end
       named END
@@ -201,6 +200,8 @@ std::string WipeSets() {
         routine)" + programfixture::kQuestion + R"(
         end
       end
+      key W2 2 W2ITEM
+      list W2 items W2ITEM
     end
 )";
 }
@@ -209,9 +210,39 @@ class WipeProgram : public ProgramTest {
  protected:
   void SetUp() override {
     withPlanning = false;
-    Compile(interviewfixture::Source(WipeSets()));
+    Compile(interviewfixture::Source(WipeSets(R"(
+          raw 62 byte 0 long 2 hex 3800 body item 3 ""
+          raw 57 byte 1 body item 6 "GROUP" ( )
+)")));
   }
 };
+
+// The W-2 topic deletes its own form copy; the follow-up '8' decides where
+// the interview goes on.
+class DropProgram : public ProgramTest {
+ protected:
+  void SetUp() override {
+    withPlanning = false;
+    Compile(interviewfixture::Source(WipeSets(R"(
+          raw 60 byte 0 long 2 hex 3800 body path ( elem W2 copy )
+)" + std::string(programfixture::kQuestion))));
+  }
+};
+
+TEST_F(DropProgram, ARemovedTopicHandsTheRunToTheNextCopyThenOnward) {
+  Fill();
+  StartAt("W2ITEM", false, 1);
+  EXPECT_EQ(Step(), zin::kGroupQuestion);
+  EXPECT_EQ(Current(), "W-2 from W-2 (Acme)");
+  EXPECT_EQ(Answer("5"), zin::kGroupQuestion);
+  EXPECT_EQ(set->FindForm(zbsId8("W2"), 1) != nullptr, true);  // Bolt, now the only copy
+  EXPECT_EQ(Node("W-2 from W-2 (Acme)"), nullptr);
+  EXPECT_EQ(Current(), "W-2 from W-2 (Bolt)");
+  EXPECT_EQ(Answer("6"), zin::kGroupQuestion);
+  EXPECT_EQ(Current(), "End");
+  EXPECT_EQ(set->FindForm(zbsId8("W2"), 1), nullptr);
+  EXPECT_EQ(set->FindForm(zbsId8("W2"), 2), nullptr);
+}
 
 TEST_F(WipeProgram, ATopicDeletesItsOwnDataAndTheRunGoesUpByName) {
   Fill();

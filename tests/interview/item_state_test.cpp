@@ -5,7 +5,10 @@
 
 #include <string>
 
+#include "foundation/zbsFileStream.h"
 #include "foundation/zbsStream.h"
+#include "returnmodel/ztfFormSetInfo.h"
+#include "returnmodel/ztfTaxReturn.h"
 #include "interview/status.h"
 #include "interview/zinAnswer.h"
 #include "interview/zinEntry1408.h"
@@ -258,6 +261,74 @@ TEST_F(ManagerState, ANestedGroupIsFoldedAwayWhileTheStateIsWritten) {
   EXPECT_EQ(st, 0);
   EXPECT_EQ(group->FindTree(1), planning.get());  // taken back
   EXPECT_EQ(Current(), "Name");
+}
+
+TEST_F(ManagerState, ASavedReturnReopensAtTheSameQuestion) {
+  Fill();
+  StartAt("NAMEQ");
+  zbsStatus st = 0;
+  group->SetItemNumber(&st, 3);
+  group->GetStateEntry(&st);
+  ASSERT_EQ(st, 0);
+  ASSERT_NE(group->GetEntry(), nullptr);
+  EXPECT_EQ(Step(), zin::kGroupQuestion);
+  EXPECT_EQ(Answer("Pat"), zin::kGroupQuestion);
+  EXPECT_EQ(Answer("42"), zin::kGroupQuestion);
+  EXPECT_EQ(Answer("100"), zin::kGroupQuestion);
+  ASSERT_EQ(Current(), "W-2 from W-2 (Bolt)");
+  // The entry captures the group's streams while the return is written.
+  const std::string path = (folder / "flow.cv").string();
+  ASSERT_EQ(ret->SaveToFile(path.c_str(), nullptr, 0, 1), 0);
+  group.reset();
+  planning.reset();
+  tree.reset();
+  outline.reset();
+
+  auto* loaded = new ztfTaxReturn(&st, engine.get());
+  ASSERT_EQ(st, 0);
+  {
+    zbsInFileStream in(&st, path.c_str(), zbsStream::kBinary | zbsStream::kInput);
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(loaded->AttachFile(&in), 0);
+    ASSERT_EQ(loaded->LoadFromFile(), 0);
+    ztfFormSetInfoList infos;
+    ASSERT_EQ(loaded->ReadFormSetInfos(&infos), 0);
+    ASSERT_EQ(loaded->LoadFormSet(infos.GetAt(0), nullptr, 0), 0);
+    (void)loaded->DetachFile(&st);
+  }
+  ztfFormSetBase* reopened = loaded->GetFormSetAt(0);
+  {
+    interviewfixture::RecordingOutline view(&st, loaded, true);
+    zinInterviewTree topics(&st, reopened, 0, &view, nullptr, -1);
+    zinInterviewTree plans(&st, reopened, 1, nullptr, nullptr, -1);
+    ASSERT_EQ(st, 0);
+    ztfItemGroup flow(&st, reopened, 3, 1);
+    ASSERT_EQ(st, 0);
+    flow.AddTree(&topics, false);
+    flow.AddTree(&plans, false);
+    flow.RestoreState(&st);
+    ASSERT_EQ(st, 0) << zin::StatusName(st);
+    EXPECT_EQ(flow.GetState(), zin::kGroupQuestion);
+    ASSERT_NE(flow.GetCurrentNode(), nullptr);
+    EXPECT_STREQ(flow.GetCurrentNode()->GetNameText().GetText(), "W-2 from W-2 (Bolt)");
+    EXPECT_EQ(flow.GetCurrentSet()->GetCurrentAnswerText(), "");
+    flow.SetPromptText("200");
+    std::uint32_t state = 0;
+    bool finished = false;
+    flow.Next(&st, &state, &finished);
+    ASSERT_EQ(st, 0) << zin::StatusName(st);
+    EXPECT_EQ(state, zin::kGroupQuestion);
+    ztfForm* bolt = ztfForm::AsForm(reopened->FindForm(zbsId8("W2"), 2));
+    ASSERT_NE(bolt, nullptr);
+    EXPECT_EQ(Text(bolt, 2), "200");
+    // Back over the answers read with the return.
+    flow.Previous(&st);
+    flow.Previous(&st);
+    ASSERT_EQ(st, 0);
+    EXPECT_STREQ(flow.GetCurrentNode()->GetNameText().GetText(), "W-2 from W-2 (Acme)");
+    EXPECT_EQ(flow.GetCurrentSet()->GetCurrentAnswerText(), "100");
+  }
+  delete loaded;
 }
 
 }  // namespace

@@ -309,6 +309,63 @@ TEST_F(Controls, OwnerDrawnListsAreMeasuredSortedThroughTheParentAndDrawnItemByI
   DestroyWindow(parent);
 }
 
+TEST_F(Controls, MultipleSelectionListsToggleExtendAndReportTheirSelection) {
+  OwnerLog log;
+  HWND parent = OwnerParent(log);
+  HWND extended = CreateWindowEx(0, "ListBox", "", WS_CHILD | WS_VISIBLE | LBS_EXTENDEDSEL | LBS_NOTIFY, 0, 0, 100,
+                                 200, parent, reinterpret_cast<HMENU>(UINT_PTR{8}), nullptr);
+  ASSERT_NE(extended, nullptr);
+  for (const char* s : {"a", "b", "c", "d", "e"}) SendMessage(extended, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  auto click = [&](HWND list, int index, WPARAM keys) {
+    RECT r;
+    SendMessage(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+    SendMessage(list, WM_LBUTTONDOWN, keys, MAKELPARAM(r.left + 1, r.top + 1));
+    SendMessage(list, WM_LBUTTONUP, keys, MAKELPARAM(r.left + 1, r.top + 1));
+  };
+  auto selected = [](HWND list) {
+    std::vector<int> items(8);
+    LRESULT n = SendMessage(list, LB_GETSELITEMS, items.size(), reinterpret_cast<LPARAM>(items.data()));
+    items.resize(static_cast<std::size_t>(std::max<LRESULT>(n, 0)));
+    return items;
+  };
+  click(extended, 1, 0);
+  click(extended, 3, MK_SHIFT);    // a range from the anchor
+  EXPECT_EQ(selected(extended), (std::vector<int>{1, 2, 3}));
+  click(extended, 2, MK_CONTROL);  // one item toggled, the others kept
+  EXPECT_EQ(selected(extended), (std::vector<int>{1, 3}));
+  EXPECT_EQ(SendMessage(extended, LB_GETSELCOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessage(extended, LB_GETSEL, 3, 0), 1);
+  click(extended, 4, 0);           // a plain click selects one item
+  EXPECT_EQ(selected(extended), (std::vector<int>{4}));
+  EXPECT_EQ(SendMessage(extended, LB_SETSEL, TRUE, -1), 0);
+  EXPECT_EQ(SendMessage(extended, LB_GETSELCOUNT, 0, 0), 5);
+  EXPECT_EQ(SendMessage(extended, LB_SETSEL, TRUE, 9), LB_ERR);
+  SendMessage(extended, LB_DELETESTRING, 0, 0);  // selections move with their items
+  EXPECT_EQ(SendMessage(extended, LB_GETSELCOUNT, 0, 0), 4);
+  int changes = 0;
+  for (const std::string& c : log.commands) changes += c == "8:1" ? 1 : 0;  // LBN_SELCHANGE, by the user only
+  EXPECT_EQ(changes, 4);
+
+  HWND multiple = CreateWindowEx(0, "ListBox", "", WS_CHILD | WS_VISIBLE | LBS_MULTIPLESEL, 0, 0, 100, 200, parent,
+                                 reinterpret_cast<HMENU>(UINT_PTR{9}), nullptr);
+  for (const char* s : {"a", "b", "c"}) SendMessage(multiple, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  click(multiple, 0, 0);
+  click(multiple, 2, 0);  // each click toggles its item
+  EXPECT_EQ(selected(multiple), (std::vector<int>{0, 2}));
+  click(multiple, 0, 0);
+  EXPECT_EQ(selected(multiple), (std::vector<int>{2}));
+  SetFocus(multiple);
+  SendMessage(multiple, WM_KEYDOWN, VK_DOWN, 0);   // the caret moves,
+  SendMessage(multiple, WM_KEYDOWN, VK_SPACE, 0);  // space toggles under it
+  EXPECT_EQ(selected(multiple), (std::vector<int>{1, 2}));
+  // Single-selection lists keep refusing the multiple-selection messages.
+  HWND single = CreateWindowEx(0, "ListBox", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, parent, nullptr, nullptr);
+  SendMessage(single, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("a"));
+  EXPECT_EQ(SendMessage(single, LB_SETSEL, TRUE, 0), LB_ERR);
+  EXPECT_EQ(SendMessage(single, LB_GETSELCOUNT, 0, 0), LB_ERR);
+  DestroyWindow(parent);
+}
+
 TEST_F(Controls, OwnerDrawnComboMeasuresFieldAndItemsAndDrawsBoth) {
   OwnerLog log;
   log.height = 16;

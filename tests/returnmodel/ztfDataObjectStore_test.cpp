@@ -13,6 +13,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
 #include "foundation/zbsPath.h"
+#include "tests/support/library_fixture.h"
 #include "tests/support/library_return.h"
 
 namespace {
@@ -270,6 +271,110 @@ TEST_F(StoreTest, IndexFileNamesUseTheLastEightCharactersAndStayInTheDirectory) 
       EXPECT_EQ(located, zbs::kFileNotFound) << c.set;
       EXPECT_EQ(fs::path(file.GetPath().GetText()).filename().string(), c.file) << c.set;
     }
+  }
+}
+
+// The text blocks of a form set's container fill section 1 of its index
+// file: entry names, text-set names and the first keys of the keyed tables.
+TEST(IndexTablesFromContainers, ContainerBlocksFillTheNameAndDependencyTables) {
+  fltest::LibraryFolder folder;
+  folder.Build({fltest::LibraryFolder::Inline(R"(file "TEXTS.FL1"
+  group
+    formset FED
+      number 1
+    end
+    block 8000 twodata
+      record 1 "plain" ""
+    end
+    block 8001 stamp 0
+    block 8006 triples
+      triple "Wages" "" "Wages, salaries, tips"
+      triple "tax" "L40" "Tax on line 40"
+    end
+    block 8005 data
+      word 2
+      word 0 word 1 word 2 word 3
+      word 6 word 4 word 5 word 6
+      chars "first" byte 0 chars "second" byte 0
+    end
+    block 8011 data
+      word 2
+      text "beta" text "Alpha"
+      text "A1" text ""
+      table kind 0
+      end
+      text "B1" text ""
+      table kind 0
+      end
+    end
+    block 8003 data
+      name "Keyed"
+      word 1
+      keys F1040 SCHA
+      word 8100 word 0
+      word 0
+    end
+    block 8004 data
+      name "Grouped"
+      word 1
+      keys W2
+      word 1
+      keys X
+    end
+    block 8010 data
+      keys SCHB
+      text "Main" text ""
+      table kind 0
+      end
+      word 0
+    end
+  end
+  group
+    form MAIN
+      set FED 1
+      number 1
+      kind 1
+    end
+  end
+end
+)")});
+  zbsStatus loaded = 0;
+  auto library = folder.Load({""}, &loaded);
+  ASSERT_EQ(loaded, 0);
+  zfdFormDefSet* fed = library->FindForm("FED");
+  ASSERT_NE(fed, nullptr);
+  zbsStatus st = 0;
+  zbsDirectory directory(&st, (folder.root + "/").c_str());
+  ASSERT_EQ(st, 0);
+  for (int pass = 0; pass < 2; ++pass) {  // built, then read from the file
+    ztfDataObjectStore store(&st, directory, library.get(), nullptr);
+    ASSERT_EQ(st, 0) << pass;
+    ASSERT_NE(store.GetPrimary(), nullptr);
+    const ztfIndexReader& tables = store.GetPrimary()->GetIndexReader();
+    std::uint8_t kind = 0;
+    std::uint16_t a = 0, b = 0, c = 0;
+    EXPECT_EQ(tables.GetNameIndex().Lookup("First", &kind, &a, &b, &c), 1) << pass;
+    EXPECT_EQ((std::vector<int>{kind, a, b, c}), (std::vector<int>{2, 1, 2, 3})) << pass;
+    EXPECT_EQ(tables.GetNameIndex().Lookup("BETA", &kind, &a, &b, &c), 1) << pass;
+    EXPECT_EQ((std::vector<int>{kind, a, b}), (std::vector<int>{4, 0, 1})) << pass;
+    EXPECT_EQ(tables.GetNameIndex().Lookup("third", &kind, &a, &b, &c), 0) << pass;
+
+    EXPECT_TRUE(tables.HasEntry(fed, 0, zbsId8("SCHA"), "keyed")) << pass;
+    EXPECT_FALSE(tables.HasEntry(fed, 0, zbsId8("SCHA"), "grouped")) << pass;
+    EXPECT_TRUE(tables.HasEntry(fed, 1, zbsId8("W2"), "Grouped")) << pass;
+    EXPECT_TRUE(tables.HasEntry(fed, 3, zbsId8("SCHB"), "")) << pass;
+    EXPECT_FALSE(tables.HasEntry(fed, 3, zbsId8("F1040"), "")) << pass;
+    std::uint16_t value = 0;
+    EXPECT_EQ(tables.GetDependencyIndex().Lookup(0, ztfIndexReader::KeyOf(zbsId8("F1040")), "KEYED", &value), 1);
+    EXPECT_EQ(value, 0) << pass;
+
+    // Section 3: the keyword index, handed out as entries.
+    ztfEntryIndex entries;
+    store.LoadEntryIndex(&st, &entries);
+    ASSERT_EQ(st, 0) << pass;
+    ASSERT_NE(entries.Find("tax"), nullptr) << pass;
+    EXPECT_EQ(entries.Find("tax")->subEntries, std::vector<std::string>{"L40"}) << pass;
+    EXPECT_NE(entries.Find("Wages"), nullptr) << pass;
   }
 }
 

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "formlib/status.h"
 #include "returnmodel/ztfFormReference.h"
+#include "returnmodel/ztfLayoutIndex.h"
 #include "returnmodel/ztfTableEntry.h"
 #include "tests/returnmodel/field_edit_fixture.h"
 
@@ -66,6 +68,89 @@ TEST_F(TableEntryTest, OpensAndHoldsItsTable) {
   ztfTableEntry missing;
   EXPECT_EQ(missing.Open(locator.get(), 7), zfd::kFieldNotFound);
   EXPECT_FALSE(missing.IsHolding());
+}
+
+TEST_F(TableEntryTest, PassesCellRangeQueriesToTheTableObject) {
+  for (std::uint16_t row = 1; row <= 5; ++row) Row(row, "d", 10 * row);
+  ztfTableEntry entry;
+  ztfCellRange shown, whole;
+  EXPECT_EQ(entry.GetCellRanges(&shown, &whole), ztf::kNotScrolled);  // nothing open
+  ASSERT_EQ(entry.Open(locator.get(), kDeps), 0);
+  geometry.SetVisibleRowCount(kDeps, 3);
+  ASSERT_EQ(entry.SetScroll(2), 0);
+  ASSERT_EQ(entry.GetCellRanges(&shown, &whole), 0);
+  EXPECT_EQ(shown.firstField, kDesc);
+  EXPECT_EQ(shown.lastField, kAmtc);
+  EXPECT_EQ(shown.firstRow, 2);
+  EXPECT_EQ(shown.lastRow, 4);
+  EXPECT_EQ(whole.firstField, kDesc);
+  EXPECT_EQ(whole.lastField, kAmtc);
+  EXPECT_EQ(whole.firstRow, 1);
+  EXPECT_EQ(whole.lastRow, 5);
+  // Shown rows beyond the filled ones belong to the table as well.
+  ASSERT_EQ(entry.SetScroll(5), 0);
+  ASSERT_EQ(entry.GetCellRanges(&shown, &whole), 0);
+  EXPECT_EQ(shown.lastRow, 7);
+  EXPECT_EQ(whole.lastRow, 7);
+  EXPECT_EQ(geometry.GetCellRanges(7, &shown, &whole), zfd::kFieldNotFound);
+  ztfTableGeometry empty;
+  EXPECT_EQ(empty.GetCellRanges(kDeps, &shown, &whole), ztf::kNotScrolled);
+}
+
+// Layout 1 hides the cell of AMTC row 2: the table-cell cursor passes over
+// it unless the view shows hidden cells or skipping is off, and then says
+// that the cell it found is hidden.
+TEST_F(TableEntryTest, CellCursorWalksOverHiddenCells) {
+  for (std::uint16_t row = 1; row <= 3; ++row) Row(row, "d", row);
+  geometry.SetForm(edit, 1);
+  ztfLayoutIndex index(&geometry);
+  struct Cell {
+    std::uint16_t field, row;
+    bool hidden;
+    bool operator==(const Cell& o) const { return field == o.field && row == o.row && hidden == o.hidden; }
+  };
+  auto walk = [&](bool skip, bool backward) {
+    ztfTableCellCursor cursor;
+    cursor.Set(&geometry, &index, kDeps, skip);
+    std::vector<Cell> cells;
+    std::uint16_t field = 0, row = 0;
+    if (backward) {
+      // From the end: the forward walk first runs off the last record.
+      while (cursor.NextKeys(&field, &row) == 0 && field != 0) {
+      }
+    }
+    for (;;) {
+      const zbsStatus st = backward ? cursor.PrevKeys(&field, &row) : cursor.NextKeys(&field, &row);
+      EXPECT_EQ(st, 0);
+      if (st != 0 || field == 0) break;
+      cells.push_back({field, row, cursor.WasHidden()});
+    }
+    return cells;
+  };
+  const std::vector<Cell> all = walk(false, false);
+  ASSERT_EQ(all.size(), 6u);
+  std::vector<Cell> shownOnly;
+  for (const Cell& c : all) {
+    EXPECT_EQ(c.hidden, c.field == kAmtc && c.row == 2) << c.field << " " << c.row;
+    if (!c.hidden) shownOnly.push_back(c);
+  }
+  EXPECT_EQ(walk(true, false), shownOnly);
+  const std::vector<Cell> back = walk(true, true);
+  EXPECT_EQ(back, std::vector<Cell>(shownOnly.rbegin(), shownOnly.rend()));
+  geometry.SetShowHidden(true);
+  EXPECT_EQ(walk(true, false), all);
+  // Layout 0 hides nothing.
+  geometry.SetShowHidden(false);
+  geometry.SetForm(edit, 0);
+  ztfLayoutIndex plain(&geometry);
+  ztfTableCellCursor cursor;
+  cursor.Set(&geometry, &plain, kDeps, true);
+  std::uint16_t field = 0, row = 0, count = 0;
+  while (cursor.NextKeys(&field, &row) == 0 && field != 0) {
+    EXPECT_FALSE(cursor.WasHidden());
+    ++count;
+  }
+  EXPECT_EQ(count, 6);
 }
 
 TEST_F(TableEntryTest, SortsByTheSortColumnWithEmptyRowsLast) {

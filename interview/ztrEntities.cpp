@@ -1,0 +1,492 @@
+#include "interview/ztrEntities.h"
+
+#include <algorithm>
+
+#include "foundation/alloc.h"
+#include "foundation/zbsStream.h"
+#include "foundation/zbsStreamReader.h"
+#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/ztfTaxReturn.h"
+
+zccClassRecord ztrEntityPersistentStatus::s_classRecord = {
+    "ztrEntityPersistentStatus", kClassId, zccTarget::kReturn,
+    &zccCreators<ztrEntityPersistentStatus>::NoTarget, &zccCreators<ztrEntityPersistentStatus>::OnReturn,
+    nullptr, nullptr, nullptr, nullptr};
+zccClassRecord ztrEntityEFPersistentObj::s_classRecord = {
+    "ztrEntityEFPersistentObj", kClassId, zccTarget::kReturn,
+    &zccCreators<ztrEntityEFPersistentObj>::NoTarget, &zccCreators<ztrEntityEFPersistentObj>::OnReturn,
+    nullptr, nullptr, nullptr, nullptr};
+static zccClassRegistrar s_statusRegistrar(&ztrEntityPersistentStatus::s_classRecord);
+static zccClassRegistrar s_efileRegistrar(&ztrEntityEFPersistentObj::s_classRecord);
+
+namespace {
+
+ztrEntityServices* g_services = nullptr;
+
+// The texts of the change confirmation (product strings 20707-20710 and the
+// button captions 305-307).
+constexpr const char* kChangeAfterFiling =
+    "Any changes you make now will not be reflected in the file the government has.\n"
+    "Are you sure you want to make this change?";
+constexpr const char* kUnconfirmedFiling[] = {
+    "Remember, due to unexpected Internet transmission problems, \nwe are unable to confirm that your return(s) "
+    "was filed \nelectronically.  If your return(s) was received by the \nHalvory Electronic Filing Center, ",
+    "any changes you make to \nyour tax data will not be reflected in the official \ncopies sent to the taxing "
+    "authority.  If your return \nwas NOT received by Halvory, you may continue changing \nyour data and then ",
+    "re-file your return(s).  Click \n'Check Status' to check the status of your returns(s)."};
+
+// --- binary fields ------------------------------------------------------------
+
+// The status of a read that should have delivered: the end of the input
+// together with the value is no error; input that ended first is 119.
+ZBS_NODISCARD zbsStatus Delivered(zbsStreamReader* reader) {
+  zbsStream* stream = reader->GetStream();
+  if (stream == nullptr) return zbs::kNoStream;
+  if (stream->LastGetDelivered()) return 0;
+  const zbsStatus status = stream->GetStatus();
+  return status != 0 && status != zbs::kEndOfFile ? status : zbs::kReadFailed;
+}
+
+ZBS_NODISCARD zbsStatus ReadWord(zbsStreamReader* reader, std::uint16_t* word) {
+  *word = 0;
+  reader->GetUShort(word);
+  return Delivered(reader);
+}
+
+ZBS_NODISCARD zbsStatus ReadLong(zbsStreamReader* reader, std::uint32_t* value) {
+  *value = 0;
+  reader->GetULong(value);
+  return Delivered(reader);
+}
+
+// A text: its length as 32 bits, then the characters. Read in pieces, so
+// that a damaged length cannot ask for more memory than the input holds.
+void PutLongText(zbsStream* stream, const std::string& text) {
+  stream->PutULong(static_cast<std::uint32_t>(text.size()));
+  if (!text.empty()) stream->PutBlock(text.data(), static_cast<std::uint32_t>(text.size()));
+}
+
+ZBS_NODISCARD zbsStatus ReadLongText(zbsStreamReader* reader, std::string* text) {
+  std::uint32_t length = 0;
+  if (zbsStatus s = ReadLong(reader, &length); s != 0) return s;
+  std::string read;
+  char chunk[256];
+  while (read.size() < length) {
+    zbsBlock block;
+    block.length = static_cast<std::uint32_t>(std::min<std::size_t>(length - read.size(), sizeof chunk));
+    block.data = chunk;
+    reader->GetBlock(&block);
+    if (block.length == 0) return Delivered(reader) != 0 ? Delivered(reader) : zbsStatus{zbs::kReadFailed};
+    if (zbsStatus s = zbs::Try([&] { read.append(chunk, block.length); }); s != 0) return s;
+  }
+  *text = std::move(read);
+  return 0;
+}
+
+// --- documents and entities -----------------------------------------------------
+
+ztrEntityDocument* Resolve(ztrEntityDocument* document) {
+  if (document != nullptr) return document;
+  return g_services != nullptr ? g_services->GetActiveTaxDocument() : nullptr;
+}
+
+template <class T>
+T* GetOrCreate(zbsStatus* status, ztrEntityDocument* document) {
+  document = Resolve(document);
+  ztfTaxReturnBase* ret = document != nullptr ? document->GetReturn() : nullptr;
+  if (ret == nullptr) {
+    *status = ztr::kNoDocument;
+    return nullptr;
+  }
+  if (auto* found = dynamic_cast<T*>(ret->FindPersistentObject(T::kClassId))) {
+    *status = 0;
+    return found;
+  }
+  zbsStatus made = 0;
+  // The object joins the return's list, which owns it from then on.
+  T* object = zbs::New<T>(&made, &made, static_cast<ztfReturnNode*>(ret)).release();
+  if (object == nullptr) {
+    *status = made != 0 ? made : zbsStatus{zbs::kNoMemory};
+    return nullptr;
+  }
+  if (made != 0) {
+    delete object;
+    *status = made;
+    return nullptr;
+  }
+  *status = 0;
+  return object;
+}
+
+ztrEntityPersistentStatus* Status(ztrEntityDocument* document) {
+  zbsStatus status = 0;
+  document = Resolve(document);
+  const bool existed = document != nullptr && document->GetReturn() != nullptr &&
+                       document->GetReturn()->FindPersistentObject(ztrEntityPersistentStatus::kClassId) != nullptr;
+  ztrEntityPersistentStatus* entity = GetOrCreate<ztrEntityPersistentStatus>(&status, document);
+  if (entity != nullptr && !existed) {
+    // A new entity starts its federal and third places at the main form set.
+    const std::string main = document->GetMainFormSetName();
+    entity->screenName1 = main;
+    entity->screenName3 = main;
+  }
+  return entity;
+}
+
+ztrEntityEFPersistentObj* EFile(ztrEntityDocument* document) {
+  zbsStatus status = 0;
+  return GetOrCreate<ztrEntityEFPersistentObj>(&status, document);
+}
+
+std::string NameOrEntityFormSet(const char* name, const zccPersistentBase* entity) {
+  if (name != nullptr) return name;
+  ztfFormSetBase* formSet = GetEntityFormSet(entity);
+  return formSet != nullptr && formSet->GetName() != nullptr ? formSet->GetName() : "";
+}
+
+}  // namespace
+
+ztrEntityServices* ztrSetEntityServices(ztrEntityServices* services) {
+  ztrEntityServices* previous = g_services;
+  g_services = services;
+  return previous;
+}
+
+// --- records ------------------------------------------------------------------
+
+zbsStatus ztrEntityPersistentStatus::WriteBinary(zbsStream* stream) {
+  if (zbsStatus s = zccPersistentBase::WriteBinary(stream); s != 0) return s;
+  PutLongText(stream, screenName1);
+  PutLongText(stream, screenName3);
+  stream->PutUShort(kVersion).PutUShort(screen1).PutUShort(screen3);
+  stream->PutUShort(mode1).PutUShort(further16);
+  stream->PutULong(flags);
+  stream->PutUShort(static_cast<std::uint16_t>(extra)).PutUShort(static_cast<std::uint16_t>(further32));
+  stream->PutUShort(mode2).PutUShort(screen2);
+  PutLongText(stream, screenName2);
+  PutLongText(stream, startName);
+  stream->PutUShort(1);  // the saved screen numbers are valid
+  PutLongText(stream, visited);
+  stream->PutUShort(static_cast<std::uint16_t>(index));
+  return stream->GetStatus();
+}
+
+zbsStatus ztrEntityPersistentStatus::ReadBinary(zbsStreamReader* reader, std::uint16_t* keep) {
+  zbsStatus status = zccPersistentBase::ReadBinary(reader, keep);
+  std::string name1, name3;
+  std::uint16_t third = 0, readVersion = 0, first = 0;
+  if (status == 0) status = ReadLongText(reader, &name1);
+  if (status == 0) status = ReadLongText(reader, &name3);
+  if (status == 0) status = ReadWord(reader, &third);
+  if (status != 0) return status;
+  if (third < kFirstUnversionedScreen) {
+    readVersion = third;
+    status = ReadWord(reader, &first);
+  } else {
+    first = third;  // version 0: no version word
+  }
+  std::uint16_t s3 = 0, m1 = 0, f16 = 0;
+  std::uint32_t fl = 0;
+  if (status == 0) status = ReadWord(reader, &s3);
+  if (status == 0) status = ReadWord(reader, &m1);
+  if (status == 0) status = ReadWord(reader, &f16);
+  if (status == 0) status = ReadLong(reader, &fl);
+  if (status != 0) return status;
+  screenName1 = std::move(name1);
+  screenName3 = std::move(name3);
+  screen1 = first;
+  screen3 = s3;
+  mode1 = m1;
+  further16 = f16;
+  flags = fl;
+  std::uint16_t validity = 0;
+  if (readVersion >= 2) {
+    std::uint16_t e = 0, f32 = 0, m2 = 0, s2 = 0;
+    std::string name2;
+    status = ReadWord(reader, &e);
+    if (status == 0) status = ReadWord(reader, &f32);
+    if (status == 0) status = ReadWord(reader, &m2);
+    if (status == 0) status = ReadWord(reader, &s2);
+    if (status == 0) status = ReadLongText(reader, &name2);
+    if (status != 0) return status;
+    extra = e;
+    further32 = f32;
+    mode2 = m2;
+    screen2 = s2;
+    screenName2 = std::move(name2);
+  }
+  if (readVersion >= 3 && (status = ReadLongText(reader, &startName)) != 0) return status;
+  if (readVersion >= 4 && (status = ReadWord(reader, &validity)) != 0) return status;
+  if (readVersion >= 6 && (status = ReadLongText(reader, &visited)) != 0) return status;
+  if (readVersion >= 7) {
+    std::uint16_t i = 0;
+    if ((status = ReadWord(reader, &i)) != 0) return status;
+    index = static_cast<std::int16_t>(i);
+  }
+  if (readVersion < kVersion || validity != 1) screen1 = screen2 = ztr::kDefaultScreen;
+  return 0;
+}
+
+zbsStatus ztrEntityEFPersistentObj::WriteBinary(zbsStream* stream) {
+  if (zbsStatus s = zccPersistentBase::WriteBinary(stream); s != 0) return s;
+  stream->PutUShort(kVersion);
+  PutLongText(stream, statusText);
+  stream->PutUShort(static_cast<std::uint16_t>(state)).PutUShort(changeWarning).PutUShort(secondFlag);
+  PutLongText(stream, secondText);
+  return stream->GetStatus();
+}
+
+zbsStatus ztrEntityEFPersistentObj::ReadBinary(zbsStreamReader* reader, std::uint16_t* keep) {
+  zbsStatus status = zccPersistentBase::ReadBinary(reader, keep);
+  std::uint16_t v = 0, s = 0, warning = 0;
+  std::string text;
+  if (status == 0) status = ReadWord(reader, &v);
+  if (status == 0) status = ReadLongText(reader, &text);
+  if (status == 0) status = ReadWord(reader, &s);
+  if (status == 0) status = ReadWord(reader, &warning);
+  if (status != 0) return status;
+  version = v;
+  statusText = std::move(text);
+  state = s;
+  changeWarning = warning;
+  if (v > 1 && (status = ReadWord(reader, &secondFlag)) != 0) return status;
+  if (v > 2 && (status = ReadLongText(reader, &secondText)) != 0) return status;
+  return 0;
+}
+
+// --- status entity ----------------------------------------------------------------
+
+ztrEntityPersistentStatus* GetEntityPersistentStatus(zbsStatus* status, ztrEntityDocument* document) {
+  ztrEntityPersistentStatus* entity = Status(document);
+  if (entity == nullptr) GetOrCreate<ztrEntityPersistentStatus>(status, document);  // the failure's status
+  else *status = 0;
+  return entity;
+}
+
+bool TestInterviewStatusFlag(std::uint32_t n, ztrEntityDocument* document) {
+  const ztrEntityPersistentStatus* entity = Status(document);
+  return entity != nullptr && (entity->flags & (1u << ((n - 1) & 31))) != 0;
+}
+
+void SetInterviewStatusFlag(std::uint32_t n, bool on) {
+  ztrEntityPersistentStatus* entity = Status(nullptr);
+  if (entity == nullptr) return;
+  const std::uint32_t bit = 1u << ((n - 1) & 31);
+  entity->flags = on ? (entity->flags | bit) : (entity->flags & ~bit);
+  entity->SetReturnModified();
+}
+
+std::uint16_t GetInterviewModeValue(ztrEntityDocument* document) {
+  document = Resolve(document);
+  if (document == nullptr) return 0;
+  return document->IsFederalReturn() ? GetInterviewModeValue1(document) : GetInterviewModeValue2(document);
+}
+
+std::uint16_t GetInterviewModeValue1(ztrEntityDocument* document) {
+  const ztrEntityPersistentStatus* entity = Status(document);
+  return entity != nullptr ? entity->mode1 : 0;
+}
+
+std::uint16_t GetInterviewModeValue2(ztrEntityDocument* document) {
+  const ztrEntityPersistentStatus* entity = Status(document);
+  return entity != nullptr ? entity->mode2 : 0;
+}
+
+void SetInterviewModeValue(std::uint16_t value, ztrEntityDocument* document) {
+  document = Resolve(document);
+  if (document == nullptr) return;
+  if (document->IsFederalReturn())
+    SetInterviewModeValue1(value, document);
+  else
+    SetInterviewModeValue2(value, document);
+}
+
+void SetInterviewModeValue1(std::uint16_t value, ztrEntityDocument* document) {
+  if (ztrEntityPersistentStatus* entity = Status(document)) {
+    entity->mode1 = value;
+    entity->SetReturnModified();
+  }
+}
+
+void SetInterviewModeValue2(std::uint16_t value, ztrEntityDocument* document) {
+  if (ztrEntityPersistentStatus* entity = Status(document)) {
+    entity->mode2 = value;
+    entity->SetReturnModified();
+  }
+}
+
+void GetInterviewScreen(std::uint16_t* number, std::string* name, ztrEntityDocument* document) {
+  document = Resolve(document);
+  if (document == nullptr) return;
+  if (document->IsFederalReturn())
+    GetInterviewScreen1(number, name, document);
+  else
+    GetInterviewScreen2(number, name, document);
+}
+
+void GetInterviewScreen1(std::uint16_t* number, std::string* name, ztrEntityDocument* document) {
+  if (const ztrEntityPersistentStatus* entity = Status(document)) {
+    *number = entity->screen1;
+    *name = entity->screenName1;
+  }
+}
+
+void GetInterviewScreen2(std::uint16_t* number, std::string* name, ztrEntityDocument* document) {
+  if (const ztrEntityPersistentStatus* entity = Status(document)) {
+    *number = entity->screen2;
+    *name = entity->screenName2;
+  }
+}
+
+void GetInterviewScreen3(std::uint16_t* number, std::string* name, ztrEntityDocument* document) {
+  if (const ztrEntityPersistentStatus* entity = Status(document)) {
+    *number = entity->screen3;
+    *name = entity->screenName3;
+  }
+}
+
+void SetInterviewScreen(std::uint16_t number, const char* name, ztrEntityDocument* document) {
+  document = Resolve(document);
+  if (document == nullptr) return;
+  const bool first = name != nullptr ? document->GetMainFormSetName() == name : document->IsFederalReturn();
+  if (first)
+    SetInterviewScreen1(number, name, document);
+  else
+    SetInterviewScreen2(number, name, document);
+}
+
+void SetInterviewScreen1(std::uint16_t number, const char* name, ztrEntityDocument* document) {
+  if (ztrEntityPersistentStatus* entity = Status(document)) {
+    entity->screen1 = number;
+    entity->screenName1 = NameOrEntityFormSet(name, entity);
+    entity->SetReturnModified();
+  }
+}
+
+void SetInterviewScreen2(std::uint16_t number, const char* name, ztrEntityDocument* document) {
+  if (ztrEntityPersistentStatus* entity = Status(document)) {
+    entity->screen2 = number;
+    entity->screenName2 = NameOrEntityFormSet(name, entity);
+    entity->SetReturnModified();
+  }
+}
+
+void SetInterviewScreen3(std::uint16_t number, const char* name) {
+  if (ztrEntityPersistentStatus* entity = Status(nullptr)) {
+    entity->screen3 = number;
+    entity->screenName3 = NameOrEntityFormSet(name, entity);
+    entity->SetReturnModified();
+  }
+}
+
+std::string GetInterviewStartName(ztrEntityDocument* document) {
+  const ztrEntityPersistentStatus* entity = Status(document);
+  return entity != nullptr ? entity->startName : std::string();
+}
+
+void SetInterviewStartName(ztrEntityDocument* document, const std::string& text) {
+  if (ztrEntityPersistentStatus* entity = Status(document)) entity->startName = text;
+}
+
+std::int16_t GetInterviewStatusIndex(ztrEntityDocument* document) {
+  const ztrEntityPersistentStatus* entity = Status(document);
+  return entity != nullptr ? entity->index : std::int16_t{-1};
+}
+
+bool HasVisitedName(const std::string& name) {
+  const ztrEntityPersistentStatus* entity = Status(nullptr);
+  return entity != nullptr && entity->visited.find(name + ztr::kVisitedSeparator) != std::string::npos;
+}
+
+void AddVisitedTopic(ztrEntityDocument* document, const std::string& name) {
+  ztrEntityPersistentStatus* entity = Status(document);
+  if (entity == nullptr) return;
+  if (entity->visited.find(name + ztr::kVisitedSeparator) != std::string::npos) return;
+  // Out of memory: the topic is not remembered, nothing else changes.
+  (void)zbs::Try([&] { entity->visited += name + ztr::kVisitedSeparator; });
+}
+
+void SetInterviewStatusExtra(std::uint32_t value, ztrEntityDocument* document) {
+  if (ztrEntityPersistentStatus* entity = Status(document)) entity->extra = value;
+}
+
+ztfFormSetBase* GetEntityFormSet(const zccPersistentBase* entity) {
+  if (entity == nullptr) return nullptr;
+  auto* ret = dynamic_cast<ztfTaxReturnBase*>(entity->GetReturn());
+  return ret != nullptr ? ret->GetActiveFormSet() : nullptr;
+}
+
+// --- e-file entity ------------------------------------------------------------------
+
+ztrEntityEFPersistentObj* GetEFPersistentObj(zbsStatus* status, ztrEntityDocument* document) {
+  return GetOrCreate<ztrEntityEFPersistentObj>(status, document);
+}
+
+std::int32_t GetEFileState(ztrEntityDocument* document) {
+  const ztrEntityEFPersistentObj* entity = EFile(document);
+  return entity != nullptr ? entity->state : 0;
+}
+
+void SetEFileState(std::int32_t state) {
+  if (ztrEntityEFPersistentObj* entity = EFile(nullptr)) entity->state = state;
+}
+
+std::string GetEFileStatusText(ztrEntityDocument* document) {
+  const ztrEntityEFPersistentObj* entity = EFile(document);
+  return entity != nullptr ? entity->statusText : std::string();
+}
+
+void SetStatusText(const std::string& text) {
+  if (ztrEntityEFPersistentObj* entity = EFile(nullptr)) entity->statusText = text;
+}
+
+std::string GetSecondText() {
+  const ztrEntityEFPersistentObj* entity = EFile(nullptr);
+  return entity != nullptr ? entity->secondText : std::string();
+}
+
+void SetSecondText(const std::string& text) {
+  if (ztrEntityEFPersistentObj* entity = EFile(nullptr)) entity->secondText = text;
+}
+
+std::uint16_t GetEFileChangeWarning(ztrEntityDocument* document) {
+  const ztrEntityEFPersistentObj* entity = EFile(document);
+  return entity != nullptr ? entity->changeWarning : 0;
+}
+
+ztrEntityEFPersistentObj* SetEFileChangeWarning(std::uint16_t value, ztrEntityDocument* document) {
+  ztrEntityEFPersistentObj* entity = EFile(document);
+  if (entity != nullptr) entity->changeWarning = value;
+  return entity;
+}
+
+int ConfirmChangeAfterEFile() {
+  ztrEntityDocument* document = Resolve(nullptr);
+  if (document == nullptr || g_services == nullptr) return 1;
+  zbsStatus found = 0;
+  const std::int32_t replyState =
+      g_services->FindEFileReply(&found, document->GetReturn(), document->GetCurrentFormSetName());
+  if (found != 0) return 1;  // no stored state: nothing to confirm
+  ztrEntityEFPersistentObj* entity = EFile(document);
+  if (entity == nullptr || entity->changeWarning != 1) return 1;
+  if (replyState == ztr::kFiledNotAcknowledged) {
+    if (g_services->AskYesNo(kChangeAfterFiling) != ztrAnswer::kYes) return 0;
+    entity->changeWarning = 0;
+    return 1;
+  }
+  if (replyState == ztr::kFilingUnconfirmed) {
+    const std::string text = std::string(kUnconfirmedFiling[0]) + kUnconfirmedFiling[1] + kUnconfirmedFiling[2];
+    const std::string captions[3] = {"Continue", "Check Status", "Cancel"};
+    switch (g_services->AskContinueCheckCancel(text, captions)) {
+      case ztrAnswer::kContinue:
+        entity->changeWarning = 0;
+        return 1;
+      case ztrAnswer::kCheckStatus:
+        g_services->PostCommandToMainWnd(ztr::kEFileStatusCommand);
+        return 0;
+      default:
+        return 0;
+    }
+  }
+  return 1;
+}

@@ -1,0 +1,437 @@
+// The Qt presentation of our top-level windows.
+#include "platform/winhost/winhost.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
+#include <QtCore/QMimeData>
+#include <QtCore/QTimer>
+#include <QtCore/QUrl>
+#include <QtGui/QClipboard>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QDropEvent>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QRasterWindow>
+#include <QtGui/QResizeEvent>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "platform/winctl/winctl.h"
+#include "platform/wingdi/wingdi.h"
+#include "platform/winsvc/winsvc.h"
+
+namespace {
+
+// What a host window shows: the picture of our window, at its size.
+class HostWindow : public QRasterWindow {
+ public:
+  explicit HostWindow(HWND hwnd) : m_hwnd(hwnd) {
+    setFlags(Qt::Window | Qt::FramelessWindowHint);
+  }
+  HWND Hwnd() const { return m_hwnd; }
+  const QImage& Image() const { return m_image; }
+  void SetImage(QImage image) {
+    m_image = std::move(image);
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    if (!m_image.isNull()) p.drawImage(0, 0, m_image);
+  }
+  void resizeEvent(QResizeEvent* e) override;
+  void closeEvent(QCloseEvent* e) override {
+    // Our window decides: it gets the close command and may refuse it.
+    e->ignore();
+    if (IsWindow(m_hwnd)) PostMessage(m_hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
+  bool event(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override { Key(e, true); }
+  void keyReleaseEvent(QKeyEvent* e) override { Key(e, false); }
+  void mousePressEvent(QMouseEvent* e) override { Mouse(e, true); }
+  void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, false); }
+  void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse(e, true); }
+  void mouseMoveEvent(QMouseEvent* e) override;
+
+ private:
+  void Key(QKeyEvent* e, bool down);
+  void Mouse(QMouseEvent* e, bool down);
+  POINT Screen(const QPointF& local) const;
+
+  HWND m_hwnd;
+  QImage m_image;
+};
+
+struct Host {
+  bool running = false;
+  bool ownsWait = false;
+  wcWaitHook previousWait;
+  std::map<HWND, std::unique_ptr<HostWindow>> windows;
+};
+
+Host& State() {
+  static auto* host = new Host();
+  return *host;
+}
+
+HostWindow* Find(HWND hwnd) {
+  auto it = State().windows.find(hwnd);
+  return it == State().windows.end() ? nullptr : it->second.get();
+}
+
+POINT HostWindow::Screen(const QPointF& local) const {
+  RECT rc;
+  GetWindowRect(m_hwnd, &rc);
+  return POINT{rc.left + static_cast<int>(local.x()), rc.top + static_cast<int>(local.y())};
+}
+
+void HostWindow::resizeEvent(QResizeEvent* e) {
+  if (!IsWindow(m_hwnd)) return;
+  RECT rc;
+  GetWindowRect(m_hwnd, &rc);
+  int w = e->size().width(), h = e->size().height();
+  if (w > 0 && h > 0 && (w != rc.right - rc.left || h != rc.bottom - rc.top))
+    SetWindowPos(m_hwnd, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool HostWindow::event(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::WindowActivate:
+      if (IsWindow(m_hwnd)) {
+        wcSetAppActive(true);
+        if (GetActiveWindow() != m_hwnd && IsWindowEnabled(m_hwnd)) SetActiveWindow(m_hwnd);
+      }
+      return true;
+    case QEvent::WindowDeactivate: {
+      // The program loses activation only when none of its windows has it.
+      bool ours = false;
+      for (auto& [hwnd, window] : State().windows) ours = ours || (window.get() != this && window->isActive());
+      if (!ours) wcSetAppActive(false);
+      return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* d = static_cast<QDropEvent*>(e);
+      if (d->mimeData() && d->mimeData()->hasUrls()) d->acceptProposedAction();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* d = static_cast<QDropEvent*>(e);
+      std::vector<std::string> paths;
+      if (d->mimeData())
+        for (const QUrl& url : d->mimeData()->urls())
+          if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+      if (!paths.empty() && wsDropFiles(paths, Screen(d->position()))) d->acceptProposedAction();
+      return true;
+    }
+    default: return QRasterWindow::event(e);
+  }
+}
+
+void HostWindow::Key(QKeyEvent* e, bool down) {
+  UINT vk = whVirtualKeyFromQt(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0);
+  if (vk) {
+    wcInjectKey(vk, down);
+    return;
+  }
+  // A character without a key of its own (composed, other scripts): its
+  // text goes to the focus window as characters.
+  if (!down || e->text().isEmpty()) return;
+  HWND focus = GetFocus() ? GetFocus() : GetActiveWindow();
+  if (!focus) return;
+  for (char32_t ch : e->text().toUcs4()) PostMessage(focus, WM_CHAR, static_cast<WPARAM>(ch), 1);
+}
+
+UINT MouseMessage(Qt::MouseButton button, bool down) {
+  switch (button) {
+    case Qt::LeftButton: return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    case Qt::RightButton: return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    case Qt::MiddleButton: return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+    default: return 0;
+  }
+}
+
+void HostWindow::Mouse(QMouseEvent* e, bool down) {
+  if (UINT message = MouseMessage(e->button(), down)) wcInjectMouse(message, Screen(e->position()));
+}
+
+void HostWindow::mouseMoveEvent(QMouseEvent* e) { wcInjectMouse(WM_MOUSEMOVE, Screen(e->position())); }
+
+// The picture of a window as an image (a copy: the bitmap is deleted).
+QImage Picture(HWND hwnd) {
+  HBITMAP bitmap = wxCaptureWindow(hwnd);
+  if (!bitmap) return {};
+  int w = 0, h = 0;
+  bool mono = false;
+  std::uint32_t* px = wgBitmapPixels(bitmap, &w, &h, &mono);
+  QImage image;
+  if (px)
+    image = QImage(reinterpret_cast<const uchar*>(px), w, h, static_cast<qsizetype>(w) * 4, QImage::Format_RGB32)
+                .copy();
+  DeleteObject(bitmap);
+  return image;
+}
+
+std::vector<HWND> VisibleTopLevels() {
+  std::vector<HWND> out;
+  for (HWND h = GetWindow(GetDesktopWindow(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+    if (IsWindowVisible(h)) out.push_back(h);
+  return out;
+}
+
+bool WaitForQt() {
+  whSync();
+  if (State().windows.empty() && wcTimeToNextTimer(true) < 0) return false;  // nothing can ever come
+  long ms = wcTimeToNextTimer(true);
+  QTimer wake;
+  wake.setSingleShot(true);
+  wake.start(ms < 0 ? 1000 : static_cast<int>(std::min<long>(ms, 1000)));
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+  return true;
+}
+
+}  // namespace
+
+bool whStart(bool installWaitHook) {
+  Host& host = State();
+  if (host.running) return true;
+  if (!QCoreApplication::instance()) {
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+      setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "calvarin";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    (void)app;
+  }
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+  wxClipboardHook clip;
+  clip.get = [](std::string* text) {
+    *text = QGuiApplication::clipboard()->text().toStdString();
+    return true;
+  };
+  clip.set = [](const std::string& text) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    return true;
+  };
+  wxSetClipboardHook(std::move(clip));
+  if (installWaitHook) {
+    host.previousWait = wcSetWaitHook(WaitForQt);
+    host.ownsWait = true;
+  }
+  wsSetShown(true);
+  host.running = true;
+  return true;
+}
+
+void whStop() {
+  Host& host = State();
+  if (!host.running) return;
+  host.windows.clear();
+  if (host.ownsWait) wcSetWaitHook(std::move(host.previousWait));
+  host.ownsWait = false;
+  host.previousWait = nullptr;
+  wxSetClipboardHook(wxClipboardHook());
+  wsSetShown(false);
+  host.running = false;
+}
+
+bool whRunning() { return State().running; }
+
+void whSync() {
+  Host& host = State();
+  if (!host.running) return;
+  std::vector<HWND> visible = VisibleTopLevels();
+  for (auto it = host.windows.begin(); it != host.windows.end();) {
+    bool keep = std::find(visible.begin(), visible.end(), it->first) != visible.end();
+    it = keep ? std::next(it) : host.windows.erase(it);
+  }
+  // Bottom of our z-order first, so that the topmost is raised last.
+  for (auto it = visible.rbegin(); it != visible.rend(); ++it) {
+    HWND hwnd = *it;
+    RECT rc;
+    GetWindowRect(hwnd, &rc);
+    int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    if (w <= 0 || h <= 0) continue;
+    auto& window = host.windows[hwnd];
+    bool fresh = !window;
+    if (fresh) window = std::make_unique<HostWindow>(hwnd);
+    QRect geometry(rc.left, rc.top, w, h);
+    if (window->geometry() != geometry) window->setGeometry(geometry);
+    window->setTitle(QString::fromStdString(GetWindowTextString(hwnd)));
+    window->SetImage(Picture(hwnd));
+    if (fresh) window->show();
+  }
+}
+
+void whProcessEvents() {
+  if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+UINT whVirtualKeyFromQt(int key, bool keypad) {
+  if (keypad) {
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return VK_NUMPAD0 + static_cast<UINT>(key - Qt::Key_0);
+    switch (key) {
+      case Qt::Key_Asterisk: return VK_MULTIPLY;
+      case Qt::Key_Plus: return VK_ADD;
+      case Qt::Key_Minus: return VK_SUBTRACT;
+      case Qt::Key_Period: return VK_DECIMAL;
+      case Qt::Key_Slash: return VK_DIVIDE;
+      default: break;
+    }
+  }
+  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return static_cast<UINT>(key);
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
+  switch (key) {
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_CapsLock: return VK_CAPITAL;
+    case Qt::Key_NumLock: return VK_NUMLOCK;
+    case Qt::Key_Space: return VK_SPACE;
+    // Shifted characters come from the key that makes them.
+    case Qt::Key_Exclam: return '1';
+    case Qt::Key_At: return '2';
+    case Qt::Key_NumberSign: return '3';
+    case Qt::Key_Dollar: return '4';
+    case Qt::Key_Percent: return '5';
+    case Qt::Key_AsciiCircum: return '6';
+    case Qt::Key_Ampersand: return '7';
+    case Qt::Key_Asterisk: return '8';
+    case Qt::Key_ParenLeft: return '9';
+    case Qt::Key_ParenRight: return '0';
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon: return VK_OEM_1;
+    case Qt::Key_Equal:
+    case Qt::Key_Plus: return VK_OEM_PLUS;
+    case Qt::Key_Comma:
+    case Qt::Key_Less: return VK_OEM_COMMA;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore: return VK_OEM_MINUS;
+    case Qt::Key_Period:
+    case Qt::Key_Greater: return VK_OEM_PERIOD;
+    case Qt::Key_Slash:
+    case Qt::Key_Question: return VK_OEM_2;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde: return VK_OEM_3;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft: return VK_OEM_4;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar: return VK_OEM_5;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight: return VK_OEM_6;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl: return VK_OEM_7;
+    default: return 0;
+  }
+}
+
+bool whHasNativeWindow(HWND hwnd) { return Find(hwnd) != nullptr; }
+
+bool whSendQtKey(HWND hwnd, int qtKey, unsigned qtModifiers, bool press, const std::string& text) {
+  HostWindow* w = Find(hwnd);
+  if (!w) return false;
+  QKeyEvent e(press ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, Qt::KeyboardModifiers(qtModifiers),
+              QString::fromStdString(text));
+  QCoreApplication::sendEvent(w, &e);
+  return true;
+}
+
+bool whSendQtMouse(HWND hwnd, whMouse kind, int x, int y, int qtButton, unsigned qtModifiers) {
+  HostWindow* w = Find(hwnd);
+  if (!w) return false;
+  QEvent::Type type = kind == whMouse::kPress     ? QEvent::MouseButtonPress
+                      : kind == whMouse::kRelease ? QEvent::MouseButtonRelease
+                      : kind == whMouse::kMove    ? QEvent::MouseMove
+                                                  : QEvent::MouseButtonDblClick;
+  auto button = static_cast<Qt::MouseButton>(qtButton);
+  Qt::MouseButtons buttons = kind == whMouse::kRelease || kind == whMouse::kMove ? Qt::NoButton : Qt::MouseButtons(button);
+  QPointF local(x, y);
+  QMouseEvent e(type, local, w->mapToGlobal(local), kind == whMouse::kMove ? Qt::NoButton : button, buttons,
+                Qt::KeyboardModifiers(qtModifiers));
+  QCoreApplication::sendEvent(w, &e);
+  return true;
+}
+
+bool whResizeNative(HWND hwnd, int width, int height) {
+  HostWindow* w = Find(hwnd);
+  if (!w) return false;
+  QResizeEvent e(QSize(width, height), w->size());
+  w->resize(width, height);
+  QCoreApplication::sendEvent(w, &e);
+  return true;
+}
+
+bool whCloseNative(HWND hwnd) {
+  HostWindow* w = Find(hwnd);
+  if (!w) return false;
+  QCloseEvent e;
+  QCoreApplication::sendEvent(w, &e);
+  return true;
+}
+
+bool whActivateNative(HWND hwnd, bool active) {
+  HostWindow* w = Find(hwnd);
+  if (!w) return false;
+  QEvent e(active ? QEvent::WindowActivate : QEvent::WindowDeactivate);
+  QCoreApplication::sendEvent(w, &e);
+  return true;
+}
+
+bool whDropOnNative(HWND hwnd, const std::vector<std::string>& paths, int x, int y) {
+  HostWindow* w = Find(hwnd);
+  if (!w) return false;
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const std::string& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p));
+  data.setUrls(urls);
+  QDropEvent e(QPointF(x, y), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &e);
+  return e.isAccepted();
+}
+
+bool whScreenshot(HWND hwnd, const char* path) {
+  whSync();
+  HostWindow* w = Find(hwnd);
+  if (!w || !path || w->Image().isNull()) return false;
+  return w->Image().save(QString::fromUtf8(path), "PNG");
+}
+
+bool whReadPng(const char* path, std::vector<std::uint32_t>* pixels, int* width, int* height) {
+  if (!path || !pixels) return false;
+  QImage image(QString::fromUtf8(path), "PNG");
+  if (image.isNull()) return false;
+  image = image.convertToFormat(QImage::Format_RGB32);
+  *width = image.width();
+  *height = image.height();
+  pixels->resize(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()));
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      (*pixels)[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width()) + static_cast<std::size_t>(x)] =
+          row[x] & 0x00FFFFFFu;
+  }
+  return true;
+}

@@ -1,0 +1,481 @@
+// System services of the platform layer: the clipboard, dropped files, a
+// read-only registry, code libraries loaded by name, version information of
+// our modules, font files, sounds, starting programs and opening addresses,
+// printer devices whose pages become PDF files, and the Open and Save dialogs.
+// Profile (INI) files are in profile.h.
+//
+// Failures are answered the Windows way (a null handle, FALSE, an error
+// number); the reason of the last failure is kept for GetLastError.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/wincore/wincore.h"
+#include "platform/wingdi/wingdi.h"
+#include "platform/winres/winres.h"
+#include "platform/winres/wrversion.h"
+#include "platform/winsvc/profile.h"
+
+// ---- Errors ----------------------------------------------------------------
+inline constexpr DWORD ERROR_SUCCESS = 0;
+inline constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
+inline constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
+inline constexpr DWORD ERROR_ACCESS_DENIED = 5;
+inline constexpr DWORD ERROR_INVALID_HANDLE = 6;
+inline constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
+inline constexpr DWORD ERROR_BAD_FORMAT = 11;
+inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+inline constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+inline constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
+inline constexpr DWORD ERROR_PROC_NOT_FOUND = 127;
+inline constexpr DWORD ERROR_BAD_EXE_FORMAT = 193;
+inline constexpr DWORD ERROR_MORE_DATA = 234;
+inline constexpr DWORD ERROR_NO_MORE_ITEMS = 259;
+inline constexpr DWORD ERROR_CANCELLED = 1223;
+inline constexpr DWORD ERROR_INVALID_PRINTER_NAME = 1801;
+inline constexpr DWORD ERROR_PRINT_CANCELLED = 63;
+DWORD GetLastError();
+void SetLastError(DWORD error);
+
+// ---- Presentation ----------------------------------------------------------
+// True once the on-screen host runs (winhost): the clipboard is then the
+// system's and sounds are played. Headless runs keep both in the program.
+bool wsIsShown();
+void wsSetShown(bool shown);
+
+// ---- Clipboard (text) ------------------------------------------------------
+// One program-wide clipboard; while shown, the text goes to and comes from
+// the system clipboard (through the control layer's clipboard hook, which
+// the host installs). Text is UTF-8.
+inline constexpr UINT CF_TEXT = 1;
+inline constexpr UINT CF_OEMTEXT = 7;
+inline constexpr UINT CF_UNICODETEXT = 13;
+// Opens the clipboard for the window (null: the program); FALSE while it is
+// open already.
+BOOL OpenClipboard(HWND owner);
+BOOL CloseClipboard();
+// Empties the clipboard; the clipboard must be open.
+BOOL EmptyClipboard();
+// Only text formats are held: CF_TEXT, CF_OEMTEXT and CF_UNICODETEXT all
+// stand for the one UTF-8 text.
+BOOL IsClipboardFormatAvailable(UINT format);
+// Sets or reads the text; the clipboard must be open. Reading answers FALSE
+// when there is no text.
+BOOL wsSetClipboardText(const std::string& text);
+BOOL wsGetClipboardText(std::string* text);
+
+// ---- Dropped files ---------------------------------------------------------
+// A window that accepts files gets WM_DROPFILES (wParam: the drop handle)
+// posted when files are dropped on it. The handle names a list held by this
+// layer until DragFinish; a finished or unknown handle is refused.
+struct wsDrop;
+using HDROP = wsDrop*;
+void DragAcceptFiles(HWND hwnd, BOOL accept);
+bool wsAcceptsFiles(HWND hwnd);
+// index 0xFFFFFFFF: the number of files. Otherwise copies file index into
+// buffer (cut to size - 1 bytes) and answers its length; buffer null: the
+// length alone; 0 for a bad index or handle.
+UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size);
+// The drop point in the client coordinates of the window; TRUE when it lies
+// in the client area.
+BOOL DragQueryPoint(HDROP drop, POINT* point);
+void DragFinish(HDROP drop);
+// Drops files at a screen point (the host and tests): the deepest window under
+// it that accepts files, or its nearest ancestor that does, gets WM_DROPFILES
+// posted. Answers the window, or null when none accepts files (nothing is
+// posted and no handle is made).
+HWND wsDropFiles(const std::vector<std::string>& paths, POINT screen);
+// Drops still held (tests: a handler that forgets DragFinish).
+std::size_t wsLiveDrops();
+
+// ---- Registry, read only ---------------------------------------------------
+// Keys and values come from one file, "registry.ini" in the per-user
+// configuration directory (see docs/formats.md), absent by default, so that
+// every key is missing. A section names a key by its full path from a root
+// ("[HKEY_LOCAL_MACHINE\Software\Maker\Product]"); its lines are string
+// values ("name=text"; "@" names the key's default value). Names match
+// without regard to case; every key on the path of a section exists.
+struct wsKey;
+using HKEY = wsKey*;
+// The root keys are fixed handles, never followed as pointers.
+inline const HKEY HKEY_CLASSES_ROOT = reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000000u));
+inline const HKEY HKEY_CURRENT_USER = reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000001u));
+inline const HKEY HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000002u));
+inline const HKEY HKEY_USERS = reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000003u));
+inline constexpr DWORD REG_SZ = 1;
+inline constexpr DWORD KEY_READ = 0x20019;
+// Replaces the file the registry is read from (tests); empty: the default.
+void wsSetRegistryFile(const std::string& path);
+// Answer ERROR_SUCCESS or an error number. A sub-key path may hold several
+// components separated by backslashes; null or empty opens the key again.
+long RegOpenKey(HKEY key, const char* subKey, HKEY* result);
+long RegOpenKeyEx(HKEY key, const char* subKey, DWORD options, DWORD access, HKEY* result);
+long RegCloseKey(HKEY key);
+// A string value (type REG_SZ) with its terminating zero; null name: the
+// default value. ERROR_MORE_DATA (and the size needed) when it does not fit.
+long RegQueryValueEx(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data,
+                     DWORD* size);
+// The name of sub-key index (direct sub-keys in file order).
+long RegEnumKey(HKEY key, DWORD index, char* name, DWORD size);
+
+// ---- Code libraries --------------------------------------------------------
+// Libraries are our own ELF shared libraries in the program's library
+// directory (the executable's directory unless set). A name is a bare file
+// name matched there without regard to case ("1040ZI.DLL" finds
+// "1040zi.dll"), or an absolute path inside that directory; nothing else is
+// loaded, and no search path is ever consulted.
+struct wsLibrary;
+using HLIBRARY = wsLibrary*;
+using FARPROC = void (*)();
+std::string wsGetLibraryDirectory();
+void wsSetLibraryDirectory(const std::string& directory);
+// Loads (or counts again) a library: null with ERROR_MOD_NOT_FOUND when no
+// file matches, ERROR_ACCESS_DENIED for a name outside the directory,
+// ERROR_BAD_EXE_FORMAT when the file is no loadable library.
+HLIBRARY LoadLibrary(const char* name);
+BOOL FreeLibrary(HLIBRARY library);
+// An entry by name; null with ERROR_PROC_NOT_FOUND.
+FARPROC GetProcAddress(HLIBRARY library, const char* entry);
+template <typename F>
+F wsGetProc(HLIBRARY library, const char* entry) {
+  return reinterpret_cast<F>(GetProcAddress(library, entry));
+}
+// The absolute path a loaded library came from.
+std::string wsLibraryPath(HLIBRARY library);
+
+// ---- Version information of our modules --------------------------------
+// The version resource of a resource module file (a .res file). The buffer
+// that GetFileVersionInfo fills holds the fixed file information first, so
+// that VerQueryValue of "\" gives a VS_FIXEDFILEINFO (other sub-blocks are
+// not offered: wrLoadVersionInfo reads the whole resource).
+DWORD GetFileVersionInfoSize(const char* path, DWORD* handle);
+BOOL GetFileVersionInfo(const char* path, DWORD handle, DWORD size, void* buffer);
+BOOL VerQueryValue(const void* block, const char* subBlock, void** value, UINT* length);
+
+// ---- Fonts -----------------------------------------------------------------
+// Adds the faces of a font file (TrueType or OpenType) for the program's run
+// time; answers the number of faces added (0 on failure). Each added family
+// can then be asked for by its name. Adding a file again counts it again.
+int AddFontResource(const char* path);
+BOOL RemoveFontResource(const char* path);
+inline constexpr DWORD RASTER_FONTTYPE = 0x0001;
+inline constexpr DWORD DEVICE_FONTTYPE = 0x0002;
+inline constexpr DWORD TRUETYPE_FONTTYPE = 0x0004;
+inline constexpr int LF_FULLFACESIZE = 64;
+struct ENUMLOGFONT {
+  LOGFONT elfLogFont;
+  char elfFullName[LF_FULLFACESIZE] = {};  // family and style: "Liberation Sans Bold"
+  char elfStyle[LF_FACESIZE] = {};
+};
+// Calls proc for every style of every family (family null) or of the family
+// (after the substitution of Windows names); a zero answer stops and is
+// answered. Answers 1 when the enumeration ran to its end, and also when
+// there was nothing to enumerate.
+using FONTENUMPROC = std::function<int(const ENUMLOGFONT*, const TEXTMETRIC*, DWORD fontType, LPARAM)>;
+int EnumFontFamilies(HDC dc, const char* family, const FONTENUMPROC& proc, LPARAM lParam);
+
+// ---- Sounds ----------------------------------------------------------------
+inline constexpr DWORD SND_SYNC = 0x0000;
+inline constexpr DWORD SND_ASYNC = 0x0001;
+inline constexpr DWORD SND_NODEFAULT = 0x0002;
+inline constexpr DWORD SND_MEMORY = 0x0004;
+inline constexpr DWORD SND_LOOP = 0x0008;
+inline constexpr DWORD SND_NOSTOP = 0x0010;
+inline constexpr DWORD SND_PURGE = 0x0040;
+inline constexpr DWORD SND_FILENAME = 0x00020000;
+inline constexpr DWORD SND_RESOURCE = 0x00040004;
+// Plays a wave sound: the bytes of a WAVE file (SND_MEMORY), a "WAVE"
+// resource of a module (SND_RESOURCE; sound is the resource name as text or
+// a MAKEINTRESOURCE number), or a file (SND_FILENAME). A null sound stops the
+// sound playing. The sound is checked (a RIFF "WAVE" with PCM data) and then
+// played while shown, or not at all when headless; FALSE when it cannot be
+// read or is not a supported wave.
+BOOL PlaySound(const void* sound, HMODULE module, DWORD flags);
+// The last sound accepted, by its byte count (tests).
+std::size_t wsLastSoundBytes();
+
+// ---- Starting programs and opening addresses -----------------------------
+// Runs a program without a shell: the command line is split into arguments
+// (blanks separate them; double quotes group), and the first names the
+// program: an absolute path, or a bare name matched without regard to case
+// in the program's directory; nothing is looked up on a search path. Answers
+// a value above 31 on success, else ERROR_FILE_NOT_FOUND (2),
+// ERROR_PATH_NOT_FOUND (3) or ERROR_BAD_FORMAT (11).
+UINT WinExec(const char* commandLine, UINT show);
+// The same with the arguments given one by one.
+UINT wsRunProgram(const std::vector<std::string>& argv);
+// Opens an http, https or mailto address in the user's program for it (the
+// desktop's, while shown); other schemes (file:, javascript:, ...) are
+// refused, so that an address read from a setting can never open or run a
+// local file. Headless runs
+// give the address to the opener hook when one is set (tests), else refuse.
+// Answers TRUE when it was handed on.
+BOOL wsOpenUrl(const char* url);
+using wsUrlOpener = std::function<bool(const std::string&)>;
+wsUrlOpener wsSetUrlOpener(wsUrlOpener opener);
+// Runs programs for tests instead of starting them; answers the WinExec value.
+using wsProgramRunner = std::function<UINT(const std::vector<std::string>&)>;
+wsProgramRunner wsSetProgramRunner(wsProgramRunner runner);
+
+// ---- Printers --------------------------------------------------------------
+// One printer: "Calvarin PDF", driver "PDF", whose documents become PDF files
+// through Qt's PDF writer. Pages are drawn by the drawing layer on a page
+// surface at the printer's resolution and written as one image per page.
+inline constexpr const char* wsPdfPrinterName = "Calvarin PDF";
+inline constexpr const char* wsPdfDriverName = "PDF";
+inline constexpr int CCHDEVICENAME = 32;
+inline constexpr int CCHFORMNAME = 32;
+
+inline constexpr DWORD DM_ORIENTATION = 0x00000001;
+inline constexpr DWORD DM_PAPERSIZE = 0x00000002;
+inline constexpr DWORD DM_PAPERLENGTH = 0x00000004;
+inline constexpr DWORD DM_PAPERWIDTH = 0x00000008;
+inline constexpr DWORD DM_COPIES = 0x00000100;
+inline constexpr DWORD DM_PRINTQUALITY = 0x00000400;
+inline constexpr DWORD DM_YRESOLUTION = 0x00002000;
+inline constexpr DWORD DM_TTOPTION = 0x00004000;
+inline constexpr short DMORIENT_PORTRAIT = 1;
+inline constexpr short DMORIENT_LANDSCAPE = 2;
+inline constexpr short DMPAPER_LETTER = 1;
+inline constexpr short DMPAPER_LEGAL = 5;
+inline constexpr short DMPAPER_A4 = 9;
+inline constexpr short DMRES_DRAFT = -1;
+inline constexpr short DMRES_LOW = -2;
+inline constexpr short DMRES_MEDIUM = -3;
+inline constexpr short DMRES_HIGH = -4;
+inline constexpr short DMTT_BITMAP = 1;
+inline constexpr short DMTT_DOWNLOAD = 2;
+
+// The fields the program reads and sets; paper sizes in tenths of a
+// millimetre, print quality a DMRES_ value or dots per inch.
+struct DEVMODE {
+  char dmDeviceName[CCHDEVICENAME] = {};
+  WORD dmSpecVersion = 0x0400;
+  WORD dmDriverVersion = 1;
+  WORD dmSize = 0;
+  WORD dmDriverExtra = 0;
+  DWORD dmFields = 0;
+  short dmOrientation = DMORIENT_PORTRAIT;
+  short dmPaperSize = DMPAPER_LETTER;
+  short dmPaperLength = 0;
+  short dmPaperWidth = 0;
+  short dmScale = 100;
+  short dmCopies = 1;
+  short dmDefaultSource = 0;
+  short dmPrintQuality = 0;
+  short dmColor = 1;
+  short dmDuplex = 1;
+  short dmYResolution = 0;
+  short dmTTOption = DMTT_DOWNLOAD;
+  char dmFormName[CCHFORMNAME] = {};
+};
+
+struct DOCINFO {
+  int cbSize = sizeof(DOCINFO);
+  const char* lpszDocName = nullptr;
+  const char* lpszOutput = nullptr;  // the PDF file; null: a new file in the print directory
+  const char* lpszDatatype = nullptr;
+  DWORD fwType = 0;
+};
+
+// The printer's resolution (dots per inch) when the DEVMODE gives none:
+// 300, or what the printer profile "printers.ini" [Calvarin PDF] Resolution
+// sets. Draft, low and medium quality print at 75, 150 and 300.
+inline constexpr int wsDefaultPrinterDpi = 300;
+
+// The default printer's names.
+BOOL wsGetDefaultPrinter(std::string* device, std::string* driver, std::string* port);
+// Where documents without an output file go: "<data directory>/print"
+// (made private to the user), unless set (tests).
+std::string wsGetPrintDirectory();
+void wsSetPrintDirectory(const std::string& directory);
+
+// A printer DC for the device (the driver and port names are not checked;
+// the device must be the PDF printer, else null with
+// ERROR_INVALID_PRINTER_NAME). The DEVMODE, when given, is copied. DeleteDC
+// ends a document still open as if aborted.
+HDC CreateDC(const char* driver, const char* device, const char* port, const DEVMODE* devMode);
+// An information context: the same answers, no drawing.
+HDC CreateIC(const char* driver, const char* device, const char* port, const DEVMODE* devMode);
+// Applies a new DEVMODE (orientation, paper, quality) to a printer DC; the
+// page being drawn keeps its size, the next page takes the new one.
+HDC ResetDC(HDC dc, const DEVMODE* devMode);
+bool wsIsPrinterDC(HDC dc);
+
+// Printing. StartDoc answers a job number above 0; StartPage makes a fresh
+// white page; EndPage adds it to the document; EndDoc writes the PDF file
+// (atomically) and AbortDoc drops it. Each answers SP_ERROR (-1) when out
+// of order, and the abort procedure (when set) runs in StartPage and EndPage
+// with the job: a zero answer aborts the document and answers SP_APPABORT.
+inline constexpr int SP_ERROR = -1;
+inline constexpr int SP_APPABORT = -2;
+inline constexpr int SP_USERABORT = -3;
+inline constexpr int SP_OUTOFDISK = -4;
+using ABORTPROC = std::function<BOOL(HDC, int)>;
+int SetAbortProc(HDC dc, ABORTPROC proc);
+int StartDoc(HDC dc, const DOCINFO* info);
+int StartPage(HDC dc);
+int EndPage(HDC dc);
+int EndDoc(HDC dc);
+int AbortDoc(HDC dc);
+// The path of the PDF file the last EndDoc of the DC wrote (tests).
+std::string wsLastPrintedFile(HDC dc);
+
+// Device capabilities of printer DCs besides those of wingdi.h (which
+// printer DCs answer with the printer's values: HORZRES and VERTRES the
+// printable area, LOGPIXELSX/Y the resolution, RASTERCAPS).
+inline constexpr int HORZSIZE = 4;
+inline constexpr int VERTSIZE = 6;
+inline constexpr int TECHNOLOGY = 2;
+inline constexpr int DT_RASPRINTER = 2;
+inline constexpr int PHYSICALWIDTH = 110;
+inline constexpr int PHYSICALHEIGHT = 111;
+inline constexpr int PHYSICALOFFSETX = 112;
+inline constexpr int PHYSICALOFFSETY = 113;
+inline constexpr int RC_BANDING = 2;
+// The printer's own capabilities (GetDeviceCaps of a printer DC); -1 for an
+// index the printer leaves to the drawing layer.
+int wsPrinterDeviceCaps(HDC dc, int index);
+
+// Escapes. NEXTBAND gives the whole page as one band, then an empty band;
+// BANDINFO says text and graphics are in every band; DRAWPATTERNRECT fills a
+// rectangle (style 0 black, 1 white, 2 a grey of the given percentage);
+// QUERYESCSUPPORT answers 1 for these and for itself, 0 otherwise.
+inline constexpr int NEXTBAND = 3;
+inline constexpr int QUERYESCSUPPORT = 8;
+inline constexpr int BANDINFO = 24;
+inline constexpr int DRAWPATTERNRECT = 25;
+struct BANDINFOSTRUCT {
+  BOOL fGraphics = TRUE;
+  BOOL fText = TRUE;
+  RECT rcGraphics;
+};
+struct DRAWPATRECT {
+  POINT ptPosition;  // logical coordinates
+  POINT ptSize;
+  WORD wStyle = 0;
+  WORD wPattern = 0;  // grey percentage for style 2
+};
+// in is the escape's input (an int escape number for QUERYESCSUPPORT, a
+// DRAWPATRECT); out receives a RECT (NEXTBAND) or a BANDINFOSTRUCT. Answers
+// above 0 on success, 0 for an escape not offered, below 0 on failure.
+int ExtEscape(HDC dc, int escape, int inSize, const void* in, int outSize, void* out);
+int Escape(HDC dc, int escape, int inSize, const void* in, void* out);
+
+// The spooler's view of the printer.
+struct wsPrinter;
+using HANDLE_PRINTER = wsPrinter*;
+struct PRINTER_INFO_2 {
+  const char* pPrinterName = nullptr;
+  const char* pPortName = nullptr;
+  const char* pDriverName = nullptr;
+  DEVMODE* pDevMode = nullptr;
+};
+struct PRINTER_INFO_5 {
+  const char* pPrinterName = nullptr;
+  const char* pPortName = nullptr;
+};
+struct DRIVER_INFO_2 {
+  DWORD cVersion = 0;
+  const char* pName = nullptr;
+  const char* pDriverPath = nullptr;
+};
+BOOL OpenPrinter(const char* name, HANDLE_PRINTER* printer, const void* defaults);
+BOOL ClosePrinter(HANDLE_PRINTER printer);
+// Levels 2 and 5 (the strings live in buffer); needed answers the bytes
+// needed; FALSE with ERROR_INSUFFICIENT_BUFFER when buffer is too small.
+BOOL GetPrinter(HANDLE_PRINTER printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed);
+BOOL GetPrinterDriver(HANDLE_PRINTER printer, const char* environment, DWORD level, BYTE* buffer,
+                      DWORD size, DWORD* needed);
+inline constexpr DWORD DM_OUT_BUFFER = 2;
+inline constexpr DWORD DM_IN_BUFFER = 8;
+// mode 0: answers the size of the DEVMODE; DM_OUT_BUFFER: copies the
+// printer's current DEVMODE (merged with in when DM_IN_BUFFER) into out.
+// IDOK on success, below 0 on failure.
+long DocumentProperties(HWND hwnd, HANDLE_PRINTER printer, const char* device, DEVMODE* out,
+                        const DEVMODE* in, DWORD mode);
+BOOL EnumPrinterNames(std::vector<std::string>* names);
+
+// ---- Open and Save dialogs -------------------------------------------------
+// The hooked, non-Explorer form of the file dialogs, built by the dialog
+// manager: file list lst1 (1120), directory list lst2 (1121), file-type
+// combo box cmb1 (1136), the file-name field edt1 (1152), the directory
+// text stc1 (1088), OK and Cancel. The hook sees WM_INITDIALOG (lParam the
+// OPENFILENAME) and every message before the dialog handles it; a nonzero
+// answer means the hook handled it (for WM_COMMAND IDOK: the dialog stays
+// open).
+inline constexpr int lst1 = 0x0460;
+inline constexpr int lst2 = 0x0461;
+inline constexpr int cmb1 = 0x0470;
+inline constexpr int cmb2 = 0x0471;
+inline constexpr int stc1 = 0x0440;
+inline constexpr int stc2 = 0x0441;
+inline constexpr int stc3 = 0x0442;
+inline constexpr int stc4 = 0x0443;
+inline constexpr int edt1 = 0x0480;
+
+inline constexpr DWORD OFN_READONLY = 0x00000001;
+inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
+inline constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+inline constexpr DWORD OFN_NOCHANGEDIR = 0x00000008;
+inline constexpr DWORD OFN_SHOWHELP = 0x00000010;
+inline constexpr DWORD OFN_ENABLEHOOK = 0x00000020;
+inline constexpr DWORD OFN_NOVALIDATE = 0x00000100;
+inline constexpr DWORD OFN_ALLOWMULTISELECT = 0x00000200;
+inline constexpr DWORD OFN_EXTENSIONDIFFERENT = 0x00000400;
+inline constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
+inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+inline constexpr DWORD OFN_CREATEPROMPT = 0x00002000;
+inline constexpr DWORD OFN_NOREADONLYRETURN = 0x00008000;
+inline constexpr DWORD OFN_EXPLORER = 0x00080000;
+
+inline constexpr DWORD CDERR_DIALOGFAILURE = 0xFFFF;
+inline constexpr DWORD CDERR_STRUCTSIZE = 0x0001;
+inline constexpr DWORD CDERR_INITIALIZATION = 0x0002;
+inline constexpr DWORD CDERR_NOHOOK = 0x000B;
+inline constexpr DWORD FNERR_SUBCLASSFAILURE = 0x3001;
+inline constexpr DWORD FNERR_INVALIDFILENAME = 0x3002;
+inline constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
+
+using LPOFNHOOKPROC = std::function<UINT_PTR(HWND, UINT, WPARAM, LPARAM)>;
+struct OPENFILENAME {
+  DWORD lStructSize = sizeof(OPENFILENAME);
+  HWND hwndOwner = nullptr;
+  // Pairs of description and patterns ("*.tax;*.t98"), each ending in a
+  // zero, with a second zero at the end.
+  const char* lpstrFilter = nullptr;
+  DWORD nFilterIndex = 1;  // 1-based
+  // In: the initial name (may be empty). Out: the full path, or with
+  // OFN_ALLOWMULTISELECT and several files the directory and then each name,
+  // each ending in a zero, with a second zero at the end. When the result
+  // does not fit, the first two bytes give the size needed (little-endian)
+  // and the dialog answers FALSE with FNERR_BUFFERTOOSMALL.
+  char* lpstrFile = nullptr;
+  DWORD nMaxFile = 0;
+  char* lpstrFileTitle = nullptr;  // out: the file name alone (may be null)
+  DWORD nMaxFileTitle = 0;
+  const char* lpstrInitialDir = nullptr;
+  const char* lpstrTitle = nullptr;
+  DWORD Flags = 0;
+  WORD nFileOffset = 0;     // out: where the file name starts in lpstrFile
+  WORD nFileExtension = 0;  // out: where the extension starts (0: none)
+  const char* lpstrDefExt = nullptr;
+  LPARAM lCustData = 0;
+  LPOFNHOOKPROC lpfnHook;  // with OFN_ENABLEHOOK
+};
+// The modal-loop ids of the dialogs (the responder answers them).
+inline constexpr UINT wsOpenDialogLoopId = 0x10100;
+inline constexpr UINT wsSaveDialogLoopId = 0x10101;
+// TRUE when the user chose; FALSE on Cancel or an error (CommDlgExtendedError
+// tells them apart: 0 for Cancel).
+BOOL GetOpenFileName(OPENFILENAME* ofn);
+BOOL GetSaveFileName(OPENFILENAME* ofn);
+DWORD CommDlgExtendedError();
+
+// Resets the services' state (tests): drops, clipboard, registry file,
+// library directory, print directory, hooks.
+void wsResetServices();

@@ -1,0 +1,126 @@
+// Starting programs without a shell and opening addresses.
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QtCore/QUrl>
+#include <QtGui/QDesktopServices>
+
+#include "platform/winsvc/wsimpl.h"
+
+extern char** environ;
+
+namespace {
+
+wsProgramRunner& Runner() {
+  static auto* runner = new wsProgramRunner();
+  return *runner;
+}
+
+wsUrlOpener& Opener() {
+  static auto* opener = new wsUrlOpener();
+  return *opener;
+}
+
+// Programs started and not yet reaped: each start collects those that
+// ended, so that none stays behind as a zombie.
+std::vector<pid_t>& Children() {
+  static auto* children = new std::vector<pid_t>();
+  return *children;
+}
+
+void ReapChildren() {
+  auto& children = Children();
+  for (auto it = children.begin(); it != children.end();) {
+    int status = 0;
+    pid_t done = waitpid(*it, &status, WNOHANG);
+    it = (done == *it || done < 0) ? children.erase(it) : std::next(it);
+  }
+}
+
+// Splits a command line: blanks separate arguments, double quotes group
+// (and are dropped), nothing else is special.
+std::vector<std::string> SplitCommandLine(const char* line) {
+  std::vector<std::string> args;
+  std::string current;
+  bool inQuotes = false, have = false;
+  for (const char* p = line; *p; ++p) {
+    if (*p == '"') {
+      inQuotes = !inQuotes;
+      have = true;
+    } else if ((*p == ' ' || *p == '\t') && !inQuotes) {
+      if (have) args.push_back(current);
+      current.clear();
+      have = false;
+    } else {
+      current += *p;
+      have = true;
+    }
+  }
+  if (have) args.push_back(current);
+  return args;
+}
+
+}  // namespace
+
+UINT wsRunProgram(const std::vector<std::string>& argv) {
+  if (argv.empty() || argv[0].empty()) return ERROR_FILE_NOT_FOUND;
+  std::string program = argv[0];
+  if (program.front() != '/') {
+    if (program.find('/') != std::string::npos) return ERROR_PATH_NOT_FOUND;
+    std::string dir = ws::ProgramDirectory();
+    std::string found = ws::FindInDirectory(dir, program);
+    if (found.empty()) return ERROR_FILE_NOT_FOUND;
+    program = dir + "/" + found;
+  }
+  struct stat st;
+  if (stat(program.c_str(), &st) != 0) return ERROR_FILE_NOT_FOUND;
+  if (!S_ISREG(st.st_mode) || access(program.c_str(), X_OK) != 0) return ERROR_BAD_FORMAT;
+  std::vector<std::string> args = argv;
+  args[0] = program;
+  if (Runner()) return Runner()(args);
+  std::vector<char*> raw;
+  for (std::string& a : args) raw.push_back(a.data());
+  raw.push_back(nullptr);
+  ReapChildren();
+  pid_t pid = 0;
+  // posix_spawn runs the file itself: no shell, no search path.
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, raw.data(), environ) != 0) return ERROR_BAD_FORMAT;
+  Children().push_back(pid);
+  return 33;
+}
+
+UINT WinExec(const char* commandLine, UINT /*show*/) {
+  if (!commandLine) return ERROR_FILE_NOT_FOUND;
+  return wsRunProgram(SplitCommandLine(commandLine));
+}
+
+BOOL wsOpenUrl(const char* url) {
+  if (!url || !*url) return FALSE;
+  QUrl parsed(QString::fromUtf8(url), QUrl::StrictMode);
+  QString scheme = parsed.scheme().toLower();
+  if (!parsed.isValid() || (scheme != "http" && scheme != "https" && scheme != "mailto"))
+    return FALSE;
+  std::string text = parsed.toString(QUrl::FullyEncoded).toStdString();
+  if (Opener()) return Opener()(text) ? TRUE : FALSE;
+  if (!wsIsShown() || !ws::EnsureQtApp()) return FALSE;
+  return QDesktopServices::openUrl(parsed) ? TRUE : FALSE;
+}
+
+wsUrlOpener wsSetUrlOpener(wsUrlOpener opener) {
+  wsUrlOpener old = std::move(Opener());
+  Opener() = std::move(opener);
+  return old;
+}
+
+wsProgramRunner wsSetProgramRunner(wsProgramRunner runner) {
+  wsProgramRunner old = std::move(Runner());
+  Runner() = std::move(runner);
+  return old;
+}
+
+void ws::ResetExec() {
+  Runner() = nullptr;
+  Opener() = nullptr;
+}

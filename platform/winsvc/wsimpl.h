@@ -1,0 +1,27 @@
+// Private to winsvc: state shared by its sources.
+#pragma once
+
+#include <string>
+
+#include "platform/winsvc/winsvc.h"
+
+namespace ws {
+// Compares two names without regard to ASCII case.
+bool SameName(const std::string& a, const std::string& b);
+// The entry of directory whose name matches name without regard to case
+// (an exact match first); empty when there is none.
+std::string FindInDirectory(const std::string& directory, const std::string& name);
+// The directory of the running program ("" when it cannot be read).
+std::string ProgramDirectory();
+// Makes sure a Qt GUI application exists (offscreen when there is no
+// display); false when none can be made.
+bool EnsureQtApp();
+// Resets of the single parts (wsResetServices calls them).
+void ResetClipboard();
+void ResetDrops();
+void ResetRegistry();
+void ResetLibraries();
+void ResetPrinting();
+void ResetExec();
+void ResetDialogs();
+}  // namespace ws

@@ -1,0 +1,36 @@
+#include "returnmodel/zCalcFormIndexEntry.h"
+
+#include <algorithm>
+#include <new>
+
+#include "returnmodel/ztfFormOutline.h"
+
+zbsStatus zCalcFormIndexEntry::AddDependency(ztfDefinitionRecord* record) {
+  if (record == nullptr) return zbs::kNullItem;
+  const auto at = std::lower_bound(m_references.begin(), m_references.end(), record,
+                                   [](const ztfDefinitionRecord* a, const ztfDefinitionRecord* b) {
+                                     return a->GetPosition() < b->GetPosition();
+                                   });
+  if (at != m_references.end() && *at == record) return 0;
+  try {
+    m_references.insert(at, record);
+  } catch (const std::bad_alloc&) {
+    return zbs::kNoMemory;
+  }
+  return 0;
+}
+
+zbsStatus zCalcFormIndexEntry::AddFormEntry(std::unique_ptr<zCalcFormIndexEntry> child) {
+  if (child == nullptr) return zbs::kNullItem;
+  // After the last child of an equal key: equal keys keep their arrival order.
+  const auto at = std::upper_bound(m_children.begin(), m_children.end(), child->GetSortKey(),
+                                   [](std::uint32_t key, const std::unique_ptr<zCalcFormIndexEntry>& entry) {
+                                     return key < entry->GetSortKey();
+                                   });
+  try {
+    m_children.insert(at, std::move(child));
+  } catch (const std::bad_alloc&) {
+    return zbs::kNoMemory;
+  }
+  return 0;
+}

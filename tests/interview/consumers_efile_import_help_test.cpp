@@ -1,0 +1,203 @@
+// What the electronic filing, import and help layers use of the return model, the calculation engine
+// and the interview engine. Each name below must stay declared where those
+// layers look for it: a missing or renamed one fails to compile. Nothing
+// runs but the check that the file was built.
+#include <gtest/gtest.h>
+
+#include "interview/zinFormSetTexts.h"
+#include "returnmodel/ztfImportPass.h"
+#include "calc/valuelib.h"
+#include "calc/zCalcFormulaMachine.h"
+#include "calc/zCalcQueue.h"
+#include "interview/zinFieldSearch.h"
+#include "interview/zouOutline.h"
+#include "interview/ztrEntities.h"
+#include "returnmodel/loadcontext.h"
+#include "returnmodel/zccPersistentBase.h"
+#include "returnmodel/zgiPersistentData.h"
+#include "returnmodel/ztfDataObjectStore.h"
+#include "returnmodel/ztfEventHub.h"
+#include "returnmodel/ztfField.h"
+#include "returnmodel/ztfFieldDrill.h"
+#include "returnmodel/ztfForm.h"
+#include "returnmodel/ztfFormIterator.h"
+#include "returnmodel/ztfFormReference.h"
+#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/ztfFormSetInfo.h"
+#include "returnmodel/ztfFormSetQuery.h"
+#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/ztfTaxReturn.h"
+#include "returnmodel/ztfTextLayout.h"
+#include "returnmodel/ztfTreeNode.h"
+
+namespace efile_import_help {
+static_assert(sizeof(zCalcFormulaMachineBase) > 0);
+static_assert(sizeof(zccPersistentBase) > 0);
+static_assert(sizeof(zgiFormPersistentData) > 0);
+static_assert(sizeof(zinFieldMatch) > 0);
+static_assert(sizeof(ztfDataObjectStore) > 0);
+static_assert(sizeof(ztfEventHub) > 0);
+static_assert(sizeof(ztfFieldReference) > 0);
+static_assert(sizeof(ztfForm) > 0);
+static_assert(sizeof(ztfFormIterator) > 0);
+static_assert(sizeof(ztfFormReference) > 0);
+static_assert(sizeof(ztfFormSet) > 0);
+static_assert(sizeof(ztfFormSetBase) > 0);
+static_assert(sizeof(ztfFormSetInfo) > 0);
+static_assert(sizeof(ztfFormSetInfoList) > 0);
+static_assert(sizeof(ztfFormSetQuery) > 0);
+static_assert(sizeof(ztfObjectList) > 0);
+static_assert(sizeof(ztfTaxReturn) > 0);
+static_assert(sizeof(ztfTaxReturnBase) > 0);
+static_assert(sizeof(ztfTextLayout) > 0);
+static_assert(sizeof(ztrEntityEFPersistentObj) > 0);
+using ::AddVisitedTopic;
+using ::CombineValues;
+using ::ConfirmChangeAfterEFile;
+using ::FindReferencedForm;
+using ::GetEFPersistentObj;
+using ::GetEFileState;
+using ::GetEFileStatusText;
+using ::GetEntityFormSet;
+using ::GetEntityPersistentStatus;
+using ::GetLoadDataVersion;
+using ::SetEFileChangeWarning;
+using ::SetInterviewScreen;
+struct Uses_zCalcFormulaMachineBase : zCalcFormulaMachineBase {
+  using zCalcFormulaMachineBase::SetPosition;
+};
+struct Uses_zCalcQueue : zCalcQueue {
+  using zCalcQueue::Calculate;
+  using zCalcQueue::CountPending;
+};
+struct Uses_zccClassRecord : zccClassRecord {
+  using zccClassRecord::Register;
+};
+struct Uses_zccPersistentBase : zccPersistentBase {
+  using zccPersistentBase::Attach;
+  using zccPersistentBase::ReadBinary;
+};
+struct Uses_zinFieldSearch : zinFieldSearch {
+  using zinFieldSearch::GetMatch;
+};
+struct Uses_zouOutline : zouOutline {
+  using zouOutline::SetCurrentNode;
+};
+struct Uses_ztfDataObjectStore : ztfDataObjectStore {
+  using ztfDataObjectStore::GetFormSet;
+};
+struct Uses_ztfField : ztfField {
+  using ztfField::FormatText;
+  using ztfField::GetFlags;
+};
+struct Uses_ztfFieldReference : ztfFieldReference {
+  using ztfFieldReference::GetValueCell;
+  using ztfFieldReference::SetField;
+};
+struct Uses_ztfForm : ztfForm {
+  using ztfForm::Lock;
+  using ztfForm::Unlock;
+};
+struct Uses_ztfFormBase : ztfFormBase {
+  using ztfFormBase::FindChildForm;
+  using ztfFormBase::FindFieldNumber;
+  using ztfFormBase::FindPreviousMarkedField;
+  using ztfFormBase::GetNextChildCopyNumber;
+  using ztfFormBase::LockDefinition;
+  using ztfFormBase::UnlockDefinition;
+};
+struct Uses_ztfFormReference : ztfFormReference {
+  using ztfFormReference::AppendForm;
+};
+struct Uses_ztfFormSet : ztfFormSet {
+  using ztfFormSet::CreateForm;
+};
+struct Uses_ztfFormSetBase : ztfFormSetBase {
+  using ztfFormSetBase::FindForm;
+  using ztfFormSetBase::FindFormByName;
+  using ztfFormSetBase::FindPersistentObject;
+  using ztfFormSetBase::GetActivePosition;
+  using ztfFormSetBase::GetFormDefinition;
+  using ztfFormSetBase::GetFormList;
+  using ztfFormSetBase::GetPersistentObjectList;
+};
+struct Uses_ztfFormSetInfo : ztfFormSetInfo {
+};
+struct Uses_ztfFormSetInfoList : ztfFormSetInfoList {
+  using ztfFormSetInfoList::Add;
+  using ztfFormSetInfoList::FindByName;
+  using ztfFormSetInfoList::GetAt;
+  using ztfFormSetInfoList::GetNthSelectable;
+};
+struct Uses_ztfFormSetQuery : ztfFormSetQuery {
+  using ztfFormSetQuery::HasFlag4000;
+};
+struct Uses_ztfTaxReturn : ztfTaxReturn {
+  using ztfTaxReturn::FindFormSet;
+  using ztfTaxReturn::FindPersistentObject;
+  using ztfTaxReturn::GetActivePosition;
+  using ztfTaxReturn::GetEngine;
+  using ztfTaxReturn::GetFormLibrary;
+  using ztfTaxReturn::GetPersistentObjectList;
+  using ztfTaxReturn::ReadFormSetInfos;
+  using ztfTaxReturn::SetActiveFormSet;
+};
+struct Uses_ztfTaxReturnBase : ztfTaxReturnBase {
+  using ztfTaxReturnBase::ClearModified;
+};
+struct Uses_ztfTreeIterator : ztfTreeIterator {
+  using ztfTreeIterator::First;
+  using ztfTreeIterator::Next;
+};
+struct Uses_ztfTreeNode : ztfTreeNode {
+  using ztfTreeNode::SetName;
+  using ztfTreeNode::SetOpen;
+};
+struct Uses_ztrEntityEFPersistentObj : ztrEntityEFPersistentObj {
+};
+// Named on ztfFormBase by these layers; declared on the concrete form.
+struct Uses_ztfForm_AsFormBase : ztfForm {
+  using ztfForm::FindField;
+  using ztfForm::GetValueCell;
+  using ztfForm::GetRowCountByKey;
+};
+struct Uses_ztrEntityEFPersistentObj_Members : ztrEntityEFPersistentObj {
+  using ztrEntityEFPersistentObj::GetSecondText;
+  using ztrEntityEFPersistentObj::SetSecondText;
+  using ztrEntityEFPersistentObj::SetStatusText;
+};
+// Named GetFormSetKindName and zinBlockTextComposer by these layers; the
+// return type of a form set and the form-set field texts go by these names.
+using ::DetectReturnType;
+struct Uses_zinFormSetTexts : zinFormSetTexts {
+  using zinFormSetTexts::AppendTexts4250;
+  using zinFormSetTexts::AppendTexts4251;
+};
+// The import pass, by the names its own description gives (these layers say
+// ApplyRecords, RemoveCode, GetAccumulationMode, IsCopyKeyedItem and
+// MarkOfKinds).
+struct Uses_ztfImportPass : ztfImportPass {
+  using ztfImportPass::AddProblem;
+  using ztfImportPass::ApplyItem;
+  using ztfImportPass::CreateForm;
+  using ztfImportPass::FindFormByName;
+  using ztfImportPass::FindOrCreateForm;
+  using ztfImportPass::GetDefinitionTitle;
+  using ztfImportPass::IsTopLevelForm;
+  using ztfImportPass::CloseItems;
+  using ztfImportPass::GetCategory;
+  using ztfImportPass::GetProblems;
+  using ztfImportPass::IsTableItem;
+  using ztfImportPass::OpenItems;
+  using ztfImportPass::RemoveItem;
+  using ztfImportPass::RunOnForms;
+  using ztfImportPass::RunOnItems;
+};
+using ztfImport::MaskForSources;
+struct Uses_ztfFormSetBase_CopyNumbers : ztfFormSetBase {
+  using ztfFormSetBase::GetNextCopyNumber;
+};
+}  // namespace efile_import_help
+
+
+TEST(Consumers, EfileImportHelp) { SUCCEED(); }

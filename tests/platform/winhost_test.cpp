@@ -1,0 +1,229 @@
+// The on-screen host under Qt's offscreen platform: a Qt window per
+// top-level window, real Qt key, mouse, resize, close and drop events
+// arriving as our messages, and screenshots of what the Qt window shows.
+#include "platform/winhost/winhost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/winctl/winctl.h"
+#include "platform/wingdi/wgfont.h"
+#include "platform/wingdi/wingdi.h"
+#include "platform/winsvc/winsvc.h"
+#include "platform/wintest/wtFixture.h"
+
+namespace {
+
+// Qt's key codes and button values (Qt::Key, Qt::MouseButton).
+constexpr int kQtKeyA = 0x41;
+constexpr int kQtKeyReturn = 0x01000004;
+constexpr int kQtKeyLeft = 0x01000012;
+constexpr int kQtKeyF2 = 0x01000031;
+constexpr int kQtKeyExclam = 0x21;
+constexpr int kQtKeyShift = 0x01000020;
+constexpr unsigned kQtShiftModifier = 0x02000000;
+constexpr int kQtLeftButton = 1;
+
+struct Seen {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+class Host : public wtWindowTest {
+ protected:
+  void SetUp() override {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    previousFonts = wgGetFontBackend();
+    wgSetFontBackend(wgFixedFontBackend());
+    wgInstallWindowDCs();
+    wxRegisterControls();
+    ASSERT_TRUE(whStart(false));  // the fixture's fake clock keeps its wait hook
+    WNDCLASS wc;
+    wc.lpszClassName = "HostTestWindow";
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::intptr_t>(COLOR_WINDOW + 1));
+    wc.lpfnWndProc = [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+      if (m == WM_KEYDOWN || m == WM_KEYUP || m == WM_CHAR || m == WM_LBUTTONDOWN || m == WM_LBUTTONUP ||
+          m == WM_SIZE || m == WM_CLOSE || m == WM_DROPFILES)
+        seen.push_back(Seen{m, w, l});
+      if (m == WM_DROPFILES) {
+        char name[256];
+        DragQueryFile(reinterpret_cast<HDROP>(w), 0, name, sizeof name);
+        dropped = name;
+        DragFinish(reinterpret_cast<HDROP>(w));
+        return 0;
+      }
+      if (m == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        RECT client;
+        GetClientRect(h, &client);
+        HBRUSH red = CreateSolidBrush(0x0000FF);
+        HBRUSH blue = CreateSolidBrush(0xFF0000);
+        FillRect(dc, &client, red);
+        RECT square{10, 10, 30, 30};
+        FillRect(dc, &square, blue);
+        DeleteObject(red);
+        DeleteObject(blue);
+        EndPaint(h, &ps);
+        return 0;
+      }
+      return DefWindowProc(h, m, w, l);
+    };
+    ASSERT_NE(RegisterClass(&wc), 0);
+    hwnd = CreateWindowEx(0, "HostTestWindow", "Host test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 60, 200, 150,
+                          nullptr, nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    SetActiveWindow(hwnd);
+    SetFocus(hwnd);
+    Pump();
+    whSync();
+  }
+  void TearDown() override {
+    if (IsWindow(hwnd)) DestroyWindow(hwnd);
+    whStop();
+    wtWindowTest::TearDown();
+    wsResetServices();
+    wgSetFontBackend(previousFonts);
+  }
+  // Where a client point of the window lies in the Qt window (whole-window coordinates).
+  POINT InWindow(POINT client) {
+    RECT rc;
+    GetWindowRect(hwnd, &rc);
+    ClientToScreen(hwnd, &client);
+    return POINT{client.x - rc.left, client.y - rc.top};
+  }
+  std::vector<UINT> Messages() {
+    std::vector<UINT> out;
+    for (const Seen& s : seen) out.push_back(s.message);
+    return out;
+  }
+  std::shared_ptr<wgFontBackend> previousFonts;
+  HWND hwnd = nullptr;
+  std::vector<Seen> seen;
+  std::string dropped;
+};
+
+TEST(HostKeys, QtKeysMapToVirtualKeys) {
+  struct Case {
+    int qtKey;
+    bool keypad;
+    UINT vk;
+  } cases[] = {
+      {kQtKeyA, false, 'A'},          {0x5A, false, 'Z'},           {0x37, false, '7'},
+      {0x37, true, VK_NUMPAD0 + 7},   {kQtKeyReturn, false, VK_RETURN}, {0x01000005, true, VK_RETURN},
+      {kQtKeyLeft, false, VK_LEFT},   {kQtKeyF2, false, VK_F2},     {kQtKeyExclam, false, '1'},
+      {0x2D, false, VK_OEM_MINUS},    {0x2D, true, VK_SUBTRACT},    {kQtKeyShift, false, VK_SHIFT},
+      {0x01000023, false, VK_MENU},   {0x01000002, false, VK_TAB},  {0x01001234, false, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(whVirtualKeyFromQt(c.qtKey, c.keypad), c.vk) << std::hex << c.qtKey;
+}
+
+TEST_F(Host, EachVisibleTopLevelWindowGetsAQtWindowThatFollowsIt) {
+  EXPECT_TRUE(whHasNativeWindow(hwnd));
+  EXPECT_TRUE(wsIsShown());
+  ShowWindow(hwnd, SW_HIDE);
+  whSync();
+  EXPECT_FALSE(whHasNativeWindow(hwnd));
+  ShowWindow(hwnd, SW_SHOW);
+  whSync();
+  EXPECT_TRUE(whHasNativeWindow(hwnd));
+  DestroyWindow(hwnd);
+  whSync();
+  EXPECT_FALSE(whHasNativeWindow(hwnd));
+}
+
+TEST_F(Host, QtKeyEventsArriveAsKeyAndCharacterMessages) {
+  seen.clear();
+  ASSERT_TRUE(whSendQtKey(hwnd, kQtKeyShift, kQtShiftModifier, true));
+  ASSERT_TRUE(whSendQtKey(hwnd, kQtKeyA, kQtShiftModifier, true, "A"));
+  ASSERT_TRUE(whSendQtKey(hwnd, kQtKeyA, kQtShiftModifier, false, "A"));
+  ASSERT_TRUE(whSendQtKey(hwnd, kQtKeyShift, 0, false));
+  ASSERT_TRUE(whSendQtKey(hwnd, kQtKeyReturn, 0, true, "\r"));
+  Pump();
+  std::vector<std::pair<UINT, WPARAM>> got;
+  for (const Seen& s : seen) got.emplace_back(s.message, s.wParam);
+  std::vector<std::pair<UINT, WPARAM>> want = {
+      {WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, 'A'}, {WM_CHAR, 'A'}, {WM_KEYUP, 'A'},
+      {WM_KEYUP, VK_SHIFT},   {WM_KEYDOWN, VK_RETURN}, {WM_CHAR, '\r'},
+  };
+  EXPECT_EQ(got, want);
+  // A character no key makes arrives as a character.
+  seen.clear();
+  ASSERT_TRUE(whSendQtKey(hwnd, 0x01001234, 0, true, "\xC3\xA9"));
+  Pump();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].message, WM_CHAR);
+  EXPECT_EQ(seen[0].wParam, 0xE9u);
+}
+
+TEST_F(Host, QtMouseResizeAndCloseEventsArriveAsMessages) {
+  seen.clear();
+  POINT at = InWindow(POINT{20, 25});
+  ASSERT_TRUE(whSendQtMouse(hwnd, whMouse::kPress, at.x, at.y, kQtLeftButton));
+  ASSERT_TRUE(whSendQtMouse(hwnd, whMouse::kRelease, at.x, at.y, kQtLeftButton));
+  Pump();
+  ASSERT_EQ(Messages(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  EXPECT_EQ(GET_X_LPARAM(seen[0].lParam), 20);
+  EXPECT_EQ(GET_Y_LPARAM(seen[0].lParam), 25);
+
+  seen.clear();
+  ASSERT_TRUE(whResizeNative(hwnd, 320, 240));
+  Pump();
+  RECT rc;
+  GetWindowRect(hwnd, &rc);
+  EXPECT_EQ(rc.right - rc.left, 320);
+  EXPECT_EQ(rc.bottom - rc.top, 240);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().message, WM_SIZE);
+
+  seen.clear();
+  DragAcceptFiles(hwnd, TRUE);
+  POINT drop = InWindow(POINT{40, 40});
+  EXPECT_TRUE(whDropOnNative(hwnd, {"/home/user/Smith 1998.tax"}, drop.x, drop.y));
+  Pump();
+  EXPECT_EQ(dropped, "/home/user/Smith 1998.tax");
+
+  seen.clear();
+  ASSERT_TRUE(whCloseNative(hwnd));
+  Pump();
+  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_CLOSE}));
+  EXPECT_FALSE(IsWindow(hwnd));  // the default handling of WM_CLOSE destroys it
+  whSync();
+  EXPECT_FALSE(whHasNativeWindow(hwnd));
+}
+
+TEST_F(Host, AScreenshotIsWhatTheQtWindowShows) {
+  std::string path = std::string(CALVARIN_BUILD_DIR) + "/tmp/winhost_shot.png";
+  std::string cmd = "mkdir -p '" + std::string(CALVARIN_BUILD_DIR) + "/tmp'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_TRUE(whScreenshot(hwnd, path.c_str()));
+  std::vector<std::uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(whReadPng(path.c_str(), &px, &w, &h));
+  ASSERT_EQ(w, 200);
+  ASSERT_EQ(h, 150);
+  auto at = [&](POINT client) {
+    POINT p = InWindow(client);
+    return px[static_cast<std::size_t>(p.y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(p.x)];
+  };
+  EXPECT_EQ(at(POINT{15, 15}), 0x0000FFu);   // the blue square (0x00RRGGBB)
+  EXPECT_EQ(at(POINT{100, 80}), 0xFF0000u);  // the red client area
+  // The same picture as the window system composes it.
+  HBITMAP picture = wxCaptureWindow(hwnd);
+  ASSERT_NE(picture, nullptr);
+  int pw = 0, ph = 0;
+  std::uint32_t* pixels = wgBitmapPixels(picture, &pw, &ph, nullptr);
+  ASSERT_EQ(pw, w);
+  ASSERT_EQ(ph, h);
+  int differing = 0;
+  for (std::size_t i = 0; i < px.size(); ++i) differing += (pixels[i] & 0xFFFFFFu) != px[i] ? 1 : 0;
+  EXPECT_EQ(differing, 0);
+  DeleteObject(picture);
+  EXPECT_FALSE(whScreenshot(nullptr, path.c_str()));
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// An import pass over a compiled import-items block: items applied field by
+// field, row-wise, with several values and by date range, their problems,
+// the removal of an item's links and the target forms within copy limits.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "returnmodel/ztfImportPass.h"
+#include "tests/support/compiled_set.h"
+
+namespace {
+
+// Action codes: 'B' 66, 'C' 67, 'D' 68, 'Q' 81; category 'A' 65; type 'M'
+// 77; signs '-' 45, 'R' 82; the qualifier byte 8 is two values.
+const char* kLibrary = R"(file "IMPORT.FL1"
+  group
+    formset FED
+      number 1
+    end
+    block 4410 importitems
+      item 100 1 byte6 67 byte9 65 byte12 45 keys MAIN AMT
+      item 200 1 byte5 1 byte6 67 byte11 77 byte14 5 keys MAIN COL
+      item 300 1 byte6 68 byte14 2 keys MAIN A1
+      item 300 2 byte6 68 keys MAIN A2
+      item 400 1 byte6 81 byte13 8 keys MAIN Q1 01011998 06301998
+      item 400 2 byte6 81 keys MAIN Q2
+      item 400 3 byte6 81 keys MAIN Q3 07011998 12311998
+      item 400 4 byte6 81 keys MAIN Q4
+      item 400 6 byte6 81 keys MAIN Q6
+      item 500 1 byte6 66 byte12 82 keys MAIN B1
+      item 500 2 byte6 66 keys MAIN B2
+      item 600 1 byte6 90 keys MAIN Z
+    end
+  end
+  group
+    form MAIN
+      set FED 1
+      number 1
+      kind 1
+    end
+    block 1900 fields
+      field AMT type 10
+    end
+  end
+  group
+    form W2
+      set FED 1
+      number 2
+      kind 2
+      maxcopies 3
+      title "Wages"
+    end
+    block 1900 fields
+      field AMT type 10
+    end
+  end
+  group
+    form DETAILS
+      set FED 1
+      number 3
+      kind 4
+      text 11 "MAIN"
+    end
+    block 1900 fields
+      field AMT type 10
+    end
+  end
+end
+)";
+
+class RecordingLinks : public ztfImportLinkList {
+ public:
+  zbsStatus AddEntry(const ztfImportLinkEntry& entry) override {
+    char field[9];
+    std::string text = std::string(entry.field.GetText(field)) + "=" + entry.value;
+    if (entry.row != 0) text += "@" + std::to_string(entry.row) + "/" + entry.target;
+    added.push_back(text);
+    return refuse ? 1 : 0;
+  }
+  zbsStatus RemoveLinks(std::uint16_t item, const zbsId8&, const zbsId8& field) override {
+    char text[9];
+    removed.push_back(std::to_string(item) + ":" + field.GetText(text));
+    return 0;
+  }
+  std::vector<std::string> added, removed;
+  bool refuse = false;
+};
+
+// The import code supplies the per-form work; these tests need none.
+class Pass : public ztfImportPass {
+ public:
+  using ztfImportPass::ztfImportPass;
+
+ protected:
+  zbsStatus ProcessFields(ztfFormBase*, std::uint16_t) override { return 0; }
+  bool HoldsImportedData(ztfFormBase*) override { return false; }
+};
+
+class ImportPassTest : public CompiledSetTest {
+ protected:
+  void SetUp() override { OpenSet(kLibrary, "FED"); }
+  static std::vector<ztfImportSourceRecord> Records(std::vector<std::vector<std::string>> values) {
+    std::vector<ztfImportSourceRecord> records;
+    for (auto& v : values) records.push_back(ztfImportSourceRecord{v});
+    return records;
+  }
+  std::vector<std::string> Problems(const ztfImportPass& pass) {
+    std::vector<std::string> out;
+    for (const auto& p : pass.GetProblems()) out.push_back(std::to_string(p.item) + ":" + std::to_string(p.status));
+    return out;
+  }
+  RecordingLinks links;
+};
+
+TEST_F(ImportPassTest, ItemRulesFromTheBlock) {
+  Pass pass(set, 2 | 8);
+  EXPECT_EQ(pass.GetMask(), 0x80);
+  EXPECT_EQ(pass.GetCategory(100), 2);
+  EXPECT_EQ(pass.GetCategory(300), 0);
+  EXPECT_TRUE(pass.IsTableItem(200));
+  EXPECT_FALSE(pass.IsTableItem(100));
+  EXPECT_FALSE(pass.IsTableItem(999));
+}
+
+TEST_F(ImportPassTest, AppliesItemsByTheirActionCodes) {
+  Pass pass(set, 1);
+  // Field by field, with the sign rule.
+  ASSERT_EQ(pass.ApplyItem(100, Records({{"12"}, {"-3"}}), 1, links), 0);
+  // Row-wise: type 'M' keeps every record on the item's position.
+  ASSERT_EQ(pass.ApplyItem(200, Records({{"5"}, {"6"}}), 1, links), 0);
+  // Several values: one per column, a record of another size is a problem.
+  ASSERT_EQ(pass.ApplyItem(300, Records({{"1", "2"}, {"9"}}), 1, links), 0);
+  // By date range; one value goes to record 6.
+  ASSERT_EQ(pass.ApplyItem(400, Records({{"08/15/1998", "70"}, {"01011999", "1"}, {"4"}}), 1, links), 0);
+  // 'B' takes its second record when the flag is 0; 'R' flips the sign.
+  ASSERT_EQ(pass.ApplyItem(500, Records({{"8"}}), 1, links), 0);
+  ASSERT_EQ(pass.ApplyItem(500, Records({{"8"}}), 0, links), 0);
+  // An unknown action does nothing; a missing item is a problem.
+  ASSERT_EQ(pass.ApplyItem(600, Records({{"8"}}), 1, links), 0);
+  ASSERT_EQ(pass.ApplyItem(700, Records({{"8"}}), 1, links), 0);
+  EXPECT_EQ(links.added, (std::vector<std::string>{"AMT=-12", "AMT=-3", "COL=5@5/40", "COL=6@5/40", "A1=1", "A2=2",
+                                                   "Q3=08/15/1998", "Q4=70", "Q6=4", "B1=-8", "B2=8"}));
+  EXPECT_EQ(Problems(pass), (std::vector<std::string>{"300:10351", "400:10352", "700:10350"}));
+
+  // A refused link is a problem of the item.
+  links.refuse = true;
+  ASSERT_EQ(pass.ApplyItem(100, Records({{"1"}}), 1, links), 0);
+  EXPECT_EQ(Problems(pass).back(), "100:10353");
+}
+
+TEST_F(ImportPassTest, RemovesTheLinksOfAnItem) {
+  Pass pass(set, 1);
+  ASSERT_EQ(pass.RemoveItem(300, links), 0);
+  EXPECT_EQ(links.removed, (std::vector<std::string>{"300:A1", "300:A2"}));
+  ASSERT_EQ(pass.RemoveItem(999, links), 0);
+  EXPECT_EQ(Problems(pass), std::vector<std::string>{"999:10350"});
+}
+
+TEST_F(ImportPassTest, TargetFormsWithinCopyLimits) {
+  Pass pass(set, 1);
+  zbsStatus st = 0;
+  ztfForm* main = pass.FindOrCreateForm(&st, zbsId8("MAIN"));
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(pass.FindOrCreateForm(&st, zbsId8("MAIN")), main);  // one copy of a single form
+  ztfForm* details = pass.FindOrCreateForm(&st, zbsId8("DETAILS"));
+  ASSERT_EQ(st, 0);
+  ASSERT_NE(details, nullptr);
+  EXPECT_EQ(details->GetParent(), main);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_NE(pass.FindOrCreateForm(&st, zbsId8("W2")), nullptr);
+    ASSERT_EQ(st, 0);
+  }
+  // Three copies and a limit of 3: no fourth.
+  EXPECT_EQ(pass.FindOrCreateForm(&st, zbsId8("W2")), nullptr);
+  EXPECT_EQ(st, ztf::kImportCopyLimit);
+  st = 0;
+  EXPECT_EQ(pass.FindOrCreateForm(&st, zbsId8("NOPE")), nullptr);
+  EXPECT_EQ(st, zfd::kFormNotFound);
+  // Without the limit check a copy is made anyway (the import asked for it).
+  st = 0;
+  EXPECT_NE(pass.CreateForm(&st, zbsId8("W2"), false), nullptr);
+  EXPECT_EQ(pass.CreateForm(&st, zbsId8("NOPE"), false), nullptr);
+  EXPECT_EQ(st, ztf::kImportCopyLimit);
+}
+
+TEST_F(ImportPassTest, LookupsByFormName) {
+  Pass pass(set, 1);
+  zbsString title;
+  ASSERT_EQ(pass.GetDefinitionTitle(zbsId8("W2"), title), 0);
+  EXPECT_STREQ(title.GetText(), "Wages");
+  EXPECT_EQ(pass.GetDefinitionTitle(zbsId8("NOPE"), title), zfd::kFormNotFound);
+  EXPECT_TRUE(pass.IsTopLevelForm(zbsId8("MAIN")));
+  EXPECT_FALSE(pass.IsTopLevelForm(zbsId8("W2")));
+  EXPECT_FALSE(pass.IsTopLevelForm(zbsId8("DETAILS")));
+  EXPECT_EQ(pass.FindFormByName(zbsId8("MAIN")), nullptr);
+  ztfForm* main = Make("MAIN", 0);
+  EXPECT_EQ(pass.FindFormByName(zbsId8("MAIN")), main);
+}
+
+}  // namespace
