@@ -13,10 +13,12 @@
 //   213 kNoGroupHead (zfd::kFieldNotFound), 530 kNoFormsInLibrary
 //   (ztf::kNoFormSet), 10250 kOutlineNoDefinition (ztf::kNotScrolled),
 //   1101 kNothingToAsk (zfd::kRoutineNotFound), 542 kTableWithoutKey
-//   (ztf::kWrongKind), 4 kOutlineMissingForm (zbs::kNotSupported).
+//   (ztf::kWrongKind), 4 kOutlineMissingForm (zbs::kNotSupported), 526
+//   kFieldWithoutInput (ztf::kNotReference).
 #define ZIN_STATUS_LIST(X)                                                                           \
   X(kNoGroupHead, 213, "no field of kind byte 1 or 2 precedes a grouped field")                      \
   X(kNoFormsInLibrary, 530, "the form library holds no form-set definition to search")               \
+  X(kFieldWithoutInput, 526, "a review page's field is of a kind that takes no input")               \
   X(kOutlineUnknownFormat, 548, "a form-order block or entry format this program does not know")     \
   X(kNoSavedState, 1106, "nothing to save, or a saved state (a tree's, an answer's) no longer restorable") \
   X(kBadEntryTag, 1108, "a saved state entry with an unknown tag")                                   \
@@ -29,7 +31,10 @@
   X(kTableWithoutKey, 542, "a row deleted from a table group whose rows are form copies")            \
   X(kWrongItemRecord, 1150, "an item entry that does not fit its item: wrong type or binding term")   \
   X(kNoItemOwner, 1151, "an unbound interview item without an owner to keep its answer")             \
-  X(kNoTopicGroupMaker, 1152, "a topic check-box entry read before the screen installed its maker")
+  X(kNoTopicGroupMaker, 1152, "a topic check-box entry read before the screen installed its maker") \
+  X(kNoItemEvaluator, 1160, "a screen names the topic to delete without the interview's item evaluator") \
+  X(kNoScreenTree, 1161, "a screen deletes topic data without an interview tree to delete it from") \
+  X(kNoAnswerStore, 1162, "an item group that keeps no interview answers or button presses yet")
 
 namespace zin {
 ZBS_STATUS_TABLE(ZIN_STATUS_LIST, "zin::");

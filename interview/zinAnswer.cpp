@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "interview/status.h"
 #include "interview/zinInterviewNode.h"
@@ -24,12 +25,10 @@ bool ReadString(zbsStatus* status, zbsStream* stream, std::string* text) {
   ztfStreamBuffer buffer(status, stream, zin::kStateTextBuffer);
   const zbsString s = buffer.ReadText(status);
   if (*status != 0) return false;
-  try {
+  zbs::Try(status, [&] {
     *text = s.GetText() != nullptr ? s.GetText() : "";
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return false;
-  }
+  });
+  if (*status != 0) return false;
   return true;
 }
 

@@ -126,12 +126,10 @@ void zinItemPosition::Read(zbsStatus* status, zbsStream* stream, const std::vect
     ztfStreamBuffer buffer(status, stream, zin::kStateTextBuffer);
     const zbsString name = buffer.ReadText(status);
     if (*status != 0) return;
-    try {
+    zbs::Try(status, [&] {
       m_blockName = name.GetText() != nullptr ? name.GetText() : "";
-    } catch (const std::bad_alloc&) {
-      *status = zbs::kNoMemory;
-      return;
-    }
+    });
+    if (*status != 0) return;
   }
   std::int16_t mode = 0;
   if (!zin::GetNumberLine(status, stream, &m_openFlag) || !zin::GetSignedLine(status, stream, &mode) ||
@@ -204,7 +202,7 @@ void zinEntry1408::DescribeText(zbsStatus* status, zbsString& text) {
   text.Empty();
   if (*status != 0) return;
   std::string out;
-  try {
+  zbs::Try(status, [&] {
     zinInterviewNode* node = m_position.GetNode();
     if (node != nullptr) {
       ztfCopyPath path;
@@ -219,10 +217,8 @@ void zinEntry1408::DescribeText(zbsStatus* status, zbsString& text) {
     }
     if (m_position.HasBlockName()) out += " " + m_position.GetBlockName();
     out += " " + std::to_string(m_position.GetRecordOffset());
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return;
-  }
+  });
+  if (*status != 0) return;
   *status = text.SetText(out.c_str());
 }
 
@@ -261,11 +257,9 @@ void zinEntry1408::SetFrameObject(zbsStatus* status, std::uint8_t key, std::uniq
   if (*status == 0) *status = value.SetSlotNumber(static_cast<std::uint16_t>(m_locators.size() + 1), 1);
   if (*status == 0) *status = SetEntry(key, value, slot);
   if (*status != 0) return;
-  try {
+  zbs::Try(status, [&] {
     m_locators.push_back(std::move(locator));
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-  }
+  });
 }
 
 void zinEntry1408::Write(zbsStatus* status, zbsStream* stream) const {
@@ -313,12 +307,10 @@ void zinEntry1408::Read(zbsStatus* status, zinInterviewTree* tree, zbsStream* st
     }
     locator->Read(status, stream);
     if (*status != 0) return;
-    try {
+    zbs::Try(status, [&] {
       m_locators.push_back(std::move(locator));
-    } catch (const std::bad_alloc&) {
-      *status = zbs::kNoMemory;
-      return;
-    }
+    });
+    if (*status != 0) return;
   }
   ReadState(status, stream);
 }

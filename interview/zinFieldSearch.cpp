@@ -18,7 +18,7 @@ zinFieldSearch::zinFieldSearch(zbsStatus* status, zfdFormLibrary* library, const
   Run(status, library, fieldName, formName, kind, includeFormName);
 }
 
-zbsStatus zinFieldSearch::GetMatch(std::size_t index, zinFieldSearchEntry* match) const {
+zbsStatus zinFieldSearch::GetMatch(std::size_t index, zinFieldMatch* match) const {
   if (index >= m_matches.size()) return zbs::kRange;
   if (match != nullptr) *match = m_matches[index];
   return 0;

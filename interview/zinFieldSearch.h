@@ -1,8 +1,9 @@
 // zinFieldSearch: the fields of the compiled form library that carry a name,
 // in one named form-set definition or in all of them, from the definitions'
-// field-search entries (block 3200); zinFieldSearchEntry is the copy of one
-// match a caller takes out. A search over all forms makes many matches at
-// once and frees them together: they live side by side in one vector.
+// field-search entries (block 3200). The search keeps its matches as
+// zinFieldSearchEntry records; zinFieldMatch is the copy of one match a
+// caller takes out. A search over all forms makes many matches at once and
+// frees them together: they live side by side in one vector.
 #pragma once
 
 #include <cstdint>
@@ -46,8 +47,15 @@ class zinFieldSearchEntry : public zbsObject {
   std::uint16_t m_second = 0;
 };
 
-// The name callers written before the rename use.
-using zinFieldMatch = zinFieldSearchEntry;
+// The copy of one match that a caller takes out of a search.
+class zinFieldMatch : public zinFieldSearchEntry {
+ public:
+  zinFieldMatch() = default;
+  zinFieldMatch& operator=(const zinFieldSearchEntry& match) {
+    zinFieldSearchEntry::operator=(match);
+    return *this;
+  }
+};
 
 class zinFieldSearch : public zbsObject {
  public:
@@ -60,7 +68,7 @@ class zinFieldSearch : public zbsObject {
 
   std::size_t GetCount() const { return m_matches.size(); }
   // 5 when the index is not below the count (the output is left alone).
-  zbsStatus GetMatch(std::size_t index, zinFieldSearchEntry* match) const;
+  zbsStatus GetMatch(std::size_t index, zinFieldMatch* match) const;
 
  private:
   void Run(zbsStatus* status, zfdFormLibrary* library, const char* fieldName, const char* formName,

@@ -141,11 +141,9 @@ void zinInterviewItemManager::BindEvaluator() { m_evaluator.Bind(GetOwner(), Get
 
 void zinInterviewItemManager::PushFrame(zbsStatus* status, std::unique_ptr<zinEntry1408> frame) {
   if (*status != 0 || !frame) return;
-  try {
+  zbs::Try(status, [&] {
     m_frames.insert(m_frames.begin(), std::move(frame));
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-  }
+  });
 }
 
 std::unique_ptr<zinEntry1408> zinInterviewItemManager::PopFrame() {
@@ -345,12 +343,10 @@ std::unique_ptr<zinEntry1408> zinInterviewItemManager::NewNamedFrame(zbsStatus* 
   zinItemPosition position;
   position.SetOwner(m_tree);
   position.SetNode(current);
-  try {
+  zbs::Try(status, [&] {
     position.SetBlockName(name);
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return nullptr;
-  }
+  });
+  if (*status != 0) return nullptr;
   position.SetNavigationMode(zin::kEnteredPlain);
   frame->SetPosition(position);
   return frame;
@@ -840,7 +836,7 @@ std::uint16_t zinInterviewItemManager::OnDelete(zbsStatus* status, zfdKindedReco
   zinInterviewNode* topic = nullptr;
   ztfFormReference* here = current != nullptr ? current->GetPositionReference() : nullptr;
   const std::uint16_t copies = current != nullptr ? current->GetCopyCount() : 0;
-  try {
+  zbs::Try(status, [&] {
     if (kind == zin::kRecordDeleteRows) {
       zCalcPositionList rows;
       CollectTableRows(status, m_evaluator, here, static_cast<const zfdItemRecordKind59&>(record).GetBody(), &rows,
@@ -877,15 +873,13 @@ std::uint16_t zinInterviewItemManager::OnDelete(zbsStatus* status, zfdKindedReco
     } else {
       topic = LocateNode(status, static_cast<const zfdItemRecordKind62&>(record).GetBody());
     }
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-  }
+  });
   if (*status != 0) return zcalc::kRunError;
   if (kind == zin::kRecordDeleteTopic ? topic == nullptr : entries.empty()) return 0;
 
   if (record.GetBlockByte() != 0 && m_confirmed == 0) {
     std::string list;
-    try {
+    zbs::Try(status, [&] {
       if (topic != nullptr) {
         list = topic->GetNameText().GetText() != nullptr ? topic->GetNameText().GetText() : "";
       } else {
@@ -898,10 +892,8 @@ std::uint16_t zinInterviewItemManager::OnDelete(zbsStatus* status, zfdKindedReco
           }
         }
       }
-    } catch (const std::bad_alloc&) {
-      *status = zbs::kNoMemory;
-      return zcalc::kRunError;
-    }
+    });
+    if (*status != 0) return zcalc::kRunError;
     m_savedOffset = GetCurrentRecordOffset(status);
     if (*status != 0) return zcalc::kRunError;
     const char* mode = kind == zin::kRecordDeleteRows    ? "These rows will be deleted:"
@@ -922,12 +914,10 @@ std::uint16_t zinInterviewItemManager::OnDelete(zbsStatus* status, zfdKindedReco
   // move the run, and the follow-up record says where to.
   if (record.GetDataLength() != 0 && record.GetDataFirstByte() != 0) {
     const std::uint8_t* data = record.GetAddress() + 6;
-    try {
+    zbs::Try(status, [&] {
       m_pendingBytes.assign(data, data + record.GetDataLength());
-    } catch (const std::bad_alloc&) {
-      *status = zbs::kNoMemory;
-      return zcalc::kRunError;
-    }
+    });
+    if (*status != 0) return zcalc::kRunError;
     std::unique_ptr<zfdKindedRecord> follow = CreateRecord(m_pendingBytes[0]);
     if (follow) {
       follow->Bind(m_pendingBytes.data(), m_pendingBytes.data() + m_pendingBytes.size());
@@ -1088,12 +1078,10 @@ int zinInterviewItemManager::ReadState(zbsStatus* status, ztfFormSetBase* owner,
     if (*status != 0) return 0;
     frame->Read(status, m_tree, stream);
     if (*status != 0) return 0;
-    try {
+    zbs::Try(status, [&] {
       m_frames.push_back(std::move(frame));
-    } catch (const std::bad_alloc&) {
-      *status = zbs::kNoMemory;
-      return 0;
-    }
+    });
+    if (*status != 0) return 0;
   }
   std::unique_ptr<zfdRecordWalker> walker;
   zinEntry1408* top = GetTopFrame();

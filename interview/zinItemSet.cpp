@@ -32,12 +32,10 @@ bool ReadString(zbsStatus* status, zbsStream* stream, std::string* text) {
   ztfStreamBuffer buffer(status, stream, zin::kStateTextBuffer);
   const zbsString s = buffer.ReadText(status);
   if (*status != 0) return false;
-  try {
+  zbs::Try(status, [&] {
     *text = s.GetText() != nullptr ? s.GetText() : "";
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return false;
-  }
+  });
+  if (*status != 0) return false;
   return true;
 }
 
@@ -256,11 +254,9 @@ void zinAction8::Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream* str
     for (std::uint16_t i = 0; i < count && *status == 0; ++i) {
       std::string text;
       if (!ReadString(status, stream, &text)) return;
-      try {
+      zbs::Try(status, [&] {
         texts->push_back(std::move(text));
-      } catch (const std::bad_alloc&) {
-        *status = zbs::kNoMemory;
-      }
+      });
     }
   }
   std::uint8_t style = 0;
@@ -344,11 +340,9 @@ void zinItemSet::AddAnswer(zbsStatus* status) {
     m_answers[m_index] = std::move(answer);
     return;
   }
-  try {
+  zbs::Try(status, [&] {
     m_answers.push_back(std::move(answer));
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-  }
+  });
 }
 
 void zinItemSet::AdvanceAndAdd(zbsStatus* status) {
@@ -486,12 +480,10 @@ int zinItemSet::ReadAnswers(zbsStatus* status, zbsStream* stream) {
       ++dropped;
       continue;
     }
-    try {
+    zbs::Try(status, [&] {
       m_answers.push_back(std::move(answer));
-    } catch (const std::bad_alloc&) {
-      *status = zbs::kNoMemory;
-      return 0;
-    }
+    });
+    if (*status != 0) return 0;
   }
   if (dropped != 0 && m_index >= static_cast<std::int16_t>(m_answers.size())) {
     m_index = static_cast<std::int16_t>(m_index - dropped);
@@ -526,14 +518,12 @@ std::unique_ptr<zinAnswer> zinAnswerItemSet::MakeAnswer(zbsStatus* status, std::
     std::vector<zinInterviewTree*> others;
     if (GetOwner() != nullptr) {
       if (tree == nullptr && m_start) tree = GetOwner()->FindTree(m_start->HasTreeKind() ? m_start->GetTreeKind() : 0);
-      try {
+      zbs::Try(status, [&] {
         for (std::uint32_t kind : {0u, 1u, 2u})
           if (zinInterviewTree* other = GetOwner()->FindTree(kind); other != nullptr && other != tree)
             others.push_back(other);
-      } catch (const std::bad_alloc&) {
-        *status = zbs::kNoMemory;
-        return nullptr;
-      }
+      });
+      if (*status != 0) return nullptr;
     }
     return zbs::New<zinAnswer1405>(status, tree, std::move(others));
   }
@@ -729,12 +719,10 @@ std::uint16_t zinActionItemSet::Advance(zbsStatus* status, const std::string& an
     if (kind != nullptr) *kind = zin::kRecordQuestion;
     return zcalc::kRunItemReady;
   }
-  try {
+  zbs::Try(status, [&] {
     m_answerText = answer;
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return zcalc::kRunError;
-  }
+  });
+  if (*status != 0) return zcalc::kRunError;
   SetKind(zin::kRecordEnd);
   if (kind != nullptr) *kind = zin::kRecordEnd;
   return zcalc::kRunFinished;
@@ -790,11 +778,9 @@ void zinActionItemSet::Append(zbsStatus* status, std::unique_ptr<zinAction> acti
     *status = zbs::kNoMemory;
     return;
   }
-  try {
+  zbs::Try(status, [&] {
     m_actions.push_back(std::move(action));
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-  }
+  });
 }
 
 void zinActionItemSet::AddAction2(zbsStatus* status, std::unique_ptr<ztfObjectList> list, std::int32_t placement,
@@ -919,12 +905,10 @@ int zinActionItemSet::Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream
     }
     action->Read(status, formSet, stream);
     if (*status != 0) return 0;
-    try {
+    zbs::Try(status, [&] {
       actions.push_back(std::move(action));
-    } catch (const std::bad_alloc&) {
-      *status = zbs::kNoMemory;
-      return 0;
-    }
+    });
+    if (*status != 0) return 0;
   }
   m_answerText.swap(answer);
   m_pageText.swap(page);

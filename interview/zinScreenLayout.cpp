@@ -534,10 +534,6 @@ void zinScreenLayout::ChoosePageClass(zbsStatus* status, zinLayoutRect& extent, 
   if (m_pageClass >= zin::kPageExtraSmall && m_pageClass <= zin::kPageLarge) extent.bottom = GetUsableHeight(m_pageClass);
 }
 
-std::int32_t zinScreenLayout::GetScreenPageSizeSetting() const { return m_pageSizeSetting; }
-
-void zinScreenLayout::WarnAboutFlowAfterButtons(zbsStatus*, zbsStream*) const {}
-
 void zinScreenLayout::MarkWideNodes(zinLayoutNodeList& nodes) {
   for (auto& node : nodes) {
     const std::uint16_t reach = U16(m_hgap + node->m_rect.right);
@@ -548,7 +544,7 @@ void zinScreenLayout::MarkWideNodes(zinLayoutNodeList& nodes) {
 
 void zinScreenLayout::DropLayoutOnlyNodes(zinLayoutNodeList& nodes) {
   const auto removed = std::remove_if(nodes.begin(), nodes.end(), [](const std::unique_ptr<zinLayoutNode>& node) {
-    return node->m_attributes.type == zin::kItemTypeLayoutOnly;
+    return node->m_attributes.type == zin::kItemLayoutOnly;
   });
   if (removed != nodes.end()) {
     nodes.erase(removed, nodes.end());

@@ -49,19 +49,14 @@
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
 #include "foundation/zbsString.h"
+#include "interview/zinItem.h"
 
 class zbsResourceModule;
 class zbsStream;
-class zinItem;
 class zinControlMeasure;
 class zinScreen;
 
 namespace zin {
-// Item types the layout tells apart.
-inline constexpr std::uint16_t kItemTypeGroup = 1;
-inline constexpr std::uint16_t kItemTypeLayoutOnly = 8;
-inline constexpr std::uint16_t kItemTypeButton = 9;
-
 // Alignments (any other value means centre or middle).
 inline constexpr std::uint32_t kAlignLeading = 0;  // left or top
 inline constexpr std::uint32_t kAlignCentre = 1;
@@ -111,7 +106,7 @@ class zinLayoutNode : public zbsObject {
 
   zinItem* GetItem() const { return m_item; }
   const zinLayoutAttributes& GetAttributes() const { return m_attributes; }
-  bool IsGroup() const { return m_attributes.type == zin::kItemTypeGroup; }
+  bool IsGroup() const { return m_attributes.type == zin::kItemGroup; }
   std::uint16_t GetWidth() const { return m_width; }
   std::uint16_t GetHeight() const { return m_height; }
   const zinLayoutRect& GetRect() const { return m_rect; }
@@ -235,6 +230,17 @@ class zinScreenLayout : public zbsObject {
   // The extent of the last Arrange: page width by usable height.
   const zinLayoutRect& GetExtent() const { return m_extent; }
 
+  // --- building -------------------------------------------------------------
+  // Clear, the four texts loaded when not yet (3 when any is missing), then
+  // a node per item of the screen (a group's node with a child per child
+  // item) and an engine button per engine-placed button item (kind 5, the
+  // next index) and per button the screen offers: Print, Done, Next and
+  // DeleteTopicData. The caller adds Back.
+  void BuildFromScreen(zbsStatus* status, zinScreen* screen);
+  zinScreen* GetScreen() const { return m_screen; }
+  // Text i (0-3) of the four kept for the interview screens, or null.
+  const zbsString* GetText(int i) const { return i >= 0 && i < 4 ? m_texts[i].get() : nullptr; }
+
   // --- engine buttons (by position in button order) ------------------------
   std::uint16_t CountEngineButtons() const { return static_cast<std::uint16_t>(m_buttons.size()); }
   // Adds a button of the kind (kind-5 buttons come from BuildFromScreen).
@@ -254,6 +260,9 @@ class zinScreenLayout : public zbsObject {
   // Answers 1 when every button fits at the bottom of the page.
   std::uint16_t PlaceEngineButtons(zbsStatus* status, zbsStream* log);
   void GetButtonPosition(std::uint16_t i, std::uint16_t* left, std::uint16_t* top) const;
+  // "Back", "Done", "Print", "Next", an item button's caption or the
+  // screen's delete caption; emptied on failure.
+  void GetEngineButtonCaption(zbsStatus* status, std::uint16_t i, zbsString& text) const;
 
   // Forgets the screen, deletes nodes and buttons, no class in use, both
   // flags cleared.
@@ -265,6 +274,8 @@ class zinScreenLayout : public zbsObject {
  private:
   friend struct zinLayoutPlacer;
 
+  void AddItemNode(zbsStatus* status, zinItem* item, zinLayoutNode* parent);
+  void LoadCaptions(zbsStatus* status);
   void ChoosePageClass(zbsStatus* status, zinLayoutRect& extent, zbsStream* log);
   // The screen's page size setting, else the one set; -1 (keep the class)
   // without either.

@@ -9,6 +9,7 @@
 #include "interview/status.h"
 #include "interview/zinInterviewNode.h"
 #include "interview/zinItemSet.h"
+#include "interview/zinNodeLocator.h"
 #include "returnmodel/status.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormReference.h"
@@ -58,12 +59,10 @@ void ztfItemGroup::Start(zbsStatus* status, std::unique_ptr<SetList> list) {
   }
   Reset(status);
   if (*status != 0) return;
-  try {
+  zbs::Try(status, [&] {
     m_sets.reserve(list->size());
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return;
-  }
+  });
+  if (*status != 0) return;
   for (auto& set : *list) {
     set->SetOwner(this);
     m_sets.push_back(std::move(set));
@@ -271,12 +270,8 @@ void ztfItemGroup::AddTree(zinInterviewTree* tree, bool toInnermost) {
   ztfItemGroup* group = toInnermost ? Innermost() : this;
   if (std::find(group->m_trees.begin(), group->m_trees.end(), tree) != group->m_trees.end()) return;
   tree->SetItemGroup(group);
-  try {
-    group->m_trees.push_back(tree);
-  } catch (const std::bad_alloc&) {
-    // Not listed: the tree stays without a group rather than half attached.
-    tree->SetItemGroup(nullptr);
-  }
+  // Not listed: the tree stays without a group rather than half attached.
+  if (zbs::Try([&] { group->m_trees.push_back(tree); }) != 0) tree->SetItemGroup(nullptr);
 }
 
 zinInterviewTree* ztfItemGroup::FindTree(std::uint32_t kind) const {
@@ -304,11 +299,9 @@ void ztfItemGroup::AddFormReference(zbsStatus* status, const ztfFormReference& r
   if (*status != 0) return;
   std::unique_ptr<ztfFormReference> copy = zbs::New<ztfFormReference>(status, reference);
   if (*status != 0) return;
-  try {
+  zbs::Try(status, [&] {
     m_forms.push_back(std::move(copy));
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-  }
+  });
 }
 
 void ztfItemGroup::RemoveUntitledForms(zbsStatus* status) {
@@ -418,12 +411,10 @@ void ztfItemGroup::WriteState(zbsStatus* status, zbsStream* stream) {
     for (std::uint32_t k : {1u, 2u, 0u}) {
       for (zinInterviewTree* tree : m_nested->m_trees) {
         if (tree->GetKind() != k) continue;
-        try {
+        zbs::Try(status, [&] {
           m_trees.push_back(tree);
           ++borrowed;
-        } catch (const std::bad_alloc&) {
-          *status = zbs::kNoMemory;
-        }
+        });
       }
     }
     if (zinAnswerItemSet* set = GetCurrentAnswerSetHere(); set != nullptr) set->Restart(status, true);
@@ -487,12 +478,10 @@ int ztfItemGroup::ReadState(zbsStatus* status, zbsStream* stream) {
       if (*status != 0) return 0;
       set->SetOwner(this);
       zinItemSet* made = set.get();
-      try {
+      zbs::Try(status, [&] {
         m_sets.push_back(std::move(set));
-      } catch (const std::bad_alloc&) {
-        *status = zbs::kNoMemory;
-        return 0;
-      }
+      });
+      if (*status != 0) return 0;
       if (made->Read(status, m_formSet, stream) == 0) {
         complete = false;
         break;
@@ -582,6 +571,55 @@ zinInterviewNode* ztfItemGroup::GetCurrentNode() const {
 zinInterviewNode* ztfItemGroup::GetKeptNode() const {
   zinAnswerItemSet* set = GetCurrentAnswerSetHere();
   return set != nullptr ? set->GetManager().GetTemporaryNode() : nullptr;
+}
+
+// --- items ------------------------------------------------------------------------------------
+
+ztfCellPtr ztfItemGroup::GetItemAnswer(std::uint8_t key, std::uint16_t number, std::uint16_t*) {
+  zinAnswerItemSet* set = GetCurrentAnswerSet();
+  if (set == nullptr) return nullptr;
+  zCalcScriptValue value;
+  if (set->GetVariable(key, &value, number) != 0) return nullptr;
+  zbsStatus status = 0;
+  return zinCopyCell(&status, value.GetSlotValue(1));
+}
+
+zbsStatus ztfItemGroup::SetItemAnswer(std::uint8_t key, ztfCellPtr cell, std::uint16_t number) {
+  zinAnswerItemSet* set = GetCurrentAnswerSet();
+  if (set == nullptr) return 0;
+  zCalcScriptValue value;
+  if (cell != nullptr) {
+    zbsStatus status = value.Resize(1);
+    if (status != 0) return status;
+    // The value takes the cell over; both come from the value-cell pool.
+    value.TakeValue(cell.release(), 1);
+  }
+  return set->SetVariable(key, value, number);
+}
+
+const zinNodeLocator* ztfItemGroup::GetItemAnswerLocator(std::uint8_t key, std::uint16_t number) {
+  zinAnswerItemSet* set = GetCurrentAnswerSet();
+  return set != nullptr ? set->GetManager().GetFrameObject(key, number) : nullptr;
+}
+
+zbsStatus ztfItemGroup::SetItemAnswerLocator(std::uint8_t key, std::unique_ptr<zinNodeLocator> locator,
+                                             std::uint16_t number) {
+  zinAnswerItemSet* set = GetCurrentAnswerSet();
+  if (set == nullptr) return 0;
+  zbsStatus status = 0;
+  set->GetManager().SetFrameObject(&status, key, std::move(locator), number);
+  return status;
+}
+
+zbsStatus ztfItemGroup::ItemFormCreated(const ztfFormReference& reference) {
+  zbsStatus status = 0;
+  Innermost()->AddFormReference(&status, reference);
+  return status;
+}
+
+zbsStatus ztfItemGroup::ItemButtonPressed(const zbsString& caption) {
+  ztfItemGroup* inner = Innermost();
+  return zbs::Try([&] { inner->m_prompt = caption.GetText() != nullptr ? caption.GetText() : ""; });
 }
 
 // --- following trees ---------------------------------------------------------------------------

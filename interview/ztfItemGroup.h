@@ -33,6 +33,7 @@
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
 #include "interview/zinInterviewTree.h"
+#include "interview/zinItem.h"
 #include "interview/zinPCMStateList.h"
 
 class zbsStream;
@@ -55,7 +56,7 @@ inline constexpr std::uint32_t kGroupFinished = 4;
 inline constexpr std::size_t kMaxGroupAnswers = 50;
 }  // namespace zin
 
-class ztfItemGroup : public zbsObject, public zinTreeFollower, public zinPCMStateOwner {
+class ztfItemGroup : public zbsObject, public zinTreeFollower, public zinPCMStateOwner, public zinItemOwner {
  public:
   using SetList = std::vector<std::unique_ptr<zinItemSet>>;
 
@@ -139,6 +140,19 @@ class ztfItemGroup : public zbsObject, public zinTreeFollower, public zinPCMStat
   zinQuestionScreen* GetScreen() const;
   zinInterviewNode* GetCurrentNode() const;
   zinInterviewNode* GetKeptNode() const;
+
+  // --- zinItemOwner: the items of the screen shown keep unbound answers in
+  // the variables of the current interview frame (key, slot), report the
+  // forms they create, and a pressed button's caption becomes the answer.
+  ztfFormSetBase* GetItemFormSet() override { return m_formSet; }
+  ztfCellPtr GetItemAnswer(std::uint8_t key, std::uint16_t number, std::uint16_t* type) override;
+  ZBS_NODISCARD zbsStatus SetItemAnswer(std::uint8_t key, ztfCellPtr cell, std::uint16_t number) override;
+  const zinNodeLocator* GetItemAnswerLocator(std::uint8_t key, std::uint16_t number) override;
+  ZBS_NODISCARD zbsStatus SetItemAnswerLocator(std::uint8_t key, std::unique_ptr<zinNodeLocator> locator,
+                                               std::uint16_t number) override;
+  ZBS_NODISCARD zbsStatus ItemFormCreated(const ztfFormReference& reference) override;
+  ZBS_NODISCARD zbsStatus ItemButtonPressed(const zbsString& caption) override;
+  zinInterviewNode* GetItemCurrentNode() override { return GetCurrentNode(); }
 
   // --- zinTreeFollower
   bool IsTracking() const override { return m_tracking != 0; }

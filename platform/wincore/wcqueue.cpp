@@ -448,7 +448,12 @@ void wcInjectMouse(UINT message, POINT screen) {
     if (!Live(target)) return;
     if (IsDown(message)) {
       HWND top = Root(target);
-      if (top && top != s.active) {
+      // A press inside an MDI child asks for activation too, so that the
+      // child becomes the active one of its frame.
+      bool inMdiChild = false;
+      for (Window* c = Live(target); c && (c->style & WS_CHILD); c = Live(c->parent))
+        if (c->exStyle & WS_EX_MDICHILD) inMdiChild = true;
+      if (top && (top != s.active || inMdiChild)) {
         LRESULT ma = SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
                                  MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message)));
         if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT || ma == 0) SetActiveWindow(top);

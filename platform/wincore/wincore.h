@@ -263,7 +263,8 @@ void wcInjectKeyStroke(UINT virtualKey, bool shift = false, bool ctrl = false);
 // within the double-click time and distance when its class has
 // CS_DBLCLKS) or, outside its client area, the non-client one with the hit
 // code. A press in an inactive top-level window sends WM_MOUSEACTIVATE and
-// activates it. Input to a disabled window or one under a disabled parent is
+// activates it; so does a press inside an MDI child (WS_EX_MDICHILD), which
+// its MDI client then activates. Input to a disabled window or one under a disabled parent is
 // dropped. message is WM_MOUSEMOVE or a WM_*BUTTONDOWN/UP.
 void wcInjectMouse(UINT message, POINT screen);
 // A press and release of the left button at a point in the window's client area.

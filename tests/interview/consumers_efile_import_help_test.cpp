@@ -4,12 +4,11 @@
 // runs but the check that the file was built.
 #include <gtest/gtest.h>
 
-#include "interview/zinFormSetTexts.h"
-#include "returnmodel/ztfImportPass.h"
 #include "calc/valuelib.h"
 #include "calc/zCalcFormulaMachine.h"
 #include "calc/zCalcQueue.h"
 #include "interview/zinFieldSearch.h"
+#include "interview/zinFormSetTexts.h"
 #include "interview/zouOutline.h"
 #include "interview/ztrEntities.h"
 #include "returnmodel/loadcontext.h"
@@ -25,6 +24,7 @@
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfFormSetInfo.h"
 #include "returnmodel/ztfFormSetQuery.h"
+#include "returnmodel/ztfImportPass.h"
 #include "returnmodel/ztfObjectList.h"
 #include "returnmodel/ztfTaxReturn.h"
 #include "returnmodel/ztfTextLayout.h"
@@ -46,6 +46,7 @@ static_assert(sizeof(ztfFormSetBase) > 0);
 static_assert(sizeof(ztfFormSetInfo) > 0);
 static_assert(sizeof(ztfFormSetInfoList) > 0);
 static_assert(sizeof(ztfFormSetQuery) > 0);
+static_assert(sizeof(ztfImportPass) > 0);
 static_assert(sizeof(ztfObjectList) > 0);
 static_assert(sizeof(ztfTaxReturn) > 0);
 static_assert(sizeof(ztfTaxReturnBase) > 0);
@@ -119,6 +120,7 @@ struct Uses_ztfFormSetBase : ztfFormSetBase {
   using ztfFormSetBase::GetActivePosition;
   using ztfFormSetBase::GetFormDefinition;
   using ztfFormSetBase::GetFormList;
+  using ztfFormSetBase::GetNextCopyNumber;
   using ztfFormSetBase::GetPersistentObjectList;
 };
 struct Uses_ztfFormSetInfo : ztfFormSetInfo {
@@ -154,6 +156,9 @@ struct Uses_ztfTreeNode : ztfTreeNode {
   using ztfTreeNode::SetOpen;
 };
 struct Uses_ztrEntityEFPersistentObj : ztrEntityEFPersistentObj {
+  using ztrEntityEFPersistentObj::GetSecondText;
+  using ztrEntityEFPersistentObj::SetSecondText;
+  using ztrEntityEFPersistentObj::SetStatusText;
 };
 // Named on ztfFormBase by these layers; declared on the concrete form.
 struct Uses_ztfForm_AsFormBase : ztfForm {
@@ -198,6 +203,5 @@ struct Uses_ztfFormSetBase_CopyNumbers : ztfFormSetBase {
   using ztfFormSetBase::GetNextCopyNumber;
 };
 }  // namespace efile_import_help
-
 
 TEST(Consumers, EfileImportHelp) { SUCCEED(); }

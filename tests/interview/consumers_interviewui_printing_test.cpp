@@ -4,14 +4,17 @@
 // runs but the check that the file was built.
 #include <gtest/gtest.h>
 
-#include "calc/zflFormsPrintRequest.h"
 #include "calc/zCalcFormDataCache.h"
 #include "calc/zCalcQueue.h"
+#include "calc/zflFormsPrintRequest.h"
 #include "calc/ztfConditionSet.h"
 #include "interview/zinFieldSearch.h"
 #include "interview/zinInterviewTree.h"
+#include "interview/zinItemSet.h"
+#include "interview/zinPCMStateList.h"
 #include "interview/zouOutline.h"
 #include "interview/zouOutlineBlockAccess.h"
+#include "interview/ztfItemGroup.h"
 #include "interview/ztrEntities.h"
 #include "returnmodel/zccPersistentBase.h"
 #include "returnmodel/zinDisplayText.h"
@@ -35,6 +38,8 @@ namespace interviewui_printing {
 static_assert(sizeof(zccPersistentBase) > 0);
 static_assert(sizeof(zinFieldSearch) > 0);
 static_assert(sizeof(zinInterviewTree) > 0);
+static_assert(sizeof(zinItemSet) > 0);
+static_assert(sizeof(zinPCMStateList) > 0);
 static_assert(sizeof(zouNavigationOutline) > 0);
 static_assert(sizeof(zouOutlineBlockFile) > 0);
 static_assert(sizeof(zouOutlineIterator) > 0);
@@ -44,6 +49,7 @@ static_assert(sizeof(ztfFormBase) > 0);
 static_assert(sizeof(ztfFormIterator) > 0);
 static_assert(sizeof(ztfFormReference) > 0);
 static_assert(sizeof(ztfFormSetQuery) > 0);
+static_assert(sizeof(ztfItemGroup) > 0);
 static_assert(sizeof(ztfTableBase) > 0);
 static_assert(sizeof(ztfTaxReturn) > 0);
 static_assert(sizeof(ztfTextLayout) > 0);
@@ -87,6 +93,8 @@ struct Uses_zinFieldSearch : zinFieldSearch {
 };
 struct Uses_zinInterviewTree : zinInterviewTree {
   using zinInterviewTree::DeleteTopicData;
+};
+struct Uses_zinItemSet : zinItemSet {
 };
 struct Uses_zouOutline : zouOutline {
   using zouOutline::SetCurrentNode;
@@ -143,6 +151,10 @@ struct Uses_ztfFormSetBase : ztfFormSetBase {
 };
 struct Uses_ztfFormSetQuery : ztfFormSetQuery {
 };
+struct Uses_ztfItemGroup : ztfItemGroup {
+  using ztfItemGroup::GetState;
+  using ztfItemGroup::Reset;
+};
 struct Uses_ztfObjectList : ztfObjectList {
   using ztfObjectList::Clone;
 };
@@ -177,6 +189,7 @@ struct Uses_ztfTreeNode : ztfTreeNode {
   using ztfTreeNode::SetMark;
 };
 struct Uses_ztrEntityEFPersistentObj : ztrEntityEFPersistentObj {
+  using ztrEntityEFPersistentObj::SetStatusText;
 };
 // Named on ztfFormBase by these layers; declared on the concrete form.
 struct Uses_ztfForm_AsFormBase : ztfForm {
@@ -195,6 +208,5 @@ struct Uses_zouOutlineBlockFile : zouOutlineBlockFile {
   using zouOutlineBlockFile::PrepareForFormSet;
 };
 }  // namespace interviewui_printing
-
 
 TEST(Consumers, InterviewuiPrinting) { SUCCEED(); }

@@ -7,6 +7,7 @@
 #include "calc/zCalcQueue.h"
 #include "calc/ztfConditionSet.h"
 #include "interview/zinFieldSearch.h"
+#include "interview/ztfItemGroup.h"
 #include "interview/ztrEntities.h"
 #include "returnmodel/zccPersistentBase.h"
 #include "returnmodel/ztfCopySelector.h"
@@ -43,6 +44,7 @@ static_assert(sizeof(ztfFormOpener) > 0);
 static_assert(sizeof(ztfFormReference) > 0);
 static_assert(sizeof(ztfFormSet) > 0);
 static_assert(sizeof(ztfFormSetBase) > 0);
+static_assert(sizeof(ztfItemGroup) > 0);
 static_assert(sizeof(ztfObjectList) > 0);
 static_assert(sizeof(ztfTable) > 0);
 static_assert(sizeof(ztfTaxReturn) > 0);
@@ -148,6 +150,5 @@ struct Uses_ztfForm_AsFormBase : ztfForm {
   using ztfForm::FindField;
 };
 }  // namespace shell_formviews
-
 
 TEST(Consumers, ShellFormviews) { SUCCEED(); }

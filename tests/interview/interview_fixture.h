@@ -52,9 +52,9 @@ inline std::string Source(const std::string& sets = "", const std::string& extra
       field G1 type 1
       field C1 type 3
       field C2 type 3
-      field AGE type 10
-      field NOTE type 7
-      field GOAL type 7
+      field AGE type 10 attr 0x80
+      field NOTE type 7 attr 0x80
+      field GOAL type 7 attr 0x80
     end
     block 2000 tables
       table DEPS first 2 last 3 word12 5 word14 '1'

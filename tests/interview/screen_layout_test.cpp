@@ -35,7 +35,7 @@ NodeSpec Leaf(std::uint32_t code, std::uint16_t w, std::uint16_t h, std::uint32_
               std::uint32_t vertical = 0, int parent = kTop) {
   return {parent, 5, code, horizontal, vertical, w, h};
 }
-NodeSpec Group(std::uint32_t code, std::uint32_t horizontal = 0) { return {kTop, zin::kItemTypeGroup, code, horizontal, 0, 0, 0}; }
+NodeSpec Group(std::uint32_t code, std::uint32_t horizontal = 0) { return {kTop, zin::kItemGroup, code, horizontal, 0, 0, 0}; }
 
 // Builds the nodes of the specs (sizes through the leaf numbers, as the
 // screens set them) and answers them in spec order.
@@ -174,7 +174,7 @@ TEST(ScreenLayout, LayoutOnlyNodesTakeRoomAndGoOnceTheScreenFits) {
   zinScreenLayout layout;
   layout.SetGaps(10, 4);
   layout.SetPageWidth(150);
-  Row(layout, {5, zin::kItemTypeLayoutOnly, 5});
+  Row(layout, {5, zin::kItemLayoutOnly, 5});
   ASSERT_EQ(layout.CountLayoutControls(), 3);
   zbsStatus status = 0;
   EXPECT_EQ(layout.Arrange(&status, nullptr), 0);  // 10 + 180 is too wide: nothing dropped
@@ -192,7 +192,7 @@ TEST(ScreenLayout, LayoutOnlyNodesTakeRoomAndGoOnceTheScreenFits) {
 TEST(ScreenLayout, LayoutOnlyNodesInsideGroupsGoToo) {
   zinScreenLayout layout;
   layout.SetPageWidth(500);
-  Build(layout, {Group(1), Leaf(1, 20, 10, 0, 0, 0), {0, zin::kItemTypeLayoutOnly, 2, 0, 0, 5, 5},
+  Build(layout, {Group(1), Leaf(1, 20, 10, 0, 0, 0), {0, zin::kItemLayoutOnly, 2, 0, 0, 5, 5},
                  Leaf(2, 20, 10, 0, 0, 0)});
   ASSERT_EQ(layout.CountLayoutControls(), 3);
   zbsStatus status = 0;

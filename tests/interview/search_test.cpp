@@ -104,7 +104,7 @@ TEST_F(TopicSearch, FieldSearchFindsNamedFieldsOfTheLibrary) {
   }
   zbsStatus st = 0;
   zinFieldSearch search(&st, engine->GetFormLibrary(), "WAGES", nullptr, zin::kAnyKind, false);
-  zinFieldSearchEntry match;
+  zinFieldMatch match;
   ASSERT_EQ(search.GetMatch(0, &match), 0);
   EXPECT_EQ(match.GetFieldName(), "WAGES");
   EXPECT_EQ(match.GetText(), "Wages, salaries");

@@ -286,6 +286,12 @@ TEST_F(Frames, MDISetMenuMovesTheChildListAndChildrenBringTheirSharedMenus) {
   two->MDIActivate();
   EXPECT_EQ(GetMenu(frame->m_hWnd), first);
   EXPECT_TRUE(Checked(firstWindow, 0xFF01));
+  // A press in an inactive child activates it.
+  wcInjectClick(one->m_hWnd, POINT{5, 5});
+  Pump();
+  EXPECT_EQ(frame->MDIGetActive(), one->m_hWnd);
+  EXPECT_EQ(GetMenu(frame->m_hWnd), shared);
+  two->MDIActivate();
   // Maximising and restoring within the client.
   two->MDIMaximize();
   RECT mdi, wr;
