@@ -10,38 +10,15 @@
 #include "returnmodel/ztfCopyPath.h"
 #include "returnmodel/ztfStreamBuffer.h"
 
-namespace {
-
-void WriteString(zbsStatus* status, zbsStream* stream, const std::string& text) {
-  if (*status != 0) return;
-  ztfStreamBuffer buffer(status, stream, zin::kStateTextBuffer);
-  zbsString s;
-  if (*status == 0) *status = s.SetText(text.c_str());
-  buffer.WriteText(status, s);
-}
-
-bool ReadString(zbsStatus* status, zbsStream* stream, std::string* text) {
-  if (*status != 0) return false;
-  ztfStreamBuffer buffer(status, stream, zin::kStateTextBuffer);
-  const zbsString s = buffer.ReadText(status);
-  if (*status != 0) return false;
-  zbs::Try(status, [&] {
-    *text = s.GetText() != nullptr ? s.GetText() : "";
-  });
-  if (*status != 0) return false;
-  return true;
-}
-
-}  // namespace
 
 int zinAnswer::Read(zbsStatus* status, zbsStream* stream) {
   std::string text;
-  if (!ReadString(status, stream, &text)) return 0;
+  if (!zin::ReadStateText(status, stream, &text)) return 0;
   m_text.swap(text);
   return 1;
 }
 
-void zinAnswer::Write(zbsStatus* status, zbsStream* stream) { WriteString(status, stream, m_text); }
+void zinAnswer::Write(zbsStatus* status, zbsStream* stream) { zin::WriteStateText(status, stream, m_text); }
 
 // --- zinAnswer1405 ------------------------------------------------------------------------------
 

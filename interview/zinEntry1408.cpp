@@ -33,6 +33,23 @@ zbsStatus ReadFailure(zbsStream* stream) {
 }
 }  // namespace
 
+void zin::WriteStateText(zbsStatus* status, zbsStream* stream, const std::string& text) {
+  if (*status != 0) return;
+  ztfStreamBuffer buffer(status, stream, zin::kStateTextBuffer);
+  zbsString s;
+  if (*status == 0) *status = s.SetText(text.c_str());
+  buffer.WriteText(status, s);
+}
+
+bool zin::ReadStateText(zbsStatus* status, zbsStream* stream, std::string* text) {
+  if (*status != 0) return false;
+  ztfStreamBuffer buffer(status, stream, zin::kStateTextBuffer);
+  const zbsString s = buffer.ReadText(status);
+  if (*status != 0) return false;
+  zbs::Try(status, [&] { *text = s.GetText() != nullptr ? s.GetText() : ""; });
+  return *status == 0;
+}
+
 bool zin::GetNumberLine(zbsStatus* status, zbsStream* stream, std::uint16_t* value) {
   if (*status != 0) return false;
   stream->GetUShort(value);

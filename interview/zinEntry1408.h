@@ -45,6 +45,11 @@ void PutNumberLine(zbsStream* stream, std::uint16_t value);
 // A number line; false (stream status, else 119) when none could be read.
 bool GetNumberLine(zbsStatus* status, zbsStream* stream, std::uint16_t* value);
 bool GetSignedLine(zbsStatus* status, zbsStream* stream, std::int16_t* value);
+// A text of the saved state, through a buffer of kStateTextBuffer bytes.
+void WriteStateText(zbsStatus* status, zbsStream* stream, const std::string& text);
+// A text written by WriteStateText; false (and the status) when none could
+// be read.
+bool ReadStateText(zbsStatus* status, zbsStream* stream, std::string* text);
 }  // namespace zin
 
 // Where a frame runs: a node of a tree (or a called block) and the offset

@@ -19,26 +19,6 @@
 
 namespace {
 
-void WriteString(zbsStatus* status, zbsStream* stream, const std::string& text) {
-  if (*status != 0) return;
-  ztfStreamBuffer buffer(status, stream, zin::kStateTextBuffer);
-  zbsString s;
-  if (*status == 0) *status = s.SetText(text.c_str());
-  buffer.WriteText(status, s);
-}
-
-bool ReadString(zbsStatus* status, zbsStream* stream, std::string* text) {
-  if (*status != 0) return false;
-  ztfStreamBuffer buffer(status, stream, zin::kStateTextBuffer);
-  const zbsString s = buffer.ReadText(status);
-  if (*status != 0) return false;
-  zbs::Try(status, [&] {
-    *text = s.GetText() != nullptr ? s.GetText() : "";
-  });
-  if (*status != 0) return false;
-  return true;
-}
-
 // A character item (the style, the screen mode, a kind) and its line end.
 void PutCharLine(zbsStream* stream, std::uint8_t c) {
   stream->PutByte(c);
@@ -192,7 +172,7 @@ bool zinAction3::SameOwn(const zinAction& other) const {
 }
 
 void zinAction3::Write(zbsStatus* status, zbsStream* stream) const {
-  WriteString(status, stream, m_caption);
+  zin::WriteStateText(status, stream, m_caption);
   if (*status != 0) return;
   PutCharLine(stream, m_style);
   WriteBase(status, stream);
@@ -201,7 +181,7 @@ void zinAction3::Write(zbsStatus* status, zbsStream* stream) const {
 void zinAction3::Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream* stream) {
   std::string caption;
   std::uint8_t style = 0;
-  if (!ReadString(status, stream, &caption) || !GetCharLine(status, stream, &style)) return;
+  if (!zin::ReadStateText(status, stream, &caption) || !GetCharLine(status, stream, &style)) return;
   m_caption.swap(caption);
   m_style = style;
   ReadBase(status, formSet, stream);
@@ -236,7 +216,7 @@ void zinAction8::Write(zbsStatus* status, zbsStream* stream) const {
   zin::PutNumberLine(stream, m_texts ? 1 : 0);
   if (m_texts) {
     zin::PutNumberLine(stream, static_cast<std::uint16_t>(m_texts->size()));
-    for (const std::string& text : *m_texts) WriteString(status, stream, text);
+    for (const std::string& text : *m_texts) zin::WriteStateText(status, stream, text);
   }
   if (*status != 0) return;
   PutCharLine(stream, m_style);
@@ -253,7 +233,7 @@ void zinAction8::Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream* str
     texts = zbs::New<std::vector<std::string>>(status);
     for (std::uint16_t i = 0; i < count && *status == 0; ++i) {
       std::string text;
-      if (!ReadString(status, stream, &text)) return;
+      if (!zin::ReadStateText(status, stream, &text)) return;
       zbs::Try(status, [&] {
         texts->push_back(std::move(text));
       });
@@ -849,8 +829,8 @@ void zinActionItemSet::AddAction9(zbsStatus* status, std::uint16_t number, std::
 
 void zinActionItemSet::Write(zbsStatus* status, zbsStream* stream) {
   WriteKind(status, stream);
-  WriteString(status, stream, m_answerText);
-  WriteString(status, stream, m_pageText);
+  zin::WriteStateText(status, stream, m_answerText);
+  zin::WriteStateText(status, stream, m_pageText);
   if (*status != 0) return;
   PutCharLine(stream, static_cast<std::uint8_t>(m_screenMode));
   WriteReference(status, stream, m_reference.get());
@@ -875,7 +855,7 @@ int zinActionItemSet::Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream
   std::string answer;
   std::string page;
   std::uint8_t mode = 0;
-  if (!ReadString(status, stream, &answer) || !ReadString(status, stream, &page) ||
+  if (!zin::ReadStateText(status, stream, &answer) || !zin::ReadStateText(status, stream, &page) ||
       !GetCharLine(status, stream, &mode))
     return 0;
   std::unique_ptr<ztfFieldReference> reference = ReadReference(status, stream, formSet);
