@@ -17,6 +17,8 @@
 //   3   end of block: a topic frame moves on as after '8' mode 0, a called
 //       block returns to its caller
 //   5, '3'  call: mode 0 an interview block, mode 1 a description script
+//       whose review items are shown as pages in a nested level of the
+//       item group
 //   '4' question    '5' nothing    '6', '7' stop for the item group
 //   '8' next topic (mode 0 any, 1 open, 2 closed)    '9' enclosing topic
 //   ':' first child topic    '=' enter a topic of another tree
@@ -45,7 +47,11 @@
 #include "interview/zinItemEvaluator.h"
 
 class zbsStream;
+class zCalcEntryTable;
 class zCalcFieldList;
+class zCalcItemMaker;
+class zfdTwoTextTableItem;
+class zouNodeDescription;
 class zfdKindedRecord;
 class zfdNamedEntryRecord;
 class zfdRecordWalker;
@@ -144,6 +150,16 @@ class zinInterviewItemManager : public zCalcEvalContext {
   // kind); it decides how the next frame counts as entered.
   void SetResumeKind(std::uint8_t kind) { SetLastKind(kind); }
 
+  // Shows the description's pages in a nested level of the item group: the
+  // top frame keeps its return point, the new level takes the group's trees
+  // of kinds 1, 2 and 0 and is started and stepped once. 1 when its first
+  // screen is shown; 0 when the level closed at once (the run goes on after
+  // the return point).
+  std::uint16_t ShowDescription(zbsStatus* status, zouNodeDescription& description);
+  // The application's diagnostics list and review-text maker, given to every
+  // description script (null: none).
+  static void SetScriptServices(zCalcEntryTable* entries, zCalcItemMaker* maker);
+
   // --- frames and positions
   zinEntry1408* GetTopFrame() const { return m_frames.empty() ? nullptr : m_frames.front().get(); }
   std::uint16_t GetFrameCount() const { return static_cast<std::uint16_t>(m_frames.size()); }
@@ -173,6 +189,11 @@ class zinInterviewItemManager : public zCalcEvalContext {
   // Forgets the temporary node without deleting it.
   zinInterviewNode* ReleaseTemporaryNode();
 
+  // The node stands in for `node` from now on (a tree that rebuilt a topic):
+  // every frame standing on `node` stands on `other` instead, keeping its
+  // place in its block. True when a frame changed.
+  bool RebindNode(zinInterviewNode* node, zinInterviewNode* other);
+
   // A tree goes away: everything of it is forgotten (its nodes may be gone
   // already), the run stops.
   void ForgetTree(zinInterviewTree* tree);
@@ -189,6 +210,10 @@ class zinInterviewItemManager : public zCalcEvalContext {
  private:
   std::uint16_t OnEndOfBlock(zbsStatus* status);
   std::uint16_t OnCall(zbsStatus* status, zfdKindedRecord& record);
+  // Runs the description script the record names; its review items become
+  // pages shown in a nested level.
+  std::uint16_t CallDescription(zbsStatus* status, const zfdTwoTextTableItem& record,
+                                const zCalcFieldList& arguments);
   std::uint16_t OnQuestion(zbsStatus* status, zfdKindedRecord& record);
   std::uint16_t OnNavigate(zbsStatus* status, zfdKindedRecord& record);
   std::uint16_t OnEnterTree(zbsStatus* status, zfdKindedRecord& record);
