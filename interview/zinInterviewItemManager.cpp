@@ -57,13 +57,6 @@ std::string TextOf(const zfdCountedText& text) {
   return s.GetText();
 }
 
-// The product's text, or the wording given when the module has none.
-std::string ProductText(std::uint16_t id, const char* fallback) {
-  zbsString text;
-  if (ztfLoadProductString(id, text) == 0 && text.GetText() != nullptr && text.GetText()[0] != 0) return text.GetText();
-  return fallback;
-}
-
 }  // namespace
 
 zinInterviewItemManager::zinInterviewItemManager() { Reset(); }
@@ -682,6 +675,16 @@ std::uint16_t zinInterviewItemManager::CallDescription(zbsStatus* status, const 
   return *status != 0 ? zcalc::kRunError : shown;
 }
 
+std::uint16_t zinInterviewItemManager::ShowDeletePrompt(zbsStatus* status, const std::string& list, std::uint8_t kind,
+                                                        const ztfFieldReference* field) {
+  if (*status != 0) return zcalc::kRunError;
+  std::unique_ptr<zouNodeDescription> description = zbs::New<zouNodeDescription>(status, status, GetOwner());
+  if (*status != 0) return zcalc::kRunError;
+  description->AddSummaryPage(status, list, static_cast<char>(kind), field);
+  const std::uint16_t shown = ShowDescription(status, *description);
+  return *status != 0 ? zcalc::kRunError : shown;
+}
+
 std::uint16_t zinInterviewItemManager::ShowDescription(zbsStatus* status, zouNodeDescription& description) {
   if (*status != 0) return zcalc::kRunError;
   if (m_group == nullptr) {
@@ -997,18 +1000,23 @@ std::uint16_t zinInterviewItemManager::OnDelete(zbsStatus* status, zfdKindedReco
     if (*status != 0) return zcalc::kRunError;
     m_savedOffset = GetCurrentRecordOffset(status);
     if (*status != 0) return zcalc::kRunError;
-    const char* mode = kind == zin::kRecordDeleteRows    ? "These rows will be deleted:"
-                       : kind == zin::kRecordDeleteForms ? "These forms will be deleted:"
-                                                         : "The data of this topic will be deleted:";
-    const std::uint16_t modeText = kind == zin::kRecordDeleteRows ? 2613 : kind == zin::kRecordDeleteForms ? 2612 : 2611;
-    const std::string text = ProductText(modeText, mode) + "\n" + list;
-    const std::string caption = ProductText(2610, "Delete");
-    const std::int16_t answer = DebugMessageBox(status, text.c_str(), caption.c_str(), 40, kAnswerNo);
-    if (*status != 0) return zcalc::kRunError;
-    if (answer != kAnswerYes) {
-      m_savedOffset = 0;
-      return 0;
+    // The first row or form is shown with the prompt: a row by the first
+    // field of its table, a form by itself.
+    std::unique_ptr<ztfFieldReference> field;
+    if (topic == nullptr) {
+      const DeleteEntry& first = entries.front();
+      field = zbs::New<ztfFieldReference>(status, status, *first.form);
+      if (*status != 0) return zcalc::kRunError;
+      zbsStatus lookup = 0;
+      ztfForm* form = kind == zin::kRecordDeleteRows ? first.form->Resolve(&lookup) : nullptr;
+      std::uint16_t index = 0;
+      ztfTableShape shape;
+      if (form != nullptr && form->FindTableByKey(first.table, &index) == 0 && form->GetTableShape(index, &shape) &&
+          shape.first != 0)
+        *status = field->SetFieldByNumber(shape.first, first.row);
+      if (*status != 0) return zcalc::kRunError;
     }
+    return ShowDeletePrompt(status, list, kind, field.get());
   }
 
   // Deleting may remove the current node; the tree then has the item group

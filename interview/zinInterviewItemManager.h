@@ -25,10 +25,12 @@
 //   ';' delete table rows    '<' delete form copies    '>' delete topic data
 //   '?' store a node locator in a variable    '@' show    'A' hide
 //
-// A delete record with its confirm flag asks the user through the message
-// box (DebugMessageBox: Yes deletes, No goes on after the record); a record
-// evaluated again after the confirmed flag was set from outside deletes at
-// once.
+// A delete record with its confirm flag asks the user on a confirmation
+// page shown in a nested level of the item group (the list of what goes, its
+// confirming and cancelling buttons) and stops the run. When that level
+// ends, the group sets the confirmed flag from the button pressed and the
+// sequence evaluates the record again: confirmed, it deletes; otherwise the
+// run goes on after the record.
 //
 // Saved state (WriteState / ReadState), a text stream of lines: 1 and the
 // tree kind as one character when a tree is current, else 0; the item
@@ -156,6 +158,11 @@ class zinInterviewItemManager : public zCalcEvalContext {
   // screen is shown; 0 when the level closed at once (the run goes on after
   // the return point).
   std::uint16_t ShowDescription(zbsStatus* status, zouNodeDescription& description);
+  // The confirmation page of a delete record ';', '<' or '>' with the list
+  // of what goes (and the first row's field or form), shown as a
+  // description.
+  std::uint16_t ShowDeletePrompt(zbsStatus* status, const std::string& list, std::uint8_t kind,
+                                 const ztfFieldReference* field);
   // The application's diagnostics list and review-text maker, given to every
   // description script (null: none).
   static void SetScriptServices(zCalcEntryTable* entries, zCalcItemMaker* maker);

@@ -101,20 +101,6 @@ class DescriptionCall : public ProgramTest {
     withPlanning = false;
     Compile(interviewfixture::Source(DescriptionSets()));
   }
-  // The button of the screen shown whose caption is the product text.
-  zinItem1421* Button(std::uint16_t textId) {
-    zbsString caption;
-    EXPECT_EQ(ztfLoadProductString(textId, caption), 0);
-    auto* screen = dynamic_cast<zinScreen*>(group->GetScreen());
-    if (screen == nullptr) return nullptr;
-    for (std::uint16_t i = 0; i < screen->GetItemCount(); ++i) {
-      auto* button = dynamic_cast<zinItem1421*>(screen->GetItem(i));
-      if (button != nullptr && caption.GetText() != nullptr &&
-          std::string(button->GetCaption().GetText()) == caption.GetText())
-        return button;
-    }
-    return nullptr;
-  }
 };
 
 TEST_F(DescriptionCall, ShowsTheItemsPagesInANestedLevelAndGoesOnAfterTheCall) {
@@ -142,11 +128,9 @@ TEST_F(DescriptionCall, ShowsTheItemsPagesInANestedLevelAndGoesOnAfterTheCall) {
   EXPECT_STREQ(heading.GetText(), "Check the name");
 
   // The user presses Yes: the level goes on to the topic the item names.
-  zinItem1421* yes = Button(zin::kTextButtonYes);
-  ASSERT_NE(yes, nullptr);
-  EXPECT_EQ(yes->GetEngineFlag(), 1);
-  ASSERT_EQ(yes->PressButton(), 0);
-  EXPECT_EQ(Step(), zin::kGroupQuestion);
+  ASSERT_NE(Button(zin::kTextButtonYes), nullptr);
+  EXPECT_EQ(Button(zin::kTextButtonYes)->GetEngineFlag(), 1);
+  EXPECT_EQ(Press(zin::kTextButtonYes), zin::kGroupQuestion);
   EXPECT_EQ(Current(), "After");
   EXPECT_EQ(group->GetNested(), nested);
 
@@ -168,10 +152,7 @@ TEST_F(DescriptionCall, APagesAnswerOfNoSkipsTheTopicAndTheInterviewGoesOn) {
   Fill();
   StartAt("ASK");
   EXPECT_EQ(Step(), zin::kGroupQuestion);
-  zinItem1421* no = Button(zin::kTextButtonNo);
-  ASSERT_NE(no, nullptr);
-  ASSERT_EQ(no->PressButton(), 0);
-  EXPECT_EQ(Step(), zin::kGroupQuestion);
+  EXPECT_EQ(Press(zin::kTextButtonNo), zin::kGroupQuestion);
   EXPECT_EQ(group->GetNested(), nullptr);
   EXPECT_EQ(Current(), "Ask");
 }
