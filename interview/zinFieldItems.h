@@ -135,6 +135,9 @@ class zinItem1416 : public zinItem1414 {
   void SetCheckState(zbsStatus* status, int state);
 
   ztfObjectList* GetCaption() const { return m_caption.get(); }
+  // Takes the list as the caption (a page's check-box action); null keeps
+  // the one held.
+  void SetCaption(std::unique_ptr<ztfObjectList> caption);
   zinInterviewNode* GetTopicNode() const { return m_node; }
 
  private:
