@@ -83,6 +83,7 @@ constexpr std::uint8_t kRowListSection = 214;
 constexpr std::uint8_t kLinksSection = 215;
 constexpr std::uint8_t kFieldNamesTag = 210;
 constexpr std::uint16_t kMaxKeyLength = 8;
+constexpr std::uint8_t kFirstConvertibleVersion = 5;
 // Bytes after the record in the input, so that reading the record's last
 // field never meets the end of the input.
 constexpr std::size_t kPadding = 16;
@@ -156,8 +157,8 @@ class RecordVersion : public ztfLoadHeader {
 // Reads the record in its stored order and writes it in this program's.
 class RecordConverter {
  public:
-  RecordConverter(zbsStreamReader* in, zbsStream* out, std::uint16_t type)
-      : m_in(in), m_inStream(in->GetStream()), m_out(out), m_type(type) {}
+  RecordConverter(zbsStreamReader* in, zbsStream* out, std::uint8_t version, std::uint16_t type)
+      : m_in(in), m_inStream(in->GetStream()), m_out(out), m_version(version), m_type(type) {}
 
   ZBS_NODISCARD zbsStatus Form();
 
@@ -170,6 +171,8 @@ class RecordConverter {
   }
   ZBS_NODISCARD zbsStatus Byte(std::uint8_t* value = nullptr);
   ZBS_NODISCARD zbsStatus Word();
+  // A word the record holds from the data version on, else written as 0.
+  ZBS_NODISCARD zbsStatus WordFrom(std::uint8_t version);
   ZBS_NODISCARD zbsStatus Long();
   // A counted key of at most eight characters.
   ZBS_NODISCARD zbsStatus Key();
@@ -188,8 +191,16 @@ class RecordConverter {
   zbsStreamReader* m_in;
   zbsStream* m_inStream;
   zbsStream* m_out;
+  std::uint8_t m_version;
   std::uint16_t m_type;
 };
+
+zbsStatus RecordConverter::WordFrom(std::uint8_t version) {
+  if (m_version >= version) return Word();
+  m_out->PutUShort(0);
+  return m_out->GetStatus();
+}
+
 
 zbsStatus RecordConverter::Byte(std::uint8_t* value) {
   std::uint8_t v = 0;
@@ -237,7 +248,10 @@ zbsStatus RecordConverter::Form() {
     m_out->PutChar(tag);
     zbsStatus st = Key();
     if (st == 0) st = Long();
-    for (int i = 0; i < 4 && st == 0; ++i) st = Word();
+    if (st == 0) st = Word();
+    if (st == 0) st = WordFrom(1);
+    if (st == 0) st = WordFrom(6);
+    if (st == 0) st = WordFrom(2);
     // Parent link.
     std::uint8_t parentTag = 0;
     std::uint8_t present = 0;
@@ -255,6 +269,8 @@ zbsStatus RecordConverter::Form() {
     // The text heap's index.
     if (st == 0) st = Word();
     if (st == 0) st = Values();
+    // Records of data version 5 and later hold the row list and the links
+    // sections (the row list's contents from version 7).
     if (st == 0) st = Children();
     if (st == 0) st = RowList();
     if (st == 0) st = Links();
@@ -283,7 +299,7 @@ zbsStatus RecordConverter::Values() {
   if (zbsStatus st = values.LockAll(); st != 0) return st;
   zfdTextHeap heap;
   zbsStatus st = values.Read(m_in);
-  if (st == 0) st = heap.Read(m_in, kReturnDataVersion);
+  if (st == 0) st = m_version < 6 ? heap.ReadOld(m_in) : heap.Read(m_in, m_version);
   if (st != 0) {
     values.UnlockAll();
     return st == zbs::kNoMemory ? st : zbsStatus{ztf::kOtherOrderKept};
@@ -334,7 +350,7 @@ zbsStatus RecordConverter::RowList() {
   out.RecordCurrent(&st, m_out);
   // A form without a row list stored nothing between the two entries; the
   // loader then reads nothing either.
-  if (st == 0 && in.GetUsed() >= 2 && in.GetAt(1) > in.GetAt(0)) {
+  if (st == 0 && m_version >= 7 && in.GetUsed() >= 2 && in.GetAt(1) > in.GetAt(0)) {
     ztfTableRowList rows;
     if (in.SeekTo(m_inStream, 0) != 0 || rows.Read(m_in) != 0) return ztf::kOtherOrderKept;
     st = rows.Write(m_out);
@@ -426,9 +442,10 @@ zbsStatus RecordConverter::Objects(bool fieldObjects) {
 zbsStatus ztfConvertStoredRecord(const std::vector<std::uint8_t>& record, bool reversed, std::uint8_t dataVersion,
                                  std::uint16_t type, std::vector<std::uint8_t>* out) {
   out->clear();
-  // Records of older data versions lack parts (row lists, copy-name words)
-  // that only the form's definition could supply.
-  if (dataVersion != kReturnDataVersion || record.empty()) return ztf::kOtherOrderKept;
+  // Field value tables of data version 4 and older cannot be read at all.
+  if (dataVersion < kFirstConvertibleVersion || dataVersion > kReturnDataVersion || record.empty()) {
+    return ztf::kOtherOrderKept;
+  }
   std::vector<std::uint8_t> input;
   if (zbsStatus s = zbs::Try([&] {
         input.reserve(record.size() + kPadding);
@@ -445,7 +462,7 @@ zbsStatus ztfConvertStoredRecord(const std::vector<std::uint8_t>& record, bool r
   if (st != 0) return st;
   const RecordVersion version(dataVersion);
   const ztfLoadContextScope context(&version, 0, 0);
-  RecordConverter converter(&reader, &written, type);
+  RecordConverter converter(&reader, &written, dataVersion, type);
   st = converter.Form();
   if (st == 0 && in.Tell() != static_cast<std::int32_t>(record.size())) st = ztf::kOtherOrderKept;
   if (st != 0) return st;

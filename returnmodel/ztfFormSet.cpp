@@ -143,19 +143,32 @@ zbsStatus ztfAbstractFormSet::WriteBinary(zbsStream* stream, std::uint16_t /*wri
   for (std::uint16_t i = 0; i < GetFormCount(); ++i) {
     if (IsWrittenForm(GetFormAt(i), type)) ++written;
   }
-  // A file must not mix the two byte orders: kept records of the other
+  // Kept records go into a record of this program's byte order and data
+  // version. A file must not mix the two byte orders: records of the other
   // order are turned into this one first, all of them or none, so that a
   // record that cannot be turned fails the save and stays kept as it was.
-  if (type < 3 && m_keptOtherOrder[type]) {
+  // Records of this order but an older data version are turned as well; one
+  // that cannot be turned goes back as it was stored.
+  if (type < 3 && (m_keptOtherOrder[type] || m_keptVersion[type] != kReturnDataVersion)) {
+    const bool reversed = m_keptOtherOrder[type];
     std::vector<StoredRecord> converted;
+    bool all = true;
     for (const StoredRecord& record : m_kept[type]) {
       StoredRecord turned;
-      if ((st = ztfConvertStoredRecord(record, true, m_keptVersion[type], type, &turned)) != 0) return st;
+      st = ztfConvertStoredRecord(record, reversed, m_keptVersion[type], type, &turned);
+      if (st == ztf::kOtherOrderKept && !reversed) {
+        all = false;
+        break;
+      }
+      if (st != 0) return st;
       if ((st = zbs::Try([&] { converted.push_back(std::move(turned)); })) != 0) return st;
     }
-    m_kept[type] = std::move(converted);
-    m_keptOtherOrder[type] = false;
-    m_keptVersion[type] = kReturnDataVersion;
+    st = 0;
+    if (all) {
+      m_kept[type] = std::move(converted);
+      m_keptOtherOrder[type] = false;
+      m_keptVersion[type] = kReturnDataVersion;
+    }
   }
   const std::vector<StoredRecord>& kept = GetKeptRecords(type);
   if (written + kept.size() + 1 > 0xFFFF) return zbs::kCapacity;

@@ -465,6 +465,42 @@ Bytes NativeZzzRecord() {
   });
 }
 
+// The same record as a file of this byte order and data version 9 holds it:
+// value tables, text heaps and field-name tables as plain bytes, without
+// block records.
+Bytes Version9ZzzRecord() {
+  Bytes buckets;
+  for (int b = 0; b < 64; ++b) {
+    const Bytes word = b == 3 ? Bytes{0, 0} : b == 6 ? Bytes{1, 0} : Bytes{'\xff', '\xff'};
+    buckets.insert(buckets.end(), word.begin(), word.end());
+  }
+  return Join({
+      {'\xc4', 0, 3, 'Z', 'Z', 'Z', 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0},
+      {'\xcb', 0, 0, 2},
+      {'\xc9', 0, 4, 0, 4}, Little32(21), Little32(186), Little32(186), Little32(231),
+      buckets,
+      {'\xd8', 1, 0, 2},
+      {'\xff', '\xff', 0, 10, '\xe2', 4, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0},
+      {'\xff', '\xff', 0, 7, 2, 0, 0, 0, 0, 0, 2, 0, 0, 0, 1, 0},
+      {'^'},
+      {0, 2, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 0, 64, 0, 0, 0, 64},
+      {'\xff', '\xff', 0, 1, 0, 1},
+      {0, 0, 0, 5, 0, 0, 2, 0, 0, 0, 0, 0},
+      {0, 0, 'H', 'i', 0},
+      {1, 0, 2, 0},
+      {'\xc8', 0, 1, 0, 1}, Little32(9),
+      {'\xd6', 0, 2, 0, 2}, Little32(13), Little32(13),
+      {'\xd7', 0, 2, 0, 2}, Little32(13), Little32(32),
+      {0, 4, 'M', 'A', 'I', 'N', 0, 0, 0, 7, 0, 3, 'A', 'M', 'T', 0, 0, 0, 0},
+      {'\xd2', 0, 2},
+      Text("AMT     "), {1, 0}, Text("NAME    "), {2, 0},
+      {'\xd1', 0, 5, 0, 4}, Little32(25), Little32(50), Little32(50), Little32(69), Little32(0xFFFFFFFF),
+      {'\xd0', 17}, Text("zgiPersistentData"), {0, 2, 0, 2, 'h', 'i'},
+      {'\xd0', 14}, Text("zzUnknownClass"), {1, 2, 3},
+      {'\xd1', 0, 1, 0, 0}, Little32(0xFFFFFFFF),
+  });
+}
+
 // Blocks are stored raw while a test runs, so that written bytes can be
 // worked by hand.
 class RawBlocks {
@@ -540,15 +576,61 @@ TEST_F(ReturnLoadTest, KeptRecordOfTheOtherByteOrderIsConvertedWhenSaved) {
   delete fromCarried;
 }
 
-// Records that cannot be converted are refused, never half converted: an
-// older data version (parts only the definition could rebuild are missing),
-// a record cut short, one with trailing bytes.
+// A form kept from a file of this byte order but data version 9 goes into
+// the saved file at the current data version.
+TEST_F(ReturnLoadTest, KeptRecordOfAnOlderDataVersionIsConvertedWhenSaved) {
+  RawBlocks raw;
+  const Bytes form = Version9ZzzRecord();
+  ASSERT_EQ(form.size(), 408u);
+  const std::uint32_t formEnd = 13 + static_cast<std::uint32_t>(form.size());
+  const Bytes file = Join({
+      {'\xc0', 'E', 1, '_', 9, 4, 3, 2, 1, 6, '6', '.', '0', '0', '.', '1', 0, 0},  // header, word
+      {'\xc7', 0, 2, 0, 2}, Little32(13), Little32(formEnd + 51),                   // table 199
+      {'\xda', 0, 3, 'F', 'E', 'D', 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0},   // record head
+      {0, 0, 4, 3, 2, 1, 0, 9},                                                     // flags, sum, version
+      {'\xc8', 0, 2, 0, 2}, Little32(13), Little32(formEnd),                        // one form
+      form,
+      {'\xcf', 0, 1, 0, 0, '\xff', '\xff', '\xff', '\xff'},                         // no objects
+      {'\xcd', 0, 1, 0, 0, '\xff', '\xff', '\xff', '\xff', '\xc1', '\xc1'}});
+  const std::string path = Path("version9.tax");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(file.data(), static_cast<std::streamsize>(file.size()));
+  }
+  auto* loaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+  zbsId8 failed;
+  EXPECT_EQ(OpenWhole(loaded, path, &failed), zfd::kFormNotFound);
+  ASSERT_EQ(loaded->GetFormSetCount(), 1);
+  ASSERT_EQ(loaded->GetFormSetAt(0)->GetKeptRecords(ztfRecordType::kOwn).size(), 1u);
+  ASSERT_EQ(loaded->SaveToFile(path.c_str(), nullptr, 0, 1), 0);
+  delete loaded;
+  auto* reloaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+  EXPECT_EQ(OpenWhole(reloaded, path, &failed), zfd::kFormNotFound);
+  ASSERT_EQ(reloaded->GetFormSetCount(), 1);
+  const auto& kept = reloaded->GetFormSetAt(0)->GetKeptRecords(ztfRecordType::kOwn);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(Bytes(kept[0].begin(), kept[0].end()), NativeZzzRecord());
+  delete reloaded;
+
+  // The same bytes are a record of data version 6 (whose row list contents
+  // are not read; this one has none).
+  std::vector<std::uint8_t> out;
+  ASSERT_EQ(ztfConvertStoredRecord(std::vector<std::uint8_t>(form.begin(), form.end()), false, 6,
+                                   ztfRecordType::kOwn, &out),
+            0);
+  const Bytes native = NativeZzzRecord();
+  EXPECT_EQ(Bytes(out.begin(), out.end()), native);
+}
+
+// Records that cannot be converted are refused, never half converted: a
+// data version whose value tables cannot be read, a record cut short, one
+// with trailing bytes.
 TEST_F(ReturnLoadTest, KeptRecordsThatCannotBeConvertedAreRefused) {
   const Bytes form = ReversedZzzRecord();
   const std::vector<std::uint8_t> whole(form.begin(), form.end());
   std::vector<std::uint8_t> out;
   ASSERT_EQ(ztfConvertStoredRecord(whole, true, 10, ztfRecordType::kOwn, &out), 0);
-  EXPECT_EQ(ztfConvertStoredRecord(whole, true, 9, ztfRecordType::kOwn, &out), ztf::kOtherOrderKept);
+  EXPECT_EQ(ztfConvertStoredRecord(whole, true, 4, ztfRecordType::kOwn, &out), ztf::kOtherOrderKept);
   EXPECT_TRUE(out.empty());
   for (std::size_t cut : {std::size_t{1}, std::size_t{20}, std::size_t{100}, std::size_t{300}, whole.size() - 1}) {
     const std::vector<std::uint8_t> part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
