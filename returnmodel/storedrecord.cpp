@@ -84,6 +84,9 @@ constexpr std::uint8_t kLinksSection = 215;
 constexpr std::uint8_t kFieldNamesTag = 210;
 constexpr std::uint16_t kMaxKeyLength = 8;
 constexpr std::uint8_t kFirstConvertibleVersion = 5;
+// Child forms nest a few levels deep; a record that nests deeper (or whose
+// children table points back into itself) is damaged.
+constexpr int kMaxNesting = 32;
 // Bytes after the record in the input, so that reading the record's last
 // field never meets the end of the input.
 constexpr std::size_t kPadding = 16;
@@ -193,6 +196,7 @@ class RecordConverter {
   zbsStream* m_out;
   std::uint8_t m_version;
   std::uint16_t m_type;
+  int m_depth = 0;
 };
 
 zbsStatus RecordConverter::WordFrom(std::uint8_t version) {
@@ -328,6 +332,7 @@ zbsStatus RecordConverter::Children() {
   zbsStatus st = 0;
   ztfSeekTable out(&st, ztfSection::kForms, static_cast<std::uint16_t>(count + 1));
   if (st == 0) st = out.Write(m_out);
+  if (count > 0 && ++m_depth > kMaxNesting) return ztf::kOtherOrderKept;
   for (std::uint16_t n = 0; n < count && st == 0; ++n) {
     if (in.SeekTo(m_inStream, n) != 0) return ztf::kOtherOrderKept;
     out.RecordCurrent(&st, m_out);
@@ -335,6 +340,7 @@ zbsStatus RecordConverter::Children() {
     // A child record ends where the next begins.
     if (st == 0 && m_inStream->Tell() != in.GetAt(static_cast<std::uint16_t>(n + 1))) st = ztf::kOtherOrderKept;
   }
+  if (count > 0) --m_depth;
   out.RecordCurrent(&st, m_out);
   if (st == 0) st = out.Rewrite(m_out);
   if (st == 0 && in.GetUsed() > 0 && in.SeekToEnd(m_inStream) != 0) st = ztf::kOtherOrderKept;

@@ -639,6 +639,14 @@ TEST_F(ReturnLoadTest, KeptRecordsThatCannotBeConvertedAreRefused) {
   std::vector<std::uint8_t> longer = whole;
   longer.push_back(0);
   EXPECT_EQ(ztfConvertStoredRecord(longer, true, 10, ztfRecordType::kOwn, &out), ztf::kOtherOrderKept);
+  // A children table (at byte 273) whose child is the record itself.
+  Bytes nested(form.begin(), form.begin() + 273);
+  const Bytes table = Join({{'\xc8', 2, 0, 2, 0}, Big32(0u - 273u), Big32(13)});
+  nested.insert(nested.end(), table.begin(), table.end());
+  nested.insert(nested.end(), form.begin() + 282, form.end());
+  EXPECT_EQ(ztfConvertStoredRecord(std::vector<std::uint8_t>(nested.begin(), nested.end()), true, 10,
+                                   ztfRecordType::kOwn, &out),
+            ztf::kOtherOrderKept);
 }
 
 // The text form: one form set's block, then others copied from an old text
