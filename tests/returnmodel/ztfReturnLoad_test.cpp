@@ -649,6 +649,27 @@ TEST_F(ReturnLoadTest, KeptRecordsThatCannotBeConvertedAreRefused) {
             ztf::kOtherOrderKept);
 }
 
+// A children table whose entry points back to its own form's record is
+// damage, not a form to read again and again: the load fails with a status.
+TEST_F(ReturnLoadTest, ChildEntryPointingBackIntoItsParentFailsToLoad) {
+  ztfForm* main = Make("MAIN", 0);
+  Child(main, "DET", 0, mainf::kAmt, 0);
+  ASSERT_EQ(ret->SaveToFile(Path("nested.cv").c_str(), nullptr, 0, 1), 0);
+  Bytes bytes = ReadAll(Path("nested.cv"));
+  const Bytes head = {'\xc4', 0, 4, 'M', 'A', 'I', 'N'};
+  const auto mainAt = std::search(bytes.begin(), bytes.end(), head.begin(), head.end());
+  ASSERT_NE(mainAt, bytes.end());
+  // MAIN's children table: tag 200, capacity 2, two entries used.
+  const Bytes table = {'\xc8', 0, 2, 0, 2};
+  const auto tableAt = std::search(mainAt, bytes.end(), table.begin(), table.end());
+  ASSERT_NE(tableAt, bytes.end());
+  const Bytes back = Little32(static_cast<std::uint32_t>(mainAt - tableAt));
+  std::copy(back.begin(), back.end(), tableAt + 5);
+  auto* loaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+  EXPECT_NE(OpenBytes(loaded, bytes), 0);
+  delete loaded;
+}
+
 // The text form: one form set's block, then others copied from an old text
 // form by its trailer.
 TEST_F(ReturnLoadTest, TextFormsCopyOtherFormSetsByTheirTrailer) {
