@@ -580,6 +580,14 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
       if (loader != nullptr) loader->RecordFirstFailure(st, childKey);
       std::vector<std::uint8_t> record;
       if ((st = ztfReadStoredRecord(stream, start, end, &record)) != 0) return st;
+      // The child goes back inside this form's record, which is saved at the
+      // current data version: a child of an older file is converted to it
+      // when it can be, else kept as it was stored.
+      if (version != kReturnDataVersion) {
+        std::vector<std::uint8_t> current;
+        if (ztfConvertStoredRecord(record, false, version, formSet->GetReadingType(), &current) == 0)
+          record = std::move(current);
+      }
       formSet->RaiseSerial(ztfBaseSerial(ztfStoredSerial(record, false)));
       m_keptChildren.push_back(std::move(record));
     }

@@ -622,6 +622,56 @@ TEST_F(ReturnLoadTest, KeptRecordOfAnOlderDataVersionIsConvertedWhenSaved) {
   EXPECT_EQ(Bytes(out.begin(), out.end()), native);
 }
 
+// A file of data version 9 whose MAIN holds ZZZ as a child: the child
+// cannot be read and is kept inside MAIN, and MAIN's record saved at the
+// current data version carries it converted.
+TEST_F(ReturnLoadTest, KeptChildOfAnOlderDataVersionIsConvertedWithItsParent) {
+  RawBlocks raw;
+  const Bytes zzz = Version9ZzzRecord();
+  // ZZZ as a child: its parent link names MAIN, serial 1.
+  const Bytes parentLink = {'\xcb', 1, 0, 4, 'M', 'A', 'I', 'N', 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+  const auto asChild = [&](const Bytes& record) {
+    return Join({Bytes(record.begin(), record.begin() + 18), parentLink, Bytes(record.begin() + 20, record.end())});
+  };
+  const Bytes child = asChild(zzz);
+  ASSERT_EQ(child.size(), 426u);
+  Bytes noBuckets(128, '\xff');
+  const Bytes main = Join({
+      {'\xc4', 0, 4, 'M', 'A', 'I', 'N', 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0},  // head: serial 1
+      {'\xcb', 0, 0, 1},                                                      // no parent; heap index 1
+      {'\xc9', 0, 4, 0, 4}, Little32(21), Little32(152), Little32(152), Little32(176),
+      noBuckets, {'\xd8', 0, '^'},                                            // no values
+      {0, 2, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 0, 64, 0, 0, 0, 64, '\xff', '\xff', 0, 0, 0, 0},  // empty heap
+      {'\xc8', 0, 2, 0, 2}, Little32(13), Little32(13 + 426), child,
+      {'\xd6', 0, 2, 0, 2}, Little32(13), Little32(13),
+      {'\xd7', 0, 1, 0, 1}, Little32(9),
+      {'\xd2', 0, 0},
+      {'\xd1', 0, 1, 0, 0}, Little32(0xFFFFFFFF), {'\xd1', 0, 1, 0, 0}, Little32(0xFFFFFFFF)});
+  ASSERT_EQ(main.size(), 681u);
+  const std::uint32_t formEnd = 13 + static_cast<std::uint32_t>(main.size());
+  const Bytes file = Join({
+      {'\xc0', 'E', 1, '_', 9, 4, 3, 2, 1, 6, '6', '.', '0', '0', '.', '1', 0, 0},
+      {'\xc7', 0, 2, 0, 2}, Little32(13), Little32(formEnd + 51),
+      {'\xda', 0, 3, 'F', 'E', 'D', 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+      {0, 0, 4, 3, 2, 1, 0, 9},
+      {'\xc8', 0, 2, 0, 2}, Little32(13), Little32(formEnd),
+      main,
+      {'\xcf', 0, 1, 0, 0, '\xff', '\xff', '\xff', '\xff'},
+      {'\xcd', 0, 1, 0, 0, '\xff', '\xff', '\xff', '\xff', '\xc1', '\xc1'}});
+  auto* loaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+  EXPECT_EQ(OpenBytes(loaded, file), zfd::kFormNotFound);
+  ASSERT_EQ(loaded->GetFormSetCount(), 1);
+  auto* set0 = static_cast<ztfFormSet*>(loaded->GetFormSetAt(0));
+  ASSERT_NE(set0->FindForm(zbsId8("MAIN"), 0), nullptr);
+  memstream::Out saved;
+  ASSERT_EQ(loaded->Save(&saved, nullptr, 0, 1), 0);
+  delete loaded;
+  const Bytes written(saved.Data().begin(), saved.Data().end());
+  const Bytes expected = asChild(NativeZzzRecord());
+  EXPECT_NE(std::search(written.begin(), written.end(), expected.begin(), expected.end()), written.end());
+  EXPECT_EQ(std::search(written.begin(), written.end(), child.begin(), child.end()), written.end());
+}
+
 // Records that cannot be converted are refused, never half converted: a
 // data version whose value tables cannot be read, a record cut short, one
 // with trailing bytes.
