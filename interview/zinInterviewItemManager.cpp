@@ -23,6 +23,7 @@
 #include "interview/zinInterviewTree.h"
 #include "interview/zinItemReader.h"
 #include "interview/zinNodeLocator.h"
+#include "interview/zinScreen.h"
 #include "interview/ztfItemGroup.h"
 #include "interview/zouNodeDescription.h"
 #include "interview/zouOutline.h"
@@ -59,7 +60,13 @@ std::string TextOf(const zfdCountedText& text) {
 
 }  // namespace
 
-zinInterviewItemManager::zinInterviewItemManager() { Reset(); }
+zinInterviewItemManager::zinInterviewItemManager() {
+  // Without memory for a screen of its own the manager shows questions on
+  // none (a screen given later still serves).
+  m_ownScreen = zbs::New<zinScreen>(nullptr);
+  m_screen = m_ownScreen.get();
+  Reset();
+}
 
 zinInterviewItemManager::~zinInterviewItemManager() { Reset(); }
 
@@ -69,7 +76,8 @@ void zinInterviewItemManager::SetItemGroup(ztfItemGroup* group) {
 }
 
 void zinInterviewItemManager::SetScreen(zinQuestionScreen* screen) {
-  m_screen = screen;
+  if (m_screen != nullptr && m_screen != screen) m_screen->ResetScreen();
+  m_screen = screen != nullptr ? screen : m_ownScreen.get();
   if (m_screen != nullptr) m_screen->SetScreenOwner(m_group);
 }
 
