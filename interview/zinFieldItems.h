@@ -134,6 +134,7 @@ class zinItem1416 : public zinItem1414 {
   void GetCheckState(zbsStatus* status, int* state);
   void SetCheckState(zbsStatus* status, int state);
 
+  ZBS_NODISCARD zbsStatus GetItemText(zbsString& out) const override;
   ztfObjectList* GetCaption() const { return m_caption.get(); }
   zinInterviewNode* GetTopicNode() const { return m_node; }
 
