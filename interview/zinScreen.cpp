@@ -111,49 +111,6 @@ void SetOwnerDeep(zinItem* item, zinItemOwner* owner) {
 
 }  // namespace
 
-// --- zinGroupScreenOwner -------------------------------------------------------
-
-ztfFormSetBase* zinGroupScreenOwner::GetItemFormSet() { return m_items.GetItemFormSet(); }
-
-ztfCellPtr zinGroupScreenOwner::GetItemAnswer(std::uint8_t key, std::uint16_t number, std::uint16_t* type) {
-  return m_items.GetItemAnswer(key, number, type);
-}
-
-zbsStatus zinGroupScreenOwner::SetItemAnswer(std::uint8_t key, ztfCellPtr cell, std::uint16_t number) {
-  return m_items.SetItemAnswer(key, std::move(cell), number);
-}
-
-const zinNodeLocator* zinGroupScreenOwner::GetItemAnswerLocator(std::uint8_t key, std::uint16_t number) {
-  return m_items.GetItemAnswerLocator(key, number);
-}
-
-zbsStatus zinGroupScreenOwner::SetItemAnswerLocator(std::uint8_t key, std::unique_ptr<zinNodeLocator> locator,
-                                                    std::uint16_t number) {
-  return m_items.SetItemAnswerLocator(key, std::move(locator), number);
-}
-
-zbsStatus zinGroupScreenOwner::ItemFormCreated(const ztfFormReference& reference) {
-  return m_items.ItemFormCreated(reference);
-}
-
-zbsStatus zinGroupScreenOwner::ItemButtonPressed(const zbsString& caption) {
-  return m_items.ItemButtonPressed(caption);
-}
-
-zinInterviewNode* zinGroupScreenOwner::GetItemCurrentNode() { return m_items.GetItemCurrentNode(); }
-
-zinInterviewTree* zinGroupScreenOwner::GetScreenTree() {
-  zinAnswerItemSet* set = m_group != nullptr ? m_group->GetLastAnswerSet() : nullptr;
-  return set != nullptr ? set->GetCurrentTree() : nullptr;
-}
-
-std::uint16_t zinGroupScreenOwner::GetScreenMode() { return m_group != nullptr ? m_group->GetMode() : 0; }
-
-void zinGroupScreenOwner::SetScreenPendingRecord(std::unique_ptr<zfdKindedRecord> record) {
-  zinInterviewItemManager* manager = m_group != nullptr ? m_group->GetItemManager() : nullptr;
-  if (manager != nullptr) manager->SetPendingRecord(std::move(record));
-}
-
 // --- zinScreen -------------------------------------------------------------------
 
 zinScreen::zinScreen() { zinSetTopicGroupMaker(&zinScreen::CreateCopyCheckGroup); }
@@ -176,10 +133,7 @@ void zinScreen::Reset() {
   m_items.clear();
 }
 
-void zinScreen::SetScreenOwner(ztfItemGroup* group) {
-  m_groupOwner.SetGroup(group);
-  SetOwner(group != nullptr ? &m_groupOwner : nullptr);
-}
+void zinScreen::SetScreenOwner(ztfItemGroup* group) { SetOwner(group); }
 
 void zinScreen::LoadQuestion(zbsStatus* status, const zfdKindedRecord& record, zinInterviewItemManager& manager) {
   if (*status != 0) return;

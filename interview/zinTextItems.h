@@ -52,6 +52,8 @@ class zinItem1413 : public zinItem {
  public:
   static constexpr std::uint16_t kClassId = 1413;
   zinItem1413();
+  // Made directly (a page's text action): takes the text.
+  zinItem1413(const zinItemLayout& layout, std::unique_ptr<ztfObjectList> text, std::uint16_t number);
   ~zinItem1413() override;
   std::uint16_t GetTypeId() const override { return kClassId; }
   std::uint16_t GetItemType() const override { return zin::kItemRichText; }
@@ -70,6 +72,10 @@ class zinItem1413 : public zinItem {
 class zinItem1421 : public zinItem {
  public:
   static constexpr std::uint16_t kClassId = 1421;
+  zinItem1421() = default;
+  // Made directly (a page's button action); 3 when the caption cannot be
+  // kept.
+  zinItem1421(zbsStatus* status, const zinItemLayout& layout, const char* caption, std::uint16_t engine);
   std::uint16_t GetTypeId() const override { return kClassId; }
   std::uint16_t GetItemType() const override { return zin::kItemButton; }
   void Load(zbsStatus* status, const zfdItemEntryHead& record, zCalcEvalContext& context) override;
@@ -121,6 +127,8 @@ class zinItem1426 : public zinItem {
 class zinItem1427 : public zinItem {
  public:
   static constexpr std::uint16_t kClassId = 1427;
+  zinItem1427() = default;
+  zinItem1427(const zinItemLayout& layout, std::uint16_t number) : m_number(number) { SetLayout(layout); }
   std::uint16_t GetTypeId() const override { return kClassId; }
   std::uint16_t GetItemType() const override { return zin::kItemNumber; }
   void Load(zbsStatus* status, const zfdItemEntryHead& record, zCalcEvalContext& context) override;
@@ -135,6 +143,8 @@ class zinItem1427 : public zinItem {
 class zinItem1428 : public zinItem {
  public:
   static constexpr std::uint16_t kClassId = 1428;
+  zinItem1428() = default;
+  explicit zinItem1428(const zinItemLayout& layout) { SetLayout(layout); }
   std::uint16_t GetTypeId() const override { return kClassId; }
   std::uint16_t GetItemType() const override { return zin::kItemLayoutOnly; }
 };

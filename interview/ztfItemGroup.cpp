@@ -4,6 +4,7 @@
 #include <new>
 
 #include "calc/zCalcRuleReferences.h"
+#include "formlib/zfdValueCell.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "interview/status.h"
@@ -125,7 +126,9 @@ void ztfItemGroup::Next(zbsStatus* status, std::uint32_t* out, bool* finished) {
   prompt.swap(m_prompt);
   if (IsNestedActive()) {
     bool nestedDone = false;
-    m_nested->SetPromptText(prompt);
+    // An answer given to this level goes on to the nested one; without one
+    // the nested level keeps what its own screen answered (a button).
+    if (!prompt.empty()) m_nested->SetPromptText(prompt);
     m_nested->Next(status, out, &nestedDone);
     if (*status != 0 || !nestedDone) return;
     EndNested(status, true);
@@ -313,6 +316,19 @@ void ztfItemGroup::RemoveUntitledForms(zbsStatus* status) {
     form->Remove();
   }
   m_forms.clear();
+}
+
+void ztfItemGroup::RebindNode(zbsStatus* status, zinInterviewNode* node, zinInterviewNode* other) {
+  if (*status != 0) return;
+  bool changed = false;
+  for (auto& set : m_sets) {
+    if (set->GetTypeId() != zinAnswerItemSet::kClassId) continue;
+    if (static_cast<zinAnswerItemSet&>(*set).RebindNode(status, node, other) != 0) changed = true;
+    if (*status != 0) return;
+  }
+  if (!changed) return;
+  m_kind = 0;
+  m_state = zin::kGroupRestarted;
 }
 
 // --- nested groups -----------------------------------------------------------------------------
@@ -575,51 +591,61 @@ zinInterviewNode* ztfItemGroup::GetKeptNode() const {
 
 // --- items ------------------------------------------------------------------------------------
 
-ztfCellPtr ztfItemGroup::GetItemAnswer(std::uint8_t key, std::uint16_t number, std::uint16_t*) {
+ztfCellPtr ztfItemGroup::GetItemAnswer(std::uint8_t key, std::uint16_t number, std::uint16_t* type) {
   zinAnswerItemSet* set = GetCurrentAnswerSet();
   if (set == nullptr) return nullptr;
   zCalcScriptValue value;
   if (set->GetVariable(key, &value, number) != 0) return nullptr;
+  const zfdValueCell* cell = value.GetSlotValue(1);
+  if (cell == nullptr || cell->GetType() == zfd::kTypeNone) return nullptr;
+  *type = cell->GetType();
   zbsStatus status = 0;
-  return zinCopyCell(&status, value.GetSlotValue(1));
+  return zinCopyCell(&status, cell);
 }
 
 zbsStatus ztfItemGroup::SetItemAnswer(std::uint8_t key, ztfCellPtr cell, std::uint16_t number) {
   zinAnswerItemSet* set = GetCurrentAnswerSet();
-  if (set == nullptr) return 0;
+  if (set == nullptr) return zin::kNoItemOwner;
   zCalcScriptValue value;
-  if (cell != nullptr) {
-    zbsStatus status = value.Resize(1);
-    if (status != 0) return status;
-    // The value takes the cell over; both come from the value-cell pool.
-    value.TakeValue(cell.release(), 1);
-  }
+  const zbsStatus status = value.Allocate(1);
+  if (status != 0) return status;
+  // The value takes the cell over; both come from the value-cell pool.
+  if (cell != nullptr) value.TakeValue(cell.release(), 1);
   return set->SetVariable(key, value, number);
 }
 
 const zinNodeLocator* ztfItemGroup::GetItemAnswerLocator(std::uint8_t key, std::uint16_t number) {
-  zinAnswerItemSet* set = GetCurrentAnswerSet();
-  return set != nullptr ? set->GetManager().GetFrameObject(key, number) : nullptr;
+  zinInterviewItemManager* manager = GetItemManager();
+  return manager != nullptr ? manager->GetFrameObject(key, number) : nullptr;
 }
 
 zbsStatus ztfItemGroup::SetItemAnswerLocator(std::uint8_t key, std::unique_ptr<zinNodeLocator> locator,
                                              std::uint16_t number) {
-  zinAnswerItemSet* set = GetCurrentAnswerSet();
-  if (set == nullptr) return 0;
+  zinInterviewItemManager* manager = GetItemManager();
+  if (manager == nullptr) return zin::kNoItemOwner;
   zbsStatus status = 0;
-  set->GetManager().SetFrameObject(&status, key, std::move(locator), number);
+  manager->SetFrameObject(&status, key, std::move(locator), number);
   return status;
 }
 
 zbsStatus ztfItemGroup::ItemFormCreated(const ztfFormReference& reference) {
   zbsStatus status = 0;
-  Innermost()->AddFormReference(&status, reference);
+  AddFormReference(&status, reference);
   return status;
 }
 
 zbsStatus ztfItemGroup::ItemButtonPressed(const zbsString& caption) {
   ztfItemGroup* inner = Innermost();
   return zbs::Try([&] { inner->m_prompt = caption.GetText() != nullptr ? caption.GetText() : ""; });
+}
+
+zinInterviewTree* ztfItemGroup::GetScreenTree() {
+  zinAnswerItemSet* set = GetLastAnswerSet();
+  return set != nullptr ? set->GetCurrentTree() : nullptr;
+}
+
+void ztfItemGroup::SetScreenPendingRecord(std::unique_ptr<zfdKindedRecord> record) {
+  if (zinInterviewItemManager* manager = GetItemManager(); manager != nullptr) manager->SetPendingRecord(std::move(record));
 }
 
 // --- following trees ---------------------------------------------------------------------------
