@@ -421,3 +421,7 @@ void zinItem1416::Clear() {
   m_node = nullptr;
   zinItem1414::Clear();
 }
+
+zbsStatus zinItem1416::GetItemText(zbsString& out) const {
+  return m_caption != nullptr ? m_caption->ComposeText(out) : out.SetText("");
+}

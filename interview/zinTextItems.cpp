@@ -158,3 +158,11 @@ void zinItem1427::Clear() {
   m_number = 0;
   zinItem::Clear();
 }
+
+zbsStatus zinItem1411::GetItemText(zbsString& out) const { return out.Assign(m_first); }
+zbsStatus zinItem1412::GetItemText(zbsString& out) const { return out.Assign(m_text); }
+zbsStatus zinItem1413::GetItemText(zbsString& out) const {
+  return m_text != nullptr ? m_text->ComposeText(out) : out.SetText("");
+}
+zbsStatus zinItem1421::GetItemText(zbsString& out) const { return out.Assign(m_caption); }
+zbsStatus zinItem1426::GetItemText(zbsString& out) const { return out.Assign(m_text); }
