@@ -781,7 +781,7 @@ void zinActionItemSet::AddItemForAction(zbsStatus* status, const zinAction& acti
       layout.style = list.GetStyle();
       std::unique_ptr<ztfObjectList> text;
       if (list.GetList() != nullptr) {
-        text.reset(list.GetList()->Clone());
+        text = list.GetList()->Clone();
         if (text == nullptr) {
           *status = zbs::kNoMemory;
           return;
@@ -805,7 +805,7 @@ void zinActionItemSet::AddItemForAction(zbsStatus* status, const zinAction& acti
       layout.style = list.GetStyle();
       std::unique_ptr<ztfObjectList> caption;
       if (list.GetList() != nullptr) {
-        caption.reset(list.GetList()->Clone());
+        caption = list.GetList()->Clone();
         if (caption == nullptr) {
           *status = zbs::kNoMemory;
           return;

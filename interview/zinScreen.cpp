@@ -341,16 +341,18 @@ std::unique_ptr<zinItem> zinScreen::CreateCopyCheckGroup(zbsStatus* status, cons
 ztfForm* zinScreen::ResolveSubjectForm(zbsStatus* status) {
   if (*status != 0 || m_subject == nullptr) return nullptr;
   ztfForm* form = m_subject->Resolve(status);
-  if (form != nullptr || *status != 0 || m_owner == nullptr || m_owner->GetScreenMode() == 0) return form;
+  if (form != nullptr || *status != 0 || m_owner == nullptr || !m_owner->MayCreateItemForms()) return form;
   form = m_subject->ResolveOrCreate(status);
   if (form != nullptr && *status == 0) *status = m_owner->ItemFormCreated(*m_subject);
   return *status == 0 ? form : nullptr;
 }
 
 bool zinScreen::GetSubjectField(zbsId8* key, std::uint16_t* row) const {
-  if (m_subject == nullptr || m_subject->GetFieldKey().IsBlank()) return false;
-  *key = m_subject->GetFieldKey();
-  *row = m_subject->GetRow();
+  zbsId8 subjectKey;
+  std::uint16_t subjectRow = 0;
+  if (zinFieldKeyOf(m_subject.get(), &subjectKey, &subjectRow) == 0) return false;
+  *key = subjectKey;
+  *row = subjectRow;
   return true;
 }
 
@@ -358,7 +360,7 @@ std::unique_ptr<zinDisplayText> zinScreen::BuildHelpText(zbsStatus* status) cons
   if (*status != 0) return nullptr;
   std::unique_ptr<zinDisplayText> result;
   if (m_helpText != nullptr) {
-    result.reset(m_helpText->Clone(status));
+    result = m_helpText->Clone(status);
     if (*status != 0) return nullptr;
   }
   ztfDataObjectSource* source = m_owner != nullptr ? m_owner->GetScreenTextSource() : nullptr;

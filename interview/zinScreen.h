@@ -53,8 +53,10 @@ class zinScreenOwner : public zinItemOwner {
   // Where field texts come from (the group's data object store); null
   // without one.
   virtual ztfDataObjectSource* GetScreenTextSource() = 0;
-  // The group's mode: 0 means a screen's subject form is not created.
+  // The group's mode: 0 means neither a screen's subject form nor the form
+  // of an item's field is created.
   virtual std::uint16_t GetScreenMode() = 0;
+  bool MayCreateItemForms() override { return GetScreenMode() != 0; }
   // Hands a record to the group's item manager as its pending navigation
   // record; null clears the one held.
   virtual void SetScreenPendingRecord(std::unique_ptr<zfdKindedRecord> record) = 0;

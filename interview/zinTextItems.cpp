@@ -78,7 +78,7 @@ void zinItem1413::Load(zbsStatus* status, const zfdItemEntryHead& record, zCalcE
   zCalcScriptValue value;
   context.EvaluateCode(entry->GetOwnTerm(), status, &value);
   if (*status != 0) return;
-  m_text.reset(value.TakeObject());
+  m_text = value.TakeObject();
   if (m_text == nullptr && (m_text = zbs::New<ztfObjectList>(status)) == nullptr) return;
   m_text->SetFormSet(context.GetOwner());
   zinItem::Load(status, record, context);
@@ -158,3 +158,11 @@ void zinItem1427::Clear() {
   m_number = 0;
   zinItem::Clear();
 }
+
+zbsStatus zinItem1411::GetItemText(zbsString& out) const { return out.Assign(m_first); }
+zbsStatus zinItem1412::GetItemText(zbsString& out) const { return out.Assign(m_text); }
+zbsStatus zinItem1413::GetItemText(zbsString& out) const {
+  return m_text != nullptr ? m_text->ComposeText(out) : out.SetText("");
+}
+zbsStatus zinItem1421::GetItemText(zbsString& out) const { return out.Assign(m_caption); }
+zbsStatus zinItem1426::GetItemText(zbsString& out) const { return out.Assign(m_text); }

@@ -20,6 +20,7 @@ class zinItem1411 : public zinItem {
   void Load(zbsStatus* status, const zfdItemEntryHead& record, zCalcEvalContext& context) override;
   void Clear() override;
 
+  ZBS_NODISCARD zbsStatus GetItemText(zbsString& out) const override;
   const zbsString& GetFirstText() const { return m_first; }
   const zbsString& GetSecondText() const { return m_second; }
   // The first text split at its first colon, both parts trimmed; without a
@@ -39,6 +40,7 @@ class zinItem1412 : public zinItem {
   std::uint16_t GetItemType() const override { return zin::kItemPlainText; }
   void Load(zbsStatus* status, const zfdItemEntryHead& record, zCalcEvalContext& context) override;
   void Clear() override;
+  ZBS_NODISCARD zbsStatus GetItemText(zbsString& out) const override;
   const zbsString& GetText() const { return m_text; }
 
  private:
@@ -58,6 +60,7 @@ class zinItem1413 : public zinItem {
   void Load(zbsStatus* status, const zfdItemEntryHead& record, zCalcEvalContext& context) override;
   void Clear() override;
   std::uint16_t GetNumber() const { return m_number; }
+  ZBS_NODISCARD zbsStatus GetItemText(zbsString& out) const override;
   ztfObjectList* GetText() const { return m_text.get(); }
 
  private:
@@ -78,6 +81,7 @@ class zinItem1421 : public zinItem {
   void Load(zbsStatus* status, const zfdItemEntryHead& record, zCalcEvalContext& context) override;
   void Clear() override;
 
+  ZBS_NODISCARD zbsStatus GetItemText(zbsString& out) const override;
   const zbsString& GetCaption() const { return m_caption; }
   // 1 when the layout engine places the button among the screen's bottom
   // buttons instead of in the item flow.
@@ -112,6 +116,7 @@ class zinItem1426 : public zinItem {
   std::uint16_t GetItemType() const override { return zin::kItemText; }
   void Load(zbsStatus* status, const zfdItemEntryHead& record, zCalcEvalContext& context) override;
   void Clear() override;
+  ZBS_NODISCARD zbsStatus GetItemText(zbsString& out) const override;
   const zbsString& GetText() const { return m_text; }
 
  private:

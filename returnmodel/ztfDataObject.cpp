@@ -174,7 +174,7 @@ void ztfDataKindObject::QueryInto(zbsStatus* status, ztfObjectList* list, std::u
                              name, form, key, list, count);
       return;
     case kNameQuery:
-      AppendAnswer(status, std::unique_ptr<zinDisplayText>(owner->FindDisplayTextByName(status, name)), list, count);
+      AppendAnswer(status, owner->FindDisplayTextByName(status, name), list, count);
       return;
     case kTextQuery:
     case kTextQueryEx:
@@ -203,7 +203,7 @@ void ztfDataKindObject::QueryForForm(zbsStatus* status, const zbsId8* formKey, c
   const FormName form(*formKey);
   std::unique_ptr<zinDisplayText> answer =
       m_classId == kTextQueryEx
-          ? std::unique_ptr<zinDisplayText>(owner->FindDisplayTextByKey(status, form.text, fieldKey != nullptr ? fieldKey : ""))
+          ? owner->FindDisplayTextByKey(status, form.text, fieldKey != nullptr ? fieldKey : "")
           : owner->FindDisplayText(status, form.text, nullptr);
   AppendAnswer(status, std::move(answer), list, count);
 }

@@ -38,8 +38,9 @@ class ztfDataObjectSource : public zbsObject {
   // the line counter by the line breaks the list held before.
   virtual void AppendTextByName(zbsStatus* status, const char* name, ztfObjectList* list,
                                 std::uint16_t* lineCounter) = 0;
-  virtual zinDisplayText* FindDisplayTextByName(zbsStatus* status, const char* name) = 0;
-  virtual zinDisplayText* FindDisplayTextByKey(zbsStatus* status, const char* formName, const char* fieldKey) = 0;
+  virtual std::unique_ptr<zinDisplayText> FindDisplayTextByName(zbsStatus* status, const char* name) = 0;
+  virtual std::unique_ptr<zinDisplayText> FindDisplayTextByKey(zbsStatus* status, const char* formName,
+                                                               const char* fieldKey) = 0;
   // The text of (lookup kind 0 or 1, block name, the form, field key or
   // none) appended to the list, the line counter raised by the line breaks
   // the list held before. The standard answer is 4

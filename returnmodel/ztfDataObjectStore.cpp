@@ -430,7 +430,7 @@ void ztfDataObjectStore::AppendTextByName(zbsStatus* status, const char* name, z
   }
 }
 
-zinDisplayText* ztfDataObjectStore::FindDisplayTextByName(zbsStatus* status, const char* name) {
+std::unique_ptr<zinDisplayText> ztfDataObjectStore::FindDisplayTextByName(zbsStatus* status, const char* name) {
   if (*status != 0) return nullptr;
   if (m_primary == nullptr) {
     *status = ztf::kNothingFound;
@@ -442,7 +442,7 @@ zinDisplayText* ztfDataObjectStore::FindDisplayTextByName(zbsStatus* status, con
     text = m_secondary->GetIndexReader().FindNamedText(status, name, GetFormSet());
   }
   if (text != nullptr) text->SetOwner(GetFormSet());
-  return text.release();
+  return text;
 }
 
 namespace {
@@ -464,8 +464,8 @@ std::unique_ptr<zinDisplayText> FieldText(zbsStatus* status, ztfIndexContainer* 
 
 }  // namespace
 
-zinDisplayText* ztfDataObjectStore::FindDisplayTextByKey(zbsStatus* status, const char* formName,
-                                                         const char* fieldKey) {
+std::unique_ptr<zinDisplayText> ztfDataObjectStore::FindDisplayTextByKey(zbsStatus* status, const char* formName,
+                                                                         const char* fieldKey) {
   if (*status != 0) return nullptr;
   const zbsId8 form(formName != nullptr ? formName : "");
   const KeyArgument field(fieldKey);
@@ -482,7 +482,7 @@ zinDisplayText* ztfDataObjectStore::FindDisplayTextByKey(zbsStatus* status, cons
   if (*status == 0) *status = result->SetField(form, field.Get());
   if (*status != 0) return nullptr;
   result->SetOwner(text->GetOwner());
-  return result.release();
+  return result;
 }
 
 void ztfDataObjectStore::AppendForDefinition(zbsStatus* status, ztfIndexContainer* container, std::uint16_t kind,
@@ -543,7 +543,7 @@ std::unique_ptr<zinDisplayText> ztfDataObjectStore::FindDisplayText(zbsStatus* s
   // A key that has a text as it stands needs no mapping.
   bool asGiven = false;
   if (k != nullptr) {
-    std::unique_ptr<zinDisplayText> probe(FindDisplayTextByKey(status, formName, key));
+    std::unique_ptr<zinDisplayText> probe = FindDisplayTextByKey(status, formName, key);
     asGiven = probe != nullptr;
     *status = 0;
   }

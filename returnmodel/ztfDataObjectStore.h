@@ -143,11 +143,12 @@ class ztfDataObjectStore : public ztfDataObjectSource {
   void AppendTextByName(zbsStatus* status, const char* name, ztfObjectList* list,
                         std::uint16_t* lineCounter) override;
   // The named display text; null with 11312 when neither index has it.
-  zinDisplayText* FindDisplayTextByName(zbsStatus* status, const char* name) override;
+  std::unique_ptr<zinDisplayText> FindDisplayTextByName(zbsStatus* status, const char* name) override;
   // A new display text (class 1258, naming the form and field) of a form's
   // field texts (the form's main text without a field key); null with the
   // status 0 when neither index has one.
-  zinDisplayText* FindDisplayTextByKey(zbsStatus* status, const char* formName, const char* fieldKey) override;
+  std::unique_ptr<zinDisplayText> FindDisplayTextByKey(zbsStatus* status, const char* formName,
+                                                       const char* fieldKey) override;
   // The text of (kind 0 or 1, block name, form, field key) with its
   // fallbacks: the key of the choice field a check field follows, for kind 0
   // the form's text without a key, and then the form (and field) that the
