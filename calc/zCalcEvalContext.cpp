@@ -427,7 +427,8 @@ namespace {
 // address is not served a table of the old one.
 class zCalcBlockIndex : public zbsObject {
  public:
-  zCalcBlockIndex(ztfNameTable* table, zfdFormDefBase* definition) : m_table(table), m_definition(definition) {
+  zCalcBlockIndex(std::unique_ptr<ztfNameTable> table, zfdFormDefBase* definition)
+      : m_table(std::move(table)), m_definition(definition) {
     m_name = definition->GetName() != nullptr ? definition->GetName() : "";
     m_library = LibraryOf(definition);
     m_stamp = m_library != nullptr ? m_library->GetFormFileSum() : 0;
@@ -473,21 +474,17 @@ ztfNameTable* zCalcFormBlocks::GetBlockIndexReader(zbsStatus* status, zfdFormDef
   auto* set = dynamic_cast<zfdFormDefSet*>(definition);
   if (set != nullptr && environment != nullptr && !environment->GetIndexStreamPath().empty()) {
     zfdFormLibrary* library = set->GetLibrary();
-    table.reset(zCalcFormSetIndexStream(environment->GetIndexStreamPath())
-                    .ReadTable(status, set, library != nullptr ? library->GetFormFileSum() : 0));
+    table = zCalcFormSetIndexStream(environment->GetIndexStreamPath())
+                .ReadTable(status, set, library != nullptr ? library->GetFormFileSum() : 0);
   } else {
-    table.reset(new (std::nothrow) ztfNameTable(status, definition));
-    if (!table && *status == 0) *status = zbs::kNoMemory;
+    table = zbs::New<ztfNameTable>(status, status, definition);
   }
   if (*status != 0 || !table) return nullptr;
-  auto* held = new (std::nothrow) zCalcBlockIndex(table.get(), definition);
-  if (held == nullptr) {
-    *status = zbs::kNoMemory;
-    return nullptr;
-  }
-  table.release();  // the holder owns it
-  SetBlockIndexReader(held);
-  return held->GetTable();
+  std::unique_ptr<zCalcBlockIndex> held = zbs::New<zCalcBlockIndex>(status, std::move(table), definition);
+  if (!held) return nullptr;
+  ztfNameTable* served = held->GetTable();
+  SetBlockIndexReader(std::move(held));
+  return served;
 }
 
 void zCalcFormBlocks::ReleaseBlockIndexReader() {

@@ -121,9 +121,9 @@ void zCalcFormPass::NodeDeleter::operator()(zCalcFormulaNode* node) const {
     delete node;
 }
 
-zbsStatus zCalcFormPass::AddNode(zCalcFormulaNode* node) {
-  std::unique_ptr<zCalcFormulaNode, NodeDeleter> owned(node);
-  if (node == nullptr) return zbs::kBadArgument;
+zbsStatus zCalcFormPass::AddNode(std::unique_ptr<zCalcFormulaNode> node) {
+  if (!node) return zbs::kBadArgument;
+  std::unique_ptr<zCalcFormulaNode, NodeDeleter> owned(node.release());
   if (zbs::Try([&] { m_nodes.push_back(std::move(owned)); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
@@ -239,14 +239,10 @@ zbsStatus zCalcFormPass::BuildNodes() {
   const zCalcDefinitionData* data = m_data.get();
   for (std::uint16_t item = 1; item <= data->GetItemCount(); ++item) {
     zbsStatus status = 0;
-    zCalcFormulaNode* node = new zCalcFormulaNode(&status, m_form, item);  // null when the pool is exhausted
-    if (node == nullptr) return zbs::kNoMemory;
-    if (status != 0) {
-      delete node;
-      return status;
-    }
+    std::unique_ptr<zCalcFormulaNode> node = zbs::New<zCalcFormulaNode>(&status, &status, m_form, item);
+    if (status != 0) return status;
     node->Bind(this, data->GetItem(item));
-    if ((status = AddNode(node)) != 0) return status;
+    if ((status = AddNode(std::move(node))) != 0) return status;
   }
   for (const auto& [dependent, prerequisite] : data->GetPairs()) {
     zCalcFormulaNode* d = GetItemNode(dependent);

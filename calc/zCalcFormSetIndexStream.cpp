@@ -10,6 +10,7 @@
 
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsFile.h"
 #include "returnmodel/ztfMemoryStream.h"
 #include "returnmodel/ztfNameTable.h"
@@ -163,8 +164,8 @@ zbsStatus zCalcFormSetIndexStream::Write(std::uint32_t stamp, zfdFormLibrary* li
   return status;
 }
 
-ztfNameTable* zCalcFormSetIndexStream::ReadTable(zbsStatus* status, zfdFormDefSet* definition,
-                                                 std::uint32_t stamp) const {
+std::unique_ptr<ztfNameTable> zCalcFormSetIndexStream::ReadTable(zbsStatus* status, zfdFormDefSet* definition,
+                                                                  std::uint32_t stamp) const {
   if (*status != 0) return nullptr;
   if (definition == nullptr) {
     *status = zbs::kNullItem;
@@ -177,27 +178,17 @@ ztfNameTable* zCalcFormSetIndexStream::ReadTable(zbsStatus* status, zfdFormDefSe
       zbsStatus read = 0;
       ztfMemoryStream memory;
       memory.Write(&read, record.table.data(), static_cast<std::uint32_t>(record.table.size()));
-      std::unique_ptr<ztfNameTable> table(new (std::nothrow) ztfNameTable(definition));
-      if (!table) {
-        *status = zbs::kNoMemory;
-        return nullptr;
-      }
+      std::unique_ptr<ztfNameTable> table = zbs::New<ztfNameTable>(status, definition);
+      if (!table) return nullptr;
       if (read == 0) {
         ztfMemoryStreamReader in(&read, &memory, zbsStream::kText | zbsStream::kInput);
         if (read == 0) table->Read(&read, &in);
       }
-      if (read == 0) return table.release();
+      if (read == 0) return table;
       break;  // a record that does not read: the table is built instead
     }
   }
-  auto* table = new (std::nothrow) ztfNameTable(status, definition);
-  if (table == nullptr) {
-    *status = zbs::kNoMemory;
-    return nullptr;
-  }
-  if (*status != 0) {
-    delete table;
-    return nullptr;
-  }
+  std::unique_ptr<ztfNameTable> table = zbs::New<ztfNameTable>(status, status, definition);
+  if (*status != 0) return nullptr;
   return table;
 }

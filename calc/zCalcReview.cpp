@@ -367,9 +367,9 @@ void zCalcReviewCollector::Collect(zbsStatus* status, ztfFormSetBase* formSet, s
   }
 }
 
-ztfTreeNode* zCalcReviewCollector::TakeNext(zbsStatus* status) {
+std::unique_ptr<ztfTreeNode> zCalcReviewCollector::TakeNext(zbsStatus* status) {
   if (*status != 0 || m_taken >= m_nodes.size()) return nullptr;
-  return m_nodes[m_taken++].release();
+  return std::move(m_nodes[m_taken++]);
 }
 
 void zCalcReviewCollector::MakeNode(zbsStatus* status, ztfForm* form, std::uint32_t reviewKind, std::uint16_t field,

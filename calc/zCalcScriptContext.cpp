@@ -450,7 +450,7 @@ bool zCalcScriptContext::RecordListWanted(zbsStatus* status) {
 
 ztfTreeNode* zCalcScriptContext::NextResult(zbsStatus* status) {
   while (*status == 0 && m_collector) {
-    std::unique_ptr<ztfTreeNode> node(m_collector->TakeNext(status));
+    std::unique_ptr<ztfTreeNode> node = m_collector->TakeNext(status);
     if (*status != 0) return nullptr;
     if (!node) {
       m_collector.reset();

@@ -355,7 +355,7 @@ zbsStatus ztfTaxReturnBase::ReadFormSetInfos(ztfFormSetInfoList* list) {
     if ((st = info->SetFromRecord(head, static_cast<std::int16_t>(n), sum)) != 0) break;
     info->formSet = FindFormSet(head.name.c_str());
     if (m_removed.FindByName(head.name.c_str()) != nullptr) continue;
-    if ((st = list->Add(info.release())) != 0) break;
+    if ((st = list->Add(std::move(info))) != 0) break;
   }
   ClearLoadContext();
   m_attached->Seek(start);
