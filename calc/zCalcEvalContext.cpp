@@ -497,10 +497,10 @@ zfdDiagRoutineFinder* zCalcFormBlocks::FinderFor(zbsStatus* status, std::uint16_
   for (auto& [n, finder] : m_finders) {
     if (n == number) return finder.get();
   }
-  try {
-    m_finders.emplace_back(number, std::make_unique<zfdDiagRoutineFinder>());
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
+  std::unique_ptr<zfdDiagRoutineFinder> finder = zbs::New<zfdDiagRoutineFinder>(nullptr);
+  zbsStatus grown = finder ? zbs::Try([&] { m_finders.emplace_back(number, std::move(finder)); }) : zbs::kNoMemory;
+  if (grown != zbs::kOk) {
+    *status = grown;
     return nullptr;
   }
   return m_finders.back().second.get();

@@ -441,14 +441,14 @@ zbsStatus zCalcFormPass::RestoreNodes(std::uint16_t count, const std::vector<std
     return zcalc::kGraphMismatch;
   }
   // The nodes are made in one block: one allocation for the form.
-  try {
-    m_nodes.reserve(count);
-    m_numbers = numbers;
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] {
+        m_nodes.reserve(count);
+        m_numbers = numbers;
+      }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   if (count != 0) {
-    m_nodeBlock.reset(new (std::nothrow) std::byte[sizeof(zCalcFormulaNode) * count]);
+    m_nodeBlock = zbs::NewArray<std::byte>(nullptr, sizeof(zCalcFormulaNode) * count);
     if (m_nodeBlock == nullptr) return zbs::kNoMemory;
   }
   auto* block = reinterpret_cast<zCalcFormulaNode*>(m_nodeBlock.get());
@@ -465,7 +465,7 @@ zbsStatus zCalcFormPass::RestoreNodes(std::uint16_t count, const std::vector<std
 }
 
 zCalcFormulaNode** zCalcFormPass::AllocateLinks(std::size_t count) {
-  m_links.reset(count != 0 ? new (std::nothrow) zCalcFormulaNode*[count] : nullptr);
+  m_links = count != 0 ? zbs::NewArray<zCalcFormulaNode*>(nullptr, count) : nullptr;
   return m_links.get();
 }
 

@@ -56,12 +56,8 @@ bool Number(std::string_view text, std::string_view suffix, T* value) {
 // The bytes of a memory stream.
 std::string Contents(zbsStatus* status, ztfMemoryStream* memory) {
   std::string bytes;
-  try {
-    bytes.resize(memory->GetLength());
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return {};
-  }
+  zbs::Try(status, [&] { bytes.resize(memory->GetLength()); });
+  if (*status != 0) return {};
   memory->Rewind();
   if (!bytes.empty() && memory->Read(status, bytes.data(), static_cast<std::uint32_t>(bytes.size())) != bytes.size() &&
       *status == 0) {
@@ -86,11 +82,8 @@ bool zCalcFormSetIndexStream::Parse(Parsed* parsed) const {
   std::ifstream in(m_path, std::ios::binary);
   if (!in) return false;
   std::string file;
-  try {
-    file.assign(std::istreambuf_iterator<char>(in), {});
-  } catch (const std::exception&) {
-    return false;
-  }
+  // A file that cannot be held is no file to use.
+  if (zbs::Try([&] { file.assign(std::istreambuf_iterator<char>(in), {}); }) != zbs::kOk) return false;
   if (file.size() > kMaxFile) return false;
   // The length line, then exactly that many bytes.
   const std::size_t newline = file.find('\n');
@@ -146,8 +139,7 @@ zbsStatus zCalcFormSetIndexStream::Write(std::uint32_t stamp, zfdFormLibrary* li
     for (std::uint16_t i = 0; status == 0 && i < library->GetFormSetCount(); ++i) {
       zfdFormDefSet* definition = library->GetFormSet(i);
       if (definition == nullptr) return zbs::kNotFound;
-      std::unique_ptr<ztfNameTable> table(new (std::nothrow) ztfNameTable(&status, definition));
-      if (!table) return zbs::kNoMemory;
+      std::unique_ptr<ztfNameTable> table = zbs::New<ztfNameTable>(&status, &status, definition);
       if (status != 0) return status;
       out.PutText(definition->GetName()).PutChar('\n');
       table->Write(&status, &out);
@@ -157,8 +149,9 @@ zbsStatus zCalcFormSetIndexStream::Write(std::uint32_t stamp, zfdFormLibrary* li
   }
   if (status != 0) return status;
   std::string content = Contents(&status, &memory);
+  std::string file;
+  zbs::Try(&status, [&] { file = std::to_string(content.size()) + "\n" + content; });
   if (status != 0) return status;
-  const std::string file = std::to_string(content.size()) + "\n" + content;
   status = zbsReplaceFile(m_path.c_str(), file.data(), file.size());
   if (status == 0 && written != nullptr) *written = true;
   return status;
