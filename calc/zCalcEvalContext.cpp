@@ -506,8 +506,8 @@ zfdDiagRoutineFinder* zCalcFormBlocks::FinderFor(zbsStatus* status, std::uint16_
   return m_finders.back().second.get();
 }
 
-std::unique_ptr<zfdDiagRoutineEntry> zCalcFormBlocks::FindBlock(zbsStatus* status, const char* first,
-                                                                const char* second) {
+std::unique_ptr<zfdNamedEntryItem> zCalcFormBlocks::FindNamed(zbsStatus* status, const char* first,
+                                                              const char* second, bool alternate) {
   if (*status != 0) return nullptr;
   const std::int32_t number = FindCodeBlock(first);
   if (number < 0) {
@@ -516,23 +516,19 @@ std::unique_ptr<zfdDiagRoutineEntry> zCalcFormBlocks::FindBlock(zbsStatus* statu
   }
   zfdDiagRoutineFinder* finder = FinderFor(status, static_cast<std::uint16_t>(number));
   if (finder == nullptr) return nullptr;
-  std::unique_ptr<zfdNamedEntryItem> found =
-      finder->Find(status, m_definition, static_cast<std::uint16_t>(number), false, second);
+  return finder->Find(status, m_definition, static_cast<std::uint16_t>(number), alternate, second);
+}
+
+std::unique_ptr<zfdDiagRoutineEntry> zCalcFormBlocks::FindBlock(zbsStatus* status, const char* first,
+                                                                const char* second) {
   // The finder makes diagnostic routine entries for the second tables.
-  return std::unique_ptr<zfdDiagRoutineEntry>(static_cast<zfdDiagRoutineEntry*>(found.release()));
+  return std::unique_ptr<zfdDiagRoutineEntry>(
+      static_cast<zfdDiagRoutineEntry*>(FindNamed(status, first, second, false).release()));
 }
 
 std::unique_ptr<zfdNamedEntryItem> zCalcFormBlocks::FindBlockAlt(zbsStatus* status, const char* first,
                                                                  const char* second) {
-  if (*status != 0) return nullptr;
-  const std::int32_t number = FindCodeBlock(first);
-  if (number < 0) {
-    *status = zcalc::kBlockNameNotFound;
-    return nullptr;
-  }
-  zfdDiagRoutineFinder* finder = FinderFor(status, static_cast<std::uint16_t>(number));
-  if (finder == nullptr) return nullptr;
-  return finder->Find(status, m_definition, static_cast<std::uint16_t>(number), true, second);
+  return FindNamed(status, first, second, true);
 }
 
 const zfdNamedEntryItem* zCalcFormBlocks::OpenBlockByIndex(zbsStatus* status, std::int32_t index) {
