@@ -294,6 +294,10 @@ zinItem1416::zinItem1416(zbsStatus* status, bool bound, const ztfFieldReference*
   InitCheck(status);
 }
 
+void zinItem1416::SetCaption(std::unique_ptr<ztfObjectList> caption) {
+  if (caption != nullptr) m_caption = std::move(caption);
+}
+
 zinItem1416::zinItem1416(zbsStatus* status, zinInterviewNode* node, const zinItemLayout& layout,
                          zinItemOwner* owner)
     : zinItem1414(status, false, nullptr, layout) {
@@ -416,4 +420,8 @@ void zinItem1416::Clear() {
   m_locator.reset();
   m_node = nullptr;
   zinItem1414::Clear();
+}
+
+zbsStatus zinItem1416::GetItemText(zbsString& out) const {
+  return m_caption != nullptr ? m_caption->ComposeText(out) : out.SetText("");
 }

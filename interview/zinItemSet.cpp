@@ -6,9 +6,13 @@
 #include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "interview/status.h"
+#include "interview/zinChoiceItems.h"
+#include "interview/zinFieldItems.h"
 #include "interview/zinInterviewNode.h"
 #include "interview/zinInterviewTree.h"
+#include "interview/zinNodeItemPosition.h"
 #include "interview/zinNodeLocator.h"
+#include "interview/zinTextItems.h"
 #include "interview/ztfItemGroup.h"
 #include "returnmodel/status.h"
 #include "returnmodel/zinDisplayText.h"
@@ -606,6 +610,20 @@ void zinAnswerItemSet::CopyStartFrom(zbsStatus* status, const zinAnswerItemSet& 
   StartAt(status, node, 0);
 }
 
+int zinAnswerItemSet::RebindNode(zbsStatus* status, zinInterviewNode* node, zinInterviewNode* other) {
+  if (*status != 0 || node == nullptr || other == nullptr || node == other) return 0;
+  int changed = 0;
+  if (FindStartNode(status) == node && *status == 0) {
+    std::unique_ptr<zinNodeLocator> start = zinNodeItemPosition::MakeLocator(status, *other);
+    if (*status != 0) return 0;
+    m_start = std::move(start);
+    changed = 1;
+  }
+  if (*status != 0) return 0;
+  if (m_manager.RebindNode(node, other)) changed = 1;
+  return changed;
+}
+
 void zinAnswerItemSet::Restart(zbsStatus* status, bool askAgain) {
   m_manager.Restart(status, askAgain);
   SetKind(m_manager.GetLastKind());
@@ -692,6 +710,11 @@ int zinActionItemSet::Reset(zbsStatus* status) {
   return 1;
 }
 
+void zinActionItemSet::SetOwner(ztfItemGroup* group) {
+  zinItemSet::SetOwner(group);
+  m_screen.SetScreenOwner(group);
+}
+
 std::uint16_t zinActionItemSet::Advance(zbsStatus* status, const std::string& answer, std::uint8_t* kind) {
   if (*status != 0) return zcalc::kRunError;
   if (GetKind() == 0) {
@@ -722,12 +745,107 @@ int zinActionItemSet::IsSkipNext() {
   return 1;
 }
 
+void zinActionItemSet::ApplyPage(zbsStatus* status) {
+  if (*status != 0) return;
+  *status = m_screen.SetHeading(m_pageText.c_str());
+  m_screen.SetMode(m_screenMode);
+  if (m_reference) m_screen.SetSubjectCopy(status, *m_reference);
+  m_screen.SetNextFlag(m_flags[0]);
+  m_screen.SetDoneFlag(m_flags[1]);
+  m_screen.SetPrintFlag(m_flags[2]);
+  if (*status == 0 && m_display) {
+    std::unique_ptr<zinDisplayText> copy(m_display->Clone(status));
+    if (*status == 0 && copy == nullptr) *status = zbs::kNoMemory;
+    if (*status == 0) m_screen.SetHelpText(std::move(copy));
+  }
+}
+
 int zinActionItemSet::BuildScreen(zbsStatus* status, bool) {
   if (*status != 0) return 0;
-  // The page's items are made by the screen that shows it; a set without a
-  // screen keeps its page definition only.
-  if (m_screen != nullptr) m_screen->ResetScreen();
+  m_screen.Reset();
+  ApplyPage(status);
+  for (const auto& action : m_actions) AddItemForAction(status, *action);
   return *status == 0 ? 1 : 0;
+}
+
+void zinActionItemSet::AddItemForAction(zbsStatus* status, const zinAction& action) {
+  if (*status != 0) return;
+  zinItemLayout layout;
+  layout.placement = action.GetPlacement();
+  const ztfFieldReference* field = action.GetFieldReference();
+  zinItemOwner* owner = GetOwner();
+  std::unique_ptr<zinItem> item;
+  switch (action.GetKind()) {
+    case 2: {
+      const auto& list = static_cast<const zinActionList&>(action);
+      layout.style = list.GetStyle();
+      std::unique_ptr<ztfObjectList> text;
+      if (list.GetList() != nullptr) {
+        text = list.GetList()->Clone();
+        if (text == nullptr) {
+          *status = zbs::kNoMemory;
+          return;
+        }
+      }
+      item = zbs::New<zinItem1413>(status, layout, std::move(text), list.GetNumber());
+      break;
+    }
+    case 3: {
+      const auto& button = static_cast<const zinAction3&>(action);
+      layout.style = button.GetStyle();
+      item = zbs::New<zinItem1421>(status, status, layout, button.GetCaption().c_str(), std::uint16_t{1});
+      break;
+    }
+    case 4:
+      layout.style = static_cast<const zinActionStyle&>(action).GetStyle();
+      item = zbs::New<zinItem1415>(status, status, true, field, layout, owner);
+      break;
+    case 5: {
+      const auto& list = static_cast<const zinActionList&>(action);
+      layout.style = list.GetStyle();
+      std::unique_ptr<ztfObjectList> caption;
+      if (list.GetList() != nullptr) {
+        caption = list.GetList()->Clone();
+        if (caption == nullptr) {
+          *status = zbs::kNoMemory;
+          return;
+        }
+      }
+      std::unique_ptr<zinItem1416> box = zbs::New<zinItem1416>(status, status, true, field, layout, owner);
+      if (box) box->SetCaption(std::move(caption));
+      item = std::move(box);
+      break;
+    }
+    case 6:
+      layout.style = static_cast<const zinActionStyle&>(action).GetStyle();
+      item = zbs::New<zinItem1428>(status, layout);
+      break;
+    case 7:
+      // The style is kept with the action; the list takes the placement only.
+      item = zbs::New<zinItem1418>(status, status, true, field, zin::kChoiceFieldList, layout, owner);
+      break;
+    case 8: {
+      std::unique_ptr<zinItem1420> choice =
+          zbs::New<zinItem1420>(status, status, true, field, zin::kChoiceTexts, layout, owner);
+      const std::vector<std::string>* texts = static_cast<const zinAction8&>(action).GetTexts();
+      if (choice && *status == 0 && texts != nullptr) {
+        zinTextList list;
+        zbs::Try(status, [&] {
+          list.reserve(texts->size());
+          for (const std::string& text : *texts) list.emplace_back(status, text.c_str());
+        });
+        choice->BuildChoiceLists(status, list, nullptr);
+      }
+      item = std::move(choice);
+      break;
+    }
+    case 9:
+      item = zbs::New<zinItem1427>(status, layout, static_cast<const zinAction9&>(action).GetNumber());
+      break;
+    default: return;
+  }
+  if (*status != 0) return;
+  *status = m_screen.AddItem(std::move(item));
 }
 
 std::unique_ptr<zinAnswer> zinActionItemSet::NewAnswer(zbsStatus* status) { return zbs::New<zinAnswer1404>(status); }
@@ -741,15 +859,51 @@ void zinActionItemSet::DescribeSet(zbsStatus* status, std::string* text) {
   *text = "N/A - Starter Stage";
 }
 
+void zinActionItemSet::SetPageText(const std::string& text) {
+  m_pageText = text;
+  // A heading the screen cannot keep now (no memory) is given to it again
+  // when the page is built for showing.
+  (void)m_screen.SetHeading(m_pageText.c_str());
+}
+
+void zinActionItemSet::SetScreenMode(std::uint16_t mode) {
+  m_screenMode = mode;
+  m_screen.SetMode(mode);
+}
+
+void zinActionItemSet::SetFlag1() {
+  m_flags[0] = 1;
+  m_screen.SetNextFlag(1);
+}
+
+void zinActionItemSet::SetFlag2() {
+  m_flags[1] = 1;
+  m_screen.SetDoneFlag(1);
+}
+
+void zinActionItemSet::SetFlag3() {
+  m_flags[2] = 1;
+  m_screen.SetPrintFlag(1);
+}
+
 void zinActionItemSet::SetFieldReference(zbsStatus* status, const ztfFieldReference* reference) {
   if (*status != 0) return;
   std::unique_ptr<ztfFieldReference> copy = CopyReference(status, reference);
-  if (*status == 0) m_reference = std::move(copy);
+  if (*status != 0) return;
+  m_reference = std::move(copy);
+  if (m_reference) m_screen.SetSubjectCopy(status, *m_reference);
 }
 
 void zinActionItemSet::SetDisplayText(zbsStatus* status, std::unique_ptr<zinDisplayText> text) {
   if (*status != 0) return;
   m_display = std::move(text);
+  if (!m_display) {
+    m_screen.SetHelpText(nullptr);
+    return;
+  }
+  std::unique_ptr<zinDisplayText> copy(m_display->Clone(status));
+  if (*status == 0 && copy == nullptr) *status = zbs::kNoMemory;
+  if (*status == 0) m_screen.SetHelpText(std::move(copy));
 }
 
 void zinActionItemSet::Append(zbsStatus* status, std::unique_ptr<zinAction> action) {
@@ -758,6 +912,8 @@ void zinActionItemSet::Append(zbsStatus* status, std::unique_ptr<zinAction> acti
     *status = zbs::kNoMemory;
     return;
   }
+  AddItemForAction(status, *action);
+  if (*status != 0) return;
   zbs::Try(status, [&] {
     m_actions.push_back(std::move(action));
   });
@@ -849,7 +1005,7 @@ void zinActionItemSet::Write(zbsStatus* status, zbsStream* stream) {
 }
 
 int zinActionItemSet::Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream* stream) {
-  if (m_screen != nullptr) m_screen->ResetScreen();
+  m_screen.Reset();
   m_formSet = formSet;
   ReadKind(status, stream);
   std::string answer;
@@ -897,5 +1053,6 @@ int zinActionItemSet::Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream
   for (int i = 0; i < 3; ++i) m_flags[i] = flags[i] != 0 ? 1 : 0;
   m_display = std::move(display);
   m_actions.swap(actions);
-  return 1;
+  // The screen follows the page read, as it follows each setter.
+  return BuildScreen(status, false);
 }

@@ -492,7 +492,7 @@ TEST_F(Screen, AsTheQuestionFlowsScreenItsItemGroupIsTheOwner) {
   question.LoadQuestion(&st, records[kFull], manager);
   ASSERT_EQ(st, 0);
   zinScreenOwner* owner = screen.GetOwner();
-  ASSERT_NE(owner, nullptr);
+  ASSERT_EQ(owner, static_cast<zinScreenOwner*>(&group));  // the group itself, no go-between
   EXPECT_EQ(owner->GetItemFormSet(), set);
   EXPECT_EQ(owner->GetScreenMode(), 1);
   EXPECT_EQ(owner->GetScreenTree(), nullptr);  // the group has no interview sequence
