@@ -361,21 +361,15 @@ std::uint16_t zCalcScriptContext::MakeItem(zbsStatus* status, zfdKindedRecord& b
   texts->SetFormSet(GetOwner());
   texts->AppendText(status, text, false, false, false);
   std::unique_ptr<zinDisplayText> item;
-  if (m_maker != nullptr && form != nullptr && *status == 0) item.reset(m_maker->MakeItem(status, form->GetNameKey()));
+  if (m_maker != nullptr && form != nullptr && *status == 0) item = m_maker->MakeItem(status, form->GetNameKey());
   if (*status != 0) return zcalc::kRunError;
   const std::uint16_t describing = m_start != nullptr && m_start->GetKind() == kDescribingNodeKind ? 1 : 0;
   zbsStatus made = 0;
-  std::unique_ptr<zCalcNode2602> node;
-  try {
-    node = zbs::New<zCalcNode2602>(status, &made, StartingBlock(m_start), record.GetNumber(), GetOwner(),
-                                   form != nullptr ? form->GetSerial() : ztfLocatorNode::kNoKey, field, row,
-                                   texts.get(), item.get(), hasTopic ? &topic : nullptr, numbers, value, describing);
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-  }
+  auto node = zbs::New<zCalcNode2602>(status, &made, StartingBlock(m_start), record.GetNumber(), GetOwner(),
+                                      form != nullptr ? form->GetSerial() : ztfLocatorNode::kNoKey, field, row,
+                                      std::move(texts), std::move(item), hasTopic ? &topic : nullptr,
+                                      std::move(numbers), value, describing);
   if (!node) return zcalc::kRunError;
-  texts.release();  // the node owns them now
-  item.release();
   if (made != 0) {
     *status = made;
     return zcalc::kRunError;

@@ -33,7 +33,10 @@
   X(kNoTopicGroupMaker, 1152, "a topic check-box entry read before the screen installed its maker") \
   X(kNoItemEvaluator, 1160, "a screen names the topic to delete without the interview's item evaluator") \
   X(kNoScreenTree, 1161, "a screen deletes topic data without an interview tree to delete it from") \
-  X(kNoItemGroup, 1162, "interview pages to show without an item group to show them in")
+  X(kNoItemGroup, 1162, "interview pages to show without an item group to show them in") \
+  X(kNoFilingStatus, 11672, "the return keeps no electronic-filing status (no filing reply was stored)") \
+  X(kNoFilingEntry, 11673, "the return's electronic-filing status holds nothing under that name") \
+  X(kNoEntityServices, 1175, "the active return, its filing replies or the user asked for without the services")
 
 namespace zin {
 ZBS_STATUS_TABLE(ZIN_STATUS_LIST, "zin::");

@@ -23,6 +23,7 @@
 #include "interview/zinInterviewTree.h"
 #include "interview/zinItemReader.h"
 #include "interview/zinNodeLocator.h"
+#include "interview/zinScreen.h"
 #include "interview/ztfItemGroup.h"
 #include "interview/zouNodeDescription.h"
 #include "interview/zouOutline.h"
@@ -59,7 +60,13 @@ std::string TextOf(const zfdCountedText& text) {
 
 }  // namespace
 
-zinInterviewItemManager::zinInterviewItemManager() { Reset(); }
+zinInterviewItemManager::zinInterviewItemManager() {
+  // Without memory for a screen of its own the manager shows questions on
+  // none (a screen given later still serves).
+  m_ownScreen = zbs::New<zinScreen>(nullptr);
+  m_screen = m_ownScreen.get();
+  Reset();
+}
 
 zinInterviewItemManager::~zinInterviewItemManager() { Reset(); }
 
@@ -69,7 +76,8 @@ void zinInterviewItemManager::SetItemGroup(ztfItemGroup* group) {
 }
 
 void zinInterviewItemManager::SetScreen(zinQuestionScreen* screen) {
-  m_screen = screen;
+  if (m_screen != nullptr && m_screen != screen) m_screen->ResetScreen();
+  m_screen = screen != nullptr ? screen : m_ownScreen.get();
   if (m_screen != nullptr) m_screen->SetScreenOwner(m_group);
 }
 
@@ -696,20 +704,29 @@ std::uint16_t zinInterviewItemManager::ShowDescription(zbsStatus* status, zouNod
   if (*status != 0) return zcalc::kRunError;
   SaveReturnPoint();
   ReleaseBlock();
-  for (std::uint32_t kind : {1u, 2u, 0u})
-    if (zinInterviewTree* tree = group->FindTree(kind); tree != nullptr) nested->AddTree(tree, false);
-  std::unique_ptr<ztfItemGroup::SetList> pages = zbs::New<ztfItemGroup::SetList>(status);
-  if (*status != 0) return zcalc::kRunError;
-  *pages = description.TakePages();
-  nested->Start(status, std::move(pages));
+  for (std::uint32_t kind : {1u, 2u, 0u}) {
+    zinInterviewTree* tree = group->FindTree(kind);
+    if (tree == nullptr || *status != 0) continue;
+    nested->AddTree(tree, false);
+    // A tree the new level could not list stays with the group.
+    if (tree->GetItemGroup() != nested.get()) *status = zbs::kNoMemory;
+  }
+  std::unique_ptr<ztfItemGroup::SetList> pages;
+  if (*status == 0) pages = zbs::New<ztfItemGroup::SetList>(status);
+  if (*status == 0) {
+    *pages = description.TakePages();
+    nested->Start(status, std::move(pages));
+  }
   std::uint32_t state = 0;
   bool closeAtOnce = false;
   nested->Next(status, &state, &closeAtOnce);
   if (*status != 0) {
-    // The trees go back to the group before the level is dropped.
-    zbsStatus ended = 0;
+    // The trees go back to the group before the level is dropped (with no
+    // room for them the level stays, so that no tree is lost).
     group->BeginNested(std::move(nested), std::string(), 0, 0);
+    zbsStatus ended = 0;
     group->EndNested(&ended, false);
+    if (group->GetNested() != nullptr) group->MarkNestedFinished();  // kept, never stepped
     return zcalc::kRunError;
   }
   const std::string prompt = nested->GetPromptText();

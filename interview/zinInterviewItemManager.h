@@ -60,6 +60,7 @@ class zfdRecordWalker;
 class zinInterviewNode;
 class zinInterviewTree;
 class zinNodeLocator;
+class zinScreen;
 class ztfFieldReference;
 class ztfItemGroup;
 
@@ -108,7 +109,9 @@ class zinInterviewItemManager : public zCalcEvalContext {
   // --- set-up
   void SetItemGroup(ztfItemGroup* group);
   ztfItemGroup* GetItemGroup() const { return m_group; }
-  // The screen that receives questions (not owned; null: none).
+  // The screen that receives questions: the manager's own (a zinScreen,
+  // which builds the question's items) unless another is given (not owned;
+  // null: the own one again).
   void SetScreen(zinQuestionScreen* screen);
   zinQuestionScreen* GetScreen() const { return m_screen; }
   // Removes and deletes the temporary node, clears the run, the frames, the
@@ -252,6 +255,7 @@ class zinInterviewItemManager : public zCalcEvalContext {
   zinInterviewTree* m_tree = nullptr;
   zinItemEvaluator m_evaluator;
   std::vector<std::unique_ptr<zinEntry1408>> m_frames;
+  std::unique_ptr<zinScreen> m_ownScreen;
   zinQuestionScreen* m_screen = nullptr;
   std::unique_ptr<zfdNamedEntryRecord> m_binding;
   std::uint16_t m_savedOffset = 0;

@@ -771,7 +771,7 @@ void zinActionItemSet::AddItemForAction(zbsStatus* status, const zinAction& acti
   const auto cloneList = [&](const zinActionList& list) {
     std::unique_ptr<ztfObjectList> clone;
     if (list.GetList() != nullptr) {
-      clone.reset(list.GetList()->Clone());
+      clone = list.GetList()->Clone();
       if (clone == nullptr) *status = zbs::kNoMemory;
     }
     return clone;

@@ -360,7 +360,7 @@ std::unique_ptr<zinDisplayText> zinScreen::BuildHelpText(zbsStatus* status) cons
   if (*status != 0) return nullptr;
   std::unique_ptr<zinDisplayText> result;
   if (m_helpText != nullptr) {
-    result.reset(m_helpText->Clone(status));
+    result = m_helpText->Clone(status);
     if (*status != 0) return nullptr;
   }
   ztfDataObjectSource* source = m_owner != nullptr ? m_owner->GetScreenTextSource() : nullptr;

@@ -78,7 +78,7 @@ void zinItem1413::Load(zbsStatus* status, const zfdItemEntryHead& record, zCalcE
   zCalcScriptValue value;
   context.EvaluateCode(entry->GetOwnTerm(), status, &value);
   if (*status != 0) return;
-  m_text.reset(value.TakeObject());
+  m_text = value.TakeObject();
   if (m_text == nullptr && (m_text = zbs::New<ztfObjectList>(status)) == nullptr) return;
   m_text->SetFormSet(context.GetOwner());
   zinItem::Load(status, record, context);

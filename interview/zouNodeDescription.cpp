@@ -365,7 +365,7 @@ std::unique_ptr<zinActionItemSet> zouNodeDescription::BuildPage(zbsStatus* statu
   }
   std::unique_ptr<ztfObjectList> texts;
   if (node->GetObjectList() != nullptr) {
-    texts.reset(node->GetObjectList()->Clone());
+    texts = node->GetObjectList()->Clone();
     if (!texts && *status == 0) *status = zbs::kNoMemory;
   }
   page->AddAction2(status, std::move(texts), 0, 0, style);

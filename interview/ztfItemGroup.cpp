@@ -272,9 +272,10 @@ void ztfItemGroup::AddTree(zinInterviewTree* tree, bool toInnermost) {
   if (tree == nullptr) return;
   ztfItemGroup* group = toInnermost ? Innermost() : this;
   if (std::find(group->m_trees.begin(), group->m_trees.end(), tree) != group->m_trees.end()) return;
+  // Listed first, then followed: when the list cannot grow the tree stays
+  // with the group it had.
+  if (zbs::Try([&] { group->m_trees.push_back(tree); }) != 0) return;
   tree->SetItemGroup(group);
-  // Not listed: the tree stays without a group rather than half attached.
-  if (zbs::Try([&] { group->m_trees.push_back(tree); }) != 0) tree->SetItemGroup(nullptr);
 }
 
 zinInterviewTree* ztfItemGroup::FindTree(std::uint32_t kind) const {
@@ -352,12 +353,28 @@ void ztfItemGroup::BeginNested(std::unique_ptr<ztfItemGroup> nested, const std::
   m_returnFlag = flag;
 }
 
-void ztfItemGroup::TakeNestedTrees() {
-  if (!m_nested) return;
-  for (std::uint32_t kind : {1u, 2u, 0u}) {
-    for (zinInterviewTree* tree : std::vector<zinInterviewTree*>(m_nested->m_trees))
-      if (tree->GetKind() == kind) AddTree(tree, false);
+bool ztfItemGroup::TakeNestedTrees(zbsStatus* status) {
+  if (!m_nested) return true;
+  // Room for all of them first, so that none is left with a level that goes.
+  if (zbs::Try([&] { m_trees.reserve(m_trees.size() + m_nested->m_trees.size()); }) != 0) {
+    if (*status == 0) *status = zbs::kNoMemory;
+    return false;
   }
+  std::vector<zinInterviewTree*>& theirs = m_nested->m_trees;
+  for (std::uint32_t kind : {1u, 2u, 0u}) {
+    for (std::size_t i = 0; i < theirs.size();) {
+      zinInterviewTree* tree = theirs[i];
+      if (tree->GetKind() != kind) {
+        ++i;
+        continue;
+      }
+      if (std::find(m_trees.begin(), m_trees.end(), tree) == m_trees.end()) m_trees.push_back(tree);  // room reserved
+      // Following this group, the tree leaves the nested level's list.
+      tree->SetItemGroup(this);
+      if (i < theirs.size() && theirs[i] == tree) theirs.erase(theirs.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  return true;
 }
 
 void ztfItemGroup::EndNested(zbsStatus* status, bool restore) {
@@ -375,7 +392,8 @@ void ztfItemGroup::EndNested(zbsStatus* status, bool restore) {
     const bool confirmed = last != nullptr && last->GetLastAnswerText() == confirm.GetText();
     if (zinAnswerItemSet* set = GetCurrentAnswerSetHere(); set != nullptr) set->SetConfirmed(confirmed ? 1 : 0);
   }
-  TakeNestedTrees();
+  // Without room to take the trees back the level stays, and nothing is lost.
+  if (!TakeNestedTrees(status)) return;
   m_nested.reset();
   m_nestedFinished = 0;
   if (restore) {

@@ -192,8 +192,9 @@ class ztfItemGroup : public zbsObject, public zinTreeFollower, public zinPCMStat
   std::size_t CountAnswers() const;
   void StateFromKind();
   void ForgetLaterStates();
-  // The nested group's trees of kinds 1, 2 and 0 are added to this group.
-  void TakeNestedTrees();
+  // The nested group's trees of kinds 1, 2 and 0 are added to this group;
+  // false (and 3) when there is no room to take them all.
+  bool TakeNestedTrees(zbsStatus* status);
   ztfItemGroup* InnermostMutable() const;
   // The current set of this group (not of a nested one) when it is an
   // interview sequence.

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/status.h"
 #include "foundation/zbsPtrArray.h"
@@ -36,17 +37,18 @@ class ztfDataObjectSource : public zbsObject {
   // the line counter by the line breaks the list held before.
   virtual void AppendTextByName(zbsStatus* status, const char* name, ztfObjectList* list,
                                 std::uint16_t* lineCounter) = 0;
-  virtual zinDisplayText* FindDisplayTextByName(zbsStatus* status, const char* name) = 0;
-  virtual zinDisplayText* FindDisplayTextByKey(zbsStatus* status, const char* formName, const char* fieldKey) = 0;
+  virtual std::unique_ptr<zinDisplayText> FindDisplayTextByName(zbsStatus* status, const char* name) = 0;
+  virtual std::unique_ptr<zinDisplayText> FindDisplayTextByKey(zbsStatus* status, const char* formName,
+                                                               const char* fieldKey) = 0;
   // Whether the index holds an entry for the name under a lookup kind (0 and
   // 1 the dependency tables, 3 the texts) and the key (null: none); 0 when
   // not. The standard answer is 4 (ztf::kUnsupportedRequest).
   virtual std::uint16_t HasEntry(zbsStatus* status, std::uint16_t kind, const char* name, const char* key);
   // The display text the index gives for the name under a lookup kind and
-  // the key (null: none), the caller's to delete; null with the status when
-  // there is none. The standard answer is 4.
-  virtual zinDisplayText* LookupDisplayText(zbsStatus* status, std::uint16_t kind, const char* name,
-                                            const char* key);
+  // the key (null: none); null with the status when there is none. The
+  // standard answer is 4.
+  virtual std::unique_ptr<zinDisplayText> LookupDisplayText(zbsStatus* status, std::uint16_t kind, const char* name,
+                                                            const char* key);
 };
 
 // Lookup kinds of the store's index.
@@ -174,8 +176,9 @@ class ztfDataKindObject : public ztfDataTextObject {
                     std::uint16_t* count);
 
  private:
-  zinDisplayText* Answer(zbsStatus* status, const char* name, const char* key);
-  void AppendAnswer(zbsStatus* status, zinDisplayText* answer, ztfObjectList* list, std::uint16_t* count);
+  std::unique_ptr<zinDisplayText> Answer(zbsStatus* status, const char* name, const char* key);
+  void AppendAnswer(zbsStatus* status, std::unique_ptr<zinDisplayText> answer, ztfObjectList* list,
+                    std::uint16_t* count);
 
   std::uint16_t m_classId;
 };

@@ -12,6 +12,7 @@
 #include "foundation/zbsStream.h"
 #include "returnmodel/blockindexreader.h"
 #include "returnmodel/status.h"
+#include "returnmodel/zinDisplayText.h"
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfKeywordIndex.h"
 
@@ -413,12 +414,12 @@ void ztfDataObjectStore::AppendTextByName(zbsStatus* status, const char*, ztfObj
   if (*status == 0) *status = ztf::kTextIndexMissing;
 }
 
-zinDisplayText* ztfDataObjectStore::FindDisplayTextByName(zbsStatus* status, const char*) {
+std::unique_ptr<zinDisplayText> ztfDataObjectStore::FindDisplayTextByName(zbsStatus* status, const char*) {
   if (*status == 0) *status = ztf::kTextIndexMissing;
   return nullptr;
 }
 
-zinDisplayText* ztfDataObjectStore::FindDisplayTextByKey(zbsStatus* status, const char*, const char*) {
+std::unique_ptr<zinDisplayText> ztfDataObjectStore::FindDisplayTextByKey(zbsStatus* status, const char*, const char*) {
   if (*status == 0) *status = ztf::kTextIndexMissing;
   return nullptr;
 }

@@ -129,8 +129,9 @@ class ztfDataObjectStore : public ztfDataObjectSource {
   // Text lookups: 11398 (the text index is not built).
   void AppendTextByName(zbsStatus* status, const char* name, ztfObjectList* list,
                         std::uint16_t* lineCounter) override;
-  zinDisplayText* FindDisplayTextByName(zbsStatus* status, const char* name) override;
-  zinDisplayText* FindDisplayTextByKey(zbsStatus* status, const char* formName, const char* fieldKey) override;
+  std::unique_ptr<zinDisplayText> FindDisplayTextByName(zbsStatus* status, const char* name) override;
+  std::unique_ptr<zinDisplayText> FindDisplayTextByKey(zbsStatus* status, const char* formName,
+                                                       const char* fieldKey) override;
 
   // The key of the choice field before a field of value type 3; 1 when
   // mapped.

@@ -219,8 +219,10 @@ ZBS_NODISCARD zbsStatus CopyRecord(zbsStream* from, zbsStream* to, const Carried
 
 // A record of a file in the other byte order, read into a form set made for
 // the time and written again in this program's order (form-file sum 0, so
-// that the next load re-keys its values). Anything the record held that
-// could not be read fails the conversion: nothing is dropped silently.
+// that the next load re-keys its values). Forms that could not be read (no
+// definition, 501; a copy that does not fit its kind, 542) are kept whole
+// by the form set and turned into this order when it is written; any other
+// failure of the read fails the conversion: nothing is dropped silently.
 ZBS_NODISCARD zbsStatus ConvertRecord(ztfTaxReturnBase* ret, zbsStream* from, const ztfReturnFileHeader& header,
                                       const CarriedRecord& record, zbsStream* to,
                                       std::uint16_t type = ztfRecordType::kOwn) {
@@ -241,7 +243,7 @@ ZBS_NODISCARD zbsStatus ConvertRecord(ztfTaxReturnBase* ret, zbsStream* from, co
   }
   if (st == 0) st = formSet->ReadBinary(&reader, type, nullptr);
   ClearLoadContext();
-  if (st == 0) st = formSet->WriteBinary(to, 0, 0, 0, 0, type);
+  if (st == 0 || st == zfd::kFormNotFound || st == ztf::kWrongKind) st = formSet->WriteBinary(to, 0, 0, 0, 0, type);
   delete formSet;
   return st;
 }

@@ -59,8 +59,7 @@ void ztfTextLayout::DeletePending(Pending& pending) {
 }
 
 void ztfTextLayout::Reset() {
-  delete m_source;
-  m_source = nullptr;
+  m_source.reset();
   DeleteRuns();
   DeleteLinks();
   m_height = 0;
@@ -70,9 +69,9 @@ void ztfTextLayout::Reset() {
   m_lineHeight = 0;
 }
 
-void ztfTextLayout::SetSource(zbsStatus* status, ztfObjectList* list) {
+void ztfTextLayout::SetSource(zbsStatus* status, std::unique_ptr<ztfObjectList> list) {
   Reset();
-  m_source = list;
+  m_source = std::move(list);
   if (m_width != 0) Layout(status);
 }
 
@@ -98,7 +97,7 @@ void ztfTextLayout::Layout(zbsStatus* status) {
   m_lineStart = 0;
   m_paragraph = 0;
   m_runKey = 0;
-  LayoutItems(status, 0, m_width, m_source);
+  LayoutItems(status, 0, m_width, m_source.get());
 }
 
 // ---------------------------------------------------------------------------

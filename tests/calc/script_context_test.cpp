@@ -3,6 +3,7 @@
 // copies, condition nodes evaluated through the installed script factory,
 // and the keyed-text field scan with its entry test.
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -313,8 +314,8 @@ class ScriptContextTest : public CompiledReturnTest {
 // Gives every review node a display text named after its form.
 class FormTextMaker : public zCalcItemMaker {
  public:
-  zinDisplayText* MakeItem(zbsStatus* status, const zbsId8& formKey) override {
-    auto* text = new zinDisplayText;
+  std::unique_ptr<zinDisplayText> MakeItem(zbsStatus* status, const zbsId8& formKey) override {
+    auto text = std::make_unique<zinDisplayText>();
     char name[9];
     *status = text->SetName(formKey.GetText(name));
     return text;

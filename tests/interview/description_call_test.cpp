@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsString.h"
 #include "interview/status.h"
 #include "interview/zinScreen.h"
@@ -166,6 +167,44 @@ TEST_F(DescriptionCall, WithoutAnItemGroupThePagesCannotBeShown) {
   zouNodeDescription description(&st, set);
   EXPECT_EQ(manager.ShowDescription(&st, description), zcalc::kRunError);
   EXPECT_EQ(st, zin::kNoItemGroup);
+}
+
+TEST_F(DescriptionCall, MemoryRunningOutAnywhereInTheCallLeavesNoHalfMadeLevel) {
+  ProductTexts texts;
+  Fill();
+  StartAt("ASK");
+  std::uint32_t walked = 0;
+  for (std::uint32_t n = 1;; ++n) {
+    zbsStatus st = 0;
+    group = std::make_unique<ztfItemGroup>(&st, set, 0, 1);
+    group->AddTree(tree.get(), false);
+    auto list = std::make_unique<ztfItemGroup::SetList>();
+    list->push_back(MakeSequence("ASK", false));
+    group->Start(&st, std::move(list));
+    ASSERT_EQ(st, 0);
+    std::uint32_t state = 0;
+    bool finished = false;
+    zbs::FailNthAllocation(n);
+    group->Next(&st, &state, &finished);
+    const bool failed = zbs::AllocationFailureGiven();
+    zbs::FailNthAllocation(0);
+    if (!failed) {
+      EXPECT_EQ(st, 0);
+      EXPECT_TRUE(group->IsNestedActive());
+      break;
+    }
+    ++walked;
+    // A failure that stops the step leaves no half-made level behind: the
+    // group has no nested level and keeps its tree. Either way the tree is
+    // never left with a group that is gone.
+    if (st != 0) {
+      EXPECT_EQ(group->GetNested(), nullptr) << "allocation " << n;
+      EXPECT_EQ(tree->GetItemGroup(), group.get()) << "allocation " << n;
+    }
+    group.reset();
+    EXPECT_EQ(tree->GetItemGroup(), nullptr) << "allocation " << n;
+  }
+  EXPECT_GT(walked, 5u);
 }
 
 }  // namespace

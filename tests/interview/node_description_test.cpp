@@ -8,6 +8,7 @@
 
 #include "calc/zCalcReview.h"
 #include "interview/zouNodeDescription.h"
+#include "returnmodel/zinDisplayText.h"
 #include "returnmodel/ztfFormReference.h"
 #include "returnmodel/ztfObjectList.h"
 #include "tests/interview/program_fixture.h"
@@ -107,7 +108,7 @@ class NodeDescriptionTest : public interviewfixture::InterviewTest {
                                      std::uint16_t check = 0) {
     zbsStatus st = 0;
     auto node = std::make_unique<zouNode2603>(&st, 6, reviewKind, set, form->GetSerial(), field, 0,
-                                              Texts("Look at this").release(), nullptr, check);
+                                              Texts("Look at this"), nullptr, check);
     EXPECT_EQ(st, 0);
     return node;
   }
@@ -240,7 +241,7 @@ TEST_F(NodeDescriptionTest, ATopicEntryGivesItsPageAndASequenceInsideTheTopic) {
   zbsStatus st = 0;
   zbsString topic;
   ASSERT_EQ(topic.SetText("W2ITEM"), 0);
-  zCalcNode2602 item(&st, 0, 7, set, p->GetSerial(), kName, 0, Texts("Check the W-2").release(), nullptr, &topic,
+  zCalcNode2602 item(&st, 0, 7, set, p->GetSerial(), kName, 0, Texts("Check the W-2"), nullptr, &topic,
                      {2, 5}, 2, 0);
   ASSERT_EQ(st, 0);
   zouNodeDescription description(&st, set);

@@ -34,8 +34,10 @@ class FakeStore : public ztfDataObjectSource {
     heardLines = lines;
     *status = answer;
   }
-  zinDisplayText* FindDisplayTextByName(zbsStatus*, const char*) override { return nullptr; }
-  zinDisplayText* FindDisplayTextByKey(zbsStatus*, const char*, const char*) override { return nullptr; }
+  std::unique_ptr<zinDisplayText> FindDisplayTextByName(zbsStatus*, const char*) override { return nullptr; }
+  std::unique_ptr<zinDisplayText> FindDisplayTextByKey(zbsStatus*, const char*, const char*) override {
+    return nullptr;
+  }
 
   std::vector<std::string> asked;
   ztfObjectList* heardList = nullptr;
@@ -168,32 +170,33 @@ class QueryStore : public FakeStore {
     *status = answer;
     return std::string(name) == "yes" ? 1 : 0;
   }
-  zinDisplayText* LookupDisplayText(zbsStatus* status, std::uint16_t kind, const char* name,
-                                    const char* key) override {
+  std::unique_ptr<zinDisplayText> LookupDisplayText(zbsStatus* status, std::uint16_t kind, const char* name,
+                                                    const char* key) override {
     return Make(status, std::to_string(kind) + " " + name + (key ? std::string(" ") + key : ""));
   }
-  zinDisplayText* FindDisplayTextByName(zbsStatus* status, const char* name) override {
+  std::unique_ptr<zinDisplayText> FindDisplayTextByName(zbsStatus* status, const char* name) override {
     return Make(status, std::string("name ") + name);
   }
-  zinDisplayText* FindDisplayTextByKey(zbsStatus* status, const char* form, const char* field) override {
+  std::unique_ptr<zinDisplayText> FindDisplayTextByKey(zbsStatus* status, const char* form,
+                                                       const char* field) override {
     return Make(status, std::string("key ") + form + " " + field);
   }
 
  private:
-  zinDisplayText* Make(zbsStatus* status, const std::string& asked) {
+  std::unique_ptr<zinDisplayText> Make(zbsStatus* status, const std::string& asked) {
     this->asked.push_back(asked);
     if (answer != 0) {
       *status = answer;
       return nullptr;
     }
-    auto* text = new zinDisplayText;
-    auto* piece = new zinTextPiece;
-    auto* body = new zinPieceBody;
-    auto* list = new ztfObjectList;
+    auto text = std::make_unique<zinDisplayText>();
+    auto piece = std::make_unique<zinTextPiece>();
+    auto body = std::make_unique<zinPieceBody>();
+    auto list = std::make_unique<ztfObjectList>();
     list->AppendText(status, zbsString(status, asked.c_str()), false, false, false);
-    body->SetList(list);
-    piece->SetBody(body);
-    EXPECT_EQ(text->AddPiece(piece), 0);
+    body->SetList(std::move(list));
+    piece->SetBody(std::move(body));
+    EXPECT_EQ(text->AddPiece(std::move(piece)), 0);
     return text;
   }
 };
