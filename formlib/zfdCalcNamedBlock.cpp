@@ -67,9 +67,9 @@ void AppendKeys(const std::uint8_t* keys, std::uint16_t n, std::vector<zbsId8>& 
   }
 }
 
-zfdTermKind9Body* LoadText(zbsStatus* status, zfdFormDefBase* form, std::uint16_t container, std::uint16_t blockId,
-                           std::uint16_t record, zfdTextUnpacker* decoder) {
-  return zfdLoadContainerText(status, form, container, blockId, record, decoder).release();
+std::unique_ptr<zfdTermKind9Body> LoadText(zbsStatus* status, zfdFormDefBase* form, std::uint16_t container,
+                                           std::uint16_t blockId, std::uint16_t record, zfdTextUnpacker* decoder) {
+  return zfdLoadContainerText(status, form, container, blockId, record, decoder);
 }
 
 }  // namespace
@@ -180,8 +180,9 @@ bool zfdKeyedTextIndexBlock::Find(const zbsId8& key1, const zbsId8* key2, std::u
   return false;
 }
 
-zfdTermKind9Body* zfdKeyedTextIndexBlock::GetText(zbsStatus* status, zfdTextUnpacker* decoder, const zbsId8& key1,
-                                                  const zbsId8* key2, std::uint16_t* z) const {
+std::unique_ptr<zfdTermKind9Body> zfdKeyedTextIndexBlock::GetText(zbsStatus* status, zfdTextUnpacker* decoder,
+                                                                  const zbsId8& key1, const zbsId8* key2,
+                                                                  std::uint16_t* z) const {
   if (*status != zbs::kOk) return nullptr;
   std::uint16_t x = 0, y = 0;
   if (!Find(key1, key2, &x, &y, z)) return nullptr;
@@ -248,8 +249,8 @@ bool zfdGroupedTextIndexBlock::Find(const zbsId8& key1, const zbsId8& key2, std:
   return false;
 }
 
-zfdTermKind9Body* zfdGroupedTextIndexBlock::GetText(zbsStatus* status, zfdTextUnpacker* decoder, const zbsId8& key1,
-                                                    const zbsId8& key2) const {
+std::unique_ptr<zfdTermKind9Body> zfdGroupedTextIndexBlock::GetText(zbsStatus* status, zfdTextUnpacker* decoder,
+                                                                    const zbsId8& key1, const zbsId8& key2) const {
   if (*status != zbs::kOk) return nullptr;
   std::uint16_t blockId = 0, record = 0;
   if (!Find(key1, key2, &blockId, &record)) return nullptr;

@@ -207,14 +207,14 @@ std::unique_ptr<zfdTermKind9Body> KeyedText(zbsStatus* status, zfdFormDefBase* d
     zfdKeyedTextIndexBlock block(definition, container);
     st = WithContainerBlock(block, [&](zfdKeyedTextIndexBlock& b) {
       zbsStatus got = 0;
-      body.reset(b.GetText(&got, decoder, formKey, fieldKey, nullptr));
+      body = b.GetText(&got, decoder, formKey, fieldKey, nullptr);
       return got;
     });
   } else if (fieldKey != nullptr) {
     zfdGroupedTextIndexBlock block(definition, container);
     st = WithContainerBlock(block, [&](zfdGroupedTextIndexBlock& b) {
       zbsStatus got = 0;
-      body.reset(b.GetText(&got, decoder, formKey, *fieldKey));
+      body = b.GetText(&got, decoder, formKey, *fieldKey);
       return got;
     });
   }
