@@ -347,6 +347,7 @@ ztfItemGroup* ztfItemGroup::InnermostMutable() const {
 void ztfItemGroup::BeginNested(std::unique_ptr<ztfItemGroup> nested, const std::string& text, std::uint32_t kind,
                                std::uint32_t flag) {
   m_nested = std::move(nested);
+  if (m_nested && m_nested->m_textSource == nullptr) m_nested->m_textSource = m_textSource;
   m_nestedFinished = 0;
   m_returnText = text;
   m_returnKind = kind;

@@ -165,8 +165,11 @@ class ztfItemGroup : public zbsObject, public zinTreeFollower, public zinPCMStat
   zinInterviewNode* GetItemCurrentNode() override { return GetCurrentNode(); }
   // The current tree of the group's last interview sequence.
   zinInterviewTree* GetScreenTree() override;
-  // A group keeps no data-object store of its own: none.
-  ztfDataObjectSource* GetScreenTextSource() override { return nullptr; }
+  // The data-object store that gives the help pane its field texts (not
+  // owned; none until the application gives one). A nested level takes the
+  // store of the level that begins it.
+  ztfDataObjectSource* GetScreenTextSource() override { return m_textSource; }
+  void SetScreenTextSource(ztfDataObjectSource* source) { m_textSource = source; }
   std::uint16_t GetScreenMode() override { return m_mode; }
   // To the item manager of the current interview sequence.
   void SetScreenPendingRecord(std::unique_ptr<zfdKindedRecord> record) override;
@@ -201,6 +204,7 @@ class ztfItemGroup : public zbsObject, public zinTreeFollower, public zinPCMStat
   zinAnswerItemSet* GetCurrentAnswerSetHere() const;
 
   ztfFormSetBase* m_formSet;
+  ztfDataObjectSource* m_textSource = nullptr;
   SetList m_sets;
   std::vector<zinInterviewTree*> m_trees;
   std::uint16_t m_position = 0;

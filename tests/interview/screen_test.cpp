@@ -13,6 +13,7 @@
 #include "formlib/zfdDataBlock.h"
 #include "formlib/zfdItemDefinitionRecord.h"
 #include "formlib/zfdRecordWalker.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsResourceModule.h"
 #include "interview/zinFieldItems.h"
 #include "interview/zinGroupItems.h"
@@ -502,6 +503,22 @@ TEST_F(Screen, AsTheQuestionFlowsScreenItsItemGroupIsTheOwner) {
   EXPECT_EQ(st, 0);
   // Answers go to the group's current interview sequence: it has none.
   EXPECT_EQ(owner->SetItemAnswer(1, nullptr, 1), zin::kNoItemOwner);
+
+  // The help pane takes its field texts from the group's data-object store;
+  // a nested level begun by the group takes the same store.
+  EXPECT_EQ(Titles(screen.BuildHelpText(&st).get()), std::vector<std::string>{"Say who you are."});
+  FieldTexts texts;
+  group.SetScreenTextSource(&texts);
+  EXPECT_EQ(Titles(screen.BuildHelpText(&st).get()),
+            (std::vector<std::string>{"Say who you are.", "ITEMS.NAME", "ITEMS.OK"}));
+  EXPECT_EQ(st, 0);
+  std::unique_ptr<ztfItemGroup> nested = zbs::New<ztfItemGroup>(&st, &st, set, 0, 1);
+  ASSERT_EQ(st, 0);
+  ztfItemGroup* inner = nested.get();
+  group.BeginNested(std::move(nested), "", 0, 0);
+  EXPECT_EQ(inner->GetScreenTextSource(), &texts);
+  group.EndNested(&st, false);
+  EXPECT_EQ(st, 0);
 
   // Only question records make a screen.
   const zfdKindedRecord other('7');
