@@ -104,7 +104,7 @@ zCalcFormPass::~zCalcFormPass() {
       if (other != nullptr && other != this) other->Unlink(this);
     }
   }
-  m_nodes.clear();
+  DropNodes();
   m_dependsOn.clear();
   zCalcClearReferenceCache();
   if (!destroying && queue != nullptr) {
@@ -114,26 +114,34 @@ zCalcFormPass::~zCalcFormPass() {
   }
 }
 
-void zCalcFormPass::NodeDeleter::operator()(zCalcFormulaNode* node) const {
-  if (inBlock)
-    node->~zCalcFormulaNode();
-  else
-    delete node;
+void zCalcFormPass::DropNodes() {
+  const zCalcFormulaNode* block = GetRestoredNodes();
+  const std::size_t inBlock = m_nodeBlock != nullptr ? m_restoredCount : 0;
+  for (zCalcFormulaNode* node : m_nodes) {
+    if (node >= block && node < block + inBlock)
+      node->~zCalcFormulaNode();
+    else
+      delete node;
+  }
+  m_nodes.clear();
+  m_links = nullptr;
+  m_nodeBlock.reset();
+  m_restoredCount = 0;
 }
 
 zbsStatus zCalcFormPass::AddNode(zCalcFormulaNode* node) {
-  std::unique_ptr<zCalcFormulaNode, NodeDeleter> owned(node);
   if (node == nullptr) return zbs::kBadArgument;
-  if (zbs::Try([&] { m_nodes.push_back(std::move(owned)); }) != zbs::kOk) {
+  if (zbs::Try([&] { m_nodes.push_back(node); }) != zbs::kOk) {
+    delete node;
     return zbs::kNoMemory;
   }
   return 0;
 }
 
 zCalcFormulaNode* zCalcFormPass::FindNodeComputing(zbsStatus* status, std::uint16_t field) const {
-  for (const auto& node : m_nodes) {
+  for (zCalcFormulaNode* node : m_nodes) {
     if (*status != 0) return nullptr;
-    if (node->ComputesField(status, field) != 0 && *status == 0) return node.get();
+    if (node->ComputesField(status, field) != 0 && *status == 0) return node;
   }
   return nullptr;
 }
@@ -188,13 +196,13 @@ zbsStatus zCalcFormPass::QueueFormEntryWork() {
   if (status == 0 && deleted != 0) status = QueuePending(deleted);
   zCalcQueue* queue = zCalcQueue::GetInstance();
   for (std::size_t i = 0; status == 0 && queue != nullptr && i < m_nodes.size(); ++i) {
-    status = queue->QueueNode(m_nodes[i].get(), 1);
+    status = queue->QueueNode(m_nodes[i], 1);
   }
   return status;
 }
 
 void zCalcFormPass::Unlink(const zCalcFormPass* other) {
-  for (const auto& node : m_nodes) node->UnlinkForm(other);
+  for (zCalcFormulaNode* node : m_nodes) node->UnlinkForm(other);
   const auto it = std::find(m_dependsOn.begin(), m_dependsOn.end(), other->GetForm());
   if (it != m_dependsOn.end()) m_dependsOn.erase(it);
 }
@@ -279,7 +287,7 @@ zbsStatus zCalcFormPass::TakeAsPrerequisite(zCalcFormPass* other) {
   }
   if (!refers || !related) return 0;
   if ((status = AddDependedForm(b)) != 0) return status;
-  for (const auto& node : m_nodes) {
+  for (zCalcFormulaNode* node : m_nodes) {
     if ((status = node->LinkToForm(this, other)) != 0) return status;
   }
   return 0;
@@ -418,7 +426,7 @@ zbsStatus zCalcFormPass::BuildGraph(std::uint16_t defer, std::uint16_t build) {
     if (status == 0) ApplyExclusions();
     if (status == 0 && afterLoading) defer = 0;
     for (std::size_t i = 0; status == 0 && defer == 0 && queue != nullptr && i < m_nodes.size(); ++i) {
-      status = queue->QueueNode(m_nodes[i].get(), 1);
+      status = queue->QueueNode(m_nodes[i], 1);
     }
     if (status == 0 && afterLoading && queue != nullptr && formSet != nullptr &&
         formSet->GetCalcAfterLoadFlag(afterLoadCode) != 0) {
@@ -433,7 +441,7 @@ zbsStatus zCalcFormPass::BuildGraph(std::uint16_t defer, std::uint16_t build) {
   return status;
 }
 
-zbsStatus zCalcFormPass::RestoreNodes(std::uint16_t count, const std::vector<std::uint16_t>& numbers) {
+zbsStatus zCalcFormPass::RestoreNodes(std::uint16_t count, std::vector<std::uint16_t> numbers, std::size_t links) {
   if (m_form == nullptr || m_state == nullptr || m_form->GetDefinition() == nullptr || !m_nodes.empty()) {
     return zcalc::kGraphMismatch;
   }
@@ -444,33 +452,32 @@ zbsStatus zCalcFormPass::RestoreNodes(std::uint16_t count, const std::vector<std
   if (data == nullptr || data->GetItemCount() != count || data->GetFormNames().size() != numbers.size()) {
     return zcalc::kGraphMismatch;
   }
-  // The nodes are made in one block: one allocation for the form.
+  // The nodes and the link slots are made in one block: one allocation for
+  // the form.
   try {
     m_nodes.reserve(count);
-    m_numbers = numbers;
   } catch (const std::bad_alloc&) {
     return zbs::kNoMemory;
   }
-  if (count != 0) {
-    m_nodeBlock.reset(new (std::nothrow) std::byte[sizeof(zCalcFormulaNode) * count]);
+  const std::size_t nodeBytes = sizeof(zCalcFormulaNode) * count;
+  if (nodeBytes + links != 0) {
+    m_nodeBlock.reset(new (std::nothrow) std::byte[nodeBytes + sizeof(zCalcFormulaNode*) * links]);
     if (m_nodeBlock == nullptr) return zbs::kNoMemory;
   }
+  m_restoredCount = count;
+  m_links = links != 0 ? reinterpret_cast<zCalcFormulaNode**>(m_nodeBlock.get() + nodeBytes) : nullptr;
+  m_numbers = std::move(numbers);
   auto* block = reinterpret_cast<zCalcFormulaNode*>(m_nodeBlock.get());
-  for (std::uint16_t item = 1; item <= count; ++item) {
-    // Reserved above, so adding cannot fail; the form is known, so neither
-    // can the node.
-    zCalcFormulaNode* node = ::new (static_cast<void*>(block + (item - 1))) zCalcFormulaNode(&status, m_form, item);
-    m_nodes.emplace_back(node, NodeDeleter{true});
-    node->Bind(this, data->GetItem(item));
+  // The item count is the node count, so item i + 1 is items[i].
+  const zCalcItem* items = data->GetItem(1);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    // Reserved above, so adding cannot fail.
+    m_nodes.push_back(::new (static_cast<void*>(block + i))
+                          zCalcFormulaNode(m_form, static_cast<std::uint16_t>(i + 1), this, items + i));
   }
   m_data = std::move(data);
   m_graph = kGraphRestored;
   return 0;
-}
-
-zCalcFormulaNode** zCalcFormPass::AllocateLinks(std::size_t count) {
-  m_links.reset(count != 0 ? new (std::nothrow) zCalcFormulaNode*[count] : nullptr);
-  return m_links.get();
 }
 
 void zCalcFormPass::ResetGraph() {
@@ -486,9 +493,7 @@ void zCalcFormPass::ResetGraph() {
     }
   }
   m_lastNode = nullptr;
-  m_nodes.clear();
-  m_nodeBlock.reset();
-  m_links.reset();
+  DropNodes();
   m_dependsOn.clear();
   m_numbers.clear();
   m_data.reset();
@@ -504,7 +509,7 @@ zbsStatus zCalcFormPass::FinishRestored() {
   zCalcQueue* queue = zCalcQueue::GetInstance();
   ztfFormSetBase* formSet = m_form->GetFormSet();
   for (std::size_t i = 0; queue != nullptr && status == 0 && i < m_nodes.size(); ++i) {
-    status = queue->QueueNode(m_nodes[i].get(), 1);
+    status = queue->QueueNode(m_nodes[i], 1);
   }
   if (status == 0 && queue != nullptr && formSet != nullptr && formSet->GetCalcAfterLoadFlag(afterLoadCode) != 0) {
     status = queue->QueueFormDependents(formSet, m_form);

@@ -50,12 +50,17 @@ class zCalcFormPass : public zbsObject {
   zbsStatus BuildGraph(std::uint16_t defer, std::uint16_t build);
   // Makes nodes 1..count bound to the form's calculation data and takes the
   // form-number table of a saved graph; 11390 when they do not fit the data
-  // (or the state already has nodes).
-  zbsStatus RestoreNodes(std::uint16_t count, const std::vector<std::uint16_t>& numbers);
-  // An array of `count` node slots that lives as long as the nodes: the
-  // restored dependents of every node, lent to the nodes' lists. Replaces
-  // the last one; null without memory (or for 0).
-  zCalcFormulaNode** AllocateLinks(std::size_t count);
+  // (or the state already has nodes). The nodes are made in one block with
+  // room for `links` node slots after them (GetLinks): the restored
+  // dependents of every node, lent to the nodes' lists.
+  zbsStatus RestoreNodes(std::uint16_t count, std::vector<std::uint16_t> numbers, std::size_t links = 0);
+  // The slots RestoreNodes made room for (null when none).
+  zCalcFormulaNode** GetLinks() const { return m_links; }
+  // The restored nodes, item order, one block (GetNodeCount of them); null
+  // when the nodes were not restored.
+  zCalcFormulaNode* GetRestoredNodes() const {
+    return m_nodeBlock != nullptr ? reinterpret_cast<zCalcFormulaNode*>(m_nodeBlock.get()) : nullptr;
+  }
   // Forgets nodes, links and data, so that the graph can be built again.
   void ResetGraph();
   // What building would have queued for a form calculated after loading.
@@ -66,12 +71,10 @@ class zCalcFormPass : public zbsObject {
   // Takes ownership; 3 when memory runs out (node deleted).
   ZBS_NODISCARD zbsStatus AddNode(zCalcFormulaNode* node);
   std::uint16_t GetNodeCount() const { return static_cast<std::uint16_t>(m_nodes.size()); }
-  zCalcFormulaNode* GetNodeAt(std::uint16_t index) const {
-    return index < m_nodes.size() ? m_nodes[index].get() : nullptr;
-  }
+  zCalcFormulaNode* GetNodeAt(std::uint16_t index) const { return index < m_nodes.size() ? m_nodes[index] : nullptr; }
   // Node of item i (1-based); null outside 1..count.
   zCalcFormulaNode* GetItemNode(std::uint16_t item) const {
-    return item >= 1 && item <= m_nodes.size() ? m_nodes[item - 1u].get() : nullptr;
+    return item >= 1 && item <= m_nodes.size() ? m_nodes[item - 1u] : nullptr;
   }
   // The node whose targets hold the field, or null.
   zCalcFormulaNode* FindNodeComputing(zbsStatus* status, std::uint16_t field) const;
@@ -119,16 +122,16 @@ class zCalcFormPass : public zbsObject {
 
   ztfFormBase* m_form;
   zCalcFormSetState* m_state;
-  // A node made on its own is deleted; a restored node lives in the
-  // state's node block and is only destroyed.
-  struct NodeDeleter {
-    bool inBlock = false;
-    void operator()(zCalcFormulaNode* node) const;
-  };
-  // Declared before the nodes, so they outlive them.
-  std::unique_ptr<zCalcFormulaNode*[]> m_links;
+  // Destroys the nodes and frees the node block.
+  void DropNodes();
+
+  // The nodes in item order, owned by the state: a node made on its own is
+  // deleted, a restored one lives in the node block and is only destroyed
+  // (DropNodes).
+  std::vector<zCalcFormulaNode*> m_nodes;
   std::unique_ptr<std::byte[]> m_nodeBlock;
-  std::vector<std::unique_ptr<zCalcFormulaNode, NodeDeleter>> m_nodes;
+  std::uint16_t m_restoredCount = 0;     // nodes in the node block
+  zCalcFormulaNode** m_links = nullptr;  // in the node block
   zCalcFormulaNode* m_lastNode = nullptr;
   std::vector<zbsId8> m_readForms;
   std::vector<ztfFormBase*> m_dependsOn;
