@@ -117,29 +117,39 @@ zCalcFormPass::~zCalcFormPass() {
 void zCalcFormPass::DropNodes() {
   const zCalcFormulaNode* block = GetRestoredNodes();
   const std::size_t inBlock = m_nodeBlock != nullptr ? m_restoredCount : 0;
-  for (zCalcFormulaNode* node : m_nodes) {
+  for (zCalcFormulaNode* node : Nodes()) {
     if (node >= block && node < block + inBlock)
       node->~zCalcFormulaNode();
     else
       delete node;
   }
-  m_nodes.clear();
+  m_ownNodes.clear();
+  m_nodeAt = nullptr;
+  m_nodeCount = 0;
+  m_restoredAt = nullptr;
   m_links = nullptr;
   m_nodeBlock.reset();
   m_restoredCount = 0;
+  m_restoredItems = nullptr;
 }
 
 zbsStatus zCalcFormPass::AddNode(zCalcFormulaNode* node) {
   if (node == nullptr) return zbs::kBadArgument;
-  if (zbs::Try([&] { m_nodes.push_back(node); }) != zbs::kOk) {
+  // A node added to restored ones joins them in the state's own list.
+  if (zbs::Try([&] {
+        if (m_nodeAt != m_ownNodes.data()) m_ownNodes.assign(m_nodeAt, m_nodeAt + m_nodeCount);
+        m_ownNodes.push_back(node);
+      }) != zbs::kOk) {
     delete node;
     return zbs::kNoMemory;
   }
+  m_nodeAt = m_ownNodes.data();
+  m_nodeCount = m_ownNodes.size();
   return 0;
 }
 
 zCalcFormulaNode* zCalcFormPass::FindNodeComputing(zbsStatus* status, std::uint16_t field) const {
-  for (zCalcFormulaNode* node : m_nodes) {
+  for (zCalcFormulaNode* node : Nodes()) {
     if (*status != 0) return nullptr;
     if (node->ComputesField(status, field) != 0 && *status == 0) return node;
   }
@@ -195,14 +205,14 @@ zbsStatus zCalcFormPass::QueueFormEntryWork() {
   const std::uint16_t deleted = PseudoField(m_form, zcalc::kFormDeletedField);
   if (status == 0 && deleted != 0) status = QueuePending(deleted);
   zCalcQueue* queue = zCalcQueue::GetInstance();
-  for (std::size_t i = 0; status == 0 && queue != nullptr && i < m_nodes.size(); ++i) {
-    status = queue->QueueNode(m_nodes[i], 1);
+  for (std::size_t i = 0; status == 0 && queue != nullptr && i < m_nodeCount; ++i) {
+    status = queue->QueueNode(m_nodeAt[i], 1);
   }
   return status;
 }
 
 void zCalcFormPass::Unlink(const zCalcFormPass* other) {
-  for (zCalcFormulaNode* node : m_nodes) node->UnlinkForm(other);
+  for (zCalcFormulaNode* node : Nodes()) node->UnlinkForm(other);
   const auto it = std::find(m_dependsOn.begin(), m_dependsOn.end(), other->GetForm());
   if (it != m_dependsOn.end()) m_dependsOn.erase(it);
 }
@@ -267,7 +277,7 @@ zbsStatus zCalcFormPass::BuildNodes() {
 }
 
 zbsStatus zCalcFormPass::TakeAsPrerequisite(zCalcFormPass* other) {
-  if (m_nodes.empty() || other->m_nodes.empty()) return 0;
+  if (m_nodeCount == 0 || other->m_nodeCount == 0) return 0;
   ztfFormBase* b = other->GetForm();
   bool refers = false;
   bool related = false;
@@ -287,7 +297,7 @@ zbsStatus zCalcFormPass::TakeAsPrerequisite(zCalcFormPass* other) {
   }
   if (!refers || !related) return 0;
   if ((status = AddDependedForm(b)) != 0) return status;
-  for (zCalcFormulaNode* node : m_nodes) {
+  for (zCalcFormulaNode* node : Nodes()) {
     if ((status = node->LinkToForm(this, other)) != 0) return status;
   }
   return 0;
@@ -413,7 +423,7 @@ zbsStatus zCalcFormPass::BuildGraph(std::uint16_t defer, std::uint16_t build) {
       if ((status = form->LockDefinition()) != 0) return status;
       locked = true;
     }
-    if (m_nodes.empty()) status = BuildNodes();
+    if (m_nodeCount == 0) status = BuildNodes();
     m_graph = kGraphBuilt;
     ztfFormSetBase* formSet = form->GetFormSet();
     if (status == 0 && formSet != nullptr) {
@@ -425,8 +435,8 @@ zbsStatus zCalcFormPass::BuildGraph(std::uint16_t defer, std::uint16_t build) {
     }
     if (status == 0) ApplyExclusions();
     if (status == 0 && afterLoading) defer = 0;
-    for (std::size_t i = 0; status == 0 && defer == 0 && queue != nullptr && i < m_nodes.size(); ++i) {
-      status = queue->QueueNode(m_nodes[i], 1);
+    for (std::size_t i = 0; status == 0 && defer == 0 && queue != nullptr && i < m_nodeCount; ++i) {
+      status = queue->QueueNode(m_nodeAt[i], 1);
     }
     if (status == 0 && afterLoading && queue != nullptr && formSet != nullptr &&
         formSet->GetCalcAfterLoadFlag(afterLoadCode) != 0) {
@@ -442,7 +452,14 @@ zbsStatus zCalcFormPass::BuildGraph(std::uint16_t defer, std::uint16_t build) {
 }
 
 zbsStatus zCalcFormPass::RestoreNodes(std::uint16_t count, std::vector<std::uint16_t> numbers, std::size_t links) {
-  if (m_form == nullptr || m_state == nullptr || m_form->GetDefinition() == nullptr || !m_nodes.empty()) {
+  const zbsStatus status = BeginRestore(count, std::move(numbers), links);
+  if (status != 0) return status;
+  for (std::uint16_t i = 0; i < count; ++i) AddRestoredNode(nullptr, 0);
+  return 0;
+}
+
+zbsStatus zCalcFormPass::BeginRestore(std::uint16_t count, std::vector<std::uint16_t> numbers, std::size_t links) {
+  if (m_form == nullptr || m_state == nullptr || m_form->GetDefinition() == nullptr || m_nodeCount != 0) {
     return zcalc::kGraphMismatch;
   }
   zbsStatus status = 0;
@@ -452,29 +469,22 @@ zbsStatus zCalcFormPass::RestoreNodes(std::uint16_t count, std::vector<std::uint
   if (data == nullptr || data->GetItemCount() != count || data->GetFormNames().size() != numbers.size()) {
     return zcalc::kGraphMismatch;
   }
-  // The nodes and the link slots are made in one block: one allocation for
-  // the form.
-  try {
-    m_nodes.reserve(count);
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
-  }
+  // The nodes, their list and the link slots are made in one block: one
+  // allocation for the form.
   const std::size_t nodeBytes = sizeof(zCalcFormulaNode) * count;
-  if (nodeBytes + links != 0) {
-    m_nodeBlock.reset(new (std::nothrow) std::byte[nodeBytes + sizeof(zCalcFormulaNode*) * links]);
+  const std::size_t slots = std::size_t{count} + links;
+  if (count != 0) {
+    m_nodeBlock.reset(new (std::nothrow) std::byte[nodeBytes + sizeof(zCalcFormulaNode*) * slots]);
     if (m_nodeBlock == nullptr) return zbs::kNoMemory;
   }
   m_restoredCount = count;
-  m_links = links != 0 ? reinterpret_cast<zCalcFormulaNode**>(m_nodeBlock.get() + nodeBytes) : nullptr;
+  m_restoredAt = count != 0 ? reinterpret_cast<zCalcFormulaNode**>(m_nodeBlock.get() + nodeBytes) : nullptr;
+  m_nodeAt = m_restoredAt;
+  m_nodeCount = 0;
+  m_links = links != 0 && count != 0 ? m_restoredAt + count : nullptr;
   m_numbers = std::move(numbers);
-  auto* block = reinterpret_cast<zCalcFormulaNode*>(m_nodeBlock.get());
   // The item count is the node count, so item i + 1 is items[i].
-  const zCalcItem* items = data->GetItem(1);
-  for (std::uint16_t i = 0; i < count; ++i) {
-    // Reserved above, so adding cannot fail.
-    m_nodes.push_back(::new (static_cast<void*>(block + i))
-                          zCalcFormulaNode(m_form, static_cast<std::uint16_t>(i + 1), this, items + i));
-  }
+  m_restoredItems = count != 0 ? data->GetItem(1) : nullptr;
   m_data = std::move(data);
   m_graph = kGraphRestored;
   return 0;
@@ -508,8 +518,8 @@ zbsStatus zCalcFormPass::FinishRestored() {
   zbsStatus status = 0;
   zCalcQueue* queue = zCalcQueue::GetInstance();
   ztfFormSetBase* formSet = m_form->GetFormSet();
-  for (std::size_t i = 0; queue != nullptr && status == 0 && i < m_nodes.size(); ++i) {
-    status = queue->QueueNode(m_nodes[i], 1);
+  for (std::size_t i = 0; queue != nullptr && status == 0 && i < m_nodeCount; ++i) {
+    status = queue->QueueNode(m_nodeAt[i], 1);
   }
   if (status == 0 && queue != nullptr && formSet != nullptr && formSet->GetCalcAfterLoadFlag(afterLoadCode) != 0) {
     status = queue->QueueFormDependents(formSet, m_form);

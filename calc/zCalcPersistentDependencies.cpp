@@ -231,29 +231,30 @@ zbsStatus PlaceRun(zCalcNodeList* list, zCalcFormulaNode** run, zCalcFormulaNode
   return status;
 }
 
-// Gives the restored nodes of the pass their same-form dependents from the
-// node records [p, end), as runs of `links` from its start (room for every
-// dependent read), and counts the other-form entries in *others. Answers
-// the end of the runs placed.
+// Makes the nodes of the pass (BeginRestore done) with their same-form
+// dependents from the node records [p, end), as runs of `links` from its
+// start (room for every dependent read), and counts the other-form entries
+// in *others. Answers the end of the runs placed.
 template <int Item, int Serial>
-zCalcFormulaNode** LinkSameForm(const std::uint8_t* p, const std::uint8_t* end, zCalcFormPass* pass,
-                                zCalcFormulaNode** links, std::uint32_t* others, zbsStatus* status) {
+zCalcFormulaNode** MakeNodesWithSameForm(const std::uint8_t* p, const std::uint8_t* end, zCalcFormPass* pass,
+                                         std::uint32_t count, zCalcFormulaNode** links, std::uint32_t* others) {
   zCalcFormulaNode* const nodes = pass->GetRestoredNodes();
-  const std::uint32_t count = pass->GetNodeCount();
   zCalcFormulaNode** cursor = links;
   std::uint32_t otherCount = 0;
-  for (std::uint32_t i = 0; *status == 0 && p != end && i < count; ++i) {
+  std::uint32_t i = 0;
+  for (; p != end && i < count; ++i) {
     zCalcFormulaNode** run = cursor;
     for (std::uint32_t k = TakeBig<2>(p); k != 0; --k) {
       // Items are 1-based: item 0 wraps round and is skipped as well.
       const std::uint32_t index = TakeBig<Item>(p) - 1u;
       if (index < count) *cursor++ = nodes + index;
     }
-    *status = PlaceRun(nodes[i].GetDependents(0), run, cursor);
+    pass->AddRestoredNode(run, static_cast<std::uint16_t>(cursor - run));
     const std::uint32_t other = TakeBig<2>(p);
     otherCount += other;
     p += std::size_t{other} * (Item + Serial);
   }
+  for (; i < count; ++i) pass->AddRestoredNode(nullptr, 0);
   *others = otherCount;
   return cursor;
 }
@@ -356,8 +357,8 @@ class RecordReader {
   // the stream's buffer, as they stand, and adds their dependents to
   // *links; answers how many it took. Takes none for a reader of reversed
   // byte order or one read through typed reads.
-  std::uint32_t CopyNodes(std::uint32_t count, std::size_t itemBytes, std::size_t entryBytes,
-                          std::vector<std::uint8_t>* out, std::uint32_t* links) {
+  template <std::size_t itemBytes, std::size_t entryBytes>
+  std::uint32_t CopyNodes(std::uint32_t count, std::vector<std::uint8_t>* out, std::uint32_t* links) {
     if (!m_ok || m_stream == nullptr || m_swap) return 0;
     if (m_p == m_end) {
       Commit();
@@ -456,7 +457,10 @@ zbsStatus zCalcPersistentDependencies::ReadBody(zbsStreamReader* reader, std::ui
     for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) m_nodeBytes.push_back(static_cast<std::uint8_t>(value >> shift));
   };
   for (std::uint32_t left = m_nodeCount; left != 0 && in.Ok();) {
-    left -= in.CopyNodes(left, m_itemWidth, std::size_t{m_itemWidth} + m_serialWidth, &m_nodeBytes, &m_linkCount);
+    WithWidths(m_itemWidth, m_serialWidth, [&](auto w) {
+      constexpr std::size_t kItem = decltype(w)::kItem;
+      left -= in.template CopyNodes<kItem, kItem + decltype(w)::kSerial>(left, &m_nodeBytes, &m_linkCount);
+    });
     if (left == 0 || !in.Ok()) break;
     // A record across the end of the buffer, or one read through typed
     // reads, is read value by value and stored as a copied one would be.
@@ -508,26 +512,22 @@ zbsStatus zCalcPersistentDependencies::ReadBinary(zbsStreamReader* reader, std::
   // and the form set builds its graph instead.
   zCalcFormPass* pass = PassOf(form);
   if (pass == nullptr || pass->GetGraphState() != zCalcFormPass::kGraphNone ||
-      pass->RestoreNodes(m_nodeCount, std::move(m_numbers), m_linkCount) != 0) {
+      pass->BeginRestore(m_nodeCount, std::move(m_numbers), m_linkCount) != 0) {
     FreeRead();
     *keep = 0;
     return 0;
   }
-  // The same-form dependents are placed while the new nodes are at hand;
-  // the other forms' nodes are there once every form was read (Resolve).
-  // Every dependent goes into the form's link slots, each node's lists
-  // being runs of them; there are as many slots as dependents read, which
-  // bounds what is placed.
+  // The nodes are made with their same-form dependents; the other forms'
+  // nodes are there once every form was read (Resolve). Every dependent
+  // goes into the form's link slots, each node's lists being runs of them;
+  // there are as many slots as dependents read, which bounds what is placed.
   zCalcFormulaNode** links = pass->GetLinks();
-  if (pass->GetRestoredNodes() != nullptr) {
-    WithWidths(m_itemWidth, m_serialWidth, [&](auto w) {
-      zCalcFormulaNode** end = LinkSameForm<decltype(w)::kItem, decltype(w)::kSerial>(
-          m_nodeBytes.data(), m_nodeBytes.data() + m_nodeBytes.size(), pass, links, &m_otherLinks, &status);
-      m_sameLinks = static_cast<std::uint32_t>(end - links);
-    });
-  }
-  if (status != 0) FreeRead();
-  return status;
+  WithWidths(m_itemWidth, m_serialWidth, [&](auto w) {
+    zCalcFormulaNode** end = MakeNodesWithSameForm<decltype(w)::kItem, decltype(w)::kSerial>(
+        m_nodeBytes.data(), m_nodeBytes.data() + m_nodeBytes.size(), pass, m_nodeCount, links, &m_otherLinks);
+    m_sameLinks = static_cast<std::uint32_t>(end - links);
+  });
+  return 0;
 }
 
 zbsStatus zCalcPersistentDependencies::Resolve() {
