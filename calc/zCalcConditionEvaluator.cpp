@@ -188,7 +188,7 @@ void zCalcConditionEvaluator::OnRecordTerm(zbsStatus* status, zfdTermKind9Body& 
   BuildRecordList(status, *this, body, list.get(), nullptr);
   if (*status != 0) return;
   result->CopyFrom(zCalcScriptValue());
-  *status = result->SetObject(list.release());
+  *status = result->SetObject(std::move(list));
 }
 
 void zCalcConditionEvaluator::OnOperationTerm(zbsStatus* status, zfdTermListBody& body, zCalcScriptValue* result) {
@@ -336,5 +336,5 @@ zbsStatus zCalcConditionEvaluator::BuildObjectList(zfdTermListBody& body, std::u
     list->AppendList(&status, *part, code == zcalc::kJoinListsContinued ? 1 : 0);
     if (status != 0) return status;
   }
-  return result->SetObject(list.release());
+  return result->SetObject(std::move(list));
 }

@@ -133,16 +133,16 @@ void zCalcFormPass::DropNodes() {
   m_restoredItems = nullptr;
 }
 
-zbsStatus zCalcFormPass::AddNode(zCalcFormulaNode* node) {
-  if (node == nullptr) return zbs::kBadArgument;
+zbsStatus zCalcFormPass::AddNode(std::unique_ptr<zCalcFormulaNode> node) {
+  if (!node) return zbs::kBadArgument;
   // A node added to restored ones joins them in the state's own list.
   if (zbs::Try([&] {
         if (m_nodeAt != m_ownNodes.data()) m_ownNodes.assign(m_nodeAt, m_nodeAt + m_nodeCount);
-        m_ownNodes.push_back(node);
+        m_ownNodes.push_back(node.get());
       }) != zbs::kOk) {
-    delete node;
     return zbs::kNoMemory;
   }
+  (void)node.release();  // the list owns it now (DropNodes deletes it)
   m_nodeAt = m_ownNodes.data();
   m_nodeCount = m_ownNodes.size();
   return 0;
@@ -257,14 +257,10 @@ zbsStatus zCalcFormPass::BuildNodes() {
   const zCalcDefinitionData* data = m_data.get();
   for (std::uint16_t item = 1; item <= data->GetItemCount(); ++item) {
     zbsStatus status = 0;
-    zCalcFormulaNode* node = new zCalcFormulaNode(&status, m_form, item);  // null when the pool is exhausted
-    if (node == nullptr) return zbs::kNoMemory;
-    if (status != 0) {
-      delete node;
-      return status;
-    }
+    std::unique_ptr<zCalcFormulaNode> node = zbs::New<zCalcFormulaNode>(&status, &status, m_form, item);
+    if (status != 0) return status;
     node->Bind(this, data->GetItem(item));
-    if ((status = AddNode(node)) != 0) return status;
+    if ((status = AddNode(std::move(node))) != 0) return status;
   }
   for (const auto& [dependent, prerequisite] : data->GetPairs()) {
     zCalcFormulaNode* d = GetItemNode(dependent);
@@ -469,12 +465,13 @@ zbsStatus zCalcFormPass::BeginRestore(std::uint16_t count, std::vector<std::uint
   if (data == nullptr || data->GetItemCount() != count || data->GetFormNames().size() != numbers.size()) {
     return zcalc::kGraphMismatch;
   }
-  // The nodes, their list and the link slots are made in one block: one
-  // allocation for the form.
+  // The nodes, their list and the link slots are made in one block of raw
+  // memory (the nodes are made in it one by one): one allocation for the
+  // form.
   const std::size_t nodeBytes = sizeof(zCalcFormulaNode) * count;
   const std::size_t slots = std::size_t{count} + links;
   if (count != 0) {
-    m_nodeBlock.reset(new (std::nothrow) std::byte[nodeBytes + sizeof(zCalcFormulaNode*) * slots]);
+    m_nodeBlock.reset(static_cast<std::byte*>(zbs::Allocate(nodeBytes + sizeof(zCalcFormulaNode*) * slots)));
     if (m_nodeBlock == nullptr) return zbs::kNoMemory;
   }
   m_restoredCount = count;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <span>
@@ -85,8 +86,8 @@ class zCalcFormPass : public zbsObject {
   const std::vector<std::uint16_t>& GetFormNumbers() const { return m_numbers; }
   const std::vector<ztfFormBase*>& GetDependedForms() const { return m_dependsOn; }
 
-  // Takes ownership; 3 when memory runs out (node deleted).
-  ZBS_NODISCARD zbsStatus AddNode(zCalcFormulaNode* node);
+  // Keeps the node; 3 when memory runs out (the node is then deleted).
+  ZBS_NODISCARD zbsStatus AddNode(std::unique_ptr<zCalcFormulaNode> node);
   std::uint16_t GetNodeCount() const { return static_cast<std::uint16_t>(m_nodeCount); }
   zCalcFormulaNode* GetNodeAt(std::uint16_t index) const { return index < m_nodeCount ? m_nodeAt[index] : nullptr; }
   // Node of item i (1-based); null outside 1..count.
@@ -151,7 +152,10 @@ class zCalcFormPass : public zbsObject {
   zCalcFormulaNode* const* m_nodeAt = nullptr;
   std::size_t m_nodeCount = 0;
   zCalcFormulaNode** m_restoredAt = nullptr;  // the list in the node block
-  std::unique_ptr<std::byte[]> m_nodeBlock;
+  struct FreeBlock {
+    void operator()(std::byte* block) const { std::free(block); }
+  };
+  std::unique_ptr<std::byte, FreeBlock> m_nodeBlock;  // from zbs::Allocate
   std::uint16_t m_restoredCount = 0;     // nodes in the node block
   const zCalcItem* m_restoredItems = nullptr;
   zCalcFormulaNode** m_links = nullptr;  // in the node block

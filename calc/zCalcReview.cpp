@@ -180,26 +180,32 @@ std::string zcalc::FormatText(const std::string& pattern, const std::vector<std:
 // --- zouNode2603 -------------------------------------------------------------------------------
 
 zouNode2603::zouNode2603(zbsStatus* status, std::uint16_t code, std::uint32_t reviewKind, ztfFormSetBase* formSet,
-                         std::uint32_t formSerial, std::uint16_t field, std::uint16_t row, ztfObjectList* texts,
-                         zinDisplayText* displayText, std::uint16_t checkNumber)
-    : ztfLocatorNode(status, code, reviewKind, formSet, formSerial, field, row, 0, 0, texts, displayText),
+                         std::uint32_t formSerial, std::uint16_t field, std::uint16_t row,
+                         std::unique_ptr<ztfObjectList> texts, std::unique_ptr<zinDisplayText> displayText,
+                         std::uint16_t checkNumber)
+    : ztfLocatorNode(status, code, reviewKind, formSet, formSerial, field, row, 0, 0, std::move(texts),
+                     std::move(displayText)),
       m_checkNumber(checkNumber) {
-  if (*status != 0 || texts == nullptr) return;
-  zbsString name;
-  if ((*status = texts->ComposeText(name)) != 0) return;
-  SetName(status, name);
+  NameByTexts(status);
 }
 
 zinDisplayText* zouNode2603::GetDisplayText() const { return dynamic_cast<zinDisplayText*>(GetObject()); }
 
 namespace {
 
-// A clone of a node's display text (null for none); false with the status
-// when it cannot be made.
-bool CloneDisplayText(zbsStatus* status, const zinDisplayText* own, std::unique_ptr<zinDisplayText>* copy) {
-  if (own == nullptr) return true;
-  copy->reset(own->Clone(status));
-  if (*status == 0 && !*copy) *status = zbs::kNoMemory;
+// Clones of a node's text list and display text (null for none); false
+// with the status when one cannot be made.
+bool CloneTexts(zbsStatus* status, const ztfObjectList* texts, const zinDisplayText* display,
+                std::unique_ptr<ztfObjectList>* textsCopy, std::unique_ptr<zinDisplayText>* displayCopy) {
+  if (*status != 0) return false;
+  if (texts != nullptr) {
+    *textsCopy = texts->Clone();
+    if (!*textsCopy) *status = zbs::kNoMemory;
+  }
+  if (*status == 0 && display != nullptr) {
+    *displayCopy = display->Clone(status);
+    if (*status == 0 && !*displayCopy) *status = zbs::kNoMemory;
+  }
   return *status == 0;
 }
 
@@ -211,32 +217,20 @@ int zouNode2603::Compare(const zbsObject* other) const {
   return ztfLocatorNode::Compare(other);
 }
 
-zouNode2603* zouNode2603::Clone(zbsStatus* status) const {
-  if (*status != 0) return nullptr;
+std::unique_ptr<zouNode2603> zouNode2603::Clone(zbsStatus* status) const {
   std::unique_ptr<ztfObjectList> texts;
-  if (GetObjectList() != nullptr) {
-    texts.reset(GetObjectList()->Clone());
-    if (!texts) {
-      *status = zbs::kNoMemory;
-      return nullptr;
-    }
-  }
   std::unique_ptr<zinDisplayText> item;
-  if (!CloneDisplayText(status, GetDisplayText(), &item)) return nullptr;
+  if (!CloneTexts(status, GetObjectList(), GetDisplayText(), &texts, &item)) return nullptr;
   zbsStatus made = 0;
   auto copy = zbs::New<zouNode2603>(status, &made, GetKind(), GetMark(), GetFormSet(), GetNodeKey(), GetFirst(),
-                                    GetSecond(), texts.get(), item.get(), m_checkNumber);
+                                    GetSecond(), std::move(texts), std::move(item), m_checkNumber);
   if (!copy) return nullptr;
-  texts.release();  // the copy owns them now
-  item.release();
   if (made != 0) {
     *status = made;
     return nullptr;
   }
-  copy->SetFlag(0, GetFlag(0));
-  copy->SetFlag(1, GetFlag(1));
-  copy->SetOption(GetOptions(), true);
-  return copy.release();
+  copy->CopyMarksFrom(*this);
+  return copy;
 }
 
 // --- zCalcNode2604 ----------------------------------------------------------------------------
@@ -255,10 +249,11 @@ int zCalcNode2604::Compare(const zbsObject* other) const {
 // --- zCalcNode2602 ----------------------------------------------------------------------------
 
 zCalcNode2602::zCalcNode2602(zbsStatus* status, std::uint16_t kind, std::uint32_t mark, ztfFormSetBase* formSet,
-                             std::uint32_t formSerial, std::uint16_t field, std::uint16_t row, ztfObjectList* texts,
-                             zinDisplayText* item, const zbsString* topic, std::vector<std::uint16_t> numbers,
-                             std::uint32_t value, std::uint16_t word)
-    : ztfLocatorNode(status, kind, mark, formSet, formSerial, field, row, 0, 0, texts, item),
+                             std::uint32_t formSerial, std::uint16_t field, std::uint16_t row,
+                             std::unique_ptr<ztfObjectList> texts, std::unique_ptr<zinDisplayText> item,
+                             const zbsString* topic, std::vector<std::uint16_t> numbers, std::uint32_t value,
+                             std::uint16_t word)
+    : ztfLocatorNode(status, kind, mark, formSet, formSerial, field, row, 0, 0, std::move(texts), std::move(item)),
       m_numbers(std::move(numbers)),
       m_value(value),
       m_word(word) {
@@ -267,10 +262,7 @@ zCalcNode2602::zCalcNode2602(zbsStatus* status, std::uint16_t kind, std::uint32_
     m_topic = zbs::New<zbsString>(status);
     if (*status == 0) *m_topic = *topic;
   }
-  if (*status != 0 || texts == nullptr) return;
-  zbsString name;
-  if ((*status = texts->ComposeText(name)) != 0) return;
-  SetName(status, name);
+  NameByTexts(status);
 }
 
 zinDisplayText* zCalcNode2602::GetDisplayText() const { return dynamic_cast<zinDisplayText*>(GetObject()); }
@@ -288,39 +280,26 @@ int zCalcNode2602::Compare(const zbsObject* other) const {
   return ztfLocatorNode::Compare(other);
 }
 
-zCalcNode2602* zCalcNode2602::Clone(zbsStatus* status) const {
-  if (*status != 0) return nullptr;
+std::unique_ptr<zCalcNode2602> zCalcNode2602::Clone(zbsStatus* status) const {
   std::unique_ptr<ztfObjectList> texts;
-  if (GetObjectList() != nullptr) {
-    texts.reset(GetObjectList()->Clone());
-    if (!texts) {
-      *status = zbs::kNoMemory;
-      return nullptr;
-    }
-  }
   std::unique_ptr<zinDisplayText> item;
-  if (!CloneDisplayText(status, GetDisplayText(), &item)) return nullptr;
+  if (!CloneTexts(status, GetObjectList(), GetDisplayText(), &texts, &item)) return nullptr;
+  std::vector<std::uint16_t> numbers;
+  zbs::Try(status, [&] { numbers = m_numbers; });
+  if (*status != 0) return nullptr;
   zbsStatus made = 0;
-  std::unique_ptr<zCalcNode2602> copy;
-  try {
-    copy = zbs::New<zCalcNode2602>(status, &made, GetKind(), GetMark(), GetFormSet(), GetNodeKey(), GetFirst(),
-                                   GetSecond(), texts.get(), item.get(), m_topic.get(), m_numbers, m_value, m_word);
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-  }
+  auto copy = zbs::New<zCalcNode2602>(status, &made, GetKind(), GetMark(), GetFormSet(), GetNodeKey(), GetFirst(),
+                                      GetSecond(), std::move(texts), std::move(item), m_topic.get(),
+                                      std::move(numbers), m_value, m_word);
   if (!copy) return nullptr;
-  texts.release();  // the copy owns them now
-  item.release();
   if (made != 0) {
     *status = made;
     return nullptr;
   }
   copy->SetName(status, GetNameText());
-  copy->SetFlag(0, GetFlag(0));
-  copy->SetFlag(1, GetFlag(1));
-  copy->SetOption(GetOptions(), true);
+  copy->CopyMarksFrom(*this);
   if (*status != 0) return nullptr;
-  return copy.release();
+  return copy;
 }
 
 // --- zCalcReviewCollector ----------------------------------------------------------------------
@@ -376,21 +355,17 @@ void zCalcReviewCollector::Collect(zbsStatus* status, ztfFormSetBase* formSet, s
   if (formSet == nullptr) return;
   // The list may change while forms are collected: walk a copy.
   std::vector<ztfFormSetMember*> forms;
-  try {
-    forms = formSet->GetFormList();
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return;
-  }
+  zbs::Try(status, [&] { forms = formSet->GetFormList(); });
+  if (*status != 0) return;
   for (ztfFormSetMember* member : forms) {
     if (ztfForm* form = ztfForm::AsForm(member)) CollectForm(status, form);
     if (*status != 0) break;
   }
 }
 
-ztfTreeNode* zCalcReviewCollector::TakeNext(zbsStatus* status) {
+std::unique_ptr<ztfTreeNode> zCalcReviewCollector::TakeNext(zbsStatus* status) {
   if (*status != 0 || m_taken >= m_nodes.size()) return nullptr;
-  return m_nodes[m_taken++].release();
+  return std::move(m_nodes[m_taken++]);
 }
 
 void zCalcReviewCollector::MakeNode(zbsStatus* status, ztfForm* form, std::uint32_t reviewKind, std::uint16_t field,
@@ -405,22 +380,16 @@ void zCalcReviewCollector::MakeNode(zbsStatus* status, ztfForm* form, std::uint3
   if (*status != 0) return;
   std::unique_ptr<zinDisplayText> item;
   if (m_maker != nullptr) {
-    item.reset(m_maker->MakeItem(status, form->GetNameKey()));
+    item = m_maker->MakeItem(status, form->GetNameKey());
     if (*status != 0) return;
   }
   zbsStatus made = 0;
   auto node = zbs::New<zouNode2603>(status, &made, m_code, reviewKind, form->GetFormSet(), form->GetSerial(), field,
-                                    row, texts.get(), item.get(), checkNumber);
+                                    row, std::move(texts), std::move(item), checkNumber);
   if (!node) return;
-  texts.release();  // the node owns them now
-  item.release();
   if (made != 0) {
     *status = made;
     return;
   }
-  try {
-    m_nodes.push_back(std::move(node));
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-  }
+  zbs::Try(status, [&] { m_nodes.push_back(std::move(node)); });
 }

@@ -78,8 +78,8 @@ class zCalcEntryTable {
 class zCalcItemMaker {
  public:
   virtual ~zCalcItemMaker() = default;
-  // A new display text (the caller owns it), or null for none.
-  virtual zinDisplayText* MakeItem(zbsStatus* status, const zbsId8& formKey) = 0;
+  // A new display text, or null for none.
+  virtual std::unique_ptr<zinDisplayText> MakeItem(zbsStatus* status, const zbsId8& formKey) = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -92,8 +92,8 @@ class zouNode2603 : public ztfLocatorNode {
   // text. The review kind is the locator's mark, the form's serial its node
   // key, field and row its two numbers.
   zouNode2603(zbsStatus* status, std::uint16_t code, std::uint32_t reviewKind, ztfFormSetBase* formSet,
-              std::uint32_t formSerial, std::uint16_t field, std::uint16_t row, ztfObjectList* texts,
-              zinDisplayText* displayText, std::uint16_t checkNumber);
+              std::uint32_t formSerial, std::uint16_t field, std::uint16_t row, std::unique_ptr<ztfObjectList> texts,
+              std::unique_ptr<zinDisplayText> displayText, std::uint16_t checkNumber);
 
   std::uint16_t GetTypeId() const override { return kTypeId; }
   bool IsKindOf(std::uint16_t classId) const override {
@@ -105,7 +105,7 @@ class zouNode2603 : public ztfLocatorNode {
   void Apply(zbsStatus*) override {}
   // A copy with clones of the text list and the display text; null with
   // kNoMemory.
-  zouNode2603* Clone(zbsStatus* status) const;
+  std::unique_ptr<zouNode2603> Clone(zbsStatus* status) const;
 
   std::uint16_t GetCheckNumber() const { return m_checkNumber; }
   std::uint32_t GetReviewKind() const { return GetMark(); }
@@ -138,16 +138,16 @@ class zCalcNode2602 : public ztfLocatorNode {
   // Takes the text list and the display text; `topic` (may be null) is the name of
   // a topic to go to.
   zCalcNode2602(zbsStatus* status, std::uint16_t kind, std::uint32_t mark, ztfFormSetBase* formSet,
-                std::uint32_t formSerial, std::uint16_t field, std::uint16_t row, ztfObjectList* texts,
-                zinDisplayText* displayText, const zbsString* topic, std::vector<std::uint16_t> numbers, std::uint32_t value,
-                std::uint16_t word);
+                std::uint32_t formSerial, std::uint16_t field, std::uint16_t row, std::unique_ptr<ztfObjectList> texts,
+                std::unique_ptr<zinDisplayText> displayText, const zbsString* topic, std::vector<std::uint16_t> numbers,
+                std::uint32_t value, std::uint16_t word);
   std::uint16_t GetTypeId() const override { return kTypeId; }
   bool IsKindOf(std::uint16_t classId) const override {
     return classId == kTypeId || ztfLocatorNode::IsKindOf(classId);
   }
   int Compare(const zbsObject* other) const override;
   void Apply(zbsStatus*) override {}
-  zCalcNode2602* Clone(zbsStatus* status) const;
+  std::unique_ptr<zCalcNode2602> Clone(zbsStatus* status) const;
   zinDisplayText* GetDisplayText() const;
 
   const zbsString* GetTopic() const { return m_topic.get(); }
@@ -186,8 +186,8 @@ class zCalcReviewCollector : public zbsObject {
     m_code = code;
     CollectForm(status, form);
   }
-  // The first node made (the caller owns it), or null.
-  ztfTreeNode* TakeNext(zbsStatus* status);
+  // The first node made and not yet taken, or null.
+  std::unique_ptr<ztfTreeNode> TakeNext(zbsStatus* status);
   std::size_t GetPendingCount() const { return m_nodes.size() - m_taken; }
 
   virtual void CollectForm(zbsStatus* status, ztfForm* form) = 0;

@@ -1,15 +1,39 @@
 #include "calc/zCalcScriptValue.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
+#include <utility>
 
-#include "calc/scriptobject.h"
 #include "calc/valuelib.h"
 #include "formlib/zfdValueCell.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsString.h"
+#include "returnmodel/ztfObjectList.h"
 #include "returnmodel/ztfStreamBuffer.h"
+
+namespace {
+
+// The list's text composed into one string (empty for none).
+ZBS_NODISCARD zbsStatus ComposeScriptObject(const ztfObjectList* list, zbsString& out) {
+  out.Empty();
+  return list != nullptr ? list->ComposeText(out) : zbs::kOk;
+}
+
+// A new list read from its text form (without a form set) into *list; a
+// list that ends its stream is complete.
+ZBS_NODISCARD zbsStatus ReadScriptObject(zbsStream* stream, std::unique_ptr<ztfObjectList>* list) {
+  list->reset();
+  std::unique_ptr<ztfObjectList> read = zbs::New<ztfObjectList>(nullptr);
+  if (!read) return zbs::kNoMemory;
+  const zbsStatus status = read->ReadText(stream, nullptr);
+  if (status != zbs::kOk && status != zbs::kEndOfFile) return status;
+  *list = std::move(read);
+  return zbs::kOk;
+}
+
+}  // namespace
 
 struct zCalcScriptValue::Slot {
   zfdValueCell* cell = nullptr;
@@ -26,7 +50,7 @@ struct zCalcScriptValue::Slot {
 
 struct zCalcScriptValue::Body {
   Slot* slots = nullptr;           // count slots, or null in the object form
-  ztfObjectList* object = nullptr; // the object form's object
+  std::unique_ptr<ztfObjectList> object;  // the object form's object
   std::uint16_t count = 0;         // zcalc::kObjectFormCount for the object form
   std::uint32_t refs = 1;
 
@@ -66,9 +90,7 @@ zCalcScriptValue::Body* zCalcScriptValue::NewBody(std::uint16_t count) {
 
 void zCalcScriptValue::FreeBody(Body* body) {
   if (body == nullptr || body == SharedEmptyBody()) return;
-  if (body->IsObjectForm()) {
-    DeleteScriptObject(body->object);
-  } else {
+  if (!body->IsObjectForm()) {
     for (std::uint16_t i = 0; i < body->count; ++i) body->slots[i].Clear();
     delete[] body->slots;
   }
@@ -298,8 +320,7 @@ void zCalcScriptValue::ClearSlot(std::uint16_t i) {
 void zCalcScriptValue::ClearAll() {
   if (m_body == nullptr || MakeUnique() != zbs::kOk || m_body == nullptr) return;
   if (m_body->IsObjectForm()) {
-    DeleteScriptObject(m_body->object);
-    m_body->object = nullptr;
+    m_body->object.reset();
     return;
   }
   for (std::uint16_t i = 0; i < m_body->count; ++i) m_body->slots[i].Clear();
@@ -357,34 +378,28 @@ zbsStatus zCalcScriptValue::SetSlotFrom(std::uint16_t i, const zCalcScriptValue&
 
 bool zCalcScriptValue::IsObjectForm() const { return m_body != nullptr && m_body->IsObjectForm(); }
 
-ztfObjectList* zCalcScriptValue::GetObject() const { return IsObjectForm() ? m_body->object : nullptr; }
+ztfObjectList* zCalcScriptValue::GetObject() const { return IsObjectForm() ? m_body->object.get() : nullptr; }
 
-zbsStatus zCalcScriptValue::SetObject(ztfObjectList* object) {
+zbsStatus zCalcScriptValue::SetObject(std::unique_ptr<ztfObjectList> object) {
   if (!IsObjectForm()) {
     Release();
     m_body = NewBody(zcalc::kObjectFormCount);
   } else if (MakeUnique() != zbs::kOk) {
     m_body = nullptr;
   }
-  if (m_body == nullptr) {
-    DeleteScriptObject(object);
-    return zbs::kNoMemory;
-  }
-  if (m_body->object != object) DeleteScriptObject(m_body->object);
-  m_body->object = object;
+  if (m_body == nullptr) return zbs::kNoMemory;
+  m_body->object = std::move(object);
   return zbs::kOk;
 }
 
-ztfObjectList* zCalcScriptValue::TakeObject() {
+std::unique_ptr<ztfObjectList> zCalcScriptValue::TakeObject() {
   if (!IsObjectForm()) return nullptr;
   if (m_body->refs > 1) {
-    ztfObjectList* clone = CloneScriptObject(m_body->object);
+    std::unique_ptr<ztfObjectList> clone = m_body->object ? m_body->object->Clone() : nullptr;
     (void)MakeUnique();  // an object form without an object
     return clone;
   }
-  ztfObjectList* object = m_body->object;
-  m_body->object = nullptr;
-  return object;
+  return std::move(m_body->object);
 }
 
 // ---------------------------------------------------------------------------
@@ -396,8 +411,8 @@ bool zCalcScriptValue::IsEqual(const zCalcScriptValue& other) const {
   if (m_body == other.m_body) return true;
   if (IsObjectForm() || other.IsObjectForm()) {
     if (!IsObjectForm() || !other.IsObjectForm()) return false;
-    ztfObjectList* a = m_body->object;
-    ztfObjectList* b = other.m_body->object;
+    const ztfObjectList* a = m_body->object.get();
+    const ztfObjectList* b = other.m_body->object.get();
     if (a == nullptr || b == nullptr) return a == b;
     zbsString ta;
     zbsString tb;
@@ -437,7 +452,7 @@ void zCalcScriptValue::WriteText(zbsStatus* status, zbsStream* stream) const {
     stream->PutUShort(m_body->object != nullptr ? 1 : 0);
     stream->PutChar('\n');
     *status = stream->GetStatus();
-    if (*status == zbs::kOk && m_body->object != nullptr) *status = WriteScriptObject(m_body->object, stream);
+    if (*status == zbs::kOk && m_body->object != nullptr) *status = m_body->object->WriteText(stream);
     return;
   }
   zbsString text;

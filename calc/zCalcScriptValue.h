@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
@@ -110,13 +111,13 @@ class zCalcScriptValue : public zbsObject {
   // --- object form ---------------------------------------------------------
   bool IsObjectForm() const;
   ztfObjectList* GetObject() const;
-  // Makes the value the object form holding `object` (owned); a previous
-  // object is deleted. 3 when memory runs out: the object is then deleted.
-  ZBS_NODISCARD zbsStatus SetObject(ztfObjectList* object);
+  // Makes the value the object form holding `object`; a previous object is
+  // deleted. 3 when memory runs out: the object is then deleted.
+  ZBS_NODISCARD zbsStatus SetObject(std::unique_ptr<ztfObjectList> object);
   // Hands the object to the caller, leaving the object form without an
   // object; from a shared body the caller gets a clone and the other holders
   // keep the object.
-  ztfObjectList* TakeObject();
+  std::unique_ptr<ztfObjectList> TakeObject();
 
   // Same slots with equal values (value-library equality), or object forms
   // whose objects compose the same text.

@@ -17,16 +17,11 @@
 #include <vector>
 
 #include "formlib/zfdInterviewItemRecord.h"
-#include "formlib/zfdValueCell.h"
 #include "interview/zinInterviewNode.h"
 #include "interview/zinInterviewTree.h"
 #include "interview/zinItemReader.h"
 #include "interview/zouOutline.h"
-#include "returnmodel/ztfEngine.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfTaxReturn.h"
-#include "tools/formlib/compile.h"
+#include "tests/support/compiled_library.h"
 
 namespace {
 
@@ -97,23 +92,13 @@ std::string RawSets(const std::uint8_t* data, std::size_t size) {
   return lines;
 }
 
-void Store(ztfForm* form, std::uint16_t field, std::uint16_t row, std::uint32_t value) {
-  if (form == nullptr) return;
-  zfdValueCell* cell = AllocValueCell();
-  cell->Init(zfd::kTypeInteger, value, 0);
-  (void)form->StoreValue(field, row, cell, 0, nullptr, 0, 0xFFFF, 0xFF);
+// Any status of a store is fine here.
+void Store(ztfForm* form, std::uint16_t field, std::uint16_t row, std::int32_t value) {
+  if (form != nullptr) (void)testsupport::StoreNumber(form, field, row, value);
 }
 
 void StoreText(ztfForm* form, std::uint16_t field, std::uint16_t row, const char* text) {
-  if (form == nullptr) return;
-  zfdValueCell* cell = AllocValueCell();
-  cell->Zero();
-  if (cell->SetText(zfd::kTypeText, text, 0, zfd::kDefaultHeap) != 0) {
-    cell->Release();
-    FreeValueCell(cell);
-    return;
-  }
-  (void)form->StoreValue(field, row, cell, 0, nullptr, 0, 0xFFFF, 0xFF);
+  if (form != nullptr) (void)testsupport::StoreText(form, field, row, text);
 }
 
 void Exercise(ztfTaxReturn* ret, ztfFormSet* set) {
@@ -128,7 +113,8 @@ void Exercise(ztfTaxReturn* ret, ztfFormSet* set) {
       if (st != 0) continue;
       for (std::uint16_t c = 0; c < zin::ChildNameCount(header) && c < 16; ++c) {
         zfdInterviewItemRecord child;
-        if (reader.BindByName(&st, zin::ChildName(header, c).c_str(), child) != 0) reader.Release(&st, child);
+        const std::string name = zin::ChildName(&st, header, c);
+        if (reader.BindByName(&st, name.c_str(), child) != 0) reader.Release(&st, child);
       }
       reader.Release(&st, header);
     }
@@ -193,24 +179,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string source = "file \"FUZZ.FL1\"\n  group\n    formset FED\n      number 1\n    end\n" + sets +
                              "\n  end\n" + kForms;
-  const formlibtool::BuildResult built = formlibtool::BuildLibrary({{"fuzz", source}});
-  if (!built.Ok()) return 0;
   static const fs::path folder =
       fs::temp_directory_path() / ("calvarin-fuzz-interview-" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  if (!formlibtool::WriteLibrary(built, folder.string()).empty()) return 0;
+  if (!testsupport::CompileLibrary(source, folder, "fuzz").empty()) return 0;
   static const bool heap = RegisterDefaultTextHeap() == 0;
   (void)heap;
-  ztfEngineConfig config;
-  config.folders = {folder.string()};
-  config.buildFlag = 1;
-  zbsStatus st = 0;
-  auto engine = std::make_unique<ztfEngine>(&st, config);
-  if (st != 0) return 0;
-  auto* ret = new ztfTaxReturn(&st, engine.get());
-  auto* set = new ztfFormSet(&st, ret, "FED");
-  if (st == 0) Exercise(ret, set);
-  engine.reset();
+  testsupport::LibraryReturn opened;
+  if (testsupport::OpenLibraryReturn(folder, &opened) == 0) Exercise(opened.ret, opened.set);
   return 0;
 }

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "foundation/zbsStream.h"
 #include "foundation/zbsString.h"
@@ -37,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int32_t width = 1 + data[0] * 3;
   zbsStatus st = 0;
   testsupport::MemStream in(&st, zbsStream::kText | zbsStream::kInput, data + 1, size - 1);
-  auto* list = new ztfObjectList;
+  auto list = std::make_unique<ztfObjectList>();
   const zbsStatus read = list->ReadText(&in, nullptr);
   if (read == 0 || read == zbs::kEndOfFile) {
     testsupport::TextOut out;
@@ -48,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((reread != 0 && reread != zbs::kEndOfFile) || back.GetCount() != list->GetCount()) std::abort();
   }
   zbsString text;
-  list->ComposeText(text);
+  (void)list->ComposeText(text);  // only that composing stays in bounds matters here
   Grid grid;
   zbsStatus laid = 0;
   grid.SetWidth(&laid, width);
-  grid.SetSource(&laid, list);
+  grid.SetSource(&laid, std::move(list));
   for (int i = 0; i < grid.GetRunCount(); ++i) {
     const ztfTextRun* run = grid.GetRun(i);
     if (run->GetStart() + run->GetLength() > static_cast<int>(run->GetText()->GetLength())) std::abort();

@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "foundation/alloc.h"
 #include "foundation/status.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
@@ -49,18 +50,11 @@ zbsStatus ReadStateEntries(zbsStream* stream, std::uint16_t count, std::vector<s
   entries->clear();
   zbsStatus status = 0;
   for (std::uint16_t i = 0; i < count && status == 0; ++i) {
-    std::unique_ptr<Entry> entry(new (std::nothrow) Entry(0));
-    if (!entry) {
-      status = zbs::kNoMemory;
-      break;
-    }
+    std::unique_ptr<Entry> entry = zbs::New<Entry>(&status, std::uint16_t{0});
+    if (!entry) break;
     entry->Read(&status, stream);
     if (status != 0) break;
-    try {
-      entries->push_back(std::move(entry));
-    } catch (const std::bad_alloc&) {
-      status = zbs::kNoMemory;
-    }
+    status = zbs::Try([&] { entries->push_back(std::move(entry)); });
   }
   if (status != 0) entries->clear();
   return status;
@@ -84,13 +78,10 @@ Entry* FindOrAddStateEntry(zbsStatus* status, std::vector<std::unique_ptr<Entry>
   if (*status != 0) return nullptr;
   for (auto& entry : *entries)
     if (entry->GetStateId() == id) return entry.get();
-  try {
-    entries->push_back(std::make_unique<Entry>(id));
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return nullptr;
-  }
-  return entries->back().get();
+  std::unique_ptr<Entry> entry = zbs::New<Entry>(status, id);
+  if (!entry) return nullptr;
+  zbs::Try(status, [&] { entries->push_back(std::move(entry)); });
+  return *status == 0 ? entries->back().get() : nullptr;
 }
 
 // The list of its class attached to a target (a return or a form set), or
@@ -111,16 +102,11 @@ List* FindOrCreateStateList(zbsStatus* status, Target* target) {
     return nullptr;
   }
   if (List* list = FindStateList<List>(target)) return list;
-  auto* list = new (std::nothrow) List(status, target);
-  if (list == nullptr) {
-    *status = zbs::kNoMemory;
-    return nullptr;
-  }
-  if (*status != 0) {
-    delete list;
-    return nullptr;
-  }
-  return list;
+  // The list attaches itself to the target; it is deleted again when that
+  // fails.
+  std::unique_ptr<List> list = zbs::New<List>(status, status, target);
+  if (*status != 0) return nullptr;
+  return list.release();
 }
 
 // The list body shared by the interview state lists. Binary: tag, version,

@@ -24,7 +24,6 @@
   X(kBadEntryTag, 1108, "a saved state entry with an unknown tag")                                   \
   X(kNoItemSets, 1104, "an item-set list without item sets")                                         \
   X(kNothingToAsk, 1101, "a topic or block without compiled interview, or nothing to ask")          \
-  X(kDescriptionCallNotBuilt, 1120, "a call of a description script (node pages are not built yet)") \
   X(kOutlineMalformed, 10235, "a malformed form-order block: tags, form set, entry or end tag wrong") \
   X(kOutlineNoDefinition, 10250, "a form-order block without its form-set definition, or one filled already") \
   X(kOutlineMissingForm, 4, "a form or definition the form order needs is missing, or no block was built") \
@@ -33,7 +32,11 @@
   X(kNoItemOwner, 1151, "an unbound interview item without an owner to keep its answer")             \
   X(kNoTopicGroupMaker, 1152, "a topic check-box entry read before the screen installed its maker") \
   X(kNoItemEvaluator, 1160, "a screen names the topic to delete without the interview's item evaluator") \
-  X(kNoScreenTree, 1161, "a screen deletes topic data without an interview tree to delete it from")
+  X(kNoScreenTree, 1161, "a screen deletes topic data without an interview tree to delete it from") \
+  X(kNoItemGroup, 1162, "interview pages to show without an item group to show them in") \
+  X(kNoFilingStatus, 11672, "the return keeps no electronic-filing status (no filing reply was stored)") \
+  X(kNoFilingEntry, 11673, "the return's electronic-filing status holds nothing under that name") \
+  X(kNoEntityServices, 1175, "the active return, its filing replies or the user asked for without the services")
 
 namespace zin {
 ZBS_STATUS_TABLE(ZIN_STATUS_LIST, "zin::");

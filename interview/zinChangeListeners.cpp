@@ -7,6 +7,7 @@
 #include "calc/zCalcRuleReferences.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdInterviewItemRecord.h"
+#include "foundation/alloc.h"
 #include "interview/zinInterviewNode.h"
 #include "interview/zinInterviewTree.h"
 #include "interview/zinItemReader.h"
@@ -79,11 +80,8 @@ bool zinNodeChangeListener::IsRegistered(const ztfHubOwner* owner, std::uint16_t
 
 zbsStatus zinNodeChangeListener::Register(ztfHubOwner* owner, std::uint16_t kind) {
   if (owner == nullptr || IsRegistered(owner, kind)) return 0;
-  try {
-    m_registrations.reserve(m_registrations.size() + 1);
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
-  }
+  const zbsStatus grown = zbs::Try([&] { m_registrations.reserve(m_registrations.size() + 1); });
+  if (grown != zbs::kOk) return grown;
   const zbsStatus status = owner->AddListener(kind, this);
   if (status == 0) m_registrations.push_back({owner, kind});
   return status;
@@ -217,11 +215,8 @@ zbsStatus zinNodeChangeListener::OnFormRemoving(ztfFormBase* form) {
   std::vector<zbsId8>& missing = m_node->MissingFormKeys();
   const zbsId8 key = form->GetNameKey();
   if (std::find(missing.begin(), missing.end(), key) == missing.end()) {
-    try {
-      missing.push_back(key);
-    } catch (const std::bad_alloc&) {
-      return zbs::kNoMemory;
-    }
+    const zbsStatus grown = zbs::Try([&] { missing.push_back(key); });
+    if (grown != zbs::kOk) return grown;
     if (missing.size() == 1) status = Register(m_node->GetFormSet(), ztfEventKind::kFormAdded);
   }
   if (status == 0 && m_node->HasData(false) != before) m_node->RefreshOpenState(&status, true, false);

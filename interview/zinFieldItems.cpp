@@ -294,6 +294,10 @@ zinItem1416::zinItem1416(zbsStatus* status, bool bound, const ztfFieldReference*
   InitCheck(status);
 }
 
+void zinItem1416::SetCaption(std::unique_ptr<ztfObjectList> caption) {
+  if (caption != nullptr) m_caption = std::move(caption);
+}
+
 zinItem1416::zinItem1416(zbsStatus* status, zinInterviewNode* node, const zinItemLayout& layout,
                          zinItemOwner* owner)
     : zinItem1414(status, false, nullptr, layout) {
@@ -314,8 +318,7 @@ void zinItem1416::Load(zbsStatus* status, const zfdItemEntryHead& record, zCalcE
   zCalcScriptValue caption;
   context.EvaluateCode(entry->GetThirdTerm(), status, &caption);
   if (*status != 0) return;
-  ztfObjectList* list = caption.TakeObject();
-  m_caption.reset(list);
+  m_caption = caption.TakeObject();
   if (m_caption == nullptr && (m_caption = zbs::New<ztfObjectList>(status)) == nullptr) return;
   m_caption->SetFormSet(context.GetOwner());
   LoadBinding(status, *entry, context);
@@ -358,12 +361,12 @@ void zinItem1416::InitCheck(zbsStatus* status) {
     if (item == nullptr) return;
     if ((*status = item->SetText(name)) != 0) return;
     if ((*status = item->SetLinkText(help.c_str(), static_cast<std::uint32_t>(help.size()))) != 0) return;
-    m_caption->Add(status, item.release());
+    m_caption->Add(status, std::move(item));
   } else {
     std::unique_ptr<ztfTextItem> item = zbs::New<ztfTextItem>(status);
     if (item == nullptr) return;
     if ((*status = item->SetText(name)) != 0) return;
-    m_caption->Add(status, item.release());
+    m_caption->Add(status, std::move(item));
   }
 }
 
@@ -417,4 +420,8 @@ void zinItem1416::Clear() {
   m_locator.reset();
   m_node = nullptr;
   zinItem1414::Clear();
+}
+
+zbsStatus zinItem1416::GetItemText(zbsString& out) const {
+  return m_caption != nullptr ? m_caption->ComposeText(out) : out.SetText("");
 }

@@ -134,7 +134,11 @@ class zinItem1416 : public zinItem1414 {
   void GetCheckState(zbsStatus* status, int* state);
   void SetCheckState(zbsStatus* status, int state);
 
+  ZBS_NODISCARD zbsStatus GetItemText(zbsString& out) const override;
   ztfObjectList* GetCaption() const { return m_caption.get(); }
+  // Takes the list as the caption (a page's check-box action); null keeps
+  // the one held.
+  void SetCaption(std::unique_ptr<ztfObjectList> caption);
   zinInterviewNode* GetTopicNode() const { return m_node; }
 
  private:

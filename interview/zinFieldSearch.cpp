@@ -5,6 +5,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdSearchEntryBlock.h"
+#include "foundation/alloc.h"
 #include "returnmodel/ztfEngine.h"
 
 zinFieldSearch::zinFieldSearch(zbsStatus* status, const char* fieldName, const char* formName, std::int32_t kind,
@@ -66,7 +67,7 @@ void zinFieldSearch::SearchDefinition(zbsStatus* status, zfdFormDefBase* definit
     const bool admitted = (fieldName.empty() || name == fieldName) && (includeFormName || name != formName) &&
                           (kind == zin::kAnyKind || entry.GetEntryKind() == kind);
     if (*status == 0 && admitted) {
-      try {
+      const zbsStatus grown = zbs::Try([&] {
         zinFieldSearchEntry match;
         match.m_name = name;
         match.m_definition = definition;
@@ -76,9 +77,9 @@ void zinFieldSearch::SearchDefinition(zbsStatus* status, zfdFormDefBase* definit
         match.m_first = entry.GetNumberA();
         match.m_second = entry.GetNumberB();
         m_matches.push_back(match);
-      } catch (const std::bad_alloc&) {
-        *status = zbs::kNotFound;
-      }
+      });
+      // A match that cannot be kept ends the search as finding nothing.
+      if (grown != zbs::kOk) *status = zbs::kNotFound;
     }
     const zbsStatus closed = entry.Close();
     if (*status == 0) *status = closed;

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "calc/zCalcConditionEvaluator.h"
+#include "calc/zCalcReview.h"
 #include "calc/zCalcRuleReferences.h"
+#include "calc/zCalcScriptContext.h"
 #include "formlib/evalrecords.h"
 #include "formlib/zfdCodeTerm.h"
 #include "formlib/zfdInterviewItemRecord.h"
@@ -21,7 +23,9 @@
 #include "interview/zinInterviewTree.h"
 #include "interview/zinItemReader.h"
 #include "interview/zinNodeLocator.h"
+#include "interview/zinScreen.h"
 #include "interview/ztfItemGroup.h"
+#include "interview/zouNodeDescription.h"
 #include "interview/zouOutline.h"
 #include "returnmodel/ztfCopyPath.h"
 #include "returnmodel/ztfForm.h"
@@ -54,16 +58,15 @@ std::string TextOf(const zfdCountedText& text) {
   return s.GetText();
 }
 
-// The product's text, or the wording given when the module has none.
-std::string ProductText(std::uint16_t id, const char* fallback) {
-  zbsString text;
-  if (ztfLoadProductString(id, text) == 0 && text.GetText() != nullptr && text.GetText()[0] != 0) return text.GetText();
-  return fallback;
-}
-
 }  // namespace
 
-zinInterviewItemManager::zinInterviewItemManager() { Reset(); }
+zinInterviewItemManager::zinInterviewItemManager() {
+  // Without memory for a screen of its own the manager shows questions on
+  // none (a screen given later still serves).
+  m_ownScreen = zbs::New<zinScreen>(nullptr);
+  m_screen = m_ownScreen.get();
+  Reset();
+}
 
 zinInterviewItemManager::~zinInterviewItemManager() { Reset(); }
 
@@ -73,7 +76,8 @@ void zinInterviewItemManager::SetItemGroup(ztfItemGroup* group) {
 }
 
 void zinInterviewItemManager::SetScreen(zinQuestionScreen* screen) {
-  m_screen = screen;
+  if (m_screen != nullptr && m_screen != screen) m_screen->ResetScreen();
+  m_screen = screen != nullptr ? screen : m_ownScreen.get();
   if (m_screen != nullptr) m_screen->SetScreenOwner(m_group);
 }
 
@@ -209,6 +213,19 @@ zinInterviewNode* zinInterviewItemManager::ReleaseTemporaryNode() {
   m_temporary = nullptr;
   m_temporaryTree = nullptr;
   return node;
+}
+
+bool zinInterviewItemManager::RebindNode(zinInterviewNode* node, zinInterviewNode* other) {
+  if (node == nullptr || other == nullptr || node == other) return false;
+  bool changed = false;
+  for (auto& frame : m_frames) {
+    if (frame->Position().GetNode() != node) continue;
+    zinItemPosition position = frame->Position();
+    position.SetNode(other);
+    frame->SetPosition(position);
+    changed = true;
+  }
+  return changed;
 }
 
 void zinInterviewItemManager::ForgetTree(zinInterviewTree* tree) {
@@ -606,13 +623,117 @@ std::uint16_t zinInterviewItemManager::OnCall(zbsStatus* status, zfdKindedRecord
       if ((*status = record.GetFirstText(first)) != 0) return zcalc::kRunError;
       CallBlock(status, first.GetText() != nullptr ? first.GetText() : "", &arguments);
       return 0;
-    case 1:
-      // Description scripts build node pages, which this program does not
-      // make yet: the run stops with a status that says so.
-      *status = zin::kDescriptionCallNotBuilt;
-      return zcalc::kRunError;
+    case 1: return CallDescription(status, record, arguments);
     default: return zcalc::kRunError;
   }
+}
+
+namespace {
+// What the application gives every description script: its diagnostics list
+// and the maker of review items' display texts (both may be null).
+zCalcEntryTable* g_scriptEntries = nullptr;
+zCalcItemMaker* g_scriptMaker = nullptr;
+}  // namespace
+
+void zinInterviewItemManager::SetScriptServices(zCalcEntryTable* entries, zCalcItemMaker* maker) {
+  g_scriptEntries = entries;
+  g_scriptMaker = maker;
+}
+
+std::uint16_t zinInterviewItemManager::CallDescription(zbsStatus* status, const zfdTwoTextTableItem& record,
+                                                       const zCalcFieldList& arguments) {
+  zbsString first;
+  zbsString second;
+  if ((*status = record.GetTexts(first, second)) != 0) return zcalc::kRunError;
+  zCalcScriptContext script(status, GetOwner(), nullptr, g_scriptEntries, g_scriptMaker, 1);
+  if (*status != 0) return zcalc::kRunError;
+  // Items the script yields outside a starting node are the caller's.
+  std::unique_ptr<ztfTreeNode> item(
+      script.NextItem(status, first.GetText() != nullptr ? first.GetText() : "",
+                      second.GetText() != nullptr ? second.GetText() : "", &arguments));
+  if (*status != 0) return zcalc::kRunError;
+  std::unique_ptr<zouNodeDescription> description;
+  if (item != nullptr) {
+    description = zbs::New<zouNodeDescription>(status, status, GetOwner());
+    while (*status == 0 && item != nullptr) {
+      if (item->GetTypeId() == zCalcNode2602::kTypeId) {
+        description->AddNodeEntry(status, static_cast<zCalcNode2602*>(item.get()));
+      } else if (auto* node = dynamic_cast<ztfLocatorNode*>(item.get()); node != nullptr) {
+        description->AddItemSetPart(status, node);
+      } else {
+        *status = zbs::kCorrupt;  // a script yields review nodes only
+      }
+      if (*status == 0) item.reset(script.NextItem(status));
+    }
+    if (*status != 0) return zcalc::kRunError;
+  }
+  // The script's result reaches the calling frame as a returning block's does.
+  if (zinEntry1408* top = GetTopFrame(); top != nullptr) {
+    const std::uint16_t word = script.GetRoutineWord();
+    top->SetResultFlag(word);
+    if (word != 0 && top->IsPositionValid(0)) {
+      zCalcScriptValue value;
+      script.GetRoutineResult(&value);
+      if (top->SetPositional(0, value) == nullptr) *status = zbs::kNoMemory;
+    }
+  }
+  if (*status != 0) return zcalc::kRunError;
+  if (description == nullptr) return 0;
+  const std::uint16_t shown = ShowDescription(status, *description);
+  return *status != 0 ? zcalc::kRunError : shown;
+}
+
+std::uint16_t zinInterviewItemManager::ShowDeletePrompt(zbsStatus* status, const std::string& list, std::uint8_t kind,
+                                                        const ztfFieldReference* field) {
+  if (*status != 0) return zcalc::kRunError;
+  std::unique_ptr<zouNodeDescription> description = zbs::New<zouNodeDescription>(status, status, GetOwner());
+  if (*status != 0) return zcalc::kRunError;
+  description->AddSummaryPage(status, list, static_cast<char>(kind), field);
+  const std::uint16_t shown = ShowDescription(status, *description);
+  return *status != 0 ? zcalc::kRunError : shown;
+}
+
+std::uint16_t zinInterviewItemManager::ShowDescription(zbsStatus* status, zouNodeDescription& description) {
+  if (*status != 0) return zcalc::kRunError;
+  if (m_group == nullptr) {
+    *status = zin::kNoItemGroup;
+    return zcalc::kRunError;
+  }
+  ztfItemGroup* group = m_group;
+  std::unique_ptr<ztfItemGroup> nested = zbs::New<ztfItemGroup>(status, status, GetOwner(), 0, group->GetMode());
+  if (*status != 0) return zcalc::kRunError;
+  SaveReturnPoint();
+  ReleaseBlock();
+  for (std::uint32_t kind : {1u, 2u, 0u}) {
+    zinInterviewTree* tree = group->FindTree(kind);
+    if (tree == nullptr || *status != 0) continue;
+    nested->AddTree(tree, false);
+    // A tree the new level could not list stays with the group.
+    if (tree->GetItemGroup() != nested.get()) *status = zbs::kNoMemory;
+  }
+  std::unique_ptr<ztfItemGroup::SetList> pages;
+  if (*status == 0) pages = zbs::New<ztfItemGroup::SetList>(status);
+  if (*status == 0) {
+    *pages = description.TakePages();
+    nested->Start(status, std::move(pages));
+  }
+  std::uint32_t state = 0;
+  bool closeAtOnce = false;
+  nested->Next(status, &state, &closeAtOnce);
+  if (*status != 0) {
+    // The trees go back to the group before the level is dropped (with no
+    // room for them the level stays, so that no tree is lost).
+    group->BeginNested(std::move(nested), std::string(), 0, 0);
+    zbsStatus ended = 0;
+    group->EndNested(&ended, false);
+    if (group->GetNested() != nullptr) group->MarkNestedFinished();  // kept, never stepped
+    return zcalc::kRunError;
+  }
+  const std::string prompt = nested->GetPromptText();
+  group->BeginNested(std::move(nested), prompt, state, closeAtOnce ? 1 : 0);
+  if (!closeAtOnce) return zcalc::kRunItemReady;
+  group->EndNested(status, true);
+  return *status != 0 ? zcalc::kRunError : 0;
 }
 
 std::uint16_t zinInterviewItemManager::OnQuestion(zbsStatus* status, zfdKindedRecord& record) {
@@ -896,18 +1017,23 @@ std::uint16_t zinInterviewItemManager::OnDelete(zbsStatus* status, zfdKindedReco
     if (*status != 0) return zcalc::kRunError;
     m_savedOffset = GetCurrentRecordOffset(status);
     if (*status != 0) return zcalc::kRunError;
-    const char* mode = kind == zin::kRecordDeleteRows    ? "These rows will be deleted:"
-                       : kind == zin::kRecordDeleteForms ? "These forms will be deleted:"
-                                                         : "The data of this topic will be deleted:";
-    const std::uint16_t modeText = kind == zin::kRecordDeleteRows ? 2613 : kind == zin::kRecordDeleteForms ? 2612 : 2611;
-    const std::string text = ProductText(modeText, mode) + "\n" + list;
-    const std::string caption = ProductText(2610, "Delete");
-    const std::int16_t answer = DebugMessageBox(status, text.c_str(), caption.c_str(), 40, kAnswerNo);
-    if (*status != 0) return zcalc::kRunError;
-    if (answer != kAnswerYes) {
-      m_savedOffset = 0;
-      return 0;
+    // The first row or form is shown with the prompt: a row by the first
+    // field of its table, a form by itself.
+    std::unique_ptr<ztfFieldReference> field;
+    if (topic == nullptr) {
+      const DeleteEntry& first = entries.front();
+      field = zbs::New<ztfFieldReference>(status, status, *first.form);
+      if (*status != 0) return zcalc::kRunError;
+      zbsStatus lookup = 0;
+      ztfForm* form = kind == zin::kRecordDeleteRows ? first.form->Resolve(&lookup) : nullptr;
+      std::uint16_t index = 0;
+      ztfTableShape shape;
+      if (form != nullptr && form->FindTableByKey(first.table, &index) == 0 && form->GetTableShape(index, &shape) &&
+          shape.first != 0)
+        *status = field->SetFieldByNumber(shape.first, first.row);
+      if (*status != 0) return zcalc::kRunError;
     }
+    return ShowDeletePrompt(status, list, kind, field.get());
   }
 
   // Deleting may remove the current node; the tree then has the item group

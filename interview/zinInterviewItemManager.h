@@ -17,16 +17,20 @@
 //   3   end of block: a topic frame moves on as after '8' mode 0, a called
 //       block returns to its caller
 //   5, '3'  call: mode 0 an interview block, mode 1 a description script
+//       whose review items are shown as pages in a nested level of the
+//       item group
 //   '4' question    '5' nothing    '6', '7' stop for the item group
 //   '8' next topic (mode 0 any, 1 open, 2 closed)    '9' enclosing topic
 //   ':' first child topic    '=' enter a topic of another tree
 //   ';' delete table rows    '<' delete form copies    '>' delete topic data
 //   '?' store a node locator in a variable    '@' show    'A' hide
 //
-// A delete record with its confirm flag asks the user through the message
-// box (DebugMessageBox: Yes deletes, No goes on after the record); a record
-// evaluated again after the confirmed flag was set from outside deletes at
-// once.
+// A delete record with its confirm flag asks the user on a confirmation
+// page shown in a nested level of the item group (the list of what goes, its
+// confirming and cancelling buttons) and stops the run. When that level
+// ends, the group sets the confirmed flag from the button pressed and the
+// sequence evaluates the record again: confirmed, it deletes; otherwise the
+// run goes on after the record.
 //
 // Saved state (WriteState / ReadState), a text stream of lines: 1 and the
 // tree kind as one character when a tree is current, else 0; the item
@@ -45,13 +49,18 @@
 #include "interview/zinItemEvaluator.h"
 
 class zbsStream;
+class zCalcEntryTable;
 class zCalcFieldList;
+class zCalcItemMaker;
+class zfdTwoTextTableItem;
+class zouNodeDescription;
 class zfdKindedRecord;
 class zfdNamedEntryRecord;
 class zfdRecordWalker;
 class zinInterviewNode;
 class zinInterviewTree;
 class zinNodeLocator;
+class zinScreen;
 class ztfFieldReference;
 class ztfItemGroup;
 
@@ -100,7 +109,9 @@ class zinInterviewItemManager : public zCalcEvalContext {
   // --- set-up
   void SetItemGroup(ztfItemGroup* group);
   ztfItemGroup* GetItemGroup() const { return m_group; }
-  // The screen that receives questions (not owned; null: none).
+  // The screen that receives questions: the manager's own (a zinScreen,
+  // which builds the question's items) unless another is given (not owned;
+  // null: the own one again).
   void SetScreen(zinQuestionScreen* screen);
   zinQuestionScreen* GetScreen() const { return m_screen; }
   // Removes and deletes the temporary node, clears the run, the frames, the
@@ -144,6 +155,21 @@ class zinInterviewItemManager : public zCalcEvalContext {
   // kind); it decides how the next frame counts as entered.
   void SetResumeKind(std::uint8_t kind) { SetLastKind(kind); }
 
+  // Shows the description's pages in a nested level of the item group: the
+  // top frame keeps its return point, the new level takes the group's trees
+  // of kinds 1, 2 and 0 and is started and stepped once. 1 when its first
+  // screen is shown; 0 when the level closed at once (the run goes on after
+  // the return point).
+  std::uint16_t ShowDescription(zbsStatus* status, zouNodeDescription& description);
+  // The confirmation page of a delete record ';', '<' or '>' with the list
+  // of what goes (and the first row's field or form), shown as a
+  // description.
+  std::uint16_t ShowDeletePrompt(zbsStatus* status, const std::string& list, std::uint8_t kind,
+                                 const ztfFieldReference* field);
+  // The application's diagnostics list and review-text maker, given to every
+  // description script (null: none).
+  static void SetScriptServices(zCalcEntryTable* entries, zCalcItemMaker* maker);
+
   // --- frames and positions
   zinEntry1408* GetTopFrame() const { return m_frames.empty() ? nullptr : m_frames.front().get(); }
   std::uint16_t GetFrameCount() const { return static_cast<std::uint16_t>(m_frames.size()); }
@@ -173,6 +199,11 @@ class zinInterviewItemManager : public zCalcEvalContext {
   // Forgets the temporary node without deleting it.
   zinInterviewNode* ReleaseTemporaryNode();
 
+  // The node stands in for `node` from now on (a tree that rebuilt a topic):
+  // every frame standing on `node` stands on `other` instead, keeping its
+  // place in its block. True when a frame changed.
+  bool RebindNode(zinInterviewNode* node, zinInterviewNode* other);
+
   // A tree goes away: everything of it is forgotten (its nodes may be gone
   // already), the run stops.
   void ForgetTree(zinInterviewTree* tree);
@@ -189,6 +220,10 @@ class zinInterviewItemManager : public zCalcEvalContext {
  private:
   std::uint16_t OnEndOfBlock(zbsStatus* status);
   std::uint16_t OnCall(zbsStatus* status, zfdKindedRecord& record);
+  // Runs the description script the record names; its review items become
+  // pages shown in a nested level.
+  std::uint16_t CallDescription(zbsStatus* status, const zfdTwoTextTableItem& record,
+                                const zCalcFieldList& arguments);
   std::uint16_t OnQuestion(zbsStatus* status, zfdKindedRecord& record);
   std::uint16_t OnNavigate(zbsStatus* status, zfdKindedRecord& record);
   std::uint16_t OnEnterTree(zbsStatus* status, zfdKindedRecord& record);
@@ -220,6 +255,7 @@ class zinInterviewItemManager : public zCalcEvalContext {
   zinInterviewTree* m_tree = nullptr;
   zinItemEvaluator m_evaluator;
   std::vector<std::unique_ptr<zinEntry1408>> m_frames;
+  std::unique_ptr<zinScreen> m_ownScreen;
   zinQuestionScreen* m_screen = nullptr;
   std::unique_ptr<zfdNamedEntryRecord> m_binding;
   std::uint16_t m_savedOffset = 0;

@@ -24,7 +24,7 @@ void zinInterviewItemManagerStateEntry::Capture(zbsStatus* status) {
   if (*status != 0) return;
   {
     ztfMemoryStreamWriter writer(status, &m_state, zbsStream::kText);
-    if (*status == 0 && m_owner != nullptr) m_owner->WriteTreeState(status, &writer);
+    if (*status == 0 && GetOwner() != nullptr) GetOwner()->WriteTreeState(status, &writer);
     if (*status == 0) {
       writer.Sync();
       *status = writer.GetStatus();
@@ -35,37 +35,25 @@ void zinInterviewItemManagerStateEntry::Capture(zbsStatus* status) {
 }
 
 void zinInterviewItemManagerStateEntry::Restore(zbsStatus* status) {
-  if (*status != 0 || m_hasState == 0 || m_owner == nullptr) return;
+  if (*status != 0 || m_hasState == 0 || GetOwner() == nullptr) return;
   ztfMemoryStreamReader reader(status, &m_state, zbsStream::kText);
-  if (*status == 0) m_owner->ReadTreeState(status, &reader);
+  if (*status == 0) GetOwner()->ReadTreeState(status, &reader);
 }
 
-void zinInterviewItemManagerStateEntry::Write(zbsStatus* status, zbsStream* stream) {
-  if (*status != 0) return;
-  if (m_owner != nullptr && m_id != 0) Capture(status);
-  if (*status != 0) return;
-  zin::WriteStateWord(stream, zin::kIIMEntryTag);
+void zinInterviewItemManagerStateEntry::WriteFields(zbsStatus* status, zbsStream* stream) {
   zin::WriteStateWord(stream, zin::kIIMEntryVersion);
-  zin::WriteStateWord(stream, m_id);
+  zin::WriteStateWord(stream, GetStateId());
   zin::WriteStateWord(stream, m_hasState);
   *status = stream->GetStatus();
   if (*status == 0 && m_hasState != 0) m_state.WriteTo(status, stream);
 }
 
-void zinInterviewItemManagerStateEntry::Read(zbsStatus* status, zbsStream* stream) {
-  if (*status != 0) return;
-  Clear();
-  const std::uint16_t tag = zin::ReadStateWord(status, stream);
-  if (*status != 0) return;
-  if (tag != zin::kIIMEntryTag) {
-    *status = zin::kBadEntryTag;
-    return;
-  }
+void zinInterviewItemManagerStateEntry::ReadFields(zbsStatus* status, zbsStream* stream) {
   const std::uint16_t version = zin::ReadStateWord(status, stream);
   const std::uint16_t id = zin::ReadStateWord(status, stream);
   const std::uint16_t hasState = zin::ReadStateWord(status, stream);
   if (*status != 0) return;
-  m_id = id;
+  SetStateId(id);
   if (hasState != 0) {
     m_state.ReadFrom(status, stream);
     if (*status != 0) {

@@ -19,6 +19,7 @@
 
 #include "foundation/zbsObject.h"
 #include "interview/status.h"
+#include "interview/zinStateEntry.h"
 #include "returnmodel/zccPersistentBase.h"
 #include "returnmodel/ztfMemoryStream.h"
 
@@ -34,38 +35,30 @@ inline constexpr std::uint16_t kIIMEntryVersion = 10001;
 inline constexpr const char* kIIMListHeader = "[IIM State List]";
 }  // namespace zin
 
-class zinInterviewItemManagerStateEntry : public zbsObject {
+// The tree sets itself on the entry it fetched (SetOwner).
+class zinInterviewItemManagerStateEntry : public zinStateEntry<zinInterviewTree, zin::kIIMEntryTag> {
  public:
-  explicit zinInterviewItemManagerStateEntry(std::uint16_t id) : m_id(id) {}
+  explicit zinInterviewItemManagerStateEntry(std::uint16_t id) : zinStateEntry(id) {}
 
-  std::uint16_t GetStateId() const { return m_id; }
   bool HasState() const { return m_hasState != 0; }
   ztfMemoryStream& GetSavedState() { return m_state; }
-  zinInterviewTree* GetOwner() const { return m_owner; }
-  // The tree sets itself on the entry it fetched.
-  void SetOwner(zinInterviewTree* tree) { m_owner = tree; }
-  void ClearOwner() { m_owner = nullptr; }
 
   // Lets the tree write its nodes' state; on a failure the stream is left
   // empty (the flag is set all the same and the status is passed on).
-  void Capture(zbsStatus* status);
+  void Capture(zbsStatus* status) override;
   // Lets the tree read the saved state when there is one.
   void Restore(zbsStatus* status);
   // Empties the stream and clears the flag.
-  void Clear();
+  void Clear() override;
 
-  // The entry with an owner and an id captures first; a failed capture
-  // stops the write.
-  void Write(zbsStatus* status, zbsStream* stream);
-  // Clear, then the fields; 1108 for a wrong tag; another version's state
-  // is dropped.
-  void Read(zbsStatus* status, zbsStream* stream);
+ protected:
+  // Another version's state is dropped on reading.
+  void WriteFields(zbsStatus* status, zbsStream* stream) override;
+  void ReadFields(zbsStatus* status, zbsStream* stream) override;
 
  private:
-  std::uint16_t m_id;
   ztfMemoryStream m_state;
   std::uint16_t m_hasState = 0;
-  zinInterviewTree* m_owner = nullptr;
 };
 
 class zinInterviewItemManagerStateList : public zccPersistentBase {

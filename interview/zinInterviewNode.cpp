@@ -9,6 +9,7 @@
 #include "formlib/zfdCodeTerm.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdInterviewItemRecord.h"
+#include "foundation/alloc.h"
 #include "interview/zinChangeListeners.h"
 #include "interview/zinInterviewTree.h"
 #include "interview/zinItemEvaluator.h"
@@ -50,18 +51,12 @@ class CodeBinder : public zfdTermVisitor {
 std::unique_ptr<zinNodePosition> CopyPosition(zbsStatus* status, const zinNodePosition* from,
                                               const ztfFormReference* reference) {
   if (*status != 0) return nullptr;
-  std::unique_ptr<zinNodePosition> copy(new (std::nothrow) zinNodePosition);
-  if (!copy) {
-    *status = zbs::kNoMemory;
-    return nullptr;
-  }
+  std::unique_ptr<zinNodePosition> copy = zbs::New<zinNodePosition>(status);
+  if (!copy) return nullptr;
   const ztfFormReference* source = reference != nullptr ? reference : (from ? from->GetReference() : nullptr);
   if (source != nullptr) {
-    std::unique_ptr<ztfFormReference> ref(new (std::nothrow) ztfFormReference(*source));
-    if (!ref) {
-      *status = zbs::kNoMemory;
-      return nullptr;
-    }
+    std::unique_ptr<ztfFormReference> ref = zbs::New<ztfFormReference>(status, *source);
+    if (!ref) return nullptr;
     copy->SetReference(std::move(ref));
   }
   if (from != nullptr) {
@@ -126,10 +121,11 @@ std::string ParentItemName(const zfdInterviewItemRecord& record) {
 
 std::uint16_t ChildNameCount(const zfdInterviewItemRecord& record) { return record.GetEntryCount(); }
 
-std::string ChildName(const zfdInterviewItemRecord& record, std::uint16_t n) {
+std::string ChildName(zbsStatus* status, const zfdInterviewItemRecord& record, std::uint16_t n) {
+  if (*status != 0) return std::string();
   zbsString text;
-  if (record.GetListText(n, text) != 0) return std::string();
-  return StringOf(text);
+  *status = record.GetListText(n, text);
+  return *status == 0 ? StringOf(text) : std::string();
 }
 
 bool HasReportFlag(const zfdInterviewItemRecord& record) { return record.GetValue4() != 0; }
@@ -151,7 +147,7 @@ bool FormTableCovers(const zfdInterviewItemRecord& record, const zbsId8& formKey
 
 void SplitSearchWords(zbsStatus* status, const std::string& text, std::vector<std::string>* words) {
   if (*status != 0 || words == nullptr) return;
-  try {
+  zbs::Try(status, [&] {
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end && text[begin] == ' ') ++begin;
@@ -170,10 +166,8 @@ void SplitSearchWords(zbsStatus* status, const std::string& text, std::vector<st
       }
     }
     if (!word.empty()) words->push_back(word);
-  } catch (const std::bad_alloc&) {
-    words->clear();
-    *status = zbs::kNoMemory;
-  }
+  });
+  if (*status != 0) words->clear();
 }
 
 }  // namespace zin
@@ -199,18 +193,10 @@ zinInterviewNode::zinInterviewNode(zbsStatus* status, zinInterviewNode* parent, 
     return;
   }
   if (!m_position) {
-    m_position.reset(new (std::nothrow) zinNodePosition);
-    if (!m_position) {
-      *status = zbs::kNoMemory;
-      return;
-    }
+    m_position = zbs::New<zinNodePosition>(status);
+    if (!m_position) return;
   }
-  try {
-    m_itemName = zin::ItemName(record);
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return;
-  }
+  zbs::Try(status, [&] { m_itemName = zin::ItemName(record); });
   RefreshDataKey(status);
   if (*status != 0) return;
   m_openFirst = record.GetValue1();
@@ -249,8 +235,7 @@ zinInterviewNode::zinInterviewNode(zbsStatus* status, zinInterviewNode* parent, 
   SetName(status, name);
   LoadChildren(status, record, refresh);
   if (*status != 0) return;
-  m_listener.reset(new (std::nothrow) zinNodeChangeListener(status, this));
-  if (!m_listener && *status == 0) *status = zbs::kNoMemory;
+  m_listener = zbs::New<zinNodeChangeListener>(status, status, this);
 }
 
 zinInterviewNode::~zinInterviewNode() {
@@ -263,7 +248,7 @@ zinInterviewNode* zinInterviewNode::From(ztfTreeNode* node) { return dynamic_cas
 void zinInterviewNode::RefreshDataKey(zbsStatus* status) {
   if (*status != 0) return;
   std::string key;
-  try {
+  zbs::Try(status, [&] {
     ztfFormSetBase* formSet = GetFormSet();
     key += formSet != nullptr && formSet->GetName() != nullptr ? formSet->GetName() : "";
     key += std::to_string(GetTreeKind());
@@ -271,10 +256,7 @@ void zinInterviewNode::RefreshDataKey(zbsStatus* status) {
     if (m_position && m_position->GetReference() != nullptr) key += m_position->GetReference()->GetText();
     for (std::uint16_t i = 0; i < GetPositionKeyCount(); ++i) key += KeyText(GetPositionKey(i));
     key += std::to_string(GetCopyCount());
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return;
-  }
+  });
   SetData(status, key.data(), static_cast<std::uint32_t>(key.size()));
 }
 
@@ -316,12 +298,8 @@ void zinInterviewNode::LoadChildren(zbsStatus* status, const zfdInterviewItemRec
   const std::uint16_t count = zin::ChildNameCount(record);
   for (std::uint16_t i = 0; i < count && *status == 0; ++i) {
     std::string name;
-    try {
-      name = zin::ChildName(record, i);
-    } catch (const std::bad_alloc&) {
-      *status = zbs::kNoMemory;
-      break;
-    }
+    zbs::Try(status, [&] { name = zin::ChildName(status, record, i); });
+    if (*status != 0) break;
     zfdInterviewItemRecord child;
     if (reader->BindByName(status, name.c_str(), child) == 0) continue;
     std::vector<std::unique_ptr<zinNodePosition>> positions;
@@ -348,11 +326,7 @@ void zinInterviewNode::BuildPositions(zbsStatus* status, const zfdInterviewItemR
   if (!record.VisitCode(code)) {
     std::unique_ptr<zinNodePosition> copy = CopyPosition(status, m_position.get(), reference);
     if (*status != 0) return;
-    try {
-      list->push_back(std::move(copy));
-    } catch (const std::bad_alloc&) {
-      *status = zbs::kNoMemory;
-    }
+    zbs::Try(status, [&] { list->push_back(std::move(copy)); });
     return;
   }
   if (!code.body.IsBound()) {
@@ -364,33 +338,26 @@ void zinInterviewNode::BuildPositions(zbsStatus* status, const zfdInterviewItemR
   std::unique_ptr<ztfFormReference> current;
   const ztfFormReference* given = reference != nullptr ? reference : GetPositionReference();
   if (given != nullptr) {
-    current.reset(new (std::nothrow) ztfFormReference(*given));
-    if (!current) {
-      *status = zbs::kNoMemory;
-      return;
-    }
+    current = zbs::New<ztfFormReference>(status, *given);
+    if (!current) return;
   }
   std::vector<zbsId8> extras;
-  try {
+  zbs::Try(status, [&] {
     for (std::uint16_t i = 0; i < record.GetThirdListCount(); ++i) {
       zbsId8 key;
       record.GetThirdListKey(i, &key);
       extras.push_back(key);
     }
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return;
-  }
+  });
+  if (*status != 0) return;
   zCalcPositionList rows;
   CollectTableRows(status, evaluator, current.get(), code.body, &rows, GetCopyCount(), onlyRow, extras, false);
   if (*status != 0) return;
   if (GetPositionKeyCount() > 1) PrunePositions(status, &rows);
   if (*status != 0) return;
-  try {
+  zbs::Try(status, [&] {
     for (auto& row : rows) list->push_back(std::move(row));
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-  }
+  });
 }
 
 void zinInterviewNode::PrunePositions(zbsStatus* status, std::vector<std::unique_ptr<zinNodePosition>>* list) {
@@ -460,12 +427,8 @@ void zinInterviewNode::CollectTopicForms(zbsStatus* status, const zfdInterviewIt
         found.empty() ||
         CompareNameAndPrefix(formSet != nullptr ? formSet->GetFormDefinition() : nullptr, key, nodeName.c_str()) == 1;
     if (missing) {
-      try {
-        m_missing.push_back(key);
-      } catch (const std::bad_alloc&) {
-        *status = zbs::kNoMemory;
-        return;
-      }
+      zbs::Try(status, [&] { m_missing.push_back(key); });
+      if (*status != 0) return;
     }
     for (auto& reference : found) {
       ztfForm* form = reference->Resolve(status);
@@ -511,8 +474,8 @@ std::int32_t zinInterviewNode::FindItemIndex(zbsStatus* status, const zfdIntervi
   }
   std::int32_t index = 0;
   const std::uint16_t count = zin::ChildNameCount(parent);
-  for (std::uint16_t i = 0; i < count; ++i) {
-    if (zin::ChildName(parent, i) == m_itemName) {
+  for (std::uint16_t i = 0; i < count && *status == 0; ++i) {
+    if (zin::ChildName(status, parent, i) == m_itemName) {
       index = i;
       break;
     }
@@ -555,12 +518,7 @@ bool zinInterviewNode::GetHelpText(std::string* text) const {
 // Forms and counts
 
 zbsStatus zinInterviewNode::AddForm(ztfForm* form, std::uint16_t count) {
-  try {
-    m_forms.push_back({form, count});
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
-  }
-  return 0;
+  return zbs::Try([&] { m_forms.push_back({form, count}); });
 }
 
 int zinInterviewNode::FindForm(const ztfFormBase* form) const {
@@ -777,11 +735,8 @@ std::uint16_t zinInterviewNode::GetCopyPathLength(zbsStatus* status) const {
 
 std::unique_ptr<zinNodePosition> zinInterviewNode::MakeAncestorPosition(zbsStatus* status, std::uint16_t level) const {
   if (*status != 0) return nullptr;
-  std::unique_ptr<zinNodePosition> made(new (std::nothrow) zinNodePosition);
-  if (!made) {
-    *status = zbs::kNoMemory;
-    return nullptr;
-  }
+  std::unique_ptr<zinNodePosition> made = zbs::New<zinNodePosition>(status);
+  if (!made) return nullptr;
   // The nearest interview ancestor with a copy count, and the forms its
   // copy keys' tables are followed by.
   const zinInterviewNode* ancestor = nullptr;
@@ -801,20 +756,17 @@ std::unique_ptr<zinNodePosition> zinInterviewNode::MakeAncestorPosition(zbsStatu
   ztfForm* ancestorForm = ancestor != nullptr ? ancestor->GetPositionForm(&lookup) : nullptr;
   zfdFormDefSet* definitions = GetFormSet() != nullptr ? GetFormSet()->GetFormDefinition() : nullptr;
   if (ancestorForm != nullptr) {
-    try {
+    zbs::Try(status, [&] {
       for (std::uint16_t i = 0; i < ancestor->GetPositionKeyCount(); ++i) {
         const zbsId8 key = ancestor->GetPositionKey(i);
         const zbsId8 form = TableFormKey(definitions, ancestorForm->GetNameKey(), key);
         if (!form.IsBlank()) noted.push_back({form, key});
       }
-    } catch (const std::bad_alloc&) {
-      *status = zbs::kNoMemory;
-      return nullptr;
-    }
+    });
+    if (*status != 0) return nullptr;
   }
   ztfFormReference* own = GetPositionReference();
-  std::unique_ptr<ztfFormReference> reference(new (std::nothrow) ztfFormReference(status, GetFormSet()));
-  if (!reference) *status = zbs::kNoMemory;
+  std::unique_ptr<ztfFormReference> reference = zbs::New<ztfFormReference>(status, status, GetFormSet());
   if (*status != 0) return nullptr;
   std::uint16_t numbered = 0;
   bool reached = false;
@@ -867,7 +819,9 @@ void zinInterviewNode::ComposeTitle(zbsStatus* status, const zfdInterviewItemRec
   if (*status != 0 || title == nullptr) return;
   const std::uint16_t length = GetCopyPathLength(status);
   const std::uint16_t pieces = record.GetPartCount();
-  try {
+  // The steps report into *status themselves; only running out of memory
+  // while the title grows is turned into a status here.
+  const zbsStatus grown = zbs::Try([&] {
     for (std::uint16_t i = 0; i < pieces && *status == 0; ++i) {
       zfdPromptPartItem piece;
       *status = record.BindPart(i, piece);
@@ -902,9 +856,8 @@ void zinInterviewNode::ComposeTitle(zbsStatus* status, const zfdInterviewItemRec
         *title += StringOf(text);
       }
     }
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-  }
+  });
+  if (grown != zbs::kOk) *status = grown;
 }
 
 // ---------------------------------------------------------------------------
@@ -932,12 +885,8 @@ zinInterviewNode* zinInterviewNode::FindNodeByNameAndPath(zbsStatus* status, con
 void zinInterviewNode::CollectNodesByName(zbsStatus* status, const std::string& name,
                                           std::vector<zinInterviewNode*>* list) {
   if (*status != 0 || list == nullptr) return;
-  try {
-    if (m_itemName == name) list->push_back(this);
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return;
-  }
+  if (m_itemName == name) zbs::Try(status, [&] { list->push_back(this); });
+  if (*status != 0) return;
   for (std::uint16_t i = 0; i < GetChildCount() && *status == 0; ++i)
     if (zinInterviewNode* child = From(GetChild(i))) child->CollectNodesByName(status, name, list);
 }
@@ -1054,7 +1003,8 @@ void zinInterviewNode::SearchItem(zbsStatus* status, const std::vector<std::stri
   const std::uint16_t count = zin::ChildNameCount(record);
   for (std::uint16_t i = 0; i < count && *status == 0; ++i) {
     zfdInterviewItemRecord child;
-    if (reader->BindByName(status, zin::ChildName(record, i).c_str(), child) == 0) continue;
+    const std::string name = zin::ChildName(status, record, i);
+    if (*status != 0 || reader->BindByName(status, name.c_str(), child) == 0) continue;
     SearchItem(status, words, hits, child, depth + 1);
     ReleaseItem(status, reader, child);
   }
@@ -1093,19 +1043,17 @@ void zinInterviewNode::AddSearchHit(zbsStatus* status, zbsPtrArray* hits, ztfTre
     }
   }
   std::string contextText;
-  try {
+  const zbsStatus grown = zbs::Try([&] {
     if (anyEarlier && lastShared != nullptr) {
       contextText = StringOf(lastShared->GetNameText());
     } else if (context != nullptr) {
       ComposeTitle(status, *context, &contextText);
-      if (*status != 0) return;
     } else if (const ztfTreeNode* parent = node->GetParent()) {
       contextText = StringOf(parent->GetNameText());
     }
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return;
-  }
+  });
+  if (grown != zbs::kOk) *status = grown;
+  if (*status != 0) return;
   zbsString hitName;
   zbsString hitContext;
   *status = hitName.SetText(name.c_str());

@@ -9,6 +9,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdInterviewItemRecord.h"
 #include "formlib/zfdValueCell.h"
+#include "foundation/alloc.h"
 #include "interview/zinChangeListeners.h"
 #include "interview/zinInterviewItemManagerStateList.h"
 #include "interview/zinInterviewNode.h"
@@ -51,8 +52,7 @@ zinInterviewTree::zinInterviewTree(zbsStatus* status, ztfFormSetBase* formSet, s
     *status = zbs::kBadArgument;
     return;
   }
-  m_reader.reset(new (std::nothrow) zinItemReader(status, formSet->GetFormDefinition(), static_cast<std::int32_t>(kind)));
-  if (!m_reader) *status = zbs::kNoMemory;
+  m_reader = zbs::New<zinItemReader>(status, status, formSet->GetFormDefinition(), static_cast<std::int32_t>(kind));
   if (*status != 0) {
     m_reader.reset();
     return;
@@ -81,8 +81,7 @@ zinInterviewTree::zinInterviewTree(zbsStatus* status, ztfFormSetBase* formSet, s
     if (*status == 0) *status = reported;
   }
   if (*status != 0) return;
-  m_listener.reset(new (std::nothrow) zinFormSetListener(status, this));
-  if (!m_listener && *status == 0) *status = zbs::kNoMemory;
+  m_listener = zbs::New<zinFormSetListener>(status, status, this);
 }
 
 void zinInterviewTree::DropAllNodes() {
@@ -211,12 +210,16 @@ zinInterviewNode* zinInterviewTree::FindNodeForCopy(zbsStatus* status, const zfd
   if (*status != 0) return nullptr;
   zinNodeLocator locator;
   std::uint16_t levels = path.GetCount();
-  try {
+  bool noParent = false;
+  const zbsStatus grown = zbs::Try([&] {
     if (!parentItem) {
       locator.SetName(zin::ItemName(record));
     } else {
       const std::string parent = zin::ParentItemName(record);
-      if (parent.empty()) return nullptr;
+      if (parent.empty()) {
+        noParent = true;
+        return;
+      }
       locator.SetName(parent);
       levels = 0;
       std::string name = parent;
@@ -230,13 +233,12 @@ zinInterviewNode* zinInterviewTree::FindNodeForCopy(zbsStatus* status, const zfd
         Release(status, m_reader.get(), item);
         if (hasCode) break;
       }
-      if (*status != 0) return nullptr;
+      if (*status != 0) return;
       levels = std::min(levels, path.GetCount());
     }
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return nullptr;
-  }
+  });
+  if (grown != zbs::kOk) *status = grown;
+  if (*status != 0 || noParent) return nullptr;
   for (std::uint16_t i = 0; i < levels && *status == 0; ++i) *status = locator.SetCopyAt(i, path.GetAt(i));
   return FindNodeByNameAndPath(status, locator);
 }
@@ -558,7 +560,9 @@ void zinInterviewTree::GatherTopicData(zbsStatus* status, zinInterviewNode* node
   zfdBigEndianTable table;
   zbsStatus lookup = 0;
   ztfForm* positionForm = node->GetPositionForm(&lookup);
-  try {
+  // The steps report into *status themselves; only running out of memory
+  // while the lists grow is turned into a status here.
+  const zbsStatus grown = zbs::Try([&] {
     if (item.BindTable(table)) {
       for (std::uint16_t r = 0; r < table.GetCount() && *status == 0; ++r) {
         zfdKeyedNumberList list;
@@ -582,8 +586,7 @@ void zinInterviewTree::GatherTopicData(zbsStatus* status, zinInterviewNode* node
             (void)definition->Unlock();
           }
           zinTopicClear clear;
-          clear.form.reset(new (std::nothrow) ztfFormReference(status, form));
-          if (!clear.form && *status == 0) *status = zbs::kNoMemory;
+          clear.form = zbs::New<ztfFormReference>(status, status, form);
           if (*status != 0) break;
           clear.field = field;
           if (tableIndex != 0 && node->GetCopyCount() != 0 && form == positionForm) {
@@ -594,14 +597,12 @@ void zinInterviewTree::GatherTopicData(zbsStatus* status, zinInterviewNode* node
           clears->push_back(std::move(clear));
         }
         if (*status == 0 && definition != nullptr && IsMultiCopyDefinition(definition)) {
-          std::unique_ptr<ztfFormReference> reference(new (std::nothrow) ztfFormReference(status, form));
-          if (!reference && *status == 0) *status = zbs::kNoMemory;
+          std::unique_ptr<ztfFormReference> reference = zbs::New<ztfFormReference>(status, status, form);
           if (*status == 0) removable->push_back(std::move(reference));
         }
       }
     }
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-  }
+  });
+  if (grown != zbs::kOk) *status = grown;
   Release(status, m_reader.get(), item);
 }

@@ -54,6 +54,20 @@ ztfForm* zinItem::ResolveBoundForm(zbsStatus* status, bool create) {
   return *status == 0 ? form : nullptr;
 }
 
+ztfForm* zinItem::ResolveItemForm(zbsStatus* status) {
+  return ResolveBoundForm(status, m_owner != nullptr && m_owner->MayCreateItemForms());
+}
+
+int zinItem::HasFieldKey(zbsId8* key, std::uint16_t* row) const { return zinFieldKeyOf(m_bound.get(), key, row); }
+
+zbsStatus zinItem::GetItemText(zbsString& out) const { return out.SetText(""); }
+
+int zinFieldKeyOf(const ztfFieldReference* reference, zbsId8* key, std::uint16_t* row) {
+  *key = reference != nullptr ? reference->GetFieldKey() : zbsId8();
+  *row = reference != nullptr ? reference->GetRow() : 0;
+  return key->IsBlank() ? 0 : 1;
+}
+
 std::int32_t zinEvaluateNumber(zbsStatus* status, zCalcEvalContext& context, const zfdCodeTerm& term) {
   zCalcScriptValue value;
   context.EvaluateCode(term, status, &value);

@@ -27,6 +27,7 @@
 #include <memory>
 
 #include "foundation/status.h"
+#include "foundation/zbsId8.h"
 #include "foundation/zbsObject.h"
 #include "foundation/zbsString.h"
 #include "formlib/zfdTermVisitor.h"
@@ -66,6 +67,8 @@ class zinItemOwner {
   ZBS_NODISCARD virtual zbsStatus ItemButtonPressed(const zbsString& caption) = 0;
   // The interview node the interview stands on, or null.
   virtual zinInterviewNode* GetItemCurrentNode() = 0;
+  // Whether a form an item's field needs may be created while answering.
+  virtual bool MayCreateItemForms() { return true; }
 
  protected:
   ~zinItemOwner() = default;
@@ -139,6 +142,16 @@ class zinItem : public zbsObject {
   // The form of the bound field; with `create` a missing form is created
   // and reported to the owner. Null without a bound field or form.
   ztfForm* ResolveBoundForm(zbsStatus* status, bool create = true);
+  // The form of the bound field; a missing one is created (and reported)
+  // only when the item has an owner that allows it.
+  ztfForm* ResolveItemForm(zbsStatus* status);
+  // The bound field's key and row; 1 when the key is not blank, else 0
+  // (a blank key and row 0 without a bound field).
+  int HasFieldKey(zbsId8* key, std::uint16_t* row) const;
+  // The item's own text: a text item's text, a button's caption, the
+  // composed text of a rich text or of a check box's caption; empty for
+  // items without a text.
+  ZBS_NODISCARD virtual zbsStatus GetItemText(zbsString& out) const;
 
  protected:
   // The base part of Load: the layout attributes of the entry's head.
@@ -159,6 +172,10 @@ std::unique_ptr<zinItem> CreateInterviewItem(zbsStatus* status, std::uint16_t ty
 // Evaluates the code term into slot 1 of a script value through the context
 // and answers the value's number there (0 without one).
 std::int32_t zinEvaluateNumber(zbsStatus* status, zCalcEvalContext& context, const zfdCodeTerm& term);
+
+// The key and row of the reference's field; 1 when the key is not blank.
+// Without a reference the key is blank and the row 0.
+int zinFieldKeyOf(const ztfFieldReference* reference, zbsId8* key, std::uint16_t* row);
 
 // A new value cell set to no value; null and 3 when memory runs out.
 ztfCellPtr zinNewCell(zbsStatus* status);

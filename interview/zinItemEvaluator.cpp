@@ -6,6 +6,7 @@
 #include "calc/zCalcFrames.h"
 #include "calc/zCalcScriptValue.h"
 #include "formlib/zfdCodeTerm.h"
+#include "foundation/alloc.h"
 #include "interview/zinNodeLocator.h"
 
 namespace {
@@ -124,18 +125,11 @@ std::unique_ptr<zinNodeLocator> zinItemEvaluator::EvaluateLocator(zbsStatus* sta
     locator = position->LocateCurrent(status);
     if (*status != 0 || !locator) return nullptr;
   } else {
-    locator.reset(new (std::nothrow) zinNodeLocator);
-    if (!locator) {
-      *status = zbs::kNoMemory;
-      return nullptr;
-    }
+    locator = zbs::New<zinNodeLocator>(status);
+    if (!locator) return nullptr;
   }
-  try {
-    locator->SetName(TextOf(body.GetText()));
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return nullptr;
-  }
+  zbs::Try(status, [&] { locator->SetName(TextOf(body.GetText())); });
+  if (*status != 0) return nullptr;
   const std::uint16_t base = locator->GetCopyCount();
   const std::uint16_t entries = body.GetCount();
   if (std::uint32_t{base} + entries > 0xFFFF) {

@@ -6,6 +6,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdInterviewItemRecord.h"
 #include "formlib/zfdNamedEntryItem.h"
+#include "foundation/alloc.h"
 
 namespace {
 
@@ -20,7 +21,9 @@ bool IsAbsent(zbsStatus status) { return status == zbs::kBadArgument || status =
 zinItemReader::zinItemReader(zbsStatus* status, zfdFormDefBase* definition, std::int32_t kind)
     : m_definition(definition), m_kind(kind) {
   if (*status != 0 || definition == nullptr) return;
-  try {
+  // The steps report into *status themselves; only running out of memory
+  // while the holders are made is turned into a status here.
+  const zbsStatus grown = zbs::Try([&] {
     if (kind == zin::kAllSets) {
       for (std::uint16_t sub = 0; sub < 0xFFFF; ++sub) {
         auto holder = std::make_unique<Holder>();
@@ -46,9 +49,8 @@ zinItemReader::zinItemReader(zbsStatus* status, zfdFormDefBase* definition, std:
       m_holders.push_back(std::move(holder));
       m_current = m_holders.back().get();
     }
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-  }
+  });
+  if (grown != zbs::kOk) *status = grown;
 }
 
 zinItemReader::~zinItemReader() {

@@ -6,9 +6,13 @@
 #include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "interview/status.h"
+#include "interview/zinChoiceItems.h"
+#include "interview/zinFieldItems.h"
 #include "interview/zinInterviewNode.h"
 #include "interview/zinInterviewTree.h"
+#include "interview/zinNodeItemPosition.h"
 #include "interview/zinNodeLocator.h"
+#include "interview/zinTextItems.h"
 #include "interview/ztfItemGroup.h"
 #include "returnmodel/status.h"
 #include "returnmodel/zinDisplayText.h"
@@ -133,58 +137,52 @@ void zinAction::Write(zbsStatus* status, zbsStream* stream) const { WriteBase(st
 
 zinActionList::zinActionList(std::uint16_t kind, std::unique_ptr<ztfObjectList> list, std::uint16_t number,
                              std::uint8_t style)
-    : zinAction(kind), m_list(std::move(list)), m_number(number), m_style(style) {}
+    : zinActionStyle(kind, style), m_list(std::move(list)), m_number(number) {}
 
 zinActionList::~zinActionList() = default;
 
 bool zinActionList::SameOwn(const zinAction& other) const {
   const auto& o = static_cast<const zinActionList&>(other);
-  return m_number == o.m_number && m_style == o.m_style && ListText(m_list.get()) == ListText(o.m_list.get());
+  return zinActionStyle::SameOwn(other) && m_number == o.m_number && ListText(m_list.get()) == ListText(o.m_list.get());
 }
 
 void zinActionList::Write(zbsStatus* status, zbsStream* stream) const {
   WriteList(status, stream, m_list.get());
   if (*status != 0) return;
   if (GetKind() == 2) zin::PutNumberLine(stream, m_number);
-  PutCharLine(stream, m_style);
-  WriteBase(status, stream);
+  zinActionStyle::Write(status, stream);
 }
 
 void zinActionList::Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream* stream) {
   std::unique_ptr<ztfObjectList> list = ReadList(status, stream, formSet);
   std::uint16_t number = 0;
   if (GetKind() == 2 && !zin::GetNumberLine(status, stream, &number)) return;
-  std::uint8_t style = 0;
-  if (!GetCharLine(status, stream, &style)) return;
+  if (*status != 0) return;
   m_list = std::move(list);
   m_number = number;
-  m_style = style;
-  ReadBase(status, formSet, stream);
+  zinActionStyle::Read(status, formSet, stream);
 }
 
-zinAction3::zinAction3(const std::string& caption, std::uint8_t style) : zinAction(3), m_caption(caption), m_style(style) {
+zinAction3::zinAction3(const std::string& caption, std::uint8_t style)
+    : zinActionStyle(3, style), m_caption(caption) {
   SetPlacement(3);
 }
 
 bool zinAction3::SameOwn(const zinAction& other) const {
   const auto& o = static_cast<const zinAction3&>(other);
-  return m_caption == o.m_caption && m_style == o.m_style;
+  return zinActionStyle::SameOwn(other) && m_caption == o.m_caption;
 }
 
 void zinAction3::Write(zbsStatus* status, zbsStream* stream) const {
   zin::WriteStateText(status, stream, m_caption);
-  if (*status != 0) return;
-  PutCharLine(stream, m_style);
-  WriteBase(status, stream);
+  zinActionStyle::Write(status, stream);
 }
 
 void zinAction3::Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream* stream) {
   std::string caption;
-  std::uint8_t style = 0;
-  if (!zin::ReadStateText(status, stream, &caption) || !GetCharLine(status, stream, &style)) return;
+  if (!zin::ReadStateText(status, stream, &caption)) return;
   m_caption.swap(caption);
-  m_style = style;
-  ReadBase(status, formSet, stream);
+  zinActionStyle::Read(status, formSet, stream);
 }
 
 bool zinActionStyle::SameOwn(const zinAction& other) const {
@@ -203,11 +201,11 @@ void zinActionStyle::Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream*
 }
 
 zinAction8::zinAction8(std::unique_ptr<std::vector<std::string>> texts, std::uint8_t style)
-    : zinAction(8), m_texts(std::move(texts)), m_style(style) {}
+    : zinActionStyle(8, style), m_texts(std::move(texts)) {}
 
 bool zinAction8::SameOwn(const zinAction& other) const {
   const auto& o = static_cast<const zinAction8&>(other);
-  if (m_style != o.m_style || (m_texts == nullptr) != (o.m_texts == nullptr)) return false;
+  if (!zinActionStyle::SameOwn(other) || (m_texts == nullptr) != (o.m_texts == nullptr)) return false;
   return m_texts == nullptr || *m_texts == *o.m_texts;
 }
 
@@ -218,9 +216,7 @@ void zinAction8::Write(zbsStatus* status, zbsStream* stream) const {
     zin::PutNumberLine(stream, static_cast<std::uint16_t>(m_texts->size()));
     for (const std::string& text : *m_texts) zin::WriteStateText(status, stream, text);
   }
-  if (*status != 0) return;
-  PutCharLine(stream, m_style);
-  WriteBase(status, stream);
+  zinActionStyle::Write(status, stream);
 }
 
 void zinAction8::Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream* stream) {
@@ -239,11 +235,9 @@ void zinAction8::Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream* str
       });
     }
   }
-  std::uint8_t style = 0;
-  if (!GetCharLine(status, stream, &style)) return;
+  if (*status != 0) return;
   m_texts = std::move(texts);
-  m_style = style;
-  ReadBase(status, formSet, stream);
+  zinActionStyle::Read(status, formSet, stream);
 }
 
 bool zinAction9::SameOwn(const zinAction& other) const {
@@ -606,6 +600,20 @@ void zinAnswerItemSet::CopyStartFrom(zbsStatus* status, const zinAnswerItemSet& 
   StartAt(status, node, 0);
 }
 
+int zinAnswerItemSet::RebindNode(zbsStatus* status, zinInterviewNode* node, zinInterviewNode* other) {
+  if (*status != 0 || node == nullptr || other == nullptr || node == other) return 0;
+  int changed = 0;
+  if (FindStartNode(status) == node && *status == 0) {
+    std::unique_ptr<zinNodeLocator> start = zinNodeItemPosition::MakeLocator(status, *other);
+    if (*status != 0) return 0;
+    m_start = std::move(start);
+    changed = 1;
+  }
+  if (*status != 0) return 0;
+  if (m_manager.RebindNode(node, other)) changed = 1;
+  return changed;
+}
+
 void zinAnswerItemSet::Restart(zbsStatus* status, bool askAgain) {
   m_manager.Restart(status, askAgain);
   SetKind(m_manager.GetLastKind());
@@ -692,6 +700,11 @@ int zinActionItemSet::Reset(zbsStatus* status) {
   return 1;
 }
 
+void zinActionItemSet::SetOwner(ztfItemGroup* group) {
+  zinItemSet::SetOwner(group);
+  m_screen.SetScreenOwner(group);
+}
+
 std::uint16_t zinActionItemSet::Advance(zbsStatus* status, const std::string& answer, std::uint8_t* kind) {
   if (*status != 0) return zcalc::kRunError;
   if (GetKind() == 0) {
@@ -722,12 +735,96 @@ int zinActionItemSet::IsSkipNext() {
   return 1;
 }
 
+void zinActionItemSet::ApplyPage(zbsStatus* status) {
+  if (*status != 0) return;
+  *status = m_screen.SetHeading(m_pageText.c_str());
+  m_screen.SetMode(m_screenMode);
+  if (m_reference) m_screen.SetSubjectCopy(status, *m_reference);
+  m_screen.SetNextFlag(m_flags[0]);
+  m_screen.SetDoneFlag(m_flags[1]);
+  m_screen.SetPrintFlag(m_flags[2]);
+  if (*status == 0 && m_display) {
+    std::unique_ptr<zinDisplayText> copy(m_display->Clone(status));
+    if (*status == 0 && copy == nullptr) *status = zbs::kNoMemory;
+    if (*status == 0) m_screen.SetHelpText(std::move(copy));
+  }
+}
+
 int zinActionItemSet::BuildScreen(zbsStatus* status, bool) {
   if (*status != 0) return 0;
-  // The page's items are made by the screen that shows it; a set without a
-  // screen keeps its page definition only.
-  if (m_screen != nullptr) m_screen->ResetScreen();
+  m_screen.Reset();
+  ApplyPage(status);
+  for (const auto& action : m_actions) AddItemForAction(status, *action);
   return *status == 0 ? 1 : 0;
+}
+
+void zinActionItemSet::AddItemForAction(zbsStatus* status, const zinAction& action) {
+  if (*status != 0) return;
+  zinItemLayout layout;
+  layout.placement = action.GetPlacement();
+  const ztfFieldReference* field = action.GetFieldReference();
+  zinItemOwner* owner = GetOwner();
+  // Kinds 2 to 6 give the item their style as its control style.
+  const std::uint16_t kind = action.GetKind();
+  if (kind >= 2 && kind <= 6) layout.style = static_cast<const zinActionStyle&>(action).GetStyle();
+  // A clone of the object list of kinds 2 and 5 (null without one).
+  const auto cloneList = [&](const zinActionList& list) {
+    std::unique_ptr<ztfObjectList> clone;
+    if (list.GetList() != nullptr) {
+      clone = list.GetList()->Clone();
+      if (clone == nullptr) *status = zbs::kNoMemory;
+    }
+    return clone;
+  };
+  std::unique_ptr<zinItem> item;
+  switch (kind) {
+    case 2: {
+      const auto& list = static_cast<const zinActionList&>(action);
+      std::unique_ptr<ztfObjectList> text = cloneList(list);
+      if (*status != 0) return;
+      item = zbs::New<zinItem1413>(status, layout, std::move(text), list.GetNumber());
+      break;
+    }
+    case 3:
+      item = zbs::New<zinItem1421>(status, status, layout, static_cast<const zinAction3&>(action).GetCaption().c_str(),
+                                   std::uint16_t{1});
+      break;
+    case 4: item = zbs::New<zinItem1415>(status, status, true, field, layout, owner); break;
+    case 5: {
+      std::unique_ptr<ztfObjectList> caption = cloneList(static_cast<const zinActionList&>(action));
+      if (*status != 0) return;
+      std::unique_ptr<zinItem1416> box = zbs::New<zinItem1416>(status, status, true, field, layout, owner);
+      if (box) box->SetCaption(std::move(caption));
+      item = std::move(box);
+      break;
+    }
+    case 6: item = zbs::New<zinItem1428>(status, layout); break;
+    case 7:
+      // The style is kept with the action; the list takes the placement only.
+      item = zbs::New<zinItem1418>(status, status, true, field, zin::kChoiceFieldList, layout, owner);
+      break;
+    case 8: {
+      std::unique_ptr<zinItem1420> choice =
+          zbs::New<zinItem1420>(status, status, true, field, zin::kChoiceTexts, layout, owner);
+      const std::vector<std::string>* texts = static_cast<const zinAction8&>(action).GetTexts();
+      if (choice && *status == 0 && texts != nullptr) {
+        zinTextList list;
+        zbs::Try(status, [&] {
+          list.reserve(texts->size());
+          for (const std::string& text : *texts) list.emplace_back(status, text.c_str());
+        });
+        choice->BuildChoiceLists(status, list, nullptr);
+      }
+      item = std::move(choice);
+      break;
+    }
+    case 9:
+      item = zbs::New<zinItem1427>(status, layout, static_cast<const zinAction9&>(action).GetNumber());
+      break;
+    default: return;
+  }
+  if (*status != 0) return;
+  *status = m_screen.AddItem(std::move(item));
 }
 
 std::unique_ptr<zinAnswer> zinActionItemSet::NewAnswer(zbsStatus* status) { return zbs::New<zinAnswer1404>(status); }
@@ -741,15 +838,51 @@ void zinActionItemSet::DescribeSet(zbsStatus* status, std::string* text) {
   *text = "N/A - Starter Stage";
 }
 
+void zinActionItemSet::SetPageText(const std::string& text) {
+  m_pageText = text;
+  // A heading the screen cannot keep now (no memory) is given to it again
+  // when the page is built for showing.
+  (void)m_screen.SetHeading(m_pageText.c_str());
+}
+
+void zinActionItemSet::SetScreenMode(std::uint16_t mode) {
+  m_screenMode = mode;
+  m_screen.SetMode(mode);
+}
+
+void zinActionItemSet::SetFlag1() {
+  m_flags[0] = 1;
+  m_screen.SetNextFlag(1);
+}
+
+void zinActionItemSet::SetFlag2() {
+  m_flags[1] = 1;
+  m_screen.SetDoneFlag(1);
+}
+
+void zinActionItemSet::SetFlag3() {
+  m_flags[2] = 1;
+  m_screen.SetPrintFlag(1);
+}
+
 void zinActionItemSet::SetFieldReference(zbsStatus* status, const ztfFieldReference* reference) {
   if (*status != 0) return;
   std::unique_ptr<ztfFieldReference> copy = CopyReference(status, reference);
-  if (*status == 0) m_reference = std::move(copy);
+  if (*status != 0) return;
+  m_reference = std::move(copy);
+  if (m_reference) m_screen.SetSubjectCopy(status, *m_reference);
 }
 
 void zinActionItemSet::SetDisplayText(zbsStatus* status, std::unique_ptr<zinDisplayText> text) {
   if (*status != 0) return;
   m_display = std::move(text);
+  if (!m_display) {
+    m_screen.SetHelpText(nullptr);
+    return;
+  }
+  std::unique_ptr<zinDisplayText> copy(m_display->Clone(status));
+  if (*status == 0 && copy == nullptr) *status = zbs::kNoMemory;
+  if (*status == 0) m_screen.SetHelpText(std::move(copy));
 }
 
 void zinActionItemSet::Append(zbsStatus* status, std::unique_ptr<zinAction> action) {
@@ -758,6 +891,8 @@ void zinActionItemSet::Append(zbsStatus* status, std::unique_ptr<zinAction> acti
     *status = zbs::kNoMemory;
     return;
   }
+  AddItemForAction(status, *action);
+  if (*status != 0) return;
   zbs::Try(status, [&] {
     m_actions.push_back(std::move(action));
   });
@@ -849,7 +984,7 @@ void zinActionItemSet::Write(zbsStatus* status, zbsStream* stream) {
 }
 
 int zinActionItemSet::Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream* stream) {
-  if (m_screen != nullptr) m_screen->ResetScreen();
+  m_screen.Reset();
   m_formSet = formSet;
   ReadKind(status, stream);
   std::string answer;
@@ -897,5 +1032,6 @@ int zinActionItemSet::Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream
   for (int i = 0; i < 3; ++i) m_flags[i] = flags[i] != 0 ? 1 : 0;
   m_display = std::move(display);
   m_actions.swap(actions);
-  return 1;
+  // The screen follows the page read, as it follows each setter.
+  return BuildScreen(status, false);
 }

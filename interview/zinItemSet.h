@@ -39,6 +39,7 @@
 #include "foundation/zbsObject.h"
 #include "interview/zinAnswer.h"
 #include "interview/zinInterviewItemManager.h"
+#include "interview/zinScreen.h"
 
 class zbsStream;
 class zinDisplayText;
@@ -90,14 +91,30 @@ class zinAction : public zbsObject {
   std::unique_ptr<ztfFieldReference> m_reference;
 };
 
+// Kinds 4, 6 and 7: a style alone; the base of every action with a style,
+// which each writes after its own members and before the base members.
+class zinActionStyle : public zinAction {
+ public:
+  zinActionStyle(std::uint16_t kind, std::uint8_t style) : zinAction(kind), m_style(style) {}
+  std::uint8_t GetStyle() const { return m_style; }
+  // The style, then the base members.
+  void Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream* stream) override;
+  void Write(zbsStatus* status, zbsStream* stream) const override;
+
+ protected:
+  bool SameOwn(const zinAction& other) const override;
+
+ private:
+  std::uint8_t m_style;
+};
+
 // Kinds 2 and 5: an object list (and for 2 a number) with a style.
-class zinActionList : public zinAction {
+class zinActionList : public zinActionStyle {
  public:
   zinActionList(std::uint16_t kind, std::unique_ptr<ztfObjectList> list, std::uint16_t number, std::uint8_t style);
   ~zinActionList() override;
   const ztfObjectList* GetList() const { return m_list.get(); }
   std::uint16_t GetNumber() const { return m_number; }
-  std::uint8_t GetStyle() const { return m_style; }
   void Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream* stream) override;
   void Write(zbsStatus* status, zbsStream* stream) const override;
 
@@ -107,15 +124,13 @@ class zinActionList : public zinAction {
  private:
   std::unique_ptr<ztfObjectList> m_list;
   std::uint16_t m_number;
-  std::uint8_t m_style;
 };
 
 // Kind 3: a button with a caption.
-class zinAction3 : public zinAction {
+class zinAction3 : public zinActionStyle {
  public:
   zinAction3(const std::string& caption, std::uint8_t style);
   const std::string& GetCaption() const { return m_caption; }
-  std::uint8_t GetStyle() const { return m_style; }
   void Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream* stream) override;
   void Write(zbsStatus* status, zbsStream* stream) const override;
 
@@ -124,30 +139,13 @@ class zinAction3 : public zinAction {
 
  private:
   std::string m_caption;
-  std::uint8_t m_style;
-};
-
-// Kinds 4, 6 and 7: a style alone.
-class zinActionStyle : public zinAction {
- public:
-  zinActionStyle(std::uint16_t kind, std::uint8_t style) : zinAction(kind), m_style(style) {}
-  std::uint8_t GetStyle() const { return m_style; }
-  void Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream* stream) override;
-  void Write(zbsStatus* status, zbsStream* stream) const override;
-
- protected:
-  bool SameOwn(const zinAction& other) const override;
-
- private:
-  std::uint8_t m_style;
 };
 
 // Kind 8: a choice among texts.
-class zinAction8 : public zinAction {
+class zinAction8 : public zinActionStyle {
  public:
   zinAction8(std::unique_ptr<std::vector<std::string>> texts, std::uint8_t style);
   const std::vector<std::string>* GetTexts() const { return m_texts.get(); }
-  std::uint8_t GetStyle() const { return m_style; }
   void Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream* stream) override;
   void Write(zbsStatus* status, zbsStream* stream) const override;
 
@@ -156,7 +154,6 @@ class zinAction8 : public zinAction {
 
  private:
   std::unique_ptr<std::vector<std::string>> m_texts;
-  std::uint8_t m_style;
 };
 
 // Kind 9: a number.
@@ -286,6 +283,10 @@ class zinAnswerItemSet : public zinItemSet {
   void Restart(zbsStatus* status, bool askAgain);
   void PruneAnswers();
   void PruneAnswersUnder(zbsStatus* status, zinInterviewNode* node);
+  // `other` stands in for `node`: a start that resolves to `node` names
+  // `other` from now on, and the manager's frames on `node` move to it. 1
+  // when anything changed.
+  int RebindNode(zbsStatus* status, zinInterviewNode* node, zinInterviewNode* other);
   zinInterviewTree* GetCurrentTree() const { return m_manager.GetCurrentTree(); }
   void ReleaseBinding() { m_manager.ReleaseBinding(); }
   void SetConfirmed(std::uint16_t value) { m_manager.SetConfirmed(value); }
@@ -308,7 +309,21 @@ class zinAnswerItemSet : public zinItemSet {
 };
 
 // ---------------------------------------------------------------------------
-// zinActionItemSet (1401): a single prepared page.
+// zinActionItemSet (1401): a single prepared page. The page is shown on the
+// set's own screen: every setter passes its part on to the screen (the page
+// text as heading, the mode, a copy of the field reference as subject, the
+// three flags as its Next, Done and Print flags, a clone of the display
+// text as help text) and every action makes its item there, owned through
+// the set's item group.
+//   action  item made
+//     2     rich text (1413): a clone of the list, the number
+//     3     engine-placed button (1421) with the caption, placement 3
+//     4     field entry (1415) bound to the field
+//     5     check box (1416) bound to the field, a clone of the list as caption
+//     6     layout-only item (1428)
+//     7     choice list (1418) of the field's own choices
+//     8     choice list (1420) of the texts, bound to the field
+//     9     number item (1427)
 class zinActionItemSet : public zinItemSet {
  public:
   static constexpr std::uint16_t kClassId = 1401;
@@ -317,11 +332,13 @@ class zinActionItemSet : public zinItemSet {
   std::uint16_t GetTypeId() const override { return kClassId; }
 
   int Reset(zbsStatus* status) override;
+  // Also the owner of the screen (and so of its items).
+  void SetOwner(ztfItemGroup* group) override;
   std::uint16_t Advance(zbsStatus* status, const std::string& answer, std::uint8_t* kind) override;
-  // The screen the page is built on (not owned; null: none).
-  void SetScreen(zinQuestionScreen* screen) { m_screen = screen; }
-  zinQuestionScreen* GetScreen() override { return m_screen; }
+  zinQuestionScreen* GetScreen() override { return &m_screen; }
+  zinScreen& GetPageScreen() { return m_screen; }
   int IsSkipNext() override;
+  // Builds the screen afresh from the page and its actions; 1 on success.
   int BuildScreen(zbsStatus* status, bool flag) override;
   int IsAtAnswer(const zinAnswer&) override { return 1; }
   std::unique_ptr<zinAnswer> NewAnswer(zbsStatus* status) override;
@@ -332,17 +349,17 @@ class zinActionItemSet : public zinItemSet {
   void GoToAnswer(zbsStatus*, zinAnswer&) override { SetKind(zin::kRecordQuestion); }
 
   // --- the page
-  void SetPageText(const std::string& text) { m_pageText = text; }
+  void SetPageText(const std::string& text);
   const std::string& GetPageText() const { return m_pageText; }
-  void SetScreenMode(std::uint16_t mode) { m_screenMode = mode; }
+  void SetScreenMode(std::uint16_t mode);
   std::uint16_t GetScreenMode() const { return m_screenMode; }
   void SetFieldReference(zbsStatus* status, const ztfFieldReference* reference);
   const ztfFieldReference* GetFieldReference() const { return m_reference.get(); }
-  void SetFlag1() { m_flags[0] = 1; }
-  void SetFlag2() { m_flags[1] = 1; }
-  void SetFlag3() { m_flags[2] = 1; }
+  void SetFlag1();
+  void SetFlag2();
+  void SetFlag3();
   std::uint16_t GetFlag(int i) const { return i >= 0 && i < 3 ? m_flags[i] : 0; }
-  // Takes the display text.
+  // Takes the display text; the screen gets a clone.
   void SetDisplayText(zbsStatus* status, std::unique_ptr<zinDisplayText> text);
   const zinDisplayText* GetDisplayText() const { return m_display.get(); }
   const std::string& GetAnswerText() const { return m_answerText; }
@@ -367,10 +384,15 @@ class zinActionItemSet : public zinItemSet {
   std::unique_ptr<zinAnswer> MakeAnswer(zbsStatus* status, std::uint16_t classId) override;
 
  private:
+  // Makes the action's item on the screen, then appends the action.
   void Append(zbsStatus* status, std::unique_ptr<zinAction> action);
+  // The item of the action's kind, added to the screen; kinds outside 2-9
+  // make none.
+  void AddItemForAction(zbsStatus* status, const zinAction& action);
+  // The page's texts, mode, subject, flags and help text onto the screen.
+  void ApplyPage(zbsStatus* status);
 
   ztfFormSetBase* m_formSet = nullptr;
-  zinQuestionScreen* m_screen = nullptr;
   std::string m_answerText;
   std::string m_pageText;
   std::uint16_t m_screenMode = 0;
@@ -378,4 +400,5 @@ class zinActionItemSet : public zinItemSet {
   std::uint16_t m_flags[3] = {0, 0, 0};
   std::vector<std::unique_ptr<zinAction>> m_actions;
   std::unique_ptr<zinDisplayText> m_display;
+  zinScreen m_screen;
 };

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "foundation/alloc.h"
 #include "interview/zinInterviewNode.h"
 #include "interview/zinInterviewTree.h"
 #include "interview/zinNodeLocator.h"
@@ -20,17 +21,10 @@ int FilterOf(std::uint16_t selector) {
 
 std::unique_ptr<zinNodeLocator> zinNodeItemPosition::MakeLocator(zbsStatus* status, const zinInterviewNode& node) {
   if (*status != 0) return nullptr;
-  std::unique_ptr<zinNodeLocator> locator(new (std::nothrow) zinNodeLocator);
-  if (!locator) {
-    *status = zbs::kNoMemory;
-    return nullptr;
-  }
-  try {
-    locator->SetName(node.GetItemName());
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return nullptr;
-  }
+  std::unique_ptr<zinNodeLocator> locator = zbs::New<zinNodeLocator>(status);
+  if (!locator) return nullptr;
+  zbs::Try(status, [&] { locator->SetName(node.GetItemName()); });
+  if (*status != 0) return nullptr;
   ztfCopyPath path;
   node.BuildCopyPath(status, &path);
   for (std::uint16_t i = 0; i < path.GetCount() && *status == 0; ++i) *status = locator->SetCopyAt(i, path.GetAt(i));

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsString.h"
 #include "returnmodel/ztfStreamBuffer.h"
@@ -28,12 +29,7 @@ int zinNodeLocator::CompareLocators(const zinNodeLocator* a, const zinNodeLocato
 }
 
 zbsStatus zinNodeLocator::SetCopyCount(std::uint16_t n) {
-  try {
-    m_copies.resize(n, 0);
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
-  }
-  return 0;
+  return zbs::Try([&] { m_copies.resize(n, 0); });
 }
 
 zbsStatus zinNodeLocator::SetCopyAt(std::uint16_t i, std::uint16_t value) {
@@ -48,18 +44,13 @@ zbsStatus zinNodeLocator::SetCopyAt(std::uint16_t i, std::uint16_t value) {
 
 std::unique_ptr<zinNodeLocator> zinNodeLocator::Clone(zbsStatus* status) const {
   if (*status != 0) return nullptr;
-  std::unique_ptr<zinNodeLocator> copy(new (std::nothrow) zinNodeLocator);
-  if (!copy) {
-    *status = zbs::kNoMemory;
-    return nullptr;
-  }
-  try {
+  std::unique_ptr<zinNodeLocator> copy = zbs::New<zinNodeLocator>(status);
+  if (!copy) return nullptr;
+  zbs::Try(status, [&] {
     copy->m_name = m_name;
     copy->m_copies = m_copies;
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return nullptr;
-  }
+  });
+  if (*status != 0) return nullptr;
   copy->m_treeKindFlag = m_treeKindFlag;
   copy->m_treeKind = m_treeKind;
   return copy;
@@ -98,13 +89,11 @@ void zinNodeLocator::Read(zbsStatus* status, zbsStream* stream) {
     return;
   }
   std::vector<std::uint16_t> copies;
-  try {
+  zbs::Try(status, [&] {
     m_name = name.GetText() != nullptr ? name.GetText() : "";
     copies.resize(count);
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return;
-  }
+  });
+  if (*status != 0) return;
   for (std::uint16_t& copy : copies) {
     if (!ReadWordLine(stream, &copy)) {
       *status = zbs::kReadFailed;

@@ -38,13 +38,14 @@ void CaptureInto(zbsStatus* status, ztfMemoryStream* memory, Write write) {
 
 void zinPCMStateEntry::Capture(zbsStatus* status) {
   if (*status != 0) return;
-  if (m_owner == nullptr) {
+  zinPCMStateOwner* owner = GetOwner();
+  if (owner == nullptr) {
     Clear();
     return;
   }
-  CaptureInto(status, &m_first, [&](zbsStream* writer) { m_owner->WriteState(status, writer); });
+  CaptureInto(status, &m_first, [&](zbsStream* writer) { owner->WriteState(status, writer); });
   if (*status == 0)
-    CaptureInto(status, &m_second, [&](zbsStream* writer) { m_owner->WriteAnswers(status, writer); });
+    CaptureInto(status, &m_second, [&](zbsStream* writer) { owner->WriteAnswers(status, writer); });
   if (*status != 0) {
     Clear();
     // A group with nothing to save is saved empty.
@@ -56,35 +57,32 @@ void zinPCMStateEntry::Capture(zbsStatus* status) {
 }
 
 void zinPCMStateEntry::Restore(zbsStatus* status) {
-  if (*status != 0 || m_owner == nullptr) return;
+  zinPCMStateOwner* owner = GetOwner();
+  if (*status != 0 || owner == nullptr) return;
   bool restored = false;
   if (m_hasFirst != 0) {
     int first = 0;
     {
       ztfMemoryStreamReader reader(status, &m_first, zbsStream::kText);
-      if (*status == 0) first = m_owner->ReadState(status, &reader);
+      if (*status == 0) first = owner->ReadState(status, &reader);
     }
     if (*status != 0) return;
     restored = first != 0;
     if (restored && m_hasSecond != 0) {
       ztfMemoryStreamReader reader(status, &m_second, zbsStream::kText);
-      const int second = *status == 0 ? m_owner->ReadAnswers(status, &reader) : 0;
+      const int second = *status == 0 ? owner->ReadAnswers(status, &reader) : 0;
       if (*status != 0) return;
       // Answers that cannot be read leave nothing half restored.
       restored = second != 0;
     }
   }
-  if (!restored) m_owner->Reset(status);
+  if (!restored) owner->Reset(status);
 }
 
-void zinPCMStateEntry::Write(zbsStatus* status, zbsStream* stream) {
-  if (*status != 0) return;
-  if (m_owner != nullptr && m_id != 0) Capture(status);
-  if (*status != 0) return;
-  zin::WriteStateWord(stream, zin::kPCMEntryTag);
+void zinPCMStateEntry::WriteFields(zbsStatus* status, zbsStream* stream) {
   zin::WriteStateWord(stream, zin::kPCMEntryVersion);
   zin::WriteStateLong(stream, zin::GetLibraryStamp());
-  zin::WriteStateWord(stream, m_id);
+  zin::WriteStateWord(stream, GetStateId());
   zin::WriteStateWord(stream, m_hasFirst);
   *status = stream->GetStatus();
   if (*status != 0 || m_hasFirst == 0) return;
@@ -95,21 +93,13 @@ void zinPCMStateEntry::Write(zbsStatus* status, zbsStream* stream) {
   if (*status == 0 && m_hasSecond == 1) m_second.WriteTo(status, stream);
 }
 
-void zinPCMStateEntry::Read(zbsStatus* status, zbsStream* stream) {
-  if (*status != 0) return;
-  Clear();
-  const std::uint16_t tag = zin::ReadStateWord(status, stream);
-  if (*status != 0) return;
-  if (tag != zin::kPCMEntryTag) {
-    *status = zin::kBadEntryTag;
-    return;
-  }
+void zinPCMStateEntry::ReadFields(zbsStatus* status, zbsStream* stream) {
   const std::uint16_t version = zin::ReadStateWord(status, stream);
   const std::uint32_t stamp = zin::ReadStateLong(status, stream);
   const std::uint16_t id = zin::ReadStateWord(status, stream);
   const std::uint16_t hasFirst = zin::ReadStateWord(status, stream);
   if (*status != 0) return;
-  m_id = id;
+  SetStateId(id);
   if (hasFirst != 0) {
     m_first.ReadFrom(status, stream);
     const std::uint16_t hasSecond = zin::ReadStateWord(status, stream);

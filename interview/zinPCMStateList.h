@@ -20,6 +20,7 @@
 
 #include "foundation/zbsObject.h"
 #include "interview/status.h"
+#include "interview/zinStateEntry.h"
 #include "returnmodel/zccPersistentBase.h"
 #include "returnmodel/ztfMemoryStream.h"
 
@@ -50,43 +51,36 @@ class zinPCMStateOwner {
   ~zinPCMStateOwner() = default;
 };
 
-class zinPCMStateEntry : public zbsObject {
+// The group sets itself on the entry it fetched (SetOwner).
+class zinPCMStateEntry : public zinStateEntry<zinPCMStateOwner, zin::kPCMEntryTag> {
  public:
-  explicit zinPCMStateEntry(std::uint16_t id) : m_id(id) {}
+  explicit zinPCMStateEntry(std::uint16_t id) : zinStateEntry(id) {}
 
-  std::uint16_t GetStateId() const { return m_id; }
   bool HasFirst() const { return m_hasFirst != 0; }
   bool HasSecond() const { return m_hasSecond != 0; }
   ztfMemoryStream& GetFirstState() { return m_first; }
   ztfMemoryStream& GetSecondState() { return m_second; }
-  zinPCMStateOwner* GetOwner() const { return m_owner; }
-  // The group sets itself on the entry it fetched.
-  void SetOwner(zinPCMStateOwner* owner) { m_owner = owner; }
-  void ClearOwner() { m_owner = nullptr; }
 
   // Lets the owner write both streams. A failure empties the entry; the
   // owner's "nothing to save" (zin::kNoSavedState) is then no error.
-  void Capture(zbsStatus* status);
+  void Capture(zbsStatus* status) override;
   // Lets the owner read what was saved; when nothing was restored (no saved
   // state, or a read the owner could not use) the owner resets instead.
   void Restore(zbsStatus* status);
   // Empties both streams and clears both flags.
-  void Clear();
+  void Clear() override;
 
-  // The entry with an owner and an id captures first; a failed capture
-  // stops the write.
-  void Write(zbsStatus* status, zbsStream* stream);
-  // Clear, then the fields; 1108 for a wrong tag. State saved with another
-  // form library or entry version is dropped.
-  void Read(zbsStatus* status, zbsStream* stream);
+ protected:
+  // State saved with another form library or entry version is dropped on
+  // reading.
+  void WriteFields(zbsStatus* status, zbsStream* stream) override;
+  void ReadFields(zbsStatus* status, zbsStream* stream) override;
 
  private:
   ztfMemoryStream m_first;
   ztfMemoryStream m_second;
   std::uint16_t m_hasFirst = 0;
   std::uint16_t m_hasSecond = 0;
-  std::uint16_t m_id;
-  zinPCMStateOwner* m_owner = nullptr;
 };
 
 class zinPCMStateList : public zccPersistentBase {

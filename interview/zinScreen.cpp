@@ -111,49 +111,6 @@ void SetOwnerDeep(zinItem* item, zinItemOwner* owner) {
 
 }  // namespace
 
-// --- zinGroupScreenOwner -------------------------------------------------------
-
-ztfFormSetBase* zinGroupScreenOwner::GetItemFormSet() { return m_items.GetItemFormSet(); }
-
-ztfCellPtr zinGroupScreenOwner::GetItemAnswer(std::uint8_t key, std::uint16_t number, std::uint16_t* type) {
-  return m_items.GetItemAnswer(key, number, type);
-}
-
-zbsStatus zinGroupScreenOwner::SetItemAnswer(std::uint8_t key, ztfCellPtr cell, std::uint16_t number) {
-  return m_items.SetItemAnswer(key, std::move(cell), number);
-}
-
-const zinNodeLocator* zinGroupScreenOwner::GetItemAnswerLocator(std::uint8_t key, std::uint16_t number) {
-  return m_items.GetItemAnswerLocator(key, number);
-}
-
-zbsStatus zinGroupScreenOwner::SetItemAnswerLocator(std::uint8_t key, std::unique_ptr<zinNodeLocator> locator,
-                                                    std::uint16_t number) {
-  return m_items.SetItemAnswerLocator(key, std::move(locator), number);
-}
-
-zbsStatus zinGroupScreenOwner::ItemFormCreated(const ztfFormReference& reference) {
-  return m_items.ItemFormCreated(reference);
-}
-
-zbsStatus zinGroupScreenOwner::ItemButtonPressed(const zbsString& caption) {
-  return m_items.ItemButtonPressed(caption);
-}
-
-zinInterviewNode* zinGroupScreenOwner::GetItemCurrentNode() { return m_items.GetItemCurrentNode(); }
-
-zinInterviewTree* zinGroupScreenOwner::GetScreenTree() {
-  zinAnswerItemSet* set = m_group != nullptr ? m_group->GetLastAnswerSet() : nullptr;
-  return set != nullptr ? set->GetCurrentTree() : nullptr;
-}
-
-std::uint16_t zinGroupScreenOwner::GetScreenMode() { return m_group != nullptr ? m_group->GetMode() : 0; }
-
-void zinGroupScreenOwner::SetScreenPendingRecord(std::unique_ptr<zfdKindedRecord> record) {
-  zinInterviewItemManager* manager = m_group != nullptr ? m_group->GetItemManager() : nullptr;
-  if (manager != nullptr) manager->SetPendingRecord(std::move(record));
-}
-
 // --- zinScreen -------------------------------------------------------------------
 
 zinScreen::zinScreen() { zinSetTopicGroupMaker(&zinScreen::CreateCopyCheckGroup); }
@@ -176,10 +133,7 @@ void zinScreen::Reset() {
   m_items.clear();
 }
 
-void zinScreen::SetScreenOwner(ztfItemGroup* group) {
-  m_groupOwner.SetGroup(group);
-  SetOwner(group != nullptr ? &m_groupOwner : nullptr);
-}
+void zinScreen::SetScreenOwner(ztfItemGroup* group) { SetOwner(group); }
 
 void zinScreen::LoadQuestion(zbsStatus* status, const zfdKindedRecord& record, zinInterviewItemManager& manager) {
   if (*status != 0) return;
@@ -387,16 +341,18 @@ std::unique_ptr<zinItem> zinScreen::CreateCopyCheckGroup(zbsStatus* status, cons
 ztfForm* zinScreen::ResolveSubjectForm(zbsStatus* status) {
   if (*status != 0 || m_subject == nullptr) return nullptr;
   ztfForm* form = m_subject->Resolve(status);
-  if (form != nullptr || *status != 0 || m_owner == nullptr || m_owner->GetScreenMode() == 0) return form;
+  if (form != nullptr || *status != 0 || m_owner == nullptr || !m_owner->MayCreateItemForms()) return form;
   form = m_subject->ResolveOrCreate(status);
   if (form != nullptr && *status == 0) *status = m_owner->ItemFormCreated(*m_subject);
   return *status == 0 ? form : nullptr;
 }
 
 bool zinScreen::GetSubjectField(zbsId8* key, std::uint16_t* row) const {
-  if (m_subject == nullptr || m_subject->GetFieldKey().IsBlank()) return false;
-  *key = m_subject->GetFieldKey();
-  *row = m_subject->GetRow();
+  zbsId8 subjectKey;
+  std::uint16_t subjectRow = 0;
+  if (zinFieldKeyOf(m_subject.get(), &subjectKey, &subjectRow) == 0) return false;
+  *key = subjectKey;
+  *row = subjectRow;
   return true;
 }
 
@@ -404,7 +360,7 @@ std::unique_ptr<zinDisplayText> zinScreen::BuildHelpText(zbsStatus* status) cons
   if (*status != 0) return nullptr;
   std::unique_ptr<zinDisplayText> result;
   if (m_helpText != nullptr) {
-    result.reset(m_helpText->Clone(status));
+    result = m_helpText->Clone(status);
     if (*status != 0) return nullptr;
   }
   ztfDataObjectSource* source = m_owner != nullptr ? m_owner->GetScreenTextSource() : nullptr;

@@ -28,7 +28,6 @@
 #include "foundation/zbsId8.h"
 #include "foundation/zbsObject.h"
 #include "foundation/zbsString.h"
-#include "interview/zinGroupItemOwner.h"
 #include "interview/zinInterviewItemManager.h"
 #include "interview/zinItem.h"
 
@@ -45,7 +44,7 @@ class ztfForm;
 class ztfItemGroup;
 
 // What a screen asks of the item group it belongs to, beyond what its items
-// ask. The item group of the question flow implements it.
+// ask. The item group of the question flow (ztfItemGroup) implements it.
 class zinScreenOwner : public zinItemOwner {
  public:
   // The interview tree of the group's answer item set (the last item set of
@@ -54,48 +53,16 @@ class zinScreenOwner : public zinItemOwner {
   // Where field texts come from (the group's data object store); null
   // without one.
   virtual ztfDataObjectSource* GetScreenTextSource() = 0;
-  // The group's mode: 0 means a screen's subject form is not created.
+  // The group's mode: 0 means neither a screen's subject form nor the form
+  // of an item's field is created.
   virtual std::uint16_t GetScreenMode() = 0;
+  bool MayCreateItemForms() override { return GetScreenMode() != 0; }
   // Hands a record to the group's item manager as its pending navigation
   // record; null clears the one held.
   virtual void SetScreenPendingRecord(std::unique_ptr<zfdKindedRecord> record) = 0;
 
  protected:
   ~zinScreenOwner() = default;
-};
-
-// The owner of a screen shown by the question flow: what its item group
-// offers. The items' answers, button presses, topic locators and created
-// forms go to the group through zinGroupItemOwner.
-class zinGroupScreenOwner : public zinScreenOwner {
- public:
-  void SetGroup(ztfItemGroup* group) {
-    m_group = group;
-    m_items = zinGroupItemOwner(group);
-  }
-  ztfItemGroup* GetGroup() const { return m_group; }
-
-  ztfFormSetBase* GetItemFormSet() override;
-  ztfCellPtr GetItemAnswer(std::uint8_t key, std::uint16_t number, std::uint16_t* type) override;
-  ZBS_NODISCARD zbsStatus SetItemAnswer(std::uint8_t key, ztfCellPtr cell, std::uint16_t number) override;
-  const zinNodeLocator* GetItemAnswerLocator(std::uint8_t key, std::uint16_t number) override;
-  ZBS_NODISCARD zbsStatus SetItemAnswerLocator(std::uint8_t key, std::unique_ptr<zinNodeLocator> locator,
-                                               std::uint16_t number) override;
-  ZBS_NODISCARD zbsStatus ItemFormCreated(const ztfFormReference& reference) override;
-  ZBS_NODISCARD zbsStatus ItemButtonPressed(const zbsString& caption) override;
-  zinInterviewNode* GetItemCurrentNode() override;
-
-  // The current tree of the group's last interview sequence.
-  zinInterviewTree* GetScreenTree() override;
-  // An item group has no data-object store of its own: none.
-  ztfDataObjectSource* GetScreenTextSource() override { return nullptr; }
-  std::uint16_t GetScreenMode() override;
-  // To the group's item manager.
-  void SetScreenPendingRecord(std::unique_ptr<zfdKindedRecord> record) override;
-
- private:
-  ztfItemGroup* m_group = nullptr;  // not owned
-  zinGroupItemOwner m_items{nullptr};
 };
 
 namespace zin {
@@ -127,7 +94,7 @@ class zinScreen : public zbsObject, public zinQuestionScreen {
 
   // --- as the question flow's screen
   void ResetScreen() override { Reset(); }
-  // The group becomes the owner (through zinGroupScreenOwner); null: none.
+  // The group becomes the owner; null: none.
   void SetScreenOwner(ztfItemGroup* group) override;
   // Load from a question record (kind '4'); another record gives 6.
   void LoadQuestion(zbsStatus* status, const zfdKindedRecord& record, zinInterviewItemManager& manager) override;
@@ -194,7 +161,6 @@ class zinScreen : public zbsObject, public zinQuestionScreen {
                                                        zCalcEvalContext& context, zinItemOwner* owner);
 
  private:
-  zinGroupScreenOwner m_groupOwner;
   zinScreenOwner* m_owner = nullptr;
   std::unique_ptr<ztfFieldReference> m_subject;
   zbsString m_heading;

@@ -64,6 +64,11 @@ void zinItem1412::Clear() {
 
 // --- zinItem1413
 zinItem1413::zinItem1413() = default;
+
+zinItem1413::zinItem1413(const zinItemLayout& layout, std::unique_ptr<ztfObjectList> text, std::uint16_t number)
+    : m_number(number), m_text(std::move(text)) {
+  SetLayout(layout);
+}
 zinItem1413::~zinItem1413() = default;
 
 void zinItem1413::Load(zbsStatus* status, const zfdItemEntryHead& record, zCalcEvalContext& context) {
@@ -73,7 +78,7 @@ void zinItem1413::Load(zbsStatus* status, const zfdItemEntryHead& record, zCalcE
   zCalcScriptValue value;
   context.EvaluateCode(entry->GetOwnTerm(), status, &value);
   if (*status != 0) return;
-  m_text.reset(value.TakeObject());
+  m_text = value.TakeObject();
   if (m_text == nullptr && (m_text = zbs::New<ztfObjectList>(status)) == nullptr) return;
   m_text->SetFormSet(context.GetOwner());
   zinItem::Load(status, record, context);
@@ -86,6 +91,12 @@ void zinItem1413::Clear() {
 }
 
 // --- zinItem1421
+zinItem1421::zinItem1421(zbsStatus* status, const zinItemLayout& layout, const char* caption, std::uint16_t engine)
+    : m_engine(engine) {
+  SetLayout(layout);
+  if (*status == 0) *status = m_caption.SetText(caption);
+}
+
 void zinItem1421::Load(zbsStatus* status, const zfdItemEntryHead& record, zCalcEvalContext& context) {
   const auto* entry = EntryAs<zfdItemEntryType3>(status, record);
   if (entry == nullptr) return;
@@ -147,3 +158,11 @@ void zinItem1427::Clear() {
   m_number = 0;
   zinItem::Clear();
 }
+
+zbsStatus zinItem1411::GetItemText(zbsString& out) const { return out.Assign(m_first); }
+zbsStatus zinItem1412::GetItemText(zbsString& out) const { return out.Assign(m_text); }
+zbsStatus zinItem1413::GetItemText(zbsString& out) const {
+  return m_text != nullptr ? m_text->ComposeText(out) : out.SetText("");
+}
+zbsStatus zinItem1421::GetItemText(zbsString& out) const { return out.Assign(m_caption); }
+zbsStatus zinItem1426::GetItemText(zbsString& out) const { return out.Assign(m_text); }

@@ -20,6 +20,7 @@ class zinItem1411 : public zinItem {
   void Load(zbsStatus* status, const zfdItemEntryHead& record, zCalcEvalContext& context) override;
   void Clear() override;
 
+  ZBS_NODISCARD zbsStatus GetItemText(zbsString& out) const override;
   const zbsString& GetFirstText() const { return m_first; }
   const zbsString& GetSecondText() const { return m_second; }
   // The first text split at its first colon, both parts trimmed; without a
@@ -39,6 +40,7 @@ class zinItem1412 : public zinItem {
   std::uint16_t GetItemType() const override { return zin::kItemPlainText; }
   void Load(zbsStatus* status, const zfdItemEntryHead& record, zCalcEvalContext& context) override;
   void Clear() override;
+  ZBS_NODISCARD zbsStatus GetItemText(zbsString& out) const override;
   const zbsString& GetText() const { return m_text; }
 
  private:
@@ -50,12 +52,15 @@ class zinItem1413 : public zinItem {
  public:
   static constexpr std::uint16_t kClassId = 1413;
   zinItem1413();
+  // Made directly (a page's text action): takes the text.
+  zinItem1413(const zinItemLayout& layout, std::unique_ptr<ztfObjectList> text, std::uint16_t number);
   ~zinItem1413() override;
   std::uint16_t GetTypeId() const override { return kClassId; }
   std::uint16_t GetItemType() const override { return zin::kItemRichText; }
   void Load(zbsStatus* status, const zfdItemEntryHead& record, zCalcEvalContext& context) override;
   void Clear() override;
   std::uint16_t GetNumber() const { return m_number; }
+  ZBS_NODISCARD zbsStatus GetItemText(zbsString& out) const override;
   ztfObjectList* GetText() const { return m_text.get(); }
 
  private:
@@ -67,11 +72,16 @@ class zinItem1413 : public zinItem {
 class zinItem1421 : public zinItem {
  public:
   static constexpr std::uint16_t kClassId = 1421;
+  zinItem1421() = default;
+  // Made directly (a page's button action); 3 when the caption cannot be
+  // kept.
+  zinItem1421(zbsStatus* status, const zinItemLayout& layout, const char* caption, std::uint16_t engine);
   std::uint16_t GetTypeId() const override { return kClassId; }
   std::uint16_t GetItemType() const override { return zin::kItemButton; }
   void Load(zbsStatus* status, const zfdItemEntryHead& record, zCalcEvalContext& context) override;
   void Clear() override;
 
+  ZBS_NODISCARD zbsStatus GetItemText(zbsString& out) const override;
   const zbsString& GetCaption() const { return m_caption; }
   // 1 when the layout engine places the button among the screen's bottom
   // buttons instead of in the item flow.
@@ -106,6 +116,7 @@ class zinItem1426 : public zinItem {
   std::uint16_t GetItemType() const override { return zin::kItemText; }
   void Load(zbsStatus* status, const zfdItemEntryHead& record, zCalcEvalContext& context) override;
   void Clear() override;
+  ZBS_NODISCARD zbsStatus GetItemText(zbsString& out) const override;
   const zbsString& GetText() const { return m_text; }
 
  private:
@@ -116,6 +127,8 @@ class zinItem1426 : public zinItem {
 class zinItem1427 : public zinItem {
  public:
   static constexpr std::uint16_t kClassId = 1427;
+  zinItem1427() = default;
+  zinItem1427(const zinItemLayout& layout, std::uint16_t number) : m_number(number) { SetLayout(layout); }
   std::uint16_t GetTypeId() const override { return kClassId; }
   std::uint16_t GetItemType() const override { return zin::kItemNumber; }
   void Load(zbsStatus* status, const zfdItemEntryHead& record, zCalcEvalContext& context) override;
@@ -130,6 +143,8 @@ class zinItem1427 : public zinItem {
 class zinItem1428 : public zinItem {
  public:
   static constexpr std::uint16_t kClassId = 1428;
+  zinItem1428() = default;
+  explicit zinItem1428(const zinItemLayout& layout) { SetLayout(layout); }
   std::uint16_t GetTypeId() const override { return kClassId; }
   std::uint16_t GetItemType() const override { return zin::kItemLayoutOnly; }
 };

@@ -57,13 +57,8 @@ bool LoadText(zbsStatus* status, std::uint16_t id, std::string* text) {
     *status = zbs::kNoMemory;
     return false;
   }
-  try {
-    *text = loaded.GetText();
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return false;
-  }
-  return true;
+  zbs::Try(status, [&] { *text = loaded.GetText(); });
+  return *status == 0;
 }
 
 // A text list holding the texts, for the form set.
@@ -101,6 +96,34 @@ bool ReadField(zfdFormDef* definition, std::uint16_t field, FieldRecord* out) {
   return record != nullptr;
 }
 
+// The width in characters of a field's entries: the length its limits
+// record gives (block 2160), else 11 for the formatted numbers of types 8
+// and 9 (the length their editing allows), else 20 characters.
+constexpr std::uint16_t kDefaultDisplayWidth = 20;
+constexpr std::uint16_t kFormattedNumberWidth = 11;
+std::uint16_t DisplayWidth(zfdFormDef* definition, std::uint16_t field, std::uint8_t type) {
+  zfdOptionalValuesBlock limits(definition);
+  if (limits.Open() == 0) {
+    zfdOptionalValuesRecord record;
+    std::int16_t length = 0;
+    const bool found = limits.FindByKey(field, record) == 0 && record.GetC(&length) != 0 && length > 0;
+    (void)limits.Close();  // closing after a read loses nothing
+    if (found) return static_cast<std::uint16_t>(length);
+  }
+  return type == 8 || type == 9 ? kFormattedNumberWidth : kDefaultDisplayWidth;
+}
+
+// The input of an entry field is its display width plus 3 characters, at
+// most 50. It travels as the input action's placement argument (the action
+// keeps only a placement and a style); the layout leaves an item with a
+// placement code above 9 where the one before it ended.
+constexpr std::uint16_t kInputMargin = 3;
+constexpr std::uint16_t kWidestInput = 50;
+std::int32_t InputWidth(zfdFormDef* definition, std::uint16_t field, std::uint8_t type) {
+  const std::uint32_t width = DisplayWidth(definition, field, type) + std::uint32_t{kInputMargin};
+  return static_cast<std::int32_t>(width < kWidestInput ? width : kWidestInput);
+}
+
 std::string Label(zfdFormDef* definition, std::uint16_t field) {
   zbsString label;
   if (definition->GetFieldLabel(field, label) != 0 || label.GetText() == nullptr) return std::string();
@@ -123,11 +146,7 @@ std::vector<std::unique_ptr<zinItemSet>> zouNodeDescription::TakePages() {
 
 void zouNodeDescription::Append(zbsStatus* status, std::unique_ptr<zinItemSet> page) {
   if (*status != 0 || !page) return;
-  try {
-    m_pages.push_back(std::move(page));
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-  }
+  zbs::Try(status, [&] { m_pages.push_back(std::move(page)); });
 }
 
 void zouNodeDescription::AddNodePart(zbsStatus* status, zinInterviewNode* node) {
@@ -193,12 +212,8 @@ void zouNodeDescription::AddSummaryPage(zbsStatus* status, const std::string& te
     return;
   auto page = zbs::New<zinActionItemSet>(status);
   if (!page) return;
-  try {
-    page->SetPageText(title);
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return;
-  }
+  zbs::Try(status, [&] { page->SetPageText(title); });
+  if (*status != 0) return;
   if (field != nullptr) page->SetFieldReference(status, field);
   page->AddAction2(status, TextList(status, m_formSet, {line}), 0, 0, kStylePlain);
   page->AddAction6(status, 0, kStyleRule);
@@ -273,16 +288,14 @@ void zouNodeDescription::AddInput(zbsStatus* status, zinActionItemSet* page, ztf
       // An empty choice, then the label of every check-box record after it.
       auto texts = zbs::New<std::vector<std::string>>(status);
       if (!texts) return;
-      try {
+      zbs::Try(status, [&] {
         texts->push_back(std::string());
         FieldRecord next;
         for (std::uint16_t n = static_cast<std::uint16_t>(field + 1);
              n > field && ReadField(definition, n, &next) && next.kind == kRecordCheckBox; ++n)
           texts->push_back(Label(definition, n));
-      } catch (const std::bad_alloc&) {
-        *status = zbs::kNoMemory;
-        return;
-      }
+      });
+      if (*status != 0) return;
       page->AddAction8(status, &reference, std::move(texts), 0, kStyleInput);
       return;
     }
@@ -303,9 +316,8 @@ void zouNodeDescription::AddInput(zbsStatus* status, zinActionItemSet* page, ztf
     case kRecordNone:
     case kRecordNoInput: *status = zin::kFieldWithoutInput; return;
     default:
-      // An entry field; its width follows from the field as the screen lays
-      // it out.
-      page->AddAction4(status, &reference, 0, kStyleInput);
+      // An entry field: an edit box a little wider than the field's entries.
+      page->AddAction4(status, &reference, InputWidth(definition, field, record.type), kStyleInput);
       return;
   }
 }
@@ -353,7 +365,7 @@ std::unique_ptr<zinActionItemSet> zouNodeDescription::BuildPage(zbsStatus* statu
   }
   std::unique_ptr<ztfObjectList> texts;
   if (node->GetObjectList() != nullptr) {
-    texts.reset(node->GetObjectList()->Clone());
+    texts = node->GetObjectList()->Clone();
     if (!texts && *status == 0) *status = zbs::kNoMemory;
   }
   page->AddAction2(status, std::move(texts), 0, 0, style);

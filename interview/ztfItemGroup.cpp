@@ -4,6 +4,7 @@
 #include <new>
 
 #include "calc/zCalcRuleReferences.h"
+#include "formlib/zfdValueCell.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "interview/status.h"
@@ -125,7 +126,9 @@ void ztfItemGroup::Next(zbsStatus* status, std::uint32_t* out, bool* finished) {
   prompt.swap(m_prompt);
   if (IsNestedActive()) {
     bool nestedDone = false;
-    m_nested->SetPromptText(prompt);
+    // An answer given to this level goes on to the nested one; without one
+    // the nested level keeps what its own screen answered (a button).
+    if (!prompt.empty()) m_nested->SetPromptText(prompt);
     m_nested->Next(status, out, &nestedDone);
     if (*status != 0 || !nestedDone) return;
     EndNested(status, true);
@@ -269,9 +272,10 @@ void ztfItemGroup::AddTree(zinInterviewTree* tree, bool toInnermost) {
   if (tree == nullptr) return;
   ztfItemGroup* group = toInnermost ? Innermost() : this;
   if (std::find(group->m_trees.begin(), group->m_trees.end(), tree) != group->m_trees.end()) return;
+  // Listed first, then followed: when the list cannot grow the tree stays
+  // with the group it had.
+  if (zbs::Try([&] { group->m_trees.push_back(tree); }) != 0) return;
   tree->SetItemGroup(group);
-  // Not listed: the tree stays without a group rather than half attached.
-  if (zbs::Try([&] { group->m_trees.push_back(tree); }) != 0) tree->SetItemGroup(nullptr);
 }
 
 zinInterviewTree* ztfItemGroup::FindTree(std::uint32_t kind) const {
@@ -315,6 +319,19 @@ void ztfItemGroup::RemoveUntitledForms(zbsStatus* status) {
   m_forms.clear();
 }
 
+void ztfItemGroup::RebindNode(zbsStatus* status, zinInterviewNode* node, zinInterviewNode* other) {
+  if (*status != 0) return;
+  bool changed = false;
+  for (auto& set : m_sets) {
+    if (set->GetTypeId() != zinAnswerItemSet::kClassId) continue;
+    if (static_cast<zinAnswerItemSet&>(*set).RebindNode(status, node, other) != 0) changed = true;
+    if (*status != 0) return;
+  }
+  if (!changed) return;
+  m_kind = 0;
+  m_state = zin::kGroupRestarted;
+}
+
 // --- nested groups -----------------------------------------------------------------------------
 
 ztfItemGroup* ztfItemGroup::Innermost() { return InnermostMutable(); }
@@ -336,12 +353,28 @@ void ztfItemGroup::BeginNested(std::unique_ptr<ztfItemGroup> nested, const std::
   m_returnFlag = flag;
 }
 
-void ztfItemGroup::TakeNestedTrees() {
-  if (!m_nested) return;
-  for (std::uint32_t kind : {1u, 2u, 0u}) {
-    for (zinInterviewTree* tree : std::vector<zinInterviewTree*>(m_nested->m_trees))
-      if (tree->GetKind() == kind) AddTree(tree, false);
+bool ztfItemGroup::TakeNestedTrees(zbsStatus* status) {
+  if (!m_nested) return true;
+  // Room for all of them first, so that none is left with a level that goes.
+  if (zbs::Try([&] { m_trees.reserve(m_trees.size() + m_nested->m_trees.size()); }) != 0) {
+    if (*status == 0) *status = zbs::kNoMemory;
+    return false;
   }
+  std::vector<zinInterviewTree*>& theirs = m_nested->m_trees;
+  for (std::uint32_t kind : {1u, 2u, 0u}) {
+    for (std::size_t i = 0; i < theirs.size();) {
+      zinInterviewTree* tree = theirs[i];
+      if (tree->GetKind() != kind) {
+        ++i;
+        continue;
+      }
+      if (std::find(m_trees.begin(), m_trees.end(), tree) == m_trees.end()) m_trees.push_back(tree);  // room reserved
+      // Following this group, the tree leaves the nested level's list.
+      tree->SetItemGroup(this);
+      if (i < theirs.size() && theirs[i] == tree) theirs.erase(theirs.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  return true;
 }
 
 void ztfItemGroup::EndNested(zbsStatus* status, bool restore) {
@@ -359,7 +392,8 @@ void ztfItemGroup::EndNested(zbsStatus* status, bool restore) {
     const bool confirmed = last != nullptr && last->GetLastAnswerText() == confirm.GetText();
     if (zinAnswerItemSet* set = GetCurrentAnswerSetHere(); set != nullptr) set->SetConfirmed(confirmed ? 1 : 0);
   }
-  TakeNestedTrees();
+  // Without room to take the trees back the level stays, and nothing is lost.
+  if (!TakeNestedTrees(status)) return;
   m_nested.reset();
   m_nestedFinished = 0;
   if (restore) {
@@ -575,51 +609,61 @@ zinInterviewNode* ztfItemGroup::GetKeptNode() const {
 
 // --- items ------------------------------------------------------------------------------------
 
-ztfCellPtr ztfItemGroup::GetItemAnswer(std::uint8_t key, std::uint16_t number, std::uint16_t*) {
+ztfCellPtr ztfItemGroup::GetItemAnswer(std::uint8_t key, std::uint16_t number, std::uint16_t* type) {
   zinAnswerItemSet* set = GetCurrentAnswerSet();
   if (set == nullptr) return nullptr;
   zCalcScriptValue value;
   if (set->GetVariable(key, &value, number) != 0) return nullptr;
+  const zfdValueCell* cell = value.GetSlotValue(1);
+  if (cell == nullptr || cell->GetType() == zfd::kTypeNone) return nullptr;
+  *type = cell->GetType();
   zbsStatus status = 0;
-  return zinCopyCell(&status, value.GetSlotValue(1));
+  return zinCopyCell(&status, cell);
 }
 
 zbsStatus ztfItemGroup::SetItemAnswer(std::uint8_t key, ztfCellPtr cell, std::uint16_t number) {
   zinAnswerItemSet* set = GetCurrentAnswerSet();
-  if (set == nullptr) return 0;
+  if (set == nullptr) return zin::kNoItemOwner;
   zCalcScriptValue value;
-  if (cell != nullptr) {
-    zbsStatus status = value.Resize(1);
-    if (status != 0) return status;
-    // The value takes the cell over; both come from the value-cell pool.
-    value.TakeValue(cell.release(), 1);
-  }
+  const zbsStatus status = value.Allocate(1);
+  if (status != 0) return status;
+  // The value takes the cell over; both come from the value-cell pool.
+  if (cell != nullptr) value.TakeValue(cell.release(), 1);
   return set->SetVariable(key, value, number);
 }
 
 const zinNodeLocator* ztfItemGroup::GetItemAnswerLocator(std::uint8_t key, std::uint16_t number) {
-  zinAnswerItemSet* set = GetCurrentAnswerSet();
-  return set != nullptr ? set->GetManager().GetFrameObject(key, number) : nullptr;
+  zinInterviewItemManager* manager = GetItemManager();
+  return manager != nullptr ? manager->GetFrameObject(key, number) : nullptr;
 }
 
 zbsStatus ztfItemGroup::SetItemAnswerLocator(std::uint8_t key, std::unique_ptr<zinNodeLocator> locator,
                                              std::uint16_t number) {
-  zinAnswerItemSet* set = GetCurrentAnswerSet();
-  if (set == nullptr) return 0;
+  zinInterviewItemManager* manager = GetItemManager();
+  if (manager == nullptr) return zin::kNoItemOwner;
   zbsStatus status = 0;
-  set->GetManager().SetFrameObject(&status, key, std::move(locator), number);
+  manager->SetFrameObject(&status, key, std::move(locator), number);
   return status;
 }
 
 zbsStatus ztfItemGroup::ItemFormCreated(const ztfFormReference& reference) {
   zbsStatus status = 0;
-  Innermost()->AddFormReference(&status, reference);
+  AddFormReference(&status, reference);
   return status;
 }
 
 zbsStatus ztfItemGroup::ItemButtonPressed(const zbsString& caption) {
   ztfItemGroup* inner = Innermost();
   return zbs::Try([&] { inner->m_prompt = caption.GetText() != nullptr ? caption.GetText() : ""; });
+}
+
+zinInterviewTree* ztfItemGroup::GetScreenTree() {
+  zinAnswerItemSet* set = GetLastAnswerSet();
+  return set != nullptr ? set->GetCurrentTree() : nullptr;
+}
+
+void ztfItemGroup::SetScreenPendingRecord(std::unique_ptr<zfdKindedRecord> record) {
+  if (zinInterviewItemManager* manager = GetItemManager(); manager != nullptr) manager->SetPendingRecord(std::move(record));
 }
 
 // --- following trees ---------------------------------------------------------------------------

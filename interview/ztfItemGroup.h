@@ -33,8 +33,8 @@
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
 #include "interview/zinInterviewTree.h"
-#include "interview/zinItem.h"
 #include "interview/zinPCMStateList.h"
+#include "interview/zinScreen.h"
 
 class zbsStream;
 class zinAnswerItemSet;
@@ -56,7 +56,7 @@ inline constexpr std::uint32_t kGroupFinished = 4;
 inline constexpr std::size_t kMaxGroupAnswers = 50;
 }  // namespace zin
 
-class ztfItemGroup : public zbsObject, public zinTreeFollower, public zinPCMStateOwner, public zinItemOwner {
+class ztfItemGroup : public zbsObject, public zinTreeFollower, public zinPCMStateOwner, public zinScreenOwner {
  public:
   using SetList = std::vector<std::unique_ptr<zinItemSet>>;
 
@@ -103,6 +103,12 @@ class ztfItemGroup : public zbsObject, public zinTreeFollower, public zinPCMStat
   void AddFormReference(zbsStatus* status, const ztfFormReference& reference);
   void RemoveUntitledForms(zbsStatus* status);
 
+  // `other` stands in for `node` (a topic its tree rebuilt): every
+  // interview sequence re-resolves its start and moves its frames to
+  // `other`; when one changed, the level counts as restarted (kind and
+  // state 0).
+  void RebindNode(zbsStatus* status, zinInterviewNode* node, zinInterviewNode* other);
+
   // --- nested groups
   void BeginNested(std::unique_ptr<ztfItemGroup> nested, const std::string& text, std::uint32_t kind,
                    std::uint32_t flag);
@@ -141,9 +147,13 @@ class ztfItemGroup : public zbsObject, public zinTreeFollower, public zinPCMStat
   zinInterviewNode* GetCurrentNode() const;
   zinInterviewNode* GetKeptNode() const;
 
-  // --- zinItemOwner: the items of the screen shown keep unbound answers in
-  // the variables of the current interview frame (key, slot), report the
-  // forms they create, and a pressed button's caption becomes the answer.
+  // --- zinScreenOwner: the owner of the items of every screen the group's
+  // sets show. Unbound answers are values of the current frame of the
+  // innermost group's current interview sequence (the answer key is the
+  // variable, the number its slot) and chosen topics its object variables;
+  // without a sequence there is nowhere to keep them (zin::kNoItemOwner).
+  // Forms the items create are this group's, removed again while they stay
+  // untitled; a pressed button's caption is the answer the next step takes.
   ztfFormSetBase* GetItemFormSet() override { return m_formSet; }
   ztfCellPtr GetItemAnswer(std::uint8_t key, std::uint16_t number, std::uint16_t* type) override;
   ZBS_NODISCARD zbsStatus SetItemAnswer(std::uint8_t key, ztfCellPtr cell, std::uint16_t number) override;
@@ -153,6 +163,13 @@ class ztfItemGroup : public zbsObject, public zinTreeFollower, public zinPCMStat
   ZBS_NODISCARD zbsStatus ItemFormCreated(const ztfFormReference& reference) override;
   ZBS_NODISCARD zbsStatus ItemButtonPressed(const zbsString& caption) override;
   zinInterviewNode* GetItemCurrentNode() override { return GetCurrentNode(); }
+  // The current tree of the group's last interview sequence.
+  zinInterviewTree* GetScreenTree() override;
+  // A group keeps no data-object store of its own: none.
+  ztfDataObjectSource* GetScreenTextSource() override { return nullptr; }
+  std::uint16_t GetScreenMode() override { return m_mode; }
+  // To the item manager of the current interview sequence.
+  void SetScreenPendingRecord(std::unique_ptr<zfdKindedRecord> record) override;
 
   // --- zinTreeFollower
   bool IsTracking() const override { return m_tracking != 0; }
@@ -175,8 +192,9 @@ class ztfItemGroup : public zbsObject, public zinTreeFollower, public zinPCMStat
   std::size_t CountAnswers() const;
   void StateFromKind();
   void ForgetLaterStates();
-  // The nested group's trees of kinds 1, 2 and 0 are added to this group.
-  void TakeNestedTrees();
+  // The nested group's trees of kinds 1, 2 and 0 are added to this group;
+  // false (and 3) when there is no room to take them all.
+  bool TakeNestedTrees(zbsStatus* status);
   ztfItemGroup* InnermostMutable() const;
   // The current set of this group (not of a nested one) when it is an
   // interview sequence.

@@ -85,14 +85,26 @@ ZBS_NODISCARD zbsStatus ReadLongText(zbsStreamReader* reader, std::string* text)
 
 // --- documents and entities -----------------------------------------------------
 
-ztrEntityDocument* Resolve(ztrEntityDocument* document) {
+// The document itself, else the active one: ztr::kNoEntityServices when the
+// application installed no services to ask, ztr::kNoDocument when it has no
+// active document.
+ztrEntityDocument* Resolve(ztrEntityDocument* document, zbsStatus* status) {
+  *status = 0;
   if (document != nullptr) return document;
-  return g_services != nullptr ? g_services->GetActiveTaxDocument() : nullptr;
+  if (g_services == nullptr) {
+    *status = ztr::kNoEntityServices;
+    return nullptr;
+  }
+  document = g_services->GetActiveTaxDocument();
+  if (document == nullptr) *status = ztr::kNoDocument;
+  return document;
 }
 
+// The return's object of the class, made when missing; `made` tells whether
+// it was. The document is resolved already.
 template <class T>
-T* GetOrCreate(zbsStatus* status, ztrEntityDocument* document) {
-  document = Resolve(document);
+T* GetOrCreate(zbsStatus* status, ztrEntityDocument* document, bool* made) {
+  *made = false;
   ztfTaxReturnBase* ret = document != nullptr ? document->GetReturn() : nullptr;
   if (ret == nullptr) {
     *status = ztr::kNoDocument;
@@ -102,29 +114,29 @@ T* GetOrCreate(zbsStatus* status, ztrEntityDocument* document) {
     *status = 0;
     return found;
   }
-  zbsStatus made = 0;
+  zbsStatus creation = 0;
   // The object joins the return's list, which owns it from then on.
-  T* object = zbs::New<T>(&made, &made, static_cast<ztfReturnNode*>(ret)).release();
+  T* object = zbs::New<T>(&creation, &creation, static_cast<ztfReturnNode*>(ret)).release();
   if (object == nullptr) {
-    *status = made != 0 ? made : zbsStatus{zbs::kNoMemory};
+    *status = creation != 0 ? creation : zbsStatus{zbs::kNoMemory};
     return nullptr;
   }
-  if (made != 0) {
+  if (creation != 0) {
     delete object;
-    *status = made;
+    *status = creation;
     return nullptr;
   }
   *status = 0;
+  *made = true;
   return object;
 }
 
-ztrEntityPersistentStatus* Status(ztrEntityDocument* document) {
-  zbsStatus status = 0;
-  document = Resolve(document);
-  const bool existed = document != nullptr && document->GetReturn() != nullptr &&
-                       document->GetReturn()->FindPersistentObject(ztrEntityPersistentStatus::kClassId) != nullptr;
-  ztrEntityPersistentStatus* entity = GetOrCreate<ztrEntityPersistentStatus>(&status, document);
-  if (entity != nullptr && !existed) {
+ztrEntityPersistentStatus* Status(zbsStatus* status, ztrEntityDocument* document) {
+  document = Resolve(document, status);
+  if (document == nullptr) return nullptr;
+  bool made = false;
+  ztrEntityPersistentStatus* entity = GetOrCreate<ztrEntityPersistentStatus>(status, document, &made);
+  if (made) {
     // A new entity starts its federal and third places at the main form set.
     const std::string main = document->GetMainFormSetName();
     entity->screenName1 = main;
@@ -133,15 +145,41 @@ ztrEntityPersistentStatus* Status(ztrEntityDocument* document) {
   return entity;
 }
 
+ztrEntityPersistentStatus* Status(ztrEntityDocument* document) {
+  zbsStatus status = 0;
+  return Status(&status, document);
+}
+
+ztrEntityEFPersistentObj* EFile(zbsStatus* status, ztrEntityDocument* document) {
+  document = Resolve(document, status);
+  if (document == nullptr) return nullptr;
+  bool made = false;
+  return GetOrCreate<ztrEntityEFPersistentObj>(status, document, &made);
+}
+
 ztrEntityEFPersistentObj* EFile(ztrEntityDocument* document) {
   zbsStatus status = 0;
-  return GetOrCreate<ztrEntityEFPersistentObj>(&status, document);
+  return EFile(&status, document);
 }
 
 std::string NameOrEntityFormSet(const char* name, const zccPersistentBase* entity) {
   if (name != nullptr) return name;
   ztfFormSetBase* formSet = GetEntityFormSet(entity);
   return formSet != nullptr && formSet->GetName() != nullptr ? formSet->GetName() : "";
+}
+
+// Sets a screen place of the status entity and marks the return modified.
+zbsStatus SetPlace(std::uint16_t ztrEntityPersistentStatus::*number, std::string ztrEntityPersistentStatus::*text,
+                   std::uint16_t value, const char* name, ztrEntityDocument* document) {
+  zbsStatus status = 0;
+  ztrEntityPersistentStatus* entity = Status(&status, document);
+  if (entity == nullptr) return status;
+  std::string chosen;
+  if (zbsStatus s = zbs::Try([&] { chosen = NameOrEntityFormSet(name, entity); }); s != 0) return s;
+  entity->*number = value;
+  entity->*text = std::move(chosen);
+  entity->SetReturnModified();
+  return 0;
 }
 
 }  // namespace
@@ -257,10 +295,7 @@ zbsStatus ztrEntityEFPersistentObj::ReadBinary(zbsStreamReader* reader, std::uin
 // --- status entity ----------------------------------------------------------------
 
 ztrEntityPersistentStatus* GetEntityPersistentStatus(zbsStatus* status, ztrEntityDocument* document) {
-  ztrEntityPersistentStatus* entity = Status(document);
-  if (entity == nullptr) GetOrCreate<ztrEntityPersistentStatus>(status, document);  // the failure's status
-  else *status = 0;
-  return entity;
+  return Status(status, document);
 }
 
 bool TestInterviewStatusFlag(std::uint32_t n, ztrEntityDocument* document) {
@@ -268,16 +303,19 @@ bool TestInterviewStatusFlag(std::uint32_t n, ztrEntityDocument* document) {
   return entity != nullptr && (entity->flags & (1u << ((n - 1) & 31))) != 0;
 }
 
-void SetInterviewStatusFlag(std::uint32_t n, bool on) {
-  ztrEntityPersistentStatus* entity = Status(nullptr);
-  if (entity == nullptr) return;
+zbsStatus SetInterviewStatusFlag(std::uint32_t n, bool on) {
+  zbsStatus status = 0;
+  ztrEntityPersistentStatus* entity = Status(&status, nullptr);
+  if (entity == nullptr) return status;
   const std::uint32_t bit = 1u << ((n - 1) & 31);
   entity->flags = on ? (entity->flags | bit) : (entity->flags & ~bit);
   entity->SetReturnModified();
+  return 0;
 }
 
 std::uint16_t GetInterviewModeValue(ztrEntityDocument* document) {
-  document = Resolve(document);
+  zbsStatus status = 0;
+  document = Resolve(document, &status);
   if (document == nullptr) return 0;
   return document->IsFederalReturn() ? GetInterviewModeValue1(document) : GetInterviewModeValue2(document);
 }
@@ -292,31 +330,35 @@ std::uint16_t GetInterviewModeValue2(ztrEntityDocument* document) {
   return entity != nullptr ? entity->mode2 : 0;
 }
 
-void SetInterviewModeValue(std::uint16_t value, ztrEntityDocument* document) {
-  document = Resolve(document);
-  if (document == nullptr) return;
-  if (document->IsFederalReturn())
-    SetInterviewModeValue1(value, document);
-  else
-    SetInterviewModeValue2(value, document);
+zbsStatus SetInterviewModeValue(std::uint16_t value, ztrEntityDocument* document) {
+  zbsStatus status = 0;
+  document = Resolve(document, &status);
+  if (document == nullptr) return status;
+  return document->IsFederalReturn() ? SetInterviewModeValue1(value, document)
+                                     : SetInterviewModeValue2(value, document);
 }
 
-void SetInterviewModeValue1(std::uint16_t value, ztrEntityDocument* document) {
-  if (ztrEntityPersistentStatus* entity = Status(document)) {
+zbsStatus SetInterviewModeValue1(std::uint16_t value, ztrEntityDocument* document) {
+  zbsStatus status = 0;
+  if (ztrEntityPersistentStatus* entity = Status(&status, document)) {
     entity->mode1 = value;
     entity->SetReturnModified();
   }
+  return status;
 }
 
-void SetInterviewModeValue2(std::uint16_t value, ztrEntityDocument* document) {
-  if (ztrEntityPersistentStatus* entity = Status(document)) {
+zbsStatus SetInterviewModeValue2(std::uint16_t value, ztrEntityDocument* document) {
+  zbsStatus status = 0;
+  if (ztrEntityPersistentStatus* entity = Status(&status, document)) {
     entity->mode2 = value;
     entity->SetReturnModified();
   }
+  return status;
 }
 
 void GetInterviewScreen(std::uint16_t* number, std::string* name, ztrEntityDocument* document) {
-  document = Resolve(document);
+  zbsStatus status = 0;
+  document = Resolve(document, &status);
   if (document == nullptr) return;
   if (document->IsFederalReturn())
     GetInterviewScreen1(number, name, document);
@@ -345,38 +387,27 @@ void GetInterviewScreen3(std::uint16_t* number, std::string* name, ztrEntityDocu
   }
 }
 
-void SetInterviewScreen(std::uint16_t number, const char* name, ztrEntityDocument* document) {
-  document = Resolve(document);
-  if (document == nullptr) return;
+zbsStatus SetInterviewScreen(std::uint16_t number, const char* name, ztrEntityDocument* document) {
+  zbsStatus status = 0;
+  document = Resolve(document, &status);
+  if (document == nullptr) return status;
   const bool first = name != nullptr ? document->GetMainFormSetName() == name : document->IsFederalReturn();
-  if (first)
-    SetInterviewScreen1(number, name, document);
-  else
-    SetInterviewScreen2(number, name, document);
+  return first ? SetInterviewScreen1(number, name, document) : SetInterviewScreen2(number, name, document);
 }
 
-void SetInterviewScreen1(std::uint16_t number, const char* name, ztrEntityDocument* document) {
-  if (ztrEntityPersistentStatus* entity = Status(document)) {
-    entity->screen1 = number;
-    entity->screenName1 = NameOrEntityFormSet(name, entity);
-    entity->SetReturnModified();
-  }
+zbsStatus SetInterviewScreen1(std::uint16_t number, const char* name, ztrEntityDocument* document) {
+  return SetPlace(&ztrEntityPersistentStatus::screen1, &ztrEntityPersistentStatus::screenName1, number, name,
+                  document);
 }
 
-void SetInterviewScreen2(std::uint16_t number, const char* name, ztrEntityDocument* document) {
-  if (ztrEntityPersistentStatus* entity = Status(document)) {
-    entity->screen2 = number;
-    entity->screenName2 = NameOrEntityFormSet(name, entity);
-    entity->SetReturnModified();
-  }
+zbsStatus SetInterviewScreen2(std::uint16_t number, const char* name, ztrEntityDocument* document) {
+  return SetPlace(&ztrEntityPersistentStatus::screen2, &ztrEntityPersistentStatus::screenName2, number, name,
+                  document);
 }
 
-void SetInterviewScreen3(std::uint16_t number, const char* name) {
-  if (ztrEntityPersistentStatus* entity = Status(nullptr)) {
-    entity->screen3 = number;
-    entity->screenName3 = NameOrEntityFormSet(name, entity);
-    entity->SetReturnModified();
-  }
+zbsStatus SetInterviewScreen3(std::uint16_t number, const char* name) {
+  return SetPlace(&ztrEntityPersistentStatus::screen3, &ztrEntityPersistentStatus::screenName3, number, name,
+                  nullptr);
 }
 
 std::string GetInterviewStartName(ztrEntityDocument* document) {
@@ -384,8 +415,11 @@ std::string GetInterviewStartName(ztrEntityDocument* document) {
   return entity != nullptr ? entity->startName : std::string();
 }
 
-void SetInterviewStartName(ztrEntityDocument* document, const std::string& text) {
-  if (ztrEntityPersistentStatus* entity = Status(document)) entity->startName = text;
+zbsStatus SetInterviewStartName(ztrEntityDocument* document, const std::string& text) {
+  zbsStatus status = 0;
+  ztrEntityPersistentStatus* entity = Status(&status, document);
+  if (entity == nullptr) return status;
+  return zbs::Try([&] { entity->startName = text; });
 }
 
 std::int16_t GetInterviewStatusIndex(ztrEntityDocument* document) {
@@ -398,16 +432,19 @@ bool HasVisitedName(const std::string& name) {
   return entity != nullptr && entity->visited.find(name + ztr::kVisitedSeparator) != std::string::npos;
 }
 
-void AddVisitedTopic(ztrEntityDocument* document, const std::string& name) {
-  ztrEntityPersistentStatus* entity = Status(document);
-  if (entity == nullptr) return;
-  if (entity->visited.find(name + ztr::kVisitedSeparator) != std::string::npos) return;
+zbsStatus AddVisitedTopic(ztrEntityDocument* document, const std::string& name) {
+  zbsStatus status = 0;
+  ztrEntityPersistentStatus* entity = Status(&status, document);
+  if (entity == nullptr) return status;
+  if (entity->visited.find(name + ztr::kVisitedSeparator) != std::string::npos) return 0;
   // Out of memory: the topic is not remembered, nothing else changes.
-  (void)zbs::Try([&] { entity->visited += name + ztr::kVisitedSeparator; });
+  return zbs::Try([&] { entity->visited += name + ztr::kVisitedSeparator; });
 }
 
-void SetInterviewStatusExtra(std::uint32_t value, ztrEntityDocument* document) {
-  if (ztrEntityPersistentStatus* entity = Status(document)) entity->extra = value;
+zbsStatus SetInterviewStatusExtra(std::uint32_t value, ztrEntityDocument* document) {
+  zbsStatus status = 0;
+  if (ztrEntityPersistentStatus* entity = Status(&status, document)) entity->extra = value;
+  return status;
 }
 
 ztfFormSetBase* GetEntityFormSet(const zccPersistentBase* entity) {
@@ -419,7 +456,7 @@ ztfFormSetBase* GetEntityFormSet(const zccPersistentBase* entity) {
 // --- e-file entity ------------------------------------------------------------------
 
 ztrEntityEFPersistentObj* GetEFPersistentObj(zbsStatus* status, ztrEntityDocument* document) {
-  return GetOrCreate<ztrEntityEFPersistentObj>(status, document);
+  return EFile(status, document);
 }
 
 std::int32_t GetEFileState(ztrEntityDocument* document) {
@@ -427,8 +464,10 @@ std::int32_t GetEFileState(ztrEntityDocument* document) {
   return entity != nullptr ? entity->state : 0;
 }
 
-void SetEFileState(std::int32_t state) {
-  if (ztrEntityEFPersistentObj* entity = EFile(nullptr)) entity->state = state;
+zbsStatus SetEFileState(std::int32_t state) {
+  zbsStatus status = 0;
+  if (ztrEntityEFPersistentObj* entity = EFile(&status, nullptr)) entity->state = state;
+  return status;
 }
 
 std::string GetEFileStatusText(ztrEntityDocument* document) {
@@ -436,8 +475,11 @@ std::string GetEFileStatusText(ztrEntityDocument* document) {
   return entity != nullptr ? entity->statusText : std::string();
 }
 
-void SetStatusText(const std::string& text) {
-  if (ztrEntityEFPersistentObj* entity = EFile(nullptr)) entity->statusText = text;
+zbsStatus SetStatusText(const std::string& text) {
+  zbsStatus status = 0;
+  ztrEntityEFPersistentObj* entity = EFile(&status, nullptr);
+  if (entity == nullptr) return status;
+  return zbs::Try([&] { entity->statusText = text; });
 }
 
 std::string GetSecondText() {
@@ -445,8 +487,11 @@ std::string GetSecondText() {
   return entity != nullptr ? entity->secondText : std::string();
 }
 
-void SetSecondText(const std::string& text) {
-  if (ztrEntityEFPersistentObj* entity = EFile(nullptr)) entity->secondText = text;
+zbsStatus SetSecondText(const std::string& text) {
+  zbsStatus status = 0;
+  ztrEntityEFPersistentObj* entity = EFile(&status, nullptr);
+  if (entity == nullptr) return status;
+  return zbs::Try([&] { entity->secondText = text; });
 }
 
 std::uint16_t GetEFileChangeWarning(ztrEntityDocument* document) {
@@ -460,15 +505,26 @@ ztrEntityEFPersistentObj* SetEFileChangeWarning(std::uint16_t value, ztrEntityDo
   return entity;
 }
 
-int ConfirmChangeAfterEFile() {
-  ztrEntityDocument* document = Resolve(nullptr);
-  if (document == nullptr || g_services == nullptr) return 1;
+int ConfirmChangeAfterEFile(zbsStatus* status) {
+  zbsStatus ignored = 0;
+  if (status == nullptr) status = &ignored;
+  // Without the services nobody can be asked and the filing replies cannot
+  // be read: the change is not confirmed.
+  ztrEntityDocument* document = Resolve(nullptr, status);
+  if (document == nullptr) return 0;
   zbsStatus found = 0;
   const std::int32_t replyState =
       g_services->FindEFileReply(&found, document->GetReturn(), document->GetCurrentFormSetName());
-  if (found != 0) return 1;  // no stored state: nothing to confirm
-  ztrEntityEFPersistentObj* entity = EFile(document);
-  if (entity == nullptr || entity->changeWarning != 1) return 1;
+  // No filing status, or none for this form set: nothing was filed to
+  // protect. Any other failure leaves the question open.
+  if (found == ztr::kNoFilingStatus || found == ztr::kNoFilingEntry) return 1;
+  if (found != 0) {
+    *status = found;
+    return 0;
+  }
+  ztrEntityEFPersistentObj* entity = EFile(status, document);
+  if (entity == nullptr) return 0;
+  if (entity->changeWarning != 1) return 1;
   if (replyState == ztr::kFiledNotAcknowledged) {
     if (g_services->AskYesNo(kChangeAfterFiling) != ztrAnswer::kYes) return 0;
     entity->changeWarning = 0;

@@ -9,7 +9,12 @@
 // document) so that callers never handle absence. The document side, the
 // stored filing replies, the message boxes and the main window are reached
 // through ztrEntityServices, which the application installs (tests install a
-// fake).
+// fake). Without services, whatever needs them answers ztr::kNoEntityServices
+// (getters their neutral values) and the change confirmation refuses.
+//
+// Setters answer 0 when done, else the status of the failure (the entity
+// could not be had: ztr::kNoDocument, ztr::kNoEntityServices, 3); they change
+// nothing then.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +31,12 @@ namespace ztr {
 // No document (and no active one): the interview's 10250, nothing open to
 // work on.
 inline constexpr zbsStatus kNoDocument = zin::kOutlineNoDefinition;
+// No services installed: the active document, the filing replies, the
+// message boxes and the main window cannot be reached.
+inline constexpr zbsStatus kNoEntityServices = zin::kNoEntityServices;
+// The answers of FindEFileReply that mean no stored state.
+inline constexpr zbsStatus kNoFilingStatus = zin::kNoFilingStatus;
+inline constexpr zbsStatus kNoFilingEntry = zin::kNoFilingEntry;
 // The first screen of every saved place.
 inline constexpr std::uint16_t kDefaultScreen = 10100;
 // Separator written after every visited topic name.
@@ -57,8 +68,9 @@ class ztrEntityServices {
  public:
   virtual ~ztrEntityServices() = default;
   virtual ztrEntityDocument* GetActiveTaxDocument() = 0;
-  // The stored e-file reply state of the form set's name: status 11672 when
-  // the return has no filing status, 11673 when the name is absent.
+  // The stored e-file reply state of the form set's name: status
+  // ztr::kNoFilingStatus when the return has no filing status,
+  // ztr::kNoFilingEntry when the name is absent.
   virtual std::int32_t FindEFileReply(zbsStatus* status, ztfTaxReturnBase* ret, const std::string& formSetName) = 0;
   // A message box with the application's caption and an exclamation icon:
   // buttons Yes and No (answers kYes, kNo or kClosed).
@@ -140,41 +152,44 @@ class ztrEntityEFPersistentObj : public zccPersistentBase {
 // --- status entity ----------------------------------------------------------
 ztrEntityPersistentStatus* GetEntityPersistentStatus(zbsStatus* status, ztrEntityDocument* document);
 bool TestInterviewStatusFlag(std::uint32_t n, ztrEntityDocument* document);
-void SetInterviewStatusFlag(std::uint32_t n, bool on);
+ZBS_NODISCARD zbsStatus SetInterviewStatusFlag(std::uint32_t n, bool on);
 std::uint16_t GetInterviewModeValue(ztrEntityDocument* document);
 std::uint16_t GetInterviewModeValue1(ztrEntityDocument* document);
 std::uint16_t GetInterviewModeValue2(ztrEntityDocument* document);
-void SetInterviewModeValue(std::uint16_t value, ztrEntityDocument* document);
-void SetInterviewModeValue1(std::uint16_t value, ztrEntityDocument* document);
-void SetInterviewModeValue2(std::uint16_t value, ztrEntityDocument* document);
+ZBS_NODISCARD zbsStatus SetInterviewModeValue(std::uint16_t value, ztrEntityDocument* document);
+ZBS_NODISCARD zbsStatus SetInterviewModeValue1(std::uint16_t value, ztrEntityDocument* document);
+ZBS_NODISCARD zbsStatus SetInterviewModeValue2(std::uint16_t value, ztrEntityDocument* document);
 void GetInterviewScreen(std::uint16_t* number, std::string* name, ztrEntityDocument* document);
 void GetInterviewScreen1(std::uint16_t* number, std::string* name, ztrEntityDocument* document);
 void GetInterviewScreen2(std::uint16_t* number, std::string* name, ztrEntityDocument* document);
 void GetInterviewScreen3(std::uint16_t* number, std::string* name, ztrEntityDocument* document);
-void SetInterviewScreen(std::uint16_t number, const char* name, ztrEntityDocument* document);
-void SetInterviewScreen1(std::uint16_t number, const char* name, ztrEntityDocument* document);
-void SetInterviewScreen2(std::uint16_t number, const char* name, ztrEntityDocument* document);
+ZBS_NODISCARD zbsStatus SetInterviewScreen(std::uint16_t number, const char* name, ztrEntityDocument* document);
+ZBS_NODISCARD zbsStatus SetInterviewScreen1(std::uint16_t number, const char* name, ztrEntityDocument* document);
+ZBS_NODISCARD zbsStatus SetInterviewScreen2(std::uint16_t number, const char* name, ztrEntityDocument* document);
 // Always on the active return.
-void SetInterviewScreen3(std::uint16_t number, const char* name);
+ZBS_NODISCARD zbsStatus SetInterviewScreen3(std::uint16_t number, const char* name);
 std::string GetInterviewStartName(ztrEntityDocument* document);
-void SetInterviewStartName(ztrEntityDocument* document, const std::string& text);
+ZBS_NODISCARD zbsStatus SetInterviewStartName(ztrEntityDocument* document, const std::string& text);
 std::int16_t GetInterviewStatusIndex(ztrEntityDocument* document);
-void AddVisitedTopic(ztrEntityDocument* document, const std::string& name);
+ZBS_NODISCARD zbsStatus AddVisitedTopic(ztrEntityDocument* document, const std::string& name);
 bool HasVisitedName(const std::string& name);
-void SetInterviewStatusExtra(std::uint32_t value, ztrEntityDocument* document);
+ZBS_NODISCARD zbsStatus SetInterviewStatusExtra(std::uint32_t value, ztrEntityDocument* document);
 // The active form set of the return the entity hangs on; null when none.
 ztfFormSetBase* GetEntityFormSet(const zccPersistentBase* entity);
 
 // --- e-file entity ----------------------------------------------------------
 ztrEntityEFPersistentObj* GetEFPersistentObj(zbsStatus* status, ztrEntityDocument* document);
 std::int32_t GetEFileState(ztrEntityDocument* document);
-void SetEFileState(std::int32_t state);
+ZBS_NODISCARD zbsStatus SetEFileState(std::int32_t state);
 std::string GetEFileStatusText(ztrEntityDocument* document);
-void SetStatusText(const std::string& text);
+ZBS_NODISCARD zbsStatus SetStatusText(const std::string& text);
 std::string GetSecondText();
-void SetSecondText(const std::string& text);
+ZBS_NODISCARD zbsStatus SetSecondText(const std::string& text);
 std::uint16_t GetEFileChangeWarning(ztrEntityDocument* document);
 ztrEntityEFPersistentObj* SetEFileChangeWarning(std::uint16_t value, ztrEntityDocument* document);
 // Asks before a change to the active return that was filed: 1 when the
-// change may go ahead, 0 when not.
-int ConfirmChangeAfterEFile();
+// change may go ahead, 0 when not. A failure answers 0 with its status:
+// ztr::kNoEntityServices without services, ztr::kNoDocument without an
+// active document, a failure of the filing-reply lookup other than "no
+// stored state".
+int ConfirmChangeAfterEFile(zbsStatus* status = nullptr);

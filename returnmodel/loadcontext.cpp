@@ -45,3 +45,16 @@ std::uint8_t GetLoadDataVersion() {
 std::uint16_t IsLibraryChanged() { return g_context.libraryChanged; }
 
 std::uint16_t IsKeepCalculated() { return g_context.keepCalculated; }
+
+ztfLoadContextScope::ztfLoadContextScope(const ztfLoadHeader* header, std::uint16_t libraryChanged,
+                                         std::uint16_t keepCalculated)
+    : m_header(g_context.header),
+      m_libraryChanged(g_context.libraryChanged),
+      m_keepCalculated(g_context.keepCalculated),
+      m_recordVersion(g_context.recordVersion) {
+  SetLoadContext(header, libraryChanged, keepCalculated);
+}
+
+ztfLoadContextScope::~ztfLoadContextScope() {
+  g_context = {m_header, m_keepCalculated, m_libraryChanged, m_recordVersion};
+}

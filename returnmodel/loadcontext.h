@@ -44,3 +44,20 @@ std::uint16_t IsLibraryChanged();
 // 1 when calculated values are re-keyed with the others after a library
 // change.
 std::uint16_t IsKeepCalculated();
+
+// Sets the load context for the time of a scope and gives the one it found
+// back at its end: a reader run outside a file's load (a kept record turned
+// into this program's form while saving, say) sees the header it is given.
+class ztfLoadContextScope {
+ public:
+  ztfLoadContextScope(const ztfLoadHeader* header, std::uint16_t libraryChanged, std::uint16_t keepCalculated);
+  ~ztfLoadContextScope();
+  ztfLoadContextScope(const ztfLoadContextScope&) = delete;
+  ztfLoadContextScope& operator=(const ztfLoadContextScope&) = delete;
+
+ private:
+  const ztfLoadHeader* m_header;
+  std::uint16_t m_libraryChanged;
+  std::uint16_t m_keepCalculated;
+  std::uint16_t m_recordVersion;
+};

@@ -1,9 +1,22 @@
 #include "returnmodel/storedrecord.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <new>
 
+#include "formlib/zfdTextHeap.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
+#include "foundation/zbsStreamReader.h"
+#include "returnmodel/loadcontext.h"
+#include "returnmodel/objectsection.h"
+#include "returnmodel/status.h"
+#include "returnmodel/zccPersistentBase.h"
+#include "returnmodel/ztfFieldNameTable.h"
+#include "returnmodel/ztfFieldValueTable.h"
+#include "returnmodel/ztfSeekTable.h"
+#include "returnmodel/ztfTableRowList.h"
 
 namespace {
 
@@ -57,4 +70,408 @@ std::uint32_t ztfBaseSerial(std::uint32_t serial) {
   if (serial > kSharedSerialOffset) return serial - kSharedSerialOffset;
   if (serial > kLinkedSerialOffset) return serial - kLinkedSerialOffset;
   return serial;
+}
+
+// ---------------------------------------------------------------------------
+// Converting a kept record
+
+namespace {
+
+constexpr std::uint8_t kParentTag = 203;
+constexpr std::uint8_t kValuesSection = 201;
+constexpr std::uint8_t kRowListSection = 214;
+constexpr std::uint8_t kLinksSection = 215;
+constexpr std::uint8_t kFieldNamesTag = 210;
+constexpr std::uint16_t kMaxKeyLength = 8;
+constexpr std::uint8_t kFirstConvertibleVersion = 5;
+// Child forms nest a few levels deep; a record that nests deeper (or whose
+// children table points back into itself) is damaged.
+constexpr int kMaxNesting = 32;
+// Bytes after the record in the input, so that reading the record's last
+// field never meets the end of the input.
+constexpr std::size_t kPadding = 16;
+
+// A seekable binary stream over bytes in memory: it reads given bytes, or
+// collects what is written (overwriting in place after a seek back).
+class ByteStream : public zbsStream {
+ public:
+  ByteStream(zbsStatus* status, std::uint32_t mode, std::vector<std::uint8_t> bytes)
+      : zbsStream(status, mode), m_bytes(std::move(bytes)) {
+    if (IsInput() && GetStatus() == zbs::kOk) Refill();
+  }
+  ~ByteStream() override {
+    if (IsOutput()) WriteBufferOut();
+  }
+  ByteStream(const ByteStream&) = delete;
+  ByteStream& operator=(const ByteStream&) = delete;
+
+  ZBS_NODISCARD zbsStatus Seek(std::int32_t offset) override {
+    if (offset < 0 || (IsInput() && static_cast<std::size_t>(offset) > m_bytes.size())) return zbs::kSeekFailed;
+    if (IsOutput()) WriteBufferOut();
+    m_at = static_cast<std::size_t>(offset);
+    if (GetStatus() == zbs::kEndOfFile) SetStatus(zbs::kOk);
+    ResetBuffer();
+    if (IsInput() && GetStatus() == zbs::kOk) Refill();
+    return GetStatus();
+  }
+  std::int32_t Tell() override {
+    const std::size_t at = IsInput() ? m_at - valid() + position() : m_at + position();
+    return static_cast<std::int32_t>(at);
+  }
+  std::uint32_t ReadDevice(std::uint8_t* buffer, std::uint32_t length) override {
+    const std::size_t n = std::min(std::size_t{length}, m_bytes.size() - std::min(m_at, m_bytes.size()));
+    if (n > 0) std::memcpy(buffer, m_bytes.data() + m_at, n);
+    m_at += n;
+    return static_cast<std::uint32_t>(n);
+  }
+  ZBS_NODISCARD zbsStatus WriteDevice(const std::uint8_t* data, std::uint32_t length) override {
+    if (!IsOutput()) return zbs::kWriteFailed;
+    if (zbsStatus s = zbs::Try([&] {
+          if (m_at + length > m_bytes.size()) m_bytes.resize(m_at + length);
+        });
+        s != 0) {
+      return s;
+    }
+    if (length > 0) std::memcpy(m_bytes.data() + m_at, data, length);
+    m_at += length;
+    return zbs::kOk;
+  }
+  // What was written; the buffer is written out first.
+  std::vector<std::uint8_t> Take() {
+    WriteBufferOut();
+    return std::move(m_bytes);
+  }
+
+ private:
+  std::vector<std::uint8_t> m_bytes;
+  std::size_t m_at = 0;
+};
+
+// The data version the readers see while a record is converted.
+class RecordVersion : public ztfLoadHeader {
+ public:
+  explicit RecordVersion(std::uint8_t version) : m_version(version) {}
+  std::uint8_t GetDataVersion() const override { return m_version; }
+
+ private:
+  std::uint8_t m_version;
+};
+
+// Reads the record in its stored order and writes it in this program's.
+class RecordConverter {
+ public:
+  RecordConverter(zbsStreamReader* in, zbsStream* out, std::uint8_t version, std::uint16_t type)
+      : m_in(in), m_inStream(in->GetStream()), m_out(out), m_version(version), m_type(type) {}
+
+  ZBS_NODISCARD zbsStatus Form();
+
+ private:
+  // The status of the reads so far: any failure, the end of the input
+  // included, means the record is not what it should be.
+  ZBS_NODISCARD zbsStatus ReadStatus() const {
+    const zbsStatus st = m_in->GetStatus();
+    return st == 0 && m_inStream->LastGetDelivered() ? zbsStatus{0} : zbsStatus{ztf::kOtherOrderKept};
+  }
+  ZBS_NODISCARD zbsStatus Byte(std::uint8_t* value = nullptr);
+  ZBS_NODISCARD zbsStatus Word();
+  // A word the record holds from the data version on, else written as 0.
+  ZBS_NODISCARD zbsStatus WordFrom(std::uint8_t version);
+  ZBS_NODISCARD zbsStatus Long();
+  // A counted key of at most eight characters.
+  ZBS_NODISCARD zbsStatus Key();
+  ZBS_NODISCARD zbsStatus Values();
+  ZBS_NODISCARD zbsStatus Children();
+  ZBS_NODISCARD zbsStatus RowList();
+  ZBS_NODISCARD zbsStatus Links();
+  ZBS_NODISCARD zbsStatus Objects(bool fieldObjects);
+  // A seek table of the input read at the current position; a wrong tag
+  // means the record cannot be converted.
+  ZBS_NODISCARD zbsStatus ReadTable(ztfSeekTable* table) {
+    const zbsStatus st = table->Read(m_in);
+    return st == 0 ? zbsStatus{0} : zbsStatus{ztf::kOtherOrderKept};
+  }
+
+  zbsStreamReader* m_in;
+  zbsStream* m_inStream;
+  zbsStream* m_out;
+  std::uint8_t m_version;
+  std::uint16_t m_type;
+  int m_depth = 0;
+};
+
+zbsStatus RecordConverter::WordFrom(std::uint8_t version) {
+  if (m_version >= version) return Word();
+  m_out->PutUShort(0);
+  return m_out->GetStatus();
+}
+
+
+zbsStatus RecordConverter::Byte(std::uint8_t* value) {
+  std::uint8_t v = 0;
+  m_in->GetUChar(&v);
+  if (zbsStatus st = ReadStatus(); st != 0) return st;
+  if (value != nullptr) *value = v;
+  m_out->PutChar(v);
+  return m_out->GetStatus();
+}
+
+zbsStatus RecordConverter::Word() {
+  std::uint16_t v = 0;
+  m_in->GetUShort(&v);
+  if (zbsStatus st = ReadStatus(); st != 0) return st;
+  m_out->PutUShort(v);
+  return m_out->GetStatus();
+}
+
+zbsStatus RecordConverter::Long() {
+  std::uint32_t v = 0;
+  m_in->GetULong(&v);
+  if (zbsStatus st = ReadStatus(); st != 0) return st;
+  m_out->PutULong(v);
+  return m_out->GetStatus();
+}
+
+zbsStatus RecordConverter::Key() {
+  std::uint16_t length = 0;
+  m_in->GetUShort(&length);
+  if (zbsStatus st = ReadStatus(); st != 0) return st;
+  if (length > kMaxKeyLength) return ztf::kOtherOrderKept;
+  m_out->PutUShort(length);
+  for (std::uint16_t i = 0; i < length; ++i)
+    if (zbsStatus st = Byte(); st != 0) return st;
+  return m_out->GetStatus();
+}
+
+zbsStatus RecordConverter::Form() {
+  const std::int32_t start = m_inStream->Tell();
+  std::uint8_t tag = 0;
+  m_in->GetUChar(&tag);
+  if (zbsStatus st = ReadStatus(); st != 0) return st;
+  if (tag == kFormHeadTag) {
+    // Head: name, serial, copy, "__POR__" field, copy-name field, flags.
+    m_out->PutChar(tag);
+    zbsStatus st = Key();
+    if (st == 0) st = Long();
+    if (st == 0) st = Word();
+    if (st == 0) st = WordFrom(1);
+    if (st == 0) st = WordFrom(6);
+    if (st == 0) st = WordFrom(2);
+    // Parent link.
+    std::uint8_t parentTag = 0;
+    std::uint8_t present = 0;
+    if (st == 0) st = Byte(&parentTag);
+    if (st == 0 && parentTag != kParentTag) st = ztf::kOtherOrderKept;
+    if (st == 0) st = Byte(&present);
+    if (st == 0 && present == 1) {
+      st = Key();
+      if (st == 0) st = Long();
+      if (st == 0) st = Word();
+      if (st == 0) st = Key();
+      if (st == 0) st = Word();
+      if (st == 0) st = Word();
+    }
+    // The text heap's index.
+    if (st == 0) st = Word();
+    if (st == 0) st = Values();
+    // Records of data version 5 and later hold the row list and the links
+    // sections (the row list's contents from version 7).
+    if (st == 0) st = Children();
+    if (st == 0) st = RowList();
+    if (st == 0) st = Links();
+    if (st != 0) return st;
+  } else if (tag == kFieldNamesTag) {
+    // A form whose sharing class is not the record's type stored its field
+    // names only.
+    if (zbsStatus st = m_inStream->Seek(start); st != 0) return st;
+  } else {
+    return ztf::kOtherOrderKept;
+  }
+
+  ztfFieldNameTable names;
+  if (names.Read(m_in) != 0 || names.IsOldFormat() != 0) return ztf::kOtherOrderKept;
+  if (zbsStatus st = names.Write(m_out); st != 0) return st;
+  if (m_type != 0) return 0;
+  if (zbsStatus st = Objects(false); st != 0) return st;
+  return Objects(true);
+}
+
+zbsStatus RecordConverter::Values() {
+  ztfSeekTable in(kValuesSection);
+  if (zbsStatus st = ReadTable(&in); st != 0) return st;
+  if (in.GetUsed() < 1 || in.SeekTo(m_inStream, 0) != 0) return ztf::kOtherOrderKept;
+  ztfFieldValueTable values;
+  if (zbsStatus st = values.LockAll(); st != 0) return st;
+  zfdTextHeap heap;
+  zbsStatus st = values.Read(m_in);
+  if (st == 0) st = m_version < 6 ? heap.ReadOld(m_in) : heap.Read(m_in, m_version);
+  if (st != 0) {
+    values.UnlockAll();
+    return st == zbs::kNoMemory ? st : zbsStatus{ztf::kOtherOrderKept};
+  }
+  st = in.SeekToEnd(m_inStream);
+  ztfSeekTable out(&st, kValuesSection, 4);
+  if (st == 0) st = out.Write(m_out);
+  out.RecordCurrent(&st, m_out);
+  if (st == 0) st = values.Write(m_out, 0);
+  values.UnlockAll();
+  out.RecordCurrent(&st, m_out);
+  out.RecordCurrent(&st, m_out);
+  if (st == 0) {
+    heap.CompactAll();
+    st = heap.Write(m_out);
+  }
+  out.RecordCurrent(&st, m_out);
+  if (st == 0) st = out.Rewrite(m_out);
+  return st;
+}
+
+zbsStatus RecordConverter::Children() {
+  ztfSeekTable in(ztfSection::kForms);
+  if (zbsStatus st = ReadTable(&in); st != 0) return st;
+  const std::uint16_t count = in.GetUsed() > 0 ? static_cast<std::uint16_t>(in.GetUsed() - 1) : 0;
+  zbsStatus st = 0;
+  ztfSeekTable out(&st, ztfSection::kForms, static_cast<std::uint16_t>(count + 1));
+  if (st == 0) st = out.Write(m_out);
+  if (count > 0 && ++m_depth > kMaxNesting) return ztf::kOtherOrderKept;
+  for (std::uint16_t n = 0; n < count && st == 0; ++n) {
+    if (in.SeekTo(m_inStream, n) != 0) return ztf::kOtherOrderKept;
+    out.RecordCurrent(&st, m_out);
+    if (st == 0) st = Form();
+    // A child record ends where the next begins.
+    if (st == 0 && m_inStream->Tell() != in.GetAt(static_cast<std::uint16_t>(n + 1))) st = ztf::kOtherOrderKept;
+  }
+  if (count > 0) --m_depth;
+  out.RecordCurrent(&st, m_out);
+  if (st == 0) st = out.Rewrite(m_out);
+  if (st == 0 && in.GetUsed() > 0 && in.SeekToEnd(m_inStream) != 0) st = ztf::kOtherOrderKept;
+  return st;
+}
+
+zbsStatus RecordConverter::RowList() {
+  ztfSeekTable in(kRowListSection);
+  if (zbsStatus st = ReadTable(&in); st != 0) return st;
+  zbsStatus st = 0;
+  ztfSeekTable out(&st, kRowListSection, 2);
+  if (st == 0) st = out.Write(m_out);
+  out.RecordCurrent(&st, m_out);
+  // A form without a row list stored nothing between the two entries; the
+  // loader then reads nothing either.
+  if (st == 0 && m_version >= 7 && in.GetUsed() >= 2 && in.GetAt(1) > in.GetAt(0)) {
+    ztfTableRowList rows;
+    if (in.SeekTo(m_inStream, 0) != 0 || rows.Read(m_in) != 0) return ztf::kOtherOrderKept;
+    st = rows.Write(m_out);
+  }
+  out.RecordCurrent(&st, m_out);
+  if (st == 0) st = out.Rewrite(m_out);
+  if (st == 0 && in.GetUsed() > 0 && in.SeekToEnd(m_inStream) != 0) st = ztf::kOtherOrderKept;
+  return st;
+}
+
+zbsStatus RecordConverter::Links() {
+  ztfSeekTable in(kLinksSection);
+  if (zbsStatus st = ReadTable(&in); st != 0) return st;
+  const std::uint16_t count = in.GetUsed() > 0 ? static_cast<std::uint16_t>(in.GetUsed() - 1) : 0;
+  zbsStatus st = 0;
+  ztfSeekTable out(&st, kLinksSection, static_cast<std::uint16_t>(count + 1));
+  if (st == 0) st = out.Write(m_out);
+  for (std::uint16_t n = 0; n < count && st == 0; ++n) {
+    if (in.SeekTo(m_inStream, n) != 0) return ztf::kOtherOrderKept;
+    out.RecordCurrent(&st, m_out);
+    // The referring form's name and serial, the field's key and the row.
+    if (st == 0) st = Key();
+    if (st == 0) st = Long();
+    if (st == 0) st = Key();
+    if (st == 0) st = Long();
+  }
+  out.RecordCurrent(&st, m_out);
+  if (st == 0) st = out.Rewrite(m_out);
+  if (st == 0 && in.GetUsed() > 0 && in.SeekToEnd(m_inStream) != 0) st = ztf::kOtherOrderKept;
+  return st;
+}
+
+zbsStatus RecordConverter::Objects(bool fieldObjects) {
+  ztfSeekTable in(ztfSection::kFormObjects);
+  if (zbsStatus st = ReadTable(&in); st != 0) return st;
+  if (in.GetUsed() % 2 != 0) return ztf::kOtherOrderKept;
+  const std::uint16_t objects = static_cast<std::uint16_t>(in.GetUsed() / 2);
+  zbsStatus st = 0;
+  ztfSeekTable out(&st, ztfSection::kFormObjects, static_cast<std::uint16_t>(2 * objects + 1));
+  if (st == 0) st = out.Write(m_out);
+  for (std::uint16_t k = 0; k < objects && st == 0; ++k) {
+    if (in.SeekTo(m_inStream, static_cast<std::uint16_t>(2 * k)) != 0) return ztf::kOtherOrderKept;
+    std::uint8_t tag = 0;
+    char name[kMaxClassNameLength + 1] = {};
+    const std::uint8_t second = fieldObjects ? ztfObjectEntry::kField : ztfObjectEntry::kForm;
+    if (ReadObjectEntryHead(m_in, ztfObjectEntry::kForm, second, &tag, name) != 0) return ztf::kOtherOrderKept;
+    std::uint16_t field = 0;
+    std::uint16_t row = 0;
+    char key[8] = {};
+    if (fieldObjects) {
+      m_in->GetUShort(&field).GetUShort(&row);
+      if (tag == ztfObjectEntry::kField)
+        for (char& c : key) m_in->GetChar(&c);
+      if (ReadStatus() != 0) return ztf::kOtherOrderKept;
+    }
+    // The body is the class's own; the class reads it in the stored order.
+    // A class this program does not know, or an object that does not keep
+    // itself, is left out, as loading leaves it out; a known class that
+    // cannot be made without its form would be lost, so the record stays.
+    const zccClassRecord* record = zccClassRecord::FindByName(name);
+    if (!record->IsNull() && record->createNoTarget == nullptr) return ztf::kOtherOrderKept;
+    if (!record->IsNull()) {
+      std::unique_ptr<zccPersistentBase> object(record->createNoTarget());
+      if (object == nullptr) return zbs::kNoMemory;
+      std::uint16_t keep = 1;
+      // As when loading, the status of the body's read is not the record's.
+      (void)object->ReadBinary(m_in, &keep);
+      if (keep == 1) {
+        out.RecordCurrent(&st, m_out);
+        if (st == 0) st = WriteObjectEntryHead(m_out, tag, object.get());
+        if (st == 0 && fieldObjects) {
+          m_out->PutUShort(field).PutUShort(row);
+          if (tag == ztfObjectEntry::kField)
+            for (char c : key) m_out->PutChar(static_cast<std::uint8_t>(c));
+        }
+        if (st == 0) st = object->WriteBinary(m_out);
+        if (st == 0) st = m_out->GetStatus();
+        out.RecordCurrent(&st, m_out);
+      }
+    }
+    if (st == 0 && in.SeekTo(m_inStream, static_cast<std::uint16_t>(2 * k + 1)) != 0) return ztf::kOtherOrderKept;
+  }
+  if (st == 0) st = out.Rewrite(m_out);
+  return st;
+}
+
+}  // namespace
+
+zbsStatus ztfConvertStoredRecord(const std::vector<std::uint8_t>& record, bool reversed, std::uint8_t dataVersion,
+                                 std::uint16_t type, std::vector<std::uint8_t>* out) {
+  out->clear();
+  // Field value tables of data version 4 and older cannot be read at all.
+  if (dataVersion < kFirstConvertibleVersion || dataVersion > kReturnDataVersion || record.empty()) {
+    return ztf::kOtherOrderKept;
+  }
+  std::vector<std::uint8_t> input;
+  if (zbsStatus s = zbs::Try([&] {
+        input.reserve(record.size() + kPadding);
+        input.assign(record.begin(), record.end());
+        input.resize(record.size() + kPadding, 0);
+      });
+      s != 0) {
+    return s;
+  }
+  zbsStatus st = 0;
+  ByteStream in(&st, zbsStream::kBinary | zbsStream::kInput, std::move(input));
+  ByteStream written(&st, zbsStream::kBinary | zbsStream::kOutput, {});
+  zbsSwapStreamReader reader(&st, &in, reversed ? 1 : 0);
+  if (st != 0) return st;
+  const RecordVersion version(dataVersion);
+  const ztfLoadContextScope context(&version, 0, 0);
+  RecordConverter converter(&reader, &written, dataVersion, type);
+  st = converter.Form();
+  if (st == 0 && in.Tell() != static_cast<std::int32_t>(record.size())) st = ztf::kOtherOrderKept;
+  if (st != 0) return st;
+  *out = written.Take();
+  return 0;
 }

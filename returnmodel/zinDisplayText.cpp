@@ -1,9 +1,11 @@
 #include "returnmodel/zinDisplayText.h"
 
 #include <cstring>
-#include <new>
+#include <memory>
+#include <utility>
 
 #include "formlib/zfdTextPairSet.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "returnmodel/textlines.h"
 #include "returnmodel/ztfObjectList.h"
@@ -21,19 +23,16 @@ int ComparePieces(const void* item, const void* key, void* context) {
 
 // Appends a list made from the rich text to the part.
 template <class Part>
-Part* MakePart(zbsStatus* status, zfdTermKind9Body* text, ztfFormSetBase* formSet,
-               const ztfNumberedValueList* values, const ztfNumberedValueList* flagValues) {
-  std::unique_ptr<Part> part(new (std::nothrow) Part);
-  std::unique_ptr<ztfObjectList> list(new (std::nothrow) ztfObjectList);
-  if (!part || !list) {
-    *status = zbs::kNoMemory;
-    return nullptr;
-  }
+std::unique_ptr<Part> MakePart(zbsStatus* status, zfdTermKind9Body* text, ztfFormSetBase* formSet,
+                               const ztfNumberedValueList* values, const ztfNumberedValueList* flagValues) {
+  std::unique_ptr<Part> part = zbs::New<Part>(status);
+  std::unique_ptr<ztfObjectList> list = zbs::New<ztfObjectList>(status);
+  if (!part || !list) return nullptr;
   list->SetFormSet(formSet);
   (void)list->AddFromCommand(status, *text, values, flagValues, 1);
   part->SetFormSet(formSet);
-  part->SetList(list.release());
-  return part.release();
+  part->SetList(std::move(list));
+  return part;
 }
 
 // Writes a part: its presence, its list's presence and the list.
@@ -52,16 +51,16 @@ ZBS_NODISCARD zbsStatus ReadPart(zbsStream* stream, ztfFormSetBase* formSet, std
   std::uint16_t present = 0;
   zbsStatus st = GetNumberLine(stream, &present);
   if (st != 0 || present == 0) return st;
-  std::unique_ptr<Part> part(new (std::nothrow) Part);
+  std::unique_ptr<Part> part = zbs::New<Part>(nullptr);
   if (!part) return zbs::kNoMemory;
   part->SetFormSet(formSet);
   std::uint16_t hasList = 0;
   st = GetNumberLine(stream, &hasList);
   if (st == 0 && hasList != 0) {
-    std::unique_ptr<ztfObjectList> list(new (std::nothrow) ztfObjectList);
+    std::unique_ptr<ztfObjectList> list = zbs::New<ztfObjectList>(nullptr);
     if (!list) return zbs::kNoMemory;
     st = list->ReadText(stream, formSet);
-    if (st == 0) part->SetList(list.release());
+    if (st == 0) part->SetList(std::move(list));
   }
   if (st == 0) *out = std::move(part);
   return st;
@@ -85,9 +84,7 @@ ztfObjectList* zinPiecePart::GetList() {
   return m_list.get();
 }
 
-void zinPiecePart::SetList(ztfObjectList* list) {
-  if (list != m_list.get()) m_list.reset(list);
-}
+void zinPiecePart::SetList(std::unique_ptr<ztfObjectList> list) { m_list = std::move(list); }
 
 zbsStatus zinPiecePart::ComposeText(zbsString& out) {
   out.Empty();
@@ -98,31 +95,26 @@ zbsStatus zinPiecePart::ComposeText(zbsString& out) {
 zbsStatus zinPiecePart::CloneInto(zinPiecePart& copy) {
   copy.m_formSet = m_formSet;
   if (ztfObjectList* list = GetList()) {
-    copy.m_list.reset(list->Clone());
+    copy.m_list = list->Clone();
     if (!copy.m_list) return zbs::kNoMemory;
   }
   return 0;
 }
 
-zinPieceTitle* zinPieceTitle::Clone(zbsStatus* status) {
-  std::unique_ptr<zinPieceTitle> copy(new (std::nothrow) zinPieceTitle);
+template <class Part>
+std::unique_ptr<Part> zinPiecePart::CloneAs(zbsStatus* status) {
+  std::unique_ptr<Part> copy = zbs::New<Part>(nullptr);
   const zbsStatus st = copy ? CloneInto(*copy) : zbs::kNoMemory;
   if (st != 0) {
     *status = st;
     return nullptr;
   }
-  return copy.release();
+  return copy;
 }
 
-zinPieceBody* zinPieceBody::Clone(zbsStatus* status) {
-  std::unique_ptr<zinPieceBody> copy(new (std::nothrow) zinPieceBody);
-  const zbsStatus st = copy ? CloneInto(*copy) : zbs::kNoMemory;
-  if (st != 0) {
-    *status = st;
-    return nullptr;
-  }
-  return copy.release();
-}
+std::unique_ptr<zinPieceTitle> zinPieceTitle::Clone(zbsStatus* status) { return CloneAs<zinPieceTitle>(status); }
+
+std::unique_ptr<zinPieceBody> zinPieceBody::Clone(zbsStatus* status) { return CloneAs<zinPieceBody>(status); }
 
 // --- pieces ------------------------------------------------------------------------------------
 
@@ -138,13 +130,9 @@ zinPieceBody* zinTextPiece::GetBody() {
   return m_body.get();
 }
 
-void zinTextPiece::SetTitle(zinPieceTitle* title) {
-  if (title != m_title.get()) m_title.reset(title);
-}
+void zinTextPiece::SetTitle(std::unique_ptr<zinPieceTitle> title) { m_title = std::move(title); }
 
-void zinTextPiece::SetBody(zinPieceBody* body) {
-  if (body != m_body.get()) m_body.reset(body);
-}
+void zinTextPiece::SetBody(std::unique_ptr<zinPieceBody> body) { m_body = std::move(body); }
 
 void zinTextPiece::SetFormSet(ztfFormSetBase* formSet) {
   m_formSet = formSet;
@@ -152,23 +140,20 @@ void zinTextPiece::SetFormSet(ztfFormSetBase* formSet) {
   if (m_body) m_body->SetFormSet(formSet);
 }
 
-zinTextPiece* zinTextPiece::Clone(zbsStatus* status) {
+std::unique_ptr<zinTextPiece> zinTextPiece::Clone(zbsStatus* status) {
   if (*status != 0) return nullptr;
-  std::unique_ptr<zinTextPiece> copy(new (std::nothrow) zinTextPiece);
-  if (!copy) {
-    *status = zbs::kNoMemory;
-    return nullptr;
-  }
+  std::unique_ptr<zinTextPiece> copy = zbs::New<zinTextPiece>(status);
+  if (!copy) return nullptr;
   copy->m_formSet = m_formSet;
   if (zinPieceTitle* title = GetTitle()) {
-    copy->m_title.reset(title->Clone(status));
+    copy->m_title = title->Clone(status);
     if (*status != 0) return nullptr;
   }
   if (zinPieceBody* body = GetBody()) {
-    copy->m_body.reset(body->Clone(status));
+    copy->m_body = body->Clone(status);
     if (*status != 0) return nullptr;
   }
-  return copy.release();
+  return copy;
 }
 
 int zinTextPiece::Compare(zinTextPiece* a, zinTextPiece* b) {
@@ -205,11 +190,8 @@ zinDisplayText::zinDisplayText(zbsStatus* status, const zfdTextPairSet& result, 
       *status = zbs::kCorrupt;
       break;
     }
-    std::unique_ptr<zinTextPiece> piece(new (std::nothrow) zinTextPiece);
-    if (!piece) {
-      *status = zbs::kNoMemory;
-      break;
-    }
+    std::unique_ptr<zinTextPiece> piece = zbs::New<zinTextPiece>(status);
+    if (!piece) break;
     if (zfdPairTextFirst* first = pair.GetFirst()) {
       zfdTermKind9Body* text = first->Resolve(status, decoder);
       if (*status == 0) piece->SetTitle(MakePart<zinPieceTitle>(status, text, formSet, values, flagValues));
@@ -221,7 +203,7 @@ zinDisplayText::zinDisplayText(zbsStatus* status, const zfdTextPairSet& result, 
       (void)second->CloseReference(status);
     }
     // A piece whose part failed halfway is dropped; the ones before it stay.
-    if (*status == 0) *status = AddPiece(piece.release());
+    if (*status == 0) *status = AddPiece(std::move(piece));
   }
 }
 
@@ -238,30 +220,27 @@ zinTextPiece* zinDisplayText::GetPiece(int index) const {
   return piece;
 }
 
-zbsStatus zinDisplayText::AddPiece(zinTextPiece* piece) {
-  if (piece == nullptr) return zbs::kNoMemory;
+zbsStatus zinDisplayText::AddPiece(std::unique_ptr<zinTextPiece> piece) {
+  if (!piece) return zbs::kNoMemory;
   piece->SetFormSet(m_formSet);
   // Pieces keep their order: the list is never in sorted mode.
-  const zbsStatus st = Add(piece);
-  if (st != 0) delete piece;
+  const zbsStatus st = Add(piece.get());
+  if (st == 0) (void)piece.release();  // the text owns it now
   return st;
 }
 
-zinDisplayText* zinDisplayText::Clone(zbsStatus* status) const {
+std::unique_ptr<zinDisplayText> zinDisplayText::Clone(zbsStatus* status) const {
   if (*status != 0) return nullptr;
-  std::unique_ptr<zinDisplayText> copy(new (std::nothrow) zinDisplayText);
-  if (!copy) {
-    *status = zbs::kNoMemory;
-    return nullptr;
-  }
+  std::unique_ptr<zinDisplayText> copy = zbs::New<zinDisplayText>(status);
+  if (!copy) return nullptr;
   *status = copy->m_name.Assign(m_name);
   copy->m_formSet = m_formSet;
   for (std::uint16_t i = 0; *status == 0 && i < GetCount(); ++i) {
-    zinTextPiece* piece = GetPiece(i)->Clone(status);
-    if (*status == 0) *status = copy->AddPiece(piece);
+    std::unique_ptr<zinTextPiece> piece = GetPiece(i)->Clone(status);
+    if (*status == 0) *status = copy->AddPiece(std::move(piece));
   }
   if (*status != 0) return nullptr;
-  return copy.release();
+  return copy;
 }
 
 void zinDisplayText::BuildTitleLinks(zbsStatus* status, zinPieceTitle* title, std::uint16_t index,
@@ -273,31 +252,20 @@ void zinDisplayText::BuildTitleLinks(zbsStatus* status, zinPieceTitle* title, st
   list->AppendResolved(status, plain);
   for (std::uint16_t i = 0; *status == 0 && i < plain.GetCount(); ++i) {
     auto* item = static_cast<ztfTextItemBase*>(plain.GetAt(i));
-    auto* link = new (std::nothrow) ztfNumberLinkItem;
-    if (link == nullptr) {
-      *status = zbs::kNoMemory;
-      break;
-    }
-    const zbsStatus st = link->SetText(item->Text());
-    if (st != 0) {
-      delete link;
-      *status = st;
-      break;
-    }
+    std::unique_ptr<ztfNumberLinkItem> link = zbs::New<ztfNumberLinkItem>(status);
+    if (!link) break;
+    if ((*status = link->SetText(item->Text())) != 0) break;
     link->SetLineBreak(item->HasLineBreak());
     link->SetLinkNumber(index);
-    out.Add(status, link);
+    out.Add(status, std::move(link));
   }
 }
 
-ztfObjectList* zinDisplayText::ComposePiece(zbsStatus* status, zinTextPiece* piece, std::uint16_t index,
-                                           std::uint16_t flags) {
+std::unique_ptr<ztfObjectList> zinDisplayText::ComposePiece(zbsStatus* status, zinTextPiece* piece,
+                                                           std::uint16_t index, std::uint16_t flags) {
   if (*status != 0) return nullptr;
-  std::unique_ptr<ztfObjectList> out(new (std::nothrow) ztfObjectList);
-  if (!out) {
-    *status = zbs::kNoMemory;
-    return nullptr;
-  }
+  std::unique_ptr<ztfObjectList> out = zbs::New<ztfObjectList>(status);
+  if (!out) return nullptr;
   out->SetFormSet(m_formSet);
   zbsString lineEnd;
   *status = lineEnd.SetText("\n");
@@ -326,12 +294,13 @@ ztfObjectList* zinDisplayText::ComposePiece(zbsStatus* status, zinTextPiece* pie
     out->AppendText(status, lineEnd, false, false, false);
   }
   if (*status != 0) return nullptr;
-  return out.release();
+  return out;
 }
 
-ztfObjectList* zinDisplayText::Compose(std::uint16_t flags, std::uint16_t index, std::uint16_t* startLine) {
+std::unique_ptr<ztfObjectList> zinDisplayText::Compose(std::uint16_t flags, std::uint16_t index,
+                                                       std::uint16_t* startLine) {
   if (startLine != nullptr) *startLine = 0;
-  std::unique_ptr<ztfObjectList> result(new (std::nothrow) ztfObjectList);
+  std::unique_ptr<ztfObjectList> result = zbs::New<ztfObjectList>(nullptr);
   if (!result) return nullptr;
   result->SetFormSet(m_formSet);
   zbsStatus status = 0;
@@ -344,22 +313,24 @@ ztfObjectList* zinDisplayText::Compose(std::uint16_t flags, std::uint16_t index,
       }
       *startLine = ends <= 1 ? 0 : ends;
     }
-    std::unique_ptr<ztfObjectList> composed(ComposePiece(&status, piece, i, flags));
+    std::unique_ptr<ztfObjectList> composed = ComposePiece(&status, piece, i, flags);
     if (composed) result->AppendList(&status, *composed, 0);
   }
   if (status != 0) {
     if (startLine != nullptr) *startLine = 0;
     return nullptr;
   }
-  return result.release();
+  return result;
 }
+
+std::unique_ptr<ztfObjectList> zinDisplayText::Compose(std::uint16_t flags) { return Compose(flags, 0, nullptr); }
 
 zbsStatus zinDisplayText::Merge(const zinDisplayText& other, const char* key, bool skipDuplicates) {
   // Merging a text into itself walks the pieces it had before.
   const std::uint16_t count = other.GetCount();
   zbsStatus status = 0;
   for (std::uint16_t i = 0; status == 0 && i < count; ++i) {
-    std::unique_ptr<zinTextPiece> copy(other.GetPiece(i)->Clone(&status));
+    std::unique_ptr<zinTextPiece> copy = other.GetPiece(i)->Clone(&status);
     if (status != 0) break;
     if (skipDuplicates) {
       copy->SetFormSet(m_formSet);
@@ -370,7 +341,7 @@ zbsStatus zinDisplayText::Merge(const zinDisplayText& other, const char* key, bo
       status = copy->SetKey(key != nullptr ? key : "");
       if (status != 0) break;
     }
-    status = AddPiece(copy.release());
+    status = AddPiece(std::move(copy));
   }
   return status;
 }
@@ -392,11 +363,8 @@ zbsStatus zinDisplayText::ReadText(zbsStream* stream, ztfFormSetBase* formSet) {
   std::uint16_t count = 0;
   if (st == 0) st = GetNumberLine(stream, &count);
   for (std::uint16_t i = 0; st == 0 && i < count; ++i) {
-    std::unique_ptr<zinTextPiece> piece(new (std::nothrow) zinTextPiece);
-    if (!piece) {
-      st = zbs::kNoMemory;
-      break;
-    }
+    std::unique_ptr<zinTextPiece> piece = zbs::New<zinTextPiece>(&st);
+    if (!piece) break;
     zbsString key;
     st = GetCountedText(stream, &key);
     if (st == 0) st = piece->SetKey(key);
@@ -405,9 +373,9 @@ zbsStatus zinDisplayText::ReadText(zbsStream* stream, ztfFormSetBase* formSet) {
     if (st == 0) st = ReadPart(stream, formSet, &title);
     if (st == 0) st = ReadPart(stream, formSet, &body);
     if (st != 0) break;
-    piece->SetTitle(title.release());
-    piece->SetBody(body.release());
-    st = AddPiece(piece.release());
+    piece->SetTitle(std::move(title));
+    piece->SetBody(std::move(body));
+    st = AddPiece(std::move(piece));
   }
   SetOwner(formSet);
   return st;
@@ -419,7 +387,7 @@ zbsStatus zinDisplayText1258::SetField(const zbsId8& form, const zbsId8* field) 
   m_form = form;
   if (field == nullptr) return 0;
   if (!m_field) {
-    m_field.reset(new (std::nothrow) zbsId8);
+    m_field = zbs::New<zbsId8>(nullptr);
     if (!m_field) return zbs::kNoMemory;
   }
   *m_field = *field;
@@ -447,7 +415,7 @@ zbsStatus zinDisplayText1258::ReadText(zbsStream* stream, ztfFormSetBase* formSe
   if (count > 1) {
     st = GetCountedText(stream, &text);
     if (st != 0) return st;
-    m_field.reset(new (std::nothrow) zbsId8);
+    m_field = zbs::New<zbsId8>(nullptr);
     if (!m_field) return zbs::kNoMemory;
     m_field->Set(text.GetText());
   }

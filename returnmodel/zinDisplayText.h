@@ -46,7 +46,7 @@ class zinPiecePart : public zbsObject {
   // The list after giving it the part's form set; null when none.
   ztfObjectList* GetList();
   // Takes the list over (deleting the one held).
-  void SetList(ztfObjectList* list);
+  void SetList(std::unique_ptr<ztfObjectList> list);
   bool HasList() const { return m_list != nullptr; }
   // The list's composed text into out (empty without a list).
   ZBS_NODISCARD zbsStatus ComposeText(zbsString& out);
@@ -55,6 +55,10 @@ class zinPiecePart : public zbsObject {
   // Copies the form set and a clone of the list into the other part; 3
   // when the clone cannot be made.
   ZBS_NODISCARD zbsStatus CloneInto(zinPiecePart& copy);
+  // A new part of the subclass made through CloneInto; null with the status
+  // on failure.
+  template <class Part>
+  std::unique_ptr<Part> CloneAs(zbsStatus* status);
 
  private:
   std::unique_ptr<ztfObjectList> m_list;
@@ -65,12 +69,12 @@ class zinPieceTitle : public zinPiecePart {
  public:
   // A new title with the form set and a clone of the list; null with 3 in
   // *status on failure.
-  zinPieceTitle* Clone(zbsStatus* status);
+  std::unique_ptr<zinPieceTitle> Clone(zbsStatus* status);
 };
 
 class zinPieceBody : public zinPiecePart {
  public:
-  zinPieceBody* Clone(zbsStatus* status);
+  std::unique_ptr<zinPieceBody> Clone(zbsStatus* status);
 };
 
 class zinTextPiece : public zbsObject {
@@ -84,8 +88,8 @@ class zinTextPiece : public zbsObject {
   zinPieceTitle* GetTitle();
   zinPieceBody* GetBody();
   // Take the parts over.
-  void SetTitle(zinPieceTitle* title);
-  void SetBody(zinPieceBody* body);
+  void SetTitle(std::unique_ptr<zinPieceTitle> title);
+  void SetBody(std::unique_ptr<zinPieceBody> body);
 
   // Stores the form set and gives it to both parts.
   void SetFormSet(ztfFormSetBase* formSet);
@@ -96,7 +100,7 @@ class zinTextPiece : public zbsObject {
 
   // A new piece with the form set and clones of both parts; the key stays
   // empty. Null with the status on failure (3 when memory runs out).
-  zinTextPiece* Clone(zbsStatus* status);
+  std::unique_ptr<zinTextPiece> Clone(zbsStatus* status);
 
   // The composed texts of the titles compared ignoring case, then those of
   // the bodies; a missing part is an empty text. -1, 0 or 1.
@@ -141,19 +145,19 @@ class zinDisplayText : public zbsList {
   // The piece after giving it the text's form set; null past the end.
   zinTextPiece* GetPiece(int index) const;
   // Appends a piece the text then owns (given the text's form set); the
-  // piece is deleted when it cannot be added.
-  ZBS_NODISCARD zbsStatus AddPiece(zinTextPiece* piece);
+  // piece is deleted when it cannot be added, and a null piece answers 3.
+  ZBS_NODISCARD zbsStatus AddPiece(std::unique_ptr<zinTextPiece> piece);
 
   // A new display text (class 1257, also for a 1258) with the name, the form
   // set and a clone of every piece; null on failure (3 when memory runs
   // out).
-  zinDisplayText* Clone(zbsStatus* status) const;
+  std::unique_ptr<zinDisplayText> Clone(zbsStatus* status) const;
 
   // A new object list with the composition of every piece (see the file
   // comment); *startLine, when given, the line at which the piece `index`
   // starts (0 when the index is past the end). Null on failure.
-  virtual ztfObjectList* Compose(std::uint16_t flags, std::uint16_t index, std::uint16_t* startLine);
-  ztfObjectList* Compose(std::uint16_t flags) { return Compose(flags, 0, nullptr); }
+  virtual std::unique_ptr<ztfObjectList> Compose(std::uint16_t flags, std::uint16_t index, std::uint16_t* startLine);
+  std::unique_ptr<ztfObjectList> Compose(std::uint16_t flags);
 
   // Appends a clone of every piece of the other text (clones carry no key).
   // With skipDuplicates a clone equal to a piece already held is dropped;
@@ -169,7 +173,7 @@ class zinDisplayText : public zbsList {
   ZBS_NODISCARD virtual zbsStatus ReadText(zbsStream* stream, ztfFormSetBase* formSet);
 
   // The piece as composed with the flags, as a new list; null on failure.
-  ztfObjectList* ComposePiece(zbsStatus* status, zinTextPiece* piece, std::uint16_t index, std::uint16_t flags);
+  std::unique_ptr<ztfObjectList> ComposePiece(zbsStatus* status, zinTextPiece* piece, std::uint16_t index, std::uint16_t flags);
 
  private:
   // Appends a number link (the piece's index) per item of the title's

@@ -31,10 +31,10 @@ std::uint16_t ztfDataObject::ClassIdOfKind(std::uint16_t kind) {
   return kind >= 1 && kind <= 7 ? kKindClassIds[kind - 1] : 0;
 }
 
-ztfDataObject* ztfDataObject::Create(std::uint16_t classId) {
-  if (classId == ztfDataNameObject::kClassId) return zbs::New<ztfDataNameObject>(nullptr).release();
-  if (classId == ztfDataValueObject::kClassId) return zbs::New<ztfDataValueObject>(nullptr).release();
-  if (ztfDataKindObject::IsKindClass(classId)) return zbs::New<ztfDataKindObject>(nullptr, classId).release();
+std::unique_ptr<ztfDataObject> ztfDataObject::Create(std::uint16_t classId) {
+  if (classId == ztfDataNameObject::kClassId) return zbs::New<ztfDataNameObject>(nullptr);
+  if (classId == ztfDataValueObject::kClassId) return zbs::New<ztfDataValueObject>(nullptr);
+  if (ztfDataKindObject::IsKindClass(classId)) return zbs::New<ztfDataKindObject>(nullptr, classId);
   return nullptr;
 }
 
@@ -130,7 +130,7 @@ std::uint16_t ztfDataKindObject::Query(zbsStatus* status, const char* key) {
   }
 }
 
-zinDisplayText* ztfDataKindObject::Answer(zbsStatus* status, const char* name, const char* key) {
+std::unique_ptr<zinDisplayText> ztfDataKindObject::Answer(zbsStatus* status, const char* name, const char* key) {
   ztfDataObjectSource* owner = GetOwner();
   switch (m_classId) {
     case kQueryKind0: return owner->LookupDisplayText(status, ztfLookupKind::kTable0, name, nullptr);
@@ -144,22 +144,21 @@ zinDisplayText* ztfDataKindObject::Answer(zbsStatus* status, const char* name, c
   }
 }
 
-void ztfDataKindObject::AppendAnswer(zbsStatus* status, zinDisplayText* answer, ztfObjectList* list,
+void ztfDataKindObject::AppendAnswer(zbsStatus* status, std::unique_ptr<zinDisplayText> answer, ztfObjectList* list,
                                      std::uint16_t* count) {
-  std::unique_ptr<zinDisplayText> owned(answer);
-  if (*status != 0 || !owned) return;
+  if (*status != 0 || !answer) return;
   if (list == nullptr) {
     *status = zbs::kNullItem;
     return;
   }
-  std::unique_ptr<ztfObjectList> composed(owned->Compose(zinDisplayText::kEntries));
+  std::unique_ptr<ztfObjectList> composed = answer->Compose(zinDisplayText::kEntries);
   if (!composed) {
     *status = zbs::kNoMemory;
     return;
   }
   const std::uint16_t before = list->GetCount();
   list->AppendList(status, *composed, 0);
-  if (*status == 0 && count != nullptr) *count = static_cast<std::uint16_t>(before + owned->GetPieceCount());
+  if (*status == 0 && count != nullptr) *count = static_cast<std::uint16_t>(before + answer->GetPieceCount());
 }
 
 void ztfDataKindObject::QueryInto(zbsStatus* status, ztfObjectList* list, std::uint16_t* count, const char* key) {
@@ -169,8 +168,7 @@ void ztfDataKindObject::QueryInto(zbsStatus* status, ztfObjectList* list, std::u
     return;
   }
   const char* name = GetValue().GetText() != nullptr ? GetValue().GetText() : "";
-  zinDisplayText* answer = Answer(status, name, key);
-  AppendAnswer(status, answer, list, count);
+  AppendAnswer(status, Answer(status, name, key), list, count);
 }
 
 void ztfDataKindObject::QueryForForm(zbsStatus* status, const zbsId8* formKey, const char* fieldKey,
@@ -187,10 +185,10 @@ void ztfDataKindObject::QueryForForm(zbsStatus* status, const zbsId8* formKey, c
   }
   char form[zbsId8::kSize + 1];
   formKey->GetText(form);
-  zinDisplayText* answer = m_classId == kTextQueryEx
-                               ? owner->FindDisplayTextByKey(status, form, fieldKey != nullptr ? fieldKey : "")
-                               : owner->LookupDisplayText(status, ztfLookupKind::kText, form, nullptr);
-  AppendAnswer(status, answer, list, count);
+  std::unique_ptr<zinDisplayText> answer =
+      m_classId == kTextQueryEx ? owner->FindDisplayTextByKey(status, form, fieldKey != nullptr ? fieldKey : "")
+                                : owner->LookupDisplayText(status, ztfLookupKind::kText, form, nullptr);
+  AppendAnswer(status, std::move(answer), list, count);
 }
 
 // --- the store's standard lookups ---------------------------------------------------------------
@@ -200,7 +198,8 @@ std::uint16_t ztfDataObjectSource::HasEntry(zbsStatus* status, std::uint16_t, co
   return 0;
 }
 
-zinDisplayText* ztfDataObjectSource::LookupDisplayText(zbsStatus* status, std::uint16_t, const char*, const char*) {
+std::unique_ptr<zinDisplayText> ztfDataObjectSource::LookupDisplayText(zbsStatus* status, std::uint16_t, const char*,
+                                                                       const char*) {
   if (*status == 0) *status = ztf::kUnsupportedRequest;
   return nullptr;
 }
@@ -223,9 +222,11 @@ void ztfDataObjectList::SetOwner(ztfDataObjectSource* owner) {
   }
 }
 
-zbsStatus ztfDataObjectList::Add(ztfDataObject* object) {
-  if (object == nullptr) return zbs::kNullItem;
-  return m_objects.Add(static_cast<zbsObject*>(object));
+zbsStatus ztfDataObjectList::Add(std::unique_ptr<ztfDataObject> object) {
+  if (!object) return zbs::kNullItem;
+  const zbsStatus status = m_objects.Add(static_cast<zbsObject*>(object.get()));
+  if (status == 0) (void)object.release();  // the list owns it now
+  return status;
 }
 
 zbsStatus ztfDataObjectList::ReadBinary(zbsStream* stream) {
@@ -247,14 +248,13 @@ zbsStatus ztfDataObjectList::ReadBinary(zbsStream* stream) {
                                                                                   : zbs::kReadFailed;
       break;
     }
-    std::unique_ptr<ztfDataObject> object(ztfDataObject::Create(classId));
+    std::unique_ptr<ztfDataObject> object = ztfDataObject::Create(classId);
     if (!object) {
       status = zbs::kNoMemory;
       break;
     }
     status = object->ReadBinary(stream);
-    if (status == 0) status = Add(object.get());
-    if (status == 0) object.release();
+    if (status == 0) status = Add(std::move(object));
   }
   return status;
 }
@@ -292,20 +292,16 @@ zbsStatus ztfDataObjectList::BuildFromDefinition(ztfDataObjectList* list, zfdFor
       if (status == 0) status = record.GetSecondText(value);
       if (status != 0) break;
     }
-    ztfDataObject* object = nullptr;
+    std::unique_ptr<ztfDataObject> object;
     if (kind == 1) {
-      object = zbs::New<ztfDataNameObject>(nullptr, "").release();
+      object = zbs::New<ztfDataNameObject>(&status, "");
     } else if (kind == 2) {
-      object = zbs::New<ztfDataValueObject>(nullptr, name.GetText(), value.GetText()).release();
+      object = zbs::New<ztfDataValueObject>(&status, name.GetText(), value.GetText());
     } else {
-      object = zbs::New<ztfDataKindObject>(nullptr, classId, name.GetText(), value.GetText()).release();
+      object = zbs::New<ztfDataKindObject>(&status, classId, name.GetText(), value.GetText());
     }
-    if (object == nullptr) {
-      status = zbs::kNoMemory;
-      break;
-    }
-    status = list->Add(object);
-    if (status != 0) delete object;
+    if (!object) break;
+    status = list->Add(std::move(object));
   }
   (void)block.Close();  // closing after a read loses nothing
   return status;

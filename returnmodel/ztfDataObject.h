@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/status.h"
 #include "foundation/zbsPtrArray.h"
@@ -36,17 +37,18 @@ class ztfDataObjectSource : public zbsObject {
   // the line counter by the line breaks the list held before.
   virtual void AppendTextByName(zbsStatus* status, const char* name, ztfObjectList* list,
                                 std::uint16_t* lineCounter) = 0;
-  virtual zinDisplayText* FindDisplayTextByName(zbsStatus* status, const char* name) = 0;
-  virtual zinDisplayText* FindDisplayTextByKey(zbsStatus* status, const char* formName, const char* fieldKey) = 0;
+  virtual std::unique_ptr<zinDisplayText> FindDisplayTextByName(zbsStatus* status, const char* name) = 0;
+  virtual std::unique_ptr<zinDisplayText> FindDisplayTextByKey(zbsStatus* status, const char* formName,
+                                                               const char* fieldKey) = 0;
   // Whether the index holds an entry for the name under a lookup kind (0 and
   // 1 the dependency tables, 3 the texts) and the key (null: none); 0 when
   // not. The standard answer is 4 (ztf::kUnsupportedRequest).
   virtual std::uint16_t HasEntry(zbsStatus* status, std::uint16_t kind, const char* name, const char* key);
   // The display text the index gives for the name under a lookup kind and
-  // the key (null: none), the caller's to delete; null with the status when
-  // there is none. The standard answer is 4.
-  virtual zinDisplayText* LookupDisplayText(zbsStatus* status, std::uint16_t kind, const char* name,
-                                            const char* key);
+  // the key (null: none); null with the status when there is none. The
+  // standard answer is 4.
+  virtual std::unique_ptr<zinDisplayText> LookupDisplayText(zbsStatus* status, std::uint16_t kind, const char* name,
+                                                            const char* key);
 };
 
 // Lookup kinds of the store's index.
@@ -93,7 +95,7 @@ class ztfDataObject : public zfdBaseObject {
 
   // An empty object of a class id of this family; null for any other id or
   // without memory.
-  static ztfDataObject* Create(std::uint16_t classId);
+  static std::unique_ptr<ztfDataObject> Create(std::uint16_t classId);
   // The class id of the objects made from block-8000 records of a kind;
   // 0 outside 1-7.
   static std::uint16_t ClassIdOfKind(std::uint16_t kind);
@@ -174,8 +176,9 @@ class ztfDataKindObject : public ztfDataTextObject {
                     std::uint16_t* count);
 
  private:
-  zinDisplayText* Answer(zbsStatus* status, const char* name, const char* key);
-  void AppendAnswer(zbsStatus* status, zinDisplayText* answer, ztfObjectList* list, std::uint16_t* count);
+  std::unique_ptr<zinDisplayText> Answer(zbsStatus* status, const char* name, const char* key);
+  void AppendAnswer(zbsStatus* status, std::unique_ptr<zinDisplayText> answer, ztfObjectList* list,
+                    std::uint16_t* count);
 
   std::uint16_t m_classId;
 };
@@ -197,8 +200,9 @@ class ztfDataObjectList : public zfdBaseObject {
   ztfDataObject* GetAt(std::uint16_t index) const {
     return static_cast<ztfDataObject*>(static_cast<zbsObject*>(m_objects.GetAt(index)));
   }
-  // Appends an object the list then owns; 118 for null.
-  ZBS_NODISCARD zbsStatus Add(ztfDataObject* object);
+  // Appends an object the list then keeps; 118 for null, and the object is
+  // deleted when it cannot be kept.
+  ZBS_NODISCARD zbsStatus Add(std::unique_ptr<ztfDataObject> object);
 
   // Clears the list and reads it; objects read before a failure stay. 3 for
   // a class id of no data object.

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/status.h"
@@ -52,7 +53,7 @@ class ztfEntryIndex {
   void Clear() { m_entries.clear(); }
   // The entries of text container n of the set; statuses of the blocks.
   ZBS_NODISCARD zbsStatus AddFromContainer(zfdFormDefSet* set, std::uint16_t n);
-  ZBS_NODISCARD zbsStatus Add(const std::string& name, const std::string& subEntry);
+  ZBS_NODISCARD zbsStatus Add(std::string_view name, std::string_view subEntry);
   // Adds the other index's entries and sub-entries that this one lacks.
   ZBS_NODISCARD zbsStatus Merge(const ztfEntryIndex& other);
   ZBS_NODISCARD zbsStatus Write(zbsStream* stream) const;
@@ -129,8 +130,9 @@ class ztfDataObjectStore : public ztfDataObjectSource {
   // Text lookups: 11398 (the text index is not built).
   void AppendTextByName(zbsStatus* status, const char* name, ztfObjectList* list,
                         std::uint16_t* lineCounter) override;
-  zinDisplayText* FindDisplayTextByName(zbsStatus* status, const char* name) override;
-  zinDisplayText* FindDisplayTextByKey(zbsStatus* status, const char* formName, const char* fieldKey) override;
+  std::unique_ptr<zinDisplayText> FindDisplayTextByName(zbsStatus* status, const char* name) override;
+  std::unique_ptr<zinDisplayText> FindDisplayTextByKey(zbsStatus* status, const char* formName,
+                                                       const char* fieldKey) override;
 
   // The key of the choice field before a field of value type 3; 1 when
   // mapped.

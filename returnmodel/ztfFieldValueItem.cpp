@@ -11,12 +11,9 @@ ztfLineTableItem::ztfLineTableItem(const ztfLineTableItem& other) : ztfReference
   if (other.HasPath()) (void)CopyPathFrom(other);  // a copy: the path was valid in the original
 }
 
-ztfObjectItem* ztfLineTableItem::Clone() const {
-  auto* copy = zbs::New<ztfLineTableItem>(nullptr, *this).release();
-  if (copy != nullptr && HasPath() && !copy->HasPath()) {
-    delete copy;
-    return nullptr;
-  }
+std::unique_ptr<ztfObjectItem> ztfLineTableItem::Clone() const {
+  std::unique_ptr<ztfLineTableItem> copy = zbs::New<ztfLineTableItem>(nullptr, *this);
+  if (copy && HasPath() && !copy->HasPath()) return nullptr;
   return copy;
 }
 
@@ -73,12 +70,9 @@ zbsStatus ztfResolvedItem::Resolve(ztfFormSetBase* formSet) {
 }
 
 // ---------------------------------------------------------------------------
-ztfObjectItem* ztfFieldValueItem::Clone() const {
-  auto* copy = zbs::New<ztfFieldValueItem>(nullptr, *this).release();
-  if (copy != nullptr && copy->CopyFailed()) {
-    delete copy;
-    return nullptr;
-  }
+std::unique_ptr<ztfObjectItem> ztfFieldValueItem::Clone() const {
+  std::unique_ptr<ztfFieldValueItem> copy = zbs::New<ztfFieldValueItem>(nullptr, *this);
+  if (copy && copy->CopyFailed()) return nullptr;
   return copy;
 }
 
@@ -101,12 +95,9 @@ zbsStatus ztfFieldValueItem::ReadText(zbsStream* stream) {
 }
 
 // ---------------------------------------------------------------------------
-ztfObjectItem* ztfFieldFlagItem::Clone() const {
-  auto* copy = zbs::New<ztfFieldFlagItem>(nullptr, *this).release();
-  if (copy != nullptr && copy->CopyFailed()) {
-    delete copy;
-    return nullptr;
-  }
+std::unique_ptr<ztfObjectItem> ztfFieldFlagItem::Clone() const {
+  std::unique_ptr<ztfFieldFlagItem> copy = zbs::New<ztfFieldFlagItem>(nullptr, *this);
+  if (copy && copy->CopyFailed()) return nullptr;
   return copy;
 }
 

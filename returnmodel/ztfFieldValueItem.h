@@ -44,7 +44,7 @@ class ztfLineTableItem : public ztfReferenceItem {
   ztfLineTableItem(const ztfLineTableItem& other);
 
   std::uint16_t GetTypeId() const override { return kClassId; }
-  ztfObjectItem* Clone() const override;
+  std::unique_ptr<ztfObjectItem> Clone() const override;
   // A line table always ends its line.
   void SetLineBreak(bool) override {}
   bool HasLineBreak() const override { return true; }
@@ -108,7 +108,7 @@ class ztfFieldValueItem : public ztfResolvedItem {
   ztfFieldValueItem(const ztfFieldValueItem& other) = default;
 
   std::uint16_t GetTypeId() const override { return kClassId; }
-  ztfObjectItem* Clone() const override;
+  std::unique_ptr<ztfObjectItem> Clone() const override;
   ZBS_NODISCARD zbsStatus WriteText(zbsStream* stream) const override;
   ZBS_NODISCARD zbsStatus ReadText(zbsStream* stream) override;
 
@@ -124,7 +124,7 @@ class ztfFieldFlagItem : public ztfResolvedItem {
   ztfFieldFlagItem(const ztfFieldFlagItem& other) = default;
 
   std::uint16_t GetTypeId() const override { return kClassId; }
-  ztfObjectItem* Clone() const override;
+  std::unique_ptr<ztfObjectItem> Clone() const override;
   ZBS_NODISCARD zbsStatus WriteText(zbsStream* stream) const override;
   ZBS_NODISCARD zbsStatus ReadText(zbsStream* stream) override;
 

@@ -128,6 +128,12 @@ bool IsListed(ztfForm* form) {
 // runs on the one thread; nested sections save and restore it).
 std::uint16_t g_childrenInSection = 0;
 
+// Child forms nest a few levels deep (a form, its attached forms, their
+// supporting details); a file that nests deeper is damaged, and reading it
+// on would only exhaust the stack.
+constexpr int kMaxChildNesting = 64;
+int g_childNesting = 0;
+
 zccPersistentBase* ObjectAt(zbsObArray* list, std::uint16_t i) {
   return static_cast<zccPersistentBase*>(list->GetAt(i));
 }
@@ -533,6 +539,16 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
     ztfSeekTable children(ztfSection::kForms);
     if ((st = children.Read(reader)) != 0) return st;
     const std::uint16_t count = children.GetUsed() > 0 ? static_cast<std::uint16_t>(children.GetUsed() - 1) : 0;
+    // Child records follow their table: an entry that points back (into
+    // this record, say) would read the same records over and over.
+    const std::int32_t afterTable = stream->Tell();
+    struct Nesting {
+      Nesting() { ++g_childNesting; }
+      ~Nesting() { --g_childNesting; }
+      Nesting(const Nesting&) = delete;
+      Nesting& operator=(const Nesting&) = delete;
+    } nesting;
+    if (count > 0 && g_childNesting > kMaxChildNesting) return zbs::kCorrupt;
     m_keptChildren.clear();
     // The children read next see how many the section holds.
     struct ChildCount {
@@ -543,7 +559,7 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
     for (std::uint16_t n = 0; n < count; ++n) {
       const std::int32_t start = children.GetAt(n);
       const std::int32_t end = children.GetAt(static_cast<std::uint16_t>(n + 1));
-      if (start < 0 || end <= start) return zbs::kCorrupt;
+      if (start < afterTable || end <= start) return zbs::kCorrupt;
       if ((st = children.SeekTo(stream, n)) != 0) return st;
       ztfFormSetMember* member = formSet->CreateForm(&st);
       if (member == nullptr) return st != 0 ? st : zbs::kNoMemory;
@@ -564,6 +580,14 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
       if (loader != nullptr) loader->RecordFirstFailure(st, childKey);
       std::vector<std::uint8_t> record;
       if ((st = ztfReadStoredRecord(stream, start, end, &record)) != 0) return st;
+      // The child goes back inside this form's record, which is saved at the
+      // current data version: a child of an older file is converted to it
+      // when it can be, else kept as it was stored.
+      if (version != kReturnDataVersion) {
+        std::vector<std::uint8_t> current;
+        if (ztfConvertStoredRecord(record, false, version, formSet->GetReadingType(), &current) == 0)
+          record = std::move(current);
+      }
       formSet->RaiseSerial(ztfBaseSerial(ztfStoredSerial(record, false)));
       m_keptChildren.push_back(std::move(record));
     }

@@ -106,16 +106,19 @@ const std::vector<ztfAbstractFormSet::StoredRecord>& ztfAbstractFormSet::GetKept
   return m_kept[type < 3 ? type : 0];
 }
 
-void ztfAbstractFormSet::KeepRecord(std::uint16_t type, StoredRecord record, bool otherOrder) {
+void ztfAbstractFormSet::KeepRecord(std::uint16_t type, StoredRecord record, bool otherOrder,
+                                    std::uint8_t dataVersion) {
   if (type >= 3) return;
   m_kept[type].push_back(std::move(record));
   if (otherOrder) m_keptOtherOrder[type] = true;
+  m_keptVersion[type] = dataVersion;
 }
 
 void ztfAbstractFormSet::DropKeptRecords(std::uint16_t type) {
   if (type >= 3) return;
   m_kept[type].clear();
   m_keptOtherOrder[type] = false;
+  m_keptVersion[type] = kReturnDataVersion;
 }
 
 zbsStatus ztfAbstractFormSet::WriteBinary(zbsStream* stream, std::uint16_t /*writtenBy*/,
@@ -140,11 +143,34 @@ zbsStatus ztfAbstractFormSet::WriteBinary(zbsStream* stream, std::uint16_t /*wri
   for (std::uint16_t i = 0; i < GetFormCount(); ++i) {
     if (IsWrittenForm(GetFormAt(i), type)) ++written;
   }
+  // Kept records go into a record of this program's byte order and data
+  // version. A file must not mix the two byte orders: records of the other
+  // order are turned into this one first, all of them or none, so that a
+  // record that cannot be turned fails the save and stays kept as it was.
+  // Records of this order but an older data version are turned as well; one
+  // that cannot be turned goes back as it was stored.
+  if (type < 3 && (m_keptOtherOrder[type] || m_keptVersion[type] != kReturnDataVersion)) {
+    const bool reversed = m_keptOtherOrder[type];
+    std::vector<StoredRecord> converted;
+    bool all = true;
+    for (const StoredRecord& record : m_kept[type]) {
+      StoredRecord turned;
+      st = ztfConvertStoredRecord(record, reversed, m_keptVersion[type], type, &turned);
+      if (st == ztf::kOtherOrderKept && !reversed) {
+        all = false;
+        break;
+      }
+      if (st != 0) return st;
+      if ((st = zbs::Try([&] { converted.push_back(std::move(turned)); })) != 0) return st;
+    }
+    st = 0;
+    if (all) {
+      m_kept[type] = std::move(converted);
+      m_keptOtherOrder[type] = false;
+      m_keptVersion[type] = kReturnDataVersion;
+    }
+  }
   const std::vector<StoredRecord>& kept = GetKeptRecords(type);
-  // A kept record in the other byte order cannot be turned into this order
-  // without its form's definition, and a file must not mix the two orders:
-  // the save fails and the record stays kept.
-  if (type < 3 && m_keptOtherOrder[type]) return ztf::kOtherOrderKept;
   if (written + kept.size() + 1 > 0xFFFF) return zbs::kCapacity;
   ztfSeekTable table(&st, ztfSection::kForms, static_cast<std::uint16_t>(written + kept.size() + 1));
   if ((st = table.Write(stream)) != 0) return st;
@@ -282,7 +308,7 @@ zbsStatus ztfAbstractFormSet::ReadBinary(zbsStreamReader* reader, std::uint16_t 
     const zbsStatus kept = ztfReadStoredRecord(stream, start, end, &record);
     if (kept != 0) return kept;
     RaiseSerial(ztfBaseSerial(ztfStoredSerial(record, reversed)));
-    KeepRecord(type, std::move(record), reversed);
+    KeepRecord(type, std::move(record), reversed, static_cast<std::uint8_t>(GetLoadDataVersion()));
   }
   if (table.GetUsed() > 0 && (st = table.SeekToEnd(stream)) != 0) return st;
   // A child form that failed inside a form that loaded is reported too.

@@ -17,6 +17,7 @@
 #include "foundation/zbsId8.h"
 #include "foundation/zbsPtrArray.h"
 #include "foundation/zbsString.h"
+#include "returnmodel/loadcontext.h"
 #include "returnmodel/status.h"
 #include "returnmodel/ztfEventHub.h"
 #include "returnmodel/ztfFormSetMember.h"
@@ -94,11 +95,16 @@ class ztfAbstractFormSet : public zfdBaseObject {
 
   // Stored form records of a record type that could not be read (a form
   // whose definition left the library, say): kept as they were stored and
-  // written back unchanged with the forms of that type.
+  // written back unchanged with the forms of that type. Records of a file
+  // in the other byte order are turned into this program's order when they
+  // are written (ztfConvertStoredRecord); one that cannot be turned fails
+  // the save with ztf::kOtherOrderKept and stays kept.
   using StoredRecord = std::vector<std::uint8_t>;
   const std::vector<StoredRecord>& GetKeptRecords(std::uint16_t type) const;
-  // `otherOrder` for a record of a file in the other byte order.
-  void KeepRecord(std::uint16_t type, StoredRecord record, bool otherOrder = false);
+  // `otherOrder` for a record of a file in the other byte order, stored at
+  // the data version `dataVersion`.
+  void KeepRecord(std::uint16_t type, StoredRecord record, bool otherOrder = false,
+                  std::uint8_t dataVersion = kReturnDataVersion);
   void DropKeptRecords(std::uint16_t type);
   // The type of the record ReadBinary is reading (0 outside it): forms
   // carry their object sections only in records of type 0.
@@ -127,6 +133,7 @@ class ztfAbstractFormSet : public zfdBaseObject {
   std::string m_version;
   std::vector<StoredRecord> m_kept[3];
   bool m_keptOtherOrder[3] = {false, false, false};
+  std::uint8_t m_keptVersion[3] = {kReturnDataVersion, kReturnDataVersion, kReturnDataVersion};
   std::uint16_t m_readingType = 0;
   std::uint16_t m_readingCount = 0;
 };

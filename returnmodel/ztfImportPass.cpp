@@ -241,7 +241,7 @@ zbsStatus ztfImportPass::RemoveItem(std::uint16_t item, ztfImportLinkList& links
   return closed;
 }
 
-ztfForm* ztfImportPass::FindOrCreateForm(zbsStatus* status, const zbsId8& formName) {
+ztfForm* ztfImportPass::FindOrCreateForm(zbsStatus* status, ztfImportLinkContext& context, const zbsId8& formName) {
   if (*status != 0) return nullptr;
   auto* formSet = dynamic_cast<ztfFormSet*>(GetFormSet());
   zfdFormDefSet* setDefinition = formSet != nullptr ? formSet->GetFormDefinition() : nullptr;
@@ -250,10 +250,16 @@ ztfForm* ztfImportPass::FindOrCreateForm(zbsStatus* status, const zbsId8& formNa
     *status = zfd::kFormNotFound;
     return nullptr;
   }
-  auto create = [&](zfdFormDef* d) { return CreateForm(status, d->GetNameText(), true); };
+  auto create = [&](zfdFormDef* d) {
+    return CreateForm(status, context, d->GetNameText(), ztfImportCopyLimit::kNextCopy);
+  };
+  auto found = [&](ztfForm* form) {
+    context.SetForm(form);
+    return form;
+  };
   if (definition->GetKind() != zfdFormDef::kChild) {
     if (definition->GetKind() == zfdFormDef::kSingle)
-      if (ztfForm* form = ztfForm::AsForm(formSet->FindForm(formName, 0))) return form;
+      if (ztfForm* form = ztfForm::AsForm(formSet->FindForm(formName, 0))) return found(form);
     return create(definition);
   }
   // An attached form: found or made under its parent form.
@@ -262,14 +268,27 @@ ztfForm* ztfImportPass::FindOrCreateForm(zbsStatus* status, const zbsId8& formNa
     *status = ztf::kImportCopyLimit;  // as for a missing definition of a copy to make
     return nullptr;
   }
-  ztfForm* parent = parentDefinition->GetKind() == zfdFormDef::kSingle
-                        ? ztfForm::AsForm(formSet->FindForm(parentDefinition->GetNameText(), 0))
-                        : nullptr;
+  const zbsId8 parentName = parentDefinition->GetNameText();
+  ztfForm* parent = nullptr;
+  if (parentDefinition->GetKind() == zfdFormDef::kSingle) {
+    parent = ztfForm::AsForm(formSet->FindForm(parentName, 0));
+  } else if (parentDefinition->GetKind() == zfdFormDef::kMultiCopy) {
+    // A copy that already holds this source's data, else one whose data
+    // matches the source, before a new copy.
+    if (FindLinkedForm(status, context, parentName) || FindMatchingForm(status, context, parentName))
+      parent = ztfForm::AsForm(context.GetForm());
+    if (*status != 0) return nullptr;
+  }
   if (parent == nullptr) parent = create(parentDefinition);
   if (parent == nullptr) return nullptr;
-  if (ztfForm* child = ztfForm::AsForm(parent->FindChildFormFor(definition, 0))) return child;
+  // The attached form already under the parent, whatever copy number it
+  // was given when it was made.
+  if (ztfForm* child = ztfForm::AsForm(parent->FindChildByKey(definition->GetNameText()))) return found(child);
   zbsStatus made = 0;
   ztfForm* child = parent->CreateChildFormFor(&made, definition, 0, 0, 0);
-  if (child == nullptr) *status = made != 0 ? made : zbsStatus{zbs::kNoMemory};
-  return child;
+  if (child == nullptr) {
+    *status = made != 0 ? made : zbsStatus{zbs::kNoMemory};
+    return nullptr;
+  }
+  return found(child);
 }

@@ -79,10 +79,15 @@ class ztfImportPass : public ztfImportTarget {
   // The item's sign rule on a value text.
   virtual void AdjustSign(const zfdImportItemRecord& record, std::string* text);
 
-  // The form the item's values go to, created within the copy limits when
-  // missing: zfd::kFormNotFound for a definition the form set lacks,
-  // ztf::kImportCopyLimit when no copy may be added.
-  ztfForm* FindOrCreateForm(zbsStatus* status, const zbsId8& formName);
+  // The form the link's values go to, stored in the context. A single form
+  // is found or made; a multi-copy form is made (within its copy limit). An
+  // attached form is found or made under its parent: a single parent is
+  // found or made; of a multi-copy parent, the copy already linked to the
+  // link's source is taken, else one whose data matches the source, else a
+  // new copy is made within the limit. Forms made are linked to the source
+  // through the context. zfd::kFormNotFound for a definition the form set
+  // lacks, ztf::kImportCopyLimit when no copy may be added.
+  ztfForm* FindOrCreateForm(zbsStatus* status, ztfImportLinkContext& context, const zbsId8& formName);
 
   // Accessors of an item record.
   static char ActionCode(const zfdImportItemRecord& r) { return static_cast<char>(r.GetByte6()); }

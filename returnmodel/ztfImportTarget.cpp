@@ -147,20 +147,110 @@ bool ztfImportTarget::IsTopLevelForm(const zbsId8& formName) const {
   return definition != nullptr && definition->GetKind() == zfdFormDef::kSingle;
 }
 
-ztfForm* ztfImportTarget::CreateForm(zbsStatus* status, const zbsId8& formName, bool checkLimit) {
+bool ztfImportTarget::FindFormByName(zbsStatus* status, ztfImportLinkContext& context, const zbsId8& formName) {
+  if (*status != 0) return false;
+  ztfFormBase* form = FindFormByName(formName);
+  if (form == nullptr) return false;
+  context.SetForm(form);
+  return true;
+}
+
+bool ztfImportTarget::ApplyToContext(zbsStatus* status, ztfImportLinkContext& context, bool second) {
+  if (*status != 0 || m_formSet == nullptr) return false;
+  const zbsId8& name = context.GetTargetName();
+  const std::uint16_t copy = context.GetTargetCopy();
+  auto* form = dynamic_cast<ztfFormBase*>(copy == ztfImportLinkContext::kAnyCopy ? m_formSet->FindFormByName(name)
+                                                                                  : m_formSet->FindForm(name, copy));
+  if (form == nullptr) return false;
+  context.SetForm(form);
+  *status = context.Process(form, second);
+  return true;
+}
+
+bool ztfImportTarget::FindAccepted(zbsStatus* status, ztfImportLinkContext& context, const zbsId8& formName,
+                                   bool (ztfImportLinkContext::*accepts)(ztfFormBase*)) {
+  if (*status != 0 || m_formSet == nullptr) return false;
+  // By index: the count is taken again each time, so a test that makes
+  // forms cannot leave the walk on a stale list.
+  for (std::uint16_t i = 0; i < m_formSet->GetFormCount(); ++i) {
+    ztfFormSetMember* member = m_formSet->GetFormAt(i);
+    if (member == nullptr || !(member->GetNameKey() == formName)) continue;
+    auto* form = dynamic_cast<ztfFormBase*>(member);
+    if (form == nullptr || !(context.*accepts)(form)) continue;
+    context.SetForm(form);
+    return true;
+  }
+  return false;
+}
+
+bool ztfImportTarget::FindLinkedForm(zbsStatus* status, ztfImportLinkContext& context, const zbsId8& formName) {
+  return FindAccepted(status, context, formName, &ztfImportLinkContext::IsLinkedToSource);
+}
+
+bool ztfImportTarget::FindMatchingForm(zbsStatus* status, ztfImportLinkContext& context, const zbsId8& formName) {
+  return FindAccepted(status, context, formName, &ztfImportLinkContext::MatchesSource);
+}
+
+bool ztfImportTarget::FindFormForRecord(zbsStatus* status, ztfImportLinkContext& context, const zbsId8& formName) {
+  return FindAccepted(status, context, formName, &ztfImportLinkContext::IsFormForRecord);
+}
+
+std::uint16_t ztfImportTarget::GetTableRows(zbsStatus* status, const zbsId8& formName, const zbsId8& fieldKey) const {
+  if (*status != 0) return 0;
+  zfdFormDefSet* set = m_formSet != nullptr ? m_formSet->GetFormDefinition() : nullptr;
+  zfdFormDef* definition = set != nullptr ? set->Find(formName) : nullptr;
+  if (definition == nullptr) {
+    *status = zfd::kFormNotFound;
+    return 0;
+  }
+  if (zbsStatus locked = definition->Lock(); locked != 0) {
+    *status = locked;
+    return 0;
+  }
+  const std::uint16_t field = definition->FindFieldIndex(fieldKey);
+  const std::uint16_t rows = field != 0 ? definition->GetTableWord12(field) : 0;
+  const zbsStatus unlocked = definition->Unlock();
+  if (field == 0) {
+    *status = zfd::kFieldNotFound;
+    return 0;
+  }
+  if (unlocked != 0) *status = unlocked;
+  return rows;
+}
+
+ztfForm* ztfImportTarget::CreateForm(zbsStatus* status, ztfImportLinkContext& context, const zbsId8& formName,
+                                     ztfImportCopyLimit limit) {
   if (*status != 0) return nullptr;
   auto* formSet = dynamic_cast<ztfFormSet*>(m_formSet);
   zfdFormDefSet* set = formSet != nullptr ? formSet->GetFormDefinition() : nullptr;
   zfdFormDef* definition = set != nullptr ? set->Find(formName) : nullptr;
-  if (definition == nullptr ||
-      (checkLimit && definition->GetMaxCopies() != 0 &&
-       formSet->GetNextCopyNumber(definition->GetNameText()) >= definition->GetMaxCopies())) {
+  if (definition == nullptr) {
     *status = ztf::kImportCopyLimit;
     return nullptr;
   }
+  if (limit != ztfImportCopyLimit::kNone && definition->GetMaxCopies() != 0) {
+    const std::uint16_t copies = limit == ztfImportCopyLimit::kNextCopy
+                                     ? formSet->GetNextCopyNumber(definition->GetNameText())
+                                     : context.GetRequestedCopies();
+    if (copies >= definition->GetMaxCopies()) {
+      *status = ztf::kImportCopyLimit;
+      return nullptr;
+    }
+  }
   zbsStatus made = 0;
   ztfForm* form = ztfForm::AsForm(formSet->CreateNamedForm(&made, definition->GetNameText(), 0, 1));
-  if (form == nullptr) *status = made != 0 ? made : zbsStatus{zbs::kNoMemory};
+  if (form == nullptr) {
+    *status = made != 0 ? made : zbsStatus{zbs::kNoMemory};
+    return nullptr;
+  }
+  // A form that is not linked to its source would never be found again by
+  // the import nor removed with its data: it goes.
+  if (zbsStatus linked = context.LinkNewForm(form, m_mask); linked != 0) {
+    form->Remove();
+    *status = linked;
+    return nullptr;
+  }
+  context.SetForm(form);
   return form;
 }
 

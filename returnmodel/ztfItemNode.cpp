@@ -27,7 +27,7 @@ int ztfItemNode::Compare(const zbsObject* other) const {
 ztfLocatorNode::ztfLocatorNode(zbsStatus* status, std::uint16_t kind, std::uint32_t mark,
                                ztfFormSetBase* formSet, std::uint32_t nodeKey, std::uint16_t first,
                                std::uint16_t second, std::uint16_t pairFirst, std::uint16_t pairSecond,
-                               ztfObjectList* objectList, zbsObject* object)
+                               std::unique_ptr<ztfObjectList> objectList, std::unique_ptr<zbsObject> object)
     : ztfItemNode(status, kind),
       m_formSet(formSet),
       m_mark(mark),
@@ -36,10 +36,23 @@ ztfLocatorNode::ztfLocatorNode(zbsStatus* status, std::uint16_t kind, std::uint3
       m_second(second),
       m_pairFirst(pairFirst),
       m_pairSecond(pairSecond),
-      m_objectList(objectList),
-      m_object(object) {}
+      m_objectList(std::move(objectList)),
+      m_object(std::move(object)) {}
 
 ztfLocatorNode::~ztfLocatorNode() = default;
+
+void ztfLocatorNode::NameByTexts(zbsStatus* status) {
+  if (*status != 0 || !m_objectList) return;
+  zbsString name;
+  if ((*status = m_objectList->ComposeText(name)) != 0) return;
+  SetName(status, name);
+}
+
+void ztfLocatorNode::CopyMarksFrom(const ztfLocatorNode& other) {
+  m_flag0 = other.m_flag0;
+  m_flag1 = other.m_flag1;
+  SetOption(other.GetOptions(), true);
+}
 
 int ztfLocatorNode::Compare(const zbsObject* other) const {
   const auto* locator = dynamic_cast<const ztfLocatorNode*>(other);

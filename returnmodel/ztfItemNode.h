@@ -79,7 +79,8 @@ class ztfLocatorNode : public ztfItemNode {
   // Takes ownership of the object list and the object (either may be null).
   ztfLocatorNode(zbsStatus* status, std::uint16_t kind, std::uint32_t mark, ztfFormSetBase* formSet,
                  std::uint32_t nodeKey, std::uint16_t first, std::uint16_t second, std::uint16_t pairFirst,
-                 std::uint16_t pairSecond, ztfObjectList* objectList, zbsObject* object);
+                 std::uint16_t pairSecond, std::unique_ptr<ztfObjectList> objectList,
+                 std::unique_ptr<zbsObject> object);
   ~ztfLocatorNode() override;
 
   std::uint16_t GetTypeId() const override { return kTypeId; }
@@ -118,6 +119,13 @@ class ztfLocatorNode : public ztfItemNode {
   zbsObject* GetObject() const { return m_object.get(); }
   std::uint16_t GetFlag(int which) const { return which == 0 ? m_flag0 : m_flag1; }
   void SetFlag(int which, std::uint16_t value) { (which == 0 ? m_flag0 : m_flag1) = value; }
+
+ protected:
+  // Names the node by its text list's composed text; nothing without a list
+  // or with the status set.
+  void NameByTexts(zbsStatus* status);
+  // Takes the two flags and the options of the other node (for a copy).
+  void CopyMarksFrom(const ztfLocatorNode& other);
 
  private:
   ztfFormSetMember* LookUp() const;

@@ -77,7 +77,7 @@ zbsStatus ztfTextItemBase::ReadText(zbsStream* stream) {
 }
 
 // ---------------------------------------------------------------------------
-ztfObjectItem* ztfTextItem::Clone() const { return zbs::New<ztfTextItem>(nullptr, *this).release(); }
+std::unique_ptr<ztfObjectItem> ztfTextItem::Clone() const { return zbs::New<ztfTextItem>(nullptr, *this); }
 
 // ---------------------------------------------------------------------------
 ztfReferenceItem::~ztfReferenceItem() { DeletePath(); }

@@ -55,7 +55,7 @@ class ztfObjectItem : public zbsObject {
 
   std::uint16_t GetTypeId() const override = 0;
   // A new item equal to this one, or null when memory runs out.
-  virtual ztfObjectItem* Clone() const = 0;
+  virtual std::unique_ptr<ztfObjectItem> Clone() const = 0;
   virtual void SetLineBreak(bool on) { SetFlag(kLineBreak, on); }
   virtual bool HasLineBreak() const { return (m_flags & kLineBreak) != 0; }
   // The two display styles; only the classes that show styles answer them
@@ -175,7 +175,7 @@ class ztfTextItem : public ztfTextItemBase {
   ztfTextItem(const ztfTextItem& other) = default;
 
   std::uint16_t GetTypeId() const override { return kClassId; }
-  ztfObjectItem* Clone() const override;
+  std::unique_ptr<ztfObjectItem> Clone() const override;
   bool GetStyle1() const override { return FlagStyle1(); }
   bool GetStyle2() const override { return FlagStyle2(); }
 

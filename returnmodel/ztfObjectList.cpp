@@ -30,6 +30,15 @@ ZBS_NODISCARD zbsStatus FormatVariable(const ztfNumberedValueList* values, std::
   return entry->GetCell().Format(out, 1);
 }
 
+// A new T held by `item` (which it replaces), or null when memory runs out.
+template <class T>
+T* MakeInto(ItemPtr& item) {
+  std::unique_ptr<T> made = zbs::New<T>(nullptr);
+  T* raw = made.get();
+  item = std::move(made);
+  return raw;
+}
+
 // The run of a text part as a string.
 ZBS_NODISCARD zbsStatus RunText(const zfdTextRunPart& part, zbsString& out) {
   const char* start = nullptr;
@@ -54,26 +63,24 @@ ztfObjectItem* ztfObjectList::GetAt(int index) const {
   return static_cast<ztfObjectItem*>(static_cast<zbsObject*>(m_items.GetAt(index)));
 }
 
-void ztfObjectList::Append(zbsStatus* status, ztfObjectItem* item) {
-  if (*status == 0) *status = m_items.Add(static_cast<zbsObject*>(item));
-  if (*status != 0) delete item;
+void ztfObjectList::Append(zbsStatus* status, ItemPtr item) {
+  if (*status == 0) *status = m_items.Add(static_cast<zbsObject*>(item.get()));
+  if (*status == 0) (void)item.release();  // the list owns it now
 }
 
-void ztfObjectList::Prepend(zbsStatus* status, ztfObjectItem* item) {
-  if (item == nullptr) return;
-  if (*status == 0) *status = m_items.InsertAt(0, static_cast<zbsObject*>(item));
-  if (*status != 0) delete item;
+void ztfObjectList::Prepend(zbsStatus* status, ItemPtr item) {
+  if (!item) return;
+  if (*status == 0) *status = m_items.InsertAt(0, static_cast<zbsObject*>(item.get()));
+  if (*status == 0) (void)item.release();  // the list owns it now
 }
 
-void ztfObjectList::Add(zbsStatus* status, ztfObjectItem* item) {
-  if (item == nullptr) return;
-  ItemPtr owned(item);
-  if (*status != 0) return;
+void ztfObjectList::Add(zbsStatus* status, ItemPtr item) {
+  if (!item || *status != 0) return;
   if (item->GetTypeId() != ztfItemClass::kText) {
-    Append(status, owned.release());
+    Append(status, std::move(item));
     return;
   }
-  auto* text = static_cast<ztfTextItem*>(item);
+  auto* text = static_cast<ztfTextItem*>(item.get());
   ztfObjectItem* last = LastItem();
   if (last != nullptr && last->GetTypeId() == ztfItemClass::kText && !last->HasLineBreak() &&
       last->GetStyle1() == item->GetStyle1() && last->GetStyle2() == item->GetStyle2()) {
@@ -91,7 +98,7 @@ void ztfObjectList::Add(zbsStatus* status, ztfObjectItem* item) {
     AppendText(status, text->Text(), text->HasLineBreak(), false, false);
     return;
   }
-  Append(status, owned.release());
+  Append(status, std::move(item));
 }
 
 void ztfObjectList::AppendText(zbsStatus* status, const zbsString& text, bool breakAtEnd, bool style2, bool style1) {
@@ -99,21 +106,13 @@ void ztfObjectList::AppendText(zbsStatus* status, const zbsString& text, bool br
   const std::uint32_t length = text.GetLength();
   std::uint32_t position = 0;
   auto piece = [&](std::uint32_t end, bool lineBreak) {
-    auto* item = zbs::New<ztfTextItem>(nullptr).release();
-    if (item == nullptr) {
-      *status = zbs::kNoMemory;
-      return;
-    }
-    zbsStatus st = item->SetText(text.GetText() + position, end - position);
-    if (st != 0) {
-      delete item;
-      *status = st;
-      return;
-    }
+    std::unique_ptr<ztfTextItem> item = zbs::New<ztfTextItem>(status);
+    if (!item) return;
+    if ((*status = item->SetText(text.GetText() + position, end - position)) != 0) return;
     item->SetLineBreak(lineBreak);
     item->SetStyle1(style1);
     item->SetStyle2(style2);
-    Append(status, item);
+    Append(status, std::move(item));
   };
   for (std::int32_t at = text.FindChar('\n', 0); *status == 0 && at >= 0; at = text.FindChar('\n', position)) {
     piece(static_cast<std::uint32_t>(at), true);
@@ -125,13 +124,10 @@ void ztfObjectList::AppendText(zbsStatus* status, const zbsString& text, bool br
     return;
   }
   if (breakAtEnd) {
-    auto* item = zbs::New<ztfTextItem>(nullptr).release();
-    if (item == nullptr) {
-      *status = zbs::kNoMemory;
-      return;
-    }
+    std::unique_ptr<ztfTextItem> item = zbs::New<ztfTextItem>(status);
+    if (!item) return;
     item->SetLineBreak(true);
-    Append(status, item);
+    Append(status, std::move(item));
   }
 }
 
@@ -142,30 +138,30 @@ void ztfObjectList::AppendList(zbsStatus* status, const ztfObjectList& other, st
     if (last != nullptr && last->GetTypeId() != ztfItemClass::kLineTable) last->SetLineBreak(false);
   }
   for (std::uint16_t i = 0; *status == 0 && i < other.GetCount(); ++i) {
-    ztfObjectItem* copy = other.GetAt(i)->Clone();
-    if (copy == nullptr) {
+    ItemPtr copy = other.GetAt(i)->Clone();
+    if (!copy) {
       *status = zbs::kNoMemory;
       break;
     }
-    Add(status, copy);
+    Add(status, std::move(copy));
   }
   if (m_formSet == nullptr) m_formSet = other.m_formSet;
 }
 
-ztfObjectList* ztfObjectList::Clone() const {
+std::unique_ptr<ztfObjectList> ztfObjectList::Clone() const {
   std::unique_ptr<ztfObjectList> copy = zbs::New<ztfObjectList>(nullptr);
   if (!copy) return nullptr;
   copy->m_formSet = m_formSet;
   copy->m_form = m_form;
   if (copy->m_items.SetCapacity(GetCount()) != 0) return nullptr;
   for (std::uint16_t i = 0; i < GetCount(); ++i) {
-    ztfObjectItem* item = GetAt(i)->Clone();
-    if (item == nullptr) return nullptr;
+    ItemPtr item = GetAt(i)->Clone();
+    if (!item) return nullptr;
     zbsStatus st = 0;
-    copy->Append(&st, item);
+    copy->Append(&st, std::move(item));
     if (st != 0) return nullptr;
   }
-  return copy.release();
+  return copy;
 }
 
 std::uint16_t ztfObjectList::CountLineBreaks() const {
@@ -228,21 +224,13 @@ void ztfObjectList::AppendResolved(zbsStatus* status, ztfObjectList& target) con
     ztfObjectItem* item = GetAt(i);
     const std::uint16_t id = item->GetTypeId();
     if (IsTextClass(id) && id != ztfItemClass::kNumberLink) {
-      auto* text = zbs::New<ztfTextItem>(nullptr).release();
-      if (text == nullptr) {
-        *status = zbs::kNoMemory;
-        break;
-      }
-      const zbsStatus st = text->SetText(static_cast<ztfTextItemBase*>(item)->Text());
-      if (st != 0) {
-        delete text;
-        *status = st;
-        break;
-      }
+      std::unique_ptr<ztfTextItem> text = zbs::New<ztfTextItem>(status);
+      if (!text) break;
+      if ((*status = text->SetText(static_cast<ztfTextItemBase*>(item)->Text())) != 0) break;
       text->SetStyle1(item->GetStyle1());
       text->SetStyle2(item->GetStyle2());
       text->SetLineBreak(item->HasLineBreak());
-      target.Add(status, text);
+      target.Add(status, std::move(text));
     } else if (id == ztfItemClass::kLineTable || id == ztfItemClass::kFieldValue || id == ztfItemClass::kFieldFlag) {
       zbsString text;
       zbsStatus st = ResolvedText(item, text);
@@ -262,8 +250,7 @@ std::uint16_t ztfObjectList::AddFromCommand(zbsStatus* status, const zfdTermKind
                                             const ztfNumberedValueList* flagValues, std::uint16_t mode) {
   const std::uint16_t count = text.GetPartCount();
   for (std::uint16_t i = 0; *status == 0 && i < count; ++i) {
-    ztfObjectItem* item = CreateItemFromEntry(status, *text.GetPart(i), values, flagValues, mode);
-    Add(status, item);
+    Add(status, CreateItemFromEntry(status, *text.GetPart(i), values, flagValues, mode));
   }
   return count;
 }
@@ -273,17 +260,16 @@ std::uint16_t ztfObjectList::AddFromCommand(zbsStatus* status, const zfdTermKind
   return AddFromCommand(status, text, values, nullptr, mode);
 }
 
-ztfObjectItem* ztfObjectList::CreateItemFromEntry(zbsStatus* status, const zfdTextPart& part,
-                                                  const ztfNumberedValueList* values,
-                                                  const ztfNumberedValueList* flagValues, std::uint16_t mode) {
+ItemPtr ztfObjectList::CreateItemFromEntry(zbsStatus* status, const zfdTextPart& part,
+                                           const ztfNumberedValueList* values, const ztfNumberedValueList* flagValues,
+                                           std::uint16_t mode) {
   if (*status != 0) return nullptr;
   ItemPtr item;
   zbsStatus st = 0;
   const std::uint16_t type = part.GetTypeId();
   switch (type) {
     case zfdTextRunPart::kTypeId: {
-      auto* text = zbs::New<ztfTextItem>(nullptr).release();
-      item.reset(text);
+      auto* text = MakeInto<ztfTextItem>(item);
       if (text == nullptr) break;
       zbsString run;
       st = RunText(static_cast<const zfdTextRunPart&>(part), run);
@@ -295,9 +281,8 @@ ztfObjectItem* ztfObjectList::CreateItemFromEntry(zbsStatus* status, const zfdTe
     case zfdCode5Part::kTypeId:
     case zfdCode14Part::kTypeId: {
       const auto& coded = static_cast<const zfdCode5Part&>(part);
-      ztfTextLinkItem* link = type == zfdCode14Part::kTypeId ? zbs::New<ztfTextLinkItem1255>(nullptr).release()
-                                                             : zbs::New<ztfTextLinkItem>(nullptr).release();
-      item.reset(link);
+      ztfTextLinkItem* link = type == zfdCode14Part::kTypeId ? MakeInto<ztfTextLinkItem1255>(item)
+                                                             : MakeInto<ztfTextLinkItem>(item);
       if (link == nullptr) break;
       zbsString text;
       st = RunText(coded, text);
@@ -310,12 +295,12 @@ ztfObjectItem* ztfObjectList::CreateItemFromEntry(zbsStatus* status, const zfdTe
     }
     case zfdFieldNamePart::kTypeId: {
       const auto& named = static_cast<const zfdFieldNamePart&>(part);
-      auto* link = zbs::New<ztfFormLinkItem>(nullptr).release();
-      item.reset(link);
+      auto* link = MakeInto<ztfFormLinkItem>(item);
       if (link == nullptr) break;
       bool copyText = true;
       if (const zfdNumberPart* number = named.GetNumberPart()) {
-        delete CreateItemFromEntry(status, *number, values, flagValues, 1);
+        // Only whether the number part resolves matters here.
+        (void)CreateItemFromEntry(status, *number, values, flagValues, 1);
         copyText = *status == 0;
       }
       if (copyText) {
@@ -333,9 +318,7 @@ ztfObjectItem* ztfObjectList::CreateItemFromEntry(zbsStatus* status, const zfdTe
       zbsString text;
       st = FormatVariable(values, static_cast<const zfdNumberPart&>(part).GetNumber(), text);
       if (st != 0) break;
-      auto* item1250 = zbs::New<ztfTextItem>(nullptr).release();
-      item.reset(item1250);
-      if (item1250 != nullptr) st = item1250->SetText(text);
+      if (auto* item1250 = MakeInto<ztfTextItem>(item)) st = item1250->SetText(text);
       break;
     }
     case zfdPathPart::kTypeId:
@@ -347,18 +330,15 @@ ztfObjectItem* ztfObjectList::CreateItemFromEntry(zbsStatus* status, const zfdTe
       }
       const auto& path = static_cast<const zfdPathPart&>(part);
       if (type == zfdPathPart::kTypeId) {
-        auto* table = zbs::New<ztfLineTableItem>(nullptr).release();
-        item.reset(table);
+        auto* table = MakeInto<ztfLineTableItem>(item);
         if (table == nullptr) break;
         st = table->SetPathFromPart(path);
         if (st == 0) st = table->ResolveVariables(values);
         break;
       }
       const std::uint16_t value = static_cast<const zfdPathValuePart&>(path).GetValue();
-      ztfResolvedItem* reference = type == 1293
-                                       ? static_cast<ztfResolvedItem*>(zbs::New<ztfFieldValueItem>(nullptr).release())
-                                       : zbs::New<ztfFieldFlagItem>(nullptr).release();
-      item.reset(reference);
+      ztfResolvedItem* reference = type == 1293 ? static_cast<ztfResolvedItem*>(MakeInto<ztfFieldValueItem>(item))
+                                                : MakeInto<ztfFieldFlagItem>(item);
       if (reference == nullptr) break;
       st = reference->SetPathFromPart(path);
       if (st != 0) break;
@@ -390,24 +370,24 @@ ztfObjectItem* ztfObjectList::CreateItemFromEntry(zbsStatus* status, const zfdTe
     return nullptr;
   }
   item->SetLineBreak(part.IsBreak());
-  return item.release();
+  return item;
 }
 
-ztfObjectItem* ztfObjectList::CreateItem(zbsStatus* status, std::uint16_t classId) {
+ItemPtr ztfObjectList::CreateItem(zbsStatus* status, std::uint16_t classId) {
   if (*status != 0) return nullptr;
-  ztfObjectItem* item = nullptr;
+  ItemPtr item;
   switch (classId) {
-    case ztfItemClass::kText: item = zbs::New<ztfTextItem>(nullptr).release(); break;
-    case ztfItemClass::kTextLink: item = zbs::New<ztfTextLinkItem>(nullptr).release(); break;
-    case ztfItemClass::kLineTable: item = zbs::New<ztfLineTableItem>(nullptr).release(); break;
-    case ztfItemClass::kFieldValue: item = zbs::New<ztfFieldValueItem>(nullptr).release(); break;
-    case ztfItemClass::kTextLink1255: item = zbs::New<ztfTextLinkItem1255>(nullptr).release(); break;
-    case ztfItemClass::kNumberLink: item = zbs::New<ztfNumberLinkItem>(nullptr).release(); break;
-    case ztfItemClass::kFormLink: item = zbs::New<ztfFormLinkItem>(nullptr).release(); break;
-    case ztfItemClass::kFieldFlag: item = zbs::New<ztfFieldFlagItem>(nullptr).release(); break;
+    case ztfItemClass::kText: item = zbs::New<ztfTextItem>(nullptr); break;
+    case ztfItemClass::kTextLink: item = zbs::New<ztfTextLinkItem>(nullptr); break;
+    case ztfItemClass::kLineTable: item = zbs::New<ztfLineTableItem>(nullptr); break;
+    case ztfItemClass::kFieldValue: item = zbs::New<ztfFieldValueItem>(nullptr); break;
+    case ztfItemClass::kTextLink1255: item = zbs::New<ztfTextLinkItem1255>(nullptr); break;
+    case ztfItemClass::kNumberLink: item = zbs::New<ztfNumberLinkItem>(nullptr); break;
+    case ztfItemClass::kFormLink: item = zbs::New<ztfFormLinkItem>(nullptr); break;
+    case ztfItemClass::kFieldFlag: item = zbs::New<ztfFieldFlagItem>(nullptr); break;
     default: break;
   }
-  if (item == nullptr) *status = zbs::kNoMemory;
+  if (!item) *status = zbs::kNoMemory;
   return item;
 }
 
@@ -446,9 +426,9 @@ zbsStatus ztfObjectList::ReadText(zbsStream* stream, ztfFormSetBase* formSet) {
   for (std::uint16_t i = 0; st == 0 && i < count; ++i) {
     std::uint16_t classId = 0;
     st = GetNumberLine(stream, &classId);
-    ItemPtr item(st == 0 ? CreateItem(&st, classId) : nullptr);
+    ItemPtr item = st == 0 ? CreateItem(&st, classId) : nullptr;
     if (st == 0) st = item->ReadText(stream);
-    if (st == 0) Append(&st, item.release());
+    if (st == 0) Append(&st, std::move(item));
   }
   return st != 0 ? st : stream->GetStatus();
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
@@ -56,9 +57,9 @@ class ztfObjectList : public zbsObject {
   // Appends; a text item (1250) merges with a last text item of the same
   // styles that does not end its line, and a text holding line ends is split
   // into one text item per line.
-  void Add(zbsStatus* status, ztfObjectItem* item);
+  void Add(zbsStatus* status, std::unique_ptr<ztfObjectItem> item);
   // Inserts at the front, with no merging.
-  void Prepend(zbsStatus* status, ztfObjectItem* item);
+  void Prepend(zbsStatus* status, std::unique_ptr<ztfObjectItem> item);
 
   // Appends a text as text items, one per line: every piece but the last
   // ends its line; the last does when breakAtEnd is set (an empty item with
@@ -72,7 +73,7 @@ class ztfObjectList : public zbsObject {
   void AppendList(zbsStatus* status, const ztfObjectList& other, std::uint16_t mode);
   // A new list with the same form set and form and a clone of every item;
   // null when memory runs out.
-  ztfObjectList* Clone() const;
+  std::unique_ptr<ztfObjectList> Clone() const;
   // The number of items that end their line, less one (0 for none).
   std::uint16_t CountLineBreaks() const;
   // The whole list as plain text; references are resolved first.
@@ -89,19 +90,19 @@ class ztfObjectList : public zbsObject {
                                std::uint16_t mode);
   // The item a rich-text part stands for, or null (a part of no known type
   // gives null and no status).
-  ztfObjectItem* CreateItemFromEntry(zbsStatus* status, const zfdTextPart& part, const ztfNumberedValueList* values,
-                                     const ztfNumberedValueList* flagValues, std::uint16_t mode);
+  std::unique_ptr<ztfObjectItem> CreateItemFromEntry(zbsStatus* status, const zfdTextPart& part, const ztfNumberedValueList* values,
+                                                     const ztfNumberedValueList* flagValues, std::uint16_t mode);
   // A new default item of one of the eight item classes; any other id gives
   // null and status 3.
-  static ztfObjectItem* CreateItem(zbsStatus* status, std::uint16_t classId);
+  static std::unique_ptr<ztfObjectItem> CreateItem(zbsStatus* status, std::uint16_t classId);
 
   ZBS_NODISCARD virtual zbsStatus WriteText(zbsStream* stream) const;
   // Clears the list, takes the form set, and reads what WriteText wrote.
   ZBS_NODISCARD virtual zbsStatus ReadText(zbsStream* stream, ztfFormSetBase* formSet);
 
  private:
-  // Appends without merging; deletes the item on failure.
-  void Append(zbsStatus* status, ztfObjectItem* item);
+  // Appends without merging; the item is deleted on failure.
+  void Append(zbsStatus* status, std::unique_ptr<ztfObjectItem> item);
   ztfObjectItem* LastItem() const { return GetAt(m_items.GetCount() - 1); }
   // The text that a reference item resolves to (1252 as its lines).
   ZBS_NODISCARD zbsStatus ResolvedText(ztfObjectItem* item, zbsString& out) const;

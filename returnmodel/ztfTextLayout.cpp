@@ -58,21 +58,28 @@ void ztfTextLayout::DeletePending(Pending& pending) {
   pending.clear();
 }
 
-void ztfTextLayout::Reset() {
-  delete m_source;
-  m_source = nullptr;
+void ztfTextLayout::ClearLines() {
   DeleteRuns();
   DeleteLinks();
   m_height = 0;
+  m_widest = 0;
   m_penX = 0;
   m_lineTop = 0;
   m_lineAscent = 0;
   m_lineHeight = 0;
+  m_lineStart = 0;
+  m_paragraph = 0;
+  m_runKey = 0;
 }
 
-void ztfTextLayout::SetSource(zbsStatus* status, ztfObjectList* list) {
+void ztfTextLayout::Reset() {
+  m_source.reset();
+  ClearLines();
+}
+
+void ztfTextLayout::SetSource(zbsStatus* status, std::unique_ptr<ztfObjectList> list) {
   Reset();
-  m_source = list;
+  m_source = std::move(list);
   if (m_width != 0) Layout(status);
 }
 
@@ -87,18 +94,8 @@ void ztfTextLayout::SetWidth(zbsStatus* status, std::int32_t width) {
 
 void ztfTextLayout::Layout(zbsStatus* status) {
   if (*status != 0) return;
-  DeleteRuns();
-  DeleteLinks();
-  m_height = 0;
-  m_widest = 0;
-  m_penX = 0;
-  m_lineTop = 0;
-  m_lineAscent = 0;
-  m_lineHeight = 0;
-  m_lineStart = 0;
-  m_paragraph = 0;
-  m_runKey = 0;
-  LayoutItems(status, 0, m_width, m_source);
+  ClearLines();
+  LayoutItems(status, 0, m_width, m_source.get());
 }
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/status.h"
@@ -198,15 +199,15 @@ class ztfTextLayout : public zbsObject {
 
   // Takes the list over as the source (null: none) after a reset, and lays
   // it out at once when a width is set.
-  void SetSource(zbsStatus* status, ztfObjectList* list);
+  void SetSource(zbsStatus* status, std::unique_ptr<ztfObjectList> list);
   // A new width. When it still holds the widest line and is not above the
   // old width, only the width is kept; otherwise the layout is made again.
   void SetWidth(zbsStatus* status, std::int32_t width);
-  // Deletes the source, the runs and the links; the height and the placing
-  // state become 0.
+  // Deletes the source, the runs and the links; the height, the widest line
+  // and the placing state become 0.
   void Reset();
 
-  ztfObjectList* GetSource() const { return m_source; }
+  ztfObjectList* GetSource() const { return m_source.get(); }
   std::int32_t GetWidth() const { return m_width; }
   std::int32_t GetHeight() const { return m_height; }
   std::int32_t GetWidest() const { return m_widest; }
@@ -263,9 +264,11 @@ class ztfTextLayout : public zbsObject {
   ztfTextLink* AddLineLink(zbsStatus* status, const ztfTableLine* line);
   void DeleteRuns();
   void DeleteLinks();
+  // Deletes the runs and links and starts the lines afresh.
+  void ClearLines();
   static void DeletePending(Pending& pending);
 
-  ztfObjectList* m_source = nullptr;
+  std::unique_ptr<ztfObjectList> m_source;
   std::int32_t m_width = 0;
   std::int32_t m_height = 0;
   std::int32_t m_widest = 0;

@@ -16,7 +16,7 @@ void SetName(zbsId8* name, const zbsString& text) {
 
 }  // namespace
 
-ztfObjectItem* ztfTextLinkItem::Clone() const { return zbs::New<ztfTextLinkItem>(nullptr, *this).release(); }
+std::unique_ptr<ztfObjectItem> ztfTextLinkItem::Clone() const { return zbs::New<ztfTextLinkItem>(nullptr, *this); }
 
 zbsStatus ztfTextLinkItem::WriteText(zbsStream* stream) const {
   if (const zbsStatus st = ztfTextItemBase::WriteText(stream)) return st;
@@ -28,10 +28,10 @@ zbsStatus ztfTextLinkItem::ReadText(zbsStream* stream) {
   return GetCountedText(stream, &m_link);
 }
 
-ztfObjectItem* ztfTextLinkItem1255::Clone() const { return zbs::New<ztfTextLinkItem1255>(nullptr, *this).release(); }
+std::unique_ptr<ztfObjectItem> ztfTextLinkItem1255::Clone() const { return zbs::New<ztfTextLinkItem1255>(nullptr, *this); }
 
 // ---------------------------------------------------------------------------
-ztfObjectItem* ztfNumberLinkItem::Clone() const { return zbs::New<ztfNumberLinkItem>(nullptr, *this).release(); }
+std::unique_ptr<ztfObjectItem> ztfNumberLinkItem::Clone() const { return zbs::New<ztfNumberLinkItem>(nullptr, *this); }
 
 // The number ends its own line, so that the next item's first number cannot
 // run into it.
@@ -50,12 +50,9 @@ ztfFormLinkItem::ztfFormLinkItem(const ztfFormLinkItem& other) : ztfTextItem(oth
   if (other.m_second) m_second = zbs::New<zbsId8>(nullptr, *other.m_second);
 }
 
-ztfObjectItem* ztfFormLinkItem::Clone() const {
-  auto* copy = zbs::New<ztfFormLinkItem>(nullptr, *this).release();
-  if (copy != nullptr && m_second && !copy->m_second) {
-    delete copy;
-    return nullptr;
-  }
+std::unique_ptr<ztfObjectItem> ztfFormLinkItem::Clone() const {
+  std::unique_ptr<ztfFormLinkItem> copy = zbs::New<ztfFormLinkItem>(nullptr, *this);
+  if (copy && m_second && !copy->m_second) return nullptr;
   return copy;
 }
 

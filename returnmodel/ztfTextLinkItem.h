@@ -23,7 +23,7 @@ class ztfTextLinkItem : public ztfTextItemBase {
   ztfTextLinkItem(const ztfTextLinkItem& other) = default;
 
   std::uint16_t GetTypeId() const override { return kClassId; }
-  ztfObjectItem* Clone() const override;
+  std::unique_ptr<ztfObjectItem> Clone() const override;
   ZBS_NODISCARD zbsStatus WriteText(zbsStream* stream) const override;
   ZBS_NODISCARD zbsStatus ReadText(zbsStream* stream) override;
 
@@ -45,7 +45,7 @@ class ztfTextLinkItem1255 : public ztfTextLinkItem {
   ztfTextLinkItem1255(const ztfTextLinkItem1255& other) = default;
 
   std::uint16_t GetTypeId() const override { return kClassId; }
-  ztfObjectItem* Clone() const override;
+  std::unique_ptr<ztfObjectItem> Clone() const override;
 };
 
 class ztfNumberLinkItem : public ztfTextItem {
@@ -56,7 +56,7 @@ class ztfNumberLinkItem : public ztfTextItem {
   ztfNumberLinkItem(const ztfNumberLinkItem& other) = default;
 
   std::uint16_t GetTypeId() const override { return kClassId; }
-  ztfObjectItem* Clone() const override;
+  std::unique_ptr<ztfObjectItem> Clone() const override;
   ZBS_NODISCARD zbsStatus WriteText(zbsStream* stream) const override;
   ZBS_NODISCARD zbsStatus ReadText(zbsStream* stream) override;
 
@@ -77,7 +77,7 @@ class ztfFormLinkItem : public ztfTextItem {
   ztfFormLinkItem(const ztfFormLinkItem& other);
 
   std::uint16_t GetTypeId() const override { return kClassId; }
-  ztfObjectItem* Clone() const override;
+  std::unique_ptr<ztfObjectItem> Clone() const override;
   ZBS_NODISCARD zbsStatus WriteText(zbsStream* stream) const override;
   ZBS_NODISCARD zbsStatus ReadText(zbsStream* stream) override;
 

@@ -3,6 +3,7 @@
 // copies, condition nodes evaluated through the installed script factory,
 // and the keyed-text field scan with its entry test.
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -313,8 +314,8 @@ class ScriptContextTest : public CompiledReturnTest {
 // Gives every review node a display text named after its form.
 class FormTextMaker : public zCalcItemMaker {
  public:
-  zinDisplayText* MakeItem(zbsStatus* status, const zbsId8& formKey) override {
-    auto* text = new zinDisplayText;
+  std::unique_ptr<zinDisplayText> MakeItem(zbsStatus* status, const zbsId8& formKey) override {
+    auto text = std::make_unique<zinDisplayText>();
     char name[9];
     *status = text->SetName(formKey.GetText(name));
     return text;
@@ -465,7 +466,7 @@ TEST_F(ScriptContextTest, ConditionNodesRunTheirScriptThroughTheInstalledFactory
   ASSERT_EQ(st, 0);
   ASSERT_EQ(conditions.GetCount(), 9);
   EXPECT_STREQ(conditions.GetName(2).GetText(), "GROUPS");
-  std::unique_ptr<ztfConditionNode> node(conditions.CreateNode(&st, 0));
+  std::unique_ptr<ztfConditionNode> node = conditions.CreateNode(&st, 0);
   ASSERT_NE(node, nullptr);
   EXPECT_STREQ(node->GetNameText().GetText(), "ENTRIES");
   EXPECT_STREQ(node->GetText().GetText(), "Entries of the list");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "calc/valuelib.h"
@@ -278,9 +279,9 @@ TEST_F(ScriptValue, ShortOrMalformedTextFormsLeaveEmptySlots) {
   EXPECT_EQ(r.GetSlotNumber(1), 1);
 }
 
-ztfObjectList* List(const char* text) {
+std::unique_ptr<ztfObjectList> List(const char* text) {
   zbsStatus st = 0;
-  auto* list = new ztfObjectList();
+  auto list = std::make_unique<ztfObjectList>();
   list->AppendText(&st, zbsString(&st, text), false, false, false);
   EXPECT_EQ(st, 0);
   return list;
@@ -303,11 +304,11 @@ TEST_F(ScriptValue, ObjectFormHoldsOneListAndSharesItUntilChanged) {
 
   // Taking the object out of a shared body gives a clone.
   zCalcScriptValue b(a);
-  ztfObjectList* clone = b.TakeObject();
+  std::unique_ptr<ztfObjectList> clone = b.TakeObject();
   ASSERT_NE(clone, nullptr);
-  EXPECT_NE(clone, a.GetObject());
-  EXPECT_EQ(Composed(clone), "hello");
-  delete clone;
+  EXPECT_NE(clone.get(), a.GetObject());
+  EXPECT_EQ(Composed(clone.get()), "hello");
+  clone.reset();
   EXPECT_TRUE(b.IsObjectForm());
   EXPECT_EQ(b.GetObject(), nullptr);
   EXPECT_FALSE(b.HasAnyValue());
@@ -316,9 +317,9 @@ TEST_F(ScriptValue, ObjectFormHoldsOneListAndSharesItUntilChanged) {
 
   // From a private body the object itself is handed over.
   ztfObjectList* held = a.GetObject();
-  ztfObjectList* taken = a.TakeObject();
-  EXPECT_EQ(taken, held);
-  delete taken;
+  std::unique_ptr<ztfObjectList> taken = a.TakeObject();
+  EXPECT_EQ(taken.get(), held);
+  taken.reset();
   EXPECT_FALSE(a.IsSlotTrue(1));
 
   // Clearing a shared object form leaves the other holder's object.

@@ -146,21 +146,21 @@ TEST_F(EntitiesTest, NewReturnStartsAtTheMainFormSet) {
 }
 
 TEST_F(EntitiesTest, FlagsModesScreensAndVisitedTopics) {
-  SetInterviewStatusFlag(33, true);  // flag 33 is flag 1
+  EXPECT_EQ(SetInterviewStatusFlag(33, true), 0);  // flag 33 is flag 1
   EXPECT_TRUE(TestInterviewStatusFlag(1, nullptr));
   EXPECT_EQ(ret->IsModified(), 1);
-  SetInterviewStatusFlag(1, false);
+  EXPECT_EQ(SetInterviewStatusFlag(1, false), 0);
   EXPECT_FALSE(TestInterviewStatusFlag(33, nullptr));
 
   document.federal = false;
-  SetInterviewModeValue(7, nullptr);
+  EXPECT_EQ(SetInterviewModeValue(7, nullptr), 0);
   EXPECT_EQ(GetInterviewModeValue2(nullptr), 7);
   EXPECT_EQ(GetInterviewModeValue1(nullptr), 1);
   EXPECT_EQ(GetInterviewModeValue(nullptr), 7);
 
   // A name decides the place: the main form set's is the first.
-  SetInterviewScreen(10120, "FED", nullptr);
-  SetInterviewScreen(10130, "CA", nullptr);
+  EXPECT_EQ(SetInterviewScreen(10120, "FED", nullptr), 0);
+  EXPECT_EQ(SetInterviewScreen(10130, "CA", nullptr), 0);
   std::uint16_t number = 0;
   std::string name;
   GetInterviewScreen1(&number, &name, nullptr);
@@ -170,14 +170,14 @@ TEST_F(EntitiesTest, FlagsModesScreensAndVisitedTopics) {
   EXPECT_EQ(name, "CA");
   // Without a name the place takes the return's active form set.
   ret->SetActiveFormSet(set);
-  SetInterviewScreen3(10140, nullptr);
+  EXPECT_EQ(SetInterviewScreen3(10140, nullptr), 0);
   GetInterviewScreen3(&number, &name, nullptr);
   EXPECT_EQ(number, 10140);
   EXPECT_EQ(name, "FED");
 
-  AddVisitedTopic(nullptr, "WAGES");
-  AddVisitedTopic(nullptr, "WAGES");
-  AddVisitedTopic(nullptr, "INTEREST");
+  EXPECT_EQ(AddVisitedTopic(nullptr, "WAGES"), 0);
+  EXPECT_EQ(AddVisitedTopic(nullptr, "WAGES"), 0);
+  EXPECT_EQ(AddVisitedTopic(nullptr, "INTEREST"), 0);
   zbsStatus st = 0;
   EXPECT_EQ(GetEntityPersistentStatus(&st, nullptr)->visited, "WAGES~!@INTEREST~!@");
   EXPECT_TRUE(HasVisitedName("REST"));  // the tail of a stored name
@@ -272,8 +272,9 @@ TEST_F(EntitiesTest, ConfirmChangeAfterEFile) {
       {0, 4, 1, ztrAnswer::kClosed, 0, 1, 1, false},
       {0, 1, 0, ztrAnswer::kNo, 1, 0, 0, false},
       {0, 2, 1, ztrAnswer::kNo, 1, 1, 0, false},
-      {11672, 1, 1, ztrAnswer::kNo, 1, 1, 0, false},  // no stored state
-      {11673, 4, 1, ztrAnswer::kNo, 1, 1, 0, false},
+      {ztr::kNoFilingStatus, 1, 1, ztrAnswer::kNo, 1, 1, 0, false},  // no stored state
+      {ztr::kNoFilingEntry, 4, 1, ztrAnswer::kNo, 1, 1, 0, false},
+      {zbs::kNoMemory, 1, 1, ztrAnswer::kYes, 0, 1, 0, false},  // the lookup failed: not confirmed
   };
   for (const auto& row : rows) {
     services.texts.clear();
@@ -282,7 +283,9 @@ TEST_F(EntitiesTest, ConfirmChangeAfterEFile) {
     services.replyState = row.state;
     services.answer = row.answer;
     ASSERT_NE(SetEFileChangeWarning(row.warning, nullptr), nullptr);
-    EXPECT_EQ(ConfirmChangeAfterEFile(), row.result) << row.state << " " << static_cast<int>(row.answer);
+    zbsStatus st = 0;
+    EXPECT_EQ(ConfirmChangeAfterEFile(&st), row.result) << row.state << " " << static_cast<int>(row.answer);
+    EXPECT_EQ(st, row.replyStatus == zbs::kNoMemory ? row.replyStatus : zbsStatus{0});
     EXPECT_EQ(GetEFileChangeWarning(nullptr), row.warningAfter);
     EXPECT_EQ(services.texts.size(), row.asked);
     EXPECT_EQ(services.posted, row.posted ? std::vector<std::uint16_t>{12005} : std::vector<std::uint16_t>{});
@@ -302,8 +305,39 @@ TEST_F(EntitiesTest, WithoutDocumentGettersAreNeutral) {
   EXPECT_EQ(GetInterviewModeValue(nullptr), 0);
   EXPECT_EQ(GetEFileState(nullptr), 0);
   EXPECT_EQ(GetEFileStatusText(nullptr), "");
-  SetInterviewStatusFlag(3, true);  // does nothing
-  EXPECT_EQ(ConfirmChangeAfterEFile(), 1);
+  EXPECT_EQ(SetInterviewStatusFlag(3, true), ztr::kNoDocument);  // does nothing
+  st = 0;
+  EXPECT_EQ(ConfirmChangeAfterEFile(&st), 0);
+  EXPECT_EQ(st, ztr::kNoDocument);
+}
+
+// Without the application's services nothing that needs them reports
+// success: the active return cannot be had, and a change is not confirmed.
+TEST_F(EntitiesTest, WithoutServicesNothingNeedingThemSucceeds) {
+  ztrSetEntityServices(nullptr);
+  zbsStatus st = 0;
+  EXPECT_EQ(GetEntityPersistentStatus(&st, nullptr), nullptr);
+  EXPECT_EQ(st, ztr::kNoEntityServices);
+  EXPECT_EQ(GetEFPersistentObj(&st, nullptr), nullptr);
+  EXPECT_EQ(st, ztr::kNoEntityServices);
+  const zbsStatus setters[] = {
+      SetInterviewStatusFlag(1, true),      SetInterviewModeValue(2, nullptr),
+      SetInterviewModeValue1(2, nullptr),   SetInterviewScreen(10120, "FED", nullptr),
+      SetInterviewScreen3(10120, "FED"),    SetInterviewStartName(nullptr, "go"),
+      AddVisitedTopic(nullptr, "WAGES"),    SetInterviewStatusExtra(4, nullptr),
+      SetEFileState(1),                     SetStatusText("CA"),
+      SetSecondText("01/02/1999"),
+  };
+  for (zbsStatus status : setters) EXPECT_EQ(status, ztr::kNoEntityServices);
+  EXPECT_EQ(SetEFileChangeWarning(1, nullptr), nullptr);
+  EXPECT_FALSE(HasVisitedName("WAGES"));
+  EXPECT_EQ(ConfirmChangeAfterEFile(&st), 0);
+  EXPECT_EQ(st, ztr::kNoEntityServices);
+  EXPECT_EQ(ConfirmChangeAfterEFile(), 0);
+  // A document passed in needs no services.
+  EXPECT_EQ(SetInterviewModeValue1(3, &document), 0);
+  EXPECT_EQ(GetInterviewModeValue1(&document), 3);
+  EXPECT_NE(ret->FindPersistentObject(ztrEntityPersistentStatus::kClassId), nullptr);
 }
 
 }  // namespace

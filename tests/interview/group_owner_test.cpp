@@ -6,7 +6,7 @@
 #include "interview/status.h"
 #include "interview/zinChoiceItems.h"
 #include "interview/zinFieldItems.h"
-#include "interview/zinGroupItemOwner.h"
+#include "interview/zinNodeLocator.h"
 #include "interview/ztfItemGroup.h"
 #include "tests/interview/item_fixture.h"
 
@@ -20,13 +20,14 @@ TEST_F(GroupOwner, WithoutASequenceAnswersAreNotKeptAndBoundFieldsStillAre) {
   zbsStatus st = 0;
   ztfItemGroup group(&st, set, 0, 0);
   ASSERT_EQ(st, 0);
-  zinGroupItemOwner adapter(&group);
+  zinItemOwner& adapter = group;
   EXPECT_EQ(adapter.GetItemFormSet(), set);
   EXPECT_EQ(adapter.GetItemCurrentNode(), nullptr);
   std::uint16_t type = 32;
   EXPECT_EQ(adapter.GetItemAnswer(3, 6, &type), nullptr);
   EXPECT_EQ(type, 32);
   EXPECT_EQ(adapter.GetItemAnswerLocator(9, 0), nullptr);
+  EXPECT_EQ(adapter.SetItemAnswerLocator(9, std::make_unique<zinNodeLocator>(), 0), zin::kNoItemOwner);
 
   auto call = Load<zinItem1415>(kCall);
   call->SetOwner(&adapter);

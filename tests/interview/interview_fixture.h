@@ -16,8 +16,8 @@
 #include "interview/zinInterviewTree.h"
 #include "interview/zouOutline.h"
 #include "returnmodel/ztfForm.h"
+#include "tests/support/compiled_library.h"
 #include "tests/support/library_return.h"
-#include "tools/formlib/compile.h"
 
 namespace interviewfixture {
 
@@ -194,11 +194,7 @@ class InterviewTest : public LibraryReturnTest {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     library = fs::temp_directory_path() / (std::string("calvarin-ivlib-") + info->name() + "-" +
                                            std::to_string(::getpid()));
-    fs::remove_all(library);
-    fs::create_directories(library);
-    const formlibtool::BuildResult built = formlibtool::BuildLibrary({{"interview", source}});
-    ASSERT_TRUE(built.Ok()) << (built.errors.empty() ? "" : built.errors.front().Format());
-    ASSERT_EQ(formlibtool::WriteLibrary(built, library.string()), "");
+    ASSERT_EQ(testsupport::CompileLibrary(source, library, "interview"), "");
     OpenReturn(library.string().c_str(), "iv");
     // Text values of the tests go to the default heap.
     (void)RegisterDefaultTextHeap();
@@ -217,15 +213,10 @@ class InterviewTest : public LibraryReturnTest {
     return form;
   }
   void SetText(ztfForm* form, std::uint16_t field, const char* text, std::uint16_t row = 0) {
-    zfdValueCell* cell = AllocValueCell();
-    cell->Zero();
-    ASSERT_EQ(cell->SetText(zfd::kTypeText, text, 0, zfd::kDefaultHeap), 0);
-    ASSERT_EQ(form->StoreValue(field, row, cell, 0, nullptr, 0, 0xFFFF, 0xFF), 0);
+    ASSERT_EQ(testsupport::StoreText(form, field, row, text), 0);
   }
   void SetNumber(ztfForm* form, std::uint16_t field, std::int32_t value, std::uint16_t row = 0) {
-    zfdValueCell* cell = AllocValueCell();
-    cell->Init(zfd::kTypeInteger, static_cast<std::uint32_t>(value), 0);
-    ASSERT_EQ(form->StoreValue(field, row, cell, 0, nullptr, 0, 0xFFFF, 0xFF), 0);
+    ASSERT_EQ(testsupport::StoreNumber(form, field, row, value), 0);
   }
   void Clear(ztfForm* form, std::uint16_t field, std::uint16_t row = 0) {
     ASSERT_EQ(form->StoreValue(field, row, nullptr, 0, nullptr, 0, 0xFFFF, 0xFF), 0);

@@ -187,6 +187,7 @@ class FakeOwner : public zinItemOwner {
     return 0;
   }
   zinInterviewNode* GetItemCurrentNode() override { return node; }
+  bool MayCreateItemForms() override { return mayCreate; }
 
   // The text or number stored under (key, number); "-" for none.
   std::string Answer(std::uint8_t key, std::uint16_t number) {
@@ -203,6 +204,7 @@ class FakeOwner : public zinItemOwner {
   ztfFormSetBase* set = nullptr;
   zinInterviewNode* node = nullptr;
   std::uint16_t storeType = 0;
+  bool mayCreate = true;
   std::map<std::pair<std::uint8_t, std::uint16_t>, ztfCellPtr> answers;
   std::map<std::pair<std::uint8_t, std::uint16_t>, std::unique_ptr<zinNodeLocator>> locators;
   std::vector<std::string> created;

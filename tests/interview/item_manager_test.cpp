@@ -1,24 +1,27 @@
 // The item manager running a compiled interview through an item group:
 // topics, questions, a called block, hidden and shown topics, a topic of
-// another tree, back and next, deletes confirmed through the message box,
+// another tree, back and next, deletes confirmed on a confirmation page,
 // and the answers as the forms hold them.
 #include <gtest/gtest.h>
 
 #include "interview/status.h"
 #include "interview/zinEntry1408.h"
+#include "interview/zinScreen.h"
+#include "interview/zinTextItems.h"
 #include "returnmodel/ztfMemoryStream.h"
+#include "returnmodel/ztfObjectList.h"
 #include "tests/interview/program_fixture.h"
 
 namespace {
 
-using programfixture::BoxAnswers;
+using programfixture::ProductTexts;
 using programfixture::ProgramTest;
 using Strings = std::vector<std::string>;
 
 TEST_F(ProgramTest, WalksTopicsQuestionsAndACalledBlockIntoTheForms) {
   Fill();
   StartAt("NAMEQ");
-  BoxAnswers box(zbsMsgResult::kNo);
+  ProductTexts texts;
   EXPECT_EQ(Step(), zin::kGroupQuestion);
   EXPECT_EQ(Current(), "Name");
   EXPECT_EQ(Answer("Pat"), zin::kGroupQuestion);  // the called block asks
@@ -48,12 +51,29 @@ TEST_F(ProgramTest, WalksTopicsQuestionsAndACalledBlockIntoTheForms) {
   EXPECT_EQ(screen.questions,
             (Strings{"NAMEQ", "NAMEQ", "W2ITEM", "W2ITEM", "GOALS", "LAST"}));
 
-  // The box answers No: nothing is deleted and the run goes on.
+  // The delete asks on a confirmation page in a nested level, listing the
+  // forms and naming the first; cancelled, nothing is deleted and the run
+  // goes on after the delete.
   EXPECT_EQ(Answer("done"), zin::kGroupQuestion);
-  ASSERT_EQ(box.texts.size(), 1u);
-  EXPECT_NE(box.texts[0].find("W-2 (Acme), W-2 (Bolt)"), std::string::npos) << box.texts[0];
   EXPECT_EQ(Text(main, 8), "done");
+  ASSERT_TRUE(group->IsNestedActive());
+  auto* page = dynamic_cast<zinScreen*>(group->GetScreen());
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->GetItemCount(), 5);
+  auto* list = dynamic_cast<zinItem1413*>(page->GetItem(2));
+  ASSERT_NE(list, nullptr);
+  zbsString listed;
+  ASSERT_EQ(list->GetText()->ComposeText(listed), 0);
+  EXPECT_STREQ(listed.GetText(), "W-2 (Acme), W-2 (Bolt)");
+  ASSERT_NE(page->GetSubject(), nullptr);
+  zbsStatus st = 0;
+  EXPECT_EQ(page->GetSubject()->Resolve(&st), w2a);
+  EXPECT_EQ(Press(zin::kTextCancel), zin::kGroupQuestion);
+  EXPECT_EQ(group->GetNested(), nullptr);
+  EXPECT_EQ(Current(), "Last");
+  EXPECT_EQ(Manager().IsConfirmed(), 0);
   EXPECT_NE(Node("W-2 from W-2 (Acme)"), nullptr);
+  EXPECT_NE(set->FindForm(zbsId8("W2"), 1), nullptr);
   EXPECT_EQ(Step(), zin::kGroupFinished);
 }
 
@@ -89,12 +109,15 @@ TEST_F(ProgramTest, GoingBackRestoresTheQuestionAndANewAnswerReplacesTheOld) {
 TEST_F(ProgramTest, AConfirmedDeleteRemovesTheCopiesAndTheirTopics) {
   Fill();
   StartAt("LAST");
-  BoxAnswers box(zbsMsgResult::kYes);
+  ProductTexts texts;
   EXPECT_EQ(Step(), zin::kGroupQuestion);
   EXPECT_EQ(Current(), "Goals");
   EXPECT_EQ(Answer("a"), zin::kGroupQuestion);
   EXPECT_EQ(Answer("b"), zin::kGroupQuestion);
-  EXPECT_EQ(box.texts.size(), 1u);
+  ASSERT_TRUE(group->IsNestedActive());  // the confirmation page
+  EXPECT_NE(set->FindForm(zbsId8("W2"), 1), nullptr);
+  EXPECT_EQ(Press(zin::kTextConfirm), zin::kGroupQuestion);
+  EXPECT_EQ(group->GetNested(), nullptr);
   EXPECT_EQ(Current(), "Last");
   EXPECT_EQ(set->FindForm(zbsId8("W2"), 1), nullptr);
   EXPECT_EQ(Node("W-2 from W-2 (Acme)"), nullptr);
@@ -105,11 +128,12 @@ TEST_F(ProgramTest, AConfirmedDeleteRemovesTheCopiesAndTheirTopics) {
 TEST_F(ProgramTest, ADeleteWithNothingLeftToDeleteAsksNothing) {
   main = Make("MAIN", 0);
   StartAt("LAST");
-  BoxAnswers box(zbsMsgResult::kYes);
+  ProductTexts texts;
   EXPECT_EQ(Step(), zin::kGroupQuestion);
   EXPECT_EQ(Answer("a"), zin::kGroupQuestion);
   EXPECT_EQ(Answer("b"), zin::kGroupQuestion);
-  EXPECT_TRUE(box.texts.empty());
+  EXPECT_EQ(group->GetNested(), nullptr);  // no confirmation page
+  EXPECT_EQ(Current(), "Last");
 }
 
 TEST_F(ProgramTest, AStartLocatorKeepsTheSequenceInItsSubtree) {

@@ -7,6 +7,9 @@
 
 #include "foundation/zbsStream.h"
 #include "interview/status.h"
+#include "interview/zinChoiceItems.h"
+#include "interview/zinFieldItems.h"
+#include "interview/zinTextItems.h"
 #include "interview/zinItemSet.h"
 #include "interview/ztfItemGroup.h"
 #include "returnmodel/zinDisplayText.h"
@@ -30,7 +33,58 @@ std::unique_ptr<ztfObjectList> List(const char* text) {
   return list;
 }
 
-class ItemSets : public ProgramTest {};
+class ItemSets : public ProgramTest {
+ protected:
+  // The screen of the page built by every test below: its heading, mode,
+  // subject, flags and one item per action, of the action's kind.
+  void ExpectPageScreen(zinActionItemSet& page) {
+    zinScreen& screen = page.GetPageScreen();
+    zbsString heading;
+    ASSERT_EQ(screen.GetHeading(heading), 0);
+    EXPECT_STREQ(heading.GetText(), "Confirm");
+    EXPECT_EQ(screen.GetMode(), 4);
+    ASSERT_NE(screen.GetSubject(), nullptr);
+    EXPECT_EQ(screen.GetSubject()->GetFieldKey(), zbsId8("NAME"));
+    EXPECT_EQ(screen.GetNextFlag(), 1);
+    EXPECT_EQ(screen.GetDoneFlag(), 0);
+    EXPECT_EQ(screen.GetPrintFlag(), 1);
+    const std::uint16_t types[] = {zin::kItemRichText,  zin::kItemButton,   zin::kItemFieldEntry,
+                                   zin::kItemCheckBox,  zin::kItemLayoutOnly, zin::kItemChoice,
+                                   zin::kItemChoiceNumbered2, zin::kItemNumber};
+    ASSERT_EQ(screen.GetItemCount(), 8);
+    for (std::uint16_t i = 0; i < 8; ++i) EXPECT_EQ(screen.GetItem(i)->GetItemType(), types[i]) << "item " << i;
+    auto* text = static_cast<zinItem1413*>(screen.GetItem(0));
+    EXPECT_EQ(text->GetNumber(), 7);
+    EXPECT_EQ(text->GetStyle(), 6);
+    EXPECT_EQ(text->GetPlacement(), 1);
+    ASSERT_NE(text->GetText(), nullptr);
+    zbsString composed;
+    ASSERT_EQ(text->GetText()->ComposeText(composed), 0);
+    EXPECT_STREQ(composed.GetText(), "a line");
+    auto* button = static_cast<zinItem1421*>(screen.GetItem(1));
+    EXPECT_STREQ(button->GetCaption().GetText(), "Yes");
+    EXPECT_EQ(button->GetEngineFlag(), 1);
+    EXPECT_EQ(button->GetPlacement(), 3);
+    EXPECT_EQ(button->GetStyle(), 2);
+    auto* entry = static_cast<zinItem1415*>(screen.GetItem(2));
+    EXPECT_TRUE(entry->IsBound());
+    ASSERT_NE(entry->GetBoundField(), nullptr);
+    EXPECT_EQ(entry->GetBoundField()->GetFieldKey(), zbsId8("NAME"));
+    EXPECT_EQ(entry->GetStyle(), 6);
+    auto* box = static_cast<zinItem1416*>(screen.GetItem(3));
+    ASSERT_NE(box->GetCaption(), nullptr);
+    ASSERT_EQ(box->GetCaption()->ComposeText(composed), 0);
+    EXPECT_STREQ(composed.GetText(), "check");
+    EXPECT_EQ(static_cast<zinItem1418*>(screen.GetItem(5))->GetChoiceKind(), zin::kChoiceFieldList);
+    auto* choice = static_cast<zinItem1420*>(screen.GetItem(6));
+    EXPECT_EQ(choice->GetChoiceKind(), zin::kChoiceTexts);
+    ASSERT_EQ(choice->GetChoiceTexts().size(), 3u);
+    EXPECT_STREQ(choice->GetChoiceTexts()[2].GetText(), "two");
+    auto* number = static_cast<zinItem1427*>(screen.GetItem(7));
+    EXPECT_EQ(number->GetNumber(), 12);
+    EXPECT_EQ(number->GetPlacement(), 1);
+  }
+};
 
 TEST_F(ItemSets, APageWithEveryActionKindReadsBackTheSame) {
   main = Make("MAIN", 0);
@@ -55,6 +109,7 @@ TEST_F(ItemSets, APageWithEveryActionKindReadsBackTheSame) {
   ASSERT_EQ(st, 0);
   ASSERT_EQ(page.GetActionCount(), 8);
   EXPECT_EQ(page.GetActionAt(1)->GetPlacement(), 3);  // a button is placed by the engine
+  ExpectPageScreen(page);
 
   ztfMemoryStream memory;
   {
@@ -83,6 +138,18 @@ TEST_F(ItemSets, APageWithEveryActionKindReadsBackTheSame) {
   ASSERT_EQ(read.GetActionCount(), 8);
   for (std::uint16_t i = 0; i < 8; ++i)
     EXPECT_TRUE(read.GetActionAt(i)->IsEqual(*page.GetActionAt(i))) << "action " << i;
+  ExpectPageScreen(read);
+
+  // Rebuilt for showing, the page's screen is the same again; in a group,
+  // the group owns its items.
+  ztfItemGroup group(&st, set, 0, 1);
+  read.SetOwner(&group);
+  EXPECT_EQ(read.BuildScreen(&st, false), 1);
+  ASSERT_EQ(st, 0) << zin::StatusName(st);
+  ExpectPageScreen(read);
+  for (std::uint16_t i = 0; i < read.GetPageScreen().GetItemCount(); ++i)
+    EXPECT_EQ(read.GetPageScreen().GetItem(i)->GetOwner(), static_cast<zinItemOwner*>(&group)) << i;
+  read.SetOwner(nullptr);
 
   // An action kind outside 2-9 is refused.
   ztfMemoryStream bad;
@@ -184,6 +251,34 @@ TEST_F(ItemSets, APageAnsweredWithAButtonSkipsTheSetAfterIt) {
   ASSERT_EQ(st, 0);
   EXPECT_EQ(pages.GetPosition(), 0);
   EXPECT_EQ(pages.GetCurrentSet()->GetCurrentAnswerText(), "No");
+}
+
+TEST_F(ItemSets, ARebuiltTopicTakesTheSequencesStartAndFramesOver) {
+  Fill();
+  StartAt("NAMEQ");
+  EXPECT_EQ(Step(), zin::kGroupQuestion);
+  EXPECT_EQ(Current(), "Name");
+  zbsStatus st = 0;
+  zinNodeLocator name;
+  name.SetName("NAMEQ");
+  zinNodeLocator last;
+  last.SetName("LAST");
+  zinInterviewNode* node = tree->FindNodeByNameAndPath(&st, name);
+  zinInterviewNode* other = tree->FindNodeByNameAndPath(&st, last);
+  ASSERT_NE(node, nullptr);
+  ASSERT_NE(other, nullptr);
+
+  // A node no sequence stands on or starts at changes nothing.
+  group->RebindNode(&st, other, node);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(group->GetState(), zin::kGroupQuestion);
+
+  group->RebindNode(&st, node, other);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(Current(), "Last");
+  EXPECT_EQ(group->GetCurrentAnswerSet()->GetStartLocator()->GetName(), "LAST");
+  EXPECT_EQ(group->GetKind(), 0);
+  EXPECT_EQ(group->GetState(), zin::kGroupRestarted);
 }
 
 }  // namespace

@@ -179,6 +179,46 @@ TEST_F(InterviewItems, FieldEntryStoresThroughTheEditContextAndCreatesTheForm) {
   EXPECT_EQ(Value(kNameField), "Alice");
 }
 
+TEST_F(InterviewItems, ItemHelpersResolveTheFormAnswerTheKeyAndCopyTheText) {
+  auto name = Load<zinItem1415>(kName);
+  auto variable = Load<zinItem1415>(kVariable);
+  zbsId8 key("OLD");
+  std::uint16_t row = 9;
+  EXPECT_EQ(name->HasFieldKey(&key, &row), 1);
+  EXPECT_EQ(key, zbsId8("NAME"));
+  EXPECT_EQ(row, 0);
+  EXPECT_EQ(variable->HasFieldKey(&key, &row), 0);  // an answer slot: no field
+  EXPECT_TRUE(key.IsBlank());
+
+  // The form is made only when the owner allows it, and the owner hears of it.
+  zbsStatus st = 0;
+  owner.mayCreate = false;
+  EXPECT_EQ(name->ResolveItemForm(&st), nullptr);
+  EXPECT_EQ(Items(), nullptr);
+  owner.mayCreate = true;
+  ztfForm* made = name->ResolveItemForm(&st);
+  ASSERT_EQ(st, 0);
+  EXPECT_NE(made, nullptr);
+  EXPECT_EQ(made, Items());
+  EXPECT_EQ(owner.created, (std::vector<std::string>{"ITEMS"}));
+  EXPECT_EQ(name->ResolveItemForm(&st), made);  // found, not made again
+  EXPECT_EQ(owner.created.size(), 1u);
+  EXPECT_EQ(variable->ResolveItemForm(&st), nullptr);
+  EXPECT_EQ(st, 0);
+
+  const struct {
+    std::uint16_t entry;
+    const char* text;
+  } cases[] = {{kText, "Hello"}, {kPair, " W-2 : Wages "}, {kSix, "six"}, {kButton, "Add a W-2"}, {kName, ""}};
+  for (const auto& c : cases) {
+    auto item = Load(c.entry);
+    ASSERT_NE(item, nullptr);
+    zbsString text(&st, "stale");
+    ASSERT_EQ(item->GetItemText(text), 0);
+    EXPECT_EQ(Text(text), c.text) << c.entry;
+  }
+}
+
 TEST_F(InterviewItems, RejectedEntryLeavesTheReturnUnchanged) {
   auto age = Load<zinItem1415>(kAge);
   zbsStatus st = 0;

@@ -8,6 +8,7 @@
 
 #include "calc/zCalcReview.h"
 #include "interview/zouNodeDescription.h"
+#include "returnmodel/zinDisplayText.h"
 #include "returnmodel/ztfFormReference.h"
 #include "returnmodel/ztfObjectList.h"
 #include "tests/interview/program_fixture.h"
@@ -42,6 +43,13 @@ const char* const kSource = R"(file "PAGES.FL1"
       field LOCKED type 7 kind 4 attr 0x480
       field PLAIN type 7 kind 0 attr 0x80
       field LINK type 22 kind 4 attr 0x80
+      field LONG type 7 kind 4 attr 0x80
+      field WIDE type 7 kind 4 attr 0x80
+      field SSN type 8 kind 4 attr 0x80
+    end
+    block 2160 fixed keyed
+      element word 13 long 0 long 0 word 49 word 4
+      element word 14 long 0 long 0 word 60 word 4
     end
     block 2100 labels
       label 3 "Option A"
@@ -75,7 +83,9 @@ const char* const kSource = R"(file "PAGES.FL1"
 end
 )";
 
-enum : std::uint16_t { kName = 1, kPick, kOptA, kOptB, kGroup, kBoxA, kBoxB, kBoxC, kChosen, kLocked, kPlain, kLink };
+enum : std::uint16_t {
+  kName = 1, kPick, kOptA, kOptB, kGroup, kBoxA, kBoxB, kBoxC, kChosen, kLocked, kPlain, kLink, kLong, kWide, kSsn
+};
 
 class NodeDescriptionTest : public interviewfixture::InterviewTest {
  protected:
@@ -98,7 +108,7 @@ class NodeDescriptionTest : public interviewfixture::InterviewTest {
                                      std::uint16_t check = 0) {
     zbsStatus st = 0;
     auto node = std::make_unique<zouNode2603>(&st, 6, reviewKind, set, form->GetSerial(), field, 0,
-                                              Texts("Look at this").release(), nullptr, check);
+                                              Texts("Look at this"), nullptr, check);
     EXPECT_EQ(st, 0);
     return node;
   }
@@ -155,16 +165,23 @@ TEST_F(NodeDescriptionTest, AReviewPageHasTitleModeFieldTextInputAndButtons) {
 }
 
 TEST_F(NodeDescriptionTest, EachFieldKindGetsItsInput) {
+  // An entry input is three characters wider than the field's entries, at
+  // most 50; the width goes with the input as its placement.
   const struct {
     std::uint16_t field;
     std::vector<std::uint16_t> kinds;
+    std::int32_t width;
   } cases[] = {
-      {kPick, {2, 6, 8}},          // a choice list of the check boxes after it
-      {kGroup, {2, 6, 5, 5, 5}},   // one check box per box after the group
-      {kChosen, {2, 6, 7}},        // a choice field
-      {kLocked, {2, 6}},           // no input on pages
-      {kLink, {2, 6}},             // a form reference takes none
-      {kOptA, {2, 6}},             // neither an entry field nor a choice head
+      {kPick, {2, 6, 8}, 0},         // a choice list of the check boxes after it
+      {kGroup, {2, 6, 5, 5, 5}, 0},  // one check box per box after the group
+      {kChosen, {2, 6, 7}, 0},       // a choice field
+      {kLocked, {2, 6}, 0},          // no input on pages
+      {kLink, {2, 6}, 0},            // a form reference takes none
+      {kOptA, {2, 6}, 0},            // neither an entry field nor a choice head
+      {kName, {2, 6, 4}, 23},        // no recorded length: 20 characters
+      {kLong, {2, 6, 4}, 50},        // length 49
+      {kWide, {2, 6, 4}, 50},        // length 60, capped
+      {kSsn, {2, 6, 4}, 14},         // a formatted number of 11 characters
   };
   for (const auto& c : cases) {
     zbsStatus st = 0;
@@ -174,6 +191,11 @@ TEST_F(NodeDescriptionTest, EachFieldKindGetsItsInput) {
     ASSERT_EQ(st, 0) << c.field;
     ASSERT_NE(page, nullptr) << c.field;
     EXPECT_EQ(Kinds(*page), c.kinds) << c.field;
+    if (c.width != 0) {
+      const auto* input = static_cast<const zinActionStyle*>(page->GetActionAt(2));
+      EXPECT_EQ(input->GetPlacement(), c.width) << c.field;
+      EXPECT_EQ(input->GetStyle(), 6) << c.field;
+    }
     if (c.field == kPick) {
       const auto* choice = static_cast<const zinAction8*>(page->GetActionAt(2));
       ASSERT_NE(choice->GetTexts(), nullptr);
@@ -219,7 +241,7 @@ TEST_F(NodeDescriptionTest, ATopicEntryGivesItsPageAndASequenceInsideTheTopic) {
   zbsStatus st = 0;
   zbsString topic;
   ASSERT_EQ(topic.SetText("W2ITEM"), 0);
-  zCalcNode2602 item(&st, 0, 7, set, p->GetSerial(), kName, 0, Texts("Check the W-2").release(), nullptr, &topic,
+  zCalcNode2602 item(&st, 0, 7, set, p->GetSerial(), kName, 0, Texts("Check the W-2"), nullptr, &topic,
                      {2, 5}, 2, 0);
   ASSERT_EQ(st, 0);
   zouNodeDescription description(&st, set);

@@ -29,6 +29,8 @@
 #include "interview/zinItemSet.h"
 #include "interview/zinNodeItemPosition.h"
 #include "interview/zinNodeLocator.h"
+#include "interview/zinScreen.h"
+#include "interview/zinTextItems.h"
 #include "interview/ztfItemGroup.h"
 #include "tests/interview/interview_fixture.h"
 
@@ -166,22 +168,6 @@ class RecordingScreen : public zinQuestionScreen {
   ztfItemGroup* owner = nullptr;
 };
 
-// Answers every message box with one answer and keeps the texts.
-class BoxAnswers {
- public:
-  explicit BoxAnswers(zbsMsgResult answer) {
-    previous = zbsSetDebugMessageHandler([this](const zbsDebugMessage& message) -> std::optional<zbsMsgResult> {
-      texts.push_back(message.text);
-      return this->answer;
-    });
-    this->answer = answer;
-  }
-  ~BoxAnswers() { zbsSetDebugMessageHandler(previous); }
-  zbsMsgResult answer;
-  std::vector<std::string> texts;
-  zbsDebugMessageHandler previous;
-};
-
 // The test product module's texts while it lives.
 class ProductTexts {
  public:
@@ -267,6 +253,28 @@ class ProgramTest : public interviewfixture::InterviewTest {
     group->Previous(&st);
     EXPECT_EQ(st, 0) << zin::StatusName(st);
     return group->GetState();
+  }
+
+  // The button of the prepared page shown whose caption is the product
+  // text; null when the screen shown has none.
+  zinItem1421* Button(std::uint16_t textId) {
+    zbsString caption;
+    EXPECT_EQ(ztfLoadProductString(textId, caption), 0);
+    auto* page = dynamic_cast<zinScreen*>(group->GetScreen());
+    if (page == nullptr || caption.GetText() == nullptr) return nullptr;
+    for (std::uint16_t i = 0; i < page->GetItemCount(); ++i) {
+      auto* button = dynamic_cast<zinItem1421*>(page->GetItem(i));
+      if (button != nullptr && std::string(button->GetCaption().GetText()) == caption.GetText()) return button;
+    }
+    return nullptr;
+  }
+  // Presses that button and steps on; the state reached.
+  std::uint32_t Press(std::uint16_t textId) {
+    zinItem1421* button = Button(textId);
+    EXPECT_NE(button, nullptr) << "no button " << textId;
+    if (button == nullptr) return 99;
+    EXPECT_EQ(button->PressButton(), 0);
+    return Step();
   }
 
   std::string Text(ztfForm* form, std::uint16_t field, std::uint16_t row = 0) {

@@ -129,19 +129,20 @@ class FieldTexts : public ztfDataObjectSource {
   void LoadDataObjects(zbsStatus*, ztfDataObjectList*) override {}
   void LoadEntryIndex(zbsStatus*, ztfEntryIndex*) override {}
   void AppendTextByName(zbsStatus*, const char*, ztfObjectList*, std::uint16_t*) override {}
-  zinDisplayText* FindDisplayTextByName(zbsStatus*, const char*) override { return nullptr; }
-  zinDisplayText* FindDisplayTextByKey(zbsStatus* status, const char* form, const char* key) override {
+  std::unique_ptr<zinDisplayText> FindDisplayTextByName(zbsStatus*, const char*) override { return nullptr; }
+  std::unique_ptr<zinDisplayText> FindDisplayTextByKey(zbsStatus* status, const char* form,
+                                                       const char* key) override {
     const std::string name = std::string(form) + "." + key;
     asked.push_back(name);
-    auto* text = new zinDisplayText;
-    auto* piece = new zinTextPiece;
-    auto* title = new zinPieceTitle;
-    auto* list = new ztfObjectList;
+    auto text = std::make_unique<zinDisplayText>();
+    auto piece = std::make_unique<zinTextPiece>();
+    auto title = std::make_unique<zinPieceTitle>();
+    auto list = std::make_unique<ztfObjectList>();
     zbsString s(status, name.c_str());
     list->AppendText(status, s, false, false, false);
-    title->SetList(list);
-    piece->SetTitle(title);
-    *status = text->AddPiece(piece);
+    title->SetList(std::move(list));
+    piece->SetTitle(std::move(title));
+    *status = text->AddPiece(std::move(piece));
     return text;
   }
   std::vector<std::string> asked;
@@ -491,7 +492,7 @@ TEST_F(Screen, AsTheQuestionFlowsScreenItsItemGroupIsTheOwner) {
   question.LoadQuestion(&st, records[kFull], manager);
   ASSERT_EQ(st, 0);
   zinScreenOwner* owner = screen.GetOwner();
-  ASSERT_NE(owner, nullptr);
+  ASSERT_EQ(owner, static_cast<zinScreenOwner*>(&group));  // the group itself, no go-between
   EXPECT_EQ(owner->GetItemFormSet(), set);
   EXPECT_EQ(owner->GetScreenMode(), 1);
   EXPECT_EQ(owner->GetScreenTree(), nullptr);  // the group has no interview sequence

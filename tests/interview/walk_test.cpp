@@ -13,6 +13,7 @@
 #include "interview/status.h"
 #include "interview/zinFieldItems.h"
 #include "interview/zinItem.h"
+#include "interview/zinScreen.h"
 #include "tests/interview/program_fixture.h"
 
 namespace {
@@ -124,6 +125,15 @@ class ScriptedUser : public ProgramTest {
     EXPECT_EQ(entry->CheckItemFieldInput(&st, typed), 1) << text;
     ASSERT_EQ(st, 0) << zin::StatusName(st);
   }
+  // Types the text into the field entry at the index of the screen.
+  void TypeOn(zinScreen& screen, std::uint16_t i, const char* text) {
+    auto* entry = dynamic_cast<zinItem1415*>(screen.GetItem(i));
+    ASSERT_NE(entry, nullptr) << "field entry " << i;
+    zbsStatus st = 0;
+    zbsString typed(&st, text);
+    EXPECT_EQ(entry->CheckItemFieldInput(&st, typed), 1) << text;
+    ASSERT_EQ(st, 0) << zin::StatusName(st);
+  }
   ItemScreen items;
 };
 
@@ -162,6 +172,37 @@ TEST_F(ScriptedUser, WalksTheInterviewAndFindsTheAnswersInTheForms) {
   EXPECT_EQ(Text(w2a, 2), "1500");
   EXPECT_EQ(Current(), "Last");
   EXPECT_EQ(Step(), zin::kGroupFinished);
+}
+
+// The same walk on the interview's own screens: each question's items are
+// made by the screen of the item manager, owned by the item group.
+TEST_F(ScriptedUser, AnswersOnTheInterviewsOwnScreens) {
+  Fill();
+  StartAt("NAMEQ");
+  Manager().SetScreen(nullptr);
+  EXPECT_EQ(Step(), zin::kGroupQuestion);
+  auto* screen = dynamic_cast<zinScreen*>(group->GetScreen());
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(screen->GetItemCount(), 2);
+  for (std::uint16_t i = 0; i < 2; ++i)
+    EXPECT_EQ(screen->GetItem(i)->GetOwner(), static_cast<zinItemOwner*>(group.get())) << i;
+  TypeOn(*screen, 0, "Teacher");
+  TypeOn(*screen, 1, "Pat Doe");
+  EXPECT_EQ(Step(), zin::kGroupQuestion);
+  EXPECT_EQ(Text(main, 8), "Teacher");
+  EXPECT_EQ(Text(main, 1), "Pat Doe");
+  EXPECT_EQ(Current(), "W-2 from W-2 (Acme)");
+  ASSERT_EQ(screen->GetItemCount(), 1);  // the screen was loaded anew
+  TypeOn(*screen, 0, "1000");
+  EXPECT_EQ(Step(), zin::kGroupQuestion);
+  EXPECT_EQ(Text(w2a, 2), "1000");
+  EXPECT_EQ(Back(), zin::kGroupQuestion);  // the earlier question is shown again
+  EXPECT_EQ(Current(), "W-2 from W-2 (Acme)");
+  ASSERT_EQ(screen->GetItemCount(), 1);
+  TypeOn(*screen, 0, "1500");
+  EXPECT_EQ(Step(), zin::kGroupQuestion);
+  EXPECT_EQ(Text(w2a, 2), "1500");
+  EXPECT_EQ(Current(), "W-2 from W-2 (Bolt)");
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ namespace {
 using objlist::Str;
 using Strings = std::vector<std::string>;
 
-ztfObjectList* ListOf(const char* text) {
-  auto* list = new ztfObjectList;
+std::unique_ptr<ztfObjectList> ListOf(const char* text) {
+  auto list = std::make_unique<ztfObjectList>();
   zbsStatus st = 0;
   zbsString s(&st, text);
   list->AppendText(&st, s, false, false, false);
@@ -30,17 +30,17 @@ ztfObjectList* ListOf(const char* text) {
   return list;
 }
 
-zinTextPiece* Piece(const char* title, const char* body, const char* key = "") {
-  auto* piece = new zinTextPiece;
+std::unique_ptr<zinTextPiece> Piece(const char* title, const char* body, const char* key = "") {
+  auto piece = std::make_unique<zinTextPiece>();
   if (title != nullptr) {
-    auto* part = new zinPieceTitle;
+    auto part = std::make_unique<zinPieceTitle>();
     part->SetList(ListOf(title));
-    piece->SetTitle(part);
+    piece->SetTitle(std::move(part));
   }
   if (body != nullptr) {
-    auto* part = new zinPieceBody;
+    auto part = std::make_unique<zinPieceBody>();
     part->SetList(ListOf(body));
-    piece->SetBody(part);
+    piece->SetBody(std::move(part));
   }
   EXPECT_EQ(piece->SetKey(key), 0);
   return piece;
@@ -62,7 +62,7 @@ Strings Items(const ztfObjectList& list) {
 }
 
 std::string Composed(zinDisplayText& text, std::uint16_t flags) {
-  std::unique_ptr<ztfObjectList> list(text.Compose(flags));
+  std::unique_ptr<ztfObjectList> list = text.Compose(flags);
   EXPECT_NE(list, nullptr);
   zbsString out;
   EXPECT_EQ(list->ComposeText(out), 0);
@@ -80,7 +80,7 @@ struct ThreePieces : ::testing::Test {
 };
 
 TEST_F(ThreePieces, ComposesTitlesAsLinksBodiesAndEntries) {
-  std::unique_ptr<ztfObjectList> titles(text.Compose(zinDisplayText::kTitles));
+  std::unique_ptr<ztfObjectList> titles = text.Compose(zinDisplayText::kTitles);
   ASSERT_NE(titles, nullptr);
   EXPECT_EQ(titles->GetFormSet(), objlist::FakeFormSet());
   EXPECT_EQ(Items(*titles), (Strings{"1259/0:First#0", "1250/1:", "1259/1:Second#1", "1259/0:line#1", "1250/1:",
@@ -89,7 +89,7 @@ TEST_F(ThreePieces, ComposesTitlesAsLinksBodiesAndEntries) {
   EXPECT_EQ(Composed(text, zinDisplayText::kBodies), "Body one\nBody two\n\n");
   // Full entries: a piece's key is its heading, in the first display style,
   // followed by two line ends; a piece without a key has none.
-  std::unique_ptr<ztfObjectList> entries(text.Compose(zinDisplayText::kEntries));
+  std::unique_ptr<ztfObjectList> entries = text.Compose(zinDisplayText::kEntries);
   ASSERT_NE(entries, nullptr);
   EXPECT_EQ(Items(*entries)[0], "1250/1A:Heading");
   EXPECT_EQ(Composed(text, zinDisplayText::kEntries),
@@ -110,7 +110,7 @@ TEST_F(ThreePieces, StartLineOfAPiece) {
   };
   for (const Case& c : cases) {
     std::uint16_t line = 99;
-    std::unique_ptr<ztfObjectList> list(text.Compose(c.flags, c.index, &line));
+    std::unique_ptr<ztfObjectList> list = text.Compose(c.flags, c.index, &line);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(line, c.line) << c.flags << " piece " << c.index;
   }
@@ -118,7 +118,7 @@ TEST_F(ThreePieces, StartLineOfAPiece) {
 
 TEST_F(ThreePieces, ClonesAndMergesCarryNoKeys) {
   zbsStatus st = 0;
-  std::unique_ptr<zinDisplayText> copy(text.Clone(&st));
+  std::unique_ptr<zinDisplayText> copy = text.Clone(&st);
   ASSERT_EQ(st, 0);
   EXPECT_EQ(copy->GetTypeId(), zinDisplayText::kClassId);
   EXPECT_EQ(copy->GetOwner(), objlist::FakeFormSet());
@@ -147,9 +147,9 @@ TEST(zinDisplayText, TextFormByHand) {
   zinDisplayText text;
   ASSERT_EQ(text.SetName("HELP1"), 0);
   ASSERT_EQ(text.AddPiece(Piece("T", nullptr, "K")), 0);
-  auto* empty = new zinTextPiece;
-  empty->SetBody(new zinPieceBody);  // a part without a list
-  ASSERT_EQ(text.AddPiece(empty), 0);
+  auto empty = std::make_unique<zinTextPiece>();
+  empty->SetBody(std::make_unique<zinPieceBody>());  // a part without a list
+  ASSERT_EQ(text.AddPiece(std::move(empty)), 0);
   textstream::Out out;
   ASSERT_EQ(text.WriteText(&out), 0);
   EXPECT_EQ(out.Text(),

@@ -3,7 +3,9 @@
 // the removal of an item's links and the target forms within copy limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "returnmodel/ztfImportPass.h"
@@ -41,6 +43,10 @@ const char* kLibrary = R"(file "IMPORT.FL1"
     end
     block 1900 fields
       field AMT type 10
+      field COL type 10 attr 0x40
+    end
+    block 2000 tables
+      table COLS first 2 last 2 word12 5
     end
   end
   group
@@ -66,6 +72,17 @@ const char* kLibrary = R"(file "IMPORT.FL1"
       field AMT type 10
     end
   end
+  group
+    form W2DET
+      set FED 1
+      number 4
+      kind 4
+      text 11 "W2"
+    end
+    block 1900 fields
+      field AMT type 10
+    end
+  end
 end
 )";
 
@@ -85,6 +102,37 @@ class RecordingLinks : public ztfImportLinkList {
   }
   std::vector<std::string> added, removed;
   bool refuse = false;
+};
+
+// The import code's link context: which forms belong to the link's source,
+// as the test sets them; a form made for the link becomes linked to it.
+class FakeContext : public ztfImportLinkContext {
+ public:
+  bool IsLinkedToSource(ztfFormBase* form) override { return Has(linked, form); }
+  bool MatchesSource(ztfFormBase* form) override { return Has(matching, form); }
+  bool IsFormForRecord(ztfFormBase* form) override { return Has(forRecord, form); }
+  zbsStatus Process(ztfFormBase* form, bool second) override {
+    processed.push_back({form, second});
+    return processStatus;
+  }
+  zbsStatus LinkNewForm(ztfFormBase* form, std::uint16_t mask) override {
+    masks.push_back(mask);
+    if (linkStatus == 0) linked.push_back(form);
+    return linkStatus;
+  }
+  std::uint16_t GetRequestedCopies() const override { return requested; }
+
+  std::vector<ztfFormBase*> linked, matching, forRecord;
+  std::vector<std::pair<ztfFormBase*, bool>> processed;
+  std::vector<std::uint16_t> masks;
+  zbsStatus processStatus = 0;
+  zbsStatus linkStatus = 0;
+  std::uint16_t requested = 0;
+
+ private:
+  static bool Has(const std::vector<ztfFormBase*>& forms, ztfFormBase* form) {
+    return std::find(forms.begin(), forms.end(), form) != forms.end();
+  }
 };
 
 // The import code supplies the per-form work; these tests need none.
@@ -159,29 +207,142 @@ TEST_F(ImportPassTest, RemovesTheLinksOfAnItem) {
 
 TEST_F(ImportPassTest, TargetFormsWithinCopyLimits) {
   Pass pass(set, 1);
+  FakeContext context;
   zbsStatus st = 0;
-  ztfForm* main = pass.FindOrCreateForm(&st, zbsId8("MAIN"));
+  ztfForm* main = pass.FindOrCreateForm(&st, context, zbsId8("MAIN"));
   ASSERT_EQ(st, 0);
-  EXPECT_EQ(pass.FindOrCreateForm(&st, zbsId8("MAIN")), main);  // one copy of a single form
-  ztfForm* details = pass.FindOrCreateForm(&st, zbsId8("DETAILS"));
+  EXPECT_EQ(context.GetForm(), main);
+  EXPECT_EQ(pass.FindOrCreateForm(&st, context, zbsId8("MAIN")), main);  // one copy of a single form
+  ztfForm* details = pass.FindOrCreateForm(&st, context, zbsId8("DETAILS"));
   ASSERT_EQ(st, 0);
   ASSERT_NE(details, nullptr);
   EXPECT_EQ(details->GetParent(), main);
+  EXPECT_EQ(context.GetForm(), details);
   for (int i = 0; i < 3; ++i) {
-    ASSERT_NE(pass.FindOrCreateForm(&st, zbsId8("W2")), nullptr);
+    ASSERT_NE(pass.FindOrCreateForm(&st, context, zbsId8("W2")), nullptr);
     ASSERT_EQ(st, 0);
   }
+  // Every form made was linked to the source with the pass's mask.
+  EXPECT_EQ(context.masks, std::vector<std::uint16_t>(4, 0x20));
   // Three copies and a limit of 3: no fourth.
-  EXPECT_EQ(pass.FindOrCreateForm(&st, zbsId8("W2")), nullptr);
+  EXPECT_EQ(pass.FindOrCreateForm(&st, context, zbsId8("W2")), nullptr);
   EXPECT_EQ(st, ztf::kImportCopyLimit);
   st = 0;
-  EXPECT_EQ(pass.FindOrCreateForm(&st, zbsId8("NOPE")), nullptr);
+  EXPECT_EQ(pass.FindOrCreateForm(&st, context, zbsId8("NOPE")), nullptr);
   EXPECT_EQ(st, zfd::kFormNotFound);
+
   // Without the limit check a copy is made anyway (the import asked for it).
   st = 0;
-  EXPECT_NE(pass.CreateForm(&st, zbsId8("W2"), false), nullptr);
-  EXPECT_EQ(pass.CreateForm(&st, zbsId8("NOPE"), false), nullptr);
+  EXPECT_NE(pass.CreateForm(&st, context, zbsId8("W2"), ztfImportCopyLimit::kNone), nullptr);
+  EXPECT_EQ(pass.CreateForm(&st, context, zbsId8("NOPE"), ztfImportCopyLimit::kNone), nullptr);
   EXPECT_EQ(st, ztf::kImportCopyLimit);
+  // The requested-copies check compares the copies the import asks for.
+  st = 0;
+  context.requested = 2;
+  EXPECT_NE(pass.CreateForm(&st, context, zbsId8("W2"), ztfImportCopyLimit::kRequestedCopies), nullptr);
+  context.requested = 3;
+  EXPECT_EQ(pass.CreateForm(&st, context, zbsId8("W2"), ztfImportCopyLimit::kRequestedCopies), nullptr);
+  EXPECT_EQ(st, ztf::kImportCopyLimit);
+  // A form whose link fails does not stay behind.
+  st = 0;
+  context.linkStatus = zbs::kNoMemory;
+  const std::uint16_t forms = set->GetFormCount();
+  EXPECT_EQ(pass.CreateForm(&st, context, zbsId8("W2"), ztfImportCopyLimit::kNone), nullptr);
+  EXPECT_EQ(st, zbs::kNoMemory);
+  EXPECT_EQ(set->GetFormCount(), forms);
+}
+
+TEST_F(ImportPassTest, AttachedFormReusesTheParentOfItsSource) {
+  Pass pass(set, 8);
+  zbsStatus st = 0;
+  FakeContext source;
+  ztfForm* first = pass.FindOrCreateForm(&st, source, zbsId8("W2DET"));
+  ASSERT_EQ(st, 0);
+  ASSERT_NE(first, nullptr);
+  ztfFormBase* parent = first->GetParent();
+  ASSERT_NE(parent, nullptr);
+  EXPECT_EQ(source.linked, std::vector<ztfFormBase*>{parent});
+  EXPECT_EQ(source.masks, std::vector<std::uint16_t>{0x200});
+  // The same source again: its linked parent and the form under it.
+  EXPECT_EQ(pass.FindOrCreateForm(&st, source, zbsId8("W2DET")), first);
+  EXPECT_EQ(source.masks.size(), 1u);
+
+  // Another source gets a parent copy of its own.
+  FakeContext other;
+  ztfForm* second = pass.FindOrCreateForm(&st, other, zbsId8("W2DET"));
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second->GetParent(), parent);
+  // A copy whose data matches is taken when none is linked; a linked copy
+  // comes before a matching one.
+  FakeContext matching;
+  matching.matching = {parent};
+  EXPECT_EQ(pass.FindOrCreateForm(&st, matching, zbsId8("W2DET")), first);
+  EXPECT_TRUE(matching.masks.empty());
+  matching.linked = {second->GetParent()};
+  EXPECT_EQ(pass.FindOrCreateForm(&st, matching, zbsId8("W2DET")), second);
+  EXPECT_EQ(st, 0);
+
+  // No copy of the source and the limit reached: nothing is made.
+  ASSERT_NE(Make("W2", 3), nullptr);
+  FakeContext late;
+  EXPECT_EQ(pass.FindOrCreateForm(&st, late, zbsId8("W2DET")), nullptr);
+  EXPECT_EQ(st, ztf::kImportCopyLimit);
+}
+
+TEST_F(ImportPassTest, LinkContextLookupsAndApplying) {
+  Pass pass(set, 1);
+  ztfForm* a = Make("W2", 1);
+  ztfForm* b = Make("W2", 2);
+  ztfForm* c = Make("W2", 3);
+  FakeContext context;
+  zbsStatus st = 0;
+  EXPECT_FALSE(pass.FindLinkedForm(&st, context, zbsId8("W2")));
+  EXPECT_EQ(context.GetForm(), nullptr);
+  context.linked = {c};
+  context.matching = {b, c};
+  context.forRecord = {a, c};
+  EXPECT_TRUE(pass.FindLinkedForm(&st, context, zbsId8("W2")));
+  EXPECT_EQ(context.GetForm(), c);
+  EXPECT_TRUE(pass.FindMatchingForm(&st, context, zbsId8("W2")));
+  EXPECT_EQ(context.GetForm(), b);
+  EXPECT_TRUE(pass.FindFormForRecord(&st, context, zbsId8("W2")));
+  EXPECT_EQ(context.GetForm(), a);
+  EXPECT_FALSE(pass.FindMatchingForm(&st, context, zbsId8("MAIN")));
+  EXPECT_FALSE(pass.FindFormByName(&st, context, zbsId8("MAIN")));
+  ASSERT_NE(Make("MAIN", 0), nullptr);
+  EXPECT_TRUE(pass.FindFormByName(&st, context, zbsId8("MAIN")));
+  EXPECT_EQ(context.GetForm()->GetNameKey(), zbsId8("MAIN"));
+  EXPECT_EQ(st, 0);
+
+  // The context's target is looked up and written in the manner asked.
+  context.SetTarget(zbsId8("W2"), 2);
+  EXPECT_TRUE(pass.ApplyToContext(&st, context, true));
+  context.SetTarget(zbsId8("W2"), ztfImportLinkContext::kAnyCopy);
+  context.processStatus = ztf::kImportLinkRefused;
+  EXPECT_TRUE(pass.ApplyToContext(&st, context, false));
+  EXPECT_EQ(st, ztf::kImportLinkRefused);
+  EXPECT_EQ(context.processed, (std::vector<std::pair<ztfFormBase*, bool>>{{b, true}, {a, false}}));
+  // A set status does nothing; a missing target is not written.
+  EXPECT_FALSE(pass.ApplyToContext(&st, context, false));
+  EXPECT_FALSE(pass.FindLinkedForm(&st, context, zbsId8("W2")));
+  st = 0;
+  context.SetTarget(zbsId8("W2"), 7);
+  EXPECT_FALSE(pass.ApplyToContext(&st, context, false));
+  EXPECT_EQ(context.processed.size(), 2u);
+  EXPECT_EQ(st, 0);
+}
+
+TEST_F(ImportPassTest, TableRowsOfAField) {
+  Pass pass(set, 1);
+  zbsStatus st = 0;
+  EXPECT_EQ(pass.GetTableRows(&st, zbsId8("MAIN"), zbsId8("COL")), 5);
+  EXPECT_EQ(pass.GetTableRows(&st, zbsId8("MAIN"), zbsId8("AMT")), 0);  // in no table
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(pass.GetTableRows(&st, zbsId8("MAIN"), zbsId8("NOKEY")), 0);
+  EXPECT_EQ(st, zfd::kFieldNotFound);
+  st = 0;
+  EXPECT_EQ(pass.GetTableRows(&st, zbsId8("NOPE"), zbsId8("COL")), 0);
+  EXPECT_EQ(st, zfd::kFormNotFound);
 }
 
 TEST_F(ImportPassTest, LookupsByFormName) {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "returnmodel/ztfObjectList.h"
+
 namespace {
 
 zbsString Text(const char* text) {

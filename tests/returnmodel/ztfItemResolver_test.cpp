@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "tests/support/form_fixture.h"
 #include "objlist_fakes.h"
@@ -85,9 +87,9 @@ TEST_F(ItemResolverTest, FieldReferencesResolveInTheFormSet) {
   list.SetFormSet(set);
   zbsStatus st = 0;
   list.AppendText(&st, zbsString(&st, "Amount: "), false, false, false);
-  auto* value = new ztfFieldValueItem;
+  auto value = std::make_unique<ztfFieldValueItem>();
   SetPath(*value, {{1, "MAIN", 0}}, {1, "AMT", 0});
-  list.Add(&st, value);
+  list.Add(&st, std::move(value));
   zbsString text;
   ASSERT_EQ(list.ComposeText(text), 0);
   EXPECT_EQ(Str(text), "Amount: " + Shown(main, mainf::kAmt, 0));

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formlib/zfdTermKind9Body.h"
@@ -18,8 +19,9 @@ namespace {
 using objlist::SetPath;
 using objlist::Str;
 
-ztfTextItem* Text(const char* text, bool lineBreak = false, bool style1 = false, bool style2 = false) {
-  auto* item = new ztfTextItem;
+std::unique_ptr<ztfTextItem> Text(const char* text, bool lineBreak = false, bool style1 = false,
+                                  bool style2 = false) {
+  auto item = std::make_unique<ztfTextItem>();
   zbsStatus st = 0;
   EXPECT_EQ(item->SetText(zbsString(&st, text)), 0);
   item->SetLineBreak(lineBreak);
@@ -28,8 +30,8 @@ ztfTextItem* Text(const char* text, bool lineBreak = false, bool style1 = false,
   return item;
 }
 
-ztfFieldValueItem* Value(const char* form, const char* field) {
-  auto* item = new ztfFieldValueItem;
+std::unique_ptr<ztfFieldValueItem> Value(const char* form, const char* field) {
+  auto item = std::make_unique<ztfFieldValueItem>();
   SetPath(*item, {{1, form, 0}}, {1, field, 0});
   return item;
 }
@@ -50,26 +52,31 @@ std::vector<std::string> Items(const ztfObjectList& list) {
 using Strings = std::vector<std::string>;
 
 TEST(ztfObjectList, AddMergesAndSplitsTexts) {
+  struct Piece {
+    const char* text;
+    bool lineBreak = false;
+    bool style1 = false;
+  };
   struct Case {
     const char* what;
-    std::vector<ztfTextItem*> items;
+    std::vector<Piece> items;
     Strings expected;
   };
-  Case cases[] = {
-      {"same styles merge", {Text("ab"), Text("cd")}, {"1250/0:abcd"}},
-      {"different styles stay apart", {Text("ab", false, true), Text("cd")}, {"1250/4:ab", "1250/0:cd"}},
-      {"a break ends the merging", {Text("ab", true), Text("cd")}, {"1250/1:ab", "1250/0:cd"}},
+  const Case cases[] = {
+      {"same styles merge", {{"ab"}, {"cd"}}, {"1250/0:abcd"}},
+      {"different styles stay apart", {{"ab", false, true}, {"cd"}}, {"1250/4:ab", "1250/0:cd"}},
+      {"a break ends the merging", {{"ab", true}, {"cd"}}, {"1250/1:ab", "1250/0:cd"}},
       {"line ends split, the pieces lose their styles",
-       {Text("x\n\ny", false, true)},
+       {{"x\n\ny", false, true}},
        {"1250/1:x", "1250/1:", "1250/0:y"}},
       {"a merged text is split, keeping the new item's break",
-       {Text("a"), Text("b\nc", true)},
+       {{"a"}, {"b\nc", true}},
        {"1250/1:ab", "1250/1:c"}},
   };
-  for (Case& c : cases) {
+  for (const Case& c : cases) {
     ztfObjectList list;
     zbsStatus st = 0;
-    for (ztfTextItem* item : c.items) list.Add(&st, item);
+    for (const Piece& item : c.items) list.Add(&st, Text(item.text, item.lineBreak, item.style1));
     EXPECT_EQ(st, 0) << c.what;
     EXPECT_EQ(Items(list), c.expected) << c.what;
   }
@@ -136,7 +143,7 @@ TEST(ztfObjectList, AppendListContinuesTheLineAndClones) {
   EXPECT_EQ(Items(third), (Strings{"1250/1:Total ", "1250/0:is", "1253/0:F1.L1"}));
 
   third.SetForm(objlist::FakeForm());
-  std::unique_ptr<ztfObjectList> copy(third.Clone());
+  std::unique_ptr<ztfObjectList> copy = third.Clone();
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(Items(*copy), Items(third));
   EXPECT_EQ(copy->GetForm(), objlist::FakeForm());
@@ -155,19 +162,19 @@ TEST(ztfObjectList, ComposeAndResolveReferences) {
   list.SetFormSet(objlist::FakeFormSet());
   list.Add(&st, Text("A", true));
   list.Add(&st, Value("F1", "L1"));
-  auto* flag = new ztfFieldFlagItem;
+  auto flag = std::make_unique<ztfFieldFlagItem>();
   SetPath(*flag, {{1, "F1", 0}}, {1, "L2", 0});
   flag->SetLineBreak(true);
-  list.Add(&st, flag);
-  auto* table = new ztfLineTableItem;
+  list.Add(&st, std::move(flag));
+  auto table = std::make_unique<ztfLineTableItem>();
   SetPath(*table, {{1, "F1", 0}}, {1, "TAB", 0});
-  list.Add(&st, table);
-  auto* number = new ztfNumberLinkItem;  // composed texts leave number links out
+  list.Add(&st, std::move(table));
+  auto number = std::make_unique<ztfNumberLinkItem>();  // composed texts leave number links out
   EXPECT_EQ(number->SetText(zbsString(&st, "see")), 0);
-  list.Add(&st, number);
-  auto* link = new ztfTextLinkItem;
+  list.Add(&st, std::move(number));
+  auto link = std::make_unique<ztfTextLinkItem>();
   EXPECT_EQ(link->SetText(zbsString(&st, "end")), 0);
-  list.Add(&st, link);
+  list.Add(&st, std::move(link));
   ASSERT_EQ(st, 0);
 
   zbsString text;
@@ -189,9 +196,9 @@ TEST(ztfObjectList, ComposeAndResolveReferences) {
 
   // A failing resolution stops composing with its status.
   resolver.failure = 531;
-  auto* missing = new ztfLineTableItem;
+  auto missing = std::make_unique<ztfLineTableItem>();
   SetPath(*missing, {{1, "F1", 0}}, {1, "NONE", 0});
-  list.Prepend(&st, missing);
+  list.Prepend(&st, std::move(missing));
   EXPECT_EQ(list.ComposeText(text), ztf::kBadReferenceText);
 }
 
@@ -357,31 +364,31 @@ TEST(ztfObjectList, TextFormRoundTripsEveryClass) {
   ztfObjectList list;
   list.SetForm(objlist::FakeForm(1));
   list.Add(&st, Text("two\nlines", false, true));
-  auto* link = new ztfTextLinkItem;
+  auto link = std::make_unique<ztfTextLinkItem>();
   EXPECT_EQ(link->SetText(zbsString(&st, "t")), 0);
   EXPECT_EQ(link->SetLinkText(zbsString(&st, "topic")), 0);
-  list.Add(&st, link);
-  auto* table = new ztfLineTableItem;
+  list.Add(&st, std::move(link));
+  auto table = std::make_unique<ztfLineTableItem>();
   SetPath(*table, {{0, "PAGE1", 2}, {2, "W2", 0}}, {4, "WAGES", 0});
-  list.Add(&st, table);
-  auto* value = Value("F1", "L1");
+  list.Add(&st, std::move(table));
+  auto value = Value("F1", "L1");
   value->SetSourceKey(4);
   EXPECT_EQ(value->SetText(zbsString(&st, "1,234")), 0);
-  list.Add(&st, value);
-  auto* other = new ztfTextLinkItem1255;
+  list.Add(&st, std::move(value));
+  auto other = std::make_unique<ztfTextLinkItem1255>();
   EXPECT_EQ(other->SetLinkText(zbsString(&st, "x")), 0);
-  list.Add(&st, other);
-  auto* number = new ztfNumberLinkItem;
+  list.Add(&st, std::move(other));
+  auto number = std::make_unique<ztfNumberLinkItem>();
   number->SetLinkNumber(5);
-  list.Add(&st, number);
-  auto* named = new ztfFormLinkItem;
+  list.Add(&st, std::move(number));
+  auto named = std::make_unique<ztfFormLinkItem>();
   EXPECT_EQ(named->SetText(zbsString(&st, "Schedule A")), 0);
   EXPECT_EQ(named->SetForms(zbsId8("SCHA"), nullptr), 0);
-  list.Add(&st, named);
-  auto* flag = new ztfFieldFlagItem;
+  list.Add(&st, std::move(named));
+  auto flag = std::make_unique<ztfFieldFlagItem>();
   SetPath(*flag, {{1, "F1", 0}}, {3, "ROWS", 'c'});
   flag->SetLineBreak(true);
-  list.Add(&st, flag);
+  list.Add(&st, std::move(flag));
   ASSERT_EQ(st, 0);
 
   textstream::Out out;

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <initializer_list>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/support/form_fixture.h"
+#include "foundation/zbsCompressedBlock.h"
 #include "foundation/zbsFileStream.h"
+#include "returnmodel/storedrecord.h"
 #include "memstream.h"
 
 namespace {
@@ -322,8 +326,9 @@ TEST_F(ReturnLoadTest, RecordsOfTheOtherByteOrderAreConvertedWhenCarried) {
 }
 
 // The same file with one form, ZZZ, whose definition is not in the library.
-// Its record is kept; as it cannot be turned into this program's byte order
-// without the definition, saving fails and leaves the old file as it was.
+// Its record is kept; it ends after its parent link, so it cannot be turned
+// into this program's byte order: saving fails and leaves the old file as it
+// was.
 TEST_F(ReturnLoadTest, UnreadableFormOfTheOtherByteOrderIsKeptAndStopsTheSave) {
   const Bytes form = {
       '\xc4', 3, 0, 'Z', 'Z', 'Z', 5, 0, 0, 0,  // head: name, serial 5
@@ -368,6 +373,351 @@ TEST_F(ReturnLoadTest, UnreadableFormOfTheOtherByteOrderIsKeptAndStopsTheSave) {
   zbsStatus st = 0;
   carrying->DetachFile(&st);
   delete carrying;
+}
+
+// Four bytes most significant first, as the other byte order stores seek
+// table entries; and least significant first, as this program does.
+Bytes Big32(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+Bytes Little32(std::uint32_t v) {
+  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+}
+Bytes Join(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+Bytes Text(const char* text) { return Bytes(text, text + std::strlen(text)); }
+
+// A whole record of ZZZ (no definition in the library) as a file of the
+// other byte order holds it, written by hand: typed numbers least
+// significant first, seek-table entries and the raw words of value tables,
+// text heaps and field-name tables most significant first; every block raw
+// (tag 15). A number 1250 in field 1, a text "Hi" in field 2 (heap 2, slot
+// 0), one link, two field names, a known form object and one of a class
+// this program does not know.
+Bytes ReversedZzzRecord() {
+  Bytes buckets;
+  for (int b = 0; b < 64; ++b) {
+    const Bytes word = b == 3 ? Bytes{0, 0} : b == 6 ? Bytes{0, 1} : Bytes{'\xff', '\xff'};
+    buckets.insert(buckets.end(), word.begin(), word.end());
+  }
+  return Join({
+      {'\xc4', 3, 0, 'Z', 'Z', 'Z', 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // head: serial 5, copy, words
+      {'\xcb', 0, 2, 0},                                                  // no parent; heap index 2
+      {'\xc9', 4, 0, 4, 0}, Big32(21), Big32(196), Big32(196), Big32(251),  // values table
+      {15, '\x80', 0, 0, 0}, buckets,                                       // buckets: 3 -> 0, 6 -> 1
+      {'\xd8', 1, 2, 0, 15, 32, 0, 0, 0},                                   // one page of two entries
+      {'\xff', '\xff', 0, 10, 0, 0, 4, '\xe2', 0, 0, 0, 1, 0, 0, 0, 1},     // field 1: 1250
+      {'\xff', '\xff', 0, 7, 0, 2, 0, 0, 0, 0, 0, 2, 0, 0, 0, 1},           // field 2: heap 2, slot 0
+      {'^'},
+      {2, 0, 0, 2, 0, 0, 0, 2, 0, 0, 64, 0, 0, 0, 64, 0, 0, 0},             // heap: layout, sizes
+      {'\xff', '\xff', 1, 0, 1, 0},                                         // free head, 1 slot, 1 block
+      {5, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0},                                 // used 5, capacity 512
+      {15, 5, 0, 0, 0, 0, 0, 'H', 'i', 0},                                  // slot 0, "Hi"
+      {15, 4, 0, 0, 0, 0, 1, 0, 2},                                         // slot 0: block 1, offset 2
+      {'\xc8', 1, 0, 1, 0}, Big32(9),                                       // no children
+      {'\xd6', 2, 0, 2, 0}, Big32(13), Big32(13),                           // no row list
+      {'\xd7', 2, 0, 2, 0}, Big32(13), Big32(32),                           // one link:
+      {4, 0, 'M', 'A', 'I', 'N', 7, 0, 0, 0, 3, 0, 'A', 'M', 'T', 0, 0, 0, 0},
+      {'\xd2', 2, 0, 15, 20, 0, 0, 0},                                      // field names
+      Text("AMT     "), {0, 1}, Text("NAME    "), {0, 2},
+      {'\xd1', 5, 0, 4, 0}, Big32(25), Big32(50), Big32(50), Big32(69), Big32(0xFFFFFFFF),
+      {'\xd0', 17}, Text("zgiPersistentData"), {2, 0, 2, 0, 'h', 'i'},
+      {'\xd0', 14}, Text("zzUnknownClass"), {1, 2, 3},
+      {'\xd1', 1, 0, 0, 0}, Big32(0xFFFFFFFF),                              // no field objects
+  });
+}
+
+// The same record as this program writes it (blocks stored raw), worked by
+// hand: the object of the unknown class is left out, as loading would.
+Bytes NativeZzzRecord() {
+  Bytes buckets;
+  for (int b = 0; b < 64; ++b) {
+    const Bytes word = b == 3 ? Bytes{0, 0} : b == 6 ? Bytes{1, 0} : Bytes{'\xff', '\xff'};
+    buckets.insert(buckets.end(), word.begin(), word.end());
+  }
+  return Join({
+      {'\xc4', 0, 3, 'Z', 'Z', 'Z', 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0},
+      {'\xcb', 0, 0, 2},
+      {'\xc9', 0, 4, 0, 4}, Little32(21), Little32(196), Little32(196), Little32(251),
+      {15, 0, 0, 0, '\x80'}, buckets,
+      {'\xd8', 1, 0, 2, 15, 0, 0, 0, 32},
+      {'\xff', '\xff', 0, 10, '\xe2', 4, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0},
+      {'\xff', '\xff', 0, 7, 2, 0, 0, 0, 0, 0, 2, 0, 0, 0, 1, 0},
+      {'^'},
+      {0, 2, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 0, 64, 0, 0, 0, 64},
+      {'\xff', '\xff', 0, 1, 0, 1},
+      {0, 0, 0, 5, 0, 0, 2, 0, 0, 0, 0, 0},
+      {15, 0, 0, 0, 5, 0, 0, 'H', 'i', 0},
+      {15, 0, 0, 0, 4, 1, 0, 2, 0},
+      {'\xc8', 0, 1, 0, 1}, Little32(9),
+      {'\xd6', 0, 2, 0, 2}, Little32(13), Little32(13),
+      {'\xd7', 0, 2, 0, 2}, Little32(13), Little32(32),
+      {0, 4, 'M', 'A', 'I', 'N', 0, 0, 0, 7, 0, 3, 'A', 'M', 'T', 0, 0, 0, 0},
+      {'\xd2', 0, 2, 15, 0, 0, 0, 20},
+      Text("AMT     "), {1, 0}, Text("NAME    "), {2, 0},
+      {'\xd1', 0, 5, 0, 2}, Little32(25), Little32(50), Little32(0xFFFFFFFF), Little32(0xFFFFFFFF),
+      Little32(0xFFFFFFFF),
+      {'\xd0', 17}, Text("zgiPersistentData"), {0, 2, 0, 2, 'h', 'i'},
+      {'\xd1', 0, 1, 0, 0}, Little32(0xFFFFFFFF),
+  });
+}
+
+// The same record as a file of this byte order and data version 9 holds it:
+// value tables, text heaps and field-name tables as plain bytes, without
+// block records.
+Bytes Version9ZzzRecord() {
+  Bytes buckets;
+  for (int b = 0; b < 64; ++b) {
+    const Bytes word = b == 3 ? Bytes{0, 0} : b == 6 ? Bytes{1, 0} : Bytes{'\xff', '\xff'};
+    buckets.insert(buckets.end(), word.begin(), word.end());
+  }
+  return Join({
+      {'\xc4', 0, 3, 'Z', 'Z', 'Z', 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0},
+      {'\xcb', 0, 0, 2},
+      {'\xc9', 0, 4, 0, 4}, Little32(21), Little32(186), Little32(186), Little32(231),
+      buckets,
+      {'\xd8', 1, 0, 2},
+      {'\xff', '\xff', 0, 10, '\xe2', 4, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0},
+      {'\xff', '\xff', 0, 7, 2, 0, 0, 0, 0, 0, 2, 0, 0, 0, 1, 0},
+      {'^'},
+      {0, 2, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 0, 64, 0, 0, 0, 64},
+      {'\xff', '\xff', 0, 1, 0, 1},
+      {0, 0, 0, 5, 0, 0, 2, 0, 0, 0, 0, 0},
+      {0, 0, 'H', 'i', 0},
+      {1, 0, 2, 0},
+      {'\xc8', 0, 1, 0, 1}, Little32(9),
+      {'\xd6', 0, 2, 0, 2}, Little32(13), Little32(13),
+      {'\xd7', 0, 2, 0, 2}, Little32(13), Little32(32),
+      {0, 4, 'M', 'A', 'I', 'N', 0, 0, 0, 7, 0, 3, 'A', 'M', 'T', 0, 0, 0, 0},
+      {'\xd2', 0, 2},
+      Text("AMT     "), {1, 0}, Text("NAME    "), {2, 0},
+      {'\xd1', 0, 5, 0, 4}, Little32(25), Little32(50), Little32(50), Little32(69), Little32(0xFFFFFFFF),
+      {'\xd0', 17}, Text("zgiPersistentData"), {0, 2, 0, 2, 'h', 'i'},
+      {'\xd0', 14}, Text("zzUnknownClass"), {1, 2, 3},
+      {'\xd1', 0, 1, 0, 0}, Little32(0xFFFFFFFF),
+  });
+}
+
+// Blocks are stored raw while a test runs, so that written bytes can be
+// worked by hand.
+class RawBlocks {
+ public:
+  RawBlocks() : m_level(GetCompressionLevel()) { SetCompressionLevel(0); }
+  ~RawBlocks() { SetCompressionLevel(m_level); }
+
+ private:
+  int m_level;
+};
+
+// A kept record of the other byte order describes itself well enough to be
+// turned into this program's order without its form's definition: saving
+// converts it, and the saved file keeps it in this order.
+TEST_F(ReturnLoadTest, KeptRecordOfTheOtherByteOrderIsConvertedWhenSaved) {
+  RawBlocks raw;
+  const Bytes form = ReversedZzzRecord();
+  ASSERT_EQ(form.size(), 433u);
+  const std::uint32_t formEnd = 13 + static_cast<std::uint32_t>(form.size());
+  const Bytes reversed = Join({
+      {'\xc0', 'E', 3, '_', 10, 1, 2, 3, 4, 6, '6', '.', '0', '0', '.', '1', 0, 0},  // header, word
+      {'\xc7', 2, 0, 2, 0}, Big32(13), Big32(formEnd + 51),                           // table 199
+      {'\xda', 3, 0, 'F', 'E', 'D', 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},     // record head
+      {0, 0, 1, 2, 3, 4, 10, 0},                                                      // flags, sum, version
+      {'\xc8', 2, 0, 2, 0}, Big32(13), Big32(formEnd),                                // one form
+      form,
+      {'\xcf', 1, 0, 0, 0, '\xff', '\xff', '\xff', '\xff'},                           // no objects
+      {'\xcd', 1, 0, 0, 0, '\xff', '\xff', '\xff', '\xff', '\xc1', '\xc1'}});
+  const std::string path = Path("reversed.tax");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reversed.data(), static_cast<std::streamsize>(reversed.size()));
+  }
+  auto* loaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+  zbsId8 failed;
+  EXPECT_EQ(OpenWhole(loaded, path, &failed), zfd::kFormNotFound);
+  EXPECT_EQ(failed, zbsId8("ZZZ"));
+  ASSERT_EQ(loaded->GetFormSetCount(), 1);
+  ASSERT_EQ(loaded->GetFormSetAt(0)->GetKeptRecords(ztfRecordType::kOwn).size(), 1u);
+  ASSERT_EQ(loaded->SaveToFile(path.c_str(), nullptr, 0, 1), 0);
+  delete loaded;
+
+  const Bytes saved = ReadAll(path);
+  ASSERT_GT(saved.size(), 2u);
+  EXPECT_EQ(saved[2], 1);  // this program's order
+  auto* reloaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+  EXPECT_EQ(OpenWhole(reloaded, path, &failed), zfd::kFormNotFound);
+  ASSERT_EQ(reloaded->GetFormSetCount(), 1);
+  const auto& kept = reloaded->GetFormSetAt(0)->GetKeptRecords(ztfRecordType::kOwn);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(Bytes(kept[0].begin(), kept[0].end()), NativeZzzRecord());
+  // Kept in this order now, the record goes back as it is.
+  ASSERT_EQ(reloaded->SaveToFile(path.c_str(), nullptr, 0, 1), 0);
+  EXPECT_EQ(ReadAll(path), saved);
+  delete reloaded;
+
+  // Carried from the attached file without being loaded, the form set is
+  // converted with its kept form.
+  auto* carrying = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+  memstream::In in(memstream::Bytes(reversed.begin(), reversed.end()));
+  ASSERT_EQ(carrying->AttachFile(&in), 0);
+  memstream::Out carried;
+  ASSERT_EQ(carrying->Save(&carried, nullptr, 0, 1), 0);
+  zbsStatus st = 0;
+  carrying->DetachFile(&st);
+  delete carrying;
+  auto* fromCarried = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+  EXPECT_EQ(OpenBytes(fromCarried, Bytes(carried.Data().begin(), carried.Data().end())), zfd::kFormNotFound);
+  ASSERT_EQ(fromCarried->GetFormSetCount(), 1);
+  const auto& carriedKept = fromCarried->GetFormSetAt(0)->GetKeptRecords(ztfRecordType::kOwn);
+  ASSERT_EQ(carriedKept.size(), 1u);
+  EXPECT_EQ(Bytes(carriedKept[0].begin(), carriedKept[0].end()), NativeZzzRecord());
+  delete fromCarried;
+}
+
+// A form kept from a file of this byte order but data version 9 goes into
+// the saved file at the current data version.
+TEST_F(ReturnLoadTest, KeptRecordOfAnOlderDataVersionIsConvertedWhenSaved) {
+  RawBlocks raw;
+  const Bytes form = Version9ZzzRecord();
+  ASSERT_EQ(form.size(), 408u);
+  const std::uint32_t formEnd = 13 + static_cast<std::uint32_t>(form.size());
+  const Bytes file = Join({
+      {'\xc0', 'E', 1, '_', 9, 4, 3, 2, 1, 6, '6', '.', '0', '0', '.', '1', 0, 0},  // header, word
+      {'\xc7', 0, 2, 0, 2}, Little32(13), Little32(formEnd + 51),                   // table 199
+      {'\xda', 0, 3, 'F', 'E', 'D', 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0},   // record head
+      {0, 0, 4, 3, 2, 1, 0, 9},                                                     // flags, sum, version
+      {'\xc8', 0, 2, 0, 2}, Little32(13), Little32(formEnd),                        // one form
+      form,
+      {'\xcf', 0, 1, 0, 0, '\xff', '\xff', '\xff', '\xff'},                         // no objects
+      {'\xcd', 0, 1, 0, 0, '\xff', '\xff', '\xff', '\xff', '\xc1', '\xc1'}});
+  const std::string path = Path("version9.tax");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(file.data(), static_cast<std::streamsize>(file.size()));
+  }
+  auto* loaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+  zbsId8 failed;
+  EXPECT_EQ(OpenWhole(loaded, path, &failed), zfd::kFormNotFound);
+  ASSERT_EQ(loaded->GetFormSetCount(), 1);
+  ASSERT_EQ(loaded->GetFormSetAt(0)->GetKeptRecords(ztfRecordType::kOwn).size(), 1u);
+  ASSERT_EQ(loaded->SaveToFile(path.c_str(), nullptr, 0, 1), 0);
+  delete loaded;
+  auto* reloaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+  EXPECT_EQ(OpenWhole(reloaded, path, &failed), zfd::kFormNotFound);
+  ASSERT_EQ(reloaded->GetFormSetCount(), 1);
+  const auto& kept = reloaded->GetFormSetAt(0)->GetKeptRecords(ztfRecordType::kOwn);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(Bytes(kept[0].begin(), kept[0].end()), NativeZzzRecord());
+  delete reloaded;
+
+  // The same bytes are a record of data version 6 (whose row list contents
+  // are not read; this one has none).
+  std::vector<std::uint8_t> out;
+  ASSERT_EQ(ztfConvertStoredRecord(std::vector<std::uint8_t>(form.begin(), form.end()), false, 6,
+                                   ztfRecordType::kOwn, &out),
+            0);
+  const Bytes native = NativeZzzRecord();
+  EXPECT_EQ(Bytes(out.begin(), out.end()), native);
+}
+
+// A file of data version 9 whose MAIN holds ZZZ as a child: the child
+// cannot be read and is kept inside MAIN, and MAIN's record saved at the
+// current data version carries it converted.
+TEST_F(ReturnLoadTest, KeptChildOfAnOlderDataVersionIsConvertedWithItsParent) {
+  RawBlocks raw;
+  const Bytes zzz = Version9ZzzRecord();
+  // ZZZ as a child: its parent link names MAIN, serial 1.
+  const Bytes parentLink = {'\xcb', 1, 0, 4, 'M', 'A', 'I', 'N', 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+  const auto asChild = [&](const Bytes& record) {
+    return Join({Bytes(record.begin(), record.begin() + 18), parentLink, Bytes(record.begin() + 20, record.end())});
+  };
+  const Bytes child = asChild(zzz);
+  ASSERT_EQ(child.size(), 426u);
+  Bytes noBuckets(128, '\xff');
+  const Bytes main = Join({
+      {'\xc4', 0, 4, 'M', 'A', 'I', 'N', 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0},  // head: serial 1
+      {'\xcb', 0, 0, 1},                                                      // no parent; heap index 1
+      {'\xc9', 0, 4, 0, 4}, Little32(21), Little32(152), Little32(152), Little32(176),
+      noBuckets, {'\xd8', 0, '^'},                                            // no values
+      {0, 2, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 0, 64, 0, 0, 0, 64, '\xff', '\xff', 0, 0, 0, 0},  // empty heap
+      {'\xc8', 0, 2, 0, 2}, Little32(13), Little32(13 + 426), child,
+      {'\xd6', 0, 2, 0, 2}, Little32(13), Little32(13),
+      {'\xd7', 0, 1, 0, 1}, Little32(9),
+      {'\xd2', 0, 0},
+      {'\xd1', 0, 1, 0, 0}, Little32(0xFFFFFFFF), {'\xd1', 0, 1, 0, 0}, Little32(0xFFFFFFFF)});
+  ASSERT_EQ(main.size(), 681u);
+  const std::uint32_t formEnd = 13 + static_cast<std::uint32_t>(main.size());
+  const Bytes file = Join({
+      {'\xc0', 'E', 1, '_', 9, 4, 3, 2, 1, 6, '6', '.', '0', '0', '.', '1', 0, 0},
+      {'\xc7', 0, 2, 0, 2}, Little32(13), Little32(formEnd + 51),
+      {'\xda', 0, 3, 'F', 'E', 'D', 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+      {0, 0, 4, 3, 2, 1, 0, 9},
+      {'\xc8', 0, 2, 0, 2}, Little32(13), Little32(formEnd),
+      main,
+      {'\xcf', 0, 1, 0, 0, '\xff', '\xff', '\xff', '\xff'},
+      {'\xcd', 0, 1, 0, 0, '\xff', '\xff', '\xff', '\xff', '\xc1', '\xc1'}});
+  auto* loaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+  EXPECT_EQ(OpenBytes(loaded, file), zfd::kFormNotFound);
+  ASSERT_EQ(loaded->GetFormSetCount(), 1);
+  auto* set0 = static_cast<ztfFormSet*>(loaded->GetFormSetAt(0));
+  ASSERT_NE(set0->FindForm(zbsId8("MAIN"), 0), nullptr);
+  memstream::Out saved;
+  ASSERT_EQ(loaded->Save(&saved, nullptr, 0, 1), 0);
+  delete loaded;
+  const Bytes written(saved.Data().begin(), saved.Data().end());
+  const Bytes expected = asChild(NativeZzzRecord());
+  EXPECT_NE(std::search(written.begin(), written.end(), expected.begin(), expected.end()), written.end());
+  EXPECT_EQ(std::search(written.begin(), written.end(), child.begin(), child.end()), written.end());
+}
+
+// Records that cannot be converted are refused, never half converted: a
+// data version whose value tables cannot be read, a record cut short, one
+// with trailing bytes.
+TEST_F(ReturnLoadTest, KeptRecordsThatCannotBeConvertedAreRefused) {
+  const Bytes form = ReversedZzzRecord();
+  const std::vector<std::uint8_t> whole(form.begin(), form.end());
+  std::vector<std::uint8_t> out;
+  ASSERT_EQ(ztfConvertStoredRecord(whole, true, 10, ztfRecordType::kOwn, &out), 0);
+  EXPECT_EQ(ztfConvertStoredRecord(whole, true, 4, ztfRecordType::kOwn, &out), ztf::kOtherOrderKept);
+  EXPECT_TRUE(out.empty());
+  for (std::size_t cut : {std::size_t{1}, std::size_t{20}, std::size_t{100}, std::size_t{300}, whole.size() - 1}) {
+    const std::vector<std::uint8_t> part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+    EXPECT_EQ(ztfConvertStoredRecord(part, true, 10, ztfRecordType::kOwn, &out), ztf::kOtherOrderKept) << cut;
+  }
+  std::vector<std::uint8_t> longer = whole;
+  longer.push_back(0);
+  EXPECT_EQ(ztfConvertStoredRecord(longer, true, 10, ztfRecordType::kOwn, &out), ztf::kOtherOrderKept);
+  // A children table (at byte 273) whose child is the record itself.
+  Bytes nested(form.begin(), form.begin() + 273);
+  const Bytes table = Join({{'\xc8', 2, 0, 2, 0}, Big32(0u - 273u), Big32(13)});
+  nested.insert(nested.end(), table.begin(), table.end());
+  nested.insert(nested.end(), form.begin() + 282, form.end());
+  EXPECT_EQ(ztfConvertStoredRecord(std::vector<std::uint8_t>(nested.begin(), nested.end()), true, 10,
+                                   ztfRecordType::kOwn, &out),
+            ztf::kOtherOrderKept);
+}
+
+// A children table whose entry points back to its own form's record is
+// damage, not a form to read again and again: the load fails with a status.
+TEST_F(ReturnLoadTest, ChildEntryPointingBackIntoItsParentFailsToLoad) {
+  ztfForm* main = Make("MAIN", 0);
+  Child(main, "DET", 0, mainf::kAmt, 0);
+  ASSERT_EQ(ret->SaveToFile(Path("nested.cv").c_str(), nullptr, 0, 1), 0);
+  Bytes bytes = ReadAll(Path("nested.cv"));
+  const Bytes head = {'\xc4', 0, 4, 'M', 'A', 'I', 'N'};
+  const auto mainAt = std::search(bytes.begin(), bytes.end(), head.begin(), head.end());
+  ASSERT_NE(mainAt, bytes.end());
+  // MAIN's children table: tag 200, capacity 2, two entries used.
+  const Bytes table = {'\xc8', 0, 2, 0, 2};
+  const auto tableAt = std::search(mainAt, bytes.end(), table.begin(), table.end());
+  ASSERT_NE(tableAt, bytes.end());
+  const Bytes back = Little32(static_cast<std::uint32_t>(mainAt - tableAt));
+  std::copy(back.begin(), back.end(), tableAt + 5);
+  auto* loaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+  EXPECT_NE(OpenBytes(loaded, bytes), 0);
+  delete loaded;
 }
 
 // The text form: one form set's block, then others copied from an old text

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "objlist_fakes.h"
@@ -40,10 +42,11 @@ ztfTextItem* Text(const char* text, bool lineBreak = false, bool style1 = false,
   return item;
 }
 
-ztfObjectList* List(std::initializer_list<ztfObjectItem*> items) {
-  auto* list = new ztfObjectList;
+// A list that takes the items over.
+std::unique_ptr<ztfObjectList> List(std::initializer_list<ztfObjectItem*> items) {
+  auto list = std::make_unique<ztfObjectList>();
   zbsStatus st = 0;
-  for (ztfObjectItem* item : items) list->Add(&st, item);
+  for (ztfObjectItem* item : items) list->Add(&st, std::unique_ptr<ztfObjectItem>(item));
   EXPECT_EQ(st, 0);
   return list;
 }
@@ -74,9 +77,9 @@ std::vector<std::int32_t> Keys(const ztfTextLayout& layout) {
 }
 
 // Lays the list out in the width.
-void Lay(Grid& grid, ztfObjectList* list, std::int32_t width) {
+void Lay(Grid& grid, std::unique_ptr<ztfObjectList> list, std::int32_t width) {
   zbsStatus st = 0;
-  grid.SetSource(&st, list);
+  grid.SetSource(&st, std::move(list));
   grid.SetWidth(&st, width);
   ASSERT_EQ(st, 0);
 }
@@ -131,10 +134,10 @@ TEST(ztfTextLayout, WordGroupsAndLongWords) {
   };
   for (Case& c : cases) {
     Grid grid;
-    ztfObjectList* list = new ztfObjectList;
+    auto list = std::make_unique<ztfObjectList>();
     zbsStatus st = 0;
-    for (ztfObjectItem* item : c.items) list->Add(&st, item);
-    Lay(grid, list, c.width);
+    for (ztfObjectItem* item : c.items) list->Add(&st, std::unique_ptr<ztfObjectItem>(item));
+    Lay(grid, std::move(list), c.width);
     EXPECT_EQ(Lines(grid), c.lines) << c.what;
   }
   // The overflowing word keeps its whole width.
@@ -163,9 +166,9 @@ TEST(ztfTextLayout, LineTablesInTwoColumns) {
   auto* table = new ztfLineTableItem;
   SetPath(*table, {{1, "F1", 0}}, {1, "TAB", 0});
   Grid grid;
-  ztfObjectList* list = List({Text("Income", true), table, Text("after")});
+  std::unique_ptr<ztfObjectList> list = List({Text("Income", true), table, Text("after")});
   list->SetFormSet(objlist::FakeFormSet());
-  Lay(grid, list, 200);
+  Lay(grid, std::move(list), 200);
   EXPECT_EQ(resolver.expandedFormSet, objlist::FakeFormSet());
 
   // One paragraph per line; the labels wrap inside the left column, the

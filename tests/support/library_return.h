@@ -11,9 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "returnmodel/ztfEngine.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfTaxReturn.h"
+#include "tests/support/compiled_library.h"
 
 class LibraryReturnTest : public ::testing::Test {
  protected:
@@ -27,15 +25,12 @@ class LibraryReturnTest : public ::testing::Test {
     fs::remove_all(folder);
     fs::create_directories(folder);
     fs::copy(library, folder, fs::copy_options::recursive);
-    ztfEngineConfig config;
-    config.folders = {folder.string()};
-    config.buildFlag = 1;
-    if (sharedData) config.sharedDataPath = (folder / "SHARED.DAT").string();
-    zbsStatus st = 0;
-    engine = std::make_unique<ztfEngine>(&st, config);
-    ASSERT_EQ(st, 0);
-    ret = new ztfTaxReturn(&st, engine.get());
-    set = new ztfFormSet(&st, ret, "FED");
+    testsupport::LibraryReturn opened;
+    const zbsStatus st =
+        testsupport::OpenLibraryReturn(folder, &opened, sharedData ? (folder / "SHARED.DAT").string() : "");
+    engine = std::move(opened.engine);
+    ret = opened.ret;
+    set = opened.set;
     ASSERT_EQ(st, 0);
   }
   void TearDown() override {
