@@ -5,7 +5,8 @@
 // the forms' calculation data); the Graph benchmarks time the graph alone:
 // every form's graph made again in an open return, from its saved record
 // (read, nodes restored, links resolved) or built from the library and the
-// other forms. The calculation that follows opening is not measured.
+// other forms; the saved records are read from one stream, as from a return
+// file. The calculation that follows opening is not measured.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -125,27 +126,29 @@ void Open(benchmark::State& state, bool saved) {
   state.counters["file_KB"] = static_cast<double>(f.bytes.size()) / 1024.0;
 }
 
-// The saved record of every form of an open return, and the records.
+// The saved record of every form of an open return, and the records' bytes
+// one after another in one stream, as a return file holds them (a record is
+// followed by more of the file).
 struct Records {
   explicit Records(ztfFormSetBase* set) {
     if (zCalcAttachDependencyRecords(set) != 0) std::abort();
+    memstream::Out out;
     for (ztfFormSetMember* member : set->GetFormList()) {
       auto* form = dynamic_cast<ztfFormBase*>(member);
       zbsObArray* list = form->GetFormObjectList();
       for (std::uint16_t i = 0; i < list->GetCount(); ++i) {
         if (auto* record = dynamic_cast<zCalcPersistentDependencies*>(list->GetAt(i))) {
-          memstream::Out out;
           if (record->WriteBinary(&out) != 0) std::abort();
           records.push_back(record);
-          bytes.push_back(out.Data());
-          bytes.back().push_back(0);  // what follows the record in a return file
         }
       }
     }
+    out.PutChar(0);
     if (records.size() != static_cast<std::size_t>(kForms)) std::abort();
+    in = std::make_unique<memstream::In>(out.Data());
   }
   std::vector<zCalcPersistentDependencies*> records;
-  std::vector<memstream::Bytes> bytes;
+  std::unique_ptr<memstream::In> in;
 };
 
 void Graph(benchmark::State& state, bool saved) {
@@ -159,12 +162,12 @@ void Graph(benchmark::State& state, bool saved) {
     for (std::uint16_t i = 0; i < formSetState->GetPassCount(); ++i) formSetState->GetPassAt(i)->ResetGraph();
     state.ResumeTiming();
     if (saved) {
-      for (std::size_t i = 0; i < records.records.size(); ++i) {
-        memstream::In in(records.bytes[i]);
-        zbsStatus status = 0;
-        zbsStreamReader reader(&status, &in);
+      if (records.in->Seek(0) != 0) std::abort();
+      zbsStatus status = 0;
+      zbsStreamReader reader(&status, records.in.get());
+      for (zCalcPersistentDependencies* record : records.records) {
         std::uint16_t keep = 0;
-        if (records.records[i]->ReadBinary(&reader, &keep) != 0 || keep != 1) std::abort();
+        if (record->ReadBinary(&reader, &keep) != 0 || keep != 1) std::abort();
       }
       for (zCalcPersistentDependencies* record : records.records) {
         if (record->Resolve() != 0) std::abort();

@@ -104,7 +104,7 @@ zCalcFormPass::~zCalcFormPass() {
       if (other != nullptr && other != this) other->Unlink(this);
     }
   }
-  m_nodes.clear();
+  DropNodes();
   m_dependsOn.clear();
   zCalcClearReferenceCache();
   if (!destroying && queue != nullptr) {
@@ -114,26 +114,44 @@ zCalcFormPass::~zCalcFormPass() {
   }
 }
 
-void zCalcFormPass::NodeDeleter::operator()(zCalcFormulaNode* node) const {
-  if (inBlock)
-    node->~zCalcFormulaNode();
-  else
-    delete node;
+void zCalcFormPass::DropNodes() {
+  const zCalcFormulaNode* block = GetRestoredNodes();
+  const std::size_t inBlock = m_nodeBlock != nullptr ? m_restoredCount : 0;
+  for (zCalcFormulaNode* node : Nodes()) {
+    if (node >= block && node < block + inBlock)
+      node->~zCalcFormulaNode();
+    else
+      delete node;
+  }
+  m_ownNodes.clear();
+  m_nodeAt = nullptr;
+  m_nodeCount = 0;
+  m_restoredAt = nullptr;
+  m_links = nullptr;
+  m_nodeBlock.reset();
+  m_restoredCount = 0;
+  m_restoredItems = nullptr;
 }
 
 zbsStatus zCalcFormPass::AddNode(std::unique_ptr<zCalcFormulaNode> node) {
   if (!node) return zbs::kBadArgument;
-  std::unique_ptr<zCalcFormulaNode, NodeDeleter> owned(node.release());
-  if (zbs::Try([&] { m_nodes.push_back(std::move(owned)); }) != zbs::kOk) {
+  // A node added to restored ones joins them in the state's own list.
+  if (zbs::Try([&] {
+        if (m_nodeAt != m_ownNodes.data()) m_ownNodes.assign(m_nodeAt, m_nodeAt + m_nodeCount);
+        m_ownNodes.push_back(node.get());
+      }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
+  (void)node.release();  // the list owns it now (DropNodes deletes it)
+  m_nodeAt = m_ownNodes.data();
+  m_nodeCount = m_ownNodes.size();
   return 0;
 }
 
 zCalcFormulaNode* zCalcFormPass::FindNodeComputing(zbsStatus* status, std::uint16_t field) const {
-  for (const auto& node : m_nodes) {
+  for (zCalcFormulaNode* node : Nodes()) {
     if (*status != 0) return nullptr;
-    if (node->ComputesField(status, field) != 0 && *status == 0) return node.get();
+    if (node->ComputesField(status, field) != 0 && *status == 0) return node;
   }
   return nullptr;
 }
@@ -187,14 +205,14 @@ zbsStatus zCalcFormPass::QueueFormEntryWork() {
   const std::uint16_t deleted = PseudoField(m_form, zcalc::kFormDeletedField);
   if (status == 0 && deleted != 0) status = QueuePending(deleted);
   zCalcQueue* queue = zCalcQueue::GetInstance();
-  for (std::size_t i = 0; status == 0 && queue != nullptr && i < m_nodes.size(); ++i) {
-    status = queue->QueueNode(m_nodes[i].get(), 1);
+  for (std::size_t i = 0; status == 0 && queue != nullptr && i < m_nodeCount; ++i) {
+    status = queue->QueueNode(m_nodeAt[i], 1);
   }
   return status;
 }
 
 void zCalcFormPass::Unlink(const zCalcFormPass* other) {
-  for (const auto& node : m_nodes) node->UnlinkForm(other);
+  for (zCalcFormulaNode* node : Nodes()) node->UnlinkForm(other);
   const auto it = std::find(m_dependsOn.begin(), m_dependsOn.end(), other->GetForm());
   if (it != m_dependsOn.end()) m_dependsOn.erase(it);
 }
@@ -255,7 +273,7 @@ zbsStatus zCalcFormPass::BuildNodes() {
 }
 
 zbsStatus zCalcFormPass::TakeAsPrerequisite(zCalcFormPass* other) {
-  if (m_nodes.empty() || other->m_nodes.empty()) return 0;
+  if (m_nodeCount == 0 || other->m_nodeCount == 0) return 0;
   ztfFormBase* b = other->GetForm();
   bool refers = false;
   bool related = false;
@@ -275,7 +293,7 @@ zbsStatus zCalcFormPass::TakeAsPrerequisite(zCalcFormPass* other) {
   }
   if (!refers || !related) return 0;
   if ((status = AddDependedForm(b)) != 0) return status;
-  for (const auto& node : m_nodes) {
+  for (zCalcFormulaNode* node : Nodes()) {
     if ((status = node->LinkToForm(this, other)) != 0) return status;
   }
   return 0;
@@ -401,7 +419,7 @@ zbsStatus zCalcFormPass::BuildGraph(std::uint16_t defer, std::uint16_t build) {
       if ((status = form->LockDefinition()) != 0) return status;
       locked = true;
     }
-    if (m_nodes.empty()) status = BuildNodes();
+    if (m_nodeCount == 0) status = BuildNodes();
     m_graph = kGraphBuilt;
     ztfFormSetBase* formSet = form->GetFormSet();
     if (status == 0 && formSet != nullptr) {
@@ -413,8 +431,8 @@ zbsStatus zCalcFormPass::BuildGraph(std::uint16_t defer, std::uint16_t build) {
     }
     if (status == 0) ApplyExclusions();
     if (status == 0 && afterLoading) defer = 0;
-    for (std::size_t i = 0; status == 0 && defer == 0 && queue != nullptr && i < m_nodes.size(); ++i) {
-      status = queue->QueueNode(m_nodes[i].get(), 1);
+    for (std::size_t i = 0; status == 0 && defer == 0 && queue != nullptr && i < m_nodeCount; ++i) {
+      status = queue->QueueNode(m_nodeAt[i], 1);
     }
     if (status == 0 && afterLoading && queue != nullptr && formSet != nullptr &&
         formSet->GetCalcAfterLoadFlag(afterLoadCode) != 0) {
@@ -429,8 +447,15 @@ zbsStatus zCalcFormPass::BuildGraph(std::uint16_t defer, std::uint16_t build) {
   return status;
 }
 
-zbsStatus zCalcFormPass::RestoreNodes(std::uint16_t count, const std::vector<std::uint16_t>& numbers) {
-  if (m_form == nullptr || m_state == nullptr || m_form->GetDefinition() == nullptr || !m_nodes.empty()) {
+zbsStatus zCalcFormPass::RestoreNodes(std::uint16_t count, std::vector<std::uint16_t> numbers, std::size_t links) {
+  const zbsStatus status = BeginRestore(count, std::move(numbers), links);
+  if (status != 0) return status;
+  for (std::uint16_t i = 0; i < count; ++i) AddRestoredNode(nullptr, 0);
+  return 0;
+}
+
+zbsStatus zCalcFormPass::BeginRestore(std::uint16_t count, std::vector<std::uint16_t> numbers, std::size_t links) {
+  if (m_form == nullptr || m_state == nullptr || m_form->GetDefinition() == nullptr || m_nodeCount != 0) {
     return zcalc::kGraphMismatch;
   }
   zbsStatus status = 0;
@@ -440,33 +465,26 @@ zbsStatus zCalcFormPass::RestoreNodes(std::uint16_t count, const std::vector<std
   if (data == nullptr || data->GetItemCount() != count || data->GetFormNames().size() != numbers.size()) {
     return zcalc::kGraphMismatch;
   }
-  // The nodes are made in one block: one allocation for the form.
-  if (zbs::Try([&] {
-        m_nodes.reserve(count);
-        m_numbers = numbers;
-      }) != zbs::kOk) {
-    return zbs::kNoMemory;
-  }
+  // The nodes, their list and the link slots are made in one block of raw
+  // memory (the nodes are made in it one by one): one allocation for the
+  // form.
+  const std::size_t nodeBytes = sizeof(zCalcFormulaNode) * count;
+  const std::size_t slots = std::size_t{count} + links;
   if (count != 0) {
-    m_nodeBlock = zbs::NewArray<std::byte>(nullptr, sizeof(zCalcFormulaNode) * count);
+    m_nodeBlock.reset(static_cast<std::byte*>(zbs::Allocate(nodeBytes + sizeof(zCalcFormulaNode*) * slots)));
     if (m_nodeBlock == nullptr) return zbs::kNoMemory;
   }
-  auto* block = reinterpret_cast<zCalcFormulaNode*>(m_nodeBlock.get());
-  for (std::uint16_t item = 1; item <= count; ++item) {
-    // Reserved above, so adding cannot fail; the form is known, so neither
-    // can the node.
-    zCalcFormulaNode* node = ::new (static_cast<void*>(block + (item - 1))) zCalcFormulaNode(&status, m_form, item);
-    m_nodes.emplace_back(node, NodeDeleter{true});
-    node->Bind(this, data->GetItem(item));
-  }
+  m_restoredCount = count;
+  m_restoredAt = count != 0 ? reinterpret_cast<zCalcFormulaNode**>(m_nodeBlock.get() + nodeBytes) : nullptr;
+  m_nodeAt = m_restoredAt;
+  m_nodeCount = 0;
+  m_links = links != 0 && count != 0 ? m_restoredAt + count : nullptr;
+  m_numbers = std::move(numbers);
+  // The item count is the node count, so item i + 1 is items[i].
+  m_restoredItems = count != 0 ? data->GetItem(1) : nullptr;
   m_data = std::move(data);
   m_graph = kGraphRestored;
   return 0;
-}
-
-zCalcFormulaNode** zCalcFormPass::AllocateLinks(std::size_t count) {
-  m_links = count != 0 ? zbs::NewArray<zCalcFormulaNode*>(nullptr, count) : nullptr;
-  return m_links.get();
 }
 
 void zCalcFormPass::ResetGraph() {
@@ -482,9 +500,7 @@ void zCalcFormPass::ResetGraph() {
     }
   }
   m_lastNode = nullptr;
-  m_nodes.clear();
-  m_nodeBlock.reset();
-  m_links.reset();
+  DropNodes();
   m_dependsOn.clear();
   m_numbers.clear();
   m_data.reset();
@@ -499,8 +515,8 @@ zbsStatus zCalcFormPass::FinishRestored() {
   zbsStatus status = 0;
   zCalcQueue* queue = zCalcQueue::GetInstance();
   ztfFormSetBase* formSet = m_form->GetFormSet();
-  for (std::size_t i = 0; queue != nullptr && status == 0 && i < m_nodes.size(); ++i) {
-    status = queue->QueueNode(m_nodes[i].get(), 1);
+  for (std::size_t i = 0; queue != nullptr && status == 0 && i < m_nodeCount; ++i) {
+    status = queue->QueueNode(m_nodeAt[i], 1);
   }
   if (status == 0 && queue != nullptr && formSet != nullptr && formSet->GetCalcAfterLoadFlag(afterLoadCode) != 0) {
     status = queue->QueueFormDependents(formSet, m_form);

@@ -5,11 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <span>
 #include <vector>
 
 #include "calc/status.h"
 #include "calc/zCalcFormulaMachine.h"
+#include "calc/zCalcFormulaNode.h"
+#include "calc/zCalcItemData.h"
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
 #include "foundation/zbsObject.h"
@@ -50,12 +55,30 @@ class zCalcFormPass : public zbsObject {
   zbsStatus BuildGraph(std::uint16_t defer, std::uint16_t build);
   // Makes nodes 1..count bound to the form's calculation data and takes the
   // form-number table of a saved graph; 11390 when they do not fit the data
-  // (or the state already has nodes).
-  zbsStatus RestoreNodes(std::uint16_t count, const std::vector<std::uint16_t>& numbers);
-  // An array of `count` node slots that lives as long as the nodes: the
-  // restored dependents of every node, lent to the nodes' lists. Replaces
-  // the last one; null without memory (or for 0).
-  zCalcFormulaNode** AllocateLinks(std::size_t count);
+  // (or the state already has nodes). The nodes are made in one block, with
+  // their list and room for `links` node slots (GetLinks): the restored
+  // dependents of every node, lent to the nodes' lists.
+  zbsStatus RestoreNodes(std::uint16_t count, std::vector<std::uint16_t> numbers, std::size_t links = 0);
+  // RestoreNodes in steps: checks, takes the table and makes room, then
+  // each AddRestoredNode makes the next node (all `count` of them are to
+  // be made), its same-form dependents being the run given.
+  zbsStatus BeginRestore(std::uint16_t count, std::vector<std::uint16_t> numbers, std::size_t links);
+  void AddRestoredNode(zCalcFormulaNode** run, std::uint16_t runLength) {
+    const std::size_t i = m_nodeCount;
+    if (i >= m_restoredCount) return;
+    auto* node = ::new (static_cast<void*>(GetRestoredNodes() + i))
+        zCalcFormulaNode(m_form, static_cast<std::uint16_t>(i + 1), this, m_restoredItems + i);
+    node->GetDependents(0)->Lend(run, runLength);
+    m_restoredAt[i] = node;
+    m_nodeCount = i + 1;
+  }
+  // The slots RestoreNodes made room for (null when none).
+  zCalcFormulaNode** GetLinks() const { return m_links; }
+  // The restored nodes, item order, one block (GetNodeCount of them); null
+  // when the nodes were not restored.
+  zCalcFormulaNode* GetRestoredNodes() const {
+    return m_nodeBlock != nullptr ? reinterpret_cast<zCalcFormulaNode*>(m_nodeBlock.get()) : nullptr;
+  }
   // Forgets nodes, links and data, so that the graph can be built again.
   void ResetGraph();
   // What building would have queued for a form calculated after loading.
@@ -65,13 +88,11 @@ class zCalcFormPass : public zbsObject {
 
   // Keeps the node; 3 when memory runs out (the node is then deleted).
   ZBS_NODISCARD zbsStatus AddNode(std::unique_ptr<zCalcFormulaNode> node);
-  std::uint16_t GetNodeCount() const { return static_cast<std::uint16_t>(m_nodes.size()); }
-  zCalcFormulaNode* GetNodeAt(std::uint16_t index) const {
-    return index < m_nodes.size() ? m_nodes[index].get() : nullptr;
-  }
+  std::uint16_t GetNodeCount() const { return static_cast<std::uint16_t>(m_nodeCount); }
+  zCalcFormulaNode* GetNodeAt(std::uint16_t index) const { return index < m_nodeCount ? m_nodeAt[index] : nullptr; }
   // Node of item i (1-based); null outside 1..count.
   zCalcFormulaNode* GetItemNode(std::uint16_t item) const {
-    return item >= 1 && item <= m_nodes.size() ? m_nodes[item - 1u].get() : nullptr;
+    return item >= 1 && item <= m_nodeCount ? m_nodeAt[item - 1u] : nullptr;
   }
   // The node whose targets hold the field, or null.
   zCalcFormulaNode* FindNodeComputing(zbsStatus* status, std::uint16_t field) const;
@@ -119,16 +140,25 @@ class zCalcFormPass : public zbsObject {
 
   ztfFormBase* m_form;
   zCalcFormSetState* m_state;
-  // A node made on its own is deleted; a restored node lives in the
-  // state's node block and is only destroyed.
-  struct NodeDeleter {
-    bool inBlock = false;
-    void operator()(zCalcFormulaNode* node) const;
+  std::span<zCalcFormulaNode* const> Nodes() const { return {m_nodeAt, m_nodeCount}; }
+  // Destroys the nodes and frees the node block.
+  void DropNodes();
+
+  // The nodes in item order (m_nodeCount of them at m_nodeAt), owned by the
+  // state: a node made on its own is deleted, a restored one lives in the
+  // node block and is only destroyed (DropNodes). The list is m_ownNodes,
+  // or for a restored graph a list in the node block.
+  std::vector<zCalcFormulaNode*> m_ownNodes;
+  zCalcFormulaNode* const* m_nodeAt = nullptr;
+  std::size_t m_nodeCount = 0;
+  zCalcFormulaNode** m_restoredAt = nullptr;  // the list in the node block
+  struct FreeBlock {
+    void operator()(std::byte* block) const { std::free(block); }
   };
-  // Declared before the nodes, so they outlive them.
-  std::unique_ptr<zCalcFormulaNode*[]> m_links;
-  std::unique_ptr<std::byte[]> m_nodeBlock;
-  std::vector<std::unique_ptr<zCalcFormulaNode, NodeDeleter>> m_nodes;
+  std::unique_ptr<std::byte, FreeBlock> m_nodeBlock;  // from zbs::Allocate
+  std::uint16_t m_restoredCount = 0;     // nodes in the node block
+  const zCalcItem* m_restoredItems = nullptr;
+  zCalcFormulaNode** m_links = nullptr;  // in the node block
   zCalcFormulaNode* m_lastNode = nullptr;
   std::vector<zbsId8> m_readForms;
   std::vector<ztfFormBase*> m_dependsOn;

@@ -61,6 +61,10 @@ class zCalcFormulaNode : public zbsObject {
   // Nodes come from one process-wide pool.
   ZBS_POOLED_NEW_DECL
   zCalcFormulaNode(zbsStatus* status, ztfFormBase* form, std::uint16_t itemNumber);
+  // A node of a restored graph, bound to its per-form state and item data
+  // at once (the form is known, so nothing can fail).
+  zCalcFormulaNode(ztfFormBase* form, std::uint16_t itemNumber, zCalcFormPass* pass, const zCalcItem* item) noexcept
+      : m_item(itemNumber), m_form(form), m_pass(pass), m_itemData(item) {}
   ~zCalcFormulaNode() override;
   zCalcFormulaNode(const zCalcFormulaNode&) = delete;
   zCalcFormulaNode& operator=(const zCalcFormulaNode&) = delete;

@@ -163,30 +163,169 @@ void zCalcPersistentDependencies::FreeRead() {
   // Swapped out, not cleared: a record keeps no memory once resolved.
   std::vector<std::uint16_t>().swap(m_numbers);
   std::vector<std::uint32_t>().swap(m_serials);
-  std::vector<std::uint32_t>().swap(m_nodeData);
+  std::vector<std::uint8_t>().swap(m_nodeBytes);
+  m_linkCount = m_sameLinks = m_otherLinks = 0;
   m_nodeCount = 0;
 }
 
+namespace {
+
+// Item and serial widths in bytes, as types, so that the walks over node
+// records are compiled for each pair.
+template <int Item, int Serial>
+struct Widths {
+  static constexpr int kItem = Item;
+  static constexpr int kSerial = Serial;
+};
+
+template <typename F>
+void WithWidths(std::uint8_t item, std::uint8_t serial, F f) {
+  if (item == 1) {
+    if (serial == 1) return f(Widths<1, 1>{});
+    if (serial == 2) return f(Widths<1, 2>{});
+    return f(Widths<1, 4>{});
+  }
+  if (serial == 1) return f(Widths<2, 1>{});
+  if (serial == 2) return f(Widths<2, 2>{});
+  return f(Widths<2, 4>{});
+}
+
+// A big-endian value of W bytes at p; p steps past it.
+template <int W>
+std::uint32_t TakeBig(const std::uint8_t*& p) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < W; ++i) v = v << 8 | p[i];
+  p += W;
+  return v;
+}
+
+// Calls visit(i, same, S, other, O) for node record i of [p, end): `same`
+// holds its S item numbers, `other` its O {serial, item} entries; a false
+// answer stops the walk. The records are whole (see m_nodeBytes).
+template <int Item, int Serial, typename Visit>
+void WalkNodes(const std::uint8_t* p, const std::uint8_t* end, Visit visit) {
+  for (std::uint32_t i = 0; p != end; ++i) {
+    const std::uint16_t same = static_cast<std::uint16_t>(TakeBig<2>(p));
+    const std::uint8_t* sameAt = p;
+    p += std::size_t{same} * Item;
+    const std::uint16_t other = static_cast<std::uint16_t>(TakeBig<2>(p));
+    const std::uint8_t* otherAt = p;
+    p += std::size_t{other} * (Item + Serial);
+    if (!visit(i, sameAt, same, otherAt, other)) return;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Places a node's dependents: lent as a run when the list is empty,
+// appended otherwise.
+zbsStatus PlaceRun(zCalcNodeList* list, zCalcFormulaNode** run, zCalcFormulaNode** end) {
+  if (list->GetCount() == 0) {
+    list->Lend(run, static_cast<std::uint16_t>(end - run));
+    return 0;
+  }
+  zbsStatus status = 0;
+  for (zCalcFormulaNode** p = run; status == 0 && p != end; ++p) status = list->Append(*p);
+  return status;
+}
+
+// Makes the nodes of the pass (BeginRestore done) with their same-form
+// dependents from the node records [p, end), as runs of `links` from its
+// start (room for every dependent read), and counts the other-form entries
+// in *others. Answers the end of the runs placed.
+template <int Item, int Serial>
+zCalcFormulaNode** MakeNodesWithSameForm(const std::uint8_t* p, const std::uint8_t* end, zCalcFormPass* pass,
+                                         std::uint32_t count, zCalcFormulaNode** links, std::uint32_t* others) {
+  zCalcFormulaNode* const nodes = pass->GetRestoredNodes();
+  zCalcFormulaNode** cursor = links;
+  std::uint32_t otherCount = 0;
+  std::uint32_t i = 0;
+  for (; p != end && i < count; ++i) {
+    zCalcFormulaNode** run = cursor;
+    for (std::uint32_t k = TakeBig<2>(p); k != 0; --k) {
+      // Items are 1-based: item 0 wraps round and is skipped as well.
+      const std::uint32_t index = TakeBig<Item>(p) - 1u;
+      if (index < count) *cursor++ = nodes + index;
+    }
+    pass->AddRestoredNode(run, static_cast<std::uint16_t>(cursor - run));
+    const std::uint32_t other = TakeBig<2>(p);
+    otherCount += other;
+    p += std::size_t{other} * (Item + Serial);
+  }
+  for (; i < count; ++i) pass->AddRestoredNode(nullptr, 0);
+  *others = otherCount;
+  return cursor;
+}
+
+// Gives the restored nodes of the pass their other-form dependents from the
+// node records [p, end), as runs of the links from `cursor` on.
+template <int Item, int Serial>
+zbsStatus LinkOtherForms(const std::uint8_t* p, const std::uint8_t* end, zCalcFormPass* pass,
+                         zCalcFormulaNode** cursor, ztfFormSetBase* formSet) {
+  zCalcFormulaNode* const nodes = pass->GetRestoredNodes();
+  const std::uint32_t count = pass->GetNodeCount();
+  // The dependents of one node often sit on one other form: remember it.
+  ztfFormBase* lastForm = nullptr;
+  std::uint32_t lastSerial = 0;
+  zCalcFormPass* lastPass = nullptr;
+  zbsStatus status = 0;
+  for (std::uint32_t i = 0; status == 0 && p != end && i < count; ++i) {
+    p += std::size_t{TakeBig<2>(p)} * Item;
+    const std::uint32_t other = TakeBig<2>(p);
+    if (other == 0) continue;
+    zCalcFormulaNode** run = cursor;
+    for (std::uint32_t k = other; k != 0; --k) {
+      const std::uint32_t serial = TakeBig<Serial>(p);
+      const std::uint16_t item = static_cast<std::uint16_t>(TakeBig<Item>(p));
+      if (lastForm == nullptr || serial != lastSerial) {
+        lastSerial = serial;
+        lastForm = dynamic_cast<ztfFormBase*>(formSet->FindIndexedNode(serial));
+        lastPass = PassOf(lastForm);
+      }
+      zCalcFormulaNode* dependent = lastPass != nullptr ? lastPass->GetItemNode(item) : nullptr;
+      if (dependent != nullptr) *cursor++ = dependent;
+    }
+    status = PlaceRun(nodes[i].GetDependents(1), run, cursor);
+  }
+  return status;
+}
+
+}  // namespace
+
 std::vector<std::vector<std::uint16_t>> zCalcPersistentDependencies::GetReadSameForm() const {
   std::vector<std::vector<std::uint16_t>> lists;
-  for (std::size_t p = 0; p < m_nodeData.size();) {
-    auto& same = lists.emplace_back();
-    for (std::uint32_t k = m_nodeData[p++]; k != 0; --k) same.push_back(static_cast<std::uint16_t>(m_nodeData[p++]));
-    p += 1 + 2 * std::size_t{m_nodeData[p]};
-  }
+  WithWidths(m_itemWidth, m_serialWidth, [&](auto w) {
+    constexpr int kItem = decltype(w)::kItem;
+    WalkNodes<kItem, decltype(w)::kSerial>(
+        m_nodeBytes.data(), m_nodeBytes.data() + m_nodeBytes.size(),
+        [&](std::uint32_t, const std::uint8_t* same, std::uint16_t count, const std::uint8_t*, std::uint16_t) {
+          auto& list = lists.emplace_back();
+          for (std::uint16_t k = 0; k < count; ++k) list.push_back(static_cast<std::uint16_t>(TakeBig<kItem>(same)));
+          return true;
+        });
+  });
   return lists;
 }
 
 std::vector<std::vector<zCalcPersistentDependencies::OtherDependent>> zCalcPersistentDependencies::GetReadOtherForm()
     const {
   std::vector<std::vector<OtherDependent>> lists;
-  for (std::size_t p = 0; p < m_nodeData.size();) {
-    p += 1 + std::size_t{m_nodeData[p]};
-    auto& other = lists.emplace_back();
-    for (std::uint32_t k = m_nodeData[p++]; k != 0; --k, p += 2) {
-      other.push_back({m_nodeData[p], static_cast<std::uint16_t>(m_nodeData[p + 1])});
-    }
-  }
+  WithWidths(m_itemWidth, m_serialWidth, [&](auto w) {
+    constexpr int kItem = decltype(w)::kItem;
+    constexpr int kSerial = decltype(w)::kSerial;
+    WalkNodes<kItem, kSerial>(
+        m_nodeBytes.data(), m_nodeBytes.data() + m_nodeBytes.size(),
+        [&](std::uint32_t, const std::uint8_t*, std::uint16_t, const std::uint8_t* other, std::uint16_t count) {
+          auto& list = lists.emplace_back();
+          for (std::uint16_t k = 0; k < count; ++k) {
+            const std::uint32_t serial = TakeBig<kSerial>(other);
+            list.push_back({serial, static_cast<std::uint16_t>(TakeBig<kItem>(other))});
+          }
+          return true;
+        });
+  });
   return lists;
 }
 
@@ -214,6 +353,36 @@ class RecordReader {
   std::uint16_t U16() { return static_cast<std::uint16_t>(Take(2)); }
   std::uint32_t Serial(std::uint8_t code) { return Take(code == kSerial1 ? 1 : code == kSerial2 ? 2 : 4); }
   std::uint16_t Item(std::uint8_t version) { return static_cast<std::uint16_t>(Take(version > kWideItemVersion ? 1 : 2)); }
+  // Appends to `out` the whole node records (at most `count`) that lie in
+  // the stream's buffer, as they stand, and adds their dependents to
+  // *links; answers how many it took. Takes none for a reader of reversed
+  // byte order or one read through typed reads.
+  template <std::size_t itemBytes, std::size_t entryBytes>
+  std::uint32_t CopyNodes(std::uint32_t count, std::vector<std::uint8_t>* out, std::uint32_t* links) {
+    if (!m_ok || m_stream == nullptr || m_swap) return 0;
+    if (m_p == m_end) {
+      Commit();
+      Window();
+    }
+    const std::uint8_t* q = m_p;
+    std::uint32_t taken = 0;
+    while (taken < count) {
+      const std::size_t room = static_cast<std::size_t>(m_end - q);
+      if (room < 2) break;
+      const std::size_t same = std::size_t{q[0]} << 8 | q[1];
+      const std::size_t at = 2 + same * itemBytes;
+      if (room < at + 2) break;
+      const std::size_t other = std::size_t{q[at]} << 8 | q[at + 1];
+      const std::size_t size = at + 2 + other * entryBytes;
+      if (room < size) break;
+      q += size;
+      *links += static_cast<std::uint32_t>(same + other);
+      ++taken;
+    }
+    if (q != m_p) out->insert(out->end(), m_p, q);
+    m_p = q;
+    return taken;
+  }
   // Hands the bytes read in place back to the stream.
   void Commit() {
     if (m_stream != nullptr && m_p != m_base) m_stream->SkipBuffered(static_cast<std::uint32_t>(m_p - m_base));
@@ -280,18 +449,32 @@ zbsStatus zCalcPersistentDependencies::ReadBody(zbsStreamReader* reader, std::ui
   for (std::uint16_t i = 0; i < count && in.Ok(); ++i) m_serials.push_back(in.Serial(code));
   m_nodeCount = in.U16();
   if (!in.Ok()) return 0;
-  // Most nodes have one or two dependents: room for that at once.
-  m_nodeData.reserve(4u * m_nodeCount);
-  for (std::uint16_t i = 0; i < m_nodeCount && in.Ok(); ++i) {
+  m_itemWidth = version > kWideItemVersion ? 1 : 2;
+  m_serialWidth = code == kSerial1 ? 1 : code == kSerial2 ? 2 : 4;
+  // Most nodes have one dependent: room for that at once.
+  m_nodeBytes.reserve(std::size_t{m_nodeCount} * (4u + m_itemWidth));
+  auto put = [&](std::uint32_t value, int bytes) {
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) m_nodeBytes.push_back(static_cast<std::uint8_t>(value >> shift));
+  };
+  for (std::uint32_t left = m_nodeCount; left != 0 && in.Ok();) {
+    WithWidths(m_itemWidth, m_serialWidth, [&](auto w) {
+      constexpr std::size_t kItem = decltype(w)::kItem;
+      left -= in.template CopyNodes<kItem, kItem + decltype(w)::kSerial>(left, &m_nodeBytes, &m_linkCount);
+    });
+    if (left == 0 || !in.Ok()) break;
+    // A record across the end of the buffer, or one read through typed
+    // reads, is read value by value and stored as a copied one would be.
     const std::uint16_t same = in.U16();
-    m_nodeData.push_back(same);
-    for (std::uint16_t k = 0; k < same && in.Ok(); ++k) m_nodeData.push_back(in.Item(version));
+    put(same, 2);
+    for (std::uint16_t k = 0; k < same && in.Ok(); ++k) put(in.Item(version), m_itemWidth);
     const std::uint16_t other = in.U16();
-    m_nodeData.push_back(other);
+    put(other, 2);
     for (std::uint16_t k = 0; k < other && in.Ok(); ++k) {
-      m_nodeData.push_back(in.Serial(code));
-      m_nodeData.push_back(in.Item(version));
+      put(in.Serial(code), m_serialWidth);
+      put(in.Item(version), m_itemWidth);
     }
+    m_linkCount += std::uint32_t{same} + other;
+    --left;
   }
   return 0;
 }
@@ -329,10 +512,21 @@ zbsStatus zCalcPersistentDependencies::ReadBinary(zbsStreamReader* reader, std::
   // and the form set builds its graph instead.
   zCalcFormPass* pass = PassOf(form);
   if (pass == nullptr || pass->GetGraphState() != zCalcFormPass::kGraphNone ||
-      pass->RestoreNodes(m_nodeCount, m_numbers) != 0) {
+      pass->BeginRestore(m_nodeCount, std::move(m_numbers), m_linkCount) != 0) {
     FreeRead();
     *keep = 0;
+    return 0;
   }
+  // The nodes are made with their same-form dependents; the other forms'
+  // nodes are there once every form was read (Resolve). Every dependent
+  // goes into the form's link slots, each node's lists being runs of them;
+  // there are as many slots as dependents read, which bounds what is placed.
+  zCalcFormulaNode** links = pass->GetLinks();
+  WithWidths(m_itemWidth, m_serialWidth, [&](auto w) {
+    zCalcFormulaNode** end = MakeNodesWithSameForm<decltype(w)::kItem, decltype(w)::kSerial>(
+        m_nodeBytes.data(), m_nodeBytes.data() + m_nodeBytes.size(), pass, m_nodeCount, links, &m_otherLinks);
+    m_sameLinks = static_cast<std::uint32_t>(end - links);
+  });
   return 0;
 }
 
@@ -350,53 +544,13 @@ zbsStatus zCalcPersistentDependencies::Resolve() {
     ztfFormBase* depended = formOf(serial);
     if (depended != nullptr && (status = pass->AddDependedForm(depended)) != 0) break;
   }
-  // Every dependent of the form's nodes goes into one array of the form;
-  // each node's lists are runs of it. The array is sized by what was read,
-  // which bounds what is placed.
-  zCalcFormulaNode** links = nullptr;
-  if (status == 0 && !m_nodeData.empty()) {
-    links = pass->AllocateLinks(m_nodeData.size());
-    if (links == nullptr) status = zbs::kNoMemory;
-  }
-  // Places a node's dependents: lent as a run when the list is empty,
-  // appended otherwise.
-  auto place = [&](zCalcNodeList* list, zCalcFormulaNode** run, zCalcFormulaNode** end) {
-    if (list->GetCount() == 0) {
-      list->Lend(run, static_cast<std::uint16_t>(end - run));
-      return zbsStatus{0};
-    }
-    zbsStatus appended = 0;
-    for (zCalcFormulaNode** p = run; appended == 0 && p != end; ++p) appended = list->Append(*p);
-    return appended;
-  };
-  // The dependents of one node often sit on one other form: remember it.
-  ztfFormBase* lastForm = nullptr;
-  std::uint32_t lastSerial = 0;
-  zCalcFormPass* lastPass = nullptr;
-  zCalcFormulaNode** cursor = links;
-  const std::uint32_t* data = m_nodeData.data();
-  const std::uint32_t* const end = data + m_nodeData.size();
-  // The array holds whole nodes (ReadBody wrote it), so counts stay inside.
-  for (std::uint16_t i = 0; status == 0 && data != end && i < pass->GetNodeCount(); ++i) {
-    zCalcFormulaNode* node = pass->GetNodeAt(i);
-    zCalcFormulaNode** run = cursor;
-    for (std::uint32_t k = *data++; k != 0; --k) {
-      zCalcFormulaNode* dependent = pass->GetItemNode(static_cast<std::uint16_t>(*data++));
-      if (dependent != nullptr) *cursor++ = dependent;
-    }
-    status = place(node->GetDependents(0), run, cursor);
-    run = cursor;
-    for (std::uint32_t k = *data++; k != 0; --k, data += 2) {
-      const std::uint32_t serial = data[0];
-      if (lastForm == nullptr || serial != lastSerial) {
-        lastSerial = serial;
-        lastForm = formOf(serial);
-        lastPass = PassOf(lastForm);
-      }
-      zCalcFormulaNode* dependent = lastPass != nullptr ? lastPass->GetItemNode(static_cast<std::uint16_t>(data[1])) : nullptr;
-      if (dependent != nullptr) *cursor++ = dependent;
-    }
-    if (status == 0) status = place(node->GetDependents(1), run, cursor);
+  // The other-form dependents follow the same-form ones in the form's link
+  // array; only the nodes that have some are visited.
+  if (status == 0 && m_otherLinks != 0 && pass->GetRestoredNodes() != nullptr) {
+    WithWidths(m_itemWidth, m_serialWidth, [&](auto w) {
+      status = LinkOtherForms<decltype(w)::kItem, decltype(w)::kSerial>(
+          m_nodeBytes.data(), m_nodeBytes.data() + m_nodeBytes.size(), pass, pass->GetLinks() + m_sameLinks, formSet);
+    });
   }
   FreeRead();
   if (status == 0) pass->SetGraphLinked();

@@ -14,9 +14,10 @@
 //   item numbers are 1 byte in version 4 and 2 bytes before. A form with
 //   more than 255 items is written as version 3.
 //
-// Reading restores the form's nodes at once; the links to other nodes are
-// made when the form set's zCalcPersisDepHelper (class id 1502, attached to
-// the form set, no fields of its own) is read, after every form. A record
+// Reading restores the form's nodes and their same-form dependents at once;
+// the links to other forms' nodes are made when the form set's
+// zCalcPersisDepHelper (class id 1502, attached to the form set, no fields
+// of its own) is read, after every form. A record
 // that does not fit the form's calculation data, or one read while the form
 // set needs a full recalculation or the library changed, is dropped; the
 // form set then builds its graph as a new one would.
@@ -81,10 +82,18 @@ class zCalcPersistentDependencies : public zccPersistentBase {
 
   std::vector<std::uint16_t> m_numbers;
   std::vector<std::uint32_t> m_serials;
-  // What was read of the nodes, in one array: per node its same-form
-  // count and items, then its other-form count and {serial, item} pairs.
-  std::vector<std::uint32_t> m_nodeData;
+  // The node records read, one after another as the current version lays
+  // them out (big-endian, items and serials of the widths below): per node
+  // its same-form count and items, then its other-form count and {serial,
+  // item} pairs. Whole records only: reading checked every count against
+  // the bytes, so walking them needs no further bounds.
+  std::vector<std::uint8_t> m_nodeBytes;
+  std::uint32_t m_linkCount = 0;   // dependents of all nodes
+  std::uint32_t m_sameLinks = 0;   // same-form dependents placed on reading
+  std::uint32_t m_otherLinks = 0;  // other-form entries, placed by Resolve
   std::uint16_t m_nodeCount = 0;
+  std::uint8_t m_itemWidth = 1;
+  std::uint8_t m_serialWidth = 1;
 };
 
 class zCalcPersisDepHelper : public zccPersistentBase {
