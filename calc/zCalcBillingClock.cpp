@@ -64,11 +64,7 @@ zCalcBillingClock* zCalcGetBillingClock(ztfFormSetBase* formSet) {
     return clock;
   }
   zbsStatus status = 0;
-  auto* clock = zbs::New<zCalcBillingClock>(&status, &status, formSet).release();
-  if (clock == nullptr) return nullptr;
-  if (status != 0) {
-    delete clock;
-    return nullptr;
-  }
-  return clock;
+  std::unique_ptr<zCalcBillingClock> clock = zbs::New<zCalcBillingClock>(&status, &status, formSet);
+  if (status != 0) return nullptr;
+  return clock.release();  // the form set's persistent objects hold it from its making
 }

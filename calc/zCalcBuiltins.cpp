@@ -233,6 +233,22 @@ zbsStatus zCalcFormulaMachine::ExecuteBuiltin(std::uint8_t opcode, const std::ui
   return status;
 }
 
+zbsStatus zCalcFormulaMachine::PopRowRange(std::uint16_t field, std::int32_t* first, std::int32_t* last,
+                                           bool* missing) {
+  bool lastMissing = false;
+  bool firstMissing = false;
+  zbsStatus status = PopRow(field, last, &lastMissing);
+  if (status == 0) status = PopRow(field, first, &firstMissing);
+  *missing = lastMissing || firstMissing;
+  return status;
+}
+
+zbsStatus zCalcFormulaMachine::PushRowSum(ztfForm* form, std::uint16_t field, std::int32_t first, std::int32_t last) {
+  zfdValueCell* sum = nullptr;
+  if (const zbsStatus status = zCalcSumFieldRows(form, field, first, last, &sum)) return status;
+  return PushValue(sum, 1, 0);
+}
+
 zbsStatus zCalcFormulaMachine::PopRow(std::uint16_t field, std::int32_t* row, bool* missing) {
   Popped value;
   *row = 0;
@@ -461,34 +477,26 @@ zbsStatus zCalcFormulaMachine::Builtin(std::uint8_t opcode, const std::uint8_t* 
     case zfdop::kStoreGroupField: return StoreField(opcode);
     case zfdop::kSumRows: {
       const std::uint16_t field = Le16(operand);
-      std::int32_t last = 0;
       std::int32_t first = 0;
-      bool lastMissing = false;
-      bool firstMissing = false;
-      if ((status = PopRow(field, &last, &lastMissing)) != 0) return status;
-      if ((status = PopRow(field, &first, &firstMissing)) != 0) return status;
-      if (lastMissing || firstMissing) return PushValue(nullptr, 0, 0);
+      std::int32_t last = 0;
+      bool missing = false;
+      if ((status = PopRowRange(field, &first, &last, &missing)) != 0) return status;
+      if (missing) return PushValue(nullptr, 0, 0);
       ztfForm* form = CurrentForm();
       if (form == nullptr) return zcalc::kNoCurrentForm;
-      zfdValueCell* sum = nullptr;
-      if ((status = zCalcSumFieldRows(form, field, first, last, &sum)) != 0) return status;
-      return PushValue(sum, 1, 0);
+      return PushRowSum(form, field, first, last);
     }
     case zfdop::kSumPathRows: {
       Popped path;
       if (!TakeTop(&path.cell)) return zbs::kCapacity;
       ztfForm* form = PathForm(path, 0);
       const std::uint16_t field = FieldByKey(form, KeyOf(operand));
-      std::int32_t last = 0;
       std::int32_t first = 0;
-      bool lastMissing = false;
-      bool firstMissing = false;
-      if ((status = PopRow(field, &last, &lastMissing)) != 0) return status;
-      if ((status = PopRow(field, &first, &firstMissing)) != 0) return status;
-      if (lastMissing || firstMissing || form == nullptr || field == 0) return PushValue(nullptr, 0, 0);
-      zfdValueCell* sum = nullptr;
-      if ((status = zCalcSumFieldRows(form, field, first, last, &sum)) != 0) return status;
-      return PushValue(sum, 1, 0);
+      std::int32_t last = 0;
+      bool missing = false;
+      if ((status = PopRowRange(field, &first, &last, &missing)) != 0) return status;
+      if (missing || form == nullptr || field == 0) return PushValue(nullptr, 0, 0);
+      return PushRowSum(form, field, first, last);
     }
     case zfdop::kCallFunction: return CallFunction(Le16(operand));
     case zfdop::kLoadField: {

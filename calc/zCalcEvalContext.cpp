@@ -427,7 +427,8 @@ namespace {
 // address is not served a table of the old one.
 class zCalcBlockIndex : public zbsObject {
  public:
-  zCalcBlockIndex(ztfNameTable* table, zfdFormDefBase* definition) : m_table(table), m_definition(definition) {
+  zCalcBlockIndex(std::unique_ptr<ztfNameTable> table, zfdFormDefBase* definition)
+      : m_table(std::move(table)), m_definition(definition) {
     m_name = definition->GetName() != nullptr ? definition->GetName() : "";
     m_library = LibraryOf(definition);
     m_stamp = m_library != nullptr ? m_library->GetFormFileSum() : 0;
@@ -473,21 +474,17 @@ ztfNameTable* zCalcFormBlocks::GetBlockIndexReader(zbsStatus* status, zfdFormDef
   auto* set = dynamic_cast<zfdFormDefSet*>(definition);
   if (set != nullptr && environment != nullptr && !environment->GetIndexStreamPath().empty()) {
     zfdFormLibrary* library = set->GetLibrary();
-    table.reset(zCalcFormSetIndexStream(environment->GetIndexStreamPath())
-                    .ReadTable(status, set, library != nullptr ? library->GetFormFileSum() : 0));
+    table = zCalcFormSetIndexStream(environment->GetIndexStreamPath())
+                .ReadTable(status, set, library != nullptr ? library->GetFormFileSum() : 0);
   } else {
-    table.reset(new (std::nothrow) ztfNameTable(status, definition));
-    if (!table && *status == 0) *status = zbs::kNoMemory;
+    table = zbs::New<ztfNameTable>(status, status, definition);
   }
   if (*status != 0 || !table) return nullptr;
-  auto* held = new (std::nothrow) zCalcBlockIndex(table.get(), definition);
-  if (held == nullptr) {
-    *status = zbs::kNoMemory;
-    return nullptr;
-  }
-  table.release();  // the holder owns it
-  SetBlockIndexReader(held);
-  return held->GetTable();
+  std::unique_ptr<zCalcBlockIndex> held = zbs::New<zCalcBlockIndex>(status, std::move(table), definition);
+  if (!held) return nullptr;
+  ztfNameTable* served = held->GetTable();
+  SetBlockIndexReader(std::move(held));
+  return served;
 }
 
 void zCalcFormBlocks::ReleaseBlockIndexReader() {
@@ -500,17 +497,17 @@ zfdDiagRoutineFinder* zCalcFormBlocks::FinderFor(zbsStatus* status, std::uint16_
   for (auto& [n, finder] : m_finders) {
     if (n == number) return finder.get();
   }
-  try {
-    m_finders.emplace_back(number, std::make_unique<zfdDiagRoutineFinder>());
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
+  std::unique_ptr<zfdDiagRoutineFinder> finder = zbs::New<zfdDiagRoutineFinder>(nullptr);
+  zbsStatus grown = finder ? zbs::Try([&] { m_finders.emplace_back(number, std::move(finder)); }) : zbs::kNoMemory;
+  if (grown != zbs::kOk) {
+    *status = grown;
     return nullptr;
   }
   return m_finders.back().second.get();
 }
 
-std::unique_ptr<zfdDiagRoutineEntry> zCalcFormBlocks::FindBlock(zbsStatus* status, const char* first,
-                                                                const char* second) {
+std::unique_ptr<zfdNamedEntryItem> zCalcFormBlocks::FindNamed(zbsStatus* status, const char* first,
+                                                              const char* second, bool alternate) {
   if (*status != 0) return nullptr;
   const std::int32_t number = FindCodeBlock(first);
   if (number < 0) {
@@ -519,23 +516,19 @@ std::unique_ptr<zfdDiagRoutineEntry> zCalcFormBlocks::FindBlock(zbsStatus* statu
   }
   zfdDiagRoutineFinder* finder = FinderFor(status, static_cast<std::uint16_t>(number));
   if (finder == nullptr) return nullptr;
-  std::unique_ptr<zfdNamedEntryItem> found =
-      finder->Find(status, m_definition, static_cast<std::uint16_t>(number), false, second);
+  return finder->Find(status, m_definition, static_cast<std::uint16_t>(number), alternate, second);
+}
+
+std::unique_ptr<zfdDiagRoutineEntry> zCalcFormBlocks::FindBlock(zbsStatus* status, const char* first,
+                                                                const char* second) {
   // The finder makes diagnostic routine entries for the second tables.
-  return std::unique_ptr<zfdDiagRoutineEntry>(static_cast<zfdDiagRoutineEntry*>(found.release()));
+  return std::unique_ptr<zfdDiagRoutineEntry>(
+      static_cast<zfdDiagRoutineEntry*>(FindNamed(status, first, second, false).release()));
 }
 
 std::unique_ptr<zfdNamedEntryItem> zCalcFormBlocks::FindBlockAlt(zbsStatus* status, const char* first,
                                                                  const char* second) {
-  if (*status != 0) return nullptr;
-  const std::int32_t number = FindCodeBlock(first);
-  if (number < 0) {
-    *status = zcalc::kBlockNameNotFound;
-    return nullptr;
-  }
-  zfdDiagRoutineFinder* finder = FinderFor(status, static_cast<std::uint16_t>(number));
-  if (finder == nullptr) return nullptr;
-  return finder->Find(status, m_definition, static_cast<std::uint16_t>(number), true, second);
+  return FindNamed(status, first, second, true);
 }
 
 const zfdNamedEntryItem* zCalcFormBlocks::OpenBlockByIndex(zbsStatus* status, std::int32_t index) {

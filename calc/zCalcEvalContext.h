@@ -186,6 +186,11 @@ class zCalcFormBlocks : public zCalcRoutineSource {
                                                       const zbsString& second) override;
 
  private:
+  // The named entry of a routine of the code block `first`, through that
+  // block's finder; `alternate` as the finder takes it.
+  std::unique_ptr<zfdNamedEntryItem> FindNamed(zbsStatus* status, const char* first, const char* second,
+                                               bool alternate);
+
   ztfFormSetBase* m_owner = nullptr;
   zfdFormDefBase* m_definition = nullptr;
   std::unique_ptr<zfdDiagReviewInfoBlock> m_table;

@@ -82,9 +82,7 @@ zbsStatus zCalcFormDataCache::Acquire(zfdFormDefSet* definition) {
   if (status != 0) return status;
   outline->SetUseCount(1);
   m_current = outline.get();
-  try {
-    m_entries.push_back(std::move(outline));
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { m_entries.push_back(std::move(outline)); }) != zbs::kOk) {
     m_current = nullptr;
     return zbs::kNoMemory;
   }

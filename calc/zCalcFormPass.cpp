@@ -121,9 +121,9 @@ void zCalcFormPass::NodeDeleter::operator()(zCalcFormulaNode* node) const {
     delete node;
 }
 
-zbsStatus zCalcFormPass::AddNode(zCalcFormulaNode* node) {
-  std::unique_ptr<zCalcFormulaNode, NodeDeleter> owned(node);
-  if (node == nullptr) return zbs::kBadArgument;
+zbsStatus zCalcFormPass::AddNode(std::unique_ptr<zCalcFormulaNode> node) {
+  if (!node) return zbs::kBadArgument;
+  std::unique_ptr<zCalcFormulaNode, NodeDeleter> owned(node.release());
   if (zbs::Try([&] { m_nodes.push_back(std::move(owned)); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
@@ -239,14 +239,10 @@ zbsStatus zCalcFormPass::BuildNodes() {
   const zCalcDefinitionData* data = m_data.get();
   for (std::uint16_t item = 1; item <= data->GetItemCount(); ++item) {
     zbsStatus status = 0;
-    zCalcFormulaNode* node = new zCalcFormulaNode(&status, m_form, item);  // null when the pool is exhausted
-    if (node == nullptr) return zbs::kNoMemory;
-    if (status != 0) {
-      delete node;
-      return status;
-    }
+    std::unique_ptr<zCalcFormulaNode> node = zbs::New<zCalcFormulaNode>(&status, &status, m_form, item);
+    if (status != 0) return status;
     node->Bind(this, data->GetItem(item));
-    if ((status = AddNode(node)) != 0) return status;
+    if ((status = AddNode(std::move(node))) != 0) return status;
   }
   for (const auto& [dependent, prerequisite] : data->GetPairs()) {
     zCalcFormulaNode* d = GetItemNode(dependent);
@@ -445,14 +441,14 @@ zbsStatus zCalcFormPass::RestoreNodes(std::uint16_t count, const std::vector<std
     return zcalc::kGraphMismatch;
   }
   // The nodes are made in one block: one allocation for the form.
-  try {
-    m_nodes.reserve(count);
-    m_numbers = numbers;
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] {
+        m_nodes.reserve(count);
+        m_numbers = numbers;
+      }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
   if (count != 0) {
-    m_nodeBlock.reset(new (std::nothrow) std::byte[sizeof(zCalcFormulaNode) * count]);
+    m_nodeBlock = zbs::NewArray<std::byte>(nullptr, sizeof(zCalcFormulaNode) * count);
     if (m_nodeBlock == nullptr) return zbs::kNoMemory;
   }
   auto* block = reinterpret_cast<zCalcFormulaNode*>(m_nodeBlock.get());
@@ -469,7 +465,7 @@ zbsStatus zCalcFormPass::RestoreNodes(std::uint16_t count, const std::vector<std
 }
 
 zCalcFormulaNode** zCalcFormPass::AllocateLinks(std::size_t count) {
-  m_links.reset(count != 0 ? new (std::nothrow) zCalcFormulaNode*[count] : nullptr);
+  m_links = count != 0 ? zbs::NewArray<zCalcFormulaNode*>(nullptr, count) : nullptr;
   return m_links.get();
 }
 

@@ -63,8 +63,8 @@ class zCalcFormPass : public zbsObject {
   const std::vector<std::uint16_t>& GetFormNumbers() const { return m_numbers; }
   const std::vector<ztfFormBase*>& GetDependedForms() const { return m_dependsOn; }
 
-  // Takes ownership; 3 when memory runs out (node deleted).
-  ZBS_NODISCARD zbsStatus AddNode(zCalcFormulaNode* node);
+  // Keeps the node; 3 when memory runs out (the node is then deleted).
+  ZBS_NODISCARD zbsStatus AddNode(std::unique_ptr<zCalcFormulaNode> node);
   std::uint16_t GetNodeCount() const { return static_cast<std::uint16_t>(m_nodes.size()); }
   zCalcFormulaNode* GetNodeAt(std::uint16_t index) const {
     return index < m_nodes.size() ? m_nodes[index].get() : nullptr;

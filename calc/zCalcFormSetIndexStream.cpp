@@ -10,6 +10,7 @@
 
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsFile.h"
 #include "returnmodel/ztfMemoryStream.h"
 #include "returnmodel/ztfNameTable.h"
@@ -55,12 +56,8 @@ bool Number(std::string_view text, std::string_view suffix, T* value) {
 // The bytes of a memory stream.
 std::string Contents(zbsStatus* status, ztfMemoryStream* memory) {
   std::string bytes;
-  try {
-    bytes.resize(memory->GetLength());
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return {};
-  }
+  zbs::Try(status, [&] { bytes.resize(memory->GetLength()); });
+  if (*status != 0) return {};
   memory->Rewind();
   if (!bytes.empty() && memory->Read(status, bytes.data(), static_cast<std::uint32_t>(bytes.size())) != bytes.size() &&
       *status == 0) {
@@ -85,11 +82,8 @@ bool zCalcFormSetIndexStream::Parse(Parsed* parsed) const {
   std::ifstream in(m_path, std::ios::binary);
   if (!in) return false;
   std::string file;
-  try {
-    file.assign(std::istreambuf_iterator<char>(in), {});
-  } catch (const std::exception&) {
-    return false;
-  }
+  // A file that cannot be held is no file to use.
+  if (zbs::Try([&] { file.assign(std::istreambuf_iterator<char>(in), {}); }) != zbs::kOk) return false;
   if (file.size() > kMaxFile) return false;
   // The length line, then exactly that many bytes.
   const std::size_t newline = file.find('\n');
@@ -145,8 +139,7 @@ zbsStatus zCalcFormSetIndexStream::Write(std::uint32_t stamp, zfdFormLibrary* li
     for (std::uint16_t i = 0; status == 0 && i < library->GetFormSetCount(); ++i) {
       zfdFormDefSet* definition = library->GetFormSet(i);
       if (definition == nullptr) return zbs::kNotFound;
-      std::unique_ptr<ztfNameTable> table(new (std::nothrow) ztfNameTable(&status, definition));
-      if (!table) return zbs::kNoMemory;
+      std::unique_ptr<ztfNameTable> table = zbs::New<ztfNameTable>(&status, &status, definition);
       if (status != 0) return status;
       out.PutText(definition->GetName()).PutChar('\n');
       table->Write(&status, &out);
@@ -156,15 +149,16 @@ zbsStatus zCalcFormSetIndexStream::Write(std::uint32_t stamp, zfdFormLibrary* li
   }
   if (status != 0) return status;
   std::string content = Contents(&status, &memory);
+  std::string file;
+  zbs::Try(&status, [&] { file = std::to_string(content.size()) + "\n" + content; });
   if (status != 0) return status;
-  const std::string file = std::to_string(content.size()) + "\n" + content;
   status = zbsReplaceFile(m_path.c_str(), file.data(), file.size());
   if (status == 0 && written != nullptr) *written = true;
   return status;
 }
 
-ztfNameTable* zCalcFormSetIndexStream::ReadTable(zbsStatus* status, zfdFormDefSet* definition,
-                                                 std::uint32_t stamp) const {
+std::unique_ptr<ztfNameTable> zCalcFormSetIndexStream::ReadTable(zbsStatus* status, zfdFormDefSet* definition,
+                                                                  std::uint32_t stamp) const {
   if (*status != 0) return nullptr;
   if (definition == nullptr) {
     *status = zbs::kNullItem;
@@ -177,27 +171,17 @@ ztfNameTable* zCalcFormSetIndexStream::ReadTable(zbsStatus* status, zfdFormDefSe
       zbsStatus read = 0;
       ztfMemoryStream memory;
       memory.Write(&read, record.table.data(), static_cast<std::uint32_t>(record.table.size()));
-      std::unique_ptr<ztfNameTable> table(new (std::nothrow) ztfNameTable(definition));
-      if (!table) {
-        *status = zbs::kNoMemory;
-        return nullptr;
-      }
+      std::unique_ptr<ztfNameTable> table = zbs::New<ztfNameTable>(status, definition);
+      if (!table) return nullptr;
       if (read == 0) {
         ztfMemoryStreamReader in(&read, &memory, zbsStream::kText | zbsStream::kInput);
         if (read == 0) table->Read(&read, &in);
       }
-      if (read == 0) return table.release();
+      if (read == 0) return table;
       break;  // a record that does not read: the table is built instead
     }
   }
-  auto* table = new (std::nothrow) ztfNameTable(status, definition);
-  if (table == nullptr) {
-    *status = zbs::kNoMemory;
-    return nullptr;
-  }
-  if (*status != 0) {
-    delete table;
-    return nullptr;
-  }
+  std::unique_ptr<ztfNameTable> table = zbs::New<ztfNameTable>(status, status, definition);
+  if (*status != 0) return nullptr;
   return table;
 }

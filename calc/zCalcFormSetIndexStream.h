@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "foundation/status.h"
@@ -37,10 +38,10 @@ class zCalcFormSetIndexStream {
   // (when given) tells whether it was written. 103 for a null definition in
   // the library, 3 without memory; file statuses as they come.
   ZBS_NODISCARD zbsStatus Write(std::uint32_t stamp, zfdFormLibrary* library, bool* written = nullptr);
-  // The table of the definition, owned by the caller: from the file when it
-  // holds the stamp and the definition, else built from the definition. Null
-  // with the status when a table cannot be had.
-  ztfNameTable* ReadTable(zbsStatus* status, zfdFormDefSet* definition, std::uint32_t stamp) const;
+  // The table of the definition: from the file when it holds the stamp and
+  // the definition, else built from the definition. Null with the status
+  // when a table cannot be had.
+  std::unique_ptr<ztfNameTable> ReadTable(zbsStatus* status, zfdFormDefSet* definition, std::uint32_t stamp) const;
 
   // The stamp a whole file holds; false when there is no usable file.
   bool ReadStamp(std::uint32_t* stamp) const;

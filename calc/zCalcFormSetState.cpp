@@ -81,14 +81,14 @@ void zCalcFormSetState::RemoveAll() {
   m_tearingDown = false;
 }
 
-zbsStatus zCalcFormSetState::AddFormPass(zCalcFormPass* pass) {
-  std::unique_ptr<zCalcFormPass> owned(pass);
-  if (pass == nullptr) return zbs::kBadArgument;
+zbsStatus zCalcFormSetState::AddFormPass(std::unique_ptr<zCalcFormPass> pass) {
+  if (!pass) return zbs::kBadArgument;
+  zCalcFormPass* kept = pass.get();
   if (zbs::Try([&] {
-        m_byForm[pass->GetForm()] = pass;
-        m_passes.push_back(std::move(owned));
+        m_byForm[kept->GetForm()] = kept;
+        m_passes.push_back(std::move(pass));
       }) != zbs::kOk) {
-    m_byForm.erase(pass->GetForm());
+    m_byForm.erase(kept->GetForm());
     return zbs::kNoMemory;
   }
   return 0;
@@ -97,9 +97,10 @@ zbsStatus zCalcFormSetState::AddFormPass(zCalcFormPass* pass) {
 zbsStatus zCalcFormSetState::AddForm(ztfFormBase* form, std::uint16_t flag, std::uint16_t build) {
   if (form == nullptr) return zbs::kBadArgument;
   if (FindFormPass(form) != nullptr) return 0;
-  zCalcFormPass* pass = zbs::New<zCalcFormPass>(nullptr, form, this).release();
-  if (pass == nullptr) return zbs::kNoMemory;
-  const zbsStatus status = AddFormPass(pass);
+  std::unique_ptr<zCalcFormPass> made = zbs::New<zCalcFormPass>(nullptr, form, this);
+  if (!made) return zbs::kNoMemory;
+  zCalcFormPass* pass = made.get();
+  const zbsStatus status = AddFormPass(std::move(made));
   if (status != 0) return status;
   return pass->Run(form, flag != 0 ? 0 : 1, build);
 }

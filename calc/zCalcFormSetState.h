@@ -34,8 +34,8 @@ class zCalcFormSetState : public zbsObject {
   // Creates, inserts and prepares the state of a new form (zCalcFormPass::Run
   // with defer = !flag).
   ZBS_NODISCARD zbsStatus AddForm(ztfFormBase* form, std::uint16_t flag, std::uint16_t build);
-  // Takes ownership; 3 when memory runs out (pass deleted).
-  ZBS_NODISCARD zbsStatus AddFormPass(zCalcFormPass* pass);
+  // Keeps the pass; 3 when memory runs out (the pass is then deleted).
+  ZBS_NODISCARD zbsStatus AddFormPass(std::unique_ptr<zCalcFormPass> pass);
   // Deletes the form's state (its teardown takes its work off the queue).
   void RemoveFormPass(const ztfFormSetMember* form);
   // Deletes every state (the form set or its return goes away).

@@ -21,6 +21,7 @@
 #include "formlib/zfdValueCell.h"
 
 class zfdFormDef;
+class ztfForm;
 
 namespace zcalc {
 inline constexpr std::uint16_t kStackCells = 300;
@@ -206,6 +207,10 @@ class zCalcFormulaMachine : public zCalcFormulaMachineBase {
   // Pops a row operand: an integer as it is, else a value's mantissa; a row
   // number of the table's own numbering is renumbered from its first row.
   ZBS_NODISCARD zbsStatus PopRow(std::uint16_t field, std::int32_t* row, bool* missing);
+  // Pops the last row of a range, then its first; *missing when either is.
+  ZBS_NODISCARD zbsStatus PopRowRange(std::uint16_t field, std::int32_t* first, std::int32_t* last, bool* missing);
+  // Pushes the sum of the field over the form's rows first to last.
+  ZBS_NODISCARD zbsStatus PushRowSum(ztfForm* form, std::uint16_t field, std::int32_t first, std::int32_t last);
 
   zCalcFormulaReader* m_runReader = nullptr;
   std::uint32_t m_callerValue = 0;

@@ -178,7 +178,7 @@ void zCalcEntry2500::Reset(zbsStatus* status, const zfdNamedEntryItem& routine, 
   }
 }
 
-ztfFieldReference* zCalcEntry2500::ResolveFieldReference(zbsStatus*, std::uint16_t) { return nullptr; }
+std::unique_ptr<ztfFieldReference> zCalcEntry2500::ResolveFieldReference(zbsStatus*, std::uint16_t) { return nullptr; }
 
 void zCalcEntry2500::Describe(zbsString& text) { text.Empty(); }
 
@@ -392,7 +392,8 @@ void zCalcFrameDescriptor::Clear() {
 
 // --- zCalcEntry2606 -------------------------------------------------------------
 
-ztfFieldReference* zCalcEntry2606::ResolveFieldReference(zbsStatus* status, std::uint16_t subRecord) {
+std::unique_ptr<ztfFieldReference> zCalcEntry2606::ResolveFieldReference(zbsStatus* status,
+                                                                         std::uint16_t subRecord) {
   if (*status != 0) return nullptr;
   if (m_source == nullptr) {
     *status = zbs::kNullItem;
@@ -426,7 +427,7 @@ ztfFieldReference* zCalcEntry2606::ResolveFieldReference(zbsStatus* status, std:
   }
   BuildFieldReference(status, evaluator, body, reference.get());
   if (*status != 0) return nullptr;
-  return reference.release();
+  return reference;
 }
 
 void zCalcEntry2606::Describe(zbsString& text) {

@@ -111,7 +111,7 @@ class zCalcEntry2500 : public zbsObject {
                      std::unique_ptr<ztfCopyPath> copyPath);
   // A new field reference made from sub-record n of the frame's code block
   // (the caller owns it), or null.
-  virtual ztfFieldReference* ResolveFieldReference(zbsStatus* status, std::uint16_t subRecord);
+  virtual std::unique_ptr<ztfFieldReference> ResolveFieldReference(zbsStatus* status, std::uint16_t subRecord);
   // A description of the frame for messages; empty here.
   virtual void Describe(zbsString& text);
 
@@ -227,7 +227,7 @@ class zCalcEntry2606 : public zCalcEntry2500 {
   // reference from sub-record n, read as a kind-7 body with an evaluator
   // bound to the source's form set and this frame. Null on any failure
   // (the status tells why; 118 without a routine source).
-  ztfFieldReference* ResolveFieldReference(zbsStatus* status, std::uint16_t subRecord) override;
+  std::unique_ptr<ztfFieldReference> ResolveFieldReference(zbsStatus* status, std::uint16_t subRecord) override;
   // "Review #" and the block index plus 1 for kind 1; the two names with a
   // blank between them for kinds 2 and 3; empty otherwise.
   void Describe(zbsString& text) override;

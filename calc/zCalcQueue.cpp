@@ -88,13 +88,9 @@ zbsStatus zCalcQueue::AddPending(ztfFormSetBase* formSet, ztfFormBase* form, std
   for (const auto& entry : s_pending) {
     if (entry->key == key && entry->form == form && entry->formSet == formSet) return 0;
   }
-  zCalcQueueEntry* entry = zbs::New<zCalcQueueEntry>(nullptr, zCalcQueueEntry{formSet, form, key}).release();
-  if (entry == nullptr) return zbs::kNoMemory;
-  zbsStatus status = 0;
-  if (zbs::Try([&] { s_pending.emplace_back(entry); }) != zbs::kOk) {
-    delete entry;
-    status = zbs::kNoMemory;
-  }
+  std::unique_ptr<zCalcQueueEntry> entry = zbs::New<zCalcQueueEntry>(nullptr, zCalcQueueEntry{formSet, form, key});
+  if (!entry) return zbs::kNoMemory;
+  const zbsStatus status = zbs::Try([&] { s_pending.push_back(std::move(entry)); });
   SetPendingFlag(formSet);
   return status;
 }
@@ -349,7 +345,8 @@ zbsStatus zCalcQueue::Place(zCalcFormulaNode* root) {
   };
   std::vector<Frame> frames;
   zbsStatus status = 0;
-  try {
+  // The walk's own stack grows as it goes deeper.
+  status = zbs::TryStatus([&] {
     frames.push_back({nullptr, 2, 0, 0});
     zCalcFormulaNode* current = root;
     std::uint16_t list = 0;
@@ -396,9 +393,8 @@ zbsStatus zCalcQueue::Place(zCalcFormulaNode* root) {
       iterator = top.iterator;
       if (current != nullptr) current->SetWalkMark(kNone);
     }
-  } catch (const std::bad_alloc&) {
-    status = zbs::kNoMemory;
-  }
+    return status;
+  });
   for (const Frame& frame : frames) {
     if (frame.node != nullptr) frame.node->SetWalkMark(kNone);
   }

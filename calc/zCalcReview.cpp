@@ -355,21 +355,17 @@ void zCalcReviewCollector::Collect(zbsStatus* status, ztfFormSetBase* formSet, s
   if (formSet == nullptr) return;
   // The list may change while forms are collected: walk a copy.
   std::vector<ztfFormSetMember*> forms;
-  try {
-    forms = formSet->GetFormList();
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return;
-  }
+  zbs::Try(status, [&] { forms = formSet->GetFormList(); });
+  if (*status != 0) return;
   for (ztfFormSetMember* member : forms) {
     if (ztfForm* form = ztfForm::AsForm(member)) CollectForm(status, form);
     if (*status != 0) break;
   }
 }
 
-ztfTreeNode* zCalcReviewCollector::TakeNext(zbsStatus* status) {
+std::unique_ptr<ztfTreeNode> zCalcReviewCollector::TakeNext(zbsStatus* status) {
   if (*status != 0 || m_taken >= m_nodes.size()) return nullptr;
-  return m_nodes[m_taken++].release();
+  return std::move(m_nodes[m_taken++]);
 }
 
 void zCalcReviewCollector::MakeNode(zbsStatus* status, ztfForm* form, std::uint32_t reviewKind, std::uint16_t field,
@@ -395,9 +391,5 @@ void zCalcReviewCollector::MakeNode(zbsStatus* status, ztfForm* form, std::uint3
     *status = made;
     return;
   }
-  try {
-    m_nodes.push_back(std::move(node));
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-  }
+  zbs::Try(status, [&] { m_nodes.push_back(std::move(node)); });
 }

@@ -186,8 +186,8 @@ class zCalcReviewCollector : public zbsObject {
     m_code = code;
     CollectForm(status, form);
   }
-  // The first node made (the caller owns it), or null.
-  ztfTreeNode* TakeNext(zbsStatus* status);
+  // The first node made and not yet taken, or null.
+  std::unique_ptr<ztfTreeNode> TakeNext(zbsStatus* status);
   std::size_t GetPendingCount() const { return m_nodes.size() - m_taken; }
 
   virtual void CollectForm(zbsStatus* status, ztfForm* form) = 0;

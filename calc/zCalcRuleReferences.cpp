@@ -505,7 +505,7 @@ void CollectTextValues(zbsStatus* status, zCalcConditionEvaluator& evaluator, zb
     std::unique_ptr<ztfFieldReference> reference;
     if (caller != nullptr && n != 0) {
       zbsStatus st = 0;
-      reference.reset(caller->ResolveFieldReference(&st, static_cast<std::uint16_t>(n - 1)));
+      reference = caller->ResolveFieldReference(&st, static_cast<std::uint16_t>(n - 1));
     }
     zfdValueCell cell;
     std::uint16_t flags = 0;

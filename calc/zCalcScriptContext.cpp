@@ -104,21 +104,17 @@ void zCalcScriptContext::GetRoutineResult(zCalcScriptValue* out) const {
 // --- records --------------------------------------------------------------------------------
 
 std::unique_ptr<zfdKindedRecord> zCalcScriptContext::CreateRecord(std::uint8_t kind) {
-  try {
-    switch (kind) {
-      case 5:
-      case 51: return std::make_unique<zfdTwoTextTableItem>(kind);
-      case 100: return std::make_unique<zfdWordRecord>();
-      case 103:
-      case 105:
-      case 107:
-      case 110: return std::make_unique<zfdPathListRecord>(kind);
-      case 108: return std::make_unique<zfdTextTermRecord>();
-      case 109: return std::make_unique<zfdKindOnlyRecord>();
-      default: return zCalcEvalContext::CreateRecord(kind);
-    }
-  } catch (const std::bad_alloc&) {
-    return nullptr;
+  switch (kind) {
+    case 5:
+    case 51: return zbs::New<zfdTwoTextTableItem>(nullptr, kind);
+    case 100: return zbs::New<zfdWordRecord>(nullptr);
+    case 103:
+    case 105:
+    case 107:
+    case 110: return zbs::New<zfdPathListRecord>(nullptr, kind);
+    case 108: return zbs::New<zfdTextTermRecord>(nullptr);
+    case 109: return zbs::New<zfdKindOnlyRecord>(nullptr);
+    default: return zCalcEvalContext::CreateRecord(kind);
   }
 }
 
@@ -173,12 +169,8 @@ void zCalcScriptContext::PushFrame(zbsStatus* status, std::unique_ptr<zCalcEntry
     return;
   }
   zCalcEntry2606* raw = frame.get();
-  try {
-    m_frames.push_back(Frame{std::move(frame), 0});
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return;
-  }
+  zbs::Try(status, [&] { m_frames.push_back(Frame{std::move(frame), 0}); });
+  if (*status != 0) return;
   Bind(std::move(walker), raw);
 }
 
@@ -348,11 +340,7 @@ std::uint16_t zCalcScriptContext::MakeItem(zbsStatus* status, zfdKindedRecord& b
       if (table->Next(term) == 0) break;
       zCalcScriptValue n;
       EvaluateCode(term, status, &n);
-      try {
-        numbers.push_back(static_cast<std::uint16_t>(n.GetSlotNumber(1)));
-      } catch (const std::bad_alloc&) {
-        *status = zbs::kNoMemory;
-      }
+      zbs::Try(status, [&] { numbers.push_back(static_cast<std::uint16_t>(n.GetSlotNumber(1))); });
     }
   }
   if (*status != 0) return zcalc::kRunError;
@@ -404,11 +392,7 @@ std::uint16_t zCalcScriptContext::StartCollector(zbsStatus* status, zfdKindedRec
     auto reference = zbs::New<ztfFormReference>(status, status, GetOwner());
     if (*status != 0) break;
     BuildFormReference(status, m_evaluator, path, reference.get(), false);
-    try {
-      references.push_back(std::move(reference));
-    } catch (const std::bad_alloc&) {
-      *status = zbs::kNoMemory;
-    }
+    zbs::Try(status, [&] { references.push_back(std::move(reference)); });
   }
   if (*status != 0) return zcalc::kRunError;
   m_collector = zCalcReviewCollector::Create(status, kind, m_entries, m_maker, m_texts);
@@ -450,7 +434,7 @@ bool zCalcScriptContext::RecordListWanted(zbsStatus* status) {
 
 ztfTreeNode* zCalcScriptContext::NextResult(zbsStatus* status) {
   while (*status == 0 && m_collector) {
-    std::unique_ptr<ztfTreeNode> node(m_collector->TakeNext(status));
+    std::unique_ptr<ztfTreeNode> node = m_collector->TakeNext(status);
     if (*status != 0) return nullptr;
     if (!node) {
       m_collector.reset();

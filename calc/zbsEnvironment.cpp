@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "calc/status.h"
@@ -63,15 +64,11 @@ zbsEnvironment::~zbsEnvironment() {
 
 zbsEnvironment* zbsEnvironment::GetEnvironment() { return s_environment; }
 
-void zbsEnvironment::SetProductConfig(ztpProductConfig* config) {
-  if (config != m_config.get()) m_config.reset(config);
-}
+void zbsEnvironment::SetProductConfig(std::unique_ptr<ztpProductConfig> config) { m_config = std::move(config); }
 
-void zbsEnvironment::SetEntryTable(ztfErrorCounter* table) {
-  if (table != m_entryTable.get()) {
-    if (m_engine) m_engine->SetErrorCounter(nullptr);
-    m_entryTable.reset(table);
-  }
+void zbsEnvironment::SetEntryTable(std::unique_ptr<ztfErrorCounter> table) {
+  if (m_engine) m_engine->SetErrorCounter(nullptr);
+  m_entryTable = std::move(table);
   if (m_engine) m_engine->SetErrorCounter(m_entryTable.get());
 }
 

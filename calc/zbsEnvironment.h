@@ -81,13 +81,13 @@ class zbsEnvironment : public zbsObject {
   // The environment while it lives, else null.
   static zbsEnvironment* GetEnvironment();
 
-  // Takes ownership of the configuration.
-  void SetProductConfig(ztpProductConfig* config);
+  // Keeps the configuration (deleting the one held).
+  void SetProductConfig(std::unique_ptr<ztpProductConfig> config);
   void SetCallbacks(const zbsEngineCallbacks& callbacks) { m_callbacks = callbacks; }
   const zbsEngineCallbacks& GetCallbacks() const { return m_callbacks; }
-  // Takes ownership of the entry table; an open engine gets it as its error
-  // counter.
-  void SetEntryTable(ztfErrorCounter* table);
+  // Keeps the entry table (deleting the one held); an open engine gets it as
+  // its error counter.
+  void SetEntryTable(std::unique_ptr<ztfErrorCounter> table);
   // Installed at construction: RefreshIndexFiles.
   void SetIndexRefresher(IndexRefresher refresher) { m_indexRefresher = std::move(refresher); }
   // Checks and rebuilds the form-set index files in the program directory

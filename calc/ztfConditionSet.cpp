@@ -20,7 +20,7 @@ ztfConditionSet::ztfConditionSet(zbsStatus* status, ztfFormSetBase* formSet, zfd
   }
 }
 
-ztfConditionNode* ztfConditionSet::CreateNode(zbsStatus* status, std::uint16_t i) {
+std::unique_ptr<ztfConditionNode> ztfConditionSet::CreateNode(zbsStatus* status, std::uint16_t i) {
   std::unique_ptr<zfdReviewRecord> record = m_blocks.GetBlockRecord(status, i);
   if (*status != 0) return nullptr;
   zbsString name;
@@ -39,5 +39,5 @@ ztfConditionNode* ztfConditionSet::CreateNode(zbsStatus* status, std::uint16_t i
     *status = made;
     return nullptr;
   }
-  return node.release();
+  return node;
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "calc/zCalcEvalContext.h"
@@ -34,9 +35,9 @@ class ztfConditionSet : public zbsObject {
   std::uint16_t GetCount() const { return static_cast<std::uint16_t>(m_names.size()); }
   // The name of routine i (empty beyond the count).
   zbsString GetName(std::uint16_t i) const { return i < m_names.size() ? m_names[i] : zbsString(); }
-  // A new condition node for routine i (the caller owns it); null with a
+  // A new condition node for routine i; null with a
   // status when the routine's record cannot be read.
-  ztfConditionNode* CreateNode(zbsStatus* status, std::uint16_t i);
+  std::unique_ptr<ztfConditionNode> CreateNode(zbsStatus* status, std::uint16_t i);
 
  private:
   ztfFormSetBase* m_formSet;

@@ -57,6 +57,8 @@ class zfdBlockItem : public zbsObject {
     return address != nullptr && end != nullptr && address <= end &&
            static_cast<std::uint64_t>(end - address) >= size;
   }
+  // The little-endian word `at` bytes into the bound item; 0 when unbound.
+  std::uint16_t Word(std::uint32_t at) const { return m_address != nullptr ? zfdReadWord(m_address + at) : 0; }
 
   const std::uint8_t* m_address = nullptr;
   const std::uint8_t* m_end = nullptr;

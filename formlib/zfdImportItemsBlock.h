@@ -45,7 +45,6 @@ class zfdImportItemRecord : public zfdBlockItem {
 
  private:
   std::uint8_t Byte(std::uint16_t at) const { return m_address ? m_address[at] : 0; }
-  std::uint16_t Word(std::uint16_t at) const { return m_address ? zfdReadWord(m_address + at) : 0; }
 };
 
 class zfdImportItemsBlock : public zfdTableBlock {

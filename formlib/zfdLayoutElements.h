@@ -57,9 +57,6 @@ class zfdLayoutElement2001 : public zfdBlockItem {
   std::uint16_t GetPixelHeight() const { return Word(4); }
   std::uint16_t GetWordsPerRow() const { return static_cast<std::uint16_t>((GetPixelWidth() + 15u) / 16u); }
   const std::uint8_t* GetRows() const { return m_address ? m_address + 6 : nullptr; }
-
- private:
-  std::uint16_t Word(int at) const { return m_address ? zfdReadWord(m_address + at) : 0; }
 };
 
 // 2002: a line: position, length, a style byte (high nibble a style, low
@@ -243,10 +240,7 @@ class zfdLayoutElement2013 : public zfdBlockItem {
   bool GetFlag() const { return (Word(0) & 0x4000) != 0; }
   std::uint16_t GetValue() const { return Word(0) & ~0x4000u; }
   // Word i (0-5) after the first.
-  std::uint16_t GetWord(int i) const { return i >= 0 && i < 6 ? Word(2 + 2 * i) : 0; }
-
- private:
-  std::uint16_t Word(int at) const { return m_address ? zfdReadWord(m_address + at) : 0; }
+  std::uint16_t GetWord(int i) const { return i >= 0 && i < 6 ? Word(static_cast<std::uint32_t>(2 + 2 * i)) : 0; }
 };
 
 // 2015: the place of one row cell of a table column: position, extent, the

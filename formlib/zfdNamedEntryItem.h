@@ -59,7 +59,6 @@ class zfdNamedEntryItem : public zfdBlockItem {
   void BindSubRecord(std::uint16_t n, zfdBlockItem& item) const;
 
  private:
-  std::uint16_t Word(int offset) const { return IsBound() ? zfdReadWord(m_address + offset) : 0; }
   bool BindAt(int offsetField, zfdBlockItem& item) const;
   const std::uint8_t* EntryEnd() const { return m_address + m_size; }
 

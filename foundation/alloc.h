@@ -89,9 +89,13 @@ ZBS_NODISCARD zbsStatus TryStatus(F&& step) {
 }
 
 // Try for the caller's status: does nothing when *status is already set.
+// A status the step stores into *status itself is kept; running out of
+// memory replaces it.
 template <class F>
 void Try(zbsStatus* status, F&& grow) {
-  if (*status == kOk) *status = Try(std::forward<F>(grow));
+  if (*status != kOk) return;
+  const zbsStatus grown = Try(std::forward<F>(grow));
+  if (grown != kOk) *status = grown;
 }
 
 }  // namespace zbs

@@ -132,19 +132,11 @@ zbsStatus zbsList::Sort() {
   return zbs::kOk;
 }
 
-void zbsList::RemoveAll() {
-  Node* n = m_head;
-  m_head = m_tail = nullptr;
-  m_count = 0;
-  m_sorted = false;
-  while (n) {
-    Node* next = n->next;
-    zbsNodePool().Free(n);
-    n = next;
-  }
-}
+void zbsList::RemoveAll() { FreeNodes(false); }
 
-void zbsList::DeleteAll() {
+void zbsList::DeleteAll() { FreeNodes(true); }
+
+void zbsList::FreeNodes(bool deleteItems) {
   // Detach the nodes first so that an item's destructor that reaches back
   // into the list finds it empty.
   Node* n = m_head;
@@ -153,7 +145,7 @@ void zbsList::DeleteAll() {
   m_sorted = false;
   while (n) {
     Node* next = n->next;
-    delete static_cast<zbsObject*>(n->item);
+    if (deleteItems) delete static_cast<zbsObject*>(n->item);
     zbsNodePool().Free(n);
     n = next;
   }

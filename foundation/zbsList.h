@@ -67,6 +67,8 @@ class zbsList : public zbsObject {
 
   int CompareItems(const void* item, const void* key) const;
   Node* NewNode(void* item, zbsStatus* status);
+  // Empties the list, deleting the items too when asked.
+  void FreeNodes(bool deleteItems);
   // Links a fresh node before `before` (at the tail when null).
   ZBS_NODISCARD zbsStatus LinkBefore(Node* before, void* item);
   Node* NodeAt(int index) const;

@@ -113,7 +113,8 @@ void Exercise(ztfTaxReturn* ret, ztfFormSet* set) {
       if (st != 0) continue;
       for (std::uint16_t c = 0; c < zin::ChildNameCount(header) && c < 16; ++c) {
         zfdInterviewItemRecord child;
-        if (reader.BindByName(&st, zin::ChildName(header, c).c_str(), child) != 0) reader.Release(&st, child);
+        const std::string name = zin::ChildName(&st, header, c);
+        if (reader.BindByName(&st, name.c_str(), child) != 0) reader.Release(&st, child);
       }
       reader.Release(&st, header);
     }

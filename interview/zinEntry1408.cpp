@@ -187,7 +187,7 @@ void zinEntry1408::Reset(zbsStatus* status, const zfdNamedEntryItem& routine, co
 
 void zinEntry1408::SetStartLocator(std::unique_ptr<zinNodeLocator> locator) { m_start = std::move(locator); }
 
-ztfFieldReference* zinEntry1408::ResolveFieldReference(zbsStatus* status, std::uint16_t subRecord) {
+std::unique_ptr<ztfFieldReference> zinEntry1408::ResolveFieldReference(zbsStatus* status, std::uint16_t subRecord) {
   if (*status != 0) return nullptr;
   zinInterviewNode* node = m_position.GetNode();
   zinInterviewTree* tree = m_frameTree;
@@ -212,7 +212,7 @@ ztfFieldReference* zinEntry1408::ResolveFieldReference(zbsStatus* status, std::u
   tree->GetReader()->ReleaseAlt(&released, entry);
   if (*status == 0) *status = released;
   if (*status != 0) return nullptr;
-  return reference.release();
+  return reference;
 }
 
 void zinEntry1408::DescribeText(zbsStatus* status, zbsString& text) {

@@ -111,7 +111,7 @@ class zinEntry1408 : public zCalcEntry2500, public zinNodeItemPosition {
              std::unique_ptr<ztfCopyPath> copyPath) override;
   // A field reference built from sub-record n of the node's entry; null
   // without a node or on failure.
-  ztfFieldReference* ResolveFieldReference(zbsStatus* status, std::uint16_t subRecord) override;
+  std::unique_ptr<ztfFieldReference> ResolveFieldReference(zbsStatus* status, std::uint16_t subRecord) override;
   // "Name(copy,copy)", then " " and the block name when there is one, then
   // " " and the record offset. Empty when the copy path cannot be built.
   void Describe(zbsString& text) override;

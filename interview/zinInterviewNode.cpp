@@ -121,10 +121,11 @@ std::string ParentItemName(const zfdInterviewItemRecord& record) {
 
 std::uint16_t ChildNameCount(const zfdInterviewItemRecord& record) { return record.GetEntryCount(); }
 
-std::string ChildName(const zfdInterviewItemRecord& record, std::uint16_t n) {
+std::string ChildName(zbsStatus* status, const zfdInterviewItemRecord& record, std::uint16_t n) {
+  if (*status != 0) return std::string();
   zbsString text;
-  if (record.GetListText(n, text) != 0) return std::string();
-  return StringOf(text);
+  *status = record.GetListText(n, text);
+  return *status == 0 ? StringOf(text) : std::string();
 }
 
 bool HasReportFlag(const zfdInterviewItemRecord& record) { return record.GetValue4() != 0; }
@@ -297,7 +298,7 @@ void zinInterviewNode::LoadChildren(zbsStatus* status, const zfdInterviewItemRec
   const std::uint16_t count = zin::ChildNameCount(record);
   for (std::uint16_t i = 0; i < count && *status == 0; ++i) {
     std::string name;
-    zbs::Try(status, [&] { name = zin::ChildName(record, i); });
+    zbs::Try(status, [&] { name = zin::ChildName(status, record, i); });
     if (*status != 0) break;
     zfdInterviewItemRecord child;
     if (reader->BindByName(status, name.c_str(), child) == 0) continue;
@@ -473,8 +474,8 @@ std::int32_t zinInterviewNode::FindItemIndex(zbsStatus* status, const zfdIntervi
   }
   std::int32_t index = 0;
   const std::uint16_t count = zin::ChildNameCount(parent);
-  for (std::uint16_t i = 0; i < count; ++i) {
-    if (zin::ChildName(parent, i) == m_itemName) {
+  for (std::uint16_t i = 0; i < count && *status == 0; ++i) {
+    if (zin::ChildName(status, parent, i) == m_itemName) {
       index = i;
       break;
     }
@@ -1002,7 +1003,8 @@ void zinInterviewNode::SearchItem(zbsStatus* status, const std::vector<std::stri
   const std::uint16_t count = zin::ChildNameCount(record);
   for (std::uint16_t i = 0; i < count && *status == 0; ++i) {
     zfdInterviewItemRecord child;
-    if (reader->BindByName(status, zin::ChildName(record, i).c_str(), child) == 0) continue;
+    const std::string name = zin::ChildName(status, record, i);
+    if (*status != 0 || reader->BindByName(status, name.c_str(), child) == 0) continue;
     SearchItem(status, words, hits, child, depth + 1);
     ReleaseItem(status, reader, child);
   }

@@ -48,7 +48,9 @@ std::string ItemName(const zfdInterviewItemRecord& record);
 // The parent item's name; empty for a top-level item.
 std::string ParentItemName(const zfdInterviewItemRecord& record);
 std::uint16_t ChildNameCount(const zfdInterviewItemRecord& record);
-std::string ChildName(const zfdInterviewItemRecord& record, std::uint16_t n);
+// Child name n; empty with the status when it cannot be read (nothing when
+// *status is already set).
+std::string ChildName(zbsStatus* status, const zfdInterviewItemRecord& record, std::uint16_t n);
 bool HasReportFlag(const zfdInterviewItemRecord& record);
 // Whether the form table lists the field under the form key.
 bool FormTableCovers(const zfdInterviewItemRecord& record, const zbsId8& formKey, std::uint16_t field);

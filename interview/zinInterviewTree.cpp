@@ -52,8 +52,7 @@ zinInterviewTree::zinInterviewTree(zbsStatus* status, ztfFormSetBase* formSet, s
     *status = zbs::kBadArgument;
     return;
   }
-  m_reader.reset(new (std::nothrow) zinItemReader(status, formSet->GetFormDefinition(), static_cast<std::int32_t>(kind)));
-  if (!m_reader) *status = zbs::kNoMemory;
+  m_reader = zbs::New<zinItemReader>(status, status, formSet->GetFormDefinition(), static_cast<std::int32_t>(kind));
   if (*status != 0) {
     m_reader.reset();
     return;
@@ -82,8 +81,7 @@ zinInterviewTree::zinInterviewTree(zbsStatus* status, ztfFormSetBase* formSet, s
     if (*status == 0) *status = reported;
   }
   if (*status != 0) return;
-  m_listener.reset(new (std::nothrow) zinFormSetListener(status, this));
-  if (!m_listener && *status == 0) *status = zbs::kNoMemory;
+  m_listener = zbs::New<zinFormSetListener>(status, status, this);
 }
 
 void zinInterviewTree::DropAllNodes() {

@@ -137,58 +137,52 @@ void zinAction::Write(zbsStatus* status, zbsStream* stream) const { WriteBase(st
 
 zinActionList::zinActionList(std::uint16_t kind, std::unique_ptr<ztfObjectList> list, std::uint16_t number,
                              std::uint8_t style)
-    : zinAction(kind), m_list(std::move(list)), m_number(number), m_style(style) {}
+    : zinActionStyle(kind, style), m_list(std::move(list)), m_number(number) {}
 
 zinActionList::~zinActionList() = default;
 
 bool zinActionList::SameOwn(const zinAction& other) const {
   const auto& o = static_cast<const zinActionList&>(other);
-  return m_number == o.m_number && m_style == o.m_style && ListText(m_list.get()) == ListText(o.m_list.get());
+  return zinActionStyle::SameOwn(other) && m_number == o.m_number && ListText(m_list.get()) == ListText(o.m_list.get());
 }
 
 void zinActionList::Write(zbsStatus* status, zbsStream* stream) const {
   WriteList(status, stream, m_list.get());
   if (*status != 0) return;
   if (GetKind() == 2) zin::PutNumberLine(stream, m_number);
-  PutCharLine(stream, m_style);
-  WriteBase(status, stream);
+  zinActionStyle::Write(status, stream);
 }
 
 void zinActionList::Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream* stream) {
   std::unique_ptr<ztfObjectList> list = ReadList(status, stream, formSet);
   std::uint16_t number = 0;
   if (GetKind() == 2 && !zin::GetNumberLine(status, stream, &number)) return;
-  std::uint8_t style = 0;
-  if (!GetCharLine(status, stream, &style)) return;
+  if (*status != 0) return;
   m_list = std::move(list);
   m_number = number;
-  m_style = style;
-  ReadBase(status, formSet, stream);
+  zinActionStyle::Read(status, formSet, stream);
 }
 
-zinAction3::zinAction3(const std::string& caption, std::uint8_t style) : zinAction(3), m_caption(caption), m_style(style) {
+zinAction3::zinAction3(const std::string& caption, std::uint8_t style)
+    : zinActionStyle(3, style), m_caption(caption) {
   SetPlacement(3);
 }
 
 bool zinAction3::SameOwn(const zinAction& other) const {
   const auto& o = static_cast<const zinAction3&>(other);
-  return m_caption == o.m_caption && m_style == o.m_style;
+  return zinActionStyle::SameOwn(other) && m_caption == o.m_caption;
 }
 
 void zinAction3::Write(zbsStatus* status, zbsStream* stream) const {
   zin::WriteStateText(status, stream, m_caption);
-  if (*status != 0) return;
-  PutCharLine(stream, m_style);
-  WriteBase(status, stream);
+  zinActionStyle::Write(status, stream);
 }
 
 void zinAction3::Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream* stream) {
   std::string caption;
-  std::uint8_t style = 0;
-  if (!zin::ReadStateText(status, stream, &caption) || !GetCharLine(status, stream, &style)) return;
+  if (!zin::ReadStateText(status, stream, &caption)) return;
   m_caption.swap(caption);
-  m_style = style;
-  ReadBase(status, formSet, stream);
+  zinActionStyle::Read(status, formSet, stream);
 }
 
 bool zinActionStyle::SameOwn(const zinAction& other) const {
@@ -207,11 +201,11 @@ void zinActionStyle::Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream*
 }
 
 zinAction8::zinAction8(std::unique_ptr<std::vector<std::string>> texts, std::uint8_t style)
-    : zinAction(8), m_texts(std::move(texts)), m_style(style) {}
+    : zinActionStyle(8, style), m_texts(std::move(texts)) {}
 
 bool zinAction8::SameOwn(const zinAction& other) const {
   const auto& o = static_cast<const zinAction8&>(other);
-  if (m_style != o.m_style || (m_texts == nullptr) != (o.m_texts == nullptr)) return false;
+  if (!zinActionStyle::SameOwn(other) || (m_texts == nullptr) != (o.m_texts == nullptr)) return false;
   return m_texts == nullptr || *m_texts == *o.m_texts;
 }
 
@@ -222,9 +216,7 @@ void zinAction8::Write(zbsStatus* status, zbsStream* stream) const {
     zin::PutNumberLine(stream, static_cast<std::uint16_t>(m_texts->size()));
     for (const std::string& text : *m_texts) zin::WriteStateText(status, stream, text);
   }
-  if (*status != 0) return;
-  PutCharLine(stream, m_style);
-  WriteBase(status, stream);
+  zinActionStyle::Write(status, stream);
 }
 
 void zinAction8::Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream* stream) {
@@ -243,11 +235,9 @@ void zinAction8::Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream* str
       });
     }
   }
-  std::uint8_t style = 0;
-  if (!GetCharLine(status, stream, &style)) return;
+  if (*status != 0) return;
   m_texts = std::move(texts);
-  m_style = style;
-  ReadBase(status, formSet, stream);
+  zinActionStyle::Read(status, formSet, stream);
 }
 
 bool zinAction9::SameOwn(const zinAction& other) const {
@@ -790,52 +780,41 @@ void zinActionItemSet::AddItemForAction(zbsStatus* status, const zinAction& acti
   layout.placement = action.GetPlacement();
   const ztfFieldReference* field = action.GetFieldReference();
   zinItemOwner* owner = GetOwner();
+  // Kinds 2 to 6 give the item their style as its control style.
+  const std::uint16_t kind = action.GetKind();
+  if (kind >= 2 && kind <= 6) layout.style = static_cast<const zinActionStyle&>(action).GetStyle();
+  // A clone of the object list of kinds 2 and 5 (null without one).
+  const auto cloneList = [&](const zinActionList& list) {
+    std::unique_ptr<ztfObjectList> clone;
+    if (list.GetList() != nullptr) {
+      clone = list.GetList()->Clone();
+      if (clone == nullptr) *status = zbs::kNoMemory;
+    }
+    return clone;
+  };
   std::unique_ptr<zinItem> item;
-  switch (action.GetKind()) {
+  switch (kind) {
     case 2: {
       const auto& list = static_cast<const zinActionList&>(action);
-      layout.style = list.GetStyle();
-      std::unique_ptr<ztfObjectList> text;
-      if (list.GetList() != nullptr) {
-        text = list.GetList()->Clone();
-        if (text == nullptr) {
-          *status = zbs::kNoMemory;
-          return;
-        }
-      }
+      std::unique_ptr<ztfObjectList> text = cloneList(list);
+      if (*status != 0) return;
       item = zbs::New<zinItem1413>(status, layout, std::move(text), list.GetNumber());
       break;
     }
-    case 3: {
-      const auto& button = static_cast<const zinAction3&>(action);
-      layout.style = button.GetStyle();
-      item = zbs::New<zinItem1421>(status, status, layout, button.GetCaption().c_str(), std::uint16_t{1});
+    case 3:
+      item = zbs::New<zinItem1421>(status, status, layout, static_cast<const zinAction3&>(action).GetCaption().c_str(),
+                                   std::uint16_t{1});
       break;
-    }
-    case 4:
-      layout.style = static_cast<const zinActionStyle&>(action).GetStyle();
-      item = zbs::New<zinItem1415>(status, status, true, field, layout, owner);
-      break;
+    case 4: item = zbs::New<zinItem1415>(status, status, true, field, layout, owner); break;
     case 5: {
-      const auto& list = static_cast<const zinActionList&>(action);
-      layout.style = list.GetStyle();
-      std::unique_ptr<ztfObjectList> caption;
-      if (list.GetList() != nullptr) {
-        caption = list.GetList()->Clone();
-        if (caption == nullptr) {
-          *status = zbs::kNoMemory;
-          return;
-        }
-      }
+      std::unique_ptr<ztfObjectList> caption = cloneList(static_cast<const zinActionList&>(action));
+      if (*status != 0) return;
       std::unique_ptr<zinItem1416> box = zbs::New<zinItem1416>(status, status, true, field, layout, owner);
       if (box) box->SetCaption(std::move(caption));
       item = std::move(box);
       break;
     }
-    case 6:
-      layout.style = static_cast<const zinActionStyle&>(action).GetStyle();
-      item = zbs::New<zinItem1428>(status, layout);
-      break;
+    case 6: item = zbs::New<zinItem1428>(status, layout); break;
     case 7:
       // The style is kept with the action; the list takes the placement only.
       item = zbs::New<zinItem1418>(status, status, true, field, zin::kChoiceFieldList, layout, owner);

@@ -92,14 +92,30 @@ class zinAction : public zbsObject {
   std::unique_ptr<ztfFieldReference> m_reference;
 };
 
+// Kinds 4, 6 and 7: a style alone; the base of every action with a style,
+// which each writes after its own members and before the base members.
+class zinActionStyle : public zinAction {
+ public:
+  zinActionStyle(std::uint16_t kind, std::uint8_t style) : zinAction(kind), m_style(style) {}
+  std::uint8_t GetStyle() const { return m_style; }
+  // The style, then the base members.
+  void Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream* stream) override;
+  void Write(zbsStatus* status, zbsStream* stream) const override;
+
+ protected:
+  bool SameOwn(const zinAction& other) const override;
+
+ private:
+  std::uint8_t m_style;
+};
+
 // Kinds 2 and 5: an object list (and for 2 a number) with a style.
-class zinActionList : public zinAction {
+class zinActionList : public zinActionStyle {
  public:
   zinActionList(std::uint16_t kind, std::unique_ptr<ztfObjectList> list, std::uint16_t number, std::uint8_t style);
   ~zinActionList() override;
   const ztfObjectList* GetList() const { return m_list.get(); }
   std::uint16_t GetNumber() const { return m_number; }
-  std::uint8_t GetStyle() const { return m_style; }
   void Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream* stream) override;
   void Write(zbsStatus* status, zbsStream* stream) const override;
 
@@ -109,15 +125,13 @@ class zinActionList : public zinAction {
  private:
   std::unique_ptr<ztfObjectList> m_list;
   std::uint16_t m_number;
-  std::uint8_t m_style;
 };
 
 // Kind 3: a button with a caption.
-class zinAction3 : public zinAction {
+class zinAction3 : public zinActionStyle {
  public:
   zinAction3(const std::string& caption, std::uint8_t style);
   const std::string& GetCaption() const { return m_caption; }
-  std::uint8_t GetStyle() const { return m_style; }
   void Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream* stream) override;
   void Write(zbsStatus* status, zbsStream* stream) const override;
 
@@ -126,30 +140,13 @@ class zinAction3 : public zinAction {
 
  private:
   std::string m_caption;
-  std::uint8_t m_style;
-};
-
-// Kinds 4, 6 and 7: a style alone.
-class zinActionStyle : public zinAction {
- public:
-  zinActionStyle(std::uint16_t kind, std::uint8_t style) : zinAction(kind), m_style(style) {}
-  std::uint8_t GetStyle() const { return m_style; }
-  void Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream* stream) override;
-  void Write(zbsStatus* status, zbsStream* stream) const override;
-
- protected:
-  bool SameOwn(const zinAction& other) const override;
-
- private:
-  std::uint8_t m_style;
 };
 
 // Kind 8: a choice among texts.
-class zinAction8 : public zinAction {
+class zinAction8 : public zinActionStyle {
  public:
   zinAction8(std::unique_ptr<std::vector<std::string>> texts, std::uint8_t style);
   const std::vector<std::string>* GetTexts() const { return m_texts.get(); }
-  std::uint8_t GetStyle() const { return m_style; }
   void Read(zbsStatus* status, ztfFormSetBase* formSet, zbsStream* stream) override;
   void Write(zbsStatus* status, zbsStream* stream) const override;
 
@@ -158,7 +155,6 @@ class zinAction8 : public zinAction {
 
  private:
   std::unique_ptr<std::vector<std::string>> m_texts;
-  std::uint8_t m_style;
 };
 
 // Kind 9: a number.

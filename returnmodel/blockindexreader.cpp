@@ -1,19 +1,13 @@
 #include "returnmodel/blockindexreader.h"
 
-#include "foundation/zbsObject.h"
+#include <utility>
 
 namespace {
-zbsObject* s_blockIndexReader = nullptr;
+std::unique_ptr<zbsObject> s_blockIndexReader;
 }  // namespace
 
-void SetBlockIndexReader(zbsObject* reader) {
-  if (s_blockIndexReader != reader) delete s_blockIndexReader;
-  s_blockIndexReader = reader;
-}
+void SetBlockIndexReader(std::unique_ptr<zbsObject> reader) { s_blockIndexReader = std::move(reader); }
 
-zbsObject* GetBlockIndexReader() { return s_blockIndexReader; }
+zbsObject* GetBlockIndexReader() { return s_blockIndexReader.get(); }
 
-void ReleaseBlockIndexReader(zbsStatus*) {
-  delete s_blockIndexReader;
-  s_blockIndexReader = nullptr;
-}
+void ReleaseBlockIndexReader(zbsStatus*) { s_blockIndexReader.reset(); }

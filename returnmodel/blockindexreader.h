@@ -3,12 +3,13 @@
 // so that the return model's data-object store can release it.
 #pragma once
 
+#include <memory>
+
 #include "foundation/status.h"
+#include "foundation/zbsObject.h"
 
-class zbsObject;
-
-// Takes ownership of the reader, deleting one installed before.
-void SetBlockIndexReader(zbsObject* reader);
+// Installs the reader, deleting one installed before.
+void SetBlockIndexReader(std::unique_ptr<zbsObject> reader);
 zbsObject* GetBlockIndexReader();
 // Deletes the block-index reader (none: nothing happens).
 void ReleaseBlockIndexReader(zbsStatus* status);

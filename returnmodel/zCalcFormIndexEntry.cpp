@@ -1,8 +1,9 @@
 #include "returnmodel/zCalcFormIndexEntry.h"
 
 #include <algorithm>
-#include <new>
+#include <utility>
 
+#include "foundation/alloc.h"
 #include "returnmodel/ztfFormOutline.h"
 
 zbsStatus zCalcFormIndexEntry::AddDependency(ztfDefinitionRecord* record) {
@@ -12,12 +13,7 @@ zbsStatus zCalcFormIndexEntry::AddDependency(ztfDefinitionRecord* record) {
                                      return a->GetPosition() < b->GetPosition();
                                    });
   if (at != m_references.end() && *at == record) return 0;
-  try {
-    m_references.insert(at, record);
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
-  }
-  return 0;
+  return zbs::Try([&] { m_references.insert(at, record); });
 }
 
 zbsStatus zCalcFormIndexEntry::AddFormEntry(std::unique_ptr<zCalcFormIndexEntry> child) {
@@ -27,10 +23,5 @@ zbsStatus zCalcFormIndexEntry::AddFormEntry(std::unique_ptr<zCalcFormIndexEntry>
                                    [](std::uint32_t key, const std::unique_ptr<zCalcFormIndexEntry>& entry) {
                                      return key < entry->GetSortKey();
                                    });
-  try {
-    m_children.insert(at, std::move(child));
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
-  }
-  return 0;
+  return zbs::Try([&] { m_children.insert(at, std::move(child)); });
 }

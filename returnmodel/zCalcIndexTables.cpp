@@ -66,7 +66,7 @@ zbsStatus zCalcNameIndex::Add(const std::string& name, std::uint8_t kind, std::u
                               std::uint16_t c) {
   const std::string upper = zCalcUpper(name);
   if (m_blob.size() + upper.size() + 1 > kMaxBlob) return ztf::kNameBlobFull;
-  try {
+  return zbs::Try([&] {
     // The blob starts at 1024 bytes and doubles, up to its limit.
     if (m_blob.capacity() < 1024) m_blob.reserve(1024);
     if (m_blob.size() + upper.size() + 1 > m_blob.capacity()) {
@@ -76,10 +76,7 @@ zbsStatus zCalcNameIndex::Add(const std::string& name, std::uint8_t kind, std::u
     m_entries.push_back(Entry{offset, kind, a, b, c});
     m_blob.insert(m_blob.end(), upper.begin(), upper.end());
     m_blob.push_back('\0');
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
-  }
-  return 0;
+  });
 }
 
 void zCalcNameIndex::Sort() {
@@ -116,7 +113,7 @@ zbsStatus zCalcNameIndex::Read(zbsStream* stream) {
   const std::uint32_t size = in.U32();
   if (!in.ok) return in.Failure();
   if (size > kMaxBlob) return zbs::kCorrupt;
-  try {
+  const zbsStatus read = zbs::TryStatus([&]() -> zbsStatus {
     m_blob.reserve(size == 0 ? 1024 : size);
     m_blob.resize(size);
     if (!in.Block(m_blob.data(), size)) {
@@ -142,9 +139,11 @@ zbsStatus zCalcNameIndex::Read(zbsStream* stream) {
       }
       m_entries.push_back(e);
     }
-  } catch (const std::bad_alloc&) {
+    return 0;
+  });
+  if (read != 0) {
     Clear();
-    return zbs::kNoMemory;
+    return read;
   }
   if (!in.ok) {
     Clear();
@@ -193,7 +192,7 @@ std::uint16_t zCalcDependencyIndex::FindOrAddName(int list, const std::string& n
 
 zbsStatus zCalcDependencyIndex::Set(std::uint16_t kind, const std::string& name, const Key& key, std::uint16_t value) {
   if (kind != 0 && kind != 1 && kind != 3) return ztf::kIndexKindUnknown;
-  try {
+  return zbs::TryStatus([&]() -> zbsStatus {
     if (m_keys.size() >= 0xFFFF) return zbs::kNoMemory;
     const std::uint16_t row = FindOrAddKey(key);
     if (kind == 3) {
@@ -204,10 +203,8 @@ zbsStatus zCalcDependencyIndex::Set(std::uint16_t kind, const std::string& name,
     if (m_names[list].size() >= 0xFFFF) return zbs::kNoMemory;
     const std::uint16_t column = FindOrAddName(list, zCalcUpper(name));
     m_cells[list][row][column] = value;
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
-  }
-  return 0;
+    return 0;
+  });
 }
 
 void zCalcDependencyIndex::Sort() {
@@ -288,7 +285,7 @@ zbsStatus zCalcDependencyIndex::Read(zbsStream* stream) {
     Clear();
     return s;
   };
-  try {
+  const zbsStatus read = zbs::TryStatus([&]() -> zbsStatus {
     const std::uint16_t keyCount = in.U16();
     for (std::uint16_t i = 0; i < keyCount && in.ok; ++i) {
       Key key{};
@@ -324,9 +321,9 @@ zbsStatus zCalcDependencyIndex::Read(zbsStream* stream) {
     if (!in.ok) return fail(in.Failure());
     if (vectorCount != m_keys.size()) return fail(zbs::kCorrupt);
     for (std::size_t k = 0; k < m_keys.size() && in.ok; ++k) m_vector.push_back(in.U16());
-  } catch (const std::bad_alloc&) {
-    return fail(zbs::kNoMemory);
-  }
+    return 0;
+  });
+  if (read != 0) return fail(read);
   if (!in.ok) return fail(in.Failure());
   return 0;
 }

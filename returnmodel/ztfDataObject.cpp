@@ -31,10 +31,10 @@ std::uint16_t ztfDataObject::ClassIdOfKind(std::uint16_t kind) {
   return kind >= 1 && kind <= 7 ? kKindClassIds[kind - 1] : 0;
 }
 
-ztfDataObject* ztfDataObject::Create(std::uint16_t classId) {
-  if (classId == ztfDataNameObject::kClassId) return zbs::New<ztfDataNameObject>(nullptr).release();
-  if (classId == ztfDataValueObject::kClassId) return zbs::New<ztfDataValueObject>(nullptr).release();
-  if (ztfDataKindObject::IsKindClass(classId)) return zbs::New<ztfDataKindObject>(nullptr, classId).release();
+std::unique_ptr<ztfDataObject> ztfDataObject::Create(std::uint16_t classId) {
+  if (classId == ztfDataNameObject::kClassId) return zbs::New<ztfDataNameObject>(nullptr);
+  if (classId == ztfDataValueObject::kClassId) return zbs::New<ztfDataValueObject>(nullptr);
+  if (ztfDataKindObject::IsKindClass(classId)) return zbs::New<ztfDataKindObject>(nullptr, classId);
   return nullptr;
 }
 
@@ -222,9 +222,11 @@ void ztfDataObjectList::SetOwner(ztfDataObjectSource* owner) {
   }
 }
 
-zbsStatus ztfDataObjectList::Add(ztfDataObject* object) {
-  if (object == nullptr) return zbs::kNullItem;
-  return m_objects.Add(static_cast<zbsObject*>(object));
+zbsStatus ztfDataObjectList::Add(std::unique_ptr<ztfDataObject> object) {
+  if (!object) return zbs::kNullItem;
+  const zbsStatus status = m_objects.Add(static_cast<zbsObject*>(object.get()));
+  if (status == 0) (void)object.release();  // the list owns it now
+  return status;
 }
 
 zbsStatus ztfDataObjectList::ReadBinary(zbsStream* stream) {
@@ -246,14 +248,13 @@ zbsStatus ztfDataObjectList::ReadBinary(zbsStream* stream) {
                                                                                   : zbs::kReadFailed;
       break;
     }
-    std::unique_ptr<ztfDataObject> object(ztfDataObject::Create(classId));
+    std::unique_ptr<ztfDataObject> object = ztfDataObject::Create(classId);
     if (!object) {
       status = zbs::kNoMemory;
       break;
     }
     status = object->ReadBinary(stream);
-    if (status == 0) status = Add(object.get());
-    if (status == 0) object.release();
+    if (status == 0) status = Add(std::move(object));
   }
   return status;
 }
@@ -291,20 +292,16 @@ zbsStatus ztfDataObjectList::BuildFromDefinition(ztfDataObjectList* list, zfdFor
       if (status == 0) status = record.GetSecondText(value);
       if (status != 0) break;
     }
-    ztfDataObject* object = nullptr;
+    std::unique_ptr<ztfDataObject> object;
     if (kind == 1) {
-      object = zbs::New<ztfDataNameObject>(nullptr, "").release();
+      object = zbs::New<ztfDataNameObject>(&status, "");
     } else if (kind == 2) {
-      object = zbs::New<ztfDataValueObject>(nullptr, name.GetText(), value.GetText()).release();
+      object = zbs::New<ztfDataValueObject>(&status, name.GetText(), value.GetText());
     } else {
-      object = zbs::New<ztfDataKindObject>(nullptr, classId, name.GetText(), value.GetText()).release();
+      object = zbs::New<ztfDataKindObject>(&status, classId, name.GetText(), value.GetText());
     }
-    if (object == nullptr) {
-      status = zbs::kNoMemory;
-      break;
-    }
-    status = list->Add(object);
-    if (status != 0) delete object;
+    if (!object) break;
+    status = list->Add(std::move(object));
   }
   (void)block.Close();  // closing after a read loses nothing
   return status;

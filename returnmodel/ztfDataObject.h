@@ -95,7 +95,7 @@ class ztfDataObject : public zfdBaseObject {
 
   // An empty object of a class id of this family; null for any other id or
   // without memory.
-  static ztfDataObject* Create(std::uint16_t classId);
+  static std::unique_ptr<ztfDataObject> Create(std::uint16_t classId);
   // The class id of the objects made from block-8000 records of a kind;
   // 0 outside 1-7.
   static std::uint16_t ClassIdOfKind(std::uint16_t kind);
@@ -200,8 +200,9 @@ class ztfDataObjectList : public zfdBaseObject {
   ztfDataObject* GetAt(std::uint16_t index) const {
     return static_cast<ztfDataObject*>(static_cast<zbsObject*>(m_objects.GetAt(index)));
   }
-  // Appends an object the list then owns; 118 for null.
-  ZBS_NODISCARD zbsStatus Add(ztfDataObject* object);
+  // Appends an object the list then keeps; 118 for null, and the object is
+  // deleted when it cannot be kept.
+  ZBS_NODISCARD zbsStatus Add(std::unique_ptr<ztfDataObject> object);
 
   // Clears the list and reads it; objects read before a failure stay. 3 for
   // a class id of no data object.

@@ -61,7 +61,7 @@ ZBS_NODISCARD zbsStatus AddEntries(const ztfKeywordIndex& keywords, ztfEntryInde
   zbsStatus status = 0;
   for (std::uint16_t i = 0; status == 0 && i < keywords.GetCount(); ++i) {
     const ztfKeywordTopic* topic = keywords.GetTopic(i);
-    status = entries->Add(topic->GetKeyword().GetText(), std::string());
+    status = entries->Add(topic->GetKeyword().GetText(), {});
     for (std::uint16_t k = 0; status == 0 && k < topic->GetSubCount(); ++k) {
       status = entries->Add(topic->GetKeyword().GetText(), topic->GetSub(k)->GetKeyword().GetText());
     }
@@ -92,20 +92,17 @@ const ztfEntryIndex::Entry* ztfEntryIndex::Find(const std::string& name) const {
   return nullptr;
 }
 
-zbsStatus ztfEntryIndex::Add(const std::string& name, const std::string& subEntry) {
-  try {
+zbsStatus ztfEntryIndex::Add(std::string_view name, std::string_view subEntry) {
+  return zbs::Try([&] {
     auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.name == name; });
     if (it == m_entries.end()) {
-      m_entries.push_back(Entry{name, {}});
+      m_entries.push_back(Entry{std::string(name), {}});
       it = m_entries.end() - 1;
     }
     if (!subEntry.empty() &&
         std::find(it->subEntries.begin(), it->subEntries.end(), subEntry) == it->subEntries.end())
-      it->subEntries.push_back(subEntry);
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
-  }
-  return 0;
+      it->subEntries.emplace_back(subEntry);
+  });
 }
 
 zbsStatus ztfEntryIndex::AddFromContainer(zfdFormDefSet* set, std::uint16_t n) {
@@ -123,7 +120,7 @@ zbsStatus ztfEntryIndex::AddFromContainer(zfdFormDefSet* set, std::uint16_t n) {
 
 zbsStatus ztfEntryIndex::Merge(const ztfEntryIndex& other) {
   for (const Entry& entry : other.m_entries) {
-    zbsStatus status = Add(entry.name, std::string());
+    zbsStatus status = Add(entry.name, {});
     for (const std::string& sub : entry.subEntries) {
       if (status == 0) status = Add(entry.name, sub);
     }
@@ -148,7 +145,7 @@ zbsStatus ztfEntryIndex::Read(zbsStream* stream) {
   std::uint16_t count = 0;
   stream->GetUShort(&count);
   if (!stream->LastGetDelivered()) return zbs::kCorrupt;
-  try {
+  const zbsStatus read = zbs::TryStatus([&]() -> zbsStatus {
     for (std::uint16_t i = 0; i < count; ++i) {
       Entry entry;
       std::uint16_t subs = 0;
@@ -162,10 +159,9 @@ zbsStatus ztfEntryIndex::Read(zbsStream* stream) {
       }
       m_entries.push_back(std::move(entry));
     }
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
-  }
-  return stream->GetStatus();
+    return 0;
+  });
+  return read != 0 ? read : stream->GetStatus();
 }
 
 // --- index containers -----------------------------------------------------------

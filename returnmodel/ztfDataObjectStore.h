@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/status.h"
@@ -52,7 +53,7 @@ class ztfEntryIndex {
   void Clear() { m_entries.clear(); }
   // The entries of text container n of the set; statuses of the blocks.
   ZBS_NODISCARD zbsStatus AddFromContainer(zfdFormDefSet* set, std::uint16_t n);
-  ZBS_NODISCARD zbsStatus Add(const std::string& name, const std::string& subEntry);
+  ZBS_NODISCARD zbsStatus Add(std::string_view name, std::string_view subEntry);
   // Adds the other index's entries and sub-entries that this one lacks.
   ZBS_NODISCARD zbsStatus Merge(const ztfEntryIndex& other);
   ZBS_NODISCARD zbsStatus Write(zbsStream* stream) const;

@@ -109,7 +109,7 @@ void ztfEngine::RemoveReturn(ztfTaxReturnBase* ret) {
   --m_busy;
 }
 
-zbsPath* ztfEngine::MakeSharedDataPath() const {
+std::unique_ptr<zbsPath> ztfEngine::MakeSharedDataPath() const {
   if (!m_sharedPath) return nullptr;
-  return zbs::New<zbsPath>(nullptr, *m_sharedPath).release();
+  return zbs::New<zbsPath>(nullptr, *m_sharedPath);
 }

@@ -68,7 +68,7 @@ class ztfEngine : public ztfEngineBase, public ztfEngineNode {
   std::uint16_t GetBusyCount() const { return m_busy; }
 
   // A copy of the shared-data path for the caller to own; null when none.
-  zbsPath* MakeSharedDataPath() const;
+  std::unique_ptr<zbsPath> MakeSharedDataPath() const;
   const zbsPath* GetSharedDataPath() const { return m_sharedPath.get(); }
 
   void SetErrorCounter(ztfErrorCounter* counter) { m_errorCounter = counter; }

@@ -225,7 +225,12 @@ zbsStatus ztfEventHub::AddListener(ztfEventListener* listener, std::uint16_t kin
   }
   st = slot->Add(listener);
   if (st != 0) return st;
-  if (forward && m_parent) st = m_parent->AddListener(listener, upper);
+  if (forward && m_parent) {
+    st = m_parent->AddListener(listener, upper);
+    // A listener the parent could not take is not left half attached: the
+    // caller, told of the failure, will not remove it again.
+    if (st != 0) (void)slot->Remove(listener);
+  }
   return st;
 }
 

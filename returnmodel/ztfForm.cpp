@@ -731,16 +731,9 @@ ztfForm::~ztfForm() {
 
 ztfFormSetMember* ztfForm::Make(zbsStatus* status, ztfFormSet* formSet) {
   if (*status != 0) return nullptr;
-  auto* form = zbs::New<ztfForm>(status, status, formSet).release();
-  if (form == nullptr) {
-    *status = zbs::kNoMemory;
-    return nullptr;
-  }
-  if (*status != 0) {
-    delete form;
-    return nullptr;
-  }
-  return form;
+  std::unique_ptr<ztfForm> form = zbs::New<ztfForm>(status, status, formSet);
+  if (*status != 0) return nullptr;
+  return form.release();  // the caller places the form, which ends through Remove
 }
 
 ztfForm* ztfForm::AsForm(zbsObject* object) {
@@ -852,11 +845,9 @@ void ztfForm::Teardown() {
 ztfForm* ztfForm::CreateChildForm(zbsStatus* status, const zbsId8& key, std::uint16_t copy,
                                   std::uint16_t parentField, std::uint16_t parentRow) {
   if (*status != 0) return nullptr;
-  auto* form = zbs::New<ztfForm>(status, status, GetFormSet()).release();
-  if (form == nullptr) {
-    *status = zbs::kNoMemory;
-    return nullptr;
-  }
+  std::unique_ptr<ztfForm> made = zbs::New<ztfForm>(status, status, GetFormSet());
+  if (!made) return nullptr;
+  ztfForm* form = made.release();  // ends through Teardown and delete below, or through Remove once placed
   zbsStatus st = *status;
   if (st == 0) st = form->Initialise(this, nullptr, key, copy, parentField, parentRow);
   if (st != 0) {
@@ -940,16 +931,9 @@ ztfFormBase* ztfForm::FindSupportingDetails(std::uint16_t field, std::uint16_t r
 
 ztfFieldLink* ztfForm::CreateBackReference(zbsStatus* status) {
   if (*status != 0) return nullptr;
-  auto* link = zbs::New<ztfFieldLink>(status, status, this).release();
-  if (link == nullptr) {
-    *status = zbs::kNoMemory;
-    return nullptr;
-  }
-  if (*status != 0) {
-    delete link;
-    return nullptr;
-  }
-  return link;
+  std::unique_ptr<ztfFieldLink> link = zbs::New<ztfFieldLink>(status, status, this);
+  if (*status != 0) return nullptr;
+  return link.release();  // the form's back-references hold the link from its making
 }
 
 zbsStatus ztfForm::AddBackReference(ztfLinkBase* link) { return m_backReferences.Add(link); }

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <new>
 #include <unordered_map>
 
 #include "formlib/titletemplate.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsFile.h"
 #include "returnmodel/status.h"
 #include "returnmodel/zCalcFormIndexEntry.h"
@@ -245,13 +245,13 @@ zbsStatus ztfFormOutline::Build(zfdFormDefSet* definition) {
   }
 
   std::vector<EntryPtr> entries;
-  try {
+  const zbsStatus built = zbs::TryStatus([&]() -> zbsStatus {
     for (std::uint16_t i = 0; i < definition->GetFormCount(); ++i) {
       zfdFormDef* form = definition->GetForm(i);
       if (form == nullptr) return zbs::kNotFound;
       if (form->HasFlag(kLeftOutFlag)) continue;
       std::unique_ptr<ztfDefinitionRecord, RecordDeleter> record(
-          new ztfDefinitionRecord(form->GetNameText(), form->GetKind()));
+          zbs::New<ztfDefinitionRecord>(nullptr, form->GetNameText(), form->GetKind()).release());
       if (record == nullptr) return zbs::kNoMemory;
       ztfDefinitionRecord* made = record.get();
       m_records.push_back(std::move(record));
@@ -260,7 +260,8 @@ zbsStatus ztfFormOutline::Build(zfdFormDefSet* definition) {
       if ((status = texts.GetStatus()) != 0) return status;
       // A form numbered in text 8 stays out of the outline.
       if (texts.Text(8).ToLong() != 0) continue;
-      EntryPtr entry = std::make_unique<Entry>();
+      EntryPtr entry = zbs::New<Entry>(nullptr);
+      if (!entry) return zbs::kNoMemory;
       entry->SetName(form->GetNameText());
       entry->SetKind(form->GetKind());
       entry->SetValue(5, form->HasFlag(kApartFlag) ? 1 : 0);
@@ -364,11 +365,10 @@ zbsStatus ztfFormOutline::Build(zfdFormDefSet* definition) {
       for (auto it = children.rbegin(); it != children.rend(); ++it)
         stack.emplace_back(it->get(), static_cast<std::uint8_t>(depth + 1));
     }
-  } catch (const std::bad_alloc&) {
-    Clear();
-    return zbs::kNoMemory;
-  }
-  return 0;
+    return 0;
+  });
+  if (built == zbs::kNoMemory) Clear();
+  return built;
 }
 
 zbsStatus ztfFormOutline::CountForms(ztfFormSetBase* formSet, ztfFormStateQuestions* questions) {
@@ -396,7 +396,7 @@ zbsStatus ztfFormOutline::CountForms(ztfFormSetBase* formSet, ztfFormStateQuesti
 
 zbsStatus ztfFormOutline::Encode(std::string* out) const {
   if (m_records.size() > 0xFFFF || m_nodes.size() > 0xFFFF) return zbs::kWriteFailed;
-  try {
+  return zbs::Try([&] {
     Put16(*out, static_cast<std::uint32_t>(m_records.size()));
     Put16(*out, static_cast<std::uint32_t>(m_nodes.size()));
     for (const auto& record : m_records) {
@@ -414,10 +414,7 @@ zbsStatus ztfFormOutline::Encode(std::string* out) const {
       Put16(*out, node->GetItemCount());
       for (std::uint16_t i = 0; i < node->GetItemCount(); ++i) Put16(*out, node->GetItem(i)->GetNumber());
     }
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
-  }
-  return 0;
+  });
 }
 
 zbsStatus ztfFormOutline::Decode(const std::uint8_t* data, std::size_t size) {
@@ -425,14 +422,15 @@ zbsStatus ztfFormOutline::Decode(const std::uint8_t* data, std::size_t size) {
   Cursor in(data, size);
   const std::uint16_t records = in.U16();
   const std::uint16_t nodes = in.U16();
-  try {
+  const zbsStatus decoded = zbs::TryStatus([&]() -> zbsStatus {
     for (std::uint16_t i = 0; in.Ok() && i < records; ++i) {
       const std::string name = in.Text(9);
       const std::uint16_t kind = in.U16();
       const std::uint16_t position = in.U16();
       // Records are stored in name order, each at its own position.
       if (!in.Ok() || position != i) break;
-      std::unique_ptr<ztfDefinitionRecord, RecordDeleter> record(new ztfDefinitionRecord(zbsId8(name.c_str()), kind));
+      std::unique_ptr<ztfDefinitionRecord, RecordDeleter> record(
+          zbs::New<ztfDefinitionRecord>(nullptr, zbsId8(name.c_str()), kind).release());
       if (record == nullptr) return zbs::kNoMemory;
       record->SetNumber(position);
       if (!m_records.empty() && ztfDefinitionRecord::CompareRecords(m_records.back().get(), record.get()) >= 0) break;
@@ -469,10 +467,10 @@ zbsStatus ztfFormOutline::Decode(const std::uint8_t* data, std::size_t size) {
       if (!in.Ok()) break;
       m_nodes.push_back(std::move(node));
     }
-  } catch (const std::bad_alloc&) {
-    Clear();
-    return zbs::kNoMemory;
-  }
+    return 0;
+  });
+  if (decoded == zbs::kNoMemory) Clear();
+  if (decoded != 0) return decoded;
   if (!in.Ok() || !in.AtEnd() || m_nodes.size() != nodes) {
     Clear();
     return zbs::kCorrupt;
@@ -502,16 +500,14 @@ ztfFormOutlineFile::ztfFormOutlineFile(zbsStatus* status, std::string path) : m_
     return;
   }
   std::string bytes;
-  try {
+  zbs::Try(status, [&] {
     char chunk[8192];
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
       bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
       if (bytes.size() > kMaxFileSize) break;
     }
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-    return;
-  }
+  });
+  if (*status != 0) return;
   m_openStatus = Parse(bytes);
   if (m_openStatus != 0) Reset();
 }
@@ -533,7 +529,7 @@ zbsStatus ztfFormOutlineFile::Parse(const std::string& bytes) {
   Cursor in(data + directory, bytes.size() - directory);
   std::vector<ztfFormOutlineEntry> entries;
   std::uint32_t last = kHeaderSize;
-  try {
+  const zbsStatus parsed = zbs::TryStatus([&]() -> zbsStatus {
     for (std::uint16_t i = 0; i < count; ++i) {
       ztfFormOutlineEntry entry;
       entry.name = in.Text(0xFFFF);
@@ -547,9 +543,9 @@ zbsStatus ztfFormOutlineFile::Parse(const std::string& bytes) {
     }
     if (!in.AtEnd() || last != directory) return zbs::kCorrupt;
     m_data.assign(bytes, kHeaderSize, directory - kHeaderSize);
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
-  }
+    return 0;
+  });
+  if (parsed != 0) return parsed;
   m_entries = std::move(entries);
   m_stamp = stamp;
   return 0;
@@ -567,17 +563,18 @@ zbsStatus ztfFormOutlineFile::Store(const ztfFormOutline& outline) {
   zbsStatus status = outline.Encode(&group);
   if (status != 0) return status;
   if (kHeaderSize + m_data.size() + group.size() > 0xFFFFFFFFu) return zbs::kWriteFailed;
-  try {
+  const std::size_t dataBefore = m_data.size();
+  status = zbs::Try([&] {
     ztfFormOutlineEntry entry;
     entry.name = outline.GetDefinitionName();
     entry.start = static_cast<std::uint32_t>(kHeaderSize + m_data.size());
     entry.end = static_cast<std::uint32_t>(entry.start + group.size());
-    m_entries.push_back(std::move(entry));
     m_data += group;
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
-  }
-  return 0;
+    m_entries.push_back(std::move(entry));
+  });
+  // An entry is only ever listed with its group's bytes in place.
+  if (status != 0) m_data.resize(dataBefore);
+  return status;
 }
 
 std::string ztfFormOutlineFile::Image() const {
@@ -600,11 +597,7 @@ std::string ztfFormOutlineFile::Image() const {
 
 zbsStatus ztfFormOutlineFile::Save() {
   std::string image;
-  try {
-    image = Image();
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
-  }
+  if (const zbsStatus made = zbs::Try([&] { image = Image(); }); made != 0) return made;
   return zbsReplaceFile(m_path.c_str(), image.data(), image.size());
 }
 

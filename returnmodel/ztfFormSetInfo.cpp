@@ -1,7 +1,9 @@
 #include "returnmodel/ztfFormSetInfo.h"
 
 #include <cstring>
+#include <utility>
 
+#include "foundation/alloc.h"
 #include "returnmodel/ztfReturnFileHeader.h"
 
 ztfFormSetInfo::ztfFormSetInfo(zbsStatus* status, const char* name) : name(status, name) {}
@@ -16,10 +18,9 @@ zbsStatus ztfFormSetInfo::SetFromRecord(const ztfFormSetRecordHead& head, std::i
   return name.SetText(head.name.c_str(), static_cast<std::uint32_t>(head.name.size()));
 }
 
-zbsStatus ztfFormSetInfoList::Add(ztfFormSetInfo* info) {
-  if (info == nullptr) return zbs::kBadArgument;
-  m_items.emplace_back(info);
-  return 0;
+zbsStatus ztfFormSetInfoList::Add(std::unique_ptr<ztfFormSetInfo> info) {
+  if (!info) return zbs::kBadArgument;
+  return zbs::Try([&] { m_items.push_back(std::move(info)); });
 }
 
 ztfFormSetInfo* ztfFormSetInfoList::GetAt(std::uint16_t i) const {

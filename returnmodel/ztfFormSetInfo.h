@@ -42,8 +42,9 @@ class ztfFormSetInfoList {
   ztfFormSetInfoList(const ztfFormSetInfoList&) = delete;
   ztfFormSetInfoList& operator=(const ztfFormSetInfoList&) = delete;
 
-  // Takes ownership; 6 for a null descriptor.
-  ZBS_NODISCARD zbsStatus Add(ztfFormSetInfo* info);
+  // Keeps the descriptor; 6 for a null one, 3 when memory runs out (the
+  // descriptor is then deleted).
+  ZBS_NODISCARD zbsStatus Add(std::unique_ptr<ztfFormSetInfo> info);
   std::uint16_t GetCount() const { return static_cast<std::uint16_t>(m_items.size()); }
   // Null beyond the count.
   ztfFormSetInfo* GetAt(std::uint16_t i) const;

@@ -12,55 +12,14 @@
 #include "foundation/zbsFile.h"
 #include "foundation/zbsFileStream.h"
 #include "foundation/zbsStream.h"
+#include "returnmodel/bytewriter.h"
 
 namespace {
 constexpr std::size_t kNameOffset = 6, kNameSize = 16, kStampOffset = 22, kOffsetsOffset = 26;
 // Sections that do not lie where the header says.
 constexpr zbsStatus kBadLayout = zbs::kCorrupt;
 constexpr std::size_t kPaddingLength = sizeof(ztfIndexFile::kPadding) - 1;
-
-zbsStatus* ScratchStatus() {
-  static zbsStatus status;
-  status = 0;
-  return &status;
-}
 }  // namespace
-
-// A seekable binary output stream over memory: the file is assembled here and
-// written out whole by Close.
-class ztfIndexFile::MemoryOut : public zbsStream {
- public:
-  MemoryOut() : zbsStream(ScratchStatus(), kBinary | kOutput) {}
-  ~MemoryOut() override { WriteBufferOut(); }
-  zbsStatus Seek(std::int32_t offset) override {
-    WriteBufferOut();
-    if (offset < 0) return zbs::kSeekFailed;
-    m_pos = static_cast<std::size_t>(offset);
-    if (GetStatus() == zbs::kEndOfFile) SetStatus(0);
-    ResetBuffer();
-    return 0;
-  }
-  std::int32_t Tell() override { return static_cast<std::int32_t>(m_pos + position()); }
-  std::uint32_t ReadDevice(std::uint8_t*, std::uint32_t) override { return 0; }
-  zbsStatus WriteDevice(const std::uint8_t* data, std::uint32_t length) override {
-    if (zbs::Try([&] {
-          if (m_pos + length > m_bytes.size()) m_bytes.resize(m_pos + length);
-        }) != zbs::kOk) {
-      return zbs::kNoMemory;
-    }
-    std::memcpy(m_bytes.data() + m_pos, data, length);
-    m_pos += length;
-    return 0;
-  }
-  const std::vector<std::uint8_t>& Bytes() {
-    WriteBufferOut();
-    return m_bytes;
-  }
-
- private:
-  std::vector<std::uint8_t> m_bytes;
-  std::size_t m_pos = 0;
-};
 
 ztfIndexFile::ztfIndexFile(zbsStatus* status, const zbsDirectory& directory, zfdFormLibrary* library,
                            zfdFormDefSet* set)
@@ -139,7 +98,7 @@ zbsStatus ztfIndexFile::Open(std::uint16_t mode) {
     if (status != 0) m_in.reset();
     return status;
   }
-  m_out = zbs::New<MemoryOut>(nullptr);
+  m_out = zbs::New<ztfByteWriter>(nullptr, nullptr);
   if (!m_out) return zbs::kNoMemory;
   BuildHeader(m_header.data());
   m_out->PutBlock(m_header.data(), static_cast<std::uint32_t>(kHeaderSize));

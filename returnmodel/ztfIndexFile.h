@@ -30,6 +30,7 @@
 class zbsStream;
 class zfdFormDefSet;
 class zfdFormLibrary;
+class ztfByteWriter;
 
 class ztfIndexFile : public zbsObject {
  public:
@@ -80,7 +81,6 @@ class ztfIndexFile : public zbsObject {
   std::uint32_t GetSectionEnd(int n) const { return m_offsets[static_cast<std::size_t>(2 * (n - 1) + 1)]; }
 
  private:
-  class MemoryOut;
   void BuildHeader(std::uint8_t* header) const;
   std::string DefinitionName() const;
 
@@ -93,5 +93,5 @@ class ztfIndexFile : public zbsObject {
   std::array<std::uint8_t, kHeaderSize> m_header{};
   std::array<std::uint32_t, 6> m_offsets{};
   std::unique_ptr<zbsStream> m_in;
-  std::unique_ptr<MemoryOut> m_out;
+  std::unique_ptr<ztfByteWriter> m_out;
 };

@@ -18,10 +18,10 @@ ztfKeyedCellList::ztfKeyedCellList() : m_items(true, 8, 8) {}
 
 ztfKeyedCellList::~ztfKeyedCellList() { m_items.DeleteAll(); }
 
-zbsStatus ztfKeyedCellList::Add(ztfKeyedCell* cell) {
-  if (cell == nullptr) return zbs::kNullItem;
-  const zbsStatus st = m_items.Add(static_cast<zbsObject*>(cell));
-  if (st != 0) delete cell;
+zbsStatus ztfKeyedCellList::Add(std::unique_ptr<ztfKeyedCell> cell) {
+  if (!cell) return zbs::kNullItem;
+  const zbsStatus st = m_items.Add(static_cast<zbsObject*>(cell.get()));
+  if (st == 0) (void)cell.release();  // the list owns it now
   return st;
 }
 

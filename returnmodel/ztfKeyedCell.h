@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
@@ -49,8 +51,8 @@ class ztfKeyedCellList : public zbsObject {
   ztfKeyedCellList(const ztfKeyedCellList&) = delete;
   ztfKeyedCellList& operator=(const ztfKeyedCellList&) = delete;
 
-  // Takes the object over (deleted when it cannot be added: 3 or 2).
-  ZBS_NODISCARD zbsStatus Add(ztfKeyedCell* cell);
+  // Keeps the object (deleted when it cannot be added: 3 or 2).
+  ZBS_NODISCARD zbsStatus Add(std::unique_ptr<ztfKeyedCell> cell);
   std::uint16_t GetCount() const { return m_items.GetCount(); }
   ztfKeyedCell* GetAt(int index) const { return static_cast<ztfKeyedCell*>(static_cast<zbsObject*>(m_items.GetAt(index))); }
   // The object with the key, or null; sorts the list first when it is not
@@ -63,7 +65,7 @@ class ztfKeyedCellList : public zbsObject {
 
 class ztfKeyedCellExList : public ztfKeyedCellList {
  public:
-  ZBS_NODISCARD zbsStatus Add(ztfKeyedCellEx* cell) { return ztfKeyedCellList::Add(cell); }
+  ZBS_NODISCARD zbsStatus Add(std::unique_ptr<ztfKeyedCellEx> cell) { return ztfKeyedCellList::Add(std::move(cell)); }
   ztfKeyedCellEx* GetAt(int index) const { return static_cast<ztfKeyedCellEx*>(ztfKeyedCellList::GetAt(index)); }
   ztfKeyedCellEx* Find(std::uint16_t key) { return static_cast<ztfKeyedCellEx*>(ztfKeyedCellList::Find(key)); }
 };

@@ -1,9 +1,12 @@
 #include "returnmodel/ztfKeywordIndex.h"
 
-#include <new>
+#include <cstddef>
+#include <memory>
+#include <utility>
 
 #include "formlib/status.h"
 #include "formlib/zfdStampedBlock8001.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "returnmodel/countedtext.h"
 
@@ -74,12 +77,8 @@ bool ztfKeywordList<Entry>::Find(const char* keyword, std::uint16_t* position) c
 template <class Entry>
 zbsStatus ztfKeywordList<Entry>::InsertAt(std::uint16_t position, std::unique_ptr<Entry> entry) {
   if (m_entries.size() >= 0xFFFF) return zbs::kNoMemory;
-  try {
-    m_entries.insert(m_entries.begin() + (position > m_entries.size() ? m_entries.size() : position), std::move(entry));
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
-  }
-  return 0;
+  const std::size_t at = position > m_entries.size() ? m_entries.size() : position;
+  return zbs::Try([&] { m_entries.insert(m_entries.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry)); });
 }
 
 template class ztfKeywordList<ztfKeywordEntry>;
@@ -93,11 +92,8 @@ void ztfKeywordTopic::Read(zbsStatus* status, zbsStream* stream) {
   ReadCount(status, stream, &count);
   m_subs.Clear();
   for (std::uint16_t i = 0; i < count && *status == 0; ++i) {
-    std::unique_ptr<ztfKeywordEntry> entry(new (std::nothrow) ztfKeywordEntry);
-    if (!entry) {
-      *status = zbs::kNoMemory;
-      return;
-    }
+    std::unique_ptr<ztfKeywordEntry> entry = zbs::New<ztfKeywordEntry>(status);
+    if (!entry) return;
     entry->Read(status, stream);
     if (*status == 0) *status = m_subs.Append(std::move(entry));
   }
@@ -114,7 +110,7 @@ void ztfKeywordTopic::Write(zbsStatus* status, zbsStream* stream) const {
 zbsStatus ztfKeywordTopic::AddSub(const zbsString& keyword, const zbsString& text) {
   std::uint16_t at = 0;
   if (m_subs.Find(keyword.GetText(), &at)) return 0;
-  std::unique_ptr<ztfKeywordEntry> entry(new (std::nothrow) ztfKeywordEntry(keyword, text));
+  std::unique_ptr<ztfKeywordEntry> entry = zbs::New<ztfKeywordEntry>(nullptr, keyword, text);
   if (!entry) return zbs::kNoMemory;
   return m_subs.InsertAt(at, std::move(entry));
 }
@@ -126,11 +122,8 @@ void ztfKeywordIndex::Read(zbsStatus* status, zbsStream* stream) {
   std::uint16_t count = 0;
   ReadCount(status, stream, &count);
   for (std::uint16_t i = 0; i < count && *status == 0; ++i) {
-    std::unique_ptr<ztfKeywordTopic> topic(new (std::nothrow) ztfKeywordTopic);
-    if (!topic) {
-      *status = zbs::kNoMemory;
-      return;
-    }
+    std::unique_ptr<ztfKeywordTopic> topic = zbs::New<ztfKeywordTopic>(status);
+    if (!topic) return;
     topic->Read(status, stream);
     if (*status == 0) *status = m_topics.Append(std::move(topic));
   }
@@ -147,11 +140,8 @@ ztfKeywordTopic* ztfKeywordIndex::FindOrAdd(zbsStatus* status, const zbsString& 
   if (*status != 0) return nullptr;
   std::uint16_t at = 0;
   if (m_topics.Find(keyword.GetText(), &at)) return m_topics.GetAt(at);
-  std::unique_ptr<ztfKeywordTopic> topic(new (std::nothrow) ztfKeywordTopic(keyword, text));
-  if (!topic) {
-    *status = zbs::kNoMemory;
-    return nullptr;
-  }
+  std::unique_ptr<ztfKeywordTopic> topic = zbs::New<ztfKeywordTopic>(status, keyword, text);
+  if (!topic) return nullptr;
   ztfKeywordTopic* made = topic.get();
   if ((*status = m_topics.InsertAt(at, std::move(topic))) != 0) return nullptr;
   return made;

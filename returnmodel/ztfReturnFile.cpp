@@ -16,6 +16,7 @@
 #include "foundation/zbsFileStream.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
+#include "returnmodel/bytewriter.h"
 #include "returnmodel/loadcontext.h"
 #include "returnmodel/objectsection.h"
 #include "returnmodel/status.h"
@@ -86,44 +87,13 @@ ZBS_NODISCARD zbsStatus CheckFileEnd(zbsStreamReader* reader, const ztfSeekTable
   return st == zbs::kEndOfFile ? 0 : st;
 }
 
-// A seekable output stream over memory: the whole file is built here and
-// then put in place at once.
-class ByteWriter : public zbsStream {
- public:
-  explicit ByteWriter(zbsStatus* status) : zbsStream(status, kBinary | kOutput) {}
-  ~ByteWriter() override { WriteBufferOut(); }
-  zbsStatus Seek(std::int32_t offset) override {
-    WriteBufferOut();
-    if (offset < 0) return zbs::kSeekFailed;
-    m_position = static_cast<std::size_t>(offset);
-    ResetBuffer();
-    return 0;
-  }
-  std::int32_t Tell() override { return static_cast<std::int32_t>(m_position + position()); }
-  std::uint32_t ReadDevice(std::uint8_t*, std::uint32_t) override { return 0; }
-  zbsStatus WriteDevice(const std::uint8_t* data, std::uint32_t length) override {
-    if (m_position + length > m_bytes.size()) m_bytes.resize(m_position + length);
-    std::memcpy(m_bytes.data() + m_position, data, length);
-    m_position += length;
-    return 0;
-  }
-  const std::vector<std::uint8_t>& Bytes() {
-    WriteBufferOut();
-    return m_bytes;
-  }
-
- private:
-  std::vector<std::uint8_t> m_bytes;
-  std::size_t m_position = 0;
-};
-
 }  // namespace
 
 zbsStatus ztfTaxReturnBase::SaveToFile(const char* path, ztfFormSetBase* formSet, std::uint16_t clearModified,
                                        std::uint16_t writtenBy, std::uint16_t alsoShared) {
   if (path == nullptr || *path == '\0') return zbs::kBadArgument;
   zbsStatus st = 0;
-  ByteWriter writer(&st);
+  ztfByteWriter writer(&st);
   if (st != 0) return st;
   // The return file is replaced first; the shared data follows it, so that a
   // shared-data file that cannot be written does not cost the return its save.
@@ -357,7 +327,7 @@ zbsStatus ztfTaxReturnBase::ReadFormSetInfos(ztfFormSetInfoList* list) {
     if ((st = info->SetFromRecord(head, static_cast<std::int16_t>(n), sum)) != 0) break;
     info->formSet = FindFormSet(head.name.c_str());
     if (m_removed.FindByName(head.name.c_str()) != nullptr) continue;
-    if ((st = list->Add(info.release())) != 0) break;
+    if ((st = list->Add(std::move(info))) != 0) break;
   }
   ClearLoadContext();
   m_attached->Seek(start);
@@ -475,7 +445,7 @@ zbsStatus ztfTaxReturnBase::SaveSharedData(ztfFormSetBase* formSet) {
     if (st != 0) return st;
   }
 
-  ByteWriter writer(&st);
+  ztfByteWriter writer(&st);
   if (st != 0) return st;
   if ((st = m_header.Write(&writer)) != 0) return st;
   writer.PutUShort(GetReturnWord());

@@ -16,7 +16,7 @@ ztfTaxReturnBase::ztfTaxReturnBase(zbsStatus* status, ztfEngine* engine)
     if (*status == 0) *status = zbs::kBadArgument;
     return;
   }
-  m_sharedPath.reset(engine->MakeSharedDataPath());
+  m_sharedPath = engine->MakeSharedDataPath();
   m_hub = zbs::New<ztfEventHub>(status, status, engine->GetEventHub(), ztfHubLevel::kReturn);
   if (*status != 0) return;
   engine->AddReturn(this);
@@ -112,13 +112,9 @@ zccPersistentBase* ztfTaxReturnBase::FindPersistentObject(std::uint16_t classId)
 zbsStatus ztfTaxReturnBase::MarkFormSetRemoved(const ztfFormSetInfo* info) {
   if (info == nullptr) return zbs::kBadArgument;
   zbsStatus st = 0;
-  auto* copy = zbs::New<ztfFormSetInfo>(&st, &st, info->name.GetText()).release();
-  if (copy == nullptr) return zbs::kNoMemory;
-  if (st != 0) {
-    delete copy;
-    return st;
-  }
-  return m_removed.Add(copy);
+  std::unique_ptr<ztfFormSetInfo> copy = zbs::New<ztfFormSetInfo>(&st, &st, info->name.GetText());
+  if (st != 0) return st;
+  return m_removed.Add(std::move(copy));
 }
 
 // ---------------------------------------------------------------------------

@@ -58,15 +58,23 @@ void ztfTextLayout::DeletePending(Pending& pending) {
   pending.clear();
 }
 
-void ztfTextLayout::Reset() {
-  m_source.reset();
+void ztfTextLayout::ClearLines() {
   DeleteRuns();
   DeleteLinks();
   m_height = 0;
+  m_widest = 0;
   m_penX = 0;
   m_lineTop = 0;
   m_lineAscent = 0;
   m_lineHeight = 0;
+  m_lineStart = 0;
+  m_paragraph = 0;
+  m_runKey = 0;
+}
+
+void ztfTextLayout::Reset() {
+  m_source.reset();
+  ClearLines();
 }
 
 void ztfTextLayout::SetSource(zbsStatus* status, std::unique_ptr<ztfObjectList> list) {
@@ -86,17 +94,7 @@ void ztfTextLayout::SetWidth(zbsStatus* status, std::int32_t width) {
 
 void ztfTextLayout::Layout(zbsStatus* status) {
   if (*status != 0) return;
-  DeleteRuns();
-  DeleteLinks();
-  m_height = 0;
-  m_widest = 0;
-  m_penX = 0;
-  m_lineTop = 0;
-  m_lineAscent = 0;
-  m_lineHeight = 0;
-  m_lineStart = 0;
-  m_paragraph = 0;
-  m_runKey = 0;
+  ClearLines();
   LayoutItems(status, 0, m_width, m_source.get());
 }
 

@@ -203,8 +203,8 @@ class ztfTextLayout : public zbsObject {
   // A new width. When it still holds the widest line and is not above the
   // old width, only the width is kept; otherwise the layout is made again.
   void SetWidth(zbsStatus* status, std::int32_t width);
-  // Deletes the source, the runs and the links; the height and the placing
-  // state become 0.
+  // Deletes the source, the runs and the links; the height, the widest line
+  // and the placing state become 0.
   void Reset();
 
   ztfObjectList* GetSource() const { return m_source.get(); }
@@ -264,6 +264,8 @@ class ztfTextLayout : public zbsObject {
   ztfTextLink* AddLineLink(zbsStatus* status, const ztfTableLine* line);
   void DeleteRuns();
   void DeleteLinks();
+  // Deletes the runs and links and starts the lines afresh.
+  void ClearLines();
   static void DeletePending(Pending& pending);
 
   std::unique_ptr<ztfObjectList> m_source;

@@ -650,8 +650,9 @@ TEST_F(EngineTest, ADetailsFormIsPreparedOnlyWhenItsParentCanTellWhatComputesThe
   ASSERT_NE(mainPass, nullptr);
   // After MAIN's own nodes (BCALC computes B; nothing of MAIN computes D) a
   // node that cannot answer.
-  auto* unreadable = new UnreadableNode(&st, main, static_cast<std::uint16_t>(mainPass->GetNodeCount() + 1));
-  ASSERT_EQ(mainPass->AddNode(unreadable), 0);
+  auto owned = std::make_unique<UnreadableNode>(&st, main, static_cast<std::uint16_t>(mainPass->GetNodeCount() + 1));
+  UnreadableNode* unreadable = owned.get();
+  ASSERT_EQ(mainPass->AddNode(std::move(owned)), 0);
   struct Case {
     std::uint16_t detailedField;
     zbsStatus expected;

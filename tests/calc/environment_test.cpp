@@ -7,6 +7,7 @@
 #include <map>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -147,7 +148,7 @@ TEST_F(EnvironmentTest, ReadScanDirsWithoutTheFileFallsBackInOrder) {
   // The configuration's folders come before the default list.
   auto* config = new TestConfig;
   ASSERT_EQ(config->AddFolder(PathOf("/configured")), 0);
-  env.SetProductConfig(config);
+  env.SetProductConfig(std::unique_ptr<TestConfig>(config));  // the environment owns it now
   ASSERT_EQ(env.ReadScanDirs(&created, &list, &defaults), 0);
   EXPECT_FALSE(created);
   EXPECT_EQ(list, &config->GetFolders());
@@ -173,7 +174,7 @@ TEST_F(EnvironmentTest, ProgramDirectoryComesFromThePathTheConfigurationOrTheExe
 
   auto* config = new TestConfig;
   ASSERT_EQ(config->SetProgramDirectory(PathOf(home)), 0);
-  env.SetProductConfig(config);
+  env.SetProductConfig(std::unique_ptr<TestConfig>(config));  // the environment owns it now
   ASSERT_EQ(env.GetProgramDirectory(&path), 0);
   EXPECT_EQ(path.GetText(), home);
 }
@@ -184,9 +185,9 @@ TEST_F(EnvironmentTest, OpenBuildsTheBackEndAndCloseTakesItDown) {
   int tableDeleted = 0;
   auto* config = new TestConfig(&configDeleted);
   config->check = zcalc::kProgramIniMissing;
-  env.SetProductConfig(config);
+  env.SetProductConfig(std::unique_ptr<TestConfig>(config));  // the environment owns it now
   auto* table = new TestEntryTable(&tableDeleted);
-  env.SetEntryTable(table);
+  env.SetEntryTable(std::unique_ptr<TestEntryTable>(table));  // the environment owns it now
   Listener listener;
 
   // A warning of the configuration is the answer of a successful opening.
@@ -241,9 +242,9 @@ TEST_F(EnvironmentTest, EntryTableStaysWhenTheConfigurationFailsToClose) {
   WriteScanDirs(program + "/forms\n");
   auto* config = new TestConfig;
   config->close = 107;
-  env.SetProductConfig(config);
+  env.SetProductConfig(std::unique_ptr<TestConfig>(config));  // the environment owns it now
   int tableDeleted = 0;
-  env.SetEntryTable(new TestEntryTable(&tableDeleted));
+  env.SetEntryTable(std::make_unique<TestEntryTable>(&tableDeleted));
   ASSERT_EQ(env.Open(nullptr, 1, nullptr, nullptr), 0);
   EXPECT_EQ(env.Close(), zbs::kWriteFailed);
   EXPECT_EQ(env.GetProductConfig(), nullptr);
@@ -257,7 +258,7 @@ TEST_F(EnvironmentTest, ProgramPathHoldsTheModuleAndNamesTheProgramDirectory) {
   fs::create_directories(other);
   fs::rename(program + "/tprw98.dll", other + "/TPRW98.DLL");
   WriteScanDirs(program + "/forms\n");
-  env.SetProductConfig(new TestConfig);
+  env.SetProductConfig(std::make_unique<TestConfig>());
   const zbsPath programPath = PathOf(other);
   ASSERT_EQ(env.Open(nullptr, 1, &programPath, nullptr), 0);
   zbsPath path;
@@ -270,7 +271,7 @@ TEST_F(EnvironmentTest, ModuleIsLookedForInTheDirectoryTheVariableNames) {
   fs::create_directories(other);
   fs::rename(program + "/tprw98.dll", other + "/tprw98.dll");
   WriteScanDirs(program + "/forms\n");
-  env.SetProductConfig(new TestConfig);
+  env.SetProductConfig(std::make_unique<TestConfig>());
   setenv("JVWPROD", other.c_str(), 1);
   EXPECT_EQ(env.Open(nullptr, 1, nullptr, nullptr), 0);
   unsetenv("JVWPROD");
@@ -308,7 +309,7 @@ TEST(EnvironmentOpen, FailedOpeningsLeaveNothingOpen) {
     env.SetUserCacheDirectory(root / "cache");
     ASSERT_EQ(env.SetExecutablePath(PathOf(program + "/calvarin")), 0);
     auto* config = new TestConfig;
-    env.SetProductConfig(config);
+    env.SetProductConfig(std::unique_ptr<TestConfig>(config));  // the environment owns it now
     c.prepare(root.path(), config);
     EXPECT_EQ(env.Open(nullptr, 1, nullptr, nullptr), c.expected);
     EXPECT_EQ(env.GetReturnModel(), nullptr);
@@ -325,7 +326,7 @@ TEST_F(EnvironmentTest, CalculationDataGoesToTheUserCacheWhenTheProgramFolderIsR
   // nothing can be written there.
   ASSERT_EQ(config->SetProgramDirectory(PathOf(dir / "readonly")), 0);
   ASSERT_EQ(config->AddFolder(PathOf(program + "/forms")), 0);
-  env.SetProductConfig(config);
+  env.SetProductConfig(std::unique_ptr<TestConfig>(config));  // the environment owns it now
   ASSERT_EQ(env.Open(nullptr, 1, nullptr, nullptr), 0);
   EXPECT_EQ(env.GetFormDataCache()->GetPath(), home + "/cache/calc.cch");
   EXPECT_TRUE(fs::is_directory(home + "/cache"));
@@ -352,9 +353,9 @@ std::map<std::string, fs::file_time_type> CacheFiles(const std::string& folder) 
 
 TEST_F(EnvironmentTest, SecondOpeningWithTheSameLibraryRewritesNoCacheOrIndexFile) {
   WriteScanDirs(program + "/forms\n");
-  env.SetEntryTable(new TestEntryTable);
+  env.SetEntryTable(std::make_unique<TestEntryTable>());
   auto open = [&] {
-    env.SetProductConfig(new TestConfig);
+    env.SetProductConfig(std::make_unique<TestConfig>());
     return env.Open(nullptr, 1, nullptr, nullptr);
   };
   ASSERT_EQ(open(), 0);

@@ -15,6 +15,7 @@
 #include "formlib/zfdValueCell.h"
 #include "tests/support/memory_text.h"
 #include "returnmodel/ztfCopyPath.h"
+#include "returnmodel/ztfFormReference.h"
 #include "tests/support/rule_code.h"
 #include "tools/formlib/ruleterms.h"
 

@@ -92,7 +92,7 @@ TEST_F(IndexStreamTest, TablesComeFromTheFileOrAreBuiltWhenItCannotBeUsed) {
       Put(c.text);
     }
     st = 0;
-    std::unique_ptr<ztfNameTable> table(stream.ReadTable(&st, fed, c.stamp));
+    std::unique_ptr<ztfNameTable> table = stream.ReadTable(&st, fed, c.stamp);
     ASSERT_EQ(st, 0) << c.name;
     ASSERT_NE(table, nullptr) << c.name;
     std::uint16_t number = 0;

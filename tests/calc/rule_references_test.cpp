@@ -282,7 +282,7 @@ TEST_F(RuleReferences, FramesResolveFieldReferencesOfTheirBlock) {
   EXPECT_EQ(path->Append(2), 0);
   frame2606.SetCopyPath(std::move(path));
   zbsStatus status = 0;
-  std::unique_ptr<ztfFieldReference> reference(frame2606.ResolveFieldReference(&status, 0));
+  std::unique_ptr<ztfFieldReference> reference = frame2606.ResolveFieldReference(&status, 0);
   ASSERT_EQ(status, 0);
   ASSERT_NE(reference, nullptr);
   EXPECT_STREQ(reference->GetText(), "COPY[1]:KID[2]");

@@ -466,7 +466,7 @@ TEST_F(ScriptContextTest, ConditionNodesRunTheirScriptThroughTheInstalledFactory
   ASSERT_EQ(st, 0);
   ASSERT_EQ(conditions.GetCount(), 9);
   EXPECT_STREQ(conditions.GetName(2).GetText(), "GROUPS");
-  std::unique_ptr<ztfConditionNode> node(conditions.CreateNode(&st, 0));
+  std::unique_ptr<ztfConditionNode> node = conditions.CreateNode(&st, 0);
   ASSERT_NE(node, nullptr);
   EXPECT_STREQ(node->GetNameText().GetText(), "ENTRIES");
   EXPECT_STREQ(node->GetText().GetText(), "Entries of the list");

@@ -72,16 +72,17 @@ class CalcQueueTest : public formtest::FormTest {
     zCalcFormSetState* state = queue->FindFormSetStateObject(set);
     zCalcFormPass* pass = state->FindFormPass(form);
     if (pass == nullptr) {
-      pass = new zCalcFormPass(form);
-      EXPECT_EQ(state->AddFormPass(pass), 0);
+      auto made = std::make_unique<zCalcFormPass>(form);
+      pass = made.get();
+      EXPECT_EQ(state->AddFormPass(std::move(made)), 0);
     }
     std::vector<ScriptedNode*> made;
     for (char c : names) {
       zbsStatus st = 0;
-      auto* node = new ScriptedNode(&st, form, static_cast<std::uint16_t>(pass->GetNodeCount() + 1),
-                                    std::string(1, c), field);
-      EXPECT_EQ(pass->AddNode(node), 0);
-      made.push_back(node);
+      auto node = std::make_unique<ScriptedNode>(&st, form, static_cast<std::uint16_t>(pass->GetNodeCount() + 1),
+                                                 std::string(1, c), field);
+      made.push_back(node.get());
+      EXPECT_EQ(pass->AddNode(std::move(node)), 0);
     }
     return made;
   }

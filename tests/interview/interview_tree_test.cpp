@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "calc/zCalcFrames.h"
+#include "foundation/alloc.h"
 #include "calc/zCalcScriptValue.h"
 #include "interview/zinItemReader.h"
 #include "interview/zinNodeItemPosition.h"
@@ -63,6 +64,51 @@ TEST_F(InterviewTree, OutlineShowsTopicsInItemOrderWithTitlesAndOpenStates) {
   EXPECT_EQ(second->GetFormListCount(), 1);
   EXPECT_EQ(second->GetTotalCount(), 0);
   EXPECT_EQ(Node("W-2 from W-2 (Acme)")->GetTotalCount(), 1);
+}
+
+// The item names of the tree's nodes, depth first: what the tree holds,
+// whatever titles its nodes could be given.
+void ItemNames(ztfTreeNode* node, Strings* names) {
+  for (std::uint16_t i = 0; i < node->GetChildCount(); ++i) {
+    ztfTreeNode* child = node->GetChild(i);
+    if (zinInterviewNode* topic = zinInterviewNode::From(child)) names->push_back(topic->GetItemName());
+    ItemNames(child, names);
+  }
+}
+
+TEST_F(InterviewTree, EveryAllocationFailureBuildingTheTreeGivesAStatus) {
+  Fill();
+  ASSERT_EQ(Open(), 0);
+  const auto items = [&] {
+    Strings names;
+    ItemNames(outline->GetHiddenRoot(), &names);
+    return names;
+  };
+  const Strings reference = items();
+  ASSERT_EQ(reference.size(), 7u);
+  std::uint32_t walked = 0;
+  for (std::uint32_t n = 1; n < 20000; ++n) {
+    tree.reset();
+    outline.reset();
+    zbs::FailNthAllocation(n);
+    const zbsStatus st = Open();
+    const bool failed = zbs::AllocationFailureGiven();
+    zbs::FailNthAllocation(0);
+    if (!failed) {
+      // No failure was left to give: the run is whole again.
+      EXPECT_EQ(st, 0);
+      EXPECT_EQ(items(), reference);
+      break;
+    }
+    ++walked;
+    // A failure is reported, or made up for with the same topics.
+    if (st == 0) {
+      EXPECT_EQ(items(), reference) << n;
+    } else {
+      EXPECT_EQ(st, zbs::kNoMemory) << n << ": " << zin::StatusName(st);
+    }
+  }
+  EXPECT_GT(walked, 10u);
 }
 
 TEST_F(InterviewTree, CurrentNodeOpensCollapsedAncestorsAndReportsTheSelection) {

@@ -65,21 +65,21 @@ std::vector<std::string> Describe(const ztfDataObjectList& list) {
 
 TEST(DataObjectList, ValueObjectWritesItsBinaryForm) {
   ztfDataObjectList list;
-  ASSERT_EQ(list.Add(new ztfDataValueObject("A", "B")), 0);
+  ASSERT_EQ(list.Add(std::make_unique<ztfDataValueObject>("A", "B")), 0);
   EXPECT_EQ(Write(list), (Bytes{0, 1, 0x05, 0x01, 0, 1, 'A', 0, 1, 'B'}));
 }
 
 TEST(DataObjectList, EveryClassRoundTrips) {
   ztfDataObjectList list;
-  ASSERT_EQ(list.Add(new ztfDataNameObject("only a name")), 0);
-  ASSERT_EQ(list.Add(new ztfDataValueObject("", "")), 0);
+  ASSERT_EQ(list.Add(std::make_unique<ztfDataNameObject>("only a name")), 0);
+  ASSERT_EQ(list.Add(std::make_unique<ztfDataValueObject>("", "")), 0);
   for (std::uint16_t kind = 3; kind <= 7; ++kind) {
     const std::string name = "kind" + std::to_string(kind);
-    ASSERT_EQ(list.Add(new ztfDataKindObject(ztfDataObject::ClassIdOfKind(kind), name.c_str(), "v")), 0);
+    ASSERT_EQ(list.Add(std::make_unique<ztfDataKindObject>(ztfDataObject::ClassIdOfKind(kind), name.c_str(), "v")), 0);
   }
   // A text past the reader's usual limit is kept whole.
   const std::string longText(1500, 'x');
-  ASSERT_EQ(list.Add(new ztfDataValueObject("long", longText.c_str())), 0);
+  ASSERT_EQ(list.Add(std::make_unique<ztfDataValueObject>("long", longText.c_str())), 0);
 
   memstream::In in(Write(list));
   ztfDataObjectList back;
@@ -91,8 +91,8 @@ TEST(DataObjectList, EveryClassRoundTrips) {
 
 TEST(DataObjectList, ReadingStopsAtTheFirstBadObjectAndKeepsTheOnesBefore) {
   ztfDataObjectList list;
-  ASSERT_EQ(list.Add(new ztfDataValueObject("A", "B")), 0);
-  ASSERT_EQ(list.Add(new ztfDataNameObject("C")), 0);
+  ASSERT_EQ(list.Add(std::make_unique<ztfDataValueObject>("A", "B")), 0);
+  ASSERT_EQ(list.Add(std::make_unique<ztfDataNameObject>("C")), 0);
   const Bytes good = Write(list);
 
   struct Case {
@@ -113,7 +113,7 @@ TEST(DataObjectList, ReadingStopsAtTheFirstBadObjectAndKeepsTheOnesBefore) {
   for (const Case& c : cases) {
     memstream::In in(c.bytes);
     ztfDataObjectList back;
-    ASSERT_EQ(back.Add(new ztfDataNameObject("stale")), 0);  // cleared by the read
+    ASSERT_EQ(back.Add(std::make_unique<ztfDataNameObject>("stale")), 0);  // cleared by the read
     EXPECT_EQ(back.ReadBinary(&in), c.expected) << c.what;
     EXPECT_EQ(back.GetCount(), c.kept) << c.what;
   }
@@ -121,11 +121,13 @@ TEST(DataObjectList, ReadingStopsAtTheFirstBadObjectAndKeepsTheOnesBefore) {
 
 TEST(DataObjectList, ObjectsActThroughTheListsOwner) {
   ztfDataObjectList list;
-  auto* value = new ztfDataValueObject("name", "registered text");
-  auto* kind3 = new ztfDataKindObject(1279, "n", "v");
-  ASSERT_EQ(list.Add(value), 0);
-  ASSERT_EQ(list.Add(kind3), 0);
-  ASSERT_EQ(list.Add(new ztfDataNameObject("x")), 0);
+  auto ownedValue = std::make_unique<ztfDataValueObject>("name", "registered text");
+  auto ownedKind3 = std::make_unique<ztfDataKindObject>(1279, "n", "v");
+  ztfDataValueObject* value = ownedValue.get();
+  ztfDataKindObject* kind3 = ownedKind3.get();
+  ASSERT_EQ(list.Add(std::move(ownedValue)), 0);
+  ASSERT_EQ(list.Add(std::move(ownedKind3)), 0);
+  ASSERT_EQ(list.Add(std::make_unique<ztfDataNameObject>("x")), 0);
 
   // Before the list has an owner the actions fail with 1.
   zbsStatus status = 0;
@@ -314,7 +316,7 @@ TEST_F(BuildFromDefinition, KindOutsideTheRangeStopsWithThreeKeepingEarlierObjec
 
 TEST_F(BuildFromDefinition, DefinitionWithoutTheBlockLeavesTheListAlone) {
   ztfDataObjectList list;
-  ASSERT_EQ(list.Add(new ztfDataNameObject("kept")), 0);
+  ASSERT_EQ(list.Add(std::make_unique<ztfDataNameObject>("kept")), 0);
   EXPECT_NE(ztfDataObjectList::BuildFromDefinition(&list, library->FindForm("NONE")), 0);
   EXPECT_EQ(Describe(list), std::vector<std::string>{"1282:kept"});
 }

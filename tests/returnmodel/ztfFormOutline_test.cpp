@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "formlib/zfdFormDef.h"
+#include "foundation/alloc.h"
 #include "returnmodel/status.h"
 #include "returnmodel/zCalcFormIndexEntry.h"
 #include "tests/support/form_fixture.h"
@@ -124,6 +126,52 @@ TEST_F(FormOutlineTest, BuildsAndStoresTheHandWorkedFileByteForByte) {
   // A definition the file does not hold.
   ztfFormOutline other(nullptr);
   EXPECT_EQ(again.Load(&other), zfd::kFieldNotFound);
+}
+
+// Every allocation failure while storing an outline, saving the file,
+// reopening it and loading the outline back answers a status or is made up
+// for; the run without one gives the hand-worked file.
+TEST_F(FormOutlineTest, EveryAllocationFailureThroughTheFileGivesAStatus) {
+  zfdFormDefSet* set = Load(kHandForms);
+  ASSERT_NE(set, nullptr);
+  ztfFormOutline outline;
+  ASSERT_EQ(outline.Build(set), 0);
+  const std::string path = folder.Path("walk.cch");
+  auto run = [&]() -> zbsStatus {
+    std::remove(path.c_str());
+    zbsStatus st = 0;
+    ztfFormOutlineFile file(&st, path);
+    if (st != 0) return st;
+    file.SetStamp(0x12345678);
+    if ((st = file.Store(outline)) != 0 || (st = file.Save()) != 0) return st;
+    ztfFormOutlineFile again(&st, path);
+    if (st != 0 || (st = again.GetOpenStatus()) != 0) return st;
+    ztfFormOutline loaded(set);
+    if ((st = again.Load(&loaded)) != 0) return st;
+    return loaded.GetNodeCount() == 2 && loaded.GetRecordCount() == 2 ? 0 : zbs::kCorrupt;
+  };
+  std::uint32_t walked = 0;
+  for (std::uint32_t n = 1;; ++n) {
+    zbs::FailNthAllocation(n);
+    const zbsStatus st = run();
+    const bool failed = zbs::AllocationFailureGiven();
+    zbs::FailNthAllocation(0);
+    if (!failed) {
+      EXPECT_EQ(st, 0);
+      break;
+    }
+    ++walked;
+    // A failure is reported, or it was made up for (a cache of missing
+    // blocks left short) and the run ends as a run without failures does.
+    if (st != 0) {
+      EXPECT_EQ(st, zbs::kNoMemory) << "allocation " << n;
+    } else {
+      EXPECT_EQ(ReadAll(path), kHandFile) << "allocation " << n << " failed unreported and changed the file";
+    }
+    if (HasFailure()) break;  // one finding is enough; the rest would repeat it
+  }
+  EXPECT_EQ(ReadAll(path), kHandFile);
+  EXPECT_GT(walked, 5u);
 }
 
 TEST_F(FormOutlineTest, DamagedForeignAndNewerFilesAreEmptiedOnOpening) {

@@ -228,7 +228,7 @@ TEST(ztfEngine, SharedFormsNeedASharedDataFile) {
   ztfEngine engine(&st, Config(library.path, shared));
   ASSERT_EQ(st, 0);
   EXPECT_TRUE(fs::exists(shared));  // created empty
-  std::unique_ptr<zbsPath> copy(engine.MakeSharedDataPath());
+  std::unique_ptr<zbsPath> copy = engine.MakeSharedDataPath();
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->GetText(), shared);
   ztfTaxReturn ret(&st, &engine);

@@ -19,8 +19,8 @@ zfdValueCell* Cell(std::uint32_t value) {
 
 TEST(ztfKeyedCellList, FindSortsOnceAndSearchesByKey) {
   ztfKeyedCellList list;
-  for (std::uint16_t key : {40, 7, 65535, 12}) ASSERT_EQ(list.Add(new ztfKeyedCell(key, Cell(key))), 0);
-  ASSERT_EQ(list.Add(new ztfKeyedCell(3, nullptr)), 0);  // a key without a cell frees nothing
+  for (std::uint16_t key : {40, 7, 65535, 12}) ASSERT_EQ(list.Add(std::make_unique<ztfKeyedCell>(key, Cell(key))), 0);
+  ASSERT_EQ(list.Add(std::make_unique<ztfKeyedCell>(3, nullptr)), 0);  // a key without a cell frees nothing
   ztfKeyedCell* found = list.Find(12);
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->GetCell()->GetPayload(), 12u);
@@ -31,8 +31,8 @@ TEST(ztfKeyedCellList, FindSortsOnceAndSearchesByKey) {
   EXPECT_EQ(list.Find(8), nullptr);
 
   ztfKeyedCellExList ex;
-  ASSERT_EQ(ex.Add(new ztfKeyedCellEx(9, Cell(1), 0x12345678)), 0);
-  ASSERT_EQ(ex.Add(new ztfKeyedCellEx(2, nullptr, 5)), 0);
+  ASSERT_EQ(ex.Add(std::make_unique<ztfKeyedCellEx>(9, Cell(1), 0x12345678)), 0);
+  ASSERT_EQ(ex.Add(std::make_unique<ztfKeyedCellEx>(2, nullptr, 5)), 0);
   ASSERT_NE(ex.Find(9), nullptr);
   EXPECT_EQ(ex.Find(9)->GetValue(), 0x12345678u);
   EXPECT_EQ(ex.Find(1), nullptr);

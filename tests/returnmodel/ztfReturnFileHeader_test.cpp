@@ -210,9 +210,9 @@ TEST(ztfFormSetInfoList, OwnsDescriptorsAndFindsThem) {
     head.name = records[i].first;
     head.flags = records[i].second;
     head.formFileSum = i == 0 ? 77 : 78;
-    auto* info = new ztfFormSetInfo();
+    auto info = std::make_unique<ztfFormSetInfo>();
     ASSERT_EQ(info->SetFromRecord(head, static_cast<std::int16_t>(i), 77), 0);
-    ASSERT_EQ(list.Add(info), 0);
+    ASSERT_EQ(list.Add(std::move(info)), 0);
   }
   ASSERT_EQ(list.GetCount(), 4);
   const ztfFormSetInfo* state2 = list.FindByName("STATE2");

@@ -142,15 +142,16 @@ int Dump(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
-  const std::string command = argv[1];
-  const std::vector<std::string> args(argv + 2, argv + argc);
+  // The program's one handler: any exception, running out of memory
+  // included, ends it with a message and a failing exit code.
   try {
+    const std::string command = argv[1];
+    const std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "build") return Build(args);
     if (command == "list") return List(args);
     if (command == "dump") return Dump(args);
     if (command == "generate") return Generate(args);
   } catch (const std::exception& e) {
-    // No input may end the program without a message.
     std::fprintf(stderr, "formlib: %s\n", e.what());
     return 1;
   }
