@@ -67,10 +67,16 @@ void AppendKeys(const std::uint8_t* keys, std::uint16_t n, std::vector<zbsId8>& 
   }
 }
 
-// Record `record` of text block `blockId` of the container, with its
-// working copy made and indexed; null (and the status) on failure.
-zfdTermKind9Body* LoadText(zbsStatus* status, zfdFormDefBase* form, std::uint16_t container, std::uint16_t blockId,
-                           std::uint16_t record, zfdTextUnpacker* decoder) {
+std::unique_ptr<zfdTermKind9Body> LoadText(zbsStatus* status, zfdFormDefBase* form, std::uint16_t container,
+                                           std::uint16_t blockId, std::uint16_t record, zfdTextUnpacker* decoder) {
+  return zfdLoadContainerText(status, form, container, blockId, record, decoder);
+}
+
+}  // namespace
+
+std::unique_ptr<zfdTermKind9Body> zfdLoadContainerText(zbsStatus* status, zfdFormDefBase* form,
+                                                       std::uint16_t container, std::uint16_t blockId,
+                                                       std::uint16_t record, zfdTextUnpacker* decoder) {
   zfdTextRecordBlock block(form, blockId, container);
   auto body = zbs::New<zfdTermKind9Body>(nullptr);
   if (!body) {
@@ -82,11 +88,10 @@ zfdTermKind9Body* LoadText(zbsStatus* status, zfdFormDefBase* form, std::uint16_
   block.BindRecord(record, *body);
   *status = body->IsBound() ? body->AllocCopy(decoder) : zbs::kCorrupt;
   if (*status == zbs::kOk) *status = body->Index();
-  (void)block.Close();
-  return *status == zbs::kOk ? body.release() : nullptr;
+  (void)block.Close();  // the working copy is made: closing the block loses nothing
+  if (*status != zbs::kOk) body.reset();
+  return body;
 }
-
-}  // namespace
 
 // --- container blocks ------------------------------------------------------------------
 
@@ -175,8 +180,9 @@ bool zfdKeyedTextIndexBlock::Find(const zbsId8& key1, const zbsId8* key2, std::u
   return false;
 }
 
-zfdTermKind9Body* zfdKeyedTextIndexBlock::GetText(zbsStatus* status, zfdTextUnpacker* decoder, const zbsId8& key1,
-                                                  const zbsId8* key2, std::uint16_t* z) const {
+std::unique_ptr<zfdTermKind9Body> zfdKeyedTextIndexBlock::GetText(zbsStatus* status, zfdTextUnpacker* decoder,
+                                                                  const zbsId8& key1, const zbsId8* key2,
+                                                                  std::uint16_t* z) const {
   if (*status != zbs::kOk) return nullptr;
   std::uint16_t x = 0, y = 0;
   if (!Find(key1, key2, &x, &y, z)) return nullptr;
@@ -243,8 +249,8 @@ bool zfdGroupedTextIndexBlock::Find(const zbsId8& key1, const zbsId8& key2, std:
   return false;
 }
 
-zfdTermKind9Body* zfdGroupedTextIndexBlock::GetText(zbsStatus* status, zfdTextUnpacker* decoder, const zbsId8& key1,
-                                                    const zbsId8& key2) const {
+std::unique_ptr<zfdTermKind9Body> zfdGroupedTextIndexBlock::GetText(zbsStatus* status, zfdTextUnpacker* decoder,
+                                                                    const zbsId8& key1, const zbsId8& key2) const {
   if (*status != zbs::kOk) return nullptr;
   std::uint16_t blockId = 0, record = 0;
   if (!Find(key1, key2, &blockId, &record)) return nullptr;

@@ -68,10 +68,10 @@ class zfdKeyedTextIndexBlock : public zfdCalcNamedBlock {
   bool Find(const zbsId8& key1, const zbsId8* key2, std::uint16_t* x, std::uint16_t* y, std::uint16_t* z) const;
   bool HasText(const zbsId8& key1, const zbsId8* key2) const { return Find(key1, key2, nullptr, nullptr, nullptr); }
   // The listed rich text with its working copy made through the decoder and
-  // indexed; the caller owns it. Null when not listed (status unchanged) or
-  // on a failure (the status).
-  zfdTermKind9Body* GetText(zbsStatus* status, zfdTextUnpacker* decoder, const zbsId8& key1, const zbsId8* key2,
-                            std::uint16_t* z) const;
+  // indexed. Null when not listed (status unchanged) or on a failure (the
+  // status).
+  std::unique_ptr<zfdTermKind9Body> GetText(zbsStatus* status, zfdTextUnpacker* decoder, const zbsId8& key1,
+                                            const zbsId8* key2, std::uint16_t* z) const;
   // Appends every first key of every group, in order.
   void CollectFirstKeys(std::vector<zbsId8>& keys) const;
 };
@@ -88,8 +88,8 @@ class zfdGroupedTextIndexBlock : public zfdCalcNamedBlock {
   bool HasText(const zbsId8& key1, const zbsId8* key2) const {
     return key2 != nullptr && Find(key1, *key2, nullptr, nullptr);
   }
-  zfdTermKind9Body* GetText(zbsStatus* status, zfdTextUnpacker* decoder, const zbsId8& key1,
-                            const zbsId8& key2) const;
+  std::unique_ptr<zfdTermKind9Body> GetText(zbsStatus* status, zfdTextUnpacker* decoder, const zbsId8& key1,
+                                            const zbsId8& key2) const;
   void CollectFirstKeys(std::vector<zbsId8>& keys) const;
 };
 
@@ -136,6 +136,15 @@ class zfdKeyedTextSetBlock : public zfdContainerBlock {
   // The group area after the main set.
   const std::uint8_t* Groups() const;
 };
+
+// Record `record` of text record block `blockId` (8100 + n) of the
+// container, with its working copy made through the decoder (unpacked when
+// none is given) and indexed; null with the status on failure (the block's
+// status when it is missing, 120 when the record is not there or does not
+// fit).
+std::unique_ptr<zfdTermKind9Body> zfdLoadContainerText(zbsStatus* status, zfdFormDefBase* form,
+                                                       std::uint16_t container, std::uint16_t blockId,
+                                                       std::uint16_t record, zfdTextUnpacker* decoder);
 
 class zfdNamedTextSetBlock : public zfdContainerBlock {
  public:

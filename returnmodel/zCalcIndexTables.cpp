@@ -11,6 +11,7 @@
 #include "foundation/zbsId8.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsString.h"
+#include "returnmodel/containerblock.h"
 #include "returnmodel/countedtext.h"
 
 std::string zCalcUpper(const std::string& text) {
@@ -192,7 +193,9 @@ std::uint16_t zCalcDependencyIndex::FindOrAddName(int list, const std::string& n
 
 zbsStatus zCalcDependencyIndex::Set(std::uint16_t kind, const std::string& name, const Key& key, std::uint16_t value) {
   if (kind != 0 && kind != 1 && kind != 3) return ztf::kIndexKindUnknown;
-  return zbs::TryStatus([&]() -> zbsStatus {
+  const std::size_t keys = m_keys.size();
+  const std::size_t names[2] = {m_names[0].size(), m_names[1].size()};
+  const zbsStatus status = zbs::TryStatus([&]() -> zbsStatus {
     if (m_keys.size() >= 0xFFFF) return zbs::kNoMemory;
     const std::uint16_t row = FindOrAddKey(key);
     if (kind == 3) {
@@ -205,6 +208,20 @@ zbsStatus zCalcDependencyIndex::Set(std::uint16_t kind, const std::string& name,
     m_cells[list][row][column] = value;
     return 0;
   });
+  if (status == zbs::kNoMemory) {
+    // A key or name added halfway is taken back, so that every table keeps
+    // a cell for every key and name (shrinking needs no memory).
+    m_keys.resize(keys);
+    if (m_vector.size() > keys) m_vector.resize(keys);
+    for (int list = 0; list < 2; ++list) {
+      m_names[list].resize(names[list]);
+      if (m_cells[list].size() > keys) m_cells[list].resize(keys);
+      for (auto& row : m_cells[list]) {
+        if (row.size() > names[list]) row.resize(names[list]);
+      }
+    }
+  }
+  return status;
 }
 
 void zCalcDependencyIndex::Sort() {
@@ -339,16 +356,9 @@ void zCalcDependencyIndex::Clear() {
 
 namespace {
 
-// Runs `use` over a container block that opened; a block that is not there
-// (202, or 203 without data) is skipped.
 template <class Block, class Use>
 zbsStatus WithBlock(Block& block, Use use) {
-  zbsStatus status = block.Open();
-  if (status == zfd::kNoBlock || status == zfd::kNoData) return 0;
-  if (status != 0) return status;
-  status = use(block);
-  const zbsStatus closed = block.Close();
-  return status != 0 ? status : closed;
+  return WithContainerBlock(block, use);
 }
 
 std::string Text(const zbsString& text) { return text.GetText() != nullptr ? text.GetText() : ""; }

@@ -153,9 +153,10 @@ void ztfConditionNode::SetFlag(int which) {
   if (which == 1) m_flag1 = 1;
 }
 
-void ztfConditionNode::AddNode(zbsStatus* status, zbsObject* node) {
-  if (*status != zbs::kOk || node == nullptr) return;
-  *status = m_nodes.Add(node);
+void ztfConditionNode::AddNode(zbsStatus* status, std::unique_ptr<zbsObject> node) {
+  if (*status != zbs::kOk || !node) return;
+  *status = m_nodes.Add(node.get());
+  if (*status == zbs::kOk) (void)node.release();  // the node list owns it now
 }
 
 bool ztfConditionNode::HasNode(const zbsObject* node) const {

@@ -198,8 +198,8 @@ class ztfConditionNode : public ztfItemNode {
   // which: 0 the first flag, 1 the second, any other either.
   bool IsFlagged(int which, bool linesCount) const;
   void SetFlag(int which);
-  // Takes ownership of a node of the node list.
-  void AddNode(zbsStatus* status, zbsObject* node);
+  // Keeps a node in the node list (deleted when it cannot be kept).
+  void AddNode(zbsStatus* status, std::unique_ptr<zbsObject> node);
   // Whether this very node is in the node list.
   bool HasNode(const zbsObject* node) const;
   // The locator nodes below this node whose mark equals the mark.

@@ -89,11 +89,11 @@ TEST_F(CalcTexts, KeyedTextIndexFindsGroupsAndEntries) {
 
   // Record 1 of block 8100 is packed: it is unpacked through the decoder.
   zbsStatus status = 0;
-  std::unique_ptr<zfdTermKind9Body> text(index.GetText(&status, decoder.get(), schb, nullptr, &z));
+  std::unique_ptr<zfdTermKind9Body> text = index.GetText(&status, decoder.get(), schb, nullptr, &z);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(Working(text.get()), "Tax AB");
   // The others are kept unpacked: no decoder.
-  text.reset(index.GetText(&status, nullptr, f1040, &k1, &z));
+  text = index.GetText(&status, nullptr, f1040, &k1, &z);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(z, 4);
   EXPECT_EQ(Working(text.get()).substr(0, 6), "Wages ");
@@ -115,10 +115,10 @@ TEST_F(CalcTexts, GroupedTextIndexNamesBlockAndRecord) {
   EXPECT_FALSE(index.HasText(f1040, nullptr));
   EXPECT_FALSE(index.HasText(f1040, &x));
   zbsStatus status = 0;
-  std::unique_ptr<zfdTermKind9Body> text(index.GetText(&status, nullptr, f1040, k2));
+  std::unique_ptr<zfdTermKind9Body> text = index.GetText(&status, nullptr, f1040, k2);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(Working(text.get()), "Grouped text");
-  text.reset(index.GetText(&status, nullptr, zbsId8("A"), x));  // 8100, record 0
+  text = index.GetText(&status, nullptr, zbsId8("A"), x);  // 8100, record 0
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Working(text.get()).substr(0, 6), "Wages ");
   std::vector<zbsId8> keys;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "returnmodel/ztfObjectList.h"
@@ -186,8 +187,9 @@ TEST_F(ConditionTest, CountsMarkedLocatorsAndKeepsItsNodes) {
   EXPECT_EQ(node->CountMarkedOnce(), 2);
   EXPECT_EQ(node->CountMarkedTwice(), 2);
 
-  auto* kept = new ztfItemNode(&status, 1);
-  node->AddNode(&status, kept);
+  auto owned = std::make_unique<ztfItemNode>(&status, 1);
+  ztfItemNode* kept = owned.get();
+  node->AddNode(&status, std::move(owned));
   EXPECT_TRUE(node->HasNode(kept));
   ztfItemNode twin(&status, 1);  // equal by Compare, but another node
   EXPECT_FALSE(node->HasNode(&twin));
