@@ -73,6 +73,7 @@ class zCalcFormDataCache : public zbsObject, public ztfFormGroupSource {
   // Recomputes the form counters of the outline of the form set's
   // definition; 11350 when none is cached.
   ZBS_NODISCARD zbsStatus CountForms(ztfFormSetBase* formSet, ztfFormStateQuestions* questions = nullptr);
+  ZBS_NODISCARD zbsStatus RunForForm(ztfFormSetBase* formSet) { return CountForms(formSet); }
 
   // The first outline node of the set's outline that stands for more than
   // one definition, one of them this one; null when there is none.

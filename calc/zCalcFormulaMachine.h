@@ -145,6 +145,9 @@ class zCalcFormulaMachineBase {
 
   // Runs the current reader's code to its end.
   ZBS_NODISCARD zbsStatus RunFormula();
+  // Whether the opcode jumps to its operand position (opcodes 1-5; the
+  // switches 34 and 35 carry positions too but are no jumps).
+  virtual bool IsJumpOpcode(std::uint8_t opcode) const { return opcode >= 1 && opcode <= 5; }
   // Ends runs after that many instructions with status 2 (0: no limit, as
   // in the calculation engine; tools that run untrusted blocks set one).
   static void SetInstructionLimit(std::uint32_t limit);

@@ -81,6 +81,8 @@ class zCalcQueue : public zbsObject {
 
   void SetEngine(ztfEngine* engine) { m_engine = engine; }
   void SetStopCallback(zCalcStopCallback callback) { m_stopCallback = callback; }
+  // The test asked between items; a non-zero answer ends the step (null: none).
+  void SetStopTest(zCalcStopCallback test) { SetStopCallback(test); }
   void SetDiagnostics(zCalcDiagnosticsSink* sink) { m_diagnostics = sink; }
   zCalcDiagnosticsSink* GetDiagnostics() const { return m_diagnostics; }
   void* GetOriginator() const { return m_originator; }

@@ -66,6 +66,10 @@ using zflFormListPrinterMaker = std::function<std::unique_ptr<zflFormListPrinter
 // Installs the printing code's maker; answers the previous one.
 zflFormListPrinterMaker zflSetFormListPrinterMaker(zflFormListPrinterMaker maker);
 
+class zflFormsPrintRequest;
+// The name the printing layer gives the request.
+using zflPrintRequest = zflFormsPrintRequest;
+
 class zflFormsPrintRequest {
  public:
   // A request over the print job's list, which it neither changes nor frees.
@@ -75,6 +79,9 @@ class zflFormsPrintRequest {
   // Prints the list once: answers the status the form-list printer stored in
   // the print result (10262 when no printer could be made).
   ZBS_NODISCARD zbsStatus Run(zflPrintTarget* target, const zflPrintValues& values, std::uint16_t statementsSwitch);
+  ZBS_NODISCARD zbsStatus Print(zflPrintTarget* target, const zflPrintValues& values, std::uint16_t statementsSwitch) {
+    return Run(target, values, statementsSwitch);
+  }
 
   std::uint16_t GetRequestValue() const { return m_requestValue; }
   void SetRequestValue(std::uint16_t value) { m_requestValue = value; }

@@ -49,6 +49,7 @@ class zinItem1417 : public zinItem1414 {
 
   // Stores the choice at the index as the answer; the selection becomes it.
   void SelectChoice(zbsStatus* status, std::int16_t index);
+  void SetItemValueIndex(zbsStatus* status, std::int16_t index) { SelectChoice(status, index); }
   // The selection found again (-1 for none or on error).
   std::int16_t GetItemValueCount(zbsStatus* status);
   // Appends a copy of every choice text, then answers as GetItemValueCount.

@@ -133,6 +133,8 @@ class zinItem1416 : public zinItem1414 {
   // unchecked.
   void GetCheckState(zbsStatus* status, int* state);
   void SetCheckState(zbsStatus* status, int state);
+  void GetItemCheckState(zbsStatus* status, int* state) { GetCheckState(status, state); }
+  void SetItemCheckState(zbsStatus* status, int state) { SetCheckState(status, state); }
 
   ZBS_NODISCARD zbsStatus GetItemText(zbsString& out) const override;
   ztfObjectList* GetCaption() const { return m_caption.get(); }

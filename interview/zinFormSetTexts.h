@@ -15,6 +15,10 @@
 class zfdKeyPairTableBlock;
 class ztfFormSetBase;
 
+class zinFormSetTexts;
+// The name the filing and help layers give the composer of these texts.
+using zinBlockTextComposer = zinFormSetTexts;
+
 class zinFormSetTexts : public zbsObject {
  public:
   explicit zinFormSetTexts(ztfFormSetBase* formSet) : m_formSet(formSet) {}
@@ -24,6 +28,15 @@ class zinFormSetTexts : public zbsObject {
   // opening, joining and closing is answered.
   ZBS_NODISCARD zbsStatus AppendTexts4250(zbsString& text, bool newline);
   ZBS_NODISCARD zbsStatus AppendTexts4251(zbsString& text, bool newline);
+  // The same into an emptied text.
+  ZBS_NODISCARD zbsStatus ComposeText4250(zbsString& text, bool newline) {
+    text.Empty();
+    return AppendTexts4250(text, newline);
+  }
+  ZBS_NODISCARD zbsStatus ComposeText4251(zbsString& text, bool newline) {
+    text.Empty();
+    return AppendTexts4251(text, newline);
+  }
   // Empties the text, then appends the value of every named field that has
   // one. A record with a blank key is skipped; a form the form set lacks
   // stops with 501, a field the form lacks with 213; the text keeps what was

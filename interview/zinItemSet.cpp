@@ -510,6 +510,22 @@ zinInterviewNode* zinAnswerItemSet::FindStartNode(zbsStatus* status) {
   return tree != nullptr ? tree->FindNodeByNameAndPath(status, *m_start) : nullptr;
 }
 
+void zinAnswerItemSet::DeleteData(zbsStatus* status) {
+  if (*status != zbs::kOk) return;
+  if (!m_start || GetOwner() == nullptr) {
+    *status = zin::kNoScreenTree;
+    return;
+  }
+  zinInterviewTree* tree = GetOwner()->FindTree(m_start->HasTreeKind() ? m_start->GetTreeKind() : 0);
+  zinInterviewNode* node = tree != nullptr ? tree->FindNodeByNameAndPath(status, *m_start) : nullptr;
+  if (*status != zbs::kOk) return;
+  if (node == nullptr) {
+    *status = zin::kNoScreenTree;
+    return;
+  }
+  tree->DeleteTopicData(status, node);
+}
+
 int zinAnswerItemSet::Reset(zbsStatus* status) {
   SetKind(0);
   m_manager.Reset();

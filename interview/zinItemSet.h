@@ -37,6 +37,7 @@
 
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
+#include "interview/status.h"
 #include "interview/zinAnswer.h"
 #include "interview/zinInterviewItemManager.h"
 #include "interview/zinScreen.h"
@@ -202,6 +203,11 @@ class zinItemSet : public zbsObject {
   virtual int ReadAnswers(zbsStatus* status, zbsStream* stream);
   virtual void WriteAnswers(zbsStatus* status, zbsStream* stream);
   virtual void GoToAnswer(zbsStatus* status, zinAnswer& answer) = 0;
+  // Deletes the data of the set's topic; zin::kNoScreenTree for a set that
+  // has no topic in an interview tree.
+  virtual void DeleteData(zbsStatus* status) {
+    if (*status == zbs::kOk) *status = zin::kNoScreenTree;
+  }
 
   std::uint8_t GetKind() const { return m_kind; }
   void SetKind(std::uint8_t kind) { m_kind = kind; }
@@ -273,6 +279,9 @@ class zinAnswerItemSet : public zinItemSet {
   void Write(zbsStatus* status, zbsStream* stream) override;
   void WriteAnswers(zbsStatus* status, zbsStream* stream) override;
   void GoToAnswer(zbsStatus* status, zinAnswer& answer) override;
+  // Deletes the data of the start node's topic in its tree (the node the
+  // set starts at); zin::kNoScreenTree when the set has no start node.
+  void DeleteData(zbsStatus* status) override;
 
   // Values of the current frame.
   zbsStatus GetVariable(std::uint8_t entry, zCalcScriptValue* out, std::uint16_t slot);

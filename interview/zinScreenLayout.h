@@ -250,6 +250,7 @@ class zinScreenLayout : public zbsObject {
   const zinEngineButton* GetButton(std::uint16_t i) const;
   // 0 and null out of range.
   std::int32_t GetButtonKind(std::uint16_t i) const;
+  std::int32_t GetEngineButtonKind(std::uint16_t i) const { return GetButtonKind(i); }
   zinItem* GetButtonItem(std::uint16_t i) const;
   void SetButtonWidth(std::uint16_t i, std::uint16_t width, std::uint16_t minimumWidth);
   std::uint16_t GetButtonWidth(std::uint16_t i) const;

@@ -88,6 +88,7 @@ class zinItem1421 : public zinItem {
   std::uint16_t GetEngineFlag() const { return m_engine; }
   // Hands the caption to the owner, which starts the action it names.
   ZBS_NODISCARD zbsStatus PressButton() const;
+  ZBS_NODISCARD zbsStatus PressButtonItem() const { return PressButton(); }
 
  private:
   zbsString m_caption;

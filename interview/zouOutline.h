@@ -84,6 +84,10 @@ class zouOutline : public zbsObject, public ztfTreeOutline {
   ztfTreeNode* GetOutlineNodeAt(std::uint16_t index) const;
   std::int32_t GetCurrentRow() const;
   std::uint16_t GetRowOf(const ztfTreeNode* node) const;
+  // The row of the node (of the current node), zou::kNoRow when it is not
+  // shown or there is none.
+  std::uint16_t IndexOfNode(const ztfTreeNode* node) const { return GetRowOf(node); }
+  std::uint16_t GetCurrentIndex() const { return GetRowOf(m_current); }
   // Shown nodes of the node's subtree, the node included.
   std::uint16_t CountShownInSubtree(const ztfTreeNode* node) const;
 

@@ -5,6 +5,7 @@
 #include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
+#include "formlib/zfdFormDef.h"
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfTaxReturn.h"
 
@@ -451,6 +452,16 @@ ztfFormSetBase* GetEntityFormSet(const zccPersistentBase* entity) {
   if (entity == nullptr) return nullptr;
   auto* ret = dynamic_cast<ztfTaxReturnBase*>(entity->GetReturn());
   return ret != nullptr ? ret->GetActiveFormSet() : nullptr;
+}
+
+bool IsInterviewActive(const zfdFormDefBase* definition) {
+  if (definition == nullptr && g_services != nullptr) {
+    ztrEntityDocument* document = g_services->GetActiveTaxDocument();
+    ztfTaxReturnBase* ret = document != nullptr ? document->GetReturn() : nullptr;
+    ztfFormSetBase* formSet = ret != nullptr ? ret->GetActiveFormSet() : nullptr;
+    if (formSet != nullptr) definition = formSet->GetFormDefinition();
+  }
+  return definition != nullptr && definition->HasFlag(0x1);
 }
 
 // --- e-file entity ------------------------------------------------------------------

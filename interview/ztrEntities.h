@@ -24,6 +24,7 @@
 #include "interview/status.h"
 #include "returnmodel/zccPersistentBase.h"
 
+class zfdFormDefBase;
 class ztfFormSetBase;
 class ztfTaxReturnBase;
 
@@ -176,6 +177,10 @@ bool HasVisitedName(const std::string& name);
 ZBS_NODISCARD zbsStatus SetInterviewStatusExtra(std::uint32_t value, ztrEntityDocument* document);
 // The active form set of the return the entity hangs on; null when none.
 ztfFormSetBase* GetEntityFormSet(const zccPersistentBase* entity);
+// Whether the guided interview exists for the form-set definition (bit 0 of
+// its flags). Without a definition, the definition of the active form set of
+// the active tax document; false when there is none.
+bool IsInterviewActive(const zfdFormDefBase* definition);
 
 // --- e-file entity ----------------------------------------------------------
 ztrEntityEFPersistentObj* GetEFPersistentObj(zbsStatus* status, ztrEntityDocument* document);

@@ -39,6 +39,8 @@ bool IsLoadContextSet();
 // The data version of the header being read; without a header, the version
 // this program writes.
 std::uint8_t GetLoadDataVersion();
+// The data version byte of the return file being read (GetLoadDataVersion).
+inline std::uint8_t GetReturnDataVersion() { return GetLoadDataVersion(); }
 // Non-zero when the form library changed since the file was saved.
 std::uint16_t IsLibraryChanged();
 // 1 when calculated values are re-keyed with the others after a library

@@ -52,6 +52,9 @@ class ztfCopySelector : public zbsObject {
   ztfCopySelector* GetPrevSelector() const;
   // The previous selector, skipping one of kind 4.
   ztfCopySelector* GetLowerSelector() const;
+  // The selector of the parent form's level (the next one up), or null at
+  // the top.
+  ztfCopySelector* GetParentSelector() const { return GetNextSelector(); }
 
   // Copies allowed in the whole form set: 1 for a single form, the maximum
   // of a multi-copy form, the product along the parents for a child form (0

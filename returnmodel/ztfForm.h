@@ -427,6 +427,26 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   bool HasNoMarkedValues();
   // The "__POR__" field holds a value other than 0.
   bool IsPorSet(zbsStatus* status);
+  bool IsPrintable(zbsStatus* status) { return IsPorSet(status); }
+  bool IsMarkedForPrint(zbsStatus* status) { return IsPorSet(status); }
+  // The field's value as a new cell (the caller releases and frees it); null
+  // when the field holds no value.
+  zfdValueCell* GetFieldCell(zbsStatus* status, std::uint16_t field, std::uint16_t row, bool any);
+  // Stores the cell (taken) into the field row through the value store: 213
+  // when the definition has no such field, 6 when the type differs.
+  ZBS_NODISCARD zbsStatus SetFieldValue(std::uint16_t field, std::uint16_t row, zfdValueCell* cell,
+                                        std::uint16_t entryFlags = 0, ztfEventListener* source = nullptr,
+                                        std::uint8_t cellFlags = 0, std::uint16_t entryMask = 0xFFFF,
+                                        std::uint8_t cellMask = 0xFF) {
+    return StoreValue(field, row, cell, entryFlags, source, cellFlags, entryMask, cellMask);
+  }
+  // False when a value of the form carries the estimate (0x10) or the error
+  // (0x80) mark.
+  bool IsComplete(zbsStatus* /*status*/) { return HasNoMarkedValues(); }
+  // 1 when a field of this form holds a typed value (not calculated) or an
+  // overridden one; with mode 1 an estimated value counts too. 0 with the
+  // status set when the form cannot be read.
+  std::uint16_t HasEntries(zbsStatus* status, std::uint16_t mode);
   // Clears every value of the form.
   ZBS_NODISCARD zbsStatus ClearAllValues();
   ztfFormBase* FindSupportingDetails(std::uint16_t field, std::uint16_t row,
@@ -442,6 +462,9 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   // entry; 3 when no cell can be had. The caller releases and frees it.
   zfdValueCell* GetValueCell(zbsStatus* status, std::uint16_t field, std::uint16_t row, bool any);
   zfdValueCell* GetValueCellByKey(zbsStatus* status, const zbsId8& key, std::uint16_t row, bool any);
+  zfdValueCell* GetValueCellByName(zbsStatus* status, const zbsId8& key, std::uint16_t row, bool any) {
+    return GetValueCellByKey(status, key, row, any);
+  }
   // The 14-byte field record while the definition is locked; null beyond the
   // last field.
   const std::uint8_t* GetFieldDefinitionEntry(std::uint16_t field);

@@ -50,6 +50,8 @@ class ztfFormReference : public zbsObject {
   // Appends ":" (when there are components), the name without trailing
   // blanks and "[copy]" for a copy other than 0; then validates.
   ZBS_NODISCARD zbsStatus AppendForm(const zbsId8& key, std::uint16_t copy);
+  // AppendForm for a form named by its text.
+  ZBS_NODISCARD zbsStatus AppendFormOf(const char* name, std::uint16_t copy) { return AppendForm(zbsId8(name), copy); }
   // Counts the components again, each checked against the form set's
   // definitions when there is a form set: 531 malformed, 532 refused.
   ZBS_NODISCARD zbsStatus Validate();

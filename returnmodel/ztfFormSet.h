@@ -175,6 +175,11 @@ class ztfFormSetBase : public ztfAbstractFormSet, public ztfFormSetNode {
   void SetModified() override;
 
   zfdFormDefSet* GetFormDefinition() const { return m_definition; }
+  // The form set this one works for (one whose definition keeps it out of
+  // the return's list is bound to the form set it serves); null when it has
+  // none. Not owned: the owner outlives the form sets bound to it.
+  ztfFormSetBase* GetOwnerFormSet() const { return m_owner; }
+  void SetOwnerFormSet(ztfFormSetBase* owner) { m_owner = owner; }
   const std::vector<ztfFormSetMember*>& GetFormList() const { return m_forms; }
   zbsObArray* GetPersistentObjectList() { return &m_objects; }
   zccPersistentBase* FindPersistentObject(std::uint16_t classId) const;
@@ -250,6 +255,7 @@ class ztfFormSetBase : public ztfAbstractFormSet, public ztfFormSetNode {
   zbsString m_name;
   zfdFormDefSet* m_definition = nullptr;
   ztfFormSetMember* m_active = nullptr;
+  ztfFormSetBase* m_owner = nullptr;
   std::uint32_t m_serial = 0;
   std::unique_ptr<ztfEventHub> m_hub;
   std::uint16_t m_kindFlags = 0;

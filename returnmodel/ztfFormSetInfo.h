@@ -22,6 +22,11 @@ class ztfFormSetInfo {
   // equals the current one.
   ZBS_NODISCARD zbsStatus SetFromRecord(const ztfFormSetRecordHead& head, std::int16_t index, std::uint32_t currentSum);
 
+  ZBS_NODISCARD zbsStatus SetName(const char* text) { return name.SetText(text); }
+  void SetFlag10000(std::uint16_t on) { flag10000 = on; }
+  void SetFlag20000(std::uint16_t on) { flag20000 = on; }
+  void SetFlag40000(std::uint16_t on) { flag40000 = on; }
+
   std::int16_t index = -1;
   zbsString name;
   ztfFormSetBase* formSet = nullptr;  // the loaded form set of that name

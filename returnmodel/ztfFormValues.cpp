@@ -437,6 +437,27 @@ bool ztfForm::HasEnteredData(zbsStatus* status) {
   return entered;
 }
 
+zfdValueCell* ztfForm::GetFieldCell(zbsStatus* status, std::uint16_t field, std::uint16_t row, bool /*any*/) {
+  if (*status != 0) return nullptr;
+  if (GetField(status, field, row, false) == nullptr || *status != 0) return nullptr;
+  return GetValueCell(status, field, row, false);
+}
+
+std::uint16_t ztfForm::HasEntries(zbsStatus* status, std::uint16_t mode) {
+  if (*status != 0) return 0;
+  if ((*status = Lock()) != 0) return 0;
+  bool found = false;
+  for (std::uint16_t i = 0; i < m_values->GetCount() && !found; ++i) {
+    ztfField* entry = m_values->GetAt(i);
+    if (entry == nullptr || !entry->HasValue()) continue;
+    const std::uint16_t flags = entry->GetFlags();
+    found = (flags & (ztfEntryFlag::kCalculated | ztfEntryFlag::kOverride)) != ztfEntryFlag::kCalculated ||
+            (mode == 1 && (entry->GetValue().GetFlags() & zfd::kFlagEstimate) != 0);
+  }
+  *status = Unlock();
+  return found && *status == 0 ? 1 : 0;
+}
+
 bool ztfForm::HasEnteredDataBesides(zbsStatus* /*status*/, std::uint16_t mode) {
   std::uint16_t naming = 0;
   if (mode == 1) {

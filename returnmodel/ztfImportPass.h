@@ -66,6 +66,9 @@ class ztfImportPass : public ztfImportTarget {
   bool IsTableItem(std::uint16_t item);
   // The item's category code: 'A' 2, 'C' 1, 'P' 3, any other 0.
   std::uint16_t GetCategory(std::uint16_t item);
+  std::uint16_t GetAccumulationMode(std::uint16_t item) { return GetCategory(item); }
+  bool IsCopyKeyedItem(std::uint16_t item) { return IsTableItem(item); }
+  static std::uint16_t MarkOfKinds(std::uint8_t kinds) { return ztfImport::MaskForSources(kinds); }
 
   // Applies the item's source records through the link list by its action
   // code: 'B' (the second record with flag 0), 'C' and 'N' field by field or

@@ -66,6 +66,9 @@ ItemSplit SplitItemNumber(const std::string& itemText, std::uint32_t columns, co
 // entry for FORM0 is "990PF" with an entry for FORMPF, else "990T" with one
 // for FORMT. Empty when no pattern is found.
 ZBS_NODISCARD zbsStatus DetectReturnType(ztfFormSetBase* formSet, std::string* type);
+ZBS_NODISCARD inline zbsStatus GetFormSetKindName(ztfFormSetBase* formSet, std::string* type) {
+  return DetectReturnType(formSet, type);
+}
 
 // The link context of the import code: one link being applied (the form
 // name and copy it targets, the source item it comes from) and the form

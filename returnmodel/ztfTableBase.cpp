@@ -760,6 +760,40 @@ zfdValueCell* ztfTableBase::SumColumn(std::uint16_t field, std::uint16_t first, 
   return cell;
 }
 
+namespace {
+// Whether a column of the table record (fields first..last) has flag 0x800
+// and a field kind other than 1, 2 or 3: the table has a totals row.
+bool HasTotalColumn(zfdFormDef* definition, const std::uint8_t* record) {
+  for (std::uint32_t column = zfdReadWord(record + 8); column <= zfdReadWord(record + 10); ++column) {
+    const std::uint8_t* columnRecord = definition->GetFieldRecord(static_cast<std::uint16_t>(column));
+    if (columnRecord == nullptr) continue;
+    const std::uint8_t kind = columnRecord[9];
+    if ((zfdReadLong(columnRecord + 10) & 2048) != 0 && kind != 1 && kind != 2 && kind != 3) return true;
+  }
+  return false;
+}
+}  // namespace
+
+zbsStatus ztfTableBase::GetStatementCapacity(std::uint16_t table, std::uint16_t* rows) const {
+  *rows = 0;
+  DefinitionLock lock(m_definition);
+  if (lock.GetStatus() != 0) return lock.GetStatus();
+  const std::uint8_t* record = table != 0 ? m_definition->GetTableRecord(table) : nullptr;
+  if (record == nullptr) return zbs::kRange;
+  *rows = zfdReadWord(record + 12);
+  return zbs::kOk;
+}
+
+zbsStatus ztfTableBase::HasTotalRow(std::uint16_t table, std::uint16_t* flag) const {
+  *flag = 0;
+  DefinitionLock lock(m_definition);
+  if (lock.GetStatus() != 0) return lock.GetStatus();
+  const std::uint8_t* record = table != 0 ? m_definition->GetTableRecord(table) : nullptr;
+  if (record == nullptr) return zbs::kRange;
+  *flag = HasTotalColumn(m_definition, record) ? 1 : 0;
+  return zbs::kOk;
+}
+
 bool ztfTableBase::HasFlaggedColumn(std::uint16_t field) const {
   if (m_definition == nullptr) return false;
   DefinitionLock lock(m_definition);
@@ -770,14 +804,7 @@ bool ztfTableBase::HasFlaggedColumn(std::uint16_t field) const {
   key.SetBytes(fieldRecord);
   const std::uint16_t table = m_definition->FindTableOfKey(key);
   const std::uint8_t* record = table != 0 ? m_definition->GetTableRecord(table) : nullptr;
-  if (record == nullptr) return false;
-  for (std::uint16_t column = zfdReadWord(record + 8); column <= zfdReadWord(record + 10); ++column) {
-    const std::uint8_t* columnRecord = m_definition->GetFieldRecord(column);
-    if (columnRecord == nullptr) continue;
-    const std::uint8_t kind = columnRecord[9];
-    if ((zfdReadLong(columnRecord + 10) & 2048) != 0 && kind != 1 && kind != 2 && kind != 3) return true;
-  }
-  return false;
+  return record != nullptr && HasTotalColumn(m_definition, record);
 }
 
 // ---------------------------------------------------------------------------

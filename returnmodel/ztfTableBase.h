@@ -94,10 +94,21 @@ class ztfTableBase : public zbsObject {
                                      std::uint16_t alignment, std::int32_t width, std::uint16_t value);
   ZBS_NODISCARD zbsStatus DrawRule(std::int32_t x, std::int32_t y, std::int32_t length, std::uint8_t style,
                                    std::uint8_t extra);
+  // DrawTextAt under the page printer's name.
+  ZBS_NODISCARD zbsStatus DrawText(const char* text, std::int32_t x, std::int32_t y, std::uint16_t fontSize,
+                                   std::uint16_t alignment, std::int32_t width, std::uint16_t value) {
+    return DrawTextAt(text, x, y, fontSize, alignment, width, value);
+  }
   // The sum of the column's values over the rows; null (the caller frees a
   // cell) when no row has a value.
   zfdValueCell* SumColumn(std::uint16_t field, std::uint16_t first, std::uint16_t last) const;
   bool HasFlaggedColumn(std::uint16_t field) const;
+  // Of a table by its number in the definition's table directory: the rows
+  // the directory gives it, and 1 when it has a totals row (a column with
+  // flag 0x800 and a kind other than 1, 2 or 3). zbs::kNotFound without a
+  // definition, zbs::kRange for a table the directory lacks.
+  ZBS_NODISCARD zbsStatus GetStatementCapacity(std::uint16_t table, std::uint16_t* rows) const;
+  ZBS_NODISCARD zbsStatus HasTotalRow(std::uint16_t table, std::uint16_t* flag) const;
 
   // --- drawing (page units; the visible rectangle is set by DrawPage)
   void SetVisibleRect(const zfdRect& rect, std::uint16_t flag, std::uint16_t value);
@@ -115,6 +126,12 @@ class ztfTableBase : public zbsObject {
   ZBS_NODISCARD zbsStatus DrawTableFields(const zfdIndexedLayoutEntry& section, std::int32_t offset, bool wholeTexts,
                                           bool kind23);
   static bool IsDrawnKind(bool skip, bool kind23, std::uint8_t kind);
+  // One band (section) at its page offset through the page mapper: every
+  // layer with whole texts, or the field layers alone.
+  ZBS_NODISCARD zbsStatus DrawBandLayers(const zfdIndexedLayoutEntry& band, std::int32_t offset, bool fieldsOnly,
+                                         bool kind23) {
+    return fieldsOnly ? DrawFields(band, offset, true, kind23) : DrawSection(band, offset, true);
+  }
 
  protected:
   // The table field whose columns include the field; 0 when none. The

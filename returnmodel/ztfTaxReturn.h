@@ -106,6 +106,7 @@ class ztfTaxReturnBase : public zfdBaseObject, public ztfReturnNode {
   ZBS_NODISCARD zbsStatus LoadFromFile();
   // One descriptor per form-set record of the attached file.
   ZBS_NODISCARD zbsStatus ReadFormSetInfos(ztfFormSetInfoList* list);
+  ZBS_NODISCARD zbsStatus ReadFormSetRecords(ztfFormSetInfoList* list) { return ReadFormSetInfos(list); }
   // Loads the form set the descriptor names from the attached file; with
   // alsoShared 1 its shared parts then come from the shared-data file
   // (RefreshSharedData). A form that could not be read leaves its status
@@ -173,4 +174,15 @@ class ztfTaxReturn : public ztfTaxReturnBase {
   ztfFormSetBase* GetFormSetAt(std::uint16_t index) const override { return GetListedFormSet(index); }
   ztfFormSetBase* CreateFormSet(zbsStatus* status) override;
   virtual void SetReturnWord(std::uint16_t value) { m_returnWord = value; }
+  // Registers (unregisters) the listener for an event kind on the return's
+  // event hub; the hub's statuses (0 on success), zbs::kNoMemory when the
+  // return was made without one.
+  ZBS_NODISCARD zbsStatus SetIdFlag(std::uint16_t kind, ztfEventListener* listener) {
+    ztfEventHub* hub = GetEventHub();
+    return hub != nullptr ? hub->AddListener(listener, kind) : zbs::kNoMemory;
+  }
+  ZBS_NODISCARD zbsStatus ClearIdFlag(std::uint16_t kind, ztfEventListener* listener) {
+    ztfEventHub* hub = GetEventHub();
+    return hub != nullptr ? hub->RemoveListener(listener, kind) : zbs::kNoMemory;
+  }
 };

@@ -62,9 +62,13 @@ using ::GetEFileStatusText;
 using ::GetEntityFormSet;
 using ::GetEntityPersistentStatus;
 using ::GetLoadDataVersion;
+using ::GetReturnDataVersion;
+using ::GetFormSetKindName;
 using ::SetEFileChangeWarning;
 using ::SetInterviewScreen;
 struct Uses_zCalcFormulaMachineBase : zCalcFormulaMachineBase {
+  using zCalcFormulaMachineBase::IsJumpOpcode;
+  using zCalcFormulaMachineBase::RunFormula;
   using zCalcFormulaMachineBase::SetPosition;
 };
 struct Uses_zCalcQueue : zCalcQueue {
@@ -96,7 +100,10 @@ struct Uses_ztfFieldReference : ztfFieldReference {
   using ztfFieldReference::SetField;
 };
 struct Uses_ztfForm : ztfForm {
+  using ztfForm::GetFieldCell;
+  using ztfForm::IsMarkedForPrint;
   using ztfForm::Lock;
+  using ztfForm::SetFieldValue;
   using ztfForm::Unlock;
 };
 struct Uses_ztfFormBase : ztfFormBase {
@@ -124,6 +131,10 @@ struct Uses_ztfFormSetBase : ztfFormSetBase {
   using ztfFormSetBase::GetPersistentObjectList;
 };
 struct Uses_ztfFormSetInfo : ztfFormSetInfo {
+  using ztfFormSetInfo::SetFlag10000;
+  using ztfFormSetInfo::SetFlag20000;
+  using ztfFormSetInfo::SetFlag40000;
+  using ztfFormSetInfo::SetName;
 };
 struct Uses_ztfFormSetInfoList : ztfFormSetInfoList {
   using ztfFormSetInfoList::Add;
@@ -146,6 +157,7 @@ struct Uses_ztfTaxReturn : ztfTaxReturn {
 };
 struct Uses_ztfTaxReturnBase : ztfTaxReturnBase {
   using ztfTaxReturnBase::ClearModified;
+  using ztfTaxReturnBase::ReadFormSetRecords;
 };
 struct Uses_ztfTreeIterator : ztfTreeIterator {
   using ztfTreeIterator::First;
@@ -165,6 +177,7 @@ struct Uses_ztfForm_AsFormBase : ztfForm {
   using ztfForm::FindField;
   using ztfForm::GetValueCell;
   using ztfForm::GetRowCountByKey;
+  using ztfForm::GetValueCellByName;
 };
 struct Uses_ztrEntityEFPersistentObj_Members : ztrEntityEFPersistentObj {
   using ztrEntityEFPersistentObj::GetSecondText;
@@ -178,6 +191,10 @@ struct Uses_zinFormSetTexts : zinFormSetTexts {
   using zinFormSetTexts::AppendTexts4250;
   using zinFormSetTexts::AppendTexts4251;
 };
+struct Uses_zinBlockTextComposer : zinBlockTextComposer {
+  using zinBlockTextComposer::ComposeText4250;
+  using zinBlockTextComposer::ComposeText4251;
+};
 // The import pass, by the names its own description gives (these layers say
 // ApplyRecords, RemoveCode, GetAccumulationMode, IsCopyKeyedItem and
 // MarkOfKinds).
@@ -190,7 +207,10 @@ struct Uses_ztfImportPass : ztfImportPass {
   using ztfImportPass::GetDefinitionTitle;
   using ztfImportPass::IsTopLevelForm;
   using ztfImportPass::CloseItems;
+  using ztfImportPass::GetAccumulationMode;
   using ztfImportPass::GetCategory;
+  using ztfImportPass::IsCopyKeyedItem;
+  using ztfImportPass::MarkOfKinds;
   using ztfImportPass::GetProblems;
   using ztfImportPass::IsTableItem;
   using ztfImportPass::OpenItems;

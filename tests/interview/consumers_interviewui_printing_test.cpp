@@ -8,10 +8,14 @@
 #include "calc/zCalcQueue.h"
 #include "calc/zflFormsPrintRequest.h"
 #include "calc/ztfConditionSet.h"
+#include "interview/zinChoiceItems.h"
+#include "interview/zinFieldItems.h"
 #include "interview/zinFieldSearch.h"
 #include "interview/zinInterviewTree.h"
 #include "interview/zinItemSet.h"
 #include "interview/zinPCMStateList.h"
+#include "interview/zinScreenLayout.h"
+#include "interview/zinTextItems.h"
 #include "interview/zouOutline.h"
 #include "interview/zouOutlineBlockAccess.h"
 #include "interview/ztfItemGroup.h"
@@ -78,6 +82,24 @@ using ::SetInterviewStatusExtra;
 using ::SetInterviewStatusFlag;
 using ::TestInterviewStatusFlag;
 struct Uses_zCalcFormDataCache : zCalcFormDataCache {
+  using zCalcFormDataCache::RunForForm;
+};
+using ::IsInterviewActive;
+struct Uses_zinItem1416 : zinItem1416 {
+  using zinItem1416::GetItemCheckState;
+  using zinItem1416::SetItemCheckState;
+};
+struct Uses_zinItem1417 : zinItem1417 {
+  using zinItem1417::CollectItemEntries;
+  using zinItem1417::GetItemValueCount;
+  using zinItem1417::SetItemValueIndex;
+};
+struct Uses_zinItem1421 : zinItem1421 {
+  using zinItem1421::PressButtonItem;
+};
+struct Uses_zinScreenLayout : zinScreenLayout {
+  using zinScreenLayout::GetEngineButtonCaption;
+  using zinScreenLayout::GetEngineButtonKind;
 };
 struct Uses_zCalcQueue : zCalcQueue {
   using zCalcQueue::CountPending;
@@ -95,8 +117,13 @@ struct Uses_zinInterviewTree : zinInterviewTree {
   using zinInterviewTree::DeleteTopicData;
 };
 struct Uses_zinItemSet : zinItemSet {
+  using zinItemSet::DeleteData;
 };
 struct Uses_zouOutline : zouOutline {
+  using zouOutline::CountOutlineNodes;
+  using zouOutline::GetCurrentIndex;
+  using zouOutline::GetOutlineNodeAt;
+  using zouOutline::IndexOfNode;
   using zouOutline::SetCurrentNode;
 };
 struct Uses_zouOutlineIterator : zouOutlineIterator {
@@ -124,6 +151,9 @@ struct Uses_ztfFieldReference : ztfFieldReference {
   using ztfFieldReference::SetFieldByNumber;
 };
 struct Uses_ztfForm : ztfForm {
+  using ztfForm::HasEntries;
+  using ztfForm::IsComplete;
+  using ztfForm::IsPrintable;
 };
 struct Uses_ztfFormBase : ztfFormBase {
   using ztfFormBase::GetCopyName;
@@ -137,6 +167,7 @@ struct Uses_ztfFormOpener : ztfFormOpener {
 };
 struct Uses_ztfFormReference : ztfFormReference {
   using ztfFormReference::AppendForm;
+  using ztfFormReference::AppendFormOf;
   using ztfFormReference::Resolve;
   using ztfFormReference::ResolveOrCreate;
 };
@@ -159,13 +190,17 @@ struct Uses_ztfObjectList : ztfObjectList {
   using ztfObjectList::Clone;
 };
 struct Uses_ztfTableBase : ztfTableBase {
+  using ztfTableBase::DrawBandLayers;
   using ztfTableBase::DrawRule;
+  using ztfTableBase::DrawText;
   using ztfTableBase::GetCellSize;
   using ztfTableBase::GetForm;
 };
 struct Uses_ztfTaxReturn : ztfTaxReturn {
+  using ztfTaxReturn::ClearIdFlag;
   using ztfTaxReturn::FindPersistentObject;
   using ztfTaxReturn::GetActivePosition;
+  using ztfTaxReturn::SetIdFlag;
 };
 struct Uses_ztfTextItem : ztfTextItem {
   using ztfTextItem::SetText;
@@ -199,9 +234,9 @@ struct Uses_ztfForm_AsFormBase : ztfForm {
 struct Uses_ztrEntityEFPersistentObj_Members : ztrEntityEFPersistentObj {
   using ztrEntityEFPersistentObj::SetStatusText;
 };
-// The print request these layers call Print is specified as Run.
-struct Uses_zflFormsPrintRequest : zflFormsPrintRequest {
-  using zflFormsPrintRequest::Run;
+struct Uses_zflPrintRequest : zflPrintRequest {
+  using zflPrintRequest::Print;
+  using zflPrintRequest::Run;
 };
 struct Uses_zouOutlineBlockFile : zouOutlineBlockFile {
   using zouOutlineBlockFile::CollectFormsInOrder;

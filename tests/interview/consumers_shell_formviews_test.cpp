@@ -4,9 +4,12 @@
 // runs but the check that the file was built.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "calc/zCalcQueue.h"
 #include "calc/ztfConditionSet.h"
 #include "interview/zinFieldSearch.h"
+#include "interview/zinInterviewList.h"
 #include "interview/ztfItemGroup.h"
 #include "interview/ztrEntities.h"
 #include "returnmodel/zccPersistentBase.h"
@@ -27,6 +30,7 @@
 #include "returnmodel/ztfTaxReturn.h"
 #include "returnmodel/ztfTextLayout.h"
 #include "returnmodel/ztfTreeNode.h"
+#include "returnmodel/ztfValueEntry.h"
 
 namespace shell_formviews {
 static_assert(sizeof(zccPersistentBase) > 0);
@@ -68,7 +72,25 @@ using ::SetInterviewScreen3;
 struct Uses_zCalcQueue : zCalcQueue {
   using zCalcQueue::Calculate;
   using zCalcQueue::CountPending;
+  using zCalcQueue::SetStopTest;
 };
+static_assert(sizeof(zinInterviewList) > 0);
+struct Uses_zinInterviewList : zinInterviewList {
+  using zinInterviewList::Add;
+  using zinInterviewList::Remove;
+  using zinInterviewList::UpdateAll;
+};
+struct Uses_ztfValueEntry : ztfValueEntry {
+  using ztfValueEntry::Bind;
+  using ztfValueEntry::IsEnterable;
+  using ztfValueEntry::Replace;
+  using ztfValueEntry::Store;
+  using ztfValueEntry::TypeCharacter;
+};
+// The table handles under the form views' names.
+static_assert(std::is_same_v<ztfTableLocator, ztfTableEntry>);
+static_assert(std::is_same_v<ztfTableInstance, ztfTableEntry>);
+static_assert(std::is_same_v<ztfCellLocator, ztfTableCellReference>);
 struct Uses_zccPersistentBase : zccPersistentBase {
   using zccPersistentBase::Attach;
   using zccPersistentBase::SetTargetModified;
@@ -84,6 +106,7 @@ struct Uses_ztfConditionSet : ztfConditionSet {
 };
 struct Uses_ztfCopySelector : ztfCopySelector {
   using ztfCopySelector::Check;
+  using ztfCopySelector::GetParentSelector;
   using ztfCopySelector::GetCandidateTitle;
   using ztfCopySelector::GetName;
   using ztfCopySelector::GetSelectedTitle;
@@ -114,6 +137,7 @@ struct Uses_ztfFormSetBase : ztfFormSetBase {
   using ztfFormSetBase::GetActiveForm;
   using ztfFormSetBase::GetActivePosition;
   using ztfFormSetBase::GetFormDefinition;
+  using ztfFormSetBase::GetOwnerFormSet;
   using ztfFormSetBase::SetActiveForm;
 };
 struct Uses_ztfObjectList : ztfObjectList {
@@ -148,6 +172,7 @@ struct Uses_ztfTreeNode : ztfTreeNode {
 struct Uses_ztfForm_AsFormBase : ztfForm {
   using ztfForm::CreateChildForm;
   using ztfForm::FindField;
+  using ztfForm::GetValueCellByName;
 };
 }  // namespace shell_formviews
 

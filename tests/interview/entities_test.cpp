@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "formlib/zfdFormDef.h"
 #include "foundation/zbsStreamReader.h"
 #include "interview/ztrEntities.h"
 #include "tests/support/compiled_set.h"
@@ -292,6 +293,27 @@ TEST_F(EntitiesTest, ConfirmChangeAfterEFile) {
   }
   EXPECT_EQ(services.asked.back(), "FED");
   EXPECT_EQ(services.buttons, "Continue|Check Status|Cancel");
+}
+
+// The guided interview exists for a form-set definition with bit 0 of its
+// flags; without a definition the active document's active form set is asked.
+TEST_F(EntitiesTest, InterviewIsActiveByTheFirstFlagOfTheSetDefinition) {
+  zfdFormDefSet definition("STATE");
+  definition.SetFlags(0x10000);
+  EXPECT_FALSE(IsInterviewActive(&definition));
+  definition.SetFlags(0x10001);
+  EXPECT_TRUE(IsInterviewActive(&definition));
+
+  ASSERT_NE(set->GetFormDefinition(), nullptr);
+  ret->SetActiveFormSet(set);
+  set->GetFormDefinition()->SetFlags(0);
+  EXPECT_FALSE(IsInterviewActive(nullptr));
+  set->GetFormDefinition()->SetFlags(1);
+  EXPECT_TRUE(IsInterviewActive(nullptr));
+  services.active = nullptr;
+  EXPECT_FALSE(IsInterviewActive(nullptr));
+  ztrSetEntityServices(nullptr);
+  EXPECT_FALSE(IsInterviewActive(nullptr));
 }
 
 TEST_F(EntitiesTest, WithoutDocumentGettersAreNeutral) {

@@ -281,4 +281,23 @@ TEST_F(ItemSets, ARebuiltTopicTakesTheSequencesStartAndFramesOver) {
   EXPECT_EQ(group->GetState(), zin::kGroupRestarted);
 }
 
+// The current sequence deletes the data of the topic it starts at; a
+// sequence with no start in a tree has no topic to delete.
+TEST_F(ItemSets, ASequenceDeletesTheDataOfItsTopic) {
+  Fill();
+  SetText(main, 1, "Pat");
+  StartAt("NAMEQ");
+  EXPECT_EQ(Step(), zin::kGroupQuestion);
+  zinAnswerItemSet* sequence = group->GetCurrentAnswerSet();
+  ASSERT_NE(sequence, nullptr);
+  zbsStatus st = 0;
+  sequence->DeleteData(&st);
+  EXPECT_EQ(st, 0) << zin::StatusName(st);
+  EXPECT_EQ(Text(main, 1), "");
+
+  zinAnswerItemSet unstarted;
+  unstarted.DeleteData(&st);
+  EXPECT_EQ(st, zin::kNoScreenTree);
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "returnmodel/ztfFormFieldEditContext.h"
 #include "returnmodel/ztfFormReference.h"
 #include "returnmodel/ztfTableEntry.h"
+#include "returnmodel/ztfValueEntry.h"
 #include "tests/returnmodel/field_edit_fixture.h"
 
 namespace {
@@ -223,6 +224,44 @@ TEST_F(FormEditTest, ReadsLimitsChoicesAndRestriction) {
   EXPECT_STREQ(text.GetText(), "Calc");
   EXPECT_EQ(calculated.GetRestriction(), nullptr);
   EXPECT_FALSE(calculated.GetBinding().CanEdit());
+}
+
+// The value entry is the edit context under the form views' names: typing
+// goes through the field's handler, Store writes through the binding, and a
+// calculated field is enterable only once overridden or open to entry.
+TEST_F(FormEditTest, ValueEntryTypesStoresAndTellsEnterableFields) {
+  ztfValueEntry entry;
+  zbsString text;
+  ASSERT_EQ(entry.Bind(text, locator.get(), kAmt, 0), 0);
+  EXPECT_TRUE(entry.IsEnterable());
+  ztfEditAction typed;
+  ASSERT_EQ(entry.TypeCharacter(text, 0, 0, 'x', typed), 0);
+  EXPECT_EQ(typed.reject, 1);  // no letters in an amount
+  zbsStatus st = 0;
+  zbsString pasted(&st, "12");
+  ztfEditAction replaced;
+  ASSERT_EQ(entry.Replace(text, 0, 0, pasted, replaced), 0);
+  EXPECT_EQ(replaced.reject, 0);
+  int code = -1;
+  ASSERT_EQ(entry.Store(pasted, &code), 0);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(Reloaded(kAmt), "12.00");
+
+  struct Case {
+    std::uint16_t flags;
+    bool enterable;
+  } cases[] = {
+      {ztfFieldFlag::kCalculated, false},
+      {ztfFieldFlag::kCalculated | ztfFieldFlag::kOverridden, true},
+      {ztfFieldFlag::kCalculated | ztfFieldFlag::kOpenToEntry, true},
+  };
+  for (const Case& c : cases) {
+    StoreNumber(kAmt, 0, zfd::kTypeMoney, 500, c.flags);
+    ztfValueEntry calculated;
+    zbsString shown;
+    ASSERT_EQ(calculated.Bind(shown, locator.get(), kAmt, 0), 0);
+    EXPECT_EQ(calculated.IsEnterable(), c.enterable) << c.flags;
+  }
 }
 
 TEST_F(FormEditTest, EditingAnOverriddenFieldClearsItsMarks) {

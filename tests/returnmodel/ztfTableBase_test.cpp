@@ -269,6 +269,25 @@ TEST_F(RendererTest, RowsBeyondAScrollingPlaceAreTotalledInTheContinuationRow) {
   EXPECT_NE(shown.find(std::string(five.GetText()) + "|"), std::string::npos) << shown;
 }
 
+// By table number: the rows the table directory gives a table, and whether a
+// column carries the totals flag 0x800.
+TEST_F(RendererTest, StatementCapacityAndTotalRowOfATable) {
+  std::uint16_t rows = 1, flag = 1;
+  ASSERT_EQ(table.GetStatementCapacity(1, &rows), 0);
+  EXPECT_EQ(rows, 5);
+  ASSERT_EQ(table.HasTotalRow(1, &flag), 0);
+  EXPECT_EQ(flag, 0);
+  ASSERT_EQ(table.GetStatementCapacity(2, &rows), 0);
+  EXPECT_EQ(rows, 0xFFF0);
+  ASSERT_EQ(table.HasTotalRow(2, &flag), 0);
+  EXPECT_EQ(flag, 1);  // TA
+  EXPECT_EQ(table.GetStatementCapacity(3, &rows), zbs::kRange);
+  EXPECT_EQ(rows, 0);
+  EXPECT_EQ(table.HasTotalRow(0, &flag), zbs::kRange);
+  ztfTable unbound;
+  EXPECT_EQ(unbound.HasTotalRow(1, &flag), zbs::kNotFound);
+}
+
 TEST_F(RendererTest, TextsAndRulesDrawnAtAPoint) {
   ASSERT_EQ(table.DrawTextAt("Total", 100, 50, 300, 0, 0, 7), 0);
   ASSERT_EQ(device.calls.size(), 1u);
