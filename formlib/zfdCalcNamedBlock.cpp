@@ -67,10 +67,16 @@ void AppendKeys(const std::uint8_t* keys, std::uint16_t n, std::vector<zbsId8>& 
   }
 }
 
-// Record `record` of text block `blockId` of the container, with its
-// working copy made and indexed; null (and the status) on failure.
 std::unique_ptr<zfdTermKind9Body> LoadText(zbsStatus* status, zfdFormDefBase* form, std::uint16_t container,
                                            std::uint16_t blockId, std::uint16_t record, zfdTextUnpacker* decoder) {
+  return zfdLoadContainerText(status, form, container, blockId, record, decoder);
+}
+
+}  // namespace
+
+std::unique_ptr<zfdTermKind9Body> zfdLoadContainerText(zbsStatus* status, zfdFormDefBase* form,
+                                                       std::uint16_t container, std::uint16_t blockId,
+                                                       std::uint16_t record, zfdTextUnpacker* decoder) {
   zfdTextRecordBlock block(form, blockId, container);
   auto body = zbs::New<zfdTermKind9Body>(nullptr);
   if (!body) {
@@ -82,12 +88,10 @@ std::unique_ptr<zfdTermKind9Body> LoadText(zbsStatus* status, zfdFormDefBase* fo
   block.BindRecord(record, *body);
   *status = body->IsBound() ? body->AllocCopy(decoder) : zbs::kCorrupt;
   if (*status == zbs::kOk) *status = body->Index();
-  (void)block.Close();
-  if (*status != zbs::kOk) return nullptr;
+  (void)block.Close();  // the working copy is made: closing the block loses nothing
+  if (*status != zbs::kOk) body.reset();
   return body;
 }
-
-}  // namespace
 
 // --- container blocks ------------------------------------------------------------------
 

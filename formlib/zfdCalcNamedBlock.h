@@ -137,6 +137,15 @@ class zfdKeyedTextSetBlock : public zfdContainerBlock {
   const std::uint8_t* Groups() const;
 };
 
+// Record `record` of text record block `blockId` (8100 + n) of the
+// container, with its working copy made through the decoder (unpacked when
+// none is given) and indexed; null with the status on failure (the block's
+// status when it is missing, 120 when the record is not there or does not
+// fit).
+std::unique_ptr<zfdTermKind9Body> zfdLoadContainerText(zbsStatus* status, zfdFormDefBase* form,
+                                                       std::uint16_t container, std::uint16_t blockId,
+                                                       std::uint16_t record, zfdTextUnpacker* decoder);
+
 class zfdNamedTextSetBlock : public zfdContainerBlock {
  public:
   zfdNamedTextSetBlock(zfdFormDefBase* form, std::uint16_t container) : zfdContainerBlock(form, 8011, container) {}

@@ -87,7 +87,6 @@
   X(kNoReferencedForm, 11360, "a reference field whose link names no form")                                \
   X(kNotReferenceable, 11361, "the referenced form cannot be referred to")                                 \
   X(kNoScriptContext, 11380, "no script context to evaluate a condition")                                  \
-  X(kTextIndexMissing, 11398, "text lookups need the compiled text index, which this build does not have") \
   X(kNoInputHandler, 11420, "the field's type has no text input")                                         \
   X(kTableNotSortable, 11421, "the table has no sort column") \
   X(kImportCopyLimit, 10301, "an import would go beyond a form's copy limit, or its definition is missing") \

@@ -11,6 +11,7 @@
 #include "foundation/zbsId8.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsString.h"
+#include "returnmodel/containerblock.h"
 #include "returnmodel/countedtext.h"
 
 std::string zCalcUpper(const std::string& text) {
@@ -355,16 +356,9 @@ void zCalcDependencyIndex::Clear() {
 
 namespace {
 
-// Runs `use` over a container block that opened; a block that is not there
-// (202, or 203 without data) is skipped.
 template <class Block, class Use>
 zbsStatus WithBlock(Block& block, Use use) {
-  zbsStatus status = block.Open();
-  if (status == zfd::kNoBlock || status == zfd::kNoData) return 0;
-  if (status != 0) return status;
-  status = use(block);
-  const zbsStatus closed = block.Close();
-  return status != 0 ? status : closed;
+  return WithContainerBlock(block, use);
 }
 
 std::string Text(const zbsString& text) { return text.GetText() != nullptr ? text.GetText() : ""; }

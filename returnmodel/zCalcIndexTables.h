@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@
 class zbsStream;
 class zbsId8;
 class zfdFormDefBase;
+class zfdTextDecoderBlock;
+class zfdTextPairSet;
+class zinDisplayText;
+class ztfForm;
+class ztfFormSetBase;
+class ztfObjectList;
 
 // A cell of the dependency index that holds no entry.
 inline constexpr std::uint16_t kNoIndexEntry = 0xFFFF;
@@ -94,17 +101,40 @@ class zCalcDependencyIndex {
 std::string zCalcUpper(const std::string& text);
 
 // The tables of section 1 of a form set's index file: the name index, then
-// the dependency index.
+// the dependency index; and the lookups that turn what the tables point at
+// into object lists and display texts.
+//
+// What the tables hold (filled by AddBlockSet from the text containers, block
+// 8001 n, of the definition):
+//   name index, kind 2: a name of the entry list (8005) with the entry's
+//     three numbers: the text record block (8100 or above), the record's
+//     index in it, and the container that holds the block;
+//   name index, kind 4: a name of the named text sets (8011) with the
+//     container and the name's position;
+//   dependency index, kinds 0 and 1: under a form's eight-character name (a
+//     first key of 8003 or 8004) and the block's name, the container;
+//   dependency index, kind 3: under a form's name (a first key of 8010), the
+//     container.
+// Lookups read the blocks from the definition the reader serves (SetDefinition
+// or Read); packed texts are unpacked through the definition's decoder, made
+// on the first lookup that needs one (a definition without a decoder has its
+// texts stored unpacked).
 class ztfIndexReader {
  public:
+  ztfIndexReader();
+  ~ztfIndexReader();
+  ztfIndexReader(const ztfIndexReader&) = delete;
+  ztfIndexReader& operator=(const ztfIndexReader&) = delete;
+
   zCalcNameIndex& GetNameIndex() { return m_names; }
   zCalcDependencyIndex& GetDependencyIndex() { return m_dependencies; }
   const zCalcNameIndex& GetNameIndex() const { return m_names; }
   const zCalcDependencyIndex& GetDependencyIndex() const { return m_dependencies; }
-  void Reset() {
-    m_names.Clear();
-    m_dependencies.Clear();
-  }
+  // Forgets the definition and its decoder and empties both tables.
+  void Reset();
+  // The definition whose blocks the lookups read (its decoder is dropped).
+  void SetDefinition(zfdFormDefBase* definition);
+  zfdFormDefBase* GetDefinition() const { return m_definition; }
   // Sorts both tables once everything was added, before they are written.
   void Finish() {
     m_names.Sort();
@@ -114,13 +144,9 @@ class ztfIndexReader {
     const zbsStatus status = m_names.Write(stream);
     return status != 0 ? status : m_dependencies.Write(stream);
   }
-  ZBS_NODISCARD zbsStatus Read(zbsStream* stream) {
-    Reset();
-    zbsStatus status = m_names.Read(stream);
-    if (status == 0) status = m_dependencies.Read(stream);
-    if (status != 0) Reset();
-    return status;
-  }
+  // Reset, then the name index and the dependency index; the definition is
+  // kept for the lookups when given.
+  ZBS_NODISCARD zbsStatus Read(zbsStream* stream, zfdFormDefBase* definition = nullptr);
 
   // Name kinds of the name index.
   static constexpr std::uint8_t kEntryName = 2, kTextSetName = 4;
@@ -137,9 +163,59 @@ class ztfIndexReader {
   // Whether the dependency index holds (kind, key, name); for kinds 1 and 3
   // the container block must also list the key as a first key.
   bool HasEntry(zfdFormDefBase* definition, std::uint16_t kind, const zbsId8& key, const std::string& name) const;
+  // The entry test of the lookups, on the reader's definition: kind 0 and 1
+  // need the dependency entry (form name, block name) and, with a field
+  // key, a text for the form and field in that block; kind 3 needs the
+  // form's entry and, with a field key, a group of the block listing it.
+  // False for any other kind.
+  bool HasEntry(std::uint16_t kind, const std::string& name, const zbsId8& formKey, const zbsId8* fieldKey) const;
   static zCalcDependencyIndex::Key KeyOf(const zbsId8& id);
 
+  // Each lookup does nothing when *status is already set. The line counter,
+  // when given, is raised by the list's CountLineBreaks taken before the
+  // text is appended; texts are added in the given mode
+  // (ztfObjectList::AddFromCommand).
+  //
+  // The text registered under the name: kind 2 appends the text record the
+  // entry points at; kind 4 the named display text, composed as full
+  // entries. Status 6 for an empty name, 11312 when the name is not
+  // registered (or registered under another kind).
+  void LookupByName(zbsStatus* status, const char* name, ztfObjectList* list, std::uint16_t* lineCounter,
+                    std::uint16_t mode = 1);
+  // The text of (kind, block name, the definition's name, field key or none)
+  // appended to the list: kind 0 the keyed text index, kind 1 the grouped
+  // one (which needs a field key). 11310 for another kind, 11312 when
+  // nothing is registered.
+  void LookupForDefinition(zbsStatus* status, std::uint16_t kind, const char* name, const zbsId8& definitionName,
+                           const zbsId8* fieldKey, ztfObjectList* list, std::uint16_t* lineCounter,
+                           std::uint16_t mode = 0);
+  // The same for a form: the list takes the form's form set and the form
+  // before the text is added.
+  void LookupForForm(zbsStatus* status, std::uint16_t kind, const char* name, ztfForm* form, const zbsId8* fieldKey,
+                     ztfObjectList* list, std::uint16_t* lineCounter, std::uint16_t mode = 1);
+  // The display text registered under the name (kind 4), owned by the form
+  // set; null with 6 for an empty name, null with 11312 when there is none.
+  std::unique_ptr<zinDisplayText> FindNamedText(zbsStatus* status, const char* name, ztfFormSetBase* formSet);
+  // The display text of a form's keyed text sets (8010): with a field key the
+  // set of the first group listing it, without one the form's main set.
+  // Nothing found gives null and leaves the status 0.
+  std::unique_ptr<zinDisplayText> MakeKind3Text(zbsStatus* status, const zbsId8& formKey, const zbsId8* fieldKey,
+                                                ztfFormSetBase* formSet);
+  // Every set of the form's keyed text sets (the main set, then each
+  // group's) as one display text, their pieces one after another. Nothing
+  // found gives null and leaves the status 0.
+  std::unique_ptr<zinDisplayText> MakeKind3List(zbsStatus* status, const zbsId8& formKey, const zbsId8* fieldKey,
+                                                ztfFormSetBase* formSet);
+
  private:
+  // The decoder of the definition, made on first use; null when the
+  // definition stores its texts unpacked.
+  zfdTextDecoderBlock* Decoder();
+  std::unique_ptr<zinDisplayText> MakeText(zbsStatus* status, const zfdTextPairSet& set, ztfFormSetBase* formSet);
+
   zCalcNameIndex m_names;
   zCalcDependencyIndex m_dependencies;
+  zfdFormDefBase* m_definition = nullptr;
+  std::unique_ptr<zfdTextDecoderBlock> m_decoder;
+  bool m_decoderTried = false;
 };

@@ -10,6 +10,7 @@
 #include "foundation/zbsId8.h"
 #include "foundation/zbsStream.h"
 #include "returnmodel/zinDisplayText.h"
+#include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfObjectList.h"
 
 namespace {
@@ -113,34 +114,20 @@ bool ztfDataKindObject::IsKindClass(std::uint16_t classId) {
 }
 
 void ztfDataKindObject::Perform(zbsStatus* status, const ztfDataAction& action) {
-  QueryInto(status, action.list, action.lineCounter);
+  QueryInto(status, action.list, action.lineCounter, action.form, action.key);
 }
 
-std::uint16_t ztfDataKindObject::Query(zbsStatus* status, const char* key) {
+std::uint16_t ztfDataKindObject::Query(zbsStatus* status, ztfForm* form, const char* key) {
   if (*status != 0) return 0;
   ztfDataObjectSource* owner = GetOwner();
   if (owner == nullptr) return 0;
   const char* name = GetValue().GetText() != nullptr ? GetValue().GetText() : "";
   switch (m_classId) {
-    case kQueryKind0: return owner->HasEntry(status, ztfLookupKind::kTable0, name, nullptr);
-    case kQueryKind1: return owner->HasEntry(status, ztfLookupKind::kTable1, name, nullptr);
-    case kTextQuery: return owner->HasEntry(status, ztfLookupKind::kText, name, nullptr);
-    case kTextQueryEx: return owner->HasEntry(status, ztfLookupKind::kText, name, key);
+    case kQueryKind0: return owner->HasEntry(status, ztfLookupKind::kTable0, name, form, key, 1);
+    case kQueryKind1: return owner->HasEntry(status, ztfLookupKind::kTable1, name, form, key, 1);
+    case kTextQuery: return owner->HasEntry(status, ztfLookupKind::kText, name, form, nullptr, 0);
+    case kTextQueryEx: return owner->HasEntry(status, ztfLookupKind::kText, name, form, key, 1);
     default: return 1;  // the name query
-  }
-}
-
-std::unique_ptr<zinDisplayText> ztfDataKindObject::Answer(zbsStatus* status, const char* name, const char* key) {
-  ztfDataObjectSource* owner = GetOwner();
-  switch (m_classId) {
-    case kQueryKind0: return owner->LookupDisplayText(status, ztfLookupKind::kTable0, name, nullptr);
-    case kQueryKind1: return owner->LookupDisplayText(status, ztfLookupKind::kTable1, name, nullptr);
-    case kNameQuery: return owner->FindDisplayTextByName(status, name);
-    case kTextQuery: return owner->LookupDisplayText(status, ztfLookupKind::kText, name, nullptr);
-    case kTextQueryEx: return owner->LookupDisplayText(status, ztfLookupKind::kText, name, key);
-    default:
-      *status = zbs::kBadArgument;  // an object of no query class
-      return nullptr;
   }
 }
 
@@ -151,7 +138,7 @@ void ztfDataKindObject::AppendAnswer(zbsStatus* status, std::unique_ptr<zinDispl
     *status = zbs::kNullItem;
     return;
   }
-  std::unique_ptr<ztfObjectList> composed = answer->Compose(zinDisplayText::kEntries);
+  std::unique_ptr<ztfObjectList> composed(answer->Compose(zinDisplayText::kEntries));
   if (!composed) {
     *status = zbs::kNoMemory;
     return;
@@ -161,14 +148,44 @@ void ztfDataKindObject::AppendAnswer(zbsStatus* status, std::unique_ptr<zinDispl
   if (*status == 0 && count != nullptr) *count = static_cast<std::uint16_t>(before + answer->GetPieceCount());
 }
 
-void ztfDataKindObject::QueryInto(zbsStatus* status, ztfObjectList* list, std::uint16_t* count, const char* key) {
+namespace {
+
+// The form's eight-character name as a text.
+struct FormName {
+  explicit FormName(const zbsId8& key) { key.GetText(text); }
+  char text[zbsId8::kSize + 1];
+};
+
+}  // namespace
+
+void ztfDataKindObject::QueryInto(zbsStatus* status, ztfObjectList* list, std::uint16_t* count, ztfForm* form,
+                                  const char* key) {
   if (*status != 0) return;
-  if (GetOwner() == nullptr) {
+  ztfDataObjectSource* owner = GetOwner();
+  if (owner == nullptr) {
     *status = ztf::kNoDataObjectOwner;
     return;
   }
   const char* name = GetValue().GetText() != nullptr ? GetValue().GetText() : "";
-  AppendAnswer(status, Answer(status, name, key), list, count);
+  switch (m_classId) {
+    case kQueryKind0:
+    case kQueryKind1:
+      owner->AppendTextByKey(status, m_classId == kQueryKind0 ? ztfLookupKind::kTable0 : ztfLookupKind::kTable1,
+                             name, form, key, list, count);
+      return;
+    case kNameQuery:
+      AppendAnswer(status, owner->FindDisplayTextByName(status, name), list, count);
+      return;
+    case kTextQuery:
+    case kTextQueryEx:
+      if (form == nullptr) return;
+      AppendAnswer(status,
+                   owner->FindDisplayText(status, FormName(form->GetNameKey()).text,
+                                          m_classId == kTextQueryEx ? key : nullptr),
+                   list, count);
+      return;
+    default: *status = zbs::kBadArgument;  // an object of no query class
+  }
 }
 
 void ztfDataKindObject::QueryForForm(zbsStatus* status, const zbsId8* formKey, const char* fieldKey,
@@ -183,25 +200,30 @@ void ztfDataKindObject::QueryForForm(zbsStatus* status, const zbsId8* formKey, c
     *status = ztf::kNoDataObjectOwner;
     return;
   }
-  char form[zbsId8::kSize + 1];
-  formKey->GetText(form);
+  const FormName form(*formKey);
   std::unique_ptr<zinDisplayText> answer =
-      m_classId == kTextQueryEx ? owner->FindDisplayTextByKey(status, form, fieldKey != nullptr ? fieldKey : "")
-                                : owner->LookupDisplayText(status, ztfLookupKind::kText, form, nullptr);
+      m_classId == kTextQueryEx
+          ? owner->FindDisplayTextByKey(status, form.text, fieldKey != nullptr ? fieldKey : "")
+          : owner->FindDisplayText(status, form.text, nullptr);
   AppendAnswer(status, std::move(answer), list, count);
 }
 
 // --- the store's standard lookups ---------------------------------------------------------------
 
-std::uint16_t ztfDataObjectSource::HasEntry(zbsStatus* status, std::uint16_t, const char*, const char*) {
+void ztfDataObjectSource::AppendTextByKey(zbsStatus* status, std::uint16_t, const char*, ztfForm*, const char*,
+                                          ztfObjectList*, std::uint16_t*) {
   if (*status == 0) *status = ztf::kUnsupportedRequest;
-  return 0;
 }
 
-std::unique_ptr<zinDisplayText> ztfDataObjectSource::LookupDisplayText(zbsStatus* status, std::uint16_t, const char*,
-                                                                       const char*) {
+std::unique_ptr<zinDisplayText> ztfDataObjectSource::FindDisplayText(zbsStatus* status, const char*, const char*) {
   if (*status == 0) *status = ztf::kUnsupportedRequest;
   return nullptr;
+}
+
+std::uint16_t ztfDataObjectSource::HasEntry(zbsStatus* status, std::uint16_t, const char*, ztfForm*, const char*,
+                                            std::uint16_t) {
+  if (*status == 0) *status = ztf::kUnsupportedRequest;
+  return 0;
 }
 
 // --- ztfDataObjectList --------------------------------------------------------------------------

@@ -24,6 +24,7 @@ class zfdFormDefSet;
 class zinDisplayText;
 class ztfDataObjectList;
 class ztfEntryIndex;
+class ztfForm;
 class ztfObjectList;
 
 // What a data-object store offers its objects and the program: the store
@@ -40,15 +41,22 @@ class ztfDataObjectSource : public zbsObject {
   virtual std::unique_ptr<zinDisplayText> FindDisplayTextByName(zbsStatus* status, const char* name) = 0;
   virtual std::unique_ptr<zinDisplayText> FindDisplayTextByKey(zbsStatus* status, const char* formName,
                                                                const char* fieldKey) = 0;
+  // The text of (lookup kind 0 or 1, block name, the form, field key or
+  // none) appended to the list, the line counter raised by the line breaks
+  // the list held before. The standard answer is 4
+  // (ztf::kUnsupportedRequest).
+  virtual void AppendTextByKey(zbsStatus* status, std::uint16_t kind, const char* name, ztfForm* form,
+                               const char* key, ztfObjectList* list, std::uint16_t* lineCounter);
+  // The display text of a form name and field key (null or empty: none),
+  // the caller's; null when there is none. The standard answer is 4.
+  virtual std::unique_ptr<zinDisplayText> FindDisplayText(zbsStatus* status, const char* formName,
+                                                          const char* key);
   // Whether the index holds an entry for the name under a lookup kind (0 and
-  // 1 the dependency tables, 3 the texts) and the key (null: none); 0 when
-  // not. The standard answer is 4 (ztf::kUnsupportedRequest).
-  virtual std::uint16_t HasEntry(zbsStatus* status, std::uint16_t kind, const char* name, const char* key);
-  // The display text the index gives for the name under a lookup kind and
-  // the key (null: none); null with the status when there is none. The
-  // standard answer is 4.
-  virtual std::unique_ptr<zinDisplayText> LookupDisplayText(zbsStatus* status, std::uint16_t kind, const char* name,
-                                                            const char* key);
+  // 1 the dependency tables, 3 the texts), the form and the key (null or
+  // empty: none; withKey 0 asks without it); 0 when not. The standard answer
+  // is 4.
+  virtual std::uint16_t HasEntry(zbsStatus* status, std::uint16_t kind, const char* name, ztfForm* form,
+                                 const char* key, std::uint16_t withKey);
 };
 
 // Lookup kinds of the store's index.
@@ -62,6 +70,9 @@ inline constexpr std::uint16_t kText = 3;
 struct ztfDataAction {
   ztfObjectList* list = nullptr;
   std::uint16_t* lineCounter = nullptr;
+  // The form (and field key) a query is asked for; none by default.
+  ztfForm* form = nullptr;
+  const char* key = nullptr;
 };
 
 class ztfDataObject : public zfdBaseObject {
@@ -146,37 +157,41 @@ class ztfDataValueObject : public ztfDataTextObject {
 
 // Kinds 3-7 (classes 1279, 1278, 1283, 1285, 1284): named queries. The
 // value text is the name the query asks the store's index for:
-//   1279 and 1278: the dependency tables (lookup kinds 0 and 1);
+//   1279 and 1278: the keyed and grouped texts (lookup kinds 0 and 1) of the
+//     name for a form and field;
 //   1283: the display text registered under the name;
-//   1284: the texts (lookup kind 3) under the name;
-//   1285: the texts under the name and a key.
-// Asked, a query appends its answer, a display text composed as full
-// entries, to an object list. Without an owner a query answers 0 (Query)
-// or status 1 (QueryInto).
+//   1284: the texts (lookup kind 3) of a form;
+//   1285: the texts of a form and a field key.
+// Asked, a query appends its answer to an object list: the texts of kinds 0
+// and 1 as they are, a display text composed as full entries. Without an
+// owner a query answers 0 (Query) or status 1 (QueryInto).
 class ztfDataKindObject : public ztfDataTextObject {
  public:
   // 0 for a class id that is not one of these.
   explicit ztfDataKindObject(std::uint16_t classId) : m_classId(IsKindClass(classId) ? classId : 0) {}
   ztfDataKindObject(std::uint16_t classId, const char* name, const char* value);
   std::uint16_t GetTypeId() const override { return m_classId; }
-  // QueryInto with the action's list and count.
+  // QueryInto with the action's list, count, form and key.
   void Perform(zbsStatus* status, const ztfDataAction& action) override;
   static bool IsKindClass(std::uint16_t classId);
 
-  // Whether the store's index has an answer for the query (the key serves
-  // 1285); the name query always answers 1, any query without an owner 0.
-  std::uint16_t Query(zbsStatus* status, const char* key = nullptr);
-  // Runs the query and appends its answer, composed as full entries, to the
-  // list: *count becomes the list's item count before the answer plus the
-  // answer's piece count. The store's status when it has no answer.
-  void QueryInto(zbsStatus* status, ztfObjectList* list, std::uint16_t* count, const char* key = nullptr);
+  // Whether the store's index has an answer for the query, the form and
+  // the key (1279, 1278 and 1285 ask with the key, 1284 without); the name
+  // query always answers 1, any query without an owner 0.
+  std::uint16_t Query(zbsStatus* status, ztfForm* form = nullptr, const char* key = nullptr);
+  // Runs the query and appends its answer to the list. For 1279 and 1278
+  // *count is a line counter, raised by the line breaks the list held
+  // before; for the display texts it becomes the list's item count before
+  // the answer plus the answer's piece count. The store's status when it has
+  // no answer; 1284 and 1285 without a form append nothing.
+  void QueryInto(zbsStatus* status, ztfObjectList* list, std::uint16_t* count, ztfForm* form = nullptr,
+                 const char* key = nullptr);
   // 1284 and 1285: the same query by a form's name key (and, for 1285, the
   // field key), appended to the list. Nothing happens without a form.
   void QueryForForm(zbsStatus* status, const zbsId8* formKey, const char* fieldKey, ztfObjectList* list,
                     std::uint16_t* count);
 
  private:
-  std::unique_ptr<zinDisplayText> Answer(zbsStatus* status, const char* name, const char* key);
   void AppendAnswer(zbsStatus* status, std::unique_ptr<zinDisplayText> answer, ztfObjectList* list,
                     std::uint16_t* count);
 

@@ -13,6 +13,7 @@
 #include "returnmodel/blockindexreader.h"
 #include "returnmodel/status.h"
 #include "returnmodel/zinDisplayText.h"
+#include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfKeywordIndex.h"
 
@@ -234,7 +235,11 @@ zbsStatus ztfIndexContainer::Open() {
     (void)m_file.Close();  // closing a file read answers nothing
   }
   if (MeansNotCurrent(status)) status = 0;
-  if (status != 0 || current) return status;
+  if (status != 0) return status;
+  if (current) {
+    m_reader.SetDefinition(m_set);
+    return 0;
+  }
   return Rebuild();
 }
 
@@ -248,6 +253,7 @@ zbsStatus ztfIndexContainer::Rebuild() {
 
 zbsStatus ztfIndexContainer::BuildIndex() {
   m_reader.Reset();
+  m_reader.SetDefinition(m_set);
   ztfKeywordIndex keywords;
   ztfDataObjectList objects;
   zbsStatus status = 0;
@@ -406,18 +412,183 @@ void ztfDataObjectStore::LoadEntryIndex(zbsStatus* status, ztfEntryIndex* index)
   }
 }
 
-void ztfDataObjectStore::AppendTextByName(zbsStatus* status, const char*, ztfObjectList*, std::uint16_t*) {
-  if (*status == 0) *status = ztf::kTextIndexMissing;
+void ztfDataObjectStore::AppendTextByName(zbsStatus* status, const char* name, ztfObjectList* list,
+                                          std::uint16_t* lineCounter) {
+  if (*status != 0) return;
+  if (m_primary == nullptr) {
+    *status = ztf::kNothingFound;
+    return;
+  }
+  m_primary->GetIndexReader().LookupByName(status, name, list, lineCounter, 1);
+  if (*status == ztf::kNothingFound && m_secondary != nullptr) {
+    *status = 0;
+    m_secondary->GetIndexReader().LookupByName(status, name, list, lineCounter, 0);
+  }
 }
 
-std::unique_ptr<zinDisplayText> ztfDataObjectStore::FindDisplayTextByName(zbsStatus* status, const char*) {
-  if (*status == 0) *status = ztf::kTextIndexMissing;
-  return nullptr;
+std::unique_ptr<zinDisplayText> ztfDataObjectStore::FindDisplayTextByName(zbsStatus* status, const char* name) {
+  if (*status != 0) return nullptr;
+  if (m_primary == nullptr) {
+    *status = ztf::kNothingFound;
+    return nullptr;
+  }
+  std::unique_ptr<zinDisplayText> text = m_primary->GetIndexReader().FindNamedText(status, name, GetFormSet());
+  if (text == nullptr && m_secondary != nullptr) {
+    *status = 0;
+    text = m_secondary->GetIndexReader().FindNamedText(status, name, GetFormSet());
+  }
+  if (text != nullptr) text->SetOwner(GetFormSet());
+  return text;
 }
 
-std::unique_ptr<zinDisplayText> ztfDataObjectStore::FindDisplayTextByKey(zbsStatus* status, const char*, const char*) {
-  if (*status == 0) *status = ztf::kTextIndexMissing;
-  return nullptr;
+namespace {
+
+// A key given as a text: blank or none is none.
+struct KeyArgument {
+  explicit KeyArgument(const char* text) : key(text != nullptr ? text : "") {}
+  const zbsId8* Get() const { return key.IsBlank() ? nullptr : &key; }
+  zbsId8 key;
+};
+
+// The text of the form and field in the container's index, owned by the
+// container's form set; null (status 0) when there is none.
+std::unique_ptr<zinDisplayText> FieldText(zbsStatus* status, ztfIndexContainer* container, const zbsId8& form,
+                                          const zbsId8* key) {
+  if (*status != 0 || container == nullptr) return nullptr;
+  return container->GetIndexReader().MakeKind3Text(status, form, key, container->GetFormSet());
+}
+
+}  // namespace
+
+std::unique_ptr<zinDisplayText> ztfDataObjectStore::FindDisplayTextByKey(zbsStatus* status, const char* formName,
+                                                                         const char* fieldKey) {
+  if (*status != 0) return nullptr;
+  const zbsId8 form(formName != nullptr ? formName : "");
+  const KeyArgument field(fieldKey);
+  std::unique_ptr<zinDisplayText> text = FieldText(status, m_primary, form, field.Get());
+  if (text == nullptr) {
+    *status = 0;
+    text = FieldText(status, m_secondary, form, field.Get());
+  }
+  if (text == nullptr) return nullptr;
+  std::unique_ptr<zinDisplayText1258> result = zbs::New<zinDisplayText1258>(status);
+  if (result == nullptr) return nullptr;
+  *status = result->SetName(text->GetName().GetText() != nullptr ? text->GetName().GetText() : "");
+  if (*status == 0) *status = result->Merge(*text, "", false);
+  if (*status == 0) *status = result->SetField(form, field.Get());
+  if (*status != 0) return nullptr;
+  result->SetOwner(text->GetOwner());
+  return result;
+}
+
+void ztfDataObjectStore::AppendForDefinition(zbsStatus* status, ztfIndexContainer* container, std::uint16_t kind,
+                                             const char* name, ztfForm* form, zfdFormDef* definition,
+                                             const zbsId8* key, ztfObjectList* list, std::uint16_t* lineCounter,
+                                             std::uint16_t mode) {
+  ztfIndexReader& reader = container->GetIndexReader();
+  auto lookup = [&](const zbsId8* k) {
+    if (form != nullptr)
+      reader.LookupForForm(status, kind, name, form, k, list, lineCounter, mode);
+    else
+      reader.LookupForDefinition(status, kind, name, definition->GetNameText(), k, list, lineCounter, mode);
+  };
+  lookup(key);
+  zbsId8 mapped;
+  if (*status == ztf::kNothingFound && key != nullptr && MapToChoiceField(definition, *key, &mapped) != 0) {
+    *status = 0;
+    lookup(&mapped);
+  }
+  if (*status == ztf::kNothingFound && kind == ztfLookupKind::kTable0 && key != nullptr) {
+    *status = 0;
+    lookup(nullptr);
+  }
+}
+
+void ztfDataObjectStore::AppendTextByKey(zbsStatus* status, std::uint16_t kind, const char* name, ztfForm* form,
+                                         const char* key, ztfObjectList* list, std::uint16_t* lineCounter) {
+  if (*status != 0) return;
+  if (form == nullptr || form->GetDefinition() == nullptr) {
+    *status = zbs::kNullItem;
+    return;
+  }
+  if (m_primary == nullptr) {
+    *status = ztf::kNothingFound;
+    return;
+  }
+  const KeyArgument field(key);
+  AppendForDefinition(status, m_primary, kind, name, form, form->GetDefinition(), field.Get(), list, lineCounter, 1);
+  if (*status != ztf::kNothingFound || m_secondary == nullptr) return;
+  zfdFormDef* linked = nullptr;
+  zbsId8 linkedKey;
+  *status = MapToLinkedForm(m_secondary, form->GetDefinition(), field.Get(), &linked, &linkedKey);
+  if (*status != 0) return;
+  if (linked == nullptr) {
+    *status = ztf::kNothingFound;
+    return;
+  }
+  AppendForDefinition(status, m_secondary, kind, name, nullptr, linked, linkedKey.IsBlank() ? nullptr : &linkedKey,
+                      list, lineCounter, 0);
+}
+
+std::unique_ptr<zinDisplayText> ztfDataObjectStore::FindDisplayText(zbsStatus* status, const char* formName,
+                                                                    const char* key) {
+  if (*status != 0 || m_primary == nullptr) return nullptr;
+  const zbsId8 form(formName != nullptr ? formName : "");
+  const KeyArgument field(key);
+  const zbsId8* k = field.Get();
+  // A key that has a text as it stands needs no mapping.
+  bool asGiven = false;
+  if (k != nullptr) {
+    std::unique_ptr<zinDisplayText> probe = FindDisplayTextByKey(status, formName, key);
+    asGiven = probe != nullptr;
+    *status = 0;
+  }
+  auto mappedText = [&](ztfIndexContainer* container) -> std::unique_ptr<zinDisplayText> {
+    zfdFormDefSet* set = container->GetDefinitionSet();
+    zfdFormDef* definition = set != nullptr ? set->Find(form) : nullptr;
+    zbsId8 mapped;
+    if (definition == nullptr || MapToChoiceField(definition, *k, &mapped) == 0) return nullptr;
+    return FieldText(status, container, form, &mapped);
+  };
+  std::unique_ptr<zinDisplayText> text;
+  if (k != nullptr && !asGiven) text = mappedText(m_primary);
+  if (text == nullptr && *status == 0) text = FieldText(status, m_primary, form, k);
+  if (text != nullptr || *status != 0 || m_secondary == nullptr) return text;
+  text = FieldText(status, m_secondary, form, k);
+  if (text != nullptr || *status != 0) return text;
+  if (k != nullptr) text = mappedText(m_secondary);
+  if (text == nullptr && *status == 0) {
+    text = FieldText(status, m_primary, form, nullptr);
+    if (text != nullptr) text->SetOwner(m_secondary->GetFormSet());
+  }
+  return text;
+}
+
+bool ztfDataObjectStore::TestEntry(ztfIndexContainer* container, std::uint16_t kind, const char* name,
+                                   zfdFormDef* definition, const zbsId8* key, std::uint16_t withKey) {
+  if (container == nullptr || definition == nullptr) return false;
+  const ztfIndexReader& reader = container->GetIndexReader();
+  const std::string blockName = name != nullptr ? name : "";
+  const zbsId8 formKey = definition->GetNameText();
+  if (kind == ztfLookupKind::kTable0 || (kind == ztfLookupKind::kText && withKey != 1))
+    return reader.HasEntry(kind, blockName, formKey, withKey != 0 ? key : nullptr);
+  if (key == nullptr) return false;
+  if (reader.HasEntry(kind, blockName, formKey, key)) return true;
+  zbsId8 mapped;
+  return MapToChoiceField(definition, *key, &mapped) != 0 && reader.HasEntry(kind, blockName, formKey, &mapped);
+}
+
+std::uint16_t ztfDataObjectStore::HasEntry(zbsStatus* status, std::uint16_t kind, const char* name, ztfForm* form,
+                                           const char* key, std::uint16_t withKey) {
+  if (*status != 0 || form == nullptr) return 0;
+  const KeyArgument field(key);
+  if (TestEntry(m_primary, kind, name, form->GetDefinition(), field.Get(), withKey)) return 1;
+  if (m_secondary == nullptr) return 0;
+  zfdFormDef* linked = nullptr;
+  zbsId8 linkedKey;
+  if (MapToLinkedForm(m_secondary, form->GetDefinition(), field.Get(), &linked, &linkedKey) != 0 || linked == nullptr)
+    return 0;
+  return TestEntry(m_secondary, kind, name, linked, linkedKey.IsBlank() ? nullptr : &linkedKey, withKey) ? 1 : 0;
 }
 
 std::uint16_t ztfDataObjectStore::MapToChoiceField(zfdFormDef* definition, const zbsId8& key, zbsId8* mapped) {

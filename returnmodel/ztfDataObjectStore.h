@@ -36,7 +36,10 @@ class zbsStream;
 class zfdFormDef;
 class zfdFormDefSet;
 class zfdFormLibrary;
+class ztfForm;
 class ztfFormSetBase;
+class ztfObjectList;
+class zinDisplayText;
 
 // Named entries with named sub-entries, from the text triples (block 8006)
 // of a definition's text containers: a triple's first text names the entry,
@@ -87,8 +90,10 @@ class ztfIndexContainer {
   void SetFormSet(ztfFormSetBase* formSet) { m_formSet = formSet; }
   std::uint16_t GetCount() const { return m_count; }
   ztfIndexFile& GetIndexFile() { return m_file; }
-  // The lookup tables of section 1, as read or built.
+  // The lookup tables of section 1, as read or built, with their lookups
+  // over the container's definition set.
   const ztfIndexReader& GetIndexReader() const { return m_reader; }
+  ztfIndexReader& GetIndexReader() { return m_reader; }
 
   ztfIndexContainer(zbsStatus* status, const zbsDirectory& directory, zfdFormLibrary* library,
                     ztfFormSetBase* formSet, zfdFormDefSet* set);
@@ -127,12 +132,42 @@ class ztfDataObjectStore : public ztfDataObjectSource {
 
   void LoadDataObjects(zbsStatus* status, ztfDataObjectList* list) override;
   void LoadEntryIndex(zbsStatus* status, ztfEntryIndex* index) override;
-  // Text lookups: 11398 (the text index is not built).
+  // Text lookups. Each asks the primary index and, when that has nothing
+  // (11312) and the store has a secondary one, the secondary index; texts of
+  // the primary index are added in mode 1, those of the secondary in mode 0
+  // (ztfObjectList::AddFromCommand), and display texts are owned by the form
+  // set of the index they came from.
+  //
+  // The text registered under a name (an entry text or a named display text,
+  // composed as full entries); 6 for an empty name, 11312 when neither index
+  // has it.
   void AppendTextByName(zbsStatus* status, const char* name, ztfObjectList* list,
                         std::uint16_t* lineCounter) override;
+  // The named display text; null with 11312 when neither index has it.
   std::unique_ptr<zinDisplayText> FindDisplayTextByName(zbsStatus* status, const char* name) override;
+  // A new display text (class 1258, naming the form and field) of a form's
+  // field texts (the form's main text without a field key); null with the
+  // status 0 when neither index has one.
   std::unique_ptr<zinDisplayText> FindDisplayTextByKey(zbsStatus* status, const char* formName,
                                                        const char* fieldKey) override;
+  // The text of (kind 0 or 1, block name, form, field key) with its
+  // fallbacks: the key of the choice field a check field follows, for kind 0
+  // the form's text without a key, and then the form (and field) that the
+  // form's link block leads to in the secondary index. 11312 when all fail.
+  void AppendTextByKey(zbsStatus* status, std::uint16_t kind, const char* name, ztfForm* form, const char* key,
+                       ztfObjectList* list, std::uint16_t* lineCounter) override;
+  // A form's display text for a field key (none: the form's main text),
+  // trying the choice field a check field follows, then the secondary index
+  // and the same mapping there, and last the primary index without a key.
+  // Null with the status 0 when there is none.
+  std::unique_ptr<zinDisplayText> FindDisplayText(zbsStatus* status, const char* formName,
+                                                  const char* key) override;
+  // The entry test: 1 when the index has the kind's entry for the name, the
+  // form and (withKey non-zero) the key, else 0; without a form 0. Kinds 1
+  // and 3 asked with the key also try the choice field a check field
+  // follows; then the secondary index for the linked form.
+  std::uint16_t HasEntry(zbsStatus* status, std::uint16_t kind, const char* name, ztfForm* form, const char* key,
+                         std::uint16_t withKey) override;
 
   // The key of the choice field before a field of value type 3; 1 when
   // mapped.
@@ -154,6 +189,13 @@ class ztfDataObjectStore : public ztfDataObjectSource {
 
  private:
   ZBS_NODISCARD zbsStatus Bind(ztfFormSetBase* formSet);
+  // The steps of AppendTextByKey and HasEntry on one index for a definition
+  // and a key (none: null), with the choice-field fallback.
+  void AppendForDefinition(zbsStatus* status, ztfIndexContainer* container, std::uint16_t kind, const char* name,
+                           ztfForm* form, zfdFormDef* definition, const zbsId8* key, ztfObjectList* list,
+                           std::uint16_t* lineCounter, std::uint16_t mode);
+  static bool TestEntry(ztfIndexContainer* container, std::uint16_t kind, const char* name, zfdFormDef* definition,
+                        const zbsId8* key, std::uint16_t withKey);
 
   zbsDirectory m_directory;
   zfdFormLibrary* m_library;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "interview/zouOutlineBlockAccess.h"
+#include "interview/zouPrintOutlineAccess.h"
 #include "returnmodel/ztfEngine.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
@@ -210,6 +211,36 @@ TEST_F(OutlineAccessTest, CollectsFormsByCategoryInBlockOrder) {
   EXPECT_EQ(access.PrepareForFormSet(&forms, set, 5, false), zbs::kBadArgument);
   zouOutlineBlockFile closed(cacheDir.path());
   EXPECT_EQ(closed.CollectFormsInOrder(&forms, set, false), zin::kOutlineNoDefinition);
+}
+
+TEST_F(OutlineAccessTest, ThePrintPassOrdersFormsWithoutACacheFile) {
+  Open();
+  ztfForm* main = Make("MAIN", 0);
+  ztfForm* w2 = Make("W2", 1);
+  ztfForm* scha = Make("SCHA", 0);
+  ASSERT_TRUE(main && w2 && scha);
+  ASSERT_EQ(w2->StoreValue(2, "1"), 0);
+  ASSERT_EQ(scha->StoreValue(1, "100"), 0);
+
+  zouPrintOutlineAccess access;
+  std::vector<ztfFormBase*> forms;
+  zbsStatus st = 0;
+  ASSERT_EQ(access.RunPass(&st, set, &forms), 0);
+  EXPECT_EQ(forms, (std::vector<ztfFormBase*>{w2, main, scha}));
+  // It keeps nothing: loading or saving says there is no block to keep.
+  EXPECT_EQ(access.Save(), zin::kOutlineNoDefinition);
+  zouPrintOutlineAccess fresh;
+  EXPECT_EQ(fresh.Load(), zin::kOutlineNoDefinition);
+  EXPECT_EQ(fresh.NoBlock(&st), zin::kOutlineNoDefinition);
+  EXPECT_EQ(st, zin::kOutlineNoDefinition);
+
+  // A status already set stops the pass; a bad kind is refused.
+  forms.clear();
+  EXPECT_EQ(access.RunPass(&st, set, &forms), zin::kOutlineNoDefinition);
+  EXPECT_TRUE(forms.empty());
+  st = 0;
+  EXPECT_EQ(access.RunPass(&st, set, &forms, 9), zbs::kBadArgument);
+  EXPECT_EQ(st, zbs::kBadArgument);
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
 #include "foundation/zbsPath.h"
+#include "returnmodel/zinDisplayText.h"
+#include "returnmodel/ztfFormOpener.h"
+#include "returnmodel/ztfObjectList.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/library_return.h"
 
@@ -99,10 +102,254 @@ TEST_F(StoreTest, DataObjectsAndEntriesComeBackFromTheIndexFile) {
   ASSERT_NE(entries.Find("TAX"), nullptr);
   EXPECT_EQ(entries.Find("TAX")->subEntries, (std::vector<std::string>{"L40", "L41"}));
   EXPECT_TRUE(entries.Find("WAGES")->subEntries.empty());
+}
 
-  // Texts need the compiled text index.
-  store.AppendTextByName(&st, "WAGES", nullptr, nullptr);
-  EXPECT_EQ(st, ztf::kTextIndexMissing);
+// --- texts of the index ----------------------------------------------------------
+
+std::string Composed(const ztfObjectList& list) {
+  zbsString text;
+  EXPECT_EQ(list.ComposeText(text), 0);
+  return text.GetText() != nullptr ? text.GetText() : "";
+}
+
+std::string Composed(zinDisplayText* text, std::uint16_t flags = zinDisplayText::kEntries) {
+  if (text == nullptr) return "(none)";
+  std::unique_ptr<ztfObjectList> list(text->Compose(flags));
+  return list != nullptr ? Composed(*list) : "(failed)";
+}
+
+class StoreTextTest : public StoreTest {
+ protected:
+  ztfForm* Form(ztfFormSet* formSet, const char* name) {
+    zbsStatus st = 0;
+    zfdFormDef* definition = formSet->GetFormDefinition()->Find(zbsId8(name));
+    if (definition == nullptr) definition = Library()->FindForm("FED")->Find(zbsId8(name));
+    ztfForm* form = ztfFormOpener::FindOrCreateForm(&st, formSet, definition, nullptr, 0);
+    EXPECT_EQ(st, 0) << name;
+    return form;
+  }
+};
+
+TEST_F(StoreTextTest, NamesGiveEntryTextsAndNamedDisplayTexts) {
+  for (int pass = 0; pass < 2; ++pass) {  // the index built, then read from its file
+    zbsStatus st = 0;
+    ztfDataObjectStore store(&st, *directory, Library(), set);
+    ASSERT_EQ(st, 0) << pass;
+    ztfObjectList list;
+    list.SetFormSet(set);
+    list.AppendText(&st, zbsString(&st, "a\nb\n"), false, false, false);
+    std::uint16_t lines = 10;
+    // An entry of the entry list: the text record it names, in any case.
+    store.AppendTextByName(&st, "wages", &list, &lines);
+    ASSERT_EQ(st, 0) << pass;
+    EXPECT_EQ(Composed(list), "a\nb\nWages, salaries") << pass;
+    EXPECT_EQ(lines, 11) << pass;  // raised by the line breaks held before, less one
+    // A named text set: its display text composed as full entries.
+    store.AppendTextByName(&st, "GUIDE", &list, nullptr);
+    ASSERT_EQ(st, 0) << pass;
+    EXPECT_EQ(Composed(list), "a\nb\nWages, salariesGuide title\nGuide body\n") << pass;
+
+    struct Case {
+      const char* name;
+      zbsStatus status;
+    } cases[] = {{"", zbs::kBadArgument}, {"nothing", ztf::kNothingFound}, {"BROKEN", zbs::kCorrupt}};
+    for (const Case& c : cases) {
+      st = 0;
+      store.AppendTextByName(&st, c.name, &list, nullptr);
+      EXPECT_EQ(st, c.status) << c.name;
+    }
+
+    st = 0;
+    std::unique_ptr<zinDisplayText> guide(store.FindDisplayTextByName(&st, "guide"));
+    ASSERT_EQ(st, 0);
+    ASSERT_NE(guide, nullptr);
+    EXPECT_STREQ(guide->GetName().GetText(), "Guide");
+    EXPECT_EQ(guide->GetOwner(), set);
+    EXPECT_EQ(Composed(guide.get(), zinDisplayText::kBodies), "Guide body\n");
+    std::unique_ptr<zinDisplayText> none(store.FindDisplayTextByName(&st, "wages"));  // an entry, not a set
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(st, ztf::kNothingFound);
+  }
+}
+
+TEST_F(StoreTextTest, KeyedTextsOfAFormFallBackToTheChoiceFieldAndTheForm) {
+  zbsStatus st = 0;
+  ztfDataObjectStore store(&st, *directory, Library(), set);
+  ASSERT_EQ(st, 0);
+  ztfForm* main = Form(set, "MAIN");
+  ASSERT_NE(main, nullptr);
+  struct Case {
+    std::uint16_t kind;
+    const char* name;
+    const char* key;
+    zbsStatus status;
+    const char* text;
+  } cases[] = {
+      {0, "Notes", "NAME", 0, "Notes on the name"},
+      {0, "notes", "C", 0, "Notes on MAIN"},    // the check field's choice field G
+      {0, "Notes", "OTHER", 0, "Notes on MAIN"},  // no text for the key: the form's
+      {0, "Notes", nullptr, 0, "Notes on MAIN"},
+      {1, "Lines", "G", 0, "Lines for G"},
+      {1, "Lines", "C", 0, "Lines for G"},
+      {1, "Lines", nullptr, ztf::kNothingFound, ""},  // the grouped index needs a key
+      {1, "Notes", "G", ztf::kNothingFound, ""},
+      {0, "Missing", "G", ztf::kNothingFound, ""},
+  };
+  for (const Case& c : cases) {
+    ztfObjectList list;
+    std::uint16_t lines = 0;
+    st = 0;
+    store.AppendTextByKey(&st, c.kind, c.name, main, c.key, &list, &lines);
+    EXPECT_EQ(st, c.status) << c.name << " " << (c.key ? c.key : "-");
+    EXPECT_EQ(Composed(list), c.text) << c.name << " " << (c.key ? c.key : "-");
+    if (c.status == 0) {
+      EXPECT_EQ(list.GetForm(), main);  // the text is bound to the form
+      EXPECT_EQ(list.GetFormSet(), set);
+    } else {
+      EXPECT_EQ(list.GetForm(), nullptr);
+    }
+  }
+  st = 0;
+  store.AppendTextByKey(&st, 0, "Notes", nullptr, "G", nullptr, nullptr);
+  EXPECT_EQ(st, zbs::kNullItem);
+
+  // The reader itself: a kind the dependency tables do not have.
+  ztfIndexReader& reader = store.GetPrimary()->GetIndexReader();
+  ztfObjectList list;
+  st = 0;
+  reader.LookupForDefinition(&st, 3, "Notes", zbsId8("MAIN"), nullptr, &list, nullptr);
+  EXPECT_EQ(st, ztf::kIndexKindUnknown);
+  st = 0;
+  reader.LookupForDefinition(&st, 0, "Notes", zbsId8("MAIN"), nullptr, &list, nullptr);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(list.GetForm(), nullptr);  // a definition binds no form
+  EXPECT_EQ(Composed(list), "Notes on MAIN");
+}
+
+TEST_F(StoreTextTest, FieldTextsAndEntryTests) {
+  zbsStatus st = 0;
+  ztfDataObjectStore store(&st, *directory, Library(), set);
+  ASSERT_EQ(st, 0);
+  ztfForm* main = Form(set, "MAIN");
+
+  std::unique_ptr<zinDisplayText> name(store.FindDisplayTextByKey(&st, "MAIN", "NAME"));
+  ASSERT_EQ(st, 0);
+  ASSERT_NE(name, nullptr);
+  ASSERT_EQ(name->GetTypeId(), zinDisplayText1258::kClassId);
+  const auto* field = static_cast<zinDisplayText1258*>(name.get());
+  EXPECT_EQ(field->GetFormId(), zbsId8("MAIN"));
+  ASSERT_NE(field->GetFieldId(), nullptr);
+  EXPECT_EQ(*field->GetFieldId(), zbsId8("NAME"));
+  EXPECT_STREQ(name->GetName().GetText(), "Name help");
+  EXPECT_EQ(name->GetOwner(), set);
+  EXPECT_EQ(Composed(name.get()), "Name\nYour name\n");
+
+  std::unique_ptr<zinDisplayText> form(store.FindDisplayTextByKey(&st, "MAIN", ""));
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(static_cast<zinDisplayText1258*>(form.get())->GetFieldId(), nullptr);
+  EXPECT_EQ(Composed(form.get()), "About MAIN\n\n");
+  // No text for the field or the form: none, and no failure.
+  EXPECT_EQ(std::unique_ptr<zinDisplayText>(store.FindDisplayTextByKey(&st, "MAIN", "G")), nullptr);
+  EXPECT_EQ(std::unique_ptr<zinDisplayText>(store.FindDisplayTextByKey(&st, "LNK", "A")), nullptr);
+  EXPECT_EQ(st, 0);
+
+  // The form's texts: with one index, a field without a text of its own
+  // (nor its choice field) has none.
+  EXPECT_EQ(Composed(store.FindDisplayText(&st, "MAIN", "NAME").get()), "Name\nYour name\n");
+  EXPECT_EQ(Composed(store.FindDisplayText(&st, "MAIN", nullptr).get()), "About MAIN\n\n");
+  EXPECT_EQ(store.FindDisplayText(&st, "MAIN", "C"), nullptr);
+  EXPECT_EQ(store.FindDisplayText(&st, "LNK", nullptr), nullptr);
+  EXPECT_EQ(st, 0);
+
+  // The main set and every group's set of the form as one text.
+  const zbsId8 nameKey("NAME");
+  std::unique_ptr<zinDisplayText> all =
+      store.GetPrimary()->GetIndexReader().MakeKind3List(&st, zbsId8("MAIN"), &nameKey, set);
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(all->GetPieceCount(), 2);
+  EXPECT_EQ(Composed(all.get()), "About MAIN\n\nName\nYour name\n");
+
+  struct Case {
+    std::uint16_t kind;
+    const char* name;
+    const char* key;
+    std::uint16_t withKey;
+    std::uint16_t answer;
+  } cases[] = {
+      {0, "Notes", nullptr, 0, 1},   {0, "Notes", "NAME", 1, 1}, {0, "Notes", "B", 1, 0},
+      {0, "Notes", "NAME", 0, 1},    {0, "Lines", nullptr, 0, 0}, {1, "Lines", "G", 1, 1},
+      {1, "Lines", "C", 1, 1},  // through the choice field
+      {1, "Lines", nullptr, 1, 0},   {3, "", "NAME", 1, 1},       {3, "", "G", 1, 0},
+      {3, "", "G", 0, 1},            {2, "Notes", "G", 1, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(store.HasEntry(&st, c.kind, c.name, main, c.key, c.withKey), c.answer)
+        << c.kind << " " << c.name << " " << (c.key ? c.key : "-") << " " << c.withKey;
+  }
+  EXPECT_EQ(store.HasEntry(&st, 0, "Notes", nullptr, nullptr, 0), 0);
+  EXPECT_EQ(st, 0);
+}
+
+TEST_F(StoreTextTest, ASetOfAMasterSetFallsBackToTheMastersIndex) {
+  zbsStatus st = 0;
+  ztfFormSet* state = new ztfFormSet(&st, ret, "STATE");
+  ASSERT_EQ(st, 0);
+  ztfDataObjectStore store(&st, *directory, Library(), state);
+  ASSERT_EQ(st, 0);
+  ASSERT_NE(store.GetSecondary(), nullptr);
+
+  // The set's own entry (a packed text, through the set's decoder), then
+  // one only the master has.
+  ztfObjectList list;
+  store.AppendTextByName(&st, "Packed", &list, nullptr);
+  store.AppendTextByName(&st, "Wages", &list, nullptr);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(Composed(list), "Tax ABWages, salaries");
+
+  std::unique_ptr<zinDisplayText> name(store.FindDisplayTextByKey(&st, "MAIN", "NAME"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->GetOwner(), state);
+  std::unique_ptr<zinDisplayText> main = store.FindDisplayText(&st, "MAIN", nullptr);  // from the master's index
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(main->GetOwner(), state);
+  EXPECT_EQ(Composed(main.get()), "About MAIN\n\n");
+
+  // A form of the set that is linked to a form of the master set: the
+  // linked form's field C, and then its choice field G.
+  ztfForm* linked = Form(state, "SLNK");
+  ASSERT_NE(linked, nullptr);
+  ztfObjectList notes;
+  store.AppendTextByKey(&st, 0, "Notes", linked, "A", &notes, nullptr);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(Composed(notes), "Notes on MAIN");
+  EXPECT_EQ(store.HasEntry(&st, 1, "Lines", linked, "A", 1), 1);
+  EXPECT_EQ(store.HasEntry(&st, 1, "Lines", linked, "B", 1), 0);
+  store.AppendTextByKey(&st, 1, "Lines", linked, "B", &notes, nullptr);
+  EXPECT_EQ(st, ztf::kNothingFound);
+}
+
+TEST_F(StoreTextTest, DataObjectQueriesAskTheIndex) {
+  zbsStatus st = 0;
+  ztfDataObjectStore store(&st, *directory, Library(), set);
+  ASSERT_EQ(st, 0);
+  ztfForm* main = Form(set, "MAIN");
+  ztfDataKindObject keyed(1279, "q", "Notes");
+  ztfDataKindObject field(1285, "q", "");
+  ztfDataKindObject named(1283, "q", "Guide");
+  for (ztfDataKindObject* query : {&keyed, &field, &named}) query->SetOwner(&store);
+  EXPECT_EQ(keyed.Query(&st, main, "NAME"), 1);
+  EXPECT_EQ(field.Query(&st, main, "NAME"), 1);
+  EXPECT_EQ(field.Query(&st, main, "G"), 0);
+  ztfObjectList list;
+  std::uint16_t count = 0;
+  ztfDataAction action;
+  action.list = &list;
+  action.lineCounter = &count;
+  action.form = main;
+  action.key = "NAME";
+  for (ztfDataKindObject* query : {&keyed, &field, &named}) query->Perform(&st, action);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(Composed(list), "Notes on the nameName\nYour name\nGuide title\nGuide body\n");
 }
 
 TEST_F(StoreTest, AnOutdatedHeaderIsRebuiltAndACurrentFileReused) {

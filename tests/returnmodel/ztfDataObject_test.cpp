@@ -164,17 +164,29 @@ TEST(DataObjectList, ObjectsActThroughTheListsOwner) {
 }
 
 // Answers every query with a display text of one piece named by what was
-// asked, and records the questions.
+// asked (the keyed texts with that text itself), and records the questions.
 class QueryStore : public FakeStore {
  public:
-  std::uint16_t HasEntry(zbsStatus* status, std::uint16_t kind, const char* name, const char* key) override {
-    asked.push_back("has " + std::to_string(kind) + " " + name + (key ? std::string(" ") + key : ""));
+  std::uint16_t HasEntry(zbsStatus* status, std::uint16_t kind, const char* name, ztfForm*, const char* key,
+                         std::uint16_t withKey) override {
+    asked.push_back("has " + std::to_string(kind) + " " + name + (key ? std::string(" ") + key : "") + " " +
+                    std::to_string(withKey));
     *status = answer;
     return std::string(name) == "yes" ? 1 : 0;
   }
-  std::unique_ptr<zinDisplayText> LookupDisplayText(zbsStatus* status, std::uint16_t kind, const char* name,
-                                                    const char* key) override {
-    return Make(status, std::to_string(kind) + " " + name + (key ? std::string(" ") + key : ""));
+  void AppendTextByKey(zbsStatus* status, std::uint16_t kind, const char* name, ztfForm*, const char* key,
+                       ztfObjectList* list, std::uint16_t* lines) override {
+    const std::string text = std::to_string(kind) + " " + name + (key ? std::string(" ") + key : "");
+    asked.push_back(text);
+    if (answer != 0) {
+      *status = answer;
+      return;
+    }
+    if (lines != nullptr) *lines = static_cast<std::uint16_t>(*lines + list->CountLineBreaks());
+    list->AppendText(status, zbsString(status, text.c_str()), true, false, false);
+  }
+  std::unique_ptr<zinDisplayText> FindDisplayText(zbsStatus* status, const char* form, const char* key) override {
+    return Make(status, std::string("text ") + form + (key ? std::string(" ") + key : ""));
   }
   std::unique_ptr<zinDisplayText> FindDisplayTextByName(zbsStatus* status, const char* name) override {
     return Make(status, std::string("name ") + name);
@@ -210,10 +222,14 @@ std::string Composed(const ztfObjectList& list) {
 }
 
 TEST(NamedQueries, AskTheStoreAndAppendTheAnswer) {
+  // The keyed texts come as the store appends them, counting lines; the
+  // named display text is composed as full entries, counting pieces.
   struct Case {
     std::uint16_t classId;
     const char* asked;
-  } cases[] = {{1279, "0 q"}, {1278, "1 q"}, {1283, "name q"}, {1284, "3 q"}, {1285, "3 q k"}};
+    const char* appended;
+    std::uint16_t count;
+  } cases[] = {{1279, "0 q k", "0 q k\n", 0}, {1278, "1 q k", "1 q k\n", 0}, {1283, "name q", "\nname q\n", 2}};
   for (const Case& c : cases) {
     ztfDataKindObject query(c.classId, "entry", "q");
     // Without a store a query has no answer and cannot append one.
@@ -221,41 +237,48 @@ TEST(NamedQueries, AskTheStoreAndAppendTheAnswer) {
     EXPECT_EQ(query.Query(&status), 0);
     ztfObjectList list;
     std::uint16_t count = 99;
-    query.QueryInto(&status, &list, &count, "k");
+    query.QueryInto(&status, &list, &count, nullptr, "k");
     EXPECT_EQ(status, ztf::kNoDataObjectOwner) << c.classId;
     EXPECT_EQ(count, 99);
 
     QueryStore store;
     query.SetOwner(&store);
     status = 0;
+    count = 0;
     list.AppendText(&status, zbsString(&status, "Before"), true, false, false);
-    query.QueryInto(&status, &list, &count, "k");
+    query.QueryInto(&status, &list, &count, nullptr, "k");
     ASSERT_EQ(status, 0) << c.classId;
     EXPECT_EQ(store.asked, std::vector<std::string>{c.asked});
-    // Composed as full entries: the piece has no title, so its title line is
-    // empty.
-    EXPECT_EQ(Composed(list), std::string("Before\n\n") + c.asked + "\n");
-    EXPECT_EQ(count, 2);  // the item before, and the answer's one piece
+    EXPECT_EQ(Composed(list), std::string("Before\n") + c.appended);
+    EXPECT_EQ(count, c.count) << c.classId;
 
     // The store's failure comes back and nothing is appended.
     store.answer = 11312;
-    query.QueryInto(&status, &list, &count, "k");
+    query.QueryInto(&status, &list, &count, nullptr, "k");
     EXPECT_EQ(status, 11312);
-    EXPECT_EQ(Composed(list), std::string("Before\n\n") + c.asked + "\n");
+    EXPECT_EQ(Composed(list), std::string("Before\n") + c.appended);
   }
 
+  // The form's texts need a form.
   QueryStore store;
+  ztfDataKindObject text(1285, "entry", "q");
+  text.SetOwner(&store);
+  ztfObjectList list;
+  zbsStatus status = 0;
+  text.QueryInto(&status, &list, nullptr, nullptr, "k");
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(store.asked.empty());
+
   ztfDataKindObject yes(1284, "entry", "yes");
   ztfDataKindObject no(1279, "entry", "no");
+  ztfDataKindObject keyed(1285, "entry", "no");
   ztfDataKindObject name(1283, "entry", "no");
-  yes.SetOwner(&store);
-  no.SetOwner(&store);
-  name.SetOwner(&store);
-  zbsStatus status = 0;
-  EXPECT_EQ(yes.Query(&status), 1);
-  EXPECT_EQ(no.Query(&status), 0);
+  for (ztfDataKindObject* query : {&yes, &no, &keyed, &name}) query->SetOwner(&store);
+  EXPECT_EQ(yes.Query(&status, nullptr, "k"), 1);
+  EXPECT_EQ(no.Query(&status, nullptr, "k"), 0);
+  EXPECT_EQ(keyed.Query(&status, nullptr, "k"), 0);
   EXPECT_EQ(name.Query(&status), 1);  // the name query asks nothing
-  EXPECT_EQ(store.asked, (std::vector<std::string>{"has 3 yes", "has 0 no"}));
+  EXPECT_EQ(store.asked, (std::vector<std::string>{"has 3 yes 0", "has 0 no k 1", "has 3 no k 1"}));
 }
 
 TEST(NamedQueries, TextQueriesForAForm) {
@@ -272,7 +295,7 @@ TEST(NamedQueries, TextQueriesForAForm) {
   keyed.QueryForForm(&status, &form, "LINE1", &list, &count);
   keyed.QueryForForm(&status, nullptr, "LINE1", &list, &count);  // no form: nothing
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(Composed(list), "\n3 SCHA\n\nkey SCHA LINE1\n");
+  EXPECT_EQ(Composed(list), "\ntext SCHA\n\nkey SCHA LINE1\n");
   EXPECT_EQ(count, 3);
 
   // A store without these lookups says so.
