@@ -50,6 +50,7 @@ zinItem1414::zinItem1414(zbsStatus* status, bool bound, const ztfFieldReference*
   SetLayout(layout);
   if (*status != 0 || !bound || reference == nullptr) return;
   m_boundFlag = 1;
+  m_number = kNoFieldNumber;
   m_reference = zbs::New<ztfFieldReference>(status, *reference);
   if (m_reference == nullptr) return;
   SetBoundField(zbs::New<ztfFieldReference>(status, *reference));

@@ -35,6 +35,9 @@ class zinItem1414 : public zinItem {
   // The item's own field reference (the one the binding built), or null.
   virtual ztfFieldReference* GetBoundReference() const { return m_reference.get(); }
 
+  // The answer number a directly made bound item carries: it names no field.
+  static constexpr std::uint16_t kNoFieldNumber = 0xFFFF;
+
   bool IsBound() const { return m_boundFlag != 0; }
   std::uint8_t GetAnswerKey() const { return static_cast<std::uint8_t>(m_key); }
   std::uint16_t GetAnswerNumber() const { return m_number; }
@@ -50,7 +53,7 @@ class zinItem1414 : public zinItem {
  protected:
   zinItem1414() = default;
   // An item made directly: bound to a copy of the reference when `bound`
-  // (3 when the copy cannot be made).
+  // (3 when the copy cannot be made), with no field number.
   zinItem1414(zbsStatus* status, bool bound, const ztfFieldReference* reference, const zinItemLayout& layout);
 
   // Reads the binding term of a field-bound entry (types 11-16).

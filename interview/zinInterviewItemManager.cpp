@@ -1017,8 +1017,9 @@ std::uint16_t zinInterviewItemManager::OnDelete(zbsStatus* status, zfdKindedReco
     if (*status != 0) return zcalc::kRunError;
     m_savedOffset = GetCurrentRecordOffset(status);
     if (*status != 0) return zcalc::kRunError;
-    // The first row or form is shown with the prompt: a row by the first
-    // field of its table, a form by itself.
+    // The first row or form is shown with the prompt: a row by the field
+    // its table record names (the last field, which labels the rows), a
+    // form by itself.
     std::unique_ptr<ztfFieldReference> field;
     if (topic == nullptr) {
       const DeleteEntry& first = entries.front();
@@ -1029,8 +1030,8 @@ std::uint16_t zinInterviewItemManager::OnDelete(zbsStatus* status, zfdKindedReco
       std::uint16_t index = 0;
       ztfTableShape shape;
       if (form != nullptr && form->FindTableByKey(first.table, &index) == 0 && form->GetTableShape(index, &shape) &&
-          shape.first != 0)
-        *status = field->SetFieldByNumber(shape.first, first.row);
+          shape.last != 0)
+        *status = field->SetFieldByNumber(shape.last, first.row);
       if (*status != 0) return zcalc::kRunError;
     }
     return ShowDeletePrompt(status, list, kind, field.get());

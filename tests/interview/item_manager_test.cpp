@@ -106,15 +106,30 @@ TEST_F(ProgramTest, GoingBackRestoresTheQuestionAndANewAnswerReplacesTheOld) {
   EXPECT_FALSE(group->HasPrevious());
 }
 
-TEST_F(ProgramTest, AConfirmedDeleteRemovesTheCopiesAndTheirTopics) {
+TEST_F(ProgramTest, AConfirmedDeleteRemovesTheRowsThenTheCopiesAndTheirTopics) {
   Fill();
+  SetText(main, 2, "Ann", 1);
+  SetText(main, 2, "Ben", 2);
   StartAt("LAST");
   ProductTexts texts;
   EXPECT_EQ(Step(), zin::kGroupQuestion);
   EXPECT_EQ(Current(), "Goals");
   EXPECT_EQ(Answer("a"), zin::kGroupQuestion);
   EXPECT_EQ(Answer("b"), zin::kGroupQuestion);
-  ASSERT_TRUE(group->IsNestedActive());  // the confirmation page
+  // The rows' page names the field the table's record names (D2, the
+  // last column, which labels the rows) at the first row.
+  ASSERT_TRUE(group->IsNestedActive());
+  auto* page = dynamic_cast<zinScreen*>(group->GetScreen());
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->GetSubject(), nullptr);
+  EXPECT_EQ(page->GetSubject()->GetFieldKey(), zbsId8("D2"));
+  EXPECT_EQ(page->GetSubject()->GetRow(), 1);
+  zbsStatus st = 0;
+  EXPECT_EQ(page->GetSubject()->Resolve(&st), main);
+  EXPECT_EQ(Press(zin::kTextConfirm), zin::kGroupQuestion);
+  EXPECT_EQ(Text(main, 2, 1), "");
+  EXPECT_EQ(Text(main, 2, 2), "");
+  ASSERT_TRUE(group->IsNestedActive());  // the copies' confirmation page
   EXPECT_NE(set->FindForm(zbsId8("W2"), 1), nullptr);
   EXPECT_EQ(Press(zin::kTextConfirm), zin::kGroupQuestion);
   EXPECT_EQ(group->GetNested(), nullptr);

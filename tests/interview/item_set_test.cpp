@@ -80,6 +80,12 @@ class ItemSets : public ProgramTest {
     EXPECT_EQ(choice->GetChoiceKind(), zin::kChoiceTexts);
     ASSERT_EQ(choice->GetChoiceTexts().size(), 3u);
     EXPECT_STREQ(choice->GetChoiceTexts()[2].GetText(), "two");
+    // The field-bound items are bound with no field number.
+    for (std::uint16_t i : {2, 3, 5, 6}) {
+      auto* bound = static_cast<zinItem1414*>(screen.GetItem(i));
+      EXPECT_TRUE(bound->IsBound()) << "item " << i;
+      EXPECT_EQ(bound->GetAnswerNumber(), 0xFFFF) << "item " << i;
+    }
     auto* number = static_cast<zinItem1427*>(screen.GetItem(7));
     EXPECT_EQ(number->GetNumber(), 12);
     EXPECT_EQ(number->GetPlacement(), 1);

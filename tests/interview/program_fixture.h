@@ -11,8 +11,9 @@
 //   KIDA    stores a locator of itself in variable 2, then '8': past the
 //           hidden KIDB the sequence goes on after KIDS.
 //   LAST    enters GOALS of the planning tree ('='), asks a final
-//           question, then deletes the W-2 copies after confirmation ('<')
-//           with a follow-up '8', and asks once more.
+//           question, then deletes the rows of MAIN's DEPS table (';') and
+//           the W-2 copies ('<', with a follow-up '8'), each after
+//           confirmation, and asks once more.
 //   GOALS   asks one question and ends (its own subtree only).
 #pragma once
 
@@ -121,6 +122,7 @@ inline std::string Sets() {
           raw 61 byte 1 body item 6 "GOALS" ( )
 )" + kQuestion + R"(
           raw 1 byte 0 body headpath head NOTE ( elem MAIN ) term field 1 0 0
+          raw 59 byte 1 long 0 body tableref name "DEPS" ( elem MAIN )
           raw 60 byte 1 long 2 hex 3800 body path ( elem W2 )
 )" + kQuestion + R"(
         end
