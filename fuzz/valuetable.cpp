@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (result != 0 && result != zbs::kEndOfFile) {
     if (table.GetCount() != 0 || table.GetPageCount() != 0) std::abort();
   } else {
-    table.LockAll();
+    // A table that cannot lock all its pages is still searched below.
+    (void)table.LockAll();
     // Entries outside every chain are possible in a damaged file: the
     // lookups need only end.
     for (std::uint16_t i = 0; i < table.GetCount(); ++i) {
@@ -53,14 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     table.FindOrAdd(&added, 7, 3, nullptr, 0, nullptr, 0xFFFF);
     table.GetHighestRow(0, 0xFFFF);
     ztfFieldValueTable copy;
-    copy.CopyFrom(table);
+    // Copying, writing and reading only have to end cleanly on damaged
+    // input; their statuses are not the point here.
+    (void)copy.CopyFrom(table);
     table.UnlockAll();
     testsupport::MemStream out(&st, zbsStream::kBinary | zbsStream::kOutput, nullptr, 0);
-    table.Write(&out, 1);
+    (void)table.Write(&out, 1);
   }
 
   ztfTableRowList rows;
-  rows.Read(&reader);
+  (void)rows.Read(&reader);
   for (std::uint16_t i = 0; i < rows.GetCount(); ++i) rows.FindTableOfField(rows.GetAt(i)->GetFirstField());
   ClearLoadContext();
   return 0;

@@ -7,6 +7,7 @@
 
 #include "formlib/zfdTextHeap.h"
 #include "foundation/alloc.h"
+#include "foundation/zbsMemoryStream.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
 #include "returnmodel/loadcontext.h"
@@ -90,62 +91,6 @@ constexpr int kMaxNesting = 32;
 // Bytes after the record in the input, so that reading the record's last
 // field never meets the end of the input.
 constexpr std::size_t kPadding = 16;
-
-// A seekable binary stream over bytes in memory: it reads given bytes, or
-// collects what is written (overwriting in place after a seek back).
-class ByteStream : public zbsStream {
- public:
-  ByteStream(zbsStatus* status, std::uint32_t mode, std::vector<std::uint8_t> bytes)
-      : zbsStream(status, mode), m_bytes(std::move(bytes)) {
-    if (IsInput() && GetStatus() == zbs::kOk) Refill();
-  }
-  ~ByteStream() override {
-    if (IsOutput()) WriteBufferOut();
-  }
-  ByteStream(const ByteStream&) = delete;
-  ByteStream& operator=(const ByteStream&) = delete;
-
-  ZBS_NODISCARD zbsStatus Seek(std::int32_t offset) override {
-    if (offset < 0 || (IsInput() && static_cast<std::size_t>(offset) > m_bytes.size())) return zbs::kSeekFailed;
-    if (IsOutput()) WriteBufferOut();
-    m_at = static_cast<std::size_t>(offset);
-    if (GetStatus() == zbs::kEndOfFile) SetStatus(zbs::kOk);
-    ResetBuffer();
-    if (IsInput() && GetStatus() == zbs::kOk) Refill();
-    return GetStatus();
-  }
-  std::int32_t Tell() override {
-    const std::size_t at = IsInput() ? m_at - valid() + position() : m_at + position();
-    return static_cast<std::int32_t>(at);
-  }
-  std::uint32_t ReadDevice(std::uint8_t* buffer, std::uint32_t length) override {
-    const std::size_t n = std::min(std::size_t{length}, m_bytes.size() - std::min(m_at, m_bytes.size()));
-    if (n > 0) std::memcpy(buffer, m_bytes.data() + m_at, n);
-    m_at += n;
-    return static_cast<std::uint32_t>(n);
-  }
-  ZBS_NODISCARD zbsStatus WriteDevice(const std::uint8_t* data, std::uint32_t length) override {
-    if (!IsOutput()) return zbs::kWriteFailed;
-    if (zbsStatus s = zbs::Try([&] {
-          if (m_at + length > m_bytes.size()) m_bytes.resize(m_at + length);
-        });
-        s != 0) {
-      return s;
-    }
-    if (length > 0) std::memcpy(m_bytes.data() + m_at, data, length);
-    m_at += length;
-    return zbs::kOk;
-  }
-  // What was written; the buffer is written out first.
-  std::vector<std::uint8_t> Take() {
-    WriteBufferOut();
-    return std::move(m_bytes);
-  }
-
- private:
-  std::vector<std::uint8_t> m_bytes;
-  std::size_t m_at = 0;
-};
 
 // The data version the readers see while a record is converted.
 class RecordVersion : public ztfLoadHeader {
@@ -462,8 +407,8 @@ zbsStatus ztfConvertStoredRecord(const std::vector<std::uint8_t>& record, bool r
     return s;
   }
   zbsStatus st = 0;
-  ByteStream in(&st, zbsStream::kBinary | zbsStream::kInput, std::move(input));
-  ByteStream written(&st, zbsStream::kBinary | zbsStream::kOutput, {});
+  zbsMemoryStream in(&st, zbsStream::kBinary | zbsStream::kInput, std::move(input));
+  zbsMemoryStream written(&st, zbsStream::kBinary | zbsStream::kOutput, {});
   zbsSwapStreamReader reader(&st, &in, reversed ? 1 : 0);
   if (st != 0) return st;
   const RecordVersion version(dataVersion);

@@ -414,7 +414,7 @@ TEST(ScreenLayout, TooWideAndTooTallTogether) {
 // A log stream whose device has failed.
 class FailedLog : public testsupport::MemStream {
  public:
-  FailedLog() : MemStream(nullptr, zbsStream::kText | zbsStream::kOutput) { SetStatus(zbs::kWriteFailed); }
+  FailedLog() : testsupport::MemStream(nullptr, zbsStream::kText | zbsStream::kOutput) { SetStatus(zbs::kWriteFailed); }
 };
 
 TEST(ScreenLayout, AFailingLogStreamGivesItsStatus) {
