@@ -202,6 +202,16 @@ std::uint8_t zinItem1415::AnswerType(const zfdValueCell* answer, std::uint16_t s
   return storeType == 16 ? zfd::kTypeInteger : zfd::kTypeText;
 }
 
+std::unique_ptr<ztfFieldLocator> zinItem1414::LocateBoundField(zbsStatus* status, std::uint16_t* number,
+                                                                std::uint16_t* row) {
+  ztfFieldReference* field = GetBoundField();
+  if (field == nullptr) return nullptr;
+  *number = field->GetFieldNumber(status);
+  if (*status != 0) return nullptr;
+  *row = field->GetRow();
+  return zbs::New<ztfFieldLocator>(status, status, *field);
+}
+
 void zinItem1415::InitInput(zbsStatus* status) {
   if (*status != 0) return;
   m_edit.reset();
@@ -209,15 +219,12 @@ void zinItem1415::InitInput(zbsStatus* status) {
   m_locator.reset();
   zbsString text;
   if (IsBound()) {
-    ztfFieldReference* field = GetBoundField();
-    if (field == nullptr) return;
-    const std::uint16_t number = field->GetFieldNumber(status);
-    if (*status != 0) return;
-    m_locator = zbs::New<ztfFieldLocator>(status, status, *field);
+    std::uint16_t number = 0, row = 0;
+    m_locator = LocateBoundField(status, &number, &row);
     if (m_locator == nullptr) return;
     m_formEdit = zbs::New<ztfFormFieldEditContext>(status);
     if (m_formEdit == nullptr) return;
-    *status = m_formEdit->BindAndBegin(text, m_locator.get(), number, field->GetRow(), 0, 0);
+    *status = m_formEdit->BindAndBegin(text, m_locator.get(), number, row, 0, 0);
     return;
   }
   std::uint16_t storeType = 32;
@@ -334,16 +341,13 @@ void zinItem1416::InitCheck(zbsStatus* status) {
   m_value.reset();
   m_locator.reset();
   if (IsBound()) {
-    ztfFieldReference* field = GetBoundField();
-    if (field == nullptr) return;
-    const std::uint16_t number = field->GetFieldNumber(status);
-    if (*status != 0) return;
-    m_locator = zbs::New<ztfFieldLocator>(status, status, *field);
+    std::uint16_t number = 0, row = 0;
+    m_locator = LocateBoundField(status, &number, &row);
     if (m_locator == nullptr) return;
     m_value = zbs::New<ztfBoundFieldValue>(status);
     if (m_value == nullptr) return;
     bool hadValue = false;
-    *status = m_value->Bind(m_locator.get(), number, field->GetRow(), &hadValue);
+    *status = m_value->Bind(m_locator.get(), number, row, &hadValue);
     return;
   }
   m_check = zbs::New<ztfFieldValue>(status);

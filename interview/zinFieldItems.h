@@ -65,6 +65,10 @@ class zinItem1414 : public zinItem {
   // and held locked while `read` runs with the field's cell (null when the
   // field or the form holds none).
   void ReadBoundCell(zbsStatus* status, const std::function<void(ztfForm*, const zfdValueCell*)>& read);
+  // A locator of the bound field, with the field's number and row; null
+  // when the item has no field reference or the locator cannot be made
+  // (the status says which).
+  std::unique_ptr<ztfFieldLocator> LocateBoundField(zbsStatus* status, std::uint16_t* number, std::uint16_t* row);
 
  private:
   std::uint16_t m_number = 0;
