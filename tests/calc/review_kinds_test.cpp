@@ -126,20 +126,7 @@ class ReviewKinds : public CompiledReturnTest, public ::testing::WithParamInterf
     return codes;
   }
 
-  struct Diagnostics : zCalcDiagnosticsSink {
-    void DropEntries(std::uint16_t item, ztfFormBase* f, void*) override {
-      std::erase_if(entries, [&](const zCalcDiagnostic& d) { return d.item == item && d.form == f; });
-    }
-    void RunEnded() override {}
-    zbsStatus Add(const zCalcDiagnostic& d) override {
-      entries.push_back(d);
-      return 0;
-    }
-    void DropForm(ztfFormBase* f) override {
-      std::erase_if(entries, [&](const zCalcDiagnostic& d) { return d.form == f; });
-    }
-    std::vector<zCalcDiagnostic> entries;
-  } diagnostics;
+  RecordedDiagnostics diagnostics;
   ztfForm* form = nullptr;
 };
 
