@@ -236,10 +236,27 @@ struct FormCase {
   std::uint16_t copy;
 };
 const FormCase kForms[] = {{"F1040", 0}, {"W2", 1},   {"F1099INT", 1}, {"F1099DIV", 1}, {"F1099R", 1},
-                           {"SCHA", 0},  {"SCHB", 0}, {"SCHC", 1},     {"SCHD", 0},     {"SCHSE", 0}};
+                           {"SCHA", 0},  {"SCHB", 0}, {"SCHC", 1},     {"SCHD", 0},     {"SCHSE", 0},
+                           {"TAXSUM", 0}, {"ITEMI", 0}, {"ITEM", 0},   {"ITEMD", 0}};
+// The supporting-details forms, each made for a line of Form 1040.
+const char* const kDetails[] = {"ITEMI", "ITEM", "ITEMD"};
 
 class LibraryPages : public DefaultReturnTest {
  protected:
+  // The copy of a form of the list; supporting details hang on lines of
+  // Form 1040.
+  ztfForm* Copy(const FormCase& c) {
+    for (std::size_t k = 0; k < std::size(kDetails); ++k) {
+      if (std::string(c.name) != kDetails[k]) continue;
+      ztfForm* f1040 = Form("F1040", 0);
+      static const char* const kLines[] = {"L21", "L58", "L10"};
+      zbsStatus st = 0;
+      ztfForm* details = f1040->CreateChildForm(&st, zbsId8(c.name), 0, Field(f1040, kLines[k]), 0);
+      EXPECT_EQ(st, 0) << c.name;
+      return details;
+    }
+    return Form(c.name, c.copy);
+  }
   // The page of a form, attached with a unit device.
   void Attach(ztfForm* form) {
     ASSERT_EQ(table.Attach(form, 1, 1), 0);
@@ -254,7 +271,7 @@ class LibraryPages : public DefaultReturnTest {
 TEST_F(LibraryPages, EveryFieldHasOnePlaceThatAHitTestFinds) {
   for (const FormCase& c : kForms) {
     SCOPED_TRACE(c.name);
-    ztfForm* form = Form(c.name, c.copy);
+    ztfForm* form = Copy(c);
     ASSERT_NE(form, nullptr);
     ASSERT_NO_FATAL_FAILURE(Attach(form));
     zfdFormDef* def = form->GetDefinition();
@@ -303,7 +320,7 @@ TEST_F(LibraryPages, EveryFieldHasOnePlaceThatAHitTestFinds) {
 TEST_F(LibraryPages, TheEntryOrderVisitsEveryFieldOnceInReadingOrder) {
   for (const FormCase& c : kForms) {
     SCOPED_TRACE(c.name);
-    ztfForm* form = Form(c.name, c.copy);
+    ztfForm* form = Copy(c);
     ASSERT_NE(form, nullptr);
     ASSERT_NO_FATAL_FAILURE(Attach(form));
     zfdFormDef* def = form->GetDefinition();
