@@ -12,6 +12,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
 #include "returnmodel/ztfFieldDrill.h"
+#include "returnmodel/ztfFormFieldEditContext.h"
 #include "returnmodel/ztfFormSet.h"
 #include "tests/library/default_return.h"
 
@@ -108,6 +109,28 @@ TEST_F(LibraryBlocks, SupportingDetailsTotalGoesToTheLineTheyItemize) {
   ASSERT_NO_FATAL_FAILURE(Enter("ITEMI.DESC[1]=Prize ITEMI.AMOUNT[1]=250 ITEMI.DESC[2]=Jury ITEMI.AMOUNT[2]=40"));
   ASSERT_EQ(Drain(), 0);
   Expect("ITEMI.TOTAL=290 F1040.L21=290 F1040.L22=30290");
+}
+
+// Entries placed as choice boxes offer their values with the texts shown.
+TEST_F(LibraryBlocks, ChoiceBoxEntriesHaveTheirChoiceLists) {
+  ztfForm* f1040 = Form("F1040", 0);
+  const struct {
+    const char* field;
+    std::vector<std::string> shown;
+  } cases[] = {{"FS",
+                {"Single", "Married filing joint return", "Married filing separate return", "Head of household",
+                 "Qualifying widow(er) with dependent child"}},
+               {"PECYOU", {"Yes", "No"}},
+               {"PECSP", {"Yes", "No"}}};
+  for (const auto& c : cases) {
+    ztfFieldChoiceView view;
+    ASSERT_EQ(view.Open(f1040->GetDefinition(), Field(f1040, c.field)), 0);
+    ASSERT_EQ(view.GetCount(), c.shown.size()) << c.field;
+    for (std::size_t k = 0; k < c.shown.size(); ++k) {
+      EXPECT_EQ(view.GetChoices()[k].display, c.shown[k]);
+      EXPECT_EQ(view.GetChoices()[k].value, std::to_string(k + 1));
+    }
+  }
 }
 
 }  // namespace
