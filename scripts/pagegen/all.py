@@ -33,6 +33,9 @@ def write(name):
         apply(path, f1040.build())
     elif name in STATEMENTS:
         apply(path, generic.statement(path, **STATEMENTS[name]))
+    elif name == 'TAXSUM':
+        apply(path, generic.build_schedule(path, note='The main lines of your Form 1040 as they stand.',
+                                          footer='Figured from Form 1040; change the entries there.'))
     elif name in SCHEDULES:
         apply(path, generic.build_schedule(path))
     elif name in DETAILS:

@@ -56,10 +56,10 @@ def fit(text, style, width):
     return text
 
 
-def schedule(path, namefield=None, sheet_limit=1000, extra=None, inner=()):
+def schedule(path, sheet_limit=1000, extra=None, inner=(), note='Attach to Form 1040. See instructions.'):
     info = parse(path)
     p = Page()
-    heading(p, info, 'Attach to Form 1040. See instructions.', extra=extra)
+    heading(p, info, note, extra=extra)
     used = 70
     fields = info['fields']
     tables = {t[1]: t for t in info['tables']}
@@ -147,11 +147,11 @@ def schedule(path, namefield=None, sheet_limit=1000, extra=None, inner=()):
     return p
 
 
-def build_schedule(path, **kw):
+def build_schedule(path, footer='For Paperwork Reduction Act Notice, see Form 1040 instructions.', **kw):
     p = schedule(path, **kw)
     p.band(20)
     info = parse(path)
-    p.t(22, 4, 'For Paperwork Reduction Act Notice, see Form 1040 instructions.', 6)
+    p.t(22, 4, footer, 6)
     p.t(700, 4, info['title'] + ' 1998', 7)
     return p.finish()
 

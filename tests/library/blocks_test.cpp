@@ -55,13 +55,18 @@ TEST_F(LibraryBlocks, TheSetNamesItsTaxSummaryAndCanBeReviewed) {
 TEST_F(LibraryBlocks, RefundAndAmountOwedAreReadThroughTheirReferences) {
   EXPECT_EQ(Reference(4200), "F1040.L66A Refund");
   EXPECT_EQ(Reference(4205), "F1040.L68 Amount you owe");
-  // Withholding above the tax: a refund; below it: an amount owed.
+  // The fields the references name: withholding above the tax gives a
+  // refund, below it an amount owed.
+  const std::string refund = Reference(4200).substr(0, Reference(4200).find(' '));
+  const std::string owed = Reference(4205).substr(0, Reference(4205).find(' '));
   ASSERT_NO_FATAL_FAILURE(Enter("F1040.FS=1 F1040.L6A=1 W2#1.BOX1=30000 W2#1.BOX2=4000"));
   ASSERT_EQ(Drain(), 0);
-  Expect("F1040.L66A=539 F1040.L68=none");
+  EXPECT_EQ(Get(refund), 539);
+  EXPECT_EQ(Get(owed), std::nullopt);
   ASSERT_NO_FATAL_FAILURE(Enter("W2#1.BOX2=3000"));
   ASSERT_EQ(Drain(), 0);
-  Expect("F1040.L66A=none F1040.L68=461");
+  EXPECT_EQ(Get(refund), std::nullopt);
+  EXPECT_EQ(Get(owed), 461);
 }
 
 TEST_F(LibraryBlocks, LinesLeadToTheFormsThatFeedThem) {

@@ -23,6 +23,7 @@
 #include "platform/wingdi/wingdi.h"
 #include "returnmodel/ztfTableBase.h"
 #include "tests/library/default_return.h"
+#include "tests/support/picture_compare.h"
 
 namespace {
 
@@ -203,25 +204,6 @@ class PictureDevice : public UnitDevice {
   }
 };
 
-// Pixels whose largest channel difference exceeds the tolerance; -1 when
-// the sizes differ.
-int DifferentPixels(HBITMAP a, HBITMAP b, int tolerance) {
-  int wa = 0, ha = 0, wb = 0, hb = 0;
-  const std::uint32_t* pa = wgBitmapPixels(a, &wa, &ha, nullptr);
-  const std::uint32_t* pb = wgBitmapPixels(b, &wb, &hb, nullptr);
-  if (!pa || !pb || wa != wb || ha != hb) return -1;
-  int count = 0;
-  for (std::size_t i = 0; i < static_cast<std::size_t>(wa) * static_cast<std::size_t>(ha); ++i) {
-    int worst = 0;
-    for (int shift : {0, 8, 16}) {
-      const int ca = static_cast<int>((pa[i] >> shift) & 0xFF), cb = static_cast<int>((pb[i] >> shift) & 0xFF);
-      worst = std::max(worst, std::abs(ca - cb));
-    }
-    if (worst > tolerance) ++count;
-  }
-  return count;
-}
-
 struct StopRecord {
   std::uint16_t left, right, line, cell;
   std::uint8_t flags;
@@ -257,6 +239,12 @@ class LibraryPages : public DefaultReturnTest {
     }
     return Form(c.name, c.copy);
   }
+  // The copy of a form of the list with its page attached.
+  void Open(const FormCase& c, ztfForm** form) {
+    *form = Copy(c);
+    ASSERT_NE(*form, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Attach(*form));
+  }
   // The page of a form, attached with a unit device.
   void Attach(ztfForm* form) {
     ASSERT_EQ(table.Attach(form, 1, 1), 0);
@@ -271,9 +259,8 @@ class LibraryPages : public DefaultReturnTest {
 TEST_F(LibraryPages, EveryFieldHasOnePlaceThatAHitTestFinds) {
   for (const FormCase& c : kForms) {
     SCOPED_TRACE(c.name);
-    ztfForm* form = Copy(c);
-    ASSERT_NE(form, nullptr);
-    ASSERT_NO_FATAL_FAILURE(Attach(form));
+    ztfForm* form = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Open(c, &form));
     zfdFormDef* def = form->GetDefinition();
     ASSERT_EQ(def->Lock(), 0);
     const std::uint16_t count = def->GetFieldCount();
@@ -320,9 +307,8 @@ TEST_F(LibraryPages, EveryFieldHasOnePlaceThatAHitTestFinds) {
 TEST_F(LibraryPages, TheEntryOrderVisitsEveryFieldOnceInReadingOrder) {
   for (const FormCase& c : kForms) {
     SCOPED_TRACE(c.name);
-    ztfForm* form = Copy(c);
-    ASSERT_NE(form, nullptr);
-    ASSERT_NO_FATAL_FAILURE(Attach(form));
+    ztfForm* form = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Open(c, &form));
     zfdFormDef* def = form->GetDefinition();
     zfdLayoutBlock9140 block(def, zfdLayoutNumber(1));
     ASSERT_EQ(block.Open(), 0);

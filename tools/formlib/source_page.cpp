@@ -2,6 +2,7 @@
 // boxes, bitmaps and the places of fields and tables (pagesource.h). The
 // places are checked against the form's directories when the page is
 // compiled (pages.cpp); here only the syntax and the page's own geometry.
+#include <algorithm>
 #include <map>
 #include <string>
 
