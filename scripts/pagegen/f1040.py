@@ -165,6 +165,8 @@ def page1(p):
     y += 18
     p.check("MFSAPART", 122, y)
     p.t(136, y, "Married filing separately: you lived apart from your spouse all year", 0)
+    p.t(440, y, "Tax withheld from benefits (box 6)", 0)
+    p.field("SSWH", 570, y - 2, 110, 12)
     y += 14
     p.row(y, "21", "Other income. List type and amount\u2014see page 24", "L21", OUTER)
     y += 18
@@ -293,11 +295,21 @@ def page2(p):
         y += 18
     p.hline(20, 132, 812)
 
-    p.band(172)
+    p.band(206)
     caption(p, 4, "Payments")
     y = 4
-    for num, label, field in (("57", "Federal income tax withheld from Forms W-2 and 1099", "L57"),
-                              ("58", "1998 estimated tax payments and amount applied from 1997 return", "L58"),
+    p.row(y, "57", "Federal income tax withheld from Forms W-2 and 1099", "L57", INNER)
+    y += 16
+    p.t(122, y, "Other withholding: form (W-2G, 1099-G, 1099-MISC)", 0)
+    p.t(440, y, "amount", 0)
+    p.raw('table OTHERWH 122 %d rows 1 2 height 14 scroll' % (y + 10))
+    p.raw('  column OWSRC 0 300')
+    p.raw('  column OWAMT 318 110')
+    p.raw('end')
+    for r in range(3):
+        p.hline(120, y + 10 + r * 14 - 1, 432)
+    y += 42
+    for num, label, field in (("58", "1998 estimated tax payments and amount applied from 1997 return", "L58"),
                               ("59a", "Earned income credit. Attach Sch. EIC if you have a qualifying child", "L59A")):
         p.row(y, num, label, field, INNER)
         y += 18
@@ -312,7 +324,7 @@ def page2(p):
         p.row(y, num, label, field, INNER)
         y += 18
     p.row(y, "64", "Add lines 57, 58, 59a, and 60 through 63. These are your total payments", "L64", OUTER)
-    p.hline(20, 170, 812)
+    p.hline(20, 204, 812)
 
     p.band(110)
     caption(p, 4, "Refund", "Have it directly", "deposited! See", "page 44.")
