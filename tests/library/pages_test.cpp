@@ -218,7 +218,7 @@ struct FormCase {
   std::uint16_t copy;
 };
 const FormCase kForms[] = {{"F1040", 0}, {"W2", 1},   {"F1099INT", 1}, {"F1099DIV", 1}, {"F1099R", 1},
-                           {"SCHA", 0},  {"SCHB", 0}, {"SCHC", 1},     {"SCHD", 0},     {"SCHSE", 0},
+                           {"SCHA", 0},  {"SCHB", 0}, {"SCHC", 1},     {"SCHD", 0},     {"SCHSE", 1},
                            {"TAXSUM", 0}, {"ITEMI", 0}, {"ITEM", 0},   {"ITEMD", 0}};
 // The supporting-details forms, each made for a line of Form 1040.
 const char* const kDetails[] = {"ITEMI", "ITEM", "ITEMD"};
