@@ -24,26 +24,14 @@
 #include "returnmodel/ztfTableBase.h"
 #include "tests/library/default_return.h"
 #include "tests/support/picture_compare.h"
+#include "tests/support/unit_page_device.h"
 
 namespace {
 
 // A device at the layout's resolution (one device unit per page unit).
-class UnitDevice : public zfdPageMapper {
+class UnitDevice : public UnitPageDevice {
  public:
-  zbsStatus GetFormResolution(std::uint16_t* x, std::uint16_t* y) override {
-    *x = *y = 100;
-    return 0;
-  }
-  zbsStatus GetPageSize(std::int16_t* w, std::int16_t* h) override { return GetPrintableSize(w, h); }
-  zbsStatus GetPrintableSize(std::int16_t* w, std::int16_t* h) override {
-    *w = 850;
-    *h = 3000;
-    return 0;
-  }
-  zbsStatus GetPrintableOffset(std::int16_t* x, std::int16_t* y) override {
-    *x = *y = 0;
-    return 0;
-  }
+  UnitDevice() : UnitPageDevice(850, 3000) {}
 };
 
 // Draws through the drawing layer into a white bitmap: lines and box edges
