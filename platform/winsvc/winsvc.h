@@ -224,7 +224,28 @@ wsProgramRunner wsSetProgramRunner(wsProgramRunner runner);
 // ---- Printers --------------------------------------------------------------
 // One printer: "Calvarin PDF", driver "PDF", whose documents become PDF files
 // through Qt's PDF writer. Pages are drawn by the drawing layer on a page
-// surface at the printer's resolution and written as one image per page.
+// surface at the printer's resolution, and the printer DC keeps a record of
+// each page's drawing steps (texts with their fonts and advances, solid
+// rectangles, lines, blitted pixels). At EndPage the record becomes the
+// page's content: texts as text in embedded subsets of the bundled fonts at
+// their device positions, rectangles and lines as vector paths, blitted
+// pixels as lossless images. A page the record cannot describe (rotated
+// text), a page of a banding profile or of a profile with ImagePages=1 is
+// written as one lossless image of the page surface.
+//
+// The printer profile "printers.ini" [Calvarin PDF] (in the configuration
+// directory) describes the printer; every key is optional:
+//   Installed=0          there is no printer: no default printer, CreateDC
+//                        and OpenPrinter fail, the setup dialog finds none
+//   Resolution=300       dots per inch when the DEVMODE asks for none
+//   OffsetX=, OffsetY=   the physical offsets, in hundredths of an inch; the
+//                        printable area is the paper less twice each
+//   Bands=N              a banding printer (RC_BANDING): NEXTBAND gives the
+//                        page as N stripes from the top; its pages are images
+//   BandInfo=1           the BANDINFO escape is offered
+//   PatternRects=1       the DRAWPATTERNRECT escape is offered
+//   DriverVersion=1      what the DRIVERVERSION escape answers
+//   ImagePages=0         1 writes every page as one lossless image
 inline constexpr const char* wsPdfPrinterName = "Calvarin PDF";
 inline constexpr const char* wsPdfDriverName = "PDF";
 inline constexpr int CCHDEVICENAME = 32;
@@ -325,6 +346,29 @@ int AbortDoc(HDC dc);
 // The path of the PDF file the last EndDoc of the DC wrote (tests).
 std::string wsLastPrintedFile(HDC dc);
 
+// The page record: each drawing step of a page in device units (dots of the
+// printable area), the band it was drawn in and the escape that made it.
+struct wsPageOp {
+  wgDrawStep step;
+  int band = 0;    // 0-based band of a banding printer (0 otherwise)
+  int escape = 0;  // DRAWPATTERNRECT for the fill that escape made, else 0
+};
+struct wsPageRecord {
+  int width = 0;   // the printable area in dots
+  int height = 0;
+  int dpi = 0;
+  int bands = 0;   // the non-empty bands NEXTBAND gave
+  bool picture = false;  // written as one image
+  std::vector<wsPageOp> ops;
+};
+// The record of page `page` (0 first) of the DC's document in progress or,
+// after EndDoc, of its last document; false when there is no such page.
+bool wsGetPageRecord(HDC dc, int page, wsPageRecord* record);
+// Opens a PDF file the printer wrote in the desktop's viewer (through the
+// address opener of wsSetUrlOpener when one is set). Only PDF files inside
+// the print directory are opened; FALSE for any other path.
+BOOL wsOpenPrintedFile(const char* path);
+
 // Device capabilities of printer DCs besides those of wingdi.h (which
 // printer DCs answer with the printer's values: HORZRES and VERTRES the
 // printable area, LOGPIXELSX/Y the resolution, RASTERCAPS).
@@ -341,10 +385,13 @@ inline constexpr int RC_BANDING = 2;
 // index the printer leaves to the drawing layer.
 int wsPrinterDeviceCaps(HDC dc, int index);
 
-// Escapes. NEXTBAND gives the whole page as one band, then an empty band;
-// BANDINFO says text and graphics are in every band; DRAWPATTERNRECT fills a
-// rectangle (style 0 black, 1 white, 2 a grey of the given percentage);
-// QUERYESCSUPPORT answers 1 for these and for itself, 0 otherwise.
+// Escapes. NEXTBAND gives the whole page as one band, then an empty band
+// (a banding profile: its stripes, then an empty band); BANDINFO says text
+// and graphics are in every band; DRAWPATTERNRECT fills a rectangle (style
+// 0 black, 1 white, 2 a grey of the given percentage); DRIVERVERSION answers
+// the profile's driver version; QUERYESCSUPPORT answers 1 for those the
+// profile offers and for itself, 0 otherwise.
+inline constexpr int DRIVERVERSION = 2;
 inline constexpr int NEXTBAND = 3;
 inline constexpr int QUERYESCSUPPORT = 8;
 inline constexpr int BANDINFO = 24;
