@@ -375,7 +375,10 @@ std::vector<int> JustifiedAdvances(const HDC__* d, const wgFontFace* face, std::
   for (std::size_t i = 0; i < s.size(); ++i) {
     adv[i] = face->Advance(s[i]);
     if (s[i] == U' ' && d->s.justifyBreaks > 0 && breakIndex < d->s.justifyBreaks) {
-      adv[i] += d->s.justifyExtra / d->s.justifyBreaks + (breakIndex < d->s.justifyExtra % d->s.justifyBreaks ? 1 : 0);
+      // The first |extra % breaks| breaks take one pixel more (less when
+      // the text is drawn narrower).
+      const int rest = d->s.justifyExtra % d->s.justifyBreaks;
+      adv[i] += d->s.justifyExtra / d->s.justifyBreaks + (breakIndex < std::abs(rest) ? (rest < 0 ? -1 : 1) : 0);
       ++breakIndex;
     }
   }
@@ -386,7 +389,7 @@ std::vector<int> JustifiedAdvances(const HDC__* d, const wgFontFace* face, std::
 BOOL SetTextJustification(HDC dc, int extra, int breaks) {
   HDC__* d = wgi::Dc(dc);
   if (!d) return 0;
-  d->s.justifyExtra = breaks > 0 ? std::max(0, extra) : 0;
+  d->s.justifyExtra = breaks > 0 ? extra : 0;
   d->s.justifyBreaks = breaks > 0 ? breaks : 0;
   return 1;
 }

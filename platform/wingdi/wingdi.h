@@ -517,8 +517,9 @@ LONG TabbedTextOut(HDC dc, int x, int y, const char* text, int count, int tabCou
                    const int* tabs, int tabOrigin);
 BOOL TextOut(HDC dc, int x, int y, const char* text, int count);
 // Spreads extra pixels over the next texts' break characters (spaces), the
-// first extra % breaks of them one pixel more; TextOut, ExtTextOut without
-// advances and GetTextExtentPoint follow it until it is set to 0.
+// first extra % breaks of them one pixel more; a negative extra narrows
+// them likewise. TextOut, ExtTextOut without advances and
+// GetTextExtentPoint follow it until it is set to 0.
 BOOL SetTextJustification(HDC dc, int extra, int breaks);
 // options ETO_OPAQUE (fill rc with the back colour) and ETO_CLIPPED (clip
 // to rc); dx (may be null) gives each character's advance.

@@ -447,6 +447,82 @@ long DocumentProperties(HWND hwnd, HANDLE_PRINTER printer, const char* device, D
                         const DEVMODE* in, DWORD mode);
 BOOL EnumPrinterNames(std::vector<std::string>* names);
 
+// ---- Global memory blocks ---------------------------------------------------
+// Moveable blocks behind a handle (the DEVMODE and DEVNAMES of the print
+// dialogs); the handle is validated, GlobalFree answers null on success.
+struct wsGlobalBlock;
+using HGLOBAL = wsGlobalBlock*;
+inline constexpr UINT GMEM_FIXED = 0x0000;
+inline constexpr UINT GMEM_MOVEABLE = 0x0002;
+inline constexpr UINT GMEM_ZEROINIT = 0x0040;
+inline constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
+HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes);
+void* GlobalLock(HGLOBAL block);
+BOOL GlobalUnlock(HGLOBAL block);  // TRUE while still locked
+std::size_t GlobalSize(HGLOBAL block);
+HGLOBAL GlobalFree(HGLOBAL block);
+
+// ---- The print setup dialog -----------------------------------------------
+// The printer's names after a DEVNAMES header, each ending in a zero.
+struct DEVNAMES {
+  WORD wDriverOffset = 0;
+  WORD wDeviceOffset = 0;
+  WORD wOutputOffset = 0;
+  WORD wDefault = 0;  // DN_DEFAULTPRN: the names are the default printer's
+};
+inline constexpr WORD DN_DEFAULTPRN = 0x0001;
+
+inline constexpr DWORD PD_ALLPAGES = 0x00000000;
+inline constexpr DWORD PD_SELECTION = 0x00000001;
+inline constexpr DWORD PD_PAGENUMS = 0x00000002;
+inline constexpr DWORD PD_NOSELECTION = 0x00000004;
+inline constexpr DWORD PD_NOPAGENUMS = 0x00000008;
+inline constexpr DWORD PD_COLLATE = 0x00000010;
+inline constexpr DWORD PD_PRINTTOFILE = 0x00000020;
+inline constexpr DWORD PD_PRINTSETUP = 0x00000040;
+inline constexpr DWORD PD_NOWARNING = 0x00000080;
+inline constexpr DWORD PD_RETURNDC = 0x00000100;
+inline constexpr DWORD PD_RETURNIC = 0x00000200;
+inline constexpr DWORD PD_RETURNDEFAULT = 0x00000400;
+inline constexpr DWORD PD_SHOWHELP = 0x00000800;
+inline constexpr DWORD PD_USEDEVMODECOPIES = 0x00040000;
+inline constexpr DWORD PD_DISABLEPRINTTOFILE = 0x00080000;
+inline constexpr DWORD PD_HIDEPRINTTOFILE = 0x00100000;
+inline constexpr DWORD PDERR_RETDEFFAILURE = 0x1003;
+inline constexpr DWORD PDERR_NODEFAULTPRN = 0x1008;
+
+struct PRINTDLG {
+  DWORD lStructSize = sizeof(PRINTDLG);
+  HWND hwndOwner = nullptr;
+  HGLOBAL hDevMode = nullptr;   // in: the settings to start from (may be null); out: the chosen ones
+  HGLOBAL hDevNames = nullptr;  // in and out likewise; the caller frees both
+  HDC hDC = nullptr;            // out with PD_RETURNDC or PD_RETURNIC
+  DWORD Flags = 0;
+  WORD nFromPage = 0;
+  WORD nToPage = 0;
+  WORD nMinPage = 0;
+  WORD nMaxPage = 0;
+  WORD nCopies = 1;
+};
+// The dialog shows the printer, orientation (rad1 portrait, rad2
+// landscape), paper (cmb2), resolution (cmb4) and the folder the PDF files
+// go to (stc5), with OK and Cancel. Every PrintDlg is the setup form: the
+// page-range and copies parts of a full print dialog are not offered. With
+// PD_RETURNDEFAULT no dialog is shown: the default printer's DEVMODE and
+// DEVNAMES come back (hDevMode and hDevNames must be null), or FALSE with
+// PDERR_NODEFAULTPRN when there is no printer. FALSE on Cancel
+// (CommDlgExtendedError 0).
+inline constexpr int rad1 = 0x0420;
+inline constexpr int rad2 = 0x0421;
+inline constexpr int cmb4 = 0x0473;
+inline constexpr int stc5 = 0x0444;
+inline constexpr UINT wsPrintSetupLoopId = 0x10102;
+inline constexpr UINT wsPrinterPropertiesLoopId = 0x10103;
+BOOL PrintDlg(PRINTDLG* pd);
+// The same settings for one printer; OK makes them the printer's current
+// DEVMODE (what OpenPrinter, the defaults and DocumentProperties give).
+BOOL PrinterProperties(HWND owner, HANDLE_PRINTER printer);
+
 // ---- Open and Save dialogs -------------------------------------------------
 // The hooked, non-Explorer form of the file dialogs, built by the dialog
 // manager: file list lst1 (1120), directory list lst2 (1121), file-type

@@ -158,7 +158,14 @@ void Apply(Job* job, const DEVMODE& dm) {
   job->height = std::max(1, job->paperHeight - 2 * job->offsetY);
 }
 
+// The printer's current settings: set by the properties dialog.
+std::unique_ptr<DEVMODE>& CurrentDevMode() {
+  static auto* current = new std::unique_ptr<DEVMODE>();
+  return *current;
+}
+
 DEVMODE DefaultDevMode() {
+  if (CurrentDevMode()) return *CurrentDevMode();
   DEVMODE dm;
   std::strncpy(dm.dmDeviceName, wsPdfPrinterName, CCHDEVICENAME - 1);
   dm.dmSize = sizeof(DEVMODE);
@@ -690,7 +697,20 @@ BOOL EnumPrinterNames(std::vector<std::string>* names) {
   return TRUE;
 }
 
+DEVMODE ws::PrinterDevMode() { return DefaultDevMode(); }
+
+void ws::SetPrinterDevMode(const DEVMODE& dm) {
+  CurrentDevMode() = std::make_unique<DEVMODE>(dm);
+  std::strncpy(CurrentDevMode()->dmDeviceName, wsPdfPrinterName, CCHDEVICENAME - 1);
+}
+
+DEVMODE* ws::DevModeOfPrinter(HANDLE_PRINTER printer) {
+  wsPrinter* p = PrinterOf(printer);
+  return p ? &p->dm : nullptr;
+}
+
 void ws::ResetPrinting() {
+  CurrentDevMode().reset();
   PrintDirectory().clear();
   Printers().clear();
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/afx/afxWinApp.h"
+#include "platform/winctl/winctl.h"
 #include "platform/wingdi/wgfont.h"
 #include "platform/winsvc/winsvc.h"
 #include "platform/wintest/wtFixture.h"
@@ -310,6 +312,124 @@ TEST_F(PdfPrinter, OnlyPrintedFilesAreOpened) {
     EXPECT_FALSE(wsOpenPrintedFile(path.c_str())) << path;
   EXPECT_EQ(opened.size(), 1u);
   wsSetUrlOpener(nullptr);
+}
+
+// ---- The print setup dialog ------------------------------------------------
+
+class PrintSetup : public PdfPrinter {
+ protected:
+  void SetUp() override {
+    PdfPrinter::SetUp();
+    wgSetFontBackend(wgFixedFontBackend());
+    wgInstallWindowDCs();
+    wxRegisterControls();
+  }
+  static DEVMODE ModeOf(HGLOBAL block) {
+    DEVMODE dm;
+    EXPECT_EQ(GlobalSize(block), sizeof(DEVMODE));
+    std::memcpy(&dm, GlobalLock(block), sizeof dm);
+    GlobalUnlock(block);
+    return dm;
+  }
+  static std::string DeviceOf(HGLOBAL block) {
+    const auto* bytes = static_cast<const char*>(GlobalLock(block));
+    DEVNAMES names;
+    std::memcpy(&names, bytes, sizeof names);
+    std::string text = std::string(bytes + names.wDriverOffset) + "|" + (bytes + names.wDeviceOffset) + "|" +
+                       (bytes + names.wOutputOffset) + (names.wDefault & DN_DEFAULTPRN ? "|default" : "");
+    GlobalUnlock(block);
+    return text;
+  }
+};
+
+TEST_F(PrintSetup, TheDefaultsNameThePdfPrinterWithoutADialog) {
+  PRINTDLG pd;
+  pd.Flags = PD_RETURNDEFAULT | PD_HIDEPRINTTOFILE | PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_NOSELECTION;
+  ASSERT_TRUE(PrintDlg(&pd));
+  ASSERT_NE(pd.hDevMode, nullptr);
+  ASSERT_NE(pd.hDevNames, nullptr);
+  EXPECT_STREQ(ModeOf(pd.hDevMode).dmDeviceName, wsPdfPrinterName);
+  EXPECT_EQ(ModeOf(pd.hDevMode).dmOrientation, DMORIENT_PORTRAIT);
+  EXPECT_EQ(DeviceOf(pd.hDevNames), "PDF|Calvarin PDF|PDF:|default");
+  // Defaults are asked for with empty handles only.
+  EXPECT_FALSE(PrintDlg(&pd));
+  EXPECT_EQ(CommDlgExtendedError(), PDERR_RETDEFFAILURE);
+  EXPECT_EQ(GlobalFree(pd.hDevMode), nullptr);
+  EXPECT_EQ(GlobalFree(pd.hDevNames), nullptr);
+  EXPECT_EQ(GlobalFree(pd.hDevNames), pd.hDevNames);  // freed already: refused
+
+  Profile("[Calvarin PDF]\nInstalled=0\n");
+  PRINTDLG none;
+  none.Flags = PD_RETURNDEFAULT;
+  EXPECT_FALSE(PrintDlg(&none));
+  EXPECT_EQ(CommDlgExtendedError(), PDERR_NODEFAULTPRN);
+  EXPECT_EQ(none.hDevMode, nullptr);
+  EXPECT_EQ(none.hDevNames, nullptr);
+  none.Flags = PD_PRINTSETUP;
+  EXPECT_FALSE(PrintDlg(&none));  // no printer: no dialog either
+}
+
+TEST_F(PrintSetup, TheChosenSettingsComeBackInTheDevMode) {
+  std::string shownFolder;
+  responder.AnswerWith(wsPrintSetupLoopId, [&](HWND dialog) {
+    EXPECT_EQ(SendDlgItemMessage(dialog, cmb1, CB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, rad1), BST_CHECKED);
+    char folder[512] = {};
+    GetDlgItemText(dialog, stc5, folder, sizeof folder);
+    shownFolder = folder;
+    SendDlgItemMessage(dialog, rad2, BM_CLICK, 0, 0);
+    SendDlgItemMessage(dialog, cmb2, CB_SETCURSEL, 1, 0);  // Legal
+    SendDlgItemMessage(dialog, cmb4, CB_SETCURSEL, 1, 0);  // 150 dpi
+    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  responder.Answer(wsPrintSetupLoopId, IDCANCEL);  // the second time
+  PRINTDLG pd;
+  pd.Flags = PD_PRINTSETUP | PD_RETURNDC;
+  ASSERT_TRUE(PrintDlg(&pd));
+  EXPECT_NE(shownFolder.find(dir.path()), std::string::npos) << shownFolder;
+  DEVMODE dm = ModeOf(pd.hDevMode);
+  EXPECT_EQ(dm.dmOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_EQ(dm.dmPaperSize, DMPAPER_LEGAL);
+  EXPECT_EQ(dm.dmPrintQuality, 150);
+  ASSERT_NE(pd.hDC, nullptr);
+  EXPECT_EQ(GetDeviceCaps(pd.hDC, PHYSICALWIDTH), 14 * 150);  // legal paper across
+  DeleteDC(pd.hDC);
+
+  // Cancel keeps the caller's settings.
+  PRINTDLG again = pd;
+  again.Flags = PD_PRINTSETUP;
+  EXPECT_FALSE(PrintDlg(&again));
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
+  EXPECT_EQ(again.hDevMode, pd.hDevMode);
+  GlobalFree(pd.hDevMode);
+  GlobalFree(pd.hDevNames);
+}
+
+TEST_F(PrintSetup, PrinterPropertiesSetThePrintersSettingsAndTheFrameworkKeepsItsOwn) {
+  responder.AnswerWith(wsPrinterPropertiesLoopId, [](HWND dialog) {
+    SendDlgItemMessage(dialog, rad2, BM_CLICK, 0, 0);
+    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  HANDLE_PRINTER printer = nullptr;
+  ASSERT_TRUE(OpenPrinter(wsPdfPrinterName, &printer, nullptr));
+  ASSERT_TRUE(PrinterProperties(nullptr, printer));
+  ClosePrinter(printer);
+  EXPECT_FALSE(PrinterProperties(nullptr, printer));  // a stale handle
+  afxWinApp app;
+  PRINTDLG pd;
+  ASSERT_TRUE(app.GetPrinterDeviceDefaults(&pd));
+  EXPECT_EQ(ModeOf(pd.hDevMode).dmOrientation, DMORIENT_LANDSCAPE);  // the printer's settings now
+  afxDC dc;
+  ASSERT_TRUE(app.CreatePrinterDC(dc));
+  EXPECT_EQ(dc.GetDeviceCaps(PHYSICALWIDTH), dc.GetDeviceCaps(LOGPIXELSX) * 11);
+  responder.AnswerWith(wsPrintSetupLoopId, [](HWND dialog) {
+    SendDlgItemMessage(dialog, rad1, BM_CLICK, 0, 0);
+    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  PRINTDLG chosen;
+  EXPECT_EQ(app.DoPrintDialog(&chosen), IDOK);
+  EXPECT_EQ(chosen.hDevMode, app.m_hDevMode);
+  EXPECT_EQ(ModeOf(app.m_hDevMode).dmOrientation, DMORIENT_PORTRAIT);
 }
 
 }  // namespace
