@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/winsvc/profile.h"
+#include "platform/winini/profile.h"
 
 AFX_IMPLEMENT_DYNAMIC(afxWinApp, afxCmdTarget)
 

@@ -18,7 +18,7 @@
 #include "platform/wingdi/wingdi.h"
 #include "platform/winres/winres.h"
 #include "platform/winres/wrversion.h"
-#include "platform/winsvc/profile.h"
+#include "platform/winini/profile.h"
 
 // ---- Errors ----------------------------------------------------------------
 inline constexpr DWORD ERROR_SUCCESS = 0;

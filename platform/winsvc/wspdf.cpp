@@ -6,6 +6,8 @@
 #include "platform/winsvc/wspdf.h"
 
 #include <QtGui/QFontDatabase>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtGui/QGlyphRun>
 #include <QtGui/QRawFont>
 #include <QtGui/QRegion>
@@ -131,7 +133,12 @@ void ws::PaintRecordedPage(QPainter* painter, const RecordedPage& page, const st
       case wgDrawStep::Kind::Text: PaintText(painter, &fonts, step); break;
       case wgDrawStep::Kind::Image: {
         auto it = page.snapshots.find(i);
-        if (it != page.snapshots.end()) painter->drawImage(it->second.first, it->second.second);
+        if (it != page.snapshots.end()) {
+          const Snapshot& shot = it->second;
+          QImage image(reinterpret_cast<const uchar*>(shot.pixels.data()), shot.width, shot.height,
+                       static_cast<qsizetype>(shot.width) * 4, QImage::Format_RGB32);
+          painter->drawImage(QPoint(shot.x, shot.y), image);
+        }
         break;
       }
       case wgDrawStep::Kind::Picture: break;

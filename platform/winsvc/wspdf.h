@@ -2,8 +2,6 @@
 // of a PDF page.
 #pragma once
 
-#include <QtGui/QImage>
-#include <QtGui/QPainter>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -11,13 +9,24 @@
 
 #include "platform/winsvc/winsvc.h"
 
+class QPainter;
+
 namespace ws {
+
+// Pixels a blit left on the page: rows of 0xAARRGGBB at (x, y).
+struct Snapshot {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
 
 // One page of a printer DC: its record, the pixels its blits left (by op
 // index) and where its printable area lies on the paper.
 struct RecordedPage {
   wsPageRecord record;
-  std::map<std::size_t, std::pair<QPoint, QImage>> snapshots;  // where, and the pixels
+  std::map<std::size_t, Snapshot> snapshots;
   int offsetX = 0;  // dots
   int offsetY = 0;
 };

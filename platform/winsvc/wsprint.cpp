@@ -253,8 +253,16 @@ void RecordStep(Job* job, const wgDrawStep& step) {
     QRect area = QRect(step.rect.left, step.rect.top, step.rect.right - step.rect.left, step.rect.bottom - step.rect.top)
                      .intersected(QRect(0, 0, w, h));
     if (px && !area.isEmpty()) {
-      QImage all(reinterpret_cast<const uchar*>(px), w, h, static_cast<qsizetype>(w) * 4, QImage::Format_RGB32);
-      job->record.snapshots[record.ops.size()] = {area.topLeft(), all.copy(area)};
+      ws::Snapshot shot;
+      shot.x = area.x();
+      shot.y = area.y();
+      shot.width = area.width();
+      shot.height = area.height();
+      shot.pixels.resize(static_cast<std::size_t>(shot.width) * static_cast<std::size_t>(shot.height));
+      for (int row = 0; row < shot.height; ++row)
+        std::memcpy(&shot.pixels[static_cast<std::size_t>(row) * shot.width],
+                    px + static_cast<std::size_t>(shot.y + row) * w + shot.x, sizeof(std::uint32_t) * shot.width);
+      job->record.snapshots[record.ops.size()] = std::move(shot);
     }
   }
   record.ops.push_back(std::move(op));

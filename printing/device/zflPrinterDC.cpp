@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/afx/afxWinApp.h"
+#include "platform/winini/profile.h"
 #include "printing/device/status.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "foundation/zbsId8.h"
 #include "foundation/zbsString.h"
 #include "platform/wincore/wincore.h"
-#include "shell/status.h"
+#include "shell/framework/status.h"
 
 class zbsStream;
 class zbsStreamReader;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/zafNamedTarget.h"
+#include "shell/framework/zafNamedTarget.h"
 
 namespace {
 

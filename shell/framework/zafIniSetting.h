@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/zafResString.h"
+#include "shell/framework/zafResString.h"
 
 inline constexpr std::uint16_t kIdsProgramIni = 9045;  // "TPRWIN98.INI"
 inline constexpr std::uint16_t kNoStringId = 0xFFFF;

@@ -1,4 +1,4 @@
-#include "shell/zafNamedTarget.h"
+#include "shell/framework/zafNamedTarget.h"
 
 namespace {
 // Items are stored as command-target pointers, so routing can walk any array

@@ -9,9 +9,9 @@
 
 #include "foundation/status.h"
 #include "platform/afx/afxWinApp.h"
-#include "shell/status.h"
-#include "shell/zafDocument.h"
-#include "shell/zafNamedTarget.h"
+#include "shell/framework/status.h"
+#include "shell/framework/zafDocument.h"
+#include "shell/framework/zafNamedTarget.h"
 
 class zafApp : public afxWinApp {
  public:

@@ -6,7 +6,7 @@
 #include "foundation/zbsFile.h"
 #include "foundation/zbsFileStream.h"
 #include "foundation/zbsStreamReader.h"
-#include "shell/zafResString.h"
+#include "shell/framework/zafResString.h"
 #include "shell_fixture.h"
 
 namespace {

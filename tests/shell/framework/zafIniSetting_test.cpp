@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/winsvc/profile.h"
-#include "shell/zafIniSetting.h"
+#include "platform/winini/profile.h"
+#include "shell/framework/zafIniSetting.h"
 #include "shell_fixture.h"
 
 namespace fs = std::filesystem;

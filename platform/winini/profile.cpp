@@ -1,4 +1,4 @@
-#include "platform/winsvc/profile.h"
+#include "platform/winini/profile.h"
 
 #include <dirent.h>
 #include <strings.h>

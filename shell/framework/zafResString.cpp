@@ -1,4 +1,4 @@
-#include "shell/zafResString.h"
+#include "shell/framework/zafResString.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include "foundation/zbsStreamReader.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winres/winres.h"
-#include "shell/status.h"
+#include "shell/framework/status.h"
 
 namespace {
 void Report(zbsStatus* status, zbsStatus result) {

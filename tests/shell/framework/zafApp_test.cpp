@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/zafApp.h"
-#include "platform/winsvc/profile.h"
-#include "shell/zafResString.h"
+#include "shell/framework/zafApp.h"
+#include "platform/winini/profile.h"
+#include "shell/framework/zafResString.h"
 
 namespace fs = std::filesystem;
 

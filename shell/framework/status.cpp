@@ -1,4 +1,4 @@
-#include "shell/status.h"
+#include "shell/framework/status.h"
 
 namespace zaf {
 

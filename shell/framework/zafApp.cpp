@@ -1,4 +1,4 @@
-#include "shell/zafApp.h"
+#include "shell/framework/zafApp.h"
 
 #include <sys/stat.h>
 
@@ -6,9 +6,9 @@
 #include <new>
 
 #include "foundation/alloc.h"
-#include "platform/winsvc/profile.h"
-#include "shell/status.h"
-#include "shell/zafResString.h"
+#include "platform/winini/profile.h"
+#include "shell/framework/status.h"
+#include "shell/framework/zafResString.h"
 
 namespace {
 zafApp* g_appObject = nullptr;

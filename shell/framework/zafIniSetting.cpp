@@ -1,8 +1,8 @@
-#include "shell/zafIniSetting.h"
+#include "shell/framework/zafIniSetting.h"
 
 #include <cstdlib>
 
-#include "platform/winsvc/profile.h"
+#include "platform/winini/profile.h"
 
 zafIniSetting::zafIniSetting(const char* fileName, const char* section, const char* key,
                              std::uint16_t defaultId)
