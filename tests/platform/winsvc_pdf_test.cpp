@@ -369,9 +369,38 @@ TEST_F(PrintSetup, TheDefaultsNameThePdfPrinterWithoutADialog) {
   EXPECT_FALSE(PrintDlg(&none));  // no printer: no dialog either
 }
 
+// The dialog's picture against its golden one: at most 1 % of the pixels may
+// differ. CALVARIN_UPDATE_GOLDEN=1 rewrites it.
+void ExpectGoldenPicture(HWND dialog, const std::string& name) {
+  HBITMAP got = wxCaptureWindow(dialog);
+  ASSERT_NE(got, nullptr);
+  std::string path = std::string(CALVARIN_TEST_DATA) + "/printing/" + name + ".png";
+  wgSaveBitmapPng(got, (std::string(CALVARIN_BUILD_DIR) + "/print-sample/" + name + ".png").c_str());
+  if (std::getenv("CALVARIN_UPDATE_GOLDEN")) {
+    EXPECT_TRUE(wgSaveBitmapPng(got, path.c_str()));
+    DeleteObject(got);
+    return;
+  }
+  HBITMAP want = wgLoadBitmapPng(path.c_str());
+  ASSERT_NE(want, nullptr) << path;
+  int w = 0, h = 0, ww = 0, wh = 0;
+  const std::uint32_t* a = wgBitmapPixels(got, &w, &h, nullptr);
+  const std::uint32_t* b = wgBitmapPixels(want, &ww, &wh, nullptr);
+  ASSERT_EQ(w, ww);
+  ASSERT_EQ(h, wh);
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(w) * h; ++i)
+    if ((a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF)) ++differ;
+  EXPECT_LE(differ * 100, static_cast<std::size_t>(w) * h) << differ << " pixels differ";
+  DeleteObject(got);
+  DeleteObject(want);
+}
+
 TEST_F(PrintSetup, TheChosenSettingsComeBackInTheDevMode) {
   std::string shownFolder;
+  wsSetPrintDirectory("/home/taxpayer/Calvarin/print");  // the same picture wherever the test runs
   responder.AnswerWith(wsPrintSetupLoopId, [&](HWND dialog) {
+    ExpectGoldenPicture(dialog, "print_setup");
     EXPECT_EQ(SendDlgItemMessage(dialog, cmb1, CB_GETCOUNT, 0, 0), 1);
     EXPECT_EQ(IsDlgButtonChecked(dialog, rad1), BST_CHECKED);
     char folder[512] = {};
@@ -386,7 +415,7 @@ TEST_F(PrintSetup, TheChosenSettingsComeBackInTheDevMode) {
   PRINTDLG pd;
   pd.Flags = PD_PRINTSETUP | PD_RETURNDC;
   ASSERT_TRUE(PrintDlg(&pd));
-  EXPECT_NE(shownFolder.find(dir.path()), std::string::npos) << shownFolder;
+  EXPECT_EQ(shownFolder, "PDF files go to: /home/taxpayer/Calvarin/print");
   DEVMODE dm = ModeOf(pd.hDevMode);
   EXPECT_EQ(dm.dmOrientation, DMORIENT_LANDSCAPE);
   EXPECT_EQ(dm.dmPaperSize, DMPAPER_LEGAL);
