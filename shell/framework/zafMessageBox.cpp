@@ -78,7 +78,7 @@ bool zafMessageBoxWnd::OnInitDialog() {
 
   // 2. The icon's room at the left.
   SIZE icon{0, 0};
-  if (box.m_icon) wgGetIconInfo(box.m_icon, &icon, nullptr, nullptr);
+  if (box.m_icon && !wgGetIconInfo(box.m_icon, &icon, nullptr, nullptr)) icon = SIZE{0, 0};
   const int iconReserve = box.m_icon ? icon.cx + indent : 0;
   const int maxWidth = kMaxTextWidth - iconReserve;
 
@@ -119,14 +119,18 @@ bool zafMessageBoxWnd::OnInitDialog() {
   if (check) height += 2 * lineHeight;
   RECT outer;
   ::GetWindowRect(dlg, &outer);
+  POINT origin{outer.left, outer.top};
+  ::ScreenToClient(dlg, &origin);  // the window's top-left corner in client coordinates
+  // The check box sits two lines below the text or the icon; the buttons
+  // start below it, however small the font makes the margins.
+  const int checkTop = std::max(lineHeight + textHeight, lineHeight + static_cast<int>(icon.cy)) + 2 * lineHeight;
+  if (check) height = std::max(height, checkTop + kCheckHeight + lineHeight / 2 + buttonHeight + vMargin - origin.y);
   int left = outer.left + ((outer.right - outer.left) - width) / 2;
   int top = outer.top + ((outer.bottom - outer.top) - height) / 2;
   ::SetWindowPos(dlg, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 
   // 7. The controls: buttons in one row centred, their bottom one margin
   // above the window's bottom edge; the check box; the text.
-  POINT origin{left, top};
-  ::ScreenToClient(dlg, &origin);  // the window's top-left corner in client coordinates
   const int buttonTop = origin.y + height - vMargin - buttonHeight;
   int x = origin.x + (width - (row - 2 * hMargin)) / 2;
   HWND focus = nullptr;
@@ -142,9 +146,8 @@ bool zafMessageBoxWnd::OnInitDialog() {
   }
   const int textLeft = box.m_icon ? icon.cx + indent + indent : indent;
   if (check) {
-    int below = std::max(lineHeight + textHeight, lineHeight + static_cast<int>(icon.cy)) + 2 * lineHeight;
     HWND box2 = ::CreateWindowEx(0, "BUTTON", box.m_checkText.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
-                               indent, below, checkWidth, kCheckHeight, dlg,
+                               indent, checkTop, checkWidth, kCheckHeight, dlg,
                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kMessageBoxCheck)), nullptr);
     if (font) ::SendMessage(box2, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
   }

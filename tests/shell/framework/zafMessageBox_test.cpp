@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "platform/winctl/winctl.h"
+#include "platform/wingdi/wingdi.h"
 #include "platform/winres/winres.h"
 #include "platform/winres/wrimages.h"
 #include "platform/wintest/wtFixture.h"
 #include "shell/framework/zafApp.h"
+#include "tests/support/golden.h"
 
 namespace {
 
@@ -22,6 +24,7 @@ struct Shown {
   RECT window{};
   RECT textRect{};
   RECT checkRect{};
+  RECT firstButton{};
   bool checkShown = false;
   int checkState = -1;
   bool mainEnabled = true;
@@ -52,6 +55,7 @@ class MessageBoxTest : public wtWindowTest {
       shown = Shown{};
       for (int id = kMessageBoxFirstButton; id < kMessageBoxFirstButton + 4; ++id)
         if (HWND b = GetDlgItem(dlg, id)) shown.buttons.push_back(GetWindowTextString(b));
+      GetWindowRect(GetDlgItem(dlg, kMessageBoxFirstButton), &shown.firstButton);
       shown.focused = static_cast<int>(GetDlgCtrlID(GetFocus()));
       shown.caption = GetWindowTextString(dlg);
       shown.text = GetWindowTextString(GetDlgItem(dlg, kMessageBoxText));
@@ -160,8 +164,25 @@ TEST_F(MessageBoxTest, TheBoxSizesItselfToCaptionTextAndCheckBox) {
   zafMessageBox checked("A text of a few words that wraps.", MB_ICONEXCLAMATION | MB_YESNO, kNoStringId, &flag);
   Run(checked, 0);
   EXPECT_GT(shown.checkRect.top, shown.textRect.bottom);
-  EXPECT_LT(shown.checkRect.bottom, shown.window.bottom);
+  EXPECT_LT(shown.checkRect.bottom, shown.firstButton.top) << "the buttons start below the check box";
+  EXPECT_LT(shown.firstButton.bottom, shown.window.bottom);
   EXPECT_GT(shown.textRect.left - shown.window.left, 32) << "the icon's room comes first";
+}
+
+TEST_F(MessageBoxTest, TheBoxLooksAsItsGoldenPicture) {
+  wgInstallWindowDCs();
+  wxRegisterControls();
+  std::uint16_t flag = 0;
+  zafMessageBox box("The return has errors. Do you want to review them before you print it?",
+                    MB_ICONQUESTION | MB_YESNOCANCEL, kNoStringId, &flag);
+  responder.AnswerWith(kMessageBoxTemplate, [](HWND dlg) {
+    ShowWindow(dlg, SW_SHOW);
+    HBITMAP picture = wxCaptureWindow(dlg);
+    testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/shell/message_box.pgm");
+    DeleteObject(picture);
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(box.DoModal(), IDCANCEL);
 }
 
 TEST_F(MessageBoxTest, PositionsFollowTheMainWindowOrTheScreen) {
