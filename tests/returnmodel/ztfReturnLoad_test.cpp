@@ -820,6 +820,14 @@ class LibraryChangeTest : public LibraryReturnTest {
     engine.reset();
     OpenReturn(REMAP_B_LIBRARY, "remap-b");
   }
+  // The loaded return saves with the stored record in it, as it was read.
+  void ExpectSavedWith(ztfTaxReturn* loaded, const Bytes& record) {
+    const std::string again = saved + ".again";
+    ASSERT_EQ(loaded->SaveToFile(again.c_str(), nullptr, 0, 1), 0);
+    const Bytes bytes = ReadAll(again);
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), record.begin(), record.end()), bytes.end());
+    std::filesystem::remove(again);
+  }
   static std::string Text(ztfForm* form, const char* key) {
     zbsStatus st = 0;
     ztfField* entry = form->FindField(&st, zbsId8(key), 0, false);
@@ -891,12 +899,7 @@ TEST_F(LibraryChangeTest, ValuesFollowTheirFieldNamesAndMissingFormsAreKept) {
     EXPECT_EQ(Payload(copy, "V"), 11u);
 
     // Saving writes the form that could not be read back as it was stored.
-    const std::string again = saved + ".again";
-    ASSERT_EQ(loaded->SaveToFile(again.c_str(), nullptr, 0, 1), 0);
-    const Bytes bytes = ReadAll(again);
-    const Bytes expected(oldRecord.begin(), oldRecord.end());
-    EXPECT_NE(std::search(bytes.begin(), bytes.end(), expected.begin(), expected.end()), bytes.end());
-    std::filesystem::remove(again);
+    ExpectSavedWith(loaded, Bytes(oldRecord.begin(), oldRecord.end()));
     delete loaded;
   }
 }
@@ -926,11 +929,7 @@ TEST_F(LibraryChangeTest, AFormOfAnotherKindIsKeptAndItsSetCountsAsLoaded) {
   ztfForm* main = ztfForm::AsForm(fed->FindForm(zbsId8("MAIN"), 0));
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(Payload(main, "AMT"), 100u);
-  const std::string again = saved + ".again";
-  ASSERT_EQ(loaded->SaveToFile(again.c_str(), nullptr, 0, 1), 0);
-  const Bytes bytes = ReadAll(again);
-  EXPECT_NE(std::search(bytes.begin(), bytes.end(), turnRecord.begin(), turnRecord.end()), bytes.end());
-  std::filesystem::remove(again);
+  ExpectSavedWith(loaded, turnRecord);
   delete loaded;
 }
 

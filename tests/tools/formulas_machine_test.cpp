@@ -74,12 +74,9 @@ end
   FreeValue(value);
 }
 
-// A long flat chain (as generated libraries and long sums make) compiles
-// without the compiler going deeper for each term, and runs left to right:
-// 1 + 2 - 1 + 2 - 1 ... over 5,000 terms is 1 + 2,500 x 2 - 2,499.
-TEST(FormulasOnTheMachine, AFlatChainOfFiveThousandTermsRunsLeftToRight) {
-  std::string chain = "1";
-  for (int n = 2; n <= 5000; ++n) chain += n % 2 == 0 ? " + 2" : " - 1";
+// Compiles function F of a form with the given body and runs it on the
+// machine: the whole number it returns.
+void ExpectResult(const std::string& body, std::int32_t expected) {
   const std::string source = R"(file "M.FL1"
   group
     form M
@@ -91,8 +88,7 @@ TEST(FormulasOnTheMachine, AFlatChainOfFiveThousandTermsRunsLeftToRight) {
     end
     calc
       function F returns whole
-        return )" + chain + R"(
-      end
+)" + body + R"(      end
     end
   end
 end
@@ -108,46 +104,24 @@ end
   EXPECT_EQ(zCalcFormulaMachineBase::GetTop(), -1);
   zfdValueCell* value = reader.TakeResult();
   ASSERT_NE(value, nullptr);
-  EXPECT_EQ(static_cast<std::int32_t>(value->GetPayload()), 2502);
+  EXPECT_EQ(static_cast<std::int32_t>(value->GetPayload()), expected);
   FreeValue(value);
 }
 
+// A long flat chain (as generated libraries and long sums make) compiles
+// without the compiler going deeper for each term, and runs left to right:
+// 1 + 2 - 1 + 2 - 1 ... over 5,000 terms is 1 + 2,500 x 2 - 2,499.
+TEST(FormulasOnTheMachine, AFlatChainOfFiveThousandTermsRunsLeftToRight) {
+  std::string chain = "1";
+  for (int n = 2; n <= 5000; ++n) chain += n % 2 == 0 ? " + 2" : " - 1";
+  ExpectResult("        return " + chain + "\n", 2502);
+}
+
+// The first return ends the run.
 TEST(FormulasOnTheMachine, ReturnEndsTheFunction) {
-  const char* source = R"(file "M.FL1"
-  group
-    form M
-      set S 1
-      number 1
-    end
-    block 1900 fields
-      field X type 10
-    end
-    calc
-      function F returns whole
-        local V whole
-        V = 11
-        if V > 10
-          return 1
-        end
-        return 2
-      end
-    end
-  end
-end
-)";
-  const BuildResult result = BuildOk({{"machine", source}});
-  ASSERT_EQ(result.files.size(), 1u);
-  zbsStatus status = 0;
-  zCalcFormulaMachine machine(&status);
-  ASSERT_EQ(status, 0);
-  zCalcFormulaBytes reader(RecordOf(&result.files[0], 13300, 1));
-  machine.Start(&reader, 0, 0);
-  ASSERT_EQ(machine.RunFormula(), 0);
-  EXPECT_EQ(zCalcFormulaMachineBase::GetTop(), -1);
-  zfdValueCell* value = reader.TakeResult();
-  ASSERT_NE(value, nullptr);
-  EXPECT_EQ(static_cast<std::int32_t>(value->GetPayload()), 1);  // the first return ends the run
-  FreeValue(value);
+  ExpectResult(
+      "        local V whole\n        V = 11\n        if V > 10\n          return 1\n        end\n        return 2\n",
+      1);
 }
 
 }  // namespace
