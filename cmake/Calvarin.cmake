@@ -2,6 +2,11 @@
 
 add_library(calvarin_options INTERFACE)
 target_compile_options(calvarin_options INTERFACE -Wall -Wextra -Wpedantic)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # The framework's window classes give Create the parameters of their kind
+  # and hide the base's on purpose, as the framework they follow does.
+  target_compile_options(calvarin_options INTERFACE -Wno-overloaded-virtual)
+endif()
 if(CALVARIN_WERROR)
   target_compile_options(calvarin_options INTERFACE -Werror)
 endif()

@@ -52,7 +52,7 @@ zbsStatus zafResString::WriteTo(zbsStream* stream) const {
 }
 
 zbsStatus zafResString::ReadFrom(zbsStreamReader* reader) {
-  SetText("");
+  Empty();
   std::uint32_t length = 0;
   reader->GetULong(&length);
   zbsStatus first = reader->GetStatus();
@@ -123,7 +123,9 @@ std::string GetProgramDir() {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-void GetProgramDir(zbsString* dir) { dir->SetText(GetProgramDir().c_str()); }
+void GetProgramDir(zbsString* dir) {
+  if (dir->SetText(GetProgramDir().c_str()) != 0) dir->Empty();  // without memory: no directory
+}
 
 BOOL PostCommandToMainWnd(std::uint16_t id, LPARAM lParam, std::uint16_t code) {
   // Without a main window the command would become a thread message.
