@@ -52,7 +52,8 @@ function(calvarin_test folder)
   # Files go to the run's own temporary directory, which the test
   # TemporaryFilesRemoved checks after every program has run.
   set_tests_properties(${folder} PROPERTIES TIMEOUT 600
-    ENVIRONMENT "TMPDIR=${CALVARIN_TEST_TMPDIR}" FIXTURES_REQUIRED calvarin_tmpdir)
+    ENVIRONMENT "TMPDIR=${CALVARIN_TEST_TMPDIR};XDG_RUNTIME_DIR=${CALVARIN_TEST_RUNTIME}"
+    FIXTURES_REQUIRED calvarin_tmpdir)
 endfunction()
 
 if(CALVARIN_FUZZ)
