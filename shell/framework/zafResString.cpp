@@ -56,7 +56,7 @@ zbsStatus zafResString::WriteTo(zbsStream* stream) const {
 }
 
 zbsStatus zafResString::ReadFrom(zbsStreamReader* reader) {
-  SetText("");
+  Empty();
   std::uint32_t length = 0;
   reader->GetULong(&length);
   zbsStatus first = reader->GetStatus();
