@@ -66,7 +66,7 @@ class DamagedReturn : public DefaultReturnTest {
           text << " " << entry->GetFieldNumber() << "." << entry->GetRow() << "="
                << (value.GetText() != nullptr ? value.GetText() : "");
         }
-        form->Unlock();
+        (void)form->Unlock();  // read only
         text << "\n";
       }
     }

@@ -71,7 +71,7 @@ int CountValues(ztfFormBase* form) {
       const ztfField* entry = table->GetAt(i);
       if (entry != nullptr && entry->HasValue()) ++n;
     }
-    f->Unlock();
+    EXPECT_EQ(f->Unlock(), 0);
   }
   for (std::uint16_t i = 0; i < form->GetChildCount(); ++i) n += CountValues(form->GetChildAt(i));
   return n;
