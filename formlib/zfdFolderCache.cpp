@@ -9,6 +9,7 @@
 #include <strings.h>
 #include <system_error>
 
+#include "formlib/folderwalk.h"
 #include "formlib/status.h"
 #include "formlib/zfdDefinitionCache.h"
 #include "formlib/zfdFormLibrary.h"
@@ -33,15 +34,6 @@ std::string NameOf(const std::string& path) { return fs::path(path).filename().s
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
   return (fs::path(folder) / name).string();
-}
-
-std::time_t WriteTime(const fs::directory_entry& entry) {
-  std::error_code error;
-  auto written = entry.last_write_time(error);
-  if (error) return 0;
-  return static_cast<std::time_t>(
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(written).time_since_epoch())
-          .count());
 }
 
 struct CaseLess {
@@ -207,14 +199,12 @@ zbsStatus zfdFormLibrary::LoadFolder(const std::string& folder) {
   std::map<std::string, std::time_t, CaseLess> listed;  // name -> time
   if (check) {
     std::vector<std::string> names;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-      std::error_code typeError;
-      if (!it->is_regular_file(typeError)) continue;
-      const std::string name = it->path().filename().string();
-      listed.emplace(name, WriteTime(*it));
-      names.push_back(name);
-    }
-    if (error) return zbs::kFileNotFound;
+    status = zfd::WalkFolder(folder, zbs::kFileNotFound, [&](const zfd::FolderEntry& entry) {
+      if (!entry.file) return;
+      listed.emplace(entry.name, entry.modified);
+      names.emplace_back(entry.name);
+    });
+    if (status != zbs::kOk) return status;
     std::sort(names.begin(), names.end(), ListingBefore);
     auto matches = [this](const std::string& name) {
       const std::string extension = fs::path(name).extension().string();

@@ -1,4 +1,5 @@
 #include "foundation/zbsFile.h"
+#include "foundation/alloc.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -59,9 +60,10 @@ int zbsFile::Compare(const zbsObject* other) const {
 }
 
 zbsStatus zbsFile::SetPath(const zbsPath& path) {
-  m_directory = std::string(path.GetDrive()) + path.GetDirectory();
-  m_fileName = std::string(path.GetName()) + path.GetExtension();
-  return 0;
+  return zbs::Try([&] {
+    m_directory = std::string(path.GetDrive()) + path.GetDirectory();
+    m_fileName = std::string(path.GetName()) + path.GetExtension();
+  });
 }
 
 std::string zbsFile::GetFullPathText() const {
@@ -75,59 +77,63 @@ zbsStatus zbsFile::GetFullPath(zbsString& out) const { return out.SetText(GetFul
 int zbsFile::Exists() const { return IsFile(ResolvePathCase(GetFullPathText())) ? 1 : 0; }
 
 zbsStatus zbsFile::Open(std::uint16_t code, bool binary) {
-  if (m_file != nullptr) return zbs::kAlreadyOpen;
-  std::string path = ResolvePathCase(GetFullPathText());
-  if ((code == kRead || code == kUpdate || code == kAppend) && !IsFile(path)) return zbs::kFileNotFound;
-  std::string mode;
-  switch (code) {
-    case kUpdateCreate: mode = "w+"; break;
-    case kUpdate: mode = "r+"; break;
-    case kCreate: mode = "w"; break;
-    case kAppend: mode = "a+"; break;
-    default: mode = "r"; break;
-  }
-  if (binary) mode += 'b';
-  mode += 'e';  // not inherited by child processes
-  std::FILE* f = std::fopen(path.c_str(), mode.c_str());
-  if (f == nullptr) return zbs::kOpenRefused;
-  struct stat info;
-  if (fstat(fileno(f), &info) != 0 || S_ISDIR(info.st_mode)) {
-    std::fclose(f);
-    return zbs::kOpenRefused;
-  }
-  m_file = f;
-  m_lastOp = LastOp::kNone;
-  m_openCode = code;
-  m_binary = binary;
-  return 0;
+  return zbs::TryStatus([&]() -> zbsStatus {
+    if (m_file != nullptr) return zbs::kAlreadyOpen;
+    std::string path = ResolvePathCase(GetFullPathText());
+    if ((code == kRead || code == kUpdate || code == kAppend) && !IsFile(path)) return zbs::kFileNotFound;
+    std::string mode;
+    switch (code) {
+      case kUpdateCreate: mode = "w+"; break;
+      case kUpdate: mode = "r+"; break;
+      case kCreate: mode = "w"; break;
+      case kAppend: mode = "a+"; break;
+      default: mode = "r"; break;
+    }
+    if (binary) mode += 'b';
+    mode += 'e';  // not inherited by child processes
+    std::FILE* f = std::fopen(path.c_str(), mode.c_str());
+    if (f == nullptr) return zbs::kOpenRefused;
+    struct stat info;
+    if (fstat(fileno(f), &info) != 0 || S_ISDIR(info.st_mode)) {
+      std::fclose(f);
+      return zbs::kOpenRefused;
+    }
+    m_file = f;
+    m_lastOp = LastOp::kNone;
+    m_openCode = code;
+    m_binary = binary;
+    return 0;
+  });
 }
 
 zbsStatus zbsFile::CreateUnique(const char* directory, const char* prefix, const char* suffix) {
-  if (m_file != nullptr) return zbs::kAlreadyOpen;
-  std::string dir = directory != nullptr ? directory : "";
-  std::string tail = suffix != nullptr ? suffix : "";
-  std::string name = std::string(prefix != nullptr ? prefix : "") + "XXXXXX" + tail;
-  if (name.find('/') != std::string::npos) return zbs::kBadArgument;
-  if (!dir.empty()) dir = ResolvePathCase(dir);
-  std::string path = dir.empty() ? name : dir.back() == '/' ? dir + name : dir + "/" + name;
-  errno = 0;
-  int fd = mkostemps(path.data(), static_cast<int>(tail.size()), O_CLOEXEC);
-  if (fd < 0) return MapLastDosError(zbs::kOpenRefused);
-  std::FILE* f = fdopen(fd, "w+b");
-  if (f == nullptr) {
-    zbsStatus st = MapLastDosError(zbs::kOpenRefused);
-    close(fd);
-    unlink(path.c_str());
-    return st;
-  }
-  m_file = f;
-  std::size_t slash = path.rfind('/');
-  m_directory = slash == std::string::npos ? "" : slash == 0 ? "/" : path.substr(0, slash);
-  m_fileName = slash == std::string::npos ? path : path.substr(slash + 1);
-  m_lastOp = LastOp::kNone;
-  m_openCode = kUpdateCreate;
-  m_binary = true;
-  return 0;
+  return zbs::TryStatus([&]() -> zbsStatus {
+    if (m_file != nullptr) return zbs::kAlreadyOpen;
+    std::string dir = directory != nullptr ? directory : "";
+    std::string tail = suffix != nullptr ? suffix : "";
+    std::string name = std::string(prefix != nullptr ? prefix : "") + "XXXXXX" + tail;
+    if (name.find('/') != std::string::npos) return zbs::kBadArgument;
+    if (!dir.empty()) dir = ResolvePathCase(dir);
+    std::string path = dir.empty() ? name : dir.back() == '/' ? dir + name : dir + "/" + name;
+    errno = 0;
+    int fd = mkostemps(path.data(), static_cast<int>(tail.size()), O_CLOEXEC);
+    if (fd < 0) return MapLastDosError(zbs::kOpenRefused);
+    std::FILE* f = fdopen(fd, "w+b");
+    if (f == nullptr) {
+      zbsStatus st = MapLastDosError(zbs::kOpenRefused);
+      close(fd);
+      unlink(path.c_str());
+      return st;
+    }
+    m_file = f;
+    std::size_t slash = path.rfind('/');
+    m_directory = slash == std::string::npos ? "" : slash == 0 ? "/" : path.substr(0, slash);
+    m_fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    m_lastOp = LastOp::kNone;
+    m_openCode = kUpdateCreate;
+    m_binary = true;
+    return 0;
+  });
 }
 
 int zbsFile::GetHandle() const { return m_file != nullptr ? fileno(m_file) : -1; }
@@ -268,17 +274,21 @@ zbsStatus zbsFile::GetEntry(zbsDirEntry& entry) const {
 zbsStatus RenameFile(const char* oldPath, const char* newPath) {
   if (oldPath == nullptr || newPath == nullptr) return zbs::kRenameFailed;
   errno = 0;
-  std::string from = ResolvePathCase(oldPath);
-  std::string to = ResolvePathCase(newPath);
-  if (std::rename(from.c_str(), to.c_str()) != 0) return MapLastDosError(zbs::kRenameFailed);
-  return 0;
+  return zbs::TryStatus([&]() -> zbsStatus {
+    std::string from = ResolvePathCase(oldPath);
+    std::string to = ResolvePathCase(newPath);
+    if (std::rename(from.c_str(), to.c_str()) != 0) return MapLastDosError(zbs::kRenameFailed);
+    return 0;
+  });
 }
 
 zbsStatus RemoveFile(const char* path) {
   if (path == nullptr) return zbs::kRemoveFailed;
   errno = 0;
-  if (unlink(ResolvePathCase(path).c_str()) != 0) return MapLastDosError(zbs::kRemoveFailed);
-  return 0;
+  return zbs::TryStatus([&]() -> zbsStatus {
+    if (unlink(ResolvePathCase(path).c_str()) != 0) return MapLastDosError(zbs::kRemoveFailed);
+    return 0;
+  });
 }
 
 zbsStatus CreateDirectoryPath(const char* path, unsigned mode) {

@@ -31,6 +31,9 @@ class AsOrdinaryUser {
   AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
   // False when the permission bits would not stop the test's reads.
   bool Effective() const { return geteuid() != 0; }
+  // False when a folder above `folder` is closed to the user, so that the
+  // library cannot be reached at all.
+  static bool Reaches(const std::filesystem::path& folder) { return access(folder.c_str(), X_OK) == 0; }
 
  private:
   bool m_changed;
@@ -52,6 +55,11 @@ class UnreadableLibraryFile : public DefaultReturnTest {
     // The library belongs to the ordinary user, who may read (and write the
     // caches of) all of it but the one file.
     if (geteuid() == 0) {
+      // The test's own temporary folder is the superuser's: the ordinary
+      // user may pass through it to the library.
+      std::filesystem::permissions(folder.parent_path(),
+                                   std::filesystem::perms::group_exec | std::filesystem::perms::others_exec,
+                                   std::filesystem::perm_options::add);
       ASSERT_EQ(chown(folder.c_str(), kUser, kUser), 0);
       for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
         ASSERT_EQ(chown(entry.path().c_str(), kUser, kUser), 0);
@@ -72,6 +80,7 @@ TEST_F(UnreadableLibraryFile, TheLibraryNamesItWhenItOpens) {
   ASSERT_NO_FATAL_FAILURE(TakeReadPermission());
   AsOrdinaryUser user;
   if (!user.Effective()) GTEST_SKIP() << "the permission bits do not stop this user's reads";
+  if (!user.Reaches(folder)) GTEST_SKIP() << "a folder above the library is closed to an ordinary user";
   testsupport::LibraryReturn opened;
   EXPECT_EQ(testsupport::OpenLibraryReturn(folder, &opened), zbs::kAccessDenied);
   ASSERT_NE(opened.engine, nullptr);
@@ -85,6 +94,7 @@ TEST_F(UnreadableLibraryFile, TheLibraryNamesItWhenItOpens) {
 TEST_F(UnreadableLibraryFile, TheReturnsLoadNamesTheFormWhoseDefinitionCannotBeRead) {
   AsOrdinaryUser user;
   if (!user.Effective()) GTEST_SKIP() << "the permission bits do not stop this user's reads";
+  if (!user.Reaches(folder)) GTEST_SKIP() << "a folder above the library is closed to an ordinary user";
   testsupport::LibraryReturn opened;
   ASSERT_EQ(testsupport::OpenLibraryReturn(folder, &opened), 0);
   engine = std::move(opened.engine);
