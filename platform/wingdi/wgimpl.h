@@ -135,4 +135,7 @@ const wgFontFace* Face(const HDC__* dc);
 std::vector<RECT> ClipPieces(const HDC__* dc, const wgBitmapObj* surface, const RECT& bounds);
 POINT ToDevice(const HDC__* dc, int x, int y);
 void FillSolid(HDC__* dc, const RECT& device, std::uint32_t pixel);
+// For tests: blits take the pixel-by-pixel path for every operation, the
+// reference the whole-row paths are checked against.
+void SetPixelByPixelBlits(bool on);
 }  // namespace wgi
