@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/wingdi/wgfont.h"
 #include "platform/wingdi/wingdi.h"
@@ -75,8 +76,47 @@ void DrawTextPage(benchmark::State& state, bool fixed) {
   wgSetFontBackend(nullptr);
 }
 
+// The reference for the blits: a plain loop over the same bytes, source
+// and destination combined as SRCAND does.
+void PlainLoop(benchmark::State& state) {
+  std::vector<std::uint32_t> src(static_cast<std::size_t>(kWidth) * kHeight, 0xFF808080u);
+  std::vector<std::uint32_t> dst(src.size(), 0xFFC0C0C0u);
+  for (auto _ : state) {
+    std::uint32_t* d = dst.data();
+    const std::uint32_t* s = src.data();
+    for (std::size_t i = 0; i < dst.size(); ++i) d[i] = (s[i] & d[i]) | 0xFF000000u;
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+// Word wrap of twenty lines of range(0) characters each (fixed-metrics
+// font, measured only): the time per character should not grow with the
+// line.
+void WrapLines(benchmark::State& state) {
+  wgSetFontBackend(wgFixedFontBackend());
+  Page page;
+  HFONT font = CreateFont(-13, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  SelectObject(page.dc, font);
+  const int perLine = static_cast<int>(state.range(0));
+  std::string text;
+  while (text.size() < static_cast<std::size_t>(perLine) * 20) text += "wages, ";
+  SIZE extent{};
+  GetTextExtentPoint32(page.dc, text.c_str(), perLine, &extent);
+  for (auto _ : state) {
+    RECT rc{0, 0, extent.cx, 100};
+    benchmark::DoNotOptimize(DrawText(page.dc, text.c_str(), -1, &rc, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  SelectObject(page.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+  wgSetFontBackend(nullptr);
+}
+
 }  // namespace
 
+BENCHMARK(PlainLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(WrapLines)->Arg(64)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BlitPage, SRCCOPY, SRCCOPY, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BlitPage, SRCAND, SRCAND, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BlitPage, SRCINVERT, SRCINVERT, false, false)->Unit(benchmark::kMillisecond);

@@ -6,11 +6,17 @@
 // every form's graph made again in an open return, from its saved record
 // (read, nodes restored, links resolved) or built from the library and the
 // other forms; the saved records are read from one stream, as from a return
-// file. The calculation that follows opening is not measured.
+// file. The calculation that follows opening is not measured. OpenScaling
+// opens returns of 50, 200 and 1000 forms of 50 formulas each (the per-form
+// time should not grow with the return), and Memory reports the heap an open
+// return holds and the resident size of the process with it open.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <utility>
+#include <malloc.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -40,6 +46,16 @@ namespace fs = std::filesystem;
 constexpr int kForms = 200;
 constexpr int kFormulas = 100;
 
+std::size_t HeapBytes() { return mallinfo2().uordblks; }
+
+double ResidentMB() {
+  std::ifstream statm("/proc/self/statm");
+  double pages = 0;
+  double resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 std::string FormName(int k) { return bench::ChainFormName(k); }
 
 // The run's temporary directory: the fixture below lives to the end of the
@@ -52,9 +68,11 @@ const testsupport::TempDir& Scratch() {
 // A library folder, an engine with a listening queue, and the bytes of a
 // saved return with every form of the library.
 struct Fixture {
-  Fixture() {
+  explicit Fixture(int forms = kForms, int formulas = kFormulas)
+      : forms(forms),
+        folder(fs::path(Scratch().path()) / ("library-" + std::to_string(forms) + "x" + std::to_string(formulas))) {
     fs::create_directories(folder);
-    const formlibtool::BuildResult built = formlibtool::BuildLibrary({{"open", bench::ChainLibrarySource("OPEN.FL1", kForms, kFormulas)}});
+    const formlibtool::BuildResult built = formlibtool::BuildLibrary({{"open", bench::ChainLibrarySource("OPEN.FL1", forms, formulas)}});
     if (!built.Ok() || !formlibtool::WriteLibrary(built, folder.string()).empty()) std::abort();
     ztfEngineConfig config;
     config.folders = {folder.string()};
@@ -66,7 +84,7 @@ struct Fixture {
     auto* ret = new ztfTaxReturn(&status, engine.get());
     auto* set = new ztfFormSet(&status, ret, "FED");
     if (status != 0) std::abort();
-    for (int k = 1; k <= kForms; ++k) {
+    for (int k = 1; k <= forms; ++k) {
       if (set->CreateFormCopy(&status, zbsId8(FormName(k).c_str()), 0, 0) == nullptr || status != 0) std::abort();
     }
     Drain();
@@ -97,7 +115,7 @@ struct Fixture {
     ret->DetachFile(&status);
     ztfFormSetBase* set = ret->GetFormSetAt(0);
     zCalcFormPass* pass = queue->FindFormPass(dynamic_cast<ztfFormBase*>(set->GetFormList().front()));
-    if (set->GetFormCount() != kForms || pass == nullptr || pass->GetGraphState() != expected) std::abort();
+    if (set->GetFormCount() != forms || pass == nullptr || pass->GetGraphState() != expected) std::abort();
     return ret;
   }
   void Close(ztfTaxReturn* ret) {
@@ -105,19 +123,35 @@ struct Fixture {
     delete ret;
   }
 
-  fs::path folder = fs::path(Scratch().path()) / "library";
+  int forms;
+  fs::path folder;
   std::unique_ptr<ztfEngine> engine;
   std::unique_ptr<zCalcQueue> queue;
   memstream::Bytes bytes;
 };
 
-Fixture& Get() {
-  static Fixture* fixture = new Fixture;
+// The fixture of that many forms and formulas; the process has one
+// calculation queue, so the fixture used before is closed first.
+Fixture& Current(int forms, int formulas) {
+  // Never destroyed at exit: objects it reaches may be gone by then (the
+  // folders go with the run's temporary directory).
+  static Fixture* fixture = nullptr;
+  static std::pair<int, int> made;
+  if (fixture == nullptr || made != std::pair<int, int>(forms, formulas)) {
+    delete fixture;
+    fixture = new Fixture(forms, formulas);
+    made = {forms, formulas};
+  }
   return *fixture;
 }
 
-void Open(benchmark::State& state, bool saved) {
-  Fixture& f = Get();
+Fixture& Get() { return Current(kForms, kFormulas); }
+
+// A fixture of that many forms of 50 formulas.
+Fixture& GetScaled(int forms) { return Current(forms, 50); }
+
+// Opens the fixture's return again and again, its graph read or built.
+void Open(benchmark::State& state, Fixture& f, bool saved) {
   zCalcPersistentDependencies::SetUseSaved(saved);
   for (auto _ : state) {
     ztfTaxReturn* ret = f.Open(saved ? zCalcFormPass::kGraphLinked : zCalcFormPass::kGraphBuilt);
@@ -126,8 +160,10 @@ void Open(benchmark::State& state, bool saved) {
     state.ResumeTiming();
   }
   zCalcPersistentDependencies::SetUseSaved(true);
-  state.SetItemsProcessed(state.iterations() * kForms);
+  state.SetItemsProcessed(state.iterations() * f.forms);
   state.counters["file_KB"] = static_cast<double>(f.bytes.size()) / 1024.0;
+  state.counters["per_form"] = benchmark::Counter(
+      static_cast<double>(f.forms), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The saved record of every form of an open return, and the records' bytes
@@ -192,8 +228,33 @@ void Graph(benchmark::State& state, bool saved) {
 void GraphFromSavedRecords(benchmark::State& state) { Graph(state, true); }
 void GraphBuiltFromLibrary(benchmark::State& state) { Graph(state, false); }
 
-void OpenWithSavedGraph(benchmark::State& state) { Open(state, true); }
-void OpenBuildingGraph(benchmark::State& state) { Open(state, false); }
+// Opens returns of state.range(0) forms, the graph read (range(1) 1) or built.
+void OpenScaling(benchmark::State& state) {
+  Open(state, GetScaled(static_cast<int>(state.range(0))), state.range(1) != 0);
+}
+
+// The heap of one open return (heap_MB) and the process's resident size with
+// it open (resident_MB): range(0) forms of range(1) formulas.
+void Memory(benchmark::State& state) {
+  const int forms = static_cast<int>(state.range(0));
+  const int formulas = static_cast<int>(state.range(1));
+  Fixture& f = Current(forms, formulas);
+  double heap = 0;
+  double resident = 0;
+  f.Close(f.Open(zCalcFormPass::kGraphLinked));  // the library's own caches filled first
+  for (auto _ : state) {
+    const std::size_t before = HeapBytes();
+    ztfTaxReturn* ret = f.Open(zCalcFormPass::kGraphLinked);
+    heap = static_cast<double>(HeapBytes() - before) / (1024.0 * 1024.0);
+    resident = ResidentMB();
+    f.Close(ret);
+  }
+  state.counters["heap_MB"] = heap;
+  state.counters["resident_MB"] = resident;
+}
+
+void OpenWithSavedGraph(benchmark::State& state) { Open(state, Get(), true); }
+void OpenBuildingGraph(benchmark::State& state) { Open(state, Get(), false); }
 
 }  // namespace
 
@@ -201,3 +262,13 @@ BENCHMARK(OpenWithSavedGraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenBuildingGraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(GraphFromSavedRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(GraphBuiltFromLibrary)->Unit(benchmark::kMillisecond);
+BENCHMARK(Memory)->Args({200, 100})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenScaling)
+    ->Args({50, 1})
+    ->Args({50, 0})
+    ->Args({200, 1})
+    ->Args({200, 0})
+    ->Args({1000, 1})
+    ->Args({1000, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Memory)->Args({1000, 50})->Iterations(1)->Unit(benchmark::kMillisecond);

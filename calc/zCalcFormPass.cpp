@@ -490,16 +490,21 @@ zbsStatus zCalcFormPass::BeginRestore(std::uint16_t count, std::vector<std::uint
 }
 
 void zCalcFormPass::ResetGraph() {
-  zCalcQueue* queue = zCalcQueue::GetInstance();
-  if (queue != nullptr) {
-    queue->RemoveFormWork(this);
-    zCalcQueue::ResetPendingCursor();
-  }
   if (m_state != nullptr) {
     for (std::uint16_t i = 0; i < m_state->GetPassCount(); ++i) {
       zCalcFormPass* other = m_state->GetPassAt(i);
       if (other != nullptr && other != this) other->Unlink(this);
     }
+  }
+  DropGraph();
+  zCalcClearReferenceCache();
+}
+
+void zCalcFormPass::DropGraph() {
+  zCalcQueue* queue = zCalcQueue::GetInstance();
+  if (queue != nullptr) {
+    queue->RemoveFormWork(this);
+    zCalcQueue::ResetPendingCursor();
   }
   m_lastNode = nullptr;
   DropNodes();
@@ -507,7 +512,6 @@ void zCalcFormPass::ResetGraph() {
   m_numbers.clear();
   m_data.reset();
   m_graph = kGraphNone;
-  zCalcClearReferenceCache();
 }
 
 zbsStatus zCalcFormPass::FinishRestored() {

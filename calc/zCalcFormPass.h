@@ -81,6 +81,10 @@ class zCalcFormPass : public zbsObject {
   }
   // Forgets nodes, links and data, so that the graph can be built again.
   void ResetGraph();
+  // ResetGraph without taking its nodes out of the other forms' nodes: for
+  // when every form of the form set drops its graph at once
+  // (zCalcFormSetState::ResetGraphs), which keeps the reset linear.
+  void DropGraph();
   // What building would have queued for a form calculated after loading.
   ZBS_NODISCARD zbsStatus FinishRestored();
   const std::vector<std::uint16_t>& GetFormNumbers() const { return m_numbers; }

@@ -6,6 +6,7 @@
 
 #include "calc/zCalcFormPass.h"
 #include "calc/zCalcItemData.h"
+#include "calc/zCalcSupport.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdNameListBlock3100.h"
 #include "foundation/alloc.h"
@@ -67,6 +68,11 @@ zbsStatus zCalcFormSetState::GetIndexPairs(const zbsId8& a, const zbsId8& s,
     return zbs::kNoMemory;
   }
   return 0;
+}
+
+void zCalcFormSetState::ResetGraphs() {
+  for (const std::unique_ptr<zCalcFormPass>& pass : m_passes) pass->DropGraph();
+  zCalcClearReferenceCache();
 }
 
 void zCalcFormSetState::RemoveAll() {
@@ -169,6 +175,13 @@ std::shared_ptr<const zCalcDefinitionData> zCalcFormSetState::GetDefinitionData(
                                                                                 zfdFormDef* definition) {
   const auto it = m_data.find(definition);
   if (it != m_data.end()) return it->second;
+  // Read once per definition: every later form set finds it there.
+  if (definition != nullptr) {
+    if (auto kept = std::dynamic_pointer_cast<const zCalcDefinitionData>(definition->GetDerivedData())) {
+      (void)zbs::Try([&] { m_data[definition] = kept; });
+      return kept;
+    }
+  }
   std::shared_ptr<zCalcDefinitionData> data;
   if (zbs::Try([&] { data = std::make_shared<zCalcDefinitionData>(); }) != zbs::kOk) {
     *status = zbs::kNoMemory;
@@ -182,5 +195,6 @@ std::shared_ptr<const zCalcDefinitionData> zCalcFormSetState::GetDefinitionData(
   // The data is kept for the next caller when memory allows; without it the
   // next caller loads it again.
   (void)zbs::Try([&] { m_data[definition] = data; });
+  if (definition != nullptr) definition->SetDerivedData(data);
   return data;
 }

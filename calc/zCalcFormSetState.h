@@ -40,6 +40,9 @@ class zCalcFormSetState : public zbsObject {
   void RemoveFormPass(const ztfFormSetMember* form);
   // Deletes every state (the form set or its return goes away).
   void RemoveAll();
+  // Every form drops its graph (zCalcFormPass::ResetGraph for each form, in
+  // one walk: nodes that all go need not leave each other's lists).
+  void ResetGraphs();
   zCalcFormPass* FindFormPass(const ztfFormSetMember* form) const;
   std::uint16_t GetPassCount() const { return static_cast<std::uint16_t>(m_passes.size()); }
   zCalcFormPass* GetPassAt(std::uint16_t index) const {

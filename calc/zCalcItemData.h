@@ -20,8 +20,8 @@
 
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
+#include "formlib/zfdFormDef.h"
 
-class zfdFormDef;
 
 struct zCalcCrossInput {
   zbsId8 form;
@@ -46,7 +46,9 @@ struct zCalcExclusion {
   std::string itemName;
 };
 
-class zCalcDefinitionData {
+// Kept with its definition for the life of the library (zfdDerivedData),
+// read again only when the definition's sources change.
+class zCalcDefinitionData : public zfdDerivedData {
  public:
   // Reads the blocks of the definition; 10004 when the data version is not
   // one this program reads, 120 for a damaged block.

@@ -600,7 +600,7 @@ zbsStatus zCalcCompleteLoadedGraph(zCalcFormSetState* state) {
   }
   // One form without its saved graph: the whole form set builds its graph,
   // as if each form had just been added.
-  for (std::uint16_t i = 0; i < state->GetPassCount(); ++i) state->GetPassAt(i)->ResetGraph();
+  state->ResetGraphs();
   for (std::uint16_t i = 0; status == 0 && i < state->GetPassCount(); ++i) status = state->GetPassAt(i)->BuildGraph(1, 1);
   return status;
 }

@@ -58,14 +58,20 @@ void zfdFormDefBase::SetName(const char* name, std::size_t maxLength) {
 void zfdFormDefBase::GetRecordText(std::uint16_t n, zbsString& text) {
   text.Empty();
   if (m_recordId == 0) return;
-  zfdLibraryBlock* block = GetBlockById(m_recordId);
-  if (block == nullptr) return;
-  // Copy the record out before unlocking: the texts are parsed from the copy.
-  std::vector<std::uint8_t> copy(block->GetDataAddress(), block->GetDataAddress() + block->GetSize());
-  ReleaseBlock(block);
-  std::vector<zbsString> texts;
-  (void)zfdReadRecordTexts(copy.data(), static_cast<std::uint32_t>(copy.size()), zfdRecord::IsRangeId(m_recordId), &texts);
-  if (n < texts.size()) text = texts[n];
+  if (!m_textsKnown) {
+    zfdLibraryBlock* block = GetBlockById(m_recordId);
+    if (block == nullptr) return;
+    // Copy the record out before unlocking: the texts are parsed from the copy.
+    std::vector<std::uint8_t> copy(block->GetDataAddress(), block->GetDataAddress() + block->GetSize());
+    ReleaseBlock(block);
+    // The texts of a damaged table, as far as they go, are what every reader
+    // gets, this time and the next; a copy that ran out of memory is tried
+    // again by the next reader.
+    const zbsStatus read = zfdReadRecordTexts(copy.data(), static_cast<std::uint32_t>(copy.size()),
+                                              zfdRecord::IsRangeId(m_recordId), &m_recordTexts);
+    m_textsKnown = read != zbs::kNoMemory;
+  }
+  if (n < m_recordTexts.size()) text = m_recordTexts[n];
 }
 
 void zfdFormDefBase::GetLongTitle(zbsString& text) {
@@ -111,11 +117,15 @@ zbsStatus zfdFormDefBase::GetFormFileName(zfdFormFileName* name) {
 
 zbsStatus zfdFormDefBase::AppendSource(std::unique_ptr<zfdLibrarySource> source) {
   if (source == nullptr) return zbs::kNoMemory;
+  m_textsKnown = false;
+  m_derived.reset();
   return zbs::Try([&] { m_sources.push_back(std::move(source)); });
 }
 
 zbsStatus zfdFormDefBase::PrependSource(std::unique_ptr<zfdLibrarySource> source) {
   if (source == nullptr) return zbs::kNoMemory;
+  m_textsKnown = false;
+  m_derived.reset();
   return zbs::Try([&] { m_sources.insert(m_sources.begin(), std::move(source)); });
 }
 

@@ -52,6 +52,14 @@ inline constexpr const char* kVersion = "98.2";
 ZBS_NODISCARD zbsStatus zfdReadRecordTexts(const std::uint8_t* data, std::uint32_t size, bool range11000,
                              std::vector<zbsString>* texts);
 
+// Data a higher layer derives from a definition's blocks (the calculation
+// engine's items and links of a form) and keeps with the definition for the
+// life of the library, released with it.
+class zfdDerivedData {
+ public:
+  virtual ~zfdDerivedData() = default;
+};
+
 // ---------------------------------------------------------------------------
 class zfdFormDefBase : public zbsPooledObject {
  public:
@@ -68,7 +76,10 @@ class zfdFormDefBase : public zbsPooledObject {
   std::uint16_t GetNumber() const { return m_number; }
   void SetNumber(std::uint16_t number) { m_number = number; }
   std::uint16_t GetRecordId() const { return m_recordId; }
-  void SetRecordId(std::uint16_t id) { m_recordId = id; }
+  void SetRecordId(std::uint16_t id) {
+    m_recordId = id;
+    m_textsKnown = false;
+  }
   std::int32_t GetFlags() const { return m_flags; }
   void SetFlags(std::int32_t flags) { m_flags = flags; }
   std::uint16_t GetRangeFlag() const { return m_rangeFlag; }
@@ -82,7 +93,8 @@ class zfdFormDefBase : public zbsPooledObject {
   bool HasFlagBit12() const { return HasFlag(0x1000); }
 
   // Text n of the definition's own record; empty when there is no record id,
-  // no such block or no text n.
+  // no such block or no text n. The record's texts are decoded once and kept
+  // with the definition (until its record id or sources change).
   void GetRecordText(std::uint16_t n, zbsString& text);
   void GetMessageName(zbsString& text) { GetRecordText(3, text); }
   void GetTitle(zbsString& text) { GetRecordText(6, text); }
@@ -97,6 +109,10 @@ class zfdFormDefBase : public zbsPooledObject {
   void GetFormFileText(zbsString& text) { GetRecordText(17, text); }
   // Text 17 parsed as a form-file name: zfd::kBadFormFileName when it is not one.
   ZBS_NODISCARD zbsStatus GetFormFileName(zfdFormFileName* name);
+
+  // --- derived data (dropped when the sources change)
+  const std::shared_ptr<const zfdDerivedData>& GetDerivedData() const { return m_derived; }
+  void SetDerivedData(std::shared_ptr<const zfdDerivedData> data) { m_derived = std::move(data); }
 
   // --- sources
   std::uint16_t GetSourceCount() const { return static_cast<std::uint16_t>(m_sources.size()); }
@@ -160,6 +176,10 @@ class zfdFormDefBase : public zbsPooledObject {
   std::uint16_t m_rangeFlag = 0;
   std::vector<Held> m_held;
   zfdChangeTick m_changeStamp = 0;
+  // The decoded texts of the record, once read.
+  std::vector<zbsString> m_recordTexts;
+  bool m_textsKnown = false;
+  std::shared_ptr<const zfdDerivedData> m_derived;
   char m_name[16] = {};
 };
 

@@ -295,22 +295,43 @@ class RankTable {
   int DecodeRank(BitReader& in) {
     int s = 0;
     std::int32_t t = Total();
+    // The decisions are taken from a window of the next bits, which moves on
+    // when it is used up and at the end; a decision past the end of the
+    // input marks the overrun there.
+    std::uint64_t window = in.Peek();
+    int taken = 0;
     while (Freq(s) < t) {
       int j = 0;
       std::int32_t h = 0;
-      if (!(sums_ != nullptr ? SplitByBlocks(s, t, &j, &h) : Split(s, t, &j, &h))) return -1;
-      const unsigned b = in.Bit();
-      if (in.Overrun()) return -1;
+      if (!(sums_ != nullptr ? SplitByBlocks(s, t, &j, &h) : Split(s, t, &j, &h))) {
+        in.Skip(taken);
+        return -1;
+      }
+      if (taken == kWindowBits) {
+        in.Skip(taken);
+        if (in.Overrun()) return -1;
+        window = in.Peek();
+        taken = 0;
+      }
+      const unsigned b = static_cast<unsigned>(window & 1u);
+      window >>= 1;
+      ++taken;
       if (b == 0) {
         t = h;
       } else {
         s = j;
         t -= h;
-        if (s >= kSymbols) return -1;
+        if (s >= kSymbols) {
+          in.Skip(taken);
+          return -1;
+        }
       }
     }
-    return s;
+    in.Skip(taken);
+    return in.Overrun() ? -1 : s;
   }
+  // Bits Peek always shows.
+  static constexpr int kWindowBits = 57;
 
   // Older layout: bisection coding with a unit update after every symbol.
   int DecodeUnit(BitReader& in) {

@@ -1,6 +1,7 @@
 #include "returnmodel/ztfFieldValueTable.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -89,67 +90,70 @@ ztfFieldValueTable::~ztfFieldValueTable() { FreePages(); }
 
 void ztfFieldValueTable::ClearBuckets() { m_buckets.fill(kNoEntry); }
 
+void ztfFieldValueTable::ReleaseChunks(Page& page, std::uint16_t keep) {
+  const auto needed = static_cast<std::uint16_t>((keep + kChunkEntries - 1) >> kChunkShift);
+  while (page.chunkCount > needed) std::free(page.chunks[--page.chunkCount]);
+  if (page.chunkCount == 0) {
+    std::free(page.chunks);
+    page.chunks = nullptr;
+    page.chunkSlots = 0;
+  }
+}
+
 void ztfFieldValueTable::FreePages() {
   for (Page& page : m_pages) {
-    if (page.data != nullptr) page.block.Unlock();
-    page.data = nullptr;
-    page.block.Free();
+    ReleaseChunks(page, 0);
     page.used = 0;
     page.capacity = 0;
   }
   m_pageCount = 0;
 }
 
-ztfFieldValueTable::Entry* ztfFieldValueTable::PageEntries(std::uint16_t page) {
-  Page& p = m_pages[page];
-  if (p.data != nullptr) return p.data;
-  // The memory of a block only moves when it is resized, so the address of
-  // an unlocked page is as good as a locked one's until then.
-  void* address = p.block.Lock();
-  p.block.Unlock();
-  return static_cast<Entry*>(address);
-}
-
 ztfFieldValueTable::Entry* ztfFieldValueTable::EntryAt(std::uint16_t index) {
   const std::uint16_t page = index / kPageEntries;
   const std::uint16_t position = index % kPageEntries;
   if (page >= kMaxPages || position >= m_pages[page].used) return nullptr;
-  Entry* entries = PageEntries(page);
-  return entries != nullptr ? entries + position : nullptr;
+  return SlotAt(m_pages[page], position);
 }
 
 zbsStatus ztfFieldValueTable::ResizePage(std::uint16_t page, std::uint16_t capacity) {
   Page& p = m_pages[page];
-  if (p.data != nullptr) {
-    p.block.Unlock();
-    p.data = nullptr;
-  }
-  if (capacity == 0) {
-    p.block.Free();
-    p.used = 0;
-    p.capacity = 0;
+  if (capacity < p.capacity) {
+    ReleaseChunks(p, capacity);
+    p.capacity = capacity;
+    p.used = std::min(p.used, capacity);
     return 0;
   }
-  // A page's memory is allocated whole on first use and never moves, so the
-  // address of an entry stays valid while the table grows; the capacity
-  // counts the slots in use of it.
-  const zbsStatus st =
-      p.block.HasMemory() ? zbsStatus{0} : p.block.Resize(std::uint32_t{kPageEntries} * kEntryBytes);
-  if (st != 0) return st;
-  auto* entries = static_cast<Entry*>(p.block.Lock());
-  if (entries == nullptr) return zfd::kHeapLockFailed;
+  // Chunks are taken as the capacity reaches them and never move, so the
+  // address of an entry stays valid while the table grows.
+  const auto needed = static_cast<std::uint16_t>((capacity + kChunkEntries - 1) >> kChunkShift);
+  if (needed > p.chunkSlots) {
+    // The list of chunks grows to what the page will need soon, at most a
+    // whole page's.
+    const auto slots = static_cast<std::uint16_t>(std::min<int>(kChunksPerPage, std::max<int>(needed, p.chunkSlots * 2)));
+    auto* list = static_cast<Entry**>(zbs::Allocate(sizeof(Entry*) * slots));
+    if (list == nullptr) return zbs::kNoMemory;
+    std::copy_n(p.chunks, p.chunkCount, list);
+    std::free(p.chunks);
+    p.chunks = list;
+    p.chunkSlots = slots;
+  }
+  while (p.chunkCount < needed) {
+    // Raw memory: every slot is made an empty entry below before it is used.
+    auto* chunk = static_cast<Entry*>(zbs::Allocate(sizeof(Entry) * kChunkEntries));
+    if (chunk == nullptr) {
+      ReleaseChunks(p, p.capacity);
+      return zbs::kNoMemory;
+    }
+    p.chunks[p.chunkCount++] = chunk;
+  }
   // Slots beyond the old capacity start as empty entries.
   for (std::uint16_t i = p.capacity; i < capacity; ++i) {
-    entries[i].next = kNoEntry;
-    entries[i].field.Init();
+    Entry* e = SlotAt(p, i);
+    e->next = kNoEntry;
+    e->field.Init();
   }
   p.capacity = capacity;
-  p.used = std::min(p.used, capacity);
-  if (m_locked != 0) {
-    p.data = entries;
-  } else {
-    p.block.Unlock();
-  }
   return 0;
 }
 
@@ -240,39 +244,19 @@ ztfField* ztfFieldValueTable::GetAt(std::uint16_t index) {
 }
 
 zbsStatus ztfFieldValueTable::LockAll() {
-  if (m_locked != 0) return 0;
-  for (std::uint16_t page = 0; page < m_pageCount; ++page) {
-    Page& p = m_pages[page];
-    if (p.capacity == 0) continue;
-    p.data = static_cast<Entry*>(p.block.Lock());
-    if (p.data == nullptr) {
-      for (std::uint16_t back = 0; back < page; ++back) {
-        if (m_pages[back].data != nullptr) m_pages[back].block.Unlock();
-        m_pages[back].data = nullptr;
-      }
-      return zfd::kHeapLockFailed;
-    }
-  }
+  // The chunks stay where they are: locking only marks the table as in use.
   m_locked = 1;
   return 0;
 }
 
-void ztfFieldValueTable::UnlockAll() {
-  if (m_locked == 0) return;
-  for (Page& p : m_pages) {
-    if (p.data != nullptr) p.block.Unlock();
-    p.data = nullptr;
-  }
-  m_locked = 0;
-}
+void ztfFieldValueTable::UnlockAll() { m_locked = 0; }
 
 std::uint16_t ztfFieldValueTable::GetHighestRow(std::uint16_t firstField, std::uint16_t lastField) {
   std::uint16_t highest = 0;
   for (std::uint16_t page = 0; page < m_pageCount; ++page) {
-    Entry* entries = PageEntries(page);
-    if (entries == nullptr) continue;
-    for (std::uint16_t i = 0; i < m_pages[page].used; ++i) {
-      const ztfField& f = entries[i].field;
+    const Page& p = m_pages[page];
+    for (std::uint16_t i = 0; i < p.used; ++i) {
+      const ztfField& f = SlotAt(p, i)->field;
       if ((f.GetFlags() & ztfEntryFlag::kHasValue) == 0) continue;
       if (f.GetFieldNumber() < firstField || f.GetFieldNumber() > lastField) continue;
       highest = std::max(highest, f.GetRow());
@@ -283,10 +267,9 @@ std::uint16_t ztfFieldValueTable::GetHighestRow(std::uint16_t firstField, std::u
 
 void ztfFieldValueTable::SetTextHeapIndex(std::uint16_t index) {
   for (std::uint16_t page = 0; page < m_pageCount; ++page) {
-    Entry* entries = PageEntries(page);
-    if (entries == nullptr) continue;
-    for (std::uint16_t i = 0; i < m_pages[page].used; ++i) {
-      zfdValueCell& cell = entries[i].field.GetValue();
+    const Page& p = m_pages[page];
+    for (std::uint16_t i = 0; i < p.used; ++i) {
+      zfdValueCell& cell = SlotAt(p, i)->field.GetValue();
       if (!CellRefersToText(cell)) continue;
       cell.SetRawPayload(std::uint32_t{index} | std::uint32_t{cell.GetSlot()} << 16);
     }
@@ -298,17 +281,18 @@ zbsStatus ztfFieldValueTable::CopyFrom(ztfFieldValueTable& other) {
   for (std::uint16_t page = 0; page < kMaxPages; ++page) {
     const Page& from = other.m_pages[page];
     const std::uint16_t used = page < other.m_pageCount ? from.used : 0;
-    zbsStatus st = ResizePage(page, used);
-    Entry* target = used != 0 && st == 0 ? PageEntries(page) : nullptr;
-    const Entry* source = used != 0 && st == 0 ? other.PageEntries(page) : nullptr;
-    if (st == 0 && used != 0 && (target == nullptr || source == nullptr)) st = zfd::kHeapLockFailed;
+    const zbsStatus st = ResizePage(page, used);
     if (st != 0) {
       FreePages();
       ClearBuckets();
       return st;
     }
-    std::copy_n(source, used, target);
-    m_pages[page].used = used;
+    Page& to = m_pages[page];
+    for (std::uint16_t i = 0; i < used; i = static_cast<std::uint16_t>(i + kChunkEntries)) {
+      const auto run = static_cast<std::uint16_t>(std::min<int>(kChunkEntries, used - i));
+      std::copy_n(SlotAt(from, i), run, SlotAt(to, i));
+    }
+    to.used = used;
   }
   m_pageCount = other.m_pageCount;
   m_buckets = other.m_buckets;
@@ -340,9 +324,8 @@ zbsStatus ztfFieldValueTable::Write(zbsStream* stream, std::uint16_t compact) {
     if (zbs::Try([&] { bytes.assign(std::size_t{size} * kEntryBytes, 0); }) != zbs::kOk) {
       return zbs::kNoMemory;
     }
-    const Entry* entries = size != 0 ? PageEntries(page) : nullptr;
-    for (std::uint16_t i = 0; entries != nullptr && i < size; ++i) {
-      const Entry& e = entries[i];
+    for (std::uint16_t i = 0; i < size; ++i) {
+      const Entry& e = *SlotAt(p, i);
       const zfdValueCell& cell = e.field.GetValue();
       std::uint8_t* out = bytes.data() + std::size_t{i} * kEntryBytes;
       Put16(out, e.next);
@@ -395,9 +378,9 @@ zbsStatus ztfFieldValueTable::ReadPages(zbsStreamReader* reader, std::uint8_t da
     }
     st = ReadExact(reader, dataVersion, bytes);
     if (st != 0 && st != zbs::kEndOfFile) return st;
-    Entry* entries = size != 0 ? PageEntries(page) : nullptr;
-    if (size != 0 && entries == nullptr) return zfd::kHeapLockFailed;
+    const Page& p = m_pages[page];
     for (std::uint16_t i = 0; i < size; ++i) {
+      Entry& e = *SlotAt(p, i);
       const std::uint8_t* in = bytes.data() + std::size_t{i} * kEntryBytes;
       zfdValueCell cell;
       cell.Zero();
@@ -409,8 +392,8 @@ zbsStatus ztfFieldValueTable::ReadPages(zbsStreamReader* reader, std::uint8_t da
       // its two halves.
       if (reversed && !IsTextValueType(in[3])) std::swap(low, high);
       cell.SetRawPayload(std::uint32_t{low} | std::uint32_t{high} << 16);
-      entries[i].next = Get16(in, reversed);
-      entries[i].field.SetRaw(cell, Get16(in + 8, reversed), Get16(in + 10, reversed), in[12], in[13],
+      e.next = Get16(in, reversed);
+      e.field.SetRaw(cell, Get16(in + 8, reversed), Get16(in + 10, reversed), in[12], in[13],
                               Get16(in + 14, reversed));
     }
   }

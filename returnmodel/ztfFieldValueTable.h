@@ -19,17 +19,17 @@
 // significant byte first, a text payload as two 16-bit halves.
 //
 // Pages are reached between LockAll and UnlockAll (the form's own lock); the
-// lookups also work on an unlocked table. A page's memory is taken whole
-// (4062 entries) when the page is first used and never moves, so an entry's
-// address stays valid while the table grows or is compacted, until the table
-// is copied into or read.
+// lookups also work on an unlocked table. A page's memory grows with its
+// entries in chunks of 64 (1 KiB), taken when the capacity first reaches them
+// and never moved, so an entry's address stays valid while the table grows or
+// is compacted, until the table is copied into or read. A form of a few dozen
+// values holds one chunk, not a whole page.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "foundation/status.h"
-#include "foundation/zbsMemBlock.h"
 #include "returnmodel/status.h"
 #include "returnmodel/ztfField.h"
 
@@ -124,21 +124,33 @@ class ztfFieldValueTable {
   };
   static_assert(sizeof(Entry) == kEntryBytes, "a page entry is sixteen bytes");
 
+  static constexpr std::uint16_t kChunkShift = 6;
+  static constexpr std::uint16_t kChunkEntries = 1u << kChunkShift;
+  static constexpr std::uint16_t kChunksPerPage = (kPageEntries + kChunkEntries - 1) / kChunkEntries;
+
+  // A page's entries live in chunks of kChunkEntries; chunks[k] holds the
+  // positions k x 64 .. k x 64 + 63. The list of chunks may move as it grows,
+  // the chunks themselves never do.
   struct Page {
-    zbsMemBlock block;
-    Entry* data = nullptr;  // while locked
+    Entry** chunks = nullptr;  // from zbs::Allocate, each chunk too
+    std::uint16_t chunkCount = 0;
+    std::uint16_t chunkSlots = 0;
     std::uint16_t used = 0;
     std::uint16_t capacity = 0;
   };
 
-  // The entries of a page, locked or not (the blocks never move unless
-  // resized).
-  Entry* PageEntries(std::uint16_t page);
+  Entry* SlotAt(const Page& page, std::uint16_t position) const {
+    return page.chunks[position >> kChunkShift] + (position & (kChunkEntries - 1));
+  }
   Entry* EntryAt(std::uint16_t index);
+  // Releases the chunks of a page from the first one no longer needed for
+  // `keep` entries.
+  static void ReleaseChunks(Page& page, std::uint16_t keep);
   // A new slot at the end of the first page with room; *index its index.
   ZBS_NODISCARD zbsStatus AllocateEntry(std::uint16_t* index);
   // Sets a page's capacity, keeping the first entries and making new slots
-  // empty; the page's memory is allocated whole on first use (0 frees it).
+  // empty; chunks are taken as the capacity reaches them and released when it
+  // drops below them (0 frees the page).
   ZBS_NODISCARD zbsStatus ResizePage(std::uint16_t page, std::uint16_t capacity);
   void FreePages();
   void ClearBuckets();

@@ -58,6 +58,65 @@ inline std::uint32_t Rop2(int mode, std::uint32_t p, std::uint32_t d) {
 bool UsesPattern(std::uint8_t c) { return ((c >> 4) & 0x0F) != (c & 0x0F); }
 bool UsesSource(std::uint8_t c) { return ((c >> 2) & 0x33) != (c & 0x33); }
 
+// Whole-row raster operations: d[i] = op(p, s[i], d[i]) for one run of a
+// row, the source already in the destination's format and the pattern a
+// colour or a run of its own. The common operations get a loop of their own
+// (which the compiler vectorises); the rest go through Rop3.
+template <bool HasSource, bool PatternRun, class Op>
+void RunRow(std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* p, std::uint32_t colour, int n, Op op) {
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t pv = PatternRun ? p[i] : colour;
+    const std::uint32_t sv = HasSource ? s[i] : 0;
+    d[i] = op(pv, sv, d[i]) | 0xFF000000u;
+  }
+}
+
+template <class Op>
+void RunRow(std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* p, std::uint32_t colour, int n, Op op) {
+  if (s != nullptr) {
+    if (p != nullptr) RunRow<true, true>(d, s, p, colour, n, op);
+    else RunRow<true, false>(d, s, p, colour, n, op);
+  } else {
+    if (p != nullptr) RunRow<false, true>(d, s, p, colour, n, op);
+    else RunRow<false, false>(d, s, p, colour, n, op);
+  }
+}
+
+void RopRow(std::uint8_t code, std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* p, std::uint32_t colour,
+            int n) {
+  using U = std::uint32_t;
+  switch (code) {
+    case 0x00: RunRow(d, s, p, colour, n, [](U, U, U) { return U{0}; }); break;
+    case 0xFF: RunRow(d, s, p, colour, n, [](U, U, U) { return ~U{0}; }); break;
+    case 0xCC: RunRow(d, s, p, colour, n, [](U, U sv, U) { return sv; }); break;
+    case 0x33: RunRow(d, s, p, colour, n, [](U, U sv, U) { return ~sv; }); break;
+    case 0xF0: RunRow(d, s, p, colour, n, [](U pv, U, U) { return pv; }); break;
+    case 0x0F: RunRow(d, s, p, colour, n, [](U pv, U, U) { return ~pv; }); break;
+    case 0x55: RunRow(d, s, p, colour, n, [](U, U, U dv) { return ~dv; }); break;
+    case 0x88: RunRow(d, s, p, colour, n, [](U, U sv, U dv) { return sv & dv; }); break;
+    case 0x66: RunRow(d, s, p, colour, n, [](U, U sv, U dv) { return sv ^ dv; }); break;
+    case 0xEE: RunRow(d, s, p, colour, n, [](U, U sv, U dv) { return sv | dv; }); break;
+    case 0x44: RunRow(d, s, p, colour, n, [](U, U sv, U dv) { return sv & ~dv; }); break;
+    case 0x11: RunRow(d, s, p, colour, n, [](U, U sv, U dv) { return ~(sv | dv); }); break;
+    case 0xC0: RunRow(d, s, p, colour, n, [](U pv, U sv, U) { return pv & sv; }); break;
+    case 0xBB: RunRow(d, s, p, colour, n, [](U, U sv, U dv) { return ~sv | dv; }); break;
+    case 0xFB: RunRow(d, s, p, colour, n, [](U pv, U sv, U dv) { return pv | ~sv | dv; }); break;
+    case 0x5A: RunRow(d, s, p, colour, n, [](U pv, U, U dv) { return pv ^ dv; }); break;
+    case 0xA0: RunRow(d, s, p, colour, n, [](U pv, U, U dv) { return pv & dv; }); break;
+    case 0xB8: RunRow(d, s, p, colour, n, [](U pv, U sv, U dv) { return (pv & ~sv) | (sv & dv); }); break;
+    case 0xE2: RunRow(d, s, p, colour, n, [](U pv, U sv, U dv) { return (sv & pv) | (~sv & dv); }); break;
+    default: RunRow(d, s, p, colour, n, [code](U pv, U sv, U dv) { return Rop3(code, pv, sv, dv); }); break;
+  }
+}
+
+bool g_pixelByPixel = false;
+
+}  // namespace
+
+void wgi::SetPixelByPixelBlits(bool on) { g_pixelByPixel = on; }
+
+namespace {
+
 // The pattern of a brush as the destination sees it.
 struct Pattern {
   bool none = true;
@@ -190,6 +249,8 @@ bool Blit(HDC__* dc, int x, int y, int w, int h, const Source* src, int sx, int 
     return (v & 0xFFFFFF) == (src->back & 0xFFFFFF) ? kWhite : kBlack;
   };
 
+  std::vector<std::uint32_t> sBuffer;
+  std::vector<std::uint32_t> pBuffer;
   for (const RECT& r : pieces) {
     for (int py = r.top; py < r.bottom; ++py) {
       std::uint32_t* row = &dest->px[static_cast<std::size_t>(py) * dest->width];
@@ -214,7 +275,9 @@ bool Blit(HDC__* dc, int x, int y, int w, int h, const Source* src, int sx, int 
         continue;
       }
       if (!useS && code == 0x55) {
-        for (int px = r.left; px < r.right; ++px) row[px] ^= 0x00FFFFFFu;
+        std::uint32_t* run = row + r.left;
+        const int n = r.right - r.left;
+        for (int i = 0; i < n; ++i) run[i] ^= 0x00FFFFFFu;
         continue;
       }
       if (!useS && pat.solid) {
@@ -223,7 +286,47 @@ bool Blit(HDC__* dc, int x, int y, int w, int h, const Source* src, int sx, int 
           std::fill(row + r.left, row + r.right, p);
           continue;
         }
+        if (!g_pixelByPixel) {
+          RopRow(code, row + r.left, nullptr, nullptr, p, r.right - r.left);
+          continue;
+        }
         for (int px = r.left; px < r.right; ++px) row[px] = Rop3(code, p, 0, row[px]);
+        continue;
+      }
+      if (!g_pixelByPixel && (straight || !useS)) {
+        // A run of the row at once: the source columns that exist, converted
+        // to the destination's format, and the pattern's run.
+        int a = r.left;
+        int b = r.right;
+        if (useS) {
+          a = std::max(a, left - srcLeft);
+          b = std::min(b, left - srcLeft + src->width);
+        }
+        if (a >= b) continue;
+        const int n = b - a;
+        const std::uint32_t* sRun = nullptr;
+        if (useS) {
+          sRun = srcRow + (a - left + srcLeft);
+          if (src->mono != dest->mono) {
+            // The conversion as its own loop for each direction.
+            sBuffer.resize(static_cast<std::size_t>(n));
+            std::uint32_t* out = sBuffer.data();
+            if (src->mono) {
+              for (int i = 0; i < n; ++i) out[i] = (sRun[i] & 0xFFFFFFu) != 0 ? monoBack : monoText;
+            } else {
+              const std::uint32_t key = src->back & 0xFFFFFFu;
+              for (int i = 0; i < n; ++i) out[i] = (sRun[i] & 0xFFFFFFu) == key ? kWhite : kBlack;
+            }
+            sRun = out;
+          }
+        }
+        const std::uint32_t* pRun = nullptr;
+        if (!pat.none && !pat.solid) {
+          pBuffer.resize(static_cast<std::size_t>(n));
+          for (int i = 0; i < n; ++i) pBuffer[static_cast<std::size_t>(i)] = pat.At(a + i, py);
+          pRun = pBuffer.data();
+        }
+        RopRow(code, row + a, sRun, pRun, pat.none ? 0 : pat.colour, n);
         continue;
       }
       for (int px = r.left; px < r.right; ++px) {

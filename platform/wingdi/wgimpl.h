@@ -141,4 +141,7 @@ inline bool Recording(const HDC__* dc) { return dc->device && dc->device->record
 void Record(const HDC__* dc, wgDrawStep step);
 // A raster-only step over a device rectangle.
 void RecordRaster(const HDC__* dc, const RECT& device, DWORD rop = 0);
+// For tests: blits take the pixel-by-pixel path for every operation, the
+// reference the whole-row paths are checked against.
+void SetPixelByPixelBlits(bool on);
 }  // namespace wgi

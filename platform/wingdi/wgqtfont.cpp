@@ -7,9 +7,11 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QGlyphRun>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QRawFont>
 #include <QtGui/QRegion>
 
 #include <algorithm>
@@ -103,6 +105,12 @@ class QtFace : public wgFontFace {
     for (int c = 0; c < 256; ++c)
       m_latin[static_cast<std::size_t>(c)] = c < 0x20 ? 0 : fm.horizontalAdvance(QChar(c));
     m_metrics = std::make_unique<QFontMetrics>(m_font);
+    m_raw = QRawFont::fromFont(m_font);
+    m_rawMono = QRawFont::fromFont(m_mono);
+    for (char32_t c = 0x21; c < 256; ++c) {
+      m_latinGlyphs[c] = GlyphOf(m_raw, c);
+      m_latinMonoGlyphs[c] = GlyphOf(m_rawMono, c);
+    }
   }
 
   const TEXTMETRIC& Metrics() const override { return m_tm; }
@@ -126,13 +134,35 @@ class QtFace : public wgFontFace {
     painter.setFont(t.monochrome ? m_mono : m_font);
     painter.setPen(QColor::fromRgb(static_cast<QRgb>(colour)));
     int baseline = y + m_tm.tmAscent;
-    // Characters go one by one to the positions the metrics gave, so that what
-    // is drawn matches what was measured.
+    // The characters go as one run of glyphs, each at the position the
+    // metrics gave, so that what is drawn matches what was measured; a
+    // character the face lacks is drawn on its own, in the face Qt falls
+    // back to.
+    const QRawFont& raw = t.monochrome ? m_rawMono : m_raw;
+    QVector<quint32> glyphs;
+    QVector<QPointF> positions;
+    glyphs.reserve(static_cast<qsizetype>(text.size()));
+    positions.reserve(static_cast<qsizetype>(text.size()));
     for (std::size_t i = 0; i < text.size(); ++i) {
       char32_t c = text[i];
-      if (c > 0x20) painter.drawText(QPoint(x, baseline), QString::fromUcs4(&c, 1));
+      if (c > 0x20) {
+        const quint32 glyph =
+            c < 256 ? (t.monochrome ? m_latinMonoGlyphs : m_latinGlyphs)[c] : GlyphOf(raw, c);
+        if (glyph != 0) {
+          glyphs.push_back(glyph);
+          positions.push_back(QPointF(x, baseline));
+        } else {
+          painter.drawText(QPoint(x, baseline), QString::fromUcs4(&c, 1));
+        }
+      }
       x += advances[i];
     }
+    if (glyphs.isEmpty()) return;
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.drawGlyphRun(QPointF(0, 0), run);
   }
 
  private:
@@ -142,6 +172,29 @@ class QtFace : public wgFontFace {
   TEXTMETRIC m_tm;
   std::array<int, 256> m_latin{};
   std::unique_ptr<QFontMetrics> m_metrics;
+  QRawFont m_raw;
+  QRawFont m_rawMono;
+  std::array<quint32, 256> m_latinGlyphs{};
+  std::array<quint32, 256> m_latinMonoGlyphs{};
+
+  // The face's glyph of a character, 0 when it has none.
+  static quint32 GlyphOf(const QRawFont& raw, char32_t c) {
+    if (!raw.isValid()) return 0;
+    QChar units[2];
+    int count = 0;
+    if (QChar::requiresSurrogates(c)) {
+      units[0] = QChar(QChar::highSurrogate(c));
+      units[1] = QChar(QChar::lowSurrogate(c));
+      count = 2;
+    } else {
+      units[0] = QChar(static_cast<char16_t>(c));
+      count = 1;
+    }
+    quint32 glyphs[2] = {0, 0};
+    int found = 2;
+    if (!raw.glyphIndexesForChars(units, count, glyphs, &found) || found < 1) return 0;
+    return glyphs[0];
+  }
 };
 
 class QtBackend : public wgFontBackend {

@@ -498,11 +498,13 @@ struct Layout {
   // when asked.
   int Measure(std::u32string_view text) const {
     int pos = 0;
-    for (char32_t c : text) {
-      if (c == U'\t' && (format & DT_EXPANDTABS)) pos = tabWidth > 0 ? (pos / tabWidth + 1) * tabWidth : pos;
-      else pos += face->Advance(c);
-    }
+    for (char32_t c : text) pos = Step(pos, c);
     return pos;
+  }
+  // The width after one more character, from the width before it.
+  int Step(int pos, char32_t c) const {
+    if (c == U'\t' && (format & DT_EXPANDTABS)) return tabWidth > 0 ? (pos / tabWidth + 1) * tabWidth : pos;
+    return pos + face->Advance(c);
   }
 };
 
@@ -582,8 +584,11 @@ int DrawText(HDC dc, const char* text, int count, RECT* rc, UINT format) {
     while (start < t.size()) {
       std::size_t end = start;
       std::size_t lastBreak = std::u32string::npos;
+      // The width of t[start..end] runs along with end: linear in the line.
+      int width = 0;
       while (end < t.size()) {
-        if (lay.Measure(std::u32string_view(t).substr(start, end - start + 1)) > boxWidth) break;
+        width = lay.Step(width, t[end]);
+        if (width > boxWidth) break;
         if (t[end] == U' ' || t[end] == U'\t') lastBreak = end;
         ++end;
       }

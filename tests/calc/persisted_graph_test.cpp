@@ -217,6 +217,25 @@ TEST_F(PersistedGraphTest, FormWhoseRecordDoesNotFitMakesTheSetBuildItsGraph) {
   EXPECT_EQ(Describe(loaded->GetFormSetAt(0)), built);
 }
 
+// A definition's calculation data is read once and kept with the definition:
+// every return opened later shares it.
+TEST_F(PersistedGraphTest, ReturnsShareTheCalculationDataOfADefinition) {
+  const memstream::Bytes bytes = Save(ret);
+  ztfTaxReturn* restored = Load(bytes);
+  zCalcPersistentDependencies::SetUseSaved(false);
+  ztfTaxReturn* rebuilt = Load(bytes);
+  for (ztfForm* form : forms) {
+    const zbsId8 name = form->GetNameKey();
+    const zCalcDefinitionData* data = queue->FindFormPass(form)->GetData();
+    ASSERT_NE(data, nullptr);
+    for (ztfTaxReturn* other : {restored, rebuilt}) {
+      auto* copy = dynamic_cast<ztfFormBase*>(other->GetFormSetAt(0)->FindForm(name, 0));
+      ASSERT_NE(copy, nullptr);
+      EXPECT_EQ(queue->FindFormPass(copy)->GetData(), data);
+    }
+  }
+}
+
 TEST_F(PersistedGraphTest, RecordNotFittingTheFormIsRefused) {
   zCalcFormPass* pass = queue->FindFormPass(forms[0]);
   ASSERT_NE(pass, nullptr);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
+#include "platform/wingdi/wgimpl.h"
 #include "platform/wingdi/wingdi.h"
 
 namespace {
@@ -66,6 +68,65 @@ TEST(WingdiRasterTest, EveryRasterOperationFollowsItsTruthTable) {
     SelectObject(dst.dc, oldBrush);
     DeleteObject(brush);
   }
+}
+
+// The whole-row blits give what the pixel-by-pixel path gives, for every
+// raster operation, source and destination format and kind of brush, on
+// random pixels, with a destination partly outside the source and clipped
+// by the surface.
+TEST(WingdiRasterTest, RowBlitsMatchThePixelByPixelPathOnRandomSurfaces) {
+  std::mt19937 random(1998);
+  auto scatter = [&](Canvas& c) {
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        const std::uint32_t v = random();
+        SetPixel(c.dc, x, y, (v & 3) == 0 ? RGB(255, 255, 255) : (v & 3) == 1 ? RGB(0, 0, 0) : (v & 0xFFFFFF));
+      }
+  };
+  auto pixels = [](const Canvas& c) {
+    std::vector<COLORREF> all;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) all.push_back(c.At(x, y));
+    return all;
+  };
+  Canvas tile(5, 3, false);
+  scatter(tile);
+  Canvas monoTile(8, 8, true);
+  scatter(monoTile);
+  HBRUSH brushes[] = {CreateSolidBrush(RGB(30, 90, 200)), CreatePatternBrush(tile.bitmap),
+                      CreatePatternBrush(monoTile.bitmap)};
+  for (const bool monoSource : {false, true}) {
+    Canvas src(23, 11, monoSource);
+    scatter(src);
+    SetBkColor(src.dc, src.At(3, 4));
+    for (const bool monoTarget : {false, true}) {
+      Canvas start(29, 13, monoTarget);
+      scatter(start);
+      for (HBRUSH brush : brushes) {
+        for (int code = 0; code < 256; ++code) {
+          std::vector<COLORREF> results[2];
+          for (const bool pixelByPixel : {false, true}) {
+            Canvas dst(29, 13, monoTarget);
+            BitBlt(dst.dc, 0, 0, 29, 13, start.dc, 0, 0, SRCCOPY);
+            HGDIOBJ old = SelectObject(dst.dc, brush);
+            SetTextColor(dst.dc, RGB(200, 10, 10));
+            SetBkColor(dst.dc, RGB(10, 200, 10));
+            SetBrushOrgEx(dst.dc, 2, 1, nullptr);
+            const DWORD rop = static_cast<DWORD>(code) << 16;
+            wgi::SetPixelByPixelBlits(pixelByPixel);
+            BitBlt(dst.dc, 3, 2, 30, 12, src.dc, 1, 0, rop);
+            PatBlt(dst.dc, -2, 5, 9, 4, rop);
+            wgi::SetPixelByPixelBlits(false);
+            SelectObject(dst.dc, old);
+            results[pixelByPixel ? 1 : 0] = pixels(dst);
+          }
+          ASSERT_EQ(results[0], results[1]) << "rop " << code << " mono source " << monoSource << " mono target "
+                                            << monoTarget;
+        }
+      }
+    }
+  }
+  for (HBRUSH brush : brushes) DeleteObject(brush);
 }
 
 TEST(WingdiRasterTest, MonochromeAndColourConvertByTextAndBackColours) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "formlib/zfdTextHeap.h"
+#include "foundation/alloc.h"
 #include "formlib/zfdValueCell.h"
 #include "foundation/zbsCompressedBlock.h"
 #include "foundation/zbsStreamReader.h"
@@ -194,6 +196,54 @@ TEST_F(FieldValueTable, StoringAValueSetsTheFlagWordByWhetherItIsEmpty) {
   t.Find(10, 5)->GetValue().Release();
   text.Release();
   GetTextHeapTable().Remove(index);
+}
+
+// Entries keep their addresses and values while the table grows across the
+// chunks that hold them, is compacted, and runs out of memory halfway.
+TEST_F(FieldValueTable, EntriesStayPutAsTheTableGrowsAndShrinks) {
+  ztfFieldValueTable t;
+  std::vector<ztfField*> made;
+  for (std::uint16_t i = 0; i < 300; ++i) {
+    const zfdValueCell amount = Number(zfd::kTypeMoney, 1000u + i);
+    ztfField* f = Add(t, static_cast<std::uint16_t>(i + 1), 0, &amount);
+    ASSERT_NE(f, nullptr) << i;
+    made.push_back(f);
+  }
+  EXPECT_EQ(t.GetPageCapacity(0), 304);
+  auto intact = [&](std::uint16_t count) {
+    for (std::uint16_t i = 0; i < count; ++i) {
+      ASSERT_EQ(t.Find(static_cast<std::uint16_t>(i + 1), 0), made[i]) << i;
+      ASSERT_EQ(t.GetAt(i), made[i]) << i;
+      EXPECT_EQ(made[i]->GetValue().GetPayload(), 1000u + i) << i;
+    }
+  };
+  intact(300);
+
+  // Growth that runs out of memory at a chunk boundary leaves the table as
+  // it was; the next try grows it.
+  for (std::uint16_t i = 300; i < 320; ++i) ASSERT_NE(Add(t, static_cast<std::uint16_t>(i + 1), 0), nullptr);
+  zbs::FailNthAllocation(1);
+  zbsStatus st = 0;
+  EXPECT_EQ(t.FindOrAdd(&st, 999, 0, nullptr, 0, nullptr, zfd::kDefaultHeap), nullptr);
+  EXPECT_EQ(st, zbs::kNoMemory);
+  EXPECT_EQ(t.GetCount(), 320);
+  EXPECT_EQ(t.GetPageCapacity(0), 320);
+  intact(300);
+  EXPECT_NE(Add(t, 999, 0), nullptr);
+  EXPECT_EQ(t.GetCount(), 321);
+
+  // Compacting keeps the entries where they are; the written bytes are those
+  // of the entries in order.
+  const Bytes written = Written(t, 1);
+  EXPECT_EQ(t.GetPageCapacity(0), 321);
+  intact(300);
+  ztfFieldValueTable back;
+  Version ten(10);
+  SetLoadContext(&ten, 0, 0);
+  ASSERT_EQ(ReadInto(back, written), 0);
+  EXPECT_EQ(back.GetCount(), 321);
+  EXPECT_EQ(Written(back, 0), written);
+  EXPECT_EQ(back.Find(300, 0)->GetValue().GetPayload(), 1299u);
 }
 
 TEST_F(FieldValueTable, PagesFillInOrderUntilAllAreFull) {
