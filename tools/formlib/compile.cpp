@@ -1,4 +1,5 @@
 #include "tools/formlib/compile.h"
+#include "tools/formlib/questions.h"
 
 #include <algorithm>
 #include <cctype>
@@ -404,6 +405,9 @@ BuildResult BuildLibrary(const std::vector<SourceText>& sources) {
 
   // Formulas become blocks of their groups before the files are compiled.
   CompileCalculations(files, &result);
+  if (!result.Ok()) return result;
+  // Questions name fields of forms from any source.
+  CompileInterviews(files, &result);
   if (!result.Ok()) return result;
 
   for (const FileDef& file : files) {
