@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "calc/zCalcItemData.h"
 #include "formlib/zfdFormDef.h"
 #include "interview/status.h"
 #include "interview/zinChoiceItems.h"
@@ -82,6 +83,14 @@ class InterviewUser : public DefaultReturnTest {
   std::string Current() {
     zinInterviewNode* node = group != nullptr ? group->GetCurrentNode() : nullptr;
     return node != nullptr ? node->GetNameText().GetText() : std::string("-");
+  }
+  // The copy of the current topic's form (0 for a topic without copies).
+  std::uint16_t CurrentCopy() {
+    zinInterviewNode* node = group != nullptr ? group->GetCurrentNode() : nullptr;
+    zbsStatus st = 0;
+    ztfCopyPath path;
+    if (node != nullptr) node->BuildCopyPath(&st, &path);
+    return path.GetCount() != 0 ? path.GetAt(static_cast<std::uint16_t>(path.GetCount() - 1)) : 0;
   }
 
   // "FORM#COPY.FIELD[ROW]" of the field an item is bound to ("" when none);
@@ -222,5 +231,165 @@ INSTANTIATE_TEST_SUITE_P(Returns1998, InterviewReturns,
                              name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            return name;
                          });
+
+// The fields a topic's screens ask, as "FORM.FIELD" (table columns
+// included), walking its screens from its start.
+class InterviewFields : public InterviewUser {
+ protected:
+  std::multiset<std::string> AskedBy(const std::string& topic, std::uint16_t copy) {
+    std::multiset<std::string> asked;
+    Start(topic.c_str(), copy);
+    if (::testing::Test::HasFatalFailure()) return asked;
+    std::uint32_t state = Step();
+    zinInterviewNode* node = group->GetCurrentNode();
+    while (state == zin::kGroupQuestion && group->GetCurrentNode() == node) {
+      for (auto& item : screen.items) {
+        if (auto* table = dynamic_cast<zinItem1425*>(item.get())) {
+          for (std::uint16_t column = 0; column < table->GetChildCount(); ++column) {
+            zbsStatus st = 0;
+            std::unique_ptr<zinItem> cell = table->BuildItemRecordEdit(&st, 0, column);
+            if (cell != nullptr) asked.insert(Plain(Where(*cell)));
+          }
+        } else {
+          // A question that makes a new copy asks no field of this one.
+          bool exists = false;
+          const std::string where = Where(*item, &exists);
+          if (!where.empty() && exists) asked.insert(Plain(where));
+        }
+      }
+      state = Step();
+    }
+    return asked;
+  }
+  // "FORM.FIELD" of "FORM#COPY.FIELD[ROW]".
+  static std::string Plain(const std::string& where) {
+    const std::size_t dot = where.find('.');
+    std::string form = where.substr(0, std::min(dot, where.find('#')));
+    std::string field = where.substr(dot + 1);
+    return form + "." + field.substr(0, field.find('['));
+  }
+};
+
+// Every input field (one that no formula of its form computes) has its key
+// in the interview, the key names a topic of the tree, and that topic's
+// screens ask the field exactly once; a failure says what to add when a
+// form gains a field without a question. Filing separately shows every
+// question that depends on the filing status.
+TEST_F(InterviewFields, EveryInputFieldHasOneQuestionAndOneKey) {
+  ASSERT_NO_FATAL_FAILURE(Enter("F1040.FS=3"));
+  zbsStatus st = 0;
+  tree = std::make_unique<zinInterviewTree>(&st, set, 1, nullptr, nullptr, -1);
+  ASSERT_EQ(st, 0);
+  zfdFormDefSet* definitions = set->GetFormDefinition();
+  ASSERT_NE(definitions, nullptr);
+  // Every form first, so that no question reads as one making a new copy.
+  for (std::uint16_t f = 0; f < definitions->GetFormCount(); ++f) {
+    const std::string name = definitions->GetForm(f)->GetName();
+    ASSERT_NE(Form(name, MultiCopy(name) ? 1 : 0), nullptr) << name;
+  }
+  std::map<std::pair<std::string, std::uint16_t>, std::multiset<std::string>> topics;
+  int inputs = 0;
+  for (std::uint16_t f = 0; f < definitions->GetFormCount(); ++f) {
+    zfdFormDef* definition = definitions->GetForm(f);
+    const std::string name = definition->GetName();
+    zCalcDefinitionData calc;
+    ASSERT_EQ(calc.Load(definition), 0) << name;
+    ztfForm* form = Form(name, MultiCopy(name) ? 1 : 0);
+    ASSERT_EQ(definition->Lock(), 0);
+    const std::uint16_t count = definition->GetFieldCount();
+    std::vector<std::pair<std::string, std::uint16_t>> fields;
+    for (std::uint16_t n = 1; n <= count; ++n) {
+      bool computed = false;
+      for (std::uint16_t i = 1; i <= calc.GetItemCount(); ++i) computed = computed || calc.GetItem(i)->Computes(n);
+      const std::uint8_t* record = definition->GetFieldRecord(n);
+      if (!computed && record != nullptr) {
+        std::string key(reinterpret_cast<const char*>(record), 8);
+        key.erase(key.find_last_not_of(' ') + 1);
+        fields.emplace_back(key, definition->FindTableOfField(n) != 0 ? 1 : 0);
+      }
+    }
+    ASSERT_EQ(definition->Unlock(), 0);
+    for (const auto& [field, row] : fields) {
+      ++inputs;
+      const std::string where = name + "." + field;
+      const std::string fix = where + " has no question: add `field " + where +
+                              "` to the screen of its topic in library/INTERVW.formlib";
+      int found = 0;
+      zinInterviewNode* node = tree->FindNodeForField(&st, form, Field(form, field), row, &found);
+      ASSERT_EQ(st, 0) << where;
+      ASSERT_NE(node, nullptr) << fix;
+      EXPECT_EQ(found, 0) << fix << " (only the form's fallback topic was found)";
+      zbsStatus pathStatus = 0;
+      ztfCopyPath path;
+      node->BuildCopyPath(&pathStatus, &path);
+      const std::uint16_t copy = path.GetCount() != 0 ? path.GetAt(static_cast<std::uint16_t>(path.GetCount() - 1)) : 0;
+      auto& asked = topics[{node->GetItemName(), copy}];
+      if (asked.empty()) asked = AskedBy(node->GetItemName(), copy);
+      EXPECT_EQ(asked.count(where), 1u) << where << " is asked " << asked.count(where) << " times by the topic "
+                                        << node->GetItemName() << " its key names";
+    }
+  }
+  EXPECT_GT(inputs, 0);
+}
+
+// The W-2 topics follow the copies: answering "another W-2" adds a copy and
+// its topic, Back returns over a copy's screens to change an answer, and a
+// deleted W-2 takes its topic with it.
+TEST_F(InterviewUser, WageTopicsFollowTheW2Copies) {
+  auto type = [&](std::size_t i, const char* text) {
+    zinItem1415* entry = screen.FieldEntry(i);
+    ASSERT_NE(entry, nullptr) << "field entry " << i << " at " << Current();
+    zbsStatus st = 0;
+    zbsString typed(&st, text);
+    EXPECT_EQ(entry->CheckItemFieldInput(&st, typed), 1) << text;
+    EXPECT_EQ(st, 0);
+  };
+  auto copies = [&] {
+    int n = 0;
+    zinInterviewNode* wages = nullptr;
+    for (std::uint16_t i = 0; i < tree->GetRootChildCount(); ++i)
+      if (tree->GetRootChild(i)->GetItemName() == "INCOME") wages = zinInterviewNode::From(tree->GetRootChild(i)->GetChild(0));
+    for (std::uint16_t i = 0; wages != nullptr && i < wages->GetChildCount(); ++i) n += zinInterviewNode::From(wages->GetChild(i))->GetItemName() == "W2COPY";
+    return n;
+  };
+  ASSERT_NO_FATAL_FAILURE(Start("WAGES"));
+  ASSERT_EQ(Step(), zin::kGroupQuestion);
+  EXPECT_EQ(Current(), "Wages, salaries, tips");
+  EXPECT_EQ(copies(), 0);
+  type(1, "Acme");  // the first W-2's employer makes the copy
+  EXPECT_EQ(copies(), 1);
+  ASSERT_EQ(Step(), zin::kGroupQuestion);  // W-2 #1: employer
+  EXPECT_EQ(CurrentCopy(), 1);
+  ASSERT_EQ(Step(), zin::kGroupQuestion);  // amounts
+  type(0, "1000");
+  ASSERT_EQ(Step(), zin::kGroupQuestion);  // another W-2?
+  type(0, "Bolt");
+  EXPECT_EQ(copies(), 2);
+  ASSERT_EQ(Step(), zin::kGroupQuestion);
+  EXPECT_EQ(CurrentCopy(), 2);  // the second copy's topic follows
+  ASSERT_EQ(Step(), zin::kGroupQuestion);
+  type(0, "2000");
+
+  // Back over the second copy's screens to the first copy's amounts.
+  EXPECT_EQ(Back(), zin::kGroupQuestion);
+  EXPECT_EQ(CurrentCopy(), 2);
+  EXPECT_EQ(Back(), zin::kGroupQuestion);
+  EXPECT_EQ(Back(), zin::kGroupQuestion);
+  EXPECT_EQ(CurrentCopy(), 1);
+  ASSERT_EQ(screen.items.size(), 7u);
+  type(0, "1500");
+  ASSERT_EQ(Step(), zin::kGroupQuestion);
+  ASSERT_EQ(Step(), zin::kGroupQuestion);
+  EXPECT_EQ(CurrentCopy(), 2);
+  ASSERT_EQ(Drain(), 0);
+  AdoptForms();
+  Expect("W2#1.BOX1=1500 W2#2.BOX1=2000");
+
+  // Deleting the second W-2 removes its topic.
+  zbsStatus st = 0;
+  Form("W2", 2)->Delete(&st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(copies(), 1);
+}
 
 }  // namespace
