@@ -16,6 +16,7 @@
 #include "interview/status.h"
 #include "interview/zinChoiceItems.h"
 #include "interview/zinFieldItems.h"
+#include "interview/zinFieldSearch.h"
 #include "interview/zinGroupItems.h"
 #include "interview/zinInterviewNode.h"
 #include "interview/zinInterviewTree.h"
@@ -390,6 +391,29 @@ TEST_F(InterviewUser, WageTopicsFollowTheW2Copies) {
   Form("W2", 2)->Delete(&st);
   ASSERT_EQ(st, 0);
   EXPECT_EQ(copies(), 1);
+}
+
+// My Tax Data finds the fields the interview asks by FORM.FIELD among the
+// form set's field-search entries, with the texts of their questions.
+TEST_F(InterviewUser, FieldSearchFindsTheFieldsTheInterviewAsks) {
+  const struct {
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {"W2.BOX1", "1 Wages, tips, other compensation"},
+      {"F1040.FS", "Filing status"},
+      {"F1040.DEPNAME", "6c Dependents: (1) First name, last name"},
+      {"SCHC.L8", "8 Advertising"},
+  };
+  for (const auto& c : cases) {
+    zbsStatus st = 0;
+    zinFieldSearch search(&st, engine->GetFormLibrary(), c.name, "FED", zin::kAnyKind, false);
+    ASSERT_EQ(st, 0) << c.name;
+    ASSERT_EQ(search.GetCount(), 1u) << c.name;
+    zinFieldMatch match;
+    ASSERT_EQ(search.GetMatch(0, &match), 0);
+    EXPECT_EQ(match.GetText(), c.text);
+  }
 }
 
 }  // namespace

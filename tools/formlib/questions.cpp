@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "tools/formlib/compile.h"
@@ -28,6 +29,7 @@ struct FieldEntry {
 
 struct FormEntry {
   std::string title;
+  std::string setName, setNumber;  // the form's first form set
   std::map<std::string, FieldEntry> fields;
   std::map<std::string, std::pair<std::int64_t, std::int64_t>> tables;  // key: first and last field
   std::map<std::int64_t, std::string> labels;
@@ -37,7 +39,9 @@ struct FormEntry {
 using Catalogue = std::map<std::string, FormEntry>;
 
 void ReadForm(const GroupDef& group, FormEntry* form) {
-  if (auto it = group.definition->texts.find(6); it != group.definition->texts.end()) form->title = it->second;
+  const DefinitionDef& def = *group.definition;
+  if (auto it = def.texts.find(6); it != def.texts.end()) form->title = it->second;
+  if (!def.sets.empty()) form->setName = def.sets[0].name, form->setNumber = def.sets[0].number;
   for (const BlockDef& block : group.blocks) {
     if (block.items.size() != 1) continue;
     const Item& item = block.items[0];
@@ -150,6 +154,17 @@ class Translator {
       for (const std::string& record : index_) out += record;
       out += "end\n";
     }
+    if (section_.search) {
+      // Field search reads block 3200 of the form set, one entry per source:
+      // a short record of the form's set in a group of its own for each
+      // field asked, named FORM.FIELD and titled by its question.
+      for (const auto& [form, field, label] : search_) {
+        const FormEntry& entry = forms_.at(form);
+        out += "end\ngroup\nformset " + entry.setName + " short\nnumber " + entry.setNumber +
+               "\nend\nblock 3200 data word 7 byte 1 text " + Quote(form + "." + field) + " text " + Quote(label) +
+               " byte 0 byte 0\n";
+      }
+    }
     *raw = std::move(out);
     return true;
   }
@@ -159,6 +174,10 @@ class Translator {
   using Asked = std::map<std::string, std::map<std::string, std::uint16_t>>;
   // Variable 1 of every routine receives the answer text of its screen.
   static constexpr const char* kLocals = "params word 0\nlocals word 1 byte 1 word 1 word 0\n";
+
+  void Searchable(const std::string& form, const std::string& field, const std::string& label) {
+    if (searched_.insert({form, field}).second) search_.push_back({form, field, label});
+  }
 
   bool Fail(int line, const std::string& message) {
     result_->errors.push_back({source_, line, message});
@@ -330,6 +349,7 @@ class Translator {
           *out += "entry 11 text " + Quote(Label(cell, *form, *field)) + " own byte 1 term " +
                   Binding(cell, column, topic, true) + "\n";
           (*asked)[item.form][column] = field->number;
+          Searchable(item.form, column, Label(cell, *form, *field));
         }
         *out += "end\n";
         return true;
@@ -347,8 +367,11 @@ class Translator {
     if (item.row == 0 && !field->table.empty() && !item.newCopy)
       return Fail(item.line, item.form + "." + item.field + " is a column of the table `" + field->table +
                                  "`: name a row (FIELD[N]) or ask the table");
-    if (!item.newCopy) (*asked)[item.form][item.field] = field->number;
     const std::string label = Label(item, *form, *field);
+    if (!item.newCopy) {
+      (*asked)[item.form][item.field] = field->number;
+      Searchable(item.form, item.field, label);
+    }
     const std::string binding = " own byte 1 term " + Binding(item, item.field, topic);
     if (item.kind == Kind::kField) {
       *out += head(11, label) + binding + "\n";
@@ -567,6 +590,8 @@ class Translator {
   std::set<std::string> blocks_;
   std::map<std::pair<std::string, std::uint16_t>, std::string> keys_;  // (form, field number): topic
   std::vector<std::string> index_;
+  std::set<std::pair<std::string, std::string>> searched_;
+  std::vector<std::tuple<std::string, std::string, std::string>> search_;  // form, field, label
 };
 
 }  // namespace
@@ -574,6 +599,7 @@ class Translator {
 void CompileInterviews(std::vector<FileDef>& files, BuildResult* result) {
   const Catalogue forms = ReadCatalogue(files);
   for (FileDef& file : files) {
+    std::vector<GroupDef> added;  // groups of the field-search entries
     for (GroupDef& group : file.groups) {
       for (const InterviewSection& section : group.interviews) {
         std::string raw;
@@ -589,8 +615,13 @@ void CompileInterviews(std::vector<FileDef>& files, BuildResult* result) {
           block.line = section.line;
           group.blocks.push_back(std::move(block));
         }
+        for (std::size_t g = 1; g < parsed[0].groups.size(); ++g) {
+          parsed[0].groups[g].line = section.line;
+          added.push_back(std::move(parsed[0].groups[g]));
+        }
       }
     }
+    for (GroupDef& group : added) file.groups.push_back(std::move(group));
   }
 }
 

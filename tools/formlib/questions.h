@@ -102,6 +102,7 @@ struct InterviewSection {
   std::string root = "INTERVW";
   std::string rootTitle;
   std::uint16_t topicIndex = 0;  // block of the topic index; 0: none
+  bool search = false;  // a field-search entry (block 3200) for every field asked
   std::vector<TopicSource> topics;
   std::vector<QuestionBlockSource> blocks;
 };

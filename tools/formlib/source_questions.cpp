@@ -267,7 +267,7 @@ bool Parser::ParseTopic(const Line& line, std::size_t i, TopicSource* topic) {
 }
 
 // `interview ID parts A B C D E F [perblock N] [root NAME "TITLE"]
-// [index BLOCK]` and its body of topics and blocks.
+// [index BLOCK] [search]` and its body of topics and blocks.
 bool Parser::ParseInterview(const Line& line, std::size_t i, GroupDef* group) {
   InterviewSection section;
   section.line = line.number;
@@ -289,6 +289,8 @@ bool Parser::ParseInterview(const Line& line, std::size_t i, GroupDef* group) {
       section.perBlock = static_cast<std::uint16_t>(v);
     } else if (option == "root") {
       if (!Text(line, i, "`root`", &section.root) || !Text(line, i, "`root` (its title)", &section.rootTitle)) return false;
+    } else if (option == "search") {
+      section.search = true;
     } else if (option == "index") {
       if (!Number(line, i, 1, 0xFFFF, "`index`", &v)) return false;
       section.topicIndex = static_cast<std::uint16_t>(v);
