@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "tools/formlib/compile.h"
+#include "tools/formlib/listing.h"
 #include "tools/formlib/source.h"
 
 namespace formlibtool {
@@ -77,24 +78,6 @@ Catalogue ReadCatalogue(const std::vector<FileDef>& files) {
       if (group.definition && !group.definition->isSet && !group.definition->isShort)
         ReadForm(group, &forms[group.definition->name]);
   return forms;
-}
-
-// A quoted text of the source language.
-std::string Quote(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
 }
 
 bool IsNumberType(int type) { return type == 1 || type == 10 || (type >= 13 && type <= 20); }
