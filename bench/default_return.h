@@ -23,11 +23,22 @@ namespace benchreturn {
 
 namespace fs = std::filesystem;
 
+// The review checks record diagnostics while the return is figured, as
+// the program does with its review list; the benchmarks keep none.
+class NoDiagnostics : public zCalcDiagnosticsSink {
+ public:
+  void DropEntries(std::uint16_t, ztfFormBase*, void*) override {}
+  void RunEnded() override {}
+};
+
 struct DefaultReturn {
   DefaultReturn() {
     folder = fs::temp_directory_path() / ("calvarin-recalc-default-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::copy(DEFAULT_LIBRARY, folder, fs::copy_options::recursive);
+    // Texts the formulas make (the full names of the heading) go to the
+    // default text heap, as at the program's start.
+    if (RegisterDefaultTextHeap() != 0) std::abort();
     ztfEngineConfig config;
     config.folders = {folder.string()};
     config.buildFlag = 1;
@@ -35,6 +46,7 @@ struct DefaultReturn {
     engine = std::make_unique<ztfEngine>(&status, config);
     queue = std::make_unique<zCalcQueue>(&status, engine.get());
     if (status != 0 || queue->Listen(engine.get()) != 0) std::abort();
+    queue->SetDiagnostics(&diagnostics);
     ret = new ztfTaxReturn(&status, engine.get());
     set = new ztfFormSet(&status, ret, "FED");
     if (status != 0) std::abort();
@@ -101,19 +113,23 @@ struct DefaultReturn {
     cell->Init(zfd::kTypeInteger, static_cast<std::uint32_t>(value), 0);
     if (status != 0 || number == 0 || form->StoreValue(number, row, cell, 0, nullptr, 0, 0xFFFF, 0xFF) != 0) std::abort();
   }
+  // Steps the queue until nothing is pending; the first calculation status
+  // is kept (the run stops there) for the benchmarks to report.
   void Drain() {
-    while (queue->CountPending(nullptr) != 0) {
+    while (queue->CountPending(nullptr) != 0 && calcStatus == 0) {
       ztfFormBase* done = nullptr;
-      if (queue->Calculate(&done, 0, 0) != 0) std::abort();
+      calcStatus = queue->Calculate(&done, 0, 0);
     }
   }
 
   fs::path folder;
+  NoDiagnostics diagnostics;
   std::unique_ptr<ztfEngine> engine;
   std::unique_ptr<zCalcQueue> queue;
   ztfTaxReturn* ret = nullptr;
   ztfFormSet* set = nullptr;
   ztfForm* changed = nullptr;
+  zbsStatus calcStatus = 0;
 };
 
 inline std::unique_ptr<DefaultReturn>& TheDefaultReturn() {

@@ -1,7 +1,7 @@
 // The federal interview of the default library over the benchmark return of
 // default_return.h (five W-2s, ten 1099s): building the interview tree
 // (kind 1, one topic per copy), and walking it from the first topic to the
-// end on the interview's own screens, Next after Next.
+// end, Next after Next, each question's items made as the screens make them.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,6 +11,7 @@
 #include "interview/zinItemSet.h"
 #include "interview/zinNodeLocator.h"
 #include "interview/ztfItemGroup.h"
+#include "tests/support/item_screen.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ void InterviewWalk(benchmark::State& state) {
   zinInterviewTree tree(&status, r.set, 1, nullptr, nullptr, -1);
   if (status != 0) std::abort();
   int screens = 0;
+  ItemScreen screen;  // each question's items are made as the screens make them
   for (auto _ : state) {
     ztfItemGroup group(&status, r.set, 0, 1);
     group.AddTree(&tree, false);
@@ -42,6 +44,7 @@ void InterviewWalk(benchmark::State& state) {
     auto list = std::make_unique<ztfItemGroup::SetList>();
     list->push_back(std::make_unique<zinAnswerItemSet>(&status, r.set, std::move(locator), false));
     group.Start(&status, std::move(list));
+    if (status == 0) group.GetCurrentAnswerSet()->GetManager().SetScreen(&screen);
     std::uint32_t reached = zin::kGroupQuestion;
     screens = 0;
     while (status == 0 && reached == zin::kGroupQuestion) {

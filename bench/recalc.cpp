@@ -157,6 +157,7 @@ void DefaultLibraryChangeDrained(benchmark::State& state) {
     r.Set(r.changed, "BOX1", ++value);
     r.Drain();
   }
+  if (r.calcStatus != 0) state.SkipWithError("the return's calculation failed");
 }
 
 void DefaultLibraryFullRecalculation(benchmark::State& state) {
@@ -165,6 +166,7 @@ void DefaultLibraryFullRecalculation(benchmark::State& state) {
     if (r.queue->QueueFormSetNodes(r.set, 1) != 0) state.SkipWithError("queueing failed");
     r.Drain();
   }
+  if (r.calcStatus != 0) state.SkipWithError("the return's calculation failed");
 }
 
 }  // namespace
