@@ -90,7 +90,7 @@ struct DefaultReturn {
     Set(schd, "STCOST", 4000, 1);
     Set(schd, "LTSALES", 20000, 1);
     Set(schd, "LTCOST", 8000, 1);
-    Make("SCHSE", 0);
+    Make("SCHSE", 1);
     Drain();
     changed = Make("W2", 1);
   }

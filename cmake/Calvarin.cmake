@@ -20,6 +20,15 @@ function(calvarin_library name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER srcs EXCLUDE REGEX "/CMakeFiles/")
+  set(cpps ${srcs})
+  list(FILTER cpps INCLUDE REGEX "\\.cpp$")
+  if(NOT cpps)
+    # A level that holds no code yet (or only headers) still has its target,
+    # so that the levels above can declare their use of it.
+    add_library(${name} INTERFACE ${srcs})
+    target_link_libraries(${name} INTERFACE calvarin_options ${ARG_DEPENDS})
+    return()
+  endif()
   add_library(${name} STATIC ${srcs})
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
   target_link_libraries(${name} PUBLIC calvarin_options ${ARG_DEPENDS})

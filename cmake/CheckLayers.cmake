@@ -1,21 +1,37 @@
-# Checks every #include of the source folders against the layer table of
-# docs/architecture.md. Run as: cmake -DROOT=<source dir> -P CheckLayers.cmake
+# Checks the source tree against the layer table of docs/architecture.md.
+# Run as: cmake -DROOT=<source dir> -P CheckLayers.cmake
 #
 # The table's rows name a folder (first `...` in the second column) and the
-# folders it may use (every `folder/` in the last column). A file belongs to
-# the row of the longest folder that holds it. Its includes must be
-#   - "name.h" without a folder: a file beside it;
-#   - "folder/...": its own row's folder, or below a folder its row may use;
-#   - <...>: a system header; Qt headers only inside platform/.
-# Relative includes ("../x.h") are refused everywhere. Test, benchmark and
-# fuzz folders may include any program folder and tests/support/ (and the
-# data in tests/fixtures/); a test folder may not include another's files.
+# folders it may use (every `folder/` in the last column), lowest level
+# first. A file belongs to the row of the longest folder that holds it.
+#   - Every folder holding sources (.h, .cpp, .c) outside tests/, bench/ and
+#     fuzz/ belongs to a row; a row uses only rows above it.
+#   - Includes must be
+#       "name.h" without a folder: a file beside it;
+#       "folder/...": its own row's folder, or below a folder its row may use;
+#       <...>: a system header; Qt headers only in .cpp files of the rows in
+#       qt_rows below.
+#     Relative includes ("../x.h") are refused everywhere. Test, benchmark
+#     and fuzz folders may include any program folder and tests/support/
+#     (and the data in tests/fixtures/); a test folder may not include
+#     another's files.
+#   - The targets made in a row's CMakeLists.txt files depend only on targets
+#     of their own row and the rows it uses; Qt is linked only in qt_rows.
 
 cmake_minimum_required(VERSION 3.20)
 
 if(NOT ROOT)
   message(FATAL_ERROR "CheckLayers: pass -DROOT=<source dir>")
 endif()
+
+# The layers that draw, serve and present: the only ones that see Qt
+# (-DQT_ROWS=... names others for the check's own fixture trees).
+set(qt_rows platform/wingdi/ platform/winsvc/ platform/winhost/)
+if(DEFINED QT_ROWS)
+  set(qt_rows ${QT_ROWS})
+endif()
+
+set(failures "")
 
 file(STRINGS "${ROOT}/docs/architecture.md" table_lines REGEX "^\\| *[0-9-]+ *\\|")
 set(rows "")
@@ -36,6 +52,12 @@ foreach(line IN LISTS table_lines)
   string(REGEX MATCHALL "`[a-z/]+/`" uses "${uses_cell}")
   string(REPLACE "`" "" uses "${uses}")
   string(MAKE_C_IDENTIFIER "${folder}" key)
+  foreach(use IN LISTS uses)
+    list(FIND rows "${use}" above)
+    if(above LESS 0)
+      list(APPEND failures "docs/architecture.md: ${folder} uses ${use}, which is not a row above it")
+    endif()
+  endforeach()
   set(uses_${key} "${uses}")
   list(APPEND rows "${folder}")
 endforeach()
@@ -68,39 +90,68 @@ function(starts_with text prefix out)
   endif()
 endfunction()
 
-set(failures "")
+# Whether the row `own` may use `path` (a folder path or a file below one).
+function(may_use own path out)
+  row_of("${path}" to)
+  if(to STREQUAL own)
+    set(${out} TRUE PARENT_SCOPE)
+    return()
+  endif()
+  string(MAKE_C_IDENTIFIER "${own}" key)
+  foreach(use IN LISTS uses_${key})
+    starts_with("${path}" "${use}" hit)
+    if(hit)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# Top-level folders of the program: everything but the build trees, hidden
+# folders and the folders that hold no program code.
+file(GLOB top_entries RELATIVE "${ROOT}" "${ROOT}/*")
+set(program_tops "")
+foreach(entry IN LISTS top_entries)
+  if(IS_DIRECTORY "${ROOT}/${entry}" AND NOT entry MATCHES "^(\\.|build)"
+     AND NOT entry MATCHES "^(tests|bench|fuzz|cmake|scripts|docs)$")
+    list(APPEND program_tops "${entry}/")
+  endif()
+endforeach()
+
 set(checked 0)
-set(scan_folders ${rows} tests/ bench/ fuzz/)
-list(REMOVE_DUPLICATES scan_folders)
+set(scan_folders ${program_tops} tests/ bench/ fuzz/)
 foreach(top IN LISTS scan_folders)
   if(NOT IS_DIRECTORY "${ROOT}/${top}")
     continue()
   endif()
-  file(GLOB_RECURSE sources RELATIVE "${ROOT}" "${ROOT}/${top}*.h" "${ROOT}/${top}*.cpp")
+  file(GLOB_RECURSE sources RELATIVE "${ROOT}"
+       "${ROOT}/${top}*.h" "${ROOT}/${top}*.cpp" "${ROOT}/${top}*.c")
+  starts_with("${top}" "tests/" in_tests)
+  starts_with("${top}" "bench/" in_bench)
+  starts_with("${top}" "fuzz/" in_fuzz)
   foreach(src IN LISTS sources)
-    # Each file once, under its own (longest) row.
-    row_of("${src}" own)
-    starts_with("${src}" "tests/" in_tests)
-    starts_with("${src}" "bench/" in_bench)
-    starts_with("${src}" "fuzz/" in_fuzz)
-    if(NOT own STREQUAL top AND NOT in_tests AND NOT in_bench AND NOT in_fuzz)
-      continue()
-    endif()
-    if((in_tests OR in_bench OR in_fuzz) AND NOT top MATCHES "^(tests|bench|fuzz)/$")
-      continue()
-    endif()
     math(EXPR checked "${checked} + 1")
     get_filename_component(dir "${src}" DIRECTORY)
     string(REGEX MATCH "^tests/[^/]+/" test_folder "${src}")
-    starts_with("${own}" "platform/" in_platform)
-    string(MAKE_C_IDENTIFIER "${own}" key)
+    set(own "")
+    if(NOT (in_tests OR in_bench OR in_fuzz))
+      row_of("${src}" own)
+      if(own STREQUAL "")
+        list(APPEND failures "${src}: its folder ${dir}/ is not a row of the layer table")
+        continue()
+      endif()
+    endif()
+    list(FIND qt_rows "${own}" qt_row)
     file(STRINGS "${ROOT}/${src}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(inc IN LISTS includes)
       string(REGEX MATCH "[<\"]([^>\"]+)[>\"]" _ "${inc}")
       set(target "${CMAKE_MATCH_1}")
       if(inc MATCHES "#[ \t]*include[ \t]*<")
-        if(target MATCHES "^Q[A-Za-z]" AND NOT in_platform)
-          list(APPEND failures "${src}: <${target}>: only platform/ may include Qt")
+        if(target MATCHES "^Q[A-Za-z]")
+          if(qt_row LESS 0 OR NOT src MATCHES "\\.cpp$")
+            list(APPEND failures "${src}: <${target}>: Qt only in .cpp files of ${qt_rows}")
+          endif()
         endif()
         continue()
       endif()
@@ -128,18 +179,9 @@ foreach(top IN LISTS scan_folders)
         endif()
         continue()
       endif()
-      row_of("${target}" to)
-      if(to STREQUAL own)
-        continue()
-      endif()
-      set(allowed FALSE)
-      foreach(use IN LISTS uses_${key})
-        starts_with("${target}" "${use}" hit)
-        if(hit)
-          set(allowed TRUE)
-        endif()
-      endforeach()
+      may_use("${own}" "${target}" allowed)
       if(NOT allowed)
+        row_of("${target}" to)
         if(to STREQUAL "")
           set(to "a folder outside the layer table")
         endif()
@@ -149,9 +191,65 @@ foreach(top IN LISTS scan_folders)
   endforeach()
 endforeach()
 
+# CMake targets: first which row makes each target, then each dependency.
+set(cmake_files "")
+foreach(top IN LISTS program_tops)
+  file(GLOB_RECURSE found RELATIVE "${ROOT}" "${ROOT}/${top}CMakeLists.txt")
+  list(APPEND cmake_files ${found})
+endforeach()
+set(targets "")
+foreach(file IN LISTS cmake_files)
+  file(READ "${ROOT}/${file}" text)
+  string(REGEX REPLACE "#[^\n]*" "" text "${text}")
+  string(REGEX MATCHALL "(calvarin_library|add_library|add_executable)\\([ \t\n]*[A-Za-z0-9_]+" made "${text}")
+  row_of("${file}" own)
+  foreach(m IN LISTS made)
+    string(REGEX REPLACE ".*\\([ \t\n]*" "" name "${m}")
+    set(row_of_target_${name} "${own}")
+    list(APPEND targets "${name}")
+  endforeach()
+endforeach()
+foreach(file IN LISTS cmake_files)
+  file(READ "${ROOT}/${file}" text)
+  string(REGEX REPLACE "#[^\n]*" "" text "${text}")
+  string(REGEX MATCHALL "(calvarin_library|target_link_libraries)\\([^)]*\\)" calls "${text}")
+  if(NOT calls)
+    continue()  # only adds folders
+  endif()
+  row_of("${file}" own)
+  if(own STREQUAL "")
+    list(APPEND failures "${file}: its folder is not a row of the layer table")
+    continue()
+  endif()
+  list(FIND qt_rows "${own}" qt_row)
+  foreach(call IN LISTS calls)
+    string(REGEX REPLACE "^[a-z_]+\\(|\\)$" "" args "${call}")
+    string(REGEX REPLACE "[ \t\n]+" ";" args "${args}")
+    list(POP_FRONT args name)
+    foreach(dep IN LISTS args)
+      if(dep MATCHES "^(DEPENDS|PUBLIC|PRIVATE|INTERFACE)$" OR dep MATCHES "^\\$" OR dep STREQUAL "")
+        continue()
+      endif()
+      if(dep MATCHES "^Qt[0-9]*::")
+        if(qt_row LESS 0)
+          list(APPEND failures "${file}: ${name} links ${dep}: Qt only in ${qt_rows}")
+        endif()
+        continue()
+      endif()
+      if(NOT DEFINED row_of_target_${dep})
+        continue()  # not a target of a program folder (options, system libraries)
+      endif()
+      may_use("${own}" "${row_of_target_${dep}}" allowed)
+      if(NOT allowed)
+        list(APPEND failures "${file}: ${name} depends on ${dep}: ${own} may not use ${row_of_target_${dep}}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
 if(failures)
   list(LENGTH failures count)
   string(REPLACE ";" "\n  " text "${failures}")
-  message(FATAL_ERROR "${count} include(s) break the layering of docs/architecture.md:\n  ${text}")
+  message(FATAL_ERROR "${count} problem(s) break the layering of docs/architecture.md:\n  ${text}")
 endif()
 message(STATUS "Layering: ${checked} files follow docs/architecture.md")

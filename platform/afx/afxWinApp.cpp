@@ -1,8 +1,13 @@
 #include "platform/afx/afxWinApp.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <vector>
 
-#include "platform/winsvc/profile.h"
+#include "platform/winctl/winctl.h"
+#include "platform/winini/profile.h"
+#include "platform/winres/winres.h"
 
 AFX_IMPLEMENT_DYNAMIC(afxWinApp, afxCmdTarget)
 
@@ -21,6 +26,8 @@ afxWinApp::afxWinApp() {
 }
 
 afxWinApp::~afxWinApp() {
+  GlobalFree(m_hDevMode);
+  GlobalFree(m_hDevNames);
   if (g_app != this) return;
   wcSetMessageFilterHook(m_previousFilter);
   g_app = nullptr;
@@ -43,6 +50,21 @@ HINSTANCE afxGetResourceHandle() {
 }
 
 void afxSetResourceHandle(HINSTANCE module) { g_resources = module; }
+
+HINSTANCE afxFindResourceHandle(const zbsResName& name, const zbsResName& type) {
+  std::vector<HINSTANCE> order{afxGetResourceHandle(), g_app ? g_app->m_instance : nullptr};
+  for (HINSTANCE m : wrOpenModules()) order.push_back(m);
+  for (HINSTANCE m : order)
+    if (m && FindResource(m, name, type)) return m;
+  return nullptr;
+}
+
+std::string afxGetAppTitle() {
+  if (g_app && !g_app->m_appTitle.empty()) return g_app->m_appTitle;
+  std::string title;
+  if (!LoadResourceText(afxGetResourceHandle(), 0xE000, &title)) return {};
+  return title;
+}
 
 int afxWinApp::Run() {
   bool idle = true;
@@ -146,4 +168,107 @@ bool afxWinApp::WriteProfileString(const char* section, const char* entry, const
 
 bool afxWinApp::WriteProfileInt(const char* section, const char* entry, int value) const {
   return WriteProfileString(section, entry, std::to_string(value).c_str());
+}
+
+bool afxWinApp::GetPrinterDeviceDefaults(PRINTDLG* pd) {
+  if (!pd) return false;
+  if (!m_hDevNames) {
+    PRINTDLG defaults;
+    defaults.Flags = PD_RETURNDEFAULT;
+    if (!PrintDlg(&defaults)) return false;
+    m_hDevMode = defaults.hDevMode;
+    m_hDevNames = defaults.hDevNames;
+  }
+  pd->hDevMode = m_hDevMode;
+  pd->hDevNames = m_hDevNames;
+  return true;
+}
+
+int afxWinApp::DoPrintDialog(PRINTDLG* pd) {
+  if (!pd) return IDCANCEL;
+  PRINTDLG defaults;
+  (void)GetPrinterDeviceDefaults(&defaults);  // without a printer the dialog says so itself
+  // The dialog works on copies: Cancel leaves the held settings alone.
+  PRINTDLG run = *pd;
+  run.hDevMode = nullptr;
+  run.hDevNames = nullptr;
+  if (m_hDevMode) {
+    run.hDevMode = GlobalAlloc(GHND, GlobalSize(m_hDevMode));
+    std::memcpy(GlobalLock(run.hDevMode), GlobalLock(m_hDevMode), GlobalSize(m_hDevMode));
+    GlobalUnlock(run.hDevMode);
+    GlobalUnlock(m_hDevMode);
+  }
+  if (!PrintDlg(&run)) {
+    GlobalFree(run.hDevMode);
+    return IDCANCEL;
+  }
+  GlobalFree(m_hDevMode);
+  GlobalFree(m_hDevNames);
+  m_hDevMode = run.hDevMode;
+  m_hDevNames = run.hDevNames;
+  pd->hDevMode = m_hDevMode;
+  pd->hDevNames = m_hDevNames;
+  pd->hDC = run.hDC;
+  return IDOK;
+}
+
+bool afxWinApp::CreatePrinterDC(afxDC& dc) {
+  PRINTDLG pd;
+  if (!GetPrinterDeviceDefaults(&pd)) return false;
+  const auto* names = static_cast<const char*>(GlobalLock(m_hDevNames));
+  DEVNAMES header;
+  std::memcpy(&header, names, sizeof header);
+  DEVMODE dm;
+  bool haveMode = m_hDevMode && GlobalSize(m_hDevMode) >= sizeof dm;
+  if (haveMode) std::memcpy(&dm, GlobalLock(m_hDevMode), sizeof dm);
+  bool ok = dc.CreateDC(names + header.wDriverOffset, names + header.wDeviceOffset, names + header.wOutputOffset,
+                        haveMode ? &dm : nullptr);
+  if (haveMode) GlobalUnlock(m_hDevMode);
+  GlobalUnlock(m_hDevNames);
+  return ok;
+}
+
+void afxWinApp::LoadStdProfileSettings(int max) {
+  m_recentMax = max < 1 ? 1 : max;
+  m_recentFiles.clear();
+  for (int i = 1; i <= m_recentMax; ++i) {
+    std::string entry = GetProfileString("Recent File List", ("File" + std::to_string(i)).c_str(), "");
+    if (!entry.empty()) m_recentFiles.push_back(entry);
+  }
+}
+
+void afxWinApp::AddToRecentFileList(const std::string& path) {
+  if (path.empty()) return;
+  if (!m_recentMax) LoadStdProfileSettings();
+  auto same = [&](const std::string& e) {
+    return e.size() == path.size() && std::equal(e.begin(), e.end(), path.begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+  };
+  std::erase_if(m_recentFiles, same);
+  m_recentFiles.insert(m_recentFiles.begin(), path);
+  if (static_cast<int>(m_recentFiles.size()) > m_recentMax) m_recentFiles.resize(static_cast<std::size_t>(m_recentMax));
+  for (int i = 1; i <= m_recentMax; ++i) {
+    std::size_t n = static_cast<std::size_t>(i - 1);
+    const char* value = n < m_recentFiles.size() ? m_recentFiles[n].c_str() : nullptr;
+    (void)WriteProfileString("Recent File List", ("File" + std::to_string(i)).c_str(), value);  // the list in memory stays right
+  }
+}
+
+void afxWinApp::UpdateRecentFileMenu(HMENU menu) const {
+  int at = -1;
+  for (int i = 0; i < ::GetMenuItemCount(menu); ++i)
+    if (::GetMenuItemID(menu, i) == ID_FILE_MRU_FILE1) at = i;
+  if (at < 0) return;
+  for (UINT id = ID_FILE_MRU_FILE1; id < ID_FILE_MRU_FILE1 + 16; ++id) (void)::DeleteMenu(menu, id, MF_BYCOMMAND);
+  if (m_recentFiles.empty()) {
+    ::InsertMenu(menu, static_cast<UINT>(at), MF_BYPOSITION | MF_STRING | MF_GRAYED, ID_FILE_MRU_FILE1, "Recent File");
+    return;
+  }
+  for (std::size_t i = 0; i < m_recentFiles.size(); ++i) {
+    std::string text = "&" + std::to_string(i + 1) + " ";
+    for (char c : m_recentFiles[i]) text += c == '&' ? std::string("&&") : std::string(1, c);
+    ::InsertMenu(menu, static_cast<UINT>(at) + static_cast<UINT>(i), MF_BYPOSITION | MF_STRING,
+                 ID_FILE_MRU_FILE1 + static_cast<UINT>(i), text.c_str());
+  }
 }

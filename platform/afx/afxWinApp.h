@@ -5,7 +5,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "platform/afx/afxDC.h"
 #include "platform/afx/afxWnd.h"
 
 class afxWinApp : public afxCmdTarget {
@@ -21,6 +23,9 @@ class afxWinApp : public afxCmdTarget {
   // in the configuration directory); empty: "calvarin.ini".
   std::string m_profileName;
   int m_nCmdShow = SW_SHOWNORMAL;
+  // The application's title; empty: string AFX_IDS_APP_TITLE (0xE000) of
+  // the resource module (afxGetAppTitle).
+  std::string m_appTitle;
 
   HWND GetMainWnd() const { return m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr; }
 
@@ -57,6 +62,31 @@ class afxWinApp : public afxCmdTarget {
   bool WriteProfileString(const char* section, const char* entry, const char* value) const;
   bool WriteProfileInt(const char* section, const char* entry, int value) const;
 
+  // The application's printer settings (owned blocks, null until asked
+  // for). GetPrinterDeviceDefaults fetches the default printer's when none
+  // are held and hands copies of the handles' values to pd (the handles stay
+  // the application's); false when there is no printer.
+  // DoPrintDialog runs the print setup dialog over the held settings and
+  // keeps the chosen ones: IDOK or IDCANCEL. CreatePrinterDC makes a DC
+  // for the held (else the default) printer settings.
+  bool GetPrinterDeviceDefaults(PRINTDLG* pd);
+  int DoPrintDialog(PRINTDLG* pd);
+  bool CreatePrinterDC(afxDC& dc);
+  HGLOBAL m_hDevMode = nullptr;
+  HGLOBAL m_hDevNames = nullptr;
+
+  // The recent-file list ([Recent File List] File1.. of the profile, most
+  // recent first, at most max entries). LoadStdProfileSettings reads it;
+  // AddToRecentFileList puts a path first (an entry of the same path, in
+  // any case, moves up) and the list is written back at once.
+  void LoadStdProfileSettings(int max = 4);
+  void AddToRecentFileList(const std::string& path);
+  const std::vector<std::string>& GetRecentFiles() const { return m_recentFiles; }
+  // The menu's recent-file entries: the item ID_FILE_MRU_FILE1 and those
+  // after it become "&1 path" .. (ID_FILE_MRU_FILE1 + n - 1); an empty list
+  // leaves one greyed "Recent File" item.
+  void UpdateRecentFileMenu(HMENU menu) const;
+
   // The message taken last by PumpMessage.
   const MSG& GetCurrentMessage() const { return m_msgCur; }
 
@@ -66,6 +96,8 @@ class afxWinApp : public afxCmdTarget {
   POINT m_lastMouse{-1, -1};
   UINT m_lastMouseMessage = 0;
   int m_exitCode = 0;
+  std::vector<std::string> m_recentFiles;
+  int m_recentMax = 0;  // 0: the list was never loaded and is not kept
 
  private:
   wcMessageFilterHook m_previousFilter;
@@ -81,4 +113,14 @@ int afxWinMain();
 // The module strings and other resources load from: the one set by
 // afxSetResourceHandle, else the application's instance module.
 HINSTANCE afxGetResourceHandle();
+// The module that holds a resource: the current resource module, then the
+// application's instance module, then every other open module in load
+// order; null when none has it.
+HINSTANCE afxFindResourceHandle(const zbsResName& name, const zbsResName& type);
+// The framework's first recent-file command; the list uses four from it.
+inline constexpr UINT ID_FILE_MRU_FILE1 = 57616;
+// The application's title: its m_appTitle when set, else string 0xE000 of
+// the resource module, else empty. Boxes whose caption is the application's
+// name show it.
+std::string afxGetAppTitle();
 void afxSetResourceHandle(HINSTANCE module);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/winres/wrtemplates.h"
 #include "platform/winsvc/winsvc.h"
 
 namespace ws {
@@ -16,6 +17,16 @@ std::string ProgramDirectory();
 // Makes sure a Qt GUI application exists (offscreen when there is no
 // display); false when none can be made.
 bool EnsureQtApp();
+// The PDF printer's current DEVMODE, and setting it (the properties dialog);
+// the DEVMODE a printer handle holds (null for a stale handle).
+DEVMODE PrinterDevMode();
+void SetPrinterDevMode(const DEVMODE& dm);
+DEVMODE* DevModeOfPrinter(HANDLE_PRINTER printer);
+// A visible child item of a dialog template of the common dialogs.
+wrDialogItem DialogItem(int id, std::uint16_t windowClass, std::uint32_t style, int x, int y, int cx, int cy,
+                        const char* title = "");
+// The error CommDlgExtendedError answers next.
+void SetDialogError(DWORD error);
 // Resets of the single parts (wsResetServices calls them).
 void ResetClipboard();
 void ResetDrops();
@@ -24,4 +35,5 @@ void ResetLibraries();
 void ResetPrinting();
 void ResetExec();
 void ResetDialogs();
+void ResetGlobalMemory();
 }  // namespace ws

@@ -52,11 +52,11 @@ TEST(InstalledLibrary, TheProgramsFolderListFindsIt) {
     auto* ret = new ztfTaxReturn(&st, &engine);
     auto* set = new ztfFormSet(&st, ret, "FED");
     ASSERT_EQ(st, 0);
-    for (const char* name : {"F1040", "SCHA", "SCHB", "SCHD", "SCHSE"}) {
+    for (const char* name : {"F1040", "SCHA", "SCHB", "SCHD"}) {
       EXPECT_NE(set->CreateFormCopy(&st, zbsId8(name), 0, 0), nullptr) << name;
       EXPECT_EQ(st, 0) << name;
     }
-    for (const char* name : {"W2", "F1099INT", "F1099DIV", "F1099R", "SCHC"}) {
+    for (const char* name : {"W2", "F1099INT", "F1099DIV", "F1099R", "SCHC", "SCHSE"}) {
       EXPECT_NE(set->CreateFormCopy(&st, zbsId8(name), 1, 0), nullptr) << name;
       EXPECT_EQ(st, 0) << name;
     }

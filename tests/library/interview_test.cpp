@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "calc/zCalcItemData.h"
 #include "formlib/zfdFormDef.h"
@@ -118,7 +119,8 @@ class InterviewUser : public DefaultReturnTest {
   }
 
   // Answers one item from the entries still pending; a question that makes
-  // a new copy is answered when the entries name that copy.
+  // a new copy is answered when the entries name that copy (a choice with
+  // its first answer).
   void Answer(zinItem& item) {
     bool exists = true;
     const std::string where = Where(item, &exists);
@@ -128,12 +130,14 @@ class InterviewUser : public DefaultReturnTest {
     }
     auto entry = pending.find(where);
     std::string value;
+    bool makesCopy = false;
     if (entry != pending.end()) {
       value = entry->second;
     } else if (!exists && where.find('#') < where.find('.')) {
       const std::string copy = where.substr(0, where.find('.') + 1);
       if (pending.lower_bound(copy) == pending.end() || pending.lower_bound(copy)->first.rfind(copy, 0) != 0) return;
       value = "Copy " + copy.substr(copy.find('#') + 1, copy.size() - copy.find('#') - 2);
+      makesCopy = true;
     } else {
       return;
     }
@@ -145,7 +149,7 @@ class InterviewUser : public DefaultReturnTest {
       check->SetCheckState(&st, value == "0" ? 0 : 1);
     } else if (auto* choice = dynamic_cast<zinItem1417*>(&item)) {
       const zinTextList& answers = choice->GetChoiceValues().empty() ? choice->GetChoiceTexts() : choice->GetChoiceValues();
-      std::int16_t index = -1;
+      std::int16_t index = makesCopy && !answers.empty() ? 0 : -1;
       for (std::size_t i = 0; i < answers.size(); ++i)
         if (answers[i].GetText() != nullptr && value == answers[i].GetText()) index = static_cast<std::int16_t>(i);
       ASSERT_GE(index, 0) << where << " offers no choice " << value;
@@ -274,8 +278,11 @@ class InterviewFields : public InterviewUser {
 // Every input field (one that no formula of its form computes) has its key
 // in the interview, the key names a topic of the tree, and that topic's
 // screens ask the field exactly once; a failure says what to add when a
-// form gains a field without a question. Filing separately shows every
-// question that depends on the filing status.
+// form gains a field without a question. Filing separately shows the
+// questions that depend on the filing status, but for those of a joint
+// return (the spouse's and the owners' answers). Supporting details (form
+// kind 8) are entered from the line they itemize, and a field named after
+// a table is the table's place on the page, not an entry.
 TEST_F(InterviewFields, EveryInputFieldHasOneQuestionAndOneKey) {
   ASSERT_NO_FATAL_FAILURE(Enter("F1040.FS=3"));
   zbsStatus st = 0;
@@ -284,15 +291,18 @@ TEST_F(InterviewFields, EveryInputFieldHasOneQuestionAndOneKey) {
   zfdFormDefSet* definitions = set->GetFormDefinition();
   ASSERT_NE(definitions, nullptr);
   // Every form first, so that no question reads as one making a new copy.
+  auto asked = [&](std::uint16_t f) { return definitions->GetForm(f)->GetKind() != 8; };
   for (std::uint16_t f = 0; f < definitions->GetFormCount(); ++f) {
     const std::string name = definitions->GetForm(f)->GetName();
+    if (!asked(f)) continue;
     ASSERT_NE(Form(name, MultiCopy(name) ? 1 : 0), nullptr) << name;
   }
-  std::map<std::pair<std::string, std::uint16_t>, std::multiset<std::string>> topics;
+  std::map<std::tuple<std::string, std::uint16_t, std::string>, std::multiset<std::string>> topics;
   int inputs = 0;
   for (std::uint16_t f = 0; f < definitions->GetFormCount(); ++f) {
     zfdFormDef* definition = definitions->GetForm(f);
     const std::string name = definition->GetName();
+    if (!asked(f)) continue;
     zCalcDefinitionData calc;
     ASSERT_EQ(calc.Load(definition), 0) << name;
     ztfForm* form = Form(name, MultiCopy(name) ? 1 : 0);
@@ -306,6 +316,7 @@ TEST_F(InterviewFields, EveryInputFieldHasOneQuestionAndOneKey) {
       if (!computed && record != nullptr) {
         std::string key(reinterpret_cast<const char*>(record), 8);
         key.erase(key.find_last_not_of(' ') + 1);
+        if (definition->FindTable(zbsId8(key.c_str())) != 0) continue;
         fields.emplace_back(key, definition->FindTableOfField(n) != 0 ? 1 : 0);
       }
     }
@@ -318,16 +329,27 @@ TEST_F(InterviewFields, EveryInputFieldHasOneQuestionAndOneKey) {
       int found = 0;
       zinInterviewNode* node = tree->FindNodeForField(&st, form, Field(form, field), row, &found);
       ASSERT_EQ(st, 0) << where;
-      ASSERT_NE(node, nullptr) << fix;
+      if (node == nullptr) {
+        ADD_FAILURE() << fix;
+        continue;
+      }
       EXPECT_EQ(found, 0) << fix << " (only the form's fallback topic was found)";
       zbsStatus pathStatus = 0;
       ztfCopyPath path;
       node->BuildCopyPath(&pathStatus, &path);
       const std::uint16_t copy = path.GetCount() != 0 ? path.GetAt(static_cast<std::uint16_t>(path.GetCount() - 1)) : 0;
-      auto& asked = topics[{node->GetItemName(), copy}];
-      if (asked.empty()) asked = AskedBy(node->GetItemName(), copy);
-      EXPECT_EQ(asked.count(where), 1u) << where << " is asked " << asked.count(where) << " times by the topic "
-                                        << node->GetItemName() << " its key names";
+      std::size_t times = 0;
+      for (const char* status : {"3", "2"}) {
+        auto& asked = topics[{node->GetItemName(), copy, status}];
+        if (asked.empty()) {
+          ASSERT_NO_FATAL_FAILURE(Enter(std::string("F1040.FS=") + status));
+          asked = AskedBy(node->GetItemName(), copy);
+        }
+        times = asked.count(where);
+        if (times != 0) break;
+      }
+      EXPECT_EQ(times, 1u) << where << " is asked " << times << " times by the topic " << node->GetItemName()
+                           << " its key names";
     }
   }
   EXPECT_GT(inputs, 0);
@@ -377,7 +399,7 @@ TEST_F(InterviewUser, WageTopicsFollowTheW2Copies) {
   EXPECT_EQ(Back(), zin::kGroupQuestion);
   EXPECT_EQ(Back(), zin::kGroupQuestion);
   EXPECT_EQ(CurrentCopy(), 1);
-  ASSERT_EQ(screen.items.size(), 7u);
+  ASSERT_EQ(screen.items.size(), 8u);  // boxes 1-7 and 9
   type(0, "1500");
   ASSERT_EQ(Step(), zin::kGroupQuestion);
   ASSERT_EQ(Step(), zin::kGroupQuestion);

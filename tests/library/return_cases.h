@@ -1,7 +1,7 @@
 // Whole 1998 returns: each row is a short description of the entries and
 // the lines expected, worked out by hand from the 1998 Form 1040
-// instructions, the Tax Table and the Tax Rate Schedules (the working is in
-// the comment above each row). The rows are entered on the forms
+// instructions, the Schedule D and SE instructions, the Tax Table and the
+// Tax Rate Schedules (the working is in the comment above each row). The rows are entered on the forms
 // (returns_test.cpp) and answered through the interview (interview_test.cpp).
 #pragma once
 
@@ -130,27 +130,126 @@ inline const ReturnCase kReturns[] = {
     // 28% = 4,635.50 -> 4,636. Total tax 4,636 + 4,875 = 9,511; withheld 500.
     {"self-employed with schedules B, C, D and SE",
      "F1040.FS=1 F1040.L6A=1 SCHC#1.L1=40000 SCHC#1.L8=1000 SCHC#1.L18=2000 SCHC#1.L24B=1000 "
-     "SCHC#2.L1=10000 SCHC#2.L27=12000 SCHSE.NAME=Ida F1099INT#1.PAYER=Bank F1099INT#1.BOX1=300 "
+     "SCHC#2.L1=10000 SCHC#2.L27=12000 SCHSE#1.NAME=Ida F1099INT#1.PAYER=Bank F1099INT#1.BOX1=300 "
      "F1099INT#2.PAYER=Thrift F1099INT#2.BOX1=250 F1099INT#2.BOX3=50 SCHB.XPAYER[1]=Loan SCHB.XAMOUNT[1]=100 "
      "F1099DIV#1.PAYER=Fund F1099DIV#1.BOX1A=500 F1099DIV#1.BOX1B=500 SCHD.STSALES[1]=1000 "
      "SCHD.STCOST[1]=6000 SCHD.LTSALES[1]=3000 SCHD.LTCOST[1]=2000 F1099R#1.IRA=1 F1099R#1.BOX1=5000 "
      "F1099R#1.BOX2A=5000 F1099R#1.BOX4=500",
-     "SCHC#1.L24C=500 SCHC#1.L28=3500 SCHC#1.L31=36500 SCHC#2.L31=-2000 F1040.L12=34500 SCHSE.L4=31861 "
-     "SCHSE.L5=4875 SCHSE.L6=2438 SCHB.IAMOUNT[1]=300 SCHB.IAMOUNT[2]=300 SCHB.IAMOUNT[3]=none SCHB.L2=700 "
+     "SCHC#1.L24C=500 SCHC#1.L28=3500 SCHC#1.L31=36500 SCHC#2.L31=-2000 F1040.L12=34500 SCHSE#1.L4=31861 "
+     "SCHSE#1.L5=4875 SCHSE#1.L6=2438 SCHSE#1.LONG=0 SCHSE#1.B12=none SCHB.IAMOUNT[1]=300 SCHB.IAMOUNT[2]=300 SCHB.IAMOUNT[3]=none SCHB.L2=700 "
      "SCHB.L4=700 SCHB.DAMOUNT[1]=500 SCHB.L10=500 F1040.L8A=700 F1040.L9=500 SCHD.STGAIN[1]=-5000 "
      "SCHD.L7=-5000 SCHD.L16=1000 SCHD.L17=-4000 SCHD.L18=-3000 SCHD.STCARRY=1000 SCHD.LTCARRY=none "
      "SCHD.L54=none F1040.L13=-3000 F1040.L15A=5000 F1040.L15B=5000 F1040.L22=37700 F1040.L27=2438 "
      "F1040.L33=35262 F1040.L39=28312 F1040.L40=4636 F1040.L50=4875 F1040.L56=9511 F1040.L57=500 "
      "F1040.L68=9011"},
     // A long-term loss carried over: short 1,000, long -8,000, net -7,000 of
-    // which 3,000 is allowed. 40,000 - 3,000 - 4,250 - 2,700 = 30,050. Worksheet:
-    // line 4 = 32,750 + 3,000 + 2,700 = 38,450, line 5 = 3,000; no short-term
-    // loss (line 6 = 0); long-term: 8,000 - (1,000 + (3,000 - 0)) = 4,000.
+    // which 3,000 is allowed. 40,000 - 3,000 - 4,250 - 2,700 = 30,050. Capital
+    // Loss Carryover Worksheet: line 1 (Form 1040, line 37, before exemptions)
+    // 32,750; line 3 = 32,750 + 3,000 = 35,750; line 4 = 3,000; no short-term
+    // loss (line 5 = 0); long-term: 8,000 - (1,000 + (3,000 - 0)) = 4,000.
     {"long-term loss carryover",
      "F1040.FS=1 F1040.L6A=1 W2#1.BOX1=40000 SCHD.STSALES[1]=2000 SCHD.STCOST[1]=1000 "
      "SCHD.LTSALES[1]=1000 SCHD.LTCOST[1]=9000",
      "SCHD.L7=1000 SCHD.L16=-8000 SCHD.L17=-7000 SCHD.L18=-3000 F1040.L13=-3000 F1040.L37=32750 "
      "F1040.L39=30050 SCHD.STCARRY=none SCHD.LTCARRY=4000 SCHD.L54=none"},
+    // The worksheet with line 37 below zero: wages 2,000, a short-term loss of
+    // 5,000, 3,000 allowed. Line 22 -1,000; line 37 -1,000 - 4,250 = -5,250.
+    // Worksheet line 3: -5,250 + 3,000 = -2,250, so 0; line 4 = 0 (no loss was
+    // used up); short-term carryover 5,000 - (0 + 0) = 5,000.
+    {"capital loss carryover, line 37 below zero",
+     "F1040.FS=1 F1040.L6A=1 W2#1.BOX1=2000 SCHD.STSALES[1]=1000 SCHD.STCOST[1]=6000",
+     "SCHD.L7=-5000 SCHD.L16=0 SCHD.L18=-3000 F1040.L22=-1000 F1040.L37=-5250 F1040.L39=0 "
+     "SCHD.STCARRY=5000 SCHD.LTCARRY=none"},
+    // Line 37 exactly zero: wages 7,250, a short-term loss of 5,000. 7,250 -
+    // 3,000 - 4,250 = 0. Line 3 = 0 + 3,000; line 4 = 3,000; short-term
+    // carryover 5,000 - 3,000 = 2,000.
+    {"capital loss carryover, line 37 zero",
+     "F1040.FS=1 F1040.L6A=1 W2#1.BOX1=7250 SCHD.STSALES[1]=1000 SCHD.STCOST[1]=6000",
+     "F1040.L37=0 SCHD.STCARRY=2000 SCHD.LTCARRY=none"},
+    // A long-term loss with line 37 below zero: wages 6,250, long-term loss
+    // 5,000. 6,250 - 3,000 - 4,250 = -1,000. Line 3 = -1,000 + 3,000 = 2,000;
+    // line 4 = 2,000; no short-term loss (line 5 = 0, line 11 = 2,000);
+    // long-term carryover 5,000 - (0 + 2,000) = 3,000.
+    {"long-term capital loss carryover, line 37 below zero",
+     "F1040.FS=1 F1040.L6A=1 W2#1.BOX1=6250 SCHD.LTSALES[1]=1000 SCHD.LTCOST[1]=6000",
+     "SCHD.L7=0 SCHD.L16=-5000 SCHD.L18=-3000 F1040.L37=-1000 SCHD.STCARRY=none SCHD.LTCARRY=3000"},
+    // Long Schedule SE: wages of 65,000 (social security wages 65,000) and a
+    // business earning 20,000. Net earnings 20,000 x 92.35% = 18,470; 65,000 +
+    // 18,470 passes 68,400, so Section B. Line 9: 68,400 - 65,000 = 3,400;
+    // line 10: 3,400 x 12.4% = 421.60 -> 422; line 11: 18,470 x 2.9% = 535.63
+    // -> 536; line 12: 958; line 13: 479. Income 85,000 - 479 = 84,521;
+    // - 4,250 = 80,271; - 2,700 = 77,571. Row 77,550-77,600: 13,896.50 +
+    // (77,575 - 61,400) x 31% = 18,910.75 -> 18,911. Total tax 18,911 + 958 =
+    // 19,869; withheld 9,000; owed 10,869.
+    {"long schedule SE with wages",
+     "F1040.FS=1 F1040.L6A=1 W2#1.BOX1=65000 W2#1.BOX2=9000 W2#1.BOX3=65000 SCHC#1.L1=20000 SCHSE#1.OWNER=1",
+     "SCHSE#1.L2=20000 SCHSE#1.L3=20000 SCHSE#1.LONG=1 SCHSE#1.L4=none SCHSE#1.L5=none SCHSE#1.B4A=18470 "
+     "SCHSE#1.B6=18470 SCHSE#1.B7=68400 SCHSE#1.B8A=65000 SCHSE#1.B8C=65000 SCHSE#1.B9=3400 SCHSE#1.B10=422 "
+     "SCHSE#1.B11=536 SCHSE#1.B12=958 SCHSE#1.B13=479 F1040.L27=479 F1040.L33=84521 F1040.L39=77571 "
+     "F1040.L40=18911 F1040.L50=958 F1040.L56=19869 F1040.L57=9000 F1040.L68=10869"},
+    // The choice of schedule at its boundary, social security wages 60,000.
+    // A profit of 9,096 gives net earnings 8,400.16 -> 8,400: 60,000 + 8,400 is
+    // not more than 68,400, so the short schedule: 8,400 x 15.3% = 1,285.20 ->
+    // 1,285; half 642.50 -> 643.
+    {"schedule SE at the base: short",
+     "F1040.FS=1 W2#1.BOX1=60000 W2#1.BOX3=60000 SCHC#1.L1=9096 SCHSE#1.OWNER=1",
+     "SCHSE#1.LONG=0 SCHSE#1.L4=8400 SCHSE#1.L5=1285 SCHSE#1.L6=643 SCHSE#1.B12=none F1040.L50=1285 "
+     "F1040.L27=643"},
+    // A profit of 9,097: 8,401.08 -> 8,401 passes the base by one dollar: the
+    // long schedule. Line 9: 8,400; line 10: 8,400 x 12.4% = 1,041.60 -> 1,042;
+    // line 11: 8,401 x 2.9% = 243.63 -> 244; line 12: 1,286; line 13: 643.
+    {"schedule SE past the base: long",
+     "F1040.FS=1 W2#1.BOX1=60000 W2#1.BOX3=60000 SCHC#1.L1=9097 SCHSE#1.OWNER=1",
+     "SCHSE#1.LONG=1 SCHSE#1.L4=none SCHSE#1.B6=8401 SCHSE#1.B9=8400 SCHSE#1.B10=1042 SCHSE#1.B11=244 "
+     "SCHSE#1.B12=1286 SCHSE#1.B13=643 F1040.L50=1286 F1040.L27=643"},
+    // Social security wages and tips (boxes 3 and 7) over the base on their
+    // own: line 9 is 0, only the 2.9% remains. 10,000 x 92.35% = 9,235; x 2.9%
+    // = 267.82 -> 268; half 134.
+    {"schedule SE with wages over the base",
+     "W2#1.BOX1=72000 W2#1.BOX3=66000 W2#1.BOX7=4000 SCHC#1.L1=10000 SCHSE#1.OWNER=1",
+     "SCHSE#1.LONG=1 SCHSE#1.B8A=70000 SCHSE#1.B9=0 SCHSE#1.B10=0 SCHSE#1.B11=268 SCHSE#1.B12=268 "
+     "SCHSE#1.B13=134"},
+    // Both spouses self-employed, each with wages. Yours: W-2 50,000, business
+    // 30,000: net earnings 27,705; 77,705 passes the base: line 9 18,400; line
+    // 10: 18,400 x 12.4% = 2,281.60 -> 2,282; line 11: 27,705 x 2.9% = 803.45 ->
+    // 803; line 12: 3,085; line 13: 1,542.50 -> 1,543. Your spouse's: W-2
+    // 30,000, business 10,000 - 2,000 = 8,000: net earnings 7,388; 37,388 is
+    // under the base: short, 7,388 x 15.3% = 1,130.36 -> 1,130; half 565. Line
+    // 50: 4,215; line 27: 2,108. Income 80,000 + 38,000 = 118,000; AGI
+    // 115,892; - 7,100 - 5,400 = 103,392; schedule 23,138.50 + 1,092 x 31% =
+    // 23,477.02 -> 23,477. Total tax 27,692; withheld 9,000; owed 18,692.
+    {"both spouses self-employed with wages",
+     "F1040.FS=2 F1040.L6A=1 F1040.L6B=1 W2#1.BOX1=50000 W2#1.BOX2=6000 W2#1.BOX3=50000 W2#2.OWNER=2 "
+     "W2#2.BOX1=30000 W2#2.BOX2=3000 W2#2.BOX3=30000 SCHC#1.L1=30000 SCHC#2.OWNER=2 SCHC#2.L1=10000 "
+     "SCHC#2.L27=2000 SCHSE#1.OWNER=1 SCHSE#2.OWNER=2",
+     "SCHSE#1.L2=30000 SCHSE#1.LONG=1 SCHSE#1.B8A=50000 SCHSE#1.B9=18400 SCHSE#1.B10=2282 SCHSE#1.B11=803 "
+     "SCHSE#1.B12=3085 SCHSE#1.B13=1543 SCHSE#2.L2=8000 SCHSE#2.LONG=0 SCHSE#2.L4=7388 SCHSE#2.L5=1130 "
+     "SCHSE#2.L6=565 F1040.L12=38000 F1040.L27=2108 F1040.L33=115892 F1040.L39=103392 F1040.L40=23477 "
+     "F1040.L50=4215 F1040.L56=27692 F1040.L57=9000 F1040.L68=18692"},
+    // Both spouses self-employed without wages: the base applies to each.
+    // Yours: 50,000 x 92.35% = 46,175; x 15.3% = 7,064.78 -> 7,065; half
+    // 3,532.50 -> 3,533. Your spouse's: 80,000 -> 73,880, over the base:
+    // 10,465.20 + 5,480 x 2.9% = 10,624.12 -> 10,624; half 5,312. Line 50:
+    // 17,689; line 27: 8,845. AGI 121,155; - 7,100 - 5,400 = 108,655;
+    // 23,138.50 + 6,355 x 31% = 25,108.55 -> 25,109; total 42,798, all owed.
+    {"both spouses self-employed without wages",
+     "F1040.FS=2 F1040.L6A=1 F1040.L6B=1 SCHC#1.L1=50000 SCHC#2.OWNER=2 SCHC#2.L1=80000 SCHSE#1.OWNER=1 "
+     "SCHSE#2.OWNER=2",
+     "SCHSE#1.L4=46175 SCHSE#1.L5=7065 SCHSE#1.L6=3533 SCHSE#2.L4=73880 SCHSE#2.L5=10624 SCHSE#2.L6=5312 "
+     "SCHSE#2.LONG=0 F1040.L50=17689 F1040.L27=8845 F1040.L33=121155 F1040.L39=108655 F1040.L40=25109 "
+     "F1040.L56=42798 F1040.L68=42798"},
+    // A retiree, 65 or older, whose benefits had tax withheld, with a pension
+    // and gambling winnings from a W-2G. Benefits worksheet: half of 12,000 =
+    // 6,000 + 21,000 = 27,000; 2,000 over 25,000; taxable 1,000. Income 20,000
+    // + 1,000 + 1,000 = 22,000; - 5,300 (4,250 + 1,050) - 2,700 = 14,000; row
+    // 14,000-14,050: 14,025 x 15% = 2,103.75 -> 2,104. Withheld: 2,000 from
+    // the pension, 1,200 from the benefits (SSA-1099), 250 from the W-2G:
+    // 3,450; refund 1,346.
+    {"benefits and winnings with tax withheld",
+     "F1040.FS=1 F1040.L6A=1 F1040.AGE65=1 F1040.L20A=12000 F1040.SSWH=1200 F1040.L21=1000 "
+     "F1040.OWSRC[1]=W-2G F1040.OWAMT[1]=250 F1099R#1.BOX1=20000 F1099R#1.BOX2A=20000 F1099R#1.BOX4=2000",
+     "F1040.L20B=1000 F1040.L22=22000 F1040.L36=5300 F1040.L39=14000 F1040.L40=2104 F1040.L56=2104 "
+     "F1040.L57=3450 F1040.L64=3450 F1040.L65=1346 F1040.L68=none"},
     // Schedule D, Part IV: a long-term gain of 20,000. 80,000 - 4,250 - 2,700 =
     // 73,050. Lines 22 and 27 20,000; 28: 53,050; 29 and 30: 25,350; 31 and 32:
     // 53,050, taxed from the table (row 53,050-53,100: 3,802.50 + 27,725 x 28% =

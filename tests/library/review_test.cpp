@@ -49,4 +49,26 @@ TEST_F(ReviewChecks, CommonErrorsAreFlaggedUntilMended) {
   EXPECT_EQ(Diagnostics("F1040.L58"), Codes{});
 }
 
+// Whose statement, business or Schedule SE a copy is must be 1 or 2, and
+// other withholding entered on a row of line 57 asks for the form it comes
+// from; an empty row asks for nothing.
+TEST_F(ReviewChecks, OwnersAndTheSourceOfOtherWithholding) {
+  ASSERT_NO_FATAL_FAILURE(
+      Enter("F1040.FS=1 W2#1.OWNER=3 SCHC#1.OWNER=0 SCHSE#1.OWNER=2 F1040.OWAMT[2]=100 F1040.OWAMT[3]=-1"));
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Diagnostics("W2#1.OWNER"), Codes{kOutOfRange});
+  EXPECT_EQ(Diagnostics("SCHC#1.OWNER"), Codes{kOutOfRange});
+  EXPECT_EQ(Diagnostics("SCHSE#1.OWNER"), Codes{});
+  EXPECT_EQ(Diagnostics("F1040.OWSRC[1]"), Codes{});
+  EXPECT_EQ(Diagnostics("F1040.OWSRC[2]"), Codes{kRequired});
+  EXPECT_EQ(Diagnostics("F1040.OWAMT[3]"), Codes{kNegative});
+
+  ASSERT_NO_FATAL_FAILURE(Enter("W2#1.OWNER=2 SCHC#1.OWNER=1 F1040.OWSRC[2]=1099-G F1040.OWAMT[3]=0"));
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Diagnostics("W2#1.OWNER"), Codes{});
+  EXPECT_EQ(Diagnostics("SCHC#1.OWNER"), Codes{});
+  EXPECT_EQ(Diagnostics("F1040.OWSRC[2]"), Codes{});
+  EXPECT_EQ(Diagnostics("F1040.OWAMT[3]"), Codes{});
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/winsvc/profile.h"
+#include "platform/winini/profile.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -240,5 +240,20 @@ TEST(Questions, FaultsNameTheLineAndWriteNothing) {
   }
 }
 
+// The set's blocks are found by number over all its sources: a part of the
+// item set that another source of the set gives too would read as that block.
+TEST(Questions, PartsTakeNoBlockOfAnotherSourceOfTheSet) {
+  std::string forms = kForms;
+  forms.replace(forms.find("    end\n  end\n  group\n    form F1040"), 8,
+                "    end\n    block 4200 data ckey F1040 ckey FS text \"Refund\"\n");
+  const BuildResult result =
+      BuildLibrary({{"forms", forms}, {"q", Questions("topic A\ntitle \"A\"\nscreen \"S\"\nfield F1040.FS\nend\nend")}});
+  ASSERT_EQ(result.errors.size(), 1u);
+  EXPECT_NE(result.errors[0].message.find("block 4200 of the interview is also given by forms:"), std::string::npos)
+      << result.errors[0].Format();
+  EXPECT_EQ(result.errors[0].file, "q");
+  EXPECT_TRUE(result.files.empty());
+}
+
 }  // namespace
 }  // namespace formlibtool::testing

@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "tools/formlib/formulas.h"
+#include "tools/formlib/pages.h"
 #include "tools/formlib/xprf.h"
 
 namespace formlibtool {
@@ -405,6 +406,9 @@ BuildResult BuildLibrary(const std::vector<SourceText>& sources) {
 
   // Formulas become blocks of their groups before the files are compiled.
   CompileCalculations(files, &result);
+  if (!result.Ok()) return result;
+  // Pages become the blocks of their layouts.
+  CompilePages(files, &result);
   if (!result.Ok()) return result;
   // Questions name fields of forms from any source.
   CompileInterviews(files, &result);

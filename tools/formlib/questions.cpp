@@ -577,6 +577,32 @@ class Translator {
   std::vector<std::tuple<std::string, std::string, std::string>> search_;  // form, field, label
 };
 
+// The set's blocks are found by number over all its sources, the first
+// source first: a part of the item set that another group of the form set
+// also gives would be read as the other block.
+bool PartsAreFree(const std::vector<FileDef>& files, const GroupDef& group, const std::string& source,
+                  const InterviewSection& section, BuildResult* result) {
+  if (!group.definition || !group.definition->isSet) return true;
+  std::set<std::uint16_t> parts(std::begin(section.ids), std::end(section.ids));
+  parts.insert(section.setId);
+  if (section.topicIndex != 0) parts.insert(section.topicIndex);
+  parts.erase(0);
+  for (const FileDef& other : files) {
+    for (const GroupDef& g : other.groups) {
+      if (!g.definition || !g.definition->isSet || g.definition->name != group.definition->name) continue;
+      for (const BlockDef& block : g.blocks) {
+        if (parts.count(block.id) == 0) continue;
+        result->errors.push_back({source, section.line,
+                                  "block " + std::to_string(block.id) + " of the interview is also given by " +
+                                      other.source + ":" + std::to_string(block.line) + " for the form set `" +
+                                      group.definition->name + "`"});
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void CompileInterviews(std::vector<FileDef>& files, BuildResult* result) {
@@ -585,6 +611,7 @@ void CompileInterviews(std::vector<FileDef>& files, BuildResult* result) {
     std::vector<GroupDef> added;  // groups of the field-search entries
     for (GroupDef& group : file.groups) {
       for (const InterviewSection& section : group.interviews) {
+        if (!PartsAreFree(files, group, file.source, section, result)) return;
         std::string raw;
         if (!Translator(file.source, section, forms, result).Run(&raw)) return;
         const SourceText text{file.source, "file \"QUESTION.FL1\"\ngroup\n" + raw + "end\nend\n"};

@@ -11,6 +11,7 @@
 
 #include "tools/formlib/bytes.h"
 #include "tools/formlib/calcsource.h"
+#include "tools/formlib/pagesource.h"
 #include "tools/formlib/questions.h"
 
 namespace formlibtool {
@@ -110,6 +111,7 @@ struct GroupDef {
   std::vector<BlockDef> blocks;
   std::optional<CalcSection> calc;  // the form's formulas
   std::vector<InterviewSection> interviews;  // questions, compiled into item sets
+  std::vector<PageSource> pages;  // the form's page layouts
 };
 
 struct FileDef {

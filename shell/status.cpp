@@ -1,7 +1,0 @@
-#include "shell/status.h"
-
-namespace zaf {
-
-std::string StatusName(zbsStatus status) { return zbs::DescribeStatusOr(kStatusTable, status, zbs::StatusName); }
-
-}  // namespace zaf
