@@ -229,7 +229,9 @@ TEST_P(InterviewReturns, GiveTheLinesOfTheFormEnteredReturn) {
 INSTANTIATE_TEST_SUITE_P(Returns1998, InterviewReturns,
                          ::testing::Values("single with two W-2s and interest",
                                            "married filing jointly with dependents, a 1099-R and Schedule A",
-                                           "self-employed with schedules B, C, D and SE"),
+                                           "self-employed with schedules B, C, D and SE",
+                                           "long schedule SE with wages", "both spouses self-employed with wages",
+                                           "benefits and winnings with tax withheld"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string name;
                            for (const char* p = info.param; *p != 0; ++p)
