@@ -272,6 +272,7 @@ zbsStatus zCalcFormulaNode::Run(std::uint16_t interruptible) {
   zCalcFormulaMachine* machine = zCalcFormulaMachine::Shared();
   if (machine == nullptr) return zbs::kNoMemory;
   zCalcClearReferenceCache();
+  zCalcBeginNodeRun();
   zbsStatus status = m_form->LockDefinition();
   if (status != 0) return status;
   if ((status = m_form->Lock()) != 0) {
@@ -288,6 +289,8 @@ zbsStatus zCalcFormulaNode::Run(std::uint16_t interruptible) {
     status = machine->RunFormula();
     reader.Close();
     zCalcClearReferenceCache();
+    // What the run computed without the memory it asked for is not kept.
+    if (status == 0 && zCalcRunLostMemory()) status = zbs::kNoMemory;
   }
   m_form->Unlock();
   (void)m_form->UnlockDefinition();  // the lock taken above is held, so its release succeeds

@@ -1,6 +1,8 @@
 // Loading a library folder through its definition cache, and building the
 // cache from the library's state.
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -11,6 +13,7 @@
 #include "formlib/zfdDefinitionCache.h"
 #include "formlib/zfdFormLibrary.h"
 #include "foundation/alloc.h"
+#include "foundation/doserror.h"
 #include "foundation/userdirs.h"
 #include "foundation/zbsFile.h"
 
@@ -247,6 +250,10 @@ zbsStatus zfdFormLibrary::LoadFolder(const std::string& folder) {
     auto found = listed.find(entry->GetName());
     const std::time_t modified = found != listed.end() ? found->second : zfdUnpackFileTime(entry->GetPackedTime());
     const std::string name = found != listed.end() ? found->first : entry->GetName();
+    // Its definitions are read only when a form needs them: a file that is
+    // there but cannot be read is reported now, by name, rather than as a
+    // damaged return later.
+    if ((status = CheckReadable(JoinPath(folder, name))) != zbs::kOk) return status;
     auto file = zbs::New<zfdLibraryFile>(&status, JoinPath(folder, name), modified);
     if (!file) return status;
     status = m_files.InsertSorted(file.get());
@@ -264,7 +271,10 @@ zbsStatus zfdFormLibrary::LoadFolder(const std::string& folder) {
     status = LoadLibraryFile(JoinPath(folder, name), modified);
     if (status == zbs::kFileNotFound) continue;
     if (status != zbs::kOk) {
-      if (fileFailure == zbs::kOk) fileFailure = status;
+      if (fileFailure == zbs::kOk) {
+        fileFailure = status;
+        m_failedFile = JoinPath(folder, name);
+      }
       continue;
     }
     // A name too long for a cache entry is read at every start; it alone
@@ -292,6 +302,21 @@ zbsStatus zfdFormLibrary::LoadFolder(const std::string& folder) {
   }
   AddToFormFileSum(cache->GetStamp());
   return zbs::kOk;
+}
+
+zbsStatus zfdFormLibrary::CheckReadable(const std::string& path) {
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file != nullptr) {
+    std::fclose(file);
+    return zbs::kOk;
+  }
+  // A file gone since the cache was made is found missing when it is
+  // wanted, as before; one that is there but refused is reported as the
+  // library's reader would report it.
+  if (errno == ENOENT) return zbs::kOk;
+  m_failedFile = path;
+  return MapLastDosError(zbs::kOpenRefused);
 }
 
 zbsStatus zfdFormLibrary::LoadCachedDefinitions(zfdDefinitionCache& cache) {

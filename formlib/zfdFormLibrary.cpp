@@ -103,6 +103,7 @@ bool zfdFormLibrary::MatchesPattern(const char* pattern, const char* extension) 
 
 zbsStatus zfdFormLibrary::Load() {
   m_formFileSum = 0;
+  m_failedFile.clear();
   if (m_folders.empty()) return zfd::kNoFolders;
   zbsStatus status = zbs::kOk;
   for (const std::string& folder : m_folders) {

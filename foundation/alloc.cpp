@@ -7,6 +7,7 @@ namespace {
 std::uint32_t g_failAt = 0;  // 0: no failure asked for
 std::uint32_t g_count = 0;
 bool g_given = false;
+std::uint32_t g_failures = 0;
 }  // namespace
 
 void FailNthAllocation(std::uint32_t n) {
@@ -19,7 +20,13 @@ std::uint32_t AllocationCount() { return g_count; }
 
 bool AllocationFailureGiven() { return g_given; }
 
-void* Allocate(std::size_t bytes) { return detail::RefuseAllocation() ? nullptr : std::malloc(bytes); }
+std::uint32_t AllocationFailures() { return g_failures; }
+
+void* Allocate(std::size_t bytes) {
+  void* block = detail::RefuseAllocation() ? nullptr : std::malloc(bytes);
+  if (block == nullptr) detail::NoteAllocationFailure();
+  return block;
+}
 
 namespace detail {
 bool RefuseAllocation() {
@@ -28,6 +35,8 @@ bool RefuseAllocation() {
   g_given = true;
   return true;
 }
+
+void NoteAllocationFailure() { ++g_failures; }
 }  // namespace detail
 
 }  // namespace zbs

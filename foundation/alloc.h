@@ -31,10 +31,16 @@ void FailNthAllocation(std::uint32_t n);
 std::uint32_t AllocationCount();
 // True once the failure asked for by FailNthAllocation has been given.
 bool AllocationFailureGiven();
+// How many allocations through the helpers have failed since the program
+// started, for real or through the hook: a step that must not go on with
+// less than it asked for compares it before and after.
+std::uint32_t AllocationFailures();
 
 namespace detail {
 // Counts one allocation; true when the hook says this one fails.
 bool RefuseAllocation();
+// Counts an allocation that failed.
+void NoteAllocationFailure();
 }  // namespace detail
 
 // A new T made from the arguments, or null with kNoMemory stored into
@@ -50,7 +56,10 @@ std::unique_ptr<T> New(zbsStatus* status, Args&&... args) {
   } else {
     made = detail::RefuseAllocation() ? nullptr : new (std::nothrow) T(std::forward<Args>(args)...);
   }
-  if (made == nullptr && status != nullptr && *status == kOk) *status = kNoMemory;
+  if (made == nullptr) {
+    detail::NoteAllocationFailure();
+    if (status != nullptr && *status == kOk) *status = kNoMemory;
+  }
   return std::unique_ptr<T>(made);
 }
 
@@ -58,7 +67,10 @@ std::unique_ptr<T> New(zbsStatus* status, Args&&... args) {
 template <class T>
 std::unique_ptr<T[]> NewArray(zbsStatus* status, std::size_t count) {
   T* made = detail::RefuseAllocation() ? nullptr : new (std::nothrow) T[count]();
-  if (made == nullptr && status != nullptr && *status == kOk) *status = kNoMemory;
+  if (made == nullptr) {
+    detail::NoteAllocationFailure();
+    if (status != nullptr && *status == kOk) *status = kNoMemory;
+  }
   return std::unique_ptr<T[]>(made);
 }
 
@@ -70,10 +82,14 @@ void* Allocate(std::size_t bytes);
 // growth) and answers kNoMemory when it throws, else kOk.
 template <class F>
 zbsStatus Try(F&& grow) {
-  if (detail::RefuseAllocation()) return kNoMemory;
+  if (detail::RefuseAllocation()) {
+    detail::NoteAllocationFailure();
+    return kNoMemory;
+  }
   try {
     std::forward<F>(grow)();
   } catch (const std::bad_alloc&) {
+    detail::NoteAllocationFailure();
     return kNoMemory;
   }
   return kOk;

@@ -374,13 +374,17 @@ zbsStatus zbsReplaceFile(const char* path, const void* data, std::size_t size) {
   std::string directory;
   std::string name;
   SplitPath(full, &directory, &name);
-  if (name.empty()) return zbs::kBadArgument;
+  struct stat info;
+  // A path that ends in a separator names a folder, not a file.
+  if (name.empty()) return stat(full.c_str(), &info) == 0 ? zbs::kAccessDenied : zbs::kPathNotFound;
 
-  // An existing file keeps its permissions; one that may not be written is
+  // An existing file keeps its permissions, and its owner and group where
+  // the system lets the saver give them; one that may not be written is
   // refused rather than replaced.
   mode_t mode = S_IRUSR | S_IWUSR;
-  struct stat info;
+  bool existing = false;
   if (stat(full.c_str(), &info) == 0) {
+    existing = true;
     if (S_ISDIR(info.st_mode)) return zbs::kAccessDenied;
     // A file without write permission is read-only for its owner's saves
     // too, even where the system would let the superuser write it.
@@ -397,6 +401,16 @@ zbsStatus zbsReplaceFile(const char* path, const void* data, std::size_t size) {
   const std::string temporary = file.GetFullPathText();
   const int fd = file.GetHandle();
   if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || fchmod(fd, mode) != 0) status = MapLastDosError(zbs::kOpenRefused);
+  if (status == zbs::kOk && existing) {
+    // Only a saver with the right may give the file away (or keep a group
+    // he is not in): without it the replaced file is simply his.
+    struct stat made;
+    if (fstat(fd, &made) == 0 && (made.st_uid != info.st_uid || made.st_gid != info.st_gid)) {
+      if (fchown(fd, info.st_uid, info.st_gid) != 0) (void)fchown(fd, static_cast<uid_t>(-1), info.st_gid);
+      // fchown clears the set-id bits; the mode is the old file's again.
+      (void)fchmod(fd, mode);
+    }
+  }
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   for (std::size_t done = 0; status == zbs::kOk && done < size;) {
     const std::size_t piece = size - done > 0x40000000 ? 0x40000000 : size - done;
