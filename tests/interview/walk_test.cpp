@@ -9,49 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "formlib/zfdItemDefinitionRecord.h"
 #include "interview/status.h"
 #include "interview/zinFieldItems.h"
 #include "interview/zinItem.h"
 #include "interview/zinScreen.h"
 #include "tests/interview/program_fixture.h"
 #include "tests/support/allocation_walk.h"
+#include "tests/support/item_screen.h"
 
 namespace {
 
 using programfixture::ProgramTest;
-
-// The items of one screen, made from the question record's entries as the
-// interview screen makes them, owned by the item group.
-class ItemScreen : public zinQuestionScreen {
- public:
-  void ResetScreen() override { items.clear(); }
-  void SetScreenOwner(ztfItemGroup* group) override { owner = group; }
-  void LoadQuestion(zbsStatus* status, const zfdKindedRecord& record, zinInterviewItemManager& manager) override {
-    items.clear();
-    const auto& question = static_cast<const zfdItemDefinitionRecord&>(record);
-    for (std::uint16_t i = 0; i < question.GetEntryCount() && *status == 0; ++i) {
-      const std::uint32_t failuresBefore = zbs::AllocationFailures();
-      std::unique_ptr<zfdItemEntryHead> view = zfdCreateItemEntry(question.GetEntryType(i));
-      if (view == nullptr || !question.BindEntry(*view, i)) {
-        // An entry that could not be made or bound for want of memory is no
-        // damage to the question.
-        *status = zbs::AllocationFailures() != failuresBefore ? zbs::kNoMemory : zbs::kCorrupt;
-        return;
-      }
-      std::unique_ptr<zinItem> item = CreateInterviewItem(status, view->GetType());
-      if (item == nullptr) return;
-      item->SetOwner(owner);
-      item->Load(status, *view, manager);
-      items.push_back(std::move(item));
-    }
-  }
-  zinItem1415* FieldEntry(std::size_t i) const {
-    return i < items.size() ? dynamic_cast<zinItem1415*>(items[i].get()) : nullptr;
-  }
-  ztfItemGroup* owner = nullptr;
-  std::vector<std::unique_ptr<zinItem>> items;
-};
 
 // NAMEQ's question has two field entries: one bound to MAIN.NOTE, one
 // whose answer the interview keeps in its variable 2 and then stores in

@@ -1,4 +1,5 @@
 #include "tools/formlib/compile.h"
+#include "tools/formlib/questions.h"
 
 #include <algorithm>
 #include <cctype>
@@ -408,6 +409,9 @@ BuildResult BuildLibrary(const std::vector<SourceText>& sources) {
   if (!result.Ok()) return result;
   // Pages become the blocks of their layouts.
   CompilePages(files, &result);
+  if (!result.Ok()) return result;
+  // Questions name fields of forms from any source.
+  CompileInterviews(files, &result);
   if (!result.Ok()) return result;
 
   for (const FileDef& file : files) {

@@ -19,4 +19,8 @@ bool ListXprf(const Bytes& file, std::string* out, bool* intact = nullptr);
 // definition records. False when a count or length runs past the data.
 bool DecodeTextTable(const Bytes& data, std::size_t start, std::vector<std::string>* texts);
 
+// A text as the source language writes it: quoted, with `"` and `\\`
+// escaped and control characters as \xHH.
+std::string Quote(const std::string& s);
+
 }  // namespace formlibtool

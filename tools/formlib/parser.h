@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/formlib/interview.h"
+#include "tools/formlib/questions.h"
 #include "tools/formlib/ruleterms.h"
 #include "tools/formlib/source.h"
 
@@ -90,6 +91,16 @@ class Parser {
   bool ParseItemEntry(const Line& line, ItemEntrySource* entry);
   bool ParseItemSet(const Line& line, std::size_t i, GroupDef* group);
   bool ParseInterviewItem(const Line& line, std::size_t i, InterviewItemSource* item);
+
+  // ---- the question language (source_questions.cpp) ----
+  bool ParseInterview(const Line& line, std::size_t i, GroupDef* group);
+  bool ParseTopic(const Line& line, std::size_t i, TopicSource* topic);
+  bool ParseQuestionStep(const Line& line, std::vector<QuestionStepSource>* steps, bool* taken);
+  bool ParseQuestionScreen(const Line& line, std::size_t i, QuestionScreenSource* screen);
+  bool ParseQuestionItem(const Line& line, QuestionItemSource* item);
+  bool ParseItemTail(const Line& line, std::size_t i, QuestionItemSource* item);
+  bool ParseFieldName(const Line& line, std::size_t& i, QuestionItemSource* item);
+  bool ParseSmallNumber(const Line& line, std::size_t& i, const std::string& what, std::uint8_t* out);
 
   // ---- keyed blocks: field order, help groups, labels, links and settings (source_keyed.cpp) ----
   bool ParseFieldOrder(int openLine, std::vector<Item>* items);

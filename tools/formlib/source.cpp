@@ -301,6 +301,8 @@ bool Parser::ParseGroupBody(int openLine, GroupDef* group) {
       group->blocks.push_back(std::move(block));
     } else if (word == "itemset") {
       if (!ParseItemSet(*line, i, group)) return false;
+    } else if (word == "interview") {
+      if (!ParseInterview(*line, i, group)) return false;
     } else if (word == "calc") {
       if (group->calc)
         return Fail(line->number, "a group holds one `calc` section; this one already has one (line " +
@@ -313,7 +315,7 @@ bool Parser::ParseGroupBody(int openLine, GroupDef* group) {
       if (!ParsePage(*line, i, &page)) return false;
       group->pages.push_back(std::move(page));
     } else {
-      return Fail(line->number, "expected `form`, `formset`, `block`, `itemset`, `calc`, `page` or `end` in a group, found `" +
+      return Fail(line->number, "expected `form`, `formset`, `block`, `itemset`, `interview`, `calc`, `page` or `end` in a group, found `" +
                                     line->tokens[0].text + "`");
     }
   }

@@ -12,6 +12,7 @@
 #include "tools/formlib/bytes.h"
 #include "tools/formlib/calcsource.h"
 #include "tools/formlib/pagesource.h"
+#include "tools/formlib/questions.h"
 
 namespace formlibtool {
 
@@ -109,7 +110,8 @@ struct GroupDef {
   std::optional<DefinitionDef> definition;
   std::vector<BlockDef> blocks;
   std::optional<CalcSection> calc;  // the form's formulas
-  std::vector<PageSource> pages;    // the form's page layouts
+  std::vector<InterviewSection> interviews;  // questions, compiled into item sets
+  std::vector<PageSource> pages;  // the form's page layouts
 };
 
 struct FileDef {
