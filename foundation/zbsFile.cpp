@@ -34,14 +34,18 @@ std::uint32_t ClampSize(off_t size) {
 zbsFile::zbsFile(zbsStatus* status, const char* path) {
   if (status != nullptr && *status != 0) return;
   zbsPath p(status, path);
-  if (status == nullptr || *status == 0) (void)SetPath(p);  // cannot fail
+  if (status == nullptr || *status == 0) {
+    const zbsStatus set = SetPath(p);
+    if (set != 0 && status != nullptr) *status = set;
+  }
 }
 
 zbsFile::zbsFile(zbsStatus* status, const zbsString& path) : zbsFile(status, path.GetText()) {}
 
 zbsFile::zbsFile(zbsStatus* status, const zbsPath& path) {
   if (status != nullptr && *status != 0) return;
-  (void)SetPath(path);  // cannot fail
+  const zbsStatus set = SetPath(path);
+  if (set != 0 && status != nullptr) *status = set;
 }
 
 zbsFile::~zbsFile() {
