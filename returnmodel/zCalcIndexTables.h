@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "returnmodel/status.h"
+#include "returnmodel/ztfNumberedValueList.h"
 
 class zbsStream;
 class zbsId8;
@@ -174,44 +175,57 @@ class ztfIndexReader {
   // Each lookup does nothing when *status is already set. The line counter,
   // when given, is raised by the list's CountLineBreaks taken before the
   // text is appended; texts are added in the given mode
-  // (ztfObjectList::AddFromCommand).
+  // (ztfObjectList::AddFromCommand). The caller's numbered values go with
+  // every text the lookups build: a text whose number part or reference
+  // names a value the caller did not give answers 11302 (no list) or 11301
+  // (no such number).
   //
   // The text registered under the name: kind 2 appends the text record the
   // entry points at; kind 4 the named display text, composed as full
   // entries. Status 6 for an empty name, 11312 when the name is not
   // registered (or registered under another kind).
   void LookupByName(zbsStatus* status, const char* name, ztfObjectList* list, std::uint16_t* lineCounter,
-                    std::uint16_t mode = 1);
+                    std::uint16_t mode = 1, const ztfTextValues& values = {});
   // The text of (kind, block name, the definition's name, field key or none)
   // appended to the list: kind 0 the keyed text index, kind 1 the grouped
   // one (which needs a field key). 11310 for another kind, 11312 when
   // nothing is registered.
   void LookupForDefinition(zbsStatus* status, std::uint16_t kind, const char* name, const zbsId8& definitionName,
                            const zbsId8* fieldKey, ztfObjectList* list, std::uint16_t* lineCounter,
-                           std::uint16_t mode = 0);
+                           std::uint16_t mode = 0, const ztfTextValues& values = {});
   // The same for a form: the list takes the form's form set and the form
   // before the text is added.
   void LookupForForm(zbsStatus* status, std::uint16_t kind, const char* name, ztfForm* form, const zbsId8* fieldKey,
-                     ztfObjectList* list, std::uint16_t* lineCounter, std::uint16_t mode = 1);
+                     ztfObjectList* list, std::uint16_t* lineCounter, std::uint16_t mode = 1,
+                     const ztfTextValues& values = {});
   // The display text registered under the name (kind 4), owned by the form
   // set; null with 6 for an empty name, null with 11312 when there is none.
-  std::unique_ptr<zinDisplayText> FindNamedText(zbsStatus* status, const char* name, ztfFormSetBase* formSet);
+  std::unique_ptr<zinDisplayText> FindNamedText(zbsStatus* status, const char* name, ztfFormSetBase* formSet,
+                                                const ztfTextValues& values = {});
   // The display text of a form's keyed text sets (8010): with a field key the
   // set of the first group listing it, without one the form's main set.
   // Nothing found gives null and leaves the status 0.
   std::unique_ptr<zinDisplayText> MakeKind3Text(zbsStatus* status, const zbsId8& formKey, const zbsId8* fieldKey,
-                                                ztfFormSetBase* formSet);
+                                                ztfFormSetBase* formSet, const ztfTextValues& values = {});
   // Every set of the form's keyed text sets (the main set, then each
   // group's) as one display text, their pieces one after another. Nothing
   // found gives null and leaves the status 0.
   std::unique_ptr<zinDisplayText> MakeKind3List(zbsStatus* status, const zbsId8& formKey, const zbsId8* fieldKey,
-                                                ztfFormSetBase* formSet);
+                                                ztfFormSetBase* formSet, const ztfTextValues& values = {});
+  // The display text of a form's keyed text sets as the store's field-text
+  // lookup asks for it: with `all` 0 MakeKind3Text, otherwise MakeKind3List.
+  // *pieces (when given) receives the number of pieces of the text, 0 when
+  // there is none.
+  std::unique_ptr<zinDisplayText> MakeFieldText(zbsStatus* status, const zbsId8& formKey, const zbsId8* fieldKey,
+                                                ztfFormSetBase* formSet, std::uint16_t* pieces, std::uint16_t all,
+                                                const ztfTextValues& values = {});
 
  private:
   // The decoder of the definition, made on first use; null when the
   // definition stores its texts unpacked.
   zfdTextDecoderBlock* Decoder();
-  std::unique_ptr<zinDisplayText> MakeText(zbsStatus* status, const zfdTextPairSet& set, ztfFormSetBase* formSet);
+  std::unique_ptr<zinDisplayText> MakeText(zbsStatus* status, const zfdTextPairSet& set, ztfFormSetBase* formSet,
+                                           const ztfTextValues& values);
 
   zCalcNameIndex m_names;
   zCalcDependencyIndex m_dependencies;

@@ -181,7 +181,7 @@ void ztfDataKindObject::QueryInto(zbsStatus* status, ztfObjectList* list, std::u
       if (form == nullptr) return;
       AppendAnswer(status,
                    owner->FindDisplayText(status, FormName(form->GetNameKey()).text,
-                                          m_classId == kTextQueryEx ? key : nullptr),
+                                          m_classId == kTextQueryEx ? key : nullptr, nullptr, 0),
                    list, count);
       return;
     default: *status = zbs::kBadArgument;  // an object of no query class
@@ -204,18 +204,21 @@ void ztfDataKindObject::QueryForForm(zbsStatus* status, const zbsId8* formKey, c
   std::unique_ptr<zinDisplayText> answer =
       m_classId == kTextQueryEx
           ? owner->FindDisplayTextByKey(status, form.text, fieldKey != nullptr ? fieldKey : "")
-          : owner->FindDisplayText(status, form.text, nullptr);
+          : owner->FindDisplayText(status, form.text, nullptr, nullptr, 0);
   AppendAnswer(status, std::move(answer), list, count);
 }
 
 // --- the store's standard lookups ---------------------------------------------------------------
 
 void ztfDataObjectSource::AppendTextByKey(zbsStatus* status, std::uint16_t, const char*, ztfForm*, const char*,
-                                          ztfObjectList*, std::uint16_t*) {
+                                          ztfObjectList*, std::uint16_t*, const ztfTextValues&) {
   if (*status == 0) *status = ztf::kUnsupportedRequest;
 }
 
-std::unique_ptr<zinDisplayText> ztfDataObjectSource::FindDisplayText(zbsStatus* status, const char*, const char*) {
+std::unique_ptr<zinDisplayText> ztfDataObjectSource::FindDisplayText(zbsStatus* status, const char*, const char*,
+                                                                     std::uint16_t* pieces, std::uint16_t,
+                                                                     const ztfTextValues&) {
+  if (pieces != nullptr) *pieces = 0;
   if (*status == 0) *status = ztf::kUnsupportedRequest;
   return nullptr;
 }

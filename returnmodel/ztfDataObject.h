@@ -17,6 +17,7 @@
 #include "foundation/zbsString.h"
 #include "formlib/zfdBaseObject.h"
 #include "returnmodel/status.h"
+#include "returnmodel/ztfNumberedValueList.h"
 
 class zbsStream;
 class zbsId8;
@@ -36,21 +37,30 @@ class ztfDataObjectSource : public zbsObject {
   virtual void LoadEntryIndex(zbsStatus* status, ztfEntryIndex* index) = 0;
   // Appends the text registered under the name to the object list, raising
   // the line counter by the line breaks the list held before.
+  // The text lookups build their texts with the caller's numbered values
+  // (none: a text that shows a numbered value answers 11302).
   virtual void AppendTextByName(zbsStatus* status, const char* name, ztfObjectList* list,
-                                std::uint16_t* lineCounter) = 0;
-  virtual std::unique_ptr<zinDisplayText> FindDisplayTextByName(zbsStatus* status, const char* name) = 0;
+                                std::uint16_t* lineCounter, const ztfTextValues& values = {}) = 0;
+  virtual std::unique_ptr<zinDisplayText> FindDisplayTextByName(zbsStatus* status, const char* name,
+                                                                const ztfTextValues& values = {}) = 0;
   virtual std::unique_ptr<zinDisplayText> FindDisplayTextByKey(zbsStatus* status, const char* formName,
-                                                               const char* fieldKey) = 0;
+                                                               const char* fieldKey,
+                                                               const ztfTextValues& values = {}) = 0;
   // The text of (lookup kind 0 or 1, block name, the form, field key or
   // none) appended to the list, the line counter raised by the line breaks
   // the list held before. The standard answer is 4
   // (ztf::kUnsupportedRequest).
   virtual void AppendTextByKey(zbsStatus* status, std::uint16_t kind, const char* name, ztfForm* form,
-                               const char* key, ztfObjectList* list, std::uint16_t* lineCounter);
+                               const char* key, ztfObjectList* list, std::uint16_t* lineCounter,
+                               const ztfTextValues& values = {});
   // The display text of a form name and field key (null or empty: none),
-  // the caller's; null when there is none. The standard answer is 4.
+  // the caller's; null when there is none. `all` 0 asks for the text of the
+  // key's own set, otherwise for every set of the form joined; *pieces (when
+  // given) receives the text's number of pieces, 0 when there is none. The
+  // standard answer is 4.
   virtual std::unique_ptr<zinDisplayText> FindDisplayText(zbsStatus* status, const char* formName,
-                                                          const char* key);
+                                                          const char* key, std::uint16_t* pieces,
+                                                          std::uint16_t all, const ztfTextValues& values = {});
   // Whether the index holds an entry for the name under a lookup kind (0 and
   // 1 the dependency tables, 3 the texts), the form and the key (null or
   // empty: none; withKey 0 asks without it); 0 when not. The standard answer

@@ -413,29 +413,31 @@ void ztfDataObjectStore::LoadEntryIndex(zbsStatus* status, ztfEntryIndex* index)
 }
 
 void ztfDataObjectStore::AppendTextByName(zbsStatus* status, const char* name, ztfObjectList* list,
-                                          std::uint16_t* lineCounter) {
+                                          std::uint16_t* lineCounter, const ztfTextValues& values) {
   if (*status != 0) return;
   if (m_primary == nullptr) {
     *status = ztf::kNothingFound;
     return;
   }
-  m_primary->GetIndexReader().LookupByName(status, name, list, lineCounter, 1);
+  m_primary->GetIndexReader().LookupByName(status, name, list, lineCounter, 1, values);
   if (*status == ztf::kNothingFound && m_secondary != nullptr) {
     *status = 0;
-    m_secondary->GetIndexReader().LookupByName(status, name, list, lineCounter, 0);
+    m_secondary->GetIndexReader().LookupByName(status, name, list, lineCounter, 0, values);
   }
 }
 
-std::unique_ptr<zinDisplayText> ztfDataObjectStore::FindDisplayTextByName(zbsStatus* status, const char* name) {
+std::unique_ptr<zinDisplayText> ztfDataObjectStore::FindDisplayTextByName(zbsStatus* status, const char* name,
+                                                                          const ztfTextValues& values) {
   if (*status != 0) return nullptr;
   if (m_primary == nullptr) {
     *status = ztf::kNothingFound;
     return nullptr;
   }
-  std::unique_ptr<zinDisplayText> text = m_primary->GetIndexReader().FindNamedText(status, name, GetFormSet());
+  std::unique_ptr<zinDisplayText> text =
+      m_primary->GetIndexReader().FindNamedText(status, name, GetFormSet(), values);
   if (text == nullptr && m_secondary != nullptr) {
     *status = 0;
-    text = m_secondary->GetIndexReader().FindNamedText(status, name, GetFormSet());
+    text = m_secondary->GetIndexReader().FindNamedText(status, name, GetFormSet(), values);
   }
   if (text != nullptr) text->SetOwner(GetFormSet());
   return text;
@@ -450,25 +452,27 @@ struct KeyArgument {
   zbsId8 key;
 };
 
-// The text of the form and field in the container's index, owned by the
-// container's form set; null (status 0) when there is none.
+// The text of the form and field in the container's index (`all` non-zero:
+// every set of the form joined), owned by the container's form set; null
+// (status 0) when there is none.
 std::unique_ptr<zinDisplayText> FieldText(zbsStatus* status, ztfIndexContainer* container, const zbsId8& form,
-                                          const zbsId8* key) {
+                                          const zbsId8* key, const ztfTextValues& values, std::uint16_t all = 0) {
   if (*status != 0 || container == nullptr) return nullptr;
-  return container->GetIndexReader().MakeKind3Text(status, form, key, container->GetFormSet());
+  return container->GetIndexReader().MakeFieldText(status, form, key, container->GetFormSet(), nullptr, all, values);
 }
 
 }  // namespace
 
 std::unique_ptr<zinDisplayText> ztfDataObjectStore::FindDisplayTextByKey(zbsStatus* status, const char* formName,
-                                                                         const char* fieldKey) {
+                                                                         const char* fieldKey,
+                                                                         const ztfTextValues& values) {
   if (*status != 0) return nullptr;
   const zbsId8 form(formName != nullptr ? formName : "");
   const KeyArgument field(fieldKey);
-  std::unique_ptr<zinDisplayText> text = FieldText(status, m_primary, form, field.Get());
+  std::unique_ptr<zinDisplayText> text = FieldText(status, m_primary, form, field.Get(), values);
   if (text == nullptr) {
     *status = 0;
-    text = FieldText(status, m_secondary, form, field.Get());
+    text = FieldText(status, m_secondary, form, field.Get(), values);
   }
   if (text == nullptr) return nullptr;
   std::unique_ptr<zinDisplayText1258> result = zbs::New<zinDisplayText1258>(status);
@@ -484,13 +488,13 @@ std::unique_ptr<zinDisplayText> ztfDataObjectStore::FindDisplayTextByKey(zbsStat
 void ztfDataObjectStore::AppendForDefinition(zbsStatus* status, ztfIndexContainer* container, std::uint16_t kind,
                                              const char* name, ztfForm* form, zfdFormDef* definition,
                                              const zbsId8* key, ztfObjectList* list, std::uint16_t* lineCounter,
-                                             std::uint16_t mode) {
+                                             std::uint16_t mode, const ztfTextValues& values) {
   ztfIndexReader& reader = container->GetIndexReader();
   auto lookup = [&](const zbsId8* k) {
     if (form != nullptr)
-      reader.LookupForForm(status, kind, name, form, k, list, lineCounter, mode);
+      reader.LookupForForm(status, kind, name, form, k, list, lineCounter, mode, values);
     else
-      reader.LookupForDefinition(status, kind, name, definition->GetNameText(), k, list, lineCounter, mode);
+      reader.LookupForDefinition(status, kind, name, definition->GetNameText(), k, list, lineCounter, mode, values);
   };
   lookup(key);
   zbsId8 mapped;
@@ -505,7 +509,8 @@ void ztfDataObjectStore::AppendForDefinition(zbsStatus* status, ztfIndexContaine
 }
 
 void ztfDataObjectStore::AppendTextByKey(zbsStatus* status, std::uint16_t kind, const char* name, ztfForm* form,
-                                         const char* key, ztfObjectList* list, std::uint16_t* lineCounter) {
+                                         const char* key, ztfObjectList* list, std::uint16_t* lineCounter,
+                                         const ztfTextValues& values) {
   if (*status != 0) return;
   if (form == nullptr || form->GetDefinition() == nullptr) {
     *status = zbs::kNullItem;
@@ -516,7 +521,8 @@ void ztfDataObjectStore::AppendTextByKey(zbsStatus* status, std::uint16_t kind, 
     return;
   }
   const KeyArgument field(key);
-  AppendForDefinition(status, m_primary, kind, name, form, form->GetDefinition(), field.Get(), list, lineCounter, 1);
+  AppendForDefinition(status, m_primary, kind, name, form, form->GetDefinition(), field.Get(), list, lineCounter, 1,
+                      values);
   if (*status != ztf::kNothingFound || m_secondary == nullptr) return;
   zfdFormDef* linked = nullptr;
   zbsId8 linkedKey;
@@ -527,11 +533,20 @@ void ztfDataObjectStore::AppendTextByKey(zbsStatus* status, std::uint16_t kind, 
     return;
   }
   AppendForDefinition(status, m_secondary, kind, name, nullptr, linked, linkedKey.IsBlank() ? nullptr : &linkedKey,
-                      list, lineCounter, 0);
+                      list, lineCounter, 0, values);
 }
 
 std::unique_ptr<zinDisplayText> ztfDataObjectStore::FindDisplayText(zbsStatus* status, const char* formName,
-                                                                    const char* key) {
+                                                                    const char* key, std::uint16_t* pieces,
+                                                                    std::uint16_t all, const ztfTextValues& values) {
+  std::unique_ptr<zinDisplayText> text = FindFieldText(status, formName, key, all, values);
+  if (pieces != nullptr) *pieces = text != nullptr ? text->GetPieceCount() : 0;
+  return text;
+}
+
+std::unique_ptr<zinDisplayText> ztfDataObjectStore::FindFieldText(zbsStatus* status, const char* formName,
+                                                                  const char* key, std::uint16_t all,
+                                                                  const ztfTextValues& values) {
   if (*status != 0 || m_primary == nullptr) return nullptr;
   const zbsId8 form(formName != nullptr ? formName : "");
   const KeyArgument field(key);
@@ -539,7 +554,7 @@ std::unique_ptr<zinDisplayText> ztfDataObjectStore::FindDisplayText(zbsStatus* s
   // A key that has a text as it stands needs no mapping.
   bool asGiven = false;
   if (k != nullptr) {
-    std::unique_ptr<zinDisplayText> probe = FindDisplayTextByKey(status, formName, key);
+    std::unique_ptr<zinDisplayText> probe = FindDisplayTextByKey(status, formName, key, values);
     asGiven = probe != nullptr;
     *status = 0;
   }
@@ -548,17 +563,17 @@ std::unique_ptr<zinDisplayText> ztfDataObjectStore::FindDisplayText(zbsStatus* s
     zfdFormDef* definition = set != nullptr ? set->Find(form) : nullptr;
     zbsId8 mapped;
     if (definition == nullptr || MapToChoiceField(definition, *k, &mapped) == 0) return nullptr;
-    return FieldText(status, container, form, &mapped);
+    return FieldText(status, container, form, &mapped, values, all);
   };
   std::unique_ptr<zinDisplayText> text;
   if (k != nullptr && !asGiven) text = mappedText(m_primary);
-  if (text == nullptr && *status == 0) text = FieldText(status, m_primary, form, k);
+  if (text == nullptr && *status == 0) text = FieldText(status, m_primary, form, k, values, all);
   if (text != nullptr || *status != 0 || m_secondary == nullptr) return text;
-  text = FieldText(status, m_secondary, form, k);
+  text = FieldText(status, m_secondary, form, k, values, all);
   if (text != nullptr || *status != 0) return text;
   if (k != nullptr) text = mappedText(m_secondary);
   if (text == nullptr && *status == 0) {
-    text = FieldText(status, m_primary, form, nullptr);
+    text = FieldText(status, m_primary, form, nullptr, values, all);
     if (text != nullptr) text->SetOwner(m_secondary->GetFormSet());
   }
   return text;

@@ -136,32 +136,38 @@ class ztfDataObjectStore : public ztfDataObjectSource {
   // (11312) and the store has a secondary one, the secondary index; texts of
   // the primary index are added in mode 1, those of the secondary in mode 0
   // (ztfObjectList::AddFromCommand), and display texts are owned by the form
-  // set of the index they came from.
+  // set of the index they came from. Every text is built with the caller's
+  // numbered values (ztfTextValues).
   //
   // The text registered under a name (an entry text or a named display text,
   // composed as full entries); 6 for an empty name, 11312 when neither index
   // has it.
-  void AppendTextByName(zbsStatus* status, const char* name, ztfObjectList* list,
-                        std::uint16_t* lineCounter) override;
+  void AppendTextByName(zbsStatus* status, const char* name, ztfObjectList* list, std::uint16_t* lineCounter,
+                        const ztfTextValues& values = {}) override;
   // The named display text; null with 11312 when neither index has it.
-  std::unique_ptr<zinDisplayText> FindDisplayTextByName(zbsStatus* status, const char* name) override;
+  std::unique_ptr<zinDisplayText> FindDisplayTextByName(zbsStatus* status, const char* name,
+                                                        const ztfTextValues& values = {}) override;
   // A new display text (class 1258, naming the form and field) of a form's
   // field texts (the form's main text without a field key); null with the
   // status 0 when neither index has one.
   std::unique_ptr<zinDisplayText> FindDisplayTextByKey(zbsStatus* status, const char* formName,
-                                                       const char* fieldKey) override;
+                                                       const char* fieldKey,
+                                                       const ztfTextValues& values = {}) override;
   // The text of (kind 0 or 1, block name, form, field key) with its
   // fallbacks: the key of the choice field a check field follows, for kind 0
   // the form's text without a key, and then the form (and field) that the
   // form's link block leads to in the secondary index. 11312 when all fail.
   void AppendTextByKey(zbsStatus* status, std::uint16_t kind, const char* name, ztfForm* form, const char* key,
-                       ztfObjectList* list, std::uint16_t* lineCounter) override;
+                       ztfObjectList* list, std::uint16_t* lineCounter, const ztfTextValues& values = {}) override;
   // A form's display text for a field key (none: the form's main text),
   // trying the choice field a check field follows, then the secondary index
   // and the same mapping there, and last the primary index without a key.
-  // Null with the status 0 when there is none.
-  std::unique_ptr<zinDisplayText> FindDisplayText(zbsStatus* status, const char* formName,
-                                                  const char* key) override;
+  // Null with the status 0 when there is none. `pieces` and `all` go to each
+  // index asked (ztfIndexReader::MakeFieldText): all 0 the key's own set,
+  // otherwise every set of the form joined; *pieces the answer's pieces.
+  std::unique_ptr<zinDisplayText> FindDisplayText(zbsStatus* status, const char* formName, const char* key,
+                                                  std::uint16_t* pieces, std::uint16_t all,
+                                                  const ztfTextValues& values = {}) override;
   // The entry test: 1 when the index has the kind's entry for the name, the
   // form and (withKey non-zero) the key, else 0; without a form 0. Kinds 1
   // and 3 asked with the key also try the choice field a check field
@@ -193,7 +199,10 @@ class ztfDataObjectStore : public ztfDataObjectSource {
   // and a key (none: null), with the choice-field fallback.
   void AppendForDefinition(zbsStatus* status, ztfIndexContainer* container, std::uint16_t kind, const char* name,
                            ztfForm* form, zfdFormDef* definition, const zbsId8* key, ztfObjectList* list,
-                           std::uint16_t* lineCounter, std::uint16_t mode);
+                           std::uint16_t* lineCounter, std::uint16_t mode, const ztfTextValues& values);
+  // FindDisplayText without the count of pieces.
+  std::unique_ptr<zinDisplayText> FindFieldText(zbsStatus* status, const char* formName, const char* key,
+                                                std::uint16_t all, const ztfTextValues& values);
   static bool TestEntry(ztfIndexContainer* container, std::uint16_t kind, const char* name, zfdFormDef* definition,
                         const zbsId8* key, std::uint16_t withKey);
 

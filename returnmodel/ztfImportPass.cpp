@@ -121,7 +121,10 @@ zbsStatus ztfImportPass::ApplyItem(std::uint16_t item, const std::vector<ztfImpo
       case 'B':
       case 'C':
       case 'N':
-        status = ApplyFieldItem(item, record, records, links, record.GetByte5() == 1 || record.GetByte5() == 2);
+        if (record.GetByte5() == 1 || record.GetByte5() == 2)
+          status = ApplyTableItem(item, record, records, links, ActionCode(record) != 'N');
+        else
+          status = ApplyFieldItem(item, record, records, links);
         break;
       case 'D':
         status = ApplyMultiValueItem(item, record, records, links);
@@ -137,21 +140,18 @@ zbsStatus ztfImportPass::ApplyItem(std::uint16_t item, const std::vector<ztfImpo
   return status != 0 ? status : closed;
 }
 
-zbsStatus ztfImportPass::ApplyFieldItem(std::uint16_t item, const zfdImportItemRecord& record,
-                                        const std::vector<ztfImportSourceRecord>& records, ztfImportLinkList& links,
-                                        bool tableItem) {
+template <typename Place>
+zbsStatus ztfImportPass::LinkRecords(std::uint16_t item, const zfdImportItemRecord& record,
+                                     const std::vector<ztfImportSourceRecord>& records, ztfImportLinkList& links,
+                                     Place place) {
   const zbsId8 fields[2] = {record.GetKey(1), record.GetKey(2)};
-  const std::string suffix = KeyText(record.GetKey(3));
   std::uint16_t row = record.GetWord7();
   for (std::size_t k = 0; k < records.size(); ++k) {
     for (std::size_t i = 0; i < records[k].values.size() && i < 2; ++i) {
       if (fields[i].IsBlank()) continue;
       ztfImportLinkEntry entry = EntryFor(item, record, fields[i], records[k].values[i]);
-      if (tableItem) {
-        const ztfImport::ItemSplit split = ztfImport::SplitItemNumber(std::to_string(item), ColumnCount(record), suffix);
-        entry.target = split.target;
-        entry.row = split.position != 0 ? static_cast<std::uint16_t>(split.position) : row;
-      }
+      entry.row = row;
+      if (zbsStatus s = place(entry); s != 0) return s;
       zbsStatus placed = links.AddEntry(entry);
       if (placed == 1) placed = ztf::kImportLinkRefused;
       if (zbsStatus s = Keep(item, placed); s != 0) return s;
@@ -161,6 +161,29 @@ zbsStatus ztfImportPass::ApplyFieldItem(std::uint16_t item, const zfdImportItemR
     if (TypeCode(record) != 'M' && row != 0) ++row;
   }
   return 0;
+}
+
+zbsStatus ztfImportPass::ApplyFieldItem(std::uint16_t item, const zfdImportItemRecord& record,
+                                        const std::vector<ztfImportSourceRecord>& records, ztfImportLinkList& links) {
+  return LinkRecords(item, record, records, links, [](ztfImportLinkEntry&) { return zbsStatus{0}; });
+}
+
+zbsStatus ztfImportPass::ApplyTableItem(std::uint16_t item, const zfdImportItemRecord& record,
+                                        const std::vector<ztfImportSourceRecord>& records, ztfImportLinkList& links,
+                                        bool changeFlag) {
+  const ztfImport::ItemSplit split =
+      ztfImport::SplitItemNumber(std::to_string(item), ColumnCount(record), KeyText(record.GetKey(3)));
+  return LinkRecords(item, record, records, links, [&](ztfImportLinkEntry& entry) {
+    entry.target = split.target;
+    entry.changeFlag = changeFlag;
+    if (split.position == 0) return zbsStatus{0};
+    zbsStatus st = 0;
+    const std::uint16_t rows = GetTableRows(&st, record.GetKey(0), entry.field);
+    // A field the definition does not have is the link list's to refuse.
+    if (st != 0 && st != zfd::kFieldNotFound && st != zfd::kFormNotFound) return st;
+    if (st == 0 && split.position <= rows) entry.row = static_cast<std::uint16_t>(split.position);
+    return zbsStatus{0};
+  });
 }
 
 zbsStatus ztfImportPass::ApplyMultiValueItem(std::uint16_t item, const zfdImportItemRecord& record,

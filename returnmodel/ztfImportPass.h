@@ -42,6 +42,10 @@ struct ztfImportLinkEntry {
   std::uint16_t mode = 1;  // 2 for type 'E', 4 for type 'M', else 1
   std::uint16_t mask = 0;  // the pass's field-flag mask
   std::string value;
+  // Table items only: true when the item's action is 'C' (or 'B', applied
+  // as 'C'), false for 'N'; the link list decides what the flag does to the
+  // rows.
+  bool changeFlag = false;
 };
 
 class ztfImportLinkList {
@@ -71,8 +75,9 @@ class ztfImportPass : public ztfImportTarget {
   static std::uint16_t MarkOfKinds(std::uint8_t kinds) { return ztfImport::MaskForSources(kinds); }
 
   // Applies the item's source records through the link list by its action
-  // code: 'B' (the second record with flag 0), 'C' and 'N' field by field or
-  // row-wise, 'D' several values, 'Q' by date range. Problems of single
+  // code: 'B' (the second record with flag 0, then as 'C'), 'C' and 'N'
+  // row-wise for table items (kind 1 or 2), with the 'C' flag, and field by
+  // field for the others, 'D' several values, 'Q' by date range. Problems of single
   // records go into the problem list; other statuses stop the pass.
   ZBS_NODISCARD virtual zbsStatus ApplyItem(std::uint16_t item, const std::vector<ztfImportSourceRecord>& records,
                                             std::uint16_t flag, ztfImportLinkList& links);
@@ -105,7 +110,20 @@ class ztfImportPass : public ztfImportTarget {
   ZBS_NODISCARD zbsStatus FindRecord(std::uint16_t item, std::uint8_t position, zfdImportItemRecord* record);
   ZBS_NODISCARD zbsStatus ApplyFieldItem(std::uint16_t item, const zfdImportItemRecord& record,
                                          const std::vector<ztfImportSourceRecord>& records,
-                                         ztfImportLinkList& links, bool tableItem);
+                                         ztfImportLinkList& links);
+  // Row-wise: the split of the item number selects the target copy and a
+  // position, which becomes the row when the field's table has that many
+  // rows; otherwise the records fill rows from the item's starting row.
+  ZBS_NODISCARD zbsStatus ApplyTableItem(std::uint16_t item, const zfdImportItemRecord& record,
+                                         const std::vector<ztfImportSourceRecord>& records,
+                                         ztfImportLinkList& links, bool changeFlag);
+  // The links of each record's values to the item's two field keys; `place`
+  // completes an entry (its row and target) before it is added. Rows go on
+  // from `row` record by record, except for type 'M'.
+  template <typename Place>
+  ZBS_NODISCARD zbsStatus LinkRecords(std::uint16_t item, const zfdImportItemRecord& record,
+                                      const std::vector<ztfImportSourceRecord>& records, ztfImportLinkList& links,
+                                      Place place);
   ZBS_NODISCARD zbsStatus ApplyMultiValueItem(std::uint16_t item, const zfdImportItemRecord& record,
                                               const std::vector<ztfImportSourceRecord>& records,
                                               ztfImportLinkList& links);

@@ -5,12 +5,13 @@
 //
 // Layout: a 50-byte header (little-endian): 16-bit signature 577, two 16-bit
 // format numbers 2, the definition's name in 16 bytes (NUL-terminated, rest
-// zero), the library's 32-bit stamp (written, not checked), and the start
-// and end offsets of three sections (32-bit each). The sections follow,
-// written with the big-endian stream operations; the file ends with the 23
-// characters "Some Padding Characters". A file is current only when its
-// header was read, names the definition, carries the signature and format
-// numbers and all six offsets are non-zero.
+// zero), the library's 32-bit stamp, and the start and end offsets of three
+// sections (32-bit each). The sections follow, written with the big-endian
+// stream operations; the file ends with the 23 characters "Some Padding
+// Characters". A file is current only when its header was read, names the
+// definition, carries the signature and format numbers, all six offsets are
+// non-zero and the stamp is the library's own: an index written for another
+// library (a stale one) is rebuilt, never read.
 //
 // The file is written whole in memory and replaces the old one atomically
 // when closed.

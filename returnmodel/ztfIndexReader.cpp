@@ -73,9 +73,9 @@ zfdTextDecoderBlock* ztfIndexReader::Decoder() {
 }
 
 std::unique_ptr<zinDisplayText> ztfIndexReader::MakeText(zbsStatus* status, const zfdTextPairSet& set,
-                                                         ztfFormSetBase* formSet) {
+                                                         ztfFormSetBase* formSet, const ztfTextValues& values) {
   zfdTextDecoderBlock* decoder = Decoder();
-  auto text = zbs::New<zinDisplayText>(status, status, set, formSet, nullptr, nullptr, decoder);
+  auto text = zbs::New<zinDisplayText>(status, status, set, formSet, values.values, values.flagValues, decoder);
   if (*status != 0) return nullptr;
   text->SetOwner(formSet);
   return text;
@@ -118,7 +118,7 @@ bool ztfIndexReader::HasEntry(std::uint16_t kind, const std::string& name, const
 }
 
 void ztfIndexReader::LookupByName(zbsStatus* status, const char* name, ztfObjectList* list,
-                                  std::uint16_t* lineCounter, std::uint16_t mode) {
+                                  std::uint16_t* lineCounter, std::uint16_t mode, const ztfTextValues& values) {
   if (*status != 0) return;
   if (name == nullptr || *name == '\0') {
     *status = zbs::kBadArgument;
@@ -135,7 +135,7 @@ void ztfIndexReader::LookupByName(zbsStatus* status, const char* name, ztfObject
     return;
   }
   if (kind == kTextSetName) {
-    std::unique_ptr<zinDisplayText> text = FindNamedText(status, name, list->GetFormSet());
+    std::unique_ptr<zinDisplayText> text = FindNamedText(status, name, list->GetFormSet(), values);
     if (text == nullptr) return;
     std::unique_ptr<ztfObjectList> composed(text->Compose(zinDisplayText::kEntries));
     if (composed == nullptr) {
@@ -158,11 +158,12 @@ void ztfIndexReader::LookupByName(zbsStatus* status, const char* name, ztfObject
   std::unique_ptr<zfdTermKind9Body> body = zfdLoadContainerText(status, m_definition, c, a, b, Decoder());
   if (body == nullptr) return;
   RaiseLineCounter(lineCounter, *list);
-  (void)list->AddFromCommand(status, *body, nullptr, mode);  // the count of parts is not asked for here
+  // The count of parts is not asked for here.
+  (void)list->AddFromCommand(status, *body, values.values, values.flagValues, mode);
 }
 
 std::unique_ptr<zinDisplayText> ztfIndexReader::FindNamedText(zbsStatus* status, const char* name,
-                                                              ztfFormSetBase* formSet) {
+                                                              ztfFormSetBase* formSet, const ztfTextValues& values) {
   if (*status != 0) return nullptr;
   if (name == nullptr || *name == '\0') {
     *status = zbs::kBadArgument;
@@ -186,7 +187,7 @@ std::unique_ptr<zinDisplayText> ztfIndexReader::FindNamedText(zbsStatus* status,
     st = block.GetName(position, stored);
     std::unique_ptr<zfdTextPairSet> set = st == 0 ? block.FindSet(stored) : nullptr;
     if (st == 0 && set == nullptr) st = ztf::kNothingFound;
-    if (st == 0) text = MakeText(&st, *set, formSet);
+    if (st == 0) text = MakeText(&st, *set, formSet, values);
     const zbsStatus closed = block.Close();
     if (st == 0) st = closed;
   }
@@ -227,7 +228,8 @@ std::unique_ptr<zfdTermKind9Body> KeyedText(zbsStatus* status, zfdFormDefBase* d
 
 void ztfIndexReader::LookupForDefinition(zbsStatus* status, std::uint16_t kind, const char* name,
                                          const zbsId8& definitionName, const zbsId8* fieldKey, ztfObjectList* list,
-                                         std::uint16_t* lineCounter, std::uint16_t mode) {
+                                         std::uint16_t* lineCounter, std::uint16_t mode,
+                                         const ztfTextValues& values) {
   if (*status != 0) return;
   if (kind != 0 && kind != 1) {
     *status = ztf::kIndexKindUnknown;
@@ -254,12 +256,13 @@ void ztfIndexReader::LookupForDefinition(zbsStatus* status, std::uint16_t kind, 
     return;
   }
   RaiseLineCounter(lineCounter, *list);
-  (void)list->AddFromCommand(status, *body, nullptr, mode);  // the count of parts is not asked for here
+  // The count of parts is not asked for here.
+  (void)list->AddFromCommand(status, *body, values.values, values.flagValues, mode);
 }
 
 void ztfIndexReader::LookupForForm(zbsStatus* status, std::uint16_t kind, const char* name, ztfForm* form,
                                    const zbsId8* fieldKey, ztfObjectList* list, std::uint16_t* lineCounter,
-                                   std::uint16_t mode) {
+                                   std::uint16_t mode, const ztfTextValues& values) {
   if (*status != 0) return;
   if (form == nullptr) {
     *status = zbs::kNullItem;
@@ -270,7 +273,7 @@ void ztfIndexReader::LookupForForm(zbsStatus* status, std::uint16_t kind, const 
   ztfObjectList found;
   found.SetFormSet(form->GetFormSet());
   found.SetForm(form);
-  LookupForDefinition(status, kind, name, form->GetNameKey(), fieldKey, &found, nullptr, mode);
+  LookupForDefinition(status, kind, name, form->GetNameKey(), fieldKey, &found, nullptr, mode, values);
   if (*status != 0 || list == nullptr) {
     if (*status == 0) *status = zbs::kNullItem;
     return;
@@ -282,7 +285,8 @@ void ztfIndexReader::LookupForForm(zbsStatus* status, std::uint16_t kind, const 
 }
 
 std::unique_ptr<zinDisplayText> ztfIndexReader::MakeKind3Text(zbsStatus* status, const zbsId8& formKey,
-                                                              const zbsId8* fieldKey, ztfFormSetBase* formSet) {
+                                                              const zbsId8* fieldKey, ztfFormSetBase* formSet,
+                                                              const ztfTextValues& values) {
   if (*status != 0) return nullptr;
   std::uint16_t container = kNoIndexEntry;
   if (m_dependencies.Lookup(3, KeyOf(formKey), std::string(), &container) != 1 || m_definition == nullptr)
@@ -292,7 +296,7 @@ std::unique_ptr<zinDisplayText> ztfIndexReader::MakeKind3Text(zbsStatus* status,
   zbsStatus st = WithContainerBlock(block, [&](zfdKeyedTextSetBlock& b) {
     zbsStatus got = 0;
     std::unique_ptr<zfdTextPairSet> set = b.FindSet(&got, formKey, FieldOrNone(fieldKey));
-    if (got == 0 && set != nullptr) text = MakeText(&got, *set, formSet);
+    if (got == 0 && set != nullptr) text = MakeText(&got, *set, formSet, values);
     return got;
   });
   if (st == ztf::kNothingFound) st = 0;
@@ -301,7 +305,8 @@ std::unique_ptr<zinDisplayText> ztfIndexReader::MakeKind3Text(zbsStatus* status,
 }
 
 std::unique_ptr<zinDisplayText> ztfIndexReader::MakeKind3List(zbsStatus* status, const zbsId8& formKey,
-                                                              const zbsId8* fieldKey, ztfFormSetBase* formSet) {
+                                                              const zbsId8* fieldKey, ztfFormSetBase* formSet,
+                                                              const ztfTextValues& values) {
   if (*status != 0) return nullptr;
   std::uint16_t container = kNoIndexEntry;
   if (m_dependencies.Lookup(3, KeyOf(formKey), std::string(), &container) != 1 || m_definition == nullptr)
@@ -316,7 +321,7 @@ std::unique_ptr<zinDisplayText> ztfIndexReader::MakeKind3List(zbsStatus* status,
     b.FindSets(&got, formKey, FieldOrNone(fieldKey), false, sets, keyLists, &pairs);
     for (const auto& set : sets) {
       if (got != 0) break;
-      std::unique_ptr<zinDisplayText> text = MakeText(&got, *set, formSet);
+      std::unique_ptr<zinDisplayText> text = MakeText(&got, *set, formSet, values);
       if (got != 0) break;
       if (result == nullptr)
         result = std::move(text);
@@ -328,4 +333,15 @@ std::unique_ptr<zinDisplayText> ztfIndexReader::MakeKind3List(zbsStatus* status,
   if (st == ztf::kNothingFound) st = 0;
   *status = st;
   return st == 0 ? std::move(result) : nullptr;
+}
+
+std::unique_ptr<zinDisplayText> ztfIndexReader::MakeFieldText(zbsStatus* status, const zbsId8& formKey,
+                                                              const zbsId8* fieldKey, ztfFormSetBase* formSet,
+                                                              std::uint16_t* pieces, std::uint16_t all,
+                                                              const ztfTextValues& values) {
+  if (pieces != nullptr) *pieces = 0;
+  std::unique_ptr<zinDisplayText> text = all != 0 ? MakeKind3List(status, formKey, fieldKey, formSet, values)
+                                                  : MakeKind3Text(status, formKey, fieldKey, formSet, values);
+  if (pieces != nullptr && text != nullptr) *pieces = text->GetPieceCount();
+  return text;
 }

@@ -42,3 +42,13 @@ class ztfNumberedValueList {
  private:
   std::vector<ztfNumberedValue> m_entries;
 };
+
+// The caller's numbered values handed with a request for a text: `values`
+// supplies the number parts and the references (a copy, a row or a value by
+// variable number), `flagValues` the values and flags words of the
+// referenced field values (ztfObjectList::AddFromCommand). Either may be
+// null; a text that needs one it was not given answers 11302.
+struct ztfTextValues {
+  const ztfNumberedValueList* values = nullptr;
+  const ztfNumberedValueList* flagValues = nullptr;
+};

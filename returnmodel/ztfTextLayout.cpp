@@ -238,7 +238,7 @@ void ztfTextLayout::LayoutLineTable(zbsStatus* status, std::int32_t left, std::i
       continue;
     }
     // The line's link covers the runs placed from here on.
-    row.link->SetFirstRun(GetRunCount());
+    row.link->SetStart(GetRunCount());
     Pending label{row.label};
     m_paragraphStart = i == 0;
     PlaceRuns(status, left, right - column - 1, label);
@@ -375,7 +375,7 @@ void ztfTextLayout::AddRun(zbsStatus* status, ztfTextRun* run) {
     merged = true;
   }
   const std::uint16_t index = merged ? static_cast<std::uint16_t>(count - 1) : count;
-  if (run->m_link != nullptr) run->m_link->EndAt(index);
+  if (run->m_link != nullptr) run->m_link->SetEnd(index);
   std::int32_t width = 0, ascent = 0, height = 0;
   Measure(*run, &width, &ascent, &height);
   if (height > m_lineHeight) m_lineHeight = height;

@@ -23,6 +23,7 @@
 #include "foundation/zbsObject.h"
 #include "foundation/zbsPtrArray.h"
 #include "foundation/zbsString.h"
+#include "returnmodel/ztfTextSpan.h"
 
 class ztfObjectItem;
 class ztfObjectList;
@@ -31,31 +32,18 @@ class ztfTableLine;
 class ztfTextLayout;
 
 // ---------------------------------------------------------------------------
-// A link of laid-out text: the runs first .. first + count - 1 show it.
-class ztfTextLink : public zbsObject {
- public:
-  ztfTextLink(ztfTextLayout* layout, std::uint16_t firstRun) : m_layout(layout), m_first(firstRun) {}
-
-  ztfTextLayout* GetLayout() const { return m_layout; }
-  std::uint16_t GetFirstRun() const { return m_first; }
-  std::uint16_t GetRunCount() const { return m_count; }
-  // Makes the link start at a run (before any run is placed for it).
-  void SetFirstRun(std::uint16_t index) { m_first = index; }
-  // Makes the link end at the run of that index.
-  void EndAt(std::uint16_t index) { m_count = index >= m_first ? static_cast<std::uint16_t>(index - m_first + 1) : 0; }
-
- private:
-  ztfTextLayout* m_layout;
-  std::uint16_t m_first;
-  std::uint16_t m_count = 0;
-};
+// A link of laid-out text is a text span (ztfTextSpan) whose composer is the
+// layout: the runs start .. start + length - 1 show it. Each kind of
+// link-carrying item has its span class; the class ids 1266-1269 name these
+// and nothing else (docs/formats.md, "Text spans").
+using ztfTextLink = ztfTextSpan;
 
 // A line of a line-table item.
-class ztfLineLink : public ztfTextLink {
+class ztfLineLink : public ztfTextSpan {
  public:
   static constexpr std::uint16_t kClassId = 1266;
-  ztfLineLink(ztfTextLayout* layout, std::uint16_t firstRun, const ztfTableLine* line)
-      : ztfTextLink(layout, firstRun), m_line(line) {}
+  ztfLineLink(zbsObject* layout, std::uint16_t firstRun, const ztfTableLine* line)
+      : ztfTextSpan(layout, firstRun, 0), m_line(line) {}
   std::uint16_t GetTypeId() const override { return kClassId; }
   const ztfTableLine* GetLine() const { return m_line; }
 
@@ -64,10 +52,10 @@ class ztfLineLink : public ztfTextLink {
 };
 
 // The link text of a 1251 or 1255 item.
-class ztfTextTargetLink : public ztfTextLink {
+class ztfTextTargetLink : public ztfTextSpan {
  public:
   static constexpr std::uint16_t kClassId = 1267;
-  ztfTextTargetLink(ztfTextLayout* layout, std::uint16_t firstRun) : ztfTextLink(layout, firstRun) {}
+  ztfTextTargetLink(zbsObject* layout, std::uint16_t firstRun) : ztfTextSpan(layout, firstRun, 0) {}
   std::uint16_t GetTypeId() const override { return kClassId; }
   ZBS_NODISCARD zbsStatus SetTarget(const zbsString& text) { return m_target.Assign(text); }
   const zbsString& GetTarget() const { return m_target; }
@@ -77,11 +65,11 @@ class ztfTextTargetLink : public ztfTextLink {
 };
 
 // The link number of a 1259 item.
-class ztfNumberLink : public ztfTextLink {
+class ztfNumberLink : public ztfTextSpan {
  public:
   static constexpr std::uint16_t kClassId = 1268;
-  ztfNumberLink(ztfTextLayout* layout, std::uint16_t firstRun, std::uint16_t number)
-      : ztfTextLink(layout, firstRun), m_number(number) {}
+  ztfNumberLink(zbsObject* layout, std::uint16_t firstRun, std::uint16_t number)
+      : ztfTextSpan(layout, firstRun, 0), m_number(number) {}
   std::uint16_t GetTypeId() const override { return kClassId; }
   std::uint16_t GetNumber() const { return m_number; }
 
@@ -90,11 +78,11 @@ class ztfNumberLink : public ztfTextLink {
 };
 
 // The two form names of a 1260 item (the second blank when it has none).
-class ztfNameLink : public ztfTextLink {
+class ztfNameLink : public ztfTextSpan {
  public:
   static constexpr std::uint16_t kClassId = 1269;
-  ztfNameLink(ztfTextLayout* layout, std::uint16_t firstRun, const zbsId8& first, const zbsId8& second)
-      : ztfTextLink(layout, firstRun), m_first(first), m_second(second) {}
+  ztfNameLink(zbsObject* layout, std::uint16_t firstRun, const zbsId8& first, const zbsId8& second)
+      : ztfTextSpan(layout, firstRun, 0), m_first(first), m_second(second) {}
   std::uint16_t GetTypeId() const override { return kClassId; }
   const zbsId8& GetFirstName() const { return m_first; }
   const zbsId8& GetSecondName() const { return m_second; }

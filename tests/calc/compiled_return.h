@@ -1,6 +1,7 @@
 // A return over a form library compiled from source text in the test, with a
 // calculation queue listening to it, and the few steps engine tests take on
-// it: make a form copy, store an integer, step the queue until it is empty.
+// it: make a form copy, store an integer, step the queue until it is empty;
+// and a sink that keeps the diagnostics the items record.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "calc/zCalcQueue.h"
@@ -16,6 +18,23 @@
 #include "returnmodel/ztfForm.h"
 #include "tests/support/library_return.h"
 #include "tools/formlib/compile.h"
+
+// Keeps the diagnostics the items record, as they stand after the last run.
+struct RecordedDiagnostics : zCalcDiagnosticsSink {
+  void DropEntries(std::uint16_t item, ztfFormBase* form, void*) override {
+    std::erase_if(entries, [&](const zCalcDiagnostic& d) { return d.item == item && d.form == form; });
+  }
+  void RunEnded() override { ++runsEnded; }
+  zbsStatus Add(const zCalcDiagnostic& d) override {
+    entries.push_back(d);
+    return 0;
+  }
+  void DropForm(ztfFormBase* form) override {
+    std::erase_if(entries, [&](const zCalcDiagnostic& d) { return d.form == form; });
+  }
+  std::vector<zCalcDiagnostic> entries;
+  int runsEnded = 0;
+};
 
 class CompiledReturnTest : public LibraryReturnTest {
  protected:

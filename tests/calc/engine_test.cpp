@@ -322,21 +322,6 @@ std::string LibrarySource() {
   return s;
 }
 
-struct FakeDiagnostics : zCalcDiagnosticsSink {
-  void DropEntries(std::uint16_t item, ztfFormBase* form, void*) override {
-    std::erase_if(entries, [&](const zCalcDiagnostic& d) { return d.item == item && d.form == form; });
-  }
-  void RunEnded() override { ++runsEnded; }
-  zbsStatus Add(const zCalcDiagnostic& d) override {
-    entries.push_back(d);
-    return 0;
-  }
-  void DropForm(ztfFormBase* form) override {
-    std::erase_if(entries, [&](const zCalcDiagnostic& d) { return d.form == form; });
-  }
-  std::vector<zCalcDiagnostic> entries;
-  int runsEnded = 0;
-};
 
 int g_stopEvery = 0;  // the stop callback says stop on every n-th question
 int g_questions = 0;
@@ -368,7 +353,7 @@ class EngineTest : public CompiledReturnTest {
     return entry != nullptr ? static_cast<std::int32_t>(entry->GetValue().GetPayload()) : -1;
   }
 
-  FakeDiagnostics diagnostics;
+  RecordedDiagnostics diagnostics;
 };
 
 TEST_F(EngineTest, AFieldChangeRipplesThroughTheFormsChainFunctionAndLookup) {

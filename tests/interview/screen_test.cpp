@@ -129,10 +129,12 @@ class FieldTexts : public ztfDataObjectSource {
  public:
   void LoadDataObjects(zbsStatus*, ztfDataObjectList*) override {}
   void LoadEntryIndex(zbsStatus*, ztfEntryIndex*) override {}
-  void AppendTextByName(zbsStatus*, const char*, ztfObjectList*, std::uint16_t*) override {}
-  std::unique_ptr<zinDisplayText> FindDisplayTextByName(zbsStatus*, const char*) override { return nullptr; }
-  std::unique_ptr<zinDisplayText> FindDisplayTextByKey(zbsStatus* status, const char* form,
-                                                       const char* key) override {
+  void AppendTextByName(zbsStatus*, const char*, ztfObjectList*, std::uint16_t*, const ztfTextValues&) override {}
+  std::unique_ptr<zinDisplayText> FindDisplayTextByName(zbsStatus*, const char*, const ztfTextValues&) override {
+    return nullptr;
+  }
+  std::unique_ptr<zinDisplayText> FindDisplayTextByKey(zbsStatus* status, const char* form, const char* key,
+                                                       const ztfTextValues&) override {
     const std::string name = std::string(form) + "." + key;
     asked.push_back(name);
     auto text = std::make_unique<zinDisplayText>();

@@ -13,8 +13,10 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
 #include "foundation/zbsPath.h"
+#include "formlib/zfdValueCell.h"
 #include "returnmodel/zinDisplayText.h"
 #include "returnmodel/ztfFormOpener.h"
+#include "returnmodel/ztfNumberedValueList.h"
 #include "returnmodel/ztfObjectList.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/library_return.h"
@@ -255,19 +257,23 @@ TEST_F(StoreTextTest, FieldTextsAndEntryTests) {
 
   // The form's texts: with one index, a field without a text of its own
   // (nor its choice field) has none.
-  EXPECT_EQ(Composed(store.FindDisplayText(&st, "MAIN", "NAME").get()), "Name\nYour name\n");
-  EXPECT_EQ(Composed(store.FindDisplayText(&st, "MAIN", nullptr).get()), "About MAIN\n\n");
-  EXPECT_EQ(store.FindDisplayText(&st, "MAIN", "C"), nullptr);
-  EXPECT_EQ(store.FindDisplayText(&st, "LNK", nullptr), nullptr);
+  EXPECT_EQ(Composed(store.FindDisplayText(&st, "MAIN", "NAME", nullptr, 0).get()), "Name\nYour name\n");
+  EXPECT_EQ(Composed(store.FindDisplayText(&st, "MAIN", nullptr, nullptr, 0).get()), "About MAIN\n\n");
+  EXPECT_EQ(store.FindDisplayText(&st, "MAIN", "C", nullptr, 0), nullptr);
+  EXPECT_EQ(store.FindDisplayText(&st, "LNK", nullptr, nullptr, 0), nullptr);
   EXPECT_EQ(st, 0);
 
-  // The main set and every group's set of the form as one text.
-  const zbsId8 nameKey("NAME");
-  std::unique_ptr<zinDisplayText> all =
-      store.GetPrimary()->GetIndexReader().MakeKind3List(&st, zbsId8("MAIN"), &nameKey, set);
+  // The main set and every group's set of the form as one text, and the
+  // count of pieces of each answer.
+  std::uint16_t pieces = 9;
+  std::unique_ptr<zinDisplayText> all = store.FindDisplayText(&st, "MAIN", "NAME", &pieces, 1);
   ASSERT_NE(all, nullptr);
-  EXPECT_EQ(all->GetPieceCount(), 2);
+  EXPECT_EQ(pieces, 2);
   EXPECT_EQ(Composed(all.get()), "About MAIN\n\nName\nYour name\n");
+  EXPECT_NE(store.FindDisplayText(&st, "MAIN", "NAME", &pieces, 0), nullptr);
+  EXPECT_EQ(pieces, 1);
+  EXPECT_EQ(store.FindDisplayText(&st, "LNK", nullptr, &pieces, 1), nullptr);
+  EXPECT_EQ(pieces, 0);
 
   struct Case {
     std::uint16_t kind;
@@ -290,6 +296,45 @@ TEST_F(StoreTextTest, FieldTextsAndEntryTests) {
   EXPECT_EQ(st, 0);
 }
 
+// Texts that show the caller's numbered values, as an entry text and as a
+// named display text: both values given, one of them missing (11301), no
+// values at all (11302).
+TEST_F(StoreTextTest, TextsShowTheCallersNumberedValues) {
+  zbsStatus st = 0;
+  ztfDataObjectStore store(&st, *directory, Library(), set);
+  ASSERT_EQ(st, 0);
+  zfdValueCell twelve, thirty;
+  twelve.Init(zfd::kTypeInteger, 12, 0);
+  thirty.Init(zfd::kTypeInteger, 30, 0);
+  ztfNumberedValueList both, first;
+  ASSERT_EQ(both.Set(1, twelve), 0);
+  ASSERT_EQ(both.Set(2, thirty), 0);
+  ASSERT_EQ(first.Set(1, twelve), 0);
+
+  ztfObjectList list;
+  list.SetFormSet(set);
+  store.AppendTextByName(&st, "Owed", &list, nullptr, {&both, nullptr});
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(Composed(list), "Owed 12 of 30");
+  std::unique_ptr<zinDisplayText> named(store.FindDisplayTextByName(&st, "balance", {&both, nullptr}));
+  ASSERT_NE(named, nullptr);
+  EXPECT_EQ(Composed(named.get()), "Owed 12 of 30\n\n");
+
+  struct Case {
+    const ztfNumberedValueList* values;
+    zbsStatus status;
+  } cases[] = {{&first, ztf::kNoSuchVariable}, {nullptr, ztf::kNoValueList}};
+  for (const Case& c : cases) {
+    ztfObjectList other;
+    st = 0;
+    store.AppendTextByName(&st, "Owed", &other, nullptr, {c.values, nullptr});
+    EXPECT_EQ(st, c.status);
+    st = 0;
+    EXPECT_EQ(store.FindDisplayTextByName(&st, "Balance", {c.values, nullptr}), nullptr);
+    EXPECT_EQ(st, c.status);
+  }
+}
+
 TEST_F(StoreTextTest, ASetOfAMasterSetFallsBackToTheMastersIndex) {
   zbsStatus st = 0;
   ztfFormSet* state = new ztfFormSet(&st, ret, "STATE");
@@ -309,7 +354,7 @@ TEST_F(StoreTextTest, ASetOfAMasterSetFallsBackToTheMastersIndex) {
   std::unique_ptr<zinDisplayText> name(store.FindDisplayTextByKey(&st, "MAIN", "NAME"));
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(name->GetOwner(), state);
-  std::unique_ptr<zinDisplayText> main = store.FindDisplayText(&st, "MAIN", nullptr);  // from the master's index
+  std::unique_ptr<zinDisplayText> main = store.FindDisplayText(&st, "MAIN", nullptr, nullptr, 0);  // from the master's index
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(main->GetOwner(), state);
   EXPECT_EQ(Composed(main.get()), "About MAIN\n\n");

@@ -28,14 +28,18 @@ class FakeStore : public ztfDataObjectSource {
  public:
   void LoadDataObjects(zbsStatus*, ztfDataObjectList*) override {}
   void LoadEntryIndex(zbsStatus*, ztfEntryIndex*) override {}
-  void AppendTextByName(zbsStatus* status, const char* name, ztfObjectList* list, std::uint16_t* lines) override {
+  void AppendTextByName(zbsStatus* status, const char* name, ztfObjectList* list, std::uint16_t* lines,
+                        const ztfTextValues&) override {
     asked.push_back(name);
     heardList = list;
     heardLines = lines;
     *status = answer;
   }
-  std::unique_ptr<zinDisplayText> FindDisplayTextByName(zbsStatus*, const char*) override { return nullptr; }
-  std::unique_ptr<zinDisplayText> FindDisplayTextByKey(zbsStatus*, const char*, const char*) override {
+  std::unique_ptr<zinDisplayText> FindDisplayTextByName(zbsStatus*, const char*, const ztfTextValues&) override {
+    return nullptr;
+  }
+  std::unique_ptr<zinDisplayText> FindDisplayTextByKey(zbsStatus*, const char*, const char*,
+                                                       const ztfTextValues&) override {
     return nullptr;
   }
 
@@ -175,7 +179,7 @@ class QueryStore : public FakeStore {
     return std::string(name) == "yes" ? 1 : 0;
   }
   void AppendTextByKey(zbsStatus* status, std::uint16_t kind, const char* name, ztfForm*, const char* key,
-                       ztfObjectList* list, std::uint16_t* lines) override {
+                       ztfObjectList* list, std::uint16_t* lines, const ztfTextValues&) override {
     const std::string text = std::to_string(kind) + " " + name + (key ? std::string(" ") + key : "");
     asked.push_back(text);
     if (answer != 0) {
@@ -185,14 +189,16 @@ class QueryStore : public FakeStore {
     if (lines != nullptr) *lines = static_cast<std::uint16_t>(*lines + list->CountLineBreaks());
     list->AppendText(status, zbsString(status, text.c_str()), true, false, false);
   }
-  std::unique_ptr<zinDisplayText> FindDisplayText(zbsStatus* status, const char* form, const char* key) override {
+  std::unique_ptr<zinDisplayText> FindDisplayText(zbsStatus* status, const char* form, const char* key,
+                                                  std::uint16_t*, std::uint16_t, const ztfTextValues&) override {
     return Make(status, std::string("text ") + form + (key ? std::string(" ") + key : ""));
   }
-  std::unique_ptr<zinDisplayText> FindDisplayTextByName(zbsStatus* status, const char* name) override {
+  std::unique_ptr<zinDisplayText> FindDisplayTextByName(zbsStatus* status, const char* name,
+                                                        const ztfTextValues&) override {
     return Make(status, std::string("name ") + name);
   }
-  std::unique_ptr<zinDisplayText> FindDisplayTextByKey(zbsStatus* status, const char* form,
-                                                       const char* field) override {
+  std::unique_ptr<zinDisplayText> FindDisplayTextByKey(zbsStatus* status, const char* form, const char* field,
+                                                       const ztfTextValues&) override {
     return Make(status, std::string("key ") + form + " " + field);
   }
 

@@ -13,8 +13,10 @@
 
 namespace {
 
-// Action codes: 'B' 66, 'C' 67, 'D' 68, 'Q' 81; category 'A' 65; type 'M'
-// 77; signs '-' 45, 'R' 82; the qualifier byte 8 is two values.
+// Action codes: 'B' 66, 'C' 67, 'D' 68, 'N' 78, 'Q' 81; category 'A' 65;
+// type 'M' 77; signs '-' 45, 'R' 82; the qualifier byte 8 is two values.
+// Table item 200 splits into group 40, position 5 (the table COLS has 5
+// rows); 209 into group 30, position 6, beyond the table.
 const char* kLibrary = R"(file "IMPORT.FL1"
   group
     formset FED
@@ -23,6 +25,7 @@ const char* kLibrary = R"(file "IMPORT.FL1"
     block 4410 importitems
       item 100 1 byte6 67 byte9 65 byte12 45 keys MAIN AMT
       item 200 1 byte5 1 byte6 67 byte11 77 byte14 5 keys MAIN COL
+      item 209 1 byte5 2 byte6 78 word7 2 byte14 7 keys MAIN COL
       item 300 1 byte6 68 byte14 2 keys MAIN A1
       item 300 2 byte6 68 keys MAIN A2
       item 400 1 byte6 81 byte13 8 keys MAIN Q1 01011998 06301998
@@ -92,6 +95,7 @@ class RecordingLinks : public ztfImportLinkList {
     char field[9];
     std::string text = std::string(entry.field.GetText(field)) + "=" + entry.value;
     if (entry.row != 0) text += "@" + std::to_string(entry.row) + "/" + entry.target;
+    if (entry.changeFlag) text += " C";
     added.push_back(text);
     return refuse ? 1 : 0;
   }
@@ -175,8 +179,12 @@ TEST_F(ImportPassTest, AppliesItemsByTheirActionCodes) {
   Pass pass(set, 1);
   // Field by field, with the sign rule.
   ASSERT_EQ(pass.ApplyItem(100, Records({{"12"}, {"-3"}}), 1, links), 0);
-  // Row-wise: type 'M' keeps every record on the item's position.
+  // Row-wise, with the 'C' flag: type 'M' keeps every record on the item's
+  // position.
   ASSERT_EQ(pass.ApplyItem(200, Records({{"5"}, {"6"}}), 1, links), 0);
+  // A position beyond the table's rows is not a row: the records fill rows
+  // from the item's starting row; 'N' gives no 'C' flag.
+  ASSERT_EQ(pass.ApplyItem(209, Records({{"5"}, {"6"}}), 1, links), 0);
   // Several values: one per column, a record of another size is a problem.
   ASSERT_EQ(pass.ApplyItem(300, Records({{"1", "2"}, {"9"}}), 1, links), 0);
   // By date range; one value goes to record 6.
@@ -187,7 +195,8 @@ TEST_F(ImportPassTest, AppliesItemsByTheirActionCodes) {
   // An unknown action does nothing; a missing item is a problem.
   ASSERT_EQ(pass.ApplyItem(600, Records({{"8"}}), 1, links), 0);
   ASSERT_EQ(pass.ApplyItem(700, Records({{"8"}}), 1, links), 0);
-  EXPECT_EQ(links.added, (std::vector<std::string>{"AMT=-12", "AMT=-3", "COL=5@5/40", "COL=6@5/40", "A1=1", "A2=2",
+  EXPECT_EQ(links.added, (std::vector<std::string>{"AMT=-12", "AMT=-3", "COL=5@5/40 C", "COL=6@5/40 C", "COL=5@2/30",
+                                                   "COL=6@3/30", "A1=1", "A2=2",
                                                    "Q3=08/15/1998", "Q4=70", "Q6=4", "B1=-8", "B2=8"}));
   EXPECT_EQ(Problems(pass), (std::vector<std::string>{"300:10351", "400:10352", "700:10350"}));
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "returnmodel/ztfTextLayout.h"
 #include "returnmodel/ztfTextSpan.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/memstream.h"
@@ -87,14 +88,22 @@ TEST(KeywordIndex, StreamFormIsBigEndianShortTextsAndReadsBackInOrder) {
 }
 
 TEST(TextSpan, EndSetsTheLengthFromTheStart) {
-  ztfNumberSpan span(nullptr, 4, -7);
+  ztfTextSpan span(nullptr, 4);
   EXPECT_EQ(span.GetLength(), 1);
   span.SetEnd(4);
   EXPECT_EQ(span.GetLength(), 1);
   span.SetEnd(9);
   EXPECT_EQ(span.GetLength(), 6);
-  EXPECT_EQ(span.GetValue(), -7);
-  EXPECT_EQ(span.GetTypeId(), 1268);
+  span.SetEnd(3);  // before the start: empty
+  EXPECT_EQ(span.GetLength(), 0);
+  EXPECT_EQ(span.GetTypeId(), 1265);
+  // The layout's number link is a span of class 1268 over the runs.
+  ztfNumberLink link(nullptr, 2, 42);
+  EXPECT_EQ(link.GetLength(), 0);
+  link.SetEnd(3);
+  EXPECT_EQ(link.GetLength(), 2);
+  EXPECT_EQ(link.GetTypeId(), 1268);
+  EXPECT_EQ(static_cast<ztfTextSpan&>(link).GetStart(), 2);
 }
 
 }  // namespace

@@ -187,8 +187,8 @@ TEST(ztfTextLayout, LineTablesInTwoColumns) {
   for (int i = 0; i < 3; ++i) {
     auto* link = dynamic_cast<ztfLineLink*>(grid.GetLink(i));
     ASSERT_NE(link, nullptr);
-    EXPECT_EQ(link->GetFirstRun(), first[i]) << i;
-    EXPECT_EQ(link->GetRunCount(), count[i]) << i;
+    EXPECT_EQ(link->GetStart(), first[i]) << i;
+    EXPECT_EQ(link->GetLength(), count[i]) << i;
     EXPECT_EQ(link->GetLine(), table->GetLine(i));
   }
   EXPECT_EQ(grid.HitTest(150, 15), grid.GetLink(0));
@@ -237,8 +237,8 @@ TEST(ztfTextLayout, LinksAndHitTests) {
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(name->GetFirstName(), zbsId8("SCHA"));
   EXPECT_TRUE(name->GetSecondName().IsBlank());
-  EXPECT_EQ(name->GetFirstRun(), 1);
-  EXPECT_EQ(name->GetRunCount(), 2);
+  EXPECT_EQ(name->GetStart(), 1);
+  EXPECT_EQ(name->GetLength(), 2);
   EXPECT_EQ(grid.HitTest(5, 15), name);
   EXPECT_EQ(dynamic_cast<ztfNumberLink*>(grid.HitTest(5, 30))->GetNumber(), 42);
   EXPECT_EQ(objlist::Str(dynamic_cast<ztfTextTargetLink*>(grid.HitTest(60, 30))->GetTarget()), "T1");

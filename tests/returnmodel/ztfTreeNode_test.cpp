@@ -320,6 +320,31 @@ TEST(ztfTreeNode, AttributeChangesNotifyOnlyWhenTheyChange) {
   EXPECT_EQ(status, 0);
 }
 
+// ClearStates and CloseAll reach the whole subtree when recursive, else only
+// the node itself.
+TEST(ztfTreeNode, ClearStatesAndCloseAllReachTheSubtreeWhenRecursive) {
+  SampleTree tree;
+  zbsStatus status = 0;
+  for (ztfTreeNode* node : {tree.a, tree.a2, tree.a2a, tree.c}) {
+    node->SetState(&status, 3);
+    node->SetOpen(&status, true);
+  }
+  tree.a->ClearStates(&status, false);
+  tree.a->CloseAll(&status, false);
+  EXPECT_EQ(tree.a->GetState(), 0);
+  EXPECT_FALSE(tree.a->IsOpen(false));
+  EXPECT_EQ(tree.a2->GetState(), 3);
+  EXPECT_TRUE(tree.a2->IsOpen(false));
+
+  tree.root.ClearStates(&status, true);
+  tree.root.CloseAll(&status, true);
+  for (ztfTreeNode* node : {tree.a2, tree.a2a, tree.c}) {
+    EXPECT_EQ(node->GetState(), 0) << Name(node);
+    EXPECT_FALSE(node->IsOpen(false)) << Name(node);
+  }
+  EXPECT_EQ(status, 0);
+}
+
 TEST(ztfTreeNode, RemovingAChildMovesTheCurrentNodeAndReportsTheIndex) {
   FakeOutline outline;
   ztfTreeNode* x = Add(&outline.root, Node("X"));
