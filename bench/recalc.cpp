@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tempdir.h"
 #include "calc/zCalcQueue.h"
 #include "formlib/zfdValueCell.h"
 #include "returnmodel/ztfEngine.h"
@@ -49,8 +50,6 @@ long ResidentKilobytes() {
 // An open return with every form of the library created and calculated.
 struct Return {
   explicit Return(int forms) {
-    folder = fs::temp_directory_path() / ("calvarin-recalc-" + std::to_string(forms) + "-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
     fs::create_directories(folder);
     // The library is compiled in a child process, so that the compiler's
     // memory does not count as the open return's.
@@ -84,8 +83,6 @@ struct Return {
   ~Return() {
     queue.reset();
     engine.reset();
-    std::error_code error;
-    fs::remove_all(folder, error);
   }
   void Drain() {
     while (queue->CountPending(nullptr) != 0) {
@@ -99,7 +96,8 @@ struct Return {
     if (form->StoreValue(1, 0, cell, 0, nullptr, 0, 0xFFFF, 0xFF) != 0) std::abort();
   }
 
-  fs::path folder;
+  testsupport::TempDir temp;
+  fs::path folder = temp / "library";
   std::unique_ptr<ztfEngine> engine;
   std::unique_ptr<zCalcQueue> queue;
   ztfTaxReturn* ret = nullptr;
@@ -149,8 +147,6 @@ void FullRecalculation(benchmark::State& state) {
 // recalculation figures; its entries as a user would make them.
 struct DefaultReturn {
   DefaultReturn() {
-    folder = fs::temp_directory_path() / ("calvarin-recalc-default-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
     fs::copy(DEFAULT_LIBRARY, folder, fs::copy_options::recursive);
     ztfEngineConfig config;
     config.folders = {folder.string()};
@@ -209,8 +205,6 @@ struct DefaultReturn {
   ~DefaultReturn() {
     queue.reset();
     engine.reset();
-    std::error_code error;
-    fs::remove_all(folder, error);
   }
   ztfForm* Make(const char* name, std::uint16_t copy) {
     zbsStatus status = 0;
@@ -232,7 +226,8 @@ struct DefaultReturn {
     }
   }
 
-  fs::path folder;
+  testsupport::TempDir temp;
+  fs::path folder = temp / "library";
   std::unique_ptr<ztfEngine> engine;
   std::unique_ptr<zCalcQueue> queue;
   ztfTaxReturn* ret = nullptr;

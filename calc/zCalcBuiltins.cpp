@@ -199,7 +199,7 @@ ZBS_NODISCARD zbsStatus StoreDetailTotal(zfdValueCell* value) {
       some512 = some512 || (e & 512) != 0;
       some4 = some4 || (e & 4) != 0;
     }
-    form->Unlock();
+    (void)form->Unlock();  // giving back the lock taken above cannot fail
     flags = some32 ? 50 : (some128 ? 146 : (some512 ? 530 : 18));
     if (some4) flags |= 4;
   }
@@ -352,7 +352,7 @@ zbsStatus zCalcFormulaMachine::StoreField(std::uint8_t opcode) {
       store = false;
     }
   }
-  form->Unlock();
+  (void)form->Unlock();  // giving back the lock taken above cannot fail
   if (!store) {
     FreeValue(prepared);
     return 0;

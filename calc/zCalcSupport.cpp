@@ -475,7 +475,7 @@ ZBS_NODISCARD zbsStatus zCalcSumFieldRows(ztfFormBase* form, std::uint16_t field
     if (status == 0 && sum == nullptr) status = zbs::kNoMemory;
     if (status != 0) break;
   }
-  form->Unlock();
+  (void)form->Unlock();  // giving back the lock taken above cannot fail
   if (status != 0) {
     FreeValue(sum);
     return status;

@@ -53,7 +53,10 @@ function(calvarin_test folder)
   # which is far cheaper under the sanitizers than a process per test.
   # Failing tests are named in the program's output (--output-on-failure).
   add_test(NAME ${folder} COMMAND ${exe} --gtest_brief=1)
-  set_tests_properties(${folder} PROPERTIES TIMEOUT 600)
+  # Files go to the run's own temporary directory, which the test
+  # TemporaryFilesRemoved checks after every program has run.
+  set_tests_properties(${folder} PROPERTIES TIMEOUT 600
+    ENVIRONMENT "TMPDIR=${CALVARIN_TEST_TMPDIR}" FIXTURES_REQUIRED calvarin_tmpdir)
 endfunction()
 
 if(CALVARIN_FUZZ)

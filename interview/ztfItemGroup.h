@@ -182,7 +182,7 @@ class ztfItemGroup : public zbsObject, public zinTreeFollower, public zinPCMStat
   void ForgetTree(zinInterviewTree* tree) override;
   // The first status a tree's notice met (the notices cannot answer one);
   // reading it clears it.
-  zbsStatus TakeNoticeStatus();
+  ZBS_NODISCARD zbsStatus TakeNoticeStatus();
 
  private:
   void NextSet(zbsStatus* status, std::uint32_t* out, bool* finished);

@@ -299,7 +299,9 @@ void ztfFormBase::RemoveChild(ztfFormBase* child, bool /*deleting*/) {
   zbsStatus st = 0;
   const ztfField* entry = GetField(&st, field, row, true);
   if (entry != nullptr && (entry->GetFlags() & ztfEntryFlag::kFromDetails) != 0) {
-    StoreValue(field, row, nullptr, 0, nullptr, 0, 0xFFFF, 0xFF);
+    // RemoveChild cannot answer: the child is gone either way, and a field
+    // that could not be cleared keeps the total it showed.
+    (void)StoreValue(field, row, nullptr, 0, nullptr, 0, 0xFFFF, 0xFF);
   }
 }
 
@@ -893,13 +895,14 @@ bool ztfForm::RowHoldsValue(std::uint16_t table, std::uint16_t row) {
   if (record == nullptr) return false;
   const std::uint16_t first = zfdReadWord(record + 8);
   const std::uint16_t last = zfdReadWord(record + 10);
-  Lock();
+  // Values that cannot be locked cannot be read: the row shows none.
+  if (Lock() != 0) return false;
   bool held = false;
   for (std::uint32_t field = first; field <= last && !held; ++field) {
     const ztfField* entry = m_values->Find(static_cast<std::uint16_t>(field), row);
     held = entry != nullptr && (entry->GetFlags() & ztfEntryFlag::kHasValue) != 0;
   }
-  Unlock();
+  (void)Unlock();  // giving back the lock taken above cannot fail
   return held;
 }
 
@@ -912,14 +915,15 @@ ztfField* ztfForm::GetField(zbsStatus* status, std::uint16_t field, std::uint16_
 }
 
 bool ztfForm::HasFieldEntry(std::uint16_t field) {
-  Lock();
+  // Values that cannot be locked cannot be read: the field shows none.
+  if (Lock() != 0) return false;
   bool found = false;
   for (std::uint16_t i = 0; i < m_values->GetCount() && !found; ++i) {
     const ztfField* entry = m_values->GetAt(i);
     found = entry != nullptr && entry->GetFieldNumber() == field &&
             (entry->GetFlags() & ztfEntryFlag::kHasValue) != 0;
   }
-  Unlock();
+  (void)Unlock();  // giving back the lock taken above cannot fail
   return found;
 }
 

@@ -399,8 +399,8 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   // Mode other than 1: the row list's count when it has one. Otherwise the
   // highest row holding a value or numbering a copy of the row form.
   std::uint16_t GetRowCount(zbsStatus* status, std::uint16_t table, std::uint16_t mode) override;
-  void LockRows() override { Lock(); }
-  void UnlockRows() override { Unlock(); }
+  ZBS_NODISCARD zbsStatus LockRows() override { return Lock(); }
+  void UnlockRows() override { (void)Unlock(); }  // giving back a lock held cannot fail
 
   // --- values
   ztfField* GetField(zbsStatus* status, std::uint16_t field, std::uint16_t row, bool any) override;

@@ -330,8 +330,9 @@ zbsStatus ztfTaxReturnBase::ReadFormSetInfos(ztfFormSetInfoList* list) {
     if ((st = list->Add(std::move(info))) != 0) break;
   }
   ClearLoadContext();
-  m_attached->Seek(start);
-  return st;
+  // The file is left where it was: the next read depends on it.
+  const zbsStatus back = m_attached->Seek(start);
+  return st != 0 ? st : back;
 }
 
 zbsStatus ztfTaxReturnBase::LoadFormSet(const ztfFormSetInfo* info, zbsId8* failedForm,

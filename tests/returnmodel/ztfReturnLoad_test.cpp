@@ -777,14 +777,9 @@ TEST_F(ReturnLoadTest, TextFormsCopyOtherFormSetsByTheirTrailer) {
 class LibraryChangeTest : public LibraryReturnTest {
  protected:
   std::string saved;
-  void TearDown() override {
-    LibraryReturnTest::TearDown();
-    if (!saved.empty()) std::filesystem::remove(saved);
-  }
   // Saves the return and opens the newer library in place of the old one.
   void SaveAndSwitch() {
-    namespace fs = std::filesystem;
-    saved = (fs::temp_directory_path() / ("calvarin-remap-" + std::to_string(::getpid()) + ".cv")).string();
+    saved = temp / "remap.cv";
     ASSERT_EQ(ret->SaveToFile(saved.c_str(), nullptr, 0, 1), 0);
     engine.reset();
     OpenReturn(REMAP_B_LIBRARY, "remap-b");

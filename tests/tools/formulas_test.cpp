@@ -177,7 +177,7 @@ end
   const std::string bCalc = "item BQ\nQ[1] = P + parent:ZZ + A:X\nend\n";
   const BuildResult result = BuildOk({{"inline", Source(calc, bCalc)}});
   ASSERT_TRUE(result.Ok());
-  const std::filesystem::path folder = TempFolder("formlib_disasm");
+  const auto folder = TempFolder("formlib_disasm");
   ASSERT_EQ(WriteLibrary(result, folder.string()), "");
   std::string listing, error;
   ASSERT_TRUE(DumpLibrary({folder.string()}, &listing, &error)) << error;
@@ -208,7 +208,6 @@ end
   EXPECT_EQ(blocks, 4);  // A: item I, functions TWICE and NOTE; B: item BQ
   EXPECT_NE(listing.find("store-field"), std::string::npos);
   EXPECT_NE(listing.find("other forms A: X; __STFM__: ZZ"), std::string::npos) << listing;
-  std::filesystem::remove_all(folder);
 }
 
 TEST(Formulas, TheGeneratorMakesChainedCrossFormLibraries) {
