@@ -9,6 +9,7 @@
 #include "formlib/zfdLayoutBlock9125.h"
 #include "formlib/zfdPageMapper.h"
 #include "tests/support/library_fixture.h"
+#include "tests/support/unit_page_device.h"
 
 namespace {
 
@@ -252,26 +253,12 @@ TEST_F(PageLayout, PlacesAndBitmaps) {
 
 // --- drawing through the mapper ----------------------------------------------------------------
 
-class RecordingDevice : public zfdPageMapper {
+class RecordingDevice : public UnitPageDevice {
  public:
   struct Call {
     std::string what;
     zfdRect rect;
   };
-  zbsStatus GetFormResolution(std::uint16_t* x, std::uint16_t* y) override {
-    *x = *y = 100;
-    return 0;
-  }
-  zbsStatus GetPageSize(std::int16_t* w, std::int16_t* h) override { return GetPrintableSize(w, h); }
-  zbsStatus GetPrintableSize(std::int16_t* w, std::int16_t* h) override {
-    *w = 850;
-    *h = 1100;
-    return 0;
-  }
-  zbsStatus GetPrintableOffset(std::int16_t* x, std::int16_t* y) override {
-    *x = *y = 0;
-    return 0;
-  }
   zbsStatus DrawLineKind0(const zfdRect& r, std::uint8_t, std::uint8_t) override { return Note("line0", r); }
   zbsStatus DrawLineKind1(const zfdRect& r, std::uint8_t, std::uint8_t) override { return Note("line1", r); }
   zbsStatus DrawLineKind2(const zfdRect& r, std::uint8_t, std::uint8_t) override { return Note("line2", r); }

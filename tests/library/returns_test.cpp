@@ -290,6 +290,22 @@ TEST_P(DefaultReturnCases, RecalculatesTheReturn) {
   Expect(c.expected);
 }
 
+// The Tax Summary shows Form 1040's main lines as they stand.
+TEST_P(DefaultReturnCases, TheTaxSummaryShowsForm1040sLines) {
+  const ReturnCase& c = GetParam();
+  ASSERT_NE(Form("TAXSUM", 0), nullptr);
+  ASSERT_NO_FATAL_FAILURE(Enter(c.entries));
+  ASSERT_EQ(Drain(), 0);
+  const char* const kLines[][2] = {
+      {"WAGES", "L7"},     {"INTEREST", "L8A"}, {"DIVIDEND", "L9"},  {"BUSINESS", "L12"}, {"CAPGAIN", "L13"},
+      {"TOTINC", "L22"},   {"ADJUST", "L32"},   {"AGI", "L33"},      {"DEDUCT", "L36"},   {"EXEMPT", "L38"},
+      {"TAXINC", "L39"},   {"TAX", "L40"},      {"CREDITS", "L48"},  {"OTHTAX", "L50"},   {"TOTTAX", "L56"},
+      {"WITHHELD", "L57"}, {"PAYMENTS", "L64"}, {"REFUND", "L66A"}, {"OWED", "L68"}};
+  for (const auto& line : kLines) {
+    EXPECT_EQ(Get(std::string("TAXSUM.") + line[0]), Get(std::string("F1040.") + line[1])) << line[0];
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Returns1998, DefaultReturnCases, ::testing::ValuesIn(kReturns),
                          [](const ::testing::TestParamInfo<ReturnCase>& info) {
                            std::string name;

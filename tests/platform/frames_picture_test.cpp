@@ -12,6 +12,7 @@
 
 #include "platform/wingdi/wgfont.h"
 #include "platform/wintest/wtFixture.h"
+#include "tests/support/picture_compare.h"
 #include "tools/platformdemo/demo.h"
 
 namespace {
@@ -30,24 +31,6 @@ class DemoPicture : public wtWindowTest {
   }
   std::shared_ptr<wgFontBackend> previous;
 };
-
-// Pixels whose largest channel difference exceeds the tolerance.
-int DifferentPixels(HBITMAP a, HBITMAP b, int tolerance) {
-  int wa = 0, ha = 0, wb = 0, hb = 0;
-  const std::uint32_t* pa = wgBitmapPixels(a, &wa, &ha, nullptr);
-  const std::uint32_t* pb = wgBitmapPixels(b, &wb, &hb, nullptr);
-  if (!pa || !pb || wa != wb || ha != hb) return -1;
-  int count = 0;
-  for (std::size_t i = 0; i < static_cast<std::size_t>(wa) * static_cast<std::size_t>(ha); ++i) {
-    int worst = 0;
-    for (int shift : {0, 8, 16}) {
-      int ca = static_cast<int>((pa[i] >> shift) & 0xFF), cb = static_cast<int>((pb[i] >> shift) & 0xFF);
-      worst = std::max(worst, std::abs(ca - cb));
-    }
-    if (worst > tolerance) ++count;
-  }
-  return count;
-}
 
 TEST_F(DemoPicture, TheDemoFrameLooksLikeItsReferencePicture) {
   afxMDIFrameWnd* frame = pdBuildDemoFrame();

@@ -9,6 +9,7 @@
 #include "formlib/zfdValueCell.h"
 #include "tests/support/library_return.h"
 #include "returnmodel/ztfForm.h"
+#include "tests/support/unit_page_device.h"
 
 namespace {
 
@@ -17,27 +18,14 @@ constexpr std::uint16_t kName = 1, kAmt = 2, kRows = 3, kColB = 5, kNote = 6, kT
 
 // A device at the layout's resolution (one device unit per page unit) that
 // records what it is asked to draw.
-class RecordingDevice : public zfdPageMapper {
+class RecordingDevice : public UnitPageDevice {
  public:
+  RecordingDevice() : UnitPageDevice(850, 2500) {}
   struct Call {
     std::string what;
     zfdRect rect;
     std::string text;
   };
-  zbsStatus GetFormResolution(std::uint16_t* x, std::uint16_t* y) override {
-    *x = *y = 100;
-    return 0;
-  }
-  zbsStatus GetPageSize(std::int16_t* w, std::int16_t* h) override { return GetPrintableSize(w, h); }
-  zbsStatus GetPrintableSize(std::int16_t* w, std::int16_t* h) override {
-    *w = 850;
-    *h = 2500;
-    return 0;
-  }
-  zbsStatus GetPrintableOffset(std::int16_t* x, std::int16_t* y) override {
-    *x = *y = 0;
-    return 0;
-  }
   zbsStatus DrawLineKind1(const zfdRect& r, std::uint8_t, std::uint8_t) override { return Note("line1", r); }
   zbsStatus DrawLineKind3(const zfdRect& r, std::uint8_t, std::uint8_t) override { return Note("line3", r); }
   zbsStatus DrawBox(const zfdRect& r, std::uint8_t, std::uint8_t) override { return Note("box", r); }

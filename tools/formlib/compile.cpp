@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "tools/formlib/formulas.h"
+#include "tools/formlib/pages.h"
 #include "tools/formlib/xprf.h"
 
 namespace formlibtool {
@@ -404,6 +405,9 @@ BuildResult BuildLibrary(const std::vector<SourceText>& sources) {
 
   // Formulas become blocks of their groups before the files are compiled.
   CompileCalculations(files, &result);
+  if (!result.Ok()) return result;
+  // Pages become the blocks of their layouts.
+  CompilePages(files, &result);
   if (!result.Ok()) return result;
 
   for (const FileDef& file : files) {

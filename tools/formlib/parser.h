@@ -108,6 +108,12 @@ class Parser {
   // ---- layout and reference blocks (source_layout.cpp) ----
   bool ParseLayoutContents(const std::string& kind, const Line& line, std::size_t i, std::vector<Item>* items);
 
+  // ---- the page language (source_page.cpp) ----
+  bool ParsePage(const Line& line, std::size_t i, PageSource* page);
+  bool ParseBand(const Line& line, std::size_t i, const PageSource& page, PageBand* band);
+  bool ParsePageTable(const Line& line, std::size_t i, PageTable* table);
+  bool ParsePageText(const Line& line, std::size_t i, PageText* text);
+
   // ---- the formula language (source_formulas.cpp) ----
   bool ParseCalc(const Line& line, std::size_t i, CalcSection* calc);
   bool ParseCalcType(const Line& line, std::size_t& i, const std::string& what, int* type);

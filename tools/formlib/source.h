@@ -11,6 +11,7 @@
 
 #include "tools/formlib/bytes.h"
 #include "tools/formlib/calcsource.h"
+#include "tools/formlib/pagesource.h"
 
 namespace formlibtool {
 
@@ -108,6 +109,7 @@ struct GroupDef {
   std::optional<DefinitionDef> definition;
   std::vector<BlockDef> blocks;
   std::optional<CalcSection> calc;  // the form's formulas
+  std::vector<PageSource> pages;    // the form's page layouts
 };
 
 struct FileDef {

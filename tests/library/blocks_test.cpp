@@ -1,0 +1,141 @@
+// The blocks the form commands read from the default library: the tax
+// summary named by the key forms and its lines, the refund and the amount
+// owed through their field references, the links of Form 1040's lines to
+// the forms that feed them, and supporting details whose total goes to the
+// line they itemize.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formlib/zfdFieldRefBlock.h"
+#include "formlib/zfdFormDef.h"
+#include "formlib/zfdTableBlock.h"
+#include "returnmodel/ztfFieldDrill.h"
+#include "returnmodel/ztfFormFieldEditContext.h"
+#include "returnmodel/ztfFormSet.h"
+#include "tests/library/default_return.h"
+
+namespace {
+
+// An eight-character name without its padding.
+std::string Name(const zbsId8& id) {
+  std::string text(id.GetBytes(), 8);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+class LibraryBlocks : public DefaultReturnTest {
+ protected:
+  zfdFormDefSet* Definition() { return set->GetFormDefinition(); }
+  // The form and field a field reference block names, and its text.
+  std::string Reference(std::uint16_t block) {
+    zfdFieldRefBlock ref(Definition(), block);
+    zbsId8 form, field;
+    zbsString text;
+    EXPECT_EQ(ref.GetFirstKey(&form), 0);
+    EXPECT_EQ(ref.GetSecondKey(&field), 0);
+    EXPECT_EQ(ref.GetText(text), 0);
+    return Name(form) + "." + Name(field) + " " + text.GetText();
+  }
+};
+
+TEST_F(LibraryBlocks, TheSetNamesItsTaxSummaryAndCanBeReviewed) {
+  EXPECT_TRUE(Definition()->HasFlag(32));
+  zfdKeyFormNamesBlock keys(Definition());
+  ASSERT_EQ(keys.Open(), 0);
+  const zbsId8 summary = keys.GetTaxSummaryForm();
+  ASSERT_EQ(keys.Close(), 0);
+  EXPECT_EQ(Name(summary), "TAXSUM");
+  EXPECT_NE(Definition()->Find(summary), nullptr);
+}
+
+// The refund and the amount owed are read through blocks 4200 and 4205 as
+// the refund monitor reads them.
+TEST_F(LibraryBlocks, RefundAndAmountOwedAreReadThroughTheirReferences) {
+  EXPECT_EQ(Reference(4200), "F1040.L66A Refund");
+  EXPECT_EQ(Reference(4205), "F1040.L68 Amount you owe");
+  // The fields the references name: withholding above the tax gives a
+  // refund, below it an amount owed.
+  const std::string refund = Reference(4200).substr(0, Reference(4200).find(' '));
+  const std::string owed = Reference(4205).substr(0, Reference(4205).find(' '));
+  ASSERT_NO_FATAL_FAILURE(Enter("F1040.FS=1 F1040.L6A=1 W2#1.BOX1=30000 W2#1.BOX2=4000"));
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(refund), 539);
+  EXPECT_EQ(Get(owed), std::nullopt);
+  ASSERT_NO_FATAL_FAILURE(Enter("W2#1.BOX2=3000"));
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(refund), std::nullopt);
+  EXPECT_EQ(Get(owed), 461);
+}
+
+TEST_F(LibraryBlocks, LinesLeadToTheFormsThatFeedThem) {
+  ASSERT_NO_FATAL_FAILURE(Enter("W2#1.BOX1=100 SCHA.L10=10"));
+  ztfForm* f1040 = Form("F1040", 0);
+  const struct {
+    const char* line;
+    const char* form;
+    const char* field;
+  } cases[] = {{"L7", "W2", "BOX1"},    {"L8A", "SCHB", "L4"},   {"L9", "SCHB", "L10"},  {"L12", "SCHC", "L31"},
+               {"L13", "SCHD", "TO1040"}, {"L27", "SCHSE", "L6"}, {"L36", "SCHA", "L28"}, {"L50", "SCHSE", "L5"},
+               {"L57", "W2", "BOX2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    zbsStatus st = 0;
+    std::uint16_t index = 0;
+    zfdFormDef* target = FindReferencedForm(&st, f1040, Field(f1040, c.line), &index);
+    ASSERT_EQ(st, 0);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target, Definition()->Find(c.form));
+    ASSERT_EQ(target->Lock(), 0);
+    EXPECT_EQ(index, target->FindFieldIndex(zbsId8(c.field)));
+    ASSERT_EQ(target->Unlock(), 0);
+    EXPECT_EQ(GetFieldDrillInfo(&st, ztfDrill::kLinked, f1040, Field(f1040, c.line), 0), 1);
+  }
+  // A line without a link has no drill target.
+  zbsStatus st = 0;
+  EXPECT_EQ(GetFieldDrillInfo(&st, ztfDrill::kLinked, f1040, Field(f1040, "L10"), 0), 0);
+}
+
+TEST_F(LibraryBlocks, SupportingDetailsTotalGoesToTheLineTheyItemize) {
+  ASSERT_NO_FATAL_FAILURE(Enter("F1040.FS=1 F1040.L6A=1 W2#1.BOX1=30000"));
+  ztfForm* f1040 = Form("F1040", 0);
+  const std::uint16_t l21 = Field(f1040, "L21");
+  zbsStatus st = 0;
+  EXPECT_EQ(FindItemizationForm(&st, f1040, l21, 0), Definition()->Find("ITEMI"));
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(FindItemizationForm(&st, f1040, Field(f1040, "L7"), 0), nullptr);  // not itemized
+  EXPECT_EQ(st, ztf::kNoDetailsAllowed);
+  st = 0;
+  ztfForm* details = f1040->CreateChildForm(&st, zbsId8("ITEMI"), 0, l21, 0);
+  ASSERT_EQ(st, 0);
+  ASSERT_NE(details, nullptr);
+  forms[{"ITEMI", 0}] = details;
+  ASSERT_NO_FATAL_FAILURE(Enter("ITEMI.DESC[1]=Prize ITEMI.AMOUNT[1]=250 ITEMI.DESC[2]=Jury ITEMI.AMOUNT[2]=40"));
+  ASSERT_EQ(Drain(), 0);
+  Expect("ITEMI.TOTAL=290 F1040.L21=290 F1040.L22=30290");
+}
+
+// Entries placed as choice boxes offer their values with the texts shown.
+TEST_F(LibraryBlocks, ChoiceBoxEntriesHaveTheirChoiceLists) {
+  ztfForm* f1040 = Form("F1040", 0);
+  const struct {
+    const char* field;
+    std::vector<std::string> shown;
+  } cases[] = {{"FS",
+                {"Single", "Married filing joint return", "Married filing separate return", "Head of household",
+                 "Qualifying widow(er) with dependent child"}},
+               {"PECYOU", {"Yes", "No"}},
+               {"PECSP", {"Yes", "No"}}};
+  for (const auto& c : cases) {
+    ztfFieldChoiceView view;
+    ASSERT_EQ(view.Open(f1040->GetDefinition(), Field(f1040, c.field)), 0);
+    ASSERT_EQ(view.GetCount(), c.shown.size()) << c.field;
+    for (std::size_t k = 0; k < c.shown.size(); ++k) {
+      EXPECT_EQ(view.GetChoices()[k].display, c.shown[k]);
+      EXPECT_EQ(view.GetChoices()[k].value, std::to_string(k + 1));
+    }
+  }
+}
+
+}  // namespace
