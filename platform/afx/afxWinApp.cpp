@@ -1,5 +1,7 @@
 #include "platform/afx/afxWinApp.h"
 
+#include <cstring>
+
 #include <vector>
 
 #include "platform/winini/profile.h"
@@ -21,6 +23,8 @@ afxWinApp::afxWinApp() {
 }
 
 afxWinApp::~afxWinApp() {
+  GlobalFree(m_hDevMode);
+  GlobalFree(m_hDevNames);
   if (g_app != this) return;
   wcSetMessageFilterHook(m_previousFilter);
   g_app = nullptr;
@@ -146,4 +150,62 @@ bool afxWinApp::WriteProfileString(const char* section, const char* entry, const
 
 bool afxWinApp::WriteProfileInt(const char* section, const char* entry, int value) const {
   return WriteProfileString(section, entry, std::to_string(value).c_str());
+}
+
+bool afxWinApp::GetPrinterDeviceDefaults(PRINTDLG* pd) {
+  if (!pd) return false;
+  if (!m_hDevNames) {
+    PRINTDLG defaults;
+    defaults.Flags = PD_RETURNDEFAULT;
+    if (!PrintDlg(&defaults)) return false;
+    m_hDevMode = defaults.hDevMode;
+    m_hDevNames = defaults.hDevNames;
+  }
+  pd->hDevMode = m_hDevMode;
+  pd->hDevNames = m_hDevNames;
+  return true;
+}
+
+int afxWinApp::DoPrintDialog(PRINTDLG* pd) {
+  if (!pd) return IDCANCEL;
+  PRINTDLG defaults;
+  (void)GetPrinterDeviceDefaults(&defaults);  // without a printer the dialog says so itself
+  // The dialog works on copies: Cancel leaves the held settings alone.
+  PRINTDLG run = *pd;
+  run.hDevMode = nullptr;
+  run.hDevNames = nullptr;
+  if (m_hDevMode) {
+    run.hDevMode = GlobalAlloc(GHND, GlobalSize(m_hDevMode));
+    std::memcpy(GlobalLock(run.hDevMode), GlobalLock(m_hDevMode), GlobalSize(m_hDevMode));
+    GlobalUnlock(run.hDevMode);
+    GlobalUnlock(m_hDevMode);
+  }
+  if (!PrintDlg(&run)) {
+    GlobalFree(run.hDevMode);
+    return IDCANCEL;
+  }
+  GlobalFree(m_hDevMode);
+  GlobalFree(m_hDevNames);
+  m_hDevMode = run.hDevMode;
+  m_hDevNames = run.hDevNames;
+  pd->hDevMode = m_hDevMode;
+  pd->hDevNames = m_hDevNames;
+  pd->hDC = run.hDC;
+  return IDOK;
+}
+
+bool afxWinApp::CreatePrinterDC(afxDC& dc) {
+  PRINTDLG pd;
+  if (!GetPrinterDeviceDefaults(&pd)) return false;
+  const auto* names = static_cast<const char*>(GlobalLock(m_hDevNames));
+  DEVNAMES header;
+  std::memcpy(&header, names, sizeof header);
+  DEVMODE dm;
+  bool haveMode = m_hDevMode && GlobalSize(m_hDevMode) >= sizeof dm;
+  if (haveMode) std::memcpy(&dm, GlobalLock(m_hDevMode), sizeof dm);
+  bool ok = dc.CreateDC(names + header.wDriverOffset, names + header.wDeviceOffset, names + header.wOutputOffset,
+                        haveMode ? &dm : nullptr);
+  if (haveMode) GlobalUnlock(m_hDevMode);
+  GlobalUnlock(m_hDevNames);
+  return ok;
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/afx/afxDC.h"
 #include "platform/afx/afxWnd.h"
 
 class afxWinApp : public afxCmdTarget {
@@ -56,6 +57,19 @@ class afxWinApp : public afxCmdTarget {
   int GetProfileInt(const char* section, const char* entry, int defaultValue) const;
   bool WriteProfileString(const char* section, const char* entry, const char* value) const;
   bool WriteProfileInt(const char* section, const char* entry, int value) const;
+
+  // The application's printer settings (owned blocks, null until asked
+  // for). GetPrinterDeviceDefaults fetches the default printer's when none
+  // are held and hands copies of the handles' values to pd (the handles stay
+  // the application's); false when there is no printer.
+  // DoPrintDialog runs the print setup dialog over the held settings and
+  // keeps the chosen ones: IDOK or IDCANCEL. CreatePrinterDC makes a DC
+  // for the held (else the default) printer settings.
+  bool GetPrinterDeviceDefaults(PRINTDLG* pd);
+  int DoPrintDialog(PRINTDLG* pd);
+  bool CreatePrinterDC(afxDC& dc);
+  HGLOBAL m_hDevMode = nullptr;
+  HGLOBAL m_hDevNames = nullptr;
 
   // The message taken last by PumpMessage.
   const MSG& GetCurrentMessage() const { return m_msgCur; }

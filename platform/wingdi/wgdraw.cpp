@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/wingdi/wgimpl.h"
 
@@ -140,6 +141,32 @@ bool Blit(HDC__* dc, int x, int y, int w, int h, const Source* src, int sx, int 
   int srcTop = useS && sh < 0 ? sy + sh + 1 : sy;
   if (dw == 0 || dh == 0 || aw == 0 || ah == 0) return true;
   std::vector<RECT> pieces = wgi::ClipPieces(dc, dest, RECT{left, top, left + dw, top + dh});
+  struct Recorder {
+    const HDC__* dc;
+    RECT rect;
+    bool fill;
+    std::uint32_t colour;
+    DWORD rop;
+    ~Recorder() {
+      if (!wgi::Recording(dc)) return;
+      if (!fill) {
+        wgi::RecordRaster(dc, rect, rop);
+        return;
+      }
+      wgDrawStep step;
+      step.kind = wgDrawStep::Kind::Fill;
+      step.rect = rect;
+      step.colour = colour & 0xFFFFFF;
+      wgi::Record(dc, std::move(step));
+    }
+  };
+  // Solid fills are told to a recording device as fills, the rest as pixels.
+  std::optional<Recorder> recorder;
+  if (wgi::Recording(dc) && !pieces.empty()) {
+    bool solid = !useS && (code == 0x00 || code == 0xFF || (code == 0xF0 && pat.solid));
+    std::uint32_t colour = code == 0x00 ? kBlack : code == 0xFF ? kWhite : pat.colour;
+    recorder.emplace(dc, RECT{left, top, left + dw, top + dh}, solid, colour, useS ? rop : 0);
+  }
 
   // Source pixels converted to the destination's format.
   std::uint32_t monoText = 0, monoBack = 0;
@@ -299,6 +326,21 @@ void DrawLine(HDC__* dc, POINT a, POINT b) {
       y += stepY;
     }
   }
+  if (wgi::Recording(dc)) {
+    // Plain lines are lines; styled or mixed ones only pixels.
+    if ((pen->style == PS_SOLID || pen->style == PS_INSIDEFRAME) && dc->s.rop2 == R2_COPYPEN) {
+      wgDrawStep step;
+      step.kind = wgDrawStep::Kind::Line;
+      step.rect = box;
+      step.from = a;
+      step.to = b;
+      step.width = w;
+      step.colour = pw.colour & 0xFFFFFF;
+      wgi::Record(dc, std::move(step));
+    } else {
+      wgi::RecordRaster(dc, box);
+    }
+  }
 }
 
 void FillWithBrush(HDC__* dc, const RECT& device, HBRUSH brush) {
@@ -312,10 +354,35 @@ void FillWithBrush(HDC__* dc, const RECT& device, HBRUSH brush) {
 }  // namespace
 
 namespace wgi {
+void Record(const HDC__* dc, wgDrawStep step) {
+  if (!Recording(dc)) return;
+  if (dc->s.clip) {
+    step.clipped = true;
+    step.clip = dc->s.clip->rects;
+  }
+  dc->device->record(step);
+}
+
+void RecordRaster(const HDC__* dc, const RECT& device, DWORD rop) {
+  if (device.right <= device.left || device.bottom <= device.top) return;
+  wgDrawStep step;
+  step.kind = wgDrawStep::Kind::Image;
+  step.rect = device;
+  step.rop = rop;
+  Record(dc, std::move(step));
+}
+
 void FillSolid(HDC__* dc, const RECT& device, std::uint32_t pixel) {
   wgBitmapObj* dest = Surface(dc);
   if (!dest) return;
   if (dest->mono) pixel = ToMono(pixel);
+  if (Recording(dc) && device.right > device.left && device.bottom > device.top) {
+    wgDrawStep step;
+    step.kind = wgDrawStep::Kind::Fill;
+    step.rect = device;
+    step.colour = pixel & 0xFFFFFF;
+    Record(dc, std::move(step));
+  }
   for (const RECT& r : ClipPieces(dc, dest, device))
     for (int y = r.top; y < r.bottom; ++y) {
       std::uint32_t* row = &dest->px[static_cast<std::size_t>(y) * dest->width];
@@ -394,6 +461,7 @@ BOOL DrawFocusRect(HDC dc, const RECT* rc) {
     if ((y - a.y) % 2 == 0) pw.Plot(a.x, y, kWhite);
     if ((y - a.y + b.x - 1 - a.x) % 2 == 0 && b.x - 1 > a.x) pw.Plot(b.x - 1, y, kWhite);
   }
+  if (wgi::Recording(d)) wgi::RecordRaster(d, RECT{a.x, a.y, b.x, b.y});
   return 1;
 }
 
@@ -457,6 +525,14 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
     const POINT& q = points[(i + 1) % count];
     DrawLine(d, wgi::ToDevice(d, p.x, p.y), wgi::ToDevice(d, q.x, q.y));
   }
+  if (wgi::Recording(d)) {
+    RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int i = 0; i < count; ++i) {
+      POINT p = wgi::ToDevice(d, points[i].x, points[i].y);
+      box = RECT{std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x + 1), std::max(box.bottom, p.y + 1)};
+    }
+    wgi::RecordRaster(d, box);
+  }
   return 1;
 }
 
@@ -495,6 +571,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
           px = Rop2(d->s.rop2, colour, px);
         }
   }
+  if (wgi::Recording(d)) wgi::RecordRaster(d, RECT{a.x, a.y, b.x, b.y});
   return 1;
 }
 
@@ -525,6 +602,7 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
         if (edge && pen && pen->style != PS_NULL) px = Rop2(d->s.rop2, penColour, px);
         else if (!pat.none) px = pat.At(x, y);
       }
+  if (wgi::Recording(d)) wgi::RecordRaster(d, RECT{a.x, a.y, b.x, b.y});
   return 1;
 }
 
@@ -537,6 +615,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
   std::uint32_t px = wgi::Resolve(d, colour);
   if (dest->mono) px = wgi::ToMono(px);
   dest->px[static_cast<std::size_t>(p.y) * dest->width + p.x] = px;
+  if (wgi::Recording(d)) wgi::RecordRaster(d, RECT{p.x, p.y, p.x + 1, p.y + 1});
   return RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
 }
 
@@ -580,6 +659,7 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
         // AND with the mask, then XOR with the image.
         dpx = ((i->mask[k] ? dpx : kBlack) ^ (image & 0xFFFFFF)) | 0xFF000000u;
       }
+  if (wgi::Recording(d)) wgi::RecordRaster(d, RECT{o.x, o.y, o.x + i->width, o.y + i->height});
   return 1;
 }
 

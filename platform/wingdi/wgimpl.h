@@ -135,4 +135,10 @@ const wgFontFace* Face(const HDC__* dc);
 std::vector<RECT> ClipPieces(const HDC__* dc, const wgBitmapObj* surface, const RECT& bounds);
 POINT ToDevice(const HDC__* dc, int x, int y);
 void FillSolid(HDC__* dc, const RECT& device, std::uint32_t pixel);
+// Whether the DC's device keeps a record of its drawing, and reporting one
+// step to it (the clip region is added here).
+inline bool Recording(const HDC__* dc) { return dc->device && dc->device->record; }
+void Record(const HDC__* dc, wgDrawStep step);
+// A raster-only step over a device rectangle.
+void RecordRaster(const HDC__* dc, const RECT& device, DWORD rop = 0);
 }  // namespace wgi

@@ -284,6 +284,33 @@ void DrawRun(HDC__* d, const wgFontFace* face, int x, int y, std::u32string_view
     wgGlyphTarget t{dest->px.data(), dest->width, dest->height, dest->width, pieces.data(),
                     static_cast<int>(pieces.size()), dest->mono};
     face->Draw(t, x, y, text, advances.data(), colour);
+    if (wgi::Recording(d)) {
+      wgDrawStep step;
+      const wgFontObj* f = Font(d->s.font);
+      step.kind = f && f->lf.lfEscapement != 0 ? wgDrawStep::Kind::Picture : wgDrawStep::Kind::Text;
+      step.rect = cell;
+      step.colour = colour;
+      step.x = x;
+      step.baseline = y + tm.tmAscent;
+      step.text = std::u32string(text);
+      step.advances = advances;
+      if (f) step.font = f->lf;
+      step.face = face->FaceName();
+      step.em = std::max<int>(1, tm.tmHeight - tm.tmInternalLeading);
+      if (limit) {
+        // The text's own clip rectangle within the DC's clip.
+        std::vector<RECT> within;
+        for (const RECT& p : d->s.clip ? d->s.clip->rects : std::vector<RECT>{*limit}) {
+          RECT i;
+          if (IntersectRect(&i, &p, limit)) within.push_back(i);
+        }
+        step.clipped = true;
+        step.clip = std::move(within);
+        if (d->device) d->device->record(step);
+      } else {
+        wgi::Record(d, std::move(step));
+      }
+    }
   }
   int thick = std::max(1, tm.tmHeight / 20);
   auto line = [&](int left, int right, int top) {
@@ -348,7 +375,10 @@ std::vector<int> JustifiedAdvances(const HDC__* d, const wgFontFace* face, std::
   for (std::size_t i = 0; i < s.size(); ++i) {
     adv[i] = face->Advance(s[i]);
     if (s[i] == U' ' && d->s.justifyBreaks > 0 && breakIndex < d->s.justifyBreaks) {
-      adv[i] += d->s.justifyExtra / d->s.justifyBreaks + (breakIndex < d->s.justifyExtra % d->s.justifyBreaks ? 1 : 0);
+      // The first |extra % breaks| breaks take one pixel more (less when
+      // the text is drawn narrower).
+      const int rest = d->s.justifyExtra % d->s.justifyBreaks;
+      adv[i] += d->s.justifyExtra / d->s.justifyBreaks + (breakIndex < std::abs(rest) ? (rest < 0 ? -1 : 1) : 0);
       ++breakIndex;
     }
   }
@@ -359,7 +389,7 @@ std::vector<int> JustifiedAdvances(const HDC__* d, const wgFontFace* face, std::
 BOOL SetTextJustification(HDC dc, int extra, int breaks) {
   HDC__* d = wgi::Dc(dc);
   if (!d) return 0;
-  d->s.justifyExtra = breaks > 0 ? std::max(0, extra) : 0;
+  d->s.justifyExtra = breaks > 0 ? extra : 0;
   d->s.justifyBreaks = breaks > 0 ? breaks : 0;
   return 1;
 }

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/wingdi/gdibase.h"
 
@@ -516,8 +517,9 @@ LONG TabbedTextOut(HDC dc, int x, int y, const char* text, int count, int tabCou
                    const int* tabs, int tabOrigin);
 BOOL TextOut(HDC dc, int x, int y, const char* text, int count);
 // Spreads extra pixels over the next texts' break characters (spaces), the
-// first extra % breaks of them one pixel more; TextOut, ExtTextOut without
-// advances and GetTextExtentPoint follow it until it is set to 0.
+// first extra % breaks of them one pixel more; a negative extra narrows
+// them likewise. TextOut, ExtTextOut without advances and
+// GetTextExtentPoint follow it until it is set to 0.
 BOOL SetTextJustification(HDC dc, int extra, int breaks);
 // options ETO_OPAQUE (fill rc with the back colour) and ETO_CLIPPED (clip
 // to rc); dx (may be null) gives each character's advance.
@@ -562,9 +564,36 @@ HBITMAP wgLoadBitmapPng(const char* path);
 // answers GetDeviceCaps for it first (an answer below 0 leaves the index to
 // this layer), and gone is called once the DC has been deleted (its
 // selected bitmap is then free to be deleted).
+//
+// record, when set, is told of every drawing step on the DC after it was
+// drawn, in device pixels: what a printer keeps as the page's record.
+struct wgDrawStep {
+  enum class Kind : std::uint8_t {
+    Fill,     // a solid rectangle: rect in colour
+    Line,     // a solid cosmetic or wide line from `from` to `to` (end excluded), width pixels
+    Text,     // a run of characters: the pen starts at (x, baseline); advances[i] moves it after text[i]
+    Image,    // pixels changed in rect by a blit or a raster-only operation (rop when a blit)
+    Picture,  // a step the record cannot describe (rotated text): the page is only a picture
+  };
+  Kind kind = Kind::Fill;
+  RECT rect;                  // the area the step may touch (Text: the character cells)
+  std::uint32_t colour = 0;   // 0x00RRGGBB: Fill, Line, Text
+  DWORD rop = 0;              // Image: the blit's raster operation (0 for other raster steps)
+  POINT from, to;             // Line
+  int width = 0;              // Line
+  int x = 0, baseline = 0;    // Text
+  std::u32string text;        // Text
+  std::vector<int> advances;  // Text
+  LOGFONT font;               // Text: the font as asked for
+  std::string face;           // Text: the face it was realised with
+  int em = 0;                 // Text: the em height in pixels
+  bool clipped = false;       // the DC's clip region (or the text's clip rectangle) limits the step
+  std::vector<RECT> clip;     // and these are its rectangles
+};
 struct wgDevice {
   std::function<int(int index)> caps;
   std::function<void()> gone;
+  std::function<void(const wgDrawStep& step)> record;
 };
 HDC wgCreateDeviceDC(wgDevice device);
 

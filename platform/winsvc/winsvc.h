@@ -224,7 +224,28 @@ wsProgramRunner wsSetProgramRunner(wsProgramRunner runner);
 // ---- Printers --------------------------------------------------------------
 // One printer: "Calvarin PDF", driver "PDF", whose documents become PDF files
 // through Qt's PDF writer. Pages are drawn by the drawing layer on a page
-// surface at the printer's resolution and written as one image per page.
+// surface at the printer's resolution, and the printer DC keeps a record of
+// each page's drawing steps (texts with their fonts and advances, solid
+// rectangles, lines, blitted pixels). At EndPage the record becomes the
+// page's content: texts as text in embedded subsets of the bundled fonts at
+// their device positions, rectangles and lines as vector paths, blitted
+// pixels as lossless images. A page the record cannot describe (rotated
+// text), a page of a banding profile or of a profile with ImagePages=1 is
+// written as one lossless image of the page surface.
+//
+// The printer profile "printers.ini" [Calvarin PDF] (in the configuration
+// directory) describes the printer; every key is optional:
+//   Installed=0          there is no printer: no default printer, CreateDC
+//                        and OpenPrinter fail, the setup dialog finds none
+//   Resolution=300       dots per inch when the DEVMODE asks for none
+//   OffsetX=, OffsetY=   the physical offsets, in hundredths of an inch; the
+//                        printable area is the paper less twice each
+//   Bands=N              a banding printer (RC_BANDING): NEXTBAND gives the
+//                        page as N stripes from the top; its pages are images
+//   BandInfo=1           the BANDINFO escape is offered
+//   PatternRects=1       the DRAWPATTERNRECT escape is offered
+//   DriverVersion=1      what the DRIVERVERSION escape answers
+//   ImagePages=0         1 writes every page as one lossless image
 inline constexpr const char* wsPdfPrinterName = "Calvarin PDF";
 inline constexpr const char* wsPdfDriverName = "PDF";
 inline constexpr int CCHDEVICENAME = 32;
@@ -325,6 +346,29 @@ int AbortDoc(HDC dc);
 // The path of the PDF file the last EndDoc of the DC wrote (tests).
 std::string wsLastPrintedFile(HDC dc);
 
+// The page record: each drawing step of a page in device units (dots of the
+// printable area), the band it was drawn in and the escape that made it.
+struct wsPageOp {
+  wgDrawStep step;
+  int band = 0;    // 0-based band of a banding printer (0 otherwise)
+  int escape = 0;  // DRAWPATTERNRECT for the fill that escape made, else 0
+};
+struct wsPageRecord {
+  int width = 0;   // the printable area in dots
+  int height = 0;
+  int dpi = 0;
+  int bands = 0;   // the non-empty bands NEXTBAND gave
+  bool picture = false;  // written as one image
+  std::vector<wsPageOp> ops;
+};
+// The record of page `page` (0 first) of the DC's document in progress or,
+// after EndDoc, of its last document; false when there is no such page.
+bool wsGetPageRecord(HDC dc, int page, wsPageRecord* record);
+// Opens a PDF file the printer wrote in the desktop's viewer (through the
+// address opener of wsSetUrlOpener when one is set). Only PDF files inside
+// the print directory are opened; FALSE for any other path.
+BOOL wsOpenPrintedFile(const char* path);
+
 // Device capabilities of printer DCs besides those of wingdi.h (which
 // printer DCs answer with the printer's values: HORZRES and VERTRES the
 // printable area, LOGPIXELSX/Y the resolution, RASTERCAPS).
@@ -341,10 +385,13 @@ inline constexpr int RC_BANDING = 2;
 // index the printer leaves to the drawing layer.
 int wsPrinterDeviceCaps(HDC dc, int index);
 
-// Escapes. NEXTBAND gives the whole page as one band, then an empty band;
-// BANDINFO says text and graphics are in every band; DRAWPATTERNRECT fills a
-// rectangle (style 0 black, 1 white, 2 a grey of the given percentage);
-// QUERYESCSUPPORT answers 1 for these and for itself, 0 otherwise.
+// Escapes. NEXTBAND gives the whole page as one band, then an empty band
+// (a banding profile: its stripes, then an empty band); BANDINFO says text
+// and graphics are in every band; DRAWPATTERNRECT fills a rectangle (style
+// 0 black, 1 white, 2 a grey of the given percentage); DRIVERVERSION answers
+// the profile's driver version; QUERYESCSUPPORT answers 1 for those the
+// profile offers and for itself, 0 otherwise.
+inline constexpr int DRIVERVERSION = 2;
 inline constexpr int NEXTBAND = 3;
 inline constexpr int QUERYESCSUPPORT = 8;
 inline constexpr int BANDINFO = 24;
@@ -399,6 +446,82 @@ inline constexpr DWORD DM_IN_BUFFER = 8;
 long DocumentProperties(HWND hwnd, HANDLE_PRINTER printer, const char* device, DEVMODE* out,
                         const DEVMODE* in, DWORD mode);
 BOOL EnumPrinterNames(std::vector<std::string>* names);
+
+// ---- Global memory blocks ---------------------------------------------------
+// Moveable blocks behind a handle (the DEVMODE and DEVNAMES of the print
+// dialogs); the handle is validated, GlobalFree answers null on success.
+struct wsGlobalBlock;
+using HGLOBAL = wsGlobalBlock*;
+inline constexpr UINT GMEM_FIXED = 0x0000;
+inline constexpr UINT GMEM_MOVEABLE = 0x0002;
+inline constexpr UINT GMEM_ZEROINIT = 0x0040;
+inline constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
+HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes);
+void* GlobalLock(HGLOBAL block);
+BOOL GlobalUnlock(HGLOBAL block);  // TRUE while still locked
+std::size_t GlobalSize(HGLOBAL block);
+HGLOBAL GlobalFree(HGLOBAL block);
+
+// ---- The print setup dialog -----------------------------------------------
+// The printer's names after a DEVNAMES header, each ending in a zero.
+struct DEVNAMES {
+  WORD wDriverOffset = 0;
+  WORD wDeviceOffset = 0;
+  WORD wOutputOffset = 0;
+  WORD wDefault = 0;  // DN_DEFAULTPRN: the names are the default printer's
+};
+inline constexpr WORD DN_DEFAULTPRN = 0x0001;
+
+inline constexpr DWORD PD_ALLPAGES = 0x00000000;
+inline constexpr DWORD PD_SELECTION = 0x00000001;
+inline constexpr DWORD PD_PAGENUMS = 0x00000002;
+inline constexpr DWORD PD_NOSELECTION = 0x00000004;
+inline constexpr DWORD PD_NOPAGENUMS = 0x00000008;
+inline constexpr DWORD PD_COLLATE = 0x00000010;
+inline constexpr DWORD PD_PRINTTOFILE = 0x00000020;
+inline constexpr DWORD PD_PRINTSETUP = 0x00000040;
+inline constexpr DWORD PD_NOWARNING = 0x00000080;
+inline constexpr DWORD PD_RETURNDC = 0x00000100;
+inline constexpr DWORD PD_RETURNIC = 0x00000200;
+inline constexpr DWORD PD_RETURNDEFAULT = 0x00000400;
+inline constexpr DWORD PD_SHOWHELP = 0x00000800;
+inline constexpr DWORD PD_USEDEVMODECOPIES = 0x00040000;
+inline constexpr DWORD PD_DISABLEPRINTTOFILE = 0x00080000;
+inline constexpr DWORD PD_HIDEPRINTTOFILE = 0x00100000;
+inline constexpr DWORD PDERR_RETDEFFAILURE = 0x1003;
+inline constexpr DWORD PDERR_NODEFAULTPRN = 0x1008;
+
+struct PRINTDLG {
+  DWORD lStructSize = sizeof(PRINTDLG);
+  HWND hwndOwner = nullptr;
+  HGLOBAL hDevMode = nullptr;   // in: the settings to start from (may be null); out: the chosen ones
+  HGLOBAL hDevNames = nullptr;  // in and out likewise; the caller frees both
+  HDC hDC = nullptr;            // out with PD_RETURNDC or PD_RETURNIC
+  DWORD Flags = 0;
+  WORD nFromPage = 0;
+  WORD nToPage = 0;
+  WORD nMinPage = 0;
+  WORD nMaxPage = 0;
+  WORD nCopies = 1;
+};
+// The dialog shows the printer, orientation (rad1 portrait, rad2
+// landscape), paper (cmb2), resolution (cmb4) and the folder the PDF files
+// go to (stc5), with OK and Cancel. Every PrintDlg is the setup form: the
+// page-range and copies parts of a full print dialog are not offered. With
+// PD_RETURNDEFAULT no dialog is shown: the default printer's DEVMODE and
+// DEVNAMES come back (hDevMode and hDevNames must be null), or FALSE with
+// PDERR_NODEFAULTPRN when there is no printer. FALSE on Cancel
+// (CommDlgExtendedError 0).
+inline constexpr int rad1 = 0x0420;
+inline constexpr int rad2 = 0x0421;
+inline constexpr int cmb4 = 0x0473;
+inline constexpr int stc5 = 0x0444;
+inline constexpr UINT wsPrintSetupLoopId = 0x10102;
+inline constexpr UINT wsPrinterPropertiesLoopId = 0x10103;
+BOOL PrintDlg(PRINTDLG* pd);
+// The same settings for one printer; OK makes them the printer's current
+// DEVMODE (what OpenPrinter, the defaults and DocumentProperties give).
+BOOL PrinterProperties(HWND owner, HANDLE_PRINTER printer);
 
 // ---- Open and Save dialogs -------------------------------------------------
 // The hooked, non-Explorer form of the file dialogs, built by the dialog

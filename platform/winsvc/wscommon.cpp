@@ -27,6 +27,7 @@ void wsResetServices() {
   ws::ResetRegistry();
   ws::ResetLibraries();
   ws::ResetPrinting();
+  ws::ResetGlobalMemory();
   ws::ResetExec();
   ws::ResetDialogs();
   g_lastError = 0;

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 
@@ -106,6 +108,28 @@ BOOL wsOpenUrl(const char* url) {
   if (Opener()) return Opener()(text) ? TRUE : FALSE;
   if (!wsIsShown() || !ws::EnsureQtApp()) return FALSE;
   return QDesktopServices::openUrl(parsed) ? TRUE : FALSE;
+}
+
+BOOL wsOpenPrintedFile(const char* path) {
+  if (!path || !*path) return FALSE;
+  std::string dir = wsGetPrintDirectory();
+  if (dir.empty()) return FALSE;
+  // Both resolved, so that neither a link nor ".." leads out of the folder.
+  char* realDir = realpath(dir.c_str(), nullptr);
+  char* realFile = realpath(path, nullptr);
+  std::string folder = realDir ? std::string(realDir) + "/" : std::string();
+  std::string file = realFile ? realFile : "";
+  std::free(realDir);
+  std::free(realFile);
+  struct stat st;
+  if (folder.empty() || file.size() <= folder.size() || file.compare(0, folder.size(), folder) != 0 ||
+      file.find('/', folder.size()) != std::string::npos || stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      file.size() < 4 || !ws::SameName(file.substr(file.size() - 4), ".pdf"))
+    return FALSE;
+  QUrl url = QUrl::fromLocalFile(QString::fromStdString(file));
+  if (Opener()) return Opener()(url.toString(QUrl::FullyEncoded).toStdString()) ? TRUE : FALSE;
+  if (!wsIsShown() || !ws::EnsureQtApp()) return FALSE;
+  return QDesktopServices::openUrl(url) ? TRUE : FALSE;
 }
 
 wsUrlOpener wsSetUrlOpener(wsUrlOpener opener) {

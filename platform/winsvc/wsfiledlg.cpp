@@ -436,5 +436,6 @@ BOOL RunFileDialog(OPENFILENAME* ofn, bool save) {
 BOOL GetOpenFileName(OPENFILENAME* ofn) { return RunFileDialog(ofn, false); }
 BOOL GetSaveFileName(OPENFILENAME* ofn) { return RunFileDialog(ofn, true); }
 DWORD CommDlgExtendedError() { return g_extendedError; }
+void ws::SetDialogError(DWORD error) { g_extendedError = error; }
 
 void ws::ResetDialogs() { g_extendedError = 0; }

@@ -16,6 +16,13 @@ std::string ProgramDirectory();
 // Makes sure a Qt GUI application exists (offscreen when there is no
 // display); false when none can be made.
 bool EnsureQtApp();
+// The PDF printer's current DEVMODE, and setting it (the properties dialog);
+// the DEVMODE a printer handle holds (null for a stale handle).
+DEVMODE PrinterDevMode();
+void SetPrinterDevMode(const DEVMODE& dm);
+DEVMODE* DevModeOfPrinter(HANDLE_PRINTER printer);
+// The error CommDlgExtendedError answers next.
+void SetDialogError(DWORD error);
 // Resets of the single parts (wsResetServices calls them).
 void ResetClipboard();
 void ResetDrops();
@@ -24,4 +31,5 @@ void ResetLibraries();
 void ResetPrinting();
 void ResetExec();
 void ResetDialogs();
+void ResetGlobalMemory();
 }  // namespace ws

@@ -1,7 +1,8 @@
 // The PDF printer: printer DCs whose pages are drawn by the drawing layer
-// on a page surface at the printer's resolution and written, one image per
-// page, into a PDF document through Qt's PDF writer. The document is kept
-// in memory and replaces its file atomically at EndDoc.
+// on a page surface at the printer's resolution while the DC records each
+// drawing step; at EndPage the record becomes the page's PDF content (see
+// wspdf.cpp). The document is kept in memory and replaces its file
+// atomically at EndDoc.
 #include <sys/stat.h>
 
 #include <QtCore/QBuffer>
@@ -21,6 +22,7 @@
 #include "foundation/userdirs.h"
 #include "foundation/zbsFile.h"
 #include "platform/winsvc/wsimpl.h"
+#include "platform/winsvc/wspdf.h"
 
 namespace {
 
@@ -33,14 +35,56 @@ struct Document {
   int pages = 0;
 };
 
+// The printer profile: "printers.ini" [Calvarin PDF] (see winsvc.h).
+struct Profile {
+  bool installed = true;
+  int offsetX = 0;  // hundredths of an inch
+  int offsetY = 0;
+  int bands = 0;
+  bool bandInfo = true;
+  bool patternRects = true;
+  int driverVersion = 1;
+  bool imagePages = false;
+};
+
+Profile ReadProfile() {
+  auto get = [](const char* key, int fallback) {
+    return GetPrivateProfileInt(wsPdfPrinterName, key, fallback, "printers.ini");
+  };
+  Profile p;
+  p.installed = get("Installed", 1) != 0;
+  p.offsetX = std::clamp(get("OffsetX", 0), 0, 200);
+  p.offsetY = std::clamp(get("OffsetY", 0), 0, 200);
+  p.bands = std::clamp(get("Bands", 0), 0, 64);
+  p.bandInfo = get("BandInfo", 1) != 0;
+  p.patternRects = get("PatternRects", 1) != 0;
+  p.driverVersion = get("DriverVersion", 1);
+  p.imagePages = get("ImagePages", 0) != 0;
+  return p;
+}
+
 struct Job {
   DEVMODE dm;
+  Profile profile;
   bool information = false;  // CreateIC: answers, no printing
   int dpi = wsDefaultPrinterDpi;
-  int width = 0;   // the page in dots
+  int paperWidth = 0;  // the paper in dots
+  int paperHeight = 0;
+  int offsetX = 0;  // the physical offsets in dots
+  int offsetY = 0;
+  int width = 0;   // the printable area in dots
   int height = 0;
   int pageWidth = 0;  // the page being drawn (a reset applies to the next)
   int pageHeight = 0;
+  int pagePaperWidth = 0;
+  int pagePaperHeight = 0;
+  int pageOffsetX = 0;
+  int pageOffsetY = 0;
+  int pageDpi = 0;
+  int band = 0;           // the band being drawn
+  int escape = 0;         // the escape drawing now
+  ws::RecordedPage record;
+  std::vector<wsPageRecord> records;  // the pages of the document
   HBITMAP page = nullptr;
   HGDIOBJ oldBitmap = nullptr;
   bool inDoc = false;
@@ -106,11 +150,22 @@ void Apply(Job* job, const DEVMODE& dm) {
   int w, h;
   PaperOf(dm, &w, &h);
   if ((dm.dmFields & DM_ORIENTATION) && dm.dmOrientation == DMORIENT_LANDSCAPE) std::swap(w, h);
-  job->width = static_cast<int>((static_cast<long long>(w) * job->dpi + 127) / 254);
-  job->height = static_cast<int>((static_cast<long long>(h) * job->dpi + 127) / 254);
+  job->paperWidth = static_cast<int>((static_cast<long long>(w) * job->dpi + 127) / 254);
+  job->paperHeight = static_cast<int>((static_cast<long long>(h) * job->dpi + 127) / 254);
+  job->offsetX = job->profile.offsetX * job->dpi / 100;
+  job->offsetY = job->profile.offsetY * job->dpi / 100;
+  job->width = std::max(1, job->paperWidth - 2 * job->offsetX);
+  job->height = std::max(1, job->paperHeight - 2 * job->offsetY);
+}
+
+// The printer's current settings: set by the properties dialog.
+std::unique_ptr<DEVMODE>& CurrentDevMode() {
+  static auto* current = new std::unique_ptr<DEVMODE>();
+  return *current;
 }
 
 DEVMODE DefaultDevMode() {
+  if (CurrentDevMode()) return *CurrentDevMode();
   DEVMODE dm;
   std::strncpy(dm.dmDeviceName, wsPdfPrinterName, CCHDEVICENAME - 1);
   dm.dmSize = sizeof(DEVMODE);
@@ -127,18 +182,19 @@ int Caps(HDC dc, int index) {
   int h = job->inPage ? job->pageHeight : job->height;
   switch (index) {
     case TECHNOLOGY: return DT_RASPRINTER;
-    case HORZRES:
-    case PHYSICALWIDTH: return w;
-    case VERTRES:
-    case PHYSICALHEIGHT: return h;
-    case PHYSICALOFFSETX:
-    case PHYSICALOFFSETY: return 0;
+    case HORZRES: return w;
+    case VERTRES: return h;
+    case PHYSICALWIDTH: return job->inPage ? job->pagePaperWidth : job->paperWidth;
+    case PHYSICALHEIGHT: return job->inPage ? job->pagePaperHeight : job->paperHeight;
+    case PHYSICALOFFSETX: return job->inPage ? job->pageOffsetX : job->offsetX;
+    case PHYSICALOFFSETY: return job->inPage ? job->pageOffsetY : job->offsetY;
     case HORZSIZE: return static_cast<int>(static_cast<long long>(w) * 254 / (job->dpi * 10));
     case VERTSIZE: return static_cast<int>(static_cast<long long>(h) * 254 / (job->dpi * 10));
     case LOGPIXELSX:
     case LOGPIXELSY: return job->dpi;
     case BITSPIXEL: return 32;
-    case RASTERCAPS: return RC_BITBLT | RC_DI_BITMAP | RC_STRETCHBLT | RC_STRETCHDIB;
+    case RASTERCAPS:
+      return RC_BITBLT | RC_DI_BITMAP | RC_STRETCHBLT | RC_STRETCHDIB | (job->profile.bands > 0 ? RC_BANDING : 0);
     default: return -1;
   }
 }
@@ -157,11 +213,20 @@ bool Aborted(HDC dc, Job* job) {
   return true;
 }
 
+// A document name that is a path names the file after its last component.
 std::string SafeFileName(const char* docName) {
   std::string name;
-  for (const char* p = docName ? docName : ""; *p && name.size() < 64; ++p) {
+  const char* start = docName ? docName : "";
+  for (const char* p = start; *p; ++p)
+    if (*p == '/' || *p == '\\') start = p + 1;
+  if (const char* dot = std::strrchr(start, '.'); dot && ws::SameName(dot, ".pdf")) {
+    std::string stem(start, static_cast<std::size_t>(dot - start));
+    return SafeFileName(stem.c_str());
+  }
+  for (const char* p = start; *p && name.size() < 64; ++p) {
     auto c = static_cast<unsigned char>(*p);
-    name += (std::isalnum(c) || c == ' ' || c == '-' || c == '_') ? static_cast<char>(c) : '_';
+    bool inner = c == '.' && !name.empty();  // never a leading dot
+    name += (std::isalnum(c) || c == ' ' || c == '-' || c == '_' || inner) ? static_cast<char>(c) : '_';
   }
   while (!name.empty() && name.back() == ' ') name.pop_back();
   return name.empty() ? std::string("Document") : name;
@@ -172,12 +237,45 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
+// Keeps one drawing step of the page being drawn; a blit's pixels are kept
+// as they are now.
+void RecordStep(Job* job, const wgDrawStep& step) {
+  if (!job->inPage || !job->page) return;
+  wsPageRecord& record = job->record.record;
+  wsPageOp op;
+  op.step = step;
+  op.band = job->band;
+  op.escape = job->escape;
+  if (step.kind == wgDrawStep::Kind::Picture) record.picture = true;
+  if (step.kind == wgDrawStep::Kind::Image && !record.picture) {
+    int w = 0, h = 0;
+    const std::uint32_t* px = wgBitmapPixels(job->page, &w, &h, nullptr);
+    QRect area = QRect(step.rect.left, step.rect.top, step.rect.right - step.rect.left, step.rect.bottom - step.rect.top)
+                     .intersected(QRect(0, 0, w, h));
+    if (px && !area.isEmpty()) {
+      ws::Snapshot shot;
+      shot.x = area.x();
+      shot.y = area.y();
+      shot.width = area.width();
+      shot.height = area.height();
+      shot.pixels.resize(static_cast<std::size_t>(shot.width) * static_cast<std::size_t>(shot.height));
+      for (int row = 0; row < shot.height; ++row)
+        std::memcpy(&shot.pixels[static_cast<std::size_t>(row) * shot.width],
+                    px + static_cast<std::size_t>(shot.y + row) * w + shot.x, sizeof(std::uint32_t) * shot.width);
+      job->record.snapshots[record.ops.size()] = std::move(shot);
+    }
+  }
+  record.ops.push_back(std::move(op));
+}
+
 HDC MakeDC(const char* device, const DEVMODE* devMode, bool information) {
-  if (!device || !ws::SameName(device, wsPdfPrinterName)) {
+  Profile profile = ReadProfile();
+  if (!device || !ws::SameName(device, wsPdfPrinterName) || !profile.installed) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return nullptr;
   }
   auto job = std::make_unique<Job>();
+  job->profile = profile;
   job->information = information;
   Apply(job.get(), devMode ? *devMode : DefaultDevMode());
   HDC dc = nullptr;
@@ -195,6 +293,9 @@ HDC MakeDC(const char* device, const DEVMODE* devMode, bool information) {
     j->page = nullptr;
     Jobs().erase(it);
   };
+  device2.record = [holder](const wgDrawStep& step) {
+    if (Job* j = JobOf(*holder)) RecordStep(j, step);
+  };
   dc = wgCreateDeviceDC(std::move(device2));
   if (!dc) return nullptr;
   *holder = dc;
@@ -205,6 +306,12 @@ HDC MakeDC(const char* device, const DEVMODE* devMode, bool information) {
 }  // namespace
 
 BOOL wsGetDefaultPrinter(std::string* device, std::string* driver, std::string* port) {
+  if (!ReadProfile().installed) {
+    if (device) device->clear();
+    if (driver) driver->clear();
+    if (port) port->clear();
+    return FALSE;
+  }
   if (device) *device = wsPdfPrinterName;
   if (driver) *driver = wsPdfDriverName;
   if (port) *port = "PDF:";
@@ -266,6 +373,7 @@ int StartDoc(HDC dc, const DOCINFO* info) {
   doc->writer->setCreator(QStringLiteral("Calvarin"));
   doc->writer->setTitle(QString::fromUtf8(info && info->lpszDocName ? info->lpszDocName : ""));
   job->doc = std::move(doc);
+  job->records.clear();
   job->inDoc = true;
   job->jobId = g_nextJob++;
   return job->jobId;
@@ -277,6 +385,18 @@ int StartPage(HDC dc) {
   if (Aborted(dc, job)) return SP_APPABORT;
   job->pageWidth = job->width;
   job->pageHeight = job->height;
+  job->pagePaperWidth = job->paperWidth;
+  job->pagePaperHeight = job->paperHeight;
+  job->pageOffsetX = job->offsetX;
+  job->pageOffsetY = job->offsetY;
+  job->pageDpi = job->dpi;
+  job->band = 0;
+  job->record = ws::RecordedPage();
+  job->record.record.width = job->pageWidth;
+  job->record.record.height = job->pageHeight;
+  job->record.record.dpi = job->dpi;
+  job->record.offsetX = job->offsetX;
+  job->record.offsetY = job->offsetY;
   int w = 0, h = 0;
   if (job->page) wgBitmapPixels(job->page, &w, &h, nullptr);
   if (!job->page || w != job->pageWidth || h != job->pageHeight) {
@@ -303,18 +423,25 @@ int EndPage(HDC dc) {
   int w = 0, h = 0;
   std::uint32_t* px = wgBitmapPixels(job->page, &w, &h, nullptr);
   if (!px) return SP_ERROR;
-  QPageLayout layout(QPageSize(QSizeF(w * 72.0 / job->dpi, h * 72.0 / job->dpi), QPageSize::Point),
+  const int dpi = job->pageDpi;
+  QPageLayout layout(QPageSize(QSizeF(job->pagePaperWidth * 72.0 / dpi, job->pagePaperHeight * 72.0 / dpi), QPageSize::Point),
                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
-  doc.writer->setResolution(job->dpi);
+  doc.writer->setResolution(dpi);
   doc.writer->setPageLayout(layout);
   if (!doc.painter) {
     doc.painter = std::make_unique<QPainter>();
     if (!doc.painter->begin(doc.writer.get())) return SP_ERROR;
+    // Pictures on the page are kept exactly: no JPEG.
+    doc.painter->setRenderHint(QPainter::LosslessImageRendering);
   } else if (!doc.writer->newPage()) {
     return SP_ERROR;
   }
-  QImage image(reinterpret_cast<const uchar*>(px), w, h, static_cast<qsizetype>(w) * 4, QImage::Format_RGB32);
-  doc.painter->drawImage(QRect(0, 0, w, h), image);
+  ws::RecordedPage& page = job->record;
+  if (job->profile.imagePages || job->profile.bands > 0) page.record.picture = true;
+  ws::PaintRecordedPage(doc.painter.get(), page, w == page.record.width && h == page.record.height ? px : nullptr);
+  page.snapshots.clear();
+  job->records.push_back(std::move(page.record));
+  page = ws::RecordedPage();
   ++doc.pages;
   if (Aborted(dc, job)) return SP_APPABORT;
   return 1;
@@ -360,6 +487,21 @@ std::string wsLastPrintedFile(HDC dc) {
   return job ? job->lastFile : std::string();
 }
 
+bool wsGetPageRecord(HDC dc, int page, wsPageRecord* record) {
+  Job* job = JobOf(dc);
+  if (!job || page < 0 || !record) return false;
+  auto index = static_cast<std::size_t>(page);
+  if (index < job->records.size()) {
+    *record = job->records[index];
+    return true;
+  }
+  if (job->inPage && index == job->records.size()) {
+    *record = job->record.record;
+    return true;
+  }
+  return false;
+}
+
 int ExtEscape(HDC dc, int escape, int inSize, const void* in, int outSize, void* out) {
   Job* job = JobOf(dc);
   if (!job) return 0;
@@ -368,16 +510,33 @@ int ExtEscape(HDC dc, int escape, int inSize, const void* in, int outSize, void*
       if (!in || inSize < static_cast<int>(sizeof(int))) return SP_ERROR;
       int asked = 0;
       std::memcpy(&asked, in, sizeof asked);
-      return asked == NEXTBAND || asked == BANDINFO || asked == DRAWPATTERNRECT || asked == QUERYESCSUPPORT ? 1 : 0;
+      const Profile& p = job->profile;
+      return asked == NEXTBAND || asked == QUERYESCSUPPORT || asked == DRIVERVERSION ||
+                     (asked == BANDINFO && p.bandInfo) || (asked == DRAWPATTERNRECT && p.patternRects)
+                 ? 1
+                 : 0;
     }
+    case DRIVERVERSION: return job->profile.driverVersion;
     case NEXTBAND: {
       if (!job->inPage || !out || outSize < static_cast<int>(sizeof(RECT))) return SP_ERROR;
       RECT band{};
-      if (job->bandCalls++ == 0) band = RECT{0, 0, job->pageWidth, job->pageHeight};
+      const int stripes = std::max(1, job->profile.bands);
+      const int call = job->bandCalls++;
+      if (call < stripes) {
+        // Stripes from the top, the last taking what is left.
+        const int height = (job->pageHeight + stripes - 1) / stripes;
+        band = RECT{0, std::min(job->pageHeight, call * height), job->pageWidth, std::min(job->pageHeight, (call + 1) * height)};
+        if (IsRectEmpty(&band)) band = RECT{};
+      }
+      if (!IsRectEmpty(&band)) {
+        job->band = call;
+        job->record.record.bands = call + 1;
+      }
       std::memcpy(out, &band, sizeof band);
       return 1;
     }
     case BANDINFO: {
+      if (!job->profile.bandInfo) return 0;
       if (out && outSize >= static_cast<int>(sizeof(BANDINFOSTRUCT))) {
         BANDINFOSTRUCT info;
         info.rcGraphics = RECT{0, 0, job->pageWidth, job->pageHeight};
@@ -386,13 +545,16 @@ int ExtEscape(HDC dc, int escape, int inSize, const void* in, int outSize, void*
       return 1;
     }
     case DRAWPATTERNRECT: {
+      if (!job->profile.patternRects) return 0;
       if (!job->inPage || !in || inSize < static_cast<int>(sizeof(DRAWPATRECT))) return SP_ERROR;
       DRAWPATRECT r;
       std::memcpy(&r, in, sizeof r);
       int grey = r.wStyle == 0 ? 0 : r.wStyle == 1 ? 255 : 255 - std::min<int>(r.wPattern, 100) * 255 / 100;
       HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(grey | grey << 8 | grey << 16));
       HGDIOBJ old = SelectObject(dc, brush);
+      job->escape = DRAWPATTERNRECT;
       BOOL ok = PatBlt(dc, r.ptPosition.x, r.ptPosition.y, r.ptSize.x, r.ptSize.y, PATCOPY);
+      job->escape = 0;
       SelectObject(dc, old);
       DeleteObject(brush);
       return ok ? 1 : SP_ERROR;
@@ -463,7 +625,7 @@ BOOL Finish(const BufferWriter& w, DWORD* needed) {
 BOOL OpenPrinter(const char* name, HANDLE_PRINTER* printer, const void* /*defaults*/) {
   if (!printer) return FALSE;
   *printer = nullptr;
-  if (!name || !ws::SameName(name, wsPdfPrinterName)) {
+  if (!name || !ws::SameName(name, wsPdfPrinterName) || !ReadProfile().installed) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return FALSE;
   }
@@ -538,11 +700,25 @@ long DocumentProperties(HWND /*hwnd*/, HANDLE_PRINTER printer, const char* /*dev
 
 BOOL EnumPrinterNames(std::vector<std::string>* names) {
   if (!names) return FALSE;
-  names->assign(1, wsPdfPrinterName);
+  names->clear();
+  if (ReadProfile().installed) names->assign(1, wsPdfPrinterName);
   return TRUE;
 }
 
+DEVMODE ws::PrinterDevMode() { return DefaultDevMode(); }
+
+void ws::SetPrinterDevMode(const DEVMODE& dm) {
+  CurrentDevMode() = std::make_unique<DEVMODE>(dm);
+  std::strncpy(CurrentDevMode()->dmDeviceName, wsPdfPrinterName, CCHDEVICENAME - 1);
+}
+
+DEVMODE* ws::DevModeOfPrinter(HANDLE_PRINTER printer) {
+  wsPrinter* p = PrinterOf(printer);
+  return p ? &p->dm : nullptr;
+}
+
 void ws::ResetPrinting() {
+  CurrentDevMode().reset();
   PrintDirectory().clear();
   Printers().clear();
 }

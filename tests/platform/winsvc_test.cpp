@@ -413,7 +413,7 @@ TEST_F(Services, TheAbortProcedureEndsADocumentWithoutAFile) {
   int calls = 0;
   SetAbortProc(dc, [&](HDC, int) { return ++calls < 2 ? TRUE : FALSE; });
   DOCINFO info;
-  info.lpszDocName = "Return/../../x";  // the name cannot leave the print directory
+  info.lpszDocName = "Return/../../x*";  // the name cannot leave the print directory
   ASSERT_GT(StartDoc(dc, &info), 0);
   ASSERT_EQ(StartPage(dc), 1);
   EXPECT_EQ(EndPage(dc), SP_APPABORT);
@@ -425,7 +425,7 @@ TEST_F(Services, TheAbortProcedureEndsADocumentWithoutAFile) {
   ASSERT_GT(StartDoc(dc, &info), 0);
   ASSERT_EQ(StartPage(dc), 1);
   ASSERT_EQ(EndDoc(dc), 1);  // ends the open page too
-  EXPECT_EQ(wsLastPrintedFile(dc), dir + "/Return_______x.pdf");
+  EXPECT_EQ(wsLastPrintedFile(dc), dir + "/x_.pdf");
   EXPECT_EQ(PdfPages(ReadFile(wsLastPrintedFile(dc))).size(), 1u);
   // Deleting a DC with an open document drops it.
   ASSERT_GT(StartDoc(dc, &info), 0);

@@ -1,0 +1,66 @@
+#include "printing/device/zefStatusEntry.h"
+
+#include <cstring>
+#include <memory>
+
+#include "foundation/alloc.h"
+#include "printing/device/status.h"
+
+zbsStatus ReadCountedText(zbsStreamReader& reader, zbsString* text) {
+  std::uint16_t count = 0;
+  reader.GetUShort(&count);
+  if (reader.GetStatus() != zbs::kOk || count == 0) return reader.GetStatus();
+  zbsStatus made = zbs::kOk;
+  std::unique_ptr<char[]> buffer = zbs::NewArray<char>(&made, count);
+  if (!buffer) return zbs::kNoMemory;
+  zbsBlock block;
+  block.data = buffer.get();
+  block.length = count;
+  reader.GetBlock(&block);
+  if (block.length < count) return reader.GetStatus() != zbs::kOk ? reader.GetStatus() : zbs::kEndOfFile;
+  const void* zero = std::memchr(buffer.get(), 0, count);
+  const std::uint32_t length = zero ? static_cast<std::uint32_t>(static_cast<const char*>(zero) - buffer.get()) : count;
+  zbsStatus status = text->SetText(buffer.get(), length);
+  return status != zbs::kOk ? status : reader.GetStatus();
+}
+
+zbsStatus WriteCountedText(zbsStream& stream, const zbsString& text) {
+  const std::uint32_t length = text.GetLength();
+  if (length == 0) {
+    stream.PutUShort(0);
+    return stream.GetStatus();
+  }
+  stream.PutUShort(static_cast<std::uint16_t>(length + 1));
+  stream.PutBlock(text.GetText(), length + 1);
+  return stream.GetStatus();
+}
+
+zbsStatus zefStatusEntry::Read(zbsStreamReader& reader) {
+  std::uint16_t version = 0, state = 0;
+  reader.GetUShort(&version);
+  if (reader.GetStatus() != zbs::kOk) return reader.GetStatus();
+  if (version != 2) return zfl::kBadEntryVersion;
+  reader.GetUShort(&state);
+  if (reader.GetStatus() != zbs::kOk) return reader.GetStatus();
+  m_state = state;
+  zbsStatus status = ReadCountedText(reader, &m_key);
+  if (status == zbs::kOk) status = ReadCountedText(reader, &m_second);
+  if (status != zbs::kOk) return status;
+  std::uint32_t day = 0;
+  reader.GetULong(&day);
+  if (reader.GetStatus() != zbs::kOk) return reader.GetStatus();
+  m_date.SetJulianDay(day);
+  return ReadCountedText(reader, &m_third);
+}
+
+zbsStatus zefStatusEntry::Write(zbsStream& stream) const {
+  stream.PutUShort(2);
+  stream.PutUShort(static_cast<std::uint16_t>(m_state & 0xFFFF));
+  if (stream.GetStatus() != zbs::kOk) return stream.GetStatus();
+  zbsStatus status = WriteCountedText(stream, m_key);
+  if (status == zbs::kOk) status = WriteCountedText(stream, m_second);
+  if (status != zbs::kOk) return status;
+  stream.PutULong(m_date.GetJulianDay());
+  if (stream.GetStatus() != zbs::kOk) return stream.GetStatus();
+  return WriteCountedText(stream, m_third);
+}

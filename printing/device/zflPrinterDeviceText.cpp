@@ -1,0 +1,386 @@
+// The printer output device's fonts and texts: form fonts by style with
+// their squeeze steps, measuring runs, texts with justification and dot
+// leaders, field texts with their mark colours, buttons and the attachment
+// icon.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formlib/zfdSortedEntry.h"
+#include "printing/device/status.h"
+#include "printing/device/zflPrinterDC.h"
+#include "printing/device/zflPrinterDevice.h"
+
+namespace {
+
+int CountBreaks(const char* text, int length) {
+  return static_cast<int>(std::count(text, text + length, ' '));
+}
+
+bool MissingRuns(const zflTextRun* runs, int count) {
+  if (!runs || count <= 0) return true;
+  for (int i = 0; i < count; ++i)
+    if (!runs[i].text && runs[i].length > 0) return true;
+  return false;
+}
+
+}  // namespace
+
+bool zflPrinterDevice::GetFormFontLogFont(std::uint16_t style, LOGFONT* font) const {
+  const zflFontStyle* s = m_fonts.Style(style);
+  if (!s || !font) return false;
+  LOGFONT lf;
+  lf.lfHeight = -static_cast<LONG>(std::trunc(s->points * GetUnitX()));
+  lf.lfWidth = 0;
+  lf.lfEscapement = 0;
+  lf.lfOrientation = 0;
+  lf.lfWeight = s->weight;
+  lf.lfItalic = s->italic;
+  lf.lfUnderline = 0;
+  lf.lfStrikeOut = 0;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfOutPrecision = 7;     // TrueType fonts only
+  lf.lfClipPrecision = 0x20;  // TrueType clipping always
+  lf.lfQuality = 0;
+  lf.lfPitchAndFamily = 0;
+  std::strncpy(lf.lfFaceName, m_fonts.faces[s->face], LF_FACESIZE - 1);
+  *font = lf;
+  return true;
+}
+
+HFONT zflPrinterDevice::MakeFont(std::uint16_t style) const {
+  LOGFONT lf;
+  return GetFormFontLogFont(style, &lf) ? CreateFontIndirect(&lf) : nullptr;
+}
+
+void zflPrinterDevice::ReleaseFont() {
+  if (m_font) {
+    if (m_dc) SelectObject(m_dc, m_replacedFont);
+    DeleteObject(m_font);
+  }
+  m_font = nullptr;
+  m_replacedFont = nullptr;
+  m_logFont.lfHeight = -1;
+}
+
+zbsStatus zflPrinterDevice::SelectFontForStyle(std::uint16_t style, std::int32_t squeeze, std::int32_t* height,
+                                               int italicMode) {
+  if (!m_dc) return zfl::kPrinterError;
+  const zflFontStyle* s = m_fonts.Style(style);
+  if (!s) return zfl::kPrinterError;
+  std::int32_t h = -static_cast<std::int32_t>(std::trunc(s->points * GetUnitX()));
+  int width = s->widthPercent;
+  if (squeeze > 0) {
+    if (width >= 40) {
+      h += squeeze;
+    } else {
+      width -= squeeze % 40;
+      h += squeeze / 40;
+    }
+  }
+  const int italic = italicMode == 0 ? s->italic : italicMode == 1 ? 1 : 0;
+  if (m_printerDC && m_printerDC->GetSetting(zflPrinterDC::kCond) && width == 100) width = 99;
+  if (height) *height = h;
+  if (m_font && style == m_style && h == m_logFont.lfHeight && italic == m_italic && width == m_widthPercent)
+    return zbs::kOk;
+  LOGFONT lf;
+  (void)GetFormFontLogFont(style, &lf);
+  lf.lfHeight = h;
+  lf.lfItalic = static_cast<BYTE>(italic);
+  HFONT font = h != 0 ? CreateFontIndirect(&lf) : nullptr;
+  if (font && width != 100) {
+    // An explicit width: the percentage of the font's average character width.
+    HGDIOBJ old = SelectObject(m_dc, font);
+    TEXTMETRIC tm;
+    bool measured = GetTextMetrics(m_dc, &tm);
+    SelectObject(m_dc, old);
+    DeleteObject(font);
+    font = nullptr;
+    if (measured) {
+      lf.lfWidth = std::max<LONG>(1, tm.tmAveCharWidth * width / 100);
+      font = CreateFontIndirect(&lf);
+    }
+  }
+  if (!font) {
+    m_logFont.lfHeight = -1;
+    return zfl::kPrinterError;
+  }
+  HGDIOBJ replaced = SelectObject(m_dc, font);
+  if (m_font) {
+    DeleteObject(m_font);  // the font it replaced was the one selected before it
+  } else {
+    m_replacedFont = replaced;
+  }
+  m_font = font;
+  m_logFont = lf;
+  m_style = style;
+  m_italic = italic;
+  m_widthPercent = static_cast<std::uint8_t>(width);
+  return zbs::kOk;
+}
+
+zbsStatus zflPrinterDevice::MeasureTextRuns(std::int32_t boxWidth, const zflTextRun* runs, int count,
+                                            std::int32_t* width, std::int32_t* breaks, std::int32_t* breakWidth,
+                                            std::int32_t* squeeze, int squeezeAllowed, int justify) {
+  if (!width || !squeeze || MissingRuns(runs, count)) return zbs::kBadArgument;
+  if (!m_dc) return zfl::kPrinterError;
+  bool countBreaks = justify || breaks || breakWidth;
+  std::int32_t total = 0, breakCount = 0, breakPixels = 0;
+  auto measure = [&](std::int32_t at) -> zbsStatus {
+    total = breakCount = breakPixels = 0;
+    SetTextJustification(m_dc, 0, 0);
+    for (int i = 0; i < count; ++i) {
+      zbsStatus status = SelectFontForStyle(runs[i].style, at, nullptr, m_measureItalic);
+      if (status != zbs::kOk) return status;
+      SIZE size{};
+      if (runs[i].length > 0 && !GetTextExtentPoint32(m_dc, runs[i].text, runs[i].length, &size))
+        return zfl::kPrinterError;
+      total += size.cx;
+      if (countBreaks) {
+        int n = CountBreaks(runs[i].text, runs[i].length);
+        SIZE space{};
+        if (n > 0 && GetTextExtentPoint32(m_dc, " ", 1, &space)) breakPixels += n * space.cx;
+        breakCount += n;
+      }
+    }
+    return zbs::kOk;
+  };
+  zbsStatus status = measure(*squeeze);
+  if (status != zbs::kOk) return status;
+  int result = 0;
+  const std::int32_t room = boxWidth - m_thickLine;
+  const bool shortText = count == 1 && runs[0].length <= 3 && m_printerDC;
+  if (squeezeAllowed && total > room && !shortText) {
+    if (!countBreaks) {
+      countBreaks = true;
+      if ((status = measure(*squeeze)) != zbs::kOk) return status;
+    }
+    while (total > room) {
+      if (total - room < breakPixels / 2) {
+        result = 1;  // the caller narrows the breaks
+        break;
+      }
+      std::int32_t height = 0;
+      const zflFontStyle* style = m_fonts.Style(runs[0].style);
+      std::int32_t base = style ? -static_cast<std::int32_t>(std::trunc(style->points * GetUnitX())) : 0;
+      height = base + *squeeze + 1;
+      if (height >= 0) {
+        // No smaller font is left: the text stays as it was.
+        *squeeze = 0;
+        if ((status = measure(0)) != zbs::kOk) return status;
+        break;
+      }
+      ++*squeeze;
+      if ((status = measure(*squeeze)) != zbs::kOk) return status;
+    }
+  }
+  if (*squeeze > 0) result = 1;
+  if (justify) result = 1;
+  *width = total;
+  if (breaks) *breaks = breakCount;
+  if (breakWidth) *breakWidth = breakPixels;
+  return static_cast<zbsStatus>(result);
+}
+
+zbsStatus zflPrinterDevice::DrawRuns(std::int32_t x, std::int32_t baseline, const zflTextRun* runs, int count,
+                                     std::int32_t squeeze, std::int32_t extra, std::int32_t breaks, int italicMode,
+                                     std::int32_t* end) {
+  std::int32_t given = 0, seen = 0;
+  for (int i = 0; i < count; ++i) {
+    zbsStatus status = SelectFontForStyle(runs[i].style, squeeze, nullptr, italicMode);
+    if (status != zbs::kOk) return status;
+    // Each run takes its share of the extra space by its breaks.
+    const int n = CountBreaks(runs[i].text, runs[i].length);
+    std::int32_t share = 0;
+    if (breaks > 0 && n > 0) {
+      seen += n;
+      share = extra * seen / breaks - given;
+      given += share;
+    }
+    SetTextJustification(m_dc, share, n);
+    if (runs[i].length > 0 && !TextOut(m_dc, x, baseline, runs[i].text, runs[i].length)) return zfl::kPrinterError;
+    SIZE size{};
+    if (runs[i].length > 0) (void)GetTextExtentPoint32(m_dc, runs[i].text, runs[i].length, &size);
+    x += size.cx;
+  }
+  SetTextJustification(m_dc, 0, 0);
+  *end = x;
+  return zbs::kOk;
+}
+
+zbsStatus zflPrinterDevice::DrawLeaderText(const zfdRect& box, const zflTextRun* runs, int count,
+                                           std::uint16_t alignment, std::uint16_t leaderKind, unsigned colour,
+                                           bool fullBox) {
+  if (MissingRuns(runs, count)) return zbs::kBadArgument;
+  if (!m_dc) return zfl::kPrinterError;
+  if (!m_textAllowed) return zbs::kOk;
+  std::int32_t left = box.left, right = box.right, baseline = box.bottom;
+  if (!fullBox) {
+    left += m_thickLine;
+    baseline -= m_thickLine;
+  }
+  SetTextAlign(m_dc, TA_BASELINE);
+  SetTextColor(m_dc, zflColour(colour));
+  if (leaderKind == 2 && m_checkFont) {
+    HGDIOBJ old = SelectObject(m_dc, m_checkFont);
+    SIZE glyph{};
+    (void)GetTextExtentPoint32(m_dc, "G", 1, &glyph);
+    (void)TextOut(m_dc, right - glyph.cx, baseline, "G", 1);
+    SelectObject(m_dc, old);
+    right -= glyph.cx;
+  }
+  std::int32_t width = 0, breaks = 0, squeeze = 0;
+  m_measureItalic = 0;
+  zbsStatus measured = MeasureTextRuns(right - left, runs, count, &width, &breaks, nullptr, &squeeze, 1,
+                                       zfdAlignOf(alignment) == zfdTextAlign::kJustify);
+  if (measured != 0 && measured != 1) return measured;
+  std::int32_t x = left, extra = 0;
+  if (breaks > 0 && (measured == 1 || zfdAlignOf(alignment) == zfdTextAlign::kJustify)) {
+    extra = (right - left) - width;
+  } else if (zfdAlignOf(alignment) == zfdTextAlign::kRight) {
+    x = right - width;
+  } else if (zfdAlignOf(alignment) == zfdTextAlign::kCentre) {
+    x = left + (right - left - width) / 2;
+  }
+  std::int32_t end = x;
+  zbsStatus status = DrawRuns(x, baseline, runs, count, squeeze, extra, breaks, 0, &end);
+  if (status != zbs::kOk) return status;
+  if ((leaderKind == 1 || leaderKind == 2) && m_leaderUnit >= 1 && m_leaderFont) {
+    const std::int32_t from = end + m_thickLine;
+    const std::int32_t pairs = std::min<std::int32_t>(455, std::max<std::int32_t>(0, right - from) / m_leaderUnit);
+    if (pairs > 0) {
+      std::string dots;
+      for (std::int32_t i = 0; i < pairs; ++i) dots += ". ";
+      HGDIOBJ old = SelectObject(m_dc, m_leaderFont);
+      (void)TextOut(m_dc, right - pairs * m_leaderUnit, baseline, dots.c_str(), static_cast<int>(dots.size()));
+      SelectObject(m_dc, old);
+    }
+  }
+  if (end - x > right - left) return zfd::kTextTooWide;
+  return measured == 1 && (squeeze > 0 || extra < 0) ? zfd::kTextFitted : zbs::kOk;
+}
+
+COLORREF zflPrinterDevice::GetMarkColour(std::uint16_t flags, std::uint16_t more) {
+  if (!m_colourMode) return RGB(0, 0, 0);
+  if ((more & 0x80) || (flags & 0x8)) return RGB(255, 0, 0);
+  if (flags & 0x6A0) return RGB(0, 128, 0);
+  if (flags & 0x4) return RGB(0, 128, 128);
+  if (flags & 0x10) return RGB(128, 0, 128);
+  if (!(flags & 0x2) || (flags & 0x1000)) return RGB(0, 0, 255);
+  return RGB(0, 0, 0);
+}
+
+zbsStatus zflPrinterDevice::DrawJustifiedText(const zfdRect& box, int boxFlag, std::uint16_t style,
+                                              std::uint16_t fieldKind, std::uint16_t fieldFlags,
+                                              std::uint16_t moreFlags, std::uint16_t alignment, const char* text,
+                                              int squeezeAllowed) {
+  if (!m_dc) return zfl::kPrinterError;
+  if (fieldKind == 23) return DrawButton(box.left, box.top, box.Width(), box.Height(), 0);
+  if (!m_keepBoxInteriors)
+    (void)EraseRect(box.left + m_thickLine, box.top + m_thinLine, box.Width() - m_thickLine, box.Height() - m_thinLine);
+  if (boxFlag) {
+    const std::int32_t t = m_thinLine;
+    for (const zfdRect& e : {zfdRect{box.left, box.top, box.right, box.top + t},
+                             zfdRect{box.left, box.bottom - t, box.right, box.bottom},
+                             zfdRect{box.left, box.top, box.left + t, box.bottom},
+                             zfdRect{box.right - t, box.top, box.right, box.bottom}}) {
+      if (m_textAllowed && m_patternRects) {
+        (void)PaintRect(e.left, e.top, e.Width(), e.Height(), 0);
+      } else if (m_graphicsAllowed) {
+        (void)PatBlt(m_dc, e.left, e.top, e.Width(), e.Height(), BLACKNESS);
+      }
+    }
+  }
+  if (!m_textAllowed || !text) return zbs::kOk;
+  const std::int32_t left = box.left + m_thickLine, right = box.right - m_thickLine - m_thickLine / 2;
+  zflTextRun run{style, static_cast<std::uint16_t>(std::strlen(text)), text};
+  const int italicMode = (moreFlags & 0x10) ? 1 : 0;
+  std::int32_t width = 0, breaks = 0, squeeze = 0;
+  m_measureItalic = italicMode;
+  zbsStatus measured = MeasureTextRuns(right - left, &run, 1, &width, &breaks, nullptr, &squeeze, squeezeAllowed,
+                                       zfdAlignOf(alignment) == zfdTextAlign::kJustify);
+  m_measureItalic = 0;
+  if (measured != 0 && measured != 1) return measured;
+  std::int32_t x = left, extra = 0;
+  if (breaks > 0 && (measured == 1 || zfdAlignOf(alignment) == zfdTextAlign::kJustify)) {
+    extra = (right - left) - width;
+  } else if (zfdAlignOf(alignment) == zfdTextAlign::kRight) {
+    x = right - width;
+  } else if (zfdAlignOf(alignment) == zfdTextAlign::kCentre) {
+    x = left + (right - left - width) / 2;
+  }
+  SetTextAlign(m_dc, TA_BASELINE);
+  SetTextColor(m_dc, GetMarkColour(fieldFlags, moreFlags));
+  const std::int32_t baseline = box.bottom - m_thickLine - (boxFlag ? m_thinLine : 0);
+  std::int32_t end = x;
+  zbsStatus status = DrawRuns(x, baseline, &run, 1, squeeze, extra, breaks, italicMode, &end);
+  if (status != zbs::kOk) return status;
+  if (end - x > right - left) return zfd::kTextTooWide;
+  return measured == 1 && (squeeze > 0 || extra < 0) ? zfd::kTextFitted : zbs::kOk;
+}
+
+zbsStatus zflPrinterDevice::DrawText(const zfdRect& rect, const zfdTextDrawing& text) {
+  if (text.Check() != zbs::kOk) return zbs::kBadArgument;
+  std::vector<zflTextRun> runs(text.lineCount);
+  for (std::uint16_t i = 0; i < text.lineCount; ++i)
+    runs[i] = zflTextRun{text.fonts[i].GetValue(), text.lengths[i], text.texts[i]};
+  return DrawLeaderText(rect, runs.data(), static_cast<int>(runs.size()), text.alignment, text.leader ? 1 : 0, 0);
+}
+
+zbsStatus zflPrinterDevice::DrawField(const zfdRect& rect, const zfdFieldDrawing& field) {
+  const std::uint16_t style = field.value ? field.value->GetValue() : 0;
+  return DrawJustifiedText(rect, 0, style, field.fieldKind, field.fieldFlags,
+                           static_cast<std::uint16_t>(field.options & 0xFFFF), 0, field.text, 1);
+}
+
+zbsStatus zflPrinterDevice::DrawButton(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                                       std::uint16_t style) {
+  if (!m_dc) return zfl::kPrinterError;
+  if (!m_graphicsAllowed) return zbs::kOk;
+  auto fill = [&](std::int32_t l, std::int32_t t, std::int32_t w, std::int32_t h, int sysColour) {
+    if (w <= 0 || h <= 0) return;
+    RECT r{l, t, l + w, t + h};
+    HBRUSH brush = CreateSolidBrush(GetSysColor(sysColour));
+    FillRect(m_dc, &r, brush);
+    DeleteObject(brush);
+  };
+  const std::int32_t t = std::max<std::int32_t>(1, m_thinLine);
+  std::int32_t l = x, top = y, w = width, h = height;
+  if (style & 0x10) {
+    const std::int32_t k = std::max<std::int32_t>(1, m_thickLine);
+    fill(l, top, w, h, COLOR_BTNTEXT);
+    l += k, top += k, w -= 2 * k, h -= 2 * k;
+  }
+  const bool pressed = (style & 0x0F) == 1;
+  fill(l, top, w, h, COLOR_BTNFACE);
+  const int lightEdge = pressed ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT;
+  const int darkEdge = pressed ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW;
+  fill(l, top, w, t, lightEdge);
+  fill(l, top, t, h, lightEdge);
+  fill(l, top + h - t, w, t, darkEdge);
+  fill(l + w - t, top, t, h, darkEdge);
+  return DrawAttachmentIcon(l, top, l + w, top + h);
+}
+
+zbsStatus zflPrinterDevice::DrawAttachmentIcon(std::int32_t x, std::int32_t y, std::int32_t right,
+                                               std::int32_t bottom) {
+  if (!m_dc) return zfl::kPrinterError;
+  const std::int32_t t = std::max<std::int32_t>(1, m_thinLine);
+  x += 2 * t, y += 2 * t, right -= 2 * t, bottom -= 2 * t;
+  const std::int32_t height = bottom - y;
+  if (height <= 0 || right <= x) return zbs::kOk;
+  const std::int32_t width = std::min<std::int32_t>(right - x, height * 4 / 5);
+  const std::int32_t left = x + (right - x - width) / 2;
+  (void)PatBlt(m_dc, left, y, width, height, WHITENESS);
+  (void)PatBlt(m_dc, left, y, width, t, BLACKNESS);
+  (void)PatBlt(m_dc, left, bottom - t, width, t, BLACKNESS);
+  (void)PatBlt(m_dc, left, y, t, height, BLACKNESS);
+  (void)PatBlt(m_dc, left + width - t, y, t, height, BLACKNESS);
+  const std::int32_t step = std::max<std::int32_t>(2 * t, height / 4);
+  for (std::int32_t at = y + step; at < bottom - t; at += step) (void)PatBlt(m_dc, left, at, width, t, BLACKNESS);
+  const std::int32_t corner = height / 4;
+  (void)PatBlt(m_dc, left + width - corner, y, corner, corner, BLACKNESS);
+  return zbs::kOk;
+}
