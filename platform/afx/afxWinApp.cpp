@@ -1,5 +1,7 @@
 #include "platform/afx/afxWinApp.h"
 
+#include "platform/winres/winres.h"
+
 #include <cstring>
 
 #include <vector>
@@ -47,6 +49,13 @@ HINSTANCE afxGetResourceHandle() {
 }
 
 void afxSetResourceHandle(HINSTANCE module) { g_resources = module; }
+
+std::string afxGetAppTitle() {
+  if (g_app && !g_app->m_appTitle.empty()) return g_app->m_appTitle;
+  std::string title;
+  if (!LoadResourceText(afxGetResourceHandle(), 0xE000, &title)) return {};
+  return title;
+}
 
 int afxWinApp::Run() {
   bool idle = true;

@@ -22,6 +22,9 @@ class afxWinApp : public afxCmdTarget {
   // in the configuration directory); empty: "calvarin.ini".
   std::string m_profileName;
   int m_nCmdShow = SW_SHOWNORMAL;
+  // The application's title; empty: string AFX_IDS_APP_TITLE (0xE000) of
+  // the resource module (afxGetAppTitle).
+  std::string m_appTitle;
 
   HWND GetMainWnd() const { return m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr; }
 
@@ -95,4 +98,8 @@ int afxWinMain();
 // The module strings and other resources load from: the one set by
 // afxSetResourceHandle, else the application's instance module.
 HINSTANCE afxGetResourceHandle();
+// The application's title: its m_appTitle when set, else string 0xE000 of
+// the resource module, else empty. Boxes whose caption is the application's
+// name show it.
+std::string afxGetAppTitle();
 void afxSetResourceHandle(HINSTANCE module);

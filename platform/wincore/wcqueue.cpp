@@ -933,6 +933,27 @@ bool wcWaitForInput() {
   return zbsGetTickCount() != before && wcTimeToNextTimer() == 0;
 }
 
+namespace {
+// Kept apart from the window system's state: it belongs to the clock.
+wcSleepHook& SleepHook() {
+  static wcSleepHook* hook = new wcSleepHook;  // reachable from static destructors
+  return *hook;
+}
+}  // namespace
+
+wcSleepHook wcSetSleepHook(wcSleepHook hook) {
+  std::swap(SleepHook(), hook);
+  return hook;
+}
+
+void wcSleep(DWORD ms) {
+  if (SleepHook()) {
+    SleepHook()(ms);
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 wcResponderHook wcSetResponderHook(wcResponderHook hook) {
   std::swap(S().responder, hook);
   return hook;

@@ -398,6 +398,13 @@ bool RunIdleHooks(long count);
 using wcWaitHook = std::function<bool()>;
 wcWaitHook wcSetWaitHook(wcWaitHook hook);
 bool wcWaitForInput();
+// Lets ms milliseconds pass on the program clock, taking no input: the busy
+// waits of the program (a minimum display time) call it. The system clock
+// sleeps; a replaced clock installs a hook that makes its time move
+// instead. The hook is the clock's and outlives ResetWindowSystem.
+using wcSleepHook = std::function<void(DWORD ms)>;
+wcSleepHook wcSetSleepHook(wcSleepHook hook);
+void wcSleep(DWORD ms);
 // Answers a modal loop that has nothing to do (headless runs): it may post
 // or send messages to the loop's window and answers true when it did.
 using wcResponderHook = std::function<bool(const wcModalFrame& frame)>;

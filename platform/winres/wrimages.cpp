@@ -1,6 +1,7 @@
 #include "platform/winres/wrimages.h"
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 #include "platform/winres/wrreader.h"
@@ -179,10 +180,113 @@ HICON LoadGroup(HINSTANCE module, const zbsResName& name, bool cursor, zbsStatus
 
 }  // namespace
 
+namespace {
+
+constexpr int kStandardSize = 32;
+
+// The standard icons, drawn in their plain form: a red stop sign, a blue
+// question mark, a yellow warning triangle and a blue information mark.
+HICON DrawStandardIcon(std::uint16_t id) {
+  const COLORREF key = RGB(255, 0, 255);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateBitmap(kStandardSize, kStandardSize, 1, 32, nullptr);
+  if (!dc || !bitmap) {
+    if (bitmap) DeleteObject(bitmap);
+    if (dc) DeleteDC(dc);
+    return nullptr;
+  }
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  RECT all{0, 0, kStandardSize, kStandardSize};
+  HBRUSH background = CreateSolidBrush(key);
+  FillRect(dc, &all, background);
+  DeleteObject(background);
+  const bool warning = id == IDI_EXCLAMATION;
+  COLORREF fill = id == IDI_HAND ? RGB(192, 0, 0) : warning ? RGB(240, 200, 0) : RGB(0, 64, 192);
+  HBRUSH brush = CreateSolidBrush(fill);
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  if (warning) {
+    POINT triangle[3] = {{kStandardSize / 2, 1}, {kStandardSize - 2, kStandardSize - 3}, {1, kStandardSize - 3}};
+    Polygon(dc, triangle, 3);
+  } else {
+    Ellipse(dc, 1, 1, kStandardSize - 1, kStandardSize - 1);
+  }
+  HFONT font = CreateFont(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, warning ? RGB(0, 0, 0) : RGB(255, 255, 255));
+  const char* mark = id == IDI_HAND ? "X" : id == IDI_QUESTION ? "?" : warning ? "!" : "i";
+  RECT box{0, warning ? 3 : 0, kStandardSize, kStandardSize};
+  DrawText(dc, mark, 1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(font);
+  DeleteObject(brush);
+  DeleteObject(pen);
+  std::vector<std::uint32_t> pixels(kStandardSize * kStandardSize);
+  std::vector<std::uint8_t> mask(pixels.size());
+  for (int y = 0; y < kStandardSize; ++y) {
+    for (int x = 0; x < kStandardSize; ++x) {
+      COLORREF c = GetPixel(dc, x, y);
+      std::size_t i = static_cast<std::size_t>(y * kStandardSize + x);
+      mask[i] = c == key ? 1 : 0;
+      pixels[i] = c == key ? 0 : (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+    }
+  }
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return wgCreateIcon(kStandardSize, kStandardSize, pixels.data(), mask.data(), POINT{0, 0}, false);
+}
+
+// The arrow: a black outline around a white body, its tip the hot spot.
+HICON DrawArrowCursor() {
+  static const char* const kArrow[] = {
+      "X", "XX", "X.X", "X..X", "X...X", "X....X", "X.....X", "X......X", "X.......X", "X........X",
+      "X.....XXXXX", "X..X..X", "X.X X..X", "XX  X..X", "X    X..X", "     X..X", "      X..X", "      X..X",
+      "       XX"};
+  std::vector<std::uint32_t> pixels(kStandardSize * kStandardSize, 0);
+  std::vector<std::uint8_t> mask(pixels.size(), 1);
+  int y = 0;
+  for (const char* row : kArrow) {
+    for (int x = 0; row[x]; ++x) {
+      if (row[x] == ' ') continue;
+      std::size_t i = static_cast<std::size_t>(y * kStandardSize + x);
+      mask[i] = 0;
+      pixels[i] = row[x] == '.' ? 0xFFFFFFu : 0;
+    }
+    ++y;
+  }
+  return wgCreateIcon(kStandardSize, kStandardSize, pixels.data(), mask.data(), POINT{0, 0}, true);
+}
+
+HICON StandardImage(const zbsResName& name, bool cursor, zbsStatus* status) {
+  zbsStatus dummy;
+  if (!status) status = &dummy;
+  std::uint16_t id = name.IsId() ? name.GetId() : 0;
+  bool known = cursor ? id == IDC_ARROW : id >= IDI_HAND && id <= IDI_ASTERISK;
+  if (!known) {
+    *status = zbs::kNotFound;
+    return nullptr;
+  }
+  static auto* made = new std::map<std::uint16_t, HICON>;  // shared for the program's run
+  HICON& image = (*made)[id];
+  if (!image || !wgGetIconInfo(image, nullptr, nullptr, nullptr))
+    image = cursor ? DrawArrowCursor() : DrawStandardIcon(id);
+  *status = image ? zbs::kOk : zbs::kNoMemory;
+  return image;
+}
+
+}  // namespace
+
 HICON LoadIcon(HINSTANCE module, const zbsResName& name, zbsStatus* status) {
+  if (!module) return StandardImage(name, false, status);
   return LoadGroup(module, name, false, status);
 }
 
 HCURSOR LoadCursor(HINSTANCE module, const zbsResName& name, zbsStatus* status) {
+  if (!module) return wgCursorOfIcon(StandardImage(name, true, status));
   return wgCursorOfIcon(LoadGroup(module, name, true, status));
 }

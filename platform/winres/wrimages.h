@@ -47,6 +47,14 @@ std::uint16_t LookupIconIdFromDirectory(const std::vector<wrIconDirEntry>& entri
 // 1-bit AND mask); cursor images start with their hot spot.
 ZBS_NODISCARD zbsStatus wrCreateIconFromResource(std::span<const std::uint8_t> data, bool cursor, HICON* out);  // a cursor when asked (wgCursorOfIcon)
 
-// Icons and cursors by their group's name, in the 32x32 size.
+// Icons and cursors by their group's name, in the 32x32 size. A null
+// module gives the standard images by id: the icons IDI_HAND,
+// IDI_QUESTION, IDI_EXCLAMATION and IDI_ASTERISK and the cursor IDC_ARROW.
+// They are shared: made once, and made again should one be destroyed.
+inline constexpr std::uint16_t IDC_ARROW = 32512;
+inline constexpr std::uint16_t IDI_HAND = 32513;
+inline constexpr std::uint16_t IDI_QUESTION = 32514;
+inline constexpr std::uint16_t IDI_EXCLAMATION = 32515;
+inline constexpr std::uint16_t IDI_ASTERISK = 32516;
 HICON LoadIcon(HINSTANCE module, const zbsResName& name, zbsStatus* status = nullptr);
 HCURSOR LoadCursor(HINSTANCE module, const zbsResName& name, zbsStatus* status = nullptr);

@@ -14,10 +14,12 @@ wtFakeClock::wtFakeClock(DWORD startTick, int year, int month, int day) : m_star
   m_baseSeconds = static_cast<long long>(timegm(&base));
   m_override.emplace([this](zbsClockReading* r) { return Read(r); });
   m_previousWait = wcSetWaitHook([this] { return AdvanceToNextTimer(); });
+  m_previousSleep = wcSetSleepHook([this](DWORD ms) { Advance(ms); });
 }
 
 wtFakeClock::~wtFakeClock() {
   wcSetWaitHook(m_previousWait);
+  wcSetSleepHook(m_previousSleep);
   m_override.reset();
 }
 

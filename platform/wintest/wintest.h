@@ -15,7 +15,8 @@
 #include "platform/wincore/wincore.h"
 
 // Replaces the program clock for its lifetime. Time moves only when told
-// to, or when a loop waits for input: then it jumps to the next due timer
+// to, when the program sleeps (wcSleep advances it by the time asked), or
+// when a loop waits for input: then it jumps to the next due timer
 // (at most the wait budget in all, so a periodic timer cannot keep a loop
 // running for ever).
 class wtFakeClock {
@@ -45,6 +46,7 @@ class wtFakeClock {
   DWORD m_spent = 0;
   std::optional<zbsClockOverride> m_override;
   wcWaitHook m_previousWait;
+  wcSleepHook m_previousSleep;
 };
 
 // Answers modal loops by the id they run with: press a control (a

@@ -7,6 +7,11 @@
 
 #define ZAF_STATUS_LIST(X)                                                    \
   X(kTextCutShort, 140, "a stored text ended before the length it promised") \
+  X(kNoProgramDir, 25001, "the program's directory cannot be read")           \
+  X(kBitmapNotLoaded, 25002, "the bitmap cannot be loaded")                   \
+  X(kClipboardEmpty, 25006, "the clipboard holds no text")                    \
+  X(kClipboardNoMemory, 25007, "no memory for the clipboard's text")          \
+  X(kClipboardNotOpened, 25008, "the clipboard cannot be opened or refused the text") \
   X(kNoMediaPath, 25807, "the media path is not a directory")
 
 namespace zaf {

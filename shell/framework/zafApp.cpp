@@ -6,6 +6,8 @@
 #include <new>
 
 #include "foundation/alloc.h"
+#include "platform/afx/afxCtrl.h"
+#include "platform/winctl/winctl.h"
 #include "platform/winini/profile.h"
 #include "shell/framework/status.h"
 #include "shell/framework/zafResString.h"
@@ -144,4 +146,40 @@ zbsStatus ztpApp::SetMediaPath(const char* path) {
   m_mediaPath = path;
   WritePrivateProfileString("Media", "Mediapath", path, GetIniName().c_str());
   return 0;
+}
+
+bool zafApp::IsCommandEnabled(UINT id) {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return false;
+  bool enabled = false;
+  if (AppendMenu(menu, MF_STRING | MF_GRAYED, id, "command")) {
+    afxWnd* main = afxGetMainWnd();
+    afxUpdateMenuPopup(main ? static_cast<afxCmdTarget*>(main) : this, menu, false);
+    UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
+    enabled = state != static_cast<UINT>(-1) && !(state & (MF_GRAYED | MF_DISABLED));
+  }
+  DestroyMenu(menu);
+  return enabled;
+}
+
+namespace {
+zafRelayMaker& RelayMaker() {
+  static zafRelayMaker maker;
+  return maker;
+}
+}  // namespace
+
+void zafSetRelayMaker(zafRelayMaker maker) { RelayMaker() = std::move(maker); }
+
+std::unique_ptr<zafMessageRelay> zafMakeRelay(HWND dialog) {
+  return RelayMaker() ? RelayMaker()(dialog) : nullptr;
+}
+
+bool zafApp::ProcessMessageFilter(int code, MSG* msg) {
+  if (m_relay && m_relayDialog && msg) {
+    UINT m = msg->message;
+    bool input = (m >= 0x200 && m <= 0x209) || (m >= 0x100 && m <= 0x108) || m == WM_NCMOUSEMOVE;
+    if (input && (msg->hwnd == m_relayDialog || IsChild(m_relayDialog, msg->hwnd))) m_relay->RelayEvent(*msg);
+  }
+  return afxWinApp::ProcessMessageFilter(code, msg);
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,19 @@
 #include "shell/framework/status.h"
 #include "shell/framework/zafDocument.h"
 #include "shell/framework/zafNamedTarget.h"
+
+// What a dialog's tips see of its mouse and key messages; the toolkit's
+// flyover relay implements it.
+class zafMessageRelay {
+ public:
+  virtual ~zafMessageRelay() = default;
+  virtual void RelayEvent(const MSG& msg) = 0;
+};
+// Makes the relay of a dialog being initialised; the toolkit installs it at
+// start-up. Without one, dialogs have no relay.
+using zafRelayMaker = std::function<std::unique_ptr<zafMessageRelay>(HWND dialog)>;
+void zafSetRelayMaker(zafRelayMaker maker);
+std::unique_ptr<zafMessageRelay> zafMakeRelay(HWND dialog);
 
 class zafApp : public afxWinApp {
  public:
@@ -40,6 +55,22 @@ class zafApp : public afxWinApp {
   void CloseAllDocuments();
 
   HINSTANCE GetResourceHandle() const { return afxGetResourceHandle(); }
+  // Whether the command is enabled now: a temporary menu item of that id,
+  // greyed, goes through the framework's update routing from the main
+  // window (else from the application) as before a menu is shown; enabled
+  // when the item comes out neither greyed nor disabled. A command nobody
+  // handles comes out disabled. False when the menu cannot be made.
+  bool IsCommandEnabled(UINT id);
+
+  // The dialog that shows tips now and its relay (null, null: none). While
+  // one is set, the mouse and key messages of modal loops in that dialog or
+  // its children go to the relay before the framework's filter sees them.
+  void SetRelayDialog(HWND dialog, zafMessageRelay* relay) {
+    m_relayDialog = dialog;
+    m_relay = relay;
+  }
+  HWND GetRelayDialog() const { return m_relayDialog; }
+  bool ProcessMessageFilter(int code, MSG* msg) override;
   // F6 with neither Shift nor Ctrl down.
   virtual bool IsPlainF6Key(UINT key, bool shiftDown, bool ctrlDown) const;
   void SetHostedPane(afxWnd* pane) { m_hostedPane = pane; }
@@ -51,6 +82,8 @@ class zafApp : public afxWinApp {
   std::vector<zafDocument*> m_documents;
   zafDocument* m_current = nullptr;
   afxWnd* m_hostedPane = nullptr;
+  HWND m_relayDialog = nullptr;
+  zafMessageRelay* m_relay = nullptr;
 };
 
 // The application object from the end of its construction until its exit.

@@ -5,10 +5,14 @@
 #include <climits>
 #include <string>
 
+#include "foundation/alloc.h"
+#include "foundation/userdirs.h"
+#include "foundation/zbsPath.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winres/winres.h"
+#include "platform/winsvc/winsvc.h"
 #include "shell/framework/status.h"
 
 namespace {
@@ -115,15 +119,38 @@ HWND GetThreadMainWnd() {
 }
 
 std::string GetProgramDir() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return {};
-  std::string path(buf, static_cast<std::size_t>(n));
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+  zbsPath path;
+  if (GetModulePath(&path) != zbs::kOk) return {};
+  std::string full = path.GetText();
+  std::size_t slash = full.rfind('/');
+  return slash == std::string::npos ? std::string() : full.substr(0, slash);
 }
 
-void GetProgramDir(zbsString* dir) { dir->SetText(GetProgramDir().c_str()); }
+zbsStatus GetProgramDir(zbsString* dir) {
+  std::string path = GetProgramDir();
+  if (path.empty()) return zaf::kNoProgramDir;
+  return dir->SetText(path.c_str(), static_cast<std::uint32_t>(path.size()));
+}
+
+zbsStatus CopyTextToClipboard(const zbsString& text) {
+  std::string copy;
+  zbsStatus status = zbs::Try([&] { copy.assign(text.GetText(), text.GetLength()); });
+  if (status) return zaf::kClipboardNoMemory;
+  if (!OpenClipboard(GetThreadMainWnd())) return zaf::kClipboardNotOpened;
+  bool taken = EmptyClipboard() && wsSetClipboardText(copy);
+  CloseClipboard();
+  return taken ? zbs::kOk : zaf::kClipboardNotOpened;
+}
+
+zbsStatus PasteTextFromClipboard(zbsString* text) {
+  if (!IsClipboardFormatAvailable(CF_TEXT)) return zaf::kClipboardEmpty;
+  if (!OpenClipboard(GetThreadMainWnd())) return zaf::kClipboardNotOpened;
+  std::string pasted;
+  bool read = wsGetClipboardText(&pasted);
+  CloseClipboard();
+  if (!read) return zaf::kClipboardEmpty;
+  return text->SetText(pasted.c_str(), static_cast<std::uint32_t>(pasted.size()));
+}
 
 BOOL PostCommandToMainWnd(std::uint16_t id, LPARAM lParam, std::uint16_t code) {
   // Without a main window the command would become a thread message.

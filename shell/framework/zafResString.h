@@ -40,10 +40,19 @@ ZBS_NODISCARD zbsStatus StripAmpersandsInString(zbsString* text);
 // Doubles every "&" so that a text shows literally in menus and labels.
 ZBS_NODISCARD zbsStatus DoubleAmpersands(zbsString* text);
 
+// Plain text to and from the clipboard, the main window its owner.
+// Copying answers 0, zaf::kClipboardNoMemory, or zaf::kClipboardNotOpened
+// when the clipboard cannot be opened or refuses the text. Pasting answers
+// zaf::kClipboardEmpty (the string unchanged) when there is no text, and
+// zaf::kClipboardNotOpened when the clipboard cannot be opened.
+ZBS_NODISCARD zbsStatus CopyTextToClipboard(const zbsString& text);
+ZBS_NODISCARD zbsStatus PasteTextFromClipboard(zbsString* text);
+
 // The application's main window, or null.
 HWND GetThreadMainWnd();
-// The directory of the running program, without a final "/".
-void GetProgramDir(zbsString* dir);
+// The directory of the running program, without a final "/", whatever its
+// length; zaf::kNoProgramDir when it cannot be read (dir unchanged).
+ZBS_NODISCARD zbsStatus GetProgramDir(zbsString* dir);
 std::string GetProgramDir();
 // WM_COMMAND to the main window with wParam = (code << 16) | id.
 BOOL PostCommandToMainWnd(std::uint16_t id, LPARAM lParam = 0, std::uint16_t code = 0);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/status.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winres/winres.h"
 #include "platform/winres/wrimages.h"
@@ -233,6 +234,55 @@ TEST_F(WinresKindsTest, BitmapsIconsAndCursors) {
   EXPECT_EQ(GetPixel(dc, 3, 5), RGB(0, 0, 0));
   EXPECT_EQ(GetPixel(dc, 4, 5), RGB(255, 255, 255));
   DestroyCursor(cursor);
+  SelectObject(dc, old);
+  DeleteObject(bm);
+  DeleteDC(dc);
+}
+
+TEST(WinresStandardImagesTest, StandardIconsAndTheArrowLoadWithoutAModule) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bm = CreateBitmap(32, 32, 1, 32, nullptr);
+  HGDIOBJ old = SelectObject(dc, bm);
+  struct Case {
+    std::uint16_t id;
+    COLORREF body;  // a pixel inside the shape, off its mark
+  };
+  for (Case c : {Case{IDI_HAND, RGB(192, 0, 0)}, Case{IDI_QUESTION, RGB(0, 64, 192)},
+                 Case{IDI_EXCLAMATION, RGB(240, 200, 0)}, Case{IDI_ASTERISK, RGB(0, 64, 192)}}) {
+    SCOPED_TRACE(c.id);
+    zbsStatus status = 1;
+    HICON icon = LoadIcon(nullptr, c.id, &status);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(LoadIcon(nullptr, c.id), icon) << "shared";
+    PatBlt(dc, 0, 0, 32, 32, WHITENESS);
+    DrawIcon(dc, 0, 0, icon);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255)) << "the corner shows through";
+    EXPECT_EQ(GetPixel(dc, 8, 24), c.body);
+  }
+  // A destroyed standard icon is made again.
+  ASSERT_TRUE(DestroyIcon(LoadIcon(nullptr, IDI_HAND)));
+  EXPECT_TRUE(wgGetIconInfo(LoadIcon(nullptr, IDI_HAND), nullptr, nullptr, nullptr));
+
+  HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+  ASSERT_NE(arrow, nullptr);
+  POINT hot{-1, -1};
+  bool isCursor = false;
+  ASSERT_TRUE(wgGetIconInfo(wgIconOfCursor(arrow), nullptr, &hot, &isCursor));
+  EXPECT_TRUE(isCursor);
+  EXPECT_EQ(hot.x, 0);
+  EXPECT_EQ(hot.y, 0);
+  PatBlt(dc, 0, 0, 32, 32, WHITENESS);
+  DrawIcon(dc, 0, 0, wgIconOfCursor(arrow));
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0)) << "the tip";
+  EXPECT_EQ(GetPixel(dc, 20, 2), RGB(255, 255, 255)) << "beside the arrow";
+
+  // Other ids without a module, and icons asked as cursors, are not there.
+  zbsStatus status = 0;
+  EXPECT_EQ(LoadIcon(nullptr, 32517, &status), nullptr);
+  EXPECT_EQ(status, zbs::kNotFound);
+  EXPECT_EQ(LoadCursor(nullptr, IDI_HAND), nullptr);
+  EXPECT_EQ(LoadIcon(nullptr, IDC_ARROW), nullptr);
   SelectObject(dc, old);
   DeleteObject(bm);
   DeleteDC(dc);

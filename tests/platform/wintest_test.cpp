@@ -35,6 +35,15 @@ TEST(Wintest, FakeClockDrivesTicksDatesAndTimersAndTheTraceRecordsMessages) {
                                              "w WM_TIMER"}));
   EXPECT_EQ(trace.Entries().front().kind, wcTraceKind::kSent);
 
+  // Sleeping moves the fake clock by the time asked and takes no message:
+  // the timer due meanwhile still waits.
+  fired.clear();
+  wcSleep(600);
+  EXPECT_EQ(clock.Now(), 6600u);
+  EXPECT_TRUE(fired.empty());
+  wtPump();
+  EXPECT_EQ(fired.size(), 1u);
+
   // An hour of fake time passes without any real waiting: the date moves.
   clock.Advance(3600 * 1000);
   ASSERT_TRUE(zbsReadClock(&reading));

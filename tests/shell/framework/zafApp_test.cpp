@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/afx/afxCmdTarget.h"
 #include "shell/framework/zafApp.h"
 #include "platform/winini/profile.h"
 #include "shell/framework/zafResString.h"
@@ -142,6 +143,33 @@ TEST_F(AppTest, MediaPathAndInstalledFiles) {
   EXPECT_TRUE(app.FindInstalledFile(&path, "intro.avi"));
   EXPECT_EQ(path, (dir / "media" / "intro.avi").string());
   EXPECT_FALSE(app.FindInstalledFile(&path, "none.dat"));
+}
+
+// A main window that handles 500, disables 501 through its update handler
+// and knows nothing of 502.
+class CommandWnd : public afxWnd {
+  AFX_DECLARE_MESSAGE_MAP()
+ public:
+  void OnHandled() {}
+  void OnDisabled() {}
+  void OnUpdateDisabled(afxCmdUI* ui) { ui->Enable(false); }
+};
+AFX_BEGIN_MESSAGE_MAP(CommandWnd, afxWnd)
+AFX_ON_COMMAND(500, OnHandled)
+AFX_ON_COMMAND(501, OnDisabled)
+AFX_ON_UPDATE_COMMAND_UI(501, OnUpdateDisabled)
+AFX_END_MESSAGE_MAP()
+
+TEST_F(AppTest, ACommandIsEnabledWhenItsRoutingEnablesIt) {
+  zafApp app;
+  CommandWnd main;
+  ASSERT_TRUE(main.CreateEx(0, nullptr, "Main", WS_OVERLAPPEDWINDOW, RECT{0, 0, 200, 100}, nullptr, 0));
+  app.m_pMainWnd = &main;
+  EXPECT_TRUE(app.IsCommandEnabled(500));
+  EXPECT_FALSE(app.IsCommandEnabled(501));
+  EXPECT_FALSE(app.IsCommandEnabled(502));
+  app.m_pMainWnd = nullptr;
+  main.DestroyWindow();
 }
 
 }  // namespace

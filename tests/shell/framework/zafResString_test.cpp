@@ -6,6 +6,7 @@
 #include "foundation/zbsFile.h"
 #include "foundation/zbsFileStream.h"
 #include "foundation/zbsStreamReader.h"
+#include "platform/winsvc/winsvc.h"
 #include "shell/framework/zafResString.h"
 #include "shell_fixture.h"
 #include "tests/support/tempdir.h"
@@ -97,6 +98,30 @@ TEST(ResStringTest, CommandsGoToTheMainWindow) {
   EXPECT_EQ(seen, (std::vector<WPARAM>{(1u << 16) | 57664u, 10033u}));
   EXPECT_FALSE(GetProgramDir().empty());
   ResetWindowSystem();
+}
+
+TEST(ResStringTest, TextGoesToAndComesFromTheClipboard) {
+  zbsString text;
+  ASSERT_EQ(text.SetText("kept"), 0);
+  // No text yet: pasting answers so and leaves the string alone.
+  if (OpenClipboard(nullptr)) {
+    (void)EmptyClipboard();  // start from an empty clipboard whatever ran before
+    CloseClipboard();
+  }
+  EXPECT_EQ(PasteTextFromClipboard(&text), zaf::kClipboardEmpty);
+  EXPECT_STREQ(text.GetText(), "kept");
+
+  zbsString copied;
+  ASSERT_EQ(copied.SetText("Line 7: $1,234"), 0);
+  ASSERT_EQ(CopyTextToClipboard(copied), 0);
+  EXPECT_EQ(PasteTextFromClipboard(&text), 0);
+  EXPECT_STREQ(text.GetText(), "Line 7: $1,234");
+
+  // A clipboard held open elsewhere is an error both ways, never success.
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_EQ(CopyTextToClipboard(copied), zaf::kClipboardNotOpened);
+  EXPECT_EQ(PasteTextFromClipboard(&text), zaf::kClipboardNotOpened);
+  CloseClipboard();
 }
 
 }  // namespace
