@@ -1,12 +1,13 @@
 #include "platform/afx/afxWinApp.h"
 
-#include "platform/winres/winres.h"
-
+#include <algorithm>
+#include <cctype>
 #include <cstring>
-
 #include <vector>
 
+#include "platform/winctl/winctl.h"
 #include "platform/winini/profile.h"
+#include "platform/winres/winres.h"
 
 AFX_IMPLEMENT_DYNAMIC(afxWinApp, afxCmdTarget)
 
@@ -49,6 +50,14 @@ HINSTANCE afxGetResourceHandle() {
 }
 
 void afxSetResourceHandle(HINSTANCE module) { g_resources = module; }
+
+HINSTANCE afxFindResourceHandle(const zbsResName& name, const zbsResName& type) {
+  std::vector<HINSTANCE> order{afxGetResourceHandle(), g_app ? g_app->m_instance : nullptr};
+  for (HINSTANCE m : wrOpenModules()) order.push_back(m);
+  for (HINSTANCE m : order)
+    if (m && FindResource(m, name, type)) return m;
+  return nullptr;
+}
 
 std::string afxGetAppTitle() {
   if (g_app && !g_app->m_appTitle.empty()) return g_app->m_appTitle;
@@ -219,4 +228,49 @@ bool afxWinApp::CreatePrinterDC(afxDC& dc) {
   if (haveMode) GlobalUnlock(m_hDevMode);
   GlobalUnlock(m_hDevNames);
   return ok;
+}
+
+void afxWinApp::LoadStdProfileSettings(int max) {
+  m_recentMax = max < 1 ? 1 : max;
+  m_recentFiles.clear();
+  for (int i = 1; i <= m_recentMax; ++i) {
+    std::string entry = GetProfileString("Recent File List", ("File" + std::to_string(i)).c_str(), "");
+    if (!entry.empty()) m_recentFiles.push_back(entry);
+  }
+}
+
+void afxWinApp::AddToRecentFileList(const std::string& path) {
+  if (path.empty()) return;
+  if (!m_recentMax) LoadStdProfileSettings();
+  auto same = [&](const std::string& e) {
+    return e.size() == path.size() && std::equal(e.begin(), e.end(), path.begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+  };
+  std::erase_if(m_recentFiles, same);
+  m_recentFiles.insert(m_recentFiles.begin(), path);
+  if (static_cast<int>(m_recentFiles.size()) > m_recentMax) m_recentFiles.resize(static_cast<std::size_t>(m_recentMax));
+  for (int i = 1; i <= m_recentMax; ++i) {
+    std::size_t n = static_cast<std::size_t>(i - 1);
+    const char* value = n < m_recentFiles.size() ? m_recentFiles[n].c_str() : nullptr;
+    (void)WriteProfileString("Recent File List", ("File" + std::to_string(i)).c_str(), value);  // the list in memory stays right
+  }
+}
+
+void afxWinApp::UpdateRecentFileMenu(HMENU menu) const {
+  int at = -1;
+  for (int i = 0; i < ::GetMenuItemCount(menu); ++i)
+    if (::GetMenuItemID(menu, i) == ID_FILE_MRU_FILE1) at = i;
+  if (at < 0) return;
+  for (UINT id = ID_FILE_MRU_FILE1; id < ID_FILE_MRU_FILE1 + 16; ++id) (void)::DeleteMenu(menu, id, MF_BYCOMMAND);
+  if (m_recentFiles.empty()) {
+    ::InsertMenu(menu, static_cast<UINT>(at), MF_BYPOSITION | MF_STRING | MF_GRAYED, ID_FILE_MRU_FILE1, "Recent File");
+    return;
+  }
+  for (std::size_t i = 0; i < m_recentFiles.size(); ++i) {
+    std::string text = "&" + std::to_string(i + 1) + " ";
+    for (char c : m_recentFiles[i]) text += c == '&' ? std::string("&&") : std::string(1, c);
+    ::InsertMenu(menu, static_cast<UINT>(at) + static_cast<UINT>(i), MF_BYPOSITION | MF_STRING,
+                 ID_FILE_MRU_FILE1 + static_cast<UINT>(i), text.c_str());
+  }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/afx/afxDC.h"
 #include "platform/afx/afxWnd.h"
@@ -74,6 +75,18 @@ class afxWinApp : public afxCmdTarget {
   HGLOBAL m_hDevMode = nullptr;
   HGLOBAL m_hDevNames = nullptr;
 
+  // The recent-file list ([Recent File List] File1.. of the profile, most
+  // recent first, at most max entries). LoadStdProfileSettings reads it;
+  // AddToRecentFileList puts a path first (an entry of the same path, in
+  // any case, moves up) and the list is written back at once.
+  void LoadStdProfileSettings(int max = 4);
+  void AddToRecentFileList(const std::string& path);
+  const std::vector<std::string>& GetRecentFiles() const { return m_recentFiles; }
+  // The menu's recent-file entries: the item ID_FILE_MRU_FILE1 and those
+  // after it become "&1 path" .. (ID_FILE_MRU_FILE1 + n - 1); an empty list
+  // leaves one greyed "Recent File" item.
+  void UpdateRecentFileMenu(HMENU menu) const;
+
   // The message taken last by PumpMessage.
   const MSG& GetCurrentMessage() const { return m_msgCur; }
 
@@ -83,6 +96,8 @@ class afxWinApp : public afxCmdTarget {
   POINT m_lastMouse{-1, -1};
   UINT m_lastMouseMessage = 0;
   int m_exitCode = 0;
+  std::vector<std::string> m_recentFiles;
+  int m_recentMax = 0;  // 0: the list was never loaded and is not kept
 
  private:
   wcMessageFilterHook m_previousFilter;
@@ -98,6 +113,12 @@ int afxWinMain();
 // The module strings and other resources load from: the one set by
 // afxSetResourceHandle, else the application's instance module.
 HINSTANCE afxGetResourceHandle();
+// The module that holds a resource: the current resource module, then the
+// application's instance module, then every other open module in load
+// order; null when none has it.
+HINSTANCE afxFindResourceHandle(const zbsResName& name, const zbsResName& type);
+// The framework's first recent-file command; the list uses four from it.
+inline constexpr UINT ID_FILE_MRU_FILE1 = 57616;
 // The application's title: its m_appTitle when set, else string 0xE000 of
 // the resource module, else empty. Boxes whose caption is the application's
 // name show it.

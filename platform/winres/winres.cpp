@@ -64,6 +64,8 @@ const zbsResFile* GetModuleResources(HINSTANCE module) { return IsOpen(module) ?
 
 std::string GetModulePath(HINSTANCE module) { return IsOpen(module) ? module->path : std::string(); }
 
+std::vector<HINSTANCE> wrOpenModules() { return OpenModules(); }
+
 HINSTANCE GetModuleHandleByName(const char* fileName) {
   if (!fileName) return nullptr;
   for (wrModule* m : OpenModules())

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "foundation/zbsResFile.h"
 
@@ -27,6 +28,8 @@ std::string GetModulePath(HINSTANCE module);
 // compared without regard to case ("TPRW98.DLL" finds "tprw98.dll"); null
 // when none is open.
 HINSTANCE GetModuleHandleByName(const char* fileName);
+// Every open module, in the order they were loaded.
+std::vector<HINSTANCE> wrOpenModules();
 
 // The module that resource functions given a null module read from; null
 // until set. Freeing that module clears it.

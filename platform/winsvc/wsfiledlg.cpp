@@ -328,19 +328,6 @@ INT_PTR Handle(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam*/, Dial
   }
 }
 
-wrDialogItem Item(int id, std::uint16_t cls, std::uint32_t style, int x, int y, int cx, int cy,
-                  const char* title = "") {
-  wrDialogItem item;
-  item.id = static_cast<std::uint32_t>(id);
-  item.windowClass = zbsResName(cls);
-  item.style = WS_CHILD | WS_VISIBLE | style;
-  item.x = static_cast<std::int16_t>(x);
-  item.y = static_cast<std::int16_t>(y);
-  item.cx = static_cast<std::int16_t>(cx);
-  item.cy = static_cast<std::int16_t>(cy);
-  item.title = zbsResName(title);
-  return item;
-}
 
 wrDialogTemplate MakeTemplate(const OPENFILENAME& ofn, bool save) {
   constexpr std::uint16_t kButton = 0x80, kEdit = 0x81, kStatic = 0x82, kList = 0x83, kCombo = 0x85;
@@ -351,16 +338,16 @@ wrDialogTemplate MakeTemplate(const OPENFILENAME& ofn, bool save) {
   t.caption = ofn.lpstrTitle && *ofn.lpstrTitle ? ofn.lpstrTitle : (save ? "Save As" : "Open");
   DWORD listStyle = LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP;
   if (!save && (ofn.Flags & OFN_ALLOWMULTISELECT)) listStyle |= LBS_EXTENDEDSEL;
-  t.items.push_back(Item(stc3, kStatic, SS_LEFT, 6, 6, 90, 9, "File &name:"));
-  t.items.push_back(Item(edt1, kEdit, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 6, 16, 90, 12));
-  t.items.push_back(Item(lst1, kList, listStyle, 6, 32, 90, 68));
-  t.items.push_back(Item(stc4, kStatic, SS_LEFT, 104, 6, 92, 9, "&Folders:"));
-  t.items.push_back(Item(stc1, kStatic, SS_LEFT, 104, 18, 92, 9));
-  t.items.push_back(Item(lst2, kList, listStyle & ~static_cast<DWORD>(LBS_EXTENDEDSEL), 104, 32, 92, 68));
-  t.items.push_back(Item(stc2, kStatic, SS_LEFT, 6, 104, 90, 9, "List files of &type:"));
-  t.items.push_back(Item(cmb1, kCombo, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 6, 114, 90, 60));
-  t.items.push_back(Item(IDOK, kButton, BS_DEFPUSHBUTTON | WS_TABSTOP, 206, 6, 50, 14, save ? "&Save" : "&Open"));
-  t.items.push_back(Item(IDCANCEL, kButton, WS_TABSTOP, 206, 24, 50, 14, "Cancel"));
+  t.items.push_back(ws::DialogItem(stc3, kStatic, SS_LEFT, 6, 6, 90, 9, "File &name:"));
+  t.items.push_back(ws::DialogItem(edt1, kEdit, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 6, 16, 90, 12));
+  t.items.push_back(ws::DialogItem(lst1, kList, listStyle, 6, 32, 90, 68));
+  t.items.push_back(ws::DialogItem(stc4, kStatic, SS_LEFT, 104, 6, 92, 9, "&Folders:"));
+  t.items.push_back(ws::DialogItem(stc1, kStatic, SS_LEFT, 104, 18, 92, 9));
+  t.items.push_back(ws::DialogItem(lst2, kList, listStyle & ~static_cast<DWORD>(LBS_EXTENDEDSEL), 104, 32, 92, 68));
+  t.items.push_back(ws::DialogItem(stc2, kStatic, SS_LEFT, 6, 104, 90, 9, "List files of &type:"));
+  t.items.push_back(ws::DialogItem(cmb1, kCombo, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 6, 114, 90, 60));
+  t.items.push_back(ws::DialogItem(IDOK, kButton, BS_DEFPUSHBUTTON | WS_TABSTOP, 206, 6, 50, 14, save ? "&Save" : "&Open"));
+  t.items.push_back(ws::DialogItem(IDCANCEL, kButton, WS_TABSTOP, 206, 24, 50, 14, "Cancel"));
   return t;
 }
 
@@ -437,5 +424,19 @@ BOOL GetOpenFileName(OPENFILENAME* ofn) { return RunFileDialog(ofn, false); }
 BOOL GetSaveFileName(OPENFILENAME* ofn) { return RunFileDialog(ofn, true); }
 DWORD CommDlgExtendedError() { return g_extendedError; }
 void ws::SetDialogError(DWORD error) { g_extendedError = error; }
+
+wrDialogItem ws::DialogItem(int id, std::uint16_t cls, std::uint32_t style, int x, int y, int cx, int cy,
+                           const char* title) {
+  wrDialogItem item;
+  item.id = static_cast<std::uint32_t>(id);
+  item.windowClass = zbsResName(cls);
+  item.style = WS_CHILD | WS_VISIBLE | style;
+  item.x = static_cast<std::int16_t>(x);
+  item.y = static_cast<std::int16_t>(y);
+  item.cx = static_cast<std::int16_t>(cx);
+  item.cy = static_cast<std::int16_t>(cy);
+  item.title = zbsResName(title);
+  return item;
+}
 
 void ws::ResetDialogs() { g_extendedError = 0; }

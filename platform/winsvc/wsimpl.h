@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/winres/wrtemplates.h"
 #include "platform/winsvc/winsvc.h"
 
 namespace ws {
@@ -21,6 +22,9 @@ bool EnsureQtApp();
 DEVMODE PrinterDevMode();
 void SetPrinterDevMode(const DEVMODE& dm);
 DEVMODE* DevModeOfPrinter(HANDLE_PRINTER printer);
+// A visible child item of a dialog template of the common dialogs.
+wrDialogItem DialogItem(int id, std::uint16_t windowClass, std::uint32_t style, int x, int y, int cx, int cy,
+                        const char* title = "");
 // The error CommDlgExtendedError answers next.
 void SetDialogError(DWORD error);
 // Resets of the single parts (wsResetServices calls them).

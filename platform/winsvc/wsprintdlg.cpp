@@ -82,18 +82,6 @@ int QualityIndex(const DEVMODE& dm) {
   return best;
 }
 
-wrDialogItem Item(int id, std::uint16_t cls, std::uint32_t style, int x, int y, int cx, int cy, const char* title = "") {
-  wrDialogItem item;
-  item.id = static_cast<std::uint32_t>(id);
-  item.windowClass = zbsResName(cls);
-  item.style = WS_CHILD | WS_VISIBLE | style;
-  item.x = static_cast<std::int16_t>(x);
-  item.y = static_cast<std::int16_t>(y);
-  item.cx = static_cast<std::int16_t>(cx);
-  item.cy = static_cast<std::int16_t>(cy);
-  item.title = zbsResName(title);
-  return item;
-}
 
 wrDialogTemplate SetupTemplate(const char* caption) {
   constexpr std::uint16_t kButton = 0x80, kStatic = 0x82, kCombo = 0x85;
@@ -102,18 +90,18 @@ wrDialogTemplate SetupTemplate(const char* caption) {
   t.cx = 250;
   t.cy = 120;
   t.caption = caption;
-  t.items.push_back(Item(stc1, kStatic, SS_LEFT, 6, 8, 50, 9, "Printer:"));
-  t.items.push_back(Item(cmb1, kCombo, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 6, 124, 60));
-  t.items.push_back(Item(stc2, kStatic, SS_LEFT, 6, 26, 50, 9, "Orientation:"));
-  t.items.push_back(Item(rad1, kButton, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 60, 24, 60, 10, "P&ortrait"));
-  t.items.push_back(Item(rad2, kButton, BS_AUTORADIOBUTTON, 124, 24, 60, 10, "&Landscape"));
-  t.items.push_back(Item(stc3, kStatic, SS_LEFT, 6, 44, 50, 9, "Paper:"));
-  t.items.push_back(Item(cmb2, kCombo, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 42, 124, 60));
-  t.items.push_back(Item(stc4, kStatic, SS_LEFT, 6, 62, 50, 9, "Resolution:"));
-  t.items.push_back(Item(cmb4, kCombo, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 60, 124, 60));
-  t.items.push_back(Item(stc5, kStatic, SS_LEFT, 6, 82, 238, 20));
-  t.items.push_back(Item(IDOK, kButton, BS_DEFPUSHBUTTON | WS_TABSTOP, 194, 6, 50, 14, "OK"));
-  t.items.push_back(Item(IDCANCEL, kButton, WS_TABSTOP, 194, 24, 50, 14, "Cancel"));
+  t.items.push_back(ws::DialogItem(stc1, kStatic, SS_LEFT, 6, 8, 50, 9, "Printer:"));
+  t.items.push_back(ws::DialogItem(cmb1, kCombo, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 6, 124, 60));
+  t.items.push_back(ws::DialogItem(stc2, kStatic, SS_LEFT, 6, 26, 50, 9, "Orientation:"));
+  t.items.push_back(ws::DialogItem(rad1, kButton, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 60, 24, 60, 10, "P&ortrait"));
+  t.items.push_back(ws::DialogItem(rad2, kButton, BS_AUTORADIOBUTTON, 124, 24, 60, 10, "&Landscape"));
+  t.items.push_back(ws::DialogItem(stc3, kStatic, SS_LEFT, 6, 44, 50, 9, "Paper:"));
+  t.items.push_back(ws::DialogItem(cmb2, kCombo, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 42, 124, 60));
+  t.items.push_back(ws::DialogItem(stc4, kStatic, SS_LEFT, 6, 62, 50, 9, "Resolution:"));
+  t.items.push_back(ws::DialogItem(cmb4, kCombo, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 60, 124, 60));
+  t.items.push_back(ws::DialogItem(stc5, kStatic, SS_LEFT, 6, 82, 238, 20));
+  t.items.push_back(ws::DialogItem(IDOK, kButton, BS_DEFPUSHBUTTON | WS_TABSTOP, 194, 6, 50, 14, "OK"));
+  t.items.push_back(ws::DialogItem(IDCANCEL, kButton, WS_TABSTOP, 194, 24, 50, 14, "Cancel"));
   return t;
 }
 

@@ -551,3 +551,59 @@ TEST(AfxObjects, KindsCreationByNameAndExceptions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AfxAppTest, TheRecentFileListKeepsFourPathsMostRecentFirstInTheProfile) {
+  testsupport::TempDir config;
+  testsupport::ScopedEnv env("XDG_CONFIG_HOME", config.path().c_str());
+  {
+    afxWinApp app;
+    app.LoadStdProfileSettings();
+    EXPECT_TRUE(app.GetRecentFiles().empty());
+    HMENU menu = CreatePopupMenu();
+    AppendMenu(menu, MF_STRING, 57600, "&Open");
+    AppendMenu(menu, MF_STRING, ID_FILE_MRU_FILE1, "Recent File");
+    AppendMenu(menu, MF_STRING, 57665, "E&xit");
+    app.UpdateRecentFileMenu(menu);
+    EXPECT_EQ(GetMenuState(menu, ID_FILE_MRU_FILE1, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+    for (const char* path : {"/r/a.tax", "/r/b.tax", "/r/A&B.tax", "/r/c.tax", "/r/d.tax", "/r/B.TAX"})
+      app.AddToRecentFileList(path);
+    EXPECT_EQ(app.GetRecentFiles(), (std::vector<std::string>{"/r/B.TAX", "/r/d.tax", "/r/c.tax", "/r/A&B.tax"}));
+    app.UpdateRecentFileMenu(menu);
+    EXPECT_EQ(GetMenuItemCount(menu), 6);
+    char text[64];
+    GetMenuString(menu, ID_FILE_MRU_FILE1 + 3, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "&4 /r/A&&B.tax");
+    EXPECT_EQ(GetMenuItemID(menu, 5), 57665u);
+    DestroyMenu(menu);
+  }
+  // The list is in the profile at once, for the next run.
+  afxWinApp next;
+  next.LoadStdProfileSettings();
+  EXPECT_EQ(next.GetRecentFiles().size(), 4u);
+  EXPECT_EQ(next.GetRecentFiles().front(), "/r/B.TAX");
+}
+
+TEST(AfxAppTest, AResourceIsFoundInTheModuleThatHoldsIt) {
+  afxWinApp app;
+  HINSTANCE strings = LoadResourceModule(CALVARIN_BUILD_DIR "/fixtures/res/shell.res");
+  HINSTANCE pictures = LoadResourceModule(CALVARIN_BUILD_DIR "/fixtures/res/gdi.res");
+  ASSERT_NE(strings, nullptr);
+  ASSERT_NE(pictures, nullptr);
+  app.m_instance = strings;
+  EXPECT_EQ(afxFindResourceHandle(5600, zbsResType::kBitmap), pictures) << "another open module";
+  afxSetResourceHandle(pictures);
+  EXPECT_EQ(afxFindResourceHandle(5600, zbsResType::kBitmap), pictures) << "the current module first";
+  EXPECT_EQ(afxFindResourceHandle(4242, zbsResType::kBitmap), nullptr);
+  // The application's title: its own, else string 0xE000 of the resource module.
+  EXPECT_EQ(afxGetAppTitle(), "");
+  app.m_appTitle = "Given";
+  EXPECT_EQ(afxGetAppTitle(), "Given");
+  afxSetResourceHandle(nullptr);
+  app.m_instance = nullptr;
+  FreeResourceModule(pictures);
+  FreeResourceModule(strings);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // Sorting the rows of a table by a column: MAIN's open-ended table DEPS of
-// the model_rows library holds DESC (text) and AMT (amount) columns.
+// the model_rows library holds DESC (text) and AMT (amount) columns; DATED's
+// table holds WHAT (text) and WHEN (date).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -85,6 +86,41 @@ TEST_F(ColumnSort, TextsIgnoreCase) {
   EXPECT_EQ(byText.CompareRows(50, 60), 0);
   ztfColumnComparator none(nullptr, kDesc);
   EXPECT_EQ(none.CompareRows(1, 2), 0);
+}
+
+// Dates sort by the day they name, not by their text: "01/15/1998" comes
+// after "12/31/1997".
+TEST_F(ColumnSort, DatesInCalendarOrder) {
+  constexpr std::uint16_t kWhat = 1, kWhen = 2, kDates = 1;
+  zbsStatus st = 0;
+  ztfForm* dated = ztfForm::AsForm(set->CreateFormCopy(&st, zbsId8("DATED"), 0, 0));
+  ASSERT_EQ(st, 0);
+  ASSERT_NE(dated, nullptr);
+  const char* rows[][2] = {{"new year", "01/15/1998"}, {"old", "06/01/1990"}, {"eve", "12/31/1997"}};
+  for (std::uint16_t row = 1; row <= 3; ++row) {
+    zfdValueCell* what = AllocValueCell();
+    what->Zero();
+    ASSERT_EQ(what->SetText(zfd::kTypeText, rows[row - 1][0], 0, zfd::kDefaultHeap), 0);
+    ASSERT_EQ(dated->StoreValue(kWhat, row, what, 0, nullptr, 0, 0xFFFF, 0xFF), 0);
+    zfdValueCell* when = AllocValueCell();
+    when->Init(zfd::kTypeDate, 0, 0);
+    ASSERT_EQ(when->ParseText(zfd::kTypeDate, zbsString(&st, rows[row - 1][1]), zfd::kDefaultHeap), 0);
+    ASSERT_EQ(dated->StoreValue(kWhen, row, when, 0, nullptr, 0, 0xFFFF, 0xFF), 0);
+  }
+  ztfColumnComparator byDate(dated, kWhen);
+  EXPECT_EQ(byDate.CompareRows(1, 3), 1);
+  ASSERT_EQ(dated->SortRows(kDates, &byDate), 0);
+  std::vector<std::string> order;
+  for (std::uint16_t row = 1; row <= 3; ++row) {
+    zfdValueCell* cell = dated->GetValueCell(&st, kWhat, row, false);
+    ASSERT_NE(cell, nullptr);
+    zbsString text;
+    EXPECT_EQ(cell->GetText(text), 0);
+    cell->Release();
+    FreeValueCell(cell);
+    order.emplace_back(text.GetText());
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"old", "eve", "new year"}));
 }
 
 }  // namespace

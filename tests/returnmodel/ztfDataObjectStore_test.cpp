@@ -354,7 +354,8 @@ TEST_F(StoreTextTest, ASetOfAMasterSetFallsBackToTheMastersIndex) {
   std::unique_ptr<zinDisplayText> name(store.FindDisplayTextByKey(&st, "MAIN", "NAME"));
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(name->GetOwner(), state);
-  std::unique_ptr<zinDisplayText> main = store.FindDisplayText(&st, "MAIN", nullptr, nullptr, 0);  // from the master's index
+  // From the master's index.
+  std::unique_ptr<zinDisplayText> main = store.FindDisplayText(&st, "MAIN", nullptr, nullptr, 0);
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(main->GetOwner(), state);
   EXPECT_EQ(Composed(main.get()), "About MAIN\n\n");
