@@ -681,6 +681,21 @@ void zwdDIBitmap::Tile(const zwdDIBitmap& source, const RECT& tile, const RECT& 
   }
 }
 
+void zwdDIBitmap::ConvertToPalette(HPALETTE palette) {
+  if (!palette || m_kind != kRgbColours) return;
+  std::uint8_t map[256] = {};
+  int count = GetColorCount();
+  for (int i = 0; i < 256 && i < count; ++i) {
+    const RGBQUAD& c = m_info.bmiColors[i];
+    map[i] = static_cast<std::uint8_t>(ColorIndex(palette, RGB(c.rgbRed, c.rgbGreen, c.rgbBlue)));
+  }
+  for (std::uint8_t& p : m_bits) p = map[p];
+  m_palette = palette;
+  std::vector<std::uint8_t> bits = std::move(m_bits);
+  BITMAPINFOHEADER header = m_info.bmiHeader;
+  (void)SetFromParts(header, {}, bits, kPaletteIndices);
+}
+
 HBITMAP zwdDIBitmap::CreateDevice(HDC dc) const {
   if (m_bits.empty()) return nullptr;
   HDC screen = dc ? nullptr : CreateCompatibleDC(nullptr);

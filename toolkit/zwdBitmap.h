@@ -197,6 +197,9 @@ class zwdDIBitmap : public zwdBitmap {
   // faster paths are held to.
   void TilePlain(const zwdDIBitmap& source, const RECT& tile, const RECT& area, const RECT& clip, POINT origin,
                  bool transparent, COLORREF key);
+  // Turns the pixels into indices of the palette (the nearest entry of each
+  // colour of the table): the DIB then holds palette indices (kind 0).
+  void ConvertToPalette(HPALETTE palette);
   // Makes the held bitmap a device bitmap of the pixels (3 when it cannot
   // be made).
   ZBS_NODISCARD zbsStatus MakeDeviceBitmap(HDC dc);
