@@ -215,7 +215,7 @@ zwdDIBitmap* zafResourceKey::GetBitmap() const {
   return entry->GetBitmap();
 }
 
-zwdBitmap* zafResourceKey::GetScreenBitmap() const {
+zwdPicture* zafResourceKey::GetScreenBitmap() const {
   zafCachedResource* entry = zafGetResourceCache().FindOrLoad(*this);
   if (!entry) return nullptr;
   ++entry->m_refs;
@@ -277,7 +277,7 @@ zwdDIBitmap* zafCachedResource::GetBitmap() {
   return m_bitmap.get();
 }
 
-zwdBitmap* zafCachedResource::GetScreenBitmap() {
+zwdPicture* zafCachedResource::GetScreenBitmap() {
   if (!m_screen) {
     zbsStatus status = 0;
     m_screen = MakeScreenBitmap(&status);
@@ -294,17 +294,17 @@ std::unique_ptr<zwdDIBitmap> zafCachedResource::MakePaletteBitmap(zbsStatus* sta
   return dib;
 }
 
-std::unique_ptr<zwdBitmap> zafCachedResource::MakeScreenBitmap(zbsStatus* status) {
+std::unique_ptr<zwdPicture> zafCachedResource::MakeScreenBitmap(zbsStatus* status) {
   return ColourCapable() ? MakeDIBitmap(status) : MakePlainBitmap(status);
 }
 
-std::unique_ptr<zwdBitmap> zafCachedResource::MakePlainBitmap(zbsStatus* status) {
-  auto bitmap = std::make_unique<zwdBitmap>(status, static_cast<std::uint16_t>(m_key.bitmapId), m_key.bitmapModule);
+std::unique_ptr<zwdPicture> zafCachedResource::MakePlainBitmap(zbsStatus* status) {
+  auto bitmap = std::make_unique<zwdPicture>(status, static_cast<std::uint16_t>(m_key.bitmapId), m_key.bitmapModule);
   if (*status) return nullptr;
   return bitmap;
 }
 
-std::unique_ptr<zwdBitmap> zafCachedResource::MakeDIBitmap(zbsStatus* status) {
+std::unique_ptr<zwdPicture> zafCachedResource::MakeDIBitmap(zbsStatus* status) {
   std::span<const std::uint8_t> data;
   wrPackedDib dib;
   if (wrLoadResource(m_key.bitmapModule, zbsResType::kBitmap, static_cast<std::uint16_t>(m_key.bitmapId), &data) != 0 ||
@@ -328,13 +328,13 @@ std::unique_ptr<zwdBitmap> zafCachedResource::MakeDIBitmap(zbsStatus* status) {
     *status = zbs::kNoMemory;
     return nullptr;
   }
-  return std::make_unique<zwdBitmap>(made);
+  return std::make_unique<zwdPicture>(made);
 }
 
 bool zafCachedResource::GetSize(int* width, int* height) {
-  zwdBitmap* image = m_bitmap ? static_cast<zwdBitmap*>(m_bitmap.get())
+  zwdPicture* image = m_bitmap ? static_cast<zwdPicture*>(m_bitmap.get())
                      : m_screen ? m_screen.get()
-                     : ColourCapable() ? static_cast<zwdBitmap*>(GetBitmap())
+                     : ColourCapable() ? static_cast<zwdPicture*>(GetBitmap())
                                        : GetScreenBitmap();
   if (!image) return false;
   *width = image->GetWidth();
@@ -363,7 +363,7 @@ bool zafCachedResource::HitTest(POINT point, COLORREF key) {
     zwdDIBitmap* dib = GetBitmap();
     return dib && dib->HitTest(point, key);
   }
-  zwdBitmap* screen = GetScreenBitmap();
+  zwdPicture* screen = GetScreenBitmap();
   if (!screen) return false;
   if (!screen->GetMaskHandle()) {
     afxDC dc;

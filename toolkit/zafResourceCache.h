@@ -21,7 +21,7 @@
 #include "foundation/status.h"
 #include "foundation/zbsString.h"
 #include "platform/winres/winres.h"
-#include "toolkit/zwdBitmap.h"
+#include "toolkit/zwdPicture.h"
 
 // {bitmap id, bitmap module, table id, table module}. A module of null
 // becomes the current resource module, a table id of 0 the bitmap id, a
@@ -35,7 +35,7 @@ struct zafResourceKey {
 
   // One reference more (the caller releases); null when there is no image.
   zwdDIBitmap* GetBitmap() const;
-  zwdBitmap* GetScreenBitmap() const;
+  zwdPicture* GetScreenBitmap() const;
   void Release() const;
   // These hold the entry only for the call.
   bool GetSize(int* width, int* height) const;
@@ -78,11 +78,11 @@ class zafCachedResource {
   // The image on the application palette, made once.
   zwdDIBitmap* GetBitmap();
   // The image as the display wants it, made once.
-  zwdBitmap* GetScreenBitmap();
+  zwdPicture* GetScreenBitmap();
   virtual std::unique_ptr<zwdDIBitmap> MakePaletteBitmap(zbsStatus* status);
-  virtual std::unique_ptr<zwdBitmap> MakeScreenBitmap(zbsStatus* status);
-  virtual std::unique_ptr<zwdBitmap> MakePlainBitmap(zbsStatus* status);
-  virtual std::unique_ptr<zwdBitmap> MakeDIBitmap(zbsStatus* status);
+  virtual std::unique_ptr<zwdPicture> MakeScreenBitmap(zbsStatus* status);
+  virtual std::unique_ptr<zwdPicture> MakePlainBitmap(zbsStatus* status);
+  virtual std::unique_ptr<zwdPicture> MakeDIBitmap(zbsStatus* status);
 
   bool GetSize(int* width, int* height);
   // The parsed table, read on first need; null when the key has none or it
@@ -98,7 +98,7 @@ class zafCachedResource {
   zafResourceKey m_key;
   std::optional<zafResourceTable> m_table;
   std::unique_ptr<zwdDIBitmap> m_bitmap;
-  std::unique_ptr<zwdBitmap> m_screen;
+  std::unique_ptr<zwdPicture> m_screen;
 };
 
 class zafResourceCache {

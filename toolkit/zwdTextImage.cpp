@@ -43,7 +43,7 @@ zwdImageStrip::zwdImageStrip(zbsStatus* status, std::uint16_t id, bool asDib, in
     if ((m_key >> 24) != 1) m_key = PALETTEINDEX(static_cast<WORD>(ColorIndex(palette, m_key)));
     m_image = std::move(dib);
   } else {
-    auto bitmap = std::make_unique<zwdBitmap>(status, id, module);
+    auto bitmap = std::make_unique<zwdPicture>(status, id, module);
     if (*status) return;
     m_image = std::move(bitmap);
     m_flags &= static_cast<std::uint16_t>(~kIsDib);

@@ -13,7 +13,7 @@
 #include "foundation/status.h"
 #include "platform/afx/afxDC.h"
 #include "platform/afx/afxGdi.h"
-#include "toolkit/zwdBitmap.h"
+#include "toolkit/zwdPicture.h"
 
 class zwdImageStrip;
 
@@ -57,7 +57,7 @@ class zwdImageStrip {
   void SetListener(zwdImageListener* listener) { m_listener = listener; }
   bool IsVisible() const { return (m_flags & kVisible) != 0; }
   std::uint32_t GetId() const { return m_id; }
-  zwdBitmap* GetImage() const { return m_image.get(); }
+  zwdPicture* GetImage() const { return m_image.get(); }
   int GetRow() const { return m_row; }
   int GetColumn() const { return m_column; }
   int GetCellWidth() const { return m_cellWidth; }
@@ -69,7 +69,7 @@ class zwdImageStrip {
   RECT CellSource() const;
 
   std::uint16_t m_flags = kIsDib | kVisible;
-  std::unique_ptr<zwdBitmap> m_image;
+  std::unique_ptr<zwdPicture> m_image;
   int m_x = 0, m_y = 0;
   std::uint16_t m_frame = 0;
   int m_rows = 1, m_columns = 1;
@@ -81,7 +81,7 @@ class zwdImageStrip {
 };
 
 // A text rendered black on white into a monochrome bitmap.
-class zwdFontBitmap : public zwdBitmap {
+class zwdFontBitmap : public zwdPicture {
  public:
   static constexpr std::uint16_t kDouble = 1;
   static constexpr std::uint16_t kEnlarged = 2;    // the font grown by 15/8

@@ -128,7 +128,7 @@ TEST_F(ResourceCacheTest, ImagesAreLoadedOnceInBothForms) {
   EXPECT_EQ(strip.GetBitmap(), dib);
   EXPECT_EQ(*dib->PixelAt(15, 25), 21);
   EXPECT_EQ(dib->GetKind(), zwdDIBitmap::kPaletteIndices);
-  zwdBitmap* screen = strip.GetScreenBitmap();
+  zwdPicture* screen = strip.GetScreenBitmap();
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(wgGetBitmapPixel(screen->GetHandle(), 0, 0), RGB(255, 0, 255));
   int w = 0, h = 0;

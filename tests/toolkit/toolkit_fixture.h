@@ -11,7 +11,7 @@
 #include "platform/wingdi/wingdi.h"
 #include "platform/winres/winres.h"
 #include "platform/wintest/wtFixture.h"
-#include "toolkit/zwdBitmap.h"
+#include "toolkit/zwdPicture.h"
 
 namespace toolkittest {
 

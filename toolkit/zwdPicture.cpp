@@ -1,4 +1,4 @@
-#include "toolkit/zwdBitmap.h"
+#include "toolkit/zwdPicture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -215,19 +215,19 @@ zwdPalette* SelectAndRealizePalette(HWND window, bool redraw) {
 
 }  // namespace zwdApp
 
-// ---- zwdBitmap ----------------------------------------------------------------
+// ---- zwdPicture ----------------------------------------------------------------
 
-HPALETTE zwdBitmap::GetDrawPalette() const { return GetPalette() ? GetPalette() : zwdApp::GetPaletteHandle(); }
+HPALETTE zwdPicture::GetDrawPalette() const { return GetPalette() ? GetPalette() : zwdApp::GetPaletteHandle(); }
 
-afxBitmap* zwdBitmap::GetMask() { return m_mask && !m_mask->GetSafeHandle() ? m_mask.get() : nullptr; }
+afxBitmap* zwdPicture::GetMask() { return m_mask && !m_mask->GetSafeHandle() ? m_mask.get() : nullptr; }
 
-void zwdBitmap::ReplaceHandle(HBITMAP bitmap) {
+void zwdPicture::ReplaceHandle(HBITMAP bitmap) {
   if (m_bitmap && m_bitmap != bitmap) DeleteObject(m_bitmap);
   m_bitmap = bitmap;
   m_width = m_height = -1;
 }
 
-bool zwdBitmap::HitTest(POINT point, COLORREF /*key*/) {
+bool zwdPicture::HitTest(POINT point, COLORREF /*key*/) {
   if (!m_mask) return true;
   BITMAP info;
   if (m_mask->GetObject(sizeof info, &info) == 0) return true;
@@ -236,14 +236,14 @@ bool zwdBitmap::HitTest(POINT point, COLORREF /*key*/) {
   return wgGetBitmapPixel(m_mask->GetSafeHandle(), point.x, point.y) == 0;
 }
 
-zbsStatus zwdBitmap::DrawAt(afxDC* dc, int x, int y, bool transparent, COLORREF key) {
+zbsStatus zwdPicture::DrawAt(afxDC* dc, int x, int y, bool transparent, COLORREF key) {
   RECT all = GetRect();
   if (all.left == 0 && all.top == 0 && all.right == 0 && all.bottom == 0) return zwd::kBadImage;
   RECT dest{x, y, x + all.right, y + all.bottom};
   return Draw(dc, dest, all, dest, POINT{0, 0}, transparent, key);
 }
 
-zbsStatus zwdBitmap::Draw(afxDC* dc, const RECT& dest, const RECT& source, const RECT& clip, POINT origin,
+zbsStatus zwdPicture::Draw(afxDC* dc, const RECT& dest, const RECT& source, const RECT& clip, POINT origin,
                           bool transparent, COLORREF key) {
   RECT d, s;
   RECT src = source, dst = dest;
@@ -285,7 +285,7 @@ zbsStatus zwdBitmap::Draw(afxDC* dc, const RECT& dest, const RECT& source, const
   return status;
 }
 
-zbsStatus zwdBitmap::Tile(afxDC* dc, const RECT& area, const RECT& tile, const RECT& clip, POINT origin,
+zbsStatus zwdPicture::Tile(afxDC* dc, const RECT& area, const RECT& tile, const RECT& clip, POINT origin,
                           bool transparent, const std::vector<RECT>* excluded, COLORREF key) {
   int c0, r0, c1, r1;
   RECT visible;
@@ -308,7 +308,7 @@ zbsStatus zwdBitmap::Tile(afxDC* dc, const RECT& area, const RECT& tile, const R
   return status;
 }
 
-zbsStatus zwdBitmap::CreateMask(afxDC* dc, COLORREF key) {
+zbsStatus zwdPicture::CreateMask(afxDC* dc, COLORREF key) {
   if (m_mask) return zwd::kBadImage;
   afxDC source, target;
   if (!source.CreateCompatibleDC(dc) || !target.CreateCompatibleDC(dc)) return zbs::kRecordNotFound;
@@ -717,8 +717,8 @@ zbsStatus zwdDIBitmap::MakeDeviceBitmap(HDC dc) {
   return 0;
 }
 
-std::unique_ptr<zwdBitmap> zwdDIBitmap::MakeBitmap(HDC dc) const {
+std::unique_ptr<zwdPicture> zwdDIBitmap::MakeBitmap(HDC dc) const {
   HBITMAP made = CreateDevice(dc);
   if (!made) return nullptr;
-  return std::make_unique<zwdBitmap>(made);
+  return std::make_unique<zwdPicture>(made);
 }

@@ -88,13 +88,15 @@ zwdPalette* SelectAndRealizePalette(HWND window, bool redraw);
 
 // ---- Bitmaps ----------------------------------------------------------------
 
-// The program's bitmap with the toolkit's drawing operations; the mask for
-// transparent drawing is made on first use.
-class zwdBitmap : public zafBitmap {
+// The program's bitmap (the framework's zafBitmap) with the toolkit's
+// drawing operations, which every bitmap object the toolkit draws has; the
+// mask for transparent drawing is made on first use. (The draw list's
+// picture item is another class.)
+class zwdPicture : public zafBitmap {
  public:
-  zwdBitmap() = default;
-  zwdBitmap(zbsStatus* status, std::uint16_t id, HINSTANCE module) : zafBitmap(status, id, module) {}
-  explicit zwdBitmap(HBITMAP bitmap) : zafBitmap(bitmap) {}
+  zwdPicture() = default;
+  zwdPicture(zbsStatus* status, std::uint16_t id, HINSTANCE module) : zafBitmap(status, id, module) {}
+  explicit zwdPicture(HBITMAP bitmap) : zafBitmap(bitmap) {}
 
   virtual int GetColorCount() const { return zafBitmap::GetColorCount(); }
   virtual int GetBitsPerPixel() const { return zafBitmap::GetBitsPerPixel(); }
@@ -133,7 +135,7 @@ class zwdBitmap : public zafBitmap {
 };
 
 // An 8-bit DIB of palette indices.
-class zwdDIBitmap : public zwdBitmap {
+class zwdDIBitmap : public zwdPicture {
  public:
   // Colour table kinds.
   static constexpr int kPaletteIndices = 0;  // 256 indices 0-255 (DIB_PAL_COLORS)
@@ -204,7 +206,7 @@ class zwdDIBitmap : public zwdBitmap {
   // be made).
   ZBS_NODISCARD zbsStatus MakeDeviceBitmap(HDC dc);
   // A new plain bitmap of the pixels; null when it cannot be made.
-  std::unique_ptr<zwdBitmap> MakeBitmap(HDC dc) const;
+  std::unique_ptr<zwdPicture> MakeBitmap(HDC dc) const;
 
  private:
   ZBS_NODISCARD zbsStatus CreateBlank(int width, int height, int kind);

@@ -9,7 +9,7 @@
 #include "tests/support/tempdir.h"
 #include "tests/toolkit/toolkit_fixture.h"
 #include "toolkit/status.h"
-#include "toolkit/zwdBitmap.h"
+#include "toolkit/zwdPicture.h"
 
 namespace {
 
@@ -362,7 +362,7 @@ TEST_F(BitmapTest, TransparentDrawingKeepsTheTargetUnderTheKey) {
     // The picture: the case's colour between two pixels of another colour.
     std::uint32_t px[3] = {0x00102030, ((c.picture >> 16) & 0xFF) | (c.picture & 0xFF00) | ((c.picture & 0xFF) << 16),
                            0x00102030};
-    zwdBitmap picture(CreateBitmap(3, 1, 1, 32, px));
+    zwdPicture picture(CreateBitmap(3, 1, 1, 32, px));
     afxDC dc;
     ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
     afxBitmap surface;
@@ -380,7 +380,7 @@ TEST_F(BitmapTest, TransparentDrawingKeepsTheTargetUnderTheKey) {
       EXPECT_EQ(picture.CreateMask(&dc, c.key), zwd::kBadImage);  // one mask only
     }
   }
-  zwdBitmap empty;
+  zwdPicture empty;
   afxDC dc;
   ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
   EXPECT_EQ(empty.DrawAt(&dc, 0, 0, false, 0), zwd::kBadImage);
@@ -389,7 +389,7 @@ TEST_F(BitmapTest, TransparentDrawingKeepsTheTargetUnderTheKey) {
 TEST_F(BitmapTest, BitmapTilesFollowTheOrigin) {
   // A 2 x 1 picture of black and white tiled over 7 pixels from x = -1.
   std::uint32_t px[2] = {0x000000, 0xFFFFFF};
-  zwdBitmap picture(CreateBitmap(2, 1, 1, 32, px));
+  zwdPicture picture(CreateBitmap(2, 1, 1, 32, px));
   afxDC dc;
   ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
   afxBitmap surface;
