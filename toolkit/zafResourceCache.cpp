@@ -42,7 +42,7 @@ bool ParseNumbers(const std::string& text, std::size_t wanted, LONG* out) {
   return count == wanted;
 }
 
-bool ColourCapable() { return zwdValues().colorClass >= 3; }
+bool ColourCapable() { return zwdGetDrawOptions().IsColorCapable(); }
 
 }  // namespace
 

@@ -35,6 +35,16 @@ void DestroySharedCursor() {
 
 const zwdSystemValues& zwdValues() { return g_values; }
 
+bool zwdDrawOptions::IsColorCapable() {
+  if (m_colorCapable < 0) m_colorCapable = g_values.colorClass >= 3 ? 1 : 0;
+  return m_colorCapable == 1;
+}
+
+zwdDrawOptions& zwdGetDrawOptions() {
+  static zwdDrawOptions options;
+  return options;
+}
+
 int zwdColorClass(int numColors, int rasterCaps, int paletteSize, int bitsPerPixel) {
   if (numColors == -1 || numColors > 256) return 4;
   int size = (rasterCaps & RC_PALETTE) ? paletteSize : 0;

@@ -41,6 +41,28 @@ const zwdSystemValues& zwdValues();
 // The display colour class of a device's capabilities.
 int zwdColorClass(int numColors, int rasterCaps, int paletteSize, int bitsPerPixel);
 
+// Drawing switches: double buffering (on unless turned off) and whether the
+// display shows 256 colours or more (read from the colour class on first
+// use), which decides between 8-bit DIBs and screen bitmaps off screen.
+class zwdDrawOptions {
+ public:
+  void Enable(bool on = true) { m_buffered = on; }
+  bool IsEnabled() const { return m_buffered; }
+  bool IsColorCapable();
+  bool IsOffscreenDIB() { return m_buffered && IsColorCapable(); }
+  // Reads the colour class again at the next question.
+  void Reset() { m_colorCapable = -1; }
+  // Draw items write a trace line before drawing while this is on.
+  void SetTrace(bool on) { m_trace = on; }
+  bool IsTracing() const { return m_trace; }
+
+ private:
+  bool m_buffered = true;
+  int m_colorCapable = -1;
+  bool m_trace = false;
+};
+zwdDrawOptions& zwdGetDrawOptions();
+
 // Reads the values and (re)makes the shared objects.
 void InitSystemMetrics();
 void DeleteSharedObjects();

@@ -998,6 +998,22 @@ wcTraceHook wcSetTraceHook(wcTraceHook hook) {
   return hook;
 }
 
+namespace {
+wcDebugOutputHook& DebugOutput() {
+  static wcDebugOutputHook hook;
+  return hook;
+}
+}  // namespace
+
+wcDebugOutputHook wcSetDebugOutputHook(wcDebugOutputHook hook) {
+  std::swap(DebugOutput(), hook);
+  return hook;
+}
+
+void OutputDebugString(const char* text) {
+  if (DebugOutput() && text) DebugOutput()(text);
+}
+
 wcMessageFilterHook wcSetMessageFilterHook(wcMessageFilterHook hook) {
   std::swap(S().filter, hook);
   return hook;

@@ -444,6 +444,11 @@ wcCreateHook wcSetCreateHook(wcCreateHook hook);
 enum class wcTraceKind { kSent, kDispatched };
 using wcTraceHook = std::function<void(wcTraceKind, HWND, UINT, WPARAM, LPARAM)>;
 wcTraceHook wcSetTraceHook(wcTraceHook hook);
+// Debug output: text lines for whoever listens (a test, a log); nothing
+// happens without a listener.
+using wcDebugOutputHook = std::function<void(const char* text)>;
+wcDebugOutputHook wcSetDebugOutputHook(wcDebugOutputHook hook);
+void OutputDebugString(const char* text);
 // Filters of modal loops (the framework's message filter); true keeps the
 // message from being dispatched.
 using wcMessageFilterHook = std::function<bool(int code, MSG*)>;

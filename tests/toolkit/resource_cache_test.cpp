@@ -20,6 +20,7 @@ class ResourceCacheTest : public toolkittest::ToolkitTest {
     m_previous = afxGetResourceHandle();
     afxSetResourceHandle(Module());
     InitSystemMetrics();
+    zwdGetDrawOptions().Reset();
   }
   void TearDown() override {
     afxSetResourceHandle(m_previous);
