@@ -274,6 +274,9 @@ void zwdDraw::Paint(HWND window) {
     if (!m_parent && dc.GetSafeHdc()) {
       RECT box{};
       int kind = dc.GetClipBox(&box);
+      // The clip box lies within the update area; a DC not clipped to it
+      // still paints only what was asked for.
+      box = Intersect(box, dc.m_ps.rcPaint);
       RECT saved = m_rect;
       RECT client{};
       GetClientRect(window, &client);
