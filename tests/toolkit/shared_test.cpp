@@ -10,6 +10,7 @@
 #include "platform/wintest/wtFixture.h"
 #include "tests/support/tempdir.h"
 #include "toolkit/status.h"
+#include "toolkit/zwdDraw.h"
 #include "toolkit/zwdShared.h"
 
 namespace {
@@ -170,6 +171,55 @@ TEST_F(SharedTest, ZoomFramePaintsItsColour) {
   ReleaseDC(zoom.GetSafeHwnd(), dc);
   zoom.DestroyWindow();
   frame.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+class ProgramResourcesTest : public wtWindowTest {
+ protected:
+  void SetUp() override {
+    module = LoadResourceModule(CALVARIN_BUILD_DIR "/resources/program.res");
+    ASSERT_NE(module, nullptr);
+  }
+  void TearDown() override {
+    zwdApp::SetPalette(nullptr);
+    if (module) FreeResourceModule(module);
+    wtWindowTest::TearDown();
+  }
+  HINSTANCE module = nullptr;
+};
+
+TEST_F(ProgramResourcesTest, ThePaletteAndTheHandCursorComeFromTheProgram) {
+  afxWinApp app;
+  app.m_instance = module;
+  afxSetResourceHandle(module);
+  // Without an application palette the shared one is made from bitmap 5600
+  // and installed as the application's.
+  zwdApp::SetPalette(nullptr);
+  zwdPaletteHolder holder;
+  HPALETTE palette = holder.GetPalette();
+  ASSERT_NE(palette, nullptr);
+  EXPECT_EQ(palette, zwdApp::GetPaletteHandle());
+  EXPECT_EQ(zwdApp::GetPalette()->GetEntryCount(), 256);
+  EXPECT_EQ(zwdApp::GetPalette()->GetEntryColor(0), 0x02000000u);
+  EXPECT_EQ(zwdApp::GetPalette()->GetEntryColor(255), 0x02FFFFFFu);
+  EXPECT_EQ(holder.GetPalette(), palette);  // kept, not made again
+
+  {
+    zwdSharedResources users;
+    HCURSOR hand = GetSharedCursor();
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(GetSharedCursor(), hand);
+    SIZE size{};
+    POINT hot{};
+    bool cursor = false;
+    ASSERT_TRUE(wgGetIconInfo(wgIconOfCursor(hand), &size, &hot, &cursor));
+    EXPECT_EQ(hot.x, 10);
+    EXPECT_EQ(hot.y, 1);
+  }
+  afxSetResourceHandle(nullptr);
 }
 
 }  // namespace
