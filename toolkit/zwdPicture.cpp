@@ -213,6 +213,18 @@ zwdPalette* SelectAndRealizePalette(HWND window, bool redraw) {
   return App().palette.get();
 }
 
+bool OnQueryNewPalette(HWND window) { return SelectAndRealizePalette(window, true) != nullptr; }
+
+void OnPaletteChanged(HWND window, HWND changer) {
+  if (changer != window) {
+    SelectAndRealizePalette(window, false);
+    return;
+  }
+  afxWnd* main = afxGetMainWnd();
+  if (main && main->GetSafeHwnd())
+    RedrawWindow(main->GetSafeHwnd(), nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
 }  // namespace zwdApp
 
 // ---- zwdPicture ----------------------------------------------------------------

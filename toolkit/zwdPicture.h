@@ -84,6 +84,13 @@ const std::vector<std::uint8_t>& GetColorIndexTable();
 // window); with redraw, a palette that changed colours redraws the window
 // and the main window. The palette realised, or null.
 zwdPalette* SelectAndRealizePalette(HWND window, bool redraw);
+// The shared answers of frames, property sheets and dialogs to the palette
+// messages: WM_QUERYNEWPALETTE realises the application's palette for the
+// window (true when it did); WM_PALETTECHANGED caused by the window itself
+// redraws the main window and its children at once, caused by another
+// window realises the palette for this one.
+bool OnQueryNewPalette(HWND window);
+void OnPaletteChanged(HWND window, HWND changer);
 }  // namespace zwdApp
 
 // ---- Bitmaps ----------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/afx/afxWinApp.h"
+#include "platform/wintest/wintest.h"
 #include "tests/support/tempdir.h"
 #include "tests/toolkit/toolkit_fixture.h"
 #include "toolkit/status.h"
@@ -25,7 +27,7 @@ const std::vector<std::uint8_t> kBmp8 = {
     0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0,                     // the colour table
     3, 2, 1, 0, 0, 1, 2, 0};                                                  // bottom row first
 
-class BitmapTest : public toolkittest::ToolkitTest {
+class PictureTest : public toolkittest::ToolkitTest {
  protected:
   std::string Write(const std::vector<std::uint8_t>& bytes) {
     std::string path = dir.path() + "/pic" + std::to_string(++files) + ".bmp";
@@ -49,7 +51,7 @@ class BitmapTest : public toolkittest::ToolkitTest {
   int files = 0;
 };
 
-TEST_F(BitmapTest, RectangleHelpersClipAndCountTiles) {
+TEST_F(PictureTest, RectangleHelpersClipAndCountTiles) {
   struct Case {
     RECT dest, source, clip;
     bool drawn;
@@ -85,7 +87,7 @@ TEST_F(BitmapTest, RectangleHelpersClipAndCountTiles) {
                          POINT{0, 0}));
 }
 
-TEST_F(BitmapTest, LoadsOnlyWholeEightBitPictures) {
+TEST_F(PictureTest, LoadsOnlyWholeEightBitPictures) {
   std::vector<std::uint8_t> truncated(kBmp8.begin(), kBmp8.end() - 3);
   struct Case {
     const char* what;
@@ -131,7 +133,7 @@ TEST_F(BitmapTest, LoadsOnlyWholeEightBitPictures) {
   }
 }
 
-TEST_F(BitmapTest, PixelAtStaysInsideThePicture) {
+TEST_F(PictureTest, PixelAtStaysInsideThePicture) {
   zbsStatus status = 0;
   zwdDIBitmap dib(&status, Write(kBmp8), zwdDIBitmap::kRgbColours, nullptr);
   ASSERT_EQ(status, 0);
@@ -141,7 +143,7 @@ TEST_F(BitmapTest, PixelAtStaysInsideThePicture) {
   EXPECT_EQ(*dib.PixelAt(2, 1), 1);
 }
 
-TEST_F(BitmapTest, PalettesComeFromColourTables) {
+TEST_F(PictureTest, PalettesComeFromColourTables) {
   ASSERT_NE(Module(), nullptr);
   ASSERT_EQ(zwdApp::LoadPalette(100, Module()), 0);
   zwdPalette* palette = zwdApp::GetPalette();
@@ -163,7 +165,7 @@ TEST_F(BitmapTest, PalettesComeFromColourTables) {
   EXPECT_EQ(status, zwd::kBadImage);
 }
 
-TEST_F(BitmapTest, BlitFromSkipsTheKeyColour) {
+TEST_F(PictureTest, BlitFromSkipsTheKeyColour) {
   auto source = Blank(4, 1);
   const int red = CubeIndex(255, 0, 0), blue = CubeIndex(0, 0, 255), green = CubeIndex(0, 255, 0);
   int row[4] = {red, blue, red, green};
@@ -187,7 +189,7 @@ TEST_F(BitmapTest, BlitFromSkipsTheKeyColour) {
   }
 }
 
-TEST_F(BitmapTest, BlendWeightsRunFromTargetToSource) {
+TEST_F(PictureTest, BlendWeightsRunFromTargetToSource) {
   auto source = Blank(2, 1);
   source->FillRect(RECT{0, 0, 2, 1}, RGB(255, 0, 0));
   *source->PixelAt(1, 0) = static_cast<std::uint8_t>(CubeIndex(0, 255, 0));
@@ -209,7 +211,7 @@ TEST_F(BitmapTest, BlendWeightsRunFromTargetToSource) {
   EXPECT_EQ(blend(32, false), (std::vector<int>{blue, blue}));
 }
 
-TEST_F(BitmapTest, MonochromeTextPaintsItsBlackPixels) {
+TEST_F(PictureTest, MonochromeTextPaintsItsBlackPixels) {
   // Row 0: eight black then eight white; row 1: alternating, white first.
   const std::uint8_t mono[] = {0x00, 0xFF, 0xAA, 0x55};
   HBITMAP bits = CreateBitmap(16, 2, 1, 1, mono);
@@ -252,7 +254,7 @@ TEST_F(BitmapTest, MonochromeTextPaintsItsBlackPixels) {
   EXPECT_EQ(byIndex, shades);
 }
 
-TEST_F(BitmapTest, FillsAndDottedFrames) {
+TEST_F(PictureTest, FillsAndDottedFrames) {
   auto dib = Blank(8, 4);
   dib->FillRect(RECT{-2, 1, 3, 9}, PALETTEINDEX(9));
   EXPECT_EQ(*dib->PixelAt(0, 3), 9);
@@ -271,7 +273,7 @@ TEST_F(BitmapTest, FillsAndDottedFrames) {
   EXPECT_EQ(Pixels(*wide), (std::vector<int>{1, 1, 0, 0, 1, 1, 0, 1}));
 }
 
-TEST_F(BitmapTest, TileRowCopiesMatchPlainTiling) {
+TEST_F(PictureTest, TileRowCopiesMatchPlainTiling) {
   auto source = Blank(7, 5);
   std::mt19937 random(7);
   for (int y = 0; y < 5; ++y)
@@ -309,7 +311,7 @@ TEST_F(BitmapTest, TileRowCopiesMatchPlainTiling) {
   }
 }
 
-TEST_F(BitmapTest, DibsDrawThroughTheirColourTables) {
+TEST_F(PictureTest, DibsDrawThroughTheirColourTables) {
   afxDC dc;
   ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
   afxBitmap surface;
@@ -343,7 +345,7 @@ TEST_F(BitmapTest, DibsDrawThroughTheirColourTables) {
   EXPECT_EQ(wgGetBitmapPixel(plain->GetHandle(), 0, 1), RGB(0, 0, 255));
 }
 
-TEST_F(BitmapTest, TransparentDrawingKeepsTheTargetUnderTheKey) {
+TEST_F(PictureTest, TransparentDrawingKeepsTheTargetUnderTheKey) {
   // Target, picture and key colour of one pixel each, and what shows.
   struct Case {
     COLORREF target, picture, key;
@@ -386,7 +388,7 @@ TEST_F(BitmapTest, TransparentDrawingKeepsTheTargetUnderTheKey) {
   EXPECT_EQ(empty.DrawAt(&dc, 0, 0, false, 0), zwd::kBadImage);
 }
 
-TEST_F(BitmapTest, BitmapTilesFollowTheOrigin) {
+TEST_F(PictureTest, BitmapTilesFollowTheOrigin) {
   // A 2 x 1 picture of black and white tiled over 7 pixels from x = -1.
   std::uint32_t px[2] = {0x000000, 0xFFFFFF};
   zwdPicture picture(CreateBitmap(2, 1, 1, 32, px));
@@ -406,6 +408,32 @@ TEST_F(BitmapTest, BitmapTilesFollowTheOrigin) {
   // The excluded rectangle is drawable again afterwards.
   dc.FillSolidRect(&all, RGB(1, 2, 3));
   EXPECT_EQ(GetPixel(dc, 4, 0), RGB(1, 2, 3));
+}
+
+TEST_F(PictureTest, PaletteMessagesRealiseAndRedraw) {
+  afxWinApp app;
+  afxWnd main;
+  ASSERT_TRUE(main.CreateEx(0, nullptr, "Main", WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 80}, nullptr, 0));
+  afxWnd child;
+  ASSERT_TRUE(child.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 20, 20}, main.GetSafeHwnd(), 3));
+  app.m_pMainWnd = &main;
+  Pump();
+  EXPECT_TRUE(zwdApp::OnQueryNewPalette(child.GetSafeHwnd()));
+  Pump();
+  wtMessageTrace trace;
+  trace.Name(main.GetSafeHwnd(), "main");
+  trace.Name(child.GetSafeHwnd(), "child");
+  // Another window's change: realised here, nothing redrawn.
+  zwdApp::OnPaletteChanged(child.GetSafeHwnd(), main.GetSafeHwnd());
+  EXPECT_TRUE(trace.Lines({WM_PAINT}).empty());
+  // Its own change: the main window and its children repaint at once.
+  zwdApp::OnPaletteChanged(child.GetSafeHwnd(), child.GetSafeHwnd());
+  EXPECT_EQ(trace.Lines({WM_PAINT}), (std::vector<std::string>{"main WM_PAINT", "child WM_PAINT"}));
+  zwdApp::SetPalette(nullptr);
+  EXPECT_FALSE(zwdApp::OnQueryNewPalette(child.GetSafeHwnd()));
+  app.m_pMainWnd = nullptr;
+  child.DestroyWindow();
+  main.DestroyWindow();
 }
 
 }  // namespace
