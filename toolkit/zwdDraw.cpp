@@ -9,29 +9,38 @@
 #include "platform/wincore/wincore.h"
 #include "shell/framework/zafResString.h"
 #include "toolkit/status.h"
+#include "toolkit/zwdRect.h"
 #include "toolkit/zwdShared.h"
 
 namespace {
 
-bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-RECT Intersect(const RECT& a, const RECT& b) {
-  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-  if (Empty(r)) r = RECT{0, 0, 0, 0};
-  return r;
-}
-RECT Offset(RECT r, LONG dx, LONG dy) {
-  r.left += dx;
-  r.right += dx;
-  r.top += dy;
-  r.bottom += dy;
-  return r;
-}
-bool Same(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-bool IsZero(const RECT& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
+using zwdRect::Empty;
+using zwdRect::Intersect;
+using zwdRect::IsZero;
+using zwdRect::Offset;
+using zwdRect::Same;
 
 std::uint32_t g_lastTrace = 0;
+
+// One axis of anchoring: low and high are the child's left and right (or
+// top and bottom), extent the parent's new width (or height), minLow and
+// minHigh the minimum rectangle's edges on that axis when it has one.
+// Mode 1 stretches the high edge, never below the minimum's or the low
+// edge; mode 2 moves the child. True when a moved child passed the
+// minimum's low edge and takes the whole minimum rectangle.
+bool Anchor(LONG* low, LONG* high, LONG extent, int distance, int mode, bool hasMin, LONG minLow, LONG minHigh) {
+  if (mode == 1) {
+    *high = extent - distance;
+    if (hasMin && *high < minHigh) *high = minHigh;
+    if (*high < *low) *high = *low;
+  } else if (mode == 2) {
+    LONG size = *high - *low;
+    *high = extent - distance;
+    *low = *high - size;
+    return hasMin && *low < minLow;
+  }
+  return false;
+}
 
 // Numbers of a text separated by any of ", :-;" as strtok and atoi read
 // them: at most `wanted`, answering how many were read.
@@ -169,28 +178,12 @@ void zwdDraw::SetRect(const RECT& rect) {
     zwdDraw* child = e.item;
     if (!child->m_horzMode && !child->m_vertMode) continue;
     RECT r = child->m_rect;
-    bool hasMin = !IsZero(child->m_minRect);
     const RECT& min = child->m_minRect;
-    if (child->m_horzMode == 1) {
-      r.right = w - child->m_horzDistance;
-      if (hasMin && r.right < min.right) r.right = min.right;
-      if (r.right < r.left) r.right = r.left;
-    } else if (child->m_horzMode == 2) {
-      LONG width = r.right - r.left;
-      r.right = w - child->m_horzDistance;
-      r.left = r.right - width;
-      if (hasMin && r.left < min.left) r = min;
-    }
-    if (child->m_vertMode == 1) {
-      r.bottom = h - child->m_vertDistance;
-      if (hasMin && r.bottom < min.bottom) r.bottom = min.bottom;
-      if (r.bottom < r.top) r.bottom = r.top;
-    } else if (child->m_vertMode == 2) {
-      LONG height = r.bottom - r.top;
-      r.bottom = h - child->m_vertDistance;
-      r.top = r.bottom - height;
-      if (hasMin && r.top < min.top) r = min;
-    }
+    bool hasMin = !IsZero(min);
+    bool takeMin =
+        Anchor(&r.left, &r.right, w, child->m_horzDistance, child->m_horzMode, hasMin, min.left, min.right);
+    takeMin |= Anchor(&r.top, &r.bottom, h, child->m_vertDistance, child->m_vertMode, hasMin, min.top, min.bottom);
+    if (takeMin) r = min;
     if (Same(r, child->m_rect)) continue;
     InvalidateArea(child->m_rect);
     child->SetRect(r);

@@ -4,18 +4,16 @@
 
 #include "platform/wincore/wincore.h"
 #include "toolkit/status.h"
+#include "toolkit/zwdRect.h"
 #include "toolkit/zwdDraw.h"
 #include "toolkit/zwdShared.h"
 
 namespace {
 
-bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-RECT Intersect(const RECT& a, const RECT& b) {
-  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-  if (Empty(r)) r = RECT{0, 0, 0, 0};
-  return r;
-}
-bool Meets(const RECT& a, const RECT& b) { return !Empty(Intersect(a, b)); }
+using zwdRect::Empty;
+using zwdRect::Intersect;
+using zwdRect::Meets;
+
 
 // The key's image in the form the display wants: its DIB on colour
 // displays, else its screen bitmap. The caller releases the key.

@@ -9,17 +9,15 @@
 #include "platform/wincore/wincore.h"
 #include "platform/winres/wrimages.h"
 #include "toolkit/status.h"
+#include "toolkit/zwdRect.h"
 
 namespace {
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
-bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-RECT Intersect(const RECT& a, const RECT& b) {
-  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-  if (Empty(r)) r = RECT{0, 0, 0, 0};
-  return r;
-}
+using zwdRect::Empty;
+using zwdRect::Height;
+using zwdRect::Intersect;
+using zwdRect::Width;
+
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // Cuts a source rectangle to a source of w × h pixels, moving the

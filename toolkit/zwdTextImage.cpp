@@ -4,15 +4,13 @@
 #include <cstdlib>
 
 #include "toolkit/status.h"
+#include "toolkit/zwdRect.h"
 
 namespace {
 
 std::uint32_t g_nextImageId = 0;
 
-RECT Moved(RECT r, int dx, int dy) {
-  OffsetRect(&r, dx, dy);
-  return r;
-}
+RECT Moved(const RECT& r, int dx, int dy) { return zwdRect::Offset(r, dx, dy); }
 
 // The bytes of the UTF-8 character that starts at i.
 std::size_t CharLength(const std::string& text, std::size_t i) {
@@ -390,26 +388,24 @@ bool zwdTextImage::SetColors(COLORREF text, COLORREF back, bool redraw) {
   return true;
 }
 
-void zwdTextImage::SetShadow(COLORREF colour, const std::uint8_t* shades, int offset, bool redraw) {
-  bool changed = colour != m_shadow || offset != m_shadowOffset || shades;
-  m_shadow = colour;
-  m_shadowOffset = offset;
-  m_shadowGiven = shades != nullptr;
-  if (shades) std::copy_n(shades, 4, m_shadowShades.begin());
-  else m_shadowShades[0] = static_cast<std::uint8_t>(ColorIndex(zwdApp::GetPaletteHandle(), colour));
+void zwdTextImage::SetEffect(Effect* effect, COLORREF colour, const std::uint8_t* shades, int offset,
+                             bool redraw) {
+  bool changed = colour != effect->colour || offset != effect->offset || shades;
+  effect->colour = colour;
+  effect->offset = offset;
+  effect->given = shades != nullptr;
+  if (shades) std::copy_n(shades, 4, effect->shades.begin());
+  else effect->shades[0] = static_cast<std::uint8_t>(ColorIndex(zwdApp::GetPaletteHandle(), colour));
   m_stale = true;
   if (changed) Notify(redraw);
 }
 
+void zwdTextImage::SetShadow(COLORREF colour, const std::uint8_t* shades, int offset, bool redraw) {
+  SetEffect(&m_shadow, colour, shades, offset, redraw);
+}
+
 void zwdTextImage::SetHighlight(COLORREF colour, const std::uint8_t* shades, int offset, bool redraw) {
-  bool changed = colour != m_highlight || offset != m_highlightOffset || shades;
-  m_highlight = colour;
-  m_highlightOffset = offset;
-  m_highlightGiven = shades != nullptr;
-  if (shades) std::copy_n(shades, 4, m_highlightShades.begin());
-  else m_highlightShades[0] = static_cast<std::uint8_t>(ColorIndex(zwdApp::GetPaletteHandle(), colour));
-  m_stale = true;
-  if (changed) Notify(redraw);
+  SetEffect(&m_highlight, colour, shades, offset, redraw);
 }
 
 void zwdTextImage::SetShades(const std::uint8_t* shades, bool redraw) {
@@ -437,18 +433,18 @@ void zwdTextImage::DrawToDIB(zwdDIBitmap* dib, const RECT& clip, bool /*transpar
     HPALETTE palette = zwdApp::GetPaletteHandle();
     ComputeShades(&m_textShades, m_text, m_back, palette);
     // Shadow and highlight shades not given are mixed over the back colour too.
-    if (!m_shadowGiven) ComputeShades(&m_shadowShades, m_shadow, m_back, palette);
-    if (!m_highlightGiven) ComputeShades(&m_highlightShades, m_highlight, m_back, palette);
+    for (Effect* effect : {&m_shadow, &m_highlight})
+      if (!effect->given) ComputeShades(&effect->shades, effect->colour, m_back, palette);
     m_stale = false;
   }
   if (flags & zwdFontBitmap::kShadow) {
     RECT extended = cut;
-    extended.right += m_shadowOffset;
-    extended.bottom += m_shadowOffset;
-    PaintToDIB(dib, Moved(rect, m_shadowOffset, m_shadowOffset), extended, m_shadowShades, twice, focus);
+    extended.right += m_shadow.offset;
+    extended.bottom += m_shadow.offset;
+    PaintToDIB(dib, Moved(rect, m_shadow.offset, m_shadow.offset), extended, m_shadow.shades, twice, focus);
   }
   if (flags & zwdFontBitmap::kHighlight)
-    PaintToDIB(dib, Moved(rect, -m_highlightOffset, -m_highlightOffset), cut, m_highlightShades, twice, focus);
+    PaintToDIB(dib, Moved(rect, -m_highlight.offset, -m_highlight.offset), cut, m_highlight.shades, twice, focus);
   PaintToDIB(dib, rect, cut, m_textShades, twice, focus);
 }
 
@@ -464,9 +460,9 @@ void zwdTextImage::DrawToDC(afxDC* dc, const RECT& clip, bool /*transparent*/, P
     source = RECT{source.left * 2, source.top * 2, source.left * 2 + m_cellWidth, source.top * 2 + m_cellHeight};
   }
   if (flags & zwdFontBitmap::kHighlight)
-    m_font->PaintMonoToDC(dc, m_highlight, Moved(rect, -m_highlightOffset, -m_highlightOffset), source, clip);
+    m_font->PaintMonoToDC(dc, m_highlight.colour, Moved(rect, -m_highlight.offset, -m_highlight.offset), source, clip);
   if (flags & zwdFontBitmap::kShadow)
-    m_font->PaintMonoToDC(dc, m_shadow, Moved(rect, m_shadowOffset, m_shadowOffset), source, clip);
+    m_font->PaintMonoToDC(dc, m_shadow.colour, Moved(rect, m_shadow.offset, m_shadow.offset), source, clip);
   m_font->PaintMonoToDC(dc, m_text, rect, source, clip);
   SetViewportOrgEx(*dc, old.x, old.y, nullptr);
 }

@@ -168,15 +168,19 @@ class zwdTextImage : public zwdImageStrip {
 
   zwdFontBitmap* m_font = nullptr;  // the strip's image
   COLORREF m_text = 0;
-  COLORREF m_shadow = RGB(0xC0, 0xC0, 0xC0);
-  COLORREF m_highlight = RGB(255, 255, 255);
+  // A shadow or highlight: its colour, shades (given or mixed) and offset.
+  struct Effect {
+    COLORREF colour;
+    std::array<std::uint8_t, 4> shades{};
+    int offset = 1;
+    bool given = false;
+  };
+  void SetEffect(Effect* effect, COLORREF colour, const std::uint8_t* shades, int offset, bool redraw);
+
+  Effect m_shadow{RGB(0xC0, 0xC0, 0xC0)};
+  Effect m_highlight{RGB(255, 255, 255)};
   COLORREF m_back;
   bool m_stale = true;
-  bool m_shadowGiven = false, m_highlightGiven = false;
   std::array<std::uint8_t, 4> m_textShades{};
-  std::array<std::uint8_t, 4> m_shadowShades{};
-  std::array<std::uint8_t, 4> m_highlightShades{};
-  int m_shadowOffset = 1;
-  int m_highlightOffset = 1;
   bool m_keepDC = false;
 };

@@ -25,8 +25,6 @@ class DrawContextTest : public toolkittest::ToolkitTest {
   void SetUp() override {
     ToolkitTest::SetUp();
     ASSERT_NE(Module(), nullptr);
-    InitSystemMetrics();
-    zwdGetDrawOptions().Reset();
   }
 };
 
@@ -122,11 +120,8 @@ TEST_F(DrawContextTest, DibContextsKeepToClipAndAreasOnly) {
 }
 
 TEST_F(DrawContextTest, DcContextsDrawKeyedResourceImages) {
-  afxDC dc;
-  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
-  afxBitmap surface;
-  ASSERT_TRUE(surface.CreateBitmap(30, 20, 1, 32, nullptr));
-  dc.SelectObject(&surface);
+  toolkittest::Surface surface(30, 20);
+  afxDC& dc = surface.dc;
   zwdDraw item;
   zwdDCDrawContext context(&item, &dc, RECT{0, 0, 30, 20});
   context.FillSolid(RECT{0, 0, 30, 20}, RGB(0, 255, 0), nullptr);

@@ -34,17 +34,7 @@ class DrawListTest : public toolkittest::ToolkitTest {
  protected:
   void SetUp() override {
     ToolkitTest::SetUp();
-    InitSystemMetrics();
-    zwdGetDrawOptions().Reset();
-    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
-    ASSERT_TRUE(surface.CreateBitmap(120, 80, 1, 32, nullptr));
-    dc.SelectObject(&surface);
     root.SetRect(RECT{0, 0, 120, 80});
-  }
-  void TearDown() override {
-    wgSetScreenColourDepth(32);
-    zwdGetDrawOptions().Reset();
-    ToolkitTest::TearDown();
   }
   Recorded* Add(zwdDraw* parent, const char* name, RECT rect, COLORREF colour) {
     auto* item = new Recorded(&log, name, rect, colour);
@@ -56,8 +46,8 @@ class DrawListTest : public toolkittest::ToolkitTest {
     root.DrawInto(&dc, RECT{0, 0, 120, 80});
   }
   std::vector<std::string> log;
-  afxDC dc;
-  afxBitmap surface;
+  toolkittest::Surface surface{120, 80};
+  afxDC& dc = surface.dc;
   zwdDraw root;
 };
 

@@ -71,8 +71,6 @@ class DrawPictureTest : public toolkittest::ToolkitTest {
   void SetUp() override {
     ToolkitTest::SetUp();
     ASSERT_NE(Module(), nullptr);
-    InitSystemMetrics();
-    zwdGetDrawOptions().Reset();
     font = CreateFont(-14, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
   }
   void TearDown() override {

@@ -312,11 +312,8 @@ TEST_F(PictureTest, TileRowCopiesMatchPlainTiling) {
 }
 
 TEST_F(PictureTest, DibsDrawThroughTheirColourTables) {
-  afxDC dc;
-  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
-  afxBitmap surface;
-  ASSERT_TRUE(surface.CreateBitmap(4, 2, 1, 32, nullptr));
-  dc.SelectObject(&surface);
+  toolkittest::Surface surface(4, 2);
+  afxDC& dc = surface.dc;
   for (int kind : {zwdDIBitmap::kRgbColours, zwdDIBitmap::kPaletteIndices}) {
     zbsStatus status = 0;
     zwdDIBitmap dib(&status, Write(kBmp8), kind, nullptr);
@@ -365,11 +362,8 @@ TEST_F(PictureTest, TransparentDrawingKeepsTheTargetUnderTheKey) {
     std::uint32_t px[3] = {0x00102030, ((c.picture >> 16) & 0xFF) | (c.picture & 0xFF00) | ((c.picture & 0xFF) << 16),
                            0x00102030};
     zwdPicture picture(CreateBitmap(3, 1, 1, 32, px));
-    afxDC dc;
-    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
-    afxBitmap surface;
-    ASSERT_TRUE(surface.CreateBitmap(5, 1, 1, 32, nullptr));
-    dc.SelectObject(&surface);
+    toolkittest::Surface surface(5, 1);
+    afxDC& dc = surface.dc;
     RECT all{0, 0, 5, 1};
     dc.FillSolidRect(&all, c.target);
     ASSERT_EQ(picture.DrawAt(&dc, 1, 0, c.transparent, c.key), 0);
@@ -392,11 +386,8 @@ TEST_F(PictureTest, BitmapTilesFollowTheOrigin) {
   // A 2 x 1 picture of black and white tiled over 7 pixels from x = -1.
   std::uint32_t px[2] = {0x000000, 0xFFFFFF};
   zwdPicture picture(CreateBitmap(2, 1, 1, 32, px));
-  afxDC dc;
-  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
-  afxBitmap surface;
-  ASSERT_TRUE(surface.CreateBitmap(8, 1, 1, 32, nullptr));
-  dc.SelectObject(&surface);
+  toolkittest::Surface surface(8, 1);
+  afxDC& dc = surface.dc;
   RECT all{0, 0, 8, 1};
   dc.FillSolidRect(&all, RGB(255, 0, 0));
   std::vector<RECT> excluded{RECT{4, 0, 5, 1}};

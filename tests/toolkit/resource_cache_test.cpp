@@ -19,8 +19,6 @@ class ResourceCacheTest : public toolkittest::ToolkitTest {
     ASSERT_NE(Module(), nullptr);
     m_previous = afxGetResourceHandle();
     afxSetResourceHandle(Module());
-    InitSystemMetrics();
-    zwdGetDrawOptions().Reset();
   }
   void TearDown() override {
     afxSetResourceHandle(m_previous);

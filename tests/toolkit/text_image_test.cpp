@@ -113,11 +113,8 @@ TEST_F(TextImageTest, MarginsAddAFocusedRow) {
   EXPECT_EQ(*dib->PixelAt(cell.left + 1, cell.top), CubeIndex(255, 255, 255));
   EXPECT_GT(Count(*dib, CubeIndex(0, 0, 0)), 20);
 
-  afxDC dc;
-  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
-  afxBitmap surface;
-  ASSERT_TRUE(surface.CreateBitmap(100, 60, 1, 32, nullptr));
-  dc.SelectObject(&surface);
+  toolkittest::Surface surface(100, 60);
+  afxDC& dc = surface.dc;
   RECT all{0, 0, 100, 60};
   dc.FillSolidRect(&all, RGB(255, 255, 255));
   framed.DrawToDC(&dc, all, true, POINT{0, 0});
@@ -154,11 +151,8 @@ TEST_F(TextImageTest, TextPaintsWithShadowInDibsAndDCs) {
   EXPECT_GT(red, 20);
   EXPECT_GT(blue, 5);
 
-  afxDC dc;
-  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
-  afxBitmap surface;
-  ASSERT_TRUE(surface.CreateBitmap(80, 40, 1, 32, nullptr));
-  dc.SelectObject(&surface);
+  toolkittest::Surface surface(80, 40);
+  afxDC& dc = surface.dc;
   RECT all{0, 0, 80, 40};
   dc.FillSolidRect(&all, RGB(0, 255, 0));
   image.DrawToDC(&dc, all, true, POINT{0, 0});

@@ -11,7 +11,10 @@
 #include "platform/wingdi/wingdi.h"
 #include "platform/winres/winres.h"
 #include "platform/wintest/wtFixture.h"
+#include "platform/afx/afxDC.h"
+#include "platform/afx/afxGdi.h"
 #include "toolkit/zwdPicture.h"
+#include "toolkit/zwdShared.h"
 
 namespace toolkittest {
 
@@ -38,6 +41,19 @@ inline std::vector<std::uint8_t> CubeTable(HPALETTE palette) {
   return table;
 }
 
+// A memory DC over a 32-bit bitmap, filled with one colour.
+struct Surface {
+  Surface(int width, int height, COLORREF fill = RGB(255, 255, 255)) {
+    EXPECT_TRUE(dc.CreateCompatibleDC(nullptr));
+    EXPECT_TRUE(bitmap.CreateBitmap(width, height, 1, 32, nullptr));
+    dc.SelectObject(&bitmap);
+    RECT all{0, 0, width, height};
+    dc.FillSolidRect(&all, fill);
+  }
+  afxDC dc;
+  afxBitmap bitmap;
+};
+
 class ToolkitTest : public wtWindowTest {
  protected:
   void SetUp() override {
@@ -48,8 +64,12 @@ class ToolkitTest : public wtWindowTest {
     ASSERT_EQ(status, 0);
     zwdApp::SetPalette(std::move(palette));
     zwdApp::SetColorIndexTable(CubeTable(zwdApp::GetPaletteHandle()));
+    InitSystemMetrics();
+    zwdGetDrawOptions().Reset();
   }
   void TearDown() override {
+    wgSetScreenColourDepth(32);
+    zwdGetDrawOptions().Reset();
     zwdApp::SetPalette(nullptr);
     zwdApp::SetColorIndexTable({});
     if (m_module) FreeResourceModule(m_module);
