@@ -113,6 +113,8 @@ class zafResourceCache {
   std::size_t InUseCount() const { return m_inUse.size(); }
   std::size_t UnusedCount() const { return m_unused.size(); }
   const zafCachedResource* FindUnused(const zafResourceKey& key) const;
+  // Drops the unused entries (a resource module is about to go).
+  void DropUnused() { m_unused.clear(); }
 
  private:
   std::size_t m_limit;

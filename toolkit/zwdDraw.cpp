@@ -70,6 +70,14 @@ bool zwdIdList::Contains(std::uint32_t id) const { return std::find(m_ids.begin(
 zwdDraw::~zwdDraw() {
   for (Entry& e : m_children) DropEntry(e);
   m_children.clear();
+  // An item its parent does not own (a control's root attached to a
+  // buffered parent) may go first: it leaves the parent's list.
+  if (m_parent) {
+    auto& siblings = m_parent->m_children;
+    siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [this](const Entry& e) { return e.item == this; }),
+                   siblings.end());
+    m_parent->m_dirty = true;
+  }
 }
 
 void zwdDraw::DropEntry(Entry& entry) {

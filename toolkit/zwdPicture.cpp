@@ -700,7 +700,9 @@ void zwdDIBitmap::ConvertToPalette(HPALETTE palette) {
     map[i] = static_cast<std::uint8_t>(ColorIndex(palette, RGB(c.rgbRed, c.rgbGreen, c.rgbBlue)));
   }
   for (std::uint8_t& p : m_bits) p = map[p];
-  m_palette = palette;
+  // On the application's palette the DIB follows it (none kept), so that a
+  // palette made again later is the one drawn through.
+  m_palette = palette == zwdApp::GetPaletteHandle() ? nullptr : palette;
   std::vector<std::uint8_t> bits = std::move(m_bits);
   BITMAPINFOHEADER header = m_info.bmiHeader;
   (void)SetFromParts(header, {}, bits, kPaletteIndices);

@@ -90,6 +90,15 @@ TEST_F(DrawListTest, AnchorsFollowTheParentsSize) {
   parent->RemoveChild(999);
   EXPECT_EQ(parent->GetChildCount(), 1u);
   EXPECT_EQ(child->ToRootCoords(RECT{0, 0, 1, 1}), (RECT{5, 5, 6, 6}));
+  // An item attached without ownership leaves its parent when it goes.
+  {
+    zwdDraw attached;
+    EXPECT_FALSE(attached.AttachToBufferedParent(parent));  // not buffered
+    parent->SetOffscreenMode(2);
+    EXPECT_TRUE(attached.AttachToBufferedParent(parent));
+    EXPECT_EQ(parent->GetChildCount(), 2u);
+  }
+  EXPECT_EQ(parent->GetChildCount(), 1u);
   EXPECT_EQ(child->FromRootCoords(RECT{5, 5, 6, 6}), (RECT{0, 0, 1, 1}));
 }
 

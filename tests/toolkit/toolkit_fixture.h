@@ -13,6 +13,7 @@
 #include "platform/wintest/wtFixture.h"
 #include "platform/afx/afxDC.h"
 #include "platform/afx/afxGdi.h"
+#include "toolkit/zafResourceCache.h"
 #include "toolkit/zwdPicture.h"
 #include "toolkit/zwdShared.h"
 
@@ -72,6 +73,7 @@ class ToolkitTest : public wtWindowTest {
     zwdGetDrawOptions().Reset();
     zwdApp::SetPalette(nullptr);
     zwdApp::SetColorIndexTable({});
+    zafGetResourceCache().DropUnused();
     if (m_module) FreeResourceModule(m_module);
     wtWindowTest::TearDown();
   }
