@@ -273,6 +273,7 @@ zbsStatus zCalcFormulaNode::Run(std::uint16_t interruptible) {
   zCalcFormulaMachine* machine = zCalcFormulaMachine::Shared();
   if (machine == nullptr) return zbs::kNoMemory;
   zCalcClearReferenceCache();
+  zCalcBeginNodeRun();
   zbsStatus status = m_form->LockDefinition();
   if (status != 0) return status;
   if ((status = m_form->Lock()) != 0) {
@@ -289,6 +290,8 @@ zbsStatus zCalcFormulaNode::Run(std::uint16_t interruptible) {
     status = machine->RunFormula();
     reader.Close();
     zCalcClearReferenceCache();
+    // What the run computed without the memory it asked for is not kept.
+    if (status == 0 && zCalcRunLostMemory()) status = zbs::kNoMemory;
   }
   (void)m_form->Unlock();  // giving back the lock taken above cannot fail
   (void)m_form->UnlockDefinition();  // the lock taken above is held, so its release succeeds

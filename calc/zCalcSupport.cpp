@@ -61,6 +61,14 @@ void Evict(CachedReference& entry) {
 
 }  // namespace
 
+namespace {
+std::uint32_t s_failuresAtRunStart = 0;
+}  // namespace
+
+void zCalcBeginNodeRun() { s_failuresAtRunStart = zbs::AllocationFailures(); }
+
+bool zCalcRunLostMemory() { return zbs::AllocationFailures() != s_failuresAtRunStart; }
+
 void zCalcClearReferenceCache() {
   if (!s_cacheUsed) return;
   for (CachedReference& entry : s_cache) Evict(entry);

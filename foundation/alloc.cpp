@@ -9,6 +9,7 @@ bool g_failOn = false;       // every allocation from g_failAt on fails
 std::uint32_t g_count = 0;
 bool g_given = false;
 bool g_globalNewCounts = false;
+std::uint32_t g_failures = 0;
 }  // namespace
 
 void FailNthAllocation(std::uint32_t n) {
@@ -27,7 +28,13 @@ std::uint32_t AllocationCount() { return g_count; }
 
 bool AllocationFailureGiven() { return g_given; }
 
-void* Allocate(std::size_t bytes) { return detail::RefuseAllocation() ? nullptr : std::malloc(bytes); }
+std::uint32_t AllocationFailures() { return g_failures; }
+
+void* Allocate(std::size_t bytes) {
+  void* block = detail::RefuseAllocation() ? nullptr : std::malloc(bytes);
+  if (block == nullptr) detail::NoteAllocationFailure();
+  return block;
+}
 
 namespace detail {
 bool RefuseAllocation() {
@@ -39,6 +46,7 @@ bool RefuseAllocation() {
 
 void SetGlobalNewCounts(bool on) { g_globalNewCounts = on; }
 bool GlobalNewCounts() { return g_globalNewCounts; }
+void NoteAllocationFailure() { ++g_failures; }
 }  // namespace detail
 
 }  // namespace zbs

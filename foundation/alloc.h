@@ -37,6 +37,10 @@ void FailAllocationsFrom(std::uint32_t n);
 std::uint32_t AllocationCount();
 // True once a failure asked for by the hook has been given.
 bool AllocationFailureGiven();
+// How many allocations through the helpers have failed since the program
+// started, for real or through the hook: a step that must not go on with
+// less than it asked for compares it before and after.
+std::uint32_t AllocationFailures();
 
 namespace detail {
 // Counts one allocation; true when the hook says this one fails.
@@ -49,6 +53,8 @@ bool GlobalNewCounts();
 // Counts an allocation the helpers make through `new` when nothing else
 // counts it.
 inline bool RefuseHelperAllocation() { return !GlobalNewCounts() && RefuseAllocation(); }
+// Counts an allocation that failed.
+void NoteAllocationFailure();
 }  // namespace detail
 
 // A new T made from the arguments, or null with kNoMemory stored into
@@ -69,7 +75,10 @@ std::unique_ptr<T> New(zbsStatus* status, Args&&... args) {
   } catch (const std::bad_alloc&) {
     made = nullptr;
   }
-  if (made == nullptr && status != nullptr && *status == kOk) *status = kNoMemory;
+  if (made == nullptr) {
+    detail::NoteAllocationFailure();
+    if (status != nullptr && *status == kOk) *status = kNoMemory;
+  }
   return std::unique_ptr<T>(made);
 }
 
@@ -77,7 +86,10 @@ std::unique_ptr<T> New(zbsStatus* status, Args&&... args) {
 template <class T>
 std::unique_ptr<T[]> NewArray(zbsStatus* status, std::size_t count) {
   T* made = detail::RefuseHelperAllocation() ? nullptr : new (std::nothrow) T[count]();
-  if (made == nullptr && status != nullptr && *status == kOk) *status = kNoMemory;
+  if (made == nullptr) {
+    detail::NoteAllocationFailure();
+    if (status != nullptr && *status == kOk) *status = kNoMemory;
+  }
   return std::unique_ptr<T[]>(made);
 }
 
@@ -89,10 +101,14 @@ void* Allocate(std::size_t bytes);
 // growth) and answers kNoMemory when it throws, else kOk.
 template <class F>
 ZBS_NODISCARD zbsStatus Try(F&& grow) {
-  if (detail::RefuseHelperAllocation()) return kNoMemory;
+  if (detail::RefuseHelperAllocation()) {
+    detail::NoteAllocationFailure();
+    return kNoMemory;
+  }
   try {
     std::forward<F>(grow)();
   } catch (const std::bad_alloc&) {
+    detail::NoteAllocationFailure();
     return kNoMemory;
   }
   return kOk;

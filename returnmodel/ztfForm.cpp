@@ -464,7 +464,13 @@ zbsStatus ztfFormBase::FindDefinition() {
   }
   RefreshEntryFlag();
   m_kind = m_definition->GetKind();
-  if (m_porField == 0) m_porField = FindFieldNumber(kPorFieldKey, nullptr);
+  if (m_porField == 0) {
+    // A definition whose blocks cannot be read (its library file unreadable,
+    // say) fails the form with the file layer's status.
+    zbsStatus st = 0;
+    m_porField = FindFieldNumber(kPorFieldKey, &st);
+    if (st != 0) return st;
+  }
   return 0;
 }
 
@@ -539,11 +545,15 @@ void ztfFormBase::Teardown() {
     // A child always leaves the list as it goes; make sure of it.
     m_children.RemoveItem(child);
   }
-  if (m_formSet != nullptr && m_definition != nullptr && !IsFormSetLoading()) {
+  // A form dropped while its form set loads (a record that could not be
+  // read) was announced when it was made: its listeners hear it go as well.
+  const bool loading = IsFormSetLoading();
+  if (m_formSet != nullptr && m_definition != nullptr && (!loading || m_announced)) {
     ztfFormRemovingEvent event(nullptr, this);
     (void)PostEvent(&event);  // a notice: listeners' answers do not undo what happened
-    m_formSet->BumpCounter(GetSharingClass());
+    if (!loading) m_formSet->BumpCounter(GetSharingClass());
   }
+  m_announced = false;
   if (m_parent != nullptr) m_parent->RemoveChild(this, true);
   if (m_formSet != nullptr) m_formSet->RemoveForm(this);
   if (m_definition != nullptr) NotifyRowTarget();
@@ -780,6 +790,7 @@ zbsStatus ztfForm::Initialise(ztfFormBase* parent, zfdFormDef* definition, const
   NotifyRowTarget();
   if (GetDefinition() != nullptr) {
     ztfFormAddedEvent event(nullptr, this);
+    m_announced = true;
     if ((st = PostEvent(&event)) != 0) return st;
   }
   if ((st = SetDefaultCopyName(false)) != 0) return st;

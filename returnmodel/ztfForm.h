@@ -298,6 +298,9 @@ class ztfFormBase : public ztfAbstractForm {
   void NotifyRowTarget();
   void RefreshEntryFlag();
   std::uint16_t m_porField = 0;
+  // Set once the form's arrival was posted: its removal is then posted too,
+  // a load or not, so that no listener keeps state for a form that is gone.
+  bool m_announced = false;
 
  private:
   ZBS_NODISCARD zbsStatus NextCopy(std::uint16_t* copy);

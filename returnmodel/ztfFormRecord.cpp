@@ -461,7 +461,12 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
 
   // The definition, the parent and the kind rules.
   ztfFormSet* loader = GetConcreteFormSet();
-  if (SetNameKey(key) != 0 || GetDefinition() == nullptr) {
+  if ((st = SetNameKey(key)) != 0 && GetDefinition() != nullptr) {
+    // The definition is there but cannot be read: the form says why.
+    if (loader != nullptr) loader->RecordFirstFailure(st, key);
+    return st;
+  }
+  if (st != 0 || GetDefinition() == nullptr) {
     if (loader != nullptr) loader->RecordFirstFailure(zfd::kFormNotFound, key);
     return zfd::kFormNotFound;
   }
@@ -500,6 +505,9 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
     parentField = 0;
     parentRow = 0;
   }
+  // A serial names one form of the set: children find their parent by it,
+  // so a second form under a serial already read is damage, not a copy.
+  if (serial != 0 && formSet->FindIndexedNode(serial) != nullptr) return zbs::kCorrupt;
   if ((st = AttachLoaded(this, parent, key, copy, serial, parentField, parentRow)) != 0) return st;
   SetPorField(por);
   SetCopyNameField(copyNameField);

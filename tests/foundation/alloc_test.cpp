@@ -15,22 +15,33 @@ struct Pooled : zbsPooledObject {
   int value = 7;
 };
 
+// Lets the compiler assume the memory is looked at, so that it cannot leave
+// out an allocation whose object it sees go unused (clang does).
+void Keep(const void* p) { asm volatile("" : : "r"(p) : "memory"); }
+
 // The hook counts every helper allocation and fails exactly the one asked for.
 TEST(Allocation, TheNthHelperAllocationFailsWithNoMemoryAndTheRestSucceed) {
   zbs::FailNthAllocation(3);
   zbsStatus st = zbs::kOk;
   auto first = zbs::New<int>(&st, 1);
   auto second = zbs::NewArray<char>(&st, 16);
+  Keep(first.get());
+  Keep(second.get());
   EXPECT_TRUE(first && second);
   EXPECT_EQ(st, zbs::kOk);
   EXPECT_FALSE(zbs::AllocationFailureGiven());
 
   std::vector<int> grown;
-  EXPECT_EQ(zbs::Try([&] { grown.push_back(1); }), zbs::kNoMemory);  // the third
+  EXPECT_EQ(zbs::Try([&] {
+              grown.push_back(1);
+              Keep(grown.data());
+            }),
+            zbs::kNoMemory);  // the third
   EXPECT_TRUE(grown.empty());
   EXPECT_TRUE(zbs::AllocationFailureGiven());
 
   auto fourth = zbs::New<int>(&st, 4);
+  Keep(fourth.get());
   ASSERT_TRUE(fourth);
   EXPECT_EQ(*fourth, 4);
   EXPECT_EQ(zbs::AllocationCount(), 4u);
@@ -81,25 +92,37 @@ TEST(Allocation, EveryAllocationCountsOnceAndFailsThroughTheSameHook) {
   zbs::FailNthAllocation(1000);
   zbsStatus st = zbs::kOk;
   auto one = zbs::New<int>(&st, 1);
+  Keep(one.get());
   EXPECT_EQ(zbs::AllocationCount(), 1u);  // not once by the helper and once by new
   auto* plain = new int(2);
+  Keep(plain);
   EXPECT_EQ(zbs::AllocationCount(), 2u);
   delete plain;
 
   zbs::FailNthAllocation(2);
   std::string text;
-  EXPECT_EQ(zbs::Try([&] { text.assign(100, 'x'); }), zbs::kOk);   // the first
-  EXPECT_EQ(zbs::Try([&] { text.assign(200, 'y'); }), zbs::kNoMemory);  // the second
+  EXPECT_EQ(zbs::Try([&] {
+              text.assign(100, 'x');
+              Keep(text.data());
+            }),
+            zbs::kOk);  // the first
+  EXPECT_EQ(zbs::Try([&] {
+              text.assign(200, 'y');
+              Keep(text.data());
+            }),
+            zbs::kNoMemory);  // the second
   EXPECT_EQ(text, std::string(100, 'x'));
   bool thrown = false;
   zbs::FailNthAllocation(1);
   try {
     plain = new int(3);
+    Keep(plain);
   } catch (const std::bad_alloc&) {
     thrown = true;
   }
   EXPECT_TRUE(thrown);
   int* four = new (std::nothrow) int(4);  // the hook failed only the first: this one succeeds
+  Keep(four);
   EXPECT_NE(four, nullptr);
   delete four;
   zbs::FailNthAllocation(0);

@@ -31,9 +31,12 @@ class ItemScreen : public zinQuestionScreen {
     items.clear();
     const auto& question = static_cast<const zfdItemDefinitionRecord&>(record);
     for (std::uint16_t i = 0; i < question.GetEntryCount() && *status == 0; ++i) {
+      const std::uint32_t failuresBefore = zbs::AllocationFailures();
       std::unique_ptr<zfdItemEntryHead> view = zfdCreateItemEntry(question.GetEntryType(i));
       if (view == nullptr || !question.BindEntry(*view, i)) {
-        *status = zbs::kCorrupt;
+        // An entry that could not be made or bound for want of memory is no
+        // damage to the question.
+        *status = zbs::AllocationFailures() != failuresBefore ? zbs::kNoMemory : zbs::kCorrupt;
         return;
       }
       std::unique_ptr<zinItem> item = CreateInterviewItem(status, view->GetType());

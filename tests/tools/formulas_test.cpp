@@ -122,6 +122,17 @@ TEST(Formulas, DeeplyNestedExpressionsAreRefusedWithAMessage) {
   for (int n = 0; n < 200; ++n) flat = "X + (" + flat + ")";
   const BuildResult fits = BuildLibrary({{"inline", Source("item I\nY = " + flat + "\nend\n")}});
   EXPECT_TRUE(fits.Ok()) << (fits.errors.empty() ? "" : fits.errors[0].Format());
+  // Within the nesting limit, a formula that would hold more than the
+  // machine's 300 stack cells at once is refused by name: 50 texts wait
+  // while the innermost call takes 255 more.
+  std::string wide = "N";
+  for (int n = 1; n < 255; ++n) wide += ", N";
+  std::string deep = "concat(" + wide + ")";
+  for (int n = 0; n < 50; ++n) deep = "concat(N, " + deep + ")";
+  const BuildResult full = BuildLibrary({{"inline", Source("item I\nN = " + deep + "\nend\n")}});
+  ASSERT_FALSE(full.Ok());
+  EXPECT_NE(full.errors[0].message.find("more than 300 cells of the machine's stack"), std::string::npos)
+      << full.errors[0].Format();
 }
 
 // A sum over copies adds hidden locals while the value of an assignment to
