@@ -83,7 +83,7 @@ zwdRectList SubtractRects(const RECT& rect, const zwdRectList& list) {
 }
 
 zwdRectWalker::zwdRectWalker(const zwdRectList* areas, const RECT& dest, const RECT& source, const RECT& clip)
-    : m_areas(areas), m_dest(dest), m_source(source), m_clip(clip) {
+    : m_areas(areas), m_dest(dest), m_source(source) {
   m_more = ClipBlitRects(&m_dest, &m_source, clip);
 }
 

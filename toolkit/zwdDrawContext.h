@@ -50,7 +50,7 @@ class zwdRectWalker {
 
  private:
   const zwdRectList* m_areas;
-  RECT m_dest, m_source, m_clip;
+  RECT m_dest, m_source;
   std::size_t m_next = 0;
   bool m_more;
 };

@@ -200,6 +200,8 @@ class zwdDIBitmap : public zwdPicture {
                    const std::array<std::uint8_t, 4>& shades);
   void FillRect(const RECT& rect, COLORREF colour);
   void DottedFrame(const RECT& rect, COLORREF colour, bool doubleSize);
+  // Tiles another DIB into this one (the DC tiling stays available too).
+  using zwdPicture::Tile;
   void Tile(const zwdDIBitmap& source, const RECT& tile, const RECT& area, const RECT& clip, POINT origin,
             bool transparent, COLORREF key);
   // The same tiles drawn one by one (no row copies): the reference the
