@@ -121,6 +121,22 @@ TEST_F(TextImageTest, MarginsAddAFocusedRow) {
   EXPECT_EQ(GetPixel(dc, cell.left, cell.top), RGB(255, 255, 255));
 }
 
+TEST_F(TextImageTest, NewTextNeedsTheKeptDC) {
+  zbsStatus status = 0;
+  const UINT format = DT_LEFT | DT_TOP | DT_SINGLELINE;
+  zwdTextImage image(&status, "Tax", RECT{0, 0, 40, 20}, font, format, 0);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(image.SetText("Refund due", POINT{5, 6}), zwd::kBadImage);  // the DC went after rendering
+  image.SetKeepDC(true);
+  ASSERT_EQ(image.Prepare("Tax", font, RECT{0, 0, 40, 20}, format, 0, 0, false), 0);
+  int narrow = image.GetCellWidth();
+  ASSERT_EQ(image.SetText("Refund due", POINT{5, 6}), 0);
+  EXPECT_GE(image.GetCellWidth(), Width("Refund due"));
+  EXPECT_GT(image.GetCellWidth(), narrow);
+  EXPECT_EQ(image.GetRect().left, 5);
+  EXPECT_EQ(image.GetRect().top, 6);
+}
+
 TEST_F(TextImageTest, ColoursNotifyOnlyWhenTheyChange) {
   zbsStatus status = 0;
   zwdTextImage image(&status, "Tax", RECT{0, 0, 40, 20}, font, DT_LEFT | DT_SINGLELINE, 0);
