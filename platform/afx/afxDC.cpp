@@ -1,5 +1,17 @@
 #include "platform/afx/afxDC.h"
 
+#include <map>
+#include <memory>
+
+namespace {
+
+std::map<HDC, std::unique_ptr<afxDC>>& Temporary() {
+  static std::map<HDC, std::unique_ptr<afxDC>> map;
+  return map;
+}
+
+}  // namespace
+
 bool afxDC::Attach(HDC dc) {
   if (dc == m_hDC) return dc != nullptr;
   DeleteDC();
@@ -17,6 +29,10 @@ bool afxDC::CreateDC(const char* driver, const char* device, const char* port, c
   return Attach(::CreateDC(driver, device, port, devMode));
 }
 
+bool afxDC::CreateCompatibleDC(const afxDC* dc) {
+  return Attach(::CreateCompatibleDC(dc ? dc->m_hDC : nullptr));
+}
+
 bool afxDC::ResetDC(const DEVMODE* devMode) { return m_hDC && ::ResetDC(m_hDC, devMode) == m_hDC; }
 
 bool afxDC::DeleteDC() {
@@ -24,4 +40,84 @@ bool afxDC::DeleteDC() {
   bool ok = ::DeleteDC(m_hDC) != 0;
   m_hDC = nullptr;
   return ok;
+}
+
+afxDC* afxDC::FromHandle(HDC dc) {
+  if (!dc) return nullptr;
+  auto& map = Temporary();
+  auto it = map.find(dc);
+  if (it != map.end()) return it->second.get();
+  auto made = std::make_unique<afxDC>();
+  made->m_hDC = dc;
+  afxDC* answer = made.get();
+  map.emplace(dc, std::move(made));
+  return answer;
+}
+
+void afxDC::DeleteTempMap() {
+  auto temp = std::move(Temporary());
+  Temporary().clear();
+  for (auto& [h, d] : temp) d->m_hDC = nullptr;  // never deletes the DC
+}
+
+afxGdiObject* afxDC::SelectObject(afxGdiObject* object) {
+  if (!object) return nullptr;
+  return afxGdiObject::FromHandle(::SelectObject(m_hDC, object->m_hObject));
+}
+afxBitmap* afxDC::SelectObject(afxBitmap* bitmap) {
+  if (!bitmap) return nullptr;
+  return afxBitmap::FromHandle(static_cast<HBITMAP>(::SelectObject(m_hDC, bitmap->m_hObject)));
+}
+afxFont* afxDC::SelectObject(afxFont* font) {
+  if (!font) return nullptr;
+  return afxFont::FromHandle(static_cast<HFONT>(::SelectObject(m_hDC, font->m_hObject)));
+}
+afxBrush* afxDC::SelectObject(afxBrush* brush) {
+  if (!brush) return nullptr;
+  return afxBrush::FromHandle(static_cast<HBRUSH>(::SelectObject(m_hDC, brush->m_hObject)));
+}
+afxPen* afxDC::SelectObject(afxPen* pen) {
+  if (!pen) return nullptr;
+  return afxPen::FromHandle(static_cast<HPEN>(::SelectObject(m_hDC, pen->m_hObject)));
+}
+afxGdiObject* afxDC::SelectStockObject(int which) {
+  return afxGdiObject::FromHandle(::SelectObject(m_hDC, ::GetStockObject(which)));
+}
+afxPalette* afxDC::SelectPalette(afxPalette* palette, bool forceBackground) {
+  if (!palette) return nullptr;
+  return afxPalette::FromHandle(::SelectPalette(m_hDC, palette->GetSafeHandle(), forceBackground));
+}
+
+bool afxDC::BitBlt(int x, int y, int w, int h, afxDC* src, int xSrc, int ySrc, DWORD rop) {
+  return ::BitBlt(m_hDC, x, y, w, h, src ? src->m_hDC : nullptr, xSrc, ySrc, rop) != 0;
+}
+bool afxDC::StretchBlt(int x, int y, int w, int h, afxDC* src, int xSrc, int ySrc, int wSrc, int hSrc,
+                       DWORD rop) {
+  return ::StretchBlt(m_hDC, x, y, w, h, src ? src->m_hDC : nullptr, xSrc, ySrc, wSrc, hSrc, rop) != 0;
+}
+void afxDC::FillRect(const RECT* rc, afxBrush* brush) {
+  ::FillRect(m_hDC, rc, brush ? brush->GetSafeHandle() : nullptr);
+}
+void afxDC::FillSolidRect(const RECT* rc, COLORREF colour) {
+  COLORREF old = ::SetBkColor(m_hDC, colour);
+  ::ExtTextOut(m_hDC, 0, 0, ETO_OPAQUE, rc, nullptr, 0, nullptr);
+  ::SetBkColor(m_hDC, old);
+}
+
+afxPaintDC::afxPaintDC(HWND hwnd) : m_hWnd(hwnd) { m_hDC = ::BeginPaint(hwnd, &m_ps); }
+afxPaintDC::~afxPaintDC() {
+  if (m_hDC) ::EndPaint(m_hWnd, &m_ps);
+  m_hDC = nullptr;
+}
+
+afxClientDC::afxClientDC(HWND hwnd) : m_hWnd(hwnd) { m_hDC = ::GetDC(hwnd); }
+afxClientDC::~afxClientDC() {
+  if (m_hDC) ::ReleaseDC(m_hWnd, m_hDC);
+  m_hDC = nullptr;
+}
+
+afxWindowDC::afxWindowDC(HWND hwnd) : m_hWnd(hwnd) { m_hDC = ::GetWindowDC(hwnd); }
+afxWindowDC::~afxWindowDC() {
+  if (m_hDC) ::ReleaseDC(m_hWnd, m_hDC);
+  m_hDC = nullptr;
 }

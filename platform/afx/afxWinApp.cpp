@@ -94,6 +94,8 @@ bool afxWinApp::OnIdle(long count) {
     }
   } else if (count == 1) {
     afxWnd::DeleteTempMap();
+    afxDC::DeleteTempMap();
+    afxGdiObject::DeleteTempMap();
   }
   if (RunIdleHooks(count)) more = true;
   return more;

@@ -522,6 +522,31 @@ int GetSystemMetrics(int index) {
 }
 
 namespace {
+wcWorkAreaHook& WorkAreaHook() {
+  static wcWorkAreaHook hook;
+  return hook;
+}
+}  // namespace
+
+wcWorkAreaHook wcSetWorkAreaHook(wcWorkAreaHook hook) {
+  wcWorkAreaHook old = std::move(WorkAreaHook());
+  WorkAreaHook() = std::move(hook);
+  return old;
+}
+
+BOOL SystemParametersInfo(UINT action, UINT, void* out, UINT) {
+  if (action != SPI_GETWORKAREA || !out) return FALSE;
+  RECT* rc = static_cast<RECT*>(out);
+  RECT area{};
+  if (WorkAreaHook() && WorkAreaHook()(&area) && area.right > area.left && area.bottom > area.top) {
+    *rc = area;
+    return TRUE;
+  }
+  *rc = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return TRUE;
+}
+
+namespace {
 constexpr int kColorCount = COLOR_INFOBK + 1;
 constexpr COLORREF kDefaultColors[kColorCount] = {
     RGB(192, 192, 192),  // COLOR_SCROLLBAR
@@ -971,6 +996,22 @@ wcCreateHook wcSetCreateHook(wcCreateHook hook) {
 wcTraceHook wcSetTraceHook(wcTraceHook hook) {
   std::swap(S().trace, hook);
   return hook;
+}
+
+namespace {
+wcDebugOutputHook& DebugOutput() {
+  static wcDebugOutputHook hook;
+  return hook;
+}
+}  // namespace
+
+wcDebugOutputHook wcSetDebugOutputHook(wcDebugOutputHook hook) {
+  std::swap(DebugOutput(), hook);
+  return hook;
+}
+
+void OutputDebugString(const char* text) {
+  if (DebugOutput() && text) DebugOutput()(text);
 }
 
 wcMessageFilterHook wcSetMessageFilterHook(wcMessageFilterHook hook) {

@@ -316,6 +316,15 @@ inline constexpr int SM_CYSMICON = 50;
 // One fixed table (a 1024 x 768 display); 0 for an unknown index.
 int GetSystemMetrics(int index);
 
+// SystemParametersInfo(SPI_GETWORKAREA, 0, RECT*, 0): the part of the screen
+// not taken by the desktop's panels. The host installs a source while the
+// program is shown (its available screen geometry); without one, or when it
+// answers false, the whole screen. Other actions answer FALSE.
+inline constexpr UINT SPI_GETWORKAREA = 0x0030;
+BOOL SystemParametersInfo(UINT action, UINT param, void* out, UINT winIni);
+using wcWorkAreaHook = std::function<bool(RECT*)>;
+wcWorkAreaHook wcSetWorkAreaHook(wcWorkAreaHook hook);
+
 inline constexpr int COLOR_SCROLLBAR = 0;
 inline constexpr int COLOR_BACKGROUND = 1;
 inline constexpr int COLOR_ACTIVECAPTION = 2;
@@ -435,6 +444,11 @@ wcCreateHook wcSetCreateHook(wcCreateHook hook);
 enum class wcTraceKind { kSent, kDispatched };
 using wcTraceHook = std::function<void(wcTraceKind, HWND, UINT, WPARAM, LPARAM)>;
 wcTraceHook wcSetTraceHook(wcTraceHook hook);
+// Debug output: text lines for whoever listens (a test, a log); nothing
+// happens without a listener.
+using wcDebugOutputHook = std::function<void(const char* text)>;
+wcDebugOutputHook wcSetDebugOutputHook(wcDebugOutputHook hook);
+void OutputDebugString(const char* text);
 // Filters of modal loops (the framework's message filter); true keeps the
 // message from being dispatched.
 using wcMessageFilterHook = std::function<bool(int code, MSG*)>;

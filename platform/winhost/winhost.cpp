@@ -15,6 +15,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QRasterWindow>
+#include <QtGui/QScreen>
 #include <QtGui/QResizeEvent>
 #include <cstdlib>
 #include <map>
@@ -224,6 +225,16 @@ bool whStart(bool installWaitHook) {
     host.previousWait = wcSetWaitHook(WaitForQt);
     host.ownsWait = true;
   }
+  // The work area is the screen's available geometry, less the desktop's
+  // panels, while the program is shown.
+  wcSetWorkAreaHook([](RECT* rc) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return false;
+    QRect area = screen->availableGeometry();
+    if (area.isEmpty()) return false;
+    *rc = RECT{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    return true;
+  });
   wsSetShown(true);
   host.running = true;
   return true;
@@ -237,6 +248,7 @@ void whStop() {
   host.ownsWait = false;
   host.previousWait = nullptr;
   wxSetClipboardHook(wxClipboardHook());
+  wcSetWorkAreaHook(nullptr);
   wsSetShown(false);
   host.running = false;
 }

@@ -85,7 +85,7 @@ class zafBitmap {
   zafBitmap(zbsStatus* status, std::uint16_t id, HINSTANCE module);
   // Takes over a bitmap that is already there.
   explicit zafBitmap(HBITMAP bitmap) : m_bitmap(bitmap) {}
-  ~zafBitmap();
+  virtual ~zafBitmap();
   zafBitmap(const zafBitmap&) = delete;
   zafBitmap& operator=(const zafBitmap&) = delete;
 
@@ -104,7 +104,7 @@ class zafBitmap {
   void SetPalette(HPALETTE palette);
   HPALETTE GetPalette() const { return m_palette; }
 
- private:
+ protected:
   bool Describe(BITMAP* info) const;
   void CacheSize() const;
   HBITMAP m_bitmap = nullptr;

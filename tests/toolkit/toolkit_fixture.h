@@ -1,0 +1,96 @@
+// Shared pieces of the toolkit's tests: a 256-colour palette (a 6 × 6 × 6
+// colour cube and 40 greys), the colour-cube table over it, and the test
+// resource module.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/wingdi/wingdi.h"
+#include "platform/winres/winres.h"
+#include "platform/wintest/wtFixture.h"
+#include "platform/afx/afxDC.h"
+#include "platform/afx/afxGdi.h"
+#include "toolkit/zafResourceCache.h"
+#include "toolkit/zwdPicture.h"
+#include "toolkit/zwdShared.h"
+
+namespace toolkittest {
+
+inline std::vector<RGBQUAD> CubeColours() {
+  std::vector<RGBQUAD> colours(256);
+  for (int i = 0; i < 216; ++i)
+    colours[i] = RGBQUAD{static_cast<BYTE>((i % 6) * 51), static_cast<BYTE>((i / 6 % 6) * 51),
+                         static_cast<BYTE>((i / 36) * 51), 0};
+  for (int i = 216; i < 256; ++i) {
+    auto g = static_cast<BYTE>((i - 216) * 255 / 39);
+    colours[i] = RGBQUAD{g, g, g, 0};
+  }
+  return colours;
+}
+// The index of (r, g, b) in steps of 51.
+inline int CubeIndex(int r, int g, int b) { return r / 51 * 36 + g / 51 * 6 + b / 51; }
+
+inline std::vector<std::uint8_t> CubeTable(HPALETTE palette) {
+  std::vector<std::uint8_t> table(4096);
+  for (int r = 0; r < 16; ++r)
+    for (int g = 0; g < 16; ++g)
+      for (int b = 0; b < 16; ++b)
+        table[r * 256 + g * 16 + b] = static_cast<std::uint8_t>(GetNearestPaletteIndex(palette, RGB(r * 17, g * 17, b * 17)));
+  return table;
+}
+
+// A memory DC over a 32-bit bitmap, filled with one colour.
+struct Surface {
+  Surface(int width, int height, COLORREF fill = RGB(255, 255, 255)) {
+    EXPECT_TRUE(dc.CreateCompatibleDC(nullptr));
+    EXPECT_TRUE(bitmap.CreateBitmap(width, height, 1, 32, nullptr));
+    dc.SelectObject(&bitmap);
+    RECT all{0, 0, width, height};
+    dc.FillSolidRect(&all, fill);
+  }
+  afxDC dc;
+  afxBitmap bitmap;
+};
+
+class ToolkitTest : public wtWindowTest {
+ protected:
+  void SetUp() override {
+    wgInstallWindowDCs();
+    zbsStatus status = 0;
+    auto colours = CubeColours();
+    auto palette = std::make_unique<zwdPalette>(&status, colours);
+    ASSERT_EQ(status, 0);
+    zwdApp::SetPalette(std::move(palette));
+    zwdApp::SetColorIndexTable(CubeTable(zwdApp::GetPaletteHandle()));
+    InitSystemMetrics();
+    zwdGetDrawOptions().Reset();
+  }
+  void TearDown() override {
+    wgSetScreenColourDepth(32);
+    zwdGetDrawOptions().Reset();
+    zwdApp::SetPalette(nullptr);
+    zwdApp::SetColorIndexTable({});
+    zafGetResourceCache().DropUnused();
+    if (m_module) FreeResourceModule(m_module);
+    wtWindowTest::TearDown();
+  }
+  HINSTANCE Module() {
+    if (!m_module) m_module = LoadResourceModule(CALVARIN_BUILD_DIR "/fixtures/toolkit/toolkit.res");
+    return m_module;
+  }
+  // A blank 8-bit DIB on the application's palette.
+  static std::unique_ptr<zwdDIBitmap> Blank(int w, int h) {
+    zbsStatus status = 0;
+    auto dib = std::make_unique<zwdDIBitmap>(&status, w, h, nullptr);
+    EXPECT_EQ(status, 0);
+    return dib;
+  }
+
+ private:
+  HINSTANCE m_module = nullptr;
+};
+
+}  // namespace toolkittest
