@@ -312,12 +312,11 @@ zbsStatus zflFormPagePrinter::GetTableGeometry(std::uint16_t table, TableGeometr
     g->left = place.GetX();
     g->firstRowY = place.GetY() + BandTop(g->band);
     g->width = place.GetExtentX();
-    g->headingUnits = place.GetY();  // the band above the first row
-    zfdSortedEntry2015 cell(GetCoordWidth());
-    if (FindCellPlace(place.GetField(), &cell) == 0 && cell.GetBand() > 0)
-      g->headingUnits = std::min<std::int32_t>(g->headingUnits, cell.GetBand());
     std::int32_t cellWidth = 0;
     if (GetCellSize(place.GetField(), &cellWidth, &g->cellHeight) != 0) g->cellHeight = 0;
+    // The heading: the column headings above the first row, two rows high
+    // or the band's part above the table when that is less.
+    g->headingUnits = std::min<std::int32_t>(place.GetY(), 2 * g->cellHeight);
     g->rowHeight = UnitsToLines(g->cellHeight);
     g->heading = UnitsToLines(g->headingUnits);
     g->widthColumns = UnitsToColumns(g->width);
@@ -331,7 +330,7 @@ zbsStatus zflFormPagePrinter::GetTableTitle(std::uint16_t table, zbsString* titl
   title->Empty();
   TableGeometry g;
   zbsStatus status = GetTableGeometry(table, &g);
-  if (status == 0) status = GetFieldLabel(g.field, *title);
+  if (status == 0) status = GetFormDefinition()->GetFieldLabel(g.field, *title);
   return status;
 }
 
