@@ -125,9 +125,13 @@ zbsStatus zflFormsPrintRun::PrintStatementPage(std::int32_t page, const zflState
         status = m_printer->DrawRegion(zfdRect{g.left, g.firstRowY - g.headingUnits, g.left + g.width, g.firstRowY}, 0,
                                        m_printer->LineToDevice(headingTop), false);
       const std::int32_t rowsTop = headingTop + g.heading;
+      // A row's artwork ends where its lines end.
+      const std::int32_t artworkDrop =
+          m_printer->LineToDevice(g.rowHeight) - g.cellHeight * m_device->GetFormResolutionY() /
+                                                     std::max<std::int32_t>(1, m_printer->GetStrip().GetResolutionY());
       for (std::int32_t i = 0; i < piece->rowCount && status == 0; ++i)
         status = m_printer->DrawRegion(zfdRect{g.left, g.firstRowY, g.left + g.width, g.firstRowY + g.cellHeight}, 0,
-                                       m_printer->LineToDevice(rowsTop + i * g.rowHeight), true);
+                                       m_printer->LineToDevice(rowsTop + i * g.rowHeight) + artworkDrop, true);
       const std::int32_t rows = piece->rowCount + (piece->totalRow != 0 ? 1 : 0);
       if (status == 0)
         status = m_printer->DrawStatementRows(g, piece->table, 0, m_printer->LineToDevice(rowsTop), piece->firstRow,
