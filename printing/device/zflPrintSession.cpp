@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "foundation/alloc.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/wincore/wincore.h"
 #include "platform/wingdi/wingdi.h"
+#include "platform/winres/winres.h"
 #include "platform/winsvc/winsvc.h"
 #include "printing/device/status.h"
 #include "printing/device/zflPrintGuard.h"
@@ -81,6 +83,22 @@ class DCTextLayout : public ztfTextLayout {
   std::int32_t m_ascent = 0;
   std::int32_t m_height = 1;
 };
+
+// The page text from the string's format: its two %d take the page and the
+// count; anything else in it is copied as it is.
+std::string PageText(const char* format, std::uint32_t page, std::uint32_t count) {
+  std::string out;
+  int used = 0;
+  for (const char* p = format; *p; ++p) {
+    if (p[0] == '%' && p[1] == 'd' && used < 2) {
+      out += std::to_string(used++ == 0 ? page : count);
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -173,9 +191,10 @@ zbsStatus zflPrintSession::Print(const char* documentName, HWND parent) {
           break;
         }
         if (m_status) {
-          char text[64];
-          std::snprintf(text, sizeof text, "Printing page %u of %u", page, info.maxPage);
-          m_status->SetPageText(text);
+          char format[64] = "Printing page %d of %d";
+          if (LoadString(afxGetResourceHandle(), kPrintingPageString, format, sizeof format) <= 0)
+            std::snprintf(format, sizeof format, "%s", "Printing page %d of %d");
+          m_status->SetPageText(PageText(format, page, info.maxPage).c_str());
         }
         status = PrintPage(dc, &info);
         if (EndPage(dc) <= 0 && status == 0) status = zflIsPrintCancelled() ? zfl::kSessionCancelled : zfl::kPrinterError;

@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
+#include "calc/status.h"
 #include "printing/device/status.h"
+#include "printing/device/zflPrintGuard.h"
 #include "printing/device/zflStatements.h"
 #include "tests/printing/print_library.h"
 
@@ -161,6 +165,47 @@ TEST_F(PrintRunTest, StatementAreasPrintTwentyToAPageWithoutEmptyOnesAndApartByK
   EXPECT_TRUE(Has(printed.pages[3], "Attach to your return"));
   EXPECT_TRUE(Has(printed.pages[4], "Areas NARROW"));
   EXPECT_FALSE(Has(printed.pages[4], "Areas AREAS"));
+}
+
+// A device whose user cancels before the nth band.
+class CancellingDevice : public zflPrinterDevice {
+ public:
+  int UserCancelled() override { return ++asked >= cancelAt ? 1 : 0; }
+  int asked = 0;
+  int cancelAt = 1000;
+};
+
+TEST_F(PrintRunTest, ACancelDropsTheDocumentAndASecondPrintIsRefused) {
+  ztfForm* main = Make("MAIN");
+  ztfForm* two = Make("TWO");
+  CancellingDevice cancelling;
+  cancelling.UsePrinterDC(&printer);
+  cancelling.cancelAt = 2;  // before page 2
+  zbsObArray list;
+  ASSERT_EQ(list.Append(main), 0);
+  ASSERT_EQ(list.Append(two), 0);
+  zflPrintValues values;
+  values.earlySteps = values.lateSteps = values.orderFlag = 1;
+  values.copyCount = 1;
+  values.title = "Cancelled run";
+  zflPrintTarget target(&cancelling);
+  zflFormsPrintRequest request(&list);
+  EXPECT_EQ(request.Run(&target, values, 1), zfl::kPrintCancelled);
+  // Aborted, never ended: no file.
+  EXPECT_FALSE(std::filesystem::exists(printDir.path() + "/Cancelled run.pdf"));
+  EXPECT_EQ(wsLastPrintedFile(printer.GetSafeHdc()), "");
+
+  // A print request while a print runs is refused.
+  {
+    zflPrintingGuard printing;
+    EXPECT_EQ(request.Run(&target, values, 1), zfl::kPrintBusy);
+  }
+  cancelling.UsePrinterDC(nullptr);
+  while (list.GetCount() != 0) (void)list.RemoveLast();  // the list does not own the forms
+  // Without a maker nothing prints.
+  (void)zflSetFormListPrinterMaker(nullptr);
+  zflFormsPrintRequest unprinted(nullptr);
+  EXPECT_EQ(unprinted.Run(&target, values, 1), zcalc::kNotPrinted);
 }
 
 TEST(AreaPageList, HoldsTwentyAreasAndRefusesMore) {

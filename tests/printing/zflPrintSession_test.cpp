@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/afx/afxWinApp.h"
+#include "platform/winres/winres.h"
 #include "printing/device/status.h"
 #include "printing/device/zflPrintGuard.h"
 #include "printing/device/zflPrintSession.h"
@@ -182,6 +184,21 @@ TEST_F(PrintSession, ASourceWithoutTextFailsAtOnce) {
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_LT(pages[0].text.find("Report title"), pages[0].text.find("Line 2"));
   EXPECT_EQ(full.list->GetCount(), 2u);  // the source keeps its own list
+}
+
+TEST_F(PrintSession, TheDialogAndItsPageTextComeFromTheProgramsResources) {
+  HINSTANCE module = LoadResourceModule(CALVARIN_BUILD_DIR "/resources/program.res");
+  ASSERT_NE(module, nullptr);
+  char text[64] = {};
+  EXPECT_GT(LoadString(module, kPrintingPageString, text, sizeof text), 0);
+  EXPECT_STREQ(text, "Printing page %d of %d");
+  EXPECT_NE(FindResource(module, static_cast<std::uint16_t>(kPrintStatusTemplate), static_cast<std::uint16_t>(5)), nullptr);
+  afxSetResourceHandle(module);
+  TestSession session(Lines(3), kPrintStatusTemplate, kPrintStatusAnimation, kPrintStatusFrames);
+  EXPECT_EQ(session.Print("With resources", nullptr), 0);
+  afxSetResourceHandle(nullptr);
+  FreeResourceModule(module);
+  EXPECT_NE(std::find(log.begin(), log.end(), "Printing page 1 of 1"), log.end());
 }
 
 }  // namespace
