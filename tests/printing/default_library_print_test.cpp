@@ -76,22 +76,12 @@ TEST_F(DefaultLibraryPrint, TheReturnPrintsWithItsRecalculatedAmounts) {
       {"W2", 1}, {"W2", 2}, {"W2", 3}, {"W2", 4}, {"W2", 5}, {"F1099INT", 1}, {"F1099INT", 2},
       {"F1099INT", 3}, {"F1099INT", 4}, {"F1099DIV", 1}, {"F1099DIV", 2}, {"F1099DIV", 3}, {"F1099R", 1},
       {"F1099R", 2}, {"F1099R", 3}};
-  zbsObArray list;
   std::vector<ztfForm*> forms;
   for (const auto& [name, copy] : order) {
-    ztfForm* form = r.Find(name, copy);
-    ASSERT_NE(form, nullptr) << name << " " << copy;
-    forms.push_back(form);
-    ASSERT_EQ(list.Append(form), 0);
+    forms.push_back(r.Find(name, copy));
+    ASSERT_NE(forms.back(), nullptr) << name << " " << copy;
   }
-  zflPrintValues values;
-  values.earlySteps = values.lateSteps = values.orderFlag = 1;
-  values.copyCount = 1;
-  values.title = "Default return 1998";
-  zflPrintTarget target(&device);
-  zflFormsPrintRequest request(&list);
-  const zbsStatus status = request.Run(&target, values, 1);
-  while (list.GetCount() != 0) (void)list.RemoveLast();  // the list does not own the forms
+  const zbsStatus status = printtest::PrintForms(&device, forms, printtest::Values("Default return 1998"));
   ASSERT_EQ(status, 0) << zfl::StatusName(status);
   const std::string file = wsLastPrintedFile(printer.GetSafeHdc());
   std::vector<PdfPage> pages;

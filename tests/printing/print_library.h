@@ -80,6 +80,30 @@ inline std::string LibrarySource() {
   return s;
 }
 
+// What the print job asks for: forms and extras, in the order given, once.
+inline zflPrintValues Values(const char* title, bool forward = true, std::int16_t copies = 1, bool extras = true) {
+  zflPrintValues values;
+  values.earlySteps = 1;
+  values.lateSteps = extras ? 1 : 0;
+  values.orderFlag = forward ? 1 : 0;
+  values.copyCount = copies;
+  values.title = title;
+  values.printer2 = 1;
+  return values;
+}
+
+// A print request over the forms (which the list does not own) on the device.
+inline zbsStatus PrintForms(zflPrinterDevice* device, const std::vector<ztfForm*>& forms,
+                            const zflPrintValues& values) {
+  zbsObArray list;
+  for (ztfForm* f : forms) EXPECT_EQ(list.Append(f), 0);
+  zflPrintTarget target(device);
+  zflFormsPrintRequest request(&list);
+  const zbsStatus status = request.Run(&target, values, 1);
+  while (list.GetCount() != 0) (void)list.RemoveLast();
+  return status;
+}
+
 // A return over the print library with a PDF printer and an output device.
 class PrintRunTest : public PrinterTest {
  protected:
@@ -123,20 +147,8 @@ class PrintRunTest : public PrinterTest {
   // Prints the forms through a print request; the pages read back.
   Printed Print(const std::vector<ztfForm*>& forms, bool forward = true, std::int16_t copies = 1,
                 bool extras = true) {
-    zbsObArray list;
-    for (ztfForm* f : forms) EXPECT_EQ(list.Append(f), 0);
-    zflPrintValues values;
-    values.earlySteps = 1;
-    values.lateSteps = extras ? 1 : 0;
-    values.orderFlag = forward ? 1 : 0;
-    values.copyCount = copies;
-    values.title = "Print test";
-    values.printer2 = 1;
-    zflPrintTarget target(&device);
-    zflFormsPrintRequest request(&list);
     Printed out;
-    out.status = request.Run(&target, values, 1);
-    while (list.GetCount() != 0) (void)list.RemoveLast();  // the list does not own the forms
+    out.status = PrintForms(&device, forms, Values("Print test", forward, copies, extras));
     if (out.status == 0) {
       EXPECT_TRUE(ReadPdf(wsLastPrintedFile(printer.GetSafeHdc()), &out.pages));
     }

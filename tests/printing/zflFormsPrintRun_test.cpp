@@ -180,17 +180,8 @@ TEST_F(PrintRunTest, ACancelDropsTheDocumentAndASecondPrintIsRefused) {
   ztfForm* two = Make("TWO");
   CancellingDevice cancelling;
   cancelling.UsePrinterDC(&printer);
-  cancelling.cancelAt = 2;  // before page 2
-  zbsObArray list;
-  ASSERT_EQ(list.Append(main), 0);
-  ASSERT_EQ(list.Append(two), 0);
-  zflPrintValues values;
-  values.earlySteps = values.lateSteps = values.orderFlag = 1;
-  values.copyCount = 1;
-  values.title = "Cancelled run";
-  zflPrintTarget target(&cancelling);
-  zflFormsPrintRequest request(&list);
-  EXPECT_EQ(request.Run(&target, values, 1), zfl::kPrintCancelled);
+  cancelling.cancelAt = 2;  // after the first page's band
+  EXPECT_EQ(printtest::PrintForms(&cancelling, {main, two}, printtest::Values("Cancelled run")), zfl::kPrintCancelled);
   // Aborted, never ended: no file.
   EXPECT_FALSE(std::filesystem::exists(printDir.path() + "/Cancelled run.pdf"));
   EXPECT_EQ(wsLastPrintedFile(printer.GetSafeHdc()), "");
@@ -198,14 +189,12 @@ TEST_F(PrintRunTest, ACancelDropsTheDocumentAndASecondPrintIsRefused) {
   // A print request while a print runs is refused.
   {
     zflPrintingGuard printing;
-    EXPECT_EQ(request.Run(&target, values, 1), zfl::kPrintBusy);
+    EXPECT_EQ(printtest::PrintForms(&cancelling, {main}, printtest::Values("Busy")), zfl::kPrintBusy);
   }
   cancelling.UsePrinterDC(nullptr);
-  while (list.GetCount() != 0) (void)list.RemoveLast();  // the list does not own the forms
   // Without a maker nothing prints.
   (void)zflSetFormListPrinterMaker(nullptr);
-  zflFormsPrintRequest unprinted(nullptr);
-  EXPECT_EQ(unprinted.Run(&target, values, 1), zcalc::kNotPrinted);
+  EXPECT_EQ(printtest::PrintForms(&device, {main}, printtest::Values("Unprinted")), zcalc::kNotPrinted);
 }
 
 TEST(AreaPageList, HoldsTwentyAreasAndRefusesMore) {
