@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/afx/afxWinApp.h"
+#include "platform/wincore/wincore.h"
 #include "platform/winres/winres.h"
 #include "printing/device/status.h"
 #include "printing/device/zflPrintGuard.h"
@@ -144,6 +145,34 @@ TEST_F(PrintSession, ACancelDuringPageTwoDropsTheDocument) {
   EXPECT_FALSE(std::filesystem::exists(printDir.path() + "/Cancelled.pdf"));
   EXPECT_EQ(std::count(log.begin(), log.end(), "Printing page 3 of 3"), 0);
   EXPECT_FALSE(zflPrintingGuard::IsPrinting());
+}
+
+TEST_F(PrintSession, TheParentIsDisabledWhileMessagesArePumpedAndEnabledOnEveryWayOut) {
+  int posted = 0;
+  HWND parent = CreateWindowObject(nullptr, [&posted](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+    if (message == WM_USER + 7) ++posted;
+    return 0;
+  });
+  ASSERT_NE(parent, nullptr);
+  TestSession session(Lines(30), kNoStatusDialogTemplate, 0, 0);
+  bool disabled = false;
+  session.duringPage = [&] {
+    disabled = !IsWindowEnabled(parent);
+    PostMessage(parent, WM_USER + 7, 0, 0);  // pumped by the abort procedure at the page's end
+  };
+  session.cancelOnPage = 2;
+  EXPECT_EQ(session.Print("Pumped", parent), zfl::kSessionCancelled);
+  EXPECT_TRUE(disabled);
+  EXPECT_TRUE(IsWindowEnabled(parent));
+  EXPECT_EQ(posted, 1);  // page 1's message; page 2 was cancelled before it was pumped
+  DestroyWindow(parent);
+
+  // The abort procedure: go on while the flag is clear, stop when set.
+  zflSetPrintCancelled(false);
+  EXPECT_TRUE(PrintAbortProc(nullptr, 0));
+  zflSetPrintCancelled(true);
+  EXPECT_FALSE(PrintAbortProc(nullptr, 0));
+  zflSetPrintCancelled(false);
 }
 
 TEST_F(PrintSession, ASecondPrintWhilePrintingIsRefused) {
