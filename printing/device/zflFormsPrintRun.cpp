@@ -570,7 +570,10 @@ zbsStatus zflFormsPrintRun::DrawGridText(const char* text, std::int32_t column, 
   // Right-aligned texts end at the column.
   const std::int32_t from = alignment == 1 ? column - width : column;
   const std::int32_t left = m_printer->ColumnToDevice(from), right = m_printer->ColumnToDevice(from + width);
-  const zfdRect box{left, m_printer->LineToDevice(line), right, m_printer->LineToDevice(line + 1)};
+  // The baseline sits a fifth of a line above the line's bottom, so that
+  // descenders stay on the line (and on the page).
+  const zfdRect box{left, m_printer->LineToDevice(line), right,
+                    m_printer->LineToDevice(line + 1) - m_printer->LineToDevice(1) / 5};
   const zbsStatus status = m_device->DrawLeaderText(box, &run, 1, alignment, 0, 0, true);
   return zfdIsDrawn(status) ? zbs::kOk : status;
 }

@@ -74,6 +74,18 @@ inline std::string LibrarySource() {
   // Table 1 of WHOLE goes to the statement whole.
   s.insert(s.rfind("    page width"), "    block 4210 table kind 0\n      record\n        texts\n"
                                        "          \"\" \"\" \"\" \"1\"\n        end\n      end\n    end\n");
+  // A table in a statement area, named whole in block 4210.
+  s += "  group\n    form AREATAB\n      set FED 1\n      number 9\n      title \"Area table\"\n    end\n"
+       "    block 1900 fields\n      field T type 7\n      field D type 7 attr 0x40\n"
+       "      field AMT type 10 attr 0x840\n    end\n"
+       "    block 2000 tables\n      table T first 2 last 3 word12 300 word14 '1'\n    end\n"
+       "    block 2100 labels\n      label 1 \"Payers of Area table\"\n    end\n"
+       "    block 4210 table kind 0\n      record\n        texts\n          \"\" \"\" \"\" \"1\"\n"
+       "        end\n      end\n    end\n"
+       "    page width 850 resolution 100\n      band 200 sheet\n"
+       "        text 50 40 600 20 style 7 \"Area table printed\"\n      end\n      band 120 area\n"
+       "        table T 50 10 rows 1 6 height 16 scroll\n          column D 0 500\n          column AMT 510 200\n"
+       "        end\n      end\n    end\n  end\n";
   s += AreaForm("AREAS", 7, 23, 850);
   s += AreaForm("NARROW", 8, 2, 800);
   s += "end\n";

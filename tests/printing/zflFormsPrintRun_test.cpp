@@ -167,6 +167,24 @@ TEST_F(PrintRunTest, StatementAreasPrintTwentyToAPageWithoutEmptyOnesAndApartByK
   EXPECT_FALSE(Has(printed.pages[4], "Areas AREAS"));
 }
 
+TEST_F(PrintRunTest, TablesOfStatementAreasPrintLastWithTheFooter) {
+  ztfForm* form = Make("AREATAB");
+  FillRows(form, 8);
+  const auto printed = Print({form});
+  ASSERT_EQ(printed.status, 0) << zfl::StatusName(printed.status);
+  // The form, its area, and the area's table whole on a statement.
+  ASSERT_EQ(printed.pages.size(), 3u) << ::testing::PrintToString(Firsts(printed.pages));
+  EXPECT_TRUE(Has(printed.pages[0], "Area table printed"));
+  EXPECT_TRUE(Has(printed.pages[1], "Statement of Area table"));
+  const PdfPage& statement = printed.pages[2];
+  EXPECT_TRUE(Has(statement, "Payers of Area table")) << statement.text;
+  EXPECT_TRUE(Has(statement, "Payer 1"));
+  EXPECT_TRUE(Has(statement, "Payer 8"));
+  EXPECT_TRUE(Has(statement, "Attach to your return")) << statement.text;
+  // Only statements of areas carry the footer.
+  EXPECT_FALSE(Has(printed.pages[1], "Payers of Area table"));
+}
+
 // A device whose user cancels before the nth band.
 class CancellingDevice : public zflPrinterDevice {
  public:
