@@ -100,7 +100,7 @@ void BM_DefaultReturn(benchmark::State& state) {
   UseProfile("[Calvarin PDF]\nResolution=300\n");
   wgSetFontBackend(wgQtFontBackend());
   wsSetPrintDirectory(Folder());
-  testsupport::DefaultReturn r(DEFAULT_LIBRARY, Folder() + "/library-" + std::to_string(::getpid()));
+  testsupport::DefaultReturn r(DEFAULT_LIBRARY, Folder() + "/library");
   if (!r.Ok()) {
     state.SkipWithError(r.GetFailure().c_str());
     return;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tempdir.h"
 #include "calc/zCalcQueue.h"
 #include "formlib/zfdValueCell.h"
 #include "returnmodel/ztfEngine.h"
@@ -50,8 +51,6 @@ long ResidentKilobytes() {
 // An open return with every form of the library created and calculated.
 struct Return {
   explicit Return(int forms) {
-    folder = fs::temp_directory_path() / ("calvarin-recalc-" + std::to_string(forms) + "-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
     fs::create_directories(folder);
     // The library is compiled in a child process, so that the compiler's
     // memory does not count as the open return's.
@@ -85,8 +84,6 @@ struct Return {
   ~Return() {
     queue.reset();
     engine.reset();
-    std::error_code error;
-    fs::remove_all(folder, error);
   }
   void Drain() {
     while (queue->CountPending(nullptr) != 0) {
@@ -100,7 +97,8 @@ struct Return {
     if (form->StoreValue(1, 0, cell, 0, nullptr, 0, 0xFFFF, 0xFF) != 0) std::abort();
   }
 
-  fs::path folder;
+  testsupport::TempDir temp;
+  fs::path folder = temp / "library";
   std::unique_ptr<ztfEngine> engine;
   std::unique_ptr<zCalcQueue> queue;
   ztfTaxReturn* ret = nullptr;
@@ -148,10 +146,12 @@ void FullRecalculation(benchmark::State& state) {
 
 // A return over a copy of the default form library with every form the
 // recalculation figures; its entries as a user would make them.
-struct DefaultReturn : testsupport::DefaultReturn {
-  DefaultReturn()
-      : testsupport::DefaultReturn(DEFAULT_LIBRARY,
-                                   fs::temp_directory_path() / ("calvarin-recalc-default-" + std::to_string(::getpid()))) {
+// The temporary folder is made before the return that lives in it.
+struct TempFolder {
+  testsupport::TempDir temp;
+};
+struct DefaultReturn : TempFolder, testsupport::DefaultReturn {
+  DefaultReturn() : testsupport::DefaultReturn(DEFAULT_LIBRARY, temp / "library") {
     changed = Find("W2", 1);
     if (!Ok() || changed == nullptr) std::abort();
   }

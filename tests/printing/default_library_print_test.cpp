@@ -2,7 +2,6 @@
 // form's pages carry its title and the recalculated amounts, Schedule B's
 // list continues on a statement, and a sample PDF is left in the build tree.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -55,8 +54,8 @@ std::vector<std::uint16_t> FieldsWithValues(ztfForm* form) {
 }
 
 TEST_F(DefaultLibraryPrint, TheReturnPrintsWithItsRecalculatedAmounts) {
-  testsupport::DefaultReturn r(DEFAULT_LIBRARY,
-                               fs::temp_directory_path() / ("calvarin-print-default-" + std::to_string(::getpid())));
+  testsupport::TempDir temp;
+  testsupport::DefaultReturn r(DEFAULT_LIBRARY, temp / "library");
   ASSERT_TRUE(r.Ok()) << r.GetFailure();
   ASSERT_EQ(RegisterDefaultTextHeap(), 0);
   // Schedule B's own list of payers runs past the six lines of the form.
