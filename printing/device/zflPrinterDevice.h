@@ -60,6 +60,11 @@ class zflPrinterDevice : public zfdPageMapper {
                                            std::int32_t* bottom, int* done);
   virtual void SetPortrait(int portrait);
   virtual void NotifyPageSetUp() {}
+  // One page that says how the program sees the printer: names, driver
+  // version, margins, language, banding and pattern rectangles, with black
+  // squares at the page's corners. The caller starts and ends the
+  // document. Nothing without a DC.
+  void PrintTestPage();
 
   // --- rules, fills and pictures (device units)
   // A rule from (x, y) along its direction, of the line width of its code;

@@ -37,6 +37,19 @@ std::string Page(const std::string& bands, const std::string& after = "") {
 // Places of every field but those the case is about.
 const char* const kTable = "table T 0 50 rows 1 3 height 10\ncolumn X 0 50\ncolumn Y 60 50\nend\n";
 
+TEST(PageLanguage, LandscapePagesAndStatementAreasInThePageStrip) {
+  const BuildResult result = BuildOk({{"s", Page(std::string("field A 0 0 10 10\nfield B 0 20 10 10\n") + kTable +
+                                                     "end\nband 40 landscape\nend\nband 30 area\n")}});
+  // Header (kind 4, 100 x 100 units an inch, 2-byte coordinates, width 300,
+  // flag 0), the bands (100 printed, 40 printed, 30 a statement area), and
+  // two printed pages: 100 high portrait, 40 high landscape.
+  EXPECT_EQ(RecordOf(FindFile(result, "P.FL1"), 9126, 1),
+            B({4, 0, 100, 0, 100, 0, 2, 0, 0x2C, 1, 0, 0,
+               3, 0, 100, 0, 0, 0, 40, 0, 0, 0, 30, 0, 2, 0,
+               2, 0, 100, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0x2C, 1, 100, 0,
+               40, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0x2C, 1, 40, 0}));
+}
+
 TEST(PageLanguage, FaultsAreRefusedWithTheirLine) {
   struct Case {
     std::string source;

@@ -266,18 +266,19 @@ class PageCompiler {
       w.Put16(static_cast<std::uint32_t>(v), ByteOrder::kLittle);
     if (page_.bands.size() > 0xFFFF) return Fail(page_.line, "a page holds at most 65535 bands");
     w.Put16(static_cast<std::uint32_t>(page_.bands.size()), ByteOrder::kLittle);
-    std::vector<int> sheets;
+    std::vector<std::pair<int, bool>> sheets;  // height, landscape
     for (const PageBand& band : page_.bands) {
       w.Put16(static_cast<std::uint32_t>(band.height), ByteOrder::kLittle);
       w.Put16(static_cast<std::uint32_t>(band.kind), ByteOrder::kLittle);
       if (band.kind != 0) continue;
-      if (sheets.empty() || band.newSheet) sheets.push_back(0);
-      sheets.back() += band.height;
+      if (sheets.empty() || band.newSheet) sheets.push_back({0, band.landscape});
+      sheets.back().first += band.height;
     }
     w.Put16(static_cast<std::uint32_t>(sheets.size()), ByteOrder::kLittle);
-    for (int height : sheets) {
+    for (const auto& [height, landscape] : sheets) {
       if (height >= 0x4000) return Fail(page_.line, "a printed page of the layout is 16384 units high or more");
-      for (int v : {height, 1, 0, 0, 0, page_.width, height}) w.Put16(static_cast<std::uint32_t>(v), ByteOrder::kLittle);
+      for (int v : {height, landscape ? 2 : 1, 0, 0, 0, page_.width, height})
+        w.Put16(static_cast<std::uint32_t>(v), ByteOrder::kLittle);
     }
     return true;
   }

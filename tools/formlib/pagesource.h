@@ -80,8 +80,9 @@ struct PageTable {
 struct PageBand {
   int line = 0;
   int height = 0;
-  int kind = 0;  // 0 always shown, 1 collapsible
+  int kind = 0;  // 0 always shown, 1 collapsible, 2 a statement area
   bool newSheet = false;  // begins a printed page
+  bool landscape = false;  // the printed page it begins is landscape
   std::vector<PageText> texts;
   std::vector<PageRule> rules;
   std::vector<PageBox> boxes;

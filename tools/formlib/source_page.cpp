@@ -136,10 +136,15 @@ bool Parser::ParseBand(const Line& line, std::size_t i, const PageSource& page, 
     const std::string name = Word(line, i);
     if (name == "collapsible") {
       band->kind = 1;
+    } else if (name == "area") {
+      band->kind = 2;
     } else if (name == "sheet") {
       band->newSheet = true;
+    } else if (name == "landscape") {
+      band->newSheet = true;
+      band->landscape = true;
     } else {
-      return Fail(line.number, "a band takes `collapsible` and `sheet`");
+      return Fail(line.number, "a band takes `collapsible`, `area`, `sheet` and `landscape`");
     }
   }
   const int limit = page.coords == 1 ? 0xFF : 0xFFFF;
