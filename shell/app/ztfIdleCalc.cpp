@@ -65,9 +65,10 @@ bool CalcRunPending(zbsStatus* status, std::uint16_t runThrough) {
   zCalcQueue* queue = Queue();
   if (queue == nullptr) return false;
   ztfFormBase* form = nullptr;
+  // The step counts as running until its windows have heard of it: a window
+  // that waits for the queue from its handler must not start a step.
   g_calcRunning = 1;
   *status = queue->Calculate(&form, 0, runThrough);
-  g_calcRunning = 0;
   if (form != nullptr) {
     Broadcast(reinterpret_cast<LPARAM>(form));
     ztfForm* concrete = ztfForm::AsForm(form);
@@ -75,11 +76,13 @@ bool CalcRunPending(zbsStatus* status, std::uint16_t runThrough) {
       Broadcast(reinterpret_cast<LPARAM>(concrete->GetParent()));
     }
   }
-  if (queue->CountPending(nullptr) != 0) {
+  const bool pending = queue->CountPending(nullptr) != 0;
+  if (!pending) Broadcast(0);
+  g_calcRunning = 0;
+  if (pending) {
     g_inputCheck = 1;
     return *status == 0;
   }
-  Broadcast(0);
   return false;
 }
 
