@@ -27,6 +27,7 @@
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfTaxReturn.h"
 #include "chain_library.h"
+#include "default_return.h"
 #include "tools/formlib/compile.h"
 
 namespace {
@@ -145,100 +146,7 @@ void FullRecalculation(benchmark::State& state) {
   state.counters["resident_MB"] = static_cast<double>(r.residentKb) / 1024.0;
 }
 
-// A return over a copy of the default form library with every form the
-// recalculation figures; its entries as a user would make them.
-struct DefaultReturn {
-  DefaultReturn() {
-    folder = fs::temp_directory_path() / ("calvarin-recalc-default-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::copy(DEFAULT_LIBRARY, folder, fs::copy_options::recursive);
-    ztfEngineConfig config;
-    config.folders = {folder.string()};
-    config.buildFlag = 1;
-    zbsStatus status = 0;
-    engine = std::make_unique<ztfEngine>(&status, config);
-    queue = std::make_unique<zCalcQueue>(&status, engine.get());
-    if (status != 0 || queue->Listen(engine.get()) != 0) std::abort();
-    ret = new ztfTaxReturn(&status, engine.get());
-    set = new ztfFormSet(&status, ret, "FED");
-    if (status != 0) std::abort();
-    ztfForm* f1040 = Make("F1040", 0);
-    Set(f1040, "FS", 2);
-    Set(f1040, "L6A", 1);
-    Set(f1040, "L6B", 1);
-    Set(f1040, "DEPCTC", 1, 1);
-    Set(f1040, "L20A", 9000);
-    for (std::uint16_t c = 1; c <= 5; ++c) {
-      ztfForm* w2 = Make("W2", c);
-      Set(w2, "BOX1", 20000 * c);
-      Set(w2, "BOX2", 2000 * c);
-    }
-    for (std::uint16_t c = 1; c <= 4; ++c) Set(Make("F1099INT", c), "BOX1", 300 * c);
-    for (std::uint16_t c = 1; c <= 3; ++c) {
-      ztfForm* div = Make("F1099DIV", c);
-      Set(div, "BOX1A", 700 * c);
-      Set(div, "BOX1C", 100 * c);
-    }
-    for (std::uint16_t c = 1; c <= 3; ++c) {
-      ztfForm* r = Make("F1099R", c);
-      Set(r, "IRA", c == 1 ? 1 : 0);
-      Set(r, "BOX1", 4000 * c);
-    }
-    ztfForm* scha = Make("SCHA", 0);
-    Set(scha, "L1", 9000);
-    Set(scha, "L5", 6000);
-    Set(scha, "L10", 12000);
-    Set(scha, "L15", 1500);
-    Set(scha, "L20", 3000);
-    Set(Make("SCHB", 0), "XAMOUNT", 250, 1);
-    for (std::uint16_t c = 1; c <= 2; ++c) {
-      ztfForm* schc = Make("SCHC", c);
-      Set(schc, "L1", 45000 * c);
-      Set(schc, "L8", 3000);
-      Set(schc, "L24B", 1200);
-    }
-    ztfForm* schd = Make("SCHD", 0);
-    Set(schd, "STSALES", 5000, 1);
-    Set(schd, "STCOST", 4000, 1);
-    Set(schd, "LTSALES", 20000, 1);
-    Set(schd, "LTCOST", 8000, 1);
-    Make("SCHSE", 1);
-    Drain();
-    changed = Make("W2", 1);
-  }
-  ~DefaultReturn() {
-    queue.reset();
-    engine.reset();
-    std::error_code error;
-    fs::remove_all(folder, error);
-  }
-  ztfForm* Make(const char* name, std::uint16_t copy) {
-    zbsStatus status = 0;
-    ztfForm* form = ztfForm::AsForm(set->CreateFormCopy(&status, zbsId8(name), copy, 0));
-    if (status != 0 || form == nullptr) std::abort();
-    return form;
-  }
-  void Set(ztfForm* form, const char* field, std::int32_t value, std::uint16_t row = 0) {
-    zbsStatus status = 0;
-    const std::uint16_t number = form->FindFieldNumber(zbsId8(field), &status);
-    zfdValueCell* cell = AllocValueCell();
-    cell->Init(zfd::kTypeInteger, static_cast<std::uint32_t>(value), 0);
-    if (status != 0 || number == 0 || form->StoreValue(number, row, cell, 0, nullptr, 0, 0xFFFF, 0xFF) != 0) std::abort();
-  }
-  void Drain() {
-    while (queue->CountPending(nullptr) != 0) {
-      ztfFormBase* done = nullptr;
-      if (queue->Calculate(&done, 0, 0) != 0) std::abort();
-    }
-  }
-
-  fs::path folder;
-  std::unique_ptr<ztfEngine> engine;
-  std::unique_ptr<zCalcQueue> queue;
-  ztfTaxReturn* ret = nullptr;
-  ztfFormSet* set = nullptr;
-  ztfForm* changed = nullptr;
-};
+using bench::DefaultReturn;
 
 std::unique_ptr<DefaultReturn>& TheDefaultReturn() {
   static std::unique_ptr<DefaultReturn> r;

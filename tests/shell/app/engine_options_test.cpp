@@ -130,6 +130,19 @@ TEST_F(EngineOptionsTest, MissingFilesStringsAndFailedSaves) {
     ASSERT_EQ(options.GetInitFilePath(&path), 0);
     EXPECT_EQ(path, (dir / "calvarin" / "TPRWIN98.INI").string());
   }
+  {
+    // A configuration directory far longer than 128 characters is used whole.
+    const fs::path deep = dir / std::string(150, 'd');
+    fs::create_directories(deep / "calvarin");
+    setenv("XDG_CONFIG_HOME", deep.c_str(), 1);
+    ztpEngineOptions options("OPTS.INI");
+    std::string path;
+    ASSERT_EQ(options.GetInitFilePath(&path), 0);
+    EXPECT_EQ(path, (deep / "calvarin" / "OPTS.INI").string());
+    EXPECT_EQ(options.Save(), 0);
+    EXPECT_TRUE(fs::is_regular_file(deep / "calvarin" / "OPTS.INI"));
+    EXPECT_EQ(ztpEngineOptions("OPTS.INI").Load(), 0);
+  }
 }
 
 }  // namespace
