@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -20,6 +21,12 @@
 
 namespace bench {
 
+// Ends the benchmark with the line and status of the step that failed.
+[[noreturn]] inline void Fail(int line, zbsStatus status) {
+  std::fprintf(stderr, "the default return failed at line %d with status %u\n", line, static_cast<unsigned>(status));
+  std::abort();
+}
+
 struct DefaultReturn {
   DefaultReturn() {
     folder = std::filesystem::temp_directory_path() / ("calvarin-recalc-default-" + std::to_string(::getpid()));
@@ -28,13 +35,14 @@ struct DefaultReturn {
     ztfEngineConfig config;
     config.folders = {folder.string()};
     config.buildFlag = 1;
-    zbsStatus status = 0;
+    zbsStatus status = RegisterDefaultTextHeap();  // the texts formulas make
+    if (status != 0) Fail(__LINE__, status);
     engine = std::make_unique<ztfEngine>(&status, config);
     queue = std::make_unique<zCalcQueue>(&status, engine.get());
-    if (status != 0 || queue->Listen(engine.get()) != 0) std::abort();
+    if (status != 0 || queue->Listen(engine.get()) != 0) Fail(__LINE__, status);
     ret = new ztfTaxReturn(&status, engine.get());
     set = new ztfFormSet(&status, ret, "FED");
-    if (status != 0) std::abort();
+    if (status != 0) Fail(__LINE__, status);
     ztfForm* f1040 = Make("F1040", 0);
     Set(f1040, "FS", 2);
     Set(f1040, "L6A", 1);
@@ -88,7 +96,7 @@ struct DefaultReturn {
   ztfForm* Make(const char* name, std::uint16_t copy) {
     zbsStatus status = 0;
     ztfForm* form = ztfForm::AsForm(set->CreateFormCopy(&status, zbsId8(name), copy, 0));
-    if (status != 0 || form == nullptr) std::abort();
+    if (status != 0 || form == nullptr) Fail(__LINE__, status);
     return form;
   }
   void Set(ztfForm* form, const char* field, std::int32_t value, std::uint16_t row = 0) {
@@ -96,12 +104,19 @@ struct DefaultReturn {
     const std::uint16_t number = form->FindFieldNumber(zbsId8(field), &status);
     zfdValueCell* cell = AllocValueCell();
     cell->Init(zfd::kTypeInteger, static_cast<std::uint32_t>(value), 0);
-    if (status != 0 || number == 0 || form->StoreValue(number, row, cell, 0, nullptr, 0, 0xFFFF, 0xFF) != 0) std::abort();
+    if (status != 0 || number == 0 || form->StoreValue(number, row, cell, 0, nullptr, 0, 0xFFFF, 0xFF) != 0) Fail(__LINE__, status);
   }
   void Drain() {
     while (queue->CountPending(nullptr) != 0) {
       ztfFormBase* done = nullptr;
-      if (queue->Calculate(&done, 0, 0) != 0) std::abort();
+      const zbsStatus status = queue->Calculate(&done, 0, 0);
+      if (status != 0) {
+        ztfFormBase* form = queue->GetCurrentForm();
+        char name[16] = "?";
+        if (form != nullptr) form->GetNameKey().GetText(name);
+        std::fprintf(stderr, "while calculating item %u of %s\n", queue->GetCurrentItem(), name);
+        Fail(__LINE__, status);
+      }
     }
   }
 

@@ -2,7 +2,10 @@
 // the default form library. The queue drops an item's entries before it
 // recalculates the item, and the review checks add theirs; with 0, 100 and
 // 2,000 entries already in the table (spread over the return's forms) the
-// time spent in the table is reported as table_share of the whole.
+// time spent in the table's calls is reported as table_share_pct of the
+// whole (the clock reads around each call count as the table's). Argument
+// -1 runs the same recalculation with no table installed, for the share by
+// difference.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -88,7 +91,10 @@ Setup& TheSetup() {
 
 void FullRecalculationWithEntries(benchmark::State& state) {
   Setup& s = TheSetup();
-  s.Fill(static_cast<std::size_t>(state.range(0)));
+  const bool installed = state.range(0) >= 0;
+  s.r->queue->SetDiagnostics(installed ? &s.table : nullptr);
+  s.r->engine->SetErrorCounter(installed ? &s.table : nullptr);
+  s.Fill(installed ? static_cast<std::size_t>(state.range(0)) : 0);
   Clock::duration total{};
   s.table.spent = {};
   for (auto _ : state) {
@@ -104,4 +110,4 @@ void FullRecalculationWithEntries(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(FullRecalculationWithEntries)->Arg(0)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FullRecalculationWithEntries)->Arg(-1)->Arg(0)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond);

@@ -71,6 +71,7 @@ struct Host {
   bool running = false;
   bool ownsWait = false;
   wcWaitHook previousWait;
+  wcPollHook previousPoll;
   std::map<HWND, std::unique_ptr<HostWindow>> windows;
 };
 
@@ -224,6 +225,12 @@ bool whStart(bool installWaitHook) {
     host.previousWait = wcSetWaitHook(WaitForQt);
     host.ownsWait = true;
   }
+  // While the program works without waiting, pictures still reach the
+  // screen and Qt's input still reaches our queues.
+  host.previousPoll = wcSetPollHook([] {
+    whSync();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  });
   wsSetShown(true);
   host.running = true;
   return true;
@@ -233,6 +240,8 @@ void whStop() {
   Host& host = State();
   if (!host.running) return;
   host.windows.clear();
+  wcSetPollHook(std::move(host.previousPoll));
+  host.previousPoll = nullptr;
   if (host.ownsWait) wcSetWaitHook(std::move(host.previousWait));
   host.ownsWait = false;
   host.previousWait = nullptr;

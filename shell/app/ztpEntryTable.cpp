@@ -8,6 +8,7 @@
 #include "formlib/zfdValueCell.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsString.h"
+#include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfItemResolver.h"
 #include "shell/app/status.h"
@@ -60,7 +61,7 @@ std::vector<const zweErrorRecord*> zbsEntryTable::Visible() const {
 }
 
 const zweErrorRecord* zbsEntryTable::VisibleAt(std::uint16_t index) const {
-  if (m_filter == nullptr) return index < m_records.size() ? m_records[index].get() : nullptr;
+  if (m_filter == nullptr) return index < m_records.size() ? std::next(m_records.begin(), index)->get() : nullptr;
   const std::vector<const zweErrorRecord*> visible = Visible();
   return index < visible.size() ? visible[index] : nullptr;
 }
@@ -78,23 +79,31 @@ ztfFormSetBase* zbsEntryTable::SetFilter(ztfFormSetBase* formSet) {
   return previous;
 }
 
+// Clears the error mark of a field that carries one; a field without a
+// value, or without the mark, is left alone.
+static void ClearMark(ztfForm* form, std::uint16_t field, std::uint16_t row, ztfEventListener* source) {
+  zbsStatus st = 0;
+  const ztfField* entry = form->GetField(&st, field, row, false);
+  if (entry == nullptr || (entry->GetValue().GetFlags() & zfd::kFlagError) == 0) return;
+  (void)form->SetEntryFlags(field, row, 0, 0, 0, zfd::kFlagError, source);  // the mark is advisory
+}
+
 template <typename Pick>
 void zbsEntryTable::RemoveIf(ztfFormBase* form, bool clearMarks, Pick pick) {
-  auto counted = m_perForm.find(form);
-  if (counted == m_perForm.end()) return;
+  auto found = m_byForm.find(form);
+  if (found == m_byForm.end()) return;
   ztfForm* concrete = clearMarks ? ztfForm::AsForm(form) : nullptr;
   zCalcQueue* queue = zCalcQueue::GetInstance();
   ztfEventListener* source = queue != nullptr ? queue->GetListener() : nullptr;
-  std::erase_if(m_records, [&](const std::unique_ptr<zweErrorRecord>& record) {
-    if (record->form != form || !pick(*record)) return false;
-    if (concrete != nullptr) {
-      // a field that has gone has no mark to clear
-      (void)concrete->SetEntryFlags(record->field, record->row, 0, 0, 0, zfd::kFlagError, source);
-    }
-    --counted->second;
+  std::erase_if(found->second, [&](Records::iterator at) {
+    const zweErrorRecord& record = **at;
+    if (!pick(record)) return false;
+    if (concrete != nullptr) ClearMark(concrete, record.field, record.row, source);
+    Uncount(form, record.code);
+    m_records.erase(at);
     return true;
   });
-  if (counted->second == 0) m_perForm.erase(counted);
+  if (found->second.empty()) m_byForm.erase(found);
 }
 
 void zbsEntryTable::RemoveForField(ztfFormBase* form, std::uint16_t field, std::uint16_t row) {
@@ -102,6 +111,8 @@ void zbsEntryTable::RemoveForField(ztfFormBase* form, std::uint16_t field, std::
 }
 
 void zbsEntryTable::RemoveByCode(std::uint16_t code, ztfFormBase* form, void*) {
+  // The queue asks before every item it recalculates; most have no entries.
+  if (m_perCode.find(CodeKey{form, code}) == m_perCode.end()) return;
   RemoveIf(form, true, [&](const zweErrorRecord& r) { return r.code == code; });
 }
 
@@ -112,8 +123,9 @@ std::uint16_t zbsEntryTable::RemoveAllForForm(ztfFormBase* form) {
 
 zbsStatus zbsEntryTable::NotifyEntriesChanged() {
   if (m_records.size() < 2 || m_sorted) return 0;
-  std::stable_sort(m_records.begin(), m_records.end(),
-                   [](const auto& a, const auto& b) { return a->formNumber < b->formNumber; });
+  // A stable sort that keeps every entry where it is in memory, so each
+  // form's own order (one form number) stays as it was.
+  m_records.sort([](const auto& a, const auto& b) { return a->formNumber < b->formNumber; });
   m_sorted = true;
   return 0;
 }
@@ -124,16 +136,21 @@ zbsStatus zbsEntryTable::Append(std::unique_ptr<zweErrorRecord> record, std::uin
     if (zfdFormDef* definition = form->GetDefinition()) record->formNumber = definition->GetNumber9();
   }
   zweErrorRecord* added = record.get();
+  std::vector<Records::iterator>* ofForm = nullptr;
   zbsStatus status = zbs::Try([&] {
-    m_records.push_back(std::move(record));
-    ++m_perForm[added->form];
+    ofForm = &m_byForm[added->form];
+    ofForm->reserve(ofForm->size() + 1);
+    ++m_perCode[CodeKey{added->form, added->code}];
   });
   if (status != 0) return status;
+  status = zbs::Try([&] { m_records.push_back(std::move(record)); });
+  if (status != 0) {
+    Uncount(added->form, added->code);
+    return status;
+  }
+  ofForm->push_back(std::prev(m_records.end()));  // room was made above
   m_sorted = false;
-  std::string text;
-  status = BuildText(*added, m_fullText, &text);
-  if (status != 0) return status;
-  return OnEntryAdded(text, added->form, alertValue);
+  return OnEntryAdded(*added, alertValue);
 }
 
 zbsStatus zbsEntryTable::AddEntry(std::uint16_t code, ztfFormBase* form, std::uint16_t field, std::uint16_t row,
@@ -203,7 +220,12 @@ zbsStatus zbsEntryTable::GetText(std::string* text, std::uint16_t index, bool fu
   return BuildText(*record, full, text);
 }
 
-zbsStatus zbsEntryTable::OnEntryAdded(const std::string&, ztfFormBase*, std::uint16_t) { return 0; }
+zbsStatus zbsEntryTable::OnEntryAdded(const zweErrorRecord&, std::uint16_t) { return 0; }
+
+void zbsEntryTable::Uncount(ztfFormBase* form, std::uint16_t code) {
+  auto coded = m_perCode.find(CodeKey{form, code});
+  if (coded != m_perCode.end() && --coded->second == 0) m_perCode.erase(coded);
+}
 
 zbsStatus zbsEntryTable::GetEntryInfo(std::uint16_t index, zweEntryLocation* location) const {
   const zweErrorRecord* record = VisibleAt(index);
@@ -216,9 +238,10 @@ zbsStatus zbsEntryTable::GetEntryInfo(std::uint16_t index, zweEntryLocation* loc
 }
 
 bool zbsEntryTable::Contains(ztfFormBase* form, std::uint16_t field, std::uint16_t row) const {
-  if (m_perForm.find(form) == m_perForm.end()) return false;
-  return std::any_of(m_records.begin(), m_records.end(), [&](const auto& r) {
-    return r->form == form && r->field == field && r->row == row;
+  auto found = m_byForm.find(form);
+  if (found == m_byForm.end()) return false;
+  return std::any_of(found->second.begin(), found->second.end(), [&](Records::iterator at) {
+    return (*at)->field == field && (*at)->row == row;
   });
 }
 
@@ -243,7 +266,10 @@ zbsStatus ztpEntryTable::NotifyEntriesChanged() {
   return summary != nullptr ? summary->RefreshList() : 0;
 }
 
-zbsStatus ztpEntryTable::OnEntryAdded(const std::string& text, ztfFormBase* form, std::uint16_t kind) {
+zbsStatus ztpEntryTable::OnEntryAdded(const zweErrorRecord& record, std::uint16_t kind) {
   AlertTarget* alert = CurrentDocumentTarget<AlertTarget>("znvErrorAlert");
-  return alert != nullptr ? alert->ShowAlert(text, form, kind) : 0;
+  if (alert == nullptr) return 0;
+  std::string text;
+  const zbsStatus status = TextOf(record, &text);
+  return status != 0 ? status : alert->ShowAlert(text, record.form, kind);
 }

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -87,8 +88,12 @@ class zbsEntryTable : public ztfErrorCounter, public zCalcDiagnosticsSink, publi
   ZBS_NODISCARD virtual zbsStatus NotifyEntriesChanged();
   // The text of the entry at the index; full: with its form and field.
   ZBS_NODISCARD virtual zbsStatus GetText(std::string* text, std::uint16_t index, bool full) const;
-  // Told after every add (text, form, text kind or alert value).
-  ZBS_NODISCARD virtual zbsStatus OnEntryAdded(const std::string& text, ztfFormBase* form, std::uint16_t kind);
+  // Told after every add, with the text kind or alert value; TextOf gives
+  // the entry's text (built only when a listener wants it).
+  ZBS_NODISCARD virtual zbsStatus OnEntryAdded(const zweErrorRecord& record, std::uint16_t kind);
+  ZBS_NODISCARD zbsStatus TextOf(const zweErrorRecord& record, std::string* text) const {
+    return BuildText(record, m_fullText, text);
+  }
   // The entry's place; zta::kNoEntry past the end.
   ZBS_NODISCARD virtual zbsStatus GetEntryInfo(std::uint16_t index, zweEntryLocation* location) const;
   virtual bool Contains(ztfFormBase* form, std::uint16_t field, std::uint16_t row) const;
@@ -134,10 +139,25 @@ class zbsEntryTable : public ztfErrorCounter, public zCalcDiagnosticsSink, publi
   template <typename Pick>
   void RemoveIf(ztfFormBase* form, bool clearMarks, Pick pick);
 
-  std::vector<std::unique_ptr<zweErrorRecord>> m_records;
-  // How many entries each form has: removals of a form without entries do
-  // not walk the list.
-  std::unordered_map<ztfFormBase*, std::uint32_t> m_perForm;
+  // The entries in list order, and each form's entries in the same order:
+  // removals walk only the form's entries.
+  using Records = std::list<std::unique_ptr<zweErrorRecord>>;
+  Records m_records;
+  std::unordered_map<ztfFormBase*, std::vector<Records::iterator>> m_byForm;
+  // How many entries each code has on a form: the removals the queue asks
+  // for before every item mostly find none.
+  struct CodeKey {
+    ztfFormBase* form;
+    std::uint16_t code;
+    bool operator==(const CodeKey&) const = default;
+  };
+  struct CodeKeyHash {
+    std::size_t operator()(const CodeKey& key) const {
+      return std::hash<const void*>()(key.form) ^ (static_cast<std::size_t>(key.code) * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  void Uncount(ztfFormBase* form, std::uint16_t code);
+  std::unordered_map<CodeKey, std::uint32_t, CodeKeyHash> m_perCode;
   bool m_sorted = false;
   bool m_fullText = false;
   ztfFormSetBase* m_filter = nullptr;
@@ -167,7 +187,7 @@ class ztpEntryTable : public zbsEntryTable {
   void SetAlertSuspension(std::uint16_t value) { m_suspended = value; }
 
   ZBS_NODISCARD zbsStatus NotifyEntriesChanged() override;
-  ZBS_NODISCARD zbsStatus OnEntryAdded(const std::string& text, ztfFormBase* form, std::uint16_t kind) override;
+  ZBS_NODISCARD zbsStatus OnEntryAdded(const zweErrorRecord& record, std::uint16_t kind) override;
 
  private:
   std::uint16_t m_alerts = 1;

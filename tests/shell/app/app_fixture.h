@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -21,6 +25,25 @@
 #include "shell/app/ztfApp.h"
 #include "shell/app/ztpEntryTable.h"
 #include "tests/support/library_return.h"
+
+// A fresh configuration directory (where the program INI lives) for the
+// length of a test; dir is its parent, which the tests may also use.
+class ConfigDir {
+ public:
+  explicit ConfigDir(const char* tag)
+      : dir(std::filesystem::temp_directory_path() / (std::string("calvarin-") + tag + "-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "calvarin");
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  }
+  ~ConfigDir() {
+    unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(dir);
+  }
+  ConfigDir(const ConfigDir&) = delete;
+  ConfigDir& operator=(const ConfigDir&) = delete;
+  const std::filesystem::path dir;
+};
 
 class TestApp : public ztpApp {
  public:

@@ -36,19 +36,10 @@ class Doc : public zafDocument {
 
 class AppTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_events.clear();
-    dir = fs::temp_directory_path() / ("calvarin-app-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "calvarin");
-    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(dir);
-    ResetWindowSystem();
-  }
-  fs::path dir;
+  void SetUp() override { g_events.clear(); }
+  void TearDown() override { ResetWindowSystem(); }
+  ConfigDir config{"app"};
+  const fs::path& dir = config.dir;
 };
 
 TEST_F(AppTest, DocumentsIdleBlockAndLabels) {

@@ -26,10 +26,6 @@ namespace {
 class CallbacksTest : public wtWindowTest {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("calvarin-cb-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "calvarin");
-    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     module = LoadResourceModule(CALVARIN_BUILD_DIR "/resources/program.res");
     ASSERT_NE(module, nullptr);
     afxSetResourceHandle(module);
@@ -44,8 +40,6 @@ class CallbacksTest : public wtWindowTest {
     app.m_pMainWnd = nullptr;
     afxSetResourceHandle(nullptr);
     FreeResourceModule(module);
-    unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(dir);
     wtWindowTest::TearDown();
   }
   // Dispatches the posted commands.
@@ -54,7 +48,8 @@ class CallbacksTest : public wtWindowTest {
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
   }
 
-  fs::path dir;
+  ConfigDir config{"cb"};
+  const fs::path& dir = config.dir;
   HINSTANCE module = nullptr;
   TestApp app;
   afxWnd main;

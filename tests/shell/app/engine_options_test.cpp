@@ -29,16 +29,6 @@ std::string Section(const std::string& folders, const std::string& autoCalc = "1
 
 class EngineOptionsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("calvarin-opts-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "calvarin");
-    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(dir);
-  }
   fs::path Ini() const { return dir / "calvarin" / "OPTS.INI"; }
   void Write(const std::string& text) const { std::ofstream(Ini(), std::ios::binary) << text; }
   std::string Read() const {
@@ -47,7 +37,8 @@ class EngineOptionsTest : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
-  fs::path dir;
+  ConfigDir config{"opts"};
+  const fs::path& dir = config.dir;
 };
 
 TEST_F(EngineOptionsTest, SectionsAreReadAndRewrittenInPlace) {

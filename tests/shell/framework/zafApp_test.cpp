@@ -92,7 +92,7 @@ TEST_F(AppTest, CommandsReachTheEarliestTargetAndBroadcastsSkipDeadWindows) {
   EXPECT_EQ(GetAppObject(), nullptr);
 }
 
-TEST_F(AppTest, RecentFilesAreNamedByTheirCommands) {
+TEST_F(AppTest, RecentFilesAreNamedByTheirCommandsAndTheMainWindowShows) {
   zafApp app;
   app.LoadStdProfileSettings(4);
   app.AddToRecentFileList("/r/old.tax");
@@ -107,6 +107,16 @@ TEST_F(AppTest, RecentFilesAreNamedByTheirCommands) {
   // The framework level has no main frame of its own.
   EXPECT_EQ(app.CreateMainFrame(), zaf::kNotBuilt);
   EXPECT_EQ(app.GetStatusBar(), nullptr);
+
+  afxWnd main;
+  ASSERT_TRUE(main.CreateEx(0, nullptr, "Main", WS_OVERLAPPEDWINDOW, RECT{0, 0, 200, 100}, nullptr, 0));
+  app.ShowMainWindow();  // no main window yet: nothing
+  EXPECT_FALSE(IsWindowVisible(main.m_hWnd));
+  app.m_pMainWnd = &main;
+  app.ShowMainWindow();
+  EXPECT_TRUE(IsWindowVisible(main.m_hWnd));
+  app.m_pMainWnd = nullptr;
+  main.DestroyWindow();
 }
 
 // A main window that handles 500, disables 501 through its update handler
