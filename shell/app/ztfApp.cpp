@@ -72,11 +72,10 @@ zafDocument* ztfApp::GetActiveTaxDocument() const {
   return m_current && m_current->IsTaxDocument() ? m_current : nullptr;
 }
 
-std::uint16_t ztfApp::GetFieldKindLabel(std::uint16_t, std::uint16_t, std::uint32_t, std::uint32_t, bool,
-                                        bool, bool) const {
-  // The label mappers come with the form windows; until one exists no field
-  // kind has a label.
-  return kNoFieldLabel;
+std::uint16_t ztfApp::GetFieldKindLabel(std::uint16_t valueType, std::uint16_t subType, std::uint32_t flags,
+                                        std::uint32_t flags2, bool editable, bool drill, bool product) const {
+  if (!m_labelMapper) return kNoFieldLabel;
+  return m_labelMapper->GetLabel(valueType, subType, flags, flags2, editable, drill, product);
 }
 
 std::string ztfApp::GetInstallDirectory() const {
@@ -115,7 +114,6 @@ zbsStatus ztpApp::SetMediaPath(const char* path) {
   WritePrivateProfileString("Media", "Mediapath", path, GetIniName().c_str());
   return 0;
 }
-
 
 int ztfApp::ShowHelpTopic(const char* name) {
   zafDocument* document = GetActiveTaxDocument();
@@ -172,9 +170,12 @@ AFX_BEGIN_MESSAGE_MAP(ztpApp, ztfApp)
 AFX_ON_COMMAND(10033, OnVersionDetails)
 AFX_END_MESSAGE_MAP()
 
-ztpApp::ztpApp() : m_iniPath(ResolveProfilePath(GetIniName().c_str())) {}
+ztpApp::ztpApp() : m_iniPath(ResolveProfilePath(GetIniName().c_str())), m_previousProfile(m_profileName) {
+  // The framework's own settings (the recent-file list) go to the program INI.
+  m_profileName = GetIniName();
+}
 
-ztpApp::~ztpApp() = default;
+ztpApp::~ztpApp() { m_profileName = m_previousProfile; }
 
 bool ztpApp::InitApplication() {
   const std::string ini = GetIniName();

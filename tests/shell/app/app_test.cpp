@@ -96,6 +96,22 @@ TEST_F(AppTest, MediaPathAndInstalledFiles) {
   EXPECT_FALSE(app.FindInstalledFile(&path, "none.dat"));
 }
 
+TEST_F(AppTest, FieldLabelsComeFromTheMapperMadeAtTheEndOfStartup) {
+  struct Mapper : ztfFieldKindMapper {
+    std::uint16_t GetLabel(std::uint16_t type, std::uint16_t, std::uint32_t, std::uint32_t, bool, bool,
+                           bool) const override {
+      return static_cast<std::uint16_t>(10547 + type);
+    }
+  };
+  struct MappedApp : TestApp {
+    std::unique_ptr<ztfFieldKindMapper> CreateFieldKindMapper() override { return std::make_unique<Mapper>(); }
+  };
+  MappedApp app;
+  EXPECT_EQ(app.GetFieldKindLabel(2, 0, 0, 0, true, false, false), ztfApp::kNoFieldLabel);
+  app.EnableIdleAfterStartup();
+  EXPECT_EQ(app.GetFieldKindLabel(2, 0, 0, 0, true, false, false), 10549);
+}
+
 TEST_F(AppTest, HelpTopicsGoToTheReturnsHelpPanel) {
   struct Help : zafNamedTarget, ztfHelpTopics {
     Help() : zafNamedTarget("zhpMenu") {}
@@ -142,6 +158,12 @@ TEST_F(AppTest, ExitDeletesDocumentsAndTargetsAndUnpublishes) {
 }
 
 TEST_F(AppTest, PreferencesAreReadAtStart) {
+  {
+    TestApp app;  // the framework's settings go to the program INI
+    app.LoadStdProfileSettings(4);
+    app.AddToRecentFileList("/r/a.tax");
+    EXPECT_TRUE(fs::is_regular_file(dir / "calvarin" / "TPRWIN98.INI"));
+  }
   WritePrivateProfileString("Preferences", "IconButtons", "0", "TPRWIN98.INI");
   WritePrivateProfileString("Preferences", "LowMemoryMode", "1", "TPRWIN98.INI");
   TestApp app;
