@@ -4,7 +4,6 @@
 // a user would make them.
 #pragma once
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfTaxReturn.h"
+#include "tests/support/tempdir.h"
 
 namespace bench {
 
@@ -29,8 +29,6 @@ namespace bench {
 
 struct DefaultReturn {
   DefaultReturn() {
-    folder = std::filesystem::temp_directory_path() / ("calvarin-recalc-default-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
     std::filesystem::copy(DEFAULT_LIBRARY, folder, std::filesystem::copy_options::recursive);
     ztfEngineConfig config;
     config.folders = {folder.string()};
@@ -90,8 +88,6 @@ struct DefaultReturn {
   ~DefaultReturn() {
     queue.reset();
     engine.reset();
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
   }
   ztfForm* Make(const char* name, std::uint16_t copy) {
     zbsStatus status = 0;
@@ -120,7 +116,8 @@ struct DefaultReturn {
     }
   }
 
-  std::filesystem::path folder;
+  testsupport::TempDir temp;
+  std::filesystem::path folder = temp / "library";
   std::unique_ptr<ztfEngine> engine;
   std::unique_ptr<zCalcQueue> queue;
   ztfTaxReturn* ret = nullptr;

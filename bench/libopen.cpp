@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tempdir.h"
 #include "formlib/zfdFormLibrary.h"
 #include "tools/formlib/compile.h"
 
@@ -21,15 +22,9 @@ constexpr int kFormsPerFile = 25;
 // A library folder built once for the whole run.
 const std::string& LibraryFolder() {
   static std::string folder = [] {
-    std::string pattern = (fs::temp_directory_path() / "calvarin-libopen-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back(0);
-    std::string root = ::mkdtemp(buffer.data());
-    static std::string removeAtExit = root;
-    std::atexit([] {
-      std::error_code error;
-      fs::remove_all(removeAtExit, error);
-    });
+    // Removed with the static objects at exit.
+    static const testsupport::TempDir dir;
+    std::string root = dir.path();
     std::string text;
     for (int f = 0; f < kFiles; ++f) {
       text += "file \"LIB" + std::to_string(f) + ".FL1\"\n";

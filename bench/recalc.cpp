@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tempdir.h"
 #include "calc/zCalcQueue.h"
 #include "formlib/zfdValueCell.h"
 #include "returnmodel/ztfEngine.h"
@@ -50,8 +51,6 @@ long ResidentKilobytes() {
 // An open return with every form of the library created and calculated.
 struct Return {
   explicit Return(int forms) {
-    folder = fs::temp_directory_path() / ("calvarin-recalc-" + std::to_string(forms) + "-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
     fs::create_directories(folder);
     // The library is compiled in a child process, so that the compiler's
     // memory does not count as the open return's.
@@ -85,8 +84,6 @@ struct Return {
   ~Return() {
     queue.reset();
     engine.reset();
-    std::error_code error;
-    fs::remove_all(folder, error);
   }
   void Drain() {
     while (queue->CountPending(nullptr) != 0) {
@@ -100,7 +97,8 @@ struct Return {
     if (form->StoreValue(1, 0, cell, 0, nullptr, 0, 0xFFFF, 0xFF) != 0) std::abort();
   }
 
-  fs::path folder;
+  testsupport::TempDir temp;
+  fs::path folder = temp / "library";
   std::unique_ptr<ztfEngine> engine;
   std::unique_ptr<zCalcQueue> queue;
   ztfTaxReturn* ret = nullptr;

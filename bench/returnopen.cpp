@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include "tests/support/tempdir.h"
 #include "calc/zCalcFormPass.h"
 #include "calc/zCalcFormSetState.h"
 #include "calc/zCalcPersistentDependencies.h"
@@ -41,12 +42,17 @@ constexpr int kFormulas = 100;
 
 std::string FormName(int k) { return bench::ChainFormName(k); }
 
+// The run's temporary directory: the fixture below lives to the end of the
+// program, the directory goes with the static objects.
+const testsupport::TempDir& Scratch() {
+  static const testsupport::TempDir dir;
+  return dir;
+}
+
 // A library folder, an engine with a listening queue, and the bytes of a
 // saved return with every form of the library.
 struct Fixture {
   Fixture() {
-    folder = fs::temp_directory_path() / ("calvarin-returnopen-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
     fs::create_directories(folder);
     const formlibtool::BuildResult built = formlibtool::BuildLibrary({{"open", bench::ChainLibrarySource("OPEN.FL1", kForms, kFormulas)}});
     if (!built.Ok() || !formlibtool::WriteLibrary(built, folder.string()).empty()) std::abort();
@@ -71,8 +77,6 @@ struct Fixture {
   ~Fixture() {
     queue.reset();
     engine.reset();
-    std::error_code error;
-    fs::remove_all(folder, error);
   }
   void Drain() {
     while (queue->CountPending(nullptr) != 0) {
@@ -101,7 +105,7 @@ struct Fixture {
     delete ret;
   }
 
-  fs::path folder;
+  fs::path folder = fs::path(Scratch().path()) / "library";
   std::unique_ptr<ztfEngine> engine;
   std::unique_ptr<zCalcQueue> queue;
   memstream::Bytes bytes;

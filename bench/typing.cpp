@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/tempdir.h"
 #include "formlib/zfdValueCell.h"
 #include "returnmodel/ztfEngine.h"
 #include "returnmodel/ztfFieldLocator.h"
@@ -63,8 +64,6 @@ constexpr Entry kEntries[] = {
 
 struct Return {
   Return() {
-    folder = fs::temp_directory_path() / ("calvarin-typing-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
     fs::create_directories(folder);
     const formlibtool::BuildResult built = formlibtool::BuildLibrary({{"typing", kSource}});
     if (!built.Ok() || !formlibtool::WriteLibrary(built, folder.string()).empty()) std::abort();
@@ -125,7 +124,8 @@ struct Return {
     return keys;
   }
 
-  fs::path folder;
+  testsupport::TempDir temp;
+  fs::path folder = temp / "library";
   std::unique_ptr<ztfEngine> engine;
   ztfTaxReturn* ret = nullptr;
   ztfFormSet* set = nullptr;

@@ -37,17 +37,7 @@ struct Popped {
   Popped() = default;
   Popped(const Popped&) = delete;
   Popped& operator=(const Popped&) = delete;
-  ~Popped() {
-    if (cell.own == 0) return;
-    if (cell.kind <= 2) {
-      FreeValue(cell.value);
-    } else if (cell.kind == 3 && cell.list != nullptr) {
-      for (std::uint32_t i = 0; i < (cell.payload & 0xFFFF); ++i) FreeValue(cell.list[i]);
-      delete[] cell.list;
-    } else if (cell.kind == 5) {
-      delete[] cell.path;
-    }
-  }
+  ~Popped() { zCalcFormulaMachineBase::ReleaseCell(&cell); }
   const zfdValueCell* Value() const { return cell.kind == 0 || cell.kind == 2 ? cell.value : nullptr; }
   // The raw 32-bit payload of an integer or a value (0 when missing).
   std::uint32_t Raw() const {
@@ -199,7 +189,7 @@ ZBS_NODISCARD zbsStatus StoreDetailTotal(zfdValueCell* value) {
       some512 = some512 || (e & 512) != 0;
       some4 = some4 || (e & 4) != 0;
     }
-    form->Unlock();
+    (void)form->Unlock();  // giving back the lock taken above cannot fail
     flags = some32 ? 50 : (some128 ? 146 : (some512 ? 530 : 18));
     if (some4) flags |= 4;
   }
@@ -216,6 +206,10 @@ ZBS_NODISCARD zbsStatus StoreDetailTotal(zfdValueCell* value) {
       (existing == nullptr || (existing->GetFlags() & 1) == 0 || (existing->GetFlags() & 0x10) != 0)) {
     value = NewValue(&status, 0, type);
     if (status != 0) return status;
+  }
+  if (zCalcRunLostMemory()) {
+    FreeValue(value);
+    return zbs::kNoMemory;
   }
   zCalcQueue* queue = zCalcQueue::GetInstance();
   return parent->StoreValue(field, row, value, flags, queue != nullptr ? queue->GetListener() : nullptr,
@@ -352,10 +346,14 @@ zbsStatus zCalcFormulaMachine::StoreField(std::uint8_t opcode) {
       store = false;
     }
   }
-  form->Unlock();
+  (void)form->Unlock();  // giving back the lock taken above cannot fail
   if (!store) {
     FreeValue(prepared);
     return 0;
+  }
+  if (zCalcRunLostMemory()) {
+    FreeValue(prepared);
+    return zbs::kNoMemory;
   }
   std::uint16_t mode = ztfEntryFlag::kCalculated;
   if (prepared == nullptr || opcode == zfdop::kStoreCalculated) mode = 0;

@@ -71,15 +71,18 @@ std::uint16_t zCalcEvalContext::Run(zbsStatus* status, std::uint8_t* lastKind) {
   for (;;) {
     std::uint8_t kind = 3;
     if (!m_walker || !m_walker->ReadKind(&kind)) kind = 3;
+    const std::uint32_t failuresBefore = zbs::AllocationFailures();
     std::unique_ptr<zfdKindedRecord> record = CreateRecord(kind);
     if (!record) {
-      *status = zcalc::kNoTermBody;
+      // No record of that kind, or no memory for it.
+      *status = zbs::AllocationFailures() != failuresBefore ? zbs::kNoMemory : zcalc::kNoTermBody;
       m_result = zcalc::kRunError;
       break;
     }
     if (kind != 3 && !m_walker->Next(*record)) {
-      // The record does not fit its block: the compiled code is damaged.
-      *status = zbs::kCorrupt;
+      // The record does not fit its block: the compiled code is damaged,
+      // unless a term could not be made for want of memory.
+      *status = zbs::AllocationFailures() != failuresBefore ? zbs::kNoMemory : zbs::kCorrupt;
       m_result = zcalc::kRunError;
       break;
     }

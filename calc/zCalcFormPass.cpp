@@ -88,7 +88,9 @@ zCalcFormPass::zCalcFormPass(ztfFormBase* form, zCalcFormSetState* state) : m_fo
 zCalcFormPass::~zCalcFormPass() {
   zCalcQueue* queue = zCalcQueue::GetInstance();
   if (queue != nullptr && queue->GetDiagnostics() != nullptr) queue->GetDiagnostics()->DropForm(m_form);
-  const bool destroying = m_form == nullptr || Destroying(m_form) || (m_state != nullptr && m_state->IsTearingDown());
+  // A state torn down as a whole (its form set, its return or the queue
+  // goes) may outlive forms already gone: the form is not looked at then.
+  const bool destroying = m_form == nullptr || (m_state != nullptr && m_state->IsTearingDown()) || Destroying(m_form);
   if (m_state != nullptr && m_inKeyList) {
     m_state->RemoveKey(this);
     // a removed form is not worth failing the teardown; keys are rebuilt on the next take.

@@ -52,17 +52,17 @@ class zCalcFormPass : public zbsObject {
   GraphState GetGraphState() const { return m_graph; }
   void SetGraphLinked() { m_graph = kGraphLinked; }
   // The build half of Run: nodes, links, exclusions and the queueing.
-  zbsStatus BuildGraph(std::uint16_t defer, std::uint16_t build);
+  ZBS_NODISCARD zbsStatus BuildGraph(std::uint16_t defer, std::uint16_t build);
   // Makes nodes 1..count bound to the form's calculation data and takes the
   // form-number table of a saved graph; 11390 when they do not fit the data
   // (or the state already has nodes). The nodes are made in one block, with
   // their list and room for `links` node slots (GetLinks): the restored
   // dependents of every node, lent to the nodes' lists.
-  zbsStatus RestoreNodes(std::uint16_t count, std::vector<std::uint16_t> numbers, std::size_t links = 0);
+  ZBS_NODISCARD zbsStatus RestoreNodes(std::uint16_t count, std::vector<std::uint16_t> numbers, std::size_t links = 0);
   // RestoreNodes in steps: checks, takes the table and makes room, then
   // each AddRestoredNode makes the next node (all `count` of them are to
   // be made), its same-form dependents being the run given.
-  zbsStatus BeginRestore(std::uint16_t count, std::vector<std::uint16_t> numbers, std::size_t links);
+  ZBS_NODISCARD zbsStatus BeginRestore(std::uint16_t count, std::vector<std::uint16_t> numbers, std::size_t links);
   void AddRestoredNode(zCalcFormulaNode** run, std::uint16_t runLength) {
     const std::size_t i = m_nodeCount;
     if (i >= m_restoredCount) return;
@@ -82,7 +82,7 @@ class zCalcFormPass : public zbsObject {
   // Forgets nodes, links and data, so that the graph can be built again.
   void ResetGraph();
   // What building would have queued for a form calculated after loading.
-  zbsStatus FinishRestored();
+  ZBS_NODISCARD zbsStatus FinishRestored();
   const std::vector<std::uint16_t>& GetFormNumbers() const { return m_numbers; }
   const std::vector<ztfFormBase*>& GetDependedForms() const { return m_dependsOn; }
 

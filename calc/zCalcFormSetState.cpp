@@ -28,7 +28,7 @@ zCalcFormSetState::zCalcFormSetState(ztfFormSetBase* formSet) : m_formSet(formSe
 
 zCalcFormSetState::~zCalcFormSetState() {
   RemoveAll();
-  if (m_index != nullptr) m_index->Close();
+  if (m_index != nullptr) (void)m_index->Close();  // a destructor: a read-only block goes either way
 }
 
 bool zCalcFormSetState::HasIndex() {

@@ -294,7 +294,8 @@ void zCalcFormulaMachineBase::EmptyStack() {
 namespace {
 
 // A popped operand: an integer becomes an owned number; the cell releases
-// what it owns when it goes.
+// what it owns when it goes, whatever its kind (damaged code may give an
+// operation a list or a path where it wants a value).
 struct Operand {
   zCalcVMValue cell;
   bool present = false;
@@ -302,9 +303,7 @@ struct Operand {
   Operand() = default;
   Operand(const Operand&) = delete;
   Operand& operator=(const Operand&) = delete;
-  ~Operand() {
-    if (cell.own != 0 && cell.kind <= 2) FreeValue(cell.value);
-  }
+  ~Operand() { zCalcFormulaMachineBase::ReleaseCell(&cell); }
   const zfdValueCell* Value() const { return cell.kind <= 2 ? cell.value : nullptr; }
   bool Truth() const {
     if (cell.kind == 1) return cell.payload != 0;

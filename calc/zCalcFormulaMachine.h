@@ -164,11 +164,13 @@ class zCalcFormulaMachineBase {
   // Pushes a cell of the given kind and payload that owns nothing.
   ZBS_NODISCARD zbsStatus PushPlain(std::uint16_t kind, std::uint32_t payload);
   zCalcFormulaReader* GetReader() const { return m_reader; }
+  // Releases whatever a cell taken off the stack owns (a value, a list or a
+  // path) and empties it.
+  static void ReleaseCell(zCalcVMValue* cell);
 
  protected:
   // Takes the top cell out (the caller releases it); false when empty.
   bool TakeTop(zCalcVMValue* cell);
-  static void ReleaseCell(zCalcVMValue* cell);
 
   // Parameter slot of the current function block; null outside it.
   zCalcVariableSlot* ParamSlot(std::uint16_t param) const;

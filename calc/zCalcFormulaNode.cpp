@@ -47,8 +47,9 @@ zbsStatus zCalcNodeList::Append(zCalcFormulaNode* node) {
   if (m_count == 0xFFFF) return zbs::kNullItem;
   if (m_count == m_capacity || m_capacity == 0) {
     const std::uint32_t grown = std::min<std::uint32_t>(0xFFFF, std::max<std::uint32_t>(4, 2u * m_count));
-    auto* items = new (std::nothrow) zCalcFormulaNode*[grown];
-    if (items == nullptr) return zbs::kNoMemory;
+    zbsStatus st = 0;
+    zCalcFormulaNode** items = zbs::NewArray<zCalcFormulaNode*>(&st, grown).release();
+    if (items == nullptr) return st;
     if (m_count != 0) std::copy(m_items, m_items + m_count, items);
     Free();
     m_items = items;
@@ -251,7 +252,7 @@ zbsStatus zCalcFormulaNode::ClearTargets() {
       }) != zbs::kOk) {
     status = zbs::kNoMemory;
   }
-  form->Unlock();
+  (void)form->Unlock();  // giving back the lock taken above cannot fail
   zCalcQueue* queue = zCalcQueue::GetInstance();
   bool rowCleared = false;
   for (const Clearing& c : clear) {
@@ -272,6 +273,7 @@ zbsStatus zCalcFormulaNode::Run(std::uint16_t interruptible) {
   zCalcFormulaMachine* machine = zCalcFormulaMachine::Shared();
   if (machine == nullptr) return zbs::kNoMemory;
   zCalcClearReferenceCache();
+  zCalcBeginNodeRun();
   zbsStatus status = m_form->LockDefinition();
   if (status != 0) return status;
   if ((status = m_form->Lock()) != 0) {
@@ -288,8 +290,10 @@ zbsStatus zCalcFormulaNode::Run(std::uint16_t interruptible) {
     status = machine->RunFormula();
     reader.Close();
     zCalcClearReferenceCache();
+    // What the run computed without the memory it asked for is not kept.
+    if (status == 0 && zCalcRunLostMemory()) status = zbs::kNoMemory;
   }
-  m_form->Unlock();
+  (void)m_form->Unlock();  // giving back the lock taken above cannot fail
   (void)m_form->UnlockDefinition();  // the lock taken above is held, so its release succeeds
   return status;
 }

@@ -432,18 +432,21 @@ std::unique_ptr<ztfFieldReference> zCalcEntry2606::ResolveFieldReference(zbsStat
 
 void zCalcEntry2606::Describe(zbsString& text) {
   text.Empty();
-  switch (m_descriptor.kind) {
-    case 1: text.SetText(("Review #" + std::to_string(std::int64_t{m_descriptor.index} + 1)).c_str()); break;
-    case 2:
-    case 3: {
-      std::string s = m_descriptor.first.GetText() ? m_descriptor.first.GetText() : "";
-      s += ' ';
-      s += m_descriptor.second.GetText() ? m_descriptor.second.GetText() : "";
-      text.SetText(s.c_str());
-      break;
+  std::string s;
+  const zbsStatus built = zbs::Try([&] {
+    switch (m_descriptor.kind) {
+      case 1: s = "Review #" + std::to_string(std::int64_t{m_descriptor.index} + 1); break;
+      case 2:
+      case 3:
+        s = m_descriptor.first.GetText() ? m_descriptor.first.GetText() : "";
+        s += ' ';
+        s += m_descriptor.second.GetText() ? m_descriptor.second.GetText() : "";
+        break;
+      default: break;
     }
-    default: break;
-  }
+  });
+  // A description for messages: without the memory for it, it is left out.
+  if (built != 0 || text.SetText(s.c_str()) != 0) text.Empty();
 }
 
 // --- zCalcEntry2608 / zCalcEntry2607 ------------------------------------------------

@@ -77,7 +77,12 @@ zbsStatus zCalcListener::OnEvent(ztfChangeEvent* event) {
       if (state == nullptr) return 0;
       zbsStatus status = 0;
       const bool destroying = formSet->IsBeingDestroyed() != 0 || (ret != nullptr && ret->IsBeingDestroyed() != 0);
-      if (!destroying && formSet != m_bulk) status = queue->QueueFormDependents(formSet, form);
+      // A form dropped while its set loads (a record that could not be read)
+      // leaves no dependents to calculate: the set is calculated as a whole
+      // once it is read.
+      if (!destroying && formSet != m_bulk && m_loading == nullptr) {
+        status = queue->QueueFormDependents(formSet, form);
+      }
       state->RemoveFormPass(form);
       return status;
     }

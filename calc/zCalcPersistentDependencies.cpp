@@ -8,6 +8,7 @@
 #include "calc/zCalcFormSetState.h"
 #include "calc/zCalcFormulaNode.h"
 #include "calc/zCalcQueue.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsPtrArray.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
@@ -78,12 +79,9 @@ zCalcPersistentDependencies::zCalcPersistentDependencies(zbsStatus* status, ztfF
   if (zCalcFormPass* pass = PassOf(f)) m_notedNodes = pass->GetNodeCount();
   ztfFormSetBase* formSet = FormSetOf(f);
   if (formSet == nullptr || formSet->FindPersistentObject(zCalcPersisDepHelper::kClassId) != nullptr) return;
-  auto* helper = new (std::nothrow) zCalcPersisDepHelper(status, formSet);
-  if (helper == nullptr) {
-    *status = zbs::kNoMemory;
-  } else if (*status != 0) {
-    delete helper;
-  }
+  // The form set owns the helper once it is made.
+  auto helper = zbs::New<zCalcPersisDepHelper>(status, status, formSet);
+  if (helper && *status == 0) (void)helper.release();
 }
 
 ztfFormBase* zCalcPersistentDependencies::Form() const { return dynamic_cast<ztfFormBase*>(GetForm()); }
@@ -497,11 +495,7 @@ zbsStatus zCalcPersistentDependencies::ReadBinary(zbsStreamReader* reader, std::
   if ((status = reader->GetStatus()) != 0) return status;
   if (code > kSerial1) return ztf::kBadObjectTag;
 
-  try {
-    status = ReadBody(reader, version, code);
-  } catch (const std::bad_alloc&) {
-    status = zbs::kNoMemory;
-  }
+  status = zbs::TryStatus([&] { return ReadBody(reader, version, code); });
   if (status == 0) status = reader->GetStatus();
   if (status != 0) {
     FreeRead();
@@ -585,12 +579,10 @@ zbsStatus zCalcAttachDependencyRecords(ztfFormSetBase* formSet) {
     auto* form = dynamic_cast<ztfFormBase*>(member);
     if (form == nullptr || PassOf(form) == nullptr || RecordOf(form) != nullptr) continue;
     zbsStatus status = 0;
-    auto* record = new (std::nothrow) zCalcPersistentDependencies(&status, form);
-    if (record == nullptr) return zbs::kNoMemory;
-    if (status != 0) {
-      delete record;
-      return status;
-    }
+    // The form owns the record once it is made.
+    auto record = zbs::New<zCalcPersistentDependencies>(&status, &status, form);
+    if (status != 0) return status;
+    (void)record.release();
   }
   return 0;
 }

@@ -53,11 +53,11 @@ class zCalcPersistentDependencies : public zccPersistentBase {
   std::uint16_t GetTypeId() const override { return kClassId; }
   const zccClassRecord* GetClassRecord() const override { return &s_classRecord; }
 
-  zbsStatus WriteBinary(zbsStream* stream) override;
-  zbsStatus ReadBinary(zbsStreamReader* reader, std::uint16_t* keep) override;
+  ZBS_NODISCARD zbsStatus WriteBinary(zbsStream* stream) override;
+  ZBS_NODISCARD zbsStatus ReadBinary(zbsStreamReader* reader, std::uint16_t* keep) override;
   // Links the restored nodes of the form to the nodes the record names and
   // frees what was read. Entries whose form or node is gone are skipped.
-  zbsStatus Resolve();
+  ZBS_NODISCARD zbsStatus Resolve();
 
   // The width code for the highest serial a record stores.
   static std::uint8_t WidthCode(std::uint32_t highestSerial);
@@ -108,13 +108,13 @@ class zCalcPersisDepHelper : public zccPersistentBase {
   const zccClassRecord* GetClassRecord() const override { return &s_classRecord; }
   // Reads nothing of its own; asks the record of every form of the form set,
   // in list order, to resolve. A second helper of one form set is dropped.
-  zbsStatus ReadBinary(zbsStreamReader* reader, std::uint16_t* keep) override;
+  ZBS_NODISCARD zbsStatus ReadBinary(zbsStreamReader* reader, std::uint16_t* keep) override;
 };
 
 // Gives every form of the form set that has a per-form state its record (and
 // the form set its helper), so that saving the return saves the graph.
-zbsStatus zCalcAttachDependencyRecords(ztfFormSetBase* formSet);
+ZBS_NODISCARD zbsStatus zCalcAttachDependencyRecords(ztfFormSetBase* formSet);
 
 // After a form set was read: when every form's graph was restored and
 // linked, finishes them; otherwise builds the graph of every form again.
-zbsStatus zCalcCompleteLoadedGraph(zCalcFormSetState* state);
+ZBS_NODISCARD zbsStatus zCalcCompleteLoadedGraph(zCalcFormSetState* state);

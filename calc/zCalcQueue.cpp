@@ -53,7 +53,15 @@ zCalcQueue::~zCalcQueue() {
   m_listener.reset();
   s_pending.clear();
   s_resumeForm = s_resumeItem = 0;
+  // The states leave the list before they go, so that their forms' teardown
+  // finds a queue that no longer knows them.
+  std::vector<std::unique_ptr<zCalcFormSetState>> states = std::move(m_states);
   m_states.clear();
+  m_currentState = nullptr;
+  for (auto& state : states) state->RemoveAll();
+  states.clear();
+  m_active->Clear();
+  m_spare->Clear();
   if (s_instance == this) s_instance = nullptr;
 }
 
@@ -503,6 +511,10 @@ zbsStatus zCalcQueue::Calculate(ztfFormBase** doneForm, std::uint16_t runAll, st
     status = node->Run(m_noInterrupt == 0 ? 1 : 0);
     if (status == zcalc::kStopped) {
       status = QueueNode(node, 0);
+    } else if (status == zbs::kNoMemory) {
+      // The node stored nothing: it stays queued for a later step, and the
+      // run ends with the failure.
+      (void)QueueNode(node, 0);  // the first failure is the answer
     } else if (status == 0 && lastOfForm != 0) {
       *doneForm = m_currentForm;
       if (m_currentPass != nullptr) m_currentPass->SetLastNode(nullptr);
@@ -574,7 +586,8 @@ void zCalcQueue::RemoveFormWork(zCalcFormPass* pass) {
     m_currentPass = nullptr;
     m_currentForm = nullptr;
   }
-  ztfFormSetBase* formSet = form != nullptr ? form->GetFormSet() : nullptr;
+  // The form set is the state's: the form itself may be going already.
+  ztfFormSetBase* formSet = pass->GetState() != nullptr ? pass->GetState()->GetFormSet() : nullptr;
   if (formSet != nullptr && (formSet->GetKindFlags() & zcalc::kCalcPendingFlag) != 0 &&
       !IsFormSetPending(formSet)) {
     formSet->ClearKindFlag(zcalc::kCalcPendingFlag);

@@ -61,6 +61,14 @@ void Evict(CachedReference& entry) {
 
 }  // namespace
 
+namespace {
+std::uint32_t s_failuresAtRunStart = 0;
+}  // namespace
+
+void zCalcBeginNodeRun() { s_failuresAtRunStart = zbs::AllocationFailures(); }
+
+bool zCalcRunLostMemory() { return zbs::AllocationFailures() != s_failuresAtRunStart; }
+
 void zCalcClearReferenceCache() {
   if (!s_cacheUsed) return;
   for (CachedReference& entry : s_cache) Evict(entry);
@@ -475,7 +483,7 @@ ZBS_NODISCARD zbsStatus zCalcSumFieldRows(ztfFormBase* form, std::uint16_t field
     if (status == 0 && sum == nullptr) status = zbs::kNoMemory;
     if (status != 0) break;
   }
-  form->Unlock();
+  (void)form->Unlock();  // giving back the lock taken above cannot fail
   if (status != 0) {
     FreeValue(sum);
     return status;

@@ -25,6 +25,13 @@ inline constexpr std::size_t kCachedReferences = 3;
 inline constexpr std::uint16_t kCachedPathLevels = 10;
 }  // namespace zcalc
 
+// A node's run stores nothing once memory ran out in it: a built-in that
+// took "no memory" for "no value" would otherwise store a wrong figure.
+// BeginNodeRun marks the start of a run; RunLostMemory tells whether an
+// allocation has failed since.
+void zCalcBeginNodeRun();
+bool zCalcRunLostMemory();
+
 // Forgets the resolved paths kept for the current node (unlocking their
 // forms' definitions).
 void zCalcClearReferenceCache();

@@ -26,7 +26,7 @@ class zflPrintTarget;
 struct zflPrintResult {
   std::uint16_t done = 0;
   std::uint16_t status = zcalc::kNotPrinted;
-  zbsStatus GetStatus() const { return status; }
+  ZBS_NODISCARD zbsStatus GetStatus() const { return status; }
 };
 
 // The settings of table continuation statements (type 2016): nine 16-bit

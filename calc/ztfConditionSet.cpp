@@ -8,7 +8,7 @@
 
 ztfConditionSet::ztfConditionSet(zbsStatus* status, ztfFormSetBase* formSet, zfdFormDefBase* definition,
                                  zbsObject* firstContext, zbsObject* secondContext)
-    : m_formSet(formSet), m_first(firstContext), m_second(secondContext) {
+    : m_first(firstContext), m_second(secondContext) {
   m_blocks.Open(status, formSet, definition);
   const std::uint16_t count = m_blocks.GetBlockCount(status);
   for (std::uint16_t i = 0; i < count && *status == 0; ++i) {

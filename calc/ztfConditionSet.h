@@ -40,7 +40,6 @@ class ztfConditionSet : public zbsObject {
   std::unique_ptr<ztfConditionNode> CreateNode(zbsStatus* status, std::uint16_t i);
 
  private:
-  ztfFormSetBase* m_formSet;
   zbsObject* m_first;
   zbsObject* m_second;
   std::vector<zbsString> m_names;

@@ -2,6 +2,11 @@
 
 add_library(calvarin_options INTERFACE)
 target_compile_options(calvarin_options INTERFACE -Wall -Wextra -Wpedantic)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # The framework's window classes give Create the parameters of their kind
+  # and hide the base's on purpose, as the framework they follow does.
+  target_compile_options(calvarin_options INTERFACE -Wno-overloaded-virtual)
+endif()
 if(CALVARIN_WERROR)
   target_compile_options(calvarin_options INTERFACE -Werror)
 endif()
@@ -53,7 +58,11 @@ function(calvarin_test folder)
   # which is far cheaper under the sanitizers than a process per test.
   # Failing tests are named in the program's output (--output-on-failure).
   add_test(NAME ${folder} COMMAND ${exe} --gtest_brief=1)
-  set_tests_properties(${folder} PROPERTIES TIMEOUT 600)
+  # Files go to the run's own temporary directory, which the test
+  # TemporaryFilesRemoved checks after every program has run.
+  set_tests_properties(${folder} PROPERTIES TIMEOUT 600
+    ENVIRONMENT "TMPDIR=${CALVARIN_TEST_TMPDIR};XDG_RUNTIME_DIR=${CALVARIN_TEST_RUNTIME}"
+    FIXTURES_REQUIRED calvarin_tmpdir)
 endfunction()
 
 if(CALVARIN_FUZZ)

@@ -115,12 +115,12 @@ zbsStatus zfdCalcNamedBlock::Open() {
   const std::uint16_t length = c.Word();
   const std::uint8_t* name = c.Take(length);
   if (!c.Ok()) {
-    Close();
+    (void)Close();  // the corrupt record is what is reported
     return zbs::kCorrupt;
   }
   status = m_name.SetText(reinterpret_cast<const char*>(name), length);
   if (status != zbs::kOk) {
-    Close();
+    (void)Close();  // the failure above is what is reported
     return status;
   }
   m_payload = c.At();
@@ -144,7 +144,7 @@ zbsStatus zfdKeyedTextIndexBlock::Open() {
     c.Take(10 * std::uint64_t{c.Word()});
   }
   if (!c.Ok()) {
-    Close();
+    (void)Close();  // the corrupt record is what is reported
     return zbs::kCorrupt;
   }
   return zbs::kOk;
@@ -220,7 +220,7 @@ zbsStatus zfdGroupedTextIndexBlock::Open() {
   std::uint16_t n = 0;
   for (std::uint16_t g = c.Word(); g > 0 && c.Ok(); --g) SkipGroup(c, &n);
   if (!c.Ok()) {
-    Close();
+    (void)Close();  // the failure above is what is reported
     return zbs::kCorrupt;
   }
   return zbs::kOk;
@@ -277,7 +277,7 @@ zbsStatus zfdCalcEntryListBlock::Open() {
   const std::uint16_t count = c.Word();
   c.Take(8 * std::uint64_t{count});
   if (!c.Ok()) {
-    Close();
+    (void)Close();  // the failure above is what is reported
     return zbs::kCorrupt;
   }
   m_count = count;
@@ -318,7 +318,7 @@ zbsStatus zfdKeyedTextSetBlock::Open() {
     c.Item(set);
   }
   if (!c.Ok()) {
-    Close();
+    (void)Close();  // the failure above is what is reported
     return zbs::kCorrupt;
   }
   return zbs::kOk;
@@ -446,7 +446,7 @@ zbsStatus zfdNamedTextSetBlock::Open() {
   for (std::uint16_t i = 0; i < n && c.Ok(); ++i) c.Item(set);
   if (status == zbs::kOk && !c.Ok()) status = zbs::kCorrupt;
   if (status != zbs::kOk) {
-    Close();
+    (void)Close();  // the failure above is what is reported
     return status;
   }
   std::stable_sort(m_names.begin(), m_names.end(),

@@ -1,7 +1,7 @@
 #include "formlib/zfdDiagBlock.h"
 
 void zfdDiagBlock::Retarget(zfdFormDefBase* form, std::uint16_t n) {
-  if (IsOpen()) Close();
+  if (IsOpen()) (void)Close();  // the block is retargeted whatever its release answers
   SetPrimaryOwner(form);
   SetSubId(n);
 }

@@ -21,7 +21,8 @@ zbsStatus zfdFieldRefBlock::Load() {
       status = text.AssignTo(m_text);
     }
   }
-  Close();
+  const zbsStatus closed = Close();
+  if (status == zbs::kOk) status = closed;
   m_loadStatus = status;
   return status;
 }

@@ -1,16 +1,20 @@
 // Loading a library folder through its definition cache, and building the
 // cache from the library's state.
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <strings.h>
 #include <system_error>
 
+#include "formlib/folderwalk.h"
 #include "formlib/status.h"
 #include "formlib/zfdDefinitionCache.h"
 #include "formlib/zfdFormLibrary.h"
 #include "foundation/alloc.h"
+#include "foundation/doserror.h"
 #include "foundation/userdirs.h"
 #include "foundation/zbsFile.h"
 
@@ -30,15 +34,6 @@ std::string NameOf(const std::string& path) { return fs::path(path).filename().s
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
   return (fs::path(folder) / name).string();
-}
-
-std::time_t WriteTime(const fs::directory_entry& entry) {
-  std::error_code error;
-  auto written = entry.last_write_time(error);
-  if (error) return 0;
-  return static_cast<std::time_t>(
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(written).time_since_epoch())
-          .count());
 }
 
 struct CaseLess {
@@ -204,14 +199,12 @@ zbsStatus zfdFormLibrary::LoadFolder(const std::string& folder) {
   std::map<std::string, std::time_t, CaseLess> listed;  // name -> time
   if (check) {
     std::vector<std::string> names;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-      std::error_code typeError;
-      if (!it->is_regular_file(typeError)) continue;
-      const std::string name = it->path().filename().string();
-      listed.emplace(name, WriteTime(*it));
-      names.push_back(name);
-    }
-    if (error) return zbs::kFileNotFound;
+    status = zfd::WalkFolder(folder, zbs::kFileNotFound, [&](const zfd::FolderEntry& entry) {
+      if (!entry.file) return;
+      listed.emplace(entry.name, entry.modified);
+      names.emplace_back(entry.name);
+    });
+    if (status != zbs::kOk) return status;
     std::sort(names.begin(), names.end(), ListingBefore);
     auto matches = [this](const std::string& name) {
       const std::string extension = fs::path(name).extension().string();
@@ -247,6 +240,10 @@ zbsStatus zfdFormLibrary::LoadFolder(const std::string& folder) {
     auto found = listed.find(entry->GetName());
     const std::time_t modified = found != listed.end() ? found->second : zfdUnpackFileTime(entry->GetPackedTime());
     const std::string name = found != listed.end() ? found->first : entry->GetName();
+    // Its definitions are read only when a form needs them: a file that is
+    // there but cannot be read is reported now, by name, rather than as a
+    // damaged return later.
+    if ((status = CheckReadable(JoinPath(folder, name))) != zbs::kOk) return status;
     auto file = zbs::New<zfdLibraryFile>(&status, JoinPath(folder, name), modified);
     if (!file) return status;
     status = m_files.InsertSorted(file.get());
@@ -264,7 +261,10 @@ zbsStatus zfdFormLibrary::LoadFolder(const std::string& folder) {
     status = LoadLibraryFile(JoinPath(folder, name), modified);
     if (status == zbs::kFileNotFound) continue;
     if (status != zbs::kOk) {
-      if (fileFailure == zbs::kOk) fileFailure = status;
+      if (fileFailure == zbs::kOk) {
+        fileFailure = status;
+        m_failedFile = JoinPath(folder, name);
+      }
       continue;
     }
     // A name too long for a cache entry is read at every start; it alone
@@ -292,6 +292,21 @@ zbsStatus zfdFormLibrary::LoadFolder(const std::string& folder) {
   }
   AddToFormFileSum(cache->GetStamp());
   return zbs::kOk;
+}
+
+zbsStatus zfdFormLibrary::CheckReadable(const std::string& path) {
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file != nullptr) {
+    std::fclose(file);
+    return zbs::kOk;
+  }
+  // A file gone since the cache was made is found missing when it is
+  // wanted, as before; one that is there but refused is reported as the
+  // library's reader would report it.
+  if (errno == ENOENT) return zbs::kOk;
+  m_failedFile = path;
+  return MapLastDosError(zbs::kOpenRefused);
 }
 
 zbsStatus zfdFormLibrary::LoadCachedDefinitions(zfdDefinitionCache& cache) {

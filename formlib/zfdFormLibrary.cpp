@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <system_error>
 
+#include "formlib/folderwalk.h"
 #include "formlib/status.h"
 #include "foundation/alloc.h"
 
@@ -103,6 +104,7 @@ bool zfdFormLibrary::MatchesPattern(const char* pattern, const char* extension) 
 
 zbsStatus zfdFormLibrary::Load() {
   m_formFileSum = 0;
+  m_failedFile.clear();
   if (m_folders.empty()) return zfd::kNoFolders;
   zbsStatus status = zbs::kOk;
   for (const std::string& folder : m_folders) {
@@ -125,12 +127,10 @@ zbsStatus zfdFormLibrary::ScanFolder(const std::string& folder) {
   if (status == zbs::kFileNotFound) return zbs::kOk;
   if (status != zbs::kOk) return status;
   std::vector<fs::path> subfolders;
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    std::error_code typeError;
-    if (it->is_directory(typeError)) subfolders.push_back(it->path());
-  }
-  if (error) return 122;
+  status = zfd::WalkFolder(folder, 122, [&](const zfd::FolderEntry& entry) {
+    if (entry.folder) subfolders.push_back(fs::path(folder) / entry.name);
+  });
+  if (status != zbs::kOk) return status;
   std::sort(subfolders.begin(), subfolders.end(), EntryBefore);
   for (const fs::path& sub : subfolders) {
     status = ScanFolder(sub.string());

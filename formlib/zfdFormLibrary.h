@@ -95,6 +95,10 @@ class zfdFormLibrary : public zbsObject {
   // Reads one library file: its groups become definitions.
   ZBS_NODISCARD zbsStatus LoadLibraryFile(const std::string& path, std::time_t modified);
 
+  // The library file whose failure ended the last Load (one that could not
+  // be opened or read); empty when none did.
+  const std::string& GetFailedFile() const { return m_failedFile; }
+
  private:
   ZBS_NODISCARD zbsStatus ScanFolder(const std::string& folder);
   // Loads the folder's definitions from its cache "ctfcache" and, with the
@@ -103,6 +107,9 @@ class zfdFormLibrary : public zbsObject {
   ZBS_NODISCARD zbsStatus LoadFolder(const std::string& folder);
   // Makes the definitions of the cache whose sources lie in unchanged files.
   ZBS_NODISCARD zbsStatus LoadCachedDefinitions(zfdDefinitionCache& cache);
+  // kOk when the file opens for reading (or is gone); else the file layer's
+  // status, the path kept as the failed file.
+  ZBS_NODISCARD zbsStatus CheckReadable(const std::string& path);
   ZBS_NODISCARD zbsStatus CreateSetDef(const std::vector<zbsString>& texts, std::uint16_t id, zfdLibraryFile* file,
                          std::uint16_t group, zfdFormDefSet** set);
   ZBS_NODISCARD zbsStatus LoadFormDefRecord(zfdFormDefSet* set, const std::vector<zbsString>& texts, std::uint16_t id,
@@ -118,6 +125,7 @@ class zfdFormLibrary : public zbsObject {
   zbsObArray m_files;
   std::string m_programPath;
   zfdFormDefSet* m_allSet = nullptr;
+  std::string m_failedFile;
   std::uint32_t m_filesRead = 0;
   std::string m_userCacheDirectory;
 };

@@ -23,7 +23,7 @@ zbsStatus zfdFormulaBlock::Open() {
   if (status != zbs::kOk) return status;
   const std::uint8_t* data = GetData() ? LocateData(GetData()) : nullptr;
   if (data == nullptr) {
-    Close();
+    (void)Close();  // the failure above is what is reported
     return zfd::kNoData;
   }
   // Header and token stream must lie within the block's data.
@@ -31,14 +31,14 @@ zbsStatus zfdFormulaBlock::Open() {
   const std::uint64_t size = data <= dataEnd ? static_cast<std::uint64_t>(dataEnd - data) : 0;
   m_data = data;
   if (size < kHeaderSize) {
-    Close();
+    (void)Close();  // the failure above is what is reported
     return zbs::kCorrupt;
   }
   const std::uint64_t header =
       kHeaderSize + std::uint64_t{Word(4)} + 4 * std::uint64_t{Word(6)} + std::uint64_t{Word(9)};
   const std::uint64_t end = header + Word(2);
   if (end > size || end > 0xFFFF) {
-    Close();
+    (void)Close();  // the failure above is what is reported
     return zbs::kCorrupt;
   }
   m_end = static_cast<std::uint16_t>(end);
@@ -189,7 +189,7 @@ zbsStatus zfdFormFormulaBlock::SetSource(std::uint16_t n, zfdFormDefBase* owner,
 }
 
 void zfdFormFormulaBlock::ReleaseSource() {
-  if (m_source != nullptr && m_openedSource) m_source->Close();
+  if (m_source != nullptr && m_openedSource) (void)m_source->Close();  // a release; nothing is left to report it to
   m_source = nullptr;
   m_openedSource = false;
   m_numbers = nullptr;

@@ -532,7 +532,7 @@ zbsStatus zfdInterviewItemSetBlock::OpenEntryTable() {
   if (!m_entries) return zfd::kNoBlock;
   if (m_entries->IsOpen()) return zbs::kOk;
   const zbsStatus status = m_entries->Open();
-  if (status != zbs::kOk && m_entries->IsOpen()) m_entries->Close();
+  if (status != zbs::kOk && m_entries->IsOpen()) (void)m_entries->Close();  // the open's failure is reported
   return status;
 }
 

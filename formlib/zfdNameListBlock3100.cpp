@@ -113,16 +113,16 @@ zbsStatus zfdNameIndexBlock3110::Open() {
   const std::uint8_t* data = GetData();
   if (data == nullptr) return zfd::kNoData;
   if (GetDataSize() < 2) {
-    Close();
+    (void)Close();  // the failure above is what is reported
     return zbs::kCorrupt;
   }
   if (zfdReadWord(data) != kVersion) {
-    Close();
+    (void)Close();  // the failure above is what is reported
     return zfd::kBadVersion;
   }
   m_tables.Bind(data + 2, GetDataEnd());
   if (!m_tables.IsBound()) {
-    Close();
+    (void)Close();  // the failure above is what is reported
     return zbs::kCorrupt;
   }
   return zbs::kOk;

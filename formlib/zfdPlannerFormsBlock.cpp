@@ -130,6 +130,6 @@ zbsStatus zfdTableBlock::CollectEntries(zbsList& list) {
       if (status == zbs::kOk) entry.release();  // the list owns it now
     }
   }
-  Close();
-  return status;
+  const zbsStatus closed = Close();
+  return status != zbs::kOk ? status : closed;
 }

@@ -23,18 +23,18 @@ zbsStatus zfdSearchEntryBlock::Load(std::uint16_t n) {
   if (data == nullptr) return zfd::kNoData;
   const std::uint8_t* end = GetDataEnd();
   if (GetDataSize() < 3) {
-    Close();
+    (void)Close();  // the failure above is what is reported
     return GetDataSize() >= 2 && zfdReadWord(data) != kVersion ? zfd::kBadVersion : zbs::kCorrupt;
   }
   if (zfdReadWord(data) != kVersion) {
-    Close();
+    (void)Close();  // the failure above is what is reported
     return zfd::kBadVersion;
   }
   m_first.Bind(data + 3, end);
   if (m_first.IsBound()) m_second.Bind(data + 3 + m_first.GetSize(), end);
   const std::uint8_t* numbers = m_second.IsBound() ? m_second.GetAddress() + m_second.GetSize() : nullptr;
   if (numbers == nullptr || end - numbers < 2) {
-    Close();
+    (void)Close();  // the failure above is what is reported
     return zbs::kCorrupt;
   }
   m_kind = data[2];

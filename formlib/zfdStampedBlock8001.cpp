@@ -14,13 +14,13 @@ zbsStatus zfdStampedBlock8001::Open() {
   const std::uint8_t* data = GetData();
   if (data == nullptr) return zfd::kNoData;
   if (GetDataSize() < 6) {
-    Close();
+    (void)Close();  // the corrupt record is what is reported
     return zbs::kCorrupt;
   }
   m_version = zfdReadWord(data);
   m_stamp = zfdReadLong(data + 2);
   status = CheckExactVersion(kVersion, m_version);
-  if (status != zbs::kOk) Close();
+  if (status != zbs::kOk) (void)Close();  // the version's failure is reported
   return status;
 }
 
@@ -36,7 +36,7 @@ zbsStatus zfdTripleOffsetBlock::Open() {
   if (data == nullptr) return zfd::kNoData;
   const std::uint32_t size = GetDataSize();
   if (size < 2 || 2 + 6 * std::uint32_t{zfdReadWord(data)} > size) {
-    Close();
+    (void)Close();  // the corrupt record is what is reported
     return zbs::kCorrupt;
   }
   m_count = zfdReadWord(data);

@@ -355,7 +355,7 @@ zfdHelpTopics::~zfdHelpTopics() { CloseGroup(); }
 
 void zfdHelpTopics::CloseGroup() {
   if (m_block) {
-    m_block->Close();
+    (void)m_block->Close();  // a release; the group goes either way
     m_block.reset();
   }
 }
@@ -383,7 +383,7 @@ zbsStatus zfdHelpTopics::FindGroup() {
       m_found = true;
       return zbs::kOk;
     }
-    block->Close();
+    (void)block->Close();  // a group that is not the one looked for; its open's status decides
     if (status == zfd::kNoBlock) status = zbs::kOk;
     if (status != zbs::kOk) return status;
   }

@@ -65,7 +65,7 @@ zfdTermKind9Body* zfdPairText::Resolve(zbsStatus* status, zfdTextUnpacker* decod
     if (*status != zbs::kOk) return nullptr;
     block->BindRecord(m_recordIndex, *body);
     if (!body->IsBound()) {
-      block->Close();
+      (void)block->Close();  // the corrupt record is what is reported
       *status = zbs::kCorrupt;
       return nullptr;
     }

@@ -10,7 +10,7 @@ std::uint32_t zfdULongBlock::GetValue(zbsStatus* status) {
   if (*status != zbs::kOk) return 0;
   const std::uint8_t* data = GetData();
   if (data == nullptr || GetDataSize() < 4) {
-    Close();
+    (void)Close();  // the failure above is what is reported
     *status = zfd::kNoData;
     return 0;
   }

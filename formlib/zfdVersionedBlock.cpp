@@ -10,7 +10,7 @@ zbsStatus zfdPairHeaderBlock::Open() {
   const std::uint8_t* data = GetData();
   if (data == nullptr) return zfd::kNoData;
   if (GetDataSize() < zfdVersion::kPairHeaderSize) {
-    Close();
+    (void)Close();  // the failure above is what is reported
     return zbs::kCorrupt;
   }
   m_blockVersion = zfdReadLong(data, true);
@@ -20,7 +20,7 @@ zbsStatus zfdPairHeaderBlock::Open() {
     m_payload = data + zfdVersion::kPairHeaderSize;
     status = BindPayload(m_payload, GetDataEnd());
   }
-  if (status != zbs::kOk) Close();
+  if (status != zbs::kOk) (void)Close();  // the version's failure is reported
   return status;
 }
 
@@ -37,7 +37,7 @@ zbsStatus zfdItemSetHeaderBlock::Open() {
   if (data == nullptr) return zfd::kNoData;
   status = GetDataSize() < 4 ? zbs::kCorrupt : CheckExactVersion(zfdVersion::kItemSet, zfdReadLong(data));
   if (status != zbs::kOk) {
-    Close();
+    (void)Close();  // the failure above is what is reported
     return status;
   }
   m_payload = data + 4;
@@ -57,7 +57,7 @@ zbsStatus zfdVersionWordHeaderBlock::Open() {
   if (data == nullptr) return zfd::kNoData;
   status = GetDataSize() < 2 ? zbs::kCorrupt : CheckExactVersion(m_version, zfdReadWord(data));
   if (status != zbs::kOk) {
-    Close();
+    (void)Close();  // the failure above is what is reported
     return status;
   }
   m_payload = data + 2;

@@ -1,4 +1,5 @@
 #include "foundation/zbsFile.h"
+#include "foundation/alloc.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -59,9 +60,10 @@ int zbsFile::Compare(const zbsObject* other) const {
 }
 
 zbsStatus zbsFile::SetPath(const zbsPath& path) {
-  m_directory = std::string(path.GetDrive()) + path.GetDirectory();
-  m_fileName = std::string(path.GetName()) + path.GetExtension();
-  return 0;
+  return zbs::Try([&] {
+    m_directory = std::string(path.GetDrive()) + path.GetDirectory();
+    m_fileName = std::string(path.GetName()) + path.GetExtension();
+  });
 }
 
 std::string zbsFile::GetFullPathText() const {
@@ -75,59 +77,63 @@ zbsStatus zbsFile::GetFullPath(zbsString& out) const { return out.SetText(GetFul
 int zbsFile::Exists() const { return IsFile(ResolvePathCase(GetFullPathText())) ? 1 : 0; }
 
 zbsStatus zbsFile::Open(std::uint16_t code, bool binary) {
-  if (m_file != nullptr) return zbs::kAlreadyOpen;
-  std::string path = ResolvePathCase(GetFullPathText());
-  if ((code == kRead || code == kUpdate || code == kAppend) && !IsFile(path)) return zbs::kFileNotFound;
-  std::string mode;
-  switch (code) {
-    case kUpdateCreate: mode = "w+"; break;
-    case kUpdate: mode = "r+"; break;
-    case kCreate: mode = "w"; break;
-    case kAppend: mode = "a+"; break;
-    default: mode = "r"; break;
-  }
-  if (binary) mode += 'b';
-  mode += 'e';  // not inherited by child processes
-  std::FILE* f = std::fopen(path.c_str(), mode.c_str());
-  if (f == nullptr) return zbs::kOpenRefused;
-  struct stat info;
-  if (fstat(fileno(f), &info) != 0 || S_ISDIR(info.st_mode)) {
-    std::fclose(f);
-    return zbs::kOpenRefused;
-  }
-  m_file = f;
-  m_lastOp = LastOp::kNone;
-  m_openCode = code;
-  m_binary = binary;
-  return 0;
+  return zbs::TryStatus([&]() -> zbsStatus {
+    if (m_file != nullptr) return zbs::kAlreadyOpen;
+    std::string path = ResolvePathCase(GetFullPathText());
+    if ((code == kRead || code == kUpdate || code == kAppend) && !IsFile(path)) return zbs::kFileNotFound;
+    std::string mode;
+    switch (code) {
+      case kUpdateCreate: mode = "w+"; break;
+      case kUpdate: mode = "r+"; break;
+      case kCreate: mode = "w"; break;
+      case kAppend: mode = "a+"; break;
+      default: mode = "r"; break;
+    }
+    if (binary) mode += 'b';
+    mode += 'e';  // not inherited by child processes
+    std::FILE* f = std::fopen(path.c_str(), mode.c_str());
+    if (f == nullptr) return zbs::kOpenRefused;
+    struct stat info;
+    if (fstat(fileno(f), &info) != 0 || S_ISDIR(info.st_mode)) {
+      std::fclose(f);
+      return zbs::kOpenRefused;
+    }
+    m_file = f;
+    m_lastOp = LastOp::kNone;
+    m_openCode = code;
+    m_binary = binary;
+    return 0;
+  });
 }
 
 zbsStatus zbsFile::CreateUnique(const char* directory, const char* prefix, const char* suffix) {
-  if (m_file != nullptr) return zbs::kAlreadyOpen;
-  std::string dir = directory != nullptr ? directory : "";
-  std::string tail = suffix != nullptr ? suffix : "";
-  std::string name = std::string(prefix != nullptr ? prefix : "") + "XXXXXX" + tail;
-  if (name.find('/') != std::string::npos) return zbs::kBadArgument;
-  if (!dir.empty()) dir = ResolvePathCase(dir);
-  std::string path = dir.empty() ? name : dir.back() == '/' ? dir + name : dir + "/" + name;
-  errno = 0;
-  int fd = mkostemps(path.data(), static_cast<int>(tail.size()), O_CLOEXEC);
-  if (fd < 0) return MapLastDosError(zbs::kOpenRefused);
-  std::FILE* f = fdopen(fd, "w+b");
-  if (f == nullptr) {
-    zbsStatus st = MapLastDosError(zbs::kOpenRefused);
-    close(fd);
-    unlink(path.c_str());
-    return st;
-  }
-  m_file = f;
-  std::size_t slash = path.rfind('/');
-  m_directory = slash == std::string::npos ? "" : slash == 0 ? "/" : path.substr(0, slash);
-  m_fileName = slash == std::string::npos ? path : path.substr(slash + 1);
-  m_lastOp = LastOp::kNone;
-  m_openCode = kUpdateCreate;
-  m_binary = true;
-  return 0;
+  return zbs::TryStatus([&]() -> zbsStatus {
+    if (m_file != nullptr) return zbs::kAlreadyOpen;
+    std::string dir = directory != nullptr ? directory : "";
+    std::string tail = suffix != nullptr ? suffix : "";
+    std::string name = std::string(prefix != nullptr ? prefix : "") + "XXXXXX" + tail;
+    if (name.find('/') != std::string::npos) return zbs::kBadArgument;
+    if (!dir.empty()) dir = ResolvePathCase(dir);
+    std::string path = dir.empty() ? name : dir.back() == '/' ? dir + name : dir + "/" + name;
+    errno = 0;
+    int fd = mkostemps(path.data(), static_cast<int>(tail.size()), O_CLOEXEC);
+    if (fd < 0) return MapLastDosError(zbs::kOpenRefused);
+    std::FILE* f = fdopen(fd, "w+b");
+    if (f == nullptr) {
+      zbsStatus st = MapLastDosError(zbs::kOpenRefused);
+      close(fd);
+      unlink(path.c_str());
+      return st;
+    }
+    m_file = f;
+    std::size_t slash = path.rfind('/');
+    m_directory = slash == std::string::npos ? "" : slash == 0 ? "/" : path.substr(0, slash);
+    m_fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    m_lastOp = LastOp::kNone;
+    m_openCode = kUpdateCreate;
+    m_binary = true;
+    return 0;
+  });
 }
 
 int zbsFile::GetHandle() const { return m_file != nullptr ? fileno(m_file) : -1; }
@@ -268,17 +274,21 @@ zbsStatus zbsFile::GetEntry(zbsDirEntry& entry) const {
 zbsStatus RenameFile(const char* oldPath, const char* newPath) {
   if (oldPath == nullptr || newPath == nullptr) return zbs::kRenameFailed;
   errno = 0;
-  std::string from = ResolvePathCase(oldPath);
-  std::string to = ResolvePathCase(newPath);
-  if (std::rename(from.c_str(), to.c_str()) != 0) return MapLastDosError(zbs::kRenameFailed);
-  return 0;
+  return zbs::TryStatus([&]() -> zbsStatus {
+    std::string from = ResolvePathCase(oldPath);
+    std::string to = ResolvePathCase(newPath);
+    if (std::rename(from.c_str(), to.c_str()) != 0) return MapLastDosError(zbs::kRenameFailed);
+    return 0;
+  });
 }
 
 zbsStatus RemoveFile(const char* path) {
   if (path == nullptr) return zbs::kRemoveFailed;
   errno = 0;
-  if (unlink(ResolvePathCase(path).c_str()) != 0) return MapLastDosError(zbs::kRemoveFailed);
-  return 0;
+  return zbs::TryStatus([&]() -> zbsStatus {
+    if (unlink(ResolvePathCase(path).c_str()) != 0) return MapLastDosError(zbs::kRemoveFailed);
+    return 0;
+  });
 }
 
 zbsStatus CreateDirectoryPath(const char* path, unsigned mode) {
@@ -374,13 +384,17 @@ zbsStatus zbsReplaceFile(const char* path, const void* data, std::size_t size) {
   std::string directory;
   std::string name;
   SplitPath(full, &directory, &name);
-  if (name.empty()) return zbs::kBadArgument;
+  struct stat info;
+  // A path that ends in a separator names a folder, not a file.
+  if (name.empty()) return stat(full.c_str(), &info) == 0 ? zbs::kAccessDenied : zbs::kPathNotFound;
 
-  // An existing file keeps its permissions; one that may not be written is
+  // An existing file keeps its permissions, and its owner and group where
+  // the system lets the saver give them; one that may not be written is
   // refused rather than replaced.
   mode_t mode = S_IRUSR | S_IWUSR;
-  struct stat info;
+  bool existing = false;
   if (stat(full.c_str(), &info) == 0) {
+    existing = true;
     if (S_ISDIR(info.st_mode)) return zbs::kAccessDenied;
     // A file without write permission is read-only for its owner's saves
     // too, even where the system would let the superuser write it.
@@ -397,6 +411,16 @@ zbsStatus zbsReplaceFile(const char* path, const void* data, std::size_t size) {
   const std::string temporary = file.GetFullPathText();
   const int fd = file.GetHandle();
   if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || fchmod(fd, mode) != 0) status = MapLastDosError(zbs::kOpenRefused);
+  if (status == zbs::kOk && existing) {
+    // Only a saver with the right may give the file away (or keep a group
+    // he is not in): without it the replaced file is simply his.
+    struct stat made;
+    if (fstat(fd, &made) == 0 && (made.st_uid != info.st_uid || made.st_gid != info.st_gid)) {
+      if (fchown(fd, info.st_uid, info.st_gid) != 0) (void)fchown(fd, static_cast<uid_t>(-1), info.st_gid);
+      // fchown clears the set-id bits; the mode is the old file's again.
+      (void)fchmod(fd, mode);
+    }
+  }
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   for (std::size_t done = 0; status == zbs::kOk && done < size;) {
     const std::size_t piece = size - done > 0x40000000 ? 0x40000000 : size - done;

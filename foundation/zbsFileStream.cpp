@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsPath.h"
 #include "foundation/zbsString.h"
 
@@ -33,9 +34,12 @@ zbsInFileStream::zbsInFileStream(zbsStatus* status, const zbsPath& path, std::ui
 }
 
 void zbsInFileStream::Open(zbsStatus* status, const zbsPath& path) {
-  (void)m_file.SetPath(path);  // cannot fail
-  m_notWritable = access(ResolvePathCase(m_file.GetFullPathText()).c_str(), W_OK) == 0 ? 0 : 1;
-  zbsStatus st = m_file.Open(zbsFile::kRead, IsBinary());
+  zbsStatus st = zbs::TryStatus([&] {
+    zbsStatus set = m_file.SetPath(path);
+    if (set != 0) return set;
+    m_notWritable = access(ResolvePathCase(m_file.GetFullPathText()).c_str(), W_OK) == 0 ? 0 : 1;
+    return m_file.Open(zbsFile::kRead, IsBinary());
+  });
   if (st != 0) {
     SetStatus(st);
     Fail(status, st);
@@ -105,8 +109,10 @@ zbsOutFileStream::zbsOutFileStream(zbsStatus* status, const zbsPath& path, std::
 }
 
 void zbsOutFileStream::Open(zbsStatus* status, const zbsPath& path, std::uint16_t openCode) {
-  (void)m_file.SetPath(path);  // cannot fail
-  zbsStatus st = m_file.Open(openCode, IsBinary());
+  zbsStatus st = zbs::TryStatus([&] {
+    zbsStatus set = m_file.SetPath(path);
+    return set != 0 ? set : m_file.Open(openCode, IsBinary());
+  });
   if (st == 0) st = Flush();
   if (st != 0) {
     SetStatus(st);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsString.h"
 
 namespace {
@@ -121,7 +122,7 @@ zbsStatus zbsPath::SetPath(const char* text) {
   m_directory.clear();
   m_name.clear();
   m_extension.clear();
-  return Resolve(text);
+  return zbs::TryStatus([&] { return Resolve(text); });
 }
 
 zbsStatus zbsPath::SetParts(const char* drive, const char* directory, const char* name,

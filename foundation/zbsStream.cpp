@@ -97,7 +97,9 @@ void zbsStream::WriteBufferOut() {
   if (buffer_ == nullptr) return;
   if (position_ > 0 && status_ == 0) {
     zbsStatus rc = WriteDevice(buffer_, position_);
-    if (rc != 0 && status_ == 0) status_ = zbs::kWriteFailed;
+    // Running out of memory is told as such; any other device failure is a
+    // failed write.
+    if (rc != 0 && status_ == 0) status_ = rc == zbs::kNoMemory ? rc : zbs::kWriteFailed;
   }
   position_ = 0;
 }

@@ -47,6 +47,23 @@ zbsStreamReader& zbsStreamReader::GetBlock(zbsBlock* block) {
 
 #undef ZBS_READ_WITH_HOOK
 
+zbsStatus zbsStreamReader::Delivered() const {
+  if (m_stream == nullptr) return zbs::kNoStream;
+  if (m_stream->LastGetDelivered()) return zbs::kOk;
+  const zbsStatus status = m_stream->GetStatus();
+  return status != zbs::kOk && status != zbs::kEndOfFile ? status : zbs::kReadFailed;
+}
+
+zbsStatus zbsStreamReader::ReadBytes(void* data, std::uint32_t length) {
+  if (m_stream == nullptr) return zbs::kNoStream;
+  if (length == 0) return zbs::kOk;
+  zbsBlock block{length, data};
+  GetBlock(&block);
+  const zbsStatus status = Delivered();
+  if (status != zbs::kOk) return status;
+  return block.length == length ? zbs::kOk : zbs::kReadFailed;
+}
+
 zbsSwapStreamReader::zbsSwapStreamReader(zbsStatus* status, zbsStream* stream, std::uint16_t order)
     : zbsStreamReader(status, stream), m_swap(order == 1) {}
 

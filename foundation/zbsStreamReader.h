@@ -50,6 +50,20 @@ class zbsStreamReader : public zbsObject {
   zbsStreamReader& GetULong(std::uint32_t* out);
   zbsStreamReader& GetBlock(zbsBlock* block);
 
+  // The status of the last read: kOk when it delivered its value (also
+  // together with the end of the input), else the stream's failure, and
+  // kReadFailed for input that ended first or a block cut short; kNoStream
+  // without a stream.
+  ZBS_NODISCARD zbsStatus Delivered() const;
+  // Typed reads that answer that status.
+  ZBS_NODISCARD zbsStatus ReadUChar(std::uint8_t* out) { return GetUChar(out).Delivered(); }
+  ZBS_NODISCARD zbsStatus ReadShort(std::int16_t* out) { return GetShort(out).Delivered(); }
+  ZBS_NODISCARD zbsStatus ReadUShort(std::uint16_t* out) { return GetUShort(out).Delivered(); }
+  ZBS_NODISCARD zbsStatus ReadLong(std::int32_t* out) { return GetLong(out).Delivered(); }
+  ZBS_NODISCARD zbsStatus ReadULong(std::uint32_t* out) { return GetULong(out).Delivered(); }
+  // Exactly `length` bytes into `data`.
+  ZBS_NODISCARD zbsStatus ReadBytes(void* data, std::uint32_t length);
+
  protected:
   // Hooks, called with the value just read; the base leaves it as it is.
   virtual void OnBlock(zbsBlock*) {}

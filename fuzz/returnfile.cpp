@@ -1,7 +1,8 @@
 // Loads a whole return file from arbitrary bytes the way the shell opens a
 // return: header and return objects, the list of stored form sets, then
-// each form set, over a small compiled form library. Nothing may be read
-// outside the input, and a return that loaded a form set must save again.
+// each form set, over a small compiled form library, with the calculation
+// queue listening as it does in the program. Nothing may be read outside the
+// input, and a return that loaded a form set must save again.
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/zCalcQueue.h"
 #include "foundation/zbsCompressedBlock.h"
 #include "foundation/zbsStream.h"
 #include "returnmodel/ztfEngine.h"
@@ -87,6 +89,12 @@ ztfEngine* OpenEngine() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool ready = InitCompression() == 0;
   static ztfEngine* engine = OpenEngine();
+  static zCalcQueue* queue = [] {
+    zbsStatus made = 0;
+    auto* listening = new zCalcQueue(&made, engine);
+    if (made != 0 || listening->Listen(engine) != 0) std::abort();
+    return listening;
+  }();
   if (!ready) std::abort();
   zbsStatus st = 0;
   Bytes in(&st, data, size);
@@ -102,9 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::uint16_t i = 0; listed == 0 && i < infos.GetCount() && i < 4; ++i) {
       zbsId8 failed;
       const zbsStatus loaded = ret->LoadFormSet(infos.GetAt(i), &failed, i % 2, 0);
-      if (loaded != 0 && loaded != 501 && loaded != 503 && loaded != 523) whole = false;
+      if (loaded != 0 && loaded != 501 && loaded != 503 && loaded != 523 && loaded != 542) whole = false;
     }
     if (ret->GetFormSetCount() != 0) {
+      // What loaded is calculated as the idle loop would; a failure is an
+      // answer, not a fault.
+      ztfFormBase* done = nullptr;
+      (void)queue->Calculate(&done, 1, 1);
       Bytes out(&st);
       const zbsStatus saved = ret->Save(&out, nullptr, 0, 1);
       if (whole && saved != 0) std::abort();

@@ -26,7 +26,7 @@ std::uint32_t ReadStateLong(zbsStatus* status, zbsStream* stream);
 
 // Why a Get delivered nothing: the stream's failure, or 119 when the data
 // ended (or nothing was reported).
-zbsStatus StreamFailure(const zbsStream* stream);
+ZBS_NODISCARD zbsStatus StreamFailure(const zbsStream* stream);
 
 void WriteStateWord(zbsStream* stream, std::uint16_t value);
 void WriteStateShort(zbsStream* stream, std::int16_t value);
@@ -46,7 +46,7 @@ std::uint32_t GetLibraryStamp();
 // Reads `count` entries into `entries` (emptied first): each made with id 0
 // and read by its Read(status, stream). On a failure nothing is kept.
 template <class Entry>
-zbsStatus ReadStateEntries(zbsStream* stream, std::uint16_t count, std::vector<std::unique_ptr<Entry>>* entries) {
+ZBS_NODISCARD zbsStatus ReadStateEntries(zbsStream* stream, std::uint16_t count, std::vector<std::unique_ptr<Entry>>* entries) {
   entries->clear();
   zbsStatus status = 0;
   for (std::uint16_t i = 0; i < count && status == 0; ++i) {
@@ -62,7 +62,7 @@ zbsStatus ReadStateEntries(zbsStream* stream, std::uint16_t count, std::vector<s
 
 // Writes each entry through its Write(status, stream) until one fails.
 template <class Entry>
-zbsStatus WriteStateEntries(zbsStream* stream, const std::vector<std::unique_ptr<Entry>>& entries) {
+ZBS_NODISCARD zbsStatus WriteStateEntries(zbsStream* stream, const std::vector<std::unique_ptr<Entry>>& entries) {
   zbsStatus status = stream->GetStatus();
   for (const auto& entry : entries) {
     if (status != 0) break;
@@ -113,7 +113,7 @@ List* FindOrCreateStateList(zbsStatus* status, Target* target) {
 // entry count, entries. Text: the header line, the version line, the count,
 // entries.
 template <class Entry>
-zbsStatus WriteStateList(zbsStream* stream, std::uint16_t tag, std::uint16_t version,
+ZBS_NODISCARD zbsStatus WriteStateList(zbsStream* stream, std::uint16_t tag, std::uint16_t version,
                          const std::vector<std::unique_ptr<Entry>>& entries) {
   if (entries.size() > 0xFFFF) return zbs::kRange;
   stream->PutUShort(tag).PutUShort(version).PutUShort(static_cast<std::uint16_t>(entries.size()));
@@ -121,7 +121,7 @@ zbsStatus WriteStateList(zbsStream* stream, std::uint16_t tag, std::uint16_t ver
 }
 
 template <class Entry>
-zbsStatus WriteStateListText(zbsStream* stream, const char* header, std::uint16_t version,
+ZBS_NODISCARD zbsStatus WriteStateListText(zbsStream* stream, const char* header, std::uint16_t version,
                              const std::vector<std::unique_ptr<Entry>>& entries) {
   if (entries.size() > 0xFFFF) return zbs::kRange;
   WriteHeaderLines(stream, header, version);
@@ -133,7 +133,7 @@ zbsStatus WriteStateListText(zbsStream* stream, const char* header, std::uint16_
 // list; then the count and the entries (a count the data does not hold is
 // 119).
 template <class Entry>
-zbsStatus ReadStateList(zbsStreamReader* reader, std::uint16_t tag, std::vector<std::unique_ptr<Entry>>* entries) {
+ZBS_NODISCARD zbsStatus ReadStateList(zbsStreamReader* reader, std::uint16_t tag, std::vector<std::unique_ptr<Entry>>* entries) {
   entries->clear();
   zbsStream* stream = reader->GetStream();
   if (stream == nullptr) return zbs::kNoStream;
@@ -152,7 +152,7 @@ zbsStatus ReadStateList(zbsStreamReader* reader, std::uint16_t tag, std::vector<
 }
 
 template <class Entry>
-zbsStatus ReadStateListText(zbsStream* stream, const char* header, std::vector<std::unique_ptr<Entry>>* entries) {
+ZBS_NODISCARD zbsStatus ReadStateListText(zbsStream* stream, const char* header, std::vector<std::unique_ptr<Entry>>* entries) {
   entries->clear();
   zbsStatus status = ReadHeaderLine(stream, header, 20);
   if (status != 0) return status;

@@ -146,8 +146,8 @@ zbsStatus zinNodeChangeListener::OnEvent(ztfChangeEvent* event) {
       if (!IsRegistered(form, ztfEventKind::kCopyNumberSet)) return 0;
       ztfFormReference* own = m_node->GetPositionReference();
       if (own == nullptr) return 0;
-      std::unique_ptr<ztfFormReference> reference(new (std::nothrow) ztfFormReference(&status, m_node->GetFormSet()));
-      if (!reference) return zbs::kNoMemory;
+      std::unique_ptr<ztfFormReference> reference = zbs::New<ztfFormReference>(&status, &status, m_node->GetFormSet());
+      if (status != 0) return status;
       const zbsId8 changed = form->GetNameKey();
       for (std::uint16_t c = 0; c < own->GetComponentCount() && status == 0; ++c) {
         zbsId8 key;

@@ -33,7 +33,7 @@ class zinNodeChangeListener : public zbsObject, public ztfEventListener {
   zinNodeChangeListener(const zinNodeChangeListener&) = delete;
   zinNodeChangeListener& operator=(const zinNodeChangeListener&) = delete;
 
-  zbsStatus OnEvent(ztfChangeEvent* event) override;
+  ZBS_NODISCARD zbsStatus OnEvent(ztfChangeEvent* event) override;
 
   bool IsRegistered(const ztfHubOwner* owner, std::uint16_t kind) const;
 
@@ -42,15 +42,15 @@ class zinNodeChangeListener : public zbsObject, public ztfEventListener {
     ztfHubOwner* owner;
     std::uint16_t kind;
   };
-  zbsStatus Register(ztfHubOwner* owner, std::uint16_t kind);
+  ZBS_NODISCARD zbsStatus Register(ztfHubOwner* owner, std::uint16_t kind);
   void Unregister(ztfHubOwner* owner, std::uint16_t kind);
   // Everything registered on the owner.
   void UnregisterAll(ztfHubOwner* owner);
   // A form registers kind 16 as well, so that its removal is heard.
-  zbsStatus RegisterForm(ztfFormBase* form, std::uint16_t kind);
-  zbsStatus OnFormAdded(ztfFormBase* form);
-  zbsStatus OnFormRemoving(ztfFormBase* form);
-  zbsStatus OnRowsDeleting(ztfChangeEvent* event);
+  ZBS_NODISCARD zbsStatus RegisterForm(ztfFormBase* form, std::uint16_t kind);
+  ZBS_NODISCARD zbsStatus OnFormAdded(ztfFormBase* form);
+  ZBS_NODISCARD zbsStatus OnFormRemoving(ztfFormBase* form);
+  ZBS_NODISCARD zbsStatus OnRowsDeleting(ztfChangeEvent* event);
 
   zinInterviewNode* m_node;
   std::vector<Registration> m_registrations;
@@ -64,7 +64,7 @@ class zinFormSetListener : public zbsObject, public ztfEventListener {
   zinFormSetListener(const zinFormSetListener&) = delete;
   zinFormSetListener& operator=(const zinFormSetListener&) = delete;
 
-  zbsStatus OnEvent(ztfChangeEvent* event) override;
+  ZBS_NODISCARD zbsStatus OnEvent(ztfChangeEvent* event) override;
 
  private:
   zinInterviewTree* m_tree;

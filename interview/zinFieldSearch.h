@@ -43,7 +43,6 @@ class zinFieldSearchEntry : public zbsObject {
   std::uint32_t m_first = 0;
   std::int32_t m_kind = 0;
   std::uint16_t m_index = 0;
-  std::uint16_t m_zero = 0;
   std::uint16_t m_second = 0;
 };
 
@@ -68,7 +67,7 @@ class zinFieldSearch : public zbsObject {
 
   std::size_t GetCount() const { return m_matches.size(); }
   // 5 when the index is not below the count (the output is left alone).
-  zbsStatus GetMatch(std::size_t index, zinFieldMatch* match) const;
+  ZBS_NODISCARD zbsStatus GetMatch(std::size_t index, zinFieldMatch* match) const;
 
  private:
   void Run(zbsStatus* status, zfdFormLibrary* library, const char* fieldName, const char* formName,

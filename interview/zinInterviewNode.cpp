@@ -306,12 +306,10 @@ void zinInterviewNode::LoadChildren(zbsStatus* status, const zfdInterviewItemRec
     BuildPositions(status, child, &positions, nullptr, 0);
     for (auto& position : positions) {
       if (*status != 0) break;
-      auto* node = new (std::nothrow) zinInterviewNode(status, this, child, std::move(position), i, refresh);
-      if (node == nullptr) {
-        *status = zbs::kNoMemory;
-      } else if (*status != 0) {
-        DiscardNode(node);
-      }
+      // The node joins this one as it is made; one that failed goes again.
+      auto node = zbs::New<zinInterviewNode>(status, status, this, child, std::move(position), i, refresh);
+      if (node && *status != 0) DiscardNode(node.get());
+      (void)node.release();
     }
     ReleaseItem(status, reader, child);
   }
@@ -1059,12 +1057,9 @@ void zinInterviewNode::AddSearchHit(zbsStatus* status, zbsPtrArray* hits, ztfTre
   *status = hitName.SetText(name.c_str());
   if (*status == 0) *status = hitContext.SetText(contextText.c_str());
   if (*status != 0) return;
-  auto* hit = context != nullptr ? new (std::nothrow) ztfSearchHit(hitName, hitContext, nullptr, node)
-                                 : new (std::nothrow) ztfSearchHit(hitName, hitContext, node, this);
-  if (hit == nullptr) {
-    *status = zbs::kNoMemory;
-    return;
-  }
-  *status = hits->Add(static_cast<zbsObject*>(hit));
-  if (*status != 0) delete hit;
+  auto hit = context != nullptr ? zbs::New<ztfSearchHit>(status, hitName, hitContext, nullptr, node)
+                                : zbs::New<ztfSearchHit>(status, hitName, hitContext, node, this);
+  if (*status != 0) return;
+  *status = hits->Add(static_cast<zbsObject*>(hit.get()));
+  if (*status == 0) (void)hit.release();  // the list owns it now
 }

@@ -114,7 +114,7 @@ class zinInterviewNode : public ztfTreeNode {
   std::uint32_t GetOpenFirst() const { return m_openFirst; }
 
   // --- forms holding the topic's data
-  zbsStatus AddForm(ztfForm* form, std::uint16_t count);
+  ZBS_NODISCARD zbsStatus AddForm(ztfForm* form, std::uint16_t count);
   std::uint16_t GetFormListCount() const { return static_cast<std::uint16_t>(m_forms.size()); }
   ztfForm* GetFormAt(std::uint16_t index) const { return index < m_forms.size() ? m_forms[index].form : nullptr; }
   std::uint16_t GetFormCountAt(std::uint16_t index) const {

@@ -68,8 +68,7 @@ zinInterviewTree::zinInterviewTree(zbsStatus* status, ztfFormSetBase* formSet, s
     m_host->SetComparator(&zinInterviewNode::CompareSiblings);
     m_host->Resort(status, false);
   }
-  m_root = new (std::nothrow) zinInterviewNode(this);
-  if (m_root == nullptr && *status == 0) *status = zbs::kNoMemory;
+  m_root = zbs::New<zinInterviewNode>(status, this).release();
   if (m_root != nullptr) m_root->LoadItems(status);
   // A compiled interview that cannot be read whole shows nothing: the
   // nodes made before the failure go again.
@@ -392,8 +391,7 @@ void zinInterviewTree::AddNodes(zbsStatus* status, ztfForm* form, std::uint16_t 
   ztfCopyPath path;
   *status = path.CopyFrom(form->GetCopyPath(), row);
   if (*status != 0) return;
-  std::unique_ptr<ztfFormReference> reference(new (std::nothrow) ztfFormReference(status, form));
-  if (!reference && *status == 0) *status = zbs::kNoMemory;
+  std::unique_ptr<ztfFormReference> reference = zbs::New<ztfFormReference>(status, status, form);
   if (*status != 0) return;
   ForEachFormItem(status, form, tableKey, [&](zfdInterviewItemRecord& item) {
     zinInterviewNode* parent = ParentNodeFor(status, item, path);
@@ -415,11 +413,9 @@ void zinInterviewTree::AddNodes(zbsStatus* status, ztfForm* form, std::uint16_t 
         if (same) return;
       }
     }
-    auto* node = new (std::nothrow) zinInterviewNode(status, parent, item, std::move(position), -1, true);
-    if (node == nullptr) {
-      *status = zbs::kNoMemory;
-      return;
-    }
+    // The node joins its parent as it is made.
+    zinInterviewNode* node = zbs::New<zinInterviewNode>(status, status, parent, item, std::move(position), -1, true).release();
+    if (node == nullptr) return;
     if (*status != 0) {
       zbsStatus ignored = 0;
       node->ReleaseListeners(true);

@@ -149,7 +149,8 @@ std::unique_ptr<zinNodeLocator> zinItemEvaluator::EvaluateLocator(zbsStatus* sta
     zCalcScriptValue copy;
     Evaluate(status, &term, &copy);
     if (*status != 0) return nullptr;
-    locator->SetCopyAt(static_cast<std::uint16_t>(base + i), static_cast<std::uint16_t>(copy.GetSlotNumber(1)));
+    *status = locator->SetCopyAt(static_cast<std::uint16_t>(base + i), static_cast<std::uint16_t>(copy.GetSlotNumber(1)));
+    if (*status != 0) return nullptr;
   }
   return locator;
 }

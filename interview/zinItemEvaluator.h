@@ -61,9 +61,9 @@ class zinItemEvaluator : public zCalcConditionEvaluator {
   void SetItemFlag(std::uint16_t flag) { m_itemFlag = flag; }
 
   // Code 13: 1 when the item flag is set, else 0; other codes: the base's.
-  zbsStatus CallFunction(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
+  ZBS_NODISCARD zbsStatus CallFunction(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
                          zCalcScriptValue* result) override;
-  zbsStatus CallItemFunction(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
+  ZBS_NODISCARD zbsStatus CallItemFunction(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
                              zCalcScriptValue* result) override;
 
   // The locator a kind-51 term names (sub-kinds 1-7); null for other

@@ -19,7 +19,7 @@ bool IsAbsent(zbsStatus status) { return status == zbs::kBadArgument || status =
 }  // namespace
 
 zinItemReader::zinItemReader(zbsStatus* status, zfdFormDefBase* definition, std::int32_t kind)
-    : m_definition(definition), m_kind(kind) {
+    : m_kind(kind) {
   if (*status != 0 || definition == nullptr) return;
   // The steps report into *status themselves; only running out of memory
   // while the holders are made is turned into a status here.

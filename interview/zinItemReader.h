@@ -122,7 +122,6 @@ class zinItemReader : public zbsObject {
   template <class Record, class Find>
   int BindFirstNamed(zbsStatus* status, const char* name, Record& item, Find find);
 
-  zfdFormDefBase* m_definition;
   std::int32_t m_kind;
   Holder* m_current = nullptr;
   std::vector<std::unique_ptr<Holder>> m_holders;

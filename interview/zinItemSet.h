@@ -284,8 +284,8 @@ class zinAnswerItemSet : public zinItemSet {
   void DeleteData(zbsStatus* status) override;
 
   // Values of the current frame.
-  zbsStatus GetVariable(std::uint8_t entry, zCalcScriptValue* out, std::uint16_t slot);
-  zbsStatus SetVariable(std::uint8_t entry, const zCalcScriptValue& value, std::uint16_t slot);
+  ZBS_NODISCARD zbsStatus GetVariable(std::uint8_t entry, zCalcScriptValue* out, std::uint16_t slot);
+  ZBS_NODISCARD zbsStatus SetVariable(std::uint8_t entry, const zCalcScriptValue& value, std::uint16_t slot);
 
   void StartAt(zbsStatus* status, zinInterviewNode* node, std::uint8_t kind);
   void CopyStartFrom(zbsStatus* status, const zinAnswerItemSet& other);

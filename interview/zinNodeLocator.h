@@ -40,9 +40,9 @@ class zinNodeLocator : public zbsObject {
   // 0 beyond the count.
   std::uint16_t GetCopyAt(std::uint16_t i) const { return i < m_copies.size() ? m_copies[i] : 0; }
   // Keeps the first numbers and zeroes new ones; 3 out of memory.
-  zbsStatus SetCopyCount(std::uint16_t n);
+  ZBS_NODISCARD zbsStatus SetCopyCount(std::uint16_t n);
   // Grows to i + 1 levels first when i is not below the count.
-  zbsStatus SetCopyAt(std::uint16_t i, std::uint16_t value);
+  ZBS_NODISCARD zbsStatus SetCopyAt(std::uint16_t i, std::uint16_t value);
   bool HasTreeKind() const { return m_treeKindFlag != 0; }
   std::uint8_t GetTreeKind() const { return m_treeKind; }
   void SetTreeKind(std::uint8_t kind) {

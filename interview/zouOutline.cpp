@@ -4,6 +4,7 @@
 #include <cctype>
 #include <new>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "interview/zinInterviewNode.h"
 #include "interview/zouOutlineStateList.h"
@@ -38,11 +39,8 @@ ztfTreeNode* HitNode(const ztfSearchHit* hit) {
 
 zouOutline::zouOutline(zbsStatus* status, ztfTaxReturn* ret) : m_return(ret) {
   if (*status != 0) return;
-  m_root.reset(new (std::nothrow) ztfTreeNode);
-  if (!m_root) {
-    *status = zbs::kNoMemory;
-    return;
-  }
+  m_root = zbs::New<ztfTreeNode>(status);
+  if (*status != 0) return;
   m_root->Bind(this, false);
   m_root->SetLevel(-1);
   m_root->SetOpen(status, true);
@@ -266,11 +264,8 @@ void zouOutline::DetachState() {
 zouNavigationOutline::zouNavigationOutline(zbsStatus* status, ztfTaxReturn* ret, bool notify)
     : zouOutline(status, ret) {
   if (*status != 0) return;
-  std::unique_ptr<ztfChangeNote> translator(new (std::nothrow) zouRowTranslator(this));
-  if (!translator) {
-    *status = zbs::kNoMemory;
-    return;
-  }
+  std::unique_ptr<ztfChangeNote> translator = zbs::New<zouRowTranslator>(status, this);
+  if (*status != 0) return;
   SetChangeNote(std::move(translator));
   EnableNotifications();
   if (!notify) DisableNotifications();

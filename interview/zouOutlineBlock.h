@@ -145,7 +145,7 @@ class zouOutlineBlock {
   // Visits every entry in file order (unlisted head chain, then each listed
   // entry and its chain), stopping at the first non-zero status.
   template <typename F>
-  zbsStatus Walk(F&& visit) const {
+  ZBS_NODISCARD zbsStatus Walk(F&& visit) const {
     for (const zouOutlineEntry* e = m_unlistedHead.get(); e != nullptr; e = e->next.get())
       if (zbsStatus s = visit(*const_cast<zouOutlineEntry*>(e)); s != 0) return s;
     for (const auto& listed : m_listed)

@@ -79,10 +79,10 @@ class zouOutlineStateList : public zccPersistentBase {
   std::size_t GetEntryCount() const { return m_entries.size(); }
   zouOutlineStateEntry* GetEntryAt(std::size_t i) const { return i < m_entries.size() ? m_entries[i].get() : nullptr; }
 
-  zbsStatus WriteText(zbsStream* stream) override;
-  zbsStatus WriteBinary(zbsStream* stream) override;
-  zbsStatus ReadText(zbsStream* stream) override;
-  zbsStatus ReadBinary(zbsStreamReader* reader, std::uint16_t* keep) override;
+  ZBS_NODISCARD zbsStatus WriteText(zbsStream* stream) override;
+  ZBS_NODISCARD zbsStatus WriteBinary(zbsStream* stream) override;
+  ZBS_NODISCARD zbsStatus ReadText(zbsStream* stream) override;
+  ZBS_NODISCARD zbsStatus ReadBinary(zbsStreamReader* reader, std::uint16_t* keep) override;
 
   // The return's list, made and attached when absent (null with a status).
   static zouOutlineStateList* Find(ztfTaxReturn* ret);

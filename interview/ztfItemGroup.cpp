@@ -122,6 +122,15 @@ void ztfItemGroup::TrimAfterCurrent() {
 
 void ztfItemGroup::Next(zbsStatus* status, std::uint32_t* out, bool* finished) {
   if (*status != 0) return;
+  const std::uint32_t failuresBefore = zbs::AllocationFailures();
+  NextStep(status, out, finished);
+  // Whatever a step that ran out of memory met on its way (a record that
+  // could not be bound, a run that stopped), its cause is told.
+  if (*status != 0 && zbs::AllocationFailures() != failuresBefore) *status = zbs::kNoMemory;
+}
+
+void ztfItemGroup::NextStep(zbsStatus* status, std::uint32_t* out, bool* finished) {
+  if (*status != 0) return;
   std::string prompt;
   prompt.swap(m_prompt);
   if (IsNestedActive()) {
@@ -155,10 +164,18 @@ void ztfItemGroup::Next(zbsStatus* status, std::uint32_t* out, bool* finished) {
     zinItemSet* set = m_sets[m_position].get();
     const bool hadNested = m_nested != nullptr;
     std::uint8_t kind = 0;
+    const std::uint32_t failuresBefore = zbs::AllocationFailures();
     const std::uint16_t result = set->Advance(status, prompt, &kind);
     m_kind = kind;
     if (*status != 0 || result == zcalc::kRunError) {
-      if (*status == 0) *status = zbs::kCorrupt;
+      // A run that stopped without a status stopped for want of memory when
+      // an allocation failed meanwhile; otherwise its code is bad.
+      if (*status == 0) *status = zbs::AllocationFailures() != failuresBefore ? zbs::kNoMemory : zbs::kCorrupt;
+      // A level this step began and could not finish goes again.
+      if (!hadNested && m_nested != nullptr) {
+        zbsStatus ended = 0;
+        EndNested(&ended, false);
+      }
       return;
     }
     if (result == zcalc::kRunFinished) {
@@ -356,8 +373,14 @@ void ztfItemGroup::BeginNested(std::unique_ptr<ztfItemGroup> nested, const std::
 
 bool ztfItemGroup::TakeNestedTrees(zbsStatus* status) {
   if (!m_nested) return true;
-  // Room for all of them first, so that none is left with a level that goes.
-  if (zbs::Try([&] { m_trees.reserve(m_trees.size() + m_nested->m_trees.size()); }) != 0) {
+  // Room for those this group does not list first, so that none is left
+  // with a level that goes (a tree lent to the level for a while left room
+  // behind in this group's list, so taking it back needs no memory).
+  std::size_t missing = 0;
+  for (zinInterviewTree* tree : m_nested->m_trees)
+    if (std::find(m_trees.begin(), m_trees.end(), tree) == m_trees.end()) ++missing;
+  if (m_trees.capacity() < m_trees.size() + missing &&
+      zbs::Try([&] { m_trees.reserve(m_trees.size() + missing); }) != 0) {
     if (*status == 0) *status = zbs::kNoMemory;
     return false;
   }

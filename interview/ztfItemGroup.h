@@ -182,9 +182,11 @@ class ztfItemGroup : public zbsObject, public zinTreeFollower, public zinPCMStat
   void ForgetTree(zinInterviewTree* tree) override;
   // The first status a tree's notice met (the notices cannot answer one);
   // reading it clears it.
-  zbsStatus TakeNoticeStatus();
+  ZBS_NODISCARD zbsStatus TakeNoticeStatus();
 
  private:
+  // The step itself; Next reports its failures.
+  void NextStep(zbsStatus* status, std::uint32_t* out, bool* finished);
   void NextSet(zbsStatus* status, std::uint32_t* out, bool* finished);
   // The current set drops the answers after its current one and every
   // later set is cleared.

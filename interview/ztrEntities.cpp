@@ -38,28 +38,6 @@ constexpr const char* kUnconfirmedFiling[] = {
 
 // --- binary fields ------------------------------------------------------------
 
-// The status of a read that should have delivered: the end of the input
-// together with the value is no error; input that ended first is 119.
-ZBS_NODISCARD zbsStatus Delivered(zbsStreamReader* reader) {
-  zbsStream* stream = reader->GetStream();
-  if (stream == nullptr) return zbs::kNoStream;
-  if (stream->LastGetDelivered()) return 0;
-  const zbsStatus status = stream->GetStatus();
-  return status != 0 && status != zbs::kEndOfFile ? status : zbs::kReadFailed;
-}
-
-ZBS_NODISCARD zbsStatus ReadWord(zbsStreamReader* reader, std::uint16_t* word) {
-  *word = 0;
-  reader->GetUShort(word);
-  return Delivered(reader);
-}
-
-ZBS_NODISCARD zbsStatus ReadLong(zbsStreamReader* reader, std::uint32_t* value) {
-  *value = 0;
-  reader->GetULong(value);
-  return Delivered(reader);
-}
-
 // A text: its length as 32 bits, then the characters. Read in pieces, so
 // that a damaged length cannot ask for more memory than the input holds.
 void PutLongText(zbsStream* stream, const std::string& text) {
@@ -69,7 +47,7 @@ void PutLongText(zbsStream* stream, const std::string& text) {
 
 ZBS_NODISCARD zbsStatus ReadLongText(zbsStreamReader* reader, std::string* text) {
   std::uint32_t length = 0;
-  if (zbsStatus s = ReadLong(reader, &length); s != 0) return s;
+  if (zbsStatus s = reader->ReadULong(&length); s != 0) return s;
   std::string read;
   char chunk[256];
   while (read.size() < length) {
@@ -77,7 +55,7 @@ ZBS_NODISCARD zbsStatus ReadLongText(zbsStreamReader* reader, std::string* text)
     block.length = static_cast<std::uint32_t>(std::min<std::size_t>(length - read.size(), sizeof chunk));
     block.data = chunk;
     reader->GetBlock(&block);
-    if (block.length == 0) return Delivered(reader) != 0 ? Delivered(reader) : zbsStatus{zbs::kReadFailed};
+    if (block.length == 0) return reader->Delivered();  // nothing came: the input ended or failed
     if (zbsStatus s = zbs::Try([&] { read.append(chunk, block.length); }); s != 0) return s;
   }
   *text = std::move(read);
@@ -216,20 +194,20 @@ zbsStatus ztrEntityPersistentStatus::ReadBinary(zbsStreamReader* reader, std::ui
   std::uint16_t third = 0, readVersion = 0, first = 0;
   if (status == 0) status = ReadLongText(reader, &name1);
   if (status == 0) status = ReadLongText(reader, &name3);
-  if (status == 0) status = ReadWord(reader, &third);
+  if (status == 0) status = reader->ReadUShort(&third);
   if (status != 0) return status;
   if (third < kFirstUnversionedScreen) {
     readVersion = third;
-    status = ReadWord(reader, &first);
+    status = reader->ReadUShort(&first);
   } else {
     first = third;  // version 0: no version word
   }
   std::uint16_t s3 = 0, m1 = 0, f16 = 0;
   std::uint32_t fl = 0;
-  if (status == 0) status = ReadWord(reader, &s3);
-  if (status == 0) status = ReadWord(reader, &m1);
-  if (status == 0) status = ReadWord(reader, &f16);
-  if (status == 0) status = ReadLong(reader, &fl);
+  if (status == 0) status = reader->ReadUShort(&s3);
+  if (status == 0) status = reader->ReadUShort(&m1);
+  if (status == 0) status = reader->ReadUShort(&f16);
+  if (status == 0) status = reader->ReadULong(&fl);
   if (status != 0) return status;
   screenName1 = std::move(name1);
   screenName3 = std::move(name3);
@@ -242,10 +220,10 @@ zbsStatus ztrEntityPersistentStatus::ReadBinary(zbsStreamReader* reader, std::ui
   if (readVersion >= 2) {
     std::uint16_t e = 0, f32 = 0, m2 = 0, s2 = 0;
     std::string name2;
-    status = ReadWord(reader, &e);
-    if (status == 0) status = ReadWord(reader, &f32);
-    if (status == 0) status = ReadWord(reader, &m2);
-    if (status == 0) status = ReadWord(reader, &s2);
+    status = reader->ReadUShort(&e);
+    if (status == 0) status = reader->ReadUShort(&f32);
+    if (status == 0) status = reader->ReadUShort(&m2);
+    if (status == 0) status = reader->ReadUShort(&s2);
     if (status == 0) status = ReadLongText(reader, &name2);
     if (status != 0) return status;
     extra = e;
@@ -255,11 +233,11 @@ zbsStatus ztrEntityPersistentStatus::ReadBinary(zbsStreamReader* reader, std::ui
     screenName2 = std::move(name2);
   }
   if (readVersion >= 3 && (status = ReadLongText(reader, &startName)) != 0) return status;
-  if (readVersion >= 4 && (status = ReadWord(reader, &validity)) != 0) return status;
+  if (readVersion >= 4 && (status = reader->ReadUShort(&validity)) != 0) return status;
   if (readVersion >= 6 && (status = ReadLongText(reader, &visited)) != 0) return status;
   if (readVersion >= 7) {
     std::uint16_t i = 0;
-    if ((status = ReadWord(reader, &i)) != 0) return status;
+    if ((status = reader->ReadUShort(&i)) != 0) return status;
     index = static_cast<std::int16_t>(i);
   }
   if (readVersion < kVersion || validity != 1) screen1 = screen2 = ztr::kDefaultScreen;
@@ -279,16 +257,16 @@ zbsStatus ztrEntityEFPersistentObj::ReadBinary(zbsStreamReader* reader, std::uin
   zbsStatus status = zccPersistentBase::ReadBinary(reader, keep);
   std::uint16_t v = 0, s = 0, warning = 0;
   std::string text;
-  if (status == 0) status = ReadWord(reader, &v);
+  if (status == 0) status = reader->ReadUShort(&v);
   if (status == 0) status = ReadLongText(reader, &text);
-  if (status == 0) status = ReadWord(reader, &s);
-  if (status == 0) status = ReadWord(reader, &warning);
+  if (status == 0) status = reader->ReadUShort(&s);
+  if (status == 0) status = reader->ReadUShort(&warning);
   if (status != 0) return status;
   version = v;
   statusText = std::move(text);
   state = s;
   changeWarning = warning;
-  if (v > 1 && (status = ReadWord(reader, &secondFlag)) != 0) return status;
+  if (v > 1 && (status = reader->ReadUShort(&secondFlag)) != 0) return status;
   if (v > 2 && (status = ReadLongText(reader, &secondText)) != 0) return status;
   return 0;
 }

@@ -6,7 +6,7 @@
 #include "foundation/status.h"
 
 template <class Block, class Use>
-zbsStatus WithContainerBlock(Block& block, Use use) {
+ZBS_NODISCARD zbsStatus WithContainerBlock(Block& block, Use use) {
   zbsStatus status = block.Open();
   if (status == zfd::kNoBlock || status == zfd::kNoData) return 0;
   if (status != 0) return status;

@@ -101,10 +101,13 @@ ZBS_STATUS_TABLE(ZTF_STATUS_LIST, "ztf::");
 // name.
 std::string StatusName(zbsStatus status);
 
-// True when a form-set load that ended with `status` still counts as loaded:
-// a form missing from the library, left out, or stored with an unknown class
-// tag is dropped and the rest of the set stays.
+// True when a form-set load that ended with `status` still counts as loaded
+// (the form set stays in the return): a form missing from the library, left
+// out, stored with an unknown class tag, or stored as another kind than its
+// definition is dropped (kept as stored where it can be) and the rest of the
+// set stays.
 constexpr bool IsFormSetLoaded(zbsStatus status) {
-  return status == zbs::kOk || status == zfd::kFormNotFound || status == kFormSkipped || status == kBadObjectTag;
+  return status == zbs::kOk || status == zfd::kFormNotFound || status == kFormSkipped || status == kBadObjectTag ||
+         status == kWrongKind;
 }
 }  // namespace ztf

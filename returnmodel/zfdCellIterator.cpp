@@ -96,7 +96,7 @@ zbsStatus zfdCellIterator::Keys(ztfField* (zfdCellIterator::*walk)(zbsStatus*), 
     *field = entry->GetFieldNumber();
     *row = entry->GetRow();
   }
-  m_container->Unlock();
+  (void)m_container->Unlock();  // giving back the lock taken above cannot fail
   return status;
 }
 

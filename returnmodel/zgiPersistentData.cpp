@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
 
@@ -24,38 +25,15 @@ namespace {
 // follow.
 constexpr std::uint16_t kHasData = 1;
 
-// The status of a read that should have delivered: 0 when it did (also
-// together with the end of the input), else the stream's failure, 119 for
-// input that ended first.
-ZBS_NODISCARD zbsStatus Delivered(zbsStreamReader* reader) {
-  zbsStream* stream = reader->GetStream();
-  if (stream == nullptr) return zbs::kNoStream;
-  if (stream->LastGetDelivered()) return 0;
-  const zbsStatus status = stream->GetStatus();
-  return status != 0 && status != zbs::kEndOfFile ? status : zbs::kReadFailed;
-}
-
-ZBS_NODISCARD zbsStatus ReadWord(zbsStreamReader* reader, std::uint16_t* word) {
-  *word = 0;
-  reader->GetUShort(word);
-  return Delivered(reader);
-}
-
 // Exactly `length` characters into the text.
 ZBS_NODISCARD zbsStatus ReadChars(zbsStreamReader* reader, std::uint16_t length, zbsString* text) {
   if (length == 0) {
     text->Empty();
     return 0;
   }
-  std::vector<char> bytes(length);
-  zbsBlock block;
-  block.data = bytes.data();
-  block.length = length;
-  reader->GetBlock(&block);
-  if (block.length != length) {
-    const zbsStatus status = reader->GetStream() != nullptr ? reader->GetStream()->GetStatus() : zbs::kNoStream;
-    return status != 0 && status != zbs::kEndOfFile ? status : zbs::kReadFailed;
-  }
+  std::vector<char> bytes;
+  if (const zbsStatus grown = zbs::Try([&] { bytes.resize(length); }); grown != 0) return grown;
+  if (const zbsStatus read = reader->ReadBytes(bytes.data(), length); read != 0) return read;
   return text->SetText(bytes.data(), length);
 }
 
@@ -87,8 +65,8 @@ zbsStatus zgiPersistentData::ReadBinary(zbsStreamReader* reader, std::uint16_t* 
   std::uint16_t first = 0;
   std::uint16_t length = 0;
   // The first length word is read and set aside; the second one counts.
-  if (status == 0) status = ReadWord(reader, &first);
-  if (status == 0) status = ReadWord(reader, &length);
+  if (status == 0) status = reader->ReadUShort(&first);
+  if (status == 0) status = reader->ReadUShort(&length);
   if (status == 0) status = ReadChars(reader, length, &m_text);
   return status;
 }
@@ -111,13 +89,13 @@ zbsStatus zgiNumberedData::WriteBinary(zbsStream* stream) {
 zbsStatus zgiNumberedData::ReadBinary(zbsStreamReader* reader, std::uint16_t* keep) {
   zbsStatus status = zccPersistentBase::ReadBinary(reader, keep);
   std::uint16_t marker = 0;
-  if (status == 0) status = ReadWord(reader, &marker);
+  if (status == 0) status = reader->ReadUShort(&marker);
   if (status != 0 || marker != kHasData) return status;
   std::uint16_t length = 0;
   std::uint16_t number = 0;
-  status = ReadWord(reader, &length);
+  status = reader->ReadUShort(&length);
   if (status == 0) status = ReadChars(reader, length, &m_text);
-  if (status == 0) status = ReadWord(reader, &number);
+  if (status == 0) status = reader->ReadUShort(&number);
   if (status == 0) m_number = number;
   return status;
 }

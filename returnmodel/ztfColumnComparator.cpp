@@ -48,6 +48,6 @@ int ztfColumnComparator::CompareRows(std::uint16_t a, std::uint16_t b) {
     else if (hasSecond) order = 1;
     else if (hasFirst) order = -1;
   }
-  m_form->Unlock();
+  (void)m_form->Unlock();  // giving back the lock taken above cannot fail
   return order;
 }

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr std::uint16_t kDataObjectBlock = 8000;
 constexpr std::uint8_t kTypeSubordinate = 3;  // a field that follows a choice field
 
 // The containers that exist, made with the first and deleted with the last.

@@ -95,10 +95,11 @@ ztfTaxReturnBase* ztfEngine::GetReturnAt(zbsStatus* status, std::uint16_t index)
   return m_returns[index];
 }
 
-void ztfEngine::AddReturn(ztfTaxReturnBase* ret) {
+zbsStatus ztfEngine::AddReturn(ztfTaxReturnBase* ret) {
   ++m_busy;
-  m_returns.push_back(ret);
+  const zbsStatus status = zbs::Try([&] { m_returns.push_back(ret); });
   --m_busy;
+  return status;
 }
 
 void ztfEngine::RemoveReturn(ztfTaxReturnBase* ret) {

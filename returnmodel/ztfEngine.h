@@ -60,7 +60,7 @@ class ztfEngine : public ztfEngineBase, public ztfEngineNode {
   ztfTaxReturnBase* GetReturnAt(zbsStatus* status, std::uint16_t index) const override;
 
   zfdFormLibrary* GetFormLibrary() const { return m_library.get(); }
-  void AddReturn(ztfTaxReturnBase* ret);
+  ZBS_NODISCARD zbsStatus AddReturn(ztfTaxReturnBase* ret);
   // Removing the current return leaves the engine without one.
   void RemoveReturn(ztfTaxReturnBase* ret);
   ztfTaxReturnBase* GetCurrentReturn() const { return m_current; }

@@ -38,7 +38,7 @@ zbsStatus ztfFlagFilter::Accept(std::uint16_t field, std::uint16_t row, bool* ac
       *accept = m_entryMask == 0 && m_cellMask == 0;
     }
   }
-  m_form->Unlock();
+  (void)m_form->Unlock();  // giving back the lock taken above cannot fail
   return st;
 }
 

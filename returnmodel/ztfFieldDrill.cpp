@@ -178,7 +178,7 @@ zfdFormDef* GetFieldDrillDefinition(zbsStatus* status, std::uint16_t* exists, zt
     if (form->GetFieldType(&typeStatus, field) == kTypeReference && form->Lock() == 0) {
       zbsStatus fieldStatus = 0;
       *exists = form->GetField(&fieldStatus, field, row, false) != nullptr ? 1 : 0;
-      form->Unlock();
+      (void)form->Unlock();  // giving back the lock taken above cannot fail
     }
     return found;
   }

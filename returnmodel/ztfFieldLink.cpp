@@ -96,9 +96,12 @@ zbsStatus ztfFieldLink::Resolve() {
     ForgetSource();
     return st;
   }
-  source->Lock();
+  if ((st = source->Lock()) != 0) {
+    ForgetSource();
+    return st;
+  }
   const ztfField* entry = source->GetField(&st, field, m_pending->row, true);
-  source->Unlock();
+  (void)source->Unlock();  // giving back the lock taken above cannot fail
   m_source = source;
   m_field = field;
   m_row = m_pending->row;

@@ -299,7 +299,9 @@ void ztfFormBase::RemoveChild(ztfFormBase* child, bool /*deleting*/) {
   zbsStatus st = 0;
   const ztfField* entry = GetField(&st, field, row, true);
   if (entry != nullptr && (entry->GetFlags() & ztfEntryFlag::kFromDetails) != 0) {
-    StoreValue(field, row, nullptr, 0, nullptr, 0, 0xFFFF, 0xFF);
+    // RemoveChild cannot answer: the child is gone either way, and a field
+    // that could not be cleared keeps the total it showed.
+    (void)StoreValue(field, row, nullptr, 0, nullptr, 0, 0xFFFF, 0xFF);
   }
 }
 
@@ -462,7 +464,13 @@ zbsStatus ztfFormBase::FindDefinition() {
   }
   RefreshEntryFlag();
   m_kind = m_definition->GetKind();
-  if (m_porField == 0) m_porField = FindFieldNumber(kPorFieldKey, nullptr);
+  if (m_porField == 0) {
+    // A definition whose blocks cannot be read (its library file unreadable,
+    // say) fails the form with the file layer's status.
+    zbsStatus st = 0;
+    m_porField = FindFieldNumber(kPorFieldKey, &st);
+    if (st != 0) return st;
+  }
   return 0;
 }
 
@@ -537,11 +545,15 @@ void ztfFormBase::Teardown() {
     // A child always leaves the list as it goes; make sure of it.
     m_children.RemoveItem(child);
   }
-  if (m_formSet != nullptr && m_definition != nullptr && !IsFormSetLoading()) {
+  // A form dropped while its form set loads (a record that could not be
+  // read) was announced when it was made: its listeners hear it go as well.
+  const bool loading = IsFormSetLoading();
+  if (m_formSet != nullptr && m_definition != nullptr && (!loading || m_announced)) {
     ztfFormRemovingEvent event(nullptr, this);
     (void)PostEvent(&event);  // a notice: listeners' answers do not undo what happened
-    m_formSet->BumpCounter(GetSharingClass());
+    if (!loading) m_formSet->BumpCounter(GetSharingClass());
   }
+  m_announced = false;
   if (m_parent != nullptr) m_parent->RemoveChild(this, true);
   if (m_formSet != nullptr) m_formSet->RemoveForm(this);
   if (m_definition != nullptr) NotifyRowTarget();
@@ -778,6 +790,7 @@ zbsStatus ztfForm::Initialise(ztfFormBase* parent, zfdFormDef* definition, const
   NotifyRowTarget();
   if (GetDefinition() != nullptr) {
     ztfFormAddedEvent event(nullptr, this);
+    m_announced = true;
     if ((st = PostEvent(&event)) != 0) return st;
   }
   if ((st = SetDefaultCopyName(false)) != 0) return st;
@@ -893,13 +906,14 @@ bool ztfForm::RowHoldsValue(std::uint16_t table, std::uint16_t row) {
   if (record == nullptr) return false;
   const std::uint16_t first = zfdReadWord(record + 8);
   const std::uint16_t last = zfdReadWord(record + 10);
-  Lock();
+  // Values that cannot be locked cannot be read: the row shows none.
+  if (Lock() != 0) return false;
   bool held = false;
   for (std::uint32_t field = first; field <= last && !held; ++field) {
     const ztfField* entry = m_values->Find(static_cast<std::uint16_t>(field), row);
     held = entry != nullptr && (entry->GetFlags() & ztfEntryFlag::kHasValue) != 0;
   }
-  Unlock();
+  (void)Unlock();  // giving back the lock taken above cannot fail
   return held;
 }
 
@@ -912,14 +926,15 @@ ztfField* ztfForm::GetField(zbsStatus* status, std::uint16_t field, std::uint16_
 }
 
 bool ztfForm::HasFieldEntry(std::uint16_t field) {
-  Lock();
+  // Values that cannot be locked cannot be read: the field shows none.
+  if (Lock() != 0) return false;
   bool found = false;
   for (std::uint16_t i = 0; i < m_values->GetCount() && !found; ++i) {
     const ztfField* entry = m_values->GetAt(i);
     found = entry != nullptr && entry->GetFieldNumber() == field &&
             (entry->GetFlags() & ztfEntryFlag::kHasValue) != 0;
   }
-  Unlock();
+  (void)Unlock();  // giving back the lock taken above cannot fail
   return found;
 }
 

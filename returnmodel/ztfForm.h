@@ -298,6 +298,9 @@ class ztfFormBase : public ztfAbstractForm {
   void NotifyRowTarget();
   void RefreshEntryFlag();
   std::uint16_t m_porField = 0;
+  // Set once the form's arrival was posted: its removal is then posted too,
+  // a load or not, so that no listener keeps state for a form that is gone.
+  bool m_announced = false;
 
  private:
   ZBS_NODISCARD zbsStatus NextCopy(std::uint16_t* copy);
@@ -399,8 +402,8 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   // Mode other than 1: the row list's count when it has one. Otherwise the
   // highest row holding a value or numbering a copy of the row form.
   std::uint16_t GetRowCount(zbsStatus* status, std::uint16_t table, std::uint16_t mode) override;
-  void LockRows() override { Lock(); }
-  void UnlockRows() override { Unlock(); }
+  ZBS_NODISCARD zbsStatus LockRows() override { return Lock(); }
+  void UnlockRows() override { (void)Unlock(); }  // giving back a lock held cannot fail
 
   // --- values
   ztfField* GetField(zbsStatus* status, std::uint16_t field, std::uint16_t row, bool any) override;

@@ -154,7 +154,7 @@ bool ztfFormIterator::Matches(ztfFormBase* form) {
     zbsStatus st = 0;
     const ztfField* entry = concrete->FindField(&st, m_fieldKey, 0, false);
     const bool set = entry != nullptr && entry->GetValue().GetPayload() != 0;
-    concrete->Unlock();
+    (void)concrete->Unlock();  // giving back the lock taken above cannot fail
     if (!set) return false;
   }
   return true;

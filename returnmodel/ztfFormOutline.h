@@ -155,7 +155,7 @@ class ztfFormOutlineFile {
   const std::string& GetPath() const { return m_path; }
   // What opening found: 0, or why the file was emptied (117 missing, 119
   // short header, 511 foreign, 507 another version, 120 damaged).
-  zbsStatus GetOpenStatus() const { return m_openStatus; }
+  ZBS_NODISCARD zbsStatus GetOpenStatus() const { return m_openStatus; }
   bool HasStamp(std::uint32_t stamp) const { return m_stamp == stamp; }
   std::uint32_t GetStamp() const { return m_stamp; }
   void SetStamp(std::uint32_t stamp) { m_stamp = stamp; }
@@ -174,10 +174,10 @@ class ztfFormOutlineFile {
 
   // Header check of the first 18 bytes: 0, 511 (signature or format) or 507
   // (versions).
-  static zbsStatus CheckHeader(const std::uint8_t* header);
+  ZBS_NODISCARD static zbsStatus CheckHeader(const std::uint8_t* header);
 
  private:
-  zbsStatus Parse(const std::string& bytes);
+  ZBS_NODISCARD zbsStatus Parse(const std::string& bytes);
 
   std::string m_path;
   zbsStatus m_openStatus = 0;

@@ -45,8 +45,6 @@ constexpr std::uint8_t kValuesSection = 201;
 constexpr std::uint8_t kRowListSection = 214;
 constexpr std::uint8_t kLinksSection = 215;
 
-constexpr std::uint16_t kMaxObjectName = 100;
-
 void PutName(zbsStream* stream, const char* text, std::uint16_t length) {
   stream->PutUShort(length);
   for (std::uint16_t i = 0; i < length; ++i) stream->PutChar(static_cast<std::uint8_t>(text[i]));
@@ -90,7 +88,7 @@ class FormLock {
  public:
   explicit FormLock(ztfFormBase* form) : m_form(form), m_status(form->Lock()) {}
   ~FormLock() {
-    if (m_status == 0) m_form->Unlock();
+    if (m_status == 0) (void)m_form->Unlock();  // giving back the lock taken above cannot fail
   }
   FormLock(const FormLock&) = delete;
   FormLock& operator=(const FormLock&) = delete;
@@ -277,7 +275,7 @@ zbsStatus ztfForm::WriteFormRecord(zbsStream* stream, std::uint16_t type) {
     zccPersistentBase* object = ObjectAt(formObjects, i);
     formTable.RecordCurrent(&st, stream);
     if (st == 0) st = WriteObjectEntryHead(stream, ztfObjectEntry::kForm, object);
-    if (st == 0) object->WriteBinary(stream);
+    if (st == 0) st = object->WriteBinary(stream);
     if (st == 0) st = stream->GetStatus();
     formTable.RecordCurrent(&st, stream);
   }
@@ -303,8 +301,8 @@ zbsStatus ztfForm::WriteFormRecord(zbsStream* stream, std::uint16_t type) {
     if (st == 0) {
       stream->PutUShort(object->GetFieldNumber()).PutUShort(object->GetRow());
       for (int b = 0; b < 8; ++b) stream->PutChar(static_cast<std::uint8_t>(key.GetBytes()[b]));
-      object->WriteBinary(stream);
-      st = stream->GetStatus();
+      st = object->WriteBinary(stream);
+      if (st == 0) st = stream->GetStatus();
     }
     fieldTable.RecordCurrent(&st, stream);
   }
@@ -390,8 +388,11 @@ ZBS_NODISCARD zbsStatus ReadObjectSection(ztfForm* form, zbsStreamReader* reader
                        : CreatePersistentObject(&st, name, nullptr, nullptr, form, 0, 0);
       if (object != nullptr) {
         std::uint16_t keep = 1;
-        object->ReadBinary(reader, &keep);
-        if (keep != 1) delete object;
+        // An object that cannot be read is left out like one the form does
+        // not keep; running out of memory ends the load.
+        const zbsStatus read = object->ReadBinary(reader, &keep);
+        if (read != 0 || keep != 1) delete object;
+        if (read == zbs::kNoMemory) return read;
       }
       st = 0;
     }
@@ -460,7 +461,12 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
 
   // The definition, the parent and the kind rules.
   ztfFormSet* loader = GetConcreteFormSet();
-  if (SetNameKey(key) != 0 || GetDefinition() == nullptr) {
+  if ((st = SetNameKey(key)) != 0 && GetDefinition() != nullptr) {
+    // The definition is there but cannot be read: the form says why.
+    if (loader != nullptr) loader->RecordFirstFailure(st, key);
+    return st;
+  }
+  if (st != 0 || GetDefinition() == nullptr) {
     if (loader != nullptr) loader->RecordFirstFailure(zfd::kFormNotFound, key);
     return zfd::kFormNotFound;
   }
@@ -499,6 +505,9 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
     parentField = 0;
     parentRow = 0;
   }
+  // A serial names one form of the set: children find their parent by it,
+  // so a second form under a serial already read is damage, not a copy.
+  if (serial != 0 && formSet->FindIndexedNode(serial) != nullptr) return zbs::kCorrupt;
   if ((st = AttachLoaded(this, parent, key, copy, serial, parentField, parentRow)) != 0) return st;
   SetPorField(por);
   SetCopyNameField(copyNameField);

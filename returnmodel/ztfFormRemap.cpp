@@ -34,8 +34,8 @@ bool WidenTwoDigitYear(zbsString& text) {
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
   if (!digit(t[0]) || !digit(t[1]) || (t[2] != '/' && t[2] != '.') || !digit(t[3]) || !digit(t[4])) return false;
   const char widened[] = {t[0], t[1], t[2], '1', '9', t[3], t[4], '\0'};
-  text.SetText(widened);
-  return true;
+  // Not widened when the memory is not there: the value is read as it is.
+  return text.SetText(widened) == 0;
 }
 
 }  // namespace
@@ -145,7 +145,7 @@ zbsStatus ztfForm::RemapEntries(const ztfFieldNameTable& names) {
   } else if (fresh) {
     fresh->UnlockAll();
   }
-  Unlock();
+  (void)Unlock();  // giving back the lock taken above cannot fail
   (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
   if (st != 0) return st;
   (void)SetDefaultCopyName(true);  // titles are display text, made again when shown

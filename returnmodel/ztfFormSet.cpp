@@ -269,7 +269,7 @@ zbsStatus ztfAbstractFormSet::ReadBinary(zbsStreamReader* reader, std::uint16_t 
   if (st != 0 && st != zbs::kEndOfFile) return st;
   const std::uint16_t forms = table.GetUsed() > 0 ? static_cast<std::uint16_t>(table.GetUsed() - 1) : 0;
   m_readingCount = forms;
-  if (type == ztfRecordType::kOwn) PostFormCountEvent(forms);
+  if (type == ztfRecordType::kOwn && (st = PostFormCountEvent(forms)) != 0) return st;
   const bool reversed = reader->GetOrder() == 1;
   zbsStatus firstFailure = 0;
   zbsStatus failedBefore = 0;
@@ -330,7 +330,7 @@ ztfFormSetBase::ztfFormSetBase(zbsStatus* status, ztfTaxReturnBase* ret, const c
   }
   if (*status == 0) {
     RecomputeKindFlags();
-    if (!m_definition->RefersToMasterSet()) m_return->AddFormSet(this);
+    if (!m_definition->RefersToMasterSet()) *status = m_return->AddFormSet(this);
   }
   if (m_hub) {
     ztfFormSetCreatedEvent event(nullptr, this);
@@ -348,7 +348,7 @@ ztfFormSetBase::ztfFormSetBase(zbsStatus* status, ztfTaxReturnBase* ret, zfdForm
   }
   if (*status == 0) {
     RecomputeKindFlags();
-    m_return->AddFormSet(this);
+    *status = m_return->AddFormSet(this);
   }
   if (m_hub) {
     ztfFormSetCreatedEvent event(nullptr, this);
@@ -410,8 +410,7 @@ zbsStatus ztfFormSetBase::Rename(const char* name) {
   m_active = nullptr;
   if (Lookup(name) != 0) return ztf::kRenameUnknown;
   RecomputeKindFlags();
-  m_return->AddFormSet(this);
-  return 0;
+  return m_return->AddFormSet(this);
 }
 
 ztfFormSetMember* ztfFormSetBase::FindFormMatching(const zbsId8& nameKey, std::uint32_t serial) const {

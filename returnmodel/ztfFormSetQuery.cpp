@@ -35,7 +35,7 @@ bool ReadRecord(zfdTableBlock& block, std::uint16_t n, zfdBlockItem& record) {
 ztfFormSetQuery::ztfFormSetQuery(zfdFormDefSet* definition) : m_definition(definition) {}
 
 ztfFormSetQuery::~ztfFormSetQuery() {
-  if (m_texts) m_texts->Close();
+  if (m_texts) (void)m_texts->Close();  // a destructor: the block goes either way
 }
 
 template <class Block>

@@ -66,7 +66,7 @@ class FormHold {
  public:
   explicit FormHold(ztfForm* form) : m_form(form), m_status(form->Lock()) {}
   ~FormHold() {
-    if (m_status == 0) m_form->Unlock();
+    if (m_status == 0) (void)m_form->Unlock();  // giving back the lock taken above cannot fail
   }
   FormHold(const FormHold&) = delete;
   FormHold& operator=(const FormHold&) = delete;
@@ -825,8 +825,8 @@ zbsStatus ztfForm::GetRowName(zbsString& text, const zbsId8& tableKey, std::uint
   if (table > m_tableKeyFields.size()) return zbs::kRange;
   if (const ztfField* entry = keyField != 0 ? m_values->Find(keyField, row) : nullptr; HoldsValue(entry)) {
     st = entry->GetValue().Format(text, 1);
-    text.TrimLeft();
-    text.TrimRight();
+    if (st == 0) st = text.TrimLeft();
+    if (st == 0) st = text.TrimRight();
   }
   if (text.GetLength() == 0) st = text.SetText(kUntitled);
   return st;

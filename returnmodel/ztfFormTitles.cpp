@@ -12,9 +12,10 @@ const char kUntitled[] = "Untitled";
 const zbsId8 kTitleFieldKey("TTL");
 constexpr std::uint32_t kMaxTitleField = 80;
 
+// Display text: a trim that runs out of memory leaves the text as it was.
 void Trim(zbsString& text) {
-  text.TrimRight();
-  text.TrimLeft();
+  (void)text.TrimRight();
+  (void)text.TrimLeft();
 }
 
 // The number of the field that text 12 of the definition names; 0 when the
@@ -84,15 +85,19 @@ void ztfFormBase::GetCopyName(zbsString& text) {
   text.Empty();
   const std::uint16_t field = FindCopyNameFieldOf(this);
   if (field != 0) {
-    Lock();
+    // Values that cannot be locked cannot be read: the copy shows untitled.
+    if (Lock() != 0) {
+      (void)text.SetText(kUntitled);  // display text: on failure it stays empty
+      return;
+    }
     zbsStatus st = 0;
     ztfField* entry = GetField(&st, field, 0, false);
     // display text: on failure it stays shorter.
     if (entry != nullptr) (void)entry->GetValue().FormatText(text, 1, entry->GetDisplayKind());
-    Unlock();
+    (void)Unlock();  // giving back the lock taken above cannot fail
     Trim(text);
   }
-  if (text.GetLength() == 0) text.SetText(kUntitled);
+  if (text.GetLength() == 0) (void)text.SetText(kUntitled);  // display text: on failure it stays empty
 }
 
 std::uint16_t ztfFormBase::GetCopyNameField() {
@@ -157,14 +162,14 @@ zbsStatus ztfFormBase::SetCopyName(const char* text, bool onlyIfEmpty) {
   zbsStatus st = 0;
   const std::uint8_t type = GetFieldType(&st, field);
   if (st != 0) return st;
-  Lock();
+  if ((st = Lock()) != 0) return st;
   if (onlyIfEmpty && GetField(&st, field, 0, false) != nullptr) {
-    Unlock();
+    (void)Unlock();  // giving back the lock taken above cannot fail
     return 0;
   }
   zfdValueCell* cell = AllocValueCell();
   if (cell == nullptr) {
-    Unlock();
+    (void)Unlock();  // giving back the lock taken above cannot fail
     return zbs::kNoMemory;
   }
   cell->Init(type, 0, 0);
@@ -177,7 +182,7 @@ zbsStatus ztfFormBase::SetCopyName(const char* text, bool onlyIfEmpty) {
   } else {
     st = StoreValue(field, 0, cell, 0, nullptr, 0, 0xFFFF, 0xFF);
   }
-  Unlock();
+  (void)Unlock();  // giving back the lock taken above cannot fail
   return st;
 }
 

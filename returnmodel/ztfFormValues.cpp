@@ -162,7 +162,7 @@ zbsStatus ztfForm::StoreValueCore(std::uint16_t field, std::uint16_t row, zfdVal
     if (st == 0 && IsGroupType(shape.type)) {
       st = SyncGroup(field, row, shape, entry, source, validate, entryMask, cellMask, rowEvents);
     }
-    Unlock();
+    (void)Unlock();  // giving back the lock taken above cannot fail
   }
   (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
   return st;
@@ -362,7 +362,9 @@ void ztfForm::NoteMarkedEntry(ztfField* existing) {
     return;
   }
   ztfErrorCounter* counter = ErrorCounter();
-  if (counter != nullptr) counter->RemoveFieldRecords(this, existing->GetFieldNumber(), existing->GetRow());
+  // The entry's mark goes with its value; a count the counter cannot lower
+  // stays too high, never too low, until it counts again.
+  if (counter != nullptr) (void)counter->RemoveFieldRecords(this, existing->GetFieldNumber(), existing->GetRow());
 }
 
 zbsStatus ztfForm::CheckEntry(std::uint16_t* code, ztfField* entry) {
@@ -417,13 +419,17 @@ zbsStatus ztfForm::ClearAllValues() {
       st = StoreValueCore(field, row, nullptr, 0, nullptr, 0, true, true, 0xFFFF, 0xFF, true);
     }
   }
-  Unlock();
+  (void)Unlock();  // giving back the lock taken above cannot fail
   (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
   return st;
 }
 
 bool ztfForm::HasEnteredData(zbsStatus* status) {
-  Lock();
+  // Values that cannot be locked cannot be read: the failure is the answer.
+  if (Lock() != 0) {
+    if (status != nullptr && *status == 0) *status = zfd::kHeapLockFailed;
+    return false;
+  }
   bool entered = false;
   for (std::uint16_t i = 0; i < m_values->GetCount() && !entered; ++i) {
     ztfField* entry = m_values->GetAt(i);
@@ -432,7 +438,7 @@ bool ztfForm::HasEnteredData(zbsStatus* status) {
     entered = ((flags & ztfEntryFlag::kHasValue) != 0 && (flags & ztfEntryFlag::kCalculated) == 0) ||
               (flags & ztfEntryFlag::kOverride) != 0;
   }
-  Unlock();
+  (void)Unlock();  // giving back the lock taken above cannot fail
   for (std::uint16_t i = 0; i < GetChildCount() && !entered; ++i) entered = GetChildAt(i)->HasEnteredData(status);
   return entered;
 }
@@ -458,13 +464,16 @@ std::uint16_t ztfForm::HasEntries(zbsStatus* status, std::uint16_t mode) {
   return found && *status == 0 ? 1 : 0;
 }
 
-bool ztfForm::HasEnteredDataBesides(zbsStatus* /*status*/, std::uint16_t mode) {
+bool ztfForm::HasEnteredDataBesides(zbsStatus* status, std::uint16_t mode) {
   std::uint16_t naming = 0;
   if (mode == 1) {
     naming = GetKind() == zfdFormDef::kSupportingDetails ? FindFieldNumber(kTitleFieldKey, nullptr)
                                                          : GetCopyNameField();
   }
-  Lock();
+  if (Lock() != 0) {
+    if (status != nullptr && *status == 0) *status = zfd::kHeapLockFailed;
+    return false;
+  }
   bool entered = false;
   for (std::uint16_t i = 0; i < m_values->GetCount() && !entered; ++i) {
     ztfField* entry = m_values->GetAt(i);
@@ -474,18 +483,19 @@ bool ztfForm::HasEnteredDataBesides(zbsStatus* /*status*/, std::uint16_t mode) {
     entered = ((flags & ztfEntryFlag::kHasValue) != 0 && (flags & ztfEntryFlag::kCalculated) == 0) ||
               (flags & (ztfEntryFlag::kFromDetails | ztfEntryFlag::kOverride)) != 0;
   }
-  Unlock();
+  (void)Unlock();  // giving back the lock taken above cannot fail
   return entered;
 }
 
 bool ztfForm::HasNoMarkedValues() {
-  Lock();
+  // Values that cannot be locked cannot be shown free of marks.
+  if (Lock() != 0) return false;
   bool marked = false;
   for (std::uint16_t i = 0; i < m_values->GetCount() && !marked; ++i) {
     ztfField* entry = m_values->GetAt(i);
     marked = entry != nullptr && (entry->GetValue().GetFlags() & (zfd::kFlagEstimate | zfd::kFlagError)) != 0;
   }
-  Unlock();
+  (void)Unlock();  // giving back the lock taken above cannot fail
   return !marked;
 }
 

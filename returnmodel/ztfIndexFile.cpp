@@ -144,13 +144,13 @@ zbsStatus ztfIndexFile::Close() {
     return 0;
   }
   if (!m_out) return 0;
-  m_out->Seek(m_out->Tell());
-  m_out->PutBlock(kPadding, static_cast<std::uint32_t>(kPaddingLength));
+  zbsStatus status = m_out->Seek(m_out->Tell());
+  if (status == 0) m_out->PutBlock(kPadding, static_cast<std::uint32_t>(kPaddingLength));
   std::uint8_t header[kHeaderSize];
   BuildHeader(header);
-  m_out->Seek(0);
-  m_out->PutBlock(header, static_cast<std::uint32_t>(kHeaderSize));
-  zbsStatus status = m_out->GetStatus();
+  if (status == 0) status = m_out->Seek(0);
+  if (status == 0) m_out->PutBlock(header, static_cast<std::uint32_t>(kHeaderSize));
+  if (status == 0) status = m_out->GetStatus();
   if (status == 0) {
     const std::vector<std::uint8_t>& bytes = m_out->Bytes();
     status = zbsReplaceFile(m_path.GetText().c_str(), bytes.data(), bytes.size());

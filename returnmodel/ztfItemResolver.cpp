@@ -68,7 +68,7 @@ class ReferencedEntry {
     if (*status == 0 && field != 0) m_entry = m_form->GetField(status, field, row, false);
   }
   ~ReferencedEntry() {
-    if (m_form != nullptr) m_form->Unlock();
+    if (m_form != nullptr) (void)m_form->Unlock();  // giving back the lock taken above cannot fail
   }
   ReferencedEntry(const ReferencedEntry&) = delete;
   ReferencedEntry& operator=(const ReferencedEntry&) = delete;
@@ -343,7 +343,7 @@ class LineExpander {
       }
       if (st == 0) st = AddEntry(entryPath, entryLabel, StringOf(value));
     }
-    if (form != nullptr) form->Unlock();
+    if (form != nullptr) (void)form->Unlock();  // giving back the lock taken above cannot fail
     (void)definition->Unlock();  // the lock taken above
     return st;
   }

@@ -27,11 +27,6 @@
 namespace {
 constexpr std::uint8_t kEndByte = 193;
 
-// Form-set load statuses that keep what was read.
-bool KeepsFormSet(zbsStatus st) {
-  return st == 0 || st == zfd::kFieldNotFound || st == zfd::kFormNotFound || st == ztf::kWrongKind;
-}
-
 // Reads the header of the file at the reader's position into the return's
 // header and sets the byte order; 511 for a file that is not a return file.
 ZBS_NODISCARD zbsStatus ReadHeaderAndWord(zbsStreamReader* reader, ztfReturnFileHeader* header, std::uint16_t* word,
@@ -91,7 +86,7 @@ ZBS_NODISCARD zbsStatus CheckFileEnd(zbsStreamReader* reader, const ztfSeekTable
 
 zbsStatus ztfTaxReturnBase::SaveToFile(const char* path, ztfFormSetBase* formSet, std::uint16_t clearModified,
                                        std::uint16_t writtenBy, std::uint16_t alsoShared) {
-  if (path == nullptr || *path == '\0') return zbs::kBadArgument;
+  if (path == nullptr || *path == '\0') return zbs::kEmptyPath;
   zbsStatus st = 0;
   ztfByteWriter writer(&st);
   if (st != 0) return st;
@@ -330,8 +325,9 @@ zbsStatus ztfTaxReturnBase::ReadFormSetInfos(ztfFormSetInfoList* list) {
     if ((st = list->Add(std::move(info))) != 0) break;
   }
   ClearLoadContext();
-  m_attached->Seek(start);
-  return st;
+  // The file is left where it was: the next read depends on it.
+  const zbsStatus back = m_attached->Seek(start);
+  return st != 0 ? st : back;
 }
 
 zbsStatus ztfTaxReturnBase::LoadFormSet(const ztfFormSetInfo* info, zbsId8* failedForm,
@@ -367,8 +363,9 @@ zbsStatus ztfTaxReturnBase::LoadFormSet(const ztfFormSetInfo* info, zbsId8* fail
       } else {
         st = formSet->ReadBinary(&reader, ztfRecordType::kOwn, failedForm);
         // A form set that could not be read as a whole is not kept: the
-        // return never holds a half-read form set that looks complete.
-        if (!KeepsFormSet(st)) {
+        // return never holds a half-read form set that looks complete, and
+        // the answer says whether the set stayed.
+        if (!ztf::IsFormSetLoaded(st)) {
           delete formSet;
         } else if (formSet->GetName() != nullptr) {
           loadedName = formSet->GetName();

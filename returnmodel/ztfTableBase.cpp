@@ -14,6 +14,7 @@
 #include "formlib/zfdSortedEntry.h"
 #include "formlib/zfdTableBlock.h"
 #include "formlib/zfdValueCell.h"
+#include "foundation/alloc.h"
 #include "returnmodel/status.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr std::uint16_t kTitleBlock = 4121;
 constexpr std::uint16_t kLabelBlock = 2101;
 constexpr std::uint16_t kSetTextBlock = 7000;
-constexpr std::uint16_t kTableTextBlock = 4210;
 constexpr std::uint32_t kOptionSupportingBlank = 4096;  // form-set definition option
 constexpr std::uint32_t kOptionShowZero = 0x8000;        // field option bit 15
 constexpr std::uint32_t kOptionColumnTotal = 0x200;      // field option bit 9
@@ -129,12 +129,14 @@ zfdRect RowCell(const zfdSortedEntry2008& place, const zfdRect& column, std::int
 }
 
 // Replaces the first "%x" marker in the text by the replacement.
-void ReplaceMarker(zbsString& text, const char* marker, const char* replacement) {
-  std::string s = text.GetText();
-  const std::size_t at = s.find(marker);
-  if (at == std::string::npos) return;
-  s.replace(at, std::strlen(marker), replacement);
-  text.SetText(s.c_str());
+ZBS_NODISCARD zbsStatus ReplaceMarker(zbsString& text, const char* marker, const char* replacement) {
+  std::string s;
+  const zbsStatus grown = zbs::Try([&] {
+    s = text.GetText();
+    const std::size_t at = s.find(marker);
+    if (at != std::string::npos) s.replace(at, std::strlen(marker), replacement != nullptr ? replacement : "");
+  });
+  return grown != 0 ? grown : text.SetText(s.c_str());
 }
 
 }  // namespace
@@ -639,7 +641,7 @@ zbsStatus ztfTableBase::GetTitleText(std::uint16_t n, zbsString& text) const {
   if (status == 0 && std::strstr(text.GetText(), "%t") != nullptr) {
     zbsString copy;
     m_form->GetCopyName(copy);
-    ReplaceMarker(text, "%t", copy.GetText());
+    status = ReplaceMarker(text, "%t", copy.GetText());
   }
   return status;
 }
@@ -658,7 +660,7 @@ zbsStatus ztfTableBase::GetFieldLabel(std::uint16_t field, zbsString& text) cons
     zbsId8 key;
     m_form->GetFieldKey(field, &key);
     char buffer[zbsId8::kSize + 1];
-    text.SetText(key.GetText(buffer));
+    return text.SetText(key.GetText(buffer));
   }
   return 0;
 }
@@ -684,7 +686,7 @@ zbsStatus ztfTableBase::GetHeadingText(std::uint16_t field, std::uint16_t flag, 
   if (status == 0 && std::strstr(text.GetText(), "%s") != nullptr) {
     zbsString label;
     (void)GetFieldLabel(field, label);  // display text: on failure the label stays shorter
-    ReplaceMarker(text, "%s", label.GetText());
+    status = ReplaceMarker(text, "%s", label.GetText());
   }
   return status;
 }
@@ -753,7 +755,7 @@ zfdValueCell* ztfTableBase::SumColumn(std::uint16_t field, std::uint16_t first, 
     type = entry->GetValue().GetType();
     sum += static_cast<std::int32_t>(entry->GetValue().GetPayload());
   }
-  m_form->Unlock();
+  (void)m_form->Unlock();  // giving back the lock taken above cannot fail
   if (!any) return nullptr;
   zfdValueCell* cell = AllocValueCell();
   if (cell != nullptr) cell->Init(type, static_cast<std::uint32_t>(static_cast<std::int32_t>(sum)), 0);
@@ -954,7 +956,8 @@ bool ztfTableBase::FieldText(std::uint16_t field, std::uint16_t row, const std::
     if (hasCell && zeroPayload && set != nullptr && (set->GetFlags() & kOptionSupportingBlank) != 0 &&
         m_form->FindSupportingDetails(field, 0, &status) != nullptr)
       text.Empty();
-    if (text.GetLength() == 0 && !hasCell && (options & kOptionShowZero) != 0) text.SetText("0");
+    // display text: on failure it stays empty.
+    if (text.GetLength() == 0 && !hasCell && (options & kOptionShowZero) != 0) (void)text.SetText("0");
   }
   if (record != nullptr && record[9] == kKindText && !wholeTexts && text.GetLength() != 0) {
     zfdOptionalValuesBlock limits(m_definition);
@@ -962,8 +965,8 @@ bool ztfTableBase::FieldText(std::uint16_t field, std::uint16_t row, const std::
       zfdOptionalValuesRecord limit;
       std::int16_t cut = 0;
       if (limits.FindByKey(field, limit) == 0 && limit.GetC(&cut) && cut >= 0 && static_cast<std::uint32_t>(cut) < text.GetLength()) {
-        std::string s = text.GetText();
-        text.SetText(s.substr(0, static_cast<std::size_t>(cut)).c_str());
+        // display text: cut to its limit, else it is left out.
+        if (text.SetText(text.GetText(), static_cast<std::uint32_t>(cut)) != 0) text.Empty();
       }
       (void)limits.Close();  // closing after a read loses nothing
     }
@@ -1041,7 +1044,7 @@ zbsStatus ztfTableBase::DrawFieldPlaces(const zfdIndexedLayoutEntry& section, st
   } else {
     order.Note(status);
   }
-  if (m_form != nullptr) m_form->Unlock();
+  if (m_form != nullptr) (void)m_form->Unlock();  // giving back the lock taken above cannot fail
   return order.failure;
 }
 
@@ -1062,7 +1065,7 @@ zbsStatus ztfTableBase::DrawTableFields(const zfdIndexedLayoutEntry& section, st
     if (status != 0) (void)places.Close();  // closing after a read loses nothing
   }
   if (status != 0) {
-    if (m_form != nullptr) m_form->Unlock();
+    if (m_form != nullptr) (void)m_form->Unlock();  // giving back the lock taken above cannot fail
     return status;
   }
   for (std::uint16_t i = 0; i < indexes.GetCount(); ++i) {
@@ -1174,7 +1177,7 @@ zbsStatus ztfTableBase::DrawTableFields(const zfdIndexedLayoutEntry& section, st
   }
   (void)tablePlaces.Close();  // closing after a read loses nothing
   (void)places.Close();       // closing after a read loses nothing
-  if (m_form != nullptr) m_form->Unlock();
+  if (m_form != nullptr) (void)m_form->Unlock();  // giving back the lock taken above cannot fail
   return order.failure;
 }
 

@@ -32,7 +32,7 @@ ZBS_NODISCARD zbsStatus Missing(zbsStreamReader* reader) {
 zbsStatus ztfTableRowRecord::LowerToRowInUse(std::uint16_t from) {
   zbsStatus st = 0;
   std::uint16_t used = 0;
-  m_owner->LockRows();
+  if ((st = m_owner->LockRows()) != 0) return st;
   for (std::uint16_t row = from; row >= 1; --row) {
     const std::uint16_t state = m_owner->GetRowState(&st, m_tableIndex, row);
     if (st != 0) break;

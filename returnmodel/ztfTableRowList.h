@@ -36,8 +36,9 @@ class ztfRowListOwner {
   // The number of rows of the table; mode 1 counts them from the form's
   // entries and row forms.
   virtual std::uint16_t GetRowCount(zbsStatus* status, std::uint16_t table, std::uint16_t mode) = 0;
-  // The form's nesting lock, held while rows are counted down.
-  virtual void LockRows() = 0;
+  // The form's nesting lock, held while rows are counted down; its values
+  // cannot be read when taking it fails.
+  ZBS_NODISCARD virtual zbsStatus LockRows() = 0;
   virtual void UnlockRows() = 0;
 
  protected:

@@ -19,7 +19,7 @@ ztfTaxReturnBase::ztfTaxReturnBase(zbsStatus* status, ztfEngine* engine)
   m_sharedPath = engine->MakeSharedDataPath();
   m_hub = zbs::New<ztfEventHub>(status, status, engine->GetEventHub(), ztfHubLevel::kReturn);
   if (*status != 0) return;
-  engine->AddReturn(this);
+  if ((*status = engine->AddReturn(this)) != 0) return;
   ztfReturnCreatedEvent event(nullptr, this);
   (void)PostEvent(&event);  // a notice: listeners' answers do not undo what happened
 }
@@ -69,10 +69,9 @@ ztfFormSetBase* ztfTaxReturnBase::FindFormSetByName(const char* name) const {
   return nullptr;
 }
 
-void ztfTaxReturnBase::AddFormSet(ztfFormSetBase* formSet) {
-  if (std::find(m_formSets.begin(), m_formSets.end(), formSet) == m_formSets.end()) {
-    m_formSets.push_back(formSet);
-  }
+zbsStatus ztfTaxReturnBase::AddFormSet(ztfFormSetBase* formSet) {
+  if (std::find(m_formSets.begin(), m_formSets.end(), formSet) != m_formSets.end()) return 0;
+  return zbs::Try([&] { m_formSets.push_back(formSet); });
 }
 
 void ztfTaxReturnBase::RemoveFormSet(ztfFormSetBase* formSet) {

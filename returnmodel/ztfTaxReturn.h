@@ -66,7 +66,7 @@ class ztfTaxReturnBase : public zfdBaseObject, public ztfReturnNode {
   // Form sets, in order of addition.
   ztfFormSetBase* FindFormSet(const char* name) const;
   ztfFormSetBase* FindFormSetByName(const char* name) const;
-  void AddFormSet(ztfFormSetBase* formSet);
+  ZBS_NODISCARD zbsStatus AddFormSet(ztfFormSetBase* formSet);
   void RemoveFormSet(ztfFormSetBase* formSet);
   std::uint16_t GetListedFormSetCount() const { return static_cast<std::uint16_t>(m_formSets.size()); }
   ztfFormSetBase* GetListedFormSet(std::uint16_t i) const;

@@ -13,8 +13,12 @@ class afxView;
 class afxDocument : public afxCmdTarget {
  public:
   ~afxDocument() override;
-  // Closes the document's windows; ask nonzero lets it ask the user first.
-  virtual void Close(int ask) { (void)ask; }
+  // Closes the document's windows: the frame of each view (an MDI child
+  // leaves through its MDI client), or the view itself when it has no frame
+  // of its own; the application's main window stays. With ask nonzero each
+  // frame is sent WM_CLOSE instead, so that a frame that asks the user first
+  // may stay.
+  virtual void Close(int ask);
 
   const std::string& GetTitle() const { return m_strTitle; }
   virtual void SetTitle(const char* title) { m_strTitle = title ? title : ""; }

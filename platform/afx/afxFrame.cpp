@@ -771,6 +771,26 @@ afxDocument::~afxDocument() {
   for (afxView* v : m_views) v->m_pDocument = nullptr;
 }
 
+void afxDocument::Close(int ask) {
+  const afxWinApp* app = afxGetApp();
+  const HWND mainWnd = app ? app->GetMainWnd() : nullptr;
+  std::vector<afxView*> views = m_views;
+  for (afxView* v : views) {
+    // A view whose window went with an earlier frame has left the list.
+    if (std::find(m_views.begin(), m_views.end(), v) == m_views.end()) continue;
+    afxFrameWnd* frame = v->GetParentFrame();
+    HWND target = frame && frame->m_hWnd != mainWnd ? frame->m_hWnd : v->m_hWnd;
+    if (!::IsWindow(target)) continue;
+    if (ask) {
+      ::SendMessage(target, WM_CLOSE, 0, 0);
+    } else if (target != v->m_hWnd && frame->IsKindOf(AFX_RUNTIME_CLASS(afxMDIChildWnd))) {
+      static_cast<afxMDIChildWnd*>(frame)->MDIDestroy();
+    } else {
+      ::DestroyWindow(target);
+    }
+  }
+}
+
 void afxDocument::SetPathName(const char* path) {
   m_strPathName = path ? path : "";
   auto slash = m_strPathName.find_last_of('/');

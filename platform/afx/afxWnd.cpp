@@ -27,6 +27,7 @@ std::unordered_map<HWND, std::unique_ptr<afxWnd>>& Temporary() {
 
 MSG g_current;
 afxWnd* g_creating = nullptr;
+afxExceptionHook g_exceptionHook = nullptr;
 
 LRESULT FrameworkProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   afxWnd* wnd = afxWnd::FromHandlePermanent(hwnd);
@@ -58,14 +59,32 @@ LRESULT afxCallWndProc(afxWnd* wnd, HWND hwnd, UINT message, WPARAM wParam, LPAR
   g_current.wParam = wParam;
   g_current.lParam = lParam;
   LRESULT result = 0;
-  if (message == WM_NCDESTROY) {
-    // The object may delete itself here: nothing of it is used afterwards.
-    wnd->OnNcDestroy();
-  } else {
-    result = wnd->WindowProc(message, wParam, lParam);
+  try {
+    if (message == WM_NCDESTROY) {
+      // The object may delete itself here: nothing of it is used afterwards.
+      wnd->OnNcDestroy();
+    } else {
+      result = wnd->WindowProc(message, wParam, lParam);
+    }
+  } catch (const afxException& e) {
+    const MSG failed = g_current;
+    g_current = saved;
+    if (g_exceptionHook)
+      g_exceptionHook(e, failed);
+    else
+      std::fprintf(stderr, "calvarin: message 0x%04x: %s\n", message, e.What());
+    if (message == WM_CREATE) return -1;
+    if (message == WM_PAINT && ::IsWindow(hwnd)) ::ValidateRect(hwnd, nullptr);
+    return 0;
   }
   g_current = saved;
   return result;
+}
+
+afxExceptionHook afxSetExceptionHook(afxExceptionHook hook) {
+  afxExceptionHook previous = g_exceptionHook;
+  g_exceptionHook = hook;
+  return previous;
 }
 
 const char* afxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, HICON icon) {

@@ -190,9 +190,19 @@ class afxCreateGuard {
   wcCreateHook m_previous;
 };
 
-// Calls the object's WindowProc as the window procedure does, keeping the
-// message for Default.
+// Calls the object's WindowProc as the window procedure does (OnNcDestroy
+// for WM_NCDESTROY), keeping the message for Default. A framework exception
+// a handler raises ends at this call: it is reported through the exception
+// hook and the message answers -1 for WM_CREATE (the window is not made)
+// and 0 otherwise; a window whose WM_PAINT failed is validated so that it
+// does not ask to be painted again.
 LRESULT afxCallWndProc(afxWnd* wnd, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Called with a framework exception that a message handler raised, and the
+// message it was handling. Without a hook the exception's text goes to the
+// standard error stream. Answers the hook it replaces.
+using afxExceptionHook = void (*)(const afxException& e, const MSG& msg);
+afxExceptionHook afxSetExceptionHook(afxExceptionHook hook);
 // The message being handled by a framework window procedure now.
 const MSG& afxGetCurrentMessage();
 // A window class of the framework with these attributes, registered on

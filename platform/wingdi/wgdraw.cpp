@@ -147,6 +147,10 @@ bool Blit(HDC__* dc, int x, int y, int w, int h, const Source* src, int sx, int 
     bool fill;
     std::uint32_t colour;
     DWORD rop;
+    Recorder(const HDC__* d, RECT r, bool f, std::uint32_t c, DWORD o)
+        : dc(d), rect(r), fill(f), colour(c), rop(o) {}
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
     ~Recorder() {
       if (!wgi::Recording(dc)) return;
       if (!fill) {

@@ -63,5 +63,5 @@ std::uint32_t SizeofResource(HINSTANCE module, HRSRC resource);
 // The bytes of a found resource; they live as long as the module.
 std::span<const std::uint8_t> LoadResourceBytes(HINSTANCE module, HRSRC resource);
 // Finds and loads at once: 149 when the module has no such resource.
-zbsStatus wrLoadResource(HINSTANCE module, const zbsResName& type, const zbsResName& name,
+ZBS_NODISCARD zbsStatus wrLoadResource(HINSTANCE module, const zbsResName& type, const zbsResName& name,
                          std::span<const std::uint8_t>* data);

@@ -20,7 +20,7 @@ struct wrPackedDib {
 
 // 120 for a short or inconsistent DIB; 4 for the 12-byte core header or a
 // compressed or unusual bit count.
-zbsStatus wrReadPackedDib(std::span<const std::uint8_t> data, wrPackedDib* out);
+ZBS_NODISCARD zbsStatus wrReadPackedDib(std::span<const std::uint8_t> data, wrPackedDib* out);
 
 // A 32-bit colour bitmap made from RT_BITMAP name (module null: the current
 // one); null when it is missing or malformed (status, when given, says why:
@@ -37,7 +37,7 @@ struct wrIconDirEntry {
 };
 
 // The group's entries (RT_GROUP_ICON or RT_GROUP_CURSOR layout, by cursor).
-zbsStatus wrParseIconDirectory(std::span<const std::uint8_t> data, bool cursor,
+ZBS_NODISCARD zbsStatus wrParseIconDirectory(std::span<const std::uint8_t> data, bool cursor,
                                std::vector<wrIconDirEntry>* out);
 // The id of the entry that suits a width and height best: an exact size
 // first, then the nearest size; among equals the deepest colour. 0 for none.
@@ -45,7 +45,7 @@ std::uint16_t LookupIconIdFromDirectory(const std::vector<wrIconDirEntry>& entri
 
 // Decodes an icon image (a DIB of twice the height: the picture, then its
 // 1-bit AND mask); cursor images start with their hot spot.
-zbsStatus wrCreateIconFromResource(std::span<const std::uint8_t> data, bool cursor, HICON* out);  // a cursor when asked (wgCursorOfIcon)
+ZBS_NODISCARD zbsStatus wrCreateIconFromResource(std::span<const std::uint8_t> data, bool cursor, HICON* out);  // a cursor when asked (wgCursorOfIcon)
 
 // Icons and cursors by their group's name, in the 32x32 size. A null
 // module gives the standard images by id: the icons IDI_HAND,

@@ -44,10 +44,10 @@ struct wrDialogTemplate {
 };
 
 // 120 for a template that ends early or is otherwise malformed.
-zbsStatus wrParseDialogTemplate(std::span<const std::uint8_t> data, wrDialogTemplate* out);
+ZBS_NODISCARD zbsStatus wrParseDialogTemplate(std::span<const std::uint8_t> data, wrDialogTemplate* out);
 // Finds RT_DIALOG name in the module (null: the current one) and parses it:
 // 149 when there is none.
-zbsStatus wrLoadDialogTemplate(HINSTANCE module, const zbsResName& name, wrDialogTemplate* out);
+ZBS_NODISCARD zbsStatus wrLoadDialogTemplate(HINSTANCE module, const zbsResName& name, wrDialogTemplate* out);
 
 // Menu item flags of plain menus.
 inline constexpr std::uint32_t MF_GRAYED = 0x0001;
@@ -78,8 +78,8 @@ struct wrMenu {
 };
 
 // Menus nest at most 16 levels; deeper ones are refused as malformed.
-zbsStatus wrParseMenu(std::span<const std::uint8_t> data, wrMenu* out);
-zbsStatus wrLoadMenu(HINSTANCE module, const zbsResName& name, wrMenu* out);
+ZBS_NODISCARD zbsStatus wrParseMenu(std::span<const std::uint8_t> data, wrMenu* out);
+ZBS_NODISCARD zbsStatus wrLoadMenu(HINSTANCE module, const zbsResName& name, wrMenu* out);
 
 // Accelerator flags.
 inline constexpr std::uint8_t FVIRTKEY = 0x01;
@@ -96,5 +96,5 @@ struct ACCEL {
 
 // Entries of 8 bytes (flags, key, command, padding); the one with flag 0x80
 // is the last. 120 when the table does not end inside its bytes.
-zbsStatus wrParseAccelerators(std::span<const std::uint8_t> data, std::vector<ACCEL>* out);
-zbsStatus wrLoadAccelerators(HINSTANCE module, const zbsResName& name, std::vector<ACCEL>* out);
+ZBS_NODISCARD zbsStatus wrParseAccelerators(std::span<const std::uint8_t> data, std::vector<ACCEL>* out);
+ZBS_NODISCARD zbsStatus wrLoadAccelerators(HINSTANCE module, const zbsResName& name, std::vector<ACCEL>* out);

@@ -43,6 +43,6 @@ struct wrVersionInfo {
 };
 
 // 120 for a block whose lengths run past its bytes or that nests too deep.
-zbsStatus wrParseVersionInfo(std::span<const std::uint8_t> data, wrVersionInfo* out);
+ZBS_NODISCARD zbsStatus wrParseVersionInfo(std::span<const std::uint8_t> data, wrVersionInfo* out);
 // The module's version resource (id 1): 149 when there is none.
-zbsStatus wrLoadVersionInfo(HINSTANCE module, wrVersionInfo* out);
+ZBS_NODISCARD zbsStatus wrLoadVersionInfo(HINSTANCE module, wrVersionInfo* out);

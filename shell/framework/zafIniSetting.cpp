@@ -38,12 +38,12 @@ int zafIniSetting::Write(const char* key, const char* section) {
 }
 
 std::uint32_t zafIniSetting::SetLong(std::uint32_t value) {
-  SetText(std::to_string(value).c_str());
+  (void)SetText(std::to_string(value).c_str());  // the value read back tells what was kept
   return static_cast<std::uint32_t>(GetLong());
 }
 
 int zafIniSetting::SetNumber(std::uint16_t value) {
-  SetText(std::to_string(value).c_str());
+  (void)SetText(std::to_string(value).c_str());  // the value read back tells what was kept
   return GetInt();
 }
 

@@ -203,7 +203,6 @@ zafMessageBox::zafMessageBox(const std::string& text, std::uint32_t style, std::
                              std::uint16_t iconId, int positionKind, int onScreen, std::uint16_t button1,
                              std::uint16_t button2, std::uint16_t button3, std::uint16_t button4)
     : m_text(text),
-      m_iconId(iconId),
       m_flag(flag),
       m_positionKind(positionKind),
       m_onScreen(onScreen),

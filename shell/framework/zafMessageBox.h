@@ -74,7 +74,6 @@ class zafMessageBox {
   int m_count = 0;
   int m_default = 0;
   int m_cancel = -1;
-  std::uint16_t m_iconId;
   HICON m_icon = nullptr;
   bool m_ownsIcon = false;
   std::uint16_t* m_flag;

@@ -56,9 +56,9 @@ zbsStatus zafResString::WriteTo(zbsStream* stream) const {
 }
 
 zbsStatus zafResString::ReadFrom(zbsStreamReader* reader) {
-  SetText("");
+  Empty();
   std::uint32_t length = 0;
-  reader->GetULong(&length);
+  (void)reader->GetULong(&length);  // the reader keeps its status, asked next
   zbsStatus first = reader->GetStatus();
   if (first != 0 && first != zbs::kEndOfFile) return first;
   std::uint32_t got = 0;

@@ -42,7 +42,7 @@ class CompiledReturnTest : public LibraryReturnTest {
   // return over it and starts a queue that listens to the return.
   void CompileAndOpen(const char* name, const std::string& source, bool sharedData = false) {
     namespace fs = std::filesystem;
-    library = fs::temp_directory_path() / ("calvarin-" + std::string(name) + "lib-" + std::to_string(::getpid()));
+    library = fs::path(temp.path()) / (std::string(name) + "lib");
     fs::remove_all(library);
     fs::create_directories(library);
     const formlibtool::BuildResult built = formlibtool::BuildLibrary({{name, source}});
@@ -57,7 +57,6 @@ class CompiledReturnTest : public LibraryReturnTest {
   void TearDown() override {
     queue.reset();
     LibraryReturnTest::TearDown();
-    std::filesystem::remove_all(library);
   }
 
   ztfForm* Make(const char* name, std::uint16_t copy) {

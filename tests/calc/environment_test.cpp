@@ -122,6 +122,9 @@ class EnvironmentTest : public ::testing::Test {
   TempDir dir;
   std::string program = dir / "program";
   std::string home = dir / "home";
+  // Counts deletions of the entry table; declared before the environment so
+  // that it outlives a table the environment still holds when the test ends.
+  int tableDeleted = 0;
   zbsEnvironment env;
 };
 
@@ -182,7 +185,6 @@ TEST_F(EnvironmentTest, ProgramDirectoryComesFromThePathTheConfigurationOrTheExe
 TEST_F(EnvironmentTest, OpenBuildsTheBackEndAndCloseTakesItDown) {
   WriteScanDirs(program + "/forms\n");
   int configDeleted = 0;
-  int tableDeleted = 0;
   auto* config = new TestConfig(&configDeleted);
   config->check = zcalc::kProgramIniMissing;
   env.SetProductConfig(std::unique_ptr<TestConfig>(config));  // the environment owns it now
@@ -243,7 +245,6 @@ TEST_F(EnvironmentTest, EntryTableStaysWhenTheConfigurationFailsToClose) {
   auto* config = new TestConfig;
   config->close = 107;
   env.SetProductConfig(std::unique_ptr<TestConfig>(config));  // the environment owns it now
-  int tableDeleted = 0;
   env.SetEntryTable(std::make_unique<TestEntryTable>(&tableDeleted));
   ASSERT_EQ(env.Open(nullptr, 1, nullptr, nullptr), 0);
   EXPECT_EQ(env.Close(), zbs::kWriteFailed);

@@ -10,6 +10,7 @@
 #include "calc/zCalcFrames.h"
 #include "calc/zCalcScriptValue.h"
 #include "formlib/zfdDiagRoutineCodeBlock.h"
+#include "foundation/alloc.h"
 #include "formlib/zfdNamedEntryItem.h"
 #include "formlib/zfdTextHeap.h"
 #include "formlib/zfdValueCell.h"
@@ -203,6 +204,16 @@ TEST_F(Frames, TakeResultAndDescriptions) {
   named.SetDescriptor(descriptor);
   named.Describe(text);
   EXPECT_STREQ(text.GetText(), "CHECKS WAGES");
+  // Without the memory for it the description is left out, whichever
+  // allocation fails.
+  for (std::uint32_t n = 1; n <= 3; ++n) {
+    zbs::FailNthAllocation(n);
+    named.Describe(text);
+    const bool failed = zbs::AllocationFailureGiven();
+    zbs::FailNthAllocation(0);
+    if (failed) EXPECT_TRUE(text.GetText() == nullptr || text.GetText()[0] == '\0') << n;
+    else EXPECT_STREQ(text.GetText(), "CHECKS WAGES") << n;
+  }
   descriptor.Clear();
   named.SetDescriptor(descriptor);
   named.Describe(text);

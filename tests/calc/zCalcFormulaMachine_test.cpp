@@ -156,4 +156,17 @@ TEST(FormulaMachine, MalformedBlocksGiveAStatus) {
   EXPECT_EQ(RunBlock(Bytes{1, 2, 3}).status, zbs::kCorrupt);
 }
 
+// Damaged code that hands an operation a list where it wants a value (the
+// fuzzer's reproducer: a list of one made by 92, then an addition): the
+// list is released with the operand, nothing leaks (the leak checker of the
+// sanitizer build watches this).
+TEST(FormulaMachine, AListTakenAsAnOperandIsReleased) {
+  Code c;
+  c.Num(1).Op16(92, 1).Num(2).Op(9).Op(93);
+  EXPECT_EQ(RunBlock(Block({}, c.bytes)).status, 0);
+  Code both;
+  both.Num(1).Op16(92, 1).Num(2).Op16(92, 1).Op(14).Op(93);
+  EXPECT_EQ(RunBlock(Block({}, both.bytes)).status, 0);
+}
+
 }  // namespace

@@ -53,7 +53,7 @@ TEST_F(DiagBlocks, ReviewInfoHandsOutRecordsAndReviewCode) {
   EXPECT_EQ(code->GetBlockId(), 15001);
   ASSERT_EQ(code->Open(), 0);
   EXPECT_STREQ(code->GetEntry()->GetName(), "REVIEW1");
-  code->Close();
+  (void)code->Close();  // read only: nothing to lose
   (void)info.Close();
   EXPECT_EQ(info.GetCount(), 0);
 

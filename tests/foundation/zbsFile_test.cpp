@@ -96,6 +96,27 @@ TEST(File, ReplaceFileSwapsWholeContentsAndLeavesNoTemporary) {
   // A directory that does not exist fails and leaves nothing behind.
   EXPECT_NE(zbsReplaceFile((tmp / "missing/cache").c_str(), "x", 1), 0);
   EXPECT_EQ(zbsReplaceFile("", "x", 1), zbs::kEmptyPath);
+  // A path ending in a separator names a folder, never a file.
+  EXPECT_EQ(zbsReplaceFile((tmp.path() + "/").c_str(), "x", 1), zbs::kAccessDenied);
+  EXPECT_EQ(zbsReplaceFile((tmp / "missing/").c_str(), "x", 1), zbs::kPathNotFound);
+}
+
+// A user with the right to save over another user's file (here the
+// superuser) leaves it with its owner and group, as with its mode.
+TEST(File, ReplaceFileKeepsTheOwnerAndGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser may give a file to another user";
+  TempDir tmp;
+  tmp.Write("return.cv", "old");
+  const std::string path = tmp / "return.cv";
+  ASSERT_EQ(chown(path.c_str(), 4321, 8765), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0664), 0);
+  ASSERT_EQ(zbsReplaceFile(path.c_str(), "new", 3), 0);
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 4321u);
+  EXPECT_EQ(info.st_gid, 8765u);
+  EXPECT_EQ(info.st_mode & 07777, 0664u);
+  EXPECT_EQ(tmp.Read("return.cv"), "new");
 }
 
 // A replacement keeps what the user set up around the file: its permission

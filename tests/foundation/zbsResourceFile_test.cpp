@@ -11,6 +11,7 @@
 #include "foundation/zbsPath.h"
 #include "foundation/zbsPtrArray.h"
 #include "xprf_fixture.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 
@@ -21,14 +22,8 @@ class ResourceFileTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(zbsResourceFile::CloseUnused(), 0);
     ASSERT_EQ(zbsResourceFile::GetCachedCount(), 0);
-    std::string tmpl = (fs::temp_directory_path() / "calvarin-res-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
   }
-  void TearDown() override {
-    EXPECT_EQ(zbsResourceFile::CloseUnused(), 0);
-    fs::remove_all(dir);
-  }
+  void TearDown() override { EXPECT_EQ(zbsResourceFile::CloseUnused(), 0); }
 
   std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     std::string path = (fs::path(dir) / name).string();
@@ -59,7 +54,8 @@ class ResourceFileTest : public ::testing::Test {
     return s;
   }
 
-  std::string dir;
+  testsupport::TempDir temp;
+  std::string dir = temp.path();
 };
 
 TEST_F(ResourceFileTest, HandlesShareOneCachedFileInEitherByteOrder) {

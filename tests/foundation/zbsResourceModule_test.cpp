@@ -13,6 +13,7 @@
 #include "foundation/zbsResFile.h"
 #include "foundation/zbsString.h"
 #include "xprf_fixture.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 
@@ -34,22 +35,15 @@ std::string Load(const zbsResourceModule& m, std::uint16_t id, const char* inser
 
 class ResourceModuleTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "calvarin-mod-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override {
-    (void)zbsResourceFile::CloseUnused();
-    fs::remove_all(dir);
-  }
+  void TearDown() override { (void)zbsResourceFile::CloseUnused(); }
   std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     std::string path = dir + "/" + name;
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
     return path;
   }
-  std::string dir;
+  testsupport::TempDir temp;
+  std::string dir = temp.path();
 };
 
 TEST_F(ResourceModuleTest, LibraryGivesStringsWithInsertsButNoRecords) {

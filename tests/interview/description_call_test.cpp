@@ -15,6 +15,7 @@
 #include "interview/zouNodeDescription.h"
 #include "returnmodel/ztfItemResolver.h"
 #include "tests/interview/program_fixture.h"
+#include "tests/support/allocation_walk.h"
 
 namespace {
 
@@ -173,38 +174,45 @@ TEST_F(DescriptionCall, MemoryRunningOutAnywhereInTheCallLeavesNoHalfMadeLevel) 
   ProductTexts texts;
   Fill();
   StartAt("ASK");
-  std::uint32_t walked = 0;
-  for (std::uint32_t n = 1;; ++n) {
-    zbsStatus st = 0;
-    group = std::make_unique<ztfItemGroup>(&st, set, 0, 1);
-    group->AddTree(tree.get(), false);
-    auto list = std::make_unique<ztfItemGroup::SetList>();
-    list->push_back(MakeSequence("ASK", false));
-    group->Start(&st, std::move(list));
-    ASSERT_EQ(st, 0);
-    std::uint32_t state = 0;
-    bool finished = false;
-    zbs::FailNthAllocation(n);
-    group->Next(&st, &state, &finished);
-    const bool failed = zbs::AllocationFailureGiven();
-    zbs::FailNthAllocation(0);
-    if (!failed) {
-      EXPECT_EQ(st, 0);
-      EXPECT_TRUE(group->IsNestedActive());
-      break;
-    }
-    ++walked;
-    // A failure that stops the step leaves no half-made level behind: the
-    // group has no nested level and keeps its tree. Either way the tree is
-    // never left with a group that is gone.
-    if (st != 0) {
-      EXPECT_EQ(group->GetNested(), nullptr) << "allocation " << n;
-      EXPECT_EQ(tree->GetItemGroup(), group.get()) << "allocation " << n;
-    }
-    group.reset();
-    EXPECT_EQ(tree->GetItemGroup(), nullptr) << "allocation " << n;
+  using testsupport::WalkMode;
+  for (const WalkMode mode : {WalkMode::kOneFailure, WalkMode::kFailFromNth}) {
+    SCOPED_TRACE(testsupport::WalkModeName(mode));
+    const std::uint32_t walked = testsupport::WalkAllocations(
+        mode,
+        [&] {
+          group.reset();
+          zbsStatus st = 0;
+          group = std::make_unique<ztfItemGroup>(&st, set, 0, 1);
+          group->AddTree(tree.get(), false);
+          auto list = std::make_unique<ztfItemGroup::SetList>();
+          list->push_back(MakeSequence("ASK", false));
+          group->Start(&st, std::move(list));
+          ASSERT_EQ(st, 0);
+        },
+        [&] {
+          zbsStatus st = 0;
+          std::uint32_t state = 0;
+          bool finished = false;
+          group->Next(&st, &state, &finished);
+          return st;
+        },
+        [&](std::uint32_t n, zbsStatus st) {
+          // A failure that stops the step leaves no half-made level behind:
+          // the group has no nested level and keeps its tree. Either way
+          // the tree is never left with a group that is gone.
+          if (st != 0) {
+            EXPECT_EQ(group->GetNested(), nullptr) << "allocation " << n;
+            EXPECT_EQ(tree->GetItemGroup(), group.get()) << "allocation " << n;
+          }
+          group.reset();
+          EXPECT_EQ(tree->GetItemGroup(), nullptr) << "allocation " << n;
+        },
+        [&](zbsStatus st) {
+          EXPECT_EQ(st, 0);
+          EXPECT_TRUE(group->IsNestedActive());
+        });
+    EXPECT_GT(walked, 5u);
   }
-  EXPECT_GT(walked, 5u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/alloc.h"
 #include "formlib/zfdValueCell.h"
 #include "interview/zinInterviewNode.h"
 #include "interview/zinInterviewTree.h"
@@ -191,9 +192,7 @@ class InterviewTest : public LibraryReturnTest {
  protected:
   void Compile(const std::string& source) {
     namespace fs = std::filesystem;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    library = fs::temp_directory_path() / (std::string("calvarin-ivlib-") + info->name() + "-" +
-                                           std::to_string(::getpid()));
+    library = fs::path(temp.path()) / "ivlib";
     ASSERT_EQ(testsupport::CompileLibrary(source, library, "interview"), "");
     OpenReturn(library.string().c_str(), "iv");
     // Text values of the tests go to the default heap.
@@ -203,7 +202,6 @@ class InterviewTest : public LibraryReturnTest {
     tree.reset();
     outline.reset();
     LibraryReturnTest::TearDown();
-    std::filesystem::remove_all(library);
   }
 
   ztfForm* Make(const char* name, std::uint16_t copy) {
@@ -224,10 +222,11 @@ class InterviewTest : public LibraryReturnTest {
 
   // The outline over a kind-0 tree of the form set.
   zbsStatus Open(std::uint32_t kind = 0, bool notify = true) {
+    // Made through the allocation helper: the allocation walks run it.
     zbsStatus st = 0;
-    outline = std::make_unique<RecordingOutline>(&st, ret, notify);
+    outline = zbs::New<RecordingOutline>(&st, &st, ret, notify);
     if (st != 0) return st;
-    tree = std::make_unique<zinInterviewTree>(&st, set, kind, outline.get(), nullptr, -1);
+    tree = zbs::New<zinInterviewTree>(&st, &st, set, kind, outline.get(), nullptr, -1);
     return st;
   }
 

@@ -12,6 +12,7 @@
 #include "interview/zouOutline.h"
 #include "tests/interview/interview_fixture.h"
 #include "tests/support/rule_code.h"
+#include "tests/support/allocation_walk.h"
 
 namespace {
 
@@ -86,29 +87,31 @@ TEST_F(InterviewTree, EveryAllocationFailureBuildingTheTreeGivesAStatus) {
   };
   const Strings reference = items();
   ASSERT_EQ(reference.size(), 7u);
-  std::uint32_t walked = 0;
-  for (std::uint32_t n = 1; n < 20000; ++n) {
-    tree.reset();
-    outline.reset();
-    zbs::FailNthAllocation(n);
-    const zbsStatus st = Open();
-    const bool failed = zbs::AllocationFailureGiven();
-    zbs::FailNthAllocation(0);
-    if (!failed) {
-      // No failure was left to give: the run is whole again.
-      EXPECT_EQ(st, 0);
-      EXPECT_EQ(items(), reference);
-      break;
-    }
-    ++walked;
-    // A failure is reported, or made up for with the same topics.
-    if (st == 0) {
-      EXPECT_EQ(items(), reference) << n;
-    } else {
-      EXPECT_EQ(st, zbs::kNoMemory) << n << ": " << zin::StatusName(st);
-    }
+  using testsupport::WalkMode;
+  for (const WalkMode mode : {WalkMode::kOneFailure, WalkMode::kFailFromNth}) {
+    SCOPED_TRACE(testsupport::WalkModeName(mode));
+    const std::uint32_t walked = testsupport::WalkAllocations(
+        mode,
+        [&] {
+          tree.reset();
+          outline.reset();
+        },
+        [&] { return Open(); },
+        [&](std::uint32_t n, zbsStatus st) {
+          // A failure is reported, or made up for with the same topics.
+          if (st == 0) {
+            EXPECT_EQ(items(), reference) << n;
+          } else {
+            EXPECT_EQ(st, zbs::kNoMemory) << n << ": " << zin::StatusName(st);
+          }
+        },
+        [&](zbsStatus st) {
+          // No failure was left to give: the run is whole again.
+          EXPECT_EQ(st, 0);
+          EXPECT_EQ(items(), reference);
+        });
+    EXPECT_GT(walked, 10u);
   }
-  EXPECT_GT(walked, 10u);
 }
 
 TEST_F(InterviewTree, CurrentNodeOpensCollapsedAncestorsAndReportsTheSelection) {

@@ -21,7 +21,7 @@ namespace {
 zinNodeLocator Locator(const std::string& name, std::vector<std::uint16_t> copies, int kind = -1) {
   zinNodeLocator locator;
   locator.SetName(name);
-  for (std::uint16_t i = 0; i < copies.size(); ++i) locator.SetCopyAt(i, copies[i]);
+  for (std::uint16_t i = 0; i < copies.size(); ++i) EXPECT_EQ(locator.SetCopyAt(i, copies[i]), 0);
   if (kind >= 0) locator.SetTreeKind(static_cast<std::uint8_t>(kind));
   return locator;
 }

@@ -15,6 +15,7 @@
 #include "interview/zinItem.h"
 #include "interview/zinScreen.h"
 #include "tests/interview/program_fixture.h"
+#include "tests/support/allocation_walk.h"
 
 namespace {
 
@@ -30,9 +31,12 @@ class ItemScreen : public zinQuestionScreen {
     items.clear();
     const auto& question = static_cast<const zfdItemDefinitionRecord&>(record);
     for (std::uint16_t i = 0; i < question.GetEntryCount() && *status == 0; ++i) {
+      const std::uint32_t failuresBefore = zbs::AllocationFailures();
       std::unique_ptr<zfdItemEntryHead> view = zfdCreateItemEntry(question.GetEntryType(i));
       if (view == nullptr || !question.BindEntry(*view, i)) {
-        *status = zbs::kCorrupt;
+        // An entry that could not be made or bound for want of memory is no
+        // damage to the question.
+        *status = zbs::AllocationFailures() != failuresBefore ? zbs::kNoMemory : zbs::kCorrupt;
         return;
       }
       std::unique_ptr<zinItem> item = CreateInterviewItem(status, view->GetType());
@@ -172,6 +176,54 @@ TEST_F(ScriptedUser, WalksTheInterviewAndFindsTheAnswersInTheForms) {
   EXPECT_EQ(Text(w2a, 2), "1500");
   EXPECT_EQ(Current(), "Last");
   EXPECT_EQ(Step(), zin::kGroupFinished);
+}
+
+// A step that runs out of memory, in both walk modes (one allocation
+// failing, and every one from the Nth on): it answers a status, and the
+// answer it was to store is stored whole or not at all; without a failure
+// the step stores the answer and shows the next question.
+TEST_F(ScriptedUser, EveryAllocationFailureOfAStepIsReported) {
+  Fill();
+  using testsupport::WalkMode;
+  for (const WalkMode mode : {WalkMode::kOneFailure, WalkMode::kFailFromNth}) {
+    SCOPED_TRACE(testsupport::WalkModeName(mode));
+    const std::uint32_t walked = testsupport::WalkAllocations(
+        mode,
+        [&] {
+          group.reset();
+          tree.reset();
+          outline.reset();
+          Clear(main, 1);
+          StartAt("NAMEQ");
+          Manager().SetScreen(&items);
+          ASSERT_EQ(Step(), zin::kGroupQuestion);
+          Type(0, "Teacher");
+          Type(1, "Pat Doe");
+        },
+        [&] {
+          zbsStatus st = 0;
+          std::uint32_t state = 0;
+          bool finished = false;
+          group->Next(&st, &state, &finished);
+          return st;
+        },
+        [&](std::uint32_t n, zbsStatus st) {
+          const std::string name = Text(main, 1);
+          EXPECT_TRUE(name.empty() || name == "Pat Doe") << "allocation " << n << ": " << name;
+          if (st == 0) {
+            EXPECT_EQ(name, "Pat Doe") << "allocation " << n << " failed unreported";
+            EXPECT_EQ(Current(), "W-2 from W-2 (Acme)") << "allocation " << n;
+          } else {
+            EXPECT_EQ(st, zbs::kNoMemory) << "allocation " << n << ": " << zin::StatusName(st);
+          }
+        },
+        [&](zbsStatus st) {
+          EXPECT_EQ(st, 0);
+          EXPECT_EQ(Text(main, 1), "Pat Doe");
+          EXPECT_EQ(Current(), "W-2 from W-2 (Acme)");
+        });
+    EXPECT_GT(walked, 10u);
+  }
 }
 
 // The same walk on the interview's own screens: each question's items are

@@ -40,7 +40,7 @@ class UnitDevice : public UnitPageDevice {
 // they show (check boxes and choice boxes as boxes with a cross).
 class PictureDevice : public UnitDevice {
  public:
-  PictureDevice(int width, int height) : m_width(width), m_height(height) {
+  PictureDevice(int width, int height) {
     m_dc = CreateCompatibleDC(nullptr);
     m_bitmap = CreateBitmap(width, height, 1, 32, nullptr);
     m_old = SelectObject(m_dc, m_bitmap);
@@ -178,7 +178,6 @@ class PictureDevice : public UnitDevice {
     return font;
   }
 
-  int m_width, m_height;
   int m_top = 0;
   HDC m_dc;
   HBITMAP m_bitmap;

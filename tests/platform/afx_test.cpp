@@ -304,6 +304,56 @@ TEST_F(AfxWindows, CreationMessagesCommandsAndSelfDeletion) {
   EXPECT_EQ(log, (std::vector<std::string>{"main: close", "main: post nc destroy"}));
 }
 
+// A window whose handlers raise the framework's exceptions.
+class ThrowingWnd : public afxWnd {
+ public:
+  bool failCreate = false;
+  int OnCreate(CREATESTRUCT* cs) {
+    if (failCreate) afxThrowResourceException();
+    return afxWnd::OnCreate(cs);
+  }
+  LRESULT OnLookUp(WPARAM, LPARAM) {
+    (void)afxWnd::FromHandle(m_hWnd);
+    afxThrowMemoryException();
+  }
+  AFX_DECLARE_MESSAGE_MAP()
+};
+
+AFX_BEGIN_MESSAGE_MAP(ThrowingWnd, afxWnd)
+AFX_ON_WM_CREATE()
+AFX_ON_MESSAGE(WM_USER + 1, OnLookUp)
+AFX_END_MESSAGE_MAP()
+
+std::vector<std::string> g_reported;
+void Report(const afxException& e, const MSG& msg) {
+  g_reported.push_back(std::string(e.What()) + " " + std::to_string(msg.message));
+}
+
+TEST_F(AfxWindows, ExceptionsOfHandlersEndAtDispatchAndReachTheHook) {
+  g_reported.clear();
+  const afxExceptionHook previous = afxSetExceptionHook(Report);
+  ThrowingWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "w", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0));
+  // Sent and posted messages alike: the handler's exception stops at the
+  // dispatch, the message answers 0 and the window lives on.
+  EXPECT_EQ(SendMessage(wnd.m_hWnd, WM_USER + 1, 0, 0), 0);
+  PostMessage(wnd.m_hWnd, WM_USER + 1, 0, 0);
+  Pump();
+  EXPECT_TRUE(IsWindow(wnd.m_hWnd));
+  const std::string lookUp = "out of memory " + std::to_string(WM_USER + 1);
+  EXPECT_EQ(g_reported, (std::vector<std::string>{lookUp, lookUp}));
+  afxWnd::DeleteTempMap();
+
+  // A failed WM_CREATE makes the creation fail.
+  g_reported.clear();
+  ThrowingWnd failing;
+  failing.failCreate = true;
+  EXPECT_FALSE(failing.CreateEx(0, nullptr, "f", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0));
+  EXPECT_EQ(failing.m_hWnd, nullptr);
+  EXPECT_EQ(g_reported, (std::vector<std::string>{"resource unavailable " + std::to_string(WM_CREATE)}));
+  EXPECT_EQ(afxSetExceptionHook(previous), Report);
+}
+
 TEST_F(AfxWindows, SubclassingDefaultAndTemporaryObjects) {
   std::vector<UINT> seenByOld;
   HWND h = CreateWindowObject(nullptr, [&](HWND hw, UINT m, WPARAM w, LPARAM l) -> LRESULT {
@@ -452,8 +502,8 @@ TEST_F(AfxWindows, RunCountsIdleCallsAndResetsThemOnInput) {
 
 TEST(AfxApp, ProfileFunctionsUseTheProfileFile) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("calvarin-afx-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testsupport::TempDir temp;
+  const fs::path dir = temp.path();
   afxWinApp app;
   app.m_profileName = (dir / "app.ini").string();
   EXPECT_EQ(app.GetProfileString("Settings", "Name", "none"), "none");
@@ -461,7 +511,6 @@ TEST(AfxApp, ProfileFunctionsUseTheProfileFile) {
   EXPECT_TRUE(app.WriteProfileInt("Settings", "Count", -12));
   EXPECT_EQ(app.GetProfileString("settings", "name"), "Form 1040");
   EXPECT_EQ(app.GetProfileInt("Settings", "Count", 0), -12);
-  fs::remove_all(dir);
 }
 
 // ---- Run-time classes and exceptions ------------------------------------

@@ -510,6 +510,65 @@ TEST_F(Frames, IdleUpdatesSetButtonsAndPanesThroughTheActiveViewDocumentAndFrame
   app.m_pMainWnd = nullptr;
 }
 
+// A child frame that keeps itself when asked to close.
+class StayingChild : public afxMDIChildWnd {
+ public:
+  void OnClose() {}
+  AFX_DECLARE_MESSAGE_MAP()
+};
+AFX_BEGIN_MESSAGE_MAP(StayingChild, afxMDIChildWnd)
+AFX_ON_WM_CLOSE()
+AFX_END_MESSAGE_MAP()
+
+afxView* AddView(afxDocument* doc, afxFrameWnd* frame) {
+  auto* view = new afxView;
+  doc->AddView(view);
+  RECT none{0, 0, 0, 0};
+  return view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, none, frame->m_hWnd, AFX_IDW_PANE_FIRST) ? view : nullptr;
+}
+
+TEST_F(Frames, ClosingADocumentClosesTheFramesOfItsViewsButNotTheMainWindow) {
+  afxWinApp app;
+  MainFrame* frame = MakeFrame(false, false);
+  ASSERT_NE(frame, nullptr);
+  app.m_pMainWnd = frame;
+  Document doc;
+  afxMDIChildWnd* one = MakeChild(frame, "One");
+  afxMDIChildWnd* two = MakeChild(frame, "Two");
+  ASSERT_TRUE(one && two);
+  ASSERT_NE(AddView(&doc, one), nullptr);
+  ASSERT_NE(AddView(&doc, two), nullptr);
+  ASSERT_NE(AddView(&doc, two), nullptr);  // a second view in the same frame
+  afxView* inMain = AddView(&doc, frame);   // a view right in the main window
+  ASSERT_NE(inMain, nullptr);
+  const HWND children[] = {one->m_hWnd, two->m_hWnd};
+  const HWND inMainWnd = inMain->m_hWnd;
+
+  doc.Close(0);
+  EXPECT_TRUE(doc.GetViews().empty());
+  for (HWND h : children) EXPECT_FALSE(IsWindow(h));
+  EXPECT_FALSE(IsWindow(inMainWnd));
+  EXPECT_TRUE(IsWindow(frame->m_hWnd));
+
+  // Asked first: a frame that keeps itself on WM_CLOSE stays with its view;
+  // a plain child closes.
+  auto* staying = new StayingChild;
+  ASSERT_TRUE(staying->Create(nullptr, "Staying", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                              afxFrameWnd::rectDefault, frame));
+  afxMDIChildWnd* plain = MakeChild(frame, "Plain");
+  ASSERT_NE(AddView(&doc, staying), nullptr);
+  ASSERT_NE(AddView(&doc, plain), nullptr);
+  const HWND plainWnd = plain->m_hWnd;
+  doc.Close(1);
+  EXPECT_TRUE(IsWindow(staying->m_hWnd));
+  EXPECT_FALSE(IsWindow(plainWnd));
+  EXPECT_EQ(doc.GetViews().size(), 1u);
+  doc.Close(0);
+  EXPECT_TRUE(doc.GetViews().empty());
+  frame->DestroyWindow();
+  app.m_pMainWnd = nullptr;
+}
+
 // ---- Property sheets ----------------------------------------------------------------
 class StepPage : public afxPropertyPage {
  public:

@@ -1,4 +1,5 @@
 #include "platform/winini/profile.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -15,8 +16,6 @@ namespace {
 class ProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("calvarin-profile-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
     const char* old = std::getenv("XDG_CONFIG_HOME");
     saved = old ? old : "";
     hadOld = old != nullptr;
@@ -25,7 +24,6 @@ class ProfileTest : public ::testing::Test {
   void TearDown() override {
     if (hadOld) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(dir);
   }
   std::string Path() const { return (dir / "calvarin" / "Test.ini").string(); }
   void WriteFile(const std::string& text) {
@@ -43,7 +41,8 @@ class ProfileTest : public ::testing::Test {
     GetPrivateProfileString(section, key, def, buf, sizeof buf, "TEST.INI");
     return buf;
   }
-  fs::path dir;
+  testsupport::TempDir temp;
+  fs::path dir = fs::path(temp.path()) / "config";
   std::string saved;
   bool hadOld = false;
 };

@@ -18,15 +18,11 @@
 #include "platform/winctl/winctl.h"
 #include "platform/wingdi/wgfont.h"
 #include "platform/wintest/wtFixture.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 
-std::string TempDir(const char* name) {
-  std::string dir = std::string(CALVARIN_BUILD_DIR) + "/tmp/winsvc_" + name;
-  std::string cmd = "rm -rf '" + dir + "' && mkdir -p '" + dir + "'";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
-  return dir;
-}
+using testsupport::TempDir;
 
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
@@ -130,7 +126,8 @@ TEST_F(Services, DroppedFilesReachTheAcceptingAncestorAndTheHandleEndsWithDragFi
 }
 
 TEST_F(Services, RegistryReadsKeysPerComponentAndIsEmptyByDefault) {
-  std::string dir = TempDir("registry");
+  const TempDir registryDir;
+  std::string dir = registryDir.path();
   wsSetRegistryFile(dir + "/missing.ini");
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "Software", &key), static_cast<long>(ERROR_FILE_NOT_FOUND));
@@ -210,7 +207,8 @@ TEST_F(Services, LibrariesAreBoundByFileNameFromTheLibraryDirectoryOnly) {
     EXPECT_EQ(GetLastError(), c.error) << c.name;
   }
   // A link in the directory that leads out of it is refused too.
-  std::string links = TempDir("links");
+  const TempDir linksDir;
+  std::string links = linksDir.path();
   ASSERT_EQ(symlink((dir + "/standin.dll").c_str(), (links + "/outside.dll").c_str()), 0);
   wsSetLibraryDirectory(links);
   EXPECT_EQ(LoadLibrary("outside.dll"), nullptr);
@@ -337,7 +335,8 @@ std::vector<std::string> PdfPages(const std::string& pdf) {
 }
 
 TEST_F(Services, APrinterDCWritesItsPagesToAPdfFile) {
-  std::string dir = TempDir("print");
+  const TempDir printDir;
+  std::string dir = printDir.path();
   DEVMODE dm;
   dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PRINTQUALITY;
   dm.dmPrintQuality = 72;
@@ -403,7 +402,8 @@ TEST_F(Services, APrinterDCWritesItsPagesToAPdfFile) {
 }
 
 TEST_F(Services, TheAbortProcedureEndsADocumentWithoutAFile) {
-  std::string dir = TempDir("abort");
+  const TempDir abortDir;
+  std::string dir = abortDir.path();
   wsSetPrintDirectory(dir);
   DEVMODE dm;
   dm.dmFields = DM_PRINTQUALITY;
@@ -465,10 +465,11 @@ class FileDialogs : public Services {
  protected:
   void SetUp() override {
     Services::SetUp();
-    dir = TempDir("dialog");
+    dir = temp.path();
     for (const char* name : {"alpha.tax", "Beta.tax", "gamma.tax", "notes.txt"}) WriteFile(dir + "/" + name, "x");
     ASSERT_EQ(mkdir((dir + "/older").c_str(), 0700), 0);
   }
+  TempDir temp;
   std::string dir;
 };
 

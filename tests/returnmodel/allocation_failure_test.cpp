@@ -1,5 +1,6 @@
 // Walks an injected allocation failure over opening a small form library,
-// loading a return from its file and saving it back: every failure answers a
+// loading a return from its file and saving it back, in both walk modes (one
+// allocation failing, and every one from the Nth on): every failure answers a
 // status and leaves the file on disk as it was (or is made up for, and the
 // run saves what a run without failures saves), and nothing leaks (the leak
 // checker of the sanitizer build runs when the program ends).
@@ -13,6 +14,7 @@
 #include "foundation/zbsFileStream.h"
 #include "returnmodel/ztfEngine.h"
 #include "returnmodel/ztfTaxReturn.h"
+#include "tests/support/allocation_walk.h"
 #include "tests/support/form_fixture.h"
 #include "tests/support/tempdir.h"
 
@@ -20,19 +22,26 @@ namespace {
 
 using namespace formtest;
 using testsupport::TempDir;
+using testsupport::WalkAllocations;
+using testsupport::WalkMode;
+using testsupport::WalkModeName;
 
-// Opens an engine over the library folder, loads the first form set of the
-// file into a new return and saves that return over the file; the first
-// failure, else 0.
-zbsStatus OpenLoadAndSave(const std::string& library, const std::string& path) {
+ztfEngineConfig EngineConfig(const std::string& library) {
   ztfEngineConfig config;
   config.folders = {library};
   config.buildFlag = 1;
   config.sharedDataPath = library + "/SHARED.DAT";
+  return config;
+}
+
+// Opens an engine over the library folder, loads the first form set of the
+// file into a new return and saves that return over the file; the first
+// failure, else 0.
+zbsStatus OpenLoadAndSave(const ztfEngineConfig& config, const std::string& path) {
   zbsStatus st = 0;
-  auto engine = std::make_unique<ztfEngine>(&st, config);
+  std::unique_ptr<ztfEngine> engine = zbs::New<ztfEngine>(&st, &st, config);
   if (st != 0) return st;
-  std::unique_ptr<ztfTaxReturn> ret(new ztfTaxReturn(&st, engine.get()));
+  std::unique_ptr<ztfTaxReturn> ret = zbs::New<ztfTaxReturn>(&st, &st, engine.get());
   if (st != 0) return st;
   {
     zbsInFileStream in(&st, path.c_str(), zbsStream::kBinary | zbsStream::kInput);
@@ -68,34 +77,29 @@ TEST_F(AllocationFailureTest, EveryFailureOpeningLoadingAndSavingGivesAStatusAnd
   const std::string saved = TempDir::ReadFile(path);
   ASSERT_FALSE(saved.empty());
   // What a run without failures leaves in the file.
-  ASSERT_EQ(OpenLoadAndSave(folder.string(), path), 0);
+  const ztfEngineConfig config = EngineConfig(folder.string());
+  ASSERT_EQ(OpenLoadAndSave(config, path), 0);
   const std::string reference = TempDir::ReadFile(path);
 
-  std::uint32_t walked = 0;
-  for (std::uint32_t n = 1;; ++n) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << saved;
-    zbs::FailNthAllocation(n);
-    const zbsStatus st = OpenLoadAndSave(folder.string(), path);
-    const bool failed = zbs::AllocationFailureGiven();
-    zbs::FailNthAllocation(0);
-    const std::string after = TempDir::ReadFile(path);
-    if (!failed) {
-      // Past the last allocation: the whole run succeeds.
-      EXPECT_EQ(st, 0);
-      break;
-    }
-    ++walked;
-    // A failure is reported and the file stays as it was, or it was made up
-    // for (a cache read again, a text left out of a title) and the run ends
-    // as a run without failures does.
-    if (st != 0) {
-      EXPECT_EQ(after, saved) << "allocation " << n << " failed with " << st << " and changed the file";
-    } else {
-      EXPECT_EQ(after, reference) << "allocation " << n << " failed unreported and changed the saved return";
-    }
-    if (HasFailure()) break;  // one finding is enough; the rest would repeat it
+  for (const WalkMode mode : {WalkMode::kOneFailure, WalkMode::kFailFromNth}) {
+    SCOPED_TRACE(WalkModeName(mode));
+    const std::uint32_t walked = WalkAllocations(
+        mode, [&] { std::ofstream(path, std::ios::binary | std::ios::trunc) << saved; },
+        [&] { return OpenLoadAndSave(config, path); },
+        [&](std::uint32_t n, zbsStatus st) {
+          // A failure is reported and the file stays as it was, or it was
+          // made up for (a cache read again, a text left out of a title)
+          // and the run ends as a run without failures does.
+          const std::string after = TempDir::ReadFile(path);
+          if (st != 0) {
+            EXPECT_EQ(after, saved) << "allocation " << n << " failed with " << st << " and changed the file";
+          } else {
+            EXPECT_EQ(after, reference) << "allocation " << n << " failed unreported and changed the saved return";
+          }
+        },
+        [&](zbsStatus st) { EXPECT_EQ(st, 0); });  // past the last allocation: the whole run succeeds
+    EXPECT_GT(walked, 50u);
   }
-  EXPECT_GT(walked, 50u);
 }
 
 }  // namespace

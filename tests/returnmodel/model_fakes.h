@@ -57,7 +57,7 @@ class FormSet : public ztfFormSetNode {
   int modified = 0;
 };
 
-class Form : public ztfFormNode {
+class Form final : public ztfFormNode {
  public:
   explicit Form(FormSet* fs, Form* parentForm = nullptr, const zfdFormDef* def = nullptr,
                 std::uint16_t copyNumber = 0)

@@ -88,8 +88,7 @@ class Resolver : public ztfItemResolver {
     return 0;
   }
   zbsStatus LoadString(std::uint16_t id, zbsString& out) override {
-    out.SetText(("text " + std::to_string(id)).c_str());
-    return 0;
+    return out.SetText(("text " + std::to_string(id)).c_str());
   }
   zbsStatus GetFormPath(ztfForm* form, zbsString& out) override {
     auto it = paths.find(form);

@@ -17,7 +17,7 @@ TEST(ReturnModelStatus, NamesPreferTheLayersOwnRowAndFallBackToTheLowerOnes) {
 // A load that drops single forms still keeps the form set; any other failure
 // does not.
 TEST(ReturnModelStatus, FormSetLoadKeepsTheSetOnlyForDroppedForms) {
-  for (zbsStatus kept : {zbs::kOk, zfd::kFormNotFound, ztf::kFormSkipped, ztf::kBadObjectTag})
+  for (zbsStatus kept : {zbs::kOk, zfd::kFormNotFound, ztf::kFormSkipped, ztf::kBadObjectTag, ztf::kWrongKind})
     EXPECT_TRUE(ztf::IsFormSetLoaded(kept)) << ztf::StatusName(kept);
   for (zbsStatus lost : {zbs::kCorrupt, zfd::kFieldNotFound, ztf::kBadSection, zbs::kNoMemory})
     EXPECT_FALSE(ztf::IsFormSetLoaded(lost)) << ztf::StatusName(lost);

@@ -10,6 +10,9 @@
 #include "model_fakes.h"
 #include "returnmodel/objectsection.h"
 #include "returnmodel/ztfSeekTable.h"
+#include "returnmodel/ztfTaxReturn.h"
+#include "tests/support/form_fixture.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 
@@ -368,6 +371,41 @@ TEST(ObjectSection, MalformedSectionsGiveStatuses) {
     fakes::Return r(&engine);
     EXPECT_EQ(ReadReturn(k.bytes, r), k.status) << k.what;
     EXPECT_TRUE(r.objects.IsEmpty()) << k.what;
+  }
+}
+
+// An object of a form or of one of its fields that fails to write fails
+// the save of the return, and the file on disk stays as it was.
+class FormObjects : public formtest::FormTest {};
+
+TEST_F(FormObjects, AnObjectThatFailsToWriteFailsTheSave) {
+  ztfForm* main = Make("MAIN", 0);
+  ASSERT_NE(main, nullptr);
+  ASSERT_EQ(main->StoreValue(formtest::mainf::kName, "Pat Example"), 0);
+  const std::string path = temp / "objects.cv";
+  ret->SetModified();
+  ASSERT_EQ(ret->SaveToFile(path.c_str(), nullptr, 1, 1), 0);
+  const std::string before = testsupport::TempDir::ReadFile(path);
+  ASSERT_FALSE(before.empty());
+
+  for (const bool onField : {false, true}) {
+    SCOPED_TRACE(onField ? "field object" : "form object");
+    zbsStatus st = 0;
+    zccPersistentBase* object = nullptr;
+    if (onField) {
+      auto* note = new FieldNote(&st, main, formtest::mainf::kName, 0);
+      note->text = "fail";
+      object = note;
+    } else {
+      auto* note = new FormNote(&st, main);
+      note->text = "fail";
+      object = note;
+    }
+    ASSERT_EQ(st, 0);
+    ret->SetModified();
+    EXPECT_EQ(ret->SaveToFile(path.c_str(), nullptr, 1, 1), 900);
+    EXPECT_EQ(testsupport::TempDir::ReadFile(path), before);
+    delete object;
   }
 }
 

@@ -67,7 +67,7 @@ TEST_F(CellIteratorTest, MasksSelectRecordsAndBitZeroMeansInUse) {
   zfdCellIterator it(form, 0, 0, 0, 1);
   it.SetMasks(0x90, 0, 0);
   EXPECT_EQ(it.GetAttributeMask(), 1);
-  form->Unlock();
+  EXPECT_EQ(form->Unlock(), 0);
 }
 
 TEST_F(CellIteratorTest, WrapReturnsToTheStartAndPrevMirrorsNext) {
@@ -103,8 +103,8 @@ TEST_F(CellIteratorTest, WrapReturnsToTheStartAndPrevMirrorsNext) {
   EXPECT_EQ(Walk(shrink, &zfdCellIterator::Next, 2), (std::vector<int>{3, 6}));
   shrink.SetContainer(one);
   EXPECT_EQ(Walk(shrink, &zfdCellIterator::Next, 1), (std::vector<int>{4}));
-  one->Unlock();
-  form->Unlock();
+  EXPECT_EQ(one->Unlock(), 0);
+  EXPECT_EQ(form->Unlock(), 0);
 }
 
 TEST_F(CellIteratorTest, KeysVariantsLockTheFormAndReportFieldAndRow) {

@@ -14,6 +14,7 @@
 #include "returnmodel/zCalcFormIndexEntry.h"
 #include "tests/support/form_fixture.h"
 #include "tests/support/library_fixture.h"
+#include "tests/support/allocation_walk.h"
 
 namespace {
 
@@ -150,28 +151,24 @@ TEST_F(FormOutlineTest, EveryAllocationFailureThroughTheFileGivesAStatus) {
     if ((st = again.Load(&loaded)) != 0) return st;
     return loaded.GetNodeCount() == 2 && loaded.GetRecordCount() == 2 ? 0 : zbs::kCorrupt;
   };
-  std::uint32_t walked = 0;
-  for (std::uint32_t n = 1;; ++n) {
-    zbs::FailNthAllocation(n);
-    const zbsStatus st = run();
-    const bool failed = zbs::AllocationFailureGiven();
-    zbs::FailNthAllocation(0);
-    if (!failed) {
-      EXPECT_EQ(st, 0);
-      break;
-    }
-    ++walked;
-    // A failure is reported, or it was made up for (a cache of missing
-    // blocks left short) and the run ends as a run without failures does.
-    if (st != 0) {
-      EXPECT_EQ(st, zbs::kNoMemory) << "allocation " << n;
-    } else {
-      EXPECT_EQ(ReadAll(path), kHandFile) << "allocation " << n << " failed unreported and changed the file";
-    }
-    if (HasFailure()) break;  // one finding is enough; the rest would repeat it
+  using testsupport::WalkMode;
+  for (const WalkMode mode : {WalkMode::kOneFailure, WalkMode::kFailFromNth}) {
+    SCOPED_TRACE(testsupport::WalkModeName(mode));
+    const std::uint32_t walked = testsupport::WalkAllocations(
+        mode, [] {}, run,
+        [&](std::uint32_t n, zbsStatus st) {
+          // A failure is reported, or it was made up for (a cache of missing
+          // blocks left short) and the run ends as a run without failures does.
+          if (st != 0) {
+            EXPECT_EQ(st, zbs::kNoMemory) << "allocation " << n;
+          } else {
+            EXPECT_EQ(ReadAll(path), kHandFile) << "allocation " << n << " failed unreported and changed the file";
+          }
+        },
+        [&](zbsStatus st) { EXPECT_EQ(st, 0); });
+    EXPECT_EQ(ReadAll(path), kHandFile);
+    EXPECT_GT(walked, 5u);
   }
-  EXPECT_EQ(ReadAll(path), kHandFile);
-  EXPECT_GT(walked, 5u);
 }
 
 TEST_F(FormOutlineTest, DamagedForeignAndNewerFilesAreEmptiedOnOpening) {

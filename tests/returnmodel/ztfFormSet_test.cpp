@@ -19,6 +19,7 @@
 #include "returnmodel/ztfReturnFileHeader.h"
 #include "returnmodel/ztfSeekTable.h"
 #include "returnmodel/ztfTaxReturn.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 
@@ -26,20 +27,11 @@ namespace fs = std::filesystem;
 
 // A copy of a library built at build time, private to the running test, so
 // that tests running side by side never share the definition cache.
-std::string CopyLibrary(const char* built) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const fs::path folder =
-      fs::temp_directory_path() / (std::string("calvarin-model-") + info->test_suite_name() + "-" +
-                                   info->name() + "-" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  fs::copy(built, folder, fs::copy_options::recursive);
-  return folder.string();
-}
-
 struct TempFolder {
-  explicit TempFolder(const char* built) : path(CopyLibrary(built)) {}
-  ~TempFolder() { fs::remove_all(path); }
+  explicit TempFolder(const char* built) : path(dir / "library") {
+    fs::copy(built, path, fs::copy_options::recursive);
+  }
+  testsupport::TempDir dir;
   std::string path;
 };
 

@@ -14,6 +14,7 @@
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdLibraryBlock.h"
 #include "returnmodel/ztfMemoryStream.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 
@@ -119,11 +120,7 @@ TEST(NameTable, ShortOrDamagedStreamsKeepTheEntriesReadBefore) {
 class NameTableOfDefinition : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder = fs::temp_directory_path() /
-             (std::string("calvarin-names-") + info->name() + "-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    folder = temp / "library";
     fs::copy(NAME_TABLE_LIBRARY, folder, fs::copy_options::recursive);
     zbsStatus st = 0;
     library = std::make_unique<zfdFormLibrary>(&st, zfdFormLibrary::kDefaultPattern,
@@ -134,10 +131,10 @@ class NameTableOfDefinition : public ::testing::Test {
   void TearDown() override {
     library.reset();
     zfdLibraryFile::CloseShared();
-    fs::remove_all(folder);
   }
   zfdFormDef* Form(const char* name) { return library->FindForm("US1040")->Find(name); }
 
+  testsupport::TempDir temp;
   fs::path folder;
   std::unique_ptr<zfdFormLibrary> library;
 };

@@ -16,6 +16,7 @@
 #include "returnmodel/ztfObjectList.h"
 #include "returnmodel/ztfTextLinkItem.h"
 #include "textstream.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 
@@ -158,9 +159,8 @@ TEST(ztfReferenceItem, ResolveVariablesStopsAtTheFirstMissing) {
 // TAB2 (SCHED) from '1'; L12A lies outside any table.
 TEST(ztfReferenceItem, RowIndexFromARowLetter) {
   namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / ("calvarin-objlist-" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  const testsupport::TempDir temp;
+  const fs::path folder = temp / "library";
   fs::copy(OBJLIST_FORMS_LIBRARY, folder, fs::copy_options::recursive);
   {
     zbsStatus st = 0;
@@ -198,7 +198,6 @@ TEST(ztfReferenceItem, RowIndexFromARowLetter) {
     EXPECT_EQ(noPath.GetRowIndex(form, &row), 0);  // a blank key of kind 0: row 0
     zfdLibraryFile::CloseShared();
   }
-  fs::remove_all(folder);
 }
 
 TEST(ztfTextItem, TextFormCountsCharacters) {

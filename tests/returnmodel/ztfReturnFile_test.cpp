@@ -74,6 +74,25 @@ TEST_F(ReturnFileTest, SavedReturnLoadsBackIntoAnotherReturn) {
   delete loaded;
 }
 
+// A save to a path that names no file answers the file layer's status for
+// it, and the return stays unsaved.
+TEST_F(ReturnFileTest, SaveToABadPathAnswersTheFileStatus) {
+  Make("MAIN", 0);
+  const struct {
+    std::string path;
+    zbsStatus status;
+  } cases[] = {
+      {"", zbs::kEmptyPath},
+      {folder.string() + "/", zbs::kAccessDenied},
+      {Path("missing") + "/", zbs::kPathNotFound},
+  };
+  for (const auto& c : cases) {
+    ret->SetModified();
+    EXPECT_EQ(ret->SaveToFile(c.path.c_str(), nullptr, 1, 1), c.status) << "'" << c.path << "'";
+    EXPECT_NE(ret->IsModified(), 0) << "'" << c.path << "'";
+  }
+}
+
 TEST_F(ReturnFileTest, DamagedFilesGiveStatusesAndNoHalfLoadedFormSet) {
   ztfForm* main = Make("MAIN", 0);
   ASSERT_EQ(main->StoreValue(mainf::kName, "Pat"), 0);

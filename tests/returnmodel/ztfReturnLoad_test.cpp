@@ -71,7 +71,7 @@ int CountValues(ztfFormBase* form) {
       const ztfField* entry = table->GetAt(i);
       if (entry != nullptr && entry->HasValue()) ++n;
     }
-    f->Unlock();
+    EXPECT_EQ(f->Unlock(), 0);
   }
   for (std::uint16_t i = 0; i < form->GetChildCount(); ++i) n += CountValues(form->GetChildAt(i));
   return n;
@@ -182,6 +182,37 @@ TEST_F(ReturnLoadTest, NewCopiesAfterLoadingGetFreshSerials) {
   for (std::uint32_t s : serials) EXPECT_GT(third->GetSerial(), s);
   // Name and serial find the new copy, not a loaded one.
   EXPECT_EQ(fed->FindFormMatching(zbsId8("COPY"), third->GetSerial()), third);
+  delete loaded;
+}
+
+// A changed byte that gives a copy the serial of another form: the children
+// of that form could find the wrong parent, so the form set is refused.
+TEST_F(ReturnLoadTest, FormsRepeatingASerialAreRefused) {
+  BuildSmallReturn();
+  ztfForm* first = ztfForm::AsForm(set->FindForm(zbsId8("COPY"), 1));
+  ztfForm* parent = ztfForm::AsForm(set->FindForm(zbsId8("COPY"), 2));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(parent, nullptr);
+  memstream::Out out;
+  ASSERT_EQ(ret->Save(&out, nullptr, 0, 1), 0);
+  Bytes bytes(out.Data().begin(), out.Data().end());
+  memstream::Out record;
+  ASSERT_EQ(first->WriteForm(&record), 0);
+  const Bytes head(record.Data().begin(), record.Data().begin() + 16);
+  const auto at = std::search(bytes.begin(), bytes.end(), head.begin(), head.end());
+  ASSERT_NE(at, bytes.end());
+  // Numbers are stored high byte first.
+  const auto be = [](std::uint32_t v) {
+    return Bytes{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  // The record's head: its tag, the name's length and characters, the serial.
+  const auto serial = at + 3 + 4;
+  ASSERT_EQ(Bytes(serial, serial + 4), be(first->GetSerial()));
+  const Bytes theirs = be(parent->GetSerial());
+  std::copy(theirs.begin(), theirs.end(), serial);
+  auto* loaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+  EXPECT_EQ(OpenBytes(loaded, bytes), zbs::kCorrupt);
+  EXPECT_EQ(loaded->GetFormSetCount(), 0);
   delete loaded;
 }
 
@@ -777,17 +808,20 @@ TEST_F(ReturnLoadTest, TextFormsCopyOtherFormSetsByTheirTrailer) {
 class LibraryChangeTest : public LibraryReturnTest {
  protected:
   std::string saved;
-  void TearDown() override {
-    LibraryReturnTest::TearDown();
-    if (!saved.empty()) std::filesystem::remove(saved);
-  }
   // Saves the return and opens the newer library in place of the old one.
   void SaveAndSwitch() {
-    namespace fs = std::filesystem;
-    saved = (fs::temp_directory_path() / ("calvarin-remap-" + std::to_string(::getpid()) + ".cv")).string();
+    saved = temp / "remap.cv";
     ASSERT_EQ(ret->SaveToFile(saved.c_str(), nullptr, 0, 1), 0);
     engine.reset();
     OpenReturn(REMAP_B_LIBRARY, "remap-b");
+  }
+  // The loaded return saves with the stored record in it, as it was read.
+  void ExpectSavedWith(ztfTaxReturn* loaded, const Bytes& record) {
+    const std::string again = saved + ".again";
+    ASSERT_EQ(loaded->SaveToFile(again.c_str(), nullptr, 0, 1), 0);
+    const Bytes bytes = ReadAll(again);
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), record.begin(), record.end()), bytes.end());
+    std::filesystem::remove(again);
   }
   static std::string Text(ztfForm* form, const char* key) {
     zbsStatus st = 0;
@@ -860,14 +894,38 @@ TEST_F(LibraryChangeTest, ValuesFollowTheirFieldNamesAndMissingFormsAreKept) {
     EXPECT_EQ(Payload(copy, "V"), 11u);
 
     // Saving writes the form that could not be read back as it was stored.
-    const std::string again = saved + ".again";
-    ASSERT_EQ(loaded->SaveToFile(again.c_str(), nullptr, 0, 1), 0);
-    const Bytes bytes = ReadAll(again);
-    const Bytes expected(oldRecord.begin(), oldRecord.end());
-    EXPECT_NE(std::search(bytes.begin(), bytes.end(), expected.begin(), expected.end()), bytes.end());
-    std::filesystem::remove(again);
+    ExpectSavedWith(loaded, Bytes(oldRecord.begin(), oldRecord.end()));
     delete loaded;
   }
+}
+
+// A form stored as another kind than its definition now has (TURN became a
+// form of copies) is kept as stored: the form set stays, the load says which
+// form, its status counts as loaded, and the save writes the record back.
+TEST_F(LibraryChangeTest, AFormOfAnotherKindIsKeptAndItsSetCountsAsLoaded) {
+  OpenReturn(REMAP_A_LIBRARY, "remap-a");
+  ASSERT_EQ(Store(MakeForm("MAIN", 0), 3, 100), 0);
+  ztfForm* turn = MakeForm("TURN", 0);
+  ASSERT_EQ(Store(turn, 1, 5), 0);
+  memstream::Out record;
+  ASSERT_EQ(turn->WriteForm(&record), 0);
+  const Bytes turnRecord(record.Data().begin(), record.Data().end());
+  SaveAndSwitch();
+
+  auto* loaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+  zbsId8 failed;
+  const zbsStatus st = OpenWhole(loaded, saved, &failed);
+  EXPECT_EQ(st, ztf::kWrongKind);
+  EXPECT_TRUE(ztf::IsFormSetLoaded(st));
+  EXPECT_EQ(failed, zbsId8("TURN"));
+  ASSERT_EQ(loaded->GetFormSetCount(), 1);
+  auto* fed = static_cast<ztfFormSet*>(loaded->GetFormSetAt(0));
+  EXPECT_EQ(fed->FindForm(zbsId8("TURN"), 0), nullptr);
+  ztfForm* main = ztfForm::AsForm(fed->FindForm(zbsId8("MAIN"), 0));
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(Payload(main, "AMT"), 100u);
+  ExpectSavedWith(loaded, turnRecord);
+  delete loaded;
 }
 
 }  // namespace

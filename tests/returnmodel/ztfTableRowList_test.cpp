@@ -65,13 +65,18 @@ class RowsForm : public ztfRowListOwner {
     EXPECT_EQ(mode, 1);
     return used[table].empty() ? 0 : *used[table].rbegin();
   }
-  void LockRows() override { ++locks; }
+  zbsStatus LockRows() override {
+    if (lockStatus != 0) return lockStatus;
+    ++locks;
+    return 0;
+  }
   void UnlockRows() override { --locks; }
 
   zfdFormDef* definition;
   std::map<std::uint16_t, std::set<std::uint16_t>> used;
   int locks = 0;
   int lockedQueries = 0;
+  zbsStatus lockStatus = 0;
 };
 
 class TableRowList : public fltest::FixtureLibraryTest {
@@ -168,6 +173,20 @@ TEST_F(TableRowList, UsedRowsFollowTheRowsInUse) {
   EXPECT_EQ(st, 0);
   EXPECT_EQ(list.GetUsedRows(&st, 2), 0);
   EXPECT_EQ(st, zfd::kFieldNotFound);
+
+  // A form whose values cannot be locked: counting down answers the
+  // failure, asks for no row and keeps the used rows.
+  form.used[1] = {1, 3};
+  EXPECT_EQ(list.NoteRow(2, 3), 0);
+  form.used[1] = {1};
+  form.lockStatus = zfd::kHeapLockFailed;
+  const int queried = form.lockedQueries;
+  EXPECT_EQ(list.NoteRow(2, 3), zfd::kHeapLockFailed);
+  EXPECT_EQ(form.lockedQueries, queried);
+  zbsStatus used = 0;
+  EXPECT_EQ(list.GetUsedRows(&used, 1), 3);
+  EXPECT_EQ(form.locks, 0);
+  form.lockStatus = 0;
 
   // Refresh: mode 1 takes the form's count; otherwise the used rows come
   // down to the highest row in use.

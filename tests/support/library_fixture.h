@@ -12,24 +12,15 @@
 #include <vector>
 
 #include "formlib/zfdFormLibrary.h"
+#include "tests/support/tempdir.h"
 #include "tools/formlib/compile.h"
 
 namespace fltest {
 
 class LibraryFolder {
  public:
-  LibraryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "calvarin-formlib-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back(0);
-    // mkdtemp gives a private, unique folder.
-    root = ::mkdtemp(buffer.data());
-  }
-  ~LibraryFolder() {
-    zfdLibraryFile::CloseShared();
-    std::error_code error;
-    std::filesystem::remove_all(root, error);
-  }
+  LibraryFolder() = default;
+  ~LibraryFolder() { zfdLibraryFile::CloseShared(); }
   LibraryFolder(const LibraryFolder&) = delete;
   LibraryFolder& operator=(const LibraryFolder&) = delete;
 
@@ -77,7 +68,8 @@ class LibraryFolder {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
 
-  std::string root;
+  testsupport::TempDir temp;
+  std::string root = temp.path();
 };
 
 // A test over one fixture library compiled into a fresh folder, with its

@@ -1,27 +1,25 @@
-// A test base that copies a compiled form library into a fresh temporary
-// folder and opens a forms engine over it with one return and its federal
-// form set; the folder is removed again after the test.
+// A test base that copies a compiled form library into a folder of the
+// test's temporary directory and opens a forms engine over it with one
+// return and its federal form set; the directory goes with the test.
 #pragma once
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "tests/support/compiled_library.h"
+#include "tests/support/tempdir.h"
 
 class LibraryReturnTest : public ::testing::Test {
  protected:
-  // Opens the engine over a copy of `library`; `tag` names the temporary
-  // folder; `sharedData` gives the engine a shared-data file in it.
+  // Opens the engine over a copy of `library`; `tag` names the folder in
+  // the temporary directory; `sharedData` gives the engine a shared-data
+  // file in it.
   void OpenReturn(const char* library, const char* tag, bool sharedData = false) {
     namespace fs = std::filesystem;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder = fs::temp_directory_path() /
-             (std::string("calvarin-") + tag + "-" + info->name() + "-" + std::to_string(::getpid()));
+    folder = fs::path(temp.path()) / tag;
     fs::remove_all(folder);
     fs::create_directories(folder);
     fs::copy(library, folder, fs::copy_options::recursive);
@@ -33,11 +31,9 @@ class LibraryReturnTest : public ::testing::Test {
     set = opened.set;
     ASSERT_EQ(st, 0);
   }
-  void TearDown() override {
-    engine.reset();
-    std::filesystem::remove_all(folder);
-  }
+  void TearDown() override { engine.reset(); }
 
+  testsupport::TempDir temp;
   std::filesystem::path folder;
   std::unique_ptr<ztfEngine> engine;
   ztfTaxReturn* ret = nullptr;

@@ -1,10 +1,13 @@
 // Scoped test places: a fresh temporary directory removed with everything in
-// it at the end of the scope, and an environment variable set (or unset) for
-// the scope and restored after it.
+// it at the end of the scope (also when an assertion ends the test early),
+// and an environment variable set (or unset) for the scope and restored
+// after it. Every test, benchmark and fuzz target makes its files in one.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -16,19 +19,32 @@ namespace testsupport {
 
 class TempDir {
  public:
+  // A fresh "calvarin-XXXXXX" folder in $TMPDIR (else /tmp). A test that
+  // cannot have one cannot run: the program ends with a message.
   TempDir() {
-    std::string base = ::testing::TempDir();
-    if (base.empty() || base.back() != '/') base += '/';
+    const char* tmp = getenv("TMPDIR");
+    std::string base = tmp != nullptr && *tmp != 0 ? tmp : "/tmp";
+    if (base.back() != '/') base += '/';
     std::string templ = base + "calvarin-XXXXXX";
-    char* made = mkdtemp(templ.data());
-    EXPECT_NE(made, nullptr);
-    m_path = made ? made : "";
+    if (mkdtemp(templ.data()) == nullptr) {
+      std::fprintf(stderr, "cannot make a temporary folder in %s\n", base.c_str());
+      std::abort();
+    }
+    m_path = templ;
   }
+  // Removes the folder and everything in it, also folders a test took the
+  // write or search permission away from.
   ~TempDir() {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    // A test may have taken the write permission away; give it back first.
-    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(m_path, ec);
+    fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (auto it = fs::recursive_directory_iterator(m_path, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+      std::error_code entry;
+      if (it->is_directory(entry) && !it->is_symlink(entry))
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, entry);
+    }
+    fs::remove_all(m_path, ec);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

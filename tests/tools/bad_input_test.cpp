@@ -86,11 +86,7 @@ TEST(BadInput, ABuildWithAFaultReturnsNoFiles) {
 // The formlib program itself.
 class Program : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder = TempFolder("formlib_program");
-    fs::create_directories(folder);
-  }
-  void TearDown() override { fs::remove_all(folder); }
+  void SetUp() override { fs::create_directories(folder); }
 
   // Runs `formlib ARGS`, its output in `output`; answers its exit status.
   int Run(const std::string& args, std::string* output) {
@@ -104,7 +100,7 @@ class Program : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  fs::path folder;
+  ScopedFolder folder{"formlib_program"};
 };
 
 TEST_F(Program, AFolderGivenAsAFileFailsWithAMessage) {

@@ -344,8 +344,7 @@ TEST(Errors, SameFileNameInTwoSourcesIgnoringCase) {
 
 TEST(Output, WritesFilesUnderTheFolderAndReplacesOldOnes) {
   namespace fs = std::filesystem;
-  const fs::path folder = TempFolder("formlib_output");
-  fs::remove_all(folder);
+  const auto folder = TempFolder("formlib_output");
   const BuildResult result = BuildOk({Fixture("two_folders.formlib")});
   fs::create_directories(folder / "one");
   std::ofstream(folder / "one" / "FEDERAL.FL1") << "old contents";
@@ -358,7 +357,6 @@ TEST(Output, WritesFilesUnderTheFolderAndReplacesOldOnes) {
   std::size_t count = 0;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) count += entry.is_regular_file();
   EXPECT_EQ(count, result.files.size());  // no temporary file left behind
-  fs::remove_all(folder);
 }
 
 }  // namespace

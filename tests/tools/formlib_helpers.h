@@ -10,16 +10,27 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tempdir.h"
 #include "tools/formlib/compile.h"
 #include "tools/formlib/xprf.h"
 
 namespace formlibtool::testing {
 
-// A fresh folder under the temporary directory, unique to this run.
-inline std::filesystem::path TempFolder(const std::string& stem) {
-  std::random_device random;
-  return std::filesystem::temp_directory_path() / (stem + "_" + std::to_string(random()) + std::to_string(random()));
-}
+// A folder named `stem` (not made yet) in a fresh temporary directory that
+// goes with the object.
+class ScopedFolder {
+ public:
+  explicit ScopedFolder(const std::string& stem) : m_path(std::filesystem::path(m_dir.path()) / stem) {}
+  operator const std::filesystem::path&() const { return m_path; }
+  std::filesystem::path operator/(const std::filesystem::path& name) const { return m_path / name; }
+  std::string string() const { return m_path.string(); }
+
+ private:
+  testsupport::TempDir m_dir;
+  std::filesystem::path m_path;
+};
+
+inline ScopedFolder TempFolder(const std::string& stem) { return ScopedFolder(stem); }
 
 inline SourceText Fixture(const std::string& name) {
   SourceText source;

@@ -1,6 +1,8 @@
 // Compiled formulas run on the program's formula machine: the header, the
 // typed locals and arrays, jumps, short-circuit tests and the result are
 // what it expects.
+#include <string>
+
 #include "calc/valuelib.h"
 #include "calc/zCalcFormulaMachine.h"
 #include "tests/tools/formlib_helpers.h"
@@ -72,8 +74,10 @@ end
   FreeValue(value);
 }
 
-TEST(FormulasOnTheMachine, ReturnEndsTheFunction) {
-  const char* source = R"(file "M.FL1"
+// Compiles function F of a form with the given body and runs it on the
+// machine: the whole number it returns.
+void ExpectResult(const std::string& body, std::int32_t expected) {
+  const std::string source = R"(file "M.FL1"
   group
     form M
       set S 1
@@ -84,13 +88,7 @@ TEST(FormulasOnTheMachine, ReturnEndsTheFunction) {
     end
     calc
       function F returns whole
-        local V whole
-        V = 11
-        if V > 10
-          return 1
-        end
-        return 2
-      end
+)" + body + R"(      end
     end
   end
 end
@@ -106,8 +104,24 @@ end
   EXPECT_EQ(zCalcFormulaMachineBase::GetTop(), -1);
   zfdValueCell* value = reader.TakeResult();
   ASSERT_NE(value, nullptr);
-  EXPECT_EQ(static_cast<std::int32_t>(value->GetPayload()), 1);  // the first return ends the run
+  EXPECT_EQ(static_cast<std::int32_t>(value->GetPayload()), expected);
   FreeValue(value);
+}
+
+// A long flat chain (as generated libraries and long sums make) compiles
+// without the compiler going deeper for each term, and runs left to right:
+// 1 + 2 - 1 + 2 - 1 ... over 5,000 terms is 1 + 2,500 x 2 - 2,499.
+TEST(FormulasOnTheMachine, AFlatChainOfFiveThousandTermsRunsLeftToRight) {
+  std::string chain = "1";
+  for (int n = 2; n <= 5000; ++n) chain += n % 2 == 0 ? " + 2" : " - 1";
+  ExpectResult("        return " + chain + "\n", 2502);
+}
+
+// The first return ends the run.
+TEST(FormulasOnTheMachine, ReturnEndsTheFunction) {
+  ExpectResult(
+      "        local V whole\n        V = 11\n        if V > 10\n          return 1\n        end\n        return 2\n",
+      1);
 }
 
 }  // namespace

@@ -122,6 +122,17 @@ TEST(Formulas, DeeplyNestedExpressionsAreRefusedWithAMessage) {
   for (int n = 0; n < 200; ++n) flat = "X + (" + flat + ")";
   const BuildResult fits = BuildLibrary({{"inline", Source("item I\nY = " + flat + "\nend\n")}});
   EXPECT_TRUE(fits.Ok()) << (fits.errors.empty() ? "" : fits.errors[0].Format());
+  // Within the nesting limit, a formula that would hold more than the
+  // machine's 300 stack cells at once is refused by name: 50 texts wait
+  // while the innermost call takes 255 more.
+  std::string wide = "N";
+  for (int n = 1; n < 255; ++n) wide += ", N";
+  std::string deep = "concat(" + wide + ")";
+  for (int n = 0; n < 50; ++n) deep = "concat(N, " + deep + ")";
+  const BuildResult full = BuildLibrary({{"inline", Source("item I\nN = " + deep + "\nend\n")}});
+  ASSERT_FALSE(full.Ok());
+  EXPECT_NE(full.errors[0].message.find("more than 300 cells of the machine's stack"), std::string::npos)
+      << full.errors[0].Format();
 }
 
 // A sum over copies adds hidden locals while the value of an assignment to
@@ -177,7 +188,7 @@ end
   const std::string bCalc = "item BQ\nQ[1] = P + parent:ZZ + A:X\nend\n";
   const BuildResult result = BuildOk({{"inline", Source(calc, bCalc)}});
   ASSERT_TRUE(result.Ok());
-  const std::filesystem::path folder = TempFolder("formlib_disasm");
+  const auto folder = TempFolder("formlib_disasm");
   ASSERT_EQ(WriteLibrary(result, folder.string()), "");
   std::string listing, error;
   ASSERT_TRUE(DumpLibrary({folder.string()}, &listing, &error)) << error;
@@ -208,7 +219,6 @@ end
   EXPECT_EQ(blocks, 4);  // A: item I, functions TWICE and NOTE; B: item BQ
   EXPECT_NE(listing.find("store-field"), std::string::npos);
   EXPECT_NE(listing.find("other forms A: X; __STFM__: ZZ"), std::string::npos) << listing;
-  std::filesystem::remove_all(folder);
 }
 
 TEST(Formulas, TheGeneratorMakesChainedCrossFormLibraries) {

@@ -54,8 +54,7 @@ TEST(ReaderRoundTrip, EveryFixtureRecordReadsBackThroughTheProgramsReader) {
 // Written to disk and opened by path: a big-endian file in a subfolder.
 TEST(ReaderRoundTrip, WrittenLibraryFileOpensAsAResourceFile) {
   namespace fs = std::filesystem;
-  const fs::path folder = TempFolder("formlib_roundtrip");
-  fs::remove_all(folder);
+  const auto folder = TempFolder("formlib_roundtrip");
   const BuildResult result = BuildOk({Fixture("two_folders.formlib")});
   ASSERT_EQ(WriteLibrary(result, folder.string()), "");
 
@@ -81,7 +80,6 @@ TEST(ReaderRoundTrip, WrittenLibraryFileOpensAsAResourceFile) {
     EXPECT_EQ(file.Close(), 0);
   }
   EXPECT_EQ(zbsResourceFile::CloseUnused(), 0);
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -701,9 +701,29 @@ class BlockCompiler {
       *c = Class::kTruth;
       return true;
     }
+    // A chain of operators (A1 + A2 + ... + An) is parsed to the left: its
+    // left operands are walked here one after the other, not by recursion,
+    // so that a long flat sum costs no depth of the compiler's own stack.
+    std::vector<const CalcExpr*> chain;
+    const CalcExpr* left = &e;
+    while (left->kind == CalcExpr::Kind::kBinary && left->text != "in" && left->args.size() == 2) {
+      chain.push_back(left);
+      left = &left->args[0];
+    }
+    Class a;
+    if (!Expr(*left, &a)) return false;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      if (!BinaryRight(**it, a, &a)) return false;
+    }
+    *c = a;
+    return true;
+  }
+
+  // The right operand and the operator of a binary expression whose left
+  // operand, of class `a`, is on the stack already.
+  bool BinaryRight(const CalcExpr& e, Class a, Class* c) {
     if (e.text == "and" || e.text == "or") {
-      Class a, b;
-      if (!Expr(e.args[0], &a)) return false;
+      Class b;
       if (!Op(e.text == "and" ? zfdop::kJumpIfFalseKeep : zfdop::kJumpIfTrueKeep, 1, 0, e.line)) return false;
       const std::size_t end = JumpOperand();
       if (!Expr(e.args[1], &b)) return false;
@@ -711,8 +731,8 @@ class BlockCompiler {
       *c = Class::kTruth;
       return true;
     }
-    Class a, b;
-    if (!Expr(e.args[0], &a) || !Expr(e.args[1], &b)) return false;
+    Class b;
+    if (!Expr(e.args[1], &b)) return false;
     std::uint8_t code = 0;
     if (Arithmetic(e.text, &code)) {
       const bool dates = (a == Class::kDate && IsNumeric(b) && (e.text == "+" || e.text == "-")) ||

@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,24 +22,24 @@
 #include "shell/app/ztfApp.h"
 #include "shell/app/ztpEntryTable.h"
 #include "tests/support/library_return.h"
+#include "tests/support/tempdir.h"
 
 // A fresh configuration directory (where the program INI lives) for the
 // length of a test; dir is its parent, which the tests may also use.
 class ConfigDir {
  public:
-  explicit ConfigDir(const char* tag)
-      : dir(std::filesystem::temp_directory_path() / (std::string("calvarin-") + tag + "-" + std::to_string(::getpid()))) {
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir / "calvarin");
-    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-  }
-  ~ConfigDir() {
-    unsetenv("XDG_CONFIG_HOME");
-    std::filesystem::remove_all(dir);
-  }
+  ConfigDir() { std::filesystem::create_directories(dir / "calvarin"); }
   ConfigDir(const ConfigDir&) = delete;
   ConfigDir& operator=(const ConfigDir&) = delete;
-  const std::filesystem::path dir;
+
+ private:
+  testsupport::TempDir m_temp;
+
+ public:
+  const std::filesystem::path dir{m_temp.path()};
+
+ private:
+  testsupport::ScopedEnv m_env{"XDG_CONFIG_HOME", m_temp.path().c_str()};
 };
 
 class TestApp : public ztpApp {

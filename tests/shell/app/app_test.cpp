@@ -38,7 +38,7 @@ class AppTest : public ::testing::Test {
  protected:
   void SetUp() override { g_events.clear(); }
   void TearDown() override { ResetWindowSystem(); }
-  ConfigDir config{"app"};
+  ConfigDir config;
   const fs::path& dir = config.dir;
 };
 

@@ -48,7 +48,7 @@ class CallbacksTest : public wtWindowTest {
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
   }
 
-  ConfigDir config{"cb"};
+  ConfigDir config;
   const fs::path& dir = config.dir;
   HINSTANCE module = nullptr;
   TestApp app;

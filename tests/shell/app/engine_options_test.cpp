@@ -2,9 +2,6 @@
 // it sits and however its header is indented, written back in place
 // through a temporary file, and never half-written.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -37,7 +34,7 @@ class EngineOptionsTest : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
-  ConfigDir config{"opts"};
+  ConfigDir config;
   const fs::path& dir = config.dir;
 };
 
@@ -125,7 +122,7 @@ TEST_F(EngineOptionsTest, MissingFilesStringsAndFailedSaves) {
     // A configuration directory far longer than 128 characters is used whole.
     const fs::path deep = dir / std::string(150, 'd');
     fs::create_directories(deep / "calvarin");
-    setenv("XDG_CONFIG_HOME", deep.c_str(), 1);
+    testsupport::ScopedEnv config("XDG_CONFIG_HOME", deep.c_str());
     ztpEngineOptions options("OPTS.INI");
     std::string path;
     ASSERT_EQ(options.GetInitFilePath(&path), 0);

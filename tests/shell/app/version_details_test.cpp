@@ -1,8 +1,6 @@
 // The version details: argument files found beside the program and below
 // the folders of SCANDIRS.TXT, their limits, and the dialog's lines.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +11,7 @@
 #include "platform/winres/winres.h"
 #include "platform/wintest/wtFixture.h"
 #include "shell/app/ztpVersionDetails.h"
+#include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
 
@@ -21,8 +20,6 @@ namespace {
 class VersionDetailsTest : public wtWindowTest {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("calvarin-ver-" + std::to_string(::getpid()));
-    fs::remove_all(root);
     fs::create_directories(root / "program");
     zbsStatus st = 0;
     zbsPath exe(&st, (root / "program" / "calvarin").c_str());
@@ -33,7 +30,6 @@ class VersionDetailsTest : public wtWindowTest {
   void TearDown() override {
     afxSetResourceHandle(nullptr);
     FreeResourceModule(module);
-    fs::remove_all(root);
     wtWindowTest::TearDown();
   }
   void Put(const fs::path& path, const std::string& text) {
@@ -42,7 +38,8 @@ class VersionDetailsTest : public wtWindowTest {
   }
   std::string Program() const { return (root / "program").string(); }
 
-  fs::path root;
+  testsupport::TempDir temp;
+  fs::path root{temp.path()};
   zbsEnvironment env;
   HINSTANCE module = nullptr;
 };

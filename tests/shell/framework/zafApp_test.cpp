@@ -11,6 +11,7 @@
 #include "shell/framework/zafApp.h"
 #include "platform/winini/profile.h"
 #include "shell/framework/zafResString.h"
+#include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
 
@@ -45,17 +46,15 @@ class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_events.clear();
-    dir = fs::temp_directory_path() / ("calvarin-app-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
     fs::create_directories(dir / "calvarin");
     setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
   }
   void TearDown() override {
     unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(dir);
     ResetWindowSystem();
   }
-  fs::path dir;
+  testsupport::TempDir temp;
+  fs::path dir = temp.path();
 };
 
 TEST_F(AppTest, CommandsReachTheEarliestTargetAndBroadcastsSkipDeadWindows) {

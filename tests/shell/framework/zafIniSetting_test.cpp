@@ -9,6 +9,7 @@
 #include "platform/winini/profile.h"
 #include "shell/framework/zafIniSetting.h"
 #include "shell_fixture.h"
+#include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
 
@@ -17,8 +18,6 @@ namespace {
 class IniSettingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("calvarin-ini-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
     fs::create_directories(dir / "calvarin");
     const char* old = std::getenv("XDG_CONFIG_HOME");
     hadOld = old != nullptr;
@@ -28,10 +27,10 @@ class IniSettingTest : public ::testing::Test {
   void TearDown() override {
     if (hadOld) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(dir);
   }
   TestResources res;
-  fs::path dir;
+  testsupport::TempDir temp;
+  fs::path dir = temp.path();
   std::string saved;
   bool hadOld = false;
 };

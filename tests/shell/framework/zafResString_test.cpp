@@ -9,6 +9,7 @@
 #include "platform/winsvc/winsvc.h"
 #include "shell/framework/zafResString.h"
 #include "shell_fixture.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ TEST(ResStringTest, AmpersandHelpers) {
 }
 
 TEST(ResStringTest, StreamFormRoundTrips) {
-  std::string path = (std::filesystem::temp_directory_path() / ("calvarin-rs-" + std::to_string(::getpid()))).string();
+  const testsupport::TempDir temp;
+  const std::string path = temp / "string.bin";
   for (std::size_t length : {0u, 1u, 255u, 256u, 600u}) {
     std::string text(length, 'x');
     for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i % 26);

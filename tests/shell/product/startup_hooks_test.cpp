@@ -3,9 +3,6 @@
 // recalculates in idle time with its errors in the entry table, and the
 // hooks go again at exit.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,6 +19,7 @@
 #include "shell/app/ztpEngineOptions.h"
 #include "shell/app/ztpEntryTable.h"
 #include "shell/product/ztpTaxApp.h"
+#include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
 
@@ -37,19 +35,12 @@ bool ConditionScriptsInstalled() {
 class StartupHooksTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("calvarin-start-" + std::to_string(::getpid()));
-    fs::remove_all(root);
     fs::create_directories(root / "program");
     fs::create_directories(root / "config");
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     fs::copy(CALVARIN_BUILD_DIR "/resources/product.res", root / "program" / "tprw98.dll");
     fs::copy(DEFAULT_LIBRARY, root / "program" / "library", fs::copy_options::recursive);
     std::ofstream(root / "program" / "SCANDIRS.TXT") << (root / "program" / "library").string() << "\n";
     ASSERT_EQ(RegisterDefaultTextHeap(), 0);
-  }
-  void TearDown() override {
-    unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(root);
   }
   // Opens the environment the way start-up does.
   void Open(ztpTaxApp& app) {
@@ -62,7 +53,9 @@ class StartupHooksTest : public ::testing::Test {
     const zbsStatus opened = env.Open(nullptr, 1, nullptr, nullptr);
     EXPECT_TRUE(opened == 0 || opened == zcalc::kConfigWarning) << opened;
   }
-  fs::path root;
+  testsupport::TempDir temp;
+  fs::path root{temp.path()};
+  testsupport::ScopedEnv config{"XDG_CONFIG_HOME", (root / "config").c_str()};
 };
 
 TEST_F(StartupHooksTest, EveryHookIsInstalledAndAReturnRecalculatesInIdleTime) {

@@ -1,0 +1,87 @@
+// Walks an injected allocation failure over a recalculation of a return of
+// the default form library, in both walk modes (one allocation failing, and
+// every one from the Nth on): the wages of a W-2 change and the queue
+// figures the lines that depend on them. A step that runs out of memory
+// answers a status; once memory is there again a recalculation of the whole
+// return brings every line to the figures of a run without failures.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/library/default_return.h"
+#include "tests/support/allocation_walk.h"
+
+namespace {
+
+using testsupport::WalkAllocations;
+using testsupport::WalkMode;
+using testsupport::WalkModeName;
+
+const char* const kLines[] = {"F1040.L7", "F1040.L22", "F1040.L33", "F1040.L36", "F1040.L37", "F1040.L39",
+                              "F1040.L40", "F1040.L49", "F1040.L56", "F1040.L57", "F1040.L64", "F1040.L65",
+                              "F1040.L66A", "F1040.L68"};
+
+class RecalculationWalk : public DefaultReturnTest {
+ protected:
+  using Figures = std::vector<std::optional<std::int64_t>>;
+  Figures Lines() {
+    Figures figures;
+    for (const char* line : kLines) figures.push_back(Get(line));
+    return figures;
+  }
+  // Steps the queue until it is empty or a step fails; the failure.
+  zbsStatus Recalculate() {
+    for (int n = 0; n < 100000 && queue->CountPending(nullptr) != 0; ++n) {
+      ztfFormBase* done = nullptr;
+      if (const zbsStatus st = queue->Calculate(&done, 0, 0); st != 0) return st;
+    }
+    return 0;
+  }
+  // The wages: a new value queues the lines that depend on them.
+  void SetWages(std::int32_t wages) { ASSERT_NO_FATAL_FAILURE(Enter("W2#1.BOX1=" + std::to_string(wages))); }
+};
+
+TEST_F(RecalculationWalk, EveryFailureIsReportedAndARecalculationRestoresTheFigures) {
+  ASSERT_NO_FATAL_FAILURE(Enter("F1040.FS=1 F1040.L6A=1 W2#1.EIN=123456789 W2#1.BOX2=4000"));
+  std::map<std::int32_t, Figures> reference;
+  for (const std::int32_t wages : {30000, 31000}) {
+    ASSERT_NO_FATAL_FAILURE(SetWages(wages));
+    ASSERT_EQ(Recalculate(), 0);
+    reference[wages] = Lines();
+  }
+  ASSERT_NE(reference[30000], reference[31000]);
+
+  for (const WalkMode mode : {WalkMode::kOneFailure, WalkMode::kFailFromNth}) {
+    SCOPED_TRACE(WalkModeName(mode));
+    std::int32_t wages = 31000;
+    const std::uint32_t walked = WalkAllocations(
+        mode,
+        [&] {
+          wages = wages == 30000 ? 31000 : 30000;
+          SetWages(wages);
+        },
+        [&] { return Recalculate(); },
+        [&](std::uint32_t n, zbsStatus st) {
+          if (st == 0) {
+            // Made up for: the figures are those of a run without failures.
+            EXPECT_EQ(Lines(), reference[wages]) << "allocation " << n << " failed unreported";
+            return;
+          }
+          EXPECT_EQ(st, zbs::kNoMemory) << "allocation " << n;
+          ASSERT_EQ(queue->QueueFormSetNodes(set, 1), 0);
+          ASSERT_EQ(Recalculate(), 0);
+          EXPECT_EQ(Lines(), reference[wages]) << "after allocation " << n << " failed";
+        },
+        [&](zbsStatus st) {
+          EXPECT_EQ(st, 0);
+          EXPECT_EQ(Lines(), reference[wages]);
+        });
+    EXPECT_GT(walked, 10u);
+  }
+}
+
+}  // namespace
