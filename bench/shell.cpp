@@ -78,14 +78,18 @@ struct Setup {
       }
     }
   }
+  ~Setup() {
+    r.reset();  // the return goes first: its forms still tell the table
+    (void)ztfSetProductStrings(nullptr);
+  }
   zbsResourceModule module;
-  std::unique_ptr<bench::DefaultReturn> r;
   TimedTable table;
   std::vector<ztfFormBase*> forms;
+  std::unique_ptr<bench::DefaultReturn> r;
 };
 
 Setup& TheSetup() {
-  static Setup* setup = new Setup;
+  static std::unique_ptr<Setup> setup = std::make_unique<Setup>();  // its temporary folder goes at exit
   return *setup;
 }
 
