@@ -10,7 +10,6 @@
 
 #define ZTA_STATUS_LIST(X)                                                                   \
   X(kNoEntry, 1009, "no entry of the entry table at that index")                            \
-  X(kPathTooLong, 25010, "a path does not fit the place it goes to")                         \
   X(kCalcRunning, 25208, "a calculation step is already running")
 
 namespace zta {
