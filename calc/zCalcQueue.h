@@ -83,6 +83,7 @@ class zCalcQueue : public zbsObject {
   void SetStopCallback(zCalcStopCallback callback) { m_stopCallback = callback; }
   // The test asked between items; a non-zero answer ends the step (null: none).
   void SetStopTest(zCalcStopCallback test) { SetStopCallback(test); }
+  zCalcStopCallback GetStopTest() const { return m_stopCallback; }
   void SetDiagnostics(zCalcDiagnosticsSink* sink) { m_diagnostics = sink; }
   zCalcDiagnosticsSink* GetDiagnostics() const { return m_diagnostics; }
   void* GetOriginator() const { return m_originator; }

@@ -121,9 +121,10 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
   }
   if (!IsVisibleChain(hwnd)) return 1;
   if (flags & (RDW_INVALIDATE | RDW_VALIDATE)) InvalidateTree(hwnd, rect, flags);
-  if (flags & RDW_UPDATENOW)
+  if (flags & RDW_UPDATENOW) {
     UpdateNow(hwnd, (flags & RDW_ALLCHILDREN) != 0);
-  else if (flags & RDW_ERASENOW)
+    wcPoll(true);
+  } else if (flags & RDW_ERASENOW)
     EraseNow(hwnd);
   return 1;
 }
@@ -131,6 +132,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
 BOOL UpdateWindow(HWND hwnd) {
   if (!Live(hwnd)) return 0;
   UpdateNow(hwnd, true);
+  wcPoll(true);
   return 1;
 }
 

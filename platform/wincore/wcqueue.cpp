@@ -216,6 +216,7 @@ void PostQuitMessage(int exitCode) {
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT lo, UINT hi, UINT removeFlags) {
   auto& s = S();
   if (!msg) return 0;
+  wcPoll(false);
   bool taken = TakeFrom(&s.posted, msg, hwnd, lo, hi, removeFlags, false) ||
                TakeFrom(&s.input, msg, hwnd, lo, hi, removeFlags, true);
   if (!taken && s.quit && !hwnd && InRange(WM_QUIT, lo, hi)) {
@@ -977,6 +978,39 @@ void wcSleep(DWORD ms) {
     return;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+namespace {
+struct Poll {
+  wcPollHook hook;
+  DWORD last = 0;
+  bool ran = false;
+  bool running = false;
+};
+Poll& PollState() {
+  static Poll* poll = new Poll;  // reachable from static destructors
+  return *poll;
+}
+}  // namespace
+
+wcPollHook wcSetPollHook(wcPollHook hook) {
+  Poll& poll = PollState();
+  std::swap(poll.hook, hook);
+  poll.ran = false;
+  return hook;
+}
+
+void wcPoll(bool force) {
+  Poll& poll = PollState();
+  if (!poll.hook || poll.running) return;
+  const DWORD now = zbsGetTickCount();
+  if (!force && poll.ran && now - poll.last < kPollIntervalMs) return;
+  poll.running = true;
+  poll.last = now;
+  poll.ran = true;
+  wcPollHook hook = poll.hook;  // the hook may replace itself
+  hook();
+  poll.running = false;
 }
 
 wcResponderHook wcSetResponderHook(wcResponderHook hook) {

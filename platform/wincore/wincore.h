@@ -414,6 +414,16 @@ bool wcWaitForInput();
 using wcSleepHook = std::function<void(DWORD ms)>;
 wcSleepHook wcSetSleepHook(wcSleepHook hook);
 void wcSleep(DWORD ms);
+// Lets the presentation take its input and show the latest pictures while
+// the program works without waiting: PeekMessage runs the hook at most once
+// per kPollIntervalMs of the program clock, UpdateWindow and RedrawWindow
+// with RDW_UPDATENOW after every update. A hook that is running is not
+// entered again. Without a hook nothing happens.
+inline constexpr DWORD kPollIntervalMs = 50;
+using wcPollHook = std::function<void()>;
+wcPollHook wcSetPollHook(wcPollHook hook);
+// Runs the hook: always when forced, else only when the interval has passed.
+void wcPoll(bool force);
 // Answers a modal loop that has nothing to do (headless runs): it may post
 // or send messages to the loop's window and answers true when it did.
 using wcResponderHook = std::function<bool(const wcModalFrame& frame)>;

@@ -72,6 +72,7 @@ struct Host {
   bool running = false;
   bool ownsWait = false;
   wcWaitHook previousWait;
+  wcPollHook previousPoll;
   std::map<HWND, std::unique_ptr<HostWindow>> windows;
 };
 
@@ -235,6 +236,12 @@ bool whStart(bool installWaitHook) {
     *rc = RECT{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
     return true;
   });
+  // While the program works without waiting, pictures still reach the
+  // screen and Qt's input still reaches our queues.
+  host.previousPoll = wcSetPollHook([] {
+    whSync();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  });
   wsSetShown(true);
   host.running = true;
   return true;
@@ -244,6 +251,8 @@ void whStop() {
   Host& host = State();
   if (!host.running) return;
   host.windows.clear();
+  wcSetPollHook(std::move(host.previousPoll));
+  host.previousPoll = nullptr;
   if (host.ownsWait) wcSetWaitHook(std::move(host.previousWait));
   host.ownsWait = false;
   host.previousWait = nullptr;

@@ -12,6 +12,7 @@
   X(kClipboardEmpty, 25006, "the clipboard holds no text")                    \
   X(kClipboardNoMemory, 25007, "no memory for the clipboard's text")          \
   X(kClipboardNotOpened, 25008, "the clipboard cannot be opened or refused the text") \
+  X(kNotBuilt, 25011, "this application service is not built in this program yet") \
   X(kNoMediaPath, 25807, "the media path is not a directory")
 
 namespace zaf {

@@ -1,12 +1,11 @@
 #include "shell/framework/zafApp.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <new>
 
 #include "foundation/alloc.h"
 #include "platform/afx/afxCtrl.h"
+#include "platform/afx/afxFrame.h"
 #include "platform/winctl/winctl.h"
 #include "platform/winini/profile.h"
 #include "shell/framework/status.h"
@@ -15,14 +14,6 @@
 namespace {
 zafApp* g_appObject = nullptr;
 
-bool IsDirectory(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-bool IsFile(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 }  // namespace
 
 zafApp* GetAppObject() { return g_appObject; }
@@ -40,12 +31,28 @@ bool zafApp::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
 }
 
 int zafApp::ExitInstance() {
+  const int code = afxWinApp::ExitInstance();
   for (zafDocument* doc : m_documents) delete doc;
   m_documents.clear();
   m_current = nullptr;
   m_targets.RemoveTarget(nullptr);
   if (g_appObject == this) g_appObject = nullptr;
-  return 0;
+  return code;
+}
+
+void zafApp::ShowMainWindow() {
+  if (!m_pMainWnd || !m_pMainWnd->GetSafeHwnd()) return;
+  if (auto* frame = dynamic_cast<afxFrameWnd*>(m_pMainWnd)) frame->RecalcLayout();
+  m_pMainWnd->ShowWindow(m_nCmdShow);
+  m_pMainWnd->UpdateWindow();
+}
+
+bool zafApp::GetRecentFileName(std::string* name, UINT commandId) const {
+  if (commandId < ID_FILE_MRU_FILE1) return false;
+  const std::size_t index = commandId - ID_FILE_MRU_FILE1;
+  if (index >= m_recentFiles.size()) return false;
+  *name = m_recentFiles[index];
+  return true;
 }
 
 zbsStatus zafApp::RegisterWindow(afxWnd* window) {
@@ -93,59 +100,6 @@ void zafApp::CloseAllDocuments() {
 
 bool zafApp::IsPlainF6Key(UINT key, bool shiftDown, bool ctrlDown) const {
   return key == 117 && !shiftDown && !ctrlDown;
-}
-
-zafDocument* ztfApp::GetActiveTaxDocument() const {
-  return m_current && m_current->IsTaxDocument() ? m_current : nullptr;
-}
-
-std::uint16_t ztfApp::GetFieldKindLabel(std::uint16_t, std::uint16_t, std::uint32_t, std::uint32_t, bool,
-                                        bool, bool) const {
-  // The label mappers come with the form windows; until one exists no field
-  // kind has a label.
-  return kNoFieldLabel;
-}
-
-std::string ztfApp::GetInstallDirectory() const {
-  char buf[256];
-  GetPrivateProfileString("UninstallInfo", "InstDir", "", buf, sizeof buf, GetIniName().c_str());
-  if (IsDirectory(buf)) return buf;
-  return GetProgramDir();
-}
-
-bool ztfApp::FindInstalledFile(std::string* path, const char* name) const {
-  for (const std::string& dir : {GetInstallDirectory(), GetProgramDir()}) {
-    std::string candidate = dir + "/" + name;
-    if (IsFile(candidate)) {
-      *path = candidate;
-      return true;
-    }
-  }
-  return false;
-}
-
-ztpApp::ztpApp() : m_iniPath(ResolveProfilePath(GetIniName().c_str())) {}
-
-std::string ztpApp::GetMediaPath(std::string* name) {
-  if (m_mediaPath.empty()) {
-    char buf[256];
-    GetPrivateProfileString("Media", "Mediapath", "", buf, sizeof buf, GetIniName().c_str());
-    m_mediaPath = buf[0] ? std::string(buf) : GetProgramDir() + "/MEDIA";
-  }
-  if (name && !name->empty()) {
-    char dir[256];
-    GetPrivateProfileString("Media", name->c_str(), "", dir, sizeof dir, GetIniName().c_str());
-    std::string candidate = std::string(dir) + "/" + *name;
-    *name = dir[0] && IsFile(candidate) ? candidate : std::string();
-  }
-  return m_mediaPath;
-}
-
-zbsStatus ztpApp::SetMediaPath(const char* path) {
-  if (!path || !IsDirectory(path)) return zaf::kNoMediaPath;
-  m_mediaPath = path;
-  WritePrivateProfileString("Media", "Mediapath", path, GetIniName().c_str());
-  return 0;
 }
 
 bool zafApp::IsCommandEnabled(UINT id) {

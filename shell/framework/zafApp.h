@@ -1,6 +1,7 @@
-// The application object in its levels: the framework level (named targets,
-// window and document lists), the return level (idle block, field-kind
-// labels) and the product level (program INI, media path). Only one exists.
+// The framework level of the application object: named targets, the window
+// and document lists, the main frame's slots and the message filter. The
+// return and product levels derive from it (shell/app/, shell/product/).
+// Only one application object exists.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +36,23 @@ class zafApp : public afxWinApp {
 
   // Named targets first, in registration order; then the application's own.
   bool OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+  // The framework's exit work, then the remaining documents and the named
+  // targets go and the application object is no longer published; answers
+  // the framework's exit code.
   int ExitInstance() override;
+
+  // Makes the main frame; a level that has none answers zaf::kNotBuilt.
+  ZBS_NODISCARD virtual zbsStatus CreateMainFrame() { return zaf::kNotBuilt; }
+  // The main frame's status bar; null while there is none.
+  virtual afxWnd* GetStatusBar() { return nullptr; }
+  // Told once the main frame exists (the product level shows its splash).
+  virtual void OnMainFrameCreated() {}
+  // Shows the main window with the start-up show command and updates it; a
+  // frame window first lays out its bars.
+  virtual void ShowMainWindow();
+  // The recent file of the command (57616 the first of the list); false
+  // when the list has no file at that place.
+  bool GetRecentFileName(std::string* name, UINT commandId) const;
 
   zafTargetList* GetTargetList() { return &m_targets; }
 
@@ -89,55 +106,3 @@ class zafApp : public afxWinApp {
 // The application object from the end of its construction until its exit.
 zafApp* GetAppObject();
 
-// The return level.
-class ztfApp : public zafApp {
- public:
-  static constexpr std::uint16_t kNoFieldLabel = 10568;
-
-  ztfApp() = default;
-  void SuspendIdle() { ++m_idleBlock; }
-  void ResumeIdle() { --m_idleBlock; }
-  bool IsIdleEnabled() const { return m_idleBlock == 0; }
-  // The base start-up ends by opening idle work.
-  void EnableIdleAfterStartup() { m_idleBlock = 0; }
-  // The current document when it holds a return, else null.
-  zafDocument* GetActiveTaxDocument() const;
-  // The string id of the label of a field of that kind; 10568 until a mapper
-  // exists (it is made at the end of start-up).
-  std::uint16_t GetFieldKindLabel(std::uint16_t valueType, std::uint16_t subType, std::uint32_t flags,
-                                  std::uint32_t flags2, bool editable, bool drill, bool product) const;
-
-  // [UninstallInfo] InstDir of the program INI when it names an existing
-  // directory, else the program directory.
-  std::string GetInstallDirectory() const;
-  // The full path of the file in the install directory, else in the program
-  // directory; false when neither has it.
-  bool FindInstalledFile(std::string* path, const char* name) const;
-
-  // The program INI's file name (a bare name: it lives in the configuration
-  // directory).
-  virtual std::string GetIniName() const { return "TPRWIN98.INI"; }
-
- protected:
-  std::uint16_t m_idleBlock = 1;
-};
-
-// The product level.
-class ztpApp : public ztfApp {
- public:
-  ztpApp();
-  // The media path: [Media] Mediapath, else the program directory followed
-  // by "/MEDIA". A name given is resolved through [Media] name (a directory)
-  // to an existing file, and becomes empty when there is none.
-  std::string GetMediaPath(std::string* name = nullptr);
-  // Takes the path as the media path when it is an existing directory and
-  // keeps it in the INI: 0, else zaf::kNoMediaPath.
-  ZBS_NODISCARD zbsStatus SetMediaPath(const char* path);
-  const std::string& GetIniPath() const { return m_iniPath; }
-
- protected:
-  std::string m_iniPath;
-  std::string m_mediaPath;
-};
-
-class ztpTaxApp : public ztpApp {};

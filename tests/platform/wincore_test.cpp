@@ -494,6 +494,37 @@ TEST_F(WincoreTest, WindowScrollBarsShowWhenNeeded) {
   EXPECT_EQ(cr.right, 100);
 }
 
+TEST_F(WincoreTest, ThePollHookRunsWhileTheProgramLooksForMessagesOrUpdates) {
+  int polls = 0;
+  wcPollHook previous = wcSetPollHook([&] {
+    ++polls;
+    MSG inner;
+    (void)PeekMessage(&inner, nullptr, 0, 0, PM_NOREMOVE);  // not entered again
+  });
+  HWND w = CreateWindowObject(nullptr, [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+  ShowWindow(w, SW_SHOW);
+  MSG msg;
+  (void)PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  EXPECT_EQ(polls, 1);
+  (void)PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  clock.Advance(kPollIntervalMs - 1);
+  (void)PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  EXPECT_EQ(polls, 1);  // at most once per interval
+  clock.Advance(1);
+  (void)PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  EXPECT_EQ(polls, 2);
+  UpdateWindow(w);
+  EXPECT_EQ(polls, 3);  // an update always polls
+  RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_EQ(polls, 4);
+  RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE);
+  EXPECT_EQ(polls, 4);
+  wcSetPollHook(std::move(previous));
+  (void)PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  EXPECT_EQ(polls, 4);
+  DestroyWindow(w);
+}
+
 TEST_F(WincoreTest, AWindowDestroyedInsideItsOwnHandlerIsFreedAfterwards) {
   auto state = std::make_shared<std::vector<std::string>>();
   WNDCLASS wc;

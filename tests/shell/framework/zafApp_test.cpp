@@ -58,7 +58,7 @@ class AppTest : public ::testing::Test {
 };
 
 TEST_F(AppTest, CommandsReachTheEarliestTargetAndBroadcastsSkipDeadWindows) {
-  ztpTaxApp app;
+  zafApp app;
   EXPECT_EQ(GetAppObject(), &app);
   (void)app.GetTargetList()->AddTarget(new Handler("first"));
   (void)app.GetTargetList()->AddTarget(new Handler("second"));
@@ -91,58 +91,31 @@ TEST_F(AppTest, CommandsReachTheEarliestTargetAndBroadcastsSkipDeadWindows) {
   EXPECT_EQ(GetAppObject(), nullptr);
 }
 
-TEST_F(AppTest, DocumentsIdleBlockAndLabels) {
-  ztpTaxApp app;
-  auto* help = new Doc("help", false);
-  auto* ret = new Doc("return", true);
-  (void)app.AddDocument(ret);
-  (void)app.AddDocument(help);
-  app.SetCurrentDocument(help);
-  EXPECT_EQ(app.GetActiveDocument(), help);
-  EXPECT_EQ(app.GetActiveTaxDocument(), nullptr);
-  app.SetCurrentDocument(ret);
-  EXPECT_EQ(app.GetActiveTaxDocument(), ret);
+TEST_F(AppTest, RecentFilesAreNamedByTheirCommandsAndTheMainWindowShows) {
+  zafApp app;
+  app.LoadStdProfileSettings(4);
+  app.AddToRecentFileList("/r/old.tax");
+  app.AddToRecentFileList("/r/new.tax");
+  std::string name;
+  EXPECT_TRUE(app.GetRecentFileName(&name, ID_FILE_MRU_FILE1));
+  EXPECT_EQ(name, "/r/new.tax");
+  EXPECT_TRUE(app.GetRecentFileName(&name, ID_FILE_MRU_FILE1 + 1));
+  EXPECT_EQ(name, "/r/old.tax");
+  EXPECT_FALSE(app.GetRecentFileName(&name, ID_FILE_MRU_FILE1 + 2));
+  EXPECT_FALSE(app.GetRecentFileName(&name, ID_FILE_MRU_FILE1 - 1));
+  // The framework level has no main frame of its own.
+  EXPECT_EQ(app.CreateMainFrame(), zaf::kNotBuilt);
+  EXPECT_EQ(app.GetStatusBar(), nullptr);
 
-  EXPECT_FALSE(app.IsIdleEnabled());
-  app.EnableIdleAfterStartup();
-  EXPECT_TRUE(app.IsIdleEnabled());
-  app.SuspendIdle();
-  EXPECT_FALSE(app.IsIdleEnabled());
-  app.ResumeIdle();
-  EXPECT_TRUE(app.IsIdleEnabled());
-  EXPECT_EQ(app.GetFieldKindLabel(1, 0, 0, 0, true, false, false), 10568);
-  EXPECT_TRUE(app.IsPlainF6Key(117, false, false));
-  EXPECT_FALSE(app.IsPlainF6Key(117, true, false));
-
-  app.CloseAllDocuments();
-  EXPECT_EQ(app.GetActiveDocument(), nullptr);
-  EXPECT_EQ(g_events, (std::vector<std::string>{"close help 0", "~help", "close return 0", "~return"}));
-}
-
-TEST_F(AppTest, MediaPathAndInstalledFiles) {
-  ztpTaxApp app;
-  EXPECT_EQ(app.GetIniPath(), (dir / "calvarin" / "TPRWIN98.INI").string());
-  EXPECT_EQ(app.GetMediaPath(), GetProgramDir() + "/MEDIA");
-  fs::create_directories(dir / "media");
-  std::ofstream(dir / "media" / "intro.avi") << "x";
-  EXPECT_EQ(app.SetMediaPath((dir / "nowhere").c_str()), zaf::kNoMediaPath);
-  EXPECT_EQ(app.SetMediaPath((dir / "media").c_str()), 0);
-  EXPECT_EQ(ztpTaxApp().GetMediaPath(), (dir / "media").string());
-
-  WritePrivateProfileString("Media", "intro.avi", (dir / "media").c_str(), "TPRWIN98.INI");
-  std::string name = "intro.avi";
-  app.GetMediaPath(&name);
-  EXPECT_EQ(name, (dir / "media" / "intro.avi").string());
-  name = "absent.avi";
-  app.GetMediaPath(&name);
-  EXPECT_EQ(name, "");
-
-  WritePrivateProfileString("UninstallInfo", "InstDir", (dir / "media").c_str(), "TPRWIN98.INI");
-  EXPECT_EQ(app.GetInstallDirectory(), (dir / "media").string());
-  std::string path;
-  EXPECT_TRUE(app.FindInstalledFile(&path, "intro.avi"));
-  EXPECT_EQ(path, (dir / "media" / "intro.avi").string());
-  EXPECT_FALSE(app.FindInstalledFile(&path, "none.dat"));
+  afxWnd main;
+  ASSERT_TRUE(main.CreateEx(0, nullptr, "Main", WS_OVERLAPPEDWINDOW, RECT{0, 0, 200, 100}, nullptr, 0));
+  app.ShowMainWindow();  // no main window yet: nothing
+  EXPECT_FALSE(IsWindowVisible(main.m_hWnd));
+  app.m_pMainWnd = &main;
+  app.ShowMainWindow();
+  EXPECT_TRUE(IsWindowVisible(main.m_hWnd));
+  app.m_pMainWnd = nullptr;
+  main.DestroyWindow();
 }
 
 // A main window that handles 500, disables 501 through its update handler

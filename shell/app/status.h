@@ -1,0 +1,20 @@
+// Status codes set by the tax application levels. The engine options answer
+// the calculation engine's own codes (zcalc::kProductStringMissing 1002,
+// zcalc::kProgramIniMissing 1004, zcalc::kConfigWarning 1008) and
+// zbs::kCorrupt (120) for a line of their section without "=".
+#pragma once
+
+#include <string>
+
+#include "foundation/status.h"
+
+#define ZTA_STATUS_LIST(X)                                                                   \
+  X(kNoEntry, 1009, "no entry of the entry table at that index")                            \
+  X(kCalcRunning, 25208, "a calculation step is already running")
+
+namespace zta {
+ZBS_STATUS_TABLE(ZTA_STATUS_LIST, "zta::");
+
+// The application's name of a status, else the shell framework's.
+std::string StatusName(zbsStatus status);
+}  // namespace zta

@@ -1,0 +1,111 @@
+// The application started on the default library: the start-up function
+// installs every hook the lower layers leave to it, a return then
+// recalculates in idle time with its errors in the entry table, and the
+// hooks go again at exit.
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "calc/zCalcQueue.h"
+#include "formlib/zfdValueCell.h"
+#include "returnmodel/ztfEngine.h"
+#include "returnmodel/ztfForm.h"
+#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/ztfItemNode.h"
+#include "returnmodel/ztfTaxReturn.h"
+#include "shell/app/ztfEngineCallbacks.h"
+#include "shell/app/ztpEngineOptions.h"
+#include "shell/app/ztpEntryTable.h"
+#include "shell/product/ztpTaxApp.h"
+#include "tests/support/tempdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ConditionScriptsInstalled() {
+  ztfConditionScriptFactory factory = ztfConditionNode::SetScriptFactory(nullptr);
+  const bool installed = static_cast<bool>(factory);
+  (void)ztfConditionNode::SetScriptFactory(std::move(factory));
+  return installed;
+}
+
+class StartupHooksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(root / "program");
+    fs::create_directories(root / "config");
+    fs::copy(CALVARIN_BUILD_DIR "/resources/product.res", root / "program" / "tprw98.dll");
+    fs::copy(DEFAULT_LIBRARY, root / "program" / "library", fs::copy_options::recursive);
+    std::ofstream(root / "program" / "SCANDIRS.TXT") << (root / "program" / "library").string() << "\n";
+    ASSERT_EQ(RegisterDefaultTextHeap(), 0);
+  }
+  // Opens the environment the way start-up does.
+  void Open(ztpTaxApp& app) {
+    zbsEnvironment& env = app.GetEnvironment();
+    zbsStatus st = 0;
+    zbsPath exe(&st, (root / "program" / "calvarin").c_str());
+    ASSERT_EQ(env.SetExecutablePath(exe), 0);
+    env.SetUserCacheDirectory((root / "cache").string());
+    env.SetProductConfig(std::make_unique<ztpEngineOptions>());
+    const zbsStatus opened = env.Open(nullptr, 1, nullptr, nullptr);
+    EXPECT_TRUE(opened == 0 || opened == zcalc::kConfigWarning) << opened;
+  }
+  testsupport::TempDir temp;
+  fs::path root{temp.path()};
+  testsupport::ScopedEnv config{"XDG_CONFIG_HOME", (root / "config").c_str()};
+};
+
+TEST_F(StartupHooksTest, EveryHookIsInstalledAndAReturnRecalculatesInIdleTime) {
+  ztpTaxApp app;
+  EXPECT_EQ(ztpInstallHooks(app), zbs::kBadArgument);  // the environment is not open yet
+  ASSERT_NO_FATAL_FAILURE(Open(app));
+  ASSERT_EQ(ztpInstallHooks(app), 0);
+
+  zbsEnvironment& env = app.GetEnvironment();
+  ztpEntryTable* table = app.GetEntryTable();
+  ASSERT_NE(table, nullptr);
+  zCalcQueue* queue = app.GetCalcQueue();
+  ASSERT_NE(queue, nullptr);
+  EXPECT_EQ(queue->GetDiagnostics(), table);
+  EXPECT_EQ(queue->GetStopTest(), &UserInputPending);
+  EXPECT_EQ(app.GetReturnModel()->GetErrorCounter(), table);
+  EXPECT_EQ(env.GetCallbacks().message, &EngineMessageHandler);
+  EXPECT_EQ(env.GetCallbacks().beep, &EngineBeep);
+  EXPECT_EQ(env.GetCallbacks().inputPending, &UserInputPending);
+  EXPECT_TRUE(ConditionScriptsInstalled());
+
+  // A return on the opened engine: its review checks end in the table
+  // through idle calculation alone.
+  zbsStatus st = 0;
+  auto* ret = new ztfTaxReturn(&st, app.GetReturnModel());
+  auto* set = new ztfFormSet(&st, ret, "FED");
+  ASSERT_EQ(st, 0);
+  app.RegisterWithEnvironment(set, 1);
+  ztfForm* f1040 = ztfForm::AsForm(set->CreateFormCopy(&st, zbsId8("F1040"), 0, 0));
+  ASSERT_NE(f1040, nullptr);
+  zfdValueCell* cell = AllocValueCell();
+  cell->Init(zfd::kTypeInteger, 1, 0);
+  ASSERT_EQ(f1040->StoreValue(f1040->FindFieldNumber(zbsId8("L6A"), &st), 0, cell, 0, nullptr, 0, 0xFFFF, 0xFF), 0);
+  ASSERT_GT(queue->CountPending(nullptr), 0);
+  app.EnableIdleAfterStartup();
+  for (int n = 0; app.OnIdle(5) && n < 100000; ++n) {
+  }
+  EXPECT_EQ(queue->CountPending(nullptr), 0);
+  ASSERT_GT(table->GetCount(), 0);
+  std::string text;
+  ASSERT_EQ(table->GetText(&text, 0, true), 0);
+  EXPECT_NE(text.find("needs an entry."), std::string::npos) << text;
+  EXPECT_TRUE(table->Contains(f1040, f1040->FindFieldNumber(zbsId8("SSN"), &st), 0));
+  app.RegisterWithEnvironment(set, 0);
+  app.RegisterWithEnvironment(nullptr, 1);  // ignored
+
+  app.ExitInstance();
+  EXPECT_FALSE(ConditionScriptsInstalled());
+  EXPECT_EQ(app.GetCalcQueue(), nullptr);
+  EXPECT_EQ(GetAppObject(), nullptr);
+}
+
+}  // namespace
