@@ -17,7 +17,8 @@ class ztfFormBase;
 class zCalcFormPass;
 struct zCalcItem;
 
-inline constexpr std::uint16_t kCalcNotQueued = 0xFFFF;
+// The queue position and walk mark of a node not in the queue (not on the walk).
+inline constexpr std::uint32_t kCalcNotQueued = 0xFFFFFFFF;
 
 class zCalcFormulaNode;
 
@@ -97,14 +98,14 @@ class zCalcFormulaNode : public zbsObject {
   // Whether node is one of this node's dependents in the given list.
   bool HasDependent(const zCalcFormulaNode* node, std::uint16_t list) const;
 
-  // Kept by the queue.
-  std::uint16_t GetQueuePosition() const { return m_position; }
-  void SetQueuePosition(std::uint16_t position) {
+  // Kept by the queue (32-bit: a return may queue more than 65,535 nodes).
+  std::uint32_t GetQueuePosition() const { return m_position; }
+  void SetQueuePosition(std::uint32_t position) {
     m_position = position;
     if (position == kCalcNotQueued) m_moved = 0;
   }
-  std::uint16_t GetWalkMark() const { return m_walkMark; }
-  void SetWalkMark(std::uint16_t mark) { m_walkMark = mark; }
+  std::uint32_t GetWalkMark() const { return m_walkMark; }
+  void SetWalkMark(std::uint32_t mark) { m_walkMark = mark; }
   std::uint16_t GetMoved() const { return m_moved; }
   void SetMoved(std::uint16_t moved) { m_moved = moved; }
 
@@ -130,7 +131,7 @@ class zCalcFormulaNode : public zbsObject {
   std::uint8_t m_largeTargets = 0;
   zCalcNodeList m_sameForm;
   zCalcNodeList m_otherForm;
-  std::uint16_t m_position = kCalcNotQueued;
-  std::uint16_t m_walkMark = kCalcNotQueued;
+  std::uint32_t m_position = kCalcNotQueued;
+  std::uint32_t m_walkMark = kCalcNotQueued;
   std::uint16_t m_moved = 0;
 };
