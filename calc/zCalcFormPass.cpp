@@ -377,13 +377,13 @@ void zCalcFormPass::JoinLinkIndex() {
   m_linkName = m_form->GetNameKey();
   m_linkAlways = kind == 0 || kind == kDetails;
   m_linkData = m_data;
-  m_state->JoinLinkIndex(m_linkName, m_linkData->GetFormNames(), m_linkAlways);
+  m_state->JoinLinkIndex(m_linkName, m_linkData->GetFormNames(), m_linkAlways, !m_linkData->GetExclusions().empty());
   m_linkJoined = true;
 }
 
 void zCalcFormPass::LeaveLinkIndex() {
   if (!m_linkJoined) return;
-  m_state->LeaveLinkIndex(m_linkName, m_linkData->GetFormNames(), m_linkAlways);
+  m_state->LeaveLinkIndex(m_linkName, m_linkData->GetFormNames(), m_linkAlways, !m_linkData->GetExclusions().empty());
   m_linkData.reset();
   m_linkJoined = false;
 }
@@ -414,7 +414,9 @@ void zCalcFormPass::ApplyExclusions() {
       if (node != nullptr) node->RemoveDependent(own, exclusion.item);
     }
   }
-  for (std::uint16_t i = 0; i < m_state->GetPassCount(); ++i) {
+  // Every form with calculation data has joined the link index, which
+  // counts those with exclusions: without any there is nothing to look for.
+  for (std::uint16_t i = 0; m_state->AnyExclusions() && i < m_state->GetPassCount(); ++i) {
     zCalcFormPass* other = m_state->GetPassAt(i);
     if (other != this && other->m_data != nullptr && !other->m_data->GetExclusions().empty()) ApplyExclusionsOf(other);
   }

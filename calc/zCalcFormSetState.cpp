@@ -69,7 +69,9 @@ zbsStatus zCalcFormSetState::IndexNames() {
   });
 }
 
-void zCalcFormSetState::JoinLinkIndex(const zbsId8& name, const std::vector<zbsId8>& reads, bool always) {
+void zCalcFormSetState::JoinLinkIndex(const zbsId8& name, const std::vector<zbsId8>& reads, bool always,
+                                      bool excludes) {
+  if (excludes) ++m_excluding;
   if (zbs::Try([&] {
         for (const zbsId8& read : reads) ++m_readers[{read, name}];
         if (always) ++m_visitAlways[name];
@@ -78,7 +80,9 @@ void zCalcFormSetState::JoinLinkIndex(const zbsId8& name, const std::vector<zbsI
   }
 }
 
-void zCalcFormSetState::LeaveLinkIndex(const zbsId8& name, const std::vector<zbsId8>& reads, bool always) {
+void zCalcFormSetState::LeaveLinkIndex(const zbsId8& name, const std::vector<zbsId8>& reads, bool always,
+                                       bool excludes) {
+  if (excludes && m_excluding != 0) --m_excluding;
   auto leave = [](auto& counts, const auto& key) {
     const auto it = counts.find(key);
     if (it != counts.end() && --it->second == 0) counts.erase(it);

@@ -75,8 +75,11 @@ class zCalcFormSetState : public zbsObject {
   // name with the names its formulas read (`always` for a form every form
   // visits: kind 0, supporting details); leaving takes out what joining with
   // the same arguments put in.
-  void JoinLinkIndex(const zbsId8& name, const std::vector<zbsId8>& reads, bool always);
-  void LeaveLinkIndex(const zbsId8& name, const std::vector<zbsId8>& reads, bool always);
+  // A form with exclusions is counted (`excludes`).
+  void JoinLinkIndex(const zbsId8& name, const std::vector<zbsId8>& reads, bool always, bool excludes);
+  void LeaveLinkIndex(const zbsId8& name, const std::vector<zbsId8>& reads, bool always, bool excludes);
+  // Whether a form that joined has exclusions.
+  bool AnyExclusions() const { return m_excluding != 0; }
   // The names of the forms the form may link with, sorted and unique: the
   // names it reads, the names whose formulas read it, the names the
   // dependency index pairs with it either way, the blank name and the names
@@ -102,6 +105,7 @@ class zCalcFormSetState : public zbsObject {
   std::vector<NamePair> m_indexReads;   // dependency index: (reader, read)
   std::vector<NamePair> m_indexReadBy;  // the same pairs as (read, reader)
   bool m_linkIndexLost = false;
+  std::size_t m_excluding = 0;  // forms joined with exclusions
   std::vector<std::unique_ptr<zCalcFormPass>> m_passes;
   std::unordered_map<const ztfFormSetMember*, zCalcFormPass*> m_byForm;
   std::vector<zCalcFormPass*> m_keys;

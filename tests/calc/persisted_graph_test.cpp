@@ -575,3 +575,65 @@ TEST_F(FormLinkTest, FormOfKindZeroFailsTheLinkingOfACopyFormThatNamesNothingOnI
     EXPECT_EQ(st, zcalc::kKindZero) << throughNames;
   }
 }
+
+// P's first item is excluded from the dependents of Q's QSUM; its second
+// item still depends on it.
+const char* const kExclusionSource = R"(file "EXCL.FL1"
+  group
+    formset FED
+      number 1
+    end
+  end
+  group
+    form P
+      set FED 1
+      number 1
+      kind 1
+    end
+    block 1900 fields
+      field Y type 10
+      field Z type 10
+    end
+    calc
+      item PI
+        Y = Q:Y + 1
+      end
+      item PJ
+        Z = Q:Y + 2
+      end
+      exclude PI Q QSUM
+    end
+  end
+  group
+    form Q
+      set FED 1
+      number 2
+      kind 1
+    end
+    block 1900 fields
+      field X type 10
+      field Y type 10
+    end
+    calc
+      item QSUM
+        Y = X + 1
+      end
+    end
+  end
+end
+)";
+
+TEST_F(FormLinkTest, ExclusionsHoldWhicheverFormBuildsFirst) {
+  CompileAndOpen("excl", kExclusionSource);
+  ztfForm* p = Make("P", 0);
+  ztfForm* q = Make("Q", 0);
+  ASSERT_EQ(Drain(), 0);
+  const std::string expected =
+      std::to_string(q->GetSerial()) + ": numbers depends\n  1 same other " + std::to_string(p->GetSerial()) + "/2\n";
+  EXPECT_NE(Describe(set).find(expected), std::string::npos) << Describe(set);
+  for (const std::vector<ztfForm*>& order : {std::vector<ztfForm*>{p, q}, std::vector<ztfForm*>{q, p}}) {
+    const std::string built = Rebuilt(order, true);
+    EXPECT_NE(built.find(expected), std::string::npos) << built;
+    EXPECT_EQ(Rebuilt(order, false), built);
+  }
+}
