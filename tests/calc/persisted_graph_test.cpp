@@ -413,7 +413,9 @@ class FormLinkTest : public PersistedGraphTest {
 };
 
 // A reads C, which no item computes (a form read, no item pairs); B reads A
-// and D; D reads B's first item through its second; E is read by none.
+// and D; D reads B's first item through its second; E is read by none. P's
+// first item is excluded from the dependents of Q's QSUM, its second item
+// still depends on it. K is of kind 0; M, a copy form, names nothing on it.
 const char* const kLinkSource = R"(file "LINKS.FL1"
   group
     formset FED
@@ -498,36 +500,40 @@ const char* const kLinkSource = R"(file "LINKS.FL1"
       end
     end
   end
-end
-)";
-
-TEST_F(FormLinkTest, FormsNamedEitherWayLinkAsWhenEveryFormIsVisited) {
-  CompileAndOpen("links", kLinkSource);
-  // Readers made before the forms they read, copies between other forms.
-  std::vector<ztfForm*> order;
-  for (const auto& [name, copy] : std::vector<std::pair<const char*, std::uint16_t>>{
-           {"B", 1}, {"A", 0}, {"E", 0}, {"D", 1}, {"B", 2}, {"C", 0}, {"D", 2}}) {
-    order.push_back(Make(name, copy));
-    ASSERT_NE(order.back(), nullptr) << name;
-  }
-  ASSERT_EQ(Drain(), 0);
-  const std::string made = Describe(set);
-  // A, made before C, still depends on it; B's copies depend on A and both D copies.
-  const auto serial = [&](int i) { return std::to_string(order[static_cast<std::size_t>(i)]->GetSerial()); };
-  EXPECT_NE(made.find(serial(1) + ": numbers 1 depends " + serial(5) + "\n"), std::string::npos) << made;
-  EXPECT_NE(made.find("depends " + serial(1) + " " + serial(3) + " " + serial(6)), std::string::npos) << made;
-  EXPECT_EQ(Rebuilt(order, false), made);
-  EXPECT_EQ(Rebuilt(order, true), made);
-  // Built in another order, both ways still agree.
-  const std::vector<ztfForm*> reversed(order.rbegin(), order.rend());
-  EXPECT_EQ(Rebuilt(reversed, true), Rebuilt(reversed, false));
-}
-
-// K is of kind 0; M, a copy form, names nothing on it.
-const char* const kKindZeroSource = R"(file "KINDS.FL1"
   group
-    formset FED
+    form P
+      set FED 1
       number 1
+      kind 1
+    end
+    block 1900 fields
+      field Y type 10
+      field Z type 10
+    end
+    calc
+      item PI
+        Y = Q:Y + 1
+      end
+      item PJ
+        Z = Q:Y + 2
+      end
+      exclude PI Q QSUM
+    end
+  end
+  group
+    form Q
+      set FED 1
+      number 2
+      kind 1
+    end
+    block 1900 fields
+      field X type 10
+      field Y type 10
+    end
+    calc
+      item QSUM
+        Y = X + 1
+      end
     end
   end
   group
@@ -565,8 +571,30 @@ const char* const kKindZeroSource = R"(file "KINDS.FL1"
 end
 )";
 
+TEST_F(FormLinkTest, FormsNamedEitherWayLinkAsWhenEveryFormIsVisited) {
+  CompileAndOpen("links", kLinkSource);
+  // Readers made before the forms they read, copies between other forms.
+  std::vector<ztfForm*> order;
+  for (const auto& [name, copy] : std::vector<std::pair<const char*, std::uint16_t>>{
+           {"B", 1}, {"A", 0}, {"E", 0}, {"D", 1}, {"B", 2}, {"C", 0}, {"D", 2}}) {
+    order.push_back(Make(name, copy));
+    ASSERT_NE(order.back(), nullptr) << name;
+  }
+  ASSERT_EQ(Drain(), 0);
+  const std::string made = Describe(set);
+  // A, made before C, still depends on it; B's copies depend on A and both D copies.
+  const auto serial = [&](int i) { return std::to_string(order[static_cast<std::size_t>(i)]->GetSerial()); };
+  EXPECT_NE(made.find(serial(1) + ": numbers 1 depends " + serial(5) + "\n"), std::string::npos) << made;
+  EXPECT_NE(made.find("depends " + serial(1) + " " + serial(3) + " " + serial(6)), std::string::npos) << made;
+  EXPECT_EQ(Rebuilt(order, false), made);
+  EXPECT_EQ(Rebuilt(order, true), made);
+  // Built in another order, both ways still agree.
+  const std::vector<ztfForm*> reversed(order.rbegin(), order.rend());
+  EXPECT_EQ(Rebuilt(reversed, true), Rebuilt(reversed, false));
+}
+
 TEST_F(FormLinkTest, FormOfKindZeroFailsTheLinkingOfACopyFormThatNamesNothingOnIt) {
-  CompileAndOpen("kinds", kKindZeroSource);
+  CompileAndOpen("links", kLinkSource);
   ASSERT_NE(Make("K", 0), nullptr);
   for (const bool throughNames : {true, false}) {
     zCalcFormSetState::SetLinkThroughNames(throughNames);
@@ -576,55 +604,8 @@ TEST_F(FormLinkTest, FormOfKindZeroFailsTheLinkingOfACopyFormThatNamesNothingOnI
   }
 }
 
-// P's first item is excluded from the dependents of Q's QSUM; its second
-// item still depends on it.
-const char* const kExclusionSource = R"(file "EXCL.FL1"
-  group
-    formset FED
-      number 1
-    end
-  end
-  group
-    form P
-      set FED 1
-      number 1
-      kind 1
-    end
-    block 1900 fields
-      field Y type 10
-      field Z type 10
-    end
-    calc
-      item PI
-        Y = Q:Y + 1
-      end
-      item PJ
-        Z = Q:Y + 2
-      end
-      exclude PI Q QSUM
-    end
-  end
-  group
-    form Q
-      set FED 1
-      number 2
-      kind 1
-    end
-    block 1900 fields
-      field X type 10
-      field Y type 10
-    end
-    calc
-      item QSUM
-        Y = X + 1
-      end
-    end
-  end
-end
-)";
-
 TEST_F(FormLinkTest, ExclusionsHoldWhicheverFormBuildsFirst) {
-  CompileAndOpen("excl", kExclusionSource);
+  CompileAndOpen("links", kLinkSource);
   ztfForm* p = Make("P", 0);
   ztfForm* q = Make("Q", 0);
   ASSERT_EQ(Drain(), 0);
