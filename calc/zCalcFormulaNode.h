@@ -123,15 +123,16 @@ class zCalcFormulaNode : public zbsObject {
   // Empties the computed fields that are calculated and not overridden.
   ZBS_NODISCARD zbsStatus ClearTargets();
 
+  // The small members first, together, so that a node stays small.
   std::uint16_t m_item;
+  std::uint16_t m_moved = 0;
+  std::uint8_t m_targetsScanned = 0;
+  std::uint8_t m_largeTargets = 0;
   ztfFormBase* m_form;
   zCalcFormPass* m_pass = nullptr;
   const zCalcItem* m_itemData = nullptr;
-  std::uint8_t m_targetsScanned = 0;
-  std::uint8_t m_largeTargets = 0;
   zCalcNodeList m_sameForm;
   zCalcNodeList m_otherForm;
   std::uint32_t m_position = kCalcNotQueued;
   std::uint32_t m_walkMark = kCalcNotQueued;
-  std::uint16_t m_moved = 0;
 };
