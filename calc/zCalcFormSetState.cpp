@@ -55,17 +55,22 @@ bool zCalcFormSetState::HasIndex() {
 }
 
 zbsStatus zCalcFormSetState::IndexNames() {
-  return zbs::Try([&] {
+  // A record that does not read leaves the pairs incomplete: the caller then
+  // visits every form.
+  return zbs::TryStatus([&]() -> zbsStatus {
     zfdNamedWordListTable table;
     zfdNamedWordList list;
-    for (std::uint16_t t = 0; m_index->GetTable(t, table); ++t) {
-      for (std::uint16_t l = 0; table.GetList(l, list); ++l) {
+    for (std::uint16_t t = 0; t < m_index->GetCount(); ++t) {
+      if (!m_index->GetTable(t, table)) return zbs::kCorrupt;
+      for (std::uint16_t l = 0; l < table.GetCount(); ++l) {
+        if (!table.GetList(l, list)) return zbs::kCorrupt;
         m_indexReads.emplace_back(table.GetKey(), list.GetKey());
         m_indexReadBy.emplace_back(list.GetKey(), table.GetKey());
       }
     }
     std::sort(m_indexReads.begin(), m_indexReads.end());
     std::sort(m_indexReadBy.begin(), m_indexReadBy.end());
+    return 0;
   });
 }
 
