@@ -17,8 +17,7 @@ class ztfFormBase;
 class zCalcFormPass;
 struct zCalcItem;
 
-// The queue position and walk mark of a node not in the queue (not on the walk).
-inline constexpr std::uint32_t kCalcNotQueued = 0xFFFFFFFF;
+inline constexpr std::uint16_t kCalcNotQueued = 0xFFFF;
 
 class zCalcFormulaNode;
 
@@ -98,14 +97,14 @@ class zCalcFormulaNode : public zbsObject {
   // Whether node is one of this node's dependents in the given list.
   bool HasDependent(const zCalcFormulaNode* node, std::uint16_t list) const;
 
-  // Kept by the queue (32-bit: a return may queue more than 65,535 nodes).
-  std::uint32_t GetQueuePosition() const { return m_position; }
-  void SetQueuePosition(std::uint32_t position) {
+  // Kept by the queue.
+  std::uint16_t GetQueuePosition() const { return m_position; }
+  void SetQueuePosition(std::uint16_t position) {
     m_position = position;
     if (position == kCalcNotQueued) m_moved = 0;
   }
-  std::uint32_t GetWalkMark() const { return m_walkMark; }
-  void SetWalkMark(std::uint32_t mark) { m_walkMark = mark; }
+  std::uint16_t GetWalkMark() const { return m_walkMark; }
+  void SetWalkMark(std::uint16_t mark) { m_walkMark = mark; }
   std::uint16_t GetMoved() const { return m_moved; }
   void SetMoved(std::uint16_t moved) { m_moved = moved; }
 
@@ -123,16 +122,15 @@ class zCalcFormulaNode : public zbsObject {
   // Empties the computed fields that are calculated and not overridden.
   ZBS_NODISCARD zbsStatus ClearTargets();
 
-  // The small members first, together, so that a node stays small.
   std::uint16_t m_item;
-  std::uint16_t m_moved = 0;
-  std::uint8_t m_targetsScanned = 0;
-  std::uint8_t m_largeTargets = 0;
   ztfFormBase* m_form;
   zCalcFormPass* m_pass = nullptr;
   const zCalcItem* m_itemData = nullptr;
+  std::uint8_t m_targetsScanned = 0;
+  std::uint8_t m_largeTargets = 0;
   zCalcNodeList m_sameForm;
   zCalcNodeList m_otherForm;
-  std::uint32_t m_position = kCalcNotQueued;
-  std::uint32_t m_walkMark = kCalcNotQueued;
+  std::uint16_t m_position = kCalcNotQueued;
+  std::uint16_t m_walkMark = kCalcNotQueued;
+  std::uint16_t m_moved = 0;
 };

@@ -27,14 +27,14 @@ std::uint16_t s_stopLatch = 0;
 // Set by built-ins that must not be cut short for the rest of their node.
 std::uint16_t s_nodeNoStop = 0;
 
-constexpr std::uint32_t kNone = kCalcNotQueued;
+constexpr std::uint16_t kNone = kCalcNotQueued;
 
 ztfFormSetBase* FormSetOf(const zCalcFormulaNode* node) {
   return node->GetForm() != nullptr ? node->GetForm()->GetFormSet() : nullptr;
 }
 
-zCalcFormulaNode* NodeAt(const std::vector<zCalcFormulaNode*>* list, std::size_t index) {
-  return index < list->size() ? (*list)[index] : nullptr;
+zCalcFormulaNode* NodeAt(const zbsObArray* list, int index) {
+  return static_cast<zCalcFormulaNode*>(list->GetAt(index));
 }
 
 zCalcFormulaNode* NodeAt(const zCalcNodeList* list, int index) { return list->GetAt(index); }
@@ -60,8 +60,8 @@ zCalcQueue::~zCalcQueue() {
   m_currentState = nullptr;
   for (auto& state : states) state->RemoveAll();
   states.clear();
-  m_active->clear();
-  m_spare->clear();
+  m_active->Clear();
+  m_spare->Clear();
   if (s_instance == this) s_instance = nullptr;
 }
 
@@ -87,7 +87,7 @@ zbsStatus zCalcQueue::RekeyForms() {
 
 zCalcQueue* zCalcQueue::GetInstance() { return s_instance; }
 
-zCalcFormulaNode* zCalcQueue::GetActiveAt(std::uint32_t index) const { return NodeAt(m_active, index); }
+zCalcFormulaNode* zCalcQueue::GetActiveAt(std::uint16_t index) const { return NodeAt(m_active, index); }
 
 // ---------------------------------------------------------------------------
 // Pending entries
@@ -104,24 +104,28 @@ zbsStatus zCalcQueue::AddPending(ztfFormSetBase* formSet, ztfFormBase* form, std
 }
 
 std::uint16_t zCalcQueue::CountPending(ztfFormSetBase* formSet) const {
-  std::size_t count = 0;
+  std::uint32_t count = 0;
   if (formSet == nullptr) {
-    count = s_pending.size() + m_active->size();
+    count = static_cast<std::uint32_t>(s_pending.size()) + m_active->GetCount();
   } else {
     for (const auto& entry : s_pending) count += entry->formSet == formSet ? 1 : 0;
-    for (const zCalcFormulaNode* node : *m_active) {
+    for (std::uint16_t i = 0; i < m_active->GetCount(); ++i) {
+      const zCalcFormulaNode* node = NodeAt(m_active, i);
       if (node != nullptr && FormSetOf(node) == formSet) ++count;
     }
   }
-  return static_cast<std::uint16_t>(std::min<std::size_t>(count, 0xFFFF));
+  return static_cast<std::uint16_t>(std::min<std::uint32_t>(count, 0xFFFF));
 }
 
 bool zCalcQueue::IsFormSetPending(ztfFormSetBase* formSet) const {
   for (const auto& entry : s_pending) {
     if (entry->formSet == formSet) return true;
   }
-  return std::any_of(m_active->begin(), m_active->end(),
-                     [&](const zCalcFormulaNode* node) { return node != nullptr && FormSetOf(node) == formSet; });
+  for (std::uint16_t i = 0; i < m_active->GetCount(); ++i) {
+    const zCalcFormulaNode* node = NodeAt(m_active, i);
+    if (node != nullptr && FormSetOf(node) == formSet) return true;
+  }
+  return false;
 }
 
 void zCalcQueue::ResetPendingCursor() { s_resumeForm = s_resumeItem = 0; }
@@ -201,12 +205,10 @@ zCalcFormPass* zCalcQueue::FindFormPass(ztfFormBase* form) const {
 
 zbsStatus zCalcQueue::QueueNode(zCalcFormulaNode* node, std::uint16_t count) {
   if (node == nullptr) return zbs::kBadArgument;
-  // Positions count from 1; the largest stands for "not queued".
-  const zbsStatus status = m_active->size() + 1 >= kCalcNotQueued ? zbs::kCapacity
-                                                                     : zbs::Try([&] { m_active->push_back(node); });
+  const zbsStatus status = m_active->Append(node);
   SetPendingFlag(FormSetOf(node));
   if (status == 0) {
-    node->SetQueuePosition(static_cast<std::uint32_t>(m_active->size()));
+    node->SetQueuePosition(m_active->GetCount());
     zCalcFormPass* pass = PassOf(node);
     if (pass != nullptr && pass->GetLastNode() == nullptr) pass->SetLastNode(node);
     if (count != 0) ++m_added;
@@ -290,15 +292,14 @@ zbsStatus zCalcQueue::QueueFieldNode(ztfFormBase* form, std::uint16_t field) {
 zbsStatus zCalcQueue::TakeNext(zCalcFormulaNode** node, std::uint16_t* lastOfForm) {
   *lastOfForm = 0;
   *node = nullptr;
-  if (m_active->empty()) return 0;
+  if (m_active->IsEmpty()) return 0;
   if (m_added != 0 || m_removed != 0) {
     const zbsStatus status = OrderAll();
     if (status != 0) return status;
   } else if (m_orderingInterrupted != 0) {
     PromoteActiveForm();
   }
-  zCalcFormulaNode* next = m_active->back();
-  m_active->pop_back();
+  zCalcFormulaNode* next = static_cast<zCalcFormulaNode*>(m_active->RemoveLast());
   if (next == nullptr) return zcalc::kNullFrame;
   next->SetQueuePosition(kNone);
   zCalcFormPass* pass = PassOf(next);
@@ -312,29 +313,31 @@ zbsStatus zCalcQueue::TakeNext(zCalcFormulaNode** node, std::uint16_t* lastOfFor
 
 zbsStatus zCalcQueue::OrderAll() {
   std::swap(m_active, m_spare);
-  for (zCalcFormulaNode* node : *m_spare) {
+  for (std::uint16_t i = 0; i < m_spare->GetCount(); ++i) {
+    zCalcFormulaNode* node = NodeAt(m_spare, i);
     if (node == nullptr) continue;
     node->SetQueuePosition(kNone);
     zCalcFormPass* pass = PassOf(node);
     if (pass != nullptr && pass->GetLastNode() == node) pass->SetLastNode(nullptr);
   }
   zbsStatus status = 0;
-  for (std::size_t i = 0; status == 0 && i < m_spare->size(); ++i) {
-    zCalcFormulaNode* node = (*m_spare)[i];
+  for (std::uint16_t i = 0; status == 0 && i < m_spare->GetCount(); ++i) {
+    zCalcFormulaNode* node = NodeAt(m_spare, i);
     if (node != nullptr) status = Place(node);
   }
   if (status != 0) {
     // Nodes not yet placed go back on the list, so no queued work is lost;
     // the counters stay up and the next take orders again.
-    for (zCalcFormulaNode* node : *m_spare) {
+    for (std::uint16_t i = 0; i < m_spare->GetCount(); ++i) {
+      zCalcFormulaNode* node = NodeAt(m_spare, i);
       // already failing: the first failure is the answer.
       if (node != nullptr && node->GetQueuePosition() == kNone) (void)QueueNode(node, 0);
     }
-    m_spare->clear();
+    m_spare->Clear();
     return status;
   }
   PromoteActiveForm();
-  m_spare->clear();
+  m_spare->Clear();
   m_added = 0;
   m_removed = 0;
   return 0;
@@ -371,7 +374,7 @@ zbsStatus zCalcQueue::Place(zCalcFormulaNode* root) {
           continue;
         }
         frames.push_back({current, list, static_cast<std::uint16_t>(remaining - 1), iterator});
-        current->SetWalkMark(static_cast<std::uint32_t>(frames.size()));
+        current->SetWalkMark(static_cast<std::uint16_t>(frames.size()));
         current = dependent;
         list = 0;
         remaining = current->GetDependents(0)->GetCount();
@@ -414,17 +417,17 @@ void zCalcQueue::PromoteActiveForm() {
   ztfFormSetMember* activeForm = formSet != nullptr ? formSet->GetActiveForm() : nullptr;
   if (activeForm == nullptr) return;
 
-  NodeList* list = m_active;
-  const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(list->size());
+  zbsObArray* list = m_active;
+  const int n = list->GetCount();
   if (n < 2) return;
-  auto inActive = [&](std::ptrdiff_t index) {
+  auto inActive = [&](int index) {
     const zCalcFormulaNode* node = NodeAt(list, index);
     return node != nullptr && static_cast<ztfFormSetMember*>(node->GetForm()) == activeForm;
   };
   auto othersAtTop = [&]() { return inActive(n - 1) ? 0 : 1; };
 
   int othersAbove = othersAtTop();
-  std::ptrdiff_t i = n - 2;
+  int i = n - 2;
   while (i >= 0) {
     if (othersAbove != 0 && inActive(i) && !inActive(i + 1)) {
       if (StopRequested() != 0) {
@@ -434,7 +437,7 @@ void zCalcQueue::PromoteActiveForm() {
       zCalcFormulaNode* carried = NodeAt(list, i);
       bool endedEarly = false;
       bool lastPassed = false;
-      for (std::ptrdiff_t j = i + 1; j < n; ++j) {
+      for (int j = i + 1; j < n; ++j) {
         zCalcFormulaNode* other = NodeAt(list, j);
         if (carried == nullptr || other == nullptr) break;
         const bool sameForm = carried->GetForm() == other->GetForm();
@@ -448,8 +451,8 @@ void zCalcQueue::PromoteActiveForm() {
           zCalcFormPass* pass = PassOf(carried);
           if (pass != nullptr && pass->GetLastNode() == carried) pass->SetLastNode(other);
         }
-        std::swap((*list)[static_cast<std::size_t>(j - 1)], (*list)[static_cast<std::size_t>(j)]);
-        const std::uint32_t position = carried->GetQueuePosition();
+        (void)list->Swap(j - 1, j);  // both indexes lie inside the list
+        const std::uint16_t position = carried->GetQueuePosition();
         carried->SetQueuePosition(other->GetQueuePosition());
         other->SetQueuePosition(position);
         carried->SetMoved(1);
@@ -488,7 +491,7 @@ zbsStatus zCalcQueue::Calculate(ztfFormBase** doneForm, std::uint16_t runAll, st
       if (status != 0) return status;
     }
   }
-  if (m_active->empty()) return 0;
+  if (m_active->IsEmpty()) return 0;
   if (runAll != 0 || noInterrupt != 0) m_noInterrupt = 1;
 
   zCalcFormulaNode* node = nullptr;
@@ -533,30 +536,22 @@ zbsStatus zCalcQueue::Calculate(ztfFormBase** doneForm, std::uint16_t runAll, st
 // ---------------------------------------------------------------------------
 // Removal
 
-template <class Picks>
-void zCalcQueue::RemoveQueued(Picks picks, zCalcFormPass* owner) {
-  // One sweep over the queue, whatever the number of nodes taken.
-  const auto kept = std::remove_if(m_active->begin(), m_active->end(), [&](zCalcFormulaNode* node) {
-    if (node == nullptr || !picks(node)) return false;
+void zCalcQueue::RemoveNode(zCalcFormulaNode* node) {
+  for (int i = m_active->GetCount() - 1; i >= 0; --i) {
+    if (NodeAt(m_active, i) != node) continue;
+    m_active->RemoveAt(i);
     ++m_removed;
     node->SetQueuePosition(kNone);
-    zCalcFormPass* pass = owner != nullptr ? owner : PassOf(node);
+    zCalcFormPass* pass = PassOf(node);
     if (pass != nullptr && pass->GetLastNode() == node) pass->SetLastNode(nullptr);
-    return true;
-  });
-  m_active->erase(kept, m_active->end());
-}
-
-void zCalcQueue::RemoveNode(zCalcFormulaNode* node) {
-  RemoveQueued([node](const zCalcFormulaNode* queued) { return queued == node; }, nullptr);
+  }
 }
 
 void zCalcQueue::RemoveFormSet(ztfFormSetBase* formSet) {
-  m_active->erase(std::remove_if(m_active->begin(), m_active->end(),
-                                 [&](const zCalcFormulaNode* node) {
-                                   return node != nullptr && FormSetOf(node) == formSet;
-                                 }),
-                  m_active->end());
+  for (int i = m_active->GetCount() - 1; i >= 0; --i) {
+    const zCalcFormulaNode* node = NodeAt(m_active, i);
+    if (node != nullptr && FormSetOf(node) == formSet) m_active->RemoveAt(i);
+  }
   for (std::size_t i = s_pending.size(); i-- > 0;) {
     if (s_pending[i]->formSet == formSet) RemoveEntryAt(i);
   }
@@ -572,25 +567,16 @@ void zCalcQueue::RemoveFormSet(ztfFormSetBase* formSet) {
 
 void zCalcQueue::RemoveFormWork(zCalcFormPass* pass) {
   if (pass == nullptr) return;
-  const std::uint16_t count = pass->GetNodeCount();
-  if (!m_active->empty() && count != 0) {
-    // The form's nodes, sorted, looked up for each queued node.
-    std::vector<const zCalcFormulaNode*> nodes;
-    if (zbs::Try([&] { nodes.reserve(count); }) == zbs::kOk) {
-      for (std::uint16_t i = 0; i < count; ++i) nodes.push_back(pass->GetNodeAt(i));
-      std::sort(nodes.begin(), nodes.end());
-      RemoveQueued(
-          [&](const zCalcFormulaNode* queued) { return std::binary_search(nodes.begin(), nodes.end(), queued); },
-          pass);
-    } else {
-      for (std::uint16_t i = 0; i < count; ++i) {
-        const zCalcFormulaNode* node = pass->GetNodeAt(i);
-        RemoveQueued([node](const zCalcFormulaNode* queued) { return queued == node; }, pass);
-      }
+  for (std::uint16_t i = 0; i < pass->GetNodeCount(); ++i) {
+    zCalcFormulaNode* node = pass->GetNodeAt(i);
+    for (int k = m_active->GetCount() - 1; k >= 0; --k) {
+      if (NodeAt(m_active, k) != node) continue;
+      m_active->RemoveAt(k);
+      ++m_removed;
+      node->SetQueuePosition(kNone);
+      if (pass->GetLastNode() == node) pass->SetLastNode(nullptr);
     }
-  }
-  for (std::uint16_t i = 0; i < count; ++i) {
-    if (m_currentNode == pass->GetNodeAt(i)) m_currentNode = nullptr;
+    if (m_currentNode == node) m_currentNode = nullptr;
   }
   ztfFormBase* form = pass->GetForm();
   for (std::size_t i = s_pending.size(); i-- > 0;) {

@@ -142,8 +142,8 @@ class zCalcQueue : public zbsObject {
   zCalcFormSetState* GetCurrentFormSetState() const { return m_currentState; }
 
   // The queued nodes, the next to run last.
-  std::uint32_t GetActiveCount() const { return static_cast<std::uint32_t>(m_active->size()); }
-  zCalcFormulaNode* GetActiveAt(std::uint32_t index) const;
+  std::uint16_t GetActiveCount() const { return m_active->GetCount(); }
+  zCalcFormulaNode* GetActiveAt(std::uint16_t index) const;
   std::uint16_t GetNoInterrupt() const { return m_noInterrupt; }
 
   // --- stop checks (also asked by the formula machine's built-ins)
@@ -164,24 +164,15 @@ class zCalcQueue : public zbsObject {
                                           std::uint16_t field);
   void ClearPendingFlagIfIdle(ztfFormSetBase* formSet);
   void RemoveEntryAt(std::size_t index);
-  // Takes the queued nodes `picks` answers true for off the queue (the
-  // others keep their order); a taken node that is the last queued node of
-  // its form's state (`owner`, or the node's own) is that no more.
-  template <class Picks>
-  void RemoveQueued(Picks picks, zCalcFormPass* owner);
 
   std::uint16_t m_noInterrupt = 0;
   zCalcStopCallback m_stopCallback = nullptr;
-  // The queued nodes in two lists (ordering moves them from one to the
-  // other); counts and positions are 32-bit.
-  using NodeList = std::vector<zCalcFormulaNode*>;
-  NodeList m_listA;
-  NodeList m_listB;
-  NodeList* m_active = &m_listA;
-  NodeList* m_spare = &m_listB;
-  // Nodes added and removed since the last ordering.
-  std::uint32_t m_added = 0;
-  std::uint32_t m_removed = 0;
+  zbsObArray m_listA{15, 15};
+  zbsObArray m_listB{15, 15};
+  zbsObArray* m_active = &m_listA;
+  zbsObArray* m_spare = &m_listB;
+  std::uint16_t m_added = 0;
+  std::uint16_t m_removed = 0;
   std::uint16_t m_orderingInterrupted = 0;
   ztfFormSetBase* m_currentFormSet = nullptr;
   ztfFormBase* m_currentForm = nullptr;

@@ -273,41 +273,4 @@ TEST_F(CalcQueueTest, StopChecksLatchUntilClearedAndHonourTheNoStopFlags) {
   EXPECT_EQ(zCalcQueue::StopRequested(), 0);
 }
 
-// More nodes than a 16-bit count holds: one chain through two forms, queued
-// last node first, runs once each in chain order; taking one form's work off
-// the queue leaves the other's in order.
-TEST_F(CalcQueueTest, QueueHoldsAndOrdersMoreThan65535Nodes) {
-  constexpr int kPerForm = 35000;
-  std::vector<ScriptedNode*> chain;
-  for (ztfForm* form : {main, copy}) {
-    for (int i = 0; i < kPerForm; ++i) {
-      const std::string name = std::to_string(chain.size());
-      chain.push_back(Nodes(form, "x").front());
-      chain.back()->name = name;
-    }
-  }
-  for (std::size_t i = 1; i < chain.size(); ++i) {
-    ASSERT_EQ(chain[i - 1]->AddDependent(chain[i], chain[i - 1]->GetForm() == chain[i]->GetForm() ? 0 : 1), 0);
-  }
-  for (std::size_t i = chain.size(); i-- > 0;) ASSERT_EQ(queue->QueueNode(chain[i], 1), 0);
-  ASSERT_EQ(queue->GetActiveCount(), chain.size());
-  EXPECT_EQ(queue->GetActiveAt(static_cast<std::uint32_t>(chain.size() - 1)), chain.front());
-  EXPECT_EQ(chain.front()->GetQueuePosition(), chain.size());
-
-  ztfFormBase* done = nullptr;
-  ASSERT_EQ(queue->Calculate(&done, 1, 0), 0);
-  ASSERT_EQ(g_runs.size(), chain.size());
-  for (std::size_t i = 0; i < chain.size(); ++i) ASSERT_EQ(g_runs[i], chain[i]->name) << i;
-  for (const ScriptedNode* node : chain) ASSERT_EQ(node->GetQueuePosition(), kCalcNotQueued);
-  g_runs.clear();
-
-  for (ScriptedNode* node : chain) ASSERT_EQ(queue->QueueNode(node, 1), 0);
-  queue->RemoveFormWork(queue->FindFormSetStateObject(set)->FindFormPass(main));
-  ASSERT_EQ(queue->GetActiveCount(), static_cast<std::uint32_t>(kPerForm));
-  EXPECT_EQ(queue->GetActiveAt(0), chain[kPerForm]);
-  EXPECT_EQ(chain.front()->GetQueuePosition(), kCalcNotQueued);
-  ASSERT_EQ(queue->Calculate(&done, 1, 0), 0);
-  EXPECT_EQ(g_runs.size(), static_cast<std::size_t>(kPerForm));
-}
-
 }  // namespace
