@@ -108,6 +108,7 @@ zCalcFormPass::~zCalcFormPass() {
   }
   DropNodes();
   m_dependsOn.clear();
+  LeaveLinkIndex();
   zCalcClearReferenceCache();
   if (!destroying && queue != nullptr) {
     const std::uint16_t field = PseudoField(m_form, zcalc::kFormDeletedField);
@@ -336,6 +337,57 @@ zbsStatus zCalcFormPass::LinkWith(zCalcFormPass* other) {
   return status;
 }
 
+zbsStatus zCalcFormPass::LinkWithFormSet(ztfFormSetBase* formSet) {
+  const std::vector<ztfFormSetMember*>& list = formSet->GetFormList();
+  auto link = [&](ztfFormSetMember* member) -> zbsStatus {
+    zCalcFormPass* other = m_state->FindFormPass(member);
+    if (other == nullptr || other == this || other->m_data == nullptr) return 0;
+    return LinkWith(other);
+  };
+  zbsStatus status = 0;
+  // Through the dependency index a form links only with the forms it names
+  // or that name it (and those every form visits): the list is in name
+  // order, so the forms of those names, taken name by name, are met in list
+  // order. Otherwise every form is visited.
+  std::vector<zbsId8> names;
+  const std::uint16_t kind = KindOf(m_form);
+  const zbsId8 own = m_form->GetNameKey();
+  if (kind == 0 || kind == kDetails || own.IsBlank() || m_data == nullptr ||
+      !m_state->GetLinkNames(own, m_data->GetFormNames(), &names)) {
+    for (ztfFormSetMember* member : list) {
+      if ((status = link(member)) != 0) return status;
+    }
+    return 0;
+  }
+  auto at = list.begin();
+  for (const zbsId8& name : names) {
+    at = std::lower_bound(at, list.end(), name,
+                          [](ztfFormSetMember* member, const zbsId8& n) { return member->GetNameKey() < n; });
+    for (; at != list.end() && (*at)->GetNameKey() == name; ++at) {
+      if ((status = link(*at)) != 0) return status;
+    }
+  }
+  return 0;
+}
+
+void zCalcFormPass::JoinLinkIndex() {
+  LeaveLinkIndex();
+  if (m_state == nullptr || m_data == nullptr || m_form == nullptr) return;
+  const std::uint16_t kind = KindOf(m_form);
+  m_linkName = m_form->GetNameKey();
+  m_linkAlways = kind == 0 || kind == kDetails;
+  m_linkData = m_data;
+  m_state->JoinLinkIndex(m_linkName, m_linkData->GetFormNames(), m_linkAlways, !m_linkData->GetExclusions().empty());
+  m_linkJoined = true;
+}
+
+void zCalcFormPass::LeaveLinkIndex() {
+  if (!m_linkJoined) return;
+  m_state->LeaveLinkIndex(m_linkName, m_linkData->GetFormNames(), m_linkAlways, !m_linkData->GetExclusions().empty());
+  m_linkData.reset();
+  m_linkJoined = false;
+}
+
 void zCalcFormPass::ApplyExclusionsOf(zCalcFormPass* other) {
   // Records of the other form's block naming this form.
   const zbsId8 own = m_form->GetNameKey();
@@ -362,7 +414,9 @@ void zCalcFormPass::ApplyExclusions() {
       if (node != nullptr) node->RemoveDependent(own, exclusion.item);
     }
   }
-  for (std::uint16_t i = 0; i < m_state->GetPassCount(); ++i) {
+  // Every form with calculation data has joined the link index, which
+  // counts those with exclusions: without any there is nothing to look for.
+  for (std::uint16_t i = 0; m_state->AnyExclusions() && i < m_state->GetPassCount(); ++i) {
     zCalcFormPass* other = m_state->GetPassAt(i);
     if (other != this && other->m_data != nullptr && !other->m_data->GetExclusions().empty()) ApplyExclusionsOf(other);
   }
@@ -405,6 +459,7 @@ zbsStatus zCalcFormPass::BuildGraph(std::uint16_t defer, std::uint16_t build) {
   if (build != 0 && m_state != nullptr) {
     m_data = m_state->GetDefinitionData(&status, definition);
     if (status != 0) return status;
+    JoinLinkIndex();
     // The form-number table: the kind of each named form in the form set.
     if (zbs::Try([&] {
           m_numbers.clear();
@@ -424,13 +479,7 @@ zbsStatus zCalcFormPass::BuildGraph(std::uint16_t defer, std::uint16_t build) {
     if (m_nodeCount == 0) status = BuildNodes();
     m_graph = kGraphBuilt;
     ztfFormSetBase* formSet = form->GetFormSet();
-    if (status == 0 && formSet != nullptr) {
-      for (ztfFormSetMember* member : formSet->GetFormList()) {
-        zCalcFormPass* other = m_state->FindFormPass(member);
-        if (other == nullptr || other == this || other->m_data == nullptr) continue;
-        if ((status = LinkWith(other)) != 0) break;
-      }
-    }
+    if (status == 0 && formSet != nullptr) status = LinkWithFormSet(formSet);
     if (status == 0) ApplyExclusions();
     if (status == 0 && afterLoading) defer = 0;
     for (std::size_t i = 0; status == 0 && defer == 0 && queue != nullptr && i < m_nodeCount; ++i) {
@@ -485,6 +534,7 @@ zbsStatus zCalcFormPass::BeginRestore(std::uint16_t count, std::vector<std::uint
   // The item count is the node count, so item i + 1 is items[i].
   m_restoredItems = count != 0 ? data->GetItem(1) : nullptr;
   m_data = std::move(data);
+  JoinLinkIndex();
   m_graph = kGraphRestored;
   return 0;
 }
@@ -510,6 +560,7 @@ void zCalcFormPass::DropGraph() {
   DropNodes();
   m_dependsOn.clear();
   m_numbers.clear();
+  LeaveLinkIndex();
   m_data.reset();
   m_graph = kGraphNone;
 }

@@ -20,6 +20,7 @@
 #include "foundation/zbsObject.h"
 
 class ztfFormBase;
+class ztfFormSetBase;
 class zCalcDefinitionData;
 class zCalcFormSetState;
 class zCalcFormulaNode;
@@ -139,6 +140,12 @@ class zCalcFormPass : public zbsObject {
   ZBS_NODISCARD zbsStatus LinkWith(zCalcFormPass* other);
   ZBS_NODISCARD zbsStatus TakeAsPrerequisite(zCalcFormPass* other);
   ZBS_NODISCARD zbsStatus LinkThroughIndex(zCalcFormPass* other);
+  // LinkWith for the forms of the form set, in list order.
+  ZBS_NODISCARD zbsStatus LinkWithFormSet(ztfFormSetBase* formSet);
+  // The form joins the state's link index with its calculation data, or
+  // leaves it.
+  void JoinLinkIndex();
+  void LeaveLinkIndex();
   void ApplyExclusions();
   void ApplyExclusionsOf(zCalcFormPass* other);
 
@@ -172,6 +179,11 @@ class zCalcFormPass : public zbsObject {
   std::vector<std::uint16_t> m_numbers;
   bool m_inKeyList = false;
   GraphState m_graph = kGraphNone;
+  // What the form joined the link index with.
+  bool m_linkJoined = false;
+  bool m_linkAlways = false;
+  zbsId8 m_linkName;
+  std::shared_ptr<const zCalcDefinitionData> m_linkData;
 };
 
 // Whether forms of kinds a (the reading form) and b are related: 1 related,

@@ -13,6 +13,12 @@
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
 
+namespace {
+bool g_linkThroughNames = true;
+}  // namespace
+
+void zCalcFormSetState::SetLinkThroughNames(bool on) { g_linkThroughNames = on; }
+
 int zCalcComparePathKeys(const std::vector<zCalcPathElement>& a, const std::vector<zCalcPathElement>& b,
                          std::uint16_t mode) {
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
@@ -44,7 +50,76 @@ bool zCalcFormSetState::HasIndex() {
     return false;
   }
   m_indexState = 1;
+  if (IndexNames() != 0) m_linkIndexLost = true;
   return true;
+}
+
+zbsStatus zCalcFormSetState::IndexNames() {
+  // A record that does not read leaves the pairs incomplete: the caller then
+  // visits every form.
+  return zbs::TryStatus([&]() -> zbsStatus {
+    zfdNamedWordListTable table;
+    zfdNamedWordList list;
+    for (std::uint16_t t = 0; t < m_index->GetCount(); ++t) {
+      if (!m_index->GetTable(t, table)) return zbs::kCorrupt;
+      for (std::uint16_t l = 0; l < table.GetCount(); ++l) {
+        if (!table.GetList(l, list)) return zbs::kCorrupt;
+        m_indexReads.emplace_back(table.GetKey(), list.GetKey());
+        m_indexReadBy.emplace_back(list.GetKey(), table.GetKey());
+      }
+    }
+    std::sort(m_indexReads.begin(), m_indexReads.end());
+    std::sort(m_indexReadBy.begin(), m_indexReadBy.end());
+    return 0;
+  });
+}
+
+void zCalcFormSetState::JoinLinkIndex(const zbsId8& name, const std::vector<zbsId8>& reads, bool always,
+                                      bool excludes) {
+  if (excludes) ++m_excluding;
+  if (zbs::Try([&] {
+        for (const zbsId8& read : reads) ++m_readers[{read, name}];
+        if (always) ++m_visitAlways[name];
+      }) != zbs::kOk) {
+    m_linkIndexLost = true;  // what was put in stays: the index only ever names too many forms
+  }
+}
+
+void zCalcFormSetState::LeaveLinkIndex(const zbsId8& name, const std::vector<zbsId8>& reads, bool always,
+                                       bool excludes) {
+  if (excludes && m_excluding != 0) --m_excluding;
+  auto leave = [](auto& counts, const auto& key) {
+    const auto it = counts.find(key);
+    if (it != counts.end() && --it->second == 0) counts.erase(it);
+  };
+  for (const zbsId8& read : reads) leave(m_readers, NamePair{read, name});
+  if (always) leave(m_visitAlways, name);
+}
+
+bool zCalcFormSetState::GetLinkNames(const zbsId8& name, const std::vector<zbsId8>& reads,
+                                     std::vector<zbsId8>* names) {
+  if (!g_linkThroughNames || !HasIndex() || m_linkIndexLost) return false;
+  return zbs::Try([&] {
+           names->assign(reads.begin(), reads.end());
+           names->push_back(zbsId8());
+           for (const auto& [always, count] : m_visitAlways) names->push_back(always);
+           zbsId8 lowest;
+           const unsigned char zeros[zbsId8::kSize] = {};
+           lowest.SetBytes(zeros);
+           const NamePair from{name, lowest};
+           for (auto it = m_readers.lower_bound(from); it != m_readers.end() && it->first.first == name; ++it) {
+             names->push_back(it->first.second);
+           }
+           // The index pairs whose first name is `name`: their second names.
+           for (const std::vector<NamePair>* pairs : {&m_indexReads, &m_indexReadBy}) {
+             for (auto it = std::lower_bound(pairs->begin(), pairs->end(), from);
+                  it != pairs->end() && it->first == name; ++it) {
+               names->push_back(it->second);
+             }
+           }
+           std::sort(names->begin(), names->end());
+           names->erase(std::unique(names->begin(), names->end()), names->end());
+         }) == zbs::kOk;
 }
 
 zbsStatus zCalcFormSetState::GetIndexPairs(const zbsId8& a, const zbsId8& s,

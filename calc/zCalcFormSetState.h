@@ -7,10 +7,12 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "calc/zCalcFormulaMachine.h"
 #include "foundation/status.h"
+#include "foundation/zbsId8.h"
 #include "foundation/zbsObject.h"
 
 class zfdFormDef;
@@ -20,7 +22,6 @@ class ztfFormSetMember;
 class zCalcDefinitionData;
 class zCalcFormPass;
 class zfdNameIndexBlock3110;
-class zbsId8;
 
 class zCalcFormSetState : public zbsObject {
  public:
@@ -69,11 +70,42 @@ class zCalcFormSetState : public zbsObject {
   ZBS_NODISCARD zbsStatus GetIndexPairs(const zbsId8& a, const zbsId8& s,
                                         std::vector<std::pair<std::uint8_t, std::uint8_t>>* pairs);
 
+  // --- which forms a form links with
+  // A form whose calculation data is set joins the link index under its
+  // name with the names its formulas read (`always` for a form every form
+  // visits: kind 0, supporting details); leaving takes out what joining with
+  // the same arguments put in.
+  // A form with exclusions is counted (`excludes`).
+  void JoinLinkIndex(const zbsId8& name, const std::vector<zbsId8>& reads, bool always, bool excludes);
+  void LeaveLinkIndex(const zbsId8& name, const std::vector<zbsId8>& reads, bool always, bool excludes);
+  // Whether a form that joined has exclusions.
+  bool AnyExclusions() const { return m_excluding != 0; }
+  // The names of the forms the form may link with, sorted and unique: the
+  // names it reads, the names whose formulas read it, the names the
+  // dependency index pairs with it either way, the blank name and the names
+  // of the forms every form visits. False when the index cannot tell (no
+  // dependency index, memory ran out while it was kept): every form is to
+  // be visited then.
+  bool GetLinkNames(const zbsId8& name, const std::vector<zbsId8>& reads, std::vector<zbsId8>* names);
+  // Off, every form visits every other form (tests compare the two ways).
+  static void SetLinkThroughNames(bool on);
+
   // Set while the state deletes its per-form states as a whole.
   bool IsTearingDown() const { return m_tearingDown; }
 
  private:
+  // Fills m_indexReads and m_indexReadBy from the open dependency index.
+  ZBS_NODISCARD zbsStatus IndexNames();
+
   ztfFormSetBase* m_formSet;
+  // The link index (kept before the passes, which leave it as they go).
+  using NamePair = std::pair<zbsId8, zbsId8>;
+  std::map<NamePair, std::uint32_t> m_readers;  // (name read, reader's name): forms
+  std::map<zbsId8, std::uint32_t> m_visitAlways;
+  std::vector<NamePair> m_indexReads;   // dependency index: (reader, read)
+  std::vector<NamePair> m_indexReadBy;  // the same pairs as (read, reader)
+  bool m_linkIndexLost = false;
+  std::size_t m_excluding = 0;  // forms joined with exclusions
   std::vector<std::unique_ptr<zCalcFormPass>> m_passes;
   std::unordered_map<const ztfFormSetMember*, zCalcFormPass*> m_byForm;
   std::vector<zCalcFormPass*> m_keys;

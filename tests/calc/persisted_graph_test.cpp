@@ -390,3 +390,231 @@ TEST(PersistentDependenciesRecord, SerialWidthFollowsTheHighestSerial) {
 }
 
 }  // namespace
+
+// Linking a new form with the others of its form set: through the dependency
+// index a form visits only the forms it names or that name it, and gets the
+// very graph (and statuses) visiting every form gives.
+class FormLinkTest : public PersistedGraphTest {
+ protected:
+  void SetUp() override {}
+  void TearDown() override {
+    zCalcFormSetState::SetLinkThroughNames(true);
+    PersistedGraphTest::TearDown();
+  }
+  // The graph the forms get when each builds its own again, in the order given.
+  std::string Rebuilt(const std::vector<ztfForm*>& order, bool throughNames) {
+    zCalcFormSetState::SetLinkThroughNames(throughNames);
+    zCalcFormSetState* state = queue->FindFormPass(order.front())->GetState();
+    state->ResetGraphs();
+    for (ztfForm* form : order) EXPECT_EQ(queue->FindFormPass(form)->BuildGraph(1, 1), 0);
+    zCalcFormSetState::SetLinkThroughNames(true);
+    return Describe(set);
+  }
+};
+
+// A reads C, which no item computes (a form read, no item pairs); B reads A
+// and D; D reads B's first item through its second; E is read by none. P's
+// first item is excluded from the dependents of Q's QSUM, its second item
+// still depends on it. K is of kind 0; M, a copy form, names nothing on it.
+const char* const kLinkSource = R"(file "LINKS.FL1"
+  group
+    formset FED
+      number 1
+    end
+  end
+  group
+    form A
+      set FED 1
+      number 1
+      kind 1
+    end
+    block 1900 fields
+      field X type 10
+      field Y type 10
+    end
+    calc
+      item I1
+        Y = X + C:X
+      end
+    end
+  end
+  group
+    form B
+      set FED 1
+      number 2
+      kind 2
+    end
+    block 1900 fields
+      field X type 10
+      field Y type 10
+    end
+    calc
+      item I1
+        Y = A:Y + D:Y + X
+      end
+    end
+  end
+  group
+    form C
+      set FED 1
+      number 3
+      kind 1
+    end
+    block 1900 fields
+      field X type 10
+    end
+  end
+  group
+    form D
+      set FED 1
+      number 4
+      kind 2
+    end
+    block 1900 fields
+      field X type 10
+      field Y type 10
+      field Z type 10
+    end
+    calc
+      item I1
+        Y = X * 2
+      end
+      item I2
+        Z = Y + B:X
+      end
+    end
+  end
+  group
+    form E
+      set FED 1
+      number 5
+      kind 1
+    end
+    block 1900 fields
+      field X type 10
+      field Y type 10
+    end
+    calc
+      item I1
+        Y = X + 1
+      end
+    end
+  end
+  group
+    form P
+      set FED 1
+      number 1
+      kind 1
+    end
+    block 1900 fields
+      field Y type 10
+      field Z type 10
+    end
+    calc
+      item PI
+        Y = Q:Y + 1
+      end
+      item PJ
+        Z = Q:Y + 2
+      end
+      exclude PI Q QSUM
+    end
+  end
+  group
+    form Q
+      set FED 1
+      number 2
+      kind 1
+    end
+    block 1900 fields
+      field X type 10
+      field Y type 10
+    end
+    calc
+      item QSUM
+        Y = X + 1
+      end
+    end
+  end
+  group
+    form K
+      set FED 1
+      number 1
+      kind 0
+    end
+    block 1900 fields
+      field X type 10
+      field Y type 10
+    end
+    calc
+      item I1
+        Y = X + 1
+      end
+    end
+  end
+  group
+    form M
+      set FED 1
+      number 2
+      kind 2
+    end
+    block 1900 fields
+      field X type 10
+      field Y type 10
+    end
+    calc
+      item I1
+        Y = X + 1
+      end
+    end
+  end
+end
+)";
+
+TEST_F(FormLinkTest, FormsNamedEitherWayLinkAsWhenEveryFormIsVisited) {
+  CompileAndOpen("links", kLinkSource);
+  // Readers made before the forms they read, copies between other forms.
+  std::vector<ztfForm*> order;
+  for (const auto& [name, copy] : std::vector<std::pair<const char*, std::uint16_t>>{
+           {"B", 1}, {"A", 0}, {"E", 0}, {"D", 1}, {"B", 2}, {"C", 0}, {"D", 2}}) {
+    order.push_back(Make(name, copy));
+    ASSERT_NE(order.back(), nullptr) << name;
+  }
+  ASSERT_EQ(Drain(), 0);
+  const std::string made = Describe(set);
+  // A, made before C, still depends on it; B's copies depend on A and both D copies.
+  const auto serial = [&](int i) { return std::to_string(order[static_cast<std::size_t>(i)]->GetSerial()); };
+  EXPECT_NE(made.find(serial(1) + ": numbers 1 depends " + serial(5) + "\n"), std::string::npos) << made;
+  EXPECT_NE(made.find("depends " + serial(1) + " " + serial(3) + " " + serial(6)), std::string::npos) << made;
+  EXPECT_EQ(Rebuilt(order, false), made);
+  EXPECT_EQ(Rebuilt(order, true), made);
+  // Built in another order, both ways still agree.
+  const std::vector<ztfForm*> reversed(order.rbegin(), order.rend());
+  EXPECT_EQ(Rebuilt(reversed, true), Rebuilt(reversed, false));
+}
+
+TEST_F(FormLinkTest, FormOfKindZeroFailsTheLinkingOfACopyFormThatNamesNothingOnIt) {
+  CompileAndOpen("links", kLinkSource);
+  ASSERT_NE(Make("K", 0), nullptr);
+  for (const bool throughNames : {true, false}) {
+    zCalcFormSetState::SetLinkThroughNames(throughNames);
+    zbsStatus st = 0;
+    set->CreateFormCopy(&st, zbsId8("M"), throughNames ? 1 : 2, 0);
+    EXPECT_EQ(st, zcalc::kKindZero) << throughNames;
+  }
+}
+
+TEST_F(FormLinkTest, ExclusionsHoldWhicheverFormBuildsFirst) {
+  CompileAndOpen("links", kLinkSource);
+  ztfForm* p = Make("P", 0);
+  ztfForm* q = Make("Q", 0);
+  ASSERT_EQ(Drain(), 0);
+  const std::string expected =
+      std::to_string(q->GetSerial()) + ": numbers depends\n  1 same other " + std::to_string(p->GetSerial()) + "/2\n";
+  EXPECT_NE(Describe(set).find(expected), std::string::npos) << Describe(set);
+  for (const std::vector<ztfForm*>& order : {std::vector<ztfForm*>{p, q}, std::vector<ztfForm*>{q, p}}) {
+    const std::string built = Rebuilt(order, true);
+    EXPECT_NE(built.find(expected), std::string::npos) << built;
+    EXPECT_EQ(Rebuilt(order, false), built);
+  }
+}
