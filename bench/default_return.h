@@ -1,28 +1,19 @@
-// A 1998 return over a copy of the default form library with every form
-// the recalculation figures: five W-2s, ten 1099s (four 1099-INT, three
-// 1099-DIV, three 1099-R) and Schedules A, B, two C, D and SE, entered as a
-// user would make them. Shared by the recalculation and interview
-// benchmarks.
+// The benchmarks' view of the shared default-library return
+// (tests/support/default_return.h): five W-2s, ten 1099s and Schedules A, B,
+// two C, D and SE over a copy of the default form library in the run's
+// temporary directory. A benchmark's recalculation keeps its first failing
+// status instead of ending the return.
 #pragma once
 
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <string>
 
+#include "tests/support/default_return.h"
 #include "tests/support/tempdir.h"
-#include "calc/zCalcQueue.h"
-#include "formlib/zfdValueCell.h"
-#include "returnmodel/ztfEngine.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfTaxReturn.h"
 
 namespace benchreturn {
-
-namespace fs = std::filesystem;
 
 // The review checks record diagnostics while the return is figured, as
 // the program does with its review list; the benchmarks keep none.
@@ -32,84 +23,24 @@ class NoDiagnostics : public zCalcDiagnosticsSink {
   void RunEnded() override {}
 };
 
-struct DefaultReturn {
-  DefaultReturn() {
-    fs::copy(DEFAULT_LIBRARY, folder, fs::copy_options::recursive);
-    // Texts the formulas make (the full names of the heading) go to the
-    // default text heap, as at the program's start.
-    if (RegisterDefaultTextHeap() != 0) std::abort();
-    ztfEngineConfig config;
-    config.folders = {folder.string()};
-    config.buildFlag = 1;
-    zbsStatus status = 0;
-    engine = std::make_unique<ztfEngine>(&status, config);
-    queue = std::make_unique<zCalcQueue>(&status, engine.get());
-    if (status != 0 || queue->Listen(engine.get()) != 0) std::abort();
+// Made before the return, so that the library's copy has its folder.
+struct Scratch {
+  testsupport::TempDir temp;
+};
+
+struct DefaultReturn : private Scratch, testsupport::DefaultReturn {
+  DefaultReturn() : testsupport::DefaultReturn(DEFAULT_LIBRARY, std::filesystem::path(temp.path()) / "library") {
+    if (!Ok()) {
+      std::fprintf(stderr, "the default return failed: %s\n", GetFailure().c_str());
+      std::abort();
+    }
     queue->SetDiagnostics(&diagnostics);
-    ret = new ztfTaxReturn(&status, engine.get());
-    set = new ztfFormSet(&status, ret, "FED");
-    if (status != 0) std::abort();
-    ztfForm* f1040 = Make("F1040", 0);
-    Set(f1040, "FS", 2);
-    Set(f1040, "L6A", 1);
-    Set(f1040, "L6B", 1);
-    Set(f1040, "DEPCTC", 1, 1);
-    Set(f1040, "L20A", 9000);
-    for (std::uint16_t c = 1; c <= 5; ++c) {
-      ztfForm* w2 = Make("W2", c);
-      Set(w2, "BOX1", 20000 * c);
-      Set(w2, "BOX2", 2000 * c);
-    }
-    for (std::uint16_t c = 1; c <= 4; ++c) Set(Make("F1099INT", c), "BOX1", 300 * c);
-    for (std::uint16_t c = 1; c <= 3; ++c) {
-      ztfForm* div = Make("F1099DIV", c);
-      Set(div, "BOX1A", 700 * c);
-      Set(div, "BOX1C", 100 * c);
-    }
-    for (std::uint16_t c = 1; c <= 3; ++c) {
-      ztfForm* r = Make("F1099R", c);
-      Set(r, "IRA", c == 1 ? 1 : 0);
-      Set(r, "BOX1", 4000 * c);
-    }
-    ztfForm* scha = Make("SCHA", 0);
-    Set(scha, "L1", 9000);
-    Set(scha, "L5", 6000);
-    Set(scha, "L10", 12000);
-    Set(scha, "L15", 1500);
-    Set(scha, "L20", 3000);
-    Set(Make("SCHB", 0), "XAMOUNT", 250, 1);
-    for (std::uint16_t c = 1; c <= 2; ++c) {
-      ztfForm* schc = Make("SCHC", c);
-      Set(schc, "L1", 45000 * c);
-      Set(schc, "L8", 3000);
-      Set(schc, "L24B", 1200);
-    }
-    ztfForm* schd = Make("SCHD", 0);
-    Set(schd, "STSALES", 5000, 1);
-    Set(schd, "STCOST", 4000, 1);
-    Set(schd, "LTSALES", 20000, 1);
-    Set(schd, "LTCOST", 8000, 1);
-    Make("SCHSE", 1);
-    Drain();
     changed = Make("W2", 1);
   }
-  ~DefaultReturn() {
-    queue.reset();
-    engine.reset();
-  }
-  ztfForm* Make(const char* name, std::uint16_t copy) {
-    zbsStatus status = 0;
-    ztfForm* form = ztfForm::AsForm(set->CreateFormCopy(&status, zbsId8(name), copy, 0));
-    if (status != 0 || form == nullptr) std::abort();
-    return form;
-  }
-  void Set(ztfForm* form, const char* field, std::int32_t value, std::uint16_t row = 0) {
-    zbsStatus status = 0;
-    const std::uint16_t number = form->FindFieldNumber(zbsId8(field), &status);
-    zfdValueCell* cell = AllocValueCell();
-    cell->Init(zfd::kTypeInteger, static_cast<std::uint32_t>(value), 0);
-    if (status != 0 || number == 0 || form->StoreValue(number, row, cell, 0, nullptr, 0, 0xFFFF, 0xFF) != 0) std::abort();
-  }
+  // The queue goes with the shared return, after this sink.
+  ~DefaultReturn() { queue->SetDiagnostics(nullptr); }
+  DefaultReturn(const DefaultReturn&) = delete;
+  DefaultReturn& operator=(const DefaultReturn&) = delete;
   // Steps the queue until nothing is pending; the first calculation status
   // is kept (the run stops there) for the benchmarks to report.
   void Drain() {
@@ -119,13 +50,7 @@ struct DefaultReturn {
     }
   }
 
-  testsupport::TempDir temp;
-  fs::path folder = temp / "library";
   NoDiagnostics diagnostics;
-  std::unique_ptr<ztfEngine> engine;
-  std::unique_ptr<zCalcQueue> queue;
-  ztfTaxReturn* ret = nullptr;
-  ztfFormSet* set = nullptr;
   ztfForm* changed = nullptr;
   zbsStatus calcStatus = 0;
 };
