@@ -26,6 +26,20 @@ bool MissingRuns(const zflTextRun* runs, int count) {
   return false;
 }
 
+// Where a measured line starts, and the width its breaks share: a line
+// that had to break (or is justified) with spaces in it is spread over the
+// box; otherwise it is placed by its alignment.
+void PlaceLine(std::int32_t left, std::int32_t right, std::int32_t width, std::int32_t breaks, bool broke,
+               std::uint16_t alignment, std::int32_t* x, std::int32_t* extra) {
+  if (breaks > 0 && (broke || zfdAlignOf(alignment) == zfdTextAlign::kJustify)) {
+    *extra = (right - left) - width;
+  } else if (zfdAlignOf(alignment) == zfdTextAlign::kRight) {
+    *x = right - width;
+  } else if (zfdAlignOf(alignment) == zfdTextAlign::kCentre) {
+    *x = left + (right - left - width) / 2;
+  }
+}
+
 }  // namespace
 
 bool zflPrinterDevice::GetFormFontLogFont(std::uint16_t style, LOGFONT* font) const {
@@ -237,13 +251,7 @@ zbsStatus zflPrinterDevice::DrawLeaderText(const zfdRect& box, const zflTextRun*
                                        zfdAlignOf(alignment) == zfdTextAlign::kJustify);
   if (measured != 0 && measured != 1) return measured;
   std::int32_t x = left, extra = 0;
-  if (breaks > 0 && (measured == 1 || zfdAlignOf(alignment) == zfdTextAlign::kJustify)) {
-    extra = (right - left) - width;
-  } else if (zfdAlignOf(alignment) == zfdTextAlign::kRight) {
-    x = right - width;
-  } else if (zfdAlignOf(alignment) == zfdTextAlign::kCentre) {
-    x = left + (right - left - width) / 2;
-  }
+  PlaceLine(left, right, width, breaks, measured == 1, alignment, &x, &extra);
   std::int32_t end = x;
   zbsStatus status = DrawRuns(x, baseline, runs, count, squeeze, extra, breaks, 0, &end);
   if (status != zbs::kOk) return status;
@@ -304,13 +312,7 @@ zbsStatus zflPrinterDevice::DrawJustifiedText(const zfdRect& box, int boxFlag, s
   m_measureItalic = 0;
   if (measured != 0 && measured != 1) return measured;
   std::int32_t x = left, extra = 0;
-  if (breaks > 0 && (measured == 1 || zfdAlignOf(alignment) == zfdTextAlign::kJustify)) {
-    extra = (right - left) - width;
-  } else if (zfdAlignOf(alignment) == zfdTextAlign::kRight) {
-    x = right - width;
-  } else if (zfdAlignOf(alignment) == zfdTextAlign::kCentre) {
-    x = left + (right - left - width) / 2;
-  }
+  PlaceLine(left, right, width, breaks, measured == 1, alignment, &x, &extra);
   SetTextAlign(m_dc, TA_BASELINE);
   SetTextColor(m_dc, GetMarkColour(fieldFlags, moreFlags));
   const std::int32_t baseline = box.bottom - m_thickLine - (boxFlag ? m_thinLine : 0);
