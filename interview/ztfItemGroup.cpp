@@ -164,13 +164,12 @@ void ztfItemGroup::NextStep(zbsStatus* status, std::uint32_t* out, bool* finishe
     zinItemSet* set = m_sets[m_position].get();
     const bool hadNested = m_nested != nullptr;
     std::uint8_t kind = 0;
-    const std::uint32_t failuresBefore = zbs::AllocationFailures();
     const std::uint16_t result = set->Advance(status, prompt, &kind);
     m_kind = kind;
     if (*status != 0 || result == zcalc::kRunError) {
-      // A run that stopped without a status stopped for want of memory when
-      // an allocation failed meanwhile; otherwise its code is bad.
-      if (*status == 0) *status = zbs::AllocationFailures() != failuresBefore ? zbs::kNoMemory : zbs::kCorrupt;
+      // A run that stopped without a status has bad code (Next tells a
+      // step that ran out of memory as such).
+      if (*status == 0) *status = zbs::kCorrupt;
       // A level this step began and could not finish goes again.
       if (!hadNested && m_nested != nullptr) {
         zbsStatus ended = 0;

@@ -9,7 +9,6 @@
 
 #include "formlib/zfdCodeTerm.h"
 #include "formlib/zfdItemDefinitionRecord.h"
-#include "foundation/alloc.h"
 #include "foundation/status.h"
 #include "interview/zinFieldItems.h"
 #include "interview/zinInterviewItemManager.h"
@@ -24,12 +23,9 @@ class ItemScreen : public zinQuestionScreen {
     items.clear();
     const auto& question = static_cast<const zfdItemDefinitionRecord&>(record);
     for (std::uint16_t i = 0; i < question.GetEntryCount() && *status == 0; ++i) {
-      const std::uint32_t failuresBefore = zbs::AllocationFailures();
       std::unique_ptr<zfdItemEntryHead> view = zfdCreateItemEntry(question.GetEntryType(i));
       if (view == nullptr || !question.BindEntry(*view, i)) {
-        // An entry that could not be made or bound for want of memory is no
-        // damage to the question.
-        *status = zbs::AllocationFailures() != failuresBefore ? zbs::kNoMemory : zbs::kCorrupt;
+        *status = zbs::kCorrupt;  // the step tells running out of memory as such
         return;
       }
       if (view->HasCode()) {
