@@ -165,6 +165,9 @@ zbsStatus zCalcQueue::ProcessFirstPending(std::uint16_t noInterrupt) {
           zCalcFormulaNode* node = pass->GetNodeAt(s_resumeItem);
           const std::uint16_t reads = node->DependsOnField(&status, changed, entry->key);
           if (reads != 0 && status == 0) status = QueueNode(node, 1);
+          // A node that could not be queued for want of memory is tried
+          // again when the entry is resumed; its work must not be lost.
+          if (status == zbs::kNoMemory) break;
           ++s_resumeItem;
           if (status != 0) break;
           if (noInterrupt == 0 && StopRequested() != 0) {
@@ -172,11 +175,12 @@ zbsStatus zCalcQueue::ProcessFirstPending(std::uint16_t noInterrupt) {
             break;
           }
         }
-        if (s_resumeItem >= pass->GetNodeCount() || status == 0) s_resumeItem = 0;
+        if (status != zbs::kNoMemory && (s_resumeItem >= pass->GetNodeCount() || status == 0)) s_resumeItem = 0;
       }
       pass->CloseInputBlocks();
-      // A stop after the form's last node leaves nothing of it to resume.
-      stoppedInside = status != 0 && s_resumeItem != 0;
+      // A stop after the form's last node leaves nothing of it to resume;
+      // a form whose inputs or queueing ran out of memory is resumed.
+      stoppedInside = status != 0 && (s_resumeItem != 0 || status == zbs::kNoMemory);
     }
     if (!stoppedInside) ++s_resumeForm;
     if (status != 0) break;

@@ -2,6 +2,7 @@
 // formula nodes whose reading, running and stopping the tests script.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "calc/zCalcFormSetState.h"
 #include "calc/zCalcFormulaNode.h"
 #include "calc/zCalcQueue.h"
+#include "foundation/alloc.h"
 
 namespace {
 
@@ -177,6 +179,28 @@ TEST_F(CalcQueueTest, AStoppedEntryResumesAtTheNextNodeOfTheForm) {
   EXPECT_EQ(m[2]->checks, 1);
   EXPECT_EQ(queue->CountPending(nullptr), 3);
   EXPECT_EQ(RunAll(), "cba");  // unrelated nodes: the first queued runs last
+}
+
+TEST_F(CalcQueueTest, AnEntryWhoseQueueingRanOutOfMemoryLosesNoNode) {
+  // More nodes than the queue's list holds before it grows, so that
+  // processing the entry allocates; each allocation fails once in turn.
+  const std::string names = "abcdefghijklmnopqrstuvwxyz";
+  Nodes(main, names);
+  for (std::uint32_t n = 1;; ++n) {
+    ASSERT_EQ(queue->AddPending(set, main, 2), 0);
+    zbs::FailNthAllocation(n);
+    ztfFormBase* done = nullptr;
+    const zbsStatus status = queue->Calculate(&done, 0, 0);
+    const bool failed = zbs::AllocationFailureGiven();
+    zbs::FailNthAllocation(0);
+    std::string order = RunAll();  // goes on with memory again
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(order, names) << "allocation " << n << " failed";
+    EXPECT_EQ(queue->CountPending(nullptr), 0);
+    if (!failed) break;
+    EXPECT_EQ(status, zbs::kNoMemory) << "allocation " << n;
+    if (HasFailure()) break;
+  }
 }
 
 TEST_F(CalcQueueTest, RemovingAHalfProcessedFormSetResetsTheResumePoint) {
