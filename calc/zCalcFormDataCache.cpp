@@ -11,7 +11,7 @@
 #include "returnmodel/ztfIndexTreeEntry.h"
 
 zCalcFormDataCache::zCalcFormDataCache(zbsStatus* status, const std::string& path, zfdFormLibrary* library)
-    : m_file(status, path),
+    : m_file(status, path.c_str()),
       m_library(library),
       m_fileSound(m_file.GetOpenStatus() == 0),
       m_clock([] { return static_cast<std::uint32_t>(std::time(nullptr)); }) {}

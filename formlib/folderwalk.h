@@ -16,6 +16,7 @@
 #include <string>
 
 #include "foundation/alloc.h"
+#include "foundation/opendir.h"
 #include "foundation/status.h"
 
 namespace zfd {
@@ -29,19 +30,17 @@ struct FolderEntry {
 
 template <class F>
 ZBS_NODISCARD zbsStatus WalkFolder(const std::string& folder, zbsStatus unreadable, F&& each) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return unreadable;
-  const int fd = dirfd(dir);
-  const zbsStatus status = zbs::Try([&] {
-    while (const dirent* entry = readdir(dir)) {
+  const zbs::OpenDir dir(folder.c_str());
+  if (!dir) return unreadable;
+  const int fd = dirfd(dir.get());
+  return zbs::Try([&] {
+    while (const dirent* entry = dir.Next()) {
       if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
       struct stat info {};
       if (fstatat(fd, entry->d_name, &info, 0) != 0) continue;
       each(FolderEntry{entry->d_name, S_ISREG(info.st_mode), S_ISDIR(info.st_mode), info.st_mtime});
     }
   });
-  closedir(dir);
-  return status;
 }
 
 }  // namespace zfd

@@ -38,8 +38,9 @@ zbsStatus zfdReadRecordTexts(const std::uint8_t* data, std::uint32_t size, bool 
   zfdCountedText text;
   table.StartWalk();
   while (table.Next(text)) {
-    texts->emplace_back();
-    zbsStatus status = text.AssignTo(texts->back());
+    zbsStatus status = zbs::Try([&] { texts->emplace_back(); });
+    if (status != zbs::kOk) return status;
+    status = text.AssignTo(texts->back());
     if (status != zbs::kOk) return status;
   }
   return texts->size() == table.GetCount() ? zbs::kOk : zbs::kCorrupt;
@@ -62,8 +63,13 @@ void zfdFormDefBase::GetRecordText(std::uint16_t n, zbsString& text) {
     zfdLibraryBlock* block = GetBlockById(m_recordId);
     if (block == nullptr) return;
     // Copy the record out before unlocking: the texts are parsed from the copy.
-    std::vector<std::uint8_t> copy(block->GetDataAddress(), block->GetDataAddress() + block->GetSize());
+    // Without memory for the copy the text is empty this time, and the next
+    // reader tries again.
+    std::vector<std::uint8_t> copy;
+    const zbsStatus copied =
+        zbs::Try([&] { copy.assign(block->GetDataAddress(), block->GetDataAddress() + block->GetSize()); });
     ReleaseBlock(block);
+    if (copied != 0) return;
     // The texts of a damaged table, as far as they go, are what every reader
     // gets, this time and the next; a copy that ran out of memory is tried
     // again by the next reader.
@@ -71,7 +77,10 @@ void zfdFormDefBase::GetRecordText(std::uint16_t n, zbsString& text) {
                                               zfdRecord::IsRangeId(m_recordId), &m_recordTexts);
     m_textsKnown = read != zbs::kNoMemory;
   }
-  if (n < m_recordTexts.size()) text = m_recordTexts[n];
+  if (n < m_recordTexts.size()) {
+    const zbsString& kept = m_recordTexts[n];
+    (void)text.SetText(kept.GetText(), kept.GetLength());  // left empty without memory
+  }
 }
 
 void zfdFormDefBase::GetLongTitle(zbsString& text) {

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "foundation/alloc.h"
+#include "foundation/opendir.h"
 #include "foundation/doserror.h"
 #include "foundation/zbsPtrArray.h"
 #include "foundation/zbsString.h"
@@ -133,12 +134,12 @@ zbsStatus zbsDirectory::Scan(const char* pattern, bool directories) {
   std::string dirText = ResolvePathCase(search.GetText());
 
   errno = 0;
-  DIR* dir = opendir(dirText.c_str());
-  if (dir == nullptr) {
+  const zbs::OpenDir dir(dirText.c_str());
+  if (!dir) {
     DropEntries();
     return MapLastDosError(zbs::kFileNotFound);
   }
-  while (dirent* e = readdir(dir)) {
+  while (const dirent* e = dir.Next()) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
     if (!MatchFilePattern(match.c_str(), e->d_name)) continue;
     std::string full = dirText == "/" ? "/" + std::string(e->d_name) : dirText + "/" + e->d_name;
@@ -158,7 +159,6 @@ zbsStatus zbsDirectory::Scan(const char* pattern, bool directories) {
     if (st != 0) break;
     entry.release();  // the array owns it now
   }
-  closedir(dir);
   if (st == 0) st = m_entries->Sort();
   if (st != 0) DropEntries();
   return st;

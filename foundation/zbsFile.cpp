@@ -1,5 +1,6 @@
 #include "foundation/zbsFile.h"
 #include "foundation/alloc.h"
+#include "foundation/opendir.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -129,10 +130,17 @@ zbsStatus zbsFile::CreateUnique(const char* directory, const char* prefix, const
       unlink(path.c_str());
       return st;
     }
+    try {
+      std::size_t slash = path.rfind('/');
+      m_directory = slash == std::string::npos ? "" : slash == 0 ? "/" : path.substr(0, slash);
+      m_fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    } catch (...) {
+      // The file made is not left behind when its name cannot be kept.
+      std::fclose(f);
+      unlink(path.c_str());
+      throw;
+    }
     m_file = f;
-    std::size_t slash = path.rfind('/');
-    m_directory = slash == std::string::npos ? "" : slash == 0 ? "/" : path.substr(0, slash);
-    m_fileName = slash == std::string::npos ? path : path.substr(slash + 1);
     m_lastOp = LastOp::kNone;
     m_openCode = kUpdateCreate;
     m_binary = true;
@@ -358,13 +366,14 @@ bool IsReplacementOf(const std::string& entry, const std::string& name) {
 // they were stopped. A replacement holds a lock on its temporary file while
 // it writes, so one still under way is left alone.
 void RemoveStaleReplacements(const std::string& directory, const std::string& name) {
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return;
   std::vector<std::string> stale;
-  while (const dirent* entry = readdir(dir)) {
-    if (IsReplacementOf(entry->d_name, name)) stale.emplace_back(entry->d_name);
+  {
+    const zbs::OpenDir dir(directory.empty() ? "." : directory.c_str());
+    if (!dir) return;
+    while (const dirent* entry = dir.Next()) {
+      if (IsReplacementOf(entry->d_name, name)) stale.emplace_back(entry->d_name);
+    }
   }
-  closedir(dir);
   for (const std::string& entry : stale) {
     const std::string path = directory.empty() ? entry : (directory == "/" ? "/" : directory + "/") + entry;
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -381,38 +390,52 @@ void RemoveStaleReplacements(const std::string& directory, const std::string& na
 }  // namespace
 
 zbsStatus zbsReplaceFile(const char* path, const void* data, std::size_t size) {
-  std::string full = path != nullptr ? path : "";
-  if (full.empty()) return zbs::kEmptyPath;
-  // A symbolic link stays: the file it names is the one replaced.
-  full = FollowLinks(ResolvePathCase(full));
+  std::string full;
   std::string directory;
   std::string name;
-  SplitPath(full, &directory, &name);
+  std::string prefix;
+  std::string temporary;
   struct stat info;
-  // A path that ends in a separator names a folder, not a file.
-  if (name.empty()) return stat(full.c_str(), &info) == 0 ? zbs::kAccessDenied : zbs::kPathNotFound;
-
-  // An existing file keeps its permissions, and its owner and group where
-  // the system lets the saver give them; one that may not be written is
-  // refused rather than replaced.
   mode_t mode = S_IRUSR | S_IWUSR;
   bool existing = false;
-  if (stat(full.c_str(), &info) == 0) {
-    existing = true;
-    if (S_ISDIR(info.st_mode)) return zbs::kAccessDenied;
-    // A file without write permission is read-only for its owner's saves
-    // too, even where the system would let the superuser write it.
-    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return zbs::kAccessDenied;
-    errno = 0;
-    if (access(full.c_str(), W_OK) != 0) return errno == EROFS ? zbs::kWriteProtected : zbs::kAccessDenied;
-    mode = info.st_mode & 07777;
-  }
-  RemoveStaleReplacements(directory, name);
+  // Every text the replacement needs is made before the temporary file, so
+  // that running out of memory never leaves one behind.
+  zbsStatus status = zbs::TryStatus([&]() -> zbsStatus {
+    full = path != nullptr ? path : "";
+    if (full.empty()) return zbs::kEmptyPath;
+    // A symbolic link stays: the file it names is the one replaced.
+    full = FollowLinks(ResolvePathCase(full));
+    SplitPath(full, &directory, &name);
+    // A path that ends in a separator names a folder, not a file.
+    if (name.empty()) return stat(full.c_str(), &info) == 0 ? zbs::kAccessDenied : zbs::kPathNotFound;
+
+    // An existing file keeps its permissions, and its owner and group where
+    // the system lets the saver give them; one that may not be written is
+    // refused rather than replaced.
+    if (stat(full.c_str(), &info) == 0) {
+      existing = true;
+      if (S_ISDIR(info.st_mode)) return zbs::kAccessDenied;
+      // A file without write permission is read-only for its owner's saves
+      // too, even where the system would let the superuser write it.
+      if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return zbs::kAccessDenied;
+      errno = 0;
+      if (access(full.c_str(), W_OK) != 0) return errno == EROFS ? zbs::kWriteProtected : zbs::kAccessDenied;
+      mode = info.st_mode & 07777;
+    }
+    RemoveStaleReplacements(directory, name);
+    prefix = "." + name + ".";
+    // Room for the temporary file's full name, filled in without allocating.
+    temporary.reserve(directory.size() + prefix.size() + 16);
+    return zbs::kOk;
+  });
+  if (status != zbs::kOk) return status;
 
   zbsFile file;
-  zbsStatus status = file.CreateUnique(directory.c_str(), ("." + name + ".").c_str(), ".tmp");
+  status = file.CreateUnique(directory.c_str(), prefix.c_str(), ".tmp");
   if (status != zbs::kOk) return status;
-  const std::string temporary = file.GetFullPathText();
+  temporary.assign(file.GetDirectory());
+  if (!temporary.empty() && temporary.back() != '/') temporary.push_back('/');
+  temporary.append(file.GetFileName());
   const int fd = file.GetHandle();
   if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || fchmod(fd, mode) != 0) status = MapLastDosError(zbs::kOpenRefused);
   if (status == zbs::kOk && existing) {

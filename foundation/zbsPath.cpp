@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/alloc.h"
+#include "foundation/opendir.h"
 #include "foundation/zbsString.h"
 
 namespace {
@@ -34,14 +35,13 @@ std::string Join(const std::string& dir, const std::string& component) {
 // The entry of `dir` whose name equals `component` without regard to case;
 // the lowest in byte order when several do. Empty when none.
 std::string FindNoCase(const std::string& dir, const std::string& component) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return {};
+  const zbs::OpenDir d(dir.empty() ? "." : dir.c_str());
+  if (!d) return {};
   std::string best;
-  while (dirent* e = readdir(d)) {
+  while (const dirent* e = d.Next()) {
     if (strcasecmp(e->d_name, component.c_str()) == 0 && (best.empty() || best > e->d_name))
       best = e->d_name;
   }
-  closedir(d);
   return best;
 }
 

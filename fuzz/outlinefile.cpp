@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fclose(scratch);
   static zfdFormDefSet definition("FED");
   zbsStatus st = 0;
-  ztfFormOutlineFile file(&st, path);
+  ztfFormOutlineFile file(&st, path.c_str());
   ztfFormOutline outline(&definition);
   (void)file.Load(&outline);  // a status, whatever the bytes
   (void)file.Image();

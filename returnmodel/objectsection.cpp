@@ -19,7 +19,7 @@ ZBS_NODISCARD zbsStatus WriteSection(zbsStream* stream, zbsObArray* objects, std
   if (count > UINT16_MAX / 2) return zbs::kCapacity;
   zbsStatus st = 0;
   ztfSeekTable table(&st, tableTag, static_cast<std::uint16_t>(count * 2));
-  st = table.Write(stream);
+  if (st == 0) st = table.Write(stream);
   for (std::uint16_t i = 0; i < count && st == 0; ++i) {
     auto* object = static_cast<zccPersistentBase*>(objects->GetAt(i));
     table.RecordCurrent(&st, stream);

@@ -80,9 +80,11 @@ const ztfFieldNameEntry* ztfFieldNameTable::GetAt(zbsStatus* status, std::uint16
 }
 
 zbsStatus ztfFieldNameTable::Write(zbsStream* stream) const {
+  std::vector<std::uint8_t> bytes;
+  const zbsStatus made = zbs::Try([&] { bytes.resize(std::size_t{GetCount()} * kEntrySize); });
+  if (made != 0) return made;
   stream->PutChar(kTag).PutUShort(GetCount());
   if (GetCount() == 0) return stream->GetStatus();
-  std::vector<std::uint8_t> bytes(GetCount() * kEntrySize);
   std::uint8_t* p = bytes.data();
   for (const ztfFieldNameEntry& e : m_entries) {
     std::copy_n(e.key.GetBytes(), zbsId8::kSize, p);

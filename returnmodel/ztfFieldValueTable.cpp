@@ -1,6 +1,7 @@
 #include "returnmodel/ztfFieldValueTable.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -349,8 +350,10 @@ zbsStatus ztfFieldValueTable::Write(zbsStream* stream, std::uint16_t compact) {
 }
 
 zbsStatus ztfFieldValueTable::ReadPages(zbsStreamReader* reader, std::uint8_t dataVersion, bool reversed) {
-  std::vector<std::uint8_t> bucketBytes(kBucketBytes);
-  zbsStatus st = ReadExact(reader, dataVersion, bucketBytes);
+  std::vector<std::uint8_t> bucketBytes;
+  zbsStatus st = zbs::Try([&] { bucketBytes.resize(kBucketBytes); });
+  if (st != 0) return st;
+  st = ReadExact(reader, dataVersion, bucketBytes);
   if (st != 0 && st != zbs::kEndOfFile) return st;
 
   std::uint8_t tag = 0;
@@ -433,7 +436,7 @@ zbsStatus ztfFieldValueTable::Read(zbsStreamReader* reader) {
 }
 
 bool ztfFieldValueTable::ChainsAreSound() {
-  std::vector<bool> seen(kMaxIndexes, false);
+  std::bitset<kMaxIndexes> seen;  // on the stack: checking needs no memory
   for (std::uint16_t b = 0; b < kBucketCount; ++b) {
     for (std::uint16_t index = m_buckets[b]; index != kNoEntry;) {
       Entry* e = index < kMaxIndexes ? EntryAt(index) : nullptr;

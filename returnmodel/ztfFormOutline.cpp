@@ -492,21 +492,27 @@ zbsStatus ztfFormOutlineFile::CheckHeader(const std::uint8_t* header) {
   return 0;
 }
 
-ztfFormOutlineFile::ztfFormOutlineFile(zbsStatus* status, std::string path) : m_path(std::move(path)) {
+ztfFormOutlineFile::ztfFormOutlineFile(zbsStatus* status, const char* path) {
   if (*status != 0) return;
-  std::ifstream in(m_path, std::ios::binary);
-  if (!in) {
-    m_openStatus = zbs::kFileNotFound;
-    return;
-  }
   std::string bytes;
+  bool found = true;
   zbs::Try(status, [&] {
+    m_path = path;
+    std::ifstream in(m_path, std::ios::binary);
+    if (!in) {
+      found = false;
+      return;
+    }
     char chunk[8192];
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
       bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
       if (bytes.size() > kMaxFileSize) break;
     }
   });
+  if (*status == 0 && !found) {
+    m_openStatus = zbs::kFileNotFound;
+    return;
+  }
   if (*status != 0) return;
   m_openStatus = Parse(bytes);
   if (m_openStatus != 0) Reset();

@@ -150,7 +150,7 @@ class ztfFormOutlineFile {
   // Reads the file at the path; a missing, short or damaged file leaves the
   // file empty (stamp 0, no entries) until it is saved. *status only for
   // failures other than those.
-  ztfFormOutlineFile(zbsStatus* status, std::string path);
+  ztfFormOutlineFile(zbsStatus* status, const char* path);
 
   const std::string& GetPath() const { return m_path; }
   // What opening found: 0, or why the file was emptied (117 missing, 119

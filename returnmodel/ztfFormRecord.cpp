@@ -530,7 +530,11 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
       if ((st = m_values->Read(reader)) != 0) return st;
       st = version < 6 ? m_heap.ReadOld(reader) : m_heap.Read(reader, version);
       if (st != 0) {
-        m_values = std::make_unique<ztfFieldValueTable>();
+        // A failed read leaves no half-read values behind (when there is
+        // no memory for an empty table, the form's load fails all the same).
+        zbsStatus emptied = 0;
+        std::unique_ptr<ztfFieldValueTable> empty = zbs::New<ztfFieldValueTable>(&emptied);
+        if (empty != nullptr) m_values = std::move(empty);
         return st;
       }
       if (storedHeap != m_heapIndex) m_values->SetTextHeapIndex(m_heapIndex);

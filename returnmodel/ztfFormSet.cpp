@@ -173,7 +173,7 @@ zbsStatus ztfAbstractFormSet::WriteBinary(zbsStream* stream, std::uint16_t /*wri
   const std::vector<StoredRecord>& kept = GetKeptRecords(type);
   if (written + kept.size() + 1 > 0xFFFF) return zbs::kCapacity;
   ztfSeekTable table(&st, ztfSection::kForms, static_cast<std::uint16_t>(written + kept.size() + 1));
-  if ((st = table.Write(stream)) != 0) return st;
+  if (st != 0 || (st = table.Write(stream)) != 0) return st;
   for (std::uint16_t i = 0; i < GetFormCount() && st == 0; ++i) {
     ztfFormSetMember* form = GetFormAt(i);
     if (!IsWrittenForm(form, type)) continue;

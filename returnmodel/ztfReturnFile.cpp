@@ -318,7 +318,8 @@ zbsStatus ztfTaxReturnBase::ReadFormSetInfos(ztfFormSetInfoList* list) {
     if ((st = table.SeekTo(m_attached, n)) != 0) break;
     ztfFormSetRecordHead head;
     if ((st = ReadFormSetRecordHead(&reader, &head)) != 0) break;
-    auto info = std::make_unique<ztfFormSetInfo>();
+    std::unique_ptr<ztfFormSetInfo> info = zbs::New<ztfFormSetInfo>(&st);
+    if (st != 0) break;
     if ((st = info->SetFromRecord(head, static_cast<std::int16_t>(n), sum)) != 0) break;
     info->formSet = FindFormSet(head.name.c_str());
     if (m_removed.FindByName(head.name.c_str()) != nullptr) continue;

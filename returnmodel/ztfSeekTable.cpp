@@ -2,27 +2,37 @@
 
 #include <algorithm>
 
+#include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
 #include "returnmodel/status.h"
 
-ztfSeekTable::ztfSeekTable(zbsStatus* /*status*/, std::uint8_t tag, std::uint16_t capacity)
+ztfSeekTable::ztfSeekTable(zbsStatus* status, std::uint8_t tag, std::uint16_t capacity)
     : m_tag(tag) {
-  Reset(std::max<std::uint16_t>(capacity, 1));
+  if (*status != 0) return;
+  *status = Reset(std::max<std::uint16_t>(capacity, 1));
 }
 
-ztfSeekTable::ztfSeekTable(std::uint8_t tag) : m_tag(tag) { Reset(0); }
+ztfSeekTable::ztfSeekTable(std::uint8_t tag) : m_tag(tag) {}
 
-void ztfSeekTable::Reset(std::uint16_t capacity) {
-  m_capacity = capacity;
+zbsStatus ztfSeekTable::Reset(std::uint16_t capacity) {
+  m_capacity = 0;
   m_used = 0;
-  m_entries.assign(std::max<std::size_t>(capacity, 1), -1);
+  if (capacity == 0) {
+    m_entries.clear();
+    return 0;
+  }
+  const zbsStatus status = zbs::Try([&] { m_entries.assign(capacity, -1); });
+  if (status == 0) m_capacity = capacity;
+  return status;
 }
 
 zbsStatus ztfSeekTable::Write(zbsStream* stream) {
   m_position = stream->Tell();
+  std::vector<std::uint8_t> bytes;
+  const zbsStatus made = zbs::Try([&] { bytes.resize(static_cast<std::size_t>(m_capacity) * 4); });
+  if (made != 0) return made;
   stream->PutChar(m_tag).PutUShort(m_capacity).PutUShort(m_used);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(m_capacity) * 4);
   for (std::size_t i = 0; i < m_capacity; ++i) {
     const auto v = static_cast<std::uint32_t>(m_entries[i]);
     for (int b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<std::uint8_t>(v >> (8 * b));
@@ -58,7 +68,7 @@ zbsStatus ztfSeekTable::Rewrite(zbsStream* stream) {
 }
 
 zbsStatus ztfSeekTable::Read(zbsStreamReader* reader) {
-  Reset(0);
+  (void)Reset(0);  // emptying allocates nothing and cannot fail
   m_position = reader->Tell();
   std::uint8_t tag = 0;
   reader->GetUChar(&tag);
@@ -80,14 +90,17 @@ zbsStatus ztfSeekTable::Read(zbsStreamReader* reader) {
   }
   if (used > capacity) return ztf::kBadRecordTag;
   if (capacity > 0) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(capacity) * 4);
+    std::vector<std::uint8_t> bytes;
+    st = zbs::Try([&] { bytes.resize(static_cast<std::size_t>(capacity) * 4); });
+    if (st != 0) return st;
     zbsBlock block{static_cast<std::uint32_t>(bytes.size()), bytes.data()};
     reader->GetBlock(&block);
     if (block.length != bytes.size()) {
       st = reader->GetStatus();
       return st != 0 && st != zbs::kEndOfFile ? st : zbs::kReadFailed;
     }
-    Reset(capacity);
+    st = Reset(capacity);
+    if (st != 0) return st;
     const bool bigEndian = reader->GetOrder() == 1;
     for (std::size_t i = 0; i < capacity; ++i) {
       std::uint32_t v = 0;

@@ -65,7 +65,7 @@ class ztfSeekTable {
   std::int32_t GetPosition() const { return m_position; }
 
  private:
-  void Reset(std::uint16_t capacity);
+  ZBS_NODISCARD zbsStatus Reset(std::uint16_t capacity);
 
   std::uint8_t m_tag;
   std::uint16_t m_capacity = 0;

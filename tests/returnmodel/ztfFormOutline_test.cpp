@@ -98,7 +98,7 @@ TEST_F(FormOutlineTest, BuildsAndStoresTheHandWorkedFileByteForByte) {
   ASSERT_EQ(outline.Build(set), 0);
   const std::string path = folder.Path("calc.cch");
   zbsStatus st = 0;
-  ztfFormOutlineFile file(&st, path);
+  ztfFormOutlineFile file(&st, path.c_str());
   ASSERT_EQ(st, 0);
   EXPECT_EQ(file.GetOpenStatus(), zbs::kFileNotFound);
   file.SetStamp(0x12345678);
@@ -107,7 +107,7 @@ TEST_F(FormOutlineTest, BuildsAndStoresTheHandWorkedFileByteForByte) {
   EXPECT_EQ(ReadAll(path), kHandFile);
 
   // Read back: the same records, nodes and references.
-  ztfFormOutlineFile again(&st, path);
+  ztfFormOutlineFile again(&st, path.c_str());
   ASSERT_EQ(again.GetOpenStatus(), 0);
   EXPECT_TRUE(again.HasStamp(0x12345678));
   ASSERT_EQ(again.GetEntries().size(), 1u);
@@ -141,11 +141,11 @@ TEST_F(FormOutlineTest, EveryAllocationFailureThroughTheFileGivesAStatus) {
   auto run = [&]() -> zbsStatus {
     std::remove(path.c_str());
     zbsStatus st = 0;
-    ztfFormOutlineFile file(&st, path);
+    ztfFormOutlineFile file(&st, path.c_str());
     if (st != 0) return st;
     file.SetStamp(0x12345678);
     if ((st = file.Store(outline)) != 0 || (st = file.Save()) != 0) return st;
-    ztfFormOutlineFile again(&st, path);
+    ztfFormOutlineFile again(&st, path.c_str());
     if (st != 0 || (st = again.GetOpenStatus()) != 0) return st;
     ztfFormOutline loaded(set);
     if ((st = again.Load(&loaded)) != 0) return st;
@@ -203,7 +203,7 @@ TEST_F(FormOutlineTest, DamagedForeignAndNewerFilesAreEmptiedOnOpening) {
       bytes[c.at] = static_cast<std::uint8_t>(c.value);
     WriteAll(path, bytes);
     zbsStatus st = 0;
-    ztfFormOutlineFile file(&st, path);
+    ztfFormOutlineFile file(&st, path.c_str());
     EXPECT_EQ(st, 0) << c.what;
     EXPECT_EQ(file.GetOpenStatus(), c.expected) << c.what;
     EXPECT_TRUE(file.GetEntries().empty()) << c.what;
@@ -233,7 +233,7 @@ TEST_F(FormOutlineTest, ADamagedGroupIsRefusedWhenLoaded) {
     bytes[c.at] = c.value;
     WriteAll(path, bytes);
     zbsStatus st = 0;
-    ztfFormOutlineFile file(&st, path);
+    ztfFormOutlineFile file(&st, path.c_str());
     ASSERT_EQ(file.GetOpenStatus(), 0) << c.what;
     ztfFormOutline outline(set);
     EXPECT_EQ(file.Load(&outline), zbs::kCorrupt) << c.what;
