@@ -46,13 +46,15 @@ bool BindOperands(zfdTermListBody& body, std::vector<zfdCodeTerm>* operands) {
 
 }  // namespace
 
-void zCalcConditionEvaluator::EmptyResult(zCalcScriptValue* result) {
-  if (result == nullptr) return;
+zbsStatus zCalcConditionEvaluator::EmptyResult(zCalcScriptValue* result) {
+  if (result == nullptr) return 0;
   if (result->IsObjectForm() || !result->HasBody()) {
     result->CopyFrom(zCalcScriptValue());
-  } else {
-    result->ClearSlot(1);
+    return 0;
   }
+  // Clearing a slot of a shared value copies it first; without memory for
+  // the copy the evaluation stops rather than go on with another value.
+  return result->ClearSlot(1);
 }
 
 zbsStatus zCalcConditionEvaluator::SetNumber(zCalcScriptValue* result, std::uint16_t n) {
@@ -71,7 +73,7 @@ ztfCopyPath* zCalcConditionEvaluator::GetCopyPath() const {
 
 void zCalcConditionEvaluator::Evaluate(zbsStatus* status, const zfdCodeTerm* term, zCalcScriptValue* result) {
   if (*status != 0) return;
-  EmptyResult(result);
+  if ((*status = EmptyResult(result)) != 0) return;
   DepthHold hold(m_depth);
   if (hold.TooDeep()) {
     *status = zcalc::kEvalTooDeep;
@@ -99,7 +101,7 @@ void zCalcConditionEvaluator::OnTextTerm(zbsStatus* status, zfdTextTermBody& bod
   zbsString text;
   const std::uint8_t subtype = body.GetLiteralType();
   if (subtype == 0) {
-    EmptyResult(result);
+    *status = EmptyResult(result);
     return;
   }
   if (subtype > 3) return;
@@ -128,7 +130,7 @@ void zCalcConditionEvaluator::OnTextTerm(zbsStatus* status, zfdTextTermBody& bod
   if (cell == nullptr || st != 0) {
     // A literal that gives no value leaves the result empty.
     FreeValue(cell);
-    EmptyResult(result);
+    *status = EmptyResult(result);
     return;
   }
   if (result->IsObjectForm() || !result->HasBody()) result->CopyFrom(zCalcScriptValue());
@@ -138,7 +140,7 @@ void zCalcConditionEvaluator::OnTextTerm(zbsStatus* status, zfdTextTermBody& bod
 void zCalcConditionEvaluator::OnVariableTerm(zbsStatus* status, zfdTermKind4Body& body, zCalcScriptValue* result) {
   if (*status != 0) return;
   if (m_caller == nullptr) {
-    EmptyResult(result);
+    *status = EmptyResult(result);
     return;
   }
   *status = m_caller->AssignEntry(body.GetByte(), *result, nullptr, 0);
@@ -146,13 +148,13 @@ void zCalcConditionEvaluator::OnVariableTerm(zbsStatus* status, zfdTermKind4Body
 
 void zCalcConditionEvaluator::OnParameterTerm(zbsStatus* status, zfdTermKind5Body& body, zCalcScriptValue* result) {
   if (*status != 0) return;
-  EmptyResult(result);
+  if ((*status = EmptyResult(result)) != 0) return;
   if (m_caller != nullptr) m_caller->GetPositional(body.GetNumber(), *result);
 }
 
 void zCalcConditionEvaluator::OnFieldTerm(zbsStatus* status, zfdTermKind7Body& body, zCalcScriptValue* result) {
   if (*status != 0) return;
-  EmptyResult(result);
+  if ((*status = EmptyResult(result)) != 0) return;
   zbsStatus st = 0;
   ztfFieldReference reference(&st, m_formSet);
   if (st == 0) BuildFieldReference(&st, *this, body, &reference);
@@ -172,7 +174,7 @@ void zCalcConditionEvaluator::OnFieldTerm(zbsStatus* status, zfdTermKind7Body& b
     if (*status == 0) *status = result->SetSlotKind(entry->GetDisplayKind(), 1);
   } else {
     FreeValue(cell);
-    EmptyResult(result);
+    if (*status == 0) *status = EmptyResult(result);
   }
   const zbsStatus unlocked = form->Unlock();
   if (*status == 0) *status = unlocked;
@@ -193,7 +195,7 @@ void zCalcConditionEvaluator::OnRecordTerm(zbsStatus* status, zfdTermKind9Body& 
 
 void zCalcConditionEvaluator::OnOperationTerm(zbsStatus* status, zfdTermListBody& body, zCalcScriptValue* result) {
   if (*status != 0) return;
-  EmptyResult(result);
+  if ((*status = EmptyResult(result)) != 0) return;
   const std::uint32_t code = body.GetOperationCode();
   if (code == zcalc::kJoinTexts) {
     *status = ConcatenateTexts(body, result);
@@ -232,7 +234,7 @@ void zCalcConditionEvaluator::OnOperationTerm(zbsStatus* status, zfdTermListBody
 template <typename Apply>
 zbsStatus zCalcConditionEvaluator::ApplyToCells(std::uint16_t count, const zfdCodeTerm* operands, std::uint16_t fixed,
                                                 zCalcScriptValue* result, Apply apply) {
-  EmptyResult(result);
+  if (const zbsStatus emptied = EmptyResult(result); emptied != 0) return emptied;
   zCalcScriptValue values[3];
   const std::uint16_t n = count < fixed ? count : fixed;
   zbsStatus status = EvaluateTerms(n, operands, values);
@@ -242,7 +244,7 @@ zbsStatus zCalcConditionEvaluator::ApplyToCells(std::uint16_t count, const zfdCo
   zfdValueCell* made = apply(&status, cells, values);
   if (status != 0) {
     FreeValue(made);
-    EmptyResult(result);
+    (void)EmptyResult(result);  // the first failure is the one reported
     return status;
   }
   if (made != nullptr) {

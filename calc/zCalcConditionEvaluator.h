@@ -102,7 +102,7 @@ class zCalcConditionEvaluator : public zinCodeTermVisitor {
   void OnRecordTerm(zbsStatus* status, zfdTermKind9Body& body, zCalcScriptValue* result) override;
 
   // Empties slot 1 of a value (an object form becomes one empty slot).
-  static void EmptyResult(zCalcScriptValue* result);
+  ZBS_NODISCARD static zbsStatus EmptyResult(zCalcScriptValue* result);
   // Stores an unsigned 16-bit number into slot 1.
   ZBS_NODISCARD static zbsStatus SetNumber(zCalcScriptValue* result, std::uint16_t n);
 

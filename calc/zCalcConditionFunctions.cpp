@@ -37,7 +37,7 @@ ZBS_NODISCARD zbsStatus CheckOperands(std::uint16_t count, std::uint16_t needed)
 
 zbsStatus zCalcConditionEvaluator::CallFunction(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
                                                 zCalcScriptValue* result) {
-  EmptyResult(result);
+  if (const zbsStatus emptied = EmptyResult(result); emptied != 0) return emptied;
   zbsStatus status = 0;
   switch (code) {
     case 15:
@@ -115,13 +115,13 @@ zbsStatus zCalcConditionEvaluator::CallFunction(std::uint16_t code, std::uint16_
 
 zbsStatus zCalcConditionEvaluator::CallCountFunction(std::uint16_t, std::uint16_t, const zfdCodeTerm*,
                                                      zCalcScriptValue* result) {
-  EmptyResult(result);
+  if (const zbsStatus emptied = EmptyResult(result); emptied != 0) return emptied;
   return 0;
 }
 
 zbsStatus zCalcConditionEvaluator::CallItemFunction(std::uint16_t, std::uint16_t, const zfdCodeTerm*,
                                                     zCalcScriptValue* result) {
-  EmptyResult(result);
+  if (const zbsStatus emptied = EmptyResult(result); emptied != 0) return emptied;
   return 0;
 }
 
@@ -130,7 +130,7 @@ zbsStatus zCalcConditionEvaluator::CallItemFunction(std::uint16_t, std::uint16_t
 void zCalcConditionEvaluator::FieldRefersToForm(zbsStatus* status, const zfdCodeTerm& fieldTerm,
                                                 const zfdCodeTerm& pathTerm, zCalcScriptValue* result) {
   if (*status != 0) return;
-  EmptyResult(result);
+  if ((*status = EmptyResult(result)) != 0) return;
   zfdTermKind7Body fieldBody;
   zfdTermTableBody pathBody;
   if (!BindOperandBody(fieldTerm, 7, fieldBody) || !BindOperandBody(pathTerm, 6, pathBody)) {
@@ -155,7 +155,7 @@ void zCalcConditionEvaluator::FieldRefersToForm(zbsStatus* status, const zfdCode
 
 void zCalcConditionEvaluator::NextCopyNumber(zbsStatus* status, const zfdCodeTerm& pathTerm, zCalcScriptValue* result) {
   if (*status != 0) return;
-  EmptyResult(result);
+  if ((*status = EmptyResult(result)) != 0) return;
   zfdTermTableBody path;
   if (!BindOperandBody(pathTerm, 6, path)) {
     *status = zbs::kCorrupt;
@@ -206,7 +206,7 @@ zbsStatus zCalcConditionEvaluator::ResolveTableTerm(const zfdCodeTerm& tableTerm
 
 void zCalcConditionEvaluator::FirstFreeRow(zbsStatus* status, const zfdCodeTerm& tableTerm, zCalcScriptValue* result) {
   if (*status != 0) return;
-  EmptyResult(result);
+  if ((*status = EmptyResult(result)) != 0) return;
   ztfForm* form = nullptr;
   zbsId8 key;
   if ((*status = ResolveTableTerm(tableTerm, &form, &key)) != 0) return;
@@ -216,7 +216,7 @@ void zCalcConditionEvaluator::FirstFreeRow(zbsStatus* status, const zfdCodeTerm&
 
 void zCalcConditionEvaluator::RowCount(zbsStatus* status, const zfdCodeTerm& tableTerm, zCalcScriptValue* result) {
   if (*status != 0) return;
-  EmptyResult(result);
+  if ((*status = EmptyResult(result)) != 0) return;
   ztfForm* form = nullptr;
   zbsId8 key;
   if ((*status = ResolveTableTerm(tableTerm, &form, &key)) != 0) return;
@@ -226,7 +226,7 @@ void zCalcConditionEvaluator::RowCount(zbsStatus* status, const zfdCodeTerm& tab
 
 void zCalcConditionEvaluator::UsedRowCount(zbsStatus* status, const zfdCodeTerm& tableTerm, zCalcScriptValue* result) {
   if (*status != 0) return;
-  EmptyResult(result);
+  if ((*status = EmptyResult(result)) != 0) return;
   ztfForm* form = nullptr;
   zbsId8 key;
   if ((*status = ResolveTableTerm(tableTerm, &form, &key)) != 0) return;
@@ -239,7 +239,7 @@ void zCalcConditionEvaluator::UsedRowCount(zbsStatus* status, const zfdCodeTerm&
 zbsStatus zCalcContextEvaluator::CallFunction(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
                                               zCalcScriptValue* result) {
   if (code == 13) {
-    EmptyResult(result);
+    if (const zbsStatus emptied = EmptyResult(result); emptied != 0) return emptied;
     return SetNumber(result, 1);
   }
   return zCalcConditionEvaluator::CallFunction(code, count, operands, result);
@@ -247,7 +247,7 @@ zbsStatus zCalcContextEvaluator::CallFunction(std::uint16_t code, std::uint16_t 
 
 zbsStatus zCalcContextEvaluator::CallCountFunction(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
                                                    zCalcScriptValue* result) {
-  EmptyResult(result);
+  if (const zbsStatus emptied = EmptyResult(result); emptied != 0) return emptied;
   if (code == 5 || code < 1 || code > 9) return 0;
   if (m_context == nullptr) return zcalc::kNoEvalService;
   std::uint16_t n = 0;

@@ -143,10 +143,7 @@ bool zCalcEvalContext::EvaluateCondition(const zfdCodeTerm& code, zbsStatus* sta
 }
 
 zbsStatus zCalcEvalContext::GetVariable(std::uint8_t key, zCalcScriptValue* out, std::uint16_t slot) {
-  if (m_source == nullptr) {
-    zCalcConditionEvaluator::EmptyResult(out);
-    return 0;
-  }
+  if (m_source == nullptr) return zCalcConditionEvaluator::EmptyResult(out);
   return m_source->AssignEntry(key, *out, nullptr, slot);
 }
 

@@ -192,16 +192,13 @@ zCalcFrameVariable* zCalcEntry2500::FindEntry(std::uint8_t key) const {
 zbsStatus zCalcEntry2500::AssignEntry(std::uint8_t key, zCalcScriptValue& target, std::uint16_t* tag,
                                       std::uint16_t slot) const {
   const zCalcFrameVariable* variable = FindEntry(key);
-  if (variable == nullptr) {
-    target.ClearSlot(1);
-    return 0;
-  }
+  if (variable == nullptr) return target.ClearSlot(1);
   if (tag) *tag = variable->GetTag();
   if (slot == 0) {
     target.CopyFrom(variable->GetValue());
     return 0;
   }
-  target.ClearSlot(1);
+  if (const zbsStatus cleared = target.ClearSlot(1); cleared != 0) return cleared;
   return variable->GetValue().AssignSlot(slot, target);
 }
 
@@ -216,7 +213,9 @@ zbsStatus zCalcEntry2500::SetEntry(std::uint8_t key, const zCalcScriptValue& val
 }
 
 void zCalcEntry2500::GetPositional(std::uint16_t position, zCalcScriptValue& target) const {
-  target.ClearSlot(1);
+  // Left empty when the value cannot be made private; the copy below
+  // replaces it whole anyway.
+  (void)target.ClearSlot(1);
   if (position < m_positions.size() && m_positions[position]) target.CopyFrom(*m_positions[position]);
 }
 

@@ -307,14 +307,16 @@ void zCalcScriptValue::TakeValue(zfdValueCell* cell, std::uint16_t i) {
   slot->cell = cell;
 }
 
-void zCalcScriptValue::ClearSlot(std::uint16_t i) {
+zbsStatus zCalcScriptValue::ClearSlot(std::uint16_t i) {
   if (IsObjectForm()) {
     ClearAll();
-    return;
+    return zbs::kOk;
   }
-  if (SlotAt(i) == nullptr || MakeUnique() != zbs::kOk) return;
+  if (SlotAt(i) == nullptr) return zbs::kOk;
+  if (const zbsStatus made = MakeUnique(); made != zbs::kOk) return made;
   FreeValue(SlotAt(i)->cell);
   SlotAt(i)->cell = nullptr;
+  return zbs::kOk;
 }
 
 void zCalcScriptValue::ClearAll() {

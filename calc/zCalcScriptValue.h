@@ -95,8 +95,9 @@ class zCalcScriptValue : public zbsObject {
   // Stores an owned cell in slot i, clearing tag and kind; the cell is freed
   // when the slot does not exist or the body cannot be made private.
   void TakeValue(zfdValueCell* cell, std::uint16_t i);
-  // Frees the slot's cell (object form: ClearAll).
-  void ClearSlot(std::uint16_t i);
+  // Frees the slot's cell (object form: ClearAll). kNoMemory when a shared
+  // body cannot be made private (the value is then left empty).
+  ZBS_NODISCARD zbsStatus ClearSlot(std::uint16_t i);
   // Frees every cell and clears every tag and kind (object form: deletes the
   // object).
   void ClearAll();

@@ -169,20 +169,27 @@ zbsStatus zfdFormDefBase::AddPlaceholder(std::uint16_t id, std::uint16_t occurre
   return Insert(zbs::New<zfdInlineBlock>(nullptr, id, occurrence, source));
 }
 
+zbsStatus zfdFormDefBase::MakeBlock(std::uint16_t blockId, std::uint16_t occurrence, zfdLibrarySource* source,
+                                    zbsMemBlock* memory, Held* made) {
+  const std::uint32_t size = memory->GetSize();
+  zbsStatus status = zbs::kOk;
+  if (size <= kInlineLimit)
+    *made = zbs::New<zfdInlineBlock>(&status, blockId, occurrence, source);
+  else if (size > kLocalLimit)
+    *made = zbs::New<zfdGlobalBlock>(&status, blockId, occurrence, source);
+  else
+    *made = zbs::New<zfdLocalBlock>(&status, blockId, occurrence, source);
+  if (!*made) return status;
+  status = (*made)->Load(memory);
+  if (status != zbs::kOk) made->reset();
+  return status;
+}
+
 zbsStatus zfdFormDefBase::NewBlock(std::uint16_t blockId, std::uint16_t occurrence, zfdLibrarySource* source,
                                    zbsMemBlock* memory, zfdLibraryBlock** block) {
   *block = nullptr;
-  std::uint32_t size = memory->GetSize();
-  zbsStatus status = zbs::kOk;
   Held made;
-  if (size <= kInlineLimit)
-    made = zbs::New<zfdInlineBlock>(&status, blockId, occurrence, source);
-  else if (size > kLocalLimit)
-    made = zbs::New<zfdGlobalBlock>(&status, blockId, occurrence, source);
-  else
-    made = zbs::New<zfdLocalBlock>(&status, blockId, occurrence, source);
-  if (!made) return status;
-  status = made->Load(memory);
+  zbsStatus status = MakeBlock(blockId, occurrence, source, memory, &made);
   if (status != zbs::kOk) return status;
   zfdLibraryBlock* const placed = made.get();
   status = Insert(std::move(made));
@@ -212,25 +219,39 @@ zbsStatus zfdFormDefBase::Reload(zfdLibraryBlock** block) {
   zbsStatus status = source->ReadBlock(&memory, old->GetId(), 0);
   if (status != zbs::kOk) return status;
   if (memory.GetSize() <= old->GetCapacity()) return old->Load(&memory);
-  // Grown past what this kind holds: replace it by a block of the right kind.
-  std::size_t at = LowerBound(old->GetId(), old->GetOccurrence());
-  std::uint16_t id = old->GetId(), occurrence = old->GetOccurrence();
-  if (at < m_held.size() && m_held[at].get() == old) m_held.erase(m_held.begin() + static_cast<std::ptrdiff_t>(at));
-  *block = nullptr;
-  return NewBlock(id, occurrence, source, &memory, block);
+  // Grown past what this kind holds: replace it by a block of the right
+  // kind. The old one keeps its place until the new one is made, so that a
+  // failure leaves the occurrences as they were (the old block is reloaded
+  // by the next reader).
+  const std::size_t at = LowerBound(old->GetId(), old->GetOccurrence());
+  Held made;
+  status = MakeBlock(old->GetId(), old->GetOccurrence(), source, &memory, &made);
+  if (status != zbs::kOk) {
+    *block = nullptr;
+    return status;
+  }
+  *block = made.get();
+  if (at < m_held.size() && m_held[at].get() == old) {
+    m_held[at] = std::move(made);
+    return zbs::kOk;
+  }
+  status = Insert(std::move(made));
+  if (status != zbs::kOk) *block = nullptr;
+  return status;
 }
 
-std::vector<zfdLibraryBlock*> zfdFormDefBase::Occurrences(std::uint16_t id) const {
-  std::vector<zfdLibraryBlock*> found;
-  for (std::size_t i = LowerBound(id, 1); i < m_held.size() && m_held[i]->GetId() == id; ++i)
-    found.push_back(m_held[i].get());
-  return found;
+zbsStatus zfdFormDefBase::Occurrences(std::uint16_t id, std::vector<zfdLibraryBlock*>* found) const {
+  return zbs::Try([&] {
+    for (std::size_t i = LowerBound(id, 1); i < m_held.size() && m_held[i]->GetId() == id; ++i)
+      found->push_back(m_held[i].get());
+  });
 }
 
 zbsStatus zfdFormDefBase::WalkOccurrences(std::uint16_t id, std::uint16_t n, zfdLibraryBlock** block,
                                           std::uint16_t* index) {
   *block = nullptr;
-  std::vector<zfdLibraryBlock*> cached = Occurrences(id);
+  std::vector<zfdLibraryBlock*> cached;
+  if (const zbsStatus listed = Occurrences(id, &cached); listed != zbs::kOk) return listed;
   if (cached.size() >= n) {
     zfdLibraryBlock* b = cached[n - 1];
     *index = n;
@@ -297,9 +318,15 @@ zfdLibraryBlock* zfdFormDefBase::GetBlock(std::uint16_t blockId, std::uint16_t s
 }
 
 std::uint16_t zfdFormDefBase::CountOccurrences(std::uint16_t blockId) {
+  zbsStatus ignored = zbs::kOk;
+  return CountOccurrences(&ignored, blockId);
+}
+
+std::uint16_t zfdFormDefBase::CountOccurrences(zbsStatus* status, std::uint16_t blockId) {
   zfdLibraryBlock* block = nullptr;
   std::uint16_t index = 0;
-  (void)WalkOccurrences(blockId, 0xFFFF, &block, &index);
+  const zbsStatus walked = WalkOccurrences(blockId, 0xFFFF, &block, &index);
+  if (walked != zbs::kOk && *status == zbs::kOk) *status = walked;
   return index;
 }
 
@@ -315,7 +342,8 @@ zbsStatus zfdFormDefBase::FetchNestedBlock(zfdLibraryBlock** block, std::uint16_
 
   zfdLibraryBlock* found = nullptr;
   zbsStatus status = zbs::kOk;
-  std::vector<zfdLibraryBlock*> cached = Occurrences(blockId);
+  std::vector<zfdLibraryBlock*> cached;
+  if ((status = Occurrences(blockId, &cached)) != zbs::kOk) return status;
   bool resolved = false;
   for (zfdLibraryBlock* b : cached) {
     if (b->GetSource() == outerSource) {

@@ -133,6 +133,9 @@ class zfdFormDefBase : public zbsPooledObject {
                              std::uint16_t outerSubId);
   // How many sources hold the id.
   std::uint16_t CountOccurrences(std::uint16_t blockId);
+  // The same, with the failure of a count that could not be finished (out
+  // of memory, say) in *status; the count then says how many are known.
+  std::uint16_t CountOccurrences(zbsStatus* status, std::uint16_t blockId);
   void ReleaseBlock(zfdLibraryBlock* block) {
     if (block) block->Unlock();
   }
@@ -153,6 +156,9 @@ class zfdFormDefBase : public zbsPooledObject {
 
  private:
   using Held = std::unique_ptr<zfdLibraryBlock>;
+  // A block of the kind its size needs, loaded from memory; not yet held.
+  ZBS_NODISCARD zbsStatus MakeBlock(std::uint16_t blockId, std::uint16_t occurrence, zfdLibrarySource* source,
+                                    zbsMemBlock* memory, Held* made);
   // Index of the first cached entry not below (id, occurrence).
   std::size_t LowerBound(std::uint16_t id, std::uint16_t occurrence) const;
   ZBS_NODISCARD zbsStatus Insert(Held block);
@@ -165,7 +171,7 @@ class zfdFormDefBase : public zbsPooledObject {
   // The n-th occurrence of the id (n >= 1); *index the occurrences counted.
   ZBS_NODISCARD zbsStatus WalkOccurrences(std::uint16_t id, std::uint16_t n, zfdLibraryBlock** block, std::uint16_t* index);
   // The cached entries of the id with occurrence 1 and up, in order.
-  std::vector<zfdLibraryBlock*> Occurrences(std::uint16_t id) const;
+  ZBS_NODISCARD zbsStatus Occurrences(std::uint16_t id, std::vector<zfdLibraryBlock*>* found) const;
   std::size_t SourceIndex(const zfdLibrarySource* source) const;
   ZBS_NODISCARD zbsStatus ReadFrom(zfdLibrarySource* source, std::uint16_t id, std::uint16_t occurrence, zfdLibraryBlock** block);
 

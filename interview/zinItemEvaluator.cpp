@@ -22,7 +22,7 @@ zinPositionQuery* zinItemEvaluator::GetPosition() const { return dynamic_cast<zi
 zbsStatus zinItemEvaluator::CallFunction(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
                                          zCalcScriptValue* result) {
   if (code == 13) {
-    EmptyResult(result);
+    if (const zbsStatus emptied = EmptyResult(result); emptied != 0) return emptied;
     return SetNumber(result, m_itemFlag != 0 ? 1 : 0);
   }
   return zCalcConditionEvaluator::CallFunction(code, count, operands, result);
@@ -30,7 +30,7 @@ zbsStatus zinItemEvaluator::CallFunction(std::uint16_t code, std::uint16_t count
 
 zbsStatus zinItemEvaluator::CallItemFunction(std::uint16_t code, std::uint16_t count, const zfdCodeTerm* operands,
                                              zCalcScriptValue* result) {
-  EmptyResult(result);
+  if (const zbsStatus emptied = EmptyResult(result); emptied != 0) return emptied;
   if (code < 1 || code > 7) return 0;
   zinPositionQuery* position = GetPosition();
   if (position == nullptr) return zcalc::kNoEvalService;

@@ -256,7 +256,7 @@ zbsStatus ztfIndexContainer::BuildIndex() {
   ztfKeywordIndex keywords;
   ztfDataObjectList objects;
   zbsStatus status = 0;
-  const std::uint16_t count = m_set->CountOccurrences(zfdStampedBlock8001::kBlockId);
+  const std::uint16_t count = m_set->CountOccurrences(&status, zfdStampedBlock8001::kBlockId);
   for (std::uint16_t i = 0; i < count && status == 0; ++i) {
     zfdStampedBlock8001 container(m_set, i);
     status = container.Open();

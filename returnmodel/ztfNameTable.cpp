@@ -50,7 +50,8 @@ ztfNameTable::ztfNameTable(zbsStatus* status, zfdFormDefBase* definition) : m_de
     *status = zbs::kNullItem;
     return;
   }
-  const std::uint16_t count = definition->CountOccurrences(ztf::kDiagCodeIndexBlock);
+  const std::uint16_t count = definition->CountOccurrences(status, ztf::kDiagCodeIndexBlock);
+  if (*status != zbs::kOk) return;
   if (zbs::Try([&] { m_entries.reserve(count); }) != zbs::kOk) {
     *status = zbs::kNoMemory;
     return;

@@ -237,20 +237,29 @@ zbsStatus ztfTreeNode::InsertKeyword(const std::string& word) {
 
 void ztfTreeNode::AddKeyword(zbsStatus* status, const char* word) {
   if (*status != zbs::kOk) return;
-  *status = InsertKeyword(Lower(word));
+  std::string lowered;
+  if ((*status = zbs::Try([&] { lowered = Lower(word); })) != zbs::kOk) return;
+  *status = InsertKeyword(lowered);
 }
 
 void ztfTreeNode::SetName(zbsStatus* status, const zbsString& name) {
   if (*status != zbs::kOk) return;
   if (std::strcmp(m_name.GetText(), name.GetText()) == 0) return;
-  const std::string old = Lower(m_name.GetText());
-  if (!old.empty()) RemoveKeyword(old);
-  if (name.GetLength() != 0) {
-    *status = InsertKeyword(Lower(name.GetText()));
-    if (*status != zbs::kOk) return;
+  // The node keeps its name and keyword until the new ones are in place.
+  std::string old;
+  std::string fresh;
+  if ((*status = zbs::Try([&] {
+         old = Lower(m_name.GetText());
+         fresh = Lower(name.GetText());
+       })) != zbs::kOk) {
+    return;
   }
-  *status = m_name.Assign(name);
-  if (*status != zbs::kOk) return;
+  if (!fresh.empty() && (*status = InsertKeyword(fresh)) != zbs::kOk) return;
+  if ((*status = m_name.Assign(name)) != zbs::kOk) {
+    if (!fresh.empty()) RemoveKeyword(fresh);
+    return;
+  }
+  if (!old.empty()) RemoveKeyword(old);
   Notify(status, ztfTree::kAttributeChanged, this, nullptr);
 }
 

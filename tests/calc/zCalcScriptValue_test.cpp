@@ -102,7 +102,7 @@ TEST_F(ScriptValue, NewValuesShareTheEmptyBodyAndCopiesSeparateOnChange) {
   EXPECT_EQ(d.SetSlotText("x", 4), zbs::kRange);
   EXPECT_EQ(d.SetSlotNumber(1, 0), zbs::kRange);
 
-  d.ClearSlot(1);
+  ASSERT_EQ(d.ClearSlot(1), 0);
   EXPECT_FALSE(d.IsSlotSet(1));
   EXPECT_TRUE(d.HasAnyValue());
   d.ClearAll();
