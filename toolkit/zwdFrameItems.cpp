@@ -211,6 +211,15 @@ zwdFrameAnimation::zwdFrameAnimation(HWND owner, const RECT& area, zwdBitmap* it
     : m_owner(owner), m_area(area), m_item(item), m_key(item ? item->GetBitmapKey() : zafResourceKey()),
       m_kind(kind), m_count(item ? m_key.CountTableEntries(kind) : 0) {}
 
+void zwdFrameAnimation::Show() {
+  // Through the tree when it has painted into a window, else the owner
+  // paints the area at once.
+  if (m_item->GetRoot()->GetHost())
+    m_item->RedrawRect(m_area);
+  else if (m_owner && IsWindow(m_owner))
+    RedrawWindow(m_owner, &m_area, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
 int zwdFrameAnimation::Run(bool backwards) {
   if (m_count <= 0 || !m_item) return 0;
   std::uint32_t savedKind = m_item->GetSubImage();
@@ -222,7 +231,7 @@ int zwdFrameAnimation::Run(bool backwards) {
     RECT frame;
     if (!m_key.FindTableEntry(m_kind, &frame, n)) break;
     m_item->SetSourceRect(frame);
-    m_item->RedrawRect(m_area);
+    Show();
     ++shown;
     // Waits out the frame's time without spinning; the program clock moves.
     DWORD spent = GetTickCount() - start;
@@ -230,6 +239,6 @@ int zwdFrameAnimation::Run(bool backwards) {
   }
   m_item->SetSourceRect(savedRect);
   m_item->SetSubImage(savedKind);
-  m_item->RedrawRect(m_area);
+  Show();
   return shown;
 }

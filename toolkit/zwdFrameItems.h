@@ -140,6 +140,7 @@ class zwdFrameAnimation {
   int GetFrameCount() const { return m_count; }
 
  private:
+  void Show();
   HWND m_owner;
   RECT m_area;
   zwdBitmap* m_item;

@@ -32,6 +32,7 @@ class zwdSlider : public afxWnd {
     int thumbHeight;
   };
 
+  using afxWnd::Create;
   // Makes the window as a child of the owner and its images from the
   // bitmap of the module (null: the current resource module); 3 when the
   // window or an image cannot be made.

@@ -595,20 +595,22 @@ int zwdMemoryDC::GetHeight() const {
   return m_bitmap && ::GetObject(m_bitmap->GetSafeHandle(), sizeof info, &info) > 0 ? info.bmHeight : 0;
 }
 
+namespace {
+
+// SRCCOPY: BitBlt for equal sizes, else StretchBlt.
+bool CopyRect(HDC to, const RECT& dest, HDC from, const RECT& source) {
+  if (Width(source) == Width(dest) && Height(source) == Height(dest))
+    return ::BitBlt(to, dest.left, dest.top, Width(dest), Height(dest), from, source.left, source.top, SRCCOPY) != 0;
+  return ::StretchBlt(to, dest.left, dest.top, Width(dest), Height(dest), from, source.left, source.top,
+                      Width(source), Height(source), SRCCOPY) != 0;
+}
+
+}  // namespace
+
 bool zwdMemoryDC::BlitFrom(afxDC* source, const RECT& sourceRect, const RECT& destRect) {
-  if (!source || !GetSafeHdc()) return false;
-  if (Width(sourceRect) == Width(destRect) && Height(sourceRect) == Height(destRect))
-    return ::BitBlt(GetSafeHdc(), destRect.left, destRect.top, Width(destRect), Height(destRect), *source,
-                    sourceRect.left, sourceRect.top, SRCCOPY) != 0;
-  return ::StretchBlt(GetSafeHdc(), destRect.left, destRect.top, Width(destRect), Height(destRect), *source,
-                      sourceRect.left, sourceRect.top, Width(sourceRect), Height(sourceRect), SRCCOPY) != 0;
+  return source && GetSafeHdc() && CopyRect(GetSafeHdc(), destRect, *source, sourceRect);
 }
 
 bool zwdMemoryDC::BlitTo(afxDC* target, const RECT& destRect, const RECT& sourceRect) {
-  if (!target || !GetSafeHdc()) return false;
-  if (Width(sourceRect) == Width(destRect) && Height(sourceRect) == Height(destRect))
-    return ::BitBlt(*target, destRect.left, destRect.top, Width(destRect), Height(destRect), GetSafeHdc(),
-                    sourceRect.left, sourceRect.top, SRCCOPY) != 0;
-  return ::StretchBlt(*target, destRect.left, destRect.top, Width(destRect), Height(destRect), GetSafeHdc(),
-                      sourceRect.left, sourceRect.top, Width(sourceRect), Height(sourceRect), SRCCOPY) != 0;
+  return target && GetSafeHdc() && CopyRect(*target, destRect, GetSafeHdc(), sourceRect);
 }

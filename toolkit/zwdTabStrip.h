@@ -47,6 +47,7 @@ class zwdTabStrip : public afxWnd {
   zwdTabStrip() = default;
   ~zwdTabStrip() override;
 
+  using afxWnd::Create;
   // Registers the strip's class (redrawn whole when sized, arrow cursor,
   // button-face background) and makes the window. The arrows picture is
   // bitmap 8003 of the module that holds it.

@@ -71,16 +71,8 @@ class FixedFontTest : public toolkittest::ToolkitTest {
  protected:
   void SetUp() override {
     ToolkitTest::SetUp();
-    m_fonts = wgGetFontBackend();
-    wgSetFontBackend(wgFixedFontBackend());
+    UseFonts(wgFixedFontBackend());
   }
-  void TearDown() override {
-    wgSetFontBackend(m_fonts);
-    ToolkitTest::TearDown();
-  }
-
- private:
-  std::shared_ptr<wgFontBackend> m_fonts;
 };
 
 // Height 10 is an em of 8 on the fixed-metrics font: cells 10 high, 4 wide.

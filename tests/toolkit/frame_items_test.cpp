@@ -174,8 +174,7 @@ TEST_F(FrameItemTest, PanelsOutlineAndShadowTheirWindow) {
 }
 
 TEST_F(FrameItemTest, ShadowLabelsCentreTheirTextByTheMode) {
-  std::shared_ptr<wgFontBackend> fonts = wgGetFontBackend();
-  wgSetFontBackend(wgFixedFontBackend());
+  UseFonts(wgFixedFontBackend());
   auto* item = new zwdDraw;
   item->SetRect(RECT{10, 10, 90, 40});
   ASSERT_EQ(root.AddChild(item, true), 0);
@@ -194,7 +193,6 @@ TEST_F(FrameItemTest, ShadowLabelsCentreTheirTextByTheMode) {
     EXPECT_TRUE(label.GetBox().GetStyle().IsEnabled());
     EXPECT_EQ(label.GetBox().GetStyle().GetText(), "Tax");
   }
-  wgSetFontBackend(fonts);
 }
 
 TEST_F(FrameItemTest, AnAnimationPlaysItsFramesOnTheClockAndEndsOnThePreviousImage) {

@@ -39,22 +39,10 @@ class GalleryTest : public toolkittest::ToolkitTest {
   static void SetUpTestSuite() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
   void SetUp() override {
     ToolkitTest::SetUp();
-    ASSERT_NE(Module(), nullptr);
-    program = LoadResourceModule(CALVARIN_BUILD_DIR "/resources/program.res");
-    ASSERT_NE(program, nullptr);
-    previousModule = wrSetCurrentModule(Module());
-    fonts = wgGetFontBackend();
-    wgSetFontBackend(wgQtFontBackend());
+    UseTestStrings();
+    ASSERT_NE(ProgramModule(), nullptr);
+    UseFonts(wgQtFontBackend());
   }
-  void TearDown() override {
-    wgSetFontBackend(fonts);
-    wrSetCurrentModule(previousModule);
-    FreeResourceModule(program);
-    ToolkitTest::TearDown();
-  }
-  HINSTANCE program = nullptr;
-  HINSTANCE previousModule = nullptr;
-  std::shared_ptr<wgFontBackend> fonts;
 };
 
 class NoTarget : public afxCmdTarget {

@@ -24,14 +24,12 @@ class ItemTest : public toolkittest::ToolkitTest {
   void SetUp() override {
     ToolkitTest::SetUp();
     ASSERT_NE(Module(), nullptr);
-    m_fonts = wgGetFontBackend();
-    wgSetFontBackend(wgFixedFontBackend());
+    UseFonts(wgFixedFontBackend());
     ASSERT_TRUE(host.CreateEx(0, nullptr, "Items", WS_POPUP | WS_VISIBLE, RECT{0, 0, 80, 40}, nullptr, 0));
     root.SetRect(RECT{0, 0, 80, 40});
   }
   void TearDown() override {
     host.DestroyWindow();
-    wgSetFontBackend(m_fonts);
     ToolkitTest::TearDown();
   }
   zafResourceKey Frames(std::uint32_t table = 25820) { return zafResourceKey(25820, Module(), table, Module()); }
@@ -56,9 +54,6 @@ class ItemTest : public toolkittest::ToolkitTest {
 
   afxWnd host;
   zwdDraw root;
-
- private:
-  std::shared_ptr<wgFontBackend> m_fonts;
 };
 
 TEST(StretchGridTest, CellsKeepTheCornersAndGrowTheMiddle) {
@@ -143,6 +138,9 @@ TEST_F(ItemTest, AnEmptyItemTakesTheImagesSizeAndNoImageDrawsNothing) {
   zwdBitmap* whole = Picture(0, RECT{0, 0, 0, 0});
   EXPECT_TRUE(Same(whole->GetSourceRect(), RECT{0, 0, 64, 32}));
   EXPECT_TRUE(Same(whole->GetRect(), RECT{0, 0, 64, 32}));
+  // Without a part named, an item anywhere shows the image from its corner.
+  zwdBitmap placed(RECT{50, 20, 54, 24}, Frames());
+  EXPECT_TRUE(Same(placed.GetSourceRect(), RECT{0, 0, 4, 4}));
 
   auto* none = new zwdBitmap(RECT{70, 0, 80, 10}, zafResourceKey());
   ASSERT_EQ(root.AddChild(none, true), 0);

@@ -124,6 +124,30 @@ TEST_F(SliderTest, ColourTablesNeedTheirWholeCount) {
   }
 }
 
+TEST_F(SliderTest, BitmapDialogsTakeTheirBitmapsSizeAndBackground) {
+  wrModuleScope scope(Module());
+  zafDialog* holder = nullptr;
+  auto* plain = new zafBitmapDialog(200, 9999, nullptr, Module());  // no such bitmap
+  ASSERT_TRUE(plain->CreateModeless(&holder));
+  EXPECT_EQ(plain->GetBitmap(), nullptr);
+  RECT templateSize{};
+  GetClientRect(*plain, &templateSize);
+  EXPECT_GT(templateSize.right, 28);
+  plain->DestroyWindow();
+
+  holder = nullptr;
+  auto* pictured = new zafBitmapDialog(200, 25830, nullptr, Module());
+  ASSERT_TRUE(pictured->CreateModeless(&holder));
+  RECT client{};
+  GetClientRect(*pictured, &client);
+  EXPECT_EQ(client.right - client.left, 28);
+  EXPECT_EQ(client.bottom - client.top, 16);
+  toolkittest::Surface surface(28, 16);
+  EXPECT_EQ(pictured->SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(surface.dc.GetSafeHdc()), 0), 1);
+  EXPECT_EQ(wgGetBitmapPixel(surface.bitmap.GetSafeHandle(), 24, 5), RGB(0, 0, 255));  // the thumb
+  pictured->DestroyWindow();
+}
+
 TEST_F(SliderTest, ButtonGroupsOwnTheirButtonsAndHelpersMoveWindows) {
   auto group = std::make_unique<zwdButtonGroup>();
   EXPECT_EQ(group->AddButton(nullptr), zwd::kBadImage);

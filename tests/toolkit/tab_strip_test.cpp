@@ -43,12 +43,9 @@ class TabStripTest : public toolkittest::ToolkitTest {
  protected:
   void SetUp() override {
     ToolkitTest::SetUp();
-    ASSERT_NE(Module(), nullptr);
-    program = LoadResourceModule(CALVARIN_BUILD_DIR "/resources/program.res");
-    ASSERT_NE(program, nullptr);
-    previousModule = wrSetCurrentModule(Module());
-    fonts = wgGetFontBackend();
-    wgSetFontBackend(wgFixedFontBackend());
+    UseTestStrings();
+    ASSERT_NE(ProgramModule(), nullptr);
+    UseFonts(wgFixedFontBackend());
     parent.font = CreateFont(-8, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
     ASSERT_TRUE(parent.CreateEx(0, nullptr, "Tabs", WS_POPUP | WS_VISIBLE, RECT{0, 0, 150, 100}, nullptr, 0));
     ASSERT_TRUE(other.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, RECT{0, 80, 20, 100}, parent, 9));
@@ -57,9 +54,6 @@ class TabStripTest : public toolkittest::ToolkitTest {
     strip.DestroyWindow();
     parent.DestroyWindow();
     DeleteObject(parent.font);
-    wgSetFontBackend(fonts);
-    wrSetCurrentModule(previousModule);
-    FreeResourceModule(program);
     ToolkitTest::TearDown();
   }
   void Make(DWORD style, std::uint16_t flags = 0) {
@@ -73,9 +67,6 @@ class TabStripTest : public toolkittest::ToolkitTest {
   afxWnd other;
   zwdTabStrip strip;
   Target target;
-  HINSTANCE program = nullptr;
-  HINSTANCE previousModule = nullptr;
-  std::shared_ptr<wgFontBackend> fonts;
 };
 
 ::testing::AssertionResult IsRect(const RECT& actual, const RECT& expected) {

@@ -32,18 +32,9 @@ class TextContextTest : public toolkittest::ToolkitTest {
  protected:
   void SetUp() override {
     ToolkitTest::SetUp();
-    ASSERT_NE(Module(), nullptr);
-    previousModule = wrSetCurrentModule(Module());
-    fonts = wgGetFontBackend();
-    wgSetFontBackend(wgFixedFontBackend());
+    UseTestStrings();
+    UseFonts(wgFixedFontBackend());
   }
-  void TearDown() override {
-    wgSetFontBackend(fonts);
-    wrSetCurrentModule(previousModule);
-    ToolkitTest::TearDown();
-  }
-  HINSTANCE previousModule = nullptr;
-  std::shared_ptr<wgFontBackend> fonts;
 };
 
 TEST_F(TextContextTest, RunsPickTheirFontsByBoldItalicAndLink) {
@@ -143,6 +134,15 @@ TEST_F(TextContextTest, DrawRunsStopsAtTheLastLineOfTheText) {
   EXPECT_EQ(at.y, 0);
   // The first run's text was drawn with its own length at its place.
   EXPECT_EQ(wgGetBitmapPixel(surface.bitmap.GetSafeHandle(), 1, 8), 0x000000u);
+
+  // A run longer than 256 characters is drawn whole.
+  zbsString longText(&status, std::string(300, 'x').c_str());
+  ztfTextRun run(&longText, nullptr, 0, 300);
+  run.SetRect(0, 0, 1800, 15);
+  toolkittest::Surface wide(1810, 20);
+  SelectObject(wide.dc, context.GetFont(zwdTextContext::kNormal));
+  context.zwdScreenTextContext::DrawRun(wide.dc, run);
+  EXPECT_EQ(wgGetBitmapPixel(wide.bitmap.GetSafeHandle(), 290 * 6 + 2, 8), 0x000000u);
 }
 
 TEST_F(TextContextTest, APrinterAt600DotsAnInchGivesHeight100) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/wingdi/wgfont.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winres/winres.h"
 #include "platform/wintest/wtFixture.h"
@@ -69,6 +70,9 @@ class ToolkitTest : public wtWindowTest {
     zwdGetDrawOptions().Reset();
   }
   void TearDown() override {
+    if (m_fontsSet) wgSetFontBackend(m_fonts);
+    if (m_moduleSet) wrSetCurrentModule(m_previousModule);
+    if (m_program) FreeResourceModule(m_program);
     wgSetScreenColourDepth(32);
     zwdGetDrawOptions().Reset();
     zwdApp::SetPalette(nullptr);
@@ -81,6 +85,25 @@ class ToolkitTest : public wtWindowTest {
     if (!m_module) m_module = LoadResourceModule(CALVARIN_BUILD_DIR "/fixtures/toolkit/toolkit.res");
     return m_module;
   }
+  // Makes the tests' module the current resource module (its strings:
+  // labels and faces) until TearDown.
+  void UseTestStrings() {
+    ASSERT_NE(Module(), nullptr);
+    m_previousModule = wrSetCurrentModule(Module());
+    m_moduleSet = true;
+  }
+  // Opens the program's resource module (its tab arrows and palette) until
+  // TearDown.
+  HINSTANCE ProgramModule() {
+    if (!m_program) m_program = LoadResourceModule(CALVARIN_BUILD_DIR "/resources/program.res");
+    return m_program;
+  }
+  // Realises fonts through the backend until TearDown.
+  void UseFonts(std::shared_ptr<wgFontBackend> backend) {
+    if (!m_fontsSet) m_fonts = wgGetFontBackend();
+    m_fontsSet = true;
+    wgSetFontBackend(std::move(backend));
+  }
   // A blank 8-bit DIB on the application's palette.
   static std::unique_ptr<zwdDIBitmap> Blank(int w, int h) {
     zbsStatus status = 0;
@@ -91,6 +114,11 @@ class ToolkitTest : public wtWindowTest {
 
  private:
   HINSTANCE m_module = nullptr;
+  HINSTANCE m_program = nullptr;
+  HINSTANCE m_previousModule = nullptr;
+  bool m_moduleSet = false;
+  std::shared_ptr<wgFontBackend> m_fonts;
+  bool m_fontsSet = false;
 };
 
 }  // namespace toolkittest
