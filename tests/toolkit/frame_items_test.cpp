@@ -55,28 +55,7 @@ TEST(LineTest, LinesRunFromTheirStartWithTheirThickness) {
   EXPECT_TRUE(IsRect(frame.GetRect(), RECT{6, 6, 54, 34}));
 }
 
-class FrameItemTest : public toolkittest::ToolkitTest {
- protected:
-  void SetUp() override {
-    ToolkitTest::SetUp();
-    ASSERT_NE(Module(), nullptr);
-    ASSERT_TRUE(host.CreateEx(0, nullptr, "Frames", WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 60}, nullptr, 0));
-    root.SetRect(RECT{0, 0, 100, 60});
-  }
-  void TearDown() override {
-    host.DestroyWindow();
-    ToolkitTest::TearDown();
-  }
-  zafResourceKey Frames(std::uint32_t table = 25820) { return zafResourceKey(25820, Module(), table, Module()); }
-  void PaintAll() {
-    InvalidateRect(host, nullptr, TRUE);
-    root.Paint(host);
-  }
-  COLORREF Pixel(int x, int y) { return wgGetBitmapPixel(wgGetWindowSurface(host), x, y); }
-
-  afxWnd host;
-  zwdDraw root;
-};
+using FrameItemTest = toolkittest::ItemWindowTest<100, 60>;
 
 TEST_F(FrameItemTest, BordersAndFramesPaintOnlyTheirBands) {
   auto* border = new zwdBorder;

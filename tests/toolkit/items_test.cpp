@@ -19,20 +19,12 @@ using zwdRect::Same;
 
 constexpr COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255), kWhite = RGB(255, 255, 255);
 
-class ItemTest : public toolkittest::ToolkitTest {
+class ItemTest : public toolkittest::ItemWindowTest<80, 40> {
  protected:
   void SetUp() override {
-    ToolkitTest::SetUp();
-    ASSERT_NE(Module(), nullptr);
+    ItemWindowTest::SetUp();
     UseFonts(wgFixedFontBackend());
-    ASSERT_TRUE(host.CreateEx(0, nullptr, "Items", WS_POPUP | WS_VISIBLE, RECT{0, 0, 80, 40}, nullptr, 0));
-    root.SetRect(RECT{0, 0, 80, 40});
   }
-  void TearDown() override {
-    host.DestroyWindow();
-    ToolkitTest::TearDown();
-  }
-  zafResourceKey Frames(std::uint32_t table = 25820) { return zafResourceKey(25820, Module(), table, Module()); }
   zwdBitmap* Picture(std::uint32_t sub, const RECT& rect, int mode = 0) {
     auto* item = new zwdBitmap(rect, Frames());
     item->SetSubImage(sub);
@@ -40,20 +32,12 @@ class ItemTest : public toolkittest::ToolkitTest {
     EXPECT_EQ(root.AddChild(item, true), 0);
     return item;
   }
-  void PaintAll() {
-    InvalidateRect(host, nullptr, TRUE);
-    root.Paint(host);
-  }
   // The window's row y from x0 to x1 (exclusive) as 0x00RRGGBB pixels.
   std::vector<COLORREF> Row(int y, int x0, int x1) {
     std::vector<COLORREF> row;
     for (int x = x0; x < x1; ++x) row.push_back(wgGetBitmapPixel(wgGetWindowSurface(host), x, y));
     return row;
   }
-  COLORREF Pixel(int x, int y) { return wgGetBitmapPixel(wgGetWindowSurface(host), x, y); }
-
-  afxWnd host;
-  zwdDraw root;
 };
 
 TEST(StretchGridTest, CellsKeepTheCornersAndGrowTheMiddle) {

@@ -15,6 +15,7 @@
 #include "platform/afx/afxDC.h"
 #include "platform/afx/afxGdi.h"
 #include "toolkit/zafResourceCache.h"
+#include "toolkit/zwdDraw.h"
 #include "toolkit/zwdPicture.h"
 #include "toolkit/zwdShared.h"
 
@@ -119,6 +120,32 @@ class ToolkitTest : public wtWindowTest {
   bool m_moduleSet = false;
   std::shared_ptr<wgFontBackend> m_fonts;
   bool m_fontsSet = false;
+};
+
+// A window of the given size whose draw tree (root) the test builds, the
+// tests' image set 25820 and the window's pixels.
+template <int W, int H>
+class ItemWindowTest : public ToolkitTest {
+ protected:
+  void SetUp() override {
+    ToolkitTest::SetUp();
+    ASSERT_NE(Module(), nullptr);
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "Items", WS_POPUP | WS_VISIBLE, RECT{0, 0, W, H}, nullptr, 0));
+    root.SetRect(RECT{0, 0, W, H});
+  }
+  void TearDown() override {
+    host.DestroyWindow();
+    ToolkitTest::TearDown();
+  }
+  zafResourceKey Frames(std::uint32_t table = 25820) { return zafResourceKey(25820, Module(), table, Module()); }
+  void PaintAll() {
+    InvalidateRect(host, nullptr, TRUE);
+    root.Paint(host);
+  }
+  COLORREF Pixel(int x, int y) { return wgGetBitmapPixel(wgGetWindowSurface(host), x, y); }
+
+  afxWnd host;
+  zwdDraw root;
 };
 
 }  // namespace toolkittest
