@@ -8,12 +8,14 @@
 #include <memory>
 #include <vector>
 
+#include "platform/wingdi/wgfont.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winres/winres.h"
 #include "platform/wintest/wtFixture.h"
 #include "platform/afx/afxDC.h"
 #include "platform/afx/afxGdi.h"
 #include "toolkit/zafResourceCache.h"
+#include "toolkit/zwdDraw.h"
 #include "toolkit/zwdPicture.h"
 #include "toolkit/zwdShared.h"
 
@@ -69,6 +71,9 @@ class ToolkitTest : public wtWindowTest {
     zwdGetDrawOptions().Reset();
   }
   void TearDown() override {
+    if (m_fontsSet) wgSetFontBackend(m_fonts);
+    if (m_moduleSet) wrSetCurrentModule(m_previousModule);
+    if (m_program) FreeResourceModule(m_program);
     wgSetScreenColourDepth(32);
     zwdGetDrawOptions().Reset();
     zwdApp::SetPalette(nullptr);
@@ -81,6 +86,25 @@ class ToolkitTest : public wtWindowTest {
     if (!m_module) m_module = LoadResourceModule(CALVARIN_BUILD_DIR "/fixtures/toolkit/toolkit.res");
     return m_module;
   }
+  // Makes the tests' module the current resource module (its strings:
+  // labels and faces) until TearDown.
+  void UseTestStrings() {
+    ASSERT_NE(Module(), nullptr);
+    m_previousModule = wrSetCurrentModule(Module());
+    m_moduleSet = true;
+  }
+  // Opens the program's resource module (its tab arrows and palette) until
+  // TearDown.
+  HINSTANCE ProgramModule() {
+    if (!m_program) m_program = LoadResourceModule(CALVARIN_BUILD_DIR "/resources/program.res");
+    return m_program;
+  }
+  // Realises fonts through the backend until TearDown.
+  void UseFonts(std::shared_ptr<wgFontBackend> backend) {
+    if (!m_fontsSet) m_fonts = wgGetFontBackend();
+    m_fontsSet = true;
+    wgSetFontBackend(std::move(backend));
+  }
   // A blank 8-bit DIB on the application's palette.
   static std::unique_ptr<zwdDIBitmap> Blank(int w, int h) {
     zbsStatus status = 0;
@@ -91,6 +115,37 @@ class ToolkitTest : public wtWindowTest {
 
  private:
   HINSTANCE m_module = nullptr;
+  HINSTANCE m_program = nullptr;
+  HINSTANCE m_previousModule = nullptr;
+  bool m_moduleSet = false;
+  std::shared_ptr<wgFontBackend> m_fonts;
+  bool m_fontsSet = false;
+};
+
+// A window of the given size whose draw tree (root) the test builds, the
+// tests' image set 25820 and the window's pixels.
+template <int W, int H>
+class ItemWindowTest : public ToolkitTest {
+ protected:
+  void SetUp() override {
+    ToolkitTest::SetUp();
+    ASSERT_NE(Module(), nullptr);
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "Items", WS_POPUP | WS_VISIBLE, RECT{0, 0, W, H}, nullptr, 0));
+    root.SetRect(RECT{0, 0, W, H});
+  }
+  void TearDown() override {
+    host.DestroyWindow();
+    ToolkitTest::TearDown();
+  }
+  zafResourceKey Frames(std::uint32_t table = 25820) { return zafResourceKey(25820, Module(), table, Module()); }
+  void PaintAll() {
+    InvalidateRect(host, nullptr, TRUE);
+    root.Paint(host);
+  }
+  COLORREF Pixel(int x, int y) { return wgGetBitmapPixel(wgGetWindowSurface(host), x, y); }
+
+  afxWnd host;
+  zwdDraw root;
 };
 
 }  // namespace toolkittest
