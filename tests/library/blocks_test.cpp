@@ -5,12 +5,14 @@
 // line they itemize.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "formlib/zfdFieldRefBlock.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
+#include "interview/zouOutlineBlock.h"
 #include "returnmodel/ztfFieldDrill.h"
 #include "returnmodel/ztfFormFieldEditContext.h"
 #include "returnmodel/ztfFormSet.h"
@@ -90,6 +92,30 @@ TEST_F(LibraryBlocks, TheSetIsTheFederalReturnWithItsMainFormAndNameFields) {
   };
   EXPECT_EQ(text(first), "John");
   EXPECT_EQ(text(last), "Smith");
+}
+
+// Every form has its own place in the print order and its order
+// attributes: a form without them would take the defaults and never print
+// among the forms for filing. The forms the return files print for filing,
+// the forms that only feed a line and the summary with all forms.
+TEST_F(LibraryBlocks, EveryFormHasItsPrintOrderAndAttributes) {
+  std::set<std::uint16_t> orders;
+  for (std::uint16_t i = 0; i < Definition()->GetFormCount(); ++i) {
+    zfdFormDef* form = Definition()->GetForm(i);
+    zouOutlineFormInfo info;
+    ASSERT_EQ(zouReadOutlineFormInfo(form, &info), 0);
+    const std::string name = Name(info.name);
+    SCOPED_TRACE(name);
+    zbsString attributes;
+    form->GetFormFileText(attributes);
+    EXPECT_EQ(std::string(attributes.GetText()).substr(0, 4), "CWFP");
+    EXPECT_NE(info.order, 0);
+    EXPECT_TRUE(orders.insert(info.order).second);
+    const bool feedsOnly = name == "F1099INT" || name == "F1099DIV" || name == "TAXSUM";
+    const int filing = info.kind == 8 ? 3 : feedsOnly ? 1 : 4;  // supporting details: when they hold entries
+    EXPECT_EQ(info.categories[0], filing);                       // forms for filing
+    EXPECT_NE(info.categories[1], 1);                            // all forms and worksheets
+  }
 }
 
 // The refund and the amount owed are read through blocks 4200 and 4205 as
