@@ -151,6 +151,10 @@ bool zwdBitmapDC::BlitTo(afxDC* target, const RECT& dest, const RECT& sourceRect
                         sourceRect.top, SRCCOPY);
 }
 
+int zwdBitmapDC::Escape(int escape, int inSize, const void* in, void* out) {
+  return ::Escape(m_hDC, escape, inSize, in, out);
+}
+
 SIZE zwdBitmapDC::TabbedTextOut(int x, int y, const char* text, int count, int tabCount, const int* tabs,
                                 int origin) {
   LONG packed = ::TabbedTextOut(m_hDC, x, y, text, count, tabCount, tabs, origin);

@@ -69,6 +69,8 @@ class zwdBitmapDC : public afxDC {
   bool BlitTo(afxDC* target, const RECT& dest, const RECT& sourceRect);
   // Tabbed text: width (signed low 16 bits) and height (high 16 bits).
   SIZE TabbedTextOut(int x, int y, const char* text, int count, int tabCount, const int* tabs, int origin);
+  // Passed to the system on the bitmap's DC (a memory DC offers none).
+  int Escape(int escape, int inSize, const void* in, void* out) override;
 
  private:
   void Open();

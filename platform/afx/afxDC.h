@@ -67,6 +67,11 @@ class afxDC {
   virtual int DrawText(const char* text, int count, RECT* rc, UINT format) {
     return ::DrawText(m_hDC, text, count, rc, format);
   }
+  // A device escape (printers: see winsvc.h); 0 for one the device does
+  // not offer.
+  virtual int Escape(int escape, int inSize, const void* in, void* out) {
+    return ::Escape(m_hDC, escape, inSize, in, out);
+  }
   virtual int ExcludeClipRect(const RECT* rc) {
     return ::ExcludeClipRect(m_hDC, rc->left, rc->top, rc->right, rc->bottom);
   }

@@ -433,7 +433,9 @@ zbsStatus zflFormPagePrinter::DrawStatementRows(const TableGeometry& g, std::uin
     const std::int32_t right = std::max(totalsLeft, deviceLeft + ColumnToDevice(32));
     zbsString label;
     std::uint16_t code = 0;
-    if (GetHeadingText(g.field, 0, label, &code) != 0 || label.GetLength() == 0) (void)label.SetText("Total");  // a short text on failure
+    // The set's total label (the heading with the flag set); the heading
+    // without it is the one a form's continued last line shows.
+    if (GetHeadingText(g.field, 1, label, &code) != 0 || label.GetLength() == 0) (void)label.SetText("Total");  // a short text on failure
     zflTextRun run{kTotalLabelStyle, static_cast<std::uint16_t>(label.GetLength()), label.GetText()};
     const zbsStatus drawn = m_device->DrawLeaderText(zfdRect{deviceLeft, top, right, top + rowDevice}, &run, 1, 0, 0, 0, true);
     if (!zfdIsDrawn(drawn)) status = drawn;

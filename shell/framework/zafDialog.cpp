@@ -8,6 +8,7 @@
 #include "platform/winres/wrimages.h"
 #include "shell/framework/status.h"
 #include "shell/framework/zafApp.h"
+#include "shell/framework/zafPalette.h"
 
 AFX_IMPLEMENT_DYNAMIC(zafDialog, afxDialog)
 
@@ -15,6 +16,8 @@ AFX_BEGIN_MESSAGE_MAP(zafDialog, afxDialog)
 AFX_ON_MESSAGE(WM_VKEYTOITEM, OnVKeyToItem)
 AFX_ON_MESSAGE(WM_SYSCOMMAND, OnSysCommand)
 AFX_ON_MESSAGE(ZWM_IDLEREFRESH, OnIdleRefreshMessage)
+AFX_ON_MESSAGE(WM_QUERYNEWPALETTE, OnQueryNewPalette)
+AFX_ON_MESSAGE(WM_PALETTECHANGED, OnPaletteChanged)
 AFX_END_MESSAGE_MAP()
 
 zafDialog::zafDialog(std::uint16_t templateId, afxWnd* parent) : afxDialog(templateId, parent), m_templateId(templateId) {}
@@ -106,6 +109,23 @@ LRESULT zafDialog::OnSysCommand(WPARAM wParam, LPARAM) {
 
 LRESULT zafDialog::OnIdleRefreshMessage(WPARAM, LPARAM) {
   OnIdleRefresh();
+  return 0;
+}
+
+LRESULT zafDialog::OnQueryNewPalette(WPARAM, LPARAM) {
+  zafPaletteHandlers* handlers = zafGetPaletteHandlers();
+  return handlers != nullptr && handlers->OnQueryNewPalette(m_hWnd) ? TRUE : FALSE;
+}
+
+LRESULT zafDialog::OnPaletteChanged(WPARAM wParam, LPARAM) {
+  zafPaletteHandlers* handlers = zafGetPaletteHandlers();
+  if (handlers == nullptr) return 0;
+  const HWND changer = reinterpret_cast<HWND>(wParam);
+  if (changer == m_hWnd) {
+    handlers->OnPaletteChanged(m_hWnd, changer);  // the shared redraw of the main window
+  } else {
+    (void)handlers->SelectAndRealizePalette(m_hWnd, true);  // nothing to realise is no failure
+  }
   return 0;
 }
 

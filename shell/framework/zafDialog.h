@@ -56,6 +56,12 @@ class zafDialog : public afxDialog {
   LRESULT OnVKeyToItem(WPARAM wParam, LPARAM lParam);
   LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
   LRESULT OnIdleRefreshMessage(WPARAM wParam, LPARAM lParam);
+  // The application realises its palette for the dialog (the installed
+  // palette handlers; nothing without them). A palette changed by another
+  // window is realised here with redraw; changed by the dialog itself, the
+  // main window is redrawn with its children at once.
+  LRESULT OnQueryNewPalette(WPARAM wParam, LPARAM lParam);
+  LRESULT OnPaletteChanged(WPARAM wParam, LPARAM lParam);
 
   std::uint16_t m_templateId;
   zafDialog** m_holder = nullptr;

@@ -7,6 +7,8 @@
 #include "foundation/alloc.h"
 #include "shell/app/ztfEngineCallbacks.h"
 #include "shell/app/ztpEntryTable.h"
+#include "shell/framework/zafPalette.h"
+#include "toolkit/zwdPaletteHandlers.h"
 
 zafDocument* ztpTaxApp::CreateNewDocument(zbsStatus* status, const char*, void*) {
   if (*status == 0) *status = zaf::kNotBuilt;
@@ -39,10 +41,12 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   queue->SetDiagnostics(table);
   queue->SetStopTest(UserInputPending);
   zCalcInstallConditionScripts(table, nullptr);
+  zafSetPaletteHandlers(&zwdApp::GetPaletteHandlers());
   return 0;
 }
 
 void ztpRemoveHooks(ztpApp& app) {
+  zafSetPaletteHandlers(nullptr);
   zCalcInstallConditionScripts(nullptr, nullptr, true);
   if (zCalcQueue* queue = app.GetEnvironment().GetCalcQueue()) {
     queue->SetDiagnostics(nullptr);

@@ -5,12 +5,14 @@
 // line they itemize.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "formlib/zfdFieldRefBlock.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
+#include "interview/zouOutlineBlock.h"
 #include "returnmodel/ztfFieldDrill.h"
 #include "returnmodel/ztfFormFieldEditContext.h"
 #include "returnmodel/ztfFormSet.h"
@@ -48,6 +50,72 @@ TEST_F(LibraryBlocks, TheSetNamesItsTaxSummaryAndCanBeReviewed) {
   ASSERT_EQ(keys.Close(), 0);
   EXPECT_EQ(Name(summary), "TAXSUM");
   EXPECT_NE(Definition()->Find(summary), nullptr);
+}
+
+// The set is the federal return (without a guided interview yet); block
+// 7000 names Form 1040 as its main form, which the form marks as the set's
+// entry form, and block 4100 names the taxpayer's first-name and last-name
+// fields of that form, which hold the names as entered.
+TEST_F(LibraryBlocks, TheSetIsTheFederalReturnWithItsMainFormAndNameFields) {
+  EXPECT_TRUE(Definition()->HasFlag(0x10000));
+  EXPECT_FALSE(Definition()->HasFlag(0x1));
+  EXPECT_NE(set->GetKindFlags() & ztfKindFlag::kSelectable, 0);
+
+  zfdTextBlock main(Definition(), 7000);
+  ASSERT_EQ(main.Open(), 0);
+  const zbsId8 mainForm = main.GetId(0);
+  zbsString heading;
+  EXPECT_EQ(main.GetText(4, heading), 0);
+  ASSERT_EQ(main.Close(), 0);
+  EXPECT_EQ(Name(mainForm), "F1040");
+  EXPECT_NE(std::string(heading.GetText()), "");
+  EXPECT_NE(Form("F1040", 0)->GetFlags() & ztfFormFlag::kEntryForm, 0);
+  EXPECT_EQ(Form("TAXSUM", 0)->GetFlags() & ztfFormFlag::kEntryForm, 0);
+
+  zfdFormSetTextsBlock names(Definition());
+  ASSERT_EQ(names.Open(), 0);
+  const zbsId8 first = names.GetIdentifier(6), last = names.GetIdentifier(7);
+  ASSERT_EQ(names.Close(), 0);
+  ztfForm* f1040 = Form(Name(mainForm), 0);
+  ASSERT_NO_FATAL_FAILURE(Enter("F1040.FNAME=John F1040.LNAME=Smith"));
+  ASSERT_EQ(Drain(), 0);
+  const auto text = [&](const zbsId8& key) {
+    zbsStatus st = 0;
+    const std::uint16_t field = f1040->FindFieldNumber(key, &st);
+    EXPECT_EQ(st, 0) << Name(key);
+    const ztfField* entry = f1040->GetField(&st, field, 0, false);
+    zbsString value;
+    if (entry != nullptr) {
+      EXPECT_EQ(entry->FormatText(f1040, value, 1), 0);
+    }
+    return std::string(value.GetText());
+  };
+  EXPECT_EQ(text(first), "John");
+  EXPECT_EQ(text(last), "Smith");
+}
+
+// Every form has its own place in the print order and its order
+// attributes: a form without them would take the defaults and never print
+// among the forms for filing. The forms the return files print for filing,
+// the forms that only feed a line and the summary with all forms.
+TEST_F(LibraryBlocks, EveryFormHasItsPrintOrderAndAttributes) {
+  std::set<std::uint16_t> orders;
+  for (std::uint16_t i = 0; i < Definition()->GetFormCount(); ++i) {
+    zfdFormDef* form = Definition()->GetForm(i);
+    zouOutlineFormInfo info;
+    ASSERT_EQ(zouReadOutlineFormInfo(form, &info), 0);
+    const std::string name = Name(info.name);
+    SCOPED_TRACE(name);
+    zbsString attributes;
+    form->GetFormFileText(attributes);
+    EXPECT_EQ(std::string(attributes.GetText()).substr(0, 4), "CWFP");
+    EXPECT_NE(info.order, 0);
+    EXPECT_TRUE(orders.insert(info.order).second);
+    const bool feedsOnly = name == "F1099INT" || name == "F1099DIV" || name == "TAXSUM";
+    const int filing = info.kind == 8 ? 3 : feedsOnly ? 1 : 4;  // supporting details: when they hold entries
+    EXPECT_EQ(info.categories[0], filing);                       // forms for filing
+    EXPECT_NE(info.categories[1], 1);                            // all forms and worksheets
+  }
 }
 
 // The refund and the amount owed are read through blocks 4200 and 4205 as

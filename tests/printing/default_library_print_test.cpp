@@ -1,6 +1,8 @@
-// The default library's return printed through a print request: every
-// form's pages carry its title and the recalculated amounts, Schedule B's
-// list continues on a statement, and a sample PDF is left in the build tree.
+// The default library's return printed through a print request in the
+// library's print order: every form's pages carry its title and the
+// recalculated amounts; Form 1040's dependents, Schedule B's list and
+// Schedule D's rows continue on statements after the forms, the forms'
+// last lines saying so; and a sample PDF is left in the build tree.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "formlib/zfdFormDef.h"
+#include "interview/zouPrintOutlineAccess.h"
 #include "printing/device/status.h"
 #include "returnmodel/ztfField.h"
 #include "tests/printing/print_library.h"
@@ -53,33 +56,70 @@ std::vector<std::uint16_t> FieldsWithValues(ztfForm* form) {
   return out;
 }
 
+// The forms of the return in the library's print order for an order kind.
+std::vector<ztfForm*> PrintOrder(ztfFormSet* set, std::uint32_t kind) {
+  zouPrintOutlineAccess access;
+  std::vector<ztfFormBase*> list;
+  zbsStatus status = 0;
+  EXPECT_EQ(access.RunPass(&status, set, &list, kind), 0);
+  std::vector<ztfForm*> forms;
+  for (ztfFormBase* form : list) forms.push_back(ztfForm::AsForm(form));
+  return forms;
+}
+
+std::vector<ztfForm*> Forms(const testsupport::DefaultReturn& r,
+                            const std::vector<std::pair<const char*, std::uint16_t>>& names) {
+  std::vector<ztfForm*> forms;
+  for (const auto& [name, copy] : names) forms.push_back(r.Find(name, copy));
+  return forms;
+}
+
+// Stores the texts "<prefix> 1" .. "<prefix> <rows>" in a column.
+void FillColumn(ztfForm* form, const char* column, const std::string& prefix, std::uint16_t rows) {
+  zbsStatus status = 0;
+  const std::uint16_t field = form->FindFieldNumber(zbsId8(column), &status);
+  ASSERT_EQ(status, 0) << column;
+  for (std::uint16_t row = 1; row <= rows; ++row)
+    ASSERT_EQ(testsupport::StoreText(form, field, row, (prefix + " " + std::to_string(row)).c_str()), 0);
+}
+
 TEST_F(DefaultLibraryPrint, TheReturnPrintsWithItsRecalculatedAmounts) {
   testsupport::TempDir temp;
   testsupport::DefaultReturn r(DEFAULT_LIBRARY, temp / "library");
   ASSERT_TRUE(r.Ok()) << r.GetFailure();
   ASSERT_EQ(RegisterDefaultTextHeap(), 0);
-  // Schedule B's own list of payers runs past the six lines of the form.
+  // Lists longer than their forms: Form 1040's dependents (four lines),
+  // Schedule B's own list of payers and Schedule D's short-term rows (six
+  // lines each).
+  ztfForm* f1040 = r.Find("F1040", 0);
   ztfForm* schb = r.Find("SCHB", 0);
-  ASSERT_NE(schb, nullptr);
-  for (std::uint16_t row = 1; row <= 12; ++row) {
-    const std::string payer = "Savings bank " + std::to_string(row);
-    ASSERT_EQ(testsupport::StoreText(schb, 3, row, payer.c_str()), 0);
-    r.Set(schb, "XAMOUNT", 100 + row, row);
+  ztfForm* schd = r.Find("SCHD", 0);
+  ASSERT_TRUE(f1040 != nullptr && schb != nullptr && schd != nullptr);
+  ASSERT_NO_FATAL_FAILURE(FillColumn(f1040, "DEPNAME", "Dependent", 6));
+  ASSERT_NO_FATAL_FAILURE(FillColumn(schb, "XPAYER", "Savings bank", 12));
+  ASSERT_NO_FATAL_FAILURE(FillColumn(schd, "STDESC", "Stock lot", 8));
+  for (std::uint16_t row = 1; row <= 12; ++row) r.Set(schb, "XAMOUNT", 100 + row, row);
+  for (std::uint16_t row = 1; row <= 8; ++row) {
+    r.Set(schd, "STSALES", 5000 + 10 * row, row);
+    r.Set(schd, "STCOST", 4000, row);
   }
   r.Drain();
   ASSERT_TRUE(r.Ok()) << r.GetFailure();
 
-  // Attachment order: Form 1040, the schedules, then the forms they come from.
-  const std::vector<std::pair<const char*, std::uint16_t>> order = {
-      {"F1040", 0}, {"SCHA", 0}, {"SCHB", 0}, {"SCHC", 1}, {"SCHC", 2}, {"SCHD", 0}, {"SCHSE", 1},
-      {"W2", 1}, {"W2", 2}, {"W2", 3}, {"W2", 4}, {"W2", 5}, {"F1099INT", 1}, {"F1099INT", 2},
-      {"F1099INT", 3}, {"F1099INT", 4}, {"F1099DIV", 1}, {"F1099DIV", 2}, {"F1099DIV", 3}, {"F1099R", 1},
-      {"F1099R", 2}, {"F1099R", 3}};
-  std::vector<ztfForm*> forms;
-  for (const auto& [name, copy] : order) {
-    forms.push_back(r.Find(name, copy));
-    ASSERT_NE(forms.back(), nullptr) << name << " " << copy;
-  }
+  // The library's print order is the attachment order: Form 1040, the
+  // schedules and the forms attached for their withholding; all forms and
+  // worksheets add the forms other lines come from.
+  std::vector<ztfForm*> expected =
+      Forms(r, {{"F1040", 0}, {"SCHA", 0}, {"SCHB", 0}, {"SCHC", 1}, {"SCHC", 2}, {"SCHD", 0}, {"SCHSE", 1},
+                {"W2", 1}, {"W2", 2}, {"W2", 3}, {"W2", 4}, {"W2", 5}, {"F1099R", 1}, {"F1099R", 2}, {"F1099R", 3}});
+  EXPECT_EQ(PrintOrder(r.set, 1), expected);
+  for (ztfForm* form : Forms(r, {{"F1099INT", 1}, {"F1099INT", 2}, {"F1099INT", 3}, {"F1099INT", 4},
+                                 {"F1099DIV", 1}, {"F1099DIV", 2}, {"F1099DIV", 3}}))
+    expected.push_back(form);
+  const std::vector<ztfForm*> forms = PrintOrder(r.set, 2);
+  ASSERT_EQ(forms, expected);
+  for (ztfForm* form : forms) ASSERT_NE(form, nullptr);
+
   const zbsStatus status = printtest::PrintForms(&device, forms, printtest::Values("Default return 1998"));
   ASSERT_EQ(status, 0) << zfl::StatusName(status);
   const std::string file = wsLastPrintedFile(printer.GetSafeHdc());
@@ -88,6 +128,7 @@ TEST_F(DefaultLibraryPrint, TheReturnPrintsWithItsRecalculatedAmounts) {
 
   // Each form's pages, in order, then the statements.
   std::size_t at = 0;
+  std::string continued;  // the pages of the forms whose lists continue
   for (ztfForm* form : forms) {
     zflStatementAreaReader strip;
     ASSERT_EQ(strip.Open(form->GetDefinition(), kPageLayout), 0);
@@ -106,13 +147,56 @@ TEST_F(DefaultLibraryPrint, TheReturnPrintsWithItsRecalculatedAmounts) {
       EXPECT_NE(text.find(value.GetText()), std::string::npos)
           << title.GetText() << " field " << n << " value " << value.GetText();
     }
+    if (form == f1040 || form == schb || form == schd) continued += text + "\n";
   }
   ASSERT_GT(pages.size(), at);  // statements follow the forms
   std::string statements;
   for (; at < pages.size(); ++at) statements += pages[at].text;
-  EXPECT_NE(statements.find("Savings bank 6"), std::string::npos) << statements;
-  EXPECT_NE(statements.find("Savings bank 12"), std::string::npos);
-  EXPECT_EQ(statements.find("Savings bank 5"), std::string::npos);
+
+  // A list continues from its form's last line, which says so, in the
+  // forms' order; the rows above that line stay on the form.
+  const struct {
+    const char* first;   // the first row on the statement
+    const char* last;    // its last row
+    const char* before;  // the row above the form's last line
+  } lists[] = {{"Dependent 4", "Dependent 6", "Dependent 3"},
+               {"Savings bank 6", "Savings bank 12", "Savings bank 5"},
+               {"Stock lot 6", "Stock lot 8", "Stock lot 5"}};
+  std::size_t previous = 0;
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list.first);
+    const std::size_t first = statements.find(list.first);
+    ASSERT_NE(first, std::string::npos) << statements;
+    EXPECT_GE(first, previous);
+    EXPECT_NE(statements.find(list.last, first), std::string::npos);
+    EXPECT_EQ(statements.find(list.before), std::string::npos);
+    EXPECT_NE(continued.find(list.before), std::string::npos);
+    EXPECT_EQ(continued.find(list.first), std::string::npos);
+    previous = first;
+  }
+  std::size_t marks = 0;
+  for (std::size_t p = continued.find("Continued on the attached statement"); p != std::string::npos;
+       p = continued.find("Continued on the attached statement", p + 1))
+    ++marks;
+  EXPECT_EQ(marks, 3u) << continued;
+  EXPECT_EQ(statements.find("Continued on the attached statement"), std::string::npos) << statements;
+  // Schedule D's last line carries the total of the rows it continues
+  // (rows 6-8: 15,210 sales price), the statement the list's total.
+  zbsStatus st = 0;
+  const ztfField* row6 = schd->GetField(&st, schd->FindFieldNumber(zbsId8("STSALES"), &st), 6, false);
+  ASSERT_NE(row6, nullptr);
+  zbsString total, whole;
+  zfdValueCell* sum = AllocValueCell();
+  ASSERT_NE(sum, nullptr);
+  sum->Init(row6->GetValue().GetType(), 15210, 0);
+  (void)sum->FormatText(total, 1, 0);
+  sum->Init(sum->GetType(), 8 * 5000 + 10 * 36, 0);
+  (void)sum->FormatText(whole, 1, 0);
+  FreeValueCell(sum);
+  EXPECT_NE(continued.find(total.GetText()), std::string::npos) << total.GetText();
+  const std::size_t label = statements.rfind("Total");  // Schedule D's statement comes last
+  ASSERT_NE(label, std::string::npos) << statements;
+  EXPECT_NE(statements.find(whole.GetText(), label), std::string::npos) << statements;
 
   // A sample for people to look at.
   const fs::path sample = fs::path(CALVARIN_BUILD_DIR) / "print-sample" / "default-return.pdf";

@@ -144,6 +144,10 @@ TEST_F(DrawContextTest, DcContextsDrawKeyedResourceImages) {
   ASSERT_NE(memory.GetSafeHdc(), nullptr);
   ASSERT_TRUE(memory.BlitFrom(&dc, RECT{0, 0, 8, 4}, RECT{18, 4, 26, 8}));
   EXPECT_EQ(GetPixel(memory, 2, 1), RGB(0, 0, 51));
+  // Escapes reach the system on the bitmap's DC, which offers none.
+  afxDC* asDC = &memory;
+  const int asked = QUERYESCSUPPORT;
+  EXPECT_EQ(asDC->Escape(QUERYESCSUPPORT, sizeof asked, &asked, nullptr), 0);
 }
 
 }  // namespace

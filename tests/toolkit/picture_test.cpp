@@ -11,6 +11,7 @@
 #include "tests/support/tempdir.h"
 #include "tests/toolkit/toolkit_fixture.h"
 #include "toolkit/status.h"
+#include "toolkit/zwdPaletteHandlers.h"
 #include "toolkit/zwdPicture.h"
 
 namespace {
@@ -420,8 +421,16 @@ TEST_F(PictureTest, PaletteMessagesRealiseAndRedraw) {
   // Its own change: the main window and its children repaint at once.
   zwdApp::OnPaletteChanged(child.GetSafeHwnd(), child.GetSafeHwnd());
   EXPECT_EQ(trace.Lines({WM_PAINT}), (std::vector<std::string>{"main WM_PAINT", "child WM_PAINT"}));
+  // The same answers as the framework's windows reach them.
+  zafPaletteHandlers& handlers = zwdApp::GetPaletteHandlers();
+  EXPECT_TRUE(handlers.OnQueryNewPalette(child.GetSafeHwnd()));
+  EXPECT_TRUE(handlers.SelectAndRealizePalette(child.GetSafeHwnd(), false));
+  trace.Clear();
+  handlers.OnPaletteChanged(child.GetSafeHwnd(), child.GetSafeHwnd());
+  EXPECT_EQ(trace.Lines({WM_PAINT}), (std::vector<std::string>{"main WM_PAINT", "child WM_PAINT"}));
   zwdApp::SetPalette(nullptr);
   EXPECT_FALSE(zwdApp::OnQueryNewPalette(child.GetSafeHwnd()));
+  EXPECT_FALSE(handlers.SelectAndRealizePalette(child.GetSafeHwnd(), true));
   app.m_pMainWnd = nullptr;
   child.DestroyWindow();
   main.DestroyWindow();

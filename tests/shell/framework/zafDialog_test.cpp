@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/winctl/winctl.h"
 #include "platform/winres/winres.h"
 #include "platform/wintest/wtFixture.h"
 #include "shell/framework/status.h"
 #include "shell/framework/zafApp.h"
+#include "shell/framework/zafPalette.h"
 
 namespace {
 
@@ -169,6 +171,71 @@ TEST_F(DialogTest, BitmapsLoadFromTheirModuleAndKnowTheirDepth) {
   RECT none = missing.GetRect();
   EXPECT_TRUE(none.right == 0 && none.bottom == 0);
   afxSetResourceHandle(before);
+}
+
+// Palette handlers that record what the windows ask of them.
+class RecordingPalette : public zafPaletteHandlers {
+ public:
+  RecordingPalette() { zafSetPaletteHandlers(this); }
+  ~RecordingPalette() override { zafSetPaletteHandlers(nullptr); }
+  bool OnQueryNewPalette(HWND window) override {
+    calls.push_back({"query", window, nullptr});
+    return realises;
+  }
+  void OnPaletteChanged(HWND window, HWND changer) override { calls.push_back({"changed", window, changer}); }
+  bool SelectAndRealizePalette(HWND window, bool redraw) override {
+    calls.push_back({redraw ? "realise and redraw" : "realise", window, nullptr});
+    return realises;
+  }
+  struct Call {
+    std::string what;
+    HWND window;
+    HWND changer;
+    bool operator==(const Call&) const = default;
+  };
+  std::vector<Call> calls;
+  bool realises = true;
+};
+
+// A dialog hands the palette messages to the handlers start-up installs:
+// another window's change is realised in the dialog with redraw, its own
+// change takes the shared redraw of the main window. Frames and sheets
+// take the shared answers through zafOnPaletteMessage. Without handlers
+// nothing is realised.
+TEST_F(DialogTest, PaletteMessagesGoToTheInstalledHandlers) {
+  zafDialog* holder = nullptr;
+  auto* dialog = new zafDialog(100);
+  ASSERT_TRUE(dialog->CreateModeless(&holder));
+  const HWND window = dialog->m_hWnd;
+  const auto changedBy = [](HWND changer) { return reinterpret_cast<WPARAM>(changer); };
+  LRESULT result = -1;
+  EXPECT_EQ(SendMessage(window, WM_QUERYNEWPALETTE, 0, 0), FALSE);
+  EXPECT_EQ(SendMessage(window, WM_PALETTECHANGED, changedBy(main.m_hWnd), 0), 0);
+  EXPECT_FALSE(zafOnPaletteMessage(main.m_hWnd, WM_QUERYNEWPALETTE, 0, &result));
+  {
+    RecordingPalette palette;
+    EXPECT_EQ(SendMessage(window, WM_QUERYNEWPALETTE, 0, 0), TRUE);
+    palette.realises = false;
+    EXPECT_EQ(SendMessage(window, WM_QUERYNEWPALETTE, 0, 0), FALSE);
+    EXPECT_EQ(SendMessage(window, WM_PALETTECHANGED, changedBy(main.m_hWnd), 0), 0);
+    EXPECT_EQ(SendMessage(window, WM_PALETTECHANGED, changedBy(window), 0), 0);
+    EXPECT_EQ(palette.calls, (std::vector<RecordingPalette::Call>{{"query", window, nullptr},
+                                                                  {"query", window, nullptr},
+                                                                  {"realise and redraw", window, nullptr},
+                                                                  {"changed", window, window}}));
+    palette.calls.clear();
+    palette.realises = true;
+    ASSERT_TRUE(zafOnPaletteMessage(main.m_hWnd, WM_QUERYNEWPALETTE, 0, &result));
+    EXPECT_EQ(result, TRUE);
+    ASSERT_TRUE(zafOnPaletteMessage(main.m_hWnd, WM_PALETTECHANGED, changedBy(window), &result));
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(zafOnPaletteMessage(main.m_hWnd, WM_PAINT, 0, &result));
+    EXPECT_EQ(palette.calls, (std::vector<RecordingPalette::Call>{{"query", main.m_hWnd, nullptr},
+                                                                  {"changed", main.m_hWnd, window}}));
+  }
+  EXPECT_EQ(zafGetPaletteHandlers(), nullptr);
+  dialog->DestroyWindow();
+  EXPECT_EQ(holder, nullptr);
 }
 
 }  // namespace

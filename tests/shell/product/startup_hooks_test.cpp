@@ -18,8 +18,10 @@
 #include "shell/app/ztfEngineCallbacks.h"
 #include "shell/app/ztpEngineOptions.h"
 #include "shell/app/ztpEntryTable.h"
+#include "shell/framework/zafPalette.h"
 #include "shell/product/ztpTaxApp.h"
 #include "tests/support/tempdir.h"
+#include "toolkit/zwdPaletteHandlers.h"
 
 namespace fs = std::filesystem;
 
@@ -76,6 +78,7 @@ TEST_F(StartupHooksTest, EveryHookIsInstalledAndAReturnRecalculatesInIdleTime) {
   EXPECT_EQ(env.GetCallbacks().beep, &EngineBeep);
   EXPECT_EQ(env.GetCallbacks().inputPending, &UserInputPending);
   EXPECT_TRUE(ConditionScriptsInstalled());
+  EXPECT_EQ(zafGetPaletteHandlers(), &zwdApp::GetPaletteHandlers());
 
   // A return on the opened engine: its review checks end in the table
   // through idle calculation alone.
@@ -104,6 +107,7 @@ TEST_F(StartupHooksTest, EveryHookIsInstalledAndAReturnRecalculatesInIdleTime) {
 
   app.ExitInstance();
   EXPECT_FALSE(ConditionScriptsInstalled());
+  EXPECT_EQ(zafGetPaletteHandlers(), nullptr);
   EXPECT_EQ(app.GetCalcQueue(), nullptr);
   EXPECT_EQ(GetAppObject(), nullptr);
 }
