@@ -112,6 +112,12 @@ struct GroupDef {
   std::optional<CalcSection> calc;  // the form's formulas
   std::vector<InterviewSection> interviews;  // questions, compiled into item sets
   std::vector<PageSource> pages;  // the form's page layouts
+  // The fields the `reviews` section names: line, form and field.
+  struct NamedField {
+    int line = 0;
+    std::string form, field;
+  };
+  std::vector<NamedField> reviewFields;
 };
 
 struct FileDef {
