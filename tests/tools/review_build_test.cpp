@@ -43,13 +43,9 @@ std::string Reviews(const std::string& lines, const std::string& before = "", co
 }
 
 TEST(ReviewLanguage, FaultsAreRefusedWithTheirLine) {
-  struct Case {
-    std::string source;
-    const char* message;
-  };
   // A form F with the field A, for the reviews to name.
   const std::string form = "group\nform F\nset R 1\nnumber 1\nend\nblock 1900 fields\nfield A type 10\nend\nend\n";
-  const Case cases[] = {
+  const Refusal cases[] = {
       {Reviews("review A \"a\"\nerrors\nend\nreview A \"b\"\nerrors\nend\n"),
        "s:10: review `A` is named twice (first at line 7)"},
       {Reviews("review A \"a\"\nend\n"), "s:7: review `A` lists nothing: give it `errors` or an `item`"},
@@ -79,12 +75,7 @@ TEST(ReviewLanguage, FaultsAreRefusedWithTheirLine) {
       {Reviews("review A \"a\"\nitem X tip F.A \"t\" when F.B > 1\nend\n", "", form), "s:8: form `F` has no field `B`"},
       {Reviews("review A \"a\"\nitem X tip G.A \"t\"\nend\n", "", form), "s:8: unknown form `G`"},
   };
-  for (const Case& c : cases) {
-    const BuildResult result = BuildLibrary({{"s", c.source}});
-    ASSERT_FALSE(result.errors.empty()) << c.message;
-    EXPECT_EQ(result.errors[0].Format(), c.message);
-    EXPECT_TRUE(result.files.empty());
-  }
+  ExpectRefusals(cases);
 }
 
 }  // namespace
