@@ -80,6 +80,7 @@ class FinalReview : public DefaultReturnTest {
       if (auto* item = dynamic_cast<zCalcNode2602*>(child)) {
         EXPECT_EQ(item->FindTarget(), Form("F1040", 0)) << item->GetNameText().GetText();
         found->push_back(FieldName(item->GetFirst()) + ":" + std::to_string(item->GetValue()));
+        topics.push_back(item->GetTopic() != nullptr ? item->GetTopic()->GetText() : "");
       } else if (auto* entry = dynamic_cast<zouNode2603*>(child)) {
         const std::string text = entry->GetNameText().GetText();
         found->push_back(text.substr(0, text.find(']') + 1));
@@ -96,6 +97,7 @@ class FinalReview : public DefaultReturnTest {
   }
 
   ErrorList errors{diagnostics};
+  std::vector<std::string> topics;  // of the items found, in order
 };
 
 TEST_F(FinalReview, TheFederalSetOffersTwoReviews) {
@@ -121,6 +123,8 @@ TEST_F(FinalReview, ErrorsAndMissingEntriesFollowTheReturn) {
   EXPECT_EQ(found.front(), "[27]");  // a required entry the formulas check
   found.erase(found.begin(), std::find_if(found.begin(), found.end(), [](const std::string& s) { return s[0] != '['; }));
   EXPECT_EQ(found, (std::vector<std::string>{"LNAME:1", "ADDR:1", "CITY:1", "SPLNAME:1", "L22:2"}));
+  // Each names the interview topic that asks for the entry.
+  EXPECT_EQ(topics, (std::vector<std::string>{"PERSONAL", "PERSONAL", "PERSONAL", "FILING", "INCOME"}));
 
   ASSERT_NO_FATAL_FAILURE(Enter("F1040.LNAME=Example F1040.ADDR=1_Main F1040.CITY=Town F1040.SPLNAME=Example "
                                 "F1040.SSN=123456789 F1040.SPSSN=987654321 W2#1.BOX1=30000 W2#1.EIN=123456789"));

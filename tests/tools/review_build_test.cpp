@@ -74,6 +74,10 @@ TEST(ReviewLanguage, FaultsAreRefusedWithTheirLine) {
        "s:9: the group already has review blocks (block 3401 at line 6); a group holds one `reviews` section"},
       {Reviews("review A \"a\"\nitem X tip F.A \"t\" when F.B > 1\nend\n", "", form), "s:8: form `F` has no field `B`"},
       {Reviews("review A \"a\"\nitem X tip G.A \"t\"\nend\n", "", form), "s:8: unknown form `G`"},
+      {Reviews("review A \"a\"\nitem X tip F.A \"t\" topic \"B\"\nend\n",
+               "interview 3300 parts 4000 4100 4200 4300 4400 4500 root TOP \"All\"\ntopic A\ntitle \"A\"\nend\nend\n",
+               form),
+       "s:13: the interview has no topic `B`"},
   };
   ExpectRefusals(cases);
 }

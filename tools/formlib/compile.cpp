@@ -415,7 +415,7 @@ BuildResult BuildLibrary(const std::vector<SourceText>& sources) {
   CompileInterviews(files, &result);
   if (!result.Ok()) return result;
   // So do reviews.
-  CheckReviewFields(files, &result);
+  CheckReviews(files, &result);
   if (!result.Ok()) return result;
 
   for (const FileDef& file : files) {

@@ -156,7 +156,9 @@ class Parser {
   std::vector<Line> lines_;
   std::size_t pos_ = 0;
   int nesting_ = 0;  // open tables and bodies
-  std::vector<GroupDef::NamedField>* reviewFields_ = nullptr;  // while a `reviews` section is read
+  // While a `reviews` section is read: where the fields and topics it names go.
+  std::vector<GroupDef::NamedField>* reviewFields_ = nullptr;
+  std::vector<std::pair<int, std::string>>* topics_ = nullptr;
 };
 
 }  // namespace formlibtool::parse

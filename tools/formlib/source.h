@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/formlib/bytes.h"
@@ -118,6 +119,7 @@ struct GroupDef {
     std::string form, field;
   };
   std::vector<NamedField> reviewFields;
+  std::vector<std::pair<int, std::string>> reviewTopics;  // line, interview topic
 };
 
 struct FileDef {

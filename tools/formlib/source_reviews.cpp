@@ -226,6 +226,7 @@ bool Parser::ParseReviewItem(const Line& line, std::size_t i, ReviewItemSource* 
   if (!AtEnd(line, i) && line.tokens[i].kind == Token::Kind::kWord && line.tokens[i].text == "topic") {
     ++i;
     if (!Text(line, i, "`topic`", &item->topic)) return false;
+    if (reviewFields_ != nullptr) topics_->push_back({line.number, item->topic});
   }
   if (AtEnd(line, i)) return true;
   if (line.tokens[i].kind != Token::Kind::kWord || line.tokens[i].text != "when")
@@ -260,9 +261,13 @@ bool Parser::ParseReviews(const Line& line, std::size_t i, GroupDef* group) {
   // The fields named are checked against the forms once every source is read.
   struct Collect {
     Parser* parser;
-    ~Collect() { parser->reviewFields_ = nullptr; }
+    ~Collect() {
+      parser->reviewFields_ = nullptr;
+      parser->topics_ = nullptr;
+    }
   } collect{this};
   reviewFields_ = &group->reviewFields;
+  topics_ = &group->reviewTopics;
   for (;;) {
     const Line* body;
     if (!NextBodyLine(at, "reviews", &body)) return false;
@@ -473,7 +478,7 @@ bool Parser::ParseReviews(const Line& line, std::size_t i, GroupDef* group) {
 
 namespace formlibtool {
 
-void CheckReviewFields(const std::vector<FileDef>& files, BuildResult* result) {
+void CheckReviews(const std::vector<FileDef>& files, BuildResult* result) {
   // Field names by form, from the directories (block 1900) of the forms.
   std::map<std::string, std::set<std::string>> forms;
   for (const FileDef& file : files) {
@@ -488,8 +493,27 @@ void CheckReviewFields(const std::vector<FileDef>& files, BuildResult* result) {
       }
     }
   }
+  // Interview topics by form set.
+  std::map<std::string, std::set<std::string>> topics;
   for (const FileDef& file : files) {
     for (const GroupDef& group : file.groups) {
+      if (!group.definition || !group.definition->isSet) continue;
+      for (const InterviewSection& interview : group.interviews) {
+        for (const TopicSource& topic : interview.topics) topics[group.definition->name].insert(topic.name);
+      }
+    }
+  }
+  for (const FileDef& file : files) {
+    for (const GroupDef& group : file.groups) {
+      // A topic is checked when the form set has an interview in the sources.
+      const auto setTopics =
+          group.definition && group.definition->isSet ? topics.find(group.definition->name) : topics.end();
+      for (const auto& [line, topic] : group.reviewTopics) {
+        if (setTopics != topics.end() && setTopics->second.count(topic) == 0) {
+          result->errors.push_back({file.source, line, "the interview has no topic `" + topic + "`"});
+          return;
+        }
+      }
       for (const GroupDef::NamedField& named : group.reviewFields) {
         const auto form = forms.find(named.form);
         if (form == forms.end()) {
