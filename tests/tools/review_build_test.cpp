@@ -69,6 +69,8 @@ TEST(ReviewLanguage, FaultsAreRefusedWithTheirLine) {
        "s:8: unexpected `F.B` after the condition"},
       {Reviews("review A \"a\"\nitem X tip F.A[0] \"t\"\nend\n"),
        "s:8: expected a field `FORM.FIELD` (names of up to eight upper-case letters and digits), found `F.A[0]`"},
+      {Reviews("review A \"a\"\nitem X tip F.A \"t\" when empty F.A[]\nend\n"),
+       "s:8: expected a field `FORM.FIELD` (names of up to eight upper-case letters and digits), found `F.A[]`"},
       {Reviews("review A \"a\"\nsomething\nend\n"), "s:8: expected `errors`, `item` or `end` in a review, found `something`"},
       {Reviews("review A \"a\"\nerrors\nend\n", "block 3401 data\nword 0\nend\n"),
        "s:9: the group already has review blocks (block 3401 at line 6); a group holds one `reviews` section"},

@@ -78,6 +78,9 @@ class Parser {
   bool ParseFields(const Line& line, std::size_t i, Item* table);
   bool ParseTableDirectory(const Line& line, std::size_t i, Item* table);
   static Item Scalar(Item::Kind kind, std::int64_t value, int line);
+  // A `mark` of the position and an `offset` (16-bit) of a mark from `base`.
+  static Item Mark(const std::string& name, int line);
+  static Item Offset16(const std::string& name, const std::string& base, int line);
 
   // ---- rule code and interview data (source_rules.cpp) ----
   static RuleTokens RuleTokensOf(const Line& line, std::size_t from);

@@ -908,6 +908,19 @@ Item Parser::Scalar(Item::Kind kind, std::int64_t value, int line) {
   return item;
 }
 
+Item Parser::Mark(const std::string& name, int line) {
+  Item item = Scalar(Item::Kind::kMark, 0, line);
+  item.text = name;
+  return item;
+}
+
+Item Parser::Offset16(const std::string& name, const std::string& base, int line) {
+  Item item = Scalar(Item::Kind::kOffset16, 0, line);
+  item.text = name;
+  item.base = base;
+  return item;
+}
+
 }  // namespace parse
 
 bool ParseSource(const SourceText& source, std::vector<FileDef>* files, Diagnostic* error) {

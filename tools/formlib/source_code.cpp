@@ -54,17 +54,8 @@ bool Parser::ParseCodeIndex(const Line& line, std::size_t i, std::vector<Item>* 
 
 bool Parser::CodeIndexItems(int at, const std::string& name, bool shared, std::vector<CodeIndexEntry> tables[2],
                             std::vector<Item>* items) {
-  auto mark = [&](const std::string& m) {
-    Item item = Scalar(Item::Kind::kMark, 0, at);
-    item.text = "codeindex." + m;
-    return item;
-  };
-  auto offset = [&](const std::string& m) {
-    Item item = Scalar(Item::Kind::kOffset16, 0, at);
-    item.text = "codeindex." + m;
-    item.base = "codeindex.payload";
-    return item;
-  };
+  auto mark = [&](const std::string& m) { return Mark("codeindex." + m, at); };
+  auto offset = [&](const std::string& m) { return Offset16("codeindex." + m, "codeindex.payload", at); };
   Item pair = Scalar(Item::Kind::kVersionPair, 0x01008000, at);
   pair.value2 = 0x01008000;
   items->push_back(std::move(pair));

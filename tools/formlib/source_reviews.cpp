@@ -47,30 +47,6 @@ bool IsUpperName(const std::string& s, std::size_t most) {
   return true;
 }
 
-// Items of a `data` block.
-Item ScalarItem(Item::Kind kind, std::int64_t value, int line) {
-  Item item;
-  item.kind = kind;
-  item.value = value;
-  item.line = line;
-  return item;
-}
-Item TextItem(const std::string& text, int line) {
-  Item item = ScalarItem(Item::Kind::kText, 0, line);
-  item.text = text;
-  return item;
-}
-Item BytesItem(Bytes bytes, int line) {
-  Item item = ScalarItem(Item::Kind::kHex, 0, line);
-  item.bytes = std::move(bytes);
-  return item;
-}
-Item VersionPair(std::int64_t version, int line) {
-  Item item = ScalarItem(Item::Kind::kVersionPair, version, line);
-  item.value2 = version;
-  return item;
-}
-
 }  // namespace
 
 // One item of a review: a routine of the review code block.
@@ -99,14 +75,15 @@ bool Parser::FieldPath(const Line& line, const std::string& place, RuleTokens* o
   std::string form = place.substr(0, dot);
   std::string field = dot == std::string::npos ? std::string() : place.substr(dot + 1);
   std::string row;
-  if (const std::size_t open = field.find('['); open != std::string::npos) {
+  const std::size_t open = field.find('[');
+  if (open != std::string::npos) {
     if (field.back() != ']') return Fail(line.number, "a row is written `FORM.FIELD[ROW]`: `" + place + "`");
     row = field.substr(open + 1, field.size() - open - 2);
     field.resize(open);
   }
   std::int64_t r = 0;
   if (!IsUpperName(form, 8) || !IsUpperName(field, 8) ||
-      (!row.empty() && (!ParseInteger(row, &r) || r < 1 || r > 0xFFFF)))
+      (open != std::string::npos && (!ParseInteger(row, &r) || r < 1 || r > 0xFFFF)))
     return Fail(line.number, "expected a field `FORM.FIELD` (names of up to eight upper-case letters and digits), "
                              "found `" + place + "`");
   if (reviewFields_ != nullptr) reviewFields_->push_back({line.number, form, field});
@@ -323,6 +300,22 @@ bool Parser::ParseReviews(const Line& line, std::size_t i, GroupDef* group) {
   if (reviews.size() > 32) return Fail(at, "a form holds at most 32 reviews (the review choice is a 32-bit mask)");
 
   auto failRule = [&](int where, const std::string& error) { return Fail(where, error); };
+  // Items of the blocks.
+  auto counted = [](const std::string& t, int line) {
+    Item item = Scalar(Item::Kind::kText, 0, line);
+    item.text = t;
+    return item;
+  };
+  auto hex = [](Bytes b, int line) {
+    Item item = Scalar(Item::Kind::kHex, 0, line);
+    item.bytes = std::move(b);
+    return item;
+  };
+  auto versions = [](std::int64_t version, int line) {
+    Item item = Scalar(Item::Kind::kVersionPair, version, line);
+    item.value2 = version;
+    return item;
+  };
   auto record = [](const std::vector<RuleToken>& tokens, Bytes* out, std::string* error) {
     return ParseRoutineRecord(tokens, out, error);
   };
@@ -339,17 +332,17 @@ bool Parser::ParseReviews(const Line& line, std::size_t i, GroupDef* group) {
   BlockDef info;
   info.line = at;
   info.id = 3401;
-  info.items.push_back(VersionPair(0x01408000, at));
-  Item table = ScalarItem(Item::Kind::kRecordTable, 0, at);
+  info.items.push_back(versions(0x01408000, at));
+  Item table = Scalar(Item::Kind::kRecordTable, 0, at);
   table.tableKind = 1;
   for (std::size_t n = 0; n < reviews.size(); ++n) {
     const ReviewSource& review = reviews[n];
     Element e;
     e.line = review.line;
-    e.items.push_back(ScalarItem(Item::Kind::kWord, static_cast<std::int64_t>(n), review.line));
-    e.items.push_back(TextItem(review.name, review.line));
-    e.items.push_back(TextItem(review.text, review.line));
-    for (int w = 1; w <= 6; ++w) e.items.push_back(ScalarItem(Item::Kind::kWord, w == 5 ? review.kind : 0, review.line));
+    e.items.push_back(Scalar(Item::Kind::kWord, static_cast<std::int64_t>(n), review.line));
+    e.items.push_back(counted(review.name, review.line));
+    e.items.push_back(counted(review.text, review.line));
+    for (int w = 1; w <= 6; ++w) e.items.push_back(Scalar(Item::Kind::kWord, w == 5 ? review.kind : 0, review.line));
     table.elements.push_back(std::move(e));
   }
   info.items.push_back(std::move(table));
@@ -381,10 +374,10 @@ bool Parser::ParseReviews(const Line& line, std::size_t i, GroupDef* group) {
     BlockDef block;
     block.line = review.line;
     block.id = static_cast<std::uint16_t>(15000 + n);
-    block.items.push_back(VersionPair(0x02008000, review.line));
-    block.items.push_back(ScalarItem(Item::Kind::kWord, 0, review.line));
-    block.items.push_back(ScalarItem(Item::Kind::kWord, 0, review.line));
-    block.items.push_back(BytesItem(std::move(entry), review.line));
+    block.items.push_back(versions(0x02008000, review.line));
+    block.items.push_back(Scalar(Item::Kind::kWord, 0, review.line));
+    block.items.push_back(Scalar(Item::Kind::kWord, 0, review.line));
+    block.items.push_back(hex(std::move(entry), review.line));
     group->blocks.push_back(std::move(block));
   }
 
@@ -405,27 +398,18 @@ bool Parser::ParseReviews(const Line& line, std::size_t i, GroupDef* group) {
   BlockDef code;
   code.line = at;
   code.id = 3411;
-  code.items.push_back(VersionPair(0x02308001, at));
-  auto mark = [&](const std::string& name) {
-    Item item = ScalarItem(Item::Kind::kMark, 0, at);
-    item.text = "reviewcode." + name;
-    return item;
-  };
-  auto offset = [&](const std::string& name) {
-    Item item = ScalarItem(Item::Kind::kOffset16, 0, at);
-    item.text = "reviewcode." + name;
-    item.base = "reviewcode.payload";
-    return item;
-  };
+  code.items.push_back(versions(0x02308001, at));
+  auto mark = [&](const std::string& name) { return Mark("reviewcode." + name, at); };
+  auto offset = [&](const std::string& name) { return Offset16("reviewcode." + name, "reviewcode.payload", at); };
   code.items.push_back(mark("payload"));
   code.items.push_back(offset("first"));
   code.items.push_back(offset("second"));
   code.items.push_back(mark("first"));
-  Item first = ScalarItem(Item::Kind::kRecordTable, 0, at);
+  Item first = Scalar(Item::Kind::kRecordTable, 0, at);
   first.tableKind = 1;
   code.items.push_back(std::move(first));
   code.items.push_back(mark("second"));
-  Item second = ScalarItem(Item::Kind::kRecordTable, 0, at);
+  Item second = Scalar(Item::Kind::kRecordTable, 0, at);
   second.tableKind = 1;
   for (std::size_t n = 0; n < items.size(); ++n) {
     const ReviewItemSource& item = items[n];
@@ -466,7 +450,7 @@ bool Parser::ParseReviews(const Line& line, std::size_t i, GroupDef* group) {
       return failRule(item.line, error);
     Element e;
     e.line = item.line;
-    e.items.push_back(BytesItem(std::move(bytes), item.line));
+    e.items.push_back(hex(std::move(bytes), item.line));
     second.elements.push_back(std::move(e));
   }
   code.items.push_back(std::move(second));
