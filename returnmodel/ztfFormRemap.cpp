@@ -103,8 +103,10 @@ zbsStatus ztfForm::RemapEntries(const ztfFieldNameTable& names) {
         continue;
       }
       reparse = true;
-    } else if (entry->HasValue() && oldType == kMonthYearType && entry->GetValue().FormatText(text, 1, 0) == 0 &&
+    } else if (entry->HasValue() && oldType == kMonthYearType && entry->GetValue().LoadText(text) == 0 &&
                WidenTwoDigitYear(text)) {
+      // The stored text decides: the displayed form shows every year with
+      // two digits, and widening it would turn 2001 into 1901.
       reparse = true;
     }
     zfdValueCell parsed;

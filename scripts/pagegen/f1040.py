@@ -1,13 +1,30 @@
 """Form 1040's two printed pages in the page language."""
-from pg import Page
+from pg import Page, est
 
 INNER = (570, 110)
 OUTER = (716, 114)
 
 
-def caption(p, y, *lines, style=7):
-    for i, s in enumerate(lines):
-        p.t(22, y + i * 13, s, style if i == 0 else 0)
+# The captions of the left column end before the line numbers at x 88.
+CAPTION_WIDTH = 62
+
+
+def caption(p, y, title, *lines, style=7):
+    """The section's title (broken into lines where it would reach the line
+    numbers) and its notes, one under the other."""
+    rows, row = [], ''
+    for word in title.split():
+        wider = (row + ' ' + word).strip()
+        if row and est(wider, style, p.res) > CAPTION_WIDTH:
+            rows.append(row)
+            row = word
+        else:
+            row = wider
+    rows.append(row)
+    for i, s in enumerate(rows):
+        p.t(22, y + i * 13, s, style)
+    for i, s in enumerate(lines, start=len(rows)):
+        p.t(22, y + i * 13, s, 0)
 
 
 def page1(p):
@@ -15,7 +32,7 @@ def page1(p):
     p.band(62, sheet=True)
     p.t(22, 8, "Form", 1)
     p.t(22, 20, "1040", 11)
-    p.vline(96, 4, 54, width=2)
+    p.vline(96, 4, 40, width=2)  # ends above the tax-year line
     p.t(104, 8, "Department of the Treasury\u2014Internal Revenue Service", 0)
     p.t(104, 22, "U.S. Individual Income Tax Return", 10)
     p.t(520, 16, "1998", 11)

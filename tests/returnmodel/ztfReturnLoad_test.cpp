@@ -15,6 +15,7 @@
 #include "foundation/zbsCompressedBlock.h"
 #include "foundation/zbsFileStream.h"
 #include "returnmodel/storedrecord.h"
+#include "returnmodel/zccPersistentBase.h"
 #include "memstream.h"
 
 namespace {
@@ -926,6 +927,71 @@ TEST_F(LibraryChangeTest, AFormOfAnotherKindIsKeptAndItsSetCountsAsLoaded) {
   EXPECT_EQ(Payload(main, "AMT"), 100u);
   ExpectSavedWith(loaded, turnRecord);
   delete loaded;
+}
+
+// Month-and-year values stored with a two-digit year ("05/97") read as
+// 19YY when the library changed; other stored texts stay as they were (a
+// four-digit year of 2001 is not read as 1901, as it was when the widening
+// looked at the two-digit displayed form). Objects stored on fields follow their fields' names to the new
+// numbers, and an object on a field that left the library is dropped.
+TEST_F(LibraryChangeTest, TwoDigitYearsWidenAndFieldObjectsFollowTheirFields) {
+  ASSERT_EQ(RegisterDefaultTextHeap(), 0);
+  OpenReturn(REMAP_A_LIBRARY, "remap-a");
+  // Old MAIN: NAME 1, GONE 2, AMT 3, WHEN 4, CALC 5, KEPT 6; COPY's V 1.
+  ztfForm* main = MakeForm("MAIN", 0);
+  ztfForm* copy = MakeForm("COPY", 1);
+  auto storeWhen = [](ztfForm* form, std::uint16_t field, const char* text) {
+    zfdValueCell* cell = AllocValueCell();
+    cell->Init(zfd::kTypeMonthYear, 0, 0);
+    ASSERT_EQ(cell->StoreText(text, static_cast<std::uint32_t>(std::strlen(text)), zfd::kDefaultHeap), 0);
+    ASSERT_EQ(form->StoreValue(field, 0, cell, 0, nullptr, 0, 0xFFFF, 0xFF), 0);
+  };
+  // The month and year as stored (the display shows a two-digit year).
+  auto stored = [](ztfForm* form) {
+    zbsStatus st = 0;
+    ztfField* entry = form->FindField(&st, zbsId8("WHEN"), 0, false);
+    zbsString text;
+    if (entry == nullptr || !entry->HasValue() || entry->GetValue().LoadText(text) != 0) return std::string("<none>");
+    return std::string(text.GetText() ? text.GetText() : "");
+  };
+  ASSERT_NO_FATAL_FAILURE(storeWhen(main, 4, "05/97"));
+  zbsStatus made = 0;
+  new zccPersistentBase(&made, main, 1, 0);  // on NAME
+  new zccPersistentBase(&made, main, 2, 0);  // on GONE
+  new zccPersistentBase(&made, main, 6, 0);  // on KEPT
+  ASSERT_EQ(made, 0);
+  ASSERT_EQ(main->GetFieldObjectList()->GetCount(), 3);
+  ASSERT_EQ(Store(copy, 1, 11), 0);
+  SaveAndSwitch();
+
+  auto* loaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+  zbsId8 failed;
+  ASSERT_EQ(OpenWhole(loaded, saved, &failed), 0);
+  auto* fed = static_cast<ztfFormSet*>(loaded->GetFormSetAt(0));
+  ztfForm* main2 = ztfForm::AsForm(fed->FindForm(zbsId8("MAIN"), 0));
+  ASSERT_NE(main2, nullptr);
+  EXPECT_EQ(stored(main2), "05/1997");
+  // New MAIN: NEW 1, NAME 2, AMT 3, WHEN 4, CALC 5, KEPT 6.
+  EXPECT_EQ(main2->GetFieldObjectList()->GetCount(), 2);
+  EXPECT_NE(main2->FindFieldObject(zccPersistentBase::kClassId, 2, 0), nullptr);
+  EXPECT_NE(main2->FindFieldObject(zccPersistentBase::kClassId, 6, 0), nullptr);
+  EXPECT_EQ(main2->FindFieldObject(zccPersistentBase::kClassId, 1, 0), nullptr);
+  delete loaded;
+
+  // Texts that are not a month and a two-digit year are read as stored.
+  for (const char* text : {"05/1998", "05/2001", "5/97", "05-97"}) {
+    SCOPED_TRACE(text);
+    engine.reset();
+    OpenReturn(REMAP_A_LIBRARY, "remap-a");
+    ASSERT_NO_FATAL_FAILURE(storeWhen(MakeForm("MAIN", 0), 4, text));
+    SaveAndSwitch();
+    auto* again = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+    ASSERT_EQ(OpenWhole(again, saved, &failed), 0);
+    ztfForm* form = ztfForm::AsForm(static_cast<ztfFormSet*>(again->GetFormSetAt(0))->FindForm(zbsId8("MAIN"), 0));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(stored(form), text);
+    delete again;
+  }
 }
 
 }  // namespace

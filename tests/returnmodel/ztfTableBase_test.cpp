@@ -26,9 +26,14 @@ class RecordingDevice : public UnitPageDevice {
     zfdRect rect;
     std::string text;
   };
+  zbsStatus DrawLineKind0(const zfdRect& r, std::uint8_t, std::uint8_t) override { return Note("line0", r); }
   zbsStatus DrawLineKind1(const zfdRect& r, std::uint8_t, std::uint8_t) override { return Note("line1", r); }
+  zbsStatus DrawLineKind2(const zfdRect& r, std::uint8_t, std::uint8_t) override { return Note("line2", r); }
   zbsStatus DrawLineKind3(const zfdRect& r, std::uint8_t, std::uint8_t) override { return Note("line3", r); }
   zbsStatus DrawBox(const zfdRect& r, std::uint8_t, std::uint8_t) override { return Note("box", r); }
+  zbsStatus DrawBitmap(const zfdRect& r, const zfdBitmapDrawing& b) override {
+    return Note("bitmap", r, std::to_string(b.width) + "x" + std::to_string(b.height));
+  }
   zbsStatus DrawText(const zfdRect& r, const zfdTextDrawing& t) override {
     return Note("text", r, std::string(t.texts[0], t.lengths[0]));
   }
@@ -38,6 +43,12 @@ class RecordingDevice : public UnitPageDevice {
   zbsStatus Note(const char* what, const zfdRect& rect, std::string text = std::string()) {
     calls.push_back({what, rect, std::move(text)});
     return answer;
+  }
+  const Call* Find(const char* what) const {
+    for (const Call& c : calls) {
+      if (c.what == what) return &c;
+    }
+    return nullptr;
   }
   int Count(const char* what) const {
     int n = 0;
@@ -287,6 +298,33 @@ TEST_F(RendererTest, TextsAndRulesDrawnAtAPoint) {
   EXPECT_EQ(device.calls.size(), 1u);
   ASSERT_EQ(table.DrawRule(10, 20, 100, 1, 0), 0);
   EXPECT_EQ(device.Count("line3"), 1);
+}
+
+// Vertical lines of both kinds and the section's bitmap reach the device at
+// their places, and only when the drawn rectangle reaches them.
+TEST_F(RendererTest, VerticalLinesOfBothKindsAndBitmaps) {
+  ASSERT_EQ(table.DrawPage(0, 0, 850, 1000, false, false), 0);
+  for (const char* kind : {"line0", "line2"}) {
+    const RecordingDevice::Call* line = device.Find(kind);
+    ASSERT_NE(line, nullptr) << kind;
+    EXPECT_EQ(line->rect.left, kind == std::string("line0") ? 700 : 720) << kind;
+    EXPECT_EQ(line->rect.top, 300) << kind;
+    EXPECT_EQ(line->rect.bottom, 400) << kind;
+    EXPECT_GT(line->rect.right, line->rect.left) << kind;
+  }
+  const RecordingDevice::Call* bitmap = device.Find("bitmap");
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(bitmap->text, "17x3");
+  EXPECT_EQ(bitmap->rect.left, 600);
+  EXPECT_EQ(bitmap->rect.top, 400);
+  EXPECT_EQ(bitmap->rect.right, 617);
+  EXPECT_EQ(bitmap->rect.bottom, 403);
+  EXPECT_EQ(device.Count("line0") + device.Count("line2") + device.Count("bitmap"), 3);
+
+  // Above them nothing of the three is drawn.
+  device.calls.clear();
+  ASSERT_EQ(table.DrawPage(0, 0, 850, 200, false, false), 0);
+  EXPECT_EQ(device.Count("line0") + device.Count("line2") + device.Count("bitmap"), 0);
 }
 
 }  // namespace

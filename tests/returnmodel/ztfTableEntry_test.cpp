@@ -180,6 +180,13 @@ TEST_F(TableEntryTest, DeletesRowsThatMayGo) {
             0);
   EXPECT_FALSE(entry.CanDeleteRow(&st, 3));
   EXPECT_EQ(st, 0);
+  // So do supporting details of a cell of the row.
+  zbsStatus made = 0;
+  ASSERT_NE(edit->CreateChildForm(&made, zbsId8("DETAIL"), 0, kAmtc, 1), nullptr);
+  ASSERT_EQ(made, 0);
+  EXPECT_FALSE(entry.CanDeleteRow(&st, 1));
+  EXPECT_TRUE(entry.CanDeleteRow(&st, 2));
+  EXPECT_EQ(st, 0);
   std::uint16_t first = 0, count = 0;
   ASSERT_EQ(entry.DeleteRows(2, 2, &first, &count), 0);
   EXPECT_EQ(first, 2);

@@ -73,6 +73,23 @@ inline bool HasRecord(const OutputFile* file, std::uint16_t id, std::uint16_t su
          FindXprfRecord(file->bytes, xprf, {id, subId}, &data);
 }
 
+// A source the build refuses, and the first message it gives.
+struct Refusal {
+  std::string source;
+  const char* message;
+};
+
+// Builds each source as "s" and expects its message and no files.
+template <std::size_t N>
+void ExpectRefusals(const Refusal (&cases)[N]) {
+  for (const Refusal& c : cases) {
+    const BuildResult result = BuildLibrary({{"s", c.source}});
+    ASSERT_FALSE(result.errors.empty()) << c.message;
+    EXPECT_EQ(result.errors[0].Format(), c.message);
+    EXPECT_TRUE(result.files.empty());
+  }
+}
+
 inline Bytes B(std::initializer_list<int> bytes) {
   Bytes out;
   for (int b : bytes) out.push_back(static_cast<std::uint8_t>(b));

@@ -51,13 +51,9 @@ TEST(PageLanguage, LandscapePagesAndStatementAreasInThePageStrip) {
 }
 
 TEST(PageLanguage, FaultsAreRefusedWithTheirLine) {
-  struct Case {
-    std::string source;
-    const char* message;
-  };
   std::string twenty;  // twenty lines of one text
   for (int i = 0; i < 20; ++i) twenty += " \"x\"";
-  const Case cases[] = {
+  const Refusal cases[] = {
       {Page(std::string("field A 0 0 10 10\nfield Q 0 20 10 10\n") + kTable),
        "s:20: unknown field `Q`"},
       {Page(std::string("field A 0 0 10 10\nfield B 0 20 10 10\nfield A 50 0 10 10\n") + kTable),
@@ -87,12 +83,7 @@ TEST(PageLanguage, FaultsAreRefusedWithTheirLine) {
       {Page("text 0 0 50 90 style 1" + twenty + "\n"),
        "s:19: a text has at most 19 lines"},
   };
-  for (const Case& c : cases) {
-    const BuildResult result = BuildLibrary({{"s", c.source}});
-    ASSERT_FALSE(result.errors.empty()) << c.message;
-    EXPECT_EQ(result.errors[0].Format(), c.message);
-    EXPECT_TRUE(result.files.empty());
-  }
+  ExpectRefusals(cases);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "tools/formlib/formulas.h"
 #include "tools/formlib/pages.h"
+#include "tools/formlib/reviews.h"
 #include "tools/formlib/xprf.h"
 
 namespace formlibtool {
@@ -412,6 +413,9 @@ BuildResult BuildLibrary(const std::vector<SourceText>& sources) {
   if (!result.Ok()) return result;
   // Questions name fields of forms from any source.
   CompileInterviews(files, &result);
+  if (!result.Ok()) return result;
+  // So do reviews.
+  CheckReviews(files, &result);
   if (!result.Ok()) return result;
 
   for (const FileDef& file : files) {

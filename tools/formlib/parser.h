@@ -35,6 +35,8 @@ inline constexpr int kMaxNesting = 64;
 
 int HexDigit(char c);
 
+struct ReviewItemSource;
+
 class Parser {
  public:
   Parser(const SourceText& source, Diagnostic* error) : source_(source), error_(error) {}
@@ -76,6 +78,9 @@ class Parser {
   bool ParseFields(const Line& line, std::size_t i, Item* table);
   bool ParseTableDirectory(const Line& line, std::size_t i, Item* table);
   static Item Scalar(Item::Kind kind, std::int64_t value, int line);
+  // A `mark` of the position and an `offset` (16-bit) of a mark from `base`.
+  static Item Mark(const std::string& name, int line);
+  static Item Offset16(const std::string& name, const std::string& base, int line);
 
   // ---- rule code and interview data (source_rules.cpp) ----
   static RuleTokens RuleTokensOf(const Line& line, std::size_t from);
@@ -113,8 +118,24 @@ class Parser {
   // ---- diagnostic code index and formula blocks (source_code.cpp) ----
   bool ParseCodeContents(const std::string& kind, const Line& line, std::size_t i, std::vector<Item>* items);
   bool ParseCodeIndex(const Line& line, std::size_t i, std::vector<Item>* items);
+  // The items of a code index block named `name`: its first and second name
+  // tables (one table for both when `shared`), sorted; repeats are refused.
+  struct CodeIndexEntry {
+    std::string name;
+    std::int64_t record = 0;
+    int line = 0;
+  };
+  bool CodeIndexItems(int at, const std::string& name, bool shared, std::vector<CodeIndexEntry> tables[2],
+                      std::vector<Item>* items);
   bool ParseFormula(const Line& line, std::size_t i, std::vector<Item>* items);
   bool ParseOperand(const Line& line, std::size_t& j, ByteOrder order, Bytes* out);
+
+  // ---- review routines (source_reviews.cpp) ----
+  bool ParseReviews(const Line& line, std::size_t i, GroupDef* group);
+  bool ParseReviewItem(const Line& line, std::size_t i, ReviewItemSource* item);
+  bool ParseCondition(const Line& line, const RuleTokens& tokens, std::size_t& k, int depth, RuleTokens* out);
+  bool ParseConditionOperand(const Line& line, const RuleTokens& tokens, std::size_t& k, RuleTokens* out);
+  bool FieldPath(const Line& line, const std::string& place, RuleTokens* out);
 
   // ---- layout and reference blocks (source_layout.cpp) ----
   bool ParseLayoutContents(const std::string& kind, const Line& line, std::size_t i, std::vector<Item>* items);
@@ -138,6 +159,9 @@ class Parser {
   std::vector<Line> lines_;
   std::size_t pos_ = 0;
   int nesting_ = 0;  // open tables and bodies
+  // While a `reviews` section is read: where the fields and topics it names go.
+  std::vector<GroupDef::NamedField>* reviewFields_ = nullptr;
+  std::vector<std::pair<int, std::string>>* topics_ = nullptr;
 };
 
 }  // namespace formlibtool::parse

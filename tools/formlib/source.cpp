@@ -310,12 +310,14 @@ bool Parser::ParseGroupBody(int openLine, GroupDef* group) {
       CalcSection calc;
       if (!ParseCalc(*line, i, &calc)) return false;
       group->calc = std::move(calc);
+    } else if (word == "reviews") {
+      if (!ParseReviews(*line, i, group)) return false;
     } else if (word == "page") {
       PageSource page;
       if (!ParsePage(*line, i, &page)) return false;
       group->pages.push_back(std::move(page));
     } else {
-      return Fail(line->number, "expected `form`, `formset`, `block`, `itemset`, `interview`, `calc`, `page` or `end` in a group, found `" +
+      return Fail(line->number, "expected `form`, `formset`, `block`, `itemset`, `interview`, `calc`, `page`, `reviews` or `end` in a group, found `" +
                                     line->tokens[0].text + "`");
     }
   }
@@ -903,6 +905,19 @@ Item Parser::Scalar(Item::Kind kind, std::int64_t value, int line) {
   item.kind = kind;
   item.value = value;
   item.line = line;
+  return item;
+}
+
+Item Parser::Mark(const std::string& name, int line) {
+  Item item = Scalar(Item::Kind::kMark, 0, line);
+  item.text = name;
+  return item;
+}
+
+Item Parser::Offset16(const std::string& name, const std::string& base, int line) {
+  Item item = Scalar(Item::Kind::kOffset16, 0, line);
+  item.text = name;
+  item.base = base;
   return item;
 }
 

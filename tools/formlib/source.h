@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/formlib/bytes.h"
@@ -112,6 +113,13 @@ struct GroupDef {
   std::optional<CalcSection> calc;  // the form's formulas
   std::vector<InterviewSection> interviews;  // questions, compiled into item sets
   std::vector<PageSource> pages;  // the form's page layouts
+  // The fields the `reviews` section names: line, form and field.
+  struct NamedField {
+    int line = 0;
+    std::string form, field;
+  };
+  std::vector<NamedField> reviewFields;
+  std::vector<std::pair<int, std::string>> reviewTopics;  // line, interview topic
 };
 
 struct FileDef {

@@ -31,12 +31,7 @@ bool Parser::ParseCodeIndex(const Line& line, std::size_t i, std::vector<Item>* 
     ++i;
   }
   if (!ExpectEndOfLine(line, i)) return false;
-  struct Entry {
-    std::string name;
-    std::int64_t record;
-    int line;
-  };
-  std::vector<Entry> tables[2];
+  std::vector<CodeIndexEntry> tables[2];
   for (;;) {
     const Line* body;
     if (!NextBodyLine(at, "codeindex", &body)) return false;
@@ -46,7 +41,7 @@ bool Parser::ParseCodeIndex(const Line& line, std::size_t i, std::vector<Item>* 
     if (word != "first" && (word != "second" || shared))
       return Fail(body->number, shared ? "expected `first RECORD NAME` or `end` in a shared `codeindex`"
                                        : "expected `first RECORD NAME`, `second RECORD NAME` or `end` in `codeindex`");
-    Entry e;
+    CodeIndexEntry e;
     e.line = body->number;
     if (!Number(*body, j, 0, 0xFFFF, "`" + word + "` (record)", &e.record) ||
         !Text(*body, j, "`" + word + "` (name)", &e.name) || !ExpectEndOfLine(*body, j))
@@ -54,17 +49,13 @@ bool Parser::ParseCodeIndex(const Line& line, std::size_t i, std::vector<Item>* 
     if (e.name.size() > kMaxText) return Fail(body->number, "a routine name is longer than a counted text holds");
     tables[word == "second" ? 1 : 0].push_back(std::move(e));
   }
-  auto mark = [&](const std::string& m) {
-    Item item = Scalar(Item::Kind::kMark, 0, at);
-    item.text = "codeindex." + m;
-    return item;
-  };
-  auto offset = [&](const std::string& m) {
-    Item item = Scalar(Item::Kind::kOffset16, 0, at);
-    item.text = "codeindex." + m;
-    item.base = "codeindex.payload";
-    return item;
-  };
+  return CodeIndexItems(at, name, shared, tables, items);
+}
+
+bool Parser::CodeIndexItems(int at, const std::string& name, bool shared, std::vector<CodeIndexEntry> tables[2],
+                            std::vector<Item>* items) {
+  auto mark = [&](const std::string& m) { return Mark("codeindex." + m, at); };
+  auto offset = [&](const std::string& m) { return Offset16("codeindex." + m, "codeindex.payload", at); };
   Item pair = Scalar(Item::Kind::kVersionPair, 0x01008000, at);
   pair.value2 = 0x01008000;
   items->push_back(std::move(pair));
@@ -77,10 +68,10 @@ bool Parser::ParseCodeIndex(const Line& line, std::size_t i, std::vector<Item>* 
   counted.text = name;
   items->push_back(std::move(counted));
   for (int t = 0; t < (shared ? 1 : 2); ++t) {
-    std::vector<Entry>& entries = tables[t];
+    std::vector<CodeIndexEntry>& entries = tables[t];
     // std::string orders bytes as unsigned and a prefix first, as the
     // lookup's binary search does.
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    std::stable_sort(entries.begin(), entries.end(), [](const CodeIndexEntry& a, const CodeIndexEntry& b) { return a.name < b.name; });
     Item table = Scalar(Item::Kind::kRecordTable, 0, at);
     table.tableKind = 1;
     table.order = Item::Order::kBig;
