@@ -2,6 +2,7 @@
 // window scroll bars) drawn in the plain look, and a window composed with
 // its descendants from their back stores.
 #include <algorithm>
+#include <set>
 
 #include "platform/winctl/wximpl.h"
 
@@ -137,6 +138,17 @@ Outline& TrackingOutline() {
 // plain frame in that store first, then WM_NCPAINT to add its own; the
 // store is its frame.
 void PaintFrame(HWND hwnd, HDC dc) {
+  if (!wgGetFrameSurface(hwnd)) {
+    // A window with a frame that was never asked to paint it is asked once:
+    // one that paints its own asks for a whole-window DC.
+    static auto* asked = new std::set<HWND>;
+    RECT wr, client;
+    GetWindowRect(hwnd, &wr);
+    GetClientRect(hwnd, &client);
+    bool frame = client.right != wr.right - wr.left || client.bottom != wr.bottom - wr.top;
+    if (frame && asked->insert(hwnd).second) SendMessage(hwnd, WM_NCPAINT, 1, 0);
+    if (!IsWindow(hwnd)) return;
+  }
   if (!wgGetFrameSurface(hwnd)) {
     PaintNonClient(hwnd, dc);
     return;

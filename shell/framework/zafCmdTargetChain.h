@@ -41,3 +41,12 @@ class zafCmdTargetChain : public afxCmdTarget {
  private:
   zbsPtrArray m_targets;
 };
+
+// A frame that keeps its docked bars in a chain (the main frame, the
+// toolkit's frames): docking bars join and leave the main window's chain
+// through it.
+class zafBarChainOwner {
+ public:
+  virtual ~zafBarChainOwner() = default;
+  virtual zafCmdTargetChain* GetBarChain() = 0;
+};

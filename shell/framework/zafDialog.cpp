@@ -15,7 +15,14 @@ AFX_BEGIN_MESSAGE_MAP(zafDialog, afxDialog)
 AFX_ON_MESSAGE(WM_VKEYTOITEM, OnVKeyToItem)
 AFX_ON_MESSAGE(WM_SYSCOMMAND, OnSysCommand)
 AFX_ON_MESSAGE(ZWM_IDLEREFRESH, OnIdleRefreshMessage)
+AFX_ON_MESSAGE(ZWM_ADDTOOL, OnToolMessage)
+AFX_ON_MESSAGE(ZWM_REMOVETOOL, OnToolMessage)
+AFX_ON_MESSAGE(ZWM_ACTIVATETOOL, OnToolMessage)
 AFX_END_MESSAGE_MAP()
+
+LRESULT zafDialog::OnToolMessage(WPARAM wParam, LPARAM lParam) {
+  return m_relay ? m_relay->OnToolMessage(afxGetCurrentMessage().message, wParam, lParam) : 0;
+}
 
 zafDialog::zafDialog(std::uint16_t templateId, afxWnd* parent) : afxDialog(templateId, parent), m_templateId(templateId) {}
 

@@ -11,6 +11,7 @@
 
 #include "platform/afx/afxDialog.h"
 #include "shell/framework/zafApp.h"
+#include "shell/framework/zafMessages.h"
 #include "shell/framework/zafResString.h"
 
 // The private message that asks a dialog to refresh itself at idle time.
@@ -56,6 +57,8 @@ class zafDialog : public afxDialog {
   LRESULT OnVKeyToItem(WPARAM wParam, LPARAM lParam);
   LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
   LRESULT OnIdleRefreshMessage(WPARAM wParam, LPARAM lParam);
+  // The dialog's tips take the tool messages of its controls.
+  LRESULT OnToolMessage(WPARAM wParam, LPARAM lParam);
 
   std::uint16_t m_templateId;
   zafDialog** m_holder = nullptr;
