@@ -200,7 +200,10 @@ zwdLayoutView::~zwdLayoutView() = default;
 
 int zwdLayoutView::OnCreate(CREATESTRUCT*) {
   if (Default() == -1 || LoadLayout() != 0) return -1;
-  if (IsTopLevelChildFrame(this)) m_host = GetParent();
+  // A view in a window of the main frame (a bar, a pane) goes with that
+  // window; one placed in the main window itself never takes it along.
+  HWND parent = ::GetParent(m_hWnd);
+  if (IsTopLevelChildFrame(this) && parent != MainWindow()) m_host = GetParent();
   return 0;
 }
 
@@ -244,6 +247,8 @@ bool zwdLayoutView::OnLayoutRecord(const zwdLayoutRecord& r) {
   HWND child = ::CreateWindowEx(r.exStyle, r.className.c_str(), r.text.c_str(), r.style, r.x, r.y, r.cx, r.cy, m_hWnd,
                                 reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(r.id)), nullptr);
   if (!child) return false;
+  // Template order is window (and tab) order, as in dialogs.
+  ::SetWindowPos(child, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ::SendMessage(child, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), 0);
   return true;
 }
