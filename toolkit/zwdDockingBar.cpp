@@ -59,6 +59,40 @@ SIZE zwdFixedSizeBar::CalcDynamicLayout(int, DWORD) {
   return SIZE{m_cx, m_cy};
 }
 
+// ---- Bar with a draw tree -------------------------------------------------------
+
+AFX_IMPLEMENT_DYNAMIC(zwdControlBar, afxControlBar)
+
+AFX_BEGIN_MESSAGE_MAP(zwdControlBar, afxControlBar)
+AFX_ON_WM_CREATE()
+AFX_ON_WM_SIZE()
+AFX_ON_WM_MOVE()
+AFX_ON_WM_ERASEBKGND()
+AFX_ON_WM_PAINT()
+AFX_ON_WM_SHOWWINDOW()
+AFX_END_MESSAGE_MAP()
+
+int zwdControlBar::OnCreate(CREATESTRUCT* cs) {
+  int result = static_cast<int>(Default());
+  if (result != 0 || !cs) return result;
+  m_root.SetRectFromWindow(m_hWnd);
+  return CreateDrawItems();
+}
+
+void zwdControlBar::OnSize(UINT, int, int) {
+  Default();
+  m_root.SetRectFromWindow(m_hWnd);
+}
+
+void zwdControlBar::OnMove(int, int) {
+  Default();
+  m_root.SetRectFromWindow(m_hWnd);
+}
+
+void zwdControlBar::OnShowWindow(BOOL show, UINT) {
+  if (m_root.IsVisible() != (show != 0)) m_root.SetVisible(show != 0);
+}
+
 // ---- Docking bar ------------------------------------------------------------------
 
 AFX_IMPLEMENT_DYNAMIC(zwdDockingBar, afxControlBar)

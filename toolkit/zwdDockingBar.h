@@ -7,6 +7,7 @@
 
 #include "platform/afx/afxFrame.h"
 #include "shell/framework/zafCmdTargetChain.h"
+#include "toolkit/zwdDraw.h"
 
 class zwdView;
 
@@ -37,6 +38,26 @@ class zwdFixedSizeBar : public afxControlBar {
  protected:
   int m_cx = kStretch;
   int m_cy = kStretch;
+};
+
+// A dockable bar whose face is a draw tree; a subclass makes its items.
+class zwdControlBar : public zwdFixedSizeBar {
+  AFX_DECLARE_DYNAMIC(zwdControlBar)
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  // Makes the bar's items when its window is made; -1 ends the creation.
+  virtual int CreateDrawItems() = 0;
+  zwdDraw& Root() { return m_root; }
+
+ protected:
+  int OnCreate(CREATESTRUCT* cs);
+  void OnSize(UINT, int, int);
+  void OnMove(int, int);
+  BOOL OnEraseBkgnd(HDC) { return 1; }
+  void OnPaint() { m_root.Paint(m_hWnd); }
+  void OnShowWindow(BOOL show, UINT status);
+  zwdDraw m_root;
 };
 
 class zwdDockingBar : public zwdFixedSizeBar {
