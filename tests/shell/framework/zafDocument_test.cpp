@@ -10,6 +10,7 @@
 #include "shell/framework/status.h"
 #include "shell/framework/zafApp.h"
 #include "shell/framework/zafCmdTargetChain.h"
+#include "shell/framework/zafDialog.h"
 #include "shell/framework/zafMenu.h"
 #include "shell/framework/zafMessages.h"
 #include "shell/framework/zafWindowObject.h"
@@ -292,6 +293,46 @@ TEST_F(DocumentTest, FramesAreAskedOfTheMainWindowAndActivationGoesThere) {
   EXPECT_EQ(frame.activation.activateDocument, 1);
   EXPECT_EQ(frame.activation.resources, nullptr);
   EXPECT_EQ(frame.activation.setWindow, 0);
+  app.m_pMainWnd = &main;
+  frame.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocumentTest, ADialogsActiveObjectFollowsTheDialog) {
+  struct Main : afxWnd {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == ZWM_ACTIVATEWINDOW) {
+        last = *reinterpret_cast<zafActivation*>(lParam);
+        on = wParam;
+        ++count;
+        return 0;
+      }
+      return afxWnd::WindowProc(message, wParam, lParam);
+    }
+    zafActivation last;
+    WPARAM on = 9;
+    int count = 0;
+  } frame;
+  ASSERT_TRUE(frame.CreateEx(0, nullptr, "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 300, 200}, nullptr, 0));
+  app.m_pMainWnd = &frame;
+  zafDocument doc;
+  Shown a(&doc), b(&doc);
+  zafDialog dialog(100);
+  EXPECT_EQ(dialog.SetActiveObject(&a), 0);
+  EXPECT_EQ(dialog.GetActiveObject(), &a);
+  EXPECT_EQ(doc.GetCurrentWindow(), &a);
+  EXPECT_EQ(frame.on, 1u);
+  EXPECT_EQ(frame.last.window, &a);
+  EXPECT_EQ(frame.last.document, &doc);
+  EXPECT_EQ(dialog.SetActiveObject(&b), 0);
+  EXPECT_EQ(doc.GetCurrentWindow(), &b);
+  EXPECT_EQ(doc.GetLastWindow(), &b);
+  EXPECT_EQ(dialog.SetActiveObject(nullptr), 0);
+  EXPECT_EQ(doc.GetCurrentWindow(), nullptr);
+  EXPECT_EQ(dialog.GetActiveObject(), nullptr);
   app.m_pMainWnd = &main;
   frame.DestroyWindow();
 }
