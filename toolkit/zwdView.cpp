@@ -41,7 +41,7 @@ zbsString& zwdView::GetTitle(zbsString& out) {
   if (name.empty()) {
     zafResString untitled;
     status = untitled.LoadString(kZwdUntitledString);
-    status = out.SetText(status == 0 ? untitled.GetText() : "untitled.tax");
+    status = out.SetText(status == 0 && untitled.GetLength() > 0 ? untitled.GetText() : "untitled.tax");
   } else {
     status = out.SetText(name.c_str());
   }
