@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/toolkit/windows_fixture.h"
+#include "shell/framework/zafDialog.h"
 #include "toolkit/zwdFrame.h"
 
 namespace toolkittest {
@@ -236,6 +237,29 @@ TEST_F(FlyoverTest, ControlsRegisterWithTheirFramesTips) {
   EXPECT_NE(RemoveFlyoverTool(button, kZwdAnyTool), 0);
   EXPECT_TRUE(frame->GetFlyover()->GetTools().empty());
   frame->DestroyWindow();
+}
+
+}  // namespace
+}  // namespace toolkittest
+
+namespace toolkittest {
+namespace {
+
+TEST_F(FlyoverTest, DialogsKeepTheTipsOfTheirControls) {
+  zwdInstallDialogTips();
+  auto* dialog = new zafDialog(4030);
+  zafDialog* holder = nullptr;
+  afxSetResourceHandle(Module());
+  ASSERT_TRUE(dialog->CreateModeless(&holder, app.m_pMainWnd));
+  HWND go = GetDlgItem(dialog->m_hWnd, 301);
+  ASSERT_NE(go, nullptr);
+  EXPECT_EQ(GetFlyoverOwner(go), dialog->m_hWnd);
+  EXPECT_NE(AddFlyoverTool(go, 0, nullptr, kZwdAnyTool, kZwdTipWrap, "Go on", 500, nullptr, nullptr), 0)
+      << "the dialog's relay took the record";
+  EXPECT_NE(ActivateFlyoverTool(go, 301), 0);
+  EXPECT_NE(RemoveFlyoverTool(go, kZwdAnyTool), 0);
+  dialog->DestroyWindow();
+  zafSetRelayMaker(nullptr);
 }
 
 }  // namespace

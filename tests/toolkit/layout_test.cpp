@@ -353,3 +353,34 @@ TEST_F(LayoutTest, ContextMenuItemsWithoutAHandlerAreGreyed) {
 
 }  // namespace
 }  // namespace toolkittest
+
+namespace toolkittest {
+namespace {
+
+TEST_F(WindowsTest, EscapeInADockedPaneGoesToTheActiveChild) {
+  afxSetResourceHandle(Module());
+  auto* mdi = new afxMDIFrameWnd;
+  ASSERT_TRUE(mdi->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 800, 600}));
+  app.m_pMainWnd = mdi;
+  auto* child = new afxMDIChildWnd;
+  ASSERT_TRUE(child->Create(nullptr, "Form", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, afxFrameWnd::rectDefault,
+                            mdi));
+  TestDocument doc;
+  auto* view = new zwdLayoutView(&doc, 4003, kZwdNoMenu, nullptr, true, true);
+  auto* frame = static_cast<zwdFrame*>(view->CreateFloatingFrame());
+  ASSERT_TRUE(frame->CreateFrameWindow(afxFrameWnd::rectDefault, nullptr, nullptr, kZwdPopupFrameStyle, nullptr));
+  view->SetHostWindow(frame);
+  ASSERT_EQ(view->FloatOrDock(kZwdDockBottom), 0);
+  auto* bar = dynamic_cast<zwdDockingBar*>(view->GetParent());
+  ASSERT_NE(bar, nullptr);
+  SetFocus(GetDlgItem(view->m_hWnd, 101));
+  MSG escape{view->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+  EXPECT_TRUE(bar->PreTranslateMessage(&escape));
+  EXPECT_EQ(GetFocus(), child->m_hWnd);
+  MSG other{view->m_hWnd, WM_KEYDOWN, 'A', 0, 0, {}};
+  EXPECT_FALSE(bar->PreTranslateMessage(&other));
+  view->DestroyWindow();
+}
+
+}  // namespace
+}  // namespace toolkittest
