@@ -9,6 +9,7 @@
 #include "platform/winres/wrimages.h"
 #include "shell/framework/zafApp.h"
 #include "shell/framework/zafMessages.h"
+#include "toolkit/zwdPaintBrushes.h"
 #include "toolkit/zwdShared.h"
 #include "toolkit/zwdView.h"
 
@@ -17,15 +18,6 @@ int W(const RECT& r) { return r.right - r.left; }
 int H(const RECT& r) { return r.bottom - r.top; }
 bool Vertical(int edge) { return edge == HTLEFT || edge == HTRIGHT; }
 
-HBRUSH Shared(HBRUSH shared, int colour, std::vector<HBRUSH>* made) {
-  if (shared) return shared;
-  made->push_back(::CreateSolidBrush(::GetSysColor(colour)));
-  return made->back();
-}
-void Fill(HDC dc, int x, int y, int w, int h, HBRUSH brush) {
-  RECT r{x, y, x + w, y + h};
-  ::FillRect(dc, &r, brush);
-}
 }  // namespace
 
 // ---- Fixed-size bar ---------------------------------------------------------------
@@ -253,35 +245,34 @@ LRESULT zwdDockingBar::OnNcPaint(WPARAM, LPARAM) {
   if (::IsRectEmpty(&m_band)) return 0;
   HDC dc = ::GetWindowDC(m_hWnd);
   if (!dc) return 0;
-  std::vector<HBRUSH> made;
-  HBRUSH face = Shared(GetBtnFaceBrush(), COLOR_BTNFACE, &made);
-  HBRUSH light = Shared(GetBtnHighlightBrush(), COLOR_BTNHIGHLIGHT, &made);
-  HBRUSH shadow = Shared(GetBtnShadowBrush(), COLOR_BTNSHADOW, &made);
-  HBRUSH text = Shared(GetBtnTextBrush(), COLOR_BTNTEXT, &made);
+  zwdPaintBrushes brushes;
+  HBRUSH face = brushes.Get(GetBtnFaceBrush(), COLOR_BTNFACE);
+  HBRUSH light = brushes.Get(GetBtnHighlightBrush(), COLOR_BTNHIGHLIGHT);
+  HBRUSH shadow = brushes.Get(GetBtnShadowBrush(), COLOR_BTNSHADOW);
+  HBRUSH text = brushes.Get(GetBtnTextBrush(), COLOR_BTNTEXT);
   const RECT& b = m_band;
   int w = W(b), h = H(b);
   if (Vertical(m_edge)) {
     if (m_resizable) {
-      Fill(dc, b.left, b.top, 1, h, face);
-      Fill(dc, b.left + 1, b.top, 1, h, light);
-      Fill(dc, b.left + 2, b.top, w - 4, h, face);
-      Fill(dc, b.right - 2, b.top, 1, h, shadow);
-      Fill(dc, b.right - 1, b.top, 1, h, text);
+      zwdFillStrip(dc, b.left, b.top, 1, h, face);
+      zwdFillStrip(dc, b.left + 1, b.top, 1, h, light);
+      zwdFillStrip(dc, b.left + 2, b.top, w - 4, h, face);
+      zwdFillStrip(dc, b.right - 2, b.top, 1, h, shadow);
+      zwdFillStrip(dc, b.right - 1, b.top, 1, h, text);
     } else {
-      Fill(dc, b.left, b.top, 1, h, m_edge == HTRIGHT ? shadow : light);
+      zwdFillStrip(dc, b.left, b.top, 1, h, m_edge == HTRIGHT ? shadow : light);
     }
   } else {
     if (m_resizable) {
-      Fill(dc, b.left, b.top, w, 1, face);
-      Fill(dc, b.left, b.top + 1, w, 1, light);
-      Fill(dc, b.left, b.top + 2, w, h - 4, face);
-      Fill(dc, b.left, b.bottom - 2, w, 1, shadow);
-      Fill(dc, b.left, b.bottom - 1, w, 1, text);
+      zwdFillStrip(dc, b.left, b.top, w, 1, face);
+      zwdFillStrip(dc, b.left, b.top + 1, w, 1, light);
+      zwdFillStrip(dc, b.left, b.top + 2, w, h - 4, face);
+      zwdFillStrip(dc, b.left, b.bottom - 2, w, 1, shadow);
+      zwdFillStrip(dc, b.left, b.bottom - 1, w, 1, text);
     } else {
-      Fill(dc, b.left, b.top, w, 1, m_edge == HTBOTTOM ? shadow : light);
+      zwdFillStrip(dc, b.left, b.top, w, 1, m_edge == HTBOTTOM ? shadow : light);
     }
   }
-  for (HBRUSH brush : made) ::DeleteObject(brush);
   ::ReleaseDC(m_hWnd, dc);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "platform/afx/afxWinApp.h"
 #include "shell/framework/status.h"
 #include "shell/framework/zafApp.h"
+#include "toolkit/zwdPaintBrushes.h"
 #include "toolkit/zwdPicture.h"
 #include "toolkit/zwdShared.h"
 #include "toolkit/zwdView.h"
@@ -12,24 +13,6 @@
 namespace {
 
 HWND MainWindow() { return afxGetApp() ? afxGetApp()->GetMainWnd() : nullptr; }
-
-// The shared brush, or (before the shared objects are made) a brush of the
-// system colour kept in made for the caller to delete.
-HBRUSH BrushOr(HBRUSH shared, int colour, std::vector<HBRUSH>* made) {
-  if (shared) return shared;
-  made->push_back(::CreateSolidBrush(::GetSysColor(colour)));
-  return made->back();
-}
-
-void DeleteBrushes(const std::vector<HBRUSH>& made) {
-  for (HBRUSH b : made) ::DeleteObject(b);
-}
-
-// Fills (x, y, width, height) with a brush.
-void FillStrip(HDC dc, int x, int y, int w, int h, HBRUSH brush) {
-  RECT r{x, y, x + w, y + h};
-  ::FillRect(dc, &r, brush);
-}
 
 }  // namespace
 
@@ -423,22 +406,21 @@ LRESULT zwdHostedPane::OnNcPaint(WPARAM, LPARAM) {
   int W = client.right, H = client.bottom;
   HDC dc = ::GetWindowDC(m_hWnd);
   if (!dc) return 0;
-  std::vector<HBRUSH> made;
-  HBRUSH face = BrushOr(GetBtnFaceBrush(), COLOR_BTNFACE, &made);
-  HBRUSH shadow = BrushOr(GetBtnShadowBrush(), COLOR_BTNSHADOW, &made);
-  HBRUSH light = BrushOr(GetBtnHighlightBrush(), COLOR_BTNHIGHLIGHT, &made);
-  HBRUSH text = BrushOr(GetBtnTextBrush(), COLOR_BTNTEXT, &made);
+  zwdPaintBrushes brushes;
+  HBRUSH face = brushes.Get(GetBtnFaceBrush(), COLOR_BTNFACE);
+  HBRUSH shadow = brushes.Get(GetBtnShadowBrush(), COLOR_BTNSHADOW);
+  HBRUSH light = brushes.Get(GetBtnHighlightBrush(), COLOR_BTNHIGHLIGHT);
+  HBRUSH text = brushes.Get(GetBtnTextBrush(), COLOR_BTNTEXT);
   HBRUSH outerTL = m_raised ? face : shadow, innerTL = m_raised ? light : text;
   HBRUSH innerBR = m_raised ? shadow : face, outerBR = m_raised ? text : light;
-  FillStrip(dc, 0, 0, W + 3 * bx, by, outerTL);
-  FillStrip(dc, 0, 0, bx, H + 3 * by, outerTL);
-  FillStrip(dc, bx, by, W + bx, by, innerTL);
-  FillStrip(dc, bx, by, bx, H + by, innerTL);
-  FillStrip(dc, W + 2 * bx, by, bx, H + 2 * by, innerBR);
-  FillStrip(dc, bx, H + 2 * by, W + 2 * bx, by, innerBR);
-  FillStrip(dc, W + 3 * bx, 0, bx, H + 4 * by, outerBR);
-  FillStrip(dc, 0, H + 3 * by, W + 4 * bx, by, outerBR);
-  DeleteBrushes(made);
+  zwdFillStrip(dc, 0, 0, W + 3 * bx, by, outerTL);
+  zwdFillStrip(dc, 0, 0, bx, H + 3 * by, outerTL);
+  zwdFillStrip(dc, bx, by, W + bx, by, innerTL);
+  zwdFillStrip(dc, bx, by, bx, H + by, innerTL);
+  zwdFillStrip(dc, W + 2 * bx, by, bx, H + 2 * by, innerBR);
+  zwdFillStrip(dc, bx, H + 2 * by, W + 2 * bx, by, innerBR);
+  zwdFillStrip(dc, W + 3 * bx, 0, bx, H + 4 * by, outerBR);
+  zwdFillStrip(dc, 0, H + 3 * by, W + 4 * bx, by, outerBR);
   ::ReleaseDC(m_hWnd, dc);
   return 0;
 }
@@ -467,18 +449,17 @@ LRESULT zwdBorderedHost::OnNcPaint(WPARAM, LPARAM) {
   HDC dc = ::GetWindowDC(m_hWnd);
   if (!dc) return 0;
   if (m_frame) {
-    std::vector<HBRUSH> made;
-    HBRUSH text = BrushOr(GetBtnTextBrush(), COLOR_BTNTEXT, &made);
-    FillStrip(dc, 0, 0, bx + W, by, text);
-    FillStrip(dc, bx + W, 0, bx, by + H, text);
-    FillStrip(dc, bx, by + H, bx + W, by, text);
-    FillStrip(dc, 0, by, bx, by + H, text);
-    DeleteBrushes(made);
+    zwdPaintBrushes brushes;
+    HBRUSH text = brushes.Get(GetBtnTextBrush(), COLOR_BTNTEXT);
+    zwdFillStrip(dc, 0, 0, bx + W, by, text);
+    zwdFillStrip(dc, bx + W, 0, bx, by + H, text);
+    zwdFillStrip(dc, bx, by + H, bx + W, by, text);
+    zwdFillStrip(dc, 0, by, bx, by + H, text);
   }
   if (s > 0) {
     HBRUSH brush = ::CreateSolidBrush(m_shadowColour);
-    FillStrip(dc, bx + s, H + 2 * by, W + 2 * bx, s, brush);
-    FillStrip(dc, W + 2 * bx, by + s, s, H + 2 * by, brush);
+    zwdFillStrip(dc, bx + s, H + 2 * by, W + 2 * bx, s, brush);
+    zwdFillStrip(dc, W + 2 * bx, by + s, s, H + 2 * by, brush);
     ::DeleteObject(brush);
   }
   ::ReleaseDC(m_hWnd, dc);

@@ -11,6 +11,7 @@
 #include "toolkit/zwdDockingBar.h"
 #include "toolkit/zwdFrame.h"
 #include "toolkit/zwdMenu.h"
+#include "toolkit/zwdPaintBrushes.h"
 #include "toolkit/zwdShared.h"
 
 namespace {
@@ -366,12 +367,10 @@ BOOL zwdLayoutView::OnEraseBkgnd(HDC dc) {
   zwdSharedResources shared;
   RECT box;
   ::GetClipBox(dc, &box);
-  HBRUSH face = GetBtnFaceBrush();
-  HBRUSH own = face ? nullptr : ::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE));
-  HGDIOBJ old = ::SelectObject(dc, face ? face : own);
+  zwdPaintBrushes brushes;
+  HGDIOBJ old = ::SelectObject(dc, brushes.Get(GetBtnFaceBrush(), COLOR_BTNFACE));
   ::PatBlt(dc, box.left, box.top, box.right - box.left, box.bottom - box.top, PATCOPY);
   ::SelectObject(dc, old);
-  if (own) ::DeleteObject(own);
   return 1;
 }
 

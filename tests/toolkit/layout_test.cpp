@@ -384,3 +384,35 @@ TEST_F(WindowsTest, EscapeInADockedPaneGoesToTheActiveChild) {
 
 }  // namespace
 }  // namespace toolkittest
+
+namespace toolkittest {
+namespace {
+
+TEST_F(LayoutTest, ADragWithoutRoomToDockBeepsAndLeavesTheViewFloating) {
+  std::vector<UINT> beeps;
+  wcSetSoundHook([&](UINT kind) { beeps.push_back(kind); });
+  main->SetWindowPos(nullptr, 0, 0, 700, 150, SWP_NOMOVE | SWP_NOZORDER);
+  zwdLayoutView* view = Floating(4003);
+  view->GetParentFrame()->SetWindowPos(nullptr, 820, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  RECT f = Free();
+  auto send = [&](UINT message, POINT screen) {
+    view->ScreenToClient(&screen);
+    view->SendMessage(message, 0, MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
+  };
+  POINT inside{0, 0};
+  view->ClientToScreen(&inside);
+  send(WM_LBUTTONDOWN, POINT{inside.x + 5, inside.y + 5});
+  POINT bottom{(f.left + f.right) / 2, f.bottom - 2};
+  send(WM_MOUSEMOVE, bottom);
+  EXPECT_EQ(view->GetAlignment(), kZwdDockBottom);
+  send(WM_LBUTTONUP, bottom);
+  ASSERT_EQ(beeps.size(), 1u);
+  EXPECT_EQ(beeps[0], MB_ICONINFORMATION);
+  EXPECT_FALSE(IsTopLevelChildFrame(view)) << "still floating";
+  EXPECT_TRUE(IsRectEmpty(&view->GetDragRect()));
+  wcSetSoundHook(nullptr);
+  view->DestroyWindow();
+}
+
+}  // namespace
+}  // namespace toolkittest
