@@ -14,6 +14,7 @@
 #include "shell/framework/zafMenu.h"
 #include "shell/framework/zafMessages.h"
 #include "shell/framework/zafWindowObject.h"
+#include "tests/shell/framework/shell_fixture.h"
 
 namespace {
 
@@ -55,26 +56,9 @@ class Shown : public afxWnd, public zafWindowObject {
   int m_asked = 0;
 };
 
-class DocumentTest : public wtWindowTest {
+class DocumentTest : public MainWindowTest {
  protected:
-  void SetUp() override {
-    module = LoadResourceModule(CALVARIN_BUILD_DIR "/fixtures/res/shell_dialogs.res");
-    ASSERT_NE(module, nullptr);
-    afxSetResourceHandle(module);
-    RECT r{0, 0, 600, 400};
-    ASSERT_TRUE(main.CreateEx(0, nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, r, nullptr, 0));
-    app.m_pMainWnd = &main;
-  }
-  void TearDown() override {
-    app.m_pMainWnd = nullptr;
-    if (main.m_hWnd) main.DestroyWindow();
-    afxSetResourceHandle(nullptr);
-    FreeResourceModule(module);
-    wtWindowTest::TearDown();
-  }
-  zafApp app;
-  afxWnd main;
-  HINSTANCE module = nullptr;
+  DocumentTest() : MainWindowTest(CALVARIN_BUILD_DIR "/fixtures/res/shell_dialogs.res", RECT{0, 0, 600, 400}) {}
 };
 
 TEST_F(DocumentTest, TheChainOffersACommandInListOrderUntilOneTakesIt) {
