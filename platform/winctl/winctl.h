@@ -386,6 +386,7 @@ inline constexpr UINT TVIF_CHILDREN = 0x0040;
 inline constexpr UINT TVIS_SELECTED = 0x0002;
 inline constexpr UINT TVIS_BOLD = 0x0010;
 inline constexpr UINT TVIS_EXPANDED = 0x0020;
+inline constexpr UINT TVIS_STATEIMAGEMASK = 0xF000;
 
 struct TVITEM {
   UINT mask = 0;
@@ -416,6 +417,7 @@ inline constexpr UINT TVM_GETINDENT = TV_FIRST + 6;
 inline constexpr UINT TVM_SETINDENT = TV_FIRST + 7;
 inline constexpr UINT TVM_GETIMAGELIST = TV_FIRST + 8;
 inline constexpr UINT TVM_SETIMAGELIST = TV_FIRST + 9;  // lParam the list; answers the previous one
+inline constexpr WPARAM TVSIL_NORMAL = 0;  // TVM_SETIMAGELIST's wParam: the item images
 inline constexpr UINT TVM_GETNEXTITEM = TV_FIRST + 10;  // wParam TVGN_ code, lParam the item
 inline constexpr UINT TVM_SELECTITEM = TV_FIRST + 11;   // wParam TVGN_CARET, lParam the item
 inline constexpr UINT TVM_GETITEM = TV_FIRST + 12;
@@ -730,4 +732,14 @@ bool wxSetClipboardText(const std::string& text);
 // Paints what is due, then composes the window with its frame, caption and
 // menu bar and every visible descendant into a new 32-bit bitmap of the
 // window's size (the caller deletes it); null for a window without a size.
+// The frame of a window that asked for a whole-window DC (GetWindowDC) is
+// what it drew there: the plain frame is put into that store, then the
+// window gets WM_NCPAINT to draw over it.
 HBITMAP wxCaptureWindow(HWND hwnd);
+// The outline drawn while a window or bar is dragged: a frame of thickness
+// pixels inside screenRect, inverted over every window picture it crosses
+// (pictures are taken again at the host's next sync). Null hides it. One
+// outline at a time: a new one replaces the old.
+void wxSetTrackingOutline(const RECT* screenRect, int thickness);
+// The outline shown now; false when none is.
+bool wxGetTrackingOutline(RECT* screenRect, int* thickness);

@@ -2,6 +2,7 @@
 // window scroll bars) drawn in the plain look, and a window composed with
 // its descendants from their back stores.
 #include <algorithm>
+#include <set>
 
 #include "platform/winctl/wximpl.h"
 
@@ -121,6 +122,74 @@ void PaintNonClient(HWND hwnd, HDC dc) {
 
 namespace {
 
+// The outline shown over the windows while something is dragged.
+struct Outline {
+  bool shown = false;
+  RECT rect{};
+  int thickness = 1;
+};
+Outline& TrackingOutline() {
+  static Outline outline;
+  return outline;
+}
+
+// The frame of a window whose viewport origin is the window's corner. A
+// window that draws its own frame (it has a whole-window store) gets the
+// plain frame in that store first, then WM_NCPAINT to add its own; the
+// store is its frame.
+void PaintFrame(HWND hwnd, HDC dc) {
+  if (!wgGetFrameSurface(hwnd)) {
+    // A window with a frame that was never asked to paint it is asked once:
+    // one that paints its own asks for a whole-window DC.
+    static auto* asked = new std::set<HWND>;
+    RECT wr, client;
+    GetWindowRect(hwnd, &wr);
+    GetClientRect(hwnd, &client);
+    bool frame = client.right != wr.right - wr.left || client.bottom != wr.bottom - wr.top;
+    if (frame && asked->insert(hwnd).second) SendMessage(hwnd, WM_NCPAINT, 1, 0);
+    if (!IsWindow(hwnd)) return;
+  }
+  if (!wgGetFrameSurface(hwnd)) {
+    PaintNonClient(hwnd, dc);
+    return;
+  }
+  HDC whole = wgGetWholeWindowDC(hwnd);
+  if (!whole) {
+    PaintNonClient(hwnd, dc);
+    return;
+  }
+  PaintNonClient(hwnd, whole);
+  wgReleaseDC(hwnd, whole);
+  SendMessage(hwnd, WM_NCPAINT, 1, 0);
+  HBITMAP store = wgGetFrameSurface(hwnd);
+  if (!IsWindow(hwnd) || !store) return;
+  int w = 0, h = 0;
+  wgBitmapPixels(store, &w, &h, nullptr);
+  HDC mem = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(mem, store);
+  BitBlt(dc, 0, 0, w, h, mem, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+}
+
+// Inverts the part of the tracking outline that lies over the window.
+void InvertOutline(HWND hwnd, HDC dc) {
+  const Outline& o = TrackingOutline();
+  if (!o.shown) return;
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  RECT r = o.rect;
+  OffsetRect(&r, -wr.left, -wr.top);
+  int t = std::max(1, std::min({o.thickness, (r.right - r.left) / 2, (r.bottom - r.top) / 2}));
+  if (r.right - r.left <= 0 || r.bottom - r.top <= 0) return;
+  const RECT bands[] = {{r.left, r.top, r.right, r.top + t},
+                        {r.left, r.bottom - t, r.right, r.bottom},
+                        {r.left, r.top + t, r.left + t, r.bottom - t},
+                        {r.right - t, r.top + t, r.right, r.bottom - t}};
+  for (const RECT& b : bands)
+    if (b.right > b.left && b.bottom > b.top) PatBlt(dc, b.left, b.top, b.right - b.left, b.bottom - b.top, DSTINVERT);
+}
+
 // Draws the window at (x, y) of the DC, then its visible children bottom of
 // the z-order first.
 void Compose(HWND hwnd, HDC dc, int x, int y) {
@@ -128,7 +197,7 @@ void Compose(HWND hwnd, HDC dc, int x, int y) {
   GetWindowRect(hwnd, &wr);
   int save = SaveDC(dc);
   SetViewportOrgEx(dc, x, y, nullptr);
-  PaintNonClient(hwnd, dc);
+  PaintFrame(hwnd, dc);
   SetViewportOrgEx(dc, 0, 0, nullptr);
   POINT origin{0, 0};
   ClientToScreen(hwnd, &origin);
@@ -175,6 +244,22 @@ void Compose(HWND hwnd, HDC dc, int x, int y) {
 
 using namespace wx;
 
+void wxSetTrackingOutline(const RECT* screenRect, int thickness) {
+  Outline& o = TrackingOutline();
+  o.shown = screenRect != nullptr;
+  if (screenRect) o.rect = *screenRect;
+  o.thickness = std::max(1, thickness);
+}
+
+bool wxGetTrackingOutline(RECT* screenRect, int* thickness) {
+  const Outline& o = TrackingOutline();
+  if (o.shown) {
+    if (screenRect) *screenRect = o.rect;
+    if (thickness) *thickness = o.thickness;
+  }
+  return o.shown;
+}
+
 HBITMAP wxCaptureWindow(HWND hwnd) {
   if (!IsWindow(hwnd)) return nullptr;
   RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -188,6 +273,7 @@ HBITMAP wxCaptureWindow(HWND hwnd) {
   HGDIOBJ old = SelectObject(dc, out);
   PatBlt(dc, 0, 0, w, h, WHITENESS);
   Compose(hwnd, dc, 0, 0);
+  InvertOutline(hwnd, dc);
   SelectObject(dc, old);
   DeleteDC(dc);
   return out;

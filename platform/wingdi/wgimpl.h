@@ -85,6 +85,8 @@ struct HICON__ : wgObject {
   int height = 0;
   POINT hotspot;
   bool cursor = false;
+  std::uint16_t resourceId = 0;  // the id it was loaded by (0: made otherwise)
+  bool standard = false;         // one of the system's images
   std::vector<std::uint32_t> image;  // 0x00RRGGBB
   std::vector<std::uint8_t> mask;
 };
@@ -113,7 +115,9 @@ struct wgDCState {
 };
 
 struct HDC__ {
-  enum class Kind { Screen, Window, Memory };
+  // Window: the client back store; WholeWindow: the store of the whole
+  // window, frame included (GetWindowDC).
+  enum class Kind { Screen, Window, Memory, WholeWindow };
   Kind kind = Kind::Memory;
   HWND hwnd = nullptr;
   wgDCState s;

@@ -839,6 +839,30 @@ bool wgGetIconInfo(HICON icon, SIZE* size, POINT* hotspot, bool* cursor) {
   return true;
 }
 
+bool wgGetIconImage(HICON icon, std::vector<std::uint32_t>* image, std::vector<std::uint8_t>* mask) {
+  auto* i = static_cast<HICON__*>(wgi::Obj(icon, wgKind::Icon));
+  if (!i) return false;
+  if (image) *image = i->image;
+  if (mask) *mask = i->mask;
+  return true;
+}
+
+bool wgSetImageId(HICON icon, std::uint16_t id, bool standard) {
+  auto* i = static_cast<HICON__*>(wgi::Obj(icon, wgKind::Icon));
+  if (!i) return false;
+  i->resourceId = id;
+  i->standard = standard;
+  return true;
+}
+
+bool wgGetImageId(HICON icon, std::uint16_t* id, bool* standard) {
+  auto* i = static_cast<HICON__*>(wgi::Obj(icon, wgKind::Icon));
+  if (!i) return false;
+  if (id) *id = i->resourceId;
+  if (standard) *standard = i->standard;
+  return true;
+}
+
 // ---- Device contexts --------------------------------------------------------
 
 namespace {
@@ -846,6 +870,35 @@ namespace {
 std::map<HWND, wgBitmapObj*>& WindowSurfaces() {
   static auto* surfaces = new std::map<HWND, wgBitmapObj*>;
   return *surfaces;
+}
+
+std::map<HWND, wgBitmapObj*>& FrameSurfaces() {
+  static auto* surfaces = new std::map<HWND, wgBitmapObj*>;
+  return *surfaces;
+}
+
+// Replaces the store of a window in the map (none for a zero size).
+bool ResetSurface(std::map<HWND, wgBitmapObj*>& map, HWND hwnd, int width, int height) {
+  auto it = map.find(hwnd);
+  if (it != map.end()) {
+    Objects().erase(it->second);
+    delete it->second;
+    map.erase(it);
+  }
+  if (!hwnd || width <= 0 || height <= 0) return true;
+  wgBitmapObj* b = NewBitmap(width, height, false);
+  if (!b) return false;
+  b->stock = true;  // owned by the window
+  std::fill(b->px.begin(), b->px.end(), 0xFF000000u | wgi::Resolve(nullptr, GetSysColor(COLOR_WINDOW)));
+  map[hwnd] = b;
+  return true;
+}
+
+// The store of the map at the size asked for, made or remade as needed.
+bool SizeSurface(std::map<HWND, wgBitmapObj*>& map, HWND hwnd, int width, int height) {
+  auto it = map.find(hwnd);
+  if (it != map.end() && it->second->width == width && it->second->height == height) return true;
+  return ResetSurface(map, hwnd, width, height);
 }
 
 wgBitmapObj* ScreenSurface() {
@@ -896,6 +949,10 @@ wgBitmapObj* Surface(HDC__* dc) {
       auto it = WindowSurfaces().find(dc->hwnd);
       return it == WindowSurfaces().end() ? nullptr : it->second;
     }
+    case HDC__::Kind::WholeWindow: {
+      auto it = FrameSurfaces().find(dc->hwnd);
+      return it == FrameSurfaces().end() ? nullptr : it->second;
+    }
     default:
       return ScreenSurface();
   }
@@ -924,20 +981,22 @@ std::vector<RECT> ClipPieces(const HDC__* dc, const wgBitmapObj* surface, const 
 }  // namespace wgi
 
 bool wgSetWindowSurface(HWND hwnd, int width, int height) {
-  auto& map = WindowSurfaces();
-  auto it = map.find(hwnd);
-  if (it != map.end()) {
-    Objects().erase(it->second);
-    delete it->second;
-    map.erase(it);
-  }
-  if (!hwnd || width <= 0 || height <= 0) return true;
-  wgBitmapObj* b = NewBitmap(width, height, false);
-  if (!b) return false;
-  b->stock = true;  // owned by the window
-  std::fill(b->px.begin(), b->px.end(), 0xFF000000u | wgi::Resolve(nullptr, GetSysColor(COLOR_WINDOW)));
-  map[hwnd] = b;
-  return true;
+  return ResetSurface(WindowSurfaces(), hwnd, width, height);
+}
+
+bool wgSetFrameSurface(HWND hwnd, int width, int height) { return ResetSurface(FrameSurfaces(), hwnd, width, height); }
+
+HBITMAP wgGetFrameSurface(HWND hwnd) {
+  auto it = FrameSurfaces().find(hwnd);
+  return it == FrameSurfaces().end() ? nullptr : it->second;
+}
+
+HDC wgGetWholeWindowDC(HWND hwnd) {
+  RECT wr{};
+  if (!hwnd || !GetWindowRect(hwnd, &wr)) return nullptr;
+  if (!SizeSurface(FrameSurfaces(), hwnd, wr.right - wr.left, wr.bottom - wr.top)) return nullptr;
+  if (!FrameSurfaces().count(hwnd)) return nullptr;
+  return NewDC(HDC__::Kind::WholeWindow, hwnd);
 }
 
 HBITMAP wgGetWindowSurface(HWND hwnd) {
@@ -955,7 +1014,8 @@ HDC wgGetDC(HWND hwnd) {
 
 void wgInstallWindowDCs() {
   wcDCProvider provider;
-  provider.get = [](HWND hwnd, bool /*wholeWindow*/) -> HDC {
+  provider.get = [](HWND hwnd, bool wholeWindow) -> HDC {
+    if (hwnd && wholeWindow) return wgGetWholeWindowDC(hwnd);
     RECT rc{};
     if (hwnd && GetClientRect(hwnd, &rc)) {
       int width = rc.right - rc.left, height = rc.bottom - rc.top;

@@ -393,8 +393,17 @@ COLORREF GetNearestColor(HDC dc, COLORREF colour);
 // through wgInstallWindowDCs.
 HDC wgGetDC(HWND hwnd);
 int wgReleaseDC(HWND hwnd, HDC dc);
+// The store of a whole window, frame included, that GetWindowDC draws on:
+// made (at the window's size, filled with the window colour) by the first
+// whole-window DC and remade when the window's size changed. A window that
+// has one draws (part of) its own frame: its picture takes the frame from
+// it (wxCaptureWindow). wgSetFrameSurface with a zero size drops it.
+HDC wgGetWholeWindowDC(HWND hwnd);
+HBITMAP wgGetFrameSurface(HWND hwnd);
+bool wgSetFrameSurface(HWND hwnd, int width, int height);
 // Makes the window core's GetDC, GetWindowDC, BeginPaint and ReleaseDC give
-// DCs on the windows' back stores (made at the client size on first use),
+// DCs on the windows' back stores (made at the client size on first use;
+// GetWindowDC: the whole-window store),
 // and its erase, scroll and region-box steps draw through this layer.
 void wgInstallWindowDCs();
 // A memory DC with a 1x1 monochrome bitmap selected; dc null: like the screen.
@@ -494,6 +503,13 @@ HICON wgIconOfCursor(HCURSOR cursor);
 HCURSOR wgCursorOfIcon(HICON icon);
 // The icon's size and hot spot; false for an invalid handle.
 bool wgGetIconInfo(HICON icon, SIZE* size, POINT* hotspot, bool* cursor);
+// The picture of an icon: 0x00RRGGBB pixels and the AND mask as made.
+bool wgGetIconImage(HICON icon, std::vector<std::uint32_t>* image, std::vector<std::uint8_t>* mask);
+// The resource id an icon or cursor was loaded by, and whether it is one of
+// the system's standard images (the loaders set it); false for an invalid
+// handle.
+bool wgSetImageId(HICON icon, std::uint16_t id, bool standard);
+bool wgGetImageId(HICON icon, std::uint16_t* id, bool* standard);
 
 // Decodes the rows of an uncompressed 1/4/8/24/32-bit DIB into 0x00RRGGBB
 // pixels, top row first. colours holds colourCount RGBQUAD entries; bits

@@ -7,6 +7,8 @@
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QClipboard>
+#include <QtGui/QCursor>
+#include <QtGui/QPixmap>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QDropEvent>
 #include <QtGui/QGuiApplication>
@@ -23,6 +25,7 @@
 
 #include "platform/winctl/winctl.h"
 #include "platform/wingdi/wingdi.h"
+#include "platform/winres/wrimages.h"
 #include "platform/winsvc/winsvc.h"
 
 namespace {
@@ -35,6 +38,8 @@ class HostWindow : public QRasterWindow {
   }
   HWND Hwnd() const { return m_hwnd; }
   const QImage& Image() const { return m_image; }
+  // The cursor of ours shown over the window now.
+  HCURSOR shownCursor = nullptr;
   void SetImage(QImage image) {
     m_image = std::move(image);
     update();
@@ -264,6 +269,60 @@ void whStop() {
 
 bool whRunning() { return State().running; }
 
+int whCursorShape(HCURSOR cursor) {
+  std::uint16_t id = 0;
+  bool standard = false;
+  if (!cursor || !wgGetImageId(wgIconOfCursor(cursor), &id, &standard)) return Qt::ArrowCursor;
+  if (standard) {
+    switch (id) {
+      case IDC_ARROW: return Qt::ArrowCursor;
+      case IDC_SIZEWE: return Qt::SizeHorCursor;
+      case IDC_SIZENS: return Qt::SizeVerCursor;
+      case IDC_SIZENWSE: return Qt::SizeFDiagCursor;
+      case IDC_SIZENESW: return Qt::SizeBDiagCursor;
+      case IDC_SIZEALL: return Qt::SizeAllCursor;
+      case IDC_NO: return Qt::ForbiddenCursor;
+      default: break;
+    }
+  }
+  return Qt::BitmapCursor;
+}
+
+namespace {
+// The Qt cursor of one of ours: a shape of Qt's for the system's cursors,
+// else the cursor's own picture with its hot spot.
+QCursor QtCursor(HCURSOR cursor) {
+  int shape = whCursorShape(cursor);
+  if (shape != Qt::BitmapCursor) return QCursor(static_cast<Qt::CursorShape>(shape));
+  HICON icon = wgIconOfCursor(cursor);
+  SIZE size{};
+  POINT hot{};
+  std::vector<std::uint32_t> image;
+  std::vector<std::uint8_t> mask;
+  if (!wgGetIconInfo(icon, &size, &hot, nullptr) || !wgGetIconImage(icon, &image, &mask) || size.cx <= 0 ||
+      size.cy <= 0)
+    return QCursor(Qt::ArrowCursor);
+  QImage picture(size.cx, size.cy, QImage::Format_ARGB32);
+  for (int y = 0; y < size.cy; ++y)
+    for (int x = 0; x < size.cx; ++x) {
+      auto i = static_cast<std::size_t>(y * size.cx + x);
+      std::uint32_t px = i < image.size() ? image[i] : 0;
+      bool through = i < mask.size() && mask[i] != 0;
+      // A see-through pixel over a non-black image inverts the screen: shown
+      // as black, which reads on the light windows of the program.
+      picture.setPixel(x, y, through ? (px ? 0xFF000000u : 0u) : (0xFF000000u | px));
+    }
+  return QCursor(QPixmap::fromImage(picture), hot.x, hot.y);
+}
+}  // namespace
+
+int whCursorShapeShown(HWND hwnd) {
+  auto& windows = State().windows;
+  auto it = windows.find(hwnd);
+  if (it == windows.end() || !it->second) return -1;
+  return it->second->cursor().shape();
+}
+
 void whSync() {
   Host& host = State();
   if (!host.running) return;
@@ -286,6 +345,11 @@ void whSync() {
     if (window->geometry() != geometry) window->setGeometry(geometry);
     window->setTitle(QString::fromStdString(GetWindowTextString(hwnd)));
     window->SetImage(Picture(hwnd));
+    HCURSOR cursor = GetCursor();
+    if (fresh || window->shownCursor != cursor) {
+      window->setCursor(QtCursor(cursor));
+      window->shownCursor = cursor;
+    }
     if (fresh) window->show();
   }
 }

@@ -29,6 +29,15 @@ void whSync();
 // Delivers Qt's pending events (input, resizes, exposures) without waiting.
 void whProcessEvents();
 
+// The Qt cursor shape (a Qt::CursorShape value) shown for one of our
+// cursors: the system's arrow, sizing and "no" cursors map to Qt's shapes,
+// any other cursor (resource cursors such as 8000, 30980, 30981) is shown
+// from its own picture (Qt::BitmapCursor); no cursor shows the arrow. whSync
+// gives every Qt window the current cursor (SetCursor).
+int whCursorShape(HCURSOR cursor);
+// The shape the Qt window of a window shows; -1 when it has none.
+int whCursorShapeShown(HWND hwnd);
+
 // The virtual key of a Qt key code (Qt::Key values; keypad keys with
 // keypad = true); 0 for a key without one.
 UINT whVirtualKeyFromQt(int qtKey, bool keypad);

@@ -262,11 +262,58 @@ HICON DrawArrowCursor() {
   return wgCreateIcon(kStandardSize, kStandardSize, pixels.data(), mask.data(), POINT{0, 0}, true);
 }
 
+// The sizing cursors: double arrows along their direction (dx, dy steps),
+// four of them for IDC_SIZEALL; the "no" cursor a ring with a bar.
+HICON DrawSystemCursor(std::uint16_t id) {
+  constexpr int n = kStandardSize, c = n / 2;
+  std::vector<std::uint32_t> pixels(n * n, 0);
+  std::vector<std::uint8_t> mask(pixels.size(), 1);
+  auto plot = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= n || y >= n) return;
+    mask[static_cast<std::size_t>(y * n + x)] = 0;
+  };
+  auto arrow = [&](int dx, int dy) {
+    for (int k = -10; k <= 10; ++k) {
+      plot(c + k * dx, c + k * dy);
+      plot(c + k * dx + dy, c + k * dy + dx);  // two pixels thick
+    }
+    for (int end : {-1, 1})
+      for (int k = 0; k < 5; ++k) {
+        int tx = c + end * 10 * dx, ty = c + end * 10 * dy;
+        // the head: two strokes back from the tip, across the shaft
+        plot(tx - end * k * dx + k * dy, ty - end * k * dy + k * dx);
+        plot(tx - end * k * dx - k * dy, ty - end * k * dy - k * dx);
+      }
+  };
+  switch (id) {
+    case IDC_SIZEWE: arrow(1, 0); break;
+    case IDC_SIZENS: arrow(0, 1); break;
+    case IDC_SIZENWSE: arrow(1, 1); break;
+    case IDC_SIZENESW: arrow(1, -1); break;
+    case IDC_SIZEALL:
+      arrow(1, 0);
+      arrow(0, 1);
+      break;
+    default:  // IDC_NO
+      for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+          int d = (x - c) * (x - c) + (y - c) * (y - c);
+          if ((d >= 64 && d <= 100) || (d < 64 && std::abs(x - y) <= 1)) plot(x, y);
+        }
+      break;
+  }
+  return wgCreateIcon(n, n, pixels.data(), mask.data(), POINT{c, c}, true);
+}
+
+bool IsSystemCursor(std::uint16_t id) {
+  return id == IDC_ARROW || (id >= IDC_SIZENWSE && id <= IDC_SIZEALL) || id == IDC_NO;
+}
+
 HICON StandardImage(const zbsResName& name, bool cursor, zbsStatus* status) {
   zbsStatus dummy;
   if (!status) status = &dummy;
   std::uint16_t id = name.IsId() ? name.GetId() : 0;
-  bool known = cursor ? id == IDC_ARROW : id >= IDI_HAND && id <= IDI_ASTERISK;
+  bool known = cursor ? IsSystemCursor(id) : id >= IDI_HAND && id <= IDI_ASTERISK;
   if (!known) {
     *status = zbs::kNotFound;
     return nullptr;
@@ -274,7 +321,8 @@ HICON StandardImage(const zbsResName& name, bool cursor, zbsStatus* status) {
   static auto* made = new std::map<std::uint16_t, HICON>;  // shared for the program's run
   HICON& image = (*made)[id];
   if (!image || !wgGetIconInfo(image, nullptr, nullptr, nullptr))
-    image = cursor ? DrawArrowCursor() : DrawStandardIcon(id);
+    image = !cursor ? DrawStandardIcon(id) : id == IDC_ARROW ? DrawArrowCursor() : DrawSystemCursor(id);
+  if (image) wgSetImageId(image, id, true);
   *status = image ? zbs::kOk : zbs::kNoMemory;
   return image;
 }
@@ -288,5 +336,7 @@ HICON LoadIcon(HINSTANCE module, const zbsResName& name, zbsStatus* status) {
 
 HCURSOR LoadCursor(HINSTANCE module, const zbsResName& name, zbsStatus* status) {
   if (!module) return wgCursorOfIcon(StandardImage(name, true, status));
-  return wgCursorOfIcon(LoadGroup(module, name, true, status));
+  HICON cursor = LoadGroup(module, name, true, status);
+  if (cursor && name.IsId()) wgSetImageId(cursor, name.GetId(), false);
+  return wgCursorOfIcon(cursor);
 }

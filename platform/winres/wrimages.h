@@ -49,9 +49,17 @@ ZBS_NODISCARD zbsStatus wrCreateIconFromResource(std::span<const std::uint8_t> d
 
 // Icons and cursors by their group's name, in the 32x32 size. A null
 // module gives the standard images by id: the icons IDI_HAND,
-// IDI_QUESTION, IDI_EXCLAMATION and IDI_ASTERISK and the cursor IDC_ARROW.
-// They are shared: made once, and made again should one be destroyed.
+// IDI_QUESTION, IDI_EXCLAMATION and IDI_ASTERISK and the cursors IDC_ARROW,
+// the sizing cursors and IDC_NO. They are shared: made once, and made again
+// should one be destroyed. Each cursor keeps the id it was loaded by
+// (wgGetImageId), so that the host can show it.
 inline constexpr std::uint16_t IDC_ARROW = 32512;
+inline constexpr std::uint16_t IDC_SIZENWSE = 32642;
+inline constexpr std::uint16_t IDC_SIZENESW = 32643;
+inline constexpr std::uint16_t IDC_SIZEWE = 32644;
+inline constexpr std::uint16_t IDC_SIZENS = 32645;
+inline constexpr std::uint16_t IDC_SIZEALL = 32646;
+inline constexpr std::uint16_t IDC_NO = 32648;
 inline constexpr std::uint16_t IDI_HAND = 32513;
 inline constexpr std::uint16_t IDI_QUESTION = 32514;
 inline constexpr std::uint16_t IDI_EXCLAMATION = 32515;

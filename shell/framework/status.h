@@ -9,6 +9,8 @@
   X(kTextCutShort, 140, "a stored text ended before the length it promised") \
   X(kNoProgramDir, 25001, "the program's directory cannot be read")           \
   X(kBitmapNotLoaded, 25002, "the bitmap cannot be loaded")                   \
+  X(kFrameKindUnknown, 25003, "the frame kind is not one this window can be shown in") \
+  X(kFrameNotPlaced, 25005, "the frame or bar could not be made or placed")  \
   X(kClipboardEmpty, 25006, "the clipboard holds no text")                    \
   X(kClipboardNoMemory, 25007, "no memory for the clipboard's text")          \
   X(kClipboardNotOpened, 25008, "the clipboard cannot be opened or refused the text") \

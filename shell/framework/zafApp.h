@@ -22,6 +22,14 @@ class zafMessageRelay {
  public:
   virtual ~zafMessageRelay() = default;
   virtual void RelayEvent(const MSG& msg) = 0;
+  // The dialog's tool messages (ZWM_ADDTOOL, ZWM_REMOVETOOL,
+  // ZWM_ACTIVATETOOL); nonzero when the relay took them.
+  virtual LRESULT OnToolMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    (void)message;
+    (void)wParam;
+    (void)lParam;
+    return 0;
+  }
 };
 // Makes the relay of a dialog being initialised; the toolkit installs it at
 // start-up. Without one, dialogs have no relay.

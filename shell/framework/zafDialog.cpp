@@ -18,7 +18,43 @@ AFX_ON_MESSAGE(WM_SYSCOMMAND, OnSysCommand)
 AFX_ON_MESSAGE(ZWM_IDLEREFRESH, OnIdleRefreshMessage)
 AFX_ON_MESSAGE(WM_QUERYNEWPALETTE, OnQueryNewPalette)
 AFX_ON_MESSAGE(WM_PALETTECHANGED, OnPaletteChanged)
+AFX_ON_WM_ACTIVATE()
+AFX_ON_MESSAGE(ZWM_ADDTOOL, OnToolMessage)
+AFX_ON_MESSAGE(ZWM_REMOVETOOL, OnToolMessage)
+AFX_ON_MESSAGE(ZWM_ACTIVATETOOL, OnToolMessage)
 AFX_END_MESSAGE_MAP()
+
+namespace {
+void TellMainWindow(bool active, zafWindowObject* object) {
+  HWND main = afxGetApp() ? afxGetApp()->GetMainWnd() : nullptr;
+  if (!main || !object) return;
+  zafActivation record{active ? object->GetOwnerDocument() : nullptr, object, 0, nullptr, 0};
+  ::SendMessage(main, ZWM_ACTIVATEWINDOW, active ? 1 : 0, reinterpret_cast<LPARAM>(&record));
+}
+}  // namespace
+
+void zafDialog::OnActivate(UINT state, HWND, BOOL) {
+  if (m_activeObject) TellMainWindow(state != WA_INACTIVE, m_activeObject);
+  Default();
+}
+
+zbsStatus zafDialog::SetActiveObject(zafWindowObject* object) {
+  if (m_activeObject) {
+    (void)m_activeObject->SetActiveSelf(0);
+    m_activeObject = nullptr;
+  }
+  if (!object) return 0;
+  zbsStatus status = object->SetActiveSelf(1);
+  if (status == 0) {
+    m_activeObject = object;
+    TellMainWindow(true, object);
+  }
+  return status;
+}
+
+LRESULT zafDialog::OnToolMessage(WPARAM wParam, LPARAM lParam) {
+  return m_relay ? m_relay->OnToolMessage(afxGetCurrentMessage().message, wParam, lParam) : 0;
+}
 
 zafDialog::zafDialog(std::uint16_t templateId, afxWnd* parent) : afxDialog(templateId, parent), m_templateId(templateId) {}
 

@@ -11,6 +11,8 @@
 
 #include "platform/afx/afxDialog.h"
 #include "shell/framework/zafApp.h"
+#include "shell/framework/zafMessages.h"
+#include "shell/framework/zafWindowObject.h"
 #include "shell/framework/zafResString.h"
 
 // The private message that asks a dialog to refresh itself at idle time.
@@ -45,6 +47,12 @@ class zafDialog : public afxDialog {
   void OnCancel() override;
   // Called for ZWM_IDLEREFRESH; nothing by default.
   virtual void OnIdleRefresh() {}
+  // The window object (a form shown in the dialog) that is active while
+  // the dialog is: the previous one is told it is no longer active, the new
+  // one that it is; when that answers 0 it becomes the dialog's and the main
+  // window hears of it (ZWM_ACTIVATEWINDOW). Answers the new object's status.
+  zbsStatus SetActiveObject(zafWindowObject* object);
+  zafWindowObject* GetActiveObject() const { return m_activeObject; }
 
   // The caption that replaces the template's (empty: the template's stays).
   zafResString& Caption() { return m_caption; }
@@ -62,6 +70,11 @@ class zafDialog : public afxDialog {
   // main window is redrawn with its children at once.
   LRESULT OnQueryNewPalette(WPARAM wParam, LPARAM lParam);
   LRESULT OnPaletteChanged(WPARAM wParam, LPARAM lParam);
+  // With an active object, the main window hears of the dialog's
+  // activation (ZWM_ACTIVATEWINDOW), then the default handling.
+  void OnActivate(UINT state, HWND other, BOOL minimized);
+  // The dialog's tips take the tool messages of its controls.
+  LRESULT OnToolMessage(WPARAM wParam, LPARAM lParam);
 
   std::uint16_t m_templateId;
   zafDialog** m_holder = nullptr;
@@ -69,6 +82,7 @@ class zafDialog : public afxDialog {
   zafResString m_caption;
   HWND m_window = nullptr;  // the window while it lives (m_hWnd goes first)
   std::unique_ptr<zafMessageRelay> m_relay;
+  zafWindowObject* m_activeObject = nullptr;
 };
 
 // Moves the window relative to the main window's rectangle (onScreen 0, a

@@ -12,6 +12,8 @@
 #include "platform/winctl/winctl.h"
 #include "platform/wingdi/wgfont.h"
 #include "platform/wingdi/wingdi.h"
+#include "platform/winres/winres.h"
+#include "platform/winres/wrimages.h"
 #include "platform/winsvc/winsvc.h"
 #include "platform/wintest/wtFixture.h"
 
@@ -224,6 +226,47 @@ TEST_F(Host, AScreenshotIsWhatTheQtWindowShows) {
   EXPECT_EQ(differing, 0);
   DeleteObject(picture);
   EXPECT_FALSE(whScreenshot(nullptr, path.c_str()));
+}
+
+}  // namespace
+
+namespace {
+
+// Qt::CursorShape values.
+constexpr int kQtArrow = 0, kQtSizeVer = 5, kQtSizeHor = 6, kQtSizeBDiag = 7, kQtSizeFDiag = 8, kQtSizeAll = 9,
+              kQtForbidden = 14, kQtBitmap = 24;
+
+TEST_F(Host, TheCurrentCursorIsTheQtWindowsCursor) {
+  struct Case {
+    std::uint16_t id;
+    int shape;
+  };
+  const Case cases[] = {{IDC_ARROW, kQtArrow},       {IDC_SIZEWE, kQtSizeHor},     {IDC_SIZENS, kQtSizeVer},
+                        {IDC_SIZENWSE, kQtSizeFDiag}, {IDC_SIZENESW, kQtSizeBDiag}, {IDC_SIZEALL, kQtSizeAll},
+                        {IDC_NO, kQtForbidden}};
+  for (const Case& c : cases) {
+    HCURSOR cursor = LoadCursor(nullptr, c.id);
+    ASSERT_NE(cursor, nullptr) << c.id;
+    EXPECT_EQ(whCursorShape(cursor), c.shape) << c.id;
+    SetCursor(cursor);
+    whSync();
+    EXPECT_EQ(whCursorShapeShown(hwnd), c.shape) << c.id;
+  }
+  EXPECT_EQ(whCursorShape(nullptr), kQtArrow);
+  // A cursor of a module is shown from its own picture.
+  HINSTANCE module = LoadResourceModule(CALVARIN_BUILD_DIR "/fixtures/res/gdi.res");
+  ASSERT_NE(module, nullptr);
+  HCURSOR own = LoadCursor(module, 20);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(whCursorShape(own), kQtBitmap);
+  SetCursor(own);
+  whSync();
+  EXPECT_EQ(whCursorShapeShown(hwnd), kQtBitmap);
+  SetCursor(nullptr);
+  whSync();
+  EXPECT_EQ(whCursorShapeShown(hwnd), kQtArrow);
+  DestroyCursor(own);
+  FreeResourceModule(module);
 }
 
 }  // namespace

@@ -11,34 +11,18 @@
 #include "shell/framework/status.h"
 #include "shell/framework/zafApp.h"
 #include "shell/framework/zafPalette.h"
+#include "tests/shell/framework/shell_fixture.h"
 
 namespace {
 
-class DialogTest : public wtWindowTest {
+class DialogTest : public MainWindowTest {
  protected:
-  void SetUp() override {
-    module = LoadResourceModule(CALVARIN_BUILD_DIR "/fixtures/res/shell_dialogs.res");
-    ASSERT_NE(module, nullptr);
-    afxSetResourceHandle(module);
-    RECT r{100, 100, 700, 500};
-    ASSERT_TRUE(main.CreateEx(0, nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, r, nullptr, 0));
-    app.m_pMainWnd = &main;
-  }
-  void TearDown() override {
-    app.m_pMainWnd = nullptr;
-    if (main.m_hWnd) main.DestroyWindow();
-    afxSetResourceHandle(nullptr);
-    FreeResourceModule(module);
-    wtWindowTest::TearDown();
-  }
+  DialogTest() : MainWindowTest(CALVARIN_BUILD_DIR "/fixtures/res/shell_dialogs.res", RECT{100, 100, 700, 500}) {}
   RECT WindowRect(HWND w) {
     RECT r{};
     GetWindowRect(w, &r);
     return r;
   }
-  zafApp app;
-  afxWnd main;
-  HINSTANCE module = nullptr;
 };
 
 TEST_F(DialogTest, RunModalDisablesTheMainWindowAndGivesTheFocusBack) {

@@ -12,6 +12,7 @@
 #include "platform/wintest/wtFixture.h"
 #include "shell/framework/zafApp.h"
 #include "tests/support/golden.h"
+#include "tests/shell/framework/shell_fixture.h"
 
 namespace {
 
@@ -30,22 +31,9 @@ struct Shown {
   bool mainEnabled = true;
 };
 
-class MessageBoxTest : public wtWindowTest {
+class MessageBoxTest : public MainWindowTest {
  protected:
-  void SetUp() override {
-    module = LoadResourceModule(CALVARIN_BUILD_DIR "/resources/program.res");
-    ASSERT_NE(module, nullptr);
-    afxSetResourceHandle(module);
-    ASSERT_TRUE(main.CreateEx(0, nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{100, 100, 900, 700}, nullptr, 0));
-    app.m_pMainWnd = &main;
-  }
-  void TearDown() override {
-    app.m_pMainWnd = nullptr;
-    if (main.m_hWnd) main.DestroyWindow();
-    afxSetResourceHandle(nullptr);
-    FreeResourceModule(module);
-    wtWindowTest::TearDown();
-  }
+  MessageBoxTest() : MainWindowTest(CALVARIN_BUILD_DIR "/resources/program.res", RECT{100, 100, 900, 700}) {}
   // Runs the box: records what it shows, runs `act` on its window, then
   // presses Escape and, when the box is still there, button `press`.
   int Run(zafMessageBox& box, int press, std::function<void(HWND)> act = nullptr) {
@@ -77,9 +65,6 @@ class MessageBoxTest : public wtWindowTest {
     });
     return box.DoModal();
   }
-  zafApp app;
-  afxWnd main;
-  HINSTANCE module = nullptr;
   Shown shown;
 };
 
