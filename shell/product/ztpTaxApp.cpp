@@ -6,7 +6,9 @@
 #include "calc/zCalcScriptContext.h"
 #include "foundation/alloc.h"
 #include "shell/app/ztfEngineCallbacks.h"
+#include "shell/app/ztpBusyWindow.h"
 #include "shell/app/ztpEntryTable.h"
+#include "shell/product/ztpPrintStatus.h"
 
 zafDocument* ztpTaxApp::CreateNewDocument(zbsStatus* status, const char*, void*) {
   if (*status == 0) *status = zaf::kNotBuilt;
@@ -39,11 +41,15 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   queue->SetDiagnostics(table);
   queue->SetStopTest(UserInputPending);
   zCalcInstallConditionScripts(table, nullptr);
+  ztfSetBusyWindowMaker(ztpMakeBusyStatusWindow);
+  zflSetPrintStatusMaker(ztpMakePrintStatusWindow);
   return 0;
 }
 
 void ztpRemoveHooks(ztpApp& app) {
   zCalcInstallConditionScripts(nullptr, nullptr, true);
+  ztfSetBusyWindowMaker(nullptr);
+  zflSetPrintStatusMaker(nullptr);
   if (zCalcQueue* queue = app.GetEnvironment().GetCalcQueue()) {
     queue->SetDiagnostics(nullptr);
     queue->SetStopTest(nullptr);
