@@ -12,7 +12,8 @@
 #define ZWD_STATUS_LIST(X)                                                                   \
   X(kBadImage, 10250, "a malformed or unusable picture, file or palette, or no device")      \
   X(kNoWindow, 10251, "the window cannot be created")                                       \
-  X(kSplashNotCreated, 25012, "the splash window cannot be created")
+  X(kSplashNotCreated, 25012, "the splash window cannot be created")                         \
+  X(kFontNotMade, 25013, "a font of a text context cannot be made")
 
 namespace zwd {
 ZBS_STATUS_TABLE(ZWD_STATUS_LIST, "zwd::");

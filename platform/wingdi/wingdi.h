@@ -265,6 +265,13 @@ inline constexpr int RC_STRETCHDIB = 0x2000;
 inline constexpr LONG FW_DONTCARE = 0;
 inline constexpr LONG FW_NORMAL = 400;
 inline constexpr LONG FW_BOLD = 700;
+inline constexpr LONG FW_EXTRALIGHT = 200;
+inline constexpr LONG FW_LIGHT = 300;
+// Output and clip precision and quality: recorded in the LOGFONT; the
+// backends realise every font alike.
+inline constexpr BYTE OUT_DEFAULT_PRECIS = 0;
+inline constexpr BYTE CLIP_DEFAULT_PRECIS = 0;
+inline constexpr BYTE PROOF_QUALITY = 2;
 inline constexpr BYTE ANSI_CHARSET = 0;
 inline constexpr BYTE DEFAULT_CHARSET = 1;
 inline constexpr BYTE SYMBOL_CHARSET = 2;
