@@ -10,6 +10,7 @@
 #include "platform/wingdi/wingdi.h"
 #include "shell/framework/zafMessages.h"
 #include "toolkit/status.h"
+#include "toolkit/zwdBitmapButton.h"
 #include "toolkit/zwdPicture.h"
 
 namespace {
@@ -428,30 +429,6 @@ bool zafBitmapButton::MoveInGroup(bool next) {
   return true;
 }
 
-// Tab out of a radio group: forwards to the start of the next group,
-// backwards to the tab item before the start of this one.
-static void TabOutOfGroup(HWND button, bool backwards) {
-  HWND dialog = ::GetParent(button);
-  if (!dialog) return;
-  auto groupStart = [](HWND h) { return (::GetWindowLongPtr(h, GWL_STYLE) & WS_GROUP) != 0; };
-  if (!backwards) {
-    for (HWND h = GetNextDlgTabItem(dialog, button, FALSE); h && h != button; h = GetNextDlgTabItem(dialog, h, FALSE))
-      if (groupStart(h)) {
-        ::SetFocus(h);
-        return;
-      }
-    return;
-  }
-  HWND start = button;
-  while (!groupStart(start)) {
-    HWND before = GetNextDlgTabItem(dialog, start, TRUE);
-    if (!before || before == button) return;
-    start = before;
-  }
-  HWND target = GetNextDlgTabItem(dialog, start, TRUE);
-  if (target && target != button) ::SetFocus(target);
-}
-
 bool zafBitmapButton::PreTranslateMessage(MSG* msg) {
   if (!msg || msg->message != WM_KEYDOWN || msg->hwnd != m_hWnd) return afxButton::PreTranslateMessage(msg);
   HWND parent = ::GetParent(m_hWnd);
@@ -467,7 +444,7 @@ bool zafBitmapButton::PreTranslateMessage(MSG* msg) {
   switch (key) {
     case VK_TAB:
       if (m_kind != kRadio) return false;
-      TabOutOfGroup(m_hWnd, GetKeyState(VK_SHIFT) < 0);
+      zwdTabOutOfGroup(m_hWnd, GetKeyState(VK_SHIFT) < 0);
       return true;
     case VK_SPACE:
       if (m_kind == kRadio) {
