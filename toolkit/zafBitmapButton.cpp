@@ -403,8 +403,7 @@ void zafBitmapButton::OnMouseMove(WPARAM flags, POINT point) {
     return;
   }
   if (!(m_options & ZBB_HOTCELLS)) return;
-  HWND active = ::GetActiveWindow();
-  if (!active || (active != m_hWnd && !::IsChild(active, m_hWnd))) return;
+  if (!zwdIsUnderActiveWindow(m_hWnd)) return;
   if (!HitTest(point)) {
     PassThrough(WM_MOUSEMOVE, flags, point);
     return;

@@ -28,6 +28,11 @@ void Click(HWND hwnd) {
 
 }  // namespace
 
+bool zwdIsUnderActiveWindow(HWND hwnd) {
+  HWND active = ::GetActiveWindow();
+  return active && (active == hwnd || ::IsChild(active, hwnd));
+}
+
 void zwdTabOutOfGroup(HWND button, bool backwards) {
   HWND dialog = ::GetParent(button);
   if (!dialog) return;
@@ -138,7 +143,7 @@ void zwdButton::PassThrough(UINT message, WPARAM flags, POINT point) {
 
 void zwdButton::OnLButtonDown(WPARAM flags, POINT point, bool synthetic) {
   if (!synthetic && !HitTest(point)) {
-    PassThrough(WM_LBUTTONDOWN, flags, point);
+    if (PassesThrough()) PassThrough(WM_LBUTTONDOWN, flags, point);
     return;
   }
   if (m_hovering)
@@ -180,10 +185,9 @@ void zwdButton::OnMouseMove(WPARAM flags, POINT point) {
     return;
   }
   if (!TracksHover()) return;
-  HWND active = ::GetActiveWindow();
-  if (!active || (active != m_hWnd && !::IsChild(active, m_hWnd))) return;
+  if (!zwdIsUnderActiveWindow(m_hWnd)) return;
   if (!HitTest(point)) {
-    PassThrough(WM_MOUSEMOVE, flags, point);
+    if (PassesThrough()) PassThrough(WM_MOUSEMOVE, flags, point);
     return;
   }
   ::SetCapture(m_hWnd);
@@ -432,6 +436,40 @@ bool zwdBitmapPushButton::PreTranslateMessage(MSG* msg) {
   if (ParentTakesKey(msg)) return true;
   if (msg->wParam != VK_RETURN) return false;
   Click(m_hWnd);
+  return true;
+}
+
+// ---- zwdOverlappedButton ----------------------------------------------------------------
+
+bool zwdOverlappedButton::IsOpaqueAt(int x, int y) {
+  zwdBitmap* item = GetBitmapItem();
+  if (!item) return false;
+  const RECT& r = item->GetRect();
+  return item->HitTest(POINT{x - r.left, y - r.top});
+}
+
+bool zwdOverlappedButton::HitTest(POINT point) {
+  RECT client, mine;
+  ::GetClientRect(m_hWnd, &client);
+  if (!PtInRect(&client, point)) return false;
+  ::GetWindowRect(m_hWnd, &mine);
+  POINT screen = point;
+  ::ClientToScreen(m_hWnd, &screen);
+  UINT direction = IsOpaqueAt(point.x, point.y) ? GW_HWNDNEXT : GW_HWNDPREV;
+  for (HWND h = ::GetWindow(m_hWnd, direction); h; h = ::GetWindow(h, direction)) {
+    auto* other = dynamic_cast<zwdOverlappedButton*>(afxWnd::FromHandlePermanent(h));
+    RECT theirs, meet;
+    ::GetWindowRect(h, &theirs);
+    if (!other || other == this || !::IsWindowEnabled(h) || !::IsWindowVisible(h) ||
+        !::IntersectRect(&meet, &theirs, &mine) || !PtInRect(&theirs, screen))
+      continue;
+    POINT local = screen;
+    ::ScreenToClient(h, &local);
+    if (other->IsOpaqueAt(local.x, local.y)) {
+      ::SendMessage(h, WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(local.x), static_cast<WORD>(local.y)));
+      return false;
+    }
+  }
   return true;
 }
 

@@ -60,6 +60,11 @@ class zwdButton : public afxButton {
   virtual bool TracksHover() { return false; }
   virtual void SetHotCursor(bool) {}
 
+  // Whether a press or move that misses the button is offered to the
+  // windows underneath (not by overlapped buttons, which yield to each
+  // other in their hit test instead).
+  virtual bool PassesThrough() const { return true; }
+
   void SetKeepFocus(bool keep) { m_keepFocus = keep; }
   bool IsHovering() const { return m_hovering; }
   bool IsChecked() const { return m_checked; }
@@ -139,6 +144,18 @@ class zwdBitmapPushButton : public zwdBitmapButton {
   bool PreTranslateMessage(MSG* msg) override;
 };
 
+// A push button among overlapping siblings: a point hits it only where no
+// overlapped sibling in the walk (below it where it is opaque, above it
+// where it is transparent) is opaque; such a sibling gets the move instead.
+class zwdOverlappedButton : public zwdBitmapPushButton {
+ public:
+  using zwdBitmapPushButton::zwdBitmapPushButton;
+  bool HitTest(POINT point) override;
+  bool PassesThrough() const override { return false; }
+  // Whether the image shows a pixel at the client point.
+  virtual bool IsOpaqueAt(int x, int y);
+};
+
 class zwdBitmapCheckBoxButton : public zwdBitmapButton {
  public:
   explicit zwdBitmapCheckBoxButton(const zafResourceKey& images);
@@ -166,6 +183,10 @@ class zwdBitmapRadioButton : public zwdBitmapCheckBoxButton {
   void Release(bool over) override;
   bool PreTranslateMessage(MSG* msg) override;
 };
+
+// Whether the window is the active window or one of its descendants (hover
+// tracking starts only there).
+bool zwdIsUnderActiveWindow(HWND hwnd);
 
 // Moves the focus out of a radio group: forwards to the start of the next
 // group, backwards to the tab item before the start of this one.

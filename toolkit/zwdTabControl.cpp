@@ -295,8 +295,7 @@ void zwdTabControl::OnMouseMove(POINT point) {
   if (!HasHotDecorations()) return;
   HWND capture = ::GetCapture();
   if (!capture) {
-    HWND active = ::GetActiveWindow();
-    if (!active || (active != m_hWnd && !::IsChild(active, m_hWnd))) return;
+    if (!zwdIsUnderActiveWindow(m_hWnd)) return;
     int tab = HitTest(point);
     if (tab < 0 || IsCurrent(tab)) return;
     ::SetCapture(m_hWnd);

@@ -19,20 +19,7 @@ class BitmapButtonTest : public toolkittest::ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     ASSERT_NE(Widgets(), nullptr);
-    parent = CreateWindowObject(nullptr, [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-      if (m == WM_DRAWITEM) {
-        auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(l);
-        if (auto* b = dynamic_cast<zwdButton*>(afxWnd::FromHandlePermanent(item->hwndItem))) b->DrawItem(item);
-        return 1;
-      }
-      if (m == WM_GETFONT) return reinterpret_cast<LRESULT>(GetStockObject(DEFAULT_GUI_FONT));
-      if (m == WM_COMMAND) clicks.push_back(static_cast<int>(LOWORD(w)));
-      if (m == ZWM_MENUCHANGE) return takeKeys ? 1 : 0;
-      return DefWindowProc(h, m, w, l);
-    });
-    SetWindowLongPtr(parent, GWL_STYLE, WS_POPUP | WS_VISIBLE);
-    SetWindowPos(parent, nullptr, 0, 0, 300, 200, SWP_NOZORDER | SWP_FRAMECHANGED);
-    SetActiveWindow(parent);
+    parent = toolkittest::MakeButtonParent(300, 200, &clicks, &takeKeys);
   }
   void TearDown() override {
     buttons.clear();
@@ -161,6 +148,26 @@ TEST_F(BitmapButtonTest, APressOnATransparentPixelReachesTheWindowUnderneath) {
   EXPECT_EQ(heard[0], MAKELPARAM(6, 6));  // the point in the window underneath
   EXPECT_FALSE(Pushed(b->m_hWnd));
   DestroyWindow(below);
+}
+
+TEST_F(BitmapButtonTest, OverlappedButtonsYieldToAnOpaqueSiblingInTheirWalk) {
+  auto* top = Make<zwdOverlappedButton>(300, 300, 0, RECT{10, 10, 30, 26}, 1);
+  auto* below = Make<zwdOverlappedButton>(300, 300, 0, RECT{14, 10, 34, 26}, 2);
+  SetWindowPos(top->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_TRUE(top->IsOpaqueAt(10, 8));
+  EXPECT_FALSE(top->IsOpaqueAt(1, 1));
+  // Opaque at the point: the walk goes down and the opaque sibling below
+  // takes the move (it starts hovering); the top button is not hit.
+  EXPECT_FALSE(top->HitTest(POINT{10, 8}));
+  EXPECT_TRUE(below->IsHovering());
+  SendMessage(below->m_hWnd, WM_COMMAND, kCmdCancelCapture, 0);
+  // The sibling below, opaque there too, walks down and finds nobody.
+  EXPECT_TRUE(below->HitTest(POINT{6, 8}));
+  // Transparent corner of the top button: the walk goes up and finds nobody.
+  EXPECT_TRUE(top->HitTest(POINT{1, 1}));
+  // Missing the button passes nothing on.
+  Mouse(top->m_hWnd, WM_LBUTTONDOWN, 50, 50);
+  EXPECT_EQ(GetCapture(), nullptr);
 }
 
 TEST_F(BitmapButtonTest, RadioGroupsByClicksAndArrowsAndTabLeavesTheGroup) {

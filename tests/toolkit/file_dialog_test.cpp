@@ -35,6 +35,15 @@ class FileDialogTest : public toolkittest::ProgramTest {
     ProgramTest::TearDown();
   }
   static void Write(const std::string& path) { std::ofstream(path) << "x"; }
+  // Selects every file of the list, as the list tells its hook, and
+  // presses OK; answers the name field as the hook left it.
+  static std::string ChooseAll(HWND dialog) {
+    SendDlgItemMessage(dialog, lst1, LB_SETSEL, TRUE, -1);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(lst1, LBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, lst1)));
+    std::string field = GetWindowTextString(GetDlgItem(dialog, edt1));
+    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    return field;
+  }
   // Types a name into the dialog's field and presses OK.
   static void Type(HWND dialog, const std::string& name) {
     SetDlgItemText(dialog, edt1, name.c_str());
@@ -55,10 +64,7 @@ TEST_F(FileDialogTest, ThreeFilesChosenGiveThreePathsThenNone) {
   zwdFileDialog dialog(true, "Returns|*.tax|", "tax", kNoTitle, OFN_ALLOWMULTISELECT);
   std::string field;
   responder.AnswerWith(wsOpenDialogLoopId, [&](HWND d) {
-    SendDlgItemMessage(d, lst1, LB_SETSEL, TRUE, -1);
-    SendMessage(d, WM_COMMAND, MAKEWPARAM(lst1, LBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(d, lst1)));
-    field = GetWindowTextString(GetDlgItem(d, edt1));
-    SendMessage(d, WM_COMMAND, IDOK, 0);
+    field = ChooseAll(d);
   });
   ASSERT_EQ(dialog.DoModal(true, (dir + "/").c_str()), IDOK);
   EXPECT_EQ(field, "alpha.tax Beta.tax gamma.tax");  // the list's names, their case kept
@@ -128,10 +134,7 @@ TEST_F(FileDialogTest, TooManyFilesForTheBufferAreTold) {
   for (int i = 0; i < 300; ++i) Write(dir + "/" + std::string(195, 'a' + i % 26) + std::to_string(1000 + i));
   std::string field;
   responder.AnswerWith(wsOpenDialogLoopId, [&](HWND d) {
-    SendDlgItemMessage(d, lst1, LB_SETSEL, TRUE, -1);
-    SendMessage(d, WM_COMMAND, MAKEWPARAM(lst1, LBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(d, lst1)));
-    field = GetWindowTextString(GetDlgItem(d, edt1));
-    SendMessage(d, WM_COMMAND, IDOK, 0);
+    field = ChooseAll(d);
   });
   std::string told;
   responder.AnswerWith(kMessageBoxTemplate, [&](HWND box) {

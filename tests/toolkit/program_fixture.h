@@ -2,9 +2,13 @@
 // fixed-metrics font (every measure exact), over the toolkit's fixture.
 #pragma once
 
+#include <vector>
+
+#include "platform/afx/afxCtrl.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/wingdi/wgfont.h"
 #include "platform/winctl/winctl.h"
+#include "shell/framework/zafMessages.h"
 #include "toolkit_fixture.h"
 
 namespace toolkittest {
@@ -39,5 +43,38 @@ class ProgramTest : public ToolkitTest {
   HINSTANCE m_program = nullptr;
   HINSTANCE m_widgets = nullptr;
 };
+
+// A visible, active pop-up for buttons: it hands WM_DRAWITEM to the button
+// objects, gives the controls' default font, paints the button face, notes
+// the commands it hears and takes keys offered by 2039 while *takeKeys.
+inline HWND MakeButtonParent(int width, int height, std::vector<int>* clicks = nullptr,
+                             const bool* takeKeys = nullptr) {
+  HWND parent = CreateWindowObject(nullptr, [clicks, takeKeys](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    switch (m) {
+      case WM_DRAWITEM: {
+        auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+        if (auto* b = dynamic_cast<afxButton*>(afxWnd::FromHandlePermanent(item->hwndItem))) b->DrawItem(item);
+        return 1;
+      }
+      case WM_GETFONT: return reinterpret_cast<LRESULT>(GetStockObject(DEFAULT_GUI_FONT));
+      case WM_ERASEBKGND: {
+        RECT r;
+        GetClientRect(h, &r);
+        FillRect(reinterpret_cast<HDC>(w), &r, GetBtnFaceBrush());
+        return 1;
+      }
+      case WM_COMMAND:
+        if (clicks) clicks->push_back(static_cast<int>(LOWORD(w)));
+        break;
+      case ZWM_MENUCHANGE: return takeKeys && *takeKeys ? 1 : 0;
+      default: break;
+    }
+    return DefWindowProc(h, m, w, l);
+  });
+  SetWindowLongPtr(parent, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+  SetWindowPos(parent, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_FRAMECHANGED);
+  SetActiveWindow(parent);
+  return parent;
+}
 
 }  // namespace toolkittest

@@ -20,18 +20,7 @@ class StripButtonTest : public toolkittest::ProgramTest {
     ProgramTest::SetUp();
     ASSERT_NE(Widgets(), nullptr);
     afxSetResourceHandle(Widgets());
-    parent = CreateWindowObject(nullptr, [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-      if (m == WM_DRAWITEM) {
-        auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(l);
-        if (auto* b = dynamic_cast<zafBitmapButton*>(afxWnd::FromHandlePermanent(item->hwndItem))) b->DrawItem(item);
-        return 1;
-      }
-      if (m == WM_COMMAND) clicks.push_back(static_cast<int>(LOWORD(w)));
-      return DefWindowProc(h, m, w, l);
-    });
-    SetWindowLongPtr(parent, GWL_STYLE, WS_POPUP | WS_VISIBLE);
-    SetWindowPos(parent, nullptr, 0, 0, 300, 200, SWP_NOZORDER | SWP_FRAMECHANGED);
-    SetActiveWindow(parent);
+    parent = toolkittest::MakeButtonParent(300, 200, &clicks);
   }
   void TearDown() override {
     buttons.clear();

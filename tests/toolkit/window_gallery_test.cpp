@@ -75,24 +75,7 @@ TEST_F(WindowGalleryTest, EmbossedLabels) {
 TEST_F(WindowGalleryTest, ButtonsAndATabControlInTheirStates) {
   HINSTANCE widgets = Widgets();
   ASSERT_NE(widgets, nullptr);
-  HWND panel = CreateWindowObject(nullptr, [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-    if (m == WM_DRAWITEM) {
-      auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(l);
-      if (auto* b = dynamic_cast<afxButton*>(afxWnd::FromHandlePermanent(item->hwndItem))) b->DrawItem(item);
-      return 1;
-    }
-    if (m == WM_GETFONT) return reinterpret_cast<LRESULT>(GetStockObject(DEFAULT_GUI_FONT));
-    if (m == WM_ERASEBKGND) {
-      RECT r;
-      GetClientRect(h, &r);
-      FillRect(reinterpret_cast<HDC>(w), &r, GetBtnFaceBrush());
-      return 1;
-    }
-    return DefWindowProc(h, m, w, l);
-  });
-  SetWindowLongPtr(panel, GWL_STYLE, WS_POPUP | WS_VISIBLE);
-  SetWindowPos(panel, nullptr, 0, 0, 260, 150, SWP_NOZORDER | SWP_FRAMECHANGED);
-  SetActiveWindow(panel);
+  HWND panel = toolkittest::MakeButtonParent(260, 150);
   std::vector<std::unique_ptr<afxWnd>> windows;
   zafResourceKey pushSet(300, widgets, 300, widgets), checkSet(302, widgets, 302, widgets);
   for (int i = 0; i < 5; ++i) {
