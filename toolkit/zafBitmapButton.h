@@ -33,6 +33,7 @@ class zafBitmapButton : public afxButton {
 
   zafBitmapButton() = default;
   ~zafBitmapButton() override;
+  using afxButton::Create;
 
   // Makes the strip (2 rows with frames, else 1) and the window; 3 out of
   // memory, the strip's status, 149 when the picture cannot be prepared,
