@@ -150,6 +150,27 @@ TEST_F(BitmapButtonTest, APressOnATransparentPixelReachesTheWindowUnderneath) {
   DestroyWindow(below);
 }
 
+TEST_F(BitmapButtonTest, APushButtonWithACaptionStretchesItsImageAndPlacesTheCaption) {
+  auto button = std::make_unique<zwdBitmapPushButton>(Set(300, 300));
+  button->GetTextStyle().Enable(true);  // a caption asked for before creation
+  ASSERT_TRUE(button->CreateEx(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{10, 10, 70, 30}, parent, 3));
+  EXPECT_TRUE(button->HasCaption());
+  EXPECT_EQ(button->GetBitmapItem()->GetStretchMode(), zwdBitmap::kWide);
+  // Without a caption rectangle (5609) the box is the client's top part as
+  // tall as the normal image; pressed, it moves by (1, 1).
+  button->LayoutCaption(zwdImageKind::kNormal);
+  zwdDraw* caption = nullptr;
+  for (std::size_t i = 0; i < button->GetRootItem().GetChildCount(); ++i)
+    if (button->GetRootItem().GetChild(i) != button->GetBitmapItem()) caption = button->GetRootItem().GetChild(i);
+  ASSERT_NE(caption, nullptr);
+  RECT normal = caption->GetRect(), want{0, 0, 60, 16};
+  EXPECT_TRUE(EqualRect(&normal, &want));
+  button->LayoutCaption(zwdImageKind::kPressed);
+  RECT pressed = caption->GetRect(), moved{1, 1, 61, 17};
+  EXPECT_TRUE(EqualRect(&pressed, &moved));
+  button->DestroyWindow();
+}
+
 TEST_F(BitmapButtonTest, OverlappedButtonsYieldToAnOpaqueSiblingInTheirWalk) {
   auto* top = Make<zwdOverlappedButton>(300, 300, 0, RECT{10, 10, 30, 26}, 1);
   auto* below = Make<zwdOverlappedButton>(300, 300, 0, RECT{14, 10, 34, 26}, 2);

@@ -143,4 +143,27 @@ TEST_F(TabControlTest, TheHotTabHoldsTheCaptureUntilThePointerLeavesOrAKeyComes)
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
+TEST_F(TabControlTest, TextDecorationsTakeTheCaptionInsetAndTheCurrentTabMovesUp) {
+  auto control = std::make_unique<zwdTabControl>();
+  control->SetFrameImages(zafResourceKey(303, Widgets(), 303, Widgets()));
+  for (std::uint32_t i = 0; i < 2; ++i) {
+    zwdTabItem tab;
+    tab.id = 100 + i;
+    tab.text = i == 0 ? "One" : "Two";
+    ASSERT_EQ(control->AddTab(tab), 0);
+  }
+  zwdTextStyle style;
+  ASSERT_EQ(control->AddTextDecoration(style), 0);
+  ASSERT_TRUE(control->CreateEx(0, afxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, RECT{10, 10, 200, 150},
+                                parent.m_hWnd, 7));
+  // Tab 0 spans (6, 0)-(30, 14), tab 1 (30, 0)-(54, 14); the inset is 2,2,10,12.
+  RECT current = control->GetDecorationItem(0, 0)->GetRect(), other = control->GetDecorationItem(0, 1)->GetRect();
+  RECT wantCurrent{7, 1, 15, 11}, wantOther{32, 2, 40, 12};
+  EXPECT_TRUE(EqualRect(&current, &wantCurrent));
+  EXPECT_TRUE(EqualRect(&other, &wantOther));
+  EXPECT_EQ(control->RemoveTab(101), 0);
+  control->Layout();
+  EXPECT_EQ(control->GetDecorationItem(0, 1), nullptr);  // one item per tab
+}
+
 }  // namespace
