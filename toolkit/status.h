@@ -13,6 +13,7 @@
   X(kBadImage, 10250, "a malformed or unusable picture, file or palette, or no device")      \
   X(kNoWindow, 10251, "the window cannot be created")                                      \
   X(kPrintNotBound, 10252, "printing a list waits for the program's print sessions")      \
+  X(kSplashNotCreated, 25012, "the splash window cannot be created")                         \
   X(kFontNotMade, 25013, "a font of a text context cannot be made")
 
 namespace zwd {

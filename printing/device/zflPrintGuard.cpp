@@ -1,18 +1,20 @@
 #include "printing/device/zflPrintGuard.h"
 
 #include "platform/wincore/wincore.h"
+#include "toolkit/zwdAnimatedDialog.h"
 
 namespace {
-bool g_cancelled = false;
 int g_printing = 0;
 }  // namespace
 
-bool zflIsPrintCancelled() { return g_cancelled; }
-void zflSetPrintCancelled(bool cancelled) { g_cancelled = cancelled; }
+// The flag is the toolkit's print-abort flag, which the printing status
+// dialog's Cancel sets.
+bool zflIsPrintCancelled() { return zwdIsPrintAborted(); }
+void zflSetPrintCancelled(bool cancelled) { zwdSetPrintAborted(cancelled); }
 
 BOOL PrintAbortProc(HDC, int) {
   MSG msg;
-  if (!g_cancelled && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  if (!zwdIsPrintAborted() && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       // The application ends: leave the quit for the main loop.
       PostQuitMessage(static_cast<int>(msg.wParam));
@@ -21,7 +23,7 @@ BOOL PrintAbortProc(HDC, int) {
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }
-  return g_cancelled ? FALSE : TRUE;
+  return zwdIsPrintAborted() ? FALSE : TRUE;
 }
 
 zflPrintingGuard::zflPrintingGuard() { ++g_printing; }

@@ -6,9 +6,11 @@
 #include "calc/zCalcScriptContext.h"
 #include "foundation/alloc.h"
 #include "shell/app/ztfEngineCallbacks.h"
+#include "shell/app/ztpBusyWindow.h"
 #include "shell/app/ztpEntryTable.h"
 #include "shell/framework/zafPalette.h"
 #include "toolkit/zwdPaletteHandlers.h"
+#include "shell/product/ztpPrintStatus.h"
 
 zafDocument* ztpTaxApp::CreateNewDocument(zbsStatus* status, const char*, void*) {
   if (*status == 0) *status = zaf::kNotBuilt;
@@ -42,12 +44,16 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   queue->SetStopTest(UserInputPending);
   zCalcInstallConditionScripts(table, nullptr);
   zafSetPaletteHandlers(&zwdApp::GetPaletteHandlers());
+  ztfSetBusyWindowMaker(ztpMakeBusyStatusWindow);
+  zflSetPrintStatusMaker(ztpMakePrintStatusWindow);
   return 0;
 }
 
 void ztpRemoveHooks(ztpApp& app) {
   zafSetPaletteHandlers(nullptr);
   zCalcInstallConditionScripts(nullptr, nullptr, true);
+  ztfSetBusyWindowMaker(nullptr);
+  zflSetPrintStatusMaker(nullptr);
   if (zCalcQueue* queue = app.GetEnvironment().GetCalcQueue()) {
     queue->SetDiagnostics(nullptr);
     queue->SetStopTest(nullptr);

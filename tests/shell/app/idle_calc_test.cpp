@@ -11,6 +11,9 @@
 #include "platform/wintest/wintest.h"
 #include "shell/app/status.h"
 #include "shell/app/ztfIdleCalc.h"
+#include "shell/app/ztpBusyWindow.h"
+#include "platform/winres/winres.h"
+#include "platform/afx/afxWinApp.h"
 #include "tests/shell/app/app_fixture.h"
 
 namespace {
@@ -156,6 +159,57 @@ TEST_F(IdleCalcTest, TheWaitShowsItsWindowFromTheThresholdOn) {
       EXPECT_EQ((position + 1) % 15, 0u) << i;
     }
   }
+}
+
+// The wait behind the program's own status window: the window shows the
+// completing text, ends at a full bar and is gone after the wait.
+TEST_F(IdleCalcTest, TheWaitRunsBehindTheStatusWindow) {
+  HINSTANCE module = LoadResourceModule(CALVARIN_BUILD_DIR "/resources/program.res");
+  ASSERT_NE(module, nullptr);
+  afxSetResourceHandle(module);
+  struct Seen {
+    HWND dialog = nullptr;
+    std::string text;
+    int position = -1, range = -1;
+    bool iconShown = false;
+  } seen;
+  class Watching : public ztfBusyWindow {
+   public:
+    Watching(std::uint16_t textId, Seen* seen) : m_inner(textId), m_seen(seen) {
+      m_seen->dialog = m_inner.GetWindow()->GetDialog()->m_hWnd;
+      m_seen->text = GetWindowTextString(m_inner.GetWindow()->GetDialog()->GetTextControl());
+    }
+    void SetRange(std::uint32_t range) override { m_inner.SetRange(range); }
+    void SetPosition(std::uint32_t position) override { m_inner.SetPosition(position); }
+    void SetIcon(std::uint16_t icon) override {
+      m_inner.SetIcon(icon);
+      HWND control = m_inner.GetWindow()->GetDialog()->GetIconControl();
+      m_seen->iconShown = control && SendMessage(control, STM_GETICON, 0, 0) != 0;
+    }
+    void Close() override {
+      m_seen->position = m_inner.GetWindow()->GetProgress().GetPos();
+      m_seen->range = m_inner.GetWindow()->GetProgress().GetRange();
+      m_inner.Close();
+    }
+
+   private:
+    ztpBusyStatusWindow m_inner;
+    Seen* m_seen;
+  };
+  (void)ztfSetBusyWindowMaker([&seen](std::uint16_t text) { return std::make_unique<Watching>(text, &seen); });
+  ASSERT_NO_FATAL_FAILURE(EnterIncome());
+  zbsStatus st = 0;
+  CalcBusyWait(&st, 1);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(queue->CountPending(nullptr), 0);
+  EXPECT_EQ(seen.text, "Calvarin is completing calculations for your return. \n");
+  EXPECT_TRUE(seen.iconShown);
+  EXPECT_EQ(seen.position, 100);
+  EXPECT_EQ(seen.range, 100);
+  ASSERT_NE(seen.dialog, nullptr);
+  EXPECT_FALSE(IsWindow(seen.dialog));
+  afxSetResourceHandle(nullptr);
+  FreeResourceModule(module);
 }
 
 }  // namespace

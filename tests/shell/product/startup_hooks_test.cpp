@@ -3,6 +3,9 @@
 // recalculates in idle time with its errors in the entry table, and the
 // hooks go again at exit.
 #include <gtest/gtest.h>
+
+#include "printing/device/zflPrintSession.h"
+#include "shell/app/ztfIdleCalc.h"
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -79,6 +82,11 @@ TEST_F(StartupHooksTest, EveryHookIsInstalledAndAReturnRecalculatesInIdleTime) {
   EXPECT_EQ(env.GetCallbacks().inputPending, &UserInputPending);
   EXPECT_TRUE(ConditionScriptsInstalled());
   EXPECT_EQ(zafGetPaletteHandlers(), &zwdApp::GetPaletteHandlers());
+  // The calculation wait and print sessions show the toolkit's windows.
+  EXPECT_TRUE(ztfHasBusyWindowMaker());
+  zflPrintStatusMaker printMaker = zflSetPrintStatusMaker(nullptr);
+  EXPECT_TRUE(static_cast<bool>(printMaker));
+  (void)zflSetPrintStatusMaker(printMaker);
 
   // A return on the opened engine: its review checks end in the table
   // through idle calculation alone.
@@ -108,6 +116,7 @@ TEST_F(StartupHooksTest, EveryHookIsInstalledAndAReturnRecalculatesInIdleTime) {
   app.ExitInstance();
   EXPECT_FALSE(ConditionScriptsInstalled());
   EXPECT_EQ(zafGetPaletteHandlers(), nullptr);
+  EXPECT_FALSE(ztfHasBusyWindowMaker());
   EXPECT_EQ(app.GetCalcQueue(), nullptr);
   EXPECT_EQ(GetAppObject(), nullptr);
 }
