@@ -49,9 +49,11 @@ ZBS_NODISCARD zbsStatus wrCreateIconFromResource(std::span<const std::uint8_t> d
 
 // Icons and cursors by their group's name, in the 32x32 size. A null
 // module gives the standard images by id: the icons IDI_HAND,
-// IDI_QUESTION, IDI_EXCLAMATION and IDI_ASTERISK and the cursor IDC_ARROW.
+// IDI_QUESTION, IDI_EXCLAMATION and IDI_ASTERISK and the cursors IDC_ARROW
+// and IDC_WAIT (the hourglass).
 // They are shared: made once, and made again should one be destroyed.
 inline constexpr std::uint16_t IDC_ARROW = 32512;
+inline constexpr std::uint16_t IDC_WAIT = 32514;
 inline constexpr std::uint16_t IDI_HAND = 32513;
 inline constexpr std::uint16_t IDI_QUESTION = 32514;
 inline constexpr std::uint16_t IDI_EXCLAMATION = 32515;
