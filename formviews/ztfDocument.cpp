@@ -150,10 +150,14 @@ ztfDocument::ztfDocument(zbsStatus* status, const char* path, zbsStream* stream)
         ztfFileIO::PickListEntry(infos, GetActiveFormSetName(m_return.get()), m_return->GetFormLibrary());
     zbsId8 missing;
     ztfFormSetBase* loaded = m_return->CreateFormSetFromFile(status, chosen, &missing, 0);
+    const bool changed = *status != 0;
     *status = ReportLoadStatus(*status, IdText(missing), true);
     if (*status == 0 && loaded == nullptr) loaded = m_return->FindFormSet(chosen->name.GetText());
     if (*status == 0 && loaded == nullptr) *status = zbs::kCorrupt;
     if (*status == 0) m_formSet = loaded;
+    // A return read whole is as its file: unchanged. One that lost what the
+    // library no longer has differs from its file and stays modified.
+    if (*status == 0 && !changed) m_return->ClearModified();
   }
   // The document keeps its own source, opened once the file commands have
   // the document.

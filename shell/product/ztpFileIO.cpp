@@ -30,7 +30,7 @@ std::string FieldText(ztfForm* form, const zbsId8& key) {
   zbsStatus status = 0;
   ztfField* field = form->FindField(&status, key, 0, false);
   zbsString text;
-  if (status != 0 || field == nullptr || field->FormatText(form, text, 0) != 0) return "";
+  if (status != 0 || field == nullptr || field->FormatText(form, text, 1) != 0) return "";
   return text.GetText();
 }
 
@@ -111,7 +111,14 @@ void ztpFileIO::ShowDocument(zafDocument* document, bool activate) {
   bool interview = false;
   if ((flags & kFederalReturnFlag) != 0) {
     interview = (flags & 0x1) != 0 && GetInterviewModeValue1(tax) != 0;
-    if (!interview && GetInterviewModeValue1(tax) != 0) (void)SetInterviewModeValue1(0, tax);
+    if (!interview && GetInterviewModeValue1(tax) != 0) {
+      // Clearing the mode a return cannot use is no change of the user's:
+      // the return stays as modified as it was.
+      ztfTaxReturn* ret = tax->GetTaxReturn();
+      const bool wasModified = ret != nullptr && ret->IsModified() != 0;
+      (void)SetInterviewModeValue1(0, tax);
+      if (ret != nullptr && !wasModified) ret->ClearModified();
+    }
   } else if ((flags & kStateReturnFlag) != 0) {
     interview = GetInterviewModeValue2(tax) != 0;
   }

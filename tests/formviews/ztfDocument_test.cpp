@@ -90,6 +90,10 @@ TEST_F(DocumentTest, AReturnReopensOnTheFormSetActiveWhenItWasSaved) {
     EXPECT_FALSE(document->IsFederalReturn());
     EXPECT_TRUE(document->HasFormSetFlag20000());
     ASSERT_EQ(Save(document.get(), path), 0);
+    // The same return with no name recorded.
+    ASSERT_EQ(RecordActiveFormSet(document->GetReturn(), nullptr), 0);
+    document->GetTaxReturn()->SetModified();
+    ASSERT_EQ(Save(document.get(), root / "none.tax"), 0);
   }
   zbsStatus status = 0;
   auto reopened = Open(path, &status);
@@ -105,9 +109,6 @@ TEST_F(DocumentTest, AReturnReopensOnTheFormSetActiveWhenItWasSaved) {
   EXPECT_NE(ztfForm::AsForm(static_cast<ztfFormSet*>(federal)->FindFormByName(zbsId8("MAIN"))), nullptr);
 
   // No name recorded: the first stored form set.
-  ASSERT_EQ(RecordActiveFormSet(reopened->GetReturn(), nullptr), 0);
-  reopened->GetTaxReturn()->SetModified();
-  ASSERT_EQ(Save(reopened.get(), root / "none.tax"), 0);
   reopened.reset();
   auto first = Open(root / "none.tax", &status);
   ASSERT_EQ(status, 0);

@@ -80,7 +80,7 @@ std::string Text(ztfForm* form, const char* field) {
   ztfField* entry = form->FindField(&status, zbsId8(field), 0, false);
   zbsString text;
   if (entry != nullptr) {
-    EXPECT_EQ(entry->FormatText(form, text, 0), 0);
+    EXPECT_EQ(entry->FormatText(form, text, 1), 0);
   }
   EXPECT_EQ(form->Unlock(), 0);
   return text.GetText();
@@ -151,13 +151,26 @@ class FileCommandsTest : public wtWindowTest {
       SendMessage(dialog, WM_COMMAND, IDOK, 0);
     });
   }
-  // Answers every message box with the button, keeping their texts.
+  // Answers every message box from now on with the button of that result
+  // (pressed by its text), keeping the boxes' texts.
   void AnswerBoxes(int button) {
-    responder.AnswerWith(kMessageBoxTemplate, [this, button](HWND box) {
+    m_press = button == IDYES ? "&Yes" : button == IDNO ? "&No" : button == IDCANCEL ? "&Cancel" : "&OK";
+    if (m_answering) return;
+    m_answering = true;
+    responder.AnswerWith(kMessageBoxTemplate, [this](HWND box) {
+      const std::string caption = m_press;
       char text[1024] = {};
       GetDlgItemText(box, kMessageBoxText, text, sizeof text);
       boxes.push_back(text);
-      SendMessage(box, WM_COMMAND, button, 0);
+      for (int id = kMessageBoxFirstButton; id < kMessageBoxFirstButton + 4; ++id) {
+        char label[64] = {};
+        HWND pressed = GetDlgItem(box, id);
+        if (pressed != nullptr && GetWindowText(pressed, label, sizeof label) > 0 && std::string(label) == caption) {
+          PostMessage(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(pressed));
+          return;
+        }
+      }
+      ADD_FAILURE() << "no button " << caption;
     });
   }
   // The whole round trip: New without a dialog, values, Save As with the
@@ -214,6 +227,8 @@ class FileCommandsTest : public wtWindowTest {
  private:
   std::string m_cwd;
   HINSTANCE m_module = nullptr;
+  std::string m_press;
+  bool m_answering = false;
 };
 
 TEST_F(FileCommandsTest, AReturnIsMadeSavedClosedAndReopenedThroughTheCommands) {
@@ -271,12 +286,12 @@ TEST_F(FileCommandsTest, TheSaveQuestionGatesNewOpenAndClose) {
     AnswerBoxes(row.answer);
     if (row.command == kCmdOpenReturn) TypeInOpenDialog(other);
     ASSERT_TRUE(Command(row.command));
-    ASSERT_EQ(boxes.size(), 1u) << "one question, no other message";
+    ASSERT_EQ(boxes.size(), 1u) << "one question, no other message: " << ::testing::PrintToString(boxes);
     EXPECT_NE(boxes[0].find("Do you want to save this file?"), std::string::npos);
     if (row.goesOn) {
       EXPECT_NE(Current(), before);
     } else {
-      EXPECT_EQ(Current(), before);
+      ASSERT_EQ(Current(), before) << ::testing::PrintToString(responder.Log());
       EXPECT_TRUE(before->IsModified());
     }
     // What the file holds: 200 when saved, else still 100.
@@ -285,7 +300,8 @@ TEST_F(FileCommandsTest, TheSaveQuestionGatesNewOpenAndClose) {
     zbsInFileStream in(&st, path.c_str(), zbsStream::kBinary | zbsStream::kInput);
     ztpTaxDocument check(&st, path.c_str(), &in);
     ASSERT_EQ(st, 0);
-    EXPECT_EQ(Text(MainForm(&check), "AMT").find(row.saved ? "200" : "100"), 0u) << Text(MainForm(&check), "AMT");
+    EXPECT_EQ(Text(MainForm(&check), "AMT").find(row.saved ? "200" : "100"), 0u)
+        << Text(MainForm(&check), "AMT") << ::testing::PrintToString(responder.Log());
     (void)engine;
   }
 }
@@ -324,7 +340,12 @@ TEST_F(FileCommandsTest, TheKindOfANewReturnIsAskedOnlyWhenThereIsAChoice) {
   EXPECT_STREQ(listed[1]->GetName(), "FED");
 
   std::vector<std::string> lines;
+  bool cancel = false;
   responder.AnswerWith(ztpReturnTypeDialog::kTemplate, [&](HWND dialog) {
+    if (cancel) {
+      SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
     HWND list = GetDlgItem(dialog, ztpReturnTypeDialog::kList);
     const int count = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
@@ -341,10 +362,11 @@ TEST_F(FileCommandsTest, TheKindOfANewReturnIsAskedOnlyWhenThereIsAChoice) {
   EXPECT_STREQ(dynamic_cast<ztpDocument*>(Current())->GetFormSet()->GetName(), "FED");
 
   zafDocument* before = Current();
-  responder.Answer(ztpReturnTypeDialog::kTemplate, IDCANCEL);
+  cancel = true;
   AnswerBoxes(IDNO);
   ASSERT_TRUE(Command(kCmdNewReturn));
-  EXPECT_TRUE(boxes.empty()) << "no question for an unchanged return, no message for Cancel";
+  EXPECT_TRUE(boxes.empty()) << "no question for an unchanged new return, no message for Cancel: "
+                             << ::testing::PrintToString(boxes);
   EXPECT_EQ(Current(), before);
 }
 
