@@ -50,6 +50,48 @@ TEST_F(LibraryBlocks, TheSetNamesItsTaxSummaryAndCanBeReviewed) {
   EXPECT_NE(Definition()->Find(summary), nullptr);
 }
 
+// The set is the federal return (without a guided interview yet); block
+// 7000 names Form 1040 as its main form, which the form marks as the set's
+// entry form, and block 4100 names the taxpayer's first-name and last-name
+// fields of that form, which hold the names as entered.
+TEST_F(LibraryBlocks, TheSetIsTheFederalReturnWithItsMainFormAndNameFields) {
+  EXPECT_TRUE(Definition()->HasFlag(0x10000));
+  EXPECT_FALSE(Definition()->HasFlag(0x1));
+  EXPECT_NE(set->GetKindFlags() & ztfKindFlag::kSelectable, 0);
+
+  zfdTextBlock main(Definition(), 7000);
+  ASSERT_EQ(main.Open(), 0);
+  const zbsId8 mainForm = main.GetId(0);
+  zbsString heading;
+  EXPECT_EQ(main.GetText(4, heading), 0);
+  ASSERT_EQ(main.Close(), 0);
+  EXPECT_EQ(Name(mainForm), "F1040");
+  EXPECT_NE(std::string(heading.GetText()), "");
+  EXPECT_NE(Form("F1040", 0)->GetFlags() & ztfFormFlag::kEntryForm, 0);
+  EXPECT_EQ(Form("TAXSUM", 0)->GetFlags() & ztfFormFlag::kEntryForm, 0);
+
+  zfdFormSetTextsBlock names(Definition());
+  ASSERT_EQ(names.Open(), 0);
+  const zbsId8 first = names.GetIdentifier(6), last = names.GetIdentifier(7);
+  ASSERT_EQ(names.Close(), 0);
+  ztfForm* f1040 = Form(Name(mainForm), 0);
+  ASSERT_NO_FATAL_FAILURE(Enter("F1040.FNAME=John F1040.LNAME=Smith"));
+  ASSERT_EQ(Drain(), 0);
+  const auto text = [&](const zbsId8& key) {
+    zbsStatus st = 0;
+    const std::uint16_t field = f1040->FindFieldNumber(key, &st);
+    EXPECT_EQ(st, 0) << Name(key);
+    const ztfField* entry = f1040->GetField(&st, field, 0, false);
+    zbsString value;
+    if (entry != nullptr) {
+      EXPECT_EQ(entry->FormatText(f1040, value, 1), 0);
+    }
+    return std::string(value.GetText());
+  };
+  EXPECT_EQ(text(first), "John");
+  EXPECT_EQ(text(last), "Smith");
+}
+
 // The refund and the amount owed are read through blocks 4200 and 4205 as
 // the refund monitor reads them.
 TEST_F(LibraryBlocks, RefundAndAmountOwedAreReadThroughTheirReferences) {
