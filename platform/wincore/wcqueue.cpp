@@ -641,7 +641,13 @@ LRESULT HitTest(HWND hwnd, POINT screen) {
   int top = b;
   if ((w->style & WS_CAPTION) == WS_CAPTION) {
     int cap = GetSystemMetrics(SM_CYCAPTION);
-    if (y >= top && y < top + cap) return HTCAPTION;
+    if (y >= top && y < top + cap) {
+      // The close box sits at the right end of the caption (see the
+      // control layer's caption painting).
+      int edge = (w->exStyle & WS_EX_CLIENTEDGE) ? GetSystemMetrics(SM_CXEDGE) : 0;
+      if ((w->style & WS_SYSMENU) && x >= cx - b - edge - cap + 2 && x < cx - b - edge - 2) return HTCLOSE;
+      return HTCAPTION;
+    }
     top += cap;
   }
   if (w->menu && !(w->style & WS_CHILD)) {
@@ -726,6 +732,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NCHITTEST: return HitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_NCACTIVATE: return 1;
+    case WM_NCLBUTTONUP:
+      if (wParam == static_cast<WPARAM>(HTCLOSE)) SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+      return 0;
     case WM_NCLBUTTONDOWN:
       if (wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL))
         ScrollBarPress(hwnd, wParam == static_cast<WPARAM>(HTVSCROLL) ? SB_VERT : SB_HORZ,
@@ -806,7 +815,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
-        case SC_CLOSE: SendMessage(hwnd, WM_CLOSE, 0, 0); break;
+        case SC_CLOSE:
+          if (wcCanClose(hwnd)) SendMessage(hwnd, WM_CLOSE, 0, 0);
+          break;
         case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
         case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
         case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
@@ -1056,6 +1067,31 @@ wcMessageFilterHook wcSetMessageFilterHook(wcMessageFilterHook hook) {
 wcMenuHook wcSetMenuHook(wcMenuHook hook) {
   std::swap(S().menuHook, hook);
   return hook;
+}
+
+HMENU wcGetSystemMenuHandle(HWND hwnd) {
+  Window* w = Live(hwnd);
+  return w ? w->systemMenu : nullptr;
+}
+
+void wcSetSystemMenuHandle(HWND hwnd, HMENU menu, std::function<void(HMENU)> releaser) {
+  Window* w = Live(hwnd);
+  if (!w) return;
+  S().releaseSystemMenu = std::move(releaser);
+  w->systemMenu = menu;
+}
+
+void wcSetCloseGreyed(HWND hwnd, bool greyed) {
+  Window* w = Live(hwnd);
+  if (!w || w->closeGreyed == greyed) return;
+  w->closeGreyed = greyed;
+  if ((w->style & WS_CAPTION) == WS_CAPTION) w->ncPaint = true;
+}
+
+BOOL wcCanClose(HWND hwnd) {
+  Window* w = Live(hwnd);
+  if (!w) return FALSE;
+  return (w->cls->style & CS_NOCLOSE) || w->closeGreyed ? FALSE : TRUE;
 }
 
 void ResetWindowSystem() {

@@ -76,6 +76,8 @@ struct Window {
   bool ncPaint = false;
   bool internalPaint = false;
   ScrollBar bars[2];
+  HMENU systemMenu = nullptr;  // made by the control layer on request
+  bool closeGreyed = false;    // Close greyed in the system menu
 };
 
 struct Timer {
@@ -136,6 +138,7 @@ struct State {
   wcTraceHook trace;
   wcMessageFilterHook filter;
   wcMenuHook menuHook;
+  std::function<void(HMENU)> releaseSystemMenu;
   int defaultPlacement = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
+#include <utility>
 
 #include "platform/wincore/wcstate.h"
 
@@ -334,6 +335,7 @@ void FreeTree(HWND hwnd) {
   if (s.capture == hwnd) s.capture = nullptr;
   if (s.lastClick.hwnd == hwnd) s.lastClick = LastClick{};
   pin->alive = false;
+  if (HMENU menu = std::exchange(pin->systemMenu, nullptr); menu && s.releaseSystemMenu) s.releaseSystemMenu(menu);
   Unlink(pin.get());
   RemoveQueued(hwnd);
   // Owned windows that outlive their owner lose it.

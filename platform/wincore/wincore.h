@@ -470,6 +470,18 @@ wcMessageFilterHook wcSetMessageFilterHook(wcMessageFilterHook hook);
 using wcMenuHook = std::function<bool(HWND, UINT, WPARAM, LPARAM)>;
 wcMenuHook wcSetMenuHook(wcMenuHook hook);
 
+// The system menu of a window as the control layer keeps it: null until
+// GetSystemMenu made one. The releaser destroys the menu of a window that
+// goes away.
+HMENU wcGetSystemMenuHandle(HWND hwnd);
+void wcSetSystemMenuHandle(HWND hwnd, HMENU menu, std::function<void(HMENU)> releaser);
+// Close greyed or enabled in the window's system menu.
+void wcSetCloseGreyed(HWND hwnd, bool greyed);
+// Whether the user may close the window: not when its class has CS_NOCLOSE
+// or Close is greyed in its system menu. DefWindowProc ignores SC_CLOSE, the
+// caption's close box and the host's close request do nothing then.
+BOOL wcCanClose(HWND hwnd);
+
 // Drops every queued message, timer, class, hook and modal loop and destroys
 // every window (tests).
 void ResetWindowSystem();

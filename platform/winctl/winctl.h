@@ -627,6 +627,11 @@ int GetMenuString(HMENU menu, UINT item, char* buffer, int size, UINT flags);
 // Answer the previous state (MF_GRAYED|MF_DISABLED or MF_CHECKED bits), or
 // 0xFFFFFFFF for no item. Items by command are looked for in pop-ups too.
 UINT EnableMenuItem(HMENU menu, UINT item, UINT flags);
+// The window's system menu (Restore, Move, Size, Minimize, Maximize, Close),
+// made on first request and destroyed with the window; revert drops it and
+// enables Close again (answering null). Greying SC_CLOSE in it keeps the
+// window from being closed by the user (wcCanClose).
+HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 UINT CheckMenuItem(HMENU menu, UINT item, UINT flags);
 BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags);
 // Marks the window's menu bar for drawing again.

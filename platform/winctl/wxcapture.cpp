@@ -100,9 +100,12 @@ void PaintNonClient(HWND hwnd, HDC dc) {
       FillSolid(dc, box, GetSysColor(COLOR_BTNFACE));
       RaisedEdge(dc, box);
       int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+      // A window that may not be closed shows its close box greyed.
+      bool closable = wcCanClose(hwnd) != FALSE;
+      COLORREF cross = GetSysColor(closable ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
       for (int k = -3; k <= 3; ++k) {
-        FillSolid(dc, RECT{cx + k, cy + k, cx + k + 2, cy + k + 1}, GetSysColor(COLOR_BTNTEXT));
-        FillSolid(dc, RECT{cx + k, cy - k, cx + k + 2, cy - k + 1}, GetSysColor(COLOR_BTNTEXT));
+        FillSolid(dc, RECT{cx + k, cy + k, cx + k + 2, cy + k + 1}, cross);
+        FillSolid(dc, RECT{cx + k, cy - k, cx + k + 2, cy - k + 1}, cross);
       }
     }
   }

@@ -441,7 +441,9 @@ LRESULT DefMDIChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
-        case SC_CLOSE: SendMessage(child, WM_CLOSE, 0, 0); return 0;
+        case SC_CLOSE:
+          if (wcCanClose(child)) SendMessage(child, WM_CLOSE, 0, 0);
+          return 0;
         case SC_MAXIMIZE: SendMessage(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child), 0); return 0;
         case SC_RESTORE: SendMessage(client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(child), 0); return 0;
         default: return DefWindowProc(child, message, wParam, lParam);

@@ -18,6 +18,7 @@ struct HMENU__ {
   };
   bool popup = false;
   std::vector<Item> items;
+  HWND systemOwner = nullptr;  // the window whose system menu this is
 };
 
 struct HACCEL__ {
@@ -884,7 +885,40 @@ UINT EnableMenuItem(HMENU menu, UINT item, UINT flags) {
   if (!it) return 0xFFFFFFFFu;
   UINT old = it->flags & (MF_GRAYED | MF_DISABLED);
   it->flags = (it->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+  // Close of a system menu decides whether the window may be closed.
+  if (M(menu)->systemOwner && !(it->flags & MF_POPUP) && (it->id & 0xFFF0) == SC_CLOSE)
+    wcSetCloseGreyed(M(menu)->systemOwner, (it->flags & (MF_GRAYED | MF_DISABLED)) != 0);
   return old;
+}
+
+HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
+  if (!IsWindow(hwnd)) return nullptr;
+  HMENU menu = wcGetSystemMenuHandle(hwnd);
+  if (revert) {
+    if (menu) {
+      wcSetSystemMenuHandle(hwnd, nullptr, nullptr);
+      DestroyMenu(menu);
+    }
+    wcSetCloseGreyed(hwnd, false);
+    return nullptr;
+  }
+  if (menu && M(menu)) return menu;
+  menu = NewMenu(true);
+  DWORD style = Style(hwnd);
+  auto add = [&](WPARAM id, const char* text, bool enabled) {
+    AppendMenu(menu, MF_STRING | (enabled ? 0u : MF_GRAYED), id, text);
+  };
+  bool sizeable = (style & WS_THICKFRAME) != 0;
+  add(SC_RESTORE, "&Restore", (style & (WS_MINIMIZE | WS_MAXIMIZE)) != 0);
+  add(SC_MOVE, "&Move", !(style & WS_MAXIMIZE));
+  add(SC_SIZE, "&Size", sizeable && !(style & (WS_MINIMIZE | WS_MAXIMIZE)));
+  add(SC_MINIMIZE, "Mi&nimize", (style & WS_MINIMIZEBOX) && !(style & WS_MINIMIZE));
+  add(SC_MAXIMIZE, "Ma&ximize", (style & WS_MAXIMIZEBOX) && !(style & WS_MAXIMIZE));
+  AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+  add(SC_CLOSE, (style & WS_CHILD) ? "&Close\tCtrl+F4" : "&Close\tAlt+F4", wcCanClose(hwnd) != FALSE);
+  M(menu)->systemOwner = hwnd;
+  wcSetSystemMenuHandle(hwnd, menu, [](HMENU m) { DestroyMenu(m); });
+  return menu;
 }
 
 UINT CheckMenuItem(HMENU menu, UINT item, UINT flags) {

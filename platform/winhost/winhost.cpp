@@ -49,7 +49,7 @@ class HostWindow : public QRasterWindow {
   void closeEvent(QCloseEvent* e) override {
     // Our window decides: it gets the close command and may refuse it.
     e->ignore();
-    if (IsWindow(m_hwnd)) PostMessage(m_hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (IsWindow(m_hwnd) && wcCanClose(m_hwnd)) PostMessage(m_hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
   }
   bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override { Key(e, true); }
