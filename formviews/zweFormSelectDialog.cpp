@@ -1,7 +1,22 @@
 #include "formviews/zweFormSelectDialog.h"
 
+#include <strings.h>
+
 #include "formviews/ztfDocument.h"
 #include "platform/winctl/winctl.h"
+
+namespace {
+
+// The dialog's list box of that id; null when the control is none or of
+// another kind.
+HWND ListBox(HWND dialog, int id) {
+  HWND control = ::GetDlgItem(dialog, id);
+  char name[32] = {};
+  if (control == nullptr || GetClassName(control, name, sizeof name) == 0) return nullptr;
+  return strcasecmp(name, "ListBox") == 0 ? control : nullptr;
+}
+
+}  // namespace
 
 AFX_BEGIN_MESSAGE_MAP(zweFormSelectDialog, zafDialog)
 AFX_ON_CONTROL_RANGE(LBN_SELCHANGE, zweFormSelectDialog::kList, zweFormSelectDialog::kList + 1, OnSelectionChange)
@@ -26,7 +41,7 @@ void zweFormSelectDialog::OnSelectionChange(UINT id) {
   // One selection in the whole dialog: the other list boxes lose theirs.
   for (int other = kList; other < kList + 2; ++other) {
     if (static_cast<UINT>(other) == id) continue;
-    if (HWND box = ::GetDlgItem(m_hWnd, other)) ::SendMessage(box, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    if (HWND box = ListBox(m_hWnd, other)) ::SendMessage(box, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
   }
   const int line = GetDlgListCurSel(m_hWnd, static_cast<int>(id));
   if (line < 0) return;
@@ -40,7 +55,7 @@ void zweFormSelectDialog::OnDoubleClick(UINT) { OnOK(); }
 void zweFormSelectDialog::OnOK() {
   zweSelectItem* chosen = nullptr;
   for (int id = kList; id < kList + 2; ++id) {
-    if (::GetDlgItem(m_hWnd, id) == nullptr) continue;
+    if (ListBox(m_hWnd, id) == nullptr) continue;
     const int line = GetDlgListCurSel(m_hWnd, id);
     if (line >= 0)
       chosen = reinterpret_cast<zweSelectItem*>(

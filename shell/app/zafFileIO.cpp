@@ -20,6 +20,7 @@
 #include "shell/app/ztfApp.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
+#include "toolkit/zwdFileDialog.h"
 
 namespace {
 
@@ -224,28 +225,20 @@ bool zafFileIOBase::AskOverwrite(const std::string& path) {
   return box.DoModal() == IDYES;
 }
 
-int zafFileIOBase::RunDialog(bool open, const std::string& title, std::string* path) {
-  std::string filter = m_filterId == zafFileText::kNone ? m_filterText : LoadText(m_filterId);
-  const std::string extension = m_extensionId == zafFileText::kNone ? m_extensionText : LoadText(m_extensionId);
-  for (char& c : filter) {
-    if (c == '|') c = '\0';
-  }
-  filter.push_back('\0');
-  std::vector<char> file(4096, '\0');
-  path->copy(file.data(), std::min(path->size(), file.size() - 1));
-  OPENFILENAME ofn;
-  afxWnd* main = afxGetMainWnd();
-  ofn.hwndOwner = main != nullptr ? main->GetSafeHwnd() : nullptr;
-  ofn.lpstrFilter = filter.c_str();
-  ofn.lpstrFile = file.data();
-  ofn.nMaxFile = static_cast<DWORD>(file.size());
-  ofn.lpstrTitle = title.c_str();
-  ofn.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
-  ofn.Flags = OFN_HIDEREADONLY | (open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT) | m_dialogOptions;
-  const BOOL chosen = open ? GetOpenFileName(&ofn) : GetSaveFileName(&ofn);
-  if (main != nullptr && main->GetSafeHwnd() != nullptr) UpdateWindow(main->GetSafeHwnd());
-  if (chosen) {
-    *path = file.data();
+std::unique_ptr<zwdFileDialog> zafFileIOBase::CreateFileDialog(bool open, std::uint16_t titleId) {
+  const DWORD options = m_dialogOptions | (open ? OFN_FILEMUSTEXIST : 0);
+  if (m_filterId == zafFileText::kNone || m_extensionId == zafFileText::kNone)
+    return std::make_unique<zwdFileDialog>(open, m_filterText, m_extensionText, titleId, options);
+  return std::make_unique<zwdFileDialog>(open, m_filterId, m_extensionId, titleId, options);
+}
+
+int zafFileIOBase::RunDialog(bool open, std::uint16_t titleId, std::string* path) {
+  std::unique_ptr<zwdFileDialog> dialog = CreateFileDialog(open, titleId);
+  const INT_PTR answer = dialog->DoModal((m_dialogOptions & OFN_NOCHANGEDIR) != 0, path->c_str());
+  if (afxWnd* main = afxGetMainWnd(); main != nullptr && main->GetSafeHwnd() != nullptr)
+    UpdateWindow(main->GetSafeHwnd());
+  if (answer == IDOK) {
+    *path = dialog->GetChosenPath();
     return IDOK;
   }
   return CommDlgExtendedError() == FNERR_INVALIDFILENAME ? -1 : IDCANCEL;
@@ -253,7 +246,7 @@ int zafFileIOBase::RunDialog(bool open, const std::string& title, std::string* p
 
 bool zafFileIOBase::RunFileDialog(zbsStatus* status, std::string* path, bool open) {
   if (*status != 0) return false;
-  const int answer = RunDialog(open, LoadText(open ? m_openTitleId : m_saveTitleId), path);
+  const int answer = RunDialog(open, open ? m_openTitleId : m_saveTitleId, path);
   if (answer == IDOK) return true;
   if (answer == -1) *status = zta::kInvalidFileName;
   return false;

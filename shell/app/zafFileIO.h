@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "foundation/status.h"
@@ -23,6 +24,7 @@ class zfdFormDefSet;
 class zfdFormLibrary;
 class ztfFormSetInfo;
 class ztfFormSetInfoList;
+class zwdFileDialog;
 
 // Strings of the file commands.
 namespace zafFileText {
@@ -83,9 +85,12 @@ class zafFileIOBase : public zafNamedTarget, public zafDocumentFiles {
   // zta::kCloseRefused. Without a prompt id the answer is always Yes.
   virtual bool AskSave(zbsStatus* status, const std::string& fileName);
   virtual bool AskOverwrite(const std::string& path);
-  // Runs the Open (open) or Save dialog with the proposed path: IDOK with
-  // the chosen path, IDCANCEL, or -1 when it refused the name as invalid.
-  virtual int RunDialog(bool open, const std::string& title, std::string* path);
+  // The Open (open) or Save dialog of the file commands: their filter,
+  // extension and options, the title's string.
+  virtual std::unique_ptr<zwdFileDialog> CreateFileDialog(bool open, std::uint16_t titleId);
+  // Runs the dialog with the proposed path: IDOK with the chosen path,
+  // IDCANCEL, or -1 when it refused the name as invalid.
+  virtual int RunDialog(bool open, std::uint16_t titleId, std::string* path);
   virtual zafPasswordGuard* GetPasswordGuard(zafDocument*) { return nullptr; }
 
   // --- steps

@@ -49,8 +49,8 @@ class Files : public zafFileIOBase {
   Files() : zafFileIOBase("ztfFileIO", 10500, 10501, 10502, 10503, 10504, true) {}
   zafDocument* CreateDocument(zbsStatus*, const char*, zbsStream*) override { return nullptr; }
   zafDocument* GetCurrentDocument(zbsStatus*) override { return nullptr; }
-  int RunDialog(bool open, const std::string& title, std::string* path) override {
-    proposals.push_back((open ? "open " : "save ") + title + ": " + *path);
+  int RunDialog(bool open, std::uint16_t titleId, std::string* path) override {
+    proposals.push_back((open ? "open " : "save ") + LoadText(titleId) + ": " + *path);
     if (answers.empty()) return IDCANCEL;
     const std::string answer = answers.front();
     answers.pop_front();

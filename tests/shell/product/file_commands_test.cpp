@@ -240,7 +240,7 @@ TEST_F(FileCommandsTest, AReturnIsMadeSavedClosedAndReopenedThroughTheCommands) 
 TEST_F(FileCommandsTest, TheDefaultLibrarysReturnGoesThroughTheCommands) {
   ASSERT_NO_FATAL_FAILURE(Start(DEFAULT_LIBRARY));
   AnswerBoxes(IDOK);
-  RoundTrip("FIRSTNM", "LASTNM", "L20A");
+  RoundTrip("FNAME", "LNAME", "L20A");
 }
 
 // The save question before New, Open and Close: Yes saves and goes on, No
