@@ -20,6 +20,9 @@ class ztpTaxApp : public ztpApp {
   // kind of return is asked for and a new one made (null when cancelled,
   // without a status).
   zafDocument* OpenDocument(zbsStatus* status, const char* path, void* stream) override;
+  // Makes the product factory of the interview's frames, views and screens
+  // and keeps it; the factory is still to come (zaf::kNotBuilt).
+  ZBS_NODISCARD virtual zbsStatus CreateProductFactory() { return zaf::kNotBuilt; }
   // The hooks go before the environment closes.
   int ExitInstance() override;
 };
