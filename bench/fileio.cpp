@@ -9,6 +9,7 @@
 // under 20 ms before the fsync.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -117,20 +118,36 @@ void Run(benchmark::State& state, Kind kind, bool save) {
   if (!program.files->OpenDocument(&status, &document, file.c_str()) || status != 0) std::abort();
   double writeNs = 0;
   double syncNs = 0;
+  double replaceNs = 0;
+  double closeNs = 0;
   for (auto _ : state) {
     if (save) {
       document->SetModified(true);
       if (!program.files->SaveToFile(&status, document) || status != 0) std::abort();
       writeNs += static_cast<double>(program.files->GetLastWriteNs());
       syncNs += static_cast<double>(program.files->GetLastSyncNs());
+      replaceNs += static_cast<double>(program.files->GetLastReplaceNs());
     } else {
+      // The return opened before is closed outside the measured open (its
+      // teardown is reported apart).
+      state.PauseTiming();
+      const auto start = std::chrono::steady_clock::now();
+      if (!program.files->ReplaceDocument(&status, document, nullptr)) std::abort();
+      closeNs += static_cast<double>(
+          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+      state.ResumeTiming();
       if (!program.files->OpenDocument(&status, &document, file.c_str()) || status != 0) std::abort();
     }
   }
-  if (save && state.iterations() != 0) {
+  if (state.iterations() != 0) {
     const double n = static_cast<double>(state.iterations());
-    state.counters["write_ms"] = writeNs / n / 1e6;
-    state.counters["fsync_ms"] = syncNs / n / 1e6;
+    if (save) {
+      state.counters["write_ms"] = writeNs / n / 1e6;
+      state.counters["fsync_ms"] = syncNs / n / 1e6;
+      state.counters["replace_ms"] = replaceNs / n / 1e6;
+    } else {
+      state.counters["close_ms"] = closeNs / n / 1e6;
+    }
   }
 }
 

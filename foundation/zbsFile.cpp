@@ -113,7 +113,7 @@ zbsStatus zbsFile::Open(std::uint16_t code, bool binary) {
 
 zbsStatus zbsFile::OpenNew(const std::string& path, bool binary) {
   errno = 0;
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     // A new file is missing only when its folder is.
     if (errno == ENOENT) return zbs::kPathNotFound;

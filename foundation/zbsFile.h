@@ -32,7 +32,8 @@ class zbsFile : public zbsObject {
   static constexpr std::uint16_t kAppend = 4;        // "a+", must exist
   // "w", but only as a new file: an existing one (or a link in its place)
   // is refused with kFileExists and left alone; other refusals map their
-  // error (a missing directory kPathNotFound).
+  // error (a missing directory kPathNotFound). The new file is readable and
+  // writable by its owner only.
   static constexpr std::uint16_t kCreateNew = 5;
   // Any other code opens "r" without the existence check.
 

@@ -12,6 +12,8 @@
 #include "foundation/clock.h"
 #include "foundation/zbsFile.h"
 #include "foundation/zbsFileStream.h"
+#include "foundation/zbsPath.h"
+#include "returnmodel/bytewriter.h"
 #include "platform/winctl/winctl.h"
 #include "platform/winsvc/winsvc.h"
 #include "returnmodel/ztfEngine.h"
@@ -144,6 +146,7 @@ bool zafFileIOBase::SaveToFile(zbsStatus* status, zafDocument* document) {
   WaitCursor wait(this);
   m_lastWriteNs = 0;
   m_lastSyncNs = 0;
+  m_lastReplaceNs = 0;
   m_lastTemporary.clear();
   const std::string path = document->GetPathName();
   const std::size_t slash = path.rfind('/');
@@ -157,43 +160,49 @@ bool zafFileIOBase::SaveToFile(zbsStatus* status, zafDocument* document) {
   // moves on to the next count.
   const Clock::time_point start = Clock::now();
   std::uint32_t ticks = zbsGetTickCount();
-  std::unique_ptr<zbsOutFileStream> stream;
-  for (int attempt = 0; attempt < 1000; ++attempt, ++ticks) {
+  zbsFile file;
+  zbsStatus opened = zbs::kFileExists;
+  for (int attempt = 0; attempt < 1000 && opened == zbs::kFileExists; ++attempt, ++ticks) {
     const std::string temporary = TemporaryName(directory, ticks);
-    zbsStatus opened = 0;
-    stream = zbs::New<zbsOutFileStream>(&opened, &opened, temporary.c_str(), zbsStream::kBinary | zbsStream::kOutput,
-                                        zbsFile::kCreateNew);
-    if (opened == zbs::kFileExists) {
-      stream.reset();
-      continue;
-    }
-    if (opened != 0) {
-      stream.reset();
-      *status = opened;
-      return false;
-    }
-    m_lastTemporary = temporary;
-    break;
+    zbsStatus named = 0;
+    zbsPath temporaryPath(&named, temporary.c_str());
+    if (named == 0) named = file.SetPath(temporaryPath);
+    opened = named != 0 ? named : file.Open(zbsFile::kCreateNew, true);
+    if (opened == 0) m_lastTemporary = temporary;
   }
-  if (!stream) {
-    *status = zbs::kFileExists;
+  if (opened != 0) {
+    *status = opened;
     return false;
   }
 
+  // The return is assembled in memory and goes to the file in one write.
   const bool wasModified = document->IsModified();
-  zbsStatus written = document->SaveToStream(stream.get());
-  const zbsStatus flushed = stream->Flush();
-  if (written == 0) written = flushed;
+  zbsStatus written = 0;
+  ztfByteWriter bytes(&written);
+  if (written == 0) written = document->SaveToStream(&bytes);
+  if (written == 0) written = bytes.GetStatus() == zbs::kEndOfFile ? 0 : bytes.GetStatus();
+  if (written == 0) {
+    const std::vector<std::uint8_t>& data = bytes.Bytes();
+    for (std::size_t done = 0; written == 0 && done < data.size();) {
+      const std::size_t piece = std::min<std::size_t>(data.size() - done, 0x40000000);
+      written = file.Write(data.data() + done, static_cast<std::uint32_t>(piece));
+      done += piece;
+    }
+  }
+  if (written == 0) written = file.Flush();
   m_lastWriteNs = Since(start);
   if (written == 0) {
     const Clock::time_point sync = Clock::now();
-    written = stream->GetFile().SyncToDisk();
+    written = file.SyncToDisk();
     m_lastSyncNs = Since(sync);
   }
-  const zbsStatus closed = stream->GetFile().Close();
+  const zbsStatus closed = file.Close();
   if (written == 0) written = closed;
-  stream.reset();
-  if (written == 0) written = zbsReplaceWithFile(m_lastTemporary.c_str(), path.c_str());
+  if (written == 0) {
+    const Clock::time_point replace = Clock::now();
+    written = zbsReplaceWithFile(m_lastTemporary.c_str(), path.c_str());
+    m_lastReplaceNs = Since(replace);
+  }
   if (written != 0) {
     // The old file is untouched; the return keeps reading from it and stays
     // modified.

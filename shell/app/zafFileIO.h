@@ -106,10 +106,12 @@ class zafFileIOBase : public zafNamedTarget, public zafDocumentFiles {
   // The prompt id of the save question (0: never ask, always save).
   void SetSavePromptId(std::uint16_t id) { m_savePromptId = id; }
   void SetDialogOptions(std::uint32_t options) { m_dialogOptions = options; }
-  // Times of the last SaveToFile: writing the temporary file, and forcing
-  // it to the disk (nanoseconds).
+  // Times of the last SaveToFile (nanoseconds): writing the temporary file,
+  // forcing it to the disk, and putting it in place (the rename and the
+  // directory forced to the disk).
   std::uint64_t GetLastWriteNs() const { return m_lastWriteNs; }
   std::uint64_t GetLastSyncNs() const { return m_lastSyncNs; }
+  std::uint64_t GetLastReplaceNs() const { return m_lastReplaceNs; }
   // The temporary file of the last SaveToFile (for tests of a failed one).
   const std::string& GetLastTemporary() const { return m_lastTemporary; }
 
@@ -131,6 +133,7 @@ class zafFileIOBase : public zafNamedTarget, public zafDocumentFiles {
   std::uint16_t m_savePromptId = zafFileText::kSaveQuestion;
   std::uint64_t m_lastWriteNs = 0;
   std::uint64_t m_lastSyncNs = 0;
+  std::uint64_t m_lastReplaceNs = 0;
   std::string m_lastTemporary;
 };
 

@@ -175,6 +175,9 @@ TEST(File, NewFilesAndReplacementByAWrittenTemporary) {
   EXPECT_EQ(nowhere.Open(zbsFile::kCreateNew, true), zbs::kPathNotFound);
   zbsFile fresh(&st, (tmp / "~7654321.tmp").c_str());
   ASSERT_EQ(fresh.Open(zbsFile::kCreateNew, true), 0);
+  struct stat made;
+  ASSERT_EQ(stat((tmp / "~7654321.tmp").c_str(), &made), 0);
+  EXPECT_EQ(made.st_mode & 0777, 0600u);
   ASSERT_EQ(fresh.Write("new", 3), 0);
   ASSERT_EQ(fresh.SyncToDisk(), 0);
   ASSERT_EQ(fresh.Close(), 0);
