@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/winctl/winctl.h"
+#include "platform/wingdi/wingdi.h"
+#include "tests/support/golden.h"
 #include "tests/formviews/document_fixture.h"
 
 namespace {
@@ -24,6 +26,8 @@ class Item : public zweSelectItem {
 };
 
 TEST_F(DocumentTest, TheFormSelectionDialogGivesTheChosenItemOnly) {
+  wgInstallWindowDCs();
+  wxRegisterControls();
   Item w2("W-2", "Wage and Tax Statement");
   Item schedA("Schedule A", "Itemized Deductions");
   const std::vector<zweSelectItem*> items{&w2, &schedA};
@@ -45,6 +49,10 @@ TEST_F(DocumentTest, TheFormSelectionDialogGivesTheChosenItemOnly) {
       char text[128] = {};
       GetDlgItemText(dialog, zweFormSelectDialog::kSelection, text, sizeof text);
       shown = text;
+      ShowWindow(dialog, SW_SHOW);
+      HBITMAP picture = wxCaptureWindow(dialog);
+      testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/formviews/form_select_dialog.pgm");
+      DeleteObject(picture);
     }
     SendMessage(dialog, WM_COMMAND, IDOK, 0);
   });

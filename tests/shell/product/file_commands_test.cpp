@@ -17,6 +17,7 @@
 #include "foundation/zbsId8.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/winini/profile.h"
+#include "platform/wingdi/wingdi.h"
 #include "platform/winres/winres.h"
 #include "platform/winsvc/winsvc.h"
 #include "platform/wintest/wtFixture.h"
@@ -32,6 +33,7 @@
 #include "shell/product/ztpReturnType.h"
 #include "shell/product/ztpTaxApp.h"
 #include "tests/support/compiled_library.h"
+#include "tests/support/golden.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -329,6 +331,8 @@ TEST_F(FileCommandsTest, SaveAndReopenOpensTheFullPath) {
 // dialog, two are listed by message name for the user, and a definition
 // with flag bit 11 is never listed; Cancel makes nothing.
 TEST_F(FileCommandsTest, TheKindOfANewReturnIsAskedOnlyWhenThereIsAChoice) {
+  wgInstallWindowDCs();
+  wxRegisterControls();
   ASSERT_NO_FATAL_FAILURE(StartOnCompiled(Library({{"FED", "0x10000", "Federal"},
                                                   {"BUS", "0x10000", "Business"},
                                                   {"HIDDEN", "0x10800", "Aaa hidden"},
@@ -354,6 +358,10 @@ TEST_F(FileCommandsTest, TheKindOfANewReturnIsAskedOnlyWhenThereIsAChoice) {
       lines.push_back(text);
     }
     SendMessage(list, LB_SETCURSEL, 1, 0);
+    ShowWindow(dialog, SW_SHOW);
+    HBITMAP picture = wxCaptureWindow(dialog);
+    testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/shell/return_type_dialog.pgm");
+    DeleteObject(picture);
     SendMessage(dialog, WM_COMMAND, IDOK, 0);
   });
   ASSERT_TRUE(Command(kCmdNewReturn));
