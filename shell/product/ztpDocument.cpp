@@ -45,8 +45,8 @@ void DescribeField(ztfFormBase* form, std::uint16_t field, bool* inTable, bool* 
 }
 
 // The named targets of a return document in their routing order. Each
-// maker answers the target of its kind; the kinds built by later parts of
-// the program fill their slot then, until then the slot stays empty.
+// maker answers the target of its kind; the kinds still to be built fill
+// their slot then, until then the slot stays empty.
 using TargetMaker = zafNamedTarget* (*)(ztpTaxDocument*);
 struct TargetSlot {
   const char* name;
