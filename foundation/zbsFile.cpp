@@ -86,6 +86,7 @@ zbsStatus zbsFile::Open(std::uint16_t code, bool binary) {
     if (m_file != nullptr) return zbs::kAlreadyOpen;
     std::string path = ResolvePathCase(GetFullPathText());
     if ((code == kRead || code == kUpdate || code == kAppend) && !IsFile(path)) return zbs::kFileNotFound;
+    if (code == kCreateNew) return OpenNew(path, binary);
     std::string mode;
     switch (code) {
       case kUpdateCreate: mode = "w+"; break;
@@ -109,6 +110,27 @@ zbsStatus zbsFile::Open(std::uint16_t code, bool binary) {
     m_binary = binary;
     return 0;
   });
+}
+
+zbsStatus zbsFile::OpenNew(const std::string& path, bool binary) {
+  errno = 0;
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    // A new file is missing only when its folder is.
+    if (errno == ENOENT) return zbs::kPathNotFound;
+    return errno == EEXIST ? zbs::kFileExists : MapLastDosError(zbs::kOpenRefused);
+  }
+  std::FILE* f = fdopen(fd, binary ? "wb" : "w");
+  if (f == nullptr) {
+    close(fd);
+    (void)unlink(path.c_str());
+    return zbs::kNoMemory;
+  }
+  m_file = f;
+  m_lastOp = LastOp::kNone;
+  m_openCode = kCreateNew;
+  m_binary = binary;
+  return 0;
 }
 
 zbsStatus zbsFile::CreateUnique(const char* directory, const char* prefix, const char* suffix) {
@@ -463,4 +485,33 @@ zbsStatus zbsReplaceFile(const char* path, const void* data, std::size_t size) {
     return status;
   }
   return SyncDirectory(directory.empty() ? "." : directory.c_str());
+}
+
+zbsStatus zbsReplaceWithFile(const char* temporary, const char* path) {
+  if (temporary == nullptr || *temporary == '\0' || path == nullptr || *path == '\0') return zbs::kEmptyPath;
+  return zbs::TryStatus([&]() -> zbsStatus {
+    // A symbolic link stays: the file it names is the one replaced.
+    const std::string full = FollowLinks(ResolvePathCase(path));
+    std::string directory;
+    std::string name;
+    SplitPath(full, &directory, &name);
+    struct stat info;
+    if (name.empty()) return stat(full.c_str(), &info) == 0 ? zbs::kAccessDenied : zbs::kPathNotFound;
+    errno = 0;
+    if (stat(full.c_str(), &info) == 0) {
+      if (S_ISDIR(info.st_mode)) return zbs::kAccessDenied;
+      // A file without write permission is read-only for its owner's saves
+      // too, even where the system would let the superuser write it.
+      if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return zbs::kAccessDenied;
+      if (access(full.c_str(), W_OK) != 0) return errno == EROFS ? zbs::kWriteProtected : zbs::kAccessDenied;
+      if (chmod(temporary, info.st_mode & 07777) != 0) return MapLastDosError(zbs::kAccessDenied);
+    } else if (errno != ENOENT) {
+      return MapLastDosError(zbs::kPathNotFound);
+    } else if (stat(directory.empty() ? "." : directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+      return zbs::kPathNotFound;
+    }
+    zbsStatus status = RenameFile(temporary, full.c_str());
+    if (status != 0) return status;
+    return SyncDirectory(directory.empty() ? "." : directory.c_str());
+  });
 }

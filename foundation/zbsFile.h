@@ -30,6 +30,11 @@ class zbsFile : public zbsObject {
   static constexpr std::uint16_t kUpdate = 2;        // "r+", must exist
   static constexpr std::uint16_t kCreate = 3;        // "w"
   static constexpr std::uint16_t kAppend = 4;        // "a+", must exist
+  // "w", but only as a new file: an existing one (or a link in its place)
+  // is refused with kFileExists and left alone; other refusals map their
+  // error (a missing directory kPathNotFound). The new file is readable and
+  // writable by its owner only.
+  static constexpr std::uint16_t kCreateNew = 5;
   // Any other code opens "r" without the existence check.
 
   // Seek origins.
@@ -102,6 +107,7 @@ class zbsFile : public zbsObject {
  private:
   enum class LastOp : std::uint8_t { kNone, kRead, kWrite };
   void Switch(LastOp next);
+  ZBS_NODISCARD zbsStatus OpenNew(const std::string& path, bool binary);
   std::size_t ReadRaw(void* buffer, std::size_t length);
 
   std::FILE* m_file = nullptr;
@@ -133,3 +139,11 @@ ZBS_NODISCARD zbsStatus SyncDirectory(const char* path);
 // (124, or 127 on a read-only file system). Temporary files that stopped
 // replacements of the same file left behind are removed first.
 ZBS_NODISCARD zbsStatus zbsReplaceFile(const char* path, const void* data, std::size_t size);
+// Puts a complete file, written and forced to the disk by the caller, in
+// place of the file at `path` in the same directory: the rename replaces
+// the old file atomically, then the directory is forced to the disk. An
+// existing file keeps its permission bits, and one that may not be written
+// is refused (124, or 127 on a read-only file system) before anything is
+// renamed; a folder at the path is refused with 124. On failure both files
+// are left as they were: the caller removes the temporary one.
+ZBS_NODISCARD zbsStatus zbsReplaceWithFile(const char* temporary, const char* path);

@@ -1,5 +1,6 @@
 #include "platform/afx/afxCmdTarget.h"
 
+#include "platform/afx/afxWinApp.h"
 #include "platform/afx/afxWnd.h"
 
 AFX_IMPLEMENT_DYNAMIC(afxCmdTarget, afxObject)
@@ -142,4 +143,12 @@ void afxUpdateMenuItems(afxCmdTarget* target, afxCmdUIItems* menu, bool disableI
     }
     state.m_nIndexMax = menu->GetItemCount();
   }
+}
+
+void afxCmdTarget::BeginWaitCursor() {
+  if (afxWinApp* app = afxGetApp()) app->DoWaitCursor(1);
+}
+
+void afxCmdTarget::EndWaitCursor() {
+  if (afxWinApp* app = afxGetApp()) app->DoWaitCursor(-1);
 }

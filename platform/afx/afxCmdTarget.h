@@ -85,6 +85,10 @@ class afxCmdTarget : public afxObject {
   // map chain, else null.
   const afxMsgMapEntry* FindMessageEntry(UINT message) const;
 
+  // The application's wait cursor (afxWinApp::DoWaitCursor +1 and -1).
+  void BeginWaitCursor();
+  void EndWaitCursor();
+
  protected:
   static const afxMessageMap* GetThisMessageMap();
   virtual const afxMessageMap* GetMessageMap() const;

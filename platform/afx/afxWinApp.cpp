@@ -8,6 +8,7 @@
 #include "platform/winctl/winctl.h"
 #include "platform/winini/profile.h"
 #include "platform/winres/winres.h"
+#include "platform/winres/wrimages.h"
 
 AFX_IMPLEMENT_DYNAMIC(afxWinApp, afxCmdTarget)
 
@@ -236,6 +237,22 @@ void afxWinApp::LoadStdProfileSettings(int max) {
   for (int i = 1; i <= m_recentMax; ++i) {
     std::string entry = GetProfileString("Recent File List", ("File" + std::to_string(i)).c_str(), "");
     if (!entry.empty()) m_recentFiles.push_back(entry);
+  }
+}
+
+void afxWinApp::DoWaitCursor(int step) {
+  HCURSOR wait = LoadCursor(nullptr, zbsResName(IDC_WAIT));
+  if (step > 0) {
+    if (m_waitCount++ == 0) m_cursorBeforeWait = SetCursor(wait);
+    else SetCursor(wait);
+  } else if (step < 0) {
+    if (m_waitCount == 0) return;
+    if (--m_waitCount == 0) {
+      SetCursor(m_cursorBeforeWait);
+      m_cursorBeforeWait = nullptr;
+    }
+  } else if (m_waitCount > 0) {
+    SetCursor(wait);
   }
 }
 

@@ -87,6 +87,13 @@ class afxWinApp : public afxCmdTarget {
   // leaves one greyed "Recent File" item.
   void UpdateRecentFileMenu(HMENU menu) const;
 
+  // The wait cursor: +1 shows the standard hourglass (IDC_WAIT) and keeps
+  // the cursor it replaced when the count leaves 0; -1 counts down and puts
+  // that cursor back when the count reaches 0 (never below 0); 0 shows the
+  // hourglass again while the count is above 0.
+  void DoWaitCursor(int step);
+  int GetWaitCursorCount() const { return m_waitCount; }
+
   // The message taken last by PumpMessage.
   const MSG& GetCurrentMessage() const { return m_msgCur; }
 
@@ -98,6 +105,8 @@ class afxWinApp : public afxCmdTarget {
   int m_exitCode = 0;
   std::vector<std::string> m_recentFiles;
   int m_recentMax = 0;  // 0: the list was never loaded and is not kept
+  int m_waitCount = 0;
+  HCURSOR m_cursorBeforeWait = nullptr;
 
  private:
   wcMessageFilterHook m_previousFilter;

@@ -306,7 +306,30 @@ HICON DrawSystemCursor(std::uint16_t id) {
 }
 
 bool IsSystemCursor(std::uint16_t id) {
-  return id == IDC_ARROW || (id >= IDC_SIZENWSE && id <= IDC_SIZEALL) || id == IDC_NO;
+  return id == IDC_ARROW || id == IDC_WAIT || (id >= IDC_SIZENWSE && id <= IDC_SIZEALL) || id == IDC_NO;
+}
+
+// The hourglass: a black frame with white glass and black sand, its centre
+// the hot spot.
+HICON DrawWaitCursor() {
+  static const char* const kGlass[] = {
+      "XXXXXXXXXXXXXXX", " X...........X ", " X...........X ", " X..XXXXXXX..X ", "  X..XXXXX..X  ",
+      "   X..XXX..X   ", "    X..X..X    ", "     X...X     ", "     X...X     ", "    X..X..X    ",
+      "   X...X...X   ", "  X...XXX...X  ", " X..XXXXXXX..X ", " X.XXXXXXXXX.X ", " X...........X ",
+      "XXXXXXXXXXXXXXX"};
+  std::vector<std::uint32_t> pixels(kStandardSize * kStandardSize, 0);
+  std::vector<std::uint8_t> mask(pixels.size(), 1);
+  int y = 8;
+  for (const char* row : kGlass) {
+    for (int x = 0; row[x]; ++x) {
+      if (row[x] == ' ') continue;
+      std::size_t i = static_cast<std::size_t>(y * kStandardSize + x + 8);
+      mask[i] = 0;
+      pixels[i] = row[x] == '.' ? 0xFFFFFFu : 0;
+    }
+    ++y;
+  }
+  return wgCreateIcon(kStandardSize, kStandardSize, pixels.data(), mask.data(), POINT{15, 15}, true);
 }
 
 HICON StandardImage(const zbsResName& name, bool cursor, zbsStatus* status) {
@@ -318,10 +341,14 @@ HICON StandardImage(const zbsResName& name, bool cursor, zbsStatus* status) {
     *status = zbs::kNotFound;
     return nullptr;
   }
-  static auto* made = new std::map<std::uint16_t, HICON>;  // shared for the program's run
-  HICON& image = (*made)[id];
+  // Icons and cursors share ids (IDI_QUESTION is IDC_WAIT): cursors are
+  // kept apart.
+  static auto* made = new std::map<std::uint32_t, HICON>;  // shared for the program's run
+  HICON& image = (*made)[cursor ? 0x10000u | id : id];
   if (!image || !wgGetIconInfo(image, nullptr, nullptr, nullptr))
-    image = !cursor ? DrawStandardIcon(id) : id == IDC_ARROW ? DrawArrowCursor() : DrawSystemCursor(id);
+    image = !cursor ? DrawStandardIcon(id) : id == IDC_ARROW ? DrawArrowCursor()
+            : id == IDC_WAIT  ? DrawWaitCursor()
+                              : DrawSystemCursor(id);
   if (image) wgSetImageId(image, id, true);
   *status = image ? zbs::kOk : zbs::kNoMemory;
   return image;

@@ -10,7 +10,11 @@
 
 #define ZTA_STATUS_LIST(X)                                                                   \
   X(kNoEntry, 1009, "no entry of the entry table at that index")                            \
-  X(kCalcRunning, 25208, "a calculation step is already running")
+  X(kCalcRunning, 25208, "a calculation step is already running")                            \
+  X(kPasswordCorrupt, 25017, "the return's password data is damaged")                        \
+  X(kNoPassword, 25018, "no password was entered for a protected return")                    \
+  X(kInvalidFileName, 25807, "the file dialog refused the name as invalid (zaf::kNoMediaPath's number)") \
+  X(kCloseRefused, 25001, "the save question refused the close (zaf::kNoProgramDir's number)")
 
 namespace zta {
 ZBS_STATUS_TABLE(ZTA_STATUS_LIST, "zta::");

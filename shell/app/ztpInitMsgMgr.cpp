@@ -67,7 +67,7 @@ void SetStartupCommandEnabled(std::uint32_t command, bool enabled) {
   if (manager != nullptr) manager->SetEnabled(command, enabled);
 }
 
-void ztpPendingAction::Set(zafDocument* document, std::uint16_t screen, std::uint32_t value2, std::uint32_t value3,
+void ztpPendingActionBase::Set(zafDocument* document, std::uint16_t screen, std::uint32_t value2, std::uint32_t value3,
                            bool interviewMode) {
   m_state = interviewMode ? kScreenInterview : kScreen;
   m_document = document;
@@ -76,7 +76,7 @@ void ztpPendingAction::Set(zafDocument* document, std::uint16_t screen, std::uin
   m_value3 = value3;
 }
 
-void ztpPendingAction::ShowPending(zafDocument* document, bool activate) {
+void ztpPendingActionBase::ShowPending(zafDocument* document, bool activate) {
   if (document == m_document && m_state != kNone) {
     switch (m_state) {
       case kShow: ShowPlain(document, activate); break;

@@ -59,11 +59,11 @@ void SetStartupCommandEnabled(std::uint32_t command, bool enabled);
 
 // The pending document action, kept by the file commands (which derive from
 // it and call ShowPending from their ShowDocument).
-class ztpPendingAction {
+class ztpPendingActionBase {
  public:
   enum State : std::uint16_t { kNone = 0, kShow = 1, kScreen = 2, kScreenInterview = 3, kSuppress = 5 };
 
-  virtual ~ztpPendingAction() = default;
+  virtual ~ztpPendingActionBase() = default;
   // Go to the screen once the document is shown: kScreenInterview when the
   // return's interview mode value is set, else kScreen.
   void Set(zafDocument* document, std::uint16_t screen, std::uint32_t value2, std::uint32_t value3,

@@ -32,8 +32,13 @@ bool zafApp::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
 
 int zafApp::ExitInstance() {
   const int code = afxWinApp::ExitInstance();
-  for (zafDocument* doc : m_documents) delete doc;
-  m_documents.clear();
+  // A document leaves the list as it goes, so each is taken off first.
+  while (!m_documents.empty()) {
+    zafDocument* doc = m_documents.back();
+    m_documents.pop_back();
+    if (m_current == doc) m_current = nullptr;
+    delete doc;
+  }
   m_current = nullptr;
   m_targets.RemoveTarget(nullptr);
   if (g_appObject == this) g_appObject = nullptr;

@@ -1,7 +1,14 @@
 #include "shell/framework/zafDocument.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "foundation/doserror.h"
 #include "platform/afx/afxWinApp.h"
 #include "shell/framework/status.h"
+#include "shell/framework/zafApp.h"
+#include "shell/framework/zafNamedTarget.h"
 #include "shell/framework/zafWindowObject.h"
 
 zafWindowObject::~zafWindowObject() {
@@ -15,7 +22,20 @@ zbsStatus zafWindowObject::SetActiveSelf(int active) {
 
 zafDocument::zafDocument() : m_windows(false, 0, 4) {}
 
+zafDocument::zafDocument(zbsStatus* status, const char* path) : zafDocument() {
+  afxDocument::SetPathName(path != nullptr ? path : "");
+  if (zafApp* app = GetAppObject()) {
+    const zbsStatus joined = app->AddDocument(this);
+    m_registered = joined == 0;
+    if (joined != 0 && status != nullptr && *status == 0) *status = joined;
+  }
+}
+
 zafDocument::~zafDocument() {
+  if (m_registered) {
+    PostActivation(false);
+    if (zafApp* app = GetAppObject()) app->RemoveDocument(this);
+  }
   while (!m_windows.IsEmpty()) {
     auto* window = static_cast<zafWindowObject*>(m_windows.RemoveLast());
     if (window) window->DetachOwner();
@@ -120,4 +140,68 @@ void zafDocument::PostActivate(int on) {
   if (!main) return;
   zafActivation record{this, m_current, 1, nullptr, 0};
   ::SendMessage(main, ZWM_ACTIVATEWINDOW, static_cast<WPARAM>(on), reinterpret_cast<LPARAM>(&record));
+}
+
+bool zafDocument::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
+  if (RouteCmdMsgThrough(GetTargets(), id, code, extra, handlerInfo)) return true;
+  return afxDocument::OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+void zafDocument::PostActivation(bool on) {
+  HWND main = afxGetApp() ? afxGetApp()->GetMainWnd() : nullptr;
+  if (main == nullptr) {
+    Activate(on);
+    return;
+  }
+  zafActivation record{this, on ? m_current : nullptr, 1, nullptr, 0};
+  ::SendMessage(main, ZWM_ACTIVATEWINDOW, static_cast<WPARAM>(on), reinterpret_cast<LPARAM>(&record));
+}
+
+zbsStatus zafDocument::CloseDocument(bool ask) {
+  if (ask && IsModified()) {
+    if (zafDocumentFiles* files = GetFileIO()) {
+      zbsStatus status = 0;
+      if (!files->CloseDocument(&status, this)) return status != 0 ? status : zaf::kCloseRefused;
+    }
+  }
+  CloseWindows();
+  PostActivation(false);
+  afxDocument::Close(0);
+  return 0;
+}
+
+void zafDocument::Activate(bool on) {
+  if (zafApp* app = GetAppObject()) {
+    if (on) app->SetCurrentDocument(this);
+    else if (app->GetActiveDocument() == this) app->SetCurrentDocument(nullptr);
+  }
+  if (HWND main = afxGetApp() ? afxGetApp()->GetMainWnd() : nullptr) ::SendMessage(main, ZWM_TITLECHANGED, 0, 0);
+}
+
+zbsStatus zafDocument::OnOpened(bool changeDirectory, bool addToRecent) {
+  const std::string& path = GetPathName();
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return 0;
+  if (changeDirectory) {
+    const std::string directory = slash == 0 ? std::string("/") : path.substr(0, slash);
+    errno = 0;
+    if (chdir(directory.c_str()) != 0) return MapLastDosError(zbs::kPathNotFound);
+  }
+  if (addToRecent) {
+    if (afxWinApp* app = afxGetApp()) app->AddToRecentFileList(path);
+  }
+  return 0;
+}
+
+zbsStatus zafDocument::OnSaved(bool, bool addToRecent) {
+  if (addToRecent && !GetPathName().empty()) {
+    if (afxWinApp* app = afxGetApp()) app->AddToRecentFileList(GetPathName());
+  }
+  return 0;
+}
+
+void zafDocument::SetPathName(const char* path) {
+  afxDocument::SetPathName(path);
+  if (HWND main = afxGetApp() ? afxGetApp()->GetMainWnd() : nullptr) ::PostMessage(main, ZWM_TITLECHANGED, 0, 0);
+  for (int i = 0; i < m_windows.GetCount(); ++i) GetWindowAt(i)->NotifyTitleChanged(4);
 }

@@ -2,28 +2,104 @@
 // list, and the list of the window objects (views and frames) that show a
 // document with its current and last current window. The return document
 // answers true to IsTaxDocument.
+//
+// The document chain's slots: the return document (ztfDocument) and the
+// product document (ztpDocument) give them their bodies; this level writes
+// nothing, asks nobody and shows no form.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "foundation/status.h"
 #include "foundation/zbsPtrArray.h"
 #include "platform/afx/afxDoc.h"
+#include "shell/framework/status.h"
 #include "shell/framework/zafMessages.h"
 
+class zafDocument;
 class zafTargetList;
 class zafWindowObject;
+class zbsStream;
+class ztfFormBase;
+
+namespace zaf {
+// A close the save question refused (the file commands' zta::kCloseRefused;
+// the number is also zaf::kNoProgramDir's, which no document answers).
+inline constexpr zbsStatus kCloseRefused = 25001;
+}  // namespace zaf
+
+// What a document asks of the file commands: whether it may close (the
+// save question), its saving, and its showing once opened.
+class zafDocumentFiles {
+ public:
+  virtual ~zafDocumentFiles() = default;
+  // Asks to save a modified document; false when the close is refused
+  // (a status, or the user's Cancel, which leaves none).
+  virtual bool CloseDocument(zbsStatus* status, zafDocument* document) = 0;
+  virtual bool Save(zbsStatus* status, zafDocument* document) = 0;
+  // Shows an opened document (its main form window, or the document
+  // activated).
+  virtual void ShowDocument(zafDocument* document, bool activate) = 0;
+};
 
 class zafDocument : public afxDocument {
  public:
+  // A document kept by its creator (tests); not in the application's list.
   zafDocument();
-  // The window objects still listed forget the document.
+  // A document of the program: keeps the path and joins the application's
+  // list (the status of joining; the document stays usable without it).
+  zafDocument(zbsStatus* status, const char* path);
+  // A document of the program first tells the main window it is no longer
+  // active and leaves the application's list; the window objects still
+  // listed forget the document.
   ~zafDocument() override;
 
   // True for the documents that hold a return.
   virtual bool IsTaxDocument() const { return false; }
   // The document's own named targets; null for a document without them.
   virtual zafTargetList* GetTargets() { return nullptr; }
+  // The document's named targets first, in their order; then its own map.
+  bool OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+
+  // ---- The document chain's slots
+  // With ask, a modified document that has file commands must be allowed
+  // to close by them: otherwise their status, or zaf::kCloseRefused when
+  // they set none. Then the windows close, the main window hears that the
+  // document is no longer active, and the framework closes it.
+  ZBS_NODISCARD virtual zbsStatus CloseDocument(bool ask);
+  // Writes the document to the stream; this level writes nothing (0).
+  ZBS_NODISCARD virtual zbsStatus SaveToStream(zbsStream*) { return 0; }
+  // The application's current document becomes this one (on) or none; the
+  // main window hears that the title changed.
+  virtual void Activate(bool on);
+  virtual void SetModified(bool modified) { m_ownModified = modified; }
+  // The document's own modified flag at this level.
+  virtual bool IsModified() { return m_ownModified; }
+  // The file commands the document uses; none at this level.
+  virtual zafDocumentFiles* GetFileIO() { return nullptr; }
+  // After the file was read: with changeDirectory the file's directory
+  // becomes the current one, with addToRecent the full path joins the
+  // recent-file list. The path is never changed in case. 0, else the status
+  // of changing the directory.
+  ZBS_NODISCARD virtual zbsStatus OnOpened(bool changeDirectory, bool addToRecent);
+  // After the file was written: with addToRecent the path joins the
+  // recent-file list.
+  ZBS_NODISCARD virtual zbsStatus OnSaved(bool flag, bool addToRecent);
+  // Opens or raises the window of a form and selects the field; this level
+  // has no form windows.
+  ZBS_NODISCARD virtual zbsStatus ShowForm(ztfFormBase*, std::uint16_t, std::uint16_t) { return zaf::kNotBuilt; }
+  // The form shown first; none at this level.
+  virtual ztfFormBase* GetMainForm() { return nullptr; }
+  // The framework's close: CloseDocument without asking.
+  void Close(int ask) override { (void)CloseDocument(ask != 0); }
+  // Keeps the path, tells the main window (ZWM_TITLECHANGED) and every
+  // window object that the title changed.
+  void SetPathName(const char* path) override;
+  // Tells the main window that this document is activated (on) or, with no
+  // window, no longer active. Without a main window (a headless run) the
+  // document activates itself instead.
+  void PostActivation(bool on);
 
   // The text after the last backslash (or slash) of the path, else the
   // whole path.
@@ -68,6 +144,8 @@ class zafDocument : public afxDocument {
 
  protected:
   zbsPtrArray m_windows;
+  bool m_ownModified = false;
+  bool m_registered = false;
   zafWindowObject* m_current = nullptr;
   zafWindowObject* m_last = nullptr;
 };

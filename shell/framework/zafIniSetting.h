@@ -9,7 +9,6 @@
 #include "shell/framework/zafResString.h"
 
 inline constexpr std::uint16_t kIdsProgramIni = 9045;  // "TPRWIN98.INI"
-inline constexpr std::uint16_t kNoStringId = 0xFFFF;
 
 class zafIniSetting : public zafResString {
  public:

@@ -31,7 +31,6 @@ inline constexpr int kMessageBoxFirstButton = 1002;
 inline constexpr int kMessageBoxCheck = 1006;
 // Strings: the check box and the buttons.
 inline constexpr std::uint16_t kIdsDontShowAgain = 9006;
-inline constexpr std::uint16_t kNoStringId = 0xFFFF;
 
 class zafMessageBox {
  public:

@@ -14,6 +14,10 @@
 class zbsStream;
 class zbsStreamReader;
 
+// No string id: the caller's default (the application's title, the
+// setting's own key, ...).
+inline constexpr std::uint16_t kNoStringId = 0xFFFF;
+
 class zafResString : public zbsString {
  public:
   zafResString() = default;

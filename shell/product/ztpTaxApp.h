@@ -8,10 +8,21 @@
 
 class ztpTaxApp : public ztpApp {
  public:
-  ztpTaxApp() = default;
-  // The return documents come with the file commands.
-  zafDocument* CreateNewDocument(zbsStatus* status, const char*, void*) override;
-  zafDocument* OpenDocument(zbsStatus* status, const char*, void*) override;
+  // Registers the application's named targets in their routing order: the
+  // file commands "ztfFileIO" first, then the desk calculator, the forms
+  // fonts check and the filing commands (slots left empty until those
+  // exist), then the start-up messages with their entries.
+  ztpTaxApp();
+  // A new return document of the definition (context: a zfdFormDefSet);
+  // null when it cannot be made.
+  zafDocument* CreateNewDocument(zbsStatus* status, const char* name, void* context) override;
+  // With a stream (a zbsStream) the return read from it; without, the
+  // kind of return is asked for and a new one made (null when cancelled,
+  // without a status).
+  zafDocument* OpenDocument(zbsStatus* status, const char* path, void* stream) override;
+  // Makes the product factory of the interview's frames, views and screens
+  // and keeps it; the factory is still to come (zaf::kNotBuilt).
+  ZBS_NODISCARD virtual zbsStatus CreateProductFactory() { return zaf::kNotBuilt; }
   // The hooks go before the environment closes.
   int ExitInstance() override;
 };

@@ -156,6 +156,52 @@ TEST(File, ReplaceFileKeepsModeLinksAndReadOnlyFilesAndClearsStaleTemporaries) {
   EXPECT_EQ(tmp.Read("return.cv"), "again");
 }
 
+// A new file is made only where none is: an existing one (or a link in its
+// place) is refused and left alone. A written temporary then replaces a file
+// whole, keeping its mode; a read-only file or a folder is refused before
+// anything is renamed, and both files stay as they were.
+TEST(File, NewFilesAndReplacementByAWrittenTemporary) {
+  TempDir tmp;
+  tmp.Write("~1234567.tmp", "someone else's");
+  zbsStatus st = 0;
+  zbsFile clash(&st, (tmp / "~1234567.tmp").c_str());
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(clash.Open(zbsFile::kCreateNew, true), zbs::kFileExists);
+  EXPECT_EQ(tmp.Read("~1234567.tmp"), "someone else's");
+  ASSERT_EQ(symlink("elsewhere", (tmp / "~link.tmp").c_str()), 0);
+  zbsFile link(&st, (tmp / "~link.tmp").c_str());
+  EXPECT_EQ(link.Open(zbsFile::kCreateNew, true), zbs::kFileExists);
+  zbsFile nowhere(&st, (tmp / "missing/~1.tmp").c_str());
+  EXPECT_EQ(nowhere.Open(zbsFile::kCreateNew, true), zbs::kPathNotFound);
+  zbsFile fresh(&st, (tmp / "~7654321.tmp").c_str());
+  ASSERT_EQ(fresh.Open(zbsFile::kCreateNew, true), 0);
+  struct stat made;
+  ASSERT_EQ(stat((tmp / "~7654321.tmp").c_str(), &made), 0);
+  EXPECT_EQ(made.st_mode & 0777, 0600u);
+  ASSERT_EQ(fresh.Write("new", 3), 0);
+  ASSERT_EQ(fresh.SyncToDisk(), 0);
+  ASSERT_EQ(fresh.Close(), 0);
+
+  tmp.Write("return.tax", "old");
+  const std::string path = tmp / "return.tax";
+  const std::string temporary = tmp / "~7654321.tmp";
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  EXPECT_EQ(zbsReplaceWithFile(temporary.c_str(), path.c_str()), zbs::kAccessDenied);
+  EXPECT_EQ(tmp.Read("return.tax"), "old");
+  EXPECT_EQ(tmp.Read("~7654321.tmp"), "new");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  std::filesystem::create_directory(tmp / "folder.tax");
+  EXPECT_EQ(zbsReplaceWithFile(temporary.c_str(), (tmp / "folder.tax").c_str()), zbs::kAccessDenied);
+  EXPECT_EQ(zbsReplaceWithFile(temporary.c_str(), (tmp / "missing/r.tax").c_str()), zbs::kPathNotFound);
+  EXPECT_EQ(tmp.Read("~7654321.tmp"), "new");
+  ASSERT_EQ(zbsReplaceWithFile(temporary.c_str(), path.c_str()), 0);
+  EXPECT_EQ(tmp.Read("return.tax"), "new");
+  EXPECT_FALSE(std::filesystem::exists(temporary));
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
 TEST(File, ReadExactReportsTheEnd) {
   TempDir tmp;
   tmp.Write("ten", "0123456789");

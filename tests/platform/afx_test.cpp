@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/afx/afx.h"
+#include "platform/winres/wrimages.h"
 #include "platform/wintest/wtFixture.h"
 #include "tests/support/tempdir.h"
 
@@ -583,6 +584,35 @@ TEST(AfxAppTest, TheRecentFileListKeepsFourPathsMostRecentFirstInTheProfile) {
   next.LoadStdProfileSettings();
   EXPECT_EQ(next.GetRecentFiles().size(), 4u);
   EXPECT_EQ(next.GetRecentFiles().front(), "/r/B.TAX");
+}
+
+// Nested waits show the hourglass once and give back the cursor they
+// replaced only when the last one ends; an extra end changes nothing.
+TEST(AfxAppTest, TheWaitCursorNestsAndRestoresTheCursorItReplaced) {
+  afxWinApp app;
+  HCURSOR arrow = LoadCursor(nullptr, zbsResName(IDC_ARROW));
+  HCURSOR wait = LoadCursor(nullptr, zbsResName(IDC_WAIT));
+  ASSERT_NE(wait, nullptr);
+  EXPECT_NE(wait, arrow);
+  // The question icon shares the hourglass's id and stays an icon.
+  HICON question = LoadIcon(nullptr, zbsResName(IDI_QUESTION));
+  EXPECT_NE(wgCursorOfIcon(question), wait);
+  SetCursor(arrow);
+  afxCmdTarget target;
+  target.BeginWaitCursor();
+  EXPECT_EQ(GetCursor(), wait);
+  app.DoWaitCursor(1);
+  SetCursor(arrow);  // something set another cursor meanwhile
+  app.DoWaitCursor(0);
+  EXPECT_EQ(GetCursor(), wait);
+  app.DoWaitCursor(-1);
+  EXPECT_EQ(GetCursor(), wait);
+  target.EndWaitCursor();
+  EXPECT_EQ(GetCursor(), arrow);
+  EXPECT_EQ(app.GetWaitCursorCount(), 0);
+  app.DoWaitCursor(-1);
+  EXPECT_EQ(app.GetWaitCursorCount(), 0);
+  EXPECT_EQ(GetCursor(), arrow);
 }
 
 TEST(AfxAppTest, AResourceIsFoundInTheModuleThatHoldsIt) {

@@ -166,7 +166,7 @@ TEST_F(CallbacksTest, StartupMessagesComeOneAtATime) {
 }
 
 TEST(PendingActionTest, ShowsByTheActionOnlyForItsDocument) {
-  struct Files : ztpPendingAction {
+  struct Files : ztpPendingActionBase {
     void ShowOrdinary(zafDocument*, bool) override { log.push_back("ordinary"); }
     void ShowPlain(zafDocument*, bool) override { log.push_back("plain"); }
     void GoToScreen(zafDocument*, std::uint16_t screen, std::uint32_t, std::uint32_t) override {
@@ -178,16 +178,16 @@ TEST(PendingActionTest, ShowsByTheActionOnlyForItsDocument) {
   zafDocument b;
   Files files;
   files.Set(&a, 12, 0, 0, true);
-  EXPECT_EQ(files.GetState(), ztpPendingAction::kScreenInterview);
+  EXPECT_EQ(files.GetState(), ztpPendingActionBase::kScreenInterview);
   files.ShowPending(&b, true);  // another document first: the action goes
   files.ShowPending(&a, true);
   files.Set(&a, 7, 0, 0, false);
-  EXPECT_EQ(files.GetState(), ztpPendingAction::kScreen);
+  EXPECT_EQ(files.GetState(), ztpPendingActionBase::kScreen);
   files.ShowPending(&a, true);
   files.SetSuppressShow(&b);
   files.ShowPending(&b, true);
   EXPECT_EQ(files.log, (std::vector<std::string>{"ordinary", "ordinary", "screen 7"}));
-  EXPECT_EQ(files.GetState(), ztpPendingAction::kNone);
+  EXPECT_EQ(files.GetState(), ztpPendingActionBase::kNone);
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+// Status codes set by the form views and the return document.
+#pragma once
+
+#include <string>
+
+#include "foundation/status.h"
+
+#define ZWE_STATUS_LIST(X)                                                          \
+  X(kFormSetNotInReturn, 25157, "the form set does not belong to the document's return") \
+  X(kNoMainForm, 25605, "the form set has no main form")
+
+namespace zwe {
+ZBS_STATUS_TABLE(ZWE_STATUS_LIST, "zwe::");
+// The form views' name of a status, else the application's.
+std::string StatusName(zbsStatus status);
+}  // namespace zwe

@@ -1,0 +1,475 @@
+#include "formviews/ztfDocument.h"
+
+#include <algorithm>
+
+#include "formlib/zfdFormDef.h"
+#include "formlib/zfdFormLibrary.h"
+#include "formlib/zfdTableBlock.h"
+#include "formviews/status.h"
+#include "formviews/ztfActiveFormSet.h"
+#include "formlib/status.h"
+#include "returnmodel/status.h"
+#include "foundation/alloc.h"
+#include "foundation/zbsId8.h"
+#include "platform/afx/afxFrame.h"
+#include "returnmodel/ztfEngine.h"
+#include "returnmodel/ztfEventHub.h"
+#include "returnmodel/ztfForm.h"
+#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/ztfTaxReturn.h"
+#include "shell/app/zafFileIO.h"
+#include "shell/app/ztfApp.h"
+#include "shell/app/ztfIdleCalc.h"
+#include "shell/framework/zafIniSetting.h"
+#include "shell/framework/zafMessageBox.h"
+#include "shell/framework/zafResString.h"
+
+namespace {
+
+// Idle calculation stays off for the length of a load or its message.
+class IdleBlock {
+ public:
+  IdleBlock() : m_app(GetTaxApp()) {
+    if (m_app != nullptr) m_app->SuspendIdle();
+  }
+  ~IdleBlock() {
+    if (m_app != nullptr) m_app->ResumeIdle();
+  }
+  IdleBlock(const IdleBlock&) = delete;
+  IdleBlock& operator=(const IdleBlock&) = delete;
+
+ private:
+  ztfApp* m_app;
+};
+
+ztfEngine* ReturnModel() {
+  if (ztfApp* app = GetTaxApp(); app != nullptr && app->GetReturnModel() != nullptr) return app->GetReturnModel();
+  return ztfEngine::GetEngine();
+}
+
+std::string LoadText(std::uint16_t id) {
+  zbsStatus status = 0;
+  zafResString text(&status, id);
+  return status == 0 ? std::string(text.GetText()) : std::string();
+}
+
+void BroadcastToApplication(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (zafApp* app = GetAppObject()) app->BroadcastMessage(message, wParam, lParam, 0);
+}
+
+void CloseMainWindow() {
+  if (afxWnd* main = afxGetMainWnd(); main != nullptr && main->GetSafeHwnd() != nullptr)
+    SendMessage(main->GetSafeHwnd(), WM_CLOSE, 0, 0);
+}
+
+// The identifier's text without its padding.
+std::string IdText(const zbsId8& id) {
+  char buffer[16] = {};
+  id.GetText(buffer);
+  std::string text = buffer;
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+bool HasKind(const zfdFormDefSet* definition, std::uint16_t kinds) {
+  if (definition == nullptr) return false;
+  const std::int32_t flags = definition->GetFlags();
+  return ((kinds & 1) != 0 && (flags & kFederalReturnFlag) != 0) ||
+         ((kinds & 2) != 0 && (flags & kStateReturnFlag) != 0) || ((kinds & 4) != 0 && (flags & kLocalReturnFlag) != 0);
+}
+
+}  // namespace
+
+std::string FormatLoadMessage(const std::string& text, const std::string& name) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 's') {
+      out += name;
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// Tells every window of the application of each change to a form.
+class ztfDocument::ChangeListener : public ztfEventListener {
+ public:
+  explicit ChangeListener(ztfTaxReturn* ret) : m_return(ret) {}
+  ~ChangeListener() { (void)m_return->ClearIdFlag(ztfEventKind::kFormRemoving, this); }
+  ChangeListener(const ChangeListener&) = delete;
+  ChangeListener& operator=(const ChangeListener&) = delete;
+  ZBS_NODISCARD zbsStatus Register() { return m_return->SetIdFlag(ztfEventKind::kFormRemoving, this); }
+  ZBS_NODISCARD zbsStatus OnEvent(ztfChangeEvent* event) override {
+    BroadcastToApplication(kMsgFormChanged, 0, reinterpret_cast<LPARAM>(event->GetForm()));
+    return 0;
+  }
+
+ private:
+  ztfTaxReturn* m_return;
+};
+
+AFX_BEGIN_MESSAGE_MAP(ztfDocument, zafDocument)
+AFX_ON_COMMAND(kCmdSaveAndExit, OnSaveAndExit)
+AFX_END_MESSAGE_MAP()
+
+void ztfDocument::MakeReturn(zbsStatus* status) {
+  if (*status != 0) return;
+  ztfEngine* engine = ReturnModel();
+  if (engine == nullptr) {
+    *status = zbs::kNoMemory;
+    return;
+  }
+  zbsStatus made = 0;
+  m_return = zbs::New<ztfTaxReturn>(&made, &made, engine);
+  if (m_return == nullptr || made != 0) {
+    m_return.reset();
+    *status = zbs::kNoMemory;
+    return;
+  }
+  zbsStatus listening = 0;
+  m_listener = zbs::New<ChangeListener>(&listening, m_return.get());
+  if (m_listener == nullptr || m_listener->Register() != 0) {
+    m_listener.reset();
+    *status = zbs::kNoMemory;
+  }
+}
+
+ztfDocument::ztfDocument(zbsStatus* status, const char* path, zbsStream* stream) : zafDocument(status, path) {
+  MakeReturn(status);
+  if (*status != 0) return;
+  IdleBlock idle;
+  *status = m_return->AttachFile(stream);
+  if (*status == 0) *status = m_return->LoadFromFile();
+  ztfFormSetInfoList infos;
+  if (*status == 0) *status = m_return->ReadFormSetInfos(&infos);
+  if (*status == 0 && infos.GetCount() == 0) *status = zbs::kCorrupt;
+  if (*status == 0) {
+    const ztfFormSetInfo* chosen =
+        ztfFileIO::PickListEntry(infos, GetActiveFormSetName(m_return.get()), m_return->GetFormLibrary());
+    zbsId8 missing;
+    ztfFormSetBase* loaded = m_return->CreateFormSetFromFile(status, chosen, &missing, 0);
+    const bool changed = *status != 0;
+    *status = ReportLoadStatus(*status, IdText(missing), true);
+    if (*status == 0 && loaded == nullptr) loaded = m_return->FindFormSet(chosen->name.GetText());
+    if (*status == 0 && loaded == nullptr) *status = zbs::kCorrupt;
+    if (*status == 0) m_formSet = loaded;
+    // A return read whole is as its file: unchanged. One that lost what the
+    // library no longer has differs from its file and stays modified.
+    if (*status == 0 && !changed) m_return->ClearModified();
+  }
+  // The document keeps its own source, opened once the file commands have
+  // the document.
+  zbsStatus detached = 0;
+  (void)m_return->DetachFile(&detached);
+}
+
+ztfDocument::ztfDocument(zbsStatus* status, const char* path, zfdFormDefSet* definition)
+    : zafDocument(status, path) {
+  MakeReturn(status);
+  if (*status != 0) return;
+  if (definition == nullptr) {
+    *status = zbs::kBadArgument;
+    return;
+  }
+  zbsStatus made = 0;
+  // The form set joins the return, which owns it.
+  ztfFormSet* formSet = zbs::New<ztfFormSet>(&made, &made, m_return.get(), definition).release();
+  if (formSet == nullptr) {
+    *status = made != 0 ? made : zbsStatus{zbs::kNoMemory};
+    return;
+  }
+  if (made != 0) {
+    delete formSet;
+    *status = made;
+    return;
+  }
+  m_formSet = formSet;
+}
+
+ztfDocument::~ztfDocument() {
+  CloseWindows();
+  if (m_return != nullptr && ReturnModel() != nullptr && ReturnModel()->GetCurrentReturn() == m_return.get())
+    ReturnModel()->SetCurrentReturn(nullptr);
+  if (m_formSet != nullptr) {
+    if (ztfApp* app = GetTaxApp()) app->RegisterWithEnvironment(m_formSet, 0);
+  }
+  (void)m_targets.RemoveTarget(nullptr);
+  if (m_return != nullptr) {
+    zbsStatus detached = 0;
+    (void)m_return->DetachFile(&detached);
+  }
+  m_source.reset();
+  m_listener.reset();
+  m_return.reset();
+}
+
+zbsStatus ztfDocument::SaveToStream(zbsStream* stream) {
+  if (stream == nullptr || m_return == nullptr) return zbs::kBadArgument;
+  BroadcastToApplication(kMsgEndFieldEdit, 0, 0);
+  zbsStatus status = 0;
+  CalcBusyWait(&status);
+  if (status != 0) return status;
+  status = stream->IsText() ? m_return->WriteTextAll(stream, 1, 0) : m_return->Save(stream, nullptr, 1, 0);
+  if (status == 0) zafDocument::SetModified(false);
+  return status;
+}
+
+void ztfDocument::Activate(bool on) {
+  (void)ActivateFormSet(m_formSet, on);
+  zafDocument::Activate(on);
+}
+
+bool ztfDocument::IsModified() {
+  BroadcastToApplication(kMsgEndFieldEdit, 0, 0);
+  return (m_return != nullptr && m_return->IsModified() != 0) || zafDocument::IsModified();
+}
+
+zafDocumentFiles* ztfDocument::GetFileIO() { return FindFileIO(); }
+
+zbsStatus ztfDocument::OnOpened(bool changeDirectory, bool addToRecent) {
+  zbsStatus status = zafDocument::OnOpened(changeDirectory, addToRecent);
+  if (status != 0 || m_source != nullptr || GetPathName().empty() || m_return == nullptr) return status;
+  zbsStatus opened = 0;
+  std::unique_ptr<zbsInFileStream> source =
+      zbs::New<zbsInFileStream>(&opened, &opened, GetPathName().c_str(), zbsStream::kBinary | zbsStream::kInput);
+  if (source == nullptr) return zbs::kNoMemory;
+  if (opened != 0) return opened;
+  m_source = std::move(source);
+  return m_return->AttachFile(m_source.get());
+}
+
+zbsStatus ztfDocument::OnSaved(bool flag, bool addToRecent) {
+  zbsStatus status = zafDocument::OnSaved(flag, addToRecent);
+  // Start-up opens this file next time.
+  zafIniSetting saved("", "DOCUMENT", "DataSave");
+  if (saved.SetText(GetPathName().c_str()) == 0) (void)saved.Write();
+  // The old source goes: the new file holds everything now.
+  if (m_return != nullptr) {
+    zbsStatus detached = 0;
+    (void)m_return->DetachFile(&detached);
+  }
+  m_source.reset();
+  if (status == 0) status = OnOpened(flag, addToRecent);
+  if (status != 0) {
+    zafMessageBox box(LoadText(kIdsSavedWithError), 0);
+    (void)box.SetButtonText(0, kIdsExitButton);
+    (void)box.DoModal();
+    CloseMainWindow();
+  }
+  return status;
+}
+
+zbsStatus ztfDocument::ActivateFormSet(ztfFormSetBase* formSet, bool on) {
+  if (m_return == nullptr) return zbs::kBadArgument;
+  ztfFormSetBase* top = FindFormSet(formSet);
+  if (formSet == nullptr || top == nullptr) return 0;
+  ztfApp* app = GetTaxApp();
+  ztfEngine* engine = ReturnModel();
+  if (on) {
+    bool member = false;
+    for (std::uint16_t i = 0; i < m_return->GetListedFormSetCount(); ++i) member |= m_return->GetListedFormSet(i) == top;
+    if (!member) return zwe::kFormSetNotInReturn;
+    if (engine != nullptr) engine->SetCurrentReturn(m_return.get());
+    m_return->SetActiveFormSet(top);
+    if (app != nullptr) app->RegisterWithEnvironment(top, 1);
+    m_formSet = top;
+    (void)RecordActiveFormSet(m_return.get(), top);
+    (void)TellWindows(kMsgFormSetSwitched, 1, reinterpret_cast<LPARAM>(top));  // answers do not count
+    return 0;
+  }
+  // The walk that tells the windows must be possible before anything goes.
+  if (zbsStatus s = TellWindows(kMsgFormSetSwitched, 0, reinterpret_cast<LPARAM>(top)); s != 0) return s;
+  if (app != nullptr) app->RegisterWithEnvironment(top, 0);
+  if (m_return->GetActiveFormSet() == top) m_return->SetActiveFormSet(nullptr);
+  if (engine != nullptr && engine->GetCurrentReturn() == m_return.get()) engine->SetCurrentReturn(nullptr);
+  return 0;
+}
+
+zbsStatus ztfDocument::TellWindows(UINT message, WPARAM wParam, LPARAM lParam) {
+  return BroadcastToWindows(message, wParam, lParam);
+}
+
+ztfFormBase* ztfDocument::GetMainForm() {
+  ztfFormSet* formSet = dynamic_cast<ztfFormSet*>(FindFormSet());
+  zfdFormDefSet* definition = formSet != nullptr ? formSet->GetFormDefinition() : nullptr;
+  if (definition == nullptr) return nullptr;
+  zfdTextBlock block(definition, kMainFormBlock);
+  if (block.Open() != 0) return nullptr;
+  const zbsId8 name = block.GetId(0);
+  (void)block.Close();  // the name is read
+  if (name.IsBlank()) return nullptr;
+  if (ztfFormSetMember* found = formSet->FindFormByName(name)) return dynamic_cast<ztfFormBase*>(found);
+  zbsStatus status = 0;
+  ztfFormSetMember* made = formSet->CreateFormCopy(&status, name, 0, 0);
+  return status == 0 ? dynamic_cast<ztfFormBase*>(made) : nullptr;
+}
+
+ztfTaxReturnBase* ztfDocument::GetReturn() { return m_return.get(); }
+
+bool ztfDocument::IsFederalReturn() {
+  return m_formSet != nullptr && HasKind(m_formSet->GetFormDefinition(), 1);
+}
+
+std::string ztfDocument::GetMainFormSetName() {
+  zfdFormDefSet* federal = GetFederalDefinition();
+  return federal != nullptr ? federal->GetName() : GetCurrentFormSetName();
+}
+
+std::string ztfDocument::GetCurrentFormSetName() { return m_formSet != nullptr ? m_formSet->GetName() : ""; }
+
+ztfFormSetBase* ztfDocument::FindFormSet(ztfFormSetBase* formSet) const {
+  if (formSet == nullptr) formSet = m_formSet;
+  if (formSet == nullptr) return nullptr;
+  if (formSet->GetTypeId() == ztfFormSet::kClassId) return formSet;
+  if (formSet->GetTypeId() == 317) return formSet->GetOwnerFormSet();
+  return nullptr;
+}
+
+zbsStatus ztfDocument::SetFormSet(ztfFormSetBase* formSet) {
+  if (zbsStatus s = ActivateFormSet(m_formSet, false); s != 0) return s;
+  if (zbsStatus s = ActivateFormSet(formSet, true); s != 0) return s;
+  if (zafDocumentFiles* files = GetFileIO()) files->ShowDocument(this, true);
+  return 0;
+}
+
+ztfFormSetBase* ztfDocument::LoadStoredFormSet(zbsStatus* status, const ztfFormSetInfo* info) {
+  zbsId8 missing;
+  ztfFormSetBase* loaded = m_return->CreateFormSetFromFile(status, info, &missing, 0);
+  *status = ReportLoadStatus(*status, IdText(missing), true);
+  if (*status == 0 && loaded == nullptr) loaded = m_return->FindFormSet(info->name.GetText());
+  return loaded;
+}
+
+ztfFormSetBase* ztfDocument::GetOrLoadFormSet(zbsStatus* status, const char* name) {
+  if (*status != 0 || m_return == nullptr || name == nullptr) return nullptr;
+  IdleBlock idle;
+  if (ztfFormSetBase* loaded = m_return->FindFormSet(name)) return loaded;
+  if (m_source != nullptr && m_return->GetAttachedFile() != nullptr) {
+    ztfFormSetInfoList infos;
+    *status = m_return->ReadFormSetInfos(&infos);
+    if (*status != 0) return nullptr;
+    if (const ztfFormSetInfo* info = infos.FindByName(name)) return LoadStoredFormSet(status, info);
+  }
+  zbsStatus made = 0;
+  ztfFormSet* formSet = zbs::New<ztfFormSet>(&made, &made, m_return.get(), name).release();
+  if (formSet == nullptr || made != 0) {
+    delete formSet;
+    *status = zbs::kNoMemory;
+    return nullptr;
+  }
+  return formSet;
+}
+
+void ztfDocument::RemoveFormSet(const char* name) {
+  if (m_return == nullptr || name == nullptr) return;
+  if (ztfFormSetBase* loaded = m_return->FindFormSet(name)) {
+    if (loaded == m_formSet) {
+      (void)ActivateFormSet(loaded, false);
+      m_formSet = nullptr;
+    }
+    delete loaded;
+  }
+  if (m_return->GetAttachedFile() != nullptr) {
+    ztfFormSetInfoList infos;
+    if (m_return->ReadFormSetInfos(&infos) == 0) {
+      if (const ztfFormSetInfo* info = infos.FindByName(name)) (void)m_return->MarkFormSetRemoved(info);
+    }
+  }
+  zafDocument::SetModified(true);
+}
+
+bool ztfDocument::HasFormSet(zbsStatus* status, const char* name) {
+  if (*status != 0 || m_return == nullptr || name == nullptr) return false;
+  if (m_return->FindFormSet(name) != nullptr) return true;
+  if (m_return->GetAttachedFile() == nullptr) return false;
+  ztfFormSetInfoList infos;
+  *status = m_return->ReadFormSetInfos(&infos);
+  return *status == 0 && infos.FindByName(name) != nullptr;
+}
+
+zbsStatus ztfDocument::ListFormSets(std::vector<ztfDocumentFormSet>* list) const {
+  if (list == nullptr || m_return == nullptr) return zbs::kBadArgument;
+  for (std::uint16_t i = 0; i < m_return->GetListedFormSetCount(); ++i) {
+    ztfFormSetBase* formSet = m_return->GetListedFormSet(i);
+    const bool listed = std::any_of(list->begin(), list->end(),
+                                    [&](const ztfDocumentFormSet& entry) { return entry.formSet == formSet; });
+    if (listed) continue;
+    const zfdFormDefSet* definition = formSet->GetFormDefinition();
+    ztfDocumentFormSet entry;
+    if (zbsStatus s = zbs::Try([&] { entry.name = formSet->GetName(); }); s != 0) return s;
+    entry.formSet = formSet;
+    entry.federal = HasKind(definition, 1);
+    entry.state = HasKind(definition, 2);
+    entry.local = HasKind(definition, 4);
+    if (zbsStatus s = zbs::Try([&] { list->push_back(std::move(entry)); }); s != 0) return s;
+  }
+  return 0;
+}
+
+bool ztfDocument::CollectFormSetDefinitions(std::vector<zfdFormDefSet*>* definitions, std::uint16_t kinds) const {
+  std::vector<ztfDocumentFormSet> list;
+  if (definitions == nullptr || ListFormSets(&list) != 0) return false;
+  for (const ztfDocumentFormSet& entry : list) {
+    zfdFormDefSet* definition = entry.formSet->GetFormDefinition();
+    if (!HasKind(definition, kinds)) continue;
+    if (std::find(definitions->begin(), definitions->end(), definition) != definitions->end()) continue;
+    if (zbs::Try([&] { definitions->push_back(definition); }) != 0) return false;
+  }
+  return true;
+}
+
+bool ztfDocument::HasFormSetFlag20000() const {
+  return m_formSet != nullptr && HasKind(m_formSet->GetFormDefinition(), 2);
+}
+
+bool ztfDocument::HasFormSetFlag2() const {
+  const zfdFormDefSet* definition = m_formSet != nullptr ? m_formSet->GetFormDefinition() : nullptr;
+  return definition != nullptr && (definition->GetFlags() & 0x2) != 0;
+}
+
+zfdFormDefSet* ztfDocument::GetFederalDefinition() const {
+  zfdFormDefSet* current = m_formSet != nullptr ? m_formSet->GetFormDefinition() : nullptr;
+  if (HasKind(current, 1)) return current;
+  std::vector<zfdFormDefSet*> federal;
+  return CollectFormSetDefinitions(&federal, 1) && !federal.empty() ? federal.front() : nullptr;
+}
+
+zbsStatus ztfDocument::ReportLoadStatus(zbsStatus status, const std::string& name, bool show) {
+  std::uint16_t textId = 0;
+  bool named = true;
+  switch (status) {
+    case zfd::kFieldNotFound: textId = kIdsFieldMissing; break;
+    case zfd::kFormNotFound:
+    case ztf::kWrongKind: textId = kIdsFormMissing; break;
+    case ztf::kBadObjectTag:
+      textId = kIdsClassMissing;
+      named = false;
+      break;
+    default: return status;
+  }
+  if (show) {
+    IdleBlock idle;
+    const std::string text = LoadText(textId);
+    zafMessageBox box(named ? FormatLoadMessage(text, name) : text, 0);
+    (void)box.DoModal();
+  }
+  return 0;
+}
+
+void ztfDocument::AddFormWindow(afxView* view) {
+  if (view != nullptr && std::find(m_formWindows.begin(), m_formWindows.end(), view) == m_formWindows.end())
+    m_formWindows.push_back(view);
+}
+
+void ztfDocument::RemoveFormWindow(afxView* view) {
+  m_formWindows.erase(std::remove(m_formWindows.begin(), m_formWindows.end(), view), m_formWindows.end());
+}
+
+void ztfDocument::OnSaveAndExit() {
+  zbsStatus status = 0;
+  CalcBusyWait(&status);
+  if (zafDocumentFiles* files = GetFileIO()) (void)files->Save(&status, this);
+  CloseMainWindow();
+}

@@ -1,0 +1,162 @@
+// The document of one open tax return: it owns the return, makes it new
+// from a form-set definition or reads it from its file, keeps the file open
+// afterwards as the source from which stored form sets are read on demand,
+// writes the return for the file commands, reports form-library changes
+// found while loading, and switches the current form set (federal, state)
+// for all its windows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/status.h"
+#include "foundation/zbsFileStream.h"
+#include "foundation/zbsPtrArray.h"
+#include "interview/ztrEntities.h"
+#include "returnmodel/ztfFormSetInfo.h"
+#include "shell/framework/zafDocument.h"
+#include "shell/framework/zafNamedTarget.h"
+
+class afxView;
+class zfdFormDefSet;
+class ztfFormBase;
+class ztfFormOpener;
+class ztfFormSet;
+class ztfFormSetBase;
+class ztfTaxReturn;
+
+// Private messages of the return document: a form changed (lParam the
+// form), the current form set changed (wParam on, lParam the form set), end
+// any field edit.
+inline constexpr UINT kMsgFormChanged = 2130;
+inline constexpr UINT kMsgFormSetSwitched = 2137;
+inline constexpr UINT kMsgEndFieldEdit = 2143;
+// Command: wait for the calculations, save, close the program.
+inline constexpr UINT kCmdSaveAndExit = 10031;
+// Texts of the document.
+inline constexpr std::uint16_t kIdsSavedWithError = 10509;
+inline constexpr std::uint16_t kIdsExitButton = 10510;
+inline constexpr std::uint16_t kIdsFormMissing = 10542;
+inline constexpr std::uint16_t kIdsFieldMissing = 10543;
+inline constexpr std::uint16_t kIdsClassMissing = 10544;
+inline constexpr std::uint16_t kIdsDocumentSection = 10594;  // "DOCUMENT"
+inline constexpr std::uint16_t kIdsDataSaveKey = 10595;      // "DataSave"
+// Block of a form-set definition whose first text names the main form.
+inline constexpr std::uint16_t kMainFormBlock = 7000;
+
+// A form set as listed by the document: its name, the loaded form set and
+// its definition's kind flags.
+struct ztfDocumentFormSet {
+  std::string name;
+  ztfFormSetBase* formSet = nullptr;
+  bool federal = false;
+  bool state = false;
+  bool local = false;
+};
+
+class ztfDocument : public zafDocument, public ztrEntityDocument {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  // Reads a saved return from the stream (the file at the path).
+  ztfDocument(zbsStatus* status, const char* path, zbsStream* stream);
+  // Makes a new return of the definition.
+  ztfDocument(zbsStatus* status, const char* path, zfdFormDefSet* definition);
+  ~ztfDocument() override;
+
+  bool IsTaxDocument() const override { return true; }
+  zafTargetList* GetTargets() override { return &m_targets; }
+
+  // --- the document chain
+  // Ends any field edit, waits for pending calculations and writes the
+  // return: its text export to a text stream, else the binary return.
+  ZBS_NODISCARD zbsStatus SaveToStream(zbsStream* stream) override;
+  void Activate(bool on) override;
+  // The return's modified flag or the document's own.
+  bool IsModified() override;
+  zafDocumentFiles* GetFileIO() override;
+  // The base's work, then the file at the path becomes the return's source
+  // when none is held.
+  ZBS_NODISCARD zbsStatus OnOpened(bool changeDirectory, bool addToRecent) override;
+  // The path goes to [DOCUMENT] DataSave and the new file becomes the
+  // source; when that fails the user is told the data was saved and the
+  // program closes.
+  ZBS_NODISCARD zbsStatus OnSaved(bool flag, bool addToRecent) override;
+  // Makes the form window's view; none at this level.
+  virtual afxView* CreateFormView(ztfFormBase*) { return nullptr; }
+  // The form opener of the document's forms.
+  virtual std::unique_ptr<ztfFormOpener> CreateFormOpener() = 0;
+  // On: the form set (its owner for a bound one) becomes current for the
+  // engine, the environment, the record of the active form set and every
+  // window; zwe::kFormSetNotInReturn for one that is not the return's.
+  // Off: the reverse.
+  ZBS_NODISCARD virtual zbsStatus ActivateFormSet(ztfFormSetBase* formSet, bool on);
+  // The current form set's main form (block 7000), found or made.
+  ztfFormBase* GetMainForm() override;
+
+  // --- ztrEntityDocument
+  ztfTaxReturnBase* GetReturn() override;
+  bool IsFederalReturn() override;
+  std::string GetMainFormSetName() override;
+  std::string GetCurrentFormSetName() override;
+
+  ztfTaxReturn* GetTaxReturn() const { return m_return.get(); }
+  ztfFormSetBase* GetFormSet() const { return m_formSet; }
+  ztfFormBase* GetActiveForm() const { return m_activeForm; }
+  void SetActiveForm(ztfFormBase* form) { m_activeForm = form; }
+  // The form set itself for a form set of class 316, its owner for one of
+  // class 317, else none; null stands for the current one.
+  ztfFormSetBase* FindFormSet(ztfFormSetBase* formSet = nullptr) const;
+  // Switches the current form set for every window, then shows the document.
+  ZBS_NODISCARD zbsStatus SetFormSet(ztfFormSetBase* formSet);
+  // The form set of the name: loaded, read from the file, or made new.
+  ztfFormSetBase* GetOrLoadFormSet(zbsStatus* status, const char* name);
+  // Deletes the loaded form set and leaves its stored one out of the next
+  // save; the document is modified.
+  void RemoveFormSet(const char* name);
+  // Whether the return has the form set loaded or its file holds it.
+  bool HasFormSet(zbsStatus* status, const char* name);
+  // One entry per loaded form set not yet in the list.
+  ZBS_NODISCARD zbsStatus ListFormSets(std::vector<ztfDocumentFormSet>* list) const;
+  // The definitions of the loaded form sets whose flags match the kinds
+  // (1 federal, 2 state, 4 local), without duplicates.
+  bool CollectFormSetDefinitions(std::vector<zfdFormDefSet*>* definitions, std::uint16_t kinds) const;
+  bool HasFormSetFlag20000() const;
+  bool HasFormSetFlag2() const;
+  zfdFormDefSet* GetFederalDefinition() const;
+  // Tells the user of a form-library change found while loading (a field
+  // or form gone, an unknown object, another version) and clears it;
+  // other statuses are answered unchanged.
+  zbsStatus ReportLoadStatus(zbsStatus status, const std::string& name, bool show);
+
+  // The document's form windows, in the order made.
+  void AddFormWindow(afxView* view);
+  void RemoveFormWindow(afxView* view);
+  const std::vector<afxView*>& GetFormWindows() const { return m_formWindows; }
+
+  // Command 10031.
+  void OnSaveAndExit();
+
+ protected:
+  // The walk over the document's windows that tells them of a new form set.
+  ZBS_NODISCARD virtual zbsStatus TellWindows(UINT message, WPARAM wParam, LPARAM lParam);
+
+ private:
+  class ChangeListener;
+  void MakeReturn(zbsStatus* status);
+  ztfFormSetBase* LoadStoredFormSet(zbsStatus* status, const ztfFormSetInfo* info);
+
+  zafTargetList m_targets;
+  std::unique_ptr<ztfTaxReturn> m_return;
+  std::unique_ptr<zbsInFileStream> m_source;
+  std::vector<afxView*> m_formWindows;
+  ztfFormSetBase* m_formSet = nullptr;
+  ztfFormBase* m_activeForm = nullptr;
+  std::unique_ptr<ChangeListener> m_listener;
+};
+
+// The formatting of a load message: the text with each "%s" replaced by the
+// name, whatever its length.
+std::string FormatLoadMessage(const std::string& text, const std::string& name);

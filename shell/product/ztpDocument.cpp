@@ -1,0 +1,182 @@
+#include "shell/product/ztpDocument.h"
+
+#include "formlib/zfdFieldInfo.h"
+#include "formlib/zfdFormDef.h"
+#include "formlib/zfdFormLibrary.h"
+#include "formlib/zfdPlannerFormsBlock.h"
+#include "formviews/status.h"
+#include "foundation/alloc.h"
+#include "foundation/zbsString.h"
+#include "interview/ztrEntities.h"
+#include "platform/afx/afxWinApp.h"
+#include "platform/winctl/winctl.h"
+#include "returnmodel/ztfForm.h"
+#include "returnmodel/ztfFormOpener.h"
+#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/ztfItemResolver.h"
+#include "returnmodel/ztfTaxReturn.h"
+#include "shell/app/ztpInitMsgMgr.h"
+#include "shell/framework/zafNamedTarget.h"
+
+namespace {
+
+// Supporting-details forms, which show in their own dialog.
+constexpr std::uint16_t kSupportingDetailsKind = 8;
+// A form that stands for the main form of its form set.
+constexpr std::int32_t kStandsForMainForm = 0x4;
+// The definition of a form set with the guided interview.
+constexpr std::int32_t kHasInterview = 0x1;
+
+// Whether the field lies in a table or is an extension field (by its
+// description in the form's definition).
+void DescribeField(ztfFormBase* form, std::uint16_t field, bool* inTable, bool* extension) {
+  *inTable = false;
+  *extension = false;
+  zfdFormDef* definition = form->GetDefinition();
+  if (definition == nullptr || field == 0) return;
+  zbsStatus status = 0;
+  if (definition->Lock() != 0) return;
+  zfdFieldInfo info(&status, definition, field);
+  if (status == 0) {
+    *inTable = info.IsInTable() != 0;
+    *extension = info.IsExtension() != 0;
+  }
+  (void)definition->Unlock();  // giving back a held lock cannot fail
+}
+
+// The named targets of a return document in their routing order. Each
+// maker answers the target of its kind; the kinds still to be built fill
+// their slot then, until then the slot stays empty.
+using TargetMaker = zafNamedTarget* (*)(ztpTaxDocument*);
+struct TargetSlot {
+  const char* name;
+  TargetMaker make;
+};
+zafNamedTarget* NotBuiltYet(ztpTaxDocument*) { return nullptr; }
+constexpr TargetSlot kDocumentTargets[] = {
+    {"zrnTaxReturnNavigation", &NotBuiltYet},
+    {"zfmSelectForm", &NotBuiltYet},
+    {"zfmFormsInUse", &NotBuiltYet},
+    {"zfmRemoveForm", &NotBuiltYet},
+    {"zimImport", &NotBuiltYet},
+    {"zflFormsPrintJob", &NotBuiltYet},
+    {"znvErrorSummary", &NotBuiltYet},
+    {"znvErrorAlert", &NotBuiltYet},
+    {"step bar", &NotBuiltYet},
+    {"ztrSearch", &NotBuiltYet},
+    {"znvEntry", &NotBuiltYet},
+    {"zfmSmartWorksheets", &NotBuiltYet},
+    {"ztfTaxSummaryTarget", &NotBuiltYet},
+    {"zrvCmd", &NotBuiltYet},
+    {"zhpMenu", &NotBuiltYet},
+    {"zofPerOpenForm", &NotBuiltYet},
+    {"SornellTarget", &NotBuiltYet},
+    {"znvChangeAssociatedFormParent", &NotBuiltYet},
+    {"zkcBrowserTarget", &NotBuiltYet},
+    {"ztfRefundMonitor", &NotBuiltYet},
+};
+
+}  // namespace
+
+zbsStatus ztpDocument::ShowForm(ztfFormBase* form, std::uint16_t field, std::uint16_t row) {
+  if (m_parkedForm != nullptr) {
+    form = m_parkedForm;
+    field = m_parkedField;
+    row = m_parkedRow;
+    m_parkedForm = nullptr;
+  }
+  if (form == nullptr) return zbs::kBadArgument;
+  zfdFormDef* definition = form->GetDefinition();
+  if (definition != nullptr && (definition->GetFlags() & kStandsForMainForm) != 0) {
+    form = GetMainForm();
+    field = 0;
+    row = 0;
+    if (form == nullptr) return zwe::kNoMainForm;
+  }
+  // Supporting details and the tax summary have windows of their own,
+  // which this program does not have yet.
+  if (form->GetKind() == kSupportingDetailsKind) return zaf::kNotBuilt;
+
+  bool inTable = false;
+  bool extension = false;
+  DescribeField(form, field, &inTable, &extension);
+  const zfdFormDefSet* setDefinition = GetFormSet() != nullptr ? GetFormSet()->GetFormDefinition() : nullptr;
+  if (setDefinition != nullptr && (setDefinition->GetFlags() & kHasInterview) != 0 &&
+      GetInterviewModeValue(this) != 0) {
+    // The interview shows: the forms take up the request when they show.
+    m_parkedForm = form;
+    m_parkedField = field;
+    m_parkedRow = row == 0 && field != 0 && inTable ? 1 : row;
+    if (afxWnd* main = afxGetMainWnd(); main != nullptr && main->GetSafeHwnd() != nullptr)
+      PostMessage(main->GetSafeHwnd(), WM_COMMAND, kCmdLeaveInterview, 0);
+    return 0;
+  }
+  if (extension) field = 0;
+  if (field != 0) {
+    if (row == 0 && inTable) row = 1;
+  } else if (form->GetCurrentField(&field, &row) != 0) {
+    field = 0;
+    row = 0;
+  }
+  // No form window shows the form yet: a new one is made.
+  form->SetCurrentField(field, row);
+  afxView* view = CreateFormView(form);
+  if (view == nullptr) return zbs::kNoMemory;
+  AddFormWindow(view);
+  return 0;
+}
+
+std::unique_ptr<ztfFormOpener> ztpDocument::CreateFormOpener() {
+  zbsStatus status = 0;
+  return zbs::New<ztfFormOpener>(&status);
+}
+
+bool ztpDocument::IsBusinessReturn() const {
+  if (GetFormSet() == nullptr) return false;
+  for (std::uint16_t id : {kIdsBusiness1120S, kIdsBusiness1065}) {
+    zbsString name;
+    if (ztfLoadProductString(id, name) == 0 && name.GetLength() != 0 && name.EqualsNoCase(GetFormSet()->GetName()))
+      return true;
+  }
+  return false;
+}
+
+bool ztpDocument::HasPlannerForm() const {
+  zfdFormDefSet* definition = GetFederalDefinition();
+  if (definition == nullptr) return false;
+  zfdPlannerFormsBlock block(definition);
+  if (block.Open() != 0) return false;
+  zbsString first;
+  const bool found = block.GetTableText(1, 0, first) == 0 && first.GetLength() != 0;
+  (void)block.Close();  // read
+  return found;
+}
+
+ztpTaxDocument::ztpTaxDocument(zbsStatus* status, const char* path, zbsStream* stream)
+    : ztpDocument(status, path, stream) {
+  Finish(status);
+}
+
+ztpTaxDocument::ztpTaxDocument(zbsStatus* status, const char* path, zfdFormDefSet* definition)
+    : ztpDocument(status, path, definition) {
+  Finish(status);
+}
+
+void ztpTaxDocument::Finish(zbsStatus* status) {
+  if (*status == 0) *status = RegisterTargets();
+  // A return pass of the start-up messages, also after a failed one.
+  if (afxWnd* main = afxGetMainWnd(); main != nullptr && main->GetSafeHwnd() != nullptr)
+    PostMessage(main->GetSafeHwnd(), WM_COMMAND, kCmdInitReturnPass, 0);
+}
+
+ztpTaxDocument::~ztpTaxDocument() {
+  CloseWindows();
+  (void)GetTargets()->RemoveTarget(nullptr);
+}
+
+zbsStatus ztpTaxDocument::RegisterTargets() {
+  for (const TargetSlot& slot : kDocumentTargets) {
+    if (zbsStatus s = GetTargets()->AddTarget(slot.make(this)); s != 0) return s;
+  }
+  return 0;
+}

@@ -1,0 +1,191 @@
+// The return document: new returns of a definition, the active form set
+// record that brings a reopened return back to its form set, load messages
+// for what the library lost, and the switch of the current form set.
+#include "formviews/ztfDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formlib/zfdValueCell.h"
+#include "formviews/status.h"
+#include "formviews/ztfActiveFormSet.h"
+#include "foundation/zbsId8.h"
+#include "foundation/zbsStreamReader.h"
+#include "returnmodel/ztfField.h"
+#include "returnmodel/ztfForm.h"
+#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/ztfTaxReturn.h"
+#include "shell/framework/zafMessageBox.h"
+#include "tests/formviews/document_fixture.h"
+#include "tests/support/memstream.h"
+
+namespace {
+
+// The text of the box a responder answered, kept for the test.
+void KeepText(wtResponder& responder, std::vector<std::string>* texts) {
+  responder.AnswerWith(kMessageBoxTemplate, [texts](HWND box) {
+    char text[1024] = {};
+    GetDlgItemText(box, kMessageBoxText, text, sizeof text);
+    texts->push_back(text);
+    SendMessage(box, WM_COMMAND, IDOK, 0);
+  });
+}
+
+ztfForm* Make(ztfFormSetBase* set, const char* name) {
+  zbsStatus status = 0;
+  ztfForm* form = ztfForm::AsForm(static_cast<ztfFormSet*>(set)->CreateFormCopy(&status, zbsId8(name), 0, 0));
+  EXPECT_EQ(status, 0) << name;
+  return form;
+}
+
+std::int32_t Value(ztfForm* form, const char* field) {
+  zbsStatus status = 0;
+  EXPECT_EQ(form->Lock(), 0);
+  ztfField* entry = form->FindField(&status, zbsId8(field), 0, false);
+  const std::int32_t value = entry != nullptr ? static_cast<std::int32_t>(entry->GetValue().GetPayload()) : -1;
+  EXPECT_EQ(form->Unlock(), 0);
+  return value;
+}
+
+// Hand-worked bytes of the record after its class framing: version 1, the
+// name's length in 32 bits, its characters.
+TEST_F(DocumentTest, TheActiveFormSetRecordKeepsItsNameInItsBytes) {
+  ztfActiveFormSet record;
+  record.SetName("ST");
+  memstream::Out out;
+  ASSERT_EQ(record.WriteBinary(&out), 0);
+  EXPECT_EQ(out.Data(), (memstream::Bytes{0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 'S', 'T'}));
+
+  memstream::In in(memstream::Bytes{0x00, 0x07, 0x00, 0x00, 0x00, 0x03, 'F', 'E', 'D'});
+  zbsStatus status = 0;
+  zbsStreamReader reader(&status, &in);
+  ztfActiveFormSet read;
+  std::uint16_t keep = 0;
+  ASSERT_EQ(read.ReadBinary(&reader, &keep), 0);
+  EXPECT_EQ(read.GetName(), "FED");  // the version read is not used
+
+  // A name cut short is refused and the record keeps its name.
+  memstream::In cut(memstream::Bytes{0x00, 0x01, 0x00, 0x00, 0x00, 0x05, 'S', 'T'});
+  zbsStreamReader cutReader(&status, &cut);
+  EXPECT_NE(read.ReadBinary(&cutReader, &keep), 0);
+  EXPECT_EQ(read.GetName(), "FED");
+}
+
+// A return comes back to the form set that was active when it was saved;
+// with no name recorded it opens on its first stored form set.
+TEST_F(DocumentTest, AReturnReopensOnTheFormSetActiveWhenItWasSaved) {
+  const std::string path = root / "state.tax";
+  {
+    auto document = NewDocument();
+    ASSERT_NE(Make(document->GetFormSet(), "MAIN"), nullptr);
+    zbsStatus status = 0;
+    ztfFormSetBase* state = document->GetOrLoadFormSet(&status, "ST");
+    ASSERT_EQ(status, 0);
+    ASSERT_NE(state, nullptr);
+    ASSERT_EQ(document->SetFormSet(state), 0);
+    EXPECT_EQ(document->GetFormSet(), state);
+    EXPECT_EQ(GetActiveFormSetName(document->GetReturn()), "ST");
+    EXPECT_FALSE(document->IsFederalReturn());
+    EXPECT_TRUE(document->HasFormSetFlag20000());
+    ASSERT_EQ(Save(document.get(), path), 0);
+    // The same return with no name recorded.
+    ASSERT_EQ(RecordActiveFormSet(document->GetReturn(), nullptr), 0);
+    document->GetTaxReturn()->SetModified();
+    ASSERT_EQ(Save(document.get(), root / "none.tax"), 0);
+  }
+  zbsStatus status = 0;
+  auto reopened = Open(path, &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(reopened->GetFormSet(), nullptr);
+  EXPECT_STREQ(reopened->GetFormSet()->GetName(), "ST");
+  // The federal set is still in the file and is read on demand.
+  ASSERT_EQ(reopened->OnOpened(false, false), 0);
+  EXPECT_TRUE(reopened->HasFormSet(&status, "FED"));
+  ztfFormSetBase* federal = reopened->GetOrLoadFormSet(&status, "FED");
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(federal, nullptr);
+  EXPECT_NE(ztfForm::AsForm(static_cast<ztfFormSet*>(federal)->FindFormByName(zbsId8("MAIN"))), nullptr);
+
+  // No name recorded: the first stored form set.
+  reopened.reset();
+  auto first = Open(root / "none.tax", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_STREQ(first->GetFormSet()->GetName(), "FED");
+}
+
+// A return saved with a form the installed library no longer has tells the
+// user once, names the form, and opens with everything else.
+TEST_F(DocumentTest, AFormTheLibraryLostIsToldOnceAndTheReturnOpens) {
+  const std::string path = root / "lost.tax";
+  {
+    auto document = NewDocument();
+    ASSERT_EQ(testsupport::StoreNumber(Make(document->GetFormSet(), "MAIN"), 3, 0, 1234), 0);
+    ASSERT_EQ(testsupport::StoreNumber(Make(document->GetFormSet(), "EXTRA"), 1, 0, 99), 0);
+    ASSERT_EQ(Save(document.get(), path), 0);
+  }
+  ASSERT_NO_FATAL_FAILURE(OpenEngine("lost"));
+  std::vector<std::string> texts;
+  KeepText(responder, &texts);
+  zbsStatus status = 0;
+  auto reopened = Open(path, &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("Form EXTRA not found."), std::string::npos) << texts[0];
+  ztfForm* main = ztfForm::AsForm(static_cast<ztfFormSet*>(reopened->GetFormSet())->FindFormByName(zbsId8("MAIN")));
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(Value(main, "AMT"), 1234);
+}
+
+// The load messages: each form-library change is told and cleared, other
+// statuses pass unchanged; the name goes into the text whatever its length.
+TEST_F(DocumentTest, LoadStatusesAreToldAndCleared) {
+  auto document = NewDocument();
+  std::vector<std::string> texts;
+  KeepText(responder, &texts);
+  struct Case {
+    zbsStatus status;
+    zbsStatus answer;
+    const char* says;
+  };
+  const Case cases[] = {{213, 0, "Field W2 not found."}, {501, 0, "Form W2 not found."},
+                        {542, 0, "Form W2 not found."},  {523, 0, "confirm accuracy.\n"},
+                        {117, 117, nullptr},             {0, 0, nullptr}};
+  for (const Case& c : cases) {
+    texts.clear();
+    EXPECT_EQ(document->ReportLoadStatus(c.status, "W2", true), c.answer) << c.status;
+    ASSERT_EQ(texts.size(), c.says != nullptr ? 1u : 0u) << c.status;
+    if (c.says != nullptr) {
+      EXPECT_NE(texts[0].find(c.says), std::string::npos) << texts[0];
+    }
+    texts.clear();
+    EXPECT_EQ(document->ReportLoadStatus(c.status, "W2", false), c.answer);
+    EXPECT_TRUE(texts.empty());
+  }
+  const std::string longName(3000, 'N');
+  EXPECT_EQ(FormatLoadMessage("Form %s not found.", longName), "Form " + longName + " not found.");
+  EXPECT_EQ(FormatLoadMessage("100% of %s", "x"), "100% of x");
+}
+
+// A form set of another return is refused and changes nothing; the main
+// form is the one block 7000 names, made when missing.
+TEST_F(DocumentTest, ForeignFormSetsAreRefusedAndTheMainFormIsNamedByTheLibrary) {
+  auto document = NewDocument();
+  auto other = NewDocument();
+  ztfFormSetBase* mine = document->GetFormSet();
+  EXPECT_EQ(document->ActivateFormSet(other->GetFormSet(), true), zwe::kFormSetNotInReturn);
+  EXPECT_EQ(document->GetFormSet(), mine);
+  ztfFormBase* main = document->GetMainForm();
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(main, document->GetMainForm());
+  std::vector<ztfDocumentFormSet> list;
+  ASSERT_EQ(document->ListFormSets(&list), 0);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].name, "FED");
+  EXPECT_TRUE(list[0].federal);
+  EXPECT_EQ(document->GetFederalDefinition(), Definition("FED"));
+  EXPECT_EQ(document->GetMainFormSetName(), "FED");
+}
+
+}  // namespace

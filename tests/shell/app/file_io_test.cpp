@@ -1,0 +1,220 @@
+// The file steps of the file commands over documents of the test: the
+// table of file-status messages, the write through a new temporary file
+// that replaces the old one only when whole, and Save As with the file
+// dialog's answers.
+#include "shell/app/zafFileIO.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/clock.h"
+#include "foundation/zbsStream.h"
+#include "platform/afx/afxWinApp.h"
+#include "platform/winres/winres.h"
+#include "platform/wintest/wtFixture.h"
+#include "shell/app/status.h"
+#include "shell/framework/zafMessageBox.h"
+#include "tests/support/tempdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A document that writes a fixed text, or fails after writing part of it.
+class FileDoc : public zafDocument {
+ public:
+  zbsStatus SaveToStream(zbsStream* stream) override {
+    stream->PutBlock(text.data(), static_cast<std::uint32_t>(text.size()));
+    if (failWith != 0) return failWith;
+    SetModified(false);
+    return stream->GetStatus();
+  }
+  zbsStatus OnSaved(bool flag, bool addToRecent) override {
+    ++saved;
+    return zafDocument::OnSaved(flag, addToRecent);
+  }
+  std::string text = "the new return";
+  zbsStatus failWith = 0;
+  int saved = 0;
+};
+
+// File commands whose dialog answers come from the test.
+class Files : public zafFileIOBase {
+ public:
+  Files() : zafFileIOBase("ztfFileIO", 10500, 10501, 10502, 10503, 10504, true) {}
+  zafDocument* CreateDocument(zbsStatus*, const char*, zbsStream*) override { return nullptr; }
+  zafDocument* GetCurrentDocument(zbsStatus*) override { return nullptr; }
+  int RunDialog(bool open, std::uint16_t titleId, std::string* path) override {
+    proposals.push_back((open ? "open " : "save ") + LoadText(titleId) + ": " + *path);
+    if (answers.empty()) return IDCANCEL;
+    const std::string answer = answers.front();
+    answers.pop_front();
+    if (answer == "invalid") return -1;
+    if (answer == "cancel") return IDCANCEL;
+    *path = answer;
+    return IDOK;
+  }
+  std::deque<std::string> answers;
+  std::vector<std::string> proposals;
+};
+
+class FileIOTest : public wtWindowTest {
+ protected:
+  void SetUp() override {
+    module = LoadResourceModule(CALVARIN_BUILD_DIR "/resources/program.res");
+    ASSERT_NE(module, nullptr);
+    afxSetResourceHandle(module);
+  }
+  void TearDown() override {
+    afxSetResourceHandle(nullptr);
+    FreeResourceModule(module);
+    wtWindowTest::TearDown();
+  }
+  // Files whose names start with "~" (the temporary files of saves).
+  std::vector<std::string> Temporaries(const fs::path& folder) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name[0] == '~') names.push_back(name);
+    }
+    return names;
+  }
+
+  HINSTANCE module = nullptr;
+  testsupport::TempDir temp;
+  afxWinApp app;
+  Files files;
+  FileDoc doc;
+};
+
+TEST_F(FileIOTest, EachFileStatusHasItsMessage) {
+  const struct {
+    zbsStatus status;
+    std::uint16_t text;
+  } table[] = {{0, 0},       {107, 9027},   {117, 9019},   {124, 9020}, {125, 9021},
+               {127, 9022},  {128, 9023},   {129, 9024},   {131, 9025}, {542, 9026},
+               {25017, 9076}, {25018, 9075}, {122, 9028},  {111, 9028}, {126, 9028},
+               {130, 9028},  {136, 9028},   {3, 9028}};
+  for (const auto& row : table) EXPECT_EQ(FileStatusTextId(row.status), row.text) << row.status;
+
+  // One box under the caller's caption with the table's text; none for 0.
+  std::string caption;
+  std::string text;
+  responder.AnswerWith(kMessageBoxTemplate, [&](HWND box) {
+    char buffer[512] = {};
+    GetWindowText(box, buffer, sizeof buffer);
+    caption = buffer;
+    GetDlgItemText(box, kMessageBoxText, buffer, sizeof buffer);
+    text = buffer;
+    SendMessage(box, WM_COMMAND, IDOK, 0);
+  });
+  files.ShowFileStatus(0, 9003);
+  EXPECT_TRUE(responder.Log().empty());
+  files.ShowFileStatus(zbs::kAccessDenied, 9003);
+  EXPECT_EQ(caption, "Save Tax Return");
+  EXPECT_EQ(text, "Access to file denied.  \n\nPlease use a different file or drive.  \n");
+}
+
+// The new file replaces the old one only when it is whole: a failed write,
+// a read-only old file and a missing folder leave the old file byte for
+// byte, no temporary file, and the return still modified.
+TEST_F(FileIOTest, TheOldFileIsReplacedOnlyByAWholeNewOne) {
+  const std::string path = temp / "return.tax";
+  temp.Write("return.tax", "the old return");
+  doc.SetPathName(path.c_str());
+  doc.SetModified(true);
+  zbsStatus status = 0;
+  ASSERT_TRUE(files.SaveToFile(&status, &doc));
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(temp.Read("return.tax"), "the new return");
+  EXPECT_TRUE(Temporaries(temp.path()).empty());
+  EXPECT_EQ(doc.saved, 1);
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_EQ(app.GetRecentFiles().front(), path);
+
+  temp.Write("return.tax", "the old return");
+  struct Case {
+    const char* what;
+    std::string path;
+    zbsStatus failWith;
+    bool readOnly;
+    zbsStatus expected;
+  };
+  const Case cases[] = {{"failed write", path, zbs::kWriteFailed, false, zbs::kWriteFailed},
+                        {"read-only old file", path, 0, true, zbs::kAccessDenied},
+                        {"missing folder", temp.path() + "/gone/return.tax", 0, false, zbs::kPathNotFound}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc.SetPathName(c.path.c_str());
+    doc.SetModified(true);
+    doc.failWith = c.failWith;
+    if (c.readOnly) {
+      ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    }
+    status = 0;
+    EXPECT_FALSE(files.SaveToFile(&status, &doc));
+    EXPECT_EQ(status, c.expected);
+    EXPECT_EQ(temp.Read("return.tax"), "the old return");
+    EXPECT_TRUE(Temporaries(temp.path()).empty());
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(doc.saved, 1);
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    doc.failWith = 0;
+  }
+  EXPECT_EQ(FileStatusTextId(zbs::kPathNotFound), 9028);  // "Unable to read the data."
+}
+
+// The temporary file is made new: a file of the same name (another save's,
+// say) is left alone and the next name is taken.
+TEST_F(FileIOTest, ATemporaryNameThatIsTakenMovesOnToTheNext) {
+  const std::uint32_t ticks = zbsGetTickCount();
+  char taken[32];
+  std::snprintf(taken, sizeof taken, "~%7lu", static_cast<unsigned long>(ticks));
+  const std::string takenName = std::string(taken).substr(0, 8) + ".tmp";
+  temp.Write(takenName, "someone else's");
+  doc.SetPathName((temp / "return.tax").c_str());
+  zbsStatus status = 0;
+  ASSERT_TRUE(files.SaveToFile(&status, &doc));
+  EXPECT_EQ(temp.Read(takenName), "someone else's");
+  EXPECT_EQ(temp.Read("return.tax"), "the new return");
+  EXPECT_NE(fs::path(files.GetLastTemporary()).filename().string(), takenName);
+  EXPECT_EQ(Temporaries(temp.path()), std::vector<std::string>{takenName});
+  fs::remove(temp / takenName);
+}
+
+// Save As: an untitled return is proposed the default name; an invalid
+// name brings the dialog back once with the proposal, a second gives up
+// quietly; a save that fails puts the old path back.
+TEST_F(FileIOTest, SaveAsProposesRetriesOnceAndKeepsThePathOnFailure) {
+  zbsStatus status = 0;
+  files.answers = {"invalid", "invalid"};
+  EXPECT_FALSE(files.Save(&status, &doc));
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(files.proposals, (std::vector<std::string>{"save Save Tax Return: untitled.tax",
+                                                       "save Save Tax Return: untitled.tax"}));
+
+  files.proposals.clear();
+  files.answers = {"invalid", temp / "Smith.tax"};
+  EXPECT_TRUE(files.Save(&status, &doc));
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(doc.GetPathName(), temp / "Smith.tax");
+  EXPECT_EQ(temp.Read("Smith.tax"), "the new return");
+
+  // Saved under another name into a folder that is not there: the path
+  // stays the one it had.
+  files.answers = {temp.path() + "/gone/Jones.tax"};
+  EXPECT_FALSE(files.SaveAs(&status, &doc));
+  EXPECT_EQ(status, zbs::kPathNotFound);
+  EXPECT_EQ(doc.GetPathName(), temp / "Smith.tax");
+  status = 0;
+  files.answers = {"cancel"};
+  EXPECT_FALSE(files.SaveAs(&status, &doc));
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace

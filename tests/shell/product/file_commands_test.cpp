@@ -1,0 +1,423 @@
+// The program's file commands with the application started headless on a
+// form library: a return made new, filled, saved under a name the user
+// types in the Save dialog, closed and opened again from the recent-file
+// list; the save question across the commands; the kind of a new return;
+// and the routing order of the named targets.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formlib/zfdFormLibrary.h"
+#include "formlib/zfdValueCell.h"
+#include "foundation/zbsId8.h"
+#include "platform/afx/afxCmdTarget.h"
+#include "platform/winini/profile.h"
+#include "platform/wingdi/wingdi.h"
+#include "platform/winres/winres.h"
+#include "platform/winsvc/winsvc.h"
+#include "platform/wintest/wtFixture.h"
+#include "returnmodel/ztfEngine.h"
+#include "returnmodel/ztfField.h"
+#include "returnmodel/ztfForm.h"
+#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/ztfTaxReturn.h"
+#include "shell/app/ztpEngineOptions.h"
+#include "shell/framework/zafMessageBox.h"
+#include "shell/product/ztpDocument.h"
+#include "shell/product/ztpFileIO.h"
+#include "shell/product/ztpReturnType.h"
+#include "shell/product/ztpTaxApp.h"
+#include "tests/support/compiled_library.h"
+#include "tests/support/golden.h"
+#include "tests/support/tempdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A library of the given form sets (name, flags, message), each with a
+// main form MAIN<n> named by block 7000 and name fields in block 4100.
+std::string Library(const std::vector<std::tuple<std::string, std::string, std::string>>& sets) {
+  std::string s = "file \"FED/CMD.FL1\"\n";
+  int n = 0;
+  for (const auto& [name, flags, message] : sets) {
+    ++n;
+    const std::string main = "MAIN" + std::to_string(n);
+    s += "  group\n    formset " + name + "\n      number " + std::to_string(n) + "\n      message \"" + message +
+         "\"\n      flags " + flags + "\n    end\n";
+    s += "    block 7000 texts\n      \"" + main + "\"\n    end\n";
+    s += "    block 4100 texts\n      \"\" \"\" \"\" \"\" \"\" \"\" \"FIRST\" \"LAST\"\n    end\n  end\n";
+    s += "  group\n    form " + main + "\n      set " + name + " 1\n      number 1\n      title \"Main\"\n    end\n";
+    s += "    block 1900 fields\n      field FIRST type 7\n      field LAST type 7\n      field AMT type 10\n    end\n"
+         "  end\n";
+  }
+  return s + "end\n";
+}
+
+ztfForm* MainForm(zafDocument* document) {
+  auto* tax = dynamic_cast<ztpDocument*>(document);
+  return tax != nullptr ? ztfForm::AsForm(dynamic_cast<ztfFormBase*>(tax->GetMainForm())) : nullptr;
+}
+
+std::uint16_t FieldNumber(ztfForm* form, const char* name) {
+  zbsStatus status = 0;
+  return form->FindFieldNumber(zbsId8(name), &status);
+}
+
+void Store(ztfForm* form, const char* field, const char* text) {
+  ASSERT_EQ(testsupport::StoreText(form, FieldNumber(form, field), 0, text), 0) << field;
+}
+void Store(ztfForm* form, const char* field, std::int32_t value) {
+  ASSERT_EQ(testsupport::StoreNumber(form, FieldNumber(form, field), 0, value), 0) << field;
+}
+
+std::string Text(ztfForm* form, const char* field) {
+  zbsStatus status = 0;
+  EXPECT_EQ(form->Lock(), 0);
+  ztfField* entry = form->FindField(&status, zbsId8(field), 0, false);
+  zbsString text;
+  if (entry != nullptr) {
+    EXPECT_EQ(entry->FormatText(form, text, 1), 0);
+  }
+  EXPECT_EQ(form->Unlock(), 0);
+  return text.GetText();
+}
+
+class FileCommandsTest : public wtWindowTest {
+ protected:
+  void SetUp() override {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    m_cwd = cwd;
+    fs::create_directories(root / "program");
+    fs::create_directories(root / "config" / "calvarin");
+    fs::create_directories(root / "returns");
+    fs::copy(CALVARIN_BUILD_DIR "/resources/product.res", root / "program" / "tprw98.dll");
+    m_module = LoadResourceModule(CALVARIN_BUILD_DIR "/resources/program.res");
+    ASSERT_NE(m_module, nullptr);
+    afxSetResourceHandle(m_module);
+    ASSERT_EQ(RegisterDefaultTextHeap(), 0);
+  }
+  void TearDown() override {
+    if (app) {
+      (void)app->ExitInstance();
+      app.reset();
+    }
+    afxSetResourceHandle(nullptr);
+    FreeResourceModule(m_module);
+    ASSERT_EQ(chdir(m_cwd.c_str()), 0);
+    wtWindowTest::TearDown();
+  }
+  // Starts the application on a copy of the library folder.
+  void Start(const fs::path& library) {
+    fs::copy(library, root / "program" / "library", fs::copy_options::recursive);
+    std::ofstream(root / "program" / "SCANDIRS.TXT") << (root / "program" / "library").string() << "\n";
+    app = std::make_unique<ztpTaxApp>();
+    zbsEnvironment& env = app->GetEnvironment();
+    zbsStatus st = 0;
+    zbsPath exe(&st, (root / "program" / "calvarin").c_str());
+    ASSERT_EQ(env.SetExecutablePath(exe), 0);
+    env.SetUserCacheDirectory((root / "cache").string());
+    env.SetProductConfig(std::make_unique<ztpEngineOptions>());
+    const zbsStatus opened = env.Open(nullptr, 1, nullptr, nullptr);
+    ASSERT_TRUE(opened == 0 || opened == zcalc::kConfigWarning) << opened;
+    ASSERT_EQ(ztpInstallHooks(*app), 0);
+    app->LoadStdProfileSettings();
+    files = dynamic_cast<ztpPendingAction*>(FindFileIO());
+    ASSERT_NE(files, nullptr);
+  }
+  void StartOnCompiled(const std::string& source) {
+    ASSERT_EQ(testsupport::CompileLibrary(source, root / "compiled", "cmd"), "");
+    ASSERT_NO_FATAL_FAILURE(Start(root / "compiled"));
+  }
+  bool Command(UINT id) { return app->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); }
+  zafDocument* Current() { return app->GetActiveDocument(); }
+  // The Save dialog: the name it proposes is kept, the path is typed.
+  void TypeInSaveDialog(const std::string& path, std::string* proposed) {
+    responder.AnswerWith(wsSaveDialogLoopId, [path, proposed](HWND dialog) {
+      char text[512] = {};
+      GetDlgItemText(dialog, edt1, text, sizeof text);
+      if (proposed != nullptr) *proposed = text;
+      SetDlgItemText(dialog, edt1, path.c_str());
+      SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+  }
+  void TypeInOpenDialog(const std::string& path) {
+    responder.AnswerWith(wsOpenDialogLoopId, [path](HWND dialog) {
+      SetDlgItemText(dialog, edt1, path.c_str());
+      SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+  }
+  // Answers every message box from now on with the button of that result
+  // (pressed by its text), keeping the boxes' texts.
+  void AnswerBoxes(int button) {
+    m_press = button == IDYES ? "&Yes" : button == IDNO ? "&No" : button == IDCANCEL ? "&Cancel" : "&OK";
+    if (m_answering) return;
+    m_answering = true;
+    responder.AnswerWith(kMessageBoxTemplate, [this](HWND box) {
+      const std::string caption = m_press;
+      char text[1024] = {};
+      GetDlgItemText(box, kMessageBoxText, text, sizeof text);
+      boxes.push_back(text);
+      for (int id = kMessageBoxFirstButton; id < kMessageBoxFirstButton + 4; ++id) {
+        char label[64] = {};
+        HWND pressed = GetDlgItem(box, id);
+        if (pressed != nullptr && GetWindowText(pressed, label, sizeof label) > 0 && std::string(label) == caption) {
+          PostMessage(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(pressed));
+          return;
+        }
+      }
+      ADD_FAILURE() << "no button " << caption;
+    });
+  }
+  // The whole round trip: New without a dialog, values, Save As with the
+  // proposed name, Close, and the recent-file entry brings it back.
+  void RoundTrip(const char* firstField, const char* lastField, const char* amountField) {
+    ASSERT_TRUE(Command(kCmdNewReturn));
+    zafDocument* made = Current();
+    ASSERT_NE(made, nullptr) << "New made no return";
+    EXPECT_EQ(responder.Log().size(), 0u) << "New needed no dialog";
+    ztfForm* main = MainForm(made);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Store(main, firstField, "John"));
+    ASSERT_NO_FATAL_FAILURE(Store(main, lastField, "Smith"));
+    ASSERT_NO_FATAL_FAILURE(Store(main, amountField, 52000));
+    EXPECT_TRUE(made->IsModified());
+
+    const std::string path = root / "returns" / "smith.tax";
+    std::string proposed;
+    TypeInSaveDialog(path, &proposed);
+    ASSERT_TRUE(Command(kCmdSaveReturnAs));
+    EXPECT_EQ(proposed, "1998 Smith J Tax Return.tax");
+    EXPECT_EQ(made->GetPathName(), path);
+    EXPECT_FALSE(made->IsModified());
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(GetPrivateProfileStringValue("DOCUMENT", "DataSave"), path);
+
+    ASSERT_TRUE(Command(kCmdCloseReturn));
+    EXPECT_EQ(Current(), nullptr);
+    ASSERT_EQ(app->GetRecentFiles().front(), path);
+    ASSERT_TRUE(Command(kCmdRecentFirst));
+    zafDocument* reopened = Current();
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->GetPathName(), path);
+    ztfForm* again = MainForm(reopened);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Text(again, firstField), "John");
+    EXPECT_EQ(Text(again, lastField), "Smith");
+    EXPECT_EQ(Text(again, amountField), Text(main == again ? main : again, amountField));
+    EXPECT_NE(Text(again, amountField).find("52"), std::string::npos) << Text(again, amountField);
+    EXPECT_FALSE(reopened->IsModified());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+  }
+  std::string GetPrivateProfileStringValue(const char* section, const char* key) {
+    return app->GetProfileString(section, key, "");
+  }
+
+  testsupport::TempDir temp;
+  fs::path root{temp.path()};
+  testsupport::ScopedEnv config{"XDG_CONFIG_HOME", (root / "config").c_str()};
+  std::unique_ptr<ztpTaxApp> app;
+  ztpPendingAction* files = nullptr;
+  std::vector<std::string> boxes;
+
+ private:
+  std::string m_cwd;
+  HINSTANCE m_module = nullptr;
+  std::string m_press;
+  bool m_answering = false;
+};
+
+TEST_F(FileCommandsTest, AReturnIsMadeSavedClosedAndReopenedThroughTheCommands) {
+  ASSERT_NO_FATAL_FAILURE(StartOnCompiled(Library({{"FED", "0x10000", "Federal"}, {"ST", "0x20000", "State"}})));
+  AnswerBoxes(IDOK);
+  RoundTrip("FIRST", "LAST", "AMT");
+}
+
+TEST_F(FileCommandsTest, TheDefaultLibrarysReturnGoesThroughTheCommands) {
+  ASSERT_NO_FATAL_FAILURE(Start(DEFAULT_LIBRARY));
+  AnswerBoxes(IDOK);
+  RoundTrip("FNAME", "LNAME", "L20A");
+}
+
+// The save question before New, Open and Close: Yes saves and goes on, No
+// goes on without saving, Cancel leaves everything as it was and shows no
+// message.
+TEST_F(FileCommandsTest, TheSaveQuestionGatesNewOpenAndClose) {
+  ASSERT_NO_FATAL_FAILURE(StartOnCompiled(Library({{"FED", "0x10000", "Federal"}})));
+  const std::string path = root / "returns" / "a.tax";
+  const std::string other = root / "returns" / "b.tax";
+  {
+    ASSERT_TRUE(Command(kCmdNewReturn));
+    Store(MainForm(Current()), "AMT", 1);
+    zbsStatus status = 0;
+    Current()->SetPathName(other.c_str());
+    ASSERT_TRUE(files->Save(&status, Current()));
+    ASSERT_TRUE(Command(kCmdCloseReturn));
+  }
+  const struct {
+    UINT command;
+    int answer;
+    bool saved;
+    bool goesOn;
+  } table[] = {
+      {kCmdNewReturn, IDYES, true, true},    {kCmdNewReturn, IDNO, false, true},    {kCmdNewReturn, IDCANCEL, false, false},
+      {kCmdOpenReturn, IDYES, true, true},   {kCmdOpenReturn, IDNO, false, true},   {kCmdOpenReturn, IDCANCEL, false, false},
+      {kCmdCloseReturn, IDYES, true, true},  {kCmdCloseReturn, IDNO, false, true},  {kCmdCloseReturn, IDCANCEL, false, false},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(std::to_string(row.command) + " answered " + std::to_string(row.answer));
+    // A saved return, then changed.
+    if (Current() == nullptr) {
+      ASSERT_TRUE(Command(kCmdNewReturn));
+    }
+    zafDocument* before = Current();
+    Store(MainForm(before), "AMT", 100);
+    zbsStatus status = 0;
+    before->SetPathName(path.c_str());
+    ASSERT_TRUE(files->Save(&status, before));
+    Store(MainForm(before), "AMT", 200);
+    ASSERT_TRUE(before->IsModified());
+
+    boxes.clear();
+    AnswerBoxes(row.answer);
+    if (row.command == kCmdOpenReturn) TypeInOpenDialog(other);
+    ASSERT_TRUE(Command(row.command));
+    ASSERT_EQ(boxes.size(), 1u) << "one question, no other message: " << ::testing::PrintToString(boxes);
+    EXPECT_NE(boxes[0].find("Do you want to save this file?"), std::string::npos);
+    if (row.goesOn) {
+      EXPECT_NE(Current(), before);
+    } else {
+      ASSERT_EQ(Current(), before) << ::testing::PrintToString(responder.Log());
+      EXPECT_TRUE(before->IsModified());
+    }
+    // What the file holds: 200 when saved, else still 100.
+    ztfEngine* engine = app->GetReturnModel();
+    zbsStatus st = 0;
+    zbsInFileStream in(&st, path.c_str(), zbsStream::kBinary | zbsStream::kInput);
+    ztpTaxDocument check(&st, path.c_str(), &in);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(Text(MainForm(&check), "AMT").find(row.saved ? "200" : "100"), 0u)
+        << Text(MainForm(&check), "AMT") << ::testing::PrintToString(responder.Log());
+    (void)engine;
+  }
+}
+
+// Save and reopen: the return is saved and opened again by its full path,
+// whatever the current directory has become meanwhile.
+TEST_F(FileCommandsTest, SaveAndReopenOpensTheFullPath) {
+  ASSERT_NO_FATAL_FAILURE(StartOnCompiled(Library({{"FED", "0x10000", "Federal"}})));
+  ASSERT_TRUE(Command(kCmdNewReturn));
+  const std::string path = root / "returns" / "c.tax";
+  Current()->SetPathName(path.c_str());
+  Store(MainForm(Current()), "AMT", 300);
+  zafDocument* before = Current();
+  ASSERT_EQ(chdir((root / "config").c_str()), 0);
+  AnswerBoxes(IDOK);
+  ASSERT_TRUE(Command(kCmdSaveAndReopen));
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  ASSERT_NE(Current(), nullptr);
+  EXPECT_NE(Current(), before);
+  EXPECT_EQ(Current()->GetPathName(), path);
+  EXPECT_EQ(Text(MainForm(Current()), "AMT").find("300"), 0u);
+}
+
+// The kind of a new return: one federal definition is taken without a
+// dialog, two are listed by message name for the user, and a definition
+// with flag bit 11 is never listed; Cancel makes nothing.
+TEST_F(FileCommandsTest, TheKindOfANewReturnIsAskedOnlyWhenThereIsAChoice) {
+  wgInstallWindowDCs();
+  wxRegisterControls();
+  ASSERT_NO_FATAL_FAILURE(StartOnCompiled(Library({{"FED", "0x10000", "Federal"},
+                                                  {"BUS", "0x10000", "Business"},
+                                                  {"HIDDEN", "0x10800", "Aaa hidden"},
+                                                  {"ST", "0x20000", "State"}})));
+  const zfdFormLibrary* library = app->GetReturnModel()->GetFormLibrary();
+  const std::vector<zfdFormDefSet*> listed = ListReturnTypes(library);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_STREQ(listed[0]->GetName(), "BUS");  // "Business" before "Federal"
+  EXPECT_STREQ(listed[1]->GetName(), "FED");
+
+  std::vector<std::string> lines;
+  bool cancel = false;
+  responder.AnswerWith(ztpReturnTypeDialog::kTemplate, [&](HWND dialog) {
+    if (cancel) {
+      SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    HWND list = GetDlgItem(dialog, ztpReturnTypeDialog::kList);
+    const int count = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      char text[128] = {};
+      SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      lines.push_back(text);
+    }
+    SendMessage(list, LB_SETCURSEL, 1, 0);
+    ShowWindow(dialog, SW_SHOW);
+    HBITMAP picture = wxCaptureWindow(dialog);
+    testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/shell/return_type_dialog.pgm");
+    DeleteObject(picture);
+    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  ASSERT_TRUE(Command(kCmdNewReturn));
+  EXPECT_EQ(lines, (std::vector<std::string>{"Business", "Federal"}));
+  ASSERT_NE(Current(), nullptr);
+  EXPECT_STREQ(dynamic_cast<ztpDocument*>(Current())->GetFormSet()->GetName(), "FED");
+
+  zafDocument* before = Current();
+  cancel = true;
+  AnswerBoxes(IDNO);
+  ASSERT_TRUE(Command(kCmdNewReturn));
+  EXPECT_TRUE(boxes.empty()) << "no question for an unchanged new return, no message for Cancel: "
+                             << ::testing::PrintToString(boxes);
+  EXPECT_EQ(Current(), before);
+}
+
+TEST_F(FileCommandsTest, OneFederalDefinitionIsChosenWithoutADialog) {
+  ASSERT_NO_FATAL_FAILURE(StartOnCompiled(Library({{"FED", "0x10000", "Federal"}, {"ST", "0x20000", "State"}})));
+  zfdFormDefSet* chosen = SelectReturnType(app->GetReturnModel()->GetFormLibrary(), nullptr);
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_STREQ(chosen->GetName(), "FED");
+  EXPECT_TRUE(responder.Log().empty());
+}
+
+// The application offers a command to "ztfFileIO" before any target
+// registered after it; a return document offers it to its first target
+// before the later ones and before its own commands.
+TEST_F(FileCommandsTest, TargetsAreOfferedCommandsInRegistrationOrder) {
+  ASSERT_NO_FATAL_FAILURE(StartOnCompiled(Library({{"FED", "0x10000", "Federal"}})));
+  std::vector<std::string> heard;
+  class Hearing : public zafNamedTarget {
+   public:
+    Hearing(const char* name, std::vector<std::string>* heard) : zafNamedTarget(name), m_heard(heard) {}
+    bool OnCmdMsg(UINT id, int code, void*, void* info) override {
+      if (code != CN_COMMAND || info != nullptr || (id != kCmdNewReturn && id != kCmdSaveAndExit)) return false;
+      m_heard->push_back(GetName());
+      return true;
+    }
+
+   private:
+    std::vector<std::string>* m_heard;
+  };
+  auto* names = app->GetTargetList();
+  EXPECT_EQ(static_cast<zafNamedTarget*>(names->GetAt(0))->GetName(), "ztfFileIO");
+  EXPECT_NE(names->FindTarget("ztpInitMsgMgr"), nullptr);
+  ASSERT_EQ(names->AddTarget(new Hearing("late", &heard)), 0);
+  ASSERT_TRUE(Command(kCmdNewReturn));
+  EXPECT_TRUE(heard.empty());
+  ASSERT_NE(Current(), nullptr);
+
+  zafTargetList* targets = Current()->GetTargets();
+  ASSERT_EQ(targets->GetCount(), 0) << "no document target is built yet";
+  ASSERT_EQ(targets->AddTarget(new Hearing("first", &heard)), 0);
+  ASSERT_EQ(targets->AddTarget(new Hearing("second", &heard)), 0);
+  EXPECT_TRUE(Current()->OnCmdMsg(kCmdSaveAndExit, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(heard, std::vector<std::string>{"first"});
+}
+
+}  // namespace
