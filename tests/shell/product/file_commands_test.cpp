@@ -32,6 +32,7 @@
 #include "shell/product/ztpFileIO.h"
 #include "shell/product/ztpReturnType.h"
 #include "shell/product/ztpTaxApp.h"
+#include "tests/shell/product/product_environment.h"
 #include "tests/support/compiled_library.h"
 #include "tests/support/golden.h"
 #include "tests/support/tempdir.h"
@@ -115,16 +116,9 @@ class FileCommandsTest : public wtWindowTest {
   }
   // Starts the application on a copy of the library folder.
   void Start(const fs::path& library) {
-    fs::copy(library, root / "program" / "library", fs::copy_options::recursive);
-    std::ofstream(root / "program" / "SCANDIRS.TXT") << (root / "program" / "library").string() << "\n";
+    producttest::CopyLibrary(root, library);
     app = std::make_unique<ztpTaxApp>();
-    zbsEnvironment& env = app->GetEnvironment();
-    zbsStatus st = 0;
-    zbsPath exe(&st, (root / "program" / "calvarin").c_str());
-    ASSERT_EQ(env.SetExecutablePath(exe), 0);
-    env.SetUserCacheDirectory((root / "cache").string());
-    env.SetProductConfig(std::make_unique<ztpEngineOptions>());
-    const zbsStatus opened = env.Open(nullptr, 1, nullptr, nullptr);
+    const zbsStatus opened = producttest::OpenEnvironment(*app, root);
     ASSERT_TRUE(opened == 0 || opened == zcalc::kConfigWarning) << opened;
     ASSERT_EQ(ztpInstallHooks(*app), 0);
     app->LoadStdProfileSettings();

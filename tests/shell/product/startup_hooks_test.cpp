@@ -23,6 +23,7 @@
 #include "shell/app/ztpEntryTable.h"
 #include "shell/framework/zafPalette.h"
 #include "shell/product/ztpTaxApp.h"
+#include "tests/shell/product/product_environment.h"
 #include "tests/support/tempdir.h"
 #include "toolkit/zwdPaletteHandlers.h"
 
@@ -43,19 +44,12 @@ class StartupHooksTest : public ::testing::Test {
     fs::create_directories(root / "program");
     fs::create_directories(root / "config");
     fs::copy(CALVARIN_BUILD_DIR "/resources/product.res", root / "program" / "tprw98.dll");
-    fs::copy(DEFAULT_LIBRARY, root / "program" / "library", fs::copy_options::recursive);
-    std::ofstream(root / "program" / "SCANDIRS.TXT") << (root / "program" / "library").string() << "\n";
+    producttest::CopyLibrary(root, DEFAULT_LIBRARY);
     ASSERT_EQ(RegisterDefaultTextHeap(), 0);
   }
   // Opens the environment the way start-up does.
   void Open(ztpTaxApp& app) {
-    zbsEnvironment& env = app.GetEnvironment();
-    zbsStatus st = 0;
-    zbsPath exe(&st, (root / "program" / "calvarin").c_str());
-    ASSERT_EQ(env.SetExecutablePath(exe), 0);
-    env.SetUserCacheDirectory((root / "cache").string());
-    env.SetProductConfig(std::make_unique<ztpEngineOptions>());
-    const zbsStatus opened = env.Open(nullptr, 1, nullptr, nullptr);
+    const zbsStatus opened = producttest::OpenEnvironment(app, root);
     EXPECT_TRUE(opened == 0 || opened == zcalc::kConfigWarning) << opened;
   }
   testsupport::TempDir temp;
