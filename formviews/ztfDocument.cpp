@@ -94,7 +94,7 @@ std::string FormatLoadMessage(const std::string& text, const std::string& name) 
 }
 
 // Tells every window of the application of each change to a form.
-class ztfDocument::ChangeListener : public ztfEventListener {
+class ztfDocument::ChangeListener final : public ztfEventListener {
  public:
   explicit ChangeListener(ztfTaxReturn* ret) : m_return(ret) {}
   ~ChangeListener() { (void)m_return->ClearIdFlag(ztfEventKind::kFormRemoving, this); }
