@@ -18,13 +18,17 @@ endif()
 # Sources include headers by their folder: #include "foundation/zbsstring.h".
 target_include_directories(calvarin_options INTERFACE ${PROJECT_SOURCE_DIR})
 
-# calvarin_library(NAME DEPENDS dep...): one static library per folder, from
-# every source file in the folder and its subfolders.
+# calvarin_library(NAME [EXCLUDE file...] DEPENDS dep...): one static library
+# per folder, from every source file in the folder and its subfolders but the
+# files named after EXCLUDE (a program's entry point).
 function(calvarin_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER srcs EXCLUDE REGEX "/CMakeFiles/")
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   set(cpps ${srcs})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")
   if(NOT cpps)

@@ -226,6 +226,11 @@ bool ztfDocument::IsModified() {
   return (m_return != nullptr && m_return->IsModified() != 0) || zafDocument::IsModified();
 }
 
+void ztfDocument::SetModified(bool modified) {
+  if (!modified && m_return != nullptr) m_return->ClearModified();
+  zafDocument::SetModified(modified);
+}
+
 zafDocumentFiles* ztfDocument::GetFileIO() { return FindFileIO(); }
 
 zbsStatus ztfDocument::OnOpened(bool changeDirectory, bool addToRecent) {
@@ -470,6 +475,11 @@ void ztfDocument::RemoveFormWindow(afxView* view) {
 void ztfDocument::OnSaveAndExit() {
   zbsStatus status = 0;
   CalcBusyWait(&status);
-  if (zafDocumentFiles* files = GetFileIO()) (void)files->Save(&status, this);
+  zafDocumentFiles* files = GetFileIO();
+  const bool saved = files != nullptr && files->Save(&status, this) && status == 0;
+  // A run that was to save tells its caller when it could not.
+  if (!saved) {
+    if (ztfApp* app = GetTaxApp()) app->NoteExitCode(ztfExit::kNotSaved);
+  }
   CloseMainWindow();
 }

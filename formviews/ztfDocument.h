@@ -76,6 +76,8 @@ class ztfDocument : public zafDocument, public ztrEntityDocument {
   void Activate(bool on) override;
   // The return's modified flag or the document's own.
   bool IsModified() override;
+  // Marking the document unmodified clears the return's flag as well.
+  void SetModified(bool modified) override;
   zafDocumentFiles* GetFileIO() override;
   // The base's work, then the file at the path becomes the return's source
   // when none is held.

@@ -38,6 +38,15 @@ afxWinApp* afxGetApp() { return g_app; }
 
 afxWnd* afxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
 
+std::string afxWinApp::GetCommandLine() const {
+  std::string line;
+  for (const std::string& argument : m_arguments) {
+    if (!line.empty()) line += ' ';
+    line += argument;
+  }
+  return line;
+}
+
 int afxWinMain() {
   afxWinApp* app = afxGetApp();
   if (!app) return -1;

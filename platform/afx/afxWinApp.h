@@ -29,6 +29,13 @@ class afxWinApp : public afxCmdTarget {
 
   HWND GetMainWnd() const { return m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr; }
 
+  // The command line: the program's arguments after its own name, each one
+  // kept whole (a name with blanks is one argument). GetCommandLine joins
+  // them with one blank each; empty without arguments.
+  void SetCommandLine(std::vector<std::string> arguments) { m_arguments = std::move(arguments); }
+  const std::vector<std::string>& GetArguments() const { return m_arguments; }
+  std::string GetCommandLine() const;
+
   virtual bool InitApplication() { return true; }
   virtual bool InitInstance() { return true; }
   // The message loop: idle processing (OnIdle with a count that starts at 0
@@ -104,6 +111,7 @@ class afxWinApp : public afxCmdTarget {
   UINT m_lastMouseMessage = 0;
   int m_exitCode = 0;
   std::vector<std::string> m_recentFiles;
+  std::vector<std::string> m_arguments;
   int m_recentMax = 0;  // 0: the list was never loaded and is not kept
   int m_waitCount = 0;
   HCURSOR m_cursorBeforeWait = nullptr;

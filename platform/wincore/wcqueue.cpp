@@ -394,6 +394,21 @@ BOOL SetDoubleClickTime(UINT ms) {
 }
 
 // ---- Input injection ---------------------------------------------------------
+void wcSeedKeyState(UINT vk, bool down) {
+  auto& s = S();
+  if (vk > 255) return;
+  for (UINT k : {vk, GenericKey(vk)}) {
+    if (k == 0) continue;
+    if (down) {
+      s.async[k] |= 0x80;
+      s.keys[k] |= 0x80;
+    } else {
+      s.async[k] &= static_cast<BYTE>(~0x80);
+      s.keys[k] &= static_cast<BYTE>(~0x80);
+    }
+  }
+}
+
 void wcInjectKey(UINT vk, bool down) {
   auto& s = S();
   if (vk > 255) return;

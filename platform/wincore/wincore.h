@@ -256,6 +256,10 @@ BOOL SetDoubleClickTime(UINT ms);
 // focus window, else the active window; the key's async state changes now,
 // its GetKeyState when the message is taken.
 void wcInjectKey(UINT virtualKey, bool down);
+// Sets whether a key is down without any message: the state a program
+// finds at its start (the presentation layer seeds it from the keyboard).
+// The generic key (VK_CONTROL for VK_LCONTROL, ...) follows.
+void wcSeedKeyState(UINT virtualKey, bool down);
 // Presses and releases a key, with Shift or Ctrl around it when asked.
 void wcInjectKeyStroke(UINT virtualKey, bool shift = false, bool ctrl = false);
 // Mouse input at a screen point: the capture window, else the window under

@@ -217,6 +217,9 @@ bool whStart(bool installWaitHook) {
     (void)app;
   }
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+  // A key held while the program starts (Ctrl asks for a rebuilt form cache)
+  // is down before any of its key messages could come.
+  wcSeedKeyState(VK_CONTROL, (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0);
   wxClipboardHook clip;
   clip.get = [](std::string* text) {
     *text = QGuiApplication::clipboard()->text().toStdString();

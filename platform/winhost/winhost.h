@@ -13,8 +13,8 @@
 #include "platform/wincore/wincore.h"
 
 // Starts the host: makes the Qt application (offscreen when there is no
-// display), points the clipboard at the system's, marks the program as shown
-// and, with installWaitHook, makes waiting for input wait for Qt's events and
+// display), seeds the Ctrl key's state from the keyboard, points the
+// clipboard at the system's, marks the program as shown and, with installWaitHook, makes waiting for input wait for Qt's events and
 // our timers (tests keep their fake clock's hook and call whSync
 // themselves). False when no Qt application can be made.
 bool whStart(bool installWaitHook = true);

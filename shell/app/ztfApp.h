@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "calc/zbsEnvironment.h"
 #include "foundation/status.h"
@@ -33,11 +34,81 @@ class ztfHelpTopics {
   virtual int ShowTopic(const char* name) = 0;
 };
 
+// The program's exit codes (besides what the framework's message loop
+// answers): a run that did its work ends with 0.
+namespace ztfExit {
+inline constexpr int kOk = 0;
+// Start-up ended with its error box, or "/BUILDCACHE" did not record success.
+inline constexpr int kStartupFailed = 1;
+// The program INI is missing from the configuration directory.
+inline constexpr int kMissingIni = 2;
+// The return named after "/S " or "/PR " could not be opened.
+inline constexpr int kNotOpened = 3;
+// "/S " could not save the return.
+inline constexpr int kNotSaved = 4;
+// "/PR " found nothing that prints returns.
+inline constexpr int kPrintingNotBuilt = 5;
+// An interactive start without a display.
+inline constexpr int kNoDisplay = 6;
+}  // namespace ztfExit
+
+// Strings of the start-up, in the program's own string table.
+namespace ztfStartupText {
+inline constexpr std::uint16_t kBuildCacheSwitch = 10508;  // "/BUILDCACHE"
+inline constexpr std::uint16_t kPrintSwitch = 10642;       // "/PR "
+inline constexpr std::uint16_t kSaveSwitch = 10643;        // "/S "
+inline constexpr std::uint16_t kYes = 10621;
+inline constexpr std::uint16_t kNo = 10622;
+inline constexpr std::uint16_t kCacheFile = 10624;  // "ctfcache."
+inline constexpr std::uint16_t kOneMoment = 10627;
+inline constexpr std::uint16_t kSuccessful = 10628;
+inline constexpr std::uint16_t kStartupError = 10630;  // template of the later steps
+inline constexpr std::uint16_t kBuildError = 10631;    // template while the environment opens
+inline constexpr std::uint16_t kMissingIni = 10637;
+inline constexpr std::uint16_t kSeveralFiles = 20504;
+inline constexpr std::uint16_t kInvalidDate = 30210;
+}  // namespace ztfStartupText
+
 class ztfApp : public zafApp {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
   static constexpr std::uint16_t kNoFieldLabel = 10568;
+  // The program INI's start-up log and the form path its cache lies under.
+  static constexpr const char* kCacheSection = "Cache";
+  static constexpr const char* kBuildKey = "Build";
+  static constexpr const char* kErrorKey = "Error";
+  static constexpr const char* kEngineSection = "EngineOptions";
+  static constexpr const char* kFormPathKey = "FormPath1";
+  // The icon of the start-up error box.
+  static constexpr std::uint16_t kStartupErrorIcon = 10007;
+  // The status window of a cache build: text mode with an icon, icon 1.
+  static constexpr std::uint16_t kCacheWindowKind = 9;
+  static constexpr std::uint16_t kCacheWindowIcon = 1;
+  // No field-kind label mapper.
+  static constexpr zbsStatus kNoLabelMapper = 25207;
+  // Commands posted at the end of start-up: the forms-fonts check, then the
+  // pending command of "/S " (save and close) or "/PR " (print and close).
+  static constexpr UINT kCmdCheckFormsFonts = 10026;
+  static constexpr UINT kCmdSaveAndClose = 10031;
+  static constexpr UINT kCmdPrintAndClose = 10032;
+
+  // What the command line asks of the start-up.
+  struct StartupRequest {
+    bool buildCache = false;
+    // The names to open, the first one opened; none: the last or a new return.
+    std::vector<std::string> names;
+    // kCmdSaveAndClose, kCmdPrintAndClose or 0.
+    UINT pending = 0;
+  };
+  // Reads the command line: exactly the "/BUILDCACHE" text builds the cache;
+  // "/PR " and "/S " in any letter case name the return after them (as one
+  // argument followed by the name, or one argument holding both); anything
+  // else is the names of returns, one argument one name, a name enclosed in
+  // double quotes taken without them.
+  static StartupRequest ParseCommandLine(const std::vector<std::string>& arguments, const std::string& buildCache,
+                                         const std::string& printSwitch, const std::string& saveSwitch);
+  StartupRequest ReadCommandLine() const;
 
   ztfApp() = default;
   ~ztfApp() override;
@@ -73,7 +144,8 @@ class ztfApp : public zafApp {
   virtual zafDocument* CreateNewDocument(zbsStatus* status, const char* name, void* context) = 0;
   virtual zafDocument* OpenDocument(zbsStatus* status, const char* path, void* stream) = 0;
   ZBS_NODISCARD virtual zbsStatus OpenEnvironment(int buildCache) = 0;
-  ZBS_NODISCARD virtual zbsStatus OpenStartupFiles(const char* name) = 0;
+  // Opens the first of the names (none: the last or a new return).
+  ZBS_NODISCARD virtual zbsStatus OpenStartupFiles(const std::vector<std::string>& names) = 0;
   virtual ztpEntryTable* GetEntryTable() = 0;
   virtual zCalcQueue* GetCalcQueue() = 0;
   virtual ztfEngine* GetReturnModel() = 0;
@@ -89,9 +161,50 @@ class ztfApp : public zafApp {
   // Command 57664: the About box.
   void OnAbout();
 
+  // --- start-up (ztfAppStartup.cpp)
+  // The base start-up in normal mode: the main frame, the cache decision,
+  // the engine environment, the label mapper, the start-up files; then the
+  // forms-fonts check and the pending command are posted and idle work may
+  // run. False ends the program.
+  bool InitInstance() override;
+  // The base start-up in cache mode: builds the form cache under a status
+  // window and records the outcome; always false (the program ends).
+  bool BuildFormCache();
+  // The form-cache decision: true when the environment is to open in build
+  // mode. *status becomes 1004 (and the answer false) when the program INI
+  // does not exist.
+  bool DecideCacheBuild(zbsStatus* status);
+  // Moves the time of last change of the form cache under [EngineOptions]
+  // FormPath1, changing none of its bytes; a file that cannot be opened is
+  // left alone.
+  void TouchFormCache();
+  // Writes the outcome of a start-up step to [Cache] Error and Build
+  // (nothing for 1004); true for status 0.
+  bool RecordStartupOutcome(zbsStatus status, std::uint16_t templateId);
+  // The string id of a status's outcome text, the template for the statuses
+  // the table does not name.
+  static std::uint16_t StartupOutcomeTextId(zbsStatus status, std::uint16_t templateId);
+  // The box with [Cache] Error (else "Missing Configuration File...").
+  void ShowStartupError();
+  // Whether the Ctrl key is held down now.
+  virtual bool IsCtrlKeyDown() const;
+  // The request the base start-up read from the command line.
+  const StartupRequest& GetStartupRequest() const { return m_request; }
+  // Keeps the first non-zero exit code of the run (see ztfExit).
+  void NoteExitCode(int code) {
+    if (m_noteExitCode == 0) m_noteExitCode = code;
+  }
+  int GetNotedExitCode() const { return m_noteExitCode; }
+
  protected:
+  // A step of the start-up failed: the outcome is recorded with the
+  // template and the error box shown; the exit code is noted.
+  void FailStartup(zbsStatus status, std::uint16_t templateId);
+
   std::uint16_t m_idleBlock = 1;
   std::unique_ptr<ztfFieldKindMapper> m_labelMapper;
+  StartupRequest m_request;
+  int m_noteExitCode = 0;
 };
 
 // The return level of the application object; null when the application is
@@ -123,10 +236,20 @@ class ztpApp : public ztfApp {
 
   zbsEnvironment& GetEnvironment() { return m_environment; }
 
-  // The start-up sequence opens the environment and the start-up files;
-  // neither is built in this level yet.
-  ZBS_NODISCARD zbsStatus OpenEnvironment(int) override { return zaf::kNotBuilt; }
-  ZBS_NODISCARD zbsStatus OpenStartupFiles(const char*) override { return zaf::kNotBuilt; }
+  // Opens the engine environment on the product configuration of the
+  // program INI, with the application's callbacks and a new entry table;
+  // afterwards the INI path follows the file the configuration read. The
+  // status of the first step that failed.
+  ZBS_NODISCARD zbsStatus OpenEnvironment(int buildCache) override;
+  // Loads the recent-file list; with names, asks box 20504 when there are
+  // several and opens the first through "ztfFileIO"; in every other case
+  // the last or a new return. Always 0.
+  ZBS_NODISCARD zbsStatus OpenStartupFiles(const std::vector<std::string>& names) override;
+  // [DOCUMENT] DataSave opened, else a new return (command 10000 to the
+  // main window) marked unmodified.
+  void OpenLastOrNewReturn();
+  // Whether the last OpenStartupFiles opened the name it was given.
+  bool OpenedStartupName() const { return m_openedStartupName; }
   ztpEntryTable* GetEntryTable() override;
   zCalcQueue* GetCalcQueue() override { return m_environment.GetCalcQueue(); }
   ztfEngine* GetReturnModel() override { return m_environment.GetReturnModel(); }
@@ -141,6 +264,7 @@ class ztpApp : public ztfApp {
   std::string m_previousProfile;
   std::string m_mediaPath;
   bool m_lowMemory = false;
+  bool m_openedStartupName = false;
 };
 
 // [Preferences] IconButtons ("1" unless the INI says otherwise), read when

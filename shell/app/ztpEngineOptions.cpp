@@ -114,11 +114,12 @@ std::string ztpEngineOptions::FindFile(zbsStatus* status) {
   if (*status != 0) return std::string();
   std::error_code error;
   m_foundDirectory = fs::path(path).parent_path().string();
-  if (fs::is_regular_file(path, error)) return path;
+  m_foundPath.clear();
+  if (fs::is_regular_file(path, error)) return m_foundPath = path;
   const std::string beside = GetProgramDir() + "/" + fs::path(path).filename().string();
   if (fs::is_regular_file(beside, error)) {
     m_foundDirectory = GetProgramDir();
-    return beside;
+    return m_foundPath = beside;
   }
   *status = zcalc::kConfigWarning;  // no such file yet: read as empty
   return std::string();

@@ -60,6 +60,8 @@ class ztpEngineOptions : public ztpProductConfig {
   const std::string& GetPath(std::uint16_t key) const;
   const std::vector<std::string>& GetFolderTexts() const { return m_folderTexts; }
   bool HasProgramDirOverride() const { return m_hasProgramDir; }
+  // The full path of the INI the last Load read; empty when it found none.
+  const std::string& GetFoundPath() const { return m_foundPath; }
 
  private:
   struct Key {
@@ -79,5 +81,6 @@ class ztpEngineOptions : public ztpProductConfig {
   std::vector<std::string> m_folderTexts;
   std::vector<Key> m_keys;
   std::string m_foundDirectory;
+  std::string m_foundPath;
   bool m_hasProgramDir = false;
 };

@@ -1,5 +1,9 @@
 #include "shell/product/ztpTaxApp.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <memory>
 
 #include "calc/zCalcQueue.h"
@@ -19,6 +23,18 @@
 #include "returnmodel/ztfEngine.h"
 #include "interview/ztrEntities.h"
 #include "platform/winctl/winctl.h"
+#include "platform/wingdi/wingdi.h"
+#include "platform/winini/profile.h"
+#include "foundation/clock.h"
+#include "foundation/zbsCompressedBlock.h"
+#include "formlib/zfdValueCell.h"
+#include "printing/device/zflFormsPrintRun.h"
+#include "shell/app/ztfIdleCalc.h"
+#include "shell/app/ztpSplash.h"
+#include "shell/framework/zafDialog.h"
+#include "shell/framework/zafResString.h"
+#include "shell/product/ztpFieldKindMapper.h"
+#include "shell/product/ztpProductFactory.h"
 
 namespace {
 
@@ -74,12 +90,67 @@ EntityServices g_entityServices;
 
 }  // namespace
 
+AFX_BEGIN_MESSAGE_MAP(ztpTaxApp, ztpApp)
+AFX_ON_COMMAND(ztfApp::kCmdPrintAndClose, OnPrintAndClose)
+AFX_END_MESSAGE_MAP()
+
+namespace {
+
+ztpRunLog g_runLog = nullptr;
+
+std::string StringOf(std::uint16_t id) {
+  zafResString text;
+  if (text.LoadString(id) != 0) return std::string();
+  return text.GetText();
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+void ztpSetRunLog(ztpRunLog log) { g_runLog = log; }
+
+void ztpLogRun(const std::string& line) {
+  if (g_runLog != nullptr) g_runLog(line.c_str());
+}
+
+bool ztpAnswerWithDefault(const wcModalFrame& frame) {
+  HWND dialog = frame.window;
+  if (!IsWindow(dialog)) return false;
+  const LRESULT defId = SendMessage(dialog, DM_GETDEFID, 0, 0);
+  const auto word = static_cast<std::uintptr_t>(defId);
+  const int id = HIWORD(word) == DC_HASDEFID ? LOWORD(word) : IDOK;
+  char text[512] = {};
+  HWND button = GetDlgItem(dialog, id);
+  if (button != nullptr) GetWindowText(button, text, sizeof text);
+  ztpLogRun("dialog " + std::to_string(frame.id) + ": answered " + std::to_string(id) +
+            (text[0] != '\0' ? std::string(" (") + StripAmpersands(text) + ")" : std::string()));
+  PostMessage(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  return true;
+}
+
+bool ztpIsLowColorScreen() {
+  HDC screen = GetDC(nullptr);
+  if (screen == nullptr) return false;
+  const int colours = GetDeviceCaps(screen, NUMCOLORS);
+  ReleaseDC(nullptr, screen);
+  return colours != -1 && colours <= 16;
+}
+
 ztpTaxApp::ztpTaxApp() {
   zbsStatus status = 0;
   (void)m_targets.AddTarget(zbs::New<ztpPendingAction>(&status).release());
   for (const AppTargetSlot& slot : kAppTargets) (void)m_targets.AddTarget(slot.make());
   std::unique_ptr<ztpInitMsgMgr> messages = zbs::New<ztpInitMsgMgr>(&status);
   if (messages != nullptr && messages->AddStandardEntries() == 0) (void)m_targets.AddTarget(messages.release());
+  // Nothing checks for program updates or asks for the filing status of a
+  // return yet: their entries stay off, so the start-up messages run on to
+  // their end.
+  SetStartupCommandEnabled(kCmdCheckUpdates, false);
+  SetStartupCommandEnabled(kCmdEFileStatus, false);
 }
 
 zafDocument* ztpTaxApp::CreateNewDocument(zbsStatus* status, const char* name, void* context) {
@@ -114,9 +185,96 @@ zafDocument* ztpTaxApp::OpenDocument(zbsStatus* status, const char* path, void* 
   return CreateNewDocument(status, path, chosen);
 }
 
+ztpTaxApp::~ztpTaxApp() = default;
+
+zbsStatus ztpTaxApp::CreateProductFactory() {
+  zbsStatus status = 0;
+  m_factory = zbs::New<ztpProductFactory>(&status);
+  return m_factory != nullptr ? 0 : zbs::kNoMemory;
+}
+
+bool ztpTaxApp::InitApplication() {
+  NoteExitCode(ztfExit::kStartupFailed);  // taken back once the steps below all went well
+  zbsClockReading now;
+  if (!zbsReadClock(&now) || now.local.tm_year < 70) {
+    zafResString text;
+    if (text.LoadString(ztfStartupText::kInvalidDate) == 0) {
+      zafMessageBox box(text.GetText(), MB_OK | MB_ICONEXCLAMATION);
+      (void)box.DoModal();
+    }
+    return false;
+  }
+  InitSystemMetrics();
+  if (RegisterDefaultTextHeap() != 0) return false;
+  // The installation directory becomes current when it names an existing
+  // directory by its absolute path, in the letter case it was written in.
+  const std::string installed = GetProfileString("UninstallInfo", "InstDir", "");
+  if (!installed.empty() && installed.front() == '/' && IsDirectory(installed)) (void)chdir(installed.c_str());
+  if (InitCompression() == 0) SetCompressionLevel(4);
+  if (!ztpApp::InitApplication()) return false;
+  if (CreateProductFactory() != 0) return false;
+  m_screenResources.reset(m_factory->CreateScreenResources());
+  if (m_screenResources == nullptr) return false;
+  m_noteExitCode = 0;
+  return true;
+}
+
+bool ztpTaxApp::InitInstance() {
+  m_request = ReadCommandLine();
+  if (m_request.buildCache) return BuildFormCache();
+  if (ztpIsLowColorScreen()) {
+    zafDialog check(kLowColorDialog);
+    if (check.RunModal() == IDCANCEL) {
+      NoteExitCode(ztfExit::kStartupFailed);
+      return false;
+    }
+  }
+  // Nobody watches a run that saves or prints, and the splash's minimum
+  // time would only hold it up.
+  const bool unattended = m_request.pending != 0;
+  if (!unattended) m_splash = std::make_unique<ztpSplashInfo>();
+  if (!ztfApp::InitInstance()) {
+    m_splash.reset();
+    return false;
+  }
+  HideSplashWindow();
+  m_splash.reset();
+  zafApp::ShowMainWindow();
+  if (HWND main = GetMainWnd()) PostMessage(main, WM_COMMAND, kCmdInitFirstPass, 0);
+  return true;
+}
+
+void ztpTaxApp::OnMainFrameCreated() {
+  if (m_splash != nullptr) (void)m_splash->Show();  // a start-up without its splash goes on
+}
+
+zbsStatus ztpTaxApp::OpenEnvironment(int buildCache) {
+  const zbsStatus status = ztpApp::OpenEnvironment(buildCache);
+  if (status != 0) return status;
+  zflInstallFormsPrintRun();
+  return ztpInstallHooks(*this);
+}
+
+std::unique_ptr<ztfFieldKindMapper> ztpTaxApp::CreateFieldKindMapper() {
+  zbsStatus status = 0;
+  return zbs::New<ztpFieldKindMapper>(&status);
+}
+
+void ztpTaxApp::OnPrintAndClose() {
+  zbsStatus status = 0;
+  CalcBusyWait(&status);
+  ztpLogRun("printing is not built: the return was not printed");
+  NoteExitCode(ztfExit::kPrintingNotBuilt);
+  if (HWND main = GetMainWnd()) SendMessage(main, WM_CLOSE, 0, 0);
+}
+
 int ztpTaxApp::ExitInstance() {
   ztpRemoveHooks(*this);
-  return ztpApp::ExitInstance();
+  if (IsCompressionReady()) FreeCompression();
+  const int code = ztpApp::ExitInstance();
+  m_screenResources.reset();
+  m_factory.reset();
+  return GetNotedExitCode() != 0 ? GetNotedExitCode() : code;
 }
 
 zbsStatus ztpInstallHooks(ztpApp& app) {

@@ -154,7 +154,6 @@ TEST_F(AppTest, ExitDeletesDocumentsAndTargetsAndUnpublishes) {
   zbsStatus st = 0;
   EXPECT_EQ(app.CreateNewDocument(&st, "x", nullptr), nullptr);
   EXPECT_EQ(st, zaf::kNotBuilt);
-  EXPECT_EQ(app.OpenEnvironment(0), zaf::kNotBuilt);
 }
 
 TEST_F(AppTest, PreferencesAreReadAtStart) {

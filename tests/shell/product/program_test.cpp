@@ -1,0 +1,131 @@
+// The program itself, run from the build tree's program folder as a child
+// process on a fresh configuration directory: its switches, exit codes and
+// what it leaves in the program INI and in a saved return.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "shell/app/ztfApp.h"
+#include "tests/shell/product/startup_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+  int code = -1;
+  std::string log;  // what the program wrote on stderr
+};
+
+// The program's runs share the test's configuration directory and library
+// copy with the application the test starts itself.
+class ProgramTest : public producttest::StartupTest {
+ protected:
+  // The template, as scripts/run seeds it, with the test's library and a
+  // folder for the program's data files.
+  void SeedIni() {
+    fs::create_directories(root / "data");
+    std::ifstream in(CALVARIN_PROGRAM_DIR "/template/TPRWIN98.INI");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(Ini()) << text << "[EngineOptions]\nFormPath1=" << (root / "program" / "library").string()
+                         << "\nProgramDir=" << (root / "data").string() << "\n";
+  }
+  // Runs the program with the arguments, without a display.
+  RunResult Run(const std::vector<std::string>& arguments) {
+    const std::string program = CALVARIN_PROGRAM_DIR "/calvarin";
+    const fs::path log = root / "stderr.txt";
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+          entry.rfind("QT_QPA_PLATFORM=", 0) == 0)
+        continue;
+      env.push_back(entry);
+    }
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    RunResult result;
+    const pid_t child = fork();
+    if (child == 0) {
+      const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd >= 0) dup2(fd, 2);
+      if (chdir(root.c_str()) != 0) _exit(127);
+      execve(program.c_str(), argv.data(), envp.data());
+      _exit(127);
+    }
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) result.code = WEXITSTATUS(status);
+    std::ifstream in(log);
+    result.log.assign(std::istreambuf_iterator<char>(in), {});
+    fs::remove(log);
+    return result;
+  }
+};
+
+TEST_F(ProgramTest, BuildCacheRecordsSuccess) {
+  SeedIni();
+  const RunResult run = Run({"/BUILDCACHE"});
+  EXPECT_EQ(run.code, 0) << run.log;
+  EXPECT_EQ(Read("Cache", "Error"), "Successful");
+  EXPECT_EQ(Read("Cache", "Build"), "No");
+  bool cached = false;
+  for (const auto& entry : fs::recursive_directory_iterator(root / "program" / "library"))
+    cached = cached || entry.path().filename() == "ctfcache";
+  EXPECT_TRUE(cached) << "the form cache was not written";
+}
+
+TEST_F(ProgramTest, SwitchRunsEndWithTheirCodes) {
+  SeedIni();
+  ASSERT_EQ(Run({"/BUILDCACHE"}).code, 0);
+  // A return saved by the application, saved again by the program, reopens
+  // equal.
+  const fs::path saved = root / "returns" / "mine.tax";
+  ASSERT_NO_FATAL_FAILURE(SaveReturn(saved, "L20A", 9000));
+  const auto before = fs::last_write_time(saved) - std::chrono::hours(1);
+  fs::last_write_time(saved, before);
+
+  RunResult run = Run({"/s", saved.string()});
+  EXPECT_EQ(run.code, ztfExit::kOk) << run.log;
+  EXPECT_NE(fs::last_write_time(saved), before) << "the return was not written again";
+  ASSERT_TRUE(Start({saved.string()}));
+  EXPECT_EQ(OpenPath(), saved.string());
+  EXPECT_EQ(Text("L20A"), "9,000");
+  Stop();
+
+  run = Run({"/PR", saved.string()});
+  EXPECT_EQ(run.code, ztfExit::kPrintingNotBuilt) << run.log;
+  EXPECT_NE(run.log.find("printing is not built"), std::string::npos) << run.log;
+
+  run = Run({"/S", (root / "returns" / "missing.tax").string()});
+  EXPECT_EQ(run.code, ztfExit::kNotOpened) << run.log;
+  // The file commands' message was answered with its default, and said so.
+  EXPECT_NE(run.log.find("dialog 8000: answered"), std::string::npos) << run.log;
+  EXPECT_FALSE(fs::exists(root / "returns" / "missing.tax"));
+}
+
+TEST_F(ProgramTest, MissingIniAndMissingDisplayHaveTheirCodes) {
+  RunResult run = Run({"/S", (root / "mine.tax").string()});
+  EXPECT_EQ(run.code, ztfExit::kMissingIni) << run.log;
+  EXPECT_FALSE(fs::exists(Ini()));
+  run = Run({"/BUILDCACHE"});
+  EXPECT_EQ(run.code, ztfExit::kMissingIni) << run.log;
+  EXPECT_FALSE(fs::exists(Ini()));
+
+  SeedIni();
+  run = Run({});
+  EXPECT_EQ(run.code, ztfExit::kNoDisplay);
+  EXPECT_NE(run.log.find("no display"), std::string::npos) << run.log;
+}
+
+}  // namespace

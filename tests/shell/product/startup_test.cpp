@@ -1,0 +1,274 @@
+// The start-up of the program over the default library, headless: what the
+// command line opens and leaves pending, which box it asks; the form-cache
+// decision by [Cache] Build and the Ctrl key; the outcome texts written to
+// [Cache]; a missing program INI.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/winsvc/winsvc.h"
+#include "shell/product/ztpFileIO.h"
+#include "tests/shell/product/startup_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Arguments(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& a : arguments) text += "[" + a + "]";
+  return text;
+}
+
+using producttest::StartupApp;
+using producttest::StartupTest;
+
+TEST(StartupCommandLine, SwitchesAndNames) {
+  struct Row {
+    std::vector<std::string> arguments;
+    bool buildCache;
+    UINT pending;
+    std::vector<std::string> names;
+  };
+  const Row rows[] = {
+      {{}, false, 0, {}},
+      {{"/BUILDCACHE"}, true, 0, {}},
+      // Only the exact text builds the cache; otherwise it is a name.
+      {{"/buildcache"}, false, 0, {"/buildcache"}},
+      {{"/BUILDCACHE", "x"}, false, 0, {"/BUILDCACHE", "x"}},
+      {{"a.tax"}, false, 0, {"a.tax"}},
+      // One argument is one name, dots and blanks in its folders included.
+      {{"/home/u/v1.2 returns/my return.tax"}, false, 0, {"/home/u/v1.2 returns/my return.tax"}},
+      {{"a.tax", "b.tax"}, false, 0, {"a.tax", "b.tax"}},
+      // The switches in any letter case; the name keeps its case.
+      {{"/S", "Mine.tax"}, false, ztfApp::kCmdSaveAndClose, {"Mine.tax"}},
+      {{"/s", "Mine.tax"}, false, ztfApp::kCmdSaveAndClose, {"Mine.tax"}},
+      {{"/PR", "Mine.tax"}, false, ztfApp::kCmdPrintAndClose, {"Mine.tax"}},
+      {{"/pR", "Mine.tax"}, false, ztfApp::kCmdPrintAndClose, {"Mine.tax"}},
+      {{"/s Mine.tax"}, false, ztfApp::kCmdSaveAndClose, {"Mine.tax"}},
+      {{"/PR My Return.tax"}, false, ztfApp::kCmdPrintAndClose, {"My Return.tax"}},
+      // A switch without a name is a name.
+      {{"/S"}, false, 0, {"/S"}},
+      {{"/SAVE", "x"}, false, 0, {"/SAVE", "x"}},
+  };
+  for (const Row& row : rows) {
+    const ztfApp::StartupRequest request = ztfApp::ParseCommandLine(row.arguments, "/BUILDCACHE", "/PR ", "/S ");
+    EXPECT_EQ(request.buildCache, row.buildCache) << Arguments(row.arguments);
+    EXPECT_EQ(request.pending, row.pending) << Arguments(row.arguments);
+    EXPECT_EQ(request.names, row.names) << Arguments(row.arguments);
+  }
+}
+
+TEST_F(StartupTest, CommandLinesOpenReturnsAndLeaveTheirCommandPending) {
+  WriteIni("[Cache]\nBuild=Yes\n");
+  const fs::path saved = root / "returns" / "saved.tax";
+  const fs::path other = root / "returns" / "other.tax";
+  ASSERT_NO_FATAL_FAILURE(SaveReturn(other));
+  ASSERT_NO_FATAL_FAILURE(SaveReturn(saved));
+  ASSERT_EQ(Read("DOCUMENT", "DataSave"), saved.string());
+  const std::string missing = (root / "returns" / "missing.tax").string();
+
+  constexpr UINT kFonts = ztfApp::kCmdCheckFormsFonts;
+  constexpr UINT kSave = ztfApp::kCmdSaveAndClose;
+  constexpr UINT kPrint = ztfApp::kCmdPrintAndClose;
+  constexpr UINT kClose = 0;  // WM_CLOSE
+  struct Row {
+    std::vector<std::string> arguments;
+    std::string dataSave;  // [DOCUMENT] DataSave before the start
+    std::string opens;     // "" for a new return
+    std::vector<UINT> posted;
+    std::vector<std::string> boxes;  // the start of each box's text
+    int exitCode;
+  };
+  const std::string several = "Although multiple files were dropped, Calvarin will only\nopen " + other.string();
+  const Row rows[] = {
+      {{}, "", "", {kFonts, kCmdInitFirstPass}, {}, 0},
+      {{}, saved, saved, {kFonts, kCmdInitFirstPass}, {}, 0},
+      {{other}, saved, other, {kFonts, kCmdInitFirstPass}, {}, 0},
+      {{"\"" + other.string() + "\""}, saved, other, {kFonts, kCmdInitFirstPass}, {}, 0},
+      {{other, saved}, "", other, {kFonts, kCmdInitFirstPass}, {several}, 0},
+      // A name that cannot be opened: the file commands say so, then the
+      // last return, else a new one.
+      {{missing}, saved, saved, {kFonts, kCmdInitFirstPass}, {"The file was not found."}, 0},
+      {{missing}, "", "", {kFonts, kCmdInitFirstPass}, {"The file was not found."}, 0},
+      {{"/S", other}, saved, other, {kFonts, kSave, kCmdInitFirstPass}, {}, 0},
+      {{"/s", other}, saved, other, {kFonts, kSave, kCmdInitFirstPass}, {}, 0},
+      {{"/PR", other}, saved, other, {kFonts, kPrint, kCmdInitFirstPass}, {}, 0},
+      // The named return not opened: nothing saved in its place; the run ends.
+      {{"/S", missing}, saved, saved, {kFonts, kClose, kCmdInitFirstPass}, {"The file was not found."},
+       ztfExit::kNotOpened},
+      {{"/buildcache"}, "", "", {kFonts, kCmdInitFirstPass}, {"The file was not found."}, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Arguments(row.arguments));
+    ASSERT_NE(WritePrivateProfileString("DOCUMENT", "DataSave", row.dataSave.c_str(), Ini().c_str()), 0);
+    ASSERT_TRUE(Start(row.arguments));
+    EXPECT_EQ(OpenPath(), row.opens);
+    EXPECT_FALSE(app->GetActiveDocument()->IsModified());
+    EXPECT_EQ(posted, row.posted);
+    ASSERT_EQ(boxes.size(), row.boxes.size());
+    for (std::size_t i = 0; i < boxes.size(); ++i) EXPECT_EQ(boxes[i].rfind(row.boxes[i], 0), 0u) << boxes[i];
+    EXPECT_EQ(app->GetNotedExitCode(), row.exitCode);
+    EXPECT_EQ(Read("Cache", "Error"), "Successful");
+    EXPECT_EQ(Read("Cache", "Build"), "No");
+    EXPECT_TRUE(app->IsIdleEnabled());
+  }
+}
+
+TEST_F(StartupTest, BuildValuesAndCtrlDecideTheCacheBuild) {
+  const fs::path cache = root / "cachedir";
+  fs::create_directories(cache);
+  std::string bytes(32, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  struct Row {
+    const char* build;  // null: no key
+    bool ctrl;
+    bool builds;
+  };
+  const Row rows[] = {
+      {nullptr, false, true}, {"Yes", false, true}, {"No", false, false}, {"No", true, true},
+      {"no", false, true},    {"NO", true, true},   {"Force", false, true}, {"", false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.build ? row.build : "<none>") + (row.ctrl ? " + Ctrl" : ""));
+    std::ofstream(cache / "CTFCACHE", std::ios::binary) << bytes;
+    const auto before = fs::last_write_time(cache / "CTFCACHE") - std::chrono::hours(1);
+    fs::last_write_time(cache / "CTFCACHE", before);
+    WriteIni(std::string("[EngineOptions]\nFormPath1=") + cache.string() + "\n[Cache]\n" +
+             (row.build ? std::string("Build=") + row.build + "\n" : std::string()) + "Error=Successful\n");
+    StartupApp probe(root);
+    probe.ctrl = row.ctrl;
+    zbsStatus status = 0;
+    EXPECT_EQ(probe.DecideCacheBuild(&status), row.builds);
+    EXPECT_EQ(status, 0);
+    if (row.builds) {
+      EXPECT_EQ(Read("Cache", "Build"), "One moment please...");
+      EXPECT_EQ(Read("Cache", "Error"), "One moment please...");
+    } else {
+      EXPECT_EQ(Read("Cache", "Build"), "No");
+      EXPECT_EQ(Read("Cache", "Error"), "Successful");
+    }
+    // Only "Force" touches the cache, and changes none of its bytes.
+    const bool touched = fs::last_write_time(cache / "CTFCACHE") != before;
+    EXPECT_EQ(touched, row.build != nullptr && std::string(row.build) == "Force");
+    std::ifstream in(cache / "CTFCACHE", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+  }
+}
+
+TEST_F(StartupTest, OutcomesAreRecordedAsTexts) {
+  struct Row {
+    zbsStatus status;
+    std::uint16_t templateId;
+    const char* error;
+    const char* build;
+  };
+  const Row rows[] = {
+      {0, 10631, "Successful", "No"},
+      {3, 10631, "Insufficient Memory; Close other application and try running Calvarin again", "Yes"},
+      {107, 10630, "File I/O Error 107; Contact Technical Support", "Yes"},
+      {142, 10631, "File I/O Error 142; Contact Technical Support", "Yes"},
+      {120, 10631, "A Calvarin file is corrupted; Please try re-installing the product", "Yes"},
+      {122, 10631, "Invalid CachePath Entry; Please re-install Calvarin", "Yes"},
+      {131, 10631,
+       "Sharing violation, disk full, or program files under construction.  Please check your available disk "
+       "space, wait a moment and try again.",
+       "Yes"},
+      {144, 10631, "Disk Full; Please clear some disk space and try running Calvarin again;", "Yes"},
+      {146, 10631, "End of File Error; Possibly Corrupt Form Files, Please re-install Calvarin;", "Yes"},
+      {214, 10631, "Invalid FormPath Entry; Please re-install Calvarin", "Yes"},
+      {1001, 10631, "Missing Product Family File; Please re-install Calvarin", "Yes"},
+      {1008, 10631, "Error Building Cache 1008; Contact Technical Support", "Yes"},
+      {25207, 10630, "Application Startup Error 25207; Contact Technical Support", "Yes"},
+      // 1004 writes nothing.
+      {1004, 10631, "earlier", "Maybe"},
+  };
+  StartupApp probe(root);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.status);
+    WriteIni("[Cache]\nBuild=Maybe\nError=earlier\n");
+    EXPECT_EQ(probe.RecordStartupOutcome(row.status, row.templateId), row.status == 0);
+    EXPECT_EQ(Read("Cache", "Error"), row.error);
+    EXPECT_EQ(Read("Cache", "Build"), row.build);
+  }
+}
+
+TEST_F(StartupTest, AFailedStartLeavesBuildAtYesAndShowsTheRecordedText) {
+  // A form folder that is not there: opening the environment fails.
+  WriteIni("[EngineOptions]\nFormPath1=" + (root / "nowhere").string() + "\n[Cache]\nBuild=No\n");
+  fs::remove(root / "program" / "SCANDIRS.TXT");
+  fs::remove_all(root / "program" / "library");
+  EXPECT_FALSE(Start({}));
+  EXPECT_EQ(Read("Cache", "Build"), "Yes");
+  const std::string error = Read("Cache", "Error");
+  EXPECT_NE(error, "Successful");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], error);
+  EXPECT_EQ(app->GetNotedExitCode(), ztfExit::kStartupFailed);
+}
+
+TEST_F(StartupTest, AMissingIniWritesNothingAndSaysSo) {
+  EXPECT_FALSE(Start({}));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Missing Configuration File; Please re-install Calvarin;");
+  EXPECT_FALSE(fs::exists(Ini()));
+  EXPECT_TRUE(fs::is_empty(root / "config" / "calvarin"));
+  EXPECT_EQ(app->GetNotedExitCode(), ztfExit::kMissingIni);
+
+  // Building the cache with no INI writes nothing either and shows no box.
+  Stop();
+  boxes.clear();
+  StartupApp cache(root);
+  EXPECT_FALSE(cache.BuildFormCache());
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(fs::is_empty(root / "config" / "calvarin"));
+  EXPECT_EQ(cache.GetNotedExitCode(), ztfExit::kMissingIni);
+  (void)cache.ExitInstance();
+}
+
+TEST_F(StartupTest, BuildCacheRecordsItsOutcomeWithoutAWindow) {
+  WriteIni("[Cache]\nBuild=No\n");
+  ASSERT_FALSE(Start({"/BUILDCACHE"}));
+  EXPECT_EQ(app->GetMainWnd(), nullptr);
+  EXPECT_EQ(Read("Cache", "Error"), "Successful");
+  EXPECT_EQ(Read("Cache", "Build"), "No");
+  EXPECT_EQ(app->GetNotedExitCode(), 0);
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(StartupTest, TheProgramRunsItsLoopSavesANewReturnAndExits) {
+  WriteIni("[Cache]\nBuild=Yes\n");
+  app = std::make_unique<StartupApp>(root);
+  ASSERT_TRUE(app->InitApplication());
+  ASSERT_TRUE(app->InitInstance());
+  zafDocument* made = app->GetActiveDocument();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetPathName(), "");
+  ASSERT_NO_FATAL_FAILURE(SetNumber("L20A", 9000));
+
+  // File Save through the main window: the Save dialog takes a name; then
+  // the window closes and the loop ends.
+  const fs::path path = root / "returns" / "new.tax";
+  responder.AnswerWith(wsSaveDialogLoopId, [path](HWND dialog) {
+    SetDlgItemText(dialog, edt1, path.c_str());
+    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  HWND main = app->GetMainWnd();
+  PostMessage(main, WM_COMMAND, kCmdSaveReturn, 0);
+  PostMessage(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(app->Run(), 0);
+  app.reset();
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(Read("DOCUMENT", "DataSave"), path.string());
+
+  // The next start opens it again, as it was saved.
+  ASSERT_TRUE(Start({}));
+  EXPECT_EQ(OpenPath(), path.string());
+  EXPECT_EQ(Text("L20A"), "9,000");
+}
+
+}  // namespace
