@@ -65,21 +65,11 @@ class BenchApp : public ztpTaxApp {
     m_environment.SetUserCacheDirectory((Root() / "cache").string());
     m_instance = ProgramModule();
   }
-  zbsStatus CreateMainFrame() override {
-    auto* frame = new afxMDIFrameWnd;
-    if (!frame->Create(nullptr, "Calvarin", WS_OVERLAPPEDWINDOW, RECT{0, 0, 800, 600}, nullptr, 0))
-      return zaf::kNotBuilt;
-    m_pMainWnd = frame;
-    return 0;
-  }
 };
 
 void Finish(BenchApp* app) {
+  if (afxWnd* main = app->m_pMainWnd) main->DestroyWindow();
   (void)app->ExitInstance();
-  if (afxWnd* main = app->m_pMainWnd) {
-    app->m_pMainWnd = nullptr;
-    main->DestroyWindow();
-  }
   ResetWindowSystem();
 }
 

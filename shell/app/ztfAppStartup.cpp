@@ -199,7 +199,7 @@ bool ztfApp::BuildFormCache() {
 
 bool ztfApp::InitInstance() {
   m_request = ReadCommandLine();
-  if (CreateMainFrame() != 0 || GetMainWnd() == nullptr) {
+  if (CreateMainFrame() == nullptr || GetMainWnd() == nullptr) {
     NoteExitCode(ztfExit::kStartupFailed);
     return false;
   }

@@ -274,6 +274,7 @@ int ztpTaxApp::ExitInstance() {
   const int code = ztpApp::ExitInstance();
   m_screenResources.reset();
   m_factory.reset();
+  DeleteToolBar();
   return GetNotedExitCode() != 0 ? GetNotedExitCode() : code;
 }
 

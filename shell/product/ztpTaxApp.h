@@ -56,6 +56,9 @@ class ztpTaxApp : public ztpApp {
   void OnMainFrameCreated() override;
   // The main window is shown by InitInstance itself.
   void ShowMainWindow() override {}
+  // The product's main frame with its menu, tool bar, status bar and
+  // accelerators, made the main window; null when it cannot be made.
+  afxFrameWnd* CreateMainFrame() override;
   // The hooks go before the environment closes; then the buffers, the
   // resource set and the factory. The run's noted exit code, else the
   // framework's.

@@ -42,13 +42,6 @@ class StartupApp : public ztpTaxApp {
     if (st == 0) (void)m_environment.SetExecutablePath(exe);
     m_environment.SetUserCacheDirectory((root / "cache").string());
   }
-  zbsStatus CreateMainFrame() override {
-    auto* frame = new afxMDIFrameWnd;
-    if (!frame->Create(nullptr, "Calvarin", WS_OVERLAPPEDWINDOW, RECT{0, 0, 640, 480}, nullptr, 0))
-      return zaf::kNotBuilt;  // the frame deleted itself
-    m_pMainWnd = frame;
-    return 0;
-  }
   bool IsCtrlKeyDown() const override { return ctrl; }
   bool ctrl = false;
 };
@@ -97,13 +90,11 @@ class StartupTest : public wtWindowTest {
     }
     return started;
   }
+  // The main window goes, then the application ends, as in the program.
   void Stop() {
     if (!app) return;
+    if (afxWnd* main = app->m_pMainWnd) main->DestroyWindow();
     (void)app->ExitInstance();
-    if (afxWnd* main = app->m_pMainWnd) {
-      app->m_pMainWnd = nullptr;
-      main->DestroyWindow();
-    }
     app.reset();
   }
   fs::path Ini() const { return root / "config" / "calvarin" / "TPRWIN98.INI"; }
