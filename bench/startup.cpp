@@ -13,6 +13,7 @@
 #include "platform/afx/afxFrame.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winres/winres.h"
+#include "platform/winsvc/winsvc.h"
 #include "shell/product/ztpTaxApp.h"
 #include "tests/support/tempdir.h"
 
@@ -50,6 +51,7 @@ HINSTANCE ProgramModule() {
     wgInstallWindowDCs();
     HINSTANCE m = LoadResourceModule(PROGRAM_RES);
     if (m == nullptr) std::abort();
+    wsSetLibraryDirectory(PROGRAM_DIR);  // the navigation library
     return m;
   }();
   return module;

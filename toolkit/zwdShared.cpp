@@ -176,8 +176,8 @@ POINT GetMainWindowOffset(HWND window, POINT point) {
 zwdResourceModuleGuard::zwdResourceModuleGuard(HINSTANCE module) { Enter(module); }
 
 zwdResourceModuleGuard::zwdResourceModuleGuard(const zafDllModule& module) {
-  // Only a borrowed resource module has a resource handle; a code library
-  // alone changes nothing.
+  // Only a borrowed resource module or a resource-only library has a
+  // resource handle; a code library alone changes nothing.
   if (module.GetModule()) Enter(module.GetModule());
 }
 

@@ -146,6 +146,11 @@ F wsGetProc(HLIBRARY library, const char* entry) {
 }
 // The absolute path a loaded library came from.
 std::string wsLibraryPath(HLIBRARY library);
+// A resource-only library: the file found as LoadLibrary finds it, opened as
+// a resource module (a .res file; free it with FreeResourceModule). Null
+// with the error of the search, or ERROR_BAD_EXE_FORMAT when the file holds
+// no resources.
+HINSTANCE wsLoadResourceLibrary(const char* name);
 
 // ---- Version information of our modules --------------------------------
 // The version resource of a resource module file (a .res file). The buffer

@@ -47,31 +47,48 @@ std::string wsGetLibraryDirectory() {
 
 void wsSetLibraryDirectory(const std::string& directory) { LibraryDirectory() = directory; }
 
-HLIBRARY LoadLibrary(const char* name) {
-  if (!name || !*name) return Fail(ERROR_INVALID_PARAMETER);
+namespace {
+
+// The real path of the file a name stands for in the library directory: a
+// bare file name matched there without regard to case, or an absolute path
+// inside it; empty with the error set otherwise.
+std::string FindLibraryFile(const char* name) {
+  auto fail = [](DWORD error) {
+    SetLastError(error);
+    return std::string();
+  };
+  if (!name || !*name) return fail(ERROR_INVALID_PARAMETER);
   std::string directory = RealPath(wsGetLibraryDirectory());
-  if (directory.empty()) return Fail(ERROR_PATH_NOT_FOUND);
+  if (directory.empty()) return fail(ERROR_PATH_NOT_FOUND);
   std::string given(name);
   std::string fileName;
   if (given.find('/') != std::string::npos) {
     // An absolute path is taken only when it names a file of the directory.
-    if (given.front() != '/') return Fail(ERROR_ACCESS_DENIED);
+    if (given.front() != '/') return fail(ERROR_ACCESS_DENIED);
     std::size_t slash = given.rfind('/');
     std::string parent = RealPath(slash == 0 ? "/" : given.substr(0, slash));
-    if (parent != directory) return Fail(ERROR_ACCESS_DENIED);
+    if (parent != directory) return fail(ERROR_ACCESS_DENIED);
     fileName = given.substr(slash + 1);
   } else {
     fileName = given;
   }
   std::string found = ws::FindInDirectory(directory, fileName);
-  if (found.empty()) return Fail(ERROR_MOD_NOT_FOUND);
+  if (found.empty()) return fail(ERROR_MOD_NOT_FOUND);
   std::string path = directory + "/" + found;
   // A link leading out of the directory is refused like a path outside it.
   std::string real = RealPath(path);
   std::size_t realSlash = real.rfind('/');
-  if (real.empty() || real.substr(0, realSlash == 0 ? 1 : realSlash) != directory) return Fail(ERROR_ACCESS_DENIED);
+  if (real.empty() || real.substr(0, realSlash == 0 ? 1 : realSlash) != directory) return fail(ERROR_ACCESS_DENIED);
   struct stat st;
-  if (stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Fail(ERROR_MOD_NOT_FOUND);
+  if (stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return fail(ERROR_MOD_NOT_FOUND);
+  return real;
+}
+
+}  // namespace
+
+HLIBRARY LoadLibrary(const char* name) {
+  std::string real = FindLibraryFile(name);
+  if (real.empty()) return nullptr;
   for (auto& [handle, lib] : Libraries())
     if (lib->path == real) {
       ++lib->count;
@@ -86,6 +103,14 @@ HLIBRARY LoadLibrary(const char* name) {
   wsLibrary* result = lib.get();
   Libraries().emplace(result, std::move(lib));
   return result;
+}
+
+HINSTANCE wsLoadResourceLibrary(const char* name) {
+  std::string real = FindLibraryFile(name);
+  if (real.empty()) return nullptr;
+  HINSTANCE module = LoadResourceModule(real.c_str());
+  if (!module) SetLastError(ERROR_BAD_EXE_FORMAT);
+  return module;
 }
 
 BOOL FreeLibrary(HLIBRARY library) {

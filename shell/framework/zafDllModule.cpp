@@ -12,9 +12,10 @@ zafDllModule::zafDllModule(HINSTANCE module)
 
 zafDllModule::zafDllModule(const zafDllModule& other)
     : afxCmdTarget(), m_fileName(other.m_fileName), m_option(other.m_option) {
-  if (other.m_library || other.m_borrowed) {
+  if (other.m_library || other.m_module) {
     m_library = other.m_library;
     m_module = other.m_module;
+    m_resourceLibrary = other.m_resourceLibrary;
     m_borrowed = true;
   } else {
     Load();
@@ -22,17 +23,23 @@ zafDllModule::zafDllModule(const zafDllModule& other)
 }
 
 zafDllModule::~zafDllModule() {
-  if (m_library && !m_borrowed) (void)FreeLibrary(m_library);  // nothing to report from a destructor
+  if (m_borrowed) return;
+  if (m_library) (void)FreeLibrary(m_library);  // nothing to report from a destructor
+  if (m_resourceLibrary) FreeResourceModule(m_module);
 }
 
 void zafDllModule::Load() {
-  if (m_borrowed || m_library || m_fileName.empty()) return;
+  if (m_borrowed || m_library || m_module || m_fileName.empty()) return;
   // The bare file name: the loader takes only the file of that name in the
   // program's library directory and never searches elsewhere.
   std::size_t cut = m_fileName.find_last_of("/\\");
   std::string bare = cut == std::string::npos ? m_fileName : m_fileName.substr(cut + 1);
   if (bare.empty()) return;
   m_library = LoadLibrary(bare.c_str());
+  if (!m_library && GetLastError() == ERROR_BAD_EXE_FORMAT) {
+    m_module = wsLoadResourceLibrary(bare.c_str());
+    m_resourceLibrary = m_module != nullptr;
+  }
 }
 
 FARPROC zafDllModule::GetProc(const char* name) const {

@@ -2,7 +2,9 @@
 // loaded from the program's library directory, its entry points handed out
 // by name, freed with the object. The bindings of the print library, the
 // Internet-client library and the finance bridge derive from it; a
-// resource module that is already loaded can be wrapped without loading.
+// resource module that is already loaded can be wrapped without loading. A
+// resource-only library (a resource module file, which holds no code) is
+// opened as a resource module and answered by GetModule.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +28,8 @@ class zafDllModule : public afxCmdTarget {
 
   // Loads the library when nothing is borrowed or loaded yet. Only the file
   // of that name in the program's library directory is loaded, by its full
-  // path; a directory in the name is ignored, nothing is searched for.
+  // path; a directory in the name is ignored, nothing is searched for. A
+  // file that is no code library is opened as a resource-only library.
   void Load();
   // The entry point of that name; null when nothing is loaded or the
   // library has no such entry (the binding treats it as a missing function).
@@ -37,9 +40,9 @@ class zafDllModule : public afxCmdTarget {
     return reinterpret_cast<F>(GetProc(name));
   }
 
-  bool IsLoaded() const { return m_library != nullptr; }
+  bool IsLoaded() const { return m_library != nullptr || m_resourceLibrary; }
   HLIBRARY GetLibrary() const { return m_library; }
-  // The borrowed resource module, else null.
+  // The borrowed resource module or the resource-only library, else null.
   HINSTANCE GetModule() const { return m_module; }
   const std::string& GetFileName() const { return m_fileName; }
   std::uint32_t GetOption() const { return m_option; }
@@ -49,5 +52,6 @@ class zafDllModule : public afxCmdTarget {
   std::string m_fileName;
   HINSTANCE m_module = nullptr;
   bool m_borrowed = false;
+  bool m_resourceLibrary = false;  // m_module is a resource-only library
   std::uint32_t m_option = 0;
 };

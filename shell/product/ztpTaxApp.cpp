@@ -34,6 +34,9 @@
 #include "shell/framework/zafDialog.h"
 #include "shell/framework/zafResString.h"
 #include "shell/product/ztpFieldKindMapper.h"
+#include "shell/product/ztpMainFrame.h"
+#include "interviewui/ztrResourceLibrary.h"
+#include "toolkit/zwdBitmapButton.h"
 #include "shell/product/ztpProductFactory.h"
 
 namespace {
@@ -215,6 +218,13 @@ bool ztpTaxApp::InitApplication() {
   if (CreateProductFactory() != 0) return false;
   m_screenResources.reset(m_factory->CreateScreenResources());
   if (m_screenResources == nullptr) return false;
+  // The main frame's bars take their texture and the third status pane its
+  // width from the set's first image.
+  ztpScreenLook look;
+  look.firstImage = *m_screenResources->GetBackgroundKey();
+  RECT normal{};
+  if (look.firstImage.FindTableEntry(zwdImageKind::kNormal, &normal)) look.normalImageWidth = normal.right - normal.left;
+  ztpSetScreenLook(look);
   m_noteExitCode = 0;
   return true;
 }
@@ -272,6 +282,7 @@ int ztpTaxApp::ExitInstance() {
   ztpRemoveHooks(*this);
   if (IsCompressionReady()) FreeCompression();
   const int code = ztpApp::ExitInstance();
+  ztpSetScreenLook(ztpScreenLook{});
   m_screenResources.reset();
   m_factory.reset();
   DeleteToolBar();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/afx/afxWinApp.h"
@@ -78,6 +79,35 @@ TEST_F(DllModuleTest, ACopyBorrowsTheLibraryAndOnlyItsLoaderFreesIt) {
   wsSetLibraryDirectory(CALVARIN_BUILD_DIR "/fixtures/libs");
   zafDllModule copy(failed);
   EXPECT_TRUE(copy.IsLoaded());
+}
+
+TEST_F(DllModuleTest, AResourceOnlyLibraryOpensAsAResourceModuleAndTheLoaderFreesIt) {
+  // A resource module file under a library's name, in the library directory.
+  testsupport::TempDir libraries;
+  std::filesystem::copy_file(CALVARIN_BUILD_DIR "/fixtures/res/shell_dialogs.res",
+                             std::filesystem::path(libraries.path()) / "ertpr98.dll");
+  libraries.Write("broken.dll", "neither code nor resources");
+  wsSetLibraryDirectory(libraries.path());
+  HINSTANCE module = nullptr;
+  {
+    zafDllModule library("ERTPR98.DLL", 1);
+    ASSERT_TRUE(library.IsLoaded());
+    module = library.GetModule();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(library.GetLibrary(), nullptr);
+    EXPECT_EQ(library.GetProc("standin_add"), nullptr);
+    EXPECT_FALSE(GetModulePath(module).empty());
+    {
+      zafDllModule copy(library);
+      EXPECT_TRUE(copy.IsLoaded());
+      EXPECT_EQ(copy.GetModule(), module);
+    }
+    EXPECT_FALSE(GetModulePath(module).empty());
+  }
+  EXPECT_TRUE(GetModulePath(module).empty());
+  zafDllModule broken("broken.dll", 1);
+  EXPECT_FALSE(broken.IsLoaded());
+  EXPECT_EQ(broken.GetModule(), nullptr);
 }
 
 TEST_F(DllModuleTest, AModuleHandleIsBorrowedAndNullIsTheProgramsOwn) {

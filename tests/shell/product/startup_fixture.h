@@ -20,6 +20,7 @@
 #include "platform/afx/afxFrame.h"
 #include "platform/winini/profile.h"
 #include "platform/winres/winres.h"
+#include "platform/winsvc/winsvc.h"
 #include "platform/wintest/wtFixture.h"
 #include "shell/app/zafFileIO.h"
 #include "shell/framework/zafMessageBox.h"
@@ -57,6 +58,9 @@ class StartupTest : public wtWindowTest {
     m_module = LoadResourceModule(CALVARIN_BUILD_DIR "/resources/program.res");
     ASSERT_NE(m_module, nullptr);
     afxSetResourceHandle(m_module);
+    // The navigation library lies in the build tree's program folder.
+    m_libraries = wsGetLibraryDirectory();
+    wsSetLibraryDirectory(CALVARIN_PROGRAM_DIR);
     ASSERT_EQ(RegisterDefaultTextHeap(), 0);
     // Every box's text is kept; the box is answered with its default.
     responder.AnswerWith(kMessageBoxTemplate, [this](HWND box) {
@@ -68,6 +72,7 @@ class StartupTest : public wtWindowTest {
   }
   void TearDown() override {
     Stop();
+    wsSetLibraryDirectory(m_libraries);
     afxSetResourceHandle(nullptr);
     FreeResourceModule(m_module);
     wtWindowTest::TearDown();
@@ -148,6 +153,7 @@ class StartupTest : public wtWindowTest {
   fs::path root{temp.path()};
   testsupport::ScopedEnv config{"XDG_CONFIG_HOME", (root / "config").c_str()};
   HINSTANCE m_module = nullptr;
+  std::string m_libraries;
   std::unique_ptr<StartupApp> app;
   std::vector<std::string> boxes;
   std::vector<UINT> posted;
