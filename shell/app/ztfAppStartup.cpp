@@ -8,6 +8,7 @@
 
 #include "calc/status.h"
 #include "calc/zCalcQueue.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsFile.h"
 #include "foundation/zbsResourceFile.h"
 #include "platform/winctl/winctl.h"
@@ -302,6 +303,7 @@ zbsStatus ztpApp::OpenStartupFiles(const std::vector<std::string>& names) {
         m_openedStartupName = true;
         return 0;
       }
+      files->ShowFileStatus(status, zafFileText::kOpenCaption);
     }
   }
   OpenLastOrNewReturn();
@@ -319,6 +321,7 @@ void ztpApp::OpenLastOrNewReturn() {
       zbsStatus status = 0;
       zafDocument* opened = nullptr;
       if (files->OpenDocument(&status, &opened, last.c_str()) && status == 0) return;
+      files->ShowFileStatus(status, zafFileText::kOpenCaption);
     }
   }
   if (HWND main = GetMainWnd()) SendMessage(main, WM_COMMAND, 10000, 0);

@@ -101,12 +101,6 @@ namespace {
 
 ztpRunLog g_runLog = nullptr;
 
-std::string StringOf(std::uint16_t id) {
-  zafResString text;
-  if (text.LoadString(id) != 0) return std::string();
-  return text.GetText();
-}
-
 bool IsDirectory(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -279,6 +273,16 @@ void ztpTaxApp::OnPrintAndClose() {
 }
 
 int ztpTaxApp::ExitInstance() {
+  // A start-up that failed leaves its main window: it goes now. Its
+  // placement is not kept in a program INI that was not there (a start
+  // without one writes nothing).
+  if (afxWnd* main = m_pMainWnd; main != nullptr && main->GetSafeHwnd() != nullptr) {
+    const std::string ini = ResolveProfilePath(ProfilePath().c_str());
+    struct stat st {};
+    const bool hadIni = stat(ini.c_str(), &st) == 0;
+    main->DestroyWindow();
+    if (!hadIni) std::remove(ini.c_str());
+  }
   ztpRemoveHooks(*this);
   if (IsCompressionReady()) FreeCompression();
   const int code = ztpApp::ExitInstance();

@@ -50,6 +50,8 @@ class StartupApp : public ztpTaxApp {
 class StartupTest : public wtWindowTest {
  protected:
   void SetUp() override {
+    // Opening a return makes its folder current: the test's folders go.
+    m_cwd = fs::current_path();
     fs::create_directories(root / "program");
     fs::create_directories(root / "config" / "calvarin");
     fs::create_directories(root / "returns");
@@ -72,13 +74,15 @@ class StartupTest : public wtWindowTest {
   }
   void TearDown() override {
     Stop();
+    fs::current_path(m_cwd);
     wsSetLibraryDirectory(m_libraries);
     afxSetResourceHandle(nullptr);
     FreeResourceModule(m_module);
     wtWindowTest::TearDown();
   }
-  // Starts the application with the arguments as far as InitInstance; the
-  // commands it posted to the main window are taken off the queue.
+  // Starts the application with the arguments through InitApplication and
+  // InitInstance; the commands it posted to the main window are taken off
+  // the queue.
   bool Start(const std::vector<std::string>& arguments, bool ctrl = false) {
     Stop();
     boxes.clear();
@@ -86,6 +90,10 @@ class StartupTest : public wtWindowTest {
     app = std::make_unique<StartupApp>(root);
     app->ctrl = ctrl;
     app->SetCommandLine(arguments);
+    if (!app->InitApplication()) {
+      ADD_FAILURE() << "InitApplication failed";
+      return false;
+    }
     const bool started = app->InitInstance();
     if (HWND main = app->GetMainWnd()) {
       MSG msg;
@@ -101,6 +109,11 @@ class StartupTest : public wtWindowTest {
     if (afxWnd* main = app->m_pMainWnd) main->DestroyWindow();
     (void)app->ExitInstance();
     app.reset();
+    // The main window's end asked the loop to quit: the next start runs
+    // without that request.
+    MSG quit;
+    while (PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
   }
   fs::path Ini() const { return root / "config" / "calvarin" / "TPRWIN98.INI"; }
   void WriteIni(const std::string& text) { std::ofstream(Ini()) << text; }
@@ -131,7 +144,9 @@ class StartupTest : public wtWindowTest {
     EXPECT_EQ(form->Lock(), 0);
     ztfField* entry = form->FindField(&st, zbsId8(field), 0, false);
     zbsString text;
-    if (entry != nullptr) EXPECT_EQ(entry->FormatText(form, text, 1), 0);
+    if (entry != nullptr) {
+      EXPECT_EQ(entry->FormatText(form, text, 1), 0);
+    }
     EXPECT_EQ(form->Unlock(), 0);
     return text.GetText();
   }
@@ -141,7 +156,9 @@ class StartupTest : public wtWindowTest {
     ASSERT_TRUE(Start({}));
     zafDocument* document = app->GetActiveDocument();
     ASSERT_NE(document, nullptr);
-    if (field != nullptr) ASSERT_NO_FATAL_FAILURE(SetNumber(field, value));
+    if (field != nullptr) {
+      ASSERT_NO_FATAL_FAILURE(SetNumber(field, value));
+    }
     document->SetPathName(path.c_str());
     zbsStatus st = 0;
     ASSERT_TRUE(FindFileIO()->Save(&st, document));
@@ -154,6 +171,7 @@ class StartupTest : public wtWindowTest {
   testsupport::ScopedEnv config{"XDG_CONFIG_HOME", (root / "config").c_str()};
   HINSTANCE m_module = nullptr;
   std::string m_libraries;
+  fs::path m_cwd;
   std::unique_ptr<StartupApp> app;
   std::vector<std::string> boxes;
   std::vector<UINT> posted;

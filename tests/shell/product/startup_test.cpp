@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/zbsCompressedBlock.h"
 #include "platform/winsvc/winsvc.h"
 #include "shell/product/ztpFileIO.h"
 #include "tests/shell/product/startup_fixture.h"
@@ -76,6 +77,7 @@ TEST_F(StartupTest, CommandLinesOpenReturnsAndLeaveTheirCommandPending) {
   constexpr UINT kSave = ztfApp::kCmdSaveAndClose;
   constexpr UINT kPrint = ztfApp::kCmdPrintAndClose;
   constexpr UINT kClose = 0;  // WM_CLOSE
+  constexpr UINT kOpened = kCmdInitReturnPass;  // a return was opened or made
   struct Row {
     std::vector<std::string> arguments;
     std::string dataSave;  // [DOCUMENT] DataSave before the start
@@ -86,22 +88,22 @@ TEST_F(StartupTest, CommandLinesOpenReturnsAndLeaveTheirCommandPending) {
   };
   const std::string several = "Although multiple files were dropped, Calvarin will only\nopen " + other.string();
   const Row rows[] = {
-      {{}, "", "", {kFonts, kCmdInitFirstPass}, {}, 0},
-      {{}, saved, saved, {kFonts, kCmdInitFirstPass}, {}, 0},
-      {{other}, saved, other, {kFonts, kCmdInitFirstPass}, {}, 0},
-      {{"\"" + other.string() + "\""}, saved, other, {kFonts, kCmdInitFirstPass}, {}, 0},
-      {{other, saved}, "", other, {kFonts, kCmdInitFirstPass}, {several}, 0},
+      {{}, "", "", {kOpened, kFonts, kCmdInitFirstPass}, {}, 0},
+      {{}, saved, saved, {kOpened, kFonts, kCmdInitFirstPass}, {}, 0},
+      {{other}, saved, other, {kOpened, kFonts, kCmdInitFirstPass}, {}, 0},
+      {{"\"" + other.string() + "\""}, saved, other, {kOpened, kFonts, kCmdInitFirstPass}, {}, 0},
+      {{other, saved}, "", other, {kOpened, kFonts, kCmdInitFirstPass}, {several}, 0},
       // A name that cannot be opened: the file commands say so, then the
       // last return, else a new one.
-      {{missing}, saved, saved, {kFonts, kCmdInitFirstPass}, {"The file was not found."}, 0},
-      {{missing}, "", "", {kFonts, kCmdInitFirstPass}, {"The file was not found."}, 0},
-      {{"/S", other}, saved, other, {kFonts, kSave, kCmdInitFirstPass}, {}, 0},
-      {{"/s", other}, saved, other, {kFonts, kSave, kCmdInitFirstPass}, {}, 0},
-      {{"/PR", other}, saved, other, {kFonts, kPrint, kCmdInitFirstPass}, {}, 0},
+      {{missing}, saved, saved, {kOpened, kFonts, kCmdInitFirstPass}, {"The file was not found."}, 0},
+      {{missing}, "", "", {kOpened, kFonts, kCmdInitFirstPass}, {"The file was not found."}, 0},
+      {{"/S", other}, saved, other, {kOpened, kFonts, kSave, kCmdInitFirstPass}, {}, 0},
+      {{"/s", other}, saved, other, {kOpened, kFonts, kSave, kCmdInitFirstPass}, {}, 0},
+      {{"/PR", other}, saved, other, {kOpened, kFonts, kPrint, kCmdInitFirstPass}, {}, 0},
       // The named return not opened: nothing saved in its place; the run ends.
-      {{"/S", missing}, saved, saved, {kFonts, kClose, kCmdInitFirstPass}, {"The file was not found."},
+      {{"/S", missing}, saved, saved, {kOpened, kFonts, kClose, kCmdInitFirstPass}, {"The file was not found."},
        ztfExit::kNotOpened},
-      {{"/buildcache"}, "", "", {kFonts, kCmdInitFirstPass}, {"The file was not found."}, 0},
+      {{"/buildcache"}, "", "", {kOpened, kFonts, kCmdInitFirstPass}, {"The file was not found."}, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(Arguments(row.arguments));
@@ -110,7 +112,7 @@ TEST_F(StartupTest, CommandLinesOpenReturnsAndLeaveTheirCommandPending) {
     EXPECT_EQ(OpenPath(), row.opens);
     EXPECT_FALSE(app->GetActiveDocument()->IsModified());
     EXPECT_EQ(posted, row.posted);
-    ASSERT_EQ(boxes.size(), row.boxes.size());
+    ASSERT_EQ(boxes.size(), row.boxes.size()) << ::testing::PrintToString(boxes) << " dataSave " << row.dataSave;
     for (std::size_t i = 0; i < boxes.size(); ++i) EXPECT_EQ(boxes[i].rfind(row.boxes[i], 0), 0u) << boxes[i];
     EXPECT_EQ(app->GetNotedExitCode(), row.exitCode);
     EXPECT_EQ(Read("Cache", "Error"), "Successful");
@@ -220,7 +222,10 @@ TEST_F(StartupTest, AMissingIniWritesNothingAndSaysSo) {
   EXPECT_EQ(app->GetNotedExitCode(), ztfExit::kMissingIni);
 
   // Building the cache with no INI writes nothing either and shows no box.
+  // (The program leaves its main window as it is when start-up fails; the
+  // test's own end of the window saved its placement.)
   Stop();
+  fs::remove(Ini());
   boxes.clear();
   StartupApp cache(root);
   EXPECT_FALSE(cache.BuildFormCache());
@@ -245,24 +250,27 @@ TEST_F(StartupTest, TheProgramRunsItsLoopSavesANewReturnAndExits) {
   app = std::make_unique<StartupApp>(root);
   ASSERT_TRUE(app->InitApplication());
   ASSERT_TRUE(app->InitInstance());
+  EXPECT_EQ(GetCompressionLevel(), 4);
+  EXPECT_NE(app->GetScreenResources(), nullptr);
   zafDocument* made = app->GetActiveDocument();
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->GetPathName(), "");
   ASSERT_NO_FATAL_FAILURE(SetNumber("L20A", 9000));
 
-  // File Save through the main window: the Save dialog takes a name; then
-  // the window closes and the loop ends.
+  // File Save through the main window: the Save dialog takes a name. Then
+  // the loop runs until the window is closed.
   const fs::path path = root / "returns" / "new.tax";
   responder.AnswerWith(wsSaveDialogLoopId, [path](HWND dialog) {
     SetDlgItemText(dialog, edt1, path.c_str());
     SendMessage(dialog, WM_COMMAND, IDOK, 0);
   });
   HWND main = app->GetMainWnd();
-  PostMessage(main, WM_COMMAND, kCmdSaveReturn, 0);
+  SendMessage(main, WM_COMMAND, kCmdSaveReturn, 0);
+  EXPECT_TRUE(fs::exists(path));
   PostMessage(main, WM_CLOSE, 0, 0);
   EXPECT_EQ(app->Run(), 0);
   app.reset();
-  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
   EXPECT_EQ(Read("DOCUMENT", "DataSave"), path.string());
 
   // The next start opens it again, as it was saved.
