@@ -772,8 +772,8 @@ bool wcGetCaptionBoxes(HWND hwnd, RECT* close, RECT* maximize, RECT* minimize) {
 namespace {
 
 // Moves (HTCAPTION) or sizes (a sizing edge) the window with the mouse
-// until the button is let go; Escape puts it back. Other messages are
-// dispatched meanwhile.
+// until the button is let go (the window still gets the release); Escape
+// puts it back. Other messages are dispatched meanwhile.
 void TrackMoveSize(HWND hwnd, LRESULT hit, POINT start) {
   RECT original;
   GetWindowRect(hwnd, &original);
@@ -812,13 +812,21 @@ void TrackMoveSize(HWND hwnd, LRESULT hit, POINT start) {
         else r.bottom = r.top + height;
       }
     }
-    place(r);
+    RECT now;
+    GetWindowRect(hwnd, &now);
+    if (r.left != now.left || r.top != now.top || r.right != now.right || r.bottom != now.bottom) place(r);
   };
   SetCapture(hwnd);
   for (;;) {
     if (!Live(hwnd) || GetCapture() != hwnd) break;
     MSG m;
     if (!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      // A release that never reached us (let go elsewhere) ends the drag
+      // where the pointer is.
+      if (!(GetAsyncKeyState(VK_LBUTTON) & 0x8000)) {
+        follow(S().cursor);
+        break;
+      }
       if (!wcWaitForInput()) break;
       continue;
     }
@@ -830,8 +838,11 @@ void TrackMoveSize(HWND hwnd, LRESULT hit, POINT start) {
     const bool up = m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP;
     if (move || up) {
       follow(m.pt);
-      if (up) break;
-      continue;
+      if (!up) continue;
+      // The window still hears the release.
+      if (GetCapture() == hwnd) ReleaseCapture();
+      DispatchMessage(&m);
+      break;
     }
     if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) {
       place(original);

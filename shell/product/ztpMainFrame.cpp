@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "calc/zCalcQueue.h"
-#include "foundation/alloc.h"
 #include "formlib/zfdFieldInfo.h"
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfDocument.h"
+#include "foundation/alloc.h"
 #include "platform/afx/afxBars.h"
 #include "platform/afx/afxWinApp.h"
 #include "returnmodel/ztfField.h"
@@ -30,7 +30,8 @@ constexpr std::uint16_t kFieldPaneSizingId = 10578;
 constexpr std::uint16_t kScreenPaneSizingId = 20697;
 constexpr UINT kScreenPaneId = 20698;
 constexpr std::uint16_t kStatusFontId = 21534;
-constexpr int kStatusFontPoints = 9;
+// 9 points on the screen's 96 dots per inch, as a character height.
+constexpr int kStatusFontHeight = -9 * 96 / 72;
 
 // The bars' alignment styles and sizes, in creation order.
 struct BorderBarKind {
@@ -114,7 +115,7 @@ void ztpStatusBar::MakeItems() {
   if (m_text0) return;
   m_tile.Make(m_root);
   zwdLogFont font;
-  if (!font.SetFromResource(kStatusFontId, kStatusFontPoints, true)) font.Set("MS Sans Serif", kStatusFontPoints, true);
+  if (!font.SetFromResource(kStatusFontId, kStatusFontHeight, true)) font.Set("MS Sans Serif", kStatusFontHeight, true);
   m_style0.SetFont(font);
   m_style0.SetBackMode(TRANSPARENT);
   m_style0.SetFormat(0);
@@ -154,8 +155,7 @@ LRESULT ztpStatusBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       ::InvalidateRect(m_hWnd, nullptr, FALSE);
       m_root.Paint(m_hWnd);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_SIZE: {
       LRESULT result = zwdStatusBar::WindowProc(message, wParam, lParam);
       LayOut();
@@ -165,8 +165,7 @@ LRESULT ztpStatusBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (lParam) LayOut();
       return 0;
     }
-    default:
-      return zwdStatusBar::WindowProc(message, wParam, lParam);
+    default: return zwdStatusBar::WindowProc(message, wParam, lParam);
   }
 }
 
@@ -221,8 +220,8 @@ std::uint16_t ztfFieldStatusPane::GetLabelId() const {
   zbsStatus drillStatus = 0;
   std::uint16_t named = 0;
   const bool drill = FindReferencedForm(&drillStatus, form, field, &named) != nullptr && drillStatus == 0;
-  return app->GetFieldKindLabel(info.GetKind(), info.GetAttribute(), flags, flags2,
-                                (info.GetAttributes() & 0x80) != 0, drill, false);
+  return app->GetFieldKindLabel(info.GetKind(), info.GetAttribute(), flags, flags2, (info.GetAttributes() & 0x80) != 0,
+                                drill, false);
 }
 
 void ztfFieldStatusPane::OnUpdatePane(afxCmdUI* ui) {
@@ -231,8 +230,7 @@ void ztfFieldStatusPane::OnUpdatePane(afxCmdUI* ui) {
   ztfFormBase* form = nullptr;
   std::uint16_t field = 0, row = 0;
   if (CurrentField(&document, &formSet, &form, &field, &row)) {
-    if (!m_empty && !m_refresh && m_formSet == formSet && m_form == form && m_field == field && m_row == row)
-      return;
+    if (!m_empty && !m_refresh && m_formSet == formSet && m_form == form && m_field == field && m_row == row) return;
     std::string text = LoadText(GetLabelId());
     ui->SetText(text.c_str());
     m_refresh = false;
@@ -295,14 +293,15 @@ ztpMainFrame::~ztpMainFrame() = default;
 
 zbsStatus ztpMainFrame::CreateStatusBar() {
   if (!m_statusBar.Create(this, 3, 0x50008200, kZtpStatusBarId)) return zaf::kFrameNotPlaced;
-  zbsStatus status = 0;
   zafTargetList& panes = m_statusBar.Targets();
-  status = panes.AddTarget(zbs::New<ztfFieldStatusPane>(&status, &m_statusBar, 0, kFieldPaneSizingId, 30,
-                                                        0x08000100)
-                               .release());
+  zbsStatus status = 0;
+  std::unique_ptr<ztfFieldStatusPane> field =
+      zbs::New<ztfFieldStatusPane>(&status, &m_statusBar, 0, kFieldPaneSizingId, 30, 0x08000100);
+  if (status == 0) status = panes.AddTarget(field.release());
+  std::unique_ptr<ztpComputingPane> computing;
   if (status == 0)
-    status = panes.AddTarget(
-        zbs::New<ztpComputingPane>(&status, &m_statusBar, 1, ztpComputingPane::kBusyTextId, 100, 0x100).release());
+    computing = zbs::New<ztpComputingPane>(&status, &m_statusBar, 1, ztpComputingPane::kBusyTextId, 100, 0x100);
+  if (status == 0) status = panes.AddTarget(computing.release());
   if (status == 0) AddScreenPane(g_look.normalImageWidth);
   if (status == 0) status = m_chain.AddTarget(&m_statusBar);
   if (zafApp* app = GetAppObject()) app->SetStatusBar(&m_statusBar);
@@ -331,7 +330,8 @@ namespace {
 // Hides a bar for the interview layout, remembering whether it was shown.
 void HideRemembering(afxWnd* bar, std::uint16_t* memory) {
   if (!bar || !bar->GetSafeHwnd() || *memory != 0) return;
-  *memory = bar->IsWindowVisible() ? 1 : 2;
+  // The bar's own visibility: the frame may not be shown yet.
+  *memory = IsVisibleStyle(bar->m_hWnd) ? 1 : 2;
   bar->ShowWindow(SW_HIDE);
 }
 
@@ -399,8 +399,9 @@ int ztpMainFrame::CountChildren() const {
 }
 
 void ztpMainFrame::TileAroundInterview() {
-  RECT old{};
+  RECT old{}, interview{};
   ::GetWindowRect(m_hWndMDIClient, &old);
+  ::GetWindowRect(m_interviewChild, &interview);
   POINT tl{old.left, old.top};
   ::ScreenToClient(m_hWnd, &tl);
   const int width = old.right - old.left, height = old.bottom - old.top;
@@ -415,7 +416,8 @@ void ztpMainFrame::TileAroundInterview() {
   for (HWND c = ::GetTopWindow(m_hWndMDIClient); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
     RECT r{};
     ::GetWindowRect(c, &r);
-    placed.emplace_back(c, r);
+    // The interview window stays where it was on the screen.
+    placed.emplace_back(c, c == m_interviewChild ? interview : r);
   }
   ::SetWindowPos(m_hWndMDIClient, nullptr, tl.x, tl.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
   HDWP positions = ::BeginDeferWindowPos(static_cast<int>(placed.size()));

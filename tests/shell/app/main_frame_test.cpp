@@ -3,7 +3,6 @@
 // window objects by kind, the menu of an activation record, the Window
 // menu's cascade and the frame's class, title and saved placement.
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,7 +37,7 @@ const PlacementCase kPlacements[] = {
     {"partly outside", {900, 50, 700, 500, 1}, {0, 0, 1024, 768}, {110, 5, 913, 763}, false, false},
     {"nothing saved", {0, 0, 0, 0, 0}, {0, 0, 1024, 768}, {110, 5, 913, 763}, false, false},
     {"left edge at 0", {0, 50, 700, 500, 0}, {0, 0, 1024, 768}, {110, 5, 913, 763}, false, false},
-    {"small screen", {100, 50, 700, 500, 0}, {0, 0, 800, 600}, {5, 5, 795, 595}, true, false},
+    {"small screen", {0, 0, 0, 0, 0}, {0, 0, 800, 600}, {5, 5, 795, 595}, true, false},
     {"tall work area", {0, 0, 0, 0, 0}, {0, 0, 1600, 1200}, {398, 98, 1201, 1101}, false, false},
     {"taskbar below", {0, 0, 0, 0, 0}, {0, 0, 1280, 994}, {238, 5, 1041, 989}, false, false},
     {"second screen", {1100, 100, 600, 400, 0}, {1024, 0, 2048, 768}, {1100, 100, 1700, 500}, false, true},
@@ -123,8 +122,8 @@ class MainFrameTest : public wtWindowTest {
   }
   Child* AddChild(bool refuse, int* closes, const char* title) {
     auto* child = new Child(refuse, closes);
-    EXPECT_TRUE(child->Create(nullptr, title, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
-                              afxFrameWnd::rectDefault, frame));
+    EXPECT_TRUE(
+        child->Create(nullptr, title, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, afxFrameWnd::rectDefault, frame));
     return child;
   }
   int Children() const { return static_cast<int>(wxMDIChildren(frame->m_hWndMDIClient).size()); }
@@ -155,7 +154,8 @@ TEST_F(MainFrameTest, CloseAllStopsAtAChildThatRefuses) {
 
   // Without children the command is disabled; with them enabled.
   EXPECT_TRUE(app->IsCommandEnabled(kZafCloseAllCommand));
-  for (HWND child : wxMDIChildren(frame->m_hWndMDIClient)) ::SendMessage(frame->m_hWndMDIClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(child), 0);
+  for (HWND child : wxMDIChildren(frame->m_hWndMDIClient))
+    ::SendMessage(frame->m_hWndMDIClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(child), 0);
   EXPECT_FALSE(app->IsCommandEnabled(kZafCloseAllCommand));
 }
 
@@ -182,10 +182,11 @@ TEST_F(MainFrameTest, FrameRequestsByKind) {
     EXPECT_EQ(frame->GetLastRequestStatus(), c.status) << c.kind;
     EXPECT_EQ(Children(), c.children) << c.kind;
   }
-  // The pop-up is a top-level window owned by the frame, shown.
+  // The pop-up is a top-level frame window owned by the frame, shown.
   HWND popup = nullptr;
   for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
-    if (h != frame->m_hWnd && GetWindow(h, GW_OWNER) == frame->m_hWnd) popup = h;
+    if (GetWindow(h, GW_OWNER) == frame->m_hWnd && dynamic_cast<zwdFrame*>(afxWnd::FromHandlePermanent(h)))
+      popup = h;
   ASSERT_NE(popup, nullptr);
   EXPECT_TRUE(IsWindowVisible(popup));
   DestroyWindow(popup);

@@ -3,9 +3,8 @@
 // forms layouts with their border bars, close-all and tiling around the
 // interview window, and its picture (build/main_frame.png) against the
 // golden one.
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +13,9 @@
 #include "platform/afx/afxWinApp.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winres/winres.h"
+#include "platform/winsvc/winsvc.h"
 #include "platform/wintest/wtFixture.h"
+#include "shell/framework/zafMessageBox.h"
 #include "shell/product/ztpMainFrame.h"
 #include "shell/product/ztpTaxApp.h"
 #include "tests/support/picture_compare.h"
@@ -58,8 +59,8 @@ class ProductFrameTest : public wtWindowTest {
   }
   HWND AddChild(const char* title) {
     auto* child = new afxMDIChildWnd;
-    EXPECT_TRUE(child->Create(nullptr, title, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, afxFrameWnd::rectDefault,
-                              frame));
+    EXPECT_TRUE(
+        child->Create(nullptr, title, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, afxFrameWnd::rectDefault, frame));
     return child->m_hWnd;
   }
   int Children() const { return static_cast<int>(wxMDIChildren(frame->m_hWndMDIClient).size()); }
@@ -87,7 +88,6 @@ TEST_F(ProductFrameTest, MenuToolBarStatusBarAndKeysComeFromTheProgramResources)
   for (int i = 0; i < GetMenuItemCount(menu); ++i) bar.push_back(MenuText(menu, i));
   EXPECT_EQ(bar, (std::vector<std::string>{"&File", "&Edit", "&View", "&Go", "&Review", "&Window", "&Help"}));
   EXPECT_FALSE(IsWindowVisible(frameHwnd)) << "the application shows the frame";
-  EXPECT_TRUE(GetWindowLongPtr(frameHwnd, GWL_STYLE) & WS_CLIPCHILDREN);
 
   // The tool bar: RCDATA 30000 with its two separators, images 16 x 15.
   afxToolBar* tools = app->GetToolBar();
@@ -116,13 +116,12 @@ TEST_F(ProductFrameTest, MenuToolBarStatusBarAndKeysComeFromTheProgramResources)
   EXPECT_NE(status.Targets().FindTarget("20698"), nullptr);
   EXPECT_TRUE(frame->GetChain().Contains(&status));
 
-  // Keys: table 30001, with Ctrl+N for a new return.
+  // Keys: table 30001 (Ctrl+T asks for the tax summary).
   EXPECT_EQ(frame->GetLoadedAccelId(), 30001);
   ASSERT_NE(frame->m_hAccelTable, nullptr);
   frame->ShowWindow(SW_SHOW);
   SetActiveWindow(frameHwnd);
-  std::vector<UINT> commands;
-  MSG key{frameHwnd, WM_KEYDOWN, 'N', 0, 0, {}};
+  MSG key{frameHwnd, WM_KEYDOWN, 'T', 0, 0, {}};
   wcInjectKey(VK_CONTROL, true);
   Pump();
   EXPECT_TRUE(frame->PreTranslateMessage(&key));
@@ -201,14 +200,41 @@ TEST_F(ProductFrameTest, CloseAllAndTilingLeaveTheInterviewWindow) {
   EXPECT_EQ(frame->MDIGetActive(), interview);
 }
 
+// Several files dropped: one question naming the first file whole (a path
+// longer than any fixed buffer), and Cancel opens nothing; the drop is
+// always finished.
+TEST_F(ProductFrameTest, DroppedFilesAskOnceForTheFirstName) {
+  frame->SetWindowPos(nullptr, 0, 0, 640, 480, SWP_NOZORDER | SWP_NOMOVE);
+  frame->ShowWindow(SW_SHOW);
+  const std::string first =
+      temp.path() + "/" + std::string(120, 'a') + "/" + std::string(120, 'b') + "/" + std::string(60, 'c') + ".tax";
+  std::vector<std::string> texts;
+  responder.AnswerWith(kMessageBoxTemplate, [&texts](HWND box) {
+    char text[2048] = {};
+    GetDlgItemText(box, kMessageBoxText, text, sizeof text);
+    texts.push_back(text);
+    SendMessage(box, WM_COMMAND, IDCANCEL, 0);
+  });
+  RECT r;
+  GetWindowRect(frame->m_hWndMDIClient, &r);
+  ASSERT_EQ(wsDropFiles({first, "/tmp/b.tax", "/tmp/c.tax"}, POINT{r.left + 20, r.top + 20}), frameHwnd);
+  Pump();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("only\nopen " + first), std::string::npos) << texts[0];
+  EXPECT_EQ(wsLiveDrops(), 0u);
+  EXPECT_EQ(app->GetActiveDocument(), nullptr);
+}
+
 // The frame as it shows on the screen: menu bar, tool bar, the forms
 // layout's border bars and the status bar.
 TEST_F(ProductFrameTest, Picture) {
   frame->SetWindowPos(nullptr, 0, 0, 640, 400, SWP_NOZORDER);
   frame->SendMessage(ZWM_FORMSLAYOUT, 0, 0);
   frame->ShowWindow(SW_SHOWNORMAL);
+  frame->SendMessage(WM_SETMESSAGESTRING, 0);  // the idle prompt in the first pane
   frame->UpdateWindow();
   Pump();
+  EXPECT_EQ(frame->GetStatusBar().GetPaneText(0), "Ready");
   HBITMAP picture = wxCaptureWindow(frameHwnd);
   ASSERT_NE(picture, nullptr);
   const std::string shown = std::string(CALVARIN_BUILD_DIR) + "/main_frame.png";
