@@ -319,3 +319,19 @@ void ztrStepTree::PruneReviewTopic(zbsStatus* status) {
     return;
   }
 }
+
+ztrFormSetListener::ztrFormSetListener(zbsStatus* status, ztfTaxReturn* ret, ztrStepTree* tree) : m_tree(tree) {
+  if (*status || !ret) return;
+  if ((*status = ret->AddListener(ztfEventKind::kFormSetDestroyed, this))) return;
+  m_return = ret;
+}
+
+ztrFormSetListener::~ztrFormSetListener() {
+  if (m_return) (void)m_return->RemoveListener(ztfEventKind::kFormSetDestroyed, this);  // nothing to report to
+}
+
+zbsStatus ztrFormSetListener::OnEvent(ztfChangeEvent* event) {
+  if (!event || event->GetKind() != ztfEventKind::kFormSetDestroyed || !m_tree) return 0;
+  auto* formSet = dynamic_cast<ztfFormSetBase*>(event->GetFormSet());
+  return formSet ? m_tree->ReleaseInterviewTrees(formSet) : 0;
+}

@@ -20,6 +20,7 @@
 
 #include "foundation/status.h"
 #include "interviewui/ztrTopicRoot.h"
+#include "returnmodel/ztfEventHub.h"
 
 class zinInterviewTree;
 class ztfFormSetBase;
@@ -98,6 +99,23 @@ class ztrStepTree {
   // Their nodes hang in the roots: they go first.
   std::vector<std::unique_ptr<zinInterviewTree>> m_trees;
   std::uint16_t m_tableValue = 0;
+};
+
+// Listens on a return for form sets that go (event kind 14) and releases
+// the step tree's interview trees of each.
+class ztrFormSetListener : public ztfEventListener {
+ public:
+  // Registers at the return's hub; its status when that fails.
+  ztrFormSetListener(zbsStatus* status, ztfTaxReturn* ret, ztrStepTree* tree);
+  ~ztrFormSetListener();
+  ztrFormSetListener(const ztrFormSetListener&) = delete;
+  ztrFormSetListener& operator=(const ztrFormSetListener&) = delete;
+
+  ZBS_NODISCARD zbsStatus OnEvent(ztfChangeEvent* event) override;
+
+ private:
+  ztfTaxReturn* m_return = nullptr;
+  ztrStepTree* m_tree;
 };
 
 // A caption with its first "%s" replaced by the text (the caption is never

@@ -13,6 +13,7 @@
 #include "interviewui/ztrTopicItem.h"
 #include "tests/interviewui/interviewui_fixture.h"
 #include "tests/support/compiled_library.h"
+#include "tests/support/default_return.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -220,18 +221,18 @@ class InterviewTreeTest : public InterviewTest {
  protected:
   void SetUp() override {
     InterviewTest::SetUp();
-    std::filesystem::copy(DEFAULT_LIBRARY, folder.path() + "/lib", std::filesystem::copy_options::recursive);
-    ASSERT_EQ(testsupport::OpenLibraryReturn(folder.path() + "/lib", &opened), 0);
-    host.ret = opened.ret;
-    host.main = opened.set;
+    opened = std::make_unique<testsupport::DefaultReturn>(DEFAULT_LIBRARY, std::filesystem::path(folder.path()) / "lib");
+    ASSERT_TRUE(opened->Ok()) << opened->GetFailure();
+    host.ret = opened->ret;
+    host.main = opened->set;
   }
   void TearDown() override {
-    opened.engine.reset();
+    opened.reset();
     zfdLibraryFile::CloseShared();
     InterviewTest::TearDown();
   }
   testsupport::TempDir folder;
-  testsupport::LibraryReturn opened;
+  std::unique_ptr<testsupport::DefaultReturn> opened;
   StepHost host;
 };
 
@@ -250,13 +251,26 @@ TEST_F(InterviewTreeTest, TreesAreBuiltUnderTheirTopicCachedAndReleased) {
   ASSERT_NE(topic, nullptr);
   EXPECT_EQ(interview->GetHost(), topic);
   EXPECT_GT(topic->GetChildCount(), 0);
-  EXPECT_EQ(tree.GetInterviewTree(&status, 10300, ztrStepTree::kInterviewKind, opened.set), interview);
+  EXPECT_EQ(tree.GetInterviewTree(&status, 10300, ztrStepTree::kInterviewKind, opened->set), interview);
   EXPECT_EQ(tree.GetTreeCount(), 1u);
-  // A screen without a topic has no tree.
+  // A screen without a topic has no tree; the library has no planning
+  // interview, so its tree cannot be built and answers why.
+  EXPECT_EQ(tree.GetInterviewTree(&status, 10999, ztrStepTree::kPlanningKind, nullptr), nullptr);
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(tree.GetInterviewTree(&status, 10701, ztrStepTree::kPlanningKind, nullptr), nullptr);
+  EXPECT_NE(status, 0);
+  status = 0;
   EXPECT_EQ(tree.ReleaseInterviewTrees(nullptr), 0);
   EXPECT_EQ(tree.GetTreeCount(), 0u);
   EXPECT_EQ(topic->GetChildCount(), 0);
+
+  // A form set that goes takes its trees with it.
+  ztrFormSetListener listener(&status, opened->ret, &tree);
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(tree.GetInterviewTree(&status, 10300, ztrStepTree::kInterviewKind, nullptr), nullptr);
+  ztfKindEvent<ztfEventKind::kFormSetDestroyed> gone(nullptr, static_cast<ztfFormSetNode*>(opened->set));
+  EXPECT_EQ(listener.OnEvent(&gone), 0);
+  EXPECT_EQ(tree.GetTreeCount(), 0u);
 }
 
 TEST_F(InterviewTreeTest, PruningTheReviewTopicKeepsOnlyTopicItems) {

@@ -11,6 +11,7 @@
 #include "interviewui/ztrTopicRoot.h"
 #include "platform/winctl/winctl.h"
 #include "tests/interviewui/interviewui_fixture.h"
+#include "tests/support/golden.h"
 
 namespace {
 
@@ -170,7 +171,12 @@ TEST_F(TopicListTest, MarkingATopicDoneRedrawsOnlyItsRowWithTheDoneIcon) {
     icons.push_back(list->GetDrawnIcon());
   }
   EXPECT_EQ(icons, (std::vector<std::uint32_t>{3, 4, 3}));
+  // The first topic is the current one: framed.
+  root->SetCurrentNode(&status, root->FindScreenItem(10300));
   Pump();
+  HBITMAP picture = wxCaptureWindow(list->m_hWnd);
+  testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/interviewui/topic_list.pgm");
+  DeleteObject(picture);
 }
 
 TEST_F(TopicListTest, ARightClickPullsTheClosedListOutAndSelectsInTheOpenOne) {
