@@ -169,6 +169,12 @@ ztrEntityServices* ztrSetEntityServices(ztrEntityServices* services) {
   return previous;
 }
 
+ztrEntityServices* ztrGetEntityServices() { return g_services; }
+
+ztrEntityDocument* ztrResolveDocument(zbsStatus* status, ztrEntityDocument* document) {
+  return Resolve(document, status);
+}
+
 // --- records ------------------------------------------------------------------
 
 zbsStatus ztrEntityPersistentStatus::WriteBinary(zbsStream* stream) {

@@ -84,6 +84,12 @@ class ztrEntityServices {
 
 // Installs the services (null removes them); answers the previous ones.
 ztrEntityServices* ztrSetEntityServices(ztrEntityServices* services);
+// The installed services, or null.
+ztrEntityServices* ztrGetEntityServices();
+// The document itself, else the active tax document; null with
+// ztr::kNoEntityServices (no services installed) or ztr::kNoDocument (no
+// active document) in *status, which is cleared otherwise.
+ztrEntityDocument* ztrResolveDocument(zbsStatus* status, ztrEntityDocument* document);
 
 // ---------------------------------------------------------------------------
 class ztrEntityPersistentStatus : public zccPersistentBase {

@@ -35,16 +35,6 @@ void CutSource(RECT* dest, RECT* source, int w, int h) {
   source->bottom = std::min<LONG>(source->bottom, h);
 }
 
-// The RGB colour a colour stands for on a palette.
-COLORREF PlainColour(HPALETTE palette, COLORREF colour) {
-  if ((colour >> 24) == 1) {
-    PALETTEENTRY e;
-    if (palette && GetPaletteEntries(palette, colour & 0xFFFF, 1, &e) == 1) return RGB(e.peRed, e.peGreen, e.peBlue);
-    return 0;
-  }
-  return colour & 0xFFFFFF;
-}
-
 // The colour a key matches in a full-colour bitmap drawn through a palette:
 // the palette's nearest entry, as an 8-bit display would show it.
 COLORREF KeyColour(HPALETTE palette, COLORREF key) {
@@ -99,6 +89,15 @@ bool TileRange(int* firstColumn, int* firstRow, int* lastColumn, int* lastRow, R
   *lastColumn = FloorDiv(visible->right - origin.x - 1, tw);
   *lastRow = FloorDiv(visible->bottom - origin.y - 1, th);
   return true;
+}
+
+COLORREF PlainColour(HPALETTE palette, COLORREF colour) {
+  if ((colour >> 24) == 1) {
+    PALETTEENTRY e;
+    if (palette && GetPaletteEntries(palette, colour & 0xFFFF, 1, &e) == 1) return RGB(e.peRed, e.peGreen, e.peBlue);
+    return 0;
+  }
+  return colour & 0xFFFFFF;
 }
 
 int ColorIndex(HPALETTE palette, COLORREF colour) {

@@ -32,6 +32,9 @@ bool ClipDrawRects(RECT* outDest, RECT* outSource, const RECT& dest, const RECT&
 bool TileRange(int* firstColumn, int* firstRow, int* lastColumn, int* lastRow, RECT* visible, const RECT& area,
                const RECT& tile, const RECT& clip, POINT origin);
 
+// The RGB colour a colour stands for on a palette (a palette-index colour
+// becomes that entry's colour, 0 when there is no such entry).
+COLORREF PlainColour(HPALETTE palette, COLORREF colour);
 // The palette index of a colour (a palette-index colour keeps its index).
 int ColorIndex(HPALETTE palette, COLORREF colour);
 // The nearest indices of the colour and of its mixes with the background in
