@@ -35,6 +35,7 @@
 #include "shell/framework/zafResString.h"
 #include "shell/product/ztpFieldKindMapper.h"
 #include "shell/product/ztpMainFrame.h"
+#include "interviewui/ztrInterviewFrame.h"
 #include "interviewui/ztrResourceLibrary.h"
 #include "toolkit/zwdBitmapButton.h"
 #include "shell/product/ztpProductFactory.h"
@@ -100,6 +101,22 @@ AFX_END_MESSAGE_MAP()
 namespace {
 
 ztpRunLog g_runLog = nullptr;
+
+// What the interview frame tells the main frame: it is the interview child
+// while its window exists.
+class MainFrameLink : public ztrMainFrameLink {
+ public:
+  void SetInterviewChild(afxMDIChildWnd* frame) override {
+    if (auto* main = dynamic_cast<ztpMainFrame*>(afxGetMainWnd()); main != nullptr && frame != nullptr)
+      main->SetInterviewChild(frame->GetSafeHwnd());
+  }
+  void ClearInterviewChild(afxMDIChildWnd* frame) override {
+    auto* main = dynamic_cast<ztpMainFrame*>(afxGetMainWnd());
+    if (main != nullptr && frame != nullptr && main->GetInterviewChild() == frame->GetSafeHwnd())
+      main->SetInterviewChild(nullptr);
+  }
+};
+MainFrameLink g_mainFrameLink;
 
 bool IsDirectory(const std::string& path) {
   struct stat st {};
@@ -219,6 +236,7 @@ bool ztpTaxApp::InitApplication() {
   RECT normal{};
   if (look.firstImage.FindTableEntry(zwdImageKind::kNormal, &normal)) look.normalImageWidth = normal.right - normal.left;
   ztpSetScreenLook(look);
+  (void)ztrSetMainFrameLink(&g_mainFrameLink);
   m_noteExitCode = 0;
   return true;
 }
@@ -287,6 +305,8 @@ int ztpTaxApp::ExitInstance() {
   if (IsCompressionReady()) FreeCompression();
   const int code = ztpApp::ExitInstance();
   ztpSetScreenLook(ztpScreenLook{});
+  if (ztrMainFrameLink* previous = ztrSetMainFrameLink(nullptr); previous != &g_mainFrameLink)
+    (void)ztrSetMainFrameLink(previous);  // a link someone else installed stays
   m_screenResources.reset();
   m_factory.reset();
   DeleteToolBar();
