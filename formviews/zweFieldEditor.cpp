@@ -110,7 +110,7 @@ RECT zweFieldEditor::ComputeButtonRect(HWND window) {
   RECT parentRect;
   ::GetWindowRect(parent, &parentRect);
   int limit = parentRect.right;
-  if (::GetWindowLong(parent, GWL_STYLE) & WS_VSCROLL) limit -= ::GetSystemMetrics(SM_CXVSCROLL);
+  if (::GetWindowLongPtr(parent, GWL_STYLE) & WS_VSCROLL) limit -= ::GetSystemMetrics(SM_CXVSCROLL);
   const int screenRight = r.right;
   POINT corner{r.left, r.top}, far{r.right, r.bottom};
   ::ScreenToClient(parent, &corner);
@@ -201,7 +201,19 @@ class zweImageEditor::Window : public afxWnd {
         ::EndPaint(m_hWnd, &ps);
         return 0;
       }
-      case WM_LBUTTONDOWN: m_editor->OnImageClick(); return 0;
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONUP:
+      case WM_LBUTTONDBLCLK:
+      case WM_RBUTTONDOWN: {
+        if (message == WM_LBUTTONDOWN) m_editor->OnImageClick();
+        // The form window below handles clicks on its current field.
+        HWND parent = ::GetParent(m_hWnd);
+        if (!parent || !::IsWindow(m_hWnd)) return 0;
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ::MapWindowPoints(m_hWnd, parent, &at, 1);
+        ::SendMessage(parent, message, wParam, MAKELPARAM(at.x, at.y));
+        return 0;
+      }
       case WM_KEYDOWN:
         // Keys go to the form window first, as for every field window.
         if (HWND parent = ::GetParent(m_hWnd))

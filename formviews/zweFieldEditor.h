@@ -164,7 +164,7 @@ class zweImageEditor : public zweFieldEditor {
  private:
   class Window;
   ZBS_NODISCARD zbsStatus MoveOntoField();
-  std::unique_ptr<Window> m_window;
+  std::unique_ptr<afxWnd> m_window;
 };
 
 // Makes and owns a form window's editors.

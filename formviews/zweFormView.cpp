@@ -348,6 +348,13 @@ void zweFormView::OnLButtonDown(UINT, POINT point) {
     Default();
     return;
   }
+  const int dx = ::GetSystemMetrics(SM_CXDOUBLECLK) / 2, dy = ::GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+  if (::GetTickCount() - m_lastUp <= ::GetDoubleClickTime() && std::abs(point.x - m_lastUpAt.x) <= dx &&
+      std::abs(point.y - m_lastUpAt.y) <= dy) {
+    m_lastUpAt = POINT{-1000, -1000};
+    OnLButtonDblClk(0, point);
+    return;
+  }
   ::SetCapture(m_hWnd);
   m_captured = true;
   if (m_backToEdit) (void)SetEditingMode(2);  // a refused close keeps the mode
@@ -386,6 +393,8 @@ void zweFormView::OnLButtonUp(UINT, POINT point) {
     if (m_editor->GetOpenEditor()->GetEditorRect(&editor) && ::PtInRect(&editor, screen)) m_editor->ClickOpenEditor();
   }
   if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+  m_lastUp = ::GetTickCount();
+  m_lastUpAt = point;
   WaitForSecondClick(point);
 }
 
@@ -413,6 +422,7 @@ void zweFormView::WaitForSecondClick(POINT first) {
       continue;
     }
     if (mine && near && pressed && msg.message == WM_LBUTTONUP) {
+      m_lastUpAt = POINT{-1000, -1000};
       ::SendMessage(self, WM_LBUTTONDBLCLK, msg.wParam, MAKELPARAM(at.x, at.y));
       return;
     }

@@ -128,6 +128,9 @@ class zweFormView : public zwePageView {
   std::uint32_t m_backToEdit = 0;
   UINT m_contextMenu = kZweFormMenu;
   bool m_captured = false;
+  // The last release of a click: a press near it soon after is a double click.
+  DWORD m_lastUp = 0;
+  POINT m_lastUpAt{-1000, -1000};
 };
 
 // The form editor being drawn (the allocation marks ask it), else null.

@@ -20,7 +20,7 @@ ztfDocument* CurrentTaxDocument() {
   return doc && doc->IsTaxDocument() ? static_cast<ztfDocument*>(doc) : nullptr;
 }
 
-bool IsMinimized(HWND window) { return window && (::GetWindowLong(window, GWL_STYLE) & WS_MINIMIZE) != 0; }
+bool IsMinimized(HWND window) { return window && (::GetWindowLongPtr(window, GWL_STYLE) & WS_MINIMIZE) != 0; }
 
 // trunc(a x b / c) in double precision, the product first.
 std::int32_t MulDivTrunc(double a, double b, double c) {
