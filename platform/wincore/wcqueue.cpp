@@ -522,9 +522,34 @@ int GetSystemMetrics(int index) {
       {SM_CXMINIMIZED, 160},  {SM_CYMINIMIZED, 24},  {SM_CXMAXIMIZED, 1032}, {SM_CYMAXIMIZED, 748},
       {SM_CXDRAG, 4},         {SM_CYDRAG, 4},
   };
+  // The sizes that follow the screen keep their distance from it.
+  const SIZE screen = S().screen;
+  switch (index) {
+    case SM_CXSCREEN:
+    case SM_CXFULLSCREEN: return screen.cx;
+    case SM_CYSCREEN: return screen.cy;
+    case SM_CYFULLSCREEN: return screen.cy - 47;
+    case SM_CXMAXIMIZED: return screen.cx + 8;
+    case SM_CYMAXIMIZED: return screen.cy - 20;
+    default: break;
+  }
   for (const auto& e : kTable)
     if (e.index == index) return e.value;
   return 0;
+}
+
+void wcSetScreenSize(int width, int height) {
+  auto& s = S();
+  if (width <= 0 || height <= 0 || (s.screen.cx == width && s.screen.cy == height)) return;
+  s.screen = SIZE{width, height};
+  if (Window* desk = Object(s.desktop)) {
+    desk->rect = RECT{0, 0, width, height};
+    desk->client = desk->rect;
+  }
+  std::vector<HWND> tops;
+  for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) tops.push_back(h);
+  for (HWND h : tops)
+    if (Live(h)) SendMessage(h, WM_DISPLAYCHANGE, 32, MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height)));
 }
 
 namespace {
@@ -647,10 +672,14 @@ LRESULT HitTest(HWND hwnd, POINT screen) {
   if ((w->style & WS_CAPTION) == WS_CAPTION) {
     int cap = GetSystemMetrics(SM_CYCAPTION);
     if (y >= top && y < top + cap) {
-      // The close box sits at the right end of the caption (see the
-      // control layer's caption painting).
-      int edge = (w->exStyle & WS_EX_CLIENTEDGE) ? GetSystemMetrics(SM_CXEDGE) : 0;
-      if ((w->style & WS_SYSMENU) && x >= cx - b - edge - cap + 2 && x < cx - b - edge - 2) return HTCLOSE;
+      // The boxes sit at the right end of the caption (the control layer
+      // paints them where wcGetCaptionBoxes says).
+      RECT close{}, maxBox{}, minBox{};
+      wcGetCaptionBoxes(hwnd, &close, &maxBox, &minBox);
+      auto inColumn = [x](const RECT& r) { return r.right > r.left && x >= r.left && x < r.right; };
+      if (inColumn(close)) return HTCLOSE;
+      if (inColumn(maxBox)) return HTMAXBUTTON;
+      if (inColumn(minBox)) return HTMINBUTTON;
       return HTCAPTION;
     }
     top += cap;
@@ -767,6 +796,110 @@ bool TakeBarDrag(const MSG& msg) {
 
 }  // namespace
 
+bool wcGetCaptionBoxes(HWND hwnd, RECT* close, RECT* maximize, RECT* minimize) {
+  *close = *maximize = *minimize = RECT{};
+  Window* w = Live(hwnd);
+  if (!w || (w->style & WS_CAPTION) != WS_CAPTION) return false;
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  const int width = wr.right - wr.left;
+  const int b = NcInsets(w->style & (WS_THICKFRAME | WS_DLGFRAME | WS_BORDER), w->exStyle & WS_EX_DLGMODALFRAME,
+                         false, false)
+                    .left;
+  const int edge = (w->exStyle & WS_EX_CLIENTEDGE) ? GetSystemMetrics(SM_CXEDGE) : 0;
+  const int cap = GetSystemMetrics(SM_CYCAPTION);
+  const int top = b + edge + 2, bottom = b + edge + cap - 3;
+  int right = width - b - edge - 2;
+  if (w->style & WS_SYSMENU) {
+    *close = RECT{right - cap + 4, top, right, bottom};
+    right = close->left - 2;
+  }
+  if (w->style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) {
+    *maximize = RECT{right - cap + 4, top, right, bottom};
+    *minimize = RECT{maximize->left - cap + 4, top, maximize->left, bottom};
+  }
+  return true;
+}
+
+namespace {
+
+// Moves (HTCAPTION) or sizes (a sizing edge) the window with the mouse
+// until the button is let go; Escape puts it back. Other messages are
+// dispatched meanwhile.
+void TrackMoveSize(HWND hwnd, LRESULT hit, POINT start) {
+  RECT original;
+  GetWindowRect(hwnd, &original);
+  HWND parent = GetParent(hwnd);
+  const bool child = (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD) != 0;
+  MINMAXINFO limits{};
+  limits.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  limits.ptMaxTrackSize = POINT{0x7FFF, 0x7FFF};
+  SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  auto place = [&](const RECT& r) {
+    POINT tl{r.left, r.top};
+    if (child && parent) ScreenToClient(parent, &tl);
+    SetWindowPos(hwnd, nullptr, tl.x, tl.y, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  auto follow = [&](POINT p) {
+    const int dx = p.x - start.x, dy = p.y - start.y;
+    RECT r = original;
+    if (hit == HTCAPTION) {
+      r = OffsetRectBy(r, dx, dy);
+    } else {
+      const bool left = hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT;
+      const bool right = hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT;
+      const bool top = hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT;
+      const bool bottom = hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT;
+      auto clampSize = [](int size, LONG lo, LONG hi) { return std::max<int>(lo, std::min<int>(size, hi)); };
+      if (left || right) {
+        const int width = clampSize((original.right - original.left) + (right ? dx : -dx), limits.ptMinTrackSize.x,
+                                    limits.ptMaxTrackSize.x);
+        if (left) r.left = r.right - width;
+        else r.right = r.left + width;
+      }
+      if (top || bottom) {
+        const int height = clampSize((original.bottom - original.top) + (bottom ? dy : -dy), limits.ptMinTrackSize.y,
+                                     limits.ptMaxTrackSize.y);
+        if (top) r.top = r.bottom - height;
+        else r.bottom = r.top + height;
+      }
+    }
+    place(r);
+  };
+  SetCapture(hwnd);
+  for (;;) {
+    if (!Live(hwnd) || GetCapture() != hwnd) break;
+    MSG m;
+    if (!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (!wcWaitForInput()) break;
+      continue;
+    }
+    if (m.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(m.wParam));
+      break;
+    }
+    const bool move = m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE;
+    const bool up = m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP;
+    if (move || up) {
+      follow(m.pt);
+      if (up) break;
+      continue;
+    }
+    if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) {
+      place(original);
+      break;
+    }
+    if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) continue;
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  if (GetCapture() == hwnd) ReleaseCapture();
+}
+
+bool IsSizingHit(LRESULT hit) { return hit >= HTLEFT && hit <= HTBOTTOMRIGHT; }
+
+}  // namespace
+
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto& s = S();
   Window* w = Live(hwnd);
@@ -801,12 +934,24 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCACTIVATE: return 1;
     case WM_NCLBUTTONUP:
       if (wParam == static_cast<WPARAM>(HTCLOSE)) SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+      if (wParam == static_cast<WPARAM>(HTMINBUTTON) && (w->style & WS_MINIMIZEBOX))
+        SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam);
+      if (wParam == static_cast<WPARAM>(HTMAXBUTTON) && (w->style & WS_MAXIMIZEBOX))
+        SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
       return 0;
-    case WM_NCLBUTTONDOWN:
-      if (wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL))
-        ScrollBarPress(hwnd, wParam == static_cast<WPARAM>(HTVSCROLL) ? SB_VERT : SB_HORZ,
-                       POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCLBUTTONDOWN: {
+      const auto hit = static_cast<LRESULT>(wParam);
+      const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (hit == HTVSCROLL || hit == HTHSCROLL) {
+        ScrollBarPress(hwnd, hit == HTVSCROLL ? SB_VERT : SB_HORZ, at);
+      } else if (!(w->style & (WS_MAXIMIZE | WS_MINIMIZE)) &&
+                 (hit == HTCAPTION || (IsSizingHit(hit) && (w->style & WS_THICKFRAME)))) {
+        // The press activates the window first, as a click does.
+        if (!(w->style & WS_CHILD) && GetActiveWindow() != hwnd) SetActiveWindow(hwnd);
+        TrackMoveSize(hwnd, hit, at);
+      }
       return 0;
+    }
     case WM_NCLBUTTONDBLCLK:
       if (wParam == static_cast<WPARAM>(HTCAPTION) && (w->style & WS_MAXIMIZEBOX) && !(w->style & WS_CHILD))
         SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
@@ -928,7 +1073,7 @@ INT_PTR wcRunModalLoop(HWND window, HWND owner, UINT id, UINT flags, const std::
       std::erase_if(S().modal, [this](const std::unique_ptr<ModalFrame>& p) { return p.get() == f; });
     }
   } restore{f, owner};
-  if (owner && Live(owner) && IsWindowEnabled(owner)) {
+  if (owner && Live(owner) && IsWindowEnabled(owner) && !(flags & wcMLF_MENU)) {
     EnableWindow(owner, 0);
     restore.disabledOwner = true;
   }
@@ -944,7 +1089,8 @@ INT_PTR wcRunModalLoop(HWND window, HWND owner, UINT id, UINT flags, const std::
     if (!PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE)) {
       if (idle && !(flags & wcMLF_NOIDLEMSG) && Live(owner)) {
         idle = false;
-        SendMessage(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, reinterpret_cast<LPARAM>(window));
+        SendMessage(owner, WM_ENTERIDLE, (flags & wcMLF_MENU) ? MSGF_MENU : MSGF_DIALOGBOX,
+                    reinterpret_cast<LPARAM>(window));
         continue;
       }
       idle = false;

@@ -114,6 +114,7 @@ struct State {
   std::unordered_map<HWND, std::unique_ptr<Window>> windows;
   std::uintptr_t nextHandle = 0x10000;
   HWND desktop = nullptr;
+  SIZE screen{1024, 768};
   std::vector<std::shared_ptr<Class>> classes;
   std::deque<MSG> posted;
   std::deque<MSG> input;

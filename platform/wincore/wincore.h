@@ -324,6 +324,11 @@ inline constexpr UINT SPI_GETWORKAREA = 0x0030;
 BOOL SystemParametersInfo(UINT action, UINT param, void* out, UINT winIni);
 using wcWorkAreaHook = std::function<bool(RECT*)>;
 wcWorkAreaHook wcSetWorkAreaHook(wcWorkAreaHook hook);
+// The screen's size: 1024 x 768 until the presentation sets the display's
+// (and again once it stops). The screen metrics and the desktop window
+// follow it; the top-level windows hear WM_DISPLAYCHANGE (wParam 32 bits
+// per pixel, lParam the size) when it changes.
+void wcSetScreenSize(int width, int height);
 
 inline constexpr int COLOR_SCROLLBAR = 0;
 inline constexpr int COLOR_BACKGROUND = 1;
@@ -364,10 +369,13 @@ const std::vector<UINT>& wcGetBeeps();
 
 // ---- Modal loops -----------------------------------------------------------
 inline constexpr UINT wcMLF_NOIDLEMSG = 0x0001;  // no WM_ENTERIDLE to the owner
+// A menu's loop: the owner stays enabled and its WM_ENTERIDLE says MSGF_MENU.
+inline constexpr UINT wcMLF_MENU = 0x0002;
 // Runs a nested loop for window (a dialog, with its template or resource id)
 // until wcEndModalLoop is called for it: the owner is disabled meanwhile
 // (when it was enabled) and gets WM_ENTERIDLE (MSGF_DIALOGBOX, window) once
-// each time the queue runs empty. filter, when given, sees every message
+// each time the queue runs empty (with wcMLF_MENU it stays enabled and gets
+// WM_ENTERIDLE (MSGF_MENU, window)). filter, when given, sees every message
 // first and answers true to keep it from being dispatched. When nothing is
 // queued the responder hook answers first; without a wait hook (a headless
 // run) the dialog's default button (DM_GETDEFID, else IDOK) is pressed next;
@@ -481,6 +489,11 @@ void wcSetCloseGreyed(HWND hwnd, bool greyed);
 // or Close is greyed in its system menu. DefWindowProc ignores SC_CLOSE, the
 // caption's close box and the host's close request do nothing then.
 BOOL wcCanClose(HWND hwnd);
+// The caption's boxes in window coordinates (the window's corner at 0, 0):
+// the close box with a system menu; the maximise and minimise boxes, left
+// of it, when the window has either (the other then shows greyed). Boxes a
+// window lacks are empty. False without a caption.
+bool wcGetCaptionBoxes(HWND hwnd, RECT* close, RECT* maximize, RECT* minimize);
 
 // Drops every queued message, timer, class, hook and modal loop and destroys
 // every window (tests).

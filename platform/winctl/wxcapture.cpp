@@ -39,6 +39,32 @@ void PaintWindowScrollBar(HWND hwnd, HDC dc, int bar, RECT r) {
   RaisedEdge(dc, t);
 }
 
+// The minimise and maximise boxes: a bar at the bottom, a window outline
+// (two, overlapping, while maximised); the box the style lacks is greyed.
+void PaintSizeBoxes(HDC dc, DWORD style, const RECT& maxBox, const RECT& minBox) {
+  for (const RECT* box : {&minBox, &maxBox}) {
+    FillSolid(dc, *box, GetSysColor(COLOR_BTNFACE));
+    RaisedEdge(dc, *box);
+  }
+  const COLORREF on = GetSysColor(COLOR_BTNTEXT), off = GetSysColor(COLOR_GRAYTEXT);
+  const COLORREF minColour = (style & WS_MINIMIZEBOX) ? on : off;
+  const COLORREF maxColour = (style & WS_MAXIMIZEBOX) ? on : off;
+  FillSolid(dc, RECT{minBox.left + 4, minBox.bottom - 5, minBox.right - 5, minBox.bottom - 3}, minColour);
+  auto outline = [dc](RECT r, COLORREF colour) {
+    FillSolid(dc, RECT{r.left, r.top, r.right, r.top + 2}, colour);
+    FillSolid(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, colour);
+    FillSolid(dc, RECT{r.left, r.top, r.left + 1, r.bottom}, colour);
+    FillSolid(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, colour);
+  };
+  RECT glyph{maxBox.left + 3, maxBox.top + 3, maxBox.right - 4, maxBox.bottom - 3};
+  if (style & WS_MAXIMIZE) {
+    outline(RECT{glyph.left + 2, glyph.top, glyph.right, glyph.bottom - 3}, maxColour);
+    outline(RECT{glyph.left, glyph.top + 3, glyph.right - 2, glyph.bottom}, maxColour);
+  } else {
+    outline(glyph, maxColour);
+  }
+}
+
 }  // namespace
 
 void PaintNonClient(HWND hwnd, HDC dc) {
@@ -90,14 +116,20 @@ void PaintNonClient(HWND hwnd, HDC dc) {
     GetObject(DefaultFont(), sizeof lf, &lf);
     lf.lfWeight = FW_BOLD;
     HFONT bold = CreateFontIndirect(&lf);
+    RECT closeBox{}, maxBox{}, minBox{};
+    wcGetCaptionBoxes(hwnd, &closeBox, &maxBox, &minBox);
     RECT text = bar;
     text.left += 4;
-    text.right -= (style & WS_SYSMENU) ? cap : 2;
+    if (minBox.right > minBox.left)
+      text.right = minBox.left - 2;
+    else
+      text.right -= (style & WS_SYSMENU) ? cap : 2;
     Text(dc, bold, GetWindowTextString(hwnd), text, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
          GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
     DeleteObject(bold);
+    if (maxBox.right > maxBox.left) PaintSizeBoxes(dc, style, maxBox, minBox);
     if (style & WS_SYSMENU) {
-      RECT box{bar.right - cap + 2, bar.top + 2, bar.right - 2, bar.bottom - 2};
+      RECT box = closeBox;
       FillSolid(dc, box, GetSysColor(COLOR_BTNFACE));
       RaisedEdge(dc, box);
       int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;

@@ -20,9 +20,13 @@ struct MdiClient : State {
   HMENU windowMenu = nullptr;
   UINT first = 0xFF00;
   int listed = 0;  // items of the Window popup added for the children (with the separator)
+  bool scrolling = false;  // the scroll bars are being set
 };
 
 constexpr int kMaxListed = 9;
+// Kept in the client's style once the frame gave it scroll bars, so that a
+// bar hidden for want of range comes back when a child leaves the area.
+constexpr DWORD kMdiScrollStyles = 0x00000002;  // private: scroll bars wanted
 
 std::shared_ptr<MdiClient> ClientOf(HWND client) { return StateOf<MdiClient>(client); }
 
@@ -280,6 +284,86 @@ HWND CreateChild(HWND client, MdiClient& c, const MDICREATESTRUCT& mcs) {
 
 }  // namespace
 
+// The scroll bars show the part of the children's area (the client area
+// and every child that is not minimised) that lies outside the client
+// area; none while a child is maximised or when the frame gave the client
+// no scroll bar styles.
+void UpdateScrollBars(HWND client, MdiClient& c) {
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtr(client, GWL_STYLE));
+  if (c.scrolling || !(style & (WS_HSCROLL | WS_VSCROLL | kMdiScrollStyles))) return;
+  c.scrolling = true;
+  Prune(client, c);
+  // Showing one bar narrows the area the other measures: again until the
+  // bars stay as they are.
+  for (int pass = 0; pass < 3; ++pass) {
+    const DWORD before = static_cast<DWORD>(GetWindowLongPtr(client, GWL_STYLE)) & (WS_HSCROLL | WS_VSCROLL);
+    RECT area;
+    GetClientRect(client, &area);
+    const RECT inside = area;
+    bool maximized = false;
+    for (HWND h : c.children) {
+      if (!IsWindowVisible(h) || IsIconic(h)) continue;
+      if (IsZoomed(h)) maximized = true;
+      RECT r;
+      GetWindowRect(h, &r);
+      POINT tl{r.left, r.top}, br{r.right, r.bottom};
+      ScreenToClient(client, &tl);
+      ScreenToClient(client, &br);
+      area.left = std::min(area.left, tl.x);
+      area.top = std::min(area.top, tl.y);
+      area.right = std::max(area.right, br.x);
+      area.bottom = std::max(area.bottom, br.y);
+    }
+    if (maximized) area = inside;
+    SCROLLINFO h;
+    h.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    h.nMin = area.left;
+    h.nMax = area.right - 1;
+    h.nPage = static_cast<UINT>(inside.right - inside.left);
+    h.nPos = 0;
+    SCROLLINFO v = h;
+    v.nMin = area.top;
+    v.nMax = area.bottom - 1;
+    v.nPage = static_cast<UINT>(inside.bottom - inside.top);
+    SetScrollInfo(client, SB_HORZ, &h, TRUE);
+    SetScrollInfo(client, SB_VERT, &v, TRUE);
+    const DWORD after = static_cast<DWORD>(GetWindowLongPtr(client, GWL_STYLE));
+    // The style remembers that the frame asked for the bars.
+    SetWindowLongPtr(client, GWL_STYLE, static_cast<LONG_PTR>(after | kMdiScrollStyles));
+    if ((after & (WS_HSCROLL | WS_VSCROLL)) == before) break;
+  }
+  c.scrolling = false;
+}
+
+// Moves the children so that the scroll position becomes the new one.
+void Scroll(HWND client, MdiClient& c, int bar, UINT code, int thumb) {
+  SCROLLINFO info;
+  info.fMask = SIF_ALL;
+  if (!GetScrollInfo(client, bar, &info)) return;
+  const int page = static_cast<int>(info.nPage);
+  const int line = 16;
+  int pos = info.nPos;
+  switch (code) {
+    case SB_LINEUP: pos -= line; break;
+    case SB_LINEDOWN: pos += line; break;
+    case SB_PAGEUP: pos -= page; break;
+    case SB_PAGEDOWN: pos += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: pos = thumb; break;
+    case SB_TOP: pos = info.nMin; break;
+    case SB_BOTTOM: pos = info.nMax; break;
+    default: return;
+  }
+  pos = std::max(info.nMin, std::min(pos, info.nMax - std::max(page - 1, 0)));
+  const int delta = info.nPos - pos;
+  if (delta == 0) return;
+  if (bar == SB_HORZ)
+    ScrollWindow(client, delta, 0, nullptr, nullptr);
+  else
+    ScrollWindow(client, 0, delta, nullptr, nullptr);
+  UpdateScrollBars(client, c);
+}
+
 bool IsActiveMdiChild(HWND hwnd) {
   HWND client = ClientOfChild(hwnd);
   auto c = client ? ClientOf(client) : nullptr;
@@ -309,6 +393,7 @@ LRESULT MdiClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (!IsWindow(child) || GetParent(child) != hwnd) return 0;
       ChildGone(hwnd, child);
       DestroyWindow(child);
+      UpdateScrollBars(hwnd, *c);
       return 0;
     }
     case WM_MDIACTIVATE: {
@@ -366,14 +451,22 @@ LRESULT MdiClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       HWND frame = GetParent(hwnd);
       return reinterpret_cast<LRESULT>(frame ? GetMenu(frame) : nullptr);
     }
-    case WM_SIZE:
+    case WM_SIZE: {
       Prune(hwnd, *c);
       if (c->active && IsZoomed(c->active)) {
         // A maximised child keeps filling the client area.
         ShowWindow(c->active, SW_RESTORE);
         if (IsWindow(c->active)) ShowWindow(c->active, SW_MAXIMIZE);
       }
-      return DefWindowProc(hwnd, message, wParam, lParam);
+      LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
+      UpdateScrollBars(hwnd, *c);
+      return r;
+    }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      Scroll(hwnd, *c, message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam),
+             static_cast<short>(HIWORD(wParam)));
+      return 0;
     case WM_SETFOCUS:
       Prune(hwnd, *c);
       if (c->active && !IsIconic(c->active)) SetFocus(c->active);
@@ -430,6 +523,12 @@ LRESULT DefMDIChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam) 
   switch (message) {
     case WM_CLOSE: SendMessage(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(child), 0); return 0;
     case WM_DESTROY: wx::ChildGone(client, child); return 0;
+    case WM_WINDOWPOSCHANGED:
+    case WM_SHOWWINDOW: {
+      LRESULT r = DefWindowProc(child, message, wParam, lParam);
+      if (auto c = wx::ClientOf(client)) wx::UpdateScrollBars(client, *c);
+      return r;
+    }
     case WM_MOUSEACTIVATE:
     case WM_CHILDACTIVATE:
       SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);

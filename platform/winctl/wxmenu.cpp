@@ -620,7 +620,9 @@ void End(Session& s) {
 
 void Loop(Session& s) {
   if (s.done) return;
-  wcRunModalLoop(s.anchor, nullptr, wxMenuLoopId, wcMLF_NOIDLEMSG, [&s](MSG* msg) {
+  // The owner hears WM_ENTERIDLE (MSGF_MENU) while the menu waits.
+  HWND idleOwner = (s.flags & TPM_NONOTIFY) ? nullptr : s.owner;
+  wcRunModalLoop(s.anchor, idleOwner, wxMenuLoopId, idleOwner ? wcMLF_MENU : wcMLF_NOIDLEMSG, [&s](MSG* msg) {
     if (s.done) return true;
     if (KeyMessage(msg->message)) return OnKey(s, msg);
     if (MouseMessage(msg->message)) return OnMouse(s, msg);

@@ -18,6 +18,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QRasterWindow>
 #include <QtGui/QScreen>
+#include <QtGui/QSessionManager>
 #include <QtGui/QResizeEvent>
 #include <cstdlib>
 #include <map>
@@ -76,6 +77,8 @@ class HostWindow : public QRasterWindow {
 struct Host {
   bool running = false;
   bool ownsWait = false;
+  QMetaObject::Connection screenWatch;
+  QMetaObject::Connection sessionWatch;
   wcWaitHook previousWait;
   wcPollHook previousPoll;
   std::map<HWND, std::unique_ptr<HostWindow>> windows;
@@ -121,6 +124,11 @@ bool HostWindow::event(QEvent* e) {
       if (!ours) wcSetAppActive(false);
       return true;
     }
+    case QEvent::WindowStateChange:
+      // Restored from the desktop's minimised state: our window follows.
+      if (IsWindow(m_hwnd) && IsIconic(m_hwnd) && !(windowStates() & Qt::WindowMinimized))
+        PostMessage(m_hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+      return QRasterWindow::event(e);
     case QEvent::DragEnter:
     case QEvent::DragMove: {
       auto* d = static_cast<QDropEvent*>(e);
@@ -241,6 +249,20 @@ bool whStart(bool installWaitHook) {
     *rc = RECT{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
     return true;
   });
+  // On a real display the screen metrics follow the screen's size; the
+  // offscreen platform keeps the headless 1024 x 768.
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      wcSetScreenSize(screen->geometry().width(), screen->geometry().height());
+      host.screenWatch = QObject::connect(screen, &QScreen::geometryChanged,
+                                          [](const QRect& r) { wcSetScreenSize(r.width(), r.height()); });
+    }
+  }
+#ifndef QT_NO_SESSIONMANAGER
+  host.sessionWatch = QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, [](QSessionManager& manager) {
+    if (!whEndSession() && manager.allowsInteraction()) manager.cancel();
+  });
+#endif
   // While the program works without waiting, pictures still reach the
   // screen and Qt's input still reaches our queues.
   host.previousPoll = wcSetPollHook([] {
@@ -263,8 +285,32 @@ void whStop() {
   host.previousWait = nullptr;
   wxSetClipboardHook(wxClipboardHook());
   wcSetWorkAreaHook(nullptr);
+  QObject::disconnect(host.screenWatch);
+  QObject::disconnect(host.sessionWatch);
+  wcSetScreenSize(1024, 768);
   wsSetShown(false);
   host.running = false;
+}
+
+bool whEndSession() {
+  std::vector<HWND> asked;
+  bool agreed = true;
+  for (HWND h : VisibleTopLevels()) {
+    if (!IsWindow(h)) continue;
+    asked.push_back(h);
+    if (SendMessage(h, WM_QUERYENDSESSION, 0, 0) == 0) {
+      agreed = false;
+      break;
+    }
+  }
+  for (HWND h : asked)
+    if (IsWindow(h)) SendMessage(h, WM_ENDSESSION, agreed ? TRUE : FALSE, 0);
+  return agreed;
+}
+
+bool whIsNativeMinimized(HWND hwnd) {
+  HostWindow* window = Find(hwnd);
+  return window && (window->windowStates() & Qt::WindowMinimized) != 0;
 }
 
 bool whRunning() { return State().running; }
@@ -341,6 +387,17 @@ void whSync() {
     auto& window = host.windows[hwnd];
     bool fresh = !window;
     if (fresh) window = std::make_unique<HostWindow>(hwnd);
+    // A minimised window of ours shows minimised on the desktop; its
+    // place and size stay those of its normal state there.
+    const bool iconic = IsIconic(hwnd) != FALSE;
+    const bool shownMinimized = (window->windowStates() & Qt::WindowMinimized) != 0;
+    if (iconic) {
+      if (fresh) window->show();
+      if (!shownMinimized) window->showMinimized();
+      window->setTitle(QString::fromStdString(GetWindowTextString(hwnd)));
+      continue;
+    }
+    if (shownMinimized) window->showNormal();
     QRect geometry(rc.left, rc.top, w, h);
     if (window->geometry() != geometry) window->setGeometry(geometry);
     window->setTitle(QString::fromStdString(GetWindowTextString(hwnd)));

@@ -57,6 +57,13 @@ bool whActivateNative(HWND hwnd, bool active);
 // Files dropped on the native window at a point of the window.
 bool whDropOnNative(HWND hwnd, const std::vector<std::string>& paths, int x, int y);
 
+// The end of the desktop session: every visible top-level window is asked
+// with WM_QUERYENDSESSION; when all agree each gets WM_ENDSESSION (TRUE) and
+// the answer is true, else those asked get WM_ENDSESSION (FALSE). The host
+// runs it when the session manager asks the program to save its data.
+bool whEndSession();
+// Whether the Qt window of a window shows minimised; false without one.
+bool whIsNativeMinimized(HWND hwnd);
 // Writes what the Qt window shows as a PNG file; false when the window has
 // no Qt window or the file cannot be written.
 bool whScreenshot(HWND hwnd, const char* path);

@@ -8,10 +8,14 @@
 #include "foundation/zbsString.h"
 #include "platform/winctl/winctl.h"
 #include "platform/winini/profile.h"
+#include "foundation/alloc.h"
+#include "shell/app/zafMainFrame.h"
 #include "shell/app/ztfIdleCalc.h"
 #include "shell/app/ztpEntryTable.h"
 #include "shell/framework/zafMessageBox.h"
+#include "shell/framework/zafDialog.h"
 #include "shell/framework/zafResString.h"
+#include "toolkit/zwdWindows.h"
 
 namespace {
 
@@ -202,3 +206,28 @@ void ztpApp::RegisterWithEnvironment(ztfFormSetBase* formSet, int add) {
 }
 
 std::string ztpApp::GetProgramDirectory() const { return GetProgramDir(); }
+
+zbsStatus ztpApp::CreateToolBar(std::uint16_t bitmapId, zafMDIFrameWnd* frame, const UINT* ids, int count) {
+  DeleteToolBar();
+  zbsStatus status = 0;
+  m_toolBar = zbs::New<afxToolBar>(&status);
+  if (m_toolBar == nullptr) return zbs::kNoMemory;
+  zafBitmap bitmap(&status, bitmapId, GetResourceHandle());
+  if (status != 0) return status;
+  int images = 0;
+  for (int i = 0; i < count; ++i) images += ids[i] != 0 ? 1 : 0;
+  const SIZE image{images > 0 ? bitmap.GetWidth() / images : bitmap.GetWidth(), bitmap.GetHeight()};
+  m_toolBar->SetSizes(SIZE{image.cx + 7, image.cy + 6}, image);
+  if (!::CreateToolBar(m_toolBar.get(), frame, bitmapId, ids, count, 0x50002800, AFX_IDW_TOOLBAR))
+    return zaf::kFrameNotPlaced;
+  return frame->GetChain().AddTarget(m_toolBar.get());
+}
+
+void ztpApp::DeleteToolBar() {
+  if (m_toolBar == nullptr) return;
+  if (afxWnd* main = m_pMainWnd; main != nullptr) {
+    if (auto* frame = dynamic_cast<zafMDIFrameWnd*>(main)) frame->GetChain().RemoveTarget(m_toolBar.get());
+  }
+  if (m_toolBar->GetSafeHwnd() != nullptr) zwdToolBarDestroyWindow(m_toolBar.get());
+  m_toolBar.reset();
+}

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "calc/zbsEnvironment.h"
+#include "platform/afx/afxBars.h"
 #include "foundation/status.h"
 #include "shell/app/status.h"
 #include "shell/framework/zafApp.h"
@@ -16,6 +17,7 @@ class zCalcQueue;
 class ztfEngine;
 class ztfFormSetBase;
 class ztpEntryTable;
+class zafMDIFrameWnd;
 
 // Turns the kind of a field into the string id of the label that names it.
 class ztfFieldKindMapper {
@@ -135,12 +137,21 @@ class ztpApp : public ztfApp {
   // Command 10033: the version details.
   void OnVersionDetails();
 
+  // The application's tool bar on the frame: one button per nonzero id of
+  // the list (0 a separator), images side by side in the bitmap; the bar
+  // joins the frame's chain. kNoMemory, or the bitmap's load status.
+  ZBS_NODISCARD zbsStatus CreateToolBar(std::uint16_t bitmapId, zafMDIFrameWnd* frame, const UINT* ids, int count);
+  afxToolBar* GetToolBar() const { return m_toolBar.get(); }
+  // Deletes the tool bar (its window first).
+  void DeleteToolBar();
+
  protected:
   zbsEnvironment m_environment;
   std::string m_iniPath;
   std::string m_previousProfile;
   std::string m_mediaPath;
   bool m_lowMemory = false;
+  std::unique_ptr<afxToolBar> m_toolBar;
 };
 
 // [Preferences] IconButtons ("1" unless the INI says otherwise), read when

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/status.h"
+#include "platform/afx/afxFrame.h"
 #include "platform/afx/afxWinApp.h"
 #include "shell/framework/status.h"
 #include "shell/framework/zafDocument.h"
@@ -49,10 +50,12 @@ class zafApp : public afxWinApp {
   // the framework's exit code.
   int ExitInstance() override;
 
-  // Makes the main frame; a level that has none answers zaf::kNotBuilt.
-  ZBS_NODISCARD virtual zbsStatus CreateMainFrame() { return zaf::kNotBuilt; }
+  // Makes the main frame, hidden, and makes it the framework's main window;
+  // null when it cannot be made (a level that has none makes none).
+  virtual afxFrameWnd* CreateMainFrame() { return nullptr; }
   // The main frame's status bar; null while there is none.
-  virtual afxWnd* GetStatusBar() { return nullptr; }
+  virtual afxWnd* GetStatusBar() { return m_statusBar; }
+  void SetStatusBar(afxWnd* bar) { m_statusBar = bar; }
   // Told once the main frame exists (the product level shows its splash).
   virtual void OnMainFrameCreated() {}
   // Shows the main window with the start-up show command and updates it; a
@@ -107,6 +110,7 @@ class zafApp : public afxWinApp {
   std::vector<zafDocument*> m_documents;
   zafDocument* m_current = nullptr;
   afxWnd* m_hostedPane = nullptr;
+  afxWnd* m_statusBar = nullptr;
   HWND m_relayDialog = nullptr;
   zafMessageRelay* m_relay = nullptr;
 };

@@ -23,6 +23,9 @@ class ztpTaxApp : public ztpApp {
   // Makes the product factory of the interview's frames, views and screens
   // and keeps it; the factory is still to come (zaf::kNotBuilt).
   ZBS_NODISCARD virtual zbsStatus CreateProductFactory() { return zaf::kNotBuilt; }
+  // The product's main frame with its menu, tool bar, status bar and
+  // accelerators, made the main window; null when it cannot be made.
+  afxFrameWnd* CreateMainFrame() override;
   // The hooks go before the environment closes.
   int ExitInstance() override;
 };

@@ -104,7 +104,7 @@ TEST_F(AppTest, RecentFilesAreNamedByTheirCommandsAndTheMainWindowShows) {
   EXPECT_FALSE(app.GetRecentFileName(&name, ID_FILE_MRU_FILE1 + 2));
   EXPECT_FALSE(app.GetRecentFileName(&name, ID_FILE_MRU_FILE1 - 1));
   // The framework level has no main frame of its own.
-  EXPECT_EQ(app.CreateMainFrame(), zaf::kNotBuilt);
+  EXPECT_EQ(app.CreateMainFrame(), nullptr);
   EXPECT_EQ(app.GetStatusBar(), nullptr);
 
   afxWnd main;
