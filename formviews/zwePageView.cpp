@@ -652,9 +652,7 @@ bool zweFormChildFrame::CreateFrameWindow(afxMDIFrameWnd* frame, const char* tit
 }
 
 void zweFormChildFrame::ActivateFrame(int show) {
-  if (s_maximized) show = SW_SHOWMAXIMIZED;
-  ShowWindow(show);
-  MDIActivate();
+  zwdMDIChildFrame::ActivateFrame(s_maximized ? SW_SHOWMAXIMIZED : show);
 }
 
 LRESULT zweFormChildFrame::OnSysCommandMessage(WPARAM wParam, LPARAM lParam) {

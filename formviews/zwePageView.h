@@ -186,7 +186,7 @@ class zweFormChildFrame : public zwdMDIChildFrame {
   bool CreateFrameWindow(afxMDIFrameWnd* frame, const char* title, DWORD style, const RECT& rect,
                          const char* className) override;
   // Shows maximised while the shared flag is set.
-  void ActivateFrame(int show);
+  void ActivateFrame(int show = -1) override;
 
   static int GetCount() { return s_count; }
   static std::uint16_t IsMaximizedShared() { return s_maximized; }
