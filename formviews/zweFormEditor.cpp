@@ -4,6 +4,7 @@
 #include <climits>
 #include <vector>
 
+#include "formlib/status.h"
 #include "formlib/zfdFormDef.h"
 #include "formviews/zweFieldEditor.h"
 #include "formviews/zweFormRenderer.h"
@@ -198,6 +199,69 @@ bool zweFormEditor::IsErrorMarked(std::uint16_t field, std::uint16_t row) {
   return filter.Accept(field, row, &accept) == 0 && accept;
 }
 
+zbsStatus zweFormEditor::BuildPageOrder() {
+  m_pageOrderBuilt = true;
+  m_pageOrder.clear();
+  ztfForm* form = m_locator.GetHeldForm();
+  zfdFormDef* definition = form ? form->GetDefinition() : nullptr;
+  if (!definition || !m_renderer) return zbs::kNotFound;
+  HWND window = m_view ? m_view->GetSafeHwnd() : m_parent;
+  HDC dc = ::GetDC(window);
+  struct Placed {
+    Position at;
+    std::int32_t top, left;
+  };
+  std::vector<Placed> placed;
+  const std::uint16_t count = definition->GetFieldCount();
+  for (std::uint16_t field = 1; field <= count; ++field) {
+    zbsStatus status = 0;
+    const std::uint16_t rows = m_renderer->GetRowCount(&status, field);
+    const std::uint16_t first = status == 0 && rows > 0 ? 1 : 0;
+    const std::uint16_t last = status == 0 && rows > 0 ? rows : 0;
+    for (std::uint16_t row = first; row <= last; ++row) {
+      std::int32_t x = 0, y = 0, w = 0, h = 0;
+      if (m_renderer->GetFieldRectAt(field, row, dc, &x, &y, &w, &h) != 0 || w <= 0 || h <= 0) continue;
+      placed.push_back(Placed{Position{field, row}, y, x});
+    }
+  }
+  ::ReleaseDC(window, dc);
+  std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+    return a.top != b.top ? a.top < b.top : a.left < b.left;
+  });
+  m_pageOrder.reserve(placed.size());
+  for (const Placed& p : placed) m_pageOrder.push_back(p.at);
+  return zbs::kOk;
+}
+
+zbsStatus zweFormEditor::StepEntry(std::uint16_t field, std::uint16_t row, bool backward, bool* found,
+                                   std::uint16_t* outField, std::uint16_t* outRow) {
+  *found = false;
+  ztfFieldDescription description;
+  zbsStatus status = m_locator.Step(field, row, backward, found, &description, nullptr);
+  if (status == 0) {
+    *outField = description.field;
+    *outRow = description.row;
+    return zbs::kOk;
+  }
+  if (status != zfd::kNoBlock) return status;
+  if (!m_pageOrderBuilt && (status = BuildPageOrder()) != 0) return status;
+  const auto size = static_cast<std::ptrdiff_t>(m_pageOrder.size());
+  std::ptrdiff_t at = -1;
+  if (field != 0 || row != 0) {
+    for (std::ptrdiff_t i = 0; i < size; ++i)
+      if (m_pageOrder[i].field == field && m_pageOrder[i].row == row) at = i;
+    if (at < 0) return zbs::kOk;
+    at += backward ? -1 : 1;
+  } else {
+    at = backward ? size - 1 : 0;
+  }
+  if (at < 0 || at >= size) return zbs::kOk;
+  *found = true;
+  *outField = m_pageOrder[at].field;
+  *outRow = m_pageOrder[at].row;
+  return zbs::kOk;
+}
+
 zbsStatus zweFormEditor::FirstField(std::uint16_t* field, std::uint16_t* row, bool* found, bool backwards,
                                     bool errorsOnly) {
   *field = *row = 0;
@@ -205,12 +269,9 @@ zbsStatus zweFormEditor::FirstField(std::uint16_t* field, std::uint16_t* row, bo
   std::uint16_t f = 0, r = 0;
   for (;;) {
     bool stepped = false;
-    ztfFieldDescription description;
-    const zbsStatus status = m_locator.Step(f, r, backwards, &stepped, &description, nullptr);
+    const zbsStatus status = StepEntry(f, r, backwards, &stepped, &f, &r);
     if (status != 0) return status;
     if (!stepped) return zbs::kOk;
-    f = description.field;
-    r = description.row;
     if (!errorsOnly || IsErrorMarked(f, r)) break;
   }
   *field = f;
@@ -227,15 +288,12 @@ zbsStatus zweFormEditor::NextField(std::uint16_t field, std::uint16_t row, std::
   std::uint16_t f = field, r = row;
   for (;;) {
     bool stepped = false;
-    ztfFieldDescription description;
-    const zbsStatus status = m_locator.Step(f, r, backwards, &stepped, &description, nullptr);
+    const zbsStatus status = StepEntry(f, r, backwards, &stepped, &f, &r);
     if (status != 0) return status;
     if (!stepped) {
       *wrapped = true;
       return FirstField(outField, outRow, found, backwards, errorsOnly);
     }
-    f = description.field;
-    r = description.row;
     if (f == field && r == row) return zbs::kOk;  // round the form without a step
     if (!errorsOnly || IsErrorMarked(f, r)) break;
   }
@@ -262,11 +320,8 @@ zbsStatus zweFormEditor::MoveInDirection(zweDirection direction, std::uint16_t f
   std::uint16_t sf = 0, sr = 0;
   while (status == 0) {
     bool stepped = false;
-    ztfFieldDescription d;
-    status = m_locator.Step(sf, sr, false, &stepped, &d, nullptr);
+    status = StepEntry(sf, sr, false, &stepped, &sf, &sr);
     if (status != 0 || !stepped) break;
-    sf = d.field;
-    sr = d.row;
     if (sf == field && sr == row) continue;
     std::int32_t cx = 0, cy = 0, cw = 0, ch = 0;
     if (m_renderer->GetFieldRectAt(sf, sr, dc, &cx, &cy, &cw, &ch) != 0) continue;

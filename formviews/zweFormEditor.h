@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/status.h"
 #include "platform/afx/afxWnd.h"
@@ -94,8 +95,21 @@ class zweFormEditor : public zafNamedTarget {
  private:
   // Hides the open editor's window and forgets it.
   void CloseOpenEditor();
-  // Whether the element at the position is one the keyboard reaches.
+  // Whether the element's value carries the error mark.
   bool IsErrorMarked(std::uint16_t field, std::uint16_t row);
+  // One step in entry order from (field, row) (0, 0: the first or last):
+  // the form's field order, or for a form whose library gives none the
+  // order of the page, top to bottom and left to right.
+  ZBS_NODISCARD zbsStatus StepEntry(std::uint16_t field, std::uint16_t row, bool backward, bool* found,
+                                    std::uint16_t* outField, std::uint16_t* outRow);
+  ZBS_NODISCARD zbsStatus BuildPageOrder();
+
+  struct Position {
+    std::uint16_t field;
+    std::uint16_t row;
+  };
+  std::vector<Position> m_pageOrder;
+  bool m_pageOrderBuilt = false;
 
   zweFieldEditorFactory* m_factory;
   zweFormRenderer* m_renderer;

@@ -359,6 +359,8 @@ void zweFormView::OnLButtonDown(UINT, POINT point) {
   m_captured = true;
   if (m_backToEdit) (void)SetEditingMode(2);  // a refused close keeps the mode
   (void)SelectFieldAtPoint(point.x, point.y);  // a miss leaves the editor where it was
+  m_downField = m_pressedField;
+  m_downRow = m_pressedRow;
 }
 
 void zweFormView::OnMouseMove(UINT, POINT point) {
@@ -380,7 +382,7 @@ void zweFormView::OnLButtonUp(UINT, POINT point) {
   m_captured = false;
   std::uint16_t field = 0, row = 0;
   if (HitTest(&field, &row, point.x, point.y) != 0) field = row = 0;
-  if ((field != m_pressedField || row != m_pressedRow) && m_keepCurrentOnMiss) {
+  if ((field != m_downField || row != m_downRow) && m_keepCurrentOnMiss) {
     field = m_field;
     row = m_row;
   }

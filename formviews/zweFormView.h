@@ -120,6 +120,9 @@ class zweFormView : public zwePageView {
   std::int16_t m_copyNameField = -1;
   std::uint16_t m_pressedField = 0;
   std::uint16_t m_pressedRow = 0;
+  // The field under the press that began the click.
+  std::uint16_t m_downField = 0;
+  std::uint16_t m_downRow = 0;
   std::uint32_t m_keepCurrentOnMiss = 1;
   std::uint32_t m_hideOnDeactivate = 1;
   std::uint32_t m_centre = 0;

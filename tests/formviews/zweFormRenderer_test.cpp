@@ -97,7 +97,7 @@ TEST_F(RendererTest, MarginsMoveThePageAndGrowItsSizeAndOtherZoomsLeaveTheMagnif
   // A hit in the middle of a field finds it, at any origin.
   ASSERT_EQ(renderer.SetOrigin(-30, -40, dc), 0);
   ASSERT_EQ(renderer.GetFieldRectAt(2, 0, dc, &x, &y, &fw, &fh), 0);
-  EXPECT_EQ(x, x0 + 5 + 30);
+  EXPECT_EQ(x, x0 + 30) << "the origin replaces the margins' shift";
   std::uint16_t field = 0, row = 0;
   ASSERT_EQ(renderer.HitTestAt(x + fw / 2, y + fh / 2, dc, &field, &row), 0);
   EXPECT_EQ(field, 2);

@@ -70,8 +70,9 @@ class ScriptedView : public zweFormView {
   ScriptedFactory* factory = nullptr;
 };
 
-// Field numbers of Form 1040.
-constexpr std::uint16_t kFs = 1, kName = 2, kSsn = 3;
+// Field numbers of Form 1040 on the first line of its page: the first
+// name, the last name and the social security number, in that order.
+constexpr std::uint16_t kFirstName = 95, kLastName = 96, kSsn = 3;
 
 class FormViewTest : public FormWindowTest {
  protected:
@@ -111,8 +112,8 @@ class FormViewTest : public FormWindowTest {
 TEST_F(FormViewTest, TheFirstSizeOpensTheFirstFieldAndRecordsIt) {
   ScriptedView* view = OpenScripted();
   ASSERT_NE(view->GetFormEditor(), nullptr);
-  EXPECT_EQ(Current(view), std::make_pair(kFs, std::uint16_t{0}));
-  EXPECT_EQ(Recorded(form), std::make_pair(kFs, std::uint16_t{0}));
+  EXPECT_EQ(Current(view), std::make_pair(kFirstName, std::uint16_t{0}));
+  EXPECT_EQ(Recorded(form), std::make_pair(kFirstName, std::uint16_t{0}));
   EXPECT_TRUE(view->Editor()->IsVisible());
   EXPECT_EQ(::GetFocus(), view->Editor()->GetWindow()->m_hWnd);
 }
@@ -124,18 +125,18 @@ TEST_F(FormViewTest, ActivationReopensRefusesAndRecordsByMode) {
   zbsStatus status = 0;
 
   // The open position again: no commit, no re-binding.
-  EXPECT_EQ(editor->ActivateField(&status, kFs, 0, false, true), 1);
+  EXPECT_EQ(editor->ActivateField(&status, kFirstName, 0, false, true), 1);
   EXPECT_EQ(scripted->commits, 0);
   // Reopening discards without committing.
-  EXPECT_EQ(editor->ActivateField(&status, kFs, 0, true, true), 1);
+  EXPECT_EQ(editor->ActivateField(&status, kFirstName, 0, true, true), 1);
   EXPECT_EQ(scripted->commits, 0);
   // A refused commit keeps the old field open.
   scripted->refuse = true;
-  EXPECT_EQ(editor->ActivateField(&status, kName, 0, false, true), 0);
+  EXPECT_EQ(editor->ActivateField(&status, kLastName, 0, false, true), 0);
   EXPECT_EQ(status, 0);
   std::uint16_t f = 0, r = 0;
   editor->GetCurrentPosition(&f, &r);
-  EXPECT_EQ(f, kFs);
+  EXPECT_EQ(f, kFirstName);
   EXPECT_TRUE(scripted->IsVisible());
   scripted->refuse = false;
 
@@ -155,7 +156,7 @@ TEST_F(FormViewTest, ActivationReopensRefusesAndRecordsByMode) {
       EXPECT_GE(editor->GetOpenKind(), kZweTextEditor) << "editing picks the field's own kind";
     }
     EXPECT_EQ(Recorded(form), c.recorded);
-    EXPECT_EQ(editor->ActivateField(&status, kName, 0, false, true), 1);
+    EXPECT_EQ(editor->ActivateField(&status, kLastName, 0, false, true), 1);
   }
   // Field 0 closes the editor and records no field.
   EXPECT_EQ(editor->ActivateField(&status, 0, 0, false, true), 1);
@@ -176,32 +177,32 @@ TEST_F(FormViewTest, KeysMoveTheCurrentFieldInEntryOrderAndByPlace) {
     return handled;
   };
   EXPECT_EQ(press(VK_TAB), 1);
-  EXPECT_EQ(Current(view).first, kName);
+  EXPECT_EQ(Current(view).first, kLastName);
   EXPECT_EQ(press(VK_RETURN), 1);
   EXPECT_EQ(Current(view).first, kSsn);
   EXPECT_EQ(press(VK_TAB, true), 1);
-  EXPECT_EQ(Current(view).first, kName);
+  EXPECT_EQ(Current(view).first, kLastName);
   EXPECT_EQ(press(VK_TAB, false, true), 0) << "Ctrl+Tab is not the view's";
-  EXPECT_EQ(Current(view).first, kName);
+  EXPECT_EQ(Current(view).first, kLastName);
 
   // Ctrl+End and Ctrl+Home: the last and first elements; Shift+Tab from the
   // first wraps to the last.
   EXPECT_EQ(press(VK_END, false, true), 1);
   const auto last = Current(view);
-  EXPECT_NE(last.first, kName);
+  EXPECT_NE(last.first, kLastName);
   EXPECT_EQ(press(VK_HOME, false, true), 1);
-  EXPECT_EQ(Current(view).first, kFs);
+  EXPECT_EQ(Current(view).first, kFirstName);
   EXPECT_EQ(press(VK_TAB, true), 1);
   EXPECT_EQ(Current(view), last);
   EXPECT_EQ(press(VK_HOME), 0) << "Home without Ctrl belongs to the field";
 
   // Down and Up move to a field below and back above.
-  ASSERT_EQ(view->SelectFieldAt(kName, 0, true, false), 0);
+  ASSERT_EQ(view->SelectFieldAt(kLastName, 0, true, false), 0);
   RECT from{}, to{};
-  ASSERT_EQ(view->GetFieldRect(&from, kName, 0), 0);
+  ASSERT_EQ(view->GetFieldRect(&from, kLastName, 0), 0);
   EXPECT_EQ(press(VK_DOWN), 1);
   const auto below = Current(view);
-  ASSERT_NE(below.first, kName);
+  ASSERT_NE(below.first, kLastName);
   ASSERT_EQ(view->GetFieldRect(&to, below.first, below.second), 0);
   EXPECT_GE(to.top, from.bottom);
   EXPECT_EQ(press(VK_RIGHT), 1);
@@ -223,7 +224,7 @@ TEST_F(FormViewTest, KeysMoveTheCurrentFieldInEntryOrderAndByPlace) {
 
 TEST_F(FormViewTest, ClicksKeepTheFieldOnAMissAndASecondClickIsADoubleClick) {
   ScriptedView* view = OpenScripted();
-  const POINT name = Middle(view, kName), ssn = Middle(view, kSsn);
+  const POINT name = Middle(view, kLastName), ssn = Middle(view, kSsn);
 
   // Press on one field and release on another: the current field stays.
   POINT screenName = name, screenSsn = ssn;
@@ -233,14 +234,15 @@ TEST_F(FormViewTest, ClicksKeepTheFieldOnAMissAndASecondClickIsADoubleClick) {
   wcInjectMouse(WM_MOUSEMOVE, screenSsn);
   wcInjectMouse(WM_LBUTTONUP, screenSsn);
   Pump();
-  EXPECT_EQ(Current(view).first, kFs);
+  EXPECT_EQ(Current(view).first, kFirstName);
   EXPECT_EQ(::GetCapture(), nullptr);
 
   // A click makes the field current; a second click on its open editor
   // within the double-click time is a double click.
+  clock.Advance(1000);
   Click(view, name);
   Pump();
-  EXPECT_EQ(Current(view).first, kName);
+  EXPECT_EQ(Current(view).first, kLastName);
   clock.Advance(100);
   Click(view, name);
   Pump();
@@ -255,14 +257,14 @@ TEST_F(FormViewTest, ClicksKeepTheFieldOnAMissAndASecondClickIsADoubleClick) {
     int downs = 0;
   };
   auto* other = new Counter;
-  ASSERT_TRUE(other->CreateEx(0, nullptr, "other", WS_POPUP | WS_VISIBLE, RECT{700, 500, 760, 560}, nullptr, 0));
+  ASSERT_TRUE(other->CreateEx(0, nullptr, "other", WS_POPUP | WS_VISIBLE, RECT{820, 20, 880, 80}, nullptr, 0));
   clock.Advance(1000);
   POINT screen = name;
   ::ClientToScreen(view->m_hWnd, &screen);
   wcInjectMouse(WM_LBUTTONDOWN, screen);
   wcInjectMouse(WM_LBUTTONUP, screen);
-  wcInjectMouse(WM_LBUTTONDOWN, POINT{710, 510});
-  wcInjectMouse(WM_LBUTTONUP, POINT{710, 510});
+  wcInjectMouse(WM_LBUTTONDOWN, POINT{830, 30});
+  wcInjectMouse(WM_LBUTTONUP, POINT{830, 30});
   Pump();
   EXPECT_EQ(other->downs, 1);
   EXPECT_EQ(view->Editor()->activations, 1) << "a click elsewhere ends the wait for a second click";

@@ -53,7 +53,7 @@ TEST_F(PageViewTest, TheZoomRuleSetsTheMagnificationFromTheAreaAndThePage) {
     bool fit;
   } cases[] = {
       {400, 300, false, 100, false}, {400, 300, true, 100, false}, {400, 300, false, 60, false},
-      {400, 300, false, 200, false}, {400, 300, false, 100, true}, {900, 2000, false, 100, true},
+      {400, 300, false, 200, false}, {400, 300, false, 100, true}, {700, 560, false, 100, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.clientWidth) + "x" + std::to_string(c.clientHeight) + " zoom " +
@@ -69,9 +69,14 @@ TEST_F(PageViewTest, TheZoomRuleSetsTheMagnificationFromTheAreaAndThePage) {
     ::GetClientRect(view->m_hWnd, &client);
     ::SetWindowPos(::GetParent(view->m_hWnd), nullptr, 0, 0, frame.right - frame.left + c.clientWidth - client.right,
                    frame.bottom - frame.top + c.clientHeight - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
-    if (c.fit) view->SetFitZoom(false);
-    else view->SetZoom(c.zoom, false);
-    const int areaW = c.clientWidth - (c.margins ? 10 : 0), areaH = c.clientHeight - (c.margins ? 10 : 0);
+    if (c.fit) {
+      view->SetFitZoom(false);
+    } else {
+      view->SetZoom(c.zoom, false);
+    }
+    // The frame may not grow beyond what the main window allows.
+    ::GetClientRect(view->m_hWnd, &client);
+    const int areaW = client.right - (c.margins ? 10 : 0), areaH = client.bottom - (c.margins ? 10 : 0);
     const int pageW = page.cx + (c.margins ? 10 : 0), pageH = page.cy + (c.margins ? 10 : 0);
     int expected = c.zoom * areaW / pageW;
     if (c.fit) expected = std::min(expected, areaH * 100 / pageH);
@@ -96,7 +101,7 @@ TEST_F(PageViewTest, ScrollBarsFollowThePageAndKeepTheirProportionalPlace) {
 
   // The middle stays the middle when the magnification changes.
   ASSERT_EQ(view->ScrollTo(0, maximum / 2, 1), 0);
-  view->SetZoom(200, true);
+  view->zwePageView::SetZoom(200, true);
   int max2 = 0;
   ::GetScrollRange(view->m_hWnd, SB_VERT, &minimum, &max2);
   EXPECT_GT(max2, maximum);
