@@ -222,6 +222,45 @@ TEST_F(FormViewTest, KeysMoveTheCurrentFieldInEntryOrderAndByPlace) {
   EXPECT_EQ(Current(view), right);
 }
 
+TEST_F(FormViewTest, ShiftTabOnTheFirstFieldOfAPaneHandsTheFocusBackToItsDialog) {
+  // The host answers that it takes the focus when Tab runs off the form.
+  struct Host : afxWnd {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == kZweMsgLeaveForm) {
+        backwards = static_cast<int>(wParam);
+        return taking;
+      }
+      return afxWnd::WindowProc(message, wParam, lParam);
+    }
+    LRESULT taking = 1;
+    int backwards = -1;
+  };
+  auto* host = new Host;
+  ASSERT_TRUE(host->CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, RECT{0, 0, 700, 500}, nullptr, 0));
+  auto* pane = new ScriptedView(document, form, zwePageViewSettings());
+  pane->SetHostedInDialog(true);
+  ASSERT_TRUE(pane->CreateAsChild(host, nullptr, 0, RECT{0, 0, 680, 480}, 1, nullptr));
+  Pump();
+  ASSERT_NE(pane->GetFormEditor(), nullptr);
+  EXPECT_EQ(Current(pane).first, 0) << "a pane in a dialog starts without a current field";
+  ASSERT_EQ(pane->SelectFieldAt(kFirstName, 0, true, false), 0);
+  wcInjectKey(VK_SHIFT, true);
+  Pump();
+  EXPECT_EQ(pane->OnFieldKey(VK_TAB), 0) << "the dialog moves the focus on";
+  EXPECT_EQ(host->backwards, 1);
+  EXPECT_EQ(Current(pane).first, 0);
+  // A host that does not take it: the search wraps to the last field.
+  ASSERT_EQ(pane->SelectFieldAt(kFirstName, 0, true, false), 0);
+  host->taking = 0;
+  EXPECT_EQ(pane->OnFieldKey(VK_TAB), 1);
+  EXPECT_NE(Current(pane).first, 0);
+  EXPECT_NE(Current(pane).first, kFirstName);
+  wcInjectKey(VK_SHIFT, false);
+  Pump();
+  host->DestroyWindow();
+  delete host;
+}
+
 TEST_F(FormViewTest, ClicksKeepTheFieldOnAMissAndASecondClickIsADoubleClick) {
   ScriptedView* view = OpenScripted();
   const POINT name = Middle(view, kLastName), ssn = Middle(view, kSsn);
