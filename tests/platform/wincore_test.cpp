@@ -500,7 +500,7 @@ TEST_F(WincoreTest, WindowScrollBarsShowWhenNeeded) {
   Pump();
   EXPECT_TRUE(drags.empty()) << "taking the thumb reports nothing yet";
   EXPECT_EQ(GetCapture(), w);
-  wcInjectMouse(WM_MOUSEMOVE, POINT{92, 60});
+  wcInjectMouse(WM_MOUSEMOVE, POINT{92, arrow + 12});
   wcInjectMouse(WM_MOUSEMOVE, POINT{92, 200});  // beyond the end: the last position
   wcInjectMouse(WM_LBUTTONUP, POINT{92, 200});
   Pump();
