@@ -1,5 +1,5 @@
 // Form windows under the offscreen platform over the default library's
-// return (bench/default_return.h): a full repaint of Form 1040's first page
+// return (tests/support/default_return.h): a full repaint of Form 1040's first page
 // in a maximised form window at 100 and 200 per cent, a values-only repaint
 // after one recalculation, opening a form window on Form 1040 to its
 // first painted page (renderer, editors, layout and the first paint), and Tab to the next field with its editor reopened.
@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "bench/default_return.h"
 #include "calc/zCalcQueue.h"
 #include "formviews/zweFormEditor.h"
 #include "formviews/zweFormView.h"
@@ -19,6 +18,8 @@
 #include "platform/wingdi/wingdi.h"
 #include "platform/winres/winres.h"
 #include "shell/framework/zafApp.h"
+#include "tests/support/default_return.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ struct Scene {
     module = LoadResourceModule(PROGRAM_RES);
     afxSetResourceHandle(module);
     wxRegisterControls();
-    ret = std::make_unique<testsupport::DefaultReturn>(DEFAULT_LIBRARY, scratch.temp.path() + "/library");
+    ret = std::make_unique<testsupport::DefaultReturn>(DEFAULT_LIBRARY, scratch.path() + "/library");
     mdi = new afxMDIFrameWnd;
     mdi->Create(nullptr, "Calvarin", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 1024, 768});
     app.m_pMainWnd = mdi;
@@ -52,7 +53,7 @@ struct Scene {
 
   zafApp app;
   HINSTANCE module = nullptr;
-  benchreturn::Scratch scratch;
+  testsupport::TempDir scratch;
   std::unique_ptr<testsupport::DefaultReturn> ret;
   afxMDIFrameWnd* mdi = nullptr;
 };
