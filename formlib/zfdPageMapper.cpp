@@ -110,12 +110,12 @@ zbsStatus zfdPageMapper::SetDeviceResolution(std::uint16_t x, std::uint16_t y) {
 }
 
 void zfdPageMapper::ToDevicePoint(std::int32_t x, std::int32_t y, std::int16_t* dx, std::int16_t* dy) const {
-  *dx = To16(Scale(x, m_scaleX) - m_deviceOffsetX);
-  *dy = To16(Scale(y, m_scaleY) - m_deviceOffsetY);
+  *dx = To16(Scale(x, m_scaleX) - m_deviceOffsetX - m_pixelX);
+  *dy = To16(Scale(y, m_scaleY) - m_deviceOffsetY - m_pixelY);
 }
 
 void zfdPageMapper::ToDeviceY(std::int32_t y, std::int16_t* dy) const {
-  *dy = To16(Scale(y, m_scaleY) - m_deviceOffsetY);
+  *dy = To16(Scale(y, m_scaleY) - m_deviceOffsetY - m_pixelY);
 }
 
 void zfdPageMapper::ToFormPoint(std::int32_t x, std::int32_t y, std::int16_t* fx, std::int16_t* fy) const {
@@ -123,8 +123,8 @@ void zfdPageMapper::ToFormPoint(std::int32_t x, std::int32_t y, std::int16_t* fx
   *fy = ToFormY(y);
 }
 
-std::int16_t zfdPageMapper::ToFormX(std::int32_t x) const { return To16(Scale(x, m_inverseX) + m_formOffsetX); }
-std::int16_t zfdPageMapper::ToFormY(std::int32_t y) const { return To16(Scale(y, m_inverseY) + m_formOffsetY); }
+std::int16_t zfdPageMapper::ToFormX(std::int32_t x) const { return To16(Scale(x + m_pixelX, m_inverseX) + m_formOffsetX); }
+std::int16_t zfdPageMapper::ToFormY(std::int32_t y) const { return To16(Scale(y + m_pixelY, m_inverseY) + m_formOffsetY); }
 
 std::int16_t zfdPageMapper::GetLineWidth(std::uint16_t code, int vertical) const {
   const double factor = code < std::size(kLineFactors) ? kLineFactors[code] : 1.0;

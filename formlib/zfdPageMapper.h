@@ -172,6 +172,17 @@ class zfdPageMapper : public zfdBaseObject {
     *x = m_originX;
     *y = m_originY;
   }
+  // A further shift of the mapping in device units, for devices that
+  // scroll by whole pixels: a device point is the mapped point less the
+  // shift, and a form point is found from the device point plus the shift.
+  void SetDeviceShift(std::int32_t x, std::int32_t y) {
+    m_pixelX = x;
+    m_pixelY = y;
+  }
+  void GetDeviceShift(std::int32_t* x, std::int32_t* y) const {
+    *x = m_pixelX;
+    *y = m_pixelY;
+  }
   // 6 when either is 0; else stores them and recomputes as above.
   ZBS_NODISCARD zbsStatus SetDeviceResolution(std::uint16_t x, std::uint16_t y);
 
@@ -244,6 +255,8 @@ class zfdPageMapper : public zfdBaseObject {
   std::int16_t m_printableHeight = 0;
   std::int16_t m_originX = 0;
   std::int16_t m_originY = 0;
+  std::int32_t m_pixelX = 0;
+  std::int32_t m_pixelY = 0;
   std::uint16_t m_deviceResX = 1;
   std::uint16_t m_deviceResY = 1;
   std::uint16_t m_formResX = 1;

@@ -7,6 +7,7 @@
 #include "formlib/zfdTableBlock.h"
 #include "formviews/status.h"
 #include "formviews/ztfActiveFormSet.h"
+#include "formviews/zweFormView.h"
 #include "formlib/status.h"
 #include "returnmodel/status.h"
 #include "foundation/alloc.h"
@@ -466,6 +467,41 @@ zbsStatus ztfDocument::ReportLoadStatus(zbsStatus status, const std::string& nam
 void ztfDocument::AddFormWindow(afxView* view) {
   if (view != nullptr && std::find(m_formWindows.begin(), m_formWindows.end(), view) == m_formWindows.end())
     m_formWindows.push_back(view);
+}
+
+afxView* ztfDocument::CreateFormView(ztfFormBase* form) { return OpenFormWindow(form, false); }
+
+afxView* ztfDocument::OpenFormWindow(ztfFormBase* form, bool horizontalScroll) {
+  ztfForm* shown = ztfForm::AsForm(form);
+  afxWnd* main = afxGetApp() ? afxGetApp()->m_pMainWnd : nullptr;
+  auto* mdi = dynamic_cast<afxMDIFrameWnd*>(main);
+  if (!shown || !mdi) return nullptr;
+  zwePageViewSettings settings;
+  settings.horizontalScroll = horizontalScroll;
+  auto* view = new (std::nothrow) zweFormView(this, shown, settings);
+  if (!view) return nullptr;
+  auto* frame = static_cast<zweFormChildFrame*>(view->CreateFrame(kZafFrameMDIChild));
+  if (!frame || !frame->CreateFrameWindow(mdi, nullptr, WS_CHILD | WS_OVERLAPPEDWINDOW, afxFrameWnd::rectDefault,
+                                          nullptr)) {
+    delete frame;
+    delete view;
+    return nullptr;
+  }
+  view->SetHostWindow(frame);
+  frame->ActivateFrame(SW_SHOW);
+  return view;
+}
+
+afxView* ztfDocument::RaiseFormWindow(ztfFormBase* form, std::uint16_t field, std::uint16_t row) {
+  for (afxView* window : m_formWindows) {
+    auto* view = dynamic_cast<zweFormView*>(window);
+    if (!view || view->GetForm() != ztfForm::AsForm(form) || !view->GetSafeHwnd()) continue;
+    if (auto* frame = dynamic_cast<zweFormChildFrame*>(afxWnd::FromHandlePermanent(::GetParent(view->m_hWnd))))
+      frame->ActivateFrame(SW_SHOW);
+    if (field != 0) (void)view->SelectFieldAt(field, row, true, false);  // a field that cannot be edited is left
+    return view;
+  }
+  return nullptr;
 }
 
 void ztfDocument::RemoveFormWindow(afxView* view) {

@@ -86,8 +86,13 @@ class ztfDocument : public zafDocument, public ztrEntityDocument {
   // source; when that fails the user is told the data was saved and the
   // program closes.
   ZBS_NODISCARD zbsStatus OnSaved(bool flag, bool addToRecent) override;
-  // Makes the form window's view; none at this level.
-  virtual afxView* CreateFormView(ztfFormBase*) { return nullptr; }
+  // Makes the form window of the form (a form view with the vertical
+  // scroll bar, in a form frame of the main window), shown; none when it
+  // cannot be made.
+  virtual afxView* CreateFormView(ztfFormBase* form);
+  // The form window that shows the form, raised, with the field current
+  // (field 0: the one it had); none when no window shows the form.
+  afxView* RaiseFormWindow(ztfFormBase* form, std::uint16_t field, std::uint16_t row);
   // The form opener of the document's forms.
   virtual std::unique_ptr<ztfFormOpener> CreateFormOpener() = 0;
   // On: the form set (its owner for a bound one) becomes current for the
@@ -142,6 +147,9 @@ class ztfDocument : public zafDocument, public ztrEntityDocument {
   void OnSaveAndExit();
 
  protected:
+  // Makes and shows a form window with both scroll bars or only the
+  // vertical one.
+  afxView* OpenFormWindow(ztfFormBase* form, bool horizontalScroll);
   // The walk over the document's windows that tells them of a new form set.
   ZBS_NODISCARD virtual zbsStatus TellWindows(UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -286,6 +286,10 @@ BOOL TranslateMessage(const MSG* msg) {
   return 1;
 }
 
+namespace {
+bool TakeBarDrag(const MSG& msg);
+}  // namespace
+
 LRESULT DispatchMessage(const MSG* msg) {
   auto& s = S();
   if (!msg) return 0;
@@ -297,6 +301,7 @@ LRESULT DispatchMessage(const MSG* msg) {
   }
   if (!Live(msg->hwnd)) return 0;
   if (s.trace) s.trace(wcTraceKind::kDispatched, msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  if (TakeBarDrag(*msg)) return 0;
   return CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
@@ -708,38 +713,100 @@ LRESULT HitTest(HWND hwnd, POINT screen) {
   return HTBORDER;
 }
 
+// The parts of a window's scroll bar along its client edge.
+struct BarGeometry {
+  int length = 0;    // the client extent along the bar
+  int arrow = 0;     // each arrow's extent
+  int track = 0;     // between the arrows
+  int thumb = 0;
+  int thumbPos = 0;  // from the bar's start
+  int range = 1;     // positions the thumb can take, less one
+};
+
+BarGeometry MeasureBar(HWND hwnd, int bar) {
+  BarGeometry g;
+  Window* w = Live(hwnd);
+  if (!w) return g;
+  const ScrollBar& b = w->bars[bar];
+  RECT client = ClientRectOf(w);
+  const bool vert = bar == SB_VERT;
+  g.length = vert ? client.bottom - client.top : client.right - client.left;
+  g.arrow = vert ? GetSystemMetrics(SM_CYVSCROLL) : GetSystemMetrics(SM_CXHSCROLL);
+  g.track = std::max(g.length - 2 * g.arrow, 0);
+  g.range = std::max(b.max - b.min - std::max(static_cast<int>(b.page) - 1, 0), 1);
+  g.thumb = std::max(g.arrow, b.page ? static_cast<int>(g.track * static_cast<long>(b.page) / (b.max - b.min + 1)) : g.arrow);
+  g.thumb = std::min(g.thumb, g.track);
+  g.thumbPos = g.arrow + static_cast<int>(static_cast<long>(g.track - g.thumb) * (b.pos - b.min) / g.range);
+  return g;
+}
+
 // A press on a window's scroll bar: the arrow or page part under the point
-// scrolls by a line or a page; the thumb reports its position.
+// scrolls by a line or a page; a press on the thumb takes it for dragging
+// (the mouse is captured until the button goes up).
 void ScrollBarPress(HWND hwnd, int bar, POINT screen) {
   Window* w = Live(hwnd);
   if (!w) return;
-  ScrollBar b = w->bars[bar];
   POINT co = ClientOrigin(hwnd);
   RECT client = OffsetRectBy(ClientRectOf(w), co.x, co.y);
   bool vert = bar == SB_VERT;
-  int length = vert ? client.bottom - client.top : client.right - client.left;
   int at = vert ? screen.y - client.top : screen.x - client.left;
-  int arrow = vert ? GetSystemMetrics(SM_CYVSCROLL) : GetSystemMetrics(SM_CXHSCROLL);
-  int track = std::max(length - 2 * arrow, 0);
-  int range = std::max(b.max - b.min - std::max(static_cast<int>(b.page) - 1, 0), 1);
-  int thumb = std::max(arrow, b.page ? static_cast<int>(track * static_cast<long>(b.page) / (b.max - b.min + 1)) : arrow);
-  thumb = std::min(thumb, track);
-  int thumbPos = arrow + static_cast<int>(static_cast<long>(track - thumb) * (b.pos - b.min) / range);
+  BarGeometry g = MeasureBar(hwnd, bar);
   UINT code;
-  if (at < arrow)
+  if (at < g.arrow)
     code = SB_LINEUP;
-  else if (at >= length - arrow)
+  else if (at >= g.length - g.arrow)
     code = SB_LINEDOWN;
-  else if (at < thumbPos)
+  else if (at < g.thumbPos)
     code = SB_PAGEUP;
-  else if (at >= thumbPos + thumb)
+  else if (at >= g.thumbPos + g.thumb)
     code = SB_PAGEDOWN;
   else
     code = SB_THUMBPOSITION;
+  if (code == SB_THUMBPOSITION) {
+    w->bars[bar].track = w->bars[bar].pos;
+    SetCapture(hwnd);
+    S().barDrag = BarDrag{hwnd, bar, at - g.thumbPos};
+    return;
+  }
   UINT msg = vert ? WM_VSCROLL : WM_HSCROLL;
-  WPARAM wp = code == SB_THUMBPOSITION ? MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(b.pos)) : code;
-  SendMessage(hwnd, msg, wp, 0);
+  SendMessage(hwnd, msg, code, 0);
   if (Live(hwnd)) SendMessage(hwnd, msg, SB_ENDSCROLL, 0);
+}
+
+// Mouse messages of a window whose thumb is being dragged: moves report the
+// track position, the release the final one. True when the message was
+// taken by the drag.
+bool TakeBarDrag(const MSG& msg) {
+  auto& s = S();
+  BarDrag drag = s.barDrag;
+  if (!drag.hwnd) return false;
+  Window* w = Live(drag.hwnd);
+  if (!w || s.capture != drag.hwnd) {
+    s.barDrag = BarDrag{};
+    return false;
+  }
+  if (msg.hwnd != drag.hwnd || (msg.message != WM_MOUSEMOVE && msg.message != WM_LBUTTONUP)) return false;
+  ScrollBar& b = w->bars[drag.bar];
+  const bool vert = drag.bar == SB_VERT;
+  const UINT scroll = vert ? WM_VSCROLL : WM_HSCROLL;
+  const int at = vert ? GET_Y_LPARAM(msg.lParam) : GET_X_LPARAM(msg.lParam);
+  BarGeometry g = MeasureBar(drag.hwnd, drag.bar);
+  const int room = std::max(1, g.track - g.thumb);
+  int pos = b.min + static_cast<int>(static_cast<long>(at - drag.grab - g.arrow) * g.range / room);
+  pos = std::clamp(pos, b.min, b.min + g.range);
+  if (msg.message == WM_MOUSEMOVE) {
+    if (pos != b.track) {
+      b.track = pos;
+      SendMessage(drag.hwnd, scroll, MAKEWPARAM(static_cast<WORD>(SB_THUMBTRACK), static_cast<WORD>(pos)), 0);
+    }
+    return true;
+  }
+  s.barDrag = BarDrag{};
+  ReleaseCapture();
+  if (!Live(drag.hwnd)) return true;
+  SendMessage(drag.hwnd, scroll, MAKEWPARAM(static_cast<WORD>(SB_THUMBPOSITION), static_cast<WORD>(pos)), 0);
+  if (Live(drag.hwnd)) SendMessage(drag.hwnd, scroll, SB_ENDSCROLL, 0);
+  return true;
 }
 
 }  // namespace

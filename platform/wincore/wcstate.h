@@ -101,6 +101,14 @@ struct LastClick {
   POINT pt;
 };
 
+// A drag of the thumb of a window's own scroll bar: the window and bar, and
+// where along the thumb it was taken.
+struct BarDrag {
+  HWND hwnd = nullptr;
+  int bar = 0;
+  int grab = 0;
+};
+
 struct State {
   State();
   std::unordered_map<HWND, std::unique_ptr<Window>> windows;
@@ -126,6 +134,7 @@ struct State {
   HCURSOR cursorHandle = nullptr;
   UINT doubleClickTime = 500;
   LastClick lastClick;
+  BarDrag barDrag;
   MSG lastMsg;
   int sendDepth = 0;
   std::vector<std::unique_ptr<ModalFrame>> modal;

@@ -118,6 +118,7 @@ zbsStatus ztpDocument::ShowForm(ztfFormBase* form, std::uint16_t field, std::uin
     field = 0;
     row = 0;
   }
+  if (RaiseFormWindow(form, field, row) != nullptr) return 0;
   // No form window shows the form yet: a new one is made.
   form->SetCurrentField(field, row);
   afxView* view = CreateFormView(form);

@@ -486,6 +486,33 @@ TEST_F(WincoreTest, WindowScrollBarsShowWhenNeeded) {
   wcInjectMouse(WM_LBUTTONDOWN, POINT{92, 60});
   Pump();
   EXPECT_EQ(codes, (std::vector<WPARAM>{SB_PAGEDOWN, SB_ENDSCROLL}));
+
+  // The thumb drags: moves report the track position, the release the
+  // final one; other windows' messages pass meanwhile.
+  std::vector<std::pair<WPARAM, int>> drags;
+  handlers[WM_VSCROLL] = [&](HWND, WPARAM wp, LPARAM, LRESULT*) {
+    drags.emplace_back(LOWORD(wp), static_cast<short>(HIWORD(wp)));
+    return true;
+  };
+  SetScrollPos(w, SB_VERT, 0, TRUE);
+  const int arrow = GetSystemMetrics(SM_CYVSCROLL);
+  wcInjectMouse(WM_LBUTTONDOWN, POINT{92, arrow + 2});  // on the thumb at the top
+  Pump();
+  EXPECT_TRUE(drags.empty()) << "taking the thumb reports nothing yet";
+  EXPECT_EQ(GetCapture(), w);
+  wcInjectMouse(WM_MOUSEMOVE, POINT{92, arrow + 12});
+  wcInjectMouse(WM_MOUSEMOVE, POINT{92, 200});  // beyond the end: the last position
+  wcInjectMouse(WM_LBUTTONUP, POINT{92, 200});
+  Pump();
+  ASSERT_EQ(drags.size(), 4u);
+  EXPECT_EQ(drags[0].first, static_cast<WPARAM>(SB_THUMBTRACK));
+  EXPECT_GT(drags[0].second, 0);
+  EXPECT_LT(drags[0].second, 60);
+  EXPECT_EQ(drags[1], (std::pair<WPARAM, int>{SB_THUMBTRACK, 60}));
+  EXPECT_EQ(drags[2], (std::pair<WPARAM, int>{SB_THUMBPOSITION, 60}));
+  EXPECT_EQ(drags[3].first, static_cast<WPARAM>(SB_ENDSCROLL));
+  EXPECT_EQ(GetCapture(), nullptr);
+  handlers.erase(WM_VSCROLL);
   si.fMask = SIF_PAGE;
   si.nPage = 100;  // the page covers the range: the bar goes
   SetScrollInfo(w, SB_VERT, &si, TRUE);

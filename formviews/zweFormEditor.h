@@ -1,0 +1,126 @@
+// The form editor of a form window: which field is current, which field
+// editor is open over it, when what was typed is committed, and how the
+// current field moves with Tab, Enter, the arrows, Home and End and clicks.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/status.h"
+#include "platform/afx/afxWnd.h"
+#include "returnmodel/ztfFieldLocator.h"
+#include "shell/framework/zafNamedTarget.h"
+
+class zweFieldEditor;
+class zweFieldEditorFactory;
+class zweFormRenderer;
+class zweFormView;
+
+// Commands and messages of the form editor.
+inline constexpr UINT kZweCmdOverride = 10013;
+inline constexpr UINT kZweCmdFieldActivated = 10027;
+
+// Directions of MoveInDirection.
+enum class zweDirection { kUp = 0, kDown = 1, kLeft = 2, kRight = 3 };
+
+class zweFormEditor : public zafNamedTarget {
+ public:
+  zweFormEditor(zweFieldEditorFactory* factory, zweFormRenderer* renderer, zweFormView* view = nullptr);
+  ~zweFormEditor() override;
+  zweFormEditor(const zweFormEditor&) = delete;
+  zweFormEditor& operator=(const zweFormEditor&) = delete;
+
+  // Creates the table handler, the editors of kinds 1-8 (hidden children of
+  // the parent) and the drill action; the first failure's status.
+  ZBS_NODISCARD virtual zbsStatus Initialise(afxWnd* parent);
+  ZBS_NODISCARD virtual zbsStatus RelayoutEditors();
+  ZBS_NODISCARD virtual zbsStatus ActivateOpenEditor();
+  virtual void ShowFieldMenu(int x, int y);
+  virtual void ClickOpenEditor();
+  ZBS_NODISCARD virtual zbsStatus RefreshAfterCalculation();
+  virtual bool CanAcceptValue(int format);
+  ZBS_NODISCARD virtual zbsStatus AcceptValue(int format, const char* text);
+  // The kind of editor of a position; 0 with status 4 when none fits.
+  virtual std::uint16_t ChooseEditorKind(zbsStatus* status, ztfTableCellLocator** table, ztfTableCellLocator** cell,
+                                         std::uint16_t field, std::uint16_t row);
+  virtual std::uint16_t ChooseValueFieldKind(zbsStatus* status, ztfTableCellLocator* table, std::uint16_t field,
+                                             std::uint16_t row);
+  virtual std::uint16_t KindForSecondElement(zbsStatus*, ztfTableCellLocator*, std::uint16_t, std::uint16_t) {
+    return 6;
+  }
+  virtual std::uint16_t KindForThirdElement(zbsStatus*, ztfTableCellLocator*, std::uint16_t, std::uint16_t) {
+    return 7;
+  }
+  virtual std::uint16_t KindForCheckElement(zbsStatus*, ztfTableCellLocator*, std::uint16_t, std::uint16_t) {
+    return 8;
+  }
+
+  // Makes (field, row) current: 1 on success, 0 on failure (the status
+  // says why, 0 when the open editor refused to commit).
+  int ActivateField(zbsStatus* status, std::uint16_t field, std::uint16_t row, bool reopen, bool focus);
+  // 1 when nothing was to commit or the commit worked; entry errors are
+  // shown only with report.
+  int EndEdit(bool report);
+  void ShowEditor(bool show, bool extra);
+  void GetCurrentPosition(std::uint16_t* field, std::uint16_t* row) const;
+  bool IsOpenEditorModified() const;
+  bool IsInSmartWorksheet(std::uint16_t field, std::uint16_t row);
+  ZBS_NODISCARD zbsStatus FirstField(std::uint16_t* field, std::uint16_t* row, bool* found, bool backwards,
+                                     bool errorsOnly);
+  ZBS_NODISCARD zbsStatus NextField(std::uint16_t field, std::uint16_t row, std::uint16_t* outField,
+                                    std::uint16_t* outRow, bool* found, bool* wrapped, bool backwards,
+                                    bool errorsOnly);
+  // From the open editor's position only (status 4 otherwise): the nearest
+  // element in that direction; found stays false when there is none.
+  ZBS_NODISCARD zbsStatus MoveInDirection(zweDirection direction, std::uint16_t field, std::uint16_t row,
+                                          std::uint16_t* outField, std::uint16_t* outRow, bool* found);
+  ZBS_NODISCARD zbsStatus JumpToEnd(std::uint16_t* field, std::uint16_t* row, bool end);
+  // Page Up and Page Down of a table that scrolls; 1 when a scroll was posted.
+  int ScrollTableByKey(UINT key);
+  void SetCurrentFieldOfForm(std::uint16_t field, std::uint16_t row);
+
+  bool OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+
+  zweFieldEditor* GetOpenEditor() const { return m_open; }
+  std::uint16_t GetOpenKind() const { return m_openKind; }
+  void SetHideOnDeactivate(bool on) { m_hideOnDeactivate = on ? 1 : 0; }
+  bool IsHiding() const { return m_hiding != 0; }
+  ztfFieldLocator& GetLocator() { return m_locator; }
+  zweFormRenderer* GetRenderer() const { return m_renderer; }
+  zweFieldEditorFactory* GetFactory() const { return m_factory; }
+  zweFormView* GetView() const { return m_view; }
+  // The view's editing mode (2 when there is no view).
+  int GetEditingMode() const;
+
+ private:
+  // Hides the open editor's window and forgets it.
+  void CloseOpenEditor();
+  // Whether the element's value carries the error mark.
+  bool IsErrorMarked(std::uint16_t field, std::uint16_t row);
+  // One step in entry order from (field, row) (0, 0: the first or last):
+  // the form's field order, or for a form whose library gives none the
+  // order of the page, top to bottom and left to right.
+  ZBS_NODISCARD zbsStatus StepEntry(std::uint16_t field, std::uint16_t row, bool backward, bool* found,
+                                    std::uint16_t* outField, std::uint16_t* outRow);
+  ZBS_NODISCARD zbsStatus BuildPageOrder();
+
+  struct Position {
+    std::uint16_t field;
+    std::uint16_t row;
+  };
+  std::vector<Position> m_pageOrder;
+  bool m_pageOrderBuilt = false;
+
+  zweFieldEditorFactory* m_factory;
+  zweFormRenderer* m_renderer;
+  zweFormView* m_view;
+  HWND m_parent = nullptr;
+  ztfFieldLocator m_locator;
+  ztfTableCellLocator m_tableLocator;
+  ztfTableCellLocator m_cellLocator;
+  std::uint16_t m_boundTable = 0;
+  zweFieldEditor* m_open = nullptr;
+  std::uint16_t m_openKind = 0;
+  std::uint16_t m_hideOnDeactivate = 0;
+  std::uint16_t m_hiding = 0;
+};

@@ -1,0 +1,109 @@
+// Form windows over the default form library: the application object, the
+// program's resources, an MDI main frame, a new return (its document over a
+// copy of the library) and its Form 1040, shown in form windows.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "formviews/ztfDocument.h"
+#include "formviews/zweFormView.h"
+#include "formlib/zfdFormLibrary.h"
+#include "platform/afx/afxFrame.h"
+#include "platform/afx/afxWinApp.h"
+#include "platform/winctl/winctl.h"
+#include "platform/wingdi/wgfont.h"
+#include "platform/wingdi/wingdi.h"
+#include "platform/winres/winres.h"
+#include "platform/wintest/wtFixture.h"
+#include "returnmodel/ztfEngine.h"
+#include "returnmodel/ztfForm.h"
+#include "returnmodel/ztfFormOpener.h"
+#include "shell/framework/zafApp.h"
+#include "tests/support/tempdir.h"
+
+namespace formviewtest {
+
+class ReturnDocument : public ztfDocument {
+ public:
+  using ztfDocument::ztfDocument;
+  std::unique_ptr<ztfFormOpener> CreateFormOpener() override { return std::make_unique<ztfFormOpener>(); }
+};
+
+class FormWindowTest : public wtWindowTest {
+ protected:
+  static void SetUpTestSuite() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+  void SetUp() override {
+    previousFonts = wgGetFontBackend();
+    wgSetFontBackend(wgQtFontBackend());
+    wgInstallWindowDCs();
+    module = LoadResourceModule(CALVARIN_BUILD_DIR "/resources/program.res");
+    ASSERT_NE(module, nullptr);
+    afxSetResourceHandle(module);
+    wxRegisterControls();
+    ASSERT_EQ(RegisterDefaultTextHeap(), 0);
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::copy(DEFAULT_LIBRARY, root / "library", fs::copy_options::recursive, error);
+    ASSERT_FALSE(error) << error.message();
+    ztfEngineConfig config;
+    config.folders = {(root / "library").string()};
+    config.buildFlag = 1;
+    zbsStatus status = 0;
+    engine = std::make_unique<ztfEngine>(&status, config);
+    ASSERT_EQ(status, 0);
+    document = new ReturnDocument(&status, "", engine->GetFormLibrary()->FindForm("FED"));
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(app.AddDocument(document), 0);
+    app.SetCurrentDocument(document);
+    form = ztfForm::AsForm(document->GetMainForm());
+    ASSERT_NE(form, nullptr);
+    mdi = new afxMDIFrameWnd;
+    ASSERT_TRUE(mdi->Create(nullptr, "Calvarin", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 800, 600}));
+    app.m_pMainWnd = mdi;
+    zweFormChildFrame::SetMaximizedShared(0);
+  }
+  void TearDown() override {
+    if (app.m_pMainWnd && app.m_pMainWnd->GetSafeHwnd()) app.m_pMainWnd->DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    app.CloseAllDocuments();
+    engine.reset();
+    afxSetResourceHandle(nullptr);
+    FreeResourceModule(module);
+    zweFormChildFrame::SetMaximizedShared(1);
+    wtWindowTest::TearDown();
+    wgSetFontBackend(previousFonts);
+  }
+  // A form window of the return's document in an MDI child frame of the
+  // size given, shown and laid out.
+  zweFormView* Open(ztfForm* shown, const RECT& place = RECT{0, 0, 640, 480},
+                    const zwePageViewSettings& settings = zwePageViewSettings()) {
+    auto* view = new zweFormView(document, shown, settings);
+    auto* frame = new zweFormChildFrame(view);
+    EXPECT_TRUE(frame->CreateFrameWindow(mdi, "form", WS_CHILD | WS_OVERLAPPEDWINDOW, place, nullptr));
+    frame->MoveWindow(place, true);
+    frame->ShowWindow(SW_SHOW);
+    Pump();
+    return view;
+  }
+  static RECT Client(zweFormView* view) {
+    RECT r{};
+    ::GetClientRect(view->GetSafeHwnd(), &r);
+    return r;
+  }
+
+  zafApp app;
+  HINSTANCE module = nullptr;
+  testsupport::TempDir temp;
+  std::filesystem::path root{temp.path()};
+  std::unique_ptr<ztfEngine> engine;
+  ReturnDocument* document = nullptr;
+  ztfForm* form = nullptr;
+  afxMDIFrameWnd* mdi = nullptr;
+  std::shared_ptr<wgFontBackend> previousFonts;
+};
+
+}  // namespace formviewtest

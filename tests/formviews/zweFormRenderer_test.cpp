@@ -1,0 +1,109 @@
+// The screen form renderer and device over Form 1040 of the default
+// library: the marks beside fields, margins, the measure at another zoom
+// and the mapping at the screen's resolution.
+#include "formviews/zweFormRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/formviews/formview_fixture.h"
+
+namespace formviewtest {
+namespace {
+
+TEST(ScreenMarks, TheMarkOfAFieldComesFromItsDrillFlagAndItsAllocationLetter) {
+  struct Case {
+    std::uint16_t flags;
+    char letter;
+    std::uint16_t mark;
+  } cases[] = {
+      {0, 0, 0},           {kZweDrillFlag, 0, 10003}, {0, 'T', 10004},
+      {0, 'S', 10005},     {0, 'J', 10006},           {kZweDrillFlag, 'T', 10007},
+      {kZweDrillFlag, 'S', 10008}, {kZweDrillFlag | 0x2, 'J', 10009}, {0, 'X', 0},
+      {kZweDrillFlag, 'X', 10003},
+  };
+  for (const Case& c : cases) EXPECT_EQ(zweMarkFor(c.flags, c.letter), c.mark) << c.flags << " " << c.letter;
+}
+
+// An allocation that shows or hides its marks and excludes one field.
+class FakeAllocation : public zweAllocationSource {
+ public:
+  bool IsShowingAllocations() override { return showing; }
+  bool IsExcluded(ztfForm*, std::uint16_t field) override { return field == 7; }
+  std::string AllocationText(ztfForm*, std::uint16_t) override { return "Spouse"; }
+  std::uint16_t AllocationCode(ztfForm*, std::uint16_t field) override { return static_cast<std::uint16_t>(field + 100); }
+  bool showing = true;
+};
+
+class RendererTest : public FormWindowTest {};
+
+TEST_F(RendererTest, TheAllocationTargetChoosesTheLetterOnlyWhileShowingAndForFieldsItKeeps) {
+  FakeAllocation allocation;
+  zweScreenDevice device(&allocation);
+  for (std::uint16_t id = 10003; id <= 10009; ++id) EXPECT_TRUE(device.HasMark(id)) << id;
+  EXPECT_EQ(device.ChooseMark(kZweDrillFlag, form, 3), 10008);
+  EXPECT_EQ(device.ChooseMark(0, form, 3), 10005);
+  EXPECT_EQ(device.ChooseMark(kZweDrillFlag, form, 7), 10003) << "an excluded field shows only its drill mark";
+  EXPECT_EQ(device.GetAllocationCode(form, 3), 103);
+  allocation.showing = false;
+  EXPECT_EQ(device.ChooseMark(0, form, 3), 0);
+  zweScreenDevice plain;
+  EXPECT_TRUE(plain.HasMark(10003));
+  EXPECT_FALSE(plain.HasMark(10004)) << "without an allocation target the allocation marks are not loaded";
+  EXPECT_EQ(plain.GetAllocationCode(form, 3), 0);
+}
+
+TEST_F(RendererTest, FieldTextsTakeTheColourRuleUnlessTheFixedColourIsOn) {
+  zweScreenDevice device;
+  struct Case {
+    std::uint16_t flags, more;
+    COLORREF colour;
+  } cases[] = {{0x8, 0, RGB(255, 0, 0)}, {0x2, 0x80, RGB(255, 0, 0)}, {0x20, 0, RGB(0, 128, 0)},
+               {0x4, 0, RGB(0, 128, 128)}, {0x10, 0, RGB(128, 0, 128)}, {0x0, 0, RGB(0, 0, 255)},
+               {0x2, 0, RGB(0, 0, 0)}};
+  for (const Case& c : cases) EXPECT_EQ(device.GetMarkColour(c.flags, c.more), c.colour) << c.flags;
+  device.SetFixedColour(true);
+  EXPECT_EQ(device.GetMarkColour(0x8, 0), 0x0000FFFFu);
+  device.SetFixedColour(false);
+  EXPECT_EQ(device.GetMarkColour(0x8, 0), RGB(255, 0, 0));
+}
+
+TEST_F(RendererTest, MarginsMoveThePageAndGrowItsSizeAndOtherZoomsLeaveTheMagnification) {
+  zbsStatus status = 0;
+  zweFormRenderer renderer(&status, form);
+  ASSERT_EQ(status, 0);
+  HDC dc = ::GetDC(mdi->m_hWnd);
+  std::int32_t w0 = 0, h0 = 0, x0 = 0, y0 = 0, fw = 0, fh = 0;
+  ASSERT_EQ(renderer.GetPageSizeAt(dc, &w0, &h0), 0);
+  // The page is dpi / 100 pixels a layout unit: 850 units at 96 dpi.
+  EXPECT_EQ(w0, 850 * 92 / 96);
+  ASSERT_EQ(renderer.GetFieldRectAt(2, 0, dc, &x0, &y0, &fw, &fh), 0);
+  ASSERT_EQ(renderer.SetMargins(5, 5, 5, 5, dc), 0);
+  std::int32_t w = 0, h = 0, x = 0, y = 0;
+  ASSERT_EQ(renderer.GetPageSizeAt(dc, &w, &h), 0);
+  EXPECT_EQ(w, w0 + 10);
+  EXPECT_EQ(h, h0 + 10);
+  ASSERT_EQ(renderer.GetFieldRectAt(2, 0, dc, &x, &y, &fw, &fh), 0);
+  EXPECT_EQ(x, x0 + 5);
+  EXPECT_EQ(y, y0 + 5);
+
+  std::int32_t w2 = 0, h2 = 0;
+  ASSERT_EQ(renderer.MeasureAtZoom(200, dc, &w2, &h2), 0);
+  EXPECT_EQ(renderer.GetMagnification(dc), 100) << "measuring keeps the magnification";
+  EXPECT_NEAR(w2 - 10, 2 * (w0), 2);
+  EXPECT_NEAR(h2 - 10, 2 * (h0), 2);
+  EXPECT_EQ(renderer.SetMagnification(0, dc), zbs::kBadArgument);
+  EXPECT_EQ(renderer.GetMagnification(dc), 100);
+
+  // A hit in the middle of a field finds it, at any origin.
+  ASSERT_EQ(renderer.SetOrigin(-30, -40, dc), 0);
+  ASSERT_EQ(renderer.GetFieldRectAt(2, 0, dc, &x, &y, &fw, &fh), 0);
+  EXPECT_EQ(x, x0 + 30) << "the origin replaces the margins' shift";
+  std::uint16_t field = 0, row = 0;
+  ASSERT_EQ(renderer.HitTestAt(x + fw / 2, y + fh / 2, dc, &field, &row), 0);
+  EXPECT_EQ(field, 2);
+  EXPECT_EQ(renderer.GetDevice()->GetDC(), nullptr) << "each operation gives the DC back";
+  ::ReleaseDC(mdi->m_hWnd, dc);
+}
+
+}  // namespace
+}  // namespace formviewtest
