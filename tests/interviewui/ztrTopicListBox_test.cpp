@@ -146,6 +146,45 @@ TEST_F(TopicListTest, ScrollsInQuarterStepsToAQuarterPageBelowTheTop) {
   EXPECT_EQ(Top(), 1);
 }
 
+TEST_F(TopicListTest, KeysMoveTheOpenListsTopAndSuspensionHoldsAScroll) {
+  for (int i = 0; i < 30; ++i) Topic("Topic " + std::to_string(i), static_cast<std::uint16_t>(10300 + i));
+  Show(200, 8);
+  // Closed, keys do nothing.
+  list->SendMessage(WM_KEYDOWN, VK_NEXT, 0);
+  EXPECT_EQ(Top(), 0);
+  list->SetOpen(true);
+  std::vector<int> tops;
+  for (UINT key : {VK_NEXT, VK_DOWN, VK_UP, VK_PRIOR, VK_PRIOR, VK_END, VK_HOME}) {
+    list->SendMessage(WM_KEYDOWN, key, 0);
+    tops.push_back(Top());
+  }
+  EXPECT_EQ(tops[0], 10);
+  EXPECT_EQ(tops[1], 11);
+  EXPECT_EQ(tops[2], 10);
+  EXPECT_EQ(tops[3], 0);
+  EXPECT_EQ(tops[4], 0);
+  EXPECT_GT(tops[5], 10);
+  EXPECT_EQ(tops[6], 0);
+
+  // While suspended the row waits; Resume brings it into view.
+  list->Suspend();
+  EXPECT_EQ(list->EnsureVisible(25), 0);
+  EXPECT_EQ(Top(), 0);
+  list->Resume();
+  EXPECT_EQ(list->GetTargetTop(), 23);
+  clock.RunFor(20);
+  EXPECT_EQ(Top(), 22);  // the list stops at its last full page
+
+  // The widest name sets the width; a limit below it is kept.
+  int limit = 1000;
+  ASSERT_EQ(list->MeasureWidth(&limit), 0);
+  EXPECT_GT(limit, 30);
+  EXPECT_LT(limit, 1000);
+  int narrow = 10;
+  ASSERT_EQ(list->MeasureWidth(&narrow), 0);
+  EXPECT_EQ(narrow, 10);
+}
+
 TEST_F(TopicListTest, MarkingATopicDoneRedrawsOnlyItsRowWithTheDoneIcon) {
   Topic("One", 10300);
   ztrTopicItem* two = Topic("Two", 10301);
