@@ -5,6 +5,7 @@
 #include "platform/afx/afxWinApp.h"
 #include "shell/framework/status.h"
 #include "shell/framework/zafApp.h"
+#include "shell/framework/zafPalette.h"
 #include "toolkit/zwdPaintBrushes.h"
 #include "toolkit/zwdPicture.h"
 #include "toolkit/zwdShared.h"
@@ -85,8 +86,8 @@ AFX_ON_MESSAGE(ZWM_FRAMEREQUEST, OnFrameRequest)
 AFX_ON_MESSAGE(ZWM_ADDTOOL, OnToolMessage)
 AFX_ON_MESSAGE(ZWM_REMOVETOOL, OnToolMessage)
 AFX_ON_MESSAGE(ZWM_ACTIVATETOOL, OnToolMessage)
-AFX_ON_MESSAGE(WM_QUERYNEWPALETTE, OnQueryNewPalette)
-AFX_ON_MESSAGE(WM_PALETTECHANGED, OnPaletteChanged)
+AFX_ON_MESSAGE(WM_QUERYNEWPALETTE, OnPaletteMessage)
+AFX_ON_MESSAGE(WM_PALETTECHANGED, OnPaletteMessage)
 AFX_END_MESSAGE_MAP()
 
 zwdFrame::zwdFrame(zwdView* view) : m_parts(view) {}
@@ -172,11 +173,11 @@ LRESULT zwdFrame::OnToolMessage(WPARAM wParam, LPARAM lParam) {
   return m_flyover ? zwdFlyoverMessage(m_flyover, afxGetCurrentMessage().message, wParam, lParam) : 0;
 }
 
-LRESULT zwdFrame::OnQueryNewPalette(WPARAM, LPARAM) { return zwdApp::OnQueryNewPalette(m_hWnd) ? 1 : 0; }
-
-LRESULT zwdFrame::OnPaletteChanged(WPARAM wParam, LPARAM) {
-  zwdApp::OnPaletteChanged(m_hWnd, reinterpret_cast<HWND>(wParam));
-  return 0;
+LRESULT zwdFrame::OnPaletteMessage(WPARAM wParam, LPARAM) {
+  // The application's shared answer; nothing is realised without it.
+  LRESULT result = 0;
+  (void)zafOnPaletteMessage(m_hWnd, afxGetCurrentMessage().message, wParam, &result);
+  return result;
 }
 
 bool zwdFrame::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {

@@ -110,8 +110,9 @@ class zwdFrame : public afxFrameWnd, public zafBarChainOwner {
   LRESULT OnNcActivate(WPARAM wParam, LPARAM lParam);
   LRESULT OnFrameRequest(WPARAM wParam, LPARAM lParam);
   LRESULT OnToolMessage(WPARAM wParam, LPARAM lParam);
-  LRESULT OnQueryNewPalette(WPARAM wParam, LPARAM lParam);
-  LRESULT OnPaletteChanged(WPARAM wParam, LPARAM lParam);
+  // WM_QUERYNEWPALETTE and WM_PALETTECHANGED: the application's palette
+  // handlers (zafOnPaletteMessage).
+  LRESULT OnPaletteMessage(WPARAM wParam, LPARAM lParam);
 
   zwdFrameParts m_parts;
   zwdFlyover* m_flyover = nullptr;  // owned

@@ -2,8 +2,8 @@
 
 #include "platform/afx/afxWinApp.h"
 #include "shell/framework/zafDialog.h"
+#include "shell/framework/zafPalette.h"
 #include "shell/framework/zafResString.h"
-#include "toolkit/zwdPicture.h"
 
 namespace {
 constexpr int kMargin = 6;
@@ -30,8 +30,8 @@ AFX_ON_COMMAND(kZwdSheetCancel, OnCancelButton)
 AFX_ON_COMMAND(kZwdSheetHelp, OnHelpButton)
 AFX_ON_COMMAND(kHelpCommand, OnHelpButton)
 AFX_ON_MESSAGE(ZWM_IDLEREFRESH, OnIdleRefresh)
-AFX_ON_MESSAGE(WM_QUERYNEWPALETTE, OnQueryNewPalette)
-AFX_ON_MESSAGE(WM_PALETTECHANGED, OnPaletteChanged)
+AFX_ON_MESSAGE(WM_QUERYNEWPALETTE, OnPaletteMessage)
+AFX_ON_MESSAGE(WM_PALETTECHANGED, OnPaletteMessage)
 AFX_END_MESSAGE_MAP()
 
 zwdButtonSheet::zwdButtonSheet(UINT captionId, afxWnd* parent, UINT firstPage, bool help)
@@ -152,11 +152,11 @@ LRESULT zwdButtonSheet::OnIdleRefresh(WPARAM, LPARAM) {
   return 0;
 }
 
-LRESULT zwdButtonSheet::OnQueryNewPalette(WPARAM, LPARAM) { return zwdApp::OnQueryNewPalette(m_hWnd) ? 1 : 0; }
-
-LRESULT zwdButtonSheet::OnPaletteChanged(WPARAM wParam, LPARAM) {
-  zwdApp::OnPaletteChanged(m_hWnd, reinterpret_cast<HWND>(wParam));
-  return 0;
+LRESULT zwdButtonSheet::OnPaletteMessage(WPARAM wParam, LPARAM) {
+  // The application's shared answer; nothing is realised without it.
+  LRESULT result = 0;
+  (void)zafOnPaletteMessage(m_hWnd, afxGetCurrentMessage().message, wParam, &result);
+  return result;
 }
 
 INT_PTR zwdButtonSheet::DoModal() {

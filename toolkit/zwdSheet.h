@@ -71,8 +71,9 @@ class zwdButtonSheet : public afxPropertySheet {
   void OnCancelButton() { CancelSheet(); }
   void OnHelpButton();
   LRESULT OnIdleRefresh(WPARAM, LPARAM);
-  LRESULT OnQueryNewPalette(WPARAM, LPARAM);
-  LRESULT OnPaletteChanged(WPARAM, LPARAM);
+  // WM_QUERYNEWPALETTE and WM_PALETTECHANGED: the application's palette
+  // handlers (zafOnPaletteMessage).
+  LRESULT OnPaletteMessage(WPARAM wParam, LPARAM lParam);
 
   std::vector<std::unique_ptr<afxPropertyPage>> m_owned;
   std::vector<std::unique_ptr<afxWnd>> m_buttons;

@@ -1,5 +1,6 @@
 #include "toolkit/zwdWindows.h"
 
+#include "foundation/alloc.h"
 #include "platform/afx/afxWinApp.h"
 #include "shell/framework/zafApp.h"
 #include "shell/framework/zafMessages.h"
@@ -74,7 +75,7 @@ zwdOwningIterator::zwdOwningIterator(zbsStatus* status, const zafDocument* docum
   if (!status) status = &own;
   *status = 0;
   if (!document) return;
-  m_owned = std::make_unique<zbsPtrArray>(status, document->GetWindowList());
+  m_owned = zbs::New<zbsPtrArray>(status, status, document->GetWindowList());
   if (*status == 0) Attach(m_owned.get());
 }
 

@@ -130,6 +130,8 @@ zafRelayMaker& RelayMaker() {
 
 void zafSetRelayMaker(zafRelayMaker maker) { RelayMaker() = std::move(maker); }
 
+bool zafHasRelayMaker() { return static_cast<bool>(RelayMaker()); }
+
 std::unique_ptr<zafMessageRelay> zafMakeRelay(HWND dialog) {
   return RelayMaker() ? RelayMaker()(dialog) : nullptr;
 }

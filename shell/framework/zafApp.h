@@ -36,6 +36,7 @@ class zafMessageRelay {
 // start-up. Without one, dialogs have no relay.
 using zafRelayMaker = std::function<std::unique_ptr<zafMessageRelay>(HWND dialog)>;
 void zafSetRelayMaker(zafRelayMaker maker);
+bool zafHasRelayMaker();
 std::unique_ptr<zafMessageRelay> zafMakeRelay(HWND dialog);
 
 class zafApp : public afxWinApp {

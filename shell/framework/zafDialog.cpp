@@ -39,17 +39,25 @@ void zafDialog::OnActivate(UINT state, HWND, BOOL) {
 }
 
 zbsStatus zafDialog::SetActiveObject(zafWindowObject* object) {
-  if (m_activeObject) {
-    (void)m_activeObject->SetActiveSelf(0);
-    m_activeObject = nullptr;
+  if (zafWindowObject* previous = m_activeObject) {
+    ForgetActiveObject(previous);
+    (void)previous->SetActiveSelf(0);
   }
   if (!object) return 0;
   zbsStatus status = object->SetActiveSelf(1);
   if (status == 0) {
+    if (zafDialog* holder = object->GetOwnerDialog(); holder && holder != this) holder->ForgetActiveObject(object);
     m_activeObject = object;
+    object->SetOwnerDialog(this);
     TellMainWindow(true, object);
   }
   return status;
+}
+
+void zafDialog::ForgetActiveObject(zafWindowObject* object) {
+  if (!object || object != m_activeObject) return;
+  m_activeObject = nullptr;
+  if (object->GetOwnerDialog() == this) object->SetOwnerDialog(nullptr);
 }
 
 LRESULT zafDialog::OnToolMessage(WPARAM wParam, LPARAM lParam) {
@@ -59,6 +67,7 @@ LRESULT zafDialog::OnToolMessage(WPARAM wParam, LPARAM lParam) {
 zafDialog::zafDialog(std::uint16_t templateId, afxWnd* parent) : afxDialog(templateId, parent), m_templateId(templateId) {}
 
 zafDialog::~zafDialog() {
+  ForgetActiveObject(m_activeObject);
   zafApp* app = GetAppObject();
   if (app && m_window && app->GetRelayDialog() == m_window) app->SetRelayDialog(nullptr, nullptr);
 }

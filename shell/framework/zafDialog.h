@@ -48,11 +48,15 @@ class zafDialog : public afxDialog {
   // Called for ZWM_IDLEREFRESH; nothing by default.
   virtual void OnIdleRefresh() {}
   // The window object (a form shown in the dialog) that is active while
-  // the dialog is: the previous one is told it is no longer active, the new
-  // one that it is; when that answers 0 it becomes the dialog's and the main
-  // window hears of it (ZWM_ACTIVATEWINDOW). Answers the new object's status.
+  // the dialog is: the previous one is told it is no longer active and
+  // forgotten, the new one that it is; when that answers 0 it becomes the
+  // dialog's (the dialog is its owner, and another dialog that held it lets
+  // it go) and the main window hears of it (ZWM_ACTIVATEWINDOW). Answers
+  // the new object's status.
   zbsStatus SetActiveObject(zafWindowObject* object);
   zafWindowObject* GetActiveObject() const { return m_activeObject; }
+  // The object is going: the dialog no longer holds it, and tells nobody.
+  void ForgetActiveObject(zafWindowObject* object);
 
   // The caption that replaces the template's (empty: the template's stays).
   zafResString& Caption() { return m_caption; }

@@ -8,10 +8,12 @@
 #include "platform/afx/afxWinApp.h"
 #include "shell/framework/status.h"
 #include "shell/framework/zafApp.h"
+#include "shell/framework/zafDialog.h"
 #include "shell/framework/zafNamedTarget.h"
 #include "shell/framework/zafWindowObject.h"
 
 zafWindowObject::~zafWindowObject() {
+  if (m_ownerDialog) m_ownerDialog->ForgetActiveObject(this);
   if (m_owner) m_owner->RemoveWindowObject(this);
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/zbsString.h"
 #include "platform/afx/afxFrame.h"
 
+class zafDialog;
 class zafDocument;
 class zafMenu;
 
@@ -16,7 +17,8 @@ class zafWindowObject {
  public:
   explicit zafWindowObject(zafDocument* owner) : m_owner(owner) {}
   // Leaves the owner document's window list (which also forgets it as its
-  // current and last window).
+  // current and last window) and the dialog that holds it as its active
+  // object.
   virtual ~zafWindowObject();
   zafWindowObject(const zafWindowObject&) = delete;
   zafWindowObject& operator=(const zafWindowObject&) = delete;
@@ -52,6 +54,12 @@ class zafWindowObject {
   // The window handle while the window lives, else null.
   HWND GetWindowHandle() { return GetWnd()->GetSafeHwnd(); }
 
+  // The dialog whose active object this is (zafDialog::SetActiveObject);
+  // none otherwise. Kept by the dialog only.
+  zafDialog* GetOwnerDialog() const { return m_ownerDialog; }
+  void SetOwnerDialog(zafDialog* dialog) { m_ownerDialog = dialog; }
+
  private:
   zafDocument* m_owner;
+  zafDialog* m_ownerDialog = nullptr;
 };

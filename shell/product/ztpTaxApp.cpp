@@ -13,6 +13,7 @@
 #include "shell/app/ztpBusyWindow.h"
 #include "shell/app/ztpEntryTable.h"
 #include "shell/framework/zafPalette.h"
+#include "toolkit/zwdFlyover.h"
 #include "toolkit/zwdPaletteHandlers.h"
 #include "shell/product/ztpPrintStatus.h"
 #include "shell/app/ztpInitMsgMgr.h"
@@ -330,6 +331,7 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   queue->SetStopTest(UserInputPending);
   zCalcInstallConditionScripts(table, nullptr);
   zafSetPaletteHandlers(&zwdApp::GetPaletteHandlers());
+  zwdInstallDialogTips();
   ztfSetBusyWindowMaker(ztpMakeBusyStatusWindow);
   zflSetPrintStatusMaker(ztpMakePrintStatusWindow);
   (void)ztrSetEntityServices(&g_entityServices);
@@ -338,6 +340,7 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
 
 void ztpRemoveHooks(ztpApp& app) {
   zafSetPaletteHandlers(nullptr);
+  zafSetRelayMaker(nullptr);
   // Only the application's own services go; others a caller installed stay.
   ztrEntityServices* previous = ztrSetEntityServices(nullptr);
   if (previous != &g_entityServices) (void)ztrSetEntityServices(previous);

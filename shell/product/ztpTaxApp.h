@@ -98,7 +98,8 @@ inline constexpr const char* kProgramModuleName = "calvarin.res";
 // engine environment is open: the entry table (the return model's error
 // counter, the queue's diagnostics sink, the review's entries), the engine
 // callbacks, the queue's stop test and the condition nodes' scripts, and
-// the toolkit's palette answers for the framework's dialogs and frames.
+// the toolkit's palette answers for the framework's dialogs and frames, and
+// the toolkit's tip relay of every dialog.
 // Answers zbs::kBadArgument when the environment is not open (no queue).
 ZBS_NODISCARD zbsStatus ztpInstallHooks(ztpApp& app);
 // Takes them out again (at exit, before the environment closes).

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/recording_palette.h"
 #include "tests/toolkit/windows_fixture.h"
+#include "toolkit/zwdFrame.h"
 
 namespace toolkittest {
 namespace {
@@ -141,6 +143,42 @@ TEST_F(SheetTest, ArrangingAWizardHidesItsTabsAndTakesTheirRoom) {
     EXPECT_EQ(pageAfter.top - after.top, pageBefore.top - before.top - d);
   }
   sheet->DestroyWindow();
+}
+
+// Pop-up frames (also those sized to a layout) and sheets hand the palette
+// messages to the application's palette handlers: the frame or sheet
+// realises the palette when it becomes active, and a change is answered
+// for it with the changing window. Without handlers nothing is realised.
+TEST_F(SheetTest, FramesAndSheetsAnswerThePaletteMessagesThroughTheApplicationsHandlers) {
+  TestDocument doc;
+  auto* frame = new zwdFrame(new zwdView(&doc));
+  ASSERT_TRUE(frame->CreateFrameWindow(RECT{10, 10, 210, 110}, nullptr, nullptr, kZwdPopupFrameStyle, nullptr));
+  auto* layoutFrame = new zwdCenteredFrame(new SizedView(&doc, SIZE{120, 80}), false);
+  ASSERT_TRUE(
+      layoutFrame->CreateFrameWindow(RECT{20, 20, 220, 120}, nullptr, nullptr, kZwdPopupFrameStyle, nullptr));
+  auto* sheet = new zwdButtonSheet("Settings", 0, false);  // deletes itself
+  ASSERT_TRUE(sheet->AddOwnedPage(new zwdSheetPage(sheet, 4020)));
+  ASSERT_TRUE(sheet->Create(app.m_pMainWnd));
+  const HWND main = app.m_pMainWnd->m_hWnd;
+  for (HWND window : {frame->m_hWnd, layoutFrame->m_hWnd, sheet->m_hWnd}) {
+    const auto changedBy = [](HWND changer) { return reinterpret_cast<WPARAM>(changer); };
+    EXPECT_EQ(SendMessage(window, WM_QUERYNEWPALETTE, 0, 0), FALSE);
+    EXPECT_EQ(SendMessage(window, WM_PALETTECHANGED, changedBy(main), 0), 0);
+    testsupport::RecordingPalette palette;
+    EXPECT_EQ(SendMessage(window, WM_QUERYNEWPALETTE, 0, 0), TRUE);
+    palette.realises = false;
+    EXPECT_EQ(SendMessage(window, WM_QUERYNEWPALETTE, 0, 0), FALSE);
+    EXPECT_EQ(SendMessage(window, WM_PALETTECHANGED, changedBy(main), 0), 0);
+    EXPECT_EQ(SendMessage(window, WM_PALETTECHANGED, changedBy(window), 0), 0);
+    using Call = testsupport::RecordingPalette::Call;
+    EXPECT_EQ(palette.calls, (std::vector<Call>{{"query", window, nullptr},
+                                                {"query", window, nullptr},
+                                                {"changed", window, main},
+                                                {"changed", window, window}}));
+  }
+  sheet->DestroyWindow();
+  layoutFrame->DestroyWindow();
+  frame->DestroyWindow();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "shell/framework/zafApp.h"
 #include "shell/framework/zafPalette.h"
 #include "tests/shell/framework/shell_fixture.h"
+#include "tests/support/recording_palette.h"
 
 namespace {
 
@@ -157,29 +158,7 @@ TEST_F(DialogTest, BitmapsLoadFromTheirModuleAndKnowTheirDepth) {
   afxSetResourceHandle(before);
 }
 
-// Palette handlers that record what the windows ask of them.
-class RecordingPalette : public zafPaletteHandlers {
- public:
-  RecordingPalette() { zafSetPaletteHandlers(this); }
-  ~RecordingPalette() override { zafSetPaletteHandlers(nullptr); }
-  bool OnQueryNewPalette(HWND window) override {
-    calls.push_back({"query", window, nullptr});
-    return realises;
-  }
-  void OnPaletteChanged(HWND window, HWND changer) override { calls.push_back({"changed", window, changer}); }
-  bool SelectAndRealizePalette(HWND window, bool redraw) override {
-    calls.push_back({redraw ? "realise and redraw" : "realise", window, nullptr});
-    return realises;
-  }
-  struct Call {
-    std::string what;
-    HWND window;
-    HWND changer;
-    bool operator==(const Call&) const = default;
-  };
-  std::vector<Call> calls;
-  bool realises = true;
-};
+using testsupport::RecordingPalette;
 
 // A dialog hands the palette messages to the handlers start-up installs:
 // another window's change is realised in the dialog with redraw, its own

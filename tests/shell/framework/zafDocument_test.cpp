@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -307,18 +308,54 @@ TEST_F(DocumentTest, ADialogsActiveObjectFollowsTheDialog) {
   zafDialog dialog(100);
   EXPECT_EQ(dialog.SetActiveObject(&a), 0);
   EXPECT_EQ(dialog.GetActiveObject(), &a);
+  EXPECT_EQ(a.GetOwnerDialog(), &dialog);
   EXPECT_EQ(doc.GetCurrentWindow(), &a);
   EXPECT_EQ(frame.on, 1u);
   EXPECT_EQ(frame.last.window, &a);
   EXPECT_EQ(frame.last.document, &doc);
   EXPECT_EQ(dialog.SetActiveObject(&b), 0);
+  EXPECT_EQ(a.GetOwnerDialog(), nullptr);
+  EXPECT_EQ(b.GetOwnerDialog(), &dialog);
   EXPECT_EQ(doc.GetCurrentWindow(), &b);
   EXPECT_EQ(doc.GetLastWindow(), &b);
   EXPECT_EQ(dialog.SetActiveObject(nullptr), 0);
   EXPECT_EQ(doc.GetCurrentWindow(), nullptr);
   EXPECT_EQ(dialog.GetActiveObject(), nullptr);
+  EXPECT_EQ(b.GetOwnerDialog(), nullptr);
   app.m_pMainWnd = &main;
   frame.DestroyWindow();
+}
+
+// Whichever goes first, the dialog or its active object, the other is left
+// without a pointer to it; an object taken over by a second dialog leaves
+// the first.
+TEST_F(DocumentTest, ADialogAndItsActiveObjectForgetEachOtherWhenOneGoes) {
+  zafDocument doc;
+  zafDialog* holder = nullptr;
+  auto* dialog = new zafDialog(100);  // deletes itself with its window
+  ASSERT_TRUE(dialog->CreateModeless(&holder));
+  auto gone = std::make_unique<Shown>(&doc);
+  ASSERT_EQ(dialog->SetActiveObject(gone.get()), 0);
+  gone.reset();
+  EXPECT_EQ(dialog->GetActiveObject(), nullptr);
+  EXPECT_EQ(doc.GetCurrentWindow(), nullptr);
+  dialog->SendMessage(WM_ACTIVATE, WA_ACTIVE);  // tells nobody about the object gone
+  Shown next(&doc);
+  EXPECT_EQ(dialog->SetActiveObject(&next), 0);
+
+  Shown kept(&doc);
+  {
+    zafDialog first(100), second(100);
+    ASSERT_EQ(first.SetActiveObject(&kept), 0);
+    ASSERT_EQ(second.SetActiveObject(&kept), 0);
+    EXPECT_EQ(first.GetActiveObject(), nullptr);
+    EXPECT_EQ(kept.GetOwnerDialog(), &second);
+  }
+  EXPECT_EQ(kept.GetOwnerDialog(), nullptr);
+  EXPECT_EQ(dialog->GetActiveObject(), &next);
+  dialog->DestroyWindow();
+  EXPECT_EQ(holder, nullptr);
+  EXPECT_EQ(next.GetOwnerDialog(), nullptr);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "shell/app/ztfEngineCallbacks.h"
 #include "shell/app/ztpEngineOptions.h"
 #include "shell/app/ztpEntryTable.h"
+#include "shell/framework/zafApp.h"
 #include "shell/framework/zafPalette.h"
 #include "shell/product/ztpTaxApp.h"
 #include "tests/shell/product/product_environment.h"
@@ -76,6 +77,7 @@ TEST_F(StartupHooksTest, EveryHookIsInstalledAndAReturnRecalculatesInIdleTime) {
   EXPECT_EQ(env.GetCallbacks().inputPending, &UserInputPending);
   EXPECT_TRUE(ConditionScriptsInstalled());
   EXPECT_EQ(zafGetPaletteHandlers(), &zwdApp::GetPaletteHandlers());
+  EXPECT_TRUE(zafHasRelayMaker());  // dialogs show their controls' tips
   // The calculation wait and print sessions show the toolkit's windows.
   EXPECT_TRUE(ztfHasBusyWindowMaker());
   zflPrintStatusMaker printMaker = zflSetPrintStatusMaker(nullptr);
@@ -110,6 +112,7 @@ TEST_F(StartupHooksTest, EveryHookIsInstalledAndAReturnRecalculatesInIdleTime) {
   app.ExitInstance();
   EXPECT_FALSE(ConditionScriptsInstalled());
   EXPECT_EQ(zafGetPaletteHandlers(), nullptr);
+  EXPECT_FALSE(zafHasRelayMaker());
   EXPECT_FALSE(ztfHasBusyWindowMaker());
   EXPECT_EQ(app.GetCalcQueue(), nullptr);
   EXPECT_EQ(GetAppObject(), nullptr);
