@@ -13,6 +13,7 @@
 #include "foundation/alloc.h"
 #include "foundation/zbsId8.h"
 #include "platform/afx/afxFrame.h"
+#include "printing/device/zflPrintGuard.h"
 #include "returnmodel/ztfEngine.h"
 #include "returnmodel/ztfEventHub.h"
 #include "returnmodel/ztfForm.h"
@@ -244,6 +245,13 @@ zbsStatus ztfDocument::OnOpened(bool changeDirectory, bool addToRecent) {
   if (opened != 0) return opened;
   m_source = std::move(source);
   return m_return->AttachFile(m_source.get());
+}
+
+bool ztfDocument::CanClose() {
+  if (!zflPrintingGuard::IsPrinting()) return zafDocument::CanClose();
+  zafMessageBox box(LoadText(kIdsCloseWhilePrinting), MB_OK | MB_ICONEXCLAMATION);
+  (void)box.DoModal();
+  return false;
 }
 
 zbsStatus ztfDocument::OnSaved(bool flag, bool addToRecent) {

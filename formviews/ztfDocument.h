@@ -41,6 +41,7 @@ inline constexpr std::uint16_t kIdsExitButton = 10510;
 inline constexpr std::uint16_t kIdsFormMissing = 10542;
 inline constexpr std::uint16_t kIdsFieldMissing = 10543;
 inline constexpr std::uint16_t kIdsClassMissing = 10544;
+inline constexpr std::uint16_t kIdsCloseWhilePrinting = 9042;
 inline constexpr std::uint16_t kIdsDocumentSection = 10594;  // "DOCUMENT"
 inline constexpr std::uint16_t kIdsDataSaveKey = 10595;      // "DataSave"
 // Block of a form-set definition whose first text names the main form.
@@ -78,6 +79,9 @@ class ztfDocument : public zafDocument, public ztrEntityDocument {
   bool IsModified() override;
   // Marking the document unmodified clears the return's flag as well.
   void SetModified(bool modified) override;
+  // Not while a print runs: the print reads the return, and the messages
+  // its abort procedure pumps may bring the close. The user is told.
+  bool CanClose() override;
   zafDocumentFiles* GetFileIO() override;
   // The base's work, then the file at the path becomes the return's source
   // when none is held.

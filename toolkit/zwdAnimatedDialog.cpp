@@ -4,6 +4,7 @@
 #include "platform/winctl/winctl.h"
 #include "platform/wingdi/wingdi.h"
 #include "shell/framework/zafResString.h"
+#include "toolkit/zwdFrame.h"
 #include "toolkit/zwdPicture.h"
 #include "toolkit/zwdShared.h"
 
@@ -24,10 +25,17 @@ zwdAnimatedDialog::~zwdAnimatedDialog() {
 
 bool zwdAnimatedDialog::OnInitDialog() {
   EnableMenuItem(GetSystemMenu(m_hWnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
-  if (HWND pane = ::GetDlgItem(m_hWnd, kHostedPanePlace)) {
-    // The hosted pane of the frames comes with the frames' views; until
-    // then the place stays hidden.
-    ::ShowWindow(pane, SW_HIDE);
+  if (HWND place = ::GetDlgItem(m_hWnd, kHostedPanePlace)) {
+    // The control only marks the place: it hides, and the pane takes its
+    // rectangle and its id.
+    RECT r;
+    ::GetWindowRect(place, &r);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    ::ShowWindow(place, SW_HIDE);
+    ::SetWindowLongPtr(place, GWLP_ID, 0);
+    auto* pane = new zwdHostedPane(nullptr, false);
+    // A pane whose window fails has deleted itself.
+    m_pane = pane->CreateHost(this, WS_CHILD | WS_VISIBLE, r, kHostedPanePlace) ? pane : nullptr;
   }
   HWND place = ::GetDlgItem(m_hWnd, kAnimationPlace);
   if (place) {
@@ -131,6 +139,7 @@ LRESULT zwdAnimatedDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     case WM_DESTROY:
       if (m_timerRunning) ::KillTimer(m_hWnd, kAnimationTimer);
       m_timerRunning = false;
+      m_pane = nullptr;  // goes with the dialog's window
       break;
     default: break;
   }

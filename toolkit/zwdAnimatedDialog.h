@@ -14,6 +14,8 @@
 #include "shell/framework/zafDialog.h"
 #include "toolkit/zwdTextImage.h"
 
+class zwdHostedPane;
+
 // The controls of an animated dialog's template: the animation's place and
 // the place of a hosted pane.
 inline constexpr int kAnimationPlace = 1000;
@@ -31,9 +33,10 @@ class zwdAnimatedDialog : public zafDialog {
   zwdAnimatedDialog(std::uint16_t templateId, std::uint16_t bitmapId, int frameCount, afxWnd* parent, bool animate);
   ~zwdAnimatedDialog() override;
 
-  // Greys Close in the system menu, puts the strip in the place of control
-  // 1000 (timer 1 every 300 ms when animating; without the control nothing
-  // animates), centres the dialog.
+  // Greys Close in the system menu, puts a sunken hosted pane in the place
+  // of control 1001 (same rectangle and id), puts the strip in the place of
+  // control 1000 (timer 1 every 300 ms when animating; without the control
+  // nothing animates), centres the dialog.
   bool OnInitDialog() override;
   // One frame on: cyclic, or back and forth between the first and the last.
   void NextFrame(bool backAndForth);
@@ -42,6 +45,9 @@ class zwdAnimatedDialog : public zafDialog {
   void PlayThrough(DWORD delayMs, bool backAndForth);
 
   zwdImageStrip* GetStrip() const { return m_strip.get(); }
+  // The pane made in the place of control 1001; null without one. The pane
+  // deletes itself with its window.
+  zwdHostedPane* GetHostedPane() const { return m_pane; }
   std::uint16_t GetTemplateId() const { return m_templateId; }
   bool IsAnimating() const { return m_animate; }
 
@@ -54,6 +60,7 @@ class zwdAnimatedDialog : public zafDialog {
   std::unique_ptr<zwdImageStrip> m_strip;
   std::unique_ptr<afxDC> m_memory;  // one frame, made at the first paint
   std::unique_ptr<afxBitmap> m_memoryBitmap;
+  zwdHostedPane* m_pane = nullptr;
   bool m_backwards = false;
   bool m_animate;
   bool m_timerRunning = false;

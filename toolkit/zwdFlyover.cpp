@@ -363,6 +363,11 @@ LRESULT AddFlyoverTool(HWND window, std::uint16_t textId, HINSTANCE module, std:
     std::unique_ptr<afxFont> made = font->CreateFont();
     if (!made || !GetLogFont(static_cast<HFONT>(made->m_hObject), &tool->font)) tool->font = *font;
   }
+  return SendFlyoverTool(owner, std::move(tool));
+}
+
+LRESULT SendFlyoverTool(HWND owner, std::unique_ptr<zwdFlyoverTool> tool) {
+  if (!owner || !tool) return 0;
   zwdFlyoverTool* record = tool.release();
   LRESULT answer = ::SendMessage(owner, ZWM_ADDTOOL, 0, reinterpret_cast<LPARAM>(record));
   if (answer == 0) delete record;  // an owner that keeps records answers nonzero

@@ -117,6 +117,9 @@ LRESULT AddFlyoverTool(HWND window, std::uint16_t textId, HINSTANCE module, std:
                        std::uint16_t flags, const char* text, std::uint16_t delay, const POINT* fixed,
                        const zwdLogFont* font);
 LRESULT RemoveFlyoverTool(HWND window, std::uint16_t controlId);
+// Hands a made record to a flyover owner (ZWM_ADDTOOL); the record is
+// deleted when the owner does not keep it (answer 0) or there is no owner.
+LRESULT SendFlyoverTool(HWND owner, std::unique_ptr<zwdFlyoverTool> tool);
 LRESULT ActivateFlyoverTool(HWND window, std::uint16_t controlId);
 // The owner of a window's tips: its parent when that is a dialog, else its
 // parent frame, going up past MDI child frames (never past the MDI frame).

@@ -50,14 +50,14 @@ SIZE MeasureText(HWND hwnd, const std::string& text, int maxWidth, TEXTMETRIC* m
 // ---- zwdProgressWindow --------------------------------------------------------
 
 zwdProgressWindow::zwdProgressWindow()
-    : m_back(GetSysColor(COLOR_BTNFACE)), m_bar(GetSysColor(COLOR_ACTIVECAPTION)) {}
+    : zwdHostedPane(nullptr, false), m_back(GetSysColor(COLOR_BTNFACE)), m_bar(GetSysColor(COLOR_ACTIVECAPTION)) {}
 
 zwdProgressWindow::~zwdProgressWindow() {
   if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
 }
 
 bool zwdProgressWindow::Create(HWND parent, const RECT& rect, UINT id, HFONT font) {
-  if (!CreateEx(WS_EX_CLIENTEDGE, "STATIC", "", WS_CHILD | WS_VISIBLE, rect, parent, id)) return false;
+  if (!CreateHost(afxWnd::FromHandle(parent), WS_CHILD | WS_VISIBLE, rect, id)) return false;
   if (font) ::SendMessage(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
   return true;
 }
@@ -136,8 +136,7 @@ void zwdProgressWindow::Paint() {
 LRESULT zwdProgressWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT: Paint(); return 0;
-    case WM_ERASEBKGND: return 1;
-    default: return afxWnd::WindowProc(message, wParam, lParam);
+    default: return zwdHostedPane::WindowProc(message, wParam, lParam);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/afx/afxWnd.h"
 #include "shell/framework/zafDialog.h"
 #include "shell/framework/zafNamedTarget.h"
+#include "toolkit/zwdFrame.h"
 
 // The text-mode status window's template and its control id.
 inline constexpr std::uint16_t kStatusTextTemplate = 8000;
@@ -25,13 +26,16 @@ inline constexpr std::uint16_t ZSW_TEMPLATE = 2;
 inline constexpr std::uint16_t ZSW_PROGRESS = 4;
 inline constexpr std::uint16_t ZSW_ICON = 8;
 
-// A sunken bar of blocks filled up to position / range. The owner deletes
-// the object; destroying its window does not.
-class zwdProgressWindow : public afxWnd {
+// A bar of blocks filled up to position / range, drawn in a sunken hosted
+// pane that hosts nothing. The owner deletes the object; destroying its
+// window does not.
+class zwdProgressWindow : public zwdHostedPane {
  public:
   zwdProgressWindow();
   ~zwdProgressWindow() override;
+  // A visible child of the parent at the rectangle, with the id and font.
   bool Create(HWND parent, const RECT& rect, UINT id, HFONT font);
+  void PostNcDestroy() override {}
   // A position below the current one redraws the bar from empty; the
   // position is at most the range.
   void SetPos(int position);

@@ -6,6 +6,7 @@
 #include "platform/afx/afxCmdTarget.h"
 #include "toolkit/status.h"
 #include "toolkit/zwdBitmapButton.h"
+#include "toolkit/zwdFlyover.h"
 #include "toolkit/zwdText.h"
 
 namespace {
@@ -254,7 +255,25 @@ void zwdTabControl::SelectTab(std::uint32_t id) {
 int zwdTabControl::CreateDrawItems() {
   m_parentWnd = ::GetParent(m_hWnd);
   Layout();
+  RegisterTips();
   return 0;
+}
+
+void zwdTabControl::RegisterTips() {
+  RemoveFlyoverTool(m_hWnd, kZwdAnyTool);
+  HWND owner = GetFlyoverOwner(m_hWnd);
+  if (!owner) return;
+  for (std::size_t i = 0; i < m_tabs.size(); ++i) {
+    const zwdTabItem& tab = *m_tabs[i];
+    if (tab.tipText == 0) continue;
+    auto tool = std::make_unique<zwdFlyoverTool>();
+    tool->window = m_hWnd;
+    tool->controlId = static_cast<std::uint16_t>(tab.id);
+    tool->textId = static_cast<std::uint16_t>(tab.tipText);
+    tool->flags = static_cast<std::uint16_t>(tab.tipOption);
+    tool->rect = GetTabRect(static_cast<int>(i));
+    (void)SendFlyoverTool(owner, std::move(tool));
+  }
 }
 
 zwdDraw* zwdTabControl::GetDecorationItem(std::size_t part, std::size_t tab) const {

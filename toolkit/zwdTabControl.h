@@ -52,6 +52,8 @@ class zwdTabControl : public zwdControl {
   zwdTabControl() = default;
   ~zwdTabControl() override;
 
+  // Lays the strip out and registers a flyover tip for every tab with a
+  // tip text (its id, text, option and rectangle) with the flyover owner.
   int CreateDrawItems() override;
   // A copy of the tab goes to the end; the first tab added is current.
   ZBS_NODISCARD virtual zbsStatus AddTab(const zwdTabItem& tab);
@@ -94,6 +96,7 @@ class zwdTabControl : public zwdControl {
   void LayoutTextDecoration(Decoration& part);
   void LayoutImageDecoration(Decoration& part);
   bool AddDecorationItem(Decoration& part);
+  void RegisterTips();
   int IndexOf(std::uint32_t id) const;
   bool IsCurrent(int index) const { return index >= 0 && m_current == index; }
   void ForgetHot(bool redraw);

@@ -1,5 +1,7 @@
 #include "toolkit/zwdWindows.h"
 
+#include <memory>
+
 #include "foundation/alloc.h"
 #include "platform/afx/afxWinApp.h"
 #include "shell/framework/zafApp.h"
@@ -26,12 +28,12 @@ void RegisterToolBarTips(afxToolBar* bar, const UINT* ids, int count) {
     RECT r{};
     bar->GetItemRect(i, &r);
     if (IsRectEmpty(&r)) continue;
-    auto* tool = new zwdFlyoverTool;
+    auto tool = std::make_unique<zwdFlyoverTool>();
     tool->window = bar->m_hWnd;
     tool->controlId = static_cast<std::uint16_t>(ids[i]);
     tool->textId = static_cast<std::uint16_t>(ids[i]);
     tool->rect = r;
-    if (frame->SendMessage(ZWM_ADDTOOL, 0, reinterpret_cast<LPARAM>(tool)) == 0) delete tool;
+    (void)SendFlyoverTool(frame->m_hWnd, std::move(tool));
   }
 }
 

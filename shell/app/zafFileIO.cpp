@@ -95,6 +95,7 @@ std::string zafFileIOBase::LoadText(std::uint16_t id) const {
 }
 
 bool zafFileIOBase::CloseDocument(zbsStatus* status, zafDocument* document) {
+  if (document != nullptr && !document->CanClose()) return false;  // it told the user why
   if (document == nullptr || !document->IsModified()) return true;
   if (AskSave(status, document->GetFileName())) return Save(status, document);
   if (*status == zta::kCloseRefused) {

@@ -65,7 +65,8 @@ class zafFileIOBase : public zafNamedTarget, public zafDocumentFiles {
                 std::uint16_t openTitleId, std::uint16_t defaultNameId, bool singleDocument);
 
   // --- slots
-  // The gate before a return closes: a modified one is offered to be saved.
+  // The gate before a return closes: the document must allow it
+  // (CanClose), then a modified one is offered to be saved.
   bool CloseDocument(zbsStatus* status, zafDocument* document) override;
   // An untitled return goes through SaveAs, another to its file.
   bool Save(zbsStatus* status, zafDocument* document) override;

@@ -160,6 +160,7 @@ void zafDocument::PostActivation(bool on) {
 }
 
 zbsStatus zafDocument::CloseDocument(bool ask) {
+  if (ask && !CanClose()) return zaf::kCloseRefused;
   if (ask && IsModified()) {
     if (zafDocumentFiles* files = GetFileIO()) {
       zbsStatus status = 0;

@@ -63,11 +63,15 @@ class zafDocument : public afxDocument {
   bool OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
 
   // ---- The document chain's slots
-  // With ask, a modified document that has file commands must be allowed
-  // to close by them: otherwise their status, or zaf::kCloseRefused when
+  // With ask, the document must allow it (CanClose; zaf::kCloseRefused
+  // when it does not), and a modified document that has file commands must
+  // be allowed to close by them: otherwise their status, or zaf::kCloseRefused when
   // they set none. Then the windows close, the main window hears that the
   // document is no longer active, and the framework closes it.
   ZBS_NODISCARD virtual zbsStatus CloseDocument(bool ask);
+  // Whether the document may close now; one that may not has told the
+  // user why. Every asked close and the file commands' close ask it first.
+  virtual bool CanClose() { return true; }
   // Writes the document to the stream; this level writes nothing (0).
   ZBS_NODISCARD virtual zbsStatus SaveToStream(zbsStream*) { return 0; }
   // The application's current document becomes this one (on) or none; the

@@ -11,6 +11,7 @@
 #include "toolkit/zafSplash.h"
 #include "toolkit/zwdAnimatedDialog.h"
 #include "toolkit/zwdEmbossedLabel.h"
+#include "toolkit/zwdFrame.h"
 #include "toolkit/zwdToolMDIChild.h"
 
 namespace {
@@ -80,7 +81,27 @@ TEST_F(AnimatedDialogTest, ATemplateWithoutThePlaceStartsNoAnimation) {
   clock.RunFor(1000);
   EXPECT_FALSE(PeekMessage(&msg, dialog.m_hWnd, WM_TIMER, WM_TIMER, PM_NOREMOVE));
   dialog.NextFrame(false);  // nothing to turn
+  // Control 1001 gives its place and id to a sunken hosted pane.
+  dialog.ShowWindow(SW_SHOW);
+  zwdHostedPane* pane = dialog.GetHostedPane();
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(GetDlgItem(dialog.m_hWnd, kHostedPanePlace), pane->m_hWnd);
+  EXPECT_TRUE(IsWindowVisible(pane->m_hWnd));
+  RECT units{8, 26, 104, 10}, place;  // x, y, width, height as the template gives them
+  MapDialogRect(dialog.m_hWnd, &units);
+  RECT expected{units.left, units.top, units.left + units.right, units.top + units.bottom};
+  pane->GetWindowRect(&place);
+  MapWindowPoints(nullptr, dialog.m_hWnd, reinterpret_cast<POINT*>(&place), 2);
+  EXPECT_TRUE(EqualRect(&place, &expected));
+  HBITMAP picture = wxCaptureWindow(pane->m_hWnd);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, picture);
+  EXPECT_EQ(GetPixel(dc, 5, 0), GetSysColor(COLOR_BTNSHADOW));  // sunken: shadow above
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(picture);
   dialog.DestroyWindow();
+  EXPECT_EQ(dialog.GetHostedPane(), nullptr);
 }
 
 TEST_F(AnimatedDialogTest, TheToolChildFillsTheClientAreaAndCannotBeClosed) {

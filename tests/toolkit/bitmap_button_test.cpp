@@ -1,16 +1,19 @@
 // The draw-list buttons with injected mouse and keys: pressing, moving and
 // releasing, double clicks, blinking on the fake clock, clicks through
 // transparent pixels, radio groups and the check box's animation; and the
-// monitor and bitmap controls.
+// monitor and bitmap controls; the hot button's hand on the screen.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "platform/winhost/winhost.h"
 #include "program_fixture.h"
 #include "toolkit/zwdBitmapButton.h"
 #include "toolkit/zwdFrameItems.h"
 #include "toolkit/zwdMonitorControl.h"
+#include "toolkit/zwdShared.h"
 
 namespace {
 
@@ -269,6 +272,42 @@ TEST_F(BitmapButtonTest, MonitorsHearEachIdlePassAndBitmapControlsShowTheirImage
   EXPECT_EQ(picture.GetBitmapItem()->GetSubImage(), zwdImageKind::kHot);
   EXPECT_EQ(picture.SetImageRect(RECT{0, 0, 5, 5}), 0);
   picture.DestroyWindow();
+}
+
+// A hot button with the hot cursor shows the program's hand (cursor 8000,
+// from its own picture) in the window on the screen while the pointer
+// hovers, and the arrow again once it leaves.
+TEST_F(BitmapButtonTest, TheHotCursorShowsTheProgramsHandOnTheScreen) {
+  constexpr int kQtArrow = 0, kQtBitmap = 24;  // Qt::CursorShape values
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  ASSERT_TRUE(whStart(false));  // the fixture's fake clock keeps its wait hook
+  struct Stop {
+    ~Stop() { whStop(); }
+  } stop;
+  afxWinApp app;  // the shared cursor is the application's
+  app.m_instance = Program();
+  zwdSharedResources users;
+  zwdBitmapPushButton* b = Push(300, 10, 5);
+  b->SetHotCursorFlag(true);
+  SetActiveWindow(parent);
+  HCURSOR hand = GetSharedCursor();
+  ASSERT_NE(hand, nullptr);
+  auto moveTo = [](HWND window, int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(window, &p);
+    wcInjectMouse(WM_MOUSEMOVE, p);
+  };
+  moveTo(b->m_hWnd, 10, 8);
+  Pump();
+  EXPECT_EQ(GetCapture(), b->m_hWnd);
+  EXPECT_EQ(GetCursor(), hand);
+  whSync();
+  EXPECT_EQ(whCursorShape(hand), kQtBitmap);
+  EXPECT_EQ(whCursorShapeShown(parent), kQtBitmap);
+  moveTo(parent, 200, 150);
+  Pump();
+  whSync();
+  EXPECT_EQ(whCursorShapeShown(parent), kQtArrow);
 }
 
 }  // namespace

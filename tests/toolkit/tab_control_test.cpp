@@ -1,14 +1,18 @@
 // The tab control over its frame pieces: pieces and tab rectangles for one
 // to three tabs in both orientations, hit tests on opaque pixels, the hot
-// tab with its capture, and the selection reaching the parent's routing.
+// tab with its capture, the selection reaching the parent's routing, and the
+// tabs' tips.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "platform/afx/afxFrame.h"
 #include "program_fixture.h"
 #include "toolkit/status.h"
 #include "toolkit/zwdBitmapButton.h"
+#include "toolkit/zwdFlyover.h"
 #include "toolkit/zwdTabControl.h"
 
 namespace {
@@ -164,6 +168,61 @@ TEST_F(TabControlTest, TextDecorationsTakeTheCaptionInsetAndTheCurrentTabMovesUp
   EXPECT_EQ(control->RemoveTab(101), 0);
   control->Layout();
   EXPECT_EQ(control->GetDecorationItem(0, 1), nullptr);  // one item per tab
+}
+
+}  // namespace
+
+namespace {
+
+// A frame that keeps the flyover records its controls send it.
+class TipOwner : public afxFrameWnd {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == ZWM_ADDTOOL) {
+      tools.emplace_back(reinterpret_cast<zwdFlyoverTool*>(lParam));
+      return 1;
+    }
+    if (message == ZWM_REMOVETOOL) {
+      ++removals;
+      return 1;
+    }
+    return afxFrameWnd::WindowProc(message, wParam, lParam);
+  }
+  std::vector<std::unique_ptr<zwdFlyoverTool>> tools;
+  int removals = 0;
+};
+
+TEST_F(TabControlTest, TabsWithATipRegisterItWithTheFlyoverOwner) {
+  auto* frame = new TipOwner;
+  ASSERT_TRUE(frame->Create(nullptr, "Tabs", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 300, 200}, nullptr));
+  auto control = std::make_unique<zwdTabControl>();
+  control->SetFrameImages(zafResourceKey(303, Widgets(), 303, Widgets()));
+  const std::uint32_t tips[] = {9010, 0, 9011};
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    zwdTabItem tab;
+    tab.id = 100 + i;
+    tab.tipText = tips[i];
+    tab.tipOption = i == 0 ? kZwdTipNoPrefix : 0;
+    ASSERT_EQ(control->AddTab(tab), 0);
+  }
+  ASSERT_TRUE(control->CreateEx(0, afxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, RECT{10, 10, 200, 150},
+                                frame->m_hWnd, 7));
+  EXPECT_EQ(frame->removals, 1) << "the control's old records go first";
+  ASSERT_EQ(frame->tools.size(), 2u) << "a tab without a tip text has no record";
+  const int tabs[] = {0, 2};
+  for (int i = 0; i < 2; ++i) {
+    const zwdFlyoverTool& tool = *frame->tools[static_cast<std::size_t>(i)];
+    SCOPED_TRACE(tool.controlId);
+    EXPECT_EQ(tool.window, control->m_hWnd);
+    EXPECT_EQ(tool.controlId, 100 + tabs[i]);
+    EXPECT_EQ(tool.textId, tips[tabs[i]]);
+    EXPECT_FALSE(tool.hasText);
+    EXPECT_EQ(tool.flags, i == 0 ? kZwdTipNoPrefix : 0);
+    RECT tab = control->GetTabRect(tabs[i]);
+    EXPECT_TRUE(EqualRect(&tool.rect, &tab));
+  }
+  control->DestroyWindow();
+  frame->DestroyWindow();
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The program's file commands with the application started headless on a
 // form library: a return made new, filled, saved under a name the user
 // types in the Save dialog, closed and opened again from the recent-file
-// list; the save question across the commands; the kind of a new return;
-// and the routing order of the named targets.
+// list; the save question across the commands; no close while a print
+// runs; the kind of a new return; and the routing order of the named
+// targets.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "platform/winres/winres.h"
 #include "platform/winsvc/winsvc.h"
 #include "platform/wintest/wtFixture.h"
+#include "printing/device/zflPrintGuard.h"
 #include "returnmodel/ztfEngine.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
@@ -300,6 +302,41 @@ TEST_F(FileCommandsTest, TheSaveQuestionGatesNewOpenAndClose) {
         << Text(MainForm(&check), "AMT") << ::testing::PrintToString(responder.Log());
     (void)engine;
   }
+}
+
+// While a print runs the return stays open: Close, New and an asked close
+// of the document are refused with one message each, and nothing is asked
+// about saving.
+TEST_F(FileCommandsTest, AReturnStaysOpenWhileAPrintRuns) {
+  ASSERT_NO_FATAL_FAILURE(StartOnCompiled(Library({{"FED", "0x10000", "Federal"}})));
+  ASSERT_TRUE(Command(kCmdNewReturn));
+  zafDocument* document = Current();
+  ASSERT_NE(document, nullptr);
+  Store(MainForm(document), "AMT", 5);
+  AnswerBoxes(IDOK);
+  {
+    zflPrintingGuard printing;
+    for (UINT command : {kCmdCloseReturn, kCmdNewReturn}) {
+      SCOPED_TRACE(command);
+      boxes.clear();
+      ASSERT_TRUE(Command(command));
+      EXPECT_EQ(Current(), document);
+      ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+      EXPECT_NE(boxes[0].find("You cannot close your return until your current print job is complete."),
+                std::string::npos)
+          << boxes[0];
+    }
+    boxes.clear();
+    EXPECT_EQ(document->CloseDocument(true), zaf::kCloseRefused);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(document->IsModified());
+  }
+  boxes.clear();
+  AnswerBoxes(IDNO);
+  ASSERT_TRUE(Command(kCmdCloseReturn));
+  EXPECT_EQ(Current(), nullptr) << "the print over, the return closes";
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("Do you want to save this file?"), std::string::npos);
 }
 
 // Save and reopen: the return is saved and opened again by its full path,
