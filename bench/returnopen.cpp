@@ -253,6 +253,25 @@ void Memory(benchmark::State& state) {
   state.counters["resident_MB"] = resident;
 }
 
+// Closing an open return, as replacing it with another does: the queue lets
+// go of its form set and the return with its forms and their calculation
+// states is deleted. range(0) forms of 100 formulas, the graph read (range(1)
+// 1) or built; the time per form should not grow with the return.
+void Close(benchmark::State& state) {
+  Fixture& f = Current(static_cast<int>(state.range(0)), kFormulas);
+  const bool saved = state.range(1) != 0;
+  zCalcPersistentDependencies::SetUseSaved(saved);
+  for (auto _ : state) {
+    state.PauseTiming();
+    ztfTaxReturn* ret = f.Open(saved ? zCalcFormPass::kGraphLinked : zCalcFormPass::kGraphBuilt);
+    state.ResumeTiming();
+    f.Close(ret);
+  }
+  zCalcPersistentDependencies::SetUseSaved(true);
+  state.counters["per_form"] = benchmark::Counter(
+      static_cast<double>(f.forms), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void OpenWithSavedGraph(benchmark::State& state) { Open(state, Get(), true); }
 void OpenBuildingGraph(benchmark::State& state) { Open(state, Get(), false); }
 
@@ -262,6 +281,7 @@ BENCHMARK(OpenWithSavedGraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenBuildingGraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(GraphFromSavedRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(GraphBuiltFromLibrary)->Unit(benchmark::kMillisecond);
+BENCHMARK(Close)->Args({200, 1})->Args({200, 0})->Args({50, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(Memory)->Args({200, 100})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenScaling)
     ->Args({50, 1})

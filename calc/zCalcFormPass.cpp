@@ -208,6 +208,7 @@ zbsStatus zCalcFormPass::QueueFormEntryWork() {
   const std::uint16_t deleted = PseudoField(m_form, zcalc::kFormDeletedField);
   if (status == 0 && deleted != 0) status = QueuePending(deleted);
   zCalcQueue* queue = zCalcQueue::GetInstance();
+  if (status == 0 && queue != nullptr && !queue->HasRoomFor(m_nodeCount)) status = zbs::kCapacity;
   for (std::size_t i = 0; status == 0 && queue != nullptr && i < m_nodeCount; ++i) {
     status = queue->QueueNode(m_nodeAt[i], 1);
   }
@@ -482,6 +483,7 @@ zbsStatus zCalcFormPass::BuildGraph(std::uint16_t defer, std::uint16_t build) {
     if (status == 0 && formSet != nullptr) status = LinkWithFormSet(formSet);
     if (status == 0) ApplyExclusions();
     if (status == 0 && afterLoading) defer = 0;
+    if (status == 0 && defer == 0 && queue != nullptr && !queue->HasRoomFor(m_nodeCount)) status = zbs::kCapacity;
     for (std::size_t i = 0; status == 0 && defer == 0 && queue != nullptr && i < m_nodeCount; ++i) {
       status = queue->QueueNode(m_nodeAt[i], 1);
     }
@@ -572,6 +574,7 @@ zbsStatus zCalcFormPass::FinishRestored() {
   zbsStatus status = 0;
   zCalcQueue* queue = zCalcQueue::GetInstance();
   ztfFormSetBase* formSet = m_form->GetFormSet();
+  if (queue != nullptr && !queue->HasRoomFor(m_nodeCount)) return zbs::kCapacity;
   for (std::size_t i = 0; queue != nullptr && status == 0 && i < m_nodeCount; ++i) {
     status = queue->QueueNode(m_nodeAt[i], 1);
   }

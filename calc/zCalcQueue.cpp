@@ -207,8 +207,19 @@ zCalcFormPass* zCalcQueue::FindFormPass(ztfFormBase* form) const {
   return state != nullptr ? state->FindFormPass(form) : nullptr;
 }
 
+namespace {
+std::uint32_t g_queueLimit = zCalcQueue::kMaxQueued;
+}  // namespace
+
+void zCalcQueue::SetQueueLimit(std::uint32_t limit) {
+  g_queueLimit = limit != 0 && limit < kMaxQueued ? limit : kMaxQueued;
+}
+
+bool zCalcQueue::HasRoomFor(std::size_t nodes) const { return m_active->GetCount() + nodes <= g_queueLimit; }
+
 zbsStatus zCalcQueue::QueueNode(zCalcFormulaNode* node, std::uint16_t count) {
   if (node == nullptr) return zbs::kBadArgument;
+  if (!HasRoomFor(1)) return zbs::kCapacity;
   const zbsStatus status = m_active->Append(node);
   SetPendingFlag(FormSetOf(node));
   if (status == 0) {
@@ -223,6 +234,7 @@ zbsStatus zCalcQueue::QueueNode(zCalcFormulaNode* node, std::uint16_t count) {
 zbsStatus zCalcQueue::QueueFormNodes(ztfFormBase* form, std::uint16_t count) {
   const zCalcFormPass* pass = FindFormPass(form);
   if (pass == nullptr) return 0;
+  if (!HasRoomFor(pass->GetNodeCount())) return zbs::kCapacity;
   for (std::uint16_t i = 0; i < pass->GetNodeCount(); ++i) {
     const zbsStatus status = QueueNode(pass->GetNodeAt(i), count);
     if (status != 0) return status;
@@ -233,6 +245,11 @@ zbsStatus zCalcQueue::QueueFormNodes(ztfFormBase* form, std::uint16_t count) {
 zbsStatus zCalcQueue::QueueFormSetNodes(ztfFormSetBase* formSet, std::uint16_t count) {
   const zCalcFormSetState* state = FindFormSetStateObject(formSet);
   if (state == nullptr) return 0;
+  std::size_t nodes = 0;
+  for (ztfFormSetMember* member : formSet->GetFormList()) {
+    if (const zCalcFormPass* pass = state->FindFormPass(member)) nodes += pass->GetNodeCount();
+  }
+  if (!HasRoomFor(nodes)) return zbs::kCapacity;
   for (ztfFormSetMember* member : formSet->GetFormList()) {
     const zCalcFormPass* pass = state->FindFormPass(member);
     if (pass == nullptr) continue;
@@ -571,18 +588,31 @@ void zCalcQueue::RemoveFormSet(ztfFormSetBase* formSet) {
 
 void zCalcQueue::RemoveFormWork(zCalcFormPass* pass) {
   if (pass == nullptr) return;
-  for (std::uint16_t i = 0; i < pass->GetNodeCount(); ++i) {
-    zCalcFormulaNode* node = pass->GetNodeAt(i);
-    for (int k = m_active->GetCount() - 1; k >= 0; --k) {
-      if (NodeAt(m_active, k) != node) continue;
-      m_active->RemoveAt(k);
-      ++m_removed;
-      node->SetQueuePosition(kNone);
-      if (pass->GetLastNode() == node) pass->SetLastNode(nullptr);
-    }
-    if (m_currentNode == node) m_currentNode = nullptr;
-  }
+  // One walk over the active list, whatever the number of the form's nodes:
+  // the nodes kept slide down in their order (a swap each), the form's
+  // nodes gather at the end and are cut off there. A node belongs to the
+  // state it was bound to, or, unbound, to the state of its form.
   ztfFormBase* form = pass->GetForm();
+  const auto ofPass = [&](const zCalcFormulaNode* node) {
+    return node != nullptr && (node->GetPass() != nullptr ? node->GetPass() == pass : node->GetForm() == form);
+  };
+  const int count = m_active->GetCount();
+  int kept = 0;
+  for (int k = 0; k < count; ++k) {
+    zCalcFormulaNode* node = NodeAt(m_active, k);
+    if (!ofPass(node)) {
+      if (kept != k) (void)m_active->Swap(kept, k);  // both indexes lie inside the list
+      ++kept;
+      continue;
+    }
+    ++m_removed;
+    node->SetQueuePosition(kNone);
+    if (pass->GetLastNode() == node) pass->SetLastNode(nullptr);
+  }
+  while (m_active->GetCount() > kept) (void)m_active->RemoveLast();
+  for (std::uint16_t i = 0; m_currentNode != nullptr && i < pass->GetNodeCount(); ++i) {
+    if (m_currentNode == pass->GetNodeAt(i)) m_currentNode = nullptr;
+  }
   for (std::size_t i = s_pending.size(); i-- > 0;) {
     if (s_pending[i]->form == form) RemoveEntryAt(i);
   }

@@ -8,12 +8,14 @@
 // One queue per process; GetInstance answers it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "calc/status.h"
+#include "calc/zCalcFormulaNode.h"
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
 #include "foundation/zbsPtrArray.h"
@@ -108,6 +110,16 @@ class zCalcQueue : public zbsObject {
   ZBS_NODISCARD zbsStatus Calculate(ztfFormBase** doneForm, std::uint16_t runAll, std::uint16_t noInterrupt);
 
   // --- queueing nodes
+  // The active list counts in 16 bits and a node's position is the count
+  // after its addition, 0xFFFF meaning not queued: at most this many nodes
+  // are queued at once. Queueing past it answers kCapacity; the calls that
+  // queue a whole form or form set check the room for all of their nodes
+  // first and queue none when it is not there.
+  static constexpr std::uint32_t kMaxQueued = kCalcNotQueued - 1u;
+  bool HasRoomFor(std::size_t nodes) const;
+  // Test hook: a lower limit than kMaxQueued (0 restores it), so that a test
+  // fills the queue without making tens of thousands of nodes.
+  static void SetQueueLimit(std::uint32_t limit);
   ZBS_NODISCARD zbsStatus QueueNode(zCalcFormulaNode* node, std::uint16_t count);
   ZBS_NODISCARD zbsStatus QueueFormNodes(ztfFormBase* form, std::uint16_t count);
   ZBS_NODISCARD zbsStatus QueueFormSetNodes(ztfFormSetBase* formSet, std::uint16_t count);

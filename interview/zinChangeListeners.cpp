@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <new>
 
 #include "calc/zCalcRuleReferences.h"
@@ -262,8 +263,13 @@ zbsStatus zinNodeChangeListener::OnRowsDeleting(ztfChangeEvent* event) {
 
 zinFormSetListener::zinFormSetListener(zbsStatus* status, zinInterviewTree* tree) : m_tree(tree) {
   if (*status != 0 || tree == nullptr || tree->GetFormSet() == nullptr) return;
-  for (std::uint16_t kind : {ztfEventKind::kFormAdded, ztfEventKind::kFormRemoving, ztfEventKind::kRowUsed,
-                             ztfEventKind::kRowUnused}) {
+  static constexpr std::uint16_t kKinds[] = {ztfEventKind::kFormAdded, ztfEventKind::kFormRemoving,
+                                             ztfEventKind::kRowUsed, ztfEventKind::kRowUnused};
+  // Room for every kind first: a kind attached is always one the destructor
+  // can find and take off again.
+  zbs::Try(status, [&] { m_kinds.reserve(std::size(kKinds)); });
+  if (*status != 0) return;
+  for (std::uint16_t kind : kKinds) {
     *status = tree->GetFormSet()->AddListener(kind, this);
     if (*status != 0) break;
     m_kinds.push_back(kind);

@@ -56,7 +56,7 @@ ztfFieldLink::ztfFieldLink(zbsStatus* status, ztfForm* referenced, ztfForm* sour
                            std::uint16_t row)
     : ztfLinkBase(status, referenced) {
   if (*status != 0) return;
-  m_source = source;
+  SetSource(source);
   m_field = field;
   m_row = row;
 }
@@ -68,11 +68,19 @@ ztfFieldLink::~ztfFieldLink() {
   if (m_source != nullptr && (formSet == nullptr || formSet->IsBeingDestroyed() == 0)) {
     (void)ClearReference();  // a destructor: the source keeps its value when it cannot be cleared
   }
+  SetSource(nullptr);
   m_pending.reset();
 }
 
+void ztfFieldLink::SetSource(ztfForm* source) {
+  if (source == m_source) return;
+  if (m_source != nullptr) m_source->RemoveSourcedLink();
+  m_source = source;
+  if (m_source != nullptr) m_source->AddSourcedLink();
+}
+
 void ztfFieldLink::ForgetSource() {
-  m_source = nullptr;
+  SetSource(nullptr);
   m_field = 0;
   m_row = 0;
 }
@@ -102,7 +110,7 @@ zbsStatus ztfFieldLink::Resolve() {
   }
   const ztfField* entry = source->GetField(&st, field, m_pending->row, true);
   (void)source->Unlock();  // giving back the lock taken above cannot fail
-  m_source = source;
+  SetSource(source);
   m_field = field;
   m_row = m_pending->row;
   m_pending.reset();

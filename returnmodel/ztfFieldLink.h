@@ -89,6 +89,9 @@ class ztfFieldLink : public ztfLinkBase {
   // Finds the source of a pending record; 0 when there is none to resolve.
   ZBS_NODISCARD zbsStatus Resolve();
 
+  // Sets the source and keeps the sources' counts of their links.
+  void SetSource(ztfForm* source);
+
   ztfForm* m_source = nullptr;
   std::uint16_t m_field = 0;
   std::uint16_t m_row = 0;

@@ -833,7 +833,7 @@ void ztfForm::Teardown() {
     (void)ClearAllValues();  // the form goes either way; listeners heard of every value they could
   }
   // Links of other forms whose source is this form go with it.
-  if (formSet != nullptr) {
+  if (formSet != nullptr && m_sourcedLinks != 0) {
     for (ztfFormSetMember* member : formSet->GetFormList()) {
       ztfForm* other = AsForm(member);
       if (other == nullptr) continue;

@@ -579,6 +579,15 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   // links that cannot be refreshed now are resolved when next read.
   void RefreshBackReferences() override { (void)RefreshLinks(); }
   ztfFieldLink* FindBackReference(ztfForm* source, std::uint16_t field, std::uint16_t row) const;
+  // The links of other forms whose source is this form, counted by the
+  // links as they take and let go of their source: a form that is the
+  // source of none has nothing to look for among the other forms'
+  // back-references when it goes, which keeps tearing down a form set
+  // linear in its forms.
+  void AddSourcedLink() { ++m_sourcedLinks; }
+  void RemoveSourcedLink() {
+    if (m_sourcedLinks != 0) --m_sourcedLinks;
+  }
 
  protected:
   std::uint16_t GetParentFieldNumber() const override { return m_parentField; }
@@ -634,6 +643,7 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   std::uint16_t m_heapIndex = 0xFFFF;
   std::unique_ptr<ztfTableRowList> m_rows;
   zbsPtrArray m_backReferences;
+  std::uint32_t m_sourcedLinks = 0;
   std::uint16_t m_suppressRowEvents = 0;
   bool m_tornDown = false;
   bool m_tableKeysLoaded = false;

@@ -485,9 +485,15 @@ zbsStatus ztfFormSetBase::GetActivePosition(ztfFormSetMember** form, std::uint16
 
 zbsStatus ztfFormSetBase::InsertForm(ztfFormSetMember* form) {
   if (form == nullptr) return zbs::kBadArgument;
+  // Room for one more, made ahead so that the insertions below cannot fail;
+  // the lists grow by half again, not by one, so that reading a return of
+  // many forms copies each list a few times, not once per form.
+  const auto roomForOne = [](auto& list) {
+    if (list.size() == list.capacity()) list.reserve(list.size() + list.size() / 2 + 8);
+  };
   if (zbs::Try([&] {
-        m_forms.reserve(m_forms.size() + 1);
-        m_bySerial.reserve(m_bySerial.size() + 1);
+        roomForOne(m_forms);
+        roomForOne(m_bySerial);
       }) != zbs::kOk) {
     return zbs::kNoMemory;
   }

@@ -66,6 +66,7 @@ class CalcQueueTest : public formtest::FormTest {
     copy = Make("COPY", 1);
   }
   void TearDown() override {
+    zCalcQueue::SetQueueLimit(0);
     queue.reset();
     FormTest::TearDown();
   }
@@ -274,15 +275,45 @@ TEST_F(CalcQueueTest, DependentsOfAFormOrFieldAreFoundThroughTheFormsRead) {
 
 TEST_F(CalcQueueTest, DeletingAFormStateTakesItsWorkOffTheQueue) {
   auto m = Nodes(main, "ab");
-  Nodes(copy, "x");
-  ASSERT_EQ(queue->QueueFormNodes(main, 1), 0);
-  ASSERT_EQ(queue->QueueFormNodes(copy, 1), 0);
+  auto c = Nodes(copy, "xyz");
+  // The two forms' nodes interleaved, one of them twice.
+  for (ScriptedNode* node : {m[0], c[0], m[1], c[1], m[0], c[2]}) ASSERT_EQ(queue->QueueNode(node, 0), 0);
   ASSERT_EQ(queue->AddPending(set, main, 2), 0);
   queue->FindFormSetStateObject(set)->RemoveFormPass(main);
-  EXPECT_EQ(queue->CountPending(nullptr), 1);
+  EXPECT_EQ(queue->CountPending(nullptr), 3);
+  std::string left;
+  for (std::uint16_t i = 0; i < 3; ++i) left += static_cast<ScriptedNode*>(queue->GetActiveAt(i))->name;
+  EXPECT_EQ(left, "xyz");  // the other form's nodes keep their order
   EXPECT_TRUE(Pending(set));
-  EXPECT_EQ(RunAll(), "x");
+  EXPECT_EQ(RunAll(), "zyx");
   EXPECT_FALSE(Pending(set));
+}
+
+// The queue holds at most kMaxQueued nodes (a node's position is the count
+// after its addition and 0xFFFF means not queued); a form whose nodes do not
+// all fit queues none of them. The test lowers the limit to fill the queue.
+TEST_F(CalcQueueTest, AFullQueueRefusesNodesWithoutQueueingHalfAForm) {
+  zCalcQueue::SetQueueLimit(5);
+  Nodes(main, "abcd");
+  auto xy = Nodes(copy, "xy");
+  ASSERT_EQ(queue->QueueFormNodes(main, 1), 0);
+  EXPECT_EQ(queue->QueueFormNodes(copy, 1), zbs::kCapacity);
+  EXPECT_EQ(queue->QueueFormSetNodes(set, 1), zbs::kCapacity);
+  EXPECT_EQ(queue->CountPending(nullptr), 4);
+  EXPECT_EQ(xy[0]->GetQueuePosition(), kCalcNotQueued);
+  EXPECT_EQ(xy[1]->GetQueuePosition(), kCalcNotQueued);
+  ASSERT_EQ(queue->QueueNode(xy[0], 1), 0);
+  EXPECT_EQ(xy[0]->GetQueuePosition(), 5);
+  EXPECT_EQ(queue->QueueNode(xy[1], 1), zbs::kCapacity);
+  EXPECT_EQ(xy[1]->GetQueuePosition(), kCalcNotQueued);
+  EXPECT_EQ(queue->CountPending(nullptr), 5);
+  // Taking the form off makes room again.
+  queue->FindFormSetStateObject(set)->RemoveFormPass(main);
+  EXPECT_EQ(queue->QueueNode(xy[1], 1), 0);
+  EXPECT_EQ(RunAll(), "yx");
+  zCalcQueue::SetQueueLimit(0);
+  EXPECT_TRUE(queue->HasRoomFor(zCalcQueue::kMaxQueued));
+  EXPECT_FALSE(queue->HasRoomFor(zCalcQueue::kMaxQueued + 1));
 }
 
 TEST_F(CalcQueueTest, StopChecksLatchUntilClearedAndHonourTheNoStopFlags) {

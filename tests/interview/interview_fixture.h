@@ -180,10 +180,15 @@ inline std::string ExtraSets() {
 class RecordingOutline : public zouNavigationOutline {
  public:
   RecordingOutline(zbsStatus* status, ztfTaxReturn* ret, bool notify) : zouNavigationOutline(status, ret, notify) {}
-  void OnRowsChanged(zbsStatus*, std::uint16_t kind, std::uint16_t first, std::uint16_t count,
+  // Keeping the record allocates: running out of memory is reported through
+  // the status, as a real outline's window would.
+  void OnRowsChanged(zbsStatus* status, std::uint16_t kind, std::uint16_t first, std::uint16_t count,
                      std::uint16_t selected) override {
-    calls.push_back(std::to_string(kind) + ":" + std::to_string(first) + "+" + std::to_string(count) +
-                    (selected != 0 ? "*" : ""));
+    const zbsStatus kept = zbs::Try([&] {
+      calls.push_back(std::to_string(kind) + ":" + std::to_string(first) + "+" + std::to_string(count) +
+                      (selected != 0 ? "*" : ""));
+    });
+    if (kept != 0 && status != nullptr && *status == 0) *status = kept;
   }
   std::vector<std::string> calls;
 };

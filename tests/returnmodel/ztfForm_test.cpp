@@ -432,6 +432,14 @@ TEST_F(FormTest, ReferencedFormTakesItsLinksAlong) {
   new ztfFieldLink(&st, other, main, mainf::kRef, 0);
   main->Delete(&st);
   EXPECT_EQ(other->GetBackReferenceCount(), 0);
+  // Nor does one whose referring form came from a resolved record.
+  ztfForm* referring = Make("MAIN", 0);
+  ztfFieldLink* link = other->CreateBackReference(&st);
+  ASSERT_NE(link, nullptr);
+  ASSERT_EQ(link->SetPending(zbsId8("MAIN"), referring->GetSerial(), zbsId8("REF"), 0), 0);
+  ASSERT_EQ(link->GetSourceForm(), referring);
+  referring->Delete(&st);
+  EXPECT_EQ(other->GetBackReferenceCount(), 0);
 }
 
 TEST_F(FormTest, ClearingAllValuesDropsReferenceLinks) {
