@@ -191,6 +191,7 @@ ztfDocument::ztfDocument(zbsStatus* status, const char* path, zfdFormDefSet* def
 }
 
 ztfDocument::~ztfDocument() {
+  CloseFormWindows();
   CloseWindows();
   if (m_return != nullptr && ReturnModel() != nullptr && ReturnModel()->GetCurrentReturn() == m_return.get())
     ReturnModel()->SetCurrentReturn(nullptr);
@@ -510,6 +511,17 @@ afxView* ztfDocument::RaiseFormWindow(ztfFormBase* form, std::uint16_t field, st
     return view;
   }
   return nullptr;
+}
+
+void ztfDocument::CloseFormWindows() {
+  // Each form window draws this document's return: its frame goes (taking
+  // the view with it) before the return does.
+  while (!m_formWindows.empty()) {
+    afxView* view = m_formWindows.back();
+    HWND frame = view->GetSafeHwnd() != nullptr ? ::GetParent(view->GetSafeHwnd()) : nullptr;
+    if (frame != nullptr) ::DestroyWindow(frame);
+    if (!m_formWindows.empty() && m_formWindows.back() == view) m_formWindows.pop_back();
+  }
 }
 
 void ztfDocument::RemoveFormWindow(afxView* view) {

@@ -165,6 +165,8 @@ class ztfDocument : public zafDocument, public ztrEntityDocument {
   zafTargetList m_targets;
   std::unique_ptr<ztfTaxReturn> m_return;
   std::unique_ptr<zbsInFileStream> m_source;
+  // Destroys the frames of the form windows still open on the return.
+  void CloseFormWindows();
   std::vector<afxView*> m_formWindows;
   ztfFormSetBase* m_formSet = nullptr;
   ztfFormBase* m_activeForm = nullptr;

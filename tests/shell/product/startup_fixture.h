@@ -14,6 +14,7 @@
 
 #include "formlib/zfdValueCell.h"
 #include "formviews/ztfDocument.h"
+#include "formviews/zweFormEditor.h"
 #include "foundation/zbsId8.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
@@ -82,7 +83,8 @@ class StartupTest : public wtWindowTest {
   }
   // Starts the application with the arguments through InitApplication and
   // InitInstance; the commands it posted to the main window are taken off
-  // the queue.
+  // the queue (but for the form window's notice that its current field
+  // changed, which the opened return's window posts).
   bool Start(const std::vector<std::string>& arguments, bool ctrl = false) {
     Stop();
     boxes.clear();
@@ -98,7 +100,7 @@ class StartupTest : public wtWindowTest {
     if (HWND main = app->GetMainWnd()) {
       MSG msg;
       while (PeekMessage(&msg, main, 0, 0, PM_REMOVE))
-        if (msg.message == WM_COMMAND || msg.message == WM_CLOSE)
+        if ((msg.message == WM_COMMAND && LOWORD(msg.wParam) != kZweCmdFieldActivated) || msg.message == WM_CLOSE)
           posted.push_back(msg.message == WM_CLOSE ? 0u : LOWORD(msg.wParam));
     }
     return started;
