@@ -63,6 +63,7 @@ std::uint16_t ztpIconButtons() { return g_iconButtons; }
 
 AFX_BEGIN_MESSAGE_MAP(ztfApp, zafApp)
 AFX_ON_COMMAND(57664, OnAbout)
+AFX_ON_COMMAND(kCmdExit, OnExit)
 AFX_END_MESSAGE_MAP()
 
 ztfApp::~ztfApp() = default;
@@ -144,6 +145,12 @@ bool ztfApp::OnIdle(long count) {
     }
   }
   return more || pending;
+}
+
+void ztfApp::OnExit() {
+  // The main window's own close: it asks about unsaved returns and may
+  // refuse.
+  if (HWND main = GetMainWnd()) ::SendMessage(main, WM_CLOSE, 0, 0);
 }
 
 void ztfApp::OnAbout() {

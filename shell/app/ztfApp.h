@@ -162,6 +162,9 @@ class ztfApp : public zafApp {
 
   // Command 57664: the About box.
   void OnAbout();
+  // File > Exit (57665): closes the main window, which ends the program.
+  static constexpr UINT kCmdExit = 57665;
+  void OnExit();
 
   // --- start-up (ztfAppStartup.cpp)
   // The base start-up in normal mode: the main frame, the cache decision,

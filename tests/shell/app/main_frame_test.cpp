@@ -159,6 +159,14 @@ TEST_F(MainFrameTest, CloseAllStopsAtAChildThatRefuses) {
   EXPECT_FALSE(app->IsCommandEnabled(kZafCloseAllCommand));
 }
 
+TEST_F(MainFrameTest, FileExitClosesTheMainWindow) {
+  ASSERT_NO_FATAL_FAILURE(Make());
+  EXPECT_TRUE(app->IsCommandEnabled(ztfApp::kCmdExit));
+  ASSERT_TRUE(Command(ztfApp::kCmdExit));
+  EXPECT_FALSE(::IsWindow(frameHwnd));
+  frame = nullptr;
+}
+
 TEST_F(MainFrameTest, FrameRequestsByKind) {
   ASSERT_NO_FATAL_FAILURE(Make());
   struct Case {
