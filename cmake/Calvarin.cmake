@@ -63,9 +63,10 @@ function(calvarin_test folder)
   # Failing tests are named in the program's output (--output-on-failure).
   add_test(NAME ${folder} COMMAND ${exe} --gtest_brief=1)
   # Files go to the run's own temporary directory, which the test
-  # TemporaryFilesRemoved checks after every program has run.
+  # TemporaryFilesRemoved checks after every program has run; the per-user
+  # caches the program keeps go to the build tree, never the user's own.
   set_tests_properties(${folder} PROPERTIES TIMEOUT 600
-    ENVIRONMENT "TMPDIR=${CALVARIN_TEST_TMPDIR};XDG_RUNTIME_DIR=${CALVARIN_TEST_RUNTIME}"
+    ENVIRONMENT "TMPDIR=${CALVARIN_TEST_TMPDIR};XDG_RUNTIME_DIR=${CALVARIN_TEST_RUNTIME};XDG_CACHE_HOME=${PROJECT_BINARY_DIR}/test-cache"
     FIXTURES_REQUIRED calvarin_tmpdir)
 endfunction()
 

@@ -23,6 +23,7 @@
 #include "shell/product/ztpReturnType.h"
 #include "returnmodel/ztfEngine.h"
 #include "interview/ztrEntities.h"
+#include "interviewui/ztrStateReturnList.h"
 #include "platform/winctl/winctl.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winini/profile.h"
@@ -275,7 +276,16 @@ zbsStatus ztpTaxApp::OpenEnvironment(int buildCache) {
   const zbsStatus status = ztpApp::OpenEnvironment(buildCache);
   if (status != 0) return status;
   zflInstallFormsPrintRun();
-  return ztpInstallHooks(*this);
+  if (const zbsStatus hooks = ztpInstallHooks(*this)) return hooks;
+  // The state returns each form set leads to: the cache is validated, or
+  // rebuilt, once a run. A rebuild that fails leaves it invalid, so the
+  // next run tries again; the start goes on without it.
+  if (const ztfEngine* engine = GetEnvironment().GetReturnModel(); engine != nullptr) {
+    zbsStatus listStatus = 0;
+    ztrStateReturnList list(&listStatus, engine->GetFormLibrary(), std::string());
+    if (listStatus != 0) ztpLogRun("the state-return cache could not be made (status " + std::to_string(listStatus) + ")");
+  }
+  return 0;
 }
 
 std::unique_ptr<ztfFieldKindMapper> ztpTaxApp::CreateFieldKindMapper() {
