@@ -15,6 +15,7 @@
 #include "shell/app/zafMainFrame.h"
 #include "shell/framework/zafWindowObject.h"
 #include "tests/shell/app/app_fixture.h"
+#include "tests/support/program_window_test.h"
 #include "toolkit/zwdFrame.h"
 
 namespace {
@@ -94,21 +95,12 @@ class Object : public zafWindowObject {
   bool m_none;
 };
 
-class MainFrameTest : public wtWindowTest {
+class MainFrameTest : public ProgramWindowTest {
  protected:
-  void SetUp() override {
-    wgInstallWindowDCs();
-    wxRegisterControls();
-    m_module = LoadResourceModule(CALVARIN_BUILD_DIR "/resources/program.res");
-    ASSERT_NE(m_module, nullptr);
-    afxSetResourceHandle(m_module);
-  }
   void TearDown() override {
     if (frame && ::IsWindow(frameHwnd)) frame->DestroyWindow();
     app.reset();
-    afxSetResourceHandle(nullptr);
-    FreeResourceModule(m_module);
-    wtWindowTest::TearDown();
+    ProgramWindowTest::TearDown();
   }
   // A shown main frame with the program's document menu.
   void Make(int width = 640, int height = 480) {
@@ -133,9 +125,6 @@ class MainFrameTest : public wtWindowTest {
   std::unique_ptr<TestApp> app;
   zafMainFrame* frame = nullptr;
   HWND frameHwnd = nullptr;
-
- private:
-  HINSTANCE m_module = nullptr;
 };
 
 TEST_F(MainFrameTest, CloseAllStopsAtAChildThatRefuses) {

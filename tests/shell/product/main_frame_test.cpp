@@ -19,6 +19,7 @@
 #include "shell/product/ztpMainFrame.h"
 #include "shell/product/ztpTaxApp.h"
 #include "tests/support/picture_compare.h"
+#include "tests/support/program_window_test.h"
 #include "tests/support/tempdir.h"
 #include "toolkit/zwdPicture.h"
 #include "toolkit/zwdShared.h"
@@ -27,15 +28,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ProductFrameTest : public wtWindowTest {
+class ProductFrameTest : public ProgramWindowTest {
  protected:
   void SetUp() override {
-    wgInstallWindowDCs();
-    wxRegisterControls();
-    m_module = LoadResourceModule(CALVARIN_BUILD_DIR "/resources/program.res");
-    ASSERT_NE(m_module, nullptr);
-    afxSetResourceHandle(m_module);
-    ASSERT_EQ(zwdApp::LoadPalette(5600, m_module), 0);
+    ASSERT_NO_FATAL_FAILURE(ProgramWindowTest::SetUp());
+    ASSERT_EQ(zwdApp::LoadPalette(5600, ProgramModule()), 0);
     InitSystemMetrics();
     app = std::make_unique<ztpTaxApp>();
     frame = dynamic_cast<ztpMainFrame*>(app->CreateMainFrame());
@@ -47,9 +44,7 @@ class ProductFrameTest : public wtWindowTest {
     if (::IsWindow(frameHwnd)) frame->DestroyWindow();
     app.reset();
     zwdApp::SetPalette(nullptr);
-    afxSetResourceHandle(nullptr);
-    FreeResourceModule(m_module);
-    wtWindowTest::TearDown();
+    ProgramWindowTest::TearDown();
   }
   std::vector<HWND> BorderBars() const {
     std::vector<HWND> bars;
@@ -70,9 +65,6 @@ class ProductFrameTest : public wtWindowTest {
   std::unique_ptr<ztpTaxApp> app;
   ztpMainFrame* frame = nullptr;
   HWND frameHwnd = nullptr;
-
- private:
-  HINSTANCE m_module = nullptr;
 };
 
 std::string MenuText(HMENU menu, int index) {
