@@ -191,7 +191,6 @@ ztfDocument::ztfDocument(zbsStatus* status, const char* path, zfdFormDefSet* def
 }
 
 ztfDocument::~ztfDocument() {
-  CloseFormWindows();
   CloseWindows();
   if (m_return != nullptr && ReturnModel() != nullptr && ReturnModel()->GetCurrentReturn() == m_return.get())
     ReturnModel()->SetCurrentReturn(nullptr);
@@ -497,6 +496,13 @@ afxView* ztfDocument::OpenFormWindow(ztfFormBase* form, bool horizontalScroll) {
     return nullptr;
   }
   view->SetHostWindow(frame);
+  // Listed with the document's windows, whose close destroys the view's
+  // frame before the return goes; a form window that cannot be listed is
+  // not kept.
+  if (AddWindowObject(view) != 0) {
+    (void)frame->DestroyWindow();
+    return nullptr;
+  }
   frame->ActivateFrame(SW_SHOW);
   return view;
 }
@@ -511,17 +517,6 @@ afxView* ztfDocument::RaiseFormWindow(ztfFormBase* form, std::uint16_t field, st
     return view;
   }
   return nullptr;
-}
-
-void ztfDocument::CloseFormWindows() {
-  // Each form window draws this document's return: its frame goes (taking
-  // the view with it) before the return does.
-  while (!m_formWindows.empty()) {
-    afxView* view = m_formWindows.back();
-    HWND frame = view->GetSafeHwnd() != nullptr ? ::GetParent(view->GetSafeHwnd()) : nullptr;
-    if (frame != nullptr) ::DestroyWindow(frame);
-    if (!m_formWindows.empty() && m_formWindows.back() == view) m_formWindows.pop_back();
-  }
 }
 
 void ztfDocument::RemoveFormWindow(afxView* view) {

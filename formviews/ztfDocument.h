@@ -165,8 +165,8 @@ class ztfDocument : public zafDocument, public ztrEntityDocument {
   zafTargetList m_targets;
   std::unique_ptr<ztfTaxReturn> m_return;
   std::unique_ptr<zbsInFileStream> m_source;
-  // Destroys the frames of the form windows still open on the return.
-  void CloseFormWindows();
+  // The form windows on the return (those in frames of their own are also
+  // the document's window objects, closed with it).
   std::vector<afxView*> m_formWindows;
   ztfFormSetBase* m_formSet = nullptr;
   ztfFormBase* m_activeForm = nullptr;

@@ -3,6 +3,7 @@
 #include "formlib/zfdFormDef.h"
 #include "platform/winctl/winctl.h"
 #include "shell/framework/zafIniSetting.h"
+#include "toolkit/zwdFrame.h"
 
 AFX_BEGIN_MESSAGE_MAP(ztrStateListDialog, zafDialog)
 AFX_ON_BN_CLICKED(ztrStateListDialog::kHelp, OnHelp)
@@ -115,6 +116,8 @@ ztrStateListDialog::ztrStateListDialog(std::uint16_t templateId, ztrStateChoice*
 
 bool ztrStateListDialog::OnInitDialog() {
   zafDialog::OnInitDialog();
+  // The frame around the label and the list is a pane of the toolkit.
+  (void)zwdPaneInPlaceOf(this, kFrame, false);
   // Help waits for the program's help library.
   ::EnableWindow(::GetDlgItem(m_hWnd, kHelp), FALSE);
   return m_choice ? m_choice->Fill(this) != 0 : true;

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "foundation/alloc.h"
 #include "platform/afx/afxDC.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
@@ -63,8 +64,8 @@ zbsStatus zafBitmapButton::Create(const char* text, DWORD style, const RECT& rec
   int cells = CellCount(m_kind, m_options);
   zbsStatus status = 0;
   if (!module) module = afxGetResourceHandle();
-  m_image.reset(new (std::nothrow) zwdImageStrip(&status, bitmapId, (m_options & ZBB_STRIPFLAG) != 0,
-                                                  m_frames > 0 ? 2 : 1, std::max(cells, m_frames), key, module));
+  m_image = zbs::New<zwdImageStrip>(nullptr, &status, bitmapId, (m_options & ZBB_STRIPFLAG) != 0, m_frames > 0 ? 2 : 1,
+                                    std::max(cells, m_frames), key, module);
   if (!m_image) return zbs::kNoMemory;
   if (status != 0) {
     m_image.reset();
@@ -164,8 +165,8 @@ zbsStatus zafBitmapButton::RenderCaption(const std::string& text) {
   RECT box{IsCheckKind() ? m_image->GetCellWidth() + 3 : 0, 0, width, height};
   zbsStatus status = 0;
   if (!m_caption) {
-    m_caption.reset(new (std::nothrow) zwdTextImage(&status, text, box, m_font, kCaptionFormat, m_textOptions,
-                                                    m_backColour));
+    m_caption =
+        zbs::New<zwdTextImage>(nullptr, &status, text, box, m_font, kCaptionFormat, m_textOptions, m_backColour);
     if (!m_caption) return zbs::kNoMemory;
   } else {
     status = m_caption->Prepare(text, m_font, box, kCaptionFormat, m_textOptions, 0, false);

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "foundation/alloc.h"
 #include "platform/afx/afxDC.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/wingdi/wingdi.h"
@@ -21,9 +22,7 @@ zafSplashInfo::~zafSplashInfo() {
 }
 
 zafSplashWnd* zafSplashInfo::CreateWindowObject(zbsStatus* status) {
-  auto* window = new (std::nothrow) zafSplashWnd(m_templateId, m_bitmapId, m_minimumMs, m_usePalette);
-  if (!window) *status = zbs::kNoMemory;
-  return window;
+  return zbs::New<zafSplashWnd>(status, m_templateId, m_bitmapId, m_minimumMs, m_usePalette).release();
 }
 
 zbsStatus zafSplashInfo::Show() {
@@ -59,7 +58,7 @@ zafSplashWnd::~zafSplashWnd() = default;
 zbsStatus zafSplashWnd::LoadImage() {
   zbsStatus status = 0;
   HINSTANCE module = afxFindResourceHandle(m_bitmapId, zbsResType::kBitmap);
-  auto image = std::unique_ptr<zwdPicture>(new (std::nothrow) zwdPicture(&status, m_bitmapId, module));
+  auto image = zbs::New<zwdPicture>(nullptr, &status, m_bitmapId, module);
   if (!image) return zbs::kNoMemory;
   if (status) return status;
   m_image = std::move(image);

@@ -25,18 +25,7 @@ zwdAnimatedDialog::~zwdAnimatedDialog() {
 
 bool zwdAnimatedDialog::OnInitDialog() {
   EnableMenuItem(GetSystemMenu(m_hWnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
-  if (HWND place = ::GetDlgItem(m_hWnd, kHostedPanePlace)) {
-    // The control only marks the place: it hides, and the pane takes its
-    // rectangle and its id.
-    RECT r;
-    ::GetWindowRect(place, &r);
-    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
-    ::ShowWindow(place, SW_HIDE);
-    ::SetWindowLongPtr(place, GWLP_ID, 0);
-    auto* pane = new zwdHostedPane(nullptr, false);
-    // A pane whose window fails has deleted itself.
-    m_pane = pane->CreateHost(this, WS_CHILD | WS_VISIBLE, r, kHostedPanePlace) ? pane : nullptr;
-  }
+  m_pane = zwdPaneInPlaceOf(this, kHostedPanePlace, false);
   HWND place = ::GetDlgItem(m_hWnd, kAnimationPlace);
   if (place) {
     RECT r;

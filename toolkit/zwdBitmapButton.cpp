@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "foundation/alloc.h"
 #include "platform/afx/afxDC.h"
 #include "platform/winctl/winctl.h"
 #include "platform/wingdi/wingdi.h"
@@ -208,7 +209,7 @@ bool zwdButton::MakeCaption() {
   m_style.SetText(GetWindowTextString(m_hWnd));
   RECT client;
   ::GetClientRect(m_hWnd, &client);
-  auto* text = new (std::nothrow) zwdText(client, &m_style);
+  auto* text = zbs::New<zwdText>(nullptr, client, &m_style).release();
   if (!text) return false;
   if (m_root.AddChild(text, true) != 0) return false;
   m_captionKey = text->GetKey();
@@ -300,7 +301,7 @@ void zwdBitmapButton::MapKind(std::uint16_t kind, std::uint16_t fallback) {
 }
 
 zwdBitmap* zwdBitmapButton::NewBitmapItem(const RECT& rect) {
-  return new (std::nothrow) zwdBitmap(rect, m_images);
+  return zbs::New<zwdBitmap>(nullptr, rect, m_images).release();
 }
 
 std::uint32_t zwdBitmapButton::SelectImage(zwdBitmap* item, std::uint32_t kind) {
@@ -565,7 +566,7 @@ void zwdBitmapCheckBoxButton::LayoutCaption(std::uint32_t) {
 
 void zwdBitmapCheckBoxButton::ShowFocusFrame(bool focused) {
   if (focused && !m_focusFrameKey) {
-    auto* frame = new (std::nothrow) zwdFocusFrame(GetBitmapItem(), m_images);
+    auto* frame = zbs::New<zwdFocusFrame>(nullptr, GetBitmapItem(), m_images).release();
     if (!frame) return;
     RECT area = m_root.GetRect();
     OffsetRect(&area, -area.left, -area.top);

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "foundation/alloc.h"
+#include "platform/afx/afxDC.h"
 #include "platform/afx/afxWinApp.h"
 #include "shell/framework/status.h"
 #include "shell/framework/zafApp.h"
@@ -144,29 +146,60 @@ LRESULT zwdFrame::OnNcActivate(WPARAM wParam, LPARAM) {
   return Default();
 }
 
-LRESULT zwdFrame::OnFrameRequest(WPARAM, LPARAM lParam) {
-  auto* request = reinterpret_cast<zafFrameRequest*>(lParam);
-  zbsStatus status = 0;
+zbsStatus zwdPlaceRequestedFrame(const zafFrameRequest* request, afxWnd* owner, afxMDIFrameWnd* mdiFrame) {
   afxFrameWnd* frame = request && request->object ? request->object->CreateFrame(request->kind) : nullptr;
-  if (!frame) {
-    status = zbs::kNoMemory;
-  } else if (request->kind != kZafFramePopup) {
+  if (!frame) return zbs::kNoMemory;
+  zbsStatus status = zaf::kFrameNotPlaced;
+  bool made = false;
+  if (request->kind == kZafFrameMDIChild && mdiFrame) {
+    auto* child = dynamic_cast<zwdMDIChildFrame*>(frame);
+    made =
+        child && child->CreateFrameWindow(mdiFrame, nullptr, kZwdMDIChildFrameStyle, afxFrameWnd::rectDefault, nullptr);
+  } else if (request->kind == kZafFramePopup) {
+    auto* popup = dynamic_cast<zwdFrame*>(frame);
+    made = popup && popup->CreateFrameWindow(request->rect, owner, nullptr, kZwdPopupFrameStyle, nullptr);
+  } else {
+    status = zaf::kFrameKindUnknown;
+  }
+  if (!made) {
     zwdReleaseHostedView(frame);
     delete frame;
-    status = zaf::kFrameKindUnknown;
-  } else {
-    auto* popup = static_cast<zwdFrame*>(frame);
-    if (popup->CreateFrameWindow(request->rect, this, nullptr, kZwdPopupFrameStyle, nullptr)) {
-      if (auto* view = dynamic_cast<zwdView*>(request->object)) view->SetHostWindow(popup);
-      popup->ActivateFrame(-1);
-    } else {
-      zwdReleaseHostedView(popup);
-      delete popup;
-      status = zaf::kFrameNotPlaced;
-    }
+    return status;
   }
-  m_lastRequestStatus = status;
-  return status == 0 ? 1 : 0;
+  if (auto* view = dynamic_cast<zwdView*>(request->object)) view->SetHostWindow(frame);
+  frame->ActivateFrame(-1);
+  return 0;
+}
+
+zwdHostedPane* zwdPaneInPlaceOf(afxWnd* dialog, int id, bool raised) {
+  HWND place = dialog ? ::GetDlgItem(dialog->GetSafeHwnd(), id) : nullptr;
+  if (!place) return nullptr;
+  RECT r;
+  ::GetWindowRect(place, &r);
+  ::MapWindowPoints(nullptr, dialog->GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
+  ::ShowWindow(place, SW_HIDE);
+  ::SetWindowLongPtr(place, GWLP_ID, 0);
+  zwdHostedPane* pane = zbs::New<zwdHostedPane>(nullptr, nullptr, raised).release();
+  // A pane whose window fails has deleted itself.
+  if (!pane || !pane->CreateHost(dialog, WS_CHILD | WS_VISIBLE, r, static_cast<UINT>(id))) return nullptr;
+  // It lies beneath the controls it frames, as the placeholder did.
+  ::SetWindowPos(pane->m_hWnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  return pane;
+}
+
+bool zwdRouteToActiveDocument(UINT id, int code, void* extra, void* handlerInfo) {
+  zafApp* app = GetAppObject();
+  zafDocument* doc = app ? app->GetActiveDocument() : nullptr;
+  if (!doc) return false;
+  if (zafWindowObject* active = doc->GetCurrentWindow())
+    if (active->GetWnd()->OnCmdMsg(id, code, extra, handlerInfo)) return true;
+  return !(id >= kZwdFirstVerb && id <= kZwdLastVerb) && doc->OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+LRESULT zwdFrame::OnFrameRequest(WPARAM, LPARAM lParam) {
+  // A pop-up frame owns pop-up frames only.
+  m_lastRequestStatus = zwdPlaceRequestedFrame(reinterpret_cast<zafFrameRequest*>(lParam), this, nullptr);
+  return m_lastRequestStatus == 0 ? 1 : 0;
 }
 
 LRESULT zwdFrame::OnToolMessage(WPARAM wParam, LPARAM lParam) {
@@ -181,13 +214,8 @@ LRESULT zwdFrame::OnPaletteMessage(WPARAM wParam, LPARAM) {
 }
 
 bool zwdFrame::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
-  zafApp* app = GetAppObject();
-  zafDocument* doc = app ? app->GetActiveDocument() : nullptr;
-  if (::GetMenu(m_hWnd) && doc) {
-    if (zafWindowObject* active = doc->GetCurrentWindow())
-      if (active->GetWnd()->OnCmdMsg(id, code, extra, handlerInfo)) return true;
-    if (!(id >= kZwdFirstVerb && id <= kZwdLastVerb) && doc->OnCmdMsg(id, code, extra, handlerInfo)) return true;
-  }
+  // Only a frame with a menu of its own routes to the document.
+  if (::GetMenu(m_hWnd) && zwdRouteToActiveDocument(id, code, extra, handlerInfo)) return true;
   if (m_parts.Chain().OnCmdMsg(id, code, extra, handlerInfo)) return true;
   if (RouteCmdMsgThrough(&m_parts.Targets(), id, code, extra, handlerInfo)) return true;
   return afxFrameWnd::OnCmdMsg(id, code, extra, handlerInfo);
@@ -361,7 +389,10 @@ void zwdChildHost::OnSize(UINT, int cx, int cy) {
 
 BOOL zwdChildHost::OnEraseBkgnd(HDC) { return 1; }
 
-void zwdChildHost::OnPaint() { ::ValidateRect(m_hWnd, nullptr); }
+// The hosted window paints everything; the host only ends its own paint
+// (BeginPaint and EndPaint take the whole update region, the border the
+// non-client paint draws included).
+void zwdChildHost::OnPaint() { afxPaintDC dc(m_hWnd); }
 
 void zwdChildHost::OnSetFocus(HWND old) {
   if (m_hosted && m_hosted->GetSafeHwnd() && old != m_hosted->m_hWnd) ::SetFocus(m_hosted->m_hWnd);

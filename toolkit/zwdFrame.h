@@ -29,6 +29,8 @@ inline constexpr UINT ZWM_CHILDNOTICE = 2029;
 inline constexpr UINT kZwdCloseCommand = 8001;
 // The styles of pop-up frames made for views.
 inline constexpr DWORD kZwdPopupFrameStyle = 0x92CC0000;
+// The styles of MDI child frames made for views.
+inline constexpr DWORD kZwdMDIChildFrameStyle = 0x52CF0000;
 
 // What both frames keep beyond their framework base: the bars' chain, named
 // targets, the view they were made for (owned while recorded) and the focus
@@ -179,6 +181,17 @@ class zwdMDIChildFrame : public afxMDIChildWnd, public zafBarChainOwner {
 // having shown it, so that the frame's deletion leaves the view alone.
 void zwdReleaseHostedView(afxFrameWnd* frame);
 
+// Answers a frame request made to `owner`: makes the object's frame, places
+// it (a pop-up frame owned by `owner`; an MDI child frame only where
+// `mdiFrame` is given) and shows it; a frame that could not be placed is
+// deleted. The status says why nothing was made.
+zbsStatus zwdPlaceRequestedFrame(const zafFrameRequest* request, afxWnd* owner, afxMDIFrameWnd* mdiFrame);
+
+// The frames' command routing ahead of their own chain and targets: the
+// active document's current window, then the document (never for the
+// object verbs).
+bool zwdRouteToActiveDocument(UINT id, int code, void* extra, void* handlerInfo);
+
 // A window that embeds one other window, sized to its client area; it
 // deletes itself after its window is gone.
 class zwdChildHost : public afxWnd {
@@ -219,6 +232,11 @@ class zwdHostedPane : public zwdChildHost {
   LRESULT OnNcPaint(WPARAM wParam, LPARAM lParam);
   bool m_raised;
 };
+
+// Puts a hosted pane in the place of a dialog's placeholder control: the
+// control hides and gives up its id, the pane takes its rectangle and id.
+// Null when there is no such control or the pane's window failed.
+zwdHostedPane* zwdPaneInPlaceOf(afxWnd* dialog, int id, bool raised);
 
 // A host with an optional one-pixel frame and a drop shadow at the right
 // and bottom.

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "foundation/alloc.h"
 #include "platform/afx/afxFrame.h"
 
 LRESULT zwdMonitorControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -34,4 +35,6 @@ int zwdBitmapControl::SetImageRect(const RECT& rect) {
   return 0;
 }
 
-zwdBitmap* zwdBitmapControl::NewBitmapItem(const RECT& rect) { return new (std::nothrow) zwdBitmap(rect, m_images); }
+zwdBitmap* zwdBitmapControl::NewBitmapItem(const RECT& rect) {
+  return zbs::New<zwdBitmap>(nullptr, rect, m_images).release();
+}

@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "foundation/alloc.h"
 #include "platform/winsvc/winsvc.h"
 
 void zwdPath::GetFileName(std::string* out) const {
@@ -35,7 +36,7 @@ zbsStatus zwdVersionInfo::GetVersionText(std::string* out) const {
   DWORD handle = 0;
   DWORD size = GetFileVersionInfoSize(m_fileName.c_str(), &handle);
   if (size == 0) return zbs::kResourceNotOpen;
-  std::unique_ptr<char[]> buffer(new (std::nothrow) char[size + 1]);
+  std::unique_ptr<char[]> buffer = zbs::NewArray<char>(nullptr, size + 1);
   if (!buffer) return zbs::kNoMemory;
   void* value = nullptr;
   UINT length = 0;

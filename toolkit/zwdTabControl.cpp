@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "foundation/alloc.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "toolkit/status.h"
 #include "toolkit/zwdBitmapButton.h"
@@ -26,7 +27,7 @@ int zwdTabControl::IndexOf(std::uint32_t id) const {
 }
 
 zbsStatus zwdTabControl::AddTab(const zwdTabItem& tab) {
-  auto copy = std::unique_ptr<zwdTabItem>(new (std::nothrow) zwdTabItem(tab));
+  auto copy = zbs::New<zwdTabItem>(nullptr, tab);
   if (!copy) return zbs::kNoMemory;
   m_tabs.push_back(std::move(copy));
   if (m_current < 0) m_current = 0;
@@ -34,7 +35,7 @@ zbsStatus zwdTabControl::AddTab(const zwdTabItem& tab) {
 }
 
 zbsStatus zwdTabControl::AddTextDecoration(const zwdTextStyle& style) {
-  auto part = std::unique_ptr<Decoration>(new (std::nothrow) Decoration);
+  auto part = zbs::New<Decoration>(nullptr);
   if (!part) return zbs::kNoMemory;
   part->kind = 0;
   part->style.CopyFrom(style);
@@ -43,7 +44,7 @@ zbsStatus zwdTabControl::AddTextDecoration(const zwdTextStyle& style) {
 }
 
 zbsStatus zwdTabControl::AddImageDecoration(const zafResourceKey& images) {
-  auto part = std::unique_ptr<Decoration>(new (std::nothrow) Decoration);
+  auto part = zbs::New<Decoration>(nullptr);
   if (!part) return zbs::kNoMemory;
   part->kind = 1;
   part->images = images;
@@ -77,7 +78,7 @@ void zwdTabControl::BuildFrame() {
     m_pieces.clear();
   }
   while (m_pieces.size() < want) {
-    auto* piece = new (std::nothrow) zwdBitmap(RECT{}, m_frame);
+    auto* piece = zbs::New<zwdBitmap>(nullptr, RECT{}, m_frame).release();
     if (!piece) return;
     if (root.AddChild(piece, true) != 0) return;
     m_pieces.push_back(piece);
@@ -130,14 +131,14 @@ RECT zwdTabControl::GetTabRect(int index) const {
 bool zwdTabControl::AddDecorationItem(Decoration& part) {
   zwdDraw* item = nullptr;
   if (part.kind == 0) {
-    auto style = std::unique_ptr<zwdTextStyle>(new (std::nothrow) zwdTextStyle);
+    auto style = zbs::New<zwdTextStyle>(nullptr);
     if (!style) return false;
     style->CopyFrom(part.style);
-    item = new (std::nothrow) zwdText(RECT{}, style.get());
+    item = zbs::New<zwdText>(nullptr, RECT{}, style.get()).release();
     if (!item) return false;
     part.styles.push_back(std::move(style));
   } else {
-    item = new (std::nothrow) zwdBitmap(RECT{}, part.images);
+    item = zbs::New<zwdBitmap>(nullptr, RECT{}, part.images).release();
     if (!item) return false;
   }
   if (GetRootItem().AddChild(item, true) != 0) return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/winctl/winctl.h"
@@ -158,6 +159,12 @@ bool afxWinApp::IsIdleMessage(const MSG* msg) {
 }
 
 std::string afxWinApp::ProfilePath() const { return m_profileName.empty() ? "calvarin.ini" : m_profileName; }
+
+bool afxWinApp::HasProfile() const {
+  struct stat st {};
+  const std::string path = ResolveProfilePath(ProfilePath().c_str());
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 std::string afxWinApp::GetProfileString(const char* section, const char* entry, const char* defaultText) const {
   std::string path = ProfilePath();

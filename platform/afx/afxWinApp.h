@@ -68,6 +68,8 @@ class afxWinApp : public afxCmdTarget {
   int GetProfileInt(const char* section, const char* entry, int defaultValue) const;
   bool WriteProfileString(const char* section, const char* entry, const char* value) const;
   bool WriteProfileInt(const char* section, const char* entry, int value) const;
+  // Whether the profile file is there (the writers above would create it).
+  bool HasProfile() const;
 
   // The application's printer settings (owned blocks, null until asked
   // for). GetPrinterDeviceDefaults fetches the default printer's when none

@@ -397,8 +397,16 @@ void PaintList(HWND hwnd, ListBox& lb, HDC dc) {
     }
     y = item.bottom;
   }
+  // The area below the rows is the background's: the list's erase (which
+  // a subclass may take over) paints it.
   RECT rest{0, y, rc.right, rc.bottom};
-  FillRect(dc, &rest, back);
+  if (!IsRectEmpty(&rest)) {
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, rest.left, rest.top, rest.right, rest.bottom);
+    SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    RestoreDC(dc, saved);
+    if (!IsWindow(hwnd)) return;
+  }
   if (lb.list.Count() == 0 && lb.focused) {
     RECT focus{0, 0, rc.right, std::max(1, lb.list.itemHeight)};
     DrawFocusRect(dc, &focus);
@@ -446,7 +454,14 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(lb->font);
     case WM_SIZE: UpdateScroll(hwnd, *lb); return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND: {
+      // The list's colour over the whole client area.
+      auto dc = reinterpret_cast<HDC>(wParam);
+      RECT rc;
+      GetClientRect(hwnd, &rc);
+      if (dc) FillRect(dc, &rc, ControlColours(hwnd, dc, WM_CTLCOLORLISTBOX));
+      return 1;
+    }
     case WM_PAINT: {
       Paint p(hwnd);
       if (p.dc()) PaintList(hwnd, *lb, p.dc());

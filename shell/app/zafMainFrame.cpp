@@ -383,43 +383,14 @@ LRESULT zafMDIFrameWnd::OnMenuChange(WPARAM wParam, LPARAM lParam) {
 // ---- Frame requests ----
 
 LRESULT zafMDIFrameWnd::OnFrameRequest(WPARAM, LPARAM lParam) {
-  auto* request = reinterpret_cast<zafFrameRequest*>(lParam);
-  zbsStatus status = 0;
-  afxFrameWnd* frame = request && request->object ? request->object->CreateFrame(request->kind) : nullptr;
-  bool made = false;
-  if (!frame) {
-    status = zbs::kNoMemory;
-  } else if (request->kind == kZafFrameMDIChild) {
-    auto* child = dynamic_cast<zwdMDIChildFrame*>(frame);
-    made = child && child->CreateFrameWindow(this, nullptr, kZafMDIChildFrameStyle, rectDefault, nullptr);
-    if (!made) status = zaf::kFrameNotPlaced;
-  } else if (request->kind == kZafFramePopup) {
-    auto* popup = dynamic_cast<zwdFrame*>(frame);
-    made = popup && popup->CreateFrameWindow(request->rect, this, nullptr, kZwdPopupFrameStyle, nullptr);
-    if (!made) status = zaf::kFrameNotPlaced;
-  } else {
-    status = zaf::kFrameKindUnknown;
-  }
-  if (made) {
-    if (auto* view = dynamic_cast<zwdView*>(request->object)) view->SetHostWindow(frame);
-    frame->ActivateFrame(-1);
-  } else if (frame) {
-    zwdReleaseHostedView(frame);
-    delete frame;
-  }
-  m_lastRequestStatus = status;
-  return status == 0 ? 1 : 0;
+  m_lastRequestStatus = zwdPlaceRequestedFrame(reinterpret_cast<zafFrameRequest*>(lParam), this, this);
+  return m_lastRequestStatus == 0 ? 1 : 0;
 }
 
 // ---- Routing ----
 
 bool zafMDIFrameWnd::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
-  zafApp* app = GetAppObject();
-  if (zafDocument* doc = app ? app->GetActiveDocument() : nullptr) {
-    if (zafWindowObject* active = doc->GetCurrentWindow())
-      if (active->GetWnd()->OnCmdMsg(id, code, extra, handlerInfo)) return true;
-    if (!(id >= kZafFirstVerb && id <= kZafLastVerb) && doc->OnCmdMsg(id, code, extra, handlerInfo)) return true;
-  }
+  if (zwdRouteToActiveDocument(id, code, extra, handlerInfo)) return true;
   if (m_chain.OnCmdMsg(id, code, extra, handlerInfo)) return true;
   if (RouteCmdMsgThrough(&m_targets, id, code, extra, handlerInfo)) return true;
   return afxMDIFrameWnd::OnCmdMsg(id, code, extra, handlerInfo);
@@ -556,7 +527,8 @@ void zafMainFrame::RestorePlacement(RECT* rect, DWORD* style) {
 
 void zafMainFrame::SavePlacement() {
   afxWinApp* app = afxGetApp();
-  if (!app || !m_hWnd) return;
+  // A start without the program INI writes no INI of its own.
+  if (!app || !m_hWnd || !app->HasProfile()) return;
   std::string section = TextOr(kPreferencesId, "Preferences");
   static const char* const kKeys[5] = {"FrameX", "FrameY", "FrameW", "FrameH", "FrameM"};
   const int values[5] = {m_kept.left, m_kept.top, Width(m_kept), Height(m_kept), ::IsZoomed(m_hWnd) ? 1 : 0};

@@ -17,6 +17,7 @@
 #include "shell/framework/zafMenu.h"
 #include "shell/framework/zafMessages.h"
 #include "shell/framework/zafNamedTarget.h"
+#include "toolkit/zwdFrame.h"
 
 class zwdFlyover;
 
@@ -26,7 +27,7 @@ inline constexpr UINT kZafCloseAllCommand = 8002;
 inline constexpr UINT kZafFirstVerb = 57872;
 inline constexpr UINT kZafLastVerb = 57887;
 // The styles of the MDI children made for window objects.
-inline constexpr DWORD kZafMDIChildFrameStyle = 0x52CF0000;
+inline constexpr DWORD kZafMDIChildFrameStyle = kZwdMDIChildFrameStyle;
 
 // The shared flag of the form frames: while set they open maximised. The
 // main frame sets it at construction; the Window commands clear it.

@@ -1,7 +1,6 @@
 // The start-up of the return and product levels: the form-cache decision,
 // the outcome kept in the program INI's [Cache] section, the base start-up
 // in its two modes, the engine environment and the start-up files.
-#include <sys/stat.h>
 
 #include <cctype>
 #include <memory>
@@ -28,11 +27,6 @@ std::string StringOf(std::uint16_t id) {
   zafResString text;
   if (text.LoadString(id) != 0) return std::string();
   return text.GetText();
-}
-
-bool IsFile(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string Upper(std::string text) {
@@ -104,7 +98,7 @@ bool ztfApp::IsCtrlKeyDown() const { return GetAsyncKeyState(VK_CONTROL) < 0; }
 
 bool ztfApp::DecideCacheBuild(zbsStatus* status) {
   *status = 0;
-  if (!IsFile(ResolveProfilePath(ProfilePath().c_str()))) {
+  if (!HasProfile()) {
     *status = zcalc::kProgramIniMissing;
     return false;
   }

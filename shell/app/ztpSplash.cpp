@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "foundation/alloc.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winres/winres.h"
 #include "platform/winsvc/winsvc.h"
@@ -18,7 +19,5 @@ bool ztpSplashWnd::OnInitDialog() {
 }
 
 zafSplashWnd* ztpSplashInfo::CreateWindowObject(zbsStatus* status) {
-  auto* window = new (std::nothrow) ztpSplashWnd(m_templateId, m_bitmapId, m_minimumMs, m_usePalette);
-  if (!window) *status = zbs::kNoMemory;
-  return window;
+  return zbs::New<ztpSplashWnd>(status, m_templateId, m_bitmapId, m_minimumMs, m_usePalette).release();
 }

@@ -302,16 +302,8 @@ void ztpTaxApp::OnPrintAndClose() {
 }
 
 int ztpTaxApp::ExitInstance() {
-  // A start-up that failed leaves its main window: it goes now. Its
-  // placement is not kept in a program INI that was not there (a start
-  // without one writes nothing).
-  if (afxWnd* main = m_pMainWnd; main != nullptr && main->GetSafeHwnd() != nullptr) {
-    const std::string ini = ResolveProfilePath(ProfilePath().c_str());
-    struct stat st {};
-    const bool hadIni = stat(ini.c_str(), &st) == 0;
-    main->DestroyWindow();
-    if (!hadIni) std::remove(ini.c_str());
-  }
+  // A start-up that failed leaves its main window: it goes now.
+  if (afxWnd* main = m_pMainWnd; main != nullptr && main->GetSafeHwnd() != nullptr) main->DestroyWindow();
   ztpRemoveHooks(*this);
   if (IsCompressionReady()) FreeCompression();
   const int code = ztpApp::ExitInstance();

@@ -239,6 +239,15 @@ TEST_F(MainFrameTest, ClassTitleAndThePlacementKeptAtTheEnd) {
   GetWindowText(frame->m_hWnd, title, sizeof title);
   EXPECT_STREQ(title, "Calvarin");
   frame->SetWindowPos(nullptr, 30, 40, 600, 420, SWP_NOZORDER);
+  // Without the program INI nothing is kept, and no INI is made.
+  ASSERT_FALSE(app->HasProfile());
+  frame->DestroyWindow();
+  EXPECT_FALSE(app->HasProfile());
+  frame = nullptr;
+  app.reset();
+  ASSERT_NO_FATAL_FAILURE(Make());
+  frame->SetWindowPos(nullptr, 30, 40, 600, 420, SWP_NOZORDER);
+  ASSERT_TRUE(app->WriteProfileString("Preferences", "Installed", "1"));
   frame->DestroyWindow();
   frame = nullptr;
   EXPECT_EQ(app->GetProfileInt("Preferences", "FrameX", 0), 30);
