@@ -75,7 +75,7 @@ struct HRGN__ : wgObject {
 struct wgFontObj : wgObject {
   wgFontObj() : wgObject(wgKind::Font) {}
   LOGFONT lf;
-  mutable std::unique_ptr<wgFontFace> face;
+  mutable std::shared_ptr<wgFontFace> face;  // shared with the face cache
   mutable int generation = -1;
 };
 

@@ -102,20 +102,22 @@ class QtFace : public wgFontFace {
     m_tm.tmStruckOut = lf.lfStrikeOut;
     m_tm.tmCharSet = lf.lfCharSet;
     m_tm.tmPitchAndFamily = lf.lfPitchAndFamily;
-    for (int c = 0; c < 256; ++c)
-      m_latin[static_cast<std::size_t>(c)] = c < 0x20 ? 0 : fm.horizontalAdvance(QChar(c));
+    m_latin.fill(kNotMeasured);
     m_metrics = std::make_unique<QFontMetrics>(m_font);
     m_raw = QRawFont::fromFont(m_font);
-    m_rawMono = QRawFont::fromFont(m_mono);
-    for (char32_t c = 0x21; c < 256; ++c) {
-      m_latinGlyphs[c] = GlyphOf(m_raw, c);
-      m_latinMonoGlyphs[c] = GlyphOf(m_rawMono, c);
-    }
+    for (char32_t c = 0x21; c < 256; ++c) m_latinGlyphs[c] = GlyphOf(m_raw, c);
   }
 
   const TEXTMETRIC& Metrics() const override { return m_tm; }
   int Advance(char32_t ch) const override {
-    if (ch < 256) return m_latin[ch];
+    if (ch < 0x20) return 0;
+    if (ch < 256) {
+      // Measured at first use: a face made for a squeezed trial of a text
+      // measures a few characters only, and every measured glyph is loaded.
+      int& advance = m_latin[ch];
+      if (advance == kNotMeasured) advance = m_metrics->horizontalAdvance(QChar(static_cast<char16_t>(ch)));
+      return advance;
+    }
     char32_t c = ch;
     return m_metrics->horizontalAdvance(QString::fromUcs4(&c, 1));
   }
@@ -138,6 +140,7 @@ class QtFace : public wgFontFace {
     // metrics gave, so that what is drawn matches what was measured; a
     // character the face lacks is drawn on its own, in the face Qt falls
     // back to.
+    if (t.monochrome) LoadMonochrome();
     const QRawFont& raw = t.monochrome ? m_rawMono : m_raw;
     QVector<quint32> glyphs;
     QVector<QPointF> positions;
@@ -170,12 +173,23 @@ class QtFace : public wgFontFace {
   QFont m_font;
   QFont m_mono;
   TEXTMETRIC m_tm;
-  std::array<int, 256> m_latin{};
+  static constexpr int kNotMeasured = -1;
+  mutable std::array<int, 256> m_latin{};
   std::unique_ptr<QFontMetrics> m_metrics;
   QRawFont m_raw;
-  QRawFont m_rawMono;
   std::array<quint32, 256> m_latinGlyphs{};
-  std::array<quint32, 256> m_latinMonoGlyphs{};
+  // The face without antialiasing, loaded at its first monochrome drawing
+  // (most faces never draw on a monochrome surface).
+  mutable bool m_monoLoaded = false;
+  mutable QRawFont m_rawMono;
+  mutable std::array<quint32, 256> m_latinMonoGlyphs{};
+
+  void LoadMonochrome() const {
+    if (m_monoLoaded) return;
+    m_rawMono = QRawFont::fromFont(m_mono);
+    for (char32_t c = 0x21; c < 256; ++c) m_latinMonoGlyphs[c] = GlyphOf(m_rawMono, c);
+    m_monoLoaded = true;
+  }
 
   // The face's glyph of a character, 0 when it has none.
   static quint32 GlyphOf(const QRawFont& raw, char32_t c) {

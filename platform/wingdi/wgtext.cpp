@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <list>
+#include <string>
+#include <unordered_map>
 
 #include "platform/wingdi/wgimpl.h"
 
@@ -11,6 +14,61 @@ namespace {
 
 std::shared_ptr<wgFontBackend> g_backend;
 int g_generation = 0;
+
+// Realised faces by LOGFONT, kept across font objects: windows and devices
+// make their fonts anew for every paint (and text squeezed into its box
+// tries one height after another), and realising a face (matching the
+// family, loading and hinting its glyphs) costs far more than drawing with
+// it. The most recently used faces are kept, enough for the fonts of a page
+// at a high zoom; a face still selected into a font object lives on with it
+// when the cache lets it go. The cache is emptied when the backend or the
+// set of added faces changes.
+class FaceCache {
+ public:
+  static constexpr std::size_t kCapacity = 256;
+
+  std::shared_ptr<wgFontFace> Find(const LOGFONT& lf) {
+    auto it = m_index.find(Key(lf));
+    if (it == m_index.end()) return nullptr;
+    m_order.splice(m_order.begin(), m_order, it->second);
+    return it->second->face;
+  }
+  void Add(const LOGFONT& lf, std::shared_ptr<wgFontFace> face) {
+    if (m_order.size() >= kCapacity) {
+      m_index.erase(m_order.back().key);
+      m_order.pop_back();
+    }
+    m_order.push_front(Entry{Key(lf), std::move(face)});
+    m_index[m_order.front().key] = m_order.begin();
+  }
+  void Clear() {
+    m_index.clear();
+    m_order.clear();
+  }
+
+ private:
+  // Every field of the LOGFONT, the face name up to its end.
+  static std::string Key(const LOGFONT& lf) {
+    const LONG numbers[] = {lf.lfHeight, lf.lfWidth, lf.lfEscapement, lf.lfOrientation, lf.lfWeight};
+    const BYTE bytes[] = {lf.lfItalic,        lf.lfUnderline,    lf.lfStrikeOut, lf.lfCharSet,
+                          lf.lfOutPrecision, lf.lfClipPrecision, lf.lfQuality,   lf.lfPitchAndFamily};
+    std::string key(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    key.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    key.append(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
+    return key;
+  }
+  struct Entry {
+    std::string key;
+    std::shared_ptr<wgFontFace> face;
+  };
+  std::list<Entry> m_order;  // most recently used first
+  std::unordered_map<std::string, std::list<Entry>::iterator> m_index;
+};
+
+FaceCache& Faces() {
+  static auto* cache = new FaceCache();  // lives to the end of the run
+  return *cache;
+}
 
 bool EqualNoCase(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b)
@@ -79,6 +137,7 @@ wgFontObj* Font(HFONT h) { return static_cast<wgFontObj*>(wgi::Obj(h, wgKind::Fo
 void wgSetFontBackend(std::shared_ptr<wgFontBackend> backend) {
   g_backend = std::move(backend);
   ++g_generation;
+  Faces().Clear();
 }
 
 std::shared_ptr<wgFontBackend> wgGetFontBackend() {
@@ -95,13 +154,18 @@ std::vector<std::string>& AddedFaces() {
 }
 }  // namespace
 
-void wgRegisterFace(const std::string& family) { AddedFaces().push_back(family); }
+// An added family can change which face a name is realised with.
+void wgRegisterFace(const std::string& family) {
+  AddedFaces().push_back(family);
+  Faces().Clear();
+}
 
 void wgUnregisterFace(const std::string& family) {
   auto& faces = AddedFaces();
   for (auto it = faces.begin(); it != faces.end(); ++it)
     if (*it == family) {
       faces.erase(it);
+      Faces().Clear();
       return;
     }
 }
@@ -213,7 +277,11 @@ const wgFontFace* Face(const HDC__* dc) {
   wgFontObj* f = dc ? Font(dc->s.font) : nullptr;
   if (!f) return nullptr;
   if (!f->face || f->generation != g_generation) {
-    f->face = wgGetFontBackend()->Realise(f->lf);
+    f->face = Faces().Find(f->lf);
+    if (!f->face) {
+      f->face = wgGetFontBackend()->Realise(f->lf);
+      if (f->face) Faces().Add(f->lf, f->face);
+    }
     f->generation = g_generation;
   }
   return f->face.get();

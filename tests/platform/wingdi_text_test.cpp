@@ -330,3 +330,82 @@ TEST_F(FixedFontTest, JustificationSpreadsExtraPixelsOverTheBlanks) {
   GetTextExtentPoint32(t.dc, "a b c", 5, &size);
   EXPECT_EQ(size.cx, 40);
 }
+
+// ---- Realised faces are shared -----------------------------------------------
+
+namespace {
+
+// The fixed-metrics backend, counting the faces it realises.
+class CountingBackend : public wgFontBackend {
+ public:
+  std::unique_ptr<wgFontFace> Realise(const LOGFONT& font) override {
+    ++realised;
+    return m_fixed->Realise(font);
+  }
+  int realised = 0;
+
+ private:
+  std::shared_ptr<wgFontBackend> m_fixed = wgFixedFontBackend();
+};
+
+class FaceCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override { wgSetFontBackend(backend); }
+  void TearDown() override { wgSetFontBackend(nullptr); }
+  // Realises the font in a canvas of its own (a font object made anew, as
+  // a paint does) and returns its text metrics' height.
+  static LONG Use(const char* face, int height, int weight = 0) {
+    TextCanvas t(4, 4, face, height, weight);
+    TEXTMETRIC tm;
+    EXPECT_TRUE(GetTextMetrics(t.dc, &tm));
+    return tm.tmHeight;
+  }
+  std::shared_ptr<CountingBackend> backend = std::make_shared<CountingBackend>();
+};
+
+}  // namespace
+
+TEST_F(FaceCacheTest, FontObjectsOfOneLogfontShareTheirFace) {
+  EXPECT_EQ(Use("Arial", -16), 20);
+  EXPECT_EQ(Use("Arial", -16), 20);
+  EXPECT_EQ(backend->realised, 1) << "the second font object finds the first one's face";
+  const struct {
+    const char* face;
+    int height;
+    int weight;
+  } others[] = {{"Arial", -17, 0}, {"Arial", -16, 700}, {"Times New Roman", -16, 0}, {"Arial", 16, 0}};
+  for (const auto& o : others) {
+    int before = backend->realised;
+    Use(o.face, o.height, o.weight);
+    EXPECT_EQ(backend->realised, before + 1) << o.face << " " << o.height << " " << o.weight;
+  }
+  // An added family can change the face a name stands for.
+  int before = backend->realised;
+  wgRegisterFace("Calvarin Test Family");
+  Use("Arial", -16);
+  wgUnregisterFace("Calvarin Test Family");
+  Use("Arial", -16);
+  EXPECT_EQ(backend->realised, before + 2);
+  // So can another backend.
+  auto next = std::make_shared<CountingBackend>();
+  wgSetFontBackend(next);
+  Use("Arial", -16);
+  EXPECT_EQ(next->realised, 1);
+}
+
+TEST_F(FaceCacheTest, AFaceLetGoByTheCacheLivesOnWithItsFont) {
+  TextCanvas held(4, 4, "Arial", -10);
+  TEXTMETRIC tm;
+  ASSERT_TRUE(GetTextMetrics(held.dc, &tm));
+  // Far more fonts than a page uses push the first one out of the cache.
+  for (int height = 11; height < 1000; ++height) Use("Arial", -height);
+  const int before = backend->realised;
+  ASSERT_TRUE(GetTextMetrics(held.dc, &tm));
+  EXPECT_EQ(tm.tmHeight, 12) << "the selected font keeps its face";
+  SIZE size;
+  EXPECT_TRUE(GetTextExtentPoint32(held.dc, "ab", 2, &size));
+  EXPECT_EQ(size.cx, 10);
+  EXPECT_EQ(backend->realised, before);
+  Use("Arial", -10);
+  EXPECT_EQ(backend->realised, before + 1) << "a new font object of the evicted LOGFONT realises it again";
+}
