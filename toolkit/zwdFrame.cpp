@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/afx/afxDC.h"
 #include "platform/afx/afxWinApp.h"
 #include "shell/framework/status.h"
 #include "shell/framework/zafApp.h"
@@ -361,7 +362,10 @@ void zwdChildHost::OnSize(UINT, int cx, int cy) {
 
 BOOL zwdChildHost::OnEraseBkgnd(HDC) { return 1; }
 
-void zwdChildHost::OnPaint() { ::ValidateRect(m_hWnd, nullptr); }
+// The hosted window paints everything; the host only ends its own paint
+// (BeginPaint and EndPaint take the whole update region, the border the
+// non-client paint draws included).
+void zwdChildHost::OnPaint() { afxPaintDC dc(m_hWnd); }
 
 void zwdChildHost::OnSetFocus(HWND old) {
   if (m_hosted && m_hosted->GetSafeHwnd() && old != m_hosted->m_hWnd) ::SetFocus(m_hosted->m_hWnd);
