@@ -6,12 +6,15 @@
 #include <string>
 
 #include "calc/zCalcScriptContext.h"
+#include "formlib/zfdValueCell.h"
 #include "formviews/zrvChoice.h"
 #include "formviews/zweReviewList.h"
 #include "tests/support/compiled_library.h"
 #include "tests/support/tempdir.h"
 
 namespace {
+
+constexpr int kItems = 500;
 
 std::string WalkLibrary(int items) {
   std::string s = "file \"FED/WALK.FL1\"\n  group\n    formset FED\n      number 1\n      message \"Federal\"\n"
@@ -25,8 +28,12 @@ std::string WalkLibrary(int items) {
 }
 
 void BM_FinalReviewWalk500(benchmark::State& state) {
+  if (RegisterDefaultTextHeap() != 0) {
+    state.SkipWithError("no text heap");
+    return;
+  }
   testsupport::TempDir temp;
-  if (!testsupport::CompileLibrary(WalkLibrary(500), std::filesystem::path(temp.path()) / "lib", "walk").empty()) {
+  if (!testsupport::CompileLibrary(WalkLibrary(kItems), std::filesystem::path(temp.path()) / "lib", "walk").empty()) {
     state.SkipWithError("the library did not compile");
     return;
   }
@@ -45,7 +52,8 @@ void BM_FinalReviewWalk500(benchmark::State& state) {
     walked = 0;
     while (walker.NextNode(&status) != nullptr) ++walked;
   }
-  if (walked != 500 || status != 0) state.SkipWithError("the walk did not see every item");
+  if (walked != kItems || status != 0)
+    state.SkipWithError(("the walk saw " + std::to_string(walked) + " items, status " + std::to_string(status)).c_str());
   state.counters["items"] = static_cast<double>(walked);
   zCalcInstallConditionScripts(nullptr, nullptr, true);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "calc/zCalcScriptContext.h"
+#include "formlib/zfdValueCell.h"
 #include "formviews/zrvChoice.h"
 #include "formviews/zweReviewList.h"
 #include "returnmodel/ztfItemNode.h"
@@ -47,6 +48,7 @@ inline std::string ReviewLibrary() {
 class ReviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_EQ(RegisterDefaultTextHeap(), 0);
     ASSERT_EQ(testsupport::CompileLibrary(ReviewLibrary(), std::filesystem::path(temp.path()) / "lib", "rev"), "");
     ASSERT_EQ(testsupport::OpenLibraryReturn(std::filesystem::path(temp.path()) / "lib", &lib), 0);
     zbsStatus status = 0;
