@@ -7,7 +7,8 @@
 
 #define ZWE_STATUS_LIST(X)                                                          \
   X(kFormSetNotInReturn, 25157, "the form set does not belong to the document's return") \
-  X(kNoMainForm, 25605, "the form set has no main form")
+  X(kNoMainForm, 25605, "the form set has no main form") \
+  X(kNoReview, 10250, "no review set, no picked review, or no text pane to show an item in")
 
 namespace zwe {
 ZBS_STATUS_TABLE(ZWE_STATUS_LIST, "zwe::");

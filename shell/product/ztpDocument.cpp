@@ -1,10 +1,16 @@
 #include "shell/product/ztpDocument.h"
 
+#include <new>
+
 #include "formlib/zfdFieldInfo.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdPlannerFormsBlock.h"
 #include "formviews/status.h"
+#include "formviews/ztfDocumentTargets.h"
+#include "formviews/ztfRefundMonitor.h"
+#include "formviews/zweFinalReview.h"
+#include "formviews/zweReviewList.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsString.h"
 #include "interview/ztrEntities.h"
@@ -15,6 +21,9 @@
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfItemResolver.h"
 #include "returnmodel/ztfTaxReturn.h"
+#include "calc/zCalcQueue.h"
+#include "shell/app/ztfApp.h"
+#include "shell/app/ztfIdleCalc.h"
 #include "shell/app/ztpInitMsgMgr.h"
 #include "shell/framework/zafNamedTarget.h"
 
@@ -53,10 +62,17 @@ struct TargetSlot {
   TargetMaker make;
 };
 zafNamedTarget* NotBuiltYet(ztpTaxDocument*) { return nullptr; }
+template <class Target>
+zafNamedTarget* Make(ztpTaxDocument* document) {
+  return new (std::nothrow) Target(document);
+}
+zafNamedTarget* MakeFormsInUse(ztpTaxDocument* document) {
+  return new (std::nothrow) zfmFormsInUse(document, ztfDocCmd::kFormsInUseTemplate);
+}
 constexpr TargetSlot kDocumentTargets[] = {
     {"zrnTaxReturnNavigation", &NotBuiltYet},
-    {"zfmSelectForm", &NotBuiltYet},
-    {"zfmFormsInUse", &NotBuiltYet},
+    {"zfmSelectForm", &Make<zfmSelectForm>},
+    {"zfmFormsInUse", &MakeFormsInUse},
     {"zfmRemoveForm", &NotBuiltYet},
     {"zimImport", &NotBuiltYet},
     {"zflFormsPrintJob", &NotBuiltYet},
@@ -66,17 +82,38 @@ constexpr TargetSlot kDocumentTargets[] = {
     {"ztrSearch", &NotBuiltYet},
     {"znvEntry", &NotBuiltYet},
     {"zfmSmartWorksheets", &NotBuiltYet},
-    {"ztfTaxSummaryTarget", &NotBuiltYet},
-    {"zrvCmd", &NotBuiltYet},
+    {"ztfTaxSummaryTarget", &Make<ztfTaxSummaryTarget>},
+    {"zrvCmd", &Make<ztpReviewCmd>},
     {"zhpMenu", &NotBuiltYet},
     {"zofPerOpenForm", &NotBuiltYet},
     {"SornellTarget", &NotBuiltYet},
-    {"znvChangeAssociatedFormParent", &NotBuiltYet},
+    {"znvChangeAssociatedFormParent", &Make<znvChangeAssociatedFormParent>},
     {"zkcBrowserTarget", &NotBuiltYet},
-    {"ztfRefundMonitor", &NotBuiltYet},
+    {"ztfRefundMonitor", &Make<ztfRefundMonitor>},
 };
 
 }  // namespace
+
+bool ztpReviewCmd::CanReview() { return zrvCmd::CanReview(); }
+
+zbsStatus ztpReviewCmd::OpenReview() {
+  zbsStatus status = 0;
+  std::unique_ptr<zweFinalReviewWalker> walker = GetFactories().makeWalker(&status, GetDocument());
+  if (walker == nullptr) return status != 0 ? status : zbsStatus{zbs::kNoMemory};
+  std::unique_ptr<zafDialog> choices = GetFactories().makeChoices(walker.get());
+  if (choices == nullptr) return zbs::kNoMemory;
+  const INT_PTR answer = choices->RunModal();
+  choices.reset();
+  walker.reset();
+  if (answer != IDOK) return 0;
+  if (afxWnd* main = afxGetMainWnd(); main != nullptr && main->GetSafeHwnd() != nullptr) main->UpdateWindow();
+  if (ztfApp* app = GetTaxApp(); app != nullptr && app->GetCalcQueue() != nullptr &&
+                                 app->GetCalcQueue()->CountPending(nullptr) > 0) {
+    CalcBusyWait(&status);
+    if (status != 0) return status;
+  }
+  return RunReview();
+}
 
 zbsStatus ztpDocument::ShowForm(ztfFormBase* form, std::uint16_t field, std::uint16_t row) {
   if (m_parkedForm != nullptr) {
@@ -93,8 +130,9 @@ zbsStatus ztpDocument::ShowForm(ztfFormBase* form, std::uint16_t field, std::uin
     row = 0;
     if (form == nullptr) return zwe::kNoMainForm;
   }
-  // Supporting details and the tax summary have windows of their own,
+  // The tax summary has its own window; supporting details have one too,
   // which this program does not have yet.
+  if (ShowTaxSummary(this, form->GetDefinition())) return 0;
   if (form->GetKind() == kSupportingDetailsKind) return zaf::kNotBuilt;
 
   bool inTable = false;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "formviews/ztfDocument.h"
+#include "formviews/ztfDocumentTargets.h"
 #include "shell/framework/zafMenu.h"
 #include "platform/wincore/wincore.h"
 
@@ -18,6 +19,16 @@ inline constexpr UINT kCmdLeaveInterview = 21002;
 // Strings of the business form-set names (product module).
 inline constexpr std::uint16_t kIdsBusiness1120S = 20690;
 inline constexpr std::uint16_t kIdsBusiness1065 = 20691;
+
+// The product's final review command: the user picks the reviews first,
+// then the calculations are completed and the final review window opens.
+class ztpReviewCmd : public zrvCmd {
+ public:
+  explicit ztpReviewCmd(ztfDocument* document) : zrvCmd(document) {}
+  // The interview's own final review is not built yet: the base test.
+  bool CanReview() override;
+  ZBS_NODISCARD zbsStatus OpenReview() override;
+};
 
 class ztpDocument : public ztfDocument {
  public:

@@ -1,5 +1,7 @@
 #include "shell/product/ztpMainFrame.h"
 
+#include "formviews/ztfRefundMonitor.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -263,8 +265,16 @@ ztpComputingPane::ztpComputingPane(afxStatusBar* bar, int index, std::uint16_t s
 void ztpComputingPane::OnUpdatePane(afxCmdUI* ui) {
   ztfApp* app = GetTaxApp();
   zCalcQueue* queue = app ? app->GetCalcQueue() : nullptr;
-  // The refund monitor's texts join here once the monitor exists.
-  std::string text = queue && queue->CountPending(nullptr) > 0 ? m_busy : std::string();
+  // While calculations are pending the busy text, else the refund monitor's
+  // label and amount for the active return.
+  std::string text;
+  if (queue && queue->CountPending(nullptr) > 0) {
+    text = m_busy;
+  } else {
+    std::string label;
+    std::string amount;
+    if (GetRefundText(&label, &amount) != 0 && !amount.empty()) text = label.empty() ? amount : label + " " + amount;
+  }
   if (text == m_shown) return;
   m_shown = text;
   ui->SetText(text.c_str());

@@ -124,7 +124,7 @@ class ztfFieldStatusPane : public zwdStatusPaneTarget {
 };
 
 // The "Computing" pane: the busy text while calculations are pending, else
-// the refund text of the active return (none yet).
+// the refund monitor's text of the active return ("Refund $1,234").
 class ztpComputingPane : public zwdStatusPaneTarget {
   AFX_DECLARE_MESSAGE_MAP()
 

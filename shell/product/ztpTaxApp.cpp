@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "calc/zCalcQueue.h"
@@ -22,6 +23,7 @@
 #include "shell/product/ztpFileIO.h"
 #include "shell/product/ztpReturnType.h"
 #include "returnmodel/ztfEngine.h"
+#include "returnmodel/zinDisplayText.h"
 #include "interview/ztrEntities.h"
 #include "interviewui/ztrStateReturnList.h"
 #include "platform/winctl/winctl.h"
@@ -316,6 +318,27 @@ int ztpTaxApp::ExitInstance() {
   return GetNotedExitCode() != 0 ? GetNotedExitCode() : code;
 }
 
+namespace {
+
+// The display text a review node carries: named by its form, so that the
+// pages about the node can find the form's texts.
+class ReviewItemMaker final : public zCalcItemMaker {
+ public:
+  std::unique_ptr<zinDisplayText> MakeItem(zbsStatus* status, const zbsId8& formKey) override {
+    if (*status != 0) return nullptr;
+    std::unique_ptr<zinDisplayText> text = zbs::New<zinDisplayText>(status);
+    if (text == nullptr) return nullptr;
+    char name[16] = {};
+    formKey.GetText(name);
+    for (char* end = name + std::strlen(name); end > name && end[-1] == ' ';) *--end = '\0';
+    if ((*status = text->SetName(name)) != 0) text.reset();
+    return text;
+  }
+};
+ReviewItemMaker g_reviewItemMaker;
+
+}  // namespace
+
 zbsStatus ztpInstallHooks(ztpApp& app) {
   zbsEnvironment& environment = app.GetEnvironment();
   zCalcQueue* queue = environment.GetCalcQueue();
@@ -331,7 +354,7 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   environment.SetCallbacks(ztfEngineCallbacks());
   queue->SetDiagnostics(table);
   queue->SetStopTest(UserInputPending);
-  zCalcInstallConditionScripts(table, nullptr);
+  zCalcInstallConditionScripts(table, &g_reviewItemMaker);
   zafSetPaletteHandlers(&zwdApp::GetPaletteHandlers());
   zwdInstallDialogTips();
   ztfSetBusyWindowMaker(ztpMakeBusyStatusWindow);

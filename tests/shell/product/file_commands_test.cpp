@@ -444,7 +444,11 @@ TEST_F(FileCommandsTest, TargetsAreOfferedCommandsInRegistrationOrder) {
   ASSERT_NE(Current(), nullptr);
 
   zafTargetList* targets = Current()->GetTargets();
-  ASSERT_EQ(targets->GetCount(), 0) << "no document target is built yet";
+  // The targets built so far, in the routing order.
+  std::vector<std::string> built;
+  for (int i = 0; i < targets->GetCount(); ++i) built.push_back(static_cast<zafNamedTarget*>(targets->GetAt(i))->GetName());
+  EXPECT_EQ(built, (std::vector<std::string>{"zfmSelectForm", "zfmFormsInUse", "ztfTaxSummaryTarget", "zrvCmd",
+                                             "znvChangeAssociatedFormParent", "ztfRefundMonitor"}));
   ASSERT_EQ(targets->AddTarget(new Hearing("first", &heard)), 0);
   ASSERT_EQ(targets->AddTarget(new Hearing("second", &heard)), 0);
   EXPECT_TRUE(Current()->OnCmdMsg(kCmdSaveAndExit, CN_COMMAND, nullptr, nullptr));

@@ -1,0 +1,173 @@
+// Named command targets of a return document: the form chooser (12209),
+// the forms-in-use list (12211), the change of a form's parent activity
+// (11307), the key forms with the tax summary window (10018, 10021-10023)
+// and the final review command (10019) with the factories of its walker,
+// dialog, window and text pane.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/status.h"
+#include "shell/framework/zafDialog.h"
+#include "shell/framework/zafNamedTarget.h"
+
+class afxCmdUI;
+class afxWnd;
+class zfdFormDef;
+class zfdFormDefBase;
+class ztfDocument;
+class ztfFormBase;
+class zweFinalReviewView;
+class zweFinalReviewWalker;
+class zrvCmd;
+
+namespace ztfDocCmd {
+inline constexpr UINT kSelectForm = 12209;
+inline constexpr UINT kFormsInUse = 12211;
+inline constexpr UINT kChangeParent = 11307;
+inline constexpr UINT kTaxSummary = 10018;
+inline constexpr UINT kFinalReview = 10019;
+inline constexpr UINT kWhatIf = 10021;
+inline constexpr UINT kHistory = 10022;
+inline constexpr UINT kKeyForm = 10023;
+// The forms-in-use dialog and its list; the incomplete mark of its lines.
+inline constexpr std::uint16_t kFormsInUseTemplate = 12211;
+inline constexpr int kFormsInUseList = 1004;
+inline constexpr std::uint16_t kIncompleteText = 12305;
+// The tax summary window's template.
+inline constexpr std::uint16_t kTaxSummaryTemplate = 10002;
+// The form-definition flag of forms whose parent activity can change.
+inline constexpr std::int32_t kChangeableParent = 64;
+// The form-set flag of a return that can be reviewed.
+inline constexpr std::int32_t kReviewable = 32;
+}  // namespace ztfDocCmd
+
+// "zfmSelectForm": the chooser of any form of the current form set.
+class zfmSelectForm : public zafNamedTarget {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  explicit zfmSelectForm(ztfDocument* document) : zafNamedTarget("zfmSelectForm"), m_document(document) {}
+  // The chooser (template 12205) over the form set's definitions; the
+  // chosen definition goes to *definition.
+  virtual std::unique_ptr<zafDialog> CreateChooser(zfdFormDef** definition, ztfFormBase** form, void** reference);
+  void OnSelectForm();
+
+ protected:
+  ztfDocument* m_document;
+};
+
+// "zfmFormsInUse": the forms of the document in use, each shown on OK.
+class zfmFormsInUse : public zafNamedTarget {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  zfmFormsInUse(ztfDocument* document, std::uint16_t templateId)
+      : zafNamedTarget("zfmFormsInUse"), m_document(document), m_template(templateId) {}
+  void OnFormsInUse();
+
+ private:
+  ztfDocument* m_document;
+  std::uint16_t m_template;
+};
+
+// "znvChangeAssociatedFormParent": moving a form under another activity
+// needs the parent-change object of the copy pages, which this program does
+// not have yet: the command stays grey.
+class znvChangeAssociatedFormParent : public zafNamedTarget {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  explicit znvChangeAssociatedFormParent(ztfDocument* document)
+      : zafNamedTarget("znvChangeAssociatedFormParent"), m_document(document) {}
+  // Whether the active form's definition allows the change (flag 64).
+  bool ActiveFormAllowsChange() const;
+
+ private:
+  void OnChange() {}
+  void OnUpdateChange(afxCmdUI* ui);
+  ztfDocument* m_document;
+};
+
+// "ztfTaxSummaryTarget": the tax summary window and the key forms.
+class ztfTaxSummaryTarget : public zafNamedTarget {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  static constexpr const char* kName = "ztfTaxSummaryTarget";
+  explicit ztfTaxSummaryTarget(ztfDocument* document) : zafNamedTarget(kName), m_document(document) {}
+  ~ztfTaxSummaryTarget() override;
+
+  virtual bool IsTaxSummaryForm(const zfdFormDefBase* definition);
+  // Raises the open window, else opens the form and its window.
+  virtual void ShowTaxSummaryWindow(zfdFormDef* definition);
+  virtual zafDialog* CreateTaxSummaryWindow(ztfFormBase* form);
+  virtual bool IsTaxSummaryAvailable();
+  zafDialog* GetWindow() const { return m_window; }
+
+  // Opens key form n of the form-set definition's key-form block and shows
+  // it; false when the definition does not define it.
+  bool OpenKeyForm(std::uint16_t entry);
+  bool HasKeyForm(std::uint16_t entry) const;
+
+ private:
+  void OnTaxSummary();
+  void OnUpdateTaxSummary(afxCmdUI* ui);
+  void OnKeyForm(UINT id);
+  void OnUpdateKeyForm(afxCmdUI* ui);
+  zfdFormDef* FindKeyDefinition(std::uint16_t entry) const;
+
+  ztfDocument* m_document;
+  zafDialog* m_window = nullptr;
+};
+
+// The tax summary shown for a definition when it is the tax summary form:
+// true when the document's target showed it.
+bool ShowTaxSummary(ztfDocument* document, zfdFormDefBase* definition);
+
+// "zrvCmd": the final review. Its table makes, in order, the walker, the
+// choices dialog around it, the final review window and the window's
+// text pane.
+struct zrvFactories {
+  std::unique_ptr<zweFinalReviewWalker> (*makeWalker)(zbsStatus* status, ztfDocument* document);
+  std::unique_ptr<zafDialog> (*makeChoices)(zweFinalReviewWalker* walker);
+  zweFinalReviewView* (*makeWindow)(zbsStatus* status, zrvCmd* command, ztfDocument* document);
+  afxWnd* (*makeTextPane)(afxWnd* parent, const RECT& rect, afxWnd** host);
+};
+const zrvFactories& zrvDefaultFactories();
+
+class zrvCmd : public zafNamedTarget {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  static constexpr const char* kName = "zrvCmd";
+  explicit zrvCmd(ztfDocument* document, const zrvFactories& factories = zrvDefaultFactories())
+      : zafNamedTarget(kName), m_document(document), m_factories(factories) {}
+  ~zrvCmd() override;
+
+  // The base opens the final review window at once.
+  ZBS_NODISCARD virtual zbsStatus OpenReview();
+  // Makes the final review window and starts it; the status of making it.
+  ZBS_NODISCARD virtual zbsStatus RunReview();
+  // The current form set's definition has flag 32.
+  virtual bool CanReview();
+
+  const zrvFactories& GetFactories() const { return m_factories; }
+  ztfDocument* GetDocument() const { return m_document; }
+  zweFinalReviewView* GetWindow() const { return m_window; }
+  // The window tells the command it is going.
+  void ForgetWindow(zweFinalReviewView* window) {
+    if (m_window == window) m_window = nullptr;
+  }
+
+ protected:
+  void OnReview();
+  void OnUpdateReview(afxCmdUI* ui);
+
+  ztfDocument* m_document;
+  const zrvFactories& m_factories;
+  zweFinalReviewView* m_window = nullptr;
+  const void* m_testedDefinition = nullptr;
+  bool m_canReview = false;
+};

@@ -1,0 +1,549 @@
+#include "formviews/zweFinalReview.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <sstream>
+
+#include "formviews/status.h"
+#include "formviews/zrvChoice.h"
+#include "formviews/ztfDocument.h"
+#include "formviews/ztfDocumentTargets.h"
+#include "formviews/zweReviewList.h"
+#include "foundation/alloc.h"
+#include "platform/afx/afxDC.h"
+#include "platform/winctl/winctl.h"
+#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/ztfItemResolver.h"
+#include "shell/framework/status.h"
+#include "shell/framework/zafResString.h"
+#include "toolkit/zwdFrame.h"
+#include "toolkit/zwdPicture.h"
+#include "toolkit/zwdTabStrip.h"
+
+namespace ids = zweFinalReviewIds;
+
+namespace {
+
+std::string LoadText(std::uint16_t id) {
+  zbsStatus status = 0;
+  zafResString text(&status, id);
+  return status == 0 ? std::string(text.GetText()) : std::string();
+}
+
+// "R,G,B" as a colour; magenta when the text is not three numbers.
+COLORREF ParseColour(const std::string& text) {
+  int parts[3] = {255, 0, 255};
+  std::istringstream in(text);
+  std::string part;
+  int n = 0;
+  while (n < 3 && std::getline(in, part, ',')) parts[n++] = std::atoi(part.c_str()) & 0xFF;
+  if (n != 3) return RGB(255, 0, 255);
+  return RGB(parts[0], parts[1], parts[2]);
+}
+
+// The text pane's border and its colour.
+constexpr int kPaneBorder = 5;
+constexpr COLORREF kPaneBorderColour = RGB(128, 128, 128);
+
+}  // namespace
+
+// ---- the choices dialog
+
+AFX_BEGIN_MESSAGE_MAP(zweReviewChoicesDialog, zafDialog)
+AFX_ON_COMMAND_RANGE(ids::kFirstChoice, ids::kLastChoice, OnCheck)
+AFX_END_MESSAGE_MAP()
+
+zweReviewChoicesDialog::zweReviewChoicesDialog(zweFinalReviewWalker* walker)
+    : zafDialog(ids::kChoicesTemplate), m_walker(walker) {}
+
+bool zweReviewChoicesDialog::OnInitDialog() {
+  zafDialog::OnInitDialog();
+  if (HWND frame = ::GetDlgItem(m_hWnd, ids::kChoiceFrame)) ::ShowWindow(frame, SW_HIDE);
+  const std::uint16_t count = m_walker != nullptr ? m_walker->GetReviewCount() : 0;
+  const zrvChoice* choice = m_walker != nullptr ? m_walker->GetChoice() : nullptr;
+  for (int id = ids::kFirstChoice; id <= ids::kLastChoice; ++id) {
+    HWND box = ::GetDlgItem(m_hWnd, id);
+    if (box == nullptr) continue;
+    const auto index = static_cast<std::uint16_t>(id - ids::kFirstChoice);
+    if (index >= count) {
+      ::ShowWindow(box, SW_HIDE);
+      continue;
+    }
+    ::SetWindowText(box, m_walker->GetReviewName(index).GetText());
+    ::SendMessage(box, BM_SETCHECK, choice != nullptr && choice->IsSelected(index) ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+  if (HWND ok = ::GetDlgItem(m_hWnd, IDOK)) ::EnableWindow(ok, AnyChecked());
+  return true;
+}
+
+bool zweReviewChoicesDialog::AnyChecked() const {
+  const std::uint16_t count = m_walker != nullptr ? m_walker->GetReviewCount() : 0;
+  for (int id = ids::kFirstChoice; id <= ids::kLastChoice && id - ids::kFirstChoice < count; ++id) {
+    HWND box = ::GetDlgItem(m_hWnd, id);
+    if (box != nullptr && ::SendMessage(box, BM_GETCHECK, 0, 0) == BST_CHECKED) return true;
+  }
+  return false;
+}
+
+void zweReviewChoicesDialog::OnCheck(UINT) {
+  if (HWND ok = ::GetDlgItem(m_hWnd, IDOK)) ::EnableWindow(ok, AnyChecked());
+}
+
+void zweReviewChoicesDialog::OnOK() {
+  zrvChoice* choice = m_walker != nullptr ? m_walker->GetChoice() : nullptr;
+  if (choice != nullptr) {
+    choice->ClearSelection();
+    for (int id = ids::kFirstChoice; id <= ids::kLastChoice; ++id) {
+      const auto index = static_cast<std::uint16_t>(id - ids::kFirstChoice);
+      HWND box = ::GetDlgItem(m_hWnd, id);
+      if (index < m_walker->GetReviewCount() && box != nullptr && ::SendMessage(box, BM_GETCHECK, 0, 0) == BST_CHECKED)
+        choice->Select(index);
+    }
+  }
+  EndDialog(IDOK);
+}
+
+// ---- the text pane
+
+bool zweReviewTextPane::Create(afxWnd* parent, const RECT& rect, UINT id) {
+  return CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, rect, parent != nullptr ? parent->GetSafeHwnd() : nullptr,
+                  id);
+}
+
+void zweReviewTextPane::SetText(const std::string& text) {
+  m_text = text;
+  if (GetSafeHwnd() != nullptr) ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void zweReviewTextPane::SetText(const ztfObjectList& text) {
+  zbsString composed;
+  SetText(text.ComposeText(composed) == 0 ? std::string(composed.GetText()) : std::string());
+}
+
+LRESULT zweReviewTextPane::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ERASEBKGND) return 1;
+  if (message != WM_PAINT) return afxWnd::WindowProc(message, wParam, lParam);
+  afxPaintDC dc(m_hWnd);
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  HBRUSH white = ::CreateSolidBrush(RGB(255, 255, 255));
+  ::FillRect(dc, &client, white);
+  ::DeleteObject(white);
+  RECT text{client.left + 8, client.top + 8, client.right - 8, client.bottom - 8};
+  HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, RGB(0, 0, 0));
+  ::DrawText(dc, m_text.c_str(), static_cast<int>(m_text.size()), &text, DT_LEFT | DT_TOP | DT_WORDBREAK);
+  ::SelectObject(dc, old);
+  return 0;
+}
+
+// ---- the final review window
+
+AFX_BEGIN_MESSAGE_MAP(zweFinalReviewView, zwdLayoutView)
+AFX_ON_COMMAND(ids::kNext, OnNext)
+AFX_ON_COMMAND(IDOK, OnNext)
+AFX_ON_UPDATE_COMMAND_UI(ids::kNext, OnUpdateNext)
+AFX_ON_COMMAND(ids::kPrevious, OnPrevious)
+AFX_ON_UPDATE_COMMAND_UI(ids::kPrevious, OnUpdatePrevious)
+AFX_ON_COMMAND(ids::kGoToError, OnGoToError)
+AFX_ON_UPDATE_COMMAND_UI(ids::kGoToError, OnUpdateGoToError)
+AFX_ON_COMMAND(ids::kRecheck, OnRecheck)
+AFX_ON_UPDATE_COMMAND_UI(ids::kPrint, OnUpdateNotBuilt)
+AFX_ON_COMMAND(ids::kClose, OnCloseCommand)
+AFX_ON_COMMAND(ids::kFloatOrDock, OnFloatOrDock)
+AFX_ON_UPDATE_COMMAND_UI(ids::kFloatOrDock, OnUpdateFloatOrDock)
+AFX_ON_MESSAGE(ids::kMsgReturnActivation, OnReturnActivation)
+AFX_ON_WM_SIZE()
+AFX_ON_WM_ERASEBKGND()
+AFX_ON_WM_PAINT()
+AFX_ON_WM_DESTROY()
+AFX_END_MESSAGE_MAP()
+
+zweFinalReviewView::zweFinalReviewView(zbsStatus* status, zrvCmd* command, ztfDocument* owner)
+    : zwdLayoutView(owner, ids::kLayout, ids::kContextMenu, nullptr, false, true),
+      m_command(command),
+      m_document(owner),
+      m_transparent(ParseColour(LoadText(ids::kTransparentText))) {
+  if (*status != 0) return;
+  if (command != nullptr) m_walker = command->GetFactories().makeWalker(status, owner);
+  if (m_walker == nullptr && *status == 0) *status = zwe::kNoReview;
+}
+
+zweFinalReviewView::~zweFinalReviewView() {
+  if (m_command != nullptr) m_command->ForgetWindow(this);
+}
+
+void zweFinalReviewView::OnDestroy() {
+  if (m_command != nullptr) m_command->ForgetWindow(this);
+  m_command = nullptr;
+  Default();
+}
+
+void zweFinalReviewView::OnStaticRecord(const zwdLayoutRecord& r) {
+  if (r.id != ids::kName) {
+    OnLayoutRecord(r);
+    return;
+  }
+  auto name = std::unique_ptr<zwdEmbossedLabel>(new (std::nothrow) zwdEmbossedLabel(true, true));
+  if (name == nullptr) return;
+  name->SetColors(RGB(0, 0, 0), ::GetSysColor(COLOR_BTNFACE), RGB(255, 255, 255), RGB(128, 128, 128), false);
+  if (!name->CreateEx(0, "STATIC", r.text.c_str(), r.style | WS_CHILD, r.Rect(), m_hWnd, r.id)) return;
+  m_name = std::move(name);
+}
+
+bool zweFinalReviewView::OnLayoutRecord(const zwdLayoutRecord& r) {
+  if (r.className == "RVBANNER") {
+    m_banner = r.Rect();
+    return true;
+  }
+  if (r.className == "RVHELPTEXTVIEW") {
+    if (m_command == nullptr) return false;
+    afxWnd* host = nullptr;
+    afxWnd* pane = m_command->GetFactories().makeTextPane(this, r.Rect(), &host);
+    m_pane = dynamic_cast<zweReviewTextPane*>(pane);
+    m_host = host;
+    return m_pane != nullptr;
+  }
+  return zwdLayoutView::OnLayoutRecord(r);
+}
+
+bool zweFinalReviewView::RecordPlacements() {
+  m_placements.clear();
+  return RecordChildPlacements();
+}
+
+bool zweFinalReviewView::OnLayoutLoaded() {
+  zwdLayoutView::OnLayoutLoaded();
+  (void)RecordPlacements();
+  (void)NextItem();  // the first item, or the end text
+  const int bannerHeight = m_banner.bottom - m_banner.top;
+  LOGFONT font{};
+  font.lfHeight = bannerHeight * 2 / 3;
+  font.lfWeight = 699;
+  font.lfCharSet = ANSI_CHARSET;
+  std::string face = LoadText(ids::kNameFace);
+  if (face.empty()) face = "Arial";
+  snprintf(font.lfFaceName, sizeof font.lfFaceName, "%s", face.c_str());
+  m_nameFont = std::unique_ptr<afxFont>(new (std::nothrow) afxFont);
+  if (m_name != nullptr && m_nameFont != nullptr && m_nameFont->CreateFontIndirect(&font)) {
+    ::SendMessage(m_name->m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_nameFont->GetSafeHandle()), 0);
+    RECT place{};
+    ::GetWindowRect(m_name->m_hWnd, &place);
+    POINT corner{place.left, place.top};
+    ::ScreenToClient(m_hWnd, &corner);
+    ::MoveWindow(m_name->m_hWnd, m_banner.right + corner.x, m_banner.top + (bannerHeight - font.lfHeight) / 2,
+                 place.right - place.left, font.lfHeight, TRUE);
+  }
+  UpdateTitle();
+  return true;
+}
+
+void zweFinalReviewView::ShowText(const std::string& text) {
+  if (m_pane != nullptr) m_pane->SetText(text);
+}
+
+zbsStatus zweFinalReviewView::NextItem() {
+  m_atEnd = 0;
+  if (m_pane == nullptr) return zwe::kNoReview;
+  zbsStatus status = 0;
+  std::unique_ptr<ztfObjectList> text = m_walker->NextItemText(&status);
+  if (text != nullptr && status == 0) {
+    m_pane->SetText(*text);
+  } else {
+    if (!m_walker->IsAtEnd()) return 0;
+    std::string end = LoadText(ids::kEndText);
+    zbsString closing;
+    if (ztfLoadProductString(ids::kEndClosing, closing) == 0) end += closing.GetText();
+    ShowText(end);
+    m_atEnd = 1;
+  }
+  UpdateTitle();
+  return status;
+}
+
+zbsStatus zweFinalReviewView::PreviousItem() {
+  if (m_atEnd != 0) {
+    m_walker->ClearAtEnd();
+    m_atEnd = 0;
+  }
+  zbsStatus status = 0;
+  std::unique_ptr<ztfObjectList> text = m_walker->PreviousItemText(&status);
+  if (text == nullptr) return status;
+  if (m_pane == nullptr) return zwe::kNoReview;
+  m_pane->SetText(*text);
+  UpdateTitle();
+  return status;
+}
+
+void zweFinalReviewView::ShowFirstItem() {
+  if (m_walker->Start() != 0) m_walker->ClearAtEnd();  // none picked: the walk ends at once below
+  (void)NextItem();
+}
+
+bool zweFinalReviewView::IsDocked() { return GetSafeHwnd() != nullptr && IsTopLevelChildFrame(this); }
+
+void zweFinalReviewView::UpdateTitle() {
+  if (GetSafeHwnd() == nullptr) return;
+  // The buttons follow the walk.
+  const struct {
+    UINT id;
+    bool on;
+  } states[] = {{ids::kNext, m_atEnd == 0},
+                {ids::kPrevious,
+                 m_atEnd != 0 || m_walker->CanGoBack() || [&] {
+                   std::uint16_t index = 0;
+                   return m_walker->PreviousSelected(&index);
+                 }()},
+                {ids::kGoToError, CanGoToError()},
+                {ids::kPrint, false}};
+  for (const auto& state : states) {
+    if (HWND button = ::GetDlgItem(m_hWnd, static_cast<int>(state.id))) ::EnableWindow(button, state.on);
+  }
+  std::uint16_t index = 0;
+  const bool named = m_walker->GetCurrentReviewIndex(true, &index);
+  const std::string review = named ? m_walker->GetReviewName(index).GetText() : "";
+  if (IsDocked()) {
+    if (m_name != nullptr) {
+      ::SetWindowText(m_name->m_hWnd, review.c_str());
+      ::ShowWindow(m_name->m_hWnd, m_atEnd != 0 ? SW_HIDE : SW_SHOW);
+    }
+  } else {
+    std::string title = GetCaption();
+    const std::size_t at = title.find("%s");
+    if (at != std::string::npos) title.replace(at, 2, review);
+    if (afxFrameWnd* frame = GetParentFrame()) ::SetWindowText(frame->GetSafeHwnd(), title.c_str());
+    if (m_name != nullptr) ::ShowWindow(m_name->m_hWnd, SW_HIDE);
+  }
+  if (UpdateBanner() == 0 && CanGoToError()) {
+    // The form of the new item shows behind the window.
+    if (afxWnd* main = afxGetMainWnd(); main != nullptr && main->GetSafeHwnd() != nullptr)
+      ::PostMessage(m_hWnd, WM_COMMAND, ids::kGoToError, 0);
+  }
+}
+
+zbsStatus zweFinalReviewView::UpdateBanner() {
+  std::uint16_t id = ids::kTipBanner;
+  std::uint32_t kind = 0xFFFFFFFEU;  // the end
+  if (m_atEnd == 0) {
+    kind = m_walker->GetCurrentKind();
+    id = kind == 2 ? ids::kErrorBanner : kind == 1 ? ids::kMissingBanner : ids::kTipBanner;
+  }
+  if (m_bitmap != nullptr && kind == m_bannerKind) return 0;
+  ::InvalidateRect(m_hWnd, &m_banner, TRUE);
+  m_bitmap.reset();
+  zbsStatus status = 0;
+  auto bitmap = std::unique_ptr<zwdPicture>(new (std::nothrow) zwdPicture(&status, id, afxGetResourceHandle()));
+  if (bitmap == nullptr) return zbs::kNoMemory;
+  if (status != 0) return status;
+  m_bitmap = std::move(bitmap);
+  m_bannerId = id;
+  m_bannerKind = kind;
+  m_banner.right = m_banner.left + m_bitmap->GetWidth();
+  m_banner.bottom = m_banner.top + m_bitmap->GetHeight();
+  if (m_memory == nullptr || m_memory->GetWidth() < m_bitmap->GetWidth() ||
+      m_memory->GetHeight() < m_bitmap->GetHeight()) {
+    afxClientDC client(m_hWnd);
+    zbsStatus made = 0;
+    auto memory = std::unique_ptr<zwdMemoryDC>(
+        new (std::nothrow) zwdMemoryDC(&made, &client, m_bitmap->GetWidth(), m_bitmap->GetHeight()));
+    if (memory == nullptr || made != 0) {
+      // Tried again at the next paint: the window may not take a
+      // compatible bitmap while it is being made.
+      m_bitmap.reset();
+      return memory == nullptr ? zbsStatus{zbs::kNoMemory} : made;
+    }
+    m_memory = std::move(memory);
+  }
+  DrawBanner();
+  ::InvalidateRect(m_hWnd, &m_banner, FALSE);
+  return 0;
+}
+
+void zweFinalReviewView::DrawBanner() {
+  if (m_memory == nullptr || m_bitmap == nullptr) return;
+  RECT all{0, 0, m_memory->GetWidth(), m_memory->GetHeight()};
+  ::FillRect(m_memory->GetSafeHdc(), &all, ::GetSysColorBrush(COLOR_BTNFACE));
+  (void)m_bitmap->DrawAt(m_memory.get(), 0, 0, true, m_transparent);  // a picture that cannot draw leaves the face  // a picture that cannot draw leaves the face
+}
+
+bool zweFinalReviewView::CanGoToError() {
+  if (m_atEnd != 0) return false;
+  ztfFormBase* form = nullptr;
+  std::uint16_t field = 0;
+  std::uint16_t row = 0;
+  return m_walker->GetCurrentLocation(&form, &field, &row) == 0 && form != nullptr;
+}
+
+void zweFinalReviewView::OnNext() {
+  if (m_atEnd != 0) return;
+  BeginWaitCursor();
+  (void)NextItem();  // a walk that failed stays where it was
+  EndWaitCursor();
+}
+
+void zweFinalReviewView::OnUpdateNext(afxCmdUI* ui) { ui->Enable(m_atEnd == 0); }
+
+void zweFinalReviewView::OnPrevious() { (void)PreviousItem(); }  // nothing before: nothing changes
+
+void zweFinalReviewView::OnUpdatePrevious(afxCmdUI* ui) {
+  std::uint16_t index = 0;
+  ui->Enable(m_atEnd != 0 || m_walker->CanGoBack() || m_walker->PreviousSelected(&index));
+}
+
+void zweFinalReviewView::OnGoToError() {
+  if (m_atEnd != 0 || m_document == nullptr) return;
+  ztfFormBase* form = nullptr;
+  std::uint16_t field = 0;
+  std::uint16_t row = 0;
+  if (m_walker->GetCurrentLocation(&form, &field, &row) != 0 || form == nullptr) return;
+  (void)m_document->ShowForm(form, field, row);  // a form that cannot show says so itself
+}
+
+void zweFinalReviewView::OnUpdateGoToError(afxCmdUI* ui) { ui->Enable(CanGoToError()); }
+
+void zweFinalReviewView::OnRecheck() { ShowFirstItem(); }
+
+void zweFinalReviewView::OnCloseCommand() {
+  if (afxFrameWnd* frame = GetParentFrame(); frame != nullptr && !IsTopLevelChildFrame(this))
+    frame->DestroyWindow();
+  else
+    DestroyWindow();
+}
+
+zbsStatus zweFinalReviewView::FloatOrDock(std::uint16_t alignment) {
+  zbsStatus status = zwdLayoutView::FloatOrDock(alignment);
+  if (status == zaf::kFrameNotPlaced) ::MessageBeep(0);
+  UpdateTitle();
+  return status;
+}
+
+void zweFinalReviewView::OnFloatOrDock() { (void)FloatOrDock(kZwdDockTop); }  // a beep tells of no room
+
+void zweFinalReviewView::OnUpdateFloatOrDock(afxCmdUI* ui) { ui->SetCheck(IsDocked() ? 1 : 0); }
+
+LRESULT zweFinalReviewView::OnReturnActivation(WPARAM wParam, LPARAM) {
+  if (wParam == 0) OnCloseCommand();
+  return 0;
+}
+
+void zweFinalReviewView::OnSize(UINT, int cx, int cy) {
+  Default();
+  if (cx <= 0 || cy <= 0) return;
+  for (const zwdWindowPlacement& p : m_placements) {
+    if (p.window == nullptr || !::IsWindow(p.window)) continue;
+    if (m_name != nullptr && p.window == m_name->m_hWnd) continue;
+    RECT r{};
+    ::GetWindowRect(p.window, &r);
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    if (m_host != nullptr && p.window == m_host->GetSafeHwnd()) {
+      ::MoveWindow(p.window, p.left, p.top, std::max(0, cx - p.rightMargin - p.left),
+                   std::max(0, cy - p.bottomMargin - p.top), TRUE);
+      continue;
+    }
+    // Buttons keep their distance to the right edge, and those below the
+    // pane to the bottom edge.
+    const int x = cx - p.rightMargin - width;
+    bool below = false;
+    for (const zwdWindowPlacement& h : m_placements) {
+      if (m_host != nullptr && h.window == m_host->GetSafeHwnd()) below = p.top >= m_layoutSize.cy - h.bottomMargin;
+    }
+    const int y = below ? cy - p.bottomMargin - height : p.top;
+    ::MoveWindow(p.window, x, y, width, height, TRUE);
+  }
+}
+
+BOOL zweFinalReviewView::OnEraseBkgnd(HDC dc) {
+  const int saved = ::SaveDC(dc);
+  ::ExcludeClipRect(dc, m_banner.left, m_banner.top, m_banner.right, m_banner.bottom);
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
+  ::RestoreDC(dc, saved);
+  return 1;
+}
+
+void zweFinalReviewView::OnPaint() {
+  if (m_memory == nullptr) (void)UpdateBanner();  // without a banner the face shows
+  afxPaintDC dc(m_hWnd);
+  if (m_memory == nullptr) return;
+  // The paint area clips the copy.
+  ::BitBlt(dc, m_banner.left, m_banner.top, m_banner.right - m_banner.left, m_banner.bottom - m_banner.top,
+           m_memory->GetSafeHdc(), 0, 0, SRCCOPY);
+}
+
+bool zweFinalReviewView::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_RBUTTONDOWN && msg->hwnd != m_hWnd && ::IsChild(m_hWnd, msg->hwnd)) {
+    POINT at{static_cast<short>(LOWORD(msg->lParam)), static_cast<short>(HIWORD(msg->lParam))};
+    ::ClientToScreen(msg->hwnd, &at);
+    ::PostMessage(m_hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_hWnd), MAKELPARAM(at.x, at.y));
+    return true;
+  }
+  return zwdLayoutView::PreTranslateMessage(msg);
+}
+
+// ---- the command's default factories
+
+namespace {
+
+std::unique_ptr<zweFinalReviewWalker> MakeWalker(zbsStatus* status, ztfDocument* document) {
+  ztfFormSetBase* formSet = document != nullptr ? document->FindFormSet() : nullptr;
+  auto walker = zbs::New<zweFinalReviewWalker>(status, status, nullptr, formSet);
+  if (walker != nullptr && *status != 0) walker.reset();
+  return walker;
+}
+
+std::unique_ptr<zafDialog> MakeChoices(zweFinalReviewWalker* walker) {
+  zbsStatus status = 0;
+  return zbs::New<zweReviewChoicesDialog>(&status, walker);
+}
+
+zweFinalReviewView* MakeWindow(zbsStatus* status, zrvCmd* command, ztfDocument* document) {
+  auto* view = new (std::nothrow) zweFinalReviewView(status, command, document);
+  if (view == nullptr) {
+    *status = zbs::kNoMemory;
+    return nullptr;
+  }
+  if (*status != 0) {
+    delete view;
+    return nullptr;
+  }
+  auto* frame = static_cast<zwdFrame*>(view->CreateFloatingFrame());
+  if (frame == nullptr ||
+      !frame->CreateFrameWindow(afxFrameWnd::rectDefault, nullptr, nullptr, kZwdPopupFrameStyle, nullptr)) {
+    delete frame;
+    delete view;
+    *status = zbs::kNoMemory;
+    return nullptr;
+  }
+  view->SetHostWindow(frame);
+  frame->ShowWindow(SW_SHOW);
+  return view;
+}
+
+afxWnd* MakeTextPane(afxWnd* parent, const RECT& rect, afxWnd** host) {
+  auto* pane = new (std::nothrow) zweReviewTextPane;
+  if (pane == nullptr) return nullptr;
+  if (!pane->Create(parent, RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top}, zweFinalReviewIds::kPane)) {
+    delete pane;
+    return nullptr;
+  }
+  auto* bordered = new (std::nothrow) zwdBorderedHost(pane, kPaneBorder, kPaneBorderColour, true);
+  if (bordered == nullptr || !bordered->CreateHost(parent, WS_CHILD | WS_VISIBLE, rect, 65535)) {
+    delete bordered;
+    pane->DestroyWindow();
+    return nullptr;
+  }
+  *host = bordered;
+  return pane;
+}
+
+}  // namespace
+
+const zrvFactories& zrvDefaultFactories() {
+  static const zrvFactories factories{&MakeWalker, &MakeChoices, &MakeWindow, &MakeTextPane};
+  return factories;
+}

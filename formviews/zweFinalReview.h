@@ -1,0 +1,162 @@
+// The final review's windows: the "Final Review Choices" dialog (template
+// 11100) where the user picks the reviews to run, and the final review
+// window (layout 11101 "%s - Final Review"), which shows one review item at
+// a time under a banner for its kind, steps through the items, goes to the
+// field an item is about and starts over.
+//
+// The item's text shows in a stand-in text pane: plain, unstyled text
+// without links, until the help library's text views exist.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/status.h"
+#include "shell/framework/zafDialog.h"
+#include "toolkit/zwdEmbossedLabel.h"
+#include "toolkit/zwdLayout.h"
+
+class afxCmdUI;
+class ztfDocument;
+class ztfObjectList;
+class zweFinalReviewWalker;
+class zwdMemoryDC;
+class zwdPicture;
+class zrvCmd;
+
+namespace zweFinalReviewIds {
+inline constexpr std::uint16_t kChoicesTemplate = 11100;
+inline constexpr std::uint16_t kLayout = 11101;
+inline constexpr std::uint16_t kContextMenu = 11100;
+inline constexpr int kChoiceFrame = 1010;
+inline constexpr int kFirstChoice = 1000;
+inline constexpr int kLastChoice = 1009;
+inline constexpr UINT kBanner = 11100;
+inline constexpr UINT kPane = 11101;
+inline constexpr UINT kNext = 11102;
+inline constexpr UINT kPrevious = 11103;
+inline constexpr UINT kRecheck = 11104;
+inline constexpr UINT kPrint = 11105;
+inline constexpr UINT kClose = 11106;
+inline constexpr UINT kName = 11107;
+inline constexpr UINT kGoToError = 11108;
+inline constexpr UINT kFloatOrDock = 10020;
+// Banners: kind 2 (an error), kind 1 (a missing entry), kind 0 (a tip) and
+// the end of the review.
+inline constexpr std::uint16_t kErrorBanner = 11100;
+inline constexpr std::uint16_t kMissingBanner = 11101;
+inline constexpr std::uint16_t kTipBanner = 11102;
+// The end text, its closing sentence, the transparent colour and the name
+// font's face.
+inline constexpr std::uint16_t kEndText = 11155;
+inline constexpr std::uint16_t kEndClosing = 11156;
+inline constexpr std::uint16_t kTransparentText = 11157;
+inline constexpr std::uint16_t kNameFace = 11158;
+// The document's message that the return was deactivated (wParam 0).
+inline constexpr UINT kMsgReturnActivation = 0x859;
+}  // namespace zweFinalReviewIds
+
+// "Final Review Choices": a check box per review of the set (the first six).
+class zweReviewChoicesDialog : public zafDialog {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  explicit zweReviewChoicesDialog(zweFinalReviewWalker* walker);
+  bool OnInitDialog() override;
+  // Clears the choice, picks every checked review and closes with IDOK.
+  void OnOK() override;
+
+ private:
+  void OnCheck(UINT id);
+  bool AnyChecked() const;
+  zweFinalReviewWalker* m_walker;
+};
+
+// The stand-in text pane: the item's text, plain, wrapped to the pane.
+class zweReviewTextPane : public afxWnd {
+ public:
+  bool Create(afxWnd* parent, const RECT& rect, UINT id);
+  void SetText(const std::string& text);
+  // The composed text of the list (empty when it cannot be composed).
+  void SetText(const ztfObjectList& text);
+  const std::string& GetText() const { return m_text; }
+  void PostNcDestroy() override { delete this; }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  std::string m_text;
+};
+
+class zweFinalReviewView : public zwdLayoutView {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  // The window for the document, walking the reviews with a walker the
+  // command's factories make; the status of making the walker.
+  zweFinalReviewView(zbsStatus* status, zrvCmd* command, ztfDocument* owner);
+  ~zweFinalReviewView() override;
+
+  void OnStaticRecord(const zwdLayoutRecord& r) override;
+  bool OnLayoutRecord(const zwdLayoutRecord& r) override;
+  bool OnLayoutLoaded() override;
+  ZBS_NODISCARD zbsStatus FloatOrDock(std::uint16_t alignment) override;
+  bool PreTranslateMessage(MSG* msg) override;
+
+  void UpdateTitle();
+  bool RecordPlacements();
+  void ShowFirstItem();
+  ZBS_NODISCARD zbsStatus UpdateBanner();
+  ZBS_NODISCARD zbsStatus NextItem();
+  ZBS_NODISCARD zbsStatus PreviousItem();
+  void DrawBanner();
+
+  zweFinalReviewWalker* GetWalker() const { return m_walker.get(); }
+  zweReviewTextPane* GetPane() const { return m_pane; }
+  bool IsShowingEnd() const { return m_atEnd != 0; }
+  std::uint16_t GetBannerId() const { return m_bannerId; }
+  const RECT& GetBannerRect() const { return m_banner; }
+  zwdEmbossedLabel* GetNameControl() const { return m_name.get(); }
+  // The command that opened the window is going.
+  void ForgetCommand() { m_command = nullptr; }
+
+ protected:
+  void OnNext();
+  void OnUpdateNext(afxCmdUI* ui);
+  void OnPrevious();
+  void OnUpdatePrevious(afxCmdUI* ui);
+  void OnGoToError();
+  void OnUpdateGoToError(afxCmdUI* ui);
+  void OnRecheck();
+  void OnCloseCommand();
+  void OnUpdateNotBuilt(afxCmdUI* ui) { ui->Enable(false); }
+  void OnFloatOrDock();
+  void OnUpdateFloatOrDock(afxCmdUI* ui);
+  LRESULT OnReturnActivation(WPARAM wParam, LPARAM lParam);
+  void OnSize(UINT kind, int cx, int cy);
+  BOOL OnEraseBkgnd(HDC dc);
+  void OnPaint();
+  void OnDestroy();
+
+ private:
+  bool CanGoToError();
+  bool IsDocked();
+  void ShowText(const std::string& text);
+
+  zrvCmd* m_command;
+  ztfDocument* m_document;
+  std::unique_ptr<zweFinalReviewWalker> m_walker;
+  RECT m_banner{};
+  zweReviewTextPane* m_pane = nullptr;
+  afxWnd* m_host = nullptr;
+  std::unique_ptr<zwdPicture> m_bitmap;
+  std::uint16_t m_bannerId = 0;
+  std::uint32_t m_bannerKind = 0xFFFFFFFFU;
+  std::unique_ptr<zwdMemoryDC> m_memory;
+  COLORREF m_transparent = RGB(255, 0, 255);
+  std::uint32_t m_atEnd = 0;
+  std::unique_ptr<zwdEmbossedLabel> m_name;
+  std::unique_ptr<afxFont> m_nameFont;
+};

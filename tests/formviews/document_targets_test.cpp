@@ -1,0 +1,231 @@
+// The document's form commands over the default library: the form chooser,
+// the tax summary window, and the final review's choices dialog and window.
+#include "formviews/ztfDocumentTargets.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "calc/zCalcScriptContext.h"
+#include "formviews/zrvChoice.h"
+#include "formviews/zweFinalReview.h"
+#include "formviews/zweFormSelectDialog.h"
+#include "formviews/zweReviewList.h"
+#include "formviews/zweTaxSummaryDialog.h"
+#include "returnmodel/ztfFormSet.h"
+#include "tests/formviews/formview_fixture.h"
+
+namespace formviewtest {
+namespace {
+
+namespace ids = zweFinalReviewIds;
+
+std::string Text(HWND window) {
+  char text[512] = {};
+  ::GetWindowText(window, text, sizeof text);
+  return text;
+}
+
+// Saves the picture of the window to the build tree and compares it with
+// the reference in tests/fixtures/formviews/ (copy the one drawn over it
+// after an intended change of the look).
+void ExpectPicture(HWND window, const std::string& name) {
+  HBITMAP got = wxCaptureWindow(window);
+  ASSERT_NE(got, nullptr);
+  const std::string drawn = CALVARIN_BUILD_DIR "/formviews_" + name + ".png";
+  ASSERT_TRUE(wgSaveBitmapPng(got, drawn.c_str()));
+  HBITMAP want = wgLoadBitmapPng((CALVARIN_TEST_DATA "/formviews/" + name + ".png").c_str());
+  if (want == nullptr) {
+    DeleteObject(got);
+    FAIL() << "no reference picture; the one drawn is " << drawn;
+  }
+  int w = 0, h = 0, ww = 0, wh = 0;
+  const std::uint32_t* a = wgBitmapPixels(got, &w, &h, nullptr);
+  const std::uint32_t* b = wgBitmapPixels(want, &ww, &wh, nullptr);
+  ASSERT_EQ(w, ww);
+  ASSERT_EQ(h, wh);
+  int different = 0;
+  for (int i = 0; i < w * h; ++i) {
+    for (int shift : {0, 8, 16}) {
+      if (std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF)) > 48) {
+        ++different;
+        break;
+      }
+    }
+  }
+  EXPECT_LE(different, w * h / 100) << different << " pixels differ; the picture drawn is " << drawn;
+  DeleteObject(got);
+  DeleteObject(want);
+}
+
+class DocumentTargetsTest : public FormWindowTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(FormWindowTest::SetUp());
+    zCalcInstallConditionScripts(nullptr, nullptr);
+    set = static_cast<ztfFormSet*>(document->GetFormSet());
+  }
+  void TearDown() override {
+    zCalcInstallConditionScripts(nullptr, nullptr, true);
+    FormWindowTest::TearDown();
+  }
+  template <class Target>
+  Target* Add(Target* target) {
+    EXPECT_EQ(document->GetTargets()->AddTarget(target), 0);
+    return target;
+  }
+  ztfFormSet* set = nullptr;
+};
+
+// The chooser lists the form set's forms; the one picked is opened in the
+// return.
+TEST_F(DocumentTargetsTest, TheChooserOpensTheFormPicked) {
+  auto* chooser = Add(new zfmSelectForm(document));
+  std::vector<std::string> names;
+  responder.AnswerWith(zweFormSelectDialog::kTemplate, [&](HWND dialog) {
+    HWND list = GetDlgItem(dialog, zweFormSelectDialog::kList);
+    for (int i = 0; i < static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)); ++i) {
+      char text[128] = {};
+      SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      names.push_back(text);
+      if (std::string(text).find("Schedule B") != std::string::npos) SendMessage(list, LB_SETCURSEL, i, 0);
+    }
+    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  ASSERT_EQ(set->FindFormByName(zbsId8("SCHB")), nullptr);
+  chooser->OnSelectForm();
+  EXPECT_GT(names.size(), 5u);
+  EXPECT_NE(set->FindFormByName(zbsId8("SCHB")), nullptr);
+}
+
+// The tax summary form shows in its own window, titled "Tax Summary"; a
+// second request raises it; closing twice destroys it once.
+TEST_F(DocumentTargetsTest, TheTaxSummaryShowsInItsOwnWindow) {
+  auto* target = Add(new ztfTaxSummaryTarget(document));
+  ASSERT_TRUE(target->IsTaxSummaryAvailable());
+  zfdFormDef* summary = set->GetFormDefinition()->Find("TAXSUM");
+  ASSERT_NE(summary, nullptr);
+  EXPECT_TRUE(target->IsTaxSummaryForm(summary));
+  EXPECT_FALSE(target->IsTaxSummaryForm(form->GetDefinition()));
+  EXPECT_FALSE(target->HasKeyForm(2));  // no What-if worksheet in this library
+
+  EXPECT_TRUE(ShowTaxSummary(document, summary));
+  Pump();
+  auto* window = dynamic_cast<zweTaxSummaryDialog*>(target->GetWindow());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(Text(window->m_hWnd), "Tax Summary");
+  ASSERT_NE(window->GetView(), nullptr);
+  EXPECT_EQ(window->GetForm()->GetDefinition(), summary);
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, zweTaxSummaryDialog::kPrint)));
+  Pump();
+  ExpectPicture(window->m_hWnd, "tax_summary");
+
+  target->ShowTaxSummaryWindow(summary);
+  EXPECT_EQ(target->GetWindow(), window);
+  EXPECT_FALSE(ShowTaxSummary(document, form->GetDefinition()));
+
+  HWND hwnd = window->m_hWnd;
+  ::SendMessage(hwnd, WM_COMMAND, zweTaxSummaryDialog::kClose, 0);
+  EXPECT_FALSE(::IsWindow(hwnd));
+  EXPECT_EQ(target->GetWindow(), nullptr);
+}
+
+// The choices dialog offers the set's reviews, each checked as the choice
+// picks it; Review picks exactly the boxes checked.
+TEST_F(DocumentTargetsTest, TheChoicesDialogPicksTheReviewsChecked) {
+  zbsStatus status = 0;
+  zrvChoice* choice = GetOrCreateChoice(&status, set);
+  ASSERT_EQ(status, 0);
+  choice->ClearSelection();
+  choice->Select(0);
+  zweFinalReviewWalker walker(&status, nullptr, set);
+  ASSERT_EQ(status, 0);
+  std::vector<std::string> shown;
+  bool reviewEnabled = false;
+  responder.AnswerWith(ids::kChoicesTemplate, [&](HWND dialog) {
+    for (int id = ids::kFirstChoice; id <= ids::kFirstChoice + 5; ++id) {
+      HWND box = GetDlgItem(dialog, id);
+      if (!::IsWindowVisible(box)) continue;
+      shown.push_back(Text(box) + (SendMessage(box, BM_GETCHECK, 0, 0) == BST_CHECKED ? "+" : "-"));
+    }
+    // Unchecking the only pick greys Review; checking Tips brings it back.
+    SendMessage(GetDlgItem(dialog, ids::kFirstChoice), BM_SETCHECK, BST_UNCHECKED, 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(ids::kFirstChoice, BN_CLICKED), 0);
+    reviewEnabled = ::IsWindowEnabled(GetDlgItem(dialog, IDOK));
+    SendMessage(GetDlgItem(dialog, ids::kFirstChoice + 1), BM_SETCHECK, BST_CHECKED, 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(ids::kFirstChoice + 1, BN_CLICKED), 0);
+    EXPECT_TRUE(::IsWindowEnabled(GetDlgItem(dialog, IDOK)));
+    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  zweReviewChoicesDialog dialog(&walker);
+  EXPECT_EQ(dialog.RunModal(), IDOK);
+  EXPECT_EQ(shown, (std::vector<std::string>{"ERRORS+", "TIPS-"}));
+  EXPECT_FALSE(reviewEnabled);
+  EXPECT_EQ(choice->GetMask(), 0x2U);
+}
+
+// The window walks the picked reviews with a banner for each item's kind,
+// ends on the end text with the tip banner and Go to Error grey, and goes
+// back to the last item from there.
+TEST_F(DocumentTargetsTest, TheFinalReviewWindowWalksToTheEndAndBack) {
+  auto* command = Add(new zrvCmd(document));
+  ASSERT_TRUE(command->CanReview());
+  ASSERT_EQ(command->RunReview(), 0);
+  Pump();
+  zweFinalReviewView* window = command->GetWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window->GetPane(), nullptr);
+  // A new return lacks its names: the first item is a missing entry.
+  EXPECT_FALSE(window->IsShowingEnd());
+  EXPECT_EQ(window->GetBannerId(), ids::kMissingBanner);
+  EXPECT_NE(window->GetPane()->GetText().find("first name"), std::string::npos) << window->GetPane()->GetText();
+  EXPECT_EQ(Text(window->GetParentFrame()->m_hWnd), "ERRORS - Final Review");
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, ids::kGoToError)));
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, ids::kPrint)));
+  ExpectPicture(window->GetParentFrame()->m_hWnd, "final_review");
+
+  std::string last;
+  int steps = 0;
+  while (!window->IsShowingEnd() && steps++ < 100) {
+    last = window->GetPane()->GetText();
+    ASSERT_EQ(window->NextItem(), 0);
+  }
+  ASSERT_TRUE(window->IsShowingEnd());
+  EXPECT_EQ(window->GetPane()->GetText().rfind("This is the end of the Final Review", 0), 0u);
+  EXPECT_EQ(window->GetBannerId(), ids::kTipBanner);
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, ids::kGoToError)));
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, ids::kNext)));
+
+  ASSERT_EQ(window->PreviousItem(), 0);
+  EXPECT_FALSE(window->IsShowingEnd());
+  EXPECT_EQ(window->GetPane()->GetText(), last);
+
+  // Recheck starts over at the first item.
+  window->ShowFirstItem();
+  EXPECT_EQ(window->GetBannerId(), ids::kMissingBanner);
+  EXPECT_NE(window->GetPane()->GetText().find("first name"), std::string::npos) << window->GetPane()->GetText();
+
+  // Deactivating the return closes the window.
+  ::SendMessage(window->m_hWnd, ids::kMsgReturnActivation, 0, 0);
+  Pump();
+  EXPECT_EQ(command->GetWindow(), nullptr);
+}
+
+// With no review picked the walk ends at once.
+TEST_F(DocumentTargetsTest, WithNoReviewPickedTheWindowShowsTheEnd) {
+  zbsStatus status = 0;
+  GetOrCreateChoice(&status, set)->ClearSelection();
+  auto* command = Add(new zrvCmd(document));
+  ASSERT_EQ(command->RunReview(), 0);
+  zweFinalReviewView* window = command->GetWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->IsShowingEnd());
+  EXPECT_EQ(window->GetBannerId(), ids::kTipBanner);
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, ids::kGoToError)));
+  window->GetParentFrame()->DestroyWindow();
+}
+
+}  // namespace
+}  // namespace formviewtest
