@@ -8,6 +8,9 @@
 #include "foundation/alloc.h"
 #include "foundation/zbsString.h"
 #include "interview/ztrEntities.h"
+#include "interviewui/znvEntry.h"
+#include "interviewui/znvTargets.h"
+#include "interviewui/zrnTaxReturnNavigation.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
 #include "returnmodel/ztfForm.h"
@@ -17,6 +20,8 @@
 #include "returnmodel/ztfTaxReturn.h"
 #include "shell/app/ztpInitMsgMgr.h"
 #include "shell/framework/zafNamedTarget.h"
+#include "shell/product/ztpProductFactory.h"
+#include "shell/product/ztpTaxApp.h"
 
 namespace {
 
@@ -53,23 +58,35 @@ struct TargetSlot {
   TargetMaker make;
 };
 zafNamedTarget* NotBuiltYet(ztpTaxDocument*) { return nullptr; }
+template <class T>
+zafNamedTarget* Make(ztpTaxDocument* document) {
+  zbsStatus status = 0;
+  return zbs::New<T>(&status, document).release();
+}
+// The step bar: the document's interview command base, made by the
+// product factory.
+zafNamedTarget* MakeStepBar(ztpTaxDocument* document) {
+  auto* app = dynamic_cast<ztpTaxApp*>(GetAppObject());
+  ztpProductFactory* factory = app != nullptr ? app->GetProductFactory() : nullptr;
+  return factory != nullptr ? factory->CreateStepBar(document) : nullptr;
+}
 constexpr TargetSlot kDocumentTargets[] = {
-    {"zrnTaxReturnNavigation", &NotBuiltYet},
+    {"zrnTaxReturnNavigation", &Make<zrnTaxReturnNavigation>},
     {"zfmSelectForm", &NotBuiltYet},
     {"zfmFormsInUse", &NotBuiltYet},
     {"zfmRemoveForm", &NotBuiltYet},
     {"zimImport", &NotBuiltYet},
     {"zflFormsPrintJob", &NotBuiltYet},
     {"znvErrorSummary", &NotBuiltYet},
-    {"znvErrorAlert", &NotBuiltYet},
-    {"step bar", &NotBuiltYet},
-    {"ztrSearch", &NotBuiltYet},
-    {"znvEntry", &NotBuiltYet},
+    {"znvErrorAlert", &Make<znvErrorAlert>},
+    {"step bar", &MakeStepBar},
+    {"ztrSearch", &Make<ztrSearch>},
+    {"znvEntry", &Make<znvEntry>},
     {"zfmSmartWorksheets", &NotBuiltYet},
     {"ztfTaxSummaryTarget", &NotBuiltYet},
     {"zrvCmd", &NotBuiltYet},
     {"zhpMenu", &NotBuiltYet},
-    {"zofPerOpenForm", &NotBuiltYet},
+    {"zofPerOpenForm", &Make<zofPerOpenForm>},
     {"SornellTarget", &NotBuiltYet},
     {"znvChangeAssociatedFormParent", &NotBuiltYet},
     {"zkcBrowserTarget", &NotBuiltYet},

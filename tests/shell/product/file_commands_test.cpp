@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -444,7 +445,19 @@ TEST_F(FileCommandsTest, TargetsAreOfferedCommandsInRegistrationOrder) {
   ASSERT_NE(Current(), nullptr);
 
   zafTargetList* targets = Current()->GetTargets();
-  ASSERT_EQ(targets->GetCount(), 0) << "no document target is built yet";
+  // The document's own targets come first, in their routing order (the
+  // interview command base comes from the product factory, which this
+  // application does not make).
+  std::vector<std::string> own;
+  for (int i = 0; i < targets->GetCount(); ++i)
+    own.push_back(static_cast<zafNamedTarget*>(targets->GetAt(i))->GetName());
+  const std::vector<std::string> navigation = {"zrnTaxReturnNavigation", "znvErrorAlert", "ztrSearch", "znvEntry",
+                                               "zofPerOpenForm"};
+  auto at = own.begin();
+  for (const std::string& name : navigation) {
+    at = std::find(at, own.end(), name);
+    EXPECT_NE(at, own.end()) << name;
+  }
   ASSERT_EQ(targets->AddTarget(new Hearing("first", &heard)), 0);
   ASSERT_EQ(targets->AddTarget(new Hearing("second", &heard)), 0);
   EXPECT_TRUE(Current()->OnCmdMsg(kCmdSaveAndExit, CN_COMMAND, nullptr, nullptr));
