@@ -1,5 +1,6 @@
 #include "interviewui/znvEntry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "formlib/zfdFormDef.h"

@@ -1,5 +1,7 @@
 #include "interviewui/znvTargets.h"
 
+#include <algorithm>
+
 #include "formviews/ztfDocument.h"
 #include "interviewui/ztrCmdBase.h"
 #include "platform/afx/afxCmdTarget.h"

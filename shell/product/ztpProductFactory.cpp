@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfDocument.h"
 #include "foundation/alloc.h"

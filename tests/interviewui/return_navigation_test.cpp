@@ -218,6 +218,51 @@ TEST_F(ReturnNavigationTest, GetItemGroupFillsAGroupForTheCurrentFormSet) {
   definition->SetFlags(definition->GetFlags() & ~0x1);
 }
 
+// Whether a target's update handler leaves the command enabled (-1: no
+// handler ran).
+int Enabled(afxCmdTarget* target, UINT id) {
+  struct Probe : afxCmdUI {
+    void Enable(bool on) override { enabled = on ? 1 : 0; }
+    void SetText(const char*) override {}
+    int enabled = -1;
+  } probe;
+  probe.m_nID = id;
+  (void)probe.DoUpdate(target, false);
+  return probe.enabled;
+}
+
+TEST_F(ReturnNavigationTest, TheCommandsFollowTheCurrentReturnAndItsStates) {
+  struct Want {
+    UINT id;
+    int federal;
+    int state;
+  };
+  // With the interview offered but its mode off (the forms method).
+  ASSERT_EQ(SetInterviewModeValue1(0, document.get()), 0);
+  ASSERT_EQ(SetInterviewModeValue2(0, document.get()), 0);
+  const Want wants[] = {
+      {zrn::kCmdGoToFederal, 0, 1},     {zrn::kCmdGoToState, 1, 1},        {zrn::kCmdRemoveThisState, 0, 1},
+      {zrn::kCmdSwitchReturn, 1, 1},    {zrn::kCmdTransferPriorYear, 0, 0},
+  };
+  for (const Want& w : wants) EXPECT_EQ(Enabled(navigation, w.id), w.federal) << w.id;
+  // Remove State needs a state return in the file.
+  EXPECT_EQ(Enabled(navigation, zrn::kCmdRemoveState), 0);
+  ASSERT_NO_FATAL_FAILURE(MakeStateCurrent());
+  for (const Want& w : wants) EXPECT_EQ(Enabled(navigation, w.id), w.state) << w.id;
+  navigation->GoToFederal();
+  EXPECT_EQ(Enabled(navigation, zrn::kCmdRemoveState), 1);
+  // In interview mode the switch waits for the interview.
+  ASSERT_EQ(SetInterviewModeValue1(1, document.get()), 0);
+  EXPECT_EQ(Enabled(navigation, zrn::kCmdGoToState), 0);
+  EXPECT_EQ(Enabled(navigation, zrn::kCmdRemoveEither), 0);
+
+  // A library without state returns keeps them all disabled.
+  ASSERT_NO_FATAL_FAILURE(Open("", DEFAULT_LIBRARY));
+  for (UINT id : {zrn::kCmdGoToFederal, zrn::kCmdGoToState, zrn::kCmdRemoveState, zrn::kCmdRemoveThisState,
+                  zrn::kCmdSwitchReturn, zrn::kCmdRemoveEither})
+    EXPECT_EQ(Enabled(navigation, id), 0) << id;
+}
+
 TEST(StatePrompt, AsksWhenStatesAreChosenThatTheRecordedValueLacks) {
   struct Case {
     const char* recorded;
