@@ -26,6 +26,7 @@
 #include "returnmodel/ztfEngine.h"
 #include "returnmodel/ztfFormOpener.h"
 #include "returnmodel/ztfFormSet.h"
+#include "returnmodel/ztfItemNode.h"
 #include "shell/framework/status.h"
 #include "tests/interviewui/navigation_fixture.h"
 
@@ -36,21 +37,34 @@ struct Shown {
   std::string formSet;
 };
 
+// The view's item manager: its mode, whether it takes a node it is handed
+// and the screen it then stands on.
+struct ItemManager {
+  int mode = 1;
+  int takes = 0;
+  std::vector<ztfTreeNode*> handled;
+};
+
 class FakeView : public ztrInterviewView {
  public:
-  FakeView(ztfDocument* document, std::vector<Shown>* log) : m_document(document), m_log(log) {}
+  FakeView(ztfDocument* document, std::vector<Shown>* log, ItemManager* manager)
+      : m_document(document), m_log(log), m_manager(manager) {}
   zbsStatus ShowScreen(std::uint16_t screen, std::uint32_t, std::uint32_t, std::uint32_t, zinInterviewNode*) override {
     m_log->push_back({screen, m_document->GetCurrentFormSetName()});
     return 0;
   }
-  int GetItemMode() override { return 1; }
-  int HandleNode(ztfTreeNode*) override { return 0; }
-  std::uint16_t ScreenOfNode(ztfTreeNode*) override { return 0; }
-  std::uint16_t GetCurrentScreen() override { return 0; }
+  int GetItemMode() override { return m_manager->mode; }
+  int HandleNode(ztfTreeNode* node) override {
+    m_manager->handled.push_back(node);
+    return m_manager->takes;
+  }
+  std::uint16_t ScreenOfNode(ztfTreeNode*) override { return 10405; }
+  std::uint16_t GetCurrentScreen() override { return 10301; }
 
  private:
   ztfDocument* m_document;
   std::vector<Shown>* m_log;
+  ItemManager* m_manager;
 };
 
 // Answers the whole interview of the form set (a kind-0 tree) for every
@@ -83,7 +97,7 @@ class FakeMaker : public ztrInterviewMaker {
       *status = failure;
       return nullptr;
     }
-    return std::make_unique<FakeView>(base->GetDocument(), &shown);
+    return std::make_unique<FakeView>(base->GetDocument(), &shown, &manager);
   }
   std::unique_ptr<ztrNavigationMap> CreateNavigationMap(ztrCmdBase*) override {
     return std::make_unique<FakeMap>(&mapScreens);
@@ -93,6 +107,7 @@ class FakeMaker : public ztrInterviewMaker {
     return nullptr;
   }
   zbsStatus failure = 0;
+  ItemManager manager;
   std::vector<Shown> shown;
   std::vector<std::uint16_t> mapScreens;
   std::vector<ztfFormSetBase*> textSourceFor;
@@ -130,6 +145,26 @@ TEST_F(ReturnNavigationTest, AScreenOfAnotherReturnSwitchesToThatReturnFirst) {
   ASSERT_EQ(base->GoToScreen(10300, nullptr), 0);
   EXPECT_EQ(document->GetCurrentFormSetName(), "FED");
   EXPECT_TRUE(maker.shown.empty());
+}
+
+TEST_F(ReturnNavigationTest, ATopicNodeShowsItsScreenInInterviewModeElseTheItemManagerTakesIt) {
+  zbsStatus status = 0;
+  ztfItemNode item(&status, 1);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(base->GoToNode(&item), 6);  // no view yet
+  (void)ztrSetInterviewMaker(&maker);
+  ASSERT_NO_FATAL_FAILURE(ReplaceBase());
+  ASSERT_EQ(base->GoToScreen(ztr::kScreenStart, nullptr), 0);
+
+  ASSERT_EQ(base->GoToNode(&item), 0);
+  maker.manager.mode = 0;
+  ASSERT_EQ(base->GoToNode(&item), 0);  // handled without a screen
+  maker.manager.takes = 1;
+  ASSERT_EQ(base->GoToNode(&item), 0);  // handled, then its current screen
+  std::vector<std::uint16_t> screens;
+  for (const Shown& shown : maker.shown) screens.push_back(shown.screen);
+  EXPECT_EQ(screens, (std::vector<std::uint16_t>{10101, 10405, 10301}));
+  EXPECT_EQ(maker.manager.handled.size(), 2u);
 }
 
 TEST_F(ReturnNavigationTest, WithoutAnInterviewViewShowingAScreenAnswersTheMakersFailure) {
