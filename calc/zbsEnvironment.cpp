@@ -181,16 +181,21 @@ zbsStatus zbsEnvironment::CalcCachePath(const std::string& relative, std::string
   return zbs::kOk;
 }
 
-zbsStatus zbsEnvironment::RefreshIndexFiles(const zbsPath& programDirectory, zfdFormLibrary* library) const {
-  zbsPath directory;
-  zbsStatus status = directory.CopyFrom(programDirectory);
+zbsStatus zbsEnvironment::GetIndexDirectory(const zbsPath& programDirectory, zbsPath* directory) const {
+  zbsStatus status = directory->CopyFrom(programDirectory);
   if (status != 0) return status;
-  if (!zbsIsDirectoryWritable(directory.GetText()) && !m_userCacheDirectory.empty()) {
+  if (!zbsIsDirectoryWritable(directory->GetText()) && !m_userCacheDirectory.empty()) {
     // The program's directory is read-only: the index files go to the user's cache.
     status = zbsCreatePrivateDirectory(m_userCacheDirectory);
-    if (status == 0) status = directory.SetPath((m_userCacheDirectory + "/").c_str());
-    if (status != 0) return status;
+    if (status == 0) status = directory->SetPath((m_userCacheDirectory + "/").c_str());
   }
+  return status;
+}
+
+zbsStatus zbsEnvironment::RefreshIndexFiles(const zbsPath& programDirectory, zfdFormLibrary* library) const {
+  zbsPath directory;
+  zbsStatus status = GetIndexDirectory(programDirectory, &directory);
+  if (status != 0) return status;
   return ztfDataObjectStore::RefreshIndexFiles(&status, directory, library);
 }
 

@@ -93,6 +93,10 @@ class zbsEnvironment : public zbsObject {
   // Checks and rebuilds the form-set index files in the program directory
   // (in the user's cache directory when the program's is read-only).
   ZBS_NODISCARD zbsStatus RefreshIndexFiles(const zbsPath& programDirectory, zfdFormLibrary* library) const;
+  // The directory the index files are kept in: the program directory, or
+  // the user's cache directory (made when missing) when the program's is
+  // read-only.
+  ZBS_NODISCARD zbsStatus GetIndexDirectory(const zbsPath& programDirectory, zbsPath* directory) const;
   void SetErrorListMaker(ErrorListMaker maker) { m_errorListMaker = std::move(maker); }
 
   // Where this environment takes the executable to be (default: the running

@@ -14,6 +14,9 @@
 #include "foundation/alloc.h"
 #include "foundation/zbsString.h"
 #include "interview/ztrEntities.h"
+#include "interviewui/znvEntry.h"
+#include "interviewui/znvTargets.h"
+#include "interviewui/zrnTaxReturnNavigation.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
 #include "returnmodel/ztfForm.h"
@@ -26,6 +29,8 @@
 #include "shell/app/ztfIdleCalc.h"
 #include "shell/app/ztpInitMsgMgr.h"
 #include "shell/framework/zafNamedTarget.h"
+#include "shell/product/ztpProductFactory.h"
+#include "shell/product/ztpTaxApp.h"
 
 namespace {
 
@@ -62,30 +67,39 @@ struct TargetSlot {
   TargetMaker make;
 };
 zafNamedTarget* NotBuiltYet(ztpTaxDocument*) { return nullptr; }
-template <class Target>
+template <class T>
 zafNamedTarget* Make(ztpTaxDocument* document) {
-  return new (std::nothrow) Target(document);
+  zbsStatus status = 0;
+  return zbs::New<T>(&status, document).release();
 }
 zafNamedTarget* MakeFormsInUse(ztpTaxDocument* document) {
-  return new (std::nothrow) zfmFormsInUse(document, ztfDocCmd::kFormsInUseTemplate);
+  zbsStatus status = 0;
+  return zbs::New<zfmFormsInUse>(&status, document, ztfDocCmd::kFormsInUseTemplate).release();
+}
+// The step bar: the document's interview command base, made by the
+// product factory.
+zafNamedTarget* MakeStepBar(ztpTaxDocument* document) {
+  auto* app = dynamic_cast<ztpTaxApp*>(GetAppObject());
+  ztpProductFactory* factory = app != nullptr ? app->GetProductFactory() : nullptr;
+  return factory != nullptr ? factory->CreateStepBar(document) : nullptr;
 }
 constexpr TargetSlot kDocumentTargets[] = {
-    {"zrnTaxReturnNavigation", &NotBuiltYet},
+    {"zrnTaxReturnNavigation", &Make<zrnTaxReturnNavigation>},
     {"zfmSelectForm", &Make<zfmSelectForm>},
     {"zfmFormsInUse", &MakeFormsInUse},
     {"zfmRemoveForm", &NotBuiltYet},
     {"zimImport", &NotBuiltYet},
     {"zflFormsPrintJob", &NotBuiltYet},
     {"znvErrorSummary", &NotBuiltYet},
-    {"znvErrorAlert", &NotBuiltYet},
-    {"step bar", &NotBuiltYet},
-    {"ztrSearch", &NotBuiltYet},
-    {"znvEntry", &NotBuiltYet},
+    {"znvErrorAlert", &Make<znvErrorAlert>},
+    {"step bar", &MakeStepBar},
+    {"ztrSearch", &Make<ztrSearch>},
+    {"znvEntry", &Make<znvEntry>},
     {"zfmSmartWorksheets", &NotBuiltYet},
     {"ztfTaxSummaryTarget", &Make<ztfTaxSummaryTarget>},
     {"zrvCmd", &Make<ztpReviewCmd>},
     {"zhpMenu", &NotBuiltYet},
-    {"zofPerOpenForm", &NotBuiltYet},
+    {"zofPerOpenForm", &Make<zofPerOpenForm>},
     {"SornellTarget", &NotBuiltYet},
     {"znvChangeAssociatedFormParent", &Make<znvChangeAssociatedFormParent>},
     {"zkcBrowserTarget", &NotBuiltYet},

@@ -1,6 +1,21 @@
 #include "shell/product/ztpProductFactory.h"
 
+#include <strings.h>
+
+#include <algorithm>
+
+#include "formlib/zfdFormDef.h"
+#include "formviews/ztfDocument.h"
+#include "foundation/alloc.h"
+#include "foundation/zbsString.h"
+#include "interview/ztrEntities.h"
+#include "interviewui/znvEnteredData.h"
+#include "interviewui/zrnTaxReturnNavigation.h"
+#include "interviewui/ztrCmdBase.h"
 #include "interviewui/ztrScreenResources.h"
+#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/ztfItemResolver.h"
+#include "shell/product/ztpDocument.h"
 
 ztrResourceLibrary* ztpProductFactory::CreateScreenResources() {
   zbsStatus status = 0;
@@ -9,7 +24,6 @@ ztrResourceLibrary* ztpProductFactory::CreateScreenResources() {
 
 // The interview's windows, targets and screen objects come with the
 // interview screens: until then none is made.
-zafNamedTarget* ztpProductFactory::CreateStepBar(zafDocument*) { return nullptr; }
 afxMDIChildWnd* ztpProductFactory::CreateScreenFrame(afxWnd*) { return nullptr; }
 afxFrameWnd* ztpProductFactory::CreateBackToInterviewFrame(afxWnd*) { return nullptr; }
 afxView* ztpProductFactory::CreateInterviewView() { return nullptr; }
@@ -18,11 +32,9 @@ afxWnd* ztpProductFactory::CreateMonitorControl(afxWnd*) { return nullptr; }
 ztrScreenFont* ztpProductFactory::CreateScreenFont(int) { return nullptr; }
 ztrScreenColors* ztpProductFactory::CreateScreenColors() { return nullptr; }
 ztrScreenFontSet* ztpProductFactory::CreateScreenFontSet() { return nullptr; }
-zafNamedTarget* ztpProductFactory::CreateNavigationTarget(afxCmdTarget*, std::uint16_t) { return nullptr; }
 ztrScreenComponent* ztpProductFactory::CreateScreenComponent(afxWnd*) { return nullptr; }
 ztrScreenComponent* ztpProductFactory::CreateScreenComponentB(afxWnd*) { return nullptr; }
 ztrScreenComponent* ztpProductFactory::CreateScreenComponentC(afxWnd*) { return nullptr; }
-zafNamedTarget* ztpProductFactory::CreateReturnTarget(afxCmdTarget*, std::uint16_t) { return nullptr; }
 afxView* ztpProductFactory::CreateTopicView(afxWnd*) { return nullptr; }
 afxView* ztpProductFactory::CreateHelpView(afxWnd*, afxWnd*) { return nullptr; }
 ztrScreenCmd* ztpProductFactory::CreateStartScreens(std::uint16_t, afxCmdTarget*) { return nullptr; }
@@ -33,17 +45,213 @@ ztrScreenCmd* ztpProductFactory::CreateStateScreens(std::uint16_t, afxCmdTarget*
 ztrScreenCmd* ztpProductFactory::CreateFilePrintScreens(std::uint16_t, afxCmdTarget*) { return nullptr; }
 ztrScreenCmd* ztpProductFactory::CreateFinishScreens(std::uint16_t, afxCmdTarget*) { return nullptr; }
 
+namespace {
+
+bool InRange(std::uint16_t id, std::uint16_t first, std::uint16_t last) { return id >= first && id <= last; }
+
+std::uint16_t MapStart(std::uint16_t id, const ztpScreenFacts& facts) {
+  if (id == 10101 || id == 10102 || id == 10104 || InRange(id, 10117, 10119)) return 10102;
+  if (id == 10106 || id == 10116) return 10106;
+  if (InRange(id, 10112, 10115)) {
+    if (!facts.hasEnteredData) return facts.priorYearFound ? 10115 : 10113;
+    if (facts.hasTransferredData) return facts.askingScreen == 10114 ? 10106 : 10114;
+  }
+  return id;
+}
+
+std::uint16_t MapImport(std::uint16_t id, const ztpScreenFacts& facts) {
+  if (id == 10201) return facts.specialReturn ? 10202 : (facts.businessScheduleFound ? 10205 : 10210);
+  if (id == 10202) return 10203;
+  if (id == 10204 || id == 10205) return 10205;
+  return id;
+}
+
+std::uint16_t MapReview(std::uint16_t id, const ztpScreenFacts& facts) {
+  if (id == 10401) return facts.formSetFlag2 ? id : 10402;
+  if (id == 10402 || id == 10403) return facts.specialReturn ? 10403 : 10402;
+  return id;
+}
+
+std::uint16_t MapState(std::uint16_t id, const ztpScreenFacts& facts) {
+  if (facts.stateCount == 0) return facts.specialReturn ? 10604 : 10605;
+  if (InRange(id, 10601, 10603)) return facts.specialReturn ? 10602 : 10603;
+  if (id == 10604 || id == 10605) return 10601;
+  if (id == 10607 || id == 10608) return facts.stateCount == 1 ? 10607 : 10608;
+  if (id == 10610 || id == 10612) return 93;
+  return id;
+}
+
+std::uint16_t MapFilePrint(std::uint16_t id, const ztpScreenFacts& facts) {
+  if (!InRange(id, 10501, 10503)) return id;
+  if (!facts.efileAvailable) return 10503;
+  return facts.specialReturn ? 10502 : 10503;
+}
+
+std::uint16_t MapFinish(std::uint16_t id, const ztpScreenFacts& facts) {
+  if ((id == 10701 || id == 10702) && !facts.hasPlannerForm && !facts.specialReturn) return 10703;
+  return id;
+}
+
+// One row of a step's screen-class table: ids first..last make the class,
+// with the id given (kSame), a fixed id, or none (0).
+constexpr std::uint16_t kSame = 0xFFFF;
+struct ClassRow {
+  std::uint16_t step;
+  std::uint16_t first;
+  std::uint16_t last;
+  const char* letter;
+  std::uint16_t id;
+};
+constexpr ClassRow kScreenClasses[] = {
+    {1, 10101, 10102, "A", kSame}, {1, 10104, 10104, "A", kSame}, {1, 10117, 10119, "A", kSame},
+    {1, 10106, 10106, "B", kSame}, {1, 10116, 10116, "B", kSame}, {1, 10109, 10109, "C", kSame},
+    {1, 10112, 10112, "D", 0},     {1, 10113, 10113, "E", 0},     {1, 10114, 10114, "F", 0},
+    {1, 10115, 10115, "G", 0},     {2, 10202, 10202, "H", kSame}, {2, 10204, 10204, "H", kSame},
+    {2, 10208, 10211, "H", kSame}, {2, 10203, 10203, "I", kSame}, {2, 10205, 10207, "I", kSame},
+    {3, 10300, 10301, "J", 10301}, {4, 10401, 10401, "K", kSame}, {4, 10402, 10403, "L", kSame},
+    {4, 10404, 10404, "M", kSame}, {5, 10601, 10603, "O", kSame}, {5, 10604, 10605, "P", kSame},
+    {5, 10606, 10606, "Q", kSame}, {5, 10607, 10607, "R", 0},     {5, 10608, 10608, "S", 0},
+    {5, 10611, 10611, "T", kSame}, {5, 10613, 10613, "U", 0},     {6, 10501, 10503, "V", kSame},
+    {6, 10504, 10504, "W", kSame}, {6, 10512, 10512, "W", kSame}, {6, 10520, 10520, "W", kSame},
+    {6, 10511, 10511, "X", 0},     {6, 10525, 10525, "Y", kSame}, {6, 10544, 10544, "Z", kSame},
+    {6, 10545, 10545, "AA", kSame}, {7, 10701, 10701, "AB", 0},   {7, 10702, 10702, "AC", 0},
+    {7, 10703, 10703, "AD", 0},
+};
+
+}  // namespace
+
+std::uint16_t ztpProductFactory::MapScreenId(std::uint16_t step, std::uint16_t id, const ztpScreenFacts& facts) {
+  switch (step) {
+    case 1: return MapStart(id, facts);
+    case 2: return MapImport(id, facts);
+    case 4: return MapReview(id, facts);
+    case 5: return MapState(id, facts);
+    case 6: return MapFilePrint(id, facts);
+    case 7: return MapFinish(id, facts);
+    default: return id;  // the Interview step and screens of no step keep their id
+  }
+}
+
+ztpScreenClass ztpProductFactory::ClassifyScreen(std::uint16_t step, std::uint16_t id, bool specialReturn) {
+  if (step == 4 && (id == 10405 || id == 10406)) return {"N", static_cast<std::uint16_t>(specialReturn ? 10405 : 10406)};
+  for (const ClassRow& row : kScreenClasses) {
+    if (row.step == step && InRange(id, row.first, row.last)) return {row.letter, row.id == kSame ? id : row.id};
+  }
+  return {"", id};
+}
+
+int ztpProductFactory::NavigationTargetKind(std::uint16_t id) {
+  if (InRange(id, 10520, 10523) || id == 10525 || InRange(id, 10527, 10540) || id == 10542 || id == 10546) return 1;
+  return 2;
+}
+
+int ztpProductFactory::ReturnTargetKind(std::uint16_t id) {
+  if (InRange(id, 10701, 10703) || id == 95) return 4;
+  if (InRange(id, 10601, 10613) || id == 93 || id == 94) return 5;
+  return 2;
+}
+
+ztpScreenFacts ztpProductFactory::GatherScreenFacts(ztrScreen*) {
+  ztpScreenFacts facts;
+  ztfDocument* document = ztrActiveTaxDocument();
+  ztfFormSetBase* formSet = document != nullptr ? document->GetFormSet() : nullptr;
+  if (formSet == nullptr) return facts;
+  zbsString special;
+  facts.specialReturn = ztfLoadProductString(kIdsSpecialReturn, special) == 0 && special.GetLength() != 0 &&
+                        strcasecmp(special.GetText(), formSet->GetName()) == 0;
+  facts.hasEnteredData = znvHasEnteredData(formSet);
+  facts.hasTransferredData = znvHasTransferredData(formSet);
+  facts.formSetFlag2 = document->HasFormSetFlag2();
+  if (auto* product = dynamic_cast<ztpDocument*>(document)) facts.hasPlannerForm = product->HasPlannerForm();
+  zafTargetList* targets = document->GetTargets();
+  if (auto* navigation = targets != nullptr ? dynamic_cast<zrnTaxReturnNavigation*>(
+                                                  targets->FindTarget(zrnTaxReturnNavigation::kName))
+                                            : nullptr) {
+    std::string main;
+    std::vector<zfdFormDefBase*> states;
+    if (navigation->GetMainFormSetName(&main) == 0 && navigation->LoadStateList(main, &states) == 0)
+      facts.stateCount = static_cast<std::uint16_t>(std::min<std::size_t>(states.size(), 0xFFFF));
+  }
+  return facts;
+}
+
 // A screen's step comes from the document's interview command base; with
 // none there is no step, so the id stays and no step's screen is made.
-std::uint16_t ztpProductFactory::MapStepScreenId(std::uint16_t id, ztrScreen*) { return id; }
-ztrScreenCmd* ztpProductFactory::CreateStepScreens(zbsStatus*, std::uint16_t) { return nullptr; }
+std::uint16_t ztpProductFactory::MapStepScreenId(std::uint16_t id, ztrScreen* screen) {
+  ztrCmdBase* base = GetCmdBaseTarget();
+  switch (base != nullptr ? base->GetStepOfScreen(id) : 0) {
+    case 1: return MapStartScreenId(id, screen);
+    case 2: return MapImportScreenId(id, screen);
+    case 3: return MapInterviewScreenId(id, screen);
+    case 4: return MapReviewScreenId(id, screen);
+    case 5: return MapStateScreenId(id, screen);
+    case 6: return MapFilePrintScreenId(id, screen);
+    case 7: return MapFinishScreenId(id, screen);
+    default: return id;
+  }
+}
 
-// The per-step mappings need the return's interview state, which comes with
-// the interview screens; until then a screen id maps to itself.
-std::uint16_t ztpProductFactory::MapStartScreenId(std::uint16_t id, ztrScreen*) { return id; }
-std::uint16_t ztpProductFactory::MapImportScreenId(std::uint16_t id, ztrScreen*) { return id; }
+ztrScreenCmd* ztpProductFactory::CreateStepScreens(zbsStatus*, std::uint16_t id) {
+  ztrCmdBase* base = GetCmdBaseTarget();
+  switch (base != nullptr ? base->GetStepOfScreen(id) : 0) {
+    case 1: return CreateStartScreens(id, base);
+    case 2: return CreateImportScreens(id, base);
+    case 3: return CreateInterviewScreens(id, base);
+    case 4: return CreateReviewScreens(id, base);
+    case 5: return CreateStateScreens(id, base);
+    case 6: return CreateFilePrintScreens(id, base);
+    case 7: return CreateFinishScreens(id, base);
+    default: return nullptr;
+  }
+}
+
+std::uint16_t ztpProductFactory::MapStartScreenId(std::uint16_t id, ztrScreen* screen) {
+  return MapScreenId(1, id, GatherScreenFacts(screen));
+}
+std::uint16_t ztpProductFactory::MapImportScreenId(std::uint16_t id, ztrScreen* screen) {
+  return MapScreenId(2, id, GatherScreenFacts(screen));
+}
 std::uint16_t ztpProductFactory::MapInterviewScreenId(std::uint16_t id, ztrScreen*) { return id; }
-std::uint16_t ztpProductFactory::MapReviewScreenId(std::uint16_t id, ztrScreen*) { return id; }
-std::uint16_t ztpProductFactory::MapStateScreenId(std::uint16_t id, ztrScreen*) { return id; }
-std::uint16_t ztpProductFactory::MapFilePrintScreenId(std::uint16_t id, ztrScreen*) { return id; }
-std::uint16_t ztpProductFactory::MapFinishScreenId(std::uint16_t id, ztrScreen*) { return id; }
+std::uint16_t ztpProductFactory::MapReviewScreenId(std::uint16_t id, ztrScreen* screen) {
+  return MapScreenId(4, id, GatherScreenFacts(screen));
+}
+std::uint16_t ztpProductFactory::MapStateScreenId(std::uint16_t id, ztrScreen* screen) {
+  return MapScreenId(5, id, GatherScreenFacts(screen));
+}
+std::uint16_t ztpProductFactory::MapFilePrintScreenId(std::uint16_t id, ztrScreen* screen) {
+  return MapScreenId(6, id, GatherScreenFacts(screen));
+}
+std::uint16_t ztpProductFactory::MapFinishScreenId(std::uint16_t id, ztrScreen* screen) {
+  return MapScreenId(7, id, GatherScreenFacts(screen));
+}
+
+// The interview command base of the document; the step bar that derives
+// from it comes with the interview screens.
+zafNamedTarget* ztpProductFactory::CreateStepBar(zafDocument* document) {
+  auto* tax = dynamic_cast<ztfDocument*>(document);
+  if (tax == nullptr) return nullptr;
+  zbsStatus status = 0;
+  std::unique_ptr<ztrCmdBase> base = zbs::New<ztrCmdBase>(&status, &status, tax, nullptr);
+  return status == 0 ? base.release() : nullptr;
+}
+
+// The screen hosts come with the interview screens: none is made yet.
+zafNamedTarget* ztpProductFactory::CreateNavigationTarget(afxCmdTarget*, std::uint16_t) { return nullptr; }
+
+// The return targets come with the interview screens; the screen to come
+// back to from the Review screens (and the state review 10613) is recorded
+// already, so that leaving them returns where the user was.
+zafNamedTarget* ztpProductFactory::CreateReturnTarget(afxCmdTarget*, std::uint16_t) {
+  ztfDocument* document = ztrActiveTaxDocument();
+  if (document == nullptr) return nullptr;
+  std::uint16_t current = 0;
+  std::string name;
+  GetInterviewScreen(&current, &name, document);
+  if (!InRange(current, 10401, 10406) && current != 10613) return nullptr;
+  if (current == 10613) {
+    (void)SetInterviewScreen3(10607, document->GetCurrentFormSetName().c_str());  // kept in the return's status
+  } else {
+    (void)SetInterviewScreen3(10404, document->GetMainFormSetName().c_str());  // kept in the return's status
+  }
+  return nullptr;
+}

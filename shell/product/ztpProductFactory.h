@@ -6,9 +6,13 @@
 //
 // Of its operations, the screen resource set is made now; the interview's
 // windows, targets and screen objects come with the interview screens, and
-// until then each of those creations answers none. With no interview
-// command base in any document, no screen id has a step, so the mappings
-// answer the id they are given.
+// until then each of those creations answers none (what kind each would
+// make is answered already: NavigationTargetKind, ReturnTargetKind,
+// ClassifyScreen). The screen-id mappings are whole: a screen id's step
+// comes from the document's interview command base, and each step's mapper
+// works from the facts of the open return (ztpScreenFacts). Facts whose
+// subsystem is not built yet answer no: no prior-year return files are
+// found, no business tax-line schedule, no electronic filing.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +34,54 @@ class ztrScreenComponent;
 class ztrScreenFont;
 class ztrScreenFontSet;
 
+// What the screen-id mappings need to know of the open return and the
+// screen that asks.
+struct ztpScreenFacts {
+  // The current form set is the product's special return (string 228).
+  bool specialReturn = false;
+  bool hasEnteredData = false;
+  bool hasTransferredData = false;
+  // Last year's return files are found.
+  bool priorYearFound = false;
+  // The business tax-line schedule file is found.
+  bool businessScheduleFound = false;
+  // The current form set's definition carries flag 0x2.
+  bool formSetFlag2 = false;
+  // The electronic-filing commands are available.
+  bool efileAvailable = false;
+  bool hasPlannerForm = false;
+  // State returns chosen for the main return.
+  std::uint16_t stateCount = 0;
+  // The id of the screen that asks (0: none).
+  std::uint16_t askingScreen = 0;
+};
+
+// The class of a step's screen command object: its letter ("" the general
+// screen command) and the id it is made with (0: made without one).
+struct ztpScreenClass {
+  const char* letter;
+  std::uint16_t id;
+};
+
 class ztpProductFactory {
  public:
+  // The string of the product module that names the special return.
+  static constexpr std::uint16_t kIdsSpecialReturn = 228;
+
+  // The screen id that fits the return for a screen of the step (1-7);
+  // other steps: the id.
+  static std::uint16_t MapScreenId(std::uint16_t step, std::uint16_t id, const ztpScreenFacts& facts);
+  // The class a step's creator makes for the screen id.
+  static ztpScreenClass ClassifyScreen(std::uint16_t step, std::uint16_t id, bool specialReturn);
+  // 1: the filing-step screen host (ids 10520-10523, 10525, 10527-10540,
+  // 10542, 10546); 2: the screen host.
+  static int NavigationTargetKind(std::uint16_t id);
+  // 4 for the Finish screens (10701-10703, 95), 5 for the State screens
+  // (10601-10613, 93, 94), else 2.
+  static int ReturnTargetKind(std::uint16_t id);
+  // The facts of the active tax document (none: all no).
+  virtual ztpScreenFacts GatherScreenFacts(ztrScreen* screen);
+
   ztpProductFactory() = default;
   virtual ~ztpProductFactory() = default;
   ztpProductFactory(const ztpProductFactory&) = delete;

@@ -25,7 +25,11 @@
 #include "returnmodel/ztfEngine.h"
 #include "returnmodel/zinDisplayText.h"
 #include "interview/ztrEntities.h"
+#include "foundation/zbsDirectory.h"
+#include "interviewui/ztrCmdBase.h"
 #include "interviewui/ztrStateReturnList.h"
+#include "returnmodel/ztfDataObjectStore.h"
+#include "returnmodel/ztfFormSet.h"
 #include "platform/winctl/winctl.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winini/profile.h"
@@ -95,6 +99,34 @@ class EntityServices : public ztrEntityServices {
   }
 };
 EntityServices g_entityServices;
+
+// What the interview command base asks of the product: the interview view
+// from the product factory (none until the interview screens exist, which
+// answers zaf::kNotBuilt), no navigation map yet, and for each form set the
+// data-object store whose texts the help pane of its screens shows.
+class InterviewMaker : public ztrInterviewMaker {
+ public:
+  std::unique_ptr<ztrInterviewView> CreateInterviewView(zbsStatus* status, ztrCmdBase*) override {
+    *status = zaf::kNotBuilt;
+    return nullptr;
+  }
+  std::unique_ptr<ztrNavigationMap> CreateNavigationMap(ztrCmdBase*) override { return nullptr; }
+  std::unique_ptr<ztfDataObjectSource> CreateScreenTextSource(ztrCmdBase*, ztfFormSetBase* formSet) override {
+    auto* app = dynamic_cast<ztpApp*>(GetAppObject());
+    ztfEngine* engine = app != nullptr ? app->GetEnvironment().GetReturnModel() : nullptr;
+    if (engine == nullptr || formSet == nullptr) return nullptr;
+    zbsPath program;
+    zbsPath index;
+    zbsStatus status = app->GetEnvironment().GetProgramDirectory(&program);
+    if (status == 0) status = app->GetEnvironment().GetIndexDirectory(program, &index);
+    if (status != 0) return nullptr;
+    zbsDirectory directory(&status, index);
+    auto store = zbs::New<ztfDataObjectStore>(&status, &status, directory, engine->GetFormLibrary(), formSet);
+    if (status != 0) return nullptr;  // the screens show no field texts
+    return store;
+  }
+};
+InterviewMaker g_interviewMaker;
 
 }  // namespace
 
@@ -360,6 +392,7 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   ztfSetBusyWindowMaker(ztpMakeBusyStatusWindow);
   zflSetPrintStatusMaker(ztpMakePrintStatusWindow);
   (void)ztrSetEntityServices(&g_entityServices);
+  (void)ztrSetInterviewMaker(&g_interviewMaker);
   return 0;
 }
 
@@ -369,6 +402,8 @@ void ztpRemoveHooks(ztpApp& app) {
   // Only the application's own services go; others a caller installed stay.
   ztrEntityServices* previous = ztrSetEntityServices(nullptr);
   if (previous != &g_entityServices) (void)ztrSetEntityServices(previous);
+  ztrInterviewMaker* maker = ztrSetInterviewMaker(nullptr);
+  if (maker != &g_interviewMaker) (void)ztrSetInterviewMaker(maker);
   zCalcInstallConditionScripts(nullptr, nullptr, true);
   ztfSetBusyWindowMaker(nullptr);
   zflSetPrintStatusMaker(nullptr);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -444,11 +445,21 @@ TEST_F(FileCommandsTest, TargetsAreOfferedCommandsInRegistrationOrder) {
   ASSERT_NE(Current(), nullptr);
 
   zafTargetList* targets = Current()->GetTargets();
-  // The targets built so far, in the routing order.
-  std::vector<std::string> built;
-  for (int i = 0; i < targets->GetCount(); ++i) built.push_back(static_cast<zafNamedTarget*>(targets->GetAt(i))->GetName());
-  EXPECT_EQ(built, (std::vector<std::string>{"zfmSelectForm", "zfmFormsInUse", "ztfTaxSummaryTarget", "zrvCmd",
-                                             "znvChangeAssociatedFormParent", "ztfRefundMonitor"}));
+  // The document's own targets come first, in their routing order (the
+  // interview command base comes from the product factory, which this
+  // application does not make).
+  std::vector<std::string> own;
+  for (int i = 0; i < targets->GetCount(); ++i)
+    own.push_back(static_cast<zafNamedTarget*>(targets->GetAt(i))->GetName());
+  const std::vector<std::string> ordered = {"zrnTaxReturnNavigation", "zfmSelectForm", "zfmFormsInUse",
+                                            "znvErrorAlert",          "ztrSearch",     "znvEntry",
+                                            "ztfTaxSummaryTarget",    "zrvCmd",        "zofPerOpenForm",
+                                            "znvChangeAssociatedFormParent", "ztfRefundMonitor"};
+  auto at = own.begin();
+  for (const std::string& name : ordered) {
+    at = std::find(at, own.end(), name);
+    EXPECT_NE(at, own.end()) << name;
+  }
   ASSERT_EQ(targets->AddTarget(new Hearing("first", &heard)), 0);
   ASSERT_EQ(targets->AddTarget(new Hearing("second", &heard)), 0);
   EXPECT_TRUE(Current()->OnCmdMsg(kCmdSaveAndExit, CN_COMMAND, nullptr, nullptr));

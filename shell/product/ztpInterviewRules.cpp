@@ -1,0 +1,47 @@
+#include "shell/product/ztpInterviewRules.h"
+
+#include "formlib/zfdFormDef.h"
+#include "interviewui/ztrCmdBase.h"
+#include "platform/afx/afxCmdTarget.h"
+
+namespace {
+
+constexpr std::uint16_t kFirstKind = 10547;
+constexpr std::uint16_t kLastKind = 10567;
+constexpr std::uint16_t kTextKind = 10552;
+constexpr std::uint16_t kTransferredKind = 10563;
+constexpr std::uint16_t kFirstPrompt = 20508;
+constexpr std::uint16_t kInvalidTextPrompt = 20531;
+// Prompts of transferred values: from last year's return, from the federal
+// return, from the state return.
+constexpr std::uint16_t kFromLastYear = 20524;
+constexpr std::uint16_t kFromFederal = 20525;
+constexpr std::uint16_t kFromState = 20526;
+
+}  // namespace
+
+AFX_BEGIN_MESSAGE_MAP(ztpToolBarCommand, zwdToolBarCommand)
+AFX_ON_UPDATE_COMMAND_UI(kZwdToolBarCommand, OnUpdateProductToggle)
+AFX_END_MESSAGE_MAP()
+
+void ztpToolBarCommand::OnUpdateProductToggle(afxCmdUI* ui) {
+  OnUpdateToggle(ui);
+  ui->Enable(!ztrIsInterviewModeOn(nullptr));
+}
+
+std::uint16_t ztpFieldPromptMap::GetPrompt(std::uint16_t kind, bool invalidEntry, const zfdFormDefBase* formSet) {
+  if (kind < kFirstKind || kind > kLastKind) return kind;
+  if (kind == kTextKind && invalidEntry) return kInvalidTextPrompt;
+  if (kind == kTransferredKind) {
+    if (m_transferPrompt == 0 || formSet != m_transferSet) {
+      m_transferSet = formSet;
+      m_transferPrompt = kFromLastYear;
+      if (formSet != nullptr && formSet->HasFlag(ztr::kStateFlag)) m_transferPrompt = kFromFederal;
+      else if (formSet != nullptr && formSet->HasFlag(ztr::kLocalFlag)) m_transferPrompt = kFromState;
+    }
+    return m_transferPrompt;
+  }
+  // The kinds after the transferred one have their prompts one place on.
+  const std::uint16_t offset = static_cast<std::uint16_t>(kind - kFirstKind);
+  return static_cast<std::uint16_t>(kFirstPrompt + offset + (kind > kTransferredKind ? 2 : 0));
+}
