@@ -5,6 +5,10 @@
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdPlannerFormsBlock.h"
 #include "formviews/status.h"
+#include "formviews/zfmFormCommands.h"
+#include "formviews/zfmMagnify.h"
+#include "formviews/zweErrorSummary.h"
+#include "formviews/zweFormView.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsString.h"
 #include "interview/ztrEntities.h"
@@ -15,6 +19,7 @@
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfItemResolver.h"
 #include "returnmodel/ztfTaxReturn.h"
+#include "shell/app/ztfApp.h"
 #include "shell/app/ztpInitMsgMgr.h"
 #include "shell/framework/zafNamedTarget.h"
 
@@ -53,14 +58,19 @@ struct TargetSlot {
   TargetMaker make;
 };
 zafNamedTarget* NotBuiltYet(ztpTaxDocument*) { return nullptr; }
+zafNamedTarget* MakeRemoveForm(ztpTaxDocument* document) { return new (std::nothrow) zfmRemoveForm(document); }
+zafNamedTarget* MakeErrorSummary(ztpTaxDocument* document) {
+  ztfApp* app = GetTaxApp();
+  return new (std::nothrow) znvErrorSummary(document, app != nullptr ? app->GetEntryTable() : nullptr);
+}
 constexpr TargetSlot kDocumentTargets[] = {
     {"zrnTaxReturnNavigation", &NotBuiltYet},
     {"zfmSelectForm", &NotBuiltYet},
     {"zfmFormsInUse", &NotBuiltYet},
-    {"zfmRemoveForm", &NotBuiltYet},
+    {"zfmRemoveForm", &MakeRemoveForm},
     {"zimImport", &NotBuiltYet},
     {"zflFormsPrintJob", &NotBuiltYet},
-    {"znvErrorSummary", &NotBuiltYet},
+    {"znvErrorSummary", &MakeErrorSummary},
     {"znvErrorAlert", &NotBuiltYet},
     {"step bar", &NotBuiltYet},
     {"ztrSearch", &NotBuiltYet},
@@ -125,6 +135,28 @@ zbsStatus ztpDocument::ShowForm(ztfFormBase* form, std::uint16_t field, std::uin
   if (view == nullptr) return zbs::kNoMemory;
   AddFormWindow(view);
   return 0;
+}
+
+afxView* ztpDocument::CreateFormView(ztfFormBase* form) {
+  afxView* made = OpenFormWindow(form, true);
+  auto* view = dynamic_cast<zweFormView*>(made);
+  if (view == nullptr) return made;
+  zfmApplySavedMagnification(view);
+  // The form window's targets in their routing order; a kind not built yet
+  // leaves its slot empty.
+  zafNamedTarget* targets[] = {
+      new (std::nothrow) zfmEditItemization(view, this),
+      new (std::nothrow) zfmCmdMagnifyForm(view),
+      new (std::nothrow) zfmCmdMagnifyAllForm(this),
+      new (std::nothrow) zfmCmdSelectField(view),
+      new (std::nothrow) zfmCmdNextErrorField(view),
+      nullptr,  // ztfFieldItemizeTarget
+      new (std::nothrow) ztfFieldDelvixTarget(view),
+      new (std::nothrow) ztfFieldDynamicLinkTarget(view),
+      nullptr,  // znvFastAccessMultipleCopyForm
+  };
+  for (zafNamedTarget* target : targets) (void)view->GetTargets().AddTarget(target);  // a failed add deletes it
+  return made;
 }
 
 std::unique_ptr<ztfFormOpener> ztpDocument::CreateFormOpener() {
