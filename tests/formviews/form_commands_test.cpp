@@ -14,7 +14,10 @@
 #include "formviews/zfmFormCommands.h"
 #include "formviews/zfmMagnify.h"
 #include "formviews/zweErrorSummary.h"
+#include "formlib/zfdFormDef.h"
 #include "returnmodel/ztfField.h"
+#include "returnmodel/ztfFieldDrill.h"
+#include "returnmodel/ztfFormOpener.h"
 #include "shell/app/ztpEntryTable.h"
 #include "returnmodel/ztfFormSet.h"
 #include "shell/framework/zafIniSetting.h"
@@ -286,6 +289,69 @@ TEST(FieldKindLabel, TypesThenFlagsFirstMatchWins) {
   for (const Case& c : cases)
     EXPECT_EQ(GetFieldKindLabel(c.type, c.sub, c.flags, c.second, c.editable, c.drill), c.label)
         << c.type << " " << c.flags;
+}
+
+}  // namespace
+}  // namespace formviewtest
+
+namespace formviewtest {
+namespace {
+
+// A form window that counts its repaints.
+class CountingView : public zweFormView {
+ public:
+  using zweFormView::zweFormView;
+  zbsStatus Repaint(HDC dc) override {
+    ++refreshes;
+    return zweFormView::Repaint(dc);
+  }
+  int refreshes = 0;
+};
+
+// The supporting-details prompt with a scripted choice.
+class ScriptedDetails : public zfmEditItemization {
+ public:
+  using zfmEditItemization::zfmEditItemization;
+  INT_PTR RunChoice() override { return choice; }
+  INT_PTR choice = IDCANCEL;
+};
+
+TEST_F(FormCommandsTest, RemovingSupportingDetailsRepaintsTheirParent) {
+  auto* view = new CountingView(document, form, zwePageViewSettings());
+  auto* frame = new zweFormChildFrame(view);
+  ASSERT_TRUE(frame->CreateFrameWindow(mdi, "form", WS_CHILD | WS_OVERLAPPEDWINDOW, RECT{0, 0, 640, 480}, nullptr));
+  frame->ShowWindow(SW_SHOW);
+  Pump();
+  // The first amount of Form 1040 that takes supporting details.
+  ztfFormOpener opener;
+  ztfForm* details = nullptr;
+  std::uint16_t amount = 0;
+  for (std::uint16_t field = 1; field < 400 && details == nullptr; ++field) {
+    zbsStatus status = 0;
+    if (HasSupportingDetails(&status, form, field, 0) != 0) continue;
+    ztfFieldDrill drill(&opener, form, field, nullptr, 0);
+    std::uint16_t index = 0, row = 0;
+    details = drill.Resolve(&status, &index, &row, ztfDrill::kDetails);
+    if (details != nullptr) amount = field;
+  }
+  ASSERT_NE(details, nullptr);
+  ASSERT_EQ(details->GetKind(), zfdFormDef::kSupportingDetails);
+  ASSERT_EQ(view->SelectFieldAt(amount, 0, true, false), 0);
+
+  zafTargetList* targets = document->GetTargets();
+  ASSERT_EQ(targets->AddTarget(new zfmRemoveForm(document)), 0);
+  ScriptedDetails prompt(view, document);
+  EXPECT_EQ(prompt.FindDetails(), details);
+  prompt.choice = IDCANCEL;
+  EXPECT_EQ(prompt.Prompt(), IDCANCEL);
+  EXPECT_EQ(prompt.FindDetails(), details) << "Cancel keeps them";
+  const int before = view->refreshes;
+  prompt.choice = 1001;
+  EXPECT_EQ(prompt.Prompt(), 1001);
+  zbsStatus status = 0;
+  EXPECT_EQ(form->FindSupportingDetails(amount, 0, &status), nullptr);
+  EXPECT_GT(view->refreshes, before) << "the parent's window repainted";
+  (void)targets->RemoveTarget("zfmRemoveForm");
 }
 
 }  // namespace
