@@ -22,6 +22,7 @@
 #include "returnmodel/ztfFormSet.h"
 #include "shell/framework/zafIniSetting.h"
 #include "shell/framework/zafMessageBox.h"
+#include "toolkit/zwdDockingBar.h"
 #include "toolkit/zwdFrame.h"
 #include "toolkit/zwdListBox.h"
 #include "tests/formviews/formview_fixture.h"
@@ -352,6 +353,34 @@ TEST_F(FormCommandsTest, RemovingSupportingDetailsRepaintsTheirParent) {
   EXPECT_EQ(form->FindSupportingDetails(amount, 0, &status), nullptr);
   EXPECT_GT(view->refreshes, before) << "the parent's window repainted";
   (void)targets->RemoveTarget("zfmRemoveForm");
+}
+
+}  // namespace
+}  // namespace formviewtest
+
+namespace formviewtest {
+namespace {
+
+TEST_F(FormCommandsTest, TheSummaryOpensDockedAtTheTopOnceAndClosesItsSlot) {
+  zbsEntryTable table;
+  ASSERT_EQ(table.AddEntry(1, form, kSsn, 0, 0, "Number"), 0);
+  znvErrorSummary summary(document, &table);
+  ASSERT_EQ(summary.OpenErrorSummary(), 0);
+  Pump();
+  zweErrorSummaryView* window = summary.GetWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window->GetSafeHwnd(), nullptr);
+  EXPECT_TRUE(IsTopLevelChildFrame(window)) << "docked in the main window";
+  auto* bar = dynamic_cast<zwdDockingBar*>(window->GetParent());
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetEdge(), HTBOTTOM) << "a bar at the top sizes at its bottom edge";
+  EXPECT_EQ(summary.GetCount(), 1);
+  ASSERT_EQ(summary.OpenErrorSummary(), 0);
+  EXPECT_EQ(summary.GetWindow(), window) << "a second command raises the same window";
+  // The main frame routes the view's buttons back to it as the active window.
+  ASSERT_TRUE(window->OnCmdMsg(zweErrorSummaryView::kClose, 0, nullptr, nullptr));
+  Pump();
+  EXPECT_EQ(summary.GetWindow(), nullptr);
 }
 
 }  // namespace
