@@ -228,7 +228,6 @@ bool zfmRemoveFormsDialog::OnInitDialog() {
     HTREEITEM root = m_tree->InsertItemAtLevel(Depth(form), title.GetText(), -1, -1, false,
                                                reinterpret_cast<LPARAM>(form));
     // Every form removed with it, each at its depth below its parent.
-    std::vector<ztfFormBase*> pending{form};
     auto walk = [&](auto& self, ztfFormBase* at) -> void {
       for (std::uint16_t i = 0; i < at->GetChildCount(); ++i) {
         ztfFormBase* child = at->GetChildAt(i);

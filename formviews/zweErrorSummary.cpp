@@ -112,16 +112,14 @@ zbsStatus znvErrorSummary::TakeSnapshot() {
     m_entries.reserve(count);
   });
   if (status != 0) return status;
-  for (std::uint16_t i = 0; i < count; ++i) {
-    std::string text;
-    if ((status = m_table->GetText(&text, i, true)) != 0) return status;
-    zweEntryLocation place;
-    if ((status = m_table->GetEntryInfo(i, &place)) != 0) return status;
-    // Room for both was made above.
-    m_texts.push_back(Literal(text));
-    m_entries.push_back(zweSnapshotEntry{place.form, place.field, place.row});
-  }
-  return 0;
+  // One walk over the table: room for every entry was made above.
+  return m_table->VisitEntries(true, [&](const zweErrorRecord& record, std::string& text) {
+    if (m_texts.size() == count) return zbs::kOk;
+    return zbs::Try([&] {
+      m_texts.push_back(Literal(text));
+      m_entries.push_back(zweSnapshotEntry{record.form, record.field, record.row});
+    });
+  });
 }
 
 bool znvErrorSummary::IsEntryCurrent(int index) const {
@@ -134,14 +132,15 @@ bool znvErrorSummary::IsEntryCurrent(int index) const {
 zbsStatus znvErrorSummary::GoToEntry(int index) {
   if (index < 0 || index >= GetCount()) return 0;
   const zweSnapshotEntry wanted = m_entries[static_cast<std::size_t>(index)];
-  const std::uint16_t count = m_table != nullptr ? m_table->GetCount() : 0;
-  for (std::uint16_t i = 0; i < count; ++i) {
-    zweEntryLocation place;
-    if (m_table->GetEntryInfo(i, &place) != 0) break;
-    // The stored form is used only once the table names it again.
-    if (zweSnapshotEntry{place.form, place.field, place.row} == wanted)
-      return m_document != nullptr ? m_document->ShowForm(place.form, place.field, place.row) : 0;
+  // The stored form is used only once the table names it again.
+  bool found = false;
+  if (m_table != nullptr) {
+    (void)m_table->VisitEntries(false, [&](const zweErrorRecord& record, std::string&) {
+      found = found || zweSnapshotEntry{record.form, record.field, record.row} == wanted;
+      return zbs::kOk;
+    });
   }
+  if (found) return m_document != nullptr ? m_document->ShowForm(wanted.form, wanted.field, wanted.row) : 0;
   return Refresh();
 }
 
@@ -327,8 +326,8 @@ void zweErrorSummaryView::OnSize(UINT type, int cx, int cy) {
       continue;
     }
     const int x = cx - p.rightMargin - width;
-    const bool below = p.top >= m_listPlacement.top + 1 && m_listPlacement.bottomMargin > p.bottomMargin &&
-                       p.top > m_listPlacement.top;
+    // Below the list box: at or past its bottom edge in the layout.
+    const bool below = p.top >= GetLayoutSize().cy - m_listPlacement.bottomMargin;
     const int y = below ? cy - p.bottomMargin - height : p.top;
     ::MoveWindow(p.window, x, y, width, height, true);
   }

@@ -233,6 +233,17 @@ zbsStatus zbsEntryTable::GetText(std::string* text, std::uint16_t index, bool fu
   return BuildText(*record, full, text);
 }
 
+zbsStatus zbsEntryTable::VisitEntries(
+    bool full, const std::function<zbsStatus(const zweErrorRecord&, std::string&)>& visit) const {
+  std::string text;
+  for (const auto& record : m_records) {
+    if (m_filter != nullptr && (record->form == nullptr || record->form->GetFormSet() != m_filter)) continue;
+    if (zbsStatus status = BuildText(*record, full, &text); status != 0) return status;
+    if (zbsStatus status = visit(*record, text); status != 0) return status;
+  }
+  return 0;
+}
+
 zbsStatus zbsEntryTable::OnEntryAdded(const zweErrorRecord&, std::uint16_t) { return 0; }
 
 void zbsEntryTable::Uncount(ztfFormBase* form, std::uint16_t code) {

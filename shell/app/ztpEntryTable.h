@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -107,6 +108,10 @@ class zbsEntryTable : public ztfErrorCounter, public zCalcDiagnosticsSink, publi
   ZBS_NODISCARD zbsStatus AddEntry(std::uint16_t code, ztfFormBase* form, std::uint16_t field, std::uint16_t row,
                                    std::uint16_t alertValue, const std::string& text);
   const zweErrorRecord* GetRecord(std::uint16_t index) const;
+  // Each record within the filter in order with its text (full: with its
+  // form and field) in one walk; the first failing status ends it.
+  ZBS_NODISCARD zbsStatus VisitEntries(bool full,
+                                       const std::function<zbsStatus(const zweErrorRecord&, std::string&)>& visit) const;
   // Every record, whatever the filter, in list order.
   const std::list<std::unique_ptr<zweErrorRecord>>& GetAllRecords() const { return m_records; }
   // Puts back a record read with the return: it keeps its form number

@@ -118,6 +118,27 @@ TEST_F(FormCommandsTest, TheSummaryHeadsItsListAndGoesOnlyToEntriesStillThere) {
   EXPECT_EQ(view->GetSelectedIndex(), -1);
   EXPECT_EQ(view->GetList()->SendMessage(LB_GETCOUNT), 2);
 
+  // Sizing: the list takes the new room, the buttons keep their distance to
+  // the right edge, the header stretches.
+  auto rectOf = [&](HWND child) {
+    RECT r;
+    GetWindowRect(child, &r);
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    ScreenToClient(view->m_hWnd, &a);
+    ScreenToClient(view->m_hWnd, &b);
+    return RECT{a.x, a.y, b.x, b.y};
+  };
+  HWND list = view->GetList()->GetSafeHwnd(), goTo = GetDlgItem(view->m_hWnd, zweErrorSummaryView::kGoTo);
+  const SIZE layout = view->GetLayoutSize();
+  view->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(layout.cx, layout.cy));
+  const RECT listBefore = rectOf(list), goToBefore = rectOf(goTo);
+  view->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(layout.cx + 100, layout.cy + 40));
+  const RECT listAfter = rectOf(list), goToAfter = rectOf(goTo);
+  EXPECT_EQ(listAfter.right - listAfter.left, listBefore.right - listBefore.left + 100);
+  EXPECT_EQ(listAfter.bottom - listAfter.top, listBefore.bottom - listBefore.top + 40);
+  EXPECT_EQ(goToAfter.left, goToBefore.left + 100);
+  EXPECT_EQ(goToAfter.top, goToBefore.top);
+
   frame->DestroyWindow();
   EXPECT_EQ(summary.GetWindow(), nullptr) << "the next command makes a new window";
 }
