@@ -444,7 +444,10 @@ TEST_F(FileCommandsTest, TargetsAreOfferedCommandsInRegistrationOrder) {
   ASSERT_NE(Current(), nullptr);
 
   zafTargetList* targets = Current()->GetTargets();
-  ASSERT_EQ(targets->GetCount(), 0) << "no document target is built yet";
+  // The targets built so far, in their routing order.
+  ASSERT_EQ(targets->GetCount(), 2);
+  EXPECT_EQ(static_cast<zafNamedTarget*>(targets->GetAt(0))->GetName(), "zfmRemoveForm");
+  EXPECT_EQ(static_cast<zafNamedTarget*>(targets->GetAt(1))->GetName(), "znvErrorSummary");
   ASSERT_EQ(targets->AddTarget(new Hearing("first", &heard)), 0);
   ASSERT_EQ(targets->AddTarget(new Hearing("second", &heard)), 0);
   EXPECT_TRUE(Current()->OnCmdMsg(kCmdSaveAndExit, CN_COMMAND, nullptr, nullptr));
