@@ -1,6 +1,6 @@
 // Form commands under the offscreen platform over the default library's
 // return: the error summary window rebuilding its list of 1,000 entries
-// (snapshot, header and list), and Find Next Error's walk over Form 1040
+// (snapshot, header and list) and the snapshot alone, and Find Next Error's walk over Form 1040
 // when only its last field in entry order is in error.
 #include <benchmark/benchmark.h>
 
@@ -74,6 +74,22 @@ void ErrorSummaryRefresh(benchmark::State& state) {
   frame->DestroyWindow();
 }
 BENCHMARK(ErrorSummaryRefresh)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The snapshot alone: the entries' texts and places, without the window.
+void ErrorSummarySnapshot(benchmark::State& state) {
+  Scene& scene = TheScene();
+  ztfForm* form = scene.Form1040();
+  zbsEntryTable table;
+  table.SetTextMode(true);
+  const auto count = static_cast<int>(state.range(0));
+  for (int i = 0; i < count; ++i)
+    (void)table.AddEntry(static_cast<std::uint16_t>(i), form, static_cast<std::uint16_t>(1 + i % 90), 0, 0,
+                         "This amount must be checked against the statement");
+  znvErrorSummary summary(nullptr, &table);
+  for (auto _ : state) benchmark::DoNotOptimize(summary.TakeSnapshot());
+  state.counters["entries"] = summary.GetCount();
+}
+BENCHMARK(ErrorSummarySnapshot)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void FindNextErrorAtTheLastField(benchmark::State& state) {
   Scene& scene = TheScene();
