@@ -22,6 +22,7 @@
 #include "returnmodel/ztfFormSet.h"
 #include "shell/framework/zafIniSetting.h"
 #include "shell/framework/zafMessageBox.h"
+#include "platform/winres/wrimages.h"
 #include "toolkit/zwdDockingBar.h"
 #include "toolkit/zwdFrame.h"
 #include "toolkit/zwdListBox.h"
@@ -396,6 +397,7 @@ TEST_F(FormCommandsTest, TheSummaryOpensDockedAtTheTopOnceAndClosesItsSlot) {
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->GetEdge(), HTBOTTOM) << "a bar at the top sizes at its bottom edge";
   EXPECT_EQ(summary.GetCount(), 1);
+  EXPECT_NE(LoadIcon(afxGetResourceHandle(), zbsResName(kZweErrorIcon)), nullptr) << "the icon it draws";
   ASSERT_EQ(summary.OpenErrorSummary(), 0);
   EXPECT_EQ(summary.GetWindow(), window) << "a second command raises the same window";
   // The main frame routes the view's buttons back to it as the active window.
