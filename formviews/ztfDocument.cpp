@@ -7,6 +7,7 @@
 #include "formlib/zfdTableBlock.h"
 #include "formviews/status.h"
 #include "formviews/ztfActiveFormSet.h"
+#include "formviews/zfePersistentErrorList.h"
 #include "formviews/zweFormView.h"
 #include "formlib/status.h"
 #include "returnmodel/status.h"
@@ -213,6 +214,10 @@ zbsStatus ztfDocument::SaveToStream(zbsStream* stream) {
   zbsStatus status = 0;
   CalcBusyWait(&status);
   if (status != 0) return status;
+  // Each loaded form set carries its error records with it.
+  for (std::uint16_t i = 0; i < m_return->GetFormSetCount(); ++i) {
+    if (zfeAttachErrorList(m_return->GetFormSetAt(i)) == nullptr) return zbs::kNoMemory;
+  }
   status = stream->IsText() ? m_return->WriteTextAll(stream, 1, 0) : m_return->Save(stream, nullptr, 1, 0);
   if (status == 0) zafDocument::SetModified(false);
   return status;

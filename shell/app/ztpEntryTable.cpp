@@ -132,9 +132,22 @@ zbsStatus zbsEntryTable::NotifyEntriesChanged() {
 
 zbsStatus zbsEntryTable::Append(std::unique_ptr<zweErrorRecord> record, std::uint16_t alertValue) {
   if (ztfForm* form = ztfForm::AsForm(record->form)) {
-    record->formKey = form->GetNameKey();
+    record->formKey = form->GetSerial();
     if (zfdFormDef* definition = form->GetDefinition()) record->formNumber = definition->GetNumber9();
   }
+  return Link(std::move(record), alertValue, true);
+}
+
+zbsStatus zbsEntryTable::Restore(std::unique_ptr<zweErrorRecord> record) {
+  if (ztfForm* form = ztfForm::AsForm(record->form)) {
+    record->formKey = form->GetSerial();
+    zfdFormDef* definition = form->GetDefinition();
+    if (record->formNumber == 0 && definition != nullptr) record->formNumber = definition->GetNumber9();
+  }
+  return Link(std::move(record), 0, false);
+}
+
+zbsStatus zbsEntryTable::Link(std::unique_ptr<zweErrorRecord> record, std::uint16_t alertValue, bool tell) {
   zweErrorRecord* added = record.get();
   std::vector<Records::iterator>* ofForm = nullptr;
   zbsStatus status = zbs::Try([&] {
@@ -150,7 +163,7 @@ zbsStatus zbsEntryTable::Append(std::unique_ptr<zweErrorRecord> record, std::uin
   }
   ofForm->push_back(std::prev(m_records.end()));  // room was made above
   m_sorted = false;
-  return OnEntryAdded(*added, alertValue);
+  return tell ? OnEntryAdded(*added, alertValue) : 0;
 }
 
 zbsStatus zbsEntryTable::AddEntry(std::uint16_t code, ztfFormBase* form, std::uint16_t field, std::uint16_t row,
@@ -158,7 +171,7 @@ zbsStatus zbsEntryTable::AddEntry(std::uint16_t code, ztfFormBase* form, std::ui
   zbsStatus status = 0;
   auto record = zbs::New<zweErrorRecord>(&status);
   if (status != 0) return status;
-  *record = zweErrorRecord{code, form, zbsId8(), field, row, textKind, std::string(), 0};
+  *record = zweErrorRecord{code, form, 0, field, row, textKind, std::string(), 0};
   return Append(std::move(record), textKind);
 }
 
@@ -218,6 +231,17 @@ zbsStatus zbsEntryTable::GetText(std::string* text, std::uint16_t index, bool fu
   const zweErrorRecord* record = VisibleAt(index);
   if (record == nullptr) return zbs::kNullItem;
   return BuildText(*record, full, text);
+}
+
+zbsStatus zbsEntryTable::VisitEntries(
+    bool full, const std::function<zbsStatus(const zweErrorRecord&, std::string&)>& visit) const {
+  std::string text;
+  for (const auto& record : m_records) {
+    if (m_filter != nullptr && (record->form == nullptr || record->form->GetFormSet() != m_filter)) continue;
+    if (zbsStatus status = BuildText(*record, full, &text); status != 0) return status;
+    if (zbsStatus status = visit(*record, text); status != 0) return status;
+  }
+  return 0;
 }
 
 zbsStatus zbsEntryTable::OnEntryAdded(const zweErrorRecord&, std::uint16_t) { return 0; }

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -36,7 +37,9 @@
 struct zweErrorRecord {
   std::uint16_t code = 0;
   ztfFormBase* form = nullptr;
-  zbsId8 formKey;
+  // The form's node key in its form set (its serial), by which a record read
+  // back from the return finds its form again.
+  std::uint32_t formKey = 0;
   std::uint16_t field = 0;
   std::uint16_t row = 0;
   // The product string 1950 + kind is its message; 0: the record's own text.
@@ -105,6 +108,15 @@ class zbsEntryTable : public ztfErrorCounter, public zCalcDiagnosticsSink, publi
   ZBS_NODISCARD zbsStatus AddEntry(std::uint16_t code, ztfFormBase* form, std::uint16_t field, std::uint16_t row,
                                    std::uint16_t alertValue, const std::string& text);
   const zweErrorRecord* GetRecord(std::uint16_t index) const;
+  // Each record within the filter in order with its text (full: with its
+  // form and field) in one walk; the first failing status ends it.
+  ZBS_NODISCARD zbsStatus VisitEntries(bool full,
+                                       const std::function<zbsStatus(const zweErrorRecord&, std::string&)>& visit) const;
+  // Every record, whatever the filter, in list order.
+  const std::list<std::unique_ptr<zweErrorRecord>>& GetAllRecords() const { return m_records; }
+  // Puts back a record read with the return: it keeps its form number
+  // unless that is 0 (then the definition's), and no alert hears of it.
+  ZBS_NODISCARD zbsStatus Restore(std::unique_ptr<zweErrorRecord> record);
 
   // --- ztfErrorCounter
   std::uint16_t GetErrorCount() override { return GetCount(); }
@@ -131,6 +143,8 @@ class zbsEntryTable : public ztfErrorCounter, public zCalcDiagnosticsSink, publi
 
  protected:
   ZBS_NODISCARD zbsStatus Append(std::unique_ptr<zweErrorRecord> record, std::uint16_t alertValue);
+  // Puts the record at the end of the lists; the alert hears of it with tell.
+  ZBS_NODISCARD zbsStatus Link(std::unique_ptr<zweErrorRecord> record, std::uint16_t alertValue, bool tell);
   ZBS_NODISCARD zbsStatus BuildText(const zweErrorRecord& record, bool full, std::string* text) const;
   // The records within the filter, in list order.
   std::vector<const zweErrorRecord*> Visible() const;

@@ -2,14 +2,19 @@
 
 #include <new>
 
+#include "calc/zCalcQueue.h"
 #include "formlib/zfdFieldInfo.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdPlannerFormsBlock.h"
 #include "formviews/status.h"
+#include "formviews/zfmFormCommands.h"
+#include "formviews/zfmMagnify.h"
 #include "formviews/ztfDocumentTargets.h"
 #include "formviews/ztfRefundMonitor.h"
+#include "formviews/zweErrorSummary.h"
 #include "formviews/zweFinalReview.h"
+#include "formviews/zweFormView.h"
 #include "formviews/zweReviewList.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsString.h"
@@ -24,7 +29,6 @@
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfItemResolver.h"
 #include "returnmodel/ztfTaxReturn.h"
-#include "calc/zCalcQueue.h"
 #include "shell/app/ztfApp.h"
 #include "shell/app/ztfIdleCalc.h"
 #include "shell/app/ztpInitMsgMgr.h"
@@ -76,6 +80,11 @@ zafNamedTarget* MakeFormsInUse(ztpTaxDocument* document) {
   zbsStatus status = 0;
   return zbs::New<zfmFormsInUse>(&status, document, ztfDocCmd::kFormsInUseTemplate).release();
 }
+zafNamedTarget* MakeErrorSummary(ztpTaxDocument* document) {
+  ztfApp* app = GetTaxApp();
+  zbsStatus status = 0;
+  return zbs::New<znvErrorSummary>(&status, document, app != nullptr ? app->GetEntryTable() : nullptr).release();
+}
 // The step bar: the document's interview command base, made by the
 // product factory.
 zafNamedTarget* MakeStepBar(ztpTaxDocument* document) {
@@ -87,10 +96,10 @@ constexpr TargetSlot kDocumentTargets[] = {
     {"zrnTaxReturnNavigation", &Make<zrnTaxReturnNavigation>},
     {"zfmSelectForm", &Make<zfmSelectForm>},
     {"zfmFormsInUse", &MakeFormsInUse},
-    {"zfmRemoveForm", &NotBuiltYet},
+    {"zfmRemoveForm", &Make<zfmRemoveForm>},
     {"zimImport", &NotBuiltYet},
     {"zflFormsPrintJob", &NotBuiltYet},
-    {"znvErrorSummary", &NotBuiltYet},
+    {"znvErrorSummary", &MakeErrorSummary},
     {"znvErrorAlert", &Make<znvErrorAlert>},
     {"step bar", &MakeStepBar},
     {"ztrSearch", &Make<ztrSearch>},
@@ -177,6 +186,28 @@ zbsStatus ztpDocument::ShowForm(ztfFormBase* form, std::uint16_t field, std::uin
   if (view == nullptr) return zbs::kNoMemory;
   AddFormWindow(view);
   return 0;
+}
+
+afxView* ztpDocument::CreateFormView(ztfFormBase* form) {
+  afxView* made = OpenFormWindow(form, true);
+  auto* view = dynamic_cast<zweFormView*>(made);
+  if (view == nullptr) return made;
+  zfmApplySavedMagnification(view);
+  // The form window's targets in their routing order; a kind not built yet
+  // leaves its slot empty.
+  zafNamedTarget* targets[] = {
+      new (std::nothrow) zfmEditItemization(view, this),
+      new (std::nothrow) zfmCmdMagnifyForm(view),
+      new (std::nothrow) zfmCmdMagnifyAllForm(this),
+      new (std::nothrow) zfmCmdSelectField(view),
+      new (std::nothrow) zfmCmdNextErrorField(view),
+      nullptr,  // ztfFieldItemizeTarget
+      new (std::nothrow) ztfFieldDelvixTarget(view),
+      new (std::nothrow) ztfFieldDynamicLinkTarget(view),
+      nullptr,  // znvFastAccessMultipleCopyForm
+  };
+  for (zafNamedTarget* target : targets) (void)view->GetTargets().AddTarget(target);  // a failed add deletes it
+  return made;
 }
 
 std::unique_ptr<ztfFormOpener> ztpDocument::CreateFormOpener() {

@@ -451,10 +451,11 @@ TEST_F(FileCommandsTest, TargetsAreOfferedCommandsInRegistrationOrder) {
   std::vector<std::string> own;
   for (int i = 0; i < targets->GetCount(); ++i)
     own.push_back(static_cast<zafNamedTarget*>(targets->GetAt(i))->GetName());
-  const std::vector<std::string> ordered = {"zrnTaxReturnNavigation", "zfmSelectForm", "zfmFormsInUse",
-                                            "znvErrorAlert",          "ztrSearch",     "znvEntry",
-                                            "ztfTaxSummaryTarget",    "zrvCmd",        "zofPerOpenForm",
-                                            "znvChangeAssociatedFormParent", "ztfRefundMonitor"};
+  const std::vector<std::string> ordered = {
+      "zrnTaxReturnNavigation", "zfmSelectForm", "zfmFormsInUse",  "zfmRemoveForm",
+      "znvErrorSummary",        "znvErrorAlert", "ztrSearch",      "znvEntry",
+      "ztfTaxSummaryTarget",    "zrvCmd",        "zofPerOpenForm", "znvChangeAssociatedFormParent",
+      "ztfRefundMonitor"};
   auto at = own.begin();
   for (const std::string& name : ordered) {
     at = std::find(at, own.end(), name);
