@@ -392,7 +392,8 @@ int zweTextFieldEditor::Commit(zbsStatus* status) {
 bool zweTextFieldEditor::CanAccept(int format) {
   if (format != 1 || m_field == 0) return false;
   const std::uint8_t type = m_entry.GetFormat().type;
-  return m_entry.IsEnterable() && m_entry.GetBinding().CanEdit() && type >= 10 && type <= 20;
+  // Supporting details hold the field's value: typing cannot replace it.
+  return m_entry.IsEnterable() && !m_entry.GetBinding().HasSupportingDetails() && type >= 10 && type <= 20;
 }
 
 zbsStatus zweTextFieldEditor::Accept(int format, const char* text) {
