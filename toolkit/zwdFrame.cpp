@@ -361,7 +361,10 @@ void zwdChildHost::OnSize(UINT, int cx, int cy) {
 
 BOOL zwdChildHost::OnEraseBkgnd(HDC) { return 1; }
 
-void zwdChildHost::OnPaint() { ::ValidateRect(m_hWnd, nullptr); }
+// The hosted window covers the client area; the paint only takes the
+// update away, its frame included (a bare validation would leave a pending
+// frame paint that brings WM_PAINT back for ever).
+void zwdChildHost::OnPaint() { afxPaintDC dc(m_hWnd); }
 
 void zwdChildHost::OnSetFocus(HWND old) {
   if (m_hosted && m_hosted->GetSafeHwnd() && old != m_hosted->m_hWnd) ::SetFocus(m_hosted->m_hWnd);

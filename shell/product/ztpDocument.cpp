@@ -5,6 +5,8 @@
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdPlannerFormsBlock.h"
 #include "formviews/status.h"
+#include "formviews/zweCopyChooser.h"
+#include "formviews/zweSupportingDetailsDialog.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsString.h"
 #include "interview/ztrEntities.h"
@@ -17,6 +19,7 @@
 #include "returnmodel/ztfTaxReturn.h"
 #include "shell/app/ztpInitMsgMgr.h"
 #include "shell/framework/zafNamedTarget.h"
+#include "shell/product/ztpFormView.h"
 
 namespace {
 
@@ -93,9 +96,12 @@ zbsStatus ztpDocument::ShowForm(ztfFormBase* form, std::uint16_t field, std::uin
     row = 0;
     if (form == nullptr) return zwe::kNoMainForm;
   }
-  // Supporting details and the tax summary have windows of their own,
-  // which this program does not have yet.
-  if (form->GetKind() == kSupportingDetailsKind) return zaf::kNotBuilt;
+  // Supporting details show in their own dialog, modally.
+  if (form->GetKind() == kSupportingDetailsKind) {
+    zweSupportingDetailsDialog dialog(this, ztfForm::AsForm(form), kZweSupportingDetailsTemplate);
+    (void)dialog.RunModal();
+    return 0;
+  }
 
   bool inTable = false;
   bool extension = false;
@@ -129,7 +135,24 @@ zbsStatus ztpDocument::ShowForm(ztfFormBase* form, std::uint16_t field, std::uin
 
 std::unique_ptr<ztfFormOpener> ztpDocument::CreateFormOpener() {
   zbsStatus status = 0;
-  return zbs::New<ztfFormOpener>(&status);
+  return zbs::New<zweCopyChooser>(&status);
+}
+
+afxView* ztpDocument::CreateFormView(ztfFormBase* form) {
+  ztfForm* shown = ztfForm::AsForm(form);
+  if (shown == nullptr) return nullptr;
+  zwePageViewSettings page;
+  page.horizontalScroll = true;
+  page.verticalScroll = true;
+  zweFormViewSettings settings;
+  settings.contextMenu = kZweFormMenu;
+  auto* view = new (std::nothrow) ztpFormView(this, shown, page, settings);
+  if (view == nullptr) return nullptr;
+  if (ztpRegisterFormWindowTargets(this, view) != 0) {
+    delete view;
+    return nullptr;
+  }
+  return ShowInFormFrame(view);
 }
 
 bool ztpDocument::IsBusinessReturn() const {
