@@ -8,10 +8,12 @@
 
 #include "formviews/zweCopyChooser.h"
 #include "formviews/zweCopyPage.h"
+#include "formviews/zweFieldItemize.h"
 #include "formviews/zweFormDialog.h"
 #include "formviews/zweSupportingDetailsDialog.h"
 #include "platform/winctl/wxframes.h"
 #include "printing/device/zflPrintGuard.h"
+#include "returnmodel/ztfField.h"
 #include "returnmodel/ztfFieldDrill.h"
 #include "returnmodel/ztfFormSet.h"
 #include "shell/framework/zafMessageBox.h"
@@ -364,6 +366,70 @@ TEST_F(DetailsTest, PrintDuringAPrintJobIsRefusedAndTheDialogFitsTheList) {
   // The buttons stay inside the dialog after it shrank to the list.
   EXPECT_LT(closeButton.bottom, window.bottom);
   EXPECT_GT(closeButton.top, window.top);
+}
+
+// The itemize command over a fixed field; the dialog it would open is noted.
+class ItemizeOver : public ztfFieldItemizeBase {
+ public:
+  ItemizeOver(ztfDocument* document, ztfForm* form, std::uint16_t field)
+      : ztfFieldItemizeBase("itemize"), m_document(document), m_form(form), m_field(field) {}
+  void GetFieldContext(ztfDocument** document, ztfForm** form, std::uint16_t* field, std::uint16_t* row) override {
+    *document = m_document;
+    *form = m_form;
+    *field = m_field;
+    *row = 0;
+  }
+  void OpenSupportingDetails(ztfDocument*, ztfForm* details) override { opened.push_back(details); }
+  std::vector<ztfForm*> opened;
+
+ private:
+  ztfDocument* m_document;
+  ztfForm* m_form;
+  std::uint16_t m_field;
+};
+
+TEST_F(DetailsTest, ItemizingAsksAboutCalculatedValuesAndOpensExistingDetailsAsTheyAre) {
+  std::vector<std::string> asked;
+  int answer = IDCANCEL;
+  responder.AnswerWith(wxMessageBoxLoopId, [&](HWND box) {
+    asked.push_back(GetWindowTextString(box));
+    SendMessage(box, WM_COMMAND, static_cast<WPARAM>(answer), 0);
+  });
+  ItemizeOver itemize(document, form, kLine21);
+  EXPECT_TRUE(itemize.CanItemize());
+  EXPECT_FALSE(ItemizeOver(document, form, 1).CanItemize()) << "the first name may not be itemized";
+
+  // A calculated value is itemized only when the user agrees.
+  struct Case {
+    std::uint16_t flags;
+    int answer;
+    int result;
+    std::size_t questions;
+  } cases[] = {{kFieldCalculated, IDCANCEL, 0, 1}, {kFieldCalculated, IDOK, 1, 1}, {0, IDCANCEL, 1, 0}};
+  for (const Case& c : cases) {
+    asked.clear();
+    answer = c.answer;
+    EXPECT_EQ(itemize.ConfirmItemize(c.flags, document, form, kLine21, 0), c.result) << c.flags;
+    EXPECT_EQ(asked.size(), c.questions) << c.flags;
+  }
+  EXPECT_EQ(asked.size(), 0u);
+
+  // A typed line: no question, the details are made and opened; the next
+  // time the same details open.
+  ASSERT_TRUE(itemize.OnCmdMsg(kCmdAddSupportingDetails, CN_COMMAND, nullptr, nullptr));
+  ASSERT_NE(Attached(), nullptr);
+  ASSERT_EQ(itemize.opened.size(), 1u);
+  EXPECT_EQ(itemize.opened[0], Attached());
+  ASSERT_TRUE(itemize.OnCmdMsg(kCmdAddSupportingDetails, CN_COMMAND, nullptr, nullptr));
+  ASSERT_EQ(itemize.opened.size(), 2u);
+  EXPECT_EQ(itemize.opened[1], itemize.opened[0]);
+  EXPECT_TRUE(asked.empty());
+  // Supporting details are not itemized themselves.
+  EXPECT_FALSE(ItemizeOver(document, itemize.opened[0], 2).CanItemize());
+
+  // A line the library does not let be itemized says so.
+  ItemizeOver(document, form, 1).AddSupportingDetails();
+  EXPECT_EQ(asked, (std::vector<std::string>{"ITEMIZE"}));
 }
 
 }  // namespace
