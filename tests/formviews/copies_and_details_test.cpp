@@ -432,4 +432,38 @@ TEST_F(DetailsTest, ItemizingAsksAboutCalculatedValuesAndOpensExistingDetailsAsT
   EXPECT_EQ(asked, (std::vector<std::string>{"ITEMIZE"}));
 }
 
+// A form dialog that cannot make its view.
+class ViewlessDialog : public zweFormDialog {
+ public:
+  using zweFormDialog::zweFormDialog;
+  zweFormView* CreateView(RECT*) override { return nullptr; }
+};
+
+TEST_F(DetailsTest, TabLeavesTheFormForTheFirstEnabledButtonAndADialogWithoutViewCancels) {
+  ztfForm* details = Details();
+  ASSERT_NE(details, nullptr);
+  bool took = false, removeFocused = false, removeDefault = false, closeDefault = true;
+  responder.AnswerWith(kZweSupportingDetailsTemplate, [&](HWND dialog) {
+    took = SendMessage(dialog, kZweMsgLeaveForm, 0, 0) == 1;
+    // An empty list cannot be sorted or lose a line: Remove is first.
+    HWND remove = GetDlgItem(dialog, zweDetailsIds::kRemove);
+    removeFocused = GetFocus() == remove;
+    removeDefault = (SendMessage(remove, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0;
+    closeDefault = (SendMessage(GetDlgItem(dialog, zweDetailsIds::kClose), WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0;
+    Click(dialog, zweDetailsIds::kClose);
+  });
+  {
+    zweSupportingDetailsDialog dialog(document, details);
+    EXPECT_EQ(dialog.RunModal(), IDOK);
+  }
+  EXPECT_TRUE(took);
+  EXPECT_TRUE(removeFocused);
+  EXPECT_TRUE(removeDefault);
+  EXPECT_FALSE(closeDefault);
+
+  responder.AnswerWith(kZweSupportingDetailsTemplate, [&](HWND dialog) { Click(dialog, zweDetailsIds::kClose); });
+  ViewlessDialog viewless(document, form, kZweSupportingDetailsTemplate);
+  EXPECT_EQ(viewless.RunModal(), IDCANCEL);
+}
+
 }  // namespace
