@@ -74,7 +74,7 @@ ztfForm* zweCopyChooser::RunChooser(zbsStatus* status) {
   if (*status != 0) return nullptr;
   if (m_ran == 0) {
     m_ran = 1;
-    m_answer = RunSheet(&m_result);
+    (void)RunSheet(&m_result);  // the status tells the outcome
   }
   *status = m_result;
   if (*status != 0) return nullptr;

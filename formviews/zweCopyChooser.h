@@ -86,7 +86,6 @@ class zweCopyChooser : public ztfFormOpener {
   zweCopySheet* m_sheet = nullptr;
   std::uint16_t m_ran = 0;
   zbsStatus m_result = 0;
-  std::uint16_t m_answer = 0;
   zweLinkOwner* m_linkOwner = nullptr;
 };
 
