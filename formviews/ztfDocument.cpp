@@ -491,12 +491,22 @@ afxView* ztfDocument::OpenFormWindow(ztfFormBase* form, bool horizontalScroll) {
   if (!shown || !mdi) return nullptr;
   zwePageViewSettings settings;
   settings.horizontalScroll = horizontalScroll;
-  auto* view = new (std::nothrow) zweFormView(this, shown, settings);
+  return ShowInFormFrame(new (std::nothrow) zweFormView(this, shown, settings));
+}
+
+afxView* ztfDocument::ShowInFormFrame(zweView* view) {
+  afxWnd* main = afxGetApp() ? afxGetApp()->m_pMainWnd : nullptr;
+  auto* mdi = dynamic_cast<afxMDIFrameWnd*>(main);
   if (!view) return nullptr;
-  auto* frame = static_cast<zweFormChildFrame*>(view->CreateFrame(kZafFrameMDIChild));
+  if (!mdi) {
+    delete view;
+    return nullptr;
+  }
+  afxFrameWnd* made = view->CreateFrame(kZafFrameMDIChild);
+  auto* frame = dynamic_cast<zwdMDIChildFrame*>(made);
   if (!frame || !frame->CreateFrameWindow(mdi, nullptr, WS_CHILD | WS_OVERLAPPEDWINDOW, afxFrameWnd::rectDefault,
                                           nullptr)) {
-    delete frame;
+    delete made;
     delete view;
     return nullptr;
   }

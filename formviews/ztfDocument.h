@@ -26,6 +26,7 @@ class ztfFormOpener;
 class ztfFormSet;
 class ztfFormSetBase;
 class ztfTaxReturn;
+class zweView;
 
 // Private messages of the return document: a form changed (lParam the
 // form), the current form set changed (wParam on, lParam the form set), end
@@ -154,6 +155,9 @@ class ztfDocument : public zafDocument, public ztrEntityDocument {
   // Makes and shows a form window with both scroll bars or only the
   // vertical one.
   afxView* OpenFormWindow(ztfFormBase* form, bool horizontalScroll);
+  // Puts a form window's view (made, not yet a window) in a form frame of
+  // the main window and shows it; the view is deleted when that fails.
+  afxView* ShowInFormFrame(zweView* view);
   // The walk over the document's windows that tells them of a new form set.
   ZBS_NODISCARD virtual zbsStatus TellWindows(UINT message, WPARAM wParam, LPARAM lParam);
 

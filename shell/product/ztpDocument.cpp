@@ -12,10 +12,12 @@
 #include "formviews/zfmMagnify.h"
 #include "formviews/ztfDocumentTargets.h"
 #include "formviews/ztfRefundMonitor.h"
+#include "formviews/zweCopyChooser.h"
 #include "formviews/zweErrorSummary.h"
 #include "formviews/zweFinalReview.h"
 #include "formviews/zweFormView.h"
 #include "formviews/zweReviewList.h"
+#include "formviews/zweSupportingDetailsDialog.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsString.h"
 #include "interview/ztrEntities.h"
@@ -33,6 +35,7 @@
 #include "shell/app/ztfIdleCalc.h"
 #include "shell/app/ztpInitMsgMgr.h"
 #include "shell/framework/zafNamedTarget.h"
+#include "shell/product/ztpFormView.h"
 #include "shell/product/ztpProductFactory.h"
 #include "shell/product/ztpTaxApp.h"
 
@@ -153,10 +156,14 @@ zbsStatus ztpDocument::ShowForm(ztfFormBase* form, std::uint16_t field, std::uin
     row = 0;
     if (form == nullptr) return zwe::kNoMainForm;
   }
-  // The tax summary has its own window; supporting details have one too,
-  // which this program does not have yet.
+  // The tax summary has its own window; supporting details show in
+  // their own dialog, modally.
   if (ShowTaxSummary(this, form->GetDefinition())) return 0;
-  if (form->GetKind() == kSupportingDetailsKind) return zaf::kNotBuilt;
+  if (form->GetKind() == kSupportingDetailsKind) {
+    zweSupportingDetailsDialog dialog(this, ztfForm::AsForm(form), kZweSupportingDetailsTemplate);
+    (void)dialog.RunModal();
+    return 0;
+  }
 
   bool inTable = false;
   bool extension = false;
@@ -188,31 +195,26 @@ zbsStatus ztpDocument::ShowForm(ztfFormBase* form, std::uint16_t field, std::uin
   return 0;
 }
 
-afxView* ztpDocument::CreateFormView(ztfFormBase* form) {
-  afxView* made = OpenFormWindow(form, true);
-  auto* view = dynamic_cast<zweFormView*>(made);
-  if (view == nullptr) return made;
-  zfmApplySavedMagnification(view);
-  // The form window's targets in their routing order; a kind not built yet
-  // leaves its slot empty.
-  zafNamedTarget* targets[] = {
-      new (std::nothrow) zfmEditItemization(view, this),
-      new (std::nothrow) zfmCmdMagnifyForm(view),
-      new (std::nothrow) zfmCmdMagnifyAllForm(this),
-      new (std::nothrow) zfmCmdSelectField(view),
-      new (std::nothrow) zfmCmdNextErrorField(view),
-      nullptr,  // ztfFieldItemizeTarget
-      new (std::nothrow) ztfFieldDelvixTarget(view),
-      new (std::nothrow) ztfFieldDynamicLinkTarget(view),
-      nullptr,  // znvFastAccessMultipleCopyForm
-  };
-  for (zafNamedTarget* target : targets) (void)view->GetTargets().AddTarget(target);  // a failed add deletes it
-  return made;
-}
-
 std::unique_ptr<ztfFormOpener> ztpDocument::CreateFormOpener() {
   zbsStatus status = 0;
-  return zbs::New<ztfFormOpener>(&status);
+  return zbs::New<zweCopyChooser>(&status);
+}
+
+afxView* ztpDocument::CreateFormView(ztfFormBase* form) {
+  ztfForm* shown = ztfForm::AsForm(form);
+  if (shown == nullptr) return nullptr;
+  zwePageViewSettings page;
+  page.horizontalScroll = true;
+  page.verticalScroll = true;
+  zweFormViewSettings settings;
+  settings.contextMenu = kZweFormMenu;
+  zbsStatus status = 0;
+  auto view = zbs::New<ztpFormView>(&status, this, shown, page, settings);
+  if (view == nullptr || ztpRegisterFormWindowTargets(this, view.get()) != 0) return nullptr;
+  afxView* made = ShowInFormFrame(view.release());
+  // New form windows open at the zoom Magnify All Forms saved.
+  if (auto* page = dynamic_cast<zwePageView*>(made)) zfmApplySavedMagnification(page);
+  return made;
 }
 
 bool ztpDocument::IsBusinessReturn() const {

@@ -41,10 +41,10 @@ class ztpDocument : public ztfDocument {
   // 0 when shown (or parked), zwe::kNoMainForm for a form standing for a
   // main form that is missing, 3 when no form window can be made.
   ZBS_NODISCARD zbsStatus ShowForm(ztfFormBase* form, std::uint16_t field, std::uint16_t row) override;
-  // The product's form windows have both scroll bars, the zoom kept in the
-  // INI and the form window's named targets.
+  // The product's form window (both scroll bars, the zoom kept in the INI)
+  // with its named targets.
   afxView* CreateFormView(ztfFormBase* form) override;
-  // The plain opener, until the copy and activity pages exist.
+  // The copy chooser, which asks the user when a copy must be chosen.
   std::unique_ptr<ztfFormOpener> CreateFormOpener() override;
   // The current form set is one of the two business form sets.
   bool IsBusinessReturn() const;

@@ -1,0 +1,155 @@
+#include "formviews/zweFieldItemize.h"
+
+#include <memory>
+#include <string>
+
+#include "calc/zCalcFormDataCache.h"
+#include "calc/zbsEnvironment.h"
+#include "formlib/zfdFormDef.h"
+#include "formviews/ztfDocument.h"
+#include "formviews/zweFormView.h"
+#include "formviews/zweSupportingDetailsDialog.h"
+#include "platform/afx/afxWinApp.h"
+#include "platform/winctl/winctl.h"
+#include "returnmodel/ztfField.h"
+#include "returnmodel/ztfFieldDrill.h"
+#include "returnmodel/ztfForm.h"
+#include "returnmodel/ztfFormIterator.h"
+#include "returnmodel/ztfFormOpener.h"
+#include "returnmodel/ztfFormSet.h"
+
+namespace {
+
+HWND MainWindow() {
+  afxWnd* main = afxGetMainWnd();
+  return main != nullptr ? main->GetSafeHwnd() : nullptr;
+}
+
+// Calls fn with each entry of the form (the form locked meanwhile); stops
+// when fn answers true and answers whether it did.
+template <typename Fn>
+bool AnyEntry(ztfForm* form, Fn fn) {
+  if (form == nullptr || form->Lock() != 0) return false;
+  bool found = false;
+  zbsStatus status = 0;
+  std::uint16_t walk = 0, field = 0, row = 0;
+  ztfField* entry = nullptr;
+  while (!found && form->NextEntry(&status, &field, &row, &entry, &walk) && status == 0)
+    found = entry != nullptr && fn(*entry);
+  (void)form->Unlock();  // giving back a held lock cannot fail
+  return found;
+}
+
+bool CarriesBits(ztfForm* form, std::uint16_t bits) {
+  bits |= ztfEntryFlag::kHasValue;
+  return AnyEntry(form, [bits](const ztfField& entry) { return (entry.GetFlags() & bits) == bits; });
+}
+
+}  // namespace
+
+// ---- Itemize commands --------------------------------------------------------------------
+
+AFX_BEGIN_MESSAGE_MAP(ztfFieldItemizeBase, zafNamedTarget)
+AFX_ON_COMMAND(kCmdAddSupportingDetails, AddSupportingDetails)
+AFX_ON_UPDATE_COMMAND_UI(kCmdAddSupportingDetails, OnUpdateAddSupportingDetails)
+AFX_END_MESSAGE_MAP()
+
+void ztfFieldItemizeBase::OnUpdateAddSupportingDetails(afxCmdUI* ui) { ui->Enable(CanItemize()); }
+
+bool ztfFieldItemizeBase::CanItemize() {
+  ztfDocument* document = nullptr;
+  ztfForm* form = nullptr;
+  std::uint16_t field = 0, row = 0;
+  GetFieldContext(&document, &form, &field, &row);
+  if (document == nullptr || form == nullptr || field == 0 || form->GetKind() == zfdFormDef::kSupportingDetails)
+    return false;
+  zbsStatus status = 0;
+  // The allocation of amounts between taxpayer and spouse, which may also
+  // answer this command, comes with the allocation target.
+  return GetFieldDrillInfo(&status, ztfDrill::kDetails, form, field, row) != 0 && status == 0;
+}
+
+void ztfFieldItemizeBase::AddSupportingDetails() {
+  ztfDocument* document = nullptr;
+  ztfForm* form = nullptr;
+  std::uint16_t field = 0, row = 0;
+  GetFieldContext(&document, &form, &field, &row);
+  if (document == nullptr || form == nullptr) return;
+  zbsStatus status = 0;
+  ztfForm* details = ztfForm::AsForm(form->FindSupportingDetails(field, row, &status));
+  if (status != 0) return;
+  if (details == nullptr) {
+    if (FindItemizationForm(&status, form, field, row) == nullptr || status != 0) {
+      ::MessageBox(MainWindow(), "No Itemization form defined for this field!!", "ITEMIZE", MB_OK | MB_ICONWARNING);
+      return;
+    }
+    std::uint16_t flags = 0;
+    if (form->Lock() == 0) {
+      zbsStatus read = 0;
+      if (ztfField* entry = form->GetField(&read, field, row, false); entry != nullptr && read == 0)
+        flags = entry->GetFlags();
+      (void)form->Unlock();  // giving back a held lock cannot fail
+    }
+    if (ConfirmItemize(flags, document, form, field, row) == 0) return;
+    std::unique_ptr<ztfFormOpener> opener = document->CreateFormOpener();
+    if (opener == nullptr) return;
+    zbsEnvironment* environment = zbsEnvironment::GetEnvironment();
+    const ztfFormGroupSource* groups = environment != nullptr ? environment->GetFormDataCache() : nullptr;
+    ztfFieldDrill drill(opener.get(), form, field, groups, row);
+    // The drill also places the first field of the new form, which an
+    // empty list does not have: the form it made is what counts here.
+    details = drill.GetTargetForm(&status);
+    if (details == nullptr || (status != 0 && status != zbs::kEndOfEnum)) return;
+  }
+  OpenSupportingDetails(document, details);
+}
+
+int ztfFieldItemizeBase::ConfirmItemize(std::uint16_t flags, ztfDocument*, ztfForm*, std::uint16_t, std::uint16_t) {
+  if ((flags & kFieldCalculated) == 0) return 1;
+  return ::MessageBox(MainWindow(), "Calculated. Itemize anyway?", "ITEMIZE", MB_OKCANCEL | MB_ICONQUESTION) == IDOK
+             ? 1
+             : 0;
+}
+
+void ztfFieldItemizeBase::OpenSupportingDetails(ztfDocument* document, ztfForm* details) {
+  zweSupportingDetailsDialog dialog(document, details, kZweSupportingDetailsTemplate);
+  (void)dialog.RunModal();
+}
+
+void ztfFieldItemizeViewTarget::GetFieldContext(ztfDocument** document, ztfForm** form, std::uint16_t* field,
+                                                std::uint16_t* row) {
+  *document = nullptr;
+  *form = nullptr;
+  *field = 0;
+  *row = 0;
+  if (m_view == nullptr) return;
+  *document = dynamic_cast<ztfDocument*>(m_view->GetOwnerDocument());
+  *form = m_view->GetForm();
+  m_view->GetCurrentField(field, row);
+}
+
+// ---- Forms by field attributes ----------------------------------------------------------
+
+bool HasLinkedImportData(ztfForm* form) { return CarriesBits(form, kFieldLinkedImport); }
+
+zbsStatus FormsWithCellKind(ztfDocument* document, std::uint16_t bits, std::vector<ztfForm*>* forms) {
+  forms->clear();
+  if (document == nullptr || document->GetFormSet() == nullptr) return zbs::kBadArgument;
+  zbsStatus status = 0;
+  ztfFormIterator iterator(&status, document->GetFormSet(), 1, 1, 0, 0, ztfFormIterator::Conditions{});
+  if (status != 0) return status;
+  for (ztfFormBase* each = iterator.First(); each != nullptr; each = iterator.Next()) {
+    ztfForm* form = ztfForm::AsForm(each);
+    if (form != nullptr && CarriesBits(form, bits)) forms->push_back(form);
+  }
+  return 0;
+}
+
+bool HasFormWithCellKind(zbsStatus* status, ztfFormSetBase* formSet, std::uint16_t bits) {
+  if (*status != 0 || formSet == nullptr) return false;
+  ztfFormIterator iterator(status, formSet, 1, 1, 0, 0, ztfFormIterator::Conditions{});
+  if (*status != 0) return false;
+  for (ztfFormBase* each = iterator.First(); each != nullptr; each = iterator.Next())
+    if (CarriesBits(ztfForm::AsForm(each), bits)) return true;
+  return false;
+}

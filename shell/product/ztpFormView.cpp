@@ -1,0 +1,108 @@
+#include "shell/product/ztpFormView.h"
+
+#include <string>
+
+#include "formviews/zfmFormCommands.h"
+#include "formviews/zfmMagnify.h"
+#include "formviews/ztfDocument.h"
+#include "formviews/zweCopyChooser.h"
+#include "formviews/zweErrorSummary.h"
+#include "foundation/alloc.h"
+#include "platform/afx/afxWinApp.h"
+#include "platform/winctl/winctl.h"
+#include "returnmodel/ztfForm.h"
+#include "shell/framework/status.h"
+#include "shell/framework/zafMessageBox.h"
+#include "shell/framework/zafResString.h"
+#include "shell/product/ztpProductFactory.h"
+#include "shell/product/ztpTaxApp.h"
+
+namespace {
+
+std::string Text(std::uint16_t id) {
+  zbsStatus status = 0;
+  zafResString text(&status, id);
+  return status == 0 ? std::string(text.GetText()) : std::string();
+}
+
+// The named targets of a form window in their routing order; the kinds
+// still to be built leave their slot empty.
+using ViewTargetMaker = zafNamedTarget* (*)(ztfDocument*, ztpFormView*);
+struct ViewTargetSlot {
+  const char* name;
+  ViewTargetMaker make;
+};
+template <class T>
+zafNamedTarget* OnView(ztfDocument*, ztpFormView* view) {
+  zbsStatus status = 0;
+  return zbs::New<T>(&status, view).release();
+}
+template <class T>
+zafNamedTarget* OnDocument(ztfDocument* document, ztpFormView*) {
+  zbsStatus status = 0;
+  return zbs::New<T>(&status, document).release();
+}
+zafNamedTarget* MakeEditItemization(ztfDocument* document, ztpFormView* view) {
+  zbsStatus status = 0;
+  return zbs::New<zfmEditItemization>(&status, view, document).release();
+}
+constexpr ViewTargetSlot kFormWindowTargets[] = {
+    {"zfmEditItemization", &MakeEditItemization},
+    {"zfmCmdMagnifyForm", &OnView<zfmCmdMagnifyForm>},
+    {"zfmCmdMagnifyAllForm", &OnDocument<zfmCmdMagnifyAllForm>},
+    {"zfmCmdSelectField", &OnView<zfmCmdSelectField>},
+    {"zfmCmdNextErrorField", &OnView<zfmCmdNextErrorField>},
+    {"ztfFieldItemizeTarget", &OnView<ztfFieldItemizeTarget>},
+    {"ztfFieldDelvixTarget", &OnView<ztfFieldDelvixTarget>},
+    {"ztfFieldDynamicLinkTarget", &OnView<ztfFieldDynamicLinkTarget>},
+    {"znvFastAccessMultipleCopyForm", &OnView<znvFastAccessMultipleCopyForm>},
+};
+
+}  // namespace
+
+// ---- The product's form view -------------------------------------------------------------
+
+AFX_IMPLEMENT_DYNAMIC(ztpFormView, zweFormView)
+
+afxFrameWnd* ztpFormView::CreateFrame(int kind) {
+  if (kind == 0) {
+    auto* app = dynamic_cast<ztpTaxApp*>(afxGetApp());
+    ztpProductFactory* factory = app != nullptr ? app->GetProductFactory() : nullptr;
+    if (factory != nullptr)
+      if (afxFrameWnd* frame = factory->CreateBackToInterviewFrame(nullptr)) return frame;
+  }
+  return zweFormView::CreateFrame(kind);
+}
+
+zbsStatus ztpRegisterFormWindowTargets(ztfDocument* document, ztpFormView* view) {
+  if (view == nullptr) return zbs::kBadArgument;
+  for (const ViewTargetSlot& slot : kFormWindowTargets) {
+    if (zbsStatus s = view->GetTargets().AddTarget(slot.make(document, view)); s != 0) return s;
+  }
+  return 0;
+}
+
+// ---- The product's itemize target ----------------------------------------------------
+
+int ztfFieldItemizeTarget::ConfirmItemize(std::uint16_t flags, ztfDocument* document, ztfForm* form,
+                                          std::uint16_t field, std::uint16_t row) {
+  if (ztfFieldItemizeViewTarget::ConfirmItemize(flags, document, form, field, row) == 0) return 0;
+  if ((flags & kFieldLinkedImport) == 0) return 1;
+  zafMessageBox box(Text(kIdsItemizeLinkedData), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+  if (box.DoModal() != IDYES || form == nullptr || field == 0) return 0;
+  return UnlinkImportData(form, field, row) == 0 ? 1 : 0;
+}
+
+// ---- Finance-product data ---------------------------------------------------------------
+
+zbsStatus UnlinkImportData(ztfForm* form, std::uint16_t, std::uint16_t) {
+  if (form == nullptr) return zbs::kBadArgument;
+  return zaf::kNotBuilt;
+}
+
+int ConfirmRemoveItemization(ztfForm* form) {
+  if (form == nullptr || !HasLinkedImportData(form)) return 1;
+  zafMessageBox box(Text(kIdsRemoveLinkedDetails), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+  if (box.DoModal() != IDYES) return 0;
+  return UnlinkImportData(form) == 0 ? 1 : 0;
+}

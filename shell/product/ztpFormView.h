@@ -1,0 +1,49 @@
+// The product's form window: a form view whose frame comes from the product
+// factory when it makes one, with the named targets of a form window in
+// their routing order; and the product's guards before data imported by the
+// finance-product link is itemized or its itemization removed.
+#pragma once
+
+#include <cstdint>
+
+#include "formviews/zweFieldItemize.h"
+#include "formviews/zweFormView.h"
+#include "shell/framework/zafNamedTarget.h"
+
+class ztfDocument;
+class ztfForm;
+
+// Texts of the finance-product guards.
+inline constexpr std::uint16_t kIdsRemoveLinkedDetails = 20502;
+inline constexpr std::uint16_t kIdsItemizeLinkedData = 20503;
+
+class ztpFormView : public zweFormView {
+  AFX_DECLARE_DYNAMIC(ztpFormView)
+
+ public:
+  using zweFormView::zweFormView;
+  // Kind 0: the product factory's frame with the Back To Interview command
+  // when it makes one, else the form frame.
+  afxFrameWnd* CreateFrame(int kind) override;
+};
+
+// The form window's named targets in routing order; a kind not built yet
+// leaves its slot empty. Answers the first status of adding them.
+ZBS_NODISCARD zbsStatus ztpRegisterFormWindowTargets(ztfDocument* document, ztpFormView* view);
+
+// The product's itemize target: a linked imported value is itemized only
+// after the user agrees to unlink it.
+class ztfFieldItemizeTarget : public ztfFieldItemizeViewTarget {
+ public:
+  explicit ztfFieldItemizeTarget(zweFormView* view) : ztfFieldItemizeViewTarget("ztfFieldItemizeTarget", view) {}
+  int ConfirmItemize(std::uint16_t flags, ztfDocument* document, ztfForm* form, std::uint16_t field,
+                     std::uint16_t row) override;
+};
+
+// Unlinks the imported data of a form, or of one field (field 0: the whole
+// form); zaf::kNotBuilt until the finance-product import exists.
+ZBS_NODISCARD zbsStatus UnlinkImportData(ztfForm* form, std::uint16_t field = 0, std::uint16_t row = 0);
+// Before an itemization form is removed: a form holding linked imported
+// data is removed only after the user agrees and the data is unlinked.
+// 1 to go on with the removal.
+int ConfirmRemoveItemization(ztfForm* form);
