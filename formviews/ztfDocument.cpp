@@ -7,6 +7,7 @@
 #include "formlib/zfdTableBlock.h"
 #include "formviews/status.h"
 #include "formviews/ztfActiveFormSet.h"
+#include "formviews/ztfAllocationCmdTarget.h"
 #include "formviews/zweFormView.h"
 #include "formlib/status.h"
 #include "returnmodel/status.h"
@@ -345,6 +346,7 @@ ztfFormSetBase* ztfDocument::FindFormSet(ztfFormSetBase* formSet) const {
 zbsStatus ztfDocument::SetFormSet(ztfFormSetBase* formSet) {
   if (zbsStatus s = ActivateFormSet(m_formSet, false); s != 0) return s;
   if (zbsStatus s = ActivateFormSet(formSet, true); s != 0) return s;
+  if (zbsStatus s = ztfRegisterAllocationTarget(this); s != 0) return s;
   if (zafDocumentFiles* files = GetFileIO()) files->ShowDocument(this, true);
   return 0;
 }
