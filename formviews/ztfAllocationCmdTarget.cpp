@@ -159,10 +159,13 @@ zbsStatus ztfAllocationCmdTarget::FindSplitStatement(ztfForm* form, std::uint16_
   zbsId8 name;
   zfdFormDef* definition = ReferencedDefinition(form, field, &name);
   if (!definition || !definition->HasFlag(kZtfSplitStatementForm)) return zfd::kNotFound;
-  *statement = form->FindChildForm(name, row);
+  // The row is the copy number; a field outside tables (row 0) has copy 1,
+  // the number a first copy gets.
+  const std::uint16_t copy = row != 0 ? row : 1;
+  *statement = form->FindChildForm(name, copy);
   if (*statement || !create) return *statement ? zbs::kOk : zfd::kNotFound;
   zbsStatus status = 0;
-  *statement = form->CreateChildForm(&status, name, row, field, row);
+  *statement = form->CreateChildForm(&status, name, copy, field, row);
   return status;
 }
 
@@ -239,6 +242,9 @@ zbsStatus ztfAllocationCmdTarget::SetAllocation(char letter) {
   if (!holder) return kZtfNoAllocationForm;
   const std::uint16_t target = holder->FindFieldNumber(key, &status);
   if (target == 0) return kZtfNoAllocationField;
+  // The letters of fields outside tables go to the first row, where their
+  // reading looks last.
+  if (row == 0) row = 1;
   zfdValueCell* cell = AllocValueCell();
   if (!cell) return zbs::kNoMemory;
   const char value[2] = {letter, 0};

@@ -259,6 +259,8 @@ class EditorClippedDC {
 };
 }  // namespace
 
+HWND zweGetDrawingTableWindow() { return g_drawingWindow; }
+
 zweFormDLTHandler::zweFormDLTHandler(zweFormEditor* editor) : zweDLTHandler(editor) {}
 
 zweFormDLTHandler::~zweFormDLTHandler() {

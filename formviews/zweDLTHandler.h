@@ -73,6 +73,9 @@ struct Move {
 Move Compute(const State& state, int code, std::uint16_t position, std::uint16_t usedRow);
 }  // namespace zweTableScroll
 
+// The form window whose table is being redrawn, else null.
+HWND zweGetDrawingTableWindow();
+
 // The named target "zweDLTHandler" of a form window.
 class zweDLTHandler : public zafNamedTarget {
   AFX_DECLARE_MESSAGE_MAP()

@@ -7,6 +7,7 @@
 #include "formlib/zfdKeyedTextBlock.h"
 #include "formlib/zfdLayoutElements.h"
 #include "returnmodel/ztfColumnComparator.h"
+#include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfTableBase.h"
 #include "returnmodel/ztfTableGeometry.h"
@@ -130,10 +131,22 @@ zbsStatus ztfTableEntry::DeleteRows(std::uint16_t first, std::uint16_t last, std
   ztfForm* form = Form(&st);
   if (form == nullptr) return st;
   // Calculated values belong to the calculation: a row holding one stays.
-  for (std::uint32_t row = first; row <= last; ++row) {
-    if (form->RowHasCalculatedField(&st, m_table, static_cast<std::uint16_t>(row))) return ztf::kRowHasCalculatedData;
-    if (st != zbs::kOk) return st;
+  // Totals of supporting details go with their details, and overridden
+  // values are the user's.
+  if ((st = form->Lock()) != zbs::kOk) return st;
+  bool calculated = false;
+  for (std::uint32_t row = first; row <= last && !calculated && st == zbs::kOk; ++row) {
+    for (std::uint16_t field = m_first; field <= m_last && field != 0 && !calculated; ++field) {
+      const ztfField* entry = form->GetField(&st, field, static_cast<std::uint16_t>(row), false);
+      if (st != zbs::kOk) break;
+      const std::uint16_t flags = entry != nullptr ? entry->GetFlags() : 0;
+      calculated = (flags & ztfEntryFlag::kCalculated) != 0 &&
+                   (flags & (ztfEntryFlag::kFromDetails | ztfEntryFlag::kOverride)) == 0;
+    }
   }
+  (void)form->Unlock();  // the lock above succeeded
+  if (st != zbs::kOk) return st;
+  if (calculated) return ztf::kRowHasCalculatedData;
   if ((st = form->DeleteRows(m_table, first, last)) != zbs::kOk) return st;
   *firstDeleted = first;
   *newCount = form->GetRowCount(&st, m_table, 0);

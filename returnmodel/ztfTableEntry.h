@@ -44,7 +44,8 @@ class ztfTableEntry : public zbsObject {
   // Deletable, no supporting-details form on a field of the row and no
   // field of the row marked 0x80.
   bool CanDeleteRow(zbsStatus* status, std::uint16_t row);
-  // Refused with 11422 when a row of the range holds calculated data.
+  // Refused with 11422 when a row of the range holds a calculated value
+  // that is neither overridden nor a total of supporting details.
   ZBS_NODISCARD zbsStatus DeleteRows(std::uint16_t first, std::uint16_t last, std::uint16_t* firstDeleted,
                                      std::uint16_t* newCount);
   // Sorts the rows by the sort column (11421 without one).

@@ -19,12 +19,16 @@
 namespace {
 
 enum : std::uint16_t { kWages = 1, kOther, kName, kSplitAmt, kCount };
+enum : std::uint16_t { kWho1 = 1, kWho2 };
 
 class Probe : public afxCmdUI {
  public:
   bool enabled = false;
   int check = -1;
-  void Enable(bool on) override { enabled = on; }
+  void Enable(bool on) override {
+    enabled = on;
+    m_bEnableChanged = true;
+  }
   void SetCheck(int c) override { check = c; }
 };
 
@@ -34,6 +38,7 @@ class AllocationTest : public formviewtest::FormWindowTest {
   void SetUp() override {
     FormWindowTest::SetUp();
     if (HasFatalFailure()) return;
+    ASSERT_TRUE(ztfHasAllocationRecords(document->GetFormSet()));
     target = static_cast<ztfAllocationCmdTarget*>(document->GetTargets()->FindTarget(ztfAllocationCmdTarget::kName));
     ASSERT_NE(target, nullptr);
     zbsStatus status = 0;
@@ -62,11 +67,11 @@ class AllocationTest : public formviewtest::FormWindowTest {
 
 TEST_F(AllocationTest, TextComesFromTheAllocationRecord) {
   EXPECT_EQ(TextOf(kOther), "T");  // neither allocation form exists
-  ASSERT_EQ(testsupport::StoreText(alloc, 1, 1, "J"), 0);  // WHO1 in row 1
-  EXPECT_EQ(TextOf(kWages, 3), "J");                        // the first field at row 1
-  ASSERT_EQ(testsupport::StoreText(alloc, 1, 3, "S"), 0);
+  ASSERT_EQ(testsupport::StoreText(alloc, kWho1, 1, "J"), 0);
+  EXPECT_EQ(TextOf(kWages, 3), "J");  // the first field at row 1
+  ASSERT_EQ(testsupport::StoreText(alloc, kWho1, 3, "S"), 0);
   EXPECT_EQ(TextOf(kWages, 3), "S");  // the first field at the row
-  ASSERT_EQ(testsupport::StoreText(alloc, 2, 3, "T"), 0);
+  ASSERT_EQ(testsupport::StoreText(alloc, kWho2, 3, "T"), 0);
   EXPECT_EQ(TextOf(kWages, 3), "T");  // the second field wins
   std::string text;
   EXPECT_EQ(target->GetAllocationText(&text, form, kName, 0), zfd::kNotFound);  // no record
@@ -98,14 +103,14 @@ TEST_F(AllocationTest, FieldQuestionsAndSplitStatements) {
 }
 
 TEST_F(AllocationTest, TsjCommandsFollowTheActiveField) {
-  ASSERT_EQ(testsupport::StoreText(alloc, 2, 0, "S"), 0);
-  SetActive(kWages);
+  ASSERT_EQ(testsupport::StoreText(alloc, kWho2, 2, "S"), 0);
+  SetActive(kWages, 2);
   EXPECT_TRUE(Update(kZtfCmdTaxpayer).enabled);
   EXPECT_EQ(Update(kZtfCmdTaxpayer).check, 0);
   EXPECT_EQ(Update(kZtfCmdSpouse).check, 1);
   EXPECT_FALSE(Update(kZtfCmdSplitStatement).enabled);
   ASSERT_TRUE(target->OnCmdMsg(kZtfCmdJoint, CN_COMMAND, nullptr, nullptr));
-  EXPECT_EQ(TextOf(kWages), "J");
+  EXPECT_EQ(TextOf(kWages, 2), "J");
   EXPECT_EQ(Update(kZtfCmdJoint).check, 1);
   SetActive(kName);
   EXPECT_FALSE(Update(kZtfCmdTaxpayer).enabled);
@@ -123,7 +128,7 @@ TEST_F(AllocationTest, TipOnTheThirdClickUntilSuppressed) {
     char text[1024] = {};
     GetDlgItemText(box, kMessageBoxText, text, sizeof text);
     texts.push_back(text);
-    SendMessage(box, WM_COMMAND, MAKEWPARAM(kMessageBoxCheck, BN_CLICKED), 0);  // don't show again
+    CheckDlgButton(box, kMessageBoxCheck, BST_CHECKED);  // don't show again
     SendMessage(box, WM_COMMAND, MAKEWPARAM(kMessageBoxFirstButton, BN_CLICKED), 0);
   });
   SetActive(kWages);

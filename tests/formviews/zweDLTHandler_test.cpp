@@ -107,8 +107,8 @@ class TableHandlerTest : public formviewtest::FormWindowTest {
     editor->GetCurrentPosition(&field, &row);
     return row;
   }
-  // Keeps each message box's text and presses its button `button` (0 the
-  // first).
+  // Keeps the text of the next message box and presses its button
+  // `button` (0 the first); the last answer scripted stays for later boxes.
   void AnswerBoxes(std::vector<std::string>* texts, int button) {
     responder.AnswerWith(kMessageBoxTemplate, [texts, button](HWND box) {
       char text[1024] = {};
@@ -122,7 +122,9 @@ class TableHandlerTest : public formviewtest::FormWindowTest {
     EXPECT_EQ(form->Lock(), 0);
     ztfField* entry = form->GetField(&st, field, row, false);
     zbsString text;
-    if (entry) EXPECT_EQ(entry->FormatText(form, text, 1), 0);
+    if (entry) {
+      EXPECT_EQ(entry->FormatText(form, text, 1), 0);
+    }
     EXPECT_EQ(form->Unlock(), 0);
     return text.GetText() ? text.GetText() : "";
   }
@@ -209,7 +211,9 @@ TEST_F(TableHandlerTest, SortOrdersTheRowsByTheSortColumn) {
   const std::int32_t amounts[] = {30, 10, 20};
   for (std::uint16_t row = 1; row <= 3; ++row) {
     ASSERT_EQ(testsupport::StoreText(form, kOdesc, row, names[row - 1]), 0);
-    ASSERT_EQ(testsupport::StoreNumber(form, kOamt, row, amounts[row - 1]), 0);
+    zfdValueCell* cell = AllocValueCell();
+    cell->Init(zfd::kTypeMoney, static_cast<std::uint32_t>(amounts[row - 1]), 0);
+    ASSERT_EQ(form->StoreValue(kOamt, row, cell, 0, nullptr, 0, 0xFFFF, 0xFF), 0);
   }
   Activate(kXdesc, 1);
   EXPECT_FALSE(handler->CanSort());  // FORTY has no sort column
@@ -231,16 +235,16 @@ TEST_F(TableHandlerTest, DeletingARowWithAttachedFormsAsksFirst) {
   Activate(kXdesc, 2);
   EXPECT_TRUE(handler->CanDeleteRow());
   std::vector<std::string> texts;
-  AnswerBoxes(&texts, 1);  // No
+  AnswerBoxes(&texts, 1);  // No the first time
+  AnswerBoxes(&texts, 0);  // then Yes
   ASSERT_EQ(handler->DeleteRow(), 0);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_NE(texts[0].find("has other forms attached to it"), std::string::npos) << texts[0];
   EXPECT_EQ(Text(kXdesc, 2), "two");
-  AnswerBoxes(&texts, 0);  // Yes
   ASSERT_EQ(handler->DeleteRow(), 0);
   EXPECT_EQ(texts.size(), 2u);
   EXPECT_EQ(Text(kXdesc, 2), "r");  // row 3 moved up
-  Activate(kXdesc, 7);
+  Activate(kXdesc, 4);
   EXPECT_FALSE(handler->CanDeleteRow());  // an unused row
 }
 

@@ -41,7 +41,10 @@ class Probe : public afxCmdUI {
  public:
   std::string text;
   bool enabled = false;
-  void Enable(bool on) override { enabled = on; }
+  void Enable(bool on) override {
+    enabled = on;
+    m_bEnableChanged = true;
+  }
   void SetText(const char* t) override { text = t; }
 };
 
