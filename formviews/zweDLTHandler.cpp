@@ -488,8 +488,10 @@ zbsStatus zweFormDLTHandler::ScrollTable(int code, std::uint16_t position, HWND)
   if (window && renderer && state.shown != 0) {
     HDC dc = ::GetDC(window);
     if (renderer->GetTablePlaceAt(&m_table, dc, &rows, &band) == 0) {
+      // Only the rows move; the page around the table stays.
       const int rowHeight = rows.Height() / state.shown;
-      ::ScrollWindow(window, 0, rowHeight * (oldFirst - move.first), nullptr, nullptr);
+      const RECT place = ToRect(rows);
+      ::ScrollWindow(window, 0, rowHeight * (oldFirst - move.first), &place, &place);
     }
     ::ReleaseDC(window, dc);
   }
