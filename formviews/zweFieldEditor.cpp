@@ -8,6 +8,7 @@
 #include "formviews/zweFormEditor.h"
 #include "formviews/zweFormRenderer.h"
 #include "formviews/zweFormView.h"
+#include "formviews/zweTextFieldEditor.h"
 #include "platform/afx/afxWinApp.h"
 #include "returnmodel/ztfForm.h"
 #include "toolkit/zwdMenu.h"
@@ -246,8 +247,11 @@ zbsStatus zweImageEditor::CreateEditorWindow(afxWnd* parent) {
 
 zbsStatus zweImageEditor::GetFieldRect(RECT* rect) {
   if (!m_window || !m_window->GetSafeHwnd()) return zbs::kNotSupported;
+  return GetRendererFieldRect(::GetParent(m_window->GetSafeHwnd()), rect);
+}
+
+zbsStatus zweFieldEditor::GetRendererFieldRect(HWND parent, RECT* rect) {
   zweFormRenderer* renderer = m_formEditor ? m_formEditor->GetRenderer() : nullptr;
-  HWND parent = ::GetParent(m_window->GetSafeHwnd());
   if (!renderer || !parent) return zbs::kNotSupported;
   HDC dc = ::GetDC(parent);
   std::int32_t x = 0, y = 0, w = 0, h = 0;
@@ -354,6 +358,13 @@ zbsStatus zweFormEditorFactory::CreateEditor(std::uint16_t kind, zweFormEditor* 
     auto editor = std::unique_ptr<zweBlankEditor>(new (std::nothrow) zweBlankEditor(formEditor));
     if (!editor) return zbs::kNoMemory;
     const zbsStatus status = editor->CreateEditorWindow(parent);
+    m_editors[kind - 1] = std::move(editor);
+    return status;
+  }
+  if (kind == kZweTextEditor) {
+    auto editor = std::unique_ptr<zweTextFieldEditor>(new (std::nothrow) zweTextFieldEditor(formEditor));
+    if (!editor) return zbs::kNoMemory;
+    const zbsStatus status = editor->CreateWindows(parent);
     m_editors[kind - 1] = std::move(editor);
     return status;
   }

@@ -2,8 +2,9 @@
 // the current field. zweFieldEditor is the common base of the editor kinds;
 // zweFieldEditorFactory makes a form window's eight editors. The blank
 // editor (kind 1) only holds the focus; the field-image editor (kind 2)
-// shows a highlighted picture of its field. Until the editors that type
-// values exist, the factory gives every other kind a field-image editor.
+// shows a highlighted picture of its field; the text editor (kind 3) types
+// values. Until their own editors exist, the factory gives the other kinds
+// a field-image editor.
 #pragma once
 
 #include <array>
@@ -104,6 +105,9 @@ class zweFieldEditor : public zafNamedTarget {
   zweFormEditor* GetFormEditor() const { return m_formEditor; }
 
  protected:
+  // The open field's rectangle in the parent's client area, from the form
+  // window's renderer.
+  ZBS_NODISCARD zbsStatus GetRendererFieldRect(HWND parent, RECT* rect);
   void Bind(ztfTableCellLocator* table, ztfTableCellLocator* cell, std::uint16_t field, std::uint16_t row) {
     m_table = table;
     m_cell = cell;
@@ -180,9 +184,9 @@ class zweFieldEditorFactory {
   virtual UINT GetFieldMenuId(zweFieldEditor* editor) = 0;
 };
 
-// The form windows' factory: the blank and field-image editors; the other
-// kinds are field-image editors until their own editors exist; the table
-// handler of the form window. There is no drill action yet.
+// The form windows' factory: the blank, field-image and text editors; the
+// other kinds are field-image editors until their own editors exist; the
+// table handler of the form window. There is no drill action yet.
 class zweFormEditorFactory : public zweFieldEditorFactory {
  public:
   explicit zweFormEditorFactory(zweFormView* view) : m_view(view) {}
