@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "bench/form_scene.h"
+#include "form_scene.h"
 #include "calc/zCalcQueue.h"
 #include "formviews/zweFormEditor.h"
 #include "formviews/zweFormView.h"

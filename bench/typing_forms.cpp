@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "bench/form_scene.h"
+#include "form_scene.h"
 #include "calc/zCalcQueue.h"
 #include "formviews/zweFormEditor.h"
 #include "formviews/zwePageView.h"
