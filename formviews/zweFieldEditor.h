@@ -185,17 +185,17 @@ class zweFieldEditorFactory {
 };
 
 // The form windows' factory: the blank, field-image and text editors; the
-// other kinds are field-image editors until their own editors exist. There is no
-// table handler or drill action yet.
+// other kinds are field-image editors until their own editors exist; the
+// table handler of the form window. There is no drill action yet.
 class zweFormEditorFactory : public zweFieldEditorFactory {
  public:
   explicit zweFormEditorFactory(zweFormView* view) : m_view(view) {}
   ~zweFormEditorFactory() override;
   ZBS_NODISCARD zbsStatus CreateEditor(std::uint16_t kind, zweFormEditor* formEditor, afxWnd* parent) override;
-  ZBS_NODISCARD zbsStatus CreateTableHandler(zweFormEditor*, afxWnd*) override { return zbs::kOk; }
+  ZBS_NODISCARD zbsStatus CreateTableHandler(zweFormEditor* formEditor, afxWnd* parent) override;
   ZBS_NODISCARD zbsStatus CreateDrillAction() override { return zbs::kOk; }
   zweFieldEditor* GetEditor(std::uint16_t kind) override;
-  afxCmdTarget* GetTableHandler() override { return nullptr; }
+  afxCmdTarget* GetTableHandler() override;
   afxCmdTarget* GetDrillAction() override { return nullptr; }
   UINT GetFieldMenuId(zweFieldEditor* editor) override;
   zweFormView* GetView() const { return m_view; }
@@ -203,4 +203,5 @@ class zweFormEditorFactory : public zweFieldEditorFactory {
  private:
   zweFormView* m_view;
   std::array<std::unique_ptr<zweFieldEditor>, kZweEditorKinds> m_editors;
+  std::unique_ptr<zafNamedTarget> m_tableHandler;
 };
