@@ -2,8 +2,9 @@
 // the current field. zweFieldEditor is the common base of the editor kinds;
 // zweFieldEditorFactory makes a form window's eight editors. The blank
 // editor (kind 1) only holds the focus; the field-image editor (kind 2)
-// shows a highlighted picture of its field. Until the editors that type
-// values exist, the factory gives every other kind a field-image editor.
+// shows a highlighted picture of its field. The list editor (kind 4) and
+// the display, button and check-box editors (kinds 5-8) have files of their
+// own; until the text editor exists, kind 3 is a field-image editor.
 #pragma once
 
 #include <array>
@@ -36,6 +37,11 @@ inline constexpr UINT kZweFieldMenu = 10002;
 inline constexpr UINT kZweTableFieldMenu = 10003;
 // The look of the current field's picture.
 inline constexpr COLORREF kZweSelectedColour = 0x00808000;  // RGB(0, 128, 128)
+
+// The flag rule of the Override command over a field's flag word: a value
+// that is not split into supporting details, transferred, overridden or open
+// to entry already may be overridden.
+inline bool zweCanOverride(std::uint16_t fieldFlags) { return (fieldFlags & (0x10 | 0x4 | 0x8 | 0x1000)) == 0; }
 
 class zweFieldEditor : public zafNamedTarget {
  public:
@@ -104,6 +110,12 @@ class zweFieldEditor : public zafNamedTarget {
   zweFormEditor* GetFormEditor() const { return m_formEditor; }
 
  protected:
+  // The field's rectangle on the form window (the editor window's parent),
+  // from the renderer.
+  ZBS_NODISCARD zbsStatus ReadFieldRect(HWND parent, RECT* rect);
+  // Draws the field's picture (the page drawn over the field's rectangle on
+  // the colour back) at (x, y) of the DC; fixedWhite draws its texts white.
+  ZBS_NODISCARD zbsStatus DrawFieldPicture(HDC dc, int x, int y, COLORREF back, bool fixedWhite);
   void Bind(ztfTableCellLocator* table, ztfTableCellLocator* cell, std::uint16_t field, std::uint16_t row) {
     m_table = table;
     m_cell = cell;
@@ -180,9 +192,9 @@ class zweFieldEditorFactory {
   virtual UINT GetFieldMenuId(zweFieldEditor* editor) = 0;
 };
 
-// The form windows' factory: the blank and field-image editors; the other
-// kinds are field-image editors until their own editors exist. There is no
-// table handler or drill action yet.
+// The form windows' factory: the blank, field-image, list, display, button
+// and check-box editors; the text kind is a field-image editor until its own
+// editor exists. There is no table handler or drill action yet.
 class zweFormEditorFactory : public zweFieldEditorFactory {
  public:
   explicit zweFormEditorFactory(zweFormView* view) : m_view(view) {}

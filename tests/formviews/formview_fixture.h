@@ -47,7 +47,7 @@ class FormWindowTest : public wtWindowTest {
     ASSERT_EQ(RegisterDefaultTextHeap(), 0);
     namespace fs = std::filesystem;
     std::error_code error;
-    fs::copy(DEFAULT_LIBRARY, root / "library", fs::copy_options::recursive, error);
+    fs::copy(LibraryFolder(), root / "library", fs::copy_options::recursive, error);
     ASSERT_FALSE(error) << error.message();
     ztfEngineConfig config;
     config.folders = {(root / "library").string()};
@@ -77,6 +77,8 @@ class FormWindowTest : public wtWindowTest {
     wtWindowTest::TearDown();
     wgSetFontBackend(previousFonts);
   }
+  // The compiled library the return is made over.
+  virtual const char* LibraryFolder() const { return DEFAULT_LIBRARY; }
   // A form window of the return's document in an MDI child frame of the
   // size given, shown and laid out.
   zweFormView* Open(ztfForm* shown, const RECT& place = RECT{0, 0, 640, 480},
