@@ -11,6 +11,7 @@
 #include "platform/winsvc/winsvc.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
+#include "toolkit/zwdFlyover.h"
 
 namespace {
 
@@ -26,7 +27,15 @@ void EnableCommand(void* extra, bool on) {
 void zweSetFieldTipHook(zweFieldTipHook hook) { g_tipHook = hook; }
 
 void zweShowFieldTip(HWND window, std::uint16_t textId) {
-  if (g_tipHook) g_tipHook(window, textId);
+  if (g_tipHook) {
+    g_tipHook(window, textId);
+    return;
+  }
+  // Shown at once below the window, once, as the edit box's entry tips.
+  RemoveFlyoverTool(window, kZweEntryTipId);
+  if (AddFlyoverTool(window, textId, nullptr, kZweEntryTipId, kZwdTipWrap | kZwdTipOneShot, nullptr, 500, nullptr,
+                     nullptr))
+    ActivateFlyoverTool(window, kZweEntryTipId);
 }
 
 // ---- the display window -------------------------------------------------------------
@@ -129,7 +138,7 @@ afxWnd* zweDisplayEditorBase::GetFormWindow() {
 zbsStatus zweDisplayEditorBase::GetFieldRect(RECT* rect) {
   afxWnd* window = GetDisplayWindow();
   if (!window || !window->GetSafeHwnd()) return zbs::kNotSupported;
-  return ReadFieldRect(::GetParent(window->GetSafeHwnd()), rect);
+  return GetRendererFieldRect(::GetParent(window->GetSafeHwnd()), rect);
 }
 
 zbsStatus zweDisplayEditorBase::ReadFieldState(std::uint16_t* fieldFlags, std::uint8_t* cellFlags,

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "foundation/status.h"
+#include "formviews/zweEditControl.h"
 #include "formviews/zweFieldEditor.h"
 #include "returnmodel/ztfFieldBinding.h"
 #include "returnmodel/ztfValueEntry.h"
@@ -27,16 +28,12 @@ inline constexpr UINT kZweFieldButtonId = 1109;
 inline constexpr UINT kZweCheckBoxId = 1110;
 // Commands.
 inline constexpr UINT kZweCmdSupportingDetails = 12213;
-inline constexpr UINT kZweCmdClear = 57632;
-inline constexpr UINT kZweCmdCopy = 57634;
-inline constexpr UINT kZweCmdCut = 57635;
-inline constexpr UINT kZweCmdPaste = 57637;
 // "This value is automatically calculated.\nTo override the value, click it
 // with the\nright mouse button."
 inline constexpr std::uint16_t kZweIdsOverrideTip = 10609;
 
-// Shows a field tip (the entry-error tips of the edit box use the same
-// place); installed by the form view's owner, none by default.
+// Shows a field tip below the window, as the edit box shows its entry
+// errors; a hook (tests) may take the tips instead.
 using zweFieldTipHook = void (*)(HWND window, std::uint16_t textId);
 void zweSetFieldTipHook(zweFieldTipHook hook);
 void zweShowFieldTip(HWND window, std::uint16_t textId);

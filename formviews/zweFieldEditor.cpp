@@ -9,6 +9,7 @@
 #include "formviews/zweFormRenderer.h"
 #include "formviews/zweFormView.h"
 #include "formviews/zweListFieldEditor.h"
+#include "formviews/zweTextFieldEditor.h"
 #include "platform/afx/afxWinApp.h"
 #include "returnmodel/ztfForm.h"
 #include "toolkit/zwdMenu.h"
@@ -247,10 +248,10 @@ zbsStatus zweImageEditor::CreateEditorWindow(afxWnd* parent) {
 
 zbsStatus zweImageEditor::GetFieldRect(RECT* rect) {
   if (!m_window || !m_window->GetSafeHwnd()) return zbs::kNotSupported;
-  return ReadFieldRect(::GetParent(m_window->GetSafeHwnd()), rect);
+  return GetRendererFieldRect(::GetParent(m_window->GetSafeHwnd()), rect);
 }
 
-zbsStatus zweFieldEditor::ReadFieldRect(HWND parent, RECT* rect) {
+zbsStatus zweFieldEditor::GetRendererFieldRect(HWND parent, RECT* rect) {
   zweFormRenderer* renderer = m_formEditor ? m_formEditor->GetRenderer() : nullptr;
   if (!renderer || !parent) return zbs::kNotSupported;
   HDC dc = ::GetDC(parent);
@@ -301,7 +302,7 @@ zbsStatus zweFieldEditor::DrawFieldPicture(HDC dc, int x, int y, COLORREF back, 
   afxWnd* window = GetWindow();
   if (!renderer || !window || m_field == 0) return zbs::kNotSupported;
   RECT field;
-  zbsStatus status = ReadFieldRect(::GetParent(window->GetSafeHwnd()), &field);
+  zbsStatus status = GetRendererFieldRect(::GetParent(window->GetSafeHwnd()), &field);
   if (status != 0) return status;
   const int w = field.right - field.left, h = field.bottom - field.top;
   if (w <= 0 || h <= 0) return zbs::kOk;
@@ -364,6 +365,13 @@ zbsStatus zweFormEditorFactory::CreateEditor(std::uint16_t kind, zweFormEditor* 
     auto editor = std::unique_ptr<zweBlankEditor>(new (std::nothrow) zweBlankEditor(formEditor));
     if (!editor) return zbs::kNoMemory;
     const zbsStatus status = editor->CreateEditorWindow(parent);
+    m_editors[kind - 1] = std::move(editor);
+    return status;
+  }
+  if (kind == kZweTextEditor) {
+    auto editor = std::unique_ptr<zweTextFieldEditor>(new (std::nothrow) zweTextFieldEditor(formEditor));
+    if (!editor) return zbs::kNoMemory;
+    const zbsStatus status = editor->CreateWindows(parent);
     m_editors[kind - 1] = std::move(editor);
     return status;
   }

@@ -2,9 +2,9 @@
 // the current field. zweFieldEditor is the common base of the editor kinds;
 // zweFieldEditorFactory makes a form window's eight editors. The blank
 // editor (kind 1) only holds the focus; the field-image editor (kind 2)
-// shows a highlighted picture of its field. The list editor (kind 4) and
-// the display, button and check-box editors (kinds 5-8) have files of their
-// own; until the text editor exists, kind 3 is a field-image editor.
+// shows a highlighted picture of its field; the text editor (kind 3) types
+// values; the list editor (kind 4) and the display, button and check-box
+// editors (kinds 5-8) have files of their own.
 #pragma once
 
 #include <array>
@@ -110,9 +110,9 @@ class zweFieldEditor : public zafNamedTarget {
   zweFormEditor* GetFormEditor() const { return m_formEditor; }
 
  protected:
-  // The field's rectangle on the form window (the editor window's parent),
-  // from the renderer.
-  ZBS_NODISCARD zbsStatus ReadFieldRect(HWND parent, RECT* rect);
+  // The open field's rectangle in the parent's client area, from the form
+  // window's renderer.
+  ZBS_NODISCARD zbsStatus GetRendererFieldRect(HWND parent, RECT* rect);
   // Draws the field's picture (the page drawn over the field's rectangle on
   // the colour back) at (x, y) of the DC; fixedWhite draws its texts white.
   ZBS_NODISCARD zbsStatus DrawFieldPicture(HDC dc, int x, int y, COLORREF back, bool fixedWhite);
@@ -192,9 +192,9 @@ class zweFieldEditorFactory {
   virtual UINT GetFieldMenuId(zweFieldEditor* editor) = 0;
 };
 
-// The form windows' factory: the blank, field-image, list, display, button
-// and check-box editors; the text kind is a field-image editor until its own
-// editor exists. There is no table handler or drill action yet.
+// The form windows' factory: the blank, field-image, text, list, display,
+// button and check-box editors. There is no table handler or drill action
+// yet.
 class zweFormEditorFactory : public zweFieldEditorFactory {
  public:
   explicit zweFormEditorFactory(zweFormView* view) : m_view(view) {}

@@ -366,3 +366,15 @@ zbsStatus zweFormRenderer::GetUnitSize(HDC dc, std::int32_t* dx, std::int32_t* d
 COLORREF zweFormRenderer::GetFieldColour(std::uint16_t fieldFlags, std::uint16_t moreFlags) {
   return m_device ? m_device->GetMarkColour(fieldFlags, moreFlags) : 0;
 }
+
+zbsStatus zweFormRenderer::GetFieldEditFont(HDC dc, LOGFONT* font, std::int32_t* lineWidth) {
+  if (!m_device) return zbs::kNotSupported;
+  DCScope scope(this, dc);
+  std::int32_t height = 0;
+  const zbsStatus status = m_device->SelectFontForStyle(kFieldEditFontStyle, 0, &height);
+  if (status != 0) return status;
+  *font = m_device->GetCurrentFont();
+  m_device->ReleaseFont();
+  *lineWidth = m_device->GetLineWidth(2, 1);
+  return zbs::kOk;
+}

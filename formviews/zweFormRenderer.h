@@ -138,6 +138,10 @@ class zweFormRenderer : public ztfTable {
   ZBS_NODISCARD virtual zbsStatus GetPageSizeAt(HDC dc, std::int32_t* width, std::int32_t* height);
   virtual std::uint16_t GetMagnification(HDC dc);
   ZBS_NODISCARD virtual zbsStatus SetMagnification(std::uint16_t magnification, HDC dc);
+  // The font that field-editing controls use at the current magnification
+  // on the DC, and the thickness of a line of width code 2 there; status 4
+  // without a device.
+  ZBS_NODISCARD virtual zbsStatus GetFieldEditFont(HDC dc, LOGFONT* font, std::int32_t* lineWidth);
   // The view origin in device pixels: the page's corner lies at minus it.
   ZBS_NODISCARD virtual zbsStatus SetOrigin(std::int32_t x, std::int32_t y, HDC dc);
   virtual void GetOrigin(HDC dc, std::int32_t* x, std::int32_t* y);

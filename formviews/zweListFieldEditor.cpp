@@ -447,7 +447,7 @@ zbsStatus zweListFieldEditor::Relayout(bool isOpen) {
 
 zbsStatus zweListFieldEditor::GetFieldRect(RECT* rect) {
   HWND parent = m_container ? ::GetParent(m_container->GetSafeHwnd()) : nullptr;
-  return ReadFieldRect(parent, rect);
+  return GetRendererFieldRect(parent, rect);
 }
 
 int zweListFieldEditor::Commit(zbsStatus* status) {

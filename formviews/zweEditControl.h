@@ -1,0 +1,103 @@
+// The single-line edit controls that type values into fields. Every
+// keystroke, Backspace, Delete and paste first goes through the field's
+// entry, which decides what the text and the selection become, so that a
+// field only ever holds what its type allows. zweEntryEdit carries the
+// keyboard, clipboard, undo and error behaviour; zweEditControl binds it to
+// the value entry of a form's field (commit, estimate mark).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/status.h"
+#include "platform/afx/afxCtrl.h"
+
+class ztfFieldEditContext;
+class ztfValueEntry;
+
+// Commands of the field edit controls.
+inline constexpr UINT kZweCmdClear = 57632;
+inline constexpr UINT kZweCmdCopy = 57634;
+inline constexpr UINT kZweCmdCut = 57635;
+inline constexpr UINT kZweCmdPaste = 57637;
+inline constexpr UINT kZweCmdSelectAll = 57642;
+inline constexpr UINT kZweCmdUndo = 57643;
+inline constexpr UINT kZweCmdMarkEstimated = 10014;
+// The flyover tip of an edit control's messages.
+inline constexpr std::uint16_t kZweEntryTipId = 8008;
+// Menu texts.
+inline constexpr UINT kZweTextMarkEstimated = 10515;
+inline constexpr UINT kZweTextUnmarkEstimated = 10516;
+inline constexpr UINT kZweTextUndo = 10531;
+
+// The message id of an entry error for a field of the value type; 0 when
+// the error shows nothing.
+UINT zweEntryErrorMessage(int code, std::uint8_t valueType);
+
+class zweEntryEdit : public afxEdit {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  virtual ztfFieldEditContext* GetFieldEntry() = 0;
+  // Loads a text with the range [start, end) selected (end -1: to the end);
+  // the control counts as unmodified afterwards.
+  virtual void SetText(const char* text, int start, int end);
+  virtual bool IsModified();
+  // The entry error code of the store, 0 when stored; *status carries the
+  // failures that are not entry errors.
+  virtual int Commit(zbsStatus* status) = 0;
+  // Backspace (8) or Delete (VK_DELETE) through the field entry, only
+  // without Ctrl or Shift; true when it acted.
+  virtual bool HandleDeleteKey(UINT key);
+  virtual void ShowEntryError(int code);
+  virtual void ToggleEstimate();
+  // The tip naming what the field takes, and a beep.
+  virtual void RejectCharacter();
+  virtual bool AcceptsReplacement(char) { return true; }
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  bool IsClicked() const { return m_clicked != 0; }
+  // The text of the control (window text).
+  std::string GetWindowString() const;
+  // The message shown for an entry error (empty for none).
+  std::string GetEntryErrorText(int code);
+
+ protected:
+  // Key down after the form window had its chance; true when handled here.
+  virtual bool OnFieldKeyDown(UINT key);
+  void OnCharacter(UINT ch);
+  void OnPasteCommand();
+  // Whether the field entry marks the value estimated.
+  bool IsMarkedEstimated();
+  virtual bool CanMarkEstimated() { return false; }
+  // Selects the action's range, puts its text in and places the caret.
+  void ApplyAction(const void* action);
+  void ShowTip(const std::string& text);
+  void RemoveTip();
+
+  void OnCut() { Cut(); }
+  void OnCopy() { Copy(); }
+  void OnClear() { Clear(); }
+  void OnUndo() { (void)Undo(); }
+  void OnSelectAll();
+  void OnMarkEstimated();
+  void OnUpdateSelection(afxCmdUI* ui);
+  void OnUpdatePaste(afxCmdUI* ui);
+  void OnUpdateUndo(afxCmdUI* ui);
+  void OnUpdateSelectAll(afxCmdUI* ui);
+  void OnUpdateMarkEstimated(afxCmdUI* ui);
+
+  std::uint16_t m_clicked = 0;
+};
+
+class zweEditControl : public zweEntryEdit {
+ public:
+  virtual ztfValueEntry* GetValueEntry() = 0;
+  ztfFieldEditContext* GetFieldEntry() override;
+  int Commit(zbsStatus* status) override;
+  void ToggleEstimate() override;
+
+ protected:
+  bool CanMarkEstimated() override;
+};

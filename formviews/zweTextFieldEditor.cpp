@@ -1,0 +1,406 @@
+#include "formviews/zweTextFieldEditor.h"
+
+#include <algorithm>
+#include <new>
+
+#include "formviews/zweFormEditor.h"
+#include "formviews/zweFormRenderer.h"
+#include "formviews/zweFormView.h"
+#include "platform/winres/wrimages.h"
+#include "shell/app/ztfApp.h"
+#include "toolkit/zwdFlyover.h"
+
+namespace {
+
+constexpr UINT kDetailsImage = 10001;
+constexpr UINT kDelvixImage = 10002;
+constexpr UINT kAllocationImage = 10010;
+constexpr std::uint16_t kDetailsTip = 10607;
+constexpr std::uint16_t kDelvixTip = 10608;
+constexpr std::uint16_t kAllocationTip = 10610;
+constexpr std::uint16_t kNoTip = 0xFFFF;
+constexpr std::uint16_t kDetailsSpan = 4;  // the least entry span that takes details
+
+void FillLine(HDC dc, int left, int top, int right, int bottom, int colour) {
+  RECT r{left, top, right, bottom};
+  ::FillRect(dc, &r, ::GetSysColorBrush(colour));
+}
+
+}  // namespace
+
+zweSideButtonKind zweChooseSideButton(const zweSideButtonFacts& facts) {
+  if (facts.allocationOn && facts.allocatable) return zweSideButtonKind::kAllocation;
+  if (!facts.iconButtons || facts.allocatable) return zweSideButtonKind::kNone;
+  const bool q = facts.delvixSource && !facts.suppressDetails;
+  const bool d = facts.mayTakeDetails && facts.entrySpan >= kDetailsSpan;
+  if (q && !facts.allocationAllowed) return zweSideButtonKind::kDelvix;
+  if (d && !facts.supportingForm) return zweSideButtonKind::kDetails;
+  return zweSideButtonKind::kNone;
+}
+
+// ---- side buttons ------------------------------------------------------------------
+
+zweFieldSideButton::~zweFieldSideButton() {
+  if (m_image) ::DeleteObject(m_image);
+  if (GetSafeHwnd()) DestroyWindow();
+}
+
+bool zweFieldSideButton::CreateButton(const char* caption, UINT id, afxWnd* parent) {
+  RECT none{0, 0, 0, 0};
+  if (!CreateEx(0, "BUTTON", caption, WS_CHILD | BS_OWNERDRAW, none, parent ? parent->GetSafeHwnd() : nullptr, id))
+    return false;
+  m_image = ::LoadBitmap(afxGetResourceHandle(), zbsResName(static_cast<std::uint16_t>(m_imageId)));
+  if (m_tipId != kNoTip) AddFlyoverTool(m_hWnd, m_tipId, nullptr, kZwdAnyTool, kZwdTipWrap, nullptr, 500, nullptr, nullptr);
+  return true;
+}
+
+void zweFieldSideButton::DrawFace(HDC dc, int x, int y, int width, int height, bool pressed) {
+  const int r = x + width, b = y + height;
+  const int outerTL = pressed ? COLOR_BTNTEXT : COLOR_BTNFACE;
+  const int innerTL = pressed ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT;
+  const int innerBR = pressed ? COLOR_BTNFACE : COLOR_BTNSHADOW;
+  const int outerBR = pressed ? COLOR_BTNHIGHLIGHT : COLOR_BTNTEXT;
+  FillLine(dc, x, y, r, y + 1, outerTL);
+  FillLine(dc, x, y, x + 1, b, outerTL);
+  FillLine(dc, x + 1, y + 1, r - 1, y + 2, innerTL);
+  FillLine(dc, x + 1, y + 1, x + 2, b - 1, innerTL);
+  FillLine(dc, x + 1, b - 2, r - 1, b - 1, innerBR);
+  FillLine(dc, r - 2, y + 1, r - 1, b - 1, innerBR);
+  FillLine(dc, x, b - 1, r, b, outerBR);
+  FillLine(dc, r - 1, y, r, b, outerBR);
+  FillLine(dc, x + 2, y + 2, r - 2, b - 2, COLOR_BTNFACE);
+  const int shift = pressed ? 1 : 0;
+  DrawImage(dc, x + 2 + shift, y + 2 + shift, r - 2 + shift, b - 2 + shift);
+}
+
+void zweFieldSideButton::DrawImage(HDC dc, int left, int top, int right, int bottom) {
+  const int w = right - left, h = bottom - top;
+  if (w <= 0 || h <= 0) return;
+  BITMAP info{};
+  if (!m_image || ::GetObject(m_image, sizeof info, &info) == 0) {
+    // Without its picture the button shows its letter.
+    char caption[8] = {};
+    ::GetWindowText(m_hWnd, caption, sizeof caption);
+    RECT r{left, top, right, bottom};
+    const int mode = ::SetBkMode(dc, TRANSPARENT);
+    const COLORREF colour = ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+    ::DrawText(dc, caption, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    ::SetTextColor(dc, colour);
+    ::SetBkMode(dc, mode);
+    return;
+  }
+  HDC memory = ::CreateCompatibleDC(dc);
+  if (!memory) return;
+  HGDIOBJ old = ::SelectObject(memory, m_image);
+  if (info.bmWidth <= w && info.bmHeight <= h) {
+    ::BitBlt(dc, left + (w - info.bmWidth) / 2, top + (h - info.bmHeight) / 2, info.bmWidth, info.bmHeight, memory, 0,
+             0, SRCCOPY);
+  } else {
+    ::StretchBlt(dc, left, top, w, h, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+  }
+  ::SelectObject(memory, old);
+  ::DeleteDC(memory);
+}
+
+void zweFieldSideButton::DrawItem(DRAWITEMSTRUCT* item) {
+  const RECT& r = item->rcItem;
+  DrawFace(item->hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, (item->itemState & ODS_SELECTED) != 0);
+}
+
+void zweEditSideButton::DrawItem(DRAWITEMSTRUCT* item) {
+  const RECT& r = item->rcItem;
+  RECT frame{r.left, r.top, r.right + 1, r.bottom + 1};
+  ::FrameRect(item->hDC, &frame, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+  DrawFace(item->hDC, r.left + 1, r.top + 1, r.right - r.left - 1, r.bottom - r.top - 1,
+           (item->itemState & ODS_SELECTED) != 0);
+}
+
+// ---- the edit box ------------------------------------------------------------------
+
+zweFieldEdit::zweFieldEdit(zweTextFieldEditor* editor)
+    : m_editor(editor),
+      m_rightBorder(::GetSystemMetrics(SM_CXFRAME) - 1),
+      m_bottomBorder(::GetSystemMetrics(SM_CYFRAME) - 1),
+      m_rightInset(m_rightBorder),
+      m_bottomInset(m_bottomBorder) {}
+
+zweFieldEdit::~zweFieldEdit() {
+  if (GetSafeHwnd()) DestroyWindow();
+}
+
+ztfValueEntry* zweFieldEdit::GetValueEntry() { return m_editor ? &m_editor->GetValueEntry() : nullptr; }
+
+LRESULT zweFieldEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_KEYDOWN:
+      // The form window sees every key first.
+      if (HWND parent = ::GetParent(m_hWnd))
+        if (::SendMessage(parent, kZweMsgFieldKey, wParam, lParam)) return 0;
+      break;
+    case WM_LBUTTONDBLCLK:
+      if (::GetCapture()) ::ReleaseCapture();
+      if (m_editor) (void)m_editor->Activate();  // a field without a drill stays as it is
+      return 0;
+    case WM_RBUTTONDOWN: {
+      POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ::ClientToScreen(m_hWnd, &at);
+      if (m_editor) m_editor->ShowContextMenu(at.x, at.y);
+      return 0;
+    }
+    case WM_GETDLGCODE: return zweEditControl::WindowProc(message, wParam, lParam) | DLGC_WANTALLKEYS;
+    case WM_NCCALCSIZE: {
+      const LRESULT result = zweEditControl::WindowProc(message, wParam, lParam);
+      if (auto* r = reinterpret_cast<RECT*>(lParam)) {
+        r->left += m_leftInset;
+        r->top += m_topInset;
+        r->right -= m_rightInset;
+        r->bottom -= m_bottomInset;
+        if (r->right < r->left) r->right = r->left;
+        if (r->bottom < r->top) r->bottom = r->top;
+      }
+      return result;
+    }
+    case WM_NCPAINT: {
+      const LRESULT result = zweEditControl::WindowProc(message, wParam, lParam);
+      PaintStrips();
+      return result;
+    }
+    default: break;
+  }
+  return zweEditControl::WindowProc(message, wParam, lParam);
+}
+
+void zweFieldEdit::PaintStrips() {
+  HDC dc = ::GetWindowDC(m_hWnd);
+  if (!dc) return;
+  RECT r;
+  ::GetWindowRect(m_hWnd, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  const zweSideButtonKind shown = m_editor ? m_editor->GetShownButton() : zweSideButtonKind::kNone;
+  bool buttonRight = false, buttonLeft = false;
+  if (shown != zweSideButtonKind::kNone) {
+    RECT button;
+    zweFieldSideButton* side = m_editor->GetSideButton(shown);
+    if (side && side->GetSafeHwnd()) {
+      ::GetWindowRect(side->GetSafeHwnd(), &button);
+      buttonRight = button.left >= r.left + w / 2;
+      buttonLeft = !buttonRight;
+    }
+  }
+  auto* grey = static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH));
+  if (!buttonRight) {
+    RECT strip{w - m_rightBorder, m_rightBorder, w, h};
+    ::FillRect(dc, &strip, grey);
+  }
+  RECT bottom{buttonLeft ? 0 : m_bottomBorder, h - m_bottomBorder, w, h};
+  ::FillRect(dc, &bottom, grey);
+  ::ReleaseDC(m_hWnd, dc);
+}
+
+zbsStatus zweFieldEdit::ApplyFieldFont() {
+  zweFormEditor* formEditor = m_editor ? m_editor->GetFormEditor() : nullptr;
+  zweFormRenderer* renderer = formEditor ? formEditor->GetRenderer() : nullptr;
+  HWND parent = GetSafeHwnd() ? ::GetParent(m_hWnd) : nullptr;
+  if (!renderer || !parent) return zbs::kNotSupported;
+  LOGFONT logFont{};
+  std::int32_t line = 0;
+  HDC dc = ::GetDC(parent);
+  zbsStatus status = renderer->GetFieldEditFont(dc, &logFont, &line);
+  ::ReleaseDC(parent, dc);
+  if (status != 0) return status;
+  auto font = std::unique_ptr<afxFont>(new (std::nothrow) afxFont);
+  if (!font || !font->CreateFontIndirect(&logFont)) return zbs::kNoMemory;
+  SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font->GetSafeHandle()), 1);
+  HDC own = ::GetDC(m_hWnd);
+  HGDIOBJ old = ::SelectObject(own, font->GetSafeHandle());
+  ::GetTextMetrics(own, &m_metrics);
+  ::SelectObject(own, old);
+  ::ReleaseDC(m_hWnd, own);
+  m_font = std::move(font);  // the previous font goes now
+  m_lineWidth = line;
+  return zbs::kOk;
+}
+
+zbsStatus zweFieldEdit::FitToField() {
+  RECT r;
+  zbsStatus status = m_editor ? m_editor->GetFieldRect(&r) : zbs::kNotSupported;
+  if (status != 0) return status;
+  const int p = m_lineWidth;
+  RECT box = r;
+  box.top -= m_topInset + p;
+  box.bottom += m_bottomInset + 2 * p;
+  const int needed = m_metrics.tmHeight + m_metrics.tmInternalLeading;
+  const int excess = needed - (r.bottom - r.top);
+  if (excess > 0) {
+    const int half = (excess + 1) / 2;
+    box.top -= half;
+    box.bottom += half;
+  }
+  box.left = r.left - m_leftInset;
+  box.right = r.right + m_rightInset + m_metrics.tmAveCharWidth;
+  MoveWindow(box, true);
+  return zbs::kOk;
+}
+
+// ---- the editor --------------------------------------------------------------------
+
+zweTextFieldEditor::zweTextFieldEditor(zweFormEditor* formEditor) : zweFieldEditor(formEditor) {}
+
+zweTextFieldEditor::~zweTextFieldEditor() {
+  m_details.reset();
+  m_delvix.reset();
+  m_allocation.reset();
+  m_edit.reset();
+}
+
+zbsStatus zweTextFieldEditor::CreateWindows(afxWnd* parent) {
+  if (m_edit || m_details || m_delvix || m_allocation) return zbs::kNotSupported;
+  m_edit.reset(new (std::nothrow) zweFieldEdit(this));
+  m_details.reset(new (std::nothrow) zweEditSideButton(this, kDetailsImage, kDetailsTip));
+  m_delvix.reset(new (std::nothrow) zweEditSideButton(this, kDelvixImage, kDelvixTip));
+  m_allocation.reset(new (std::nothrow) zweEditSideButton(this, kAllocationImage, kAllocationTip));
+  if (!m_edit || !m_details || !m_delvix || !m_allocation) return zbs::kNoMemory;
+  RECT none{0, 0, 0, 0};
+  if (!m_edit->CreateEx(0, "EDIT", "", WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, none,
+                        parent ? parent->GetSafeHwnd() : nullptr, kZweTextEditorId))
+    return zbs::kNotSupported;
+  if (!m_details->CreateButton("I", kZweCmdDetails, parent) || !m_delvix->CreateButton("Q", kZweCmdDelvix, parent) ||
+      !m_allocation->CreateButton("T", kZweCmdAllocation, parent))
+    return zbs::kNotSupported;
+  return zbs::kOk;
+}
+
+zbsStatus zweTextFieldEditor::OpenOnField(ztfTableCellLocator* table, std::uint16_t field, std::uint16_t row) {
+  if (!m_edit || !m_edit->GetSafeHwnd() || !m_formEditor) return zbs::kNotSupported;
+  Bind(table, nullptr, field, row);
+  zbsString text;
+  zbsStatus status = m_entry.Bind(text, &m_formEditor->GetLocator(), field, row);
+  if (status != 0) return status;
+  status = ReadEntrySpan(&m_entrySpan);
+  if (status != 0) return status;
+  if (m_needsFit) {
+    status = Relayout(true);
+  } else {
+    if (!m_edit->GetFieldFont()) status = m_edit->ApplyFieldFont();
+    if (status == 0) status = m_edit->FitToField();
+  }
+  if (status != 0) return status;
+  m_edit->SetText(text.GetText(), 0, -1);
+  m_edit->SetMargins(1, 1);
+  m_edit->LimitText(m_entry.HasLimit() ? m_entry.GetLimit() : 0);
+  return zbs::kOk;
+}
+
+bool zweTextFieldEditor::GetEditorRect(RECT* rect) {
+  if (!zweFieldEditor::GetEditorRect(rect)) return false;
+  if (zweFieldSideButton* button = GetSideButton(m_shown)) {
+    if (button->GetSafeHwnd() && (button->GetStyle() & WS_VISIBLE)) {
+      RECT b;
+      ::GetWindowRect(button->GetSafeHwnd(), &b);
+      ::UnionRect(rect, rect, &b);
+    }
+  }
+  return true;
+}
+
+zweFieldSideButton* zweTextFieldEditor::GetSideButton(zweSideButtonKind kind) const {
+  switch (kind) {
+    case zweSideButtonKind::kDetails: return m_details.get();
+    case zweSideButtonKind::kDelvix: return m_delvix.get();
+    case zweSideButtonKind::kAllocation: return m_allocation.get();
+    default: return nullptr;
+  }
+}
+
+zweSideButtonFacts zweTextFieldEditor::GetSideButtonFacts() {
+  zweSideButtonFacts facts;
+  facts.iconButtons = ztpIconButtons() != 0;
+  ztfFieldBinding& binding = m_entry.GetBinding();
+  facts.delvixSource = binding.HasLinkedForm();
+  facts.suppressDetails = m_table != nullptr && SuppressesDetailsButton();
+  facts.mayTakeDetails = binding.OffersSupportingDetails();
+  facts.entrySpan = m_entrySpan;
+  facts.allocatable = IsAllocatable();
+  facts.allocationAllowed = AllowsAllocation();
+  facts.supportingForm = IsSupportingDetailsForm();
+  facts.allocationOn = IsAllocationOn();
+  return facts;
+}
+
+void zweTextFieldEditor::ShowSideButton(zweSideButtonKind kind) {
+  m_shown = kind;
+  zweFieldSideButton* button = GetSideButton(kind);
+  if (!button || !button->GetSafeHwnd() || !m_edit) return;
+  button->MoveWindow(ComputeButtonRect(m_edit->GetSafeHwnd()), true);
+  button->ShowWindow(SW_SHOW);
+}
+
+void zweTextFieldEditor::Show(bool show) {
+  if (!show) {
+    for (auto* window : {static_cast<afxWnd*>(m_edit.get()), static_cast<afxWnd*>(m_details.get()),
+                         static_cast<afxWnd*>(m_delvix.get()), static_cast<afxWnd*>(m_allocation.get())})
+      if (window && window->GetSafeHwnd()) window->ShowWindow(SW_HIDE);
+    m_shown = zweSideButtonKind::kNone;
+    return;
+  }
+  if (!m_edit || !m_edit->GetSafeHwnd()) return;
+  m_edit->ShowWindow(SW_SHOW);
+  const zweSideButtonKind kind = zweChooseSideButton(GetSideButtonFacts());
+  for (zweSideButtonKind other : {zweSideButtonKind::kDetails, zweSideButtonKind::kDelvix,
+                                  zweSideButtonKind::kAllocation})
+    if (other != kind)
+      if (zweFieldSideButton* button = GetSideButton(other))
+        if (button->GetSafeHwnd()) button->ShowWindow(SW_HIDE);
+  m_shown = zweSideButtonKind::kNone;
+  if (kind != zweSideButtonKind::kNone) ShowSideButton(kind);
+}
+
+zbsStatus zweTextFieldEditor::Relayout(bool isOpen) {
+  if (!isOpen) {
+    m_needsFit = 1;
+    return zbs::kOk;
+  }
+  if (!m_edit || !m_edit->GetSafeHwnd()) return zbs::kNotSupported;
+  zbsStatus status = m_edit->ApplyFieldFont();
+  if (status == 0) status = m_edit->FitToField();
+  if (status != 0) return status;
+  m_edit->SetMargins(1, 1);
+  if (zweFieldSideButton* button = GetSideButton(m_shown))
+    if (button->GetSafeHwnd()) button->MoveWindow(ComputeButtonRect(m_edit->GetSafeHwnd()), true);
+  m_needsFit = 0;
+  return zbs::kOk;
+}
+
+zbsStatus zweTextFieldEditor::GetFieldRect(RECT* rect) {
+  if (!m_edit || !m_edit->GetSafeHwnd()) return zbs::kNotSupported;
+  return GetRendererFieldRect(::GetParent(m_edit->GetSafeHwnd()), rect);
+}
+
+int zweTextFieldEditor::Commit(zbsStatus* status) {
+  *status = 0;
+  if (!m_edit || !m_edit->GetSafeHwnd()) {
+    *status = zbs::kNotSupported;
+    return 0;
+  }
+  const int code = m_edit->Commit(status);
+  if (*status != 0) return code == 0 ? 1 : 0;
+  if (code == 0) return 1;
+  if (GetReportErrors()) m_edit->ShowEntryError(code);
+  return 0;
+}
+
+bool zweTextFieldEditor::CanAccept(int format) {
+  if (format != 1 || m_field == 0) return false;
+  const std::uint8_t type = m_entry.GetFormat().type;
+  // Supporting details hold the field's value: typing cannot replace it.
+  return m_entry.IsEnterable() && !m_entry.GetBinding().HasSupportingDetails() && type >= 10 && type <= 20;
+}
+
+zbsStatus zweTextFieldEditor::Accept(int format, const char* text) {
+  if (!CanAccept(format) || !m_edit || !m_edit->GetSafeHwnd()) return zbs::kOk;
+  ::SetWindowText(m_edit->GetSafeHwnd(), text ? text : "");
+  m_edit->SetSel(0, -1);
+  m_edit->SetModify(true);
+  Show(true);
+  return zbs::kOk;
+}

@@ -1,0 +1,158 @@
+// The text field editor (editor kind 3): an edit box laid over the field in
+// the field's own font at the window's zoom, with a grey border on its right
+// and bottom edges and at most one small square button beside it: "I" (add
+// supporting details), "Q" (Delvix to the source form) or "T" (taxpayer,
+// spouse or joint allocation).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "formviews/zweEditControl.h"
+#include "formviews/zweFieldEditor.h"
+#include "platform/afx/afxCtrl.h"
+#include "platform/afx/afxGdi.h"
+#include "returnmodel/ztfValueEntry.h"
+
+class zweTextFieldEditor;
+
+// Window ids and commands of the text editor's windows.
+inline constexpr UINT kZweTextEditorId = 1104;
+inline constexpr UINT kZweCmdDetails = 10011;
+inline constexpr UINT kZweCmdDelvix = 10009;
+inline constexpr UINT kZweCmdAllocation = 10034;
+
+// Which side button a text field shows.
+enum class zweSideButtonKind { kNone, kDetails, kDelvix, kAllocation };
+
+// What the choice of the side button depends on.
+struct zweSideButtonFacts {
+  bool iconButtons = true;         // [Preferences] IconButtons
+  bool delvixSource = false;       // the value entry has a source form
+  bool suppressDetails = false;    // the table's handler suppresses the buttons
+  bool mayTakeDetails = false;     // the value entry may take supporting details
+  std::uint16_t entrySpan = 0;     // of the field's record
+  bool allocatable = false;
+  bool allocationAllowed = false;  // the field definition allows allocation
+  bool supportingForm = false;     // the form is a supporting-details form
+  bool allocationOn = false;
+};
+zweSideButtonKind zweChooseSideButton(const zweSideButtonFacts& facts);
+
+// An owner-drawn square button with an image (a bitmap of the program's
+// module; its caption when the bitmap is missing) and a flyover tip.
+class zweFieldSideButton : public afxButton {
+ public:
+  zweFieldSideButton(UINT imageId, std::uint16_t tipId) : m_imageId(imageId), m_tipId(tipId) {}
+  ~zweFieldSideButton() override;
+  bool CreateButton(const char* caption, UINT id, afxWnd* parent);
+  void DrawItem(DRAWITEMSTRUCT* item) override;
+  virtual void DrawFace(HDC dc, int x, int y, int width, int height, bool pressed);
+  virtual void DrawImage(HDC dc, int left, int top, int right, int bottom);
+
+ protected:
+  UINT m_imageId;
+  std::uint16_t m_tipId;
+  HBITMAP m_image = nullptr;
+};
+
+// A side button that sits beside a text editor's edit box; it draws a black
+// frame round its face.
+class zweEditSideButton : public zweFieldSideButton {
+ public:
+  zweEditSideButton(zweTextFieldEditor* editor, UINT imageId, std::uint16_t tipId)
+      : zweFieldSideButton(imageId, tipId), m_editor(editor) {}
+  void DrawItem(DRAWITEMSTRUCT* item) override;
+
+ protected:
+  zweTextFieldEditor* m_editor;
+};
+
+// The edit box of a text field editor.
+class zweFieldEdit : public zweEditControl {
+ public:
+  explicit zweFieldEdit(zweTextFieldEditor* editor);
+  ~zweFieldEdit() override;
+  ztfValueEntry* GetValueEntry() override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  // The field's font from the renderer at the window's zoom: status 4
+  // without a renderer, 3 when the font cannot be made.
+  ZBS_NODISCARD zbsStatus ApplyFieldFont();
+  // Moves the box onto the field, grown so that its text fits.
+  ZBS_NODISCARD zbsStatus FitToField();
+  HFONT GetFieldFont() const { return m_font ? static_cast<HFONT>(m_font->GetSafeHandle()) : nullptr; }
+  const TEXTMETRIC& GetMetrics() const { return m_metrics; }
+  int GetRightBorder() const { return m_rightBorder; }
+  int GetBottomBorder() const { return m_bottomBorder; }
+
+ private:
+  void PaintStrips();
+
+  zweTextFieldEditor* m_editor;
+  int m_rightBorder;
+  int m_bottomBorder;
+  int m_leftInset = 0;
+  int m_topInset = 0;
+  int m_rightInset;
+  int m_bottomInset;
+  std::unique_ptr<afxFont> m_font;
+  TEXTMETRIC m_metrics{};
+  int m_lineWidth = 1;  // a line of width code 2 at the font's zoom
+};
+
+class zweTextFieldEditor : public zweFieldEditor {
+ public:
+  explicit zweTextFieldEditor(zweFormEditor* formEditor);
+  ~zweTextFieldEditor() override;
+
+  // Status 4 when a window exists already or cannot be made, 3 without
+  // memory.
+  ZBS_NODISCARD virtual zbsStatus CreateWindows(afxWnd* parent);
+  ZBS_NODISCARD zbsStatus OpenOnCell(ztfTableCellLocator*, std::uint16_t, std::uint16_t) override {
+    return zbs::kNotSupported;
+  }
+  ZBS_NODISCARD zbsStatus OpenOnField(ztfTableCellLocator* table, std::uint16_t field, std::uint16_t row) override;
+  afxWnd* GetWindow() override { return m_edit.get(); }
+  bool IsModified() override { return m_edit && m_edit->GetSafeHwnd() && m_edit->IsModified(); }
+  bool GetEditorRect(RECT* rect) override;
+  void Show(bool show) override;
+  ZBS_NODISCARD zbsStatus Relayout(bool isOpen) override;
+  ZBS_NODISCARD zbsStatus GetFieldRect(RECT* rect) override;
+  int Commit(zbsStatus* status) override;
+  bool CanAccept(int format) override;
+  ZBS_NODISCARD zbsStatus Accept(int format, const char* text) override;
+
+  // The facts of the side-button choice for the open field.
+  virtual zweSideButtonFacts GetSideButtonFacts();
+  // Answered by the allocation support when it is installed.
+  virtual bool IsAllocatable() { return false; }
+  virtual bool IsAllocationOn() { return false; }
+  virtual bool AllowsAllocation() { return false; }
+  // The table's handler may keep details buttons off its cells.
+  virtual bool SuppressesDetailsButton() { return false; }
+  // The count of entries of the field's record; 0 while the span cannot be
+  // read.
+  ZBS_NODISCARD virtual zbsStatus ReadEntrySpan(std::uint16_t* span) {
+    *span = 0;
+    return zbs::kOk;
+  }
+
+  ztfValueEntry& GetValueEntry() { return m_entry; }
+  zweFieldEdit* GetEdit() const { return m_edit.get(); }
+  zweFieldSideButton* GetSideButton(zweSideButtonKind kind) const;
+  // The side button shown now (kNone when none is).
+  zweSideButtonKind GetShownButton() const { return m_shown; }
+
+ private:
+  void ShowSideButton(zweSideButtonKind kind);
+
+  ztfValueEntry m_entry;
+  std::unique_ptr<zweFieldEdit> m_edit;
+  std::uint16_t m_entrySpan = 0;
+  std::unique_ptr<zweEditSideButton> m_details;
+  std::unique_ptr<zweEditSideButton> m_delvix;
+  std::unique_ptr<zweEditSideButton> m_allocation;
+  std::uint16_t m_needsFit = 1;
+  zweSideButtonKind m_shown = zweSideButtonKind::kNone;
+};

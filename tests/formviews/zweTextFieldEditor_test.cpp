@@ -1,0 +1,275 @@
+// The text field editor on Form 1040 of the default library: the edit box
+// over its field at the window's zoom, typing with Tab into the return with
+// the idle calculation after it, a refused commit that stays on its field,
+// the desk calculator's value, and the choice of the side button.
+#include "formviews/zweTextFieldEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "calc/zCalcQueue.h"
+#include "formviews/zweFormEditor.h"
+#include "formviews/zwePageView.h"
+#include "returnmodel/ztfFormSet.h"
+#include "shell/product/ztpDocument.h"
+#include "tests/formviews/formview_fixture.h"
+
+namespace formviewtest {
+namespace {
+
+class TextEditorTest : public FormWindowTest {
+ protected:
+  void SetUp() override {
+    FormWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    zbsStatus st = 0;
+    queue = std::make_unique<zCalcQueue>(&st, engine.get());
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(queue->Listen(engine.get()), 0);
+  }
+  void TearDown() override {
+    queue.reset();
+    FormWindowTest::TearDown();
+  }
+  std::uint16_t Field(ztfForm* f, const char* name) {
+    zbsStatus st = 0;
+    const std::uint16_t field = f->FindFieldNumber(zbsId8(name), &st);
+    EXPECT_EQ(st, 0) << name;
+    return field;
+  }
+  static zweTextFieldEditor* TextEditor(zweFormView* view) {
+    zweFormEditor* editor = view->GetFormEditor();
+    return editor ? dynamic_cast<zweTextFieldEditor*>(editor->GetOpenEditor()) : nullptr;
+  }
+  void Select(zweFormView* view, std::uint16_t field) {
+    ASSERT_NE(::SendMessage(view->m_hWnd, kZweMsgSelectField, field, 0), 0);
+    Pump();
+  }
+  static void Type(zweTextFieldEditor* editor, const std::string& keys) {
+    for (char c : keys) editor->GetEdit()->SendMessage(WM_CHAR, static_cast<unsigned char>(c));
+  }
+  // Runs the calculation as idle time does and tells the windows of each
+  // form calculated.
+  void Calculate() {
+    for (int n = 0; queue->CountPending(nullptr) != 0 && n < 100000; ++n) {
+      ztfFormBase* done = nullptr;
+      ASSERT_EQ(queue->Calculate(&done, 0, 0), 0);
+      if (done) app.BroadcastMessage(kZweMsgFormCalculated, 0, reinterpret_cast<LPARAM>(done), 0);
+    }
+    Pump();
+  }
+  std::string Value(ztfForm* f, const char* name) {
+    ztfValueEntry entry;
+    zbsString text;
+    ztfFieldLocator locator;
+    locator.Attach(f, nullptr);
+    EXPECT_EQ(entry.Bind(text, &locator, Field(f, name), 0), 0);
+    return text.GetText();
+  }
+  // A return document of the product, made after the queue listens, so
+  // that the calculation knows its forms.
+  ztpDocument* NewProductDocument() {
+    zbsStatus st = 0;
+    auto* product = new ztpDocument(&st, "", engine->GetFormLibrary()->FindForm("FED"));
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(app.AddDocument(product), 0);
+    app.SetCurrentDocument(product);
+    return st == 0 ? product : nullptr;
+  }
+  static zweFormView* LastView(ztpDocument* product) {
+    return product->GetFormWindows().empty() ? nullptr : dynamic_cast<zweFormView*>(product->GetFormWindows().back());
+  }
+  std::unique_ptr<zCalcQueue> queue;
+};
+
+TEST_F(TextEditorTest, AnAmountTypedOnLine11ReachesLine22AfterTab) {
+  ztpDocument* product = NewProductDocument();
+  ASSERT_NE(product, nullptr);
+  ztfForm* main = ztfForm::AsForm(product->GetMainForm());
+  ASSERT_EQ(product->ShowForm(main, Field(main, "L11"), 0), 0);
+  Pump();
+  zweFormView* view = LastView(product);
+  ASSERT_NE(view, nullptr);
+  zweTextFieldEditor* editor = TextEditor(view);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->IsVisible());
+  EXPECT_EQ(::GetFocus(), editor->GetEdit()->m_hWnd);
+
+  Type(editor, "1234");
+  EXPECT_EQ(editor->GetEdit()->GetWindowString(), "1234");
+  wcInjectKeyStroke(VK_TAB);
+  Pump();
+  std::uint16_t field = 0, row = 0;
+  view->GetCurrentField(&field, &row);
+  EXPECT_EQ(field, Field(main, "L12"));
+  EXPECT_EQ(TextEditor(view), editor);  // open on the next line
+  EXPECT_EQ(Value(main, "L11"), "1,234");
+
+  Calculate();
+  EXPECT_EQ(Value(main, "L22"), "1,234");
+}
+
+TEST_F(TextEditorTest, W2Box1ShownByTheDocumentReachesLine7) {
+  ztpDocument* product = NewProductDocument();
+  ASSERT_NE(product, nullptr);
+  ztfForm* main = ztfForm::AsForm(product->GetMainForm());
+  zbsStatus st = 0;
+  ztfForm* w2 = ztfForm::AsForm(static_cast<ztfFormSet*>(product->GetFormSet())->CreateFormCopy(&st, zbsId8("W2"), 0, 0));
+  ASSERT_NE(w2, nullptr);
+  ASSERT_EQ(product->ShowForm(w2, Field(w2, "BOX1"), 0), 0);
+  Pump();
+  zweFormView* view = LastView(product);
+  ASSERT_NE(view, nullptr);
+  zweTextFieldEditor* editor = TextEditor(view);
+  ASSERT_NE(editor, nullptr);
+  std::uint16_t field = 0, row = 0;
+  editor->GetPosition(&field, &row);
+  EXPECT_EQ(field, Field(w2, "BOX1"));
+
+  Type(editor, "30000");
+  wcInjectKeyStroke(VK_TAB);
+  Pump();
+  Calculate();
+  EXPECT_EQ(Value(w2, "BOX1"), "30,000");
+  EXPECT_EQ(Value(main, "L7"), "30,000");
+}
+
+// A commit the field refuses keeps the typed text on its field, selected,
+// with the message as a tip.
+TEST_F(TextEditorTest, ARefusedCommitStaysOnTheField) {
+  zweFormView* view = Open(form);
+  const std::uint16_t ssn = Field(form, "SSN");
+  Select(view, ssn);
+  zweTextFieldEditor* editor = TextEditor(view);
+  ASSERT_NE(editor, nullptr);
+  Type(editor, "800123456");
+  const std::string typed = editor->GetEdit()->GetWindowString();
+  const std::size_t beeps = wcGetBeeps().size();
+  wcInjectKeyStroke(VK_TAB);
+  Pump();
+  std::uint16_t field = 0, row = 0;
+  view->GetCurrentField(&field, &row);
+  EXPECT_EQ(field, ssn);
+  EXPECT_EQ(editor->GetEdit()->GetWindowString(), typed);
+  int start = 0, end = 0;
+  editor->GetEdit()->GetSel(&start, &end);
+  EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, static_cast<int>(typed.size())));
+  EXPECT_GT(wcGetBeeps().size(), beeps);
+  EXPECT_EQ(Value(form, "SSN"), "");
+}
+
+// The edit box lies over its field in the field's font; at 200 per cent the
+// font and the box grow with the page.
+TEST_F(TextEditorTest, TheEditBoxCoversItsFieldAtEachZoom) {
+  zweFormView* view = Open(form);
+  const std::uint16_t l7 = Field(form, "L7");
+  int heights[2] = {};
+  int fonts[2] = {};
+  int i = 0;
+  for (std::uint16_t zoom : {100, 200}) {
+    view->SetZoom(zoom, true);
+    Pump();
+    Select(view, l7);
+    zweTextFieldEditor* editor = TextEditor(view);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor->GetEdit()->GetFieldFont(), nullptr);
+    RECT field{}, box{};
+    ASSERT_EQ(editor->GetFieldRect(&field), 0);
+    ::GetWindowRect(editor->GetEdit()->m_hWnd, &box);
+    POINT corner{box.left, box.top}, far{box.right, box.bottom};
+    ::ScreenToClient(view->m_hWnd, &corner);
+    ::ScreenToClient(view->m_hWnd, &far);
+    EXPECT_LE(corner.x, field.left);
+    EXPECT_LT(corner.y, field.top);
+    EXPECT_GT(far.x, field.right);
+    EXPECT_GT(far.y, field.bottom);
+    // Grown evenly: as much above the field as below, up to the insets.
+    const int above = field.top - corner.y, below = far.y - field.bottom;
+    EXPECT_LE(std::abs(above - below), editor->GetEdit()->GetBottomBorder() + 2 * zoom / 100 + 1);
+    heights[i] = far.y - corner.y;
+    fonts[i] = editor->GetEdit()->GetMetrics().tmHeight;
+    ++i;
+  }
+  EXPECT_GT(heights[1], heights[0]);
+  EXPECT_GT(fonts[1], fonts[0]);
+  // The edit box takes every key the dialog manager would keep.
+  zweTextFieldEditor* editor = TextEditor(view);
+  EXPECT_NE(editor->GetEdit()->SendMessage(WM_GETDLGCODE) & DLGC_WANTALLKEYS, 0);
+}
+
+// The desk calculator's result goes only into numeric fields that accept
+// entry, selected and counted as typed.
+TEST_F(TextEditorTest, TheCalculatorsValueGoesIntoNumericFieldsOnly) {
+  zweFormView* view = Open(form);
+  Select(view, Field(form, "FNAME"));
+  zweTextFieldEditor* editor = TextEditor(view);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_FALSE(editor->CanAccept(1));
+  Select(view, Field(form, "L7"));
+  editor = TextEditor(view);
+  EXPECT_TRUE(editor->CanAccept(1));
+  EXPECT_FALSE(editor->CanAccept(2));
+  ASSERT_EQ(editor->Accept(1, "42.5"), 0);
+  EXPECT_EQ(editor->GetEdit()->GetWindowString(), "42.5");
+  EXPECT_TRUE(editor->IsModified());
+}
+
+struct ButtonCase {
+  const char* name;
+  bool iconButtons, delvix, details, allocatable, allocationOn;
+  zweSideButtonKind shown;
+};
+
+class SideButtonCases : public ::testing::TestWithParam<ButtonCase> {};
+
+TEST_P(SideButtonCases, FollowIconButtonsSourcesDetailsAndAllocation) {
+  const ButtonCase& c = GetParam();
+  zweSideButtonFacts facts;
+  facts.iconButtons = c.iconButtons;
+  facts.delvixSource = c.delvix;
+  facts.mayTakeDetails = c.details;
+  facts.entrySpan = 4;
+  facts.allocatable = c.allocatable;
+  facts.allocationOn = c.allocationOn;
+  EXPECT_EQ(zweChooseSideButton(facts), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SideButtonCases,
+    ::testing::Values(ButtonCase{"Plain", true, false, false, false, false, zweSideButtonKind::kNone},
+                      ButtonCase{"Details", true, false, true, false, false, zweSideButtonKind::kDetails},
+                      ButtonCase{"SourceBeforeDetails", true, true, true, false, false, zweSideButtonKind::kDelvix},
+                      ButtonCase{"NoIconButtons", false, true, true, false, false, zweSideButtonKind::kNone},
+                      ButtonCase{"AllocatableWithAllocation", true, true, true, true, true,
+                                 zweSideButtonKind::kAllocation},
+                      ButtonCase{"AllocationEvenWithoutIconButtons", false, false, false, true, true,
+                                 zweSideButtonKind::kAllocation},
+                      ButtonCase{"AllocatableWithAllocationOff", true, true, true, true, false,
+                                 zweSideButtonKind::kNone}),
+    [](const ::testing::TestParamInfo<ButtonCase>& info) { return info.param.name; });
+
+TEST(SideButtonRules, DetailsNeedASpanOfFourAndNoSupportingForm) {
+  zweSideButtonFacts facts;
+  facts.mayTakeDetails = true;
+  facts.entrySpan = 3;
+  EXPECT_EQ(zweChooseSideButton(facts), zweSideButtonKind::kNone);
+  facts.entrySpan = 4;
+  facts.supportingForm = true;
+  EXPECT_EQ(zweChooseSideButton(facts), zweSideButtonKind::kNone);
+  // A source the field's allocation rules take over shows no "Q"; a table
+  // that suppresses the buttons leaves the details button.
+  facts = zweSideButtonFacts();
+  facts.delvixSource = true;
+  facts.allocationAllowed = true;
+  EXPECT_EQ(zweChooseSideButton(facts), zweSideButtonKind::kNone);
+  facts.allocationAllowed = false;
+  facts.suppressDetails = true;
+  facts.mayTakeDetails = true;
+  facts.entrySpan = 4;
+  EXPECT_EQ(zweChooseSideButton(facts), zweSideButtonKind::kDetails);
+}
+
+}  // namespace
+}  // namespace formviewtest
