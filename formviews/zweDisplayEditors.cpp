@@ -10,6 +10,7 @@
 #include "platform/afx/afxWinApp.h"
 #include "platform/winsvc/winsvc.h"
 #include "returnmodel/ztfField.h"
+#include "shell/app/ztfApp.h"
 #include "returnmodel/ztfForm.h"
 #include "toolkit/zwdFlyover.h"
 
@@ -127,7 +128,51 @@ bool zweFieldDisplay::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo
 
 // ---- the shared base -------------------------------------------------------------------
 
-zweDisplayEditorBase::~zweDisplayEditorBase() = default;
+zweDisplayEditorBase::~zweDisplayEditorBase() {
+  m_details.reset();
+  m_delvix.reset();
+}
+
+namespace {
+// The side buttons' pictures and tips, as beside the edit box.
+constexpr UINT kDetailsImage = 10001;
+constexpr UINT kDelvixImage = 10002;
+constexpr std::uint16_t kDetailsTip = 10607;
+constexpr std::uint16_t kDelvixTip = 10608;
+}  // namespace
+
+zbsStatus zweDisplayEditorBase::CreateSideButtons(afxWnd* parent, bool details) {
+  if (details) m_details.reset(new (std::nothrow) zweFieldSideButton(kDetailsImage, kDetailsTip));
+  m_delvix.reset(new (std::nothrow) zweFieldSideButton(kDelvixImage, kDelvixTip));
+  if ((details && !m_details) || !m_delvix) return zbs::kNoMemory;
+  if (details && !m_details->CreateButton("I", kZweCmdDetails, parent)) return zbs::kNotSupported;
+  return m_delvix->CreateButton("Q", kZweCmdDelvix, parent) ? zbs::kOk : zbs::kNotSupported;
+}
+
+zweFieldSideButton* zweDisplayEditorBase::GetSideButton(zweSideButtonKind kind) const {
+  if (kind == zweSideButtonKind::kDetails) return m_details.get();
+  if (kind == zweSideButtonKind::kDelvix) return m_delvix.get();
+  return nullptr;
+}
+
+void zweDisplayEditorBase::PlaceSideButton() {
+  zweFieldSideButton* button = GetSideButton(m_shown);
+  afxWnd* window = GetDisplayWindow();
+  if (!button || !button->GetSafeHwnd() || !window || !window->GetSafeHwnd()) return;
+  button->MoveWindow(ComputeButtonRect(window->GetSafeHwnd()), true);
+}
+
+void zweDisplayEditorBase::Show(bool show) {
+  zweFieldEditor::Show(show);
+  const zweSideButtonKind kind = show ? ChooseSideButton() : zweSideButtonKind::kNone;
+  for (zweFieldSideButton* button : {m_details.get(), m_delvix.get()})
+    if (button && button->GetSafeHwnd() && button != GetSideButton(kind)) button->ShowWindow(SW_HIDE);
+  m_shown = kind;
+  if (zweFieldSideButton* button = GetSideButton(kind); button && button->GetSafeHwnd()) {
+    PlaceSideButton();
+    button->ShowWindow(SW_SHOW);
+  }
+}
 
 afxWnd* zweDisplayEditorBase::GetFormWindow() {
   afxWnd* window = GetDisplayWindow();
@@ -203,7 +248,9 @@ zbsStatus zweDisplayEditorBase::Relayout(bool isOpen) {
   if (!isOpen || m_field == 0) return zbs::kOk;
   afxWnd* window = GetDisplayWindow();
   auto* display = dynamic_cast<zweFieldDisplay*>(window);
-  return display ? display->FitToField() : zbs::kOk;
+  const zbsStatus status = display ? display->FitToField() : zbs::kOk;
+  if (status == 0) PlaceSideButton();
+  return status;
 }
 
 zbsStatus zweDisplayEditorBase::CompareWithField(bool* flagsChanged, bool* textChanged) {
@@ -281,10 +328,21 @@ zbsStatus zweValueDisplayEditor::CreateWindows(afxWnd* parent) {
   m_window.reset(new (std::nothrow) Window(this));
   if (!m_window) return zbs::kNoMemory;
   RECT r{0, 0, 0, 0};
-  return m_window->CreateEx(0, nullptr, "", WS_CHILD, r, parent ? parent->GetSafeHwnd() : nullptr,
-                            kZweValueDisplayId)
-             ? zbs::kOk
-             : zbs::kNotSupported;
+  if (!m_window->CreateEx(0, nullptr, "", WS_CHILD, r, parent ? parent->GetSafeHwnd() : nullptr, kZweValueDisplayId))
+    return zbs::kNotSupported;
+  return CreateSideButtons(parent, true);
+}
+
+zweSideButtonKind zweValueDisplayEditor::ChooseSideButton() {
+  // The split "T" needs the field's split statement, which the return
+  // model does not record yet: only "I" and "Q" are chosen.
+  if (!ztpIconButtons() || m_field == 0) return zweSideButtonKind::kNone;
+  ztfFieldBinding& binding = m_entry.GetBinding();
+  if (binding.HasSupportingDetails()) return zweSideButtonKind::kDetails;
+  if (!binding.HasLinkedForm())
+    return binding.OffersSupportingDetails() && !IsSupportingDetailsForm() ? zweSideButtonKind::kDetails
+                                                                             : zweSideButtonKind::kNone;
+  return zweSideButtonKind::kDelvix;
 }
 
 zbsStatus zweValueDisplayEditor::OpenOnField(ztfTableCellLocator* table, std::uint16_t field, std::uint16_t row) {
@@ -547,9 +605,14 @@ zbsStatus zweCheckBoxEditor::CreateWindows(afxWnd* parent) {
   m_window.reset(new (std::nothrow) Window(this));
   if (!m_window) return zbs::kNoMemory;
   RECT r{0, 0, 0, 0};
-  return m_window->CreateEx(0, nullptr, " ", WS_CHILD, r, parent ? parent->GetSafeHwnd() : nullptr, kZweCheckBoxId)
-             ? zbs::kOk
-             : zbs::kNotSupported;
+  if (!m_window->CreateEx(0, nullptr, " ", WS_CHILD, r, parent ? parent->GetSafeHwnd() : nullptr, kZweCheckBoxId))
+    return zbs::kNotSupported;
+  return CreateSideButtons(parent, false);
+}
+
+zweSideButtonKind zweCheckBoxEditor::ChooseSideButton() {
+  if (!ztpIconButtons() || m_field == 0 || !m_entry.GetBinding().HasLinkedForm()) return zweSideButtonKind::kNone;
+  return zweSideButtonKind::kDelvix;
 }
 
 void zweCheckBoxEditor::SetChecked(bool on) {

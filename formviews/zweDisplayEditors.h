@@ -14,6 +14,7 @@
 #include "foundation/status.h"
 #include "formviews/zweEditControl.h"
 #include "formviews/zweFieldEditor.h"
+#include "formviews/zweTextFieldEditor.h"
 #include "returnmodel/ztfFieldBinding.h"
 #include "returnmodel/ztfValueEntry.h"
 
@@ -84,8 +85,18 @@ class zweDisplayEditorBase : public zweFieldEditor {
   ZBS_NODISCARD zbsStatus DrawField(HDC dc, int x, int y);
   // The field's kind: a total of supporting details opens them on typing.
   bool IsDetailsTotal() const { return (m_fieldFlags & ztfFieldFlag::kSupportingDetails) != 0; }
+  // The side button shown beside the window (kNone for none).
+  zweSideButtonKind GetShownButton() const { return m_shown; }
+  void Show(bool show) override;
 
  protected:
+  // The side button the field gets when the editor is shown.
+  virtual zweSideButtonKind ChooseSideButton() { return zweSideButtonKind::kNone; }
+  // Makes the "I" and "Q" buttons beside the window.
+  ZBS_NODISCARD zbsStatus CreateSideButtons(afxWnd* parent, bool details);
+  zweFieldSideButton* GetSideButton(zweSideButtonKind kind) const;
+  void PlaceSideButton();
+
   ZBS_NODISCARD zbsStatus RefreshState();
   // Fits the display window and shows the field's text in it.
   ZBS_NODISCARD zbsStatus ShowFieldText();
@@ -94,6 +105,9 @@ class zweDisplayEditorBase : public zweFieldEditor {
   std::uint16_t m_fieldFlags = 0;
   std::uint8_t m_cellFlags = 0;
   std::uint32_t m_definitionValue = 0;
+  std::unique_ptr<zweFieldSideButton> m_details;
+  std::unique_ptr<zweFieldSideButton> m_delvix;
+  zweSideButtonKind m_shown = zweSideButtonKind::kNone;
 };
 
 // Kind 5: calculated values and other values that take no typing.
@@ -110,6 +124,9 @@ class zweValueDisplayEditor : public zweDisplayEditorBase {
   void SetOverride(bool on) override;
   ztfValueEntry& GetEntry() { return m_entry; }
   bool IsDirty() const { return m_dirty != 0; }
+
+ protected:
+  zweSideButtonKind ChooseSideButton() override;
 
  private:
   class Window;
@@ -196,6 +213,9 @@ class zweCheckBoxEditor : public zweDisplayEditorBase {
   void SetOverride(bool on) override;
   ZBS_NODISCARD zbsStatus CompareWithField(bool* flagsChanged, bool* textChanged) override;
   bool IsChecked() const { return m_checked; }
+
+ protected:
+  zweSideButtonKind ChooseSideButton() override;
 
  private:
   class Window;

@@ -307,6 +307,22 @@ TEST_F(FieldEditorTest, DisplayRefreshesInPlaceAfterACalculation) {
   Type(display, "7");
   EXPECT_EQ(g_tips, (std::vector<std::uint16_t>{kZweIdsOverrideTip}));
   EXPECT_EQ(Text(kTotal), "250");
+  EXPECT_EQ(static_cast<zweDisplayEditorBase*>(editor)->GetShownButton(), zweSideButtonKind::kNone);
+
+  // A total of supporting details: typing opens the details, and the
+  // display shows the "I" button beside it.
+  ASSERT_EQ(form->SetEntryFlags(kTotal, 0, ztfFieldFlag::kSupportingDetails, 0, ztfFieldFlag::kSupportingDetails, 0,
+                                nullptr),
+            0);
+  ::SendMessage(view->GetSafeHwnd(), kZweMsgFormCalculated, 0, reinterpret_cast<LPARAM>(form));
+  Type(display, "7");
+  MSG posted{};
+  ASSERT_TRUE(::PeekMessage(&posted, mdi->GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE));
+  EXPECT_EQ(posted.wParam, kZweCmdSupportingDetails);
+  EXPECT_EQ(g_tips.size(), 1u);
+  zbsStatus status = 0;
+  ASSERT_EQ(view->GetFormEditor()->ActivateField(&status, kTotal, 0, true, true), 1);
+  EXPECT_EQ(static_cast<zweDisplayEditorBase*>(editor)->GetShownButton(), zweSideButtonKind::kDetails);
 }
 
 TEST_F(FieldEditorTest, CheckBoxTogglesBySpaceXAndClick) {
