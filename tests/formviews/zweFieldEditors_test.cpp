@@ -123,6 +123,14 @@ TEST_F(FieldEditorTest, ChoicesLoadWithTheStoredValueSelected) {
     EXPECT_EQ(::GetFocus(), list->GetSafeHwnd());
   }
   EXPECT_EQ(ActivateList(view, kState)->GetList()->GetCount(), 33);
+
+  // A recalculation that changes the value selects its choice in place.
+  zweListFieldEditor* editor = ActivateList(view, kAnswer);
+  Calculated(kAnswer, "NO");
+  ::SendMessage(view->GetSafeHwnd(), kZweMsgFormCalculated, 0, reinterpret_cast<LPARAM>(form));
+  EXPECT_EQ(view->GetFormEditor()->GetOpenEditor(), editor);
+  EXPECT_EQ(Selected(editor->GetList()), "No");
+  EXPECT_EQ(::GetFocus(), editor->GetList()->GetSafeHwnd());
 }
 
 TEST_F(FieldEditorTest, TypedCharactersSelectByPrefixWithinASecond) {
@@ -371,6 +379,40 @@ TEST_F(FieldEditorTest, ButtonFieldPressesWithSpaceAndActsOnRelease) {
   Pump();
   EXPECT_EQ(button->GetState(), zweFieldButton::kReleased);
   EXPECT_EQ(editor->GetActivations(), 1);
+}
+
+// The table's scroll bar sits inside black borders of the handler's sizes
+// and hands its scrolling to the handler.
+class ScrollTarget : public zweTableScrollTarget {
+ public:
+  int GetVerticalBorder() override { return 2; }
+  int GetHorizontalBorder() override { return 3; }
+  void ScrollTable(int code, int position, HWND bar) override {
+    codes.push_back(code);
+    positions.push_back(position);
+    bars.push_back(bar);
+  }
+  std::vector<int> codes, positions;
+  std::vector<HWND> bars;
+};
+
+TEST_F(FieldEditorTest, TableScrollHostLaysOutItsBarAndPassesScrolling) {
+  zweFormView* view = Open(form);
+  ScrollTarget target;
+  zweTableScrollHost host(&target);
+  ASSERT_EQ(host.CreateHost(view->GetSafeHwnd(), RECT{10, 10, 40, 110}), 0);
+  HWND bar = host.GetScrollBar();
+  RECT r;
+  ::GetWindowRect(bar, &r);
+  ::MapWindowPoints(nullptr, host.GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_EQ(r.left, 3);
+  EXPECT_EQ(r.top, 2);
+  EXPECT_EQ(r.right - r.left, 30 - 2 * 3 - 1);
+  EXPECT_EQ(r.bottom - r.top, 100 - 2 * 2);
+  ::SendMessage(host.GetSafeHwnd(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 7), reinterpret_cast<LPARAM>(bar));
+  EXPECT_EQ(target.codes, (std::vector<int>{SB_THUMBPOSITION}));
+  EXPECT_EQ(target.positions, (std::vector<int>{7}));
+  EXPECT_EQ(target.bars, (std::vector<HWND>{bar}));
 }
 
 }  // namespace
