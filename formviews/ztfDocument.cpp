@@ -7,6 +7,7 @@
 #include "formlib/zfdTableBlock.h"
 #include "formviews/status.h"
 #include "formviews/ztfActiveFormSet.h"
+#include "formviews/ztfAllocationCmdTarget.h"
 #include "formviews/zweFormView.h"
 #include "formlib/status.h"
 #include "returnmodel/status.h"
@@ -157,6 +158,7 @@ ztfDocument::ztfDocument(zbsStatus* status, const char* path, zbsStream* stream)
     if (*status == 0 && loaded == nullptr) loaded = m_return->FindFormSet(chosen->name.GetText());
     if (*status == 0 && loaded == nullptr) *status = zbs::kCorrupt;
     if (*status == 0) m_formSet = loaded;
+    if (*status == 0) *status = ztfRegisterAllocationTarget(this);
     // A return read whole is as its file: unchanged. One that lost what the
     // library no longer has differs from its file and stays modified.
     if (*status == 0 && !changed) m_return->ClearModified();
@@ -188,6 +190,7 @@ ztfDocument::ztfDocument(zbsStatus* status, const char* path, zfdFormDefSet* def
     return;
   }
   m_formSet = formSet;
+  *status = ztfRegisterAllocationTarget(this);
 }
 
 ztfDocument::~ztfDocument() {
@@ -290,6 +293,7 @@ zbsStatus ztfDocument::ActivateFormSet(ztfFormSetBase* formSet, bool on) {
     m_return->SetActiveFormSet(top);
     if (app != nullptr) app->RegisterWithEnvironment(top, 1);
     m_formSet = top;
+    if (zbsStatus s = ztfRegisterAllocationTarget(this); s != 0) return s;
     (void)RecordActiveFormSet(m_return.get(), top);
     (void)TellWindows(kMsgFormSetSwitched, 1, reinterpret_cast<LPARAM>(top));  // answers do not count
     return 0;

@@ -7,6 +7,7 @@
 #include "formviews/zweFormEditor.h"
 #include "formviews/zweFormRenderer.h"
 #include "formviews/zweFormView.h"
+#include "formviews/zweOverride.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winsvc/winsvc.h"
 #include "returnmodel/ztfField.h"
@@ -369,11 +370,17 @@ int zweValueDisplayEditor::Commit(zbsStatus* status) {
   return 1;
 }
 
-bool zweValueDisplayEditor::IsOverridable() { return m_field != 0 && zweCanOverride(m_entry.GetFlagWord()); }
+bool zweValueDisplayEditor::IsOverridable() {
+  return m_field != 0 && zweIsOverridable(m_entry.GetFlagWord(), false, false);
+}
 
 bool zweValueDisplayEditor::IsOverridden() { return m_entry.GetBinding().IsOverridden(); }
 
-void zweValueDisplayEditor::SetOverride(bool on) { m_entry.GetBinding().SetOverride(on); }
+void zweValueDisplayEditor::SetOverride(bool on) {
+  // The shown value is stored again with the mark when the editor closes.
+  m_entry.GetBinding().SetOverride(on);
+  m_dirty = 1;
+}
 
 // ---- kind 6: the plain display --------------------------------------------------------------
 
@@ -694,12 +701,15 @@ void zweCheckBoxEditor::Click() {
   }
 }
 
-bool zweCheckBoxEditor::IsOverridable() { return m_field != 0 && zweCanOverride(m_entry.GetBinding().GetFlagWord()); }
+bool zweCheckBoxEditor::IsOverridable() {
+  return m_field != 0 && zweIsOverridable(m_entry.GetBinding().GetFlagWord(), false, false);
+}
 
 bool zweCheckBoxEditor::IsOverridden() { return m_entry.GetBinding().IsOverridden(); }
 
 void zweCheckBoxEditor::SetOverride(bool on) {
   m_entry.GetBinding().SetOverride(on);
+  m_dirty = 1;
   if (on) return;
   SetChecked(false);
   m_dirty = 1;

@@ -5,6 +5,7 @@
 
 #include "formlib/zfdFormDef.h"
 #include "formviews/zweDisplayEditors.h"
+#include "formviews/zweDLTHandler.h"
 #include "formviews/zweFormEditor.h"
 #include "formviews/zweFormRenderer.h"
 #include "formviews/zweFormView.h"
@@ -401,6 +402,13 @@ zbsStatus zweFormEditorFactory::CreateEditor(std::uint16_t kind, zweFormEditor* 
   m_editors[kind - 1] = std::move(editor);
   return status;
 }
+
+zbsStatus zweFormEditorFactory::CreateTableHandler(zweFormEditor* formEditor, afxWnd*) {
+  m_tableHandler.reset(new (std::nothrow) zweFormDLTHandler(formEditor));
+  return m_tableHandler ? zbs::kOk : zbs::kNoMemory;
+}
+
+afxCmdTarget* zweFormEditorFactory::GetTableHandler() { return m_tableHandler.get(); }
 
 zweFieldEditor* zweFormEditorFactory::GetEditor(std::uint16_t kind) {
   return kind >= 1 && kind <= kZweEditorKinds ? m_editors[kind - 1].get() : nullptr;

@@ -38,11 +38,6 @@ inline constexpr UINT kZweTableFieldMenu = 10003;
 // The look of the current field's picture.
 inline constexpr COLORREF kZweSelectedColour = 0x00808000;  // RGB(0, 128, 128)
 
-// The flag rule of the Override command over a field's flag word: a value
-// that is not split into supporting details, transferred, overridden or open
-// to entry already may be overridden.
-inline bool zweCanOverride(std::uint16_t fieldFlags) { return (fieldFlags & (0x10 | 0x4 | 0x8 | 0x1000)) == 0; }
-
 class zweFieldEditor : public zafNamedTarget {
  public:
   explicit zweFieldEditor(zweFormEditor* formEditor);
@@ -193,17 +188,17 @@ class zweFieldEditorFactory {
 };
 
 // The form windows' factory: the blank, field-image, text, list, display,
-// button and check-box editors. There is no table handler or drill action
-// yet.
+// button and check-box editors and the form window's table handler. There
+// is no drill action yet.
 class zweFormEditorFactory : public zweFieldEditorFactory {
  public:
   explicit zweFormEditorFactory(zweFormView* view) : m_view(view) {}
   ~zweFormEditorFactory() override;
   ZBS_NODISCARD zbsStatus CreateEditor(std::uint16_t kind, zweFormEditor* formEditor, afxWnd* parent) override;
-  ZBS_NODISCARD zbsStatus CreateTableHandler(zweFormEditor*, afxWnd*) override { return zbs::kOk; }
+  ZBS_NODISCARD zbsStatus CreateTableHandler(zweFormEditor* formEditor, afxWnd* parent) override;
   ZBS_NODISCARD zbsStatus CreateDrillAction() override { return zbs::kOk; }
   zweFieldEditor* GetEditor(std::uint16_t kind) override;
-  afxCmdTarget* GetTableHandler() override { return nullptr; }
+  afxCmdTarget* GetTableHandler() override;
   afxCmdTarget* GetDrillAction() override { return nullptr; }
   UINT GetFieldMenuId(zweFieldEditor* editor) override;
   zweFormView* GetView() const { return m_view; }
@@ -211,4 +206,5 @@ class zweFormEditorFactory : public zweFieldEditorFactory {
  private:
   zweFormView* m_view;
   std::array<std::unique_ptr<zweFieldEditor>, kZweEditorKinds> m_editors;
+  std::unique_ptr<zafNamedTarget> m_tableHandler;
 };

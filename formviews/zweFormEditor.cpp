@@ -6,6 +6,7 @@
 
 #include "formlib/status.h"
 #include "formlib/zfdFormDef.h"
+#include "formviews/zweDLTHandler.h"
 #include "formviews/zweFieldEditor.h"
 #include "formviews/zweFormRenderer.h"
 #include "formviews/zweFormView.h"
@@ -18,6 +19,11 @@ namespace {
 // The error mark of a value record's flag byte.
 constexpr std::uint8_t kErrorMark = 0x80;
 }  // namespace
+
+AFX_BEGIN_MESSAGE_MAP(zweFormEditor, zafNamedTarget)
+AFX_ON_COMMAND(kZweCmdOverride, OnOverride)
+AFX_ON_UPDATE_COMMAND_UI(kZweCmdOverride, OnUpdateOverride)
+AFX_END_MESSAGE_MAP()
 
 zweFormEditor::zweFormEditor(zweFieldEditorFactory* factory, zweFormRenderer* renderer, zweFormView* view)
     : zafNamedTarget("zweFormEditor"), m_factory(factory), m_renderer(renderer), m_view(view) {
@@ -83,6 +89,7 @@ int zweFormEditor::ActivateField(zbsStatus* status, std::uint16_t field, std::ui
     CloseOpenEditor();
   }
   if (field == 0) {
+    NoteCurrentTable(0, 0, 0);
     SetCurrentFieldOfForm(0, row);
     return 1;
   }
@@ -106,6 +113,7 @@ int zweFormEditor::ActivateField(zbsStatus* status, std::uint16_t field, std::ui
   if (*status != 0) return 0;
   m_open = editor;
   m_openKind = kind;
+  NoteCurrentTable(m_currentTable, field, row);
   editor->Show(true);
   if (focus) editor->Focus(true);
   if (mode == 0) {
@@ -162,6 +170,7 @@ std::uint16_t zweFormEditor::ChooseEditorKind(zbsStatus* status, ztfTableCellLoc
                                               ztfTableCellLocator** cell, std::uint16_t field, std::uint16_t row) {
   *table = nullptr;
   *cell = nullptr;
+  m_currentTable = 0;
   ztfFieldDescription description;
   *status = m_locator.Describe(field, row, &description);
   if (*status != 0) return 0;
@@ -169,6 +178,7 @@ std::uint16_t zweFormEditor::ChooseEditorKind(zbsStatus* status, ztfTableCellLoc
     case 0:
       // In a table: the table's locator answers the element.
       if (description.table != m_boundTable) m_boundTable = description.table;
+      m_currentTable = description.table;
       *table = &m_tableLocator;
       return ChooseValueFieldKind(status, *table, field, row);
     case 1: return ChooseValueFieldKind(status, nullptr, field, row);
@@ -364,9 +374,20 @@ zbsStatus zweFormEditor::JumpToEnd(std::uint16_t* field, std::uint16_t* row, boo
   return FirstField(field, row, &found, end, false);
 }
 
-int zweFormEditor::ScrollTableByKey(UINT) {
-  // Tables on forms scroll through their own handler, which no form window has yet.
-  return 0;
+zweDLTHandler* zweFormEditor::GetTableHandler() const {
+  return m_factory ? dynamic_cast<zweDLTHandler*>(m_factory->GetTableHandler()) : nullptr;
+}
+
+void zweFormEditor::NoteCurrentTable(std::uint16_t table, std::uint16_t field, std::uint16_t row) {
+  if (zweDLTHandler* handler = GetTableHandler())
+    (void)handler->SetCurrentTable(table, field, row);  // a table that cannot be shown stays unframed
+}
+
+int zweFormEditor::ScrollTableByKey(UINT key) {
+  zweDLTHandler* handler = GetTableHandler();
+  if (!handler || !handler->GetCurrentTable() || (key != VK_PRIOR && key != VK_NEXT)) return 0;
+  const int code = key == VK_PRIOR ? zweScrollCode::kPageUp : zweScrollCode::kPageDown;
+  return handler->ScrollTable(code, 0, nullptr) == 0 ? 1 : 0;
 }
 
 void zweFormEditor::SetCurrentFieldOfForm(std::uint16_t field, std::uint16_t row) {

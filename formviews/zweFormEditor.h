@@ -11,6 +11,7 @@
 #include "returnmodel/ztfFieldLocator.h"
 #include "shell/framework/zafNamedTarget.h"
 
+class zweDLTHandler;
 class zweFieldEditor;
 class zweFieldEditorFactory;
 class zweFormRenderer;
@@ -24,6 +25,8 @@ inline constexpr UINT kZweCmdFieldActivated = 10027;
 enum class zweDirection { kUp = 0, kDown = 1, kLeft = 2, kRight = 3 };
 
 class zweFormEditor : public zafNamedTarget {
+  AFX_DECLARE_MESSAGE_MAP()
+
  public:
   zweFormEditor(zweFieldEditorFactory* factory, zweFormRenderer* renderer, zweFormView* view = nullptr);
   ~zweFormEditor() override;
@@ -75,8 +78,10 @@ class zweFormEditor : public zafNamedTarget {
   ZBS_NODISCARD zbsStatus MoveInDirection(zweDirection direction, std::uint16_t field, std::uint16_t row,
                                           std::uint16_t* outField, std::uint16_t* outRow, bool* found);
   ZBS_NODISCARD zbsStatus JumpToEnd(std::uint16_t* field, std::uint16_t* row, bool end);
-  // Page Up and Page Down of a table that scrolls; 1 when a scroll was posted.
+  // Page Up and Page Down of a table that scrolls; 1 when the table scrolled.
   int ScrollTableByKey(UINT key);
+  // The form window's table handler, or null.
+  zweDLTHandler* GetTableHandler() const;
   void SetCurrentFieldOfForm(std::uint16_t field, std::uint16_t row);
 
   bool OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
@@ -92,7 +97,13 @@ class zweFormEditor : public zafNamedTarget {
   // The view's editing mode (2 when there is no view).
   int GetEditingMode() const;
 
+  // The Override command (Ctrl+D) and its menu entry.
+  void OnOverride();
+  void OnUpdateOverride(afxCmdUI* ui);
+
  private:
+  // Tells the table handler the table of the current field (0: none).
+  void NoteCurrentTable(std::uint16_t table, std::uint16_t field, std::uint16_t row);
   // Hides the open editor's window and forgets it.
   void CloseOpenEditor();
   // Whether the element's value carries the error mark.
@@ -119,6 +130,7 @@ class zweFormEditor : public zafNamedTarget {
   ztfTableCellLocator m_tableLocator;
   ztfTableCellLocator m_cellLocator;
   std::uint16_t m_boundTable = 0;
+  std::uint16_t m_currentTable = 0;  // of the position ChooseEditorKind described
   zweFieldEditor* m_open = nullptr;
   std::uint16_t m_openKind = 0;
   std::uint16_t m_hideOnDeactivate = 0;

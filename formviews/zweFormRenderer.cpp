@@ -8,6 +8,7 @@
 #include "printing/device/status.h"
 #include "platform/afx/afxWinApp.h"
 #include "returnmodel/ztfForm.h"
+#include "returnmodel/ztfTableEntry.h"
 #include "shell/framework/zafDialog.h"
 #include "shell/framework/zafResString.h"
 #include "toolkit/zwdPicture.h"
@@ -310,6 +311,14 @@ zbsStatus zweFormRenderer::GetFieldRectAt(std::uint16_t field, std::uint16_t row
                                           std::int32_t* y, std::int32_t* width, std::int32_t* height) {
   DCScope scope(this, dc);
   return GetFieldCellRect(field, row, x, y, width, height);
+}
+
+zbsStatus zweFormRenderer::GetTablePlaceAt(ztfTableEntry* table, HDC dc, zfdRect* rows, zfdRect* band) {
+  DCScope scope(this, dc);
+  const zbsStatus status = table->GetTableRect(rows);
+  if (status != 0) return status;
+  if (!table->GetCurrentRowArea(band)) *band = zfdRect();
+  return zbs::kOk;
 }
 
 zbsStatus zweFormRenderer::GetPageSizeAt(HDC dc, std::int32_t* width, std::int32_t* height) {

@@ -17,6 +17,7 @@
 class zafBitmap;
 class zafNamedTarget;
 class ztfForm;
+class ztfTableEntry;
 
 // Resource ids of the marks beside fields: the drill-down mark, the
 // taxpayer, spouse and joint allocation marks, and the three allocation
@@ -148,6 +149,9 @@ class zweFormRenderer : public ztfTable {
   // The device distance of a line step per axis: ten form units (a tenth
   // of an inch on the library's layouts), at least one pixel.
   ZBS_NODISCARD virtual zbsStatus GetUnitSize(HDC dc, std::int32_t* dx, std::int32_t* dy);
+  // The rows a table's place shows (scrolled) and the band above its first
+  // row (empty when the place has none), in the DC's pixels.
+  ZBS_NODISCARD virtual zbsStatus GetTablePlaceAt(ztfTableEntry* table, HDC dc, zfdRect* rows, zfdRect* band);
   zweScreenDevice* GetDevice() const { return m_device; }
   virtual COLORREF GetFieldColour(std::uint16_t fieldFlags, std::uint16_t moreFlags);
 

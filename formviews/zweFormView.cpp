@@ -4,6 +4,7 @@
 
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfDocument.h"
+#include "formviews/zweDLTHandler.h"
 #include "formviews/zweFieldEditor.h"
 #include "formviews/zweFormEditor.h"
 #include "platform/afx/afxDC.h"
@@ -490,8 +491,11 @@ void zweFormView::SetFitZoom(bool redraw) {
 
 zbsStatus zweFormView::Draw(const RECT& rect, HDC dc, bool valuesOnly) {
   g_drawing = m_editor.get();
-  const zbsStatus status = zwePageView::Draw(rect, dc, valuesOnly);
+  zbsStatus status = zwePageView::Draw(rect, dc, valuesOnly);
   g_drawing = nullptr;
+  // The current table's frame goes over the page.
+  if (zweDLTHandler* table = m_editor ? m_editor->GetTableHandler() : nullptr)
+    if (status == 0) status = table->PaintTable(dc);
   return status;
 }
 

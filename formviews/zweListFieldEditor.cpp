@@ -5,6 +5,7 @@
 
 #include "formviews/zweFormEditor.h"
 #include "formviews/zweFormView.h"
+#include "formviews/zweOverride.h"
 #include "foundation/clock.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
@@ -164,7 +165,7 @@ void zweFieldList::DrawItem(DRAWITEMSTRUCT* item) {
 }
 
 bool zweFieldList::AskOverride() {
-  zafMessageBox box(LoadText(kZweIdsOverrideQuestion), MB_YESNO | MB_ICONQUESTION);
+  zafMessageBox box(LoadText(kZweOverrideCalculatedList), MB_YESNO | MB_ICONQUESTION);
   return box.DoModal() == IDYES;
 }
 
@@ -499,13 +500,16 @@ zbsStatus zweListFieldEditor::CheckAfterCalculation(bool* reload) {
   return list ? list->LoadChoices(m_text) : zbs::kOk;
 }
 
-bool zweListFieldEditor::IsOverridable() { return zweCanOverride(m_entry.GetFlagWord()); }
+bool zweListFieldEditor::IsOverridable() { return zweIsOverridable(m_entry.GetFlagWord(), false, false); }
 
 bool zweListFieldEditor::IsOverridden() { return m_entry.GetBinding().IsOverridden(); }
 
 void zweListFieldEditor::SetOverride(bool on) {
   m_entry.GetBinding().SetOverride(on);
-  if (on) return;
+  if (on) {
+    m_dirty = 1;  // the shown choice is stored with the mark when the editor closes
+    return;
+  }
   int code = 0;
   if (StoreText("", &code) == 0) m_dirty = 0;
   if (zweFieldList* list = GetList()) (void)list->LoadChoices(m_text);

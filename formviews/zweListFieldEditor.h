@@ -26,8 +26,6 @@ class zweListFieldEditor;
 
 inline constexpr UINT kZweListContainerId = 1106;
 inline constexpr UINT kZweFieldListId = 1107;
-// "This field is currently\ncalculated.  Override it?"
-inline constexpr std::uint16_t kZweIdsOverrideQuestion = 10586;
 // Typed characters within this time make one prefix.
 inline constexpr DWORD kZwePrefixTimeout = 1000;
 

@@ -89,6 +89,7 @@
   X(kNoScriptContext, 11380, "no script context to evaluate a condition")                                  \
   X(kNoInputHandler, 11420, "the field's type has no text input")                                         \
   X(kTableNotSortable, 11421, "the table has no sort column") \
+  X(kRowHasCalculatedData, 11422, "a table row holds calculated data, which cannot be deleted") \
   X(kImportCopyLimit, 10301, "an import would go beyond a form's copy limit, or its definition is missing") \
   X(kImportValueCount, 10351, "an import source record with another number of values than the item needs") \
   X(kImportNoDateRange, 10352, "no date range of the import item holds the record's date") \

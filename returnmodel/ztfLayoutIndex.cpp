@@ -40,12 +40,26 @@ zbsStatus ztfLayoutIndex::Refresh() {
 zbsStatus ztfLayoutIndex::Bind(ztfForm* form, std::uint16_t layout) {
   m_form = nullptr;
   m_positioned = false;
+  zfdFormDef* definition = form->GetDefinition();
+  if (definition == nullptr) {
+    (void)ReadDefinition(nullptr, layout);  // only clears the tables
+    return ztf::kNotScrolled;
+  }
+  const zbsStatus st = ReadDefinition(definition, layout);
+  if (st != zbs::kOk) return st;
+  m_form = form;
+  m_positioned = true;
+  return zbs::kOk;
+}
+
+zbsStatus ztfLayoutIndex::ReadDefinition(zfdFormDef* definition, std::uint16_t layout) {
+  m_form = nullptr;
+  m_positioned = false;
   m_fieldStops.clear();
   m_cells.clear();
   m_lines.clear();
   m_stops.clear();
-  zfdFormDef* definition = form->GetDefinition();
-  if (definition == nullptr) return ztf::kNotScrolled;
+  if (definition == nullptr) return zbs::kBadArgument;
   zfdLayoutBlock9140 block(definition, zfdLayoutNumber(layout));
   zbsStatus st = block.Open();
   if (st != zbs::kOk) return st;
@@ -129,9 +143,7 @@ zbsStatus ztfLayoutIndex::Bind(ztfForm* form, std::uint16_t layout) {
     m_stops.clear();
     return zbs::kCorrupt;
   }
-  m_form = form;
   m_layout = layout;
-  m_positioned = true;
   return zbs::kOk;
 }
 
@@ -170,6 +182,18 @@ std::int32_t ztfLayoutIndex::StopOf(std::uint16_t field, std::uint16_t row, std:
                              });
   if (it == m_cells.end() || it->field != field || it->shownRow != shown) return -1;
   return it->stop;
+}
+
+std::int32_t ztfLayoutIndex::CellStopOf(std::uint16_t field, std::uint16_t row) const {
+  if (row == 0) return StopOf(field, 0, 0);
+  for (const std::uint16_t shown : {row, std::uint16_t{1}}) {
+    auto it = std::lower_bound(m_cells.begin(), m_cells.end(), Cell{field, shown, 0, 0, 0, 0},
+                               [](const Cell& a, const Cell& b) {
+                                 return a.field != b.field ? a.field < b.field : a.shownRow < b.shownRow;
+                               });
+    if (it != m_cells.end() && it->field == field && it->shownRow == shown) return it->stop;
+  }
+  return -1;
 }
 
 zbsStatus ztfLayoutIndex::GetEnd(int which, int* kind, std::uint16_t* item, std::uint16_t* key) {
@@ -417,16 +441,7 @@ zbsStatus ztfLayoutIndex::GetStopWidth(ztfForm* form, std::uint16_t field, bool 
     const zbsStatus st = Bind(form, m_table != nullptr ? m_table->GetLayoutNumber() : m_layout);
     if (st != zbs::kOk) return st;
   }
-  std::int32_t stop = -1;
-  if (!inTable) {
-    stop = StopOf(field, 0, 0);
-  } else {
-    auto it = std::lower_bound(m_cells.begin(), m_cells.end(), Cell{field, 1, 0, 0, 0, 0},
-                               [](const Cell& a, const Cell& b) {
-                                 return a.field != b.field ? a.field < b.field : a.shownRow < b.shownRow;
-                               });
-    if (it != m_cells.end() && it->field == field && it->shownRow == 1) stop = it->stop;
-  }
+  const std::int32_t stop = CellStopOf(field, inTable ? 1 : 0);
   if (stop < 0) return zbs::kRange;
   const Stop& s = m_stops[static_cast<std::size_t>(stop)];
   *width = static_cast<std::uint16_t>(s.right - s.left + 1);

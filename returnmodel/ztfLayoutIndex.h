@@ -30,6 +30,7 @@
 #include "foundation/zbsObject.h"
 #include "returnmodel/status.h"
 
+class zfdFormDef;
 class ztfForm;
 class ztfTableGeometry;
 
@@ -127,6 +128,15 @@ class ztfLayoutIndex : public zbsObject {
   // The stop's hidden bit and kind (3 field, 4 item); 5 without stop.
   ZBS_NODISCARD zbsStatus IsHidden(std::uint16_t field, std::uint16_t row, std::uint16_t table, bool* hidden,
                                    int* kind);
+
+  // Reads the stop layout of a definition without a form (6 without one):
+  // the queries that need no table object (GetStops, GetCells, CellStopOf)
+  // then answer from it.
+  ZBS_NODISCARD zbsStatus ReadDefinition(zfdFormDef* definition, std::uint16_t layout);
+  // The stop of a field outside tables (row 0), or of a table column's cell
+  // in that shown row (a row the layout does not list takes the column's
+  // first cell); -1 when the layout has none.
+  std::int32_t CellStopOf(std::uint16_t field, std::uint16_t row) const;
 
   // The tables as read (empty before the first refresh).
   const std::vector<Stop>& GetStops() const { return m_stops; }

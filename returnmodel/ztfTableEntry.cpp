@@ -5,8 +5,11 @@
 #include "formlib/zfdBlockItem.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdKeyedTextBlock.h"
+#include "formlib/zfdLayoutElements.h"
 #include "returnmodel/ztfColumnComparator.h"
+#include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
+#include "returnmodel/ztfTableBase.h"
 #include "returnmodel/ztfTableGeometry.h"
 
 namespace {
@@ -36,6 +39,7 @@ zbsStatus ztfTableEntry::Open(ztfFieldLocator* locator, std::uint16_t table) {
   m_hasLinkedForm = 0;
   m_linkedForm = zbsId8();
   m_deletable = m_extraFlag = m_sortable = m_sortColumn = 0;
+  m_tableField = 0;
 
   zbsStatus st = zbs::kOk;
   ztfForm* form = Form(&st);
@@ -52,6 +56,11 @@ zbsStatus ztfTableEntry::Open(ztfFieldLocator* locator, std::uint16_t table) {
   m_first = shape.first;
   m_last = shape.last;
   m_maxRows = shape.maxRows;
+  zbsId8 key;
+  form->GetTableKey(table, &key);
+  zbsStatus keyStatus = zbs::kOk;
+  m_tableField = form->FindFieldNumber(key, &keyStatus);
+  if (keyStatus != zbs::kOk) m_tableField = 0;
 
   zfdKeyedElementBlock2165 settings(definition);
   st = settings.Open();
@@ -72,6 +81,15 @@ zbsStatus ztfTableEntry::Open(ztfFieldLocator* locator, std::uint16_t table) {
   }
   if (st != zbs::kOk) return st;
   Hold(true);
+  // A table object that does not know the rows its page shows learns them
+  // from the renderer's place of the table.
+  ztfTableGeometry* geometry = TableObject();
+  ztfTableBase* renderer = geometry != nullptr ? geometry->GetRenderer() : nullptr;
+  if (renderer != nullptr && m_tableField != 0 && geometry->GetVisibleRowCount(m_table) == 0) {
+    zbsStatus rows = zbs::kOk;
+    const std::uint16_t shown = renderer->GetRowCount(&rows, m_tableField);
+    if (rows == zbs::kOk) geometry->SetVisibleRowCount(m_table, shown);
+  }
   return zbs::kOk;
 }
 
@@ -112,6 +130,23 @@ zbsStatus ztfTableEntry::DeleteRows(std::uint16_t first, std::uint16_t last, std
   zbsStatus st = zbs::kOk;
   ztfForm* form = Form(&st);
   if (form == nullptr) return st;
+  // Calculated values belong to the calculation: a row holding one stays.
+  // Totals of supporting details go with their details, and overridden
+  // values are the user's.
+  if ((st = form->Lock()) != zbs::kOk) return st;
+  bool calculated = false;
+  for (std::uint32_t row = first; row <= last && !calculated && st == zbs::kOk; ++row) {
+    for (std::uint16_t field = m_first; field <= m_last && field != 0 && !calculated; ++field) {
+      const ztfField* entry = form->GetField(&st, field, static_cast<std::uint16_t>(row), false);
+      if (st != zbs::kOk) break;
+      const std::uint16_t flags = entry != nullptr ? entry->GetFlags() : 0;
+      calculated = (flags & ztfEntryFlag::kCalculated) != 0 &&
+                   (flags & (ztfEntryFlag::kFromDetails | ztfEntryFlag::kOverride)) == 0;
+    }
+  }
+  (void)form->Unlock();  // the lock above succeeded
+  if (st != zbs::kOk) return st;
+  if (calculated) return ztf::kRowHasCalculatedData;
   if ((st = form->DeleteRows(m_table, first, last)) != zbs::kOk) return st;
   *firstDeleted = first;
   *newCount = form->GetRowCount(&st, m_table, 0);
@@ -228,4 +263,64 @@ zbsStatus ztfTableCellReference::Bind(ztfFieldLocator* locator, std::uint16_t fi
 zbsStatus ztfTableCellReference::Bind(ztfTableEntry* entry, std::uint16_t field, std::uint16_t row) {
   ztfCellPtr cell;
   return m_binding.Bind(entry, field, row, &cell);
+}
+
+std::uint16_t ztfTableEntry::GetUsedRowCount(zbsStatus* status) {
+  ztfForm* form = Form(status);
+  return form != nullptr ? form->GetUsedRowCount(status, m_table) : 0;
+}
+
+bool ztfTableEntry::IsRowInUse(zbsStatus* status, std::uint16_t row) {
+  ztfForm* form = Form(status);
+  return form != nullptr && row != 0 && form->GetRowState(status, m_table, row) != 0;
+}
+
+std::uint16_t ztfTableEntry::FindUsedRow(zbsStatus* status, bool last, std::uint16_t* column) {
+  *column = m_first;
+  const std::uint16_t rows = GetRowCount(status);
+  for (std::uint16_t n = 1; n <= rows && *status == zbs::kOk; ++n) {
+    const auto row = static_cast<std::uint16_t>(last ? rows + 1 - n : n);
+    if (IsRowInUse(status, row)) return row;
+  }
+  return 0;
+}
+
+zbsStatus ztfTableEntry::SetFirstShownRow(std::uint16_t row) {
+  const zbsStatus st = SetScroll(row);
+  if (st != zbs::kOk) return st;
+  ztfTableBase* renderer = TableObject()->GetRenderer();  // SetScroll found the table object
+  if (renderer == nullptr || m_tableField == 0) return zbs::kOk;
+  renderer->SetScrolledField(m_tableField, true);
+  return renderer->SetFirstRow(m_tableField, static_cast<std::uint16_t>(row - 1));
+}
+
+bool ztfTableEntry::DrawsFrame() const {
+  ztfTableGeometry* geometry = TableObject();
+  ztfTableBase* renderer = geometry != nullptr ? geometry->GetRenderer() : nullptr;
+  if (renderer == nullptr || m_tableField == 0) return false;
+  zfdSortedEntry2008 place(renderer->GetCoordWidth());
+  return renderer->FindFieldPlace(m_tableField, &place) == zbs::kOk && place.IsScrolling();
+}
+
+zbsStatus ztfTableEntry::GetTableRect(zfdRect* rect) const {
+  ztfTableGeometry* geometry = TableObject();
+  ztfTableBase* renderer = geometry != nullptr ? geometry->GetRenderer() : nullptr;
+  if (renderer == nullptr || m_tableField == 0) return ztf::kNotScrolled;
+  return renderer->GetFieldRect(m_tableField, rect);
+}
+
+zbsStatus ztfTableEntry::GetRowRect(std::uint16_t row, zfdRect* rect) const {
+  ztfTableGeometry* geometry = TableObject();
+  ztfTableBase* renderer = geometry != nullptr ? geometry->GetRenderer() : nullptr;
+  if (renderer == nullptr || m_tableField == 0) return ztf::kNotScrolled;
+  return renderer->GetRowRect(m_tableField, row, rect);
+}
+
+bool ztfTableEntry::GetCurrentRowArea(zfdRect* rect) const {
+  *rect = zfdRect();
+  ztfTableGeometry* geometry = TableObject();
+  ztfTableBase* renderer = geometry != nullptr ? geometry->GetRenderer() : nullptr;
+  if (renderer == nullptr || m_tableField == 0) return false;
+  return renderer->GetCellRect(m_tableField, rect) == zbs::kOk && rect->right > rect->left &&
+         rect->bottom > rect->top;
 }

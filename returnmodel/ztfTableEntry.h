@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "formlib/zfdPageMapper.h"
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
 #include "foundation/zbsObject.h"
@@ -43,6 +44,8 @@ class ztfTableEntry : public zbsObject {
   // Deletable, no supporting-details form on a field of the row and no
   // field of the row marked 0x80.
   bool CanDeleteRow(zbsStatus* status, std::uint16_t row);
+  // Refused with 11422 when a row of the range holds a calculated value
+  // that is neither overridden nor a total of supporting details.
   ZBS_NODISCARD zbsStatus DeleteRows(std::uint16_t first, std::uint16_t last, std::uint16_t* firstDeleted,
                                      std::uint16_t* newCount);
   // Sorts the rows by the sort column (11421 without one).
@@ -66,6 +69,34 @@ class ztfTableEntry : public zbsObject {
   // The caret target of a field: kind 4 for a group head, 3 for a member of
   // a group, else 1 for type 22, 2 for type 23, 0 otherwise.
   ZBS_NODISCARD zbsStatus DescribeTarget(std::uint16_t field, std::uint16_t row, ztfCaretTarget* target);
+
+  // --- what the form windows' table handler reads (its current table)
+  // The maximum row count; 0 for a table without a limit.
+  std::uint16_t GetMaxRowCount() const { return HasMaximum() ? m_maxRows : 0; }
+  // The rows the page shows at once (the table object's visible rows; Open
+  // takes them from the renderer's place when the table object has none).
+  std::uint16_t GetShownRowCount() const { return GetVisibleRowCount(); }
+  std::uint16_t GetUsedRowCount(zbsStatus* status);
+  bool IsRowInUse(zbsStatus* status, std::uint16_t row);
+  // The first (last false) or last used row, 0 when no row is in use; the
+  // column is the table's first field.
+  std::uint16_t FindUsedRow(zbsStatus* status, bool last, std::uint16_t* column);
+  // The first shown row (1-based); setting it scrolls the table object and
+  // the renderer's place alike.
+  std::uint16_t GetFirstShownRow() const { return GetFirstVisibleRow(); }
+  ZBS_NODISCARD zbsStatus SetFirstShownRow(std::uint16_t row);
+  // The table draws a frame when its place on the page scrolls over its rows.
+  bool DrawsFrame() const;
+  // Device rectangles through the table object's renderer (10250 without
+  // one): the rows the place shows, and one row (scrolled).
+  ZBS_NODISCARD zbsStatus GetTableRect(zfdRect* rect) const;
+  ZBS_NODISCARD zbsStatus GetRowRect(std::uint16_t row, zfdRect* rect) const;
+  // The current-row area: the band of the place's row cell above its first
+  // row (the column headings); false when the place has none.
+  bool GetCurrentRowArea(zfdRect* rect) const;
+  // The field whose key is the table's key (its place on the page); 0 when
+  // the directory has none.
+  std::uint16_t GetTableField() const { return m_tableField; }
 
   ztfFieldLocator* GetLocator() const { return m_locator; }
   std::uint16_t GetTableNumber() const { return m_table; }
@@ -97,6 +128,7 @@ class ztfTableEntry : public zbsObject {
   std::uint16_t m_sortable = 0;
   std::uint16_t m_sortColumn = 0;
   std::uint16_t m_holding = 0;
+  std::uint16_t m_tableField = 0;
   std::uint16_t m_wasActive = 0;
 };
 

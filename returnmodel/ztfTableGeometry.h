@@ -64,6 +64,7 @@ class ztfTableGeometry : public zbsObject {
 
   // The renderer that answers cell rectangles (not owned; null: none).
   void SetRenderer(ztfTableBase* renderer) { m_renderer = renderer; }
+  ztfTableBase* GetRenderer() const { return m_renderer; }
   // The device rectangle of a field's cell in a row: 10250 without a
   // renderer, else the renderer's answer.
   ZBS_NODISCARD zbsStatus GetCellRect(std::uint16_t field, std::uint16_t row, std::int32_t* left,

@@ -77,7 +77,7 @@ class FormWindowTest : public wtWindowTest {
     wtWindowTest::TearDown();
     wgSetFontBackend(previousFonts);
   }
-  // The compiled library the return is made over.
+  // The compiled form library the return is made over.
   virtual const char* LibraryFolder() const { return DEFAULT_LIBRARY; }
   // A form window of the return's document in an MDI child frame of the
   // size given, shown and laid out.

@@ -12,6 +12,7 @@
 #include "formviews/zweDisplayEditors.h"
 #include "formviews/zweFormEditor.h"
 #include "formviews/zweListFieldEditor.h"
+#include "formviews/zweOverride.h"
 #include "formviews/zwePageView.h"
 #include "platform/winctl/winctl.h"
 #include "returnmodel/ztfField.h"
@@ -331,6 +332,18 @@ TEST_F(FieldEditorTest, DisplayRefreshesInPlaceAfterACalculation) {
   zbsStatus status = 0;
   ASSERT_EQ(view->GetFormEditor()->ActivateField(&status, kTotal, 0, true, true), 1);
   EXPECT_EQ(static_cast<zweDisplayEditorBase*>(editor)->GetShownButton(), zweSideButtonKind::kDetails);
+}
+
+TEST_F(FieldEditorTest, OverrideReopensACalculatedDisplayAsAnEditBox) {
+  Calculated(kTotal, "100");
+  zweFormView* view = Open(form);
+  zweFieldEditor* editor = Activate(view, kTotal, kZweValueDisplay);
+  ASSERT_TRUE(editor->IsOverridable());
+  EXPECT_TRUE(view->GetFormEditor()->OnCmdMsg(kZweCmdOverride, CN_COMMAND, nullptr, nullptr));
+  Pump();
+  EXPECT_EQ(view->GetFormEditor()->GetOpenKind(), kZweTextEditor);
+  EXPECT_TRUE(Flags(kTotal) & ztfFieldFlag::kOverridden);
+  EXPECT_EQ(Text(kTotal), "100");
 }
 
 TEST_F(FieldEditorTest, CheckBoxTogglesBySpaceXAndClick) {

@@ -1,0 +1,80 @@
+#include "formviews/zweOverride.h"
+
+#include <new>
+
+#include "formviews/zweFieldEditor.h"
+#include "formviews/zweFormEditor.h"
+#include "platform/afx/afxCmdTarget.h"
+#include "shell/framework/zafMessageBox.h"
+#include "shell/framework/zafResString.h"
+
+bool zweIsOverridable(std::uint16_t flags, bool firstLock, bool secondLock) {
+  using namespace zweFieldFlag;
+  if ((flags & (kSupportingDetails | kConverted | kOverridden | kOpenToEntry)) != 0) return false;
+  if ((flags & kCalculated) == 0 && firstLock) return false;
+  return !secondLock;
+}
+
+zweOverrideState zweGetOverrideState(zweFieldEditor* open) {
+  zweOverrideState state;
+  if (!open) return state;
+  if (open->IsOverridable()) {
+    state.enabled = true;
+  } else if (open->IsOverridden()) {
+    state.textId = kZweCancelOverrideText;
+    state.enabled = true;
+  }
+  return state;
+}
+
+void zweUpdateOverrideUI(zweFieldEditor* open, afxCmdUI* ui) {
+  const zweOverrideState state = zweGetOverrideState(open);
+  zbsStatus status = 0;
+  zafResString text(&status, state.textId);
+  if (status == 0 && text.GetText()) ui->SetText(text.GetText());
+  ui->Enable(state.enabled);
+}
+
+namespace {
+std::string LoadText(zbsStatus* status, std::uint16_t id) {
+  zafResString text(status, id);
+  return *status == 0 && text.GetText() ? std::string(text.GetText()) : std::string();
+}
+}  // namespace
+
+zbsStatus zweBuildCalcQuestion(const std::string& boxText, const std::string& newText, std::string* question) {
+  zbsStatus status = 0;
+  try {
+    const std::string from = LoadText(&status, kZweCalcChangedFrom);
+    const std::string to = LoadText(&status, kZweCalcChangedTo);
+    const std::string ask = LoadText(&status, kZweCalcOverrideQuestion);
+    *question = from + boxText + to + newText + ask;
+  } catch (const std::bad_alloc&) {
+    return zbs::kNoMemory;
+  }
+  return status;
+}
+
+int zweAskCalcQuestion(const std::string& question) {
+  zafMessageBox box(question, MB_YESNO, kZweCalcCompleteCaption);
+  return box.DoModal();
+}
+
+// ---- the form editor's Override command ------------------------------------------
+
+void zweFormEditor::OnUpdateOverride(afxCmdUI* ui) { zweUpdateOverrideUI(m_open, ui); }
+
+void zweFormEditor::OnOverride() {
+  if (!m_open) return;
+  const bool overridden = m_open->IsOverridden();
+  if (!m_open->CanSetOverride(!overridden)) return;
+  m_open->SetOverride(!overridden);
+  std::uint16_t field = 0, row = 0;
+  m_open->GetPosition(&field, &row);
+  zbsStatus status = 0;
+  // Closing and opening again gives the field the editor of its new state:
+  // an overridden calculated value is typed into, a value whose override
+  // was cancelled is shown.
+  if (ActivateField(&status, 0, 0, false, true) == 0) return;
+  (void)ActivateField(&status, field, row, false, true);  // a field that cannot open stays closed
+}
