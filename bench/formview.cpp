@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "bench/form_scene.h"
 #include "calc/zCalcQueue.h"
 #include "formviews/zweFormEditor.h"
 #include "formviews/zweFormView.h"
+#include "tests/support/form_scene.h"
 
 namespace {
 

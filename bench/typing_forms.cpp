@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "bench/form_scene.h"
 #include "calc/zCalcQueue.h"
 #include "formviews/zweFormEditor.h"
 #include "formviews/zwePageView.h"
 #include "formviews/zweTextFieldEditor.h"
+#include "tests/support/form_scene.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "returnmodel/ztfFormSet.h"
 #include "shell/product/ztpDocument.h"
 #include "tests/formviews/formview_fixture.h"
+#include "tests/support/picture_compare.h"
 
 namespace formviewtest {
 namespace {
@@ -96,6 +97,7 @@ TEST_F(TextEditorTest, AnAmountTypedOnLine11ReachesLine22AfterTab) {
   ASSERT_NE(editor, nullptr);
   ASSERT_TRUE(editor->IsVisible());
   EXPECT_EQ(::GetFocus(), editor->GetEdit()->m_hWnd);
+  EXPECT_EQ(editor->GetShownButton(), zweSideButtonKind::kNone);  // a plain line
 
   Type(editor, "1234");
   EXPECT_EQ(editor->GetEdit()->GetWindowString(), "1234");
@@ -197,6 +199,43 @@ TEST_F(TextEditorTest, TheEditBoxCoversItsFieldAtEachZoom) {
   // The edit box takes every key the dialog manager would keep.
   zweTextFieldEditor* editor = TextEditor(view);
   EXPECT_NE(editor->GetEdit()->SendMessage(WM_GETDLGCODE) & DLGC_WANTALLKEYS, 0);
+}
+
+// The picture of an amount typed on line 7 at 100 per cent: the edit box in
+// the field's font with its grey strips. The picture drawn is written to the
+// build tree ("formviews_text_editor.png"); after an intended change of the
+// look, copy it over the reference in tests/fixtures/formviews/.
+TEST_F(TextEditorTest, PictureOfAnAmountBeingTyped) {
+  zweFormView* view = Open(form, RECT{0, 0, 640, 480});
+  view->SetZoom(100, true);
+  Pump();
+  Select(view, Field(form, "L7"));
+  zweTextFieldEditor* editor = TextEditor(view);
+  ASSERT_NE(editor, nullptr);
+  // Line 7 takes its amount from the W-2s: the "Q" button shows beside it.
+  EXPECT_EQ(editor->GetShownButton(), zweSideButtonKind::kDelvix);
+  zweFieldSideButton* q = editor->GetSideButton(zweSideButtonKind::kDelvix);
+  ASSERT_NE(q, nullptr);
+  EXPECT_NE(q->GetStyle() & WS_VISIBLE, 0u);
+  Type(editor, "98765.4");
+  // Line 7 in view.
+  RECT field{};
+  ASSERT_EQ(editor->GetFieldRect(&field), 0);
+  ASSERT_LT(field.bottom, Client(view).bottom);
+  Pump();
+  HBITMAP got = wxCaptureWindow(::GetParent(view->m_hWnd));
+  ASSERT_NE(got, nullptr);
+  const std::string drawn = CALVARIN_BUILD_DIR "/formviews_text_editor.png";
+  ASSERT_TRUE(wgSaveBitmapPng(got, drawn.c_str()));
+  HBITMAP want = wgLoadBitmapPng(CALVARIN_TEST_DATA "/formviews/text_editor.png");
+  ASSERT_NE(want, nullptr) << "no reference picture; the one drawn is " << drawn;
+  int w = 0, h = 0;
+  wgBitmapPixels(got, &w, &h, nullptr);
+  const int different = DifferentPixels(got, want, 48);
+  EXPECT_GE(different, 0) << "the pictures differ in size";
+  EXPECT_LE(different, w * h / 200) << different << " pixels differ; the picture drawn is " << drawn;
+  DeleteObject(got);
+  DeleteObject(want);
 }
 
 // The desk calculator's result goes only into numeric fields that accept
