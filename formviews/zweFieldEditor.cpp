@@ -4,10 +4,12 @@
 #include <new>
 
 #include "formlib/zfdFormDef.h"
+#include "formviews/zweDisplayEditors.h"
 #include "formviews/zweDLTHandler.h"
 #include "formviews/zweFormEditor.h"
 #include "formviews/zweFormRenderer.h"
 #include "formviews/zweFormView.h"
+#include "formviews/zweListFieldEditor.h"
 #include "formviews/zweTextFieldEditor.h"
 #include "platform/afx/afxWinApp.h"
 #include "returnmodel/ztfForm.h"
@@ -292,10 +294,16 @@ zbsStatus zweImageEditor::CheckAfterCalculation(bool* reload) {
 }
 
 zbsStatus zweImageEditor::PaintPicture(HDC dc) {
+  if (!m_window) return zbs::kNotSupported;
+  return DrawFieldPicture(dc, 0, 0, kZweSelectedColour, true);
+}
+
+zbsStatus zweFieldEditor::DrawFieldPicture(HDC dc, int x, int y, COLORREF back, bool fixedWhite) {
   zweFormRenderer* renderer = m_formEditor ? m_formEditor->GetRenderer() : nullptr;
-  if (!renderer || !m_window || m_field == 0) return zbs::kNotSupported;
+  afxWnd* window = GetWindow();
+  if (!renderer || !window || m_field == 0) return zbs::kNotSupported;
   RECT field;
-  zbsStatus status = GetFieldRect(&field);
+  zbsStatus status = GetRendererFieldRect(::GetParent(window->GetSafeHwnd()), &field);
   if (status != 0) return status;
   const int w = field.right - field.left, h = field.bottom - field.top;
   if (w <= 0 || h <= 0) return zbs::kOk;
@@ -310,7 +318,7 @@ zbsStatus zweImageEditor::PaintPicture(HDC dc) {
     HGDIOBJ oldSmall = ::SelectObject(small, smallBitmap);
     RECT all{0, 0, w + 2 * kPictureInset, h + 2 * kPictureInset};
     ::FillRect(large, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    HBRUSH selected = ::CreateSolidBrush(kZweSelectedColour);
+    HBRUSH selected = ::CreateSolidBrush(back);
     RECT inner{kPictureInset, kPictureInset, kPictureInset + w, kPictureInset + h};
     if (selected) {
       ::FillRect(large, &inner, selected);
@@ -322,13 +330,13 @@ zbsStatus zweImageEditor::PaintPicture(HDC dc) {
     (void)renderer->SetOrigin(ox + field.left - kPictureInset, oy + field.top - kPictureInset, large);
     zweScreenDevice* device = renderer->GetDevice();
     const bool fixed = device->IsFixedColour();
-    device->SetFixedColour(true, RGB(255, 255, 255));
+    if (fixedWhite) device->SetFixedColour(true, RGB(255, 255, 255));
     status = renderer->DrawPage(inner.left, inner.top, inner.right, inner.bottom, true, true);
     if (zfdIsDrawn(status)) status = zbs::kOk;
     device->SetFixedColour(fixed);
     (void)renderer->SetOrigin(ox, oy, large);
     ::BitBlt(small, 0, 0, w, h, large, kPictureInset, kPictureInset, SRCCOPY);
-    ::BitBlt(dc, 0, 0, w, h, small, 0, 0, SRCCOPY);
+    ::BitBlt(dc, x, y, w, h, small, 0, 0, SRCCOPY);
     ::SelectObject(large, oldLarge);
     ::SelectObject(small, oldSmall);
   }
@@ -363,6 +371,26 @@ zbsStatus zweFormEditorFactory::CreateEditor(std::uint16_t kind, zweFormEditor* 
   }
   if (kind == kZweTextEditor) {
     auto editor = std::unique_ptr<zweTextFieldEditor>(new (std::nothrow) zweTextFieldEditor(formEditor));
+    if (!editor) return zbs::kNoMemory;
+    const zbsStatus status = editor->CreateWindows(parent);
+    m_editors[kind - 1] = std::move(editor);
+    return status;
+  }
+  if (kind == kZweListEditor) {
+    auto editor = std::unique_ptr<zweListFieldEditor>(new (std::nothrow) zweListFieldEditor(formEditor));
+    if (!editor) return zbs::kNoMemory;
+    const zbsStatus status = editor->CreateWindows(parent);
+    m_editors[kind - 1] = std::move(editor);
+    return status;
+  }
+  if (kind >= kZweValueDisplay) {
+    std::unique_ptr<zweDisplayEditorBase> editor;
+    switch (kind) {
+      case kZweValueDisplay: editor.reset(new (std::nothrow) zweValueDisplayEditor(formEditor)); break;
+      case kZwePlainDisplay: editor.reset(new (std::nothrow) zwePlainDisplayEditor(formEditor)); break;
+      case kZweButtonField: editor.reset(new (std::nothrow) zweButtonFieldEditor(formEditor)); break;
+      default: editor.reset(new (std::nothrow) zweCheckBoxEditor(formEditor)); break;
+    }
     if (!editor) return zbs::kNoMemory;
     const zbsStatus status = editor->CreateWindows(parent);
     m_editors[kind - 1] = std::move(editor);

@@ -3,8 +3,8 @@
 // zweFieldEditorFactory makes a form window's eight editors. The blank
 // editor (kind 1) only holds the focus; the field-image editor (kind 2)
 // shows a highlighted picture of its field; the text editor (kind 3) types
-// values. Until their own editors exist, the factory gives the other kinds
-// a field-image editor.
+// values; the list editor (kind 4) and the display, button and check-box
+// editors (kinds 5-8) have files of their own.
 #pragma once
 
 #include <array>
@@ -108,6 +108,9 @@ class zweFieldEditor : public zafNamedTarget {
   // The open field's rectangle in the parent's client area, from the form
   // window's renderer.
   ZBS_NODISCARD zbsStatus GetRendererFieldRect(HWND parent, RECT* rect);
+  // Draws the field's picture (the page drawn over the field's rectangle on
+  // the colour back) at (x, y) of the DC; fixedWhite draws its texts white.
+  ZBS_NODISCARD zbsStatus DrawFieldPicture(HDC dc, int x, int y, COLORREF back, bool fixedWhite);
   void Bind(ztfTableCellLocator* table, ztfTableCellLocator* cell, std::uint16_t field, std::uint16_t row) {
     m_table = table;
     m_cell = cell;
@@ -184,9 +187,9 @@ class zweFieldEditorFactory {
   virtual UINT GetFieldMenuId(zweFieldEditor* editor) = 0;
 };
 
-// The form windows' factory: the blank, field-image and text editors; the
-// other kinds are field-image editors until their own editors exist; the
-// table handler of the form window. There is no drill action yet.
+// The form windows' factory: the blank, field-image, text, list, display,
+// button and check-box editors and the form window's table handler. There
+// is no drill action yet.
 class zweFormEditorFactory : public zweFieldEditorFactory {
  public:
   explicit zweFormEditorFactory(zweFormView* view) : m_view(view) {}

@@ -198,6 +198,7 @@ std::uint16_t zweFormEditor::ChooseValueFieldKind(zbsStatus* status, ztfTableCel
   zbsString text;
   *status = entry.Bind(text, &m_locator, field, row);
   if (*status != 0) return 0;
+  if (entry.HasChoices()) return kZweListEditor;
   return entry.IsEnterable() ? kZweTextEditor : kZweValueDisplay;
 }
 

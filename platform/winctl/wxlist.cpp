@@ -702,7 +702,8 @@ namespace {
 struct Combo : State {
   Items list;
   int fieldHeight = 0;
-  int droppedHeight = 0;
+  int droppedHeight = 0;  // the window's height with its list dropped
+  bool fitting = false;   // the combo itself is sizing its window to the field
   bool extendedUI = false;
   bool focused = false;
   HWND popup = nullptr;
@@ -724,8 +725,23 @@ void FitField(HWND hwnd, Combo& c) {
   RECT cr;
   GetClientRect(hwnd, &cr);
   int nc = (wr.bottom - wr.top) - cr.bottom;
+  c.fitting = true;
   SetWindowPos(hwnd, nullptr, 0, 0, wr.right - wr.left, c.fieldHeight + 2 * kComboFrame + nc,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  c.fitting = false;
+}
+
+// A size given to the window from outside is its height with the list
+// dropped; the window itself stays as tall as its field.
+void TakeDroppedHeight(HWND hwnd, Combo& c, WINDOWPOS* wp) {
+  if (!wp || c.fitting || (wp->flags & SWP_NOSIZE)) return;
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  RECT cr;
+  GetClientRect(hwnd, &cr);
+  int nc = (wr.bottom - wr.top) - cr.bottom;
+  c.droppedHeight = wp->cy;
+  wp->cy = c.fieldHeight + 2 * kComboFrame + nc;
 }
 
 RECT ButtonRect(HWND hwnd) {
@@ -823,8 +839,12 @@ void DropDown(HWND hwnd, Combo& c) {
   bool scroll = wanted > height;
   c.hot = c.list.cur;
   c.list.top = std::clamp(c.list.cur, 0, std::max(0, c.list.Count() - height / itemH));
+  // The list opens below the field, or above it when the screen has no room
+  // below but has it above.
+  int y = wr.bottom;
+  if (wr.bottom + height + 2 > GetSystemMetrics(SM_CYSCREEN) && wr.top - height - 2 >= 0) y = wr.top - height - 2;
   HWND popup = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kComboListClass, "",
-                              WS_POPUP | WS_BORDER | (scroll ? WS_VSCROLL : 0), wr.left, wr.bottom,
+                              WS_POPUP | WS_BORDER | (scroll ? WS_VSCROLL : 0), wr.left, y,
                               wr.right - wr.left, height + 2, hwnd, nullptr, nullptr);
   if (!popup) return;
   if (auto cl = StateOf<ComboList>(popup)) cl->combo = hwnd;
@@ -911,6 +931,9 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_DESTROY: CloseUp(hwnd, *c, false); return 0;
+    case WM_WINDOWPOSCHANGING:
+      TakeDroppedHeight(hwnd, *c, reinterpret_cast<WINDOWPOS*>(lParam));
+      return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_GETDLGCODE: {
       auto* msg = reinterpret_cast<MSG*>(lParam);
       LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -1001,6 +1024,7 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       int found = Find(list, index, lParam, ComboHasStrings(style), false);
       if (found < 0) return CB_ERR;
       ComboSelect(hwnd, *c, found, false);
+      if (c->popup) SetHot(*c, found);
       return found;
     }
     case CB_GETITEMDATA:

@@ -425,6 +425,47 @@ TEST_F(Controls, OwnerDrawnComboMeasuresFieldAndItemsAndDrawsBoth) {
   DestroyWindow(parent);
 }
 
+// A drop-down combo box takes the height its window is given as the height
+// with its list dropped, also from its parent's CBN_DROPDOWN handler, while
+// the window stays as tall as its field.
+TEST_F(Controls, DropDownComboTakesTheGivenHeightAsItsDroppedHeight) {
+  int dropHeight = 0;
+  HWND combo = nullptr;
+  HWND parent = CreateWindowObject(nullptr, [&](HWND h, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+    if (msg == WM_COMMAND && HIWORD(w) == CBN_DROPDOWN && dropHeight > 0)
+      SetWindowPos(combo, nullptr, 0, 0, 150, dropHeight, SWP_NOMOVE | SWP_NOZORDER);
+    return DefWindowProc(h, msg, w, l);
+  });
+  SetWindowPos(parent, nullptr, 0, 0, 400, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+  combo = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 120, 60, parent,
+                         reinterpret_cast<HMENU>(UINT_PTR{9}), nullptr);
+  ASSERT_NE(combo, nullptr);
+  for (int i = 0; i < 20; ++i) SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("item"));
+  const int itemHeight = static_cast<int>(SendMessage(combo, CB_GETITEMHEIGHT, 0, 0));
+  RECT field;
+  GetWindowRect(combo, &field);
+  const int fieldHeight = field.bottom - field.top;
+  auto droppedListHeight = [&]() {
+    SendMessage(combo, CB_SHOWDROPDOWN, 1, 0);
+    RECT r{};
+    GetWindowRect(GetCapture(), &r);
+    SendMessage(combo, CB_SHOWDROPDOWN, 0, 0);
+    return static_cast<int>(r.bottom - r.top) - 2;
+  };
+  MoveWindow(combo, 10, 10, 120, fieldHeight + 5 * itemHeight, 1);
+  RECT r;
+  GetWindowRect(combo, &r);
+  EXPECT_EQ(r.bottom - r.top, fieldHeight) << "the window stays as tall as its field";
+  ASSERT_EQ(SendMessage(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&r)), CB_OKAY);
+  EXPECT_EQ(r.bottom - r.top, fieldHeight + 5 * itemHeight);
+  EXPECT_EQ(droppedListHeight(), 5 * itemHeight);
+  dropHeight = fieldHeight + 8 * itemHeight;
+  EXPECT_EQ(droppedListHeight(), 8 * itemHeight) << "sized while CBN_DROPDOWN is handled";
+  GetWindowRect(combo, &r);
+  EXPECT_EQ(r.right - r.left, 150);
+  DestroyWindow(parent);
+}
+
 // Reflection: the parent's object hands owner-draw requests to the
 // control's object.
 class NumberList : public afxListBox {
