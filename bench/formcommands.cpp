@@ -3,7 +3,6 @@
 // (snapshot, header and list) and the snapshot alone, and Find Next Error's walk over Form 1040
 // when only its last field in entry order is in error.
 #include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <memory>
 
@@ -20,37 +19,14 @@
 #include "shell/framework/zafApp.h"
 #include "shell/framework/zafDocument.h"
 #include "tests/support/default_return.h"
+#include "tests/support/form_scene.h"
 #include "tests/support/tempdir.h"
 #include "toolkit/zwdFrame.h"
 
 namespace {
 
-struct Scene {
-  Scene() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    wgSetFontBackend(wgQtFontBackend());
-    wgInstallWindowDCs();
-    module = LoadResourceModule(PROGRAM_RES);
-    afxSetResourceHandle(module);
-    wxRegisterControls();
-    ret = std::make_unique<testsupport::DefaultReturn>(DEFAULT_LIBRARY, scratch.path() + "/library");
-    mdi = new afxMDIFrameWnd;
-    mdi->Create(nullptr, "Calvarin", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 1024, 768});
-    app.m_pMainWnd = mdi;
-  }
-  ztfForm* Form1040() { return ret->Find("F1040", 0); }
-
-  zafApp app;
-  HINSTANCE module = nullptr;
-  testsupport::TempDir scratch;
-  std::unique_ptr<testsupport::DefaultReturn> ret;
-  afxMDIFrameWnd* mdi = nullptr;
-};
-
-Scene& TheScene() {
-  static Scene* scene = new Scene;  // lives to the end of the run
-  return *scene;
-}
+using benchscene::Scene;
+using benchscene::TheScene;
 
 void ErrorSummaryRefresh(benchmark::State& state) {
   Scene& scene = TheScene();

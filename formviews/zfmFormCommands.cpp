@@ -22,12 +22,6 @@
 
 namespace {
 
-std::string ProgramString(std::uint16_t id) {
-  zbsStatus status = 0;
-  zafResString text(&status, id);
-  return status == 0 ? std::string(text.GetText()) : std::string();
-}
-
 // The first "%s" or "%1" of the format replaced by the text.
 std::string FormatWith(const std::string& format, const std::string& text) {
   for (const char* mark : {"%s", "%1"}) {
@@ -114,12 +108,12 @@ void zfmRemoveForm::OnUpdateRemove(afxCmdUI* ui) {
     form->GetTitle(text, false, false);
     title = zfmLiteral(text.GetText());
   }
-  ui->SetText(FormatWith(ProgramString(kIdsRemoveMenuText), title).c_str());
+  ui->SetText(FormatWith(zafLoadText(kIdsRemoveMenuText), title).c_str());
   ui->Enable(form != nullptr);
 }
 
 bool zfmRemoveForm::RemoveFormAsk(ztfFormBase* form, std::uint16_t flags, std::uint16_t promptId) {
-  return ConfirmRemove(form, flags, promptId != 0 ? ProgramString(promptId) : std::string());
+  return ConfirmRemove(form, flags, promptId != 0 ? zafLoadText(promptId) : std::string());
 }
 
 INT_PTR zfmRemoveForm::RunConfirmation(bool tree, const std::string& prompt) {
@@ -140,7 +134,7 @@ bool zfmRemoveForm::ConfirmRemove(ztfFormBase* form, std::uint16_t flags, const 
     std::uint16_t reasons = 0;
     form->GetRemovalState(&ask, &reasons);
     if ((reasons & 1) != 0) {
-      zafMessageBox box(ProgramString(kIdsCannotRemove), MB_OK | MB_ICONEXCLAMATION, kIdsCannotRemoveCaption);
+      zafMessageBox box(zafLoadText(kIdsCannotRemove), MB_OK | MB_ICONEXCLAMATION, kIdsCannotRemoveCaption);
       box.DoModal();
     } else if (ask) {
       remove = RunConfirmation(false, prompt) == IDYES;
@@ -185,7 +179,7 @@ bool zfmRemoveFormDialog::OnInitDialog() {
   if (ztfFormBase* form = m_asking != nullptr ? m_asking->GetAskedForm() : nullptr) {
     zbsString title;
     form->GetTitleWithDescription(title, false);
-    const std::string text = FormatWith(ProgramString(kIdsRemoveQuestion), zfmLiteral(title.GetText()));
+    const std::string text = FormatWith(zafLoadText(kIdsRemoveQuestion), zfmLiteral(title.GetText()));
     SetDlgItemText(m_hWnd, 1002, text.c_str());
   }
   if (!m_prompt.empty()) SetDlgItemText(m_hWnd, 1001, m_prompt.c_str());
@@ -563,7 +557,7 @@ int zweFieldDrill::Run() {
     return 1;
   }
   if (!document->HasFormSetFlag2() && status == zfd::kFormNotFound) {
-    zafMessageBox box(ProgramString(kIdsNotInThisVersion), MB_OK);
+    zafMessageBox box(zafLoadText(kIdsNotInThisVersion), MB_OK);
     box.DoModal();
   }
   return 1;

@@ -7,23 +7,18 @@
 #include "formviews/zwePageView.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "shell/framework/zafIniSetting.h"
+#include "shell/framework/zafResString.h"
 
 namespace {
 
 constexpr std::uint16_t kZooms[] = {0, 60, 80, 100, 120, 140, 160, 180, 200};
 
-std::string ProgramString(std::uint16_t id) {
-  zbsStatus status = 0;
-  zafResString text(&status, id);
-  return status == 0 ? std::string(text.GetText()) : std::string();
-}
-
 // The two [Preferences] settings, read.
 struct SavedZoom {
   SavedZoom()
-      : section(ProgramString(kIdsPreferences)),
-        x("", section.c_str(), ProgramString(kIdsMagnifyScaleX).c_str(), kIdsMagnifyScaleXDefault),
-        y("", section.c_str(), ProgramString(kIdsMagnifyScaleY).c_str(), kIdsMagnifyScaleYDefault) {}
+      : section(zafLoadText(kIdsPreferences)),
+        x("", section.c_str(), zafLoadText(kIdsMagnifyScaleX).c_str(), kIdsMagnifyScaleXDefault),
+        y("", section.c_str(), zafLoadText(kIdsMagnifyScaleY).c_str(), kIdsMagnifyScaleYDefault) {}
   void Store(std::uint16_t scaleX, std::uint16_t scaleY) {
     x.SetNumber(scaleX);
     (void)x.Write();  // a setting that cannot be written is chosen again next time

@@ -51,12 +51,6 @@ ztfEngine* ReturnModel() {
   return ztfEngine::GetEngine();
 }
 
-std::string LoadText(std::uint16_t id) {
-  zbsStatus status = 0;
-  zafResString text(&status, id);
-  return status == 0 ? std::string(text.GetText()) : std::string();
-}
-
 void BroadcastToApplication(UINT message, WPARAM wParam, LPARAM lParam) {
   if (zafApp* app = GetAppObject()) app->BroadcastMessage(message, wParam, lParam, 0);
 }
@@ -257,7 +251,7 @@ zbsStatus ztfDocument::OnOpened(bool changeDirectory, bool addToRecent) {
 
 bool ztfDocument::CanClose() {
   if (!zflPrintingGuard::IsPrinting()) return zafDocument::CanClose();
-  zafMessageBox box(LoadText(kIdsCloseWhilePrinting), MB_OK | MB_ICONEXCLAMATION);
+  zafMessageBox box(zafLoadText(kIdsCloseWhilePrinting), MB_OK | MB_ICONEXCLAMATION);
   (void)box.DoModal();
   return false;
 }
@@ -275,7 +269,7 @@ zbsStatus ztfDocument::OnSaved(bool flag, bool addToRecent) {
   m_source.reset();
   if (status == 0) status = OnOpened(flag, addToRecent);
   if (status != 0) {
-    zafMessageBox box(LoadText(kIdsSavedWithError), 0);
+    zafMessageBox box(zafLoadText(kIdsSavedWithError), 0);
     (void)box.SetButtonText(0, kIdsExitButton);
     (void)box.DoModal();
     CloseMainWindow();
@@ -474,7 +468,7 @@ zbsStatus ztfDocument::ReportLoadStatus(zbsStatus status, const std::string& nam
   }
   if (show) {
     IdleBlock idle;
-    const std::string text = LoadText(textId);
+    const std::string text = zafLoadText(textId);
     zafMessageBox box(named ? FormatLoadMessage(text, name) : text, 0);
     (void)box.DoModal();
   }

@@ -37,12 +37,6 @@ class CalcHold {
   ztfApp* m_app;
 };
 
-std::string LoadText(std::uint16_t id) {
-  zbsStatus status = 0;
-  zafResString text(&status, id);
-  return status == 0 ? std::string(text.GetText()) : std::string();
-}
-
 ztfFormSet* CurrentFormSet(ztfDocument* document) {
   return document != nullptr ? dynamic_cast<ztfFormSet*>(document->FindFormSet()) : nullptr;
 }
@@ -148,7 +142,7 @@ class FormsInUseDialog : public zafDialog {
   bool OnInitDialog() override {
     zafDialog::OnInitDialog();
     HWND list = ::GetDlgItem(m_hWnd, ztfDocCmd::kFormsInUseList);
-    const std::string incomplete = LoadText(ztfDocCmd::kIncompleteText);
+    const std::string incomplete = zafLoadText(ztfDocCmd::kIncompleteText);
     zbsStatus status = 0;
     zweDocumentFormList forms(&status, m_document);
     for (ztfFormBase* form = status == 0 ? forms.First() : nullptr; form != nullptr; form = forms.Next()) {

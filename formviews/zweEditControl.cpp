@@ -15,12 +15,6 @@ namespace {
 constexpr std::uint16_t kTipStyle = 4;  // shown once, removed when it hides
 constexpr std::uint16_t kTipDelay = 500;
 
-std::string LoadText(UINT id) {
-  zbsStatus status = 0;
-  zafResString text(&status, static_cast<std::uint16_t>(id));
-  return status == 0 ? std::string(text.GetText(), text.GetLength()) : std::string();
-}
-
 bool KeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
 std::string ToString(const zbsString& text) { return std::string(text.GetText(), text.GetLength()); }
@@ -217,7 +211,7 @@ void zweEntryEdit::RejectCharacter() {
   if (entry && app) {
     const ztfFieldFormat& format = entry->GetFormat();
     const std::uint16_t label = app->GetFieldKindLabel(format.type, format.subkind, 0, 0, true, false, false);
-    if (label != ztfApp::kNoFieldLabel) ShowTip(LoadText(label));
+    if (label != ztfApp::kNoFieldLabel) ShowTip(zafLoadText(label));
   }
   ::MessageBeep(static_cast<UINT>(-1));
 }
@@ -227,7 +221,7 @@ std::string zweEntryEdit::GetEntryErrorText(int code) {
   const std::uint8_t type = entry ? entry->GetFormat().type : 0;
   const UINT id = zweEntryErrorMessage(code, type);
   if (id == 0) return std::string();
-  std::string message = LoadText(id);
+  std::string message = zafLoadText(id);
   if (id == 10581 || id == 10582) {
     const zfdValueCell* limit = entry ? (id == 10581 ? entry->GetMinimum() : entry->GetMaximum()) : nullptr;
     zbsString value;
@@ -287,14 +281,14 @@ void zweEntryEdit::OnUpdateSelection(afxCmdUI* ui) {
 void zweEntryEdit::OnUpdatePaste(afxCmdUI* ui) { ui->Enable(::IsClipboardFormatAvailable(CF_TEXT) != 0); }
 
 void zweEntryEdit::OnUpdateUndo(afxCmdUI* ui) {
-  ui->SetText(LoadText(kZweTextUndo).c_str());
+  ui->SetText(zafLoadText(kZweTextUndo).c_str());
   ui->Enable(CanUndo());
 }
 
 void zweEntryEdit::OnUpdateSelectAll(afxCmdUI* ui) { ui->Enable(::GetWindowTextLength(m_hWnd) > 0); }
 
 void zweEntryEdit::OnUpdateMarkEstimated(afxCmdUI* ui) {
-  ui->SetText(LoadText(IsMarkedEstimated() ? kZweTextUnmarkEstimated : kZweTextMarkEstimated).c_str());
+  ui->SetText(zafLoadText(IsMarkedEstimated() ? kZweTextUnmarkEstimated : kZweTextMarkEstimated).c_str());
   ui->Enable(CanMarkEstimated());
 }
 

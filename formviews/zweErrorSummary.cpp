@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "formviews/zfmFormCommands.h"
 #include "formviews/ztfDocument.h"
 #include "formviews/zweFormView.h"
 #include "foundation/alloc.h"
@@ -22,23 +23,6 @@
 #include "toolkit/zwdListBox.h"
 
 namespace {
-
-// The text with every "&" doubled, so that it shows literally.
-std::string Literal(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    out.push_back(c);
-    if (c == '&') out.push_back('&');
-  }
-  return out;
-}
-
-std::string ProgramString(std::uint16_t id) {
-  zbsStatus status = 0;
-  zafResString text(&status, id);
-  return status == 0 ? std::string(text.GetText()) : std::string();
-}
 
 }  // namespace
 
@@ -116,7 +100,7 @@ zbsStatus znvErrorSummary::TakeSnapshot() {
   return m_table->VisitEntries(true, [&](const zweErrorRecord& record, std::string& text) {
     if (m_texts.size() == count) return zbs::kOk;
     return zbs::Try([&] {
-      m_texts.push_back(Literal(text));
+      m_texts.push_back(zfmLiteral(text));
       m_entries.push_back(zweSnapshotEntry{record.form, record.field, record.row});
     });
   });
@@ -126,7 +110,7 @@ bool znvErrorSummary::IsEntryCurrent(int index) const {
   if (m_table == nullptr || index < 0 || index >= GetCount() || index >= m_table->GetCount()) return false;
   std::string text;
   if (m_table->GetText(&text, static_cast<std::uint16_t>(index), true) != 0) return false;
-  return Literal(text) == m_texts[static_cast<std::size_t>(index)];
+  return zfmLiteral(text) == m_texts[static_cast<std::size_t>(index)];
 }
 
 zbsStatus znvErrorSummary::GoToEntry(int index) {
@@ -229,7 +213,7 @@ bool zweErrorSummaryView::OnLayoutLoaded() {
     RECT client{};
     m_header->GetClientRect(&client);
     LOGFONT font{};
-    const std::string face = ProgramString(kIdsHeaderFace);
+    const std::string face = zafLoadText(kIdsHeaderFace);
     std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "%s", face.c_str());
     font.lfWeight = 699;
     font.lfCharSet = ANSI_CHARSET;
@@ -270,9 +254,9 @@ void zweErrorSummaryView::UpdateTitle() {
 
 std::string zweErrorSummaryView::GetHeaderText() const {
   const int count = m_snapshot != nullptr ? m_snapshot->GetCount() : 0;
-  if (count == 0) return ProgramString(kIdsNoErrors);
-  if (count == 1) return ProgramString(kIdsOneError);
-  const std::string format = ProgramString(kIdsSomeErrors);
+  if (count == 0) return zafLoadText(kIdsNoErrors);
+  if (count == 1) return zafLoadText(kIdsOneError);
+  const std::string format = zafLoadText(kIdsSomeErrors);
   std::string text;
   const std::size_t at = format.find("%d");
   if (at == std::string::npos) return format;
@@ -395,7 +379,7 @@ zbsStatus zfmCmdNextErrorField::GoToNextError() {
   if (m_view == nullptr) return 0;
   const zbsStatus status = m_view->GoToNextField(false);
   if (status == kZweNoFieldFound) {
-    zafMessageBox box(ProgramString(kIdsNoErrorOnForm), MB_OK | MB_ICONINFORMATION);
+    zafMessageBox box(zafLoadText(kIdsNoErrorOnForm), MB_OK | MB_ICONINFORMATION);
     box.DoModal();
   }
   return status;

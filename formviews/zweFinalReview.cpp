@@ -26,12 +26,6 @@ namespace ids = zweFinalReviewIds;
 
 namespace {
 
-std::string LoadText(std::uint16_t id) {
-  zbsStatus status = 0;
-  zafResString text(&status, id);
-  return status == 0 ? std::string(text.GetText()) : std::string();
-}
-
 // "R,G,B" as a colour; magenta when the text is not three numbers.
 COLORREF ParseColour(const std::string& text) {
   int parts[3] = {255, 0, 255};
@@ -166,7 +160,7 @@ zweFinalReviewView::zweFinalReviewView(zbsStatus* status, zrvCmd* command, ztfDo
     : zwdLayoutView(owner, ids::kLayout, ids::kContextMenu, nullptr, false, true),
       m_command(command),
       m_document(owner),
-      m_transparent(ParseColour(LoadText(ids::kTransparentText))) {
+      m_transparent(ParseColour(zafLoadText(ids::kTransparentText))) {
   if (*status != 0) return;
   if (command != nullptr) m_walker = command->GetFactories().makeWalker(status, owner);
   if (m_walker == nullptr && *status == 0) *status = zwe::kNoReview;
@@ -224,7 +218,7 @@ bool zweFinalReviewView::OnLayoutLoaded() {
   font.lfHeight = bannerHeight * 2 / 3;
   font.lfWeight = 699;
   font.lfCharSet = ANSI_CHARSET;
-  std::string face = LoadText(ids::kNameFace);
+  std::string face = zafLoadText(ids::kNameFace);
   if (face.empty()) face = "Arial";
   snprintf(font.lfFaceName, sizeof font.lfFaceName, "%s", face.c_str());
   m_nameFont = std::unique_ptr<afxFont>(new (std::nothrow) afxFont);
@@ -254,7 +248,7 @@ zbsStatus zweFinalReviewView::NextItem() {
     m_pane->SetText(*text);
   } else {
     if (!m_walker->IsAtEnd()) return 0;
-    std::string end = LoadText(ids::kEndText);
+    std::string end = zafLoadText(ids::kEndText);
     zbsString closing;
     if (ztfLoadProductString(ids::kEndClosing, closing) == 0) end += closing.GetText();
     ShowText(end);

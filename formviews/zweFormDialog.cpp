@@ -11,12 +11,6 @@
 
 namespace {
 
-std::string Text(std::uint16_t id) {
-  zbsStatus status = 0;
-  zafResString text(&status, id);
-  return status == 0 ? std::string(text.GetText()) : std::string();
-}
-
 // The class name of the window, lower case compared by the caller.
 bool IsClass(HWND window, const char* name) {
   char buffer[32] = {};
@@ -102,7 +96,7 @@ bool zweFormDialog::OnInitDialog() {
     CenterWindowOnParent(m_hWnd, 0, 0);
   }
   if (m_titleId != 0) {
-    const std::string title = Text(m_titleId);
+    const std::string title = zafLoadText(m_titleId);
     if (!title.empty()) ::SetWindowText(m_hWnd, title.c_str());
   }
   // No print job can be started until printing is built: Print follows the
@@ -121,7 +115,7 @@ void zweFormDialog::OnClose() { OnOK(); }
 void zweFormDialog::OnPrint() {
   HWND focus = ::GetFocus();
   if (zflPrintingGuard::IsPrinting()) {
-    zafMessageBox box(Text(kIdsPrintRunning), MB_OK | MB_ICONEXCLAMATION);
+    zafMessageBox box(zafLoadText(kIdsPrintRunning), MB_OK | MB_ICONEXCLAMATION);
     (void)box.DoModal(this);
   } else {
     (void)SendCommandToMainWnd(kZweCmdPrintForm);

@@ -15,12 +15,6 @@ namespace {
 constexpr COLORREF kSelectedBack = RGB(0, 0, 255);
 constexpr COLORREF kSelectedText = RGB(255, 255, 255);
 
-std::string LoadText(std::uint16_t id) {
-  zbsStatus status = 0;
-  zafResString text(&status, id);
-  return status == 0 ? std::string(text.GetText()) : std::string();
-}
-
 int Border(int metric) { return ::GetSystemMetrics(metric); }
 
 // The window's rectangle in its parent's client coordinates.
@@ -165,7 +159,7 @@ void zweFieldList::DrawItem(DRAWITEMSTRUCT* item) {
 }
 
 bool zweFieldList::AskOverride() {
-  zafMessageBox box(LoadText(kZweOverrideCalculatedList), MB_YESNO | MB_ICONQUESTION);
+  zafMessageBox box(zafLoadText(kZweOverrideCalculatedList), MB_YESNO | MB_ICONQUESTION);
   return box.DoModal() == IDYES;
 }
 

@@ -14,12 +14,6 @@ using namespace zweDetailsIds;
 
 namespace {
 
-std::string Text(std::uint16_t id) {
-  zbsStatus status = 0;
-  zafResString text(&status, id);
-  return status == 0 ? std::string(text.GetText()) : std::string();
-}
-
 // Whether a field of the row holds a value that was typed (not calculated).
 bool RowHasEntry(ztfForm* form, std::uint16_t row) {
   if (form == nullptr || row == 0 || form->Lock() != 0) return false;
@@ -110,7 +104,7 @@ zweFormView* zweSupportingDetailsDialog::CreateView(RECT* area) {
     ::SetWindowPos(view->m_hWnd, nullptr, 0, 0, area->right - area->left, area->bottom - area->top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  const std::string title = Text(kIdsSupportingDetails);
+  const std::string title = zafLoadText(kIdsSupportingDetails);
   ::SetWindowText(view->m_hWnd, title.c_str());
   return view;
 }
@@ -147,7 +141,7 @@ void zweSupportingDetailsDialog::OnSort() { SendIfEnabled(kZweCmdSortTable); }
 void zweSupportingDetailsDialog::OnDeleteLine() { SendIfEnabled(kZweCmdDeleteRow); }
 
 void zweSupportingDetailsDialog::OnRemove() {
-  zafMessageBox box(Text(kIdsRemoveDetails), MB_OKCANCEL | MB_ICONINFORMATION);
+  zafMessageBox box(zafLoadText(kIdsRemoveDetails), MB_OKCANCEL | MB_ICONINFORMATION);
   if (box.DoModal(this) != IDOK) return;
   m_remove = 1;
   OnOK();

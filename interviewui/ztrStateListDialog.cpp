@@ -3,6 +3,7 @@
 #include "formlib/zfdFormDef.h"
 #include "platform/winctl/winctl.h"
 #include "shell/framework/zafIniSetting.h"
+#include "shell/framework/zafResString.h"
 #include "toolkit/zwdFrame.h"
 
 AFX_BEGIN_MESSAGE_MAP(ztrStateListDialog, zafDialog)
@@ -20,12 +21,6 @@ constexpr std::uint16_t kIdsRemoveCaption = 23659;
 constexpr std::uint16_t kIdsRemoveButton = 23660;
 constexpr std::uint16_t kIdsRemoveLabel = 23661;
 constexpr std::int32_t kFederalFlag = 0x10000;
-
-std::string Text(std::uint16_t id) {
-  zbsStatus status = 0;
-  zafResString text(&status, id);
-  return status == 0 ? std::string(text.GetText(), text.GetLength()) : std::string();
-}
 
 std::string Title(zfdFormDefBase* definition) {
   zbsString title;
@@ -63,7 +58,7 @@ int ztrGoToStateChoice::Fill(ztrStateListDialog* dialog) {
     ::EnableWindow(::GetDlgItem(dialog->m_hWnd, IDOK), FALSE);
     return 1;
   }
-  zafIniSetting remembered("", Text(kIdsPreferences).c_str(), Text(kIdsSelectedState).c_str());
+  zafIniSetting remembered("", zafLoadText(kIdsPreferences).c_str(), zafLoadText(kIdsSelectedState).c_str());
   LRESULT line = ::SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                reinterpret_cast<LPARAM>(remembered.GetText()));
   ::SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(line >= 0 ? line : 0), 0);
@@ -74,7 +69,7 @@ int ztrGoToStateChoice::Accept(ztrStateListDialog* dialog) {
   zfdFormDefBase* state = Selected(dialog);
   if (!state) return 0;
   m_chosen = state->GetName();
-  zafIniSetting remembered("", Text(kIdsPreferences).c_str(), Text(kIdsSelectedState).c_str());
+  zafIniSetting remembered("", zafLoadText(kIdsPreferences).c_str(), zafLoadText(kIdsSelectedState).c_str());
   zbsStatus status = 0;
   status = remembered.SetText(Title(state).c_str());
   if (status == 0) (void)remembered.Write();  // a preference that cannot be kept is not asked again
@@ -83,13 +78,13 @@ int ztrGoToStateChoice::Accept(ztrStateListDialog* dialog) {
 
 int ztrRemoveStateChoice::Fill(ztrStateListDialog* dialog) {
   HWND window = dialog->m_hWnd;
-  ::SetWindowText(window, Text(kIdsRemoveCaption).c_str());
+  ::SetWindowText(window, zafLoadText(kIdsRemoveCaption).c_str());
   CenterWindowOnParent(window, 0, 1);
   HWND ok = ::GetDlgItem(window, IDOK);
-  ::SetWindowText(ok, Text(kIdsRemoveButton).c_str());
+  ::SetWindowText(ok, zafLoadText(kIdsRemoveButton).c_str());
   ::EnableWindow(ok, FALSE);
   ::SetFocus(::GetDlgItem(window, IDCANCEL));
-  ::SetDlgItemText(window, ztrStateListDialog::kLabel, Text(kIdsRemoveLabel).c_str());
+  ::SetDlgItemText(window, ztrStateListDialog::kLabel, zafLoadText(kIdsRemoveLabel).c_str());
   std::vector<zfdFormDefBase*> states;
   for (zfdFormDefBase* formSet : m_formSets)
     if (formSet && !formSet->HasFlag(kFederalFlag)) states.push_back(formSet);

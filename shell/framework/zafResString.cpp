@@ -79,6 +79,12 @@ zbsStatus zafResString::ReadFrom(zbsStreamReader* reader) {
   return s == zbs::kEndOfFile ? 0 : s;
 }
 
+std::string zafLoadText(std::uint16_t id) {
+  zbsStatus status = 0;
+  zafResString text(&status, id);
+  return status == 0 && text.GetText() ? std::string(text.GetText(), text.GetLength()) : std::string();
+}
+
 std::string StripAmpersands(const std::string& text) {
   std::string out;
   bool removed = false;

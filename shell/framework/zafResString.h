@@ -40,6 +40,9 @@ class zafResString : public zbsString {
 // Removes the first single "&" (a mnemonic marker); "&&" becomes one literal
 // "&"; later single markers and a final "&" are kept.
 std::string StripAmpersands(const std::string& text);
+// A string of the resource modules searched as zafResString does, empty
+// when it is missing.
+std::string zafLoadText(std::uint16_t id);
 ZBS_NODISCARD zbsStatus StripAmpersandsInString(zbsString* text);
 // Doubles every "&" so that a text shows literally in menus and labels.
 ZBS_NODISCARD zbsStatus DoubleAmpersands(zbsString* text);

@@ -19,12 +19,6 @@
 
 namespace {
 
-std::string Text(std::uint16_t id) {
-  zbsStatus status = 0;
-  zafResString text(&status, id);
-  return status == 0 ? std::string(text.GetText()) : std::string();
-}
-
 // The named targets of a form window in their routing order; the kinds
 // still to be built leave their slot empty.
 using ViewTargetMaker = zafNamedTarget* (*)(ztfDocument*, ztpFormView*);
@@ -88,7 +82,7 @@ int ztfFieldItemizeTarget::ConfirmItemize(std::uint16_t flags, ztfDocument* docu
                                           std::uint16_t field, std::uint16_t row) {
   if (ztfFieldItemizeViewTarget::ConfirmItemize(flags, document, form, field, row) == 0) return 0;
   if ((flags & kFieldLinkedImport) == 0) return 1;
-  zafMessageBox box(Text(kIdsItemizeLinkedData), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+  zafMessageBox box(zafLoadText(kIdsItemizeLinkedData), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
   if (box.DoModal() != IDYES || form == nullptr || field == 0) return 0;
   return UnlinkImportData(form, field, row) == 0 ? 1 : 0;
 }
@@ -102,7 +96,7 @@ zbsStatus UnlinkImportData(ztfForm* form, std::uint16_t, std::uint16_t) {
 
 int ConfirmRemoveItemization(ztfForm* form) {
   if (form == nullptr || !HasLinkedImportData(form)) return 1;
-  zafMessageBox box(Text(kIdsRemoveLinkedDetails), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+  zafMessageBox box(zafLoadText(kIdsRemoveLinkedDetails), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
   if (box.DoModal() != IDYES) return 0;
   return UnlinkImportData(form) == 0 ? 1 : 0;
 }
