@@ -3,6 +3,8 @@
 // the export's lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "tests/support/form_fixture.h"
@@ -105,12 +107,14 @@ TEST_F(FormRecordTest, DamagedRecordsGiveStatuses) {
     delete other;
   }
 
-  // A wrong head tag on the first form: 512, and the form is not kept.
+  // A wrong head tag on the first form: 512, and the form is not kept. The
+  // head is found by its tag and the form's name (the record's library sum
+  // before it may hold the tag's value too).
   memstream::Bytes bad = good;
-  std::size_t at = 0;
-  while (at < bad.size() && bad[at] != 196) ++at;
-  ASSERT_LT(at, bad.size());
-  bad[at] = 197;
+  const std::uint8_t head[] = {196, 0, 4, 'M', 'A', 'I', 'N'};
+  auto found = std::search(bad.begin(), bad.end(), std::begin(head), std::end(head));
+  ASSERT_NE(found, bad.end());
+  *found = 197;
   ztfFormSet* loaded = nullptr;
   EXPECT_EQ(Load(bad, &loaded), ztf::kBadSignature);
   EXPECT_EQ(loaded->GetFormCount(), 0);
