@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <new>
 
+#include "formviews/ztfAllocationCmdTarget.h"
+#include "formviews/zweDLTHandler.h"
 #include "formviews/zweFormEditor.h"
 #include "formviews/zweFormRenderer.h"
 #include "formviews/zweFormView.h"
+#include "foundation/alloc.h"
 #include "platform/winres/wrimages.h"
 #include "shell/app/ztfApp.h"
 #include "toolkit/zwdFlyover.h"
@@ -301,6 +304,45 @@ bool zweTextFieldEditor::GetEditorRect(RECT* rect) {
     }
   }
   return true;
+}
+
+namespace {
+// The allocation target of the document the form window shows, if any.
+ztfAllocationCmdTarget* AllocationTargetOf(zweFormEditor* formEditor) {
+  zweFormView* view = formEditor ? formEditor->GetView() : nullptr;
+  zafDocument* document = view ? view->GetOwnerDocument() : nullptr;
+  zafTargetList* targets = document ? document->GetTargets() : nullptr;
+  return targets ? dynamic_cast<ztfAllocationCmdTarget*>(targets->FindTarget(ztfAllocationCmdTarget::kName)) : nullptr;
+}
+}  // namespace
+
+bool zweTextFieldEditor::IsAllocatable() {
+  ztfAllocationCmdTarget* target = AllocationTargetOf(m_formEditor);
+  ztfForm* form = target ? m_formEditor->GetLocator().GetHeldForm() : nullptr;
+  return form != nullptr && target->IsAllocatableField(form, m_field);
+}
+
+bool zweTextFieldEditor::IsAllocationOn() {
+  ztfAllocationCmdTarget* target = AllocationTargetOf(m_formEditor);
+  return target != nullptr && target->IsOn();
+}
+
+bool zweTextFieldEditor::SuppressesDetailsButton() {
+  zweDLTHandler* handler = m_formEditor ? m_formEditor->GetTableHandler() : nullptr;
+  return handler != nullptr && handler->SuppressesDetailsButton();
+}
+
+zbsStatus zweTextFieldEditor::ReadEntrySpan(std::uint16_t* span) {
+  *span = 0;
+  if (!m_spanReader) {
+    zbsStatus made = 0;
+    m_spanReader = zbs::New<ztfFieldSpanReader>(&made);
+    if (!m_spanReader) return made;
+  }
+  zbsStatus status = 0;
+  zfdFormDef* definition = m_formEditor ? m_formEditor->GetLocator().GetFormDefinition(&status) : nullptr;
+  if (status != 0) return status;
+  return m_spanReader->Bind(span, definition, m_field, m_row);
 }
 
 zweFieldSideButton* zweTextFieldEditor::GetSideButton(zweSideButtonKind kind) const {

@@ -12,6 +12,7 @@
 #include "formviews/zweFieldEditor.h"
 #include "platform/afx/afxCtrl.h"
 #include "platform/afx/afxGdi.h"
+#include "returnmodel/ztfFieldSpanReader.h"
 #include "returnmodel/ztfValueEntry.h"
 
 class zweTextFieldEditor;
@@ -125,18 +126,18 @@ class zweTextFieldEditor : public zweFieldEditor {
 
   // The facts of the side-button choice for the open field.
   virtual zweSideButtonFacts GetSideButtonFacts();
-  // Answered by the allocation support when it is installed.
-  virtual bool IsAllocatable() { return false; }
-  virtual bool IsAllocationOn() { return false; }
+  // Answered by the document's allocation target (no when it has none,
+  // as for a form set without allocation records).
+  virtual bool IsAllocatable();
+  virtual bool IsAllocationOn();
   virtual bool AllowsAllocation() { return false; }
-  // The table's handler may keep details buttons off its cells.
-  virtual bool SuppressesDetailsButton() { return false; }
-  // The count of entries of the field's record; 0 while the span cannot be
-  // read.
-  ZBS_NODISCARD virtual zbsStatus ReadEntrySpan(std::uint16_t* span) {
-    *span = 0;
-    return zbs::kOk;
-  }
+  // The table's handler keeps details buttons off the cells of a linked
+  // table.
+  virtual bool SuppressesDetailsButton();
+  // The span of the field's record in the form's layout (its last bound
+  // less its first, plus 1), read through the span reader made at the
+  // first open; a status ends the open.
+  ZBS_NODISCARD virtual zbsStatus ReadEntrySpan(std::uint16_t* span);
 
   ztfValueEntry& GetValueEntry() { return m_entry; }
   zweFieldEdit* GetEdit() const { return m_edit.get(); }
@@ -150,6 +151,7 @@ class zweTextFieldEditor : public zweFieldEditor {
   ztfValueEntry m_entry;
   std::unique_ptr<zweFieldEdit> m_edit;
   std::uint16_t m_entrySpan = 0;
+  std::unique_ptr<ztfFieldSpanReader> m_spanReader;
   std::unique_ptr<zweEditSideButton> m_details;
   std::unique_ptr<zweEditSideButton> m_delvix;
   std::unique_ptr<zweEditSideButton> m_allocation;

@@ -98,6 +98,8 @@ TEST_F(TextEditorTest, AnAmountTypedOnLine11ReachesLine22AfterTab) {
   ASSERT_TRUE(editor->IsVisible());
   EXPECT_EQ(::GetFocus(), editor->GetEdit()->m_hWnd);
   EXPECT_EQ(editor->GetShownButton(), zweSideButtonKind::kNone);  // a plain line
+  // The field's span comes from its place in the form's layout.
+  EXPECT_GE(editor->GetSideButtonFacts().entrySpan, 4);
 
   Type(editor, "1234");
   EXPECT_EQ(editor->GetEdit()->GetWindowString(), "1234");
