@@ -471,6 +471,9 @@ void zwdLayoutView::WithActiveSwitch(Work work) {
   zafWindowObject* before = doc ? doc->GetCurrentWindow() : nullptr;
   HWND main = MainWindow();
   auto announce = [&](zafWindowObject* window) {
+    // The document routes commands to its current window: the window
+    // becomes it before the main frame hears of it.
+    if (window) (void)window->SetActiveSelf(1);
     zafActivation record{doc, window, 0, nullptr, 0};
     if (main) ::SendMessage(main, ZWM_ACTIVATEWINDOW, 1, reinterpret_cast<LPARAM>(&record));
   };
