@@ -17,6 +17,7 @@
 #include "tests/shell/app/app_fixture.h"
 #include "tests/support/program_window_test.h"
 #include "toolkit/zwdFrame.h"
+#include "toolkit/zwdLayout.h"
 
 namespace {
 
@@ -299,3 +300,39 @@ TEST_F(MainFrameTest, TheClientScrollsToChildrenBeyondIt) {
 }
 
 }  // namespace
+
+// A floating layout view's button reaches the view: the view forwards its
+// command to the main frame, whose routing goes through the active
+// document's current window, which the view becomes first.
+class HearingLayout : public zwdLayoutView {
+ public:
+  using zwdLayoutView::zwdLayoutView;
+  bool OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override {
+    if (code == CN_COMMAND && id == kButton) {
+      ++heard;
+      return true;
+    }
+    return zwdLayoutView::OnCmdMsg(id, code, extra, handlerInfo);
+  }
+  static constexpr UINT kButton = 11311;  // "&Go To Error" of layout 11302
+  int heard = 0;
+};
+
+TEST_F(MainFrameTest, AFloatingLayoutViewsButtonReachesTheView) {
+  ASSERT_NO_FATAL_FAILURE(Make());
+  zafDocument doc;
+  app->SetCurrentDocument(&doc);
+  auto* view = new HearingLayout(&doc, 11302, kZwdNoMenu, nullptr, false, true);
+  auto* popup = static_cast<zwdFrame*>(view->CreateFloatingFrame());
+  ASSERT_TRUE(popup->CreateFrameWindow(afxFrameWnd::rectDefault, nullptr, nullptr, kZwdPopupFrameStyle, nullptr));
+  view->SetHostWindow(popup);
+  ASSERT_EQ(doc.AddWindowObject(view), 0);
+  HWND button = GetDlgItem(view->m_hWnd, HearingLayout::kButton);
+  ASSERT_NE(button, nullptr);
+  SendMessage(view->m_hWnd, WM_COMMAND, MAKEWPARAM(HearingLayout::kButton, BN_CLICKED),
+              reinterpret_cast<LPARAM>(button));
+  EXPECT_EQ(view->heard, 1);
+  EXPECT_EQ(doc.GetCurrentWindow(), view);
+  popup->DestroyWindow();
+  app->SetCurrentDocument(nullptr);
+}
