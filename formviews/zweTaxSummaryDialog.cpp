@@ -7,6 +7,8 @@
 
 AFX_BEGIN_MESSAGE_MAP(zweTaxSummaryDialog, zafDialog)
 AFX_ON_COMMAND(zweTaxSummaryDialog::kClose, OnCloseCommand)
+AFX_ON_COMMAND(IDCANCEL, OnCloseCommand)
+AFX_ON_MESSAGE(kZweMsgEscape, OnEscape)
 AFX_END_MESSAGE_MAP()
 
 zweTaxSummaryDialog::zweTaxSummaryDialog(zafDocument* owner, ztfForm* form, std::uint16_t templateId)

@@ -39,6 +39,11 @@ class zweTaxSummaryDialog : public zafDialog {
 
  protected:
   void OnCloseCommand() { DestroyWindow(); }
+  // Escape, on the form or on a button, closes the window as Close does.
+  LRESULT OnEscape(WPARAM, LPARAM) {
+    DestroyWindow();
+    return 0;
+  }
   void OnUpdateNotBuilt(afxCmdUI* ui) { ui->Enable(false); }
 
   zafDocument* m_owner;

@@ -130,6 +130,18 @@ TEST_F(DocumentTargetsTest, TheTaxSummaryShowsInItsOwnWindow) {
   ::SendMessage(hwnd, WM_COMMAND, zweTaxSummaryDialog::kClose, 0);
   EXPECT_FALSE(::IsWindow(hwnd));
   EXPECT_EQ(target->GetWindow(), nullptr);
+
+  // Escape on the form closes the window too.
+  ASSERT_TRUE(ShowTaxSummary(document, summary));
+  Pump();
+  window = dynamic_cast<zweTaxSummaryDialog*>(target->GetWindow());
+  ASSERT_NE(window, nullptr);
+  hwnd = window->m_hWnd;
+  ::SetFocus(window->GetView()->m_hWnd);
+  wcInjectKeyStroke(VK_ESCAPE);
+  Pump();
+  EXPECT_FALSE(::IsWindow(hwnd));
+  EXPECT_EQ(target->GetWindow(), nullptr);
 }
 
 // The choices dialog offers the set's reviews, each checked as the choice
