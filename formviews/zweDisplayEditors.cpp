@@ -8,14 +8,28 @@
 #include "formviews/zweFormRenderer.h"
 #include "formviews/zweFormView.h"
 #include "formviews/zweOverride.h"
+#include "foundation/alloc.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winsvc/winsvc.h"
 #include "returnmodel/ztfField.h"
-#include "shell/app/ztfApp.h"
 #include "returnmodel/ztfForm.h"
+#include "shell/app/ztfApp.h"
 #include "toolkit/zwdFlyover.h"
 
 namespace {
+
+// Makes an editor's window, hidden and empty, as a child of the form
+// window; kNotSupported when the window cannot be made.
+template <class W, class Owner>
+zbsStatus MakeEditorWindow(std::unique_ptr<W>& window, Owner* owner, afxWnd* parent, const char* text, UINT id) {
+  zbsStatus status = 0;
+  window = zbs::New<W>(&status, owner);
+  if (!window) return status;
+  RECT r{0, 0, 0, 0};
+  return window->CreateEx(0, nullptr, text, WS_CHILD, r, parent ? parent->GetSafeHwnd() : nullptr, id)
+             ? zbs::kOk
+             : zbs::kNotSupported;
+}
 
 zweFieldTipHook g_tipHook = nullptr;
 
@@ -326,12 +340,8 @@ zweValueDisplayEditor::~zweValueDisplayEditor() { m_window.reset(); }
 afxWnd* zweValueDisplayEditor::GetDisplayWindow() { return m_window.get(); }
 
 zbsStatus zweValueDisplayEditor::CreateWindows(afxWnd* parent) {
-  m_window.reset(new (std::nothrow) Window(this));
-  if (!m_window) return zbs::kNoMemory;
-  RECT r{0, 0, 0, 0};
-  if (!m_window->CreateEx(0, nullptr, "", WS_CHILD, r, parent ? parent->GetSafeHwnd() : nullptr, kZweValueDisplayId))
-    return zbs::kNotSupported;
-  return CreateSideButtons(parent, true);
+  const zbsStatus status = MakeEditorWindow(m_window, this, parent, "", kZweValueDisplayId);
+  return status != 0 ? status : CreateSideButtons(parent, true);
 }
 
 zweSideButtonKind zweValueDisplayEditor::ChooseSideButton() {
@@ -400,13 +410,7 @@ zwePlainDisplayEditor::~zwePlainDisplayEditor() { m_window.reset(); }
 afxWnd* zwePlainDisplayEditor::GetDisplayWindow() { return m_window.get(); }
 
 zbsStatus zwePlainDisplayEditor::CreateWindows(afxWnd* parent) {
-  m_window.reset(new (std::nothrow) Window(this));
-  if (!m_window) return zbs::kNoMemory;
-  RECT r{0, 0, 0, 0};
-  return m_window->CreateEx(0, nullptr, "", WS_CHILD, r, parent ? parent->GetSafeHwnd() : nullptr,
-                            kZwePlainDisplayId)
-             ? zbs::kOk
-             : zbs::kNotSupported;
+  return MakeEditorWindow(m_window, this, parent, "", kZwePlainDisplayId);
 }
 
 zbsStatus zwePlainDisplayEditor::OpenOnField(ztfTableCellLocator* table, std::uint16_t field, std::uint16_t row) {
@@ -536,13 +540,7 @@ zweButtonFieldEditor::zweButtonFieldEditor(zweFormEditor* formEditor) : zweDispl
 zweButtonFieldEditor::~zweButtonFieldEditor() { m_window.reset(); }
 
 zbsStatus zweButtonFieldEditor::CreateWindows(afxWnd* parent) {
-  m_window.reset(new (std::nothrow) zweFieldButton(this));
-  if (!m_window) return zbs::kNoMemory;
-  RECT r{0, 0, 0, 0};
-  return m_window->CreateEx(0, nullptr, "", WS_CHILD, r, parent ? parent->GetSafeHwnd() : nullptr,
-                            kZweFieldButtonId)
-             ? zbs::kOk
-             : zbs::kNotSupported;
+  return MakeEditorWindow(m_window, this, parent, "", kZweFieldButtonId);
 }
 
 zbsStatus zweButtonFieldEditor::OpenOnField(ztfTableCellLocator* table, std::uint16_t field, std::uint16_t row) {
@@ -609,12 +607,8 @@ zweCheckBoxEditor::~zweCheckBoxEditor() { m_window.reset(); }
 afxWnd* zweCheckBoxEditor::GetDisplayWindow() { return m_window.get(); }
 
 zbsStatus zweCheckBoxEditor::CreateWindows(afxWnd* parent) {
-  m_window.reset(new (std::nothrow) Window(this));
-  if (!m_window) return zbs::kNoMemory;
-  RECT r{0, 0, 0, 0};
-  if (!m_window->CreateEx(0, nullptr, " ", WS_CHILD, r, parent ? parent->GetSafeHwnd() : nullptr, kZweCheckBoxId))
-    return zbs::kNotSupported;
-  return CreateSideButtons(parent, false);
+  const zbsStatus status = MakeEditorWindow(m_window, this, parent, " ", kZweCheckBoxId);
+  return status != 0 ? status : CreateSideButtons(parent, false);
 }
 
 zweSideButtonKind zweCheckBoxEditor::ChooseSideButton() {
