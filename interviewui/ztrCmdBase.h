@@ -138,11 +138,12 @@ class ztrCmdBase : public zafNamedTarget {
   ZBS_NODISCARD zbsStatus FillItemGroup(ztfItemGroup* group, std::uint16_t item);
   std::size_t GetItemGroupCount() const { return m_groups.size(); }
 
- private:
+ protected:
   // Switches to the return of that name (a pending action shows the screen
   // once the return is current).
   ZBS_NODISCARD zbsStatus SwitchReturn(const std::string& name, std::uint16_t screen, std::uint32_t value1,
                                        std::uint32_t value2);
+ private:
   ZBS_NODISCARD zbsStatus ShowHere(std::uint16_t screen, std::uint32_t value1, std::uint32_t value2,
                                    std::uint32_t value3, zinInterviewNode* node);
 

@@ -12,7 +12,10 @@
 #include "interviewui/znvEnteredData.h"
 #include "interviewui/zrnTaxReturnNavigation.h"
 #include "interviewui/ztrCmdBase.h"
+#include "interviewui/ztrNavItem.h"
+#include "interviewui/ztrScreenHost.h"
 #include "interviewui/ztrScreenResources.h"
+#include "interviewui/ztrStepBar.h"
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfItemResolver.h"
 #include "shell/product/ztpDocument.h"
@@ -27,23 +30,12 @@ ztrResourceLibrary* ztpProductFactory::CreateScreenResources() {
 afxMDIChildWnd* ztpProductFactory::CreateScreenFrame(afxWnd*) { return nullptr; }
 afxFrameWnd* ztpProductFactory::CreateBackToInterviewFrame(afxWnd*) { return nullptr; }
 afxView* ztpProductFactory::CreateInterviewView() { return nullptr; }
-afxWnd* ztpProductFactory::CreateTabControl() { return nullptr; }
 afxWnd* ztpProductFactory::CreateMonitorControl(afxWnd*) { return nullptr; }
 ztrScreenFont* ztpProductFactory::CreateScreenFont(int) { return nullptr; }
 ztrScreenColors* ztpProductFactory::CreateScreenColors() { return nullptr; }
 ztrScreenFontSet* ztpProductFactory::CreateScreenFontSet() { return nullptr; }
-ztrScreenComponent* ztpProductFactory::CreateScreenComponent(afxWnd*) { return nullptr; }
-ztrScreenComponent* ztpProductFactory::CreateScreenComponentB(afxWnd*) { return nullptr; }
-ztrScreenComponent* ztpProductFactory::CreateScreenComponentC(afxWnd*) { return nullptr; }
 afxView* ztpProductFactory::CreateTopicView(afxWnd*) { return nullptr; }
 afxView* ztpProductFactory::CreateHelpView(afxWnd*, afxWnd*) { return nullptr; }
-ztrScreenCmd* ztpProductFactory::CreateStartScreens(std::uint16_t, afxCmdTarget*) { return nullptr; }
-ztrScreenCmd* ztpProductFactory::CreateImportScreens(std::uint16_t, afxCmdTarget*) { return nullptr; }
-ztrScreenCmd* ztpProductFactory::CreateInterviewScreens(std::uint16_t, afxCmdTarget*) { return nullptr; }
-ztrScreenCmd* ztpProductFactory::CreateReviewScreens(std::uint16_t, afxCmdTarget*) { return nullptr; }
-ztrScreenCmd* ztpProductFactory::CreateStateScreens(std::uint16_t, afxCmdTarget*) { return nullptr; }
-ztrScreenCmd* ztpProductFactory::CreateFilePrintScreens(std::uint16_t, afxCmdTarget*) { return nullptr; }
-ztrScreenCmd* ztpProductFactory::CreateFinishScreens(std::uint16_t, afxCmdTarget*) { return nullptr; }
 
 namespace {
 
@@ -151,8 +143,9 @@ int ztpProductFactory::ReturnTargetKind(std::uint16_t id) {
   return 2;
 }
 
-ztpScreenFacts ztpProductFactory::GatherScreenFacts(ztrScreen*) {
+ztpScreenFacts ztpProductFactory::GatherScreenFacts(ztrView* view) {
   ztpScreenFacts facts;
+  if (view != nullptr) facts.askingScreen = view->GetCurrentScreen();
   ztfDocument* document = ztrActiveTaxDocument();
   ztfFormSetBase* formSet = document != nullptr ? document->GetFormSet() : nullptr;
   if (formSet == nullptr) return facts;
@@ -177,7 +170,7 @@ ztpScreenFacts ztpProductFactory::GatherScreenFacts(ztrScreen*) {
 
 // A screen's step comes from the document's interview command base; with
 // none there is no step, so the id stays and no step's screen is made.
-std::uint16_t ztpProductFactory::MapStepScreenId(std::uint16_t id, ztrScreen* screen) {
+std::uint16_t ztpProductFactory::MapStepScreenId(std::uint16_t id, ztrView* screen) {
   ztrCmdBase* base = GetCmdBaseTarget();
   switch (base != nullptr ? base->GetStepOfScreen(id) : 0) {
     case 1: return MapStartScreenId(id, screen);
@@ -191,67 +184,143 @@ std::uint16_t ztpProductFactory::MapStepScreenId(std::uint16_t id, ztrScreen* sc
   }
 }
 
-ztrScreenCmd* ztpProductFactory::CreateStepScreens(zbsStatus*, std::uint16_t id) {
+ztrNavItem* ztpProductFactory::CreateStepScreens(zbsStatus* status, std::uint16_t id, ztrScreenHost* owner) {
   ztrCmdBase* base = GetCmdBaseTarget();
+  ztrScreenCmd* made = nullptr;
   switch (base != nullptr ? base->GetStepOfScreen(id) : 0) {
-    case 1: return CreateStartScreens(id, base);
-    case 2: return CreateImportScreens(id, base);
-    case 3: return CreateInterviewScreens(id, base);
-    case 4: return CreateReviewScreens(id, base);
-    case 5: return CreateStateScreens(id, base);
-    case 6: return CreateFilePrintScreens(id, base);
-    case 7: return CreateFinishScreens(id, base);
+    case 1: made = CreateStartScreens(id, owner); break;
+    case 2: made = CreateImportScreens(id, owner); break;
+    case 3: made = CreateInterviewScreens(id, owner); break;
+    case 4: made = CreateReviewScreens(id, owner); break;
+    case 5: made = CreateStateScreens(id, owner); break;
+    case 6: made = CreateFilePrintScreens(id, owner); break;
+    case 7: made = CreateFinishScreens(id, owner); break;
     default: return nullptr;
   }
+  if (made == nullptr && *status == 0) *status = 3;
+  return made;
 }
 
-std::uint16_t ztpProductFactory::MapStartScreenId(std::uint16_t id, ztrScreen* screen) {
+namespace {
+
+// The screen object of a step's creator: the screen classes of their own
+// come with the steps' screens, so every id gets the general screen
+// command, made with the id its class is made with (10300 is made as
+// 10301; classes that know their id keep the id asked for).
+ztrScreenCmd* MakeStepScreen(std::uint16_t step, std::uint16_t id, ztrScreenHost* owner, bool special) {
+  const ztpScreenClass made = ztpProductFactory::ClassifyScreen(step, id, special);
+  zbsStatus status = 0;
+  std::unique_ptr<ztrScreenCmd> item = zbs::New<ztrScreenCmd>(&status, owner, made.id != 0 ? made.id : id);
+  return status == 0 ? item.release() : nullptr;
+}
+
+bool IsSpecialReturn(ztpProductFactory* factory) { return factory->GatherScreenFacts(nullptr).specialReturn; }
+
+}  // namespace
+
+ztrScreenCmd* ztpProductFactory::CreateStartScreens(std::uint16_t id, ztrScreenHost* owner) {
+  return MakeStepScreen(1, id, owner, false);
+}
+ztrScreenCmd* ztpProductFactory::CreateImportScreens(std::uint16_t id, ztrScreenHost* owner) {
+  return MakeStepScreen(2, id, owner, false);
+}
+ztrScreenCmd* ztpProductFactory::CreateInterviewScreens(std::uint16_t id, ztrScreenHost* owner) {
+  return MakeStepScreen(3, id, owner, false);
+}
+ztrScreenCmd* ztpProductFactory::CreateReviewScreens(std::uint16_t id, ztrScreenHost* owner) {
+  return MakeStepScreen(4, id, owner, (id == 10405 || id == 10406) && IsSpecialReturn(this));
+}
+ztrScreenCmd* ztpProductFactory::CreateStateScreens(std::uint16_t id, ztrScreenHost* owner) {
+  return MakeStepScreen(5, id, owner, false);
+}
+ztrScreenCmd* ztpProductFactory::CreateFilePrintScreens(std::uint16_t id, ztrScreenHost* owner) {
+  return MakeStepScreen(6, id, owner, false);
+}
+ztrScreenCmd* ztpProductFactory::CreateFinishScreens(std::uint16_t id, ztrScreenHost* owner) {
+  return MakeStepScreen(7, id, owner, false);
+}
+
+ztrBaseComponent* ztpProductFactory::CreateScreenComponent(ztrView* view) {
+  zbsStatus status = 0;
+  return zbs::New<ztrStubComponent>(&status, view, int{ztrBaseComponent::kInterview}).release();
+}
+ztrBaseComponent* ztpProductFactory::CreateScreenComponentB(ztrView* view) {
+  zbsStatus status = 0;
+  return zbs::New<ztrStubComponent>(&status, view, int{ztrBaseComponent::kStateInterview}).release();
+}
+ztrBaseComponent* ztpProductFactory::CreateScreenComponentC(ztrView* view) {
+  zbsStatus status = 0;
+  return zbs::New<ztrStubComponent>(&status, view, int{ztrBaseComponent::kPlanning}).release();
+}
+
+ztrStepTabControl* ztpProductFactory::CreateTabControl(ztrView* view) {
+  ztfDocument* document = ztrActiveTaxDocument();
+  zafTargetList* targets = document != nullptr ? document->GetTargets() : nullptr;
+  auto* bar = targets != nullptr ? dynamic_cast<ztrStepBar*>(targets->FindTarget(ztrCmdBase::kName)) : nullptr;
+  if (bar == nullptr) return nullptr;
+  zbsStatus status = 0;
+  return zbs::New<ztrStepTabControl>(&status, view, bar).release();
+}
+
+std::uint16_t ztpProductFactory::MapStartScreenId(std::uint16_t id, ztrView* screen) {
   return MapScreenId(1, id, GatherScreenFacts(screen));
 }
-std::uint16_t ztpProductFactory::MapImportScreenId(std::uint16_t id, ztrScreen* screen) {
+std::uint16_t ztpProductFactory::MapImportScreenId(std::uint16_t id, ztrView* screen) {
   return MapScreenId(2, id, GatherScreenFacts(screen));
 }
-std::uint16_t ztpProductFactory::MapInterviewScreenId(std::uint16_t id, ztrScreen*) { return id; }
-std::uint16_t ztpProductFactory::MapReviewScreenId(std::uint16_t id, ztrScreen* screen) {
+std::uint16_t ztpProductFactory::MapInterviewScreenId(std::uint16_t id, ztrView*) { return id; }
+std::uint16_t ztpProductFactory::MapReviewScreenId(std::uint16_t id, ztrView* screen) {
   return MapScreenId(4, id, GatherScreenFacts(screen));
 }
-std::uint16_t ztpProductFactory::MapStateScreenId(std::uint16_t id, ztrScreen* screen) {
+std::uint16_t ztpProductFactory::MapStateScreenId(std::uint16_t id, ztrView* screen) {
   return MapScreenId(5, id, GatherScreenFacts(screen));
 }
-std::uint16_t ztpProductFactory::MapFilePrintScreenId(std::uint16_t id, ztrScreen* screen) {
+std::uint16_t ztpProductFactory::MapFilePrintScreenId(std::uint16_t id, ztrView* screen) {
   return MapScreenId(6, id, GatherScreenFacts(screen));
 }
-std::uint16_t ztpProductFactory::MapFinishScreenId(std::uint16_t id, ztrScreen* screen) {
+std::uint16_t ztpProductFactory::MapFinishScreenId(std::uint16_t id, ztrView* screen) {
   return MapScreenId(7, id, GatherScreenFacts(screen));
 }
 
-// The interview command base of the document; the step bar that derives
-// from it comes with the interview screens.
+// The step bar of the document: its interview command base with the step
+// commands; planning mode when its main return has planner forms.
 zafNamedTarget* ztpProductFactory::CreateStepBar(zafDocument* document) {
   auto* tax = dynamic_cast<ztfDocument*>(document);
   if (tax == nullptr) return nullptr;
+  auto* product = dynamic_cast<ztpDocument*>(document);
+  const bool planning = product != nullptr && product->HasPlannerForm();
   zbsStatus status = 0;
-  std::unique_ptr<ztrCmdBase> base = zbs::New<ztrCmdBase>(&status, &status, tax, nullptr);
-  return status == 0 ? base.release() : nullptr;
+  std::unique_ptr<ztrStepBar> bar = zbs::New<ztrStepBar>(&status, &status, tax, planning);
+  return status == 0 ? bar.release() : nullptr;
 }
 
-// The screen hosts come with the interview screens: none is made yet.
-zafNamedTarget* ztpProductFactory::CreateNavigationTarget(afxCmdTarget*, std::uint16_t) { return nullptr; }
+ztrBaseComponent* ztpProductFactory::CreateNavigationTarget(ztrView* view, std::uint16_t id) {
+  if (view == nullptr) return nullptr;
+  zbsStatus status = 0;
+  if (NavigationTargetKind(id) == 1) return zbs::New<ztrFilingStepHost>(&status, view).release();
+  return zbs::New<ztrScreenHost>(&status, view, int{ztrBaseComponent::kScreenHost}).release();
+}
 
 // The return targets come with the interview screens; the screen to come
 // back to from the Review screens (and the state review 10613) is recorded
 // already, so that leaving them returns where the user was.
-zafNamedTarget* ztpProductFactory::CreateReturnTarget(afxCmdTarget*, std::uint16_t) {
+ztrBaseComponent* ztpProductFactory::CreateReturnTarget(ztrView* view, std::uint16_t id) {
   ztfDocument* document = ztrActiveTaxDocument();
   if (document == nullptr) return nullptr;
+  RecordReviewReturnScreen(document);
+  zbsStatus status = 0;
+  const int kind = id == 94 ? ztrBaseComponent::kStateReview : ztrBaseComponent::kFinalReview;
+  return zbs::New<ztrStubComponent>(&status, view, kind).release();
+}
+
+void ztpProductFactory::RecordReviewReturnScreen(ztfDocument* document) {
   std::uint16_t current = 0;
   std::string name;
   GetInterviewScreen(&current, &name, document);
-  if (!InRange(current, 10401, 10406) && current != 10613) return nullptr;
+  if (!InRange(current, 10401, 10406) && current != 10613) return;
   if (current == 10613) {
     (void)SetInterviewScreen3(10607, document->GetCurrentFormSetName().c_str());  // kept in the return's status
   } else {
     (void)SetInterviewScreen3(10404, document->GetMainFormSetName().c_str());  // kept in the return's status
   }
-  return nullptr;
 }

@@ -4,20 +4,22 @@
 // command object of each screen) and map a requested screen id to the
 // screen that fits the open return. It keeps no state.
 //
-// Of its operations, the screen resource set is made now; the interview's
-// windows, targets and screen objects come with the interview screens, and
-// until then each of those creations answers none (what kind each would
-// make is answered already: NavigationTargetKind, ReturnTargetKind,
-// ClassifyScreen). The screen-id mappings are whole: a screen id's step
-// comes from the document's interview command base, and each step's mapper
-// works from the facts of the open return (ztpScreenFacts). Facts whose
-// subsystem is not built yet answer no: no prior-year return files are
-// found, no business tax-line schedule, no electronic filing.
+// It implements the interview view's factory: the screen-id mappers of the
+// seven steps, the screen hosts and the command object of each screen (the
+// general screen command until the steps' own screen classes exist), the
+// step bar and its tabs. The interview, review and planning components are
+// stubs that answer zaf::kNotBuilt. The screen-id mappings are whole: a
+// screen id's step comes from the document's interview command base, and
+// each step's mapper works from the facts of the open return
+// (ztpScreenFacts). Facts whose subsystem is not built yet answer no: no
+// prior-year return files are found, no business tax-line schedule, no
+// electronic filing.
 #pragma once
 
 #include <cstdint>
 
 #include "foundation/status.h"
+#include "interviewui/ztrView.h"
 
 class afxCmdTarget;
 class afxFrameWnd;
@@ -26,13 +28,16 @@ class afxView;
 class afxWnd;
 class zafDocument;
 class zafNamedTarget;
+class ztfDocument;
+class ztrBaseComponent;
+class ztrNavItem;
 class ztrResourceLibrary;
-class ztrScreen;
 class ztrScreenCmd;
 class ztrScreenColors;
-class ztrScreenComponent;
 class ztrScreenFont;
 class ztrScreenFontSet;
+class ztrScreenHost;
+class ztrStepTabControl;
 
 // What the screen-id mappings need to know of the open return and the
 // screen that asks.
@@ -63,7 +68,7 @@ struct ztpScreenClass {
   std::uint16_t id;
 };
 
-class ztpProductFactory {
+class ztpProductFactory : public ztrViewFactory {
  public:
   // The string of the product module that names the special return.
   static constexpr std::uint16_t kIdsSpecialReturn = 228;
@@ -80,10 +85,10 @@ class ztpProductFactory {
   // (10601-10613, 93, 94), else 2.
   static int ReturnTargetKind(std::uint16_t id);
   // The facts of the active tax document (none: all no).
-  virtual ztpScreenFacts GatherScreenFacts(ztrScreen* screen);
+  virtual ztpScreenFacts GatherScreenFacts(ztrView* view);
 
   ztpProductFactory() = default;
-  virtual ~ztpProductFactory() = default;
+  ~ztpProductFactory() override = default;
   ztpProductFactory(const ztpProductFactory&) = delete;
   ztpProductFactory& operator=(const ztpProductFactory&) = delete;
 
@@ -91,7 +96,7 @@ class ztpProductFactory {
   // the application's palette and colour cube loaded from it); none when
   // any of that fails. The caller owns it.
   virtual ztrResourceLibrary* CreateScreenResources();
-  // 1: the step bar's command target of the document.
+  // 1: the step bar of the document (its interview command base).
   virtual zafNamedTarget* CreateStepBar(zafDocument* document);
   // 2-3: the interview view's MDI child frame; the frame that carries the
   // Back To Interview command.
@@ -99,7 +104,7 @@ class ztpProductFactory {
   virtual afxFrameWnd* CreateBackToInterviewFrame(afxWnd* parent);
   // 4-6: the interview view, the screens' tab control, the refund monitor.
   virtual afxView* CreateInterviewView();
-  virtual afxWnd* CreateTabControl();
+  ztrStepTabControl* CreateTabControl(ztrView* view) override;
   virtual afxWnd* CreateMonitorControl(afxWnd* owner);
   // 7-9: a screen font of the size, the screens' colours, their fonts and
   // text styles.
@@ -107,36 +112,41 @@ class ztpProductFactory {
   virtual ztrScreenColors* CreateScreenColors();
   virtual ztrScreenFontSet* CreateScreenFontSet();
   // 10: the id mapped by the mapper of its step (1-7); other steps: the id.
-  virtual std::uint16_t MapStepScreenId(std::uint16_t id, ztrScreen* screen);
-  // 11: a navigation target for the id.
-  virtual zafNamedTarget* CreateNavigationTarget(afxCmdTarget* owner, std::uint16_t id);
-  // 12-14: a screen component and its two subclasses.
-  virtual ztrScreenComponent* CreateScreenComponent(afxWnd* owner);
-  virtual ztrScreenComponent* CreateScreenComponentB(afxWnd* owner);
-  virtual ztrScreenComponent* CreateScreenComponentC(afxWnd* owner);
-  // 15: the return target of the id.
-  virtual zafNamedTarget* CreateReturnTarget(afxCmdTarget* owner, std::uint16_t id);
+  std::uint16_t MapStepScreenId(std::uint16_t id, ztrView* view) override;
+  // 11: the screen host of the id: a filing-step host for the filing-step
+  // ids, else an ordinary one; none without a view.
+  ztrBaseComponent* CreateNavigationTarget(ztrView* view, std::uint16_t id) override;
+  // 12-14: the interview, state interview and planning components (stubs
+  // that answer zaf::kNotBuilt until those components exist).
+  ztrBaseComponent* CreateScreenComponent(ztrView* view) override;
+  ztrBaseComponent* CreateScreenComponentB(ztrView* view) override;
+  ztrBaseComponent* CreateScreenComponentC(ztrView* view) override;
+  // 15: the review component of the id (a stub as above).
+  ztrBaseComponent* CreateReturnTarget(ztrView* view, std::uint16_t id) override;
   // 16: the screen object made by the creator of the id's step; other steps:
   // none.
-  virtual ztrScreenCmd* CreateStepScreens(zbsStatus* status, std::uint16_t id);
+  ztrNavItem* CreateStepScreens(zbsStatus* status, std::uint16_t id, ztrScreenHost* owner) override;
+  // The screen the review components return to, kept with the return
+  // while a Review screen (or the state review 10613) is current.
+  static void RecordReviewReturnScreen(ztfDocument* document);
   // 17-18: the topic-list view; the program-help view.
   virtual afxView* CreateTopicView(afxWnd* owner);
   virtual afxView* CreateHelpView(afxWnd* owner, afxWnd* parent);
   // 19-25: the command object of one screen of each step: Start, Import,
   // Interview, Review, State, File and Print, Finish.
-  virtual ztrScreenCmd* CreateStartScreens(std::uint16_t id, afxCmdTarget* owner);
-  virtual ztrScreenCmd* CreateImportScreens(std::uint16_t id, afxCmdTarget* owner);
-  virtual ztrScreenCmd* CreateInterviewScreens(std::uint16_t id, afxCmdTarget* owner);
-  virtual ztrScreenCmd* CreateReviewScreens(std::uint16_t id, afxCmdTarget* owner);
-  virtual ztrScreenCmd* CreateStateScreens(std::uint16_t id, afxCmdTarget* owner);
-  virtual ztrScreenCmd* CreateFilePrintScreens(std::uint16_t id, afxCmdTarget* owner);
-  virtual ztrScreenCmd* CreateFinishScreens(std::uint16_t id, afxCmdTarget* owner);
+  virtual ztrScreenCmd* CreateStartScreens(std::uint16_t id, ztrScreenHost* owner);
+  virtual ztrScreenCmd* CreateImportScreens(std::uint16_t id, ztrScreenHost* owner);
+  virtual ztrScreenCmd* CreateInterviewScreens(std::uint16_t id, ztrScreenHost* owner);
+  virtual ztrScreenCmd* CreateReviewScreens(std::uint16_t id, ztrScreenHost* owner);
+  virtual ztrScreenCmd* CreateStateScreens(std::uint16_t id, ztrScreenHost* owner);
+  virtual ztrScreenCmd* CreateFilePrintScreens(std::uint16_t id, ztrScreenHost* owner);
+  virtual ztrScreenCmd* CreateFinishScreens(std::uint16_t id, ztrScreenHost* owner);
   // 26-32: the screen id of each step that fits the open return.
-  virtual std::uint16_t MapStartScreenId(std::uint16_t id, ztrScreen* screen);
-  virtual std::uint16_t MapImportScreenId(std::uint16_t id, ztrScreen* screen);
-  virtual std::uint16_t MapInterviewScreenId(std::uint16_t id, ztrScreen* screen);
-  virtual std::uint16_t MapReviewScreenId(std::uint16_t id, ztrScreen* screen);
-  virtual std::uint16_t MapStateScreenId(std::uint16_t id, ztrScreen* screen);
-  virtual std::uint16_t MapFilePrintScreenId(std::uint16_t id, ztrScreen* screen);
-  virtual std::uint16_t MapFinishScreenId(std::uint16_t id, ztrScreen* screen);
+  virtual std::uint16_t MapStartScreenId(std::uint16_t id, ztrView* view);
+  virtual std::uint16_t MapImportScreenId(std::uint16_t id, ztrView* view);
+  virtual std::uint16_t MapInterviewScreenId(std::uint16_t id, ztrView* view);
+  virtual std::uint16_t MapReviewScreenId(std::uint16_t id, ztrView* view);
+  virtual std::uint16_t MapStateScreenId(std::uint16_t id, ztrView* view);
+  virtual std::uint16_t MapFilePrintScreenId(std::uint16_t id, ztrView* view);
+  virtual std::uint16_t MapFinishScreenId(std::uint16_t id, ztrView* view);
 };

@@ -144,7 +144,7 @@ TEST(ProductFactory, WithoutADocumentNoStepIsKnownAndNothingIsMade) {
   ztpProductFactory factory;
   EXPECT_EQ(factory.MapStepScreenId(10101, nullptr), 10101);
   zbsStatus status = 0;
-  EXPECT_EQ(factory.CreateStepScreens(&status, 10101), nullptr);
+  EXPECT_EQ(factory.CreateStepScreens(&status, 10101, nullptr), nullptr);
   EXPECT_EQ(factory.CreateReturnTarget(nullptr, 10401), nullptr);
   EXPECT_EQ(factory.CreateNavigationTarget(nullptr, 10520), nullptr);
 }

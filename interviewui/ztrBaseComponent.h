@@ -1,0 +1,86 @@
+// The base of the interview view's screen components: a named command
+// target ("ztrBaseComponent") that shows the screens of one kind in the
+// view. The view keeps exactly one component and asks it, through these
+// operations, to show a screen, to leave it, for the sizes and areas of
+// the screen and for the screen to go to next.
+//
+// The base answers as a component that shows nothing: its show operations
+// report zaf::kNotBuilt, which the view treats as any failure (it falls
+// back once to the default target, then leaves for the forms). The screen
+// hosts (ordinary and filing-step screens) derive from it; the interview,
+// review and planning components come later and are stubs until then.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/status.h"
+#include "platform/wincore/wincore.h"
+#include "shell/framework/zafNamedTarget.h"
+
+class ztrView;
+class zinInterviewNode;
+class ztfTreeNode;
+
+class ztrBaseComponent : public zafNamedTarget {
+ public:
+  static constexpr const char* kName = "ztrBaseComponent";
+  // Component kinds, one per kind of screen.
+  enum Kind : int {
+    kScreenHost = 1,
+    kInterview = 2,
+    kFinalReview = 3,
+    kStateInterview = 4,
+    kStateReview = 5,
+    kPlanning = 6,
+    kFilingStepHost = 7,
+  };
+
+  ztrBaseComponent(ztrView* view, int kind) : zafNamedTarget(kName), m_view(view), m_kind(kind) {}
+  ~ztrBaseComponent() override = default;
+
+  ztrView* GetView() const { return m_view; }
+
+  // Each shows the screen (status set on failure) and answers the screen
+  // actually shown.
+  virtual std::uint16_t ShowScreen(zbsStatus* status, std::uint16_t id);
+  virtual std::uint16_t ShowStepScreen(zbsStatus* status, std::uint16_t id) { return ShowScreen(status, id); }
+  virtual std::uint16_t ShowScreenAtPrompt(zbsStatus* status, std::uint16_t id, std::uint32_t, std::uint32_t) {
+    return ShowScreen(status, id);
+  }
+  virtual std::uint16_t ShowScreenForItem(zbsStatus* status, std::uint16_t id, zinInterviewNode*) {
+    return ShowScreen(status, id);
+  }
+  ZBS_NODISCARD virtual zbsStatus LeaveScreen() { return 0; }
+  virtual int GetKind() const { return m_kind; }
+  // The screen to show when this one reports a failure, or after a
+  // completed one; 10100 when none.
+  virtual std::uint16_t GetDefaultTarget() { return 10100; }
+  // 1 extra small .. 4 large.
+  virtual int GetDialogSize() { return 2; }
+  virtual void Relayout() {}
+  virtual void GetScreenRect(RECT* rect);
+  virtual void GetHeadingRect(RECT* rect);
+  virtual bool GetMonitorShow() { return true; }
+  virtual bool GetFaqShow() { return true; }
+  virtual bool IsContinueEnabled() { return false; }
+  virtual bool IsAnswered() { return false; }
+  virtual void OnViewResized(const RECT&) {}
+  virtual int OnRecalculated() { return 0; }
+  virtual void OnTimer(UINT) {}
+  virtual void OnActivate(bool) {}
+  virtual bool OnCommandFirst(WPARAM, LPARAM) { return false; }
+  virtual int OnPlainCommand(UINT) { return 0; }
+  virtual bool PreTranslateMessage(MSG*) { return false; }
+  virtual bool CanPasteValue(int) { return false; }
+  ZBS_NODISCARD virtual zbsStatus PasteValue(int, const char*) { return 0; }
+  // Back; the base has no screen to go back from.
+  ZBS_NODISCARD virtual zbsStatus GoBack() { return 0; }
+  virtual int ShowProgramHelp() { return 0; }
+  ZBS_NODISCARD virtual zbsStatus GoToOutlineNode(ztfTreeNode*) { return 0; }
+
+ protected:
+  ztrView* m_view;
+
+ private:
+  int m_kind;
+};

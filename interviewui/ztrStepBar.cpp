@@ -1,0 +1,165 @@
+#include "interviewui/ztrStepBar.h"
+
+#include <strings.h>
+
+#include "formlib/zfdFormDef.h"
+#include "formlib/zfdFormLibrary.h"
+#include "returnmodel/ztfTaxReturn.h"
+#include "formviews/ztfDocument.h"
+#include "interview/ztrEntities.h"
+#include "interviewui/resids.h"
+#include "interviewui/status.h"
+#include "interviewui/zrnTaxReturnNavigation.h"
+#include "interviewui/ztrScreenResources.h"
+#include "interviewui/ztrView.h"
+#include "returnmodel/ztfFormSet.h"
+#include "shell/framework/zafResString.h"
+
+std::uint16_t ztr::FirstScreenOfStep(std::uint16_t step) {
+  switch (step) {
+    case 2: return 10201;
+    case 3: return 10300;
+    case 4: return 10401;
+    case 5: return 10601;
+    case 6: return 10501;
+    case 7: return 10701;
+    default: return 10101;
+  }
+}
+
+bool ztr::IsResumeFilingScreen(std::uint16_t s) {
+  return (s >= 10520 && s <= 10523) || (s >= 10527 && s <= 10539) || (s >= 10541 && s <= 10543) || s == 10546;
+}
+
+AFX_BEGIN_MESSAGE_MAP(ztrStepBar, ztrCmdBase)
+AFX_ON_COMMAND_RANGE(21010, 21011, OnStepCommand)
+AFX_ON_COMMAND_RANGE(21040, 21044, OnStepCommand)
+AFX_ON_UPDATE_COMMAND_UI_RANGE(21010, 21011, OnUpdateStep)
+AFX_ON_UPDATE_COMMAND_UI_RANGE(21040, 21044, OnUpdateStep)
+AFX_ON_COMMAND(ztr::kCmdResume, OnResume)
+AFX_END_MESSAGE_MAP()
+
+ztrStepBar::ztrStepBar(zbsStatus* status, ztfDocument* document, bool planningMode)
+    : ztrCmdBase(status, document), m_planning(planningMode) {
+  zafResString caption;
+  if (caption.LoadString(planningMode ? ZTR_IDS_STEP7_PLANNING : ZTR_IDS_STEP7_FINISH) == 0) m_step7 = caption.GetText();
+  else m_step7 = planningMode ? "&7. Planning" : "&7. Finish";
+}
+
+bool ztrStepBar::IsInterviewAvailable() {
+  if (m_available == 2) {
+    std::vector<zfdFormDefSet*> definitions;
+    ztfDocument* document = GetDocument();
+    m_available = 0;
+    if (document != nullptr && document->CollectFormSetDefinitions(&definitions, 1) && !definitions.empty() &&
+        definitions.front() != nullptr && definitions.front()->HasFlag(1))
+      m_available = 1;
+  }
+  return m_available == 1;
+}
+
+zbsStatus ztrStepBar::GoToStep(std::uint16_t screen) {
+  ztfDocument* document = GetDocument();
+  if (document == nullptr || document->GetFormSet() == nullptr) return 0;
+  zafTargetList* targets = document->GetTargets();
+  auto* navigation = targets != nullptr ? dynamic_cast<zrnTaxReturnNavigation*>(
+                                              targets->FindTarget(zrnTaxReturnNavigation::kName))
+                                        : nullptr;
+  if (navigation == nullptr) return GoToScreen(screen, nullptr, 1);
+  std::string main;
+  if (navigation->GetMainFormSetName(&main) != 0) return 0;  // nothing happens on a navigation error
+  if (strcasecmp(main.c_str(), document->GetCurrentFormSetName().c_str()) != 0) return SwitchReturn(main, screen, 1, 0);
+  return GoToScreen(screen, nullptr, 1);
+}
+
+void ztrStepBar::OnStepCommand(UINT id) {
+  for (int i = 0; i < 7; ++i)
+    if (ztr::kStepCommands[i] == id) (void)GoToStep(ztr::kStepScreens[i]);  // failures leave for the forms on the way
+}
+
+void ztrStepBar::OnUpdateStep(afxCmdUI* ui) {
+  ui->Enable(IsInterviewAvailable());
+  if (ui->m_nID == 21044) ui->SetText(m_step7.c_str());
+}
+
+zbsStatus ztrStepBar::Resume() {
+  std::uint16_t screen = 0;
+  std::string name;
+  GetInterviewScreen(&screen, &name, GetDocument());
+  if (ztr::IsResumeFilingScreen(screen)) {
+    screen = 10501;
+    ztfDocument* document = GetDocument();
+    zfdFormLibrary* library = document != nullptr && document->GetTaxReturn() != nullptr
+                                  ? document->GetTaxReturn()->GetFormLibrary()
+                                  : nullptr;
+    zfdFormDefSet* named = library != nullptr && !name.empty() ? library->FindForm(name.c_str()) : nullptr;
+    if ((named == nullptr || !named->HasFlag(ztr::kFederalFlag)) && document != nullptr) name = document->GetMainFormSetName();
+  }
+  return GoToScreen(screen, name.c_str(), 1);
+}
+
+void ztrStepBar::OnResume() { (void)Resume(); }  // failures leave for the forms on the way
+
+// ---- Step tabs ---------------------------------------------------------------
+
+ztrStepTabControl::ztrStepTabControl(ztrView* view, ztrStepBar* bar) : m_view(view), m_bar(bar) {}
+
+int ztrStepTabControl::TabOfCommand(std::uint16_t command) {
+  for (int i = 0; i < 7; ++i)
+    if (ztr::kStepCommands[i] == command) return i + 1;
+  return 0;
+}
+
+int ztrStepTabControl::TabOfCompletionScreen(std::uint16_t screen) {
+  switch (screen) {
+    case 10801: return 1;
+    case 10802: return 2;
+    case 10803: return 3;
+    case 10804: return 4;
+    case 10607: return 5;
+    case 10805: return 6;
+    case 10703:
+    case 10807: return 7;
+    default: return 0;
+  }
+}
+
+bool ztrStepTabControl::Create(afxWnd* parent, const RECT& rect, UINT id) {
+  if (m_bar == nullptr || parent == nullptr) return false;
+  const ztrScreenResources* resources = ztrScreenResources::Get();
+  HINSTANCE library = resources != nullptr ? resources->GetModule() : nullptr;
+  for (int i = 0; i < 7; ++i) {
+    const bool planning = i == 6 && m_bar->IsPlanningMode();
+    zwdTabItem tab;
+    tab.id = ztr::kStepCommands[i];
+    std::string caption;
+    const std::uint16_t captionId = planning ? kPlanningCaption : static_cast<std::uint16_t>(kFirstCaption + i);
+    if (library == nullptr || !LoadResourceText(library, captionId, &caption)) caption = std::to_string(i + 1);
+    tab.text = caption;
+    tab.tipText = planning ? kPlanningTip : static_cast<std::uint16_t>(kFirstTip + i);
+    if (AddTab(tab) != 0) return false;
+  }
+  if (!CreateEx(0, nullptr, "", WS_CHILD | WS_GROUP | WS_VISIBLE, rect, parent->GetSafeHwnd(), id)) return false;
+  Layout();
+  ShowWindow(SW_SHOW);
+  return true;
+}
+
+zbsStatus ztrStepTabControl::SelectStepOfScreen(std::uint16_t screen) {
+  const std::uint16_t step = m_bar != nullptr ? m_bar->GetStepOfScreen(screen) : ztr::StepOfScreen(screen);
+  if (step < 1 || step > 7) return ztr::kUnavailable;
+  m_selected = step;
+  if (m_hWnd != nullptr) SelectTab(ztr::kStepCommands[step - 1]);
+  return 0;
+}
+
+void ztrStepTabControl::OnScreenShown(std::uint16_t screen, bool) {
+  const int tab = TabOfCompletionScreen(screen);
+  ztfDocument* document = m_bar != nullptr ? m_bar->GetDocument() : nullptr;
+  if (tab == 0 || TestInterviewStatusFlag(static_cast<std::uint32_t>(tab), document)) return;
+  (void)SetInterviewStatusFlag(static_cast<std::uint32_t>(tab), true);  // a flag that cannot be kept is set again next time
+  if (tab == m_selected && m_hWnd != nullptr) {
+    RedrawTab(tab - 1);
+    UpdateWindow();
+  }
+}

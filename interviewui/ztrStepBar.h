@@ -1,0 +1,93 @@
+// The interview's seven steps (1 Start, 2 Import, 3 Interview, 4 Review,
+// 5 State, 6 File && Print, 7 Finish, or Planning in planning mode).
+//
+// ztrStepBar is the document's interview command base ("ztrCmdBase") with
+// the step commands: each goes to the first screen of its step, switching
+// to the federal return first while a state return is current; resume
+// (21004) goes back to the saved screen. Their updates enable them while
+// the return offers the interview.
+//
+// ztrStepTabControl is the tab strip at the top of the interview view, one
+// tab per step; a tab issues its step's command, the tab of the shown
+// screen's step is selected, and a step's completion screen sets the
+// step's status flag.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "interviewui/ztrCmdBase.h"
+#include "toolkit/zwdTabControl.h"
+
+class ztrView;
+
+namespace ztr {
+// The step commands, in step order.
+inline constexpr std::uint16_t kStepCommands[7] = {21040, 21041, 21010, 21011, 21043, 21042, 21044};
+// The screen each step command goes to.
+inline constexpr std::uint16_t kStepScreens[7] = {10100, 10201, 98, 10401, 10601, 10501, 10701};
+inline constexpr std::uint16_t kCmdResume = 21004;
+// The first screen of a step (1-7; any other step: 10101).
+std::uint16_t FirstScreenOfStep(std::uint16_t step);
+// The screen resume goes to for a saved screen: the filing screens lead to
+// 10501.
+bool IsResumeFilingScreen(std::uint16_t screen);
+}  // namespace ztr
+
+class ztrStepBar : public ztrCmdBase {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  ztrStepBar(zbsStatus* status, ztfDocument* document, bool planningMode);
+
+  std::uint16_t GetFirstScreenOfStep(std::uint16_t step) const { return ztr::FirstScreenOfStep(step); }
+  // The caption of step 7: "&7. Planning" or "&7. Finish".
+  const std::string& GetStep7Caption() const { return m_step7; }
+  bool IsPlanningMode() const { return m_planning; }
+  // Whether the return offers the interview: decided on first use, then
+  // kept (2 not yet known, 1 yes, 0 no).
+  bool IsInterviewAvailable();
+  int GetAvailability() const { return m_available; }
+  // Goes to the screen of a step, by way of the federal return.
+  ZBS_NODISCARD zbsStatus GoToStep(std::uint16_t screen);
+  ZBS_NODISCARD zbsStatus Resume();
+
+ protected:
+  void OnStepCommand(UINT id);
+  void OnUpdateStep(afxCmdUI* ui);
+  void OnResume();
+
+ private:
+  std::string m_step7;
+  bool m_planning;
+  int m_available = 2;
+};
+
+class ztrStepTabControl : public zwdTabControl {
+ public:
+  // Caption, tool-tip and command of each tab (library strings).
+  static constexpr std::uint16_t kFirstCaption = 385;
+  static constexpr std::uint16_t kPlanningCaption = 392;
+  static constexpr std::uint16_t kFirstTip = 395;
+  static constexpr std::uint16_t kPlanningTip = 402;
+
+  ztrStepTabControl(ztrView* view, ztrStepBar* bar);
+
+  // Makes the tabs and the window in the view; false without a step bar
+  // or when the window cannot be made.
+  bool Create(afxWnd* parent, const RECT& rect, UINT id);
+  // The tab (1-7) of a step command; 0 for none.
+  static int TabOfCommand(std::uint16_t command);
+  // The tab (1-7) a completion screen completes; 0 for none.
+  static int TabOfCompletionScreen(std::uint16_t screen);
+  // Selects the tab of the screen's step: ztr::kUnavailable without one.
+  ZBS_NODISCARD zbsStatus SelectStepOfScreen(std::uint16_t screen);
+  // After a shown screen: a completion screen sets its step's status flag.
+  void OnScreenShown(std::uint16_t screen, bool animate);
+  int GetSelectedStep() const { return m_selected; }
+
+ private:
+  ztrView* m_view;
+  ztrStepBar* m_bar;
+  int m_selected = 0;
+};

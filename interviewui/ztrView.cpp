@@ -1,0 +1,542 @@
+#include "interviewui/ztrView.h"
+
+#include <algorithm>
+
+#include "interviewui/ztrBaseComponent.h"
+#include "interviewui/ztrCmdBase.h"
+#include "interviewui/ztrDialogPane.h"
+#include "interviewui/ztrHistoryList.h"
+#include "interviewui/ztrResourceLibrary.h"
+#include "interviewui/ztrScreenColors.h"
+#include "interviewui/ztrScreenFontSet.h"
+#include "interviewui/ztrScreenResources.h"
+#include "interviewui/ztrStepBar.h"
+#include "interviewui/ztrTopicRoot.h"
+#include "foundation/alloc.h"
+#include "platform/afx/afxDC.h"
+#include "platform/afx/afxWinApp.h"
+#include "platform/winctl/winctl.h"
+#include "shell/framework/zafResString.h"
+
+namespace {
+
+// Bitmaps and image tables of the layout's buttons.
+constexpr std::uint16_t kTableScreenButtons = 1506;
+constexpr std::uint16_t kTableLayoutButtons = 1507;
+constexpr std::uint16_t kHeadingBitmap = 116;
+// The FAQ area's height by dialog size (index 1-4).
+constexpr int kFaqHeights[] = {0, 179, 243, 307, 351};
+constexpr int kCompactFaqHeight = 307;
+constexpr UINT kMsgRecalculated = 0x84D;
+constexpr UINT kMsgQuery = 0x919;
+constexpr UINT kCmdEndCapture = 2040;
+
+}  // namespace
+
+AFX_BEGIN_MESSAGE_MAP(ztrView, zwdLayoutView)
+AFX_ON_WM_CREATE()
+AFX_ON_WM_SIZE()
+AFX_ON_WM_PAINT()
+AFX_ON_WM_ERASEBKGND()
+AFX_ON_WM_TIMER()
+AFX_ON_WM_CLOSE()
+AFX_ON_WM_DESTROY()
+AFX_ON_MESSAGE(ztrView::kMsgGotoPrompt, OnGotoPrompt)
+AFX_ON_MESSAGE(kMsgRecalculated, OnRecalculated)
+AFX_ON_UPDATE_COMMAND_UI(ztrView::kCmdContinue, OnUpdateContinue)
+AFX_END_MESSAGE_MAP()
+
+ztrView::ztrView(zafDocument* owner, ztrViewFactory* factory, ztrViewSite* site, std::uint16_t templateId)
+    : zwdLayoutView(owner, templateId, kStepMenu, nullptr, true), m_factory(factory), m_site(site) {
+  m_headingItem.SetTransparent(false);
+}
+
+ztrView::~ztrView() {
+  m_component.reset();
+  m_root.RemoveChild(m_tileItem.GetKey());
+  m_root.RemoveChild(m_subArea.GetKey());
+}
+
+bool ztrView::IsSmallScreen() const { return GetSystemMetrics(SM_CYSCREEN) <= 480; }
+bool ztrView::IsNarrowScreen() const { return GetSystemMetrics(SM_CXSCREEN) <= 640; }
+
+zbsStatus ztrView::CreateAsChild(afxWnd* parent, const RECT& rect, UINT id) {
+  const ztrScreenResources* resources = ztrScreenResources::Get();
+  HINSTANCE library = resources != nullptr ? resources->GetModule() : nullptr;
+  zbsStatus status = 0;
+  m_colors = zbs::New<ztrScreenColors>(&status);
+  if (status == 0) m_fonts = zbs::New<ztrScreenFontSet>(&status);
+  if (status != 0 || !m_colors || !m_fonts) return 3;
+  if (library != nullptr) {
+    m_colors->Load(library);
+    (void)m_fonts->Load(library);  // a font set that cannot be read keeps its defaults
+  }
+  if (!CreateEx(0, nullptr, "ztrView", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect,
+                parent != nullptr ? parent->GetSafeHwnd() : nullptr, id))
+    return 3;
+  return 0;
+}
+
+int ztrView::OnCreate(CREATESTRUCT* cs) {
+  if (m_fonts && m_fonts->GetFontA() != nullptr) SetChildFont(m_fonts->GetFontA()->GetSafeHandle());
+  const ztrScreenResources* resources = ztrScreenResources::Get();
+  HINSTANCE previous = afxGetResourceHandle();
+  if (resources != nullptr && resources->GetModule() != nullptr) afxSetResourceHandle(resources->GetModule());
+  const int result = zwdLayoutView::OnCreate(cs);
+  afxSetResourceHandle(previous);
+  m_root.SetOwner(m_hWnd);
+  return result;
+}
+
+zbsStatus ztrView::ApplyTemplateHeader(zwdLayoutReader& reader) {
+  if (zbsStatus status = zwdLayoutView::ApplyTemplateHeader(reader); status != 0) return status;
+  if (afxWnd* parent = GetParent(); parent != nullptr && !reader.caption.empty()) parent->SetWindowText(reader.caption.c_str());
+  return 0;
+}
+
+void ztrView::CreatePane(const zwdLayoutRecord& record) {
+  m_dialogArea = record.Rect();
+  if (m_pane || m_hWnd == nullptr) return;
+  zbsStatus status = 0;
+  auto pane = zbs::New<ztrDialogPane>(&status, this);
+  if (!pane || !pane->CreateEx(0, afxRegisterWndClass(0), "DialogView", record.style | WS_CHILD | WS_VISIBLE,
+                               record.Rect(), m_hWnd, record.id))
+    return;
+  m_pane = std::move(pane);
+  (void)m_tileItem.AddClipControl(record.id);
+}
+
+HWND ztrView::GetPaneWindow() const { return m_pane ? m_pane->GetSafeHwnd() : nullptr; }
+int ztrView::GetPaneHeight(int size) const {
+  return m_pane ? m_pane->GetDialogHeight(static_cast<std::uint16_t>(size)) : 0;
+}
+int ztrView::GetPaneSize() const { return m_pane ? m_pane->GetDialogSize() : 0; }
+
+bool ztrView::OnLayoutRecord(const zwdLayoutRecord& r) {
+  const std::string& k = r.className;
+  const RECT rect = r.Rect();
+  const ztrScreenResources* resources = ztrScreenResources::Get();
+  if (k == "TILE") {
+    m_tileItem.SetColor(PALETTEINDEX(0));
+    m_tileItem.SetRect(rect);
+    (void)m_root.AddChild(&m_tileItem, false);
+  } else if (k == "TABBAR") {
+    m_tabs = m_factory != nullptr ? m_factory->CreateTabControl(this) : nullptr;
+    if (m_tabs != nullptr && !m_tabs->Create(this, rect, r.id)) m_tabs = nullptr;
+    if (m_tabs != nullptr) (void)m_tileItem.AddClipControl(r.id);
+  } else if (k == "SUBAREATILE") {
+    if (resources != nullptr && resources->GetTileKey() != nullptr) m_subArea.SetBitmap(*resources->GetTileKey());
+    m_subArea.SetRect(rect);
+    (void)m_root.AddChild(&m_subArea, false);
+  } else if (k == "REFUNDMONITOR") {
+    // The refund monitor comes with the special components.
+  } else if (k == "TOPICHEADING") {
+    m_headingRect = rect;
+    if (resources != nullptr) m_headingItem.SetBitmap(zafResourceKey(kHeadingBitmap, resources->GetModule(), kHeadingBitmap, resources->GetModule()));
+    m_headingItem.SetRect(rect);
+    zwdLogFont font;
+    font.Set("Arial", 20, true);
+    m_headingText.GetStyleOrDefault().SetFont(font);
+    const int inset = IsNarrowScreen() ? 40 : 180;
+    m_headingText.SetRect(RECT{rect.left + inset, rect.top + 2, rect.right, rect.bottom});
+    if (m_colors) m_headingText.GetStyleOrDefault().SetColors(PALETTEINDEX(m_colors->GetRamp(8)[0]), PALETTEINDEX(m_colors->GetRamp(9)[0]));
+    m_headingText.GetStyleOrDefault().SetBackMode(TRANSPARENT);
+    m_headingText.GetStyleOrDefault().SetFormat(DT_SINGLELINE | DT_VCENTER);
+    (void)m_subArea.AddChild(&m_headingItem, false);
+    (void)m_headingItem.AddChild(&m_headingText, false);
+  } else if (k == "EXTRASMALLDIALOGAREA" || k == "SMALLDIALOGAREA" || k == "MEDIUMDIALOGAREA" ||
+             k == "LARGEDIALOGAREA") {
+    const int size = k == "EXTRASMALLDIALOGAREA" ? 1 : k == "SMALLDIALOGAREA" ? 2 : k == "MEDIUMDIALOGAREA" ? 3 : 4;
+    CreatePane(r);
+    if (!m_pane) return false;
+    m_pane->SetDialogHeight(static_cast<std::uint16_t>(size), r.cy);
+    if (size == 2) (void)m_pane->SelectDialogSize(2);
+  } else if (k == "TOPICAREA") {
+    m_hasTopic = true;
+    m_topicWidth = r.cx;
+    (void)m_tileItem.AddClipControl(r.id);
+  } else if (k == "PULLOUTWIDTHS") {
+    if (!m_hasTopic) return false;
+    m_pullOut[0] = r.x, m_pullOut[1] = r.cx, m_pullOut[2] = r.y, m_pullOut[3] = r.cy;
+  } else if (k == "PULLOUTSTYLE") {
+    if (!m_hasTopic) return false;
+    m_pullOut[4] = r.x, m_pullOut[5] = r.y;
+  } else if (k == "FAQAREA") {
+    m_hasFaq = true;
+    m_faqRect = rect;
+    (void)m_tileItem.AddClipControl(r.id);
+  } else if (k == "FRAMESIZE") {
+    m_frameSize = SIZE{r.cx, r.cy};
+  } else if (k == "SUBAREASHADOW") {
+    if (GetSystemMetrics(SM_CXSCREEN) <= 800) return false;
+    m_shadow = true;
+    m_subAreaOffset = POINT{6, 6};
+  } else if (k == "DIALOGMARGIN") {
+    m_dialogMargin = SIZE{r.cx, r.cy};
+  } else if (k == "TOPICMARGIN") {
+    m_topicMargin = SIZE{r.cx, r.cy};
+  } else {
+    return zwdLayoutView::OnLayoutRecord(r);
+  }
+  return true;
+}
+
+void ztrView::DispatchButtonRecord(const zwdLayoutRecord& r) {
+  if (r.cx == 25 || r.cx == 26 || r.id == kCmdContinue || r.id == kCmdBack) return;
+  std::uint16_t table = kTableLayoutButtons;
+  if (r.cx == 156 || r.cx == 211 || r.cx == 218) table = 156;
+  if (r.cx == 157) table = 157;
+  DWORD style = r.style | WS_VISIBLE | WS_CHILD;
+  POINT corner{r.x, r.y};
+  const bool inside = corner.x >= m_dialogArea.left && corner.x < m_dialogArea.right && corner.y >= m_dialogArea.top &&
+                      corner.y < m_dialogArea.bottom;
+  if (!inside) style &= ~static_cast<DWORD>(WS_TABSTOP);
+  HWND button = nullptr;
+  if (m_hWnd != nullptr) {
+    // The bitmap's own size; a plain push button until the bitmap table is
+    // there.
+    button = ::CreateWindowEx(0, "BUTTON", r.text.c_str(), style, r.x, r.y, 96, 24, m_hWnd,
+                              reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(r.id)), nullptr);
+    if (button == nullptr) return;
+    ::SendMessage(button, WM_SETFONT, reinterpret_cast<WPARAM>(GetChildFont()), 0);
+  }
+  if (zbs::Try([&] { m_buttons.push_back(LayoutButton{r.id, table, r.cy, button}); }) != zbs::kOk && button != nullptr)
+    ::DestroyWindow(button);
+}
+
+void ztrView::SetTopicHeading(const std::string& text) {
+  m_heading = text;
+  m_headingText.GetStyleOrDefault().SetText(text);
+  m_headingText.Invalidate();
+}
+
+void ztrView::SuspendRedraw(bool suspend) {
+  if (suspend) {
+    if (m_suspended++ == 0 && m_hWnd != nullptr) SendMessage(WM_SETREDRAW, FALSE, 0);
+    return;
+  }
+  if (m_suspended == 0) return;
+  if (--m_suspended == 0 && m_hWnd != nullptr) SendMessage(WM_SETREDRAW, TRUE, 0);
+}
+
+bool ztrView::IsFilingStepScreen(std::uint16_t id) {
+  return (id >= 10520 && id <= 10523) || id == 10525 || (id >= 10527 && id <= 10540) || id == 10542 || id == 10546;
+}
+
+int ztrView::ComponentKindOf(std::uint16_t id) {
+  switch (id) {
+    case 93: return ztrBaseComponent::kStateInterview;
+    case 94: return ztrBaseComponent::kStateReview;
+    case 95: return ztrBaseComponent::kPlanning;
+    case 98: return ztrBaseComponent::kInterview;
+    case 99: return ztrBaseComponent::kFinalReview;
+    default: return IsFilingStepScreen(id) ? ztrBaseComponent::kFilingStepHost : ztrBaseComponent::kScreenHost;
+  }
+}
+
+std::uint16_t ztrView::ResolveScreenId(zbsStatus* status, std::uint16_t id) {
+  if (m_factory == nullptr) return id;
+  for (int round = 0; round < kMaxMapRounds; ++round) {
+    const std::uint16_t mapped = m_factory->MapStepScreenId(id, this);
+    if (mapped == id) return id;
+    id = mapped;
+  }
+  *status = 3;
+  return 0;
+}
+
+zbsStatus ztrView::SelectScreenComponent(std::uint16_t id) {
+  const int kind = ComponentKindOf(id);
+  if (m_component && m_component->GetKind() == kind) return 0;
+  m_component.reset();
+  if (m_factory == nullptr) return 3;
+  ztrBaseComponent* made = nullptr;
+  switch (kind) {
+    case ztrBaseComponent::kStateInterview: made = m_factory->CreateScreenComponentB(this); break;
+    case ztrBaseComponent::kStateReview:
+    case ztrBaseComponent::kFinalReview: made = m_factory->CreateReturnTarget(this, id); break;
+    case ztrBaseComponent::kPlanning: made = m_factory->CreateScreenComponentC(this); break;
+    case ztrBaseComponent::kInterview: made = m_factory->CreateScreenComponent(this); break;
+    default: made = m_factory->CreateNavigationTarget(this, id); break;
+  }
+  m_component.reset(made);
+  return m_component ? 0 : 3;
+}
+
+zbsStatus ztrView::ShowScreen(std::uint16_t requested, bool fromStep, bool prompt, std::uint32_t value1,
+                              std::uint32_t value2, zinInterviewNode* item) {
+  return ShowScreenAt(0, requested, fromStep, prompt, value1, value2, item);
+}
+
+zbsStatus ztrView::ShowScreenAt(int depth, std::uint16_t requested, bool fromStep, bool prompt, std::uint32_t value1,
+                                std::uint32_t value2, zinInterviewNode* item) {
+  zbsStatus status = 0;
+  const std::uint16_t id = ResolveScreenId(&status, requested);
+  if (status != 0) {
+    if (m_site != nullptr) m_site->PostMainCommand(kCmdLowMemory);
+    return status;
+  }
+  if (id == 97) {
+    if (m_site != nullptr) m_site->PostMainCommand(kCmdExit);
+    return 0;
+  }
+  BeginWaitCursor();
+  m_previous = m_current;
+  RECT previousRect{};
+  if (m_component) m_component->GetScreenRect(&previousRect);
+  ClearFaq();
+  SuspendRedraw(true);
+  (void)ShowBubble(POINT{}, std::string());
+  if (m_component) (void)m_component->LeaveScreen();
+  status = SelectScreenComponent(id);
+  bool fellBack = false;
+  if (status == 0) {
+    m_current = id;
+    const std::uint16_t step = m_site != nullptr ? m_site->GetStepOfScreen(id) : 0;
+    const std::uint16_t previousStep = m_site != nullptr ? m_site->GetStepOfScreen(m_previous) : 0;
+    if (m_topicRoot == nullptr || previousStep != step) {
+      m_topicRoot = m_site != nullptr ? m_site->GetStepRoot(&status, step) : nullptr;
+      if (m_topicRoot == nullptr) status = kNoTopicRoot;
+    }
+  }
+  if (status == 0) {
+    ztrHistoryList* history = m_site != nullptr ? m_site->GetHistory() : nullptr;
+    const std::string name = m_site != nullptr ? m_site->GetFormSetName() : std::string();
+    if (history != nullptr) (void)history->Add(id, name, 0);  // a full history keeps its entries
+    std::uint16_t shown = id;
+    if (prompt) {
+      shown = m_component->ShowScreenAtPrompt(&status, id, value1, value2);
+      FitFaqArea();
+    } else {
+      if (m_site != nullptr) m_site->ClearCurrentField();
+      if (item != nullptr) shown = m_component->ShowScreenForItem(&status, id, item);
+      else if (fromStep && (id == 93 || id == 95 || id == 98)) shown = m_component->ShowStepScreen(&status, id);
+      else shown = m_component->ShowScreen(&status, id);
+    }
+    m_current = shown;
+    if (history != nullptr && history->GetLast() != nullptr && history->GetLast()->screenId != shown) {
+      (void)history->Back();
+      (void)history->Add(shown, name, 0);
+    }
+    if (status != 0) {
+      // The component's fallback screen, once: when it fails too its
+      // status is the answer.
+      SuspendRedraw(false);
+      if (history != nullptr) (void)history->Back();
+      const std::uint16_t fallback = m_component->GetDefaultTarget();
+      fellBack = true;
+      if (depth == 0 && fallback != ztr::kScreenStart) status = ShowScreenAt(1, fallback, fromStep, false, 0, 0, nullptr);
+    } else if (m_site != nullptr) {
+      (void)m_site->SaveScreen(shown);  // the saved screen is a convenience
+    }
+  }
+  if (fellBack) {
+    EndWaitCursor();
+    return status;
+  }
+  SuspendRedraw(false);
+  if (status == 0) {
+    if (m_tabs != nullptr) {
+      (void)m_tabs->SelectStepOfScreen(m_current);
+      m_tabs->OnScreenShown(m_current, true);
+    }
+    if (m_hWnd != nullptr) {
+      Invalidate();
+      MSG msg;
+      while (::PeekMessage(&msg, m_hWnd, WM_KEYDOWN, 0x108, PM_REMOVE)) {}
+      while (::PeekMessage(&msg, m_hWnd, WM_MOUSEMOVE, WM_MBUTTONDBLCLK, PM_REMOVE)) {}
+    }
+  } else if (status == 3 && m_site != nullptr) {
+    m_site->PostMainCommand(kCmdLowMemory);
+  }
+  (void)previousRect;  // the area repainted is the whole view
+  EndWaitCursor();
+  return status;
+}
+
+zbsStatus ztrView::GoBack() {
+  if (!m_component) return 0;  // before the first screen there is nowhere to go back to
+  return m_component->GoBack();
+}
+
+zbsStatus ztrView::ApplyDialogSize() {
+  if (!m_component) return 0;
+  const int size = m_component->GetDialogSize();
+  if (!m_pane || size == m_pane->GetDialogSize()) return 0;
+  (void)m_pane->SelectDialogSize(static_cast<std::uint16_t>(size));
+  m_component->Relayout();
+  if (size >= 3 && IsSmallScreen()) {
+    m_compact = true;
+    HideFormPane();
+  } else {
+    m_compact = false;
+  }
+  FitFaqArea();
+  return 0;
+}
+
+void ztrView::FitFaqArea() {
+  if (!m_hasFaq || !m_pane || !m_component) return;
+  const int size = m_pane->GetDialogSize();
+  int height = size >= 1 && size <= 4 ? kFaqHeights[size] : m_pane->GetDialogHeight(static_cast<std::uint16_t>(size));
+  if (size == 4 && m_compact) height = kCompactFaqHeight;
+  m_faqRect.bottom = m_faqRect.top + height;
+}
+
+void ztrView::ApplyScreenAreas() {
+  if (!m_component) return;
+  if (m_component->GetDialogSize() == GetPaneSize()) FitFaqArea();
+  else (void)ApplyDialogSize();
+}
+
+zbsStatus ztrView::ShowFormPane() {
+  if (m_compact) return 0;
+  m_formPane = true;
+  ShowFormsButton(false);
+  return 0;
+}
+
+void ztrView::HideFormPane() {
+  if (!m_formPane) return;
+  m_formPane = false;
+  ShowFormsButton(true);
+}
+
+void ztrView::ShowFormsButton(bool show) {
+  m_formsButtonShown = show;
+  if (m_hWnd == nullptr) return;
+  if (HWND button = ::GetDlgItem(m_hWnd, kCmdForms)) ::ShowWindow(button, show ? SW_SHOW : SW_HIDE);
+}
+
+void ztrView::PlaceFormsButton() {
+  if (m_hWnd == nullptr) return;
+  HWND button = ::GetDlgItem(m_hWnd, kCmdForms);
+  if (button == nullptr) return;
+  RECT r;
+  ::GetWindowRect(button, &r);
+  MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+  RECT client;
+  GetClientRect(&client);
+  const int height = r.bottom - r.top;
+  const int top = client.bottom - height - 10 + (IsSmallScreen() ? 5 : 0);
+  ::MoveWindow(button, r.left, top, r.right - r.left, height, TRUE);
+}
+
+void ztrView::ResolveDefaultFocus(const RECT& area) {
+  if (m_hWnd == nullptr) return;
+  if (m_component && m_component->IsContinueEnabled()) {
+    if (HWND next = m_pane ? ::GetDlgItem(m_pane->m_hWnd, kCmdContinue) : nullptr) {
+      ::SetFocus(next);
+      return;
+    }
+  }
+  if (HWND back = m_pane ? ::GetDlgItem(m_pane->m_hWnd, kCmdBack) : nullptr; back != nullptr && ::IsWindowEnabled(back)) {
+    ::SetFocus(back);
+    return;
+  }
+  FocusFirstControl(area);
+}
+
+void ztrView::SetFaqSource(const std::string& key, const std::string&) { m_faqKey = key; }
+void ztrView::ClearFaq() { m_faqKey.clear(); }
+
+bool ztrView::ShowBubble(POINT, const std::string& text) {
+  // The text bubble comes with the help library; without text it is hidden.
+  return !text.empty() && false;
+}
+
+void ztrView::PostGotoPrompt(std::uint16_t id, const std::string& name) {
+  m_pendingGoto.id = id;
+  m_pendingGoto.name = name;
+  m_pendingGoto.pending = true;
+  if (m_hWnd != nullptr) PostMessage(kMsgGotoPrompt, id, 1);
+  else (void)OnGotoPrompt(id, 1);
+}
+
+// lParam 1: the form-set name is the pending record's (kept by the view,
+// so nothing the message carries can be gone when it is handled).
+LRESULT ztrView::OnGotoPrompt(WPARAM wParam, LPARAM lParam) {
+  std::uint16_t id = static_cast<std::uint16_t>(wParam);
+  std::string name;
+  if (lParam == 1 && m_pendingGoto.pending) name = m_pendingGoto.name;
+  m_pendingGoto = PendingGoto{};
+  if (id == ztr::kScreenStart && m_component) id = m_component->GetDefaultTarget();
+  if (id == ztr::kScreenStart) return 0;
+  if (!name.empty() && m_site != nullptr) (void)m_site->GoToScreen(id, name);  // failures are reported on the way
+  else (void)ShowScreen(id, true);
+  return 0;
+}
+
+bool ztrView::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
+  if (m_component && m_component->OnCmdMsg(id, code, extra, handlerInfo)) return true;
+  if (code == CN_COMMAND && handlerInfo == nullptr && m_component && m_component->OnPlainCommand(id) != 0) return true;
+  return zwdLayoutView::OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+bool ztrView::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (m_component && m_component->OnCommandFirst(wParam, lParam)) return true;
+  const bool handled = zwdLayoutView::OnCommand(wParam, lParam);
+  if (HIWORD(wParam) == 0 && m_component && m_site != nullptr && m_component->IsAnswered()) {
+    // A command that completed the screen: the component's next screen.
+    PostGotoPrompt(ztr::kScreenStart, std::string());
+    return true;
+  }
+  return handled;
+}
+
+bool ztrView::PreTranslateMessage(MSG* msg) {
+  if (msg->message >= WM_KEYDOWN && msg->message <= 0x108) {
+    if (HWND capture = ::GetCapture(); capture != nullptr) ::SendMessage(capture, WM_COMMAND, kCmdEndCapture, 0);
+  }
+  if (m_component && m_component->PreTranslateMessage(msg)) return true;
+  if (m_pane && m_pane->PreTranslateDialogMessage(msg)) return true;
+  return zwdLayoutView::PreTranslateMessage(msg);
+}
+
+void ztrView::RecomputeScreenRect(int cx, int cy) {
+  (void)cx;
+  RECT heading = m_headingRect;
+  if (m_component) m_component->GetHeadingRect(&heading);
+  if (heading.right <= heading.left) heading = m_headingRect;
+  m_screenRect.left = std::min(m_dialogArea.left, heading.left);
+  m_screenRect.top = heading.top;
+  m_screenRect.right = std::max(m_dialogArea.right, heading.right);
+  m_screenRect.bottom = std::max<LONG>(m_dialogArea.bottom, cy - 10);
+}
+
+void ztrView::OnSize(UINT type, int cx, int cy) {
+  Default();
+  (void)type;
+  if (cx <= 0 || cy <= 0) return;
+  if (HWND main = GetThreadMainWnd(); main != nullptr && ::IsIconic(main)) return;
+  m_root.SetRect(RECT{0, 0, cx, cy});
+  RecomputeScreenRect(cx, cy);
+  if (m_component) m_component->OnViewResized(m_screenRect);
+  PlaceFormsButton();
+}
+
+void ztrView::OnPaint() {
+  afxPaintDC dc(m_hWnd);
+  RECT client;
+  GetClientRect(&client);
+  m_root.SetRect(client);
+  m_root.SetOwnerAndDraw(m_hWnd, &dc, client);
+}
+
+BOOL ztrView::OnEraseBkgnd(HDC) { return 1; }
+
+void ztrView::OnTimer(UINT_PTR id) {
+  if (m_component) m_component->OnTimer(static_cast<UINT>(id));
+}
+
+LRESULT ztrView::OnRecalculated(WPARAM, LPARAM) { return m_component ? m_component->OnRecalculated() : 0; }
+
+void ztrView::OnUpdateContinue(afxCmdUI* ui) { ui->Enable(m_component && m_component->IsContinueEnabled()); }
+
+void ztrView::OnDestroy() {
+  if (m_component) (void)m_component->LeaveScreen();
+  m_component.reset();
+  if (m_pane) m_pane->DestroyWindow();
+  m_tabs = nullptr;
+  Default();
+}
