@@ -164,7 +164,7 @@ zwdText* ztrNavItem::AddTextItem(int font, int palette, const zwdLayoutRecord& r
   style.SetText(r.text);
   zwdLogFont log;
   switch (font) {
-    case kInitialFont: log.Set("Times New Roman", 44, true); break;
+    case kInitialFont: log.Set("Times New Roman", 34, true); break;
     case kLabelFont: log.Set("Arial", 14, true); break;
     case kButtonFont: log.Set("Arial", 14, true); break;
     case kTabFont: log.Set("Arial", 13, false); break;

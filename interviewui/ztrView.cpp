@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "interviewui/resids.h"
 #include "interviewui/ztrBaseComponent.h"
 #include "interviewui/ztrCmdBase.h"
 #include "interviewui/ztrDialogPane.h"
@@ -103,6 +104,13 @@ void ztrView::CreatePane(const zwdLayoutRecord& record) {
                                record.Rect(), m_hWnd, record.id))
     return;
   m_pane = std::move(pane);
+  // The tile repeats the whole tile picture (its table names no part).
+  if (zwdTile* tile = m_pane->GetBackground()) {
+    int w = 0, h = 0;
+    const ztrScreenResources* resources = ztrScreenResources::Get();
+    if (resources != nullptr && resources->GetTileKey() != nullptr && resources->GetTileKey()->GetSize(&w, &h))
+      tile->SetSourceRect(RECT{0, 0, w, h});
+  }
   (void)m_tileItem.AddClipControl(record.id);
 }
 
@@ -117,7 +125,7 @@ bool ztrView::OnLayoutRecord(const zwdLayoutRecord& r) {
   const RECT rect = r.Rect();
   const ztrScreenResources* resources = ztrScreenResources::Get();
   if (k == "TILE") {
-    m_tileItem.SetColor(PALETTEINDEX(0));
+    m_tileItem.SetColor(RGB(255, 255, 255));
     m_tileItem.SetRect(rect);
     (void)m_root.AddChild(&m_tileItem, false);
   } else if (k == "TABBAR") {
@@ -125,21 +133,34 @@ bool ztrView::OnLayoutRecord(const zwdLayoutRecord& r) {
     if (m_tabs != nullptr && !m_tabs->Create(this, rect, r.id)) m_tabs = nullptr;
     if (m_tabs != nullptr) (void)m_tileItem.AddClipControl(r.id);
   } else if (k == "SUBAREATILE") {
-    if (resources != nullptr && resources->GetTileKey() != nullptr) m_subArea.SetBitmap(*resources->GetTileKey());
+    if (resources != nullptr && resources->GetBackgroundKey() != nullptr) {
+      m_subArea.SetBitmap(*resources->GetBackgroundKey());
+      m_subArea.SetSubImage(ZTR_IMG_BACKGROUND);
+    }
+    m_subArea.SetTransparent(false);
     m_subArea.SetRect(rect);
     (void)m_root.AddChild(&m_subArea, false);
   } else if (k == "REFUNDMONITOR") {
     // The refund monitor comes with the special components.
   } else if (k == "TOPICHEADING") {
     m_headingRect = rect;
-    if (resources != nullptr) m_headingItem.SetBitmap(zafResourceKey(kHeadingBitmap, resources->GetModule(), kHeadingBitmap, resources->GetModule()));
-    m_headingItem.SetRect(rect);
+    if (resources != nullptr && resources->GetCaptionKey() != nullptr) {
+      // The heading band (bitmap 116 when the library has it, else the
+      // caption band).
+      zafResourceKey heading(kHeadingBitmap, resources->GetModule(), 0, nullptr);
+      int w = 0, h = 0;
+      m_headingItem.SetBitmap(heading.GetSize(&w, &h) ? heading : *resources->GetCaptionKey());
+      m_headingItem.SetSubImage(ZTR_IMG_BACKGROUND);
+    }
+    // Items lie in their parent's coordinates: the heading in the sub-area's.
+    const RECT area = m_subArea.GetRect();
+    m_headingItem.SetRect(RECT{rect.left - area.left, rect.top - area.top, rect.right - area.left, rect.bottom - area.top});
     zwdLogFont font;
     font.Set("Arial", 20, true);
     m_headingText.GetStyleOrDefault().SetFont(font);
     const int inset = IsNarrowScreen() ? 40 : 180;
-    m_headingText.SetRect(RECT{rect.left + inset, rect.top + 2, rect.right, rect.bottom});
-    if (m_colors) m_headingText.GetStyleOrDefault().SetColors(PALETTEINDEX(m_colors->GetRamp(8)[0]), PALETTEINDEX(m_colors->GetRamp(9)[0]));
+    m_headingText.SetRect(RECT{inset, 2, rect.right - rect.left, rect.bottom - rect.top});
+    m_headingText.GetStyleOrDefault().SetColors(RGB(255, 255, 255), RGB(22, 51, 127));
     m_headingText.GetStyleOrDefault().SetBackMode(TRANSPARENT);
     m_headingText.GetStyleOrDefault().SetFormat(DT_SINGLELINE | DT_VCENTER);
     (void)m_subArea.AddChild(&m_headingItem, false);
@@ -475,7 +496,13 @@ bool ztrView::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
 
 bool ztrView::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (m_component && m_component->OnCommandFirst(wParam, lParam)) return true;
-  const bool handled = zwdLayoutView::OnCommand(wParam, lParam);
+  // The screen's own commands (its buttons') reach its component before
+  // the layout view passes commands on to the main window.
+  const UINT id = LOWORD(wParam);
+  bool handled = false;
+  if (HIWORD(wParam) == 0 && m_component)
+    handled = m_component->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr) || m_component->OnPlainCommand(id) != 0;
+  if (!handled) handled = zwdLayoutView::OnCommand(wParam, lParam);
   if (HIWORD(wParam) == 0 && m_component && m_site != nullptr && m_component->IsAnswered()) {
     // A command that completed the screen: the component's next screen.
     PostGotoPrompt(ztr::kScreenStart, std::string());
