@@ -7,7 +7,9 @@
 #include "returnmodel/ztfTaxReturn.h"
 #include "formviews/ztfDocument.h"
 #include "interview/ztrEntities.h"
+#include "foundation/alloc.h"
 #include "interviewui/resids.h"
+#include "interviewui/ztrHistoryList.h"
 #include "interviewui/status.h"
 #include "interviewui/zrnTaxReturnNavigation.h"
 #include "interviewui/ztrScreenResources.h"
@@ -37,6 +39,8 @@ AFX_ON_COMMAND_RANGE(21040, 21044, OnStepCommand)
 AFX_ON_UPDATE_COMMAND_UI_RANGE(21010, 21011, OnUpdateStep)
 AFX_ON_UPDATE_COMMAND_UI_RANGE(21040, 21044, OnUpdateStep)
 AFX_ON_COMMAND(ztr::kCmdResume, OnResume)
+AFX_ON_COMMAND(ztr::kCmdBackToInterview, OnResume)
+AFX_ON_UPDATE_COMMAND_UI(ztr::kCmdBackToInterview, OnUpdateStep)
 AFX_END_MESSAGE_MAP()
 
 ztrStepBar::ztrStepBar(zbsStatus* status, ztfDocument* document, bool planningMode)
@@ -45,6 +49,48 @@ ztrStepBar::ztrStepBar(zbsStatus* status, ztfDocument* document, bool planningMo
   if (caption.LoadString(planningMode ? ZTR_IDS_STEP7_PLANNING : ZTR_IDS_STEP7_FINISH) == 0) m_step7 = caption.GetText();
   else m_step7 = planningMode ? "&7. Planning" : "&7. Finish";
 }
+
+ztrStepBar::~ztrStepBar() = default;
+
+ztrTopicRoot* ztrStepBar::GetStepRoot(zbsStatus* status, std::uint16_t step) {
+  ztfDocument* document = GetDocument();
+  if (document == nullptr) return nullptr;
+  if (!m_tree) {
+    m_tree = zbs::New<ztrStepTree>(status, status, static_cast<ztrStepTreeHost*>(this));
+    if (*status != 0) {
+      m_tree.reset();
+      return nullptr;
+    }
+  }
+  return m_tree->GetStepRoot(status, step, document->GetFormSet());
+}
+
+ztrHistoryList* ztrStepBar::GetHistory() {
+  zbsStatus status = 0;
+  return GetDocument() != nullptr ? GetHistoryList(&status, GetDocument()) : nullptr;
+}
+
+std::string ztrStepBar::GetFormSetName() {
+  return GetDocument() != nullptr ? GetDocument()->GetCurrentFormSetName() : std::string();
+}
+
+zbsStatus ztrStepBar::SaveScreen(std::uint16_t id) {
+  return SetInterviewScreen(id, GetFormSetName().c_str(), GetDocument());
+}
+
+void ztrStepBar::PostMainCommand(std::uint16_t command) { (void)PostCommandToMainWnd(command); }
+
+ztfTaxReturn* ztrStepBar::GetReturn() { return GetDocument() != nullptr ? GetDocument()->GetTaxReturn() : nullptr; }
+
+ztfFormSetBase* ztrStepBar::GetMainFormSet() {
+  ztfDocument* document = GetDocument();
+  if (document == nullptr) return nullptr;
+  zbsStatus status = 0;
+  ztfFormSetBase* main = document->GetOrLoadFormSet(&status, document->GetMainFormSetName().c_str());
+  return status == 0 && main != nullptr ? main : document->GetFormSet();
+}
+
+ztrEntityDocument* ztrStepBar::GetEntityDocument() { return GetDocument(); }
 
 bool ztrStepBar::IsInterviewAvailable() {
   if (m_available == 2) {
@@ -86,6 +132,7 @@ zbsStatus ztrStepBar::Resume() {
   std::uint16_t screen = 0;
   std::string name;
   GetInterviewScreen(&screen, &name, GetDocument());
+  if (screen == 0) screen = ztr::kScreenStart;  // nothing saved yet: the first screen
   if (ztr::IsResumeFilingScreen(screen)) {
     screen = 10501;
     ztfDocument* document = GetDocument();
@@ -139,6 +186,16 @@ bool ztrStepTabControl::Create(afxWnd* parent, const RECT& rect, UINT id) {
     tab.tipText = planning ? kPlanningTip : static_cast<std::uint16_t>(kFirstTip + i);
     if (AddTab(tab) != 0) return false;
   }
+  // The tabs' pieces and their captions.
+  SetFrameImages(zafResourceKey(kTabImages, library, kTabTable, library));
+  zwdLogFont font;
+  font.Set("Arial", 13, true);
+  zwdTextStyle caption("", font);
+  caption.SetColors(RGB(22, 51, 127), RGB(255, 255, 255));
+  caption.SetBackMode(TRANSPARENT);
+  caption.SetMnemonics(true);
+  caption.SetFormat(DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+  if (AddTextDecoration(caption) != 0) return false;
   if (!CreateEx(0, nullptr, "", WS_CHILD | WS_GROUP | WS_VISIBLE, rect, parent->GetSafeHwnd(), id)) return false;
   Layout();
   ShowWindow(SW_SHOW);

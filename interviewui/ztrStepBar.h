@@ -16,7 +16,12 @@
 #include <cstdint>
 #include <string>
 
+#include <memory>
+#include <vector>
+
 #include "interviewui/ztrCmdBase.h"
+#include "interviewui/ztrStepTree.h"
+#include "interviewui/ztrView.h"
 #include "toolkit/zwdTabControl.h"
 
 class ztrView;
@@ -27,6 +32,9 @@ inline constexpr std::uint16_t kStepCommands[7] = {21040, 21041, 21010, 21011, 2
 // The screen each step command goes to.
 inline constexpr std::uint16_t kStepScreens[7] = {10100, 10201, 98, 10401, 10601, 10501, 10701};
 inline constexpr std::uint16_t kCmdResume = 21004;
+// "Back to Interview": until the interview's switching commands exist, the
+// step bar answers it as resume.
+inline constexpr std::uint16_t kCmdBackToInterview = 21000;
 // The first screen of a step (1-7; any other step: 10101).
 std::uint16_t FirstScreenOfStep(std::uint16_t step);
 // The screen resume goes to for a saved screen: the filing screens lead to
@@ -34,16 +42,38 @@ std::uint16_t FirstScreenOfStep(std::uint16_t step);
 bool IsResumeFilingScreen(std::uint16_t screen);
 }  // namespace ztr
 
-class ztrStepBar : public ztrCmdBase {
+// The step bar is also what the interview view asks of its document (the
+// step trees' topic roots, the history, the saved screen) and what the
+// step trees ask of the return.
+class ztrStepBar : public ztrCmdBase, public ztrViewSite, public ztrStepTreeHost {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
   ztrStepBar(zbsStatus* status, ztfDocument* document, bool planningMode);
+  ~ztrStepBar() override;
+
+  // The view's site.
+  std::uint16_t GetStepOfScreen(std::uint16_t id) override { return ztr::StepOfScreen(id); }
+  ztrTopicRoot* GetStepRoot(zbsStatus* status, std::uint16_t step) override;
+  ztrHistoryList* GetHistory() override;
+  std::string GetFormSetName() override;
+  ZBS_NODISCARD zbsStatus SaveScreen(std::uint16_t id) override;
+  void PostMainCommand(std::uint16_t command) override;
+  ZBS_NODISCARD zbsStatus GoToScreen(std::uint16_t id, const std::string& name) override {
+    return ztrCmdBase::GoToScreen(id, name.c_str(), 1);
+  }
+  using ztrCmdBase::GoToScreen;
+  // The step trees' host.
+  ztfTaxReturn* GetReturn() override;
+  ztfFormSetBase* GetMainFormSet() override;
+  std::vector<ztfFormSetBase*> GetStateFormSets() override { return {}; }
+  bool IsBusinessReturn() override { return false; }
+  bool IsPlanningMode() override { return m_planning; }
+  ztrEntityDocument* GetEntityDocument() override;
 
   std::uint16_t GetFirstScreenOfStep(std::uint16_t step) const { return ztr::FirstScreenOfStep(step); }
   // The caption of step 7: "&7. Planning" or "&7. Finish".
   const std::string& GetStep7Caption() const { return m_step7; }
-  bool IsPlanningMode() const { return m_planning; }
   // Whether the return offers the interview: decided on first use, then
   // kept (2 not yet known, 1 yes, 0 no).
   bool IsInterviewAvailable();
@@ -61,6 +91,7 @@ class ztrStepBar : public ztrCmdBase {
   std::string m_step7;
   bool m_planning;
   int m_available = 2;
+  std::unique_ptr<ztrStepTree> m_tree;
 };
 
 class ztrStepTabControl : public zwdTabControl {
@@ -70,6 +101,9 @@ class ztrStepTabControl : public zwdTabControl {
   static constexpr std::uint16_t kPlanningCaption = 392;
   static constexpr std::uint16_t kFirstTip = 395;
   static constexpr std::uint16_t kPlanningTip = 402;
+  // The tabs' pieces: bitmap and image table of the library.
+  static constexpr std::uint16_t kTabImages = 118;
+  static constexpr std::uint16_t kTabTable = 1511;
 
   ztrStepTabControl(ztrView* view, ztrStepBar* bar);
 

@@ -362,7 +362,8 @@ zbsStatus ztrView::ShowScreenAt(int depth, std::uint16_t requested, bool fromSte
       m_tabs->OnScreenShown(m_current, true);
     }
     if (m_hWnd != nullptr) {
-      Invalidate();
+      if (m_pane) m_pane->GetRootItem().Invalidate();
+      ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
       MSG msg;
       while (::PeekMessage(&msg, m_hWnd, WM_KEYDOWN, 0x108, PM_REMOVE)) {}
       while (::PeekMessage(&msg, m_hWnd, WM_MOUSEMOVE, WM_MBUTTONDBLCLK, PM_REMOVE)) {}
@@ -491,7 +492,14 @@ LRESULT ztrView::OnGotoPrompt(WPARAM wParam, LPARAM lParam) {
 bool ztrView::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
   if (m_component && m_component->OnCmdMsg(id, code, extra, handlerInfo)) return true;
   if (code == CN_COMMAND && handlerInfo == nullptr && m_component && m_component->OnPlainCommand(id) != 0) return true;
-  return zwdLayoutView::OnCmdMsg(id, code, extra, handlerInfo);
+  if (zwdLayoutView::OnCmdMsg(id, code, extra, handlerInfo)) return true;
+  // A step tab's command goes to the document's step bar by way of the
+  // main window.
+  if (code == CN_COMMAND && extra == nullptr && handlerInfo == nullptr && ztrStepTabControl::TabOfCommand(static_cast<std::uint16_t>(id)) != 0) {
+    (void)PostCommandToMainWnd(static_cast<std::uint16_t>(id));
+    return true;
+  }
+  return false;
 }
 
 bool ztrView::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -1,11 +1,13 @@
 #include "shell/product/ztpFileIO.h"
 
+
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdTableBlock.h"
 #include "foundation/zbsId8.h"
 #include "foundation/zbsString.h"
 #include "interview/ztrEntities.h"
+#include "interviewui/ztrCmdBase.h"
 #include "platform/afx/afxWinApp.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
@@ -236,6 +238,7 @@ void ztpPendingAction::GoToScreen(zafDocument* document, std::uint16_t screen, s
   (void)saved;  // the screen shows from the saved place or, without it, from the first
   (void)SetInterviewModeValue(1, tax);
   tax->PostActivation(true);
-  // Going to the screen is the interview command base's, which this
-  // program does not have yet.
+  zafTargetList* targets = tax->GetTargets();
+  if (auto* base = targets != nullptr ? dynamic_cast<ztrCmdBase*>(targets->FindTarget(ztrCmdBase::kName)) : nullptr)
+    (void)base->GoToScreen(screen, name.c_str(), 1);  // a failure leaves for the forms on the way
 }

@@ -44,6 +44,10 @@
 #include "shell/product/ztpFieldKindMapper.h"
 #include "shell/product/ztpMainFrame.h"
 #include "interviewui/ztrInterviewFrame.h"
+#include "interviewui/ztrScreenResources.h"
+#include "interviewui/ztrStepBar.h"
+#include "interviewui/ztrTopicItem.h"
+#include "interviewui/ztrView.h"
 #include "interviewui/ztrResourceLibrary.h"
 #include "toolkit/zwdBitmapButton.h"
 #include "shell/product/ztpProductFactory.h"
@@ -100,15 +104,97 @@ class EntityServices : public ztrEntityServices {
 };
 EntityServices g_entityServices;
 
+// The interview view as the command base holds it: the interview frame
+// (an MDI child of the main window) with the view in it, made on the first
+// screen and again after the user closed it.
+class InterviewWindow : public ztrInterviewView {
+ public:
+  explicit InterviewWindow(ztrStepBar* bar) : m_bar(bar) {}
+  ~InterviewWindow() override {
+    if (ztrView* view = Live(); view != nullptr && view->GetParent() != nullptr) view->GetParent()->DestroyWindow();
+  }
+  zbsStatus ShowScreen(std::uint16_t screen, std::uint32_t value1, std::uint32_t value2, std::uint32_t,
+                       zinInterviewNode* node) override {
+    ztrView* view = Live();
+    if (view == nullptr) {
+      if (zbsStatus made = Open(); made != 0) return made;
+      view = Live();
+    }
+    return view->ShowScreen(screen, value1 != 0, false, value1, value2, node);
+  }
+  int GetItemMode() override { return -1; }  // the question pages come with the interview component
+  int HandleNode(ztfTreeNode*) override { return 0; }
+  std::uint16_t ScreenOfNode(ztfTreeNode* node) override {
+    auto* topic = dynamic_cast<ztrTopicItem*>(node);
+    return topic != nullptr ? topic->GetScreenId() : ztr::kScreenStart;
+  }
+  std::uint16_t GetCurrentScreen() override {
+    ztrView* view = Live();
+    return view != nullptr ? view->GetCurrentScreen() : ztr::kScreenStart;
+  }
+
+  // Opens the frame and the view (template 90 on screens up to 640 pixels
+  // wide, else 91): zaf::kNotBuilt without the product's factory or the
+  // screens' resources, 3 when a window cannot be made.
+  zbsStatus Open() {
+    auto* app = dynamic_cast<ztpTaxApp*>(GetAppObject());
+    ztpProductFactory* factory = app != nullptr ? app->GetProductFactory() : nullptr;
+    auto* main = dynamic_cast<afxMDIFrameWnd*>(afxGetMainWnd());
+    ztrScreenResources* resources = ztrScreenResources::Get();
+    if (factory == nullptr || main == nullptr || resources == nullptr) return zaf::kNotBuilt;
+    auto* frame = new (std::nothrow) ztrInterviewFrame(resources);
+    if (frame == nullptr) return 3;
+    if (!frame->Create(nullptr, "Interview", WS_CHILD | WS_OVERLAPPEDWINDOW, afxFrameWnd::rectDefault, main)) {
+      delete frame;
+      return 3;
+    }
+    const std::uint16_t layout =
+        GetSystemMetrics(SM_CXSCREEN) <= 640 ? ztrView::kTemplateSmall : ztrView::kTemplateLarge;
+    auto* view = new (std::nothrow) ztrView(m_bar->GetDocument(), factory, m_bar, layout);
+    RECT client;
+    frame->GetClientRect(&client);
+    if (view == nullptr || view->CreateAsChild(frame, client, AFX_IDW_PANE_FIRST) != 0) {
+      if (view != nullptr && view->m_hWnd == nullptr) delete view;
+      frame->DestroyWindow();
+      return 3;
+    }
+    frame->SetActiveView(view, false);
+    frame->SetViewWidth(view->GetLayoutSize().cx);
+    m_window = view->m_hWnd;
+    m_view = view;
+    frame->ShowWindow(SW_SHOWMAXIMIZED);
+    frame->SendMessage(WM_SIZE, 0, 0);
+    RECT inside;
+    frame->GetClientRect(&inside);
+    frame->SendMessage(WM_SIZE, 0, MAKELPARAM(inside.right, inside.bottom));
+    return 0;
+  }
+
+ private:
+  // The view while its window lives (the view deletes itself with it).
+  ztrView* Live() const { return m_window != nullptr && ::IsWindow(m_window) ? m_view : nullptr; }
+
+  ztrStepBar* m_bar;
+  ztrView* m_view = nullptr;
+  HWND m_window = nullptr;
+};
+
 // What the interview command base asks of the product: the interview view
-// from the product factory (none until the interview screens exist, which
-// answers zaf::kNotBuilt), no navigation map yet, and for each form set the
-// data-object store whose texts the help pane of its screens shows.
+// (for a document whose command base is the step bar), no navigation map
+// yet, and for each form set the data-object store whose texts the help
+// pane of its screens shows.
 class InterviewMaker : public ztrInterviewMaker {
  public:
-  std::unique_ptr<ztrInterviewView> CreateInterviewView(zbsStatus* status, ztrCmdBase*) override {
-    *status = zaf::kNotBuilt;
-    return nullptr;
+  std::unique_ptr<ztrInterviewView> CreateInterviewView(zbsStatus* status, ztrCmdBase* base) override {
+    auto* bar = dynamic_cast<ztrStepBar*>(base);
+    if (bar == nullptr) {
+      *status = zaf::kNotBuilt;
+      return nullptr;
+    }
+    auto window = std::make_unique<InterviewWindow>(bar);
+    *status = window->Open();
+    if (*status != 0) return nullptr;
+    return window;
   }
   std::unique_ptr<ztrNavigationMap> CreateNavigationMap(ztrCmdBase*) override { return nullptr; }
   std::unique_ptr<ztfDataObjectSource> CreateScreenTextSource(ztrCmdBase*, ztfFormSetBase* formSet) override {

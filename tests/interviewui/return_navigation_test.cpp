@@ -234,10 +234,12 @@ TEST_F(ReturnNavigationTest, GetItemGroupFillsAGroupForTheCurrentFormSet) {
   ztfFormSetBase* federal = document->GetFormSet();
   ASSERT_NE(federal, nullptr);
 
-  // The default return does not offer the interview: no group.
-  EXPECT_EQ(base->GetItemGroup(nullptr, 0), nullptr);
+  // A return that does not offer the interview: no group.
   zfdFormDefBase* definition = federal->GetFormDefinition();
-  definition->SetFlags(definition->GetFlags() | 0x1);
+  const std::int32_t flags = definition->GetFlags();
+  definition->SetFlags(flags & ~0x1);
+  EXPECT_EQ(base->GetItemGroup(nullptr, 0), nullptr);
+  definition->SetFlags(flags | 0x1);
 
   ztfItemGroup* group = base->GetItemGroup(nullptr, 0);
   ASSERT_NE(group, nullptr);
@@ -250,7 +252,7 @@ TEST_F(ReturnNavigationTest, GetItemGroupFillsAGroupForTheCurrentFormSet) {
   EXPECT_EQ(base->GetItemGroup(document.get(), 0), group);
   EXPECT_EQ(base->GetItemGroup(nullptr, 2), nullptr);
   EXPECT_EQ(base->GetItemGroupCount(), 1u);
-  definition->SetFlags(definition->GetFlags() & ~0x1);
+  definition->SetFlags(flags);
 }
 
 // Whether a target's update handler leaves the command enabled (-1: no
