@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "interviewui/ztrButtonBar.h"
 #include "interviewui/ztrDialogPane.h"
 #include "interviewui/ztrScreenResources.h"
 #include "interviewui/ztrTextPushButton.h"
@@ -278,6 +279,61 @@ TEST_F(WidgetTest, TabStripPiecesFollowTheCurrentTabAndTheMarkers) {
     }
     bar.DestroyWindow();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// An owner window that hears the right clicks posted to it.
+class BarOwner : public afxWnd {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_RBUTTONDOWN) clicks.push_back(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    return afxWnd::WindowProc(message, wParam, lParam);
+  }
+  std::vector<POINT> clicks;
+};
+
+TEST_F(WidgetTest, ButtonBarKeepsItsButtonsAtTheBottomRightCorner) {
+  BarOwner owner;
+  ASSERT_TRUE(owner.CreateEx(0, afxRegisterWndClass(0), "Form", WS_POPUP | WS_VISIBLE, RECT{0, 0, 500, 300}, nullptr, 0));
+  auto* bar = new ztrButtonBar;  // deletes itself with its window
+  ASSERT_TRUE(bar->Create(&owner, ztrButtonBar::kBarId));
+  ::MoveWindow(bar->m_hWnd, 0, 0, 400, ztrButtonBar::kHeight, TRUE);
+  ::ShowWindow(bar->m_hWnd, SW_SHOW);
+  auto place = [&](std::size_t i) {
+    RECT r;
+    ::GetWindowRect(bar->GetButton(i)->m_hWnd, &r);
+    ::MapWindowPoints(nullptr, bar->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  // The Go To Forms images are 24 x 20.
+  ASSERT_TRUE(bar->AddButton({21008, Key(1064, 1507), 0}));
+  RECT first = place(0);
+  EXPECT_EQ(first.right, 400 - 12);
+  EXPECT_EQ(first.bottom, 33 - 7);
+  EXPECT_EQ(first.left, 400 - 12 - 24);
+  EXPECT_EQ(first.top, 33 - 7 - 20);
+  ASSERT_TRUE(bar->AddButton({21009, Key(1064, 1507), 0}));
+  EXPECT_EQ(place(0).left, first.left - 24 - 4) << "the earlier button moves left";
+  EXPECT_EQ(place(1).left, first.left) << "the last added is the rightmost";
+  EXPECT_FALSE(bar->AddButton({21010, Key(117, 1510), 0})) << "no normal image";
+  EXPECT_EQ(bar->GetButtonCount(), 2u);
+
+  ::MoveWindow(bar->m_hWnd, 0, 0, 480, 40, TRUE);
+  EXPECT_EQ(place(1).right, 480 - 12);
+  EXPECT_EQ(place(1).bottom, 40 - 7);
+  EXPECT_EQ(place(0).right, 480 - 12 - 24 - 4);
+
+  ASSERT_TRUE(bar->SetCaption("&Form 1040 && more", true));
+  EXPECT_EQ(bar->GetCaptionStyle().GetText(), "Form 1040 & more");
+
+  SendMessage(bar->m_hWnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(30, 12));
+  Pump();
+  ASSERT_EQ(owner.clicks.size(), 1u);
+  EXPECT_EQ(owner.clicks[0].x, 30);
+  owner.DestroyWindow();
 }
 
 }  // namespace
