@@ -69,12 +69,14 @@ int ztrButtonBar::CreateDrawItems() {
   m_style.SetColors(colour, m_style.GetBackColor());
   m_style.SetBackMode(TRANSPARENT);
   if (ztrScreenResources* set = ztrScreenResources::Get()) m_caption->SetBitmap(*set->GetCaptionKey());
-  m_caption->SetSubImage(0);
+  m_caption->SetSubImage(kCaptionImage);
+  m_caption->SetStretchMode(zwdBitmap::kBoth);
   m_caption->SetRect(client);
-  m_caption->SetHorzAnchor(0, 1);
-  m_caption->SetVertAnchor(0, 1);
+  m_caption->SetOrigin(0, 1);
+  m_caption->SetExtent(0, 1);
   m_text->SetRect(RECT{15, 3, client.right - client.left, client.bottom - client.top});
-  m_text->SetHorzAnchor(0, 1);
+  m_text->SetOrigin(0, 1);
+  m_text->SetExtent(0, 1);
   return 0;
 }
 

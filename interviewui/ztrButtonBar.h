@@ -31,6 +31,8 @@ class ztrButtonBar : public zwdControlBar {
   static constexpr int kBottomMargin = 7;  // client bottom to the buttons' bottoms
   // The caption's colour string of the navigation library ("r, g, b").
   static constexpr std::uint16_t kCaptionColorString = 160;
+  // The caption band's image in its table.
+  static constexpr std::uint16_t kCaptionImage = 5627;
 
   struct Button {
     std::uint16_t id = 0;

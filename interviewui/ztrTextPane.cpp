@@ -131,6 +131,7 @@ LRESULT ztrTextPane::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       auto* text = zbs::New<zwdText>(nullptr, client, &m_styles).release();
       if (!text || m_root.AddChild(text, true) != 0) return -1;
       m_textKey = text->GetKey();
+      if (!m_paintsItems) m_root.SetVisible(false);
       return result;
     }
     case WM_DESTROY: {
@@ -153,7 +154,7 @@ LRESULT ztrTextPane::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: m_root.Paint(m_hWnd); return 0;
     case WM_SHOWWINDOW: {
       LRESULT result = zwdTextView::WindowProc(message, wParam, lParam);
-      if (m_root.IsVisible() != (wParam != 0)) m_root.SetVisible(wParam != 0);
+      if (m_paintsItems && m_root.IsVisible() != (wParam != 0)) m_root.SetVisible(wParam != 0);
       return result;
     }
     case WM_GETDLGCODE: return kStaticCode;
@@ -168,7 +169,9 @@ AFX_IMPLEMENT_DYNAMIC(ztrScrollingTextPane, ztrTextPane)
 
 ztrScrollingTextPane::ztrScrollingTextPane(afxWnd* owner, const ztrScreenColors* colours, const LOGFONT& font,
                                            std::uint32_t alternate)
-    : ztrTextPane(owner, colours, font, alternate) {}
+    : ztrTextPane(owner, colours, font, alternate) {
+  m_paintsItems = false;
+}
 
 ztrScrollingTextPane::~ztrScrollingTextPane() {
   if (m_hWnd && ::GetCapture() == m_hWnd) ::ReleaseCapture();
@@ -208,7 +211,7 @@ void ztrScrollingTextPane::PaintBackground(HDC dc, const RECT& clip) {
   root.SetRect(client);
   auto* tile = zbs::New<zwdTile>(nullptr).release();
   if (!tile || root.AddChild(tile, true) != 0) return;
-  tile->SetBitmap(*set->GetTileKey());
+  tile->SetTileImage(*set->GetTileKey());
   tile->SetRect(client);
   tile->SetTileOrigin(-corner.x, kPatternTop - corner.y);
   root.DrawInto(afxDC::FromHandle(dc), clip);

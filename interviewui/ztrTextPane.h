@@ -64,6 +64,9 @@ class ztrTextPane : public zwdTextView {
   void FitTextItem();
 
   afxWnd* m_owner;
+  // Whether the pane's picture is its draw items (the scrolling pane paints
+  // the text view's own way and keeps its items hidden).
+  bool m_paintsItems = true;
   zwdDraw m_root;
   std::uint32_t m_textKey = 0;
   ztrPaneTextStyles m_styles;

@@ -6,7 +6,10 @@
 #include "foundation/alloc.h"
 #include "toolkit/zwdFrameItems.h"
 
-ztrTextPushButton::ztrTextPushButton(const zafResourceKey& images) : zwdBitmapPushButton(images) {}
+ztrTextPushButton::ztrTextPushButton(const zafResourceKey& images) : zwdBitmapPushButton(images) {
+  m_style.Enable(true);  // the caption shows in its own colour
+  m_style.ClearChanged();
+}
 
 bool ztrTextPushButton::NormalSize(SIZE* size) const {
   RECT normal;
