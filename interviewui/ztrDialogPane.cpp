@@ -24,7 +24,7 @@ ztrDialogPane::ztrDialogPane(afxWnd* owner) : m_owner(owner) {
   root.SetOffscreenMode(2);
   auto tile = zbs::New<zwdTile>(nullptr);
   if (!tile) return;
-  if (ztrScreenResources* set = ztrScreenResources::Get()) tile->SetBitmap(*set->GetTileKey());
+  if (ztrScreenResources* set = ztrScreenResources::Get()) tile->SetTileImage(*set->GetTileKey());
   m_background = tile.get();
   if (root.AddChild(tile.release(), true) != 0) m_background = nullptr;
 }

@@ -164,6 +164,12 @@ zwdTile::zwdTile() {
   SetUseUncovered(true);
 }
 
+void zwdTile::SetTileImage(const zafResourceKey& key) {
+  SetBitmap(key);
+  int w = 0, h = 0;
+  if (m_key.GetSize(&w, &h)) SetSourceRect(RECT{0, 0, w, h});
+}
+
 void zwdTile::DrawImagePart(zwdDrawContext& context, const RECT& dest, const RECT& source) {
   POINT origin{dest.left + m_originX, dest.top + m_originY};
   auto areas = GetUncoveredRects(context);

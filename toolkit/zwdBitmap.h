@@ -63,6 +63,8 @@ class zwdTile : public zwdBitmap {
   zwdTile();
   // The tiles start at the destination's corner moved by the origin.
   void SetTileOrigin(int x, int y) { m_originX = x, m_originY = y; }
+  // The whole image of the key is the tile (its table names no part).
+  void SetTileImage(const zafResourceKey& key);
   void DrawImagePart(zwdDrawContext& context, const RECT& dest, const RECT& source) override;
 
  private:

@@ -75,6 +75,12 @@ class zwdDraw {
   void AnchorRightToParent(int mode);
   void AnchorBottomToParent(int mode);
   void SetMinRect(const RECT& rect) { m_minRect = rect; }
+  // The placement pairs: the horizontal and the vertical anchor (a
+  // distance from the parent's far edge and a mode).
+  void SetOrigin(int distance, int mode) { SetHorzAnchor(distance, mode); }
+  void SetExtent(int distance, int mode) { SetVertAnchor(distance, mode); }
+  // The item's colour; items without one ignore it.
+  virtual void SetColor(COLORREF) {}
   RECT ToContextCoords(const zwdDrawContext& context, const RECT& rect) const;
   RECT ToRootCoords(const RECT& rect) const;
   RECT FromRootCoords(const RECT& rect) const;
@@ -94,6 +100,11 @@ class zwdDraw {
   void DrawInto(afxDC* dc, const RECT& clip);
   void SetOwner(HWND window) { m_host = window; }
   void SetOwnerAndDraw(HWND window, afxDC* dc, const RECT& clip);
+  // The owner, and the rectangle from its window.
+  void SetOwnerAndPrepare(HWND window) {
+    SetOwner(window);
+    SetRectFromWindow(window);
+  }
   void RedrawRect(const RECT& rect);
   void DrawTree(zwdDrawContext& context);
   HWND GetHost() const { return m_host; }
@@ -103,6 +114,8 @@ class zwdDraw {
   ZBS_NODISCARD zbsStatus AddClipControl(std::uint32_t id);
   void RemoveClipControl(std::uint32_t id);
   void ExcludeClipControls(afxDC* dc);
+  // A control whose window painting leaves out (AddClipControl).
+  ZBS_NODISCARD zbsStatus EnsureBitmap(std::uint32_t id) { return AddClipControl(id); }
 
   // Uncovered areas.
   zwdRectList CollectOpaqueChildren(const zwdDrawContext& context) const;

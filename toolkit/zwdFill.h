@@ -9,7 +9,7 @@ class zwdFill : public zwdDraw {
  public:
   zwdFill();
   explicit zwdFill(const RECT& rect, COLORREF colour = RGB(255, 255, 255));
-  void SetColor(COLORREF colour);
+  void SetColor(COLORREF colour) override;
   COLORREF GetColor() const { return m_colour; }
   void Draw(zwdDrawContext& context) override;
 

@@ -14,7 +14,7 @@ class zwdLine : public zwdDraw {
   // right; negative lengths run left (up) and put the thickness above (to
   // the left).
   void Set(POINT start, bool vertical, int length);
-  void SetColor(COLORREF colour);
+  void SetColor(COLORREF colour) override;
   void SetThickness(int thickness);
   COLORREF GetColor() const { return m_colour; }
   int GetThickness() const { return m_thickness; }
@@ -34,7 +34,7 @@ class zwdBorder : public zwdDraw {
  public:
   zwdBorder();
   explicit zwdBorder(const RECT& rect);
-  void SetColor(COLORREF colour);
+  void SetColor(COLORREF colour) override;
   void SetWidth(int width);
   COLORREF GetColor() const { return m_colour; }
   // The width of the frame's bands (the 3-D frame has two rings).

@@ -273,3 +273,7 @@ BOOL zwdZoomFrameWindow::OnEraseBkgnd(HDC dc) {
   if (old) SelectPalette(dc, old, FALSE);
   return TRUE;
 }
+
+HFONT GetWindowFont(HWND window) {
+  return window ? reinterpret_cast<HFONT>(::SendMessage(window, WM_GETFONT, 0, 0)) : nullptr;
+}

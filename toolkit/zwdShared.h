@@ -77,6 +77,8 @@ HBRUSH GetWindowBrush();
 HPEN GetWindowTextPen();
 // The flyover's stock fonts (ANSI_VAR_FONT and ANSI_FIXED_FONT).
 HFONT GetFlyoverFont(bool fixedPitch);
+// The window's font (WM_GETFONT), or null.
+HFONT GetWindowFont(HWND window);
 // Cursor 8000 of the module that holds it, loaded once while there is an
 // application; null otherwise.
 HCURSOR GetSharedCursor();

@@ -91,7 +91,7 @@ void zwdTabControl::BuildFrame() {
     else if (j == 2 * tabs)
       key = IsCurrent(tabs - 1) ? zwdTabKind::kLastEndCurrent : zwdTabKind::kLastEnd;
     else if (j % 2 == 1)
-      key = IsCurrent(j / 2) ? zwdTabKind::kBodyCurrent : zwdTabKind::kBody;
+      key = GetBodyKind(j / 2);
     else
       key = IsCurrent(j / 2 - 1)  ? zwdTabKind::kSeparatorBeforeCurrent
             : IsCurrent(j / 2)    ? zwdTabKind::kSeparatorAfterCurrent
@@ -110,6 +110,10 @@ void zwdTabControl::BuildFrame() {
     piece->SetRect(rect);
     p = m_orientation == 0 ? rect.right : rect.bottom;
   }
+}
+
+std::uint16_t zwdTabControl::GetBodyKind(int index) const {
+  return IsCurrent(index) ? zwdTabKind::kBodyCurrent : zwdTabKind::kBody;
 }
 
 RECT zwdTabControl::GetTabRect(int index) const {

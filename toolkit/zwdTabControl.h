@@ -61,6 +61,8 @@ class zwdTabControl : public zwdControl {
   ZBS_NODISCARD virtual zbsStatus AddImageDecoration(const zafResourceKey& images);
   virtual void Layout();
   virtual void BuildFrame();
+  // The image kind of the tab's body piece: current or not.
+  virtual std::uint16_t GetBodyKind(int index) const;
   virtual void RedrawTab(int index);
   virtual bool HasHotDecorations();
   // The n-th image of the set for a tab (current, hot or other).

@@ -54,6 +54,15 @@ void zwdTextContext::CreateFonts(zbsStatus* status, HDC dc) {
   }
 }
 
+bool zwdTextContext::MakeFont(FontKind kind, const LOGFONT& description) {
+  if (m_selected && m_fonts[kind] && m_selected == m_fonts[kind]->GetSafeHandle()) m_selected = nullptr;
+  m_fonts[kind].reset();
+  auto font = std::make_unique<afxFont>();
+  if (!font->CreateFontIndirect(&description)) return false;
+  m_fonts[kind] = std::move(font);
+  return true;
+}
+
 void zwdTextContext::PrepareFonts() {
   if (m_fonts[kNormal]) return;
   HDC dc = GetDC();

@@ -68,6 +68,9 @@ class zwdTextContext : public ztfTextLayout {
  protected:
   // Attaches a DC as the current one with no font selected (null detaches).
   void SetCurrentDC(HDC dc);
+  // Makes the font of a kind from a description; false when it cannot be
+  // made (the kind then has none).
+  bool MakeFont(FontKind kind, const LOGFONT& description);
   HDC m_dc = nullptr;
   HFONT m_selected = nullptr;
 

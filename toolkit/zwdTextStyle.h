@@ -56,6 +56,8 @@ class zwdTextStyle {
   COLORREF GetTextColor() const { return m_textColour; }
   COLORREF GetBackColor() const { return m_backColour; }
   void SetDisabledColor(COLORREF colour) { m_disabledColour = colour, MarkChanged(); }
+  // The text colour becomes the palette index of the ramp's first entry.
+  void SetPaletteColor(const std::array<std::uint8_t, 4>& ramp) { SetColors(0x01000000u | ramp[0], m_backColour); }
   COLORREF GetDisabledColor() const { return m_disabledColour; }
   // Disabling shows the disabled colour and keeps the text colour; enabling
   // brings the kept colour back.

@@ -59,6 +59,9 @@ class zwdView : public afxView, public zafWindowObject {
     (void)text;
     return 0;
   }
+  // The same under the names the pasting callers use.
+  bool CanPasteValue(int kind) { return CanAcceptValue(kind); }
+  ZBS_NODISCARD zbsStatus PasteValue(int kind, const char* text) { return AcceptValue(kind, text); }
   // Makes the view's window as a child of parent with style | WS_CHILD |
   // WS_VISIBLE; a null title is GetTitle's.
   virtual bool CreateAsChild(afxWnd* parent, const char* title, DWORD style, const RECT& rect, UINT id,

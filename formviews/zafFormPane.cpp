@@ -1,0 +1,179 @@
+#include "formviews/zafFormPane.h"
+
+#include <new>
+
+#include "foundation/zbsString.h"
+#include "formviews/ztfDocument.h"
+#include "formviews/zweFormView.h"
+#include "returnmodel/ztfForm.h"
+#include "returnmodel/ztfFormSet.h"
+#include "shell/app/ztfApp.h"
+#include "shell/framework/zafApp.h"
+#include "shell/framework/zafMessages.h"
+
+AFX_IMPLEMENT_DYNAMIC(zafFormPane, afxWnd)
+
+AFX_BEGIN_MESSAGE_MAP(zafFormPane, afxWnd)
+AFX_ON_WM_SIZE()
+AFX_ON_WM_PAINT()
+AFX_ON_MESSAGE(kZweMsgFormRemoved, OnFormDeleted)
+AFX_ON_MESSAGE(ZWM_VIEWCLOSING, OnViewClosing)
+AFX_END_MESSAGE_MAP()
+
+namespace {
+
+// The page options of a pane's view: the form at 100 per cent in a small
+// margin, with the field band of form windows.
+zwePageViewSettings PaneSettings() {
+  zwePageViewSettings page;
+  page.zoom = 100;
+  page.margins = RECT{9, 5, 9, 5};
+  return page;
+}
+
+}  // namespace
+
+zafFormPane::~zafFormPane() {
+  DropView();
+  if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
+  if (m_registered)
+    if (zafApp* app = GetAppObject()) app->UnregisterWindow(this);
+}
+
+zbsStatus zafFormPane::Create(HWND parent, const RECT& rect, UINT id) {
+  if (!CreateEx(0, afxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rect, parent,
+                id))
+    return 4;
+  if (zafApp* app = GetAppObject()) m_registered = app->RegisterWindow(this) == 0;
+  return 0;
+}
+
+void zafFormPane::SelectOnForm(ztfForm* form, std::uint16_t field, std::uint16_t row) {
+  if (auto* set = dynamic_cast<ztfFormSet*>(form->GetFormSet())) set->SetActiveForm(form);
+  form->SetCurrentField(field, field ? row : 0);
+}
+
+bool zafFormPane::GetFormTitle(std::string* title) const {
+  if (!m_record.form || !title) return false;
+  zbsString text;
+  m_record.form->GetTitle(text, false, true);
+  *title = text.GetText();
+  return true;
+}
+
+zbsStatus zafFormPane::ShowFormField(ztfForm* form, std::uint16_t field, std::uint16_t row) {
+  if (!form || m_showing) return 0;
+  m_showing = true;
+  SelectOnForm(form, field, row);
+  m_record = Record{form, field, static_cast<std::uint16_t>(field ? row : 0)};
+  zbsStatus status = UpdatePane();
+  m_showing = false;
+  return status;
+}
+
+zafDocument* zafFormPane::GetPaneDocument() {
+  auto* app = dynamic_cast<ztfApp*>(afxGetApp());
+  return app ? app->GetActiveTaxDocument() : nullptr;
+}
+
+zweView* zafFormPane::CreatePaneView(zbsStatus* status, zafDocument* document, ztfForm* form) {
+  auto* view = new (std::nothrow) zweFormView(document, form, PaneSettings());
+  if (!view) *status = 3;
+  return view;
+}
+
+void zafFormPane::DropView() {
+  if (!m_view) return;
+  zweView* view = m_view;
+  m_view = nullptr;
+  if (view->GetSafeHwnd()) view->DestroyWindow();  // the view deletes itself
+}
+
+zbsStatus zafFormPane::UpdatePane() {
+  if (m_view && m_view->GetForm() != m_record.form) {
+    if (m_view->GetSafeHwnd()) m_view->SendMessage(kMsgEndFieldEdit);
+    DropView();
+  }
+  if (!m_view) {
+    if (!m_record.form) return 0;
+    zafDocument* document = GetPaneDocument();
+    if (!document) return 4;
+    zbsStatus status = 0;
+    zweView* view = CreatePaneView(&status, document, m_record.form);
+    if (!view) return status ? status : 3;
+    if (status) {
+      delete view;
+      return status;
+    }
+    RECT client{};
+    if (m_hWnd) ::GetClientRect(m_hWnd, &client);
+    if (!view->CreateAsChild(this, "", WS_CHILD | WS_VISIBLE, client, 0, nullptr)) {
+      delete view;
+      return 4;
+    }
+    m_view = view;
+  }
+  if (m_record.field) m_view->SendMessage(kZweMsgSelectField, m_record.field, m_record.row);
+  return 0;
+}
+
+void zafFormPane::Refetch() {
+  if (m_view) m_view->SendMessage(kZweMsgFormCalculated, 0, reinterpret_cast<LPARAM>(m_record.form));
+}
+
+void zafFormPane::RefreshPane(int kind) {
+  if (!m_view) return;
+  if (kind != 1 && kind != 2 && kind != 3 && kind != 4) {
+    ::RedrawWindow(m_view->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    return;
+  }
+  if (kind == 3) {
+    Refetch();
+    return;
+  }
+  if (m_record.form != m_shown.form) {
+    ::UpdateWindow(m_view->m_hWnd);
+  } else if (m_record.field != m_shown.field || m_record.row != m_shown.row) {
+    m_shown = m_record;
+  } else if (kind == 4 || m_record.field) {
+    Refetch();
+  }
+}
+
+void zafFormPane::ActivatePane(bool active) {
+  if (active && m_hWnd) ::UpdateWindow(m_hWnd);
+  (void)UpdatePane();
+}
+
+void zafFormPane::OnSize(UINT, int cx, int cy) {
+  if (m_view && m_view->GetSafeHwnd()) ::MoveWindow(m_view->m_hWnd, 0, 0, cx, cy, TRUE);
+}
+
+void zafFormPane::OnPaint() {
+  PAINTSTRUCT paint;
+  BeginPaint(m_hWnd, &paint);
+  EndPaint(m_hWnd, &paint);
+  m_shown = m_record;
+}
+
+LRESULT zafFormPane::OnFormDeleted(WPARAM wParam, LPARAM) {
+  if (!wParam || reinterpret_cast<ztfForm*>(wParam) != m_record.form) return 0;
+  DropView();
+  m_record = Record{};
+  return 0;
+}
+
+LRESULT zafFormPane::OnViewClosing(WPARAM, LPARAM lParam) {
+  if (m_view && reinterpret_cast<zwdView*>(lParam) == static_cast<zwdView*>(m_view)) m_view = nullptr;
+  return 0;
+}
+
+void zafFormPane::OnNcDestroy() {
+  m_view = nullptr;
+  afxWnd::OnNcDestroy();
+}
+
+bool zafFormPane::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
+  if (m_view && m_view->GetSafeHwnd() && m_view->OnCmdMsg(id, code, extra, handlerInfo)) return true;
+  return afxWnd::OnCmdMsg(id, code, extra, handlerInfo);
+}

@@ -1,0 +1,109 @@
+#include "toolkit/zwdTextView.h"
+
+#include "foundation/alloc.h"
+
+AFX_IMPLEMENT_DYNAMIC(zwdTextView, afxWnd)
+
+AFX_BEGIN_MESSAGE_MAP(zwdTextView, afxWnd)
+AFX_ON_WM_ERASEBKGND()
+AFX_ON_WM_PAINT()
+AFX_ON_WM_LBUTTONDOWN()
+AFX_END_MESSAGE_MAP()
+
+zwdTextView::zwdTextView(COLORREF background, COLORREF linkColour)
+    : m_background(background), m_linkColour(linkColour) {}
+
+zwdTextView::~zwdTextView() = default;
+
+void zwdTextView::DropLayout() {
+  m_hotLink = nullptr;
+  m_layout.reset();
+}
+
+std::unique_ptr<zwdTextContext> zwdTextView::CreateLayout(zbsStatus* status) {
+  auto layout = zbs::New<zwdScreenTextContext>(status, status, kFaceString);
+  if (*status) return nullptr;
+  return layout;
+}
+
+zbsStatus zwdTextView::EnsureLayout() {
+  if (m_layout) return 0;
+  zbsStatus status = 0;
+  std::unique_ptr<zwdTextContext> layout = CreateLayout(&status);
+  if (status) return status;
+  if (!layout) return zbs::kNoMemory;
+  m_layout = std::move(layout);
+  return 0;
+}
+
+zbsStatus zwdTextView::SetText(std::unique_ptr<ztfObjectList> list) {
+  if (zbsStatus status = EnsureLayout()) return status;
+  m_hotLink = nullptr;
+  m_scrollX = m_scrollY = 0;
+  zbsStatus status = 0;
+  if (m_layout->GetWidth() <= 0 && m_hWnd) {
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    if (client.right > 0) m_layout->SetWidth(&status, client.right);
+  }
+  m_layout->SetSource(&status, std::move(list));
+  if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
+  return status;
+}
+
+void zwdTextView::ClearText() {
+  m_hotLink = nullptr;
+  m_scrollX = m_scrollY = 0;
+  if (m_layout) m_layout->Reset();
+  if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+zbsStatus zwdTextView::SetLayoutWidth(int width) {
+  if (!m_layout || width <= 0 || width == m_layout->GetWidth()) return 0;
+  zbsStatus status = 0;
+  m_hotLink = nullptr;  // the links are made again
+  m_layout->SetWidth(&status, width);
+  return status;
+}
+
+int zwdTextView::GetLineHeight() const { return m_layout ? m_layout->GetLineHeight() : 0; }
+int zwdTextView::GetTextHeight() const { return m_layout ? m_layout->GetHeight() : 0; }
+int zwdTextView::GetLayoutWidth() const { return m_layout ? m_layout->GetWidth() : 0; }
+
+ztfTextLink* zwdTextView::HitTestLink(POINT client) const {
+  if (!m_layout) return nullptr;
+  return m_layout->HitTest(client.x + m_scrollX, client.y + m_scrollY);
+}
+
+void zwdTextView::PaintBackground(HDC dc, const RECT& clip) {
+  HBRUSH brush = CreateSolidBrush(m_background);
+  FillRect(dc, &clip, brush);
+  DeleteObject(brush);
+}
+
+void zwdTextView::PaintText(HDC dc, const RECT& clip) {
+  PaintBackground(dc, clip);
+  if (!m_layout) return;
+  POINT old{};
+  OffsetViewportOrgEx(dc, -m_scrollX, -m_scrollY, &old);
+  SetBkMode(dc, TRANSPARENT);
+  m_layout->DrawRuns(dc, clip.top + m_scrollY, clip.bottom + m_scrollY, clip.left + m_scrollX,
+                     clip.right + m_scrollX, m_linkColour);
+  SetViewportOrgEx(dc, old.x, old.y, nullptr);
+}
+
+BOOL zwdTextView::OnEraseBkgnd(HDC) { return 1; }
+
+void zwdTextView::OnPaint() {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(m_hWnd, &paint);
+  if (dc) PaintText(dc, paint.rcPaint);
+  EndPaint(m_hWnd, &paint);
+}
+
+void zwdTextView::OnLButtonDown(UINT, POINT point) {
+  if (ztfTextLink* link = HitTestLink(point))
+    OpenLink(link);
+  else
+    RaiseHelp();
+}
