@@ -506,8 +506,9 @@ std::string zflTaxReportPrint::SummaryValue(const std::string& formName, const s
     if (status == 0 && entry != nullptr && entry->FormatText(form, text, 3) == 0 && text.GetLength() != 0)
       value = text.GetText();
   }
-  // Whole currency units: cut at the decimal character.
-  const std::string::size_type point = value.find(m_decimal);
+  // Whole currency units: cut at the decimal character (the program's own
+  // texts write amounts with "." whatever the profile says).
+  const std::string::size_type point = value.find_first_of(std::string(1, m_decimal) + ".");
   if (point != std::string::npos) value.resize(point);
   if (value.empty()) value = "0";
   return std::string(1, m_currency) + value;
@@ -517,6 +518,10 @@ zbsStatus zflTaxReportPrint::PrintSummary(HDC dc) {
   zbsStatus status = FindSummaryForm();
   if (status != 0) return status;
   zbsList lines;
+  struct Owned {
+    zbsList& list;
+    ~Owned() { list.DeleteAll(); }
+  } owned{lines};
   {
     zfdTableBlock table(m_formSet->GetFormDefinition(), 4220, 0, false, false);
     status = table.CollectEntries(lines);
@@ -542,6 +547,5 @@ zbsStatus zflTaxReportPrint::PrintSummary(HDC dc) {
     ++m_line;
   }
   m_line += 2;
-  lines.DeleteAll();
   return 0;
 }
