@@ -154,10 +154,10 @@ zflFormsPrintJob::zflFormsPrintJob(std::unique_ptr<zflPrintFactory> factory)
 zflFormsPrintJob::~zflFormsPrintJob() { FreePrinterSettings(); }
 
 void zflFormsPrintJob::FreePrinterSettings() {
-  GlobalFree(m_devMode);
-  GlobalFree(m_devNames);
-  m_devMode = nullptr;
-  m_devNames = nullptr;
+  GlobalFree(m_options.devMode);
+  GlobalFree(m_options.devNames);
+  m_options.devMode = nullptr;
+  m_options.devNames = nullptr;
 }
 
 void zflFormsPrintJob::WaitForCalculations(zbsStatus* status, std::uint16_t threshold) {
@@ -171,13 +171,13 @@ void zflFormsPrintJob::ResetPrinterSettings(bool keep) {
   PRINTDLG pd;
   pd.Flags = PD_RETURNDEFAULT;
   if (PrintDlg(&pd)) {
-    m_devMode = pd.hDevMode;
-    m_devNames = pd.hDevNames;
+    m_options.devMode = pd.hDevMode;
+    m_options.devNames = pd.hDevNames;
   }
-  m_blankForms = 0;
+  m_options.blankForms = 0;
   if (!keep) {
-    m_formSet = nullptr;
-    m_currentForm = nullptr;
+    m_options.formSet = nullptr;
+    m_options.currentForm = nullptr;
   }
 }
 
@@ -203,7 +203,7 @@ void zflFormsPrintJob::OnPrintForms() {
   if (document == nullptr) return;
   ResetPrinterSettings(false);
   m_documentName = document->GetFileName();
-  m_formSet = document->GetFormSet();
+  m_options.formSet = document->GetFormSet();
   zbsStatus status = 0;
   std::uint16_t done = 0;
   RunPrint(&status, &done, document, true);
@@ -218,10 +218,10 @@ void zflFormsPrintJob::OnPrint() {
     document->GetTaxReturn()->GetActivePosition(nullptr, &member, nullptr, nullptr);
   ztfFormBase* active = dynamic_cast<ztfFormBase*>(member);
   ResetPrinterSettings(false);
-  m_currentForm = active;
+  m_options.currentForm = active;
   m_documentName = document->GetFileName();
-  m_formSet = document->GetFormSet();
-  m_kind = zflJobKind::kCurrent;
+  m_options.formSet = document->GetFormSet();
+  m_options.kind = zflPrintKind::kCurrentForm;
   zbsStatus status = 0;
   WaitForCalculations(&status, kBusyWaitThreshold);
   m_prompted = true;
@@ -289,7 +289,7 @@ void zflFormsPrintJob::OnPrintTestPage() {
       status = print(device.get());
     } else {
       zflPrinterDC dc;
-      if (!dc.CreateFromDevNames(1, m_devNames, m_devMode)) {
+      if (!dc.CreateFromDevNames(1, m_options.devNames, m_options.devMode)) {
         status = zfl::kPrinterError;
       } else {
         device->UsePrinterDC(&dc);
@@ -304,36 +304,36 @@ void zflFormsPrintJob::OnPrintTestPage() {
 }
 
 // --- printing the return ------------------------------------------------------
-void zflFormsPrintJob::PrintAs(zbsStatus* status, std::uint16_t* done, std::int32_t kind) {
+void zflFormsPrintJob::PrintAs(zbsStatus* status, std::uint16_t* done, std::uint32_t kind) {
   ztfDocument* document = GetDocument();
   if (document == nullptr) return;
   ResetPrinterSettings(false);
   m_documentName = document->GetFileName();
-  m_formSet = document->GetFormSet();
-  m_kind = kind;
+  m_options.formSet = document->GetFormSet();
+  m_options.kind = kind;
   RunPrint(status, done, document, false);
 }
 
 void zflFormsPrintJob::PrintReturnForRecords(zbsStatus* status, std::uint16_t* done) {
-  PrintAs(status, done, zflJobKind::kRecords);
+  PrintAs(status, done, zflPrintKind::kRecords);
 }
 
 void zflFormsPrintJob::PrintReturnForFiling(zbsStatus* status, std::uint16_t* done) {
-  PrintAs(status, done, zflJobKind::kFiling);
+  PrintAs(status, done, zflPrintKind::kFiling);
 }
 
 void zflFormsPrintJob::Print1040ZI(zbsStatus* status, std::uint16_t* done) {
-  PrintAs(status, done, zflJobKind::k1040ZI);
+  PrintAs(status, done, zflPrintKind::kFiling1040ZI);
 }
 
 void zflFormsPrintJob::PrintFormList(zbsStatus* status, std::uint16_t* done, const std::vector<ztfFormBase*>& forms,
-                                     std::int32_t kind) {
+                                     std::uint32_t kind) {
   ztfDocument* document = GetDocument();
   if (document == nullptr) return;
   ResetPrinterSettings(false);
   m_documentName = document->GetFileName();
-  m_formSet = document->GetFormSet();
-  m_kind = kind;
+  m_options.formSet = document->GetFormSet();
+  m_options.kind = kind;
   m_forms = forms;
   RunPrint(status, done, document, false);
 }
@@ -353,9 +353,9 @@ void zflFormsPrintJob::RunPrint(zbsStatus* status, std::uint16_t* done, ztfDocum
   if (document != nullptr && document->GetTaxReturn() != nullptr) {
     ztfFormSetMember* member = nullptr;
     document->GetTaxReturn()->GetActivePosition(nullptr, &member, nullptr, nullptr);
-    m_currentForm = dynamic_cast<ztfFormBase*>(member);
+    m_options.currentForm = dynamic_cast<ztfFormBase*>(member);
   }
-  m_currentFormIndex = -1;
+  m_options.currentFormIndex = -1;
   std::unique_ptr<zflPrintCheckJob> checker;
   bool printing = true;
   if (prompt) {
@@ -387,20 +387,20 @@ void zflFormsPrintJob::RunPrint(zbsStatus* status, std::uint16_t* done, ztfDocum
   if (*done == 1) OfferPrintedFile();
   ReportPrintStatus(status);
   FreePrinterSettings();
-  if (m_formSet != nullptr) {
+  if (m_options.formSet != nullptr) {
     zbsStatus walk = 0;
-    ztfFormIterator forms(&walk, m_formSet, 1, 0, 0, 0, ztfFormIterator::Conditions{});
+    ztfFormIterator forms(&walk, m_options.formSet, 1, 0, 0, 0, ztfFormIterator::Conditions{});
     if (walk == 0)
       for (ztfFormBase* form = forms.First(); form != nullptr; form = forms.Next())
-        form->ClearFlagBits(kZflPrintSelectionMark);
+        form->ClearFlagBits(kPrintSelectionMark);
   }
   checker.reset();
   if (waitCursor) EndWaitCursor();
 }
 
 INT_PTR zflFormsPrintJob::RunPrintDialog() {
-  std::uint16_t templateId = SelectPrintDialogTemplate(m_formSet);
-  if (templateId == kZflPaperPrintDialog && m_kind == zflJobKind::k1040ZI) m_kind = zflJobKind::kFiling;
+  std::uint16_t templateId = SelectPrintDialogTemplate(m_options.formSet);
+  if (templateId == kZflPaperPrintDialog && m_options.kind == zflPrintKind::kFiling1040ZI) m_options.kind = zflPrintKind::kFiling;
   zbsStatus status = 0;
   std::unique_ptr<zafDialog> dialog = m_factory->CreatePrintDialog(&status, templateId, this);
   if (dialog == nullptr) {
@@ -426,13 +426,13 @@ std::uint16_t zflFormsPrintJob::SelectPrintDialogTemplate(ztfFormSetBase* formSe
 bool zflFormsPrintJob::CheckEligibility(std::unique_ptr<zflPrintCheckJob>* checker) {
   m_eligibilityStatus = 0;
   ztfDocument* document = GetDocument();
-  ztfFormSetBase* subject = m_formSet;
+  ztfFormSetBase* subject = m_options.formSet;
   if (document != nullptr && document->GetTaxReturn() != nullptr &&
       document->GetTaxReturn()->GetActiveFormSet() != nullptr)
     subject = document->GetTaxReturn()->GetActiveFormSet();
   zbsStatus status = 0;
-  switch (m_kind) {
-    case zflJobKind::k1040ZI: {
+  switch (m_options.kind) {
+    case zflPrintKind::kFiling1040ZI: {
       auto library = zbs::New<zfl1040ZIPrintDll>(&status, &status, subject, 0, true);
       if (library == nullptr || status != 0) return true;  // the print reports it
       const bool eligible = library->CheckEligibility(document);
@@ -440,7 +440,7 @@ bool zflFormsPrintJob::CheckEligibility(std::unique_ptr<zflPrintCheckJob>* check
       *checker = std::move(library);
       return eligible;
     }
-    case zflJobKind::kFiling: {
+    case zflPrintKind::kFiling: {
       auto hardCopy = zbs::New<zflHardCopyChecker>(&status, subject, false);
       if (hardCopy == nullptr) return true;
       const bool eligible = hardCopy->CheckEligibility();
@@ -448,7 +448,7 @@ bool zflFormsPrintJob::CheckEligibility(std::unique_ptr<zflPrintCheckJob>* check
       *checker = std::move(hardCopy);
       return eligible;
     }
-    case zflJobKind::kRecords: {
+    case zflPrintKind::kRecords: {
       auto hardCopy = zbs::New<zflHardCopyChecker>(&status, subject, true);
       if (hardCopy == nullptr) return true;
       zbsStatus cleared = 0;
@@ -462,26 +462,26 @@ bool zflFormsPrintJob::CheckEligibility(std::unique_ptr<zflPrintCheckJob>* check
 }
 
 bool zflFormsPrintJob::ConfirmPrint() {
-  if (m_kind != zflJobKind::kFiling && m_kind != zflJobKind::kFormList) return true;
+  if (m_options.kind != zflPrintKind::kFiling && m_options.kind != zflPrintKind::kGivenForms) return true;
   ztfApp* app = GetTaxApp();
   ztpEntryTable* table = app != nullptr ? app->GetEntryTable() : nullptr;
   ztfDocument* document = GetDocument();
   bool errors = false;
-  if (table != nullptr && m_formSet != nullptr) {
-    ztfFormSetBase* previous = table->SetFilter(m_formSet);
+  if (table != nullptr && m_options.formSet != nullptr) {
+    ztfFormSetBase* previous = table->SetFilter(m_options.formSet);
     errors = table->GetCount() != 0;
     (void)table->SetFilter(previous);
   }
   if (errors) {
     zbsString name;
-    if (zfdFormDefSet* definition = DefinitionOf(m_formSet)) definition->GetMessageName(name);
+    if (zfdFormDefSet* definition = DefinitionOf(m_options.formSet)) definition->GetMessageName(name);
     const std::string text = Replace(zafLoadText(zflJobText::kErrorsInReturn), name.GetText());
     if (Ask(text, MB_OKCANCEL | MB_ICONQUESTION | MB_TASKMODAL, zflJobText::kConfirmCaption) != IDOK) return false;
-    if (document == nullptr || m_formSet == nullptr) return false;
-    (void)table->SetFilter(m_formSet);
+    if (document == nullptr || m_options.formSet == nullptr) return false;
+    (void)table->SetFilter(m_options.formSet);
     bool notFinalized = false;
     for (const auto& record : table->GetAllRecords())
-      if (record->form != nullptr && record->form->GetFormSet() == m_formSet && record->textKind == kNotFinalizedKind)
+      if (record->form != nullptr && record->form->GetFormSet() == m_options.formSet && record->textKind == kNotFinalizedKind)
         notFinalized = true;
     if (notFinalized) {
       const std::string text = zafLoadText(zflJobText::kNotFinalized1) + zafLoadText(zflJobText::kNotFinalized2) +
@@ -498,9 +498,9 @@ bool zflFormsPrintJob::ConfirmPrint() {
   }
   std::int32_t state = 0;
   if (ztrEntityServices* services = ztrGetEntityServices();
-      services != nullptr && document != nullptr && m_formSet != nullptr) {
+      services != nullptr && document != nullptr && m_options.formSet != nullptr) {
     zbsStatus found = 0;
-    state = services->FindEFileReply(&found, document->GetTaxReturn(), m_formSet->GetName());
+    state = services->FindEFileReply(&found, document->GetTaxReturn(), m_options.formSet->GetName());
     if (found != 0) state = 0;
   }
   if (state == ztr::kFilingUnconfirmed) {
@@ -519,7 +519,7 @@ bool zflFormsPrintJob::ConfirmPrint() {
 zbsStatus zflFormsPrintJob::PrintOnDevice(zflPrinterDevice* device, std::int32_t value) {
   if (device->GetDC() != nullptr) return PrintToDevice(device, value);
   zflPrinterDC dc;
-  if (!dc.CreateFromDevNames(1, m_devNames, m_devMode)) return zfl::kPrinterError;
+  if (!dc.CreateFromDevNames(1, m_options.devNames, m_options.devMode)) return zfl::kPrinterError;
   device->UsePrinterDC(&dc);
   const zbsStatus status = PrintToDevice(device, value);
   device->UsePrinterDC(nullptr);
@@ -540,27 +540,27 @@ zbsStatus zflFormsPrintJob::PrintWithPrinterSettings() {
 
 zbsStatus zflFormsPrintJob::PrintToDevice(zflPrinterDevice* device, std::int32_t value) {
   ztfDocument* document = GetDocument();
-  if (m_formSet == nullptr && document != nullptr) m_formSet = document->GetFormSet();
-  if (m_formSet == nullptr) return zbs::kNotSupported;
+  if (m_options.formSet == nullptr && document != nullptr) m_options.formSet = document->GetFormSet();
+  if (m_options.formSet == nullptr) return zbs::kNotSupported;
   if (HWND main = MainWindow()) ::UpdateWindow(main);
-  if (m_kind != zflJobKind::kFormList) m_forms.clear();
+  if (m_options.kind != zflPrintKind::kGivenForms) m_forms.clear();
   zbsStatus status = 0;
-  switch (m_kind) {
-    case zflJobKind::kFiling: CollectFilingForms(&status); break;
-    case zflJobKind::kRecords:
-    case zflJobKind::kAllForms: CollectReturnForms(&status); break;
-    case zflJobKind::kReserved: CollectNoForms(&status); break;
-    case zflJobKind::kSelected: CollectSelectedForms(&status); break;
-    case zflJobKind::kCurrent: CollectCurrentForm(); break;
+  switch (m_options.kind) {
+    case zflPrintKind::kFiling: CollectFilingForms(&status); break;
+    case zflPrintKind::kRecords:
+    case zflPrintKind::kAllForms: CollectReturnForms(&status); break;
+    case zflPrintKind::kReserved: CollectNoForms(&status); break;
+    case zflPrintKind::kSelected: CollectSelectedForms(&status); break;
+    case zflPrintKind::kCurrentForm: CollectCurrentForm(); break;
     default: break;
   }
   if (status != 0) return status;
   if (device->GetDC() == nullptr) return zfl::kPrinterError;
-  if (m_kind == zflJobKind::k1040ZI) {
+  if (m_options.kind == zflPrintKind::kFiling1040ZI) {
     ztfFormSetBase* active = document != nullptr && document->GetTaxReturn() != nullptr &&
                                      document->GetTaxReturn()->GetActiveFormSet() != nullptr
                                  ? document->GetTaxReturn()->GetActiveFormSet()
-                                 : m_formSet;
+                                 : m_options.formSet;
     auto library = zbs::New<zfl1040ZIPrintDll>(&status, &status, active, value, true);
     if (library == nullptr) return zbs::kNoMemory;
     if (status == 0) status = library->WriteReturnToTempFile(document, &m_documentName);
@@ -573,17 +573,17 @@ zbsStatus zflFormsPrintJob::PrintToDevice(zflPrinterDevice* device, std::int32_t
     if ((status = list.Append(form)) != 0) break;
   if (status == 0) {
     zflPrintValues values;
-    values.earlySteps = m_printForms;
-    values.lateSteps = m_printExtras;
-    values.orderFlag = m_printOrder;
-    values.copyCount = static_cast<std::int16_t>(m_copies);
+    values.earlySteps = m_options.printForms;
+    values.lateSteps = m_options.extras;
+    values.orderFlag = m_options.frontToBack;
+    values.copyCount = static_cast<std::int16_t>(m_options.copies);
     values.title = m_documentName;
     values.documentValue = 0;
-    values.printer1 = m_skipEmptyPages;
-    values.printer2 = m_skipEmptyAreas;
+    values.printer1 = m_options.skipEmptyPages;
+    values.printer2 = m_options.skipEmptyAreas;
     zflPrintTarget target(device);
     zflFormsPrintRequest request(&list);
-    status = request.Print(&target, values, m_blankForms != 0 ? 0 : 1);
+    status = request.Print(&target, values, m_options.blankForms != 0 ? 0 : 1);
     if (device->UserCancelled() != 0 && status != 0) status = zfl::kPrintCancelled;
   }
   while (list.GetCount() != 0) (void)list.RemoveLast();  // the forms are the return's
@@ -594,7 +594,7 @@ zbsStatus zflFormsPrintJob::PrintToDevice(zflPrinterDevice* device, std::int32_t
 void zflFormsPrintJob::AppendPass(zbsStatus* status, std::uint32_t category) {
   zouPrintOutlineAccess access;
   std::vector<ztfFormBase*> list;
-  (void)access.RunPass(status, m_formSet, &list, category, m_supportingDetails != 0);
+  (void)access.RunPass(status, m_options.formSet, &list, category, m_options.supportingDetails != 0);
   if (*status == 0) m_forms.insert(m_forms.end(), list.begin(), list.end());
 }
 
@@ -602,9 +602,9 @@ void zflFormsPrintJob::CollectFilingForms(zbsStatus* status) { AppendPass(status
 
 void zflFormsPrintJob::CollectReturnForms(zbsStatus* status) {
   std::uint32_t category = kZflAllCategory;
-  if (m_kind != zflJobKind::kAllForms) {
-    category = m_recommended != 0 ? kZflRecommendedCategory : kZflAllCategory;
-    if (m_recommended == 0 && m_supportingDetails == 0 && m_printExtras == 0) category = kZflFilingCategory;
+  if (m_options.kind != zflPrintKind::kAllForms) {
+    category = m_options.recommended != 0 ? kZflRecommendedCategory : kZflAllCategory;
+    if (m_options.recommended == 0 && m_options.supportingDetails == 0 && m_options.extras == 0) category = kZflFilingCategory;
   }
   AppendPass(status, category);
 }
@@ -614,18 +614,18 @@ void zflFormsPrintJob::CollectNoForms(zbsStatus*) {}
 void zflFormsPrintJob::CollectSelectedForms(zbsStatus* status) {
   if (*status != 0) return;
   ztfDocument* document = GetDocument();
-  ztfFormSetBase* set = document != nullptr ? document->GetFormSet() : m_formSet;
+  ztfFormSetBase* set = document != nullptr ? document->GetFormSet() : m_options.formSet;
   if (set == nullptr) return;
   ztfFormIterator forms(status, set, 1, 0, 0, 0, ztfFormIterator::Conditions{});
   if (*status != 0) return;
   for (ztfFormBase* form = forms.First(); form != nullptr; form = forms.Next())
-    if ((form->GetFlags() & kZflPrintSelectionMark) != 0) m_forms.push_back(form);
-  m_printExtras = 1;
+    if ((form->GetFlags() & kPrintSelectionMark) != 0) m_forms.push_back(form);
+  m_options.extras = 1;
 }
 
 void zflFormsPrintJob::CollectCurrentForm() {
-  if (m_currentForm != nullptr) m_forms.push_back(m_currentForm);
-  m_printExtras = 1;
+  if (m_options.currentForm != nullptr) m_forms.push_back(m_options.currentForm);
+  m_options.extras = 1;
 }
 
 // --- the outcome ------------------------------------------------------------------
@@ -665,21 +665,21 @@ void zflTaxDocumentPrintTarget::CollectSelectedForms(zbsStatus* status) {
   ztfFormIterator forms(status, set, 1, 0, 0, 0, ztfFormIterator::Conditions{});
   if (*status != 0) return;
   for (ztfFormBase* form = forms.First(); form != nullptr; form = forms.Next()) {
-    if ((form->GetFlags() & kZflPrintSelectionMark) != 0) {
+    if ((form->GetFlags() & kPrintSelectionMark) != 0) {
       FormList().push_back(form);
     } else if (GetSupportingDetails() != 0 && form->GetKind() == kSupportingDetailsKind &&
-               form->GetParent() != nullptr && (form->GetParent()->GetFlags() & kZflPrintSelectionMark) != 0) {
+               form->GetParent() != nullptr && (form->GetParent()->GetFlags() & kPrintSelectionMark) != 0) {
       FormList().push_back(form);
     }
   }
   SetPrintExtras(1);
 }
 
-zbsStatus zflTaxDocumentPrintTarget::PrintFormSet(ztfFormSetBase* formSet, std::int32_t kind) {
+zbsStatus zflTaxDocumentPrintTarget::PrintFormSet(ztfFormSetBase* formSet, std::uint32_t kind) {
   SetFormSet(formSet);
   ResetPrinterSettings(true);
   SetKind(kind);
-  if (kind == zflJobKind::kRecords) {
+  if (kind == zflPrintKind::kRecords) {
     SetSupportingDetails(0);
     SetPrintExtras(0);
     SetRecommended(1);

@@ -22,6 +22,7 @@
 #include "foundation/zbsString.h"
 #include "platform/winsvc/winsvc.h"
 #include "printing/device/zflPrinterDevice.h"
+#include "printing/jobs/zflPrintOptions.h"
 #include "shell/framework/zafNamedTarget.h"
 
 class afxCmdUI;
@@ -77,21 +78,6 @@ inline constexpr std::uint16_t kPdfWritten = 12183;      // the forms went to a 
 inline constexpr std::uint16_t kTestPageName = 12184;    // "Print Test Page"
 }  // namespace zflJobText
 
-// Kinds of print of the job.
-namespace zflJobKind {
-inline constexpr std::int32_t kFiling = 0;
-inline constexpr std::int32_t kFormList = 1;
-inline constexpr std::int32_t k1040ZI = 2;
-inline constexpr std::int32_t kRecords = 4;
-inline constexpr std::int32_t kReserved = 5;
-inline constexpr std::int32_t kSelected = 6;
-inline constexpr std::int32_t kCurrent = 7;
-inline constexpr std::int32_t kAllForms = 8;
-}  // namespace zflJobKind
-
-// The print-selection mark of a form's flags (set by the form choice dialog
-// for one run).
-inline constexpr std::uint16_t kZflPrintSelectionMark = 4;
 // Categories of the print-order outline.
 inline constexpr std::uint32_t kZflFilingCategory = 1;
 inline constexpr std::uint32_t kZflAllCategory = 2;
@@ -178,7 +164,7 @@ class zflFormsPrintJob : public zafNamedTarget {
   virtual void PrintReturnForRecords(zbsStatus* status, std::uint16_t* done);
   virtual void PrintReturnForFiling(zbsStatus* status, std::uint16_t* done);
   virtual void PrintFormList(zbsStatus* status, std::uint16_t* done, const std::vector<ztfFormBase*>& forms,
-                             std::int32_t kind);
+                             std::uint32_t kind);
   virtual void ResetPrinterSettings(bool keep);
   // Shows at most one message for the status, then clears it.
   virtual void ReportPrintStatus(zbsStatus* status);
@@ -194,35 +180,30 @@ class zflFormsPrintJob : public zafNamedTarget {
   // The printing dialog's template for the job over the form set.
   std::uint16_t SelectPrintDialogTemplate(ztfFormSetBase* formSet);
 
-  // --- the options block the printing dialogs edit
-  std::uint16_t GetSupportingDetails() const { return m_supportingDetails; }
-  void SetSupportingDetails(std::uint16_t on) { m_supportingDetails = on; }
-  std::uint16_t GetPrintExtras() const { return m_printExtras; }
-  void SetPrintExtras(std::uint16_t on) { m_printExtras = on; }
-  std::int32_t GetKind() const { return m_kind; }
-  void SetKind(std::int32_t kind) { m_kind = kind; }
-  std::uint16_t GetPrintOrder() const { return m_printOrder; }  // 1 front to back, 0 back to front
-  void SetPrintOrder(std::uint16_t order) { m_printOrder = order; }
-  std::uint16_t GetCopies() const { return m_copies; }
-  void SetCopies(std::uint16_t copies) { m_copies = copies; }
-  std::uint16_t GetRecommended() const { return m_recommended; }
-  void SetRecommended(std::uint16_t on) { m_recommended = on; }
-  std::int16_t GetCurrentFormIndex() const { return m_currentFormIndex; }
-  void SetCurrentFormIndex(std::int16_t index) { m_currentFormIndex = index; }
-  ztfFormBase* GetCurrentForm() const { return m_currentForm; }
-  std::uint16_t GetPrintForms() const { return m_printForms; }
-  std::uint16_t GetSkipEmptyPages() const { return m_skipEmptyPages; }
-  std::uint16_t GetSkipEmptyAreas() const { return m_skipEmptyAreas; }
-  std::uint16_t GetBlankForms() const { return m_blankForms; }
+  // --- the options block the printing dialogs edit in place
+  zflPrintOptions* GetOptions() { return &m_options; }
+  std::uint16_t GetSupportingDetails() const { return m_options.supportingDetails; }
+  void SetSupportingDetails(std::uint16_t on) { m_options.supportingDetails = on; }
+  std::uint16_t GetPrintExtras() const { return m_options.extras; }
+  void SetPrintExtras(std::uint16_t on) { m_options.extras = on; }
+  std::uint32_t GetKind() const { return m_options.kind; }
+  void SetKind(std::uint32_t kind) { m_options.kind = kind; }
+  std::uint16_t GetPrintOrder() const { return m_options.frontToBack; }  // 1 front to back, 0 back to front
+  void SetPrintOrder(std::uint16_t order) { m_options.frontToBack = order; }
+  std::uint16_t GetCopies() const { return m_options.copies; }
+  void SetCopies(std::uint16_t copies) { m_options.copies = copies; }
+  std::uint16_t GetRecommended() const { return m_options.recommended; }
+  void SetRecommended(std::uint16_t on) { m_options.recommended = on; }
+  ztfFormBase* GetCurrentForm() const { return m_options.currentForm; }
   std::uint16_t GetEligibilityStatus() const { return m_eligibilityStatus; }
 
-  ztfFormSetBase* GetFormSet() const { return m_formSet; }
-  void SetFormSet(ztfFormSetBase* formSet) { m_formSet = formSet; }
+  ztfFormSetBase* GetFormSet() const { return m_options.formSet; }
+  void SetFormSet(ztfFormSetBase* formSet) { m_options.formSet = formSet; }
   const std::vector<ztfFormBase*>& GetFormList() const { return m_forms; }
   const std::string& GetDocumentName() const { return m_documentName; }
   const zbsString& GetLibraryMessage() const { return m_libraryMessage; }
   zflPrintFactory* GetFactory() const { return m_factory.get(); }
-  bool HasPrinterSettings() const { return m_devMode != nullptr && m_devNames != nullptr; }
+  bool HasPrinterSettings() const { return m_options.devMode != nullptr && m_options.devNames != nullptr; }
   // The status of the last print before it was reported (0 printed); the
   // PDF file the last successful print wrote ("" for another printer).
   zbsStatus GetLastPrintStatus() const { return m_lastStatus; }
@@ -242,27 +223,13 @@ class zflFormsPrintJob : public zafNamedTarget {
 
  private:
   // Prints the document's return as the kind, without prompt.
-  void PrintAs(zbsStatus* status, std::uint16_t* done, std::int32_t kind);
+  void PrintAs(zbsStatus* status, std::uint16_t* done, std::uint32_t kind);
   void AppendPass(zbsStatus* status, std::uint32_t category);
 
-  std::uint16_t m_supportingDetails = 1;
-  std::uint16_t m_printExtras = 0;
-  std::int32_t m_kind = zflJobKind::kCurrent;
-  ztfFormSetBase* m_formSet = nullptr;
+  zflPrintOptions m_options;
   std::vector<ztfFormBase*> m_forms;
-  HGLOBAL m_devMode = nullptr;
-  HGLOBAL m_devNames = nullptr;
-  std::uint16_t m_printForms = 1;
-  std::uint16_t m_printOrder = 1;
-  std::uint16_t m_skipEmptyPages = 0;
-  std::uint16_t m_skipEmptyAreas = 1;
-  std::uint16_t m_blankForms = 0;
-  std::uint16_t m_copies = 1;
   std::string m_documentName;
-  ztfFormBase* m_currentForm = nullptr;
   std::uint16_t m_eligibilityStatus = 0;
-  std::int16_t m_currentFormIndex = -1;
-  std::uint16_t m_recommended = 0;
   zbsString m_libraryMessage;
   std::unique_ptr<zflPrintFactory> m_factory;
   zbsStatus m_lastStatus = 0;
@@ -280,7 +247,7 @@ class zflTaxDocumentPrintTarget : public zflFormsPrintJob {
   void CollectSelectedForms(zbsStatus* status) override;
   // Prints the form set as the kind without dialog, check, confirmation,
   // calculation wait or message: the caller reports the status.
-  ZBS_NODISCARD zbsStatus PrintFormSet(ztfFormSetBase* formSet, std::int32_t kind);
+  ZBS_NODISCARD zbsStatus PrintFormSet(ztfFormSetBase* formSet, std::uint32_t kind);
 
  private:
   ztfDocument* m_document;

@@ -2,13 +2,23 @@
 
 #include "foundation/alloc.h"
 #include "printing/device/zflPrintSession.h"
-#include "shell/framework/status.h"
+#include "printing/jobs/zfl1040ZIPrintDll.h"
+#include "printing/jobs/zflPrintDialog.h"
 #include "shell/framework/zafDialog.h"
 #include "shell/product/ztpPrintStatus.h"
 
-std::unique_ptr<zafDialog> ztpPrintFactory::CreatePrintDialog(zbsStatus* status, std::uint16_t, zflFormsPrintJob*) {
-  *status = zaf::kNotBuilt;
-  return nullptr;
+std::unique_ptr<zafDialog> ztpPrintFactory::CreatePrintDialog(zbsStatus* status, std::uint16_t templateId,
+                                                              zflFormsPrintJob* job) {
+  *status = 0;
+  ztfDocument* document = job->GetDocument();
+  if (templateId == kZflAllFormsPrintDialog) return zbs::New<zflSimplePrintDialog>(status, job->GetOptions(), document);
+  std::unique_ptr<zflPrintDialog> dialog = zbs::New<zflPrintDialog>(status, templateId, job->GetOptions(), document);
+  if (dialog != nullptr && templateId == kZflPaperOr1040ZIPrintDialog) {
+    zfl1040ZIPrintDll library(status, job->GetFormSet(), 0, true);
+    *status = 0;
+    dialog->SetMarkedFor1040ZI(library.IsMarkedFor1040ZI(document));
+  }
+  return dialog;
 }
 
 std::unique_ptr<zflPrintStatusWindow> ztpPrintFactory::CreateStatusDialog(zbsStatus* status) {

@@ -159,7 +159,7 @@ TEST_F(FormsPrintJob, CancellingTheDialogPrintsNothingAndSaysNothing) {
 
 TEST_F(FormsPrintJob, AnEmptySelectionSaysSo) {
   log.script = [](zflFormsPrintJob* j) -> INT_PTR {
-    j->SetKind(zflJobKind::kSelected);  // and no form marked
+    j->SetKind(zflPrintKind::kSelected);  // and no form marked
     return 1;
   };
   job->OnPrintForms();
@@ -172,14 +172,14 @@ TEST_F(FormsPrintJob, SelectedFormsPrintAndTheirMarksAreCleared) {
   ztfFormBase* schb = Form("SCHB");
   ASSERT_NE(schb, nullptr);
   log.script = [schb](zflFormsPrintJob* j) -> INT_PTR {
-    j->SetKind(zflJobKind::kSelected);
-    schb->SetFlagBits(kZflPrintSelectionMark);
+    j->SetKind(zflPrintKind::kSelected);
+    schb->SetFlagBits(kPrintSelectionMark);
     return 1;
   };
   job->OnPrintForms();
   ASSERT_EQ(job->GetFormList().size(), 1u);
   EXPECT_EQ(job->GetFormList()[0], schb);
-  EXPECT_EQ(schb->GetFlags() & kZflPrintSelectionMark, 0);
+  EXPECT_EQ(schb->GetFlags() & kPrintSelectionMark, 0);
   // The PDF printer's file is named, and offered to open.
   ASSERT_EQ(PrintedFiles().size(), 1u);
   ASSERT_EQ(messages.size(), 1u);
