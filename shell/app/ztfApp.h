@@ -48,10 +48,12 @@ inline constexpr int kMissingIni = 2;
 inline constexpr int kNotOpened = 3;
 // "/S " could not save the return.
 inline constexpr int kNotSaved = 4;
-// "/PR " found nothing that prints returns.
+// "/PR " found no print target on the return.
 inline constexpr int kPrintingNotBuilt = 5;
 // An interactive start without a display.
 inline constexpr int kNoDisplay = 6;
+// "/PR " did not print the return (no printer, a failure, or stopped).
+inline constexpr int kNotPrinted = 7;
 }  // namespace ztfExit
 
 // Strings of the start-up, in the program's own string table.

@@ -36,6 +36,7 @@
 #include "shell/app/ztpInitMsgMgr.h"
 #include "shell/framework/zafNamedTarget.h"
 #include "shell/product/ztpFormView.h"
+#include "shell/product/ztpPrintTarget.h"
 #include "shell/product/ztpProductFactory.h"
 #include "shell/product/ztpTaxApp.h"
 
@@ -101,7 +102,7 @@ constexpr TargetSlot kDocumentTargets[] = {
     {"zfmFormsInUse", &MakeFormsInUse},
     {"zfmRemoveForm", &Make<zfmRemoveForm>},
     {"zimImport", &NotBuiltYet},
-    {"zflFormsPrintJob", &NotBuiltYet},
+    {"zflFormsPrintJob", &Make<ztpTaxDocumentPrintTarget>},
     {"znvErrorSummary", &MakeErrorSummary},
     {"znvErrorAlert", &Make<znvErrorAlert>},
     {"step bar", &MakeStepBar},

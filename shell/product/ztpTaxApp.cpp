@@ -37,6 +37,8 @@
 #include "foundation/zbsCompressedBlock.h"
 #include "formlib/zfdValueCell.h"
 #include "printing/device/zflFormsPrintRun.h"
+#include "printing/jobs/status.h"
+#include "printing/jobs/zflFormsPrintJob.h"
 #include "shell/app/ztfIdleCalc.h"
 #include "shell/app/ztpSplash.h"
 #include "shell/framework/zafDialog.h"
@@ -416,8 +418,27 @@ std::unique_ptr<ztfFieldKindMapper> ztpTaxApp::CreateFieldKindMapper() {
 void ztpTaxApp::OnPrintAndClose() {
   zbsStatus status = 0;
   CalcBusyWait(&status);
-  ztpLogRun("printing is not built: the return was not printed");
-  NoteExitCode(ztfExit::kPrintingNotBuilt);
+  zafDocument* document = GetActiveTaxDocument();
+  auto* job = document != nullptr && document->GetTargets() != nullptr
+                  ? dynamic_cast<zflFormsPrintJob*>(document->GetTargets()->FindTarget(zflFormsPrintJob::kName))
+                  : nullptr;
+  if (job == nullptr) {
+    ztpLogRun("no print target took the return: it was not printed");
+    NoteExitCode(ztfExit::kPrintingNotBuilt);
+  } else {
+    std::uint16_t done = 0;
+    job->PrintReturnForRecords(&status, &done);
+    if (done == 1) {
+      ztpLogRun("the return was printed" +
+                (job->GetLastPrintedFile().empty() ? std::string() : " to " + job->GetLastPrintedFile()));
+    } else {
+      const zbsStatus failed = job->GetLastPrintStatus();
+      ztpLogRun("the return was not printed (" +
+                (failed != 0 ? zfl::jobs::StatusName(failed) : std::string("no printer, or the print was stopped")) +
+                ")");
+      NoteExitCode(ztfExit::kNotPrinted);
+    }
+  }
   if (HWND main = GetMainWnd()) SendMessage(main, WM_CLOSE, 0, 0);
 }
 

@@ -64,8 +64,9 @@ class ztpTaxApp : public ztpApp {
   // framework's.
   int ExitInstance() override;
 
-  // Command 10032: print the return and close, after its calculations;
-  // here when no print target of the return took it: printing is not built.
+  // Command 10032: after its calculations, the active return is printed
+  // for the records through its print target, then the program closes
+  // whatever the outcome; a return not printed leaves the exit code 7.
   void OnPrintAndClose();
 
  private:

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shell/app/ztfApp.h"
+#include "tests/support/tempdir.h"
 #include "tests/shell/product/startup_fixture.h"
 
 namespace fs = std::filesystem;
@@ -103,9 +104,20 @@ TEST_F(ProgramTest, SwitchRunsEndWithTheirCodes) {
   EXPECT_EQ(Text("L20A"), "9,000");
   Stop();
 
-  run = Run({"/PR", saved.string()});
-  EXPECT_EQ(run.code, ztfExit::kPrintingNotBuilt) << run.log;
-  EXPECT_NE(run.log.find("printing is not built"), std::string::npos) << run.log;
+  // "/PR" prints the return for the records on the default printer, the
+  // PDF printer, whose file goes to the user's data folder.
+  {
+    testsupport::ScopedEnv data{"XDG_DATA_HOME", (root / "userdata").c_str()};
+    run = Run({"/PR", saved.string()});
+  }
+  EXPECT_EQ(run.code, ztfExit::kOk) << run.log;
+  const std::string printed = "the return was printed to ";
+  const std::size_t at = run.log.find(printed);
+  ASSERT_NE(at, std::string::npos) << run.log;
+  const std::string pdf = run.log.substr(at + printed.size(), run.log.find('\n', at) - at - printed.size());
+  EXPECT_EQ(pdf.rfind((root / "userdata" / "calvarin").string(), 0), 0u) << pdf;
+  EXPECT_TRUE(fs::exists(pdf)) << pdf;
+  EXPECT_GT(fs::file_size(pdf), 10000u);
 
   run = Run({"/S", (root / "returns" / "missing.tax").string()});
   EXPECT_EQ(run.code, ztfExit::kNotOpened) << run.log;

@@ -1,0 +1,279 @@
+#include "printing/jobs/zflPrintCheckJob.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "formlib/zfdFormDef.h"
+#include "formlib/zfdTableBlock.h"
+#include "formlib/zfdValueCell.h"
+#include "formviews/ztfDocument.h"
+#include "foundation/zbsFileStream.h"
+#include "printing/jobs/status.h"
+#include "returnmodel/ztfField.h"
+#include "returnmodel/ztfForm.h"
+#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/ztfTaxReturn.h"
+#include "shell/app/ztfApp.h"
+#include "shell/app/ztfIdleCalc.h"
+#include "shell/app/ztpEntryTable.h"
+
+namespace {
+
+void WaitQuietly(zbsStatus* status, std::uint16_t threshold) {
+  ztfApp* app = GetTaxApp();
+  if (app == nullptr || app->GetCalcQueue() == nullptr || app->GetCalcQueue()->CountPending(nullptr) == 0) return;
+  CalcBusyWait(status, threshold, kIdsCompletingCalculations, kBusyWaitMinimumMs);
+}
+
+zfdFormDefSet* DefinitionOf(ztfFormSetBase* formSet) {
+  auto* set = dynamic_cast<ztfFormSet*>(formSet);
+  return set != nullptr ? set->GetFormDefinition() : nullptr;
+}
+
+ztfForm* FindForm(ztfFormSetBase* formSet, const zbsId8& name) {
+  auto* set = dynamic_cast<ztfFormSet*>(formSet);
+  if (set == nullptr || name.IsBlank()) return nullptr;
+  return ztfForm::AsForm(dynamic_cast<ztfFormBase*>(set->FindFormByName(name)));
+}
+
+// The directory for temporary files: $TMPDIR, else /tmp.
+std::string TempDirectory() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string out = dir != nullptr && *dir != '\0' ? dir : "/tmp";
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+zflPrintCheckJob::zflPrintCheckJob(ztfFormSetBase* formSet, std::int32_t value)
+    : m_formSet(formSet), m_value(value) {}
+
+zflPrintCheckJob::~zflPrintCheckJob() { RemoveTempFile(); }
+
+void zflPrintCheckJob::RemoveTempFile() {
+  if (m_tempFile.empty()) return;
+  (void)::unlink(m_tempFile.c_str());  // gone already is as good
+  m_tempFile.clear();
+}
+
+bool zflPrintCheckJob::RunErrorCheck() {
+  zbsStatus wait = 0;
+  WaitQuietly(&wait, kBusyWaitThreshold);
+  ztfApp* app = GetTaxApp();
+  ztpEntryTable* table = app != nullptr ? app->GetEntryTable() : nullptr;
+  if (table == nullptr) return m_status == 0;
+  ztfFormSetBase* previous = table->SetFilter(m_formSet);
+  if (table->GetCount() != 0) m_status = zfl::jobs::kReturnHasErrors;
+  (void)table->SetFilter(previous);
+  return m_status == 0;
+}
+
+zbsStatus zflPrintCheckJob::WriteReturnToTempFile(ztfDocument* document, std::string* receiver) {
+  zbsStatus status = 0;
+  WaitQuietly(&status, 0xFFFF);
+  status = 0;
+  if (document == nullptr || document->GetTaxReturn() == nullptr) return zbs::kBadArgument;
+  // A new file of a unique name, readable and writable by its owner only.
+  std::string pattern = TempDirectory() + "/CVXXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return zbs::kOpenRefused;
+  (void)::fchmod(fd, S_IRUSR | S_IWUSR);
+  ::close(fd);
+  RemoveTempFile();
+  m_tempFile = name.data();
+  if (receiver != nullptr) *receiver = m_tempFile;
+  {
+    zbsOutFileStream out(&status, m_tempFile.c_str(), zbsStream::kText | zbsStream::kOutput, zbsFile::kCreate);
+    if (status == 0) status = document->GetTaxReturn()->WriteTextAll(&out, 0, 0);
+    if (status == 0) status = out.Flush();
+  }
+  return status;
+}
+
+// ---------------------------------------------------------------------------
+zflHardCopyChecker::zflHardCopyChecker(ztfFormSetBase* formSet, bool keep)
+    : zflPrintCheckJob(formSet, 1), m_keep(keep) {
+  if (m_keep) {
+    zbsStatus status = 0;
+    SaveFilingFields(&status);
+    SetStatus(status);
+  }
+}
+
+zflHardCopyChecker::~zflHardCopyChecker() {
+  if (m_keep) {
+    zbsStatus status = 0;
+    RestoreFilingFields(&status);
+  }
+}
+
+zflFilingField zflHardCopyChecker::GetFilingField(int index) const {
+  zflFilingField out;
+  zfdFormDefSet* definition = DefinitionOf(GetFormSet());
+  if (definition == nullptr) return out;
+  if (index == 0) {
+    // The lookup of the form set's filing field: the definition has no such
+    // query here, so the field is absent.
+    return out;
+  }
+  if (index == 1) {
+    if ((definition->GetFlags() & kZflSecondFilingField) == 0) return out;
+    zfdTextBlock block(definition, kZflFilingFieldBlock);
+    if (block.Open() != 0) return out;
+    out.form = block.GetId(0);
+    out.field = block.GetId(1);
+    (void)block.Close();  // the names are read
+  } else {
+    zfdTextBlock main(definition, kMainFormBlock);
+    if (main.Open() != 0) return out;
+    out.form = main.GetId(0);
+    (void)main.Close();
+    zfdTextBlock keys(definition, kZflFilingKeyBlock);
+    if (keys.Open() != 0) return out;
+    out.field = keys.GetId(kZflFilingKeyRecord);
+    (void)keys.Close();
+  }
+  out.present = !out.form.IsBlank() && !out.field.IsBlank();
+  return out;
+}
+
+void zflHardCopyChecker::SaveFilingFields(zbsStatus* status) {
+  for (int i = 0; i < 3 && *status == 0; ++i) {
+    const zflFilingField field = GetFilingField(i);
+    if (!field.present) continue;
+    ztfForm* form = FindForm(GetFormSet(), field.form);
+    if (form == nullptr) continue;  // a missing form keeps nothing and fails nothing
+    if ((*status = form->Lock()) != 0) return;
+    zbsStatus found = 0;
+    const ztfField* entry = form->FindField(&found, field.field, 0, false);
+    m_values[i] = entry != nullptr && (entry->GetFlags() & 1) != 0
+                      ? static_cast<std::int32_t>(entry->GetValue().GetPayload())
+                      : 0;
+    const zbsStatus unlocked = form->Unlock();
+    if (found != 0 && found != zfd::kFieldNotFound) {
+      *status = found;
+      return;
+    }
+    if ((*status = unlocked) != 0) return;
+    m_saved[i] = found == 0;
+  }
+}
+
+void zflHardCopyChecker::RestoreFilingFields(zbsStatus* status) {
+  for (int i = 0; i < 3; ++i) {
+    if (!m_saved[i]) continue;  // a field never saved keeps the user's choice
+    const zflFilingField field = GetFilingField(i);
+    WriteFilingField(status, GetFormSet(), field.form, field.field, m_values[i] != 0);
+  }
+}
+
+void zflHardCopyChecker::ClearFilingFields(zbsStatus* status) {
+  for (int i = 0; i < 3; ++i) {
+    const zflFilingField field = GetFilingField(i);
+    if (field.present) WriteFilingField(status, GetFormSet(), field.form, field.field, false);
+  }
+}
+
+bool zflHardCopyChecker::CheckEligibility() {
+  zbsStatus status = 0;
+  ClearFilingFields(&status);
+  if (status != 0) {
+    SetStatus(status);
+    return false;
+  }
+  (void)RunErrorCheck();
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+zflFilingCheckJob::zflFilingCheckJob(ztfFormSetBase* formSet) : zflPrintCheckJob(formSet, 1) {}
+
+bool zflFilingCheckJob::VerifyFilingConditions(const std::function<void(std::uint32_t, std::uint32_t)>& progress) {
+  if (!RunErrorCheck()) return false;
+  if (progress) progress(1, 1);
+  return true;
+}
+
+bool EFileStatusCheck::CanFile(zbsStatus* status) {
+  // The form set's filing check query is not part of its definition here:
+  // the check cannot run.
+  if (*status == 0) *status = m_formSet != nullptr ? zfl::jobs::kCheckNotRun : zbs::kBadArgument;
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+void WriteFilingField(zbsStatus* status, ztfFormSetBase* formSet, const zbsId8& formName, const zbsId8& field,
+                      bool flag) {
+  if (*status != 0) return;
+  ztfForm* form = FindForm(formSet, formName);
+  if (form == nullptr) return;
+  zfdValueCell* cell = AllocValueCell();
+  if (cell == nullptr) {
+    *status = zbs::kNoMemory;
+    return;
+  }
+  zbsString text;
+  if (text.SetText(flag ? "1" : "0") != 0) {
+    FreeValueCell(cell);
+    *status = zbs::kNoMemory;
+    return;
+  }
+  cell->InitFromText(status, zfd::kTypeCheck, text, 0);
+  if (*status != 0) {
+    cell->Release();
+    FreeValueCell(cell);
+    return;
+  }
+  // A field the form does not have stays unwritten.
+  zbsStatus found = 0;
+  if (form->FindFieldNumber(field, &found) == 0 || found != 0) {
+    cell->Release();
+    FreeValueCell(cell);
+    return;
+  }
+  *status = SetFieldValueIfChanged(form, field, cell);
+}
+
+bool CompareValueCells(const zfdValueCell* a, const zfdValueCell* b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  return a->IsEqual(*b, 0) != 0;
+}
+
+zbsStatus SetFieldValueIfChanged(ztfFormBase* base, const zbsId8& field, zfdValueCell* cell) {
+  ztfForm* form = ztfForm::AsForm(base);
+  auto drop = [cell] {
+    if (cell == nullptr) return;
+    cell->Release();
+    FreeValueCell(cell);
+  };
+  if (form == nullptr) {
+    drop();
+    return zbs::kBadArgument;
+  }
+  zbsStatus status = 0;
+  const std::uint16_t number = form->FindFieldNumber(field, &status);
+  if (status != 0 || number == 0) {
+    drop();
+    return status != 0 ? status : zbsStatus{zbs::kNotFound};
+  }
+  zfdValueCell* stored = form->GetFieldCell(&status, number, 0, false);
+  status = 0;
+  const bool same = CompareValueCells(stored, cell);
+  if (stored != nullptr) {
+    stored->Release();
+    FreeValueCell(stored);
+  }
+  if (same) {
+    drop();
+    return 0;
+  }
+  return form->SetFieldValue(number, 0, cell);
+}

@@ -1,0 +1,37 @@
+#include "shell/product/ztpPrintTarget.h"
+
+#include "foundation/alloc.h"
+#include "printing/device/zflPrintSession.h"
+#include "printing/jobs/zfl1040ZIPrintDll.h"
+#include "printing/jobs/zflPrintDialog.h"
+#include "shell/framework/zafDialog.h"
+#include "shell/product/ztpPrintStatus.h"
+
+std::unique_ptr<zafDialog> ztpPrintFactory::CreatePrintDialog(zbsStatus* status, std::uint16_t templateId,
+                                                              zflFormsPrintJob* job) {
+  *status = 0;
+  ztfDocument* document = job->GetDocument();
+  if (templateId == kZflAllFormsPrintDialog) return zbs::New<zflSimplePrintDialog>(status, job->GetOptions(), document);
+  std::unique_ptr<zflPrintDialog> dialog = zbs::New<zflPrintDialog>(status, templateId, job->GetOptions(), document);
+  if (dialog != nullptr && templateId == kZflPaperOr1040ZIPrintDialog) {
+    zfl1040ZIPrintDll library(status, job->GetFormSet(), 0, true);
+    *status = 0;
+    dialog->SetMarkedFor1040ZI(library.IsMarkedFor1040ZI(document));
+  }
+  return dialog;
+}
+
+std::unique_ptr<zflPrintStatusWindow> ztpPrintFactory::CreateStatusDialog(zbsStatus* status) {
+  *status = 0;
+  std::unique_ptr<zflPrintStatusWindow> dialog;
+  try {
+    dialog = ztpMakePrintStatusWindow(nullptr, kZflDocumentPrintStatusTemplate, kPrintStatusAnimation,
+                                      kPrintStatusFrames);
+  } catch (const std::bad_alloc&) {
+    *status = zbs::kNoMemory;
+  }
+  return dialog;
+}
+
+ztpTaxDocumentPrintTarget::ztpTaxDocumentPrintTarget(ztfDocument* document)
+    : zflTaxDocumentPrintTarget(std::make_unique<ztpPrintFactory>(), document) {}
