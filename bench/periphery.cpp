@@ -1,8 +1,10 @@
 // The shell's periphery: filling the My Tax Data list for a return with
 // 2,000 entered values (ten forms of 200 amounts, a tenth of them imported
-// and a tenth transferred). Aim: under 100 ms a fill.
+// and a tenth transferred), aim under 100 ms a fill; and paginating 1 MB of
+// text for a 600-dpi page in the printer's font, aim under 200 ms.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,6 +13,8 @@
 #include "formlib/zfdValueCell.h"
 #include "foundation/zbsId8.h"
 #include "interviewui/znvEnteredData.h"
+#include "platform/wingdi/wingdi.h"
+#include "platform/winsvc/winsvc.h"
 #include "returnmodel/ztfEngine.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
@@ -18,6 +22,7 @@
 #include "returnmodel/ztfTaxReturn.h"
 #include "tests/support/compiled_library.h"
 #include "tests/support/tempdir.h"
+#include "toolkit/zwdTextPageView.h"
 
 namespace {
 
@@ -86,5 +91,61 @@ void BM_FillMyTaxData(benchmark::State& state) {
   state.counters["lines"] = static_cast<double>(count);
 }
 BENCHMARK(BM_FillMyTaxData)->Unit(benchmark::kMillisecond);
+
+// About 1 MB of release notes: paragraphs of words in CR/LF lines, blank
+// lines between them, tabs, a form feed now and then, and long paragraphs
+// that wrap.
+std::string MegabyteOfText() {
+  static const char* const kWords[] = {"update", "the", "return", "Schedule", "amount", "of", "form",
+                                       "calculation", "line", "1998", "corrected", "and", "field", "tax"};
+  std::string text;
+  text.reserve(1 << 20);
+  unsigned seed = 1;
+  int paragraph = 0;
+  while (text.size() < (1u << 20)) {
+    const int words = paragraph % 7 == 0 ? 120 : 8 + paragraph % 9;
+    if (paragraph % 5 == 0) text += '\t';
+    for (int w = 0; w < words; ++w) {
+      seed = seed * 1103515245u + 12345u;
+      text += kWords[(seed >> 16) % (sizeof kWords / sizeof kWords[0])];
+      text += ' ';
+    }
+    text += paragraph % 200 == 199 ? "\f" : "\r\n";
+    if (paragraph % 3 == 0) text += "\r\n";
+    ++paragraph;
+  }
+  return text;
+}
+
+void BM_PaginateMegabyte(benchmark::State& state) {
+  testsupport::TempDir temp;
+  wsSetPrintDirectory(temp.path());
+  DEVMODE dm;
+  dm.dmFields = DM_PRINTQUALITY;
+  dm.dmPrintQuality = 600;
+  HDC printer = CreateDC(wsPdfDriverName, wsPdfPrinterName, "PDF:", &dm);
+  LOGFONT lf{};
+  lf.lfHeight = -13;
+  std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "Courier New");
+  HFONT font = CreateFontIndirect(&lf);
+  const std::string text = MegabyteOfText();
+  zwdTextPageView view(50, 50, 50, 50);
+  if (printer == nullptr || view.PreparePrinterDC(printer) != 0 || view.CreatePrinterFont(font) != 0) {
+    state.SkipWithError("no printer or font");
+    return;
+  }
+  for (auto _ : state) {
+    if (view.Paginate(text) != 0) {
+      state.SkipWithError("the text could not be paginated");
+      break;
+    }
+    benchmark::DoNotOptimize(view.GetPages().data());
+  }
+  state.counters["pages"] = static_cast<double>(view.GetPageCount());
+  state.counters["bytes"] = static_cast<double>(text.size());
+  DeleteObject(font);
+  DeleteDC(printer);
+}
+BENCHMARK(BM_PaginateMegabyte)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/afx/afxDC.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -120,4 +121,91 @@ afxWindowDC::afxWindowDC(HWND hwnd) : m_hWnd(hwnd) { m_hDC = ::GetWindowDC(hwnd)
 afxWindowDC::~afxWindowDC() {
   if (m_hDC) ::ReleaseDC(m_hWnd, m_hDC);
   m_hDC = nullptr;
+}
+
+afxPreviewDC::~afxPreviewDC() { ReleaseOutputDC(); }
+
+void afxPreviewDC::ReleaseOutputDC() {
+  DropScaledFont();
+  m_hDC = nullptr;  // not ours to delete
+}
+
+void afxPreviewDC::DropScaledFont() {
+  if (m_scaledFont == nullptr) return;
+  if (m_hDC != nullptr && m_previousOutputFont != nullptr) ::SelectObject(m_hDC, m_previousOutputFont);
+  ::DeleteObject(m_scaledFont);
+  m_scaledFont = nullptr;
+  m_previousOutputFont = nullptr;
+}
+
+void afxPreviewDC::SetScaleRatio(int numerator, int denominator) {
+  m_numerator = numerator;
+  m_denominator = denominator != 0 ? denominator : 1;
+}
+
+int afxPreviewDC::ScaleToOutput(int units) const { return ::MulDiv(units, m_numerator, m_denominator); }
+
+POINT afxPreviewDC::ToOutput(int x, int y) const {
+  return POINT{m_offset.x + ScaleToOutput(x), m_offset.y + ScaleToOutput(y)};
+}
+
+HFONT afxPreviewDC::SelectFont(HFONT font) {
+  HFONT previous = m_attribDC != nullptr ? static_cast<HFONT>(::SelectObject(m_attribDC, font)) : nullptr;
+  if (m_hDC == nullptr) return previous;
+  DropScaledFont();
+  LOGFONT description{};
+  if (font == nullptr || ::GetObject(font, sizeof description, &description) == 0) return previous;
+  const LONG height = description.lfHeight;
+  description.lfHeight = ScaleToOutput(height);
+  description.lfWidth = ScaleToOutput(description.lfWidth);
+  if (description.lfHeight == 0 && height != 0) description.lfHeight = height < 0 ? -1 : 1;  // never the default size
+  m_scaledFont = ::CreateFontIndirect(&description);
+  if (m_scaledFont != nullptr) m_previousOutputFont = ::SelectObject(m_hDC, m_scaledFont);
+  return previous;
+}
+
+bool afxPreviewDC::PatBlt(int x, int y, int w, int h, DWORD rop) {
+  const POINT at = ToOutput(x, y);
+  return ::PatBlt(m_hDC, at.x, at.y, ScaleToOutput(w), ScaleToOutput(h), rop) != 0;
+}
+
+void afxPreviewDC::FillSolidRect(const RECT* rc, COLORREF colour) {
+  const POINT a = ToOutput(rc->left, rc->top);
+  const POINT b = ToOutput(rc->right, rc->bottom);
+  const RECT out{a.x, a.y, b.x, b.y};
+  afxDC::FillSolidRect(&out, colour);
+}
+
+bool afxPreviewDC::TextOut(int x, int y, const char* text, int count) {
+  const POINT at = ToOutput(x, y);
+  return ::TextOut(m_hDC, at.x, at.y, text, count) != 0;
+}
+
+bool afxPreviewDC::ExtTextOut(int x, int y, UINT options, const RECT* rc, const char* text, int count,
+                              const int* dx) {
+  const POINT at = ToOutput(x, y);
+  RECT out{};
+  if (rc != nullptr) {
+    const POINT a = ToOutput(rc->left, rc->top);
+    const POINT b = ToOutput(rc->right, rc->bottom);
+    out = RECT{a.x, a.y, b.x, b.y};
+  }
+  return ::ExtTextOut(m_hDC, at.x, at.y, options, rc != nullptr ? &out : nullptr, text, count, dx) != 0;
+}
+
+LONG afxPreviewDC::TabbedTextOut(int x, int y, const char* text, int count, int tabCount, const int* tabs,
+                                 int origin) {
+  // The stops are the printer's (eight average characters of its font),
+  // scaled like every position.
+  int stop = 0;
+  if (tabCount == 0 || tabs == nullptr) {
+    TEXTMETRIC metrics{};
+    if (m_attribDC != nullptr && ::GetTextMetrics(m_attribDC, &metrics)) stop = 8 * metrics.tmAveCharWidth;
+  } else {
+    stop = tabs[0];
+  }
+  const int scaledStop = std::max(1, ScaleToOutput(stop));
+  const POINT at = ToOutput(x, y);
+  const int outOrigin = m_offset.x + ScaleToOutput(origin);
+  return ::TabbedTextOut(m_hDC, at.x, at.y, text, count, 1, &scaledStop, outOrigin);
 }

@@ -87,6 +87,51 @@ class afxDC {
   HDC m_hDC = nullptr;
 };
 
+// What a printer would show, drawn into a screen DC: the attribute DC (the
+// printer) answers every measuring question, and positions and sizes in its
+// units are scaled by the scale ratio and moved by the top-left offset onto
+// the output DC. A font selected through SelectFont goes into the attribute
+// DC as it is and into the output DC scaled. Neither DC is owned.
+class afxPreviewDC : public afxDC {
+ public:
+  afxPreviewDC() = default;
+  ~afxPreviewDC() override;
+
+  void SetAttribDC(HDC printer) { m_attribDC = printer; }
+  HDC GetAttribDC() const { return m_attribDC; }
+  void SetOutputDC(HDC screen) { m_hDC = screen; }
+  void ReleaseOutputDC();
+  // Output = offset + printer units x numerator / denominator (a
+  // denominator of 0 counts as 1).
+  void SetScaleRatio(int numerator, int denominator);
+  void SetTopLeftOffset(POINT offset) { m_offset = offset; }
+  POINT GetTopLeftOffset() const { return m_offset; }
+  int ScaleToOutput(int units) const;
+  POINT ToOutput(int x, int y) const;
+
+  // Selects the font into the attribute DC and a copy scaled by the ratio
+  // into the output DC; answers the attribute DC's previous font.
+  HFONT SelectFont(HFONT font);
+  int GetAttribCaps(int index) const { return ::GetDeviceCaps(m_attribDC, index); }
+
+  bool PatBlt(int x, int y, int w, int h, DWORD rop) override;
+  void FillSolidRect(const RECT* rc, COLORREF colour) override;
+  bool TextOut(int x, int y, const char* text, int count) override;
+  bool ExtTextOut(int x, int y, UINT options, const RECT* rc, const char* text, int count, const int* dx) override;
+  // Tab stops every eight average characters of the printer font without
+  // tab positions, measured from origin; positions scaled as above.
+  LONG TabbedTextOut(int x, int y, const char* text, int count, int tabCount, const int* tabs, int origin);
+
+ private:
+  void DropScaledFont();
+  HDC m_attribDC = nullptr;
+  int m_numerator = 1;
+  int m_denominator = 1;
+  POINT m_offset{0, 0};
+  HFONT m_scaledFont = nullptr;
+  HGDIOBJ m_previousOutputFont = nullptr;
+};
+
 // The DC of a paint: BeginPaint when made, EndPaint when it goes.
 class afxPaintDC : public afxDC {
  public:

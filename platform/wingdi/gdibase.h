@@ -25,3 +25,6 @@ BOOL UnionRect(RECT* dst, const RECT* a, const RECT* b);
 BOOL OffsetRect(RECT* rc, int dx, int dy);
 BOOL InflateRect(RECT* rc, int dx, int dy);
 BOOL PtInRect(const RECT* rc, POINT pt);
+// number x numerator / denominator with a 64-bit product, rounded half away
+// from zero; -1 when the denominator is 0 or the result does not fit an int.
+int MulDiv(int number, int numerator, int denominator);

@@ -121,6 +121,18 @@ BOOL CopyRect(RECT* dst, const RECT* src) {
   *dst = *src;
   return 1;
 }
+int MulDiv(int number, int numerator, int denominator) {
+  if (denominator == 0) return -1;
+  const long long product = static_cast<long long>(number) * numerator;
+  long long quotient = product / denominator;
+  const long long remainder = product % denominator;
+  // Round half away from zero.
+  if (remainder != 0 && 2 * (remainder < 0 ? -remainder : remainder) >= (denominator < 0 ? -static_cast<long long>(denominator) : denominator))
+    quotient += (product < 0) != (denominator < 0) ? -1 : 1;
+  if (quotient > 0x7FFFFFFF || quotient < -0x7FFFFFFFLL - 1) return -1;
+  return static_cast<int>(quotient);
+}
+
 BOOL IntersectRect(RECT* dst, const RECT* a, const RECT* b) {
   if (!dst || !a || !b) return 0;
   RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),

@@ -65,6 +65,9 @@ class zafMDIFrameWnd : public afxMDIFrameWnd, public zafBarChainOwner {
   // The status of the last frame request: 0, 3 (no frame object),
   // zaf::kFrameKindUnknown or zaf::kFrameNotPlaced.
   zbsStatus GetLastRequestStatus() const { return m_lastRequestStatus; }
+  // The window object whose activation the frame heard of last; null when
+  // it was deactivated since.
+  zafWindowObject* GetCurrentWindow() const { return m_currentWindow; }
 
   // The current document's window object, then (but for the OLE verbs) the
   // document, the bar chain, the named targets and the framework.

@@ -7,6 +7,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdPlannerFormsBlock.h"
+#include "import/zimImport.h"
 #include "formviews/status.h"
 #include "formviews/zfmFormCommands.h"
 #include "formviews/zfmMagnify.h"
@@ -101,7 +102,7 @@ constexpr TargetSlot kDocumentTargets[] = {
     {"zfmSelectForm", &Make<zfmSelectForm>},
     {"zfmFormsInUse", &MakeFormsInUse},
     {"zfmRemoveForm", &Make<zfmRemoveForm>},
-    {"zimImport", &NotBuiltYet},
+    {"zimImport", &Make<zimImport>},
     {"zflFormsPrintJob", &Make<ztpTaxDocumentPrintTarget>},
     {"znvErrorSummary", &MakeErrorSummary},
     {"znvErrorAlert", &Make<znvErrorAlert>},

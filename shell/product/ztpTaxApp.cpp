@@ -12,6 +12,7 @@
 #include "foundation/alloc.h"
 #include "shell/app/ztfEngineCallbacks.h"
 #include "shell/app/ztpBusyWindow.h"
+#include "shell/app/zafCalculator.h"
 #include "shell/app/ztpEntryTable.h"
 #include "shell/framework/zafPalette.h"
 #include "toolkit/zwdFlyover.h"
@@ -60,12 +61,16 @@ namespace {
 // Slots whose target kind is not built yet stay empty (a null target is
 // not added).
 zafNamedTarget* NotBuiltYet() { return nullptr; }
+zafNamedTarget* MakeCalculator() {
+  zbsStatus status = 0;
+  return zbs::New<zafCalculator>(&status).release();
+}
 struct AppTargetSlot {
   const char* name;
   zafNamedTarget* (*make)();
 };
 constexpr AppTargetSlot kAppTargets[] = {
-    {"zafCalculator", &NotBuiltYet},
+    {"zafCalculator", &MakeCalculator},
     {"zafFontsInstalledTarget", &NotBuiltYet},
     {"zcmEFileCmd", &NotBuiltYet},
 };

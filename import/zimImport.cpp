@@ -1,0 +1,241 @@
+#include "import/zimImport.h"
+
+#include <memory>
+
+#include "formlib/zfdFormDef.h"
+#include "formviews/ztfDocument.h"
+#include "foundation/alloc.h"
+#include "foundation/zbsFile.h"
+#include "import/zimTransfer.h"
+#include "platform/afx/afxCmdTarget.h"
+#include "platform/winctl/winctl.h"
+#include "returnmodel/zimTransferRecords.h"
+#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/ztfItemResolver.h"
+#include "shell/app/ztfIdleCalc.h"
+#include "shell/framework/zafIniSetting.h"
+#include "shell/framework/zafMessageBox.h"
+#include "shell/framework/zafResString.h"
+#include "shell/framework/status.h"
+#include "toolkit/zwdAnimatedDialog.h"
+#include "toolkit/zwdFileDialog.h"
+
+namespace {
+
+constexpr std::uint32_t kOffersImport = 0x80;  // definition flag of 12502 and 12503
+constexpr std::uint16_t kImportAnimation = 12401;
+constexpr int kImportFrames = 4;
+constexpr DWORD kFrameMs = 200;
+// The print run of the results list.
+constexpr std::uint16_t kResultsPrintTemplate = 8005;
+constexpr std::uint16_t kResultsPrintFrames = 8000;
+constexpr int kResultsPrintOption = 6;
+
+int Tell(const std::string& text, std::uint32_t style, std::uint16_t captionId = kNoStringId) {
+  zafMessageBox box(text, style | MB_TASKMODAL, captionId);
+  return box.DoModal();
+}
+
+}  // namespace
+
+zimImportMessage zimMessageForImportStatus(zbsStatus status) {
+  switch (status) {
+    case 0:
+    case zim::kCancelled: return {zimImportMessage::kNone, 0};
+    case 10400:
+    case 10401:
+    case 120: return {zimImportMessage::kNotTxf, zimImport::kIdsNotTxf};
+    case 117: return {zimImportMessage::kMissingFile, zimImport::kIdsMissingFile};
+    default: return {zimImportMessage::kStatusText, static_cast<std::uint16_t>(status)};
+  }
+}
+
+std::string zimDirectoryOfExePath(const std::string& path) {
+  std::string directory = path;
+  while (directory.size() > 1) {
+    const char last = directory.back();
+    if (last == ':') break;
+    directory.pop_back();
+    if (last == '\\') break;
+  }
+  return directory;
+}
+
+// --- the results window ---------------------------------------------------------
+
+AFX_BEGIN_MESSAGE_MAP(zimImportResultsDialog, zafDialog)
+AFX_ON_COMMAND(zimImportResultsDialog::kPrint, OnPrint)
+AFX_END_MESSAGE_MAP()
+
+zimImportResultsDialog::zimImportResultsDialog(const zcvTxfImport* import)
+    : zafDialog(kTemplate), m_import(import), m_list(kZwdNoContextMenu, false, afxGetMainWnd(), true) {}
+
+bool zimImportResultsDialog::OnInitDialog() {
+  zafDialog::OnInitDialog();
+  HWND placeholder = ::GetDlgItem(m_hWnd, kList);
+  RECT rect{};
+  if (placeholder != nullptr) {
+    ::GetWindowRect(placeholder, &rect);
+    POINT a{rect.left, rect.top};
+    POINT b{rect.right, rect.bottom};
+    ::ScreenToClient(m_hWnd, &a);
+    ::ScreenToClient(m_hWnd, &b);
+    rect = RECT{a.x, a.y, b.x, b.y};
+    ::ShowWindow(placeholder, SW_HIDE);
+  }
+  const DWORD style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_WANTKEYBOARDINPUT |
+                      LBS_HASSTRINGS | LBS_OWNERDRAWVARIABLE | LBS_NOTIFY;
+  if (m_list.CreateEx(0, "LISTBOX", "", style, rect, m_hWnd, 0)) {
+    if (placeholder != nullptr)
+      ::SendMessage(m_list.GetSafeHwnd(), WM_SETFONT, ::SendMessage(placeholder, WM_GETFONT, 0, 0), 0);
+    (void)Fill();  // what the list refused is left out
+  }
+  return true;
+}
+
+zbsStatus zimImportResultsDialog::Fill() {
+  const std::size_t count = m_import != nullptr ? m_import->GetErrorCount() : 0;
+  // The count goes into the heading text, bounded.
+  std::string heading = zafLoadText(kIdsCount);
+  if (const std::size_t at = heading.find("%d"); at != std::string::npos)
+    heading.replace(at, 2, std::to_string(count));
+  ::SetDlgItemText(m_hWnd, kCount, heading.c_str());
+  HWND list = m_list.GetSafeHwnd();
+  ::SendMessage(list, WM_SETREDRAW, 0, 0);
+  ::SendMessage(list, LB_RESETCONTENT, 0, 0);
+  zbsStatus status = 0;
+  for (std::size_t i = 0; i < count && status == 0; ++i) {
+    const std::string text = m_import->GetErrorText(i);
+    if (m_list.AddItem(text.c_str(), 0) < 0) status = zbs::kNoMemory;
+  }
+  ::SendMessage(list, WM_SETREDRAW, 1, 0);
+  ::InvalidateRect(list, nullptr, TRUE);
+  return status;
+}
+
+void zimImportResultsDialog::OnPrint() {
+  zwdListPrintJob job(&m_list, kIdsHeading, kResultsPrintTemplate, kResultsPrintFrames, kResultsPrintOption);
+  char title[256] = {};
+  ::GetWindowText(m_hWnd, title, sizeof title);
+  if (job.Print(title, this) != 0) ::MessageBeep(MB_ICONEXCLAMATION);  // printing is not bound yet
+}
+
+// --- the target ---------------------------------------------------------------------
+
+AFX_BEGIN_MESSAGE_MAP(zimImport, zafNamedTarget)
+AFX_ON_COMMAND(zimImport::kCmdImportTxf, OnImportTxf)
+AFX_ON_COMMAND(zimImport::kCmdRemoveImported, OnRemoveImported)
+AFX_ON_UPDATE_COMMAND_UI(zimImport::kCmdImportTxf, OnUpdateImport)
+AFX_ON_UPDATE_COMMAND_UI(zimImport::kCmdRemoveImported, OnUpdateImport)
+AFX_END_MESSAGE_MAP()
+
+zimImport::zimImport(ztfDocument* document) : zafNamedTarget("zimImport"), m_document(document) {}
+
+void zimImport::OnImportTxf() { (void)ImportTxf(0, false); }
+
+void zimImport::OnRemoveImported() { RemoveImportedData(); }
+
+void zimImport::OnUpdateImport(afxCmdUI* ui) {
+  ztfFormSetBase* main = zimMainFormSet(m_document);
+  zfdFormDefSet* definition = main != nullptr ? main->GetFormDefinition() : nullptr;
+  ui->Enable(zcvGetConversionService() != nullptr && definition != nullptr &&
+             (definition->GetFlags() & kOffersImport) != 0);
+}
+
+zbsStatus zimImport::ImportTxf(int source, bool quiet) {
+  if (source == 0) m_word = 0;
+  const zbsStatus status = ImportTxfFile(source);
+  if (!quiet && source != 1 && status == 0) Tell(zafLoadText(kIdsCompleted), MB_OK | MB_ICONINFORMATION);
+  return status;
+}
+
+bool zimImport::ChooseTxfFile(std::string* path) {
+  zwdFileDialog dialog(true, kIdsFilter, kIdsDefaultExtension, kIdsTitle, OFN_FILEMUSTEXIST);
+  zafIniSetting exePath(zafLoadText(kIdsIniFile).c_str(), zafLoadText(kIdsIniSection).c_str(),
+                        zafLoadText(kIdsIniKey).c_str());
+  std::string initial;
+  if (exePath.GetLength() != 0) {
+    std::string directory = zimDirectoryOfExePath(exePath.GetText());
+    // The finance program writes DOS paths: its folder is looked for as
+    // written, with "/" for "\".
+    for (char& ch : directory)
+      if (ch == '\\') ch = '/';
+    if (!directory.empty()) initial = directory + "/";
+  }
+  if (dialog.DoModal(true, initial.empty() ? nullptr : initial.c_str()) != IDOK) return false;
+  *path = dialog.GetChosenPath();
+  return true;
+}
+
+zbsStatus zimImport::ImportTxfFile(int) {
+  zcvConversionService* service = zcvGetConversionService();
+  if (service == nullptr) return zaf::kNotBuilt;
+  ztfFormSetBase* main = zimMainFormSet(m_document);
+  zbsStatus status = 0;
+  zimConversionSource* record = main != nullptr ? zimConversionSource::Get(&status, main) : nullptr;
+  if (record != nullptr && record->IsDone(zimConversionSource::kTxfImported) &&
+      Tell(zafLoadText(kIdsDuplicate), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+    return zim::kCancelled;
+  if (main == nullptr) return zim::kNoReturn;
+  std::string path;
+  if (!ChooseTxfFile(&path)) return zim::kCancelled;
+  zbsFile file(&status, path.c_str());
+  if (status == 0) status = file.Open(zbsFile::kRead, true);
+  if (status != 0) return status;
+
+  if (HWND frame = GetThreadMainWnd(); frame != nullptr)
+    ::RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  std::unique_ptr<zwdAnimatedDialog> progress =
+      zbs::New<zwdAnimatedDialog>(&status, kImportingTemplate, kImportAnimation, kImportFrames, nullptr, true);
+  if (progress != nullptr && progress->Create(kImportingTemplate, nullptr)) {
+    ::ShowWindow(progress->GetSafeHwnd(), SW_SHOW);
+    progress->PlayThrough(kFrameMs, false);
+  }
+  status = 0;
+  std::unique_ptr<zcvTxfImport> import = service->ImportTxf(&status, main, &file);
+  if (import != nullptr && status == 0) status = import->Run();
+  else if (status == 0) status = zbs::kNoMemory;
+  if (progress != nullptr && progress->GetSafeHwnd() != nullptr) progress->DestroyWindow();
+  progress.reset();
+
+  const zimImportMessage message = zimMessageForImportStatus(status);
+  if (message.kind == zimImportMessage::kNotTxf) {
+    Tell(zafLoadText(kIdsNotTxf), MB_OK | MB_ICONEXCLAMATION);
+  } else if (message.kind == zimImportMessage::kMissingFile) {
+    // The file name goes into the text without a fixed buffer.
+    std::string text = zafLoadText(kIdsMissingFile);
+    if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, path);
+    Tell(text, MB_OK | MB_ICONEXCLAMATION, kIdsErrorCaption);
+  }
+  if (import != nullptr && import->GetErrorCount() != 0) {
+    std::unique_ptr<zimImportResultsDialog> results = zbs::New<zimImportResultsDialog>(&status, import.get());
+    if (results != nullptr)
+      (void)results->RunModal();
+    else
+      Tell(zafLoadText(kIdsNoMemory), MB_OK | MB_ICONEXCLAMATION);
+  }
+  (void)file.Close();  // read only: nothing to lose
+  import.reset();
+  if (status == 0) {
+    if (record != nullptr) record->SetDone(zimConversionSource::kTxfImported);
+  } else if (message.kind == zimImportMessage::kStatusText) {
+    zbsString text;
+    if (ztfLoadProductString(message.textId, text) == 0 && text.GetLength() != 0)
+      Tell(text.GetText(), MB_OK | MB_ICONSTOP, kIdsErrorCaption);
+  }
+  return status;
+}
+
+void zimImport::RemoveImportedData() {
+  if (m_document == nullptr) return;
+  zcvConversionService* service = zcvGetConversionService();
+  ztfFormSetBase* main = zimMainFormSet(m_document);
+  if (service == nullptr || main == nullptr) return;
+  if (Tell(zafLoadText(kIdsRemoveQuestion), MB_OKCANCEL) != IDOK) return;
+  zbsStatus status = service->RemoveImportedItems(main);
+  CalcBusyWait(&status, 25, 10546, 500);
+  if (status == 0) status = service->RemoveImportedForms(main);
+  zbsStatus made = 0;
+  if (zimConversionSource* record = zimConversionSource::Get(&made, main)) record->ClearAll();
+  (void)status;  // what was removed stays removed; the flags say nothing is imported now
+}

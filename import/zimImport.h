@@ -1,0 +1,99 @@
+// The TXF import of the File menu (12502) and the removal of imported data
+// (12503): the "zimImport" target of a return document, the choice of the
+// file, the messages and the results window (template 12412) that lists
+// the import's errors. The reading of the file is the TXF import of the
+// conversion engine (import/zcvConversionService.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/status.h"
+#include "import/zcvConversionService.h"
+#include "shell/framework/zafDialog.h"
+#include "shell/framework/zafNamedTarget.h"
+#include "toolkit/zwdListBox.h"
+
+class afxCmdUI;
+class ztfDocument;
+
+// What the import shows for a status: a message id (0: none) and its kind.
+struct zimImportMessage {
+  enum Kind { kNone, kNotTxf, kMissingFile, kStatusText };
+  Kind kind;
+  std::uint16_t textId;
+};
+zimImportMessage zimMessageForImportStatus(zbsStatus status);
+
+// The directory of the finance program's executable path: characters are
+// dropped from the end until a backslash (dropped too) or a colon, never
+// going below the second character. "D:\PM\PM.EXE" gives "D:\PM",
+// "D:\PM.EXE" gives "D:".
+std::string zimDirectoryOfExePath(const std::string& path);
+
+class zimImportResultsDialog : public zafDialog {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  static constexpr std::uint16_t kTemplate = 12412;
+  static constexpr int kCount = 1009;
+  static constexpr int kPrint = 1007;
+  static constexpr int kList = 1008;
+  static constexpr std::uint16_t kIdsCount = 12710;
+  static constexpr std::uint16_t kIdsHeading = 12712;
+
+  explicit zimImportResultsDialog(const zcvTxfImport* import);
+  bool OnInitDialog() override;
+  // 3 when the list refuses an entry (the entries before it stay).
+  ZBS_NODISCARD zbsStatus Fill();
+  zwdNumberedListBox& GetList() { return m_list; }
+
+ protected:
+  void OnPrint();
+
+ private:
+  const zcvTxfImport* m_import;
+  zwdNumberedListBox m_list;
+};
+
+class zimImport : public zafNamedTarget {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  static constexpr UINT kCmdImportTxf = 12502;
+  static constexpr UINT kCmdRemoveImported = 12503;
+  static constexpr std::uint16_t kIdsDuplicate = 12660;
+  static constexpr std::uint16_t kIdsFilter = 12661;
+  static constexpr std::uint16_t kIdsDefaultExtension = 12662;
+  static constexpr std::uint16_t kIdsTitle = 12663;
+  static constexpr std::uint16_t kIdsErrorCaption = 12668;
+  static constexpr std::uint16_t kIdsMissingFile = 12698;
+  static constexpr std::uint16_t kIdsCompleted = 12702;
+  static constexpr std::uint16_t kIdsNoMemory = 12706;
+  static constexpr std::uint16_t kIdsNotTxf = 12711;
+  static constexpr std::uint16_t kIdsIniFile = 12721;
+  static constexpr std::uint16_t kIdsIniSection = 12722;
+  static constexpr std::uint16_t kIdsIniKey = 12723;
+  static constexpr std::uint16_t kIdsRemoveQuestion = 12726;
+  static constexpr std::uint16_t kImportingTemplate = 12413;
+
+  explicit zimImport(ztfDocument* document);
+
+  // Imports a TXF file; unless quiet, source 1 or a failure, says it is
+  // done. Answers the status (0 imported, zim::kCancelled declined).
+  ZBS_NODISCARD zbsStatus ImportTxf(int source, bool quiet);
+  ZBS_NODISCARD virtual zbsStatus ImportTxfFile(int source);
+  // The file dialog; true with the path when one was chosen.
+  virtual bool ChooseTxfFile(std::string* path);
+  // Removes the data imported from other programs (after asking).
+  void RemoveImportedData();
+
+ protected:
+  void OnImportTxf();
+  void OnRemoveImported();
+  void OnUpdateImport(afxCmdUI* ui);
+
+ private:
+  ztfDocument* m_document;
+  std::uint16_t m_word = 0;
+};

@@ -1,0 +1,387 @@
+// Transfer and TXF import: the message tables, the finance program's
+// folder, and the flows over a fake conversion engine (the duplicate
+// question, the records kept, the results window, the transfer choice).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formlib/zfdFormLibrary.h"
+#include "formviews/ztfDocument.h"
+#include "import/zimImport.h"
+#include "import/zimTransfer.h"
+#include "platform/afx/afxCmdTarget.h"
+#include "platform/winctl/winctl.h"
+#include "platform/wingdi/wingdi.h"
+#include "platform/winres/winres.h"
+#include "platform/wintest/wtFixture.h"
+#include "returnmodel/zimTransferRecords.h"
+#include "returnmodel/ztfEngine.h"
+#include "returnmodel/ztfFormOpener.h"
+#include "returnmodel/ztfFormSet.h"
+#include "shell/framework/status.h"
+#include "shell/framework/zafApp.h"
+#include "shell/framework/zafMessageBox.h"
+#include "returnmodel/ztfForm.h"
+#include "tests/support/compiled_library.h"
+#include "tests/support/library_return.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(TransferMessages, EachStatusHasItsMessageAndResult) {
+  struct Case {
+    zbsStatus status;
+    int mode;
+    bool file;
+    std::uint16_t id;
+    bool success;
+  } cases[] = {
+      {0, 0, false, 12611, true},      {0, 1, false, 12628, true},      {0, 0, true, 12611, true},
+      {3, 0, false, 12622, false},     {107, 0, false, 12618, false},   {113, 1, true, 12619, false},
+      {213, 0, false, 12625, true},    {501, 0, true, 12626, true},     {542, 1, false, 12625, true},
+      {507, 0, false, 12612, false},   {510, 0, true, 12613, false},    {10103, 0, false, 12612, false},
+      {10105, 0, true, 12613, false},  {511, 0, false, 12623, false},   {25201, 0, true, 12624, false},
+      {10104, 0, false, 12620, false}, {10104, 0, true, 12621, false},  {10200, 0, false, 12614, false},
+      {11600, 0, true, 12615, false},  {1, 0, false, 12627, false},     {25150, 0, false, 12627, false},
+  };
+  for (const Case& c : cases) {
+    const zimTransferMessage message = zimMessageForTransferStatus(c.status, c.mode, c.file);
+    EXPECT_EQ(message.textId, c.id) << c.status << " mode " << c.mode << " file " << c.file;
+    EXPECT_EQ(message.success, c.success) << c.status;
+  }
+}
+
+TEST(ImportMessages, TxfStatusesGiveTheirMessages) {
+  struct Case {
+    zbsStatus status;
+    zimImportMessage::Kind kind;
+    std::uint16_t id;
+  } cases[] = {
+      {0, zimImportMessage::kNone, 0},           {25001, zimImportMessage::kNone, 0},
+      {10400, zimImportMessage::kNotTxf, 12711}, {10401, zimImportMessage::kNotTxf, 12711},
+      {120, zimImportMessage::kNotTxf, 12711},   {117, zimImportMessage::kMissingFile, 12698},
+      {1107, zimImportMessage::kStatusText, 1107}, {3, zimImportMessage::kStatusText, 3},
+  };
+  for (const Case& c : cases) {
+    const zimImportMessage message = zimMessageForImportStatus(c.status);
+    EXPECT_EQ(message.kind, c.kind) << c.status;
+    EXPECT_EQ(message.textId, c.id) << c.status;
+  }
+}
+
+TEST(ImportMessages, TheFinanceProgramsFolderIsItsPathUpToTheLastBackslash) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"D:\\PM\\PM.EXE", "D:\\PM"}, {"D:\\PM.EXE", "D:"}, {"PM.EXE", "P"}, {"", ""},
+      {"C:\\A\\B\\", "C:\\A\\B"},   {"\\X", "\\"},
+  };
+  for (const auto& [path, directory] : cases) EXPECT_EQ(zimDirectoryOfExePath(path), directory) << path;
+}
+
+inline const char* const kLibrary = R"(file "FED/IMP.FL1"
+  group
+    formset FED
+      number 1
+      flags 0x10081
+    end
+    block 7000 texts
+      "MAIN"
+    end
+  end
+  group
+    form MAIN
+      set FED 1
+      number 1
+      title "Main form"
+    end
+    block 1900 fields
+      field AMT type 10
+    end
+  end
+end
+)";
+
+class ImportDocument : public ztfDocument {
+ public:
+  using ztfDocument::ztfDocument;
+  std::unique_ptr<ztfFormOpener> CreateFormOpener() override { return std::make_unique<ztfFormOpener>(); }
+  zbsStatus ShowForm(ztfFormBase*, std::uint16_t, std::uint16_t) override { return 0; }
+};
+
+// A TXF import that reports what it was told to.
+class FakeImport : public zcvTxfImport {
+ public:
+  FakeImport(zbsStatus result, std::vector<std::string> errors) : m_result(result), m_errors(std::move(errors)) {}
+  zbsStatus Run() override { return m_result; }
+  std::size_t GetErrorCount() const override { return m_errors.size(); }
+  std::string GetErrorText(std::size_t index) const override { return m_errors[index]; }
+
+ private:
+  zbsStatus m_result;
+  std::vector<std::string> m_errors;
+};
+
+class FakeConversion : public zcvConversion {
+ public:
+  explicit FakeConversion(zbsStatus result) : m_result(result) {}
+  zbsStatus Run(const std::function<void()>& progress) override {
+    if (progress) progress();
+    return m_result;
+  }
+
+ private:
+  zbsStatus m_result;
+};
+
+class FakeService : public zcvConversionService {
+ public:
+  zbsStatus FindMatches(const std::string& source, const std::string& target, int mode,
+                        std::vector<zcvMatch>* out) override {
+    searches.push_back(source + ">" + target + ":" + std::to_string(mode));
+    *out = matches;
+    return 0;
+  }
+  std::unique_ptr<zcvConversion> FromFile(zbsStatus*, ztfFormSetBase*, const zcvMatch& match, const std::string& path,
+                                          int option) override {
+    converted.push_back(match.name + "@" + path + "/" + std::to_string(option));
+    return std::make_unique<FakeConversion>(conversionResult);
+  }
+  std::unique_ptr<zcvConversion> FromParent(zbsStatus*, const zcvMatch&, ztfFormSetBase*, ztfFormSetBase*,
+                                            int) override {
+    return std::make_unique<FakeConversion>(conversionResult);
+  }
+  zbsStatus FileHoldsSource(const zcvMatch&, const std::string&, bool* found) override {
+    *found = true;
+    return 0;
+  }
+  zbsStatus ReadFormSets(const std::string&, std::vector<zcvFileFormSet>* sets) override {
+    *sets = {{"OTHER", false}, {"FED97", true}};
+    return 0;
+  }
+  zbsStatus ReadTransferSource(const std::string&, std::string* source) override {
+    *source = "/old/1996.tax";
+    return 0;
+  }
+  zbsStatus RemoveImportedItems(ztfFormSetBase*) override {
+    ++removals;
+    return 0;
+  }
+  zbsStatus RemoveImportedForms(ztfFormSetBase*) override {
+    ++removals;
+    return 0;
+  }
+  std::unique_ptr<zcvTxfImport> ImportTxf(zbsStatus*, ztfFormSetBase*, zbsFile*) override {
+    ++imports;
+    return std::make_unique<FakeImport>(importResult, importErrors);
+  }
+
+  std::vector<zcvMatch> matches;
+  std::vector<std::string> searches;
+  std::vector<std::string> converted;
+  zbsStatus conversionResult = 0;
+  zbsStatus importResult = 0;
+  std::vector<std::string> importErrors;
+  int imports = 0;
+  int removals = 0;
+};
+
+class FlowTest : public wtWindowTest {
+ protected:
+  void SetUp() override {
+    wgInstallWindowDCs();
+    wxRegisterControls();
+    m_module = LoadResourceModule(CALVARIN_PROGRAM_RES);
+    ASSERT_NE(m_module, nullptr);
+    afxSetResourceHandle(m_module);
+    const fs::path folder = root / "library";
+    ASSERT_EQ(testsupport::CompileLibrary(kLibrary, folder, "imp"), "");
+    ztfEngineConfig config;
+    config.folders = {folder.string()};
+    config.buildFlag = 1;
+    zbsStatus status = 0;
+    engine = std::make_unique<ztfEngine>(&status, config);
+    ASSERT_EQ(status, 0);
+    document = std::make_unique<ImportDocument>(&status, "", engine->GetFormLibrary()->GetFormSet(0));
+    ASSERT_EQ(status, 0);
+    app.SetCurrentDocument(document.get());
+    (void)zcvSetConversionService(&service);
+    txf = root / "data.txf";
+    std::ofstream(txf) << "V042\n";
+  }
+  void TearDown() override {
+    EXPECT_TRUE(boxes.empty()) << boxes.size() << " message boxes did not show";
+    (void)zcvSetConversionService(nullptr);
+    app.SetCurrentDocument(nullptr);
+    document.reset();
+    engine.reset();
+    afxSetResourceHandle(nullptr);
+    FreeResourceModule(m_module);
+    wtWindowTest::TearDown();
+  }
+  zimConversionSource* Record() {
+    zbsStatus status = 0;
+    return zimConversionSource::Get(&status, zimMainFormSet(document.get()));
+  }
+  // The message boxes are answered in order by button (0 the first).
+  void AnswerBoxes(std::vector<int> buttons) {
+    boxes.insert(boxes.end(), buttons.begin(), buttons.end());
+    responder.AnswerWith(kMessageBoxTemplate, [this](HWND dialog) {
+      ASSERT_FALSE(boxes.empty()) << "an unexpected message box";
+      const int id = kMessageBoxFirstButton + boxes.front();
+      boxes.erase(boxes.begin());
+      SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    });
+  }
+  // The file dialog answers with the path.
+  void ChooseFile(const fs::path& path) {
+    responder.AnswerWith(wsOpenDialogLoopId, [path](HWND dialog) {
+      SetDlgItemText(dialog, edt1, path.string().c_str());
+      SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+  }
+  // Whether the target's update rule enables the command.
+  struct State : afxCmdUI {
+    void Enable(bool on) override {
+      afxCmdUI::Enable(on);
+      enabled = on;
+    }
+    bool enabled = false;
+  };
+  bool Enabled(zafNamedTarget& target, UINT id) {
+    State ui;
+    ui.m_nID = id;
+    (void)ui.DoUpdate(&target, true);
+    return ui.enabled;
+  }
+
+  testsupport::TempDir temp;
+  fs::path root{temp.path()};
+  fs::path txf;
+  zafApp app;
+  std::unique_ptr<ztfEngine> engine;
+  std::unique_ptr<ImportDocument> document;
+  FakeService service;
+  std::vector<int> boxes;
+  HINSTANCE m_module = nullptr;
+};
+
+TEST_F(FlowTest, ImportingRecordsItAndASecondImportAsksAboutDuplicates) {
+  zimImport import(document.get());
+  EXPECT_TRUE(Enabled(import, zimImport::kCmdImportTxf));
+  EXPECT_TRUE(Enabled(import, zimImport::kCmdRemoveImported));
+  ChooseFile(txf);
+  AnswerBoxes({0});  // "Import completed successfully."
+  EXPECT_EQ(import.ImportTxf(0, false), 0);
+  EXPECT_EQ(service.imports, 1);
+  EXPECT_TRUE(Record()->IsDone(zimConversionSource::kTxfImported));
+
+  // The duplicate question: No leaves the return alone.
+  AnswerBoxes({1});
+  EXPECT_EQ(import.ImportTxf(0, false), zim::kCancelled);
+  EXPECT_EQ(service.imports, 1);
+
+  // Removing the imported data clears the flags: no question next time.
+  AnswerBoxes({0});
+  import.RemoveImportedData();
+  EXPECT_EQ(service.removals, 2);
+  EXPECT_FALSE(Record()->IsDone(zimConversionSource::kTxfImported));
+  ChooseFile(txf);
+  EXPECT_EQ(import.ImportTxf(0, true), 0);  // quiet: no message
+  EXPECT_EQ(service.imports, 2);
+}
+
+TEST_F(FlowTest, ImportErrorsAreListedAndStatusesShowTheirMessages) {
+  zimImport import(document.get());
+  service.importErrors = {"Line 3: unknown record\nskipped", "Line 9: bad amount"};
+  ChooseFile(txf);
+  int listed = -1;
+  std::string heading;
+  responder.AnswerWith(zimImportResultsDialog::kTemplate, [&](HWND dialog) {
+    char text[128] = {};
+    GetDlgItemText(dialog, zimImportResultsDialog::kCount, text, sizeof text);
+    heading = text;
+    HWND list = GetDlgItem(dialog, 0);  // the numbered list, made without an id
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, zimImportResultsDialog::kList)));
+    listed = list != nullptr ? static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)) : -2;
+    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  AnswerBoxes({0});
+  EXPECT_EQ(import.ImportTxf(0, false), 0);  // warnings only: still a success
+  EXPECT_EQ(heading, "Import completed with 2 errors.");
+  EXPECT_EQ(listed, 2);
+
+  // A file that is not TXF: its message, and no flag.
+  Record()->ClearAll();
+  service.importErrors.clear();
+  service.importResult = 10400;
+  ChooseFile(txf);
+  AnswerBoxes({0});
+  EXPECT_EQ(import.ImportTxf(0, false), 10400);
+  EXPECT_FALSE(Record()->IsDone(zimConversionSource::kTxfImported));
+}
+
+TEST_F(FlowTest, WithoutTheConversionEngineTheCommandsAreOffAndAnswerNotBuilt) {
+  (void)zcvSetConversionService(nullptr);
+  zimImport import(document.get());
+  zimTransfer transfer(document.get());
+  EXPECT_FALSE(Enabled(import, zimImport::kCmdImportTxf));
+  EXPECT_FALSE(Enabled(transfer, zimTransfer::kCmdTransfer));
+  EXPECT_EQ(import.ImportTxfFile(0), zaf::kNotBuilt);
+  EXPECT_EQ(transfer.TransferFromFile(txf.string(), false), 0);
+  EXPECT_EQ(transfer.GetLastStatus(), zaf::kNotBuilt);
+  zimTransferJob job(document.get(), 1, "", false);
+  EXPECT_EQ(job.Run(), zaf::kNotBuilt);
+}
+
+TEST_F(FlowTest, ATransferTakesTheOnlyMatchAndRecordsItsSource) {
+  zimTransfer transfer(document.get());
+  EXPECT_TRUE(Enabled(transfer, zimTransfer::kCmdTransfer));
+  service.matches = {{"Federal 1997", "FED97", "FED"}};
+  const fs::path old = root / "LAST.98O";
+  std::ofstream(old) << "x";
+  EXPECT_EQ(transfer.TransferFromFile(old.string(), false), 1);
+  EXPECT_EQ(service.searches, (std::vector<std::string>{"FED97>FED:0"}));  // the first selectable set
+  EXPECT_EQ(service.converted, (std::vector<std::string>{"Federal 1997@" + old.string() + "/4"}));
+  EXPECT_TRUE(Record()->IsDone(zimConversionSource::kTransferred));
+  zdxfPath* path = zdxfPath::Find(document->GetReturn());
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(path->GetPath(), "/old/1996.tax");  // what the converted file recorded
+
+  // No match: the choice ends at once and the message says so.
+  service.matches.clear();
+  AnswerBoxes({0});
+  EXPECT_EQ(transfer.TransferFromFile(old.string(), false), 0);
+  EXPECT_EQ(transfer.GetLastStatus(), zim::kNoMatch);
+
+  // Two matches: the user picks the second.
+  service.matches = {{"Federal 1997", "FED97", "FED"}, {"Federal 1997 (amended)", "FED97X", "FED"}};
+  responder.AnswerWith(zimTransferTypeDialog::kTemplate, [](HWND dialog) {
+    SendDlgItemMessage(dialog, zimTransferTypeDialog::kList, LB_SETCURSEL, 1, 0);
+    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(transfer.TransferFromFile(old.string(), false), 1);
+  EXPECT_EQ(transfer.GetChosenMatch().name, "Federal 1997 (amended)");
+}
+
+TEST_F(FlowTest, ReplacingEnteredDataIsAskedFirstUnlessQuiet) {
+  zimTransfer transfer(document.get());
+  service.matches = {{"Federal 1997", "FED97", "FED"}};
+  ztfFormBase* form = document->GetMainForm();
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(testsupport::StoreNumber(ztfForm::AsForm(form), 1, 0, 500), 0);
+  AnswerBoxes({1});
+  EXPECT_EQ(transfer.RunTransfer(false, false), 0);
+  EXPECT_EQ(responder.Log().size(), 1u);  // the replace question, answered No
+  EXPECT_TRUE(service.converted.empty());
+  ChooseFile(txf);
+  EXPECT_EQ(transfer.RunTransfer(true, false), 1);
+  EXPECT_EQ(responder.Log().size(), 2u);  // only the file dialog
+  EXPECT_EQ(transfer.GetChosenPath(), fs::canonical(txf).string());
+}
+
+}  // namespace
