@@ -157,8 +157,8 @@ constexpr std::uint16_t kDelvixTip = 10608;
 }  // namespace
 
 zbsStatus zweDisplayEditorBase::CreateSideButtons(afxWnd* parent, bool details) {
-  if (details) m_details.reset(new (std::nothrow) zweFieldSideButton(kDetailsImage, kDetailsTip));
-  m_delvix.reset(new (std::nothrow) zweFieldSideButton(kDelvixImage, kDelvixTip));
+  if (details) m_details = zbs::New<zweFieldSideButton>(nullptr, kDetailsImage, kDetailsTip);
+  m_delvix = zbs::New<zweFieldSideButton>(nullptr, kDelvixImage, kDelvixTip);
   if ((details && !m_details) || !m_delvix) return zbs::kNoMemory;
   if (details && !m_details->CreateButton("I", kZweCmdDetails, parent)) return zbs::kNotSupported;
   return m_delvix->CreateButton("Q", kZweCmdDelvix, parent) ? zbs::kOk : zbs::kNotSupported;

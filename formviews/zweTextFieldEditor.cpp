@@ -211,7 +211,7 @@ zbsStatus zweFieldEdit::ApplyFieldFont() {
   zbsStatus status = renderer->GetFieldEditFont(dc, &logFont, &line);
   ::ReleaseDC(parent, dc);
   if (status != 0) return status;
-  auto font = std::unique_ptr<afxFont>(new (std::nothrow) afxFont);
+  auto font = zbs::New<afxFont>(nullptr);
   if (!font || !font->CreateFontIndirect(&logFont)) return zbs::kNoMemory;
   SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font->GetSafeHandle()), 1);
   HDC own = ::GetDC(m_hWnd);
@@ -258,10 +258,10 @@ zweTextFieldEditor::~zweTextFieldEditor() {
 
 zbsStatus zweTextFieldEditor::CreateWindows(afxWnd* parent) {
   if (m_edit || m_details || m_delvix || m_allocation) return zbs::kNotSupported;
-  m_edit.reset(new (std::nothrow) zweFieldEdit(this));
-  m_details.reset(new (std::nothrow) zweEditSideButton(this, kDetailsImage, kDetailsTip));
-  m_delvix.reset(new (std::nothrow) zweEditSideButton(this, kDelvixImage, kDelvixTip));
-  m_allocation.reset(new (std::nothrow) zweEditSideButton(this, kAllocationImage, kAllocationTip));
+  m_edit = zbs::New<zweFieldEdit>(nullptr, this);
+  m_details = zbs::New<zweEditSideButton>(nullptr, this, kDetailsImage, kDetailsTip);
+  m_delvix = zbs::New<zweEditSideButton>(nullptr, this, kDelvixImage, kDelvixTip);
+  m_allocation = zbs::New<zweEditSideButton>(nullptr, this, kAllocationImage, kAllocationTip);
   if (!m_edit || !m_details || !m_delvix || !m_allocation) return zbs::kNoMemory;
   RECT none{0, 0, 0, 0};
   if (!m_edit->CreateEx(0, "EDIT", "", WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, none,

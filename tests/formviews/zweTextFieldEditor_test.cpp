@@ -97,7 +97,7 @@ TEST_F(TextEditorTest, AnAmountTypedOnLine11ReachesLine22AfterTab) {
   ASSERT_NE(editor, nullptr);
   ASSERT_TRUE(editor->IsVisible());
   EXPECT_EQ(::GetFocus(), editor->GetEdit()->m_hWnd);
-  EXPECT_EQ(editor->GetShownButton(), zweSideButtonKind::kNone);  // a plain line
+  EXPECT_EQ(editor->GetShownButton(), zweSideButtonKind::kDetails);  // an entry line may take supporting details
   // The field's span comes from its place in the form's layout.
   EXPECT_GE(editor->GetSideButtonFacts().entrySpan, 4);
 
