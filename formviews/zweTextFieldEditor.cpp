@@ -41,6 +41,20 @@ zweSideButtonKind zweChooseSideButton(const zweSideButtonFacts& facts) {
   return zweSideButtonKind::kNone;
 }
 
+zweSideButtonKind zweChooseDisplaySideButton(const zweDisplayButtonFacts& facts) {
+  zweSideButtonKind kind = zweSideButtonKind::kNone;
+  if (facts.iconButtons) {
+    if (facts.detailsTotal) kind = zweSideButtonKind::kDetails;
+    else if (!facts.delvixSource)
+      kind = facts.mayTakeDetails && !facts.supportingForm ? zweSideButtonKind::kDetails : zweSideButtonKind::kNone;
+    else kind = facts.splitStatement ? zweSideButtonKind::kSplit : zweSideButtonKind::kDelvix;
+  }
+  if (kind == zweSideButtonKind::kNone &&
+      (facts.splitStatement || (facts.mayTakeDetails && facts.allocationOn && facts.allocatable)))
+    kind = zweSideButtonKind::kSplit;
+  return kind;
+}
+
 // ---- side buttons ------------------------------------------------------------------
 
 zweFieldSideButton::~zweFieldSideButton() {
@@ -306,24 +320,21 @@ bool zweTextFieldEditor::GetEditorRect(RECT* rect) {
   return true;
 }
 
-namespace {
-// The allocation target of the document the form window shows, if any.
-ztfAllocationCmdTarget* AllocationTargetOf(zweFormEditor* formEditor) {
+ztfAllocationCmdTarget* zweAllocationTargetOf(zweFormEditor* formEditor) {
   zweFormView* view = formEditor ? formEditor->GetView() : nullptr;
   zafDocument* document = view ? view->GetOwnerDocument() : nullptr;
   zafTargetList* targets = document ? document->GetTargets() : nullptr;
   return targets ? dynamic_cast<ztfAllocationCmdTarget*>(targets->FindTarget(ztfAllocationCmdTarget::kName)) : nullptr;
 }
-}  // namespace
 
 bool zweTextFieldEditor::IsAllocatable() {
-  ztfAllocationCmdTarget* target = AllocationTargetOf(m_formEditor);
+  ztfAllocationCmdTarget* target = zweAllocationTargetOf(m_formEditor);
   ztfForm* form = target ? m_formEditor->GetLocator().GetHeldForm() : nullptr;
   return form != nullptr && target->IsAllocatableField(form, m_field);
 }
 
 bool zweTextFieldEditor::IsAllocationOn() {
-  ztfAllocationCmdTarget* target = AllocationTargetOf(m_formEditor);
+  ztfAllocationCmdTarget* target = zweAllocationTargetOf(m_formEditor);
   return target != nullptr && target->IsOn();
 }
 

@@ -29,6 +29,7 @@
 #include "toolkit/zwdFrame.h"
 #include "toolkit/zwdListBox.h"
 #include "tests/formviews/formview_fixture.h"
+#include "tests/support/golden.h"
 
 namespace formviewtest {
 namespace {
@@ -104,6 +105,17 @@ TEST_F(FormCommandsTest, TheSummaryHeadsItsListAndGoesOnlyToEntriesStillThere) {
   ASSERT_EQ(summary.GetCount(), 3);
   EXPECT_NE(summary.GetTexts()[0].find("Name && more"), std::string::npos) << "ampersands shown literally";
   EXPECT_EQ(view->GetList()->SendMessage(LB_GETCOUNT), 3);
+  {
+    // The window as the user sees it: header, the three entries, buttons.
+    const SIZE size = view->GetLayoutSize();
+    view->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(size.cx, size.cy));
+    Pump();
+    HBITMAP picture = wxCaptureWindow(view->m_hWnd);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(wgSaveBitmapPng(picture, CALVARIN_BUILD_DIR "/formviews_error_summary.png"));
+    testsupport::ExpectGolden(picture, CALVARIN_TEST_DATA "/formviews/error_summary.pgm");
+    DeleteObject(picture);
+  }
 
   // The selection stays while its entry is unchanged, and goes when it is
   // mended.
