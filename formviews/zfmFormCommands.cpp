@@ -6,6 +6,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfDocument.h"
 #include "formviews/zweFormView.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsString.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/afx/afxFrame.h"
@@ -380,7 +381,7 @@ zfmCmdSelectField::zfmCmdSelectField(zweFormView* view) : zafNamedTarget("zfmCmd
 
 zbsStatus zfmCmdSelectField::SelectLine() {
   if (m_view == nullptr) return 0;
-  auto dialog = std::unique_ptr<zweSelectLineDialog>(new (std::nothrow) zweSelectLineDialog(m_view));
+  auto dialog = zbs::New<zweSelectLineDialog>(nullptr, m_view);
   if (dialog == nullptr) return zbs::kNoMemory;
   if (dialog->RunModal() != IDOK) return 0;
   return m_view->SelectFieldAt(dialog->GetField(), dialog->GetRow(), true, false);
@@ -540,7 +541,8 @@ void ztfFieldDynamicLinkTarget::OnUpdateLink(afxCmdUI* ui) { ui->Enable(CanRun(n
 // ---------------------------------------------------------------------------
 int zweFieldDrill::Run() {
   if (m_view == nullptr || m_view->GetForm() != m_form || m_form == nullptr) return 0;
-  auto* document = dynamic_cast<ztfDocument*>(m_view->GetDocument());
+  zafDocument* owner = m_view->GetOwnerDocument();
+  auto* document = owner != nullptr && owner->IsTaxDocument() ? static_cast<ztfDocument*>(owner) : nullptr;
   if (document == nullptr) return 0;
   std::uint16_t field = 0, row = 0;
   m_view->GetCurrentField(&field, &row);

@@ -8,6 +8,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
 #include "formviews/ztfDocument.h"
+#include "foundation/alloc.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
@@ -102,7 +103,7 @@ zbsStatus ztfRegisterAllocationTarget(ztfDocument* document) {
   if (present || !wanted) return zbs::kOk;
   zafIniSetting tip("", "Preferences", "TSJShowTip");
   const bool suppressed = tip.GetText() && tip.GetText()[0] != 0 && tip.GetInt() == 0;
-  auto* target = new (std::nothrow) ztfAllocationCmdTarget(document, true, suppressed);
+  auto* target = zbs::New<ztfAllocationCmdTarget>(nullptr, document, true, suppressed).release();
   if (!target) return zbs::kNoMemory;
   return targets->AddTarget(target);
 }

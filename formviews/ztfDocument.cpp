@@ -489,7 +489,7 @@ afxView* ztfDocument::OpenFormWindow(ztfFormBase* form, bool horizontalScroll) {
   if (!shown || !mdi) return nullptr;
   zwePageViewSettings settings;
   settings.horizontalScroll = horizontalScroll;
-  return ShowInFormFrame(new (std::nothrow) zweFormView(this, shown, settings));
+  return ShowInFormFrame(zbs::New<zweFormView>(nullptr, this, shown, settings).release());
 }
 
 afxView* ztfDocument::ShowInFormFrame(zweView* view) {

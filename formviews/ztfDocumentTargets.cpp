@@ -110,6 +110,9 @@ std::unique_ptr<zafDialog> zfmSelectForm::CreateChooser(zfdFormDef** definition,
   std::vector<zweSelectItem*> items;
   const zbsStatus listed = zbs::Try([&] {
     for (std::uint16_t i = 0; i < set->GetFormCount(); ++i) {
+      // Supporting details hang under the line they itemize and are
+      // opened from it; on their own they would belong to no line.
+      if (set->GetForm(i)->GetKind() == zfdFormDef::kSupportingDetails) continue;
       owned.push_back(std::make_unique<DefinitionItem>(set->GetForm(i)));
       items.push_back(owned.back().get());
     }

@@ -48,7 +48,7 @@ std::uint16_t zweCopyChooser::RunSheet(zbsStatus* status) {
     if (item->GetKind() == ztfCopySelector::kDefinition) {
       page = CreateTypePage(sheet.get(), item, templateId);
     } else {
-      page = new (std::nothrow) zweCopyPage(this, item, sheet.get(), templateId, 0);
+      page = zbs::New<zweCopyPage>(nullptr, this, item, sheet.get(), templateId, 0).release();
     }
     if (page == nullptr || !sheet->AddWizardPage(page, true)) {
       *status = 3;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "formlib/zfdFormDef.h"
+#include "formviews/ztfAllocationCmdTarget.h"
 #include "formviews/zweFormEditor.h"
 #include "formviews/zweFormRenderer.h"
 #include "formviews/zweFormView.h"
@@ -146,27 +147,33 @@ bool zweFieldDisplay::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo
 zweDisplayEditorBase::~zweDisplayEditorBase() {
   m_details.reset();
   m_delvix.reset();
+  m_split.reset();
 }
 
 namespace {
 // The side buttons' pictures and tips, as beside the edit box.
 constexpr UINT kDetailsImage = 10001;
 constexpr UINT kDelvixImage = 10002;
+constexpr UINT kSplitImage = 10014;
 constexpr std::uint16_t kDetailsTip = 10607;
 constexpr std::uint16_t kDelvixTip = 10608;
+constexpr std::uint16_t kSplitTip = 10610;
 }  // namespace
 
 zbsStatus zweDisplayEditorBase::CreateSideButtons(afxWnd* parent, bool details) {
-  if (details) m_details.reset(new (std::nothrow) zweFieldSideButton(kDetailsImage, kDetailsTip));
-  m_delvix.reset(new (std::nothrow) zweFieldSideButton(kDelvixImage, kDelvixTip));
-  if ((details && !m_details) || !m_delvix) return zbs::kNoMemory;
+  if (details) m_details = zbs::New<zweFieldSideButton>(nullptr, kDetailsImage, kDetailsTip);
+  m_delvix = zbs::New<zweFieldSideButton>(nullptr, kDelvixImage, kDelvixTip);
+  if (details) m_split = zbs::New<zweFieldSideButton>(nullptr, kSplitImage, kSplitTip);
+  if ((details && (!m_details || !m_split)) || !m_delvix) return zbs::kNoMemory;
   if (details && !m_details->CreateButton("I", kZweCmdDetails, parent)) return zbs::kNotSupported;
+  if (details && !m_split->CreateButton("T", kZweCmdSplitStatement, parent)) return zbs::kNotSupported;
   return m_delvix->CreateButton("Q", kZweCmdDelvix, parent) ? zbs::kOk : zbs::kNotSupported;
 }
 
 zweFieldSideButton* zweDisplayEditorBase::GetSideButton(zweSideButtonKind kind) const {
   if (kind == zweSideButtonKind::kDetails) return m_details.get();
   if (kind == zweSideButtonKind::kDelvix) return m_delvix.get();
+  if (kind == zweSideButtonKind::kSplit) return m_split.get();
   return nullptr;
 }
 
@@ -180,7 +187,7 @@ void zweDisplayEditorBase::PlaceSideButton() {
 void zweDisplayEditorBase::Show(bool show) {
   zweFieldEditor::Show(show);
   const zweSideButtonKind kind = show ? ChooseSideButton() : zweSideButtonKind::kNone;
-  for (zweFieldSideButton* button : {m_details.get(), m_delvix.get()})
+  for (zweFieldSideButton* button : {m_details.get(), m_delvix.get(), m_split.get()})
     if (button && button->GetSafeHwnd() && button != GetSideButton(kind)) button->ShowWindow(SW_HIDE);
   m_shown = kind;
   if (zweFieldSideButton* button = GetSideButton(kind); button && button->GetSafeHwnd()) {
@@ -345,15 +352,24 @@ zbsStatus zweValueDisplayEditor::CreateWindows(afxWnd* parent) {
 }
 
 zweSideButtonKind zweValueDisplayEditor::ChooseSideButton() {
-  // The split "T" needs the field's split statement, which the return
-  // model does not record yet: only "I" and "Q" are chosen.
-  if (!ztpIconButtons() || m_field == 0) return zweSideButtonKind::kNone;
+  if (m_field == 0) return zweSideButtonKind::kNone;
   ztfFieldBinding& binding = m_entry.GetBinding();
-  if (binding.HasSupportingDetails()) return zweSideButtonKind::kDetails;
-  if (!binding.HasLinkedForm())
-    return binding.OffersSupportingDetails() && !IsSupportingDetailsForm() ? zweSideButtonKind::kDetails
-                                                                             : zweSideButtonKind::kNone;
-  return zweSideButtonKind::kDelvix;
+  zweDisplayButtonFacts facts;
+  facts.iconButtons = ztpIconButtons() != 0;
+  facts.detailsTotal = binding.HasSupportingDetails();
+  facts.delvixSource = binding.HasLinkedForm();
+  facts.mayTakeDetails = binding.OffersSupportingDetails();
+  facts.supportingForm = IsSupportingDetailsForm();
+  // The split statement and the allocation are the allocation target's;
+  // without one (a library without allocation records) every answer is no.
+  if (ztfAllocationCmdTarget* target = zweAllocationTargetOf(m_formEditor)) {
+    if (ztfForm* form = m_formEditor->GetLocator().GetHeldForm()) {
+      facts.splitStatement = target->HasSplitStatement(form, m_field, m_row);
+      facts.allocationOn = target->IsOn();
+      facts.allocatable = target->IsAllocatableField(form, m_field);
+    }
+  }
+  return zweChooseDisplaySideButton(facts);
 }
 
 zbsStatus zweValueDisplayEditor::OpenOnField(ztfTableCellLocator* table, std::uint16_t field, std::uint16_t row) {

@@ -92,7 +92,7 @@ class zweDisplayEditorBase : public zweFieldEditor {
  protected:
   // The side button the field gets when the editor is shown.
   virtual zweSideButtonKind ChooseSideButton() { return zweSideButtonKind::kNone; }
-  // Makes the "I" and "Q" buttons beside the window.
+  // Makes the "I", "Q" and split "T" buttons beside the window.
   ZBS_NODISCARD zbsStatus CreateSideButtons(afxWnd* parent, bool details);
   zweFieldSideButton* GetSideButton(zweSideButtonKind kind) const;
   void PlaceSideButton();
@@ -107,6 +107,7 @@ class zweDisplayEditorBase : public zweFieldEditor {
   std::uint32_t m_definitionValue = 0;
   std::unique_ptr<zweFieldSideButton> m_details;
   std::unique_ptr<zweFieldSideButton> m_delvix;
+  std::unique_ptr<zweFieldSideButton> m_split;
   zweSideButtonKind m_shown = zweSideButtonKind::kNone;
 };
 

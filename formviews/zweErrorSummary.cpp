@@ -49,7 +49,7 @@ znvErrorSummary::~znvErrorSummary() {
 
 zweErrorSummaryView* znvErrorSummary::CreateSummaryWindow() {
   zbsStatus status = 0;
-  auto* view = new (std::nothrow) zweErrorSummaryView(&status, &m_window, m_document, this);
+  auto* view = zbs::New<zweErrorSummaryView>(nullptr, &status, &m_window, m_document, this).release();
   if (view != nullptr && status != 0) {
     delete view;
     return nullptr;
@@ -161,7 +161,7 @@ zweErrorSummaryView::~zweErrorSummaryView() {
   if (m_icon != nullptr) DestroyIcon(m_icon);
 }
 
-afxFrameWnd* zweErrorSummaryView::CreateFrame(int) { return new (std::nothrow) zwdCenteredFrame(this, true); }
+afxFrameWnd* zweErrorSummaryView::CreateFrame(int) { return zbs::New<zwdCenteredFrame>(nullptr, this, true).release(); }
 
 void zweErrorSummaryView::OnStaticRecord(const zwdLayoutRecord& r) {
   if (r.id != kHeader) {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "formlib/zfdFormDef.h"
+#include "formviews/zfmFormCommands.h"
 #include "formviews/zweDisplayEditors.h"
 #include "formviews/zweDLTHandler.h"
 #include "formviews/zweFormEditor.h"
@@ -11,6 +12,7 @@
 #include "formviews/zweFormView.h"
 #include "formviews/zweListFieldEditor.h"
 #include "formviews/zweTextFieldEditor.h"
+#include "foundation/alloc.h"
 #include "platform/afx/afxWinApp.h"
 #include "returnmodel/ztfForm.h"
 #include "toolkit/zwdMenu.h"
@@ -77,9 +79,11 @@ zbsStatus zweFieldEditor::Activate() {
   zweFormView* view = m_formEditor ? m_formEditor->GetView() : nullptr;
   if (capture && ((window && capture == window->GetSafeHwnd()) || (view && capture == view->GetSafeHwnd())))
     ::ReleaseCapture();
-  afxCmdTarget* drill = m_formEditor && m_formEditor->GetFactory() ? m_formEditor->GetFactory()->GetDrillAction()
-                                                                   : nullptr;
-  return drill ? zbs::kOk : zbs::kNotSupported;
+  zweFieldDrill* drill = m_formEditor && m_formEditor->GetFactory() ? m_formEditor->GetFactory()->GetDrillAction()
+                                                                    : nullptr;
+  if (!drill) return zbs::kNotSupported;
+  (void)drill->Run();  // a field without a target stays as it is; the drill says what the user must know
+  return zbs::kOk;
 }
 
 void zweFieldEditor::ShowContextMenu(int x, int y) {
@@ -160,7 +164,7 @@ zweBlankEditor::~zweBlankEditor() {
 }
 
 zbsStatus zweBlankEditor::CreateEditorWindow(afxWnd* parent) {
-  m_window.reset(new (std::nothrow) zweEmptyWindow);
+  m_window = zbs::New<zweEmptyWindow>(nullptr);
   if (!m_window) return zbs::kNoMemory;
   RECT r{0, 0, 0, 0};
   return m_window->CreateEx(0, nullptr, "", WS_CHILD, r, parent ? parent->GetSafeHwnd() : nullptr, kZweBlankEditorId)
@@ -239,7 +243,7 @@ zweImageEditor::~zweImageEditor() {
 afxWnd* zweImageEditor::GetWindow() { return m_window.get(); }
 
 zbsStatus zweImageEditor::CreateEditorWindow(afxWnd* parent) {
-  m_window.reset(new (std::nothrow) Window(this));
+  m_window = zbs::New<Window>(nullptr, this);
   if (!m_window) return zbs::kNoMemory;
   RECT r{0, 0, 0, 0};
   return m_window->CreateEx(0, nullptr, "", WS_CHILD, r, parent ? parent->GetSafeHwnd() : nullptr, kZweImageEditorId)
@@ -356,6 +360,8 @@ void zweImageEditor::OnImageClick() {
 
 // ---- the factory ------------------------------------------------------------------
 
+zweFormEditorFactory::zweFormEditorFactory(zweFormView* view) : m_view(view) {}
+
 zweFormEditorFactory::~zweFormEditorFactory() {
   for (auto& editor : m_editors) editor.reset();
 }
@@ -363,21 +369,21 @@ zweFormEditorFactory::~zweFormEditorFactory() {
 zbsStatus zweFormEditorFactory::CreateEditor(std::uint16_t kind, zweFormEditor* formEditor, afxWnd* parent) {
   if (kind < 1 || kind > kZweEditorKinds) return zbs::kOk;
   if (kind == kZweBlankEditor) {
-    auto editor = std::unique_ptr<zweBlankEditor>(new (std::nothrow) zweBlankEditor(formEditor));
+    auto editor = zbs::New<zweBlankEditor>(nullptr, formEditor);
     if (!editor) return zbs::kNoMemory;
     const zbsStatus status = editor->CreateEditorWindow(parent);
     m_editors[kind - 1] = std::move(editor);
     return status;
   }
   if (kind == kZweTextEditor) {
-    auto editor = std::unique_ptr<zweTextFieldEditor>(new (std::nothrow) zweTextFieldEditor(formEditor));
+    auto editor = zbs::New<zweTextFieldEditor>(nullptr, formEditor);
     if (!editor) return zbs::kNoMemory;
     const zbsStatus status = editor->CreateWindows(parent);
     m_editors[kind - 1] = std::move(editor);
     return status;
   }
   if (kind == kZweListEditor) {
-    auto editor = std::unique_ptr<zweListFieldEditor>(new (std::nothrow) zweListFieldEditor(formEditor));
+    auto editor = zbs::New<zweListFieldEditor>(nullptr, formEditor);
     if (!editor) return zbs::kNoMemory;
     const zbsStatus status = editor->CreateWindows(parent);
     m_editors[kind - 1] = std::move(editor);
@@ -386,17 +392,17 @@ zbsStatus zweFormEditorFactory::CreateEditor(std::uint16_t kind, zweFormEditor* 
   if (kind >= kZweValueDisplay) {
     std::unique_ptr<zweDisplayEditorBase> editor;
     switch (kind) {
-      case kZweValueDisplay: editor.reset(new (std::nothrow) zweValueDisplayEditor(formEditor)); break;
-      case kZwePlainDisplay: editor.reset(new (std::nothrow) zwePlainDisplayEditor(formEditor)); break;
-      case kZweButtonField: editor.reset(new (std::nothrow) zweButtonFieldEditor(formEditor)); break;
-      default: editor.reset(new (std::nothrow) zweCheckBoxEditor(formEditor)); break;
+      case kZweValueDisplay: editor = zbs::New<zweValueDisplayEditor>(nullptr, formEditor); break;
+      case kZwePlainDisplay: editor = zbs::New<zwePlainDisplayEditor>(nullptr, formEditor); break;
+      case kZweButtonField: editor = zbs::New<zweButtonFieldEditor>(nullptr, formEditor); break;
+      default: editor = zbs::New<zweCheckBoxEditor>(nullptr, formEditor); break;
     }
     if (!editor) return zbs::kNoMemory;
     const zbsStatus status = editor->CreateWindows(parent);
     m_editors[kind - 1] = std::move(editor);
     return status;
   }
-  auto editor = std::unique_ptr<zweImageEditor>(new (std::nothrow) zweImageEditor(formEditor));
+  auto editor = zbs::New<zweImageEditor>(nullptr, formEditor);
   if (!editor) return zbs::kNoMemory;
   const zbsStatus status = editor->CreateEditorWindow(parent);
   m_editors[kind - 1] = std::move(editor);
@@ -404,8 +410,14 @@ zbsStatus zweFormEditorFactory::CreateEditor(std::uint16_t kind, zweFormEditor* 
 }
 
 zbsStatus zweFormEditorFactory::CreateTableHandler(zweFormEditor* formEditor, afxWnd*) {
-  m_tableHandler.reset(new (std::nothrow) zweFormDLTHandler(formEditor));
+  m_tableHandler = zbs::New<zweFormDLTHandler>(nullptr, formEditor);
   return m_tableHandler ? zbs::kOk : zbs::kNoMemory;
+}
+
+zbsStatus zweFormEditorFactory::CreateDrillAction() {
+  zbsStatus status = 0;
+  m_drill = zbs::New<zweFieldDrill>(&status, m_view, m_view ? m_view->GetForm() : nullptr);
+  return status;
 }
 
 afxCmdTarget* zweFormEditorFactory::GetTableHandler() { return m_tableHandler.get(); }

@@ -15,6 +15,7 @@
 #include "platform/afx/afxWnd.h"
 #include "shell/framework/zafNamedTarget.h"
 
+class zweFieldDrill;
 class zweFormEditor;
 class zweFormView;
 class ztfTableCellLocator;
@@ -183,23 +184,23 @@ class zweFieldEditorFactory {
   ZBS_NODISCARD virtual zbsStatus CreateDrillAction() = 0;
   virtual zweFieldEditor* GetEditor(std::uint16_t kind) = 0;
   virtual afxCmdTarget* GetTableHandler() = 0;
-  virtual afxCmdTarget* GetDrillAction() = 0;
+  virtual zweFieldDrill* GetDrillAction() = 0;
   virtual UINT GetFieldMenuId(zweFieldEditor* editor) = 0;
 };
 
 // The form windows' factory: the blank, field-image, text, list, display,
-// button and check-box editors and the form window's table handler. There
-// is no drill action yet.
+// button and check-box editors, the form window's table handler and its
+// drill action (Delvix on the form the window shows).
 class zweFormEditorFactory : public zweFieldEditorFactory {
  public:
-  explicit zweFormEditorFactory(zweFormView* view) : m_view(view) {}
+  explicit zweFormEditorFactory(zweFormView* view);
   ~zweFormEditorFactory() override;
   ZBS_NODISCARD zbsStatus CreateEditor(std::uint16_t kind, zweFormEditor* formEditor, afxWnd* parent) override;
   ZBS_NODISCARD zbsStatus CreateTableHandler(zweFormEditor* formEditor, afxWnd* parent) override;
-  ZBS_NODISCARD zbsStatus CreateDrillAction() override { return zbs::kOk; }
+  ZBS_NODISCARD zbsStatus CreateDrillAction() override;
   zweFieldEditor* GetEditor(std::uint16_t kind) override;
   afxCmdTarget* GetTableHandler() override;
-  afxCmdTarget* GetDrillAction() override { return nullptr; }
+  zweFieldDrill* GetDrillAction() override { return m_drill.get(); }
   UINT GetFieldMenuId(zweFieldEditor* editor) override;
   zweFormView* GetView() const { return m_view; }
 
@@ -207,4 +208,5 @@ class zweFormEditorFactory : public zweFieldEditorFactory {
   zweFormView* m_view;
   std::array<std::unique_ptr<zweFieldEditor>, kZweEditorKinds> m_editors;
   std::unique_ptr<zafNamedTarget> m_tableHandler;
+  std::unique_ptr<zweFieldDrill> m_drill;
 };

@@ -181,7 +181,7 @@ void zweFinalReviewView::OnStaticRecord(const zwdLayoutRecord& r) {
     OnLayoutRecord(r);
     return;
   }
-  auto name = std::unique_ptr<zwdEmbossedLabel>(new (std::nothrow) zwdEmbossedLabel(true, true));
+  auto name = zbs::New<zwdEmbossedLabel>(nullptr, true, true);
   if (name == nullptr) return;
   name->SetColors(RGB(0, 0, 0), ::GetSysColor(COLOR_BTNFACE), RGB(255, 255, 255), RGB(128, 128, 128), false);
   if (!name->CreateEx(0, "STATIC", r.text.c_str(), r.style | WS_CHILD, r.Rect(), m_hWnd, r.id)) return;
@@ -221,7 +221,7 @@ bool zweFinalReviewView::OnLayoutLoaded() {
   std::string face = zafLoadText(ids::kNameFace);
   if (face.empty()) face = "Arial";
   snprintf(font.lfFaceName, sizeof font.lfFaceName, "%s", face.c_str());
-  m_nameFont = std::unique_ptr<afxFont>(new (std::nothrow) afxFont);
+  m_nameFont = zbs::New<afxFont>(nullptr);
   if (m_name != nullptr && m_nameFont != nullptr && m_nameFont->CreateFontIndirect(&font)) {
     ::SendMessage(m_name->m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_nameFont->GetSafeHandle()), 0);
     RECT place{};
@@ -329,7 +329,7 @@ zbsStatus zweFinalReviewView::UpdateBanner() {
   ::InvalidateRect(m_hWnd, &m_banner, TRUE);
   m_bitmap.reset();
   zbsStatus status = 0;
-  auto bitmap = std::unique_ptr<zwdPicture>(new (std::nothrow) zwdPicture(&status, id, afxGetResourceHandle()));
+  auto bitmap = zbs::New<zwdPicture>(nullptr, &status, id, afxGetResourceHandle());
   if (bitmap == nullptr) return zbs::kNoMemory;
   if (status != 0) return status;
   m_bitmap = std::move(bitmap);
@@ -342,7 +342,7 @@ zbsStatus zweFinalReviewView::UpdateBanner() {
     afxClientDC client(m_hWnd);
     zbsStatus made = 0;
     auto memory = std::unique_ptr<zwdMemoryDC>(
-        new (std::nothrow) zwdMemoryDC(&made, &client, m_bitmap->GetWidth(), m_bitmap->GetHeight()));
+        zbs::New<zwdMemoryDC>(nullptr, &made, &client, m_bitmap->GetWidth(), m_bitmap->GetHeight()).release());
     if (memory == nullptr || made != 0) {
       // Tried again at the next paint: the window may not take a
       // compatible bitmap while it is being made.
@@ -496,7 +496,7 @@ std::unique_ptr<zafDialog> MakeChoices(zweFinalReviewWalker* walker) {
 }
 
 zweFinalReviewView* MakeWindow(zbsStatus* status, zrvCmd* command, ztfDocument* document) {
-  auto* view = new (std::nothrow) zweFinalReviewView(status, command, document);
+  auto* view = zbs::New<zweFinalReviewView>(nullptr, status, command, document).release();
   if (view == nullptr) {
     *status = zbs::kNoMemory;
     return nullptr;
@@ -519,13 +519,13 @@ zweFinalReviewView* MakeWindow(zbsStatus* status, zrvCmd* command, ztfDocument* 
 }
 
 afxWnd* MakeTextPane(afxWnd* parent, const RECT& rect, afxWnd** host) {
-  auto* pane = new (std::nothrow) zweReviewTextPane;
+  auto* pane = zbs::New<zweReviewTextPane>(nullptr).release();
   if (pane == nullptr) return nullptr;
   if (!pane->Create(parent, RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top}, zweFinalReviewIds::kPane)) {
     delete pane;
     return nullptr;
   }
-  auto* bordered = new (std::nothrow) zwdBorderedHost(pane, kPaneBorder, kPaneBorderColour, true);
+  auto* bordered = zbs::New<zwdBorderedHost>(nullptr, pane, kPaneBorder, kPaneBorderColour, true).release();
   if (bordered == nullptr || !bordered->CreateHost(parent, WS_CHILD | WS_VISIBLE, rect, 65535)) {
     delete bordered;
     pane->DestroyWindow();

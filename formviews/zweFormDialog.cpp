@@ -4,6 +4,7 @@
 
 #include "formviews/ztfDocument.h"
 #include "formviews/zweFormView.h"
+#include "foundation/alloc.h"
 #include "platform/winctl/winctl.h"
 #include "printing/device/zflPrintGuard.h"
 #include "shell/framework/zafMessageBox.h"
@@ -72,7 +73,7 @@ bool zweFormDialog::OnInitDialog() {
   ::ScreenToClient(m_hWnd, &corners[0]);
   ::ScreenToClient(m_hWnd, &corners[1]);
   framed = RECT{corners[0].x - 3, corners[0].y - 3, corners[1].x + 3, corners[1].y + 3};
-  auto* host = new (std::nothrow) zweFormDialogHost(m_view);
+  auto* host = zbs::New<zweFormDialogHost>(nullptr, m_view).release();
   if (host != nullptr) {
     const DWORD style = (static_cast<DWORD>(::GetWindowLongPtr(m_view->m_hWnd, GWL_STYLE)) | WS_CHILD | WS_VISIBLE) &
                         ~static_cast<DWORD>(WS_HSCROLL | WS_VSCROLL);

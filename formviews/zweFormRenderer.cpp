@@ -5,6 +5,7 @@
 
 #include "formlib/status.h"
 #include "formlib/zfdFormDef.h"
+#include "foundation/alloc.h"
 #include "printing/device/status.h"
 #include "platform/afx/afxWinApp.h"
 #include "returnmodel/ztfForm.h"
@@ -41,7 +42,7 @@ zweScreenDevice::zweScreenDevice(zweAllocationSource* allocation) : zflPrinterDe
   const int count = m_allocation ? 7 : 1;
   for (int i = 0; i < count; ++i) {
     zbsStatus status = 0;
-    auto mark = std::unique_ptr<zafBitmap>(new (std::nothrow) zafBitmap(&status, kMarkIds[i], module));
+    auto mark = zbs::New<zafBitmap>(nullptr, &status, kMarkIds[i], module);
     if (mark && status == 0 && mark->GetHandle()) m_marks[i] = std::move(mark);
   }
 }
@@ -188,7 +189,7 @@ class zweFormRenderer::DCScope {
 zweFormRenderer::zweFormRenderer(zbsStatus* status, ztfForm* form, zweAllocationSource* allocation)
     : ztfTable(status, form, 1, 1) {
   if (*status != 0) return;
-  m_device = new (std::nothrow) zweScreenDevice(allocation);
+  m_device = zbs::New<zweScreenDevice>(nullptr, allocation).release();
   if (!m_device) {
     *status = zbs::kNoMemory;
     return;

@@ -7,6 +7,7 @@
 #include "formviews/zweDLTHandler.h"
 #include "formviews/zweFieldEditor.h"
 #include "formviews/zweFormEditor.h"
+#include "foundation/alloc.h"
 #include "platform/afx/afxDC.h"
 #include "platform/afx/afxDialog.h"
 #include "platform/afx/afxWinApp.h"
@@ -63,7 +64,7 @@ zweFormView::~zweFormView() {
 }
 
 std::unique_ptr<zweFieldEditorFactory> zweFormView::CreateEditorFactory() {
-  return std::unique_ptr<zweFieldEditorFactory>(new (std::nothrow) zweFormEditorFactory(this));
+  return zbs::New<zweFormEditorFactory>(nullptr, this);
 }
 
 afxCmdTarget* zweFormView::GetCommandHook() { return m_editor.get(); }
@@ -88,7 +89,7 @@ void zweFormView::OnFirstSize(UINT type, int cx, int cy) {
   }
   m_factory = CreateEditorFactory();
   if (!m_factory) return;
-  m_editor.reset(new (std::nothrow) zweFormEditor(m_factory.get(), m_renderer.get(), this));
+  m_editor = zbs::New<zweFormEditor>(nullptr, m_factory.get(), m_renderer.get(), this);
   if (!m_editor) return;
   m_editor->SetHideOnDeactivate(m_hideOnDeactivate != 0);
   if (field == 0 && !IsHostedInDialog() && FindFirstField(&field, &row, false) != 0) return;

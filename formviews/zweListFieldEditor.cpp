@@ -6,6 +6,7 @@
 #include "formviews/zweFormEditor.h"
 #include "formviews/zweFormView.h"
 #include "formviews/zweOverride.h"
+#include "foundation/alloc.h"
 #include "foundation/clock.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
@@ -358,7 +359,7 @@ void zweListContainer::CloseUp() {
 LRESULT zweListContainer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
-      m_list.reset(new (std::nothrow) zweFieldList(m_editor, this));
+      m_list = zbs::New<zweFieldList>(nullptr, m_editor, this);
       if (!m_list) return -1;
       RECT r{0, 0, 0, 0};
       const DWORD style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | CBS_HASSTRINGS |
@@ -391,7 +392,7 @@ zweListFieldEditor::zweListFieldEditor(zweFormEditor* formEditor) : zweFieldEdit
 zweListFieldEditor::~zweListFieldEditor() { m_container.reset(); }
 
 zbsStatus zweListFieldEditor::CreateWindows(afxWnd* parent) {
-  m_container.reset(new (std::nothrow) zweListContainer(this));
+  m_container = zbs::New<zweListContainer>(nullptr, this);
   if (!m_container) return zbs::kNoMemory;
   return m_container->CreateContainer(parent ? parent->GetSafeHwnd() : nullptr);
 }

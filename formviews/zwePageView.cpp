@@ -5,6 +5,7 @@
 #include <new>
 
 #include "formviews/ztfDocument.h"
+#include "foundation/alloc.h"
 #include "platform/afx/afxDC.h"
 #include "platform/afx/afxWinApp.h"
 #include "returnmodel/ztfForm.h"
@@ -41,8 +42,8 @@ AFX_END_MESSAGE_MAP()
 zweView::zweView(zafDocument* owner, ztfForm* form) : zwdView(owner), m_form(form) {}
 
 afxFrameWnd* zweView::CreateFrame(int kind) {
-  if (kind == kZafFrameMDIChild) return new (std::nothrow) zweFormChildFrame(this);
-  if (kind == kZafFramePopup) return new (std::nothrow) zwdFrame(this);
+  if (kind == kZafFrameMDIChild) return zbs::New<zweFormChildFrame>(nullptr, this).release();
+  if (kind == kZafFramePopup) return zbs::New<zwdFrame>(nullptr, this).release();
   return nullptr;
 }
 
@@ -109,7 +110,7 @@ zwePageView::~zwePageView() {
 
 zbsStatus zwePageView::CreateRenderer() {
   zbsStatus status = 0;
-  auto renderer = std::unique_ptr<zweFormRenderer>(new (std::nothrow) zweFormRenderer(&status, m_form));
+  auto renderer = zbs::New<zweFormRenderer>(nullptr, &status, m_form);
   if (!renderer) return zbs::kNoMemory;
   if (status != 0) return status;
   if (!renderer->GetDevice()) return zbs::kNotFound;

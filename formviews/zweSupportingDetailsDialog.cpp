@@ -3,6 +3,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfDocument.h"
 #include "formviews/zweFormView.h"
+#include "foundation/alloc.h"
 #include "platform/winctl/winctl.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
@@ -79,7 +80,7 @@ zweFormView* zweSupportingDetailsDialog::CreateView(RECT* area) {
   settings.hideOnDeactivate = true;
   settings.centre = false;
   settings.band = RECT{0, 15, 0, 15};
-  auto* view = new (std::nothrow) zweFormView(m_document, m_form, page, settings);
+  auto* view = zbs::New<zweFormView>(nullptr, m_document, m_form, page, settings).release();
   if (view == nullptr) return nullptr;
   if (!view->CreateAsChild(this, nullptr, WS_CHILD | WS_TABSTOP, *area, kZwdViewId, nullptr)) {
     delete view;

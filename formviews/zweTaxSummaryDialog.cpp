@@ -3,6 +3,7 @@
 #include <new>
 
 #include "formviews/zweFormView.h"
+#include "foundation/alloc.h"
 #include "platform/winctl/winctl.h"
 
 AFX_BEGIN_MESSAGE_MAP(zweTaxSummaryDialog, zafDialog)
@@ -42,7 +43,7 @@ zweFormView* zweTaxSummaryDialog::CreateFormView(const RECT& rect) {
   page.verticalScroll = true;
   zweFormViewSettings settings;
   settings.contextMenu = kContextMenu;
-  auto* view = new (std::nothrow) zweFormView(m_owner, m_form, page, settings);
+  auto* view = zbs::New<zweFormView>(nullptr, m_owner, m_form, page, settings).release();
   if (view == nullptr) return nullptr;
   if (!view->CreateAsChild(this, nullptr, WS_CHILD | WS_TABSTOP, rect, kViewId, nullptr)) {
     delete view;

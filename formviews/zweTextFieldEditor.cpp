@@ -41,6 +41,20 @@ zweSideButtonKind zweChooseSideButton(const zweSideButtonFacts& facts) {
   return zweSideButtonKind::kNone;
 }
 
+zweSideButtonKind zweChooseDisplaySideButton(const zweDisplayButtonFacts& facts) {
+  zweSideButtonKind kind = zweSideButtonKind::kNone;
+  if (facts.iconButtons) {
+    if (facts.detailsTotal) kind = zweSideButtonKind::kDetails;
+    else if (!facts.delvixSource)
+      kind = facts.mayTakeDetails && !facts.supportingForm ? zweSideButtonKind::kDetails : zweSideButtonKind::kNone;
+    else kind = facts.splitStatement ? zweSideButtonKind::kSplit : zweSideButtonKind::kDelvix;
+  }
+  if (kind == zweSideButtonKind::kNone &&
+      (facts.splitStatement || (facts.mayTakeDetails && facts.allocationOn && facts.allocatable)))
+    kind = zweSideButtonKind::kSplit;
+  return kind;
+}
+
 // ---- side buttons ------------------------------------------------------------------
 
 zweFieldSideButton::~zweFieldSideButton() {
@@ -211,7 +225,7 @@ zbsStatus zweFieldEdit::ApplyFieldFont() {
   zbsStatus status = renderer->GetFieldEditFont(dc, &logFont, &line);
   ::ReleaseDC(parent, dc);
   if (status != 0) return status;
-  auto font = std::unique_ptr<afxFont>(new (std::nothrow) afxFont);
+  auto font = zbs::New<afxFont>(nullptr);
   if (!font || !font->CreateFontIndirect(&logFont)) return zbs::kNoMemory;
   SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font->GetSafeHandle()), 1);
   HDC own = ::GetDC(m_hWnd);
@@ -258,10 +272,10 @@ zweTextFieldEditor::~zweTextFieldEditor() {
 
 zbsStatus zweTextFieldEditor::CreateWindows(afxWnd* parent) {
   if (m_edit || m_details || m_delvix || m_allocation) return zbs::kNotSupported;
-  m_edit.reset(new (std::nothrow) zweFieldEdit(this));
-  m_details.reset(new (std::nothrow) zweEditSideButton(this, kDetailsImage, kDetailsTip));
-  m_delvix.reset(new (std::nothrow) zweEditSideButton(this, kDelvixImage, kDelvixTip));
-  m_allocation.reset(new (std::nothrow) zweEditSideButton(this, kAllocationImage, kAllocationTip));
+  m_edit = zbs::New<zweFieldEdit>(nullptr, this);
+  m_details = zbs::New<zweEditSideButton>(nullptr, this, kDetailsImage, kDetailsTip);
+  m_delvix = zbs::New<zweEditSideButton>(nullptr, this, kDelvixImage, kDelvixTip);
+  m_allocation = zbs::New<zweEditSideButton>(nullptr, this, kAllocationImage, kAllocationTip);
   if (!m_edit || !m_details || !m_delvix || !m_allocation) return zbs::kNoMemory;
   RECT none{0, 0, 0, 0};
   if (!m_edit->CreateEx(0, "EDIT", "", WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, none,
@@ -306,24 +320,21 @@ bool zweTextFieldEditor::GetEditorRect(RECT* rect) {
   return true;
 }
 
-namespace {
-// The allocation target of the document the form window shows, if any.
-ztfAllocationCmdTarget* AllocationTargetOf(zweFormEditor* formEditor) {
+ztfAllocationCmdTarget* zweAllocationTargetOf(zweFormEditor* formEditor) {
   zweFormView* view = formEditor ? formEditor->GetView() : nullptr;
   zafDocument* document = view ? view->GetOwnerDocument() : nullptr;
   zafTargetList* targets = document ? document->GetTargets() : nullptr;
   return targets ? dynamic_cast<ztfAllocationCmdTarget*>(targets->FindTarget(ztfAllocationCmdTarget::kName)) : nullptr;
 }
-}  // namespace
 
 bool zweTextFieldEditor::IsAllocatable() {
-  ztfAllocationCmdTarget* target = AllocationTargetOf(m_formEditor);
+  ztfAllocationCmdTarget* target = zweAllocationTargetOf(m_formEditor);
   ztfForm* form = target ? m_formEditor->GetLocator().GetHeldForm() : nullptr;
   return form != nullptr && target->IsAllocatableField(form, m_field);
 }
 
 bool zweTextFieldEditor::IsAllocationOn() {
-  ztfAllocationCmdTarget* target = AllocationTargetOf(m_formEditor);
+  ztfAllocationCmdTarget* target = zweAllocationTargetOf(m_formEditor);
   return target != nullptr && target->IsOn();
 }
 

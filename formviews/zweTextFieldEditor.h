@@ -22,9 +22,12 @@ inline constexpr UINT kZweTextEditorId = 1104;
 inline constexpr UINT kZweCmdDetails = 10011;
 inline constexpr UINT kZweCmdDelvix = 10009;
 inline constexpr UINT kZweCmdAllocation = 10034;
+// The value display's split "T" opens the field's split statement.
+inline constexpr UINT kZweCmdSplitStatement = 10037;
 
-// Which side button a text field shows.
-enum class zweSideButtonKind { kNone, kDetails, kDelvix, kAllocation };
+// Which side button a field shows: "I", "Q", the text editor's allocation
+// "T" or the value display's split "T".
+enum class zweSideButtonKind { kNone, kDetails, kDelvix, kAllocation, kSplit };
 
 // What the choice of the side button depends on.
 struct zweSideButtonFacts {
@@ -40,6 +43,25 @@ struct zweSideButtonFacts {
 };
 zweSideButtonKind zweChooseSideButton(const zweSideButtonFacts& facts);
 
+// What the value display's choice depends on.
+struct zweDisplayButtonFacts {
+  bool iconButtons = true;      // [Preferences] IconButtons
+  bool detailsTotal = false;    // the field is a total of supporting details
+  bool delvixSource = false;    // the value entry has a source form
+  bool mayTakeDetails = false;  // the value entry may take supporting details
+  bool supportingForm = false;  // the form is a supporting-details form
+  bool splitStatement = false;  // the field has a split statement
+  bool allocationOn = false;
+  bool allocatable = false;
+};
+zweSideButtonKind zweChooseDisplaySideButton(const zweDisplayButtonFacts& facts);
+
+// The allocation target of the document a form window shows; none with a
+// library without allocation records.
+class ztfAllocationCmdTarget;
+class zweFormEditor;
+ztfAllocationCmdTarget* zweAllocationTargetOf(zweFormEditor* formEditor);
+
 // An owner-drawn square button with an image (a bitmap of the program's
 // module; its caption when the bitmap is missing) and a flyover tip.
 class zweFieldSideButton : public afxButton {
@@ -50,6 +72,8 @@ class zweFieldSideButton : public afxButton {
   void DrawItem(DRAWITEMSTRUCT* item) override;
   virtual void DrawFace(HDC dc, int x, int y, int width, int height, bool pressed);
   virtual void DrawImage(HDC dc, int left, int top, int right, int bottom);
+  // The button's picture; none draws the button's letter.
+  HBITMAP GetImage() const { return m_image; }
 
  protected:
   UINT m_imageId;

@@ -13,6 +13,7 @@
 #include "returnmodel/status.h"
 #include "returnmodel/zccPersistentBase.h"
 #include "returnmodel/ztfFieldLink.h"
+#include "returnmodel/ztfFormFieldEditContext.h"
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfTaxReturn.h"
 
@@ -639,6 +640,10 @@ bool ztfFormBase::CanAddSupportingDetails(std::uint16_t field, std::uint16_t row
     if (type != zfd::kTypeInteger && type != zfd::kTypeMoney && type != zfd::kTypeWhole) return false;
     if ((zfdReadLong(record + 10) & 0x80) == 0) return false;
   }
+  // A field of fixed choices (the filing status) holds a choice, not an
+  // amount that a list could add up to.
+  ztfFieldChoiceView choices;
+  if (choices.Open(m_definition, field) != 0 || choices.GetCount() != 0) return false;
   const ztfField* entry = GetField(status, field, row, true);
   const std::uint16_t flags = entry != nullptr ? entry->GetFlags() : 0;
   if ((flags & ztfEntryFlag::kHasValue) != 0 && (flags & ztfEntryFlag::kNoDetails) != 0) return false;

@@ -224,7 +224,15 @@ zbsStatus ztfForm::StoreEntry(const FieldShape& shape, std::uint16_t field, std:
       table != 0 && presenceChanged ? (HoldsValue(entry) ? 1 : RowState(table, row)) : usedBefore;
   ztfFormSetBase* formSet = GetFormSet();
   formSet->BumpCounter(GetSharingClass());
-  formSet->SetModified();
+  // A value the calculation works out follows from the entries, and a
+  // change of an entry marked the set already: the first calculation of a
+  // new return leaves it unchanged. A calculated value that replaces an
+  // entry or an override is a change.
+  constexpr std::uint16_t kUserFlags = ztfEntryFlag::kOverride | ztfEntryFlag::kFromDetails;
+  const bool wasWorked =
+      oldEntry == 0 || ((oldEntry & ztfEntryFlag::kCalculated) != 0 && (oldEntry & kUserFlags) == 0);
+  const bool isWorked = (newEntry & ztfEntryFlag::kCalculated) != 0 && (newEntry & kUserFlags) == 0;
+  if (!wasWorked || !isWorked) formSet->SetModified();
   const bool usageChanged = table != 0 && usedAfter != usedBefore;
   if (usageChanged) (void)m_rows->NoteRow(field, row);  // the row list is rebuilt from the values on its next refresh
 

@@ -397,7 +397,10 @@ TEST_F(DetailsTest, ItemizingAsksAboutCalculatedValuesAndOpensExistingDetailsAsT
   });
   ItemizeOver itemize(document, form, kLine21);
   EXPECT_TRUE(itemize.CanItemize());
-  EXPECT_FALSE(ItemizeOver(document, form, 1).CanItemize()) << "the first name may not be itemized";
+  EXPECT_FALSE(ItemizeOver(document, form, 1).CanItemize()) << "the filing status, a choice, may not be itemized";
+  zbsStatus found = 0;
+  EXPECT_FALSE(ItemizeOver(document, form, form->FindFieldNumber(zbsId8("FNAME"), &found)).CanItemize())
+      << "nor may a name";
 
   // A calculated value is itemized only when the user agrees.
   struct Case {

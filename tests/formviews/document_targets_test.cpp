@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -79,8 +80,9 @@ class DocumentTargetsTest : public FormWindowTest {
   ztfFormSet* set = nullptr;
 };
 
-// The chooser lists the form set's forms; the one picked is opened in the
-// return.
+// The chooser lists the form set's forms, each once; supporting details,
+// opened from the line they itemize, are not among them. The one picked is
+// opened in the return.
 TEST_F(DocumentTargetsTest, TheChooserOpensTheFormPicked) {
   auto* chooser = Add(new zfmSelectForm(document));
   std::vector<std::string> names;
@@ -97,6 +99,10 @@ TEST_F(DocumentTargetsTest, TheChooserOpensTheFormPicked) {
   ASSERT_EQ(set->FindFormByName(zbsId8("SCHB")), nullptr);
   chooser->OnSelectForm();
   EXPECT_GT(names.size(), 5u);
+  for (const std::string& name : names) {
+    EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
+    EXPECT_EQ(name.find("Supporting Details"), std::string::npos);
+  }
   EXPECT_NE(set->FindFormByName(zbsId8("SCHB")), nullptr);
 }
 

@@ -14,6 +14,8 @@
 #include "formviews/zfmFormCommands.h"
 #include "formviews/zfmMagnify.h"
 #include "formviews/zweErrorSummary.h"
+#include "formviews/zweFieldEditor.h"
+#include "formviews/zweFormEditor.h"
 #include "formlib/zfdFormDef.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfFieldDrill.h"
@@ -27,6 +29,7 @@
 #include "toolkit/zwdFrame.h"
 #include "toolkit/zwdListBox.h"
 #include "tests/formviews/formview_fixture.h"
+#include "tests/support/golden.h"
 
 namespace formviewtest {
 namespace {
@@ -102,6 +105,17 @@ TEST_F(FormCommandsTest, TheSummaryHeadsItsListAndGoesOnlyToEntriesStillThere) {
   ASSERT_EQ(summary.GetCount(), 3);
   EXPECT_NE(summary.GetTexts()[0].find("Name && more"), std::string::npos) << "ampersands shown literally";
   EXPECT_EQ(view->GetList()->SendMessage(LB_GETCOUNT), 3);
+  {
+    // The window as the user sees it: header, the three entries, buttons.
+    const SIZE size = view->GetLayoutSize();
+    view->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(size.cx, size.cy));
+    Pump();
+    HBITMAP picture = wxCaptureWindow(view->m_hWnd);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(wgSaveBitmapPng(picture, CALVARIN_BUILD_DIR "/formviews_error_summary.png"));
+    testsupport::ExpectGolden(picture, CALVARIN_TEST_DATA "/formviews/error_summary.pgm");
+    DeleteObject(picture);
+  }
 
   // The selection stays while its entry is unchanged, and goes when it is
   // mended.
@@ -202,6 +216,31 @@ TEST_F(FormCommandsTest, RemovalAsksAsTheFormAllowsAndRemovesOnYes) {
   EXPECT_EQ(messages.back(), "This form cannot be removed.");
 }
 
+// The confirmation that lists the connected forms shows the forms icon at
+// its top left, with and without a prompt above its text.
+TEST_F(FormCommandsTest, TheConnectedFormsConfirmationShowsTheFormsIcon) {
+  zfmRemoveForm remover(document);
+  for (const std::string prompt : {"", "Remove the schedule?"}) {
+    SCOPED_TRACE(prompt);
+    HICON shown = nullptr;
+    RECT place{};
+    responder.AnswerWith(prompt.empty() ? kZfmRemoveTreeTemplate : kZfmRemoveTreePromptTemplate, [&](HWND box) {
+      for (HWND c = GetWindow(box, GW_CHILD); c != nullptr && shown == nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+        shown = reinterpret_cast<HICON>(SendMessage(c, STM_GETICON, 0, 0));
+        if (shown != nullptr) {
+          GetWindowRect(c, &place);
+          MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&place), 2);
+        }
+      }
+      SendMessage(box, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(remover.RunConfirmation(true, prompt), IDCANCEL);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_LT(place.left, 20);
+    EXPECT_LT(place.top, 20);
+  }
+}
+
 TEST_F(FormCommandsTest, EnterInThePlainConfirmationAnswersNo) {
   zfmRemoveForm remover(document);
   INT_PTR answer = 0;
@@ -250,6 +289,57 @@ TEST_F(FormCommandsTest, SelectLineListsEachFieldOnceAndKeepsItsPlaceOutOfTheTex
   std::uint16_t field = 0, row = 0;
   view->GetCurrentField(&field, &row);
   EXPECT_EQ(field, kSsn);
+}
+
+// A return document that notes the forms it is asked to show.
+class ShowingDocument : public ReturnDocument {
+ public:
+  using ReturnDocument::ReturnDocument;
+  zbsStatus ShowForm(ztfFormBase* shownForm, std::uint16_t field, std::uint16_t row) override {
+    shown.push_back({shownForm, field, row});
+    return 0;
+  }
+  struct Shown {
+    ztfFormBase* form;
+    std::uint16_t field, row;
+  };
+  std::vector<Shown> shown;
+};
+
+// Activating a field (a double click, a button field) runs the form
+// window's drill: a line fed by another form (line 7 by the W-2) shows
+// that form at the line's source; a line without a source shows nothing
+// and says nothing.
+TEST_F(FormCommandsTest, ActivatingAFieldDrillsToTheFormThatFeedsIt) {
+  KeepMessages();
+  zbsStatus status = 0;
+  auto* showing = new ShowingDocument(&status, "", engine->GetFormLibrary()->FindForm("FED"));
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(app.AddDocument(showing), 0);
+  ztfForm* main = ztfForm::AsForm(showing->GetMainForm());
+  ASSERT_NE(main, nullptr);
+  auto* view = new zweFormView(showing, main, zwePageViewSettings());
+  auto* frame = new zweFormChildFrame(view);
+  ASSERT_TRUE(frame->CreateFrameWindow(mdi, "form", WS_CHILD | WS_OVERLAPPEDWINDOW, RECT{0, 0, 640, 480}, nullptr));
+  frame->ShowWindow(SW_SHOW);
+  Pump();
+  const std::uint16_t total = main->FindFieldNumber(zbsId8("L22"), &status);
+  const std::uint16_t wages = main->FindFieldNumber(zbsId8("L7"), &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(view->GetFormEditor()->GetFactory()->GetDrillAction(), nullptr);
+
+  ASSERT_EQ(view->SelectFieldAt(total, 0, true, false), 0);
+  EXPECT_EQ(view->GetFormEditor()->ActivateOpenEditor(), 0);
+  EXPECT_TRUE(showing->shown.empty());
+
+  ASSERT_EQ(view->SelectFieldAt(wages, 0, true, false), 0);
+  EXPECT_EQ(view->GetFormEditor()->ActivateOpenEditor(), 0);
+  ASSERT_EQ(showing->shown.size(), 1u);
+  ztfForm* w2 = ztfForm::AsForm(showing->shown[0].form);
+  ASSERT_NE(w2, nullptr);
+  EXPECT_STREQ(w2->GetDefinition()->GetName(), "W2");
+  EXPECT_EQ(showing->shown[0].field, w2->FindFieldNumber(zbsId8("BOX1"), &status));
+  EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 TEST_F(FormCommandsTest, MagnifyAllSkipsFixedWindowsAndKeepsTheChoice) {

@@ -52,7 +52,7 @@ class ScriptedFactory : public zweFieldEditorFactory {
     return kind >= 2 && kind <= kZweEditorKinds ? scripted.get() : nullptr;
   }
   afxCmdTarget* GetTableHandler() override { return nullptr; }
-  afxCmdTarget* GetDrillAction() override { return nullptr; }
+  zweFieldDrill* GetDrillAction() override { return nullptr; }
   UINT GetFieldMenuId(zweFieldEditor*) override { return kZweFieldMenu; }
   std::unique_ptr<zweBlankEditor> blank;
   std::unique_ptr<ScriptedEditor> scripted;

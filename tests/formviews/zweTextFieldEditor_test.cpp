@@ -97,7 +97,7 @@ TEST_F(TextEditorTest, AnAmountTypedOnLine11ReachesLine22AfterTab) {
   ASSERT_NE(editor, nullptr);
   ASSERT_TRUE(editor->IsVisible());
   EXPECT_EQ(::GetFocus(), editor->GetEdit()->m_hWnd);
-  EXPECT_EQ(editor->GetShownButton(), zweSideButtonKind::kNone);  // a plain line
+  EXPECT_EQ(editor->GetShownButton(), zweSideButtonKind::kDetails);  // an entry line may take supporting details
   // The field's span comes from its place in the form's layout.
   EXPECT_GE(editor->GetSideButtonFacts().entrySpan, 4);
 
@@ -219,6 +219,9 @@ TEST_F(TextEditorTest, PictureOfAnAmountBeingTyped) {
   zweFieldSideButton* q = editor->GetSideButton(zweSideButtonKind::kDelvix);
   ASSERT_NE(q, nullptr);
   EXPECT_NE(q->GetStyle() & WS_VISIBLE, 0u);
+  // Each side button draws its picture of the program's module.
+  for (zweSideButtonKind kind : {zweSideButtonKind::kDetails, zweSideButtonKind::kDelvix, zweSideButtonKind::kAllocation})
+    EXPECT_NE(editor->GetSideButton(kind)->GetImage(), nullptr) << static_cast<int>(kind);
   Type(editor, "98765.4");
   // Line 7 in view.
   RECT field{};
@@ -290,6 +293,46 @@ INSTANTIATE_TEST_SUITE_P(
                       ButtonCase{"AllocatableWithAllocationOff", true, true, true, true, false,
                                  zweSideButtonKind::kNone}),
     [](const ::testing::TestParamInfo<ButtonCase>& info) { return info.param.name; });
+
+// The value display's button: with IconButtons a total of supporting
+// details shows "I", a field without a source "I" when it may take
+// details, a sourced field "Q" or, with a split statement, the split "T";
+// whatever IconButtons says, a field left without a button shows the split
+// "T" when it has a split statement, or may take details on a return with
+// allocation on and is allocatable.
+TEST(SideButtonRules, TheValueDisplayChoosesItsButton) {
+  struct Case {
+    const char* name;
+    bool icon, total, source, details, supporting, split, on, allocatable;
+    zweSideButtonKind shown;
+  };
+  using K = zweSideButtonKind;
+  const Case cases[] = {
+      {"total", true, true, true, false, false, false, false, false, K::kDetails},
+      {"details", true, false, false, true, false, false, false, false, K::kDetails},
+      {"details on a supporting form", true, false, false, true, true, false, false, false, K::kNone},
+      {"source", true, false, true, true, false, false, false, false, K::kDelvix},
+      {"source with a split statement", true, false, true, false, false, true, false, false, K::kSplit},
+      {"no icon buttons", false, true, true, true, false, false, false, false, K::kNone},
+      {"split statement without icon buttons", false, false, false, false, false, true, false, false, K::kSplit},
+      {"allocatable, allocation on", false, false, false, true, false, false, true, true, K::kSplit},
+      {"allocatable, allocation off", false, false, false, true, false, false, false, true, K::kNone},
+      {"allocation on, not allocatable", false, false, false, true, false, false, true, false, K::kNone},
+      {"allocatable without details", true, false, true, false, false, false, true, true, K::kDelvix},
+  };
+  for (const Case& c : cases) {
+    zweDisplayButtonFacts facts;
+    facts.iconButtons = c.icon;
+    facts.detailsTotal = c.total;
+    facts.delvixSource = c.source;
+    facts.mayTakeDetails = c.details;
+    facts.supportingForm = c.supporting;
+    facts.splitStatement = c.split;
+    facts.allocationOn = c.on;
+    facts.allocatable = c.allocatable;
+    EXPECT_EQ(zweChooseDisplaySideButton(facts), c.shown) << c.name;
+  }
+}
 
 TEST(SideButtonRules, DetailsNeedASpanOfFourAndNoSupportingForm) {
   zweSideButtonFacts facts;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "calc/zCalcItemData.h"
+#include "formlib/zfdBlockItem.h"
 #include "formlib/zfdFieldRefBlock.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
@@ -204,6 +206,41 @@ TEST_F(LibraryBlocks, ChoiceBoxEntriesHaveTheirChoiceLists) {
       EXPECT_EQ(view.GetChoices()[k].value, std::to_string(k + 1));
     }
   }
+}
+
+// A field the user types into (one that no formula of its form computes,
+// supporting details included) is marked as an entry field, attribute
+// 0x80, which the status bar's field-kind label and supporting details
+// read; a computed field and a table's own field (its place on the page)
+// are not. A failure names the field to mark or unmark in its form's
+// source.
+TEST_F(LibraryBlocks, EveryFieldTheUserTypesIntoIsAnEntryField) {
+  constexpr std::uint32_t kEntryField = 0x80;
+  zfdFormDefSet* definitions = Definition();
+  int entries = 0;
+  for (std::uint16_t f = 0; f < definitions->GetFormCount(); ++f) {
+    zfdFormDef* definition = definitions->GetForm(f);
+    const std::string name = definition->GetName();
+    zCalcDefinitionData calc;
+    ASSERT_EQ(calc.Load(definition), 0) << name;
+    ASSERT_EQ(definition->Lock(), 0);
+    for (std::uint16_t n = 1; n <= definition->GetFieldCount(); ++n) {
+      const std::uint8_t* record = definition->GetFieldRecord(n);
+      ASSERT_NE(record, nullptr);
+      bool computed = false;
+      for (std::uint16_t i = 1; i <= calc.GetItemCount(); ++i) computed = computed || calc.GetItem(i)->Computes(n);
+      std::string key(reinterpret_cast<const char*>(record), 8);
+      key.erase(key.find_last_not_of(' ') + 1);
+      const bool place = definition->FindTable(zbsId8(key.c_str())) != 0;
+      const bool entry = (zfdReadLong(record + 10) & kEntryField) != 0;
+      entries += entry ? 1 : 0;
+      EXPECT_EQ(entry, !computed && !place)
+          << name << "." << key << (entry ? " is computed or a table's place: no entry attribute 0x80"
+                                          : " is typed into: give it attribute 0x80");
+    }
+    ASSERT_EQ(definition->Unlock(), 0);
+  }
+  EXPECT_GT(entries, 100);
 }
 
 }  // namespace

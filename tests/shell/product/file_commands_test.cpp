@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/zCalcQueue.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdValueCell.h"
 #include "foundation/zbsId8.h"
@@ -240,6 +241,35 @@ TEST_F(FileCommandsTest, TheDefaultLibrarysReturnGoesThroughTheCommands) {
   ASSERT_NO_FATAL_FAILURE(Start(DEFAULT_LIBRARY));
   AnswerBoxes(IDOK);
   RoundTrip("FNAME", "LNAME", "L20A");
+}
+
+// A new return the user has not touched is not a change: its first
+// calculation in idle time fills the calculated lines, and closing it asks
+// nothing. The first value the user enters makes it one to save.
+TEST_F(FileCommandsTest, ANewReturnLeftUntouchedClosesWithoutTheSaveQuestion) {
+  ASSERT_NO_FATAL_FAILURE(Start(DEFAULT_LIBRARY));
+  AnswerBoxes(IDNO);
+  for (const bool typed : {false, true}) {
+    SCOPED_TRACE(typed ? "a value entered" : "untouched");
+    ASSERT_TRUE(Command(kCmdNewReturn));
+    zafDocument* made = Current();
+    ASSERT_NE(made, nullptr);
+    if (typed) {
+      ASSERT_NO_FATAL_FAILURE(Store(MainForm(made), "L11", 41000));
+    }
+    app->EnableIdleAfterStartup();
+    for (int n = 0; app->OnIdle(n) && n < 100000; ++n) {
+    }
+    ASSERT_EQ(app->GetCalcQueue()->CountPending(nullptr), 0u);
+    if (typed) {
+      EXPECT_NE(Text(MainForm(made), "L22").find("41"), std::string::npos) << Text(MainForm(made), "L22");
+    }
+    EXPECT_EQ(made->IsModified(), typed);
+    boxes.clear();
+    ASSERT_TRUE(Command(kCmdCloseReturn));
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_EQ(boxes.size(), typed ? 1u : 0u) << ::testing::PrintToString(boxes);
+  }
 }
 
 // The save question before New, Open and Close: Yes saves and goes on, No
