@@ -112,7 +112,7 @@ class ztrFormPane : public afxWnd {
   void SetTitle(const std::string& title);
 
  private:
-  afxWnd* m_owner;
+  [[maybe_unused]] afxWnd* m_owner;
   Setup m_setup;
   std::unique_ptr<ztrFormPaneHost> m_host;
   std::unique_ptr<zwdBitmapPushButton> m_button;

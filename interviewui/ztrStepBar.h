@@ -121,7 +121,7 @@ class ztrStepTabControl : public zwdTabControl {
   int GetSelectedStep() const { return m_selected; }
 
  private:
-  ztrView* m_view;
+  [[maybe_unused]] ztrView* m_view;
   ztrStepBar* m_bar;
   int m_selected = 0;
 };

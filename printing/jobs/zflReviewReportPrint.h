@@ -95,7 +95,7 @@ class zflReviewReportPrint : public zflPrintSession {
   ztfTreeNode* NextItem();
   static bool IsReportItem(const ztfTreeNode* node);
 
-  ztfTreeNode* m_root;
+  [[maybe_unused]] ztfTreeNode* m_root;
   ztfTreeIterator m_walk;
   const zflReviewPrinter* m_printer;
   ztfTreeNode* m_current = nullptr;

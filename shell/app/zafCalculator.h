@@ -134,7 +134,7 @@ class zafCalculatorDialog : public zafDialog {
   void AnimateOpening();
 
  private:
-  zafCalculator* m_owner;
+  [[maybe_unused]] zafCalculator* m_owner;
   zafCalculatorKeys m_keys;
 };
 

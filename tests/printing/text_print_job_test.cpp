@@ -8,7 +8,7 @@
 
 #include "platform/wingdi/wingdi.h"
 #include "printing/device/zwdTextPrintJob.h"
-#include "tests/printing/printer_fixture.h"
+#include "tests/support/printer_fixture.h"
 #include "tests/support/pdfread.h"
 #include "toolkit/zwdTextPageView.h"
 
