@@ -8,7 +8,7 @@
 
 #include "printing/device/zflPrinterDC.h"
 #include "printing/device/zflPrinterDevice.h"
-#include "tests/printing/printer_fixture.h"
+#include "tests/support/printer_fixture.h"
 #include "tests/support/pdfread.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "printing/device/zflFormsPrintRun.h"
 #include "printing/device/zflPrinterDC.h"
 #include "printing/device/zflPrinterDevice.h"
-#include "tests/printing/printer_fixture.h"
+#include "tests/support/printer_fixture.h"
 #include "tests/support/compiled_library.h"
 #include "tests/support/pdfread.h"
 #include "tests/support/tempdir.h"

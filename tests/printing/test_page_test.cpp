@@ -7,7 +7,7 @@
 
 #include "printing/device/zflPrinterDC.h"
 #include "printing/device/zflPrinterDevice.h"
-#include "tests/printing/printer_fixture.h"
+#include "tests/support/printer_fixture.h"
 
 namespace {
 

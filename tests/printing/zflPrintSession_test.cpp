@@ -15,7 +15,7 @@
 #include "printing/device/zflPrintGuard.h"
 #include "printing/device/zflPrintSession.h"
 #include "returnmodel/ztfObjectList.h"
-#include "tests/printing/printer_fixture.h"
+#include "tests/support/printer_fixture.h"
 #include "tests/support/pdfread.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "printing/device/status.h"
-#include "tests/printing/printer_fixture.h"
+#include "tests/support/printer_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <numeric>
 
 #include "printing/device/zflPrinterDC.h"
-#include "tests/printing/printer_fixture.h"
+#include "tests/support/printer_fixture.h"
 
 namespace {
 

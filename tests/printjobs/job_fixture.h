@@ -20,7 +20,7 @@
 #include "returnmodel/ztfFormOpener.h"
 #include "shell/framework/zafDialog.h"
 #include "shell/framework/zafMessageBox.h"
-#include "tests/printing/printer_fixture.h"
+#include "tests/support/printer_fixture.h"
 
 namespace jobtest {
 
