@@ -8,6 +8,7 @@
 #include "formviews/status.h"
 #include "formviews/ztfActiveFormSet.h"
 #include "formviews/ztfAllocationCmdTarget.h"
+#include "formviews/ztfDocumentWatcher.h"
 #include "formviews/zfePersistentErrorList.h"
 #include "formviews/zweFormView.h"
 #include "formlib/status.h"
@@ -131,7 +132,11 @@ void ztfDocument::MakeReturn(zbsStatus* status) {
   if (m_listener == nullptr || m_listener->Register() != 0) {
     m_listener.reset();
     *status = zbs::kNoMemory;
+    return;
   }
+  // A watcher that could not register leaves the windows untold; the
+  // document still works.
+  m_watcher = zbs::New<ztfDocumentWatcher>(&listening, m_return.get());
 }
 
 ztfDocument::ztfDocument(zbsStatus* status, const char* path, zbsStream* stream) : zafDocument(status, path) {
@@ -201,6 +206,7 @@ ztfDocument::~ztfDocument() {
     (void)m_return->DetachFile(&detached);
   }
   m_source.reset();
+  m_watcher.reset();
   m_listener.reset();
   m_return.reset();
 }

@@ -26,6 +26,7 @@ class ztfFormOpener;
 class ztfFormSet;
 class ztfFormSetBase;
 class ztfTaxReturn;
+class ztfDocumentWatcher;
 class zweView;
 
 // Private messages of the return document: a form changed (lParam the
@@ -175,6 +176,7 @@ class ztfDocument : public zafDocument, public ztrEntityDocument {
   ztfFormSetBase* m_formSet = nullptr;
   ztfFormBase* m_activeForm = nullptr;
   std::unique_ptr<ChangeListener> m_listener;
+  std::unique_ptr<ztfDocumentWatcher> m_watcher;
 };
 
 // The formatting of a load message: the text with each "%s" replaced by the
