@@ -57,7 +57,7 @@ std::int32_t TextWidth(HDC dc, const std::string& text) {
 
 zflReviewReportPrint::zflReviewReportPrint(ztfTreeNode* root, const zflReviewPrinter* printer,
                                            std::uint32_t dialogTemplate)
-    : zflPrintSession(dialogTemplate, 0, 0), m_root(root), m_walk(root), m_printer(printer) {}
+    : zflPrintSession(dialogTemplate, 0, 0), m_walk(root), m_printer(printer) {}
 
 zflReviewReportPrint::~zflReviewReportPrint() {
   for (HFONT& font : m_fonts) {
@@ -548,4 +548,15 @@ zbsStatus zflTaxReportPrint::PrintSummary(HDC dc) {
   }
   m_line += 2;
   return 0;
+}
+
+zbsStatus PrintReviewTreeReport(ztfTreeNode* root, ztfFormSetBase* formSet, const zflReviewPrinter& printer,
+                                HWND parent) {
+  const auto* item = dynamic_cast<const ztfItemNode*>(root);
+  if (item != nullptr && item->GetKind() == 2) {
+    zflTaxReportPrint report(root, &printer, formSet);
+    return report.Print(zflReport::kDocumentName, parent);
+  }
+  zflReviewReportPrint report(root, &printer);
+  return report.Print(zflReport::kDocumentName, parent);
 }

@@ -122,8 +122,20 @@ TEST_F(Reports, NumbersRestartUnderEachGroupAndDeeperLevelsHaveBullets) {
   Add(third, "Apartment too");
   ztfTreeNode* tips = Group(tree.get(), "Tips");
   Add(tips, "Contribute to an IRA");
-  zflReviewReportPrint report(tree.get(), &printer);
-  const std::vector<PdfPage> pages = Print(&report, "Numbers");
+  // A root of kind 0: the review report.
+  zbsStatus status = 0;
+  zbsString name;
+  ASSERT_EQ(name.SetText("Final Review"), 0);
+  zCalcNode2604 review(&status, 0, name, 0);
+  while (tree->GetChildCount() != 0) {
+    ztfTreeNode* child = tree->GetChild(0);
+    tree->RemoveChild(&status, child);
+    review.AddChild(&status, child);
+  }
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(PrintReviewTreeReport(&review, nullptr, printer, nullptr), 0);
+  std::vector<PdfPage> pages;
+  ASSERT_TRUE(ReadPdf(printDir.path() + "/" + zflReport::kDocumentName + ".pdf", &pages));
   ASSERT_EQ(pages.size(), 1u);
   const std::string text = Words(pages[0]);
   EXPECT_NE(text.find("Final Review 02/15/1999 Errors 1. Enter your first name 2. Enter your address @ Street "
