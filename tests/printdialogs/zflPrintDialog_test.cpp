@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/wingdi/wingdi.h"
+#include "platform/winsvc/winsvc.h"
 #include "tests/printdialogs/dialog_fixture.h"
 #include "tests/support/picture_compare.h"
 
@@ -294,12 +295,23 @@ TEST_F(PrintDialogs, ThePrintingDialogsPicture) {
   options.kind = 4;
   options.formSet = document->GetFormSet();
   options.currentForm = MakeForm(document.get(), "F1040");
+  // The default printer's names: "<device> on <port>".
+  PRINTDLG defaults;
+  defaults.Flags = PD_RETURNDEFAULT;
+  ASSERT_TRUE(PrintDlg(&defaults));
+  options.devMode = defaults.hDevMode;
+  options.devNames = defaults.hDevNames;
+  std::string line;
   responder.AnswerWith(ids::kPaperOnly, [&](HWND dialog) {
+    line = Text(dialog, ids::kPrinterLine);
     ExpectPicture(dialog, "printing_dialog");
     SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
   });
   zflPrintDialog dialog(ids::kPaperOnly, &options, document.get());
   EXPECT_EQ(dialog.RunModal(), IDCANCEL);
+  EXPECT_NE(line.find(" on "), std::string::npos) << line;
+  GlobalFree(options.devMode);
+  GlobalFree(options.devNames);
 }
 
 TEST_F(PrintDialogs, PrintReviewChoosesTheItemOrTheReport) {
@@ -334,7 +346,10 @@ TEST_F(PrintDialogs, PrintReviewChoosesTheItemOrTheReport) {
 }
 
 TEST_F(PrintDialogs, ThePrintReviewDialogsPicture) {
-  zflReviewPrinter printer;
+  PRINTDLG defaults;
+  defaults.Flags = PD_RETURNDEFAULT;
+  ASSERT_TRUE(PrintDlg(&defaults));
+  zflReviewPrinter printer{defaults.hDevMode, defaults.hDevNames};
   responder.AnswerWith(ids::kReviewTip, [&](HWND dialog) {
     Click(dialog, ids::kReviewReport);
     ExpectPicture(dialog, "print_review");
@@ -342,6 +357,8 @@ TEST_F(PrintDialogs, ThePrintReviewDialogsPicture) {
   });
   zflReviewPrintDialog dialog(ids::kReviewTip, &printer);
   EXPECT_EQ(dialog.RunModal(), IDCANCEL);
+  GlobalFree(printer.devMode);
+  GlobalFree(printer.devNames);
 }
 
 }  // namespace
