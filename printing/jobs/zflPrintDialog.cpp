@@ -160,8 +160,7 @@ bool zflPrintDialog::OnInitDialog() {
     default: break;
   }
   if (!filing)
-    for (int id : {ids::kFiling, ids::kStandard, ids::k1040ZI, ids::kStandardText, ids::k1040ZIText})
-      Enable(id, false);
+    for (int id : {ids::kFiling, ids::kStandard, ids::k1040ZI, ids::kStandardText, ids::k1040ZIText}) Enable(id, false);
   return false;
 }
 
@@ -172,9 +171,9 @@ void zflPrintDialog::DisableAllOptions() {
     Enable(ids::kStandard, false);
     Enable(ids::kStandardText, false);
   }
-  for (int id : {ids::k1040ZI, ids::k1040ZIText, ids::kReturnOnly, ids::kRecommended, ids::kAllWorksheets,
-                 ids::kReturnOnlyText, ids::kRecommendedText, ids::kAllWorksheetsText, ids::kWithDetails,
-                 ids::kFormOnly, ids::kCopiesLabel})
+  for (int id :
+       {ids::k1040ZI, ids::k1040ZIText, ids::kReturnOnly, ids::kRecommended, ids::kAllWorksheets, ids::kReturnOnlyText,
+        ids::kRecommendedText, ids::kAllWorksheetsText, ids::kWithDetails, ids::kFormOnly, ids::kCopiesLabel})
     Enable(id, false);
 }
 
@@ -211,8 +210,7 @@ std::uint32_t zflPrintDialog::ReadKind() {
   if (Checked(ids::k1040ZI)) kind = zflPrintKind::kFiling1040ZI;
   if (Checked(ids::kRecords)) kind = zflPrintKind::kRecords;
   if (Checked(ids::kSelected)) kind = zflPrintKind::kSelected;
-  if (Checked(ids::kThisForm))
-    kind = m_options->HasCurrentForm() ? zflPrintKind::kCurrentForm : zflPrintKind::kRecords;
+  if (Checked(ids::kThisForm)) kind = m_options->HasCurrentForm() ? zflPrintKind::kCurrentForm : zflPrintKind::kRecords;
   return kind;
 }
 
@@ -317,8 +315,7 @@ bool zflFormChoiceDialog::OnInitDialog() {
     const LRESULT line = ::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     if (line < 0) break;
     ::SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(base));
-    if ((form->GetFlags() & kPrintSelectionMark) != 0)
-      ::SendMessage(list, LB_SETSEL, 1, static_cast<LPARAM>(line));
+    if ((form->GetFlags() & kPrintSelectionMark) != 0) ::SendMessage(list, LB_SETSEL, 1, static_cast<LPARAM>(line));
   }
   return true;
 }

@@ -47,6 +47,19 @@ std::string Substitute(const std::string& pattern, const std::string& value) {
   return at == std::string::npos ? pattern : pattern.substr(0, at) + value + pattern.substr(at + 2);
 }
 
+// The length of the line that starts at pos when `fits` characters fit:
+// at least one character (a word wider than the line breaks inside), cut
+// back to the last blank inside when the paragraph goes on.
+std::uint32_t LineLength(const std::string& text, std::string::size_type pos, std::string::size_type end,
+                         std::uint32_t fits) {
+  std::uint32_t n = std::max<std::uint32_t>(fits, 1);
+  if (pos + n < end) {
+    const std::string::size_type blank = text.rfind(' ', pos + n);
+    if (blank != std::string::npos && blank > pos) n = static_cast<std::uint32_t>(blank - pos);
+  }
+  return n;
+}
+
 std::int32_t TextWidth(HDC dc, const std::string& text) {
   SIZE size{};
   if (!GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size)) return 0;
@@ -238,8 +251,8 @@ void zflReviewReportPrint::PrintItem(HDC dc) {
   const Font headingFont = level < 2 ? kHeadingItalic : kHeading;
   SelectObject(dc, m_fonts[headingFont]);
   const std::int32_t room = m_width - m_headingX;
-  const std::uint32_t fits = FitText(dc, m_heading.c_str(), static_cast<std::uint32_t>(m_heading.size()), room,
-                                     8 * m_unit);
+  const std::uint32_t fits =
+      FitText(dc, m_heading.c_str(), static_cast<std::uint32_t>(m_heading.size()), room, 8 * m_unit);
   if (fits < m_heading.size()) {
     std::string::size_type cut = m_heading.rfind(' ', fits);
     if (cut == std::string::npos || cut == 0) cut = fits;
@@ -298,14 +311,8 @@ bool zflReviewReportPrint::PrintWrappedText(HDC dc) {
         full = true;
         break;
       }
-      std::uint32_t n = FitText(dc, text.c_str() + pos, static_cast<std::uint32_t>(end - pos), room, tab);
-      if (n == 0) n = 1;
-      if (pos + n < end) {
-        const std::string::size_type blank = text.rfind(' ', pos + n);
-        if (blank != std::string::npos && blank > pos && blank < pos + n) n = static_cast<std::uint32_t>(blank - pos);
-        else if (blank == pos + n)
-          n = static_cast<std::uint32_t>(blank - pos);
-      }
+      const std::uint32_t n =
+          LineLength(text, pos, end, FitText(dc, text.c_str() + pos, static_cast<std::uint32_t>(end - pos), room, tab));
       const std::string line = text.substr(pos, n);
       const int tabs[1] = {tab};
       TabbedTextOut(dc, m_headingX, m_line * m_lineHeight, line.c_str(), static_cast<int>(line.size()), 1, tabs,
@@ -344,12 +351,9 @@ void zflReviewReportPrint::PrintWrappedCentred(HDC dc, const std::string& text, 
   SelectObject(dc, m_fonts[font]);
   std::string::size_type pos = 0;
   while (pos < text.size()) {
-    std::uint32_t n = FitText(dc, text.c_str() + pos, static_cast<std::uint32_t>(text.size() - pos), m_width, 8 * m_unit);
-    if (n == 0) n = 1;
-    if (pos + n < text.size()) {
-      const std::string::size_type blank = text.rfind(' ', pos + n);
-      if (blank != std::string::npos && blank > pos) n = static_cast<std::uint32_t>(blank - pos);
-    }
+    const std::uint32_t n =
+        LineLength(text, pos, text.size(),
+                   FitText(dc, text.c_str() + pos, static_cast<std::uint32_t>(text.size() - pos), m_width, 8 * m_unit));
     const std::string line = text.substr(pos, n);
     DrawLine(dc, AlignX(dc, line, 2), line, font);
     m_line += 2;

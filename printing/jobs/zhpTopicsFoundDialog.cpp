@@ -46,8 +46,8 @@ zbsStatus zhpTopicsFoundDialog::FillList() {
 void zhpTopicsFoundDialog::OnOK() {
   const int line = GetDlgListCurSel(m_hWnd, kList);
   if (line < 0 || m_topics == nullptr) return;
-  const auto index = static_cast<std::uint16_t>(::SendDlgItemMessage(m_hWnd, kList, LB_GETITEMDATA,
-                                                                      static_cast<WPARAM>(line), 0));
+  const auto index =
+      static_cast<std::uint16_t>(::SendDlgItemMessage(m_hWnd, kList, LB_GETITEMDATA, static_cast<WPARAM>(line), 0));
   if (index >= m_topics->GetCount()) return;
   m_chosen = m_topics->GetName(index);
   EndDialog(IDOK);

@@ -3,19 +3,17 @@
 // a detail text continued on the next page under "(Continued)", a form
 // feed starting a page, a word wider than the line, the 999-page cap, and
 // the tax report's names, year and first-page summary in whole dollars.
-#include "printing/jobs/zflReviewReportPrint.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "calc/zCalcReview.h"
 #include "platform/wingdi/wgfont.h"
-#include "platform/winsvc/winsvc.h"
 #include "platform/winini/profile.h"
+#include "platform/winsvc/winsvc.h"
+#include "printing/jobs/zflReviewReportPrint.h"
 #include "returnmodel/ztfItemNode.h"
 #include "returnmodel/ztfObjectList.h"
 #include "tests/printdialogs/dialog_fixture.h"
@@ -264,8 +262,8 @@ TEST_F(Reports, TheTaxReportNamesTheTaxpayersAndSummarisesTheReturnInWholeDollar
   const std::vector<PdfPage> pages = Print(&report, "Tax");
   ASSERT_GE(pages.size(), 2u);
   const std::string first = Words(pages[0]);
-  EXPECT_EQ(first.find("Tax Report for John Smith Tax Year 1998 1998 Tax Summary Adjusted gross income: Amount you owe:"),
-            0u)
+  EXPECT_EQ(
+      first.find("Tax Report for John Smith Tax Year 1998 1998 Tax Summary Adjusted gross income: Amount you owe:"), 0u)
       << first;
   EXPECT_TRUE(OnOneLine(pages[0], "income:", "$1234")) << first;
   EXPECT_TRUE(OnOneLine(pages[0], "owe:", "$0")) << first;

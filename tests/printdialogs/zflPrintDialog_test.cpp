@@ -5,10 +5,9 @@
 // dialog and the Print Review dialog.
 #include "printing/jobs/zflPrintDialog.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -357,6 +356,40 @@ TEST_F(PrintDialogs, ThePrintReviewDialogsPicture) {
   });
   zflReviewPrintDialog dialog(ids::kReviewTip, &printer);
   EXPECT_EQ(dialog.RunModal(), IDCANCEL);
+  GlobalFree(printer.devMode);
+  GlobalFree(printer.devNames);
+}
+
+}  // namespace
+
+namespace {
+
+// "Set&up..." of Print Review: Cancel keeps the caller's printer handles,
+// OK takes the setup's and shows its printer.
+TEST_F(PrintDialogs, PrintReviewSetupKeepsThePrinterUnlessConfirmed) {
+  zflReviewPrinter printer;
+  std::string before, after;
+  bool confirm = false;
+  responder.AnswerWith(wsPrintSetupLoopId,
+                       [&](HWND setup) { SendMessage(setup, WM_COMMAND, confirm ? IDOK : IDCANCEL, 0); });
+  responder.AnswerWith(ids::kReviewScreen, [&](HWND dialog) {
+    before = Text(dialog, ids::kReviewPrinterLine);
+    Click(dialog, ids::kReviewSetup);
+    after = Text(dialog, ids::kReviewPrinterLine);
+    SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  zflReviewPrintDialog cancelled(ids::kReviewScreen, &printer);
+  EXPECT_EQ(cancelled.RunModal(), IDCANCEL);
+  EXPECT_EQ(printer.devMode, nullptr);
+  EXPECT_EQ(printer.devNames, nullptr);
+  EXPECT_EQ(after, "");
+
+  confirm = true;
+  zflReviewPrintDialog confirmed(ids::kReviewScreen, &printer);
+  EXPECT_EQ(confirmed.RunModal(), IDCANCEL);
+  EXPECT_EQ(before, "");
+  EXPECT_NE(printer.devNames, nullptr);
+  EXPECT_NE(after.find(" on "), std::string::npos) << after;
   GlobalFree(printer.devMode);
   GlobalFree(printer.devNames);
 }
