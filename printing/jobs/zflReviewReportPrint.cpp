@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "calc/zCalcReview.h"
 #include "formlib/status.h"
 #include "formlib/zfdFieldRefBlock.h"
 #include "formlib/zfdFormDef.h"
@@ -39,12 +40,6 @@ int Points(std::uint16_t id, int fallback) {
 std::string TextOrDefault(std::uint16_t id, const char* fallback) {
   std::string text = zafLoadText(id);
   return text.empty() ? fallback : text;
-}
-
-// The first "%s" of the pattern replaced by the value.
-std::string Substitute(const std::string& pattern, const std::string& value) {
-  const std::string::size_type at = pattern.find("%s");
-  return at == std::string::npos ? pattern : pattern.substr(0, at) + value + pattern.substr(at + 2);
 }
 
 // The length of the line that starts at pos when `fits` characters fit:
@@ -457,7 +452,8 @@ zbsStatus zflTaxReportPrint::PrintPageHeader(HDC dc) {
     m_line += 2;
   }
   // The year of the return's own form set.
-  const std::string year = Substitute(TextOrDefault(zflReport::kTaxYearText, "Tax Year %s"), GetTaxYear(m_formSet));
+  const std::string year =
+      zcalc::FormatText(TextOrDefault(zflReport::kTaxYearText, "Tax Year %s"), {GetTaxYear(m_formSet)});
   SelectObject(dc, m_fonts[kTitle]);
   DrawLine(dc, AlignX(dc, year, 2), year, kTitle);
   m_line += 3;
@@ -532,7 +528,7 @@ zbsStatus zflTaxReportPrint::PrintSummary(HDC dc) {
   }
   if (status != 0 && status != zfd::kNoBlock) return status;
   const std::string heading =
-      Substitute(TextOrDefault(zflReport::kSummaryText, "%s Tax Summary"), GetTaxYear(m_formSet));
+      zcalc::FormatText(TextOrDefault(zflReport::kSummaryText, "%s Tax Summary"), {GetTaxYear(m_formSet)});
   DrawLine(dc, 0, heading, kHeadingItalic);
   m_line += 2;
   std::size_t longest = 0;
