@@ -3,8 +3,8 @@
 #include "foundation/clock.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/winctl/winctl.h"
-#include "shell/framework/zafMessageBox.h"
 #include "returnmodel/ztfItemResolver.h"
+#include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "calc/zCalcReview.h"
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfDocument.h"
 #include "formviews/zweFormSelectDialog.h"
@@ -25,13 +26,6 @@ std::string ItemText(HWND dialog, int id) {
   return text;
 }
 
-// The first "%s" of the pattern replaced by the value.
-std::string Substitute(const std::string& pattern, const std::string& value) {
-  const std::string::size_type at = pattern.find("%s");
-  if (at == std::string::npos) return pattern;
-  return pattern.substr(0, at) + value + pattern.substr(at + 2);
-}
-
 std::string Doubled(const char* text) {
   zbsString copy;
   if (copy.SetText(text) != 0 || DoubleAmpersands(&copy) != 0) return text;
@@ -51,8 +45,8 @@ void ShowPrinterLine(HWND dialog, int formatId, int lineId, HGLOBAL devNames) {
   if (devNames != nullptr) {
     if (auto* names = static_cast<const DEVNAMES*>(GlobalLock(devNames))) {
       const std::string format = ItemText(dialog, formatId);
-      line = Substitute(Substitute(format, DevNamesText(names, names->wDeviceOffset)),
-                        DevNamesText(names, names->wOutputOffset));
+      line = zcalc::FormatText(format,
+                               {DevNamesText(names, names->wDeviceOffset), DevNamesText(names, names->wOutputOffset)});
       GlobalUnlock(devNames);
     }
   }
@@ -120,7 +114,8 @@ void zflPrintDialog::InitCommon(int thisFormId, int thisFormTextId) {
   if (m_options->currentForm != nullptr) {
     zbsString title;
     if (zfdFormDef* definition = m_options->currentForm->GetDefinition()) definition->GetTitle(title);
-    ::SetDlgItemText(m_hWnd, thisFormId, Substitute(ItemText(m_hWnd, thisFormId), Doubled(title.GetText())).c_str());
+    ::SetDlgItemText(m_hWnd, thisFormId,
+                     zcalc::FormatText(ItemText(m_hWnd, thisFormId), {Doubled(title.GetText())}).c_str());
   } else if (m_options->currentFormIndex < 0) {
     ::SetDlgItemText(m_hWnd, thisFormId, Doubled(zafLoadText(ids::kNoActiveFormText).c_str()).c_str());
     Enable(thisFormId, false);
@@ -160,8 +155,7 @@ bool zflPrintDialog::OnInitDialog() {
     default: break;
   }
   if (!filing)
-    for (int id : {ids::kFiling, ids::kStandard, ids::k1040ZI, ids::kStandardText, ids::k1040ZIText})
-      Enable(id, false);
+    for (int id : {ids::kFiling, ids::kStandard, ids::k1040ZI, ids::kStandardText, ids::k1040ZIText}) Enable(id, false);
   return false;
 }
 
@@ -172,9 +166,9 @@ void zflPrintDialog::DisableAllOptions() {
     Enable(ids::kStandard, false);
     Enable(ids::kStandardText, false);
   }
-  for (int id : {ids::k1040ZI, ids::k1040ZIText, ids::kReturnOnly, ids::kRecommended, ids::kAllWorksheets,
-                 ids::kReturnOnlyText, ids::kRecommendedText, ids::kAllWorksheetsText, ids::kWithDetails,
-                 ids::kFormOnly, ids::kCopiesLabel})
+  for (int id :
+       {ids::k1040ZI, ids::k1040ZIText, ids::kReturnOnly, ids::kRecommended, ids::kAllWorksheets, ids::kReturnOnlyText,
+        ids::kRecommendedText, ids::kAllWorksheetsText, ids::kWithDetails, ids::kFormOnly, ids::kCopiesLabel})
     Enable(id, false);
 }
 
@@ -211,8 +205,7 @@ std::uint32_t zflPrintDialog::ReadKind() {
   if (Checked(ids::k1040ZI)) kind = zflPrintKind::kFiling1040ZI;
   if (Checked(ids::kRecords)) kind = zflPrintKind::kRecords;
   if (Checked(ids::kSelected)) kind = zflPrintKind::kSelected;
-  if (Checked(ids::kThisForm))
-    kind = m_options->HasCurrentForm() ? zflPrintKind::kCurrentForm : zflPrintKind::kRecords;
+  if (Checked(ids::kThisForm)) kind = m_options->HasCurrentForm() ? zflPrintKind::kCurrentForm : zflPrintKind::kRecords;
   return kind;
 }
 
@@ -317,8 +310,7 @@ bool zflFormChoiceDialog::OnInitDialog() {
     const LRESULT line = ::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     if (line < 0) break;
     ::SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(base));
-    if ((form->GetFlags() & kPrintSelectionMark) != 0)
-      ::SendMessage(list, LB_SETSEL, 1, static_cast<LPARAM>(line));
+    if ((form->GetFlags() & kPrintSelectionMark) != 0) ::SendMessage(list, LB_SETSEL, 1, static_cast<LPARAM>(line));
   }
   return true;
 }

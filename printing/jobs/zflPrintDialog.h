@@ -86,8 +86,7 @@ class zflPrintDialog : public zafDialog {
 
  public:
   // templateId 12003 or 12004. The options are edited in place.
-  zflPrintDialog(std::uint16_t templateId, zflPrintOptions* options, ztfDocument* document,
-                 afxWnd* parent = nullptr);
+  zflPrintDialog(std::uint16_t templateId, zflPrintOptions* options, ztfDocument* document, afxWnd* parent = nullptr);
 
   // Whether the active return is marked for the 1040ZI format (the print
   // library's answer); template 12004 then opens on "1040ZI".

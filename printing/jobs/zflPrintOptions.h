@@ -11,10 +11,10 @@ class ztfFormBase;
 class ztfFormSetBase;
 
 namespace zflPrintKind {
-inline constexpr std::uint32_t kFiling = 0;       // the return for filing, standard paper format
-inline constexpr std::uint32_t kGivenForms = 1;   // a list of forms given by the caller
+inline constexpr std::uint32_t kFiling = 0;        // the return for filing, standard paper format
+inline constexpr std::uint32_t kGivenForms = 1;    // a list of forms given by the caller
 inline constexpr std::uint32_t kFiling1040ZI = 2;  // the return for filing in the 1040ZI format
-inline constexpr std::uint32_t kRecords = 4;      // the return for the user's records
+inline constexpr std::uint32_t kRecords = 4;       // the return for the user's records
 inline constexpr std::uint32_t kReserved = 5;
 inline constexpr std::uint32_t kSelected = 6;     // the forms chosen in the list
 inline constexpr std::uint32_t kCurrentForm = 7;  // the form the user works in
@@ -30,7 +30,7 @@ struct zflPrintOptions {
   std::uint16_t extras = 0;             // statement-area pages and table statements
   std::uint32_t kind = zflPrintKind::kCurrentForm;
   ztfFormSetBase* formSet = nullptr;
-  HGLOBAL devMode = nullptr;   // the chosen printer's settings (owned by the job)
+  HGLOBAL devMode = nullptr;  // the chosen printer's settings (owned by the job)
   HGLOBAL devNames = nullptr;
   std::uint16_t printForms = 1;
   std::uint16_t frontToBack = 1;  // print order: 1 front to back, 0 back to front

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "calc/zCalcReview.h"
 #include "formlib/status.h"
 #include "formlib/zfdFieldRefBlock.h"
 #include "formlib/zfdFormDef.h"
@@ -41,10 +42,17 @@ std::string TextOrDefault(std::uint16_t id, const char* fallback) {
   return text.empty() ? fallback : text;
 }
 
-// The first "%s" of the pattern replaced by the value.
-std::string Substitute(const std::string& pattern, const std::string& value) {
-  const std::string::size_type at = pattern.find("%s");
-  return at == std::string::npos ? pattern : pattern.substr(0, at) + value + pattern.substr(at + 2);
+// The length of the line that starts at pos when `fits` characters fit:
+// at least one character (a word wider than the line breaks inside), cut
+// back to the last blank inside when the paragraph goes on.
+std::uint32_t LineLength(const std::string& text, std::string::size_type pos, std::string::size_type end,
+                         std::uint32_t fits) {
+  std::uint32_t n = std::max<std::uint32_t>(fits, 1);
+  if (pos + n < end) {
+    const std::string::size_type blank = text.rfind(' ', pos + n);
+    if (blank != std::string::npos && blank > pos) n = static_cast<std::uint32_t>(blank - pos);
+  }
+  return n;
 }
 
 std::int32_t TextWidth(HDC dc, const std::string& text) {
@@ -57,7 +65,7 @@ std::int32_t TextWidth(HDC dc, const std::string& text) {
 
 zflReviewReportPrint::zflReviewReportPrint(ztfTreeNode* root, const zflReviewPrinter* printer,
                                            std::uint32_t dialogTemplate)
-    : zflPrintSession(dialogTemplate, 0, 0), m_root(root), m_walk(root), m_printer(printer) {}
+    : zflPrintSession(dialogTemplate, 0, 0), m_walk(root), m_printer(printer) {}
 
 zflReviewReportPrint::~zflReviewReportPrint() {
   for (HFONT& font : m_fonts) {
@@ -238,8 +246,8 @@ void zflReviewReportPrint::PrintItem(HDC dc) {
   const Font headingFont = level < 2 ? kHeadingItalic : kHeading;
   SelectObject(dc, m_fonts[headingFont]);
   const std::int32_t room = m_width - m_headingX;
-  const std::uint32_t fits = FitText(dc, m_heading.c_str(), static_cast<std::uint32_t>(m_heading.size()), room,
-                                     8 * m_unit);
+  const std::uint32_t fits =
+      FitText(dc, m_heading.c_str(), static_cast<std::uint32_t>(m_heading.size()), room, 8 * m_unit);
   if (fits < m_heading.size()) {
     std::string::size_type cut = m_heading.rfind(' ', fits);
     if (cut == std::string::npos || cut == 0) cut = fits;
@@ -298,14 +306,8 @@ bool zflReviewReportPrint::PrintWrappedText(HDC dc) {
         full = true;
         break;
       }
-      std::uint32_t n = FitText(dc, text.c_str() + pos, static_cast<std::uint32_t>(end - pos), room, tab);
-      if (n == 0) n = 1;
-      if (pos + n < end) {
-        const std::string::size_type blank = text.rfind(' ', pos + n);
-        if (blank != std::string::npos && blank > pos && blank < pos + n) n = static_cast<std::uint32_t>(blank - pos);
-        else if (blank == pos + n)
-          n = static_cast<std::uint32_t>(blank - pos);
-      }
+      const std::uint32_t n =
+          LineLength(text, pos, end, FitText(dc, text.c_str() + pos, static_cast<std::uint32_t>(end - pos), room, tab));
       const std::string line = text.substr(pos, n);
       const int tabs[1] = {tab};
       TabbedTextOut(dc, m_headingX, m_line * m_lineHeight, line.c_str(), static_cast<int>(line.size()), 1, tabs,
@@ -344,12 +346,9 @@ void zflReviewReportPrint::PrintWrappedCentred(HDC dc, const std::string& text, 
   SelectObject(dc, m_fonts[font]);
   std::string::size_type pos = 0;
   while (pos < text.size()) {
-    std::uint32_t n = FitText(dc, text.c_str() + pos, static_cast<std::uint32_t>(text.size() - pos), m_width, 8 * m_unit);
-    if (n == 0) n = 1;
-    if (pos + n < text.size()) {
-      const std::string::size_type blank = text.rfind(' ', pos + n);
-      if (blank != std::string::npos && blank > pos) n = static_cast<std::uint32_t>(blank - pos);
-    }
+    const std::uint32_t n =
+        LineLength(text, pos, text.size(),
+                   FitText(dc, text.c_str() + pos, static_cast<std::uint32_t>(text.size() - pos), m_width, 8 * m_unit));
     const std::string line = text.substr(pos, n);
     DrawLine(dc, AlignX(dc, line, 2), line, font);
     m_line += 2;
@@ -453,7 +452,8 @@ zbsStatus zflTaxReportPrint::PrintPageHeader(HDC dc) {
     m_line += 2;
   }
   // The year of the return's own form set.
-  const std::string year = Substitute(TextOrDefault(zflReport::kTaxYearText, "Tax Year %s"), GetTaxYear(m_formSet));
+  const std::string year =
+      zcalc::FormatText(TextOrDefault(zflReport::kTaxYearText, "Tax Year %s"), {GetTaxYear(m_formSet)});
   SelectObject(dc, m_fonts[kTitle]);
   DrawLine(dc, AlignX(dc, year, 2), year, kTitle);
   m_line += 3;
@@ -528,7 +528,7 @@ zbsStatus zflTaxReportPrint::PrintSummary(HDC dc) {
   }
   if (status != 0 && status != zfd::kNoBlock) return status;
   const std::string heading =
-      Substitute(TextOrDefault(zflReport::kSummaryText, "%s Tax Summary"), GetTaxYear(m_formSet));
+      zcalc::FormatText(TextOrDefault(zflReport::kSummaryText, "%s Tax Summary"), {GetTaxYear(m_formSet)});
   DrawLine(dc, 0, heading, kHeadingItalic);
   m_line += 2;
   std::size_t longest = 0;
@@ -548,4 +548,15 @@ zbsStatus zflTaxReportPrint::PrintSummary(HDC dc) {
   }
   m_line += 2;
   return 0;
+}
+
+zbsStatus PrintReviewTreeReport(ztfTreeNode* root, ztfFormSetBase* formSet, const zflReviewPrinter& printer,
+                                HWND parent) {
+  const auto* item = dynamic_cast<const ztfItemNode*>(root);
+  if (item != nullptr && item->GetKind() == 2) {
+    zflTaxReportPrint report(root, &printer, formSet);
+    return report.Print(zflReport::kDocumentName, parent);
+  }
+  zflReviewReportPrint report(root, &printer);
+  return report.Print(zflReport::kDocumentName, parent);
 }

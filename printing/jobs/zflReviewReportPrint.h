@@ -95,7 +95,6 @@ class zflReviewReportPrint : public zflPrintSession {
   ztfTreeNode* NextItem();
   static bool IsReportItem(const ztfTreeNode* node);
 
-  [[maybe_unused]] ztfTreeNode* m_root;
   ztfTreeIterator m_walk;
   const zflReviewPrinter* m_printer;
   ztfTreeNode* m_current = nullptr;
@@ -141,3 +140,10 @@ class zflTaxReportPrint : public zflReviewReportPrint {
   ztfFormSetBase* m_formSet;
   ztfFormBase* m_summaryForm = nullptr;
 };
+
+// The report of a review window: the tax report when the tree's root is of
+// kind 2 (a tax report over the form set), else the review report; both
+// show the status dialog 8003 and go to the spooler as "Print Review
+// Report". Answers the print's status.
+ZBS_NODISCARD zbsStatus PrintReviewTreeReport(ztfTreeNode* root, ztfFormSetBase* formSet,
+                                              const zflReviewPrinter& printer, HWND parent);

@@ -1,5 +1,6 @@
 #include "printing/jobs/zhpTopicsFoundDialog.h"
 
+#include "calc/zCalcReview.h"
 #include "platform/winctl/winctl.h"
 
 zhpTopicsFoundDialog::zhpTopicsFoundDialog(std::uint16_t templateId, afxWnd* parent, const zhpTopicList* topics)
@@ -12,10 +13,8 @@ bool zhpTopicsFoundDialog::OnInitDialog() {
   // list gives an empty text there.
   char pattern[256] = {};
   ::GetWindowText(m_hWnd, pattern, sizeof pattern);
-  std::string caption = pattern;
   const std::string first = m_topics != nullptr && m_topics->GetCount() != 0 ? m_topics->GetText(0) : std::string();
-  const std::string::size_type at = caption.find("%s");
-  if (at != std::string::npos) caption = caption.substr(0, at) + first + caption.substr(at + 2);
+  std::string caption = zcalc::FormatText(pattern, {first});
   if (caption.size() > kCaptionLimit) caption.resize(kCaptionLimit);
   ::SetWindowText(m_hWnd, caption.c_str());
   return true;
@@ -46,8 +45,8 @@ zbsStatus zhpTopicsFoundDialog::FillList() {
 void zhpTopicsFoundDialog::OnOK() {
   const int line = GetDlgListCurSel(m_hWnd, kList);
   if (line < 0 || m_topics == nullptr) return;
-  const auto index = static_cast<std::uint16_t>(::SendDlgItemMessage(m_hWnd, kList, LB_GETITEMDATA,
-                                                                      static_cast<WPARAM>(line), 0));
+  const auto index =
+      static_cast<std::uint16_t>(::SendDlgItemMessage(m_hWnd, kList, LB_GETITEMDATA, static_cast<WPARAM>(line), 0));
   if (index >= m_topics->GetCount()) return;
   m_chosen = m_topics->GetName(index);
   EndDialog(IDOK);

@@ -64,8 +64,8 @@ zbsStatus zrnStatePrintList::SplitEntry(const std::string& text, std::string* fi
 zbsStatus zrnStatePrintList::CollectStateReturns(std::vector<std::string>* states) {
   states->clear();
   Clear();
-  ztfFormSetBase* federal = m_return != nullptr && m_return->GetFormSetCount() != 0 ? m_return->GetFormSetAt(0)
-                                                                                    : nullptr;
+  ztfFormSetBase* federal =
+      m_return != nullptr && m_return->GetFormSetCount() != 0 ? m_return->GetFormSetAt(0) : nullptr;
   zfdFormDefSet* definition = federal != nullptr ? federal->GetFormDefinition() : nullptr;
   if (definition == nullptr) return 4;
   zbsString formName, tableKey;
@@ -172,8 +172,8 @@ zbsStatus zrnStatePrintList::CollectOrderedForms(ztfFormSetBase* formSet, std::u
   return order.RunPass(&status, formSet, forms, kind, true);
 }
 
-zbsStatus zrnStatePrintList::CollectFormsToPrint(const std::string& state, ztfFormSetBase* formSet,
-                                                 std::uint32_t kind, std::vector<ztfFormBase*>* forms) {
+zbsStatus zrnStatePrintList::CollectFormsToPrint(const std::string& state, ztfFormSetBase* formSet, std::uint32_t kind,
+                                                 std::vector<ztfFormBase*>* forms) {
   forms->clear();
   std::vector<Rule> include, exclude;
   zbsStatus status = BuildRules(state, &include, &exclude);

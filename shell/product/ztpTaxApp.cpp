@@ -31,6 +31,7 @@
 #include "interviewui/ztrStateReturnList.h"
 #include "returnmodel/ztfDataObjectStore.h"
 #include "returnmodel/ztfFormSet.h"
+#include "returnmodel/ztfTaxReturn.h"
 #include "platform/winctl/winctl.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winini/profile.h"
@@ -54,6 +55,7 @@
 #include "interviewui/ztrResourceLibrary.h"
 #include "toolkit/zwdBitmapButton.h"
 #include "shell/product/ztpProductFactory.h"
+#include "printing/jobs/zcmEFileCmd.h"
 
 namespace {
 
@@ -65,6 +67,10 @@ zafNamedTarget* MakeCalculator() {
   zbsStatus status = 0;
   return zbs::New<zafCalculator>(&status).release();
 }
+zafNamedTarget* MakeEFileCmd() {
+  zbsStatus status = 0;
+  return zbs::New<zcmEFileCmd>(&status).release();
+}
 struct AppTargetSlot {
   const char* name;
   zafNamedTarget* (*make)();
@@ -72,8 +78,39 @@ struct AppTargetSlot {
 constexpr AppTargetSlot kAppTargets[] = {
     {"zafCalculator", &MakeCalculator},
     {"zafFontsInstalledTarget", &NotBuiltYet},
-    {"zcmEFileCmd", &NotBuiltYet},
+    {"zcmEFileCmd", &MakeEFileCmd},
 };
+
+// What the e-file commands reach: the interview of the active return and
+// its screens. Electronic filing itself is not built: no return passes the
+// filing check and none has a stored filing reply, so the filing commands
+// stay disabled and the start-up check asks nothing.
+class EFileServices : public zcmEFileServices {
+ public:
+  bool IsInterviewActive() override { return ::IsInterviewActive(nullptr); }
+  bool CanFile() override { return false; }
+  std::string GetMainFormSetName() override {
+    ztfDocument* document = ztrActiveTaxDocument();
+    ztfFormSetBase* set = document != nullptr ? document->GetFormSet() : nullptr;
+    return set != nullptr ? set->GetName() : std::string();
+  }
+  std::string GetEFileStatusText() override { return {}; }
+  bool FindEFileReply(const std::string&, std::uint32_t*) override { return false; }
+  std::vector<std::string> GetFormSetNames() override {
+    std::vector<std::string> names;
+    ztfDocument* document = ztrActiveTaxDocument();
+    ztfFormSetBase* set = document != nullptr ? document->GetFormSet() : nullptr;
+    ztfTaxReturnBase* taxReturn = set != nullptr ? set->GetReturn() : nullptr;
+    for (std::uint16_t i = 0; taxReturn != nullptr && i < taxReturn->GetFormSetCount(); ++i)
+      if (ztfFormSetBase* each = taxReturn->GetFormSetAt(i)) names.emplace_back(each->GetName());
+    return names;
+  }
+  bool GetEFileStatusTime(std::time_t*) override { return false; }
+  void GoToScreen(std::uint16_t screen) override {
+    if (ztrCmdBase* base = GetCmdBaseTarget()) (void)base->GoToScreen(screen, nullptr);
+  }
+};
+EFileServices g_efileServices;
 
 // What the per-return entities reach of the application: the active return
 // document, the filing replies (none until electronic filing exists), the
@@ -505,6 +542,7 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   zflSetPrintStatusMaker(ztpMakePrintStatusWindow);
   (void)ztrSetEntityServices(&g_entityServices);
   (void)ztrSetInterviewMaker(&g_interviewMaker);
+  (void)zcmSetEFileServices(&g_efileServices);
   return 0;
 }
 
@@ -516,6 +554,8 @@ void ztpRemoveHooks(ztpApp& app) {
   if (previous != &g_entityServices) (void)ztrSetEntityServices(previous);
   ztrInterviewMaker* maker = ztrSetInterviewMaker(nullptr);
   if (maker != &g_interviewMaker) (void)ztrSetInterviewMaker(maker);
+  zcmEFileServices* efile = zcmSetEFileServices(nullptr);
+  if (efile != &g_efileServices) (void)zcmSetEFileServices(efile);
   zCalcInstallConditionScripts(nullptr, nullptr, true);
   ztfSetBusyWindowMaker(nullptr);
   zflSetPrintStatusMaker(nullptr);

@@ -26,11 +26,14 @@
 
 inline std::string PrintDialogLibrary() {
   std::string s = "file \"FED/PRINT.FL1\"\n";
-  s += "  group\n    formset FED\n      number 1\n      message \"Federal return\"\n      flags 0x10002\n    end\n  end\n";
-  s += "  group\n    formset PLAN\n      number 2\n      message \"Tax planner\"\n      flags 0x10000\n    end\n  end\n";
+  s += "  group\n    formset FED\n      number 1\n      message \"Federal return\"\n      flags 0x10002\n    end\n  "
+       "end\n";
+  s +=
+      "  group\n    formset PLAN\n      number 2\n      message \"Tax planner\"\n      flags 0x10000\n    end\n  end\n";
   const char* forms[][3] = {{"F1040", "1", "Form 1040"}, {"W2", "2", "W-2 Wages & Tips"}, {"SCHA", "3", "Schedule A"}};
   for (auto& f : forms) {
-    s += std::string("  group\n    form ") + f[0] + "\n      set FED 1\n      number " + f[1] + "\n      title \"" + f[2] +
+    s += std::string("  group\n    form ") + f[0] + "\n      set FED 1\n      number " + f[1] + "\n      title \"" +
+         f[2] +
          "\"\n    end\n    block 1900 fields\n      field AMT type 10\n      field __POR__ type 10\n    end\n  end\n";
   }
   s += "  group\n    form PMAIN\n      set PLAN 1\n      number 1\n      title \"Planner\"\n    end\n"
@@ -69,16 +72,15 @@ class PrintDialogTest : public wtWindowTest {
   }
   std::unique_ptr<PrintDialogDocument> NewDocument(const char* set = "FED") {
     zbsStatus status = 0;
-    auto document =
-        std::make_unique<PrintDialogDocument>(&status, "", engine->GetFormLibrary()->FindForm(set));
+    auto document = std::make_unique<PrintDialogDocument>(&status, "", engine->GetFormLibrary()->FindForm(set));
     EXPECT_EQ(status, 0);
     return document;
   }
   // A form of the document's form set marked as printing (its __POR__).
   static ztfForm* MakeForm(ztfDocument* document, const char* name, std::uint16_t copy = 0) {
     zbsStatus status = 0;
-    ztfForm* form =
-        ztfForm::AsForm(static_cast<ztfFormSet*>(document->GetFormSet())->CreateFormCopy(&status, zbsId8(name), copy, 0));
+    ztfForm* form = ztfForm::AsForm(
+        static_cast<ztfFormSet*>(document->GetFormSet())->CreateFormCopy(&status, zbsId8(name), copy, 0));
     EXPECT_EQ(status, 0) << name;
     if (form == nullptr) return nullptr;
     EXPECT_EQ(form->StoreValue(2, "1"), 0);  // __POR__, the second field

@@ -3,19 +3,17 @@
 // a detail text continued on the next page under "(Continued)", a form
 // feed starting a page, a word wider than the line, the 999-page cap, and
 // the tax report's names, year and first-page summary in whole dollars.
-#include "printing/jobs/zflReviewReportPrint.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "calc/zCalcReview.h"
 #include "platform/wingdi/wgfont.h"
-#include "platform/winsvc/winsvc.h"
 #include "platform/winini/profile.h"
+#include "platform/winsvc/winsvc.h"
+#include "printing/jobs/zflReviewReportPrint.h"
 #include "returnmodel/ztfItemNode.h"
 #include "returnmodel/ztfObjectList.h"
 #include "tests/printdialogs/dialog_fixture.h"
@@ -122,8 +120,20 @@ TEST_F(Reports, NumbersRestartUnderEachGroupAndDeeperLevelsHaveBullets) {
   Add(third, "Apartment too");
   ztfTreeNode* tips = Group(tree.get(), "Tips");
   Add(tips, "Contribute to an IRA");
-  zflReviewReportPrint report(tree.get(), &printer);
-  const std::vector<PdfPage> pages = Print(&report, "Numbers");
+  // A root of kind 0: the review report.
+  zbsStatus status = 0;
+  zbsString name;
+  ASSERT_EQ(name.SetText("Final Review"), 0);
+  zCalcNode2604 review(&status, 0, name, 0);
+  while (tree->GetChildCount() != 0) {
+    ztfTreeNode* child = tree->GetChild(0);
+    tree->RemoveChild(&status, child);
+    review.AddChild(&status, child);
+  }
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(PrintReviewTreeReport(&review, nullptr, printer, nullptr), 0);
+  std::vector<PdfPage> pages;
+  ASSERT_TRUE(ReadPdf(printDir.path() + "/" + zflReport::kDocumentName + ".pdf", &pages));
   ASSERT_EQ(pages.size(), 1u);
   const std::string text = Words(pages[0]);
   EXPECT_NE(text.find("Final Review 02/15/1999 Errors 1. Enter your first name 2. Enter your address @ Street "
@@ -252,8 +262,8 @@ TEST_F(Reports, TheTaxReportNamesTheTaxpayersAndSummarisesTheReturnInWholeDollar
   const std::vector<PdfPage> pages = Print(&report, "Tax");
   ASSERT_GE(pages.size(), 2u);
   const std::string first = Words(pages[0]);
-  EXPECT_EQ(first.find("Tax Report for John Smith Tax Year 1998 1998 Tax Summary Adjusted gross income: Amount you owe:"),
-            0u)
+  EXPECT_EQ(
+      first.find("Tax Report for John Smith Tax Year 1998 1998 Tax Summary Adjusted gross income: Amount you owe:"), 0u)
       << first;
   EXPECT_TRUE(OnOneLine(pages[0], "income:", "$1234")) << first;
   EXPECT_TRUE(OnOneLine(pages[0], "owe:", "$0")) << first;

@@ -5,17 +5,16 @@
 #include "printing/jobs/zcmEFileCmd.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 #include <vector>
 
 #include "foundation/clock.h"
 #include "foundation/zbsResourceModule.h"
-#include "returnmodel/ztfItemResolver.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/winctl/winctl.h"
 #include "platform/wintest/wtFixture.h"
+#include "returnmodel/ztfItemResolver.h"
 #include "tests/printdialogs/dialog_fixture.h"
 
 namespace {
@@ -97,8 +96,7 @@ class EFileTarget : public PrintDialogTest {
 TEST_F(EFileTarget, WithoutTheInterviewTheCommandsAreDisabledAndDoNothing) {
   filing.replies["FED"] = 1;
   AnsweredTarget target;
-  const std::uint16_t commands[] = {zcmEFile::kFileElectronically, zcmEFile::kCheckStatus,
-                                    zcmEFile::kPrintFilingForms};
+  const std::uint16_t commands[] = {zcmEFile::kFileElectronically, zcmEFile::kCheckStatus, zcmEFile::kPrintFilingForms};
   for (std::uint16_t command : commands) EXPECT_TRUE(Enabled(&target, command)) << command;
   filing.interview = false;
   for (std::uint16_t command : commands) {
@@ -132,8 +130,8 @@ TEST_F(EFileTarget, EachCommandShowsItsScreen) {
   EXPECT_TRUE(target.OnCmdMsg(zcmEFile::kShowStatus, CN_COMMAND, nullptr, nullptr));
   EXPECT_EQ(target.GetStatusShownFlag(), 1);
   EXPECT_EQ(filing.screens, (std::vector<std::uint16_t>{zcmEFile::kFilingScreen, zcmEFile::kStatusScreen,
-                                                         zcmEFile::kFilingFormsByStatus,
-                                                         zcmEFile::kFilingFormsByMainSet, zcmEFile::kStatusScreen}));
+                                                        zcmEFile::kFilingFormsByStatus, zcmEFile::kFilingFormsByMainSet,
+                                                        zcmEFile::kStatusScreen}));
 }
 
 TEST_F(EFileTarget, TheStartupCheckAsksForARejectedReturnAndForAFiledOneAfterTwelveHours) {

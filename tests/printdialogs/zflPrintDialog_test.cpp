@@ -5,15 +5,15 @@
 // dialog and the Print Review dialog.
 #include "printing/jobs/zflPrintDialog.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/wingdi/wingdi.h"
+#include "platform/winsvc/winsvc.h"
 #include "tests/printdialogs/dialog_fixture.h"
 #include "tests/support/picture_compare.h"
 
@@ -294,12 +294,23 @@ TEST_F(PrintDialogs, ThePrintingDialogsPicture) {
   options.kind = 4;
   options.formSet = document->GetFormSet();
   options.currentForm = MakeForm(document.get(), "F1040");
+  // The default printer's names: "<device> on <port>".
+  PRINTDLG defaults;
+  defaults.Flags = PD_RETURNDEFAULT;
+  ASSERT_TRUE(PrintDlg(&defaults));
+  options.devMode = defaults.hDevMode;
+  options.devNames = defaults.hDevNames;
+  std::string line;
   responder.AnswerWith(ids::kPaperOnly, [&](HWND dialog) {
+    line = Text(dialog, ids::kPrinterLine);
     ExpectPicture(dialog, "printing_dialog");
     SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
   });
   zflPrintDialog dialog(ids::kPaperOnly, &options, document.get());
   EXPECT_EQ(dialog.RunModal(), IDCANCEL);
+  EXPECT_NE(line.find(" on "), std::string::npos) << line;
+  GlobalFree(options.devMode);
+  GlobalFree(options.devNames);
 }
 
 TEST_F(PrintDialogs, PrintReviewChoosesTheItemOrTheReport) {
@@ -334,7 +345,10 @@ TEST_F(PrintDialogs, PrintReviewChoosesTheItemOrTheReport) {
 }
 
 TEST_F(PrintDialogs, ThePrintReviewDialogsPicture) {
-  zflReviewPrinter printer;
+  PRINTDLG defaults;
+  defaults.Flags = PD_RETURNDEFAULT;
+  ASSERT_TRUE(PrintDlg(&defaults));
+  zflReviewPrinter printer{defaults.hDevMode, defaults.hDevNames};
   responder.AnswerWith(ids::kReviewTip, [&](HWND dialog) {
     Click(dialog, ids::kReviewReport);
     ExpectPicture(dialog, "print_review");
@@ -342,6 +356,42 @@ TEST_F(PrintDialogs, ThePrintReviewDialogsPicture) {
   });
   zflReviewPrintDialog dialog(ids::kReviewTip, &printer);
   EXPECT_EQ(dialog.RunModal(), IDCANCEL);
+  GlobalFree(printer.devMode);
+  GlobalFree(printer.devNames);
+}
+
+}  // namespace
+
+namespace {
+
+// "Set&up..." of Print Review: Cancel keeps the caller's printer handles,
+// OK takes the setup's and shows its printer.
+TEST_F(PrintDialogs, PrintReviewSetupKeepsThePrinterUnlessConfirmed) {
+  zflReviewPrinter printer;
+  std::string before, after;
+  bool confirm = false;
+  responder.AnswerWith(wsPrintSetupLoopId,
+                       [&](HWND setup) { SendMessage(setup, WM_COMMAND, confirm ? IDOK : IDCANCEL, 0); });
+  responder.AnswerWith(ids::kReviewScreen, [&](HWND dialog) {
+    before = Text(dialog, ids::kReviewPrinterLine);
+    Click(dialog, ids::kReviewSetup);
+    after = Text(dialog, ids::kReviewPrinterLine);
+    SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  zflReviewPrintDialog cancelled(ids::kReviewScreen, &printer);
+  EXPECT_EQ(cancelled.RunModal(), IDCANCEL);
+  EXPECT_EQ(printer.devMode, nullptr);
+  EXPECT_EQ(printer.devNames, nullptr);
+  EXPECT_EQ(after, "");
+
+  confirm = true;
+  zflReviewPrintDialog confirmed(ids::kReviewScreen, &printer);
+  EXPECT_EQ(confirmed.RunModal(), IDCANCEL);
+  EXPECT_EQ(before, "");
+  EXPECT_NE(printer.devNames, nullptr);
+  EXPECT_NE(after.find(" on "), std::string::npos) << after;
+  GlobalFree(printer.devMode);
+  GlobalFree(printer.devNames);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "printing/jobs/zhpTopicsFoundDialog.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <utility>
 #include <vector>

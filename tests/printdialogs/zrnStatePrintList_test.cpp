@@ -5,7 +5,6 @@
 #include "printing/jobs/zrnStatePrintList.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,8 +21,8 @@
 namespace {
 
 std::string Form(const char* name, const char* set, int number) {
-  return std::string("  group\n    form ") + name + "\n      set " + set + " 1\n      number " + std::to_string(number) +
-         "\n    end\n    block 1900 fields\n      field AMT type 10\n    end\n  end\n";
+  return std::string("  group\n    form ") + name + "\n      set " + set + " 1\n      number " +
+         std::to_string(number) + "\n    end\n    block 1900 fields\n      field AMT type 10\n    end\n  end\n";
 }
 
 // FED names its state table in block 4110: form STLIST (text 21), table
