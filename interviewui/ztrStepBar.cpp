@@ -50,7 +50,9 @@ ztrStepBar::ztrStepBar(zbsStatus* status, ztfDocument* document, bool planningMo
   else m_step7 = planningMode ? "&7. Planning" : "&7. Finish";
 }
 
-ztrStepBar::~ztrStepBar() = default;
+// The view's screen host still marks its topic items in the step tree's
+// roots when it leaves its screen: the view goes first.
+ztrStepBar::~ztrStepBar() { CloseInterviewView(); }
 
 ztrTopicRoot* ztrStepBar::GetStepRoot(zbsStatus* status, std::uint16_t step) {
   ztfDocument* document = GetDocument();
