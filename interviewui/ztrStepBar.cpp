@@ -175,8 +175,7 @@ int ztrStepTabControl::TabOfCompletionScreen(std::uint16_t screen) {
 
 bool ztrStepTabControl::Create(afxWnd* parent, const RECT& rect, UINT id) {
   if (m_bar == nullptr || parent == nullptr) return false;
-  const ztrScreenResources* resources = ztrScreenResources::Get();
-  HINSTANCE library = resources != nullptr ? resources->GetModule() : nullptr;
+  HINSTANCE library = ztrNavigationLibrary();
   for (int i = 0; i < 7; ++i) {
     const bool planning = i == 6 && m_bar->IsPlanningMode();
     zwdTabItem tab;
