@@ -139,6 +139,9 @@ class ztrCmdBase : public zafNamedTarget {
   std::size_t GetItemGroupCount() const { return m_groups.size(); }
 
  protected:
+  // Closes the interview view (a derived class whose members the view uses
+  // closes it before they go).
+  void CloseInterviewView() { m_view.reset(); }
   // Switches to the return of that name (a pending action shows the screen
   // once the return is current).
   ZBS_NODISCARD zbsStatus SwitchReturn(const std::string& name, std::uint16_t screen, std::uint32_t value1,

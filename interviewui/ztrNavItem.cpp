@@ -16,10 +16,6 @@
 
 namespace {
 
-HINSTANCE Library() {
-  const ztrScreenResources* resources = ztrScreenResources::Get();
-  return resources != nullptr ? resources->GetModule() : nullptr;
-}
 
 // The text format of a static record's style.
 UINT StaticFormat(std::uint32_t style) {
@@ -59,7 +55,7 @@ AFX_END_MESSAGE_MAP()
 
 ztrNavItem::ztrNavItem(ztrScreenHost* owner, std::uint16_t screen) : m_screen(screen), m_owner(owner) {
   // A missing descriptor leaves its defaults: the item is still made.
-  (void)m_descriptor.Load(screen, Library());
+  (void)m_descriptor.Load(screen, ztrNavigationLibrary());
 }
 
 ztrNavItem::~ztrNavItem() {
@@ -101,7 +97,7 @@ int ztrNavItem::LeadIndent(char letter) {
 }
 
 zbsStatus ztrNavItem::LoadLayout() {
-  CurrentModule current(Library());
+  CurrentModule current(ztrNavigationLibrary());
   zwdLayoutReader reader(true, m_screen, false, nullptr);
   if (zbsStatus status = reader.ReadTemplate(m_screen, false, afxGetResourceHandle()); status != 0) return status;
   if (ztrView* view = GetView()) view->SetTopicHeading(reader.caption);

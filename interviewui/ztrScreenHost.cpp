@@ -13,15 +13,8 @@
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
 
-namespace {
-HINSTANCE Library() {
-  const ztrScreenResources* resources = ztrScreenResources::Get();
-  return resources != nullptr ? resources->GetModule() : nullptr;
-}
-}  // namespace
-
 ztrScreenHost::ztrScreenHost(ztrView* view, int kind) : ztrBaseComponent(view, kind) {
-  if (HINSTANCE library = Library()) (void)m_sizes.Load(ZTR_IDR_SIZE_TABLE, library);  // an empty table sizes nothing
+  if (HINSTANCE library = ztrNavigationLibrary()) (void)m_sizes.Load(ZTR_IDR_SIZE_TABLE, library);  // an empty table sizes nothing
 }
 
 ztrScreenHost::~ztrScreenHost() { (void)ReleaseScreenItem(); }
@@ -48,7 +41,7 @@ zbsStatus ztrScreenHost::LoadScreen(std::uint16_t id) {
   zbsStatus status = 0;
   {
     HINSTANCE previous = afxGetResourceHandle();
-    if (HINSTANCE library = Library()) afxSetResourceHandle(library);
+    if (HINSTANCE library = ztrNavigationLibrary()) afxSetResourceHandle(library);
     m_item.reset(CreateScreenItem(&status, id));
     afxSetResourceHandle(previous);
   }

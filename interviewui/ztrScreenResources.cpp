@@ -43,3 +43,8 @@ std::unique_ptr<ztrScreenResources> ztrScreenResources::Create(zbsStatus* status
 }
 
 ztrScreenResources* ztrScreenResources::Get() { return Current(); }
+
+HINSTANCE ztrNavigationLibrary() {
+  const ztrScreenResources* resources = ztrScreenResources::Get();
+  return resources != nullptr ? resources->GetModule() : nullptr;
+}

@@ -42,3 +42,7 @@ class ztrScreenResources : public ztrResourceLibrary {
   zafResourceKey m_list;
   zafResourceKey m_viewerList;
 };
+
+// The application's navigation resource library module; null without a
+// screen resource set.
+HINSTANCE ztrNavigationLibrary();

@@ -50,7 +50,9 @@ ztrStepBar::ztrStepBar(zbsStatus* status, ztfDocument* document, bool planningMo
   else m_step7 = planningMode ? "&7. Planning" : "&7. Finish";
 }
 
-ztrStepBar::~ztrStepBar() = default;
+// The view's screen host still marks its topic items in the step tree's
+// roots when it leaves its screen: the view goes first.
+ztrStepBar::~ztrStepBar() { CloseInterviewView(); }
 
 ztrTopicRoot* ztrStepBar::GetStepRoot(zbsStatus* status, std::uint16_t step) {
   ztfDocument* document = GetDocument();
@@ -173,8 +175,7 @@ int ztrStepTabControl::TabOfCompletionScreen(std::uint16_t screen) {
 
 bool ztrStepTabControl::Create(afxWnd* parent, const RECT& rect, UINT id) {
   if (m_bar == nullptr || parent == nullptr) return false;
-  const ztrScreenResources* resources = ztrScreenResources::Get();
-  HINSTANCE library = resources != nullptr ? resources->GetModule() : nullptr;
+  HINSTANCE library = ztrNavigationLibrary();
   for (int i = 0; i < 7; ++i) {
     const bool planning = i == 6 && m_bar->IsPlanningMode();
     zwdTabItem tab;

@@ -119,6 +119,7 @@ class ztrStepTabControl : public zwdTabControl {
   // After a shown screen: a completion screen sets its step's status flag.
   void OnScreenShown(std::uint16_t screen, bool animate);
   int GetSelectedStep() const { return m_selected; }
+  ztrView* GetView() const { return m_view; }
 
  private:
   [[maybe_unused]] ztrView* m_view;

@@ -21,15 +21,13 @@
 
 namespace {
 
-// Bitmaps and image tables of the layout's buttons.
-constexpr std::uint16_t kTableScreenButtons = 1506;
+// The layout buttons' image table and the heading's bitmap.
 constexpr std::uint16_t kTableLayoutButtons = 1507;
 constexpr std::uint16_t kHeadingBitmap = 116;
 // The FAQ area's height by dialog size (index 1-4).
 constexpr int kFaqHeights[] = {0, 179, 243, 307, 351};
 constexpr int kCompactFaqHeight = 307;
 constexpr UINT kMsgRecalculated = 0x84D;
-constexpr UINT kMsgQuery = 0x919;
 constexpr UINT kCmdEndCapture = 2040;
 
 }  // namespace

@@ -137,6 +137,7 @@ class ztrView : public zwdLayoutView {
   ZBS_NODISCARD zbsStatus ShowFormPane();
   void HideFormPane();
   bool HasFormPane() const { return m_formPane; }
+  bool IsFormsButtonShown() const { return m_formsButtonShown; }
   void ShowFormsButton(bool show);
   void PlaceFormsButton();
   void ResolveDefaultFocus(const RECT& area);
