@@ -337,3 +337,26 @@ TEST_F(WidgetTest, ButtonBarKeepsItsButtonsAtTheBottomRightCorner) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WidgetTest, TheWidgetPicturesCutIntoTheirImages) {
+  struct Case {
+    std::uint16_t bitmap, table, kind;
+    RECT want;
+  } cases[] = {
+      {94, 1519, zwdImageKind::kNormal, {0, 0, 20, 20}},    {94, 1519, zwdImageKind::kHot, {80, 0, 100, 20}},
+      {94, 1519, 5650, {0, 20, 4, 21}},                     {94, 1519, 5651, {4, 20, 5, 24}},
+      {120, 1518, zwdTabKind::kBodyCurrent, {0, 0, 72, 20}}, {120, 1518, ztrTabKind::kMarked, {216, 0, 288, 20}},
+      {120, 1518, zwdTabKind::kSeparator, {328, 0, 336, 20}}, {1064, 1507, zwdImageKind::kPressed, {24, 0, 48, 20}},
+      {157, 156, zwdImageKind::kNormal, {0, 0, 24, 20}},    {157, 156, zwdImageKind::kDisabled, {72, 0, 96, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bitmap << "/" << c.kind);
+    RECT got{};
+    ASSERT_TRUE(Key(c.bitmap, c.table).FindTableEntry(c.kind, &got));
+    EXPECT_TRUE(EqualRect(&got, &c.want));
+  }
+}
+
+}  // namespace
