@@ -156,8 +156,8 @@ void zafFormPane::OnPaint() {
   m_shown = m_record;
 }
 
-LRESULT zafFormPane::OnFormDeleted(WPARAM wParam, LPARAM) {
-  if (!wParam || reinterpret_cast<ztfForm*>(wParam) != m_record.form) return 0;
+LRESULT zafFormPane::OnFormDeleted(WPARAM, LPARAM lParam) {
+  if (!lParam || reinterpret_cast<ztfForm*>(lParam) != m_record.form) return 0;
   DropView();
   m_record = Record{};
   return 0;

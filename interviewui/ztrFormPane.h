@@ -97,6 +97,7 @@ class ztrFormPane : public afxWnd {
 
   bool OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
 
+  afxWnd* GetOwnerView() const { return m_owner; }
   ztrFormPaneHost* GetHost() const { return m_host.get(); }
   zwdBitmapPushButton* GetGoToFormsButton() const { return m_button.get(); }
   const RECT& GetBand() const { return m_band; }

@@ -11,6 +11,15 @@
 #include "toolkit/zwdBitmapButton.h"
 #include "toolkit/zwdTabControl.h"
 
+// The navigation library's pictures of the widgets: the text push
+// buttons' images and the tab bar's pieces.
+namespace ztrWidgetImages {
+inline constexpr std::uint16_t kButtonBitmap = 94;
+inline constexpr std::uint16_t kButtonTable = 1519;
+inline constexpr std::uint16_t kTabBarBitmap = 120;
+inline constexpr std::uint16_t kTabBarTable = 1518;
+}  // namespace ztrWidgetImages
+
 // Image kinds of marked tab faces.
 namespace ztrTabKind {
 inline constexpr std::uint16_t kMarkedCurrent = 1600;

@@ -168,7 +168,7 @@ TEST_F(FormPaneTest, AnotherFormCancelsTheOldViewsEditingBeforeReplacingIt) {
   pane->Notify(3);
   EXPECT_EQ(services.log, (std::vector<UINT>{kZweMsgFormCalculated}));
   // A notice that the form is gone drops the view and the record.
-  SendMessage(pane->GetHost()->m_hWnd, kZweMsgFormRemoved, reinterpret_cast<WPARAM>(Form(1)), 0);
+  SendMessage(pane->GetHost()->m_hWnd, kZweMsgFormRemoved, 0, reinterpret_cast<LPARAM>(Form(1)));
   EXPECT_EQ(pane->GetHost()->GetView(), nullptr);
   EXPECT_EQ(pane->GetHost()->GetRecord().form, nullptr);
   // Without a document no view is made.

@@ -60,7 +60,7 @@ TEST_F(WidgetPictureTest, ButtonBarTabBarButtonAndTextPane) {
   ASSERT_TRUE(bar->SetCaption("Form &1040", true));
 
   ztrTabBar tabs;
-  tabs.SetFrameImages(Key(117, 1510));
+  tabs.SetFrameImages(Key(120, 1518));
   for (std::uint32_t i = 0; i < 3; ++i) {
     ztrTabEntry entry;
     entry.id = 100 + i;
@@ -71,7 +71,7 @@ TEST_F(WidgetPictureTest, ButtonBarTabBarButtonAndTextPane) {
   tabs.SelectTab(101);
   tabs.Layout();
 
-  ztrTextPushButton next(Key(116, 1506));
+  ztrTextPushButton next(Key(94, 1519));
   zwdLogFont font;
   font.Set("Arial", 16, false);
   next.GetTextStyle().SetFont(font);

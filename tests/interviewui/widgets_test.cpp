@@ -140,8 +140,8 @@ TEST_F(DialogPaneTest, CommandsGoToTheViewFirstAndTheTileContinuesItsPattern) {
 namespace {
 
 // The widgets over the navigation resource library's pictures: the push
-// button's images (116 with table 1506, 20 x 20) and the tab bar's pieces
-// (117 with table 1510).
+// button's images (94 with table 1519, 20 x 20) and the tab bar's pieces
+// (120 with table 1518).
 class WidgetTest : public interviewtest::InterviewTest {
  protected:
   void SetUp() override {
@@ -165,7 +165,7 @@ class WidgetTest : public interviewtest::InterviewTest {
     return zafResourceKey(bitmap, resources->GetModule(), table, resources->GetModule());
   }
   std::unique_ptr<ztrTextPushButton> Button(const char* caption, const RECT& rect) {
-    auto button = std::make_unique<ztrTextPushButton>(Key(116, 1506));
+    auto button = std::make_unique<ztrTextPushButton>(Key(94, 1519));
     zwdLogFont font;
     font.Set("Arial", 16, false);
     button->GetTextStyle().SetFont(font);
@@ -200,7 +200,7 @@ TEST_F(WidgetTest, ACaptionWiderThanTheLimitWrapsAndGrowsTheButtonNeverBelowItsB
   ASSERT_EQ(button->ComputeSize(&narrow, 10), 1);
   EXPECT_EQ(narrow.right, 20 + 3 + 1);
   // No images: nothing, and an empty rectangle.
-  auto bare = std::make_unique<ztrTextPushButton>(Key(116, 1510));
+  auto bare = std::make_unique<ztrTextPushButton>(Key(94, 1518));
   RECT none{3, 3, 50, 50};
   EXPECT_EQ(bare->ComputeSize(&none, 0), 0);
   EXPECT_EQ(none.right, 3);
@@ -260,7 +260,7 @@ TEST_F(WidgetTest, TabStripPiecesFollowTheCurrentTabAndTheMarkers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kinds.size());
     ztrTabBar bar;
-    bar.SetFrameImages(Key(117, 1510));
+    bar.SetFrameImages(Key(120, 1518));
     for (std::size_t i = 0; i < c.markers.size(); ++i) {
       ztrTabEntry entry;
       entry.id = static_cast<std::uint32_t>(i + 1);
@@ -318,7 +318,7 @@ TEST_F(WidgetTest, ButtonBarKeepsItsButtonsAtTheBottomRightCorner) {
   ASSERT_TRUE(bar->AddButton({21009, Key(1064, 1507), 0}));
   EXPECT_EQ(place(0).left, first.left - 24 - 4) << "the earlier button moves left";
   EXPECT_EQ(place(1).left, first.left) << "the last added is the rightmost";
-  EXPECT_FALSE(bar->AddButton({21010, Key(117, 1510), 0})) << "no normal image";
+  EXPECT_FALSE(bar->AddButton({21010, Key(120, 1518), 0})) << "no normal image";
   EXPECT_EQ(bar->GetButtonCount(), 2u);
 
   ::MoveWindow(bar->m_hWnd, 0, 0, 480, 40, TRUE);
@@ -334,6 +334,29 @@ TEST_F(WidgetTest, ButtonBarKeepsItsButtonsAtTheBottomRightCorner) {
   ASSERT_EQ(owner.clicks.size(), 1u);
   EXPECT_EQ(owner.clicks[0].x, 30);
   owner.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WidgetTest, TheWidgetPicturesCutIntoTheirImages) {
+  struct Case {
+    std::uint16_t bitmap, table, kind;
+    RECT want;
+  } cases[] = {
+      {94, 1519, zwdImageKind::kNormal, {0, 0, 20, 20}},    {94, 1519, zwdImageKind::kHot, {80, 0, 100, 20}},
+      {94, 1519, 5650, {0, 20, 4, 21}},                     {94, 1519, 5651, {4, 20, 5, 24}},
+      {120, 1518, zwdTabKind::kBodyCurrent, {0, 0, 72, 20}}, {120, 1518, ztrTabKind::kMarked, {216, 0, 288, 20}},
+      {120, 1518, zwdTabKind::kSeparator, {328, 0, 336, 20}}, {1064, 1507, zwdImageKind::kPressed, {24, 0, 48, 20}},
+      {157, 156, zwdImageKind::kNormal, {0, 0, 24, 20}},    {157, 156, zwdImageKind::kDisabled, {72, 0, 96, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bitmap << "/" << c.kind);
+    RECT got{};
+    ASSERT_TRUE(Key(c.bitmap, c.table).FindTableEntry(c.kind, &got));
+    EXPECT_TRUE(EqualRect(&got, &c.want));
+  }
 }
 
 }  // namespace
