@@ -271,6 +271,9 @@ inline constexpr LONG FW_LIGHT = 300;
 // backends realise every font alike.
 inline constexpr BYTE OUT_DEFAULT_PRECIS = 0;
 inline constexpr BYTE CLIP_DEFAULT_PRECIS = 0;
+inline constexpr BYTE OUT_STROKE_PRECIS = 3;
+inline constexpr BYTE CLIP_STROKE_PRECIS = 2;
+inline constexpr BYTE DRAFT_QUALITY = 1;
 inline constexpr BYTE PROOF_QUALITY = 2;
 inline constexpr BYTE ANSI_CHARSET = 0;
 inline constexpr BYTE DEFAULT_CHARSET = 1;

@@ -482,7 +482,7 @@ TEST_F(FileCommandsTest, TargetsAreOfferedCommandsInRegistrationOrder) {
   for (int i = 0; i < targets->GetCount(); ++i)
     own.push_back(static_cast<zafNamedTarget*>(targets->GetAt(i))->GetName());
   const std::vector<std::string> ordered = {
-      "zrnTaxReturnNavigation", "zfmSelectForm", "zfmFormsInUse",  "zfmRemoveForm",
+      "zrnTaxReturnNavigation", "zfmSelectForm", "zfmFormsInUse",  "zfmRemoveForm", "zimImport",
       "znvErrorSummary",        "znvErrorAlert", "ztrSearch",      "znvEntry",
       "ztfTaxSummaryTarget",    "zrvCmd",        "zofPerOpenForm", "znvChangeAssociatedFormParent",
       "ztfRefundMonitor"};

@@ -78,7 +78,7 @@ TEST_F(ProductFrameTest, MenuToolBarStatusBarAndKeysComeFromTheProgramResources)
   ASSERT_NE(menu, nullptr);
   std::vector<std::string> bar;
   for (int i = 0; i < GetMenuItemCount(menu); ++i) bar.push_back(MenuText(menu, i));
-  EXPECT_EQ(bar, (std::vector<std::string>{"&File", "&Edit", "&View", "&Go", "F&orms", "&Review", "&Window", "&Help"}));
+  EXPECT_EQ(bar, (std::vector<std::string>{"&File", "&Edit", "&View", "&Go", "F&orms", "&Review", "&Tools", "&Window", "&Help"}));
   EXPECT_FALSE(IsWindowVisible(frameHwnd)) << "the application shows the frame";
 
   // The tool bar: RCDATA 30000 with its two separators, images 16 x 15.
