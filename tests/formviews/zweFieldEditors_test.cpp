@@ -230,6 +230,7 @@ TEST_F(FieldEditorTest, DropDownGrowsLeftwardsAtTheWindowsRightEdge) {
   ::SelectObject(from, oldFrom);
   ::DeleteDC(into);
   ::DeleteDC(from);
+  EXPECT_TRUE(wgSaveBitmapPng(picture, CALVARIN_BUILD_DIR "/formviews_dropped_list.png"));
   testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/formviews/dropped_list.pgm");
   ::DeleteObject(picture);
   ::DeleteObject(list);
