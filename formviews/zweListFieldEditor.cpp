@@ -504,7 +504,7 @@ zbsStatus zweListFieldEditor::CheckAfterCalculation(bool* reload) {
   return list ? list->LoadChoices(m_text) : zbs::kOk;
 }
 
-bool zweListFieldEditor::IsOverridable() { return zweIsOverridable(m_entry.GetFlagWord(), false, false); }
+bool zweListFieldEditor::IsOverridable() { return zweIsOverridable(m_entry); }
 
 bool zweListFieldEditor::IsOverridden() { return m_entry.GetBinding().IsOverridden(); }
 
