@@ -23,6 +23,13 @@
 
 namespace {
 
+// The return document a form window shows. A view's framework document is
+// set only while it routes a verb, so the window's owner is asked.
+ztfDocument* TaxDocumentOf(zweFormView* view) {
+  zafDocument* owner = view != nullptr ? view->GetOwnerDocument() : nullptr;
+  return owner != nullptr && owner->IsTaxDocument() ? static_cast<ztfDocument*>(owner) : nullptr;
+}
+
 // The first "%s" or "%1" of the format replaced by the text.
 std::string FormatWith(const std::string& format, const std::string& text) {
   for (const char* mark : {"%s", "%1"}) {
@@ -390,7 +397,7 @@ zbsStatus zfmCmdSelectField::SelectLine() {
 void zfmCmdSelectField::OnSelectLine() { (void)SelectLine(); }  // a line that cannot be selected is left
 
 void zfmCmdSelectField::OnUpdateSelectLine(afxCmdUI* ui) {
-  auto* document = m_view != nullptr ? dynamic_cast<ztfDocument*>(m_view->GetDocument()) : nullptr;
+  ztfDocument* document = TaxDocumentOf(m_view);
   ztfFormSetBase* formSet = document != nullptr ? document->GetFormSet() : nullptr;
   bool enable = true;
   if (formSet != nullptr) {
@@ -454,7 +461,7 @@ ztfFieldCommandBase::ztfFieldCommandBase(const char* name, zweFormView* view) : 
 
 bool ztfFieldCommandBase::GetFieldContext(ztfDocument** document, ztfForm** form, std::uint16_t* field,
                                           std::uint16_t* row) const {
-  *document = m_view != nullptr ? dynamic_cast<ztfDocument*>(m_view->GetDocument()) : nullptr;
+  *document = TaxDocumentOf(m_view);
   *form = m_view != nullptr ? m_view->GetForm() : nullptr;
   *field = 0;
   *row = 0;
@@ -541,8 +548,7 @@ void ztfFieldDynamicLinkTarget::OnUpdateLink(afxCmdUI* ui) { ui->Enable(CanRun(n
 // ---------------------------------------------------------------------------
 int zweFieldDrill::Run() {
   if (m_view == nullptr || m_view->GetForm() != m_form || m_form == nullptr) return 0;
-  zafDocument* owner = m_view->GetOwnerDocument();
-  auto* document = owner != nullptr && owner->IsTaxDocument() ? static_cast<ztfDocument*>(owner) : nullptr;
+  ztfDocument* document = TaxDocumentOf(m_view);
   if (document == nullptr) return 0;
   std::uint16_t field = 0, row = 0;
   m_view->GetCurrentField(&field, &row);

@@ -397,7 +397,11 @@ int zweValueDisplayEditor::Commit(zbsStatus* status) {
 }
 
 bool zweValueDisplayEditor::IsOverridable() {
-  return m_field != 0 && zweIsOverridable(m_entry.GetFlagWord(), false, false);
+  if (m_field == 0 || !zweIsOverridable(m_entry)) return false;
+  // A value split on a split statement is changed there, not overridden.
+  ztfAllocationCmdTarget* target = zweAllocationTargetOf(m_formEditor);
+  ztfForm* form = target ? m_formEditor->GetLocator().GetHeldForm() : nullptr;
+  return form == nullptr || !target->HasSplitStatement(form, m_field, m_row);
 }
 
 bool zweValueDisplayEditor::IsOverridden() { return m_entry.GetBinding().IsOverridden(); }

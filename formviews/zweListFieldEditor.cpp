@@ -4,6 +4,7 @@
 #include <new>
 
 #include "formviews/zweFormEditor.h"
+#include "formviews/zweFormRenderer.h"
 #include "formviews/zweFormView.h"
 #include "formviews/zweOverride.h"
 #include "foundation/alloc.h"
@@ -40,12 +41,20 @@ zweFieldList::~zweFieldList() {
 }
 
 void zweFieldList::ApplyFieldFont() {
-  RECT field;
-  if (m_editor->GetFieldRect(&field) != 0) return;
-  // The list's text fills the field's height as the printed value does.
-  const int height = std::max(8, static_cast<int>(field.bottom - field.top) - 2);
-  HFONT font = ::CreateFont(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0,
-                            0, 0, 0, 0, "Arial");
+  // The field's font at the window's zoom, as the renderer's text context
+  // draws the printed value and the edit box shows it.
+  zweFormEditor* formEditor = m_editor ? m_editor->GetFormEditor() : nullptr;
+  zweFormRenderer* renderer = formEditor ? formEditor->GetRenderer() : nullptr;
+  HWND container = m_container ? m_container->GetSafeHwnd() : nullptr;
+  HWND parent = container ? ::GetParent(container) : nullptr;
+  if (!renderer || !parent) return;
+  LOGFONT logFont{};
+  std::int32_t line = 0;
+  HDC dc = ::GetDC(parent);
+  const zbsStatus status = renderer->GetFieldEditFont(dc, &logFont, &line);
+  ::ReleaseDC(parent, dc);
+  if (status != 0) return;
+  HFONT font = ::CreateFontIndirect(&logFont);
   if (!font) return;
   if (m_font) ::DeleteObject(m_font);
   m_font = font;
@@ -495,7 +504,7 @@ zbsStatus zweListFieldEditor::CheckAfterCalculation(bool* reload) {
   return list ? list->LoadChoices(m_text) : zbs::kOk;
 }
 
-bool zweListFieldEditor::IsOverridable() { return zweIsOverridable(m_entry.GetFlagWord(), false, false); }
+bool zweListFieldEditor::IsOverridable() { return zweIsOverridable(m_entry); }
 
 bool zweListFieldEditor::IsOverridden() { return m_entry.GetBinding().IsOverridden(); }
 

@@ -5,8 +5,13 @@
 #include "formviews/zweFieldEditor.h"
 #include "formviews/zweFormEditor.h"
 #include "platform/afx/afxCmdTarget.h"
+#include "returnmodel/ztfValueEntry.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
+
+bool zweIsOverridable(const ztfValueEntry& entry) {
+  return zweIsOverridable(entry.GetFlagWord(), entry.GetFirstOverrideLock() != 0, entry.GetSecondOverrideLock() != 0);
+}
 
 bool zweIsOverridable(std::uint16_t flags, bool firstLock, bool secondLock) {
   using namespace zweFieldFlag;

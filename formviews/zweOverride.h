@@ -11,6 +11,7 @@
 #include "platform/wincore/wincore.h"
 
 class afxCmdUI;
+class ztfValueEntry;
 class zweFieldEditor;
 
 // Menu texts of the Override command (kZweCmdOverride).
@@ -38,6 +39,8 @@ inline constexpr std::uint16_t kOpenToEntry = 0x1000;
 // calculated the value entry's first lock must be clear as well, and the
 // second lock always.
 bool zweIsOverridable(std::uint16_t flags, bool firstLock, bool secondLock);
+// The same rule over a bound value entry: its field flags and its locks.
+bool zweIsOverridable(const ztfValueEntry& entry);
 
 // The Override entry for the open editor (null: none): its text id and
 // whether it is enabled.

@@ -27,12 +27,24 @@ class ztfValueEntry : public ztfFormFieldEditContext {
 
   // Binds the field (through its form's locator, or a table locator for a
   // field in a table) and reads its current value into text.
+  // Binding clears the two override locks.
   ZBS_NODISCARD zbsStatus Bind(zbsString& text, ztfFieldLocator* locator, std::uint16_t field, std::uint16_t row) {
+    SetOverrideLocks(0, 0);
     return BindAndBegin(text, locator, field, row, 0, 0);
   }
   ZBS_NODISCARD zbsStatus Bind(zbsString& text, ztfTableLocator* table, std::uint16_t field, std::uint16_t row) {
+    SetOverrideLocks(0, 0);
     return BindAndBegin(text, table, field, row, 0, 0);
   }
+
+  // The two locks of the override test: the first keeps a field that is
+  // not calculated from being overridden, the second any field.
+  void SetOverrideLocks(std::uint32_t first, std::uint32_t second) {
+    m_firstLock = first;
+    m_secondLock = second;
+  }
+  std::uint32_t GetFirstOverrideLock() const { return m_firstLock; }
+  std::uint32_t GetSecondOverrideLock() const { return m_secondLock; }
 
   // Entry codes 0 and 5 store the value; any other code is an entry error
   // and stores nothing. The status reports failures that are not entry
@@ -56,4 +68,8 @@ class ztfValueEntry : public ztfFormFieldEditContext {
     return (flags & ztfFieldFlag::kCalculated) == 0 || (flags & ztfFieldFlag::kOverridden) != 0 ||
            (flags & ztfFieldFlag::kOpenToEntry) != 0;
   }
+
+ private:
+  std::uint32_t m_firstLock = 0;
+  std::uint32_t m_secondLock = 0;
 };

@@ -38,7 +38,7 @@ zafNamedTarget* OnDocument(ztfDocument* document, ztpFormView*) {
 }
 zafNamedTarget* MakeEditItemization(ztfDocument* document, ztpFormView* view) {
   zbsStatus status = 0;
-  return zbs::New<zfmEditItemization>(&status, view, document).release();
+  return zbs::New<ztpEditItemization>(&status, view, document).release();
 }
 constexpr ViewTargetSlot kFormWindowTargets[] = {
     {"zfmEditItemization", &MakeEditItemization},
@@ -92,6 +92,11 @@ int ztfFieldItemizeTarget::ConfirmItemize(std::uint16_t flags, ztfDocument* docu
 zbsStatus UnlinkImportData(ztfForm* form, std::uint16_t, std::uint16_t) {
   if (form == nullptr) return zbs::kBadArgument;
   return zaf::kNotBuilt;
+}
+
+void ztpEditItemization::RemoveDetails(ztfFormBase* details) {
+  if (ConfirmRemoveItemization(ztfForm::AsForm(details)) == 0) return;
+  zfmEditItemization::RemoveDetails(details);
 }
 
 int ConfirmRemoveItemization(ztfForm* form) {

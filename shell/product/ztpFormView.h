@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "formviews/zfmFormCommands.h"
 #include "formviews/zweFieldItemize.h"
 #include "formviews/zweFormView.h"
 #include "shell/framework/zafNamedTarget.h"
@@ -38,6 +39,14 @@ class ztfFieldItemizeTarget : public ztfFieldItemizeViewTarget {
   explicit ztfFieldItemizeTarget(zweFormView* view) : ztfFieldItemizeViewTarget("ztfFieldItemizeTarget", view) {}
   int ConfirmItemize(std::uint16_t flags, ztfDocument* document, ztfForm* form, std::uint16_t field,
                      std::uint16_t row) override;
+};
+
+// The product's edit-itemization target: removing supporting details that
+// hold linked imported data asks first (ConfirmRemoveItemization).
+class ztpEditItemization : public zfmEditItemization {
+ public:
+  using zfmEditItemization::zfmEditItemization;
+  void RemoveDetails(ztfFormBase* details) override;
 };
 
 // Unlinks the imported data of a form, or of one field (field 0: the whole

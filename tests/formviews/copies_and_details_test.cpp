@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "formviews/zfmFormCommands.h"
 #include "formviews/zweCopyChooser.h"
 #include "formviews/zweCopyPage.h"
 #include "formviews/zweFieldItemize.h"
@@ -16,6 +17,7 @@
 #include "returnmodel/ztfFieldDrill.h"
 #include "returnmodel/ztfFormSet.h"
 #include "shell/framework/zafMessageBox.h"
+#include "shell/product/ztpFormView.h"
 #include "tests/formviews/formview_fixture.h"
 #include "tests/support/compiled_library.h"
 #include "tests/support/golden.h"
@@ -387,6 +389,23 @@ class ItemizeOver : public ztfFieldItemizeBase {
   ztfForm* m_form;
   std::uint16_t m_field;
 };
+
+// The product's edit-itemization target removes supporting details that
+// hold no linked imported data at once, through the document's remover.
+TEST_F(DetailsTest, TheProductsItemizationTargetRemovesPlainDetails) {
+  ASSERT_EQ(document->GetTargets()->AddTarget(new zfmRemoveForm(document)), 0);
+  std::vector<std::string> asked;
+  responder.AnswerWith(kMessageBoxTemplate, [&](HWND box) {
+    asked.push_back(ItemText(box, kMessageBoxText));
+    SendMessage(box, WM_COMMAND, MAKEWPARAM(kMessageBoxFirstButton + 1, BN_CLICKED), 0);
+  });
+  ztpEditItemization itemization(nullptr, document);
+  ztfForm* details = Details();
+  ASSERT_NE(details, nullptr);
+  itemization.RemoveDetails(details);
+  EXPECT_EQ(Attached(), nullptr);
+  EXPECT_TRUE(asked.empty());
+}
 
 TEST_F(DetailsTest, ItemizingAsksAboutCalculatedValuesAndOpensExistingDetailsAsTheyAre) {
   std::vector<std::string> asked;

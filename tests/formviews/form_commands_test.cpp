@@ -309,7 +309,9 @@ class ShowingDocument : public ReturnDocument {
 // Activating a field (a double click, a button field) runs the form
 // window's drill: a line fed by another form (line 7 by the W-2) shows
 // that form at the line's source; a line without a source shows nothing
-// and says nothing.
+// and says nothing. The Delvix command reaches the same form (it found no
+// document before: a view's framework document is set only while it
+// routes a verb).
 TEST_F(FormCommandsTest, ActivatingAFieldDrillsToTheFormThatFeedsIt) {
   KeepMessages();
   zbsStatus status = 0;
@@ -339,6 +341,14 @@ TEST_F(FormCommandsTest, ActivatingAFieldDrillsToTheFormThatFeedsIt) {
   ASSERT_NE(w2, nullptr);
   EXPECT_STREQ(w2->GetDefinition()->GetName(), "W2");
   EXPECT_EQ(showing->shown[0].field, w2->FindFieldNumber(zbsId8("BOX1"), &status));
+  // Delvix from the menu goes the same way.
+  ztfFieldDelvixTarget delvix(view);
+  EXPECT_TRUE(delvix.CanRun(nullptr));
+  EXPECT_TRUE(delvix.OnCmdMsg(kZfmCmdDelvix, CN_COMMAND, nullptr, nullptr));
+  ASSERT_EQ(showing->shown.size(), 2u);
+  ztfForm* again = ztfForm::AsForm(showing->shown[1].form);
+  ASSERT_NE(again, nullptr);
+  EXPECT_STREQ(again->GetDefinition()->GetName(), "W2");
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
 

@@ -230,6 +230,7 @@ TEST_F(FieldEditorTest, DropDownGrowsLeftwardsAtTheWindowsRightEdge) {
   ::SelectObject(from, oldFrom);
   ::DeleteDC(into);
   ::DeleteDC(from);
+  EXPECT_TRUE(wgSaveBitmapPng(picture, CALVARIN_BUILD_DIR "/formviews_dropped_list.png"));
   testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/formviews/dropped_list.pgm");
   ::DeleteObject(picture);
   ::DeleteObject(list);
@@ -344,6 +345,23 @@ TEST_F(FieldEditorTest, OverrideReopensACalculatedDisplayAsAnEditBox) {
   EXPECT_EQ(view->GetFormEditor()->GetOpenKind(), kZweTextEditor);
   EXPECT_TRUE(Flags(kTotal) & ztfFieldFlag::kOverridden);
   EXPECT_EQ(Text(kTotal), "100");
+}
+
+// The value display asks its own value entry's locks: the second lock
+// keeps a calculated value from being overridden, the first counts only
+// for a value that is not calculated; binding the field again clears them.
+TEST_F(FieldEditorTest, TheValueDisplayAsksItsEntrysOverrideLocks) {
+  Calculated(kTotal, "100");
+  zweFormView* view = Open(form);
+  auto* display = static_cast<zweValueDisplayEditor*>(Activate(view, kTotal, kZweValueDisplay));
+  ASSERT_TRUE(display->IsOverridable());
+  display->GetEntry().SetOverrideLocks(1, 0);
+  EXPECT_TRUE(display->IsOverridable());
+  display->GetEntry().SetOverrideLocks(0, 1);
+  EXPECT_FALSE(display->IsOverridable());
+  ASSERT_EQ(display->OpenOnField(nullptr, kTotal, 0), 0);
+  EXPECT_EQ(display->GetEntry().GetSecondOverrideLock(), 0u);
+  EXPECT_TRUE(display->IsOverridable());
 }
 
 TEST_F(FieldEditorTest, CheckBoxTogglesBySpaceXAndClick) {
