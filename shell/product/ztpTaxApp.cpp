@@ -47,6 +47,7 @@
 #include "interviewui/ztrResourceLibrary.h"
 #include "toolkit/zwdBitmapButton.h"
 #include "shell/product/ztpProductFactory.h"
+#include "shell/product/zafFontsInstalledTarget.h"
 
 namespace {
 
@@ -54,13 +55,18 @@ namespace {
 // Slots whose target kind is not built yet stay empty (a null target is
 // not added).
 zafNamedTarget* NotBuiltYet() { return nullptr; }
+// The forms fonts beside the program, installed for the run time.
+zafNamedTarget* MakeFontsInstalledTarget() {
+  zbsStatus status = 0;
+  return zbs::New<zafFontsInstalledTarget>(&status, std::int16_t{0}, true).release();
+}
 struct AppTargetSlot {
   const char* name;
   zafNamedTarget* (*make)();
 };
 constexpr AppTargetSlot kAppTargets[] = {
     {"zafCalculator", &NotBuiltYet},
-    {"zafFontsInstalledTarget", &NotBuiltYet},
+    {"zafFontsInstalledTarget", &MakeFontsInstalledTarget},
     {"zcmEFileCmd", &NotBuiltYet},
 };
 
