@@ -4,12 +4,12 @@
 
 #include "platform/afx/afxWnd.h"
 #include "platform/wingdi/wingdi.h"
-#include "platform/winres/winres.h"
 #include "platform/winsvc/winsvc.h"
+#include "foundation/zbsString.h"
 #include "printing/device/zflPrinterDevice.h"
+#include "returnmodel/ztfItemResolver.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
-#include "toolkit/zwdShared.h"
 
 const zafFontsInstalledTarget::FontFile zafFontsInstalledTarget::kFontFiles[9] = {
     {"OCR-A.FOT", "OCR-A.TTF"},       {"VOZ_P_TT.FOT", "VOZ_P_TT.TTF"}, {"VOZ_B_TT.FOT", "VOZ_B_TT.TTF"},
@@ -30,10 +30,8 @@ std::string FontPath(const std::string& folder, const char* file) {
 // The second part of the message comes with the product module; empty
 // without it.
 std::string ProductMessageText(std::uint16_t id) {
-  HINSTANCE product = GetModuleHandleByName("TPRW98.DLL");
-  if (product == nullptr) return std::string();
-  zwdResourceModuleGuard guard(product);
-  return zafLoadText(id);
+  zbsString text;
+  return ztfLoadProductString(id, text) == 0 && text.GetText() != nullptr ? std::string(text.GetText()) : std::string();
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ class zafFontsInstalledTarget : public zafNamedTarget {
   zafFontsInstalledTarget& operator=(const zafFontsInstalledTarget&) = delete;
 
   bool IsInstalled() const { return m_installed; }
+  std::int16_t GetValue() const { return m_value; }
   // How many of the checked forms-font styles find a TrueType face of their
   // full styled name (a face of another kind counts as found), and how many
   // there are.
