@@ -66,9 +66,11 @@ class zfmRemoveForm : public zafNamedTarget {
   ztfFormBase* GetAskedForm() const { return m_form; }
   ztfDocument* GetDocument() const { return m_document; }
 
- private:
+ protected:
   void OnRemove();
   void OnUpdateRemove(afxCmdUI* ui);
+
+ private:
   ztfFormBase* ActiveForm() const;
 
   ztfDocument* m_document;

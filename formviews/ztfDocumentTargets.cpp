@@ -96,6 +96,10 @@ class FormChooser : public zweFormSelectDialog {
 
 }  // namespace
 
+ztfFormBase* ztfOpenDefinedForm(ztfDocument* document, zfdFormDef* definition) {
+  return OpenForm(document, definition);
+}
+
 // ---- zfmSelectForm
 
 AFX_BEGIN_MESSAGE_MAP(zfmSelectForm, zafNamedTarget)

@@ -90,6 +90,10 @@ class znvChangeAssociatedFormParent : public zafNamedTarget {
   ztfDocument* m_document;
 };
 
+// The form of the definition in the document's current form set, found or
+// made through the document's form opener; null when it cannot be.
+ztfFormBase* ztfOpenDefinedForm(ztfDocument* document, zfdFormDef* definition);
+
 // "ztfTaxSummaryTarget": the tax summary window and the key forms.
 class ztfTaxSummaryTarget : public zafNamedTarget {
   AFX_DECLARE_MESSAGE_MAP()
@@ -110,13 +114,14 @@ class ztfTaxSummaryTarget : public zafNamedTarget {
   // it; false when the definition does not define it.
   bool OpenKeyForm(std::uint16_t entry);
   bool HasKeyForm(std::uint16_t entry) const;
+  // The definition of key form n in the current form set, or null.
+  zfdFormDef* FindKeyDefinition(std::uint16_t entry) const;
 
  private:
   void OnTaxSummary();
   void OnUpdateTaxSummary(afxCmdUI* ui);
   void OnKeyForm(UINT id);
   void OnUpdateKeyForm(afxCmdUI* ui);
-  zfdFormDef* FindKeyDefinition(std::uint16_t entry) const;
 
   ztfDocument* m_document;
   zafDialog* m_window = nullptr;

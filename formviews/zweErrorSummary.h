@@ -79,9 +79,11 @@ class znvErrorSummary : public zafNamedTarget, public ztpEntryTable::SummaryTarg
   ztfDocument* GetDocument() const { return m_document; }
   zbsEntryTable* GetTable() const { return m_table; }
 
- private:
+ protected:
   void OnErrorSummary();
   void OnUpdateErrorSummary(afxCmdUI* ui);
+
+ private:
 
   ztfDocument* m_document;
   zbsEntryTable* m_table;

@@ -164,6 +164,9 @@ int zwdFontCache::MeasureFormatted(const zwdLogFont& description, const char* te
 }
 
 zwdFontCache& zwdGetFontCache() {
-  static zwdFontCache cache(10);
-  return cache;
+  // Lives to the end of the run: its fonts hold faces of the drawing layer,
+  // which must not be freed after the font system has ended (a face whose
+  // font file was removed during the run is owned by it alone).
+  static auto* cache = new zwdFontCache(10);
+  return *cache;
 }

@@ -186,8 +186,19 @@ int CharOfKey(UINT vk, bool shift, bool ctrl, bool caps) {
 }  // namespace
 
 // ---- Messages --------------------------------------------------------------
+namespace {
+// The top-level windows of the moment (a window made or destroyed while
+// they are told is not in the list, or is skipped).
+std::vector<HWND> TopLevelWindows() { return Object(S().desktop)->children; }
+}  // namespace
+
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto& s = S();
+  if (hwnd == HWND_BROADCAST) {
+    for (HWND top : TopLevelWindows())
+      if (Live(top)) (void)SendMessage(top, message, wParam, lParam);
+    return 1;
+  }
   if (!Live(hwnd)) return 0;
   if (s.trace) s.trace(wcTraceKind::kSent, hwnd, message, wParam, lParam);
   ++s.sendDepth;
@@ -199,6 +210,10 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 BOOL InSendMessage() { return S().sendDepth > 0 ? 1 : 0; }
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (hwnd == HWND_BROADCAST) {
+    for (HWND top : TopLevelWindows()) Queue(&S().posted, top, message, wParam, lParam);
+    return 1;
+  }
   if (hwnd && !Live(hwnd)) return 0;
   Queue(&S().posted, hwnd, message, wParam, lParam);
   return 1;

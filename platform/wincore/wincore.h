@@ -159,9 +159,12 @@ HWND GetCapture();
 
 // ---- Messages --------------------------------------------------------------
 // Calls the window's procedure at once (re-entrant); 0 for a non-window.
+// HWND_BROADCAST sends to every top-level window there is when it is called
+// (top of the z-order first) and answers 1.
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Appends the message to the queue (in posting order); false for a handle
-// that is not a window (null is a thread message). Never post a pointer to
+// that is not a window (null is a thread message). HWND_BROADCAST posts one
+// message to each top-level window there is when it is called. Never post a pointer to
 // an object that can be gone before the message is handled: post an id, a
 // handle or a value and look the object up when the message arrives.
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

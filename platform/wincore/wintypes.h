@@ -323,6 +323,9 @@ inline const HWND HWND_TOP = nullptr;
 inline const HWND HWND_BOTTOM = reinterpret_cast<HWND>(std::uintptr_t{1});
 inline const HWND HWND_TOPMOST = reinterpret_cast<HWND>(~std::uintptr_t{0});
 inline const HWND HWND_NOTOPMOST = reinterpret_cast<HWND>(~std::uintptr_t{1});
+// SendMessage and PostMessage: every top-level window (window handles start
+// above it, so it never names a window).
+inline const HWND HWND_BROADCAST = reinterpret_cast<HWND>(std::uintptr_t{0xFFFF});
 inline constexpr UINT SWP_NOSIZE = 0x0001;
 inline constexpr UINT SWP_NOMOVE = 0x0002;
 inline constexpr UINT SWP_NOZORDER = 0x0004;

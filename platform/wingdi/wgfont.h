@@ -66,8 +66,9 @@ std::shared_ptr<wgFontBackend> wgQtFontBackend();
 // The bundled face a LOGFONT's face name maps to (case-insensitive table of
 // the faces the program names; unknown faces by pitch and family).
 std::string wgSubstituteFace(const LOGFONT& font);
-// True when the face name is one the table names or one added at run time
-// (no fallback by pitch); substitute (may be null) receives its face.
+// True when the face name is one added at run time or one the table names
+// (no fallback by pitch); substitute (may be null) receives its face. An
+// added face wins over the table's stand-in for the same name.
 bool wgKnownFace(const char* face, std::string* substitute);
 // Families added at run time (font files of the services layer) are asked
 // for by their own names (case-insensitive); a family is counted as often

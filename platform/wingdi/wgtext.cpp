@@ -193,14 +193,16 @@ bool wgKnownFace(const char* face, std::string* substitute) {
       {"DejaVu Sans", "DejaVu Sans"},       {"DejaVu Serif", "DejaVu Serif"},
       {"DejaVu Sans Mono", "DejaVu Sans Mono"},
   };
-  for (const auto& e : kTable)
-    if (EqualNoCase(face, e.name)) {
-      if (substitute) *substitute = e.face;
-      return true;
-    }
+  // A face added at run time is drawn with itself, even where the table
+  // names a stand-in for it (the forms fonts the program installs).
   for (const std::string& added : AddedFaces())
     if (EqualNoCase(face, added.c_str())) {
       if (substitute) *substitute = added;
+      return true;
+    }
+  for (const auto& e : kTable)
+    if (EqualNoCase(face, e.name)) {
+      if (substitute) *substitute = e.face;
       return true;
     }
   return false;

@@ -214,13 +214,23 @@ UINT WinExec(const char* commandLine, UINT show);
 // The same with the arguments given one by one.
 UINT wsRunProgram(const std::vector<std::string>& argv);
 // Opens an http, https or mailto address in the user's program for it (the
-// desktop's, while shown); other schemes (file:, javascript:, ...) are
-// refused, so that an address read from a setting can never open or run a
-// local file. Headless runs
+// desktop's, while shown); other schemes (javascript:, ...) are refused, and
+// so is a file: address unless it names a page that the program noted as
+// written by itself in its data directory (wsNoteWrittenPage), so that an
+// address read from a setting can never open or run a local file. Headless
+// runs
 // give the address to the opener hook when one is set (tests), else refuse.
 // Answers TRUE when it was handed on.
 BOOL wsOpenUrl(const char* url);
 using wsUrlOpener = std::function<bool(const std::string&)>;
+// The program's data directory (the user's data directory unless set;
+// setting it forgets the pages noted).
+std::string wsGetDataDirectory();
+void wsSetDataDirectory(const std::string& directory);
+// Notes a file the program has just written in its data directory as one
+// that a file: address may open; FALSE (nothing noted) for a path that is
+// not a regular file inside that directory.
+BOOL wsNoteWrittenPage(const char* path);
 wsUrlOpener wsSetUrlOpener(wsUrlOpener opener);
 // Runs programs for tests instead of starting them; answers the WinExec value.
 using wsProgramRunner = std::function<UINT(const std::vector<std::string>&)>;

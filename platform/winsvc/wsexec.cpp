@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <set>
+#include <string>
 
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 
+#include "foundation/userdirs.h"
 #include "platform/winsvc/wsimpl.h"
 
 extern char** environ;
@@ -23,6 +26,36 @@ wsProgramRunner& Runner() {
 wsUrlOpener& Opener() {
   static auto* opener = new wsUrlOpener();
   return *opener;
+}
+
+std::string& DataDirectory() {
+  static auto* dir = new std::string();
+  return *dir;
+}
+
+// Pages the program wrote in its data directory, by their resolved paths:
+// the only local files an address may open.
+std::set<std::string>& WrittenPages() {
+  static auto* pages = new std::set<std::string>();
+  return *pages;
+}
+
+// The resolved path of a regular file inside the resolved data directory,
+// else empty.
+std::string PathInDataDirectory(const char* path) {
+  std::string dir = wsGetDataDirectory();
+  if (dir.empty() || !path || !*path) return {};
+  char* realDir = realpath(dir.c_str(), nullptr);
+  char* realFile = realpath(path, nullptr);
+  std::string folder = realDir ? std::string(realDir) + "/" : std::string();
+  std::string file = realFile ? realFile : "";
+  std::free(realDir);
+  std::free(realFile);
+  struct stat st;
+  if (folder.size() < 2 || file.size() <= folder.size() || file.compare(0, folder.size(), folder) != 0 ||
+      stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return {};
+  return file;
 }
 
 // Programs started and not yet reaped: each start collects those that
@@ -98,10 +131,35 @@ UINT WinExec(const char* commandLine, UINT /*show*/) {
   return wsRunProgram(SplitCommandLine(commandLine));
 }
 
+std::string wsGetDataDirectory() { return DataDirectory().empty() ? zbsUserDataDirectory() : DataDirectory(); }
+
+void wsSetDataDirectory(const std::string& directory) {
+  DataDirectory() = directory;
+  WrittenPages().clear();
+}
+
+BOOL wsNoteWrittenPage(const char* path) {
+  std::string file = PathInDataDirectory(path);
+  if (file.empty()) return FALSE;
+  WrittenPages().insert(file);
+  return TRUE;
+}
+
 BOOL wsOpenUrl(const char* url) {
   if (!url || !*url) return FALSE;
   QUrl parsed(QString::fromUtf8(url), QUrl::StrictMode);
   QString scheme = parsed.scheme().toLower();
+  if (parsed.isValid() && scheme == "file") {
+    // A local page only when the program wrote it in its data directory and
+    // it is still there (no link or ".." leads elsewhere).
+    if (!parsed.host().isEmpty() || parsed.hasQuery() || parsed.hasFragment()) return FALSE;
+    std::string file = PathInDataDirectory(parsed.toLocalFile().toStdString().c_str());
+    if (file.empty() || WrittenPages().count(file) == 0) return FALSE;
+    QUrl local = QUrl::fromLocalFile(QString::fromStdString(file));
+    if (Opener()) return Opener()(local.toString(QUrl::FullyEncoded).toStdString()) ? TRUE : FALSE;
+    if (!wsIsShown() || !ws::EnsureQtApp()) return FALSE;
+    return QDesktopServices::openUrl(local) ? TRUE : FALSE;
+  }
   if (!parsed.isValid() || (scheme != "http" && scheme != "https" && scheme != "mailto"))
     return FALSE;
   std::string text = parsed.toString(QUrl::FullyEncoded).toStdString();

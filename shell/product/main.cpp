@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
   }
   wgInstallWindowDCs();
   int code = 0;
+  // Asked before the application is made: its forms fonts start the font
+  // system, which chooses an offscreen display when there is none.
+  const bool display = HasDisplay();
   {
     ztpTaxApp app;
     app.m_instance = program;
@@ -47,7 +50,7 @@ int main(int argc, char** argv) {
     if (unattended) {
       ztpSetRunLog(LogToStderr);
       (void)wcSetResponderHook(ztpAnswerWithDefault);
-    } else if (!HasDisplay()) {
+    } else if (!display) {
       std::fprintf(stderr,
                    "calvarin: no display (DISPLAY and WAYLAND_DISPLAY are not set); run with QT_QPA_PLATFORM=offscreen "
                    "to start without one, or use /BUILDCACHE, /S or /PR\n");

@@ -31,6 +31,8 @@
 #include "returnmodel/ztfFormOpener.h"
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfItemResolver.h"
+#include "shell/product/ztpOnline.h"
+#include "shell/product/ztpProductTargets.h"
 #include "returnmodel/ztfTaxReturn.h"
 #include "shell/app/ztfApp.h"
 #include "shell/app/ztfIdleCalc.h"
@@ -88,7 +90,7 @@ zafNamedTarget* MakeFormsInUse(ztpTaxDocument* document) {
 zafNamedTarget* MakeErrorSummary(ztpTaxDocument* document) {
   ztfApp* app = GetTaxApp();
   zbsStatus status = 0;
-  return zbs::New<znvErrorSummary>(&status, document, app != nullptr ? app->GetEntryTable() : nullptr).release();
+  return zbs::New<ztpErrorSummary>(&status, document, app != nullptr ? app->GetEntryTable() : nullptr).release();
 }
 // The step bar: the document's interview command base, made by the
 // product factory.
@@ -101,7 +103,7 @@ constexpr TargetSlot kDocumentTargets[] = {
     {"zrnTaxReturnNavigation", &Make<zrnTaxReturnNavigation>},
     {"zfmSelectForm", &Make<zfmSelectForm>},
     {"zfmFormsInUse", &MakeFormsInUse},
-    {"zfmRemoveForm", &Make<zfmRemoveForm>},
+    {"zfmRemoveForm", &Make<ztpRemoveForm>},
     {"zimImport", &Make<zimImport>},
     {"zflFormsPrintJob", &Make<ztpTaxDocumentPrintTarget>},
     {"znvErrorSummary", &MakeErrorSummary},
@@ -116,16 +118,29 @@ constexpr TargetSlot kDocumentTargets[] = {
     {"zofPerOpenForm", &Make<zofPerOpenForm>},
     {"SornellTarget", &NotBuiltYet},
     {"znvChangeAssociatedFormParent", &Make<znvChangeAssociatedFormParent>},
-    {"zkcBrowserTarget", &NotBuiltYet},
+    {"zkcBrowserTarget", &Make<ztpBrowserTarget>},
     {"ztfRefundMonitor", &Make<ztfRefundMonitor>},
 };
 
 }  // namespace
 
-bool ztpReviewCmd::CanReview() { return zrvCmd::CanReview(); }
+bool ztpReviewCmd::CanReview() { return ztpIsInterviewShowing(GetDocument()) || zrvCmd::CanReview(); }
 
 zbsStatus ztpReviewCmd::OpenReview() {
   zbsStatus status = 0;
+  if (ztfDocument* document = GetDocument(); document != nullptr && ztpIsInterviewShowing(document)) {
+    // The interview has a final review of its own: the federal return goes
+    // there; a state return's interview goes on at its review screen.
+    afxWnd* main = afxGetMainWnd();
+    HWND window = main != nullptr ? main->GetSafeHwnd() : nullptr;
+    if (!document->IsFederalReturn()) {
+      status = SetInterviewScreen(kInterviewReviewScreen, document->GetCurrentFormSetName().c_str(), document);
+      if (status != 0) return status;
+    }
+    if (window != nullptr)
+      SendMessage(window, WM_COMMAND, document->IsFederalReturn() ? kCmdInterviewFinalReview : kCmdInterviewNextScreen, 0);
+    return 0;
+  }
   std::unique_ptr<zweFinalReviewWalker> walker = GetFactories().makeWalker(&status, GetDocument());
   if (walker == nullptr) return status != 0 ? status : zbsStatus{zbs::kNoMemory};
   std::unique_ptr<zafDialog> choices = GetFactories().makeChoices(walker.get());

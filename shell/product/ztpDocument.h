@@ -20,12 +20,21 @@ inline constexpr UINT kCmdLeaveInterview = 21002;
 inline constexpr std::uint16_t kIdsBusiness1120S = 20690;
 inline constexpr std::uint16_t kIdsBusiness1065 = 20691;
 
+// Commands the review sends to the main window while the interview shows:
+// the interview's final review (federal), the interview's next screen
+// (state, after its review screen is recorded).
+inline constexpr UINT kCmdInterviewFinalReview = 21011;
+inline constexpr UINT kCmdInterviewNextScreen = 21004;
+inline constexpr std::uint16_t kInterviewReviewScreen = 94;
+
 // The product's final review command: the user picks the reviews first,
 // then the calculations are completed and the final review window opens.
+// While the interview shows the return, the interview's review is gone to
+// instead.
 class ztpReviewCmd : public zrvCmd {
  public:
   explicit ztpReviewCmd(ztfDocument* document) : zrvCmd(document) {}
-  // The interview's own final review is not built yet: the base test.
+  // Always while the interview shows; else the base test.
   bool CanReview() override;
   ZBS_NODISCARD zbsStatus OpenReview() override;
 };

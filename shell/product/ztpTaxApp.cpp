@@ -55,7 +55,7 @@
 #include "interviewui/ztrResourceLibrary.h"
 #include "toolkit/zwdBitmapButton.h"
 #include "shell/product/ztpProductFactory.h"
-#include "printing/jobs/zcmEFileCmd.h"
+#include "printing/jobs/zcmEFileCmd.h" "shell/product/zafFontsInstalledTarget.h"
 
 namespace {
 
@@ -71,13 +71,18 @@ zafNamedTarget* MakeEFileCmd() {
   zbsStatus status = 0;
   return zbs::New<zcmEFileCmd>(&status).release();
 }
+// The forms fonts beside the program, installed for the run time.
+zafNamedTarget* MakeFontsInstalledTarget() {
+  zbsStatus status = 0;
+  return zbs::New<zafFontsInstalledTarget>(&status, std::int16_t{0}, true).release();
+}
 struct AppTargetSlot {
   const char* name;
   zafNamedTarget* (*make)();
 };
 constexpr AppTargetSlot kAppTargets[] = {
     {"zafCalculator", &MakeCalculator},
-    {"zafFontsInstalledTarget", &NotBuiltYet},
+    {"zafFontsInstalledTarget", &MakeFontsInstalledTarget},
     {"zcmEFileCmd", &MakeEFileCmd},
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +143,24 @@ TEST_F(WincoreTest, SentMessagesReenterAndPostedOnesKeepTheirOrder) {
   Pump();
   EXPECT_EQ(log, (Lines{"a 0x0401", "b 0x0401"}));
   EXPECT_FALSE(InSendMessage());
+}
+
+TEST_F(WincoreTest, ABroadcastReachesEveryTopLevelWindowAndNoChild) {
+  HWND a = Make("a", WS_OVERLAPPEDWINDOW);
+  HWND b = Make("b", WS_POPUP);
+  Make("child", WS_CHILD | WS_VISIBLE, a);
+  log.clear();
+  EXPECT_EQ(SendMessage(HWND_BROADCAST, WM_FONTCHANGE, 0, 0), 1);
+  std::vector<std::string> told = Only({WM_FONTCHANGE});
+  std::sort(told.begin(), told.end());
+  EXPECT_EQ(told, (Lines{"a " + wtMessageName(WM_FONTCHANGE), "b " + wtMessageName(WM_FONTCHANGE)}));
+  log.clear();
+  EXPECT_TRUE(PostMessage(HWND_BROADCAST, WM_FONTCHANGE, 0, 0));
+  EXPECT_TRUE(Only({WM_FONTCHANGE}).empty());  // posted, not yet handled
+  DestroyWindow(b);  // a window gone before its message comes gets none
+  log.clear();
+  Pump();
+  EXPECT_EQ(Only({WM_FONTCHANGE}), (Lines{"a " + wtMessageName(WM_FONTCHANGE)}));
 }
 
 TEST_F(WincoreTest, PaintAndTimersComeOnlyWhenTheQueueIsEmpty) {

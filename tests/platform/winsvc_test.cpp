@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -254,6 +255,77 @@ TEST_F(Services, AddedFontFilesAreEnumeratedAsTrueTypeFamilies) {
   EXPECT_EQ(EnumFontFamilies(nullptr, "No Such Family", [](auto...) { return 0; }, 0), 1);
   EXPECT_TRUE(RemoveFontResource(file));
   EXPECT_FALSE(RemoveFontResource(file));
+}
+
+TEST_F(Services, AnAddedFaceWinsOverTheSubstitutionTableInDrawingAndEnumeration) {
+  const std::string file = CALVARIN_PROGRAM_DIR "/VOZ_B_TT.TTF";  // "Parvane" Bold
+  LOGFONT lf;
+  std::strcpy(lf.lfFaceName, "Parvane");
+  lf.lfHeight = -20;
+  lf.lfWeight = FW_BOLD;
+  EXPECT_EQ(wgSubstituteFace(lf), "Liberation Sans");  // the stand-in while none is added
+  auto fullNames = [] {
+    std::vector<std::string> names;
+    (void)EnumFontFamilies(nullptr, "Parvane",
+                           [&](const ENUMLOGFONT* elf, const TEXTMETRIC*, DWORD type, LPARAM) {
+                             if (type == TRUETYPE_FONTTYPE) names.push_back(elf->elfFullName);
+                             return 1;
+                           },
+                           0);
+    return names;
+  };
+  const std::vector<std::string> before = fullNames();
+  EXPECT_EQ(std::count(before.begin(), before.end(), "Parvane Bold"), 0);
+
+  ASSERT_GE(AddFontResource(file.c_str()), 1);
+  EXPECT_EQ(wgSubstituteFace(lf), "Parvane");
+  EXPECT_EQ(fullNames(), (std::vector<std::string>{"Parvane Bold"}));
+  HDC dc = CreateCompatibleDC(nullptr);
+  HFONT font = CreateFontIndirect(&lf);
+  HGDIOBJ old = SelectObject(dc, font);
+  char face[LF_FACESIZE] = {};
+  GetTextFace(dc, sizeof face, face);
+  EXPECT_STREQ(face, "Parvane");  // drawn with the added face
+  SelectObject(dc, old);
+  DeleteObject(font);
+  DeleteDC(dc);
+
+  EXPECT_TRUE(RemoveFontResource(file.c_str()));
+  EXPECT_EQ(wgSubstituteFace(lf), "Liberation Sans");
+}
+
+TEST_F(Services, AFileAddressOpensOnlyAPageTheProgramWroteInItsDataDirectory) {
+  testsupport::TempDir data;
+  testsupport::TempDir elsewhere;
+  const std::string saved = wsGetDataDirectory();
+  wsSetDataDirectory(data.path());
+  const std::string page = data.path() + "/Opportun.htm";
+  const std::string other = data.path() + "/other.htm";
+  const std::string outside = elsewhere.path() + "/Opportun.htm";
+  for (const std::string& f : {page, other, outside}) std::ofstream(f) << "<html></html>";
+  std::vector<std::string> opened;
+  wsSetUrlOpener([&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  EXPECT_FALSE(wsOpenUrl(("file://" + page).c_str()));  // not noted yet
+  EXPECT_TRUE(wsNoteWrittenPage(page.c_str()));
+  EXPECT_FALSE(wsNoteWrittenPage(outside.c_str()));
+  EXPECT_FALSE(wsNoteWrittenPage((data.path() + "/missing.htm").c_str()));
+  EXPECT_TRUE(wsOpenUrl(("file://" + page).c_str()));
+  EXPECT_FALSE(wsOpenUrl(("file://" + other).c_str()));
+  EXPECT_FALSE(wsOpenUrl(("file://" + outside).c_str()));
+  EXPECT_FALSE(wsOpenUrl(("file://" + data.path() + "/../" + elsewhere.path() + "/Opportun.htm").c_str()));
+  EXPECT_FALSE(wsOpenUrl(("file://host" + page).c_str()));
+  EXPECT_FALSE(wsOpenUrl(("file://" + page + "?x=1").c_str()));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], "file://" + page);
+  std::remove(page.c_str());
+  EXPECT_FALSE(wsOpenUrl(("file://" + page).c_str()));  // gone
+  wsSetUrlOpener(nullptr);
+  wsSetDataDirectory(saved);
+  std::remove(other.c_str());
+  std::remove(outside.c_str());
 }
 
 // A wave: the RIFF header, a format chunk and a data chunk of four samples.

@@ -32,7 +32,13 @@
 #include "returnmodel/ztfTaxReturn.h"
 #include "shell/app/ztpEngineOptions.h"
 #include "shell/framework/zafMessageBox.h"
+#include "formviews/zfmFormCommands.h"
+#include "formviews/zweErrorSummary.h"
+#include "interview/ztrEntities.h"
 #include "shell/product/ztpDocument.h"
+#include "shell/product/ztpOnline.h"
+#include "shell/product/ztpProductTargets.h"
+#include "shell/framework/status.h"
 #include "shell/product/ztpFileIO.h"
 #include "shell/product/ztpReturnType.h"
 #include "shell/product/ztpTaxApp.h"
@@ -451,6 +457,149 @@ TEST_F(FileCommandsTest, OneFederalDefinitionIsChosenWithoutADialog) {
 // The application offers a command to "ztfFileIO" before any target
 // registered after it; a return document offers it to its first target
 // before the later ones and before its own commands.
+// Whether a target's update handler leaves the command enabled (-1: no
+// handler ran).
+int Enabled(afxCmdTarget* target, UINT id) {
+  struct Probe : afxCmdUI {
+    void Enable(bool on) override { enabled = on ? 1 : 0; }
+    void SetText(const char*) override {}
+    int enabled = -1;
+  } probe;
+  probe.m_nID = id;
+  (void)probe.DoUpdate(target, false);
+  return probe.enabled;
+}
+
+TEST_F(FileCommandsTest, WhileTheInterviewShowsTheFormCommandsStepAside) {
+  ASSERT_NO_FATAL_FAILURE(StartOnCompiled(Library({{"FED", "0x10021", "Federal"}})));
+  AnswerBoxes(IDOK);
+  ASSERT_TRUE(Command(kCmdNewReturn));
+  auto* document = dynamic_cast<ztfDocument*>(Current());
+  ASSERT_NE(document, nullptr);
+  zafTargetList* targets = document->GetTargets();
+  auto* review = dynamic_cast<ztpReviewCmd*>(targets->FindTarget("zrvCmd"));
+  ASSERT_NE(review, nullptr);
+  struct Want {
+    const char* target;
+    UINT id;
+    int forms;      // enabled with the forms method (-2: as the form windows have it)
+    int interview;  // and while the interview shows
+  };
+  const Want wants[] = {
+      {"zfmRemoveForm", kZfmCmdRemoveForm, -2, 0},
+      {"znvErrorSummary", kZweCmdErrorSummary, 1, 0},
+      {"zrvCmd", ztfDocCmd::kFinalReview, 1, 1},
+  };
+  ASSERT_EQ(SetInterviewModeValue(0, document), 0);
+  EXPECT_FALSE(ztpIsInterviewShowing(document));
+  for (const Want& w : wants) {
+    if (w.forms != -2) {
+      EXPECT_EQ(Enabled(targets->FindTarget(w.target), w.id), w.forms) << w.target;
+    }
+  }
+  ASSERT_EQ(SetInterviewModeValue(1, document), 0);
+  EXPECT_TRUE(ztpIsInterviewShowing(document));
+  for (const Want& w : wants) EXPECT_EQ(Enabled(targets->FindTarget(w.target), w.id), w.interview) << w.target;
+  EXPECT_TRUE(review->CanReview());
+  EXPECT_FALSE(dynamic_cast<ztpRemoveForm*>(targets->FindTarget("zfmRemoveForm"))->MayRemove());
+}
+
+// The online client of the offers request: the connection is up, the
+// download writes the page it is asked for and the browser opens anything.
+class FakeOnline : public ztpOnlineClient {
+ public:
+  class Connection : public ztpOnlineConnection {
+   public:
+    explicit Connection(FakeOnline* owner) : m_owner(owner) {}
+    bool IsConnected() override { return true; }
+    zbsStatus Connect() override { return 0; }
+    bool IsCancelled() override { return false; }
+    zbsStatus Download(const std::string& address, const std::string& folder, std::string* path) override {
+      m_owner->addresses.push_back(address);
+      *path = folder + "/download.tmp";
+      std::ofstream(*path) << "<html>offers</html>";
+      return 0;
+    }
+    int OpenInBrowser(const std::string& address) override {
+      m_owner->opened.push_back(address);
+      return 42;
+    }
+
+   private:
+    FakeOnline* m_owner;
+  };
+  bool IsInstalled() override { return true; }
+  zbsStatus OpenConnection(std::unique_ptr<ztpOnlineConnection>* connection) override {
+    *connection = std::make_unique<Connection>(this);
+    return 0;
+  }
+  bool FindUpdate(const std::string&, const std::string&) override { return false; }
+  int RunUpdateDialog() override { return IDCANCEL; }
+  void StartInstaller(const std::string&) override {}
+  std::vector<std::string> addresses;
+  std::vector<std::string> opened;
+};
+
+TEST_F(FileCommandsTest, SpecialOffersSendTheKeyFormsValuesEncodedAndNoIdentifyingNumber) {
+  const std::string source =
+      "file \"FED/CMD.FL1\"\n"
+      "  group\n    formset FED\n      number 1\n      message \"Federal\"\n      flags 0x10000\n    end\n"
+      "    block 7000 texts\n      \"MAIN1\"\n    end\n"
+      "    block 4100 texts\n      \"\" \"\" \"\" \"\" \"\" \"\" \"FIRST\" \"LAST\"\n    end\n"
+      "    block 4150 texts\n      \"\" \"MAIN1\"\n    end\n  end\n"
+      "  group\n    form MAIN1\n      set FED 1\n      number 1\n      title \"Main\"\n    end\n"
+      "    block 1900 fields\n      field FIRST type 7\n      field LAST type 7\n      field SSN type 8\n"
+      "      field AMT type 10\n    end\n  end\nend\n";
+  ASSERT_NO_FATAL_FAILURE(StartOnCompiled(source));
+  AnswerBoxes(IDOK);
+  ASSERT_TRUE(Command(kCmdNewReturn));
+  auto* document = dynamic_cast<ztfDocument*>(Current());
+  ASSERT_NE(document, nullptr);
+  ztfForm* main = MainForm(document);
+  ASSERT_NE(main, nullptr);
+  ASSERT_NO_FATAL_FAILURE(Store(main, "FIRST", "Smith & Co #1"));
+  {
+    // An identifying number is a value of its own type.
+    zfdValueCell* cell = AllocValueCell();
+    ASSERT_NE(cell, nullptr);
+    cell->Zero();
+    ASSERT_EQ(cell->SetText(zfd::kTypeSsn, "123456789", 0, zfd::kDefaultHeap), 0);
+    ASSERT_EQ(main->StoreValue(FieldNumber(main, "SSN"), 0, cell, 0, nullptr, 0, 0xFFFF, 0xFF), 0);
+  }
+  ASSERT_NO_FATAL_FAILURE(Store(main, "AMT", 52000));
+  fs::create_directories(root / "data");
+  wsSetDataDirectory((root / "data").string());
+
+  zbsStatus status = 0;
+  EXPECT_EQ(GetSpecialOffers(document, ztpOffers::kEditionCode, &status), 0);  // no online client
+  EXPECT_EQ(status, zaf::kNotBuilt);
+  zafNamedTarget* browser = document->GetTargets()->FindTarget(ztpBrowserTarget::kName);
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(Enabled(browser, ztpBrowserTarget::kCmdSpecialOffers), 0);
+
+  FakeOnline online;
+  ztpOnlineClient* previous = ztpSetOnlineClient(&online);
+  EXPECT_EQ(Enabled(browser, ztpBrowserTarget::kCmdSpecialOffers), 1);
+  status = 0;
+  EXPECT_EQ(GetSpecialOffers(document, ztpOffers::kEditionCode, &status), 42);
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(online.addresses.size(), 1u);
+  const std::string& address = online.addresses[0];
+  EXPECT_EQ(address.rfind("https://", 0), 0u) << address;
+  EXPECT_NE(address.find("/adsv/CVAdSrv.asp?profile=AC%3DCLVRSOVREL%26FS%3DFED%26FIRST%3DSmith%2520%2526%2520Co%2520%25231"),
+            std::string::npos)
+      << address;
+  EXPECT_NE(address.find("%26AMT%3D52000"), std::string::npos) << address;
+  EXPECT_EQ(address.find("SSN"), std::string::npos) << address;
+  EXPECT_EQ(address.find("6789"), std::string::npos) << address;
+  const std::string page = (root / "data" / "Opportun.htm").string();
+  EXPECT_EQ(online.opened, std::vector<std::string>{"file://" + page});
+  EXPECT_TRUE(fs::exists(page));
+  EXPECT_FALSE(fs::exists(root / "data" / "download.tmp"));
+  (void)ztpSetOnlineClient(previous);
+  wsSetDataDirectory("");
+}
+
 TEST_F(FileCommandsTest, TargetsAreOfferedCommandsInRegistrationOrder) {
   ASSERT_NO_FATAL_FAILURE(StartOnCompiled(Library({{"FED", "0x10000", "Federal"}})));
   std::vector<std::string> heard;

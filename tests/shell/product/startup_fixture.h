@@ -25,6 +25,7 @@
 #include "platform/wintest/wtFixture.h"
 #include "shell/app/zafFileIO.h"
 #include "shell/framework/zafMessageBox.h"
+#include "shell/product/zafFontsInstalledTarget.h"
 #include "shell/product/ztpTaxApp.h"
 #include "tests/shell/product/product_environment.h"
 #include "tests/support/compiled_library.h"
@@ -65,6 +66,10 @@ class StartupTest : public wtWindowTest {
     m_libraries = wsGetLibraryDirectory();
     wsSetLibraryDirectory(CALVARIN_PROGRAM_DIR);
     ASSERT_EQ(RegisterDefaultTextHeap(), 0);
+    // The forms fonts are there, as on an installed machine: the start-up's
+    // fonts check finds them.
+    for (const auto& file : zafFontsInstalledTarget::kFontFiles)
+      ASSERT_GE(AddFontResource((fs::path(CALVARIN_PROGRAM_DIR) / file.trueType).c_str()), 1);
     // Every box's text is kept; the box is answered with its default.
     responder.AnswerWith(kMessageBoxTemplate, [this](HWND box) {
       char text[1024] = {};
@@ -75,6 +80,8 @@ class StartupTest : public wtWindowTest {
   }
   void TearDown() override {
     Stop();
+    for (const auto& file : zafFontsInstalledTarget::kFontFiles)
+      (void)RemoveFontResource((fs::path(CALVARIN_PROGRAM_DIR) / file.trueType).c_str());
     fs::current_path(m_cwd);
     wsSetLibraryDirectory(m_libraries);
     afxSetResourceHandle(nullptr);

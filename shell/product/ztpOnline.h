@@ -1,0 +1,99 @@
+// The product's online-support target "zkcBrowserTarget" and the special-
+// offers request, over the online client: the connection, the download,
+// the browser launch and the update catalog. The client comes with online
+// services; until one is installed (ztpSetOnlineClient) the target's
+// online commands stay greyed and the request answers zaf::kNotBuilt.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/status.h"
+#include "shell/framework/zafNamedTarget.h"
+#include "shell/product/ztpSpecialOffers.h"
+
+class ztfDocument;
+class ztfFormBase;
+
+// An open online connection.
+class ztpOnlineConnection {
+ public:
+  virtual ~ztpOnlineConnection() = default;
+  virtual bool IsConnected() = 0;
+  ZBS_NODISCARD virtual zbsStatus Connect() = 0;
+  // The user cancelled (the progress dialog's Cancel).
+  virtual bool IsCancelled() = 0;
+  // Downloads the address into the folder; *path receives the file.
+  ZBS_NODISCARD virtual zbsStatus Download(const std::string& address, const std::string& folder,
+                                           std::string* path) = 0;
+  // Opens the address in the user's browser; its result.
+  virtual int OpenInBrowser(const std::string& address) = 0;
+};
+
+class ztpOnlineClient {
+ public:
+  virtual ~ztpOnlineClient() = default;
+  // Whether the Internet-client library is there.
+  virtual bool IsInstalled() = 0;
+  ZBS_NODISCARD virtual zbsStatus OpenConnection(std::unique_ptr<ztpOnlineConnection>* connection) = 0;
+  // The update catalog names an update newer than the program INI's.
+  virtual bool FindUpdate(const std::string& catalog, const std::string& ini) = 0;
+  // The update dialog (template 24601); its answer.
+  virtual int RunUpdateDialog() = 0;
+  virtual void StartInstaller(const std::string& catalog) = 0;
+};
+
+// Installs the client (null: none); answers the one before.
+ztpOnlineClient* ztpSetOnlineClient(ztpOnlineClient* client);
+ztpOnlineClient* ztpGetOnlineClient();
+
+namespace ztpOffers {
+inline constexpr const char* kEditionCode = "CLVRSOVREL";
+inline constexpr std::uint16_t kKeyFormEntry = 1;  // of the key-form block
+inline constexpr std::uint16_t kIdsProgress = 11478;
+inline constexpr std::uint16_t kIdsDefaultAddress = 11479;
+inline constexpr std::uint16_t kIdsAddressKey = 11481;
+inline constexpr std::uint16_t kIdsSection = 11484;
+inline constexpr std::uint16_t kIdsFileScheme = 11528;
+inline constexpr std::uint16_t kIdsPageFile = 11533;
+}  // namespace ztpOffers
+
+// The key form of the document's current form set (entry 1 of its key-form
+// block), opened or made; null when the definition names none.
+ztfFormBase* GetOffersKeyForm(ztfDocument* document);
+// The fields of the form that hold a value, in order: key, text as the
+// form shows it, field kind and value type. A status stops the walk.
+ZBS_NODISCARD zbsStatus ztpCollectOffersFields(ztfFormBase* form, std::vector<ztpOffersField>* fields);
+// The query for the document (false: no key form, or its walk failed).
+bool BuildOffersQuery(ztfDocument* document, const std::string& editionCode, std::string* query);
+// Fetches the offers page and opens it in the browser: the browser's
+// result, or 0 when it stopped on the way (zaf::kNotBuilt in *status
+// without an online client).
+int GetSpecialOffers(ztfDocument* document, const std::string& editionCode, zbsStatus* status);
+
+// "zkcBrowserTarget": the product's identity, special offers (24607), the
+// update check (24611) and 24623, which does nothing.
+class ztpBrowserTarget : public zafNamedTarget {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  static constexpr const char* kName = "zkcBrowserTarget";
+  static constexpr UINT kCmdSpecialOffers = 24607;
+  static constexpr UINT kCmdUpdateAvailable = 24611;
+  static constexpr UINT kCmdNothing = 24623;
+  explicit ztpBrowserTarget(ztfDocument* document) : zafNamedTarget(kName), m_document(document) {}
+
+  void GetProductIdentity(std::string* name, std::string* edition, std::string* medium, std::string* version,
+                          std::string* orderCode) const;
+
+ protected:
+  void OnSpecialOffers();
+  void OnUpdateSpecialOffers(afxCmdUI* ui);
+  void OnUpdateAvailable();
+  void OnNothing() {}
+
+ private:
+  ztfDocument* m_document;
+};

@@ -1,0 +1,69 @@
+#include "shell/product/ztpProductTargets.h"
+
+#include "formviews/ztfDocument.h"
+#include "interview/ztrEntities.h"
+#include "interviewui/ztrCmdBase.h"
+#include "platform/afx/afxCmdTarget.h"
+#include "platform/winctl/winctl.h"
+#include "shell/framework/zafResString.h"
+
+bool ztpIsInterviewShowing(ztfDocument* document) { return ztrIsInterviewModeOn(document); }
+
+// ---------------------------------------------------------------------------
+AFX_BEGIN_MESSAGE_MAP(ztpRemoveForm, zfmRemoveForm)
+AFX_ON_COMMAND(kZfmCmdRemoveForm, OnProductRemove)
+AFX_ON_UPDATE_COMMAND_UI(kZfmCmdRemoveForm, OnUpdateProductRemove)
+AFX_END_MESSAGE_MAP()
+
+bool ztpRemoveForm::MayRemove() const { return !ztpIsInterviewShowing(GetDocument()); }
+
+void ztpRemoveForm::OnProductRemove() {
+  // A return that was filed electronically asks first; a failure to reach
+  // its filing state removes nothing.
+  zbsStatus status = 0;
+  if (ConfirmChangeAfterEFile(&status) == 0 || status != 0) return;
+  OnRemove();
+}
+
+void ztpRemoveForm::OnUpdateProductRemove(afxCmdUI* ui) {
+  OnUpdateRemove(ui);
+  if (!MayRemove()) ui->Enable(false);
+}
+
+// ---------------------------------------------------------------------------
+AFX_BEGIN_MESSAGE_MAP(ztpErrorSummary, znvErrorSummary)
+AFX_ON_COMMAND(kZweCmdErrorSummary, OnProductErrorSummary)
+AFX_ON_UPDATE_COMMAND_UI(kZweCmdErrorSummary, OnUpdateProductErrorSummary)
+AFX_END_MESSAGE_MAP()
+
+void ztpErrorSummary::OnProductErrorSummary() {
+  if (!ztpIsInterviewShowing(GetDocument())) OnErrorSummary();
+}
+
+void ztpErrorSummary::OnUpdateProductErrorSummary(afxCmdUI* ui) {
+  if (ztpIsInterviewShowing(GetDocument())) {
+    ui->Enable(false);
+    return;
+  }
+  OnUpdateErrorSummary(ui);
+}
+
+// ---------------------------------------------------------------------------
+AFX_BEGIN_MESSAGE_MAP(ztpConfirmDialog, zafDialog)
+AFX_ON_COMMAND(IDYES, OnYes)
+AFX_ON_COMMAND(IDNO, OnNo)
+AFX_END_MESSAGE_MAP()
+
+ztpConfirmDialog::ztpConfirmDialog(std::uint16_t textId, afxWnd* parent)
+    : zafDialog(kTemplate, parent), m_textId(textId) {}
+
+bool ztpConfirmDialog::OnInitDialog() {
+  const bool result = zafDialog::OnInitDialog();
+  ::SetDlgItemText(GetSafeHwnd(), kText, zafLoadText(m_textId).c_str());
+  // Help topics come with the help library.
+  if (HWND help = ::GetDlgItem(GetSafeHwnd(), kHelp)) ::EnableWindow(help, FALSE);
+  return result;
+}
+
+void ztpConfirmDialog::OnYes() { EndDialog(IDYES); }
+void ztpConfirmDialog::OnNo() { EndDialog(IDNO); }

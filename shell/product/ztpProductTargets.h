@@ -1,0 +1,65 @@
+// The product's variants of the document's form-side targets: while the
+// guided interview shows the return they turn commands off or send them to
+// the interview; a form is removed only after the question asked before
+// changing a return that was filed electronically. Also the product's
+// Yes/No confirmation with a Help button (template 24209).
+#pragma once
+
+#include <cstdint>
+
+#include "formviews/zfmFormCommands.h"
+#include "formviews/zweErrorSummary.h"
+#include "shell/framework/zafDialog.h"
+
+class ztfDocument;
+
+// The guided interview shows the document's return (null: the active
+// document): the current form set offers the interview and the return's
+// interview mode is on.
+bool ztpIsInterviewShowing(ztfDocument* document);
+
+// "zfmRemoveForm": 12212 asks the filing question first; greyed while the
+// interview shows.
+class ztpRemoveForm : public zfmRemoveForm {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  explicit ztpRemoveForm(ztfDocument* document) : zfmRemoveForm(document) {}
+  // Whether a removal may run: not while the interview shows.
+  bool MayRemove() const;
+
+ protected:
+  void OnProductRemove();
+  void OnUpdateProductRemove(afxCmdUI* ui);
+};
+
+// "znvErrorSummary": 11300 only while the interview does not show.
+class ztpErrorSummary : public znvErrorSummary {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  using znvErrorSummary::znvErrorSummary;
+
+ protected:
+  void OnProductErrorSummary();
+  void OnUpdateProductErrorSummary(afxCmdUI* ui);
+};
+
+// Template 24209: the text of the string id given, Yes (6), No (7) and Help
+// (1084, greyed until the help library shows topic "Scr8659").
+class ztpConfirmDialog : public zafDialog {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  static constexpr std::uint16_t kTemplate = 24209;
+  static constexpr int kText = 1039;
+  static constexpr int kHelp = 1084;
+  explicit ztpConfirmDialog(std::uint16_t textId, afxWnd* parent = nullptr);
+  bool OnInitDialog() override;
+
+ private:
+  void OnYes();
+  void OnNo();
+
+  std::uint16_t m_textId;
+};

@@ -1,0 +1,69 @@
+// The product's variants of the document's targets over a started
+// application: the filing question before a form is removed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formviews/zfmFormCommands.h"
+#include "interview/ztrEntities.h"
+#include "shell/product/ztpProductTargets.h"
+#include "tests/shell/product/startup_fixture.h"
+
+namespace {
+
+using producttest::StartupTest;
+
+// The filing replies of a return that was filed and not yet acknowledged;
+// the filing question is answered as told and kept.
+class FiledReturnServices : public ztrEntityServices {
+ public:
+  explicit FiledReturnServices(ztrEntityServices* real) : m_real(real) {}
+  ztrEntityDocument* GetActiveTaxDocument() override { return m_real->GetActiveTaxDocument(); }
+  std::int32_t FindEFileReply(zbsStatus* status, ztfTaxReturnBase*, const std::string&) override {
+    *status = 0;
+    return ztr::kFiledNotAcknowledged;
+  }
+  ztrAnswer AskYesNo(const std::string& text) override {
+    asked.push_back(text);
+    return answer;
+  }
+  ztrAnswer AskContinueCheckCancel(const std::string&, const std::string (&)[3]) override { return ztrAnswer::kCancel; }
+  void PostCommandToMainWnd(std::uint16_t) override {}
+  std::vector<std::string> asked;
+  ztrAnswer answer = ztrAnswer::kNo;
+
+ private:
+  ztrEntityServices* m_real;
+};
+
+TEST_F(StartupTest, RemovingAFormOfAFiledReturnAsksTheFilingQuestionFirst) {
+  WriteIni("[Cache]\nBuild=Yes\n");
+  ASSERT_TRUE(Start({}));
+  auto* document = dynamic_cast<ztfDocument*>(app->GetActiveDocument());
+  ASSERT_NE(document, nullptr);
+  ASSERT_NE(SetEFileChangeWarning(1, document), nullptr);
+  document->SetActiveForm(MainForm());  // the form window's activation, taken off the queue by Start
+  FiledReturnServices filed(ztrGetEntityServices());
+  ztrEntityServices* previous = ztrSetEntityServices(&filed);
+  zafNamedTarget* remove = document->GetTargets()->FindTarget("zfmRemoveForm");
+  ASSERT_NE(dynamic_cast<ztpRemoveForm*>(remove), nullptr);
+
+  // No keeps the form: the removal itself never runs.
+  EXPECT_TRUE(remove->OnCmdMsg(kZfmCmdRemoveForm, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(filed.asked.size(), 1u);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_NE(MainForm(), nullptr);
+
+  // Yes goes on to the removal, which refuses the return's main form.
+  filed.answer = ztrAnswer::kYes;
+  ASSERT_NE(SetEFileChangeWarning(1, document), nullptr);
+  EXPECT_TRUE(remove->OnCmdMsg(kZfmCmdRemoveForm, CN_COMMAND, nullptr, nullptr));
+  Pump();
+  EXPECT_EQ(filed.asked.size(), 2u);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_NE(MainForm(), nullptr);
+  (void)ztrSetEntityServices(previous);
+}
+
+}  // namespace
