@@ -55,14 +55,12 @@
 #include "interviewui/ztrResourceLibrary.h"
 #include "toolkit/zwdBitmapButton.h"
 #include "shell/product/ztpProductFactory.h"
-#include "printing/jobs/zcmEFileCmd.h" "shell/product/zafFontsInstalledTarget.h"
+#include "printing/jobs/zcmEFileCmd.h"
+#include "shell/product/zafFontsInstalledTarget.h"
 
 namespace {
 
 // The application's named targets after the file commands, in their order.
-// Slots whose target kind is not built yet stay empty (a null target is
-// not added).
-zafNamedTarget* NotBuiltYet() { return nullptr; }
 zafNamedTarget* MakeCalculator() {
   zbsStatus status = 0;
   return zbs::New<zafCalculator>(&status).release();
