@@ -2,7 +2,7 @@
 // choice, and has none when that printer cannot be made.
 #include "printing/device/zafScreenPrintSession.h"
 
-#include "tests/printing/printer_fixture.h"
+#include "tests/support/printer_fixture.h"
 
 namespace {
 
