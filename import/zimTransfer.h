@@ -157,7 +157,7 @@ class zimTransfer : public zafNamedTarget {
  private:
   ztfDocument* m_document;
   int m_mode;
-  int m_kind;
+  [[maybe_unused]] int m_kind;
   std::uint16_t m_filterId;
   std::uint16_t m_iniId;
   bool m_quiet = false;

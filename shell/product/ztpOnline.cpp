@@ -28,7 +28,7 @@ namespace {
 
 ztpOnlineClient* g_client = nullptr;
 
-constexpr std::uint16_t kIdsClientLibrary = 11450;
+[[maybe_unused]] constexpr std::uint16_t kIdsClientLibrary = 11450;
 constexpr std::uint16_t kIdsUpdateCatalog = 9060;
 constexpr std::uint16_t kIdsUpdateCaption = 9003;
 constexpr const char* kDefaultCatalog = "Updates.dat";
