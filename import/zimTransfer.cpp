@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <utility>
 
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfDocument.h"
@@ -50,6 +51,18 @@ zimTransferProgress* g_progress = nullptr;
 // The application's wait cursor, on (1) or off (-1).
 void WaitCursor(int step) {
   if (afxWinApp* app = afxGetApp()) app->DoWaitCursor(step);
+}
+
+// Runs a conversion the service made under the wait cursor; `made` is the
+// status the service gave while making it (no conversion and no status is
+// an allocation that failed).
+zbsStatus RunConversion(std::unique_ptr<zcvConversion> conversion, zbsStatus made) {
+  if (made != 0) return made;
+  if (conversion == nullptr) return zbs::kNoMemory;
+  WaitCursor(1);
+  const zbsStatus status = conversion->Run({});
+  WaitCursor(-1);
+  return status;
 }
 
 std::uint32_t DefinitionFlags(ztfFormSetBase* formSet) {
@@ -230,13 +243,7 @@ zbsStatus zimTransferJob::Run() {
     }
     std::unique_ptr<zcvConversion> conversion =
         service->FromFile(&status, m_formSet, *chosen, m_source, kZcvConvertOption);
-    if (conversion != nullptr && status == 0) {
-      WaitCursor(1);
-      status = conversion->Run({});
-      WaitCursor(-1);
-    } else if (status == 0) {
-      status = zbs::kNoMemory;
-    }
+    status = RunConversion(std::move(conversion), status);
   }
   ShowResult(status);
   return status;
@@ -256,13 +263,7 @@ zbsStatus zimTransferJob::RunFrom(ztfFormSetBase* child) {
   if (status == 0) {
     std::unique_ptr<zcvConversion> conversion =
         service->FromParent(&status, matches.front(), child, m_formSet, kZcvConvertOption);
-    if (conversion != nullptr && status == 0) {
-      WaitCursor(1);
-      status = conversion->Run({});
-      WaitCursor(-1);
-    } else if (status == 0) {
-      status = zbs::kNoMemory;
-    }
+    status = RunConversion(std::move(conversion), status);
   }
   ShowResult(status);
   return status;
