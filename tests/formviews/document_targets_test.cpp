@@ -271,7 +271,8 @@ TEST_F(DocumentTargetsTest, TheFinalReviewPrintsTheItemOnScreen) {
   Pump();
   zweFinalReviewView* window = command->GetWindow();
   ASSERT_NE(window, nullptr);
-  ::SendMessage(window->m_hWnd, WM_COMMAND, ids::kPrint, 0);
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, ids::kPrint)));
+  EXPECT_EQ(window->PrintItem(), 0);
   (void)zflSetPrintStatusMaker(previousMaker);
   wsSetPrintDirectory(previousDir);
   std::vector<PdfPage> pages;
