@@ -14,6 +14,7 @@
 #include "foundation/alloc.h"
 #include "platform/afx/afxDC.h"
 #include "platform/winctl/winctl.h"
+#include "printing/device/zflPrintSession.h"
 #include "returnmodel/ztfObjectList.h"
 #include "returnmodel/ztfItemResolver.h"
 #include "shell/framework/status.h"
@@ -145,7 +146,8 @@ AFX_ON_UPDATE_COMMAND_UI(ids::kPrevious, OnUpdatePrevious)
 AFX_ON_COMMAND(ids::kGoToError, OnGoToError)
 AFX_ON_UPDATE_COMMAND_UI(ids::kGoToError, OnUpdateGoToError)
 AFX_ON_COMMAND(ids::kRecheck, OnRecheck)
-AFX_ON_UPDATE_COMMAND_UI(ids::kPrint, OnUpdateNotBuilt)
+AFX_ON_COMMAND(ids::kPrint, OnPrint)
+AFX_ON_UPDATE_COMMAND_UI(ids::kPrint, OnUpdatePrint)
 AFX_ON_COMMAND(ids::kClose, OnCloseCommand)
 AFX_ON_COMMAND(ids::kFloatOrDock, OnFloatOrDock)
 AFX_ON_UPDATE_COMMAND_UI(ids::kFloatOrDock, OnUpdateFloatOrDock)
@@ -292,7 +294,7 @@ void zweFinalReviewView::UpdateTitle() {
                    return m_walker->PreviousSelected(&index);
                  }()},
                 {ids::kGoToError, CanGoToError()},
-                {ids::kPrint, false}};
+                {ids::kPrint, CanPrintItem()}};
   for (const auto& state : states) {
     if (HWND button = ::GetDlgItem(m_hWnd, static_cast<int>(state.id))) ::EnableWindow(button, state.on);
   }
@@ -399,6 +401,26 @@ void zweFinalReviewView::OnGoToError() {
 void zweFinalReviewView::OnUpdateGoToError(afxCmdUI* ui) { ui->Enable(CanGoToError()); }
 
 void zweFinalReviewView::OnRecheck() { ShowFirstItem(); }
+
+bool zweFinalReviewView::CanPrintItem() const { return m_atEnd == 0 && m_walker->GetCurrentLocator() != nullptr; }
+
+void zweFinalReviewView::OnUpdatePrint(afxCmdUI* ui) { ui->Enable(CanPrintItem()); }
+
+void zweFinalReviewView::OnPrint() { (void)PrintItem(); }
+
+zbsStatus zweFinalReviewView::PrintItem() {
+  if (!CanPrintItem()) return 0;
+  zbsStatus status = 0;
+  std::unique_ptr<ztfObjectList> text = m_walker->CurrentItemText(&status);
+  if (text == nullptr || status != 0) return status;
+  afxFrameWnd* frame = GetSafeHwnd() != nullptr ? GetParentFrame() : nullptr;
+  const std::string title = frame != nullptr ? frame->GetWindowText() : std::string();
+  zbsString caption(&status, title.c_str());
+  if (status != 0) return status;
+  zflFormsPrintSession session(std::move(text), ids::kPrintDialog, ids::kPrintAnimation, ids::kPrintFrames);
+  session.SetTitle(&caption);
+  return session.Print(title.c_str(), GetSafeHwnd());
+}
 
 void zweFinalReviewView::OnCloseCommand() {
   if (afxFrameWnd* frame = GetParentFrame(); frame != nullptr && !IsTopLevelChildFrame(this))

@@ -42,6 +42,10 @@ inline constexpr UINT kClose = 11106;
 inline constexpr UINT kName = 11107;
 inline constexpr UINT kGoToError = 11108;
 inline constexpr UINT kFloatOrDock = 10020;
+// The item's print: status dialog, animation and its frame count.
+inline constexpr std::uint32_t kPrintDialog = 8005;
+inline constexpr std::uint32_t kPrintAnimation = 8000;
+inline constexpr std::uint32_t kPrintFrames = 6;
 // Banners: kind 2 (an error), kind 1 (a missing entry), kind 0 (a tip) and
 // the end of the review.
 inline constexpr std::uint16_t kErrorBanner = 11100;
@@ -108,6 +112,9 @@ class zweFinalReviewView : public zwdLayoutView {
   void UpdateTitle();
   bool RecordPlacements();
   void ShowFirstItem();
+  // Prints the text of the item on screen under the frame's title; 0 and
+  // nothing printed when no item is shown.
+  ZBS_NODISCARD zbsStatus PrintItem();
   ZBS_NODISCARD zbsStatus UpdateBanner();
   ZBS_NODISCARD zbsStatus NextItem();
   ZBS_NODISCARD zbsStatus PreviousItem();
@@ -130,8 +137,9 @@ class zweFinalReviewView : public zwdLayoutView {
   void OnGoToError();
   void OnUpdateGoToError(afxCmdUI* ui);
   void OnRecheck();
+  void OnPrint();
+  void OnUpdatePrint(afxCmdUI* ui);
   void OnCloseCommand();
-  void OnUpdateNotBuilt(afxCmdUI* ui) { ui->Enable(false); }
   void OnFloatOrDock();
   void OnUpdateFloatOrDock(afxCmdUI* ui);
   LRESULT OnReturnActivation(WPARAM wParam, LPARAM lParam);
@@ -142,6 +150,7 @@ class zweFinalReviewView : public zwdLayoutView {
 
  private:
   bool CanGoToError();
+  bool CanPrintItem() const;
   bool IsDocked();
   void ShowText(const std::string& text);
 

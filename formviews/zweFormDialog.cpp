@@ -100,12 +100,8 @@ bool zweFormDialog::OnInitDialog() {
     const std::string title = zafLoadText(m_titleId);
     if (!title.empty()) ::SetWindowText(m_hWnd, title.c_str());
   }
-  // No print job can be started until printing is built: Print follows the
-  // main window's print command.
-  if (HWND print = ::GetDlgItem(m_hWnd, kZweDialogPrint)) {
-    zafApp* app = GetAppObject();
-    ::EnableWindow(print, app != nullptr && app->IsCommandEnabled(kZweCmdPrintForm) ? 1 : 0);
-  }
+  // Print follows the main window's print command.
+  if (HWND print = ::GetDlgItem(m_hWnd, kZweDialogPrint)) ::EnableWindow(print, zweCanPrintForm() ? 1 : 0);
   return true;
 }
 
@@ -113,16 +109,23 @@ void zweFormDialog::OnOK() { zafDialog::OnOK(); }
 
 void zweFormDialog::OnClose() { OnOK(); }
 
-void zweFormDialog::OnPrint() {
+bool zweCanPrintForm() {
+  zafApp* app = GetAppObject();
+  return app != nullptr && app->IsCommandEnabled(kZweCmdPrintForm);
+}
+
+void zweRunFormPrint(afxWnd* dialog) {
   HWND focus = ::GetFocus();
   if (zflPrintingGuard::IsPrinting()) {
     zafMessageBox box(zafLoadText(kIdsPrintRunning), MB_OK | MB_ICONEXCLAMATION);
-    (void)box.DoModal(this);
+    (void)box.DoModal(dialog);
   } else {
     (void)SendCommandToMainWnd(kZweCmdPrintForm);
   }
   if (focus != nullptr && ::IsWindow(focus) && ::GetFocus() != focus) ::SetFocus(focus);
 }
+
+void zweFormDialog::OnPrint() { zweRunFormPrint(this); }
 
 LRESULT zweFormDialog::OnLeaveForm(WPARAM wParam, LPARAM) {
   if (m_editorWindow == nullptr || !::IsWindow(m_editorWindow)) return 0;

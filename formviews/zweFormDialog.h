@@ -24,6 +24,12 @@ inline constexpr std::uint16_t kIdsPrintRunning = 10603;
 // The command Print sends to the main window.
 inline constexpr UINT kZweCmdPrintForm = 10006;
 
+// Print of a dialog that shows a form: refused with 10603 while a print job
+// runs, else the main window's print command for the current form; the
+// focus goes back where it was. Whether that command is enabled now.
+void zweRunFormPrint(afxWnd* dialog);
+bool zweCanPrintForm();
+
 class zweFormDialog : public zafDialog {
   AFX_DECLARE_DYNAMIC(zweFormDialog)
   AFX_DECLARE_MESSAGE_MAP()

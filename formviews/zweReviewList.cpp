@@ -5,6 +5,7 @@
 #include "formviews/status.h"
 #include "formviews/zrvChoice.h"
 #include "foundation/alloc.h"
+#include "platform/afx/afxWinApp.h"
 #include "returnmodel/status.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
@@ -12,6 +13,7 @@
 #include "returnmodel/ztfItemResolver.h"
 #include "returnmodel/ztfObjectList.h"
 #include "returnmodel/ztfTreeNode.h"
+#include "shell/app/ztfIdleCalc.h"
 #include "shell/framework/status.h"
 
 namespace {
@@ -21,6 +23,8 @@ constexpr std::uint16_t kMissingText = 2500;
 // The type ids of the items to show.
 constexpr std::uint16_t kRoutineItem = 2602;
 constexpr std::uint16_t kCollectedItem = 2603;
+
+zweReviewReportPrinter* g_reportPrinter = nullptr;
 
 void MarkVisited(ztfTreeNode* node) {
   if (node == nullptr) return;
@@ -235,7 +239,37 @@ ztfTreeNode* zweReviewList::PreviousNode(zbsStatus* status) {
   }
 }
 
-zbsStatus zweReviewList::PrintReviewReport(void*) { return zaf::kNotBuilt; }
+zweReviewReportPrinter* zweSetReviewReportPrinter(zweReviewReportPrinter* printer) {
+  zweReviewReportPrinter* previous = g_reportPrinter;
+  g_reportPrinter = printer;
+  return previous;
+}
+
+zweReviewReportPrinter* zweGetReviewReportPrinter() { return g_reportPrinter; }
+
+zbsStatus zweReviewList::PrintReviewReport(void* printTarget) {
+  std::uint16_t index = 0;
+  (void)GetCurrentReviewIndex(true, &index);
+  if (m_formSet == nullptr) return 0;
+  if (g_reportPrinter == nullptr) return zaf::kNotBuilt;
+  afxWnd* main = afxGetMainWnd();
+  if (main != nullptr && main->GetSafeHwnd() != nullptr) ::UpdateWindow(main->GetSafeHwnd());
+  zbsStatus status = 0;
+  CalcBusyWait(&status);
+  if (status != 0) return status;
+  // A review set of its own, so that the walk on screen keeps its place.
+  const std::uint16_t current = m_choice != nullptr ? m_choice->GetCurrent() : 0;
+  zweReviewList fresh(&status, m_choice, m_formSet);
+  if (m_choice != nullptr) m_choice->SetCurrent(current);
+  if (status != 0) return status;
+  std::unique_ptr<ztfConditionNode> review = fresh.GetReview(&status, index);
+  if (review == nullptr) return status != 0 ? status : zbsStatus{zwe::kNoReview};
+  (void)review->Evaluate(&status, true);  // whether a condition held does not matter here
+  if (status != 0) return status;
+  HWND owner = main != nullptr ? main->GetSafeHwnd() : nullptr;
+  if (owner != nullptr && ::GetTopWindow(owner) != nullptr) owner = ::GetTopWindow(owner);
+  return g_reportPrinter->PrintReviewTree(review.get(), m_formSet, printTarget, owner);
+}
 
 // ---- the final review window's walker
 

@@ -17,6 +17,7 @@
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
 #include "foundation/zbsString.h"
+#include "platform/wincore/wintypes.h"
 
 class ztfConditionNode;
 class ztfConditionSet;
@@ -27,6 +28,23 @@ class ztfObjectList;
 class ztfTreeIteratorEx;
 class ztfTreeNode;
 class zrvChoice;
+
+// The printer of review reports. Printing sits above the form views: the
+// program installs its printer once at start-up; without one a review
+// report answers zaf::kNotBuilt.
+class zweReviewReportPrinter {
+ public:
+  virtual ~zweReviewReportPrinter() = default;
+  // Prints the evaluated review `root` of the form set under the title
+  // "Print Review Report" on the printer settings `printTarget`, owned by
+  // `owner`; the print's status.
+  ZBS_NODISCARD virtual zbsStatus PrintReviewTree(ztfTreeNode* root, ztfFormSetBase* formSet, void* printTarget,
+                                                  HWND owner) = 0;
+};
+
+// Installs the printer (null removes it); answers the one before.
+zweReviewReportPrinter* zweSetReviewReportPrinter(zweReviewReportPrinter* printer);
+zweReviewReportPrinter* zweGetReviewReportPrinter();
 
 class zweReviewList : public zbsObject {
  public:
@@ -82,8 +100,10 @@ class zweReviewList : public zbsObject {
   zrvChoice* GetChoice() const { return m_choice; }
   ztfFormSetBase* GetFormSet() const { return m_formSet; }
 
-  // The review report of the current review. Printing is not built in this
-  // program yet: zaf::kNotBuilt.
+  // Prints the report of the current review, evaluated afresh after the
+  // pending calculations, on the printer settings `printTarget` through the
+  // installed review report printer (zaf::kNotBuilt without one). Nothing
+  // happens without a form set.
   ZBS_NODISCARD zbsStatus PrintReviewReport(void* printTarget);
 
   // Whether a node is an item to show (class 2602 or 2603).

@@ -2,12 +2,14 @@
 
 #include <new>
 
+#include "formviews/zweFormDialog.h"
 #include "formviews/zweFormView.h"
 #include "foundation/alloc.h"
 #include "platform/winctl/winctl.h"
 
 AFX_BEGIN_MESSAGE_MAP(zweTaxSummaryDialog, zafDialog)
 AFX_ON_COMMAND(zweTaxSummaryDialog::kClose, OnCloseCommand)
+AFX_ON_COMMAND(zweTaxSummaryDialog::kPrint, OnPrint)
 AFX_ON_COMMAND(IDCANCEL, OnCloseCommand)
 AFX_ON_MESSAGE(kZweMsgEscape, OnEscape)
 AFX_END_MESSAGE_MAP()
@@ -17,10 +19,10 @@ zweTaxSummaryDialog::zweTaxSummaryDialog(zafDocument* owner, ztfForm* form, std:
 
 bool zweTaxSummaryDialog::OnInitDialog() {
   zafDialog::OnInitDialog();
-  // Print and Help have nothing behind them yet.
-  for (int id : {kPrint, kHelp}) {
-    if (HWND button = ::GetDlgItem(m_hWnd, id)) ::EnableWindow(button, FALSE);
-  }
+  // Print follows the main window's print command; Help has nothing
+  // behind it yet.
+  if (HWND button = ::GetDlgItem(m_hWnd, kPrint)) ::EnableWindow(button, zweCanPrintForm() ? TRUE : FALSE);
+  if (HWND button = ::GetDlgItem(m_hWnd, kHelp)) ::EnableWindow(button, FALSE);
   // The view fills the client area above the buttons.
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
@@ -60,3 +62,5 @@ bool zweTaxSummaryDialog::DestroyWindow() {
   m_destroyed = 1;
   return zafDialog::DestroyWindow();
 }
+
+void zweTaxSummaryDialog::OnPrint() { zweRunFormPrint(this); }

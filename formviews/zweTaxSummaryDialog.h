@@ -1,7 +1,8 @@
 // The tax summary window: a modeless dialog (template 10002 "Tax Form
 // Dialog") that shows the return's tax summary form in an embedded form
-// view, titled "Tax Summary". Print stays grey until printing exists, and
-// Help until the help library exists.
+// view, titled "Tax Summary". Print prints the current form through the
+// main window's print command; Help stays grey until the help library
+// exists.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,7 @@ class zweTaxSummaryDialog : public zafDialog {
 
  protected:
   void OnCloseCommand() { DestroyWindow(); }
+  void OnPrint();
   // Escape, on the form or on a button, closes the window as Close does.
   LRESULT OnEscape(WPARAM, LPARAM) {
     DestroyWindow();

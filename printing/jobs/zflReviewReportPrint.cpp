@@ -560,3 +560,10 @@ zbsStatus PrintReviewTreeReport(ztfTreeNode* root, ztfFormSetBase* formSet, cons
   zflReviewReportPrint report(root, &printer);
   return report.Print(zflReport::kDocumentName, parent);
 }
+
+zbsStatus zflReviewTreePrinter::PrintReviewTree(ztfTreeNode* root, ztfFormSetBase* formSet, void* printTarget,
+                                                HWND owner) {
+  const zflReviewPrinter defaults;
+  const auto* printer = printTarget != nullptr ? static_cast<const zflReviewPrinter*>(printTarget) : &defaults;
+  return PrintReviewTreeReport(root, formSet, *printer, owner);
+}

@@ -19,6 +19,7 @@
 
 #include "foundation/status.h"
 #include "foundation/zbsString.h"
+#include "formviews/zweReviewList.h"
 #include "printing/device/zflPrintSession.h"
 #include "printing/jobs/zflPrintDialog.h"
 #include "returnmodel/ztfTreeNode.h"
@@ -147,3 +148,11 @@ class zflTaxReportPrint : public zflReviewReportPrint {
 // Report". Answers the print's status.
 ZBS_NODISCARD zbsStatus PrintReviewTreeReport(ztfTreeNode* root, ztfFormSetBase* formSet,
                                               const zflReviewPrinter& printer, HWND parent);
+
+// The review report printer the program installs for the review windows:
+// the print target is a zflReviewPrinter (null: the default printer).
+class zflReviewTreePrinter final : public zweReviewReportPrinter {
+ public:
+  ZBS_NODISCARD zbsStatus PrintReviewTree(ztfTreeNode* root, ztfFormSetBase* formSet, void* printTarget,
+                                          HWND owner) override;
+};

@@ -41,6 +41,7 @@
 #include "printing/device/zflFormsPrintRun.h"
 #include "printing/jobs/status.h"
 #include "printing/jobs/zflFormsPrintJob.h"
+#include "printing/jobs/zflReviewReportPrint.h"
 #include "shell/app/ztfIdleCalc.h"
 #include "shell/app/ztpSplash.h"
 #include "shell/framework/zafDialog.h"
@@ -114,6 +115,7 @@ class EFileServices : public zcmEFileServices {
   }
 };
 EFileServices g_efileServices;
+zflReviewTreePrinter g_reviewPrinter;
 
 // What the per-return entities reach of the application: the active return
 // document, the filing replies (none until electronic filing exists), the
@@ -546,6 +548,7 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   (void)ztrSetEntityServices(&g_entityServices);
   (void)ztrSetInterviewMaker(&g_interviewMaker);
   (void)zcmSetEFileServices(&g_efileServices);
+  (void)zweSetReviewReportPrinter(&g_reviewPrinter);
   return 0;
 }
 
@@ -559,6 +562,8 @@ void ztpRemoveHooks(ztpApp& app) {
   if (maker != &g_interviewMaker) (void)ztrSetInterviewMaker(maker);
   zcmEFileServices* efile = zcmSetEFileServices(nullptr);
   if (efile != &g_efileServices) (void)zcmSetEFileServices(efile);
+  zweReviewReportPrinter* reviews = zweSetReviewReportPrinter(nullptr);
+  if (reviews != &g_reviewPrinter) (void)zweSetReviewReportPrinter(reviews);
   zCalcInstallConditionScripts(nullptr, nullptr, true);
   ztfSetBusyWindowMaker(nullptr);
   zflSetPrintStatusMaker(nullptr);

@@ -15,11 +15,21 @@
 #include "formviews/zweFormSelectDialog.h"
 #include "formviews/zweReviewList.h"
 #include "formviews/zweTaxSummaryDialog.h"
+#include "platform/winsvc/winsvc.h"
+#include "printing/device/zflPrintGuard.h"
+#include "printing/device/zflPrintSession.h"
+#include "shell/framework/zafMessageBox.h"
 #include "returnmodel/ztfFormSet.h"
 #include "tests/formviews/formview_fixture.h"
+#include "tests/support/pdfread.h"
 
 namespace formviewtest {
 namespace {
+
+struct SilentPrintStatus : zflPrintStatusWindow {
+  void Show() override {}
+  void SetPageText(const char*) override {}
+};
 
 namespace ids = zweFinalReviewIds;
 
@@ -124,9 +134,20 @@ TEST_F(DocumentTargetsTest, TheTaxSummaryShowsInItsOwnWindow) {
   EXPECT_EQ(Text(window->m_hWnd), "Tax Summary");
   ASSERT_NE(window->GetView(), nullptr);
   EXPECT_EQ(window->GetForm()->GetDefinition(), summary);
-  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, zweTaxSummaryDialog::kPrint)));
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, zweTaxSummaryDialog::kPrint)));  // no print command
   Pump();
   ExpectPicture(window->m_hWnd, "tax_summary");
+  // Print while a print job runs is refused with its message.
+  std::string asked;
+  responder.AnswerWith(kMessageBoxTemplate, [&](HWND box) {
+    asked = GetWindowTextString(::GetDlgItem(box, kMessageBoxText));
+    ::SendMessage(box, WM_COMMAND, IDOK, 0);
+  });
+  {
+    zflPrintingGuard printing;
+    ::SendMessage(window->m_hWnd, WM_COMMAND, zweTaxSummaryDialog::kPrint, 0);
+  }
+  EXPECT_EQ(asked.rfind("You cannot print until your current print job is complete.", 0), 0u) << asked;
 
   target->ShowTaxSummaryWindow(summary);
   EXPECT_EQ(target->GetWindow(), window);
@@ -201,7 +222,7 @@ TEST_F(DocumentTargetsTest, TheFinalReviewWindowWalksToTheEndAndBack) {
   EXPECT_NE(window->GetPane()->GetText().find("first name"), std::string::npos) << window->GetPane()->GetText();
   EXPECT_EQ(Text(window->GetParentFrame()->m_hWnd), "ERRORS - Final Review");
   EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, ids::kGoToError)));
-  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, ids::kPrint)));
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, ids::kPrint)));
   ExpectPicture(window->GetParentFrame()->m_hWnd, "final_review");
 
   std::string last;
@@ -215,6 +236,8 @@ TEST_F(DocumentTargetsTest, TheFinalReviewWindowWalksToTheEndAndBack) {
   EXPECT_EQ(window->GetBannerId(), ids::kTipBanner);
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, ids::kGoToError)));
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, ids::kNext)));
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, ids::kPrint)));
+  EXPECT_EQ(window->PrintItem(), 0);  // the end text is not an item: nothing printed
 
   ASSERT_EQ(window->PreviousItem(), 0);
   EXPECT_FALSE(window->IsShowingEnd());
@@ -229,6 +252,37 @@ TEST_F(DocumentTargetsTest, TheFinalReviewWindowWalksToTheEndAndBack) {
   ::SendMessage(window->m_hWnd, ids::kMsgReturnActivation, 0, 0);
   Pump();
   EXPECT_EQ(command->GetWindow(), nullptr);
+}
+
+// Print puts the item on screen on paper under the window's title, with
+// the print status dialog 8005.
+TEST_F(DocumentTargetsTest, TheFinalReviewPrintsTheItemOnScreen) {
+  testsupport::TempDir printDir;
+  const std::string previousDir = wsGetPrintDirectory();
+  wsSetPrintDirectory(printDir.path());
+  std::vector<std::uint32_t> templates;
+  zflPrintStatusMaker previousMaker =
+      zflSetPrintStatusMaker([&](HWND, std::uint32_t dialogTemplate, std::uint32_t, std::uint32_t) {
+        templates.push_back(dialogTemplate);
+        return std::make_unique<SilentPrintStatus>();
+      });
+  auto* command = Add(new zrvCmd(document));
+  ASSERT_EQ(command->RunReview(), 0);
+  Pump();
+  zweFinalReviewView* window = command->GetWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, ids::kPrint)));
+  EXPECT_EQ(window->PrintItem(), 0);
+  (void)zflSetPrintStatusMaker(previousMaker);
+  wsSetPrintDirectory(previousDir);
+  std::vector<PdfPage> pages;
+  ASSERT_TRUE(ReadPdf(printDir.path() + "/ERRORS - Final Review.pdf", &pages));
+  ASSERT_EQ(pages.size(), 1u);
+  std::string words;
+  for (const PdfWord& word : pages[0].words) words += word.text + " ";
+  EXPECT_NE(words.find("ERRORS - Final Review"), std::string::npos) << words;
+  EXPECT_NE(words.find("first name"), std::string::npos) << words;
+  EXPECT_EQ(templates, std::vector<std::uint32_t>{ids::kPrintDialog});
 }
 
 // With no review picked the walk ends at once.

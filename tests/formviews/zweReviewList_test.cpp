@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "formviews/status.h"
+#include "shell/framework/status.h"
 #include "foundation/zbsStreamReader.h"
 #include "tests/formviews/review_fixture.h"
 #include "tests/support/memstream.h"
@@ -165,6 +166,60 @@ TEST_F(ReviewTest, TheChoiceTravelsWithTheReturn) {
   EXPECT_NE(set, lib.set);
   zbsStatus detached = 0;
   (void)ret->DetachFile(&detached);
+}
+
+// The report printer the program installs: it sees the evaluated review.
+class FakeReportPrinter : public zweReviewReportPrinter {
+ public:
+  zbsStatus PrintReviewTree(ztfTreeNode* root, ztfFormSetBase* formSet, void* printTarget, HWND) override {
+    ++calls;
+    set = formSet;
+    target = printTarget;
+    name = root != nullptr ? root->GetNameText().GetText() : "";
+    items = Count(root);
+    return answer;
+  }
+  static int Count(const ztfTreeNode* node) {
+    int n = node != nullptr && zweReviewList::IsItemToShow(node) ? 1 : 0;
+    for (std::uint16_t i = 0; node != nullptr && i < node->GetChildCount(); ++i) n += Count(node->GetChild(i));
+    return n;
+  }
+  int calls = 0;
+  int items = 0;
+  ztfFormSetBase* set = nullptr;
+  void* target = nullptr;
+  std::string name;
+  zbsStatus answer = 0;
+};
+
+// The report prints the current review, evaluated afresh, through the
+// installed printer, and leaves the walk on screen where it was; without
+// a printer it answers "not built".
+TEST_F(ReviewTest, TheReviewReportPrintsTheCurrentReviewThroughTheInstalledPrinter) {
+  zbsStatus status = 0;
+  zweFinalReviewWalker walker(&status, Pick({1, 3}), lib.set);
+  ASSERT_EQ(walker.Start(), 0);
+  for (int i = 0; i < 3; ++i) ASSERT_NE(walker.NextNode(&status), nullptr);
+  ASSERT_EQ(Text(walker.GetCurrentNode()), "R3 a");
+  int target = 0;
+  EXPECT_EQ(walker.PrintReviewReport(&target), zaf::kNotBuilt);
+
+  FakeReportPrinter printer;
+  zweReviewReportPrinter* previous = zweSetReviewReportPrinter(&printer);
+  EXPECT_EQ(walker.PrintReviewReport(&target), 0);
+  printer.answer = 10250;
+  EXPECT_EQ(walker.PrintReviewReport(&target), 10250);
+  EXPECT_EQ(zweSetReviewReportPrinter(previous), &printer);
+  EXPECT_EQ(printer.calls, 2);
+  EXPECT_EQ(printer.name, "R3");
+  EXPECT_EQ(printer.items, 2);
+  EXPECT_EQ(printer.set, lib.set);
+  EXPECT_EQ(printer.target, &target);
+  // The walk goes on from its item.
+  EXPECT_EQ(walker.GetChoice()->GetCurrent(), 3);
+  EXPECT_EQ(Text(walker.GetCurrentNode()), "R3 a");
+  ASSERT_NE(walker.NextNode(&status), nullptr);
+  EXPECT_EQ(Text(walker.GetCurrentNode()), "R3 b");
 }
 
 }  // namespace

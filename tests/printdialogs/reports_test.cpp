@@ -5,6 +5,8 @@
 // the tax report's names, year and first-page summary in whole dollars.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -141,6 +143,29 @@ TEST_F(Reports, NumbersRestartUnderEachGroupAndDeeperLevelsHaveBullets) {
             std::string::npos)
       << text;
   EXPECT_EQ(templates, std::vector<std::uint32_t>{zflReport::kStatusTemplate});
+}
+
+// The printer the review windows reach through their hook prints the
+// review report, on the printer settings given or on the default printer.
+TEST_F(Reports, TheReviewWindowsPrinterPrintsTheReport) {
+  zbsStatus status = 0;
+  zbsString name;
+  ASSERT_EQ(name.SetText("Checks"), 0);
+  zCalcNode2604 review(&status, 0, name, 0);
+  Add(Group(&review, "Errors"), "Enter your first name");
+  ASSERT_EQ(status, 0);
+  zflReviewTreePrinter hook;
+  for (void* target : {static_cast<void*>(nullptr), static_cast<void*>(&printer)}) {
+    const std::string file = printDir.path() + "/" + zflReport::kDocumentName + ".pdf";
+    (void)std::remove(file.c_str());
+    ASSERT_EQ(hook.PrintReviewTree(&review, nullptr, target, nullptr), 0);
+    std::vector<PdfPage> pages;
+    ASSERT_TRUE(ReadPdf(file, &pages));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(Words(pages[0]).find("Checks 02/15/1999 Errors 1. Enter your first name"), std::string::npos)
+        << Words(pages[0]);
+  }
+  EXPECT_EQ(templates, (std::vector<std::uint32_t>{zflReport::kStatusTemplate, zflReport::kStatusTemplate}));
 }
 
 TEST_F(Reports, ALongDetailContinuesUnderItsHeadingAndAFormFeedStartsAPage) {
