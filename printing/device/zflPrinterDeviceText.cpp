@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -171,15 +172,20 @@ zbsStatus zflPrinterDevice::MeasureTextRuns(std::int32_t boxWidth, const zflText
       countBreaks = true;
       if ((status = measure(*squeeze)) != zbs::kOk) return status;
     }
+    // Every run is drawn one squeeze smaller, so the smallest font of the
+    // runs bounds it: a squeeze that leaves that font no height would make
+    // no font at all (at 72 dots an inch a 6-point run is 6 pixels high).
+    std::int32_t base = count > 0 ? std::numeric_limits<std::int32_t>::min() : 0;
+    for (int i = 0; i < count; ++i) {
+      const zflFontStyle* style = m_fonts.Style(runs[i].style);
+      base = std::max(base, style ? -static_cast<std::int32_t>(std::trunc(style->points * GetUnitX())) : 0);
+    }
     while (total > room) {
       if (total - room < breakPixels / 2) {
         result = 1;  // the caller narrows the breaks
         break;
       }
-      std::int32_t height = 0;
-      const zflFontStyle* style = m_fonts.Style(runs[0].style);
-      std::int32_t base = style ? -static_cast<std::int32_t>(std::trunc(style->points * GetUnitX())) : 0;
-      height = base + *squeeze + 1;
+      const std::int32_t height = base + *squeeze + 1;
       if (height >= 0) {
         // No smaller font is left: the text stays as it was.
         *squeeze = 0;

@@ -206,4 +206,50 @@ TEST_F(DefaultLibraryPrint, TheReturnPrintsWithItsRecalculatedAmounts) {
   EXPECT_FALSE(error) << error.message();
 }
 
+// A printer of 72 dots an inch (one dot a point, the coarsest a printer
+// reports) prints the whole return with either font backend (the fixed
+// faces' wide texts are squeezed the most): a page or more for each form
+// and, with real glyphs, every form's title in print order.
+TEST_F(DefaultLibraryPrint, TheReturnPrintsAtSeventyTwoDotsAnInch) {
+  testsupport::TempDir temp;
+  testsupport::DefaultReturn r(DEFAULT_LIBRARY, temp / "library");
+  ASSERT_TRUE(r.Ok()) << r.GetFailure();
+  ASSERT_EQ(RegisterDefaultTextHeap(), 0);
+  const std::vector<ztfForm*> forms = PrintOrder(r.set, 2);
+  ASSERT_GE(forms.size(), 20u);
+  device.UsePrinterDC(nullptr);
+  Profile("[Calvarin PDF]\nResolution=72\n");
+  const struct {
+    const char* name;
+    std::shared_ptr<wgFontBackend> fonts;
+    bool glyphs;  // the PDF holds the text
+  } backends[] = {{"fixed", wgFixedFontBackend(), false}, {"qt", wgQtFontBackend(), true}};
+  for (const auto& backend : backends) {
+    SCOPED_TRACE(backend.name);
+    wgSetFontBackend(backend.fonts);
+    zflPrinterDC coarse{""};
+    ASSERT_EQ(coarse.CreateDC(1, wsPdfDriverName, wsPdfPrinterName, "PDF:", nullptr), 1);
+    ASSERT_EQ(GetDeviceCaps(coarse.GetSafeHdc(), LOGPIXELSY), 72);
+    device.UsePrinterDC(&coarse);
+    const zbsStatus status = printtest::PrintForms(&device, forms, printtest::Values("Default return 1998"));
+    const std::string file = wsLastPrintedFile(coarse.GetSafeHdc());
+    device.UsePrinterDC(nullptr);
+    ASSERT_EQ(status, 0) << zfl::StatusName(status);
+    std::vector<PdfPage> pages;
+    ASSERT_TRUE(ReadPdf(file, &pages));
+    EXPECT_GE(pages.size(), forms.size());
+    if (!backend.glyphs) continue;
+    std::string text;
+    for (const PdfPage& page : pages) text += page.text + "\n";
+    std::size_t at = 0;
+    for (ztfForm* form : forms) {
+      zbsString title;
+      form->GetDefinition()->GetTitle(title);
+      const std::size_t found = text.find(title.GetText(), at);
+      ASSERT_NE(found, std::string::npos) << title.GetText();
+      at = found;
+    }
+  }
+}
+
 }  // namespace

@@ -242,6 +242,41 @@ TEST_F(Device, TextsOneCharacterTooWideAreSqueezedAndShortOnesNever) {
   }
 }
 
+// Runs of several sizes are squeezed together, no further than the smallest
+// keeps a height: at 72 dpi a 6-point run behind a 12-point one stops the
+// squeeze after five steps, and a text that still does not fit is drawn
+// whole instead of failing for want of a font.
+TEST_F(Device, MixedSizeRunsAreSqueezedNoFurtherThanTheSmallestFont) {
+  auto printer = MakePrinter("", 72);
+  zflPrinterDevice device;
+  device.UsePrinterDC(printer.get());
+  StartPage(device);
+  const std::int32_t thick = device.GetThickLine();
+  struct Case {
+    std::int32_t boxWidth;  // before the insets
+    zbsStatus status;
+    int ems[2];  // of the drawn runs
+  };
+  // Style 3 (12 points, 6-dot characters) then style 0 (6 points, 3-dot ones): 60 + 6 dots.
+  const Case cases[] = {
+      {66 + 2 * thick - 6, zfd::kTextFitted, {10, 4}},  // two steps fit
+      {20, zfd::kTextTooWide, {12, 6}},                  // nothing fits: drawn as it is
+  };
+  int texts = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.boxWidth);
+    const zflTextRun runs[2] = {{3, 10, "ABCDEFGHIJ"}, {0, 2, "ab"}};
+    zfdRect box{100, 100 + 40 * texts, 100 + c.boxWidth, 130 + 40 * texts};
+    EXPECT_EQ(device.DrawLeaderText(box, runs, 2, 0, 0, 0), c.status);
+    texts += 2;
+    const wsPageRecord page = Page(device);
+    auto drawn = Ops(page, wgDrawStep::Kind::Text);
+    ASSERT_EQ(drawn.size(), static_cast<std::size_t>(texts));
+    EXPECT_EQ(drawn[texts - 2]->step.em, c.ems[0]);
+    EXPECT_EQ(drawn[texts - 1]->step.em, c.ems[1]);
+  }
+}
+
 TEST_F(Device, DotLeadersEndAtTheBoxEdge) {
   auto printer = MakePrinter("", 72);
   zflPrinterDevice device;

@@ -24,7 +24,7 @@ class DefaultLibraryJob : public JobTest {
   void SetUp() override {
     JobTest::SetUp();
     wgSetFontBackend(wgQtFontBackend());
-    Profile("[Calvarin PDF]\nResolution=150\n");
+    Profile("[Calvarin PDF]\nResolution=72\n");
   }
 };
 

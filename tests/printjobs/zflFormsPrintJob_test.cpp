@@ -66,7 +66,7 @@ class FormsPrintJob : public jobtest::JobTest {
  protected:
   void SetUp() override {
     JobTest::SetUp();
-    Profile("[Calvarin PDF]\nResolution=150\n");
+    Profile("[Calvarin PDF]\nResolution=72\n");
     auto table = std::make_unique<ztpEntryTable>();
     entries = table.get();
     app.GetEnvironment().SetEntryTable(std::move(table));
