@@ -18,6 +18,7 @@
 #include "returnmodel/ztfFormSet.h"
 #include "shell/app/ztfApp.h"
 #include "shell/framework/zafResString.h"
+#include "shell/framework/zafWindowObject.h"
 
 namespace {
 
@@ -137,6 +138,33 @@ void zfmSelectForm::OnSelectForm() {
   if (chooser->RunModal() == IDOK && definition != nullptr) form = OpenForm(m_document, definition);
   chooser.reset();
   if (form != nullptr) (void)m_document->ShowForm(form, 0, 0);  // a form that cannot show says so itself
+}
+
+// ---- zfmSmartWorksheets
+
+AFX_BEGIN_MESSAGE_MAP(zfmSmartWorksheets, zafNamedTarget)
+AFX_ON_COMMAND(ztfDocCmd::kSmartWorksheets, OnToggle)
+AFX_ON_UPDATE_COMMAND_UI(ztfDocCmd::kSmartWorksheets, OnUpdateToggle)
+AFX_END_MESSAGE_MAP()
+
+void zfmSmartWorksheets::OnUpdateToggle(afxCmdUI* ui) {
+  ztfFormSet* formSet = CurrentFormSet(m_document);
+  ui->Enable(formSet != nullptr);
+  ui->SetCheck(formSet != nullptr && formSet->GetCollapsibleWorksheets() != 0 ? 1 : 0);
+}
+
+void zfmSmartWorksheets::ToggleSmartWorksheets() {
+  ztfFormSet* formSet = CurrentFormSet(m_document);
+  if (formSet == nullptr) return;
+  const std::uint16_t shown = formSet->GetCollapsibleWorksheets() != 0 ? 0 : 1;
+  formSet->SetCollapsibleWorksheets(shown);
+  // The form windows lay their tables out from the form set's setting:
+  // each is drawn again, the one the user works in last.
+  afxView* current = dynamic_cast<afxView*>(m_document->GetCurrentWindow());
+  for (afxView* view : m_document->GetFormWindows()) {
+    if (view != current && view->GetSafeHwnd() != nullptr) ::InvalidateRect(view->GetSafeHwnd(), nullptr, TRUE);
+  }
+  if (current != nullptr && current->GetSafeHwnd() != nullptr) ::InvalidateRect(current->GetSafeHwnd(), nullptr, TRUE);
 }
 
 // ---- zfmFormsInUse

@@ -26,6 +26,7 @@ namespace ztfDocCmd {
 inline constexpr UINT kSelectForm = 12209;
 inline constexpr UINT kFormsInUse = 12211;
 inline constexpr UINT kChangeParent = 11307;
+inline constexpr UINT kSmartWorksheets = 12214;
 inline constexpr UINT kTaxSummary = 10018;
 inline constexpr UINT kFinalReview = 10019;
 inline constexpr UINT kWhatIf = 10021;
@@ -87,6 +88,26 @@ class znvChangeAssociatedFormParent : public zafNamedTarget {
  private:
   void OnChange() {}
   void OnUpdateChange(afxCmdUI* ui);
+  ztfDocument* m_document;
+};
+
+// "zfmSmartWorksheets": 12214 turns the display of smart worksheets in the
+// current return's form windows on or off.
+class zfmSmartWorksheets : public zafNamedTarget {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  static constexpr const char* kName = "zfmSmartWorksheets";
+  explicit zfmSmartWorksheets(ztfDocument* document) : zafNamedTarget(kName), m_document(document) {}
+  // Stores the opposite of the current form set's setting and redraws every
+  // form window of the document, the current one last.
+  void ToggleSmartWorksheets();
+  ztfDocument* GetDocument() const { return m_document; }
+
+ protected:
+  void OnToggle() { ToggleSmartWorksheets(); }
+  void OnUpdateToggle(afxCmdUI* ui);
+
   ztfDocument* m_document;
 };
 

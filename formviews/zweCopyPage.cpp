@@ -20,15 +20,6 @@ namespace {
 // A new copy's name is at most this long.
 constexpr std::size_t kMaxNameLength = 79;
 
-std::string Doubled(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    out += c;
-    if (c == '&') out += '&';
-  }
-  return out;
-}
-
 void ReplaceAll(std::string* text, const char* marker, const std::string& value) {
   for (std::size_t at = text->find(marker); at != std::string::npos; at = text->find(marker, at + value.size()))
     text->replace(at, 2, value);
@@ -49,6 +40,15 @@ std::string ListTitle(ztfForm* form) {
 bool Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
 
 }  // namespace
+
+std::string zweDoubledAmpersands(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    if (c == '&') out += '&';
+  }
+  return out;
+}
 
 std::string zweFormatText(std::uint16_t id, const std::string& first, const std::string& second) {
   zbsStatus status = 0;
@@ -126,7 +126,7 @@ std::string zweCopyPage::CountsText() const {
     text = zweFormatText(kCountsOne, std::to_string(remaining));
   else
     text = zweFormatText(kCountsText, std::to_string(used), std::to_string(remaining));
-  return Doubled(text);
+  return zweDoubledAmpersands(text);
 }
 
 std::string zweCopyPage::EntryText(ztfForm* copy) {
@@ -183,7 +183,7 @@ bool zweCopyPage::OnSetActive() {
   const std::string prompt =
       parent != nullptr ? zweFormatText(kContinueFor, kind, parentTitle) : zweFormatText(kContinueText, own);
   SetSheetTitle(title.c_str());
-  SetItemText(kContinue, Doubled(prompt));
+  SetItemText(kContinue, zweDoubledAmpersands(prompt));
 
   for (int id : {kExisting, kCreate, kName})
     if (HWND item = Item(id)) ::EnableWindow(item, 1);

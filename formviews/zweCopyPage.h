@@ -31,6 +31,8 @@ inline constexpr std::uint16_t kSelect = 11362, kSelectFor = 11363, kContinueTex
                                kEntryUnder = 11378, kFinishSelect = 11388, kFinishCreate = 11390, kFinishLink = 11392;
 }  // namespace zweCopyTexts
 
+// The text with every "&" doubled, so that a control shows it as written.
+std::string zweDoubledAmpersands(const std::string& text);
 // The string of the id with "%1" and "%2" replaced.
 std::string zweFormatText(std::uint16_t id, const std::string& first = std::string(),
                           const std::string& second = std::string());

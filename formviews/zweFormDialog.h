@@ -99,9 +99,13 @@ class zweCopySheet : public zwdPropertySheet {
   bool PreTranslateMessage(MSG* msg) override;
   // Alt with the key: a radio mnemonic of the active page is taken (true).
   bool HandleMnemonic(UINT key);
+  // The candidate chosen on the activity-type page.
+  void SetChosenCandidate(std::uint16_t index) { m_chosenCandidate = index; }
+  std::uint16_t GetChosenCandidate() const { return m_chosenCandidate; }
 
  private:
   HWND m_focus = nullptr;
+  std::uint16_t m_chosenCandidate = 0;
 };
 
 // The character after the first "&" of the control's text; 0 for none.

@@ -9,6 +9,7 @@
 #include "formlib/zfdPlannerFormsBlock.h"
 #include "import/zimImport.h"
 #include "formviews/status.h"
+#include "formviews/zafActivityTypePage.h"
 #include "formviews/zfmFormCommands.h"
 #include "formviews/zfmMagnify.h"
 #include "formviews/ztfDocumentTargets.h"
@@ -111,7 +112,7 @@ constexpr TargetSlot kDocumentTargets[] = {
     {"step bar", &MakeStepBar},
     {"ztrSearch", &Make<ztrSearch>},
     {"znvEntry", &Make<znvEntry>},
-    {"zfmSmartWorksheets", &NotBuiltYet},
+    {"zfmSmartWorksheets", &Make<ztpSmartWorksheets>},
     {"ztfTaxSummaryTarget", &Make<ztfTaxSummaryTarget>},
     {"zrvCmd", &Make<ztpReviewCmd>},
     {"zhpMenu", &NotBuiltYet},
@@ -212,9 +213,14 @@ zbsStatus ztpDocument::ShowForm(ztfFormBase* form, std::uint16_t field, std::uin
   return 0;
 }
 
+zwdPropertyPage* ztpCopyChooser::CreateTypePage(zweCopySheet* sheet, ztfCopySelector* item, std::uint16_t templateId) {
+  zbsStatus status = 0;
+  return zbs::New<zafActivityTypePage>(&status, sheet, templateId, item).release();
+}
+
 std::unique_ptr<ztfFormOpener> ztpDocument::CreateFormOpener() {
   zbsStatus status = 0;
-  return zbs::New<zweCopyChooser>(&status);
+  return zbs::New<ztpCopyChooser>(&status);
 }
 
 afxView* ztpDocument::CreateFormView(ztfFormBase* form) {

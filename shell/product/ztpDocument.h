@@ -9,6 +9,7 @@
 
 #include "formviews/ztfDocument.h"
 #include "formviews/ztfDocumentTargets.h"
+#include "formviews/zweCopyChooser.h"
 #include "shell/framework/zafMenu.h"
 #include "platform/wincore/wincore.h"
 
@@ -26,6 +27,13 @@ inline constexpr std::uint16_t kIdsBusiness1065 = 20691;
 inline constexpr UINT kCmdInterviewFinalReview = 21011;
 inline constexpr UINT kCmdInterviewNextScreen = 21004;
 inline constexpr std::uint16_t kInterviewReviewScreen = 94;
+
+// The product's copy chooser: a choice among several kinds of activity is
+// asked on the activity-type page.
+class ztpCopyChooser : public zweCopyChooser {
+ public:
+  zwdPropertyPage* CreateTypePage(zweCopySheet* sheet, ztfCopySelector* item, std::uint16_t templateId) override;
+};
 
 // The product's final review command: the user picks the reviews first,
 // then the calculations are completed and the final review window opens.

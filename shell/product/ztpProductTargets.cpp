@@ -31,6 +31,19 @@ void ztpRemoveForm::OnUpdateProductRemove(afxCmdUI* ui) {
 }
 
 // ---------------------------------------------------------------------------
+AFX_BEGIN_MESSAGE_MAP(ztpSmartWorksheets, zfmSmartWorksheets)
+AFX_ON_UPDATE_COMMAND_UI(ztfDocCmd::kSmartWorksheets, OnUpdateProductToggle)
+AFX_END_MESSAGE_MAP()
+
+void ztpSmartWorksheets::OnUpdateProductToggle(afxCmdUI* ui) {
+  if (ztpIsInterviewShowing(GetDocument())) {
+    ui->Enable(false);
+    return;
+  }
+  OnUpdateToggle(ui);
+}
+
+// ---------------------------------------------------------------------------
 AFX_BEGIN_MESSAGE_MAP(ztpErrorSummary, znvErrorSummary)
 AFX_ON_COMMAND(kZweCmdErrorSummary, OnProductErrorSummary)
 AFX_ON_UPDATE_COMMAND_UI(kZweCmdErrorSummary, OnUpdateProductErrorSummary)

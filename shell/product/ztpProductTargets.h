@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "formviews/zfmFormCommands.h"
+#include "formviews/ztfDocumentTargets.h"
 #include "formviews/zweErrorSummary.h"
 #include "shell/framework/zafDialog.h"
 
@@ -31,6 +32,17 @@ class ztpRemoveForm : public zfmRemoveForm {
  protected:
   void OnProductRemove();
   void OnUpdateProductRemove(afxCmdUI* ui);
+};
+
+// "zfmSmartWorksheets": 12214 greyed while the interview shows.
+class ztpSmartWorksheets : public zfmSmartWorksheets {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  using zfmSmartWorksheets::zfmSmartWorksheets;
+
+ protected:
+  void OnUpdateProductToggle(afxCmdUI* ui);
 };
 
 // "znvErrorSummary": 11300 only while the interview does not show.

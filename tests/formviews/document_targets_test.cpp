@@ -301,3 +301,54 @@ TEST_F(DocumentTargetsTest, WithNoReviewPickedTheWindowShowsTheEnd) {
 
 }  // namespace
 }  // namespace formviewtest
+
+namespace formviewtest {
+namespace {
+
+// The enabled and check states an update handler gives a command.
+class CheckUI : public afxCmdUI {
+ public:
+  void Enable(bool on) override {
+    enabled = on;
+    m_bEnableChanged = true;
+  }
+  void SetCheck(int check) override { checked = check; }
+  bool enabled = false;
+  int checked = -1;
+};
+
+// Smart worksheets: the check mark follows the form set's setting, each
+// command turns it over and repaints the open form windows; without a
+// return there is nothing to switch.
+TEST_F(DocumentTargetsTest, SmartWorksheetsTurnOverTheFormSetsSetting) {
+  auto* target = Add(new zfmSmartWorksheets(document));
+  set->SetCollapsibleWorksheets(0);
+  zweFormView* view = Open(form);
+  document->AddFormWindow(view);
+  ValidateRect(view->GetSafeHwnd(), nullptr);
+  const std::uint16_t expected[] = {1, 0, 1};
+  for (std::uint16_t want : expected) {
+    ASSERT_TRUE(target->OnCmdMsg(ztfDocCmd::kSmartWorksheets, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(set->GetCollapsibleWorksheets(), want);
+    CheckUI ui;
+    ui.m_nID = ztfDocCmd::kSmartWorksheets;
+    ui.DoUpdate(target, true);
+    EXPECT_TRUE(ui.enabled);
+    EXPECT_EQ(ui.checked, want);
+  }
+  EXPECT_NE(set->IsModified(), 0) << "the setting is saved with the return";
+  RECT dirty{};
+  EXPECT_TRUE(GetUpdateRect(view->GetSafeHwnd(), &dirty, FALSE))
+      << "the form window draws again";
+
+  zfmSmartWorksheets alone(nullptr);
+  CheckUI ui;
+  ui.m_nID = ztfDocCmd::kSmartWorksheets;
+  ui.DoUpdate(&alone, true);
+  EXPECT_FALSE(ui.enabled);
+  EXPECT_EQ(ui.checked, 0);
+  alone.ToggleSmartWorksheets();  // nothing to switch, nothing happens
+}
+
+}  // namespace
+}  // namespace formviewtest

@@ -489,6 +489,7 @@ TEST_F(FileCommandsTest, WhileTheInterviewShowsTheFormCommandsStepAside) {
       {"zfmRemoveForm", kZfmCmdRemoveForm, -2, 0},
       {"znvErrorSummary", kZweCmdErrorSummary, 1, 0},
       {"zrvCmd", ztfDocCmd::kFinalReview, 1, 1},
+      {"zfmSmartWorksheets", ztfDocCmd::kSmartWorksheets, 1, 0},
   };
   ASSERT_EQ(SetInterviewModeValue(0, document), 0);
   EXPECT_FALSE(ztpIsInterviewShowing(document));
@@ -633,7 +634,7 @@ TEST_F(FileCommandsTest, TargetsAreOfferedCommandsInRegistrationOrder) {
   const std::vector<std::string> ordered = {
       "zrnTaxReturnNavigation", "zfmSelectForm", "zfmFormsInUse",  "zfmRemoveForm", "zimImport",
       "znvErrorSummary",        "znvErrorAlert", "ztrSearch",      "znvEntry",
-      "ztfTaxSummaryTarget",    "zrvCmd",        "zofPerOpenForm", "znvChangeAssociatedFormParent",
+      "zfmSmartWorksheets",     "ztfTaxSummaryTarget",    "zrvCmd",        "zofPerOpenForm", "znvChangeAssociatedFormParent",
       "ztfRefundMonitor"};
   auto at = own.begin();
   for (const std::string& name : ordered) {
