@@ -16,6 +16,7 @@
 #include "returnmodel/ztfFormSet.h"
 #include "shell/framework/zafMessageBox.h"
 #include "tests/formviews/formview_fixture.h"
+#include "tests/support/golden.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ class ActivityPageTest : public FormWindowTest {
   }
   // Runs a one-page sheet with the page over the selector; after noting
   // what shows, the list's line `pick` is selected (none for -1).
-  Seen Run(ztfCopySelector* selector, LRESULT pick) {
+  Seen Run(ztfCopySelector* selector, LRESULT pick, const char* golden = nullptr) {
     Seen seen;
     responder.AnswerWith(kMessageBoxTemplate, [&seen](HWND box) {
       seen.boxes.push_back(ItemText(box, kMessageBoxText));
@@ -85,6 +86,12 @@ class ActivityPageTest : public FormWindowTest {
       seen.selectedLine = SendMessage(list, LB_GETCURSEL, 0, 0);
       seen.sheetChoice = sheet->GetChosenCandidate();
       seen.buttons = page->GetWizardFlags();
+      if (golden != nullptr) {
+        ShowWindow(sheetWindow, SW_SHOW);
+        HBITMAP picture = wxCaptureWindow(sheetWindow);
+        testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/formviews/" + golden);
+        DeleteObject(picture);
+      }
       if (pick >= 0) {
         SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(pick), 0);
         SendMessage(page->m_hWnd, WM_COMMAND, MAKEWPARAM(zafActivityIds::kList, LBN_SELCHANGE),
@@ -107,20 +114,14 @@ class ActivityPageTest : public FormWindowTest {
   ztfCopySelector::List selectors;
 };
 
-std::string Title(zfdFormDef* definition) {
-  zbsString text;
-  definition->GetTitle(text);
-  return text.GetText();
-}
-
 TEST_F(ActivityPageTest, WithoutParentTheFirstAllowedCandidateIsChosenAndASelectionChangesIt) {
   ztfCopySelector* selector = AddSelector(ztfCopySelector::kDefinition);
   ASSERT_EQ(selector->AddCandidate(w2, w2), 0);
   ASSERT_EQ(selector->AddCandidate(f1040, f1040), 0);
-  const Seen seen = Run(selector, 1);
+  const Seen seen = Run(selector, 1, "activity_page.pgm");
   EXPECT_EQ(seen.title, "Activity Type");
   EXPECT_EQ(seen.prompt, "Select the type of activity");
-  EXPECT_EQ(seen.lines, (std::vector<std::string>{Title(w2), Title(f1040)}));
+  EXPECT_EQ(seen.lines, (std::vector<std::string>{"Form W-2", "Form 1040"}));
   EXPECT_EQ(seen.selectedLine, 0) << "the first candidate with room is chosen";
   EXPECT_EQ(seen.finish, "Select") << "a one-page sheet finishes with Select";
   EXPECT_NE(seen.buttons & PSWIZB_FINISH, 0u) << "the last level's choice ends the chooser";
@@ -142,8 +143,7 @@ TEST_F(ActivityPageTest, AParentLevelNamesTheActivityAndEachLine) {
   const Seen seen = Run(selector, -1);
   EXPECT_EQ(seen.title, "Activity Type - Smith & Sons");
   EXPECT_EQ(seen.prompt, "Select the type of activity to associate with Smith && Sons");
-  EXPECT_EQ(seen.lines,
-            (std::vector<std::string>{Title(w2) + " (" + Title(f1040) + ")", Title(f1040) + " (" + Title(w2) + ")"}));
+  EXPECT_EQ(seen.lines, (std::vector<std::string>{"Form W-2 (Form 1040)", "Form 1040 (Form W-2)"}));
   EXPECT_EQ(seen.selectedLine, 1) << "the selector's current candidate stays selected";
 }
 
