@@ -14,6 +14,7 @@
 #include "platform/winctl/winctl.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winres/wrimages.h"
+#include "printing/device/zwdListPrintSession.h"
 #include "shell/app/ztfApp.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
@@ -141,6 +142,7 @@ AFX_ON_WM_PAINT()
 AFX_ON_CONTROL(LBN_SELCHANGE, zweErrorSummaryView::kList, OnListSelect)
 AFX_ON_CONTROL(LBN_DBLCLK, zweErrorSummaryView::kList, OnGoTo)
 AFX_ON_COMMAND(zweErrorSummaryView::kGoTo, OnGoTo)
+AFX_ON_COMMAND(zweErrorSummaryView::kPrint, OnPrint)
 AFX_ON_COMMAND(zweErrorSummaryView::kClose, OnCloseWindow)
 AFX_ON_COMMAND(zweErrorSummaryView::kHelp, OnHelp)
 AFX_ON_COMMAND(zweErrorSummaryView::kDock, OnDock)
@@ -237,11 +239,9 @@ zbsStatus zweErrorSummaryView::FloatOrDock(std::uint16_t alignment) {
 }
 
 void zweErrorSummaryView::UpdateControls() {
-  const bool any = m_list != nullptr && m_list->SendMessage(LB_GETCOUNT) > 0;
+  const bool any = HasLines();
   if (HWND goTo = ::GetDlgItem(m_hWnd, kGoTo)) ::EnableWindow(goTo, any && m_selected >= 0);
-  // Printing the list needs the list print job, which is not in this
-  // program yet: the button stays grey.
-  if (HWND print = ::GetDlgItem(m_hWnd, kPrint)) ::EnableWindow(print, false);
+  if (HWND print = ::GetDlgItem(m_hWnd, kPrint)) ::EnableWindow(print, any);
 }
 
 void zweErrorSummaryView::UpdateTitle() {
@@ -355,7 +355,18 @@ void zweErrorSummaryView::OnUpdateGoTo(afxCmdUI* ui) {
   ui->Enable(m_list != nullptr && m_list->SendMessage(LB_GETCOUNT) > 0 && m_selected >= 0);
 }
 
-void zweErrorSummaryView::OnUpdatePrint(afxCmdUI* ui) { ui->Enable(false); }
+bool zweErrorSummaryView::HasLines() const { return m_list != nullptr && m_list->SendMessage(LB_GETCOUNT) > 0; }
+
+void zweErrorSummaryView::OnUpdatePrint(afxCmdUI* ui) { ui->Enable(HasLines()); }
+
+void zweErrorSummaryView::OnPrint() { (void)PrintList(); }
+
+zbsStatus zweErrorSummaryView::PrintList() {
+  if (!HasLines()) return 0;
+  zwdListPrintJob job(m_list.get(), kReportTitle);
+  zwdListPrintSession session(&job, kPrintDialog, kPrintAnimation, kPrintFrames);
+  return session.Print(GetCaption().c_str(), GetSafeHwnd());
+}
 
 void zweErrorSummaryView::OnUpdateDock(afxCmdUI* ui) {
   const bool docked = IsTopLevelChildFrame(this);

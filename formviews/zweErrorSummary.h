@@ -105,6 +105,12 @@ class zweErrorSummaryView : public zwdLayoutView {
   static constexpr int kDock = 11314;
   static constexpr int kIcon = 11315;
   static constexpr int kHelp = 11316;
+  // The printed list's header and its print status dialog, animation and
+  // frame count.
+  static constexpr std::uint16_t kReportTitle = 11355;
+  static constexpr std::uint32_t kPrintDialog = 8005;
+  static constexpr std::uint32_t kPrintAnimation = 8000;
+  static constexpr std::uint32_t kPrintFrames = 6;
 
   // The slot names this view while it lives.
   zweErrorSummaryView(zbsStatus* status, zweErrorSummaryView** slot, zafDocument* owner, znvErrorSummary* snapshot,
@@ -125,6 +131,9 @@ class zweErrorSummaryView : public zwdLayoutView {
   ZBS_NODISCARD virtual zbsStatus FillList();
   // Drops a selection whose entry changed, takes a new snapshot and shows it.
   ZBS_NODISCARD zbsStatus Refresh();
+  // Prints the list under "CALVARIN ERROR REPORT", named by the layout's
+  // caption; 0 and nothing printed when the list is empty.
+  ZBS_NODISCARD zbsStatus PrintList();
 
   int GetSelectedIndex() const { return m_selected; }
   zwdNumberedListBox* GetList() const { return m_list.get(); }
@@ -140,6 +149,8 @@ class zweErrorSummaryView : public zwdLayoutView {
   void OnDock();
   void OnUpdateGoTo(afxCmdUI* ui);
   void OnUpdatePrint(afxCmdUI* ui);
+  void OnPrint();
+  bool HasLines() const;
   void OnUpdateDock(afxCmdUI* ui);
   LRESULT OnReturnActivated(WPARAM wParam, LPARAM lParam);
   void UpdateControls();

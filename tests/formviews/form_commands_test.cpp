@@ -25,14 +25,22 @@
 #include "shell/framework/zafIniSetting.h"
 #include "shell/framework/zafMessageBox.h"
 #include "platform/winres/wrimages.h"
+#include "platform/winsvc/winsvc.h"
+#include "printing/device/zflPrintSession.h"
 #include "toolkit/zwdDockingBar.h"
 #include "toolkit/zwdFrame.h"
 #include "toolkit/zwdListBox.h"
 #include "tests/formviews/formview_fixture.h"
 #include "tests/support/golden.h"
+#include "tests/support/pdfread.h"
 
 namespace formviewtest {
 namespace {
+
+struct QuietPrintStatus : zflPrintStatusWindow {
+  void Show() override {}
+  void SetPageText(const char*) override {}
+};
 
 // Form 1040's first name, last name and social security number, the first
 // three fields in entry order.
@@ -115,6 +123,30 @@ TEST_F(FormCommandsTest, TheSummaryHeadsItsListAndGoesOnlyToEntriesStillThere) {
     EXPECT_TRUE(wgSaveBitmapPng(picture, CALVARIN_BUILD_DIR "/formviews_error_summary.png"));
     testsupport::ExpectGolden(picture, CALVARIN_TEST_DATA "/formviews/error_summary.pgm");
     DeleteObject(picture);
+  }
+  {
+    // Print puts the list on paper under its report title, named by the
+    // window's caption.
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(view->m_hWnd, zweErrorSummaryView::kPrint)));
+    testsupport::TempDir printDir;
+    const std::string previousDir = wsGetPrintDirectory();
+    wsSetPrintDirectory(printDir.path());
+    std::vector<std::uint32_t> templates;
+    zflPrintStatusMaker previousMaker =
+        zflSetPrintStatusMaker([&](HWND, std::uint32_t dialogTemplate, std::uint32_t, std::uint32_t) {
+          templates.push_back(dialogTemplate);
+          return std::make_unique<QuietPrintStatus>();
+        });
+    EXPECT_EQ(view->PrintList(), 0);
+    (void)zflSetPrintStatusMaker(previousMaker);
+    wsSetPrintDirectory(previousDir);
+    std::vector<PdfPage> pages;
+    ASSERT_TRUE(ReadPdf(printDir.path() + "/" + view->GetCaption() + ".pdf", &pages)) << view->GetCaption();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].text.find("CALVARIN ERROR REPORT"), std::string::npos) << pages[0].text;
+    EXPECT_NE(pages[0].text.find("Name & more"), std::string::npos) << pages[0].text;
+    EXPECT_NE(pages[0].text.find("Number"), std::string::npos) << pages[0].text;
+    EXPECT_EQ(templates, std::vector<std::uint32_t>{zweErrorSummaryView::kPrintDialog});
   }
 
   // The selection stays while its entry is unchanged, and goes when it is

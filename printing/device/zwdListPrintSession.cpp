@@ -1,0 +1,29 @@
+#include "printing/device/zwdListPrintSession.h"
+
+#include "printing/device/status.h"
+#include "toolkit/zwdListBox.h"
+
+zwdListPrintSession::zwdListPrintSession(zwdListPrintJob* job, std::uint32_t dialogTemplate, std::uint32_t animation,
+                                         std::uint32_t frames)
+    : zflPrintSession(dialogTemplate, animation, frames), m_job(job) {}
+
+zbsStatus zwdListPrintSession::BeginPrinting(HDC dc, zflPrintInfo* info) {
+  if (m_job == nullptr) return zfl::kPrinterError;
+  if (zbsStatus s = m_job->BeginPrinting(dc); s != 0) return s;
+  m_begun = true;
+  const auto pages = static_cast<std::uint32_t>(m_job->GetPageCount());
+  if (pages == 0) return zfl::kPrinterError;
+  info->maxPage = pages;
+  info->toPage = pages;
+  return 0;
+}
+
+zbsStatus zwdListPrintSession::PrintPage(HDC dc, zflPrintInfo* info) {
+  m_job->PrintPage(dc, static_cast<int>(info->currentPage));
+  return 0;
+}
+
+void zwdListPrintSession::EndPrinting(HDC, zflPrintInfo*) {
+  if (m_begun) m_job->EndPrinting();
+  m_begun = false;
+}
