@@ -230,17 +230,8 @@ TEST_F(TextEditorTest, PictureOfAnAmountBeingTyped) {
   Pump();
   HBITMAP got = wxCaptureWindow(::GetParent(view->m_hWnd));
   ASSERT_NE(got, nullptr);
-  const std::string drawn = CALVARIN_BUILD_DIR "/formviews_text_editor.png";
-  ASSERT_TRUE(wgSaveBitmapPng(got, drawn.c_str()));
-  HBITMAP want = wgLoadBitmapPng(CALVARIN_TEST_DATA "/formviews/text_editor.png");
-  ASSERT_NE(want, nullptr) << "no reference picture; the one drawn is " << drawn;
-  int w = 0, h = 0;
-  wgBitmapPixels(got, &w, &h, nullptr);
-  const int different = DifferentPixels(got, want, 48);
-  EXPECT_GE(different, 0) << "the pictures differ in size";
-  EXPECT_LE(different, w * h / 200) << different << " pixels differ; the picture drawn is " << drawn;
+  ExpectLikeReference(got, CALVARIN_BUILD_DIR "/formviews_text_editor.png", CALVARIN_TEST_DATA "/formviews/text_editor.png");
   DeleteObject(got);
-  DeleteObject(want);
 }
 
 // The desk calculator's result goes only into numeric fields that accept

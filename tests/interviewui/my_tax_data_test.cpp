@@ -112,18 +112,7 @@ TEST_F(MyTaxDataTest, TheDialogSelectsTheFieldBeingEditedAndGoesToTheChosenOne) 
     RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     HBITMAP got = wxCaptureWindow(dialog);
     ASSERT_NE(got, nullptr);
-    const std::string drawn = CALVARIN_BUILD_DIR "/interviewui_my_tax_data.png";
-    EXPECT_TRUE(wgSaveBitmapPng(got, drawn.c_str()));
-    HBITMAP want = wgLoadBitmapPng(CALVARIN_TEST_DATA "/interviewui/my_tax_data.png");
-    EXPECT_NE(want, nullptr) << "no reference picture; the one drawn is " << drawn;
-    if (want != nullptr) {
-      int w = 0, h = 0;
-      wgBitmapPixels(got, &w, &h, nullptr);
-      const int different = DifferentPixels(got, want, 48);
-      EXPECT_GE(different, 0) << "the pictures differ in size";
-      EXPECT_LE(different, w * h / 200) << different << " pixels differ; the picture drawn is " << drawn;
-      DeleteObject(want);
-    }
+    ExpectLikeReference(got, CALVARIN_BUILD_DIR "/interviewui_my_tax_data.png", CALVARIN_TEST_DATA "/interviewui/my_tax_data.png");
     DeleteObject(got);
     // The user picks the third line and goes to its form.
     SendMessage(list, LB_SETCURSEL, 2, 0);

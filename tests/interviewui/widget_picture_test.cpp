@@ -95,17 +95,8 @@ TEST_F(WidgetPictureTest, ButtonBarTabBarButtonAndTextPane) {
 
   HBITMAP got = wxCaptureWindow(screen.m_hWnd);
   ASSERT_NE(got, nullptr);
-  const std::string drawn = CALVARIN_BUILD_DIR "/interviewui_widgets.png";
-  ASSERT_TRUE(wgSaveBitmapPng(got, drawn.c_str()));
-  HBITMAP want = wgLoadBitmapPng(CALVARIN_TEST_DATA "/interviewui/widgets.png");
-  ASSERT_NE(want, nullptr) << "no reference picture; the one drawn is " << drawn;
-  int w = 0, h = 0;
-  wgBitmapPixels(got, &w, &h, nullptr);
-  int different = DifferentPixels(got, want, 48);
-  EXPECT_GE(different, 0) << "the pictures differ in size";
-  EXPECT_LE(different, w * h / 200) << different << " pixels differ; the picture drawn is " << drawn;
+  ExpectLikeReference(got, CALVARIN_BUILD_DIR "/interviewui_widgets.png", CALVARIN_TEST_DATA "/interviewui/widgets.png");
   DeleteObject(got);
-  DeleteObject(want);
   screen.DestroyWindow();
 }
 

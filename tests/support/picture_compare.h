@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/wingdi/wingdi.h"
 
@@ -26,4 +29,19 @@ inline int DifferentPixels(HBITMAP a, HBITMAP b, int tolerance) {
     if (worst > tolerance) ++count;
   }
   return count;
+}
+
+// Saves the picture drawn as `drawn` (a PNG, to look at when the test fails)
+// and expects it to match the reference PNG: at most one pixel in 200 may
+// differ by more than 48 in some channel.
+inline void ExpectLikeReference(HBITMAP got, const std::string& drawn, const std::string& reference) {
+  ASSERT_TRUE(wgSaveBitmapPng(got, drawn.c_str()));
+  HBITMAP want = wgLoadBitmapPng(reference.c_str());
+  ASSERT_NE(want, nullptr) << "no reference picture; the one drawn is " << drawn;
+  int w = 0, h = 0;
+  wgBitmapPixels(got, &w, &h, nullptr);
+  const int different = DifferentPixels(got, want, 48);
+  EXPECT_GE(different, 0) << "the pictures differ in size";
+  EXPECT_LE(different, w * h / 200) << different << " pixels differ; the picture drawn is " << drawn;
+  DeleteObject(want);
 }

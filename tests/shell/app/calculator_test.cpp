@@ -195,18 +195,7 @@ TEST_F(CalculatorWindowTest, CommandOpensOneWindowWhoseButtonsAndKeysCalculate) 
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   HBITMAP got = wxCaptureWindow(window);
   ASSERT_NE(got, nullptr);
-  const std::string drawn = CALVARIN_BUILD_DIR "/shell_app_calculator.png";
-  EXPECT_TRUE(wgSaveBitmapPng(got, drawn.c_str()));
-  HBITMAP want = wgLoadBitmapPng(CALVARIN_TEST_DATA "/shell/app/calculator.png");
-  EXPECT_NE(want, nullptr) << "no reference picture; the one drawn is " << drawn;
-  if (want != nullptr) {
-    int w = 0, h = 0;
-    wgBitmapPixels(got, &w, &h, nullptr);
-    const int different = DifferentPixels(got, want, 48);
-    EXPECT_GE(different, 0) << "the pictures differ in size";
-    EXPECT_LE(different, w * h / 200) << different << " pixels differ; the picture drawn is " << drawn;
-    DeleteObject(want);
-  }
+  ExpectLikeReference(got, CALVARIN_BUILD_DIR "/shell_app_calculator.png", CALVARIN_TEST_DATA "/shell/app/calculator.png");
   DeleteObject(got);
 
   // Closing the window clears the target's pointer.
