@@ -28,15 +28,19 @@ namespace {
 using benchscene::Scene;
 using benchscene::TheScene;
 
+// An entry table in text mode holding `count` errors on the form's fields.
+void FillEntries(zbsEntryTable* table, ztfForm* form, int count) {
+  table->SetTextMode(true);
+  for (int i = 0; i < count; ++i)
+    (void)table->AddEntry(static_cast<std::uint16_t>(i), form, static_cast<std::uint16_t>(1 + i % 90), 0, 0,
+                          "This amount must be checked against the statement");
+}
+
 void ErrorSummaryRefresh(benchmark::State& state) {
   Scene& scene = TheScene();
   ztfForm* form = scene.Form1040();
   zbsEntryTable table;
-  table.SetTextMode(true);
-  const auto count = static_cast<int>(state.range(0));
-  for (int i = 0; i < count; ++i)
-    (void)table.AddEntry(static_cast<std::uint16_t>(i), form, static_cast<std::uint16_t>(1 + i % 90), 0, 0,
-                         "This amount must be checked against the statement");
+  FillEntries(&table, form, static_cast<int>(state.range(0)));
   zafDocument document;
   znvErrorSummary summary(nullptr, &table);
   zbsStatus status = 0;
@@ -56,11 +60,7 @@ void ErrorSummarySnapshot(benchmark::State& state) {
   Scene& scene = TheScene();
   ztfForm* form = scene.Form1040();
   zbsEntryTable table;
-  table.SetTextMode(true);
-  const auto count = static_cast<int>(state.range(0));
-  for (int i = 0; i < count; ++i)
-    (void)table.AddEntry(static_cast<std::uint16_t>(i), form, static_cast<std::uint16_t>(1 + i % 90), 0, 0,
-                         "This amount must be checked against the statement");
+  FillEntries(&table, form, static_cast<int>(state.range(0)));
   znvErrorSummary summary(nullptr, &table);
   for (auto _ : state) benchmark::DoNotOptimize(summary.TakeSnapshot());
   state.counters["entries"] = summary.GetCount();
