@@ -9,6 +9,7 @@
 #include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
+#include "returnmodel/zccAttach.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
 #include "shell/app/ztpEntryTable.h"
@@ -209,15 +210,6 @@ zbsStatus zfePersistentErrorList::ReadBinary(zbsStreamReader* reader, std::uint1
 
 zfePersistentErrorList* zfeAttachErrorList(ztfFormSetBase* formSet) {
   if (formSet == nullptr) return nullptr;
-  if (auto* found = dynamic_cast<zfePersistentErrorList*>(formSet->FindPersistentObject(zfePersistentErrorList::kClassId)))
-    return found;
   zbsStatus status = 0;
-  // The list joins the form set's objects, which own it from then on.
-  zfePersistentErrorList* made =
-      zbs::New<zfePersistentErrorList>(&status, &status, static_cast<ztfFormSetNode*>(formSet)).release();
-  if (made != nullptr && status != 0) {
-    delete made;
-    return nullptr;
-  }
-  return made;
+  return zccGetOrAttach<zfePersistentErrorList, ztfFormSetNode>(&status, formSet);
 }

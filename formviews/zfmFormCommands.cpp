@@ -558,15 +558,18 @@ int zweFieldDrill::Run() {
   zbsStatus status = 0;
   std::uint16_t targetField = 0, targetRow = 0;
   ztfForm* target = drill.Resolve(&status, &targetField, &targetRow, ztfDrill::kAll);
-  // The plain opener never links: a form reached is shown.
+  // An opener in link mode links the form reached instead of showing it.
+  const bool linking = opener->IsLinkMode();
   opener.reset();
-  if (target != nullptr) {
+  if (target != nullptr && !linking) {
     (void)document->ShowForm(target, targetField, targetRow);  // a form that cannot show stays away
     return 1;
   }
   if (!document->HasFormSetFlag2() && status == zfd::kFormNotFound) {
     zafMessageBox box(zafLoadText(kIdsNotInThisVersion), MB_OK);
     box.DoModal();
+  } else if (linking && status == 0) {
+    RepaintFormWindows(m_form);  // the windows show the new link
   }
   return 1;
 }

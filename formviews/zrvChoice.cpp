@@ -3,6 +3,7 @@
 #include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
+#include "returnmodel/zccAttach.h"
 #include "returnmodel/ztfFormSet.h"
 
 zccClassRecord zrvChoice::s_classRecord = {
@@ -63,14 +64,8 @@ zrvChoice* GetOrCreateChoice(zbsStatus* status, ztfFormSetBase* formSet) {
     *status = zbs::kBadArgument;
     return nullptr;
   }
-  if (auto* found = dynamic_cast<zrvChoice*>(formSet->FindPersistentObject(zrvChoice::kClassId))) return found;
   zbsStatus made = 0;
-  // The record joins the form set's list, which owns it from then on.
-  zrvChoice* choice = zbs::New<zrvChoice>(&made, &made, static_cast<ztfFormSetNode*>(formSet)).release();
-  if (choice == nullptr || made != 0) {
-    delete choice;
-    *status = zbs::kNoMemory;
-    return nullptr;
-  }
+  zrvChoice* choice = zccGetOrAttach<zrvChoice, ztfFormSetNode>(&made, formSet);
+  if (choice == nullptr) *status = zbs::kNoMemory;
   return choice;
 }

@@ -6,6 +6,7 @@
 #include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
+#include "returnmodel/zccAttach.h"
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfTaxReturn.h"
 
@@ -47,16 +48,8 @@ zbsStatus ztfActiveFormSet::ReadBinary(zbsStreamReader* reader, std::uint16_t* k
 
 ztfActiveFormSet* GetOrCreateActiveFormSet(ztfTaxReturnBase* ret) {
   if (ret == nullptr) return nullptr;
-  if (auto* found = dynamic_cast<ztfActiveFormSet*>(ret->FindPersistentObject(ztfActiveFormSet::kClassId)))
-    return found;
   zbsStatus status = 0;
-  // The record joins the return's list, which owns it from then on.
-  ztfActiveFormSet* made = zbs::New<ztfActiveFormSet>(&status, &status, static_cast<ztfReturnNode*>(ret)).release();
-  if (made != nullptr && status != 0) {
-    delete made;
-    return nullptr;
-  }
-  return made;
+  return zccGetOrAttach<ztfActiveFormSet, ztfReturnNode>(&status, ret);
 }
 
 zbsStatus RecordActiveFormSet(ztfTaxReturnBase* ret, ztfFormSetBase* formSet) {

@@ -78,16 +78,8 @@ ztfForm* zweCopyChooser::RunChooser(zbsStatus* status) {
   }
   *status = m_result;
   if (*status != 0) return nullptr;
-  ztfForm* form = GetForm(status);
-  if (form == nullptr || *status != 0) return nullptr;
-  if (IsLinkMode()) {
-    *status = m_linkOwner->FinishLink(form);
-    if (*status != 0) return nullptr;
-  }
-  return form;
+  return GetFormAndFinishLink(status);
 }
-
-zbsStatus zweCopyChooser::LinkForm(ztfForm* form) { return m_linkOwner != nullptr ? m_linkOwner->Link(form) : 0; }
 
 // ---- Copies of a form --------------------------------------------------------------------
 

@@ -35,17 +35,6 @@ inline constexpr UINT kZweCmdNextCopy = 11304;
 inline constexpr UINT kZweCmdPreviousCopy = 11305;
 inline constexpr UINT kZweCmdNewCopy = 11306;
 
-// The owner of a link being made from a field to a form: the chooser asks
-// it whether the link exists, links a form (none removes the link) and
-// finishes the link for the chosen form.
-class zweLinkOwner {
- public:
-  virtual ~zweLinkOwner() = default;
-  virtual bool HasLink() = 0;
-  ZBS_NODISCARD virtual zbsStatus Link(ztfForm* form) = 0;
-  ZBS_NODISCARD virtual zbsStatus FinishLink(ztfForm* form) = 0;
-};
-
 class zweCopyChooser : public ztfFormOpener {
  public:
   zweCopyChooser() = default;
@@ -70,14 +59,6 @@ class zweCopyChooser : public ztfFormOpener {
   // Runs the sheet modally; 1 when it ended with OK. Tests replace it.
   virtual INT_PTR RunModalSheet(zweCopySheet* sheet);
 
-  // Link mode: a link owner is set.
-  void SetLinkOwner(zweLinkOwner* owner) { m_linkOwner = owner; }
-  zweLinkOwner* GetLinkOwner() const { return m_linkOwner; }
-  bool IsLinkMode() const { return m_linkOwner != nullptr; }
-  bool HasExistingLink() const { return m_linkOwner != nullptr && m_linkOwner->HasLink(); }
-  // Links the form (none removes the link); nothing outside link mode.
-  ZBS_NODISCARD zbsStatus LinkForm(ztfForm* form);
-
   zweCopySheet* GetRunningSheet() const { return m_sheet; }
   zbsStatus GetResultStatus() const { return m_result; }
   bool HasRun() const { return m_ran != 0; }
@@ -86,7 +67,6 @@ class zweCopyChooser : public ztfFormOpener {
   zweCopySheet* m_sheet = nullptr;
   std::uint16_t m_ran = 0;
   zbsStatus m_result = 0;
-  zweLinkOwner* m_linkOwner = nullptr;
 };
 
 // The forms of the same definition under the same parent as the form, in

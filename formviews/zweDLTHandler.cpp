@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "formlib/zfdFormDef.h"
+#include "foundation/alloc.h"
 #include "formviews/zweFieldEditor.h"
 #include "formviews/zweFormEditor.h"
 #include "formviews/zweFormRenderer.h"
@@ -263,8 +264,11 @@ HWND zweGetDrawingTableWindow() { return g_drawingWindow; }
 
 zweFormDLTHandler::zweFormDLTHandler(zweFormEditor* editor) : zweDLTHandler(editor) {}
 
-zweFormDLTHandler::~zweFormDLTHandler() {
-  if (m_scrollBar && ::IsWindow(m_scrollBar)) ::DestroyWindow(m_scrollBar);
+zweFormDLTHandler::~zweFormDLTHandler() = default;  // the host destroys its window
+
+void zweFormDLTHandler::ScrollByBar(int code, int position, HWND bar) {
+  // A refused commit or a failed redraw leaves the table as it was.
+  (void)ScrollTable(code, static_cast<std::uint16_t>(std::clamp(position, 0, 0xFFFF)), bar);
 }
 
 bool zweFormDLTHandler::NeedsScrollBar() {
@@ -359,40 +363,47 @@ zbsStatus zweFormDLTHandler::RedrawTable() {
 
 void zweFormDLTHandler::SetHidden(bool hidden) {
   m_hidden = hidden ? 1 : 0;
-  if (m_scrollBar) ::ShowWindow(m_scrollBar, hidden || !NeedsScrollBar() ? SW_HIDE : SW_SHOWNA);
+  if (HWND host = GetScrollHost()) ::ShowWindow(host, hidden || !NeedsScrollBar() ? SW_HIDE : SW_SHOWNA);
 }
 
-zbsStatus zweFormDLTHandler::CreateScrollBar(DWORD style) {
-  if (m_scrollBar) return zbs::kOk;
+// The host's bar is always vertical (the only style a table asks for).
+zbsStatus zweFormDLTHandler::CreateScrollBar(DWORD) {
+  if (m_host) return zbs::kOk;
   HWND window = FormWindow();
   if (!window) return zbs::kNotSupported;
-  m_scrollBar = ::CreateWindowEx(0, "ScrollBar", "", WS_CHILD | style, 0, 0, 0, 0, window, nullptr, nullptr);
-  return m_scrollBar ? zbs::kOk : zbs::kNotSupported;
+  zbsStatus status = 0;
+  std::unique_ptr<zweTableScrollHost> host = zbs::New<zweTableScrollHost>(&status, static_cast<zweTableScrollTarget*>(this));
+  if (!host) return status;
+  status = host->CreateHost(window, RECT{});
+  if (status == 0) m_host = std::move(host);
+  return status;
 }
 
 zbsStatus zweFormDLTHandler::PlaceScrollBar() {
-  if (!m_scrollBar) return zbs::kNotSupported;
+  HWND host = GetScrollHost();
+  if (!host) return zbs::kNotSupported;
   RECT table{}, area{};
   bool hasArea = false;
   const zbsStatus status = GetTableClientRect(&table, &area, &hasArea);
   if (status != 0) return status;
   const int width = ::GetSystemMetrics(SM_CXHSCROLL) + 2 * m_frameWidth + 1;
   const int height = (table.bottom - table.top) + 2 * m_frameHeight + 1;
-  ::MoveWindow(m_scrollBar, table.right, table.top - m_frameHeight, width, height, TRUE);
+  ::MoveWindow(host, table.right, table.top - m_frameHeight, width, height, TRUE);
   return zbs::kOk;
 }
 
 zbsStatus zweFormDLTHandler::UpdateScrollBar() {
-  if (!m_scrollBar || !m_active) return zbs::kOk;
+  HWND bar = GetScrollBarControl();
+  if (!bar || !m_active) return zbs::kOk;
   zbsStatus status = 0;
   const std::uint16_t shown = m_table.GetShownRowCount();
   const std::uint16_t total = zweTableScroll::TotalRows(shown, m_table.GetUsedRowCount(&status), m_table.GetMaxRowCount());
   if (status != 0) return status;
-  ::SetScrollRange(m_scrollBar, SB_CTL, 1, zweTableScroll::LastFirstRow(total, shown), FALSE);
-  ::SetScrollPos(m_scrollBar, SB_CTL, m_table.GetFirstShownRow(), TRUE);
+  ::SetScrollRange(bar, SB_CTL, 1, zweTableScroll::LastFirstRow(total, shown), FALSE);
+  ::SetScrollPos(bar, SB_CTL, m_table.GetFirstShownRow(), TRUE);
   if (!g_scrollBarEnabled) {
     g_scrollBarEnabled = true;
-    ::EnableScrollBar(m_scrollBar, SB_CTL, ESB_ENABLE_BOTH);
+    ::EnableScrollBar(bar, SB_CTL, ESB_ENABLE_BOTH);
   }
   return zbs::kOk;
 }
@@ -411,21 +422,21 @@ zbsStatus zweFormDLTHandler::ShowTable(bool show, bool newTable) {
   if (!m_active) return zbs::kNotSupported;
   const bool needsBar = NeedsScrollBar();
   if (!show) {
-    if (m_scrollBar && needsBar) {
+    if (m_host && needsBar) {
       (void)RedrawTable();  // the rows go back to their first place
-      ::ShowWindow(m_scrollBar, SW_HIDE);
+      ::ShowWindow(GetScrollHost(), SW_HIDE);
     }
     if (m_table.DrawsFrame() && !m_hidden) return EraseFrame();
     return zbs::kOk;
   }
   zbsStatus status = zbs::kOk;
   if (newTable) {
-    if (needsBar && !m_scrollBar) status = CreateScrollBar(SBS_VERT);
-    if (status == 0 && m_scrollBar && needsBar) {
+    if (needsBar && !m_host) status = CreateScrollBar(SBS_VERT);
+    if (status == 0 && m_host && needsBar) {
       status = PlaceScrollBar();
       if (status == 0) status = UpdateScrollBar();
-      if (!m_hidden) ::ShowWindow(m_scrollBar, SW_SHOWNA);
-      ::SetWindowPos(m_scrollBar, HWND_BOTTOM, 0, 0, 0, 0,
+      if (!m_hidden) ::ShowWindow(GetScrollHost(), SW_SHOWNA);
+      ::SetWindowPos(GetScrollHost(), HWND_BOTTOM, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
     }
     if (status == 0 && m_table.DrawsFrame()) {
@@ -509,6 +520,6 @@ zbsStatus zweFormDLTHandler::ScrollTable(int code, std::uint16_t position, HWND)
     if (afxWnd* w = open->GetWindow()) ::InvalidateRect(w->GetSafeHwnd(), nullptr, TRUE);
   }
   status = RedrawTable();
-  if (m_scrollBar) ::SetScrollPos(m_scrollBar, SB_CTL, move.first, TRUE);
+  if (HWND bar = GetScrollBarControl()) ::SetScrollPos(bar, SB_CTL, move.first, TRUE);
   return status == zbs::kNotSupported ? zbs::kOk : status;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "formviews/zweDisplayEditors.h"
 #include "foundation/status.h"
 #include "platform/afx/afxWnd.h"
 #include "returnmodel/ztfFieldLocator.h"
@@ -144,15 +145,19 @@ class zweDLTHandler : public zafNamedTarget {
 };
 
 // The table handler of form windows: a 2 x 2 frame, the scroll bar beside
-// the table and the hidden switch.
-class zweFormDLTHandler : public zweDLTHandler {
+// the table (in its host window, black around the bar as the frame is) and
+// the hidden switch.
+class zweFormDLTHandler : public zweDLTHandler, private zweTableScrollTarget {
  public:
   explicit zweFormDLTHandler(zweFormEditor* editor);
   ~zweFormDLTHandler() override;
 
   ZBS_NODISCARD zbsStatus PaintTable(HDC dc) override;
   ZBS_NODISCARD zbsStatus PlaceScrollBar() override;
-  HWND GetScrollBarControl() override { return m_scrollBar; }
+  HWND GetScrollBarControl() override { return m_host ? m_host->GetScrollBar() : nullptr; }
+  // The window holding the scroll bar; none before the first table that
+  // needs one.
+  HWND GetScrollHost() const { return m_host ? m_host->GetSafeHwnd() : nullptr; }
   void SetHidden(bool hidden) override;
   bool IsHidden() const { return m_hidden != 0; }
   ZBS_NODISCARD zbsStatus ShowTable(bool show, bool newTable) override;
@@ -175,9 +180,13 @@ class zweFormDLTHandler : public zweDLTHandler {
   // Makes the current row visible, moving the first shown row as little
   // as needed; true when it moved.
   bool FollowCurrentRow();
+  // What the scroll-bar host asks.
+  int GetVerticalBorder() override { return m_frameHeight; }
+  int GetHorizontalBorder() override { return m_frameWidth; }
+  void ScrollByBar(int code, int position, HWND bar) override;
 
   std::int32_t m_frameWidth = 2;
   std::int32_t m_frameHeight = 2;
-  HWND m_scrollBar = nullptr;
+  std::unique_ptr<zweTableScrollHost> m_host;
   std::uint16_t m_hidden = 0;
 };

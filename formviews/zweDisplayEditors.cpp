@@ -769,7 +769,7 @@ LRESULT zweTableScrollHost::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     }
     case WM_VSCROLL:
-      if (m_target) m_target->ScrollTable(LOWORD(wParam), static_cast<short>(HIWORD(wParam)),
+      if (m_target) m_target->ScrollByBar(LOWORD(wParam), static_cast<short>(HIWORD(wParam)),
                                           reinterpret_cast<HWND>(lParam));
       return 0;
     default: break;

@@ -234,7 +234,8 @@ class zweTableScrollTarget {
   virtual ~zweTableScrollTarget() = default;
   virtual int GetVerticalBorder() = 0;
   virtual int GetHorizontalBorder() = 0;
-  virtual void ScrollTable(int code, int position, HWND bar) = 0;
+  // A WM_VSCROLL of the scroll bar: its code, position and window.
+  virtual void ScrollByBar(int code, int position, HWND bar) = 0;
 };
 
 // The window holding a form table's vertical scroll bar, drawn black

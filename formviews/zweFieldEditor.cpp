@@ -119,6 +119,14 @@ RECT zweFieldEditor::ComputeButtonRect(HWND window) {
   ::GetWindowRect(parent, &parentRect);
   int limit = parentRect.right;
   if (::GetWindowLongPtr(parent, GWL_STYLE) & WS_VSCROLL) limit -= ::GetSystemMetrics(SM_CXVSCROLL);
+  // A field in a table: the table's scroll bar, when shown, is a limit too.
+  zweDLTHandler* handler = m_formEditor ? m_formEditor->GetTableHandler() : nullptr;
+  if (handler && handler->GetCurrentTable())
+    if (HWND bar = handler->GetScrollBarControl(); bar && ::IsWindowVisible(bar)) {
+      RECT placed;
+      ::GetWindowRect(bar, &placed);
+      limit = std::min(limit, static_cast<int>(placed.left));
+    }
   const int screenRight = r.right;
   POINT corner{r.left, r.top}, far{r.right, r.bottom};
   ::ScreenToClient(parent, &corner);

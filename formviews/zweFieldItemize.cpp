@@ -1,11 +1,14 @@
 #include "formviews/zweFieldItemize.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "calc/zCalcFormDataCache.h"
 #include "calc/zbsEnvironment.h"
 #include "formlib/zfdFormDef.h"
+#include "formviews/zfmFormCommands.h"
+#include "formviews/ztfAllocationCmdTarget.h"
 #include "formviews/ztfDocument.h"
 #include "formviews/zweFormView.h"
 #include "formviews/zweSupportingDetailsDialog.h"
@@ -25,24 +28,16 @@ HWND MainWindow() {
   return main != nullptr ? main->GetSafeHwnd() : nullptr;
 }
 
-// Calls fn with each entry of the form (the form locked meanwhile); stops
-// when fn answers true and answers whether it did.
-template <typename Fn>
-bool AnyEntry(ztfForm* form, Fn fn) {
-  if (form == nullptr || form->Lock() != 0) return false;
-  bool found = false;
-  zbsStatus status = 0;
-  std::uint16_t walk = 0, field = 0, row = 0;
-  ztfField* entry = nullptr;
-  while (!found && form->NextEntry(&status, &field, &row, &entry, &walk) && status == 0)
-    found = entry != nullptr && fn(*entry);
-  (void)form->Unlock();  // giving back a held lock cannot fail
-  return found;
-}
-
 bool CarriesBits(ztfForm* form, std::uint16_t bits) {
   bits |= ztfEntryFlag::kHasValue;
-  return AnyEntry(form, [bits](const ztfField& entry) { return (entry.GetFlags() & bits) == bits; });
+  return zweAnyEntry(form, [bits](std::uint16_t, const ztfField& entry) { return (entry.GetFlags() & bits) == bits; });
+}
+
+// The document's allocation target when allocation is on and the field is
+// allocated between taxpayer and spouse; else none.
+ztfAllocationCmdTarget* AllocationTargetFor(ztfDocument* document, ztfForm* form, std::uint16_t field) {
+  auto* target = dynamic_cast<ztfAllocationCmdTarget*>(document->GetTargets()->FindTarget(ztfAllocationCmdTarget::kName));
+  return target != nullptr && target->IsOn() && target->IsAllocatableField(form, field) ? target : nullptr;
 }
 
 }  // namespace
@@ -64,9 +59,10 @@ bool ztfFieldItemizeBase::CanItemize() {
   if (document == nullptr || form == nullptr || field == 0 || form->GetKind() == zfdFormDef::kSupportingDetails)
     return false;
   zbsStatus status = 0;
-  // The allocation of amounts between taxpayer and spouse, which may also
-  // answer this command, comes with the allocation target.
-  return GetFieldDrillInfo(&status, ztfDrill::kDetails, form, field, row) != 0 && status == 0;
+  if (GetFieldDrillInfo(&status, ztfDrill::kDetails, form, field, row) != 0 && status == 0) return true;
+  // An amount allocated between taxpayer and spouse is itemized by its
+  // split statement.
+  return AllocationTargetFor(document, form, field) != nullptr;
 }
 
 void ztfFieldItemizeBase::AddSupportingDetails() {
@@ -79,6 +75,12 @@ void ztfFieldItemizeBase::AddSupportingDetails() {
   ztfForm* details = ztfForm::AsForm(form->FindSupportingDetails(field, row, &status));
   if (status != 0) return;
   if (details == nullptr) {
+    if (ztfAllocationCmdTarget* allocation = AllocationTargetFor(document, form, field)) {
+      ztfFormBase* statement = nullptr;
+      if (allocation->FindSplitStatement(form, field, row, true, &statement) == 0)
+        (void)allocation->OpenSplitStatement(document, statement);  // made even when its window cannot open
+      return;
+    }
     if (FindItemizationForm(&status, form, field, row) == nullptr || status != 0) {
       ::MessageBox(MainWindow(), "No Itemization form defined for this field!!", "ITEMIZE", MB_OK | MB_ICONWARNING);
       return;
@@ -130,6 +132,25 @@ void ztfFieldItemizeViewTarget::GetFieldContext(ztfDocument** document, ztfForm*
 
 // ---- Forms by field attributes ----------------------------------------------------------
 
+bool zweAnyEntry(ztfForm* form, const std::function<bool(std::uint16_t row, const ztfField& entry)>& fn) {
+  if (form == nullptr || form->Lock() != 0) return false;
+  // The walk reads each entry's field record, which the definition holds
+  // only while locked.
+  if (form->LockDefinition() != 0) {
+    (void)form->Unlock();  // given back at once: the lock was just taken
+    return false;
+  }
+  bool found = false;
+  zbsStatus status = 0;
+  std::uint16_t walk = 0, field = 0, row = 0;
+  ztfField* entry = nullptr;
+  while (!found && form->NextEntry(&status, &field, &row, &entry, &walk) && status == 0)
+    found = entry != nullptr && fn(row, *entry);
+  (void)form->UnlockDefinition();  // giving back held locks cannot fail
+  (void)form->Unlock();
+  return found;
+}
+
 bool HasLinkedImportData(ztfForm* form) { return CarriesBits(form, kFieldLinkedImport); }
 
 zbsStatus FormsWithCellKind(ztfDocument* document, std::uint16_t bits, std::vector<ztfForm*>* forms) {
@@ -152,4 +173,18 @@ bool HasFormWithCellKind(zbsStatus* status, ztfFormSetBase* formSet, std::uint16
   for (ztfFormBase* each = iterator.First(); each != nullptr; each = iterator.Next())
     if (CarriesBits(ztfForm::AsForm(each), bits)) return true;
   return false;
+}
+
+int RemoveFormFromList(ztfFormListOwner* owner, ztfFormBase* form) {
+  if (owner == nullptr || form == nullptr) return 0;
+  std::vector<ztfFormBase*>& list = owner->GetFormList();
+  const auto listed = std::find(list.begin(), list.end(), form);
+  ztfDocument* document = owner->GetListDocument();
+  if (listed == list.end() || document == nullptr) return 0;
+  auto* remover = dynamic_cast<zfmRemoveForm*>(document->GetTargets()->FindTarget("zfmRemoveForm"));
+  if (remover == nullptr || !remover->RemoveFormAsk(form, 1, 0)) return 0;
+  // The removal may have changed the list (a window of the form closing):
+  // the form is looked up again.
+  list.erase(std::remove(list.begin(), list.end(), form), list.end());
+  return 1;
 }

@@ -5,13 +5,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "foundation/status.h"
 #include "shell/framework/zafNamedTarget.h"
 
 class ztfDocument;
+class ztfField;
 class ztfForm;
+class ztfFormBase;
 class ztfFormSetBase;
 class zweFormView;
 
@@ -53,9 +56,27 @@ class ztfFieldItemizeViewTarget : public ztfFieldItemizeBase {
   zweFormView* m_view;
 };
 
+// Calls fn with each entry of the form and its row (the form and its
+// definition locked meanwhile); stops when fn answers true and answers
+// whether it did. False for a null form or one that cannot be locked.
+bool zweAnyEntry(ztfForm* form, const std::function<bool(std::uint16_t row, const ztfField& entry)>& fn);
 // Whether a value of the form carries the linked-import attribute.
 bool HasLinkedImportData(ztfForm* form);
 // The forms of the document's current form set holding a value whose field
 // attributes carry the bits (0x1 always added).
 ZBS_NODISCARD zbsStatus FormsWithCellKind(ztfDocument* document, std::uint16_t bits, std::vector<ztfForm*>* forms);
 bool HasFormWithCellKind(zbsStatus* status, ztfFormSetBase* formSet, std::uint16_t bits);
+
+// A list of forms kept by a screen (its owner), out of which forms can be
+// removed from the return.
+class ztfFormListOwner {
+ public:
+  virtual ~ztfFormListOwner() = default;
+  // The document of the listed forms.
+  virtual ztfDocument* GetListDocument() = 0;
+  virtual std::vector<ztfFormBase*>& GetFormList() = 0;
+};
+// When the form is in the owner's list and the document's "zfmRemoveForm"
+// target confirms (asking the user as the form requires) and removes it,
+// the form leaves the list and the answer is 1; else 0.
+int RemoveFormFromList(ztfFormListOwner* owner, ztfFormBase* form);

@@ -128,7 +128,8 @@ bool zwePageView::CreateAsChild(afxWnd* parent, const char* title, DWORD style, 
 zbsStatus zwePageView::SetActiveSelf(int active) {
   const zbsStatus status = zweView::SetActiveSelf(active);
   if (ztfDocument* doc = CurrentTaxDocument())
-    if (ztfFormSetBase* set = doc->GetFormSet()) set->SetActiveForm(active ? m_form : nullptr);
+    if (ztfFormSetBase* set = doc->GetFormSet(); set != nullptr && (active || set->GetActiveForm() == m_form))
+      set->SetActiveForm(active ? m_form : nullptr);
   return status;
 }
 

@@ -2,6 +2,7 @@
 
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfDocument.h"
+#include "formviews/zweFieldItemize.h"
 #include "formviews/zweFormView.h"
 #include "foundation/alloc.h"
 #include "platform/winctl/winctl.h"
@@ -17,18 +18,11 @@ namespace {
 
 // Whether a field of the row holds a value that was typed (not calculated).
 bool RowHasEntry(ztfForm* form, std::uint16_t row) {
-  if (form == nullptr || row == 0 || form->Lock() != 0) return false;
-  bool found = false;
-  zbsStatus status = 0;
-  std::uint16_t walk = 0, field = 0, at = 0;
-  ztfField* entry = nullptr;
-  while (!found && form->NextEntry(&status, &field, &at, &entry, &walk) && status == 0) {
-    if (at == row && entry != nullptr && entry->HasValue() &&
-        (entry->GetFlags() & (ztfEntryFlag::kCalculated | ztfEntryFlag::kOverride)) != ztfEntryFlag::kCalculated)
-      found = true;
-  }
-  (void)form->Unlock();  // giving back a held lock cannot fail
-  return found;
+  if (row == 0) return false;
+  return zweAnyEntry(form, [row](std::uint16_t at, const ztfField& entry) {
+    return at == row && entry.HasValue() &&
+           (entry.GetFlags() & (ztfEntryFlag::kCalculated | ztfEntryFlag::kOverride)) != ztfEntryFlag::kCalculated;
+  });
 }
 
 }  // namespace

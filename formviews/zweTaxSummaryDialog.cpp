@@ -1,41 +1,28 @@
 #include "formviews/zweTaxSummaryDialog.h"
 
-#include <new>
+#include <memory>
 
-#include "formviews/zweFormDialog.h"
+#include "formviews/zfmMagnify.h"
+#include "formviews/ztfDocument.h"
 #include "formviews/zweFormView.h"
 #include "foundation/alloc.h"
 #include "platform/winctl/winctl.h"
+#include "shell/framework/zafResString.h"
 
-AFX_BEGIN_MESSAGE_MAP(zweTaxSummaryDialog, zafDialog)
+AFX_BEGIN_MESSAGE_MAP(zweTaxSummaryDialog, zweFormDialog)
 AFX_ON_COMMAND(zweTaxSummaryDialog::kClose, OnCloseCommand)
-AFX_ON_COMMAND(zweTaxSummaryDialog::kPrint, OnPrint)
 AFX_ON_COMMAND(IDCANCEL, OnCloseCommand)
 AFX_ON_MESSAGE(kZweMsgEscape, OnEscape)
 AFX_END_MESSAGE_MAP()
 
-zweTaxSummaryDialog::zweTaxSummaryDialog(zafDocument* owner, ztfForm* form, std::uint16_t templateId)
-    : zafDialog(templateId), m_owner(owner), m_form(form) {}
+zweTaxSummaryDialog::zweTaxSummaryDialog(ztfDocument* owner, ztfForm* form, std::uint16_t templateId)
+    : zweFormDialog(owner, form, templateId) {}
 
 bool zweTaxSummaryDialog::OnInitDialog() {
-  zafDialog::OnInitDialog();
-  // Print follows the main window's print command; Help has nothing
-  // behind it yet.
-  if (HWND button = ::GetDlgItem(m_hWnd, kPrint)) ::EnableWindow(button, zweCanPrintForm() ? TRUE : FALSE);
+  const bool result = zweFormDialog::OnInitDialog();
+  // Help has nothing behind it yet.
   if (HWND button = ::GetDlgItem(m_hWnd, kHelp)) ::EnableWindow(button, FALSE);
-  // The view fills the client area above the buttons.
-  RECT client{};
-  ::GetClientRect(m_hWnd, &client);
-  RECT rect{client.left + 4, client.top + 4, client.right - 4, client.bottom - 4};
-  if (HWND button = ::GetDlgItem(m_hWnd, kClose)) {
-    RECT place{};
-    ::GetWindowRect(button, &place);
-    POINT corner{place.left, place.top};
-    ::ScreenToClient(m_hWnd, &corner);
-    rect.bottom = corner.y - 6;
-  }
-  m_view = CreateFormView(rect);
-  return true;
+  return result;
 }
 
 zweFormView* zweTaxSummaryDialog::CreateFormView(const RECT& rect) {
@@ -45,22 +32,22 @@ zweFormView* zweTaxSummaryDialog::CreateFormView(const RECT& rect) {
   page.verticalScroll = true;
   zweFormViewSettings settings;
   settings.contextMenu = kContextMenu;
-  auto* view = zbs::New<zweFormView>(nullptr, m_owner, m_form, page, settings).release();
+  std::unique_ptr<zweFormView> view = zbs::New<zweFormView>(nullptr, m_document, m_form, page, settings);
   if (view == nullptr) return nullptr;
-  if (!view->CreateAsChild(this, nullptr, WS_CHILD | WS_TABSTOP, rect, kViewId, nullptr)) {
-    delete view;
-    return nullptr;
-  }
+  if (!view->CreateAsChild(this, nullptr, WS_CHILD | WS_TABSTOP, rect, kViewId, nullptr)) return nullptr;
+  // The window owns its view from here.
+  zweFormView* made = view.release();
+  // Its own magnification: "Magnify All Forms" leaves it as it is.
   zbsStatus status = 0;
-  zafResString title(&status, kTitle);
-  if (status == 0) ::SetWindowText(m_hWnd, title.GetText());
-  return view;
+  (void)made->GetTargets().AddTarget(zbs::New<zfmCmdMagnifyForm>(&status, made).release());  // without it no zoom
+  zbsStatus loaded = 0;
+  zafResString title(&loaded, kTitle);
+  if (loaded == 0) ::SetWindowText(m_hWnd, title.GetText());
+  return made;
 }
 
 bool zweTaxSummaryDialog::DestroyWindow() {
   if (m_destroyed != 0) return false;
   m_destroyed = 1;
-  return zafDialog::DestroyWindow();
+  return zweFormDialog::DestroyWindow();
 }
-
-void zweTaxSummaryDialog::OnPrint() { zweRunFormPrint(this); }

@@ -132,6 +132,63 @@ void zweEditSideButton::DrawItem(DRAWITEMSTRUCT* item) {
            (item->itemState & ODS_SELECTED) != 0);
 }
 
+bool zweEditSideButton::GetStrips(const RECT& placed, int* right, int* bottom, bool* onRight) const {
+  zweFieldEdit* edit = m_editor ? m_editor->GetEdit() : nullptr;
+  HWND box = edit ? edit->GetSafeHwnd() : nullptr;
+  HWND parent = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
+  if (!box || !parent) return false;
+  RECT r;
+  ::GetWindowRect(box, &r);
+  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  *right = edit->GetRightBorder();
+  *bottom = edit->GetBottomBorder();
+  *onRight = placed.left >= r.left + (r.right - r.left) / 2;
+  return true;
+}
+
+LRESULT zweEditSideButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NCCALCSIZE: {
+      const LRESULT result = zweFieldSideButton::WindowProc(message, wParam, lParam);
+      int right = 0, bottom = 0;
+      bool onRight = false;
+      auto* r = reinterpret_cast<RECT*>(lParam);
+      if (r && GetStrips(*r, &right, &bottom, &onRight)) {
+        if (onRight) r->right = std::max(r->left, r->right - right);
+        r->bottom = std::max(r->top, r->bottom - bottom);
+      }
+      return result;
+    }
+    case WM_NCPAINT: {
+      const LRESULT result = zweFieldSideButton::WindowProc(message, wParam, lParam);
+      PaintStrips();
+      return result;
+    }
+    default: break;
+  }
+  return zweFieldSideButton::WindowProc(message, wParam, lParam);
+}
+
+void zweEditSideButton::PaintStrips() {
+  RECT placed;
+  ::GetWindowRect(m_hWnd, &placed);
+  const int w = placed.right - placed.left, h = placed.bottom - placed.top;
+  ::MapWindowPoints(nullptr, ::GetParent(m_hWnd), reinterpret_cast<POINT*>(&placed), 2);
+  int right = 0, bottom = 0;
+  bool onRight = false;
+  if (!GetStrips(placed, &right, &bottom, &onRight)) return;
+  HDC dc = ::GetWindowDC(m_hWnd);
+  if (!dc) return;
+  auto* grey = static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH));
+  if (onRight) {
+    RECT strip{w - right, right, w, h};
+    ::FillRect(dc, &strip, grey);
+  }
+  RECT strip{onRight ? 0 : bottom, h - bottom, w, h};
+  ::FillRect(dc, &strip, grey);
+  ::ReleaseDC(m_hWnd, dc);
+}
+
 // ---- the edit box ------------------------------------------------------------------
 
 zweFieldEdit::zweFieldEdit(zweTextFieldEditor* editor)

@@ -82,15 +82,24 @@ class zweFieldSideButton : public afxButton {
 };
 
 // A side button that sits beside a text editor's edit box; it draws a black
-// frame round its face.
+// frame round its face and carries on the edit box's grey strips in its
+// non-client area: on its right and bottom edges when attached on the
+// right, along its bottom (from one strip height in) when on the left.
 class zweEditSideButton : public zweFieldSideButton {
  public:
   zweEditSideButton(zweTextFieldEditor* editor, UINT imageId, std::uint16_t tipId)
       : zweFieldSideButton(imageId, tipId), m_editor(editor) {}
   void DrawItem(DRAWITEMSTRUCT* item) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
   zweTextFieldEditor* m_editor;
+
+ private:
+  // The strip widths of the edit box (false without one) and whether the
+  // button placed at `placed` (parent client coordinates) sits on its right.
+  bool GetStrips(const RECT& placed, int* right, int* bottom, bool* onRight) const;
+  void PaintStrips();
 };
 
 // The edit box of a text field editor.

@@ -7,6 +7,7 @@
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
 #include "interview/ztrEntities.h"
+#include "returnmodel/zccAttach.h"
 #include "returnmodel/ztfTaxReturn.h"
 
 zccClassRecord ztrHistoryList::s_classRecord = {
@@ -138,14 +139,5 @@ ztrHistoryList* GetHistoryList(zbsStatus* status, ztrEntityDocument* document) {
     *status = ztr::kNoDocument;
     return nullptr;
   }
-  if (auto* found = dynamic_cast<ztrHistoryList*>(ret->FindPersistentObject(ztrHistoryList::kClassId))) return found;
-  zbsStatus creation = 0;
-  // The list joins the return's objects, which own it from then on.
-  ztrHistoryList* list = zbs::New<ztrHistoryList>(&creation, &creation, static_cast<ztfReturnNode*>(ret)).release();
-  if (list == nullptr || creation != 0) {
-    delete list;
-    *status = creation != 0 ? creation : zbsStatus{zbs::kNoMemory};
-    return nullptr;
-  }
-  return list;
+  return zccGetOrAttach<ztrHistoryList, ztfReturnNode>(status, ret);
 }

@@ -231,7 +231,7 @@ ztfForm* ztfFieldDrill::Resolve(zbsStatus* status, std::uint16_t* fieldIndex, st
   if (*status == 0) {
     if ((m_kind == ztfDrill::kLinked && (flags & ztfDrill::kLinked) != 0) ||
         (m_kind == ztfDrill::kReferenced && (flags & ztfDrill::kReferenced) != 0)) {
-      form = m_opener->GetForm(status);
+      form = m_opener->GetFormAndFinishLink(status);
     } else if (m_kind == ztfDrill::kDetails && (flags & ztfDrill::kDetails) != 0) {
       form = ztfForm::AsForm(m_source->FindSupportingDetails(m_field, m_row, status));
       *fieldIndex = 0;

@@ -394,6 +394,21 @@ zbsStatus ztfFormOpener::SetReference(ztfForm* form) {
   return m_referencing->SetReference(m_field, m_row, form);
 }
 
+ztfForm* ztfFormOpener::GetSelectedForm(zbsStatus* status) {
+  if (*status != 0) return nullptr;
+  return GetFormAndFinishLink(status);
+}
+
+ztfForm* ztfFormOpener::GetFormAndFinishLink(zbsStatus* status) {
+  ztfForm* form = GetForm(status);
+  if (form == nullptr || *status != 0) return nullptr;
+  if (m_linkOwner != nullptr) {
+    *status = m_linkOwner->FinishLink(form);
+    if (*status != 0) return nullptr;
+  }
+  return form;
+}
+
 ztfForm* ztfFormOpener::GetForm(zbsStatus* status) {
   if (*status != 0) return nullptr;
   if (GetSelectorCount() == 0) {

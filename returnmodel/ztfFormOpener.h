@@ -47,6 +47,17 @@ class ztfConversionChoice {
   virtual zfdFormDef* GetChosenDefinition() = 0;
 };
 
+// The owner of a link being made from a field to a form: an opener in link
+// mode asks it whether the link exists, links a form (none removes the
+// link) and finishes the link for the form chosen.
+class ztfLinkOwner {
+ public:
+  virtual ~ztfLinkOwner() = default;
+  virtual bool HasLink() = 0;
+  ZBS_NODISCARD virtual zbsStatus Link(ztfForm* form) = 0;
+  ZBS_NODISCARD virtual zbsStatus FinishLink(ztfForm* form) = 0;
+};
+
 class ztfFormOpener : public ztfConversionChoice {
  public:
   ztfFormOpener() = default;
@@ -76,8 +87,20 @@ class ztfFormOpener : public ztfConversionChoice {
   // form's parent preselected.
   ZBS_NODISCARD zbsStatus SelectOrCreateCopyOfActiveForm(ztfFormSet* formSet, ztfForm* active,
                                                          const ztfFormGroupSource* groups);
-  // The form the selection leads to; the interactive openers override it.
-  virtual ztfForm* GetSelectedForm(zbsStatus* status) { return GetForm(status); }
+  // The form the selection leads to, its link finished in link mode; the
+  // interactive openers override it.
+  virtual ztfForm* GetSelectedForm(zbsStatus* status);
+
+  // Link mode: a link owner (not owned) is set.
+  void SetLinkOwner(ztfLinkOwner* owner) { m_linkOwner = owner; }
+  ztfLinkOwner* GetLinkOwner() const { return m_linkOwner; }
+  bool IsLinkMode() const { return m_linkOwner != nullptr; }
+  bool HasExistingLink() const { return m_linkOwner != nullptr && m_linkOwner->HasLink(); }
+  // Links the form (none removes the link); nothing outside link mode.
+  ZBS_NODISCARD zbsStatus LinkForm(ztfForm* form) { return m_linkOwner != nullptr ? m_linkOwner->Link(form) : 0; }
+  // The form made or found (GetForm), with its link finished in link mode;
+  // none when either fails.
+  ztfForm* GetFormAndFinishLink(zbsStatus* status);
 
   // As the selection object of a form conversion: the alternatives are kept
   // (not owned); the container is the parent form; the chosen definition is
@@ -138,6 +161,7 @@ class ztfFormOpener : public ztfConversionChoice {
   ztfFormSet* m_formSet = nullptr;
   ztfForm* m_parent = nullptr;
   std::uint16_t m_copy = 0;
+  ztfLinkOwner* m_linkOwner = nullptr;
   ztfForm* m_referencing = nullptr;
   std::uint16_t m_field = 0;
   std::uint16_t m_row = 0;

@@ -48,6 +48,10 @@ void zwdFrameParts::SaveFocus(afxWnd* frame) {
 
 void zwdFrameParts::NcActivate(afxWnd* frame, bool active) {
   if (m_view) {
+    // The document routes commands to its current window: the view becomes
+    // it before the main frame hears of it (which makes the window it
+    // replaces inactive).
+    if (active) (void)m_view->SetActiveSelf(1);
     zafActivation record{active ? m_view->GetOwnerDocument() : nullptr, m_view, 0, nullptr, 0};
     if (HWND main = MainWindow())
       ::SendMessage(main, ZWM_ACTIVATEWINDOW, active ? 1 : 0, reinterpret_cast<LPARAM>(&record));

@@ -1,6 +1,7 @@
 #include "toolkit/zwdView.h"
 
 #include "platform/afx/afxWinApp.h"
+#include "shell/framework/zafDocument.h"
 #include "shell/framework/zafResString.h"
 #include "toolkit/zwdFrame.h"
 
@@ -78,6 +79,7 @@ void zwdView::OnDestroy() {
   ::SendMessage(::GetParent(m_hWnd), ZWM_VIEWCLOSING, 0, reinterpret_cast<LPARAM>(this));
   afxView::OnDestroy();
   m_host = nullptr;
+  if (zafDocument* document = GetOwnerDocument()) document->ForgetWindow(this);
   HWND main = afxGetApp() ? afxGetApp()->GetMainWnd() : nullptr;
   if (main) {
     zafActivation record{nullptr, this, 1, nullptr, 0};

@@ -10,7 +10,6 @@
 #include "platform/winctl/winctl.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winini/profile.h"
-#include "shell/app/zafMainFrame.h"
 #include "shell/framework/zafApp.h"
 #include "shell/framework/zafDocument.h"
 #include "shell/framework/zafResString.h"
@@ -246,15 +245,10 @@ zwdView* zafCurrentFieldView() {
   zafApp* app = GetAppObject();
   zafDocument* document = app != nullptr ? app->GetActiveDocument() : nullptr;
   if (document == nullptr) return nullptr;
+  // While the calculator is active its document has no current window:
+  // the window last active stands in.
   zafWindowObject* object = document->GetCurrentWindow();
   if (object == nullptr) object = document->GetLastWindow();
-  // Form windows in frames of their own are announced to the main frame
-  // only: its current window, when it shows this document, stands in.
-  if (object == nullptr) {
-    auto* frame = dynamic_cast<zafMDIFrameWnd*>(afxGetMainWnd());
-    zafWindowObject* shown = frame != nullptr ? frame->GetCurrentWindow() : nullptr;
-    if (shown != nullptr && shown->GetOwnerDocument() == document) object = shown;
-  }
   auto* view = dynamic_cast<zwdView*>(object);
   if (view == nullptr || !::IsWindow(view->GetSafeHwnd())) return nullptr;
   return view;

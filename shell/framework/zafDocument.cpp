@@ -18,7 +18,9 @@ zafWindowObject::~zafWindowObject() {
 }
 
 zbsStatus zafWindowObject::SetActiveSelf(int active) {
-  if (m_owner) m_owner->SetCurrentWindow(active ? this : nullptr);
+  // A window that goes inactive after another took its place leaves that
+  // one current.
+  if (m_owner && (active || m_owner->GetCurrentWindow() == this)) m_owner->SetCurrentWindow(active ? this : nullptr);
   return 0;
 }
 
@@ -58,6 +60,10 @@ zbsStatus zafDocument::AddWindowObject(zafWindowObject* window) {
 void zafDocument::RemoveWindowObject(zafWindowObject* window) {
   if (!window) return;
   m_windows.RemoveItem(window);
+  ForgetWindow(window);
+}
+
+void zafDocument::ForgetWindow(const zafWindowObject* window) {
   if (m_current == window) m_current = nullptr;
   if (m_last == window) m_last = nullptr;
 }

@@ -124,6 +124,9 @@ class zafDocument : public afxDocument {
   zafWindowObject* GetLastWindow() const { return m_last; }
   // The current window; the last window too when it is not none.
   void SetCurrentWindow(zafWindowObject* window);
+  // Forgets the object as the current and the last window (a window that
+  // closes); it stays in the list.
+  void ForgetWindow(const zafWindowObject* window);
 
   // Asks the parent (default: the main window) with ZWM_FRAMEREQUEST for a
   // frame of the kind for the object; the object joins the list when the

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/alloc.h"
 #include "foundation/status.h"
 #include "foundation/zbsPtrArray.h"
 #include "platform/afx/afxCmdTarget.h"
@@ -42,6 +43,16 @@ class zafTargetList : public zbsPtrArray {
   // and deletes them all, front to back.
   zafNamedTarget* RemoveTarget(const char* name);
 };
+
+// The maker of a target in a slot table of the application or a document:
+// a new T from the owner (none for the application's targets) followed by
+// the constant arguments; null when memory runs out, which leaves the slot
+// empty.
+template <class T, auto... Constants, class... Owner>
+zafNamedTarget* zafMakeTarget(Owner*... owner) {
+  zbsStatus status = 0;
+  return zbs::New<T>(&status, owner..., Constants...).release();
+}
 
 // Offers the command to each target of the array front to back; true as soon
 // as one handles it.

@@ -79,15 +79,6 @@ struct TargetSlot {
   TargetMaker make;
 };
 zafNamedTarget* NotBuiltYet(ztpTaxDocument*) { return nullptr; }
-template <class T>
-zafNamedTarget* Make(ztpTaxDocument* document) {
-  zbsStatus status = 0;
-  return zbs::New<T>(&status, document).release();
-}
-zafNamedTarget* MakeFormsInUse(ztpTaxDocument* document) {
-  zbsStatus status = 0;
-  return zbs::New<zfmFormsInUse>(&status, document, ztfDocCmd::kFormsInUseTemplate).release();
-}
 zafNamedTarget* MakeErrorSummary(ztpTaxDocument* document) {
   ztfApp* app = GetTaxApp();
   zbsStatus status = 0;
@@ -101,26 +92,26 @@ zafNamedTarget* MakeStepBar(ztpTaxDocument* document) {
   return factory != nullptr ? factory->CreateStepBar(document) : nullptr;
 }
 constexpr TargetSlot kDocumentTargets[] = {
-    {"zrnTaxReturnNavigation", &Make<zrnTaxReturnNavigation>},
-    {"zfmSelectForm", &Make<zfmSelectForm>},
-    {"zfmFormsInUse", &MakeFormsInUse},
-    {"zfmRemoveForm", &Make<ztpRemoveForm>},
-    {"zimImport", &Make<zimImport>},
-    {"zflFormsPrintJob", &Make<ztpTaxDocumentPrintTarget>},
+    {"zrnTaxReturnNavigation", &zafMakeTarget<zrnTaxReturnNavigation>},
+    {"zfmSelectForm", &zafMakeTarget<zfmSelectForm>},
+    {"zfmFormsInUse", &zafMakeTarget<zfmFormsInUse, ztfDocCmd::kFormsInUseTemplate>},
+    {"zfmRemoveForm", &zafMakeTarget<ztpRemoveForm>},
+    {"zimImport", &zafMakeTarget<zimImport>},
+    {"zflFormsPrintJob", &zafMakeTarget<ztpTaxDocumentPrintTarget>},
     {"znvErrorSummary", &MakeErrorSummary},
-    {"znvErrorAlert", &Make<znvErrorAlert>},
+    {"znvErrorAlert", &zafMakeTarget<znvErrorAlert>},
     {"step bar", &MakeStepBar},
-    {"ztrSearch", &Make<ztrSearch>},
-    {"znvEntry", &Make<znvEntry>},
-    {"zfmSmartWorksheets", &Make<ztpSmartWorksheets>},
-    {"ztfTaxSummaryTarget", &Make<ztfTaxSummaryTarget>},
-    {"zrvCmd", &Make<ztpReviewCmd>},
+    {"ztrSearch", &zafMakeTarget<ztrSearch>},
+    {"znvEntry", &zafMakeTarget<znvEntry>},
+    {"zfmSmartWorksheets", &zafMakeTarget<ztpSmartWorksheets>},
+    {"ztfTaxSummaryTarget", &zafMakeTarget<ztfTaxSummaryTarget>},
+    {"zrvCmd", &zafMakeTarget<ztpReviewCmd>},
     {"zhpMenu", &NotBuiltYet},
-    {"zofPerOpenForm", &Make<zofPerOpenForm>},
+    {"zofPerOpenForm", &zafMakeTarget<zofPerOpenForm>},
     {"SornellTarget", &NotBuiltYet},
-    {"znvChangeAssociatedFormParent", &Make<znvChangeAssociatedFormParent>},
-    {"zkcBrowserTarget", &Make<ztpBrowserTarget>},
-    {"ztfRefundMonitor", &Make<ztfRefundMonitor>},
+    {"znvChangeAssociatedFormParent", &zafMakeTarget<znvChangeAssociatedFormParent>},
+    {"zkcBrowserTarget", &zafMakeTarget<ztpBrowserTarget>},
+    {"ztfRefundMonitor", &zafMakeTarget<ztfRefundMonitor>},
 };
 
 }  // namespace

@@ -61,28 +61,16 @@
 
 namespace {
 
-// The application's named targets after the file commands, in their order.
-zafNamedTarget* MakeCalculator() {
-  zbsStatus status = 0;
-  return zbs::New<zafCalculator>(&status).release();
-}
-zafNamedTarget* MakeEFileCmd() {
-  zbsStatus status = 0;
-  return zbs::New<zcmEFileCmd>(&status).release();
-}
-// The forms fonts beside the program, installed for the run time.
-zafNamedTarget* MakeFontsInstalledTarget() {
-  zbsStatus status = 0;
-  return zbs::New<zafFontsInstalledTarget>(&status, std::int16_t{0}, true).release();
-}
+// The application's named targets after the file commands, in their order;
+// the forms fonts beside the program are installed for the run time.
 struct AppTargetSlot {
   const char* name;
   zafNamedTarget* (*make)();
 };
 constexpr AppTargetSlot kAppTargets[] = {
-    {"zafCalculator", &MakeCalculator},
-    {"zafFontsInstalledTarget", &MakeFontsInstalledTarget},
-    {"zcmEFileCmd", &MakeEFileCmd},
+    {"zafCalculator", &zafMakeTarget<zafCalculator>},
+    {"zafFontsInstalledTarget", &zafMakeTarget<zafFontsInstalledTarget, std::int16_t{0}, true>},
+    {"zcmEFileCmd", &zafMakeTarget<zcmEFileCmd>},
 };
 
 // What the e-file commands reach: the interview of the active return and

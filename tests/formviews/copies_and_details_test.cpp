@@ -21,6 +21,7 @@
 #include "tests/formviews/formview_fixture.h"
 #include "tests/support/compiled_library.h"
 #include "tests/support/golden.h"
+#include "tests/support/picture_compare.h"
 
 namespace {
 
@@ -139,6 +140,52 @@ TEST_F(CopiesTest, NextAndPreviousCopyWrapAndOnlySeveralCopiesEnableThem) {
     ASSERT_EQ(chooserDocument->shown.size(), 1u);
     EXPECT_EQ(chooserDocument->shown[0], c.to) << c.command;
   }
+}
+
+// The Forms menu of a W-2 window with a second W-2: Next and Previous Copy
+// enabled with New Copy, as the copy commands update them. The picture
+// drawn is written to the build tree ("formviews_copy_menu.png"); after an
+// intended change of the look, copy it over the reference in
+// tests/fixtures/formviews/.
+TEST_F(CopiesTest, PictureOfTheCopyCommandsMenu) {
+  ztfForm* first = MakeW2(1, nullptr);
+  MakeW2(2, nullptr);
+  auto* view = new zweFormView(chooserDocument, first, zwePageViewSettings());
+  auto* frame = new zweFormChildFrame(view);
+  ASSERT_TRUE(frame->CreateFrameWindow(mdi, "W-2", WS_CHILD | WS_OVERLAPPEDWINDOW, RECT{0, 0, 400, 300}, nullptr));
+  frame->ShowWindow(SW_SHOW);
+  Pump();
+  znvFastAccessMultipleCopyForm target(view);
+  HMENU bar = LoadMenu(module, zbsResName(30000));
+  ASSERT_NE(bar, nullptr);
+  HMENU forms = nullptr;
+  for (int i = 0; i < GetMenuItemCount(bar) && forms == nullptr; ++i)
+    if (HMENU sub = GetSubMenu(bar, i); sub != nullptr && GetMenuState(sub, kZweCmdNewCopy, MF_BYCOMMAND) != 0xFFFFFFFF)
+      forms = sub;
+  ASSERT_NE(forms, nullptr);
+  // The items take the states the copy commands give them.
+  for (UINT command : {kZweCmdNextCopy, kZweCmdPreviousCopy, kZweCmdNewCopy}) {
+    StateUI ui;
+    ui.m_nID = command;
+    ui.DoUpdate(&target, true);
+    EXPECT_TRUE(ui.enabled) << command;
+    EnableMenuItem(forms, command, MF_BYCOMMAND | (ui.enabled ? MF_ENABLED : MF_GRAYED));
+  }
+  HBITMAP got = nullptr;
+  responder.AnswerWith(wxMenuLoopId, [&](HWND) {
+    // The pop-up shown: the visible menu window on top.
+    for (HWND w = GetTopWindow(nullptr); w != nullptr && got == nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+      char name[16] = {};
+      if (IsWindowVisible(w) && GetClassName(w, name, sizeof name) > 0 && std::string(name) == "#32768")
+        got = wxCaptureWindow(w);
+    }
+    wcInjectKeyStroke(VK_ESCAPE);
+  });
+  EXPECT_EQ(TrackPopupMenu(forms, TPM_RETURNCMD | TPM_NONOTIFY, 20, 20, 0, view->GetSafeHwnd(), nullptr), 0);
+  DestroyMenu(bar);
+  ASSERT_NE(got, nullptr);
+  ExpectLikeReference(got, CALVARIN_BUILD_DIR "/formviews_copy_menu.png", CALVARIN_TEST_DATA "/formviews/copy_menu.png");
+  DeleteObject(got);
 }
 
 TEST_F(CopiesTest, CountsTextFollowsUsedAndRemainingCopies) {
@@ -405,6 +452,38 @@ TEST_F(DetailsTest, TheProductsItemizationTargetRemovesPlainDetails) {
   itemization.RemoveDetails(details);
   EXPECT_EQ(Attached(), nullptr);
   EXPECT_TRUE(asked.empty());
+}
+
+// Details with a row linked to imported data are removed only after the
+// question, and only once the link is undone, which the finance-product
+// link does; until it exists, both answers keep the details.
+TEST_F(DetailsTest, LinkedImportedDataIsFoundOnARowAndGuardsTheRemoval) {
+  ASSERT_EQ(document->GetTargets()->AddTarget(new zfmRemoveForm(document)), 0);
+  std::vector<std::string> asked;
+  int button = 0;
+  responder.AnswerWith(kMessageBoxTemplate, [&](HWND box) {
+    asked.push_back(ItemText(box, kMessageBoxText));
+    SendMessage(box, WM_COMMAND, MAKEWPARAM(kMessageBoxFirstButton + button, BN_CLICKED), 0);
+  });
+  ztpEditItemization itemization(nullptr, document);
+  ztfForm* details = Details();
+  ASSERT_NE(details, nullptr);
+  ASSERT_EQ(testsupport::StoreNumber(details, 2, 1, 40), 0);
+  EXPECT_FALSE(HasLinkedImportData(details)) << "a typed row is not linked";
+  ASSERT_EQ(details->Lock(), 0);
+  zbsStatus status = 0;
+  ztfField* entry = details->GetField(&status, 2, 1, false);
+  ASSERT_NE(entry, nullptr);
+  entry->SetFlags(entry->GetFlags() | kFieldLinkedImport);
+  ASSERT_EQ(details->Unlock(), 0);
+  EXPECT_TRUE(HasLinkedImportData(details));
+  for (int answer : {0, 1}) {  // Yes, No
+    asked.clear();
+    button = answer;
+    itemization.RemoveDetails(details);
+    EXPECT_EQ(asked.size(), 1u) << answer;
+    EXPECT_NE(Attached(), nullptr) << answer;
+  }
 }
 
 TEST_F(DetailsTest, ItemizingAsksAboutCalculatedValuesAndOpensExistingDetailsAsTheyAre) {

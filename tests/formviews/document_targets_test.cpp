@@ -14,6 +14,7 @@
 #include "formviews/zweFinalReview.h"
 #include "formviews/zweFormSelectDialog.h"
 #include "formviews/zweReviewList.h"
+#include "formviews/zfmMagnify.h"
 #include "formviews/zweTaxSummaryDialog.h"
 #include "platform/winsvc/winsvc.h"
 #include "printing/device/zflPrintGuard.h"
@@ -137,6 +138,14 @@ TEST_F(DocumentTargetsTest, TheTaxSummaryShowsInItsOwnWindow) {
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, zweTaxSummaryDialog::kPrint)));  // no print command
   Pump();
   ExpectPicture(window->m_hWnd, "tax_summary");
+  // The window magnifies its form by its own commands.
+  zweFormView* view = window->GetView();
+  ASSERT_NE(view->GetTargets().FindTarget("zfmCmdMagnifyForm"), nullptr);
+  const std::uint16_t zoom = view->GetZoom();
+  const UINT other = zfmZoomOfCommand(kZfmCmdZoomLast) != zoom ? kZfmCmdZoomLast : kZfmCmdZoomLast - 1;
+  EXPECT_TRUE(view->OnCmdMsg(other, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(view->GetZoom(), zfmZoomOfCommand(other));
+  EXPECT_NE(view->GetZoom(), zoom);
   // Print while a print job runs is refused with its message.
   std::string asked;
   responder.AnswerWith(kMessageBoxTemplate, [&](HWND box) {

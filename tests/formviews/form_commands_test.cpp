@@ -14,6 +14,7 @@
 #include "formviews/zfmFormCommands.h"
 #include "formviews/zfmMagnify.h"
 #include "formviews/zweErrorSummary.h"
+#include "formviews/zweFieldItemize.h"
 #include "formviews/zweFieldEditor.h"
 #include "formviews/zweFormEditor.h"
 #include "formlib/zfdFormDef.h"
@@ -248,6 +249,40 @@ TEST_F(FormCommandsTest, RemovalAsksAsTheFormAllowsAndRemovesOnYes) {
   EXPECT_EQ(messages.back(), "This form cannot be removed.");
 }
 
+// A screen's list of forms loses a form only when the document's remover
+// removed it from the return.
+TEST_F(FormCommandsTest, AListedFormLeavesItsListOnlyWhenRemoved) {
+  class Owner : public ztfFormListOwner {
+   public:
+    explicit Owner(ztfDocument* document) : m_document(document) {}
+    ztfDocument* GetListDocument() override { return m_document; }
+    std::vector<ztfFormBase*>& GetFormList() override { return forms; }
+    std::vector<ztfFormBase*> forms;
+
+   private:
+    ztfDocument* m_document;
+  } owner(document);
+  auto* set = static_cast<ztfFormSet*>(document->GetFormSet());
+  zbsStatus status = 0;
+  ztfFormBase* listed = ztfForm::AsForm(set->CreateFormCopy(&status, zbsId8("W2"), 0, 0));
+  ztfFormBase* other = ztfForm::AsForm(set->CreateFormCopy(&status, zbsId8("W2"), 0, 0));
+  ASSERT_NE(listed, nullptr);
+  ASSERT_NE(other, nullptr);
+  owner.forms = {form, listed};
+  EXPECT_EQ(RemoveFormFromList(&owner, listed), 0) << "no remover registered";
+  auto* remover = new ScriptedRemover(document);
+  ASSERT_EQ(document->GetTargets()->AddTarget(remover), 0);
+  EXPECT_EQ(RemoveFormFromList(&owner, other), 0);
+  EXPECT_EQ(remover->shown, "none") << "a form outside the list is not asked about";
+  remover->answer = IDNO;
+  EXPECT_EQ(RemoveFormFromList(&owner, listed), 0);
+  EXPECT_EQ(remover->shown, "plain");
+  EXPECT_EQ(owner.forms, (std::vector<ztfFormBase*>{form, listed}));
+  remover->answer = IDYES;
+  EXPECT_EQ(RemoveFormFromList(&owner, listed), 1);
+  EXPECT_EQ(owner.forms, (std::vector<ztfFormBase*>{form}));
+}
+
 // The confirmation that lists the connected forms shows the forms icon at
 // its top left, with and without a prompt above its text.
 TEST_F(FormCommandsTest, TheConnectedFormsConfirmationShowsTheFormsIcon) {
@@ -327,6 +362,13 @@ TEST_F(FormCommandsTest, SelectLineListsEachFieldOnceAndKeepsItsPlaceOutOfTheTex
 class ShowingDocument : public ReturnDocument {
  public:
   using ReturnDocument::ReturnDocument;
+  // Openers in link mode while a link owner is set.
+  std::unique_ptr<ztfFormOpener> CreateFormOpener() override {
+    std::unique_ptr<ztfFormOpener> opener = ReturnDocument::CreateFormOpener();
+    opener->SetLinkOwner(linkOwner);
+    return opener;
+  }
+  ztfLinkOwner* linkOwner = nullptr;
   zbsStatus ShowForm(ztfFormBase* shownForm, std::uint16_t field, std::uint16_t row) override {
     shown.push_back({shownForm, field, row});
     return 0;
@@ -382,6 +424,24 @@ TEST_F(FormCommandsTest, ActivatingAFieldDrillsToTheFormThatFeedsIt) {
   ASSERT_NE(again, nullptr);
   EXPECT_STREQ(again->GetDefinition()->GetName(), "W2");
   EXPECT_TRUE(messages.empty()) << messages.front();
+
+  // In link mode the form reached is linked, not shown.
+  struct Owner : ztfLinkOwner {
+    bool HasLink() override { return false; }
+    zbsStatus Link(ztfForm*) override { return 0; }
+    zbsStatus FinishLink(ztfForm* linked) override {
+      finished.push_back(linked);
+      return 0;
+    }
+    std::vector<ztfForm*> finished;
+  } owner;
+  showing->linkOwner = &owner;
+  EXPECT_EQ(view->GetFormEditor()->ActivateOpenEditor(), 0);
+  EXPECT_EQ(showing->shown.size(), 2u);
+  ASSERT_EQ(owner.finished.size(), 1u);
+  ASSERT_NE(owner.finished[0], nullptr);
+  EXPECT_STREQ(owner.finished[0]->GetDefinition()->GetName(), "W2");
+  showing->linkOwner = nullptr;
 }
 
 TEST_F(FormCommandsTest, MagnifyAllSkipsFixedWindowsAndKeepsTheChoice) {

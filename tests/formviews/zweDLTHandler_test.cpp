@@ -154,11 +154,22 @@ TEST_F(TableHandlerTest, TheCurrentTableAndItsScrollBar) {
   RECT rows{}, area{}, placed{};
   bool hasArea = false;
   ASSERT_EQ(formHandler->GetTableClientRect(&rows, &area, &hasArea), 0);
-  GetWindowRect(bar, &placed);
+  // The bar's host lies beside the table, its left edge at the table's
+  // right edge, framed as the table is; the bar inside the 2-pixel frame.
+  HWND host = formHandler->GetScrollHost();
+  ASSERT_EQ(::GetParent(bar), host);
+  GetWindowRect(host, &placed);
   POINT corner{placed.left, placed.top};
   ScreenToClient(view->GetSafeHwnd(), &corner);
   EXPECT_EQ(corner.x, rows.right);
   EXPECT_EQ(corner.y, rows.top - 2);
+  EXPECT_EQ(placed.bottom - placed.top, rows.bottom - rows.top + 2 * 2 + 1);
+  EXPECT_EQ(placed.right - placed.left, GetSystemMetrics(SM_CXHSCROLL) + 2 * 2 + 1);
+  RECT inner{};
+  GetWindowRect(bar, &inner);
+  EXPECT_EQ(inner.left - placed.left, 2);
+  EXPECT_EQ(inner.top - placed.top, 2);
+  EXPECT_EQ(inner.right - inner.left, GetSystemMetrics(SM_CXHSCROLL));
 
   Activate(kFdesc, 2);  // a table of 5 showing 5: no scroll bar
   ASSERT_NE(handler->GetCurrentTable(), nullptr);
@@ -204,6 +215,17 @@ TEST_F(TableHandlerTest, LineDownScrollsAndMovesTheCaret) {
   Pump();
   EXPECT_EQ(table->GetFirstShownRow(), 2);
   EXPECT_EQ(CurrentRow(), 5);
+  // The scroll bar's own notices scroll the table, not the page.
+  HWND bar = handler->GetScrollBarControl();
+  const int pageBefore = GetScrollPos(view->GetSafeHwnd(), SB_VERT);
+  SendMessage(GetParent(bar), WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), reinterpret_cast<LPARAM>(bar));
+  Pump();
+  EXPECT_EQ(CurrentRow(), 6);
+  SendMessage(GetParent(bar), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 4), reinterpret_cast<LPARAM>(bar));
+  Pump();
+  EXPECT_EQ(table->GetFirstShownRow(), 4);
+  EXPECT_EQ(GetScrollPos(bar, SB_CTL), 4);
+  EXPECT_EQ(GetScrollPos(view->GetSafeHwnd(), SB_VERT), pageBefore);
 }
 
 TEST_F(TableHandlerTest, SortOrdersTheRowsByTheSortColumn) {

@@ -418,7 +418,7 @@ class ScrollTarget : public zweTableScrollTarget {
  public:
   int GetVerticalBorder() override { return 2; }
   int GetHorizontalBorder() override { return 3; }
-  void ScrollTable(int code, int position, HWND bar) override {
+  void ScrollByBar(int code, int position, HWND bar) override {
     codes.push_back(code);
     positions.push_back(position);
     bars.push_back(bar);

@@ -13,6 +13,7 @@
 #include "formviews/zweFormEditor.h"
 #include "formviews/zwePageView.h"
 #include "returnmodel/ztfFormSet.h"
+#include "shell/app/zafCalculator.h"
 #include "shell/product/ztpDocument.h"
 #include "tests/formviews/formview_fixture.h"
 #include "tests/support/picture_compare.h"
@@ -249,6 +250,37 @@ TEST_F(TextEditorTest, TheCalculatorsValueGoesIntoNumericFieldsOnly) {
   ASSERT_EQ(editor->Accept(1, "42.5"), 0);
   EXPECT_EQ(editor->GetEdit()->GetWindowString(), "42.5");
   EXPECT_TRUE(editor->IsModified());
+}
+
+// The form window in use is its document's current window, also in a frame
+// of its own: the desk calculator's Paste finds its field. A closed window
+// is forgotten.
+TEST_F(TextEditorTest, TheActiveFormWindowIsItsDocumentsCurrentWindow) {
+  zweFormView* first = Open(form, RECT{0, 0, 400, 300});
+  zweFormView* second = Open(form, RECT{40, 40, 440, 340});
+  HWND firstFrame = ::GetParent(first->m_hWnd);
+  HWND secondFrame = ::GetParent(second->m_hWnd);
+  for (auto [frame, view] : {std::pair{firstFrame, first}, std::pair{secondFrame, second}}) {
+    mdi->MDIActivate(frame);
+    Pump();
+    EXPECT_EQ(document->GetCurrentWindow(), view);
+    EXPECT_EQ(document->GetLastWindow(), view);
+    EXPECT_EQ(zafCurrentFieldView(), view);
+  }
+  // A window made inactive after the next one took its place leaves that
+  // one current.
+  EXPECT_EQ(first->SetActiveSelf(0), 0);
+  EXPECT_EQ(document->GetCurrentWindow(), second);
+  ::DestroyWindow(secondFrame);
+  Pump();
+  EXPECT_NE(document->GetCurrentWindow(), second);
+  EXPECT_NE(document->GetLastWindow(), second);
+  EXPECT_EQ(zafCurrentFieldView(), first) << "the window left activated";
+  ::DestroyWindow(firstFrame);
+  Pump();
+  EXPECT_EQ(document->GetCurrentWindow(), nullptr);
+  EXPECT_EQ(document->GetLastWindow(), nullptr);
+  EXPECT_EQ(zafCurrentFieldView(), nullptr);
 }
 
 struct ButtonCase {

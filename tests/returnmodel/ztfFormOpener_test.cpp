@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "formlib/zfdFormDef.h"
 #include "returnmodel/ztfCopySelector.h"
@@ -153,6 +154,48 @@ TEST_F(OpenerTest, SingleFormsBelowASingleTopFormAreFoundOrCreatedParentsFirst) 
   const std::uint16_t forms = set->GetFormCount();
   EXPECT_EQ(ztfFormOpener::FindOrCreateForm(&st, set, Def("GRAND"), nullptr, 0), grand);
   EXPECT_EQ(set->GetFormCount(), forms);
+}
+
+// In link mode the form selected has its link finished; a refused link
+// gives no form.
+TEST_F(OpenerTest, LinkModeFinishesTheLinkOfTheFormSelected) {
+  struct Owner : ztfLinkOwner {
+    bool HasLink() override { return linked != nullptr; }
+    zbsStatus Link(ztfForm* form) override {
+      linked = form;
+      return 0;
+    }
+    zbsStatus FinishLink(ztfForm* form) override {
+      finished.push_back(form);
+      return refuse;
+    }
+    ztfForm* linked = nullptr;
+    std::vector<ztfForm*> finished;
+    zbsStatus refuse = 0;
+  } owner;
+  ztfFormOpener opener;
+  EXPECT_FALSE(opener.IsLinkMode());
+  EXPECT_EQ(opener.LinkForm(nullptr), 0) << "nothing to link outside link mode";
+  ASSERT_EQ(opener.Open(set, Def("GRAND"), nullptr, 0), 0);
+  zbsStatus st = 0;
+  ztfForm* grand = opener.GetSelectedForm(&st);
+  ASSERT_NE(grand, nullptr);
+  EXPECT_TRUE(owner.finished.empty());
+
+  opener.SetLinkOwner(&owner);
+  EXPECT_TRUE(opener.IsLinkMode());
+  EXPECT_FALSE(opener.HasExistingLink());
+  EXPECT_EQ(opener.LinkForm(grand), 0);
+  EXPECT_TRUE(opener.HasExistingLink());
+  EXPECT_EQ(opener.GetSelectedForm(&st), grand);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(owner.finished, (std::vector<ztfForm*>{grand}));
+  owner.refuse = ztf::kFormNotLocked;
+  EXPECT_EQ(opener.GetSelectedForm(&st), nullptr);
+  EXPECT_EQ(st, ztf::kFormNotLocked);
+  st = zbs::kNoMemory;
+  EXPECT_EQ(opener.GetSelectedForm(&st), nullptr) << "a status already set stops it";
+  EXPECT_EQ(owner.finished.size(), 2u);
 }
 
 TEST_F(OpenerTest, ChildOfAChosenParentCopy) {
