@@ -92,23 +92,6 @@ std::string FormatLoadMessage(const std::string& text, const std::string& name) 
   return out;
 }
 
-// Tells every window of the application of each change to a form.
-class ztfDocument::ChangeListener final : public ztfEventListener {
- public:
-  explicit ChangeListener(ztfTaxReturn* ret) : m_return(ret) {}
-  ~ChangeListener() { (void)m_return->ClearIdFlag(ztfEventKind::kFormRemoving, this); }
-  ChangeListener(const ChangeListener&) = delete;
-  ChangeListener& operator=(const ChangeListener&) = delete;
-  ZBS_NODISCARD zbsStatus Register() { return m_return->SetIdFlag(ztfEventKind::kFormRemoving, this); }
-  ZBS_NODISCARD zbsStatus OnEvent(ztfChangeEvent* event) override {
-    BroadcastToApplication(kMsgFormChanged, 0, reinterpret_cast<LPARAM>(event->GetForm()));
-    return 0;
-  }
-
- private:
-  ztfTaxReturn* m_return;
-};
-
 AFX_BEGIN_MESSAGE_MAP(ztfDocument, zafDocument)
 AFX_ON_COMMAND(kCmdSaveAndExit, OnSaveAndExit)
 AFX_END_MESSAGE_MAP()
@@ -127,15 +110,9 @@ void ztfDocument::MakeReturn(zbsStatus* status) {
     *status = zbs::kNoMemory;
     return;
   }
+  // The watcher tells the windows of each form that goes. One that could
+  // not register leaves them untold; the document still works.
   zbsStatus listening = 0;
-  m_listener = zbs::New<ChangeListener>(&listening, m_return.get());
-  if (m_listener == nullptr || m_listener->Register() != 0) {
-    m_listener.reset();
-    *status = zbs::kNoMemory;
-    return;
-  }
-  // A watcher that could not register leaves the windows untold; the
-  // document still works.
   m_watcher = zbs::New<ztfDocumentWatcher>(&listening, m_return.get());
 }
 
@@ -207,7 +184,6 @@ ztfDocument::~ztfDocument() {
   }
   m_source.reset();
   m_watcher.reset();
-  m_listener.reset();
   m_return.reset();
 }
 

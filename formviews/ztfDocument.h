@@ -29,10 +29,9 @@ class ztfTaxReturn;
 class ztfDocumentWatcher;
 class zweView;
 
-// Private messages of the return document: a form changed (lParam the
-// form), the current form set changed (wParam on, lParam the form set), end
-// any field edit.
-inline constexpr UINT kMsgFormChanged = 2130;
+// Private messages of the return document: the current form set changed
+// (wParam on, lParam the form set), end any field edit. (A form that goes
+// is told by the document's watcher, ztfDocumentWatcher.h.)
 inline constexpr UINT kMsgFormSetSwitched = 2137;
 inline constexpr UINT kMsgEndFieldEdit = 2143;
 // Command: wait for the calculations, save, close the program.
@@ -163,7 +162,6 @@ class ztfDocument : public zafDocument, public ztrEntityDocument {
   ZBS_NODISCARD virtual zbsStatus TellWindows(UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
-  class ChangeListener;
   void MakeReturn(zbsStatus* status);
   ztfFormSetBase* LoadStoredFormSet(zbsStatus* status, const ztfFormSetInfo* info);
 
@@ -175,7 +173,6 @@ class ztfDocument : public zafDocument, public ztrEntityDocument {
   std::vector<afxView*> m_formWindows;
   ztfFormSetBase* m_formSet = nullptr;
   ztfFormBase* m_activeForm = nullptr;
-  std::unique_ptr<ChangeListener> m_listener;
   std::unique_ptr<ztfDocumentWatcher> m_watcher;
 };
 

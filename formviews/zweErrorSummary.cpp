@@ -14,7 +14,6 @@
 #include "platform/winctl/winctl.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winres/wrimages.h"
-#include "printing/device/zwdListPrintSession.h"
 #include "shell/app/ztfApp.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
@@ -363,9 +362,8 @@ void zweErrorSummaryView::OnPrint() { (void)PrintList(); }
 
 zbsStatus zweErrorSummaryView::PrintList() {
   if (!HasLines()) return 0;
-  zwdListPrintJob job(m_list.get(), kReportTitle);
-  zwdListPrintSession session(&job, kPrintDialog, kPrintAnimation, kPrintFrames);
-  return session.Print(GetCaption().c_str(), GetSafeHwnd());
+  zwdListPrintJob job(m_list.get(), kReportTitle, kPrintDialog, kPrintAnimation, kPrintFrames);
+  return job.Print(GetCaption().c_str(), this);
 }
 
 void zweErrorSummaryView::OnUpdateDock(afxCmdUI* ui) {

@@ -271,6 +271,24 @@ zbsStatus zweReviewList::PrintReviewReport(void* printTarget) {
   return g_reportPrinter->PrintReviewTree(review.get(), m_formSet, printTarget, owner);
 }
 
+INT_PTR zweReviewReportPrinter::RunPrintReviewDialog(zbsStatus* status, std::uint16_t, void*, HWND, std::uint16_t*) {
+  *status = zaf::kNotBuilt;
+  return IDCANCEL;
+}
+
+zbsStatus zweReviewList::RunPrintReview(std::uint32_t itemKind, void* printTarget, HWND owner,
+                                        const std::function<zbsStatus()>& printItem) {
+  if (g_reportPrinter == nullptr) return zaf::kNotBuilt;
+  const std::uint16_t templateId = itemKind == 2 ? kZwePrintReviewTip : kZwePrintReviewScreen;
+  zbsStatus status = 0;
+  std::uint16_t choice = 0;
+  const INT_PTR answer = g_reportPrinter->RunPrintReviewDialog(&status, templateId, printTarget, owner, &choice);
+  if (status != 0) return status;
+  if (answer != IDOK) return 0;
+  if (choice == 0) return printItem ? printItem() : zbsStatus{zaf::kNotBuilt};
+  return PrintReviewReport(printTarget);
+}
+
 // ---- the final review window's walker
 
 std::unique_ptr<ztfObjectList> zweFinalReviewWalker::TextOf(zbsStatus* status, ztfTreeNode* node) {

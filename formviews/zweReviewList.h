@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "foundation/status.h"
@@ -40,7 +41,18 @@ class zweReviewReportPrinter {
   // `owner`; the print's status.
   ZBS_NODISCARD virtual zbsStatus PrintReviewTree(ztfTreeNode* root, ztfFormSetBase* formSet, void* printTarget,
                                                   HWND owner) = 0;
+  // Runs the "Print Review" dialog of the template (11102 for a tip, 11103
+  // otherwise) over the printer settings `printTarget`, owned by `owner`:
+  // its answer (IDOK for Print) with *choice 0 for the item on screen or 1
+  // for the report. *status gets zbs::kNoMemory when the dialog cannot be
+  // made; a printer without the dialog answers zaf::kNotBuilt.
+  virtual INT_PTR RunPrintReviewDialog(zbsStatus* status, std::uint16_t templateId, void* printTarget, HWND owner,
+                                       std::uint16_t* choice);
 };
+
+// The "Print Review" dialog's templates: for a tip, and for anything else.
+inline constexpr std::uint16_t kZwePrintReviewTip = 11102;
+inline constexpr std::uint16_t kZwePrintReviewScreen = 11103;
 
 // Installs the printer (null removes it); answers the one before.
 zweReviewReportPrinter* zweSetReviewReportPrinter(zweReviewReportPrinter* printer);
@@ -105,6 +117,15 @@ class zweReviewList : public zbsObject {
   // installed review report printer (zaf::kNotBuilt without one). Nothing
   // happens without a form set.
   ZBS_NODISCARD zbsStatus PrintReviewReport(void* printTarget);
+  // The print command of a review item that has its own print choice (the
+  // interview calls it): asks in the "Print Review" dialog (11102 for an
+  // item of kind 2, a tip; else 11103) whether to print the item on screen
+  // or the report. On Print the first choice runs `printItem`, the second
+  // PrintReviewReport; Cancel prints nothing and answers 0. Without an
+  // installed printer, or without `printItem` when the item is chosen,
+  // zaf::kNotBuilt.
+  ZBS_NODISCARD zbsStatus RunPrintReview(std::uint32_t itemKind, void* printTarget, HWND owner,
+                                         const std::function<zbsStatus()>& printItem);
 
   // Whether a node is an item to show (class 2602 or 2603).
   static bool IsItemToShow(const ztfTreeNode* node);

@@ -117,7 +117,7 @@ void zimImportResultsDialog::OnPrint() {
   zwdListPrintJob job(&m_list, kIdsHeading, kResultsPrintTemplate, kResultsPrintFrames, kResultsPrintOption);
   char title[256] = {};
   ::GetWindowText(m_hWnd, title, sizeof title);
-  if (job.Print(title, this) != 0) ::MessageBeep(MB_ICONEXCLAMATION);  // printing is not bound yet
+  if (job.Print(title, this) != 0) ::MessageBeep(MB_ICONEXCLAMATION);  // not printed
 }
 
 // --- the target ---------------------------------------------------------------------

@@ -234,8 +234,23 @@ bool zwdNumberedListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lPara
 
 // ---- Print job ------------------------------------------------------------------------
 
-zwdListPrintJob::zwdListPrintJob(zwdNumberedListBox* list, std::uint16_t headerId, std::uint16_t, std::uint16_t, int)
-    : m_list(list), m_headerId(headerId) {}
+namespace {
+zwdListPrinter* g_listPrinter = nullptr;
+}  // namespace
+
+zwdListPrinter* zwdSetListPrinter(zwdListPrinter* printer) {
+  zwdListPrinter* previous = g_listPrinter;
+  g_listPrinter = printer;
+  return previous;
+}
+
+zwdListPrintJob::zwdListPrintJob(zwdNumberedListBox* list, std::uint16_t headerId, std::uint16_t statusTemplate,
+                                 std::uint16_t frameBitmap, int frameCount)
+    : m_list(list),
+      m_headerId(headerId),
+      m_statusTemplate(statusTemplate),
+      m_frameBitmap(frameBitmap),
+      m_frameCount(frameCount) {}
 
 int zwdListPrintJob::LineHeight(HDC dc) const {
   TEXTMETRIC tm{};
@@ -295,7 +310,10 @@ void zwdListPrintJob::EndPrinting() {
   if (m_list) m_list->SetMeasureDC(nullptr, 0);
 }
 
-zbsStatus zwdListPrintJob::Print(const char*, afxWnd*) { return zwd::kPrintNotBound; }
+zbsStatus zwdListPrintJob::Print(const char* documentName, afxWnd* parent) {
+  if (g_listPrinter == nullptr) return zwd::kPrintNotBound;
+  return g_listPrinter->PrintList(this, documentName, parent != nullptr ? parent->GetSafeHwnd() : nullptr);
+}
 
 // ---- Draw-list list box -------------------------------------------------------------
 

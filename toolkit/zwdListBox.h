@@ -78,9 +78,28 @@ class zwdNumberedListBox : public zwdOwnerDrawListBox {
   int m_clientWidth = 0;
 };
 
+class zwdListPrintJob;
+
+// The printer of lists. The program's print sessions (status dialog,
+// abort, the application's printer) sit above the toolkit: the program
+// installs its printer once at start-up; without one a list print answers
+// zwd::kPrintNotBound.
+class zwdListPrinter {
+ public:
+  virtual ~zwdListPrinter() = default;
+  // Prints the job's pages as the document `documentName`, its status
+  // dialog owned by `parent`; the print's status.
+  ZBS_NODISCARD virtual zbsStatus PrintList(zwdListPrintJob* job, const char* documentName, HWND parent) = 0;
+};
+
+// Installs the printer (null removes it); answers the one before.
+zwdListPrinter* zwdSetListPrinter(zwdListPrinter* printer);
+
 // Pagination and page drawing of a numbered list on a printer DC.
 class zwdListPrintJob {
  public:
+  // The status dialog's template, its animation's frame bitmap and frame
+  // count are those of the print session the list prints through.
   zwdListPrintJob(zwdNumberedListBox* list, std::uint16_t headerId, std::uint16_t statusTemplate = 32752,
                   std::uint16_t frameBitmap = 0, int frameCount = 0);
   // Measures every row at the printable width and fills the pages; the
@@ -89,9 +108,13 @@ class zwdListPrintJob {
   // Draws page (from 1) with its header.
   void PrintPage(HDC printer, int page);
   void EndPrinting();
-  // Printing through the program's print sessions (status dialog, abort)
-  // is not bound yet: zwd::kPrintNotBound.
+  // Prints every page through the installed list printer (a print
+  // session of the program); zwd::kPrintNotBound when none is installed.
   ZBS_NODISCARD zbsStatus Print(const char* documentName, afxWnd* parent);
+
+  std::uint16_t GetStatusTemplate() const { return m_statusTemplate; }
+  std::uint16_t GetFrameBitmap() const { return m_frameBitmap; }
+  int GetFrameCount() const { return m_frameCount; }
 
   int GetPageCount() const { return static_cast<int>(m_rowsOnPage.size()); }
   int GetRowsOnPage(int page) const { return m_rowsOnPage[static_cast<std::size_t>(page - 1)]; }
@@ -101,6 +124,9 @@ class zwdListPrintJob {
   int LineHeight(HDC dc) const;
   zwdNumberedListBox* m_list;
   std::uint16_t m_headerId;
+  std::uint16_t m_statusTemplate;
+  std::uint16_t m_frameBitmap;
+  int m_frameCount;
   std::vector<int> m_heights;
   std::vector<int> m_rowsOnPage;
   int m_left = 0, m_top = 0, m_width = 0, m_height = 0;

@@ -146,6 +146,8 @@ class zflPrinterDevice : public zfdPageMapper {
   // False (and the LOGFONT unchanged) for a style at or above the count.
   bool GetFormFontLogFont(std::uint16_t style, LOGFONT* font) const;
   const char* GetStyleNameText(std::uint16_t style) const { return m_fonts.StyledName(style); }
+  // The forms-font table's style (null at or above the count).
+  const zflFontStyle* GetFontStyle(std::uint16_t style) const { return m_fonts.Style(style); }
   void ReleaseFont();
   void KeepBoxInteriors() { m_keepBoxInteriors = 1; }
   void EraseBoxInteriors() { m_keepBoxInteriors = 0; }
@@ -158,6 +160,17 @@ class zflPrinterDevice : public zfdPageMapper {
   std::int32_t GetThickLine() const { return m_thickLine; }
   std::int32_t GetLeaderUnit() const { return m_leaderUnit; }
   const LOGFONT& GetCurrentFont() const { return m_logFont; }
+
+ protected:
+  // Whether a field text too wide for its box is fitted by FitFieldText
+  // instead of being squeezed step by step (the base: never).
+  virtual bool FitsFieldTexts() const { return false; }
+  // Makes a field text measured wider than `room` fit: the device may
+  // shorten the run and choose a squeeze, measuring again into *width and
+  // *breaks. Answers the measuring status (1 when the line is to be spread
+  // or was squeezed, 0 when it fits as it is, else a failure).
+  ZBS_NODISCARD virtual zbsStatus FitFieldText(std::int32_t room, zflTextRun* run, std::int32_t* width,
+                                               std::int32_t* breaks, std::int32_t* squeeze, int justify);
 
  private:
   ZBS_NODISCARD zbsStatus DrawRule(std::int32_t x, std::int32_t y, std::int32_t length, std::uint16_t widthCode,

@@ -312,9 +312,13 @@ zbsStatus zflPrinterDevice::DrawJustifiedText(const zfdRect& box, int boxFlag, s
   zflTextRun run{style, static_cast<std::uint16_t>(std::strlen(text)), text};
   const int italicMode = (moreFlags & 0x10) ? 1 : 0;
   std::int32_t width = 0, breaks = 0, squeeze = 0;
+  const int justify = zfdAlignOf(alignment) == zfdTextAlign::kJustify ? 1 : 0;
+  const bool fits = FitsFieldTexts();
   m_measureItalic = italicMode;
-  zbsStatus measured = MeasureTextRuns(right - left, &run, 1, &width, &breaks, nullptr, &squeeze, squeezeAllowed,
-                                       zfdAlignOf(alignment) == zfdTextAlign::kJustify);
+  zbsStatus measured = MeasureTextRuns(right - left, &run, 1, &width, &breaks, nullptr, &squeeze,
+                                       fits ? 0 : squeezeAllowed, justify);
+  if (fits && (measured == 0 || measured == 1) && width > right - left)
+    measured = FitFieldText(right - left, &run, &width, &breaks, &squeeze, justify);
   m_measureItalic = 0;
   if (measured != 0 && measured != 1) return measured;
   std::int32_t x = left, extra = 0;
@@ -327,6 +331,11 @@ zbsStatus zflPrinterDevice::DrawJustifiedText(const zfdRect& box, int boxFlag, s
   if (status != zbs::kOk) return status;
   if (end - x > right - left) return zfd::kTextTooWide;
   return measured == 1 && (squeeze > 0 || extra < 0) ? zfd::kTextFitted : zbs::kOk;
+}
+
+zbsStatus zflPrinterDevice::FitFieldText(std::int32_t, zflTextRun*, std::int32_t*, std::int32_t*, std::int32_t*,
+                                         int justify) {
+  return justify ? 1 : 0;  // nothing is fitted: the text stays as measured
 }
 
 zbsStatus zflPrinterDevice::DrawText(const zfdRect& rect, const zfdTextDrawing& text) {

@@ -1,7 +1,8 @@
 #include "printing/device/zwdListPrintSession.h"
 
+#include <algorithm>
+
 #include "printing/device/status.h"
-#include "toolkit/zwdListBox.h"
 
 zwdListPrintSession::zwdListPrintSession(zwdListPrintJob* job, std::uint32_t dialogTemplate, std::uint32_t animation,
                                          std::uint32_t frames)
@@ -26,4 +27,16 @@ zbsStatus zwdListPrintSession::PrintPage(HDC dc, zflPrintInfo* info) {
 void zwdListPrintSession::EndPrinting(HDC, zflPrintInfo*) {
   if (m_begun) m_job->EndPrinting();
   m_begun = false;
+}
+
+zbsStatus zwdListSessionPrinter::PrintList(zwdListPrintJob* job, const char* documentName, HWND parent) {
+  if (job == nullptr) return zfl::kPrinterError;
+  zwdListPrintSession session(job, job->GetStatusTemplate(), job->GetFrameBitmap(),
+                              static_cast<std::uint32_t>(std::max(job->GetFrameCount(), 0)));
+  return session.Print(documentName, parent);
+}
+
+zwdListSessionPrinter& zwdGetListSessionPrinter() {
+  static zwdListSessionPrinter printer;
+  return printer;
 }

@@ -6,8 +6,7 @@
 #include <cstdint>
 
 #include "printing/device/zflPrintSession.h"
-
-class zwdListPrintJob;
+#include "toolkit/zwdListBox.h"
 
 class zwdListPrintSession : public zflPrintSession {
  public:
@@ -25,3 +24,13 @@ class zwdListPrintSession : public zflPrintSession {
   zwdListPrintJob* m_job;
   bool m_begun = false;
 };
+
+// The list printer the program installs for the toolkit's lists: each list
+// print runs a session with the job's status dialog and animation.
+class zwdListSessionPrinter final : public zwdListPrinter {
+ public:
+  ZBS_NODISCARD zbsStatus PrintList(zwdListPrintJob* job, const char* documentName, HWND parent) override;
+};
+
+// The one printer of lists the program installs.
+zwdListSessionPrinter& zwdGetListSessionPrinter();

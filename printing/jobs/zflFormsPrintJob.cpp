@@ -1,7 +1,9 @@
 #include "printing/jobs/zflFormsPrintJob.h"
 
+#include <cmath>
 #include <cstring>
 
+#include "calc/zCalcQueue.h"
 #include "calc/zflFormsPrintRequest.h"
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfDocument.h"
@@ -17,6 +19,7 @@
 #include "printing/jobs/status.h"
 #include "printing/jobs/zfl1040ZIPrintDll.h"
 #include "printing/jobs/zflPrintCheckJob.h"
+#include "printing/jobs/zrnStatePrintList.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormIterator.h"
 #include "returnmodel/ztfFormSet.h"
@@ -136,6 +139,50 @@ zbsStatus zflDocumentPrinterDevice::AbortDoc() {
 int zflDocumentPrinterDevice::UserCancelled() {
   (void)PrintAbortProc(GetDC(), 0);
   return zflIsPrintCancelled() ? 1 : 0;
+}
+
+zbsStatus zflDocumentPrinterDevice::DrawLeaderText(const zfdRect& box, const zflTextRun* runs, int count,
+                                                   std::uint16_t alignment, std::uint16_t leaderKind,
+                                                   unsigned colour, bool fullBox) {
+  const Mode before = m_mode;
+  m_mode = Mode::kLeaderText;
+  const zbsStatus status = zflPrinterDevice::DrawLeaderText(box, runs, count, alignment, leaderKind, colour, fullBox);
+  m_mode = before;
+  return status;
+}
+
+zbsStatus zflDocumentPrinterDevice::DrawField(const zfdRect& rect, const zfdFieldDrawing& field) {
+  const Mode before = m_mode;
+  m_mode = field.valueType == 7 || field.valueType == 22 ? Mode::kTextValue : Mode::kOtherValue;
+  const zbsStatus status = zflPrinterDevice::DrawField(rect, field);
+  m_mode = before;
+  return status;
+}
+
+zbsStatus zflDocumentPrinterDevice::FitFieldText(std::int32_t room, zflTextRun* run, std::int32_t* width,
+                                                 std::int32_t* breaks, std::int32_t* squeeze, int justify) {
+  zbsStatus measured = justify ? 1 : 0;
+  const zflFontStyle* style = GetFontStyle(run->style);
+  if (style == nullptr) return measured;
+  // A smaller font first: the fitting size below the style's height, when
+  // the style is taller than that and was not made smaller already. (A
+  // squeeze of a style narrower than 40 percent narrows it instead.)
+  const std::int32_t nominal = ScaleLength(style->points);
+  const std::int32_t margin = ScaleLength(kFittingSize);
+  const std::int32_t made = static_cast<std::int32_t>(std::trunc(style->points * GetUnitX()));
+  if (nominal > margin && style->widthPercent >= 40 && made - *squeeze > nominal - margin) {
+    *squeeze = made - (nominal - margin);
+    measured = MeasureTextRuns(room, run, 1, width, breaks, nullptr, squeeze, 0, justify);
+    if (measured != 0 && measured != 1) return measured;
+  }
+  // Then a text loses characters at its end until it fits; an amount keeps
+  // every digit.
+  while (m_mode == Mode::kTextValue && *width > room && run->length > 0) {
+    --run->length;
+    measured = MeasureTextRuns(room, run, 1, width, breaks, nullptr, squeeze, 0, justify);
+    if (measured != 0 && measured != 1) return measured;
+  }
+  return *squeeze > 0 ? zbsStatus{1} : measured;
 }
 
 // ---------------------------------------------------------------------------
@@ -673,6 +720,33 @@ void zflTaxDocumentPrintTarget::CollectSelectedForms(zbsStatus* status) {
     }
   }
   SetPrintExtras(1);
+}
+
+zbsStatus zflTaxDocumentPrintTarget::PrintStateReturns(ztfFormSetBase* restore, ztfDocument* document,
+                                                       zrnStatePrintList& list, const ReturnSwitch& goToReturn) {
+  if (document == nullptr || document->GetTaxReturn() == nullptr) return zbs::kBadArgument;
+  std::vector<std::string> states;
+  zbsStatus status = list.CollectStateReturns(&states);
+  for (const std::string& state : states) {
+    if (status != 0) break;
+    zbsStatus found = 0;
+    if (!goToReturn || !document->HasFormSet(&found, state.c_str())) continue;
+    ztfFormSetBase* formSet = goToReturn(&status, state);
+    if (status != 0 || formSet == nullptr) break;
+    if (ztfApp* app = GetTaxApp();
+        app != nullptr && app->GetCalcQueue() != nullptr && app->GetCalcQueue()->CountPending(nullptr) != 0)
+      CalcBusyWait(&status, kBusyWaitNever, kIdsCompletingCalculations, kBusyWaitMinimumMs);
+    if (status != 0) break;
+    std::vector<ztfFormBase*> forms;
+    status = list.CollectFormsToPrint(state, formSet, zouPrintOutlineAccess::kPrintKind, &forms);
+    if (status == 0 && !forms.empty()) {
+      std::uint16_t done = 0;
+      PrintFormList(&status, &done, forms, zflPrintKind::kGivenForms);
+      if (status == 0 && done == 0 && GetLastPrintStatus() != 0) status = GetLastPrintStatus();
+    }
+  }
+  SetFormSet(restore);
+  return status;
 }
 
 zbsStatus zflTaxDocumentPrintTarget::PrintFormSet(ztfFormSetBase* formSet, std::uint32_t kind) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ class zflFormsPrintJob;
 class zflPrintAbortHandler;
 class zflPrintCheckJob;
 class zflPrintStatusWindow;
+class zrnStatePrintList;
 
 // Commands of the job.
 inline constexpr UINT kZflCmdPrintForms = 10005;   // "&Print...\tCtrl+P"
@@ -120,9 +122,20 @@ class zflPrintAbortHandler {
 };
 
 // The output device of a document: a printer device whose documents run
-// under an abort handler made by the document's factory.
+// under an abort handler made by the document's factory, and which makes
+// field values fit their boxes. A value wider than its box is drawn in a
+// smaller font: the fitting size (6 points) below the style's height, when
+// the style is taller than that; a text value (value type 7, or 22 a
+// reference to another form) that is still too wide loses characters at
+// its end. Amounts never lose digits, and leader texts are never fitted.
 class zflDocumentPrinterDevice : public zflPrinterDevice {
  public:
+  // How the device is drawing: what it fits depends on it.
+  enum class Mode : std::uint32_t { kOrdinary = 0, kLeaderText = 1, kTextValue = 2, kOtherValue = 3 };
+  // The margin, in form units, by which a fitted value's font is kept
+  // below its nominal height.
+  static constexpr std::int32_t kFittingSize = 6;
+
   explicit zflDocumentPrinterDevice(zflPrintFactory* factory);
   ~zflDocumentPrinterDevice() override;
   ZBS_NODISCARD zbsStatus StartDoc(const char* documentName, std::int32_t ignored = 0) override;
@@ -131,9 +144,21 @@ class zflDocumentPrinterDevice : public zflPrinterDevice {
   // Lets waiting messages through, then answers the print-cancel flag.
   int UserCancelled() override;
 
+  ZBS_NODISCARD zbsStatus DrawLeaderText(const zfdRect& box, const zflTextRun* runs, int count,
+                                         std::uint16_t alignment, std::uint16_t leaderKind, unsigned colour,
+                                         bool fullBox = false) override;
+  ZBS_NODISCARD zbsStatus DrawField(const zfdRect& rect, const zfdFieldDrawing& field) override;
+  Mode GetMode() const { return m_mode; }
+
+ protected:
+  bool FitsFieldTexts() const override { return m_mode == Mode::kTextValue || m_mode == Mode::kOtherValue; }
+  ZBS_NODISCARD zbsStatus FitFieldText(std::int32_t room, zflTextRun* run, std::int32_t* width, std::int32_t* breaks,
+                                       std::int32_t* squeeze, int justify) override;
+
  private:
   zflPrintFactory* m_factory;
   std::unique_ptr<zflPrintAbortHandler> m_handler;
+  Mode m_mode = Mode::kOrdinary;
 };
 
 class zflFormsPrintJob : public zafNamedTarget {
@@ -248,6 +273,18 @@ class zflTaxDocumentPrintTarget : public zflFormsPrintJob {
   // Prints the form set as the kind without dialog, check, confirmation,
   // calculation wait or message: the caller reports the status.
   ZBS_NODISCARD zbsStatus PrintFormSet(ztfFormSetBase* formSet, std::uint32_t kind);
+
+  // Makes the named return of the document its current form set; null
+  // (with the status set) when it cannot.
+  using ReturnSwitch = std::function<ztfFormSetBase*(zbsStatus* status, const std::string& name)>;
+  // Prints the return's state returns (the list's CollectStateReturns) one
+  // after the other: each is made current through `goToReturn`, the
+  // calculations are waited for, and its forms (CollectFormsToPrint) are
+  // printed as a list. A state the return does not hold is skipped, and
+  // all of them without a switch. Then the job's form set is `restore`.
+  // The first failing step's status.
+  ZBS_NODISCARD zbsStatus PrintStateReturns(ztfFormSetBase* restore, ztfDocument* document, zrnStatePrintList& list,
+                                            const ReturnSwitch& goToReturn);
 
  private:
   ztfDocument* m_document;

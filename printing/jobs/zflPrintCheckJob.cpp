@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "calc/ztfConditionSet.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
 #include "formlib/zfdValueCell.h"
@@ -16,6 +17,8 @@
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
+#include "returnmodel/ztfFormSetQuery.h"
+#include "returnmodel/ztfItemNode.h"
 #include "returnmodel/ztfTaxReturn.h"
 #include "shell/app/ztfApp.h"
 #include "shell/app/ztfIdleCalc.h"
@@ -115,16 +118,20 @@ zflHardCopyChecker::~zflHardCopyChecker() {
   }
 }
 
-zflFilingField zflHardCopyChecker::GetFilingField(int index) const {
+zflFilingField zflHardCopyChecker::GetFilingField(int index, zbsStatus* status) const {
   zflFilingField out;
   zfdFormDefSet* definition = DefinitionOf(GetFormSet());
   if (definition == nullptr) return out;
   if (index == 0) {
-    // The lookup of the form set's filing field: the definition has no such
-    // query here, so the field is absent.
-    return out;
-  }
-  if (index == 1) {
+    // The field the definition's lookup names (its key pair of block 4180);
+    // a definition without one has no such field.
+    ztfFormSetQuery query(definition);
+    zbsStatus looked = 0;
+    if (query.GetKeys4180(&looked, &out.form, &out.field) == 0) {
+      if (looked != zfd::kNoBlock && status != nullptr) *status = looked;
+      return zflFilingField{};
+    }
+  } else if (index == 1) {
     if ((definition->GetFlags() & kZflSecondFilingField) == 0) return out;
     zfdTextBlock block(definition, kZflFilingFieldBlock);
     if (block.Open() != 0) return out;
@@ -147,7 +154,8 @@ zflFilingField zflHardCopyChecker::GetFilingField(int index) const {
 
 void zflHardCopyChecker::SaveFilingFields(zbsStatus* status) {
   for (int i = 0; i < 3 && *status == 0; ++i) {
-    const zflFilingField field = GetFilingField(i);
+    const zflFilingField field = GetFilingField(i, status);
+    if (*status != 0) return;  // the lookup failed: nothing further is saved
     if (!field.present) continue;
     ztfForm* form = FindForm(GetFormSet(), field.form);
     if (form == nullptr) continue;  // a missing form keeps nothing and fails nothing
@@ -170,14 +178,14 @@ void zflHardCopyChecker::SaveFilingFields(zbsStatus* status) {
 void zflHardCopyChecker::RestoreFilingFields(zbsStatus* status) {
   for (int i = 0; i < 3; ++i) {
     if (!m_saved[i]) continue;  // a field never saved keeps the user's choice
-    const zflFilingField field = GetFilingField(i);
+    const zflFilingField field = GetFilingField(i, status);
     WriteFilingField(status, GetFormSet(), field.form, field.field, m_values[i] != 0);
   }
 }
 
 void zflHardCopyChecker::ClearFilingFields(zbsStatus* status) {
   for (int i = 0; i < 3; ++i) {
-    const zflFilingField field = GetFilingField(i);
+    const zflFilingField field = GetFilingField(i, status);
     if (field.present) WriteFilingField(status, GetFormSet(), field.form, field.field, false);
   }
 }
@@ -198,15 +206,63 @@ zflFilingCheckJob::zflFilingCheckJob(ztfFormSetBase* formSet) : zflPrintCheckJob
 
 bool zflFilingCheckJob::VerifyFilingConditions(const std::function<void(std::uint32_t, std::uint32_t)>& progress) {
   if (!RunErrorCheck()) return false;
-  if (progress) progress(1, 1);
+  ztfFormSetBase* formSet = GetFormSet();
+  zfdFormDefSet* definition = DefinitionOf(formSet);
+  if (definition == nullptr) return false;
+  // The conditions run with the job's form set current in the entry table,
+  // and the table's own form set comes back on every path.
+  ztfApp* app = GetTaxApp();
+  ztpEntryTable* table = app != nullptr ? app->GetEntryTable() : nullptr;
+  ztfFormSetBase* previous = table != nullptr ? table->SetFilter(formSet) : nullptr;
+  auto restore = [&] {
+    if (table != nullptr) (void)table->SetFilter(previous);
+  };
+  zbsStatus status = 0;
+  auto conditions = zbs::New<ztfConditionSet>(&status, &status, formSet, definition, formSet, nullptr);
+  if (conditions == nullptr || status != 0) {
+    restore();
+    return false;
+  }
+  const std::uint16_t count = conditions->GetCount();
+  if (progress) progress(0, count);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    std::unique_ptr<ztfConditionNode> node = conditions->CreateNode(&status, i);
+    if (node == nullptr || status != 0) {
+      restore();
+      return false;
+    }
+    if (node->GetCount(2) != 0) (void)node->Evaluate(&status, true);
+    if (status != 0 || node->IsFlagged(2, true)) {
+      restore();
+      return false;
+    }
+    if (progress) progress(static_cast<std::uint32_t>(i) + 1, count);
+  }
+  restore();
   return true;
 }
 
 bool EFileStatusCheck::CanFile(zbsStatus* status) {
-  // The form set's filing check query is not part of its definition here:
-  // the check cannot run.
-  if (*status == 0) *status = m_formSet != nullptr ? zfl::jobs::kCheckNotRun : zbs::kBadArgument;
-  return false;
+  if (*status != 0) return false;
+  zfdFormDefSet* definition = DefinitionOf(m_formSet);
+  if (definition == nullptr) {
+    *status = zfl::jobs::kCheckNotRun;
+    return false;
+  }
+  // The definition's filing check is its key pair of block 4180: a
+  // definition passes when the check runs and answers that it has one. A
+  // block that cannot be read means the check cannot run; a definition
+  // without the block refuses filing.
+  zbsStatus checked = 0;
+  const std::uint16_t passes = ztfFormSetQuery(definition).HasKeyPair4180(&checked);
+  if (checked == zbs::kNoMemory) {
+    *status = zbs::kNoMemory;
+  } else if (checked != 0) {
+    *status = zfl::jobs::kCheckNotRun;
+  } else if (passes == 0) {
+    *status = zfl::jobs::kCannotFile;
+  }
+  return *status == 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -87,9 +87,10 @@ class zflHardCopyChecker : public zflPrintCheckJob {
   void RestoreFilingFields(zbsStatus* status);
   void ClearFilingFields(zbsStatus* status);
 
-  // The three fields: the lookup's, the definition's (flag 0x10000 only)
-  // and the main form's.
-  zflFilingField GetFilingField(int index) const;
+  // The three fields: the lookup's (block 4180), the definition's (flag
+  // 0x10000 only) and the main form's. A lookup that fails other than for
+  // a missing block sets the status.
+  zflFilingField GetFilingField(int index, zbsStatus* status = nullptr) const;
   bool IsSaved(int index) const { return m_saved[index]; }
   std::int32_t GetSavedValue(int index) const { return m_values[index]; }
 
@@ -103,15 +104,18 @@ class zflFilingCheckJob : public zflPrintCheckJob {
  public:
   explicit zflFilingCheckJob(ztfFormSetBase* formSet);
   bool CheckEligibility() override { return RunErrorCheck(); }
-  // True when the return may be filed: no errors. The progress callback
-  // hears (done, total).
+  // True when the return may be filed: no errors, and no filing condition
+  // of the form set's condition set flagged once evaluated (the entry
+  // table's current form set is restored). The progress callback hears
+  // (0, n) first, then (i + 1, n) after each condition.
   bool VerifyFilingConditions(const std::function<void(std::uint32_t, std::uint32_t)>& progress);
 };
 
 class EFileStatusCheck : public afxCmdTarget {
  public:
   explicit EFileStatusCheck(ztfFormSetBase* formSet) : m_formSet(formSet) {}
-  // Whether the form set's filing check passes; the status says why not.
+  // Whether the form set's filing check passes: true only with the status
+  // 0; else 25161 (the check cannot run), 25165 (it refuses) or 3.
   bool CanFile(zbsStatus* status);
 
  private:

@@ -11,6 +11,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdPlannerFormsBlock.h"
 #include "formlib/zfdTableBlock.h"
+#include "foundation/alloc.h"
 #include "foundation/clock.h"
 #include "foundation/zbsList.h"
 #include "platform/wingdi/wingdi.h"
@@ -566,4 +567,23 @@ zbsStatus zflReviewTreePrinter::PrintReviewTree(ztfTreeNode* root, ztfFormSetBas
   const zflReviewPrinter defaults;
   const auto* printer = printTarget != nullptr ? static_cast<const zflReviewPrinter*>(printTarget) : &defaults;
   return PrintReviewTreeReport(root, formSet, *printer, owner);
+}
+
+INT_PTR zflReviewTreePrinter::RunPrintReviewDialog(zbsStatus* status, std::uint16_t templateId, void* printTarget,
+                                                   HWND owner, std::uint16_t* choice) {
+  zflReviewPrinter own;
+  auto* printer = printTarget != nullptr ? static_cast<zflReviewPrinter*>(printTarget) : &own;
+  auto dialog = zbs::New<zflReviewPrintDialog>(status, templateId, printer, afxWnd::FromHandle(owner));
+  if (dialog == nullptr) {
+    if (*status == 0) *status = zbs::kNoMemory;
+    return IDCANCEL;
+  }
+  const INT_PTR answer = dialog->RunModal();
+  if (choice != nullptr) *choice = dialog->GetChoice();
+  if (printer == &own) {
+    // Handles the dialog's setup chose for a print nobody keeps.
+    if (own.devMode != nullptr) ::GlobalFree(own.devMode);
+    if (own.devNames != nullptr) ::GlobalFree(own.devNames);
+  }
+  return answer;
 }

@@ -155,4 +155,8 @@ class zflReviewTreePrinter final : public zweReviewReportPrinter {
  public:
   ZBS_NODISCARD zbsStatus PrintReviewTree(ztfTreeNode* root, ztfFormSetBase* formSet, void* printTarget,
                                           HWND owner) override;
+  // The "Print Review" dialog (zflReviewPrintDialog) over the printer
+  // settings; its Set&up replaces them (null: settings of the dialog's own).
+  INT_PTR RunPrintReviewDialog(zbsStatus* status, std::uint16_t templateId, void* printTarget, HWND owner,
+                               std::uint16_t* choice) override;
 };

@@ -47,31 +47,13 @@ ztpTaxDocumentPrintTarget::ztpTaxDocumentPrintTarget(ztfDocument* document)
 zbsStatus ztpTaxDocumentPrintTarget::PrintStateReturns(ztfFormSetBase* restore, ztfDocument* document) {
   if (document == nullptr || document->GetTaxReturn() == nullptr) return zbs::kBadArgument;
   zrnStatePrintList list(0, document->GetTaxReturn());
-  std::vector<std::string> states;
-  zbsStatus status = list.CollectStateReturns(&states);
-  if (status == 0 && !states.empty()) {
-    auto* navigation = document->GetTargets() != nullptr
-                           ? dynamic_cast<zrnTaxReturnNavigation*>(document->GetTargets()->FindTarget("zrnTaxReturnNavigation"))
-                           : nullptr;
-    for (const std::string& state : states) {
-      if (status != 0) break;
-      zbsStatus found = 0;
-      if (!document->HasFormSet(&found, state.c_str()) || navigation == nullptr) continue;
-      ztfFormSetBase* formSet = navigation->GoToReturn(&status, state, true);
-      if (status != 0 || formSet == nullptr) break;
-      if (ztfApp* app = GetTaxApp(); app != nullptr && app->GetCalcQueue() != nullptr &&
-                                     app->GetCalcQueue()->CountPending(nullptr) != 0)
-        CalcBusyWait(&status, kBusyWaitNever, kIdsCompletingCalculations, kBusyWaitMinimumMs);
-      if (status != 0) break;
-      std::vector<ztfFormBase*> forms;
-      status = list.CollectFormsToPrint(state, formSet, zouPrintOutlineAccess::kPrintKind, &forms);
-      if (status == 0 && !forms.empty()) {
-        std::uint16_t done = 0;
-        PrintFormList(&status, &done, forms, zflPrintKind::kGivenForms);
-        if (status == 0 && done == 0 && GetLastPrintStatus() != 0) status = GetLastPrintStatus();
-      }
-    }
-  }
-  SetFormSet(restore);
-  return status;
+  auto* navigation = document->GetTargets() != nullptr
+                         ? dynamic_cast<zrnTaxReturnNavigation*>(document->GetTargets()->FindTarget("zrnTaxReturnNavigation"))
+                         : nullptr;
+  ReturnSwitch goToReturn;
+  if (navigation != nullptr)
+    goToReturn = [navigation](zbsStatus* status, const std::string& name) {
+      return navigation->GoToReturn(status, name, true);
+    };
+  return zflTaxDocumentPrintTarget::PrintStateReturns(restore, document, list, goToReturn);
 }

@@ -23,8 +23,10 @@ class ztpTaxDocumentPrintTarget : public zflTaxDocumentPrintTarget {
   explicit ztpTaxDocumentPrintTarget(ztfDocument* document);
 
   // Prints the return's state returns one after the other, each made the
-  // document's current form set and printed as a list of its forms; a
-  // state the return does not hold is skipped. Then the job's form set is
-  // the one to restore. The first failing step's status.
+  // document's current form set by the document's return navigation and
+  // printed as a list of its forms; a state the return does not hold is
+  // skipped. Then the job's form set is the one to restore. The first
+  // failing step's status.
   ZBS_NODISCARD zbsStatus PrintStateReturns(ztfFormSetBase* restore, ztfDocument* document);
+  using zflTaxDocumentPrintTarget::PrintStateReturns;
 };

@@ -39,6 +39,7 @@
 #include "foundation/zbsCompressedBlock.h"
 #include "formlib/zfdValueCell.h"
 #include "printing/device/zflFormsPrintRun.h"
+#include "printing/device/zwdListPrintSession.h"
 #include "printing/jobs/status.h"
 #include "printing/jobs/zflFormsPrintJob.h"
 #include "printing/jobs/zflReviewReportPrint.h"
@@ -537,6 +538,7 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   (void)ztrSetInterviewMaker(&g_interviewMaker);
   (void)zcmSetEFileServices(&g_efileServices);
   (void)zweSetReviewReportPrinter(&g_reviewPrinter);
+  (void)zwdSetListPrinter(&zwdGetListSessionPrinter());
   return 0;
 }
 
@@ -552,6 +554,8 @@ void ztpRemoveHooks(ztpApp& app) {
   if (efile != &g_efileServices) (void)zcmSetEFileServices(efile);
   zweReviewReportPrinter* reviews = zweSetReviewReportPrinter(nullptr);
   if (reviews != &g_reviewPrinter) (void)zweSetReviewReportPrinter(reviews);
+  zwdListPrinter* lists = zwdSetListPrinter(nullptr);
+  if (lists != &zwdGetListSessionPrinter()) (void)zwdSetListPrinter(lists);
   zCalcInstallConditionScripts(nullptr, nullptr, true);
   ztfSetBusyWindowMaker(nullptr);
   zflSetPrintStatusMaker(nullptr);

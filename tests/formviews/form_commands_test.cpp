@@ -28,6 +28,8 @@
 #include "platform/winres/wrimages.h"
 #include "platform/winsvc/winsvc.h"
 #include "printing/device/zflPrintSession.h"
+#include "printing/device/zwdListPrintSession.h"
+#include "toolkit/status.h"
 #include "toolkit/zwdDockingBar.h"
 #include "toolkit/zwdFrame.h"
 #include "toolkit/zwdListBox.h"
@@ -138,7 +140,12 @@ TEST_F(FormCommandsTest, TheSummaryHeadsItsListAndGoesOnlyToEntriesStillThere) {
           templates.push_back(dialogTemplate);
           return std::make_unique<QuietPrintStatus>();
         });
+    // Without the program's list printer the list is not printed.
+    zwdListPrinter* previousPrinter = zwdSetListPrinter(nullptr);
+    EXPECT_EQ(view->PrintList(), zwd::kPrintNotBound);
+    (void)zwdSetListPrinter(&zwdGetListSessionPrinter());
     EXPECT_EQ(view->PrintList(), 0);
+    (void)zwdSetListPrinter(previousPrinter);
     (void)zflSetPrintStatusMaker(previousMaker);
     wsSetPrintDirectory(previousDir);
     std::vector<PdfPage> pages;

@@ -11,12 +11,14 @@
 #include "formlib/zfdValueCell.h"
 #include "formviews/status.h"
 #include "formviews/ztfActiveFormSet.h"
+#include "formviews/ztfDocumentWatcher.h"
 #include "foundation/zbsId8.h"
 #include "foundation/zbsStreamReader.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfTaxReturn.h"
+#include "shell/framework/zafApp.h"
 #include "shell/framework/zafMessageBox.h"
 #include "tests/formviews/document_fixture.h"
 #include "tests/support/memstream.h"
@@ -186,6 +188,39 @@ TEST_F(DocumentTest, ForeignFormSetsAreRefusedAndTheMainFormIsNamedByTheLibrary)
   EXPECT_TRUE(list[0].federal);
   EXPECT_EQ(document->GetFederalDefinition(), Definition("FED"));
   EXPECT_EQ(document->GetMainFormSetName(), "FED");
+}
+
+// While a document lives, every window of the application hears once that
+// a form of its return goes (0x852, lParam the form), so that a window
+// showing it lets go.
+TEST_F(DocumentTest, TheWindowsHearThatAFormOfTheReturnGoes) {
+  zafApp app;
+  std::vector<LPARAM> heard;
+  afxWnd window;
+  window.m_hWnd = CreateWindowObject(nullptr, [&](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (message == kMsgFormRemoving && wParam == 0) heard.push_back(lParam);
+    return 0;
+  });
+  ASSERT_EQ(app.RegisterWindow(&window), 0);
+  zbsStatus status = 0;
+  auto document = NewDocument();
+  auto* set = static_cast<ztfFormSet*>(document->GetFormSet());
+  auto* extra = dynamic_cast<ztfFormBase*>(set->CreateFormCopy(&status, zbsId8("EXTRA"), 0, 0));
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(extra, nullptr);
+  const LPARAM form = reinterpret_cast<LPARAM>(static_cast<ztfFormNode*>(extra));
+  extra->Delete(&status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(heard, std::vector<LPARAM>{form});
+
+  // The document's own removals while it closes are no news to anyone.
+  heard.clear();
+  document.reset();
+  EXPECT_TRUE(heard.empty());
+  app.UnregisterWindow(&window);
+  DestroyWindow(window.m_hWnd);
+  window.m_hWnd = nullptr;
+  app.ExitInstance();
 }
 
 }  // namespace

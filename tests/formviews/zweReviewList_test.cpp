@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "formviews/status.h"
 #include "shell/framework/status.h"
 #include "foundation/zbsStreamReader.h"
@@ -192,6 +194,24 @@ class FakeReportPrinter : public zweReviewReportPrinter {
   zbsStatus answer = 0;
 };
 
+// A report printer whose "Print Review" dialog answers from a script.
+class ScriptedReviewPrinter : public FakeReportPrinter {
+ public:
+  INT_PTR RunPrintReviewDialog(zbsStatus* status, std::uint16_t templateId, void* printTarget, HWND,
+                               std::uint16_t* choice) override {
+    templates.push_back(templateId);
+    dialogTarget = printTarget;
+    *status = dialogStatus;
+    *choice = chosen;
+    return dialogAnswer;
+  }
+  std::vector<std::uint16_t> templates;
+  void* dialogTarget = nullptr;
+  zbsStatus dialogStatus = 0;
+  INT_PTR dialogAnswer = IDOK;
+  std::uint16_t chosen = 0;
+};
+
 // The report prints the current review, evaluated afresh, through the
 // installed printer, and leaves the walk on screen where it was; without
 // a printer it answers "not built".
@@ -220,6 +240,65 @@ TEST_F(ReviewTest, TheReviewReportPrintsTheCurrentReviewThroughTheInstalledPrint
   EXPECT_EQ(Text(walker.GetCurrentNode()), "R3 a");
   ASSERT_NE(walker.NextNode(&status), nullptr);
   EXPECT_EQ(Text(walker.GetCurrentNode()), "R3 b");
+}
+
+// The print command of a review item: the "Print Review" dialog of a tip
+// (11102) or of anything else (11103), then the item on screen or the
+// report of its review; Cancel prints nothing; the dialog's failure and a
+// missing printer are answered as statuses.
+TEST_F(ReviewTest, PrintReviewAsksThenPrintsTheItemOrTheReport) {
+  zbsStatus status = 0;
+  zweFinalReviewWalker walker(&status, Pick({1, 3}), lib.set);
+  ASSERT_EQ(walker.Start(), 0);
+  ASSERT_NE(walker.NextNode(&status), nullptr);
+  int items = 0;
+  const auto printItem = [&] {
+    ++items;
+    return zbsStatus{0};
+  };
+  int target = 0;
+  EXPECT_EQ(walker.RunPrintReview(2, &target, nullptr, printItem), zaf::kNotBuilt);
+
+  ScriptedReviewPrinter printer;
+  zweReviewReportPrinter* previous = zweSetReviewReportPrinter(&printer);
+  struct Case {
+    std::uint32_t kind;
+    INT_PTR answer;
+    std::uint16_t choice;
+    zbsStatus dialogStatus;
+    zbsStatus status;
+    int items, reports;  // printed so far
+  };
+  const Case cases[] = {
+      {2, IDOK, 0, 0, 0, 1, 0},                          // a tip on screen
+      {0, IDOK, 1, 0, 0, 1, 1},                          // the report
+      {1, IDCANCEL, 1, 0, 0, 1, 1},                      // cancelled
+      {2, IDCANCEL, 0, zbs::kNoMemory, zbs::kNoMemory, 1, 1},  // no dialog
+  };
+  for (const Case& c : cases) {
+    printer.dialogAnswer = c.answer;
+    printer.chosen = c.choice;
+    printer.dialogStatus = c.dialogStatus;
+    EXPECT_EQ(walker.RunPrintReview(c.kind, &target, nullptr, printItem), c.status);
+    EXPECT_EQ(items, c.items);
+    EXPECT_EQ(printer.calls, c.reports);
+  }
+  EXPECT_EQ(printer.templates, (std::vector<std::uint16_t>{11102, 11103, 11103, 11102}));
+  EXPECT_EQ(printer.dialogTarget, &target);
+  EXPECT_EQ(printer.target, &target);
+  // The item chosen without a way to print it is not built.
+  printer.dialogAnswer = IDOK;
+  printer.chosen = 0;
+  printer.dialogStatus = 0;
+  EXPECT_EQ(walker.RunPrintReview(0, &target, nullptr, nullptr), zaf::kNotBuilt);
+  EXPECT_EQ(zweSetReviewReportPrinter(previous), &printer);
+
+  // A printer without the dialog.
+  FakeReportPrinter plain;
+  previous = zweSetReviewReportPrinter(&plain);
+  EXPECT_EQ(walker.RunPrintReview(2, &target, nullptr, printItem), zaf::kNotBuilt);
+  EXPECT_EQ(plain.calls, 0);
+  EXPECT_EQ(zweSetReviewReportPrinter(previous), &plain);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // list and its marks, the Print Review dialog; pictures of the printing
 // dialog and the Print Review dialog.
 #include "printing/jobs/zflPrintDialog.h"
+#include "printing/jobs/zflReviewReportPrint.h"
 
 #include <algorithm>
 #include <functional>
@@ -342,6 +343,35 @@ TEST_F(PrintDialogs, PrintReviewChoosesTheItemOrTheReport) {
     EXPECT_EQ(first, c.templateId == ids::kReviewTip ? "Print This &Tip" : "Print This &Screen");
     EXPECT_EQ(dialog.GetChoice(), c.choice);
   }
+}
+
+// The review windows reach the dialog through their printer: the template
+// asked for, the choice made, and Cancel; without printer settings of the
+// caller's the dialog shows its own.
+TEST_F(PrintDialogs, TheReviewPrinterRunsThePrintReviewDialog) {
+  std::vector<std::uint16_t> shown;
+  bool report = false;
+  bool confirm = true;
+  const auto answer = [&](HWND dialog) {
+    shown.push_back(Text(dialog, ids::kReviewItem) == "Print This &Tip" ? ids::kReviewTip : ids::kReviewScreen);
+    if (report) Click(dialog, ids::kReviewReport);
+    SendMessage(dialog, WM_COMMAND, confirm ? IDOK : IDCANCEL, 0);
+  };
+  responder.AnswerWith(ids::kReviewTip, answer);
+  responder.AnswerWith(ids::kReviewScreen, answer);
+  zflReviewTreePrinter hook;
+  zflReviewPrinter printer;
+  zbsStatus status = 0;
+  std::uint16_t choice = 9;
+  EXPECT_EQ(hook.RunPrintReviewDialog(&status, ids::kReviewTip, &printer, nullptr, &choice), IDOK);
+  EXPECT_EQ(choice, 0);
+  report = true;
+  EXPECT_EQ(hook.RunPrintReviewDialog(&status, ids::kReviewScreen, nullptr, nullptr, &choice), IDOK);
+  EXPECT_EQ(choice, 1);
+  confirm = false;
+  EXPECT_EQ(hook.RunPrintReviewDialog(&status, ids::kReviewScreen, &printer, nullptr, &choice), IDCANCEL);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(shown, (std::vector<std::uint16_t>{ids::kReviewTip, ids::kReviewScreen, ids::kReviewScreen}));
 }
 
 TEST_F(PrintDialogs, ThePrintReviewDialogsPicture) {

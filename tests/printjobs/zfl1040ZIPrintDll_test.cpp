@@ -30,21 +30,23 @@
 namespace {
 
 // A federal form set whose definition names the main form's 1040ZI field
-// (block 4110, record 20), with the second filing field (flag 0x10000) in
-// FLAGS and its form set without record 20 as NOZI.
+// (block 4110, record 20), its filing check field (block 4180) and the
+// second filing field (flag 0x10000); the form set NOZI has neither record
+// 20 nor a filing check.
 std::string ZiLibrary() {
   std::string records;
   for (int i = 0; i < 20; ++i) records += "\"\" ";
   std::string s = "file \"FED/ZI.FL1\"\n";
   s += "  group\n    formset FED\n      number 1\n      message \"Federal return\"\n      flags 0x10001\n    end\n"
        "    block 7000 texts\n      \"MAIN\"\n    end\n"
+       "    block 4180 keys MAIN EF0\n"
        "    block 4182 texts\n      \"MAIN\" \"EF3\"\n    end\n"
        "    block 4110 texts\n      " + records + "\"EF1\"\n    end\n  end\n";
   s += "  group\n    formset NOZI\n      number 2\n      message \"Paper return\"\n      flags 0x1\n    end\n"
        "    block 7000 texts\n      \"PMAIN\"\n    end\n  end\n";
   s += "  group\n    form MAIN\n      set FED 1\n      number 1\n      title \"Main form\"\n    end\n"
        "    block 1900 fields\n      field FIRST type 7\n      field AMT type 10\n      field MARKS type 2\n"
-       "      field EF1 type 3\n      field EF3 type 3\n      field EF2 type 3\n    end\n  end\n";
+       "      field EF0 type 3\n      field EF1 type 3\n      field EF3 type 3\n      field EF2 type 3\n    end\n  end\n";
   s += "  group\n    form PMAIN\n      set NOZI 1\n      number 1\n      title \"Paper main\"\n    end\n"
        "    block 1900 fields\n      field X type 10\n    end\n  end\n";
   return s + "end\n";
@@ -273,6 +275,7 @@ TEST_F(ZiTest, TheTemporaryExportIsPrivateAndAlwaysRemoved) {
 // gives back exactly the saved ones; a field never saved is left alone.
 TEST_F(ZiTest, FilingFieldsComeBackOnlyWhenSaved) {
   zbsStatus status = 0;
+  WriteFilingField(&status, document->GetFormSet(), zbsId8("MAIN"), zbsId8("EF0"), true);
   WriteFilingField(&status, document->GetFormSet(), zbsId8("MAIN"), zbsId8("EF1"), true);
   ASSERT_EQ(status, 0);
   WriteFilingField(&status, document->GetFormSet(), zbsId8("MAIN"), zbsId8("EF3"), true);
@@ -280,13 +283,20 @@ TEST_F(ZiTest, FilingFieldsComeBackOnlyWhenSaved) {
   {
     zflHardCopyChecker keeper(document->GetFormSet(), true);
     EXPECT_EQ(keeper.GetStatus(), 0);
+    const zflFilingField lookedUp = keeper.GetFilingField(0);
+    EXPECT_TRUE(lookedUp.present);
+    EXPECT_EQ(lookedUp.form, zbsId8("MAIN"));
+    EXPECT_EQ(lookedUp.field, zbsId8("EF0"));
+    EXPECT_TRUE(keeper.IsSaved(0));
     EXPECT_TRUE(keeper.IsSaved(1));
     EXPECT_TRUE(keeper.IsSaved(2));
     status = 0;
     keeper.ClearFilingFields(&status);
-    EXPECT_NE(Value("EF1"), 1);  // cleared: no check
+    EXPECT_NE(Value("EF0"), 1);  // cleared: no check
+    EXPECT_NE(Value("EF1"), 1);
     EXPECT_NE(Value("EF3"), 1);
   }
+  EXPECT_EQ(Value("EF0"), 1);
   EXPECT_EQ(Value("EF1"), 1);
   EXPECT_EQ(Value("EF3"), 1);
 
@@ -298,6 +308,38 @@ TEST_F(ZiTest, FilingFieldsComeBackOnlyWhenSaved) {
   status = 0;
   unsaved.RestoreFilingFields(&status);
   EXPECT_EQ(Value("EF1"), 1);
+}
+
+// The filing check passes for a definition with its filing check (block
+// 4180) and refuses one without; the answer is true only with status 0.
+TEST_F(ZiTest, TheFilingCheckPassesOnlyWithTheDefinitionsCheck) {
+  zbsStatus status = 0;
+  jobtest::TestDocument paper(&status, "", engine->GetFormLibrary()->FindForm("NOZI"));
+  ASSERT_EQ(status, 0);
+  const struct {
+    ztfFormSetBase* formSet;
+    bool canFile;
+    zbsStatus status;
+  } cases[] = {
+      {document->GetFormSet(), true, 0},
+      {paper.GetFormSet(), false, zfl::jobs::kCannotFile},
+      {nullptr, false, zfl::jobs::kCheckNotRun},
+  };
+  for (const auto& c : cases) {
+    zbsStatus answered = 0;
+    EXPECT_EQ(EFileStatusCheck(c.formSet).CanFile(&answered), c.canFile);
+    EXPECT_EQ(answered, c.status);
+  }
+  // A status already set is kept and answers false.
+  zbsStatus earlier = zbs::kNoMemory;
+  EXPECT_FALSE(EFileStatusCheck(document->GetFormSet()).CanFile(&earlier));
+  EXPECT_EQ(earlier, zbs::kNoMemory);
+
+  // A definition without the filing check has no first filing field.
+  zflHardCopyChecker checker(paper.GetFormSet(), true);
+  EXPECT_EQ(checker.GetStatus(), 0);
+  EXPECT_FALSE(checker.GetFilingField(0).present);
+  EXPECT_FALSE(checker.IsSaved(0));
 }
 
 }  // namespace

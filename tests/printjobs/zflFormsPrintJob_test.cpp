@@ -16,6 +16,7 @@
 #include "interview/ztrEntities.h"
 #include "printing/device/zflPrintGuard.h"
 #include "printing/jobs/status.h"
+#include "printing/jobs/zflPrintCheckJob.h"
 #include "returnmodel/ztfFormSet.h"
 #include "shell/app/ztfApp.h"
 #include "shell/app/ztpEntryTable.h"
@@ -302,6 +303,34 @@ TEST_F(FormsPrintJob, AStatusDialogThatCannotBeMadeStopsThePrint) {
   EXPECT_EQ(job->GetLastPrintStatus(), zfl::kNoStatusDialog);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "An error occurred while attempting to print.");
+}
+
+// The filing conditions of the default return: every condition of the form
+// set is evaluated with progress (0, n) first, then (i + 1, n), and the
+// entry table's current form set comes back; a return with errors is
+// refused before any condition runs.
+TEST_F(FormsPrintJob, TheFilingConditionsRunEveryConditionAfterTheErrorCheck) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> steps;
+  auto progress = [&](std::uint32_t done, std::uint32_t total) { steps.emplace_back(done, total); };
+  ztfFormSetBase* before = entries->SetFilter(nullptr);
+  (void)entries->SetFilter(before);
+  zflFilingCheckJob clean(document->GetFormSet());
+  const bool passes = clean.VerifyFilingConditions(progress);
+  ASSERT_FALSE(steps.empty());
+  const std::uint32_t total = steps[0].second;
+  EXPECT_GT(total, 0u);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> expected;
+  for (std::uint32_t i = 0; i <= total; ++i) expected.emplace_back(i, total);
+  EXPECT_TRUE(passes);
+  EXPECT_EQ(steps, expected);
+  EXPECT_EQ(entries->SetFilter(before), before);
+
+  AddError();
+  steps.clear();
+  zflFilingCheckJob withErrors(document->GetFormSet());
+  EXPECT_FALSE(withErrors.VerifyFilingConditions(progress));
+  EXPECT_EQ(withErrors.GetStatus(), zfl::jobs::kReturnHasErrors);
+  EXPECT_TRUE(steps.empty());
 }
 
 }  // namespace
