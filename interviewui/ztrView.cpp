@@ -509,8 +509,10 @@ bool ztrView::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) == 0 && m_component)
     handled = m_component->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr) || m_component->OnPlainCommand(id) != 0;
   if (!handled) handled = zwdLayoutView::OnCommand(wParam, lParam);
-  if (HIWORD(wParam) == 0 && m_component && m_site != nullptr && m_component->IsAnswered()) {
-    // A command that completed the screen: the component's next screen.
+  if (HIWORD(wParam) == 0 && m_component && m_site != nullptr && m_site->IsInterviewModeOn() &&
+      m_component->IsAnswered()) {
+    // A command that completed the screen: the component's next screen
+    // (only while the return is in the interview).
     PostGotoPrompt(ztr::kScreenStart, std::string());
     return true;
   }

@@ -79,6 +79,11 @@ class ztrViewSite {
   virtual void PostMainCommand(std::uint16_t command) = 0;
   // Shows the screen of the named return, switching returns first.
   ZBS_NODISCARD virtual zbsStatus GoToScreen(std::uint16_t id, const std::string& name) = 0;
+  // The return's interview mode value is set: only then does a command
+  // that answers the screen move on to the next one. A site without a
+  // return of its own (a preview of the screens) is always in the
+  // interview.
+  virtual bool IsInterviewModeOn() { return true; }
 };
 
 class ztrView : public zwdLayoutView {

@@ -39,6 +39,9 @@ class zwdTextContext : public ztfTextLayout {
   virtual void PrepareFonts();
   // The line count: rows of layout units.
   virtual std::int32_t GetLineCount() const { return GetHeight(); }
+  // The link of the run at a point given in the view's units (a context
+  // that lays out at another scale converts it); null when none.
+  virtual ztfTextLink* LinkAt(std::int32_t x, std::int32_t y) const { return HitTest(x, y); }
   virtual std::string GetFaceName() = 0;
   virtual int GetFontHeight() = 0;
   // The normal font's height with its external leading.

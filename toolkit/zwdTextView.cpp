@@ -72,7 +72,7 @@ int zwdTextView::GetLayoutWidth() const { return m_layout ? m_layout->GetWidth()
 
 ztfTextLink* zwdTextView::HitTestLink(POINT client) const {
   if (!m_layout) return nullptr;
-  return m_layout->HitTest(client.x + m_scrollX, client.y + m_scrollY);
+  return m_layout->LinkAt(client.x + m_scrollX, client.y + m_scrollY);
 }
 
 void zwdTextView::PaintBackground(HDC dc, const RECT& clip) {
