@@ -154,6 +154,4 @@ void ztrPlainPaneTextContext::DrawRun(HDC dc, const ztfTextRun& run) {
   SetTextColor(dc, previous);
 }
 
-ztfTextLink* ztrPaneTextContext::LinkAt(std::int32_t x, std::int32_t y) const {
-  return m_styles->IsEnabled() ? HitTest(2 * x, 2 * y) : HitTest(x, y);
-}
+int ztrPaneTextContext::GetScale() const { return m_styles->IsEnabled() ? 2 : 1; }

@@ -73,16 +73,18 @@ void ztrTextPane::FitTextItem() {
 void ztrTextPane::SetDrawResources(const zwdDraw& dialogRoot) {
   m_root.SetOffscreenMode(dialogRoot.GetOffscreenMode());
   const bool wasDouble = m_styles.IsEnabled();
+  const int width = GetLayoutWidth();
   m_styles.Setup(GetTextItem(), m_background);
   zwdTextContext* layout = GetLayout();
   if (layout && m_styles.IsEnabled() != wasDouble) {
-    // The text is laid out again in fonts of the new size; its links are
-    // made again.
+    // The text is laid out again in fonts of the new size and the pane's
+    // width at the new scale; its links are made again.
     SetHotLink(nullptr);
     if (auto* plain = dynamic_cast<ztrPlainPaneTextContext*>(layout)) plain->SetMarkedLink(nullptr);
     layout->DeleteFonts();
     layout->PrepareFonts();
     zbsStatus status = 0;
+    layout->SetWidth(&status, width * layout->GetScale());
     layout->Layout(&status);  // a layout that fails keeps no runs and draws nothing
   }
   if (zwdText* item = GetTextItem()) item->Invalidate();

@@ -252,7 +252,7 @@ TEST_F(TextPaneTest, APointerOverALinkCapturesTheMouseUntilAKeyIsPressed) {
   EXPECT_EQ(pane->GetHotLink(), nullptr);
 }
 
-TEST_F(TextPaneTest, AtDoubleSizeTheHitTestDoublesThePointerBeforeSearchingTheRuns) {
+TEST_F(TextPaneTest, AtDoubleSizeThePaneSeesHalfTheLayoutAndDoublesItsPoints) {
   auto pane = Make<ztrScrollingTextPane>(RECT{0, 0, 300, 100}, WS_VSCROLL);
   pane->GetStyles().SetEnabled(true);  // laid out twice as large
   auto list = List({Text("See "), Link("the topic", "Scr8607"), Text(" here.")});
@@ -266,7 +266,12 @@ TEST_F(TextPaneTest, AtDoubleSizeTheHitTestDoublesThePointerBeforeSearchingTheRu
   // A point at half the link's place finds the link; searched unscaled it
   // lies on the plain text before it.
   const int x = (link->GetX() + 2) / 2, y = (link->GetY() + 2) / 2;
-  EXPECT_EQ(layout->LinkAt(x, y), link->GetLink());
+  EXPECT_EQ(pane->GetTextHeight(), (layout->GetHeight() + 1) / 2);
+  RECT client{};
+  ::GetClientRect(pane->m_hWnd, &client);
+  EXPECT_EQ(pane->GetLayoutWidth(), client.right);
+  EXPECT_EQ(layout->GetWidth(), 2 * client.right);
+  EXPECT_EQ(pane->HitTestLink(POINT{x, y}), link->GetLink());
   EXPECT_EQ(layout->HitTest(x, y), nullptr);
   SendMessage(pane->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
   EXPECT_EQ(pane->GetHover(), 1);
@@ -286,7 +291,10 @@ TEST_F(TextPaneTest, ThePaneDrawsTheDialogsWayAndTakesTheStylesValue) {
   EXPECT_EQ(pane->GetRootItem().GetOffscreenMode(), 1);
   EXPECT_EQ(pane->GetStyles().IsEnabled(), options.IsOffscreenDIB());
   if (pane->GetStyles().IsEnabled()) {
-    EXPECT_GT(pane->GetTextHeight(), single) << "laid out again at double size";
+    // Laid out again twice as large; the pane still sees single sizes.
+    EXPECT_GT(pane->GetLayout()->GetHeight(), single);
+    EXPECT_NEAR(pane->GetTextHeight(), single, 1);
+    EXPECT_EQ(pane->GetLayoutWidth(), 300);
   }
   // A dialog drawn straight to the screen: single size again.
   zwdDraw direct;
