@@ -12,6 +12,7 @@
 #include "interviewui/ztrBaseComponent.h"
 #include "interviewui/ztrCmdBase.h"
 #include "interviewui/ztrDialogPane.h"
+#include "interviewui/ztrHelpServices.h"
 #include "interviewui/ztrHistoryList.h"
 #include "interviewui/ztrNavItem.h"
 #include "interviewui/ztrScreenHost.h"
@@ -226,6 +227,57 @@ TEST_F(ViewLayoutTest, TemplateNinetyBuildsTheViewAndAMainRoadScreenShowsInIt) {
   if (const char* out = std::getenv("CALVARIN_SAVE_PNG")) wgSaveBitmapPng(picture, out);
   testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/interviewui/interview_view.pgm");
   DeleteObject(picture);
+}
+
+// Help without a library: only the text bubble, a static window.
+class BubbleHelp : public ztrHelpServices {
+ public:
+  std::uint16_t FindHelpTitleByName(const char*) override { return 0; }
+  int OpenHelpTopic(const char*, std::uint16_t, int) override { return 0; }
+  void* LockHelpData() override { return nullptr; }
+  void UnlockHelpData() override {}
+  std::uint16_t MapTitleAlias(std::uint16_t id) override { return id; }
+  std::uint16_t MapTitleId(std::uint16_t id) override { return id; }
+  int OpenTitle(std::uint16_t, HWND, int) override { return 0; }
+  HWND CreateTextBubble(HWND parent) override {
+    ++made;
+    return ::CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 120, 40, parent, nullptr, nullptr);
+  }
+  int made = 0;
+};
+
+TEST_F(ViewLayoutTest, AMediaRecordShowsTheTextBubbleWhichLeavesWithTheScreen) {
+  wcSetScreenSize(1024, 768);
+  ASSERT_NO_FATAL_FAILURE(MakeView(ztrView::kTemplateSmall));
+  ASSERT_EQ(view->ShowScreen(10102), 0);
+  ztrNavItem* item = dynamic_cast<ztrScreenHost*>(view->GetComponent())->GetItem();
+  ASSERT_NE(item, nullptr);
+  zwdLayoutRecord media = Record("MEDIA", 0, 40, 0, 0);
+  media.text = "Keep your W-2 forms.";
+  EXPECT_FALSE(item->OnLayoutRecord(media)) << "no help library: no bubble";
+  BubbleHelp help;
+  ztrHelpServices::Install(&help);
+  EXPECT_TRUE(item->OnLayoutRecord(media));
+  HWND bubble = view->GetBubble();
+  ASSERT_NE(bubble, nullptr);
+  EXPECT_EQ(::GetParent(bubble), view->GetPaneWindow());
+  EXPECT_TRUE(::IsWindowVisible(bubble));
+  RECT place;
+  ::GetWindowRect(bubble, &place);
+  ::MapWindowPoints(nullptr, view->GetPaneWindow(), reinterpret_cast<POINT*>(&place), 2);
+  EXPECT_EQ(place.left, 6) << "a 0 coordinate is 6";
+  EXPECT_EQ(place.top, 40);
+  char text[64] = {};
+  ::GetWindowText(bubble, text, sizeof text);
+  EXPECT_STREQ(text, "Keep your W-2 forms.");
+  // Another window takes it; the same bubble serves again.
+  EXPECT_TRUE(view->ShowBubble(POINT{10, 12}, "Again", view->m_hWnd));
+  EXPECT_EQ(::GetParent(bubble), view->m_hWnd);
+  EXPECT_EQ(help.made, 1);
+  // The next screen hides it.
+  ASSERT_EQ(view->ShowScreen(10112), 0);
+  EXPECT_FALSE(::IsWindowVisible(bubble));
+  ztrHelpServices::Install(nullptr);
 }
 
 TEST_F(ViewLayoutTest, AScreensTabBarRecordMakesATabBarInThePaneWithTheTabsThatFollowIt) {
