@@ -2,10 +2,18 @@
 
 #include <new>
 
+#include "formlib/zfdFormDef.h"
+#include "formlib/zfdValueCell.h"
+#include "foundation/alloc.h"
 #include "foundation/zbsString.h"
+#include "formviews/zfmFormCommands.h"
 #include "formviews/ztfDocument.h"
+#include "formviews/zweCopyChooser.h"
+#include "formviews/zweErrorSummary.h"
+#include "formviews/zweFieldItemize.h"
 #include "formviews/zweFormView.h"
 #include "returnmodel/ztfForm.h"
+#include "returnmodel/ztfFormReference.h"
 #include "returnmodel/ztfFormSet.h"
 #include "shell/app/ztfApp.h"
 #include "shell/framework/zafApp.h"
@@ -26,12 +34,68 @@ namespace {
 // margin, with the field band of form windows.
 zwePageViewSettings PaneSettings() {
   zwePageViewSettings page;
-  page.zoom = 100;
+  page.zoom = zafFormPane::kPaneZoom;
   page.margins = RECT{9, 5, 9, 5};
   return page;
 }
 
+// The pane's view targets in their routing order.
+template <class T>
+zafNamedTarget* OnView(zweFormView* view, ztfDocument*) {
+  return zbs::New<T>(nullptr, view).release();
+}
+zafNamedTarget* MakeEditItemization(zweFormView* view, ztfDocument* document) {
+  return zbs::New<zfmEditItemization>(nullptr, view, document).release();
+}
+zafNamedTarget* MakeItemize(zweFormView* view, ztfDocument*) {
+  return zbs::New<ztfFieldItemizeViewTarget>(nullptr, "ztfFieldItemizeTarget", view).release();
+}
+zafNamedTarget* MakeCopies(zweFormView* view, ztfDocument*) {
+  return zbs::New<znvFastAccessMultipleCopyForm>(nullptr, view).release();
+}
+using PaneTargetMaker = zafNamedTarget* (*)(zweFormView*, ztfDocument*);
+constexpr PaneTargetMaker kPaneTargets[] = {
+    &MakeEditItemization,          &OnView<zfmCmdSelectField>,         &OnView<zfmCmdNextErrorField>, &MakeItemize,
+    &OnView<ztfFieldDelvixTarget>, &OnView<ztfFieldDynamicLinkTarget>, &MakeCopies,
+};
+
 }  // namespace
+
+zbsStatus zafFormPane::RegisterPaneTargets(zweFormView* view, ztfDocument* document) {
+  if (!view) return zbs::kBadArgument;
+  for (PaneTargetMaker make : kPaneTargets) {
+    zafNamedTarget* target = make(view, document);
+    if (!target) return zbs::kNoMemory;
+    if (zbsStatus status = view->GetTargets().AddTarget(target); status != 0) return status;
+  }
+  return 0;
+}
+
+std::uint16_t zafFormPane::FieldToSelect(ztfForm* form, std::uint16_t field, std::uint16_t row) {
+  zfdFormDef* definition = form->GetDefinition();
+  if (!definition || field == 0 || definition->Lock() != 0) return field;
+  const std::uint8_t* record = definition->GetFieldRecord(field);
+  const std::uint8_t kind = record ? record[8] : 0;
+  (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
+  if (kind != 1 || form->IsLocked()) return field;
+  zbsStatus status = 0;
+  const zfdValueCell* cell = form->GetValueCell(&status, field, row, false);
+  const std::uint32_t value = status == 0 && cell ? cell->GetPayload() : 0;
+  const std::uint32_t selected = value != 0 ? field + value : field + 1u;
+  return selected <= 0xFFFF ? static_cast<std::uint16_t>(selected) : field;
+}
+
+zbsStatus zafFormPane::ShowFieldReference(ztfFieldReference* reference) {
+  if (!reference || m_resolving) return 0;
+  m_resolving = true;
+  zbsStatus status = 0;
+  ztfForm* form = reference->ResolveOrCreate(&status);
+  std::uint16_t field = 0;
+  if (status == 0 && form) field = reference->GetFieldNumber(&status);
+  if (status == 0) status = ShowFormField(form, field, reference->GetRow());
+  m_resolving = false;
+  return status;
+}
 
 zafFormPane::~zafFormPane() {
   DropView();
@@ -64,6 +128,7 @@ bool zafFormPane::GetFormTitle(std::string* title) const {
 zbsStatus zafFormPane::ShowFormField(ztfForm* form, std::uint16_t field, std::uint16_t row) {
   if (!form || m_showing) return 0;
   m_showing = true;
+  if (field) field = FieldToSelect(form, field, row);
   SelectOnForm(form, field, row);
   m_record = Record{form, field, static_cast<std::uint16_t>(field ? row : 0)};
   zbsStatus status = UpdatePane();
@@ -78,7 +143,11 @@ zafDocument* zafFormPane::GetPaneDocument() {
 
 zweView* zafFormPane::CreatePaneView(zbsStatus* status, zafDocument* document, ztfForm* form) {
   auto* view = new (std::nothrow) zweFormView(document, form, PaneSettings());
-  if (!view) *status = 3;
+  if (!view) {
+    *status = 3;
+    return nullptr;
+  }
+  *status = RegisterPaneTargets(view, dynamic_cast<ztfDocument*>(document));
   return view;
 }
 
@@ -94,6 +163,10 @@ zbsStatus zafFormPane::UpdatePane() {
     if (m_view->GetSafeHwnd()) m_view->SendMessage(kMsgEndFieldEdit);
     DropView();
   }
+  // A view zoomed away from the pane's zoom selects its field again at the
+  // pane's (below).
+  if (auto* page = dynamic_cast<zwePageView*>(m_view); page && page->GetZoom() != GetPaneZoom())
+    page->SetZoom(GetPaneZoom(), true);
   if (!m_view) {
     if (!m_record.form) return 0;
     zafDocument* document = GetPaneDocument();

@@ -14,7 +14,10 @@
 #include "platform/afx/afxWnd.h"
 
 class zafDocument;
+class ztfDocument;
+class ztfFieldReference;
 class ztfForm;
+class zweFormView;
 class zweView;
 
 class zafFormPane : public afxWnd {
@@ -30,6 +33,9 @@ class zafFormPane : public afxWnd {
     bool operator==(const Record&) const = default;
   };
 
+  // The zoom the pane's views show their form at.
+  static constexpr std::uint16_t kPaneZoom = 100;
+
   // An object only; Create makes the window.
   zafFormPane() = default;
   ~zafFormPane() override;
@@ -37,6 +43,10 @@ class zafFormPane : public afxWnd {
   // A visible child that clips its siblings and children; it joins the
   // application's window list. 4 when the window cannot be made.
   ZBS_NODISCARD zbsStatus Create(HWND parent, const RECT& rect, UINT id);
+
+  // Resolves the reference's form (making the missing forms of its path)
+  // and shows its field and row. Refused (0) while one is being shown.
+  ZBS_NODISCARD virtual zbsStatus ShowFieldReference(ztfFieldReference* reference);
 
   // The form becomes the active one; its field and row (row 0 without a
   // field) become its current ones and the pane's record; then UpdatePane.
@@ -50,6 +60,16 @@ class zafFormPane : public afxWnd {
   virtual zweView* CreatePaneView(zbsStatus* status, zafDocument* document, ztfForm* form);
   // The document the pane's views belong to: the active tax document.
   virtual zafDocument* GetPaneDocument();
+  // The zoom of the pane's views; a view at another zoom is put back to it.
+  virtual std::uint16_t GetPaneZoom() const { return kPaneZoom; }
+  // The field the pane selects for a field of the form: for the head of a
+  // group of choices (field kind 1) of a form that is not busy, the choice
+  // its cell names (field + value), or the first choice when it names none.
+  virtual std::uint16_t FieldToSelect(ztfForm* form, std::uint16_t field, std::uint16_t row);
+  // A form view's commands in the pane: editing itemizations, selecting a
+  // field, the next error, itemizing, Delvix, dynamic links and the copies
+  // of multi-copy forms.
+  ZBS_NODISCARD static zbsStatus RegisterPaneTargets(zweFormView* view, ztfDocument* document);
   // Kinds 1 and 2 refresh, 4 refreshes then fetches the form again, 3
   // fetches it again; any other repaints the view at once.
   void RefreshPane(int kind);
@@ -82,5 +102,6 @@ class zafFormPane : public afxWnd {
   Record m_record;
   Record m_shown;
   bool m_showing = false;
+  bool m_resolving = false;
   bool m_registered = false;
 };

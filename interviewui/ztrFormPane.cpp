@@ -57,6 +57,10 @@ void ztrFormPaneHost::SelectOnForm(ztfForm* form, std::uint16_t field, std::uint
     zafFormPane::SelectOnForm(form, field, row);
 }
 
+std::uint16_t ztrFormPaneHost::FieldToSelect(ztfForm* form, std::uint16_t field, std::uint16_t row) {
+  return g_services ? g_services->FieldToSelect(this, form, field, row) : zafFormPane::FieldToSelect(form, field, row);
+}
+
 zbsStatus ztrFormPaneHost::ShowFormField(ztfForm* form, std::uint16_t field, std::uint16_t row) {
   zbsStatus status = zafFormPane::ShowFormField(form, field, row);
   if (status == 0 && GetView()) m_ready = 1;

@@ -27,6 +27,11 @@ class ztrFormPaneServices {
   virtual zweView* CreateView(zbsStatus* status, zafDocument* document, ztfForm* form) = 0;
   virtual bool GetTitle(ztfForm* form, std::string* title) = 0;
   virtual void Select(ztfForm* form, std::uint16_t field, std::uint16_t row) = 0;
+  // The field the host selects for a field of the form: the form host's
+  // own rule (the choice a choice group's head names).
+  virtual std::uint16_t FieldToSelect(zafFormPane* host, ztfForm* form, std::uint16_t field, std::uint16_t row) {
+    return host->zafFormPane::FieldToSelect(form, field, row);
+  }
 };
 
 // The form host inside the form pane, ready once a form was shown.
@@ -43,6 +48,7 @@ class ztrFormPaneHost : public zafFormPane {
   zweView* CreatePaneView(zbsStatus* status, zafDocument* document, ztfForm* form) override;
   bool GetFormTitle(std::string* title) const override;
   void SelectOnForm(ztfForm* form, std::uint16_t field, std::uint16_t row) override;
+  std::uint16_t FieldToSelect(ztfForm* form, std::uint16_t field, std::uint16_t row) override;
   ZBS_NODISCARD zbsStatus ShowFormField(ztfForm* form, std::uint16_t field, std::uint16_t row) override;
   bool IsReady() const { return m_ready != 0; }
 

@@ -28,6 +28,10 @@ class ztrHelpServices {
   virtual std::uint16_t MapTitleAlias(std::uint16_t id) = 0;
   virtual std::uint16_t MapTitleId(std::uint16_t id) = 0;
   virtual int OpenTitle(std::uint16_t number, HWND window, int flag) = 0;
+  // The text bubble: a visible child of the window that shows its window
+  // text; the interview moves, reparents, fills and hides it. Null when
+  // it cannot be made (the services without one).
+  virtual HWND CreateTextBubble(HWND) { return nullptr; }
 
   // Installed once at start-up (null: none); not owned.
   static void Install(ztrHelpServices* services);

@@ -7,6 +7,7 @@
 #include "interviewui/ztrScreenColors.h"
 #include "interviewui/ztrScreenHost.h"
 #include "interviewui/ztrScreenResources.h"
+#include "interviewui/ztrTextPushButton.h"
 #include "interviewui/ztrTopicItem.h"
 #include "interviewui/ztrTopicRoot.h"
 #include "interviewui/ztrView.h"
@@ -26,6 +27,19 @@ UINT StaticFormat(std::uint32_t style) {
     case 12: return DT_EXTERNALLEADING | DT_SINGLELINE | DT_VCENTER;
     default: return DT_EXTERNALLEADING;
   }
+}
+
+// The font of a text role of the screens.
+zwdLogFont FontOfRole(int role) {
+  zwdLogFont log;
+  switch (role) {
+    case ztrNavItem::kInitialFont: log.Set("Times New Roman", 34, true); break;
+    case ztrNavItem::kLabelFont: log.Set("Arial", 14, true); break;
+    case ztrNavItem::kButtonFont: log.Set("Arial", 14, true); break;
+    case ztrNavItem::kTabFont: log.Set("Arial", 13, false); break;
+    default: log.Set("Arial", 15, false); break;
+  }
+  return log;
 }
 
 // A resource-module switch for the span of a scope.
@@ -158,15 +172,7 @@ zwdText* ztrNavItem::AddTextItem(int font, int palette, const zwdLayoutRecord& r
   text->SetRect(r.Rect());
   zwdTextStyle& style = text->GetStyleOrDefault();
   style.SetText(r.text);
-  zwdLogFont log;
-  switch (font) {
-    case kInitialFont: log.Set("Times New Roman", 34, true); break;
-    case kLabelFont: log.Set("Arial", 14, true); break;
-    case kButtonFont: log.Set("Arial", 14, true); break;
-    case kTabFont: log.Set("Arial", 13, false); break;
-    default: log.Set("Arial", 15, false); break;
-  }
-  style.SetFont(log);
+  style.SetFont(FontOfRole(font));
   COLORREF colour = RGB(0, 0, 0);
   switch (r.id) {
     case kLeadParagraph: colour = RGB(0, 0, 96); break;
@@ -231,17 +237,21 @@ bool ztrNavItem::AddEdit(const zwdLayoutRecord& r) {
 }
 
 bool ztrNavItem::OnLayoutRecord(const zwdLayoutRecord& r) {
-  if (r.className == "TABBAR") {
-    // The tab strip's window comes with the interview widgets; its tabs are
-    // kept here.
-    m_hasTabBar = true;
-    return true;
-  }
+  if (r.className == "TABBAR") return CreateTabBar(r);
   if (r.className == "TABLOC") {
     if (!m_hasTabBar) return true;  // a tab before its bar has nowhere to go
     std::string caption;
     if (!LoadResourceText(afxGetResourceHandle(), r.cx, &caption)) caption.clear();
-    (void)zbs::Try([&] { m_tabs.push_back(Tab{r.id, caption, r.cy, r.y}); });  // a tab that cannot be kept is left out
+    if (zbs::Try([&] { m_tabs.push_back(Tab{r.id, caption, r.cy, r.y}); }) != zbs::kOk) return true;  // a tab that cannot be kept is left out
+    if (m_tabBar) {
+      ztrTabEntry entry;
+      entry.id = r.id;
+      entry.text = caption;
+      if (m_tabBar->AddTab(entry) == 0 && m_tabBar->m_hWnd != nullptr) {
+        m_tabBar->Layout();
+        ::InvalidateRect(m_tabBar->m_hWnd, nullptr, TRUE);
+      }
+    }
     return true;
   }
   if (r.className == "MEDIA") {
@@ -249,6 +259,30 @@ bool ztrNavItem::OnLayoutRecord(const zwdLayoutRecord& r) {
     return view != nullptr && view->ShowBubble(POINT{r.x, r.y}, r.text);
   }
   return false;
+}
+
+bool ztrNavItem::CreateTabBar(const zwdLayoutRecord& r) {
+  HWND pane = GetPane();
+  if (pane == nullptr || m_tabBar) return false;
+  std::unique_ptr<ztrTabBar> bar = zbs::New<ztrTabBar>(nullptr);
+  if (!bar) return false;
+  HINSTANCE module = afxGetResourceHandle();
+  bar->SetFrameImages(zafResourceKey(ztrWidgetImages::kTabBarBitmap, module, ztrWidgetImages::kTabBarTable, module));
+  zwdTextStyle caption("", FontOfRole(kTabFont));
+  caption.SetColors(RGB(0, 0, 0), RGB(255, 255, 255));
+  caption.SetBackMode(TRANSPARENT);
+  caption.SetMnemonics(true);
+  caption.SetFormat(DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+  if (bar->AddTextDecoration(caption) != 0) return false;
+  if (!bar->CreateEx(0, afxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE | WS_GROUP, r.Rect(), pane, r.id))
+    return false;
+  if (zbs::Try([&] { m_windows.push_back(bar->m_hWnd); }) != zbs::kOk) {
+    bar->DestroyWindow();
+    return false;
+  }
+  m_tabBar = std::move(bar);
+  m_hasTabBar = true;
+  return true;
 }
 
 void ztrNavItem::ShowScreenFaq(zbsStatus) {

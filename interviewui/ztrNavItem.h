@@ -24,6 +24,7 @@
 #include "toolkit/zwdText.h"
 
 class ztrScreenHost;
+class ztrTabBar;
 class ztrView;
 class zwdDraw;
 
@@ -64,6 +65,10 @@ class ztrNavItem : public afxCmdTarget {
   virtual bool AddButton(const zwdLayoutRecord& record);
   virtual bool OnLayoutRecord(const zwdLayoutRecord& record);
   virtual bool AddEdit(const zwdLayoutRecord& record);
+  // A TABBAR record's tab bar in the dialog pane (pieces 120/1518 of the
+  // navigation library, captions in the tab font); false when it cannot
+  // be made.
+  virtual bool CreateTabBar(const zwdLayoutRecord& record);
   virtual void ShowScreenFaq(zbsStatus status);
   virtual void IssueDefaultCommand();
   virtual void GoBack();
@@ -87,6 +92,7 @@ class ztrNavItem : public afxCmdTarget {
   };
   const std::vector<Tab>& GetTabs() const { return m_tabs; }
   bool HasTabBar() const { return m_hasTabBar; }
+  ztrTabBar* GetTabBar() const { return m_tabBar.get(); }
 
   // How a lead paragraph's large first letter moves (left negative) and
   // how many blanks indent the rest, by the letter.
@@ -109,6 +115,7 @@ class ztrNavItem : public afxCmdTarget {
   ztrScreenDescriptor m_descriptor;
   bool m_hasTabBar = false;
   std::vector<Tab> m_tabs;
+  std::unique_ptr<ztrTabBar> m_tabBar;  // its window is one of m_windows
   int m_completed = 0;
   std::int32_t m_lastCommand = -1;
 };

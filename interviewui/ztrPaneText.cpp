@@ -153,3 +153,5 @@ void ztrPlainPaneTextContext::DrawRun(HDC dc, const ztfTextRun& run) {
   zwdScreenTextContext::DrawRun(dc, run);
   SetTextColor(dc, previous);
 }
+
+int ztrPaneTextContext::GetScale() const { return m_styles->IsEnabled() ? 2 : 1; }

@@ -74,6 +74,9 @@ class ztrPaneTextContext : public zwdScreenTextContext {
   void CreateFonts(zbsStatus* status, HDC dc) override;
   // The text's extent; the height grows by the line gap.
   void MeasureRun(const ztfTextRun& run, std::int32_t* width, std::int32_t* ascent, std::int32_t* height) override;
+  // At double size the text is laid out twice as large: the pane sees
+  // heights and widths halved and its points are doubled.
+  int GetScale() const override;
 
   // Starts a walk over the runs meeting the rectangle; false without runs.
   bool BeginRuns(const RECT& rect);

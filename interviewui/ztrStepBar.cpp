@@ -16,6 +16,8 @@
 #include "interviewui/ztrView.h"
 #include "returnmodel/ztfFormSet.h"
 #include "shell/framework/zafResString.h"
+#include "toolkit/zwdBitmapButton.h"
+#include "toolkit/zwdFrameItems.h"
 
 std::uint16_t ztr::FirstScreenOfStep(std::uint16_t step) {
   switch (step) {
@@ -176,10 +178,21 @@ int ztrStepTabControl::TabOfCompletionScreen(std::uint16_t screen) {
 bool ztrStepTabControl::Create(afxWnd* parent, const RECT& rect, UINT id) {
   if (m_bar == nullptr || parent == nullptr) return false;
   HINSTANCE library = ztrNavigationLibrary();
+  const bool small = GetSystemMetrics(SM_CXSCREEN) <= 640;
+  // The band fills the whole strip under the tabs' pieces (it is the root's
+  // first child, so the pieces laid out later draw over it).
+  auto back = zbs::New<zwdTile>(nullptr);
+  if (!back) return false;
+  back->SetBitmap(zafResourceKey(kBackImages, library, small ? kBackTableSmall : kBackTable, library));
+  back->SetSubImage(kBandKind);
+  back->SetRect(RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top});
+  if (GetRootItem().AddChild(back.get(), true) != 0) return false;
+  m_back = back.release();
   for (int i = 0; i < 7; ++i) {
     const bool planning = i == 6 && m_bar->IsPlanningMode();
     zwdTabItem tab;
     tab.id = ztr::kStepCommands[i];
+    if (planning) tab.imageNumber = kPlanningImage;
     std::string caption;
     const std::uint16_t captionId = planning ? kPlanningCaption : static_cast<std::uint16_t>(kFirstCaption + i);
     if (library == nullptr || !LoadResourceText(library, captionId, &caption)) caption = std::to_string(i + 1);
@@ -197,6 +210,9 @@ bool ztrStepTabControl::Create(afxWnd* parent, const RECT& rect, UINT id) {
   caption.SetMnemonics(true);
   caption.SetFormat(DT_SINGLELINE | DT_CENTER | DT_VCENTER);
   if (AddTextDecoration(caption) != 0) return false;
+  // The done steps' marks over the tabs.
+  m_status = zafResourceKey(kStatusImages, library, small ? kStatusTableSmall : kStatusTable, library);
+  if (AddImageDecoration(m_status) != 0) return false;
   if (!CreateEx(0, nullptr, "", WS_CHILD | WS_GROUP | WS_VISIBLE, rect, parent->GetSafeHwnd(), id)) return false;
   Layout();
   ShowWindow(SW_SHOW);
@@ -211,13 +227,32 @@ zbsStatus ztrStepTabControl::SelectStepOfScreen(std::uint16_t screen) {
   return 0;
 }
 
-void ztrStepTabControl::OnScreenShown(std::uint16_t screen, bool) {
+void ztrStepTabControl::OnScreenShown(std::uint16_t screen, bool animate) {
   const int tab = TabOfCompletionScreen(screen);
   ztfDocument* document = m_bar != nullptr ? m_bar->GetDocument() : nullptr;
   if (tab == 0 || TestInterviewStatusFlag(static_cast<std::uint32_t>(tab), document)) return;
   (void)SetInterviewStatusFlag(static_cast<std::uint32_t>(tab), true);  // a flag that cannot be kept is set again next time
   if (tab == m_selected && m_hWnd != nullptr) {
+    Layout();
+    if (animate) AnimateStatus(tab);
     RedrawTab(tab - 1);
     UpdateWindow();
   }
+}
+
+bool ztrStepTabControl::GetDecorationImage(RECT* rect, const zafResourceKey& images, int n, bool current, bool hot) {
+  if (!(images == m_status) || m_status.bitmapId == 0) return zwdTabControl::GetDecorationImage(rect, images, n, current, hot);
+  // Image numbers are the tabs' (tab 7 may carry the planning image).
+  const int tab = n == static_cast<int>(kPlanningImage) ? 7 : n;
+  ztfDocument* document = m_bar != nullptr ? m_bar->GetDocument() : nullptr;
+  if (tab < 1 || tab > 7 || !TestInterviewStatusFlag(static_cast<std::uint32_t>(tab), document)) return false;
+  return images.FindTableEntry(current ? zwdTabKind::kBodyCurrent : zwdTabKind::kBody, rect, 1);
+}
+
+void ztrStepTabControl::AnimateStatus(int tab) {
+  // The status marks are the second decoration, after the captions.
+  auto* mark = dynamic_cast<zwdBitmap*>(GetDecorationItem(1, static_cast<std::size_t>(tab - 1)));
+  if (mark == nullptr || !mark->IsVisible() || m_hWnd == nullptr) return;
+  zwdFrameAnimation animation(m_hWnd, mark->GetRect(), mark, zwdImageKind::kCheckFrames);
+  (void)animation.Run(false);
 }

@@ -22,6 +22,7 @@
 #include "interviewui/ztrCmdBase.h"
 #include "interviewui/ztrStepTree.h"
 #include "interviewui/ztrView.h"
+#include "toolkit/zwdBitmap.h"
 #include "toolkit/zwdTabControl.h"
 
 class ztrView;
@@ -63,6 +64,7 @@ class ztrStepBar : public ztrCmdBase, public ztrViewSite, public ztrStepTreeHost
     return ztrCmdBase::GoToScreen(id, name.c_str(), 1);
   }
   using ztrCmdBase::GoToScreen;
+  bool IsInterviewModeOn() override { return ztrIsInterviewModeOn(GetDocument()); }
   // The step trees' host.
   ztfTaxReturn* GetReturn() override;
   ztfFormSetBase* GetMainFormSet() override;
@@ -104,6 +106,17 @@ class ztrStepTabControl : public zwdTabControl {
   // The tabs' pieces: bitmap and image table of the library.
   static constexpr std::uint16_t kTabImages = 118;
   static constexpr std::uint16_t kTabTable = 1511;
+  // The band behind the tabs and the steps' status marks (the second
+  // tables are those of screens 640 pixels wide or less).
+  static constexpr std::uint16_t kBackImages = 117;
+  static constexpr std::uint16_t kBackTable = 1510;
+  static constexpr std::uint16_t kBackTableSmall = 1520;
+  static constexpr std::uint16_t kBandKind = 5627;  // the band's tile
+  static constexpr std::uint16_t kStatusImages = 119;
+  static constexpr std::uint16_t kStatusTable = 1512;
+  static constexpr std::uint16_t kStatusTableSmall = 1522;
+  // The image number of tab 7 in planning mode.
+  static constexpr std::uint32_t kPlanningImage = 8;
 
   ztrStepTabControl(ztrView* view, ztrStepBar* bar);
 
@@ -118,11 +131,20 @@ class ztrStepTabControl : public zwdTabControl {
   ZBS_NODISCARD zbsStatus SelectStepOfScreen(std::uint16_t screen);
   // After a shown screen: a completion screen sets its step's status flag.
   void OnScreenShown(std::uint16_t screen, bool animate);
+  // Plays the status mark's animation frames (5610) once on a tab (1-7).
+  void AnimateStatus(int tab);
   int GetSelectedStep() const { return m_selected; }
   ztrView* GetView() const { return m_view; }
+  // The status mark's frame on a tab: 1 when its step is done; for the
+  // other image sets the tab's own image (8 for tab 7 in planning mode).
+  bool GetDecorationImage(RECT* rect, const zafResourceKey& images, int n, bool current, bool hot) override;
+  const zafResourceKey& GetStatusImages() const { return m_status; }
+  const zwdTile* GetBackItem() const { return m_back; }
 
  private:
   [[maybe_unused]] ztrView* m_view;
   ztrStepBar* m_bar;
   int m_selected = 0;
+  zafResourceKey m_status;
+  zwdTile* m_back = nullptr;  // owned by the root item
 };

@@ -70,6 +70,31 @@ void ztrTextPane::FitTextItem() {
   item->MarkDirty(true);
 }
 
+void ztrTextPane::SetDrawResources(const zwdDraw& dialogRoot) {
+  m_root.SetOffscreenMode(dialogRoot.GetOffscreenMode());
+  const bool wasDouble = m_styles.IsEnabled();
+  const int width = GetLayoutWidth();
+  m_styles.Setup(GetTextItem(), m_background);
+  zwdTextContext* layout = GetLayout();
+  if (layout && m_styles.IsEnabled() != wasDouble) {
+    // The text is laid out again in fonts of the new size and the pane's
+    // width at the new scale; its links are made again.
+    SetHotLink(nullptr);
+    if (auto* plain = dynamic_cast<ztrPlainPaneTextContext*>(layout)) plain->SetMarkedLink(nullptr);
+    layout->DeleteFonts();
+    layout->PrepareFonts();
+    zbsStatus status = 0;
+    layout->SetWidth(&status, width * layout->GetScale());
+    layout->Layout(&status);  // a layout that fails keeps no runs and draws nothing
+  }
+  if (zwdText* item = GetTextItem()) item->Invalidate();
+}
+
+void ztrTextPane::SetDrawResourcesAndStyle(const zwdDraw& dialogRoot, std::uint32_t alternate) {
+  m_styles.SetAlternate(alternate);
+  SetDrawResources(dialogRoot);
+}
+
 void ztrTextPane::SetWidth(int width) {
   if (GetLayout() && width != GetLayoutWidth()) (void)SetLayoutWidth(width);
   m_root.SetOwner(m_hWnd);

@@ -54,6 +54,13 @@ class ztrTextPane : public zwdTextView {
   // Prints a copy of the text with the title through a forms print session.
   ZBS_NODISCARD zbsStatus PrintText(const char* title);
 
+  // The dialog's way of drawing: the pane's items draw through an
+  // off-screen image when the dialog's root does, and then the text is
+  // drawn at double size and scaled down (when off-screen DIB drawing is
+  // on). The second form also gives the style set its alternate value.
+  void SetDrawResources(const zwdDraw& dialogRoot);
+  void SetDrawResourcesAndStyle(const zwdDraw& dialogRoot, std::uint32_t alternate);
+
   ztrPaneTextStyles& GetStyles() { return m_styles; }
   zwdDraw& GetRootItem() { return m_root; }
   zwdText* GetTextItem() const;

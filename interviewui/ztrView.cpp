@@ -6,6 +6,7 @@
 #include "interviewui/ztrBaseComponent.h"
 #include "interviewui/ztrCmdBase.h"
 #include "interviewui/ztrDialogPane.h"
+#include "interviewui/ztrHelpServices.h"
 #include "interviewui/ztrHistoryList.h"
 #include "interviewui/ztrResourceLibrary.h"
 #include "interviewui/ztrScreenColors.h"
@@ -460,9 +461,25 @@ void ztrView::ResolveDefaultFocus(const RECT& area) {
 void ztrView::SetFaqSource(const std::string& key, const std::string&) { m_faqKey = key; }
 void ztrView::ClearFaq() { m_faqKey.clear(); }
 
-bool ztrView::ShowBubble(POINT, const std::string& text) {
-  // The text bubble comes with the help library; without text it is hidden.
-  return !text.empty() && false;
+bool ztrView::ShowBubble(POINT at, const std::string& text, HWND parent) {
+  HWND pane = GetPaneWindow();
+  if (parent == nullptr) parent = pane;
+  if (m_bubble != nullptr && !::IsWindow(m_bubble)) m_bubble = nullptr;  // gone with a window it was moved to
+  if (m_bubble == nullptr) {
+    ztrHelpServices* help = ztrHelpServices::Get();
+    if (text.empty() || help == nullptr || pane == nullptr) return false;
+    m_bubble = help->CreateTextBubble(pane);
+    if (m_bubble == nullptr) return false;
+  }
+  if (parent != nullptr && ::GetParent(m_bubble) != parent) ::SetParent(m_bubble, parent);
+  if (text.empty()) {
+    ::ShowWindow(m_bubble, SW_HIDE);
+    return false;
+  }
+  ::SetWindowPos(m_bubble, HWND_TOP, at.x != 0 ? at.x : 6, at.y != 0 ? at.y : 6, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  ::SetWindowText(m_bubble, text.c_str());
+  ::ShowWindow(m_bubble, SW_SHOWNA);
+  return true;
 }
 
 void ztrView::PostGotoPrompt(std::uint16_t id, const std::string& name) {
@@ -509,8 +526,10 @@ bool ztrView::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) == 0 && m_component)
     handled = m_component->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr) || m_component->OnPlainCommand(id) != 0;
   if (!handled) handled = zwdLayoutView::OnCommand(wParam, lParam);
-  if (HIWORD(wParam) == 0 && m_component && m_site != nullptr && m_component->IsAnswered()) {
-    // A command that completed the screen: the component's next screen.
+  if (HIWORD(wParam) == 0 && m_component && m_site != nullptr && m_site->IsInterviewModeOn() &&
+      m_component->IsAnswered()) {
+    // A command that completed the screen: the component's next screen
+    // (only while the return is in the interview).
     PostGotoPrompt(ztr::kScreenStart, std::string());
     return true;
   }

@@ -79,6 +79,11 @@ class ztrViewSite {
   virtual void PostMainCommand(std::uint16_t command) = 0;
   // Shows the screen of the named return, switching returns first.
   ZBS_NODISCARD virtual zbsStatus GoToScreen(std::uint16_t id, const std::string& name) = 0;
+  // The return's interview mode value is set: only then does a command
+  // that answers the screen move on to the next one. A site without a
+  // return of its own (a preview of the screens) is always in the
+  // interview.
+  virtual bool IsInterviewModeOn() { return true; }
 };
 
 class ztrView : public zwdLayoutView {
@@ -144,7 +149,12 @@ class ztrView : public zwdLayoutView {
   void SetFaqSource(const std::string& key, const std::string& caption);
   void ClearFaq();
   const std::string& GetFaqKey() const { return m_faqKey; }
-  bool ShowBubble(POINT at, const std::string& text);
+  // The help library's text bubble (made on first use in the dialog pane)
+  // moved to the point (6 for a 0 coordinate) in the window (the dialog
+  // pane when none) with the text; without text it is hidden. Whether the
+  // bubble shows.
+  bool ShowBubble(POINT at, const std::string& text, HWND parent = nullptr);
+  HWND GetBubble() const { return m_bubble; }
 
   // Layout.
   bool OnLayoutRecord(const zwdLayoutRecord& record) override;
@@ -257,4 +267,5 @@ class ztrView : public zwdLayoutView {
     std::string name;
     bool pending = false;
   } m_pendingGoto;
+  HWND m_bubble = nullptr;  // a child window: it goes with its parent
 };

@@ -39,6 +39,11 @@ class zwdTextContext : public ztfTextLayout {
   virtual void PrepareFonts();
   // The line count: rows of layout units.
   virtual std::int32_t GetLineCount() const { return GetHeight(); }
+  // How many layout units make one unit of the view showing the text (2
+  // for a context that lays the text out twice as large to have it drawn
+  // scaled down): the view's heights and widths are the layout's divided
+  // by it, its points multiplied.
+  virtual int GetScale() const { return 1; }
   virtual std::string GetFaceName() = 0;
   virtual int GetFontHeight() = 0;
   // The normal font's height with its external leading.

@@ -1,5 +1,7 @@
 #include "toolkit/zwdTextView.h"
 
+#include <algorithm>
+
 #include "foundation/alloc.h"
 
 AFX_IMPLEMENT_DYNAMIC(zwdTextView, afxWnd)
@@ -44,7 +46,7 @@ zbsStatus zwdTextView::SetText(std::unique_ptr<ztfObjectList> list) {
   if (m_layout->GetWidth() <= 0 && m_hWnd) {
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
-    if (client.right > 0) m_layout->SetWidth(&status, client.right);
+    if (client.right > 0) m_layout->SetWidth(&status, client.right * m_layout->GetScale());
   }
   m_layout->SetSource(&status, std::move(list));
   if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
@@ -59,20 +61,31 @@ void zwdTextView::ClearText() {
 }
 
 zbsStatus zwdTextView::SetLayoutWidth(int width) {
-  if (!m_layout || width <= 0 || width == m_layout->GetWidth()) return 0;
+  if (!m_layout || width <= 0 || width == GetLayoutWidth()) return 0;
   zbsStatus status = 0;
   m_hotLink = nullptr;  // the links are made again
-  m_layout->SetWidth(&status, width);
+  m_layout->SetWidth(&status, width * m_layout->GetScale());
   return status;
 }
 
-int zwdTextView::GetLineHeight() const { return m_layout ? m_layout->GetLineHeight() : 0; }
-int zwdTextView::GetTextHeight() const { return m_layout ? m_layout->GetHeight() : 0; }
-int zwdTextView::GetLayoutWidth() const { return m_layout ? m_layout->GetWidth() : 0; }
+namespace {
+// A layout length in the view's units, rounded up.
+int ToView(const zwdTextContext& layout, int length) {
+  const int scale = layout.GetScale();
+  return scale > 1 ? (length + scale - 1) / scale : length;
+}
+}  // namespace
+
+int zwdTextView::GetLineHeight() const { return m_layout ? ToView(*m_layout, m_layout->GetLineHeight()) : 0; }
+int zwdTextView::GetTextHeight() const { return m_layout ? ToView(*m_layout, m_layout->GetHeight()) : 0; }
+int zwdTextView::GetLayoutWidth() const {
+  return m_layout ? m_layout->GetWidth() / std::max(1, m_layout->GetScale()) : 0;
+}
 
 ztfTextLink* zwdTextView::HitTestLink(POINT client) const {
   if (!m_layout) return nullptr;
-  return m_layout->HitTest(client.x + m_scrollX, client.y + m_scrollY);
+  const int scale = m_layout->GetScale();
+  return m_layout->HitTest((client.x + m_scrollX) * scale, (client.y + m_scrollY) * scale);
 }
 
 void zwdTextView::PaintBackground(HDC dc, const RECT& clip) {

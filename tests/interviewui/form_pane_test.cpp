@@ -49,6 +49,8 @@ class FakeServices : public ztrFormPaneServices {
     return true;
   }
   void Select(ztfForm* form, std::uint16_t field, std::uint16_t) override { selected.emplace_back(form, field); }
+  // The forms here are only names: their fields are shown as asked.
+  std::uint16_t FieldToSelect(zafFormPane*, ztfForm*, std::uint16_t field, std::uint16_t) override { return field; }
 
   zafDocument document;
   bool withDocument = true;

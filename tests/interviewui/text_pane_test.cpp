@@ -13,6 +13,7 @@
 #include "platform/wingdi/wgfont.h"
 #include "returnmodel/ztfObjectItem.h"
 #include "returnmodel/ztfTextLinkItem.h"
+#include "toolkit/zwdShared.h"
 
 namespace {
 
@@ -249,6 +250,58 @@ TEST_F(TextPaneTest, APointerOverALinkCapturesTheMouseUntilAKeyIsPressed) {
   EXPECT_EQ(pane->GetHover(), 0);
   EXPECT_NE(::GetCapture(), pane->m_hWnd);
   EXPECT_EQ(pane->GetHotLink(), nullptr);
+}
+
+TEST_F(TextPaneTest, AtDoubleSizeThePaneSeesHalfTheLayoutAndDoublesItsPoints) {
+  auto pane = Make<ztrScrollingTextPane>(RECT{0, 0, 300, 100}, WS_VSCROLL);
+  pane->GetStyles().SetEnabled(true);  // laid out twice as large
+  auto list = List({Text("See "), Link("the topic", "Scr8607"), Text(" here.")});
+  ASSERT_EQ(pane->ShowTextList(list.get()), 0);
+  zwdTextContext* layout = pane->GetLayout();
+  ASSERT_NE(layout, nullptr);
+  const ztfTextRun* link = nullptr;
+  for (int i = 0; i < layout->GetRunCount() && !link; ++i)
+    if (layout->GetRun(i)->GetLink()) link = layout->GetRun(i);
+  ASSERT_NE(link, nullptr);
+  // A point at half the link's place finds the link; searched unscaled it
+  // lies on the plain text before it.
+  const int x = (link->GetX() + 2) / 2, y = (link->GetY() + 2) / 2;
+  EXPECT_EQ(pane->GetTextHeight(), (layout->GetHeight() + 1) / 2);
+  RECT client{};
+  ::GetClientRect(pane->m_hWnd, &client);
+  EXPECT_EQ(pane->GetLayoutWidth(), client.right);
+  EXPECT_EQ(layout->GetWidth(), 2 * client.right);
+  EXPECT_EQ(pane->HitTestLink(POINT{x, y}), link->GetLink());
+  EXPECT_EQ(layout->HitTest(x, y), nullptr);
+  SendMessage(pane->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  EXPECT_EQ(pane->GetHover(), 1);
+  SendMessage(pane->m_hWnd, WM_COMMAND, ztrScrollingTextPane::kCmdCancelHover, 0);
+}
+
+TEST_F(TextPaneTest, ThePaneDrawsTheDialogsWayAndTakesTheStylesValue) {
+  auto pane = Make<ztrTextPane>(RECT{0, 0, 300, 100});
+  ASSERT_EQ(pane->ShowTextList(List({Text("Some words")}).get()), 0);
+  const int single = pane->GetTextHeight();
+  zwdDraw dialog;
+  dialog.SetOffscreenMode(1);
+  zwdDrawOptions& options = zwdGetDrawOptions();
+  const bool was = options.IsEnabled();
+  options.Enable(true);
+  pane->SetDrawResourcesAndStyle(dialog, 1);
+  EXPECT_EQ(pane->GetRootItem().GetOffscreenMode(), 1);
+  EXPECT_EQ(pane->GetStyles().IsEnabled(), options.IsOffscreenDIB());
+  if (pane->GetStyles().IsEnabled()) {
+    // Laid out again twice as large; the pane still sees single sizes.
+    EXPECT_GT(pane->GetLayout()->GetHeight(), single);
+    EXPECT_NEAR(pane->GetTextHeight(), single, 1);
+    EXPECT_EQ(pane->GetLayoutWidth(), 300);
+  }
+  // A dialog drawn straight to the screen: single size again.
+  zwdDraw direct;
+  pane->SetDrawResources(direct);
+  EXPECT_FALSE(pane->GetStyles().IsEnabled());
+  EXPECT_EQ(pane->GetTextHeight(), single);
+  options.Enable(was);
 }
 
 }  // namespace

@@ -12,13 +12,16 @@
 #include "interviewui/ztrBaseComponent.h"
 #include "interviewui/ztrCmdBase.h"
 #include "interviewui/ztrDialogPane.h"
+#include "interviewui/ztrHelpServices.h"
 #include "interviewui/ztrHistoryList.h"
 #include "interviewui/ztrNavItem.h"
 #include "interviewui/ztrScreenHost.h"
 #include "interviewui/ztrScreenResources.h"
+#include "interviewui/ztrTextPushButton.h"
 #include "interviewui/ztrTopicRoot.h"
 #include "interviewui/ztrView.h"
 #include "platform/afx/afxFrame.h"
+#include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
 #include "tests/interviewui/interviewui_fixture.h"
 #include "tests/support/golden.h"
@@ -60,7 +63,9 @@ class Site : public ztrViewSite {
   zbsStatus SaveScreen(std::uint16_t) override { return 0; }
   void PostMainCommand(std::uint16_t) override {}
   zbsStatus GoToScreen(std::uint16_t, const std::string&) override { return 0; }
+  bool IsInterviewModeOn() override { return interviewMode; }
   std::unique_ptr<ztrTopicRoot> root;
+  bool interviewMode = true;
   ztrHistoryList history;
 };
 
@@ -201,7 +206,13 @@ TEST_F(ViewLayoutTest, TemplateNinetyBuildsTheViewAndAMainRoadScreenShowsInIt) {
   EXPECT_EQ(d.helpTopic, "Scr10102");
   EXPECT_EQ(view->GetTopicHeading(), "Welcome to Calvarin");
   EXPECT_NE(host->GetItem()->FindControl(21070), nullptr);
-  // Continue completes the screen; the view goes to its forward target.
+  // Continue completes the screen; outside the interview mode the view
+  // stays on it, in the interview it goes to the forward target.
+  site.interviewMode = false;
+  view->SendMessage(WM_COMMAND, 21070, 0);
+  Pump();
+  EXPECT_EQ(view->GetCurrentScreen(), 10102);
+  site.interviewMode = true;
   view->SendMessage(WM_COMMAND, 21070, 0);
   Pump();
   EXPECT_EQ(view->GetCurrentScreen(), 10112);
@@ -216,6 +227,93 @@ TEST_F(ViewLayoutTest, TemplateNinetyBuildsTheViewAndAMainRoadScreenShowsInIt) {
   if (const char* out = std::getenv("CALVARIN_SAVE_PNG")) wgSaveBitmapPng(picture, out);
   testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/interviewui/interview_view.pgm");
   DeleteObject(picture);
+}
+
+// Help without a library: only the text bubble, a static window.
+class BubbleHelp : public ztrHelpServices {
+ public:
+  std::uint16_t FindHelpTitleByName(const char*) override { return 0; }
+  int OpenHelpTopic(const char*, std::uint16_t, int) override { return 0; }
+  void* LockHelpData() override { return nullptr; }
+  void UnlockHelpData() override {}
+  std::uint16_t MapTitleAlias(std::uint16_t id) override { return id; }
+  std::uint16_t MapTitleId(std::uint16_t id) override { return id; }
+  int OpenTitle(std::uint16_t, HWND, int) override { return 0; }
+  HWND CreateTextBubble(HWND parent) override {
+    ++made;
+    return ::CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 120, 40, parent, nullptr, nullptr);
+  }
+  int made = 0;
+};
+
+TEST_F(ViewLayoutTest, AMediaRecordShowsTheTextBubbleWhichLeavesWithTheScreen) {
+  wcSetScreenSize(1024, 768);
+  ASSERT_NO_FATAL_FAILURE(MakeView(ztrView::kTemplateSmall));
+  ASSERT_EQ(view->ShowScreen(10102), 0);
+  ztrNavItem* item = dynamic_cast<ztrScreenHost*>(view->GetComponent())->GetItem();
+  ASSERT_NE(item, nullptr);
+  zwdLayoutRecord media = Record("MEDIA", 0, 40, 0, 0);
+  media.text = "Keep your W-2 forms.";
+  EXPECT_FALSE(item->OnLayoutRecord(media)) << "no help library: no bubble";
+  BubbleHelp help;
+  ztrHelpServices::Install(&help);
+  EXPECT_TRUE(item->OnLayoutRecord(media));
+  HWND bubble = view->GetBubble();
+  ASSERT_NE(bubble, nullptr);
+  EXPECT_EQ(::GetParent(bubble), view->GetPaneWindow());
+  EXPECT_TRUE(::IsWindowVisible(bubble));
+  RECT place;
+  ::GetWindowRect(bubble, &place);
+  ::MapWindowPoints(nullptr, view->GetPaneWindow(), reinterpret_cast<POINT*>(&place), 2);
+  EXPECT_EQ(place.left, 6) << "a 0 coordinate is 6";
+  EXPECT_EQ(place.top, 40);
+  char text[64] = {};
+  ::GetWindowText(bubble, text, sizeof text);
+  EXPECT_STREQ(text, "Keep your W-2 forms.");
+  // Another window takes it; the same bubble serves again.
+  EXPECT_TRUE(view->ShowBubble(POINT{10, 12}, "Again", view->m_hWnd));
+  EXPECT_EQ(::GetParent(bubble), view->m_hWnd);
+  EXPECT_EQ(help.made, 1);
+  // The next screen hides it.
+  ASSERT_EQ(view->ShowScreen(10112), 0);
+  EXPECT_FALSE(::IsWindowVisible(bubble));
+  ztrHelpServices::Install(nullptr);
+}
+
+TEST_F(ViewLayoutTest, AScreensTabBarRecordMakesATabBarInThePaneWithTheTabsThatFollowIt) {
+  wcSetScreenSize(1024, 768);
+  ASSERT_NO_FATAL_FAILURE(MakeView(ztrView::kTemplateSmall));
+  ASSERT_EQ(view->ShowScreen(10102), 0);
+  ztrNavItem* item = dynamic_cast<ztrScreenHost*>(view->GetComponent())->GetItem();
+  ASSERT_NE(item, nullptr);
+  // The layout is read with the navigation library current: the bar's
+  // pieces and the tabs' captions come from it.
+  HINSTANCE previous = afxGetResourceHandle();
+  afxSetResourceHandle(ztrNavigationLibrary());
+  zwdLayoutRecord tab = Record("TABLOC", 0, 1, 385, 72, 21900);
+  EXPECT_TRUE(item->OnLayoutRecord(tab));  // before its bar: ignored
+  EXPECT_FALSE(item->HasTabBar());
+  EXPECT_TRUE(item->OnLayoutRecord(Record("TABBAR", 16, 200, 300, 20, 21899)));
+  EXPECT_TRUE(item->OnLayoutRecord(tab));
+  tab.id = 21901;
+  tab.cx = 386;
+  EXPECT_TRUE(item->OnLayoutRecord(tab));
+  afxSetResourceHandle(previous);
+
+  ztrTabBar* bar = item->GetTabBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(::GetParent(bar->m_hWnd), view->GetPaneWindow());
+  EXPECT_EQ(item->FindControl(21899), bar->m_hWnd);
+  ASSERT_EQ(bar->GetTabCount(), 2u);
+  EXPECT_EQ(item->GetTabs()[0].caption, "&1. Start");
+  EXPECT_EQ(bar->GetCurrentTabId(), 21900u);
+  // Ends, two faces and a separator, from the bar's pieces (6 + 72 + 8 + 72 + 6).
+  ASSERT_EQ(bar->GetPieceCount(), 5u);
+  EXPECT_EQ(bar->GetPiece(4)->GetRect().right, 164);
+  // Leaving the screen takes the bar with it.
+  HWND window = bar->m_hWnd;
+  ASSERT_EQ(view->ShowScreen(10112), 0);
+  EXPECT_FALSE(::IsWindow(window));
 }
 
 }  // namespace
