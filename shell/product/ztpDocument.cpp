@@ -8,6 +8,7 @@
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdPlannerFormsBlock.h"
 #include "import/zimImport.h"
+#include "import/zimTransfer.h"
 #include "formviews/status.h"
 #include "formviews/zafActivityTypePage.h"
 #include "formviews/zfmFormCommands.h"
@@ -38,7 +39,9 @@
 #include "shell/app/ztfApp.h"
 #include "shell/app/ztfIdleCalc.h"
 #include "shell/app/ztpInitMsgMgr.h"
+#include "shell/framework/zafIniSetting.h"
 #include "shell/framework/zafNamedTarget.h"
+#include "shell/framework/zafResString.h"
 #include "shell/product/ztpFormView.h"
 #include "shell/product/ztpPrintTarget.h"
 #include "shell/product/ztpProductFactory.h"
@@ -93,6 +96,15 @@ zafNamedTarget* MakeErrorSummary(ztpTaxDocument* document) {
   zbsStatus status = 0;
   return zbs::New<ztpErrorSummary>(&status, document, app != nullptr ? app->GetEntryTable() : nullptr).release();
 }
+// The online-support target with the product's site: [OnLine] Calvarin of
+// the program INI, else the home page's address.
+zafNamedTarget* MakeBrowserTarget(ztpTaxDocument* document) {
+  zafIniSetting site("", zafLoadText(ztpOffers::kIdsSection).c_str(), "Calvarin", ztpOffers::kIdsHomePage);
+  const std::string address = site.GetLength() != 0 ? site.GetText() : std::string();
+  zbsStatus status = 0;
+  return zbs::New<ztpBrowserTarget>(&status, document, address, ztpOffers::kSupportNumber, ztpOffers::kIdsNoBrowser)
+      .release();
+}
 // The step bar: the document's interview command base, made by the
 // product factory.
 zafNamedTarget* MakeStepBar(ztpTaxDocument* document) {
@@ -101,11 +113,12 @@ zafNamedTarget* MakeStepBar(ztpTaxDocument* document) {
   return factory != nullptr ? factory->CreateStepBar(document) : nullptr;
 }
 constexpr TargetSlot kDocumentTargets[] = {
-    {"zrnTaxReturnNavigation", &Make<zrnTaxReturnNavigation>},
+    {"zrnTaxReturnNavigation", &Make<ztpReturnNavigation>},
     {"zfmSelectForm", &Make<zfmSelectForm>},
     {"zfmFormsInUse", &MakeFormsInUse},
     {"zfmRemoveForm", &Make<ztpRemoveForm>},
     {"zimImport", &Make<zimImport>},
+    {"zimTransfer", &Make<zimTransfer>},
     {"zflFormsPrintJob", &Make<ztpTaxDocumentPrintTarget>},
     {"znvErrorSummary", &MakeErrorSummary},
     {"znvErrorAlert", &Make<znvErrorAlert>},
@@ -119,7 +132,7 @@ constexpr TargetSlot kDocumentTargets[] = {
     {"zofPerOpenForm", &Make<zofPerOpenForm>},
     {"SornellTarget", &NotBuiltYet},
     {"znvChangeAssociatedFormParent", &Make<znvChangeAssociatedFormParent>},
-    {"zkcBrowserTarget", &Make<ztpBrowserTarget>},
+    {"zkcBrowserTarget", &MakeBrowserTarget},
     {"ztfRefundMonitor", &Make<ztfRefundMonitor>},
 };
 
