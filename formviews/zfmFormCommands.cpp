@@ -77,6 +77,12 @@ int Depth(ztfFormBase* form) {
 
 }  // namespace
 
+void zfmDestroyFormWindows(ztfDocument* document, ztfFormBase* form) {
+  if (form == nullptr) return;
+  DestroyDescendantWindows(document, form);
+  DestroyFormWindow(document, form);
+}
+
 std::string zfmLiteral(const std::string& text) {
   std::string out;
   out.reserve(text.size());
@@ -163,8 +169,7 @@ bool zfmRemoveForm::ConfirmRemove(ztfFormBase* form, std::uint16_t flags, const 
 
 zbsStatus zfmRemoveForm::RemoveForm(ztfFormBase* form) {
   if (form == nullptr) return zbs::kBadArgument;
-  DestroyDescendantWindows(m_document, form);
-  DestroyFormWindow(m_document, form);
+  zfmDestroyFormWindows(m_document, form);
   ztfFormBase* parent = form->GetKind() == zfdFormDef::kSupportingDetails ? form->GetParent() : nullptr;
   if (m_document != nullptr && m_document->GetActiveForm() == form) m_document->SetActiveForm(nullptr);
   zbsStatus status = 0;

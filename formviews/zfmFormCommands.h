@@ -44,6 +44,10 @@ inline constexpr std::uint16_t kIdsNotInThisVersion = 10598;
 // The text with every "&" doubled, so that it shows literally.
 std::string zfmLiteral(const std::string& text);
 
+// Destroys the windows of the form's child forms (the last child first, each
+// after its own children) and then the form's own window.
+void zfmDestroyFormWindows(ztfDocument* document, ztfFormBase* form);
+
 // --- removing a form -------------------------------------------------------
 class zfmRemoveForm : public zafNamedTarget {
   AFX_DECLARE_MESSAGE_MAP()

@@ -5,6 +5,9 @@
 
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
+#include "calc/zCalcFormDataCache.h"
+#include "calc/zbsEnvironment.h"
+#include "formviews/zfmFormCommands.h"
 #include "formviews/zweFinalReview.h"
 #include "formviews/zweFormSelectDialog.h"
 #include "formviews/zweReviewList.h"
@@ -231,12 +234,61 @@ AFX_END_MESSAGE_MAP()
 bool znvChangeAssociatedFormParent::ActiveFormAllowsChange() const {
   ztfFormBase* active = m_document != nullptr ? m_document->GetActiveForm() : nullptr;
   const zfdFormDef* definition = active != nullptr ? active->GetDefinition() : nullptr;
-  return definition != nullptr && (definition->GetFlags() & ztfDocCmd::kChangeableParent) != 0;
+  return definition != nullptr && (definition->GetFlags() & ztfDocCmd::kChangeableParent) != 0 &&
+         active->GetParent() != nullptr;
 }
 
-void znvChangeAssociatedFormParent::OnUpdateChange(afxCmdUI* ui) {
-  // Not built yet: grey also for a form that allows the change.
-  ui->Enable(false);
+void znvChangeAssociatedFormParent::OnUpdateChange(afxCmdUI* ui) { ui->Enable(ActiveFormAllowsChange()); }
+
+zbsStatus znvChangeAssociatedFormParent::ChangeParent() {
+  if (!ActiveFormAllowsChange()) return zbs::kBadArgument;
+  ztfFormBase* form = m_document->GetActiveForm();
+  znvParentChange change(m_document, form);
+  zbsStatus status = 0;
+  ztfFormBase* parent = nullptr;
+  {
+    CalcHold hold;
+    parent = change.ChooseParent(&status);
+  }
+  if (status != 0 || parent == nullptr || parent == form->GetParent()) return status;
+  zfmDestroyFormWindows(m_document, form);
+  status = change.MoveTo(parent);
+  // Moved or not, the form shows again (in its new place when it moved); a
+  // form that cannot be shown is still where the answer says.
+  (void)m_document->ShowForm(form, 0, 0);
+  return status;
+}
+
+ztfFormBase* znvParentChange::ChooseParent(zbsStatus* status) {
+  ztfFormBase* parent = m_form != nullptr ? m_form->GetParent() : nullptr;
+  auto* formSet = m_form != nullptr ? dynamic_cast<ztfFormSet*>(m_form->GetFormSet()) : nullptr;
+  if (m_document == nullptr || parent == nullptr || formSet == nullptr) {
+    *status = zbs::kBadArgument;
+    return nullptr;
+  }
+  std::unique_ptr<ztfFormOpener> opener = m_document->CreateFormOpener();
+  if (opener == nullptr) {
+    *status = zbs::kNoMemory;
+    return nullptr;
+  }
+  // The parent's level as "select or create a copy" of the parent sees it.
+  if (parent->GetKind() == zfdFormDef::kMultiCopy) {
+    *status = opener->Open(formSet, parent->GetDefinition(), nullptr, 0);
+  } else {
+    zbsEnvironment* environment = zbsEnvironment::GetEnvironment();
+    const ztfFormGroupSource* groups = environment != nullptr ? environment->GetFormDataCache() : nullptr;
+    *status = opener->SelectOrCreateCopyOfActiveForm(formSet, ztfForm::AsForm(parent), groups);
+  }
+  if (*status != 0) return nullptr;
+  ztfForm* chosen = opener->GetSelectedForm(status);
+  return *status == 0 ? chosen : nullptr;
+}
+
+zbsStatus znvParentChange::MoveTo(ztfFormBase* parent) {
+  if (m_form == nullptr || parent == nullptr) return zbs::kBadArgument;
+  if (zbsStatus status = m_form->MoveToParent(parent); status != 0) return status;
+  if (ztfFormSetBase* formSet = m_form->GetFormSet()) formSet->SetModified();
+  return 0;
 }
 
 // ---- ztfTaxSummaryTarget

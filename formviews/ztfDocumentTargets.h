@@ -73,20 +73,45 @@ class zfmFormsInUse : public zafNamedTarget {
   std::uint16_t m_template;
 };
 
-// "znvChangeAssociatedFormParent": moving a form under another activity
-// needs the parent-change object of the copy pages, which this program does
-// not have yet: the command stays grey.
+// The parent-change object: offers the choice of the parent activity a form
+// stands under through the document's form opener (the copy sheet with its
+// activity-type page where the parent level offers several kinds), and
+// moves the form with its own children under the parent chosen.
+class znvParentChange {
+ public:
+  znvParentChange(ztfDocument* document, ztfFormBase* form) : m_document(document), m_form(form) {}
+  // The parent chosen, an existing form or a new copy: the form's parent
+  // level is prepared as the copy commands do with the current parent
+  // preselected. Null with the opener's status when the choice failed or
+  // was cancelled (25001), or with 101 for a form without a parent.
+  ztfFormBase* ChooseParent(zbsStatus* status);
+  // Moves the form under the parent as its next copy and marks the return
+  // changed.
+  ZBS_NODISCARD zbsStatus MoveTo(ztfFormBase* parent);
+
+ private:
+  ztfDocument* m_document;
+  ztfFormBase* m_form;
+};
+
+// "znvChangeAssociatedFormParent": 11307 moves the active form under
+// another parent activity: after the choice the windows of the form and its
+// child forms close, the form moves, and it shows again in its new place.
 class znvChangeAssociatedFormParent : public zafNamedTarget {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
   explicit znvChangeAssociatedFormParent(ztfDocument* document)
       : zafNamedTarget("znvChangeAssociatedFormParent"), m_document(document) {}
-  // Whether the active form's definition allows the change (flag 64).
+  // Whether the active form's definition allows the change (flag 64) and
+  // the form stands under a parent.
   bool ActiveFormAllowsChange() const;
+  // The command; the status of the choice or the move (0 also when the
+  // parent stayed the same). A refused move shows the form where it was.
+  ZBS_NODISCARD zbsStatus ChangeParent();
 
  private:
-  void OnChange() {}
+  void OnChange() { (void)ChangeParent(); }  // a refused move leaves the form where it was
   void OnUpdateChange(afxCmdUI* ui);
   ztfDocument* m_document;
 };

@@ -351,6 +351,19 @@ zimTransfer::zimTransfer(ztfDocument* document, int mode, int kind, std::uint16_
 
 void zimTransfer::OnTransfer() { (void)RunTransfer(false, true); }
 
+int zimTransfer::TransferFromFileAsked(const std::string& path, bool create) {
+  ztfFormSetBase* main = zimMainFormSet(m_document);
+  if (main == nullptr || !ConfirmReplace(main)) return 0;
+  m_path = path;
+  return TransferFromFile(path, create);
+}
+
+int zimTransferPriorYear(ztfDocument* document, bool quiet, bool create, const char* path) {
+  zimTransfer transfer(document, 0, 1, 23650, 23680);
+  if (path != nullptr) return transfer.TransferFromFileAsked(path, create);
+  return transfer.RunTransfer(quiet, create);
+}
+
 void zimTransfer::OnUpdateTransfer(afxCmdUI* ui) {
   ui->Enable(zcvGetConversionService() != nullptr && (DefinitionFlags(zimMainFormSet(m_document)) & kOffersTransfer) != 0);
 }

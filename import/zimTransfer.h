@@ -43,6 +43,13 @@ zimTransferMessage zimMessageForTransferStatus(zbsStatus status, int mode, bool 
 // current one.
 ztfFormSetBase* zimMainFormSet(ztfDocument* document);
 
+// The prior-year transfer of the return navigation (23606): a transfer
+// target for the document made for this one command (mode 0, kind 1, the
+// tax-file filter, last year's INI). With a path: the replace question, then
+// that file; without: the whole transfer command. 1 when a transfer ran and
+// succeeded.
+int zimTransferPriorYear(ztfDocument* document, bool quiet, bool create, const char* path);
+
 // The progress dialog of a running transfer: at most one at a time.
 class zimTransferProgress {
  public:
@@ -138,6 +145,8 @@ class zimTransfer : public zafNamedTarget {
   // Answers 1 when a transfer ran and succeeded.
   int RunTransfer(bool quiet, bool create);
   int TransferFromFile(const std::string& path, bool create);
+  // The replace question, then TransferFromFile; 0 when declined.
+  int TransferFromFileAsked(const std::string& path, bool create);
   // Last year's program folder from its INI file when that folder exists.
   virtual bool GetPriorYearDirectory(std::string* path);
   // The chosen file and match of the last transfer.

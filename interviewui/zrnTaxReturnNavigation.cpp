@@ -86,6 +86,7 @@ AFX_ON_UPDATE_COMMAND_UI(zrn::kCmdSwitchReturn, OnUpdateSwitch)
 AFX_ON_COMMAND(zrn::kCmdRemoveEither, OnRemoveEither)
 AFX_ON_UPDATE_COMMAND_UI(zrn::kCmdRemoveEither, OnUpdateRemoveEither)
 AFX_ON_UPDATE_COMMAND_UI(zrn::kCmdTransferPriorYear, OnUpdateTransfer)
+AFX_ON_COMMAND(zrn::kCmdTransferPriorYear, OnTransfer)
 AFX_ON_COMMAND(zrn::kCmdRefresh, RefreshCommandState)
 AFX_ON_COMMAND(zrn::kCmdGoToFederalPosted, GoToFederal)
 AFX_ON_COMMAND(zrn::kCmdOfferStateReturn, PromptForStateReturn)
@@ -188,7 +189,12 @@ ztfFormSetBase* zrnTaxReturnNavigation::OpenFormSetPath(zbsStatus* status, ztfFo
       UpdateWindow(m_activeWindow);
     }
     ztfFormSetBase* opened = m_document->GetOrLoadFormSet(status, child.c_str());
-    if (*status != 0 || opened == nullptr || direct) return opened;
+    if (*status != 0 || opened == nullptr) return opened;
+    if (UpdateFromParent(start, opened) != 0) {
+      *status = zrn::kUpdateFailed;
+      return nullptr;
+    }
+    if (direct) return opened;
     return OpenFormSetPath(status, opened, name, depth + 1);
   }
   const std::string up = GetParentName(current);
@@ -211,8 +217,16 @@ ztfFormSetBase* zrnTaxReturnNavigation::GoToReturn(zbsStatus* status, const std:
   ResetCommandState();
   IdleSuspension idle;
   *status = m_document->SetFormSet(result);
-  return *status == 0 ? result : nullptr;
+  if (*status != 0) return nullptr;
+  if (IsNotFederal(result)) OfferPriorYearData(result);
+  return result;
 }
+
+int zrnTaxReturnNavigation::TransferPriorYear(bool, bool, const char*) { return 0; }
+
+zbsStatus zrnTaxReturnNavigation::UpdateFromParent(ztfFormSetBase*, ztfFormSetBase*) { return 0; }
+
+void zrnTaxReturnNavigation::OfferPriorYearData(ztfFormSetBase*) {}
 
 // --- command state -----------------------------------------------------------------
 
@@ -316,8 +330,26 @@ void zrnTaxReturnNavigation::OnUpdateRemoveEither(afxCmdUI* ui) {
   else ui->Enable(state == 1 ? CanRemoveThisState() : CanRemoveAState());
 }
 
-// The prior-year transfer comes with the transfer commands.
-void zrnTaxReturnNavigation::OnUpdateTransfer(afxCmdUI* ui) { ui->Enable(false); }
+// Federal current and not in the interview: the rule of the transfer
+// command itself (the main return's definition offers transfers).
+void zrnTaxReturnNavigation::OnUpdateTransfer(afxCmdUI* ui) {
+  zafResString text;
+  if (text.LoadString(zrn::kIdsTransfer) == 0 && text.GetLength() != 0) ui->SetText(text.GetText());
+  if (!CanTransfer() || FederalState() != 2 || InterviewModeOn()) {
+    ui->Enable(false);
+    return;
+  }
+  ztfFormSetBase* current = m_document != nullptr ? m_document->GetFormSet() : nullptr;
+  ztfFormSetBase* main = current != nullptr ? m_document->FindFormSet(current) : nullptr;
+  const zfdFormDefBase* definition = main != nullptr ? main->GetFormDefinition() : nullptr;
+  ui->Enable(HasDefinitionFlag(definition, zrn::kOffersTransfer));
+}
+
+void zrnTaxReturnNavigation::OnTransfer() {
+  if (FederalState() != 2) return;
+  ResetCommandState();
+  (void)TransferPriorYear(false, true, nullptr);
+}
 
 void zrnTaxReturnNavigation::OnSwitch() {
   const int state = FederalState();

@@ -9,10 +9,12 @@
 // definition they were worked out for and forgotten when the current form
 // set's definition changes or a command ran.
 //
-// A state return below the federal one is brought up to date from it by the
-// conversion job of the transfer commands, which the program does not have
-// yet: until then the dependent return opens as it is stored. The prior-year
-// transfer (23606) waits for the same commands and stays disabled.
+// The transfers live above this target: a state return below the federal one
+// is brought up to date from it, last year's state data is offered when a
+// state return becomes current, and the prior-year transfer (23606) runs,
+// through the virtual operations below, which the product's target fills.
+// This base transfers nothing: the dependent return opens as it is stored
+// and 23606 stays disabled.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +51,10 @@ inline constexpr std::uint16_t kIdsTransfer = 23656;
 inline constexpr std::uint16_t kIdsOneMoment = 23664;
 inline constexpr std::uint16_t kIdsPrepareStateNow = 23673;
 inline constexpr std::uint16_t kIdsStatesSection = 23674;
+// The main return's definition offers transfers from last year's return.
+inline constexpr std::int32_t kOffersTransfer = 0x10000;
+// A dependent return could not be brought up to date from its parent.
+inline constexpr zbsStatus kUpdateFailed = 25150;
 // A declined state choice.
 inline constexpr zbsStatus kDeclined = 25001;
 // The value of [States] <main return> while no state is chosen.
@@ -75,6 +81,18 @@ class zrnTaxReturnNavigation : public zafNamedTarget {
 
   // The definition lacks the federal flag.
   virtual bool IsNotFederal(ztfFormSetBase* formSet) const;
+  // Last year's return into the open main return (23606): with a path that
+  // file after the replace question, else the whole transfer command. 1 when
+  // a transfer ran and succeeded; the base has no transfer and answers 0.
+  virtual int TransferPriorYear(bool quiet, bool create, const char* path);
+  // Whether a transfer can run at all (the conversion engine is there).
+  virtual bool CanTransfer() const { return false; }
+  // Brings the child return up to date from its parent; the base leaves it
+  // as stored (0). A failed update answers its status.
+  ZBS_NODISCARD virtual zbsStatus UpdateFromParent(ztfFormSetBase* parent, ztfFormSetBase* child);
+  // Offers last year's data for a dependent return that just became current
+  // (once per return); the base offers nothing.
+  virtual void OfferPriorYearData(ztfFormSetBase* formSet);
 
   // The main return's name: from the current form set up through its
   // parents. 118 without a current form set.
@@ -121,6 +139,7 @@ class zrnTaxReturnNavigation : public zafNamedTarget {
   void OnUpdateSwitch(afxCmdUI* ui);
   void OnUpdateRemoveEither(afxCmdUI* ui);
   void OnUpdateTransfer(afxCmdUI* ui);
+  void OnTransfer();
   void OnSwitch();
   void OnRemoveEither();
 

@@ -317,6 +317,39 @@ zbsStatus ztfFormBase::AdoptChild(ztfFormBase* child) {
   return 0;
 }
 
+zbsStatus ztfFormBase::MoveToParent(ztfFormBase* parent) {
+  if (parent == nullptr || m_parent == nullptr || m_kind != zfdFormDef::kChild) return zbs::kBadArgument;
+  if (parent == m_parent) return 0;
+  if (parent->m_formSet != m_formSet) return zbs::kBadArgument;
+  for (const ztfFormBase* up = parent; up != nullptr; up = up->m_parent)
+    if (up == this) return zbs::kBadArgument;  // never under itself
+  if (m_definition != nullptr && m_definition->HasFlag(ztfFormDefFlag::kRowCopies)) return zbs::kBadArgument;
+  std::uint16_t held = 0;
+  for (std::uint16_t i = 0; i < parent->m_children.GetCount(); ++i)
+    if (MatchFormKey(parent->GetChildAt(i), m_nameKey)) ++held;
+  const std::int32_t most = m_definition != nullptr ? m_definition->GetMaxCopies() : 0;
+  if (most != 0 && held >= most) return ztf::kCopyLimit;
+  const std::uint16_t copy = m_copy == 0 ? 0 : static_cast<std::uint16_t>(parent->GetNextChildCopyNumber(m_nameKey) + 1);
+  ztfFormBase* old = m_parent;
+  if (zbsStatus st = parent->AdoptChild(this); st != 0) return st;
+  old->RenumberChildCopies(this);  // this form is no longer among them
+  m_copy = copy;
+  RebuildCopyPaths();
+  NotifyRowTarget();
+  ztfCopyNumberSetEvent event(nullptr, this);
+  (void)PostEvent(&event);  // a notice: listeners' answers do not undo what happened
+  return 0;
+}
+
+void ztfFormBase::RebuildCopyPaths() {
+  (void)m_copyPath.Build(this);  // a path that cannot be built stays empty and matches no selector
+  ResortLists();
+  // Re-sorting a child may move it within the list: walk a copy.
+  std::vector<ztfFormBase*> children;
+  for (std::uint16_t i = 0; i < m_children.GetCount(); ++i) children.push_back(GetChildAt(i));
+  for (ztfFormBase* child : children) child->RebuildCopyPaths();
+}
+
 void ztfFormBase::RenumberChildCopies(ztfFormBase* removed) {
   if (IsFormSetLoading() || removed == nullptr) return;
   const zfdFormDef* definition = removed->m_definition;

@@ -194,6 +194,12 @@ class ztfFormBase : public ztfAbstractForm {
   ZBS_NODISCARD zbsStatus AdoptChild(ztfFormBase* child);
   // Closes the gap a removed kind-4 copy leaves among its siblings.
   virtual void RenumberChildCopies(ztfFormBase* removed);
+  // Moves this child form (kind 4), with its own children, under another
+  // form of the form set as that form's next copy; the copies after it under
+  // the old parent close the gap. 534 when the new parent already holds the
+  // most copies allowed; a form without a parent, a copy bound to a table
+  // row, or a new parent inside this form's own tree is refused (101).
+  ZBS_NODISCARD zbsStatus MoveToParent(ztfFormBase* parent);
 
   // --- the user's position
   void SetCurrentField(std::uint16_t field, std::uint16_t row);
@@ -308,6 +314,9 @@ class ztfFormBase : public ztfAbstractForm {
   ZBS_NODISCARD zbsStatus NextRowCopy(std::uint16_t* copy, bool* found);
   ZBS_NODISCARD zbsStatus FillCopies(std::uint16_t copy);
   void ResortLists();
+  // Builds the copy paths of this form and every form below it again and
+  // puts each back in its place in the sorted lists.
+  void RebuildCopyPaths();
 
   ztfFormSetBase* m_formSet;
   ztfFormBase* m_parent = nullptr;

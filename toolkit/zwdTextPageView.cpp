@@ -238,13 +238,11 @@ void zwdTextPageView::OnPaint() {
   if (m_printer != nullptr && m_physicalHeight > 0) {
     RECT area{};
     GetPrintRect(m_printer, &area);
-    const int areaWidth = std::max(1, static_cast<int>(area.right - area.left));
-    const int areaHeight = std::max(1, static_cast<int>(area.bottom - area.top));
     // The physical page (printer units) at the display's page height.
     m_preview.SetOutputDC(dc);
     m_preview.SetScaleRatio(m_displayPageHeight * m_zoom / 100, m_physicalHeight);
-    const int x = IsZoomed() ? -(::GetScrollPos(m_hWnd, SB_HORZ) * m_averageWidth * m_displayWidth / areaWidth) : 0;
-    const int y = -(::GetScrollPos(m_hWnd, SB_VERT) * m_lineHeight * m_displayPageHeight / areaHeight);
+    const int x = IsZoomed() ? -ScrolledPixels(SB_HORZ, ::GetScrollPos(m_hWnd, SB_HORZ)) : 0;
+    const int y = -ScrolledPixels(SB_VERT, ::GetScrollPos(m_hWnd, SB_VERT));
     m_preview.SetTopLeftOffset(POINT{x, y});
     (void)DrawPreviewPage(&m_preview, area, m_page);  // a missing page draws nothing
     m_preview.ReleaseOutputDC();
@@ -288,7 +286,30 @@ void zwdTextPageView::Scroll(int bar, UINT code, UINT pos) {
     default: return;
   }
   next = std::clamp(next, low, std::max(low, high));
-  if (next == current && code != SB_THUMBPOSITION) return;
+  if (code == SB_THUMBPOSITION) {
+    ::SetScrollPos(m_hWnd, bar, next, TRUE);
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    return;
+  }
+  if (next == current) return;
   ::SetScrollPos(m_hWnd, bar, next, TRUE);
-  ::InvalidateRect(m_hWnd, nullptr, TRUE);
+  // The content moves by the difference of the two offsets the painting
+  // uses; only the strip that comes into view is painted anew. Sideways
+  // the page moves only while zoomed.
+  const int moved = ScrolledPixels(bar, next) - ScrolledPixels(bar, current);
+  if (bar == SB_HORZ && !IsZoomed()) return;
+  if (bar == SB_VERT) ::ScrollWindow(m_hWnd, 0, -moved, nullptr, nullptr);
+  else ::ScrollWindow(m_hWnd, -moved, 0, nullptr, nullptr);
+}
+
+int zwdTextPageView::ScrolledPixels(int bar, int position) const {
+  if (m_printer == nullptr) return 0;
+  RECT area{};
+  GetPrintRect(m_printer, &area);
+  if (bar == SB_VERT) {
+    const int areaHeight = std::max(1, static_cast<int>(area.bottom - area.top));
+    return position * m_lineHeight * m_displayPageHeight / areaHeight;
+  }
+  const int areaWidth = std::max(1, static_cast<int>(area.right - area.left));
+  return position * m_averageWidth * m_displayWidth / areaWidth;
 }

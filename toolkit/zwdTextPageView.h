@@ -69,6 +69,8 @@ class zwdTextPageView : public afxWnd {
   void OnVScroll(UINT code, UINT pos, HWND bar);
   void OnHScroll(UINT code, UINT pos, HWND bar);
   void Scroll(int bar, UINT code, UINT pos);
+  // How far the page is moved on screen at a scroll position of the bar.
+  int ScrolledPixels(int bar, int position) const;
 
  private:
   HFONT m_printerFont = nullptr;

@@ -8,6 +8,7 @@
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdPlannerFormsBlock.h"
 #include "import/zimImport.h"
+#include "import/zimTransfer.h"
 #include "formviews/status.h"
 #include "formviews/zafActivityTypePage.h"
 #include "formviews/zfmFormCommands.h"
@@ -38,7 +39,9 @@
 #include "shell/app/ztfApp.h"
 #include "shell/app/ztfIdleCalc.h"
 #include "shell/app/ztpInitMsgMgr.h"
+#include "shell/framework/zafIniSetting.h"
 #include "shell/framework/zafNamedTarget.h"
+#include "shell/framework/zafResString.h"
 #include "shell/product/ztpFormView.h"
 #include "shell/product/ztpPrintTarget.h"
 #include "shell/product/ztpProductFactory.h"
@@ -84,6 +87,15 @@ zafNamedTarget* MakeErrorSummary(ztpTaxDocument* document) {
   zbsStatus status = 0;
   return zbs::New<ztpErrorSummary>(&status, document, app != nullptr ? app->GetEntryTable() : nullptr).release();
 }
+// The online-support target with the product's site: [OnLine] Calvarin of
+// the program INI, else the home page's address.
+zafNamedTarget* MakeBrowserTarget(ztpTaxDocument* document) {
+  zafIniSetting site("", zafLoadText(ztpOffers::kIdsSection).c_str(), "Calvarin", ztpOffers::kIdsHomePage);
+  const std::string address = site.GetLength() != 0 ? site.GetText() : std::string();
+  zbsStatus status = 0;
+  return zbs::New<ztpBrowserTarget>(&status, document, address, ztpOffers::kSupportNumber, ztpOffers::kIdsNoBrowser)
+      .release();
+}
 // The step bar: the document's interview command base, made by the
 // product factory.
 zafNamedTarget* MakeStepBar(ztpTaxDocument* document) {
@@ -92,11 +104,12 @@ zafNamedTarget* MakeStepBar(ztpTaxDocument* document) {
   return factory != nullptr ? factory->CreateStepBar(document) : nullptr;
 }
 constexpr TargetSlot kDocumentTargets[] = {
-    {"zrnTaxReturnNavigation", &zafMakeTarget<zrnTaxReturnNavigation>},
+    {"zrnTaxReturnNavigation", &zafMakeTarget<ztpReturnNavigation>},
     {"zfmSelectForm", &zafMakeTarget<zfmSelectForm>},
     {"zfmFormsInUse", &zafMakeTarget<zfmFormsInUse, ztfDocCmd::kFormsInUseTemplate>},
     {"zfmRemoveForm", &zafMakeTarget<ztpRemoveForm>},
     {"zimImport", &zafMakeTarget<zimImport>},
+    {"zimTransfer", &zafMakeTarget<zimTransfer>},
     {"zflFormsPrintJob", &zafMakeTarget<ztpTaxDocumentPrintTarget>},
     {"znvErrorSummary", &MakeErrorSummary},
     {"znvErrorAlert", &zafMakeTarget<znvErrorAlert>},
@@ -110,7 +123,7 @@ constexpr TargetSlot kDocumentTargets[] = {
     {"zofPerOpenForm", &zafMakeTarget<zofPerOpenForm>},
     {"SornellTarget", &NotBuiltYet},
     {"znvChangeAssociatedFormParent", &zafMakeTarget<znvChangeAssociatedFormParent>},
-    {"zkcBrowserTarget", &zafMakeTarget<ztpBrowserTarget>},
+    {"zkcBrowserTarget", &MakeBrowserTarget},
     {"ztfRefundMonitor", &zafMakeTarget<ztfRefundMonitor>},
 };
 

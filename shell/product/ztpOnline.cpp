@@ -1,6 +1,7 @@
 #include "shell/product/ztpOnline.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "calc/zCalcQueue.h"
 #include "formlib/zfdFieldInfo.h"
@@ -18,6 +19,7 @@
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
 #include "shell/app/zafFileIO.h"
+#include "shell/app/zefProgressDialog.h"
 #include "shell/app/ztfApp.h"
 #include "shell/app/ztfIdleCalc.h"
 #include "shell/app/ztpInitMsgMgr.h"
@@ -119,15 +121,39 @@ bool BuildOffersQuery(ztfDocument* document, const std::string& editionCode, std
   return built == 0;
 }
 
+namespace {
+// The connection progress window of a request: shown modeless while the
+// request runs and destroyed on every way out. Its Cancel raises the cancel
+// flag, which the request reads between its steps.
+class OffersProgress {
+ public:
+  OffersProgress() : m_dialog(zafLoadText(ztpOffers::kIdsProgress)) {
+    zefSetConnectionCancelled(false);
+    if (m_dialog.Create(zefProgressDialog::kTemplate, nullptr)) ::ShowWindow(m_dialog.GetSafeHwnd(), SW_SHOW);
+  }
+  ~OffersProgress() {
+    if (m_dialog.GetSafeHwnd() != nullptr) m_dialog.DestroyWindow();
+  }
+  OffersProgress(const OffersProgress&) = delete;
+  OffersProgress& operator=(const OffersProgress&) = delete;
+
+ private:
+  zefProgressDialog m_dialog;
+};
+
+bool Cancelled(ztpOnlineConnection* connection) { return zefIsConnectionCancelled() || connection->IsCancelled(); }
+}  // namespace
+
 int GetSpecialOffers(ztfDocument* document, const std::string& editionCode, zbsStatus* status) {
   ztpOnlineClient* client = ztpGetOnlineClient();
   if (client == nullptr) {
     *status = zaf::kNotBuilt;
     return 0;
   }
+  std::optional<OffersProgress> progress(std::in_place);
   std::unique_ptr<ztpOnlineConnection> connection;
   if (document == nullptr || client->OpenConnection(&connection) != 0 || connection == nullptr) return 0;
-  if (!connection->IsConnected() && (connection->IsCancelled() || connection->Connect() != 0)) return 0;
+  if (!connection->IsConnected() && (Cancelled(connection.get()) || connection->Connect() != 0)) return 0;
   auto* app = dynamic_cast<ztpApp*>(GetTaxApp());
   char address[1024] = {};
   const std::string fallback = zafLoadText(ztpOffers::kIdsDefaultAddress);
@@ -136,17 +162,18 @@ int GetSpecialOffers(ztfDocument* document, const std::string& editionCode, zbsS
   // The page goes to the program's data directory, the only place a local
   // page may be opened from.
   const std::string folder = wsGetDataDirectory();
-  if (connection->IsCancelled() || folder.empty()) return 0;
+  if (Cancelled(connection.get()) || folder.empty()) return 0;
   FinishCalculations();
   std::string query;
   if (!BuildOffersQuery(document, editionCode, &query)) return 0;
-  if (connection->IsCancelled()) return 0;
+  if (Cancelled(connection.get())) return 0;
   std::string downloaded;
   if (connection->Download(std::string(address) + query, folder, &downloaded) != 0) return 0;
   const std::string page = folder + "/" + TextOr(ztpOffers::kIdsPageFile, "Opportun.htm");
   (void)std::remove(page.c_str());  // an older page goes
   if (std::rename(downloaded.c_str(), page.c_str()) != 0 || !wsNoteWrittenPage(page.c_str())) return 0;
-  if (connection->IsCancelled()) return 0;
+  progress.reset();
+  if (Cancelled(connection.get())) return 0;
   return connection->OpenInBrowser(TextOr(ztpOffers::kIdsFileScheme, "file://") + page);
 }
 
@@ -165,6 +192,11 @@ void ztpBrowserTarget::GetProductIdentity(std::string* name, std::string* editio
   *medium = "CDRom";
   *version = "98.00";
   *orderCode = "CLV98SOVCDR";  // the product's order code
+}
+
+std::unique_ptr<zafDialog> ztpBrowserTarget::CreateOnlineDialog() {
+  ztpOnlineClient* client = ztpGetOnlineClient();
+  return client != nullptr ? client->CreateSupportDialog(m_address, m_number, m_message) : nullptr;
 }
 
 void ztpBrowserTarget::OnSpecialOffers() {

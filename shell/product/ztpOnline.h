@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/status.h"
+#include "shell/framework/zafDialog.h"
 #include "shell/framework/zafNamedTarget.h"
 #include "shell/product/ztpSpecialOffers.h"
 
@@ -43,6 +45,16 @@ class ztpOnlineClient {
   // The update dialog (template 24601); its answer.
   virtual int RunUpdateDialog() = 0;
   virtual void StartInstaller(const std::string& catalog) = 0;
+  // The online-support dialog of the browser target, made from the three
+  // values the target was registered with (its web address, a number and a
+  // message id); the client's own dialog, none when it has none.
+  virtual std::unique_ptr<zafDialog> CreateSupportDialog(const std::string& address, int number,
+                                                         std::uint16_t messageId) {
+    (void)address;
+    (void)number;
+    (void)messageId;
+    return nullptr;
+  }
 };
 
 // Installs the client (null: none); answers the one before.
@@ -58,6 +70,11 @@ inline constexpr std::uint16_t kIdsAddressKey = 11481;
 inline constexpr std::uint16_t kIdsSection = 11484;
 inline constexpr std::uint16_t kIdsFileScheme = 11528;
 inline constexpr std::uint16_t kIdsPageFile = 11533;
+// The online-support target's values: the product's home page, the number
+// and the message for a browser that is not set up.
+inline constexpr std::uint16_t kIdsHomePage = 20674;
+inline constexpr int kSupportNumber = 14;
+inline constexpr std::uint16_t kIdsNoBrowser = 11457;
 }  // namespace ztpOffers
 
 // The key form of the document's current form set (entry 1 of its key-form
@@ -83,7 +100,17 @@ class ztpBrowserTarget : public zafNamedTarget {
   static constexpr UINT kCmdSpecialOffers = 24607;
   static constexpr UINT kCmdUpdateAvailable = 24611;
   static constexpr UINT kCmdNothing = 24623;
-  explicit ztpBrowserTarget(ztfDocument* document) : zafNamedTarget(kName), m_document(document) {}
+  // The site's address, the number and the message id go to the online
+  // dialog; the document's registration gives [OnLine] Calvarin of the
+  // program INI (default: the product's home page), 14 and 11457.
+  explicit ztpBrowserTarget(ztfDocument* document, std::string address = std::string(),
+                            int number = ztpOffers::kSupportNumber, std::uint16_t messageId = ztpOffers::kIdsNoBrowser)
+      : zafNamedTarget(kName), m_document(document), m_address(std::move(address)), m_number(number),
+        m_message(messageId) {}
+  // The target's dialog factory: the online client's support dialog over
+  // the three values; none without a client (the online services are not
+  // part of this program yet).
+  std::unique_ptr<zafDialog> CreateOnlineDialog();
 
   void GetProductIdentity(std::string* name, std::string* edition, std::string* medium, std::string* version,
                           std::string* orderCode) const;
@@ -96,4 +123,7 @@ class ztpBrowserTarget : public zafNamedTarget {
 
  private:
   ztfDocument* m_document;
+  std::string m_address;
+  int m_number;
+  std::uint16_t m_message;
 };

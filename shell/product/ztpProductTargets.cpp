@@ -1,10 +1,12 @@
 #include "shell/product/ztpProductTargets.h"
 
 #include "formviews/ztfDocument.h"
+#include "import/zimTransfer.h"
 #include "interview/ztrEntities.h"
 #include "interviewui/ztrCmdBase.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/winctl/winctl.h"
+#include "returnmodel/ztfFormSet.h"
 #include "shell/framework/zafResString.h"
 
 bool ztpIsInterviewShowing(ztfDocument* document) { return ztrIsInterviewModeOn(document); }
@@ -80,3 +82,26 @@ bool ztpConfirmDialog::OnInitDialog() {
 
 void ztpConfirmDialog::OnYes() { EndDialog(IDYES); }
 void ztpConfirmDialog::OnNo() { EndDialog(IDNO); }
+
+// ---- ztpReturnNavigation
+
+int ztpReturnNavigation::TransferPriorYear(bool quiet, bool create, const char* path) {
+  if (!CanTransfer()) return 0;
+  return zimTransferPriorYear(m_document, quiet, create, path);
+}
+
+bool ztpReturnNavigation::CanTransfer() const { return zcvGetConversionService() != nullptr; }
+
+zbsStatus ztpReturnNavigation::UpdateFromParent(ztfFormSetBase* parent, ztfFormSetBase* child) {
+  if (!CanTransfer() || parent == nullptr || child == nullptr) return 0;
+  zimTransferJob job(m_document, 1, parent->GetName(), false);
+  const zbsStatus status = job.RunFrom(child);
+  // Nothing to bring over (no match between the two returns) is no failure.
+  return status == zim::kDeclined ? 0 : status;
+}
+
+void ztpReturnNavigation::OfferPriorYearData(ztfFormSetBase* formSet) {
+  if (!CanTransfer() || formSet == nullptr) return;
+  zimTransferJob job(m_document, 0, formSet->GetName(), false);
+  (void)job.Run();  // the job shows its own result
+}

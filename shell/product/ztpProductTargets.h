@@ -10,6 +10,7 @@
 #include "formviews/zfmFormCommands.h"
 #include "formviews/ztfDocumentTargets.h"
 #include "formviews/zweErrorSummary.h"
+#include "interviewui/zrnTaxReturnNavigation.h"
 #include "shell/framework/zafDialog.h"
 
 class ztfDocument;
@@ -18,6 +19,23 @@ class ztfDocument;
 // document): the current form set offers the interview and the return's
 // interview mode is on.
 bool ztpIsInterviewShowing(ztfDocument* document);
+
+// "zrnTaxReturnNavigation" with the transfers: a dependent return is brought
+// up to date from its parent when it is opened, last year's state data is
+// offered once when a state return becomes current, and 23606 transfers
+// last year's return. Without the conversion engine none of them runs: the
+// dependent return opens as stored and 23606 stays grey.
+class ztpReturnNavigation : public zrnTaxReturnNavigation {
+ public:
+  explicit ztpReturnNavigation(ztfDocument* document) : zrnTaxReturnNavigation(document), m_document(document) {}
+  int TransferPriorYear(bool quiet, bool create, const char* path) override;
+  bool CanTransfer() const override;
+  ZBS_NODISCARD zbsStatus UpdateFromParent(ztfFormSetBase* parent, ztfFormSetBase* child) override;
+  void OfferPriorYearData(ztfFormSetBase* formSet) override;
+
+ private:
+  ztfDocument* m_document;
+};
 
 // "zfmRemoveForm": 12212 asks the filing question first; greyed while the
 // interview shows.

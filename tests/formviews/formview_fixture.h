@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "formviews/ztfDocument.h"
 #include "formviews/zweFormView.h"
@@ -30,7 +32,17 @@ namespace formviewtest {
 class ReturnDocument : public ztfDocument {
  public:
   using ztfDocument::ztfDocument;
-  std::unique_ptr<ztfFormOpener> CreateFormOpener() override { return std::make_unique<ztfFormOpener>(); }
+  std::unique_ptr<ztfFormOpener> CreateFormOpener() override {
+    return makeOpener ? makeOpener() : std::make_unique<ztfFormOpener>();
+  }
+  // Notes the forms asked to show; the framework's answer stays.
+  zbsStatus ShowForm(ztfFormBase* shown, std::uint16_t field, std::uint16_t row) override {
+    shownForms.push_back(shown);
+    return ztfDocument::ShowForm(shown, field, row);
+  }
+  // A test that scripts the user's choice of a form makes its own opener.
+  std::function<std::unique_ptr<ztfFormOpener>()> makeOpener;
+  std::vector<ztfFormBase*> shownForms;
 };
 
 class FormWindowTest : public wtWindowTest {

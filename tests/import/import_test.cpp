@@ -1,6 +1,8 @@
 // Transfer and TXF import: the message tables, the finance program's
 // folder, and the flows over a fake conversion engine (the duplicate
-// question, the records kept, the results window, the transfer choice).
+// question, the records kept, the results window, the transfer choice, the
+// offer of last year's state data and the navigation's prior-year
+// transfer).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/alloc.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formviews/ztfDocument.h"
 #include "import/zimImport.h"
 #include "import/zimTransfer.h"
+#include "interview/ztrEntities.h"
+#include "interviewui/zrnTaxReturnNavigation.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/winctl/winctl.h"
 #include "platform/wingdi/wingdi.h"
@@ -25,6 +30,7 @@
 #include "shell/framework/status.h"
 #include "shell/framework/zafApp.h"
 #include "shell/framework/zafMessageBox.h"
+#include "shell/product/ztpProductTargets.h"
 #include "returnmodel/ztfForm.h"
 #include "tests/support/compiled_library.h"
 #include "tests/support/library_return.h"
@@ -155,8 +161,8 @@ class FakeService : public zcvConversionService {
                                             int) override {
     return std::make_unique<FakeConversion>(conversionResult);
   }
-  zbsStatus FileHoldsSource(const zcvMatch&, const std::string&, bool* found) override {
-    *found = true;
+  zbsStatus FileHoldsSource(const zcvMatch&, const std::string& path, bool* found) override {
+    *found = path != refuses;
     return 0;
   }
   zbsStatus ReadFormSets(const std::string&, std::vector<zcvFileFormSet>* sets) override {
@@ -188,6 +194,7 @@ class FakeService : public zcvConversionService {
   std::vector<std::string> importErrors;
   int imports = 0;
   int removals = 0;
+  std::string refuses;  // a file that holds no source of any match
 };
 
 class FlowTest : public wtWindowTest {
@@ -226,6 +233,23 @@ class FlowTest : public wtWindowTest {
   zimConversionSource* Record() {
     zbsStatus status = 0;
     return zimConversionSource::Get(&status, zimMainFormSet(document.get()));
+  }
+  // The return remembers the file it was transferred from.
+  void RecordTransferSource(const fs::path& path) {
+    ztfTaxReturnBase* ret = document->GetReturn();
+    zdxfPath* record = zdxfPath::Find(ret);
+    if (record == nullptr) {
+      zbsStatus status = 0;
+      record = zbs::New<zdxfPath>(&status, &status, ret).release();  // the return owns it
+      ASSERT_EQ(status, 0);
+    }
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->SetPath(path.string()), 0);
+  }
+  fs::path MakeFile(const char* name) {
+    const fs::path path = root / name;
+    std::ofstream(path) << "x";
+    return fs::canonical(path);
   }
   // The message boxes are answered in order by button (0 the first).
   void AnswerBoxes(std::vector<int> buttons) {
@@ -382,6 +406,96 @@ TEST_F(FlowTest, ReplacingEnteredDataIsAskedFirstUnlessQuiet) {
   EXPECT_EQ(transfer.RunTransfer(true, false), 1);
   EXPECT_EQ(responder.Log().size(), 2u);  // only the file dialog
   EXPECT_EQ(transfer.GetChosenPath(), fs::canonical(txf).string());
+}
+
+TEST_F(FlowTest, LastYearsStateDataIsOfferedOnceFromTheRecordedFile) {
+  service.matches = {{"State 1997", "ST97", "FED"}};
+  zimTransferJob job(document.get(), 0, "", false);
+  // A return that was not transferred from last year's file: no offer.
+  EXPECT_EQ(job.Run(), zim::kDeclined);
+  EXPECT_TRUE(responder.Log().empty());
+
+  const fs::path last = MakeFile("last.tax");
+  RecordTransferSource(last);
+  // "Don't Transfer": nothing converted, and the offer is not made again.
+  responder.Answer(zimTransferJob::kOfferTemplate, IDCANCEL);
+  responder.Answer(zimTransferJob::kOfferTemplate, IDOK);
+  EXPECT_EQ(job.Run(), zim::kDeclined);
+  EXPECT_TRUE(Record()->IsDone(zimConversionSource::kStateOffered));
+  EXPECT_EQ(job.Run(), zim::kDeclined);
+  EXPECT_EQ(responder.Log().size(), 1u);
+  EXPECT_TRUE(service.converted.empty());
+
+  // Accepted: the recorded file is the source, without choosing one.
+  Record()->ClearAll();
+  EXPECT_EQ(job.Run(), 0);
+  EXPECT_EQ(service.converted, (std::vector<std::string>{"State 1997@" + last.string() + "/4"}));
+  EXPECT_EQ(job.GetSourcePath(), last.string());
+
+  // A recorded file without this state return: skipped without a word.
+  Record()->ClearAll();
+  service.refuses = last.string();
+  EXPECT_EQ(job.Run(), zim::kDeclined);
+  EXPECT_EQ(responder.Log().size(), 2u);
+}
+
+TEST_F(FlowTest, AMissingStateFileIsChosenWithTheOtherFileAndNotInFileQuestions) {
+  service.matches = {{"State 1997", "ST97", "FED"}};
+  RecordTransferSource(root / "gone.tax");  // moved away since the federal transfer
+  const fs::path other = MakeFile("other.tax");
+  const fs::path right = MakeFile("right.tax");
+  service.refuses = other.string();
+  zimTransferJob job(document.get(), 0, "", false);
+
+  responder.Answer(zimTransferJob::kOfferTemplate, IDOK);
+  responder.Answer(zimTransferJob::kChooseTemplate, IDOK);
+  responder.Answer(zimTransferJob::kChooseTemplate, IDCANCEL);  // the second time
+  ChooseFile(other);
+  ChooseFile(other);
+  ChooseFile(right);
+  // 12727 (another file than the federal one): No brings the file dialog
+  // back, Yes takes the file; 12631: the file holds no such state return;
+  // 12727 again for the right file.
+  AnswerBoxes({1, 0, 0, 0});
+  EXPECT_EQ(job.Run(), 0);
+  EXPECT_EQ(service.converted, (std::vector<std::string>{"State 1997@" + right.string() + "/4"}));
+  EXPECT_TRUE(Record()->IsDone(zimConversionSource::kStateOffered));
+
+  // "Don't Transfer" in the file choice (12404): declined, flag set all the same.
+  Record()->ClearAll();
+  EXPECT_EQ(job.Run(), zim::kDeclined);
+  EXPECT_TRUE(Record()->IsDone(zimConversionSource::kStateOffered));
+  EXPECT_EQ(service.converted.size(), 1u);
+}
+
+TEST_F(FlowTest, TheNavigationsPriorYearTransferRunsTheTransferCommand) {
+  ASSERT_EQ(SetInterviewModeValue(0, document.get()), 0);
+  service.matches = {{"Federal 1997", "FED97", "FED"}};
+  zrnTaxReturnNavigation plain(document.get());
+  ztpReturnNavigation navigation(document.get());
+  EXPECT_FALSE(Enabled(plain, zrn::kCmdTransferPriorYear));  // no transfer below the product
+  EXPECT_TRUE(Enabled(navigation, zrn::kCmdTransferPriorYear));
+
+  ChooseFile(txf);
+  EXPECT_TRUE(navigation.OnCmdMsg(zrn::kCmdTransferPriorYear, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(service.converted, (std::vector<std::string>{"Federal 1997@" + fs::canonical(txf).string() + "/4"}));
+  EXPECT_TRUE(Record()->IsDone(zimConversionSource::kTransferred));
+
+  // A given file: the replace question first (entered data), No stops it.
+  ztfFormBase* form = document->GetMainForm();
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(testsupport::StoreNumber(ztfForm::AsForm(form), 1, 0, 500), 0);
+  AnswerBoxes({1});
+  EXPECT_EQ(navigation.TransferPriorYear(false, false, txf.string().c_str()), 0);
+  EXPECT_EQ(service.converted.size(), 1u);
+
+  // While the interview mode is on, and without the conversion engine: grey.
+  ASSERT_EQ(SetInterviewModeValue(1, document.get()), 0);
+  EXPECT_FALSE(Enabled(navigation, zrn::kCmdTransferPriorYear));
+  ASSERT_EQ(SetInterviewModeValue(0, document.get()), 0);
+  (void)zcvSetConversionService(nullptr);
+  EXPECT_FALSE(Enabled(navigation, zrn::kCmdTransferPriorYear));
+  EXPECT_EQ(navigation.TransferPriorYear(true, false, nullptr), 0);
 }
 
 }  // namespace

@@ -89,6 +89,32 @@ TEST_F(FormTest, RemovingACopyClosesTheGap) {
   EXPECT_EQ(ChildCopies(other), (std::vector<std::uint16_t>{1, 2, 3}));
 }
 
+TEST_F(FormTest, AChildMovesUnderAnotherParentAsItsNextCopy) {
+  ztfForm* first = Make("COPY", 0);
+  ztfForm* second = Make("COPY", 0);
+  Child(first, "KID", 0);
+  ztfForm* moved = Child(first, "KID", 0);
+  ztfForm* last = Child(first, "KID", 0);
+  Child(second, "KID", 0);
+  ASSERT_EQ(moved->MoveToParent(second), 0);
+  EXPECT_EQ(moved->GetParent(), second);
+  EXPECT_EQ(moved->GetCopyNumber(), 2);
+  EXPECT_EQ(second->FindChildForm(zbsId8("KID"), 2), moved);
+  // The copy after it under the old parent closes the gap.
+  EXPECT_EQ(ChildCopies(first), (std::vector<std::uint16_t>{1, 2}));
+  EXPECT_EQ(first->FindChildForm(zbsId8("KID"), 2), last);
+  // Its copy path names its new parent's copy, then its own.
+  ASSERT_EQ(moved->GetCopyPath().GetCount(), 2);
+  EXPECT_EQ(moved->GetCopyPath().GetAt(0), 2);
+  EXPECT_EQ(moved->GetCopyPath().GetAt(1), 2);
+
+  // Refused: under itself, a form without a parent; the same parent is no move.
+  EXPECT_EQ(moved->MoveToParent(moved), zbs::kBadArgument);
+  EXPECT_EQ(second->MoveToParent(first), zbs::kBadArgument);
+  EXPECT_EQ(moved->MoveToParent(second), 0);
+  EXPECT_EQ(moved->GetCopyNumber(), 2);
+}
+
 TEST_F(FormTest, ChildrenAreInconsistentOutsideTheirParentsFormSet) {
   ztfForm* main = Make("MAIN", 0);
   zbsStatus st = 0;

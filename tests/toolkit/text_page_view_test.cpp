@@ -1,6 +1,7 @@
 // The text page view over the PDF printer: pages in the printer's font and
-// resolution, the refused "system" face, the zoom's scroll bars, and the
-// page drawn at the window's width.
+// resolution, the refused "system" face, the zoom's scroll bars, the page
+// drawn at the window's width, and scrolling that moves the shown page and
+// paints only the strip that comes into view (with a reference picture).
 #include "toolkit/zwdTextPageView.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/wingdi/wgfont.h"
 #include "platform/winsvc/winsvc.h"
+#include "tests/support/picture_compare.h"
 #include "tests/support/tempdir.h"
 #include "tests/toolkit/windows_fixture.h"
 #include "toolkit/status.h"
@@ -132,6 +135,45 @@ TEST_F(TextPageViewTest, ZoomingShowsTheSidewaysBarAndZoomingBackHidesIt) {
     if ((px[i] & 0xFF) < 96) ++dark;
   EXPECT_GT(dark, 50);
   DeleteObject(shot);
+}
+
+TEST_F(TextPageViewTest, ScrollingMovesThePageAndPaintsOnlyTheNewStrip) {
+  const auto previous = wgGetFontBackend();
+  wgSetFontBackend(wgQtFontBackend());
+  std::string text;
+  for (int i = 0; i < 120; ++i) text += "Line " + std::to_string(i) + " of the update's details\r\n";
+  {
+    zwdTextPageView view(50, 50, 50, 50);
+    ASSERT_EQ(view.Create(text, font, printer, parent, WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 300}, 5), 0);
+    HWND window = view.GetSafeHwnd();
+    SendMessage(window, WM_SIZE, 0, MAKELPARAM(400, 300));
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    RECT client{};
+    GetClientRect(window, &client);
+    for (int i = 0; i < 3; ++i) SendMessage(window, WM_KEYDOWN, VK_DOWN, 0);
+    ASSERT_EQ(GetScrollPos(window, SB_VERT), 3);
+    // Three lines' strip at the bottom waits to be painted, not the window.
+    RECT dirty{};
+    ASSERT_TRUE(GetUpdateRect(window, &dirty, FALSE));
+    EXPECT_GT(dirty.top, client.bottom / 2);
+    EXPECT_EQ(dirty.bottom, client.bottom);
+    UpdateWindow(window);
+    HBITMAP scrolled = wxCaptureWindow(window);
+    ASSERT_NE(scrolled, nullptr);
+    // The same position painted whole looks the same.
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    HBITMAP whole = wxCaptureWindow(window);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(DifferentPixels(scrolled, whole, 48), 0);
+    ExpectLikeReference(whole, CALVARIN_BUILD_DIR "/toolkit_text_page_view.png",
+                        CALVARIN_TEST_DATA "/toolkit/text_page_view.png");
+    DeleteObject(scrolled);
+    DeleteObject(whole);
+    // Back up past the top: clamped, nothing moves.
+    for (int i = 0; i < 5; ++i) SendMessage(window, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(GetScrollPos(window, SB_VERT), 0);
+  }
+  wgSetFontBackend(previous);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "formviews/zweErrorSummary.h"
 #include "interview/ztrEntities.h"
 #include "shell/product/ztpDocument.h"
+#include "shell/app/zefProgressDialog.h"
 #include "shell/product/ztpOnline.h"
 #include "shell/product/ztpProductTargets.h"
 #include "shell/framework/status.h"
@@ -517,6 +518,13 @@ class FakeOnline : public ztpOnlineClient {
     bool IsCancelled() override { return false; }
     zbsStatus Download(const std::string& address, const std::string& folder, std::string* path) override {
       m_owner->addresses.push_back(address);
+      // The progress window is up while the page comes; a cancel there
+      // shows in its line.
+      m_owner->progress = GetActiveWindow();
+      char text[128] = {};
+      GetDlgItemText(m_owner->progress, zefProgressDialog::kStatus, text, sizeof text);
+      m_owner->progressText = text;
+      if (m_owner->cancelInDownload) SendMessage(m_owner->progress, WM_COMMAND, IDCANCEL, 0);
       *path = folder + "/download.tmp";
       std::ofstream(*path) << "<html>offers</html>";
       return 0;
@@ -537,8 +545,17 @@ class FakeOnline : public ztpOnlineClient {
   bool FindUpdate(const std::string&, const std::string&) override { return false; }
   int RunUpdateDialog() override { return IDCANCEL; }
   void StartInstaller(const std::string&) override {}
+  std::unique_ptr<zafDialog> CreateSupportDialog(const std::string& address, int number,
+                                                 std::uint16_t messageId) override {
+    supportValues = address + "|" + std::to_string(number) + "|" + std::to_string(messageId);
+    return std::make_unique<zafDialog>(24209);
+  }
+  std::string supportValues;
   std::vector<std::string> addresses;
   std::vector<std::string> opened;
+  HWND progress = nullptr;
+  std::string progressText;
+  bool cancelInDownload = false;
 };
 
 TEST_F(FileCommandsTest, SpecialOffersSendTheKeyFormsValuesEncodedAndNoIdentifyingNumber) {
@@ -578,9 +595,17 @@ TEST_F(FileCommandsTest, SpecialOffersSendTheKeyFormsValuesEncodedAndNoIdentifyi
   ASSERT_NE(browser, nullptr);
   EXPECT_EQ(Enabled(browser, ztpBrowserTarget::kCmdSpecialOffers), 0);
 
+  auto* support = dynamic_cast<ztpBrowserTarget*>(browser);
+  ASSERT_NE(support, nullptr);
+  EXPECT_EQ(support->CreateOnlineDialog(), nullptr);  // the online services' own dialog
+
   FakeOnline online;
   ztpOnlineClient* previous = ztpSetOnlineClient(&online);
   EXPECT_EQ(Enabled(browser, ztpBrowserTarget::kCmdSpecialOffers), 1);
+  // The dialog factory hands the client the values of the registration:
+  // the home page (no [OnLine] Calvarin in the INI), 14 and 11457.
+  EXPECT_NE(support->CreateOnlineDialog(), nullptr);
+  EXPECT_EQ(online.supportValues, "https://www.calvarin.example/|14|11457");
   status = 0;
   EXPECT_EQ(GetSpecialOffers(document, ztpOffers::kEditionCode, &status), 42);
   EXPECT_EQ(status, 0);
@@ -597,6 +622,14 @@ TEST_F(FileCommandsTest, SpecialOffersSendTheKeyFormsValuesEncodedAndNoIdentifyi
   EXPECT_EQ(online.opened, std::vector<std::string>{"file://" + page});
   EXPECT_TRUE(fs::exists(page));
   EXPECT_FALSE(fs::exists(root / "data" / "download.tmp"));
+  EXPECT_EQ(online.progressText, "Getting Special Offers...");
+  EXPECT_FALSE(IsWindow(online.progress));  // gone before the browser opens
+
+  // Cancel in the progress window: the page is not opened.
+  online.cancelInDownload = true;
+  EXPECT_EQ(GetSpecialOffers(document, ztpOffers::kEditionCode, &status), 0);
+  EXPECT_EQ(online.opened.size(), 1u);
+  EXPECT_FALSE(IsWindow(online.progress));
   (void)ztpSetOnlineClient(previous);
   wsSetDataDirectory("");
 }
@@ -632,7 +665,7 @@ TEST_F(FileCommandsTest, TargetsAreOfferedCommandsInRegistrationOrder) {
   for (int i = 0; i < targets->GetCount(); ++i)
     own.push_back(static_cast<zafNamedTarget*>(targets->GetAt(i))->GetName());
   const std::vector<std::string> ordered = {
-      "zrnTaxReturnNavigation", "zfmSelectForm", "zfmFormsInUse",  "zfmRemoveForm", "zimImport",
+      "zrnTaxReturnNavigation", "zfmSelectForm", "zfmFormsInUse",  "zfmRemoveForm", "zimImport", "zimTransfer",
       "znvErrorSummary",        "znvErrorAlert", "ztrSearch",      "znvEntry",
       "zfmSmartWorksheets",     "ztfTaxSummaryTarget",    "zrvCmd",        "zofPerOpenForm", "znvChangeAssociatedFormParent",
       "ztfRefundMonitor"};
