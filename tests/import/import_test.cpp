@@ -489,6 +489,17 @@ TEST_F(FlowTest, TheNavigationsPriorYearTransferRunsTheTransferCommand) {
   EXPECT_EQ(navigation.TransferPriorYear(false, false, txf.string().c_str()), 0);
   EXPECT_EQ(service.converted.size(), 1u);
 
+  // Stepping down to a dependent return brings it up to date: nothing to
+  // bring over is no failure; a failed conversion is (after its message).
+  ztfFormSetBase* main = zimMainFormSet(document.get());
+  service.matches.clear();
+  EXPECT_EQ(navigation.UpdateFromParent(main, main), 0);
+  service.matches = {{"State 1998", "ST", "FED"}};
+  service.conversionResult = 10103;
+  AnswerBoxes({0});
+  EXPECT_EQ(navigation.UpdateFromParent(main, main), 10103);
+  service.conversionResult = 0;
+
   // While the interview mode is on, and without the conversion engine: grey.
   ASSERT_EQ(SetInterviewModeValue(1, document.get()), 0);
   EXPECT_FALSE(Enabled(navigation, zrn::kCmdTransferPriorYear));
