@@ -173,4 +173,118 @@ TEST(ItemControlPictures, IconCodesSelectBitmaps) {
   for (const Case& c : cases) EXPECT_EQ(ztrPictures::BitmapForIcon(c.code), c.bitmap) << c.code;
 }
 
+// The window's top-left corner in the pane.
+POINT PlaceOf(afxWnd* window) {
+  RECT rect{};
+  window->GetWindowRect(&rect);
+  POINT corner{rect.left, rect.top};
+  window->GetParent()->ScreenToClient(&corner);
+  return corner;
+}
+
+TEST_F(ScreenDialogTest, AFittingPageMovesEveryControlToItsPlaceAndDropsBlankLines) {
+  handler.area = RECT{10, 20, 310, 220};
+  AddButton("First");
+  AddBlankLine();
+  AddPicture(2);
+  AddButton("Last");
+  screen.SetNextFlag(1);
+  ASSERT_EQ(Build(), 0);
+  ASSERT_EQ(Dialog().GetCount(), 4);
+  zbsStatus status = 0;
+  Dialog().LayOut(&status);
+  ASSERT_EQ(status, 0);
+  zinScreenLayout* layout = Dialog().GetLayout();
+  EXPECT_FALSE(layout->IsTooWide());
+  EXPECT_FALSE(layout->IsTooTall());
+  // The blank line only reserved room: its control is gone.
+  ASSERT_EQ(Dialog().GetCount(), 3);
+  for (std::uint16_t i = 0; i < Dialog().GetCount(); ++i) {
+    EXPECT_NE(Dialog().GetControl(i)->GetItemType(), zin::kItemLayoutOnly);
+  }
+  // Each window at the layout's place + 3, inside the dialog area.
+  for (std::uint16_t n = 0; n < layout->CountLayoutControls(); ++n) {
+    std::uint16_t left = 0, top = 0;
+    layout->GetNodePosition(n, &left, &top);
+    ztrItemControl* control = nullptr;
+    for (std::uint16_t i = 0; i < Dialog().GetCount(); ++i) {
+      if (Dialog().GetControl(i)->GetItem() == layout->GetNodeItem(n)) control = Dialog().GetControl(i);
+    }
+    ASSERT_NE(control, nullptr) << n;
+    afxWnd* window = static_cast<ztrWindowItemControl*>(control)->GetWindow();
+    POINT at = PlaceOf(window);
+    EXPECT_EQ(at.x, 10 + left + 3) << n;
+    EXPECT_EQ(at.y, 20 + top + 3) << n;
+  }
+  // The engine buttons sit at their places too, below the controls.
+  for (std::uint16_t i = 0; i < layout->CountEngineButtons(); ++i) {
+    std::uint16_t left = 0, top = 0;
+    layout->GetButtonPosition(i, &left, &top);
+    afxWnd* button = layout->GetButtonKind(i) == zin::kButtonBack ? Dialog().GetBackButton() : Dialog().GetNextButton();
+    POINT at = PlaceOf(button);
+    EXPECT_EQ(at.x, 10 + left + 3) << i;
+    EXPECT_EQ(at.y, 20 + top + 3) << i;
+  }
+  EXPECT_LT(PlaceOf(Dialog().GetBackButton()).x, PlaceOf(Dialog().GetNextButton()).x);
+}
+
+TEST_F(ScreenDialogTest, APageTooWideStopsFittingAfterTwoShrinkPassesAndKeepsBlankLines) {
+  handler.area = RECT{0, 0, 30, 200};  // narrower than the picture
+  AddPicture(1);
+  AddBlankLine();
+  ASSERT_EQ(Build(), 0);
+  zbsStatus status = 0;
+  Dialog().LayOut(&status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(Dialog().GetLayout()->IsTooWide());
+  EXPECT_EQ(Dialog().GetCount(), 2);
+}
+
+TEST_F(ScreenDialogTest, EachDialogSizeHoldsAFewControls) {
+  for (std::int32_t setting = 0; setting <= 3; ++setting) {
+    SCOPED_TRACE(setting);
+    screen.Reset();
+    screen.SetPageSizeSetting(setting);
+    AddButton("Yes");
+    AddButton("No");
+    AddPicture(3);
+    screen.SetNextFlag(1);
+    ASSERT_EQ(Build(), 0);
+    zbsStatus status = 0;
+    Dialog().LayOut(&status);
+    ASSERT_EQ(status, 0);
+    const std::int32_t size = Dialog().GetLayout()->GetPageClassInUse();
+    EXPECT_EQ(size, setting + 1);
+    EXPECT_EQ(pane->GetDialogSize(), size);
+    RECT rect{};
+    pane->GetWindowRect(&rect);
+    EXPECT_EQ(rect.bottom - rect.top, kHeights[size - 1]);
+    // The buttons lie below the usable part of the page and within it.
+    const POINT next = PlaceOf(Dialog().GetNextButton());
+    RECT button{};
+    Dialog().GetNextButton()->GetWindowRect(&button);
+    const int top = next.y - ztrScreenDialog::kInset;
+    EXPECT_GE(top, Dialog().GetLayout()->GetUsableHeight(size));
+    EXPECT_LE(top + (button.bottom - button.top), kHeights[size - 1]);
+  }
+}
+
+TEST_F(ScreenDialogTest, AnOwnButtonCaptionWiderThanGrantedWraps) {
+  handler.area = RECT{0, 0, 160, 200};
+  AddButton("Question");
+  AddButton("Continue with the next part of this topic", 7, 1);
+  ASSERT_EQ(Build(), 0);
+  auto* own = static_cast<ztrButtonItemControl*>(Dialog().FindByWindow(Dialog().GetForwardButton()));
+  ASSERT_NE(own, nullptr);
+  const int oneLine = own->GetNaturalHeight();
+  ASSERT_GT(own->GetTextWidth(), 160);
+  zbsStatus status = 0;
+  Dialog().LayOut(&status);
+  ASSERT_EQ(status, 0);
+  EXPECT_GT(own->GetNaturalHeight(), oneLine);
+  RECT rect{};
+  own->GetWindow()->GetWindowRect(&rect);
+  EXPECT_LT(rect.right - rect.left, 160);
+}
+
 }  // namespace
