@@ -199,14 +199,17 @@ ztrTextItemControl::ztrTextItemControl(zbsStatus* status, ztrScreenDialog* dialo
   afxWnd* owner = dialog->GetView() != nullptr ? static_cast<afxWnd*>(dialog->GetView()) : pane;
   auto text = zbs::New<ztrTextPane>(status, owner, dialog->GetColors(), *font, 0);
   if (text == nullptr) return;
-  if (auto* rich = dynamic_cast<zinItem1413*>(GetItem()); rich != nullptr && rich->GetText() != nullptr) {
-    *status = text->ShowTextList(rich->GetText());
-    if (*status != 0) return;
-  }
   const RECT origin = GetDialogOrigin();
   const int available = GetAvailableWidth();
   RECT rect{origin.left, origin.top, origin.left + available, origin.top};
   if (!text->CreateEx(0, afxRegisterWndClass(0), "", WS_CHILD, rect, pane->m_hWnd, *ids)) return;
+  if (auto* rich = dynamic_cast<zinItem1413*>(GetItem()); rich != nullptr && rich->GetText() != nullptr) {
+    *status = text->ShowTextList(rich->GetText());
+    if (*status != 0) {
+      text->DestroyWindow();
+      return;
+    }
+  }
   int width = available;
   if (GetWidthAttribute() == 0) {
     // Narrowed to the text's own width when that is less.
@@ -220,7 +223,7 @@ ztrTextItemControl::ztrTextItemControl(zbsStatus* status, ztrScreenDialog* dialo
   SetWindow(text.release());
 }
 
-ztrTextPane* ztrTextItemControl::GetPane() const { return static_cast<ztrTextPane*>(GetWindow()); }
+ztrTextPane* ztrTextItemControl::GetTextPane() const { return static_cast<ztrTextPane*>(GetWindow()); }
 
 std::uint32_t ztrTextItemControl::GetReferenceValue() const {
   auto* rich = dynamic_cast<const zinItem1413*>(GetItem());
@@ -239,7 +242,7 @@ void ztrTextItemControl::MoveTo(zbsStatus* status, int x, int y) {
 }
 
 void ztrTextItemControl::ShrinkWidth(std::uint16_t dx) {
-  ztrTextPane* text = GetPane();
+  ztrTextPane* text = GetTextPane();
   if (text == nullptr || text->GetSafeHwnd() == nullptr) return;
   RECT rect{};
   text->GetWindowRect(&rect);
