@@ -10,7 +10,12 @@
 #include "interviewui/ztrScreenDialog.h"
 #include "interviewui/ztrStaticControls.h"
 #include "interviewui/ztrTextPushButton.h"
+#include "interview/zinFieldItems.h"
+#include "returnmodel/ztfField.h"
+#include "returnmodel/ztfFormReference.h"
 #include "screen_dialog_fixture.h"
+#include "tests/support/compiled_library.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 
@@ -167,6 +172,79 @@ TEST_F(ScreenDialogTest, CharWidthIsTheLettersAverageTimesN) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(width, letters / 52 * 10);
   EXPECT_EQ(height, measure.GetLineHeight());
+}
+
+constexpr const char* kOneField = R"(file "FED/RO.FL1"
+  group
+    formset FED
+      number 1
+      flags 0x10001
+    end
+  end
+  group
+    form MAIN
+      set FED 1
+      number 1
+      title "Main form"
+    end
+    block 1900 fields
+      field AMT type 10
+    end
+  end
+end
+)";
+
+// A value control over an item, to ask whether it is read-only.
+class ValueControl : public ztrValueItemControl {
+ public:
+  ValueControl(ztrScreenDialog* dialog, zinItem* item) : ztrValueItemControl(dialog, item) {}
+  afxWnd* FindControl(std::uint16_t) override { return nullptr; }
+  afxWnd* OwnsWindow(afxWnd*) override { return nullptr; }
+  void Show() override {}
+};
+
+TEST_F(ScreenDialogTest, ACalculatedFieldIsReadOnlyUnlessTheUserOverrodeIt) {
+  testsupport::TempDir folder;
+  ASSERT_EQ(testsupport::CompileLibrary(kOneField, folder.path()), "");
+  testsupport::LibraryReturn opened;
+  ASSERT_EQ(testsupport::OpenLibraryReturn(folder.path(), &opened), 0);
+  ASSERT_EQ(RegisterDefaultTextHeap(), 0);
+  zbsStatus status = 0;
+  ztfForm* form = ztfForm::AsForm(opened.set->CreateFormCopy(&status, zbsId8("MAIN"), 0, 0));
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(form, nullptr);
+  ztfFieldReference reference(&status, opened.set, "MAIN.AMT");
+  ASSERT_EQ(status, 0);
+  const std::uint16_t field = reference.GetFieldNumber(&status);
+  ASSERT_EQ(testsupport::StoreNumber(form, field, reference.GetRow(), 1200), 0);
+  zinItem1415 item(&status, true, &reference, zinItemLayout{}, nullptr);
+  ASSERT_EQ(status, 0);
+  ValueControl control(&Dialog(), &item);
+  struct Case {
+    const char* name;
+    std::uint16_t flags;
+    std::uint16_t readOnly;
+  };
+  const Case cases[] = {
+      {"typed", ztfEntryFlag::kHasValue, 0},
+      {"calculated", ztfEntryFlag::kHasValue | ztfEntryFlag::kCalculated, 1},
+      {"calculated, overridden", ztfEntryFlag::kHasValue | ztfEntryFlag::kCalculated | ztfEntryFlag::kOverride, 0},
+      {"calculated, from supporting details",
+       ztfEntryFlag::kHasValue | ztfEntryFlag::kCalculated | ztfEntryFlag::kFromDetails, 0},
+      {"calculated, 0x1000", ztfEntryFlag::kHasValue | ztfEntryFlag::kCalculated | ztfEntryFlag::kNoDetails, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(form->Lock(), 0);
+    ztfField* entry = form->GetField(&status, field, reference.GetRow(), false);
+    ASSERT_NE(entry, nullptr);
+    entry->SetFlags(c.flags);
+    ASSERT_EQ(form->Unlock(), 0);
+    EXPECT_EQ(control.IsReadOnly(), c.readOnly) << c.name;
+    EXPECT_EQ(form->GetLockCount(), 0) << c.name;
+  }
+  // An item not bound to a field is never read-only.
+  zinItem1415 unbound(&status, false, nullptr, zinItemLayout{}, nullptr);
+  EXPECT_EQ(ValueControl(&Dialog(), &unbound).IsReadOnly(), 0);
 }
 
 }  // namespace
