@@ -287,4 +287,28 @@ TEST_F(ScreenDialogTest, AnOwnButtonCaptionWiderThanGrantedWraps) {
   EXPECT_LT(rect.right - rect.left, 160);
 }
 
+TEST_F(ScreenDialogTest, TheLayoutMeasuresLeavesThroughTheDialogsControls) {
+  AddButton("A short one");
+  AddPicture(4);
+  AddButton("A caption long enough to wrap when the layout grants little width");
+  ASSERT_EQ(Build(), 0);
+  zinScreenLayout* layout = Dialog().GetLayout();
+  zbsStatus status = 0;
+  layout->MeasureControls(&status, Dialog());
+  ASSERT_EQ(status, 0);
+  for (std::uint16_t n = 0; n < layout->CountLayoutControls(); ++n) {
+    std::uint16_t width = 0, height = 0;
+    Dialog().GetControl(n)->GetExtent(&status, &width, &height);
+    EXPECT_EQ(layout->GetLeaf(n)->GetWidth(), width) << n;
+    EXPECT_EQ(layout->GetLeaf(n)->GetHeight(), height) << n;
+  }
+  // Granted less than its width, a control is narrowed to fit.
+  std::uint16_t width = 0, height = 0;
+  const std::uint16_t wide = layout->GetLeaf(2)->GetWidth();
+  Dialog().MeasureControl(&status, layout->GetNodeItem(2), 120, &width, &height);
+  EXPECT_LT(width, wide);
+  EXPECT_LE(width, 120);
+  EXPECT_GT(height, layout->GetLeaf(2)->GetHeight());
+}
+
 }  // namespace
