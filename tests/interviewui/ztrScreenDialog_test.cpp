@@ -90,6 +90,36 @@ TEST_F(ScreenDialogTest, ForwardButtonByTheEngineButtons) {
   }
 }
 
+TEST_F(ScreenDialogTest, EngineButtonsCarryTheirCommandsAndCaptions) {
+  AddButton("Question");
+  screen.SetNextFlag(1);
+  screen.SetDoneFlag(1);
+  screen.SetPrintFlag(1);
+  ASSERT_EQ(Build(), 0);
+  EXPECT_EQ(Dialog().GetEngineButtonCount(), 4);
+  struct Case {
+    afxWnd* button;
+    int command;
+    const char* caption;
+  };
+  const Case cases[] = {{Dialog().GetNextButton(), 21070, "Next"},
+                        {Dialog().GetBackButton(), 21071, "Back"},
+                        {Dialog().GetDoneButton(), 21093, "Done"},
+                        {Dialog().GetPrintButton(), 21096, "Print"}};
+  for (const Case& c : cases) {
+    ASSERT_NE(c.button, nullptr) << c.caption;
+    EXPECT_EQ(c.button->GetDlgCtrlID(), c.command) << c.caption;
+    EXPECT_EQ(c.button->GetWindowText(), c.caption);
+    EXPECT_EQ(c.button->GetStyle() & (WS_GROUP | WS_TABSTOP | BS_OWNERDRAW), WS_GROUP | WS_TABSTOP | BS_OWNERDRAW);
+  }
+  EXPECT_EQ(Dialog().GetDeleteTopicButton(), nullptr);
+  EXPECT_EQ(Dialog().GetForwardButton(), nullptr);
+  // Clearing deletes them.
+  Dialog().Clear();
+  EXPECT_EQ(Dialog().GetNextButton(), nullptr);
+  EXPECT_EQ(::GetDlgItem(pane->m_hWnd, 21070), nullptr);
+}
+
 TEST_F(ScreenDialogTest, UnknownItemTypesStopTheBuild) {
   for (std::uint16_t type : {std::uint16_t{0}, std::uint16_t{16}}) {
     SCOPED_TRACE(type);
