@@ -18,6 +18,7 @@
 #include "interviewui/ztrView.h"
 #include "interviewui/status.h"
 #include "platform/afx/afxWinApp.h"
+#include "toolkit/zwdTextContext.h"
 
 namespace {
 
@@ -210,16 +211,14 @@ ztrTextItemControl::ztrTextItemControl(zbsStatus* status, ztrScreenDialog* dialo
       return;
     }
   }
-  int width = available;
-  if (GetWidthAttribute() == 0) {
-    // Narrowed to the text's own width when that is less.
-    ztrFontTextMeasure measure(dialog->GetBaseFont());
-    const std::string words = ItemText(GetItem());
-    zinTextBlock block = zinMeasureWrappedText(measure, words.c_str(), static_cast<std::uint16_t>(available));
-    if (block.width > 0 && block.width + 2 < width) width = block.width + 2;
-  }
-  RECT place{origin.left, origin.top, origin.left + width, origin.top};
+  RECT place{origin.left, origin.top, origin.left + available, origin.top};
   text->MoveAndFit(&place, false);
+  // Without a width attribute the pane is narrowed to its widest line.
+  const int widest = text->GetLayout() != nullptr ? text->GetLayout()->GetWidest() : 0;
+  if (GetWidthAttribute() == 0 && widest > 0 && widest < available) {
+    RECT narrowed{origin.left, origin.top, origin.left + widest, origin.top};
+    text->MoveAndFit(&narrowed, false);
+  }
   SetWindow(text.release());
 }
 

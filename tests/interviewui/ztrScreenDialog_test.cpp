@@ -133,6 +133,8 @@ TEST_F(ScreenDialogTest, UnknownItemTypesStopTheBuild) {
     // A cleared dialog answers nothing.
     EXPECT_EQ(Dialog().GetInitialFocusWindow(), nullptr);
     EXPECT_EQ(Dialog().FindById(5001), nullptr);
+    // Commands fall through to the other command targets.
+    EXPECT_EQ(Dialog().RouteCommand(ztrEngineCmd::kNext, 0, nullptr, nullptr), 0);
   }
 }
 
