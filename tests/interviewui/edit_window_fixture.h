@@ -184,20 +184,27 @@ class EditWindowTest : public interviewtest::ScreenDialogTest {
     ScreenDialogTest::TearDown();
   }
 
+  // A field entry placed on a line of its own, 12 characters wide.
+  static zinItemLayout PageLayout() {
+    zinItemLayout layout;
+    layout.placement = 7;
+    layout.width = 12;
+    return layout;
+  }
   // An item bound to the field of EDIT (or of the form named).
   std::unique_ptr<zinItem1415> BoundItem(const char* field, const char* formName = "EDIT") {
     zbsStatus st = 0;
     const std::string text = std::string(formName) + "." + field;
     ztfFieldReference reference(&st, opened.set, text.c_str());
     EXPECT_EQ(st, 0) << text;
-    auto item = std::make_unique<zinItem1415>(&st, true, &reference, zinItemLayout{}, &owner);
+    auto item = std::make_unique<zinItem1415>(&st, true, &reference, PageLayout(), &owner);
     EXPECT_EQ(st, 0) << text;
     return item;
   }
   // An item keeping its own (text) answer.
   std::unique_ptr<zinItem1415> AnswerItem() {
     zbsStatus st = 0;
-    auto item = std::make_unique<zinItem1415>(&st, false, nullptr, zinItemLayout{}, &owner);
+    auto item = std::make_unique<zinItem1415>(&st, false, nullptr, PageLayout(), &owner);
     EXPECT_EQ(st, 0);
     return item;
   }

@@ -76,6 +76,38 @@ TEST_F(EditTest, TheWindowKindFollowsTheBindingAndTakesTheItemsText) {
   EXPECT_EQ(TextOf(Window(*own)), "");
 }
 
+TEST_F(EditTest, APageMakesAnEditControlPerFieldEntryThatFollowsTheFocus) {
+  Store(kName, "Alice");
+  Store(kTotal, "5");
+  ASSERT_EQ(screen.AddItem(BoundItem("NAME")), 0);
+  ASSERT_EQ(screen.AddItem(AnswerItem()), 0);
+  ASSERT_EQ(Build(), 0);
+  auto* name = dynamic_cast<ztrEditItemControl*>(Dialog().FindById(5001));
+  auto* answer = dynamic_cast<ztrEditItemControl*>(Dialog().FindById(5002));
+  ASSERT_NE(name, nullptr);
+  ASSERT_NE(answer, nullptr);
+  ASSERT_NE(name->GetFieldWindow(), nullptr);
+  EXPECT_NE(answer->GetAnswerWindow(), nullptr);
+  EXPECT_EQ(TextOf(Window(*name)), "Alice");
+  EXPECT_EQ(::GetParent(Window(*name)), pane->m_hWnd);
+  EXPECT_EQ(Dialog().FindByWindow(name->GetEditWindow()), name);
+
+  // The focus arriving tells the handler the field and the window edited.
+  zbsStatus st = 0;
+  EXPECT_EQ(name->OnNotify(&st, 5001 | (EN_SETFOCUS << 16), 0), 1);
+  EXPECT_EQ(st, 0);
+  EXPECT_NE(handler.currentField, nullptr);
+  EXPECT_EQ(handler.GetEditWindow(), name->GetEditWindow());
+  EXPECT_EQ(name->OnNotify(&st, 5001 | (EN_KILLFOCUS << 16), 0), 1);
+  EXPECT_EQ(name->OnNotify(&st, 5001 | (EN_CHANGE << 16), 0), 0);
+
+  // Another item for the same control: the window edits its field.
+  auto total = BoundItem("TOT");
+  name->SetItem(total.get());
+  EXPECT_EQ(TextOf(Window(*name)), "5.00");
+  Dialog().Clear();
+}
+
 // Where the focus goes decides whether the typing is committed.
 TEST_F(EditTest, TheCommitMatrix) {
   enum Target { kSibling, kOutside, kOther, kNowhere };
