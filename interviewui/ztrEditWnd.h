@@ -45,8 +45,6 @@ inline constexpr UINT kCmdEditItemization = 12213;
 inline constexpr UINT kCmdSupportingDetails = 10011;
 // The right-click menu ("Field Context" is its first popup).
 inline constexpr UINT kFieldMenu = 10002;
-// The supporting-details choice the itemization command shows.
-inline constexpr UINT kDetailsTemplate = 12210;
 // The read-only look: light-grey back, grey text.
 inline constexpr COLORREF kReadOnlyBack = 0xC0C0C0;
 inline constexpr COLORREF kReadOnlyText = 0x808080;
