@@ -249,6 +249,29 @@ void zweEntryEdit::ShowTip(const std::string& text) {
 
 void zweEntryEdit::RemoveTip() { RemoveFlyoverTool(m_hWnd, kZweEntryTipId); }
 
+int zweEntryEdit::CommitThrough(ztfFieldEditContext* entry, zbsStatus* status, const StoreText& store) {
+  if (!GetModify() && entry->GetFormat().changed == 0) return 0;
+  zbsString text(status, GetWindowString().c_str());
+  if (*status != 0) return 0;
+  const std::uint32_t length = text.GetLength();
+  ztfEditAction action;
+  if (length > 0 && entry->OnReplace(text, 0, length, text, action) == 0 && action.apply && !action.reject) {
+    std::string normal = ToString(text);
+    normal.replace(action.start, static_cast<std::size_t>(action.end - action.start), ToString(action.replacement));
+    *status = text.SetText(normal.c_str());
+    if (*status != 0) return 0;
+  }
+  int code = store(text, status);
+  if (*status != 0) return code;
+  if (code == ztf::kInputIncomplete) code = 0;
+  if (code == 0) {
+    entry->GetFormat().changed = 0;
+    SetModify(false);
+    m_clicked = 0;
+  }
+  return code;
+}
+
 bool zweEntryEdit::IsMarkedEstimated() {
   ztfFieldEditContext* entry = GetFieldEntry();
   return entry && entry->GetFormat().IsEstimated();
@@ -294,15 +317,17 @@ void zweEntryEdit::OnUpdateMarkEstimated(afxCmdUI* ui) {
 
 // ---- zweEditControl ---------------------------------------------------------------
 
-ztfFieldEditContext* zweEditControl::GetFieldEntry() { return GetValueEntry(); }
+ztfFormFieldEditContext* zweEditControl::GetFormFieldEntry() { return GetValueEntry(); }
+
+ztfFieldEditContext* zweEditControl::GetFieldEntry() { return GetFormFieldEntry(); }
 
 bool zweEditControl::CanMarkEstimated() {
-  ztfValueEntry* entry = GetValueEntry();
+  ztfFormFieldEditContext* entry = GetFormFieldEntry();
   return entry && entry->GetBinding().CanMarkEstimated();
 }
 
 void zweEditControl::ToggleEstimate() {
-  ztfValueEntry* entry = GetValueEntry();
+  ztfFormFieldEditContext* entry = GetFormFieldEntry();
   if (!entry) return;
   const bool marked = entry->GetFormat().IsEstimated();
   if (marked || entry->GetBinding().CanMarkEstimated()) entry->SetEstimated(!marked);
@@ -310,32 +335,14 @@ void zweEditControl::ToggleEstimate() {
 
 int zweEditControl::Commit(zbsStatus* status) {
   *status = 0;
-  ztfValueEntry* entry = GetValueEntry();
+  ztfFormFieldEditContext* entry = GetFormFieldEntry();
   if (!entry) {
     *status = zbs::kNotSupported;
     return 0;
   }
-  if (!GetModify() && entry->GetFormat().changed == 0) return 0;
-  zbsString text(status, GetWindowString().c_str());
-  if (*status != 0) return 0;
-  // The whole text once more through the entry, so that the stored text is
-  // the normalised one.
-  const std::uint32_t length = text.GetLength();
-  ztfEditAction action;
-  if (length > 0 && entry->Replace(text, 0, length, text, action) == 0 && action.apply && !action.reject) {
-    std::string normal = ToString(text);
-    normal.replace(action.start, static_cast<std::size_t>(action.end - action.start), ToString(action.replacement));
-    *status = text.SetText(normal.c_str());
-    if (*status != 0) return 0;
-  }
-  int code = 0;
-  *status = entry->Store(text, &code);
-  if (*status != 0) return code;
-  if (code == ztf::kInputIncomplete) code = 0;
-  if (code == 0) {
-    entry->GetFormat().changed = 0;
-    SetModify(false);
-    m_clicked = 0;
-  }
-  return code;
+  return CommitThrough(entry, status, [entry](const zbsString& text, zbsStatus* failure) {
+    int code = 0;
+    *failure = entry->Commit(text, &code);
+    return code;
+  });
 }

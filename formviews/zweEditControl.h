@@ -7,12 +7,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/status.h"
 #include "platform/afx/afxCtrl.h"
 
+class zbsString;
 class ztfFieldEditContext;
+class ztfFormFieldEditContext;
 class ztfValueEntry;
 
 // Commands of the field edit controls.
@@ -38,6 +41,9 @@ class zweEntryEdit : public afxEdit {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
+  // Stores a committed text: the entry code, *status for other failures.
+  using StoreText = std::function<int(const zbsString& text, zbsStatus* status)>;
+
   virtual ztfFieldEditContext* GetFieldEntry() = 0;
   // Loads a text with the range [start, end) selected (end -1: to the end);
   // the control counts as unmodified afterwards.
@@ -70,6 +76,13 @@ class zweEntryEdit : public afxEdit {
   void OnPasteCommand();
   // Whether the field entry marks the value estimated.
   bool IsMarkedEstimated();
+  // The commit every field edit window makes: nothing to do (answer 0)
+  // when neither the window nor the entry's value changed; else the text,
+  // passed once more through the entry so that the stored text is the
+  // normalised one, goes to `store`, which answers the entry code and sets
+  // *status on other failures. The code kInputIncomplete counts as
+  // accepted; an accepted text clears the changed and modified marks.
+  int CommitThrough(ztfFieldEditContext* entry, zbsStatus* status, const StoreText& store);
   virtual bool CanMarkEstimated() { return false; }
   // Selects the action's range, puts its text in and places the caret.
   void ApplyAction(const void* action);
@@ -94,6 +107,9 @@ class zweEntryEdit : public afxEdit {
 class zweEditControl : public zweEntryEdit {
  public:
   virtual ztfValueEntry* GetValueEntry() = 0;
+  // The form field's entry the control types, marks and commits through:
+  // the value entry unless a control keeps another kind of entry.
+  virtual ztfFormFieldEditContext* GetFormFieldEntry();
   ztfFieldEditContext* GetFieldEntry() override;
   int Commit(zbsStatus* status) override;
   void ToggleEstimate() override;

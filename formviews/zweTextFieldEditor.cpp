@@ -327,9 +327,11 @@ zweTextFieldEditor::~zweTextFieldEditor() {
   m_edit.reset();
 }
 
+std::unique_ptr<zweFieldEdit> zweTextFieldEditor::CreateEditWindow() { return zbs::New<zweFieldEdit>(nullptr, this); }
+
 zbsStatus zweTextFieldEditor::CreateWindows(afxWnd* parent) {
   if (m_edit || m_details || m_delvix || m_allocation) return zbs::kNotSupported;
-  m_edit = zbs::New<zweFieldEdit>(nullptr, this);
+  m_edit = CreateEditWindow();
   m_details = zbs::New<zweEditSideButton>(nullptr, this, kDetailsImage, kDetailsTip);
   m_delvix = zbs::New<zweEditSideButton>(nullptr, this, kDelvixImage, kDelvixTip);
   m_allocation = zbs::New<zweEditSideButton>(nullptr, this, kAllocationImage, kAllocationTip);

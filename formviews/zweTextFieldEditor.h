@@ -143,6 +143,9 @@ class zweTextFieldEditor : public zweFieldEditor {
   // Status 4 when a window exists already or cannot be made, 3 without
   // memory.
   ZBS_NODISCARD virtual zbsStatus CreateWindows(afxWnd* parent);
+  // The edit box CreateWindows makes (a product may type through its own
+  // kind of box); null when memory runs out.
+  virtual std::unique_ptr<zweFieldEdit> CreateEditWindow();
   ZBS_NODISCARD zbsStatus OpenOnCell(ztfTableCellLocator*, std::uint16_t, std::uint16_t) override {
     return zbs::kNotSupported;
   }

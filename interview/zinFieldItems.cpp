@@ -258,10 +258,12 @@ void zinItem1415::ApplyItemFieldInput(zbsStatus* status, zbsString& text) {
   *status = m_formEdit->BindAndBegin(text, m_locator.get(), number, field->GetRow(), 0, 0);
 }
 
-int zinItem1415::CheckItemFieldInput(zbsStatus* status, const zbsString& text) {
+int zinItem1415::CheckItemFieldInput(zbsStatus* status, const zbsString& text, int* code) {
+  int ignored = ztf::kInputAccepted;
+  int& result = code != nullptr ? *code : ignored;
+  result = ztf::kInputAccepted;
   if (*status != 0) return 1;
   // From here on a status means the text was not stored: the answer is 0.
-  int result = ztf::kInputAccepted;
   if (IsBound()) {
     if (m_formEdit == nullptr) return 0;
     // The form is made (and reported) before the value is stored into it.

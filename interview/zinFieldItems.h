@@ -104,8 +104,9 @@ class zinItem1415 : public zinItem1414 {
   void ApplyItemFieldInput(zbsStatus* status, zbsString& text);
   // Validates the text and stores it as the answer; 1 when it was accepted
   // (and at once when the status is set), 0 when the text was refused and
-  // nothing was stored.
-  int CheckItemFieldInput(zbsStatus* status, const zbsString& text);
+  // nothing was stored. With `code` the entry's result is given as well
+  // (ztf::kInputAccepted, or the refusal the edit windows report).
+  int CheckItemFieldInput(zbsStatus* status, const zbsString& text, int* code = nullptr);
 
  private:
   void InitInput(zbsStatus* status);

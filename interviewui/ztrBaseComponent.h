@@ -78,9 +78,16 @@ class ztrBaseComponent : public zafNamedTarget {
   virtual int ShowProgramHelp() { return 0; }
   ZBS_NODISCARD virtual zbsStatus GoToOutlineNode(ztfTreeNode*) { return 0; }
 
+  // The input-ready flag: 1, and 0 while an edit window's refused commit
+  // waits to be reported (the question handler ignores Next, Back and
+  // Enter meanwhile).
+  std::uint32_t GetInputReady() const { return m_inputReady; }
+  void SetInputReady(std::uint32_t ready) { m_inputReady = ready; }
+
  protected:
   ztrView* m_view;
 
  private:
   int m_kind;
+  std::uint32_t m_inputReady = 1;
 };
