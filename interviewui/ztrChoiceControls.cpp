@@ -249,6 +249,8 @@ RECT ztrCheckBoxButton::LayoutCheckBox(int, int limit) {
   RECT rect{0, 0, 0, 0};
   SIZE image{};
   if (!ImageSize(m_images, &image)) return rect;
+  // The check image at the left in its own size.
+  if (zwdBitmap* item = GetBitmapItem()) item->SetRect(RECT{0, 0, image.cx, image.cy});
   const int x0 = image.cx + ztrChoiceImages::kLabelGap;
   int labelWidth = 0;
   int labelHeight = 0;

@@ -508,6 +508,8 @@ bool ztrTableControl::PreTranslateMessage(MSG* msg) {
     return zwdControl::PreTranslateMessage(msg);
   HWND cell = ::GetFocus();
   if (!IsCell(cell)) return zwdControl::PreTranslateMessage(msg);
+  // A combo cell whose list is open takes its own Enter.
+  if (::SendMessage(cell, CB_GETDROPPEDSTATE, 0, 0) != 0) return zwdControl::PreTranslateMessage(msg);
   const bool backwards = ::GetKeyState(VK_SHIFT) < 0;
   // The cell commits as the table takes the focus for a moment.
   m_passing = true;

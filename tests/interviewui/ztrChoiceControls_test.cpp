@@ -10,6 +10,7 @@
 
 #include "interviewui/ztrChoiceControls.h"
 #include "tests/interviewui/choice_fixture.h"
+#include "tests/support/picture_compare.h"
 
 namespace {
 
@@ -364,6 +365,46 @@ TEST_F(ChoiceControls, AReadOnlyCheckBoxIgnoresClicksAndTheSpaceBarButTakesTheFo
   MSG msg{button, WM_KEYDOWN, VK_SPACE, 0, 0, {}};
   EXPECT_TRUE(afxWnd::WalkPreTranslateTree(parent.m_hWnd, &msg));
   EXPECT_EQ(check.GetWindow()->GetCheck(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChoiceControls, ChoicesLookAsTheirReference) {
+  handler.area = RECT{0, 0, 300, 200};
+  zbsStatus st = 0;
+  zinItemLayout stacked;
+  stacked.orientation = 1;
+  auto* radio = Choice<zinItem1420>({"Single", "Married filing jointly", "Tom & Jerry"}, stacked);
+  zinItemLayout rows;
+  rows.rows = 3;
+  auto* list = Choice<zinItem1419>({"Red", "Green", "Blue", "Yellow"}, rows);
+  auto* combo = Choice<zinItem1418>({"California", "New York"});
+  auto check = std::make_unique<zinItem1416>(&st, false, nullptr, zinItemLayout{}, &answers);
+  zinItem1416* box = check.get();
+  items.push_back(std::move(check));
+  Show({radio, list, combo, box});
+  std::uint16_t ids = 5001;
+  ztrItemControl* controls[] = {Make<ztrRadioGroupItemControl>(1, ids), Make<ztrListItemControl>(2, 5004),
+                                Make<ztrComboItemControl>(3, 5005), Make<ztrCheckItemControl>(4, 5006)};
+  int y = 0;
+  for (ztrItemControl* control : controls) {
+    std::uint16_t w = 0, h = 0;
+    control->GetExtent(&st, &w, &h);
+    control->MoveTo(&st, 0, y);
+    control->Load(&st);
+    control->Show();
+    y += h;
+  }
+  ASSERT_EQ(st, 0);
+  // The pane just around the controls.
+  pane->SetWindowPos(nullptr, 0, 0, 300, y, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::RedrawWindow(pane->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  HBITMAP got = wxCaptureWindow(pane->m_hWnd);
+  ASSERT_NE(got, nullptr);
+  ExpectLikeReference(got, CALVARIN_BUILD_DIR "/interviewui_choices.png", CALVARIN_TEST_DATA "/interviewui/choices.png");
+  DeleteObject(got);
 }
 
 }  // namespace

@@ -12,10 +12,27 @@
 #include "interviewui/ztrTableControl.h"
 #include "interviewui/ztrTableItemControl.h"
 #include "tests/interviewui/choice_fixture.h"
+#include "tests/support/picture_compare.h"
 
 namespace {
 
 using namespace choicetest;
+
+// Whether the update handlers enable command 10025 ("Delete Line in Table").
+class DeleteLineUI : public afxCmdUI {
+ public:
+  void Enable(bool on) override {
+    enabled = on;
+    m_bEnableChanged = true;
+  }
+  static bool Ask(ztrTableControl* grid) {
+    DeleteLineUI ui;
+    ui.m_nID = ztrTableIds::kDeleteLine;
+    (void)ui.DoUpdate(grid, true);
+    return ui.enabled;
+  }
+  bool enabled = false;
+};
 
 class TableControl : public ChoiceTest {
  protected:
@@ -232,12 +249,14 @@ TEST_F(TableControl, DeleteIsDisabledWithoutAFocusedCellAndFramesTheFocusedRecor
   afxWnd* remove = grid->GetDeleteButton();
   ASSERT_NE(remove, nullptr);
   EXPECT_FALSE(remove->IsWindowEnabled());
+  EXPECT_FALSE(DeleteLineUI::Ask(grid));
   RECT frame = grid->GetFocusRect();
   EXPECT_TRUE(IsRectEmpty(&frame));
 
   ::SetFocus(Cell(grid, 1, 1));
   Notify(afxWnd::FromHandlePermanent(Cell(grid, 1, 1)), CBN_SETFOCUS);
   EXPECT_TRUE(remove->IsWindowEnabled());
+  EXPECT_TRUE(DeleteLineUI::Ask(grid));
   EXPECT_EQ(grid->GetCurrentLine(), 1);
   frame = grid->GetFocusRect();
   RECT record = grid->GetLayout().records[1];
@@ -248,6 +267,7 @@ TEST_F(TableControl, DeleteIsDisabledWithoutAFocusedCellAndFramesTheFocusedRecor
   Notify(afxWnd::FromHandlePermanent(Cell(grid, 1, 1)), CBN_KILLFOCUS);
   Pump();
   EXPECT_FALSE(remove->IsWindowEnabled());
+  EXPECT_FALSE(DeleteLineUI::Ask(grid));
   frame = grid->GetFocusRect();
   EXPECT_TRUE(IsRectEmpty(&frame));
 }
@@ -277,6 +297,30 @@ TEST_F(TableControl, DeletingARecordAsksWithItsNameAndMovesTheLaterRecordsUp) {
   zbsStatus st = 0;
   EXPECT_EQ(table->GetTableRowCount(&st), 2);
   EXPECT_EQ(Colour(grid, 1), 0) << "record 2 moved up into the same cells";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace choicetest;
+
+TEST_F(TableControl, ATableQuestionLooksAsItsReference) {
+  Load(kRowTable);
+  Fill(0, 1);
+  Fill(1, 0);
+  ztrTableItemControl* control = Make(kRowTable);
+  ztrTableControl* grid = control->GetTable();
+  ASSERT_NE(grid, nullptr);
+  zbsStatus st = 0;
+  control->MoveTo(&st, 10, 10);
+  ::SetFocus(Cell(grid, 1, 1));
+  ::RedrawWindow(grid->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  HBITMAP got = wxCaptureWindow(grid->m_hWnd);
+  ASSERT_NE(got, nullptr);
+  ExpectLikeReference(got, CALVARIN_BUILD_DIR "/interviewui_table_question.png",
+                      CALVARIN_TEST_DATA "/interviewui/table_question.png");
+  DeleteObject(got);
 }
 
 }  // namespace
