@@ -28,8 +28,23 @@ class ztrHelpServices {
   virtual std::uint16_t MapTitleAlias(std::uint16_t id) = 0;
   virtual std::uint16_t MapTitleId(std::uint16_t id) = 0;
   virtual int OpenTitle(std::uint16_t number, HWND window, int flag) = 0;
+  // Whether the active document has the help menu target ("zhpMenu").
+  virtual bool HasHelpMenu() { return LockHelpDataPresent(); }
+  // Opens the video window (modeless, owned by the window, at the place in
+  // its client area) on the clip; 0 when it cannot.
+  virtual int PlayVideo(const char* clip, HWND owner, POINT position, SIZE size) {
+    (void)clip, (void)owner, (void)position, (void)size;
+    return 0;
+  }
 
   // Installed once at start-up (null: none); not owned.
   static void Install(ztrHelpServices* services);
   static ztrHelpServices* Get();
+
+ private:
+  bool LockHelpDataPresent() {
+    const bool present = LockHelpData() != nullptr;
+    if (present) UnlockHelpData();
+    return present;
+  }
 };
