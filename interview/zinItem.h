@@ -102,6 +102,13 @@ struct zinItemLayout {
   std::int32_t horizontal = 0;
   std::uint16_t style = 0;
   std::uint16_t focus = 0;
+  // Read by the interview screens' controls (0 = none): a percentage of
+  // the dialog width (characters for field entries), the visible rows of a
+  // list, and the orientation of a choice list shown as radio buttons
+  // (nonzero: stacked).
+  std::uint16_t width = 0;
+  std::uint16_t rows = 0;
+  std::uint16_t orientation = 0;
 };
 
 class zinItem : public zbsObject {
@@ -136,6 +143,13 @@ class zinItem : public zbsObject {
   std::int32_t GetHorizontalAlignment() const { return m_layout.horizontal; }
   std::uint16_t GetStyle() const { return m_layout.style; }
   std::uint16_t GetFocus() const { return m_layout.focus; }
+  void SetFocus(std::uint16_t focus) { m_layout.focus = focus; }
+  std::uint16_t GetWidthAttribute() const { return m_layout.width; }
+  void SetWidthAttribute(std::uint16_t width) { m_layout.width = width; }
+  std::uint16_t GetRowsAttribute() const { return m_layout.rows; }
+  void SetRowsAttribute(std::uint16_t rows) { m_layout.rows = rows; }
+  std::uint16_t GetOrientation() const { return m_layout.orientation; }
+  void SetOrientation(std::uint16_t orientation) { m_layout.orientation = orientation; }
 
   // The bound field, or null.
   ztfFieldReference* GetBoundField() const { return m_bound.get(); }

@@ -177,6 +177,9 @@ class ztrView : public zwdLayoutView {
   bool IsCompact() const { return m_compact; }
   bool HasShadow() const { return m_shadow; }
   POINT GetSubAreaOffset() const { return m_subAreaOffset; }
+  // The view's screen fonts and colours (null before the window exists).
+  const ztrScreenFontSet* GetFontSet() const { return m_fonts.get(); }
+  const ztrScreenColors* GetColors() const { return m_colors.get(); }
   // The buttons of the layout's BUTTON records: id, image table, tool tip.
   struct LayoutButton {
     std::uint16_t id;
