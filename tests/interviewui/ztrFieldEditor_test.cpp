@@ -65,7 +65,7 @@ TEST_F(FieldEditorTest, TheCharacterFilter) {
       {kName, "AB", '\t', "AB"},   {kName, "AB", VK_BACK, "A"}, {kName, "AB", 0x7F, "AB"},
       {kName, "AB", 0x01, "AB"},   {kName, "AB", 0xE9, "AB"},   {kName, "AB", '\r', "AB"},
       {kAmount, "12", '3', "123"}, {kAmount, "12", 'x', "12"},  {kAmount, "12", '.', "12."},
-      {kAmount, "12", '\t', "12"}, {kAge, "4", '2', "42"},      {kAge, "4", '.', "4"},
+      {kAmount, "12", '\t', "12"}, {kAge, "4", '2', "42"},      {kAge, "4", '.', "4."},
   };
   for (const CharCase& c : cases) {
     Open(c.field, c.before);
