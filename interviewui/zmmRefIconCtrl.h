@@ -64,6 +64,7 @@ class zmmRefIconCtrl : public zwdControl {
   std::uint16_t GetMappedTitleId() const;
   const std::string& GetTargetText() const { return m_target; }
   bool IsHighlighted() const { return m_lit; }
+  afxWnd* GetOwnerWindow() const { return m_owner; }
   zwdText* GetTitleItem() const { return m_title; }
   zwdText* GetLinkItem() const { return m_link; }
   zwdBitmap* GetIconItem() const { return m_icon; }

@@ -365,7 +365,7 @@ zbsStatus ztrQAHandler::Advance(bool* ended) {
 
 zbsStatus ztrQAHandler::OnNext(bool* handled) {
   if (handled != nullptr) *handled = true;
-  if (m_owner != nullptr && !m_owner->GetInputReady() != 0) return 0;
+  if (m_owner != nullptr && m_owner->GetInputReady() == 0) return 0;
   if (ztrHistoryList::IsCounting()) ztrHistoryList::ResetBackCount();
   zbsStatus status = LeavePage();
   if (status != 0) return status;
@@ -376,7 +376,7 @@ zbsStatus ztrQAHandler::OnNext(bool* handled) {
 }
 
 zbsStatus ztrQAHandler::OnBack() {
-  if (m_owner != nullptr && !m_owner->GetInputReady() != 0) return 0;
+  if (m_owner != nullptr && m_owner->GetInputReady() == 0) return 0;
   if (m_nextPossible == 0) {
     zbsStatus status = 0;
     if (m_previousPage != 0 && m_group != nullptr) m_group->Previous(&status);
