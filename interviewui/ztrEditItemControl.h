@@ -1,11 +1,16 @@
 // The item control of a field entry (item type 11): one edit window, a
 // ztrFieldEditWnd when the item is bound to a form field, else a
-// ztrEditWnd; the typed text is committed when the window loses the focus.
+// ztrEditWnd. The window commits the typed text itself when it loses the
+// focus (ztrEditWnd.h), so Load and Store do nothing here.
 #pragma once
 
 #include <cstdint>
 
 #include "interviewui/ztrItemControl.h"
+
+class zweEntryEdit;
+class ztrEditWnd;
+class ztrFieldEditWnd;
 
 class ztrEditItemControl : public ztrValueItemControl {
  public:
@@ -17,5 +22,30 @@ class ztrEditItemControl : public ztrValueItemControl {
 
   afxWnd* FindControl(std::uint16_t id) override;
   afxWnd* OwnsWindow(afxWnd* window) override;
+  // The window's rectangle grown by 6 each way.
+  void GetExtent(zbsStatus* status, std::uint16_t* width, std::uint16_t* height) override;
+  void ShrinkWidth(std::uint16_t dx) override;
+  void MoveTo(zbsStatus* status, int x, int y) override;
+  // The window while it is a tab stop and enabled.
+  afxWnd* GetFocusWindow() override;
   void Show() override;
+  // EN_SETFOCUS: the focus arrived; EN_KILLFOCUS: the dialog hears that a
+  // value may have changed. Both answer 1.
+  int OnNotify(zbsStatus* status, std::uint32_t idAndCode, LPARAM lParam) override;
+  // A field's window reads the field again (unless the user is typing).
+  void Refresh(zbsStatus* status) override;
+  // A field's window takes the new item's field entry.
+  void OnItemChanged() override;
+  bool IsEditWindow(afxWnd* window) const override;
+  virtual void Reserved() {}
+
+  // The edit window (null when it could not be made).
+  zweEntryEdit* GetEditWindow() const { return m_window; }
+  ztrFieldEditWnd* GetFieldWindow() const;
+  ztrEditWnd* GetAnswerWindow() const;
+
+ private:
+  void CreateWindowOn(zbsStatus* status, afxWnd* parent, std::uint16_t* ids);
+
+  zweEntryEdit* m_window = nullptr;  // owned
 };

@@ -1,8 +1,8 @@
 #include "interviewui/ztrFieldEditor.h"
 
 #include "formviews/zweEditControl.h"
-#include "foundation/alloc.h"
 #include "formviews/zweFieldItemize.h"
+#include "foundation/alloc.h"
 #include "interview/ztrEntities.h"
 #include "returnmodel/ztfValueEntry.h"
 #include "shell/framework/status.h"

@@ -3,9 +3,11 @@
 // with limits 18-99 (AGE) and a form SCHD of Schedule D's name; the items a
 // page would make for them (bound to the fields, or keeping an answer of
 // their own in a fake item group); the e-filing entity services over the
-// return; and the main window with a pane standing for the dialog pane, a
+// return; and the main window with the dialog pane inside it, a
 // button in the pane, a button of the main window outside the pane and a
-// window of another program. The main window keeps the entry tips.
+// window of another program. The main window keeps the entry tips. The
+// question page (screen dialog, handler, dialog pane, fonts) is the screen
+// dialog fixture's, its pane's parent placed inside the main window.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "formlib/zfdValueCell.h"
 #include "interview/zinFieldItems.h"
 #include "interview/ztrEntities.h"
 #include "platform/afx/afxCtrl.h"
@@ -26,7 +29,7 @@
 #include "returnmodel/ztfFormReference.h"
 #include "returnmodel/ztfValueEntry.h"
 #include "shell/framework/zafResString.h"
-#include "tests/interviewui/interviewui_fixture.h"
+#include "tests/interviewui/screen_dialog_fixture.h"
 #include "tests/support/compiled_library.h"
 #include "tests/support/tempdir.h"
 #include "toolkit/zwdFlyover.h"
@@ -137,12 +140,12 @@ class MainWindow : public afxFrameWnd {
   std::unique_ptr<zwdFlyover> tips;
 };
 
-class EditWindowTest : public interviewtest::InterviewTest {
+class EditWindowTest : public interviewtest::ScreenDialogTest {
  protected:
   static void SetUpTestSuite() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
   void SetUp() override {
-    InterviewTest::SetUp();
-    wxRegisterControls();
+    ScreenDialogTest::SetUp();
+    ASSERT_EQ(RegisterDefaultTextHeap(), 0);  // answers of text
     ASSERT_EQ(testsupport::CompileLibrary(Library(), temp.path() + "/lib"), "");
     ASSERT_EQ(testsupport::OpenLibraryReturn(temp.path() + "/lib", &opened), 0);
     zbsStatus st = 0;
@@ -160,9 +163,11 @@ class EditWindowTest : public interviewtest::InterviewTest {
     main->tips = std::make_unique<zwdFlyover>(main);
     ASSERT_TRUE(main->tips->Create());
     app.m_pMainWnd = main;
-    ASSERT_TRUE(pane.CreateEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 500, 300}, main->m_hWnd, 100));
-    ASSERT_TRUE(sibling.CreateEx(0, "BUTTON", "Next", WS_CHILD | WS_VISIBLE | WS_TABSTOP, RECT{10, 200, 90, 224},
-                                 pane.m_hWnd, 21070));
+    ::SetWindowLongPtr(parent.m_hWnd, GWL_STYLE, WS_CHILD | WS_VISIBLE);
+    ASSERT_NE(::SetParent(parent.m_hWnd, main->m_hWnd), nullptr);
+    ::ShowWindow(parent.m_hWnd, SW_SHOW);
+    ASSERT_TRUE(sibling.CreateEx(0, "BUTTON", "Next", WS_CHILD | WS_VISIBLE | WS_TABSTOP, RECT{10, 400, 90, 424},
+                                 pane->m_hWnd, 21070));
     ASSERT_TRUE(outside.CreateEx(0, "BUTTON", "Forms", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
                                  RECT{510, 10, 590, 34}, main->m_hWnd, 21001));
     ASSERT_TRUE(other.CreateEx(0, "BUTTON", "Another program", WS_POPUP | WS_VISIBLE, RECT{700, 0, 800, 40},
@@ -170,27 +175,36 @@ class EditWindowTest : public interviewtest::InterviewTest {
   }
   void TearDown() override {
     if (other.GetSafeHwnd()) other.DestroyWindow();
+    if (ztrScreenDialog* dialog = handler.GetScreenDialog()) dialog->Clear();
+    ::SetParent(parent.m_hWnd, nullptr);
     if (main && main->GetSafeHwnd()) main->DestroyWindow();
     app.m_pMainWnd = nullptr;
     ztrSetEntityServices(previous);
     opened.engine.reset();
-    InterviewTest::TearDown();
+    ScreenDialogTest::TearDown();
   }
 
+  // A field entry placed on a line of its own, 12 characters wide.
+  static zinItemLayout PageLayout() {
+    zinItemLayout layout;
+    layout.placement = 7;
+    layout.width = 12;
+    return layout;
+  }
   // An item bound to the field of EDIT (or of the form named).
   std::unique_ptr<zinItem1415> BoundItem(const char* field, const char* formName = "EDIT") {
     zbsStatus st = 0;
     const std::string text = std::string(formName) + "." + field;
     ztfFieldReference reference(&st, opened.set, text.c_str());
     EXPECT_EQ(st, 0) << text;
-    auto item = std::make_unique<zinItem1415>(&st, true, &reference, zinItemLayout{}, &owner);
+    auto item = std::make_unique<zinItem1415>(&st, true, &reference, PageLayout(), &owner);
     EXPECT_EQ(st, 0) << text;
     return item;
   }
   // An item keeping its own (text) answer.
   std::unique_ptr<zinItem1415> AnswerItem() {
     zbsStatus st = 0;
-    auto item = std::make_unique<zinItem1415>(&st, false, nullptr, zinItemLayout{}, &owner);
+    auto item = std::make_unique<zinItem1415>(&st, false, nullptr, PageLayout(), &owner);
     EXPECT_EQ(st, 0);
     return item;
   }
@@ -238,7 +252,6 @@ class EditWindowTest : public interviewtest::InterviewTest {
   Services services;
   ztrEntityServices* previous = nullptr;
   MainWindow* main = nullptr;
-  afxWnd pane;
   afxWnd sibling;
   afxWnd outside;
   afxWnd other;

@@ -16,7 +16,7 @@ class FieldEditorTest : public EditWindowTest {
   void SetUp() override {
     EditWindowTest::SetUp();
     editor = std::make_unique<ztrFieldEditor>(nullptr);
-    ASSERT_EQ(editor->CreateWindows(&pane), 0);
+    ASSERT_EQ(editor->CreateWindows(pane.get()), 0);
     edit = dynamic_cast<ztrFieldEditControl*>(editor->GetEdit());
     ASSERT_NE(edit, nullptr);
   }
@@ -141,13 +141,13 @@ TEST_F(FieldEditorTest, ImportedDataIsNotChangedAndItsCutAndPasteAreGreyed) {
 
 TEST_F(FieldEditorTest, TheEditingContextMakesTheInterviewsEditorAndTableHandler) {
   ztrFieldEditContext context(nullptr);
-  ASSERT_EQ(context.CreateEditor(kZweTextEditor, nullptr, &pane), 0);
+  ASSERT_EQ(context.CreateEditor(kZweTextEditor, nullptr, pane.get()), 0);
   auto* made = dynamic_cast<ztrFieldEditor*>(context.GetEditor(kZweTextEditor));
   ASSERT_NE(made, nullptr);
   EXPECT_NE(dynamic_cast<ztrFieldEditControl*>(made->GetEdit()), nullptr);
-  ASSERT_EQ(context.CreateEditor(kZweBlankEditor, nullptr, &pane), 0);
+  ASSERT_EQ(context.CreateEditor(kZweBlankEditor, nullptr, pane.get()), 0);
   EXPECT_NE(dynamic_cast<zweBlankEditor*>(context.GetEditor(kZweBlankEditor)), nullptr);
-  ASSERT_EQ(context.CreateTableHandler(nullptr, &pane), 0);
+  ASSERT_EQ(context.CreateTableHandler(nullptr, pane.get()), 0);
   EXPECT_NE(dynamic_cast<ztrDLTHandler*>(context.GetTableHandler()), nullptr);
 }
 
