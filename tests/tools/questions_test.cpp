@@ -144,7 +144,7 @@ const char* const kRaw = R"(
             code lit text "Wages"
             entry 11 text "BOX1" own byte 1 term headpath head BOX1 ( elem W2 copy )
             entry 11 text "Another employer" own byte 1 term headpath head EMPLOYER ( elem W2 index call 0x20001 ( call 0x50010 ( path ( elem W2 ) ) int 1 ) )
-            entry 2 text "" group own byte 0 byte 0 byte 0 body tableref name "DEPS" ( elem F1040 )
+            entry 2 text "" group own byte 1 byte 1 byte 4 body tableref name "DEPS" ( elem F1040 )
               entry 11 text "DEPNAME" own byte 1 term headpath head DEPNAME copy ( elem F1040 )
               entry 11 text "DEPAGE" own byte 1 term headpath head DEPAGE copy ( elem F1040 )
             end

@@ -319,7 +319,7 @@ class Translator {
         if (table == form->tables.end())
           return Fail(item.line, "the form `" + item.form + "` has no table `" + item.field + "`");
         const bool copy = topic != nullptr && topic->copies == item.form;
-        *out += head(2, item.hasText ? item.text : "") + " group own byte 0 byte 0 byte 0 body tableref name " +
+        *out += head(2, item.hasText ? item.text : "") + " group own byte 1 byte 1 byte 4 body tableref name " +
                 Quote(item.field) + " ( elem " + item.form + (copy ? " copy" : "") + " )\n";
         for (const std::string& column : item.columns) {
           const FieldEntry* field = FindField(item.line, item.form, column);
