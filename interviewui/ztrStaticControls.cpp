@@ -18,6 +18,7 @@
 #include "interviewui/ztrView.h"
 #include "interviewui/status.h"
 #include "platform/afx/afxWinApp.h"
+#include "toolkit/zwdTextContext.h"
 
 namespace {
 
@@ -199,28 +200,29 @@ ztrTextItemControl::ztrTextItemControl(zbsStatus* status, ztrScreenDialog* dialo
   afxWnd* owner = dialog->GetView() != nullptr ? static_cast<afxWnd*>(dialog->GetView()) : pane;
   auto text = zbs::New<ztrTextPane>(status, owner, dialog->GetColors(), *font, 0);
   if (text == nullptr) return;
-  if (auto* rich = dynamic_cast<zinItem1413*>(GetItem()); rich != nullptr && rich->GetText() != nullptr) {
-    *status = text->ShowTextList(rich->GetText());
-    if (*status != 0) return;
-  }
   const RECT origin = GetDialogOrigin();
   const int available = GetAvailableWidth();
   RECT rect{origin.left, origin.top, origin.left + available, origin.top};
   if (!text->CreateEx(0, afxRegisterWndClass(0), "", WS_CHILD, rect, pane->m_hWnd, *ids)) return;
-  int width = available;
-  if (GetWidthAttribute() == 0) {
-    // Narrowed to the text's own width when that is less.
-    ztrFontTextMeasure measure(dialog->GetBaseFont());
-    const std::string words = ItemText(GetItem());
-    zinTextBlock block = zinMeasureWrappedText(measure, words.c_str(), static_cast<std::uint16_t>(available));
-    if (block.width > 0 && block.width + 2 < width) width = block.width + 2;
+  if (auto* rich = dynamic_cast<zinItem1413*>(GetItem()); rich != nullptr && rich->GetText() != nullptr) {
+    *status = text->ShowTextList(rich->GetText());
+    if (*status != 0) {
+      text->DestroyWindow();
+      return;
+    }
   }
-  RECT place{origin.left, origin.top, origin.left + width, origin.top};
+  RECT place{origin.left, origin.top, origin.left + available, origin.top};
   text->MoveAndFit(&place, false);
+  // Without a width attribute the pane is narrowed to its widest line.
+  const int widest = text->GetLayout() != nullptr ? text->GetLayout()->GetWidest() : 0;
+  if (GetWidthAttribute() == 0 && widest > 0 && widest < available) {
+    RECT narrowed{origin.left, origin.top, origin.left + widest, origin.top};
+    text->MoveAndFit(&narrowed, false);
+  }
   SetWindow(text.release());
 }
 
-ztrTextPane* ztrTextItemControl::GetPane() const { return static_cast<ztrTextPane*>(GetWindow()); }
+ztrTextPane* ztrTextItemControl::GetTextPane() const { return static_cast<ztrTextPane*>(GetWindow()); }
 
 std::uint32_t ztrTextItemControl::GetReferenceValue() const {
   auto* rich = dynamic_cast<const zinItem1413*>(GetItem());
@@ -239,7 +241,7 @@ void ztrTextItemControl::MoveTo(zbsStatus* status, int x, int y) {
 }
 
 void ztrTextItemControl::ShrinkWidth(std::uint16_t dx) {
-  ztrTextPane* text = GetPane();
+  ztrTextPane* text = GetTextPane();
   if (text == nullptr || text->GetSafeHwnd() == nullptr) return;
   RECT rect{};
   text->GetWindowRect(&rect);

@@ -67,7 +67,7 @@ class ztrTextItemControl : public ztrWindowItemControl {
   void MoveTo(zbsStatus* status, int x, int y) override;
   // The text item's number, which the review components keep.
   std::uint32_t GetReferenceValue() const;
-  ztrTextPane* GetPane() const;
+  ztrTextPane* GetTextPane() const;
 };
 
 // The page's heading: the view's heading shows the item's text.

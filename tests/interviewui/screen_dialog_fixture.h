@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/zbsResourceModule.h"
 #include "interview/zinScreen.h"
@@ -51,6 +52,16 @@ class TestHandler : public ztrQAHandler {
   const ztfFieldReference* currentField = nullptr;
   std::uint16_t currentRow = 0;
   std::uint16_t currentColumn = 0;
+};
+
+// The pane's owner: records the commands the pane offers it.
+class CommandRecorder : public afxWnd {
+ public:
+  bool OnCommand(WPARAM wParam, LPARAM) override {
+    commands.push_back(LOWORD(wParam));
+    return true;
+  }
+  std::vector<std::uint16_t> commands;
 };
 
 class ScreenDialogTest : public InterviewTest {
@@ -134,7 +145,7 @@ class ScreenDialogTest : public InterviewTest {
   ztrScreenFontSet fonts;
   ztrScreenColors colours;
   zbsResourceModule product;
-  afxWnd parent;
+  CommandRecorder parent;
   std::unique_ptr<ztrDialogPane> pane;
   zinScreen screen;
   TestHandler handler;

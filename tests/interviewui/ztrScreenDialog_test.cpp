@@ -90,6 +90,36 @@ TEST_F(ScreenDialogTest, ForwardButtonByTheEngineButtons) {
   }
 }
 
+TEST_F(ScreenDialogTest, EngineButtonsCarryTheirCommandsAndCaptions) {
+  AddButton("Question");
+  screen.SetNextFlag(1);
+  screen.SetDoneFlag(1);
+  screen.SetPrintFlag(1);
+  ASSERT_EQ(Build(), 0);
+  EXPECT_EQ(Dialog().GetEngineButtonCount(), 4);
+  struct Case {
+    afxWnd* button;
+    int command;
+    const char* caption;
+  };
+  const Case cases[] = {{Dialog().GetNextButton(), 21070, "Next"},
+                        {Dialog().GetBackButton(), 21071, "Back"},
+                        {Dialog().GetDoneButton(), 21093, "Done"},
+                        {Dialog().GetPrintButton(), 21096, "Print"}};
+  for (const Case& c : cases) {
+    ASSERT_NE(c.button, nullptr) << c.caption;
+    EXPECT_EQ(c.button->GetDlgCtrlID(), c.command) << c.caption;
+    EXPECT_EQ(c.button->GetWindowText(), c.caption);
+    EXPECT_EQ(c.button->GetStyle() & (WS_GROUP | WS_TABSTOP | BS_OWNERDRAW), WS_GROUP | WS_TABSTOP | BS_OWNERDRAW);
+  }
+  EXPECT_EQ(Dialog().GetDeleteTopicButton(), nullptr);
+  EXPECT_EQ(Dialog().GetForwardButton(), nullptr);
+  // Clearing deletes them.
+  Dialog().Clear();
+  EXPECT_EQ(Dialog().GetNextButton(), nullptr);
+  EXPECT_EQ(::GetDlgItem(pane->m_hWnd, 21070), nullptr);
+}
+
 TEST_F(ScreenDialogTest, UnknownItemTypesStopTheBuild) {
   for (std::uint16_t type : {std::uint16_t{0}, std::uint16_t{16}}) {
     SCOPED_TRACE(type);
@@ -103,6 +133,8 @@ TEST_F(ScreenDialogTest, UnknownItemTypesStopTheBuild) {
     // A cleared dialog answers nothing.
     EXPECT_EQ(Dialog().GetInitialFocusWindow(), nullptr);
     EXPECT_EQ(Dialog().FindById(5001), nullptr);
+    // Commands fall through to the other command targets.
+    EXPECT_EQ(Dialog().RouteCommand(ztrEngineCmd::kNext, 0, nullptr, nullptr), 0);
   }
 }
 
@@ -171,6 +203,144 @@ TEST(ItemControlPictures, IconCodesSelectBitmaps) {
   const Case cases[] = {{1, 233}, {9, 241}, {23, 229}, {30, 226}, {33, 650}, {39, 324},
                         {0, 114}, {8, 114}, {14, 114}, {27, 114}, {34, 114}, {40, 114}};
   for (const Case& c : cases) EXPECT_EQ(ztrPictures::BitmapForIcon(c.code), c.bitmap) << c.code;
+}
+
+// The window's top-left corner in the pane.
+POINT PlaceOf(afxWnd* window) {
+  RECT rect{};
+  window->GetWindowRect(&rect);
+  POINT corner{rect.left, rect.top};
+  window->GetParent()->ScreenToClient(&corner);
+  return corner;
+}
+
+TEST_F(ScreenDialogTest, AFittingPageMovesEveryControlToItsPlaceAndDropsBlankLines) {
+  handler.area = RECT{10, 20, 310, 220};
+  AddButton("First");
+  AddBlankLine();
+  AddPicture(2);
+  AddButton("Last");
+  screen.SetNextFlag(1);
+  ASSERT_EQ(Build(), 0);
+  ASSERT_EQ(Dialog().GetCount(), 4);
+  zbsStatus status = 0;
+  Dialog().LayOut(&status);
+  ASSERT_EQ(status, 0);
+  zinScreenLayout* layout = Dialog().GetLayout();
+  EXPECT_FALSE(layout->IsTooWide());
+  EXPECT_FALSE(layout->IsTooTall());
+  // The blank line only reserved room: its control is gone.
+  ASSERT_EQ(Dialog().GetCount(), 3);
+  for (std::uint16_t i = 0; i < Dialog().GetCount(); ++i) {
+    EXPECT_NE(Dialog().GetControl(i)->GetItemType(), zin::kItemLayoutOnly);
+  }
+  // Each window at the layout's place + 3, inside the dialog area.
+  for (std::uint16_t n = 0; n < layout->CountLayoutControls(); ++n) {
+    std::uint16_t left = 0, top = 0;
+    layout->GetNodePosition(n, &left, &top);
+    ztrItemControl* control = nullptr;
+    for (std::uint16_t i = 0; i < Dialog().GetCount(); ++i) {
+      if (Dialog().GetControl(i)->GetItem() == layout->GetNodeItem(n)) control = Dialog().GetControl(i);
+    }
+    ASSERT_NE(control, nullptr) << n;
+    afxWnd* window = static_cast<ztrWindowItemControl*>(control)->GetWindow();
+    POINT at = PlaceOf(window);
+    EXPECT_EQ(at.x, 10 + left + 3) << n;
+    EXPECT_EQ(at.y, 20 + top + 3) << n;
+  }
+  // The engine buttons sit at their places too, below the controls.
+  for (std::uint16_t i = 0; i < layout->CountEngineButtons(); ++i) {
+    std::uint16_t left = 0, top = 0;
+    layout->GetButtonPosition(i, &left, &top);
+    afxWnd* button = layout->GetButtonKind(i) == zin::kButtonBack ? Dialog().GetBackButton() : Dialog().GetNextButton();
+    POINT at = PlaceOf(button);
+    EXPECT_EQ(at.x, 10 + left + 3) << i;
+    EXPECT_EQ(at.y, 20 + top + 3) << i;
+  }
+  EXPECT_LT(PlaceOf(Dialog().GetBackButton()).x, PlaceOf(Dialog().GetNextButton()).x);
+}
+
+TEST_F(ScreenDialogTest, APageTooWideStopsFittingAfterTwoShrinkPassesAndKeepsBlankLines) {
+  handler.area = RECT{0, 0, 30, 200};  // narrower than the picture
+  AddPicture(1);
+  AddBlankLine();
+  ASSERT_EQ(Build(), 0);
+  zbsStatus status = 0;
+  Dialog().LayOut(&status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(Dialog().GetLayout()->IsTooWide());
+  EXPECT_EQ(Dialog().GetCount(), 2);
+}
+
+TEST_F(ScreenDialogTest, EachDialogSizeHoldsAFewControls) {
+  for (std::int32_t setting = 0; setting <= 3; ++setting) {
+    SCOPED_TRACE(setting);
+    screen.Reset();
+    screen.SetPageSizeSetting(setting);
+    AddButton("Yes");
+    AddButton("No");
+    AddPicture(3);
+    screen.SetNextFlag(1);
+    ASSERT_EQ(Build(), 0);
+    zbsStatus status = 0;
+    Dialog().LayOut(&status);
+    ASSERT_EQ(status, 0);
+    const std::int32_t size = Dialog().GetLayout()->GetPageClassInUse();
+    EXPECT_EQ(size, setting + 1);
+    EXPECT_EQ(pane->GetDialogSize(), size);
+    RECT rect{};
+    pane->GetWindowRect(&rect);
+    EXPECT_EQ(rect.bottom - rect.top, kHeights[size - 1]);
+    // The buttons lie below the usable part of the page and within it.
+    const POINT next = PlaceOf(Dialog().GetNextButton());
+    RECT button{};
+    Dialog().GetNextButton()->GetWindowRect(&button);
+    const int top = next.y - ztrScreenDialog::kInset;
+    EXPECT_GE(top, Dialog().GetLayout()->GetUsableHeight(size));
+    EXPECT_LE(top + (button.bottom - button.top), kHeights[size - 1]);
+  }
+}
+
+TEST_F(ScreenDialogTest, AnOwnButtonCaptionWiderThanGrantedWraps) {
+  handler.area = RECT{0, 0, 160, 200};
+  AddButton("Question");
+  AddButton("Continue with the next part of this topic", 7, 1);
+  ASSERT_EQ(Build(), 0);
+  auto* own = static_cast<ztrButtonItemControl*>(Dialog().FindByWindow(Dialog().GetForwardButton()));
+  ASSERT_NE(own, nullptr);
+  const int oneLine = own->GetNaturalHeight();
+  ASSERT_GT(own->GetTextWidth(), 160);
+  zbsStatus status = 0;
+  Dialog().LayOut(&status);
+  ASSERT_EQ(status, 0);
+  EXPECT_GT(own->GetNaturalHeight(), oneLine);
+  RECT rect{};
+  own->GetWindow()->GetWindowRect(&rect);
+  EXPECT_LT(rect.right - rect.left, 160);
+}
+
+TEST_F(ScreenDialogTest, TheLayoutMeasuresLeavesThroughTheDialogsControls) {
+  AddButton("A short one");
+  AddPicture(4);
+  AddButton("A caption long enough to wrap when the layout grants little width");
+  ASSERT_EQ(Build(), 0);
+  zinScreenLayout* layout = Dialog().GetLayout();
+  zbsStatus status = 0;
+  layout->MeasureControls(&status, Dialog());
+  ASSERT_EQ(status, 0);
+  for (std::uint16_t n = 0; n < layout->CountLayoutControls(); ++n) {
+    std::uint16_t width = 0, height = 0;
+    Dialog().GetControl(n)->GetExtent(&status, &width, &height);
+    EXPECT_EQ(layout->GetLeaf(n)->GetWidth(), width) << n;
+    EXPECT_EQ(layout->GetLeaf(n)->GetHeight(), height) << n;
+  }
+  // Granted less than its width, a control is narrowed to fit.
+  std::uint16_t width = 0, height = 0;
+  const std::uint16_t wide = layout->GetLeaf(2)->GetWidth();
+  Dialog().MeasureControl(&status, layout->GetNodeItem(2), 120, &width, &height);
+  EXPECT_LT(width, wide);
+  EXPECT_LE(width, 120);
+  EXPECT_GT(height, layout->GetLeaf(2)->GetHeight());
 }
 
 }  // namespace
