@@ -48,6 +48,8 @@ class QuestionComponent : public ztrBaseComponent {
     return handler->OnCommand(&last, LOWORD(wParam), HIWORD(wParam), &handled);
   }
   bool PreTranslateMessage(MSG* msg) override { return handler && handler->PreTranslateMessage(msg); }
+  // The questions' screen is the view's dialog area.
+  void GetScreenRect(RECT* rect) override { *rect = GetView()->GetDialogArea(); }
   zbsStatus GoBack() override {
     ++backs;
     return 0;
