@@ -28,6 +28,7 @@
 #include "returnmodel/ztfFormReference.h"
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfValueEntry.h"
+#include "tests/interviewui/edit_window_fixture.h"
 #include "tests/interviewui/question_fixture.h"
 #include "tests/support/picture_compare.h"
 
@@ -49,6 +50,9 @@ class InterviewWalk : public QuestionPageTest {
     calculate = true;
     ASSERT_NO_FATAL_FAILURE(Open("", DEFAULT_LIBRARY));
     ASSERT_NO_FATAL_FAILURE(ShowQuestions());
+    // The return's entities, as the product gives them (nothing filed).
+    services.active = document.get();
+    previousServices = ztrSetEntityServices(&services);
     zbsStatus st = 0;
     set = dynamic_cast<ztfFormSet*>(document->GetFormSet());
     ASSERT_NE(set, nullptr);
@@ -63,6 +67,7 @@ class InterviewWalk : public QuestionPageTest {
     group.reset();
     tree.reset();
     queue.reset();
+    ztrSetEntityServices(previousServices);
     QuestionPageTest::TearDown();
   }
   void EngineOpened() override {
@@ -247,6 +252,8 @@ class InterviewWalk : public QuestionPageTest {
     }
   }
 
+  edittest::Services services;
+  ztrEntityServices* previousServices = nullptr;
   bool calculate = false;
   std::unique_ptr<zCalcQueue> queue;
   ztfFormSet* set = nullptr;
@@ -256,8 +263,8 @@ class InterviewWalk : public QuestionPageTest {
 };
 
 // The interview's first page in real controls: its name and number fields
-// are edit windows of the dialog pane bound to Form 1040, and Next is
-// there and enabled.
+// are edit windows of the dialog pane bound to Form 1040, Next is there and
+// enabled, and a name typed with Tab after it reaches the form.
 TEST_F(InterviewWalk, TheFirstPageShowsItsQuestionsInRealControls) {
   ASSERT_NO_FATAL_FAILURE(StartInterview());
   Run();
@@ -275,6 +282,15 @@ TEST_F(InterviewWalk, TheFirstPageShowsItsQuestionsInRealControls) {
     fields.push_back(Where(control->GetItem()));
   }
   EXPECT_EQ(fields, (std::vector<std::string>{"F1040.FNAME", "F1040.LNAME", "F1040.SSN"}));
+  // The first name typed and Tab: it reaches the form.
+  ztrItemControl* first = dialog->GetControl(0);
+  ASSERT_NE(first->GetFocusWindow(), nullptr);
+  first->GetFocusWindow()->SetFocus();
+  Run();
+  Type("Ann");
+  Key(VK_TAB);
+  EXPECT_NE(::GetFocus(), first->GetFocusWindow()->m_hWnd) << "Tab moved on";
+  EXPECT_EQ(Line("F1040", 0, "FNAME"), "Ann");
   ASSERT_NE(Handler().GetNextButton(), nullptr);
   EXPECT_TRUE(Handler().GetNextButton()->IsWindowEnabled());
   EXPECT_EQ(Handler().GetPageNumber(), 1);
@@ -282,10 +298,9 @@ TEST_F(InterviewWalk, TheFirstPageShowsItsQuestionsInRealControls) {
 
 // Single, one W-2: the return the library's tests enter on the forms, with
 // the lines worked out by hand from the 1998 instructions and Tax Table.
-// Left disabled: in the view the default library's pages are not laid out
-// yet (their controls stay at the dialog's corner, 10 pixels wide) and the
-// edit windows take no typed characters there, so the walk answers the
-// first topics' choices but not the W-2's fields.
+// Left disabled: the walk answers the personal topics but never reaches the
+// W-2's questions (in the view the default library's pages are not laid
+// out yet: their controls stay at the dialog's corner, 10 pixels wide).
 TEST_F(InterviewWalk, DISABLED_ASingleReturnAnsweredOnScreenGivesTheFormEnteredLines) {
   ASSERT_NO_FATAL_FAILURE(
       AnswerByInterview("F1040.FS=1 F1040.L6A=1 W2#1.EIN=123456789 W2#1.BOX1=30000 W2#1.BOX2=4000"));
