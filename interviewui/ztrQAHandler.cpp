@@ -1,6 +1,6 @@
 #include "interviewui/ztrQAHandler.h"
 
-#include <cstring>
+#include <strings.h>
 
 #include "foundation/alloc.h"
 #include "formviews/ztfDocument.h"
@@ -15,13 +15,13 @@
 #include "interviewui/ztrScreenResources.h"
 #include "interviewui/ztrView.h"
 #include "platform/afx/afxWinApp.h"
-#include "toolkit/zwdBitmapButton.h"
-#include "toolkit/zwdShared.h"
 #include "returnmodel/ztfFormReference.h"
 #include "shell/app/ztfIdleCalc.h"
 #include "shell/framework/zafApp.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
+#include "toolkit/zwdBitmapButton.h"
+#include "toolkit/zwdShared.h"
 
 namespace {
 // Window classes Enter moves on from like Tab.
@@ -35,9 +35,7 @@ std::uint32_t ButtonType(HWND window) { return static_cast<std::uint32_t>(::GetW
 zwdBitmapButton* AsBitmapButton(HWND window) {
   return dynamic_cast<zwdBitmapButton*>(afxWnd::FromHandlePermanent(window));
 }
-}  // namespace
 
-namespace {
 // The active return's item group: kind 2 for the planning component, else 1.
 ztfItemGroup* ActiveItemGroup(ztrBaseComponent* owner) {
   ztrCmdBase* base = GetCmdBaseTarget();
