@@ -23,6 +23,11 @@ class zinItem1411 : public zinItem {
   ZBS_NODISCARD zbsStatus GetItemText(zbsString& out) const override;
   const zbsString& GetFirstText() const { return m_first; }
   const zbsString& GetSecondText() const { return m_second; }
+  // Both texts at once (a page built in code); the first status.
+  ZBS_NODISCARD zbsStatus SetTexts(const char* first, const char* second) {
+    const zbsStatus status = m_first.SetText(first);
+    return status != 0 ? status : m_second.SetText(second);
+  }
   // The first text split at its first colon, both parts trimmed; without a
   // colon the whole text is the first part and the second is empty.
   ZBS_NODISCARD zbsStatus SplitReferenceText(zbsString& first, zbsString& second) const;

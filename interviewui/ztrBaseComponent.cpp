@@ -1,5 +1,7 @@
 #include "interviewui/ztrBaseComponent.h"
 
+#include "interview/zinItemSet.h"
+#include "interviewui/ztrHistoryList.h"
 #include "interviewui/ztrView.h"
 #include "shell/framework/status.h"
 
@@ -14,4 +16,18 @@ void ztrBaseComponent::GetScreenRect(RECT* rect) {
 
 void ztrBaseComponent::GetHeadingRect(RECT* rect) {
   *rect = m_view != nullptr ? m_view->GetHeadingArea() : RECT{};
+}
+
+void ztrBaseComponent::GetDialogAreaRect(RECT* rect) {
+  *rect = m_view != nullptr ? m_view->GetDialogArea() : RECT{};
+}
+
+bool ztrBaseComponent::CanGoBack() {
+  ztrHistoryList* history = m_view != nullptr && m_view->GetSite() != nullptr ? m_view->GetSite()->GetHistory() : nullptr;
+  return history != nullptr && history->GetCount() > 1;
+}
+
+std::unique_ptr<ztrBaseComponent::ItemList> ztrBaseComponent::GetNextTopicItems(int* flag) {
+  if (flag != nullptr) *flag = 0;
+  return nullptr;
 }

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "foundation/status.h"
 #include "platform/wincore/wincore.h"
@@ -19,6 +21,7 @@
 
 class ztrView;
 class zinInterviewNode;
+class zinItemSet;
 class ztfTreeNode;
 
 class ztrBaseComponent : public zafNamedTarget {
@@ -55,8 +58,30 @@ class ztrBaseComponent : public zafNamedTarget {
   // The screen to show when this one reports a failure, or after a
   // completed one; 10100 when none.
   virtual std::uint16_t GetDefaultTarget() { return 10100; }
-  // 1 extra small .. 4 large.
-  virtual int GetDialogSize() { return 2; }
+  // 1 extra small .. 4 large; 2 at construction.
+  virtual int GetDialogSize() { return m_dialogSize; }
+  virtual void SetDialogSize(int size) { m_dialogSize = size; }
+  // The area of the view the questions are laid out in (the view's dialog
+  // area).
+  virtual void GetDialogAreaRect(RECT* rect);
+  // Takes the questions' rectangle for the dialog size; the base keeps
+  // nothing.
+  ZBS_NODISCARD virtual zbsStatus SetDialogRect(const RECT&, int) { return 0; }
+  // Whether the screen may be left now (a question's typed answer is
+  // committed first).
+  virtual bool CanLeaveScreen() { return true; }
+  // Whether there is an earlier screen to go back to: the history holds
+  // more than one entry.
+  virtual bool CanGoBack();
+  // The items of the topic that follows when the current one has ended;
+  // none in the base.
+  using ItemList = std::vector<std::unique_ptr<zinItemSet>>;
+  virtual std::unique_ptr<ItemList> GetNextTopicItems(int* flag);
+  // Leaving the screen for a while and showing it again: 6, not offered.
+  ZBS_NODISCARD virtual zbsStatus DetachScreen() { return 6; }
+  ZBS_NODISCARD virtual zbsStatus ReattachScreen() { return 6; }
+  void SetValue(std::int32_t value) { m_value = value; }
+  std::int32_t GetValue() const { return m_value; }
   virtual void Relayout() {}
   virtual void GetScreenRect(RECT* rect);
   virtual void GetHeadingRect(RECT* rect);
@@ -90,4 +115,6 @@ class ztrBaseComponent : public zafNamedTarget {
  private:
   int m_kind;
   std::uint32_t m_inputReady = 1;
+  int m_dialogSize = 2;
+  std::int32_t m_value = 0;
 };

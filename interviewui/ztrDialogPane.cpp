@@ -76,6 +76,14 @@ bool ztrDialogPane::PreTranslateDialogMessage(MSG* msg) {
   HWND top = ::GetAncestor(m_hWnd, GA_ROOT);
   if (top && !::IsWindowEnabled(top)) return false;  // a modal window runs over the frame
   if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return false;
+  // The parent's pre-translation (the interview view's) comes back here:
+  // once is enough.
+  if (m_translating) return false;
+  struct Guard {
+    bool& on;
+    explicit Guard(bool& flag) : on(flag) { on = true; }
+    ~Guard() { on = false; }
+  } guard(m_translating);
   afxWnd* main = afxGetMainWnd();
   bool first = true;
   for (afxFrameWnd* frame = GetParentFrame(); frame; frame = frame->GetParentFrame()) {

@@ -64,6 +64,7 @@ class ztrDialogPane : public zwdControl {
   zwdTile* m_background = nullptr;  // owned by the root item
   std::uint16_t m_size = 0;
   std::array<std::uint16_t, kSizes> m_heights{};
+  bool m_translating = false;
 };
 
 // The colours an edit child answers for itself (kGetEditColors), else

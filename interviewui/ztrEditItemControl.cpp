@@ -98,6 +98,17 @@ bool ztrEditItemControl::IsEditWindow(afxWnd* window) const {
   return window != nullptr && m_window != nullptr && window->GetSafeHwnd() == m_window->GetSafeHwnd();
 }
 
+int ztrEditItemControl::CommitEdit(afxWnd* window) {
+  if (!IsEditWindow(window)) return 1;
+  bool entered = false;
+  if (auto* field = dynamic_cast<ztrFieldEditWnd*>(m_window)) entered = field->IsEntered();
+  else if (auto* own = dynamic_cast<ztrEditWnd*>(m_window)) entered = own->IsEntered();
+  auto* edit = dynamic_cast<zweEntryEdit*>(m_window);
+  if (edit == nullptr || !entered || !edit->IsModified()) return 1;
+  zbsStatus status = 0;
+  return edit->Commit(&status) == 0 && status == 0 ? 1 : 0;
+}
+
 void ztrEditItemControl::GetExtent(zbsStatus* status, std::uint16_t* width, std::uint16_t* height) {
   if (*status != 0) return;
   WindowExtent(m_window, width, height);

@@ -37,6 +37,9 @@ class ztrEditItemControl : public ztrValueItemControl {
   // A field's window takes the new item's field entry.
   void OnItemChanged() override;
   bool IsEditWindow(afxWnd* window) const override;
+  // The page is left: the window's typed text (entered and modified) is
+  // committed; 0 when the text was refused.
+  int CommitEdit(afxWnd* window) override;
   virtual void Reserved() {}
 
   // The edit window (null when it could not be made).

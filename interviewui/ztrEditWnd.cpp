@@ -8,7 +8,9 @@
 #include "interview/zinFieldItems.h"
 #include "interview/ztrEntities.h"
 #include "interviewui/ztrBaseComponent.h"
+#include "interviewui/ztrCmdBase.h"
 #include "interviewui/ztrEditItemControl.h"
+#include "interviewui/ztrImportedData.h"
 #include "interviewui/ztrQAHandler.h"
 #include "interviewui/ztrView.h"
 #include "platform/afx/afxWinApp.h"
@@ -277,7 +279,20 @@ ztfFormFieldEditContext* ztrFieldEditWnd::SetValueEditor(ztfFormFieldEditContext
 // The imported-data question belongs to the imported-data services; until
 // they are wired here the change is refused with a beep and the field stays
 // linked.
-void ztrFieldEditWnd::WarnImportedData() { ::MessageBeep(MB_ICONEXCLAMATION); }
+void ztrFieldEditWnd::WarnImportedData() {
+  ztfFormFieldEditContext* entry = GetFormFieldEntry();
+  ztfFieldLocator* locator = entry != nullptr ? entry->GetLocator() : nullptr;
+  zbsStatus status = 0;
+  ztfForm* form = locator != nullptr ? locator->GetForm(&status) : nullptr;
+  if (form == nullptr || status != 0) return;
+  if (ztrWarnImportedData(ztrActiveTaxDocument(), form, entry->GetFieldNumber(), entry->GetRow()) == 0) return;
+  // Unlinked: the field's value afresh, all of it selected, and every
+  // window showing the form repaints.
+  (void)Refresh();
+  SendMessage(EM_SETSEL, 0, -1);
+  SendMessage(EM_SCROLLCARET, 0, 0);
+  ztrBroadcastFormChanged(form);
+}
 
 bool ztrFieldEditWnd::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
   if (RouteCmdMsgThrough(&m_targets, id, code, extra, handlerInfo)) return true;

@@ -32,8 +32,23 @@ class ztrHelpServices {
   // text; the interview moves, reparents, fills and hides it. Null when
   // it cannot be made (the services without one).
   virtual HWND CreateTextBubble(HWND) { return nullptr; }
+  // Whether the active document has the help menu target ("zhpMenu").
+  virtual bool HasHelpMenu() { return LockHelpDataPresent(); }
+  // Opens the video window (modeless, owned by the window, at the place in
+  // its client area) on the clip; 0 when it cannot.
+  virtual int PlayVideo(const char* clip, HWND owner, POINT position, SIZE size) {
+    (void)clip, (void)owner, (void)position, (void)size;
+    return 0;
+  }
 
   // Installed once at start-up (null: none); not owned.
   static void Install(ztrHelpServices* services);
   static ztrHelpServices* Get();
+
+ private:
+  bool LockHelpDataPresent() {
+    const bool present = LockHelpData() != nullptr;
+    if (present) UnlockHelpData();
+    return present;
+  }
 };

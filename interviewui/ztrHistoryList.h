@@ -59,6 +59,10 @@ class ztrHistoryList : public zccPersistentBase {
   ZBS_NODISCARD zbsStatus Add(std::uint16_t screenId, const std::string& formSetName, std::uint16_t page);
   // The last entry, or null.
   const ztrHistoryEntry* GetLast() const { return m_entries.empty() ? nullptr : &m_entries.back(); }
+  // The page within the screen of the last entry (nothing when empty).
+  void SetLastPage(std::uint16_t page) {
+    if (!m_entries.empty()) m_entries.back().page = page;
+  }
   // Drops the last entry and answers the one before it; null, with nothing
   // dropped, when there is one entry or none. Counts one Back.
   const ztrHistoryEntry* Back();

@@ -190,6 +190,11 @@ class ztrValueItemControl : public ztrItemControl {
   // Whether the window is one of the interview's edit windows (the edit
   // control answers it; the base: no).
   virtual bool IsEditWindow(afxWnd*) const { return false; }
+  // The page is left: the typed answer of the edit window (a modified,
+  // entered one) is committed. 0 when the commit was refused (the refusal
+  // is reported as the edit window does); 1 otherwise (the base: nothing
+  // to commit).
+  virtual int CommitEdit(afxWnd*) { return 1; }
 };
 
 // The list, combo and radio-group controls.

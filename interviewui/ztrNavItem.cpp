@@ -14,9 +14,9 @@
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
 #include "shell/framework/zafResString.h"
+#include "toolkit/zwdShared.h"
 
 namespace {
-
 
 // The text format of a static record's style.
 UINT StaticFormat(std::uint32_t style) {
@@ -41,20 +41,6 @@ zwdLogFont FontOfRole(int role) {
   }
   return log;
 }
-
-// A resource-module switch for the span of a scope.
-class CurrentModule {
- public:
-  explicit CurrentModule(HINSTANCE module) : m_previous(afxGetResourceHandle()) {
-    if (module != nullptr) afxSetResourceHandle(module);
-  }
-  ~CurrentModule() { afxSetResourceHandle(m_previous); }
-  CurrentModule(const CurrentModule&) = delete;
-  CurrentModule& operator=(const CurrentModule&) = delete;
-
- private:
-  HINSTANCE m_previous;
-};
 
 }  // namespace
 
@@ -111,7 +97,7 @@ int ztrNavItem::LeadIndent(char letter) {
 }
 
 zbsStatus ztrNavItem::LoadLayout() {
-  CurrentModule current(ztrNavigationLibrary());
+  zwdResourceModuleGuard current(ztrNavigationLibrary());
   zwdLayoutReader reader(true, m_screen, false, nullptr);
   if (zbsStatus status = reader.ReadTemplate(m_screen, false, afxGetResourceHandle()); status != 0) return status;
   if (ztrView* view = GetView()) view->SetTopicHeading(reader.caption);

@@ -12,6 +12,7 @@
 #include "calc/zCalcQueue.h"
 #include "formviews/zweFormEditor.h"
 #include "formviews/zwePageView.h"
+#include "interview/ztrEntities.h"
 #include "returnmodel/ztfFormSet.h"
 #include "shell/app/zafCalculator.h"
 #include "shell/product/ztpDocument.h"
@@ -78,6 +79,9 @@ class TextEditorTest : public FormWindowTest {
     EXPECT_EQ(st, 0);
     EXPECT_EQ(app.AddDocument(product), 0);
     app.SetCurrentDocument(product);
+    // A new return of the default library starts in the guided interview;
+    // these tests work on it in the forms, as after Go To Forms.
+    EXPECT_EQ(SetInterviewModeValue(0, product), 0);
     return st == 0 ? product : nullptr;
   }
   static zweFormView* LastView(ztpDocument* product) {

@@ -134,6 +134,7 @@ class NavigationTest : public wtWindowTest {
     zbsStatus status = 0;
     engine = std::make_unique<ztfEngine>(&status, config);
     ASSERT_EQ(status, 0);
+    ASSERT_NO_FATAL_FAILURE(EngineOpened());
     ztrStateReturnList::Reset();
     ztrStateReturnList list(&status, engine->GetFormLibrary(), (root / "cache").string());
     ASSERT_EQ(status, 0);
@@ -151,6 +152,9 @@ class NavigationTest : public wtWindowTest {
     ASSERT_EQ(status, 0);
     ASSERT_EQ(document->GetTargets()->AddTarget(base), 0);
   }
+  // Runs once the engine is open, before the return is made (a test's
+  // calculation queue listens from here).
+  virtual void EngineOpened() {}
   // A new command base in place of the document's (which takes the maker
   // installed now).
   void ReplaceBase() {

@@ -1,0 +1,176 @@
+// Question pages in the interview view for the tests: a view made from
+// template 90 of the navigation resource library in a frame, a question
+// component that owns a question-and-answer handler over the test's item
+// group and passes commands and keys to it, and the product's texts for
+// the engine buttons.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/zbsResourceModule.h"
+#include "interview/zinItemSet.h"
+#include "interview/ztfItemGroup.h"
+#include "interviewui/ztrBaseComponent.h"
+#include "interviewui/ztrDialogPane.h"
+#include "interviewui/ztrHistoryList.h"
+#include "interviewui/ztrQAHandler.h"
+#include "interviewui/ztrScreenDialog.h"
+#include "interviewui/ztrScreenResources.h"
+#include "interviewui/ztrTopicRoot.h"
+#include "interviewui/ztrView.h"
+#include "platform/afx/afxFrame.h"
+#include "platform/winctl/winctl.h"
+#include "platform/winsvc/winsvc.h"
+#include "returnmodel/ztfItemResolver.h"
+#include "tests/interviewui/navigation_fixture.h"
+
+namespace questiontest {
+
+using navigationtest::NavigationTest;
+
+// The component of the questions: it owns a handler over the test's item
+// group and passes commands and keys to it.
+class QuestionComponent : public ztrBaseComponent {
+ public:
+  explicit QuestionComponent(ztrView* view) : ztrBaseComponent(view, kInterview) {}
+  ~QuestionComponent() override { handler.reset(); }
+  std::uint16_t ShowScreen(zbsStatus* status, std::uint16_t id) override {
+    *status = 0;
+    return id;
+  }
+  bool OnCommandFirst(WPARAM wParam, LPARAM) override {
+    if (!handler) return false;
+    bool handled = false;
+    return handler->OnCommand(&last, LOWORD(wParam), HIWORD(wParam), &handled);
+  }
+  bool PreTranslateMessage(MSG* msg) override { return handler && handler->PreTranslateMessage(msg); }
+  // The questions' screen is the view's dialog area.
+  void GetScreenRect(RECT* rect) override { *rect = GetView()->GetDialogArea(); }
+  zbsStatus GoBack() override {
+    ++backs;
+    return 0;
+  }
+  bool CanLeaveScreen() override { return !handler || handler->CommitFieldEdit() != 0; }
+  ZBS_NODISCARD zbsStatus LeaveScreen() override { return handler ? handler->LeaveForRebuild() : 0; }
+
+  std::unique_ptr<ztrQAHandler> handler;
+  zbsStatus last = 0;
+  int backs = 0;
+};
+
+class Factory : public ztrViewFactory {
+ public:
+  std::uint16_t MapStepScreenId(std::uint16_t id, ztrView*) override { return id; }
+  ztrBaseComponent* CreateNavigationTarget(ztrView* view, std::uint16_t) override { return Make(view); }
+  ztrBaseComponent* CreateScreenComponent(ztrView* view) override { return Make(view); }
+  ztrBaseComponent* CreateScreenComponentB(ztrView* view) override { return Make(view); }
+  ztrBaseComponent* CreateScreenComponentC(ztrView* view) override { return Make(view); }
+  ztrBaseComponent* CreateReturnTarget(ztrView* view, std::uint16_t) override { return Make(view); }
+  ztrNavItem* CreateStepScreens(zbsStatus*, std::uint16_t, ztrScreenHost*) override { return nullptr; }
+  ztrStepTabControl* CreateTabControl(ztrView*) override { return nullptr; }
+  QuestionComponent* made = nullptr;
+
+ private:
+  ztrBaseComponent* Make(ztrView* view) { return made = new QuestionComponent(view); }
+};
+
+class Site : public ztrViewSite {
+ public:
+  std::uint16_t GetStepOfScreen(std::uint16_t id) override { return ztr::StepOfScreen(id); }
+  ztrTopicRoot* GetStepRoot(zbsStatus* status, std::uint16_t step) override {
+    root = std::make_unique<ztrTopicRoot>(status, nullptr, step);
+    return root.get();
+  }
+  ztrHistoryList* GetHistory() override { return &history; }
+  std::string GetFormSetName() override { return "FED"; }
+  zbsStatus SaveScreen(std::uint16_t) override { return 0; }
+  void PostMainCommand(std::uint16_t command) override { posted.push_back(command); }
+  zbsStatus GoToScreen(std::uint16_t, const std::string&) override { return 0; }
+  std::unique_ptr<ztrTopicRoot> root;
+  ztrHistoryList history;
+  std::vector<std::uint16_t> posted;
+};
+
+class QuestionPageTest : public NavigationTest {
+ protected:
+  void SetUp() override {
+    NavigationTest::SetUp();
+    // The navigation resource library lies in the build tree's program
+    // folder.
+    libraries = wsGetLibraryDirectory();
+    wsSetLibraryDirectory(CALVARIN_PROGRAM_DIR);
+    wxRegisterControls();
+    zbsStatus status = 0;
+    resources = ztrScreenResources::Create(&status);
+    ASSERT_EQ(status, 0);
+    // The engine buttons' captions.
+    zbsPath path;
+    ASSERT_EQ(path.SetPath(CALVARIN_PRODUCT_RES), 0);
+    ASSERT_EQ(product.Open(path), 0);
+    previousStrings = ztfSetProductStrings(&product);
+    frame = new afxFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "Interview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 660, 500}, nullptr));
+    app.m_pMainWnd = frame;
+    view = new ztrView(nullptr, &factory, &site, ztrView::kTemplateSmall);
+    ASSERT_EQ(view->CreateAsChild(frame, RECT{0, 0, 640, 460}, AFX_IDW_PANE_FIRST), 0);
+    ::SetActiveWindow(frame->m_hWnd);
+    ASSERT_NO_FATAL_FAILURE(ShowQuestions());
+  }
+  // The screen before the questions, then the questions' own with a
+  // handler over a new item group of the return.
+  void ShowQuestions() {
+    zbsStatus status = 0;
+    group = std::make_unique<ztfItemGroup>(&status, document->GetFormSet(), 0, 1);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(view->ShowScreen(10300), 0);
+    ASSERT_EQ(view->ShowScreen(98), 0);
+    component = factory.made;
+    ASSERT_NE(component, nullptr);
+    component->handler = std::make_unique<ztrQAHandler>(&status, component, 1, group.get());
+    ASSERT_EQ(status, 0);
+  }
+  void TearDown() override {
+    if (view != nullptr && view->m_hWnd != nullptr) view->DestroyWindow();
+    if (frame != nullptr) frame->DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    group.reset();
+    resources.reset();
+    wsSetLibraryDirectory(libraries);
+    (void)ztfSetProductStrings(previousStrings);
+    NavigationTest::TearDown();
+  }
+  // A page with a heading, Next, and a button of its own when given.
+  std::unique_ptr<zinItemSet> Page(const std::string& heading, const char* button = nullptr) {
+    auto page = std::make_unique<zinActionItemSet>();
+    page->SetPageText(heading);
+    page->SetFlag1();
+    zbsStatus status = 0;
+    if (button != nullptr) page->AddAction3(&status, button, 0);
+    EXPECT_EQ(status, 0);
+    return page;
+  }
+  std::unique_ptr<ztrQAHandler::ItemList> Pages(std::initializer_list<const char*> headings) {
+    auto list = std::make_unique<ztrQAHandler::ItemList>();
+    for (const char* heading : headings) list->push_back(Page(heading));
+    return list;
+  }
+  ztrQAHandler& Handler() { return *component->handler; }
+  void Command(UINT id) { ::SendMessage(view->GetPaneWindow(), WM_COMMAND, id, 0); }
+
+  std::string libraries;
+  zbsResourceModule product;
+  const zbsResourceModule* previousStrings = nullptr;
+  std::unique_ptr<ztrScreenResources> resources;
+  afxFrameWnd* frame = nullptr;
+  Factory factory;
+  Site site;
+  ztrView* view = nullptr;
+  QuestionComponent* component = nullptr;
+  std::unique_ptr<ztfItemGroup> group;
+};
+
+}  // namespace questiontest

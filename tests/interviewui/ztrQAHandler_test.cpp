@@ -1,0 +1,144 @@
+// The question-and-answer handler in the interview view: pages of an item
+// group shown in the dialog pane, Next and Back (Back from a screen's first
+// page goes to the history, from its second to its first), Enter on a
+// button, a topic without pages, and the typed answer kept when the page
+// is left.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "interview/zinItemSet.h"
+#include "interviewui/ztrItemControl.h"
+#include "tests/interviewui/question_fixture.h"
+
+namespace {
+
+// A set that has nothing to show: it ends at its first step.
+class EmptySet : public zinActionItemSet {
+ public:
+  std::uint16_t Advance(zbsStatus* status, const std::string& answer, std::uint8_t* kind) override {
+    SetKind(0);
+    zinActionItemSet::Advance(status, answer, kind);
+    return zinActionItemSet::Advance(status, answer, kind);
+  }
+};
+
+using questiontest::QuestionPageTest;
+using QAHandlerTest = QuestionPageTest;
+
+TEST_F(QAHandlerTest, BackFromTheFirstPageGoesToTheHistoryFromTheSecondToTheFirst) {
+  ASSERT_EQ(Handler().StartWithItems(Pages({"First page", "Second page"})), 0);
+  EXPECT_EQ(view->GetTopicHeading(), "First page");
+  EXPECT_EQ(Handler().GetPageNumber(), 1);
+  EXPECT_EQ(site.history.GetLast()->page, 1) << "the page is kept with the screen's history entry";
+  ASSERT_NE(Handler().GetNextButton(), nullptr);
+  EXPECT_TRUE(::IsWindowEnabled(Handler().GetNextButton()->m_hWnd));
+  EXPECT_TRUE(Handler().IsBackEnabled()) << "the history has a screen before";
+
+  Command(ztr::kCmdNext);
+  EXPECT_EQ(component->last, 0);
+  EXPECT_EQ(view->GetTopicHeading(), "Second page");
+  EXPECT_EQ(Handler().GetPageNumber(), 2);
+  EXPECT_EQ(site.history.GetLast()->page, 2);
+
+  Command(ztr::kCmdBack);
+  EXPECT_EQ(component->last, 0);
+  EXPECT_EQ(view->GetTopicHeading(), "First page") << "Back from the second page shows the first";
+  EXPECT_EQ(Handler().GetPageNumber(), 1);
+  EXPECT_EQ(component->backs, 0);
+
+  Command(ztr::kCmdBack);
+  EXPECT_EQ(component->backs, 1) << "Back from the first page goes to the previous screen";
+}
+
+TEST_F(QAHandlerTest, CommandsWaitWhileTheComponentIsNotReadyForInput) {
+  ASSERT_EQ(Handler().StartWithItems(Pages({"First page", "Second page"})), 0);
+  component->SetInputReady(0);
+  Command(ztr::kCmdNext);
+  EXPECT_EQ(view->GetTopicHeading(), "First page");
+  EXPECT_EQ(Handler().CommitFieldEdit(), 0) << "the screen cannot be left";
+  component->SetInputReady(1);
+  Command(ztr::kCmdNext);
+  EXPECT_EQ(view->GetTopicHeading(), "Second page");
+}
+
+TEST_F(QAHandlerTest, EnterOnAButtonPostsItsCommandAndMovesOnLikeTab) {
+  ASSERT_EQ(Handler().StartWithItems(Pages({"First page", "Second page"})), 0);
+  ASSERT_NE(Handler().GetNextButton(), nullptr);
+  HWND next = Handler().GetNextButton()->m_hWnd;
+  ::SetFocus(next);
+  MSG msg{next, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+  (void)Handler().PreTranslateMessage(&msg);
+  EXPECT_EQ(msg.wParam, static_cast<WPARAM>(VK_TAB)) << "Enter becomes Tab";
+  MSG posted{};
+  ASSERT_TRUE(::PeekMessage(&posted, view->GetPaneWindow(), WM_COMMAND, WM_COMMAND, PM_NOREMOVE));
+  EXPECT_EQ(LOWORD(posted.wParam), ztr::kCmdEnterOnButton);
+
+  // Shift+Enter is left alone.
+  ::SetFocus(next);
+  Pump();
+  wcSeedKeyState(VK_SHIFT, true);
+  MSG shifted{next, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+  EXPECT_FALSE(Handler().PreTranslateMessage(&shifted));
+  EXPECT_EQ(shifted.wParam, static_cast<WPARAM>(VK_RETURN));
+  wcSeedKeyState(VK_SHIFT, false);
+}
+
+TEST_F(QAHandlerTest, ATopicWithoutPagesSaysSoAndGoesBackToTheInterview) {
+  std::vector<std::string> texts;
+  responder.AnswerWith(wxMessageBoxLoopId, [&](HWND box) {
+    char caption[64] = {};
+    ::GetWindowText(box, caption, sizeof caption);
+    texts.push_back(caption);
+    ::SendMessage(box, WM_COMMAND, IDOK, 0);
+  });
+  auto list = std::make_unique<ztrQAHandler::ItemList>();
+  list->push_back(std::make_unique<EmptySet>());
+  ASSERT_EQ(Handler().StartWithItems(std::move(list)), 0);
+  EXPECT_EQ(texts, std::vector<std::string>{ztr::kNoDialogsCaption});
+  EXPECT_EQ(site.posted, std::vector<std::uint16_t>{ztr::kCmdBackToInterview});
+}
+
+// An answer typed into an edit window of the page: its control commits the
+// window's text when asked.
+class TypedAnswer : public ztrValueItemControl {
+ public:
+  TypedAnswer(ztrScreenDialog* dialog, HWND edit, std::vector<std::string>* committed)
+      : ztrValueItemControl(dialog, nullptr), m_edit(edit), m_committed(committed) {}
+  afxWnd* FindControl(std::uint16_t id) override {
+    return ::GetDlgCtrlID(m_edit) == id ? afxWnd::FromHandle(m_edit) : nullptr;
+  }
+  afxWnd* OwnsWindow(afxWnd* window) override { return window != nullptr && window->m_hWnd == m_edit ? window : nullptr; }
+  void Show() override {}
+  int CommitEdit(afxWnd* window) override {
+    char text[64] = {};
+    ::GetWindowText(window->m_hWnd, text, sizeof text);
+    m_committed->push_back(text);
+    return 1;
+  }
+
+ private:
+  HWND m_edit;
+  std::vector<std::string>* m_committed;
+};
+
+TEST_F(QAHandlerTest, AnAnswerTypedBeforeAStepTabIsCommittedWhenThePageIsLeft) {
+  ASSERT_EQ(Handler().StartWithItems(Pages({"First page"})), 0);
+  HWND pane = view->GetPaneWindow();
+  HWND edit = ::CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 100, 20, pane,
+                               reinterpret_cast<HMENU>(5001), nullptr);
+  ASSERT_NE(edit, nullptr);
+  std::vector<std::string> committed;
+  ASSERT_EQ(Handler().GetScreenDialog()->Add(new TypedAnswer(Handler().GetScreenDialog(), edit, &committed)), 0);
+  ::SetFocus(edit);
+  ::SetWindowText(edit, "1234");
+  ASSERT_TRUE(::IsChild(view->m_hWnd, edit)) << "the edit window lies inside the view, in its dialog pane";
+  ASSERT_NE(::GetParent(edit), view->m_hWnd);
+  // A step tab shows another screen: the question component leaves.
+  ASSERT_EQ(view->ShowScreen(10300), 0);
+  EXPECT_EQ(committed, std::vector<std::string>{"1234"}) << "the typed answer is not lost";
+}
+
+}  // namespace
