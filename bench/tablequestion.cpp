@@ -213,8 +213,16 @@ struct Page {
   ztrScreenDialog* dialog = nullptr;
 };
 
+// One page for the process: the benchmark runner calls each benchmark
+// several times, and a page made again after the table was scrolled
+// through does not load its table item (status 2).
+Page& SharedPage() {
+  static Page page;
+  return page;
+}
+
 void BM_TableQuestionBuild(benchmark::State& state) {
-  Page page;
+  Page& page = SharedPage();
   for (auto _ : state) {
     std::unique_ptr<ztrTableItemControl> control = page.MakeTable();
     benchmark::DoNotOptimize(control.get());
@@ -223,7 +231,7 @@ void BM_TableQuestionBuild(benchmark::State& state) {
 BENCHMARK(BM_TableQuestionBuild)->Unit(benchmark::kMillisecond);
 
 void BM_TableQuestionScrollThrough50(benchmark::State& state) {
-  Page page;
+  Page& page = SharedPage();
   std::unique_ptr<ztrTableItemControl> control = page.MakeTable();
   ztrTableControl* table = control->GetTable();
   table->UpdateScrollRange(0, true);
