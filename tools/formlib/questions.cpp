@@ -299,8 +299,11 @@ class Translator {
     using Kind = QuestionItemSource::Kind;
     std::string condition;
     if (!item.condition.empty() && !Condition(item, topic, &condition)) return false;
+    // Every question item starts a line of its own on the page (placement
+    // 7: below everything placed before, at the left edge).
     auto head = [&](int type, const std::string& text) {
-      return "entry " + std::to_string(type) + " text " + Quote(text) + (condition.empty() ? "" : " code " + condition);
+      return "entry " + std::to_string(type) + " numbers 7 0 0 0 0 text " + Quote(text) +
+             (condition.empty() ? "" : " code " + condition);
     };
     switch (item.kind) {
       case Kind::kText:
