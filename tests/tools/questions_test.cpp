@@ -73,6 +73,12 @@ const char* const kTopics = R"(
             option "Single" 1
             option "Joint" 2
           end
+          choice F1040.FS "Kind"
+            option "Single" 1
+          end
+          choice F1040.FS dropdown "Pick"
+            option "Single" 1
+          end
           text "Thanks" if F1040.FS == 2 or not F1040.NAME != "x"
         end
         call MORE
@@ -123,6 +129,8 @@ const char* const kRaw = R"(
             end
             entry 11 numbers 7 0 0 0 0 text "Your name" own byte 1 term headpath head NAME ( elem F1040 )
             entry 15 numbers 7 0 0 0 0 text "Status" own byte 1 term headpath head FS ( elem F1040 ) byte 1 byte 1 terms ( lit text "Single" lit text "Joint" ) terms ( lit text "1" lit text "2" ) byte 1
+            entry 13 numbers 7 0 0 0 0 text "Kind" own byte 1 term headpath head FS ( elem F1040 ) byte 1 byte 1 terms ( lit text "Single" ) terms ( lit text "1" ) word 1
+            entry 14 numbers 7 0 0 0 0 text "Pick" own byte 1 term headpath head FS ( elem F1040 ) byte 1 byte 1 terms ( lit text "Single" ) terms ( lit text "1" )
             entry 5 numbers 7 0 0 0 0 text "" code call 0x2000B ( call 0x30005 ( headpath head FS ( elem F1040 ) lit number "2" ) call 0x30005 ( call 0x30006 ( headpath head NAME ( elem F1040 ) lit text "x" ) int 0 ) ) own text "Thanks"
           end
           twotext 5 0 "MORE" "" ( )

@@ -385,7 +385,9 @@ class Translator {
       value = " byte 1 byte 1 terms (" + shown + " ) terms (" + values + " )";
     }
     using Style = QuestionItemSource::ChoiceStyle;
-    const int type = item.style == Style::kDropDown ? 13 : item.style == Style::kRadio ? 15 : 14;
+    // A list stays open (13, with its display number), a drop-down is the
+    // closed combo box (14), radio buttons 15.
+    const int type = item.style == Style::kList ? 13 : item.style == Style::kRadio ? 15 : 14;
     const std::string extra = type == 13 ? " word 1" : type == 15 ? " byte 1" : "";
     *out += head(type, label) + binding + value + extra + "\n";
     return true;
