@@ -1,5 +1,7 @@
 #include "interviewui/ztrEditItemControl.h"
 
+#include <algorithm>
+
 #include "foundation/alloc.h"
 #include "interview/zinFieldItems.h"
 #include "interviewui/ztrEditWnd.h"
@@ -72,11 +74,16 @@ void ztrEditItemControl::CreateWindowOn(zbsStatus* status, afxWnd* parent, std::
   // The window, still without height, has nothing to measure on; it shows
   // the screen's base font, which is what GetCharWidth measures without a
   // window.
+  // An item without a width (the compiled libraries give none) gets a box
+  // of kDefaultChars characters, not one of the margins alone; it still
+  // fits the dialog area.
+  const std::uint16_t chars = GetWidthAttribute();
   int width = 0, height = 0;
-  GetCharWidth(status, nullptr, GetWidthAttribute(), &width, &height);
+  GetCharWidth(status, nullptr, chars != 0 ? chars : kDefaultChars, &width, &height);
   if (*status != 0) return;
   SIZE extent{width, height};
   AddMargins(&extent, ztrMargins::kEdit);
+  if (chars == 0 && GetAvailableWidth() > 0) extent.cx = std::min<LONG>(extent.cx, GetAvailableWidth());
   m_window->SetWindowPos(nullptr, 0, 0, extent.cx, extent.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   m_window->SetSel(0, 0);
   m_window->SendMessage(EM_SCROLLCARET);

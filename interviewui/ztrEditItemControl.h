@@ -14,6 +14,9 @@ class ztrFieldEditWnd;
 
 class ztrEditItemControl : public ztrValueItemControl {
  public:
+  // Characters of an edit box whose item gives no width.
+  static constexpr std::uint16_t kDefaultChars = 20;
+
   ztrEditItemControl(zbsStatus* status, ztrScreenDialog* dialog, std::uint16_t index, std::uint16_t* ids);
   // A table cell: the item and the table window as parent.
   ztrEditItemControl(zbsStatus* status, ztrScreenDialog* dialog, zinItem* item, afxWnd* parent,

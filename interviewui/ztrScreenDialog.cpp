@@ -1,6 +1,8 @@
 #include "interviewui/ztrScreenDialog.h"
 
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 #include "foundation/alloc.h"
 #include "interview/zinItem.h"
@@ -235,6 +237,50 @@ void ztrScreenDialog::Build(zbsStatus* status) {
     m_buttons.push_back(entry);
   }
   m_cleared = 0;
+  OrderTabStops();
+}
+
+void ztrScreenDialog::OrderTabStops() {
+  // A new child window lies on top of its siblings and the dialog keys walk
+  // from the top, so windows made in page order would be visited backwards.
+  // Each window of the page goes to the bottom in turn: the first control's
+  // first, the engine buttons last. Windows of no control keep their place
+  // above them.
+  ztrDialogPane* pane = GetPane();
+  if (pane == nullptr || pane->GetSafeHwnd() == nullptr) return;
+  struct Stop {
+    std::size_t rank;
+    int id;
+    std::size_t made;
+    HWND window;
+  };
+  std::vector<HWND> children;
+  for (HWND child = ::GetWindow(pane->GetSafeHwnd(), GW_CHILD); child != nullptr;
+       child = ::GetWindow(child, GW_HWNDNEXT))
+    children.push_back(child);
+  std::vector<Stop> stops;
+  const std::size_t count = GetCount();
+  for (std::size_t k = 0; k < children.size(); ++k) {
+    HWND child = children[children.size() - 1 - k];  // bottom first: the order made in
+    afxWnd* window = afxWnd::FromHandlePermanent(child);
+    std::size_t rank = count + m_buttons.size();
+    for (std::uint16_t i = 0; i < count && window != nullptr; ++i) {
+      if (GetControl(i)->OwnsWindow(window) != nullptr) {
+        rank = i;
+        break;
+      }
+    }
+    for (std::size_t b = 0; b < m_buttons.size() && rank == count + m_buttons.size(); ++b) {
+      if (m_buttons[b].button != nullptr && m_buttons[b].button->GetSafeHwnd() == child) rank = count + b;
+    }
+    if (rank == count + m_buttons.size()) continue;
+    stops.push_back(Stop{rank, static_cast<int>(::GetDlgCtrlID(child)), k, child});
+  }
+  std::sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) {
+    return std::tie(a.rank, a.id, a.made) < std::tie(b.rank, b.id, b.made);
+  });
+  for (const Stop& stop : stops)
+    ::SetWindowPos(stop.window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 ztrTextPushButton* ztrScreenDialog::CreateEngineButton(zbsStatus* status, std::uint16_t command,

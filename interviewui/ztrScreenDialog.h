@@ -166,6 +166,9 @@ class ztrScreenDialog : public zbsList, public zinControlMeasure {
   void MoveControls(zbsStatus* status);
   void MoveEngineButtons(zbsStatus* status);
   void DropBlankLines(zbsStatus* status);
+  // Puts the page's windows in tab order: the controls' in page order,
+  // each control's by id, then the engine buttons.
+  void OrderTabStops();
 
  private:
   // One engine button of the layout, by the layout's button order: a text

@@ -99,7 +99,10 @@ void ztrView::CreatePane(const zwdLayoutRecord& record) {
   if (m_pane || m_hWnd == nullptr) return;
   zbsStatus status = 0;
   auto pane = zbs::New<ztrDialogPane>(&status, this);
-  if (!pane || !pane->CreateEx(0, afxRegisterWndClass(0), "DialogView", record.style | WS_CHILD | WS_VISIBLE,
+  // The pane's controls take part in the view's dialog keys in their place
+  // (Tab from one question's field to the next).
+  if (!pane || !pane->CreateEx(WS_EX_CONTROLPARENT, afxRegisterWndClass(0), "DialogView",
+                               record.style | WS_CHILD | WS_VISIBLE,
                                record.Rect(), m_hWnd, record.id))
     return;
   m_pane = std::move(pane);

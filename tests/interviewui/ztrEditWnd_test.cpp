@@ -108,6 +108,34 @@ TEST_F(EditTest, APageMakesAnEditControlPerFieldEntryThatFollowsTheFocus) {
   Dialog().Clear();
 }
 
+// Tab walks the page in the order of its items, then to the engine
+// buttons, and Shift+Tab back: a new window lies on top of the ones made
+// before it, so the dialog's build sets the order once.
+TEST_F(EditTest, TabWalksThePageInTheOrderOfItsItems) {
+  Store(kName, "Alice");
+  ASSERT_EQ(screen.AddItem(BoundItem("NAME")), 0);
+  ASSERT_EQ(screen.AddItem(AnswerItem()), 0);
+  ASSERT_EQ(screen.AddItem(AnswerItem()), 0);
+  ASSERT_EQ(Build(), 0);
+  Dialog().ShowAll();
+  afxWnd* back = Dialog().GetBackButton();
+  ASSERT_NE(back, nullptr);
+  std::vector<HWND> order;
+  for (std::uint16_t id : {5001, 5002, 5003}) {
+    ztrItemControl* control = Dialog().FindById(id);
+    ASSERT_NE(control, nullptr) << id;
+    ASSERT_NE(control->GetFocusWindow(), nullptr) << id;
+    order.push_back(control->GetFocusWindow()->m_hWnd);
+  }
+  order.push_back(back->m_hWnd);
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+    const HWND next = order[i + 1];
+    EXPECT_EQ(::GetNextDlgTabItem(pane->m_hWnd, order[i], FALSE), next) << "Tab from stop " << i;
+    EXPECT_EQ(::GetNextDlgTabItem(pane->m_hWnd, next, TRUE), order[i]) << "Shift+Tab to stop " << i;
+  }
+  Dialog().Clear();
+}
+
 // Where the focus goes decides whether the typing is committed.
 TEST_F(EditTest, TheCommitMatrix) {
   enum Target { kSibling, kOutside, kOther, kNowhere };

@@ -299,8 +299,11 @@ class Translator {
     using Kind = QuestionItemSource::Kind;
     std::string condition;
     if (!item.condition.empty() && !Condition(item, topic, &condition)) return false;
+    // Every question item starts a line of its own on the page (placement
+    // 7: below everything placed before, at the left edge).
     auto head = [&](int type, const std::string& text) {
-      return "entry " + std::to_string(type) + " text " + Quote(text) + (condition.empty() ? "" : " code " + condition);
+      return "entry " + std::to_string(type) + " numbers 7 0 0 0 0 text " + Quote(text) +
+             (condition.empty() ? "" : " code " + condition);
     };
     switch (item.kind) {
       case Kind::kText:
@@ -382,7 +385,9 @@ class Translator {
       value = " byte 1 byte 1 terms (" + shown + " ) terms (" + values + " )";
     }
     using Style = QuestionItemSource::ChoiceStyle;
-    const int type = item.style == Style::kDropDown ? 13 : item.style == Style::kRadio ? 15 : 14;
+    // A list stays open (13, with its display number), a drop-down is the
+    // closed combo box (14), radio buttons 15.
+    const int type = item.style == Style::kList ? 13 : item.style == Style::kRadio ? 15 : 14;
     const std::string extra = type == 13 ? " word 1" : type == 15 ? " byte 1" : "";
     *out += head(type, label) + binding + value + extra + "\n";
     return true;
