@@ -168,7 +168,11 @@ class InterviewWalk : public QuestionPageTest {
         Key(VK_TAB);
       } else if (dynamic_cast<zinItem1416*>(item) != nullptr) {
         const bool checked = window->SendMessage(BM_GETCHECK, 0, 0) == BST_CHECKED;
-        if (checked != (value != "0")) window->SendMessage(BM_CLICK, 0, 0);
+        if (checked != (value != "0")) {
+          // The mouse pressed and let go over the box.
+          window->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+          window->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+        }
         Run();
       } else if (auto* choice = dynamic_cast<zinItem1417*>(item)) {
         const zinTextList& answers =
@@ -298,11 +302,8 @@ TEST_F(InterviewWalk, TheFirstPageShowsItsQuestionsInRealControls) {
 
 // Single, one W-2: the return the library's tests enter on the forms, with
 // the lines worked out by hand from the 1998 instructions and Tax Table.
-// The first W-2 is made by typing its employer's name. Left disabled: the
-// walk reaches the W-2 and lines 7 and 22 come out right, but line 39 lacks
-// the exemption of line 6a (25750 instead of 23050): the check box's answer
-// does not reach the return yet.
-TEST_F(InterviewWalk, DISABLED_ASingleReturnAnsweredOnScreenGivesTheFormEnteredLines) {
+// The first W-2 is made by typing its employer's name.
+TEST_F(InterviewWalk, ASingleReturnAnsweredOnScreenGivesTheFormEnteredLines) {
   ASSERT_NO_FATAL_FAILURE(
       AnswerByInterview("F1040.FS=1 F1040.L6A=1 W2#1.EMPLOYER=Acme W2#1.EIN=123456789 W2#1.BOX1=30000 W2#1.BOX2=4000"));
   ASSERT_NO_FATAL_FAILURE(Calculate());
