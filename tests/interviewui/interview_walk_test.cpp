@@ -168,7 +168,11 @@ class InterviewWalk : public QuestionPageTest {
         Key(VK_TAB);
       } else if (dynamic_cast<zinItem1416*>(item) != nullptr) {
         const bool checked = window->SendMessage(BM_GETCHECK, 0, 0) == BST_CHECKED;
-        if (checked != (value != "0")) window->SendMessage(BM_CLICK, 0, 0);
+        if (checked != (value != "0")) {
+          // The mouse pressed and let go over the box.
+          window->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+          window->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+        }
         Run();
       } else if (auto* choice = dynamic_cast<zinItem1417*>(item)) {
         const zinTextList& answers =
@@ -298,12 +302,10 @@ TEST_F(InterviewWalk, TheFirstPageShowsItsQuestionsInRealControls) {
 
 // Single, one W-2: the return the library's tests enter on the forms, with
 // the lines worked out by hand from the 1998 instructions and Tax Table.
-// Left disabled: the walk answers the personal topics but never reaches the
-// W-2's questions (in the view the default library's pages are not laid
-// out yet: their controls stay at the dialog's corner, 10 pixels wide).
-TEST_F(InterviewWalk, DISABLED_ASingleReturnAnsweredOnScreenGivesTheFormEnteredLines) {
+// The first W-2 is made by typing its employer's name.
+TEST_F(InterviewWalk, ASingleReturnAnsweredOnScreenGivesTheFormEnteredLines) {
   ASSERT_NO_FATAL_FAILURE(
-      AnswerByInterview("F1040.FS=1 F1040.L6A=1 W2#1.EIN=123456789 W2#1.BOX1=30000 W2#1.BOX2=4000"));
+      AnswerByInterview("F1040.FS=1 F1040.L6A=1 W2#1.EMPLOYER=Acme W2#1.EIN=123456789 W2#1.BOX1=30000 W2#1.BOX2=4000"));
   ASSERT_NO_FATAL_FAILURE(Calculate());
   EXPECT_EQ(Line("W2", 1, "BOX1"), "30000") << "the typed answer is on the form";
   EXPECT_EQ(Line("W2", 1, "BOX2"), "4000");
@@ -314,8 +316,9 @@ TEST_F(InterviewWalk, DISABLED_ASingleReturnAnsweredOnScreenGivesTheFormEnteredL
   EXPECT_EQ(Line("F1040", 0, "L65"), "539");
 }
 
-// Left disabled for the same reason; its reference picture is made once
-// the page is laid out.
+// Left disabled: the page is laid out in rows now, but the fields and check
+// boxes show no label and Back and Next fall outside the pane; its
+// reference picture is made once the page looks right.
 TEST_F(InterviewWalk, DISABLED_TheFirstQuestionPageLooksAsItsReference) {
   ASSERT_NO_FATAL_FAILURE(StartInterview());
   Run();
