@@ -243,6 +243,9 @@ LRESULT zwdButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP: OnLButtonUp(PointOf(lParam), wParam == 0 && lParam == 0); return 0;
     case WM_MOUSEMOVE: OnMouseMove(wParam, PointOf(lParam)); return 0;
     case WM_LBUTTONDBLCLK: return 0;  // a double click is never a second click
+    case BM_CLICK:  // a click made by the program: pressed and released as the mouse would
+      if (::IsWindowEnabled(m_hWnd)) Click(m_hWnd);
+      return 0;
     case WM_SETFOCUS:
       if (!m_root.GetParent())
         if (HWND parent = ::GetParent(m_hWnd)) ::UpdateWindow(parent);

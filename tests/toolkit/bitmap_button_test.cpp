@@ -239,6 +239,15 @@ TEST_F(BitmapButtonTest, ACheckBoxClickAnimatesForwardsAndBackwardsASpaceToggleD
   EXPECT_EQ(Clicks(), 1);
   SendMessage(box->m_hWnd, BM_SETCHECK, 2, 0);
   EXPECT_EQ(SendMessage(box->m_hWnd, BM_GETCHECK, 0, 0), 1);
+  // A click the program makes toggles the box as the mouse does; a
+  // disabled box stays.
+  SendMessage(box->m_hWnd, BM_CLICK, 0, 0);
+  EXPECT_FALSE(box->IsChecked());
+  EXPECT_EQ(Clicks(), 1);
+  EnableWindow(box->m_hWnd, FALSE);
+  SendMessage(box->m_hWnd, BM_CLICK, 0, 0);
+  EXPECT_FALSE(box->IsChecked());
+  EXPECT_EQ(Clicks(), 0);
 }
 
 // A monitor that counts the idle passes it hears.
