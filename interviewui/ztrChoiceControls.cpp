@@ -130,6 +130,22 @@ void ReleaseHeldCapture(HWND window) {
   if (::GetCapture() == window) ::ReleaseCapture();
 }
 
+// A bitmap button of a control took the focus: the control hears of it once
+// the focus really is there.
+void TellFocusArrived(ztrValueItemControl* control, afxWnd* button) {
+  if (control == nullptr || ::GetFocus() != button->m_hWnd) return;
+  zbsStatus status = 0;
+  control->FocusArrived(&status, button);
+}
+
+// A release over a bitmap button of a read-only control: the state stays,
+// only the mouse goes. True when the release is taken here.
+bool RefuseReadOnlyRelease(ztrValueItemControl* control, HWND button) {
+  if (control == nullptr || !control->IsReadOnly()) return false;
+  ReleaseHeldCapture(button);
+  return true;
+}
+
 // The index an item without a choice gets: entry 0, stored quietly.
 std::uint16_t LoadIndex(zbsStatus* status, ztrChoiceItemControl* control) {
   std::uint16_t index = control->GetValueIndex(status);
@@ -216,18 +232,11 @@ LRESULT ztrCheckBoxButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     }
     case WM_SETFOCUS: {
       LRESULT result = zwdBitmapCheckBoxButton::WindowProc(message, wParam, lParam);
-      if (m_control != nullptr && ::GetFocus() == m_hWnd) {
-        zbsStatus status = 0;
-        m_control->FocusArrived(&status, this);
-      }
+      TellFocusArrived(m_control, this);
       return result;
     }
     case WM_LBUTTONUP:
-      if (m_control != nullptr && m_control->IsReadOnly()) {
-        // The state stays; only the mouse goes.
-        ReleaseHeldCapture(m_hWnd);
-        return 0;
-      }
+      if (RefuseReadOnlyRelease(m_control, m_hWnd)) return 0;
       break;
     case ZWM_CLICK:
       SendMessage(WM_LBUTTONDOWN, 0, 0);
@@ -282,17 +291,11 @@ LRESULT ztrRadioButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SETFOCUS: {
       LRESULT result = zwdBitmapRadioButton::WindowProc(message, wParam, lParam);
-      if (m_group != nullptr && ::GetFocus() == m_hWnd) {
-        zbsStatus status = 0;
-        m_group->FocusArrived(&status, this);
-      }
+      TellFocusArrived(m_group, this);
       return result;
     }
     case WM_LBUTTONUP:
-      if (m_group != nullptr && m_group->IsReadOnly()) {
-        ReleaseHeldCapture(m_hWnd);
-        return 0;
-      }
+      if (RefuseReadOnlyRelease(m_group, m_hWnd)) return 0;
       break;
     case WM_SIZE: {
       LRESULT result = zwdBitmapRadioButton::WindowProc(message, wParam, lParam);
