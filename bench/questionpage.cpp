@@ -13,7 +13,6 @@
 #include "interview/zinScreen.h"
 #include "interview/zinTextItems.h"
 #include "interviewui/ztrDialogPane.h"
-#include "interviewui/ztrQAHandler.h"
 #include "interviewui/ztrScreenColors.h"
 #include "interviewui/ztrScreenDialog.h"
 #include "interviewui/ztrScreenFontSet.h"
@@ -27,22 +26,9 @@
 #include "returnmodel/ztfItemResolver.h"
 #include "returnmodel/ztfObjectItem.h"
 #include "returnmodel/ztfObjectList.h"
+#include "page_handler.h"
 
 namespace {
-
-class Handler : public ztrQAHandler {
- public:
-  Handler() : ztrQAHandler(nullptr) {}
-  zinScreen* GetQuestionScreen() const override { return screen; }
-  ztrDialogPane* GetDialogPane() const override { return pane; }
-  const ztrScreenFontSet* GetFontSet() const override { return fonts; }
-  const ztrScreenColors* GetColors() const override { return colours; }
-  RECT GetDialogRect() const override { return RECT{10, 10, 590, 440}; }
-  zinScreen* screen = nullptr;
-  ztrDialogPane* pane = nullptr;
-  const ztrScreenFontSet* fonts = nullptr;
-  const ztrScreenColors* colours = nullptr;
-};
 
 struct Scene {
   Scene() {
@@ -104,7 +90,7 @@ struct Scene {
   afxWnd parent;
   std::unique_ptr<ztrDialogPane> pane;
   zinScreen screen;
-  Handler handler;
+  BenchPageHandler handler{RECT{10, 10, 590, 440}};
 };
 
 Scene& TheScene() {

@@ -21,7 +21,6 @@
 #include "interview/zinGroupItems.h"
 #include "interview/zinScreen.h"
 #include "interviewui/ztrDialogPane.h"
-#include "interviewui/ztrQAHandler.h"
 #include "interviewui/ztrScreenColors.h"
 #include "interviewui/ztrScreenDialog.h"
 #include "interviewui/ztrScreenFontSet.h"
@@ -35,6 +34,7 @@
 #include "returnmodel/ztfItemResolver.h"
 #include "tests/support/compiled_library.h"
 #include "tests/support/tempdir.h"
+#include "page_handler.h"
 
 namespace {
 
@@ -97,21 +97,6 @@ class Evaluation : public zCalcEvalContext {
 
  private:
   zCalcConditionEvaluator m_evaluator;
-};
-
-class Handler : public ztrQAHandler {
- public:
-  Handler() : ztrQAHandler(nullptr) {}
-  ztrView* GetView() const override { return nullptr; }
-  ztrDialogPane* GetDialogPane() const override { return pane; }
-  zinScreen* GetQuestionScreen() const override { return screen; }
-  const ztrScreenFontSet* GetFontSet() const override { return fonts; }
-  const ztrScreenColors* GetColors() const override { return colours; }
-  RECT GetDialogRect() const override { return RECT{0, 0, 400, 300}; }
-  ztrDialogPane* pane = nullptr;
-  zinScreen* screen = nullptr;
-  const ztrScreenFontSet* fonts = nullptr;
-  const ztrScreenColors* colours = nullptr;
 };
 
 // The page: a return with 50 filled records and the table's screen.
@@ -209,7 +194,7 @@ struct Page {
   zinScreen screen;
   afxWnd owner;
   std::unique_ptr<ztrDialogPane> pane;
-  Handler handler;
+  BenchPageHandler handler{RECT{0, 0, 400, 300}};
   ztrScreenDialog* dialog = nullptr;
 };
 
