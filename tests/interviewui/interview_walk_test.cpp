@@ -287,7 +287,10 @@ TEST_F(InterviewWalk, TheFirstPageShowsItsQuestionsInRealControls) {
   }
   EXPECT_EQ(fields, (std::vector<std::string>{"F1040.FNAME", "F1040.LNAME", "F1040.SSN"}));
   // The first name typed and Tab: it reaches the form.
-  ztrItemControl* first = dialog->GetControl(0);
+  ztrItemControl* first = nullptr;
+  for (std::uint16_t i = 0; first == nullptr && i < dialog->GetCount(); ++i)
+    if (dynamic_cast<zinItem1415*>(dialog->GetControl(i)->GetItem()) != nullptr) first = dialog->GetControl(i);
+  ASSERT_NE(first, nullptr);
   ASSERT_NE(first->GetFocusWindow(), nullptr);
   first->GetFocusWindow()->SetFocus();
   Run();
@@ -316,9 +319,9 @@ TEST_F(InterviewWalk, ASingleReturnAnsweredOnScreenGivesTheFormEnteredLines) {
   EXPECT_EQ(Line("F1040", 0, "L65"), "539");
 }
 
-// Left disabled: the page is laid out in rows now, but the fields and check
-// boxes show no label and Back and Next fall outside the pane; its
-// reference picture is made once the page looks right.
+// Left disabled: the fields and check boxes show their labels now, but the
+// page overflows the small pane of this view and Back and Next fall outside
+// it; its reference picture is made once the page looks right.
 TEST_F(InterviewWalk, DISABLED_TheFirstQuestionPageLooksAsItsReference) {
   ASSERT_NO_FATAL_FAILURE(StartInterview());
   Run();

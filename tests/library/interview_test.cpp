@@ -381,7 +381,7 @@ TEST_F(InterviewUser, WageTopicsFollowTheW2Copies) {
   ASSERT_EQ(Step(), zin::kGroupQuestion);
   EXPECT_EQ(Current(), "Wages, salaries, tips");
   EXPECT_EQ(copies(), 0);
-  type(1, "Acme");  // the first W-2's employer makes the copy
+  type(0, "Acme");  // the first W-2's employer makes the copy
   EXPECT_EQ(copies(), 1);
   ASSERT_EQ(Step(), zin::kGroupQuestion);  // W-2 #1: employer
   EXPECT_EQ(CurrentCopy(), 1);
@@ -401,7 +401,8 @@ TEST_F(InterviewUser, WageTopicsFollowTheW2Copies) {
   EXPECT_EQ(Back(), zin::kGroupQuestion);
   EXPECT_EQ(Back(), zin::kGroupQuestion);
   EXPECT_EQ(CurrentCopy(), 1);
-  ASSERT_EQ(screen.items.size(), 8u);  // boxes 1-7 and 9
+  ASSERT_NE(screen.FieldEntry(7), nullptr);  // boxes 1-7 and 9
+  ASSERT_EQ(screen.FieldEntry(8), nullptr);
   type(0, "1500");
   ASSERT_EQ(Step(), zin::kGroupQuestion);
   ASSERT_EQ(Step(), zin::kGroupQuestion);

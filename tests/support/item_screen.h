@@ -39,8 +39,11 @@ class ItemScreen : public zinQuestionScreen {
       items.push_back(std::move(item));
     }
   }
+  // The i-th field entry of the screen (texts and other items not counted).
   zinItem1415* FieldEntry(std::size_t i) const {
-    return i < items.size() ? dynamic_cast<zinItem1415*>(items[i].get()) : nullptr;
+    for (const auto& item : items)
+      if (auto* entry = dynamic_cast<zinItem1415*>(item.get()); entry != nullptr && i-- == 0) return entry;
+    return nullptr;
   }
   ztfItemGroup* owner = nullptr;
   std::vector<std::unique_ptr<zinItem>> items;

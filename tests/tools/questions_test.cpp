@@ -127,11 +127,15 @@ const char* const kRaw = R"(
               table kind 0
               end
             end
+            entry 3 numbers 7 0 0 0 0 text "" own byte 0 term rich ( "Your name" )
             entry 11 numbers 7 0 0 0 0 text "Your name" own byte 1 term headpath head NAME ( elem F1040 )
+            entry 3 numbers 7 0 0 0 0 text "" own byte 0 term rich ( "Status" )
             entry 15 numbers 7 0 0 0 0 text "Status" own byte 1 term headpath head FS ( elem F1040 ) byte 1 byte 1 terms ( lit text "Single" lit text "Joint" ) terms ( lit text "1" lit text "2" ) byte 1
+            entry 3 numbers 7 0 0 0 0 text "" own byte 0 term rich ( "Kind" )
             entry 13 numbers 7 0 0 0 0 text "Kind" own byte 1 term headpath head FS ( elem F1040 ) byte 1 byte 1 terms ( lit text "Single" ) terms ( lit text "1" ) word 1
+            entry 3 numbers 7 0 0 0 0 text "" own byte 0 term rich ( "Pick" )
             entry 14 numbers 7 0 0 0 0 text "Pick" own byte 1 term headpath head FS ( elem F1040 ) byte 1 byte 1 terms ( lit text "Single" ) terms ( lit text "1" )
-            entry 5 numbers 7 0 0 0 0 text "" code call 0x2000B ( call 0x30005 ( headpath head FS ( elem F1040 ) lit number "2" ) call 0x30005 ( call 0x30006 ( headpath head NAME ( elem F1040 ) lit text "x" ) int 0 ) ) own text "Thanks"
+            entry 3 numbers 7 0 0 0 0 text "" code call 0x2000B ( call 0x30005 ( headpath head FS ( elem F1040 ) lit number "2" ) call 0x30005 ( call 0x30006 ( headpath head NAME ( elem F1040 ) lit text "x" ) int 0 ) ) own byte 0 term rich ( "Thanks" )
           end
           twotext 5 0 "MORE" "" ( )
           raw 58 byte 0
@@ -150,15 +154,17 @@ const char* const kRaw = R"(
         routine
           itemdef 0 0 0 0
             code lit text "Wages"
+            entry 3 numbers 7 0 0 0 0 text "" own byte 0 term rich ( "BOX1" )
             entry 11 numbers 7 0 0 0 0 text "BOX1" own byte 1 term headpath head BOX1 ( elem W2 copy )
+            entry 3 numbers 7 0 0 0 0 text "" own byte 0 term rich ( "Another employer" )
             entry 11 numbers 7 0 0 0 0 text "Another employer" own byte 1 term headpath head EMPLOYER ( elem W2 index call 0x20001 ( call 0x50010 ( path ( elem W2 ) ) int 1 ) )
             entry 2 numbers 7 0 0 0 0 text "" group own byte 1 byte 1 byte 4 body tableref name "DEPS" ( elem F1040 )
               entry 11 text "DEPNAME" own byte 1 term headpath head DEPNAME copy ( elem F1040 )
               entry 11 text "DEPAGE" own byte 1 term headpath head DEPAGE copy ( elem F1040 )
             end
-            entry 12 numbers 7 0 0 0 0 text "Known" code call 0x30001 ( call 0x50010 ( path ( elem W2 ) ) lit number "1" ) own byte 1 term headpath head EMPLOYER ( elem W2 copy ) term lit text "Known"
+            entry 12 numbers 7 0 0 0 0 text "Known" code call 0x30001 ( call 0x50010 ( path ( elem W2 ) ) lit number "1" ) own byte 1 term headpath head EMPLOYER ( elem W2 copy ) term rich ( "Known" )
             entry 9 numbers 7 0 0 0 0 text "" own byte 0 term lit text "Go"
-            entry 3 numbers 7 0 0 0 0 text "" own byte 0 term rich ( "Head" )
+            entry 5 numbers 7 0 0 0 0 text "" own text "Head"
           end
           raw 56 byte 0
         end

@@ -289,6 +289,11 @@ class Translator {
     return head + " ( elem " + item.form + (copy ? " copy" : "") + " )";
   }
 
+  // A paragraph of text on the page (a rich-text item).
+  static std::string Paragraph(const std::string& head, const std::string& text) {
+    return head + " own byte 0 term rich ( " + Quote(text) + " )\n";
+  }
+
   std::string Label(const QuestionItemSource& item, const FormEntry& form, const FieldEntry& field) const {
     if (item.hasText) return item.text;
     auto it = form.labels.find(field.number);
@@ -307,10 +312,10 @@ class Translator {
     };
     switch (item.kind) {
       case Kind::kText:
-        *out += head(5, "") + " own text " + Quote(item.text) + "\n";
+        *out += Paragraph(head(3, ""), item.text);
         return true;
-      case Kind::kHeading:
-        *out += head(3, "") + " own byte 0 term rich ( " + Quote(item.text) + " )\n";
+      case Kind::kHeading:  // the page's heading, which the view shows
+        *out += head(5, "") + " own text " + Quote(item.text) + "\n";
         return true;
       case Kind::kButton:
         *out += head(9, "") + " own byte 0 term lit text " + Quote(item.text) + "\n";
@@ -359,12 +364,16 @@ class Translator {
       Searchable(item.form, item.field, label);
     }
     const std::string binding = " own byte 1 term " + Binding(item, item.field, topic);
-    if (item.kind == Kind::kField) {
-      *out += head(11, label) + binding + "\n";
+    if (item.kind == Kind::kCheck) {
+      // The box's caption is a rich text beside it.
+      *out += head(12, label) + binding + " term rich ( " + Quote(label) + " )\n";
       return true;
     }
-    if (item.kind == Kind::kCheck) {
-      *out += head(12, label) + binding + " term lit text " + Quote(item.text) + "\n";
+    // An edit box or a choice shows no text of its own: its label is a line
+    // of text above it, shown under the same condition.
+    *out += Paragraph(head(3, ""), label);
+    if (item.kind == Kind::kField) {
+      *out += head(11, label) + binding + "\n";
       return true;
     }
     std::string value;
