@@ -347,9 +347,12 @@ zbsStatus zflPrinterDevice::DrawText(const zfdRect& rect, const zfdTextDrawing& 
 }
 
 zbsStatus zflPrinterDevice::DrawField(const zfdRect& rect, const zfdFieldDrawing& field) {
+  // The place's kind code is the value's alignment (by the value type, an
+  // amount goes to the right of its box, a check mark to the middle); the
+  // field's options are its more flags.
   const std::uint16_t style = field.value ? field.value->GetValue() : 0;
   return DrawJustifiedText(rect, 0, style, field.fieldKind, field.fieldFlags,
-                           static_cast<std::uint16_t>(field.options & 0xFFFF), 0, field.text, 1);
+                           static_cast<std::uint16_t>(field.options & 0xFFFF), field.kindCode, field.text, 1);
 }
 
 zbsStatus zflPrinterDevice::DrawButton(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
