@@ -304,6 +304,7 @@ TEST_F(StepScreensTest, AnImportIsRefusedWhenTheReturnHoldsTheOtherProductsData)
   EXPECT_EQ(services.source.runs, std::vector<int>{0});
   EXPECT_EQ(responder.Log().size(), 2u);
   // On the screen the refusal keeps it.
+  services.importedKind = 4;
   EXPECT_TRUE(screen.OnCmdMsg(21070, CN_COMMAND, nullptr, nullptr));
   EXPECT_EQ(LastShown(), 10206);
 }
