@@ -1,5 +1,6 @@
 #include "shell/product/ztpProductFactory.h"
 
+#include <string.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -12,9 +13,13 @@
 #include "interviewui/znvEnteredData.h"
 #include "interviewui/zrnTaxReturnNavigation.h"
 #include "interviewui/ztrCmdBase.h"
+#include "interviewui/ztrFinishScreens.h"
+#include "interviewui/ztrImportScreens.h"
 #include "interviewui/ztrNavItem.h"
+#include "interviewui/ztrPriorYearReturns.h"
 #include "interviewui/ztrScreenHost.h"
 #include "interviewui/ztrScreenResources.h"
+#include "interviewui/ztrStartScreens.h"
 #include "interviewui/ztrStepBar.h"
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfItemResolver.h"
@@ -203,25 +208,41 @@ ztrNavItem* ztpProductFactory::CreateStepScreens(zbsStatus* status, std::uint16_
 
 namespace {
 
-// The screen object of a step's creator: the screen classes of their own
-// come with the steps' screens, so every id gets the general screen
-// command, made with the id its class is made with (10300 is made as
-// 10301; classes that know their id keep the id asked for).
-ztrScreenCmd* MakeStepScreen(std::uint16_t step, std::uint16_t id, ztrScreenHost* owner, bool special) {
+// A screen command object of the class, made with the id its class is
+// made with (10300 is made as 10301; classes that know their id keep the
+// id asked for); none when it cannot be made.
+template <class T>
+ztrScreenCmd* MakeScreen(std::uint16_t step, std::uint16_t id, ztrScreenHost* owner, bool special = false) {
   const ztpScreenClass made = ztpProductFactory::ClassifyScreen(step, id, special);
   zbsStatus status = 0;
-  std::unique_ptr<ztrScreenCmd> item = zbs::New<ztrScreenCmd>(&status, owner, made.id != 0 ? made.id : id);
+  std::unique_ptr<T> item = zbs::New<T>(&status, owner, made.id != 0 ? made.id : id);
   return status == 0 ? item.release() : nullptr;
+}
+
+// The general screen command, for the ids whose class is not built here.
+ztrScreenCmd* MakeStepScreen(std::uint16_t step, std::uint16_t id, ztrScreenHost* owner, bool special) {
+  return MakeScreen<ztrScreenCmd>(step, id, owner, special);
 }
 
 bool IsSpecialReturn(ztpProductFactory* factory) { return factory->GatherScreenFacts(nullptr).specialReturn; }
 
+bool IsClass(const ztpScreenClass& made, const char* letter) { return strcmp(made.letter, letter) == 0; }
+
 }  // namespace
 
 ztrScreenCmd* ztpProductFactory::CreateStartScreens(std::uint16_t id, ztrScreenHost* owner) {
+  const ztpScreenClass made = ClassifyScreen(1, id, false);
+  if (IsClass(made, "A")) return MakeScreen<ztrStartScreenCmd>(1, id, owner);
+  if (IsClass(made, "D")) return MakeScreen<ztrNewReturnScreenCmd>(1, id, owner);
+  if (IsClass(made, "E")) return MakeScreen<ztrTransferStartScreenCmd>(1, id, owner);
+  if (IsClass(made, "F")) return MakeScreen<ztrTransferScreenCmd>(1, id, owner);
+  if (IsClass(made, "G")) return MakeScreen<ztrPriorYearReturnsScreenCmd>(1, id, owner);
   return MakeStepScreen(1, id, owner, false);
 }
 ztrScreenCmd* ztpProductFactory::CreateImportScreens(std::uint16_t id, ztrScreenHost* owner) {
+  const ztpScreenClass made = ClassifyScreen(2, id, false);
+  if (IsClass(made, "H")) return MakeScreen<ztrImportScreenCmd>(2, id, owner);
+  if (IsClass(made, "I")) return MakeScreen<ztrImportStepScreenCmd>(2, id, owner);
   return MakeStepScreen(2, id, owner, false);
 }
 ztrScreenCmd* ztpProductFactory::CreateInterviewScreens(std::uint16_t id, ztrScreenHost* owner) {
@@ -237,6 +258,10 @@ ztrScreenCmd* ztpProductFactory::CreateFilePrintScreens(std::uint16_t id, ztrScr
   return MakeStepScreen(6, id, owner, false);
 }
 ztrScreenCmd* ztpProductFactory::CreateFinishScreens(std::uint16_t id, ztrScreenHost* owner) {
+  const ztpScreenClass made = ClassifyScreen(7, id, false);
+  if (IsClass(made, "AB")) return MakeScreen<ztrFinishScreenCmd>(7, id, owner);
+  if (IsClass(made, "AC")) return MakeScreen<ztrPlannerPrintScreenCmd>(7, id, owner);
+  if (IsClass(made, "AD")) return MakeScreen<ztrExitScreenCmd>(7, id, owner);
   return MakeStepScreen(7, id, owner, false);
 }
 
@@ -262,11 +287,22 @@ ztrStepTabControl* ztpProductFactory::CreateTabControl(ztrView* view) {
   return zbs::New<ztrStepTabControl>(&status, view, bar).release();
 }
 
+// The facts that cost a search are found only for the ids that ask them:
+// last year's returns for 10112-10115 of a return without entries, the
+// business schedule file for 10201 of an ordinary return.
 std::uint16_t ztpProductFactory::MapStartScreenId(std::uint16_t id, ztrView* screen) {
-  return MapScreenId(1, id, GatherScreenFacts(screen));
+  ztpScreenFacts facts = GatherScreenFacts(screen);
+  if (InRange(id, 10112, 10115) && !facts.hasEnteredData) facts.priorYearFound = FindPriorYearReturns(nullptr, false) != 0;
+  return MapScreenId(1, id, facts);
 }
 std::uint16_t ztpProductFactory::MapImportScreenId(std::uint16_t id, ztrView* screen) {
-  return MapScreenId(2, id, GatherScreenFacts(screen));
+  ztpScreenFacts facts = GatherScreenFacts(screen);
+  if (id == 10201 && !facts.specialReturn) {
+    ztrImportStepServices* services = ztrImportStepServices::Get();
+    ztrImportSource* source = services != nullptr ? services->FindImportSource(ztrActiveTaxDocument()) : nullptr;
+    facts.businessScheduleFound = source != nullptr && source->HasBusinessScheduleFile();
+  }
+  return MapScreenId(2, id, facts);
 }
 std::uint16_t ztpProductFactory::MapInterviewScreenId(std::uint16_t id, ztrView*) { return id; }
 std::uint16_t ztpProductFactory::MapReviewScreenId(std::uint16_t id, ztrView* screen) {

@@ -6,14 +6,15 @@
 //
 // It implements the interview view's factory: the screen-id mappers of the
 // seven steps, the screen hosts and the command object of each screen (the
-// general screen command until the steps' own screen classes exist), the
+// steps' own screen classes where they are built, else the general screen
+// command), the
 // step bar and its tabs. The interview, review and planning components are
 // stubs that answer zaf::kNotBuilt. The screen-id mappings are whole: a
 // screen id's step comes from the document's interview command base, and
 // each step's mapper works from the facts of the open return
 // (ztpScreenFacts). Facts whose subsystem is not built yet answer no: no
-// prior-year return files are found, no business tax-line schedule, no
-// electronic filing.
+// business tax-line schedule without the finance products' import target,
+// no electronic filing.
 #pragma once
 
 #include <cstdint>

@@ -17,6 +17,7 @@
 #include "shell/framework/zafPalette.h"
 #include "toolkit/zwdFlyover.h"
 #include "toolkit/zwdPaletteHandlers.h"
+#include "shell/product/ztpImportStep.h"
 #include "shell/product/ztpPrintStatus.h"
 #include "shell/app/ztpInitMsgMgr.h"
 #include "shell/framework/zafMessageBox.h"
@@ -511,6 +512,7 @@ class ReviewItemMaker final : public zCalcItemMaker {
   }
 };
 ReviewItemMaker g_reviewItemMaker;
+ztpImportStepServices g_importStep;
 
 }  // namespace
 
@@ -539,6 +541,7 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   (void)zcmSetEFileServices(&g_efileServices);
   (void)zweSetReviewReportPrinter(&g_reviewPrinter);
   (void)zwdSetListPrinter(&zwdGetListSessionPrinter());
+  ztrImportStepServices::Install(&g_importStep);
   return 0;
 }
 
@@ -556,6 +559,7 @@ void ztpRemoveHooks(ztpApp& app) {
   if (reviews != &g_reviewPrinter) (void)zweSetReviewReportPrinter(reviews);
   zwdListPrinter* lists = zwdSetListPrinter(nullptr);
   if (lists != &zwdGetListSessionPrinter()) (void)zwdSetListPrinter(lists);
+  if (ztrImportStepServices::Get() == &g_importStep) ztrImportStepServices::Install(nullptr);
   zCalcInstallConditionScripts(nullptr, nullptr, true);
   ztfSetBusyWindowMaker(nullptr);
   zflSetPrintStatusMaker(nullptr);

@@ -1,0 +1,229 @@
+#include "interviewui/ztrStartScreens.h"
+
+#include "formviews/ztfDocument.h"
+#include "foundation/alloc.h"
+#include "foundation/zbsString.h"
+#include "interviewui/znvEnteredData.h"
+#include "interviewui/zrnTaxReturnNavigation.h"
+#include "interviewui/ztrCmdBase.h"
+#include "interviewui/ztrHistoryList.h"
+#include "interviewui/ztrPriorYearReturns.h"
+#include "interviewui/ztrStepScreens.h"
+#include "interviewui/ztrView.h"
+#include "platform/winctl/winctl.h"
+#include "returnmodel/ztfForm.h"
+#include "shell/framework/zafResString.h"
+
+namespace {
+
+// The document's return navigation, or null.
+zrnTaxReturnNavigation* Navigation() {
+  ztfDocument* document = ztrActiveTaxDocument();
+  zafTargetList* targets = document != nullptr ? document->GetTargets() : nullptr;
+  return targets != nullptr ? dynamic_cast<zrnTaxReturnNavigation*>(targets->FindTarget(zrnTaxReturnNavigation::kName))
+                            : nullptr;
+}
+
+// Last year's return into this one: the file, or (null) one the user
+// chooses. True when a transfer ran and succeeded.
+bool TransferPriorYear(const char* path) {
+  zrnTaxReturnNavigation* navigation = Navigation();
+  return navigation != nullptr && navigation->TransferPriorYear(false, false, path) != 0;
+}
+
+int SelectedLine(HWND list) {
+  if (list == nullptr) return -1;
+  return static_cast<int>(::SendMessage(list, LB_GETCURSEL, 0, 0));
+}
+
+// The file name with its extension of a path.
+std::string FileNameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+// ---- welcome screens ---------------------------------------------------------
+
+ztrStartScreenCmd::ztrStartScreenCmd(ztrScreenHost* owner, std::uint16_t screen) : ztrScreenCmd(owner, screen) {
+  if (ztrView* view = GetView()) view->ShowFormsButton(false);
+}
+
+ztrStartScreenCmd::~ztrStartScreenCmd() {
+  ztrView* view = GetView();
+  if (view == nullptr) return;
+  if (view->m_hWnd != nullptr) (void)view->KillTimer(static_cast<UINT_PTR>(m_screen) + 1);  // the base stops m_screen's
+  view->ShowFormsButton(true);
+}
+
+// ---- a new return ----------------------------------------------------------------
+
+AFX_BEGIN_MESSAGE_MAP(ztrNewReturnScreenCmd, ztrScreenCmd)
+AFX_ON_COMMAND(ztr::kCmdNewReturn, OnNewReturn)
+AFX_ON_COMMAND(ztr::kCmdStartHere, OnStartHere)
+AFX_END_MESSAGE_MAP()
+
+void ztrNewReturnScreenCmd::OnNewReturn() { (void)PostCommandToMainWnd(ztr::kCmdOpenNewReturn); }
+
+void ztrNewReturnScreenCmd::OnStartHere() {
+  SetPendingCommand(ztr::kCmdStartHere);
+  ztrMarkStepTopicDone(GetView(), ztr::kTopicStartDone);
+}
+
+std::uint16_t ztrNewReturnScreenCmd::GetNextTarget() {
+  ztfDocument* document = ztrActiveTaxDocument();
+  if (document != nullptr && znvHasTransferredData(document->GetFormSet())) return ztr::kScreenTransferred;
+  return ztrScreenCmd::GetNextTarget();
+}
+
+// ---- transfer from a chosen file -------------------------------------------------
+
+AFX_BEGIN_MESSAGE_MAP(ztrTransferStartScreenCmd, ztrScreenCmd)
+AFX_ON_COMMAND(ztr::kCmdTransfer, OnTransfer)
+AFX_END_MESSAGE_MAP()
+
+void ztrTransferStartScreenCmd::OnTransfer() {
+  if (TransferPriorYear(nullptr)) SetPendingCommand(ztr::kCmdTransfer);
+}
+
+std::uint16_t ztrTransferStartScreenCmd::GetNextTarget() {
+  if (GetLastCommand() == ztr::kCmdTransfer) return ztr::kScreenTransferred;
+  return ztrScreenCmd::GetNextTarget();
+}
+
+void ztrTransferStartScreenCmd::GoBack() {
+  ztrScreenCmd::GoBack();
+  ztrMarkStepTopicDone(GetView(), ztr::kTopicStartDone);
+}
+
+// ---- the transferred forms -------------------------------------------------------
+
+AFX_BEGIN_MESSAGE_MAP(ztrTransferScreenCmd, ztrScreenCmd)
+AFX_ON_CONTROL(LBN_SELCHANGE, ztr::kListTransferred, OnSelectionChange)
+AFX_ON_COMMAND(ztr::kCmdRemoveTransferred, OnRemove)
+AFX_END_MESSAGE_MAP()
+
+ztrTransferScreenCmd::ztrTransferScreenCmd(ztrScreenHost* owner, std::uint16_t screen) : ztrScreenCmd(owner, screen) {
+  ztfDocument* document = ztrActiveTaxDocument();
+  if (document == nullptr) return;
+  std::vector<ztfForm*> forms;
+  if (FormsWithCellKind(document, 0, &forms) != 0) return;  // no list: nothing to show
+  (void)zbs::Try([&] { m_forms.assign(forms.begin(), forms.end()); });  // a list that cannot be had stays empty
+}
+
+ztrTransferScreenCmd::~ztrTransferScreenCmd() {
+  if (ztrView* view = GetView()) view->HideFormPane();
+}
+
+ztfDocument* ztrTransferScreenCmd::GetListDocument() { return ztrActiveTaxDocument(); }
+
+zbsStatus ztrTransferScreenCmd::LoadLayout() {
+  zbsStatus status = ztrScreenCmd::LoadLayout();
+  if (status != 0) return status;
+  HWND list = FindControl(ztr::kListTransferred);
+  if (list == nullptr) status = 3;
+  for (ztfFormBase* form : m_forms) {
+    if (list == nullptr) break;
+    zbsString title;
+    form->GetTitle(title, false, false);
+    const LRESULT line = ::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title.GetText()));
+    if (line >= 0) ::SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(form));
+  }
+  if (list != nullptr) ::SendMessage(list, LB_SETCURSEL, 0, 0);
+  if (status == 0) {
+    if (ztrView* view = GetView()) (void)view->ShowFormPane();  // the pane's failure leaves the list
+  }
+  ShowSelection();
+  return status;
+}
+
+void ztrTransferScreenCmd::OnShown() {
+  ShowSelection();
+  if (HWND list = FindControl(ztr::kListTransferred)) ::SetFocus(list);
+}
+
+void ztrTransferScreenCmd::ShowSelection() {
+  const bool selected = SelectedLine(FindControl(ztr::kListTransferred)) >= 0;
+  if (HWND remove = FindControl(ztr::kCmdRemoveTransferred)) ::EnableWindow(remove, selected);
+}
+
+void ztrTransferScreenCmd::RemoveSelected() {
+  HWND list = FindControl(ztr::kListTransferred);
+  const int line = SelectedLine(list);
+  if (line < 0) return;
+  auto* form = reinterpret_cast<ztfFormBase*>(::SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(line), 0));
+  if (RemoveFormFromList(this, form) == 0) return;
+  ::SendMessage(list, LB_DELETESTRING, static_cast<WPARAM>(line), 0);
+  const int count = static_cast<int>(::SendMessage(list, LB_GETCOUNT, 0, 0));
+  if (count > 0) ::SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(line < count ? line : count - 1), 0);
+  ShowSelection();
+}
+
+void ztrTransferScreenCmd::IssueDefaultCommand() {
+  ztrScreenCmd::IssueDefaultCommand();
+  ztrMarkStepTopicDone(GetView(), ztr::kTopicStartDone);
+}
+
+// ---- last year's returns found ------------------------------------------------
+
+AFX_BEGIN_MESSAGE_MAP(ztrPriorYearReturnsScreenCmd, ztrScreenCmd)
+AFX_ON_COMMAND(ztr::kCmdTransfer, OnTransferSelected)
+AFX_ON_COMMAND(ztr::kCmdTransferOther, OnTransferOther)
+AFX_ON_CONTROL(LBN_DBLCLK, ztr::kListPriorYear, OnDoubleClick)
+AFX_END_MESSAGE_MAP()
+
+ztrPriorYearReturnsScreenCmd::ztrPriorYearReturnsScreenCmd(ztrScreenHost* owner, std::uint16_t screen)
+    : ztrScreenCmd(owner, screen) {
+  if (FindPriorYearReturns(&m_paths, true) == 0) m_paths.clear();
+}
+
+zbsStatus ztrPriorYearReturnsScreenCmd::LoadLayout() {
+  if (zbsStatus status = ztrScreenCmd::LoadLayout(); status != 0) return status;
+  HWND list = FindControl(ztr::kListPriorYear);
+  if (list == nullptr) return 3;
+  for (std::size_t i = 0; i < m_paths.size(); ++i) {
+    const std::string name = FileNameOf(m_paths[i]);
+    const LRESULT line = ::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    if (line >= 0) ::SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(line), static_cast<LPARAM>(i));
+  }
+  ::SendMessage(list, LB_SETCURSEL, 0, 0);
+  return 0;
+}
+
+void ztrPriorYearReturnsScreenCmd::OnShown() {
+  if (HWND list = FindControl(ztr::kListPriorYear)) ::SetFocus(list);
+}
+
+bool ztrPriorYearReturnsScreenCmd::Transfer(bool selected) {
+  const char* path = nullptr;
+  if (selected) {
+    HWND list = FindControl(ztr::kListPriorYear);
+    const int line = SelectedLine(list);
+    if (line < 0) return false;
+    const auto index = static_cast<std::size_t>(::SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(line), 0));
+    if (index >= m_paths.size()) return false;
+    path = m_paths[index].c_str();
+  }
+  if (!TransferPriorYear(path)) return false;
+  SetPendingCommand(ztr::kCmdTransferOther);
+  ztrView* view = GetView();
+  ztrViewSite* site = view != nullptr ? view->GetSite() : nullptr;
+  if (ztrHistoryList* history = site != nullptr ? site->GetHistory() : nullptr) (void)history->Back();
+  return true;
+}
+
+void ztrPriorYearReturnsScreenCmd::OnDoubleClick() {
+  if (Transfer(true) && GetLastCommand() == ztr::kCmdTransferOther) ztrShowStepScreen(this, ztr::kScreenTransferred);
+}
+
+std::uint16_t ztrPriorYearReturnsScreenCmd::GetNextTarget() {
+  const std::int32_t command = GetLastCommand();
+  if (command == ztr::kCmdTransfer || command == ztr::kCmdTransferOther) return ztr::kScreenTransferred;
+  return ztrScreenCmd::GetNextTarget();
+}
+
+void ztrPriorYearReturnsScreenCmd::GoBack() {
+  ztrScreenCmd::GoBack();
+  ztrMarkStepTopicDone(GetView(), ztr::kTopicStartDone);
+}
