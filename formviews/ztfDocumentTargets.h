@@ -155,6 +155,7 @@ class ztfTaxSummaryTarget : public zafNamedTarget {
   virtual zafDialog* CreateTaxSummaryWindow(ztfFormBase* form);
   virtual bool IsTaxSummaryAvailable();
   zafDialog* GetWindow() const { return m_window; }
+  ztfDocument* GetDocument() const { return m_document; }
 
   // Opens key form n of the form-set definition's key-form block and shows
   // it; false when the definition does not define it.

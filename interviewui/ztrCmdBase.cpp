@@ -87,11 +87,6 @@ ztrCmdBase* GetCmdBaseTarget() {
   return targets != nullptr ? dynamic_cast<ztrCmdBase*>(targets->FindTarget(ztrCmdBase::kName)) : nullptr;
 }
 
-// The interview commands (21000-21006, 21012) are handled by the interview
-// screens' layer; until it exists they have no handler here.
-AFX_BEGIN_MESSAGE_MAP(ztrCmdBase, zafNamedTarget)
-AFX_END_MESSAGE_MAP()
-
 ztrCmdBase::ztrCmdBase(zbsStatus* status, ztfDocument* document, void* second)
     : zafNamedTarget(kName), m_document(document), m_second(second) {
   if (*status != 0) return;
@@ -100,13 +95,13 @@ ztrCmdBase::ztrCmdBase(zbsStatus* status, ztfDocument* document, void* second)
   zafResString section;
   zafResString key;
   if (section.LoadString(kIdsMediaSection) == 0 && key.LoadString(kIdsClickKey) == 0 && section.GetLength() != 0) {
-    zafIniSetting click("", section.GetText(), key.GetText());
+    zafIniSetting click("", section.GetText(), key.GetText(), kIdsClickDefault);
     m_mediaClick = strcasecmp(click.GetText(), "1") == 0 ? 1 : 0;
   }
   if (g_maker != nullptr) m_map = g_maker->CreateNavigationMap(this);
 }
 
-ztrCmdBase::~ztrCmdBase() = default;
+ztrCmdBase::~ztrCmdBase() { HideBusyDialog(); }
 
 zbsStatus ztrCmdBase::SwitchReturn(const std::string& name, std::uint16_t screen, std::uint32_t value1,
                                    std::uint32_t value2) {
@@ -133,13 +128,14 @@ zbsStatus ztrCmdBase::ShowHere(std::uint16_t screen, std::uint32_t value1, std::
       SendMessage(main, WM_SETREDRAW, FALSE, 0);
       redrawOff = true;
     }
-    if (g_maker == nullptr) status = ztr::kUnavailable;
-    else m_view = g_maker->CreateInterviewView(&status, this);
+    status = OpenInterviewView();
     if (!m_view && status == 0) status = ztr::kUnavailable;
   }
   if (m_view) {
     status = SetInterviewModeValue(1, m_document);
-    if (status == 0) status = m_view->ShowScreen(screen, value1, value2, value3, node);
+    if (status == 0)
+      status = m_promptForm != nullptr ? m_view->ShowScreenAtField(screen)
+                                       : m_view->ShowScreen(screen, value1, value2, value3, node);
   }
   if (redrawOff) {
     SendMessage(main, WM_SETREDRAW, TRUE, 0);
@@ -153,6 +149,10 @@ zbsStatus ztrCmdBase::GoToScreen(std::uint16_t screen, const char* name, std::ui
                                  std::uint32_t value2, std::uint32_t value3, int, zinInterviewNode* node) {
   if (m_document == nullptr) return ztr::kUnavailable;
   (void)SendCommandToMainWnd(ztr::kCmdCloseTopicList);
+  if (!m_rootsUnlocked) {
+    LockStepRoots(false);
+    m_rootsUnlocked = true;
+  }
   if (m_primed == 0 && m_map) {
     if (zbsStatus s = m_map->Prime(); s != 0) return s;
     m_primed = 1;

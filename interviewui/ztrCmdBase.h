@@ -24,7 +24,10 @@ class zfdFormDefBase;
 class zinInterviewNode;
 class zinInterviewTree;
 class ztfDocument;
+class ztfFieldReference;
+class ztfFormBase;
 class ztfFormSetBase;
+class zafDialog;
 class ztfDataObjectSource;
 class ztfItemGroup;
 class ztfTreeNode;
@@ -45,6 +48,24 @@ class ztrInterviewView {
   virtual std::uint16_t ScreenOfNode(ztfTreeNode* node) = 0;
   // The item manager's current screen.
   virtual std::uint16_t GetCurrentScreen() = 0;
+  // Shows the screen at the question that asks for the field: the
+  // component reads the field from the command base
+  // (ztrCmdBase::GetPromptField); zaf::kNotBuilt where not offered.
+  ZBS_NODISCARD virtual zbsStatus ShowScreenAtField(std::uint16_t screen);
+  // The kind of the current screen component (ztrBaseComponent::Kind); -1
+  // without one.
+  virtual int GetComponentKind() { return -1; }
+  // The federal interview component goes to the question of the field
+  // itself; zaf::kNotBuilt where not offered.
+  ZBS_NODISCARD virtual zbsStatus GoToFieldItem(ztfFormBase* form, std::uint16_t field, std::uint16_t row);
+  // A copy of the reference to what the form pane shows; null when it
+  // shows nothing.
+  virtual std::unique_ptr<ztfFieldReference> CopyFormPaneReference();
+  // The current component leaves its screen (0 without one).
+  ZBS_NODISCARD virtual zbsStatus LeaveScreen() { return 0; }
+  // The current component's detach and reattach; 6 without one.
+  ZBS_NODISCARD virtual zbsStatus DetachScreen() { return 6; }
+  ZBS_NODISCARD virtual zbsStatus ReattachScreen() { return 6; }
 };
 
 // The interview's navigation map: which interview tree holds an item of a
@@ -78,7 +99,27 @@ ztrInterviewMaker* ztrSetInterviewMaker(ztrInterviewMaker* maker);
 
 namespace ztr {
 // Commands of the command base and its neighbours.
+inline constexpr std::uint16_t kCmdGoBackToInterview = 21000;
+inline constexpr std::uint16_t kCmdGoToForms = 21001;
 inline constexpr std::uint16_t kCmdLeaveInterview = 21002;
+inline constexpr std::uint16_t kCmdGuideMe = 21003;
+inline constexpr std::uint16_t kCmdResumeInterview = 21004;
+inline constexpr std::uint16_t kCmdResumeFederal = 21005;
+inline constexpr std::uint16_t kCmdResumeState = 21006;
+inline constexpr std::uint16_t kCmdToggleClickSound = 21012;
+// The document offers this message to its windows before the interview
+// opens: a window that answers 0 closes.
+inline constexpr unsigned kMsgInterviewOpening = 0x918;
+// To the main frame: the interview opens (the interview layout), the
+// interview closes (the forms layout; lParam the document).
+inline constexpr unsigned kMsgInterviewLayout = 0x916;
+inline constexpr unsigned kMsgFormsLayout = 0x917;
+// LeaveInterview while the interview does not show.
+inline constexpr zbsStatus kNotInInterview = 10250;
+// The interview's start screens of the federal and a state return.
+inline constexpr std::uint16_t kScreenFederalInterview = 98;
+inline constexpr std::uint16_t kScreenStateInterviewStart = 93;
+inline constexpr std::uint16_t kScreenStateNoInterview = 10607;
 inline constexpr std::uint16_t kCmdCloseTopicList = 21026;
 // The interview's first screen, and the first screens of the federal and a
 // state return it stands for.
@@ -104,6 +145,11 @@ class ztrCmdBase : public zafNamedTarget {
   // [Media] CLICK of the program INI (section and key texts).
   static constexpr std::uint16_t kIdsMediaSection = 25803;
   static constexpr std::uint16_t kIdsClickKey = 21508;
+  static constexpr std::uint16_t kIdsClickDefault = 1293;  // "1"
+  // The busy dialog: "One moment..." with the animation of its icon.
+  static constexpr std::uint16_t kBusyTemplate = 21000;
+  static constexpr std::uint16_t kBusyAnimation = 8000;
+  static constexpr int kBusyFrames = 6;
 
   // Registers the name; with a clear status makes sure the return's
   // interview status exists, reads [Media] CLICK and makes the navigation
@@ -127,6 +173,41 @@ class ztrCmdBase : public zafNamedTarget {
   // Goes to an interview tree node; 6 without a view or item manager.
   ZBS_NODISCARD virtual zbsStatus GoToNode(ztfTreeNode* node);
 
+  // --- Switching between the interview and the forms
+  // Closes the interview view. With switchToForms the return changes to
+  // the forms: its mode value becomes 0, its form set's name is recorded as
+  // where the interview was left, and a form window opens (the active
+  // form, else the form the form pane showed, else the main form).
+  // ztr::kNotInInterview while the mode value is 0.
+  ZBS_NODISCARD virtual zbsStatus LeaveInterview(bool switchToForms);
+  // Shows the interview at the question that asks for the field.
+  ZBS_NODISCARD virtual zbsStatus GoToInterviewItem(ztfFormBase* form, std::uint16_t field, std::uint16_t row);
+  // Closes the document's windows that do not stay beside the interview,
+  // sets the main frame's interview layout and makes the view: 3 when no
+  // view can be made, else the maker's failure.
+  ZBS_NODISCARD zbsStatus OpenInterviewView();
+  void ShowBusyDialog();
+  void HideBusyDialog();
+  bool IsBusyDialogShown() const { return m_busy != nullptr; }
+  // The return offers the interview and it is not shown.
+  bool CanGoBackToInterview();
+  // The current field of the forms has a question that asks for it.
+  bool CanGuideMe();
+  // The current form set's active form and its current field; false
+  // without one.
+  bool GetCurrentField(ztfFormSetBase** formSet, ztfFormBase** form, std::uint16_t* field, std::uint16_t* row);
+  // Whether a question of the form set's interview asks for the field.
+  bool HasInterviewItem(ztfFormSetBase* formSet, ztfFormBase* form, std::uint16_t field);
+  // Around deleting a topic's data: the current component lets go of its
+  // screen and takes it again; 6 without a view.
+  ZBS_NODISCARD zbsStatus SuspendScreen();
+  ZBS_NODISCARD zbsStatus ResumeScreen();
+  // The field the interview is asked to start at while GoToInterviewItem
+  // shows its screen (form null otherwise).
+  void GetPromptField(ztfFormBase** form, std::uint16_t* field, std::uint16_t* row) const;
+  // Flips the click-sound preference and writes it to [Media] CLICK.
+  void ToggleClickSound();
+
   // The item group of the current form set with the item's tree in it
   // (document null: this one's); null when the current form set does not
   // offer the interview or the group cannot be had.
@@ -141,7 +222,23 @@ class ztrCmdBase : public zafNamedTarget {
  protected:
   // Closes the interview view (a derived class whose members the view uses
   // closes it before they go).
-  void CloseInterviewView() { m_view.reset(); }
+  void CloseInterviewView();
+  // The step trees' topic roots are unlocked while the interview shows
+  // (the step bar holds them; nothing here).
+  virtual void LockStepRoots(bool /*lock*/) {}
+
+  void OnGoBackToInterview();
+  void OnUpdateGoBackToInterview(afxCmdUI* ui);
+  void OnGoToForms();
+  void OnUpdateGoToForms(afxCmdUI* ui);
+  void OnSwitchToForms();
+  void OnGuideMe();
+  void OnUpdateGuideMe(afxCmdUI* ui);
+  void OnResumeInterview();
+  void OnResumeFederalInterview();
+  void OnResumeStateInterview();
+  void OnToggleClickSound();
+  void OnUpdateToggleClickSound(afxCmdUI* ui);
   // Switches to the return of that name (a pending action shows the screen
   // once the return is current).
   ZBS_NODISCARD zbsStatus SwitchReturn(const std::string& name, std::uint16_t screen, std::uint32_t value1,
@@ -160,6 +257,14 @@ class ztrCmdBase : public zafNamedTarget {
   std::vector<std::unique_ptr<ztfItemGroup>> m_groups;
   std::uint16_t m_primed = 0;
   std::uint16_t m_mediaClick = 0;
+  bool m_rootsUnlocked = false;
+  // The busy dialog while it shows (it owns itself and clears this when
+  // its window goes).
+  zafDialog* m_busy = nullptr;
+  // The field GoToInterviewItem starts at while it shows its screen.
+  ztfFormBase* m_promptForm = nullptr;
+  std::uint16_t m_promptField = 0;
+  std::uint16_t m_promptRow = 0;
 };
 
 // Whether the form-set definition offers the guided interview (null: the

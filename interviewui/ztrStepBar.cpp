@@ -41,8 +41,6 @@ AFX_ON_COMMAND_RANGE(21040, 21044, OnStepCommand)
 AFX_ON_UPDATE_COMMAND_UI_RANGE(21010, 21011, OnUpdateStep)
 AFX_ON_UPDATE_COMMAND_UI_RANGE(21040, 21044, OnUpdateStep)
 AFX_ON_COMMAND(ztr::kCmdResume, OnResume)
-AFX_ON_COMMAND(ztr::kCmdBackToInterview, OnResume)
-AFX_ON_UPDATE_COMMAND_UI(ztr::kCmdBackToInterview, OnUpdateStep)
 AFX_END_MESSAGE_MAP()
 
 ztrStepBar::ztrStepBar(zbsStatus* status, ztfDocument* document, bool planningMode)
@@ -95,6 +93,12 @@ ztfFormSetBase* ztrStepBar::GetMainFormSet() {
 }
 
 ztrEntityDocument* ztrStepBar::GetEntityDocument() { return GetDocument(); }
+
+void ztrStepBar::LockStepRoots(bool lock) {
+  if (!m_tree) return;
+  if (lock) m_tree->LockRoots();
+  else m_tree->UnlockRoots();
+}
 
 bool ztrStepBar::IsInterviewAvailable() {
   if (m_available == 2) {

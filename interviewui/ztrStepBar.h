@@ -33,9 +33,6 @@ inline constexpr std::uint16_t kStepCommands[7] = {21040, 21041, 21010, 21011, 2
 // The screen each step command goes to.
 inline constexpr std::uint16_t kStepScreens[7] = {10100, 10201, 98, 10401, 10601, 10501, 10701};
 inline constexpr std::uint16_t kCmdResume = 21004;
-// "Back to Interview": until the interview's switching commands exist, the
-// step bar answers it as resume.
-inline constexpr std::uint16_t kCmdBackToInterview = 21000;
 // The first screen of a step (1-7; any other step: 10101).
 std::uint16_t FirstScreenOfStep(std::uint16_t step);
 // The screen resume goes to for a saved screen: the filing screens lead to
@@ -85,6 +82,7 @@ class ztrStepBar : public ztrCmdBase, public ztrViewSite, public ztrStepTreeHost
   ZBS_NODISCARD zbsStatus Resume();
 
  protected:
+  void LockStepRoots(bool lock) override;
   void OnStepCommand(UINT id);
   void OnUpdateStep(afxCmdUI* ui);
   void OnResume();

@@ -132,7 +132,10 @@ bool ztrView::OnLayoutRecord(const zwdLayoutRecord& r) {
     (void)m_root.AddChild(&m_tileItem, false);
   } else if (k == "TABBAR") {
     m_tabs = m_factory != nullptr ? m_factory->CreateTabControl(this) : nullptr;
-    if (m_tabs != nullptr && !m_tabs->Create(this, rect, r.id)) m_tabs = nullptr;
+    if (m_tabs != nullptr && !m_tabs->Create(this, rect, r.id)) {
+      delete m_tabs;
+      m_tabs = nullptr;
+    }
     if (m_tabs != nullptr) (void)m_tileItem.AddClipControl(r.id);
   } else if (k == "SUBAREATILE") {
     if (resources != nullptr && resources->GetBackgroundKey() != nullptr) {
@@ -592,6 +595,11 @@ void ztrView::OnDestroy() {
   if (m_component) (void)m_component->LeaveScreen();
   m_component.reset();
   if (m_pane) m_pane->DestroyWindow();
+  // The view made its step tabs through the factory and owns them.
+  if (m_tabs != nullptr) {
+    if (m_tabs->GetSafeHwnd() != nullptr) m_tabs->DestroyWindow();
+    delete m_tabs;
+  }
   m_tabs = nullptr;
   Default();
 }

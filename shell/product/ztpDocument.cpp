@@ -1,4 +1,5 @@
 #include "shell/product/ztpDocument.h"
+#include "shell/product/ztpTaxSummary.h"
 
 #include <new>
 
@@ -117,7 +118,7 @@ constexpr TargetSlot kDocumentTargets[] = {
     {"ztrSearch", &zafMakeTarget<ztrSearch>},
     {"znvEntry", &zafMakeTarget<znvEntry>},
     {"zfmSmartWorksheets", &zafMakeTarget<ztpSmartWorksheets>},
-    {"ztfTaxSummaryTarget", &zafMakeTarget<ztfTaxSummaryTarget>},
+    {"ztfTaxSummaryTarget", &zafMakeTarget<ztpTaxSummaryTarget>},
     {"zrvCmd", &zafMakeTarget<ztpReviewCmd>},
     {"zhpMenu", &NotBuiltYet},
     {"zofPerOpenForm", &zafMakeTarget<zofPerOpenForm>},

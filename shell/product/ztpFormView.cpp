@@ -63,7 +63,7 @@ afxFrameWnd* ztpFormView::CreateFrame(int kind) {
     auto* app = dynamic_cast<ztpTaxApp*>(afxGetApp());
     ztpProductFactory* factory = app != nullptr ? app->GetProductFactory() : nullptr;
     if (factory != nullptr)
-      if (afxFrameWnd* frame = factory->CreateBackToInterviewFrame(nullptr)) return frame;
+      if (afxFrameWnd* frame = factory->CreateBackToInterviewFrame(this)) return frame;
   }
   return zweFormView::CreateFrame(kind);
 }

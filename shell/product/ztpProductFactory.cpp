@@ -24,6 +24,15 @@
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfItemResolver.h"
 #include "shell/product/ztpDocument.h"
+#include "interviewui/ztrBackToInterviewFrame.h"
+
+// The frame of a form window (the window given is the view it shows).
+afxFrameWnd* ztpProductFactory::CreateBackToInterviewFrame(afxWnd* parent) {
+  auto* view = dynamic_cast<zwdView*>(parent);
+  if (view == nullptr) return nullptr;
+  zbsStatus status = 0;
+  return zbs::New<ztrBackToInterviewFrame>(&status, view).release();
+}
 
 ztrResourceLibrary* ztpProductFactory::CreateScreenResources() {
   zbsStatus status = 0;
@@ -33,7 +42,6 @@ ztrResourceLibrary* ztpProductFactory::CreateScreenResources() {
 // The interview's windows, targets and screen objects come with the
 // interview screens: until then none is made.
 afxMDIChildWnd* ztpProductFactory::CreateScreenFrame(afxWnd*) { return nullptr; }
-afxFrameWnd* ztpProductFactory::CreateBackToInterviewFrame(afxWnd*) { return nullptr; }
 afxView* ztpProductFactory::CreateInterviewView() { return nullptr; }
 afxWnd* ztpProductFactory::CreateMonitorControl(afxWnd*) { return nullptr; }
 ztrScreenFont* ztpProductFactory::CreateScreenFont(int) { return nullptr; }

@@ -50,6 +50,7 @@
 #include "shell/framework/zafResString.h"
 #include "shell/product/ztpFieldKindMapper.h"
 #include "shell/product/ztpMainFrame.h"
+#include "interviewui/ztrBaseComponent.h"
 #include "interviewui/ztrInterviewFrame.h"
 #include "interviewui/ztrScreenResources.h"
 #include "interviewui/ztrStepBar.h"
@@ -160,6 +161,36 @@ class InterviewWindow : public ztrInterviewView {
       view = Live();
     }
     return view->ShowScreen(screen, value1 != 0, false, value1, value2, node);
+  }
+  // The question at a field: the component takes the form from the
+  // command base (ztrCmdBase::GetPromptField), the field and row here.
+  zbsStatus ShowScreenAtField(std::uint16_t screen) override {
+    ztrView* view = Live();
+    if (view == nullptr) {
+      if (zbsStatus made = Open(); made != 0) return made;
+      view = Live();
+    }
+    ztfFormBase* form = nullptr;
+    std::uint16_t field = 0;
+    std::uint16_t row = 0;
+    m_bar->GetPromptField(&form, &field, &row);
+    return view->ShowScreen(screen, false, true, field, row, nullptr);
+  }
+  int GetComponentKind() override {
+    ztrView* view = Live();
+    return view != nullptr && view->GetComponent() != nullptr ? view->GetComponent()->GetKind() : -1;
+  }
+  zbsStatus LeaveScreen() override {
+    ztrView* view = Live();
+    return view != nullptr && view->GetComponent() != nullptr ? view->GetComponent()->LeaveScreen() : 0;
+  }
+  zbsStatus DetachScreen() override {
+    ztrView* view = Live();
+    return view != nullptr && view->GetComponent() != nullptr ? view->GetComponent()->DetachScreen() : 6;
+  }
+  zbsStatus ReattachScreen() override {
+    ztrView* view = Live();
+    return view != nullptr && view->GetComponent() != nullptr ? view->GetComponent()->ReattachScreen() : 6;
   }
   int GetItemMode() override { return -1; }  // the question pages come with the interview component
   int HandleNode(ztfTreeNode*) override { return 0; }

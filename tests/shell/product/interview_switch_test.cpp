@@ -1,0 +1,244 @@
+// Moving between the interview and the forms in the started program, on the
+// default library with its interview turned on: Go to Forms and Go back to
+// Interview keep the user's screen; a return left elsewhere takes the start
+// path; leaving with no active form shows the main form; the click-sound
+// preference; the form windows' Back To Interview bar; the tax summary
+// stays open when the interview opens.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formviews/ztfDocumentTargets.h"
+#include "formviews/zweFormView.h"
+#include "interview/ztrEntities.h"
+#include "interviewui/ztrBackToInterviewFrame.h"
+#include "interviewui/ztrButtonBar.h"
+#include "interviewui/ztrCmdBase.h"
+#include "interviewui/ztrTaxSummaryDialog.h"
+#include "returnmodel/ztfFormSet.h"
+#include "tests/shell/product/startup_fixture.h"
+#include "tools/formlib/compile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The default library's sources with the federal form set's interview flag
+// (bit 0) set, compiled into the folder.
+std::string CompileInterviewLibrary(const fs::path& folder) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(CALVARIN_LIBRARY_SOURCES))
+    if (entry.path().extension() == ".formlib") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  std::vector<formlibtool::SourceText> sources;
+  for (const fs::path& file : files) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    formlibtool::SourceText source{file.filename().string(), text.str()};
+    if (file.filename() == "US1040.formlib") {
+      const std::size_t at = source.text.find("flags 0x10020");
+      if (at == std::string::npos) return "US1040.formlib has no flags 0x10020";
+      source.text.replace(at, 13, "flags 0x10021");
+    }
+    sources.push_back(std::move(source));
+  }
+  const formlibtool::BuildResult built = formlibtool::BuildLibrary(sources);
+  if (!built.Ok()) return built.errors.empty() ? "the library did not compile" : built.errors.front().Format();
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return formlibtool::WriteLibrary(built, folder.string());
+}
+
+class InterviewSwitchTest : public producttest::StartupTest {
+ protected:
+  void SetUp() override {
+    StartupTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(CompileInterviewLibrary(root / "program" / "library"), "");
+    WriteIni("[Cache]\nBuild=Yes\n");
+  }
+  // Messages as the program's loop takes them, until none is left.
+  void Run() {
+    MSG m;
+    for (int n = 0; n < 10000 && ::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++n) {
+      if (m.message == WM_QUIT) continue;
+      ::TranslateMessage(&m);
+      ::DispatchMessage(&m);
+    }
+  }
+  void Command(UINT id) {
+    ::SendMessage(app->GetMainWnd(), WM_COMMAND, id, 0);
+    Run();
+  }
+  ztfDocument* Document() { return dynamic_cast<ztfDocument*>(app->GetActiveDocument()); }
+  ztrCmdBase* Base() { return GetCmdBaseTarget(); }
+  // The screen the interview shows; 0 while it is closed.
+  std::uint16_t Shown() {
+    ztrInterviewView* view = Base() != nullptr ? Base()->GetInterviewView() : nullptr;
+    return view != nullptr ? view->GetCurrentScreen() : 0;
+  }
+  // The forms of the document's open form windows.
+  std::vector<ztfForm*> FormWindows() {
+    std::vector<ztfForm*> forms;
+    for (afxView* view : Document()->GetFormWindows())
+      if (auto* form = dynamic_cast<zweView*>(view); form != nullptr && form->GetSafeHwnd() != nullptr)
+        forms.push_back(form->GetForm());
+    return forms;
+  }
+  // The frame of the first open form window.
+  ztrBackToInterviewFrame* FirstFormFrame() {
+    for (afxView* view : Document()->GetFormWindows())
+      if (view != nullptr && view->GetSafeHwnd() != nullptr)
+        return dynamic_cast<ztrBackToInterviewFrame*>(afxWnd::FromHandlePermanent(::GetParent(view->m_hWnd)));
+    return nullptr;
+  }
+  // Starts on a new return, shown in the interview.
+  void StartInInterview() {
+    ASSERT_TRUE(Start({}));
+    Run();
+    ASSERT_NE(Document(), nullptr);
+    ASSERT_NE(Base(), nullptr);
+    if (Shown() == 0) Command(ztr::kCmdResumeInterview);
+    ASSERT_NE(Shown(), 0) << "the new return shows in the interview";
+    ASSERT_NE(GetInterviewModeValue(Document()), 0);
+  }
+};
+
+TEST_F(InterviewSwitchTest, GoToFormsAndBackReturnToTheSameScreen) {
+  ASSERT_NO_FATAL_FAILURE(StartInInterview());
+  // A screen of the Import step, away from the first one.
+  Command(21041);
+  const std::uint16_t screen = Shown();
+  ASSERT_NE(screen, 0);
+  ASSERT_EQ(Document()->GetFormSet()->GetActiveForm(), nullptr);
+
+  Command(ztr::kCmdGoToForms);
+  EXPECT_EQ(Shown(), 0);
+  EXPECT_EQ(Base()->GetInterviewView(), nullptr);
+  EXPECT_EQ(GetInterviewModeValue(Document()), 0);
+  EXPECT_EQ(GetInterviewStartName(Document()), Document()->GetCurrentFormSetName());
+  // No form was active: the main form shows, in a frame with both buttons.
+  EXPECT_EQ(FormWindows(), std::vector<ztfForm*>{ztfForm::AsForm(Document()->GetMainForm())});
+  ztrBackToInterviewFrame* frame = FirstFormFrame();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(frame->GetButtonBar(), nullptr);
+  EXPECT_EQ(frame->GetButtonBar()->GetButtonCount(), 2u);
+
+  Command(ztr::kCmdGoBackToInterview);
+  EXPECT_EQ(Shown(), screen);
+  EXPECT_NE(GetInterviewModeValue(Document()), 0);
+  EXPECT_FALSE(Base()->IsBusyDialogShown());
+  // The interview closed the form windows when it opened.
+  EXPECT_TRUE(FormWindows().empty());
+  // Going to the forms twice is nothing new the second time.
+  Command(ztr::kCmdGoToForms);
+  EXPECT_EQ(Base()->LeaveInterview(true), ztr::kNotInInterview);
+}
+
+TEST_F(InterviewSwitchTest, LeftElsewhereWithoutAFieldTakesTheStartScreen) {
+  ASSERT_NO_FATAL_FAILURE(StartInInterview());
+  Command(ztr::kCmdGoToForms);
+  ASSERT_EQ(Shown(), 0);
+  // As if the interview had been left from another return: the saved screen
+  // is not resumed, and with no field selected Guide Me is not taken.
+  ASSERT_EQ(SetInterviewStartName(Document(), "ELSEWHERE"), 0);
+  ztfFormSetBase* set = Document()->GetFormSet();
+  set->SetActiveForm(nullptr);
+  EXPECT_FALSE(Base()->CanGuideMe());
+  Command(ztr::kCmdGoBackToInterview);
+  std::uint16_t first = 0;
+  std::string name;
+  GetInterviewScreen1(&first, &name, Document());
+  EXPECT_EQ(first, ztr::kScreenFederalInterview);
+  EXPECT_EQ(name, Document()->GetCurrentFormSetName());
+}
+
+TEST_F(InterviewSwitchTest, ClosingTheLastFormWindowGoesBackToTheInterview) {
+  ASSERT_NO_FATAL_FAILURE(StartInInterview());
+  Command(21041);
+  const std::uint16_t screen = Shown();
+  Command(ztr::kCmdGoToForms);
+  ztrBackToInterviewFrame* frame = FirstFormFrame();
+  ASSERT_NE(frame, nullptr);
+  // One of two windows closes alone.
+  ztfFormBase* second = nullptr;
+  for (std::uint16_t i = 0; i < Document()->GetFormSet()->GetFormCount() && second == nullptr; ++i) {
+    ztfFormBase* form = dynamic_cast<ztfFormBase*>(Document()->GetFormSet()->GetFormAt(i));
+    if (form != nullptr && form != Document()->GetMainForm()) second = form;
+  }
+  if (second != nullptr) {
+    ASSERT_EQ(Document()->ShowForm(second, 0, 0), 0);
+    Run();
+    ASSERT_EQ(FormWindows().size(), 2u);
+    ::SendMessage(FirstFormFrame()->m_hWnd, WM_COMMAND, ztrBackToInterviewFrame::kCmdClose, 0);
+    Run();
+    EXPECT_EQ(FormWindows().size(), 1u);
+    EXPECT_EQ(Shown(), 0);
+  }
+  // The last one asks for the interview before it goes.
+  ::SendMessage(FirstFormFrame()->m_hWnd, WM_COMMAND, ztrBackToInterviewFrame::kCmdClose, 0);
+  Run();
+  EXPECT_TRUE(FormWindows().empty());
+  EXPECT_EQ(Shown(), screen);
+}
+
+TEST_F(InterviewSwitchTest, ClickSoundTogglesFromTheDefault) {
+  ASSERT_NO_FATAL_FAILURE(StartInInterview());
+  EXPECT_TRUE(Base()->IsMediaClickOn());
+  Command(ztr::kCmdToggleClickSound);
+  EXPECT_EQ(Read("Media", "CLICK"), "0");
+  EXPECT_FALSE(Base()->IsMediaClickOn());
+  Command(ztr::kCmdToggleClickSound);
+  EXPECT_EQ(Read("Media", "CLICK"), "1");
+}
+
+TEST_F(InterviewSwitchTest, TheTaxSummaryStaysOpenWhenTheInterviewOpens) {
+  ASSERT_NO_FATAL_FAILURE(StartInInterview());
+  Command(ztr::kCmdGoToForms);
+  Command(ztfDocCmd::kTaxSummary);
+  auto* target = dynamic_cast<ztfTaxSummaryTarget*>(Document()->GetTargets()->FindTarget(ztfTaxSummaryTarget::kName));
+  ASSERT_NE(target, nullptr);
+  ASSERT_NE(target->GetWindow(), nullptr);
+  auto* summary = dynamic_cast<ztrTaxSummaryDialog*>(target->GetWindow());
+  ASSERT_NE(summary, nullptr);
+  HWND window = summary->GetSafeHwnd();
+  ASSERT_NE(dynamic_cast<ztrSummaryFormView*>(summary->GetView()), nullptr);
+  HWND view = summary->GetView()->GetSafeHwnd();
+  char title[64] = {};
+  ::GetWindowText(window, title, sizeof title);
+  EXPECT_STREQ(title, "Tax Summary");
+  EXPECT_EQ(::SendMessage(view, ztr::kMsgInterviewOpening, 0, 0), 1);
+
+  Command(ztr::kCmdGoBackToInterview);
+  EXPECT_NE(Shown(), 0);
+  EXPECT_TRUE(::IsWindow(window));
+}
+
+// The default library as it is installed: no interview, one button.
+using InstalledLibraryTest = producttest::StartupTest;
+TEST_F(InstalledLibraryTest, AFormWindowOfAReturnWithoutInterviewHasOnlyTheCloseButton) {
+  WriteIni("[Cache]\nBuild=Yes\n");
+  ASSERT_TRUE(Start({}));
+  auto* document = dynamic_cast<ztfDocument*>(app->GetActiveDocument());
+  ASSERT_NE(document, nullptr);
+  ASSERT_FALSE(document->GetFormWindows().empty());
+  afxView* view = document->GetFormWindows().front();
+  auto* frame = dynamic_cast<ztrBackToInterviewFrame*>(afxWnd::FromHandlePermanent(::GetParent(view->m_hWnd)));
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(frame->GetButtonBar(), nullptr);
+  EXPECT_EQ(frame->GetButtonBar()->GetButtonCount(), 1u);
+  GetCmdBaseTarget()->ShowBusyDialog();
+  EXPECT_TRUE(GetCmdBaseTarget()->IsBusyDialogShown());
+  GetCmdBaseTarget()->HideBusyDialog();
+  // Without an interview, Go back to Interview does nothing.
+  ::SendMessage(app->GetMainWnd(), WM_COMMAND, ztr::kCmdGoBackToInterview, 0);
+  EXPECT_EQ(GetCmdBaseTarget()->GetInterviewView(), nullptr);
+}
+
+}  // namespace
