@@ -19,6 +19,8 @@
 #define ZTR_IDB_TOPIC_ICONS 602   /* topic icons, with table 1515 */
 #define ZTR_IDT_TOPIC_ICONS 1515
 #define ZTR_IDR_SIZE_TABLE 51     /* RCDATA: the screen size table */
+#define ZTR_IDB_TOPIC_SEARCH 125  /* topic list's search button, with table 1525 */
+#define ZTR_IDT_TOPIC_SEARCH 1525
 
 /* Image kinds of the image tables. */
 #define ZTR_IMG_BACKGROUND 5627   /* the background pattern of a key */

@@ -80,6 +80,8 @@ class ztrStepBar : public ztrCmdBase, public ztrViewSite, public ztrStepTreeHost
   // Goes to the screen of a step, by way of the federal return.
   ZBS_NODISCARD zbsStatus GoToStep(std::uint16_t screen);
   ZBS_NODISCARD zbsStatus Resume();
+  // The step trees (null when they could not be made).
+  ztrStepTree* GetStepTree() const { return m_tree.get(); }
 
  protected:
   void LockStepRoots(bool lock) override;

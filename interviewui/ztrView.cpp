@@ -14,6 +14,7 @@
 #include "interviewui/ztrScreenResources.h"
 #include "interviewui/ztrStepBar.h"
 #include "interviewui/ztrTopicRoot.h"
+#include "interviewui/ztrTopicView.h"
 #include "foundation/alloc.h"
 #include "platform/afx/afxDC.h"
 #include "platform/afx/afxWinApp.h"
@@ -181,12 +182,15 @@ bool ztrView::OnLayoutRecord(const zwdLayoutRecord& r) {
     m_hasTopic = true;
     m_topicWidth = r.cx;
     (void)m_tileItem.AddClipControl(r.id);
+    CreateTopicView(r);
   } else if (k == "PULLOUTWIDTHS") {
     if (!m_hasTopic) return false;
     m_pullOut[0] = r.x, m_pullOut[1] = r.cx, m_pullOut[2] = r.y, m_pullOut[3] = r.cy;
+    if (m_topicView != nullptr) m_topicView->SetPullOutWidths(r.x, r.cx, r.y, r.cy);
   } else if (k == "PULLOUTSTYLE") {
     if (!m_hasTopic) return false;
     m_pullOut[4] = r.x, m_pullOut[5] = r.y;
+    if (m_topicView != nullptr) m_topicView->SetPullOutStyle(r.x, r.y);
   } else if (k == "FAQAREA") {
     m_hasFaq = true;
     m_faqRect = rect;
@@ -205,6 +209,21 @@ bool ztrView::OnLayoutRecord(const zwdLayoutRecord& r) {
     return zwdLayoutView::OnLayoutRecord(r);
   }
   return true;
+}
+
+void ztrView::CreateTopicView(const zwdLayoutRecord& r) {
+  if (m_topicView != nullptr || m_factory == nullptr || m_hWnd == nullptr) return;
+  afxView* made = m_factory->CreateTopicView(this);
+  auto* view = dynamic_cast<ztrTopicView*>(made);
+  if (view == nullptr) {
+    delete made;
+    return;
+  }
+  if (!view->CreateEx(0, nullptr, "TopicArea", r.style | WS_CHILD, r.Rect(), m_hWnd, r.id)) {
+    delete view;
+    return;
+  }
+  m_topicView = view;
 }
 
 void ztrView::DispatchButtonRecord(const zwdLayoutRecord& r) {
@@ -323,6 +342,7 @@ zbsStatus ztrView::ShowScreenAt(int depth, std::uint16_t requested, bool fromSte
     if (m_topicRoot == nullptr || previousStep != step) {
       m_topicRoot = m_site != nullptr ? m_site->GetStepRoot(&status, step) : nullptr;
       if (m_topicRoot == nullptr) status = kNoTopicRoot;
+      else if (m_topicView != nullptr) (void)m_topicView->SetTopicRoot(m_topicRoot, step);  // a list not refilled shows less
     }
   }
   if (status == 0) {
@@ -513,6 +533,7 @@ LRESULT ztrView::OnGotoPrompt(WPARAM wParam, LPARAM lParam) {
 bool ztrView::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
   if (m_component && m_component->OnCmdMsg(id, code, extra, handlerInfo)) return true;
   if (code == CN_COMMAND && handlerInfo == nullptr && m_component && m_component->OnPlainCommand(id) != 0) return true;
+  if (m_topicView != nullptr && m_topicView->OnCmdMsg(id, code, extra, handlerInfo)) return true;
   if (zwdLayoutView::OnCmdMsg(id, code, extra, handlerInfo)) return true;
   // A step tab's command goes to the document's step bar by way of the
   // main window.
@@ -546,6 +567,7 @@ bool ztrView::PreTranslateMessage(MSG* msg) {
   if (msg->message >= WM_KEYDOWN && msg->message <= 0x108) {
     if (HWND capture = ::GetCapture(); capture != nullptr) ::SendMessage(capture, WM_COMMAND, kCmdEndCapture, 0);
   }
+  if (m_topicView != nullptr && m_topicView->PreTranslateMessage(msg)) return true;
   if (m_component && m_component->PreTranslateMessage(msg)) return true;
   if (m_pane && m_pane->PreTranslateDialogMessage(msg)) return true;
   return zwdLayoutView::PreTranslateMessage(msg);
@@ -568,6 +590,16 @@ void ztrView::OnSize(UINT type, int cx, int cy) {
   if (cx <= 0 || cy <= 0) return;
   if (HWND main = GetThreadMainWnd(); main != nullptr && ::IsIconic(main)) return;
   m_root.SetRect(RECT{0, 0, cx, cy});
+  if (m_topicView != nullptr && m_topicView->m_hWnd != nullptr) {
+    // The topic list keeps its place and width and reaches down to the
+    // bottom (above the frame on large screens).
+    RECT area{};
+    ::GetWindowRect(m_topicView->m_hWnd, &area);
+    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&area), 2);
+    const int bottom = cy - (GetSystemMetrics(SM_CXSCREEN) > 800 ? m_frameSize.cy : 0);
+    m_topicView->SetWindowPos(nullptr, 0, 0, area.right - area.left, std::max<int>(bottom - area.top, 0),
+                              SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   RecomputeScreenRect(cx, cy);
   if (m_component) m_component->OnViewResized(m_screenRect);
   PlaceFormsButton();
@@ -601,5 +633,6 @@ void ztrView::OnDestroy() {
     delete m_tabs;
   }
   m_tabs = nullptr;
+  m_topicView = nullptr;  // its window goes with this one's
   Default();
 }

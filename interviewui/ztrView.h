@@ -36,6 +36,7 @@ class ztrScreenFontSet;
 class ztrScreenHost;
 class ztrStepTabControl;
 class ztrTopicRoot;
+class ztrTopicView;
 class ztrView;
 
 // What the view asks of the product.
@@ -56,6 +57,12 @@ class ztrViewFactory {
   virtual ztrNavItem* CreateStepScreens(zbsStatus* status, std::uint16_t id, ztrScreenHost* owner) = 0;
   // The step tabs of the view; null without a step bar.
   virtual ztrStepTabControl* CreateTabControl(ztrView* view) = 0;
+  // The topic list of the view (a ztrTopicView, deleted with its window);
+  // null: the view has none.
+  virtual afxView* CreateTopicView(afxWnd* owner) {
+    (void)owner;
+    return nullptr;
+  }
 };
 
 // What the view asks of its document.
@@ -181,6 +188,7 @@ class ztrView : public zwdLayoutView {
   bool HasTopicArea() const { return m_hasTopic; }
   int GetTopicWidth() const { return m_topicWidth; }
   const int* GetPullOut() const { return m_pullOut; }
+  ztrTopicView* GetTopicView() const { return m_topicView; }
   SIZE GetFrameSize() const { return m_frameSize; }
   SIZE GetDialogMargin() const { return m_dialogMargin; }
   SIZE GetTopicMargin() const { return m_topicMargin; }
@@ -226,6 +234,7 @@ class ztrView : public zwdLayoutView {
   bool IsSmallScreen() const;  // 480 pixels high or less
   bool IsNarrowScreen() const;  // 640 pixels wide or less
   void CreatePane(const zwdLayoutRecord& record);
+  void CreateTopicView(const zwdLayoutRecord& record);
   void RecomputeScreenRect(int cx, int cy);
 
   ztrViewFactory* m_factory;
@@ -271,4 +280,5 @@ class ztrView : public zwdLayoutView {
     bool pending = false;
   } m_pendingGoto;
   HWND m_bubble = nullptr;  // a child window: it goes with its parent
+  ztrTopicView* m_topicView = nullptr;  // a child view: it goes with its window
 };

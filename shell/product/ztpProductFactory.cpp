@@ -21,6 +21,7 @@
 #include "interviewui/ztrScreenResources.h"
 #include "interviewui/ztrStartScreens.h"
 #include "interviewui/ztrStepBar.h"
+#include "interviewui/ztrTopicView.h"
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfItemResolver.h"
 #include "shell/product/ztpDocument.h"
@@ -47,7 +48,13 @@ afxWnd* ztpProductFactory::CreateMonitorControl(afxWnd*) { return nullptr; }
 ztrScreenFont* ztpProductFactory::CreateScreenFont(int) { return nullptr; }
 ztrScreenColors* ztpProductFactory::CreateScreenColors() { return nullptr; }
 ztrScreenFontSet* ztpProductFactory::CreateScreenFontSet() { return nullptr; }
-afxView* ztpProductFactory::CreateTopicView(afxWnd*) { return nullptr; }
+// The topic list of an interview view.
+afxView* ztpProductFactory::CreateTopicView(afxWnd* owner) {
+  auto* view = dynamic_cast<ztrView*>(owner);
+  if (view == nullptr) return nullptr;
+  zbsStatus status = 0;
+  return zbs::New<ztrTopicView>(&status, view).release();
+}
 afxView* ztpProductFactory::CreateHelpView(afxWnd*, afxWnd*) { return nullptr; }
 
 namespace {

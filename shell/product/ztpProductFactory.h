@@ -131,7 +131,7 @@ class ztpProductFactory : public ztrViewFactory {
   // while a Review screen (or the state review 10613) is current.
   static void RecordReviewReturnScreen(ztfDocument* document);
   // 17-18: the topic-list view; the program-help view.
-  virtual afxView* CreateTopicView(afxWnd* owner);
+  afxView* CreateTopicView(afxWnd* owner) override;
   virtual afxView* CreateHelpView(afxWnd* owner, afxWnd* parent);
   // 19-25: the command object of one screen of each step: Start, Import,
   // Interview, Review, State, File and Print, Finish.
