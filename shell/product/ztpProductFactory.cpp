@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfDocument.h"
@@ -12,7 +13,10 @@
 #include "interviewui/znvEnteredData.h"
 #include "interviewui/zrnTaxReturnNavigation.h"
 #include "interviewui/ztrCmdBase.h"
+#include "interviewui/ztrFaqView.h"
+#include "interviewui/ztrHelpScreens.h"
 #include "interviewui/ztrNavItem.h"
+#include "interviewui/ztrRefundMonitorControl.h"
 #include "interviewui/ztrScreenHost.h"
 #include "interviewui/ztrScreenResources.h"
 #include "interviewui/ztrStepBar.h"
@@ -30,12 +34,18 @@ ztrResourceLibrary* ztpProductFactory::CreateScreenResources() {
 afxMDIChildWnd* ztpProductFactory::CreateScreenFrame(afxWnd*) { return nullptr; }
 afxFrameWnd* ztpProductFactory::CreateBackToInterviewFrame(afxWnd*) { return nullptr; }
 afxView* ztpProductFactory::CreateInterviewView() { return nullptr; }
-afxWnd* ztpProductFactory::CreateMonitorControl(afxWnd*) { return nullptr; }
 ztrScreenFont* ztpProductFactory::CreateScreenFont(int) { return nullptr; }
 ztrScreenColors* ztpProductFactory::CreateScreenColors() { return nullptr; }
 ztrScreenFontSet* ztpProductFactory::CreateScreenFontSet() { return nullptr; }
 afxView* ztpProductFactory::CreateTopicView(afxWnd*) { return nullptr; }
-afxView* ztpProductFactory::CreateHelpView(afxWnd*, afxWnd*) { return nullptr; }
+
+ztrRefundMonitorControl* ztpProductFactory::CreateMonitorControl(ztrView* view) {
+  return zbs::New<ztrRefundMonitorControl>(nullptr, view).release();
+}
+
+ztrFaqView* ztpProductFactory::CreateHelpView(ztrView* view, const zwdLogFont& font) {
+  return zbs::New<ztrFaqView>(nullptr, view, font).release();
+}
 
 namespace {
 
@@ -218,7 +228,12 @@ bool IsSpecialReturn(ztpProductFactory* factory) { return factory->GatherScreenF
 
 }  // namespace
 
+// The Start step's video-library (B) and on-line services (C) screens have
+// classes of their own.
 ztrScreenCmd* ztpProductFactory::CreateStartScreens(std::uint16_t id, ztrScreenHost* owner) {
+  const std::string_view letter = ClassifyScreen(1, id, false).letter;
+  if (letter == "B") return zbs::New<ztrVideoLibraryScreenCmd>(nullptr, owner, id).release();
+  if (letter == "C") return zbs::New<ztrOnlineScreenCmd>(nullptr, owner, id).release();
   return MakeStepScreen(1, id, owner, false);
 }
 ztrScreenCmd* ztpProductFactory::CreateImportScreens(std::uint16_t id, ztrScreenHost* owner) {
