@@ -154,6 +154,9 @@ class zweErrorSummaryView : public zwdLayoutView {
   void OnUpdateDock(afxCmdUI* ui);
   LRESULT OnReturnActivated(WPARAM wParam, LPARAM lParam);
   void UpdateControls();
+  znvErrorSummary* GetSnapshot() const { return m_snapshot; }
+  // The list's place in the layout with its right and bottom margins.
+  const zwdWindowPlacement& GetListPlacement() const { return m_listPlacement; }
 
  private:
   znvErrorSummary* m_snapshot;

@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/wincore/wintypes.h"
+
+class ztfObjectList;
 
 class ztrHelpServices {
  public:
@@ -40,6 +43,10 @@ class ztrHelpServices {
     (void)clip, (void)owner, (void)position, (void)size;
     return 0;
   }
+
+  // The text of the help library's FAQ entry of the key (shown under the
+  // caption), as a new list; null when there is none.
+  virtual std::unique_ptr<ztfObjectList> LoadFaqText(const char* key, const char* caption);
 
   // Installed once at start-up (null: none); not owned.
   static void Install(ztrHelpServices* services);

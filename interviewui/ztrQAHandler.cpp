@@ -219,7 +219,7 @@ zbsStatus ztrQAHandler::ShowPage() {
   if (screen != nullptr && screen->GetDisplayOption() == 2) m_hideForm = 1;
   if (view != nullptr) {
     view->ClearFaq();
-    if (screen != nullptr && screen->GetHelpText() != nullptr) view->SetFaqSource(m_heading, m_heading);
+    if (screen != nullptr && screen->GetHelpText() != nullptr) view->SetFaqText(screen->GetHelpText(), m_heading);
   }
   // Back, the questions' rectangle and the heading.
   m_colourMode = m_type == 2 ? 2 : m_type == 4 ? 1 : 0;

@@ -6,8 +6,10 @@
 #include "interviewui/ztrBaseComponent.h"
 #include "interviewui/ztrCmdBase.h"
 #include "interviewui/ztrDialogPane.h"
+#include "interviewui/ztrFaqView.h"
 #include "interviewui/ztrHelpServices.h"
 #include "interviewui/ztrHistoryList.h"
+#include "interviewui/ztrRefundMonitorControl.h"
 #include "interviewui/ztrResourceLibrary.h"
 #include "interviewui/ztrScreenColors.h"
 #include "interviewui/ztrScreenFontSet.h"
@@ -54,6 +56,7 @@ ztrView::ztrView(zafDocument* owner, ztrViewFactory* factory, ztrViewSite* site,
 
 ztrView::~ztrView() {
   m_component.reset();
+  m_monitor.reset();
   m_root.RemoveChild(m_tileItem.GetKey());
   m_root.RemoveChild(m_subArea.GetKey());
 }
@@ -75,6 +78,7 @@ zbsStatus ztrView::CreateAsChild(afxWnd* parent, const RECT& rect, UINT id) {
   if (!CreateEx(0, nullptr, "ztrView", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect,
                 parent != nullptr ? parent->GetSafeHwnd() : nullptr, id))
     return 3;
+  if (m_monitor) m_monitor->Layout();
   return 0;
 }
 
@@ -147,7 +151,12 @@ bool ztrView::OnLayoutRecord(const zwdLayoutRecord& r) {
     m_subArea.SetRect(rect);
     (void)m_root.AddChild(&m_subArea, false);
   } else if (k == "REFUNDMONITOR") {
-    // The refund monitor comes with the special components.
+    if (m_monitor || m_factory == nullptr || m_hWnd == nullptr) return false;
+    std::unique_ptr<ztrRefundMonitorControl> monitor(m_factory->CreateMonitorControl(this));
+    if (!monitor || !monitor->CreateEx(0, afxRegisterWndClass(0), "RefundMonitor", r.style | WS_CHILD, rect, m_hWnd,
+                                       r.id))
+      return false;
+    m_monitor = std::move(monitor);
   } else if (k == "TOPICHEADING") {
     m_headingRect = rect;
     if (resources != nullptr && resources->GetCaptionKey() != nullptr) {
@@ -195,6 +204,11 @@ bool ztrView::OnLayoutRecord(const zwdLayoutRecord& r) {
     m_hasFaq = true;
     m_faqRect = rect;
     (void)m_tileItem.AddClipControl(r.id);
+    if (m_faq == nullptr && m_factory != nullptr && m_hWnd != nullptr && m_fonts) {
+      // A view that fails its creation deletes itself.
+      ztrFaqView* faq = m_factory->CreateHelpView(this, m_fonts->GetLogFont(3));
+      if (faq != nullptr && faq->CreateAsChild(this, "FAQArea", r.style, rect, r.id, nullptr)) m_faq = faq;
+    }
   } else if (k == "FRAMESIZE") {
     m_frameSize = SIZE{r.cx, r.cy};
   } else if (k == "SUBAREASHADOW") {
@@ -428,12 +442,19 @@ void ztrView::FitFaqArea() {
   int height = size >= 1 && size <= 4 ? kFaqHeights[size] : m_pane->GetDialogHeight(static_cast<std::uint16_t>(size));
   if (size == 4 && m_compact) height = kCompactFaqHeight;
   m_faqRect.bottom = m_faqRect.top + height;
+  if (m_faq != nullptr && m_faq->m_hWnd != nullptr)
+    ::SetWindowPos(m_faq->m_hWnd, nullptr, m_faqRect.left, m_faqRect.top, m_faqRect.right - m_faqRect.left, height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ztrView::ApplyScreenAreas() {
   if (!m_component) return;
   if (m_component->GetDialogSize() == GetPaneSize()) FitFaqArea();
   else (void)ApplyDialogSize();
+  if (m_monitor && m_monitor->m_hWnd != nullptr)
+    ::ShowWindow(m_monitor->m_hWnd, m_component->GetMonitorShow() ? SW_SHOW : SW_HIDE);
+  if (m_faq != nullptr && m_faq->m_hWnd != nullptr)
+    ::ShowWindow(m_faq->m_hWnd, m_component->GetFaqShow() ? SW_SHOW : SW_HIDE);
 }
 
 zbsStatus ztrView::ShowFormPane() {
@@ -484,8 +505,34 @@ void ztrView::ResolveDefaultFocus(const RECT& area) {
   FocusFirstControl(area);
 }
 
-void ztrView::SetFaqSource(const std::string& key, const std::string&) { m_faqKey = key; }
-void ztrView::ClearFaq() { m_faqKey.clear(); }
+void ztrView::SetFaqSource(const std::string& key, const std::string& caption) {
+  m_faqKey = key;
+  if (m_faq == nullptr) return;
+  ztrFaqSource source;
+  source.key = key;
+  source.caption = caption;
+  m_faq->SetSource(&source);
+}
+
+void ztrView::SetFaqText(zinDisplayText* text, const std::string& caption) {
+  m_faqKey = caption;
+  if (m_faq == nullptr) return;
+  ztrFaqSource source;
+  source.text = text;
+  source.caption = caption;
+  m_faq->SetSource(text != nullptr ? &source : nullptr);
+}
+
+void ztrView::ClearFaq() {
+  m_faqKey.clear();
+  if (m_faq != nullptr) m_faq->Clear();
+}
+
+int ztrView::RefreshMonitorColours(const void* first, const void* second) {
+  if (first == this && second == this) return 0;
+  if (m_monitor) m_monitor->RecolourTexts();
+  return 1;
+}
 
 bool ztrView::ShowBubble(POINT at, const std::string& text, HWND parent) {
   HWND pane = GetPaneWindow();
@@ -626,6 +673,7 @@ void ztrView::OnUpdateContinue(afxCmdUI* ui) { ui->Enable(m_component && m_compo
 void ztrView::OnDestroy() {
   if (m_component) (void)m_component->LeaveScreen();
   m_component.reset();
+  m_faq = nullptr;  // goes with its window, after this one
   if (m_pane) m_pane->DestroyWindow();
   // The view made its step tabs through the factory and owns them.
   if (m_tabs != nullptr) {

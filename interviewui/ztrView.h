@@ -29,8 +29,10 @@ class afxWnd;
 class zinInterviewNode;
 class ztrBaseComponent;
 class ztrDialogPane;
+class ztrFaqView;
 class ztrHistoryList;
 class ztrNavItem;
+class ztrRefundMonitorControl;
 class ztrScreenColors;
 class ztrScreenFontSet;
 class ztrScreenHost;
@@ -38,6 +40,8 @@ class ztrStepTabControl;
 class ztrTopicRoot;
 class ztrTopicView;
 class ztrView;
+class zinDisplayText;
+struct zwdLogFont;
 
 // What the view asks of the product.
 class ztrViewFactory {
@@ -63,6 +67,10 @@ class ztrViewFactory {
     (void)owner;
     return nullptr;
   }
+  // The refund monitor (owned by the view) and the FAQ area (a view that
+  // goes with its window) with the FAQ font; null: none.
+  virtual ztrRefundMonitorControl* CreateMonitorControl(ztrView*) { return nullptr; }
+  virtual ztrFaqView* CreateHelpView(ztrView*, const zwdLogFont&) { return nullptr; }
 };
 
 // What the view asks of its document.
@@ -154,7 +162,14 @@ class ztrView : public zwdLayoutView {
   void PlaceFormsButton();
   void ResolveDefaultFocus(const RECT& area);
   void SetFaqSource(const std::string& key, const std::string& caption);
+  // A question page's own help text as the FAQ (none: an empty FAQ area).
+  void SetFaqText(zinDisplayText* text, const std::string& caption);
   void ClearFaq();
+  ztrFaqView* GetFaqView() const { return m_faq; }
+  ztrRefundMonitorControl* GetMonitor() const { return m_monitor.get(); }
+  // The monitor's texts take the colours again; 0 when both values are the
+  // view itself (nothing to do), else 1.
+  int RefreshMonitorColours(const void* first, const void* second);
   const std::string& GetFaqKey() const { return m_faqKey; }
   // The help library's text bubble (made on first use in the dialog pane)
   // moved to the point (6 for a 0 coordinate) in the window (the dialog
@@ -281,4 +296,6 @@ class ztrView : public zwdLayoutView {
   } m_pendingGoto;
   HWND m_bubble = nullptr;  // a child window: it goes with its parent
   ztrTopicView* m_topicView = nullptr;  // a child view: it goes with its window
+  std::unique_ptr<ztrRefundMonitorControl> m_monitor;
+  ztrFaqView* m_faq = nullptr;  // deletes itself with its window
 };

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfDocument.h"
@@ -13,10 +14,13 @@
 #include "interviewui/znvEnteredData.h"
 #include "interviewui/zrnTaxReturnNavigation.h"
 #include "interviewui/ztrCmdBase.h"
+#include "interviewui/ztrFaqView.h"
 #include "interviewui/ztrFinishScreens.h"
+#include "interviewui/ztrHelpScreens.h"
 #include "interviewui/ztrImportScreens.h"
 #include "interviewui/ztrNavItem.h"
 #include "interviewui/ztrPriorYearReturns.h"
+#include "interviewui/ztrRefundMonitorControl.h"
 #include "interviewui/ztrScreenHost.h"
 #include "interviewui/ztrScreenResources.h"
 #include "interviewui/ztrStartScreens.h"
@@ -44,7 +48,6 @@ ztrResourceLibrary* ztpProductFactory::CreateScreenResources() {
 // interview screens: until then none is made.
 afxMDIChildWnd* ztpProductFactory::CreateScreenFrame(afxWnd*) { return nullptr; }
 afxView* ztpProductFactory::CreateInterviewView() { return nullptr; }
-afxWnd* ztpProductFactory::CreateMonitorControl(afxWnd*) { return nullptr; }
 ztrScreenFont* ztpProductFactory::CreateScreenFont(int) { return nullptr; }
 ztrScreenColors* ztpProductFactory::CreateScreenColors() { return nullptr; }
 ztrScreenFontSet* ztpProductFactory::CreateScreenFontSet() { return nullptr; }
@@ -55,7 +58,14 @@ afxView* ztpProductFactory::CreateTopicView(afxWnd* owner) {
   zbsStatus status = 0;
   return zbs::New<ztrTopicView>(&status, view).release();
 }
-afxView* ztpProductFactory::CreateHelpView(afxWnd*, afxWnd*) { return nullptr; }
+
+ztrRefundMonitorControl* ztpProductFactory::CreateMonitorControl(ztrView* view) {
+  return zbs::New<ztrRefundMonitorControl>(nullptr, view).release();
+}
+
+ztrFaqView* ztpProductFactory::CreateHelpView(ztrView* view, const zwdLogFont& font) {
+  return zbs::New<ztrFaqView>(nullptr, view, font).release();
+}
 
 namespace {
 
@@ -245,6 +255,8 @@ bool IsClass(const ztpScreenClass& made, const char* letter) { return strcmp(mad
 
 }  // namespace
 
+// The Start step's video-library (B) and on-line services (C) screens have
+// classes of their own.
 ztrScreenCmd* ztpProductFactory::CreateStartScreens(std::uint16_t id, ztrScreenHost* owner) {
   const ztpScreenClass made = ClassifyScreen(1, id, false);
   if (IsClass(made, "A")) return MakeScreen<ztrStartScreenCmd>(1, id, owner);
@@ -252,6 +264,8 @@ ztrScreenCmd* ztpProductFactory::CreateStartScreens(std::uint16_t id, ztrScreenH
   if (IsClass(made, "E")) return MakeScreen<ztrTransferStartScreenCmd>(1, id, owner);
   if (IsClass(made, "F")) return MakeScreen<ztrTransferScreenCmd>(1, id, owner);
   if (IsClass(made, "G")) return MakeScreen<ztrPriorYearReturnsScreenCmd>(1, id, owner);
+  if (IsClass(made, "B")) return zbs::New<ztrVideoLibraryScreenCmd>(nullptr, owner, id).release();
+  if (IsClass(made, "C")) return zbs::New<ztrOnlineScreenCmd>(nullptr, owner, id).release();
   return MakeStepScreen(1, id, owner, false);
 }
 ztrScreenCmd* ztpProductFactory::CreateImportScreens(std::uint16_t id, ztrScreenHost* owner) {

@@ -31,6 +31,8 @@ class zafDocument;
 class zafNamedTarget;
 class ztfDocument;
 class ztrBaseComponent;
+class ztrFaqView;
+class ztrRefundMonitorControl;
 class ztrNavItem;
 class ztrResourceLibrary;
 class ztrScreenCmd;
@@ -106,7 +108,7 @@ class ztpProductFactory : public ztrViewFactory {
   // 4-6: the interview view, the screens' tab control, the refund monitor.
   virtual afxView* CreateInterviewView();
   ztrStepTabControl* CreateTabControl(ztrView* view) override;
-  virtual afxWnd* CreateMonitorControl(afxWnd* owner);
+  ztrRefundMonitorControl* CreateMonitorControl(ztrView* view) override;
   // 7-9: a screen font of the size, the screens' colours, their fonts and
   // text styles.
   virtual ztrScreenFont* CreateScreenFont(int size);
@@ -132,7 +134,7 @@ class ztpProductFactory : public ztrViewFactory {
   static void RecordReviewReturnScreen(ztfDocument* document);
   // 17-18: the topic-list view; the program-help view.
   afxView* CreateTopicView(afxWnd* owner) override;
-  virtual afxView* CreateHelpView(afxWnd* owner, afxWnd* parent);
+  ztrFaqView* CreateHelpView(ztrView* view, const zwdLogFont& font) override;
   // 19-25: the command object of one screen of each step: Start, Import,
   // Interview, Review, State, File and Print, Finish.
   virtual ztrScreenCmd* CreateStartScreens(std::uint16_t id, ztrScreenHost* owner);

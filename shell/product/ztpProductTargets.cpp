@@ -1,8 +1,10 @@
 #include "shell/product/ztpProductTargets.h"
 
 #include "formviews/ztfDocument.h"
+#include "foundation/alloc.h"
 #include "import/zimTransfer.h"
 #include "interview/ztrEntities.h"
+#include "interviewui/znvFormErrorsView.h"
 #include "interviewui/ztrCmdBase.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/winctl/winctl.h"
@@ -50,6 +52,16 @@ AFX_BEGIN_MESSAGE_MAP(ztpErrorSummary, znvErrorSummary)
 AFX_ON_COMMAND(kZweCmdErrorSummary, OnProductErrorSummary)
 AFX_ON_UPDATE_COMMAND_UI(kZweCmdErrorSummary, OnUpdateProductErrorSummary)
 AFX_END_MESSAGE_MAP()
+
+zweErrorSummaryView* ztpErrorSummary::CreateSummaryWindow() {
+  zbsStatus status = 0;
+  auto* view = zbs::New<znvFormErrorsView>(nullptr, &status, GetWindowSlot(), GetDocument(), this).release();
+  if (view != nullptr && status != 0) {
+    delete view;
+    return nullptr;
+  }
+  return view;
+}
 
 void ztpErrorSummary::OnProductErrorSummary() {
   if (!ztpIsInterviewShowing(GetDocument())) OnErrorSummary();

@@ -69,6 +69,8 @@ class ztpErrorSummary : public znvErrorSummary {
 
  public:
   using znvErrorSummary::znvErrorSummary;
+  // The product's "Form Errors" window (layout 21003).
+  zweErrorSummaryView* CreateSummaryWindow() override;
 
  protected:
   void OnProductErrorSummary();

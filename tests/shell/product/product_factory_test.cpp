@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
+#include "interviewui/ztrHelpScreens.h"
 #include "shell/product/ztpProductFactory.h"
 
 namespace {
@@ -147,6 +149,19 @@ TEST(ProductFactory, WithoutADocumentNoStepIsKnownAndNothingIsMade) {
   EXPECT_EQ(factory.CreateStepScreens(&status, 10101, nullptr), nullptr);
   EXPECT_EQ(factory.CreateReturnTarget(nullptr, 10401), nullptr);
   EXPECT_EQ(factory.CreateNavigationTarget(nullptr, 10520), nullptr);
+}
+
+TEST(ProductFactory, TheStartStepsHelpScreensHaveTheirOwnClasses) {
+  ztpProductFactory factory;
+  for (std::uint16_t id : {10106, 10116}) {
+    std::unique_ptr<ztrScreenCmd> made(factory.CreateStartScreens(id, nullptr));
+    EXPECT_NE(dynamic_cast<ztrVideoLibraryScreenCmd*>(made.get()), nullptr) << id;
+  }
+  std::unique_ptr<ztrScreenCmd> online(factory.CreateStartScreens(10109, nullptr));
+  EXPECT_NE(dynamic_cast<ztrOnlineScreenCmd*>(online.get()), nullptr);
+  std::unique_ptr<ztrScreenCmd> plain(factory.CreateStartScreens(10102, nullptr));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(dynamic_cast<ztrPictureScreenCmd*>(plain.get()), nullptr);
 }
 
 }  // namespace

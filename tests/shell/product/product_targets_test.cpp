@@ -1,11 +1,15 @@
 // The product's variants of the document's targets over a started
-// application: the filing question before a form is removed.
+// application: the filing question before a form is removed, and the
+// product's Form Errors window.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "formviews/zfmFormCommands.h"
+#include "formviews/zweErrorSummary.h"
+#include "interviewui/znvFormErrorsView.h"
+#include "interviewui/ztrButtonBar.h"
 #include "interview/ztrEntities.h"
 #include "shell/product/ztpProductTargets.h"
 #include "tests/shell/product/startup_fixture.h"
@@ -64,6 +68,25 @@ TEST_F(StartupTest, RemovingAFormOfAFiledReturnAsksTheFilingQuestionFirst) {
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_NE(MainForm(), nullptr);
   (void)ztrSetEntityServices(previous);
+}
+
+TEST_F(StartupTest, TheErrorListOpensAsTheProductsFormErrorsWindow) {
+  WriteIni("[Cache]\nBuild=Yes\n");
+  ASSERT_TRUE(Start({}));
+  auto* document = dynamic_cast<ztfDocument*>(app->GetActiveDocument());
+  ASSERT_NE(document, nullptr);
+  auto* summary = dynamic_cast<znvErrorSummary*>(document->GetTargets()->FindTarget("znvErrorSummary"));
+  ASSERT_NE(summary, nullptr);
+  EXPECT_TRUE(summary->OnCmdMsg(kZweCmdErrorSummary, CN_COMMAND, nullptr, nullptr));
+  Pump();
+  auto* window = dynamic_cast<znvFormErrorsView*>(summary->GetWindow());
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window->GetButtonBar(), nullptr);
+  EXPECT_EQ(window->GetButtonBar()->GetButtonCount(), 2u);
+  EXPECT_EQ(window->GetCaption(), "Form Errors");
+  ASSERT_TRUE(window->OnCmdMsg(zweErrorSummaryView::kClose, CN_COMMAND, nullptr, nullptr));
+  Pump();
+  EXPECT_EQ(summary->GetWindow(), nullptr);
 }
 
 }  // namespace

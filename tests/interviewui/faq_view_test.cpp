@@ -1,0 +1,215 @@
+// The interview view's FAQ area: made by the view's FAQAREA record through
+// the factory, its Program Help button at the bottom-right corner (flush on
+// 640-pixel screens), the text pane above it, the texts the help library
+// hands it for a screen's FAQ key, and Program Help without help.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "interviewui/ztrBaseComponent.h"
+#include "interviewui/ztrCmdBase.h"
+#include "interviewui/ztrFaqView.h"
+#include "interviewui/ztrHelpServices.h"
+#include "interviewui/ztrHistoryList.h"
+#include "interviewui/ztrNavItem.h"
+#include "interviewui/ztrScreenHost.h"
+#include "interviewui/ztrScreenResources.h"
+#include "interviewui/ztrTextPane.h"
+#include "interviewui/ztrTopicRoot.h"
+#include "interviewui/ztrView.h"
+#include "platform/afx/afxFrame.h"
+#include "platform/winctl/winctl.h"
+#include "returnmodel/ztfObjectItem.h"
+#include "returnmodel/ztfObjectList.h"
+#include "shell/framework/zafMessageBox.h"
+#include "tests/interviewui/interviewui_fixture.h"
+
+namespace {
+
+class Factory : public ztrViewFactory {
+ public:
+  std::uint16_t MapStepScreenId(std::uint16_t id, ztrView*) override { return id; }
+  ztrBaseComponent* CreateNavigationTarget(ztrView* view, std::uint16_t) override { return new ztrScreenHost(view); }
+  ztrBaseComponent* CreateScreenComponent(ztrView* view) override { return new ztrScreenHost(view); }
+  ztrBaseComponent* CreateScreenComponentB(ztrView* view) override { return new ztrScreenHost(view); }
+  ztrBaseComponent* CreateScreenComponentC(ztrView* view) override { return new ztrScreenHost(view); }
+  ztrBaseComponent* CreateReturnTarget(ztrView* view, std::uint16_t) override { return new ztrScreenHost(view); }
+  ztrNavItem* CreateStepScreens(zbsStatus*, std::uint16_t id, ztrScreenHost* owner) override {
+    return new ztrScreenCmd(owner, id);
+  }
+  ztrStepTabControl* CreateTabControl(ztrView*) override { return nullptr; }
+  ztrFaqView* CreateHelpView(ztrView* view, const zwdLogFont& font) override { return new ztrFaqView(view, font); }
+};
+
+class Site : public ztrViewSite {
+ public:
+  std::uint16_t GetStepOfScreen(std::uint16_t id) override { return ztr::StepOfScreen(id); }
+  ztrTopicRoot* GetStepRoot(zbsStatus*, std::uint16_t) override { return nullptr; }
+  ztrHistoryList* GetHistory() override { return &history; }
+  std::string GetFormSetName() override { return "FED"; }
+  zbsStatus SaveScreen(std::uint16_t) override { return 0; }
+  void PostMainCommand(std::uint16_t) override {}
+  zbsStatus GoToScreen(std::uint16_t, const std::string&) override { return 0; }
+  ztrHistoryList history;
+};
+
+// The help library's FAQ entries: one paragraph per known key.
+struct FaqHelp : ztrHelpServices {
+  std::uint16_t FindHelpTitleByName(const char*) override { return 0; }
+  int OpenHelpTopic(const char*, std::uint16_t, int) override { return 0; }
+  void* LockHelpData() override { return nullptr; }
+  void UnlockHelpData() override {}
+  std::uint16_t MapTitleAlias(std::uint16_t id) override { return id; }
+  std::uint16_t MapTitleId(std::uint16_t id) override { return id; }
+  int OpenTitle(std::uint16_t, HWND, int) override { return 0; }
+  std::unique_ptr<ztfObjectList> LoadFaqText(const char* key, const char* caption) override {
+    asked.push_back(std::string(key) + "|" + caption);
+    if (std::string(key) != "Scr8607") return nullptr;
+    auto list = std::make_unique<ztfObjectList>();
+    zbsStatus status = 0;
+    auto text = std::make_unique<ztfTextItem>();
+    EXPECT_EQ(text->SetText(zbsString(&status, "Who must file? Anyone whose income is over the filing limit.")), 0);
+    list->Add(&status, std::move(text));
+    return list;
+  }
+  std::vector<std::string> asked;
+};
+
+zwdLayoutRecord Record(const char* keyword, int x, int y, int cx, int cy, std::uint16_t id) {
+  zwdLayoutRecord r;
+  r.className = keyword;
+  r.x = static_cast<std::uint16_t>(x);
+  r.y = static_cast<std::uint16_t>(y);
+  r.cx = static_cast<std::uint16_t>(cx);
+  r.cy = static_cast<std::uint16_t>(cy);
+  r.id = id;
+  r.style = WS_CHILD | WS_VISIBLE;
+  return r;
+}
+
+class FaqViewTest : public interviewtest::InterviewTest {
+ protected:
+  void SetUp() override {
+    InterviewTest::SetUp();
+    wxRegisterControls();
+    zbsStatus status = 0;
+    resources = ztrScreenResources::Create(&status);
+    ASSERT_EQ(status, 0);
+    frame = new afxFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "Interview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 660, 500}, nullptr));
+    app.m_pMainWnd = frame;
+  }
+  void TearDown() override {
+    ztrHelpServices::Install(nullptr);
+    if (view != nullptr && view->m_hWnd != nullptr) view->DestroyWindow();
+    if (frame != nullptr) frame->DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    resources.reset();
+    wcSetScreenSize(1024, 768);
+    InterviewTest::TearDown();
+  }
+  ztrFaqView* MakeFaq() {
+    view = new ztrView(nullptr, &factory, &site, 1);
+    EXPECT_EQ(view->CreateAsChild(frame, RECT{0, 0, 640, 460}, AFX_IDW_PANE_FIRST), 0);
+    EXPECT_TRUE(view->OnLayoutRecord(Record("FAQAREA", 430, 84, 200, 243, 21062)));
+    return view->GetFaqView();
+  }
+  RECT PlaceIn(HWND window, HWND parent) {
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }
+
+  std::unique_ptr<ztrScreenResources> resources;
+  afxFrameWnd* frame = nullptr;
+  Factory factory;
+  Site site;
+  ztrView* view = nullptr;
+};
+
+TEST_F(FaqViewTest, TheProgramHelpButtonSitsInTheCornerWithTheTextAboveIt) {
+  struct Case {
+    int screenWidth;
+    int margin;
+  } cases[] = {{640, 0}, {800, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screenWidth);
+    wcSetScreenSize(c.screenWidth, 600);
+    ztrFaqView* faq = MakeFaq();
+    ASSERT_NE(faq, nullptr);
+    const RECT area = PlaceIn(faq->m_hWnd, view->m_hWnd);
+    EXPECT_EQ(area.left, 430);
+    EXPECT_EQ(area.top, 84);
+    EXPECT_EQ(area.right - area.left, 200);
+    ASSERT_NE(faq->GetHelpButton(), nullptr);
+    const RECT button = PlaceIn(faq->GetHelpButton()->m_hWnd, faq->m_hWnd);
+    EXPECT_EQ(button.right - button.left, 24) << "the size of its normal image";
+    EXPECT_EQ(button.right, 200 - c.margin);
+    EXPECT_EQ(button.bottom, 243);
+    ASSERT_NE(faq->GetTextPane(), nullptr);
+    const RECT text = PlaceIn(faq->GetTextPane()->m_hWnd, faq->m_hWnd);
+    EXPECT_EQ(text.left, 0);
+    EXPECT_EQ(text.top, 0);
+    EXPECT_EQ(text.right, 200);
+    EXPECT_EQ(text.bottom, button.top - 10);
+    view->DestroyWindow();
+    view = nullptr;
+  }
+}
+
+TEST_F(FaqViewTest, AScreensKeyShowsTheHelpLibrarysEntryUntilTheAreaIsCleared) {
+  FaqHelp help;
+  ztrFaqView* faq = MakeFaq();
+  ASSERT_NE(faq, nullptr);
+  ztrScrollingTextPane* pane = faq->GetTextPane();
+  ASSERT_NE(pane, nullptr);
+  // Without the help library there is nothing to show.
+  view->SetFaqSource("Scr8607", "Filing Status");
+  EXPECT_EQ(pane->GetTextHeight(), 0);
+  ztrHelpServices::Install(&help);
+  view->SetFaqSource("Scr8607", "Filing Status");
+  EXPECT_EQ(help.asked, std::vector<std::string>{"Scr8607|Filing Status"});
+  EXPECT_GT(pane->GetTextHeight(), 0);
+  EXPECT_TRUE(faq->HasSource());
+  view->ClearFaq();
+  EXPECT_EQ(pane->GetTextHeight(), 0);
+  EXPECT_FALSE(faq->HasSource());
+  // A key the library does not know, and a page without help text, leave
+  // the area empty.
+  view->SetFaqSource("Scr0000", "Other");
+  EXPECT_EQ(pane->GetTextHeight(), 0);
+  view->SetFaqText(nullptr, "Page");
+  EXPECT_EQ(pane->GetTextHeight(), 0);
+  EXPECT_FALSE(faq->HasSource());
+}
+
+TEST_F(FaqViewTest, ProgramHelpWithoutHelpSaysSo) {
+  std::vector<std::string> messages;
+  responder.AnswerWith(kMessageBoxTemplate, [&](HWND box) {
+    char text[256] = {};
+    GetDlgItemText(box, kMessageBoxText, text, sizeof text);
+    messages.push_back(text);
+    SendMessage(box, WM_COMMAND, IDOK, 0);
+  });
+  ztrFaqView* faq = MakeFaq();
+  ASSERT_NE(faq, nullptr);
+  faq->SendMessage(WM_COMMAND, MAKEWPARAM(ztrFaqView::kCmdProgramHelp, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(faq->GetHelpButton()->m_hWnd));
+  Pump();
+  EXPECT_EQ(messages, std::vector<std::string>{"Help was not loaded and is unavailable."});
+}
+
+TEST_F(FaqViewTest, WithoutAViewThereIsNoPaneAndNoArea) {
+  zwdLogFont font;
+  font.Set("Arial", 15, false);
+  auto* faq = new ztrFaqView(nullptr, font);  // deletes itself with its failed window
+  EXPECT_EQ(faq->GetTextPane(), nullptr);
+  faq->SetSource(nullptr);
+  faq->Clear();
+  EXPECT_FALSE(faq->CreateAsChild(frame, "FAQArea", WS_CHILD, RECT{0, 0, 200, 200}, 21062, nullptr));
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// The Start step's on-line services and video-library screens: the online
+// commands they post, their picture buttons and pictures, and the help
+// titles the video library opens through a fake help library.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "interviewui/ztrBaseComponent.h"
+#include "interviewui/ztrCmdBase.h"
+#include "interviewui/ztrDialogPane.h"
+#include "interviewui/ztrHelpScreens.h"
+#include "interviewui/ztrHelpServices.h"
+#include "interviewui/ztrHistoryList.h"
+#include "interviewui/ztrScreenHost.h"
+#include "interviewui/ztrScreenResources.h"
+#include "interviewui/ztrTopicRoot.h"
+#include "interviewui/ztrView.h"
+#include "platform/afx/afxFrame.h"
+#include "platform/winctl/winctl.h"
+#include "tests/interviewui/interviewui_fixture.h"
+#include "toolkit/zwdBitmap.h"
+#include "toolkit/zwdBitmapButton.h"
+
+namespace {
+
+class Factory : public ztrViewFactory {
+ public:
+  std::uint16_t MapStepScreenId(std::uint16_t id, ztrView*) override { return id; }
+  ztrBaseComponent* CreateNavigationTarget(ztrView* view, std::uint16_t) override { return new ztrScreenHost(view); }
+  ztrBaseComponent* CreateScreenComponent(ztrView* view) override { return new ztrScreenHost(view); }
+  ztrBaseComponent* CreateScreenComponentB(ztrView* view) override { return new ztrScreenHost(view); }
+  ztrBaseComponent* CreateScreenComponentC(ztrView* view) override { return new ztrScreenHost(view); }
+  ztrBaseComponent* CreateReturnTarget(ztrView* view, std::uint16_t) override { return new ztrScreenHost(view); }
+  ztrNavItem* CreateStepScreens(zbsStatus*, std::uint16_t id, ztrScreenHost* owner) override {
+    return new ztrScreenCmd(owner, id);
+  }
+  ztrStepTabControl* CreateTabControl(ztrView*) override { return nullptr; }
+};
+
+class Site : public ztrViewSite {
+ public:
+  std::uint16_t GetStepOfScreen(std::uint16_t id) override { return ztr::StepOfScreen(id); }
+  ztrTopicRoot* GetStepRoot(zbsStatus*, std::uint16_t) override { return nullptr; }
+  ztrHistoryList* GetHistory() override { return &history; }
+  std::string GetFormSetName() override { return "FED"; }
+  zbsStatus SaveScreen(std::uint16_t) override { return 0; }
+  void PostMainCommand(std::uint16_t) override {}
+  zbsStatus GoToScreen(std::uint16_t, const std::string&) override { return 0; }
+  ztrHistoryList history;
+};
+
+class MainFrame : public afxFrameWnd {
+ public:
+  bool OnCommand(WPARAM wParam, LPARAM) override {
+    commands.push_back(LOWORD(wParam));
+    return true;
+  }
+  std::vector<UINT> commands;
+};
+
+// Title numbers are the title ids plus 1000, so that a topic opened by its
+// number shows.
+struct TitleHelp : ztrHelpServices {
+  std::uint16_t FindHelpTitleByName(const char*) override { return 0; }
+  int OpenHelpTopic(const char* topic, std::uint16_t title, int) override {
+    topics.push_back(std::string(topic) + "@" + std::to_string(title));
+    return 1;
+  }
+  void* LockHelpData() override { return this; }
+  void UnlockHelpData() override {}
+  std::uint16_t MapTitleAlias(std::uint16_t id) override { return id; }
+  std::uint16_t MapTitleId(std::uint16_t id) override { return static_cast<std::uint16_t>(id + 1000); }
+  int OpenTitle(std::uint16_t number, HWND window, int flag) override {
+    titles.push_back(number);
+    EXPECT_NE(window, nullptr);
+    EXPECT_EQ(flag, 1);
+    return opens ? 1 : 0;
+  }
+  bool opens = true;
+  std::vector<std::uint16_t> titles;
+  std::vector<std::string> topics;
+};
+
+zwdLayoutRecord Record(const char* keyword, int x, int y, int cx, int cy, std::uint16_t id, const char* text = "",
+                       std::uint32_t style = WS_CHILD | WS_VISIBLE) {
+  zwdLayoutRecord r;
+  r.className = keyword;
+  r.atom = zwdClassAtom(keyword);
+  r.x = static_cast<std::uint16_t>(x);
+  r.y = static_cast<std::uint16_t>(y);
+  r.cx = static_cast<std::uint16_t>(cx);
+  r.cy = static_cast<std::uint16_t>(cy);
+  r.id = id;
+  r.text = text;
+  r.style = style;
+  return r;
+}
+
+class HelpScreensTest : public interviewtest::InterviewTest {
+ protected:
+  void SetUp() override {
+    InterviewTest::SetUp();
+    wxRegisterControls();
+    zbsStatus status = 0;
+    resources = ztrScreenResources::Create(&status);
+    ASSERT_EQ(status, 0);
+    frame = new MainFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "Interview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 660, 500}, nullptr));
+    app.m_pMainWnd = frame;
+    view = new ztrView(nullptr, &factory, &site, 1);
+    ASSERT_EQ(view->CreateAsChild(frame, RECT{0, 0, 640, 460}, AFX_IDW_PANE_FIRST), 0);
+    ASSERT_TRUE(view->OnLayoutRecord(Record("TOPICHEADING", 10, 40, 620, 32, 21032)));
+    ASSERT_TRUE(view->OnLayoutRecord(Record("SMALLDIALOGAREA", 20, 84, 400, 260, 21060)));
+    view->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 460));
+    host = std::make_unique<ztrScreenHost>(view);
+  }
+  void TearDown() override {
+    ztrHelpServices::Install(nullptr);
+    host.reset();
+    if (view != nullptr && view->m_hWnd != nullptr) view->DestroyWindow();
+    if (frame != nullptr) frame->DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    resources.reset();
+    InterviewTest::TearDown();
+  }
+  RECT PlaceInPane(HWND window) {
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    ::MapWindowPoints(nullptr, view->GetPaneWindow(), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }
+
+  std::unique_ptr<ztrScreenResources> resources;
+  MainFrame* frame = nullptr;
+  Factory factory;
+  Site site;
+  ztrView* view = nullptr;
+  std::unique_ptr<ztrScreenHost> host;
+};
+
+TEST_F(HelpScreensTest, TheOnlineScreensButtonsPostTheOnlineCommands) {
+  ztrOnlineScreenCmd screen(host.get());
+  for (UINT id : {ztrOnlineScreenCmd::kCmdUpdates, ztrOnlineScreenCmd::kCmdSupport, ztrOnlineScreenCmd::kCmdWebSite})
+    EXPECT_TRUE(screen.OnCmdMsg(id, CN_COMMAND, nullptr, nullptr)) << id;
+  Pump();
+  EXPECT_EQ(frame->commands, (std::vector<UINT>{11402, 11403, 11401}));
+}
+
+TEST_F(HelpScreensTest, RecordsWithoutTextBecomePictureButtonsInTheScreenArea) {
+  ztrOnlineScreenCmd screen(host.get());
+  // A text record is an ordinary button; a picture record sits at its place
+  // moved into the screen area with the size of its picture; check-box
+  // and radio styles make no picture button.
+  EXPECT_TRUE(screen.AddButton(Record("BUTTON", 20, 200, 120, 24, 21371, "Web site")));
+  EXPECT_EQ(screen.GetPictureButtonCount(), 0u);
+  ASSERT_TRUE(screen.AddButton(Record("BUTTON", 30, 60, 157, 0, 21369)));
+  EXPECT_FALSE(screen.AddButton(Record("BUTTON", 30, 90, 157, 0, 21370, "", WS_CHILD | BS_CHECKBOX)));
+  EXPECT_FALSE(screen.AddButton(Record("BUTTON", 30, 90, 157, 0, 21370, "", WS_CHILD | BS_RADIOBUTTON)));
+  ASSERT_EQ(screen.GetPictureButtonCount(), 1u);
+  HWND picture = screen.GetPictureButton(0)->m_hWnd;
+  EXPECT_EQ(screen.FindControl(21369), picture) << "it joins the screen's controls";
+  const RECT place = PlaceInPane(picture);
+  const POINT expected = screen.OffsetToScreenArea(POINT{30, 60});
+  EXPECT_EQ(place.left, expected.x);
+  EXPECT_EQ(place.top, expected.y);
+  EXPECT_EQ(place.right - place.left, 24);
+  EXPECT_EQ(place.bottom - place.top, 20);
+  // The screen area begins at the heading's corner (10, 40), the pane at
+  // the dialog area's (20, 84).
+  EXPECT_EQ(expected.x, 30 + 10 - 20);
+  EXPECT_EQ(expected.y, 60 + 40 - 84);
+}
+
+TEST_F(HelpScreensTest, VideoLibraryCommandsOpenTheirTitlesInTheHelpPanel) {
+  TitleHelp help;
+  ztrHelpServices::Install(&help);
+  ztrVideoLibraryScreenCmd screen(host.get(), 10106);
+  struct Case {
+    UINT command;
+    std::uint16_t number;
+    const char* topic;
+  } cases[] = {
+      {1068, 26750, "@25750"}, {1073, 26750, "@25750"}, {1077, 26750, "@25750"}, {1066, 26751, "@25751"},
+      {1080, 26751, "@25751"}, {1067, 26752, "@25752"}, {1072, 26753, "@25753"}, {1075, 26754, "@25754"},
+      // The video titles are opened in the panel by their numbers.
+      {1069, 26755, "@26755"}, {1082, 26755, "@26755"}, {1065, 26757, "@26757"}, {1081, 26757, "@26757"},
+  };
+  for (const Case& c : cases) {
+    help.titles.clear();
+    help.topics.clear();
+    EXPECT_TRUE(screen.OnCmdMsg(c.command, CN_COMMAND, nullptr, nullptr)) << c.command;
+    EXPECT_EQ(help.titles, std::vector<std::uint16_t>{c.number}) << c.command;
+    EXPECT_EQ(help.topics, std::vector<std::string>{c.topic}) << c.command;
+  }
+  // Ids in the range that name no title pass on; a title that does not open
+  // leaves the panel closed.
+  help.titles.clear();
+  help.topics.clear();
+  EXPECT_FALSE(screen.OnCmdMsg(1070, CN_COMMAND, nullptr, nullptr));
+  EXPECT_TRUE(help.titles.empty());
+  help.opens = false;
+  EXPECT_TRUE(screen.OnCmdMsg(1068, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(help.titles, std::vector<std::uint16_t>{26750});
+  EXPECT_TRUE(help.topics.empty());
+}
+
+TEST_F(HelpScreensTest, VideoLibraryPicturesStayAtTheirOwnPlaces) {
+  ztrVideoLibraryScreenCmd screen(host.get(), 10116);
+  EXPECT_TRUE(screen.AddButton(Record("BUTTON", 300, 220, 80, 24, ztrView::kCmdContinue, "Continue")));
+  EXPECT_EQ(screen.GetPictureButtonCount(), 0u) << "Continue and Back are the screen's own buttons";
+  ASSERT_TRUE(screen.AddButton(Record("BUTTON", 40, 50, 157, 0, 1068)));
+  ASSERT_EQ(screen.GetPictureButtonCount(), 1u);
+  EXPECT_NE(dynamic_cast<zwdOverlappedButton*>(screen.GetPictureButton(0)), nullptr);
+  const RECT place = PlaceInPane(screen.GetPictureButton(0)->m_hWnd);
+  EXPECT_EQ(place.left, 40);
+  EXPECT_EQ(place.top, 50);
+  EXPECT_EQ(place.right - place.left, 24);
+
+  // A DIBBMP record shows the picture its cy names, at its own size, in
+  // the pane's drawing until the screen goes.
+  zwdDraw& root = view->GetDialogPane()->GetRootItem();
+  const std::size_t before = root.GetChildCount();
+  {
+    ztrVideoLibraryScreenCmd pictures(host.get(), 10116);
+    EXPECT_TRUE(pictures.OnLayoutRecord(Record("DIBBMP", 100, 10, 0, 157, 0)));
+    EXPECT_FALSE(pictures.OnLayoutRecord(Record("DIBBMP", 100, 10, 0, 9999, 0))) << "no such picture";
+    ASSERT_EQ(root.GetChildCount(), before + 1);
+    const RECT at = root.GetChild(before)->GetRect();
+    EXPECT_EQ(at.left, 100);
+    EXPECT_EQ(at.top, 10);
+    EXPECT_EQ(at.right - at.left, 120);
+    EXPECT_EQ(at.bottom - at.top, 20);
+  }
+  EXPECT_EQ(root.GetChildCount(), before);
+}
+
+}  // namespace
