@@ -133,14 +133,7 @@ void ztrFilingStepHost::SetStepRecord(zbsStatus status, std::uint32_t choice, co
   (void)status;
   m_record.reset();
   zbsStatus made = 0;
-  m_record = zbs::New<ztrFilingStepRecord>(&made);
-  if (!m_record) return;
-  m_record->choice = choice;
-  if (zbs::Try([&] {
-        m_record->first = first;
-        m_record->second = second;
-      }) != zbs::kOk)
-    m_record.reset();
+  m_record = zbs::New<ztrFilingStepRecord>(&made, choice, first, second);
 }
 
 bool ztrFilingStepHost::PreTranslateMessage(MSG* msg) {

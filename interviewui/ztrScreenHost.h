@@ -12,6 +12,7 @@
 #include <string>
 
 #include "interviewui/ztrBaseComponent.h"
+#include "interviewui/ztrFilingStepRecord.h"
 #include "interviewui/ztrSizeTable.h"
 
 class ztrNavItem;
@@ -53,13 +54,6 @@ class ztrScreenHost : public ztrBaseComponent {
   ztrSizeTable m_sizes;
 };
 
-// The filing steps' pending choice and the two returns it concerns.
-struct ztrFilingStepRecord {
-  std::uint32_t choice = 0;
-  std::string first;
-  std::string second;
-};
-
 class ztrFilingStepHost : public ztrScreenHost {
  public:
   explicit ztrFilingStepHost(ztrView* view) : ztrScreenHost(view, kFilingStepHost) {}
@@ -67,6 +61,9 @@ class ztrFilingStepHost : public ztrScreenHost {
 
   bool GetMonitorShow() override { return false; }
   bool PreTranslateMessage(MSG* msg) override;
+  // The filing screen's command object, made after the return the screen
+  // concerns was made current; none when that fails or memory runs out.
+  ztrNavItem* CreateScreenItem(zbsStatus* status, std::uint16_t id) override;
   // Replaces the pending record (none when memory runs out).
   void SetStepRecord(zbsStatus status, std::uint32_t choice, const std::string& first, const std::string& second);
   void ClearStepRecord() { m_record.reset(); }

@@ -5,6 +5,7 @@
 #include "foundation/alloc.h"
 #include "interview/zouPrintOutlineAccess.h"
 #include "interviewui/zrnTaxReturnNavigation.h"
+#include "interviewui/ztrPrintStepCmd.h"
 #include "printing/jobs/zrnStatePrintList.h"
 #include "returnmodel/ztfTaxReturn.h"
 #include "shell/app/ztfApp.h"
@@ -45,15 +46,5 @@ ztpTaxDocumentPrintTarget::ztpTaxDocumentPrintTarget(ztfDocument* document)
     : zflTaxDocumentPrintTarget(std::make_unique<ztpPrintFactory>(), document) {}
 
 zbsStatus ztpTaxDocumentPrintTarget::PrintStateReturns(ztfFormSetBase* restore, ztfDocument* document) {
-  if (document == nullptr || document->GetTaxReturn() == nullptr) return zbs::kBadArgument;
-  zrnStatePrintList list(0, document->GetTaxReturn());
-  auto* navigation = document->GetTargets() != nullptr
-                         ? dynamic_cast<zrnTaxReturnNavigation*>(document->GetTargets()->FindTarget("zrnTaxReturnNavigation"))
-                         : nullptr;
-  ReturnSwitch goToReturn;
-  if (navigation != nullptr)
-    goToReturn = [navigation](zbsStatus* status, const std::string& name) {
-      return navigation->GoToReturn(status, name, true);
-    };
-  return zflTaxDocumentPrintTarget::PrintStateReturns(restore, document, list, goToReturn);
+  return ztrPrintStateReturnsOf(this, restore, document);
 }

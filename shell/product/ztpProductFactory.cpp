@@ -19,6 +19,7 @@
 #include "interviewui/ztrHelpScreens.h"
 #include "interviewui/ztrImportScreens.h"
 #include "interviewui/ztrNavItem.h"
+#include "interviewui/ztrPrintStepCmd.h"
 #include "interviewui/ztrPriorYearReturns.h"
 #include "interviewui/ztrRefundMonitorControl.h"
 #include "interviewui/ztrScreenHost.h"
@@ -284,7 +285,16 @@ ztrScreenCmd* ztpProductFactory::CreateStateScreens(std::uint16_t id, ztrScreenH
   return MakeStepScreen(5, id, owner, false);
 }
 ztrScreenCmd* ztpProductFactory::CreateFilePrintScreens(std::uint16_t id, ztrScreenHost* owner) {
-  return MakeStepScreen(6, id, owner, false);
+  zbsStatus status = 0;
+  std::unique_ptr<ztrScreenCmd> item;
+  if (InRange(id, 10501, 10503)) item = zbs::New<ztrPrintStartScreenCmd>(&status, owner, id);
+  else if (id == 10504 || id == 10512 || id == 10520) item = zbs::New<ztrPrintStepCmd>(&status, owner, id);
+  else if (id == 10511) item = zbs::New<ztrPrintResumeScreenCmd>(&status, owner, id);
+  else if (id == 10525) item = zbs::New<ztrFilingChoiceScreenCmd>(&status, owner, id);
+  else if (id == 10544) item = zbs::New<ztrStatePrintScreenCmd>(&status, owner, id);
+  else if (id == 10545) item = zbs::New<ztrStateFormsPrintScreenCmd>(&status, owner, id);
+  else return MakeStepScreen(6, id, owner, false);
+  return status == 0 ? item.release() : nullptr;
 }
 ztrScreenCmd* ztpProductFactory::CreateFinishScreens(std::uint16_t id, ztrScreenHost* owner) {
   const ztpScreenClass made = ClassifyScreen(7, id, false);

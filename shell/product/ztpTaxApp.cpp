@@ -29,6 +29,7 @@
 #include "interview/ztrEntities.h"
 #include "foundation/zbsDirectory.h"
 #include "interviewui/ztrCmdBase.h"
+#include "interviewui/ztrFilingServices.h"
 #include "interviewui/ztrStateReturnList.h"
 #include "returnmodel/ztfDataObjectStore.h"
 #include "returnmodel/ztfFormSet.h"
@@ -143,6 +144,22 @@ class EntityServices : public ztrEntityServices {
   }
 };
 EntityServices g_entityServices;
+
+// What the filing steps' screens reach: electronic filing is not built, so
+// the filed-return check cannot run and its screens have no command
+// objects of their own; the business-return test is the document's.
+class FilingServices : public ztrFilingServices {
+ public:
+  zbsStatus CheckFiledReturn(ztfDocument*, const std::string&, ztrFiledReturnResult*) override {
+    return zaf::kNotBuilt;
+  }
+  ztrNavItem* CreateStepCommand(zbsStatus*, ztrFilingStepHost*, std::uint16_t) override { return nullptr; }
+  bool IsBusinessReturn(ztfDocument* document) override {
+    auto* product = dynamic_cast<ztpDocument*>(document);
+    return product != nullptr && product->IsBusinessReturn();
+  }
+};
+FilingServices g_filingServices;
 
 // The interview view as the command base holds it: the interview frame
 // (an MDI child of the main window) with the view in it, made on the first
@@ -570,6 +587,7 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   (void)ztrSetEntityServices(&g_entityServices);
   (void)ztrSetInterviewMaker(&g_interviewMaker);
   (void)zcmSetEFileServices(&g_efileServices);
+  (void)ztrSetFilingServices(&g_filingServices);
   (void)zweSetReviewReportPrinter(&g_reviewPrinter);
   (void)zwdSetListPrinter(&zwdGetListSessionPrinter());
   ztrImportStepServices::Install(&g_importStep);
@@ -586,6 +604,8 @@ void ztpRemoveHooks(ztpApp& app) {
   if (maker != &g_interviewMaker) (void)ztrSetInterviewMaker(maker);
   zcmEFileServices* efile = zcmSetEFileServices(nullptr);
   if (efile != &g_efileServices) (void)zcmSetEFileServices(efile);
+  ztrFilingServices* filing = ztrSetFilingServices(nullptr);
+  if (filing != &g_filingServices) (void)ztrSetFilingServices(filing);
   zweReviewReportPrinter* reviews = zweSetReviewReportPrinter(nullptr);
   if (reviews != &g_reviewPrinter) (void)zweSetReviewReportPrinter(reviews);
   zwdListPrinter* lists = zwdSetListPrinter(nullptr);

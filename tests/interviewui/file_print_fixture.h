@@ -1,0 +1,332 @@
+// The File && Print step and the filing steps in the interview view for
+// the tests: a return of the library's own federal return (named as the
+// product's text 228, so that the 1040ZI choice is offered) with four
+// state returns loaded, a print job among the document's targets that
+// records what it is asked to print, entity and filing services that
+// answer from the test, and a view whose screens are the step's classes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/zbsResourceModule.h"
+#include "interview/ztrEntities.h"
+#include "interviewui/ztrFilingServices.h"
+#include "interviewui/ztrHistoryList.h"
+#include "interviewui/ztrPrintStepCmd.h"
+#include "interviewui/ztrScreenHost.h"
+#include "interviewui/ztrScreenResources.h"
+#include "interviewui/ztrStepCmd.h"
+#include "interviewui/ztrTopicRoot.h"
+#include "interviewui/ztrView.h"
+#include "platform/afx/afxFrame.h"
+#include "platform/winctl/winctl.h"
+#include "platform/winsvc/winsvc.h"
+#include "printing/device/zflPrintSession.h"
+#include "printing/jobs/zflFormsPrintJob.h"
+#include "returnmodel/ztfItemResolver.h"
+#include "shell/framework/zafDialog.h"
+#include "shell/framework/zafMessageBox.h"
+#include "tests/interviewui/navigation_fixture.h"
+
+namespace fileprinttest {
+
+// The federal return FED-like set is called TELEFILE (the product's text
+// 228); the states ST1-ST4 are told apart by their message names; ST1
+// lists itself in the federal return's state list with the code "S1".
+// The filing boxes are check boxes of a group that counts them.
+inline const char* const kLibrary = R"(file "FED/NAV.FL1"
+  group
+    formset TELEFILE
+      number 1
+      flags 0x10001
+      message "Federal 1040"
+      text 6 "Form 1040 return"
+    end
+    block 7000 texts
+      "MAIN"
+    end
+    block 4100 texts
+      "" "" "" "" "" "" "FIRST" "LAST" "MIDDLE" "SSN"
+    end
+    block 4180 keys MAIN FILE1
+    block 4182 texts
+      "MAIN" "FILE2"
+    end
+    block 4186 keys MAIN CHOICE
+    block 4178 keys MAIN BOX
+    block 4189 keys MAIN STCODE
+    block 4205 data ckey MAIN ckey METHOD text "Filing method"
+    block 4252 table kind 0
+      record text "State one" text "S1" text "ST1" word 0
+    end
+  end
+  group
+    formset ST1
+      number 2
+      flags 0x20000
+      message "State One"
+      text 6 "State One return"
+    end
+    block 3200 data word 7 byte 1 text "TELEFILE" text "State" byte 0 byte 0
+    block 7000 texts
+      "SMAIN"
+    end
+    block 4180 keys SMAIN SFILE
+  end
+  group
+    formset ST2
+      number 3
+      flags 0x20000
+      message "State Two"
+    end
+    block 3200 data word 7 byte 1 text "TELEFILE" text "State" byte 0 byte 0
+  end
+  group
+    formset ST3
+      number 4
+      flags 0x20000
+      message "State Three"
+    end
+    block 3200 data word 7 byte 1 text "TELEFILE" text "State" byte 0 byte 0
+  end
+  group
+    formset ST4
+      number 5
+      flags 0x20000
+      message "State Four"
+    end
+    block 3200 data word 7 byte 1 text "TELEFILE" text "State" byte 0 byte 0
+  end
+  group
+    form MAIN
+      set TELEFILE 1
+      number 1
+      title "Main form"
+    end
+    block 1900 fields
+      field AMT type 10
+      field FIRST type 7
+      field LAST type 7
+      field MIDDLE type 7
+      field SSN type 7
+      field GROUP type 2 attr 0x80
+      field FILE1 type 3 attr 0x80
+      field FILE2 type 3 attr 0x80
+      field CHOICE type 10
+      field METHOD type 10
+      field BOX type 3 attr 0x80
+      field STCODE type 7
+    end
+  end
+  group
+    form SMAIN
+      set ST1 1
+      number 1
+      title "State main"
+    end
+    block 1900 fields
+      field SGROUP type 2 attr 0x80
+      field SFILE type 3 attr 0x80
+    end
+  end
+end
+)";
+
+// The print job: what it was asked to print, and whether that printed.
+class RecordingJob : public zflTaxDocumentPrintTarget {
+ public:
+  class NoFactory : public zflPrintFactory {
+   public:
+    std::unique_ptr<zafDialog> CreatePrintDialog(zbsStatus*, std::uint16_t, zflFormsPrintJob*) override {
+      return nullptr;
+    }
+    std::unique_ptr<zflPrintStatusWindow> CreateStatusDialog(zbsStatus*) override { return nullptr; }
+  };
+  explicit RecordingJob(ztfDocument* document)
+      : zflTaxDocumentPrintTarget(std::make_unique<NoFactory>(), document) {}
+  void PrintReturnForFiling(zbsStatus*, std::uint16_t* done) override {
+    printed.push_back("filing");
+    *done = printing;
+  }
+  void PrintReturnForRecords(zbsStatus*, std::uint16_t* done) override {
+    printed.push_back("records");
+    *done = printing;
+  }
+  std::vector<std::string> printed;
+  std::uint16_t printing = 1;
+};
+
+class EntityServices : public ztrEntityServices {
+ public:
+  ztrEntityDocument* GetActiveTaxDocument() override { return active; }
+  std::int32_t FindEFileReply(zbsStatus* status, ztfTaxReturnBase*, const std::string& name) override {
+    auto found = replies.find(name);
+    if (found == replies.end()) {
+      *status = ztr::kNoFilingStatus;
+      return 0;
+    }
+    return found->second;
+  }
+  ztrAnswer AskYesNo(const std::string&) override { return ztrAnswer::kNo; }
+  ztrAnswer AskContinueCheckCancel(const std::string&, const std::string (&)[3]) override {
+    return ztrAnswer::kCancel;
+  }
+  void PostCommandToMainWnd(std::uint16_t command) override { posted.push_back(command); }
+  ztrEntityDocument* active = nullptr;
+  std::map<std::string, std::int32_t> replies;
+  std::vector<std::uint16_t> posted;
+};
+
+class FilingServices : public ztrFilingServices {
+ public:
+  zbsStatus CheckFiledReturn(ztfDocument*, const std::string& main, ztrFiledReturnResult* out) override {
+    checkedName = main;
+    *out = result;
+    return checkStatus;
+  }
+  ztrNavItem* CreateStepCommand(zbsStatus*, ztrFilingStepHost*, std::uint16_t) override { return nullptr; }
+  bool IsBusinessReturn(ztfDocument*) override { return business; }
+  ztrFiledReturnResult result;
+  zbsStatus checkStatus = 0;
+  std::string checkedName;
+  bool business = false;
+};
+
+// The state-print screens with their prints recorded, and the others as
+// the step makes them.
+class StatePrintScreen : public ztrStatePrintScreenCmd {
+ public:
+  using ztrStatePrintScreenCmd::ztrStatePrintScreenCmd;
+  zbsStatus PrintFormSet(ztfFormSetBase* formSet, std::uint32_t kind) override {
+    printed.emplace_back(formSet->GetName(), kind);
+    return 0;
+  }
+  int Ask(const std::string& text, std::uint32_t, std::uint16_t, std::uint16_t, std::uint16_t button3) override {
+    asked.push_back(text);
+    return button3 != 0xFFFF ? answer : IDOK;
+  }
+  std::vector<std::pair<std::string, std::uint32_t>> printed;
+  std::vector<std::string> asked;
+  int answer = IDCUSTOM1;
+};
+
+class Factory : public ztrViewFactory {
+ public:
+  std::uint16_t MapStepScreenId(std::uint16_t id, ztrView*) override { return id; }
+  ztrBaseComponent* CreateNavigationTarget(ztrView* view, std::uint16_t id) override {
+    if (ztrView::ComponentKindOf(id) == ztrBaseComponent::kFilingStepHost) return new ztrFilingStepHost(view);
+    return new ztrScreenHost(view);
+  }
+  ztrBaseComponent* CreateScreenComponent(ztrView*) override { return nullptr; }
+  ztrBaseComponent* CreateScreenComponentB(ztrView*) override { return nullptr; }
+  ztrBaseComponent* CreateScreenComponentC(ztrView*) override { return nullptr; }
+  ztrBaseComponent* CreateReturnTarget(ztrView*, std::uint16_t) override { return nullptr; }
+  ztrNavItem* CreateStepScreens(zbsStatus*, std::uint16_t id, ztrScreenHost* owner) override {
+    if (id >= 10501 && id <= 10503) return new ztrPrintStartScreenCmd(owner, id);
+    if (id == 10544) return new StatePrintScreen(owner, id);
+    if (id == 10545) return new ztrStateFormsPrintScreenCmd(owner, id);
+    if (id == 10511) return new ztrPrintResumeScreenCmd(owner, id);
+    return new ztrPrintStepCmd(owner, id);
+  }
+  ztrStepTabControl* CreateTabControl(ztrView*) override { return nullptr; }
+};
+
+class Site : public ztrViewSite {
+ public:
+  std::uint16_t GetStepOfScreen(std::uint16_t id) override { return ztr::StepOfScreen(id); }
+  ztrTopicRoot* GetStepRoot(zbsStatus* status, std::uint16_t step) override {
+    root = std::make_unique<ztrTopicRoot>(status, nullptr, step);
+    return root.get();
+  }
+  ztrHistoryList* GetHistory() override { return &history; }
+  std::string GetFormSetName() override { return "TELEFILE"; }
+  zbsStatus SaveScreen(std::uint16_t) override { return 0; }
+  void PostMainCommand(std::uint16_t) override {}
+  zbsStatus GoToScreen(std::uint16_t, const std::string&) override { return 0; }
+  std::unique_ptr<ztrTopicRoot> root;
+  ztrHistoryList history;
+};
+
+class FilePrintTest : public navigationtest::NavigationTest {
+ protected:
+  static void SetUpTestSuite() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+  void SetUp() override {
+    NavigationTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(Open(kLibrary));
+    libraries = wsGetLibraryDirectory();
+    wsSetLibraryDirectory(CALVARIN_PROGRAM_DIR);
+    wxRegisterControls();
+    zbsStatus status = 0;
+    resources = ztrScreenResources::Create(&status);
+    ASSERT_EQ(status, 0);
+    zbsPath path;
+    ASSERT_EQ(path.SetPath(CALVARIN_PRODUCT_RES), 0);
+    ASSERT_EQ(product.Open(path), 0);
+    previousStrings = ztfSetProductStrings(&product);
+    for (const char* name : {"ST1", "ST2", "ST3", "ST4"}) {
+      ASSERT_NE(document->GetOrLoadFormSet(&status, name), nullptr) << name;
+      ASSERT_EQ(status, 0);
+    }
+    job = new RecordingJob(document.get());
+    ASSERT_EQ(document->GetTargets()->AddTarget(job), 0);
+    entities.active = document.get();
+    previousEntities = ztrSetEntityServices(&entities);
+    previousFiling = ztrSetFilingServices(&filing);
+  }
+  void TearDown() override {
+    CloseView();
+    (void)ztrSetFilingServices(previousFiling);
+    (void)ztrSetEntityServices(previousEntities);
+    resources.reset();
+    wsSetLibraryDirectory(libraries);
+    (void)ztfSetProductStrings(previousStrings);
+    NavigationTest::TearDown();
+  }
+  void OpenView() {
+    frame = new afxFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "Interview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 660, 500}, nullptr));
+    app.m_pMainWnd = frame;
+    view = new ztrView(nullptr, &factory, &site, ztrView::kTemplateSmall);
+    ASSERT_EQ(view->CreateAsChild(frame, RECT{0, 0, 640, 460}, AFX_IDW_PANE_FIRST), 0);
+  }
+  void CloseView() {
+    if (view != nullptr && view->m_hWnd != nullptr) view->DestroyWindow();
+    view = nullptr;
+    if (frame != nullptr) frame->DestroyWindow();
+    frame = nullptr;
+    app.m_pMainWnd = nullptr;
+  }
+  // The item of the screen shown in the view.
+  template <class T>
+  T* Show(std::uint16_t id) {
+    if (view == nullptr) OpenView();
+    EXPECT_EQ(view->ShowScreen(id), 0) << id;
+    auto* host = dynamic_cast<ztrScreenHost*>(view->GetComponent());
+    return host != nullptr ? dynamic_cast<T*>(host->GetItem()) : nullptr;
+  }
+  void Command(UINT id) { ::SendMessage(view->GetPaneWindow(), WM_COMMAND, id, 0); }
+  bool Checked(ztrNavItem* item, UINT id) {
+    return ::SendMessage(item->FindControl(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
+
+  std::string libraries;
+  zbsResourceModule product;
+  const zbsResourceModule* previousStrings = nullptr;
+  std::unique_ptr<ztrScreenResources> resources;
+  RecordingJob* job = nullptr;
+  EntityServices entities;
+  FilingServices filing;
+  ztrEntityServices* previousEntities = nullptr;
+  ztrFilingServices* previousFiling = nullptr;
+  Factory factory;
+  Site site;
+  afxFrameWnd* frame = nullptr;
+  ztrView* view = nullptr;
+};
+
+}  // namespace fileprinttest
