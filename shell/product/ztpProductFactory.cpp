@@ -13,8 +13,10 @@
 #include "interviewui/zrnTaxReturnNavigation.h"
 #include "interviewui/ztrCmdBase.h"
 #include "interviewui/ztrNavItem.h"
+#include "interviewui/ztrReviewScreens.h"
 #include "interviewui/ztrScreenHost.h"
 #include "interviewui/ztrScreenResources.h"
+#include "interviewui/ztrStateScreens.h"
 #include "interviewui/ztrStepBar.h"
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfItemResolver.h"
@@ -203,15 +205,43 @@ ztrNavItem* ztpProductFactory::CreateStepScreens(zbsStatus* status, std::uint16_
 
 namespace {
 
-// The screen object of a step's creator: the screen classes of their own
-// come with the steps' screens, so every id gets the general screen
-// command, made with the id its class is made with (10300 is made as
+// The screen object of a step's creator for the steps whose screen classes
+// are not built yet: every id gets the general screen command, made with
+// the id its class is made with (10300 is made as
 // 10301; classes that know their id keep the id asked for).
 ztrScreenCmd* MakeStepScreen(std::uint16_t step, std::uint16_t id, ztrScreenHost* owner, bool special) {
   const ztpScreenClass made = ztpProductFactory::ClassifyScreen(step, id, special);
   zbsStatus status = 0;
   std::unique_ptr<ztrScreenCmd> item = zbs::New<ztrScreenCmd>(&status, owner, made.id != 0 ? made.id : id);
   return status == 0 ? item.release() : nullptr;
+}
+
+template <class T>
+ztrScreenCmd* MakeScreen(ztrScreenHost* owner, std::uint16_t id) {
+  zbsStatus status = 0;
+  std::unique_ptr<T> item = zbs::New<T>(&status, owner, id);
+  return status == 0 ? item.release() : nullptr;
+}
+
+// The Interview, Review and State screens of their own classes (by the
+// class table's letters); the others of those steps as MakeStepScreen.
+ztrScreenCmd* MakeClassScreen(std::uint16_t step, std::uint16_t id, ztrScreenHost* owner, bool special) {
+  const ztpScreenClass made = ztpProductFactory::ClassifyScreen(step, id, special);
+  const std::uint16_t as = made.id != 0 ? made.id : id;
+  const std::string letter = made.letter;
+  if (letter == "J") return MakeScreen<ztrInterviewEntryScreenCmd>(owner, as);
+  if (letter == "K") return MakeScreen<ztrReviewStartScreenCmd>(owner, as);
+  if (letter == "L") return MakeScreen<ztrReviewChoiceScreenCmd>(owner, as);
+  if (letter == "M") return MakeScreen<ztrReviewNoteScreenCmd>(owner, as);
+  if (letter == "N") return MakeScreen<ztrReviewOffersScreenCmd>(owner, as);
+  if (letter == "O") return MakeScreen<ztrStateStartScreenCmd>(owner, as);
+  if (letter == "P") return MakeScreen<ztrStateOrderScreenCmd>(owner, as);
+  if (letter == "Q") return MakeScreen<ztrStateListScreenCmd>(owner, as);
+  if (letter == "R") return MakeScreen<ztrStateDoneScreenCmd>(owner, as);
+  if (letter == "S") return MakeScreen<ztrStateNextScreenCmd>(owner, as);
+  if (letter == "T") return MakeScreen<ztrStateFormsScreenCmd>(owner, as);
+  if (letter == "U") return MakeScreen<ztrStateUpdateScreenCmd>(owner, as);
+  return MakeStepScreen(step, id, owner, special);
 }
 
 bool IsSpecialReturn(ztpProductFactory* factory) { return factory->GatherScreenFacts(nullptr).specialReturn; }
@@ -225,13 +255,13 @@ ztrScreenCmd* ztpProductFactory::CreateImportScreens(std::uint16_t id, ztrScreen
   return MakeStepScreen(2, id, owner, false);
 }
 ztrScreenCmd* ztpProductFactory::CreateInterviewScreens(std::uint16_t id, ztrScreenHost* owner) {
-  return MakeStepScreen(3, id, owner, false);
+  return MakeClassScreen(3, id, owner, false);
 }
 ztrScreenCmd* ztpProductFactory::CreateReviewScreens(std::uint16_t id, ztrScreenHost* owner) {
-  return MakeStepScreen(4, id, owner, (id == 10405 || id == 10406) && IsSpecialReturn(this));
+  return MakeClassScreen(4, id, owner, (id == 10405 || id == 10406) && IsSpecialReturn(this));
 }
 ztrScreenCmd* ztpProductFactory::CreateStateScreens(std::uint16_t id, ztrScreenHost* owner) {
-  return MakeStepScreen(5, id, owner, false);
+  return MakeClassScreen(5, id, owner, false);
 }
 ztrScreenCmd* ztpProductFactory::CreateFilePrintScreens(std::uint16_t id, ztrScreenHost* owner) {
   return MakeStepScreen(6, id, owner, false);
