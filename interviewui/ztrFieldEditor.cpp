@@ -1,9 +1,12 @@
 #include "interviewui/ztrFieldEditor.h"
 
+#include "formlib/zfdFormDef.h"
 #include "formviews/zweEditControl.h"
 #include "formviews/zweFieldItemize.h"
+#include "formviews/zweFormEditor.h"
 #include "foundation/alloc.h"
 #include "interview/ztrEntities.h"
+#include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfValueEntry.h"
 #include "shell/framework/status.h"
 
@@ -103,6 +106,13 @@ zbsStatus ztrFieldEditContext::CreateEditor(std::uint16_t kind, zweFormEditor* f
 zbsStatus ztrFieldEditContext::CreateTableHandler(zweFormEditor* formEditor, afxWnd*) {
   m_tableHandler = zbs::New<ztrDLTHandler>(nullptr, formEditor);
   return m_tableHandler ? zbs::kOk : zbs::kNoMemory;
+}
+
+UINT ztrFieldEditContext::GetFieldMenuId(zweFieldEditor* editor) {
+  zweFormEditor* formEditor = editor != nullptr ? editor->GetFormEditor() : nullptr;
+  zbsStatus status = 0;
+  ztfForm* form = formEditor != nullptr ? formEditor->GetLocator().GetForm(&status) : nullptr;
+  return form != nullptr && form->GetKind() == zfdFormDef::kSupportingDetails ? kZweTableFieldMenu : kFieldMenu;
 }
 
 zweFieldEditor* ztrFieldEditContext::GetEditor(std::uint16_t kind) {

@@ -89,6 +89,10 @@ class ztrFieldEditContext : public zweFormEditorFactory {
   ZBS_NODISCARD zbsStatus CreateTableHandler(zweFormEditor* formEditor, afxWnd* parent) override;
   zweFieldEditor* GetEditor(std::uint16_t kind) override;
   afxCmdTarget* GetTableHandler() override { return m_tableHandler.get(); }
+  // The field's context menu: 10003 on a supporting-details form (kind 8),
+  // else the interview's own 21001 (also without an editor or a form).
+  UINT GetFieldMenuId(zweFieldEditor* editor) override;
+  static constexpr UINT kFieldMenu = 21001;
 
  private:
   std::unique_ptr<ztrFieldEditor> m_textEditor;

@@ -22,6 +22,7 @@
 #include "formviews/zweFormView.h"
 #include "formviews/zweReviewList.h"
 #include "formviews/zweSupportingDetailsDialog.h"
+#include "shell/product/ztpSupportingDetailsDialog.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsString.h"
 #include "interview/ztrEntities.h"
@@ -183,7 +184,7 @@ zbsStatus ztpDocument::ShowForm(ztfFormBase* form, std::uint16_t field, std::uin
   // their own dialog, modally.
   if (ShowTaxSummary(this, form->GetDefinition())) return 0;
   if (form->GetKind() == kSupportingDetailsKind) {
-    zweSupportingDetailsDialog dialog(this, ztfForm::AsForm(form), kZweSupportingDetailsTemplate);
+    ztpSupportingDetailsDialog dialog(this, ztfForm::AsForm(form), kZweSupportingDetailsTemplate);
     (void)dialog.RunModal();
     return 0;
   }

@@ -15,6 +15,7 @@
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
 #include "shell/product/ztpProductFactory.h"
+#include "shell/product/ztpSupportingDetailsDialog.h"
 #include "shell/product/ztpTaxApp.h"
 
 namespace {
@@ -85,6 +86,11 @@ int ztfFieldItemizeTarget::ConfirmItemize(std::uint16_t flags, ztfDocument* docu
   zafMessageBox box(zafLoadText(kIdsItemizeLinkedData), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
   if (box.DoModal() != IDYES || form == nullptr || field == 0) return 0;
   return UnlinkImportData(form, field, row) == 0 ? 1 : 0;
+}
+
+void ztfFieldItemizeTarget::OpenSupportingDetails(ztfDocument* document, ztfForm* details) {
+  ztpSupportingDetailsDialog dialog(document, details, kZweSupportingDetailsTemplate);
+  (void)dialog.RunModal();
 }
 
 // ---- Finance-product data ---------------------------------------------------------------

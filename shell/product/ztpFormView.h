@@ -39,6 +39,8 @@ class ztfFieldItemizeTarget : public ztfFieldItemizeViewTarget {
   explicit ztfFieldItemizeTarget(zweFormView* view) : ztfFieldItemizeViewTarget("ztfFieldItemizeTarget", view) {}
   int ConfirmItemize(std::uint16_t flags, ztfDocument* document, ztfForm* form, std::uint16_t field,
                      std::uint16_t row) override;
+  // The list opens in the product's supporting-details dialog.
+  void OpenSupportingDetails(ztfDocument* document, ztfForm* details) override;
 };
 
 // The product's edit-itemization target: removing supporting details that

@@ -13,6 +13,7 @@
 #include "printing/device/zflPrintSession.h"
 #include "printing/jobs/zfl1040ZIPrintDll.h"
 #include "printing/jobs/zflPrintDialog.h"
+#include "printing/jobs/ztpPrintDialog.h"
 #include "shell/framework/zafDialog.h"
 #include "shell/product/ztpPrintStatus.h"
 
@@ -21,7 +22,7 @@ std::unique_ptr<zafDialog> ztpPrintFactory::CreatePrintDialog(zbsStatus* status,
   *status = 0;
   ztfDocument* document = job->GetDocument();
   if (templateId == kZflAllFormsPrintDialog) return zbs::New<zflSimplePrintDialog>(status, job->GetOptions(), document);
-  std::unique_ptr<zflPrintDialog> dialog = zbs::New<zflPrintDialog>(status, templateId, job->GetOptions(), document);
+  std::unique_ptr<zflPrintDialog> dialog = zbs::New<ztpPrintDialog>(status, templateId, job->GetOptions(), document);
   if (dialog != nullptr && templateId == kZflPaperOr1040ZIPrintDialog) {
     zfl1040ZIPrintDll library(status, job->GetFormSet(), 0, true);
     *status = 0;

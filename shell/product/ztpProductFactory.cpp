@@ -22,9 +22,11 @@
 #include "interviewui/ztrPrintStepCmd.h"
 #include "interviewui/ztrPriorYearReturns.h"
 #include "interviewui/ztrRefundMonitorControl.h"
+#include "interviewui/ztrReviewScreens.h"
 #include "interviewui/ztrScreenHost.h"
 #include "interviewui/ztrScreenResources.h"
 #include "interviewui/ztrStartScreens.h"
+#include "interviewui/ztrStateScreens.h"
 #include "interviewui/ztrStepBar.h"
 #include "interviewui/ztrTopicView.h"
 #include "returnmodel/ztfFormSet.h"
@@ -250,6 +252,26 @@ ztrScreenCmd* MakeStepScreen(std::uint16_t step, std::uint16_t id, ztrScreenHost
   return MakeScreen<ztrScreenCmd>(step, id, owner, special);
 }
 
+// The Interview, Review and State screens of their own classes (by the
+// class table's letters); the others of those steps as MakeStepScreen.
+ztrScreenCmd* MakeClassScreen(std::uint16_t step, std::uint16_t id, ztrScreenHost* owner, bool special) {
+  const ztpScreenClass made = ztpProductFactory::ClassifyScreen(step, id, special);
+  const std::string letter = made.letter;
+  if (letter == "J") return MakeScreen<ztrInterviewEntryScreenCmd>(step, id, owner, special);
+  if (letter == "K") return MakeScreen<ztrReviewStartScreenCmd>(step, id, owner, special);
+  if (letter == "L") return MakeScreen<ztrReviewChoiceScreenCmd>(step, id, owner, special);
+  if (letter == "M") return MakeScreen<ztrReviewNoteScreenCmd>(step, id, owner, special);
+  if (letter == "N") return MakeScreen<ztrReviewOffersScreenCmd>(step, id, owner, special);
+  if (letter == "O") return MakeScreen<ztrStateStartScreenCmd>(step, id, owner, special);
+  if (letter == "P") return MakeScreen<ztrStateOrderScreenCmd>(step, id, owner, special);
+  if (letter == "Q") return MakeScreen<ztrStateListScreenCmd>(step, id, owner, special);
+  if (letter == "R") return MakeScreen<ztrStateDoneScreenCmd>(step, id, owner, special);
+  if (letter == "S") return MakeScreen<ztrStateNextScreenCmd>(step, id, owner, special);
+  if (letter == "T") return MakeScreen<ztrStateFormsScreenCmd>(step, id, owner, special);
+  if (letter == "U") return MakeScreen<ztrStateUpdateScreenCmd>(step, id, owner, special);
+  return MakeStepScreen(step, id, owner, special);
+}
+
 bool IsSpecialReturn(ztpProductFactory* factory) { return factory->GatherScreenFacts(nullptr).specialReturn; }
 
 bool IsClass(const ztpScreenClass& made, const char* letter) { return strcmp(made.letter, letter) == 0; }
@@ -276,13 +298,13 @@ ztrScreenCmd* ztpProductFactory::CreateImportScreens(std::uint16_t id, ztrScreen
   return MakeStepScreen(2, id, owner, false);
 }
 ztrScreenCmd* ztpProductFactory::CreateInterviewScreens(std::uint16_t id, ztrScreenHost* owner) {
-  return MakeStepScreen(3, id, owner, false);
+  return MakeClassScreen(3, id, owner, false);
 }
 ztrScreenCmd* ztpProductFactory::CreateReviewScreens(std::uint16_t id, ztrScreenHost* owner) {
-  return MakeStepScreen(4, id, owner, (id == 10405 || id == 10406) && IsSpecialReturn(this));
+  return MakeClassScreen(4, id, owner, (id == 10405 || id == 10406) && IsSpecialReturn(this));
 }
 ztrScreenCmd* ztpProductFactory::CreateStateScreens(std::uint16_t id, ztrScreenHost* owner) {
-  return MakeStepScreen(5, id, owner, false);
+  return MakeClassScreen(5, id, owner, false);
 }
 ztrScreenCmd* ztpProductFactory::CreateFilePrintScreens(std::uint16_t id, ztrScreenHost* owner) {
   zbsStatus status = 0;

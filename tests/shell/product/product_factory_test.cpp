@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "interviewui/ztrHelpScreens.h"
+#include "interviewui/ztrReviewScreens.h"
+#include "interviewui/ztrStateScreens.h"
 #include "shell/product/ztpProductFactory.h"
 
 namespace {
@@ -162,6 +164,41 @@ TEST(ProductFactory, TheStartStepsHelpScreensHaveTheirOwnClasses) {
   std::unique_ptr<ztrScreenCmd> plain(factory.CreateStartScreens(10102, nullptr));
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(dynamic_cast<ztrPictureScreenCmd*>(plain.get()), nullptr);
+}
+
+// The Interview, Review and State creators make each screen's own class,
+// with the id the class table gives it.
+TEST(ProductFactory, TheInterviewReviewAndStateCreatorsMakeTheirScreensClasses) {
+  ztpProductFactory factory;
+  struct Case {
+    std::uint16_t id;
+    std::uint16_t madeAs;
+    bool (*is)(ztrScreenCmd*);
+  };
+  const Case cases[] = {
+      {10300, 10301, [](ztrScreenCmd* c) { return dynamic_cast<ztrInterviewEntryScreenCmd*>(c) != nullptr; }},
+      {10401, 10401, [](ztrScreenCmd* c) { return dynamic_cast<ztrReviewStartScreenCmd*>(c) != nullptr; }},
+      {10403, 10403, [](ztrScreenCmd* c) { return dynamic_cast<ztrReviewChoiceScreenCmd*>(c) != nullptr; }},
+      {10404, 10404, [](ztrScreenCmd* c) { return dynamic_cast<ztrReviewNoteScreenCmd*>(c) != nullptr; }},
+      {10405, 10406, [](ztrScreenCmd* c) { return dynamic_cast<ztrReviewOffersScreenCmd*>(c) != nullptr; }},
+      {10602, 10602, [](ztrScreenCmd* c) { return dynamic_cast<ztrStateStartScreenCmd*>(c) != nullptr; }},
+      {10605, 10605, [](ztrScreenCmd* c) { return dynamic_cast<ztrStateOrderScreenCmd*>(c) != nullptr; }},
+      {10606, 10606, [](ztrScreenCmd* c) { return dynamic_cast<ztrStateListScreenCmd*>(c) != nullptr; }},
+      {10607, 10607, [](ztrScreenCmd* c) { return dynamic_cast<ztrStateDoneScreenCmd*>(c) != nullptr; }},
+      {10608, 10608, [](ztrScreenCmd* c) { return dynamic_cast<ztrStateNextScreenCmd*>(c) != nullptr; }},
+      {10611, 10611, [](ztrScreenCmd* c) { return dynamic_cast<ztrStateFormsScreenCmd*>(c) != nullptr; }},
+      {10613, 10613, [](ztrScreenCmd* c) { return dynamic_cast<ztrStateUpdateScreenCmd*>(c) != nullptr; }},
+      {10609, 10609, [](ztrScreenCmd* c) { return dynamic_cast<ztrStepScreenCmd*>(c) == nullptr; }},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<ztrScreenCmd> made;
+    if (c.id < 10400) made.reset(factory.CreateInterviewScreens(c.id, nullptr));
+    else if (c.id < 10600) made.reset(factory.CreateReviewScreens(c.id, nullptr));
+    else made.reset(factory.CreateStateScreens(c.id, nullptr));
+    ASSERT_NE(made, nullptr) << c.id;
+    EXPECT_TRUE(c.is(made.get())) << c.id;
+    EXPECT_EQ(made->GetScreenId(), c.madeAs) << c.id;
+  }
 }
 
 }  // namespace
