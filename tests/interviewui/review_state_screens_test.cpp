@@ -129,7 +129,7 @@ class Site : public ztrViewSite {
   std::vector<std::pair<std::uint16_t, std::string>> went;
 };
 
-class StepScreensTest : public NavigationTest {
+class ReviewStateScreensTest : public NavigationTest {
  protected:
   void SetUp() override {
     NavigationTest::SetUp();
@@ -191,7 +191,7 @@ class StepScreensTest : public NavigationTest {
   std::string m_libraries;
 };
 
-TEST_F(StepScreensTest, ReviewBoxesShowContinueOnlyWhileOneIsChecked) {
+TEST_F(ReviewStateScreensTest, ReviewBoxesShowContinueOnlyWhileOneIsChecked) {
   std::vector<std::pair<std::string, bool>> topics = {
       {"Errors", false}, {"Missing entries", false}, {"Savings", false}};
   factory.topics = &topics;
@@ -226,7 +226,7 @@ TEST_F(StepScreensTest, ReviewBoxesShowContinueOnlyWhileOneIsChecked) {
   }
 }
 
-TEST_F(StepScreensTest, ReviewContinueGoesOnWithATopicAndBackWithout) {
+TEST_F(ReviewStateScreensTest, ReviewContinueGoesOnWithATopicAndBackWithout) {
   std::vector<std::pair<std::string, bool>> topics = {{"Errors", true}, {"Savings", false}};
   factory.topics = &topics;
   auto* choice = Show<Choice>(10402);
@@ -245,7 +245,7 @@ TEST_F(StepScreensTest, ReviewContinueGoesOnWithATopicAndBackWithout) {
   EXPECT_EQ(choice->GetNextTarget(), choice->GetDescriptor().backTarget);
 }
 
-TEST_F(StepScreensTest, OnlyTheFirstTenReviewBoxesAnswerAndNoListLeavesNoBoxes) {
+TEST_F(ReviewStateScreensTest, OnlyTheFirstTenReviewBoxesAnswerAndNoListLeavesNoBoxes) {
   std::vector<std::pair<std::string, bool>> topics;
   for (int i = 0; i < 12; ++i) topics.emplace_back("Topic " + std::to_string(i), false);
   factory.topics = &topics;
@@ -265,7 +265,7 @@ TEST_F(StepScreensTest, OnlyTheFirstTenReviewBoxesAnswerAndNoListLeavesNoBoxes) 
   EXPECT_EQ(none.GetBoxCount(), 0u);
 }
 
-TEST_F(StepScreensTest, SpecialOffersAreRefusedInAolsBrowserAndPostedOtherwise) {
+TEST_F(ReviewStateScreensTest, SpecialOffersAreRefusedInAolsBrowserAndPostedOtherwise) {
   struct Setup : ztrInternetSetup {
     std::string GetBrowserType() override { return browser; }
     std::string browser;
@@ -297,7 +297,7 @@ TEST_F(StepScreensTest, SpecialOffersAreRefusedInAolsBrowserAndPostedOtherwise) 
   (void)ztrInternetSetup::Set(before);
 }
 
-TEST_F(StepScreensTest, OneStateReturnOpensItsInterviewOrItsFormsWithoutTheList) {
+TEST_F(ReviewStateScreensTest, OneStateReturnOpensItsInterviewOrItsFormsWithoutTheList) {
   const struct {
     std::uint32_t flags;
     std::uint16_t screen;
@@ -316,7 +316,7 @@ TEST_F(StepScreensTest, OneStateReturnOpensItsInterviewOrItsFormsWithoutTheList)
   }
 }
 
-TEST_F(StepScreensTest, NoStateGoesToTheOrderScreenAndSeveralToTheList) {
+TEST_F(ReviewStateScreensTest, NoStateGoesToTheOrderScreenAndSeveralToTheList) {
   const struct {
     int states;
     std::uint16_t screen;
@@ -333,7 +333,7 @@ TEST_F(StepScreensTest, NoStateGoesToTheOrderScreenAndSeveralToTheList) {
   }
 }
 
-TEST_F(StepScreensTest, TheListPreselectsTheFirstStateNotYetInTheReturnAndOpensTheChoice) {
+TEST_F(ReviewStateScreensTest, TheListPreselectsTheFirstStateNotYetInTheReturnAndOpensTheChoice) {
   ASSERT_NO_FATAL_FAILURE(OpenStates(3, 0x20001, 2));
   auto* list = Show<ztrStateListScreenCmd>(10606);
   ASSERT_NE(list, nullptr);
@@ -358,7 +358,7 @@ TEST_F(StepScreensTest, TheListPreselectsTheFirstStateNotYetInTheReturnAndOpensT
   EXPECT_EQ(site.went[0], std::make_pair(ztrSteps::kScreenStateInterview, std::string("ST1")));
 }
 
-TEST_F(StepScreensTest, TheDoneAndUpdateScreensLeadOnByTheStateCount) {
+TEST_F(ReviewStateScreensTest, TheDoneAndUpdateScreensLeadOnByTheStateCount) {
   // Done: File && Print with one state, the list with more.
   for (int states : {1, 2}) {
     ASSERT_NO_FATAL_FAILURE(OpenStates(states, 0x20000));
