@@ -78,6 +78,7 @@ ztrInterviewMaker* ztrSetInterviewMaker(ztrInterviewMaker* maker);
 
 namespace ztr {
 // Commands of the command base and its neighbours.
+inline constexpr std::uint16_t kCmdBackToInterview = 21000;
 inline constexpr std::uint16_t kCmdLeaveInterview = 21002;
 inline constexpr std::uint16_t kCmdCloseTopicList = 21026;
 // The interview's first screen, and the first screens of the federal and a

@@ -33,9 +33,8 @@ inline constexpr std::uint16_t kStepCommands[7] = {21040, 21041, 21010, 21011, 2
 // The screen each step command goes to.
 inline constexpr std::uint16_t kStepScreens[7] = {10100, 10201, 98, 10401, 10601, 10501, 10701};
 inline constexpr std::uint16_t kCmdResume = 21004;
-// "Back to Interview": until the interview's switching commands exist, the
-// step bar answers it as resume.
-inline constexpr std::uint16_t kCmdBackToInterview = 21000;
+// "Back to Interview" (ztr::kCmdBackToInterview): until the interview's
+// switching commands exist, the step bar answers it as resume.
 // The first screen of a step (1-7; any other step: 10101).
 std::uint16_t FirstScreenOfStep(std::uint16_t step);
 // The screen resume goes to for a saved screen: the filing screens lead to
@@ -72,6 +71,9 @@ class ztrStepBar : public ztrCmdBase, public ztrViewSite, public ztrStepTreeHost
   bool IsBusinessReturn() override { return false; }
   bool IsPlanningMode() override { return m_planning; }
   ztrEntityDocument* GetEntityDocument() override;
+  // The document's step tree, made on first use; null with a status when
+  // it cannot be had.
+  ztrStepTree* GetStepTree(zbsStatus* status);
 
   std::uint16_t GetFirstScreenOfStep(std::uint16_t step) const { return ztr::FirstScreenOfStep(step); }
   // The caption of step 7: "&7. Planning" or "&7. Finish".
