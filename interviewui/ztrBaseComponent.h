@@ -7,8 +7,8 @@
 // The base answers as a component that shows nothing: its show operations
 // report zaf::kNotBuilt, which the view treats as any failure (it falls
 // back once to the default target, then leaves for the forms). The screen
-// hosts (ordinary and filing-step screens) derive from it; the interview,
-// review and planning components come later and are stubs until then.
+// hosts (ordinary and filing-step screens) and the interview, review and
+// planning components derive from it.
 #pragma once
 
 #include <cstdint>
@@ -86,6 +86,9 @@ class ztrBaseComponent : public zafNamedTarget {
   virtual void GetScreenRect(RECT* rect);
   virtual void GetHeadingRect(RECT* rect);
   virtual bool GetMonitorShow() { return true; }
+  // The text and background colours of the refund monitor in the colour
+  // mode; false: the monitor's own.
+  virtual bool GetMonitorColours(int, COLORREF*, COLORREF*) { return false; }
   virtual bool GetFaqShow() { return true; }
   virtual bool IsContinueEnabled() { return false; }
   virtual bool IsAnswered() { return false; }

@@ -312,7 +312,7 @@ void ztrQAHandler::ShowNoDialogs() {
   ::MessageBox(afxGetMainWnd() != nullptr ? afxGetMainWnd()->m_hWnd : nullptr, ztr::kNoDialogsText,
                ztr::kNoDialogsCaption, MB_OK);
   ztrView* view = GetView();
-  if (view != nullptr && view->GetSite() != nullptr) view->GetSite()->PostMainCommand(ztr::kCmdBackToInterview);
+  if (view != nullptr && view->GetSite() != nullptr) view->GetSite()->PostMainCommand(ztr::kCmdGoBackToInterview);
 }
 
 zbsStatus ztrQAHandler::Advance(bool* ended) {

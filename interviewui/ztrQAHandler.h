@@ -26,6 +26,7 @@
 
 #include "foundation/status.h"
 #include "interviewui/ztrBaseComponent.h"
+#include "interviewui/ztrCmdBase.h"
 #include "platform/afx/afxWnd.h"
 #include "shell/framework/zafNamedTarget.h"
 
@@ -48,7 +49,6 @@ inline constexpr std::uint16_t kCmdBack = 21071;
 inline constexpr std::uint16_t kCmdDeleteTopicData = 21077;
 inline constexpr std::uint16_t kCmdEnterOnButton = 21120;
 inline constexpr std::uint16_t kCmdQuietCommand = 21122;
-inline constexpr std::uint16_t kCmdBackToInterview = 21000;
 inline constexpr std::uint16_t kCmdSaveReturn = 10002;
 // The save question (navigation resource library) and the calculation wait.
 inline constexpr std::uint16_t kIdsSaveQuestion = 1286;

@@ -2,9 +2,7 @@
 // screens (kind 1) and the filing steps' screens (kind 7). A host owns the
 // navigation item of the current screen, lays it out in the view's dialog
 // area, offers every command to it first and keeps the step's topic root
-// on the screen's topic. ztrStubComponent stands for the components of the
-// view's special screens (93-99) until they are built: it shows nothing and
-// answers zaf::kNotBuilt.
+// on the screen's topic.
 #pragma once
 
 #include <cstdint>
@@ -71,9 +69,4 @@ class ztrFilingStepHost : public ztrScreenHost {
 
  private:
   std::unique_ptr<ztrFilingStepRecord> m_record;
-};
-
-class ztrStubComponent : public ztrBaseComponent {
- public:
-  using ztrBaseComponent::ztrBaseComponent;
 };

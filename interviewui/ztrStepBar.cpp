@@ -54,17 +54,18 @@ ztrStepBar::ztrStepBar(zbsStatus* status, ztfDocument* document, bool planningMo
 // roots when it leaves its screen: the view goes first.
 ztrStepBar::~ztrStepBar() { CloseInterviewView(); }
 
-ztrTopicRoot* ztrStepBar::GetStepRoot(zbsStatus* status, std::uint16_t step) {
-  ztfDocument* document = GetDocument();
-  if (document == nullptr) return nullptr;
+ztrStepTree* ztrStepBar::GetStepTree(zbsStatus* status) {
+  if (*status != 0 || GetDocument() == nullptr) return nullptr;
   if (!m_tree) {
     m_tree = zbs::New<ztrStepTree>(status, status, static_cast<ztrStepTreeHost*>(this));
-    if (*status != 0) {
-      m_tree.reset();
-      return nullptr;
-    }
+    if (*status != 0) m_tree.reset();
   }
-  return m_tree->GetStepRoot(status, step, document->GetFormSet());
+  return m_tree.get();
+}
+
+ztrTopicRoot* ztrStepBar::GetStepRoot(zbsStatus* status, std::uint16_t step) {
+  ztrStepTree* tree = GetStepTree(status);
+  return tree != nullptr ? tree->GetStepRoot(status, step, GetDocument()->GetFormSet()) : nullptr;
 }
 
 ztrHistoryList* ztrStepBar::GetHistory() {

@@ -69,6 +69,9 @@ class ztrStepBar : public ztrCmdBase, public ztrViewSite, public ztrStepTreeHost
   bool IsBusinessReturn() override { return false; }
   bool IsPlanningMode() override { return m_planning; }
   ztrEntityDocument* GetEntityDocument() override;
+  // The document's step tree, made on first use; null with a status when
+  // it cannot be had.
+  ztrStepTree* GetStepTree(zbsStatus* status);
 
   std::uint16_t GetFirstScreenOfStep(std::uint16_t step) const { return ztr::FirstScreenOfStep(step); }
   // The caption of step 7: "&7. Planning" or "&7. Finish".

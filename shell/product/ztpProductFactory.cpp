@@ -18,6 +18,8 @@
 #include "interviewui/ztrFinishScreens.h"
 #include "interviewui/ztrHelpScreens.h"
 #include "interviewui/ztrImportScreens.h"
+#include "interviewui/ztrInterviewComponent.h"
+#include "interviewui/ztrReviewComponent.h"
 #include "interviewui/ztrNavItem.h"
 #include "interviewui/ztrPrintStepCmd.h"
 #include "interviewui/ztrPriorYearReturns.h"
@@ -328,15 +330,15 @@ ztrScreenCmd* ztpProductFactory::CreateFinishScreens(std::uint16_t id, ztrScreen
 
 ztrBaseComponent* ztpProductFactory::CreateScreenComponent(ztrView* view) {
   zbsStatus status = 0;
-  return zbs::New<ztrStubComponent>(&status, view, int{ztrBaseComponent::kInterview}).release();
+  return zbs::New<ztrInterviewComponent>(&status, view).release();
 }
 ztrBaseComponent* ztpProductFactory::CreateScreenComponentB(ztrView* view) {
   zbsStatus status = 0;
-  return zbs::New<ztrStubComponent>(&status, view, int{ztrBaseComponent::kStateInterview}).release();
+  return zbs::New<ztrStateInterviewComponent>(&status, view).release();
 }
 ztrBaseComponent* ztpProductFactory::CreateScreenComponentC(ztrView* view) {
   zbsStatus status = 0;
-  return zbs::New<ztrStubComponent>(&status, view, int{ztrBaseComponent::kPlanning}).release();
+  return zbs::New<ztrPlanningComponent>(&status, view).release();
 }
 
 ztrStepTabControl* ztpProductFactory::CreateTabControl(ztrView* view) {
@@ -398,16 +400,16 @@ ztrBaseComponent* ztpProductFactory::CreateNavigationTarget(ztrView* view, std::
   return zbs::New<ztrScreenHost>(&status, view, int{ztrBaseComponent::kScreenHost}).release();
 }
 
-// The return targets come with the interview screens; the screen to come
-// back to from the Review screens (and the state review 10613) is recorded
-// already, so that leaving them returns where the user was.
+// The review components; the screen to come back to from the Review
+// screens (and the state review 10613) is recorded first, so that leaving
+// them returns where the user was.
 ztrBaseComponent* ztpProductFactory::CreateReturnTarget(ztrView* view, std::uint16_t id) {
   ztfDocument* document = ztrActiveTaxDocument();
   if (document == nullptr) return nullptr;
   RecordReviewReturnScreen(document);
   zbsStatus status = 0;
-  const int kind = id == 94 ? ztrBaseComponent::kStateReview : ztrBaseComponent::kFinalReview;
-  return zbs::New<ztrStubComponent>(&status, view, kind).release();
+  if (id == 94) return zbs::New<ztrStateReviewComponent>(&status, view).release();
+  return zbs::New<ztrReviewComponent>(&status, view).release();
 }
 
 void ztpProductFactory::RecordReviewReturnScreen(ztfDocument* document) {

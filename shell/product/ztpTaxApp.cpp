@@ -55,6 +55,7 @@
 #include "interviewui/ztrInterviewFrame.h"
 #include "interviewui/ztrScreenResources.h"
 #include "interviewui/ztrStepBar.h"
+#include "interviewui/ztrStepTreeMap.h"
 #include "interviewui/ztrTopicItem.h"
 #include "interviewui/ztrView.h"
 #include "interviewui/ztrResourceLibrary.h"
@@ -267,9 +268,9 @@ class InterviewWindow : public ztrInterviewView {
 };
 
 // What the interview command base asks of the product: the interview view
-// (for a document whose command base is the step bar), no navigation map
-// yet, and for each form set the data-object store whose texts the help
-// pane of its screens shows.
+// (for a document whose command base is the step bar), the navigation map
+// over the step bar's step tree, and for each form set the data-object
+// store whose texts the help pane of its screens shows.
 class InterviewMaker : public ztrInterviewMaker {
  public:
   std::unique_ptr<ztrInterviewView> CreateInterviewView(zbsStatus* status, ztrCmdBase* base) override {
@@ -283,7 +284,9 @@ class InterviewMaker : public ztrInterviewMaker {
     if (*status != 0) return nullptr;
     return window;
   }
-  std::unique_ptr<ztrNavigationMap> CreateNavigationMap(ztrCmdBase*) override { return nullptr; }
+  std::unique_ptr<ztrNavigationMap> CreateNavigationMap(ztrCmdBase* base) override {
+    return std::make_unique<ztrStepTreeMap>(base);
+  }
   std::unique_ptr<ztfDataObjectSource> CreateScreenTextSource(ztrCmdBase*, ztfFormSetBase* formSet) override {
     auto* app = dynamic_cast<ztpApp*>(GetAppObject());
     ztfEngine* engine = app != nullptr ? app->GetEnvironment().GetReturnModel() : nullptr;

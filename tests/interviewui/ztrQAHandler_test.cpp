@@ -98,7 +98,7 @@ TEST_F(QAHandlerTest, ATopicWithoutPagesSaysSoAndGoesBackToTheInterview) {
   list->push_back(std::make_unique<EmptySet>());
   ASSERT_EQ(Handler().StartWithItems(std::move(list)), 0);
   EXPECT_EQ(texts, std::vector<std::string>{ztr::kNoDialogsCaption});
-  EXPECT_EQ(site.posted, std::vector<std::uint16_t>{ztr::kCmdBackToInterview});
+  EXPECT_EQ(site.posted, std::vector<std::uint16_t>{ztr::kCmdGoBackToInterview});
 }
 
 // An answer typed into an edit window of the page: its control commits the

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "interviewui/ztrHelpScreens.h"
+#include "interviewui/ztrInterviewComponent.h"
 #include "interviewui/ztrReviewScreens.h"
 #include "interviewui/ztrStateScreens.h"
 #include "shell/product/ztpProductFactory.h"
@@ -142,6 +143,19 @@ TEST(ProductFactory, TellsTheKindsOfNavigationAndReturnTargets) {
   for (std::uint16_t id : {10701, 10703, 95}) EXPECT_EQ(ztpProductFactory::ReturnTargetKind(id), 4) << id;
   for (std::uint16_t id : {10601, 10613, 93, 94}) EXPECT_EQ(ztpProductFactory::ReturnTargetKind(id), 5) << id;
   for (std::uint16_t id : {10401, 10614, 96}) EXPECT_EQ(ztpProductFactory::ReturnTargetKind(id), 2) << id;
+}
+
+TEST(ProductFactory, MakesTheQuestionComponentsOfTheirScreens) {
+  ztpProductFactory factory;
+  std::unique_ptr<ztrBaseComponent> interview(factory.CreateScreenComponent(nullptr));
+  std::unique_ptr<ztrBaseComponent> state(factory.CreateScreenComponentB(nullptr));
+  std::unique_ptr<ztrBaseComponent> planning(factory.CreateScreenComponentC(nullptr));
+  ASSERT_NE(dynamic_cast<ztrInterviewComponent*>(interview.get()), nullptr);
+  EXPECT_EQ(interview->GetKind(), ztrBaseComponent::kInterview);
+  ASSERT_NE(dynamic_cast<ztrStateInterviewComponent*>(state.get()), nullptr);
+  EXPECT_EQ(state->GetKind(), ztrBaseComponent::kStateInterview);
+  ASSERT_NE(dynamic_cast<ztrPlanningComponent*>(planning.get()), nullptr);
+  EXPECT_EQ(planning->GetKind(), ztrBaseComponent::kPlanning);
 }
 
 TEST(ProductFactory, WithoutADocumentNoStepIsKnownAndNothingIsMade) {

@@ -1,0 +1,383 @@
+// The interview view's question and review components: what each is (its
+// kind, screen, tree, question mode and fallback screen), the federal
+// interview on the default library in a real view with the document's step
+// bar (its questions start at the first interview node; answering the last
+// one completes the Interview step and moves on to the Review step), and
+// the review's printing without a printer.
+#include "interviewui/ztrInterviewComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formlib/zfdFormDef.h"
+#include "foundation/zbsResourceModule.h"
+#include "interview/zinInterviewNode.h"
+#include "interview/zinInterviewTree.h"
+#include "interview/ztfItemGroup.h"
+#include "interview/ztrEntities.h"
+#include "interviewui/ztrDialogPane.h"
+#include "interviewui/ztrQAHandler.h"
+#include "interviewui/ztrReviewComponent.h"
+#include "interviewui/ztrReviewWalker.h"
+#include "interviewui/ztrScreenDialog.h"
+#include "interviewui/ztrScreenResources.h"
+#include "interviewui/ztrStepBar.h"
+#include "interviewui/ztrStepTreeMap.h"
+#include "interviewui/ztrTopicItem.h"
+#include "interviewui/ztrTopicRoot.h"
+#include "interviewui/ztrView.h"
+#include "platform/afx/afxFrame.h"
+#include "platform/winctl/winctl.h"
+#include "platform/winsvc/winsvc.h"
+#include "returnmodel/ztfDataObject.h"
+#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/ztfItemResolver.h"
+#include "tests/interviewui/edit_window_fixture.h"
+#include "tests/interviewui/navigation_fixture.h"
+#include "tests/interviewui/review_items_fixture.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+using navigationtest::NavigationTest;
+
+// ---- What each component is ---------------------------------------------------------------
+
+TEST(ComponentNameTest, AStateIsNumberedByTheLastTwoLettersOfItsFormSet) {
+  EXPECT_EQ(ztr::StateNumberOfName("S1998CA"), 'C' + 27 * 'A');
+  EXPECT_EQ(ztr::StateNumberOfName("NY"), 'N' + 27 * 'Y');
+  EXPECT_EQ(ztr::StateNumberOfName("X"), 0);
+  EXPECT_EQ(ztr::StateNumberOfName(nullptr), 0);
+}
+
+// The return's document as the interview's entities know it (the saved
+// screens and the steps' marks are kept on the active return).
+class ReturnTest : public NavigationTest {
+ protected:
+  void SetUp() override {
+    NavigationTest::SetUp();
+    previousServices = ztrSetEntityServices(&services);
+    services.active = document.get();
+  }
+  void TearDown() override {
+    (void)ztrSetEntityServices(previousServices);
+    NavigationTest::TearDown();
+  }
+  edittest::Services services;
+  ztrEntityServices* previousServices = nullptr;
+};
+
+class ComponentTableTest : public ReturnTest {};
+
+TEST_F(ComponentTableTest, EachComponentHasItsKindTreeModeAndFallback) {
+  struct Row {
+    std::uint16_t screen;
+    std::function<ztrBaseComponent*()> make;
+    int kind;
+    std::uint16_t treeScreen;  // 0: no tree of its own
+    std::uint32_t treeKind;
+    std::uint16_t mode;
+    std::uint16_t fallback;
+  };
+  ASSERT_EQ(SetInterviewScreen3(10404, "FED"), 0);
+  const Row rows[] = {
+      {98, [] { return new ztrInterviewComponent(nullptr); }, ztrBaseComponent::kInterview, 10300, 1, 1, 10401},
+      {93, [] { return new ztrStateInterviewComponent(nullptr); }, ztrBaseComponent::kStateInterview, 10612, 1, 1,
+       10613},
+      {95, [] { return new ztrPlanningComponent(nullptr); }, ztrBaseComponent::kPlanning, 10701, 2, 3, 10702},
+      {99, [] { return new ztrReviewComponent(nullptr); }, ztrBaseComponent::kFinalReview, 0, 0, 2, 10404},
+      {94, [] { return new ztrStateReviewComponent(nullptr); }, ztrBaseComponent::kStateReview, 10609, 1, 5, 10607},
+  };
+  for (const Row& row : rows) {
+    std::unique_ptr<ztrBaseComponent> component(row.make());
+    EXPECT_EQ(component->GetKind(), row.kind) << row.screen;
+    EXPECT_EQ(ztrView::ComponentKindOf(row.screen), row.kind) << row.screen;
+    EXPECT_EQ(component->GetDefaultTarget(), row.fallback) << row.screen;
+    EXPECT_EQ(component->GetValue(), ztr::kComponentValue) << row.screen;
+    EXPECT_EQ(component->GetDialogSize(), 2) << row.screen;
+    if (auto* interview = dynamic_cast<ztrInterviewComponent*>(component.get())) {
+      EXPECT_EQ(interview->GetTreeScreen(), row.treeScreen) << row.screen;
+      EXPECT_EQ(interview->GetTreeKind(), row.treeKind) << row.screen;
+      EXPECT_EQ(interview->GetAnswerMode(), row.mode) << row.screen;
+      EXPECT_EQ(interview->GetMonitorShow(), row.screen != 95) << row.screen;
+    } else {
+      auto* review = dynamic_cast<ztrReviewComponent*>(component.get());
+      ASSERT_NE(review, nullptr);
+      EXPECT_EQ(review->GetMode(), row.mode) << row.screen;
+    }
+  }
+}
+
+TEST_F(ComponentTableTest, TheStateReviewFallsBackToTheSavedScreenOnlyWhenItIsAFilingScreen) {
+  struct Case {
+    std::uint16_t saved;
+    std::uint16_t fallback;
+  } cases[] = {{10501, 10501}, {10530, 10530}, {10550, 10550}, {10500, 10607}, {10551, 10607}, {10404, 10607}};
+  ztrStateReviewComponent component(nullptr);
+  for (const Case& c : cases) {
+    ASSERT_EQ(SetInterviewScreen3(c.saved, "FED"), 0);
+    EXPECT_EQ(component.GetDefaultTarget(), c.fallback) << c.saved;
+  }
+}
+
+TEST_F(ComponentTableTest, TheInterviewShowsTheMonitorInWhiteOnRedInItsColourModes) {
+  ztrInterviewComponent component(nullptr);
+  COLORREF text = 0, back = 0;
+  EXPECT_FALSE(component.GetMonitorColours(0, &text, &back));
+  for (int mode : {1, 2}) {
+    ASSERT_TRUE(component.GetMonitorColours(mode, &text, &back));
+    EXPECT_EQ(text, RGB(255, 255, 255));
+    EXPECT_EQ(back, RGB(197, 24, 20));
+  }
+}
+
+// ---- The federal interview on the default library ----------------------------------------
+
+// A screen of the view that is no question screen: it records that it was
+// shown.
+class RecordingScreen : public ztrBaseComponent {
+ public:
+  RecordingScreen(ztrView* view, std::vector<std::uint16_t>* shown) : ztrBaseComponent(view, kScreenHost), m_shown(shown) {}
+  std::uint16_t ShowScreen(zbsStatus* status, std::uint16_t id) override {
+    *status = 0;
+    m_shown->push_back(id);
+    return id;
+  }
+
+ private:
+  std::vector<std::uint16_t>* m_shown;
+};
+
+// A review whose stops are shown as summary pages (see PageWalker).
+class PageReview : public ztrReviewComponent {
+ public:
+  using ztrReviewComponent::ztrReviewComponent;
+
+ protected:
+  std::unique_ptr<ztrReviewWalker> CreateWalker(zbsStatus* status) override {
+    return std::make_unique<reviewtest::PageWalker>(status, m_view, nullptr);
+  }
+};
+
+class Factory : public ztrViewFactory {
+ public:
+  std::uint16_t MapStepScreenId(std::uint16_t id, ztrView*) override { return id; }
+  ztrBaseComponent* CreateNavigationTarget(ztrView* view, std::uint16_t) override {
+    return new RecordingScreen(view, &shown);
+  }
+  ztrBaseComponent* CreateScreenComponent(ztrView* view) override { return new ztrInterviewComponent(view); }
+  ztrBaseComponent* CreateScreenComponentB(ztrView* view) override { return new ztrStateInterviewComponent(view); }
+  ztrBaseComponent* CreateScreenComponentC(ztrView* view) override { return new ztrPlanningComponent(view); }
+  ztrBaseComponent* CreateReturnTarget(ztrView* view, std::uint16_t id) override {
+    if (id == 94) return new ztrStateReviewComponent(view);
+    if (pageReview) return new PageReview(view);
+    return new ztrReviewComponent(view);
+  }
+  ztrNavItem* CreateStepScreens(zbsStatus*, std::uint16_t, ztrScreenHost*) override { return nullptr; }
+  // The view does not own its tabs: the factory keeps them.
+  ztrStepTabControl* CreateTabControl(ztrView* view) override {
+    tabs.push_back(std::make_unique<ztrStepTabControl>(view, bar));
+    return tabs.back().get();
+  }
+  std::vector<std::unique_ptr<ztrStepTabControl>> tabs;
+  ztrStepBar* bar = nullptr;
+  bool pageReview = false;
+  std::vector<std::uint16_t> shown;
+};
+
+// The program's interview maker as far as the view needs it: the
+// navigation map over the step bar's step tree.
+class Maker : public ztrInterviewMaker {
+ public:
+  std::unique_ptr<ztrInterviewView> CreateInterviewView(zbsStatus* status, ztrCmdBase*) override {
+    *status = 3;
+    return nullptr;
+  }
+  std::unique_ptr<ztrNavigationMap> CreateNavigationMap(ztrCmdBase* base) override {
+    return std::make_unique<ztrStepTreeMap>(base);
+  }
+  std::unique_ptr<ztfDataObjectSource> CreateScreenTextSource(ztrCmdBase*, ztfFormSetBase*) override { return nullptr; }
+};
+
+class DefaultInterviewTest : public ReturnTest {
+ protected:
+  void SetUp() override {
+    ReturnTest::SetUp();
+    libraries = wsGetLibraryDirectory();
+    wsSetLibraryDirectory(CALVARIN_PROGRAM_DIR);
+    wxRegisterControls();
+    zbsStatus status = 0;
+    resources = ztrScreenResources::Create(&status);
+    ASSERT_EQ(status, 0);
+    zbsPath path;
+    ASSERT_EQ(path.SetPath(CALVARIN_PRODUCT_RES), 0);
+    ASSERT_EQ(product.Open(path), 0);
+    previousStrings = ztfSetProductStrings(&product);
+    ASSERT_NO_FATAL_FAILURE(Open("", DEFAULT_LIBRARY));
+    services.active = document.get();
+    // The library's interview, turned on for the test.
+    definition = document->GetFormSet()->GetFormDefinition();
+    flags = definition->GetFlags();
+    definition->SetFlags(flags | 0x1);
+    (void)ztrSetInterviewMaker(&maker);
+    (void)document->GetTargets()->RemoveTarget(ztrCmdBase::kName);
+    bar = new ztrStepBar(&status, document.get(), false);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(document->GetTargets()->AddTarget(bar), 0);
+    ASSERT_EQ(SetInterviewModeValue(1, document.get()), 0);
+    factory.bar = bar;
+    frame = new afxFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "Interview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 660, 500}, nullptr));
+    app.m_pMainWnd = frame;
+    view = new ztrView(document.get(), &factory, bar, ztrView::kTemplateSmall);
+    ASSERT_EQ(view->CreateAsChild(frame, RECT{0, 0, 640, 460}, AFX_IDW_PANE_FIRST), 0);
+    ::SetActiveWindow(frame->m_hWnd);
+  }
+  void TearDown() override {
+    if (view != nullptr && view->m_hWnd != nullptr) view->DestroyWindow();
+    if (frame != nullptr) frame->DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    if (definition != nullptr) definition->SetFlags(flags);
+    resources.reset();
+    wsSetLibraryDirectory(libraries);
+    (void)ztfSetProductStrings(previousStrings);
+    ReturnTest::TearDown();
+  }
+  ztrInterviewComponent* Interview() { return dynamic_cast<ztrInterviewComponent*>(view->GetComponent()); }
+  std::string Heading() { return view->GetTopicHeading(); }
+  void Command(UINT id) { ::SendMessage(view->GetPaneWindow(), WM_COMMAND, id, 0); }
+
+  std::string libraries;
+  zbsResourceModule product;
+  const zbsResourceModule* previousStrings = nullptr;
+  std::unique_ptr<ztrScreenResources> resources;
+  zfdFormDefBase* definition = nullptr;
+  std::int32_t flags = 0;
+  Maker maker;
+  ztrStepBar* bar = nullptr;
+  Factory factory;
+  afxFrameWnd* frame = nullptr;
+  ztrView* view = nullptr;
+};
+
+TEST_F(DefaultInterviewTest, TheInterviewStepShowsTheFirstQuestionPageAndNextWalksThePages) {
+  ASSERT_EQ(view->ShowScreen(98, true), 0);
+  ztrInterviewComponent* interview = Interview();
+  ASSERT_NE(interview, nullptr);
+  ASSERT_NE(interview->GetHandler(), nullptr);
+  EXPECT_EQ(view->GetCurrentScreen(), 98);
+  EXPECT_EQ(Heading(), "Your name and social security number");
+  EXPECT_EQ(interview->GetHandler()->GetPageNumber(), 1);
+  ztrScreenDialog* dialog = interview->GetHandler()->GetScreenDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_GT(dialog->GetCount(), 0);
+  const std::string first = Heading();
+  Command(ztr::kCmdNext);
+  EXPECT_NE(Heading(), first);
+  EXPECT_EQ(interview->GetHandler()->GetPageNumber(), 2);
+  EXPECT_FALSE(interview->IsAnswered());
+  // Back returns to the first page; Next again, then another step and
+  // back to the Interview step: the interview goes on where it was.
+  Command(ztr::kCmdBack);
+  EXPECT_EQ(Heading(), first);
+  Command(ztr::kCmdNext);
+  const std::string second = Heading();
+  ASSERT_EQ(view->ShowScreen(10401, true), 0);
+  ASSERT_EQ(view->ShowScreen(98, true), 0);
+  EXPECT_EQ(Heading(), second);
+}
+
+TEST_F(DefaultInterviewTest, AnsweringTheLastQuestionCompletesTheInterviewStepAndGoesToTheReview) {
+  ASSERT_EQ(view->ShowScreen(98, true), 0);
+  ztrInterviewComponent* interview = Interview();
+  ASSERT_NE(interview, nullptr);
+  // The interview's last topic.
+  zbsStatus status = 0;
+  zinInterviewTree* tree = bar->GetStepTree(&status)->GetInterviewTree(&status, 10300, 1, document->GetFormSet());
+  ASSERT_NE(tree, nullptr);
+  ASSERT_GT(tree->GetRootChildCount(), 0);
+  zinInterviewNode* last = tree->GetRootChild(static_cast<std::uint16_t>(tree->GetRootChildCount() - 1));
+  ASSERT_EQ(view->ShowScreen(98, false, false, 0, 0, last), 0);
+  EXPECT_FALSE(TestInterviewStatusFlag(3, document.get()));
+  for (int n = 0; n < 60 && !Interview()->IsAnswered(); ++n) Command(ztr::kCmdNext);
+  ASSERT_TRUE(interview->IsAnswered());
+  EXPECT_TRUE(TestInterviewStatusFlag(3, document.get()));
+  Pump();
+  EXPECT_EQ(view->GetCurrentScreen(), 10401);
+  ASSERT_FALSE(factory.shown.empty());
+  EXPECT_EQ(factory.shown.back(), 10401);
+}
+
+TEST_F(DefaultInterviewTest, BackInTheReviewReturnsThroughTheChosenItemsMostRecentFirst) {
+  reviewtest::Index index;
+  index.shapes = {"p", "p", "p", "p", "p"};
+  reviewtest::Installed installed(&index);
+  factory.pageReview = true;
+  ASSERT_EQ(view->ShowScreen(99), 0);
+  auto* review = dynamic_cast<ztrReviewComponent*>(view->GetComponent());
+  ASSERT_NE(review, nullptr);
+  ztrReviewWalker* walker = review->GetReviewWalker();
+  ASSERT_NE(walker, nullptr);
+  EXPECT_EQ(reviewtest::NameOf(walker->GetCurrentNode()), "item0.0");
+  EXPECT_EQ(review->GetButtons().empty(), false);
+  zbsStatus status = 0;
+  ztrTopicItem* topic = bar->GetStepRoot(&status, 4)->FindScreenItem(10401);
+  ASSERT_NE(topic, nullptr);
+  // Three items chosen in the topic list, out of the walk's order.
+  for (int item : {3, 1, 4}) ASSERT_EQ(review->GoToOutlineNode(topic->GetChild(item)), 0) << item;
+  std::vector<std::string> visited;
+  for (ztfTreeNode* node : review->GetVisited()) visited.push_back(reviewtest::NameOf(node));
+  EXPECT_EQ(visited, (std::vector<std::string>{"item0", "item3", "item1", "item4"}));
+  std::vector<std::string> backs;
+  for (int n = 0; n < 3; ++n) {
+    EXPECT_TRUE(review->CanGoBack());
+    ASSERT_EQ(review->GoBack(), 0);
+    backs.push_back(reviewtest::NameOf(walker->GetCurrentItem()));
+  }
+  EXPECT_EQ(backs, (std::vector<std::string>{"item1", "item3", "item0"}));
+  // Then the walk's own Back: nothing stands before the first stop.
+  EXPECT_EQ(review->GetVisited().size(), 1u);
+  ASSERT_EQ(review->GoBack(), 0);
+  EXPECT_EQ(reviewtest::NameOf(walker->GetCurrentNode()), "item0.0");
+  // Items reached with Next are not kept.
+  Command(ztr::kCmdNext);
+  EXPECT_EQ(reviewtest::NameOf(walker->GetCurrentNode()), "item1.0");
+  EXPECT_EQ(review->GetVisited().size(), 1u);
+}
+
+TEST_F(DefaultInterviewTest, PrintingFromTheReviewWithoutAPrinterPrintsNothingAndShowsNoDialog) {
+  testsupport::TempDir config;
+  testsupport::ScopedEnv xdg{"XDG_CONFIG_HOME", config.path().c_str()};
+  ASSERT_EQ(std::system(("mkdir -p '" + config.path() + "/calvarin'").c_str()), 0);
+  FILE* file = std::fopen((config.path() + "/calvarin/printers.ini").c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("[Calvarin PDF]\nInstalled=0\n", file);
+  std::fclose(file);
+  wsResetServices();
+  testsupport::TempDir printed;
+  wsSetPrintDirectory(printed.path());
+  (void)view->ShowScreen(99);
+  auto* review = dynamic_cast<ztrReviewComponent*>(view->GetComponent());
+  if (review == nullptr) {
+    // The review fell back (no review topics on the default library): the
+    // component is made for the print alone.
+    ASSERT_EQ(view->SelectScreenComponent(99), 0);
+    review = dynamic_cast<ztrReviewComponent*>(view->GetComponent());
+  }
+  ASSERT_NE(review, nullptr);
+  ASSERT_EQ(review->Prepare(), 0);
+  ::SendMessage(view->m_hWnd, WM_COMMAND, ztr::kCmdReviewPrint, 0);
+  EXPECT_EQ(review->Print(), 0);
+  Pump();
+  EXPECT_TRUE(std::filesystem::is_empty(printed.path()));
+  wsResetServices();
+}
+
+}  // namespace
