@@ -601,5 +601,7 @@ void ztrView::OnDestroy() {
     delete m_tabs;
   }
   m_tabs = nullptr;
-  Default();
+  // The view's own end: the main frame and the document forget it as their
+  // current window.
+  zwdView::OnDestroy();
 }

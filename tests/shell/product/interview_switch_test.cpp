@@ -21,6 +21,7 @@
 #include "interviewui/ztrCmdBase.h"
 #include "interviewui/ztrTaxSummaryDialog.h"
 #include "returnmodel/ztfFormSet.h"
+#include "shell/product/ztpMainFrame.h"
 #include "tests/shell/product/startup_fixture.h"
 #include "tools/formlib/compile.h"
 
@@ -118,7 +119,19 @@ TEST_F(InterviewSwitchTest, GoToFormsAndBackReturnToTheSameScreen) {
   ASSERT_NE(screen, 0);
   ASSERT_EQ(Document()->GetFormSet()->GetActiveForm(), nullptr);
 
+  // The interview view becomes the main window's current window when the
+  // user clicks it, and is forgotten with it.
+  auto* main = dynamic_cast<ztpMainFrame*>(afxWnd::FromHandlePermanent(app->GetMainWnd()));
+  ASSERT_NE(main, nullptr);
+  auto* child = dynamic_cast<afxFrameWnd*>(afxWnd::FromHandlePermanent(main->GetInterviewChild()));
+  ASSERT_NE(child, nullptr);
+  auto* interview = dynamic_cast<zwdView*>(child->GetActiveView());
+  ASSERT_NE(interview, nullptr);
+  zafActivation activation{Document(), interview, 1, nullptr, 0};
+  ::SendMessage(main->GetSafeHwnd(), ZWM_ACTIVATEWINDOW, 1, reinterpret_cast<LPARAM>(&activation));
+  ASSERT_EQ(main->GetCurrentWindow(), interview);
   Command(ztr::kCmdGoToForms);
+  EXPECT_NE(main->GetCurrentWindow(), interview);
   EXPECT_EQ(Shown(), 0);
   EXPECT_EQ(Base()->GetInterviewView(), nullptr);
   EXPECT_EQ(GetInterviewModeValue(Document()), 0);
