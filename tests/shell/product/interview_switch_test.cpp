@@ -194,8 +194,9 @@ TEST_F(InterviewSwitchTest, ClosingTheLastFormWindowGoesBackToTheInterview) {
     EXPECT_EQ(FormWindows().size(), 1u);
     EXPECT_EQ(Shown(), 0);
   }
-  // The last one asks for the interview before it goes.
-  ::SendMessage(FirstFormFrame()->m_hWnd, WM_COMMAND, ztrBackToInterviewFrame::kCmdClose, 0);
+  // The last one asks for the interview before it goes (its button
+  // clicked).
+  ::SendMessage(FirstFormFrame()->GetButtonBar()->GetButton(0)->m_hWnd, BM_CLICK, 0, 0);
   Run();
   EXPECT_TRUE(FormWindows().empty());
   EXPECT_EQ(Shown(), screen);
@@ -246,6 +247,17 @@ TEST_F(InstalledLibraryTest, AFormWindowOfAReturnWithoutInterviewHasOnlyTheClose
   ASSERT_NE(frame, nullptr);
   ASSERT_NE(frame->GetButtonBar(), nullptr);
   EXPECT_EQ(frame->GetButtonBar()->GetButtonCount(), 1u);
+  // The bar runs across the top; the form lies below it.
+  RECT bar{};
+  RECT form{};
+  RECT client{};
+  ::GetWindowRect(frame->GetButtonBar()->m_hWnd, &bar);
+  ::GetWindowRect(view->m_hWnd, &form);
+  frame->GetClientRect(&client);
+  EXPECT_EQ(bar.bottom - bar.top, ztrButtonBar::kHeight);
+  EXPECT_EQ(bar.right - bar.left, client.right);
+  EXPECT_GE(form.top, bar.bottom);
+  EXPECT_GT(form.bottom - form.top, client.bottom / 2);
   GetCmdBaseTarget()->ShowBusyDialog();
   EXPECT_TRUE(GetCmdBaseTarget()->IsBusyDialogShown());
   GetCmdBaseTarget()->HideBusyDialog();
