@@ -49,6 +49,7 @@ int ztrBackToInterviewFrame::OnCreate(CREATESTRUCT* cs) {
   if (bar != nullptr) {
     m_bar = bar;
     m_bar->SetBarStyle(CBRS_ALIGN_TOP);
+    (void)m_bar->SetBarSize(zwdFixedSizeBar::kStretch, ztrButtonBar::kHeight);  // the frame lays it out at once
     HINSTANCE library = ztrNavigationLibrary();
     (void)m_bar->AddButton({kCmdClose, zafResourceKey(kCloseImages, library, kCloseTable, library), kCloseTip});
     if (ReturnOffersInterview(GetHostedView()))

@@ -126,6 +126,17 @@ void ztrButtonBar::OnSize(UINT type, int cx, int cy) {
   }
 }
 
+bool ztrButtonBar::OnCommand(WPARAM wParam, LPARAM lParam) {
+  HWND parent = ::GetParent(m_hWnd);
+  for (const auto& button : m_buttons) {
+    if (parent != nullptr && button && button->GetSafeHwnd() == reinterpret_cast<HWND>(lParam)) {
+      ::SendMessage(parent, WM_COMMAND, wParam, lParam);
+      return true;
+    }
+  }
+  return zwdControlBar::OnCommand(wParam, lParam);
+}
+
 void ztrButtonBar::OnRButtonDown(UINT flags, POINT point) {
   if (HWND parent = ::GetParent(m_hWnd))
     ::PostMessage(parent, WM_RBUTTONDOWN, flags,

@@ -60,6 +60,8 @@ class ztrButtonBar : public zwdControlBar {
   zwdTextStyle& GetCaptionStyle() { return m_style; }
 
  protected:
+  // A button's command goes on to the window that holds the bar.
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnSize(UINT type, int cx, int cy);
   void OnRButtonDown(UINT flags, POINT point);
 

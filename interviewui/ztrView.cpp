@@ -682,5 +682,7 @@ void ztrView::OnDestroy() {
   }
   m_tabs = nullptr;
   m_topicView = nullptr;  // its window goes with this one's
-  Default();
+  // The view's own end: the main frame and the document forget it as their
+  // current window.
+  zwdView::OnDestroy();
 }

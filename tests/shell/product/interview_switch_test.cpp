@@ -21,6 +21,7 @@
 #include "interviewui/ztrCmdBase.h"
 #include "interviewui/ztrTaxSummaryDialog.h"
 #include "returnmodel/ztfFormSet.h"
+#include "shell/product/ztpMainFrame.h"
 #include "tests/shell/product/startup_fixture.h"
 #include "tools/formlib/compile.h"
 
@@ -118,7 +119,19 @@ TEST_F(InterviewSwitchTest, GoToFormsAndBackReturnToTheSameScreen) {
   ASSERT_NE(screen, 0);
   ASSERT_EQ(Document()->GetFormSet()->GetActiveForm(), nullptr);
 
+  // The interview view becomes the main window's current window when the
+  // user clicks it, and is forgotten with it.
+  auto* main = dynamic_cast<ztpMainFrame*>(afxWnd::FromHandlePermanent(app->GetMainWnd()));
+  ASSERT_NE(main, nullptr);
+  auto* child = dynamic_cast<afxFrameWnd*>(afxWnd::FromHandlePermanent(main->GetInterviewChild()));
+  ASSERT_NE(child, nullptr);
+  auto* interview = dynamic_cast<zwdView*>(child->GetActiveView());
+  ASSERT_NE(interview, nullptr);
+  zafActivation activation{Document(), interview, 1, nullptr, 0};
+  ::SendMessage(main->GetSafeHwnd(), ZWM_ACTIVATEWINDOW, 1, reinterpret_cast<LPARAM>(&activation));
+  ASSERT_EQ(main->GetCurrentWindow(), interview);
   Command(ztr::kCmdGoToForms);
+  EXPECT_NE(main->GetCurrentWindow(), interview);
   EXPECT_EQ(Shown(), 0);
   EXPECT_EQ(Base()->GetInterviewView(), nullptr);
   EXPECT_EQ(GetInterviewModeValue(Document()), 0);
@@ -181,8 +194,9 @@ TEST_F(InterviewSwitchTest, ClosingTheLastFormWindowGoesBackToTheInterview) {
     EXPECT_EQ(FormWindows().size(), 1u);
     EXPECT_EQ(Shown(), 0);
   }
-  // The last one asks for the interview before it goes.
-  ::SendMessage(FirstFormFrame()->m_hWnd, WM_COMMAND, ztrBackToInterviewFrame::kCmdClose, 0);
+  // The last one asks for the interview before it goes (its button
+  // clicked).
+  ::SendMessage(FirstFormFrame()->GetButtonBar()->GetButton(0)->m_hWnd, BM_CLICK, 0, 0);
   Run();
   EXPECT_TRUE(FormWindows().empty());
   EXPECT_EQ(Shown(), screen);
@@ -233,6 +247,17 @@ TEST_F(InstalledLibraryTest, AFormWindowOfAReturnWithoutInterviewHasOnlyTheClose
   ASSERT_NE(frame, nullptr);
   ASSERT_NE(frame->GetButtonBar(), nullptr);
   EXPECT_EQ(frame->GetButtonBar()->GetButtonCount(), 1u);
+  // The bar runs across the top; the form lies below it.
+  RECT bar{};
+  RECT form{};
+  RECT client{};
+  ::GetWindowRect(frame->GetButtonBar()->m_hWnd, &bar);
+  ::GetWindowRect(view->m_hWnd, &form);
+  frame->GetClientRect(&client);
+  EXPECT_EQ(bar.bottom - bar.top, ztrButtonBar::kHeight);
+  EXPECT_EQ(bar.right - bar.left, client.right);
+  EXPECT_GE(form.top, bar.bottom);
+  EXPECT_GT(form.bottom - form.top, client.bottom / 2);
   GetCmdBaseTarget()->ShowBusyDialog();
   EXPECT_TRUE(GetCmdBaseTarget()->IsBusyDialogShown());
   GetCmdBaseTarget()->HideBusyDialog();
