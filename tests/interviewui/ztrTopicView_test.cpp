@@ -296,6 +296,12 @@ TEST_F(TopicViewTest, ThePointerOpensTheStripAndTurnsAnAnimationBack) {
   EXPECT_EQ(topic->GetState(), ztrTopicView::kFinishOpen);
   ASSERT_NO_FATAL_FAILURE(Tick());
   EXPECT_EQ(topic->GetState(), ztrTopicView::kOpen);
+  // The open list keeps only its moving keys.
+  ASSERT_EQ(::GetFocus(), topic->GetListBox()->m_hWnd);
+  MSG key{topic->GetListBox()->m_hWnd, WM_KEYDOWN, VK_NEXT, 0, 0, {}};
+  EXPECT_FALSE(topic->PreTranslateMessage(&key));
+  key.wParam = 'A';
+  EXPECT_TRUE(topic->PreTranslateMessage(&key));
 
   // Clicks: outside the open list one closes it; on the closed strip the
   // press waits and the release opens.
