@@ -471,6 +471,20 @@ TEST_F(TopicViewTest, DeletingAsksTheFilingStateThenTheUserThenTheStepsTree) {
   EXPECT_EQ(app.GetWaitCursorCount(), 0);
 }
 
+TEST_F(TopicViewTest, TheTopicAreaReachesTheBottomOfTheResizedView) {
+  Names(3);
+  ASSERT_NO_FATAL_FAILURE(MakeView(1, 0));
+  view->MoveWindow(RECT{0, 0, 640, 360}, true);
+  Pump();
+  RECT area{}, list{};
+  topic->GetClientRect(&area);
+  EXPECT_EQ(area.right, kClosed);
+  EXPECT_EQ(area.bottom, 360 - 32);
+  ::GetWindowRect(topic->GetListBox()->m_hWnd, &list);
+  ::MapWindowPoints(nullptr, topic->m_hWnd, reinterpret_cast<POINT*>(&list), 2);
+  EXPECT_EQ(list.bottom, area.bottom - 4);
+}
+
 TEST_F(TopicViewTest, ThePulledOutListLooksRight) {
   site.names = {"Personal Information", "Wages and Salaries", "Interest Income", "Dividends", "Itemized Deductions",
                 "Estimated Payments"};
