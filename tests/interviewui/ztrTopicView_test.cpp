@@ -296,6 +296,12 @@ TEST_F(TopicViewTest, ThePointerOpensTheStripAndTurnsAnAnimationBack) {
   EXPECT_EQ(topic->GetState(), ztrTopicView::kFinishOpen);
   ASSERT_NO_FATAL_FAILURE(Tick());
   EXPECT_EQ(topic->GetState(), ztrTopicView::kOpen);
+  // The open list keeps only its moving keys.
+  ASSERT_EQ(::GetFocus(), topic->GetListBox()->m_hWnd);
+  MSG key{topic->GetListBox()->m_hWnd, WM_KEYDOWN, VK_NEXT, 0, 0, {}};
+  EXPECT_FALSE(topic->PreTranslateMessage(&key));
+  key.wParam = 'A';
+  EXPECT_TRUE(topic->PreTranslateMessage(&key));
 
   // Clicks: outside the open list one closes it; on the closed strip the
   // press waits and the release opens.
@@ -463,6 +469,20 @@ TEST_F(TopicViewTest, DeletingAsksTheFilingStateThenTheUserThenTheStepsTree) {
   EXPECT_TRUE(Command(ztrTopicView::kCmdDeleteTopic));
   EXPECT_EQ(actions.treesAsked, (std::vector<std::uint16_t>{3}));
   EXPECT_EQ(app.GetWaitCursorCount(), 0);
+}
+
+TEST_F(TopicViewTest, TheTopicAreaReachesTheBottomOfTheResizedView) {
+  Names(3);
+  ASSERT_NO_FATAL_FAILURE(MakeView(1, 0));
+  view->MoveWindow(RECT{0, 0, 640, 360}, true);
+  Pump();
+  RECT area{}, list{};
+  topic->GetClientRect(&area);
+  EXPECT_EQ(area.right, kClosed);
+  EXPECT_EQ(area.bottom, 360 - 32);
+  ::GetWindowRect(topic->GetListBox()->m_hWnd, &list);
+  ::MapWindowPoints(nullptr, topic->m_hWnd, reinterpret_cast<POINT*>(&list), 2);
+  EXPECT_EQ(list.bottom, area.bottom - 4);
 }
 
 TEST_F(TopicViewTest, ThePulledOutListLooksRight) {
