@@ -21,6 +21,7 @@
 #include "interviewui/ztrView.h"
 #include "platform/afx/afxFrame.h"
 #include "platform/winctl/winctl.h"
+#include "returnmodel/zinDisplayText.h"
 #include "returnmodel/ztfObjectItem.h"
 #include "returnmodel/ztfObjectList.h"
 #include "shell/framework/zafMessageBox.h"
@@ -184,6 +185,22 @@ TEST_F(FaqViewTest, AScreensKeyShowsTheHelpLibrarysEntryUntilTheAreaIsCleared) {
   view->SetFaqText(nullptr, "Page");
   EXPECT_EQ(pane->GetTextHeight(), 0);
   EXPECT_FALSE(faq->HasSource());
+
+  // A question page's own help text shows without the help library.
+  zinDisplayText text;
+  auto piece = std::make_unique<zinTextPiece>();
+  auto body = std::make_unique<zinPieceBody>();
+  auto list = std::make_unique<ztfObjectList>();
+  zbsStatus status = 0;
+  list->AppendText(&status, zbsString(&status, "Enter the wages shown in box 1 of each Form W-2."), false, false, false);
+  ASSERT_EQ(status, 0);
+  body->SetList(std::move(list));
+  piece->SetBody(std::move(body));
+  ASSERT_EQ(text.AddPiece(std::move(piece)), 0);
+  help.asked.clear();
+  view->SetFaqText(&text, "Wages");
+  EXPECT_GT(pane->GetTextHeight(), 0);
+  EXPECT_TRUE(help.asked.empty());
 }
 
 TEST_F(FaqViewTest, ProgramHelpWithoutHelpSaysSo) {
