@@ -21,6 +21,7 @@
 #include "interviewui/ztrView.h"
 #include "platform/afx/afxFrame.h"
 #include "platform/winctl/winctl.h"
+#include "returnmodel/zinDisplayText.h"
 #include "returnmodel/ztfObjectItem.h"
 #include "returnmodel/ztfObjectList.h"
 #include "shell/framework/zafMessageBox.h"
@@ -28,11 +29,20 @@
 
 namespace {
 
+// A component of a fixed dialog size that says whether the FAQ area shows.
+struct Sized : ztrBaseComponent {
+  explicit Sized(ztrView* view) : ztrBaseComponent(view, kInterview) {}
+  int GetDialogSize() override { return size; }
+  bool GetFaqShow() override { return faqShown; }
+  static inline int size = 1;
+  static inline bool faqShown = true;
+};
+
 class Factory : public ztrViewFactory {
  public:
   std::uint16_t MapStepScreenId(std::uint16_t id, ztrView*) override { return id; }
   ztrBaseComponent* CreateNavigationTarget(ztrView* view, std::uint16_t) override { return new ztrScreenHost(view); }
-  ztrBaseComponent* CreateScreenComponent(ztrView* view) override { return new ztrScreenHost(view); }
+  ztrBaseComponent* CreateScreenComponent(ztrView* view) override { return new Sized(view); }
   ztrBaseComponent* CreateScreenComponentB(ztrView* view) override { return new ztrScreenHost(view); }
   ztrBaseComponent* CreateScreenComponentC(ztrView* view) override { return new ztrScreenHost(view); }
   ztrBaseComponent* CreateReturnTarget(ztrView* view, std::uint16_t) override { return new ztrScreenHost(view); }
@@ -184,6 +194,48 @@ TEST_F(FaqViewTest, AScreensKeyShowsTheHelpLibrarysEntryUntilTheAreaIsCleared) {
   view->SetFaqText(nullptr, "Page");
   EXPECT_EQ(pane->GetTextHeight(), 0);
   EXPECT_FALSE(faq->HasSource());
+
+  // A question page's own help text shows without the help library.
+  zinDisplayText text;
+  auto piece = std::make_unique<zinTextPiece>();
+  auto body = std::make_unique<zinPieceBody>();
+  auto list = std::make_unique<ztfObjectList>();
+  zbsStatus status = 0;
+  list->AppendText(&status, zbsString(&status, "Enter the wages shown in box 1 of each Form W-2."), false, false, false);
+  ASSERT_EQ(status, 0);
+  body->SetList(std::move(list));
+  piece->SetBody(std::move(body));
+  ASSERT_EQ(text.AddPiece(std::move(piece)), 0);
+  help.asked.clear();
+  view->SetFaqText(&text, "Wages");
+  EXPECT_GT(pane->GetTextHeight(), 0);
+  EXPECT_TRUE(help.asked.empty());
+}
+
+TEST_F(FaqViewTest, TheAreaFollowsTheDialogSizeAndShowsAsTheComponentSays) {
+  ztrFaqView* faq = MakeFaq();
+  ASSERT_NE(faq, nullptr);
+  for (const char* area : {"SMALLDIALOGAREA", "EXTRASMALLDIALOGAREA", "MEDIUMDIALOGAREA", "LARGEDIALOGAREA"})
+    ASSERT_TRUE(view->OnLayoutRecord(Record(area, 20, 84, 400, 260, 21060)));
+  ASSERT_EQ(view->SelectScreenComponent(98), 0);
+  struct Case {
+    int size;
+    bool shown;
+    int height;
+  } cases[] = {{1, true, 179}, {3, false, 307}, {4, true, 351}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    Sized::size = c.size;
+    Sized::faqShown = c.shown;
+    view->ApplyScreenAreas();
+    const RECT area = PlaceIn(faq->m_hWnd, view->m_hWnd);
+    EXPECT_EQ(area.top, 84);
+    EXPECT_EQ(area.bottom - area.top, c.height);
+    EXPECT_EQ(area.right - area.left, 200);
+    EXPECT_EQ(::IsWindowVisible(faq->m_hWnd) != 0, c.shown);
+  }
+  Sized::size = 1;
+  Sized::faqShown = true;
 }
 
 TEST_F(FaqViewTest, ProgramHelpWithoutHelpSaysSo) {
