@@ -24,10 +24,12 @@ class zfdFormDefBase;
 class zinInterviewNode;
 class zinInterviewTree;
 class ztfDocument;
+class ztfFormBase;
 class ztfFormSetBase;
 class ztfDataObjectSource;
 class ztfItemGroup;
 class ztfTreeNode;
+class ztrTopicRoot;
 
 // The interview view as the command base uses it.
 class ztrInterviewView {
@@ -45,6 +47,8 @@ class ztrInterviewView {
   virtual std::uint16_t ScreenOfNode(ztfTreeNode* node) = 0;
   // The item manager's current screen.
   virtual std::uint16_t GetCurrentScreen() = 0;
+  // The topic root of the step shown now; null when there is none.
+  virtual ztrTopicRoot* GetTopicRoot() { return nullptr; }
 };
 
 // The interview's navigation map: which interview tree holds an item of a
@@ -137,6 +141,12 @@ class ztrCmdBase : public zafNamedTarget {
   // item 0 too); ztr::kUnavailable when the map has no such tree.
   ZBS_NODISCARD zbsStatus FillItemGroup(ztfItemGroup* group, std::uint16_t item);
   std::size_t GetItemGroupCount() const { return m_groups.size(); }
+
+  // Whether an interview question asks for the form's field (none here:
+  // the interview component answers it).
+  virtual bool HasInterviewItem(ztfFormSetBase*, ztfFormBase*, std::uint16_t) { return false; }
+  // Shows the interview question of the field; zaf::kNotBuilt here.
+  ZBS_NODISCARD virtual zbsStatus GoToInterviewItem(ztfFormBase* form, std::uint16_t field, std::uint16_t row);
 
  protected:
   // Closes the interview view (a derived class whose members the view uses
