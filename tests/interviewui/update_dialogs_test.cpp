@@ -133,8 +133,8 @@ TEST_F(UpdateDialogsTest, TheDialogTextsAndTheTransferStatesReadAsTheUserSeesThe
       "Checking for updates ...",
       "Dod-arudu ridovud problem ...",
       "TPRWIN98.INI",
-      "No updates are currently available. For more information on Dod-arudu ridovud, select Online Support "
-      "Solutions from the Help menu. Click Cancel to continue.",
+      ("No updates are currently available. For more information on Dod-arudu ridovud, select Online Support "
+       "Solutions from the Help menu. Click Cancel to continue."),
       "An update is available for your product.  To install the update, just press the update button",
       "Downloading updates ...",
       "Update cancelled",
