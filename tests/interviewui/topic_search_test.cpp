@@ -9,6 +9,7 @@
 
 #include "foundation/zbsId8.h"
 #include "interviewui/znvTargets.h"
+#include "interviewui/ztrTopicItem.h"
 #include "interviewui/ztrTopicSearch.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/winctl/winctl.h"
@@ -259,6 +260,31 @@ TEST_F(TopicIndexTest, WithoutTheInterviewTheStepSearchOpensWithNoTopicsToFind) 
   EXPECT_EQ(lines, 0);
   EXPECT_EQ(messages, 1);  // nothing found
   EXPECT_TRUE(document->shown.empty());
+}
+
+TEST_F(TopicIndexTest, ATopicOfAnotherReturnIsConfirmedBeforeTheJump) {
+  struct Asking : ztrSearch {
+    using ztrSearch::ztrSearch;
+    int AskOtherReturn(const std::string&) override {
+      ++asked;
+      return answer;
+    }
+    int asked = 0;
+    int answer = IDOK;
+  } search(document.get());
+  zbsStatus status = 0;
+  zbsString federal, state;
+  ASSERT_EQ(federal.SetText("fed"), 0);  // the current return, in other case
+  ASSERT_EQ(state.SetText("ST"), 0);
+  ztrTopicItem own(&status, federal, 1, 10300);
+  ztrTopicItem other(&status, state, 1, 10612);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(search.ConfirmJump(&own, nullptr), &own);
+  EXPECT_EQ(search.asked, 0);
+  EXPECT_EQ(search.ConfirmJump(&other, nullptr), &other);
+  search.answer = IDCANCEL;
+  EXPECT_EQ(search.ConfirmJump(&other, nullptr), nullptr);
+  EXPECT_EQ(search.asked, 2);
 }
 
 }  // namespace
