@@ -38,9 +38,11 @@ RECT ChildRect(HWND dialog, int id) {
   return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
 }
 
-constexpr int kLayoutIds[6] = {zafEnteredDataDialog::kList,      zafEnteredDataDialog::kValueHeader,
+// The interview variant's button (23901) moves with the others.
+constexpr int kLayoutIds[7] = {zafEnteredDataDialog::kList,      zafEnteredDataDialog::kValueHeader,
                                zafEnteredDataDialog::kSourceHeader, zafEnteredDataDialog::kGoToForm,
-                               zafEnteredDataDialog::kClose,     zafEnteredDataDialog::kHelp};
+                               zafEnteredDataDialog::kClose,     zafEnteredDataDialog::kHelp,
+                               23901};
 
 }  // namespace
 
@@ -149,12 +151,16 @@ AFX_ON_MESSAGE(WM_GETMINMAXINFO, OnGetMinMaxInfo)
 AFX_END_MESSAGE_MAP()
 
 zafEnteredDataDialog::zafEnteredDataDialog(znvEntry* owner, ztfDocument* document, afxWnd* parent)
-    : zafDialog(kTemplate, parent), m_owner(owner), m_document(document) {}
+    : zafEnteredDataDialog(kTemplate, owner, document, parent) {}
+
+zafEnteredDataDialog::zafEnteredDataDialog(std::uint16_t templateId, znvEntry* owner, ztfDocument* document,
+                                           afxWnd* parent)
+    : zafDialog(templateId, parent), m_owner(owner), m_document(document) {}
 
 void zafEnteredDataDialog::RecordLayout() {
   ::GetWindowRect(m_hWnd, &m_dialog);
   m_initial = SIZE{m_dialog.right - m_dialog.left, m_dialog.bottom - m_dialog.top};
-  for (int i = 0; i < 6; ++i) m_controls[i] = ChildRect(m_hWnd, kLayoutIds[i]);
+  for (int i = 0; i < 7; ++i) m_controls[i] = ChildRect(m_hWnd, kLayoutIds[i]);
   m_recorded = true;
 }
 
@@ -213,7 +219,7 @@ void zafEnteredDataDialog::OnSize(UINT type, int, int) {
   move(kValueHeader, m_controls[1], Round(zafEnteredDataList::kColumns[0] * dx), 0, 0, 0);
   move(kSourceHeader, m_controls[2],
        Round((zafEnteredDataList::kColumns[0] + zafEnteredDataList::kColumns[1]) * dx), 0, 0, 0);
-  for (int i = 3; i < 6; ++i) move(kLayoutIds[i], m_controls[i], dx, dy, 0, 0);
+  for (int i = 3; i < 7; ++i) move(kLayoutIds[i], m_controls[i], dx, dy, 0, 0);
   ::InvalidateRect(m_hWnd, nullptr, TRUE);
   ::InvalidateRect(m_list.GetSafeHwnd(), nullptr, TRUE);
 }

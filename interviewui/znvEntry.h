@@ -4,8 +4,8 @@
 // entered and where it came from. The user picks a line and goes to that
 // field on its form.
 //
-// The interview's variant of the dialog (with an "Interview" button) comes
-// with the interview screens; until then every return shows this one.
+// The interview's variant of the dialog (with an "Interview" button) is
+// ztrMyTaxDataDialog.
 #pragma once
 
 #include <cstdint>
@@ -66,11 +66,14 @@ class zafEnteredDataDialog : public zafDialog {
 
   bool OnInitDialog() override;
   zafEnteredDataList& GetList() { return m_list; }
+  ztfDocument* GetDocument() const { return m_document; }
   // The selected line goes to the owner (with the go-to flag when a line
   // is selected); the dialog ends with OK.
   void GetChosen();
 
  protected:
+  // A variant's own template, laid out as this one.
+  zafEnteredDataDialog(std::uint16_t templateId, znvEntry* owner, ztfDocument* document, afxWnd* parent);
   void OnGoToForm();
   void OnClose();
   void OnHelp();
@@ -86,7 +89,7 @@ class zafEnteredDataDialog : public zafDialog {
   ztfDocument* m_document;
   zafEnteredDataList m_list;
   RECT m_dialog{};
-  RECT m_controls[6]{};  // the list, the two headers, the three buttons
+  RECT m_controls[7]{};  // the list, the two headers, the buttons (a variant's fourth last)
   SIZE m_initial{};
   bool m_recorded = false;
 };

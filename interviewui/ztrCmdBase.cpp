@@ -19,6 +19,7 @@
 #include "returnmodel/ztfTaxReturn.h"
 #include "shell/app/zafFileIO.h"
 #include "shell/app/ztpInitMsgMgr.h"
+#include "shell/framework/status.h"
 #include "shell/framework/zafApp.h"
 #include "shell/framework/zafIniSetting.h"
 
@@ -270,3 +271,5 @@ zbsStatus ztrCmdBase::FillItemGroup(ztfItemGroup* group, std::uint16_t item) {
   }
   return 0;
 }
+
+zbsStatus ztrCmdBase::GoToInterviewItem(ztfFormBase*, std::uint16_t, std::uint16_t) { return zaf::kNotBuilt; }

@@ -31,6 +31,7 @@ class zafDialog;
 class ztfDataObjectSource;
 class ztfItemGroup;
 class ztfTreeNode;
+class ztrTopicRoot;
 
 // The interview view as the command base uses it.
 class ztrInterviewView {
@@ -66,6 +67,8 @@ class ztrInterviewView {
   // The current component's detach and reattach; 6 without one.
   ZBS_NODISCARD virtual zbsStatus DetachScreen() { return 6; }
   ZBS_NODISCARD virtual zbsStatus ReattachScreen() { return 6; }
+  // The topic root of the step shown now; null when there is none.
+  virtual ztrTopicRoot* GetTopicRoot() { return nullptr; }
 };
 
 // The interview's navigation map: which interview tree holds an item of a
@@ -218,6 +221,12 @@ class ztrCmdBase : public zafNamedTarget {
   // item 0 too); ztr::kUnavailable when the map has no such tree.
   ZBS_NODISCARD zbsStatus FillItemGroup(ztfItemGroup* group, std::uint16_t item);
   std::size_t GetItemGroupCount() const { return m_groups.size(); }
+
+  // Whether an interview question asks for the form's field (none here:
+  // the interview component answers it).
+  virtual bool HasInterviewItem(ztfFormSetBase*, ztfFormBase*, std::uint16_t) { return false; }
+  // Shows the interview question of the field; zaf::kNotBuilt here.
+  ZBS_NODISCARD virtual zbsStatus GoToInterviewItem(ztfFormBase* form, std::uint16_t field, std::uint16_t row);
 
  protected:
   // Closes the interview view (a derived class whose members the view uses

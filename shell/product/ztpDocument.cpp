@@ -27,6 +27,7 @@
 #include "foundation/zbsString.h"
 #include "interview/ztrEntities.h"
 #include "interviewui/znvEntry.h"
+#include "interviewui/ztrMyTaxDataDialog.h"
 #include "interviewui/znvTargets.h"
 #include "interviewui/zrnTaxReturnNavigation.h"
 #include "platform/afx/afxWinApp.h"
@@ -117,7 +118,7 @@ constexpr TargetSlot kDocumentTargets[] = {
     {"znvErrorAlert", &zafMakeTarget<znvErrorAlert>},
     {"step bar", &MakeStepBar},
     {"ztrSearch", &zafMakeTarget<ztrSearch>},
-    {"znvEntry", &zafMakeTarget<znvEntry>},
+    {"znvEntry", &zafMakeTarget<ztrEntry>},
     {"zfmSmartWorksheets", &zafMakeTarget<ztpSmartWorksheets>},
     {"ztfTaxSummaryTarget", &zafMakeTarget<ztpTaxSummaryTarget>},
     {"zrvCmd", &zafMakeTarget<ztpReviewCmd>},

@@ -194,6 +194,17 @@ void ztpBrowserTarget::GetProductIdentity(std::string* name, std::string* editio
   *orderCode = "CLV98SOVCDR";  // the product's order code
 }
 
+int ztpOnlineClient::RunUpdateDialog() {
+  zkcUpdateAvailableDialog dialog(GetUpdateSource(), 0);
+  return static_cast<int>(dialog.DoModal());
+}
+
+std::unique_ptr<zkcUpdateCheckDialog> ztpOnlineClient::CreateUpdateCheckDialog(zkcUpdateCatalog* catalog,
+                                                                               const std::string& server) {
+  zbsStatus status = 0;
+  return zbs::New<zkcUpdateCheckDialog>(&status, catalog, server);
+}
+
 std::unique_ptr<zafDialog> ztpBrowserTarget::CreateOnlineDialog() {
   ztpOnlineClient* client = ztpGetOnlineClient();
   return client != nullptr ? client->CreateSupportDialog(m_address, m_number, m_message) : nullptr;

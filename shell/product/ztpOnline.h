@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/status.h"
+#include "interviewui/zkcUpdateDialogs.h"
 #include "shell/framework/zafDialog.h"
 #include "shell/framework/zafNamedTarget.h"
 #include "shell/product/ztpSpecialOffers.h"
@@ -42,8 +43,15 @@ class ztpOnlineClient {
   ZBS_NODISCARD virtual zbsStatus OpenConnection(std::unique_ptr<ztpOnlineConnection>* connection) = 0;
   // The update catalog names an update newer than the program INI's.
   virtual bool FindUpdate(const std::string& catalog, const std::string& ini) = 0;
-  // The update dialog (template 24601); its answer.
-  virtual int RunUpdateDialog() = 0;
+  // The update dialog (template 24601) over the client's waiting updates;
+  // its answer.
+  virtual int RunUpdateDialog();
+  // The updates that wait in the Updates directory; none by default.
+  virtual zkcUpdateSource* GetUpdateSource() { return nullptr; }
+  // The product's update check dialog over the client's catalogue and
+  // server.
+  virtual std::unique_ptr<zkcUpdateCheckDialog> CreateUpdateCheckDialog(zkcUpdateCatalog* catalog,
+                                                                        const std::string& server);
   virtual void StartInstaller(const std::string& catalog) = 0;
   // The online-support dialog of the browser target, made from the three
   // values the target was registered with (its web address, a number and a

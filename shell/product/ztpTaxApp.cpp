@@ -220,6 +220,10 @@ class InterviewWindow : public ztrInterviewView {
     ztrView* view = Live();
     return view != nullptr ? view->GetCurrentScreen() : ztr::kScreenStart;
   }
+  ztrTopicRoot* GetTopicRoot() override {
+    ztrView* view = Live();
+    return view != nullptr ? view->GetTopicRoot() : nullptr;
+  }
 
   // Opens the frame and the view (template 90 on screens up to 640 pixels
   // wide, else 91): zaf::kNotBuilt without the product's factory or the
