@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <typeinfo>
 
+#include "interviewui/ztrPrintStepCmd.h"
 #include "shell/product/ztpProductFactory.h"
 
 namespace {
@@ -147,6 +150,30 @@ TEST(ProductFactory, WithoutADocumentNoStepIsKnownAndNothingIsMade) {
   EXPECT_EQ(factory.CreateStepScreens(&status, 10101, nullptr), nullptr);
   EXPECT_EQ(factory.CreateReturnTarget(nullptr, 10401), nullptr);
   EXPECT_EQ(factory.CreateNavigationTarget(nullptr, 10520), nullptr);
+}
+
+// The File && Print creator makes the step's classes; other ids of the
+// step get the general screen command.
+TEST(ProductFactory, TheFilePrintCreatorMakesTheStepsClasses) {
+  ztpProductFactory factory;
+  struct Case {
+    std::uint16_t id;
+    const std::type_info& type;
+  };
+  const Case cases[] = {
+      {10501, typeid(ztrPrintStartScreenCmd)},   {10503, typeid(ztrPrintStartScreenCmd)},
+      {10504, typeid(ztrPrintStepCmd)},          {10512, typeid(ztrPrintStepCmd)},
+      {10520, typeid(ztrPrintStepCmd)},          {10511, typeid(ztrPrintResumeScreenCmd)},
+      {10525, typeid(ztrFilingChoiceScreenCmd)}, {10544, typeid(ztrStatePrintScreenCmd)},
+      {10545, typeid(ztrStateFormsPrintScreenCmd)}, {10530, typeid(ztrScreenCmd)},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<ztrScreenCmd> item(factory.CreateFilePrintScreens(c.id, nullptr));
+    ASSERT_NE(item, nullptr) << c.id;
+    const ztrScreenCmd& made = *item;
+    EXPECT_EQ(typeid(made), c.type) << c.id;
+    EXPECT_EQ(item->GetScreenId(), c.id);
+  }
 }
 
 }  // namespace
