@@ -276,5 +276,20 @@ TEST_F(FilingTest, TheHostMakesTheReturnOfTheScreenCurrentAndItsCommandObject) {
   EXPECT_EQ(host.CreateScreenItem(&status, 10528), nullptr);
 }
 
+TEST_F(FilingTest, FormFieldsAreFoundByFormAndKeyAndReturnsSwitchedByName) {
+  ASSERT_NE(Form("TELEFILE", "MAIN"), nullptr);
+  EXPECT_TRUE(ztrStepCmd::HasFormField(document->GetFormSet(), "MAIN", "FIRST"));
+  EXPECT_FALSE(ztrStepCmd::HasFormField(document->GetFormSet(), "MAIN", "NOPE"));
+  EXPECT_FALSE(ztrStepCmd::HasFormField(document->GetFormSet(), "SMAIN", "SFILE"));  // another return's form
+  EXPECT_FALSE(Form("TELEFILE", "MAIN")->IsLocked());
+  ASSERT_EQ(SetInterviewModeValue(0, document.get()), 0);
+  EXPECT_EQ(ztrFiling::SwitchToReturn(0, "ST2"), 0);
+  EXPECT_EQ(Current(), "ST2");
+  EXPECT_EQ(GetInterviewModeValue(document.get()), 1);
+  EXPECT_EQ(ztrFiling::SwitchToReturn(7, "TELEFILE"), 7);  // a status set stops it
+  EXPECT_EQ(Current(), "ST2");
+  EXPECT_NE(ztrFiling::SwitchToReturn(0, "NOPE"), 0);
+}
+
 }  // namespace
 }  // namespace fileprinttest

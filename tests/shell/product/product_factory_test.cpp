@@ -4,9 +4,11 @@
 
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 
 #include "interviewui/ztrHelpScreens.h"
 #include "interviewui/ztrInterviewComponent.h"
+#include "interviewui/ztrPrintStepCmd.h"
 #include "interviewui/ztrReviewScreens.h"
 #include "interviewui/ztrStateScreens.h"
 #include "shell/product/ztpProductFactory.h"
@@ -212,6 +214,29 @@ TEST(ProductFactory, TheInterviewReviewAndStateCreatorsMakeTheirScreensClasses) 
     ASSERT_NE(made, nullptr) << c.id;
     EXPECT_TRUE(c.is(made.get())) << c.id;
     EXPECT_EQ(made->GetScreenId(), c.madeAs) << c.id;
+}
+
+// The File && Print creator makes the step's classes; other ids of the
+// step get the general screen command.
+TEST(ProductFactory, TheFilePrintCreatorMakesTheStepsClasses) {
+  ztpProductFactory factory;
+  struct Case {
+    std::uint16_t id;
+    const std::type_info& type;
+  };
+  const Case cases[] = {
+      {10501, typeid(ztrPrintStartScreenCmd)},   {10503, typeid(ztrPrintStartScreenCmd)},
+      {10504, typeid(ztrPrintStepCmd)},          {10512, typeid(ztrPrintStepCmd)},
+      {10520, typeid(ztrPrintStepCmd)},          {10511, typeid(ztrPrintResumeScreenCmd)},
+      {10525, typeid(ztrFilingChoiceScreenCmd)}, {10544, typeid(ztrStatePrintScreenCmd)},
+      {10545, typeid(ztrStateFormsPrintScreenCmd)}, {10530, typeid(ztrScreenCmd)},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<ztrScreenCmd> item(factory.CreateFilePrintScreens(c.id, nullptr));
+    ASSERT_NE(item, nullptr) << c.id;
+    const ztrScreenCmd& made = *item;
+    EXPECT_EQ(typeid(made), c.type) << c.id;
+    EXPECT_EQ(item->GetScreenId(), c.id);
   }
 }
 
