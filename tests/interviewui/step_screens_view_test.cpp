@@ -4,6 +4,7 @@
 // of last year's returns lists the returns found under the home folder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "interviewui/ztrTopicRoot.h"
 #include "interviewui/ztrView.h"
 #include "platform/afx/afxFrame.h"
+#include "platform/wingdi/wingdi.h"
 #include "platform/winctl/winctl.h"
 #include "tests/interviewui/interviewui_fixture.h"
 #include "tests/support/tempdir.h"
@@ -123,6 +125,13 @@ TEST_F(StepScreensViewTest, ImportScreensMoveTheViewOnThemselves) {
   ASSERT_EQ(view->ShowScreen(10203), 0);
   ASSERT_NE(Item(), nullptr);
   for (UINT id : {21361, 21362, 21363}) EXPECT_NE(Item()->FindControl(id), nullptr) << id;
+  if (const char* out = std::getenv("CALVARIN_SAVE_PNG")) {  // to look at the screen
+    ::RedrawWindow(view->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Pump();
+    HBITMAP picture = wxCaptureWindow(view->m_hWnd);
+    wgSaveBitmapPng(picture, out);
+    DeleteObject(picture);
+  }
   Command(21363);
   EXPECT_EQ(view->GetCurrentScreen(), 10211);
   Command(21070);  // the TXF import succeeds
