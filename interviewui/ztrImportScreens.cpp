@@ -77,6 +77,8 @@ std::uint16_t ztrImportScreenCmd::BackSearch() {
 // Anything else gives the default: the descriptor's target, the interview
 // (10300, with 10802 marked) for none.
 std::uint16_t ztrImportScreenCmd::ComputeTarget() {
+  // A screen no command completed has no next screen yet.
+  if (!IsCompleted()) return ztrScreenDescriptor::kNoScreen;
   const std::int32_t command = GetLastCommand();
   if (command == kCmdContinue) {
     switch (m_screen) {
@@ -113,8 +115,8 @@ std::uint16_t ztrImportScreenCmd::ComputeTarget() {
 }
 
 std::uint16_t ztrImportScreenCmd::GetNextTarget() {
-  if (m_resolved == 0) m_resolved = ComputeTarget();
-  return m_resolved;
+  if (m_resolved == 0 && IsCompleted()) m_resolved = ComputeTarget();
+  return m_resolved != 0 ? m_resolved : ComputeTarget();
 }
 
 void ztrImportScreenCmd::IssueDefaultCommand() {
@@ -123,7 +125,10 @@ void ztrImportScreenCmd::IssueDefaultCommand() {
   std::uint16_t target = GetNextTarget();
   if (target == ztrScreenDescriptor::kNoScreen) target = m_resolved = LeaveForInterview();
   if (target == ztr::kScreenInterview) ztrMarkStepTopicDone(GetView(), ztr::kTopicImportDone);
-  ShowTarget(target);
+  // In the view the completed screen moves on by the view's own question
+  // for the next screen (answered from m_resolved); a second request here
+  // would be answered by the next screen's object.
+  if (GetView() == nullptr) ShowTarget(target);
 }
 
 void ztrImportScreenCmd::GoBack() {
@@ -135,7 +140,7 @@ void ztrImportScreenCmd::GoBack() {
     SetItemsState(1, ztr::kTopicImport, nullptr);
     ztrMarkStepTopicDone(GetView(), ztr::kTopicImportDone);
   }
-  ShowTarget(target);
+  if (GetView() == nullptr) ShowTarget(target);
 }
 
 zbsStatus ztrImportScreenCmd::RunImport(int source) {

@@ -1,8 +1,9 @@
 // The Import step's screens (10202-10211). They bring data from the
 // finance products through the document's import target and from TXF files
 // through its TXF import, then hand over to the Interview step (10300).
-// Unlike other screens they navigate by themselves: Continue, Back and the
-// three choice buttons show the next screen at once.
+// Unlike other screens they navigate by themselves: the three choice
+// buttons show their screen at once, and Continue and Back work out the
+// next screen themselves (an import may run on the way).
 //
 // The import itself lives in the data-import library, above the
 // interview: it reaches the screens through ztrImportStepServices,
@@ -82,7 +83,9 @@ class ztrImportScreenCmd : public ztrScreenCmd {
   // the table in the .cpp); worked out once per command, as it may run an
   // import.
   std::uint16_t GetNextTarget() override;
-  // Continue: 21070 becomes the last command and the next screen shows.
+  // Continue: 21070 becomes the last command and the next screen is worked
+  // out; without a view it is shown at once (in the view the view shows it
+  // when it asks for the completed screen's next one).
   void IssueDefaultCommand() override;
   // Back: the base's, then the next screen shows.
   void GoBack() override;

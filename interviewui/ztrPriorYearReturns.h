@@ -36,7 +36,7 @@ struct ztrPriorYearInputs {
   std::string section = "Recent File List";
   std::string key = "File1";
   // Comma-separated folder names, each tried as "c:\" + name + "\".
-  std::string folders;
+  std::string folders = "CALV97,CALVDLX,CALVFAM,CALVBUS,TAX97";
   std::string pattern = "*.tax";
   // The folder holding last year's INI files (empty: the configuration
   // directory, where the program keeps its own).
@@ -44,7 +44,8 @@ struct ztrPriorYearInputs {
   // The folder that stands for drive C (no final "/").
   std::string driveRoot;
 
-  // From the program's strings (a missing one keeps its default) and the
+  // From the current module's strings (a missing one keeps its default:
+  // the screens are made with the navigation library current) and the
   // program INI's drive setting.
   static ztrPriorYearInputs Load();
 };

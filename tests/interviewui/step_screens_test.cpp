@@ -20,6 +20,7 @@
 #include "platform/afx/afxFrame.h"
 #include "printing/jobs/zflFormsPrintJob.h"
 #include "returnmodel/ztfDataObject.h"
+#include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
 #include "shell/framework/status.h"
 #include "shell/framework/zafMessageBox.h"
@@ -410,7 +411,27 @@ TEST_F(StepScreensTest, StartScreensGoToTheTransferredFormsOnlyAfterATransfer) {
   fresh.SetPendingCommand(21072);
   EXPECT_EQ(fresh.GetNextTarget(), fresh.GetDescriptor().backTarget);
 
+  // Transferred data: a new return's screen leads to the transferred
+  // forms, which list every form holding a value.
+  EXPECT_TRUE(ztrTransferScreenCmd(nullptr, 10114).GetFormList().empty());
+  ztfForm* form = ztfForm::AsForm(document->GetMainForm());
+  ASSERT_NE(form, nullptr);
+  zbsStatus status = 0;
+  const std::uint16_t field = form->FindFieldNumber(zbsId8("AMT"), &status);
+  ASSERT_EQ(testsupport::StoreNumber(form, field, 0, 500), 0);
+  ASSERT_EQ(form->Lock(), 0);
+  ztfField* entry = form->GetFieldValueTable()->Find(field, 0);
+  ASSERT_NE(entry, nullptr);
+  entry->AddFlags(0x100);  // transferred
+  (void)form->Unlock();    // given back at once
+  ztrNewReturnScreenCmd later(nullptr, 10112);
+  EXPECT_EQ(later.GetNextTarget(), 10114);
+  ztrTransferScreenCmd transferred(nullptr, 10114);
+  EXPECT_EQ(transferred.GetFormList(), std::vector<ztfFormBase*>{form});
+
+  testsupport::ScopedEnv home("HOME", temp.path().c_str());  // no returns of last year there
   ztrPriorYearReturnsScreenCmd found(nullptr, 10115);
+  EXPECT_TRUE(found.GetPaths().empty());
   EXPECT_FALSE(found.Transfer(false));
   for (std::int32_t command : {21361, 21365}) {
     found.SetPendingCommand(command);

@@ -1,0 +1,167 @@
+// The Import and Start screens inside the interview view: the choice
+// buttons and Continue move the view on by themselves (the screen object
+// that asked is replaced only after its handler returned), and the screen
+// of last year's returns lists the returns found under the home folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "interviewui/ztrBaseComponent.h"
+#include "interviewui/ztrCmdBase.h"
+#include "interviewui/ztrHistoryList.h"
+#include "interviewui/ztrImportScreens.h"
+#include "interviewui/ztrNavItem.h"
+#include "interviewui/ztrScreenHost.h"
+#include "interviewui/ztrScreenResources.h"
+#include "interviewui/ztrStartScreens.h"
+#include "interviewui/ztrTopicRoot.h"
+#include "interviewui/ztrView.h"
+#include "platform/afx/afxFrame.h"
+#include "platform/wingdi/wingdi.h"
+#include "platform/winctl/winctl.h"
+#include "tests/interviewui/interviewui_fixture.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+// Screen hosts with the Import screens' class for step 2, the screen of
+// last year's returns for 10115 and plain screens otherwise.
+class Factory : public ztrViewFactory {
+ public:
+  std::uint16_t MapStepScreenId(std::uint16_t id, ztrView*) override { return id; }
+  ztrBaseComponent* CreateNavigationTarget(ztrView* view, std::uint16_t) override { return new ztrScreenHost(view); }
+  ztrBaseComponent* CreateScreenComponent(ztrView* view) override { return new ztrStubComponent(view, 98); }
+  ztrBaseComponent* CreateScreenComponentB(ztrView* view) override { return new ztrStubComponent(view, 93); }
+  ztrBaseComponent* CreateScreenComponentC(ztrView* view) override { return new ztrStubComponent(view, 95); }
+  ztrBaseComponent* CreateReturnTarget(ztrView* view, std::uint16_t id) override {
+    return new ztrStubComponent(view, id);
+  }
+  ztrNavItem* CreateStepScreens(zbsStatus*, std::uint16_t id, ztrScreenHost* owner) override {
+    if (ztr::StepOfScreen(id) == 2) return new ztrImportScreenCmd(owner, id);
+    if (id == 10115) return new ztrPriorYearReturnsScreenCmd(owner, id);
+    return new ztrScreenCmd(owner, id);
+  }
+  ztrStepTabControl* CreateTabControl(ztrView*) override { return nullptr; }
+};
+
+class Site : public ztrViewSite {
+ public:
+  std::uint16_t GetStepOfScreen(std::uint16_t id) override { return ztr::StepOfScreen(id); }
+  ztrTopicRoot* GetStepRoot(zbsStatus* status, std::uint16_t step) override {
+    root = std::make_unique<ztrTopicRoot>(status, nullptr, step);
+    return root.get();
+  }
+  ztrHistoryList* GetHistory() override { return &history; }
+  std::string GetFormSetName() override { return "FED"; }
+  zbsStatus SaveScreen(std::uint16_t) override { return 0; }
+  void PostMainCommand(std::uint16_t) override {}
+  zbsStatus GoToScreen(std::uint16_t, const std::string&) override { return 0; }
+  std::unique_ptr<ztrTopicRoot> root;
+  ztrHistoryList history;
+};
+
+class Source : public ztrImportSource {
+ public:
+  bool HasTaxScheduleFile() override { return true; }
+  bool HasBusinessScheduleFile() override { return true; }
+  int GetDetectedReturnType() override { return 1; }
+  bool IsAccountingProductFound() override { return true; }
+  zbsStatus RunImport(int, bool) override { return answer; }
+  zbsStatus answer = 0;
+};
+
+class Services : public ztrImportStepServices {
+ public:
+  ztrImportSource* FindImportSource(ztfDocument*) override { return &source; }
+  bool HasTxfImport(ztfDocument*) override { return true; }
+  zbsStatus ImportTxf(ztfDocument*, int, bool) override { return 0; }
+  Source source;
+};
+
+class StepScreensViewTest : public interviewtest::InterviewTest {
+ protected:
+  void SetUp() override {
+    InterviewTest::SetUp();
+    wxRegisterControls();
+    zbsStatus status = 0;
+    resources = ztrScreenResources::Create(&status);
+    ASSERT_EQ(status, 0);
+    ztrImportStepServices::Install(&services);
+    frame = new afxFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "Interview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 660, 500}, nullptr));
+    app.m_pMainWnd = frame;
+    view = new ztrView(nullptr, &factory, &site, ztrView::kTemplateSmall);
+    ASSERT_EQ(view->CreateAsChild(frame, RECT{0, 0, 640, 460}, AFX_IDW_PANE_FIRST), 0);
+  }
+  void TearDown() override {
+    if (view != nullptr && view->m_hWnd != nullptr) view->DestroyWindow();
+    if (frame != nullptr) frame->DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    ztrImportStepServices::Install(nullptr);
+    resources.reset();
+    InterviewTest::TearDown();
+  }
+  void Command(UINT id, UINT code = 0) {
+    view->SendMessage(WM_COMMAND, MAKEWPARAM(id, code), 0);
+    Pump();
+  }
+  ztrNavItem* Item() {
+    auto* host = dynamic_cast<ztrScreenHost*>(view->GetComponent());
+    return host != nullptr ? host->GetItem() : nullptr;
+  }
+
+  std::unique_ptr<ztrScreenResources> resources;
+  Services services;
+  afxFrameWnd* frame = nullptr;
+  Factory factory;
+  Site site;
+  ztrView* view = nullptr;
+};
+
+TEST_F(StepScreensViewTest, ImportScreensMoveTheViewOnThemselves) {
+  ASSERT_EQ(view->ShowScreen(10203), 0);
+  ASSERT_NE(Item(), nullptr);
+  for (UINT id : {21361, 21362, 21363}) EXPECT_NE(Item()->FindControl(id), nullptr) << id;
+  if (const char* out = std::getenv("CALVARIN_SAVE_PNG")) {  // to look at the screen
+    ::RedrawWindow(view->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Pump();
+    HBITMAP picture = wxCaptureWindow(view->m_hWnd);
+    wgSaveBitmapPng(picture, out);
+    DeleteObject(picture);
+  }
+  Command(21363);
+  EXPECT_EQ(view->GetCurrentScreen(), 10211);
+  Command(21070);  // the TXF import succeeds
+  EXPECT_EQ(view->GetCurrentScreen(), 10208);
+  Command(21070);  // no forward target: the interview
+  EXPECT_EQ(view->GetCurrentScreen(), 10300);
+
+  ASSERT_EQ(view->ShowScreen(10206), 0);
+  services.source.answer = 4;
+  Command(21070);  // the import fails: the screen stays for a retry
+  EXPECT_EQ(view->GetCurrentScreen(), 10206);
+  Command(21072);
+  EXPECT_EQ(view->GetCurrentScreen(), 10209);
+}
+
+TEST_F(StepScreensViewTest, LastYearsReturnsFoundUnderTheHomeFolderAreListedByFileName) {
+  testsupport::TempDir home;
+  testsupport::ScopedEnv homeVariable("HOME", home.path().c_str());
+  testsupport::ScopedEnv config("XDG_CONFIG_HOME", (home / "config").c_str());
+  std::filesystem::create_directories(home / "TAX97");
+  home.Write("TAX97/SMITH.TAX", "return");
+  ASSERT_EQ(view->ShowScreen(10115), 0);
+  HWND list = Item() != nullptr ? Item()->FindControl(ztr::kListPriorYear) : nullptr;
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(::SendMessage(list, LB_GETCOUNT, 0, 0), 1);
+  char text[64] = {};
+  ::SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  EXPECT_STREQ(text, "SMITH.TAX");
+  EXPECT_EQ(::SendMessage(list, LB_GETCURSEL, 0, 0), 0);
+  EXPECT_FALSE(Item()->IsContinueEnabled());
+}
+
+}  // namespace
