@@ -4,6 +4,7 @@
 // layouts come from the built navigation resource library; the screens they
 // lead to are noted by a site that records them.
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "platform/winsvc/winsvc.h"
 #include "shell/framework/zafMessageBox.h"
 #include "tests/interviewui/navigation_fixture.h"
+#include "tests/support/golden.h"
 #include "toolkit/zafResourceCache.h"
 #include "toolkit/zwdPicture.h"
 #include "toolkit/zwdShared.h"
@@ -388,6 +390,22 @@ TEST_F(ReviewStateScreensTest, TheDoneAndUpdateScreensLeadOnByTheStateCount) {
   EXPECT_EQ(update->GetNextTarget(), ztrSteps::kStateTopic);
   update->SetPendingCommand(ztrNavItem::kCmdBack);
   EXPECT_EQ(update->GetNextTarget(), ztrSteps::kStateTopic);
+}
+
+// The review choice as the user sees it: two of three topics checked,
+// Continue shown.
+TEST_F(ReviewStateScreensTest, TheReviewChoicePicture) {
+  std::vector<std::pair<std::string, bool>> topics = {
+      {"Errors and missing entries", true}, {"Ways to save taxes", false}, {"Entries to check again", true}};
+  factory.topics = &topics;
+  ASSERT_NE(Show<Choice>(10402), nullptr);
+  frame->SendMessage(WM_SIZE, 0, MAKELPARAM(640, 460));
+  ::RedrawWindow(view->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Pump();
+  HBITMAP picture = wxCaptureWindow(view->m_hWnd);
+  if (const char* out = std::getenv("CALVARIN_SAVE_PNG")) wgSaveBitmapPng(picture, out);
+  testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/interviewui/review_choice.pgm");
+  DeleteObject(picture);
 }
 
 }  // namespace
