@@ -214,6 +214,7 @@ TEST(ProductFactory, TheInterviewReviewAndStateCreatorsMakeTheirScreensClasses) 
     ASSERT_NE(made, nullptr) << c.id;
     EXPECT_TRUE(c.is(made.get())) << c.id;
     EXPECT_EQ(made->GetScreenId(), c.madeAs) << c.id;
+  }
 }
 
 // The File && Print creator makes the step's classes; other ids of the
