@@ -272,4 +272,3 @@ zbsStatus ztrCmdBase::FillItemGroup(ztfItemGroup* group, std::uint16_t item) {
   return 0;
 }
 
-zbsStatus ztrCmdBase::GoToInterviewItem(ztfFormBase*, std::uint16_t, std::uint16_t) { return zaf::kNotBuilt; }

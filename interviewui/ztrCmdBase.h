@@ -200,7 +200,7 @@ class ztrCmdBase : public zafNamedTarget {
   // without one.
   bool GetCurrentField(ztfFormSetBase** formSet, ztfFormBase** form, std::uint16_t* field, std::uint16_t* row);
   // Whether a question of the form set's interview asks for the field.
-  bool HasInterviewItem(ztfFormSetBase* formSet, ztfFormBase* form, std::uint16_t field);
+  virtual bool HasInterviewItem(ztfFormSetBase* formSet, ztfFormBase* form, std::uint16_t field);
   // Around deleting a topic's data: the current component lets go of its
   // screen and takes it again; 6 without a view.
   ZBS_NODISCARD zbsStatus SuspendScreen();
@@ -222,11 +222,6 @@ class ztrCmdBase : public zafNamedTarget {
   ZBS_NODISCARD zbsStatus FillItemGroup(ztfItemGroup* group, std::uint16_t item);
   std::size_t GetItemGroupCount() const { return m_groups.size(); }
 
-  // Whether an interview question asks for the form's field (none here:
-  // the interview component answers it).
-  virtual bool HasInterviewItem(ztfFormSetBase*, ztfFormBase*, std::uint16_t) { return false; }
-  // Shows the interview question of the field; zaf::kNotBuilt here.
-  ZBS_NODISCARD virtual zbsStatus GoToInterviewItem(ztfFormBase* form, std::uint16_t field, std::uint16_t row);
 
  protected:
   // Closes the interview view (a derived class whose members the view uses

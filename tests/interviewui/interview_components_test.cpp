@@ -181,12 +181,8 @@ class Factory : public ztrViewFactory {
     return new ztrReviewComponent(view);
   }
   ztrNavItem* CreateStepScreens(zbsStatus*, std::uint16_t, ztrScreenHost*) override { return nullptr; }
-  // The view does not own its tabs: the factory keeps them.
-  ztrStepTabControl* CreateTabControl(ztrView* view) override {
-    tabs.push_back(std::make_unique<ztrStepTabControl>(view, bar));
-    return tabs.back().get();
-  }
-  std::vector<std::unique_ptr<ztrStepTabControl>> tabs;
+  // The view owns its tabs.
+  ztrStepTabControl* CreateTabControl(ztrView* view) override { return new ztrStepTabControl(view, bar); }
   ztrStepBar* bar = nullptr;
   bool pageReview = false;
   std::vector<std::uint16_t> shown;

@@ -91,10 +91,10 @@ class StepFactory : public ztrViewFactory {
  public:
   std::uint16_t MapStepScreenId(std::uint16_t id, ztrView*) override { return id; }
   ztrBaseComponent* CreateNavigationTarget(ztrView* view, std::uint16_t) override { return new ztrScreenHost(view); }
-  ztrBaseComponent* CreateScreenComponent(ztrView* view) override { return new ztrStubComponent(view, 2); }
-  ztrBaseComponent* CreateScreenComponentB(ztrView* view) override { return new ztrStubComponent(view, 4); }
-  ztrBaseComponent* CreateScreenComponentC(ztrView* view) override { return new ztrStubComponent(view, 6); }
-  ztrBaseComponent* CreateReturnTarget(ztrView* view, std::uint16_t) override { return new ztrStubComponent(view, 3); }
+  ztrBaseComponent* CreateScreenComponent(ztrView* view) override { return new ztrBaseComponent(view, 2); }
+  ztrBaseComponent* CreateScreenComponentB(ztrView* view) override { return new ztrBaseComponent(view, 4); }
+  ztrBaseComponent* CreateScreenComponentC(ztrView* view) override { return new ztrBaseComponent(view, 6); }
+  ztrBaseComponent* CreateReturnTarget(ztrView* view, std::uint16_t) override { return new ztrBaseComponent(view, 3); }
   ztrNavItem* CreateStepScreens(zbsStatus*, std::uint16_t id, ztrScreenHost* owner) override {
     switch (id) {
       case 10402: return new Choice(owner, id, topics);

@@ -33,11 +33,11 @@ class Factory : public ztrViewFactory {
  public:
   std::uint16_t MapStepScreenId(std::uint16_t id, ztrView*) override { return id; }
   ztrBaseComponent* CreateNavigationTarget(ztrView* view, std::uint16_t) override { return new ztrScreenHost(view); }
-  ztrBaseComponent* CreateScreenComponent(ztrView* view) override { return new ztrStubComponent(view, 98); }
-  ztrBaseComponent* CreateScreenComponentB(ztrView* view) override { return new ztrStubComponent(view, 93); }
-  ztrBaseComponent* CreateScreenComponentC(ztrView* view) override { return new ztrStubComponent(view, 95); }
+  ztrBaseComponent* CreateScreenComponent(ztrView* view) override { return new ztrBaseComponent(view, 98); }
+  ztrBaseComponent* CreateScreenComponentB(ztrView* view) override { return new ztrBaseComponent(view, 93); }
+  ztrBaseComponent* CreateScreenComponentC(ztrView* view) override { return new ztrBaseComponent(view, 95); }
   ztrBaseComponent* CreateReturnTarget(ztrView* view, std::uint16_t id) override {
-    return new ztrStubComponent(view, id);
+    return new ztrBaseComponent(view, id);
   }
   ztrNavItem* CreateStepScreens(zbsStatus*, std::uint16_t id, ztrScreenHost* owner) override {
     if (ztr::StepOfScreen(id) == 2) return new ztrImportScreenCmd(owner, id);
