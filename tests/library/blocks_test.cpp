@@ -54,13 +54,13 @@ TEST_F(LibraryBlocks, TheSetNamesItsTaxSummaryAndCanBeReviewed) {
   EXPECT_NE(Definition()->Find(summary), nullptr);
 }
 
-// The set is the federal return (without a guided interview yet); block
+// The set is the federal return with a guided interview; block
 // 7000 names Form 1040 as its main form, which the form marks as the set's
 // entry form, and block 4100 names the taxpayer's first-name and last-name
 // fields of that form, which hold the names as entered.
 TEST_F(LibraryBlocks, TheSetIsTheFederalReturnWithItsMainFormAndNameFields) {
   EXPECT_TRUE(Definition()->HasFlag(0x10000));
-  EXPECT_FALSE(Definition()->HasFlag(0x1));
+  EXPECT_TRUE(Definition()->HasFlag(0x1));
   EXPECT_NE(set->GetKindFlags() & ztfKindFlag::kSelectable, 0);
 
   zfdTextBlock main(Definition(), 7000);

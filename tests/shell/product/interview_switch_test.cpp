@@ -30,8 +30,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The default library's sources with the federal form set's interview flag
-// (bit 0) set, compiled into the folder.
-std::string CompileInterviewLibrary(const fs::path& folder) {
+// (bit 0) set or cleared, compiled into the folder.
+std::string CompileInterviewLibrary(const fs::path& folder, bool interview = true) {
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(CALVARIN_LIBRARY_SOURCES))
     if (entry.path().extension() == ".formlib") files.push_back(entry.path());
@@ -43,9 +43,9 @@ std::string CompileInterviewLibrary(const fs::path& folder) {
     text << in.rdbuf();
     formlibtool::SourceText source{file.filename().string(), text.str()};
     if (file.filename() == "US1040.formlib") {
-      const std::size_t at = source.text.find("flags 0x10020");
-      if (at == std::string::npos) return "US1040.formlib has no flags 0x10020";
-      source.text.replace(at, 13, "flags 0x10021");
+      const std::size_t at = source.text.find("flags 0x10021");
+      if (at == std::string::npos) return "US1040.formlib has no flags 0x10021";
+      if (!interview) source.text.replace(at, 13, "flags 0x10020");
     }
     sources.push_back(std::move(source));
   }
@@ -236,9 +236,10 @@ TEST_F(InterviewSwitchTest, TheTaxSummaryStaysOpenWhenTheInterviewOpens) {
   EXPECT_TRUE(::IsWindow(window));
 }
 
-// The default library as it is installed: no interview, one button.
-using InstalledLibraryTest = producttest::StartupTest;
-TEST_F(InstalledLibraryTest, AFormWindowOfAReturnWithoutInterviewHasOnlyTheCloseButton) {
+// The default library with its interview turned off: one button.
+using WithoutInterviewTest = producttest::StartupTest;
+TEST_F(WithoutInterviewTest, AFormWindowOfAReturnWithoutInterviewHasOnlyTheCloseButton) {
+  ASSERT_EQ(CompileInterviewLibrary(root / "program" / "library", false), "");
   WriteIni("[Cache]\nBuild=Yes\n");
   ASSERT_TRUE(Start({}));
   auto* document = dynamic_cast<ztfDocument*>(app->GetActiveDocument());

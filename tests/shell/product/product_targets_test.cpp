@@ -9,6 +9,7 @@
 #include "formviews/zfmFormCommands.h"
 #include "formviews/zweErrorSummary.h"
 #include "interviewui/znvFormErrorsView.h"
+#include "interviewui/ztrCmdBase.h"
 #include "interviewui/ztrButtonBar.h"
 #include "interview/ztrEntities.h"
 #include "shell/product/ztpProductTargets.h"
@@ -44,6 +45,9 @@ class FiledReturnServices : public ztrEntityServices {
 TEST_F(StartupTest, RemovingAFormOfAFiledReturnAsksTheFilingQuestionFirst) {
   WriteIni("[Cache]\nBuild=Yes\n");
   ASSERT_TRUE(Start({}));
+  // A new return opens in the interview; these commands work on its forms.
+  ::SendMessage(app->GetMainWnd(), WM_COMMAND, ztr::kCmdGoToForms, 0);
+  Pump();
   auto* document = dynamic_cast<ztfDocument*>(app->GetActiveDocument());
   ASSERT_NE(document, nullptr);
   ASSERT_NE(SetEFileChangeWarning(1, document), nullptr);
@@ -73,6 +77,9 @@ TEST_F(StartupTest, RemovingAFormOfAFiledReturnAsksTheFilingQuestionFirst) {
 TEST_F(StartupTest, TheErrorListOpensAsTheProductsFormErrorsWindow) {
   WriteIni("[Cache]\nBuild=Yes\n");
   ASSERT_TRUE(Start({}));
+  // A new return opens in the interview; these commands work on its forms.
+  ::SendMessage(app->GetMainWnd(), WM_COMMAND, ztr::kCmdGoToForms, 0);
+  Pump();
   auto* document = dynamic_cast<ztfDocument*>(app->GetActiveDocument());
   ASSERT_NE(document, nullptr);
   auto* summary = dynamic_cast<znvErrorSummary*>(document->GetTargets()->FindTarget("znvErrorSummary"));
