@@ -63,10 +63,7 @@ TEST_F(ScreenWalkTest, EveryScreenLoadsLeadsToAKnownScreenAndHasTheControlsOfIts
   for (const StepRange& step : kSteps) {
     for (std::uint16_t id = step.first; id <= step.last; ++id) {
       ztrScreenDescriptor descriptor;
-      // The screens of the steps other branches are filling in are skipped
-      // while their descriptors are missing; the skip goes once every
-      // step's screens are in the library.
-      if (descriptor.Load(id, library) != 0) continue;
+      ASSERT_EQ(descriptor.Load(id, library), 0) << id;
       walked.insert(id);
       zwdLayoutReader layout(true, id, false, nullptr);
       ASSERT_EQ(layout.ReadTemplate(id, false, library), 0) << id;
@@ -82,9 +79,6 @@ TEST_F(ScreenWalkTest, EveryScreenLoadsLeadsToAKnownScreenAndHasTheControlsOfIts
       }
     }
   }
-  // The Interview, Review and State steps are whole.
-  for (std::uint16_t id : {10300, 10301, 10401, 10406, 10601, 10609, 10610, 10612, 10613})
-    EXPECT_EQ(walked.count(id), 1u) << id;
   for (const Expected& expected : ExpectedControls()) EXPECT_EQ(walked.count(expected.screen), 1u) << expected.screen;
 }
 
