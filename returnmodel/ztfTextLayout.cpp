@@ -96,6 +96,8 @@ void ztfTextLayout::Layout(zbsStatus* status) {
   if (*status != 0) return;
   ClearLines();
   LayoutItems(status, 0, m_width, m_source.get());
+  // The last line is never ended: it counts towards the widest as well.
+  m_widest = std::max(m_widest, m_penX);
 }
 
 // ---------------------------------------------------------------------------
