@@ -84,6 +84,17 @@ void Lay(Grid& grid, std::unique_ptr<ztfObjectList> list, std::int32_t width) {
   ASSERT_EQ(st, 0);
 }
 
+// A text of one line, or whose last line is its longest, is as wide as
+// that line: the last line is never ended, yet it counts.
+TEST(ztfTextLayout, TheLastLineCountsTowardsTheWidest) {
+  Grid grid;
+  Lay(grid, List({Text("hello")}), 100);
+  EXPECT_EQ(Lines(grid), (Strings{"hello"}));
+  EXPECT_EQ(grid.GetWidest(), 50);
+  Lay(grid, List({Text("ab", true), Text("hello")}), 100);
+  EXPECT_EQ(grid.GetWidest(), 50);
+}
+
 TEST(ztfTextLayout, WrapsAtBlanksAndKeysRunsByParagraph) {
   Grid grid;
   Lay(grid, List({Text("hello world again", true), Text("next")}), 100);
