@@ -6,6 +6,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfDocument.h"
 #include "interview/ztrEntities.h"
+#include "interviewui/ztrChildRect.h"
 #include "interviewui/ztrCmdBase.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/wingdi/wingdi.h"
@@ -26,17 +27,6 @@ constexpr int kFontWeight = 100;
 constexpr UINT kSizeMaxHide = 4;
 
 int Round(double value) { return static_cast<int>(std::lround(value)); }
-
-RECT ChildRect(HWND dialog, int id) {
-  RECT rect{};
-  HWND child = ::GetDlgItem(dialog, id);
-  if (child == nullptr) return rect;
-  ::GetWindowRect(child, &rect);
-  POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
-  ::ScreenToClient(dialog, &corners[0]);
-  ::ScreenToClient(dialog, &corners[1]);
-  return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
 
 // The interview variant's button (23901) moves with the others.
 constexpr int kLayoutIds[7] = {zafEnteredDataDialog::kList,      zafEnteredDataDialog::kValueHeader,
@@ -160,7 +150,7 @@ zafEnteredDataDialog::zafEnteredDataDialog(std::uint16_t templateId, znvEntry* o
 void zafEnteredDataDialog::RecordLayout() {
   ::GetWindowRect(m_hWnd, &m_dialog);
   m_initial = SIZE{m_dialog.right - m_dialog.left, m_dialog.bottom - m_dialog.top};
-  for (int i = 0; i < 7; ++i) m_controls[i] = ChildRect(m_hWnd, kLayoutIds[i]);
+  for (int i = 0; i < 7; ++i) m_controls[i] = ztrChildClientRect(m_hWnd, kLayoutIds[i]);
   m_recorded = true;
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/alloc.h"
 #include "interview/ztrEntities.h"
 #include "interviewui/zofOpenFormDialog.h"
+#include "interviewui/ztrChildRect.h"
 #include "interviewui/ztrCmdBase.h"
 #include "interviewui/ztrScreenResources.h"
 #include "interviewui/ztrTopicItem.h"
@@ -39,19 +40,10 @@ void ReplaceFirst(std::string* text, const char* mark, const std::string& value)
   if (at != std::string::npos) text->replace(at, std::strlen(mark), value);
 }
 
-RECT ChildRect(HWND dialog, HWND child) {
-  RECT rect{};
-  ::GetWindowRect(child, &rect);
-  POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
-  ::ScreenToClient(dialog, &corners[0]);
-  ::ScreenToClient(dialog, &corners[1]);
-  return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
-
 void MoveDown(HWND dialog, int id, int dy) {
   HWND child = ::GetDlgItem(dialog, id);
   if (child == nullptr) return;
-  const RECT r = ChildRect(dialog, child);
+  const RECT r = ztrChildClientRect(dialog, child);
   ::MoveWindow(child, r.left, r.top + dy, r.right - r.left, r.bottom - r.top, TRUE);
 }
 
@@ -79,7 +71,7 @@ bool znvErrorAlertDialog::OnInitDialog() {
   if (text != nullptr) {
     // The text's height, word-wrapped to the static's width in the
     // dialog's font; the dialog grows by the difference and 2 pixels.
-    const RECT place = ChildRect(m_hWnd, text);
+    const RECT place = ztrChildClientRect(m_hWnd, text);
     RECT measure{0, 0, place.right - place.left, 0};
     HDC dc = ::GetDC(m_hWnd);
     HGDIOBJ old = nullptr;

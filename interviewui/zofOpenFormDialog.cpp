@@ -12,6 +12,7 @@
 #include "foundation/alloc.h"
 #include "interview/ztrEntities.h"
 #include "interviewui/znvTargets.h"
+#include "interviewui/ztrChildRect.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winctl/winctl.h"
@@ -26,17 +27,6 @@ namespace {
 // Size notices that leave the layout alone: minimised, maximised, and
 // hidden by another window maximised.
 constexpr UINT kSizeMaxHide = 4;
-
-RECT ClientRectOf(HWND dialog, int id) {
-  RECT rect{};
-  HWND child = ::GetDlgItem(dialog, id);
-  if (child == nullptr) return rect;
-  ::GetWindowRect(child, &rect);
-  POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
-  ::ScreenToClient(dialog, &corners[0]);
-  ::ScreenToClient(dialog, &corners[1]);
-  return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
 
 void MoveTo(HWND dialog, int id, const RECT& rect) {
   if (HWND child = ::GetDlgItem(dialog, id))
@@ -327,10 +317,10 @@ void zofOpenFormDialog::SaveLayout() {
   zofSavedLayout& saved = m_owner->GetSavedLayout();
   if (saved.list.right == 0) {
     ::GetWindowRect(m_hWnd, &saved.window);
-    saved.list = ClientRectOf(m_hWnd, zof::kList);
-    saved.open = ClientRectOf(m_hWnd, zof::kOpen);
-    saved.remove = ClientRectOf(m_hWnd, zof::kRemove);
-    saved.done = ClientRectOf(m_hWnd, zof::kDone);
+    saved.list = ztrChildClientRect(m_hWnd, zof::kList);
+    saved.open = ztrChildClientRect(m_hWnd, zof::kOpen);
+    saved.remove = ztrChildClientRect(m_hWnd, zof::kRemove);
+    saved.done = ztrChildClientRect(m_hWnd, zof::kDone);
     return;
   }
   RECT now{};

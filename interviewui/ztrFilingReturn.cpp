@@ -20,7 +20,6 @@
 #include "shell/app/ztpBusyWindow.h"
 
 namespace ztrFiling {
-namespace {
 
 zfdFormDefSet* DefinitionOf(ztfFormSetBase* formSet) {
   auto* set = dynamic_cast<ztfFormSet*>(formSet);
@@ -32,6 +31,8 @@ ztfForm* FindForm(ztfFormSetBase* formSet, const zbsId8& name) {
   if (set == nullptr || name.IsBlank()) return nullptr;
   return ztfForm::AsForm(dynamic_cast<ztfFormBase*>(set->FindFormByName(name)));
 }
+
+namespace {
 
 zrnTaxReturnNavigation* Navigation(ztfDocument* document) {
   zafTargetList* targets = document != nullptr ? document->GetTargets() : nullptr;

@@ -6,6 +6,7 @@
 #include "interview/ztrEntities.h"
 #include "interviewui/zrnTaxReturnNavigation.h"
 #include "interviewui/ztrCmdBase.h"
+#include "interviewui/ztrFilingReturn.h"
 #include "interviewui/ztrFilingServices.h"
 #include "interviewui/ztrScreenHost.h"
 #include "interviewui/ztrView.h"
@@ -45,13 +46,8 @@ constexpr std::uint16_t kIdsPdfWritten = 12183;
 // The screen the 1040ZI refusal records.
 constexpr std::uint16_t kScreenNotEligible = 10504;
 
-zfdFormDefSet* DefinitionOf(ztfFormSetBase* formSet) {
-  auto* set = dynamic_cast<ztfFormSet*>(formSet);
-  return set != nullptr ? set->GetFormDefinition() : nullptr;
-}
-
 std::int32_t FlagsOf(ztfFormSetBase* formSet) {
-  zfdFormDefSet* definition = DefinitionOf(formSet);
+  zfdFormDefSet* definition = ztrFiling::DefinitionOf(formSet);
   return definition != nullptr ? definition->GetFlags() : 0;
 }
 
@@ -220,7 +216,7 @@ int ztrPrintStepCmd::ConfirmPrint(std::uint32_t kind, ztfFormSetBase* formSet) {
   }
   if (errors) {
     zbsString name;
-    if (zfdFormDefSet* definition = DefinitionOf(formSet)) definition->GetMessageName(name);
+    if (zfdFormDefSet* definition = ztrFiling::DefinitionOf(formSet)) definition->GetMessageName(name);
     std::string text = zafLoadText(kIdsErrorsInReturn);
     if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name.GetText());
     if (Ask(text, MB_OKCANCEL | MB_ICONQUESTION | MB_TASKMODAL) != IDOK) return 0;
@@ -337,7 +333,7 @@ zbsStatus ztrStatePrintBaseCmd::BuildStateChoices(bool filing) {
   };
   for (const std::int32_t flag : {ztr::kFederalFlag, ztr::kStateFlag}) {
     for (const ztfDocumentFormSet& entry : sets) {
-      zfdFormDefSet* definition = DefinitionOf(entry.formSet);
+      zfdFormDefSet* definition = ztrFiling::DefinitionOf(entry.formSet);
       if (definition == nullptr || !definition->HasFlag(flag)) continue;
       zbsString name;
       definition->GetMessageName(name);
