@@ -40,7 +40,7 @@ AFX_ON_COMMAND_RANGE(21010, 21011, OnStepCommand)
 AFX_ON_COMMAND_RANGE(21040, 21044, OnStepCommand)
 AFX_ON_UPDATE_COMMAND_UI_RANGE(21010, 21011, OnUpdateStep)
 AFX_ON_UPDATE_COMMAND_UI_RANGE(21040, 21044, OnUpdateStep)
-AFX_ON_COMMAND(ztr::kCmdResume, OnResume)
+AFX_ON_COMMAND(ztr::kCmdResumeInterview, OnResume)
 AFX_END_MESSAGE_MAP()
 
 ztrStepBar::ztrStepBar(zbsStatus* status, ztfDocument* document, bool planningMode)

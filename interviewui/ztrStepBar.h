@@ -32,7 +32,6 @@ namespace ztr {
 inline constexpr std::uint16_t kStepCommands[7] = {21040, 21041, 21010, 21011, 21043, 21042, 21044};
 // The screen each step command goes to.
 inline constexpr std::uint16_t kStepScreens[7] = {10100, 10201, 98, 10401, 10601, 10501, 10701};
-inline constexpr std::uint16_t kCmdResume = 21004;
 // The first screen of a step (1-7; any other step: 10101).
 std::uint16_t FirstScreenOfStep(std::uint16_t step);
 // The screen resume goes to for a saved screen: the filing screens lead to
