@@ -126,8 +126,23 @@ void Queue(std::deque<MSG>* q, HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   q->push_back(m);
 }
 
+// Keys go to the window that has the focus when they are taken from the
+// queue, not when they were pressed: keys typed after a Tab reach the
+// field the Tab moved to even when the program took a while over the Tab.
+// Without a focus window they go to the active window as system keys.
+void ResolveKeyTarget(MSG* m) {
+  if (m->message < WM_KEYDOWN || m->message > WM_SYSKEYUP) return;
+  auto& s = S();
+  HWND target = s.focus ? s.focus : s.active;
+  if (!target) return;
+  m->hwnd = target;
+  if (!s.focus && m->message == WM_KEYDOWN) m->message = WM_SYSKEYDOWN;
+  if (!s.focus && m->message == WM_KEYUP) m->message = WM_SYSKEYUP;
+}
+
 bool TakeFrom(std::deque<MSG>* q, MSG* msg, HWND hwnd, UINT lo, UINT hi, UINT flags, bool input) {
   for (auto it = q->begin(); it != q->end(); ++it) {
+    if (input) ResolveKeyTarget(&*it);
     if (!Matches(*it, hwnd, lo, hi)) continue;
     *msg = *it;
     if (flags & PM_REMOVE) {
@@ -448,8 +463,6 @@ void wcInjectKey(UINT vk, bool down) {
   UINT m = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
   HWND target = s.focus ? s.focus : s.active;
   if (!target) return;
-  if (!s.focus && m == WM_KEYDOWN) m = WM_SYSKEYDOWN;
-  if (!s.focus && m == WM_KEYUP) m = WM_SYSKEYUP;
   LPARAM l = 1;
   if (alt) l |= LPARAM{1} << 29;
   if (down ? wasDown : true) l |= LPARAM{1} << 30;

@@ -441,6 +441,34 @@ TEST_F(WincoreTest, FocusActivationAndCaptureRules) {
   EXPECT_TRUE(Only({WM_LBUTTONUP}).empty());
 }
 
+// Keys pressed before the program has handled a Tab go to the window the
+// Tab gave the focus to, as they do when the keys are taken one by one.
+TEST_F(WincoreTest, KeysGoToTheWindowThatHasTheFocusWhenTheyAreTaken) {
+  HWND w = Make("w", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 100, 100});
+  HWND a = Make("a", WS_CHILD | WS_VISIBLE, w, {0, 0, 50, 50});
+  HWND b = Make("b", WS_CHILD | WS_VISIBLE, w, {50, 0, 100, 50});
+  SetFocus(a);
+  Pump();
+  handlers[WM_KEYDOWN] = [&](HWND, WPARAM k, LPARAM, LRESULT*) {
+    if (k == VK_TAB) SetFocus(b);
+    return true;
+  };
+  handlers[WM_CHAR] = [&](HWND h, WPARAM ch, LPARAM, LRESULT*) {
+    if (ch != VK_TAB) log.push_back(NameOf(h) + " char " + static_cast<char>(ch));
+    return true;
+  };
+  log.clear();
+  wcInjectKeyStroke('X');
+  wcInjectKeyStroke(VK_TAB);
+  wcInjectKeyStroke('Y');
+  wcInjectKeyStroke('Z');
+  Pump();
+  Lines chars;
+  for (const std::string& line : log)
+    if (line.find(" char ") != std::string::npos) chars.push_back(line);
+  EXPECT_EQ(chars, (Lines{"a char x", "b char y", "b char z"}));
+}
+
 TEST_F(WincoreTest, KeyboardStateCharactersAndDoubleClicks) {
   HWND w = Make("w", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 100, 100});
   std::vector<std::string> seen;
