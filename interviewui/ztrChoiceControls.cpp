@@ -325,7 +325,10 @@ ztrListItemControl::ztrListItemControl(zbsStatus* status, ztrScreenDialog* dialo
   CollectEntries(status, GetItem(), &entries);
   int width = 0;
   int height = 0;
-  MeasureEntries(status, nullptr, GetRowsAttribute(), kListMargins, &width, &height);
+  // An item that names no visible row count shows all its entries (with
+  // none the box would be a bare border and no answer could be seen).
+  const int rows = GetRowsAttribute() != 0 ? GetRowsAttribute() : static_cast<int>(entries.size());
+  MeasureEntries(status, nullptr, rows, kListMargins, &width, &height);
   if (*status != 0) return;
   DWORD style = WS_CHILD | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY;
   if (IsGroupStart()) style |= WS_GROUP;
@@ -341,6 +344,9 @@ ztrListItemControl::ztrListItemControl(zbsStatus* status, ztrScreenDialog* dialo
   m_window = window.release();
   ztrToTabOrderEnd(m_window);
   SetScreenFont(m_window);
+  // Made in the system font, the box cut its height to whole rows of that
+  // font; cut again in the screen's font it keeps the rows measured for it.
+  m_window->SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   for (const zbsString& entry : entries) {
     if (m_window->AddString(entry.GetText()) < 0) {
       *status = kBadKind;

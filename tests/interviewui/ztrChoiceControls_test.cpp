@@ -240,6 +240,27 @@ TEST_F(ChoiceControls, AListLeavesRoomForItsScrollBarOnlyWhenEntriesAreHidden) {
   EXPECT_EQ(Answer(), "four");
 }
 
+// A list whose item names no visible row count is as tall as all its
+// entries, as one that names them all.
+TEST_F(ChoiceControls, AListWithoutARowCountShowsAllItsEntries) {
+  const std::vector<std::string> five = {"one", "two", "three", "four", "five"};
+  zinItemLayout none, rows5;
+  rows5.rows = 5;
+  auto* a = Choice<zinItem1419>(five, none);
+  auto* b = Choice<zinItem1419>(five, rows5);
+  Show({a, b});
+  auto unnamed = Make<ztrListItemControl>(1);
+  auto named = Make<ztrListItemControl>(2);
+  RECT ru = Place(unnamed->GetWindow()), rn = Place(named->GetWindow());
+  EXPECT_EQ(ru.bottom - ru.top, rn.bottom - rn.top);
+  EXPECT_EQ(ru.right - ru.left, rn.right - rn.left);
+  // Every entry is in view: five whole rows of the box's own font.
+  RECT client{};
+  ::GetClientRect(unnamed->GetWindow()->GetSafeHwnd(), &client);
+  const int row = static_cast<int>(unnamed->GetWindow()->SendMessage(LB_GETITEMHEIGHT, 0));
+  EXPECT_EQ(client.bottom / row, 5);
+}
+
 TEST_F(ChoiceControls, AComboDropsDownAtMostTwelveRows) {
   std::vector<std::string> twenty, five;
   for (int i = 0; i < 20; ++i) twenty.push_back("entry " + std::to_string(i));
