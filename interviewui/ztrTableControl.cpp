@@ -138,6 +138,7 @@ int ztrTableControl::CreateDrawItems() {
     if (status == 0 && root.AddChild(tile.release(), true) != 0) status = kCannotMake;
   }
   CreateCells(&status);
+  FitCellsToDialog(&status);
   CreateHeaders(&status);
   Layout(&status);
   m_status = status;
@@ -200,6 +201,46 @@ void ztrTableControl::CreateCells(zbsStatus* status) {
   if (GetRootItem().AddChild(border.release(), true) != 0) {
     m_focusBorder = nullptr;
     *status = kCannotMake;
+  }
+}
+
+void ztrTableControl::FitCellsToDialog(zbsStatus* status) {
+  if (*status != 0 || !m_rowLayout || m_owner == nullptr || m_columns == 0) return;
+  const int room = m_owner->GetAvailableWidth();
+  if (room <= 0) return;
+  const std::size_t columns = static_cast<std::size_t>(m_columns);
+  // The first line's cell widths as the layout takes them (extent less 6).
+  auto measure = [&](std::vector<int>* widths) {
+    widths->assign(columns, 0);
+    for (const Cell& cell : m_cells) {
+      if (cell.line != 0 || cell.column >= columns) continue;
+      std::uint16_t w = 0, h = 0;
+      cell.control->GetExtent(status, &w, &h);
+      (*widths)[cell.column] = std::max(0, w - 6);
+    }
+  };
+  // The row's width as the layout reckons it: the columns from 5 with 9
+  // between them, 5 after the last and the scroll bar beside.
+  const int fixed = 10 + 9 * (m_columns - 1) + (m_scrollBar != nullptr ? ::GetSystemMetrics(SM_CXVSCROLL) + 1 : 0);
+  std::vector<int> widths, before;
+  std::vector<bool> narrows(columns, true);  // cells that can give up width (a check box cannot)
+  measure(&widths);
+  for (int pass = 0; pass < 2 && *status == 0; ++pass) {
+    int sum = 0, share = 0;
+    for (std::size_t k = 0; k < columns; ++k) {
+      sum += widths[k];
+      if (narrows[k]) share += widths[k];
+    }
+    const int excess = fixed + sum - room;
+    if (excess <= 0 || share <= 0) return;
+    for (Cell& cell : m_cells) {
+      if (cell.column >= columns || !narrows[cell.column]) continue;
+      const int cut = (excess * widths[cell.column] + share - 1) / share;
+      if (cut > 0 && cut < widths[cell.column]) cell.control->ShrinkWidth(static_cast<std::uint16_t>(cut));
+    }
+    before = widths;
+    measure(&widths);
+    for (std::size_t k = 0; k < columns; ++k) narrows[k] = narrows[k] && widths[k] < before[k];
   }
 }
 

@@ -123,6 +123,9 @@ class ztrTableControl : public zwdControl {
   };
 
   void CreateCells(zbsStatus* status);
+  // Records laid out as rows that would be wider than the dialog give up
+  // width from each column in proportion to its width.
+  void FitCellsToDialog(zbsStatus* status);
   std::unique_ptr<ztrItemControl> CreateCell(zbsStatus* status, zinItem* item, std::uint16_t* id);
   void CreateHeaders(zbsStatus* status);
   std::uint32_t CreateHeaderText(zbsStatus* status, std::uint16_t column, int minWidth, int minHeight);

@@ -143,6 +143,21 @@ TEST_F(TableControl, RowLayoutPlacesCellsUnderTheirLabelsAndTheDeleteButtonBelow
   EXPECT_EQ(::GetDlgCtrlID(grid->GetDeleteButton()->m_hWnd), 6000);
 }
 
+// Records shown as rows give up width from their columns rather than run
+// past the dialog's right edge, where their last column could not be seen.
+TEST_F(TableControl, ARowTableWiderThanTheDialogNarrowsItsColumnsToFit) {
+  // Wide enough for the labels, too narrow for the colour column's box.
+  constexpr int kNarrowArea = 124;  // the table takes 126 in a wide dialog
+  handler.area = RECT{0, 0, kNarrowArea, 300};
+  ztrTableControl* grid = Make(kRowTable)->GetTable();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_LE(grid->GetLayout().width, kNarrowArea - 6);
+  RECT table{}, cell{};
+  ::GetWindowRect(grid->m_hWnd, &table);
+  ::GetWindowRect(Cell(grid, 0, 1), &cell);
+  EXPECT_LE(cell.right, table.right) << "the last column is inside the table";
+}
+
 TEST_F(TableControl, LabelsWiderThanTheirCellsWrapInRowsAndWidenTheBandInColumns) {
   auto rows = Make(kFullTable);
   ztrTableControl* grid = rows->GetTable();
