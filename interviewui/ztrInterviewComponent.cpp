@@ -15,6 +15,7 @@
 #include "interviewui/ztrTopicListBox.h"
 #include "interviewui/ztrTopicRoot.h"
 #include "interviewui/ztrView.h"
+#include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
 
 namespace {
@@ -69,9 +70,41 @@ ztrInterviewComponent::ztrInterviewComponent(ztrView* view, int kind)
     : ztrBaseComponent(view, kind), m_formSet(ActiveFormSet()) {
   SetValue(ztr::kComponentValue);
   SetScreenRect();
+  ztfFormSetMember* member = nullptr;
+  if (m_formSet != nullptr && m_formSet->GetActivePosition(&member, &m_savedField, &m_savedRow) == 0) {
+    m_savedForm = dynamic_cast<ztfFormBase*>(member);
+    m_savedSet = m_formSet;
+    m_restoreField = m_savedForm != nullptr && m_savedField != 0;
+  }
 }
 
-ztrInterviewComponent::~ztrInterviewComponent() { m_handler.reset(); }
+ztrInterviewComponent::~ztrInterviewComponent() {
+  m_handler.reset();
+  RestoreSavedField();
+}
+
+bool ztrInterviewComponent::GetSavedField(ztfFormBase** form, std::uint16_t* field, std::uint16_t* row) const {
+  *form = m_restoreField ? m_savedForm : nullptr;
+  *field = m_restoreField ? m_savedField : 0;
+  *row = m_restoreField ? m_savedRow : 0;
+  return m_restoreField;
+}
+
+void ztrInterviewComponent::RestoreSavedField() {
+  if (!m_restoreField) return;
+  m_restoreField = false;
+  // The form may have gone with a topic's data, or the user may be on
+  // another return by now: then there is nothing to go back to.
+  ztfFormSetBase* formSet = ActiveFormSet();
+  if (formSet == nullptr || formSet != m_savedSet) return;
+  for (std::uint16_t i = 0; i < formSet->GetFormCount(); ++i) {
+    ztfFormSetMember* member = formSet->GetFormAt(i);
+    if (member != static_cast<ztfFormSetMember*>(m_savedForm)) continue;
+    formSet->SetActiveForm(member);
+    m_savedForm->SetCurrentField(m_savedField, m_savedRow);
+    return;
+  }
+}
 
 ztfItemGroup* ztrInterviewComponent::GetItemGroup() const {
   return m_handler != nullptr ? m_handler->GetItemGroup() : nullptr;

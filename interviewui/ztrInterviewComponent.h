@@ -9,7 +9,10 @@
 //   ztrPlanningComponent            6     95    10701, kind 2      3    10702
 //
 // Showing the screen starts the handler at the first interview node of the
-// view's topic root (or at a given node or field). When the user answers
+// view's topic root (or at a given node or field). The form set's current
+// field when the component was made (the place the user had on the forms,
+// which the view clears as it shows a screen) is put back when the
+// component goes, so the forms open where the user left them. When the user answers
 // the last question the component is answered: the federal interview marks
 // the Interview step complete on the step tabs (completion screen 10803)
 // and the view moves on to the fallback screen, the Review step's first.
@@ -103,6 +106,8 @@ class ztrInterviewComponent : public ztrBaseComponent {
                                   std::uint16_t row);
 
   ztrQAHandler* GetHandler() const { return m_handler.get(); }
+  // The current field kept for the forms; false when none was kept.
+  bool GetSavedField(ztfFormBase** form, std::uint16_t* field, std::uint16_t* row) const;
   ztfFormSetBase* GetFormSet() const { return m_formSet; }
   const RECT& GetLowerRect() const { return m_lowerRect; }
   // The two colours the refund monitor is shown with in a colour mode:
@@ -127,6 +132,17 @@ class ztrInterviewComponent : public ztrBaseComponent {
   RECT m_screenRect{};
   RECT m_lowerRect{};
   std::uint16_t m_answered = 0;
+
+ private:
+  // Puts the kept field back as its form set's current field, when the form
+  // set is still the active one and the form still in it.
+  void RestoreSavedField();
+
+  ztfFormSetBase* m_savedSet = nullptr;
+  ztfFormBase* m_savedForm = nullptr;
+  std::uint16_t m_savedField = 0;
+  std::uint16_t m_savedRow = 0;
+  bool m_restoreField = false;
 };
 
 class ztrStateInterviewComponent : public ztrInterviewComponent {
