@@ -38,6 +38,9 @@ inline constexpr std::uint16_t kCmdContextHelp = 11209;
 inline constexpr zbsStatus kNoFormSet = 530;
 // The topic root holds no interview node.
 inline constexpr zbsStatus kNoInterviewNode = 25376;
+// The most pages walked from a field's topic to the page that asks for
+// the field.
+inline constexpr int kMaxFieldSeekPages = 200;
 // The value every question component keeps in the base (SetValue).
 inline constexpr std::int32_t kComponentValue = 200;
 // The state number of a form set: the code of its name's second-to-last
@@ -124,6 +127,12 @@ class ztrInterviewComponent : public ztrBaseComponent {
   // Starts the handler with the pages of the node (at the item: the
   // interview sequence goes on from there).
   ZBS_NODISCARD zbsStatus StartAtNode(zinInterviewNode* node, bool atItem);
+  // As StartAtNode, the node being the topic of the field of the form;
+  // then the page of the topic that asks for the field is shown (the
+  // topic's first when none does).
+  ZBS_NODISCARD zbsStatus StartAtField(zinInterviewNode* node, bool atItem, ztfFormBase* form, std::uint16_t field);
+  // Whether the page on show has an item bound to the field of the form.
+  bool PageAsksField(ztfFormBase* form, std::uint16_t field) const;
   ZBS_NODISCARD zbsStatus AfterShow(zbsStatus* status);
   ztfItemGroup* GetItemGroup() const;
 
