@@ -246,6 +246,8 @@ TEST_F(InterviewSwitchTest, GuideMeFromAFieldOfEachFormLandsOnItsQuestion) {
     EXPECT_EQ(InterviewView()->GetTopicHeading(), c.page);
     const std::vector<std::string> asked = AskedFields();
     EXPECT_NE(std::find(asked.begin(), asked.end(), c.field), asked.end());
+    // The pages on the way were passed unseen: nothing asked the user.
+    EXPECT_TRUE(boxes.empty());
   }
 }
 
