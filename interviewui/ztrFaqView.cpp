@@ -34,6 +34,7 @@ ztrFaqView::ztrFaqView(ztrView* view, const zwdLogFont& font)
 }
 
 ztrFaqView::~ztrFaqView() {
+  if (IsPanelShown()) m_tile.RemoveChild(m_panel.GetKey());
   m_root.RemoveChild(m_tile.GetKey());
   // The windows went with the view's; the objects go here.
   m_button.reset();
@@ -109,9 +110,31 @@ void ztrFaqView::OnSize(UINT type, int cx, int cy) {
     ::SetWindowPos(m_button->m_hWnd, nullptr, cx - margin - w, cy - h, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
     text.bottom = std::max<LONG>(0, cy - h - kGapAboveButton);
   }
-  if (m_pane && m_pane->m_hWnd != nullptr)
+  if (m_pane && m_pane->m_hWnd != nullptr) {
+    // The panel's outline and shadow lie around the pane, inside the area.
+    RECT cells[5];
+    const zafResourceKey key(kPanelBitmap, ztrNavigationLibrary(), kPanelTable, ztrNavigationLibrary());
+    const bool framed = zwdDropShadow::PieceSizes(key, cells);
+    if (framed) {
+      text.left += m_panel.GetVerticalLine().GetThickness();
+      text.top += m_panel.GetHorizontalLine().GetThickness();
+      text.right = std::max(text.left, text.right - (cells[3].right - cells[3].left));
+      text.bottom = std::max(text.top, text.bottom - (cells[1].bottom - cells[1].top));
+    }
     ::SetWindowPos(m_pane->m_hWnd, nullptr, text.left, text.top, text.right - text.left, text.bottom - text.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
+    PlacePanel(framed ? &key : nullptr);
+  }
+}
+
+void ztrFaqView::PlacePanel(const zafResourceKey* key) {
+  if (!IsPanelShown() && key != nullptr && m_tile.AddChild(&m_panel, false) != 0) return;
+  m_panel.GetHorizontalLine().SetColor(kOutlineColour);
+  m_panel.GetVerticalLine().SetColor(kOutlineColour);
+  // Without the pieces (or with an empty pane) the text stands alone.
+  if (key == nullptr || !m_panel.Setup(m_pane->m_hWnd, *key)) {
+    if (IsPanelShown()) m_tile.RemoveChild(m_panel.GetKey());
+  }
 }
 
 BOOL ztrFaqView::OnEraseBkgnd(HDC) { return 1; }

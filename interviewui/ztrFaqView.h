@@ -1,7 +1,10 @@
 // The FAQ area of the interview view: a pane beside the questions that
 // shows the frequently-asked-question text of the current page or screen in
 // a scrolling text pane on the interview's tiled background, with a Program
-// Help button at its bottom-right corner.
+// Help button at its bottom-right corner. The text sits in a panel: a
+// one-line outline at its top and left and a shadow at its right and
+// bottom (pieces 5622-5626 of image table 1541 of the navigation resource
+// library, cut from bitmap 1541).
 //
 // Its layout is template 77 of the navigation resource library; only its
 // BUTTON record counts (the Program Help button: cx the bitmap cut by image
@@ -19,6 +22,7 @@
 #include "toolkit/zwdBitmapButton.h"
 #include "toolkit/zwdDraw.h"
 #include "toolkit/zwdFont.h"
+#include "toolkit/zwdFrameItems.h"
 #include "toolkit/zwdLayout.h"
 
 class zinDisplayText;
@@ -50,6 +54,10 @@ class ztrFaqView : public zwdLayoutView {
   // wider than 640 pixels, and the gap above it.
   static constexpr int kButtonMargin = 10;
   static constexpr int kGapAboveButton = 10;
+  // The panel's shadow pieces and the colour of its outline.
+  static constexpr std::uint16_t kPanelBitmap = 1541;
+  static constexpr std::uint16_t kPanelTable = 1541;
+  static constexpr COLORREF kOutlineColour = RGB(128, 128, 128);
 
   // The view it serves and the font of the FAQ text. Without a view (or
   // its colours) there is no text pane and the window is not made.
@@ -77,6 +85,10 @@ class ztrFaqView : public zwdLayoutView {
   zwdBitmapPushButton* GetHelpButton() const { return m_button.get(); }
   bool HasSource() const { return m_hasSource; }
   zwdTile& GetTile() { return m_tile; }
+  // The panel around the text pane; it is among the tile's items only
+  // while it frames the pane.
+  zwdPanel& GetPanel() { return m_panel; }
+  bool IsPanelShown() const { return m_panel.GetParent() != nullptr; }
 
  protected:
   int OnCreate(CREATESTRUCT* cs);
@@ -86,12 +98,16 @@ class ztrFaqView : public zwdLayoutView {
   void OnProgramHelp();
 
  private:
+  // Frames the text pane with the panel of the key's pieces; without a key
+  // (or when the pieces do not fit) the panel is taken away.
+  void PlacePanel(const zafResourceKey* key);
   // The page's text list, or the help library's; null when there is none.
   static std::unique_ptr<ztfObjectList> FetchText(const ztrFaqSource& source);
 
   ztrView* m_view;
   zwdDraw m_root;
   zwdTile m_tile;
+  zwdPanel m_panel;
   std::unique_ptr<ztrScrollingTextPane> m_pane;
   std::unique_ptr<zwdBitmapPushButton> m_button;
   bool m_hasSource = false;

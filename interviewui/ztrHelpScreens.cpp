@@ -2,10 +2,15 @@
 
 #include "foundation/alloc.h"
 #include "interviewui/ztrDialogPane.h"
-#include "interviewui/ztrHelpServices.h"
+#include "interviewui/status.h"
+#include "interviewui/ztrCmdBase.h"
+#include "interviewui/ztrHelpTitles.h"
 #include "interviewui/ztrScreenResources.h"
 #include "interviewui/ztrView.h"
+#include "formviews/ztfDocument.h"
 #include "platform/afx/afxWinApp.h"
+#include "shell/framework/status.h"
+#include "shell/framework/zafNamedTarget.h"
 #include "toolkit/zwdBitmap.h"
 #include "toolkit/zwdBitmapButton.h"
 #include "toolkit/zwdFlyover.h"
@@ -18,6 +23,11 @@ void PostToMain(UINT command) {
 }
 
 }  // namespace
+
+ztrHelpTitles* ztrFindHelpTitles(zafDocument* document) {
+  zafTargetList* targets = document != nullptr ? document->GetTargets() : nullptr;
+  return targets != nullptr ? dynamic_cast<ztrHelpTitles*>(targets->FindTarget(ztrHelpTitles::kTargetName)) : nullptr;
+}
 
 // ---------------------------------------------------------------------------
 ztrPictureScreenCmd::~ztrPictureScreenCmd() {
@@ -90,10 +100,14 @@ void ztrOnlineScreenCmd::OnWebSite() { PostToMain(kPostWebSite); }
 // ---------------------------------------------------------------------------
 AFX_BEGIN_MESSAGE_MAP(ztrVideoLibraryScreenCmd, ztrScreenCmd)
 AFX_ON_COMMAND_EX_RANGE(1065, 1082, OnVideoCommand)
+AFX_ON_UPDATE_COMMAND_UI_RANGE(1065, 1082, OnUpdateVideoCommand)
 AFX_END_MESSAGE_MAP()
 
 ztrVideoLibraryScreenCmd::ztrVideoLibraryScreenCmd(ztrScreenHost* owner, std::uint16_t screen)
-    : ztrPictureScreenCmd(owner, screen) {}
+    : ztrVideoLibraryScreenCmd(owner, screen, ztrFindHelpTitles(ztrActiveTaxDocument())) {}
+
+ztrVideoLibraryScreenCmd::ztrVideoLibraryScreenCmd(ztrScreenHost* owner, std::uint16_t screen, ztrHelpTitles* titles)
+    : ztrPictureScreenCmd(owner, screen), m_titles(titles) {}
 
 std::uint16_t ztrVideoLibraryScreenCmd::TitleOfCommand(UINT command) {
   switch (command) {
@@ -113,7 +127,11 @@ bool ztrVideoLibraryScreenCmd::AddButton(const zwdLayoutRecord& r) {
   if (IsChoiceStyle(r.style)) return false;
   HINSTANCE library = ztrNavigationLibrary();
   auto button = zbs::New<zwdOverlappedButton>(nullptr, zafResourceKey(r.cx, library, kButtonTable, library));
-  return AddPictureButton(std::move(button), r, POINT{r.x, r.y});
+  if (!AddPictureButton(std::move(button), r, POINT{r.x, r.y})) return false;
+  // Without the help library the titles cannot open: their pictures are
+  // greyed.
+  if (m_titles == nullptr && TitleOfCommand(r.id) != 0) ::EnableWindow(m_buttons.back()->m_hWnd, FALSE);
+  return true;
 }
 
 bool ztrVideoLibraryScreenCmd::OnLayoutRecord(const zwdLayoutRecord& r) {
@@ -136,14 +154,14 @@ zwdBitmap* ztrVideoLibraryScreenCmd::AddBitmap(const zwdLayoutRecord& r) {
   return m_bitmaps.back().get();
 }
 
-bool ztrVideoLibraryScreenCmd::OpenTitle(std::uint16_t title) {
-  ztrHelpServices* help = ztrHelpServices::Get();
+zbsStatus ztrVideoLibraryScreenCmd::OpenTitle(std::uint16_t title) {
+  if (m_titles == nullptr) return zaf::kNotBuilt;
+  if (title == 0) return ztr::kUnavailable;
   ztrView* view = GetView();
-  if (help == nullptr || title == 0) return false;
-  const std::uint16_t number = help->MapTitleId(title);
-  if (help->OpenTitle(number, view != nullptr ? view->m_hWnd : nullptr, 1) == 0) return false;
+  const std::uint16_t number = m_titles->MapTitleId(title);
+  if (m_titles->OpenTitle(number, view != nullptr ? view->m_hWnd : nullptr, 1) == 0) return ztr::kUnavailable;
   const bool byNumber = title == 25755 || title == 25757;
-  return help->OpenHelpTopic("", byNumber ? number : title, 0) != 0;
+  return m_titles->OpenHelpTopic("", byNumber ? number : title, 0) != 0 ? 0 : ztr::kUnavailable;
 }
 
 bool ztrVideoLibraryScreenCmd::OnVideoCommand(UINT id) {
@@ -151,4 +169,8 @@ bool ztrVideoLibraryScreenCmd::OnVideoCommand(UINT id) {
   if (title == 0) return false;
   (void)OpenTitle(title);  // a title that cannot be opened leaves the panel closed
   return true;
+}
+
+void ztrVideoLibraryScreenCmd::OnUpdateVideoCommand(afxCmdUI* ui) {
+  ui->Enable(m_titles != nullptr && TitleOfCommand(ui->m_nID) != 0);
 }

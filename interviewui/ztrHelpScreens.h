@@ -8,7 +8,8 @@
 // The video-library screen (10106, 10116): its picture buttons (image table
 // 1509, overlapping pictures that react only where they are drawn) open a
 // title of the help library (videos and books) in the help side panel,
-// through ztrHelpServices; without help nothing opens.
+// through the document's help panel target (ztrHelpTitles); without it the
+// pictures are greyed and nothing opens.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,8 @@
 
 #include "interviewui/ztrNavItem.h"
 
+class afxCmdUI;
+class ztrHelpTitles;
 class zwdBitmap;
 class zwdBitmapPushButton;
 
@@ -77,7 +80,9 @@ class ztrVideoLibraryScreenCmd : public ztrPictureScreenCmd {
   // The bitmap items' table (empty: each bitmap is shown whole).
   static constexpr std::uint16_t kBitmapTable = 5650;
 
+  // The titles are those of the active tax document's help panel target.
   ztrVideoLibraryScreenCmd(ztrScreenHost* owner, std::uint16_t screen);
+  ztrVideoLibraryScreenCmd(ztrScreenHost* owner, std::uint16_t screen, ztrHelpTitles* titles);
 
   bool AddButton(const zwdLayoutRecord& record) override;
   // DIBBMP records: a picture of the library (its id in cy) at (x, y).
@@ -86,10 +91,21 @@ class ztrVideoLibraryScreenCmd : public ztrPictureScreenCmd {
 
   // The help title a command opens; 0 for another command.
   static std::uint16_t TitleOfCommand(UINT command);
-  // Opens the title in the help side panel; whether it opened.
-  bool OpenTitle(std::uint16_t title);
+  // Opens the title in the help side panel: zaf::kNotBuilt when the
+  // document has no help panel target, ztr::kUnavailable when the title
+  // or its topic did not open.
+  ZBS_NODISCARD zbsStatus OpenTitle(std::uint16_t title);
+  // The document's help panel target when the screen was made; null
+  // without one.
+  ztrHelpTitles* GetHelpTitles() const { return m_titles; }
 
   // Commands 1065-1082: the title of the command; false for the ids that
   // name none.
   bool OnVideoCommand(UINT id);
+  // Enabled for the ids that name a title while the help panel target is
+  // there.
+  void OnUpdateVideoCommand(afxCmdUI* ui);
+
+ private:
+  ztrHelpTitles* m_titles;
 };

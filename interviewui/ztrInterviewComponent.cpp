@@ -6,6 +6,8 @@
 #include "foundation/alloc.h"
 #include "interview/zinInterviewNode.h"
 #include "interview/zinInterviewTree.h"
+#include "interview/zinItem.h"
+#include "interview/zinScreen.h"
 #include "interview/zouNodeDescription.h"
 #include "interview/ztfItemGroup.h"
 #include "interviewui/ztrCmdBase.h"
@@ -15,6 +17,8 @@
 #include "interviewui/ztrTopicListBox.h"
 #include "interviewui/ztrTopicRoot.h"
 #include "interviewui/ztrView.h"
+#include "returnmodel/ztfForm.h"
+#include "returnmodel/ztfFormReference.h"
 #include "returnmodel/ztfFormSet.h"
 
 namespace {
@@ -69,9 +73,41 @@ ztrInterviewComponent::ztrInterviewComponent(ztrView* view, int kind)
     : ztrBaseComponent(view, kind), m_formSet(ActiveFormSet()) {
   SetValue(ztr::kComponentValue);
   SetScreenRect();
+  ztfFormSetMember* member = nullptr;
+  if (m_formSet != nullptr && m_formSet->GetActivePosition(&member, &m_savedField, &m_savedRow) == 0) {
+    m_savedForm = dynamic_cast<ztfFormBase*>(member);
+    m_savedSet = m_formSet;
+    m_restoreField = m_savedForm != nullptr && m_savedField != 0;
+  }
 }
 
-ztrInterviewComponent::~ztrInterviewComponent() { m_handler.reset(); }
+ztrInterviewComponent::~ztrInterviewComponent() {
+  m_handler.reset();
+  RestoreSavedField();
+}
+
+bool ztrInterviewComponent::GetSavedField(ztfFormBase** form, std::uint16_t* field, std::uint16_t* row) const {
+  *form = m_restoreField ? m_savedForm : nullptr;
+  *field = m_restoreField ? m_savedField : 0;
+  *row = m_restoreField ? m_savedRow : 0;
+  return m_restoreField;
+}
+
+void ztrInterviewComponent::RestoreSavedField() {
+  if (!m_restoreField) return;
+  m_restoreField = false;
+  // The form may have gone with a topic's data, or the user may be on
+  // another return by now: then there is nothing to go back to.
+  ztfFormSetBase* formSet = ActiveFormSet();
+  if (formSet == nullptr || formSet != m_savedSet) return;
+  for (std::uint16_t i = 0; i < formSet->GetFormCount(); ++i) {
+    ztfFormSetMember* member = formSet->GetFormAt(i);
+    if (member != static_cast<ztfFormSetMember*>(m_savedForm)) continue;
+    formSet->SetActiveForm(member);
+    m_savedForm->SetCurrentField(m_savedField, m_savedRow);
+    return;
+  }
+}
 
 ztfItemGroup* ztrInterviewComponent::GetItemGroup() const {
   return m_handler != nullptr ? m_handler->GetItemGroup() : nullptr;
@@ -118,9 +154,17 @@ std::uint16_t ztrInterviewComponent::ShowScreenForItem(zbsStatus* status, std::u
 
 std::uint16_t ztrInterviewComponent::ShowScreenAtPrompt(zbsStatus* status, std::uint16_t id, std::uint32_t field,
                                                          std::uint32_t row) {
-  ztfDocument* document = ztrActiveTaxDocument();
-  return ShowScreenAtField(status, id, document != nullptr ? document->GetActiveForm() : nullptr,
-                           static_cast<std::uint16_t>(field), static_cast<std::uint16_t>(row));
+  // The form of the field Guide Me goes to is the command base's while it
+  // shows the screen; else the field is one of the form set's active form.
+  ztfFormBase* form = nullptr;
+  std::uint16_t promptField = 0;
+  std::uint16_t promptRow = 0;
+  if (ztrCmdBase* base = GetCmdBaseTarget()) base->GetPromptField(&form, &promptField, &promptRow);
+  if (form == nullptr) {
+    ztfFormSetBase* formSet = ActiveFormSet();
+    form = formSet != nullptr ? dynamic_cast<ztfFormBase*>(formSet->GetActiveForm()) : nullptr;
+  }
+  return ShowScreenAtField(status, id, form, static_cast<std::uint16_t>(field), static_cast<std::uint16_t>(row));
 }
 
 std::uint16_t ztrInterviewComponent::ShowScreenAtField(zbsStatus* status, std::uint16_t id, ztfFormBase* form,
@@ -145,7 +189,7 @@ std::uint16_t ztrInterviewComponent::ShowScreenAtField(zbsStatus* status, std::u
     node = zinInterviewNode::From(ztr::FirstInterviewNode(tree->GetHost() != nullptr ? tree->GetHost()
                                                                                        : tree->GetRoot()));
   if (node == nullptr) return id;  // nothing to show: the status stays 0
-  *status = StartAtNode(node, StartsAtItemForField());
+  *status = StartAtField(node, StartsAtItemForField(), form, field);
   return id;
 }
 
@@ -205,7 +249,36 @@ zbsStatus ztrInterviewComponent::GoToFieldItem(ztfFormBase* form, std::uint16_t 
                                : nullptr;
   if (status != 0) return status;
   if (node == nullptr) return ztr::kNoInterviewNode;
-  return StartAtNode(node, true);
+  return StartAtField(node, true, form, field);
+}
+
+bool ztrInterviewComponent::PageAsksField(ztfFormBase* form, std::uint16_t field) const {
+  zinScreen* page = m_handler ? m_handler->GetQuestionScreen() : nullptr;
+  for (std::uint16_t i = 0; page != nullptr && i < page->GetItemCount(); ++i) {
+    ztfFieldReference* bound = page->GetItem(i) != nullptr ? page->GetItem(i)->GetBoundField() : nullptr;
+    if (bound == nullptr) continue;
+    zbsStatus status = 0;
+    const ztfForm* asked = bound->Resolve(&status);
+    if (status == 0 && asked == form && bound->GetFieldNumber(&status) == field && status == 0) return true;
+  }
+  return false;
+}
+
+zbsStatus ztrInterviewComponent::StartAtField(zinInterviewNode* node, bool atItem, ztfFormBase* form,
+                                              std::uint16_t field) {
+  zbsStatus status = StartAtNode(node, atItem);
+  if (status != 0 || form == nullptr || PageAsksField(form, field)) return status;
+  // The node is the field's topic: the pages from there on are walked
+  // (unseen) to the one that asks for the field.
+  if ((status = m_handler->LeavePage()) != 0) return status;
+  for (int n = 1; n < ztr::kMaxFieldSeekPages; ++n) {
+    bool ended = false;
+    if ((status = m_handler->Advance(&ended)) != 0) return status;
+    if (ended) break;
+    if (PageAsksField(form, field)) return m_handler->ShowPage();
+  }
+  // No page of the topic asks for it as things stand: the topic's first.
+  return StartAtNode(node, atItem);
 }
 
 zbsStatus ztrInterviewComponent::DetachScreen() { return m_handler ? m_handler->LeavePage() : 0; }
@@ -341,7 +414,7 @@ zbsStatus ztrStateInterviewComponent::ShowTreeItem(ztfFormBase* form, std::uint1
       tree != nullptr && form != nullptr ? tree->FindNodeForItem(&status, form, field, row, &found, true) : nullptr;
   if (status != 0) return status;
   if (node == nullptr) return ztr::kNoInterviewNode;
-  return StartAtNode(node, true);
+  return StartAtField(node, true, form, field);
 }
 
 zbsStatus ztrStateInterviewComponent::LeaveScreen() {

@@ -9,7 +9,10 @@
 //   ztrPlanningComponent            6     95    10701, kind 2      3    10702
 //
 // Showing the screen starts the handler at the first interview node of the
-// view's topic root (or at a given node or field). When the user answers
+// view's topic root (or at a given node or field). The form set's current
+// field when the component was made (the place the user had on the forms,
+// which the view clears as it shows a screen) is put back when the
+// component goes, so the forms open where the user left them. When the user answers
 // the last question the component is answered: the federal interview marks
 // the Interview step complete on the step tabs (completion screen 10803)
 // and the view moves on to the fallback screen, the Review step's first.
@@ -35,6 +38,9 @@ inline constexpr std::uint16_t kCmdContextHelp = 11209;
 inline constexpr zbsStatus kNoFormSet = 530;
 // The topic root holds no interview node.
 inline constexpr zbsStatus kNoInterviewNode = 25376;
+// The most pages walked from a field's topic to the page that asks for
+// the field.
+inline constexpr int kMaxFieldSeekPages = 200;
 // The value every question component keeps in the base (SetValue).
 inline constexpr std::int32_t kComponentValue = 200;
 // The state number of a form set: the code of its name's second-to-last
@@ -103,6 +109,8 @@ class ztrInterviewComponent : public ztrBaseComponent {
                                   std::uint16_t row);
 
   ztrQAHandler* GetHandler() const { return m_handler.get(); }
+  // The current field kept for the forms; false when none was kept.
+  bool GetSavedField(ztfFormBase** form, std::uint16_t* field, std::uint16_t* row) const;
   ztfFormSetBase* GetFormSet() const { return m_formSet; }
   const RECT& GetLowerRect() const { return m_lowerRect; }
   // The two colours the refund monitor is shown with in a colour mode:
@@ -119,6 +127,12 @@ class ztrInterviewComponent : public ztrBaseComponent {
   // Starts the handler with the pages of the node (at the item: the
   // interview sequence goes on from there).
   ZBS_NODISCARD zbsStatus StartAtNode(zinInterviewNode* node, bool atItem);
+  // As StartAtNode, the node being the topic of the field of the form;
+  // then the page of the topic that asks for the field is shown (the
+  // topic's first when none does).
+  ZBS_NODISCARD zbsStatus StartAtField(zinInterviewNode* node, bool atItem, ztfFormBase* form, std::uint16_t field);
+  // Whether the page on show has an item bound to the field of the form.
+  bool PageAsksField(ztfFormBase* form, std::uint16_t field) const;
   ZBS_NODISCARD zbsStatus AfterShow(zbsStatus* status);
   ztfItemGroup* GetItemGroup() const;
 
@@ -127,6 +141,17 @@ class ztrInterviewComponent : public ztrBaseComponent {
   RECT m_screenRect{};
   RECT m_lowerRect{};
   std::uint16_t m_answered = 0;
+
+ private:
+  // Puts the kept field back as its form set's current field, when the form
+  // set is still the active one and the form still in it.
+  void RestoreSavedField();
+
+  ztfFormSetBase* m_savedSet = nullptr;
+  ztfFormBase* m_savedForm = nullptr;
+  std::uint16_t m_savedField = 0;
+  std::uint16_t m_savedRow = 0;
+  bool m_restoreField = false;
 };
 
 class ztrStateInterviewComponent : public ztrInterviewComponent {

@@ -12,6 +12,7 @@
 #include "interview/zinInterviewTree.h"
 #include "interview/ztrEntities.h"
 #include "interviewui/status.h"
+#include "interviewui/ztrBusyDialog.h"
 #include "interviewui/ztrCmdBase.h"
 #include "platform/afx/afxFrame.h"
 #include "platform/afx/afxWinApp.h"
@@ -20,7 +21,6 @@
 #include "returnmodel/ztfFormSet.h"
 #include "shell/framework/status.h"
 #include "shell/framework/zafIniSetting.h"
-#include "toolkit/zwdAnimatedDialog.h"
 
 namespace {
 
@@ -188,27 +188,9 @@ zbsStatus ztrCmdBase::SuspendScreen() { return m_view ? m_view->DetachScreen() :
 
 zbsStatus ztrCmdBase::ResumeScreen() { return m_view ? m_view->ReattachScreen() : zbsStatus{6}; }
 
-void ztrCmdBase::ShowBusyDialog() {
-  if (m_busy != nullptr) return;
-  BeginWaitCursor();
-  auto* dialog = new (std::nothrow) zwdAnimatedDialog(kBusyTemplate, kBusyAnimation, kBusyFrames, nullptr, true);
-  if (dialog == nullptr || !dialog->CreateModeless(&m_busy, nullptr)) {
-    delete dialog;
-    m_busy = nullptr;
-    EndWaitCursor();  // the work goes on without the notice
-    return;
-  }
-  SetCapture(m_busy->GetSafeHwnd());
-}
+void ztrCmdBase::ShowBusyDialog() { ztrBusyDialog::Show(&m_busy, kBusyAnimation, kBusyFrames, true); }
 
-void ztrCmdBase::HideBusyDialog() {
-  if (m_busy == nullptr) return;
-  if (GetCapture() == m_busy->GetSafeHwnd()) ReleaseCapture();
-  zafDialog* dialog = m_busy;
-  dialog->DestroyWindow();  // the dialog deletes itself and clears m_busy
-  m_busy = nullptr;
-  EndWaitCursor();
-}
+void ztrCmdBase::HideBusyDialog() { ztrBusyDialog::Hide(&m_busy); }
 
 void ztrCmdBase::OnGoBackToInterview() {
   if (!CanGoBackToInterview()) return;

@@ -6,6 +6,9 @@
 #include "formviews/ztfDocument.h"
 #include "formviews/zweReviewList.h"
 #include "foundation/alloc.h"
+#include "interview/zinItem.h"
+#include "interview/zinScreen.h"
+#include "interview/zinTextItems.h"
 #include "interview/zouNodeDescription.h"
 #include "interview/ztfItemGroup.h"
 #include "interview/ztrEntities.h"
@@ -21,6 +24,8 @@
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
 #include "platform/winsvc/winsvc.h"
+#include "printing/device/zafScreenPrintSession.h"
+#include "returnmodel/ztfObjectList.h"
 #include "shell/app/ztfIdleCalc.h"
 #include "shell/framework/status.h"
 #include "shell/framework/zafResString.h"
@@ -335,15 +340,49 @@ zbsStatus ztrReviewComponent::Print() {
         printer != nullptr
             ? printer->RunPrintReviewDialog(&status, templateId, &defaults, afxGetMainWnd() != nullptr ? afxGetMainWnd()->m_hWnd : nullptr, &choice)
             : IDCANCEL;
-    if (answer == IDOK && status == 0) status = choice == 0 ? m_walker->PrintCurrentItem(&defaults) : zaf::kNotBuilt;
+    if (answer == IDOK && status == 0) status = choice == 0 ? m_walker->PrintCurrentItem(&defaults) : PrintPage(defaults);
   } else {
-    // The review report of the handler's form waits for the review's print
-    // run.
-    status = zaf::kNotBuilt;
+    status = PrintPage(defaults);
   }
   if (defaults.hDevMode != nullptr) ::GlobalFree(defaults.hDevMode);
   if (defaults.hDevNames != nullptr) ::GlobalFree(defaults.hDevNames);
   return status;
+}
+
+std::unique_ptr<ztfObjectList> ztrReviewComponent::ComposePage(zbsStatus* status) const {
+  zinScreen* page = m_handler ? m_handler->GetQuestionScreen() : nullptr;
+  if (page == nullptr) return nullptr;
+  auto content = zbs::New<ztfObjectList>(status);
+  if (*status != 0) return nullptr;
+  for (std::uint16_t i = 0; i < page->GetItemCount() && *status == 0; ++i) {
+    const zinItem* item = page->GetItem(i);
+    if (item == nullptr) continue;
+    if (const auto* rich = dynamic_cast<const zinItem1413*>(item)) {
+      if (rich->GetText() != nullptr) content->AppendList(status, *rich->GetText(), 0);
+      continue;
+    }
+    zbsString text;
+    if (item->GetItemText(text) != 0 || text.GetText() == nullptr || text.GetText()[0] == '\0') continue;
+    content->AppendText(status, text, true, false, false);
+  }
+  if (*status != 0 || content->GetCount() == 0) return nullptr;
+  return content;
+}
+
+zbsStatus ztrReviewComponent::PrintPage(const PRINTDLG& defaults) {
+  if (defaults.hDevNames == nullptr || defaults.hDevMode == nullptr) return 0;
+  zbsStatus status = 0;
+  std::unique_ptr<ztfObjectList> content = ComposePage(&status);
+  if (status != 0 || !content) return status;  // a page without text prints nothing
+  const std::string heading = m_handler->GetHeading();
+  zbsString title(&status, heading.c_str());
+  if (status != 0) return status;
+  const zafPrinterChoice choice{defaults.hDevNames, defaults.hDevMode};
+  zafScreenPrintSession session(std::move(content), &choice, kPrintStatusTemplate, kPrintStatusAnimation,
+                                kPrintStatusFrames);
+  session.SetTitle(&title);
+  afxWnd* main = afxGetMainWnd();
+  return session.Print(heading.c_str(), main != nullptr ? main->GetSafeHwnd() : nullptr);
 }
 
 // ---- The state review ---------------------------------------------------------------------

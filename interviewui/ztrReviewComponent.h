@@ -21,7 +21,9 @@
 
 #include "interviewui/ztrBaseComponent.h"
 
+struct PRINTDLG;
 class afxWnd;
+class ztfObjectList;
 class zinInterviewTree;
 class zouNodeDescription;
 class ztfFormSetBase;
@@ -83,8 +85,12 @@ class ztrReviewComponent : public ztrBaseComponent {
   // Waits for pending calculations, makes the handler and the walker once
   // and applies the screen's areas.
   ZBS_NODISCARD virtual zbsStatus Prepare();
-  // Prints the current item or the review (the print button).
+  // Prints the current item or the review (the print button) on the
+  // default printer; without one nothing is printed.
   ZBS_NODISCARD zbsStatus Print();
+  // The review page on show as printed text: its rich texts and the texts
+  // of its other items, line by line; null when it shows no text.
+  std::unique_ptr<ztfObjectList> ComposePage(zbsStatus* status) const;
   // The colours the refund monitor is shown with, by the walk's state.
   bool GetMonitorColours(int mode, COLORREF* text, COLORREF* back) override;
 
@@ -103,6 +109,10 @@ class ztrReviewComponent : public ztrBaseComponent {
   virtual std::unique_ptr<ztrReviewWalker> CreateWalker(zbsStatus* status);
   // The calculation wait before the review.
   virtual void WaitForCalculations();
+  // Prints the page on show under its heading on the printer of the
+  // defaults (a print session with the "Printing..." dialog); nothing
+  // without a printer or without text.
+  ZBS_NODISCARD zbsStatus PrintPage(const PRINTDLG& defaults);
   // Shows the walk's first stop (status 4 when there is none).
   ZBS_NODISCARD zbsStatus ShowFirstItem();
   ZBS_NODISCARD zbsStatus ShowContext(std::unique_ptr<zouNodeDescription> context, bool first);

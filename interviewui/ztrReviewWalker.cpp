@@ -10,7 +10,6 @@
 #include "interviewui/ztrTopicListBox.h"
 #include "interviewui/ztrTopicRoot.h"
 #include "interviewui/ztrView.h"
-#include "platform/afx/afxWinApp.h"
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfItemNode.h"
 #include "shell/framework/status.h"
@@ -108,16 +107,9 @@ zbsStatus ztrReviewWalker::Reset() {
   return m_current < 0 ? ztr::kNoReviewItem : 0;
 }
 
-void ztrReviewWalker::ShowBusy() {
-  if (afxWinApp* app = afxGetApp()) app->DoWaitCursor(1);
-  ++m_busy;
-}
+void ztrReviewWalker::ShowBusy() { m_busy.Show(); }
 
-void ztrReviewWalker::HideBusy() {
-  if (m_busy == 0) return;
-  --m_busy;
-  if (afxWinApp* app = afxGetApp()) app->DoWaitCursor(-1);
-}
+void ztrReviewWalker::HideBusy() { m_busy.Hide(); }
 
 ztfTreeNode* ztrReviewWalker::FindReviewTopic(zbsStatus* status) {
   const std::uint16_t screen = ReviewScreenOf(m_formSet);
@@ -172,6 +164,7 @@ zbsStatus ztrReviewWalker::Build() {
       break;
     ++position;
     (void)made->Evaluate(&status, true);
+    m_busy.Step();
   }
   if (ztrTopicRoot* root = m_view != nullptr ? m_view->GetTopicRoot() : nullptr;
       root != nullptr && root->GetListBox() != nullptr)

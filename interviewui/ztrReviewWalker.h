@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "foundation/status.h"
+#include "interviewui/ztrBusyDialog.h"
 
 class ztfConditionNode;
 class ztfFormSetBase;
@@ -69,6 +70,10 @@ bool IsReviewStop(const ztfTreeNode* node);
 
 class ztrReviewWalker {
  public:
+  // The "One moment..." notice of a build: five frames of bitmap 8002.
+  static constexpr std::uint16_t kBusyAnimation = 8002;
+  static constexpr int kBusyFrames = 5;
+
   // The walk over the review items of the view's document's form set
   // (10250 without one or without items to walk). `selection` names the
   // chosen items by index (null: every item); the first chosen item
@@ -120,6 +125,8 @@ class ztrReviewWalker {
   std::uint16_t GetItemCount() const;
   std::uint16_t GetSelectedCount() const;
   std::uint16_t GetPosition() const { return m_position; }
+  // The busy notice while a build runs.
+  const ztrBusyDialog& GetBusyDialog() const { return m_busy; }
 
  protected:
   virtual void ShowBusy();
@@ -159,5 +166,7 @@ class ztrReviewWalker {
   std::uint32_t m_needsBuild = 1;
   std::uint32_t m_done = 0;
   std::uint32_t m_failed = 0;
-  int m_busy = 0;
+  // "One moment..." while a build runs: its icon moves on one frame with
+  // each item added.
+  ztrBusyDialog m_busy{kBusyAnimation, kBusyFrames, false};
 };

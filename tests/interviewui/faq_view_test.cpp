@@ -26,6 +26,7 @@
 #include "returnmodel/ztfObjectList.h"
 #include "shell/framework/zafMessageBox.h"
 #include "tests/interviewui/interviewui_fixture.h"
+#include "tests/support/golden.h"
 
 namespace {
 
@@ -160,14 +161,37 @@ TEST_F(FaqViewTest, TheProgramHelpButtonSitsInTheCornerWithTheTextAboveIt) {
     EXPECT_EQ(button.right, 200 - c.margin);
     EXPECT_EQ(button.bottom, 243);
     ASSERT_NE(faq->GetTextPane(), nullptr);
+    // The text's panel fills the area above the button: the pane inside
+    // its one-line outline (top, left) and its 4-pixel shadow (right,
+    // bottom).
+    ASSERT_TRUE(faq->IsPanelShown());
+    const RECT panel = faq->GetPanel().GetRect();
+    EXPECT_EQ(panel.left, 0);
+    EXPECT_EQ(panel.top, 0);
+    EXPECT_EQ(panel.right, 200);
+    EXPECT_EQ(panel.bottom, button.top - 10);
     const RECT text = PlaceIn(faq->GetTextPane()->m_hWnd, faq->m_hWnd);
-    EXPECT_EQ(text.left, 0);
-    EXPECT_EQ(text.top, 0);
-    EXPECT_EQ(text.right, 200);
-    EXPECT_EQ(text.bottom, button.top - 10);
+    EXPECT_EQ(text.left, 1);
+    EXPECT_EQ(text.top, 1);
+    EXPECT_EQ(text.right, 200 - 4);
+    EXPECT_EQ(text.bottom, button.top - 10 - 4);
     view->DestroyWindow();
     view = nullptr;
   }
+}
+
+// The FAQ text in its panel on the interview's tiles, with the Program
+// Help button below.
+TEST_F(FaqViewTest, TheTextStandsInItsPanel) {
+  FaqHelp help;
+  ztrHelpServices::Install(&help);
+  ztrFaqView* faq = MakeFaq();
+  ASSERT_NE(faq, nullptr);
+  view->SetFaqSource("Scr8607", "Filing Status");
+  Pump();
+  HBITMAP picture = wxCaptureWindow(faq->m_hWnd);
+  testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/interviewui/faq_panel.pgm");
+  ::DeleteObject(picture);
 }
 
 TEST_F(FaqViewTest, AScreensKeyShowsTheHelpLibrarysEntryUntilTheAreaIsCleared) {

@@ -11,15 +11,19 @@
 #include "interviewui/ztrCmdBase.h"
 #include "interviewui/ztrDialogPane.h"
 #include "interviewui/ztrHelpScreens.h"
+#include "interviewui/status.h"
 #include "interviewui/ztrHelpServices.h"
+#include "interviewui/ztrHelpTitles.h"
 #include "interviewui/ztrHistoryList.h"
 #include "interviewui/ztrScreenHost.h"
 #include "interviewui/ztrScreenResources.h"
 #include "interviewui/ztrTopicRoot.h"
 #include "interviewui/ztrView.h"
 #include "platform/afx/afxFrame.h"
+#include "shell/framework/status.h"
 #include "platform/winctl/winctl.h"
 #include "tests/interviewui/interviewui_fixture.h"
+#include "tests/interviewui/navigation_fixture.h"
 #include "toolkit/zwdBitmap.h"
 #include "toolkit/zwdBitmapButton.h"
 
@@ -62,15 +66,11 @@ class MainFrame : public afxFrameWnd {
 
 // Title numbers are the title ids plus 1000, so that a topic opened by its
 // number shows.
-struct TitleHelp : ztrHelpServices {
-  std::uint16_t FindHelpTitleByName(const char*) override { return 0; }
+struct TitleHelp : ztrHelpTitles {
   int OpenHelpTopic(const char* topic, std::uint16_t title, int) override {
     topics.push_back(std::string(topic) + "@" + std::to_string(title));
     return 1;
   }
-  void* LockHelpData() override { return this; }
-  void UnlockHelpData() override {}
-  std::uint16_t MapTitleAlias(std::uint16_t id) override { return id; }
   std::uint16_t MapTitleId(std::uint16_t id) override { return static_cast<std::uint16_t>(id + 1000); }
   int OpenTitle(std::uint16_t number, HWND window, int flag) override {
     titles.push_back(number);
@@ -82,6 +82,21 @@ struct TitleHelp : ztrHelpServices {
   std::vector<std::uint16_t> titles;
   std::vector<std::string> topics;
 };
+
+// The state the command's update handler gives it: 1 enabled, 0 disabled,
+// -1 none given.
+class EnableUI : public afxCmdUI {
+ public:
+  void Enable(bool on) override { enabled = on ? 1 : 0; }
+  int enabled = -1;
+};
+int Update(afxCmdTarget& target, UINT id) {
+  EnableUI ui;
+  ui.m_nID = id;
+  ui.m_nIndexMax = 1;
+  (void)ui.DoUpdate(&target, false);
+  return ui.enabled;
+}
 
 zwdLayoutRecord Record(const char* keyword, int x, int y, int cx, int cy, std::uint16_t id, const char* text = "",
                        std::uint32_t style = WS_CHILD | WS_VISIBLE) {
@@ -175,8 +190,7 @@ TEST_F(HelpScreensTest, RecordsWithoutTextBecomePictureButtonsInTheScreenArea) {
 
 TEST_F(HelpScreensTest, VideoLibraryCommandsOpenTheirTitlesInTheHelpPanel) {
   TitleHelp help;
-  ztrHelpServices::Install(&help);
-  ztrVideoLibraryScreenCmd screen(host.get(), 10106);
+  ztrVideoLibraryScreenCmd screen(host.get(), 10106, &help);
   struct Case {
     UINT command;
     std::uint16_t number;
@@ -204,6 +218,27 @@ TEST_F(HelpScreensTest, VideoLibraryCommandsOpenTheirTitlesInTheHelpPanel) {
   EXPECT_TRUE(screen.OnCmdMsg(1068, CN_COMMAND, nullptr, nullptr));
   EXPECT_EQ(help.titles, std::vector<std::uint16_t>{26750});
   EXPECT_TRUE(help.topics.empty());
+  EXPECT_EQ(screen.OpenTitle(25750), ztr::kUnavailable);
+}
+
+// Without the document's help panel target (the help library is not in
+// the program) the pictures of titles are greyed, their commands disabled,
+// and a title answers "not built".
+TEST_F(HelpScreensTest, WithoutTheHelpPanelTargetTheVideoTitlesAreGreyed) {
+  ztrVideoLibraryScreenCmd screen(host.get(), 10106);
+  EXPECT_EQ(screen.GetHelpTitles(), nullptr);
+  ASSERT_TRUE(screen.AddButton(Record("BUTTON", 40, 50, 157, 0, 1068)));
+  ASSERT_TRUE(screen.AddButton(Record("BUTTON", 40, 90, 157, 0, 1070)));
+  EXPECT_FALSE(::IsWindowEnabled(screen.GetPictureButton(0)->m_hWnd));
+  EXPECT_TRUE(::IsWindowEnabled(screen.GetPictureButton(1)->m_hWnd)) << "1070 names no title";
+  EXPECT_EQ(screen.OpenTitle(25750), zaf::kNotBuilt);
+  EXPECT_EQ(Update(screen, 1068), 0);
+
+  TitleHelp help;
+  ztrVideoLibraryScreenCmd offered(host.get(), 10106, &help);
+  ASSERT_TRUE(offered.AddButton(Record("BUTTON", 40, 50, 157, 0, 1068)));
+  EXPECT_TRUE(::IsWindowEnabled(offered.GetPictureButton(0)->m_hWnd));
+  EXPECT_EQ(Update(offered, 1068), 1);
 }
 
 TEST_F(HelpScreensTest, VideoLibraryPicturesStayAtTheirOwnPlaces) {
@@ -234,6 +269,25 @@ TEST_F(HelpScreensTest, VideoLibraryPicturesStayAtTheirOwnPlaces) {
     EXPECT_EQ(at.bottom - at.top, 20);
   }
   EXPECT_EQ(root.GetChildCount(), before);
+}
+
+// The titles are asked of the return document's "zhpMenu" target, found by
+// name among its targets; a target of that name that offers no titles
+// counts as none.
+class HelpTargetTest : public navigationtest::NavigationTest {};
+
+TEST_F(HelpTargetTest, TheTitlesAreTheDocumentsHelpPanelTargets) {
+  struct Panel : zafNamedTarget, TitleHelp {
+    Panel() : zafNamedTarget(ztrHelpTitles::kTargetName) {}
+  };
+  EXPECT_EQ(ztrFindHelpTitles(nullptr), nullptr);
+  EXPECT_EQ(ztrFindHelpTitles(document.get()), nullptr);
+  ASSERT_EQ(document->GetTargets()->AddTarget(new zafNamedTarget(ztrHelpTitles::kTargetName)), 0);
+  EXPECT_EQ(ztrFindHelpTitles(document.get()), nullptr);
+  delete document->GetTargets()->RemoveTarget(ztrHelpTitles::kTargetName);
+  auto* panel = new Panel;
+  ASSERT_EQ(document->GetTargets()->AddTarget(panel), 0);
+  EXPECT_EQ(ztrFindHelpTitles(document.get()), static_cast<ztrHelpTitles*>(panel));
 }
 
 }  // namespace

@@ -36,9 +36,12 @@
 #include "platform/afx/afxFrame.h"
 #include "platform/winctl/winctl.h"
 #include "platform/winsvc/winsvc.h"
+#include "printing/device/zflPrintSession.h"
 #include "returnmodel/ztfDataObject.h"
+#include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormSet.h"
 #include "returnmodel/ztfItemResolver.h"
+#include "returnmodel/ztfObjectList.h"
 #include "tests/interviewui/edit_window_fixture.h"
 #include "tests/interviewui/navigation_fixture.h"
 #include "tests/interviewui/review_items_fixture.h"
@@ -113,6 +116,54 @@ TEST_F(ComponentTableTest, EachComponentHasItsKindTreeModeAndFallback) {
       EXPECT_EQ(review->GetMode(), row.mode) << row.screen;
     }
   }
+}
+
+// The field the user had on the forms when a question component was made
+// is the form set's current field again when the component goes, whatever
+// the screens shown meanwhile made of it; without a current field then,
+// nothing is put back.
+TEST_F(ComponentTableTest, TheFieldOfTheFormsComesBackWhenAQuestionComponentGoes) {
+  ztfFormSetBase* set = document->GetFormSet();
+  ztfForm* main = ztfForm::AsForm(document->GetMainForm());
+  ASSERT_NE(main, nullptr);
+  zbsStatus status = 0;
+  const std::uint16_t amount = main->FindFieldNumber(zbsId8("AMT"), &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(amount, 0);
+  const std::function<ztrInterviewComponent*()> makers[] = {
+      [] { return new ztrInterviewComponent(nullptr); },
+      [] { return new ztrStateInterviewComponent(nullptr); },
+      [] { return new ztrPlanningComponent(nullptr); },
+  };
+  for (const auto& make : makers) {
+    set->SetActiveForm(main);
+    main->SetCurrentField(amount, 2);
+    std::unique_ptr<ztrInterviewComponent> component(make());
+    ztfFormBase* form = nullptr;
+    std::uint16_t field = 0;
+    std::uint16_t row = 0;
+    ASSERT_TRUE(component->GetSavedField(&form, &field, &row));
+    // The screens cleared the field.
+    main->SetCurrentField(0, 0);
+    set->SetActiveForm(nullptr);
+    component.reset();
+    ztfFormSetMember* active = nullptr;
+    ASSERT_EQ(set->GetActivePosition(&active, &field, &row), 0);
+    EXPECT_EQ(active, static_cast<ztfFormSetMember*>(main));
+    EXPECT_EQ(field, amount);
+    EXPECT_EQ(row, 2);
+  }
+
+  // No field was current: the component leaves the forms as they are.
+  main->SetCurrentField(0, 0);
+  auto component = std::make_unique<ztrInterviewComponent>(nullptr);
+  ztfFormBase* form = nullptr;
+  std::uint16_t field = 0;
+  std::uint16_t row = 0;
+  EXPECT_FALSE(component->GetSavedField(&form, &field, &row));
+  set->SetActiveForm(nullptr);
+  component.reset();
+  EXPECT_EQ(set->GetActiveForm(), nullptr);
 }
 
 TEST_F(ComponentTableTest, TheStateReviewFallsBackToTheSavedScreenOnlyWhenItIsAFilingScreen) {
@@ -373,6 +424,49 @@ TEST_F(DefaultInterviewTest, PrintingFromTheReviewWithoutAPrinterPrintsNothingAn
   EXPECT_EQ(review->Print(), 0);
   Pump();
   EXPECT_TRUE(std::filesystem::is_empty(printed.path()));
+  wsResetServices();
+}
+
+// The print button with a printer: the page on show goes to the printer
+// under its heading, through a print run with the "Printing..." dialog.
+TEST_F(DefaultInterviewTest, PrintingFromTheReviewPrintsThePageOnShowUnderItsHeading) {
+  testsupport::TempDir config;
+  testsupport::ScopedEnv xdg{"XDG_CONFIG_HOME", config.path().c_str()};
+  wsResetServices();
+  testsupport::TempDir printed;
+  wsSetPrintDirectory(printed.path());
+  struct Status : zflPrintStatusWindow {
+    void Show() override {}
+    void SetPageText(const char*) override {}
+  };
+  std::vector<std::uint32_t> dialog;
+  const zflPrintStatusMaker previous =
+      zflSetPrintStatusMaker([&](HWND, std::uint32_t templateId, std::uint32_t animation, std::uint32_t frames) {
+        dialog = {templateId, animation, frames};
+        return std::make_unique<Status>();
+      });
+  reviewtest::Index index;
+  index.shapes = {"p", "p"};
+  reviewtest::Installed installed(&index);
+  factory.pageReview = true;
+  ASSERT_EQ(view->ShowScreen(99), 0);
+  auto* review = dynamic_cast<ztrReviewComponent*>(view->GetComponent());
+  ASSERT_NE(review, nullptr);
+  zbsStatus status = 0;
+  std::unique_ptr<ztfObjectList> page = review->ComposePage(&status);
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(page, nullptr);
+  zbsString text;
+  ASSERT_EQ(page->ComposeText(text), 0);
+  EXPECT_NE(std::string(text.GetText()), "");
+
+  EXPECT_EQ(review->Print(), 0);
+  EXPECT_EQ(dialog, (std::vector<std::uint32_t>{8005, 8000, 6}));
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(printed.path()))
+    files.push_back(entry.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{review->GetHandler()->GetHeading() + ".pdf"});
+  (void)zflSetPrintStatusMaker(previous);
   wsResetServices();
 }
 

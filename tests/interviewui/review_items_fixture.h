@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,9 +35,11 @@ class NullScript : public ztfConditionScript {
 
 class Items : public ztrReviewItems {
  public:
-  explicit Items(std::vector<std::string> shapes) : m_shapes(std::move(shapes)) {}
+  explicit Items(std::vector<std::string> shapes, std::function<void(std::uint16_t)> onMake = nullptr)
+      : m_shapes(std::move(shapes)), m_onMake(std::move(onMake)) {}
   std::uint16_t GetCount() const override { return static_cast<std::uint16_t>(m_shapes.size()); }
   std::unique_ptr<ztfConditionNode> MakeItem(zbsStatus* status, std::uint16_t index) override {
+    if (m_onMake) m_onMake(index);
     zbsString name;
     (void)name.SetText(("item" + std::to_string(index)).c_str());
     auto item = std::make_unique<ztfConditionNode>(status, nullptr, index, 0, name, name, 0, 0, 0, 0, nullptr, 0,
@@ -73,15 +76,18 @@ class Items : public ztrReviewItems {
 
  private:
   std::vector<std::string> m_shapes;
+  std::function<void(std::uint16_t)> m_onMake;
 };
 
 class Index : public ztrReviewIndex {
  public:
   std::unique_ptr<ztrReviewItems> CreateReviewItems(zbsStatus*, ztfFormSetBase*, std::uint16_t screen) override {
     asked = screen;
-    return std::make_unique<Items>(shapes);
+    return std::make_unique<Items>(shapes, onMake);
   }
   std::vector<std::string> shapes;
+  // Called as each item is made (while a build runs).
+  std::function<void(std::uint16_t)> onMake;
   std::uint16_t asked = 0;
 };
 

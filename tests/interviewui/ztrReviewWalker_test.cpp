@@ -19,6 +19,7 @@
 #include "interviewui/ztrView.h"
 #include "returnmodel/ztfItemResolver.h"
 #include "returnmodel/ztfTreeNode.h"
+#include "toolkit/zwdAnimatedDialog.h"
 #include "tests/interviewui/navigation_fixture.h"
 #include "tests/interviewui/review_items_fixture.h"
 
@@ -130,6 +131,35 @@ TEST_F(ReviewWalkerTest, WalkingForwardStopsAtEachStopInOrderAndMarksEveryNodePa
   ztfTreeIterator all(topic);
   for (ztfTreeNode* node = all.Next(); node != nullptr; node = all.Next())
     EXPECT_EQ(node->GetMark(), 1) << NameOf(node);
+}
+
+// While a build adds the chosen items, "One moment..." shows with the
+// mouse captured, its icon one frame on per item added; it is gone with the
+// capture when the build ends.
+TEST_F(ReviewWalkerTest, ABuildShowsTheBusyNoticeUntilItEnds) {
+  std::unique_ptr<ztrReviewWalker> walker;
+  std::vector<int> frames;
+  index.onMake = [&](std::uint16_t) {
+    const ztrBusyDialog& busy = walker->GetBusyDialog();
+    ASSERT_TRUE(busy.IsShown());
+    zwdAnimatedDialog* dialog = busy.GetDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetTemplateId(), ztrBusyDialog::kTemplate);
+    EXPECT_FALSE(dialog->IsAnimating());
+    EXPECT_TRUE(::IsWindowVisible(dialog->m_hWnd));
+    EXPECT_EQ(::GetCapture(), dialog->m_hWnd);
+    ASSERT_NE(dialog->GetStrip(), nullptr);
+    frames.push_back(dialog->GetStrip()->GetColumn());
+  };
+  walker = Walker(&chosen);
+  ASSERT_EQ(walker->Build(), 0);
+  EXPECT_EQ(frames, (std::vector<int>{0, 1}));
+  EXPECT_FALSE(walker->GetBusyDialog().IsShown());
+  EXPECT_EQ(::GetCapture(), nullptr);
+  // Another build shows the notice anew, from the first frame.
+  frames.clear();
+  ASSERT_EQ(walker->Build(), 0);
+  EXPECT_EQ(frames, (std::vector<int>{0, 1}));
 }
 
 TEST_F(ReviewWalkerTest, BackFromAnItemsFirstStopContinuesAtThePreviousItemsLastStop) {

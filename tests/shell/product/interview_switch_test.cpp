@@ -19,6 +19,12 @@
 #include "interviewui/ztrBackToInterviewFrame.h"
 #include "interviewui/ztrButtonBar.h"
 #include "interviewui/ztrCmdBase.h"
+#include "interviewui/ztrInterviewComponent.h"
+#include "interviewui/ztrQAHandler.h"
+#include "interviewui/ztrView.h"
+#include "interview/zinItem.h"
+#include "interview/zinScreen.h"
+#include "returnmodel/ztfFormReference.h"
 #include "interviewui/ztrTaxSummaryDialog.h"
 #include "returnmodel/ztfFormSet.h"
 #include "shell/product/ztpMainFrame.h"
@@ -99,6 +105,27 @@ class InterviewSwitchTest : public producttest::StartupTest {
         return dynamic_cast<ztrBackToInterviewFrame*>(afxWnd::FromHandlePermanent(::GetParent(view->m_hWnd)));
     return nullptr;
   }
+  // The interview view in the main window's interview child.
+  ztrView* InterviewView() {
+    auto* main = dynamic_cast<ztpMainFrame*>(afxWnd::FromHandlePermanent(app->GetMainWnd()));
+    auto* child = main != nullptr ? dynamic_cast<afxFrameWnd*>(afxWnd::FromHandlePermanent(main->GetInterviewChild()))
+                                  : nullptr;
+    return child != nullptr ? dynamic_cast<ztrView*>(child->GetActiveView()) : nullptr;
+  }
+  // The field keys the question page on show asks for.
+  std::vector<std::string> AskedFields() {
+    std::vector<std::string> keys;
+    char buffer[zbsId8::kSize + 1];
+    ztrView* view = InterviewView();
+    auto* component = view != nullptr ? dynamic_cast<ztrInterviewComponent*>(view->GetComponent()) : nullptr;
+    zinScreen* page = component != nullptr && component->GetHandler() != nullptr
+                          ? component->GetHandler()->GetQuestionScreen()
+                          : nullptr;
+    for (std::uint16_t i = 0; page != nullptr && i < page->GetItemCount(); ++i)
+      if (ztfFieldReference* bound = page->GetItem(i)->GetBoundField(); bound != nullptr)
+        keys.push_back(bound->GetFieldKey().GetText(buffer));
+    return keys;
+  }
   // Starts on a new return, shown in the interview.
   void StartInInterview() {
     ASSERT_TRUE(Start({}));
@@ -168,10 +195,60 @@ TEST_F(InterviewSwitchTest, LeftElsewhereWithoutAFieldTakesTheStartScreen) {
   std::uint16_t first = 0;
   std::string name;
   GetInterviewScreen1(&first, &name, Document());
-  // The federal interview's start (98), or the Review step it leads on to
-  // when it has no question left to ask on this return.
-  EXPECT_TRUE(first == ztr::kScreenFederalInterview || (first >= 10401 && first <= 10402)) << first;
+  // The federal interview's start, on its first question.
+  EXPECT_EQ(first, ztr::kScreenFederalInterview);
   EXPECT_EQ(name, Document()->GetCurrentFormSetName());
+  EXPECT_EQ(Shown(), ztr::kScreenFederalInterview);
+  ASSERT_NE(InterviewView(), nullptr);
+  EXPECT_EQ(InterviewView()->GetTopicHeading(), "Your name and social security number");
+}
+
+// Guide Me from an input field of each form of the default library that
+// the interview asks about: the interview opens on the question page that
+// asks for that very field (of that copy of the form).
+TEST_F(InterviewSwitchTest, GuideMeFromAFieldOfEachFormLandsOnItsQuestion) {
+  struct Case {
+    const char* form;
+    const char* field;
+    const char* page;
+  };
+  const Case cases[] = {
+      {"F1040", "L10", "Other income"},          {"W2", "BOX1", "Form W-2 amounts"},
+      {"F1099INT", "BOX1", "Form 1099-INT"},     {"F1099DIV", "BOX1A", "Form 1099-DIV"},
+      {"F1099R", "BOX1", "Form 1099-R"},         {"SCHA", "L5", "Taxes you paid"},
+      {"SCHB", "L3", "Other interest"},          {"SCHC", "L1", "Income"},
+      {"SCHD", "L4", "Short-term sales"},        {"SCHSE", "L1", "Schedule SE"},
+  };
+  ASSERT_NO_FATAL_FAILURE(StartInInterview());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.form) + "." + c.field);
+    Command(ztr::kCmdGoToForms);
+    ASSERT_EQ(Shown(), 0);
+    auto* set = dynamic_cast<ztfFormSet*>(Document()->GetFormSet());
+    ASSERT_NE(set, nullptr);
+    zbsStatus status = 0;
+    ztfFormSetMember* member = set->FindFormByName(zbsId8(c.form));
+    if (member == nullptr) member = set->CreateFormCopy(&status, zbsId8(c.form), 0, 0);
+    ztfForm* form = ztfForm::AsForm(member);
+    ASSERT_EQ(status, 0);
+    ASSERT_NE(form, nullptr);
+    const std::uint16_t field = form->FindFieldNumber(zbsId8(c.field), &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_NE(field, 0);
+    set->SetActiveForm(form);
+    form->SetCurrentField(field, 0);
+    ASSERT_TRUE(Base()->CanGuideMe());
+
+    Command(ztr::kCmdGuideMe);
+    EXPECT_EQ(Shown(), ztr::kScreenFederalInterview);
+    EXPECT_FALSE(Base()->IsBusyDialogShown());
+    ASSERT_NE(InterviewView(), nullptr);
+    EXPECT_EQ(InterviewView()->GetTopicHeading(), c.page);
+    const std::vector<std::string> asked = AskedFields();
+    EXPECT_NE(std::find(asked.begin(), asked.end(), c.field), asked.end());
+    // The pages on the way were passed unseen: nothing asked the user.
+    EXPECT_TRUE(boxes.empty());
+  }
 }
 
 TEST_F(InterviewSwitchTest, ClosingTheLastFormWindowGoesBackToTheInterview) {

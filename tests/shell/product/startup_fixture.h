@@ -19,6 +19,7 @@
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
 #include "platform/afx/afxFrame.h"
+#include "platform/wingdi/wingdi.h"
 #include "platform/winini/profile.h"
 #include "platform/winres/winres.h"
 #include "platform/winsvc/winsvc.h"
@@ -52,6 +53,9 @@ class StartupApp : public ztpTaxApp {
 class StartupTest : public wtWindowTest {
  protected:
   void SetUp() override {
+    // Window device contexts, as the program's entry installs them: the
+    // question pages measure their texts on the screen's.
+    wgInstallWindowDCs();
     // Opening a return makes its folder current: the test's folders go.
     m_cwd = fs::current_path();
     fs::create_directories(root / "program");
