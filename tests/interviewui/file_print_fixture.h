@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,10 @@
 #include "returnmodel/ztfItemResolver.h"
 #include "shell/framework/zafDialog.h"
 #include "shell/framework/zafMessageBox.h"
+#include "tests/interviewui/entity_fixture.h"
 #include "tests/interviewui/navigation_fixture.h"
+#include "tests/interviewui/view_fixture.h"
+#include "tests/support/product_texts.h"
 
 namespace fileprinttest {
 
@@ -161,26 +165,7 @@ class RecordingJob : public zflTaxDocumentPrintTarget {
   std::uint16_t printing = 1;
 };
 
-class EntityServices : public ztrEntityServices {
- public:
-  ztrEntityDocument* GetActiveTaxDocument() override { return active; }
-  std::int32_t FindEFileReply(zbsStatus* status, ztfTaxReturnBase*, const std::string& name) override {
-    auto found = replies.find(name);
-    if (found == replies.end()) {
-      *status = ztr::kNoFilingStatus;
-      return 0;
-    }
-    return found->second;
-  }
-  ztrAnswer AskYesNo(const std::string&) override { return ztrAnswer::kNo; }
-  ztrAnswer AskContinueCheckCancel(const std::string&, const std::string (&)[3]) override {
-    return ztrAnswer::kCancel;
-  }
-  void PostCommandToMainWnd(std::uint16_t command) override { posted.push_back(command); }
-  ztrEntityDocument* active = nullptr;
-  std::map<std::string, std::int32_t> replies;
-  std::vector<std::uint16_t> posted;
-};
+using entitytest::EntityServices;
 
 class FilingServices : public ztrFilingServices {
  public:
@@ -236,20 +221,10 @@ class Factory : public ztrViewFactory {
   ztrStepTabControl* CreateTabControl(ztrView*) override { return nullptr; }
 };
 
-class Site : public ztrViewSite {
+// The filing return's form set.
+class Site : public viewtest::ViewSite {
  public:
-  std::uint16_t GetStepOfScreen(std::uint16_t id) override { return ztr::StepOfScreen(id); }
-  ztrTopicRoot* GetStepRoot(zbsStatus* status, std::uint16_t step) override {
-    root = std::make_unique<ztrTopicRoot>(status, nullptr, step);
-    return root.get();
-  }
-  ztrHistoryList* GetHistory() override { return &history; }
-  std::string GetFormSetName() override { return "TELEFILE"; }
-  zbsStatus SaveScreen(std::uint16_t) override { return 0; }
-  void PostMainCommand(std::uint16_t) override {}
-  zbsStatus GoToScreen(std::uint16_t, const std::string&) override { return 0; }
-  std::unique_ptr<ztrTopicRoot> root;
-  ztrHistoryList history;
+  Site() { formSetName = "TELEFILE"; }
 };
 
 class FilePrintTest : public navigationtest::NavigationTest {
@@ -264,10 +239,7 @@ class FilePrintTest : public navigationtest::NavigationTest {
     zbsStatus status = 0;
     resources = ztrScreenResources::Create(&status);
     ASSERT_EQ(status, 0);
-    zbsPath path;
-    ASSERT_EQ(path.SetPath(CALVARIN_PRODUCT_RES), 0);
-    ASSERT_EQ(product.Open(path), 0);
-    previousStrings = ztfSetProductStrings(&product);
+    productTexts.emplace(CALVARIN_PRODUCT_RES);
     for (const char* name : {"ST1", "ST2", "ST3", "ST4"}) {
       ASSERT_NE(document->GetOrLoadFormSet(&status, name), nullptr) << name;
       ASSERT_EQ(status, 0);
@@ -284,7 +256,7 @@ class FilePrintTest : public navigationtest::NavigationTest {
     (void)ztrSetEntityServices(previousEntities);
     resources.reset();
     wsSetLibraryDirectory(libraries);
-    (void)ztfSetProductStrings(previousStrings);
+    productTexts.reset();
     NavigationTest::TearDown();
   }
   void OpenView() {
@@ -315,8 +287,7 @@ class FilePrintTest : public navigationtest::NavigationTest {
   }
 
   std::string libraries;
-  zbsResourceModule product;
-  const zbsResourceModule* previousStrings = nullptr;
+  std::optional<testsupport::ProductTexts> productTexts;
   std::unique_ptr<ztrScreenResources> resources;
   RecordingJob* job = nullptr;
   EntityServices entities;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@
 #include "tests/interviewui/edit_window_fixture.h"
 #include "tests/interviewui/navigation_fixture.h"
 #include "tests/interviewui/review_items_fixture.h"
+#include "tests/support/product_texts.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -212,10 +214,7 @@ class DefaultInterviewTest : public ReturnTest {
     zbsStatus status = 0;
     resources = ztrScreenResources::Create(&status);
     ASSERT_EQ(status, 0);
-    zbsPath path;
-    ASSERT_EQ(path.SetPath(CALVARIN_PRODUCT_RES), 0);
-    ASSERT_EQ(product.Open(path), 0);
-    previousStrings = ztfSetProductStrings(&product);
+    productTexts.emplace(CALVARIN_PRODUCT_RES);
     ASSERT_NO_FATAL_FAILURE(Open("", DEFAULT_LIBRARY));
     services.active = document.get();
     // The library's interview, turned on for the test.
@@ -243,7 +242,7 @@ class DefaultInterviewTest : public ReturnTest {
     if (definition != nullptr) definition->SetFlags(flags);
     resources.reset();
     wsSetLibraryDirectory(libraries);
-    (void)ztfSetProductStrings(previousStrings);
+    productTexts.reset();
     ReturnTest::TearDown();
   }
   ztrInterviewComponent* Interview() { return dynamic_cast<ztrInterviewComponent*>(view->GetComponent()); }
@@ -251,8 +250,7 @@ class DefaultInterviewTest : public ReturnTest {
   void Command(UINT id) { ::SendMessage(view->GetPaneWindow(), WM_COMMAND, id, 0); }
 
   std::string libraries;
-  zbsResourceModule product;
-  const zbsResourceModule* previousStrings = nullptr;
+  std::optional<testsupport::ProductTexts> productTexts;
   std::unique_ptr<ztrScreenResources> resources;
   zfdFormDefBase* definition = nullptr;
   std::int32_t flags = 0;

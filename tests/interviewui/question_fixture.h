@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@
 #include "platform/winsvc/winsvc.h"
 #include "returnmodel/ztfItemResolver.h"
 #include "tests/interviewui/navigation_fixture.h"
+#include "tests/interviewui/view_fixture.h"
+#include "tests/support/product_texts.h"
 
 namespace questiontest {
 
@@ -78,22 +81,7 @@ class Factory : public ztrViewFactory {
   ztrBaseComponent* Make(ztrView* view) { return made = new QuestionComponent(view); }
 };
 
-class Site : public ztrViewSite {
- public:
-  std::uint16_t GetStepOfScreen(std::uint16_t id) override { return ztr::StepOfScreen(id); }
-  ztrTopicRoot* GetStepRoot(zbsStatus* status, std::uint16_t step) override {
-    root = std::make_unique<ztrTopicRoot>(status, nullptr, step);
-    return root.get();
-  }
-  ztrHistoryList* GetHistory() override { return &history; }
-  std::string GetFormSetName() override { return "FED"; }
-  zbsStatus SaveScreen(std::uint16_t) override { return 0; }
-  void PostMainCommand(std::uint16_t command) override { posted.push_back(command); }
-  zbsStatus GoToScreen(std::uint16_t, const std::string&) override { return 0; }
-  std::unique_ptr<ztrTopicRoot> root;
-  ztrHistoryList history;
-  std::vector<std::uint16_t> posted;
-};
+using Site = viewtest::ViewSite;
 
 class QuestionPageTest : public NavigationTest {
  protected:
@@ -108,10 +96,7 @@ class QuestionPageTest : public NavigationTest {
     resources = ztrScreenResources::Create(&status);
     ASSERT_EQ(status, 0);
     // The engine buttons' captions.
-    zbsPath path;
-    ASSERT_EQ(path.SetPath(CALVARIN_PRODUCT_RES), 0);
-    ASSERT_EQ(product.Open(path), 0);
-    previousStrings = ztfSetProductStrings(&product);
+    productTexts.emplace(CALVARIN_PRODUCT_RES);
     frame = new afxFrameWnd;
     ASSERT_TRUE(frame->Create(nullptr, "Interview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 660, 500}, nullptr));
     app.m_pMainWnd = frame;
@@ -140,7 +125,7 @@ class QuestionPageTest : public NavigationTest {
     group.reset();
     resources.reset();
     wsSetLibraryDirectory(libraries);
-    (void)ztfSetProductStrings(previousStrings);
+    productTexts.reset();
     NavigationTest::TearDown();
   }
   // A page with a heading, Next, and a button of its own when given.
@@ -162,8 +147,7 @@ class QuestionPageTest : public NavigationTest {
   void Command(UINT id) { ::SendMessage(view->GetPaneWindow(), WM_COMMAND, id, 0); }
 
   std::string libraries;
-  zbsResourceModule product;
-  const zbsResourceModule* previousStrings = nullptr;
+  std::optional<testsupport::ProductTexts> productTexts;
   std::unique_ptr<ztrScreenResources> resources;
   afxFrameWnd* frame = nullptr;
   Factory factory;

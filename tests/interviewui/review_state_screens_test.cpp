@@ -23,6 +23,7 @@
 #include "platform/winsvc/winsvc.h"
 #include "shell/framework/zafMessageBox.h"
 #include "tests/interviewui/navigation_fixture.h"
+#include "tests/interviewui/view_fixture.h"
 #include "tests/support/golden.h"
 #include "toolkit/zafResourceCache.h"
 #include "toolkit/zwdPicture.h"
@@ -110,26 +111,7 @@ class StepFactory : public ztrViewFactory {
   std::vector<std::pair<std::string, bool>>* topics = nullptr;
 };
 
-class Site : public ztrViewSite {
- public:
-  std::uint16_t GetStepOfScreen(std::uint16_t id) override { return ztr::StepOfScreen(id); }
-  ztrTopicRoot* GetStepRoot(zbsStatus* status, std::uint16_t step) override {
-    root = std::make_unique<ztrTopicRoot>(status, nullptr, step);
-    return root.get();
-  }
-  ztrHistoryList* GetHistory() override { return &history; }
-  std::string GetFormSetName() override { return "FED"; }
-  zbsStatus SaveScreen(std::uint16_t) override { return 0; }
-  void PostMainCommand(std::uint16_t command) override { posted.push_back(command); }
-  zbsStatus GoToScreen(std::uint16_t id, const std::string& name) override {
-    went.emplace_back(id, name);
-    return 0;
-  }
-  std::unique_ptr<ztrTopicRoot> root;
-  ztrHistoryList history;
-  std::vector<std::uint16_t> posted;
-  std::vector<std::pair<std::uint16_t, std::string>> went;
-};
+using Site = viewtest::ViewSite;
 
 class ReviewStateScreensTest : public NavigationTest {
  protected:

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "platform/wingdi/wgfont.h"
 #include "platform/winctl/winctl.h"
 #include "returnmodel/ztfItemResolver.h"
+#include "tests/support/product_texts.h"
 
 namespace interviewtest {
 
@@ -78,10 +80,7 @@ class ScreenDialogTest : public InterviewTest {
     resources = ztrScreenResources::Create(&status);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(fonts.Load(resources->GetModule()), 0);
-    zbsPath path;
-    ASSERT_EQ(path.SetPath(CALVARIN_PRODUCT_RES), 0);
-    ASSERT_EQ(product.Open(path), 0);
-    m_previousStrings = ztfSetProductStrings(&product);
+    productTexts.emplace(CALVARIN_PRODUCT_RES);
     ASSERT_TRUE(parent.CreateEx(0, afxRegisterWndClass(0), "Screen", WS_POPUP | WS_VISIBLE, RECT{0, 0, 640, 480},
                                 nullptr, 0));
     pane = std::make_unique<ztrDialogPane>(&parent);
@@ -100,7 +99,7 @@ class ScreenDialogTest : public InterviewTest {
     pane->DestroyWindow();
     pane.reset();
     parent.DestroyWindow();
-    (void)ztfSetProductStrings(m_previousStrings);
+    productTexts.reset();
     resources.reset();
     InterviewTest::TearDown();
     wgSetFontBackend(m_fonts);
@@ -144,7 +143,7 @@ class ScreenDialogTest : public InterviewTest {
   std::unique_ptr<ztrScreenResources> resources;
   ztrScreenFontSet fonts;
   ztrScreenColors colours;
-  zbsResourceModule product;
+  std::optional<testsupport::ProductTexts> productTexts;
   CommandRecorder parent;
   std::unique_ptr<ztrDialogPane> pane;
   zinScreen screen;
@@ -152,7 +151,6 @@ class ScreenDialogTest : public InterviewTest {
 
  private:
   std::shared_ptr<wgFontBackend> m_fonts;
-  const zbsResourceModule* m_previousStrings = nullptr;
 };
 
 }  // namespace interviewtest
