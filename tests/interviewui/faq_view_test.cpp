@@ -39,14 +39,7 @@ class Factory : public viewtest::ScreenHostFactory {
 };
 
 // The help library's FAQ entries: one paragraph per known key.
-struct FaqHelp : ztrHelpServices {
-  std::uint16_t FindHelpTitleByName(const char*) override { return 0; }
-  int OpenHelpTopic(const char*, std::uint16_t, int) override { return 0; }
-  void* LockHelpData() override { return nullptr; }
-  void UnlockHelpData() override {}
-  std::uint16_t MapTitleAlias(std::uint16_t id) override { return id; }
-  std::uint16_t MapTitleId(std::uint16_t id) override { return id; }
-  int OpenTitle(std::uint16_t, HWND, int) override { return 0; }
+struct FaqHelp : viewtest::NoHelp {
   std::unique_ptr<ztfObjectList> LoadFaqText(const char* key, const char* caption) override {
     asked.push_back(std::string(key) + "|" + caption);
     if (std::string(key) != "Scr8607") return nullptr;

@@ -227,19 +227,15 @@ class Site : public viewtest::ViewSite {
   Site() { formSetName = "TELEFILE"; }
 };
 
-class FilePrintTest : public navigationtest::NavigationTest {
+class FilePrintTest : public navigationtest::NavigationTest, protected viewtest::ViewWindows {
  protected:
   static void SetUpTestSuite() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
   void SetUp() override {
     NavigationTest::SetUp();
     ASSERT_NO_FATAL_FAILURE(Open(kLibrary));
-    libraries = wsGetLibraryDirectory();
-    wsSetLibraryDirectory(CALVARIN_PROGRAM_DIR);
-    wxRegisterControls();
-    zbsStatus status = 0;
-    resources = ztrScreenResources::Create(&status);
-    ASSERT_EQ(status, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenScreenResources());
     productTexts.emplace(CALVARIN_PRODUCT_RES);
+    zbsStatus status = 0;
     for (const char* name : {"ST1", "ST2", "ST3", "ST4"}) {
       ASSERT_NE(document->GetOrLoadFormSet(&status, name), nullptr) << name;
       ASSERT_EQ(status, 0);
@@ -251,32 +247,17 @@ class FilePrintTest : public navigationtest::NavigationTest {
     previousFiling = ztrSetFilingServices(&filing);
   }
   void TearDown() override {
-    CloseView();
+    CloseView(app);
     (void)ztrSetFilingServices(previousFiling);
     (void)ztrSetEntityServices(previousEntities);
-    resources.reset();
-    wsSetLibraryDirectory(libraries);
+    CloseScreenResources();
     productTexts.reset();
     NavigationTest::TearDown();
-  }
-  void OpenView() {
-    frame = new afxFrameWnd;
-    ASSERT_TRUE(frame->Create(nullptr, "Interview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 660, 500}, nullptr));
-    app.m_pMainWnd = frame;
-    view = new ztrView(nullptr, &factory, &site, ztrView::kTemplateSmall);
-    ASSERT_EQ(view->CreateAsChild(frame, RECT{0, 0, 640, 460}, AFX_IDW_PANE_FIRST), 0);
-  }
-  void CloseView() {
-    if (view != nullptr && view->m_hWnd != nullptr) view->DestroyWindow();
-    view = nullptr;
-    if (frame != nullptr) frame->DestroyWindow();
-    frame = nullptr;
-    app.m_pMainWnd = nullptr;
   }
   // The item of the screen shown in the view.
   template <class T>
   T* Show(std::uint16_t id) {
-    if (view == nullptr) OpenView();
+    if (view == nullptr) OpenView(app, nullptr, &factory, &site);
     EXPECT_EQ(view->ShowScreen(id), 0) << id;
     auto* host = dynamic_cast<ztrScreenHost*>(view->GetComponent());
     return host != nullptr ? dynamic_cast<T*>(host->GetItem()) : nullptr;
@@ -286,9 +267,7 @@ class FilePrintTest : public navigationtest::NavigationTest {
     return ::SendMessage(item->FindControl(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
   }
 
-  std::string libraries;
   std::optional<testsupport::ProductTexts> productTexts;
-  std::unique_ptr<ztrScreenResources> resources;
   RecordingJob* job = nullptr;
   EntityServices entities;
   FilingServices filing;
@@ -296,8 +275,6 @@ class FilePrintTest : public navigationtest::NavigationTest {
   ztrFilingServices* previousFiling = nullptr;
   Factory factory;
   Site site;
-  afxFrameWnd* frame = nullptr;
-  ztrView* view = nullptr;
 };
 
 }  // namespace fileprinttest

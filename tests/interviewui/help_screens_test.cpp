@@ -21,15 +21,12 @@ namespace {
 
 // Title numbers are the title ids plus 1000, so that a topic opened by its
 // number shows.
-struct TitleHelp : ztrHelpServices {
-  std::uint16_t FindHelpTitleByName(const char*) override { return 0; }
+struct TitleHelp : viewtest::NoHelp {
   int OpenHelpTopic(const char* topic, std::uint16_t title, int) override {
     topics.push_back(std::string(topic) + "@" + std::to_string(title));
     return 1;
   }
   void* LockHelpData() override { return this; }
-  void UnlockHelpData() override {}
-  std::uint16_t MapTitleAlias(std::uint16_t id) override { return id; }
   std::uint16_t MapTitleId(std::uint16_t id) override { return static_cast<std::uint16_t>(id + 1000); }
   int OpenTitle(std::uint16_t number, HWND window, int flag) override {
     titles.push_back(number);

@@ -43,6 +43,7 @@
 #include "tests/interviewui/edit_window_fixture.h"
 #include "tests/interviewui/navigation_fixture.h"
 #include "tests/interviewui/review_items_fixture.h"
+#include "tests/interviewui/view_fixture.h"
 #include "tests/support/product_texts.h"
 #include "tests/support/tempdir.h"
 
@@ -204,17 +205,13 @@ class Maker : public ztrInterviewMaker {
   std::unique_ptr<ztfDataObjectSource> CreateScreenTextSource(ztrCmdBase*, ztfFormSetBase*) override { return nullptr; }
 };
 
-class DefaultInterviewTest : public ReturnTest {
+class DefaultInterviewTest : public ReturnTest, protected viewtest::ViewWindows {
  protected:
   void SetUp() override {
     ReturnTest::SetUp();
-    libraries = wsGetLibraryDirectory();
-    wsSetLibraryDirectory(CALVARIN_PROGRAM_DIR);
-    wxRegisterControls();
-    zbsStatus status = 0;
-    resources = ztrScreenResources::Create(&status);
-    ASSERT_EQ(status, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenScreenResources());
     productTexts.emplace(CALVARIN_PRODUCT_RES);
+    zbsStatus status = 0;
     ASSERT_NO_FATAL_FAILURE(Open("", DEFAULT_LIBRARY));
     services.active = document.get();
     // The library's interview, turned on for the test.
@@ -228,20 +225,13 @@ class DefaultInterviewTest : public ReturnTest {
     ASSERT_EQ(document->GetTargets()->AddTarget(bar), 0);
     ASSERT_EQ(SetInterviewModeValue(1, document.get()), 0);
     factory.bar = bar;
-    frame = new afxFrameWnd;
-    ASSERT_TRUE(frame->Create(nullptr, "Interview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 660, 500}, nullptr));
-    app.m_pMainWnd = frame;
-    view = new ztrView(document.get(), &factory, bar, ztrView::kTemplateSmall);
-    ASSERT_EQ(view->CreateAsChild(frame, RECT{0, 0, 640, 460}, AFX_IDW_PANE_FIRST), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenView(app, document.get(), &factory, bar));
     ::SetActiveWindow(frame->m_hWnd);
   }
   void TearDown() override {
-    if (view != nullptr && view->m_hWnd != nullptr) view->DestroyWindow();
-    if (frame != nullptr) frame->DestroyWindow();
-    app.m_pMainWnd = nullptr;
+    CloseView(app);
     if (definition != nullptr) definition->SetFlags(flags);
-    resources.reset();
-    wsSetLibraryDirectory(libraries);
+    CloseScreenResources();
     productTexts.reset();
     ReturnTest::TearDown();
   }
@@ -249,16 +239,12 @@ class DefaultInterviewTest : public ReturnTest {
   std::string Heading() { return view->GetTopicHeading(); }
   void Command(UINT id) { ::SendMessage(view->GetPaneWindow(), WM_COMMAND, id, 0); }
 
-  std::string libraries;
   std::optional<testsupport::ProductTexts> productTexts;
-  std::unique_ptr<ztrScreenResources> resources;
   zfdFormDefBase* definition = nullptr;
   std::int32_t flags = 0;
   Maker maker;
   ztrStepBar* bar = nullptr;
   Factory factory;
-  afxFrameWnd* frame = nullptr;
-  ztrView* view = nullptr;
 };
 
 TEST_F(DefaultInterviewTest, TheInterviewStepShowsTheFirstQuestionPageAndNextWalksThePages) {

@@ -83,25 +83,14 @@ class Factory : public ztrViewFactory {
 
 using Site = viewtest::ViewSite;
 
-class QuestionPageTest : public NavigationTest {
+class QuestionPageTest : public NavigationTest, protected viewtest::ViewWindows {
  protected:
   void SetUp() override {
     NavigationTest::SetUp();
-    // The navigation resource library lies in the build tree's program
-    // folder.
-    libraries = wsGetLibraryDirectory();
-    wsSetLibraryDirectory(CALVARIN_PROGRAM_DIR);
-    wxRegisterControls();
-    zbsStatus status = 0;
-    resources = ztrScreenResources::Create(&status);
-    ASSERT_EQ(status, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenScreenResources());
     // The engine buttons' captions.
     productTexts.emplace(CALVARIN_PRODUCT_RES);
-    frame = new afxFrameWnd;
-    ASSERT_TRUE(frame->Create(nullptr, "Interview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 660, 500}, nullptr));
-    app.m_pMainWnd = frame;
-    view = new ztrView(nullptr, &factory, &site, ztrView::kTemplateSmall);
-    ASSERT_EQ(view->CreateAsChild(frame, RECT{0, 0, 640, 460}, AFX_IDW_PANE_FIRST), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenView(app, nullptr, &factory, &site));
     ::SetActiveWindow(frame->m_hWnd);
     ASSERT_NO_FATAL_FAILURE(ShowQuestions());
   }
@@ -119,12 +108,9 @@ class QuestionPageTest : public NavigationTest {
     ASSERT_EQ(status, 0);
   }
   void TearDown() override {
-    if (view != nullptr && view->m_hWnd != nullptr) view->DestroyWindow();
-    if (frame != nullptr) frame->DestroyWindow();
-    app.m_pMainWnd = nullptr;
+    CloseView(app);
     group.reset();
-    resources.reset();
-    wsSetLibraryDirectory(libraries);
+    CloseScreenResources();
     productTexts.reset();
     NavigationTest::TearDown();
   }
@@ -146,13 +132,9 @@ class QuestionPageTest : public NavigationTest {
   ztrQAHandler& Handler() { return *component->handler; }
   void Command(UINT id) { ::SendMessage(view->GetPaneWindow(), WM_COMMAND, id, 0); }
 
-  std::string libraries;
   std::optional<testsupport::ProductTexts> productTexts;
-  std::unique_ptr<ztrScreenResources> resources;
-  afxFrameWnd* frame = nullptr;
   Factory factory;
   Site site;
-  ztrView* view = nullptr;
   QuestionComponent* component = nullptr;
   std::unique_ptr<ztfItemGroup> group;
 };

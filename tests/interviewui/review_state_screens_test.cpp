@@ -113,31 +113,19 @@ class StepFactory : public ztrViewFactory {
 
 using Site = viewtest::ViewSite;
 
-class ReviewStateScreensTest : public NavigationTest {
+class ReviewStateScreensTest : public NavigationTest, protected viewtest::ViewWindows {
  protected:
   void SetUp() override {
     NavigationTest::SetUp();
-    m_libraries = wsGetLibraryDirectory();
-    wsSetLibraryDirectory(CALVARIN_PROGRAM_DIR);
-    wxRegisterControls();
-    zbsStatus status = 0;
-    resources = ztrScreenResources::Create(&status);
-    ASSERT_EQ(status, 0);
-    frame = new afxFrameWnd;
-    ASSERT_TRUE(frame->Create(nullptr, "Interview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 660, 500}, nullptr));
-    app.m_pMainWnd = frame;
-    view = new ztrView(nullptr, &factory, &site, ztrView::kTemplateSmall);
-    ASSERT_EQ(view->CreateAsChild(frame, RECT{0, 0, 640, 460}, AFX_IDW_PANE_FIRST), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenScreenResources());
+    ASSERT_NO_FATAL_FAILURE(OpenView(app, nullptr, &factory, &site));
   }
   void TearDown() override {
-    if (view != nullptr && view->m_hWnd != nullptr) view->DestroyWindow();
-    if (frame != nullptr) frame->DestroyWindow();
-    app.m_pMainWnd = nullptr;
-    resources.reset();
+    CloseView(app);
+    CloseScreenResources();
     zafGetResourceCache().DropUnused();
     zwdApp::SetPalette(nullptr);
     zwdApp::SetColorIndexTable({});
-    wsSetLibraryDirectory(m_libraries);
     NavigationTest::TearDown();
   }
   template <class T>
@@ -165,14 +153,8 @@ class ReviewStateScreensTest : public NavigationTest {
     ASSERT_EQ(document->SetFormSet(federal), 0);
   }
 
-  std::unique_ptr<ztrScreenResources> resources;
-  afxFrameWnd* frame = nullptr;
   StepFactory factory;
   Site site;
-  ztrView* view = nullptr;
-
- private:
-  std::string m_libraries;
 };
 
 TEST_F(ReviewStateScreensTest, ReviewBoxesShowContinueOnlyWhileOneIsChecked) {

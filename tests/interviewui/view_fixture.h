@@ -4,7 +4,8 @@
 // root for each step asked and records what it is asked to post and go
 // to, layout records as the navigation library's templates give them, and
 // a fixture with the screen resources and a 660x500 main frame, in which
-// MakeView places a 640x460 view.
+// MakeView places a 640x460 view (and the same surroundings for fixtures of
+// other kinds).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 
 #include "interviewui/ztrBaseComponent.h"
 #include "interviewui/ztrCmdBase.h"
+#include "interviewui/ztrHelpServices.h"
 #include "interviewui/ztrHistoryList.h"
 #include "interviewui/ztrNavItem.h"
 #include "interviewui/ztrScreenHost.h"
@@ -24,7 +26,9 @@
 #include "interviewui/ztrTopicRoot.h"
 #include "interviewui/ztrView.h"
 #include "platform/afx/afxFrame.h"
+#include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
+#include "platform/winsvc/winsvc.h"
 #include "tests/interviewui/interviewui_fixture.h"
 #include "toolkit/zwdLayout.h"
 
@@ -73,6 +77,19 @@ class ViewSite : public ztrViewSite {
   std::vector<std::pair<std::uint16_t, std::string>> went;
 };
 
+// Help without a library: no titles, topics or help data; titles map to
+// themselves.
+class NoHelp : public ztrHelpServices {
+ public:
+  std::uint16_t FindHelpTitleByName(const char*) override { return 0; }
+  int OpenHelpTopic(const char*, std::uint16_t, int) override { return 0; }
+  void* LockHelpData() override { return nullptr; }
+  void UnlockHelpData() override {}
+  std::uint16_t MapTitleAlias(std::uint16_t id) override { return id; }
+  std::uint16_t MapTitleId(std::uint16_t id) override { return id; }
+  int OpenTitle(std::uint16_t, HWND, int) override { return 0; }
+};
+
 // A layout record of the keyword (its class atom too, as the layout reader
 // sets it).
 inline zwdLayoutRecord LayoutRecord(const char* keyword, int x, int y, int cx, int cy, std::uint16_t id = 0,
@@ -106,6 +123,51 @@ class CommandFrame : public afxFrameWnd {
     return true;
   }
   std::vector<UINT> commands;
+};
+
+// The view's surroundings for a fixture of another kind, which calls these
+// from its SetUp and TearDown: the screen resources over the navigation
+// library of the build tree's program folder, and a 640x460 view in a
+// 660x500 main frame of its own.
+class ViewWindows {
+ protected:
+  void OpenScreenResources() {
+    m_libraries = wsGetLibraryDirectory();
+    wsSetLibraryDirectory(CALVARIN_PROGRAM_DIR);
+    wxRegisterControls();
+    zbsStatus status = 0;
+    resources = ztrScreenResources::Create(&status);
+    ASSERT_EQ(status, 0);
+  }
+  void CloseScreenResources() {
+    resources.reset();
+    wsSetLibraryDirectory(m_libraries);
+  }
+  // The frame, made the application's main window, and a view of the
+  // template in it.
+  void OpenView(afxWinApp& app, zafDocument* document, ztrViewFactory* factory, ztrViewSite* site,
+                std::uint16_t templateId = ztrView::kTemplateSmall) {
+    frame = new afxFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "Interview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 660, 500}, nullptr));
+    app.m_pMainWnd = frame;
+    view = new ztrView(document, factory, site, templateId);
+    ASSERT_EQ(view->CreateAsChild(frame, RECT{0, 0, 640, 460}, AFX_IDW_PANE_FIRST), 0);
+  }
+  // The view and the frame go (the view deletes itself with its window).
+  void CloseView(afxWinApp& app) {
+    if (view != nullptr && view->m_hWnd != nullptr) view->DestroyWindow();
+    view = nullptr;
+    if (frame != nullptr) frame->DestroyWindow();
+    frame = nullptr;
+    app.m_pMainWnd = nullptr;
+  }
+
+  std::unique_ptr<ztrScreenResources> resources;
+  afxFrameWnd* frame = nullptr;
+  ztrView* view = nullptr;
+
+ private:
+  std::string m_libraries;
 };
 
 template <class Factory = ScreenHostFactory, class Site = ViewSite, class Frame = afxFrameWnd>

@@ -165,15 +165,8 @@ TEST_F(ViewLayoutTest, TemplateNinetyBuildsTheViewAndAMainRoadScreenShowsInIt) {
 }
 
 // Help without a library: only the text bubble, a static window.
-class BubbleHelp : public ztrHelpServices {
+class BubbleHelp : public viewtest::NoHelp {
  public:
-  std::uint16_t FindHelpTitleByName(const char*) override { return 0; }
-  int OpenHelpTopic(const char*, std::uint16_t, int) override { return 0; }
-  void* LockHelpData() override { return nullptr; }
-  void UnlockHelpData() override {}
-  std::uint16_t MapTitleAlias(std::uint16_t id) override { return id; }
-  std::uint16_t MapTitleId(std::uint16_t id) override { return id; }
-  int OpenTitle(std::uint16_t, HWND, int) override { return 0; }
   HWND CreateTextBubble(HWND parent) override {
     ++made;
     return ::CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 120, 40, parent, nullptr, nullptr);
