@@ -370,14 +370,9 @@ void zflFormsPrintJob::Print1040ZI(zbsStatus* status, std::uint16_t* done) {
 
 void zflFormsPrintJob::PrintFormList(zbsStatus* status, std::uint16_t* done, const std::vector<ztfFormBase*>& forms,
                                      std::uint32_t kind) {
-  ztfDocument* document = GetDocument();
-  if (document == nullptr) return;
-  ResetPrinterSettings(false);
-  m_documentName = document->GetFileName();
-  m_options.formSet = document->GetFormSet();
-  m_options.kind = kind;
+  if (GetDocument() == nullptr) return;
   m_forms = forms;
-  RunPrint(status, done, document, false);
+  PrintAs(status, done, kind);
 }
 
 void zflFormsPrintJob::RunPrint(zbsStatus* status, std::uint16_t* done, ztfDocument* document, bool prompt) {
