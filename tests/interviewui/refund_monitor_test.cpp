@@ -71,10 +71,7 @@ int Width(const RECT& r) { return r.right - r.left; }
 class RefundMonitorTest : public viewtest::ViewTest<Factory, viewtest::ViewSite, MainFrame> {
  protected:
   static void SetUpTestSuite() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
-  void SetUpDisplay() override {
-    m_fonts = wgGetFontBackend();
-    wgSetFontBackend(wgQtFontBackend());
-  }
+  std::shared_ptr<wgFontBackend> FontBackend() override { return wgQtFontBackend(); }
   void SetUp() override {
     ViewTest::SetUp();
     site.withRoots = false;
@@ -86,7 +83,6 @@ class RefundMonitorTest : public viewtest::ViewTest<Factory, viewtest::ViewSite,
     CloseWindows();
     queue.reset();
     ViewTest::TearDown();
-    wgSetFontBackend(m_fonts);
   }
   // A view with the sub-area, the heading (right edge 630) and the monitor.
   ztrRefundMonitorControl* MakeMonitor() {
@@ -106,9 +102,6 @@ class RefundMonitorTest : public viewtest::ViewTest<Factory, viewtest::ViewSite,
   RECT PlaceInView(HWND window) { return viewtest::PlaceIn(window, view->m_hWnd); }
 
   std::unique_ptr<zCalcQueue> queue;
-
- private:
-  std::shared_ptr<wgFontBackend> m_fonts;
 };
 
 TEST_F(RefundMonitorTest, AnimatesOnlyPastTwentyFivePendingAndLooksOnEveryTenthIdleUpdate) {

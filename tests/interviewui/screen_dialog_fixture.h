@@ -66,19 +66,15 @@ class CommandRecorder : public afxWnd {
   std::vector<std::uint16_t> commands;
 };
 
-class ScreenDialogTest : public InterviewTest {
+class ScreenDialogTest : public ScreenTest {
  protected:
   // Pane heights of the four dialog sizes.
   static constexpr std::uint16_t kHeights[4] = {150, 250, 350, 450};
 
+  std::shared_ptr<wgFontBackend> FontBackend() override { return wgFixedFontBackend(); }  // exact measures
   void SetUp() override {
-    InterviewTest::SetUp();
-    m_fonts = wgGetFontBackend();
-    wgSetFontBackend(wgFixedFontBackend());  // exact measures
-    wxRegisterControls();
-    zbsStatus status = 0;
-    resources = ztrScreenResources::Create(&status);
-    ASSERT_EQ(status, 0);
+    ScreenTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(fonts.Load(resources->GetModule()), 0);
     productTexts.emplace(CALVARIN_PRODUCT_RES);
     ASSERT_TRUE(parent.CreateEx(0, afxRegisterWndClass(0), "Screen", WS_POPUP | WS_VISIBLE, RECT{0, 0, 640, 480},
@@ -100,9 +96,7 @@ class ScreenDialogTest : public InterviewTest {
     pane.reset();
     parent.DestroyWindow();
     productTexts.reset();
-    resources.reset();
-    InterviewTest::TearDown();
-    wgSetFontBackend(m_fonts);
+    ScreenTest::TearDown();
   }
 
   // Items of the screen, added in layout order.
@@ -140,7 +134,6 @@ class ScreenDialogTest : public InterviewTest {
     return status;
   }
 
-  std::unique_ptr<ztrScreenResources> resources;
   ztrScreenFontSet fonts;
   ztrScreenColors colours;
   std::optional<testsupport::ProductTexts> productTexts;
@@ -148,9 +141,6 @@ class ScreenDialogTest : public InterviewTest {
   std::unique_ptr<ztrDialogPane> pane;
   zinScreen screen;
   TestHandler handler;
-
- private:
-  std::shared_ptr<wgFontBackend> m_fonts;
 };
 
 }  // namespace interviewtest

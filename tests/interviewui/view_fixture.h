@@ -171,28 +171,20 @@ class ViewWindows {
 };
 
 template <class Factory = ScreenHostFactory, class Site = ViewSite, class Frame = afxFrameWnd>
-class ViewTest : public interviewtest::InterviewTest {
+class ViewTest : public interviewtest::ScreenTest {
  protected:
   void SetUp() override {
-    InterviewTest::SetUp();
-    SetUpDisplay();
-    wxRegisterControls();
-    zbsStatus status = 0;
-    resources = ztrScreenResources::Create(&status);
-    ASSERT_EQ(status, 0);
+    ScreenTest::SetUp();
+    if (HasFatalFailure()) return;
     frame = new Frame;
     ASSERT_TRUE(frame->Create(nullptr, "Interview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 660, 500}, nullptr));
     app.m_pMainWnd = frame;
   }
   void TearDown() override {
     CloseWindows();
-    resources.reset();
     wcSetScreenSize(1024, 768);
-    InterviewTest::TearDown();
+    ScreenTest::TearDown();
   }
-  // What the display should have before the controls and resources are
-  // made (a font backend, say).
-  virtual void SetUpDisplay() {}
   // The view and the main frame go (the view deletes itself with its
   // window); what they use may go after.
   void CloseWindows() {
@@ -209,7 +201,6 @@ class ViewTest : public interviewtest::InterviewTest {
     ASSERT_EQ(view->CreateAsChild(frame, RECT{0, 0, 640, 460}, AFX_IDW_PANE_FIRST), 0);
   }
 
-  std::unique_ptr<ztrScreenResources> resources;
   Frame* frame = nullptr;
   Factory factory;
   Site site;
