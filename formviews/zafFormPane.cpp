@@ -230,7 +230,7 @@ void zafFormPane::OnPaint() {
 }
 
 LRESULT zafFormPane::OnFormDeleted(WPARAM, LPARAM lParam) {
-  if (!lParam || reinterpret_cast<ztfForm*>(lParam) != m_record.form) return 0;
+  if (!lParam || reinterpret_cast<ztfFormBase*>(lParam) != m_record.form) return 0;
   DropView();
   m_record = Record{};
   return 0;

@@ -91,7 +91,7 @@ class zafFormPane : public afxWnd {
  protected:
   void OnSize(UINT type, int cx, int cy);
   void OnPaint();
-  // kZweMsgFormRemoved (lParam the form).
+  // kZweMsgFormRemoved (lParam the form as a ztfFormBase*).
   LRESULT OnFormDeleted(WPARAM wParam, LPARAM lParam);
   LRESULT OnViewClosing(WPARAM wParam, LPARAM lParam);
   void OnNcDestroy() override;

@@ -1,5 +1,6 @@
 #include "formviews/ztfDocumentWatcher.h"
 
+#include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfTaxReturn.h"
 #include "shell/framework/zafApp.h"
 
@@ -13,7 +14,10 @@ ztfDocumentWatcher::~ztfDocumentWatcher() {
 
 zbsStatus ztfDocumentWatcher::OnEvent(ztfChangeEvent* event) {
   if (event == nullptr || event->GetKind() != ztfEventKind::kFormRemoving) return 0;
-  if (zafApp* app = GetAppObject())
-    app->BroadcastMessage(kMsgFormRemoving, 0, reinterpret_cast<LPARAM>(event->GetLocation().form), 0);
+  // The event names the form as a node of the return; the windows hold the
+  // form itself.
+  auto* form = dynamic_cast<ztfFormBase*>(event->GetLocation().form);
+  if (form == nullptr) return 0;
+  if (zafApp* app = GetAppObject()) app->BroadcastMessage(kMsgFormRemoving, 0, reinterpret_cast<LPARAM>(form), 0);
   return 0;
 }

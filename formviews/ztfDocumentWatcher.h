@@ -1,7 +1,7 @@
 // The watcher of a return document: while it lives it listens to the
 // return for forms being removed and tells every window of the application
-// (message 0x852, lParam the form) so that windows showing the form let go
-// of it.
+// (message 0x852, lParam the form as a ztfFormBase*) so that windows
+// showing the form let go of it.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,8 @@
 
 class ztfTaxReturn;
 
-// The message the windows get: wParam 0, lParam the form being removed.
+// The message the windows get: wParam 0, lParam the form being removed
+// (a ztfFormBase*, not the return's node of it).
 inline constexpr UINT kMsgFormRemoving = 0x852;
 
 class ztfDocumentWatcher final : public ztfEventListener {

@@ -150,15 +150,11 @@ void zweEntryEdit::OnCharacter(UINT ch) {
   if (ch < 0x20 || ch >= 0x7F) return;  // not printable
   ztfFieldEditContext* entry = GetFieldEntry();
   if (!entry) return;
-  zbsStatus status = 0;
-  zbsString text(&status, GetWindowString().c_str());
-  if (status != 0) return;
-  int start = 0, end = 0;
-  GetSel(&start, &end);
+  zbsString text;
+  std::uint32_t start = 0, end = 0;
+  if (!ReadTextAndSelection(&text, &start, &end)) return;
   ztfEditAction action;
-  if (entry->OnChar(text, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end), static_cast<char>(ch),
-                    action) != 0)
-    return;
+  if (entry->OnChar(text, start, end, static_cast<char>(ch), action) != 0) return;
   if (action.reject) RejectCharacter();
   if (!action.apply) return;
   if (!AcceptsReplacement(static_cast<char>(ch))) {
@@ -173,14 +169,11 @@ bool zweEntryEdit::HandleDeleteKey(UINT key) {
   if (KeyDown(VK_CONTROL) || KeyDown(VK_SHIFT)) return false;
   ztfFieldEditContext* entry = GetFieldEntry();
   if (!entry) return false;
-  zbsStatus status = 0;
-  zbsString text(&status, GetWindowString().c_str());
-  if (status != 0) return false;
-  int start = 0, end = 0;
-  GetSel(&start, &end);
+  zbsString text;
+  std::uint32_t start = 0, end = 0;
+  if (!ReadTextAndSelection(&text, &start, &end)) return false;
   ztfEditAction action;
-  if (entry->OnDelete(text, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end),
-                      key == VK_BACK ? ztf::kKeyBackspace : ztf::kKeyDelete, action) != 0)
+  if (entry->OnDelete(text, start, end, key == VK_BACK ? ztf::kKeyBackspace : ztf::kKeyDelete, action) != 0)
     return true;
   if (action.reject) RejectCharacter();
   if (action.apply) ApplyAction(&action);
@@ -192,15 +185,11 @@ void zweEntryEdit::OnPasteCommand() {
   if (!entry) return;
   zbsString pasted;
   if (PasteTextFromClipboard(&pasted) != 0) return;
-  zbsStatus status = 0;
-  zbsString text(&status, GetWindowString().c_str());
-  if (status != 0) return;
-  int start = 0, end = 0;
-  GetSel(&start, &end);
+  zbsString text;
+  std::uint32_t start = 0, end = 0;
+  if (!ReadTextAndSelection(&text, &start, &end)) return;
   ztfEditAction action;
-  if (entry->OnReplace(text, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end), pasted, action) !=
-      0)
-    return;
+  if (entry->OnReplace(text, start, end, pasted, action) != 0) return;
   if (action.reject) ::MessageBeep(static_cast<UINT>(-1));
   if (action.apply) ApplyAction(&action);
 }
@@ -248,6 +237,15 @@ void zweEntryEdit::ShowTip(const std::string& text) {
 }
 
 void zweEntryEdit::RemoveTip() { RemoveFlyoverTool(m_hWnd, kZweEntryTipId); }
+
+bool zweEntryEdit::ReadTextAndSelection(zbsString* text, std::uint32_t* start, std::uint32_t* end) {
+  if (text->SetText(GetWindowString().c_str()) != 0) return false;
+  int from = 0, to = 0;
+  GetSel(&from, &to);
+  *start = static_cast<std::uint32_t>(from);
+  *end = static_cast<std::uint32_t>(to);
+  return true;
+}
 
 int zweEntryEdit::CommitThrough(ztfFieldEditContext* entry, zbsStatus* status, const StoreText& store) {
   if (!GetModify() && entry->GetFormat().changed == 0) return 0;

@@ -86,6 +86,8 @@ class zweEntryEdit : public afxEdit {
   virtual bool CanMarkEstimated() { return false; }
   // Selects the action's range, puts its text in and places the caret.
   void ApplyAction(const void* action);
+  // The window's text and selection; false when the text cannot be held.
+  bool ReadTextAndSelection(zbsString* text, std::uint32_t* start, std::uint32_t* end);
   void ShowTip(const std::string& text);
   void RemoveTip();
 

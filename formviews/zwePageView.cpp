@@ -67,7 +67,7 @@ void zweView::OnSize(UINT type, int cx, int cy) {
 }
 
 LRESULT zweView::OnFormRemoved(WPARAM, LPARAM lParam) {
-  if (!m_form || lParam != reinterpret_cast<LPARAM>(m_form)) return 0;
+  if (!m_form || reinterpret_cast<ztfFormBase*>(lParam) != m_form) return 0;
   m_form = nullptr;
   DestroyWindow();
   return 1;

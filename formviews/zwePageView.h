@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "formviews/ztfDocumentWatcher.h"
 #include "formviews/zweFormRenderer.h"
 #include "foundation/status.h"
 #include "toolkit/zwdFrame.h"
@@ -22,8 +23,8 @@ class ztfFormBase;
 
 // A form was recalculated (lParam the form, 0 when nothing is pending).
 inline constexpr UINT kZweMsgFormCalculated = 0x84D;
-// A form is going (lParam the form): its views close.
-inline constexpr UINT kZweMsgFormRemoved = 0x852;
+// A form is going (lParam the form as a ztfFormBase*): its views close.
+inline constexpr UINT kZweMsgFormRemoved = kMsgFormRemoving;
 // Zoom percentages of the window width, and "Fit" (the whole page).
 inline constexpr std::uint16_t kZweFitHeight = 100;
 // The most form frames open at once; creating one more closes one.

@@ -306,8 +306,7 @@ LRESULT zofOpenFormDialog::OnFormCalculated(WPARAM, LPARAM lParam) {
 }
 
 LRESULT zofOpenFormDialog::OnFormRemoved(WPARAM, LPARAM lParam) {
-  // The notice names the form as a node of the return.
-  auto* form = lParam != 0 ? dynamic_cast<ztfFormBase*>(reinterpret_cast<ztfFormNode*>(lParam)) : nullptr;
+  auto* form = reinterpret_cast<ztfFormBase*>(lParam);
   if (form != nullptr && m_behavior != nullptr) m_behavior->FormRemoved(m_list, form);
   return 0;
 }

@@ -21,17 +21,6 @@
 
 namespace ztrFiling {
 
-zfdFormDefSet* DefinitionOf(ztfFormSetBase* formSet) {
-  auto* set = dynamic_cast<ztfFormSet*>(formSet);
-  return set != nullptr ? set->GetFormDefinition() : nullptr;
-}
-
-ztfForm* FindForm(ztfFormSetBase* formSet, const zbsId8& name) {
-  auto* set = dynamic_cast<ztfFormSet*>(formSet);
-  if (set == nullptr || name.IsBlank()) return nullptr;
-  return ztfForm::AsForm(dynamic_cast<ztfFormBase*>(set->FindFormByName(name)));
-}
-
 namespace {
 
 zrnTaxReturnNavigation* Navigation(ztfDocument* document) {
@@ -73,7 +62,7 @@ bool IsEmptyValue(const zfdValueCell& cell) {
 
 // The field of a two-key block's keys in the form set, by its number.
 long ReadKeyedNumber(zbsStatus* status, ztfFormSetBase* formSet, const zbsId8& form, const zbsId8& field) {
-  ztfForm* found = FindForm(formSet, form);
+  ztfForm* found = ztfFormSet::FindNamedForm(formSet, form);
   if (found == nullptr) {
     *status = zbs::kNotFound;
     return 0;
@@ -128,7 +117,7 @@ ztfFormSetBase* GetMainReturnForFiling() {
 }
 
 zfdFormDefSet* GetFederalDefinition() {
-  zfdFormDefSet* definition = DefinitionOf(GetMainReturnForFiling());
+  zfdFormDefSet* definition = ztfFormSet::DefinitionOf(GetMainReturnForFiling());
   return definition != nullptr && definition->HasFlag(ztr::kFederalFlag) ? definition : nullptr;
 }
 
@@ -147,7 +136,7 @@ void ReadFederalField(zbsStatus* status, const zbsId8& key, std::string* out) {
   }
   const zbsId8 formName = main.GetId(0);
   (void)main.Close();  // the name is read
-  ztfForm* form = FindForm(GetMainReturnForFiling(), formName);
+  ztfForm* form = ztfFormSet::FindNamedForm(GetMainReturnForFiling(), formName);
   if (form == nullptr) {
     *status = kNoMainForm;
     return;
@@ -206,7 +195,7 @@ bool GetFilingCheckFieldText(zbsStatus* status, std::string* text) {
   if (*status != 0) return false;
   ztfDocument* document = ztrActiveTaxDocument();
   ztfFormSetBase* formSet = document != nullptr ? document->GetFormSet() : nullptr;
-  zfdFormDefSet* definition = DefinitionOf(formSet);
+  zfdFormDefSet* definition = ztfFormSet::DefinitionOf(formSet);
   if (definition == nullptr) {
     *status = ztr::kNoDocument;
     return false;
@@ -223,7 +212,7 @@ bool GetFilingCheckFieldText(zbsStatus* status, std::string* text) {
     return false;
   }
   auto* set = dynamic_cast<ztfFormSet*>(formSet);
-  ztfForm* form = FindForm(formSet, formKey);
+  ztfForm* form = ztfFormSet::FindNamedForm(formSet, formKey);
   if (form == nullptr && set != nullptr) {
     zbsStatus made = 0;
     form = ztfForm::AsForm(dynamic_cast<ztfFormBase*>(set->CreateNamedForm(&made, formKey, 0, 0)));
@@ -252,7 +241,7 @@ void SetFilingCheckField(zbsStatus* status, ztfFormSetBase* formSet, const zbsId
 int GetFilingChoice(zbsStatus* status, ztfFormSetBase* formSet) {
   std::string text;
   if (!GetFilingCheckFieldText(status, &text) || *status != 0) return 0;
-  zfdFormDefSet* definition = DefinitionOf(formSet);
+  zfdFormDefSet* definition = ztfFormSet::DefinitionOf(formSet);
   if (definition == nullptr) return 3;
   ztfFormSetQuery query(definition);
   zbsId8 formKey;
@@ -269,7 +258,7 @@ int GetFilingChoice(zbsStatus* status, ztfFormSetBase* formSet) {
 }
 
 bool IsFilingBoxChecked(ztfFormSetBase* formSet) {
-  zfdFormDefSet* definition = DefinitionOf(formSet);
+  zfdFormDefSet* definition = ztfFormSet::DefinitionOf(formSet);
   if (definition == nullptr) return false;
   ztfFormSetQuery query(definition);
   zbsId8 formKey;
@@ -280,7 +269,7 @@ bool IsFilingBoxChecked(ztfFormSetBase* formSet) {
 }
 
 bool SetStateFilingCode(const std::string& stateName, ztfFormSetBase* mainFormSet) {
-  zfdFormDefSet* definition = DefinitionOf(mainFormSet);
+  zfdFormDefSet* definition = ztfFormSet::DefinitionOf(mainFormSet);
   if (definition == nullptr) return false;
   ztfFormSetQuery query(definition);
   zbsList entries;
@@ -301,7 +290,7 @@ bool SetStateFilingCode(const std::string& stateName, ztfFormSetBase* mainFormSe
   zbsId8 fieldKey;
   zbsStatus looked = 0;
   if (query.GetKeys4189(&looked, &formKey, &fieldKey) == 0 || looked != 0) return false;
-  ztfForm* form = FindForm(mainFormSet, formKey);
+  ztfForm* form = ztfFormSet::FindNamedForm(mainFormSet, formKey);
   if (form == nullptr || form->Lock() != 0) return false;
   bool stored = false;
   zbsStatus status = 0;
@@ -332,7 +321,7 @@ std::uint16_t VerifyFilingEligibility(zbsStatus* status, std::uint16_t defaultSc
   ztfFormSetBase* mainSet = document->GetFormSet();
   if (mainSet == nullptr || main != mainSet->GetName()) mainSet = navigation->GoToReturn(status, main, true);
   if (*status != 0 || mainSet == nullptr) return defaultScreen;
-  zfdFormDefSet* definition = DefinitionOf(mainSet);
+  zfdFormDefSet* definition = ztfFormSet::DefinitionOf(mainSet);
   if (definition == nullptr) return defaultScreen;
   zbsId8 form1;
   zbsId8 field1;
@@ -370,7 +359,7 @@ std::uint16_t VerifyFilingEligibility(zbsStatus* status, std::uint16_t defaultSc
   zbsStatus moved = 0;
   ztfFormSetBase* state = stateName.empty() ? nullptr : navigation->GoToReturn(&moved, stateName, true);
   if (moved != 0 || state == nullptr) return kStateMissing;
-  zfdFormDefSet* stateDefinition = DefinitionOf(state);
+  zfdFormDefSet* stateDefinition = ztfFormSet::DefinitionOf(state);
   if (stateDefinition != nullptr) {
     zbsId8 form;
     zbsId8 field;

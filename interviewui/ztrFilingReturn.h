@@ -18,14 +18,9 @@
 #include "foundation/zbsId8.h"
 
 class zfdFormDefSet;
-class ztfForm;
 class ztfFormSetBase;
 
 namespace ztrFiling {
-// The form set's definition; null when it has none.
-zfdFormDefSet* DefinitionOf(ztfFormSetBase* formSet);
-// The form set's form of that name; null when there is none.
-ztfForm* FindForm(ztfFormSetBase* formSet, const zbsId8& name);
 // Data blocks of a form-set definition used here.
 inline constexpr std::uint16_t kSecondFilingBoxBlock = 4182;
 inline constexpr std::uint16_t kFilingMethodBlock = 4205;

@@ -47,7 +47,7 @@ constexpr std::uint16_t kIdsPdfWritten = 12183;
 constexpr std::uint16_t kScreenNotEligible = 10504;
 
 std::int32_t FlagsOf(ztfFormSetBase* formSet) {
-  zfdFormDefSet* definition = ztrFiling::DefinitionOf(formSet);
+  zfdFormDefSet* definition = ztfFormSet::DefinitionOf(formSet);
   return definition != nullptr ? definition->GetFlags() : 0;
 }
 
@@ -216,7 +216,7 @@ int ztrPrintStepCmd::ConfirmPrint(std::uint32_t kind, ztfFormSetBase* formSet) {
   }
   if (errors) {
     zbsString name;
-    if (zfdFormDefSet* definition = ztrFiling::DefinitionOf(formSet)) definition->GetMessageName(name);
+    if (zfdFormDefSet* definition = ztfFormSet::DefinitionOf(formSet)) definition->GetMessageName(name);
     std::string text = zafLoadText(kIdsErrorsInReturn);
     if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name.GetText());
     if (Ask(text, MB_OKCANCEL | MB_ICONQUESTION | MB_TASKMODAL) != IDOK) return 0;
@@ -333,7 +333,7 @@ zbsStatus ztrStatePrintBaseCmd::BuildStateChoices(bool filing) {
   };
   for (const std::int32_t flag : {ztr::kFederalFlag, ztr::kStateFlag}) {
     for (const ztfDocumentFormSet& entry : sets) {
-      zfdFormDefSet* definition = ztrFiling::DefinitionOf(entry.formSet);
+      zfdFormDefSet* definition = ztfFormSet::DefinitionOf(entry.formSet);
       if (definition == nullptr || !definition->HasFlag(flag)) continue;
       zbsString name;
       definition->GetMessageName(name);

@@ -605,6 +605,17 @@ ztfFormMaker ztfFormSet::SetFormMaker(ztfFormMaker maker) {
   return previous;
 }
 
+zfdFormDefSet* ztfFormSet::DefinitionOf(ztfFormSetBase* formSet) {
+  auto* set = dynamic_cast<ztfFormSet*>(formSet);
+  return set != nullptr ? set->GetFormDefinition() : nullptr;
+}
+
+ztfForm* ztfFormSet::FindNamedForm(ztfFormSetBase* formSet, const zbsId8& name) {
+  auto* set = dynamic_cast<ztfFormSet*>(formSet);
+  if (set == nullptr || name.IsBlank()) return nullptr;
+  return ztfForm::AsForm(dynamic_cast<ztfFormBase*>(set->FindFormByName(name)));
+}
+
 zbsStatus ztfFormSet::PostFormCountEvent(std::uint16_t count) {
   ztfFormsLoadingEvent event(nullptr, this, count);
   return PostEvent(&event);

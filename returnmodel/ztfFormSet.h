@@ -277,6 +277,12 @@ class ztfFormSet : public ztfFormSetBase {
   // Installs another maker of forms (null: the form set makes ztfForm
   // objects); answers the previous one.
   static ztfFormMaker SetFormMaker(ztfFormMaker maker);
+  // The definition of a form set that is a ztfFormSet; null for another
+  // kind of form set, none, or one without a definition.
+  static zfdFormDefSet* DefinitionOf(ztfFormSetBase* formSet);
+  // The form of that name in a form set that is a ztfFormSet; null for
+  // another kind of form set, none, a blank name or no such form.
+  static ztfForm* FindNamedForm(ztfFormSetBase* formSet, const zbsId8& name);
 
   std::uint16_t GetTypeId() const override { return kClassId; }
   ZBS_NODISCARD zbsStatus PostFormCountEvent(std::uint16_t count) override;

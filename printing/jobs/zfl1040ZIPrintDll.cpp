@@ -81,11 +81,6 @@ int FillRectOf(void* context, std::int32_t x, std::int32_t y, std::int32_t width
   return PatBlt(dc, x, y, width, height, BLACKNESS) ? 1 : 0;
 }
 
-zfdFormDefSet* DefinitionOf(ztfFormSetBase* formSet) {
-  auto* set = dynamic_cast<ztfFormSet*>(formSet);
-  return set != nullptr ? set->GetFormDefinition() : nullptr;
-}
-
 }  // namespace
 
 const char* zfl1040ZIStatusRecord::ResultText(std::int32_t code) {
@@ -157,7 +152,7 @@ bool zfl1040ZIPrintDll::IsAvailable(const char* formSetName) {
   zfdFormLibrary* library = engine != nullptr ? engine->GetFormLibrary() : nullptr;
   if (formSetName != nullptr && *formSetName != '\0' && library != nullptr)
     definition = library->FindForm(formSetName);
-  if (definition == nullptr) definition = DefinitionOf(GetFormSet());
+  if (definition == nullptr) definition = ztfFormSet::DefinitionOf(GetFormSet());
   if (definition == nullptr && library != nullptr)
     definition = library->FindForm(zafLoadText(12180).c_str());
   if (definition == nullptr) return false;

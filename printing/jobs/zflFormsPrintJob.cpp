@@ -44,11 +44,6 @@ HWND MainWindow() {
   return main != nullptr ? main->GetSafeHwnd() : nullptr;
 }
 
-zfdFormDefSet* DefinitionOf(ztfFormSetBase* formSet) {
-  auto* set = dynamic_cast<ztfFormSet*>(formSet);
-  return set != nullptr ? set->GetFormDefinition() : nullptr;
-}
-
 std::string Replace(std::string text, const std::string& value) {
   const std::size_t at = text.find("%s");
   if (at != std::string::npos) text.replace(at, 2, value);
@@ -375,14 +370,9 @@ void zflFormsPrintJob::Print1040ZI(zbsStatus* status, std::uint16_t* done) {
 
 void zflFormsPrintJob::PrintFormList(zbsStatus* status, std::uint16_t* done, const std::vector<ztfFormBase*>& forms,
                                      std::uint32_t kind) {
-  ztfDocument* document = GetDocument();
-  if (document == nullptr) return;
-  ResetPrinterSettings(false);
-  m_documentName = document->GetFileName();
-  m_options.formSet = document->GetFormSet();
-  m_options.kind = kind;
+  if (GetDocument() == nullptr) return;
   m_forms = forms;
-  RunPrint(status, done, document, false);
+  PrintAs(status, done, kind);
 }
 
 void zflFormsPrintJob::RunPrint(zbsStatus* status, std::uint16_t* done, ztfDocument* document, bool prompt) {
@@ -459,7 +449,7 @@ INT_PTR zflFormsPrintJob::RunPrintDialog() {
 }
 
 std::uint16_t zflFormsPrintJob::SelectPrintDialogTemplate(ztfFormSetBase* formSet) {
-  zfdFormDefSet* definition = DefinitionOf(formSet);
+  zfdFormDefSet* definition = ztfFormSet::DefinitionOf(formSet);
   if (definition == nullptr) return kZflOtherPrintDialog;
   std::uint16_t templateId = kZflPaperPrintDialog;
   zbsStatus status = 0;
@@ -521,7 +511,7 @@ bool zflFormsPrintJob::ConfirmPrint() {
   }
   if (errors) {
     zbsString name;
-    if (zfdFormDefSet* definition = DefinitionOf(m_options.formSet)) definition->GetMessageName(name);
+    if (zfdFormDefSet* definition = ztfFormSet::DefinitionOf(m_options.formSet)) definition->GetMessageName(name);
     const std::string text = Replace(zafLoadText(zflJobText::kErrorsInReturn), name.GetText());
     if (Ask(text, MB_OKCANCEL | MB_ICONQUESTION | MB_TASKMODAL, zflJobText::kConfirmCaption) != IDOK) return false;
     if (document == nullptr || m_options.formSet == nullptr) return false;

@@ -32,17 +32,6 @@ void WaitQuietly(zbsStatus* status, std::uint16_t threshold) {
   CalcBusyWait(status, threshold, kIdsCompletingCalculations, kBusyWaitMinimumMs);
 }
 
-zfdFormDefSet* DefinitionOf(ztfFormSetBase* formSet) {
-  auto* set = dynamic_cast<ztfFormSet*>(formSet);
-  return set != nullptr ? set->GetFormDefinition() : nullptr;
-}
-
-ztfForm* FindForm(ztfFormSetBase* formSet, const zbsId8& name) {
-  auto* set = dynamic_cast<ztfFormSet*>(formSet);
-  if (set == nullptr || name.IsBlank()) return nullptr;
-  return ztfForm::AsForm(dynamic_cast<ztfFormBase*>(set->FindFormByName(name)));
-}
-
 // The directory for temporary files: $TMPDIR, else /tmp.
 std::string TempDirectory() {
   const char* dir = std::getenv("TMPDIR");
@@ -120,7 +109,7 @@ zflHardCopyChecker::~zflHardCopyChecker() {
 
 zflFilingField zflHardCopyChecker::GetFilingField(int index, zbsStatus* status) const {
   zflFilingField out;
-  zfdFormDefSet* definition = DefinitionOf(GetFormSet());
+  zfdFormDefSet* definition = ztfFormSet::DefinitionOf(GetFormSet());
   if (definition == nullptr) return out;
   if (index == 0) {
     // The field the definition's lookup names (its key pair of block 4180);
@@ -157,7 +146,7 @@ void zflHardCopyChecker::SaveFilingFields(zbsStatus* status) {
     const zflFilingField field = GetFilingField(i, status);
     if (*status != 0) return;  // the lookup failed: nothing further is saved
     if (!field.present) continue;
-    ztfForm* form = FindForm(GetFormSet(), field.form);
+    ztfForm* form = ztfFormSet::FindNamedForm(GetFormSet(), field.form);
     if (form == nullptr) continue;  // a missing form keeps nothing and fails nothing
     if ((*status = form->Lock()) != 0) return;
     zbsStatus found = 0;
@@ -207,7 +196,7 @@ zflFilingCheckJob::zflFilingCheckJob(ztfFormSetBase* formSet) : zflPrintCheckJob
 bool zflFilingCheckJob::VerifyFilingConditions(const std::function<void(std::uint32_t, std::uint32_t)>& progress) {
   if (!RunErrorCheck()) return false;
   ztfFormSetBase* formSet = GetFormSet();
-  zfdFormDefSet* definition = DefinitionOf(formSet);
+  zfdFormDefSet* definition = ztfFormSet::DefinitionOf(formSet);
   if (definition == nullptr) return false;
   // The conditions run with the job's form set current in the entry table,
   // and the table's own form set comes back on every path.
@@ -244,7 +233,7 @@ bool zflFilingCheckJob::VerifyFilingConditions(const std::function<void(std::uin
 
 bool EFileStatusCheck::CanFile(zbsStatus* status) {
   if (*status != 0) return false;
-  zfdFormDefSet* definition = DefinitionOf(m_formSet);
+  zfdFormDefSet* definition = ztfFormSet::DefinitionOf(m_formSet);
   if (definition == nullptr) {
     *status = zfl::jobs::kCheckNotRun;
     return false;
@@ -269,7 +258,7 @@ bool EFileStatusCheck::CanFile(zbsStatus* status) {
 void WriteFilingField(zbsStatus* status, ztfFormSetBase* formSet, const zbsId8& formName, const zbsId8& field,
                       bool flag) {
   if (*status != 0) return;
-  ztfForm* form = FindForm(formSet, formName);
+  ztfForm* form = ztfFormSet::FindNamedForm(formSet, formName);
   if (form == nullptr) return;
   zfdValueCell* cell = AllocValueCell();
   if (cell == nullptr) {

@@ -208,7 +208,7 @@ TEST_F(DocumentTest, TheWindowsHearThatAFormOfTheReturnGoes) {
   auto* extra = dynamic_cast<ztfFormBase*>(set->CreateFormCopy(&status, zbsId8("EXTRA"), 0, 0));
   ASSERT_EQ(status, 0);
   ASSERT_NE(extra, nullptr);
-  const LPARAM form = reinterpret_cast<LPARAM>(static_cast<ztfFormNode*>(extra));
+  const LPARAM form = reinterpret_cast<LPARAM>(extra);
   extra->Delete(&status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(heard, std::vector<LPARAM>{form});

@@ -1,13 +1,14 @@
 // Form windows showing Form 1040 of the default library: the zoom rule,
 // the page measures and scroll bars, keyboard scrolling, what a
-// recalculation notice repaints, the limit of form frames and pictures of
-// the page at two zooms.
+// recalculation notice repaints, the limit of form frames, windows letting
+// go of a removed form and pictures of the page at two zooms.
 #include "formviews/zwePageView.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "formviews/zafFormPane.h"
 #include "returnmodel/ztfFormSet.h"
 #include "tests/formviews/formview_fixture.h"
 #include "tests/support/picture_compare.h"
@@ -218,6 +219,34 @@ TEST_F(PageViewTest, CascadedFramesStepByCaptionAndFrame) {
 // cent. The pictures drawn are written to the build tree
 // ("formviews_*.png"); after an intended change of the look, copy them over
 // the references in tests/fixtures/formviews/.
+// Removing a form of the return closes the form windows showing it and
+// empties a form pane showing it; windows of other forms stay.
+TEST_F(PageViewTest, WindowsShowingARemovedFormLetGoOfIt) {
+  zbsStatus status = 0;
+  ztfForm* w2 = ztfForm::AsForm(
+      static_cast<ztfFormSet*>(document->GetFormSet())->CreateFormCopy(&status, zbsId8("W2"), 0, 0));
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(w2, nullptr);
+  const HWND shown = Open(w2)->m_hWnd;
+  const HWND other = Open(form)->m_hWnd;
+  struct Pane : zafFormPane {
+    zafDocument* GetPaneDocument() override { return document; }
+    zafDocument* document = nullptr;
+  } pane;
+  pane.document = document;
+  ASSERT_EQ(pane.Create(mdi->m_hWnd, RECT{0, 0, 300, 200}, 1), 0);
+  ASSERT_EQ(pane.ShowFormField(w2, 0, 0), 0);
+  ASSERT_NE(pane.GetView(), nullptr);
+  w2->Delete(&status);
+  EXPECT_EQ(status, 0);
+  Pump();
+  EXPECT_FALSE(::IsWindow(shown));
+  EXPECT_TRUE(::IsWindow(other));
+  EXPECT_EQ(pane.GetView(), nullptr);
+  EXPECT_EQ(pane.GetRecord().form, nullptr);
+  pane.DestroyWindow();
+}
+
 TEST_F(PageViewTest, Form1040PageOneAtTwoZooms) {
   for (std::uint16_t zoom : {100, 200}) {
     zweFormView* view = Open(form, RECT{0, 0, 640, 480});

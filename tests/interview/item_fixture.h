@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "returnmodel/ztfFormReference.h"
 #include "returnmodel/ztfItemResolver.h"
 #include "tests/interview/interview_fixture.h"
+#include "tests/support/product_texts.h"
 
 namespace itemfixture {
 
@@ -231,13 +233,10 @@ class ItemTest : public interviewfixture::InterviewTest {
     ASSERT_EQ(block->Open(), 0);
     walker.Bind(block->GetData(), block->GetDataEnd());
     ASSERT_TRUE(walker.Next(record));
-    zbsPath path;
-    ASSERT_EQ(path.SetPath(INTERVIEW_PRODUCT_MODULE), 0);
-    ASSERT_EQ(product.Open(path), 0);
-    previous = ztfSetProductStrings(&product);
+    productTexts.emplace(INTERVIEW_PRODUCT_MODULE);
   }
   void TearDown() override {
-    (void)ztfSetProductStrings(previous);
+    productTexts.reset();
     block.reset();
     InterviewTest::TearDown();
   }
@@ -298,8 +297,7 @@ class ItemTest : public interviewfixture::InterviewTest {
   std::unique_ptr<zfdDataBlock> block;
   zfdRecordWalker walker;
   zfdItemDefinitionRecord record;
-  zbsResourceModule product;
-  const zbsResourceModule* previous = nullptr;
+  std::optional<testsupport::ProductTexts> productTexts;
 };
 
 }  // namespace itemfixture

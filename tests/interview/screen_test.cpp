@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "returnmodel/ztfObjectList.h"
 #include "tests/interview/item_fixture.h"
 #include "tests/support/memory_text.h"
+#include "tests/support/product_texts.h"
 
 namespace {
 
@@ -174,15 +176,12 @@ class Screen : public interviewfixture::InterviewTest {
     ASSERT_EQ(block->Open(), 0);
     walker.Bind(block->GetData(), block->GetDataEnd());
     for (auto& record : records) ASSERT_TRUE(walker.Next(record));
-    zbsPath path;
-    ASSERT_EQ(path.SetPath(INTERVIEW_PRODUCT_MODULE), 0);
-    ASSERT_EQ(product.Open(path), 0);
-    previous = ztfSetProductStrings(&product);
+    productTexts.emplace(INTERVIEW_PRODUCT_MODULE);
     screen.SetOwner(&owner);
   }
   void TearDown() override {
     screen.Reset();
-    (void)ztfSetProductStrings(previous);
+    productTexts.reset();
     block.reset();
     InterviewTest::TearDown();
   }
@@ -233,8 +232,7 @@ class Screen : public interviewfixture::InterviewTest {
   std::unique_ptr<zfdDataBlock> block;
   zfdRecordWalker walker;
   zfdItemDefinitionRecord records[kRecordCount];
-  zbsResourceModule product;
-  const zbsResourceModule* previous = nullptr;
+  std::optional<testsupport::ProductTexts> productTexts;
 };
 
 TEST_F(Screen, LoadsHeadingSubjectHelpAndItems) {

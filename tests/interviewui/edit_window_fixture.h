@@ -29,6 +29,7 @@
 #include "returnmodel/ztfFormReference.h"
 #include "returnmodel/ztfValueEntry.h"
 #include "shell/framework/zafResString.h"
+#include "tests/interviewui/entity_fixture.h"
 #include "tests/interviewui/screen_dialog_fixture.h"
 #include "tests/support/compiled_library.h"
 #include "tests/support/tempdir.h"
@@ -102,33 +103,9 @@ class Owner : public zinItemOwner {
   std::map<std::pair<std::uint8_t, std::uint16_t>, ztfCellPtr> answers;
 };
 
-class Document : public ztrEntityDocument {
- public:
-  explicit Document(ztfTaxReturnBase* ret) : m_return(ret) {}
-  ztfTaxReturnBase* GetReturn() override { return m_return; }
-  bool IsFederalReturn() override { return true; }
-  std::string GetMainFormSetName() override { return "FED"; }
-  std::string GetCurrentFormSetName() override { return "FED"; }
-
- private:
-  ztfTaxReturnBase* m_return;
-};
-
+using Document = entitytest::FederalDocument;
 // No filing status: every change may go on.
-class Services : public ztrEntityServices {
- public:
-  ztrEntityDocument* GetActiveTaxDocument() override { return active; }
-  std::int32_t FindEFileReply(zbsStatus* status, ztfTaxReturnBase*, const std::string&) override {
-    *status = ztr::kNoFilingStatus;
-    return 0;
-  }
-  ztrAnswer AskYesNo(const std::string&) override { return ztrAnswer::kNo; }
-  ztrAnswer AskContinueCheckCancel(const std::string&, const std::string (&)[3]) override {
-    return ztrAnswer::kCancel;
-  }
-  void PostCommandToMainWnd(std::uint16_t) override {}
-  ztrEntityDocument* active = nullptr;
-};
+using Services = entitytest::EntityServices;
 
 // The main window: it keeps the tips of its children.
 class MainWindow : public afxFrameWnd {

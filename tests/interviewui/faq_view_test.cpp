@@ -9,17 +9,10 @@
 #include <vector>
 
 #include "interviewui/ztrBaseComponent.h"
-#include "interviewui/ztrCmdBase.h"
 #include "interviewui/ztrFaqView.h"
 #include "interviewui/ztrHelpServices.h"
-#include "interviewui/ztrHistoryList.h"
-#include "interviewui/ztrNavItem.h"
-#include "interviewui/ztrScreenHost.h"
-#include "interviewui/ztrScreenResources.h"
 #include "interviewui/ztrTextPane.h"
-#include "interviewui/ztrTopicRoot.h"
 #include "interviewui/ztrView.h"
-#include "platform/afx/afxFrame.h"
 #include "platform/winctl/winctl.h"
 #include "returnmodel/zinDisplayText.h"
 #include "returnmodel/ztfObjectItem.h"
@@ -27,6 +20,7 @@
 #include "shell/framework/zafMessageBox.h"
 #include "tests/interviewui/interviewui_fixture.h"
 #include "tests/support/golden.h"
+#include "tests/interviewui/view_fixture.h"
 
 namespace {
 
@@ -39,42 +33,15 @@ struct Sized : ztrBaseComponent {
   static inline bool faqShown = true;
 };
 
-class Factory : public ztrViewFactory {
+// Screen components of a fixed size and the view's FAQ area.
+class Factory : public viewtest::ScreenHostFactory {
  public:
-  std::uint16_t MapStepScreenId(std::uint16_t id, ztrView*) override { return id; }
-  ztrBaseComponent* CreateNavigationTarget(ztrView* view, std::uint16_t) override { return new ztrScreenHost(view); }
   ztrBaseComponent* CreateScreenComponent(ztrView* view) override { return new Sized(view); }
-  ztrBaseComponent* CreateScreenComponentB(ztrView* view) override { return new ztrScreenHost(view); }
-  ztrBaseComponent* CreateScreenComponentC(ztrView* view) override { return new ztrScreenHost(view); }
-  ztrBaseComponent* CreateReturnTarget(ztrView* view, std::uint16_t) override { return new ztrScreenHost(view); }
-  ztrNavItem* CreateStepScreens(zbsStatus*, std::uint16_t id, ztrScreenHost* owner) override {
-    return new ztrScreenCmd(owner, id);
-  }
-  ztrStepTabControl* CreateTabControl(ztrView*) override { return nullptr; }
   ztrFaqView* CreateHelpView(ztrView* view, const zwdLogFont& font) override { return new ztrFaqView(view, font); }
 };
 
-class Site : public ztrViewSite {
- public:
-  std::uint16_t GetStepOfScreen(std::uint16_t id) override { return ztr::StepOfScreen(id); }
-  ztrTopicRoot* GetStepRoot(zbsStatus*, std::uint16_t) override { return nullptr; }
-  ztrHistoryList* GetHistory() override { return &history; }
-  std::string GetFormSetName() override { return "FED"; }
-  zbsStatus SaveScreen(std::uint16_t) override { return 0; }
-  void PostMainCommand(std::uint16_t) override {}
-  zbsStatus GoToScreen(std::uint16_t, const std::string&) override { return 0; }
-  ztrHistoryList history;
-};
-
 // The help library's FAQ entries: one paragraph per known key.
-struct FaqHelp : ztrHelpServices {
-  std::uint16_t FindHelpTitleByName(const char*) override { return 0; }
-  int OpenHelpTopic(const char*, std::uint16_t, int) override { return 0; }
-  void* LockHelpData() override { return nullptr; }
-  void UnlockHelpData() override {}
-  std::uint16_t MapTitleAlias(std::uint16_t id) override { return id; }
-  std::uint16_t MapTitleId(std::uint16_t id) override { return id; }
-  int OpenTitle(std::uint16_t, HWND, int) override { return 0; }
+struct FaqHelp : viewtest::NoHelp {
   std::unique_ptr<ztfObjectList> LoadFaqText(const char* key, const char* caption) override {
     asked.push_back(std::string(key) + "|" + caption);
     if (std::string(key) != "Scr8607") return nullptr;
@@ -88,57 +55,24 @@ struct FaqHelp : ztrHelpServices {
   std::vector<std::string> asked;
 };
 
-zwdLayoutRecord Record(const char* keyword, int x, int y, int cx, int cy, std::uint16_t id) {
-  zwdLayoutRecord r;
-  r.className = keyword;
-  r.x = static_cast<std::uint16_t>(x);
-  r.y = static_cast<std::uint16_t>(y);
-  r.cx = static_cast<std::uint16_t>(cx);
-  r.cy = static_cast<std::uint16_t>(cy);
-  r.id = id;
-  r.style = WS_CHILD | WS_VISIBLE;
-  return r;
-}
+using viewtest::LayoutRecord;
+using viewtest::PlaceIn;
 
-class FaqViewTest : public interviewtest::InterviewTest {
+class FaqViewTest : public viewtest::ViewTest<Factory, viewtest::ViewSite> {
  protected:
   void SetUp() override {
-    InterviewTest::SetUp();
-    wxRegisterControls();
-    zbsStatus status = 0;
-    resources = ztrScreenResources::Create(&status);
-    ASSERT_EQ(status, 0);
-    frame = new afxFrameWnd;
-    ASSERT_TRUE(frame->Create(nullptr, "Interview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 660, 500}, nullptr));
-    app.m_pMainWnd = frame;
+    ViewTest::SetUp();
+    site.withRoots = false;
   }
   void TearDown() override {
     ztrHelpServices::Install(nullptr);
-    if (view != nullptr && view->m_hWnd != nullptr) view->DestroyWindow();
-    if (frame != nullptr) frame->DestroyWindow();
-    app.m_pMainWnd = nullptr;
-    resources.reset();
-    wcSetScreenSize(1024, 768);
-    InterviewTest::TearDown();
+    ViewTest::TearDown();
   }
   ztrFaqView* MakeFaq() {
-    view = new ztrView(nullptr, &factory, &site, 1);
-    EXPECT_EQ(view->CreateAsChild(frame, RECT{0, 0, 640, 460}, AFX_IDW_PANE_FIRST), 0);
-    EXPECT_TRUE(view->OnLayoutRecord(Record("FAQAREA", 430, 84, 200, 243, 21062)));
+    MakeView();
+    EXPECT_TRUE(view->OnLayoutRecord(LayoutRecord("FAQAREA", 430, 84, 200, 243, 21062)));
     return view->GetFaqView();
   }
-  RECT PlaceIn(HWND window, HWND parent) {
-    RECT r{};
-    ::GetWindowRect(window, &r);
-    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-  }
-
-  std::unique_ptr<ztrScreenResources> resources;
-  afxFrameWnd* frame = nullptr;
-  Factory factory;
-  Site site;
-  ztrView* view = nullptr;
 };
 
 TEST_F(FaqViewTest, TheProgramHelpButtonSitsInTheCornerWithTheTextAboveIt) {
@@ -240,7 +174,7 @@ TEST_F(FaqViewTest, TheAreaFollowsTheDialogSizeAndShowsAsTheComponentSays) {
   ztrFaqView* faq = MakeFaq();
   ASSERT_NE(faq, nullptr);
   for (const char* area : {"SMALLDIALOGAREA", "EXTRASMALLDIALOGAREA", "MEDIUMDIALOGAREA", "LARGEDIALOGAREA"})
-    ASSERT_TRUE(view->OnLayoutRecord(Record(area, 20, 84, 400, 260, 21060)));
+    ASSERT_TRUE(view->OnLayoutRecord(LayoutRecord(area, 20, 84, 400, 260, 21060)));
   ASSERT_EQ(view->SelectScreenComponent(98), 0);
   struct Case {
     int size;

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,10 @@
 #include "returnmodel/ztfItemResolver.h"
 #include "shell/framework/zafDialog.h"
 #include "shell/framework/zafMessageBox.h"
+#include "tests/interviewui/entity_fixture.h"
 #include "tests/interviewui/navigation_fixture.h"
+#include "tests/interviewui/view_fixture.h"
+#include "tests/support/product_texts.h"
 
 namespace fileprinttest {
 
@@ -161,26 +165,7 @@ class RecordingJob : public zflTaxDocumentPrintTarget {
   std::uint16_t printing = 1;
 };
 
-class EntityServices : public ztrEntityServices {
- public:
-  ztrEntityDocument* GetActiveTaxDocument() override { return active; }
-  std::int32_t FindEFileReply(zbsStatus* status, ztfTaxReturnBase*, const std::string& name) override {
-    auto found = replies.find(name);
-    if (found == replies.end()) {
-      *status = ztr::kNoFilingStatus;
-      return 0;
-    }
-    return found->second;
-  }
-  ztrAnswer AskYesNo(const std::string&) override { return ztrAnswer::kNo; }
-  ztrAnswer AskContinueCheckCancel(const std::string&, const std::string (&)[3]) override {
-    return ztrAnswer::kCancel;
-  }
-  void PostCommandToMainWnd(std::uint16_t command) override { posted.push_back(command); }
-  ztrEntityDocument* active = nullptr;
-  std::map<std::string, std::int32_t> replies;
-  std::vector<std::uint16_t> posted;
-};
+using entitytest::EntityServices;
 
 class FilingServices : public ztrFilingServices {
  public:
@@ -236,38 +221,21 @@ class Factory : public ztrViewFactory {
   ztrStepTabControl* CreateTabControl(ztrView*) override { return nullptr; }
 };
 
-class Site : public ztrViewSite {
+// The filing return's form set.
+class Site : public viewtest::ViewSite {
  public:
-  std::uint16_t GetStepOfScreen(std::uint16_t id) override { return ztr::StepOfScreen(id); }
-  ztrTopicRoot* GetStepRoot(zbsStatus* status, std::uint16_t step) override {
-    root = std::make_unique<ztrTopicRoot>(status, nullptr, step);
-    return root.get();
-  }
-  ztrHistoryList* GetHistory() override { return &history; }
-  std::string GetFormSetName() override { return "TELEFILE"; }
-  zbsStatus SaveScreen(std::uint16_t) override { return 0; }
-  void PostMainCommand(std::uint16_t) override {}
-  zbsStatus GoToScreen(std::uint16_t, const std::string&) override { return 0; }
-  std::unique_ptr<ztrTopicRoot> root;
-  ztrHistoryList history;
+  Site() { formSetName = "TELEFILE"; }
 };
 
-class FilePrintTest : public navigationtest::NavigationTest {
+class FilePrintTest : public navigationtest::NavigationTest, protected viewtest::ViewWindows {
  protected:
   static void SetUpTestSuite() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
   void SetUp() override {
     NavigationTest::SetUp();
     ASSERT_NO_FATAL_FAILURE(Open(kLibrary));
-    libraries = wsGetLibraryDirectory();
-    wsSetLibraryDirectory(CALVARIN_PROGRAM_DIR);
-    wxRegisterControls();
+    ASSERT_NO_FATAL_FAILURE(OpenScreenResources());
+    productTexts.emplace(CALVARIN_PRODUCT_RES);
     zbsStatus status = 0;
-    resources = ztrScreenResources::Create(&status);
-    ASSERT_EQ(status, 0);
-    zbsPath path;
-    ASSERT_EQ(path.SetPath(CALVARIN_PRODUCT_RES), 0);
-    ASSERT_EQ(product.Open(path), 0);
-    previousStrings = ztfSetProductStrings(&product);
     for (const char* name : {"ST1", "ST2", "ST3", "ST4"}) {
       ASSERT_NE(document->GetOrLoadFormSet(&status, name), nullptr) << name;
       ASSERT_EQ(status, 0);
@@ -279,32 +247,17 @@ class FilePrintTest : public navigationtest::NavigationTest {
     previousFiling = ztrSetFilingServices(&filing);
   }
   void TearDown() override {
-    CloseView();
+    CloseView(app);
     (void)ztrSetFilingServices(previousFiling);
     (void)ztrSetEntityServices(previousEntities);
-    resources.reset();
-    wsSetLibraryDirectory(libraries);
-    (void)ztfSetProductStrings(previousStrings);
+    CloseScreenResources();
+    productTexts.reset();
     NavigationTest::TearDown();
-  }
-  void OpenView() {
-    frame = new afxFrameWnd;
-    ASSERT_TRUE(frame->Create(nullptr, "Interview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 660, 500}, nullptr));
-    app.m_pMainWnd = frame;
-    view = new ztrView(nullptr, &factory, &site, ztrView::kTemplateSmall);
-    ASSERT_EQ(view->CreateAsChild(frame, RECT{0, 0, 640, 460}, AFX_IDW_PANE_FIRST), 0);
-  }
-  void CloseView() {
-    if (view != nullptr && view->m_hWnd != nullptr) view->DestroyWindow();
-    view = nullptr;
-    if (frame != nullptr) frame->DestroyWindow();
-    frame = nullptr;
-    app.m_pMainWnd = nullptr;
   }
   // The item of the screen shown in the view.
   template <class T>
   T* Show(std::uint16_t id) {
-    if (view == nullptr) OpenView();
+    if (view == nullptr) OpenView(app, nullptr, &factory, &site);
     EXPECT_EQ(view->ShowScreen(id), 0) << id;
     auto* host = dynamic_cast<ztrScreenHost*>(view->GetComponent());
     return host != nullptr ? dynamic_cast<T*>(host->GetItem()) : nullptr;
@@ -314,10 +267,7 @@ class FilePrintTest : public navigationtest::NavigationTest {
     return ::SendMessage(item->FindControl(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
   }
 
-  std::string libraries;
-  zbsResourceModule product;
-  const zbsResourceModule* previousStrings = nullptr;
-  std::unique_ptr<ztrScreenResources> resources;
+  std::optional<testsupport::ProductTexts> productTexts;
   RecordingJob* job = nullptr;
   EntityServices entities;
   FilingServices filing;
@@ -325,8 +275,6 @@ class FilePrintTest : public navigationtest::NavigationTest {
   ztrFilingServices* previousFiling = nullptr;
   Factory factory;
   Site site;
-  afxFrameWnd* frame = nullptr;
-  ztrView* view = nullptr;
 };
 
 }  // namespace fileprinttest

@@ -27,17 +27,13 @@ constexpr const char* kOne =
     "select the error description.";
 constexpr const char* kWaiting = "Waiting for calculations to finish computing...";
 
-class FormErrorsTest : public interviewtest::InterviewTest {
+class FormErrorsTest : public interviewtest::ScreenTest {
  protected:
   static void SetUpTestSuite() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+  std::shared_ptr<wgFontBackend> FontBackend() override { return wgQtFontBackend(); }
   void SetUp() override {
-    InterviewTest::SetUp();
-    m_fonts = wgGetFontBackend();
-    wgSetFontBackend(wgQtFontBackend());
-    wxRegisterControls();
-    zbsStatus status = 0;
-    resources = ztrScreenResources::Create(&status);
-    ASSERT_EQ(status, 0);
+    ScreenTest::SetUp();
+    if (HasFatalFailure()) return;
     table.SetTextMode(true);
     summary = std::make_unique<znvErrorSummary>(nullptr, &table);
   }
@@ -45,9 +41,7 @@ class FormErrorsTest : public interviewtest::InterviewTest {
     if (view != nullptr && view->GetHostWindow() != nullptr) view->GetHostWindow()->DestroyWindow();
     summary.reset();
     queue.reset();
-    resources.reset();
-    InterviewTest::TearDown();
-    wgSetFontBackend(m_fonts);
+    ScreenTest::TearDown();
   }
   void Open() {
     zbsStatus status = 0;
@@ -71,14 +65,10 @@ class FormErrorsTest : public interviewtest::InterviewTest {
     return r;
   }
 
-  std::unique_ptr<ztrScreenResources> resources;
   std::unique_ptr<zCalcQueue> queue;
   zbsEntryTable table;
   std::unique_ptr<znvErrorSummary> summary;
   znvFormErrorsView* view = nullptr;
-
- private:
-  std::shared_ptr<wgFontBackend> m_fonts;
 };
 
 TEST_F(FormErrorsTest, TheHeaderCountsTheErrorsOnceNoCalculationsArePending) {

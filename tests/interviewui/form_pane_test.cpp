@@ -69,16 +69,12 @@ class MainWindow : public afxWnd {
   std::vector<UINT> commands;
 };
 
-class FormPaneTest : public interviewtest::InterviewTest {
+class FormPaneTest : public interviewtest::ScreenTest {
  protected:
+  std::shared_ptr<wgFontBackend> FontBackend() override { return wgFixedFontBackend(); }
   void SetUp() override {
-    InterviewTest::SetUp();
-    m_fonts = wgGetFontBackend();
-    wgSetFontBackend(wgFixedFontBackend());
-    wxRegisterControls();
-    zbsStatus status = 0;
-    resources = ztrScreenResources::Create(&status);
-    ASSERT_EQ(status, 0);
+    ScreenTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(main.CreateEx(0, afxRegisterWndClass(0), "Calvarin", WS_POPUP | WS_VISIBLE, RECT{0, 0, 640, 480},
                               nullptr, 0));
     app.m_pMainWnd = &main;
@@ -92,9 +88,7 @@ class FormPaneTest : public interviewtest::InterviewTest {
     ztrFormPaneHost::SetServices(nullptr);
     app.m_pMainWnd = nullptr;
     main.DestroyWindow();
-    resources.reset();
-    InterviewTest::TearDown();
-    wgSetFontBackend(m_fonts);
+    ScreenTest::TearDown();
   }
   void Make() {
     zbsStatus status = 0;
@@ -103,15 +97,11 @@ class FormPaneTest : public interviewtest::InterviewTest {
   }
   ztfForm* Form(int n) { return reinterpret_cast<ztfForm*>(&forms[n]); }
 
-  std::unique_ptr<ztrScreenResources> resources;
   MainWindow main;
   FakeServices services;
   ztrFormPane::Setup setup;
   std::unique_ptr<ztrFormPane> pane;
   long forms[4] = {};
-
- private:
-  std::shared_ptr<wgFontBackend> m_fonts;
 };
 
 TEST_F(FormPaneTest, TheHeaderBandHoldsTheButtonAndTheHostLiesBelowIt) {

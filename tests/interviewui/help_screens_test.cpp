@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "interviewui/ztrBaseComponent.h"
-#include "interviewui/ztrCmdBase.h"
 #include "interviewui/ztrDialogPane.h"
 #include "interviewui/ztrHelpScreens.h"
 #include "interviewui/status.h"
@@ -16,53 +14,16 @@
 #include "interviewui/ztrHelpTitles.h"
 #include "interviewui/ztrHistoryList.h"
 #include "interviewui/ztrScreenHost.h"
-#include "interviewui/ztrScreenResources.h"
-#include "interviewui/ztrTopicRoot.h"
 #include "interviewui/ztrView.h"
 #include "platform/afx/afxFrame.h"
-#include "shell/framework/status.h"
 #include "platform/winctl/winctl.h"
-#include "tests/interviewui/interviewui_fixture.h"
+#include "shell/framework/status.h"
 #include "tests/interviewui/navigation_fixture.h"
+#include "tests/interviewui/view_fixture.h"
 #include "toolkit/zwdBitmap.h"
 #include "toolkit/zwdBitmapButton.h"
 
 namespace {
-
-class Factory : public ztrViewFactory {
- public:
-  std::uint16_t MapStepScreenId(std::uint16_t id, ztrView*) override { return id; }
-  ztrBaseComponent* CreateNavigationTarget(ztrView* view, std::uint16_t) override { return new ztrScreenHost(view); }
-  ztrBaseComponent* CreateScreenComponent(ztrView* view) override { return new ztrScreenHost(view); }
-  ztrBaseComponent* CreateScreenComponentB(ztrView* view) override { return new ztrScreenHost(view); }
-  ztrBaseComponent* CreateScreenComponentC(ztrView* view) override { return new ztrScreenHost(view); }
-  ztrBaseComponent* CreateReturnTarget(ztrView* view, std::uint16_t) override { return new ztrScreenHost(view); }
-  ztrNavItem* CreateStepScreens(zbsStatus*, std::uint16_t id, ztrScreenHost* owner) override {
-    return new ztrScreenCmd(owner, id);
-  }
-  ztrStepTabControl* CreateTabControl(ztrView*) override { return nullptr; }
-};
-
-class Site : public ztrViewSite {
- public:
-  std::uint16_t GetStepOfScreen(std::uint16_t id) override { return ztr::StepOfScreen(id); }
-  ztrTopicRoot* GetStepRoot(zbsStatus*, std::uint16_t) override { return nullptr; }
-  ztrHistoryList* GetHistory() override { return &history; }
-  std::string GetFormSetName() override { return "FED"; }
-  zbsStatus SaveScreen(std::uint16_t) override { return 0; }
-  void PostMainCommand(std::uint16_t) override {}
-  zbsStatus GoToScreen(std::uint16_t, const std::string&) override { return 0; }
-  ztrHistoryList history;
-};
-
-class MainFrame : public afxFrameWnd {
- public:
-  bool OnCommand(WPARAM wParam, LPARAM) override {
-    commands.push_back(LOWORD(wParam));
-    return true;
-  }
-  std::vector<UINT> commands;
-};
 
 // Title numbers are the title ids plus 1000, so that a topic opened by its
 // number shows.
@@ -98,60 +59,27 @@ int Update(afxCmdTarget& target, UINT id) {
   return ui.enabled;
 }
 
-zwdLayoutRecord Record(const char* keyword, int x, int y, int cx, int cy, std::uint16_t id, const char* text = "",
-                       std::uint32_t style = WS_CHILD | WS_VISIBLE) {
-  zwdLayoutRecord r;
-  r.className = keyword;
-  r.atom = zwdClassAtom(keyword);
-  r.x = static_cast<std::uint16_t>(x);
-  r.y = static_cast<std::uint16_t>(y);
-  r.cx = static_cast<std::uint16_t>(cx);
-  r.cy = static_cast<std::uint16_t>(cy);
-  r.id = id;
-  r.text = text;
-  r.style = style;
-  return r;
-}
+using viewtest::LayoutRecord;
 
-class HelpScreensTest : public interviewtest::InterviewTest {
+class HelpScreensTest
+    : public viewtest::ViewTest<viewtest::ScreenHostFactory, viewtest::ViewSite, viewtest::CommandFrame> {
  protected:
   void SetUp() override {
-    InterviewTest::SetUp();
-    wxRegisterControls();
-    zbsStatus status = 0;
-    resources = ztrScreenResources::Create(&status);
-    ASSERT_EQ(status, 0);
-    frame = new MainFrame;
-    ASSERT_TRUE(frame->Create(nullptr, "Interview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 660, 500}, nullptr));
-    app.m_pMainWnd = frame;
-    view = new ztrView(nullptr, &factory, &site, 1);
-    ASSERT_EQ(view->CreateAsChild(frame, RECT{0, 0, 640, 460}, AFX_IDW_PANE_FIRST), 0);
-    ASSERT_TRUE(view->OnLayoutRecord(Record("TOPICHEADING", 10, 40, 620, 32, 21032)));
-    ASSERT_TRUE(view->OnLayoutRecord(Record("SMALLDIALOGAREA", 20, 84, 400, 260, 21060)));
+    ViewTest::SetUp();
+    site.withRoots = false;
+    ASSERT_NO_FATAL_FAILURE(MakeView());
+    ASSERT_TRUE(view->OnLayoutRecord(LayoutRecord("TOPICHEADING", 10, 40, 620, 32, 21032)));
+    ASSERT_TRUE(view->OnLayoutRecord(LayoutRecord("SMALLDIALOGAREA", 20, 84, 400, 260, 21060)));
     view->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 460));
     host = std::make_unique<ztrScreenHost>(view);
   }
   void TearDown() override {
     ztrHelpServices::Install(nullptr);
     host.reset();
-    if (view != nullptr && view->m_hWnd != nullptr) view->DestroyWindow();
-    if (frame != nullptr) frame->DestroyWindow();
-    app.m_pMainWnd = nullptr;
-    resources.reset();
-    InterviewTest::TearDown();
+    ViewTest::TearDown();
   }
-  RECT PlaceInPane(HWND window) {
-    RECT r{};
-    ::GetWindowRect(window, &r);
-    ::MapWindowPoints(nullptr, view->GetPaneWindow(), reinterpret_cast<POINT*>(&r), 2);
-    return r;
-  }
+  RECT PlaceInPane(HWND window) { return viewtest::PlaceIn(window, view->GetPaneWindow()); }
 
-  std::unique_ptr<ztrScreenResources> resources;
-  MainFrame* frame = nullptr;
-  Factory factory;
-  Site site;
-  ztrView* view = nullptr;
   std::unique_ptr<ztrScreenHost> host;
 };
 
@@ -168,11 +96,11 @@ TEST_F(HelpScreensTest, RecordsWithoutTextBecomePictureButtonsInTheScreenArea) {
   // A text record is an ordinary button; a picture record sits at its place
   // moved into the screen area with the size of its picture; check-box
   // and radio styles make no picture button.
-  EXPECT_TRUE(screen.AddButton(Record("BUTTON", 20, 200, 120, 24, 21371, "Web site")));
+  EXPECT_TRUE(screen.AddButton(LayoutRecord("BUTTON", 20, 200, 120, 24, 21371, "Web site")));
   EXPECT_EQ(screen.GetPictureButtonCount(), 0u);
-  ASSERT_TRUE(screen.AddButton(Record("BUTTON", 30, 60, 157, 0, 21369)));
-  EXPECT_FALSE(screen.AddButton(Record("BUTTON", 30, 90, 157, 0, 21370, "", WS_CHILD | BS_CHECKBOX)));
-  EXPECT_FALSE(screen.AddButton(Record("BUTTON", 30, 90, 157, 0, 21370, "", WS_CHILD | BS_RADIOBUTTON)));
+  ASSERT_TRUE(screen.AddButton(LayoutRecord("BUTTON", 30, 60, 157, 0, 21369)));
+  EXPECT_FALSE(screen.AddButton(LayoutRecord("BUTTON", 30, 90, 157, 0, 21370, "", WS_CHILD | BS_CHECKBOX)));
+  EXPECT_FALSE(screen.AddButton(LayoutRecord("BUTTON", 30, 90, 157, 0, 21370, "", WS_CHILD | BS_RADIOBUTTON)));
   ASSERT_EQ(screen.GetPictureButtonCount(), 1u);
   HWND picture = screen.GetPictureButton(0)->m_hWnd;
   EXPECT_EQ(screen.FindControl(21369), picture) << "it joins the screen's controls";
@@ -227,8 +155,8 @@ TEST_F(HelpScreensTest, VideoLibraryCommandsOpenTheirTitlesInTheHelpPanel) {
 TEST_F(HelpScreensTest, WithoutTheHelpPanelTargetTheVideoTitlesAreGreyed) {
   ztrVideoLibraryScreenCmd screen(host.get(), 10106);
   EXPECT_EQ(screen.GetHelpTitles(), nullptr);
-  ASSERT_TRUE(screen.AddButton(Record("BUTTON", 40, 50, 157, 0, 1068)));
-  ASSERT_TRUE(screen.AddButton(Record("BUTTON", 40, 90, 157, 0, 1070)));
+  ASSERT_TRUE(screen.AddButton(LayoutRecord("BUTTON", 40, 50, 157, 0, 1068)));
+  ASSERT_TRUE(screen.AddButton(LayoutRecord("BUTTON", 40, 90, 157, 0, 1070)));
   EXPECT_FALSE(::IsWindowEnabled(screen.GetPictureButton(0)->m_hWnd));
   EXPECT_TRUE(::IsWindowEnabled(screen.GetPictureButton(1)->m_hWnd)) << "1070 names no title";
   EXPECT_EQ(screen.OpenTitle(25750), zaf::kNotBuilt);
@@ -236,16 +164,16 @@ TEST_F(HelpScreensTest, WithoutTheHelpPanelTargetTheVideoTitlesAreGreyed) {
 
   TitleHelp help;
   ztrVideoLibraryScreenCmd offered(host.get(), 10106, &help);
-  ASSERT_TRUE(offered.AddButton(Record("BUTTON", 40, 50, 157, 0, 1068)));
+  ASSERT_TRUE(offered.AddButton(LayoutRecord("BUTTON", 40, 50, 157, 0, 1068)));
   EXPECT_TRUE(::IsWindowEnabled(offered.GetPictureButton(0)->m_hWnd));
   EXPECT_EQ(Update(offered, 1068), 1);
 }
 
 TEST_F(HelpScreensTest, VideoLibraryPicturesStayAtTheirOwnPlaces) {
   ztrVideoLibraryScreenCmd screen(host.get(), 10116);
-  EXPECT_TRUE(screen.AddButton(Record("BUTTON", 300, 220, 80, 24, ztrView::kCmdContinue, "Continue")));
+  EXPECT_TRUE(screen.AddButton(LayoutRecord("BUTTON", 300, 220, 80, 24, ztrView::kCmdContinue, "Continue")));
   EXPECT_EQ(screen.GetPictureButtonCount(), 0u) << "Continue and Back are the screen's own buttons";
-  ASSERT_TRUE(screen.AddButton(Record("BUTTON", 40, 50, 157, 0, 1068)));
+  ASSERT_TRUE(screen.AddButton(LayoutRecord("BUTTON", 40, 50, 157, 0, 1068)));
   ASSERT_EQ(screen.GetPictureButtonCount(), 1u);
   EXPECT_NE(dynamic_cast<zwdOverlappedButton*>(screen.GetPictureButton(0)), nullptr);
   const RECT place = PlaceInPane(screen.GetPictureButton(0)->m_hWnd);
@@ -259,8 +187,8 @@ TEST_F(HelpScreensTest, VideoLibraryPicturesStayAtTheirOwnPlaces) {
   const std::size_t before = root.GetChildCount();
   {
     ztrVideoLibraryScreenCmd pictures(host.get(), 10116);
-    EXPECT_TRUE(pictures.OnLayoutRecord(Record("DIBBMP", 100, 10, 0, 157, 0)));
-    EXPECT_FALSE(pictures.OnLayoutRecord(Record("DIBBMP", 100, 10, 0, 9999, 0))) << "no such picture";
+    EXPECT_TRUE(pictures.OnLayoutRecord(LayoutRecord("DIBBMP", 100, 10, 0, 157, 0)));
+    EXPECT_FALSE(pictures.OnLayoutRecord(LayoutRecord("DIBBMP", 100, 10, 0, 9999, 0))) << "no such picture";
     ASSERT_EQ(root.GetChildCount(), before + 1);
     const RECT at = root.GetChild(before)->GetRect();
     EXPECT_EQ(at.left, 100);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@
 #include "tests/interviewui/edit_window_fixture.h"
 #include "tests/interviewui/navigation_fixture.h"
 #include "tests/interviewui/review_items_fixture.h"
+#include "tests/interviewui/view_fixture.h"
+#include "tests/support/product_texts.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -253,20 +256,13 @@ class Maker : public ztrInterviewMaker {
   std::unique_ptr<ztfDataObjectSource> CreateScreenTextSource(ztrCmdBase*, ztfFormSetBase*) override { return nullptr; }
 };
 
-class DefaultInterviewTest : public ReturnTest {
+class DefaultInterviewTest : public ReturnTest, protected viewtest::ViewWindows {
  protected:
   void SetUp() override {
     ReturnTest::SetUp();
-    libraries = wsGetLibraryDirectory();
-    wsSetLibraryDirectory(CALVARIN_PROGRAM_DIR);
-    wxRegisterControls();
+    ASSERT_NO_FATAL_FAILURE(OpenScreenResources());
+    productTexts.emplace(CALVARIN_PRODUCT_RES);
     zbsStatus status = 0;
-    resources = ztrScreenResources::Create(&status);
-    ASSERT_EQ(status, 0);
-    zbsPath path;
-    ASSERT_EQ(path.SetPath(CALVARIN_PRODUCT_RES), 0);
-    ASSERT_EQ(product.Open(path), 0);
-    previousStrings = ztfSetProductStrings(&product);
     ASSERT_NO_FATAL_FAILURE(Open("", DEFAULT_LIBRARY));
     services.active = document.get();
     // The library's interview, turned on for the test.
@@ -280,38 +276,26 @@ class DefaultInterviewTest : public ReturnTest {
     ASSERT_EQ(document->GetTargets()->AddTarget(bar), 0);
     ASSERT_EQ(SetInterviewModeValue(1, document.get()), 0);
     factory.bar = bar;
-    frame = new afxFrameWnd;
-    ASSERT_TRUE(frame->Create(nullptr, "Interview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 660, 500}, nullptr));
-    app.m_pMainWnd = frame;
-    view = new ztrView(document.get(), &factory, bar, ztrView::kTemplateSmall);
-    ASSERT_EQ(view->CreateAsChild(frame, RECT{0, 0, 640, 460}, AFX_IDW_PANE_FIRST), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenView(app, document.get(), &factory, bar));
     ::SetActiveWindow(frame->m_hWnd);
   }
   void TearDown() override {
-    if (view != nullptr && view->m_hWnd != nullptr) view->DestroyWindow();
-    if (frame != nullptr) frame->DestroyWindow();
-    app.m_pMainWnd = nullptr;
+    CloseView(app);
     if (definition != nullptr) definition->SetFlags(flags);
-    resources.reset();
-    wsSetLibraryDirectory(libraries);
-    (void)ztfSetProductStrings(previousStrings);
+    CloseScreenResources();
+    productTexts.reset();
     ReturnTest::TearDown();
   }
   ztrInterviewComponent* Interview() { return dynamic_cast<ztrInterviewComponent*>(view->GetComponent()); }
   std::string Heading() { return view->GetTopicHeading(); }
   void Command(UINT id) { ::SendMessage(view->GetPaneWindow(), WM_COMMAND, id, 0); }
 
-  std::string libraries;
-  zbsResourceModule product;
-  const zbsResourceModule* previousStrings = nullptr;
-  std::unique_ptr<ztrScreenResources> resources;
+  std::optional<testsupport::ProductTexts> productTexts;
   zfdFormDefBase* definition = nullptr;
   std::int32_t flags = 0;
   Maker maker;
   ztrStepBar* bar = nullptr;
   Factory factory;
-  afxFrameWnd* frame = nullptr;
-  ztrView* view = nullptr;
 };
 
 TEST_F(DefaultInterviewTest, TheInterviewStepShowsTheFirstQuestionPageAndNextWalksThePages) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@
 #include "platform/winsvc/winsvc.h"
 #include "returnmodel/ztfItemResolver.h"
 #include "tests/interviewui/navigation_fixture.h"
+#include "tests/interviewui/view_fixture.h"
+#include "tests/support/product_texts.h"
 
 namespace questiontest {
 
@@ -78,45 +81,16 @@ class Factory : public ztrViewFactory {
   ztrBaseComponent* Make(ztrView* view) { return made = new QuestionComponent(view); }
 };
 
-class Site : public ztrViewSite {
- public:
-  std::uint16_t GetStepOfScreen(std::uint16_t id) override { return ztr::StepOfScreen(id); }
-  ztrTopicRoot* GetStepRoot(zbsStatus* status, std::uint16_t step) override {
-    root = std::make_unique<ztrTopicRoot>(status, nullptr, step);
-    return root.get();
-  }
-  ztrHistoryList* GetHistory() override { return &history; }
-  std::string GetFormSetName() override { return "FED"; }
-  zbsStatus SaveScreen(std::uint16_t) override { return 0; }
-  void PostMainCommand(std::uint16_t command) override { posted.push_back(command); }
-  zbsStatus GoToScreen(std::uint16_t, const std::string&) override { return 0; }
-  std::unique_ptr<ztrTopicRoot> root;
-  ztrHistoryList history;
-  std::vector<std::uint16_t> posted;
-};
+using Site = viewtest::ViewSite;
 
-class QuestionPageTest : public NavigationTest {
+class QuestionPageTest : public NavigationTest, protected viewtest::ViewWindows {
  protected:
   void SetUp() override {
     NavigationTest::SetUp();
-    // The navigation resource library lies in the build tree's program
-    // folder.
-    libraries = wsGetLibraryDirectory();
-    wsSetLibraryDirectory(CALVARIN_PROGRAM_DIR);
-    wxRegisterControls();
-    zbsStatus status = 0;
-    resources = ztrScreenResources::Create(&status);
-    ASSERT_EQ(status, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenScreenResources());
     // The engine buttons' captions.
-    zbsPath path;
-    ASSERT_EQ(path.SetPath(CALVARIN_PRODUCT_RES), 0);
-    ASSERT_EQ(product.Open(path), 0);
-    previousStrings = ztfSetProductStrings(&product);
-    frame = new afxFrameWnd;
-    ASSERT_TRUE(frame->Create(nullptr, "Interview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 660, 500}, nullptr));
-    app.m_pMainWnd = frame;
-    view = new ztrView(nullptr, &factory, &site, ztrView::kTemplateSmall);
-    ASSERT_EQ(view->CreateAsChild(frame, RECT{0, 0, 640, 460}, AFX_IDW_PANE_FIRST), 0);
+    productTexts.emplace(CALVARIN_PRODUCT_RES);
+    ASSERT_NO_FATAL_FAILURE(OpenView(app, nullptr, &factory, &site));
     ::SetActiveWindow(frame->m_hWnd);
     ASSERT_NO_FATAL_FAILURE(ShowQuestions());
   }
@@ -134,13 +108,10 @@ class QuestionPageTest : public NavigationTest {
     ASSERT_EQ(status, 0);
   }
   void TearDown() override {
-    if (view != nullptr && view->m_hWnd != nullptr) view->DestroyWindow();
-    if (frame != nullptr) frame->DestroyWindow();
-    app.m_pMainWnd = nullptr;
+    CloseView(app);
     group.reset();
-    resources.reset();
-    wsSetLibraryDirectory(libraries);
-    (void)ztfSetProductStrings(previousStrings);
+    CloseScreenResources();
+    productTexts.reset();
     NavigationTest::TearDown();
   }
   // A page with a heading, Next, and a button of its own when given.
@@ -161,14 +132,9 @@ class QuestionPageTest : public NavigationTest {
   ztrQAHandler& Handler() { return *component->handler; }
   void Command(UINT id) { ::SendMessage(view->GetPaneWindow(), WM_COMMAND, id, 0); }
 
-  std::string libraries;
-  zbsResourceModule product;
-  const zbsResourceModule* previousStrings = nullptr;
-  std::unique_ptr<ztrScreenResources> resources;
-  afxFrameWnd* frame = nullptr;
+  std::optional<testsupport::ProductTexts> productTexts;
   Factory factory;
   Site site;
-  ztrView* view = nullptr;
   QuestionComponent* component = nullptr;
   std::unique_ptr<ztfItemGroup> group;
 };

@@ -9,20 +9,12 @@
 #include <vector>
 
 #include "calc/zCalcQueue.h"
-#include "interviewui/ztrBaseComponent.h"
-#include "interviewui/ztrCmdBase.h"
-#include "interviewui/ztrHistoryList.h"
-#include "interviewui/ztrNavItem.h"
 #include "interviewui/ztrRefundMonitorControl.h"
-#include "interviewui/ztrScreenHost.h"
-#include "interviewui/ztrScreenResources.h"
-#include "interviewui/ztrTopicRoot.h"
 #include "interviewui/ztrView.h"
-#include "platform/afx/afxFrame.h"
 #include "platform/wingdi/wgfont.h"
 #include "platform/winctl/winctl.h"
 #include "shell/framework/zafMessages.h"
-#include "tests/interviewui/interviewui_fixture.h"
+#include "tests/interviewui/view_fixture.h"
 #include "tests/support/picture_compare.h"
 #include "toolkit/zwdFlyover.h"
 
@@ -46,18 +38,9 @@ class TestMonitor : public ztrRefundMonitorControl {
   }
 };
 
-class Factory : public ztrViewFactory {
+// Screen hosts and the test's monitor, with the pictures given.
+class Factory : public viewtest::ScreenHostFactory {
  public:
-  std::uint16_t MapStepScreenId(std::uint16_t id, ztrView*) override { return id; }
-  ztrBaseComponent* CreateNavigationTarget(ztrView* view, std::uint16_t) override { return new ztrScreenHost(view); }
-  ztrBaseComponent* CreateScreenComponent(ztrView* view) override { return new ztrScreenHost(view); }
-  ztrBaseComponent* CreateScreenComponentB(ztrView* view) override { return new ztrScreenHost(view); }
-  ztrBaseComponent* CreateScreenComponentC(ztrView* view) override { return new ztrScreenHost(view); }
-  ztrBaseComponent* CreateReturnTarget(ztrView* view, std::uint16_t) override { return new ztrScreenHost(view); }
-  ztrNavItem* CreateStepScreens(zbsStatus*, std::uint16_t id, ztrScreenHost* owner) override {
-    return new ztrScreenCmd(owner, id);
-  }
-  ztrStepTabControl* CreateTabControl(ztrView*) override { return nullptr; }
   ztrRefundMonitorControl* CreateMonitorControl(ztrView* view) override {
     if (pictures.bitmapId != 0) return new TestMonitor(view, pictures);
     return new TestMonitor(view);
@@ -65,26 +48,10 @@ class Factory : public ztrViewFactory {
   zafResourceKey pictures;
 };
 
-class Site : public ztrViewSite {
- public:
-  std::uint16_t GetStepOfScreen(std::uint16_t id) override { return ztr::StepOfScreen(id); }
-  ztrTopicRoot* GetStepRoot(zbsStatus*, std::uint16_t) override { return nullptr; }
-  ztrHistoryList* GetHistory() override { return &history; }
-  std::string GetFormSetName() override { return "FED"; }
-  zbsStatus SaveScreen(std::uint16_t) override { return 0; }
-  void PostMainCommand(std::uint16_t) override {}
-  zbsStatus GoToScreen(std::uint16_t, const std::string&) override { return 0; }
-  ztrHistoryList history;
-};
-
 // The main window: it keeps the commands posted to it and the tool tips
 // registered with it.
-class MainFrame : public afxFrameWnd {
+class MainFrame : public viewtest::CommandFrame {
  public:
-  bool OnCommand(WPARAM wParam, LPARAM) override {
-    commands.push_back(LOWORD(wParam));
-    return true;
-  }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == ZWM_ADDTOOL) {
       std::unique_ptr<zwdFlyoverTool> tool(reinterpret_cast<zwdFlyoverTool*>(lParam));
@@ -92,60 +59,37 @@ class MainFrame : public afxFrameWnd {
       return 1;
     }
     if (message == ZWM_REMOVETOOL) return 1;
-    return afxFrameWnd::WindowProc(message, wParam, lParam);
+    return CommandFrame::WindowProc(message, wParam, lParam);
   }
-  std::vector<UINT> commands;
   std::vector<std::string> tips;
 };
 
-zwdLayoutRecord Record(const char* keyword, int x, int y, int cx, int cy, std::uint16_t id) {
-  zwdLayoutRecord r;
-  r.className = keyword;
-  r.x = static_cast<std::uint16_t>(x);
-  r.y = static_cast<std::uint16_t>(y);
-  r.cx = static_cast<std::uint16_t>(cx);
-  r.cy = static_cast<std::uint16_t>(cy);
-  r.id = id;
-  r.style = WS_CHILD | WS_VISIBLE;
-  return r;
-}
+using viewtest::LayoutRecord;
 
 int Width(const RECT& r) { return r.right - r.left; }
 
-class RefundMonitorTest : public interviewtest::InterviewTest {
+class RefundMonitorTest : public viewtest::ViewTest<Factory, viewtest::ViewSite, MainFrame> {
  protected:
   static void SetUpTestSuite() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+  std::shared_ptr<wgFontBackend> FontBackend() override { return wgQtFontBackend(); }
   void SetUp() override {
-    InterviewTest::SetUp();
-    m_fonts = wgGetFontBackend();
-    wgSetFontBackend(wgQtFontBackend());
-    wxRegisterControls();
-    zbsStatus status = 0;
-    resources = ztrScreenResources::Create(&status);
-    ASSERT_EQ(status, 0);
-    frame = new MainFrame;
-    ASSERT_TRUE(frame->Create(nullptr, "Interview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 660, 500}, nullptr));
-    app.m_pMainWnd = frame;
+    ViewTest::SetUp();
+    site.withRoots = false;
     TestMonitor::label.clear();
     TestMonitor::amount.clear();
     TestMonitor::tip.clear();
   }
   void TearDown() override {
-    if (view != nullptr && view->m_hWnd != nullptr) view->DestroyWindow();
-    if (frame != nullptr) frame->DestroyWindow();
-    app.m_pMainWnd = nullptr;
+    CloseWindows();
     queue.reset();
-    resources.reset();
-    InterviewTest::TearDown();
-    wgSetFontBackend(m_fonts);
+    ViewTest::TearDown();
   }
   // A view with the sub-area, the heading (right edge 630) and the monitor.
   ztrRefundMonitorControl* MakeMonitor() {
-    view = new ztrView(nullptr, &factory, &site, 1);
-    EXPECT_EQ(view->CreateAsChild(frame, RECT{0, 0, 640, 460}, AFX_IDW_PANE_FIRST), 0);
-    EXPECT_TRUE(view->OnLayoutRecord(Record("SUBAREATILE", 0, 32, 640, 428, 21031)));
-    EXPECT_TRUE(view->OnLayoutRecord(Record("TOPICHEADING", 10, 40, 620, 32, 21032)));
-    EXPECT_TRUE(view->OnLayoutRecord(Record("REFUNDMONITOR", 500, 44, 40, 24, 21033)));
+    MakeView();
+    EXPECT_TRUE(view->OnLayoutRecord(LayoutRecord("SUBAREATILE", 0, 32, 640, 428, 21031)));
+    EXPECT_TRUE(view->OnLayoutRecord(LayoutRecord("TOPICHEADING", 10, 40, 620, 32, 21032)));
+    EXPECT_TRUE(view->OnLayoutRecord(LayoutRecord("REFUNDMONITOR", 500, 44, 40, 24, 21033)));
     return view->GetMonitor();
   }
   void QueuePending(int count) {
@@ -155,22 +99,9 @@ class RefundMonitorTest : public interviewtest::InterviewTest {
     for (int i = 0; i < count; ++i) ASSERT_EQ(queue->AddPending(nullptr, nullptr, static_cast<std::uint16_t>(i)), 0);
     ASSERT_EQ(queue->CountPending(nullptr), count);
   }
-  RECT PlaceInView(HWND window) {
-    RECT r{};
-    ::GetWindowRect(window, &r);
-    ::MapWindowPoints(nullptr, view->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-  }
+  RECT PlaceInView(HWND window) { return viewtest::PlaceIn(window, view->m_hWnd); }
 
-  std::unique_ptr<ztrScreenResources> resources;
   std::unique_ptr<zCalcQueue> queue;
-  MainFrame* frame = nullptr;
-  Factory factory;
-  Site site;
-  ztrView* view = nullptr;
-
- private:
-  std::shared_ptr<wgFontBackend> m_fonts;
 };
 
 TEST_F(RefundMonitorTest, AnimatesOnlyPastTwentyFivePendingAndLooksOnEveryTenthIdleUpdate) {

@@ -23,6 +23,7 @@
 #include "platform/winsvc/winsvc.h"
 #include "shell/framework/zafMessageBox.h"
 #include "tests/interviewui/navigation_fixture.h"
+#include "tests/interviewui/view_fixture.h"
 #include "tests/support/golden.h"
 #include "toolkit/zafResourceCache.h"
 #include "toolkit/zwdPicture.h"
@@ -110,52 +111,21 @@ class StepFactory : public ztrViewFactory {
   std::vector<std::pair<std::string, bool>>* topics = nullptr;
 };
 
-class Site : public ztrViewSite {
- public:
-  std::uint16_t GetStepOfScreen(std::uint16_t id) override { return ztr::StepOfScreen(id); }
-  ztrTopicRoot* GetStepRoot(zbsStatus* status, std::uint16_t step) override {
-    root = std::make_unique<ztrTopicRoot>(status, nullptr, step);
-    return root.get();
-  }
-  ztrHistoryList* GetHistory() override { return &history; }
-  std::string GetFormSetName() override { return "FED"; }
-  zbsStatus SaveScreen(std::uint16_t) override { return 0; }
-  void PostMainCommand(std::uint16_t command) override { posted.push_back(command); }
-  zbsStatus GoToScreen(std::uint16_t id, const std::string& name) override {
-    went.emplace_back(id, name);
-    return 0;
-  }
-  std::unique_ptr<ztrTopicRoot> root;
-  ztrHistoryList history;
-  std::vector<std::uint16_t> posted;
-  std::vector<std::pair<std::uint16_t, std::string>> went;
-};
+using Site = viewtest::ViewSite;
 
-class ReviewStateScreensTest : public NavigationTest {
+class ReviewStateScreensTest : public NavigationTest, protected viewtest::ViewWindows {
  protected:
   void SetUp() override {
     NavigationTest::SetUp();
-    m_libraries = wsGetLibraryDirectory();
-    wsSetLibraryDirectory(CALVARIN_PROGRAM_DIR);
-    wxRegisterControls();
-    zbsStatus status = 0;
-    resources = ztrScreenResources::Create(&status);
-    ASSERT_EQ(status, 0);
-    frame = new afxFrameWnd;
-    ASSERT_TRUE(frame->Create(nullptr, "Interview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 660, 500}, nullptr));
-    app.m_pMainWnd = frame;
-    view = new ztrView(nullptr, &factory, &site, ztrView::kTemplateSmall);
-    ASSERT_EQ(view->CreateAsChild(frame, RECT{0, 0, 640, 460}, AFX_IDW_PANE_FIRST), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenScreenResources());
+    ASSERT_NO_FATAL_FAILURE(OpenView(app, nullptr, &factory, &site));
   }
   void TearDown() override {
-    if (view != nullptr && view->m_hWnd != nullptr) view->DestroyWindow();
-    if (frame != nullptr) frame->DestroyWindow();
-    app.m_pMainWnd = nullptr;
-    resources.reset();
+    CloseView(app);
+    CloseScreenResources();
     zafGetResourceCache().DropUnused();
     zwdApp::SetPalette(nullptr);
     zwdApp::SetColorIndexTable({});
-    wsSetLibraryDirectory(m_libraries);
     NavigationTest::TearDown();
   }
   template <class T>
@@ -183,14 +153,8 @@ class ReviewStateScreensTest : public NavigationTest {
     ASSERT_EQ(document->SetFormSet(federal), 0);
   }
 
-  std::unique_ptr<ztrScreenResources> resources;
-  afxFrameWnd* frame = nullptr;
   StepFactory factory;
   Site site;
-  ztrView* view = nullptr;
-
- private:
-  std::string m_libraries;
 };
 
 TEST_F(ReviewStateScreensTest, ReviewBoxesShowContinueOnlyWhileOneIsChecked) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "platform/wingdi/wgfont.h"
 #include "platform/winctl/winctl.h"
 #include "returnmodel/ztfItemResolver.h"
+#include "tests/support/product_texts.h"
 
 namespace interviewtest {
 
@@ -64,24 +66,17 @@ class CommandRecorder : public afxWnd {
   std::vector<std::uint16_t> commands;
 };
 
-class ScreenDialogTest : public InterviewTest {
+class ScreenDialogTest : public ScreenTest {
  protected:
   // Pane heights of the four dialog sizes.
   static constexpr std::uint16_t kHeights[4] = {150, 250, 350, 450};
 
+  std::shared_ptr<wgFontBackend> FontBackend() override { return wgFixedFontBackend(); }  // exact measures
   void SetUp() override {
-    InterviewTest::SetUp();
-    m_fonts = wgGetFontBackend();
-    wgSetFontBackend(wgFixedFontBackend());  // exact measures
-    wxRegisterControls();
-    zbsStatus status = 0;
-    resources = ztrScreenResources::Create(&status);
-    ASSERT_EQ(status, 0);
+    ScreenTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(fonts.Load(resources->GetModule()), 0);
-    zbsPath path;
-    ASSERT_EQ(path.SetPath(CALVARIN_PRODUCT_RES), 0);
-    ASSERT_EQ(product.Open(path), 0);
-    m_previousStrings = ztfSetProductStrings(&product);
+    productTexts.emplace(CALVARIN_PRODUCT_RES);
     ASSERT_TRUE(parent.CreateEx(0, afxRegisterWndClass(0), "Screen", WS_POPUP | WS_VISIBLE, RECT{0, 0, 640, 480},
                                 nullptr, 0));
     pane = std::make_unique<ztrDialogPane>(&parent);
@@ -100,10 +95,8 @@ class ScreenDialogTest : public InterviewTest {
     pane->DestroyWindow();
     pane.reset();
     parent.DestroyWindow();
-    (void)ztfSetProductStrings(m_previousStrings);
-    resources.reset();
-    InterviewTest::TearDown();
-    wgSetFontBackend(m_fonts);
+    productTexts.reset();
+    ScreenTest::TearDown();
   }
 
   // Items of the screen, added in layout order.
@@ -141,18 +134,13 @@ class ScreenDialogTest : public InterviewTest {
     return status;
   }
 
-  std::unique_ptr<ztrScreenResources> resources;
   ztrScreenFontSet fonts;
   ztrScreenColors colours;
-  zbsResourceModule product;
+  std::optional<testsupport::ProductTexts> productTexts;
   CommandRecorder parent;
   std::unique_ptr<ztrDialogPane> pane;
   zinScreen screen;
   TestHandler handler;
-
- private:
-  std::shared_ptr<wgFontBackend> m_fonts;
-  const zbsResourceModule* m_previousStrings = nullptr;
 };
 
 }  // namespace interviewtest

@@ -10,29 +10,22 @@
 #include <string>
 
 #include "interviewui/ztrBaseComponent.h"
-#include "interviewui/ztrCmdBase.h"
-#include "interviewui/ztrHistoryList.h"
 #include "interviewui/ztrImportScreens.h"
 #include "interviewui/ztrNavItem.h"
 #include "interviewui/ztrScreenHost.h"
-#include "interviewui/ztrScreenResources.h"
 #include "interviewui/ztrStartScreens.h"
-#include "interviewui/ztrTopicRoot.h"
 #include "interviewui/ztrView.h"
-#include "platform/afx/afxFrame.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winctl/winctl.h"
-#include "tests/interviewui/interviewui_fixture.h"
+#include "tests/interviewui/view_fixture.h"
 #include "tests/support/tempdir.h"
 
 namespace {
 
 // Screen hosts with the Import screens' class for step 2, the screen of
 // last year's returns for 10115 and plain screens otherwise.
-class Factory : public ztrViewFactory {
+class Factory : public viewtest::ScreenHostFactory {
  public:
-  std::uint16_t MapStepScreenId(std::uint16_t id, ztrView*) override { return id; }
-  ztrBaseComponent* CreateNavigationTarget(ztrView* view, std::uint16_t) override { return new ztrScreenHost(view); }
   ztrBaseComponent* CreateScreenComponent(ztrView* view) override { return new ztrBaseComponent(view, 98); }
   ztrBaseComponent* CreateScreenComponentB(ztrView* view) override { return new ztrBaseComponent(view, 93); }
   ztrBaseComponent* CreateScreenComponentC(ztrView* view) override { return new ztrBaseComponent(view, 95); }
@@ -44,23 +37,6 @@ class Factory : public ztrViewFactory {
     if (id == 10115) return new ztrPriorYearReturnsScreenCmd(owner, id);
     return new ztrScreenCmd(owner, id);
   }
-  ztrStepTabControl* CreateTabControl(ztrView*) override { return nullptr; }
-};
-
-class Site : public ztrViewSite {
- public:
-  std::uint16_t GetStepOfScreen(std::uint16_t id) override { return ztr::StepOfScreen(id); }
-  ztrTopicRoot* GetStepRoot(zbsStatus* status, std::uint16_t step) override {
-    root = std::make_unique<ztrTopicRoot>(status, nullptr, step);
-    return root.get();
-  }
-  ztrHistoryList* GetHistory() override { return &history; }
-  std::string GetFormSetName() override { return "FED"; }
-  zbsStatus SaveScreen(std::uint16_t) override { return 0; }
-  void PostMainCommand(std::uint16_t) override {}
-  zbsStatus GoToScreen(std::uint16_t, const std::string&) override { return 0; }
-  std::unique_ptr<ztrTopicRoot> root;
-  ztrHistoryList history;
 };
 
 class Source : public ztrImportSource {
@@ -81,28 +57,17 @@ class Services : public ztrImportStepServices {
   Source source;
 };
 
-class StepScreensViewTest : public interviewtest::InterviewTest {
+class StepScreensViewTest : public viewtest::ViewTest<Factory> {
  protected:
   void SetUp() override {
-    InterviewTest::SetUp();
-    wxRegisterControls();
-    zbsStatus status = 0;
-    resources = ztrScreenResources::Create(&status);
-    ASSERT_EQ(status, 0);
+    ViewTest::SetUp();
     ztrImportStepServices::Install(&services);
-    frame = new afxFrameWnd;
-    ASSERT_TRUE(frame->Create(nullptr, "Interview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 660, 500}, nullptr));
-    app.m_pMainWnd = frame;
-    view = new ztrView(nullptr, &factory, &site, ztrView::kTemplateSmall);
-    ASSERT_EQ(view->CreateAsChild(frame, RECT{0, 0, 640, 460}, AFX_IDW_PANE_FIRST), 0);
+    ASSERT_NO_FATAL_FAILURE(MakeView(ztrView::kTemplateSmall));
   }
   void TearDown() override {
-    if (view != nullptr && view->m_hWnd != nullptr) view->DestroyWindow();
-    if (frame != nullptr) frame->DestroyWindow();
-    app.m_pMainWnd = nullptr;
+    CloseWindows();
     ztrImportStepServices::Install(nullptr);
-    resources.reset();
-    InterviewTest::TearDown();
+    ViewTest::TearDown();
   }
   void Command(UINT id, UINT code = 0) {
     view->SendMessage(WM_COMMAND, MAKEWPARAM(id, code), 0);
@@ -113,12 +78,7 @@ class StepScreensViewTest : public interviewtest::InterviewTest {
     return host != nullptr ? host->GetItem() : nullptr;
   }
 
-  std::unique_ptr<ztrScreenResources> resources;
   Services services;
-  afxFrameWnd* frame = nullptr;
-  Factory factory;
-  Site site;
-  ztrView* view = nullptr;
 };
 
 TEST_F(StepScreensViewTest, ImportScreensMoveTheViewOnThemselves) {

@@ -20,32 +20,19 @@
 
 namespace {
 
-class WidgetPictureTest : public interviewtest::InterviewTest {
+class WidgetPictureTest : public interviewtest::ScreenTest {
  protected:
   static void SetUpTestSuite() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+  std::shared_ptr<wgFontBackend> FontBackend() override { return wgQtFontBackend(); }
   void SetUp() override {
-    InterviewTest::SetUp();
-    m_fonts = wgGetFontBackend();
-    wgSetFontBackend(wgQtFontBackend());
-    wxRegisterControls();
-    zbsStatus status = 0;
-    resources = ztrScreenResources::Create(&status);
-    ASSERT_EQ(status, 0);
+    ScreenTest::SetUp();
+    if (HasFatalFailure()) return;
     colours.Load(resources->GetModule());
-  }
-  void TearDown() override {
-    resources.reset();
-    InterviewTest::TearDown();
-    wgSetFontBackend(m_fonts);
   }
   zafResourceKey Key(std::uint16_t bitmap, std::uint16_t table) {
     return zafResourceKey(bitmap, resources->GetModule(), table, resources->GetModule());
   }
-  std::unique_ptr<ztrScreenResources> resources;
   ztrScreenColors colours;
-
- private:
-  std::shared_ptr<wgFontBackend> m_fonts;
 };
 
 TEST_F(WidgetPictureTest, ButtonBarTabBarButtonAndTextPane) {

@@ -142,24 +142,18 @@ namespace {
 // The widgets over the navigation resource library's pictures: the push
 // button's images (94 with table 1519, 20 x 20) and the tab bar's pieces
 // (120 with table 1518).
-class WidgetTest : public interviewtest::InterviewTest {
+class WidgetTest : public interviewtest::ScreenTest {
  protected:
+  std::shared_ptr<wgFontBackend> FontBackend() override { return wgFixedFontBackend(); }  // exact measures
   void SetUp() override {
-    InterviewTest::SetUp();
-    m_fonts = wgGetFontBackend();
-    wgSetFontBackend(wgFixedFontBackend());  // exact measures
-    wxRegisterControls();
-    zbsStatus status = 0;
-    resources = ztrScreenResources::Create(&status);
-    ASSERT_EQ(status, 0);
+    ScreenTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(parent.CreateEx(0, afxRegisterWndClass(0), "Screen", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300},
                                 nullptr, 0));
   }
   void TearDown() override {
     parent.DestroyWindow();
-    resources.reset();
-    InterviewTest::TearDown();
-    wgSetFontBackend(m_fonts);
+    ScreenTest::TearDown();
   }
   zafResourceKey Key(std::uint16_t bitmap, std::uint16_t table) {
     return zafResourceKey(bitmap, resources->GetModule(), table, resources->GetModule());
@@ -172,11 +166,7 @@ class WidgetTest : public interviewtest::InterviewTest {
     EXPECT_TRUE(button->CreateEx(0, "BUTTON", caption, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, rect, parent.m_hWnd, 77));
     return button;
   }
-  std::unique_ptr<ztrScreenResources> resources;
   afxWnd parent;
-
- private:
-  std::shared_ptr<wgFontBackend> m_fonts;
 };
 
 TEST_F(WidgetTest, ACaptionWiderThanTheLimitWrapsAndGrowsTheButtonNeverBelowItsBitmap) {

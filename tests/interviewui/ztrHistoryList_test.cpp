@@ -7,6 +7,7 @@
 #include "foundation/zbsStreamReader.h"
 #include "interview/ztrEntities.h"
 #include "returnmodel/ztfTaxReturn.h"
+#include "tests/interviewui/entity_fixture.h"
 #include "tests/support/compiled_library.h"
 #include "tests/support/memstream.h"
 #include "tests/support/tempdir.h"
@@ -146,32 +147,8 @@ TEST_F(HistoryListTest, OlderVersionsLoadEmptyAndDamagedCountsAnswerAStatus) {
 
 namespace {
 
-class Document : public ztrEntityDocument {
- public:
-  explicit Document(ztfTaxReturnBase* ret) : m_return(ret) {}
-  ztfTaxReturnBase* GetReturn() override { return m_return; }
-  bool IsFederalReturn() override { return true; }
-  std::string GetMainFormSetName() override { return "FED"; }
-  std::string GetCurrentFormSetName() override { return "FED"; }
-
- private:
-  ztfTaxReturnBase* m_return;
-};
-
-class Services : public ztrEntityServices {
- public:
-  ztrEntityDocument* GetActiveTaxDocument() override { return active; }
-  std::int32_t FindEFileReply(zbsStatus* status, ztfTaxReturnBase*, const std::string&) override {
-    *status = ztr::kNoFilingStatus;
-    return 0;
-  }
-  ztrAnswer AskYesNo(const std::string&) override { return ztrAnswer::kNo; }
-  ztrAnswer AskContinueCheckCancel(const std::string&, const std::string (&)[3]) override {
-    return ztrAnswer::kCancel;
-  }
-  void PostCommandToMainWnd(std::uint16_t) override {}
-  ztrEntityDocument* active = nullptr;
-};
+using Document = entitytest::FederalDocument;
+using Services = entitytest::EntityServices;
 
 TEST_F(HistoryListTest, TheReturnKeepsOneHistoryMadeOnFirstUse) {
   testsupport::TempDir folder;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,15 +23,16 @@
 #include "toolkit/zwdAnimatedDialog.h"
 #include "tests/interviewui/navigation_fixture.h"
 #include "tests/interviewui/review_items_fixture.h"
+#include "tests/interviewui/view_fixture.h"
+#include "tests/support/product_texts.h"
 
 namespace {
 
 using reviewtest::NameOf;
 
 // The Review step's topic list: one Review topic of the form set.
-class Site : public ztrViewSite {
+class Site : public viewtest::ViewSite {
  public:
-  std::uint16_t GetStepOfScreen(std::uint16_t id) override { return ztr::StepOfScreen(id); }
   ztrTopicRoot* GetStepRoot(zbsStatus* status, std::uint16_t step) override {
     if (!root) {
       root = std::make_unique<ztrTopicRoot>(status, nullptr, step);
@@ -42,13 +44,6 @@ class Site : public ztrViewSite {
     }
     return root.get();
   }
-  ztrHistoryList* GetHistory() override { return &history; }
-  std::string GetFormSetName() override { return "FED"; }
-  zbsStatus SaveScreen(std::uint16_t) override { return 0; }
-  void PostMainCommand(std::uint16_t) override {}
-  zbsStatus GoToScreen(std::uint16_t, const std::string&) override { return 0; }
-  std::unique_ptr<ztrTopicRoot> root;
-  ztrHistoryList history;
 };
 
 class ReviewWalkerTest : public navigationtest::NavigationTest {
@@ -73,17 +68,13 @@ class ReviewWalkerTest : public navigationtest::NavigationTest {
     NavigationTest::SetUp();
     index.shapes = {"g(p)i", "p", "pp"};
     // The texts of the pages.
-    zbsPath path;
-    ASSERT_EQ(path.SetPath(CALVARIN_PRODUCT_RES), 0);
-    ASSERT_EQ(product.Open(path), 0);
-    previousStrings = ztfSetProductStrings(&product);
+    productTexts.emplace(CALVARIN_PRODUCT_RES);
   }
   void TearDown() override {
-    (void)ztfSetProductStrings(previousStrings);
+    productTexts.reset();
     NavigationTest::TearDown();
   }
-  zbsResourceModule product;
-  const zbsResourceModule* previousStrings = nullptr;
+  std::optional<testsupport::ProductTexts> productTexts;
 };
 
 TEST_F(ReviewWalkerTest, WithNothingChosenTheBuildEndsTheWalkAtOnce) {

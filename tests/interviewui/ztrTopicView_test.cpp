@@ -14,15 +14,11 @@
 #include <vector>
 
 #include "interviewui/ztrBaseComponent.h"
-#include "interviewui/ztrCmdBase.h"
-#include "interviewui/ztrHistoryList.h"
-#include "interviewui/ztrScreenResources.h"
 #include "interviewui/ztrTopicItem.h"
 #include "interviewui/ztrTopicRoot.h"
 #include "interviewui/ztrView.h"
-#include "platform/afx/afxFrame.h"
 #include "platform/winctl/winctl.h"
-#include "tests/interviewui/interviewui_fixture.h"
+#include "tests/interviewui/view_fixture.h"
 #include "tests/support/golden.h"
 
 namespace {
@@ -64,7 +60,6 @@ class Actions : public ztrTopicActions {
 
 class Factory : public ztrViewFactory {
  public:
-  explicit Factory(Actions* actions) : m_actions(actions) {}
   std::uint16_t MapStepScreenId(std::uint16_t id, ztrView*) override { return id; }
   ztrBaseComponent* CreateNavigationTarget(ztrView* view, std::uint16_t) override {
     return new Blank(view, ztrBaseComponent::kScreenHost);
@@ -79,18 +74,14 @@ class Factory : public ztrViewFactory {
   }
   ztrNavItem* CreateStepScreens(zbsStatus*, std::uint16_t, ztrScreenHost*) override { return nullptr; }
   ztrStepTabControl* CreateTabControl(ztrView*) override { return nullptr; }
-  afxView* CreateTopicView(afxWnd* owner) override {
-    return new ztrTopicView(dynamic_cast<ztrView*>(owner), m_actions);
-  }
+  afxView* CreateTopicView(afxWnd* owner) override { return new ztrTopicView(dynamic_cast<ztrView*>(owner), &actions); }
 
- private:
-  Actions* m_actions;
+  Actions actions;
 };
 
 // One topic root per step, all holding the same topics.
-class Site : public ztrViewSite {
+class Site : public viewtest::ViewSite {
  public:
-  std::uint16_t GetStepOfScreen(std::uint16_t id) override { return ztr::StepOfScreen(id); }
   ztrTopicRoot* GetStepRoot(zbsStatus* status, std::uint16_t step) override {
     auto& root = roots[step];
     if (!root) {
@@ -100,11 +91,6 @@ class Site : public ztrViewSite {
     }
     return root.get();
   }
-  ztrHistoryList* GetHistory() override { return &history; }
-  std::string GetFormSetName() override { return "FED"; }
-  zbsStatus SaveScreen(std::uint16_t) override { return 0; }
-  void PostMainCommand(std::uint16_t) override {}
-  zbsStatus GoToScreen(std::uint16_t, const std::string&) override { return 0; }
 
   static void AddTopic(ztrTopicRoot* root, const std::string& name) {
     zbsStatus status = 0;
@@ -118,7 +104,6 @@ class Site : public ztrViewSite {
 
   std::vector<std::string> names;
   std::map<std::uint16_t, std::unique_ptr<ztrTopicRoot>> roots;
-  ztrHistoryList history;
 };
 
 // Records what an update handler set.
@@ -132,50 +117,29 @@ class Probe : public afxCmdUI {
   std::string text;
 };
 
-zwdLayoutRecord Record(const char* keyword, int x, int y, int cx, int cy, std::uint16_t id = 0) {
-  zwdLayoutRecord r;
-  r.className = keyword;
-  r.x = static_cast<std::uint16_t>(x);
-  r.y = static_cast<std::uint16_t>(y);
-  r.cx = static_cast<std::uint16_t>(cx);
-  r.cy = static_cast<std::uint16_t>(cy);
-  r.id = id;
-  r.style = WS_CHILD | WS_VISIBLE;
-  return r;
-}
+using viewtest::LayoutRecord;
 
 constexpr int kClosed = 24, kStrip = 14, kOpen = 220, kThreshold = 260;
 
-class TopicViewTest : public interviewtest::InterviewTest {
+class TopicViewTest : public viewtest::ViewTest<Factory, Site> {
  protected:
   void SetUp() override {
-    InterviewTest::SetUp();
-    wxRegisterControls();
-    zbsStatus status = 0;
-    resources = ztrScreenResources::Create(&status);
-    ASSERT_EQ(status, 0);
-    frame = new afxFrameWnd;
-    ASSERT_TRUE(frame->Create(nullptr, "Interview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 660, 500}, nullptr));
-    app.m_pMainWnd = frame;
+    ViewTest::SetUp();
     ::SetActiveWindow(frame->m_hWnd);
     WritePrivateProfileString("Preferences", "Topic List Click Only", "0", "TPRWIN98.INI");
   }
   void TearDown() override {
-    if (view != nullptr && view->m_hWnd != nullptr) view->DestroyWindow();
-    if (frame != nullptr) frame->DestroyWindow();
-    app.m_pMainWnd = nullptr;
-    resources.reset();
+    CloseWindows();
     WritePrivateProfileString("Preferences", "Topic List Click Only", nullptr, "TPRWIN98.INI");
-    InterviewTest::TearDown();
+    ViewTest::TearDown();
   }
   // The view with a topic area of the animation steps and style, showing
   // a screen of the Interview step.
   void MakeView(int steps, int style = 1, std::uint16_t screen = 10301) {
-    view = new ztrView(nullptr, &factory, &site, 1);
-    ASSERT_EQ(view->CreateAsChild(frame, RECT{0, 0, 640, 460}, AFX_IDW_PANE_FIRST), 0);
-    ASSERT_TRUE(view->OnLayoutRecord(Record("TOPICAREA", 0, 32, kClosed, 420, 21063)));
-    ASSERT_TRUE(view->OnLayoutRecord(Record("PULLOUTWIDTHS", kClosed, kStrip, kOpen, kThreshold)));
-    ASSERT_TRUE(view->OnLayoutRecord(Record("PULLOUTSTYLE", steps, style, 0, 0)));
+    ASSERT_NO_FATAL_FAILURE(ViewTest::MakeView(1));
+    ASSERT_TRUE(view->OnLayoutRecord(LayoutRecord("TOPICAREA", 0, 32, kClosed, 420, 21063)));
+    ASSERT_TRUE(view->OnLayoutRecord(LayoutRecord("PULLOUTWIDTHS", kClosed, kStrip, kOpen, kThreshold)));
+    ASSERT_TRUE(view->OnLayoutRecord(LayoutRecord("PULLOUTSTYLE", steps, style, 0, 0)));
     topic = view->GetTopicView();
     ASSERT_NE(topic, nullptr);
     ASSERT_EQ(view->ShowScreen(screen), 0);
@@ -210,12 +174,7 @@ class TopicViewTest : public interviewtest::InterviewTest {
     return value;
   }
 
-  std::unique_ptr<ztrScreenResources> resources;
-  afxFrameWnd* frame = nullptr;
-  Actions actions;
-  Factory factory{&actions};
-  Site site;
-  ztrView* view = nullptr;
+  Actions& actions = factory.actions;
   ztrTopicView* topic = nullptr;
 };
 

@@ -10,38 +10,25 @@
 #include <string>
 
 #include "interviewui/ztrBaseComponent.h"
-#include "interviewui/ztrCmdBase.h"
 #include "interviewui/ztrDialogPane.h"
 #include "interviewui/ztrHelpServices.h"
-#include "interviewui/ztrHistoryList.h"
-#include "interviewui/ztrNavItem.h"
 #include "interviewui/ztrScreenHost.h"
-#include "interviewui/ztrScreenResources.h"
 #include "interviewui/ztrTextPushButton.h"
-#include "interviewui/ztrTopicRoot.h"
 #include "interviewui/ztrView.h"
-#include "platform/afx/afxFrame.h"
-#include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
-#include "tests/interviewui/interviewui_fixture.h"
+#include "tests/interviewui/view_fixture.h"
 #include "tests/support/golden.h"
 
 namespace {
 
 // Ordinary screens in screen hosts with plain screen commands; components
 // of a fixed dialog size for the size tests.
-class HostFactory : public ztrViewFactory {
+class HostFactory : public viewtest::ScreenHostFactory {
  public:
-  std::uint16_t MapStepScreenId(std::uint16_t id, ztrView*) override { return id; }
-  ztrBaseComponent* CreateNavigationTarget(ztrView* view, std::uint16_t) override { return new ztrScreenHost(view); }
   ztrBaseComponent* CreateScreenComponent(ztrView* view) override { return new Sized(view, size); }
   ztrBaseComponent* CreateScreenComponentB(ztrView* view) override { return new Sized(view, size); }
   ztrBaseComponent* CreateScreenComponentC(ztrView* view) override { return new Sized(view, size); }
   ztrBaseComponent* CreateReturnTarget(ztrView* view, std::uint16_t) override { return new Sized(view, size); }
-  ztrNavItem* CreateStepScreens(zbsStatus*, std::uint16_t id, ztrScreenHost* owner) override {
-    return new ztrScreenCmd(owner, id);
-  }
-  ztrStepTabControl* CreateTabControl(ztrView*) override { return nullptr; }
 
   struct Sized : ztrBaseComponent {
     Sized(ztrView* view, int size) : ztrBaseComponent(view, kInterview), size(size) {}
@@ -51,78 +38,26 @@ class HostFactory : public ztrViewFactory {
   int size = 2;
 };
 
-class Site : public ztrViewSite {
+// The site's interview mode as the test sets it.
+class Site : public viewtest::ViewSite {
  public:
-  std::uint16_t GetStepOfScreen(std::uint16_t id) override { return ztr::StepOfScreen(id); }
-  ztrTopicRoot* GetStepRoot(zbsStatus* status, std::uint16_t step) override {
-    root = std::make_unique<ztrTopicRoot>(status, nullptr, step);
-    return root.get();
-  }
-  ztrHistoryList* GetHistory() override { return &history; }
-  std::string GetFormSetName() override { return "FED"; }
-  zbsStatus SaveScreen(std::uint16_t) override { return 0; }
-  void PostMainCommand(std::uint16_t) override {}
-  zbsStatus GoToScreen(std::uint16_t, const std::string&) override { return 0; }
   bool IsInterviewModeOn() override { return interviewMode; }
-  std::unique_ptr<ztrTopicRoot> root;
   bool interviewMode = true;
-  ztrHistoryList history;
 };
 
-zwdLayoutRecord Record(const char* keyword, int x, int y, int cx, int cy, std::uint16_t id = 0) {
-  zwdLayoutRecord r;
-  r.className = keyword;
-  r.x = static_cast<std::uint16_t>(x);
-  r.y = static_cast<std::uint16_t>(y);
-  r.cx = static_cast<std::uint16_t>(cx);
-  r.cy = static_cast<std::uint16_t>(cy);
-  r.id = id;
-  r.style = WS_CHILD | WS_VISIBLE;
-  return r;
-}
+using viewtest::LayoutRecord;
 
-class ViewLayoutTest : public interviewtest::InterviewTest {
- protected:
-  void SetUp() override {
-    InterviewTest::SetUp();
-    wxRegisterControls();
-    zbsStatus status = 0;
-    resources = ztrScreenResources::Create(&status);
-    ASSERT_EQ(status, 0);
-    frame = new afxFrameWnd;
-    ASSERT_TRUE(frame->Create(nullptr, "Interview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 660, 500}, nullptr));
-    app.m_pMainWnd = frame;
-  }
-  void TearDown() override {
-    if (view != nullptr && view->m_hWnd != nullptr) view->DestroyWindow();  // the view deletes itself with its window
-    if (frame != nullptr) frame->DestroyWindow();
-    app.m_pMainWnd = nullptr;
-    resources.reset();
-    wcSetScreenSize(1024, 768);
-    InterviewTest::TearDown();
-  }
-  // A view of the template (a missing one gives an empty layout).
-  void MakeView(std::uint16_t templateId) {
-    view = new ztrView(nullptr, &factory, &site, templateId);
-    ASSERT_EQ(view->CreateAsChild(frame, RECT{0, 0, 640, 460}, AFX_IDW_PANE_FIRST), 0);
-  }
-
-  std::unique_ptr<ztrScreenResources> resources;
-  afxFrameWnd* frame = nullptr;
-  HostFactory factory;
-  Site site;
-  ztrView* view = nullptr;
-};
+using ViewLayoutTest = viewtest::ViewTest<HostFactory, Site>;
 
 TEST_F(ViewLayoutTest, RecordsWorkInAnyOrderAndThoseThatNeedAnAreaWaitForIt) {
   wcSetScreenSize(800, 600);
   ASSERT_NO_FATAL_FAILURE(MakeView(1));
   // Dialog areas: the pane comes with the first, only SMALL sets its size.
-  EXPECT_TRUE(view->OnLayoutRecord(Record("LARGEDIALOGAREA", 20, 80, 400, 340, 21060)));
+  EXPECT_TRUE(view->OnLayoutRecord(LayoutRecord("LARGEDIALOGAREA", 20, 80, 400, 340, 21060)));
   ASSERT_NE(view->GetDialogPane(), nullptr);
   EXPECT_EQ(view->GetPaneSize(), 0);
-  EXPECT_TRUE(view->OnLayoutRecord(Record("SMALLDIALOGAREA", 20, 80, 400, 260, 21060)));
-  EXPECT_TRUE(view->OnLayoutRecord(Record("EXTRASMALLDIALOGAREA", 20, 80, 400, 200, 21060)));
+  EXPECT_TRUE(view->OnLayoutRecord(LayoutRecord("SMALLDIALOGAREA", 20, 80, 400, 260, 21060)));
+  EXPECT_TRUE(view->OnLayoutRecord(LayoutRecord("EXTRASMALLDIALOGAREA", 20, 80, 400, 200, 21060)));
   EXPECT_EQ(view->GetPaneSize(), 2);
   EXPECT_EQ(view->GetPaneHeight(4), 340);
   EXPECT_EQ(view->GetPaneHeight(1), 200);
@@ -130,30 +65,30 @@ TEST_F(ViewLayoutTest, RecordsWorkInAnyOrderAndThoseThatNeedAnAreaWaitForIt) {
   ::GetWindowRect(view->GetPaneWindow(), &pane);
   EXPECT_EQ(pane.bottom - pane.top, 260);
   // The topic area's pull-out records before the area itself are ignored.
-  EXPECT_FALSE(view->OnLayoutRecord(Record("PULLOUTWIDTHS", 20, 8, 200, 60)));
-  EXPECT_FALSE(view->OnLayoutRecord(Record("PULLOUTSTYLE", 6, 1, 0, 0)));
-  EXPECT_TRUE(view->OnLayoutRecord(Record("TOPICAREA", 430, 80, 180, 300, 21063)));
-  EXPECT_TRUE(view->OnLayoutRecord(Record("PULLOUTWIDTHS", 20, 8, 200, 60)));
+  EXPECT_FALSE(view->OnLayoutRecord(LayoutRecord("PULLOUTWIDTHS", 20, 8, 200, 60)));
+  EXPECT_FALSE(view->OnLayoutRecord(LayoutRecord("PULLOUTSTYLE", 6, 1, 0, 0)));
+  EXPECT_TRUE(view->OnLayoutRecord(LayoutRecord("TOPICAREA", 430, 80, 180, 300, 21063)));
+  EXPECT_TRUE(view->OnLayoutRecord(LayoutRecord("PULLOUTWIDTHS", 20, 8, 200, 60)));
   EXPECT_EQ(view->GetPullOut()[1], 200);
   EXPECT_EQ(view->GetTopicWidth(), 180);
   // A screen exactly 800 pixels wide has no shadow.
-  EXPECT_FALSE(view->OnLayoutRecord(Record("SUBAREASHADOW", 0, 0, 0, 0)));
+  EXPECT_FALSE(view->OnLayoutRecord(LayoutRecord("SUBAREASHADOW", 0, 0, 0, 0)));
   EXPECT_FALSE(view->HasShadow());
   EXPECT_EQ(view->GetSubAreaOffset().x, 0);
   wcSetScreenSize(801, 600);
-  EXPECT_TRUE(view->OnLayoutRecord(Record("SUBAREASHADOW", 0, 0, 0, 0)));
+  EXPECT_TRUE(view->OnLayoutRecord(LayoutRecord("SUBAREASHADOW", 0, 0, 0, 0)));
   EXPECT_TRUE(view->HasShadow());
   EXPECT_EQ(view->GetSubAreaOffset().x, 6);
-  EXPECT_TRUE(view->OnLayoutRecord(Record("FRAMESIZE", 0, 0, 4, 5)));
+  EXPECT_TRUE(view->OnLayoutRecord(LayoutRecord("FRAMESIZE", 0, 0, 4, 5)));
   EXPECT_EQ(view->GetFrameSize().cy, 5);
 }
 
 TEST_F(ViewLayoutTest, ButtonRecordsCarryTheirBitmapAndTipAndTheScreensOwnButtonsAreLeftToThePane) {
   ASSERT_NO_FATAL_FAILURE(MakeView(1));
-  view->DispatchButtonRecord(Record("BUTTON", 20, 420, 25, 336, 21500));  // bitmap 25: no button
-  view->DispatchButtonRecord(Record("BUTTON", 20, 420, 94, 0, 21070));    // Continue: the pane's
-  view->DispatchButtonRecord(Record("BUTTON", 20, 420, 157, 0, 21501));
-  view->DispatchButtonRecord(Record("BUTTON", 20, 420, 1064, 336, 21001));
+  view->DispatchButtonRecord(LayoutRecord("BUTTON", 20, 420, 25, 336, 21500));  // bitmap 25: no button
+  view->DispatchButtonRecord(LayoutRecord("BUTTON", 20, 420, 94, 0, 21070));    // Continue: the pane's
+  view->DispatchButtonRecord(LayoutRecord("BUTTON", 20, 420, 157, 0, 21501));
+  view->DispatchButtonRecord(LayoutRecord("BUTTON", 20, 420, 1064, 336, 21001));
   ASSERT_EQ(view->GetLayoutButtons().size(), 2u);
   EXPECT_EQ(view->GetLayoutButtons()[0].table, 157);
   EXPECT_EQ(view->GetLayoutButtons()[0].tip, 0);
@@ -230,15 +165,8 @@ TEST_F(ViewLayoutTest, TemplateNinetyBuildsTheViewAndAMainRoadScreenShowsInIt) {
 }
 
 // Help without a library: only the text bubble, a static window.
-class BubbleHelp : public ztrHelpServices {
+class BubbleHelp : public viewtest::NoHelp {
  public:
-  std::uint16_t FindHelpTitleByName(const char*) override { return 0; }
-  int OpenHelpTopic(const char*, std::uint16_t, int) override { return 0; }
-  void* LockHelpData() override { return nullptr; }
-  void UnlockHelpData() override {}
-  std::uint16_t MapTitleAlias(std::uint16_t id) override { return id; }
-  std::uint16_t MapTitleId(std::uint16_t id) override { return id; }
-  int OpenTitle(std::uint16_t, HWND, int) override { return 0; }
   HWND CreateTextBubble(HWND parent) override {
     ++made;
     return ::CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 120, 40, parent, nullptr, nullptr);
@@ -252,7 +180,7 @@ TEST_F(ViewLayoutTest, AMediaRecordShowsTheTextBubbleWhichLeavesWithTheScreen) {
   ASSERT_EQ(view->ShowScreen(10102), 0);
   ztrNavItem* item = dynamic_cast<ztrScreenHost*>(view->GetComponent())->GetItem();
   ASSERT_NE(item, nullptr);
-  zwdLayoutRecord media = Record("MEDIA", 0, 40, 0, 0);
+  zwdLayoutRecord media = LayoutRecord("MEDIA", 0, 40, 0, 0);
   media.text = "Keep your W-2 forms.";
   EXPECT_FALSE(item->OnLayoutRecord(media)) << "no help library: no bubble";
   BubbleHelp help;
@@ -290,10 +218,10 @@ TEST_F(ViewLayoutTest, AScreensTabBarRecordMakesATabBarInThePaneWithTheTabsThatF
   // pieces and the tabs' captions come from it.
   HINSTANCE previous = afxGetResourceHandle();
   afxSetResourceHandle(ztrNavigationLibrary());
-  zwdLayoutRecord tab = Record("TABLOC", 0, 1, 385, 72, 21900);
+  zwdLayoutRecord tab = LayoutRecord("TABLOC", 0, 1, 385, 72, 21900);
   EXPECT_TRUE(item->OnLayoutRecord(tab));  // before its bar: ignored
   EXPECT_FALSE(item->HasTabBar());
-  EXPECT_TRUE(item->OnLayoutRecord(Record("TABBAR", 16, 200, 300, 20, 21899)));
+  EXPECT_TRUE(item->OnLayoutRecord(LayoutRecord("TABBAR", 16, 200, 300, 20, 21899)));
   EXPECT_TRUE(item->OnLayoutRecord(tab));
   tab.id = 21901;
   tab.cx = 386;

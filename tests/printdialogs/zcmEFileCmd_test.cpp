@@ -16,6 +16,7 @@
 #include "platform/wintest/wtFixture.h"
 #include "returnmodel/ztfItemResolver.h"
 #include "tests/printdialogs/dialog_fixture.h"
+#include "tests/support/product_texts.h"
 
 namespace {
 
@@ -171,11 +172,7 @@ TEST_F(EFileTarget, TheStartupCheckAsksForARejectedReturnAndForAFiledOneAfterTwe
 }
 
 TEST_F(EFileTarget, TheRejectedQuestionOffersContinueAndCancel) {
-  zbsResourceModule product;
-  zbsPath path;
-  ASSERT_EQ(path.SetPath(CALVARIN_BUILD_DIR "/resources/product.res"), 0);
-  ASSERT_EQ(product.Open(path), 0);
-  const zbsResourceModule* before = ztfSetProductStrings(&product);
+  testsupport::ProductTexts texts(CALVARIN_BUILD_DIR "/resources/product.res");
   filing.replies["FED"] = 4;
   std::vector<std::string> buttons;
   responder.AnswerWith(8000, [&](HWND box) {
@@ -190,7 +187,6 @@ TEST_F(EFileTarget, TheRejectedQuestionOffersContinueAndCancel) {
   EXPECT_TRUE(target.OnCmdMsg(zcmEFile::kStartupStatusCheck, CN_COMMAND, nullptr, nullptr));
   EXPECT_EQ(filing.screens, std::vector<std::uint16_t>{zcmEFile::kStatusScreen});
   EXPECT_EQ(buttons, (std::vector<std::string>{"Continue", "Cancel"}));
-  (void)ztfSetProductStrings(before);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "shell/app/ztfApp.h"
 #include "shell/app/ztpEntryTable.h"
 #include "tests/support/library_return.h"
+#include "tests/support/product_texts.h"
 #include "tests/support/tempdir.h"
 
 // A fresh configuration directory (where the program INI lives) for the
@@ -55,22 +56,9 @@ class TestApp : public ztpApp {
 };
 
 // The product module's texts for the length of a test.
-class ProductTexts {
+class ProductTexts : public testsupport::ProductTexts {
  public:
-  ProductTexts() {
-    zbsStatus st = 0;
-    zbsPath path(&st, CALVARIN_BUILD_DIR "/resources/product.res");
-    EXPECT_EQ(st, 0);
-    EXPECT_EQ(m_module.Open(path), 0);
-    m_previous = ztfSetProductStrings(&m_module);
-  }
-  ~ProductTexts() { (void)ztfSetProductStrings(m_previous); }
-  ProductTexts(const ProductTexts&) = delete;
-  ProductTexts& operator=(const ProductTexts&) = delete;
-
- private:
-  zbsResourceModule m_module;
-  const zbsResourceModule* m_previous = nullptr;
+  ProductTexts() : testsupport::ProductTexts(CALVARIN_BUILD_DIR "/resources/product.res") {}
 };
 
 class DefaultLibraryTest : public LibraryReturnTest {
