@@ -170,6 +170,7 @@ class zfmEditItemization : public zafNamedTarget {
   virtual void RemoveDetails(ztfFormBase* details);
   // Runs the choice dialog: 1000 open, 1001 remove, IDCANCEL.
   virtual INT_PTR RunChoice();
+  ztfDocument* GetDocument() const { return m_document; }
 
  private:
   void OnPrompt();

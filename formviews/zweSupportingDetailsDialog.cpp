@@ -2,6 +2,7 @@
 
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfDocument.h"
+#include "formviews/zfmMagnify.h"
 #include "formviews/zweFieldItemize.h"
 #include "formviews/zweFormView.h"
 #include "foundation/alloc.h"
@@ -58,25 +59,35 @@ zweSupportingDetailsDialog::~zweSupportingDetailsDialog() {
     app->BroadcastMessage(kZweMsgFormCalculated, 0, reinterpret_cast<LPARAM>(parent), 0);
 }
 
+void zweSupportingDetailsDialog::GetListSettings(zwePageViewSettings* page, zweFormViewSettings* settings) {
+  *page = zwePageViewSettings{};
+  page->horizontalScroll = false;
+  page->verticalScroll = true;
+  page->zoom = 100;
+  page->fitOnResize = true;
+  page->marginsOn = true;
+  page->margins = RECT{5, 5, 5, 5};
+  page->offScreen = false;
+  *settings = zweFormViewSettings{};
+  settings->contextMenu = kZweEmbeddedFormMenu;
+  settings->keepCurrentOnMiss = true;
+  settings->hideOnDeactivate = true;
+  settings->centre = false;
+  settings->band = RECT{0, 15, 0, 15};
+}
+
 zweFormView* zweSupportingDetailsDialog::CreateView(RECT* area) {
   if (m_form == nullptr) return nullptr;
   zwePageViewSettings page;
-  page.horizontalScroll = false;
-  page.verticalScroll = true;
-  page.zoom = 100;
-  page.fitOnResize = true;
-  page.marginsOn = true;
-  page.margins = RECT{5, 5, 5, 5};
-  page.offScreen = false;
   zweFormViewSettings settings;
-  settings.contextMenu = kZweEmbeddedFormMenu;
-  settings.keepCurrentOnMiss = true;
-  settings.hideOnDeactivate = true;
-  settings.centre = false;
-  settings.band = RECT{0, 15, 0, 15};
-  auto* view = zbs::New<zweFormView>(nullptr, m_document, m_form, page, settings).release();
+  GetListSettings(&page, &settings);
+  return PlaceView(zbs::New<zweFormView>(nullptr, m_document, m_form, page, settings).release(), page, area);
+}
+
+zweFormView* zweSupportingDetailsDialog::PlaceView(zweFormView* view, const zwePageViewSettings& page, RECT* area,
+                                                   UINT controlId) {
   if (view == nullptr) return nullptr;
-  if (!view->CreateAsChild(this, nullptr, WS_CHILD | WS_TABSTOP, *area, kZwdViewId, nullptr)) {
+  if (!view->CreateAsChild(this, nullptr, WS_CHILD | WS_TABSTOP, *area, controlId, nullptr)) {
     delete view;
     return nullptr;
   }
@@ -99,6 +110,10 @@ zweFormView* zweSupportingDetailsDialog::CreateView(RECT* area) {
     ::SetWindowPos(view->m_hWnd, nullptr, 0, 0, area->right - area->left, area->bottom - area->top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  // The magnify commands act on the list; without memory for them the list
+  // still shows.
+  zbsStatus status = 0;
+  (void)view->GetTargets().AddTarget(zbs::New<zfmCmdMagnifyForm>(&status, view).release());
   const std::string title = zafLoadText(kIdsSupportingDetails);
   ::SetWindowText(view->m_hWnd, title.c_str());
   return view;

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "formviews/zweFormDialog.h"
+#include "formviews/zweFormView.h"
+#include "toolkit/zwdView.h"
 
 // Template, controls, texts and commands of the dialog.
 inline constexpr std::uint16_t kZweSupportingDetailsTemplate = 10003;
@@ -45,6 +47,15 @@ class zweSupportingDetailsDialog : public zweFormDialog {
   const std::string& GetHelpScreen() const { return m_helpScreen; }
 
  protected:
+  // The list's view settings: a vertical scroll bar, zoom 100 fitted to
+  // the width, margins of 5, the embedded views' menu.
+  static void GetListSettings(zwePageViewSettings* page, zweFormViewSettings* settings);
+  // Creates the view's window over the area and fits the dialog to the
+  // page (made with those page settings): a shorter form makes the dialog
+  // shorter, the buttons move up with its bottom. Takes the view; null when
+  // it is null or its window cannot be made.
+  zweFormView* PlaceView(zweFormView* view, const zwePageViewSettings& page, RECT* area,
+                         UINT controlId = kZwdViewId);
   void OnSort();
   void OnDeleteLine();
   void OnRemove();

@@ -1,5 +1,11 @@
 #include "interviewui/ztrDialogPane.h"
 
+#include <strings.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "foundation/alloc.h"
 #include "interviewui/ztrScreenResources.h"
 #include "platform/afx/afxFrame.h"
@@ -29,7 +35,9 @@ ztrDialogPane::ztrDialogPane(afxWnd* owner) : m_owner(owner) {
   if (root.AddChild(tile.release(), true) != 0) m_background = nullptr;
 }
 
-ztrDialogPane::~ztrDialogPane() = default;
+ztrDialogPane::~ztrDialogPane() {
+  if (m_paperBrush != nullptr) ::DeleteObject(m_paperBrush);
+}
 
 int ztrDialogPane::CreateDrawItems() {
   if (!m_background) return 0;
@@ -103,6 +111,46 @@ void ztrDialogPane::OnRButtonDown(UINT, POINT point) {
 }
 
 LRESULT ztrDialogPane::OnCtlColor(WPARAM wParam, LPARAM lParam) {
-  if (LRESULT colours = ztrEditChildColors(reinterpret_cast<HWND>(lParam), wParam)) return colours;
+  const auto child = reinterpret_cast<HWND>(lParam);
+  if (LRESULT colours = ztrEditChildColors(child, wParam)) return colours;
+  // Check boxes and radio buttons the screens make sit on the pane's paper.
+  char name[16] = {};
+  if (child != nullptr && ::GetClassName(child, name, sizeof name) > 0 && strcasecmp(name, "BUTTON") == 0)
+    if (HBRUSH paper = GetPaperBrush()) {
+      ::SetBkColor(reinterpret_cast<HDC>(wParam), m_paper);
+      return reinterpret_cast<LRESULT>(paper);
+    }
   return Default();
+}
+
+COLORREF ztrPaneTileColour(const zafResourceKey& tile, bool* found) {
+  *found = false;
+  zwdDIBitmap* bitmap = tile.GetBitmap();
+  if (bitmap == nullptr) return 0;
+  std::array<std::size_t, 256> counts{};
+  const std::vector<std::uint8_t>& bits = bitmap->GetBits();
+  const auto width = static_cast<std::size_t>(std::max(bitmap->GetWidth(), 0));
+  const auto stride = static_cast<std::size_t>(std::max(bitmap->GetWidthBytes(), 0));
+  for (std::size_t row = 0; stride != 0 && (row + 1) * stride <= bits.size(); ++row)
+    for (std::size_t x = 0; x < width && x < stride; ++x) ++counts[bits[row * stride + x]];
+  const auto most = static_cast<std::size_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+  // The pixels are indices on the picture's drawing palette.
+  PALETTEENTRY entry{};
+  HPALETTE palette = bitmap->GetDrawPalette();
+  *found = counts[most] != 0 && palette != nullptr &&
+           ::GetPaletteEntries(palette, static_cast<UINT>(most), 1, &entry) == 1;
+  tile.Release();
+  return RGB(entry.peRed, entry.peGreen, entry.peBlue);
+}
+
+HBRUSH ztrDialogPane::GetPaperBrush() {
+  if (m_paperBrush != nullptr) return m_paperBrush;
+  ztrScreenResources* set = ztrScreenResources::Get();
+  if (set == nullptr) return nullptr;
+  bool found = false;
+  const COLORREF paper = ztrPaneTileColour(*set->GetTileKey(), &found);
+  if (!found) return nullptr;
+  m_paper = paper;
+  m_paperBrush = ::CreateSolidBrush(paper);
+  return m_paperBrush;
 }

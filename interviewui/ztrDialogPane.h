@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 
+#include "toolkit/zafResourceCache.h"
 #include "toolkit/zwdBitmap.h"
 #include "toolkit/zwdControl.h"
 
@@ -57,15 +58,25 @@ class ztrDialogPane : public zwdControl {
 
  protected:
   void OnRButtonDown(UINT flags, POINT point);
+  // Edit children answer their own colours; buttons that draw on the pane
+  // (check boxes, radio buttons) get the paper colour of its tile.
   LRESULT OnCtlColor(WPARAM wParam, LPARAM lParam);
+  // The brush of the tile's paper colour, made once; null without a tile.
+  HBRUSH GetPaperBrush();
 
  private:
+  HBRUSH m_paperBrush = nullptr;
+  COLORREF m_paper = 0;
   afxWnd* m_owner;
   zwdTile* m_background = nullptr;  // owned by the root item
   std::uint16_t m_size = 0;
   std::array<std::uint16_t, kSizes> m_heights{};
   bool m_translating = false;
 };
+
+// The colour most of the tile's pixels have (its paper); found is false
+// without an image.
+COLORREF ztrPaneTileColour(const zafResourceKey& tile, bool* found);
 
 // The colours an edit child answers for itself (kGetEditColors), else
 // nothing: the WM_CTLCOLOR handling the interview's panes share.

@@ -1,5 +1,7 @@
 #include "interviewui/ztrNavItem.h"
 
+#include <algorithm>
+
 #include <strings.h>
 
 #include "foundation/alloc.h"
@@ -96,6 +98,20 @@ int ztrNavItem::LeadIndent(char letter) {
   }
 }
 
+int ztrNavItem::LeadBlanks(char letter) {
+  const int least = LeadIndent(letter);
+  // The faces at hand may draw the letter wider than those blanks: the
+  // first line then starts past it, with a small gap.
+  constexpr int kGap = 2;
+  const char text[2] = {letter, '\0'};
+  SIZE large{0, 0}, blank{0, 0};
+  if (FontOfRole(kInitialFont).MeasureText(text, &large) == 0 || FontOfRole(kBodyFont).MeasureText(" ", &blank) == 0 ||
+      blank.cx <= 0)
+    return least;
+  const int needed = large.cx + LeadLetterShift(letter) + kGap;
+  return std::max(least, (needed + blank.cx - 1) / blank.cx);
+}
+
 zbsStatus ztrNavItem::LoadLayout() {
   zwdResourceModuleGuard current(ztrNavigationLibrary());
   zwdLayoutReader reader(true, m_screen, false, nullptr);
@@ -138,7 +154,7 @@ int ztrNavItem::LayoutStaticTexts(const std::vector<zwdLayoutRecord>& records) {
     (void)AddTextItem(kInitialFont, -1, initial, nullptr);
     if (lead->text.size() > 1) {
       zwdLayoutRecord rest = *lead;
-      rest.text = std::string(static_cast<std::size_t>(LeadIndent(letter)), ' ') + lead->text.substr(1);
+      rest.text = std::string(static_cast<std::size_t>(LeadBlanks(letter)), ' ') + lead->text.substr(1);
       rest.id = 0xFFFF;
       (void)AddTextItem(kBodyFont, 0, rest, nullptr);
     }

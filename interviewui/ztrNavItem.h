@@ -98,6 +98,9 @@ class ztrNavItem : public afxCmdTarget {
   // how many blanks indent the rest, by the letter.
   static int LeadLetterShift(char letter);
   static int LeadIndent(char letter);
+  // The blanks before the rest of the paragraph: the letter's indent, or
+  // more when the screens' fonts draw the large letter wider than those.
+  static int LeadBlanks(char letter);
 
   // Fonts of the screens' texts by role.
   enum Font : int { kBodyFont = 0, kLabelFont = 1, kButtonFont = 2, kInitialFont = 3, kTabFont = 4 };

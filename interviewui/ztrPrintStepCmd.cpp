@@ -10,6 +10,7 @@
 #include "interviewui/ztrFilingServices.h"
 #include "interviewui/ztrScreenHost.h"
 #include "interviewui/ztrView.h"
+#include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
 #include "platform/winsvc/winsvc.h"
 #include "printing/jobs/zfl1040ZIPrintDll.h"
@@ -370,30 +371,57 @@ zbsStatus ztrStatePrintBaseCmd::BuildStateChoices(bool filing) {
   return 0;
 }
 
+ztrStatePrintBaseCmd::~ztrStatePrintBaseCmd() {
+  if (m_alive != nullptr) *m_alive = false;
+}
+
 zbsStatus ztrStatePrintBaseCmd::PrintStateReturns(bool filing) {
+  bool alive = true;
+  return PrintWhileAlive(filing, &alive);
+}
+
+zbsStatus ztrStatePrintBaseCmd::PrintWhileAlive(bool filing, bool* alive) {
+  bool* const outer = m_alive;
+  m_alive = alive;
+  const zbsStatus status = PrintChoices(filing, *alive);
+  if (!*alive) {
+    if (outer != nullptr) *outer = false;
+    return status;
+  }
+  m_alive = outer;
+  return status;
+}
+
+zbsStatus ztrStatePrintBaseCmd::PrintChoices(bool filing, const bool& alive) {
   const std::uint32_t kind = filing ? zflPrintKind::kFiling : zflPrintKind::kRecords;
   ztfDocument* document = ztrPrintStepDocument();
   if (document == nullptr) return 0;
   zrnTaxReturnNavigation* navigation = NavigationOf(document);
+  // The choices as they are now: this object may go while a return prints.
+  const std::array<Choice, kChoiceSlots> choices = m_choices;
   zbsStatus status = 0;
   for (std::size_t i = 0; i < kChoiceSlots; ++i) {
-    const Choice& choice = m_choices[i];
+    const Choice& choice = choices[i];
     if (choice.id == 0) break;
     if (choice.is1040ZI != 0 || !IsChecked(choice.box) || choice.formSet == nullptr) continue;
-    if (navigation != nullptr) {
+    // Only another return is made current (a switch resumes the interview).
+    if (navigation != nullptr && document->GetFormSet() != choice.formSet) {
       zbsStatus moved = 0;
       (void)navigation->GoToReturn(&moved, choice.formSet->GetName(), true);
-      if (moved != 0) return moved;
+      if (moved != 0 || !alive) return moved;
     }
     if (IsBusinessReturn(document)) SetPendingCommand(ztr::kCmdBusinessForms);
-    const Choice* next = i + 1 < kChoiceSlots ? &m_choices[i + 1] : nullptr;
+    const Choice* next = i + 1 < kChoiceSlots ? &choices[i + 1] : nullptr;
     if ((FlagsOf(choice.formSet) & ztr::kFederalFlag) != 0 && i < 5 && next != nullptr && next->id != 0 &&
         next->is1040ZI != 0 && IsChecked(next->box)) {
-      if (!Check1040ZI(choice.formSet)) {
+      const bool eligible = Check1040ZI(choice.formSet);
+      if (!alive) return status;
+      if (!eligible) {
         SetPendingCommand(kScreenNotEligible);
         return status;
       }
       status = PrintFormSet(choice.formSet, zflPrintKind::kFiling1040ZI);
+      if (!alive) return status;
       if (status == 0) (void)SetInterviewStatusExtra(3, document);  // the mark is a hint only
       continue;
     }
@@ -405,19 +433,24 @@ zbsStatus ztrStatePrintBaseCmd::PrintStateReturns(bool filing) {
     ztfApp* app = GetTaxApp();
     if (app != nullptr && app->GetCalcQueue() != nullptr && app->GetCalcQueue()->CountPending(nullptr) != 0)
       CalcBusyWait(&status, 0, kIdsCompletingCalculations, kBusyWaitMinimumMs);
-    if (status != 0) break;
-    if (ConfirmPrint(kind, choice.formSet) == 0) break;
+    if (status != 0 || !alive) break;
+    const int go = ConfirmPrint(kind, choice.formSet);
+    if (go == 0 || !alive) break;
     status = PrintFormSet(choice.formSet, kind);
+    if (!alive) break;
   }
   return status;
 }
 
 void ztrStatePrintBaseCmd::PrintChecked(std::uint16_t command, bool filing) {
-  BeginWaitCursor();
+  // The wait cursor is the application's: this object may be gone at the end.
+  afxWinApp* app = afxGetApp();
+  if (app != nullptr) app->DoWaitCursor(1);
   SetItemsState(1, 10501, nullptr);
   SetPendingCommand(command);
-  (void)PrintStateReturns(filing);  // the print job reported its own failure
-  EndWaitCursor();
+  bool alive = true;
+  (void)PrintWhileAlive(filing, &alive);  // the print job reported its own failure
+  if (app != nullptr) app->DoWaitCursor(-1);
 }
 
 // ---------------------------------------------------------------------------

@@ -129,6 +129,7 @@ class ztrStatePrintBaseCmd : public ztrPrintStepCmd {
   static constexpr std::size_t kChoiceSlots = 6;
 
   using ztrPrintStepCmd::ztrPrintStepCmd;
+  ~ztrStatePrintBaseCmd() override;
   const std::array<Choice, kChoiceSlots>& GetChoices() const { return m_choices; }
   // The message naming the states printed from the forms, when more than
   // three states were found (empty otherwise).
@@ -138,7 +139,10 @@ class ztrStatePrintBaseCmd : public ztrPrintStepCmd {
   // 180) and, past three states, the message naming the others.
   ZBS_NODISCARD virtual zbsStatus BuildStateChoices(bool filing);
   // Prints the checked returns for filing or, with filing off, their
-  // recommended forms for the records; the last print status.
+  // recommended forms for the records; the last print status. Making a
+  // return current lets the interview resume on the next modal loop (a
+  // question, the calculation wait, the print), which shows another screen
+  // and deletes this one: the printing then stops, touching nothing of it.
   ZBS_NODISCARD virtual zbsStatus PrintStateReturns(bool filing);
 
  protected:
@@ -158,6 +162,13 @@ class ztrStatePrintBaseCmd : public ztrPrintStepCmd {
 
   std::array<Choice, kChoiceSlots> m_choices{};
   std::string m_statesMessage;
+
+ private:
+  // The print with the flag that turns false when this object goes.
+  zbsStatus PrintWhileAlive(bool filing, bool* alive);
+  zbsStatus PrintChoices(bool filing, const bool& alive);
+  // The running print's flag, cleared when this object goes meanwhile.
+  bool* m_alive = nullptr;
 };
 
 // 10544: the returns to print for mailing.

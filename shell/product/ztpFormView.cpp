@@ -8,6 +8,7 @@
 #include "formviews/zweCopyChooser.h"
 #include "formviews/zweErrorSummary.h"
 #include "foundation/alloc.h"
+#include "interviewui/ztrImportedData.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
 #include "returnmodel/ztfForm.h"
@@ -85,7 +86,7 @@ int ztfFieldItemizeTarget::ConfirmItemize(std::uint16_t flags, ztfDocument* docu
   if ((flags & kFieldLinkedImport) == 0) return 1;
   zafMessageBox box(zafLoadText(kIdsItemizeLinkedData), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
   if (box.DoModal() != IDYES || form == nullptr || field == 0) return 0;
-  return UnlinkImportData(form, field, row) == 0 ? 1 : 0;
+  return UnlinkImportData(document, form, field, row) == 0 ? 1 : 0;
 }
 
 void ztfFieldItemizeTarget::OpenSupportingDetails(ztfDocument* document, ztfForm* details) {
@@ -95,19 +96,20 @@ void ztfFieldItemizeTarget::OpenSupportingDetails(ztfDocument* document, ztfForm
 
 // ---- Finance-product data ---------------------------------------------------------------
 
-zbsStatus UnlinkImportData(ztfForm* form, std::uint16_t, std::uint16_t) {
-  if (form == nullptr) return zbs::kBadArgument;
-  return zaf::kNotBuilt;
+zbsStatus UnlinkImportData(ztfDocument* document, ztfForm* form, std::uint16_t field, std::uint16_t row) {
+  if (document == nullptr || form == nullptr) return zbs::kBadArgument;
+  if (ztrImportServices::Get() == nullptr) return zaf::kNotBuilt;
+  return ztrUnlinkImportedField(document, form, field, row);
 }
 
 void ztpEditItemization::RemoveDetails(ztfFormBase* details) {
-  if (ConfirmRemoveItemization(ztfForm::AsForm(details)) == 0) return;
+  if (ConfirmRemoveItemization(GetDocument(), ztfForm::AsForm(details)) == 0) return;
   zfmEditItemization::RemoveDetails(details);
 }
 
-int ConfirmRemoveItemization(ztfForm* form) {
+int ConfirmRemoveItemization(ztfDocument* document, ztfForm* form) {
   if (form == nullptr || !HasLinkedImportData(form)) return 1;
   zafMessageBox box(zafLoadText(kIdsRemoveLinkedDetails), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
   if (box.DoModal() != IDYES) return 0;
-  return UnlinkImportData(form) == 0 ? 1 : 0;
+  return UnlinkImportData(document, form) == 0 ? 1 : 0;
 }

@@ -51,10 +51,14 @@ class ztpEditItemization : public zfmEditItemization {
   void RemoveDetails(ztfFormBase* details) override;
 };
 
-// Unlinks the imported data of a form, or of one field (field 0: the whole
-// form); zaf::kNotBuilt until the finance-product import exists.
-ZBS_NODISCARD zbsStatus UnlinkImportData(ztfForm* form, std::uint16_t field = 0, std::uint16_t row = 0);
+// Unlinks the imported data of one field of the document's form (field 0:
+// the whole form) through the import's removal pass: 0 when linked items
+// were found and unlinked, ztr::kUnlinkFailed when none were; zaf::kNotBuilt
+// while no import services are installed (the finance-product link is not
+// part of this program yet).
+ZBS_NODISCARD zbsStatus UnlinkImportData(ztfDocument* document, ztfForm* form, std::uint16_t field = 0,
+                                         std::uint16_t row = 0);
 // Before an itemization form is removed: a form holding linked imported
 // data is removed only after the user agrees and the data is unlinked.
 // 1 to go on with the removal.
-int ConfirmRemoveItemization(ztfForm* form);
+int ConfirmRemoveItemization(ztfDocument* document, ztfForm* form);

@@ -3,6 +3,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfAllocationCmdTarget.h"
 #include "formviews/ztfDocument.h"
+#include "foundation/alloc.h"
 #include "platform/winctl/winctl.h"
 #include "returnmodel/ztfField.h"
 #include "returnmodel/ztfForm.h"
@@ -58,12 +59,23 @@ bool UnlinkDetailsParentField(ztfForm* details, ztfDocument* document) {
   std::uint16_t field = 0;
   std::uint16_t row = 0;
   if (document == nullptr || !GetDetailsParentField(details, document, &parent, &field, &row)) return false;
-  return UnlinkImportData(parent, field, row) == 0;
+  return UnlinkImportData(document, parent, field, row) == 0;
 }
 
 AFX_BEGIN_MESSAGE_MAP(ztpSupportingDetailsDialog, zweSupportingDetailsDialog)
 AFX_ON_BN_CLICKED(zweDetailsIds::kRemove, OnProductRemove)
 AFX_END_MESSAGE_MAP()
+
+zweFormView* ztpSupportingDetailsDialog::CreateTable(RECT* area) {
+  if (m_form == nullptr) return nullptr;
+  zwePageViewSettings page;
+  zweFormViewSettings settings;
+  GetListSettings(&page, &settings);
+  page.horizontalScroll = true;
+  zbsStatus status = 0;
+  return PlaceView(zbs::New<ztpFormView>(&status, m_document, m_form, page, settings).release(), page,
+                   area, kZtpDetailsTableId);
+}
 
 bool ztpSupportingDetailsDialog::ConfirmImportedRemoval(ztfForm* form, std::uint16_t textId, std::uint32_t style) {
   zafMessageBox box(zafLoadText(textId), style);

@@ -1,6 +1,7 @@
-// The product's supporting-details dialog (template 10003): Remove asks
-// first, and asks again when the field the list itemizes holds data
-// imported from the finance product, whose link the removal would undo.
+// The product's supporting-details dialog (template 10003): the list shows
+// in the product's details table; Remove asks first, and asks again when
+// the field the list itemizes holds data imported from the finance
+// product, whose link the removal would undo.
 #pragma once
 
 #include <cstdint>
@@ -24,11 +25,19 @@ bool IsDetailsFieldImported(ztfForm* details, ztfDocument* document);
 // Undoes the imported-data link of that field; whether it was undone.
 bool UnlinkDetailsParentField(ztfForm* details, ztfDocument* document);
 
+// The control id of the product's details table inside the dialog.
+inline constexpr UINT kZtpDetailsTableId = 10004;
+
 class ztpSupportingDetailsDialog : public zweSupportingDetailsDialog {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
   using zweSupportingDetailsDialog::zweSupportingDetailsDialog;
+
+  // The details table: the product's form view over the list, with both
+  // scroll bars, fitted to the dialog's width, under control id 10004.
+  zweFormView* CreateView(RECT* area) override { return CreateTable(area); }
+  zweFormView* CreateTable(RECT* area);
 
   // Shows the text with the message-box style; only Yes to text 20502
   // unlinks the imported data, and the answer is whether that worked.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -193,11 +195,15 @@ class StatePrintScreen : public ztrStatePrintScreenCmd {
   }
   int Ask(const std::string& text, std::uint32_t, std::uint16_t, std::uint16_t, std::uint16_t button3) override {
     asked.push_back(text);
-    return button3 != 0xFFFF ? answer : IDOK;
+    const int reply = button3 != 0xFFFF ? answer : IDOK;
+    // What the question's modal loop runs meanwhile (it may delete this).
+    if (const std::function<void()> meanwhile = whileAsking) meanwhile();
+    return reply;
   }
   std::vector<std::pair<std::string, std::uint32_t>> printed;
   std::vector<std::string> asked;
   int answer = IDCUSTOM1;
+  std::function<void()> whileAsking;
 };
 
 class Factory : public ztrViewFactory {

@@ -69,6 +69,22 @@ TEST_F(FilePrintTest, PrintingPrintsTheCheckedReturnsInOrderAndLeavesForTheStart
   EXPECT_EQ(item->GetNextTarget(), 10501);
 }
 
+TEST_F(FilePrintTest, AScreenShownWhileThePrintAsksStopsThePrintingSafely) {
+  // Making a return current lets the interview resume in the next modal
+  // loop, which replaces (deletes) the screen that is printing.
+  entities.replies["TELEFILE"] = ztr::kFilingUnconfirmed;
+  auto* item = Show<StatePrintScreen>(10544);
+  ASSERT_NE(item, nullptr);
+  for (UINT id : {21443, 21444, 21445}) ::SendMessage(item->FindControl(id), BM_SETCHECK, BST_UNCHECKED, 0);
+  bool replaced = false;
+  item->whileAsking = [&] { replaced = view->ShowScreen(10501) == 0; };
+  Command(21439);
+  EXPECT_TRUE(replaced);
+  auto* host = dynamic_cast<ztrScreenHost*>(view->GetComponent());
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(dynamic_cast<ztrPrintStartScreenCmd*>(host->GetItem()) != nullptr, true);
+}
+
 TEST_F(FilePrintTest, CheckStatusOnTheTransmissionWarningPosts12005AndPrintsNothing) {
   entities.replies["TELEFILE"] = ztr::kFilingUnconfirmed;
   struct Case {

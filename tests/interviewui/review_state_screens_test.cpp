@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "interviewui/ztrDialogPane.h"
 #include "interviewui/ztrHistoryList.h"
 #include "interviewui/ztrReviewScreens.h"
 #include "interviewui/ztrScreenHost.h"
@@ -369,6 +370,26 @@ TEST_F(ReviewStateScreensTest, TheReviewChoicePicture) {
   HBITMAP picture = wxCaptureWindow(view->m_hWnd);
   if (const char* out = std::getenv("CALVARIN_SAVE_PNG")) wgSaveBitmapPng(picture, out);
   testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/interviewui/review_choice.pgm");
+  // The boxes sit on the pane's paper, not on a band of button grey: the
+  // far end of a box, past its caption, shows the tile's paper colour.
+  HWND box = GetDlgItem(view->GetPaneWindow(), 21101);
+  ASSERT_NE(box, nullptr);
+  RECT place{};
+  GetWindowRect(box, &place);
+  POINT end{place.right - 3, (place.top + place.bottom) / 2};
+  ScreenToClient(view->m_hWnd, &end);
+  int width = 0, height = 0;
+  bool mono = false;
+  const std::uint32_t* pixels = wgBitmapPixels(picture, &width, &height, &mono);
+  ASSERT_TRUE(end.x >= 0 && end.x < width && end.y >= 0 && end.y < height);
+  const std::uint32_t pixel = pixels[static_cast<std::size_t>(end.y) * width + end.x];
+  ztrScreenResources* set = ztrScreenResources::Get();
+  ASSERT_NE(set, nullptr);
+  bool found = false;
+  const COLORREF paper = ztrPaneTileColour(*set->GetTileKey(), &found);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF), paper);
+  EXPECT_NE(paper, GetSysColor(COLOR_BTNFACE));
   DeleteObject(picture);
 }
 

@@ -406,6 +406,10 @@ TEST_F(StepScreensTest, StartScreensGoToTheTransferredFormsOnlyAfterATransfer) {
   EXPECT_EQ(start.GetNextTarget(), ztrScreenDescriptor::kNoScreen);
   start.SetPendingCommand(21361);
   EXPECT_EQ(start.GetNextTarget(), 10114);
+  // Back skips the transfer: on to the return's first entries, not back to
+  // the welcome screen whose Continue would bring this screen again.
+  start.SetPendingCommand(21072);
+  EXPECT_EQ(start.GetNextTarget(), 10106);
 
   ztrNewReturnScreenCmd fresh(nullptr, 10112);
   fresh.SetPendingCommand(21072);

@@ -172,12 +172,14 @@ TEST(NavItemTest, TheNextScreenFollowsTheCommandThatCompletedTheScreen) {
   EXPECT_EQ(own.GetNextTarget(), 10100);
 }
 
-TEST(NavItemTest, TheLeadParagraphDrawsItsFirstLetterLargeAndIndentsTheRest) {
+TEST(NavItemTest, TheLeadParagraphDrawsItsFirstLetterLargeAndStartsTheRestPastIt) {
   struct Case {
     const char* text;
     int shift;
-    const char* rest;
-  } cases[] = {{"This year", 2, "    his year"}, {"It is", -1, "  t is"}, {"W", -1, nullptr}, {"Zebra", 0, "    ebra"}};
+    std::size_t leastBlanks;  // the letter's own indent
+    const char* rest;         // after the blanks
+  } cases[] = {{"This year", 2, 4, "his year"}, {"It is", -1, 2, "t is"},  {"W", -1, 0, nullptr},
+               {"Zebra", 0, 4, "ebra"},         {"Print it", -1, 3, "rint it"}, {"Sign it", -1, 3, "ign it"}};
   for (const Case& c : cases) {
     ztrScreenCmd item(nullptr, 10102);
     zwdLayoutRecord lead;
@@ -195,10 +197,23 @@ TEST(NavItemTest, TheLeadParagraphDrawsItsFirstLetterLargeAndIndentsTheRest) {
     EXPECT_EQ(initial.left, 20 + c.shift) << c.text;
     EXPECT_EQ(initial.top, 23);
     EXPECT_EQ(initial.right - initial.left, 45);
-    EXPECT_EQ(item.GetText(0)->GetStyleOrDefault().GetText(), std::string(1, c.text[0]));
+    const zwdTextStyle& large = item.GetText(0)->GetStyleOrDefault();
+    EXPECT_EQ(large.GetText(), std::string(1, c.text[0]));
     if (c.rest == nullptr) continue;
-    EXPECT_EQ(item.GetText(1)->GetStyleOrDefault().GetText(), c.rest) << c.text;
+    const zwdTextStyle& rest = item.GetText(1)->GetStyleOrDefault();
     EXPECT_EQ(item.GetText(1)->GetRect().left, 20);
+    const std::string& shown = rest.GetText();
+    const std::size_t blanks = shown.find_first_not_of(' ');
+    ASSERT_NE(blanks, std::string::npos) << c.text;
+    EXPECT_EQ(shown.substr(blanks), c.rest) << c.text;
+    EXPECT_GE(blanks, c.leastBlanks) << c.text;
+    // The first line's text starts past the large letter as drawn, so the
+    // letter covers none of it.
+    SIZE letter{0, 0}, run{0, 0};
+    ASSERT_NE(large.GetFont().MeasureText(large.GetText().c_str(), &letter), 0);
+    ASSERT_NE(rest.GetFont().MeasureText(shown.substr(0, blanks).c_str(), &run), 0);
+    EXPECT_GT(letter.cx, 0);
+    EXPECT_GE(20 + run.cx, initial.left + letter.cx) << c.text;
   }
 }
 

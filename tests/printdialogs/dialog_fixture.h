@@ -24,7 +24,8 @@
 #include "tests/support/compiled_library.h"
 #include "tests/support/tempdir.h"
 
-inline std::string PrintDialogLibrary() {
+// Further groups (source text) may be added to the library's file.
+inline std::string PrintDialogLibrary(const std::string& more = "") {
   std::string s = "file \"FED/PRINT.FL1\"\n";
   s += "  group\n    formset FED\n      number 1\n      message \"Federal return\"\n      flags 0x10002\n    end\n  "
        "end\n";
@@ -38,7 +39,7 @@ inline std::string PrintDialogLibrary() {
   }
   s += "  group\n    form PMAIN\n      set PLAN 1\n      number 1\n      title \"Planner\"\n    end\n"
        "    block 1900 fields\n      field AMT type 10\n      field __POR__ type 10\n    end\n  end\n";
-  return s + "end\n";
+  return s + more + "end\n";
 }
 
 class PrintDialogDocument : public ztfDocument {
@@ -56,7 +57,7 @@ class PrintDialogTest : public wtWindowTest {
     wgInstallWindowDCs();
     wxRegisterControls();
     ASSERT_EQ(RegisterDefaultTextHeap(), 0);
-    ASSERT_EQ(testsupport::CompileLibrary(PrintDialogLibrary(), root / "lib", "print"), "");
+    ASSERT_EQ(testsupport::CompileLibrary(Library(), root / "lib", "print"), "");
     ztfEngineConfig config;
     config.folders = {(root / "lib").string()};
     config.buildFlag = 1;
@@ -70,6 +71,8 @@ class PrintDialogTest : public wtWindowTest {
     FreeResourceModule(m_module);
     wtWindowTest::TearDown();
   }
+  // The library's source.
+  virtual std::string Library() const { return PrintDialogLibrary(); }
   std::unique_ptr<PrintDialogDocument> NewDocument(const char* set = "FED") {
     zbsStatus status = 0;
     auto document = std::make_unique<PrintDialogDocument>(&status, "", engine->GetFormLibrary()->FindForm(set));

@@ -1,6 +1,6 @@
-// The product's printing dialog: Choose... lists the return's forms, as the
-// form windows' dialog does, and leaves the printing dialog with the focus.
-// (Which forms the list leaves out is the list's own test.)
+// The product's printing dialog: Choose... lists the return's forms as the
+// form windows' dialog does, never a supporting-details form, and leaves
+// the printing dialog with the focus.
 #include "printing/jobs/ztpPrintDialog.h"
 
 #include <algorithm>
@@ -15,9 +15,26 @@ namespace {
 
 namespace ids = zflPrintDialogIds;
 
-TEST_F(PrintDialogTest, TheProductsChooseListsTheFormsAndGivesTheFocusBack) {
+// The library with a supporting-details form (kind 8) that prints.
+class ProductPrintDialogTest : public PrintDialogTest {
+ protected:
+  std::string Library() const override {
+    return PrintDialogLibrary(
+        "  group\n    form DETAILS\n      set FED 1\n      number 4\n      kind 8\n      title \"Details\"\n"
+        "    end\n    block 1900 fields\n      field AMT type 10\n      field __POR__ type 10\n    end\n  end\n");
+  }
+};
+
+TEST_F(ProductPrintDialogTest, TheProductsChooseLeavesOutSupportingDetailsAndGivesTheFocusBack) {
   auto document = NewDocument();
-  ASSERT_NE(MakeForm(document.get(), "F1040"), nullptr);
+  ztfForm* main = MakeForm(document.get(), "F1040");
+  ASSERT_NE(main, nullptr);
+  // Supporting details hang under a field of their parent (its AMT).
+  zbsStatus status = 0;
+  ztfForm* details = main->CreateChildForm(&status, zbsId8("DETAILS"), 0, 1, 0);
+  ASSERT_NE(details, nullptr) << status;
+  ASSERT_EQ(details->GetKind(), 8);
+  ASSERT_EQ(details->StoreValue(2, "1"), 0);  // it prints
   std::vector<std::string> lines;
   responder.AnswerWith(ids::kFormChoice, [&](HWND list) {
     HWND box = GetDlgItem(list, ids::kFormList);
@@ -45,6 +62,9 @@ TEST_F(PrintDialogTest, TheProductsChooseListsTheFormsAndGivesTheFocusBack) {
                 : std::make_unique<zflPrintDialog>(ids::kPaperOnly, &options, document.get());
     (void)dialog->RunModal();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Form 1040"), lines.end()) << product;
+    // A printing supporting-details form is never listed (the return's
+    // form list leaves kind 8 out for the form windows' dialog too).
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "Details"), lines.end()) << product;
     EXPECT_TRUE(focused) << product;
   }
 }
