@@ -6,13 +6,17 @@
 #include "interviewui/znvEnteredData.h"
 #include "interviewui/zrnTaxReturnNavigation.h"
 #include "interviewui/ztrCmdBase.h"
+#include "interviewui/ztrFormPane.h"
 #include "interviewui/ztrHistoryList.h"
 #include "interviewui/ztrPriorYearReturns.h"
+#include "interviewui/ztrScreenResources.h"
 #include "interviewui/ztrStepScreens.h"
 #include "interviewui/ztrView.h"
 #include "platform/winctl/winctl.h"
+#include "returnmodel/ztfFieldDrill.h"
 #include "returnmodel/ztfForm.h"
 #include "shell/framework/zafResString.h"
+#include "toolkit/zwdShared.h"
 
 namespace {
 
@@ -144,8 +148,30 @@ void ztrTransferScreenCmd::OnShown() {
 }
 
 void ztrTransferScreenCmd::ShowSelection() {
-  const bool selected = SelectedLine(FindControl(ztr::kListTransferred)) >= 0;
-  if (HWND remove = FindControl(ztr::kCmdRemoveTransferred)) ::EnableWindow(remove, selected);
+  HWND list = FindControl(ztr::kListTransferred);
+  const int line = SelectedLine(list);
+  if (HWND remove = FindControl(ztr::kCmdRemoveTransferred)) ::EnableWindow(remove, line >= 0);
+  ztrView* view = GetView();
+  ztrFormPane* pane = view != nullptr ? view->GetFormPane() : nullptr;
+  if (line < 0 || pane == nullptr) return;
+  auto* form = dynamic_cast<ztfForm*>(
+      reinterpret_cast<ztfFormBase*>(::SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(line), 0)));
+  if (form == nullptr) return;
+  // The form's first field that holds data (none: the form from its top).
+  std::uint16_t field = 0;
+  std::uint16_t row = 0;
+  if (ztfFieldDrill::FindFirstField(form, &field, &row) != 0) field = row = 0;
+  zwdResourceModuleGuard library(ztrNavigationLibrary());
+  pane->Layout(view->GetFormPaneRect());
+  (void)pane->ShowForm(form, field, row);  // a form that cannot be shown leaves the list as it is
+}
+
+bool ztrTransferScreenCmd::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
+  ztrView* view = GetView();
+  if (ztrFormPane* pane = view != nullptr ? view->GetFormPane() : nullptr;
+      pane != nullptr && pane->OnCmdMsg(id, code, extra, handlerInfo))
+    return true;
+  return ztrScreenCmd::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
 void ztrTransferScreenCmd::RemoveSelected() {

@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "formviews/zafFormPane.h"
+#include "formviews/zweFormView.h"
 #include "foundation/zbsResourceModule.h"
 #include "interview/zinItemSet.h"
 #include "interview/ztfItemGroup.h"
 #include "interviewui/ztrBaseComponent.h"
 #include "interviewui/ztrDialogPane.h"
+#include "interviewui/ztrFormPane.h"
 #include "interviewui/ztrHistoryList.h"
 #include "interviewui/ztrQAHandler.h"
 #include "interviewui/ztrScreenDialog.h"
@@ -60,6 +63,32 @@ class QuestionComponent : public ztrBaseComponent {
   std::unique_ptr<ztrQAHandler> handler;
   zbsStatus last = 0;
   int backs = 0;
+};
+
+// The form pane's services over the test's document: real form views that
+// note the messages the pane sends them (field selection and fetching the
+// form again).
+class LoggingFormView : public zweFormView {
+ public:
+  LoggingFormView(zafDocument* document, ztfForm* form, std::vector<UINT>* log)
+      : zweFormView(document, form, zafFormPane::PaneViewSettings()), m_log(log) {}
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kZweMsgSelectField || message == kZweMsgFormCalculated) m_log->push_back(message);
+    return zweFormView::WindowProc(message, wParam, lParam);
+  }
+
+ private:
+  std::vector<UINT>* m_log;
+};
+
+class PaneServices : public ztrFormPaneServices {
+ public:
+  zafDocument* GetDocument() override { return document; }
+  zweView* CreateView(zbsStatus*, zafDocument* owner, ztfForm* form) override {
+    return new LoggingFormView(owner, form, &log);
+  }
+  zafDocument* document = nullptr;
+  std::vector<UINT> log;
 };
 
 class Factory : public ztrViewFactory {
