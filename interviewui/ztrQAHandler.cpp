@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "formlib/zfdFormDef.h"
 #include "foundation/alloc.h"
 #include "formviews/ztfDocument.h"
 #include "interview/zinItemSet.h"
@@ -154,10 +155,18 @@ afxWnd* ztrQAHandler::GetFormWindow() const {
 }
 
 namespace {
-// The form, field and row a reference names, without making the form.
+// The form, field and row a reference names. A missing form is made only
+// when it stands alone and allows one copy (Form 1040 of a new return, a
+// schedule): showing a question never adds a copy of a form that may have
+// many (the question of another W-2 is answered to make one).
 bool ResolveShown(ztfFieldReference* reference, ztfForm** form, std::uint16_t* field, std::uint16_t* row) {
   zbsStatus status = 0;
   *form = reference != nullptr ? reference->Resolve(&status) : nullptr;
+  if (*form == nullptr && status == 0 && reference != nullptr && reference->GetComponentCount() == 1) {
+    const zfdFormDef* definition = reference->FindFormDefinition(&status);
+    if (definition != nullptr && status == 0 && definition->GetMaxCopies() == 1)
+      *form = reference->ResolveOrCreate(&status);
+  }
   if (*form == nullptr || status != 0) return false;
   *field = reference->GetFieldNumber(&status);
   if (status != 0) *field = 0;  // the form without a field

@@ -23,6 +23,7 @@
 #include "interviewui/ztrQAHandler.h"
 #include "interviewui/ztrScreenDialog.h"
 #include "interviewui/ztrScreenResources.h"
+#include "interviewui/ztrStepBar.h"
 #include "interviewui/ztrTopicRoot.h"
 #include "interviewui/ztrView.h"
 #include "platform/afx/afxFrame.h"
@@ -51,8 +52,19 @@ class QuestionComponent : public ztrBaseComponent {
     return handler->OnCommand(&last, LOWORD(wParam), HIWORD(wParam), &handled);
   }
   bool PreTranslateMessage(MSG* msg) override { return handler && handler->PreTranslateMessage(msg); }
-  // The questions' screen is the view's dialog area.
-  void GetScreenRect(RECT* rect) override { *rect = GetView()->GetDialogArea(); }
+  // The questions' screen is the dialog pane at its current size, as the
+  // interview component has it (the layout's Back and Next lie inside).
+  void GetScreenRect(RECT* rect) override {
+    *rect = GetView()->GetDialogArea();
+    HWND pane = GetView()->GetPaneWindow();
+    if (pane == nullptr) return;
+    ::GetClientRect(pane, rect);
+    ::MapWindowPoints(pane, GetView()->m_hWnd, reinterpret_cast<POINT*>(rect), 2);
+  }
+  // The page's layout chose the pane's size: the component keeps it.
+  void Relayout() override {
+    if (GetView()->GetPaneSize() >= 1) SetDialogSize(GetView()->GetPaneSize());
+  }
   zbsStatus GoBack() override {
     ++backs;
     return 0;
@@ -100,8 +112,12 @@ class Factory : public ztrViewFactory {
   ztrBaseComponent* CreateScreenComponentC(ztrView* view) override { return Make(view); }
   ztrBaseComponent* CreateReturnTarget(ztrView* view, std::uint16_t) override { return Make(view); }
   ztrNavItem* CreateStepScreens(zbsStatus*, std::uint16_t, ztrScreenHost*) override { return nullptr; }
-  ztrStepTabControl* CreateTabControl(ztrView*) override { return nullptr; }
+  // The step tabs over the bar when one is given (the view owns them).
+  ztrStepTabControl* CreateTabControl(ztrView* view) override {
+    return bar != nullptr ? new ztrStepTabControl(view, bar) : nullptr;
+  }
   QuestionComponent* made = nullptr;
+  ztrStepBar* bar = nullptr;
 
  private:
   ztrBaseComponent* Make(ztrView* view) { return made = new QuestionComponent(view); }
