@@ -92,7 +92,8 @@ class ztrFormPane : public afxWnd {
   ~ztrFormPane() override;
 
   // The host shows the form; the header takes its title (10250 without
-  // one) and repaints only when the title changed.
+  // one) and repaints only when the title changed. The keyboard focus stays
+  // where it was outside the pane.
   ZBS_NODISCARD virtual zbsStatus ShowForm(ztfForm* form, std::uint16_t field = 0, std::uint16_t row = 0);
   // A notice to the host: 1 and 2 update the form view, 3 fetches the form
   // again, 4 both, others repaint it.

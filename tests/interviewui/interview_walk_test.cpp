@@ -313,6 +313,9 @@ TEST_F(InterviewWalk, TheFirstPageShowsItsQuestionsInRealControls) {
   EXPECT_EQ(std::count(paneServices.log.begin(), paneServices.log.end(), kZweMsgFormCalculated), 0);
   Key(VK_TAB);
   EXPECT_NE(::GetFocus(), first->GetFocusWindow()->m_hWnd) << "Tab moved on";
+  ztrItemControl* second = dialog->FindByWindow(afxWnd::FromHandle(::GetFocus()));
+  ASSERT_NE(second, nullptr) << "the questions keep the keys, not the form beside";
+  EXPECT_EQ(Where(second->GetItem()), "F1040.LNAME");
   EXPECT_EQ(Line("F1040", 0, "FNAME"), "Ann");
   // The committed value reaches the form beside: its view fetches the form
   // again, and goes to the next field.
