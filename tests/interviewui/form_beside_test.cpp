@@ -2,15 +2,22 @@
 // when a page is about a form and removes it on a page about none (the
 // view's own Go To Forms button shows exactly while there is no pane); the
 // pane's Go To Forms switches the return to its forms; Enter inside the
-// form is left to the form.
+// form is left to the form; the Start step's transferred forms show the
+// selected one in the pane.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "interview/zinItemSet.h"
 #include "interviewui/ztrFormPane.h"
+#include "interviewui/ztrScreenHost.h"
+#include "interviewui/ztrStartScreens.h"
+#include "returnmodel/ztfField.h"
+#include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormReference.h"
+#include "returnmodel/ztfFormSet.h"
 #include "tests/interviewui/question_fixture.h"
+#include "tests/support/compiled_library.h"
 
 namespace {
 
@@ -130,6 +137,50 @@ TEST_F(FormBeside, EnterInsideTheFormIsLeftToTheFormAndMovesOnInThePage) {
   EXPECT_EQ(LOWORD(m.wParam), ztr::kCmdEnterOnButton);
   ::DestroyWindow(inForm);
   ::DestroyWindow(inPage);
+}
+
+// Screen hosts with the transferred forms' screen for 10114.
+class HostFactory : public questiontest::Factory {
+ public:
+  ztrBaseComponent* CreateNavigationTarget(ztrView* view, std::uint16_t) override { return new ztrScreenHost(view); }
+  ztrNavItem* CreateStepScreens(zbsStatus*, std::uint16_t id, ztrScreenHost* owner) override {
+    if (id == 10114) return new ztrTransferScreenCmd(owner, id);
+    return new ztrScreenCmd(owner, id);
+  }
+};
+
+TEST_F(FormBeside, TheTransferredFormsShowTheSelectedFormAtItsFirstFieldWithData) {
+  // Form 1040 of the default library holds line 7, brought from last year.
+  view->DestroyWindow();
+  view = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Open("", DEFAULT_LIBRARY));
+  services.document = document.get();
+  ztfForm* form = ztfForm::AsForm(document->GetMainForm());
+  ASSERT_NE(form, nullptr);
+  zbsStatus st = 0;
+  const std::uint16_t field = form->FindFieldNumber(zbsId8("L7"), &st);
+  ASSERT_EQ(testsupport::StoreNumber(form, field, 0, 500), 0);
+  ASSERT_EQ(form->Lock(), 0);
+  ztfField* entry = form->GetFieldValueTable()->Find(field, 0);
+  ASSERT_NE(entry, nullptr);
+  entry->AddFlags(0x100);  // transferred
+  (void)form->Unlock();
+
+  HostFactory hosts;
+  view = new ztrView(nullptr, &hosts, &site, ztrView::kTemplateSmall);
+  ASSERT_EQ(view->CreateAsChild(frame, RECT{0, 0, 640, 460}, AFX_IDW_PANE_FIRST), 0);
+  ASSERT_EQ(view->ShowScreen(10114), 0);
+  ASSERT_NE(view->GetFormPane(), nullptr);
+  EXPECT_EQ(view->GetFormPaneForm(), form);
+  EXPECT_EQ(view->GetFormPane()->GetHost()->GetRecord().field, field);
+  EXPECT_EQ(view->GetFormPane()->GetTitle(), "U.S. Individual Income Tax Return");
+  EXPECT_FALSE(FormsButtonShown());
+
+  // Leaving the screen removes the pane.
+  ASSERT_EQ(view->ShowScreen(10102), 0);
+  EXPECT_EQ(view->GetFormPane(), nullptr);
+  view->DestroyWindow();
+  view = nullptr;
 }
 
 }  // namespace
