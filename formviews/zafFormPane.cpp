@@ -30,15 +30,6 @@ AFX_END_MESSAGE_MAP()
 
 namespace {
 
-// The page options of a pane's view: the form at 100 per cent in a small
-// margin, with the field band of form windows.
-zwePageViewSettings PaneSettings() {
-  zwePageViewSettings page;
-  page.zoom = zafFormPane::kPaneZoom;
-  page.margins = RECT{9, 5, 9, 5};
-  return page;
-}
-
 // The pane's view targets in their routing order.
 template <class T>
 zafNamedTarget* OnView(zweFormView* view, ztfDocument*) {
@@ -69,6 +60,13 @@ zbsStatus zafFormPane::RegisterPaneTargets(zweFormView* view, ztfDocument* docum
     if (zbsStatus status = view->GetTargets().AddTarget(target); status != 0) return status;
   }
   return 0;
+}
+
+zwePageViewSettings zafFormPane::PaneViewSettings() {
+  zwePageViewSettings page;
+  page.zoom = kPaneZoom;
+  page.margins = RECT{9, 5, 9, 5};
+  return page;
 }
 
 std::uint16_t zafFormPane::FieldToSelect(ztfForm* form, std::uint16_t field, std::uint16_t row) {
@@ -112,16 +110,21 @@ zbsStatus zafFormPane::Create(HWND parent, const RECT& rect, UINT id) {
   return 0;
 }
 
-void zafFormPane::SelectOnForm(ztfForm* form, std::uint16_t field, std::uint16_t row) {
+void zafFormPane::SelectOnForm(ztfForm* form, std::uint16_t field, std::uint16_t row) { Select(form, field, row); }
+
+void zafFormPane::Select(ztfForm* form, std::uint16_t field, std::uint16_t row) {
+  if (!form) return;
   if (auto* set = dynamic_cast<ztfFormSet*>(form->GetFormSet())) set->SetActiveForm(form);
   form->SetCurrentField(field, field ? row : 0);
 }
 
-bool zafFormPane::GetFormTitle(std::string* title) const {
-  if (!m_record.form || !title) return false;
+bool zafFormPane::GetFormTitle(std::string* title) const { return TitleOf(m_record.form, title); }
+
+bool zafFormPane::TitleOf(ztfForm* form, std::string* title) {
+  if (!form || !title) return false;
   zbsString text;
-  m_record.form->GetTitle(text, false, true);
-  *title = text.GetText();
+  form->GetTitle(text, false, true);
+  *title = text.GetText() ? text.GetText() : "";
   return true;
 }
 
@@ -142,7 +145,7 @@ zafDocument* zafFormPane::GetPaneDocument() {
 }
 
 zweView* zafFormPane::CreatePaneView(zbsStatus* status, zafDocument* document, ztfForm* form) {
-  auto* view = new (std::nothrow) zweFormView(document, form, PaneSettings());
+  auto* view = new (std::nothrow) zweFormView(document, form, PaneViewSettings());
   if (!view) {
     *status = 3;
     return nullptr;

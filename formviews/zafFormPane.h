@@ -11,6 +11,7 @@
 #include <string>
 
 #include "foundation/status.h"
+#include "formviews/zwePageView.h"
 #include "platform/afx/afxWnd.h"
 
 class zafDocument;
@@ -70,6 +71,9 @@ class zafFormPane : public afxWnd {
   // field, the next error, itemizing, Delvix, dynamic links and the copies
   // of multi-copy forms.
   ZBS_NODISCARD static zbsStatus RegisterPaneTargets(zweFormView* view, ztfDocument* document);
+  // The page options of a pane's view: the form at the pane's zoom in a
+  // small margin.
+  static zwePageViewSettings PaneViewSettings();
   // Kinds 1 and 2 refresh, 4 refreshes then fetches the form again, 3
   // fetches it again; any other repaints the view at once.
   void RefreshPane(int kind);
@@ -87,6 +91,9 @@ class zafFormPane : public afxWnd {
   // Makes the form its form set's active one and its field and row the
   // current ones.
   virtual void SelectOnForm(ztfForm* form, std::uint16_t field, std::uint16_t row);
+  // What the two above do for any form.
+  static bool TitleOf(ztfForm* form, std::string* title);
+  static void Select(ztfForm* form, std::uint16_t field, std::uint16_t row);
 
  protected:
   void OnSize(UINT type, int cx, int cy);

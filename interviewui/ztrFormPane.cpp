@@ -21,6 +21,31 @@ HINSTANCE Library() {
   return set ? set->GetModule() : nullptr;
 }
 
+bool Inside(HWND outer, HWND window) { return window != nullptr && (window == outer || ::IsChild(outer, window)); }
+
+// The form view takes the keyboard focus when it goes to a field. While
+// the focus is outside the pane (in the questions), the pane is disabled
+// around the move, so the form view cannot take it: the questions keep
+// the keys (and an edit window of the page is not left and entered again)
+// while the form beside follows them.
+class KeepFocusOutside {
+ public:
+  explicit KeepFocusOutside(HWND pane) : m_pane(pane), m_focus(::GetFocus()) {
+    m_disabled = m_pane != nullptr && m_focus != nullptr && !Inside(m_pane, m_focus) && ::IsWindowEnabled(m_pane);
+    if (m_disabled) ::EnableWindow(m_pane, FALSE);
+  }
+  ~KeepFocusOutside() {
+    if (m_disabled && ::IsWindow(m_pane)) ::EnableWindow(m_pane, TRUE);
+  }
+  KeepFocusOutside(const KeepFocusOutside&) = delete;
+  KeepFocusOutside& operator=(const KeepFocusOutside&) = delete;
+
+ private:
+  HWND m_pane;
+  HWND m_focus;
+  bool m_disabled = false;
+};
+
 }  // namespace
 
 // ---- The host ---------------------------------------------------------------------------------
@@ -162,18 +187,32 @@ zbsStatus ztrFormPane::LayoutHeader() {
 }
 
 void ztrFormPane::Layout(const RECT& area) {
+  RECT old{};
+  if (m_hWnd) {
+    ::GetWindowRect(m_hWnd, &old);
+    if (HWND parent = ::GetParent(m_hWnd)) ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&old), 2);
+  }
   m_setup.area = area;
   int w = area.right - area.left, h = area.bottom - area.top;
   m_root.SetRect(RECT{0, 0, w, h});
   if (m_border) m_border->SetRect(RECT{0, 0, w, h});
   if (m_host && m_host->GetSafeHwnd())
     ::MoveWindow(m_host->m_hWnd, 1, m_band.bottom - 1, w - 2, std::max<int>(1, (h - 1) - (m_band.bottom - 1)), TRUE);
-  if (m_hWnd) ::MoveWindow(m_hWnd, area.left, area.top, w, h, TRUE);
+  if (!m_hWnd) return;
+  ::MoveWindow(m_hWnd, area.left, area.top, w, h, TRUE);
+  if (::EqualRect(&old, &area)) return;
+  // Moved (the questions' pane took another size): the view repaints where
+  // the pane was, and the pane all of itself in its new place.
+  if (HWND parent = ::GetParent(m_hWnd)) ::InvalidateRect(parent, &old, TRUE);
+  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 zbsStatus ztrFormPane::ShowForm(ztfForm* form, std::uint16_t field, std::uint16_t row) {
   if (!m_host) return 4;
-  if (zbsStatus status = m_host->ShowFormField(form, field, row)) return status;
+  {
+    KeepFocusOutside focus(m_hWnd);
+    if (zbsStatus status = m_host->ShowFormField(form, field, row)) return status;
+  }
   m_form = form;
   std::string title;
   if (!m_host->GetFormTitle(&title)) return ztr::kUnavailable;
@@ -195,11 +234,14 @@ zbsStatus ztrFormPane::ShowForm(ztfForm* form, std::uint16_t field, std::uint16_
 }
 
 void ztrFormPane::Notify(int notice) {
-  if (m_host) m_host->RefreshPane(notice);
+  if (!m_host) return;
+  KeepFocusOutside focus(m_hWnd);
+  m_host->RefreshPane(notice);
 }
 
 void ztrFormPane::Refresh(int flag) {
   if (!flag || !m_host || !m_host->GetSafeHwnd()) return;
+  KeepFocusOutside focus(m_hWnd);
   ::UpdateWindow(m_host->m_hWnd);
   (void)m_host->UpdatePane();
 }

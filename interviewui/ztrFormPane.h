@@ -25,8 +25,12 @@ class ztrFormPaneServices {
   virtual zafDocument* GetDocument() = 0;
   // A view of the form, or null with a status.
   virtual zweView* CreateView(zbsStatus* status, zafDocument* document, ztfForm* form) = 0;
-  virtual bool GetTitle(ztfForm* form, std::string* title) = 0;
-  virtual void Select(ztfForm* form, std::uint16_t field, std::uint16_t row) = 0;
+  // The form's title, and the form made its set's active one with the
+  // field current: by default as the form host does it.
+  virtual bool GetTitle(ztfForm* form, std::string* title) { return zafFormPane::TitleOf(form, title); }
+  virtual void Select(ztfForm* form, std::uint16_t field, std::uint16_t row) {
+    zafFormPane::Select(form, field, row);
+  }
   // The field the host selects for a field of the form: the form host's
   // own rule (the choice a choice group's head names).
   virtual std::uint16_t FieldToSelect(zafFormPane* host, ztfForm* form, std::uint16_t field, std::uint16_t row) {
@@ -88,7 +92,8 @@ class ztrFormPane : public afxWnd {
   ~ztrFormPane() override;
 
   // The host shows the form; the header takes its title (10250 without
-  // one) and repaints only when the title changed.
+  // one) and repaints only when the title changed. The keyboard focus stays
+  // where it was outside the pane.
   ZBS_NODISCARD virtual zbsStatus ShowForm(ztfForm* form, std::uint16_t field = 0, std::uint16_t row = 0);
   // A notice to the host: 1 and 2 update the form view, 3 fetches the form
   // again, 4 both, others repaint it.
@@ -96,6 +101,9 @@ class ztrFormPane : public afxWnd {
   // With a flag: the host's window is updated and its view goes to the
   // current field.
   void Refresh(int flag);
+  // After a page rebuilt in place is shown: the form view is brought to the
+  // current field again.
+  void OnPageShown() { Refresh(1); }
   // Lays the header out: the band, the button and the centred title.
   ZBS_NODISCARD zbsStatus LayoutHeader();
   // The host under the band, the pane in the form area.

@@ -319,6 +319,11 @@ bool ztrInterviewComponent::OnCommandFirst(WPARAM wParam, LPARAM) {
   return took;
 }
 
+bool ztrInterviewComponent::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
+  if (m_handler && m_handler->OnCmdMsg(id, code, extra, handlerInfo)) return true;
+  return ztrBaseComponent::OnCmdMsg(id, code, extra, handlerInfo);
+}
+
 void ztrInterviewComponent::OnInterviewFinished() {
   m_answered = 1;
   if (m_view == nullptr) return;

@@ -77,6 +77,9 @@ class ztrInterviewComponent : public ztrBaseComponent {
   int OnRecalculated() override;
   void OnActivate(bool active) override;
   bool OnCommandFirst(WPARAM wParam, LPARAM lParam) override;
+  // The question handler first (the form beside the questions, the page's
+  // controls), then the component's own.
+  bool OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
   void OnViewResized(const RECT& rect) override;
   int ShowProgramHelp() override;
   bool CanLeaveScreen() override;

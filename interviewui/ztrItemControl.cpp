@@ -277,9 +277,10 @@ void ztrValueItemControl::FocusArrived(zbsStatus* status, afxWnd* window) {
   } else {
     handler->SetEditField(nullptr, nullptr);
   }
-  if (handler->GetFormWindow() == nullptr) {
-    // Without a form beside the questions the view is asked to show one;
-    // a view that cannot is no failure of the page.
+  if (handler->GetFormWindow() == nullptr || handler->IsFormBesideElsewhere()) {
+    // Without a form beside the questions, or with another form or field
+    // in it, the view is asked to show the current one; a view that cannot
+    // is no failure of the page.
     (void)handler->ShowFormBeside();
   } else if (GetDialog() != nullptr) {
     GetDialog()->Notify(ztrNotify::kFieldMoved);

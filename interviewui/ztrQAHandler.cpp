@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "formlib/zfdFormDef.h"
 #include "foundation/alloc.h"
 #include "formviews/ztfDocument.h"
 #include "interview/zinItemSet.h"
@@ -9,6 +10,7 @@
 #include "interview/ztfItemGroup.h"
 #include "interviewui/ztrCmdBase.h"
 #include "interviewui/ztrDialogPane.h"
+#include "interviewui/ztrFormPane.h"
 #include "interviewui/ztrHistoryList.h"
 #include "interviewui/ztrItemControl.h"
 #include "interviewui/ztrScreenDialog.h"
@@ -147,10 +149,69 @@ void ztrQAHandler::SetEditField(const void* entry, afxWnd* window) {
   m_editWindow = window;
 }
 
+afxWnd* ztrQAHandler::GetFormWindow() const {
+  ztrView* view = GetView();
+  return view != nullptr && IsFormShown() ? view->GetFormPane() : nullptr;
+}
+
+namespace {
+// The form, field and row a reference names. A missing form is made only
+// when it stands alone and allows one copy (Form 1040 of a new return, a
+// schedule): showing a question never adds a copy of a form that may have
+// many (the question of another W-2 is answered to make one).
+bool ResolveShown(ztfFieldReference* reference, ztfForm** form, std::uint16_t* field, std::uint16_t* row) {
+  zbsStatus status = 0;
+  *form = reference != nullptr ? reference->Resolve(&status) : nullptr;
+  if (*form == nullptr && status == 0 && reference != nullptr && reference->GetComponentCount() == 1) {
+    const zfdFormDef* definition = reference->FindFormDefinition(&status);
+    if (definition != nullptr && status == 0 && definition->GetMaxCopies() == 1)
+      *form = reference->ResolveOrCreate(&status);
+  }
+  if (*form == nullptr || status != 0) return false;
+  *field = reference->GetFieldNumber(&status);
+  if (status != 0) *field = 0;  // the form without a field
+  *row = *field != 0 ? reference->GetRow() : 0;
+  return true;
+}
+}  // namespace
+
 zbsStatus ztrQAHandler::ShowFormBeside() {
   ztrView* view = GetView();
-  if (view == nullptr || !IsFormShown()) return 0;
-  return view->ShowFormPane();
+  if (view == nullptr) return 0;
+  ztfForm* form = nullptr;
+  std::uint16_t field = 0;
+  std::uint16_t row = 0;
+  if (!IsFormShown() || !ResolveShown(m_form.get(), &form, &field, &row)) {
+    view->HideFormPane();
+    return 0;
+  }
+  if (zbsStatus status = view->ShowFormPane(); status != 0) return status;
+  ztrFormPane* pane = view->GetFormPane();
+  if (pane == nullptr) return 0;  // compact: no form beside the questions
+  pane->Layout(view->GetFormPaneRect());
+  if (zbsStatus status = pane->ShowForm(form, field, row); status != 0) {
+    view->HideFormPane();  // the question goes on without the form beside it
+    return status;
+  }
+  return 0;
+}
+
+bool ztrQAHandler::IsFormBesideElsewhere() const {
+  auto* pane = dynamic_cast<ztrFormPane*>(GetFormWindow());
+  if (pane == nullptr || pane->GetHost() == nullptr) return true;
+  ztfForm* form = nullptr;
+  std::uint16_t field = 0;
+  std::uint16_t row = 0;
+  if (!ResolveShown(m_form.get(), &form, &field, &row)) return true;
+  const zafFormPane::Record& shown = pane->GetHost()->GetRecord();
+  return shown.form != form || (field != 0 && (shown.field != pane->GetHost()->FieldToSelect(form, field, row) ||
+                                               shown.row != row));
+}
+
+bool ztrQAHandler::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
+  if (afxWnd* pane = GetFormWindow(); pane != nullptr && pane->OnCmdMsg(id, code, extra, handlerInfo)) return true;
+  if (m_dialog != nullptr && m_dialog->RouteCommand(id, code, extra, handlerInfo)) return true;
+  return zafNamedTarget::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
 void ztrQAHandler::BeginWait() {
@@ -261,6 +322,10 @@ zbsStatus ztrQAHandler::ShowPage() {
   }
   m_editTarget = nullptr;
   if (focus != nullptr) focus->SetFocus();
+  if (auto* pane = dynamic_cast<ztrFormPane*>(GetFormWindow())) {
+    pane->Notify(4);
+    if (m_showFormAfterLoad != 0) pane->OnPageShown();
+  }
   m_pressedText.clear();
   m_showFormAfterLoad = 0;
   return 0;
@@ -535,8 +600,12 @@ void ztrQAHandler::OnActivate(bool active) {
   if (!active) return;
   ztrView* view = GetView();
   if (view == nullptr) return;
-  if (!IsFormShown()) view->HideFormPane();
-  else (void)view->ShowFormPane();
+  if (!IsFormShown()) {
+    view->HideFormPane();
+    return;
+  }
+  if (ztrFormPane* pane = view->GetFormPane()) pane->Refresh(1);
+  (void)ShowFormBeside();  // a form that cannot be shown leaves the question alone
 }
 
 void ztrQAHandler::OnRecalculated(ztfForm* form) {
@@ -549,8 +618,7 @@ int ztrQAHandler::UpdateFormBeside(bool) {
   ztrView* view = GetView();
   if (view == nullptr) return 1;
   view->ApplyScreenAreas();
-  if (!IsFormShown()) view->HideFormPane();
-  else (void)view->ShowFormPane();
+  (void)ShowFormBeside();  // a form that cannot be shown leaves the question alone
   return 1;
 }
 

@@ -100,9 +100,9 @@ class ztrQAHandler : public zafNamedTarget {
   virtual RECT GetDialogRect() const;
   // The size table of the navigation resource library (null: none).
   virtual const ztrSizeTable* GetSizeTable() const { return nullptr; }
-  // The form window beside the questions while one is shown (null: none;
-  // the view's form pane has no window of its own yet).
-  virtual afxWnd* GetFormWindow() const { return nullptr; }
+  // The form window beside the questions: the view's form pane while the
+  // page names a form that is not hidden (null: none).
+  virtual afxWnd* GetFormWindow() const;
   // The form of the current field (null: none).
   virtual ztfForm* GetCurrentForm() const;
   // The field a control edits: its reference, row and column; the form
@@ -113,9 +113,14 @@ class ztrQAHandler : public zafNamedTarget {
   virtual void SetEditField(const void* entry, afxWnd* window);
   const void* GetEditEntry() const { return m_editEntry; }
   afxWnd* GetEditWindow() const { return m_editWindow; }
-  // The form beside the questions shows the current form (the view's form
-  // pane).
+  // The form beside the questions shows the current form and field: the
+  // view's form pane is made when missing, laid out and given the form
+  // (a form the return does not hold yet is not made for it: the pane is
+  // removed instead).
   ZBS_NODISCARD virtual zbsStatus ShowFormBeside();
+  // The form pane shows another form, field or row than the current one
+  // (or there is no form pane).
+  bool IsFormBesideElsewhere() const;
   void KeepPressedText(const char* text) { m_pressedText = text != nullptr ? text : ""; }
   const std::string& GetPressedText() const { return m_pressedText; }
   // The screen dialog, made on first use (null when memory runs out).
@@ -157,6 +162,9 @@ class ztrQAHandler : public zafNamedTarget {
   // The edit target's text becomes the text, all selected, modified.
   void SetEditText(const std::string& text);
   bool PreTranslateMessage(MSG* msg);
+  // While a form is shown beside the questions, commands go to the form
+  // pane first (its form view's own commands).
+  bool OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
   HWND GetDialogPaneWindow() const;
 
   // --- state

@@ -6,13 +6,19 @@
 #include "interviewui/znvEnteredData.h"
 #include "interviewui/zrnTaxReturnNavigation.h"
 #include "interviewui/ztrCmdBase.h"
+#include "interviewui/ztrFormPane.h"
 #include "interviewui/ztrHistoryList.h"
 #include "interviewui/ztrPriorYearReturns.h"
+#include "interviewui/ztrScreenResources.h"
 #include "interviewui/ztrStepScreens.h"
 #include "interviewui/ztrView.h"
 #include "platform/winctl/winctl.h"
+#include "returnmodel/ztfField.h"
+#include "returnmodel/ztfFieldCursor.h"
+#include "returnmodel/ztfFieldValueTable.h"
 #include "returnmodel/ztfForm.h"
 #include "shell/framework/zafResString.h"
+#include "toolkit/zwdShared.h"
 
 namespace {
 
@@ -34,6 +40,46 @@ bool TransferPriorYear(const char* path) {
 int SelectedLine(HWND list) {
   if (list == nullptr) return -1;
   return static_cast<int>(::SendMessage(list, LB_GETCURSEL, 0, 0));
+}
+
+// The fields of a form that hold an entry (under the form's lock).
+class HoldsData : public ztfFieldFilter {
+ public:
+  explicit HoldsData(ztfForm* form) : m_form(form) {}
+  zbsStatus Accept(std::uint16_t field, std::uint16_t row, bool* accept) override {
+    zbsStatus status = 0;
+    *accept = m_form->GetField(&status, field, row, false) != nullptr && status == 0;
+    return 0;  // a field that cannot be read holds nothing to show
+  }
+
+ private:
+  ztfForm* m_form;
+};
+
+// The form's first field that holds data, in the order the form shows its
+// fields; a form without a field order block gives its entry of the lowest
+// field and row (0, 0 when there is none).
+void FirstFieldWithData(ztfForm* form, std::uint16_t* field, std::uint16_t* row) {
+  *field = *row = 0;
+  if (form->Lock() != 0) return;
+  HoldsData filter(form);
+  ztfFieldCursor cursor;
+  ztfCursorPlace place;
+  if (cursor.Attach(form, &filter) == 0) {
+    if (cursor.MoveFirst(&place) == 0 && place.found != 0) {
+      *field = place.field;
+      *row = place.row;
+    }
+  } else if (ztfFieldValueTable* values = form->GetFieldValueTable()) {
+    for (std::uint16_t i = 0; i < values->GetCount(); ++i) {
+      const ztfField* entry = values->GetAt(i);
+      if (entry == nullptr) continue;
+      const bool lower = *field == 0 || entry->GetFieldNumber() < *field ||
+                         (entry->GetFieldNumber() == *field && entry->GetRow() < *row);
+      if (lower) *field = entry->GetFieldNumber(), *row = entry->GetRow();
+    }
+  }
+  (void)form->Unlock();  // the lock taken above is held, so its release succeeds
 }
 
 // The file name with its extension of a path.
@@ -144,8 +190,29 @@ void ztrTransferScreenCmd::OnShown() {
 }
 
 void ztrTransferScreenCmd::ShowSelection() {
-  const bool selected = SelectedLine(FindControl(ztr::kListTransferred)) >= 0;
-  if (HWND remove = FindControl(ztr::kCmdRemoveTransferred)) ::EnableWindow(remove, selected);
+  HWND list = FindControl(ztr::kListTransferred);
+  const int line = SelectedLine(list);
+  if (HWND remove = FindControl(ztr::kCmdRemoveTransferred)) ::EnableWindow(remove, line >= 0);
+  ztrView* view = GetView();
+  ztrFormPane* pane = view != nullptr ? view->GetFormPane() : nullptr;
+  if (line < 0 || pane == nullptr) return;
+  auto* form = dynamic_cast<ztfForm*>(
+      reinterpret_cast<ztfFormBase*>(::SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(line), 0)));
+  if (form == nullptr) return;
+  std::uint16_t field = 0;
+  std::uint16_t row = 0;
+  FirstFieldWithData(form, &field, &row);  // none: the form from its top
+  zwdResourceModuleGuard library(ztrNavigationLibrary());
+  pane->Layout(view->GetFormPaneRect());
+  (void)pane->ShowForm(form, field, row);  // a form that cannot be shown leaves the list as it is
+}
+
+bool ztrTransferScreenCmd::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
+  ztrView* view = GetView();
+  if (ztrFormPane* pane = view != nullptr ? view->GetFormPane() : nullptr;
+      pane != nullptr && pane->OnCmdMsg(id, code, extra, handlerInfo))
+    return true;
+  return ztrScreenCmd::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
 void ztrTransferScreenCmd::RemoveSelected() {

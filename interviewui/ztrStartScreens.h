@@ -87,6 +87,8 @@ class ztrTransferScreenCmd : public ztrScreenCmd, public ztfFormListOwner {
 
   ztfDocument* GetListDocument() override;
   std::vector<ztfFormBase*>& GetFormList() override { return m_forms; }
+  // The form pane's commands (its form view's) before the screen's own.
+  bool OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
 
  protected:
   void OnSelectionChange() { ShowSelection(); }

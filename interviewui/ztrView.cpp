@@ -7,6 +7,7 @@
 #include "interviewui/ztrCmdBase.h"
 #include "interviewui/ztrDialogPane.h"
 #include "interviewui/ztrFaqView.h"
+#include "interviewui/ztrFormPane.h"
 #include "interviewui/ztrHelpServices.h"
 #include "interviewui/ztrHistoryList.h"
 #include "interviewui/ztrRefundMonitorControl.h"
@@ -56,6 +57,7 @@ ztrView::ztrView(zafDocument* owner, ztrViewFactory* factory, ztrViewSite* site,
 
 ztrView::~ztrView() {
   m_component.reset();
+  m_formPane.reset();
   m_monitor.reset();
   m_root.RemoveChild(m_tileItem.GetKey());
   m_root.RemoveChild(m_subArea.GetKey());
@@ -459,15 +461,44 @@ void ztrView::ApplyScreenAreas() {
 
 zbsStatus ztrView::ShowFormPane() {
   if (m_compact) return 0;
-  m_formPane = true;
-  ShowFormsButton(false);
+  if (!m_formPane && m_hWnd != nullptr) {
+    ztrFormPane::Setup setup;
+    setup.area = GetFormPaneRect();
+    if (m_fonts) setup.titleFont = m_fonts->GetLogFont(0);
+    zbsStatus status = 0;
+    auto pane = zbs::New<ztrFormPane>(&status, &status, this, setup);
+    if (!pane) return zbs::kNoMemory;
+    if (status != 0) return status;  // the view goes on without a form beside the question
+    m_formPane = std::move(pane);
+    (void)m_tileItem.AddClipControl(ztrFormPane::kPaneId);  // without it the tile paints over the pane
+  }
+  if (m_formPane) ShowFormsButton(false);
   return 0;
 }
 
 void ztrView::HideFormPane() {
-  if (!m_formPane) return;
-  m_formPane = false;
+  if (m_formPane) {
+    m_tileItem.RemoveClipControl(ztrFormPane::kPaneId);
+    m_formPane.reset();
+  }
   ShowFormsButton(true);
+}
+
+ztfForm* ztrView::GetFormPaneForm() const { return m_formPane ? m_formPane->GetShownForm() : nullptr; }
+
+RECT ztrView::GetFormPaneRect() const {
+  RECT area{};
+  HWND pane = GetPaneWindow();
+  if (pane == nullptr || m_hWnd == nullptr) return area;
+  ::GetWindowRect(pane, &area);
+  MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&area), 2);
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  const int gap = IsSmallScreen() ? 5 : 10;
+  area.right += (m_faqRect.right - m_faqRect.left) - 6;
+  area.top = area.bottom + gap;
+  area.bottom = std::max<LONG>(area.top, client.bottom - gap);
+  return area;
 }
 
 void ztrView::ShowFormsButton(bool show) {
@@ -649,6 +680,7 @@ void ztrView::OnSize(UINT type, int cx, int cy) {
   }
   RecomputeScreenRect(cx, cy);
   if (m_component) m_component->OnViewResized(m_screenRect);
+  if (m_formPane) m_formPane->Layout(GetFormPaneRect());
   PlaceFormsButton();
 }
 
@@ -674,6 +706,7 @@ void ztrView::OnDestroy() {
   if (m_component) (void)m_component->LeaveScreen();
   m_component.reset();
   m_faq = nullptr;  // goes with its window, after this one
+  m_formPane.reset();
   if (m_pane) m_pane->DestroyWindow();
   // The view made its step tabs through the factory and owns them.
   if (m_tabs != nullptr) {

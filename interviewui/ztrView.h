@@ -30,6 +30,8 @@ class zinInterviewNode;
 class ztrBaseComponent;
 class ztrDialogPane;
 class ztrFaqView;
+class ztrFormPane;
+class ztfForm;
 class ztrHistoryList;
 class ztrNavItem;
 class ztrRefundMonitorControl;
@@ -154,9 +156,20 @@ class ztrView : public zwdLayoutView {
   ZBS_NODISCARD zbsStatus ApplyDialogSize();
   void FitFaqArea();
   void ApplyScreenAreas();
+  // The form pane under the questions, made on first use with the form
+  // area (never in compact mode; a pane whose making fails is discarded and
+  // its status answered); the view's Go To Forms button hides while it
+  // exists. HideFormPane destroys it and shows the button again.
   ZBS_NODISCARD zbsStatus ShowFormPane();
   void HideFormPane();
-  bool HasFormPane() const { return m_formPane; }
+  bool HasFormPane() const { return m_formPane != nullptr; }
+  ztrFormPane* GetFormPane() const { return m_formPane.get(); }
+  // The form the pane shows (null without a pane).
+  ztfForm* GetFormPaneForm() const;
+  // The pane's area in view client coordinates: under the dialog pane, as
+  // wide as it plus the FAQ area less 6, 10 pixels from the dialog pane
+  // and from the bottom (5 on screens 480 pixels high or less).
+  RECT GetFormPaneRect() const;
   bool IsFormsButtonShown() const { return m_formsButtonShown; }
   void ShowFormsButton(bool show);
   void PlaceFormsButton();
@@ -279,7 +292,7 @@ class ztrView : public zwdLayoutView {
   std::vector<LayoutButton> m_buttons;
   std::vector<std::unique_ptr<afxWnd>> m_buttonObjects;
   ztrStepTabControl* m_tabs = nullptr;
-  bool m_formPane = false;
+  std::unique_ptr<ztrFormPane> m_formPane;
   ztrTopicRoot* m_topicRoot = nullptr;
   std::uint16_t m_previous = 10100;
   bool m_formsButtonShown = true;

@@ -27,6 +27,7 @@ using ViewTargetMaker = zafNamedTarget* (*)(ztfDocument*, ztpFormView*);
 struct ViewTargetSlot {
   const char* name;
   ViewTargetMaker make;
+  bool inPane;  // the form pane's views carry it too
 };
 template <class T>
 zafNamedTarget* OnView(ztfDocument*, ztpFormView* view) {
@@ -43,16 +44,25 @@ zafNamedTarget* MakeEditItemization(ztfDocument* document, ztpFormView* view) {
   return zbs::New<ztpEditItemization>(&status, view, document).release();
 }
 constexpr ViewTargetSlot kFormWindowTargets[] = {
-    {"zfmEditItemization", &MakeEditItemization},
-    {"zfmCmdMagnifyForm", &OnView<zfmCmdMagnifyForm>},
-    {"zfmCmdMagnifyAllForm", &OnDocument<zfmCmdMagnifyAllForm>},
-    {"zfmCmdSelectField", &OnView<zfmCmdSelectField>},
-    {"zfmCmdNextErrorField", &OnView<zfmCmdNextErrorField>},
-    {"ztfFieldItemizeTarget", &OnView<ztfFieldItemizeTarget>},
-    {"ztfFieldDelvixTarget", &OnView<ztfFieldDelvixTarget>},
-    {"ztfFieldDynamicLinkTarget", &OnView<ztfFieldDynamicLinkTarget>},
-    {"znvFastAccessMultipleCopyForm", &OnView<znvFastAccessMultipleCopyForm>},
+    {"zfmEditItemization", &MakeEditItemization, true},
+    {"zfmCmdMagnifyForm", &OnView<zfmCmdMagnifyForm>, false},
+    {"zfmCmdMagnifyAllForm", &OnDocument<zfmCmdMagnifyAllForm>, false},
+    {"zfmCmdSelectField", &OnView<zfmCmdSelectField>, true},
+    {"zfmCmdNextErrorField", &OnView<zfmCmdNextErrorField>, true},
+    {"ztfFieldItemizeTarget", &OnView<ztfFieldItemizeTarget>, true},
+    {"ztfFieldDelvixTarget", &OnView<ztfFieldDelvixTarget>, true},
+    {"ztfFieldDynamicLinkTarget", &OnView<ztfFieldDynamicLinkTarget>, true},
+    {"znvFastAccessMultipleCopyForm", &OnView<znvFastAccessMultipleCopyForm>, true},
 };
+
+zbsStatus RegisterTargets(ztfDocument* document, ztpFormView* view, bool pane) {
+  if (view == nullptr) return zbs::kBadArgument;
+  for (const ViewTargetSlot& slot : kFormWindowTargets) {
+    if (pane && !slot.inPane) continue;
+    if (zbsStatus s = view->GetTargets().AddTarget(slot.make(document, view)); s != 0) return s;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -71,11 +81,11 @@ afxFrameWnd* ztpFormView::CreateFrame(int kind) {
 }
 
 zbsStatus ztpRegisterFormWindowTargets(ztfDocument* document, ztpFormView* view) {
-  if (view == nullptr) return zbs::kBadArgument;
-  for (const ViewTargetSlot& slot : kFormWindowTargets) {
-    if (zbsStatus s = view->GetTargets().AddTarget(slot.make(document, view)); s != 0) return s;
-  }
-  return 0;
+  return RegisterTargets(document, view, false);
+}
+
+zbsStatus ztpRegisterFormPaneTargets(ztfDocument* document, ztpFormView* view) {
+  return RegisterTargets(document, view, true);
 }
 
 // ---- The product's itemize target ----------------------------------------------------

@@ -31,6 +31,9 @@ class ztpFormView : public zweFormView {
 // The form window's named targets in routing order; a kind not built yet
 // leaves its slot empty. Answers the first status of adding them.
 ZBS_NODISCARD zbsStatus ztpRegisterFormWindowTargets(ztfDocument* document, ztpFormView* view);
+// The same for a view in the interview's form pane: without the magnifying
+// commands, which a pane's view at its fixed zoom does not take.
+ZBS_NODISCARD zbsStatus ztpRegisterFormPaneTargets(ztfDocument* document, ztpFormView* view);
 
 // The product's itemize target: a linked imported value is itemized only
 // after the user agrees to unlink it.

@@ -17,6 +17,7 @@
 #include "shell/framework/zafPalette.h"
 #include "toolkit/zwdFlyover.h"
 #include "toolkit/zwdPaletteHandlers.h"
+#include "shell/product/ztpFormPaneServices.h"
 #include "shell/product/ztpImportStep.h"
 #include "shell/product/ztpPrintStatus.h"
 #include "shell/app/ztpInitMsgMgr.h"
@@ -568,6 +569,7 @@ class ReviewItemMaker final : public zCalcItemMaker {
 };
 ReviewItemMaker g_reviewItemMaker;
 ztpImportStepServices g_importStep;
+ztpFormPaneServices g_formPane;
 
 }  // namespace
 
@@ -598,6 +600,8 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   (void)zweSetReviewReportPrinter(&g_reviewPrinter);
   (void)zwdSetListPrinter(&zwdGetListSessionPrinter());
   ztrImportStepServices::Install(&g_importStep);
+  // The form beside the interview's questions (a test may have put its own).
+  if (ztrFormPaneHost::GetServices() == nullptr) ztrFormPaneHost::SetServices(&g_formPane);
   return 0;
 }
 
@@ -618,6 +622,7 @@ void ztpRemoveHooks(ztpApp& app) {
   zwdListPrinter* lists = zwdSetListPrinter(nullptr);
   if (lists != &zwdGetListSessionPrinter()) (void)zwdSetListPrinter(lists);
   if (ztrImportStepServices::Get() == &g_importStep) ztrImportStepServices::Install(nullptr);
+  if (ztrFormPaneHost::GetServices() == &g_formPane) ztrFormPaneHost::SetServices(nullptr);
   zCalcInstallConditionScripts(nullptr, nullptr, true);
   ztfSetBusyWindowMaker(nullptr);
   zflSetPrintStatusMaker(nullptr);

@@ -8,6 +8,7 @@
 // reference picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -50,6 +51,9 @@ class InterviewWalk : public QuestionPageTest {
     calculate = true;
     ASSERT_NO_FATAL_FAILURE(Open("", DEFAULT_LIBRARY));
     ASSERT_NO_FATAL_FAILURE(ShowQuestions());
+    // The form beside the questions in views of the return.
+    paneServices.document = document.get();
+    ztrFormPaneHost::SetServices(&paneServices);
     // The return's entities, as the product gives them (nothing filed).
     services.active = document.get();
     previousServices = ztrSetEntityServices(&services);
@@ -64,10 +68,12 @@ class InterviewWalk : public QuestionPageTest {
     // The view goes first: its handler leaves the page the group shows.
     if (view != nullptr && view->m_hWnd != nullptr) view->DestroyWindow();
     view = nullptr;
+    tabsBar.reset();
     group.reset();
     tree.reset();
     queue.reset();
     ztrSetEntityServices(previousServices);
+    ztrFormPaneHost::SetServices(nullptr);
     QuestionPageTest::TearDown();
   }
   void EngineOpened() override {
@@ -258,6 +264,8 @@ class InterviewWalk : public QuestionPageTest {
 
   edittest::Services services;
   ztrEntityServices* previousServices = nullptr;
+  questiontest::PaneServices paneServices;
+  std::unique_ptr<ztrStepBar> tabsBar;  // the step tabs' bar, after the view
   bool calculate = false;
   std::unique_ptr<zCalcQueue> queue;
   ztfFormSet* set = nullptr;
@@ -270,6 +278,7 @@ class InterviewWalk : public QuestionPageTest {
 // are edit windows of the dialog pane bound to Form 1040, Next is there and
 // enabled, and a name typed with Tab after it reaches the form.
 TEST_F(InterviewWalk, TheFirstPageShowsItsQuestionsInRealControls) {
+  zbsStatus st = 0;
   ASSERT_NO_FATAL_FAILURE(StartInterview());
   Run();
   EXPECT_EQ(view->GetTopicHeading(), "Your name and social security number");
@@ -286,6 +295,11 @@ TEST_F(InterviewWalk, TheFirstPageShowsItsQuestionsInRealControls) {
     fields.push_back(Where(control->GetItem()));
   }
   EXPECT_EQ(fields, (std::vector<std::string>{"F1040.FNAME", "F1040.LNAME", "F1040.SSN"}));
+  // Form 1040 beside the questions, in place of the view's Go To Forms.
+  ztrFormPane* pane = view->GetFormPane();
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->GetTitle(), "U.S. Individual Income Tax Return");
+  EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(view->m_hWnd, ztrView::kCmdForms)));
   // The first name typed and Tab: it reaches the form.
   ztrItemControl* first = nullptr;
   for (std::uint16_t i = 0; first == nullptr && i < dialog->GetCount(); ++i)
@@ -294,10 +308,20 @@ TEST_F(InterviewWalk, TheFirstPageShowsItsQuestionsInRealControls) {
   ASSERT_NE(first->GetFocusWindow(), nullptr);
   first->GetFocusWindow()->SetFocus();
   Run();
+  paneServices.log.clear();
   Type("Ann");
+  EXPECT_EQ(std::count(paneServices.log.begin(), paneServices.log.end(), kZweMsgFormCalculated), 0);
   Key(VK_TAB);
   EXPECT_NE(::GetFocus(), first->GetFocusWindow()->m_hWnd) << "Tab moved on";
+  ztrItemControl* second = dialog->FindByWindow(afxWnd::FromHandle(::GetFocus()));
+  ASSERT_NE(second, nullptr) << "the questions keep the keys, not the form beside";
+  EXPECT_EQ(Where(second->GetItem()), "F1040.LNAME");
   EXPECT_EQ(Line("F1040", 0, "FNAME"), "Ann");
+  // The committed value reaches the form beside: its view fetches the form
+  // again, and goes to the next field.
+  EXPECT_GE(std::count(paneServices.log.begin(), paneServices.log.end(), kZweMsgFormCalculated), 1);
+  EXPECT_EQ(pane->GetHost()->GetRecord().field,
+            ztfForm::AsForm(set->FindForm(zbsId8("F1040"), 0))->FindFieldNumber(zbsId8("LNAME"), &st));
   ASSERT_NE(Handler().GetNextButton(), nullptr);
   EXPECT_TRUE(Handler().GetNextButton()->IsWindowEnabled());
   EXPECT_EQ(Handler().GetPageNumber(), 1);
@@ -319,10 +343,19 @@ TEST_F(InterviewWalk, ASingleReturnAnsweredOnScreenGivesTheFormEnteredLines) {
   EXPECT_EQ(Line("F1040", 0, "L65"), "539");
 }
 
-// Left disabled: the fields and check boxes show their labels now, but the
-// page overflows the small pane of this view and Back and Next fall outside
-// it; its reference picture is made once the page looks right.
-TEST_F(InterviewWalk, DISABLED_TheFirstQuestionPageLooksAsItsReference) {
+// The first page as the program shows it: the step tabs above, the
+// questions with Back and Next, the FAQ area and Form 1040 beside them.
+TEST_F(InterviewWalk, TheFirstQuestionPageLooksAsItsReference) {
+  // A view of the program's own, with its step tabs.
+  view->DestroyWindow();
+  zbsStatus st = 0;
+  tabsBar = std::make_unique<ztrStepBar>(&st, document.get(), false);
+  ASSERT_EQ(st, 0);
+  factory.bar = tabsBar.get();
+  view = new ztrView(nullptr, &factory, &site, ztrView::kTemplateSmall);
+  ASSERT_EQ(view->CreateAsChild(frame, RECT{0, 0, 640, 460}, AFX_IDW_PANE_FIRST), 0);
+  ASSERT_NO_FATAL_FAILURE(ShowQuestions());
+  group->AddTree(tree.get(), false);
   ASSERT_NO_FATAL_FAILURE(StartInterview());
   Run();
   view->UpdateWindow();

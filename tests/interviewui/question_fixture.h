@@ -12,15 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "formviews/zafFormPane.h"
+#include "formviews/zweFormView.h"
 #include "foundation/zbsResourceModule.h"
 #include "interview/zinItemSet.h"
 #include "interview/ztfItemGroup.h"
 #include "interviewui/ztrBaseComponent.h"
 #include "interviewui/ztrDialogPane.h"
+#include "interviewui/ztrFormPane.h"
 #include "interviewui/ztrHistoryList.h"
 #include "interviewui/ztrQAHandler.h"
 #include "interviewui/ztrScreenDialog.h"
 #include "interviewui/ztrScreenResources.h"
+#include "interviewui/ztrStepBar.h"
 #include "interviewui/ztrTopicRoot.h"
 #include "interviewui/ztrView.h"
 #include "platform/afx/afxFrame.h"
@@ -51,8 +55,19 @@ class QuestionComponent : public ztrBaseComponent {
     return handler->OnCommand(&last, LOWORD(wParam), HIWORD(wParam), &handled);
   }
   bool PreTranslateMessage(MSG* msg) override { return handler && handler->PreTranslateMessage(msg); }
-  // The questions' screen is the view's dialog area.
-  void GetScreenRect(RECT* rect) override { *rect = GetView()->GetDialogArea(); }
+  // The questions' screen is the dialog pane at its current size, as the
+  // interview component has it (the layout's Back and Next lie inside).
+  void GetScreenRect(RECT* rect) override {
+    *rect = GetView()->GetDialogArea();
+    HWND pane = GetView()->GetPaneWindow();
+    if (pane == nullptr) return;
+    ::GetClientRect(pane, rect);
+    ::MapWindowPoints(pane, GetView()->m_hWnd, reinterpret_cast<POINT*>(rect), 2);
+  }
+  // The page's layout chose the pane's size: the component keeps it.
+  void Relayout() override {
+    if (GetView()->GetPaneSize() >= 1) SetDialogSize(GetView()->GetPaneSize());
+  }
   zbsStatus GoBack() override {
     ++backs;
     return 0;
@@ -65,6 +80,32 @@ class QuestionComponent : public ztrBaseComponent {
   int backs = 0;
 };
 
+// The form pane's services over the test's document: real form views that
+// note the messages the pane sends them (field selection and fetching the
+// form again).
+class LoggingFormView : public zweFormView {
+ public:
+  LoggingFormView(zafDocument* document, ztfForm* form, std::vector<UINT>* log)
+      : zweFormView(document, form, zafFormPane::PaneViewSettings()), m_log(log) {}
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kZweMsgSelectField || message == kZweMsgFormCalculated) m_log->push_back(message);
+    return zweFormView::WindowProc(message, wParam, lParam);
+  }
+
+ private:
+  std::vector<UINT>* m_log;
+};
+
+class PaneServices : public ztrFormPaneServices {
+ public:
+  zafDocument* GetDocument() override { return document; }
+  zweView* CreateView(zbsStatus*, zafDocument* owner, ztfForm* form) override {
+    return new LoggingFormView(owner, form, &log);
+  }
+  zafDocument* document = nullptr;
+  std::vector<UINT> log;
+};
+
 class Factory : public ztrViewFactory {
  public:
   std::uint16_t MapStepScreenId(std::uint16_t id, ztrView*) override { return id; }
@@ -74,8 +115,12 @@ class Factory : public ztrViewFactory {
   ztrBaseComponent* CreateScreenComponentC(ztrView* view) override { return Make(view); }
   ztrBaseComponent* CreateReturnTarget(ztrView* view, std::uint16_t) override { return Make(view); }
   ztrNavItem* CreateStepScreens(zbsStatus*, std::uint16_t, ztrScreenHost*) override { return nullptr; }
-  ztrStepTabControl* CreateTabControl(ztrView*) override { return nullptr; }
+  // The step tabs over the bar when one is given (the view owns them).
+  ztrStepTabControl* CreateTabControl(ztrView* view) override {
+    return bar != nullptr ? new ztrStepTabControl(view, bar) : nullptr;
+  }
   QuestionComponent* made = nullptr;
+  ztrStepBar* bar = nullptr;
 
  private:
   ztrBaseComponent* Make(ztrView* view) { return made = new QuestionComponent(view); }

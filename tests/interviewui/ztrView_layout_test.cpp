@@ -104,11 +104,14 @@ TEST_F(ViewLayoutTest, OnASmallScreenALargeDialogIsCompactAndTheFaqAreaFollowsTh
   EXPECT_EQ(view->GetPaneSize(), 2);
   factory.size = 4;
   ASSERT_EQ(view->ShowScreen(98), zaf::kNotBuilt);  // the component shows nothing, but sized the areas first
-  (void)view->ShowFormPane();
+  ASSERT_EQ(view->ShowFormPane(), 0);
+  ASSERT_TRUE(view->HasFormPane());
+  EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(view->m_hWnd, ztrView::kCmdForms)));
   ASSERT_EQ(view->ApplyDialogSize(), 0);
   EXPECT_EQ(view->GetPaneSize(), 4);
   EXPECT_TRUE(view->IsCompact());
-  EXPECT_FALSE(view->HasFormPane());
+  EXPECT_FALSE(view->HasFormPane()) << "a large dialog on a screen 480 high leaves no room for the form";
+  EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(view->m_hWnd, ztrView::kCmdForms)));
   EXPECT_EQ(view->GetFaqArea().bottom - view->GetFaqArea().top, 307);
   EXPECT_EQ(view->ShowFormPane(), 0);
   EXPECT_FALSE(view->HasFormPane()) << "no form pane in compact mode";
@@ -119,6 +122,27 @@ TEST_F(ViewLayoutTest, OnASmallScreenALargeDialogIsCompactAndTheFaqAreaFollowsTh
   ASSERT_EQ(view->ApplyDialogSize(), 0);
   EXPECT_FALSE(view->IsCompact());
   EXPECT_EQ(view->GetFaqArea().bottom - view->GetFaqArea().top, 179);
+}
+
+// The form pane lies under the dialog pane (84 + 260 for the small size of
+// template 90), as wide as it plus the FAQ area (200) less 6, 10 pixels
+// from it and from the bottom of the view (460), 5 on a screen 480 high.
+TEST_F(ViewLayoutTest, TheFormPaneLiesUnderTheQuestionsCloserOnSmallScreens) {
+  const struct {
+    int width, height, top, bottom;
+  } cases[] = {{1024, 768, 354, 450}, {640, 480, 349, 455}};
+  for (const auto& c : cases) {
+    wcSetScreenSize(c.width, c.height);
+    ASSERT_NO_FATAL_FAILURE(MakeView(ztrView::kTemplateSmall));
+    ASSERT_EQ(view->GetPaneSize(), 2);
+    const RECT area = view->GetFormPaneRect();
+    EXPECT_EQ(area.left, 20);
+    EXPECT_EQ(area.right, 20 + 400 + 200 - 6);
+    EXPECT_EQ(area.top, c.top) << c.height;
+    EXPECT_EQ(area.bottom, c.bottom) << c.height;
+    view->DestroyWindow();
+    view = nullptr;
+  }
 }
 
 TEST_F(ViewLayoutTest, TemplateNinetyBuildsTheViewAndAMainRoadScreenShowsInIt) {

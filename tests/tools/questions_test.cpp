@@ -1,7 +1,9 @@
 // The question language: topics, screens and their items compile to the
 // same item-set blocks as the raw records written by hand, and faults in
 // the names a question uses are reported with their line.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tests/tools/formlib_helpers.h"
 
@@ -121,6 +123,7 @@ const char* const kRaw = R"(
         locals word 1 byte 1 word 1 word 0
         routine
           itemdef 0 1 0 0
+            path headpath ( elem F1040 )
             code lit text "Your name"
             pairs
               text "As on your card" text ""
@@ -153,6 +156,7 @@ const char* const kRaw = R"(
         locals word 1 byte 1 word 1 word 0
         routine
           itemdef 0 0 0 0
+            path headpath ( elem W2 copy )
             code lit text "Wages"
             entry 3 numbers 7 0 0 0 0 text "" own byte 0 term rich ( "BOX1" )
             entry 11 numbers 7 0 0 0 0 text "BOX1" own byte 1 term headpath head BOX1 ( elem W2 copy )
@@ -214,6 +218,44 @@ TEST(Questions, TheTopicIndexListsEachTopicWithTheFirstFieldItAsks) {
   // Kind-0 table: count, then {counted title, form key, field key}.
   EXPECT_EQ(RecordOf(FindFile(result, "FED/Q.FL1"), 4800, 1),
             Cat({B({2, 0, 3}), Chars("YouF1040   FS      "), B({9}), Chars("W-2 from F1040   DEPAGE  ")}));
+}
+
+// A screen's subject (the form shown beside its questions) is the form of
+// the first question on a form that exists: the kind-52 record carries it
+// as its kind-7 body (no head, one element) before the heading's term.
+TEST(Questions, AScreensSubjectIsTheFormOfItsFirstQuestionOnAnExistingCopy) {
+  const std::string topics = R"(
+      topic YOU
+        title "You"
+        screen "S"
+          text "Hello"
+          field F1040.NAME
+        end
+      end
+      topic WAGE copies W2
+        title "W"
+        screen "T"
+          field W2[new].EMPLOYER "Another"
+          field W2.BOX1
+        end
+        screen "U"
+          field W2[new].EMPLOYER "More"
+        end
+      end
+)";
+  const BuildResult result = BuildOk({{"forms", kForms}, {"q", Questions(topics)}});
+  const std::vector<std::uint8_t> named = RecordOf(FindFile(result, "FED/Q.FL1"), 4100, 1);
+  // After kind 52 and L: numbers 1-4, the path, pairs and tail flags, M = 0,
+  // the kind-7 body {no head, count 1, element {no index, copy flag, name}},
+  // then the heading's literal term {3, text type 2, counted text}.
+  const std::vector<std::uint8_t> you =
+      Cat({B({0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}), Chars("F1040   "), B({3, 2, 1, 'S'})});
+  const std::vector<std::uint8_t> copy =
+      Cat({B({0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1}), Chars("W2      "), B({3, 2, 1, 'T'})});
+  const std::vector<std::uint8_t> none = B({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 2, 1, 'U'});
+  for (const auto* expected : {&you, &copy, &none})
+    EXPECT_NE(std::search(named.begin(), named.end(), expected->begin(), expected->end()), named.end())
+        << "heading " << static_cast<char>(expected->back());
 }
 
 TEST(Questions, FaultsNameTheLineAndWriteNothing) {

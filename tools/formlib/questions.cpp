@@ -244,6 +244,7 @@ class Translator {
   bool Screen(const QuestionScreenSource& screen, const TopicSource* topic, std::string* out, Asked* asked) {
     *out += "itemdef " + std::to_string(screen.mode) + " " + std::to_string(screen.page) + " " +
             std::to_string(screen.display) + " " + (screen.noNext ? "1" : "0") + "\n";
+    *out += Subject(screen, topic);
     *out += "code lit text " + Quote(screen.heading) + "\n";
     if (screen.hasHelp) *out += "pairs\ntext " + Quote(screen.help) + " text \"\"\ntable kind 0\nend\nend\n";
     for (const QuestionItemSource& item : screen.items) {
@@ -253,6 +254,23 @@ class Translator {
     }
     *out += "end\n";
     return true;
+  }
+
+  // The screen's subject, the form shown beside its questions: the form of
+  // the first field, check box, choice or table it asks on a copy that
+  // exists (the topic's own copy inside a `copies` topic). A screen that
+  // asks only texts or fields of copies still to be made has none.
+  static std::string Subject(const QuestionScreenSource& screen, const TopicSource* topic) {
+    using Kind = QuestionItemSource::Kind;
+    for (const QuestionItemSource& item : screen.items) {
+      if (item.kind != Kind::kField && item.kind != Kind::kCheck && item.kind != Kind::kChoice &&
+          item.kind != Kind::kTable)
+        continue;
+      if (item.newCopy) continue;
+      const bool copy = topic != nullptr && topic->copies == item.form;
+      return "path headpath ( elem " + item.form + (copy ? " copy" : "") + " )\n";
+    }
+    return std::string();
   }
 
   const FormEntry* FindForm(int line, const std::string& name) {
