@@ -41,7 +41,6 @@ constexpr std::uint16_t kIdsTransmission2 = 12176;
 constexpr std::uint16_t kIdsContinue = 12177;
 constexpr std::uint16_t kIdsCheckStatus = 12178;
 constexpr std::uint16_t kIdsCancel = 9011;
-constexpr std::uint16_t kNotFinalizedKind = 35;
 constexpr std::uint16_t kIdsSpecialReturn = 228;
 constexpr std::uint16_t kIdsPdfWritten = 12183;
 // The screen the 1040ZI refusal records.
@@ -209,23 +208,13 @@ int ztrPrintStepCmd::ConfirmPrint(std::uint32_t kind, ztfFormSetBase* formSet) {
   if (formSet == nullptr && document != nullptr) formSet = document->GetFormSet();
   ztfApp* app = GetTaxApp();
   ztpEntryTable* table = app != nullptr ? app->GetEntryTable() : nullptr;
-  bool errors = false;
-  if (table != nullptr && formSet != nullptr) {
-    ztfFormSetBase* previous = table->SetFilter(formSet);
-    errors = table->GetCount() != 0;
-    (void)table->SetFilter(previous);
-  }
-  if (errors) {
+  if (table != nullptr && formSet != nullptr && table->CountWithin(formSet) != 0) {
     zbsString name;
     if (zfdFormDefSet* definition = ztfFormSet::DefinitionOf(formSet)) definition->GetMessageName(name);
     std::string text = zafLoadText(kIdsErrorsInReturn);
     if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name.GetText());
     if (Ask(text, MB_OKCANCEL | MB_ICONQUESTION | MB_TASKMODAL) != IDOK) return 0;
-    bool notFinalized = false;
-    for (const auto& record : table->GetAllRecords())
-      if (record->form != nullptr && record->form->GetFormSet() == formSet && record->textKind == kNotFinalizedKind)
-        notFinalized = true;
-    if (!notFinalized) return 1;
+    if (!table->HasKindWithin(formSet, ztpEntryTable::kNotFinalizedKind)) return 1;
     const int answer = Ask(zafLoadText(kIdsNotFinalized1) + zafLoadText(kIdsNotFinalized2),
                            ZMB_CUSTOM3 | MB_ICONEXCLAMATION, kIdsContinuePrinting, kIdsCancel, kIdsCheckUpdate);
     return answer == IDCUSTOM1 ? 1 : 0;

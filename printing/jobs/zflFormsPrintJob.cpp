@@ -35,7 +35,6 @@
 namespace {
 
 // The kind of the entries of forms the tax authority had not finalized.
-constexpr std::uint16_t kNotFinalizedKind = 35;
 // The form kind of supporting details.
 constexpr std::uint16_t kSupportingDetailsKind = 8;
 
@@ -503,24 +502,14 @@ bool zflFormsPrintJob::ConfirmPrint() {
   ztfApp* app = GetTaxApp();
   ztpEntryTable* table = app != nullptr ? app->GetEntryTable() : nullptr;
   ztfDocument* document = GetDocument();
-  bool errors = false;
-  if (table != nullptr && m_options.formSet != nullptr) {
-    ztfFormSetBase* previous = table->SetFilter(m_options.formSet);
-    errors = table->GetCount() != 0;
-    (void)table->SetFilter(previous);
-  }
-  if (errors) {
+  if (table != nullptr && m_options.formSet != nullptr && table->CountWithin(m_options.formSet) != 0) {
     zbsString name;
     if (zfdFormDefSet* definition = ztfFormSet::DefinitionOf(m_options.formSet)) definition->GetMessageName(name);
     const std::string text = Replace(zafLoadText(zflJobText::kErrorsInReturn), name.GetText());
     if (Ask(text, MB_OKCANCEL | MB_ICONQUESTION | MB_TASKMODAL, zflJobText::kConfirmCaption) != IDOK) return false;
     if (document == nullptr || m_options.formSet == nullptr) return false;
     (void)table->SetFilter(m_options.formSet);
-    bool notFinalized = false;
-    for (const auto& record : table->GetAllRecords())
-      if (record->form != nullptr && record->form->GetFormSet() == m_options.formSet && record->textKind == kNotFinalizedKind)
-        notFinalized = true;
-    if (notFinalized) {
+    if (table->HasKindWithin(m_options.formSet, ztpEntryTable::kNotFinalizedKind)) {
       const std::string text = zafLoadText(zflJobText::kNotFinalized1) + zafLoadText(zflJobText::kNotFinalized2) +
                                zafLoadText(zflJobText::kUpdatePhone);
       const int answer = Ask(text, ZMB_CUSTOM3 | MB_ICONEXCLAMATION, kNoStringId,

@@ -60,9 +60,7 @@ bool zflPrintCheckJob::RunErrorCheck() {
   ztfApp* app = GetTaxApp();
   ztpEntryTable* table = app != nullptr ? app->GetEntryTable() : nullptr;
   if (table == nullptr) return m_status == 0;
-  ztfFormSetBase* previous = table->SetFilter(m_formSet);
-  if (table->GetCount() != 0) m_status = zfl::jobs::kReturnHasErrors;
-  (void)table->SetFilter(previous);
+  if (table->CountWithin(m_formSet) != 0) m_status = zfl::jobs::kReturnHasErrors;
   return m_status == 0;
 }
 

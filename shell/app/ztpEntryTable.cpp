@@ -79,6 +79,19 @@ ztfFormSetBase* zbsEntryTable::SetFilter(ztfFormSetBase* formSet) {
   return previous;
 }
 
+std::uint16_t zbsEntryTable::CountWithin(ztfFormSetBase* formSet) {
+  ztfFormSetBase* previous = SetFilter(formSet);
+  const std::uint16_t count = GetCount();
+  (void)SetFilter(previous);
+  return count;
+}
+
+bool zbsEntryTable::HasKindWithin(const ztfFormSetBase* formSet, std::uint16_t textKind) const {
+  for (const auto& record : m_records)
+    if (record->form != nullptr && record->form->GetFormSet() == formSet && record->textKind == textKind) return true;
+  return false;
+}
+
 // Clears the error mark of a field that carries one; a field without a
 // value, or without the mark, is left alone.
 static void ClearMark(ztfForm* form, std::uint16_t field, std::uint16_t row, ztfEventListener* source) {

@@ -63,6 +63,8 @@ class zbsEntryTable : public ztfErrorCounter, public zCalcDiagnosticsSink, publi
   static constexpr std::uint16_t kExtensionMessage = 1100;
   // The text kind shown as kExtensionMessage on extension fields.
   static constexpr std::uint16_t kOverflowKind = 34;
+  // The text kind of an entry on a form not finalized before release.
+  static constexpr std::uint16_t kNotFinalizedKind = 35;
 
   zbsEntryTable() = default;
   ~zbsEntryTable() override;
@@ -112,6 +114,11 @@ class zbsEntryTable : public ztfErrorCounter, public zCalcDiagnosticsSink, publi
   // form and field) in one walk; the first failing status ends it.
   ZBS_NODISCARD zbsStatus VisitEntries(bool full,
                                        const std::function<zbsStatus(const zweErrorRecord&, std::string&)>& visit) const;
+  // The form set's entries, the filter left as it was.
+  std::uint16_t CountWithin(ztfFormSetBase* formSet);
+  // Whether an entry on a form of the form set has the text kind, whatever
+  // the filter.
+  bool HasKindWithin(const ztfFormSetBase* formSet, std::uint16_t textKind) const;
   // Every record, whatever the filter, in list order.
   const std::list<std::unique_ptr<zweErrorRecord>>& GetAllRecords() const { return m_records; }
   // Puts back a record read with the return: it keeps its form number
