@@ -20,36 +20,32 @@ ztrBusyDialog::~ztrBusyDialog() { Hide(); }
 
 zwdAnimatedDialog* ztrBusyDialog::GetDialog() const { return dynamic_cast<zwdAnimatedDialog*>(m_dialog); }
 
-void ztrBusyDialog::Show(zafDialog** holder, std::uint16_t bitmap, int frames, bool animate) {
-  if (*holder != nullptr) return;
+void ztrBusyDialog::Show() {
+  if (m_dialog != nullptr) return;
   WaitCursor(1);
-  auto* dialog = new (std::nothrow) zwdAnimatedDialog(kTemplate, bitmap, frames, nullptr, animate);
-  if (dialog == nullptr || !dialog->CreateModeless(holder, nullptr)) {
+  auto* dialog = new (std::nothrow) zwdAnimatedDialog(kTemplate, m_bitmap, m_frames, nullptr, m_animate);
+  if (dialog == nullptr || !dialog->CreateModeless(&m_dialog, nullptr)) {
     delete dialog;
-    *holder = nullptr;
+    m_dialog = nullptr;
     WaitCursor(-1);
     return;
   }
   // The template is not visible of its own, and the work that follows
   // keeps the message loop from painting: shown and drawn at once.
-  HWND window = (*holder)->GetSafeHwnd();
+  HWND window = m_dialog->GetSafeHwnd();
   ShowWindow(window, SW_SHOWNA);  // the focus stays where the work is
   UpdateWindow(window);
   SetCapture(window);
 }
 
-void ztrBusyDialog::Hide(zafDialog** holder) {
-  if (*holder == nullptr) return;
-  if (GetCapture() == (*holder)->GetSafeHwnd()) ReleaseCapture();
-  zafDialog* dialog = *holder;
+void ztrBusyDialog::Hide() {
+  if (m_dialog == nullptr) return;
+  if (GetCapture() == m_dialog->GetSafeHwnd()) ReleaseCapture();
+  zafDialog* dialog = m_dialog;
   dialog->DestroyWindow();  // the dialog deletes itself and clears the holder
-  *holder = nullptr;
+  m_dialog = nullptr;
   WaitCursor(-1);
 }
-
-void ztrBusyDialog::Show() { Show(&m_dialog, m_bitmap, m_frames, m_animate); }
-
-void ztrBusyDialog::Hide() { Hide(&m_dialog); }
 
 void ztrBusyDialog::Step() {
   zwdAnimatedDialog* dialog = GetDialog();

@@ -31,10 +31,6 @@ class ztrBusyDialog {
   bool IsShown() const { return m_dialog != nullptr; }
   zwdAnimatedDialog* GetDialog() const;
 
-  // The same for a holder of the dialog kept elsewhere.
-  static void Show(zafDialog** holder, std::uint16_t bitmap, int frames, bool animate);
-  static void Hide(zafDialog** holder);
-
  private:
   std::uint16_t m_bitmap;
   int m_frames;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/status.h"
+#include "interviewui/ztrBusyDialog.h"
 #include "shell/framework/zafNamedTarget.h"
 
 class afxCmdUI;
@@ -150,7 +151,6 @@ class ztrCmdBase : public zafNamedTarget {
   static constexpr std::uint16_t kIdsClickKey = 21508;
   static constexpr std::uint16_t kIdsClickDefault = 1293;  // "1"
   // The busy dialog: "One moment..." with the animation of its icon.
-  static constexpr std::uint16_t kBusyTemplate = 21000;
   static constexpr std::uint16_t kBusyAnimation = 8000;
   static constexpr int kBusyFrames = 6;
 
@@ -191,7 +191,7 @@ class ztrCmdBase : public zafNamedTarget {
   ZBS_NODISCARD zbsStatus OpenInterviewView();
   void ShowBusyDialog();
   void HideBusyDialog();
-  bool IsBusyDialogShown() const { return m_busy != nullptr; }
+  bool IsBusyDialogShown() const { return m_busy.IsShown(); }
   // The return offers the interview and it is not shown.
   bool CanGoBackToInterview();
   // The current field of the forms has a question that asks for it.
@@ -264,7 +264,7 @@ class ztrCmdBase : public zafNamedTarget {
   bool m_rootsUnlocked = false;
   // The busy dialog while it shows (it owns itself and clears this when
   // its window goes).
-  zafDialog* m_busy = nullptr;
+  ztrBusyDialog m_busy{kBusyAnimation, kBusyFrames, true};
   // The field GoToInterviewItem starts at while it shows its screen.
   ztfFormBase* m_promptForm = nullptr;
   std::uint16_t m_promptField = 0;

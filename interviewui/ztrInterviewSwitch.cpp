@@ -188,9 +188,9 @@ zbsStatus ztrCmdBase::SuspendScreen() { return m_view ? m_view->DetachScreen() :
 
 zbsStatus ztrCmdBase::ResumeScreen() { return m_view ? m_view->ReattachScreen() : zbsStatus{6}; }
 
-void ztrCmdBase::ShowBusyDialog() { ztrBusyDialog::Show(&m_busy, kBusyAnimation, kBusyFrames, true); }
+void ztrCmdBase::ShowBusyDialog() { m_busy.Show(); }
 
-void ztrCmdBase::HideBusyDialog() { ztrBusyDialog::Hide(&m_busy); }
+void ztrCmdBase::HideBusyDialog() { m_busy.Hide(); }
 
 void ztrCmdBase::OnGoBackToInterview() {
   if (!CanGoBackToInterview()) return;
