@@ -11,6 +11,7 @@
 #include "formviews/zweCopyChooser.h"
 #include "formviews/zweErrorSummary.h"
 #include "formviews/zweFieldItemize.h"
+#include "formviews/zweFormEditor.h"
 #include "formviews/zweFormView.h"
 #include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormReference.h"
@@ -205,6 +206,10 @@ void zafFormPane::RefreshPane(int kind) {
   }
   if (kind == 3) {
     Refetch();
+    // A value given elsewhere (a question beside the form) is not in the
+    // field's open editor until the editor is made again.
+    if (auto* form = dynamic_cast<zweFormView*>(m_view); form != nullptr && form->GetFormEditor() != nullptr)
+      (void)form->GetFormEditor()->ReopenEditor();  // an editor that cannot reopen keeps its old text
     return;
   }
   if (m_record.form != m_shown.form) {

@@ -402,6 +402,12 @@ zbsStatus zweFormEditor::RefreshAfterCalculation() {
   bool reload = false;
   zbsStatus status = m_open->CheckAfterCalculation(&reload);
   if (status != 0 || !reload) return status;
+  return ReopenEditor();
+}
+
+zbsStatus zweFormEditor::ReopenEditor() {
+  if (!m_open) return zbs::kOk;
+  zbsStatus status = 0;
   std::uint16_t field = 0, row = 0;
   m_open->GetPosition(&field, &row);
   if (field == 0) return zbs::kNotSupported;

@@ -41,6 +41,10 @@ class zweFormEditor : public zafNamedTarget {
   virtual void ShowFieldMenu(int x, int y);
   virtual void ClickOpenEditor();
   ZBS_NODISCARD virtual zbsStatus RefreshAfterCalculation();
+  // The open editor made again on its field, so that it shows the field's
+  // value as it stands (a value entered elsewhere); the focus stays where it
+  // is and the active form and its current field are kept.
+  ZBS_NODISCARD zbsStatus ReopenEditor();
   virtual bool CanAcceptValue(int format);
   ZBS_NODISCARD virtual zbsStatus AcceptValue(int format, const char* text);
   // The kind of editor of a position; 0 with status 4 when none fits.

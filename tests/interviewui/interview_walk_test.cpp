@@ -19,6 +19,9 @@
 #include "calc/zCalcQueue.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdValueCell.h"
+#include "formviews/zweFieldEditor.h"
+#include "formviews/zweFormEditor.h"
+#include "formviews/zweFormView.h"
 #include "interview/zinChoiceItems.h"
 #include "interview/zinFieldItems.h"
 #include "interview/zinInterviewTree.h"
@@ -325,6 +328,26 @@ TEST_F(InterviewWalk, TheFirstPageShowsItsQuestionsInRealControls) {
   ASSERT_NE(Handler().GetNextButton(), nullptr);
   EXPECT_TRUE(Handler().GetNextButton()->IsWindowEnabled());
   EXPECT_EQ(Handler().GetPageNumber(), 1);
+  // The last question typed and Tab to Next: the form beside still has
+  // that field open, and its editor shows the value given.
+  Type("Lee");
+  Key(VK_TAB);
+  ztrItemControl* third = dialog->FindByWindow(afxWnd::FromHandle(::GetFocus()));
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(Where(third->GetItem()), "F1040.SSN");
+  Type("123456789");
+  Key(VK_TAB);
+  EXPECT_EQ(dialog->FindByWindow(afxWnd::FromHandle(::GetFocus())), nullptr) << "on to the buttons";
+  auto* formView = dynamic_cast<zweFormView*>(pane->GetHost()->GetView());
+  ASSERT_NE(formView, nullptr);
+  ASSERT_NE(formView->GetFormEditor(), nullptr);
+  zweFieldEditor* open = formView->GetFormEditor()->GetOpenEditor();
+  ASSERT_NE(open, nullptr);
+  ASSERT_NE(open->GetFocusWindow(), nullptr);
+  char text[64] = {};
+  ::GetWindowText(open->GetFocusWindow()->m_hWnd, text, sizeof text);
+  EXPECT_EQ(std::string(text), Line("F1040", 0, "SSN"));
+  EXPECT_NE(std::string(text), "");
 }
 
 // Single, one W-2: the return the library's tests enter on the forms, with
