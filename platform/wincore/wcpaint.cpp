@@ -27,6 +27,56 @@ HWND FindPaintWindow(HWND root) {
   return nullptr;
 }
 
+namespace {
+// The top-level window of a shown window, else null.
+Window* ShownTop(HWND hwnd) {
+  Window* w = Live(hwnd);
+  if (!w || hwnd == S().desktop) return nullptr;
+  for (;;) {
+    if (!(w->style & WS_VISIBLE)) return nullptr;
+    if (IsTopLevel(w)) return w;
+    w = Live(w->parent);
+    if (!w) return nullptr;
+  }
+}
+
+// Adds a screen rectangle (null: all of it) to a top-level window's change.
+void MarkTop(Window* top, const RECT* screen) {
+  RECT area = screen ? IntersectRects(*screen, top->rect) : top->rect;
+  if (IsEmptyRect(area)) return;
+  area = OffsetRectBy(area, -top->rect.left, -top->rect.top);
+  RECT& c = top->pictureChange;
+  if (IsEmptyRect(c))
+    c = area;
+  else
+    c = RECT{std::min(c.left, area.left), std::min(c.top, area.top), std::max(c.right, area.right),
+             std::max(c.bottom, area.bottom)};
+  ++top->pictureGeneration;
+}
+
+RECT ScreenRectOf(const Window* w, const RECT& inParent) {
+  POINT o = ClientOrigin(w->parent);
+  return OffsetRectBy(inParent, o.x, o.y);
+}
+}  // namespace
+
+void MarkPicture(HWND hwnd, const RECT& screen) {
+  if (Window* top = ShownTop(hwnd)) MarkTop(top, &screen);
+}
+
+void MarkWindow(HWND hwnd) {
+  Window* w = Live(hwnd);
+  if (w) MarkPicture(hwnd, ScreenRectOf(w, w->rect));
+}
+
+void MarkCaption(HWND hwnd) {
+  Window* w = Live(hwnd);
+  if (!w) return;
+  RECT wr = ScreenRectOf(w, w->rect);
+  RECT band{wr.left, wr.top, wr.right, ScreenRectOf(w, w->client).top};
+  if (band.bottom > band.top) MarkPicture(hwnd, band);
+}
+
 // Applies RDW_INVALIDATE/RDW_VALIDATE and their erase and frame flags to the
 // window and, as the flags and WS_CLIPCHILDREN say, to its children. rect is
 // in the window's client coordinates (null: all of it).
@@ -40,6 +90,12 @@ void InvalidateTree(HWND hwnd, const RECT* rect, UINT flags) {
     if ((flags & RDW_ERASE) && !IsEmptyRect(area)) w->erase = true;
     if (flags & RDW_FRAME) w->ncPaint = true;
     if (flags & RDW_INTERNALPAINT) w->internalPaint = true;
+    if (flags & RDW_FRAME) {
+      MarkWindow(hwnd);
+    } else if (!IsEmptyRect(area)) {
+      POINT o = ClientOrigin(hwnd);
+      MarkPicture(hwnd, OffsetRectBy(area, o.x, o.y));
+    }
   } else if (flags & RDW_VALIDATE) {
     if (rect)
       w->update.Subtract(area);
@@ -153,6 +209,41 @@ std::vector<RECT> wcGetUpdateRects(HWND hwnd) {
   return w ? w->update.Rects() : std::vector<RECT>{};
 }
 
+void wcInvalidatePicture(HWND hwnd, const RECT* screenRect) {
+  auto& s = S();
+  if (hwnd) {
+    if (Window* top = ShownTop(hwnd)) {
+      if (screenRect)
+        MarkTop(top, screenRect);
+      else
+        MarkWindow(hwnd);
+    }
+    return;
+  }
+  for (HWND h : Object(s.desktop)->children)
+    if (Window* top = Live(h); top && (top->style & WS_VISIBLE)) MarkTop(top, screenRect);
+}
+
+void wcInvalidateCaption(HWND hwnd) { MarkCaption(hwnd); }
+
+DWORD wcGetPictureGeneration(HWND hwnd) {
+  Window* top = Live(Root(hwnd));
+  return top ? top->pictureGeneration : 0;
+}
+
+bool wcGetPictureChange(HWND top, RECT* changed) {
+  Window* w = Live(top);
+  if (!w || !IsTopLevel(w)) return false;
+  RECT c = IntersectRects(w->pictureChange, RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top});
+  if (IsEmptyRect(c)) return false;
+  if (changed) *changed = c;
+  return true;
+}
+
+void wcClearPictureChange(HWND top) {
+  if (Window* w = Live(top)) w->pictureChange = RECT{};
+}
+
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
   Pin pin(hwnd);
   if (!pin.Alive() || !paint) return nullptr;
@@ -257,6 +348,22 @@ ScrollBar* Bar(HWND hwnd, int bar) {
 
 DWORD BarStyle(int bar) { return bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL; }
 
+bool SameBar(const ScrollBar& a, const ScrollBar& b) {
+  return a.min == b.min && a.max == b.max && a.page == b.page && a.pos == b.pos && a.track == b.track &&
+         a.disabled == b.disabled;
+}
+
+// Marks the strip of the window's picture that holds one of its bars.
+void MarkBar(HWND hwnd, int bar) {
+  Window* w = Live(hwnd);
+  if (!w) return;
+  POINT o = ClientOrigin(w->parent);
+  RECT wr = OffsetRectBy(w->rect, o.x, o.y);
+  RECT cr = OffsetRectBy(w->client, o.x, o.y);
+  MarkPicture(hwnd, bar == SB_VERT ? RECT{cr.right, wr.top, wr.right, wr.bottom}
+                                   : RECT{wr.left, cr.bottom, wr.right, wr.bottom});
+}
+
 int ClampPos(const ScrollBar& b, int pos) {
   int maxPos = b.max - std::max(static_cast<int>(b.page) - 1, 0);
   return std::clamp(pos, b.min, std::max(b.min, maxPos));
@@ -282,6 +389,7 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw) {
                : 0;
   ScrollBar* b = Bar(hwnd, bar);
   if (!b || !info) return 0;
+  const ScrollBar before = *b;
   if (info->fMask & SIF_RANGE) {
     b->min = info->nMin;
     b->max = info->nMax;
@@ -299,6 +407,7 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw) {
     }
   }
   b = Bar(hwnd, bar);
+  if (b && !SameBar(before, *b)) MarkBar(hwnd, bar);
   return b ? b->pos : 0;
 }
 
@@ -375,6 +484,7 @@ BOOL EnableScrollBar(HWND hwnd, int bar, UINT arrows) {
   if (bar == SB_BOTH) return EnableScrollBar(hwnd, SB_HORZ, arrows) && EnableScrollBar(hwnd, SB_VERT, arrows);
   ScrollBar* b = Bar(hwnd, bar);
   if (!b) return 0;
+  if (b->disabled != arrows) MarkBar(hwnd, bar);
   b->disabled = arrows;
   return 1;
 }

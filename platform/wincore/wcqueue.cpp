@@ -589,6 +589,7 @@ void wcSetScreenSize(int width, int height) {
     desk->rect = RECT{0, 0, width, height};
     desk->client = desk->rect;
   }
+  wcInvalidatePicture(nullptr, nullptr);
   std::vector<HWND> tops;
   for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) tops.push_back(h);
   for (HWND h : tops)
@@ -670,6 +671,7 @@ void SetSysColors(int count, const int* indexes, const COLORREF* colours) {
   if (!indexes || !colours) return;
   for (int i = 0; i < count; ++i)
     if (indexes[i] >= 0 && indexes[i] < kColorCount) SysColors()[indexes[i]] = colours[i] & 0xFFFFFF;
+  wcInvalidatePicture(nullptr, nullptr);
 }
 
 BOOL MessageBeep(UINT type) {
@@ -1012,7 +1014,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SETTEXT:
       w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-      if ((w->style & WS_CAPTION) == WS_CAPTION) w->ncPaint = true;
+      if ((w->style & WS_CAPTION) == WS_CAPTION) {
+        w->ncPaint = true;
+        MarkCaption(hwnd);
+      }
       return 1;
     case WM_GETTEXT: {
       auto* buf = reinterpret_cast<char*>(lParam);
@@ -1352,7 +1357,10 @@ void wcSetCloseGreyed(HWND hwnd, bool greyed) {
   Window* w = Live(hwnd);
   if (!w || w->closeGreyed == greyed) return;
   w->closeGreyed = greyed;
-  if ((w->style & WS_CAPTION) == WS_CAPTION) w->ncPaint = true;
+  if ((w->style & WS_CAPTION) == WS_CAPTION) {
+    w->ncPaint = true;
+    MarkCaption(hwnd);
+  }
 }
 
 BOOL wcCanClose(HWND hwnd) {

@@ -78,6 +78,11 @@ struct Window {
   ScrollBar bars[2];
   HMENU systemMenu = nullptr;  // made by the control layer on request
   bool closeGreyed = false;    // Close greyed in the system menu
+  // A top-level window's picture: the bounds of its marked changes since the
+  // presentation last took it (window coordinates; empty: none) and its
+  // generation, which every mark moves on.
+  RECT pictureChange;
+  DWORD pictureGeneration = 0;
 };
 
 struct Timer {
@@ -194,5 +199,11 @@ void RemoveQueued(HWND hwnd);
 HWND FindPaintWindow(HWND root);
 bool NeedsPaint(const Window* w);
 void ResetInput();
+// Marks changes of pictures (see wcInvalidatePicture): a screen rectangle of
+// the picture of the window's top-level window, the window's whole rectangle,
+// and the band above its client area (caption and menu bar).
+void MarkPicture(HWND hwnd, const RECT& screen);
+void MarkWindow(HWND hwnd);
+void MarkCaption(HWND hwnd);
 
 }  // namespace wc

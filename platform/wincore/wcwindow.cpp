@@ -540,6 +540,7 @@ LONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value) {
     case GCLP_HICON: w->cls->icon = reinterpret_cast<HICON>(value); break;
     default: return 0;
   }
+  if (index != GCLP_HCURSOR) wcInvalidatePicture(nullptr, nullptr);
   return old;
 }
 
@@ -638,7 +639,9 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
       STYLESTRUCT ss{static_cast<DWORD>(old), static_cast<DWORD>(value)};
       SendMessage(hwnd, WM_STYLECHANGING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&ss));
       if (!(w = Live(hwnd))) return old;
+      if (ss.styleNew != static_cast<DWORD>(old)) MarkWindow(hwnd);  // before it may hide
       (index == GWL_STYLE ? w->style : w->exStyle) = ss.styleNew;
+      if (ss.styleNew != static_cast<DWORD>(old)) MarkWindow(hwnd);
       SendMessage(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&ss));
       break;
     }
@@ -899,6 +902,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   RECT oldRect = pin->rect;
   RECT oldClient = pin->client;
   RECT newRect{wp.x, wp.y, wp.x + wp.cx, wp.y + wp.cy};
+  RECT oldScreen{};
+  GetWindowRect(hwnd, &oldScreen);
+  const bool wasShown = IsVisibleChain(hwnd);
   bool sized = (newRect.right - newRect.left) != (oldRect.right - oldRect.left) ||
                (newRect.bottom - newRect.top) != (oldRect.bottom - oldRect.top);
   RECT newClient;
@@ -919,6 +925,17 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   bool clientMoved = newClient.left != oldClient.left || newClient.top != oldClient.top;
   if (!clientSized && !(flags & kStateChanged)) wp.flags |= SWP_NOCLIENTSIZE;
   if (!clientMoved) wp.flags |= SWP_NOCLIENTMOVE;
+
+  // The pictures change, redrawn or not: a top-level window's when it shows
+  // or its size or frame changes (moving it moves its picture), a child's
+  // parent's where the child was and where it is now.
+  const bool framed = (wp.flags & SWP_FRAMECHANGED) || (flags & kStateChanged);
+  if (IsTopLevel(pin.get())) {
+    if (visible && (sized || !wasVisible || framed)) MarkWindow(hwnd);
+  } else if (oldRect != newRect || visible != wasVisible || !(wp.flags & SWP_NOZORDER) || framed) {
+    if (wasShown) MarkPicture(pin->parent, oldScreen);
+    MarkWindow(hwnd);
+  }
 
   if (!(wp.flags & SWP_NOREDRAW)) {
     bool moved = oldRect != newRect;
@@ -1189,6 +1206,8 @@ HWND SetActiveWindow(HWND hwnd) {
   HWND old = s.active;
   if (old == hwnd) return old;
   s.active = hwnd;
+  MarkCaption(old);
+  MarkCaption(hwnd);
   if (Live(old)) {
     SendMessage(old, WM_NCACTIVATE, 0, 0);
     if (Live(old))
@@ -1237,6 +1256,7 @@ void wcSetAppActive(bool active) {
   if (active == s.appActive) return;
   s.appActive = active;
   HWND a = s.active;
+  MarkCaption(a);
   if (!active && Live(a)) {
     SendMessage(a, WM_NCACTIVATE, 0, 0);
     if (Live(a)) SendMessage(a, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);

@@ -230,6 +230,31 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rect, const RECT* clip)
 int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* rect, const RECT* clip, HRGN update, RECT* updateRect,
                    UINT flags);
 
+// ---- Pictures of top-level windows --------------------------------------------
+// What a top-level window shows (its frame, caption and menu bar with every
+// visible descendant composed from their back stores) changes only through
+// the window system: drawing on a back store (the drawing layer reports it),
+// invalidation, geometry, visibility and z-order, styles, texts, scroll
+// bars, activation and the caption's state. Each change marks the part of
+// the top-level window's picture it touches and moves the picture's
+// generation on, so that the presentation takes again only the pictures
+// that changed, and only the part that changed.
+// Marks a rectangle in screen coordinates (null: all of the window) of the
+// picture of the window's top-level window; a window that is not shown marks
+// nothing. A null window marks the rectangle (null: everything) on every
+// shown top-level window it crosses.
+void wcInvalidatePicture(HWND hwnd, const RECT* screenRect);
+// Marks the band above the window's client area: its caption and menu bar.
+void wcInvalidateCaption(HWND hwnd);
+// The generation of the picture of a window's top-level window; 0 for a
+// non-window.
+DWORD wcGetPictureGeneration(HWND hwnd);
+// The bounds of what changed in a top-level window's picture since
+// wcClearPictureChange, in the window's coordinates (its corner at 0, 0);
+// false when nothing did.
+bool wcGetPictureChange(HWND top, RECT* changed);
+void wcClearPictureChange(HWND top);
+
 // ---- Scroll bars of windows (SB_HORZ, SB_VERT) ------------------------------
 // A bar with an empty range or a page covering it is hidden (its style bit
 // cleared and the frame recalculated) unless SIF_DISABLENOSCROLL is given.

@@ -741,6 +741,9 @@ bool wxSetClipboardText(const std::string& text);
 // what it drew there: the plain frame is put into that store, then the
 // window gets WM_NCPAINT to draw over it.
 HBITMAP wxCaptureWindow(HWND hwnd);
+// The same for a part of the window (window coordinates; null: all of it):
+// a bitmap of the part's size within the window.
+HBITMAP wxCaptureWindowPart(HWND hwnd, const RECT* part);
 // The outline drawn while a window or bar is dragged: a frame of thickness
 // pixels inside screenRect, inverted over every window picture it crosses
 // (pictures are taken again at the host's next sync). Null hides it. One

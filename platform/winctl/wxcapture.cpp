@@ -281,9 +281,12 @@ using namespace wx;
 
 void wxSetTrackingOutline(const RECT* screenRect, int thickness) {
   Outline& o = TrackingOutline();
+  // The pictures change where the outline was and where it goes.
+  if (o.shown) wcInvalidatePicture(nullptr, &o.rect);
   o.shown = screenRect != nullptr;
   if (screenRect) o.rect = *screenRect;
   o.thickness = std::max(1, thickness);
+  if (o.shown) wcInvalidatePicture(nullptr, &o.rect);
 }
 
 bool wxGetTrackingOutline(RECT* screenRect, int* thickness) {
@@ -295,19 +298,26 @@ bool wxGetTrackingOutline(RECT* screenRect, int* thickness) {
   return o.shown;
 }
 
-HBITMAP wxCaptureWindow(HWND hwnd) {
+HBITMAP wxCaptureWindow(HWND hwnd) { return wxCaptureWindowPart(hwnd, nullptr); }
+
+HBITMAP wxCaptureWindowPart(HWND hwnd, const RECT* part) {
   if (!IsWindow(hwnd)) return nullptr;
   RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   RECT wr;
-  GetWindowRect(hwnd, &wr);
-  int w = wr.right - wr.left, h = wr.bottom - wr.top;
+  if (!GetWindowRect(hwnd, &wr)) return nullptr;
+  RECT area{0, 0, wr.right - wr.left, wr.bottom - wr.top};
+  if (part) IntersectRect(&area, &area, part);
+  int w = area.right - area.left, h = area.bottom - area.top;
   if (w <= 0 || h <= 0) return nullptr;
   HBITMAP out = CreateBitmap(w, h, 1, 32, nullptr);
   if (!out) return nullptr;
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, out);
   PatBlt(dc, 0, 0, w, h, WHITENESS);
-  Compose(hwnd, dc, 0, 0);
+  // The window's corner lies at (-left, -top) of the part's bitmap: what
+  // falls outside it is clipped away.
+  Compose(hwnd, dc, -area.left, -area.top);
+  SetViewportOrgEx(dc, -area.left, -area.top, nullptr);
   InvertOutline(hwnd, dc);
   SelectObject(dc, old);
   DeleteDC(dc);

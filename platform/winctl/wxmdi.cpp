@@ -92,6 +92,8 @@ void Activate(HWND client, MdiClient& c, HWND child) {
   if (old == child) return;
   bool wasMaximized = old && IsZoomed(old);
   c.active = child;
+  wcInvalidateCaption(old);
+  wcInvalidateCaption(child);
   if (old && IsWindow(old)) {
     SendMessage(old, WM_NCACTIVATE, 0, 0);
     if (IsWindow(old))

@@ -235,6 +235,17 @@ std::unordered_map<HWND, int>& BarHot() {
   return *map;
 }
 
+// The bar item shown highlighted in a window's menu bar (-1: none).
+void SetBarHot(HWND owner, int index) {
+  auto it = BarHot().find(owner);
+  if (index < 0 ? it == BarHot().end() : it != BarHot().end() && it->second == index) return;
+  if (index < 0)
+    BarHot().erase(it);
+  else
+    BarHot()[owner] = index;
+  wcInvalidateCaption(owner);
+}
+
 void PaintPopup(HWND hwnd, MenuWindow& mw, HDC dc) {
   RECT rc;
   GetClientRect(hwnd, &rc);
@@ -363,7 +374,7 @@ void OpenBarPopup(Session& s, int index) {
   HMENU__* bar = M(s.root);
   if (!bar || index < 0 || index >= static_cast<int>(bar->items.size())) return;
   s.barIndex = index;
-  BarHot()[s.owner] = index;
+  SetBarHot(s.owner, index);
   const MenuItem& it = bar->items[static_cast<std::size_t>(index)];
   s.barOpen = (it.flags & MF_POPUP) != 0;
   if (!s.barOpen) return;
@@ -509,7 +520,7 @@ bool OnKey(Session& s, MSG* msg) {
           if (!s.levels.empty()) Select(s, s.levels.back(), NextSelectable(WindowOf(s.levels.back())->menu, -1, 1));
         } else {
           s.barIndex = next;
-          BarHot()[s.owner] = next;
+          SetBarHot(s.owner, next);
         }
       }
       return true;
@@ -525,7 +536,7 @@ bool OnKey(Session& s, MSG* msg) {
           if (!s.levels.empty()) Select(s, s.levels.back(), NextSelectable(WindowOf(s.levels.back())->menu, -1, 1));
         } else {
           s.barIndex = next;
-          BarHot()[s.owner] = next;
+          SetBarHot(s.owner, next);
         }
       }
       return true;
@@ -611,7 +622,7 @@ void End(Session& s) {
     if (auto mw = WindowOf(s.anchor)) mw->session = nullptr;
     DestroyWindow(s.anchor);
   }
-  if (s.bar) BarHot().erase(s.owner);
+  if (s.bar) SetBarHot(s.owner, -1);
   if (!(s.flags & TPM_NONOTIFY) && IsWindow(s.owner)) {
     SendMessage(s.owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     SendMessage(s.owner, WM_EXITMENULOOP, s.bar ? 0 : 1, 0);
@@ -775,6 +786,14 @@ void PaintMenuBar(HWND hwnd, HDC dc) {
 
 using namespace wx;
 
+namespace {
+// A change of the items of a menu shows at once in the menu bars it is.
+void BarChanged(HMENU menu) {
+  for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
+    if (GetMenu(h) == menu) wcInvalidateCaption(h);
+}
+}  // namespace
+
 HMENU CreateMenu() { return NewMenu(false); }
 HMENU CreatePopupMenu() { return NewMenu(true); }
 
@@ -799,6 +818,7 @@ BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrPopup, const char* text) {
   if (!m) return 0;
   if ((flags & MF_POPUP) && !M(reinterpret_cast<HMENU>(idOrPopup))) return 0;
   m->items.push_back(MakeItem(flags, idOrPopup, text));
+  BarChanged(menu);
   return 1;
 }
 
@@ -806,6 +826,7 @@ BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, const
   HMENU__* m = M(menu);
   if (!m) return 0;
   if ((flags & MF_POPUP) && !M(reinterpret_cast<HMENU>(idOrPopup))) return 0;
+  HMENU holder = menu;
   std::size_t at = m->items.size();
   if (flags & MF_BYPOSITION) {
     if (position != 0xFFFFFFFFu) at = std::min<std::size_t>(position, m->items.size());
@@ -813,19 +834,23 @@ BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, const
     Found f;
     if (FindCommand(menu, position, &f)) {
       m = f.menu;
+      holder = f.menu;
       at = static_cast<std::size_t>(f.index);
     }
   }
   m->items.insert(m->items.begin() + static_cast<std::ptrdiff_t>(at), MakeItem(flags, idOrPopup, text));
+  BarChanged(holder);
   return 1;
 }
 
 BOOL ModifyMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, const char* text) {
-  MenuItem* it = Lookup(menu, position, flags);
+  Found f;
+  MenuItem* it = Lookup(menu, position, flags, &f);
   if (!it) return 0;
   if ((flags & MF_POPUP) && !M(reinterpret_cast<HMENU>(idOrPopup))) return 0;
   if ((it->flags & MF_POPUP) && it->sub != reinterpret_cast<HMENU>(idOrPopup)) DestroyTree(it->sub);
   *it = MakeItem(flags, idOrPopup, text);
+  BarChanged(f.menu);
   return 1;
 }
 
@@ -836,6 +861,7 @@ BOOL RemoveItem(HMENU menu, UINT position, UINT flags, bool destroy) {
   if (!it) return 0;
   if (destroy && (it->flags & MF_POPUP)) DestroyTree(it->sub);
   f.menu->items.erase(f.menu->items.begin() + f.index);
+  BarChanged(f.menu);
   return 1;
 }
 }  // namespace
@@ -883,10 +909,12 @@ int GetMenuString(HMENU menu, UINT item, char* buffer, int size, UINT flags) {
 }
 
 UINT EnableMenuItem(HMENU menu, UINT item, UINT flags) {
-  MenuItem* it = Lookup(menu, item, flags);
+  Found f;
+  MenuItem* it = Lookup(menu, item, flags, &f);
   if (!it) return 0xFFFFFFFFu;
   UINT old = it->flags & (MF_GRAYED | MF_DISABLED);
   it->flags = (it->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+  if (old != (it->flags & (MF_GRAYED | MF_DISABLED))) BarChanged(f.menu);
   // Close of a system menu decides whether the window may be closed.
   if (M(menu)->systemOwner && !(it->flags & MF_POPUP) && (it->id & 0xFFF0) == SC_CLOSE)
     wcSetCloseGreyed(M(menu)->systemOwner, (it->flags & (MF_GRAYED | MF_DISABLED)) != 0);
@@ -1003,7 +1031,7 @@ void wxTrackMenuBar(HWND hwnd, char ch) {
   Run(s);
   if (!s.anchor) return;
   s.barIndex = index;
-  BarHot()[hwnd] = index;
+  SetBarHot(hwnd, index);
   if (ch) {
     const MenuItem& it = m->items[static_cast<std::size_t>(index)];
     if (it.flags & MF_POPUP) {

@@ -731,7 +731,7 @@ COLORREF GetPixel(HDC dc, int x, int y) {
   if (!d) return CLR_INVALID;
   wgBitmapObj* dest = wgi::Surface(d);
   POINT p = wgi::ToDevice(d, x, y);
-  if (wgi::ClipPieces(d, dest, RECT{p.x, p.y, p.x + 1, p.y + 1}).empty()) return CLR_INVALID;
+  if (wgi::VisiblePieces(d, dest, RECT{p.x, p.y, p.x + 1, p.y + 1}).empty()) return CLR_INVALID;
   std::uint32_t px = dest->px[static_cast<std::size_t>(p.y) * dest->width + p.x];
   return RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
 }

@@ -135,8 +135,11 @@ std::uint32_t Resolve(const HDC__* dc, COLORREF colour);  // 0xFFRRGGBB
 std::uint32_t ToMono(std::uint32_t pixel);
 const wgFontFace* Face(const HDC__* dc);
 // The rectangles of the surface a drawing may touch, each inside bounds (a
-// device rectangle), after clipping.
+// device rectangle), after clipping. Drawing steps ask ClipPieces, which
+// marks what they touch on a window's store as a change of its picture
+// (wcInvalidatePicture); tests of the clip ask VisiblePieces.
 std::vector<RECT> ClipPieces(const HDC__* dc, const wgBitmapObj* surface, const RECT& bounds);
+std::vector<RECT> VisiblePieces(const HDC__* dc, const wgBitmapObj* surface, const RECT& bounds);
 POINT ToDevice(const HDC__* dc, int x, int y);
 void FillSolid(HDC__* dc, const RECT& device, std::uint32_t pixel);
 // Whether the DC's device keeps a record of its drawing, and reporting one

@@ -975,6 +975,26 @@ POINT ToDevice(const HDC__* dc, int x, int y) {
 }
 
 std::vector<RECT> ClipPieces(const HDC__* dc, const wgBitmapObj* surface, const RECT& bounds) {
+  std::vector<RECT> out = VisiblePieces(dc, surface, bounds);
+  // Drawing on a window's store changes the picture of its top-level window.
+  if (out.empty() || !dc->hwnd || (dc->kind != HDC__::Kind::Window && dc->kind != HDC__::Kind::WholeWindow))
+    return out;
+  RECT touched = out.front();
+  for (const RECT& r : out) UnionRect(&touched, &touched, &r);
+  POINT origin{0, 0};
+  if (dc->kind == HDC__::Kind::Window) {
+    ClientToScreen(dc->hwnd, &origin);
+  } else {
+    RECT wr{};
+    GetWindowRect(dc->hwnd, &wr);
+    origin = POINT{wr.left, wr.top};
+  }
+  OffsetRect(&touched, origin.x, origin.y);
+  wcInvalidatePicture(dc->hwnd, &touched);
+  return out;
+}
+
+std::vector<RECT> VisiblePieces(const HDC__* dc, const wgBitmapObj* surface, const RECT& bounds) {
   std::vector<RECT> out;
   if (!surface) return out;
   RECT full{0, 0, surface->width, surface->height};
@@ -1396,11 +1416,11 @@ BOOL PtVisible(HDC dc, int x, int y) {
   HDC__* d = wgi::Dc(dc);
   if (!d) return 0;
   POINT p = wgi::ToDevice(d, x, y);
-  return !wgi::ClipPieces(d, wgi::Surface(d), RECT{p.x, p.y, p.x + 1, p.y + 1}).empty();
+  return !wgi::VisiblePieces(d, wgi::Surface(d), RECT{p.x, p.y, p.x + 1, p.y + 1}).empty();
 }
 
 BOOL RectVisible(HDC dc, const RECT* rc) {
   HDC__* d = wgi::Dc(dc);
   if (!d || !rc) return 0;
-  return !wgi::ClipPieces(d, wgi::Surface(d), DeviceRect(d, rc->left, rc->top, rc->right, rc->bottom)).empty();
+  return !wgi::VisiblePieces(d, wgi::Surface(d), DeviceRect(d, rc->left, rc->top, rc->right, rc->bottom)).empty();
 }

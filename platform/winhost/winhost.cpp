@@ -15,12 +15,15 @@
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QRasterWindow>
 #include <QtGui/QScreen>
 #include <QtGui/QSessionManager>
 #include <QtGui/QResizeEvent>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -41,15 +44,18 @@ class HostWindow : public QRasterWindow {
   const QImage& Image() const { return m_image; }
   // The cursor of ours shown over the window now.
   HCURSOR shownCursor = nullptr;
-  void SetImage(QImage image) {
-    m_image = std::move(image);
-    update();
-  }
+  // Shows a new picture of our window whole, or a part of it at its place
+  // in the image shown; what changed is repainted.
+  void SetImage(const QImage& image);
+  void SetPart(const QRect& rect, const QImage& part);
+  // Parts taken and repainted (tests).
+  int takes = 0;
+  int repaints = 0;
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
-    if (!m_image.isNull()) p.drawImage(0, 0, m_image);
+    if (!m_image.isNull()) p.drawImage(e->rect(), m_image, e->rect());
   }
   void resizeEvent(QResizeEvent* e) override;
   void closeEvent(QCloseEvent* e) override {
@@ -76,6 +82,7 @@ class HostWindow : public QRasterWindow {
 
 struct Host {
   bool running = false;
+  bool syncing = false;
   bool ownsWait = false;
   QMetaObject::Connection screenWatch;
   QMetaObject::Connection sessionWatch;
@@ -87,6 +94,34 @@ struct Host {
 Host& State() {
   static auto* host = new Host();
   return *host;
+}
+
+void HostWindow::SetImage(const QImage& image) {
+  ++takes;
+  if (image == m_image) return;
+  m_image = image;
+  ++repaints;
+  update();
+}
+
+void HostWindow::SetPart(const QRect& rect, const QImage& part) {
+  ++takes;
+  QRect place = rect.intersected(m_image.rect()).intersected(QRect(rect.topLeft(), part.size()));
+  if (part.isNull() || place.isEmpty()) return;
+  bool same = true;
+  const auto bytes = static_cast<std::size_t>(place.width()) * 4;
+  for (int y = 0; y < place.height() && same; ++y)
+    same = std::memcmp(m_image.constScanLine(place.top() + y) + static_cast<std::size_t>(place.left()) * 4,
+                       part.constScanLine(place.top() - rect.top() + y) +
+                           static_cast<std::size_t>(place.left() - rect.left()) * 4,
+                       bytes) == 0;
+  if (same) return;
+  for (int y = 0; y < place.height(); ++y)
+    std::memcpy(m_image.scanLine(place.top() + y) + static_cast<std::size_t>(place.left()) * 4,
+                part.constScanLine(place.top() - rect.top() + y) + static_cast<std::size_t>(place.left() - rect.left()) * 4,
+                bytes);
+  ++repaints;
+  update(place);
 }
 
 HostWindow* Find(HWND hwnd) {
@@ -177,9 +212,10 @@ void HostWindow::Mouse(QMouseEvent* e, bool down) {
 
 void HostWindow::mouseMoveEvent(QMouseEvent* e) { wcInjectMouse(WM_MOUSEMOVE, Screen(e->position())); }
 
-// The picture of a window as an image (a copy: the bitmap is deleted).
-QImage Picture(HWND hwnd) {
-  HBITMAP bitmap = wxCaptureWindow(hwnd);
+// The picture of a part of a window as an image (a copy: the bitmap is
+// deleted).
+QImage Picture(HWND hwnd, const RECT& part) {
+  HBITMAP bitmap = wxCaptureWindowPart(hwnd, &part);
   if (!bitmap) return {};
   int w = 0, h = 0;
   bool mono = false;
@@ -202,10 +238,12 @@ std::vector<HWND> VisibleTopLevels() {
 bool WaitForQt() {
   whSync();
   if (State().windows.empty() && wcTimeToNextTimer(true) < 0) return false;  // nothing can ever come
-  long ms = wcTimeToNextTimer(true);
+  // Qt's events (input, exposures) wake the wait, and so does our next timer
+  // when it comes due.
   QTimer wake;
   wake.setSingleShot(true);
-  wake.start(ms < 0 ? 1000 : static_cast<int>(std::min<long>(ms, 1000)));
+  wake.setTimerType(Qt::PreciseTimer);
+  wake.start(whWaitTimeout());
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
   return true;
 }
@@ -318,6 +356,11 @@ bool whIsNativeMinimized(HWND hwnd) {
 
 bool whRunning() { return State().running; }
 
+int whWaitTimeout() {
+  long ms = wcTimeToNextTimer(true);
+  return ms < 0 ? kWaitLongestMs : static_cast<int>(std::min<long>(ms, kWaitLongestMs));
+}
+
 int whCursorShape(HCURSOR cursor) {
   std::uint16_t id = 0;
   bool standard = false;
@@ -374,7 +417,9 @@ int whCursorShapeShown(HWND hwnd) {
 
 void whSync() {
   Host& host = State();
-  if (!host.running) return;
+  // Painting what is due runs the poll hook, which syncs: once is enough.
+  if (!host.running || host.syncing) return;
+  host.syncing = true;
   std::vector<HWND> visible = VisibleTopLevels();
   for (auto it = host.windows.begin(); it != host.windows.end();) {
     bool keep = std::find(visible.begin(), visible.end(), it->first) != visible.end();
@@ -383,6 +428,7 @@ void whSync() {
   // Bottom of our z-order first, so that the topmost is raised last.
   for (auto it = visible.rbegin(); it != visible.rend(); ++it) {
     HWND hwnd = *it;
+    if (!IsWindow(hwnd)) continue;
     RECT rc;
     GetWindowRect(hwnd, &rc);
     int w = rc.right - rc.left, h = rc.bottom - rc.top;
@@ -390,6 +436,8 @@ void whSync() {
     auto& window = host.windows[hwnd];
     bool fresh = !window;
     if (fresh) window = std::make_unique<HostWindow>(hwnd);
+    const QString title = QString::fromStdString(GetWindowTextString(hwnd));
+    if (window->title() != title) window->setTitle(title);
     // A minimised window of ours shows minimised on the desktop; its
     // place and size stay those of its normal state there.
     const bool iconic = IsIconic(hwnd) != FALSE;
@@ -397,14 +445,26 @@ void whSync() {
     if (iconic) {
       if (fresh) window->show();
       if (!shownMinimized) window->showMinimized();
-      window->setTitle(QString::fromStdString(GetWindowTextString(hwnd)));
       continue;
     }
     if (shownMinimized) window->showNormal();
     QRect geometry(rc.left, rc.top, w, h);
     if (window->geometry() != geometry) window->setGeometry(geometry);
-    window->setTitle(QString::fromStdString(GetWindowTextString(hwnd)));
-    window->SetImage(Picture(hwnd));
+    // What is due is painted first, so that it is part of the change; then
+    // only a picture that changed is taken again, and only its changed part.
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (!IsWindow(hwnd)) continue;
+    const bool whole = window->Image().size() != QSize(w, h);
+    RECT part{0, 0, w, h};
+    if (whole || wcGetPictureChange(hwnd, &part)) {
+      QImage picture = Picture(hwnd, part);
+      // What composing drew (frames asked to paint themselves) is in it.
+      wcClearPictureChange(hwnd);
+      if (whole)
+        window->SetImage(picture);
+      else
+        window->SetPart(QRect(part.left, part.top, part.right - part.left, part.bottom - part.top), picture);
+    }
     HCURSOR cursor = GetCursor();
     if (fresh || window->shownCursor != cursor) {
       window->setCursor(QtCursor(cursor));
@@ -412,6 +472,15 @@ void whSync() {
     }
     if (fresh) window->show();
   }
+  host.syncing = false;
+}
+
+bool whGetPictureCounts(HWND hwnd, int* takes, int* repaints) {
+  HostWindow* window = Find(hwnd);
+  if (!window) return false;
+  if (takes) *takes = window->takes;
+  if (repaints) *repaints = window->repaints;
+  return true;
 }
 
 void whProcessEvents() {

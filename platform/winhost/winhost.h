@@ -23,9 +23,20 @@ void whStop();
 bool whRunning();
 
 // Brings the Qt windows in line with ours: made for top-level windows that
-// became visible, closed for those hidden or gone, moved and sized, and
-// their pictures taken again. The wait hook runs it before waiting.
+// became visible, closed for those hidden or gone, moved and sized; what is
+// due is painted, and a window's picture is taken again only when it
+// changed (wcGetPictureChange), only the part that changed, which is
+// repainted only when its pixels differ. The wait hook runs it before
+// waiting and the poll hook while the program works.
 void whSync();
+// Tests: how often the Qt window of a window took (part of) its picture
+// and repainted; false without one.
+bool whGetPictureCounts(HWND hwnd, int* takes, int* repaints);
+// The longest the wait sleeps (ms) when no timer of ours is due before.
+inline constexpr int kWaitLongestMs = 1000;
+// How long the wait may sleep now: until our next timer comes due, at most
+// kWaitLongestMs. Qt's events end it earlier.
+int whWaitTimeout();
 // Delivers Qt's pending events (input, resizes, exposures) without waiting.
 void whProcessEvents();
 

@@ -568,6 +568,101 @@ TEST_F(WincoreTest, WindowScrollBarsShowWhenNeeded) {
   EXPECT_EQ(cr.right, 100);
 }
 
+// A top-level window's picture changes only where something of it changed:
+// the presentation takes again only that part, and nothing when nothing did.
+TEST_F(WincoreTest, PictureChangesMarkOnlyWhatChangedOfAShownTopLevelWindow) {
+  HWND top = Make("top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, {100, 100, 400, 300});
+  HWND child = Make("child", WS_CHILD | WS_VISIBLE, top, {10, 10, 60, 40}, 1);
+  HWND hidden = Make("hidden", WS_OVERLAPPEDWINDOW, nullptr, {0, 0, 100, 80});
+  Pump();
+  RECT wr;
+  GetWindowRect(top, &wr);
+  POINT client{0, 0};
+  ClientToScreen(top, &client);
+  const int cx = client.x - wr.left, cy = client.y - wr.top;  // the client's corner in the window
+  const RECT caption{0, 0, wr.right - wr.left, cy};
+  // The marks since the last look, in the window's coordinates (empty: none).
+  auto taken = [&](HWND h) {
+    RECT changed{};
+    if (!wcGetPictureChange(h, &changed)) changed = RECT{};
+    wcClearPictureChange(h);
+    return changed;
+  };
+  taken(top);
+  const DWORD generation = wcGetPictureGeneration(top);
+  EXPECT_EQ(wcGetPictureGeneration(child), generation);
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    RECT want;
+  };
+  SCROLLINFO bar;
+  bar.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+  bar.nMin = 0;
+  bar.nMax = 99;
+  bar.nPage = 10;
+  bar.nPos = 5;
+  const Case cases[] = {
+      {"nothing", [] {}, RECT{}},
+      {"moving the window moves its picture", [&] { SetWindowPos(top, nullptr, 120, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER); },
+       RECT{}},
+      {"a caption's text", [&] { SetWindowText(top, "Smith 1998"); }, caption},
+      {"a hidden window's text", [&] { SetWindowText(hidden, "not shown"); }, RECT{}},
+      {"invalidating part of a child",
+       [&] {
+         RECT r{0, 0, 5, 5};
+         InvalidateRect(child, &r, FALSE);
+       },
+       RECT{cx + 10, cy + 10, cx + 15, cy + 15}},
+      {"moving a child: where it was and where it is",
+       [&] { SetWindowPos(child, nullptr, 100, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW); },
+       RECT{cx + 10, cy + 10, cx + 150, cy + 80}},
+      {"hiding a child", [&] { ShowWindow(child, SW_HIDE); }, RECT{cx + 100, cy + 50, cx + 150, cy + 80}},
+      {"a hidden child's invalidation", [&] { InvalidateRect(child, nullptr, FALSE); }, RECT{}},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_EQ(taken(top), c.want) << c.what;
+    ValidateRect(top, nullptr);
+    ValidateRect(child, nullptr);
+  }
+  EXPECT_GT(wcGetPictureGeneration(top), generation);
+
+  // A scroll bar's strip, once: setting the same again changes nothing.
+  SetScrollInfo(top, SB_VERT, &bar, TRUE);
+  taken(top);
+  bar.fMask = SIF_POS;
+  bar.nPos = 20;
+  SetScrollInfo(top, SB_VERT, &bar, TRUE);
+  GetWindowRect(top, &wr);
+  client = POINT{0, 0};
+  ClientToScreen(top, &client);
+  RECT inner;
+  GetClientRect(top, &inner);
+  EXPECT_EQ(taken(top), (RECT{client.x - wr.left + inner.right, 0, wr.right - wr.left, wr.bottom - wr.top}));
+  SetScrollInfo(top, SB_VERT, &bar, TRUE);
+  EXPECT_EQ(taken(top), RECT{});
+
+  // Activation: the captions of the window that lost it and of the one that
+  // got it.
+  HWND other = Make("other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, {500, 100, 700, 300});
+  Pump();
+  SetActiveWindow(top);
+  taken(top);
+  taken(other);
+  SetActiveWindow(other);
+  EXPECT_EQ(taken(top), caption);
+  RECT otherCaption = taken(other);
+  EXPECT_EQ(otherCaption.top, 0);
+  EXPECT_GT(otherCaption.bottom, 0);
+  // Resizing a top-level window changes all of its picture.
+  SetWindowPos(top, nullptr, 0, 0, 250, 150, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(taken(top), (RECT{0, 0, 250, 150}));
+  EXPECT_EQ(wcGetPictureGeneration(nullptr), 0u);
+  EXPECT_FALSE(wcGetPictureChange(child, nullptr)) << "a child has no picture of its own";
+}
+
 TEST_F(WincoreTest, ThePollHookRunsWhileTheProgramLooksForMessagesOrUpdates) {
   int polls = 0;
   wcPollHook previous = wcSetPollHook([&] {

@@ -228,6 +228,83 @@ TEST_F(Host, AScreenshotIsWhatTheQtWindowShows) {
   EXPECT_FALSE(whScreenshot(nullptr, path.c_str()));
 }
 
+// The wait syncs before each sleep: a picture that did not change is not
+// taken again, and only a change's own part is taken and repainted, so that
+// an idle program sleeps.
+TEST_F(Host, OnlyAPictureThatChangedIsTakenAgainAndOnlyItsChangedPart) {
+  int takes = 0, repaints = 0;
+  auto counts = [&] {
+    int t = 0, r = 0;
+    EXPECT_TRUE(whGetPictureCounts(hwnd, &t, &r));
+    return std::pair<int, int>{t - takes, r - repaints};
+  };
+  ASSERT_TRUE(whGetPictureCounts(hwnd, &takes, &repaints));
+  for (int i = 0; i < 3; ++i) whSync();
+  EXPECT_EQ(counts(), (std::pair<int, int>{0, 0})) << "nothing changed";
+
+  auto drawSquare = [&](COLORREF colour) {
+    HDC dc = GetDC(hwnd);
+    HBRUSH brush = CreateSolidBrush(colour);
+    RECT square{50, 50, 60, 60};
+    FillRect(dc, &square, brush);
+    DeleteObject(brush);
+    ReleaseDC(hwnd, dc);
+  };
+  drawSquare(0x00FF00);
+  RECT changed;
+  ASSERT_TRUE(wcGetPictureChange(hwnd, &changed));
+  POINT corner = InWindow(POINT{50, 50});
+  EXPECT_EQ(changed, (RECT{corner.x, corner.y, corner.x + 10, corner.y + 10}));
+  whSync();
+  whSync();
+  EXPECT_EQ(counts(), (std::pair<int, int>{1, 1})) << "the square, once";
+  EXPECT_FALSE(wcGetPictureChange(hwnd, &changed));
+  drawSquare(0x00FF00);
+  whSync();
+  EXPECT_EQ(counts(), (std::pair<int, int>{2, 1})) << "the same pixels again: nothing to repaint";
+
+  std::string path = std::string(CALVARIN_BUILD_DIR) + "/tmp/winhost_part.png";
+  ASSERT_EQ(std::system(("mkdir -p '" + std::string(CALVARIN_BUILD_DIR) + "/tmp'").c_str()), 0);
+  ASSERT_TRUE(whScreenshot(hwnd, path.c_str()));
+  std::vector<std::uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(whReadPng(path.c_str(), &px, &w, &h));
+  auto at = [&](POINT client) {
+    POINT p = InWindow(client);
+    return px[static_cast<std::size_t>(p.y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(p.x)];
+  };
+  EXPECT_EQ(at(POINT{55, 55}), 0x00FF00u);   // the new square
+  EXPECT_EQ(at(POINT{15, 15}), 0x0000FFu);   // the blue one, as painted before
+  EXPECT_EQ(at(POINT{100, 80}), 0xFF0000u);  // the red client area
+
+  // Moving the window moves the Qt window and takes nothing; sizing it
+  // takes all of it again.
+  SetWindowPos(hwnd, nullptr, 70, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  whSync();
+  EXPECT_EQ(counts(), (std::pair<int, int>{2, 1}));
+  SetWindowPos(hwnd, nullptr, 0, 0, 240, 160, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  whSync();
+  EXPECT_EQ(counts(), (std::pair<int, int>{3, 2}));
+  ASSERT_TRUE(whScreenshot(hwnd, path.c_str()));
+  ASSERT_TRUE(whReadPng(path.c_str(), &px, &w, &h));
+  EXPECT_EQ(w, 240);
+  EXPECT_EQ(h, 160);
+}
+
+// The wait sleeps until our next timer comes due, and never longer than
+// kWaitLongestMs; Qt's events wake it before.
+TEST_F(Host, TheWaitSleepsUntilTheNextTimerComesDue) {
+  EXPECT_EQ(whWaitTimeout(), kWaitLongestMs);
+  SetTimer(hwnd, 1, 300, nullptr);
+  SetTimer(hwnd, 2, 5000, nullptr);
+  EXPECT_EQ(whWaitTimeout(), 300);
+  clock.Advance(120);
+  EXPECT_EQ(whWaitTimeout(), 180);
+  KillTimer(hwnd, 1);
+  EXPECT_EQ(whWaitTimeout(), kWaitLongestMs);
+  KillTimer(hwnd, 2);
+}
+
 }  // namespace
 
 namespace {
