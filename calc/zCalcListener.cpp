@@ -14,7 +14,6 @@ namespace {
 
 // A form set owned by another form set: its events are not calculated.
 constexpr std::uint16_t kOwnedFormSetClass = 317;
-constexpr std::uint16_t kFullRecalculation = 0x0001;
 
 }  // namespace
 
@@ -106,28 +105,26 @@ zbsStatus zCalcListener::OnEvent(ztfChangeEvent* event) {
       return status;
     }
     case ztfEventKind::kFormSetLoading:
-      m_savedPending = 0;
       m_loading = ret;
       return 0;
     case ztfEventKind::kFormSetLoaded: {
-      const std::uint16_t saved = m_savedPending;
-      m_savedPending = 0;
       zbsStatus status = 0;
       auto* loaded = dynamic_cast<ztfFormSetLoadedEvent*>(event);
       ztfFormSetBase* read =
           loaded != nullptr ? dynamic_cast<ztfFormSetBase*>(loaded->GetLastFormSet()) : formSet;
       if (read != nullptr) {
         // The graph is complete before the form set is calculated as a whole.
+        // Working the figures out again changes no entry of the user's: the
+        // form set stays as unmodified as its file. A file written while
+        // calculations were pending (its flag word's pending bit) keeps
+        // saying so until it is saved again, and every reading of it is
+        // calculated as a whole anyway.
         status = zCalcCompleteLoadedGraph(queue->FindFormSetStateObject(read));
         if (status == 0) status = queue->QueueFormSetNodes(read, 1);
-        if (saved != 0 || (read->GetKindFlags() & kFullRecalculation) != 0) read->SetModified();
       }
       m_loading = nullptr;
       return status;
     }
-    case ztfEventKind::kFormsLoading:
-      if (formSet != nullptr) m_savedPending = formSet->GetKindFlags() & zcalc::kCalcPendingFlag;
-      return 0;
     case ztfEventKind::kTransferBegin:
       m_bulk = formSet;
       return 0;

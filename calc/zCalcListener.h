@@ -31,5 +31,4 @@ class zCalcListener : public zbsObject, public ztfEventListener {
   bool m_registered = false;
   ztfTaxReturnBase* m_loading = nullptr;
   ztfFormSetBase* m_bulk = nullptr;
-  std::uint16_t m_savedPending = 0;
 };

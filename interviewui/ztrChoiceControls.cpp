@@ -146,11 +146,20 @@ bool RefuseReadOnlyRelease(ztrValueItemControl* control, HWND button) {
   return true;
 }
 
-// The index an item without a choice gets: entry 0, stored quietly.
+// The index an item without a choice gets: entry 0, stored quietly. An
+// item whose form the return does not hold yet (the question that makes a
+// new copy, or a schedule not started) shows no choice and stores nothing
+// (kNoIndex): storing entry 0 would make the form, and a page walked past
+// would leave a form the user never asked for.
 std::uint16_t LoadIndex(zbsStatus* status, ztrChoiceItemControl* control) {
   std::uint16_t index = control->GetValueIndex(status);
   if (*status != 0) return 0;
   if (index == ztrChoiceItemControl::kNoIndex) {
+    if (control->IsBound()) {
+      zbsStatus lookup = 0;
+      if (control->GetItem()->ResolveBoundForm(&lookup, false) == nullptr && lookup == 0)
+        return ztrChoiceItemControl::kNoIndex;
+    }
     control->SetValueIndex(status, 0, false);
     index = 0;
   }
@@ -388,7 +397,7 @@ void ztrListItemControl::Load(zbsStatus* status) {
   if (*status != 0 || !HasWindow(m_window)) return;
   std::uint16_t index = LoadIndex(status, this);
   if (*status != 0) return;
-  m_window->SetCurSel(index);
+  m_window->SetCurSel(index == kNoIndex ? -1 : index);
   m_window->SendMessage(WM_SETREDRAW, 1);
 }
 
@@ -517,7 +526,7 @@ void ztrComboItemControl::Load(zbsStatus* status) {
   }
   std::uint16_t index = LoadIndex(status, this);
   if (*status != 0) return;
-  m_window->SetCurSel(index);
+  m_window->SetCurSel(index == kNoIndex ? -1 : index);
   m_window->SendMessage(WM_SETREDRAW, 1);
 }
 
@@ -731,10 +740,21 @@ void ztrRadioGroupItemControl::MoveTo(zbsStatus* status, int x, int y) {
 }
 
 afxWnd* ztrRadioGroupItemControl::GetFocusWindow() {
+  // The chosen button; with nothing chosen yet, the first one (Space or an
+  // arrow key then chooses).
+  ztrRadioButton* first = nullptr;
+  bool chosen = false;
   for (ztrRadioButton* button : m_buttons) {
-    if (HasWindow(button) && button->GetCheck() != 0 && button->IsWindowEnabled()) return button;
+    if (!HasWindow(button)) continue;
+    const bool enabled = button->IsWindowEnabled();
+    if (button->GetCheck() != 0) {
+      if (enabled) return button;
+      chosen = true;
+    } else if (first == nullptr && enabled) {
+      first = button;
+    }
   }
-  return nullptr;
+  return chosen ? nullptr : first;
 }
 
 void ztrRadioGroupItemControl::Show() {

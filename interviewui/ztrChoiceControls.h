@@ -111,7 +111,8 @@ class ztrListItemControl : public ztrChoiceItemControl {
   afxWnd* GetFocusWindow() override;
   void Show() override;
   // The item's choice as the selection; none chosen: entry 0, stored
-  // without telling the dialog.
+  // without telling the dialog (none while the item's form is not in the
+  // return).
   void Load(zbsStatus* status) override;
   void Store(zbsStatus* status) override;
   int OnNotify(zbsStatus* status, std::uint32_t idAndCode, LPARAM lParam) override;
@@ -141,8 +142,8 @@ class ztrComboItemControl : public ztrChoiceItemControl {
   afxWnd* GetFocusWindow() override;
   void Show() override;
   // The item's choice as the selection; none chosen: entry 0, stored
-  // without telling the dialog (a table cell shows none and stores
-  // nothing).
+  // without telling the dialog (a table cell, or an item whose form is not
+  // in the return, shows none and stores nothing).
   void Load(zbsStatus* status) override;
   void Store(zbsStatus* status) override;
   int OnNotify(zbsStatus* status, std::uint32_t idAndCode, LPARAM lParam) override;
@@ -177,9 +178,13 @@ class ztrRadioGroupItemControl : public ztrChoiceItemControl {
   // reduction is shared among them); nothing without buttons.
   void ShrinkWidth(std::uint16_t dx) override;
   void MoveTo(zbsStatus* status, int x, int y) override;
-  // The first button that is checked and enabled.
+  // The first button that is checked and enabled; the first enabled one
+  // while none is checked.
   afxWnd* GetFocusWindow() override;
   void Show() override;
+  // The choice's button checked; none chosen: entry 0, stored without
+  // telling the dialog, except while the item's form is not in the return
+  // (no button is checked then, and nothing is stored).
   void Load(zbsStatus* status) override;
   void Store(zbsStatus* status) override;
   int OnNotify(zbsStatus* status, std::uint32_t idAndCode, LPARAM lParam) override;

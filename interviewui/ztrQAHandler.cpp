@@ -17,6 +17,7 @@
 #include "interviewui/ztrScreenResources.h"
 #include "interviewui/ztrView.h"
 #include "platform/afx/afxWinApp.h"
+#include "returnmodel/ztfForm.h"
 #include "returnmodel/ztfFormReference.h"
 #include "shell/app/ztfIdleCalc.h"
 #include "shell/framework/zafApp.h"
@@ -73,6 +74,7 @@ ztrQAHandler::~ztrQAHandler() {
     view->HideFormPane();
   }
   m_dialog.reset();
+  DropFormsMadeForShowing(true);
 }
 
 ztrView* ztrQAHandler::GetView() const { return m_owner != nullptr ? m_owner->GetView() : nullptr; }
@@ -155,17 +157,23 @@ afxWnd* ztrQAHandler::GetFormWindow() const {
 }
 
 namespace {
-// The form, field and row a reference names. A missing form is made only
-// when it stands alone and allows one copy (Form 1040 of a new return, a
-// schedule): showing a question never adds a copy of a form that may have
-// many (the question of another W-2 is answered to make one).
-bool ResolveShown(ztfFieldReference* reference, ztfForm** form, std::uint16_t* field, std::uint16_t* row) {
+// The form, field and row a reference names. With `made` a missing form is
+// made when it stands alone and allows one copy (Form 1040 of a new return,
+// a schedule), and *made says so: showing a question never adds a copy of a
+// form that may have many (the question of another W-2 is answered to make
+// one). Without `made` a missing form is not made.
+bool ResolveShown(ztfFieldReference* reference, ztfForm** form, std::uint16_t* field, std::uint16_t* row,
+                  bool* made = nullptr) {
   zbsStatus status = 0;
   *form = reference != nullptr ? reference->Resolve(&status) : nullptr;
-  if (*form == nullptr && status == 0 && reference != nullptr && reference->GetComponentCount() == 1) {
+  if (made != nullptr) *made = false;
+  if (*form == nullptr && status == 0 && made != nullptr && reference != nullptr &&
+      reference->GetComponentCount() == 1) {
     const zfdFormDef* definition = reference->FindFormDefinition(&status);
-    if (definition != nullptr && status == 0 && definition->GetMaxCopies() == 1)
+    if (definition != nullptr && status == 0 && definition->GetMaxCopies() == 1) {
       *form = reference->ResolveOrCreate(&status);
+      *made = *form != nullptr && status == 0;
+    }
   }
   if (*form == nullptr || status != 0) return false;
   *field = reference->GetFieldNumber(&status);
@@ -181,9 +189,17 @@ zbsStatus ztrQAHandler::ShowFormBeside() {
   ztfForm* form = nullptr;
   std::uint16_t field = 0;
   std::uint16_t row = 0;
-  if (!IsFormShown() || !ResolveShown(m_form.get(), &form, &field, &row)) {
+  bool made = false;
+  if (!IsFormShown() || !ResolveShown(m_form.get(), &form, &field, &row, &made)) {
     view->HideFormPane();
     return 0;
+  }
+  if (made) {
+    zbsStatus noted = 0;
+    auto reference = zbs::New<ztfFormReference>(&noted, &noted, static_cast<ztfFormBase*>(form));
+    // A form that cannot be watched stays in the return, as one the user
+    // opened would.
+    if (reference != nullptr && noted == 0) (void)zbs::Try([&] { m_madeForShowing.push_back(std::move(reference)); });
   }
   if (zbsStatus status = view->ShowFormPane(); status != 0) return status;
   ztrFormPane* pane = view->GetFormPane();
@@ -212,6 +228,23 @@ bool ztrQAHandler::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
   if (afxWnd* pane = GetFormWindow(); pane != nullptr && pane->OnCmdMsg(id, code, extra, handlerInfo)) return true;
   if (m_dialog != nullptr && m_dialog->RouteCommand(id, code, extra, handlerInfo)) return true;
   return zafNamedTarget::OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+void ztrQAHandler::DropFormsMadeForShowing(bool all) {
+  ztrView* view = GetView();
+  const ztfForm* shown = all || view == nullptr ? nullptr : view->GetFormPaneForm();
+  std::vector<std::unique_ptr<ztfFormReference>> watched;
+  watched.swap(m_madeForShowing);
+  for (std::unique_ptr<ztfFormReference>& reference : watched) {
+    zbsStatus status = 0;
+    ztfForm* form = reference->Resolve(&status);
+    if (form == nullptr || status != 0) continue;  // gone already
+    if (form == shown) {
+      (void)zbs::Try([&] { m_madeForShowing.push_back(std::move(reference)); });
+      continue;
+    }
+    if (form->CanBeDiscarded(&status) && status == 0) form->Remove();
+  }
 }
 
 void ztrQAHandler::BeginWait() {
@@ -328,6 +361,8 @@ zbsStatus ztrQAHandler::ShowPage() {
   }
   m_pressedText.clear();
   m_showFormAfterLoad = 0;
+  // The pages before left their forms behind.
+  DropFormsMadeForShowing(false);
   return 0;
 }
 

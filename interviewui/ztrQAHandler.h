@@ -31,6 +31,7 @@
 #include "shell/framework/zafNamedTarget.h"
 
 class ztfFieldReference;
+class ztfFormReference;
 class ztfForm;
 class ztfItemGroup;
 class zinItemSet;
@@ -192,6 +193,11 @@ class ztrQAHandler : public zafNamedTarget {
   // Advances to the group's first page and shows it; a topic without pages
   // shows the no-dialogs box.
   ZBS_NODISCARD zbsStatus ShowFirstPage();
+  // Removes the forms made only to be shown beside the questions that the
+  // form pane no longer shows (every one with `all`) and that still hold
+  // nothing the user entered: a page walked past leaves no empty form in
+  // the return. A form that holds an entry stays, and is no longer watched.
+  void DropFormsMadeForShowing(bool all);
   void BeginWait();
   void EndWait();
   ZBS_NODISCARD zbsStatus UpdateFormReference(zinScreen* screen);
@@ -209,6 +215,9 @@ class ztrQAHandler : public zafNamedTarget {
   afxWnd* m_nextButton = nullptr;
   afxWnd* m_backButton = nullptr;
   std::unique_ptr<ztfFieldReference> m_form;
+  // The forms made only to be shown beside the questions, while they are
+  // watched (see DropFormsMadeForShowing).
+  std::vector<std::unique_ptr<ztfFormReference>> m_madeForShowing;
   std::string m_heading;
   std::uint16_t m_type = 1;
   int m_colourMode = 0;

@@ -226,12 +226,16 @@ zbsStatus ztfForm::StoreEntry(const FieldShape& shape, std::uint16_t field, std:
   formSet->BumpCounter(GetSharingClass());
   // A value the calculation works out follows from the entries, and a
   // change of an entry marked the set already: the first calculation of a
-  // new return leaves it unchanged. A calculated value that replaces an
-  // entry or an override is a change.
+  // new return, and the recalculation of a return just read, leave it
+  // unchanged. Clearing a worked-out value (as a formula does with its
+  // targets before it runs) is no change either. A calculated value that
+  // replaces an entry or an override is a change.
   constexpr std::uint16_t kUserFlags = ztfEntryFlag::kOverride | ztfEntryFlag::kFromDetails;
   const bool wasWorked =
       oldEntry == 0 || ((oldEntry & ztfEntryFlag::kCalculated) != 0 && (oldEntry & kUserFlags) == 0);
-  const bool isWorked = (newEntry & ztfEntryFlag::kCalculated) != 0 && (newEntry & kUserFlags) == 0;
+  const bool cleared = (newEntry & (ztfEntryFlag::kHasValue | kUserFlags)) == 0;
+  const bool isWorked =
+      ((newEntry & ztfEntryFlag::kCalculated) != 0 && (newEntry & kUserFlags) == 0) || (wasWorked && cleared);
   if (!wasWorked || !isWorked) formSet->SetModified();
   const bool usageChanged = table != 0 && usedAfter != usedBefore;
   if (usageChanged) (void)m_rows->NoteRow(field, row);  // the row list is rebuilt from the values on its next refresh

@@ -529,6 +529,9 @@ void zafMainFrame::SavePlacement() {
   afxWinApp* app = afxGetApp();
   // A start without the program INI writes no INI of its own.
   if (!app || !m_hWnd || !app->HasProfile()) return;
+  // A run nobody watches keeps the placement the user's own session left:
+  // its window was never placed by the user.
+  if (const auto* tax = dynamic_cast<const ztfApp*>(app); tax != nullptr && tax->IsUnattended()) return;
   std::string section = TextOr(kPreferencesId, "Preferences");
   static const char* const kKeys[5] = {"FrameX", "FrameY", "FrameW", "FrameH", "FrameM"};
   const int values[5] = {m_kept.left, m_kept.top, Width(m_kept), Height(m_kept), ::IsZoomed(m_hWnd) ? 1 : 0};

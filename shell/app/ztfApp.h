@@ -197,6 +197,9 @@ class ztfApp : public zafApp {
   virtual bool IsCtrlKeyDown() const;
   // The request the base start-up read from the command line.
   const StartupRequest& GetStartupRequest() const { return m_request; }
+  // A run that builds the cache, or saves or prints its return and ends,
+  // with nobody at the screen.
+  bool IsUnattended() const { return m_request.buildCache || m_request.pending != 0; }
   // Keeps the first non-zero exit code of the run (see ztfExit).
   void NoteExitCode(int code) {
     if (m_noteExitCode == 0) m_noteExitCode = code;

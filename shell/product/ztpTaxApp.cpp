@@ -470,8 +470,7 @@ bool ztpTaxApp::InitInstance() {
   }
   // Nobody watches a run that saves or prints, and the splash's minimum
   // time would only hold it up.
-  const bool unattended = m_request.pending != 0;
-  if (!unattended) m_splash = std::make_unique<ztpSplashInfo>();
+  if (!IsUnattended()) m_splash = std::make_unique<ztpSplashInfo>();
   if (!ztfApp::InitInstance()) {
     m_splash.reset();
     return false;
@@ -532,6 +531,9 @@ void ztpTaxApp::OnPrintAndClose() {
       NoteExitCode(ztfExit::kNotPrinted);
     }
   }
+  // Printing never saves: the return file stays as the user saved it, even
+  // when the return read differs from it (a library that changed since).
+  if (document != nullptr && document == GetActiveTaxDocument()) document->SetModified(false);
   if (HWND main = GetMainWnd()) SendMessage(main, WM_CLOSE, 0, 0);
 }
 

@@ -207,6 +207,35 @@ TEST_F(PersistedGraphTest, ReadReturnTakesItsSavedGraphWhichIsTheBuiltOne) {
   EXPECT_EQ(Describe(Load(Save(restored))->GetFormSetAt(0)), built);
 }
 
+// A return read back is calculated as a whole, and that changes nothing of
+// the user's: whether it was saved fully calculated or with calculations
+// pending, it is as unmodified after its calculation as its file, and its
+// figures are worked out.
+TEST_F(PersistedGraphTest, ReadReturnIsRecalculatedWithoutBeingModified) {
+  auto form = [&](ztfFormSetBase* s, const char* name) {
+    return dynamic_cast<ztfFormBase*>(s->FindForm(zbsId8(name), 0));
+  };
+  Set(forms[0], 1, 5);
+  ASSERT_EQ(Drain(), 0);
+  const memstream::Bytes calculated = Save(ret);
+  Set(forms[0], 1, 7);  // saved before its calculation ran
+  ASSERT_NE(set->GetKindFlags() & zcalc::kCalcPendingFlag, 0);
+  const memstream::Bytes pending = Save(ret);
+  ASSERT_EQ(Drain(), 0);
+  for (const auto& [bytes, x] : {std::pair{calculated, 5}, std::pair{pending, 7}}) {
+    SCOPED_TRACE(x);
+    ztfTaxReturn* loaded = Load(bytes);
+    ztfFormSetBase* loadedSet = loaded->GetFormSetAt(0);
+    EXPECT_EQ(loaded->IsModified(), 0);
+    EXPECT_NE(queue->CountPending(nullptr), 0u) << "the read form set is calculated";
+    ASSERT_EQ(Drain(), 0);
+    EXPECT_EQ(Get(form(loadedSet, "F2"), 3), 2 * x);  // Y2 = (X + F1:X) * 2, X of F2 empty
+    EXPECT_EQ(loadedSet->IsModified(), 0);
+    EXPECT_EQ(loaded->IsModified(), 0);
+    EXPECT_EQ(loadedSet->GetKindFlags() & zcalc::kCalcPendingFlag, 0);
+  }
+}
+
 // A form saved without its graph (its record holds no nodes, so it does not
 // fit the form) makes the whole form set build its graph when read.
 TEST_F(PersistedGraphTest, FormWhoseRecordDoesNotFitMakesTheSetBuildItsGraph) {

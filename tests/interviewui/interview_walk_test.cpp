@@ -258,6 +258,20 @@ class InterviewWalk : public QuestionPageTest {
       if (c != ',' && c != ' ') digits += c;
     return digits.empty() ? "none" : digits;
   }
+  // The return's top-level forms, "FORM" or "FORM#COPY" for a form that may
+  // have several copies.
+  std::vector<std::string> Forms() {
+    std::vector<std::string> names;
+    for (ztfFormSetMember* member : set->GetFormList()) {
+      auto* form = dynamic_cast<ztfFormBase*>(member);
+      if (form == nullptr || form->GetParent() != nullptr) continue;
+      std::string name = Trimmed(form->GetNameKey());
+      const zfdFormDef* definition = form->GetDefinition();
+      if (definition != nullptr && definition->GetMaxCopies() != 1) name += "#" + std::to_string(form->GetCopyNumber());
+      names.push_back(name);
+    }
+    return names;
+  }
   void Calculate() {
     for (int n = 0; queue->CountPending(nullptr) != 0 && n < 100000; ++n) {
       ztfFormBase* done = nullptr;
@@ -364,6 +378,22 @@ TEST_F(InterviewWalk, ASingleReturnAnsweredOnScreenGivesTheFormEnteredLines) {
   EXPECT_EQ(Line("F1040", 0, "L39"), "23050");
   EXPECT_EQ(Line("F1040", 0, "L40"), "3461");
   EXPECT_EQ(Line("F1040", 0, "L65"), "539");
+  // The pages walked past without an answer (interest, dividends, business,
+  // self-employment, capital gains and the rest) leave no form behind.
+  EXPECT_EQ(Forms(), (std::vector<std::string>{"F1040", "W2#1"}));
+}
+
+// The forms a walk leaves are those the answers call for: an amount typed
+// on Schedule B's page keeps Schedule B, "Yours" chosen on the first
+// Schedule SE page makes one copy (its radio group shows no choice until
+// then), and the pages of the other schedules walked past leave none.
+TEST_F(InterviewWalk, AnsweredPagesKeepTheirFormsAndPagesWalkedPastLeaveNone) {
+  ASSERT_NO_FATAL_FAILURE(AnswerByInterview("F1040.FS=1 W2#1.EMPLOYER=Acme W2#1.BOX1=30000 SCHB.L3=250 "
+                                            "SCHSE#1.OWNER=1"));
+  ASSERT_NO_FATAL_FAILURE(Calculate());
+  EXPECT_EQ(Forms(), (std::vector<std::string>{"F1040", "SCHB", "SCHSE#1", "W2#1"}));
+  EXPECT_EQ(Line("SCHB", 0, "L3"), "250");
+  EXPECT_EQ(Line("SCHSE", 1, "OWNER"), "1");
 }
 
 // The first page as the program shows it: the step tabs above, the

@@ -332,6 +332,30 @@ TEST_F(ChoiceControls, ACalculatedFieldNotOverriddenIsReadOnlyAndItsListIsCreate
   EXPECT_EQ(list->GetWindow()->GetCurSel(), 2);
 }
 
+// A choice whose form the return does not hold yet shows none and stores
+// nothing, so showing its page makes no form; the user's choice makes the
+// form and stores the entry.
+TEST_F(ChoiceControls, AChoiceWhoseFormIsNotInTheReturnShowsNoneUntilChosen) {
+  OpenLibrary();
+  auto* pick = LoadItem<zinItem1419>(kPickList);
+  ASSERT_NE(pick, nullptr);
+  Show({pick});
+  auto list = Make<ztrListItemControl>(1);
+  zbsStatus st = 0;
+  list->Load(&st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(list->GetWindow()->GetCurSel(), LB_ERR);
+  EXPECT_EQ(pick->ResolveBoundForm(&st, false), nullptr) << "showing the question made the form";
+  list->Refresh(&st);
+  EXPECT_EQ(pick->ResolveBoundForm(&st, false), nullptr);
+
+  list->GetWindow()->SetCurSel(1);
+  Notify(list->GetWindow(), LBN_SELCHANGE);
+  EXPECT_NE(pick->ResolveBoundForm(&st, false), nullptr);
+  EXPECT_EQ(list->GetValueIndex(&st), 1);
+  EXPECT_EQ(st, 0);
+}
+
 TEST_F(ChoiceControls, AReadOnlyComboNeitherOpensNorMovesItsSelection) {
   OpenLibrary();
   auto* pick = LoadItem<zinItem1419>(kPickList);

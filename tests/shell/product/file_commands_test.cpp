@@ -279,6 +279,57 @@ TEST_F(FileCommandsTest, ANewReturnLeftUntouchedClosesWithoutTheSaveQuestion) {
   }
 }
 
+// A saved return opened again is recalculated in idle time, and that is no
+// change of the user's: Close and Open ask nothing, whether the file was
+// written fully calculated or with calculations still pending (which the
+// file keeps until a save, so that every opening works them out again).
+TEST_F(FileCommandsTest, AReturnOpenedAndRecalculatedIsNotModified) {
+  ASSERT_NO_FATAL_FAILURE(Start(DEFAULT_LIBRARY));
+  AnswerBoxes(IDNO);
+  const std::string calculated = root / "returns" / "calculated.tax";
+  const std::string pending = root / "returns" / "pending.tax";
+  {
+    ASSERT_TRUE(Command(kCmdNewReturn));
+    zafDocument* made = Current();
+    Store(MainForm(made), "FNAME", "Ann");
+    Store(MainForm(made), "L11", 41000);
+    zbsStatus status = 0;
+    made->SetPathName(calculated.c_str());
+    ASSERT_TRUE(files->Save(&status, made));
+    ASSERT_EQ(status, 0);
+    // The same return written straight away, its calculations not done.
+    Store(MainForm(made), "L11", 42000);
+    auto* tax = dynamic_cast<ztpDocument*>(made);
+    ASSERT_NE(tax, nullptr);
+    ASSERT_NE(app->GetCalcQueue()->CountPending(nullptr), 0u);
+    ASSERT_EQ(tax->GetTaxReturn()->SaveToFile(pending.c_str(), nullptr, 0, 0), 0);
+    made->SetModified(false);
+    ASSERT_TRUE(Command(kCmdCloseReturn));
+    ASSERT_EQ(Current(), nullptr);
+  }
+  app->EnableIdleAfterStartup();
+  // The Open dialog's answers, one a command, in order.
+  TypeInOpenDialog(calculated);
+  TypeInOpenDialog(pending);
+  for (const auto& [path, line22] : {std::pair{calculated, "41,000"}, std::pair{pending, "42,000"}}) {
+    SCOPED_TRACE(path);
+    boxes.clear();
+    ASSERT_TRUE(Command(kCmdOpenReturn));
+    zafDocument* opened = Current();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(opened->GetPathName(), path);
+    EXPECT_FALSE(opened->IsModified()) << "just opened";
+    for (int n = 0; app->OnIdle(n) && n < 100000; ++n) {
+    }
+    ASSERT_EQ(app->GetCalcQueue()->CountPending(nullptr), 0u);
+    EXPECT_EQ(Text(MainForm(opened), "L22"), line22) << "the figures are worked out";
+    EXPECT_FALSE(opened->IsModified()) << "recalculated";
+    ASSERT_TRUE(Command(kCmdCloseReturn));
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+  }
+}
+
 // The save question before New, Open and Close: Yes saves and goes on, No
 // goes on without saving, Cancel leaves everything as it was and shows no
 // message.

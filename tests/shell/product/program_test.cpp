@@ -72,7 +72,41 @@ class ProgramTest : public producttest::StartupTest {
     fs::remove(log);
     return result;
   }
+  static std::string Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  }
+  // The main window's placement the program keeps in its INI.
+  std::string Placement() {
+    std::string text;
+    for (const char* key : {"FrameX", "FrameY", "FrameW", "FrameH", "FrameM"})
+      text += std::string(key) + "=" + Read("Preferences", key) + " ";
+    return text;
+  }
 };
+
+// A run that saves or prints without a screen leaves the window placement
+// the user's last session wrote where it was: the next start opens the
+// window as the user left it.
+TEST_F(ProgramTest, SwitchRunsKeepTheWindowPlacement) {
+  SeedIni();
+  ASSERT_EQ(Run({"/BUILDCACHE"}).code, 0);
+  const fs::path saved = root / "returns" / "mine.tax";
+  ASSERT_NO_FATAL_FAILURE(SaveReturn(saved, "L20A", 9000));
+  for (const auto& [key, value] : {std::pair{"FrameX", "40"}, std::pair{"FrameY", "30"},
+                                   std::pair{"FrameW", "1100"}, std::pair{"FrameH", "760"},
+                                   std::pair{"FrameM", "0"}})
+    ASSERT_NE(WritePrivateProfileString("Preferences", key, value, Ini().c_str()), 0);
+  const std::string placement = Placement();
+  ASSERT_EQ(placement, "FrameX=40 FrameY=30 FrameW=1100 FrameH=760 FrameM=0 ");
+  for (const char* which : {"/S", "/PR"}) {
+    SCOPED_TRACE(which);
+    testsupport::ScopedEnv data{"XDG_DATA_HOME", (root / "userdata").c_str()};
+    const RunResult run = Run({which, saved.string()});
+    EXPECT_EQ(run.code, ztfExit::kOk) << run.log;
+    EXPECT_EQ(Placement(), placement);
+  }
+}
 
 TEST_F(ProgramTest, BuildCacheRecordsSuccess) {
   SeedIni();
@@ -105,12 +139,18 @@ TEST_F(ProgramTest, SwitchRunsEndWithTheirCodes) {
   Stop();
 
   // "/PR" prints the return for the records on the default printer, the
-  // PDF printer, whose file goes to the user's data folder.
+  // PDF printer, whose file goes to the user's data folder. Printing never
+  // saves: the return file is left as it was, byte for byte and in time.
+  const std::string kept = Bytes(saved);
+  fs::last_write_time(saved, before);
   {
     testsupport::ScopedEnv data{"XDG_DATA_HOME", (root / "userdata").c_str()};
     run = Run({"/PR", saved.string()});
   }
   EXPECT_EQ(run.code, ztfExit::kOk) << run.log;
+  EXPECT_TRUE(Bytes(saved) == kept) << "the return file was written";
+  EXPECT_EQ(fs::last_write_time(saved), before);
+  EXPECT_EQ(run.log.find("dialog 8000"), std::string::npos) << "nothing was asked: " << run.log;
   const std::string printed = "the return was printed to ";
   const std::size_t at = run.log.find(printed);
   ASSERT_NE(at, std::string::npos) << run.log;

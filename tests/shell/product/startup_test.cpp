@@ -4,12 +4,14 @@
 // [Cache]; a missing program INI.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "calc/zCalcQueue.h"
 #include "foundation/zbsCompressedBlock.h"
 #include "platform/winsvc/winsvc.h"
 #include "shell/product/ztpFileIO.h"
@@ -277,6 +279,50 @@ TEST_F(StartupTest, TheProgramRunsItsLoopSavesANewReturnAndExits) {
   ASSERT_TRUE(Start({}));
   EXPECT_EQ(OpenPath(), path.string());
   EXPECT_EQ(Text("L20A"), "9,000");
+}
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The start reopens the last return and works its figures out in idle time;
+// exiting at once asks nothing and leaves the file as it was.
+TEST_F(StartupTest, TheLastReturnReopenedAndExitedAtOnceAsksNothing) {
+  WriteIni("[Cache]\nBuild=Yes\n");
+  const fs::path saved = root / "returns" / "saved.tax";
+  ASSERT_NO_FATAL_FAILURE(SaveReturn(saved, "L20A", 9000));
+  const std::string bytes = Bytes(saved);
+  ASSERT_TRUE(Start({}));
+  ASSERT_EQ(OpenPath(), saved.string());
+  for (int n = 0; app->OnIdle(n) && n < 100000; ++n) {
+  }
+  EXPECT_EQ(app->GetCalcQueue()->CountPending(nullptr), 0u);
+  EXPECT_FALSE(app->GetActiveDocument()->IsModified());
+  PostMessage(app->GetMainWnd(), WM_COMMAND, ztfApp::kCmdExit, 0);
+  EXPECT_EQ(app->Run(), 0);
+  app.reset();
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+  EXPECT_TRUE(Bytes(saved) == bytes) << "the return file was written";
+}
+
+// "/PR": the return is printed and the run ends without saving, even when
+// the return differs from its file.
+TEST_F(StartupTest, PrintAndCloseNeverSaves) {
+  WriteIni("[Cache]\nBuild=Yes\n");
+  const fs::path saved = root / "returns" / "saved.tax";
+  ASSERT_NO_FATAL_FAILURE(SaveReturn(saved, "L20A", 9000));
+  const std::string bytes = Bytes(saved);
+  testsupport::ScopedEnv data{"XDG_DATA_HOME", (root / "userdata").c_str()};
+  ASSERT_TRUE(Start({"/PR", saved.string()}));
+  ASSERT_EQ(std::count(posted.begin(), posted.end(), ztfApp::kCmdPrintAndClose), 1) << ::testing::PrintToString(posted);
+  ASSERT_NO_FATAL_FAILURE(SetNumber("L20A", 1234));
+  ASSERT_TRUE(app->GetActiveDocument()->IsModified());
+  app->OnPrintAndClose();
+  EXPECT_EQ(app->GetNotedExitCode(), 0);
+  EXPECT_EQ(app->GetActiveDocument(), nullptr) << "the run closed the return";
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+  EXPECT_TRUE(Bytes(saved) == bytes) << "the return file was written";
 }
 
 }  // namespace
