@@ -406,7 +406,12 @@ LRESULT afxFrameWnd::OnExitMenuLoop(WPARAM, LPARAM) {
 }
 
 LRESULT afxFrameWnd::OnInitMenuPopup(WPARAM wParam, LPARAM lParam) {
-  afxUpdateMenuPopup(this, reinterpret_cast<HMENU>(wParam), HIWORD(static_cast<std::uintptr_t>(lParam)) != 0);
+  HMENU popup = reinterpret_cast<HMENU>(wParam);
+  const bool systemMenu = HIWORD(static_cast<std::uintptr_t>(lParam)) != 0;
+  // A popup that holds the recent-file item lists the application's recent
+  // files before its items are updated, so each file's command is enabled.
+  if (afxWinApp* app = afxGetApp(); app && !systemMenu) app->UpdateRecentFileMenu(popup);
+  afxUpdateMenuPopup(this, popup, systemMenu);
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/wingdi/wgfont.h"
 #include "platform/winres/winres.h"
 #include "platform/wintest/wtFixture.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 
@@ -365,6 +366,34 @@ TEST_F(Frames, TileAndCascadeArrangeTheChildrenAndTheWindowCommandsNeedAChild) {
   EXPECT_TRUE(EndDeferWindowPos(moves));
   EXPECT_TRUE(SameRect(InParent(kids[0]->m_hWnd), RECT{10, 12, 110, 62}));
   EXPECT_TRUE(SameRect(InParent(kids[1]->m_hWnd), RECT{20, 22, 110, 62}));
+  frame->DestroyWindow();
+}
+
+// The File popup lists the recent files when it opens, so that each one's
+// command can be chosen; with none, its item stays greyed.
+TEST_F(Frames, AFilePopupListsTheRecentFilesWhenItOpens) {
+  testsupport::TempDir config;
+  testsupport::ScopedEnv env("XDG_CONFIG_HOME", config.path().c_str());
+  afxWinApp app;
+  app.LoadStdProfileSettings();
+  HMENU bar = MakeMenu();
+  HMENU file = GetSubMenu(bar, 0);
+  AppendMenu(file, MF_STRING, ID_FILE_MRU_FILE1, "Recent File");
+  AppendMenu(file, MF_STRING, 101, "E&xit");
+  MainFrame* frame = MakeFrame(false, false, bar);
+  ASSERT_NE(frame, nullptr);
+  char text[64];
+  frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
+  EXPECT_EQ(GetMenuState(file, ID_FILE_MRU_FILE1, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+  app.AddToRecentFileList("/r/b.tax");
+  app.AddToRecentFileList("/r/a.tax");
+  frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
+  EXPECT_EQ(GetMenuItemCount(file), 4);
+  GetMenuString(file, ID_FILE_MRU_FILE1, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "&1 /r/a.tax");
+  GetMenuString(file, ID_FILE_MRU_FILE1 + 1, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "&2 /r/b.tax");
+  EXPECT_EQ(GetMenuItemID(file, 3), 101u);
   frame->DestroyWindow();
 }
 
