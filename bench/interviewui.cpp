@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "formlib/zfdFormLibrary.h"
-#include "interviewui/ztrStateReturnList.h"
-#include "interviewui/ztrStepTree.h"
+#include "interviewui/navigation/ztrStateReturnList.h"
+#include "interviewui/navigation/ztrStepTree.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winres/winres.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "tests/support/compiled_library.h"
 #include "tests/support/tempdir.h"
 

@@ -8,14 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "interviewui/ztrBaseComponent.h"
-#include "interviewui/ztrCmdBase.h"
-#include "interviewui/ztrHistoryList.h"
-#include "interviewui/ztrNavItem.h"
-#include "interviewui/ztrScreenHost.h"
-#include "interviewui/ztrScreenResources.h"
-#include "interviewui/ztrTopicRoot.h"
-#include "interviewui/ztrView.h"
+#include "interviewui/view/ztrBaseComponent.h"
+#include "interviewui/navigation/ztrCmdBase.h"
+#include "interviewui/navigation/ztrHistoryList.h"
+#include "interviewui/view/ztrNavItem.h"
+#include "interviewui/view/ztrScreenHost.h"
+#include "interviewui/resources/ztrScreenResources.h"
+#include "interviewui/navigation/ztrTopicRoot.h"
+#include "interviewui/view/ztrView.h"
 #include "platform/afx/afxFrame.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"

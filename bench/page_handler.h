@@ -4,10 +4,10 @@
 #pragma once
 
 #include "interview/zinScreen.h"
-#include "interviewui/ztrDialogPane.h"
-#include "interviewui/ztrQAHandler.h"
-#include "interviewui/ztrScreenColors.h"
-#include "interviewui/ztrScreenFontSet.h"
+#include "interviewui/view/ztrDialogPane.h"
+#include "interviewui/questions/ztrQAHandler.h"
+#include "interviewui/resources/ztrScreenColors.h"
+#include "interviewui/resources/ztrScreenFontSet.h"
 
 class BenchPageHandler : public ztrQAHandler {
  public:

@@ -16,7 +16,7 @@
 #include "default_return.h"
 #include "foundation/zbsPath.h"
 #include "foundation/zbsResourceModule.h"
-#include "returnmodel/ztfItemResolver.h"
+#include "returnmodel/text/ztfItemResolver.h"
 #include "shell/app/ztpEntryTable.h"
 
 namespace {

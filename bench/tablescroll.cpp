@@ -18,7 +18,7 @@
 #include "platform/wingdi/wgfont.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winres/winres.h"
-#include "returnmodel/ztfForm.h"
+#include "returnmodel/model/ztfForm.h"
 #include "shell/framework/zafApp.h"
 #include "tests/support/compiled_library.h"
 #include "tests/support/tempdir.h"

@@ -14,13 +14,13 @@
 
 #include "tests/support/tempdir.h"
 #include "formlib/zfdValueCell.h"
-#include "returnmodel/ztfEngine.h"
-#include "returnmodel/ztfFieldLocator.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormFieldEditContext.h"
-#include "returnmodel/ztfFormReference.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfTaxReturn.h"
+#include "returnmodel/model/ztfEngine.h"
+#include "returnmodel/model/ztfFieldLocator.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormFieldEditContext.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfTaxReturn.h"
 #include "tools/formlib/compile.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "returnmodel/status.h"
+#include "returnmodel/base/status.h"
 
 // A number means one thing within this table. Where the engine means what a
 // lower layer already names, it uses that name and adds no row: 9

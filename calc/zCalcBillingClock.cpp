@@ -6,7 +6,7 @@
 #include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/model/ztfFormSet.h"
 
 namespace {
 std::uint32_t Now() { return static_cast<std::uint32_t>(std::time(nullptr)); }

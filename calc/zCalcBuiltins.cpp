@@ -22,9 +22,9 @@
 #include "foundation/alloc.h"
 #include "foundation/zbsDecimal.h"
 #include "foundation/zbsString.h"
-#include "returnmodel/ztfField.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/model/ztfField.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "formlib/zfdValueCell.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsPtrArray.h"
-#include "returnmodel/zccPersistentBase.h"
-#include "returnmodel/ztfField.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/io/zccPersistentBase.h"
+#include "returnmodel/model/ztfField.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
 
 namespace {
 

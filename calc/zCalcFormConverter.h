@@ -14,7 +14,7 @@
 #include "calc/status.h"
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
-#include "returnmodel/ztfFormOpener.h"
+#include "returnmodel/navigation/ztfFormOpener.h"
 
 class zfdFormDef;
 class ztfForm;

@@ -6,9 +6,9 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
 #include "foundation/alloc.h"
-#include "returnmodel/status.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfIndexTreeEntry.h"
+#include "returnmodel/base/status.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/index/ztfIndexTreeEntry.h"
 
 zCalcFormDataCache::zCalcFormDataCache(zbsStatus* status, const std::string& path, zfdFormLibrary* library)
     : m_file(status, path.c_str()),

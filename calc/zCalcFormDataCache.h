@@ -23,8 +23,8 @@
 #include "calc/status.h"
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
-#include "returnmodel/ztfFormOpener.h"
-#include "returnmodel/ztfFormOutline.h"
+#include "returnmodel/navigation/ztfFormOpener.h"
+#include "returnmodel/index/ztfFormOutline.h"
 
 class zfdFormDefBase;
 class zfdFormDefSet;

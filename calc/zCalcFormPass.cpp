@@ -12,9 +12,9 @@
 #include "calc/zCalcSupport.h"
 #include "formlib/zfdFormDef.h"
 #include "foundation/alloc.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfTaxReturn.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfTaxReturn.h"
 
 namespace {
 

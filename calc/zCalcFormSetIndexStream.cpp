@@ -12,8 +12,8 @@
 #include "formlib/zfdFormLibrary.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsFile.h"
-#include "returnmodel/ztfMemoryStream.h"
-#include "returnmodel/ztfNameTable.h"
+#include "returnmodel/io/ztfMemoryStream.h"
+#include "returnmodel/io/ztfNameTable.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdNameListBlock3100.h"
 #include "foundation/alloc.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
 
 namespace {
 bool g_linkThroughNames = true;

@@ -13,8 +13,8 @@
 #include "calc/zCalcSupport.h"
 #include "formlib/zfdFormDef.h"
 #include "foundation/alloc.h"
-#include "returnmodel/ztfField.h"
-#include "returnmodel/ztfForm.h"
+#include "returnmodel/model/ztfField.h"
+#include "returnmodel/model/ztfForm.h"
 
 namespace {
 

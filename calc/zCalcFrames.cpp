@@ -14,7 +14,7 @@
 #include "formlib/zfdTextPairSet.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
-#include "returnmodel/ztfFormReference.h"
+#include "returnmodel/model/ztfFormReference.h"
 
 namespace {
 

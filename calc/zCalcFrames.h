@@ -35,7 +35,7 @@
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
 #include "foundation/zbsString.h"
-#include "returnmodel/ztfCopyPath.h"
+#include "returnmodel/io/ztfCopyPath.h"
 
 class zbsStream;
 class zfdNamedEntryItem;

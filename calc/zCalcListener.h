@@ -7,7 +7,7 @@
 
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
-#include "returnmodel/ztfEventHub.h"
+#include "returnmodel/base/ztfEventHub.h"
 
 class ztfEngine;
 class ztfFormSetBase;

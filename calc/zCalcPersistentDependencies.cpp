@@ -12,9 +12,9 @@
 #include "foundation/zbsPtrArray.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
-#include "returnmodel/loadcontext.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/io/loadcontext.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
 
 zccClassRecord zCalcPersistentDependencies::s_classRecord = {
     "zCalcPersistentDependencies", kClassId, zccTarget::kForm, &zccCreators<zCalcPersistentDependencies>::NoTarget,

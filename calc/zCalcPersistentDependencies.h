@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "calc/status.h"
-#include "returnmodel/zccPersistentBase.h"
+#include "returnmodel/io/zccPersistentBase.h"
 
 class zCalcFormSetState;
 class ztfFormBase;

@@ -9,10 +9,10 @@
 #include "calc/zCalcFormulaNode.h"
 #include "calc/zCalcListener.h"
 #include "foundation/alloc.h"
-#include "returnmodel/ztfEngine.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfTaxReturn.h"
+#include "returnmodel/model/ztfEngine.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfTaxReturn.h"
 
 namespace {
 

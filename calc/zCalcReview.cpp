@@ -7,12 +7,12 @@
 #include "formlib/zfdFormDef.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsResourceModule.h"
-#include "returnmodel/zfdCellIterator.h"
-#include "returnmodel/zinDisplayText.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormReference.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/model/zfdCellIterator.h"
+#include "returnmodel/index/zinDisplayText.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/text/ztfObjectList.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "foundation/zbsId8.h"
 #include "foundation/zbsObject.h"
 #include "foundation/zbsString.h"
-#include "returnmodel/ztfItemNode.h"
+#include "returnmodel/text/ztfItemNode.h"
 
 class zbsResourceModule;
 class zinDisplayText;

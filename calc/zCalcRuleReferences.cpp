@@ -17,14 +17,14 @@
 #include "foundation/alloc.h"
 #include "foundation/zbsPtrArray.h"
 #include "formlib/zfdTextPairSet.h"
-#include "returnmodel/zinDisplayText.h"
-#include "returnmodel/ztfCopyPath.h"
-#include "returnmodel/ztfField.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormReference.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfNumberedValueList.h"
-#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/index/zinDisplayText.h"
+#include "returnmodel/io/ztfCopyPath.h"
+#include "returnmodel/model/ztfField.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/text/ztfNumberedValueList.h"
+#include "returnmodel/text/ztfObjectList.h"
 
 namespace {
 

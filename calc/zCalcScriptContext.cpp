@@ -15,12 +15,12 @@
 #include "formlib/zfdRecordWalker.h"
 #include "formlib/zfdReviewRecord.h"
 #include "foundation/alloc.h"
-#include "returnmodel/zinDisplayText.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormReference.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfItemResolver.h"
-#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/index/zinDisplayText.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/text/ztfItemResolver.h"
+#include "returnmodel/text/ztfObjectList.h"
 
 namespace {
 

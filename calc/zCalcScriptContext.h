@@ -22,7 +22,7 @@
 // and the copy numbers of that topic (its terms). The record's own number is
 // the item's mark.
 //
-// Condition nodes of the return model (returnmodel/ztfItemNode.h) run
+// Condition nodes of the return model (returnmodel/text/ztfItemNode.h) run
 // their condition scripts in a script context: zCalcInstallConditionScripts
 // installs the factory. A condition node's number is the review routine its
 // script starts; its first evaluator object names the form set (or a form,
@@ -38,7 +38,7 @@
 #include "calc/zCalcEvalContext.h"
 #include "calc/zCalcReview.h"
 #include "calc/zCalcScriptValue.h"
-#include "returnmodel/ztfItemNode.h"
+#include "returnmodel/text/ztfItemNode.h"
 
 class zbsResourceModule;
 class zfdFormDefBase;

@@ -10,8 +10,8 @@
 #include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsString.h"
-#include "returnmodel/ztfObjectList.h"
-#include "returnmodel/ztfStreamBuffer.h"
+#include "returnmodel/text/ztfObjectList.h"
+#include "returnmodel/base/ztfStreamBuffer.h"
 
 namespace {
 

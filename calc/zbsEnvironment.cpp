@@ -16,11 +16,11 @@
 #include "foundation/zbsDirectory.h"
 #include "foundation/zbsFileStream.h"
 #include "foundation/zbsString.h"
-#include "returnmodel/ztfDataObjectStore.h"
-#include "returnmodel/ztfEngine.h"
-#include "returnmodel/ztfErrorCounter.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfItemResolver.h"
+#include "returnmodel/index/ztfDataObjectStore.h"
+#include "returnmodel/model/ztfEngine.h"
+#include "returnmodel/base/ztfErrorCounter.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/text/ztfItemResolver.h"
 
 namespace {
 

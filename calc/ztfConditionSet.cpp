@@ -4,7 +4,7 @@
 
 #include "formlib/zfdReviewRecord.h"
 #include "foundation/alloc.h"
-#include "returnmodel/ztfItemNode.h"
+#include "returnmodel/text/ztfItemNode.h"
 
 ztfConditionSet::ztfConditionSet(zbsStatus* status, ztfFormSetBase* formSet, zfdFormDefBase* definition,
                                  zbsObject* firstContext, zbsObject* secondContext)

@@ -5,7 +5,7 @@
 #include "formviews/zweFormDialog.h"
 #include "foundation/zbsString.h"
 #include "platform/winctl/winctl.h"
-#include "returnmodel/ztfCopySelector.h"
+#include "returnmodel/navigation/ztfCopySelector.h"
 #include "shell/framework/zafMessageBox.h"
 
 using namespace zafActivityIds;

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "foundation/status.h"
-#include "returnmodel/zccPersistentBase.h"
+#include "returnmodel/io/zccPersistentBase.h"
 
 class zbsEntryTable;
 class ztfFormSetBase;

@@ -3,8 +3,8 @@
 #include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
-#include "returnmodel/zccAttach.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/io/zccAttach.h"
+#include "returnmodel/model/ztfFormSet.h"
 
 zccClassRecord zrvChoice::s_classRecord = {
     "zrvChoice", kClassId, zccTarget::kFormSet, &zccCreators<zrvChoice>::NoTarget, nullptr,

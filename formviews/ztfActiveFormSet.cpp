@@ -6,9 +6,9 @@
 #include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
-#include "returnmodel/zccAttach.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfTaxReturn.h"
+#include "returnmodel/io/zccAttach.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfTaxReturn.h"
 
 zccClassRecord ztfActiveFormSet::s_classRecord = {
     "ztfActiveFormSet", kClassId, zccTarget::kReturn, &zccCreators<ztfActiveFormSet>::NoTarget,

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "foundation/status.h"
-#include "returnmodel/zccPersistentBase.h"
+#include "returnmodel/io/zccPersistentBase.h"
 
 class ztfFormSetBase;
 class ztfTaxReturnBase;

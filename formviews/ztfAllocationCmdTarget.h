@@ -18,7 +18,7 @@
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
 #include "foundation/zbsString.h"
-#include "returnmodel/status.h"
+#include "returnmodel/base/status.h"
 #include "shell/framework/zafNamedTarget.h"
 
 class afxCmdUI;

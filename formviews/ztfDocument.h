@@ -15,7 +15,7 @@
 #include "foundation/zbsFileStream.h"
 #include "foundation/zbsPtrArray.h"
 #include "interview/ztrEntities.h"
-#include "returnmodel/ztfFormSetInfo.h"
+#include "returnmodel/model/ztfFormSetInfo.h"
 #include "shell/framework/zafDocument.h"
 #include "shell/framework/zafNamedTarget.h"
 

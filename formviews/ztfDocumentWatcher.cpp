@@ -1,7 +1,7 @@
 #include "formviews/ztfDocumentWatcher.h"
 
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfTaxReturn.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfTaxReturn.h"
 #include "shell/framework/zafApp.h"
 
 ztfDocumentWatcher::ztfDocumentWatcher(ztfTaxReturn* ret) : m_return(ret) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "foundation/status.h"
-#include "returnmodel/ztfEventHub.h"
+#include "returnmodel/base/ztfEventHub.h"
 #include "platform/wincore/wintypes.h"
 
 class ztfTaxReturn;

@@ -10,9 +10,9 @@
 #include "formviews/ztfDocument.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsList.h"
-#include "returnmodel/ztfField.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/model/ztfField.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "shell/framework/zafApp.h"
 #include "shell/framework/zafResString.h"
 

@@ -10,9 +10,9 @@
 #include "formviews/zweFormDialog.h"
 #include "formviews/zwePageView.h"
 #include "foundation/alloc.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormIterator.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormIterator.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "shell/framework/zafResString.h"
 
 // ---- The chooser -------------------------------------------------------------------------

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/status.h"
-#include "returnmodel/ztfFormOpener.h"
+#include "returnmodel/navigation/ztfFormOpener.h"
 #include "shell/framework/zafNamedTarget.h"
 #include "toolkit/zwdSheet.h"
 

@@ -7,8 +7,8 @@
 #include "formviews/zweFormDialog.h"
 #include "platform/winctl/winctl.h"
 #include "platform/winctl/wxframes.h"
-#include "returnmodel/ztfCopySelector.h"
-#include "returnmodel/ztfForm.h"
+#include "returnmodel/navigation/ztfCopySelector.h"
+#include "returnmodel/model/ztfForm.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
 

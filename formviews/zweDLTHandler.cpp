@@ -12,8 +12,8 @@
 #include "platform/afx/afxWinApp.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winctl/winctl.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
 

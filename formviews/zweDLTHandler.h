@@ -14,9 +14,9 @@
 #include "formviews/zweDisplayEditors.h"
 #include "foundation/status.h"
 #include "platform/afx/afxWnd.h"
-#include "returnmodel/ztfFieldLocator.h"
-#include "returnmodel/ztfTableGeometry.h"
-#include "returnmodel/ztfValueEntry.h"
+#include "returnmodel/model/ztfFieldLocator.h"
+#include "returnmodel/model/ztfTableGeometry.h"
+#include "returnmodel/model/ztfValueEntry.h"
 #include "shell/framework/zafNamedTarget.h"
 
 class zweFormEditor;

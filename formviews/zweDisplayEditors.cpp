@@ -12,8 +12,8 @@
 #include "foundation/alloc.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winsvc/winsvc.h"
-#include "returnmodel/ztfField.h"
-#include "returnmodel/ztfForm.h"
+#include "returnmodel/model/ztfField.h"
+#include "returnmodel/model/ztfForm.h"
 #include "shell/app/ztfApp.h"
 #include "toolkit/zwdFlyover.h"
 

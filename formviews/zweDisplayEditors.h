@@ -15,8 +15,8 @@
 #include "formviews/zweEditControl.h"
 #include "formviews/zweFieldEditor.h"
 #include "formviews/zweTextFieldEditor.h"
-#include "returnmodel/ztfFieldBinding.h"
-#include "returnmodel/ztfValueEntry.h"
+#include "returnmodel/model/ztfFieldBinding.h"
+#include "returnmodel/model/ztfValueEntry.h"
 
 class zweDisplayEditorBase;
 

@@ -4,7 +4,7 @@
 
 #include "platform/afx/afxWinApp.h"
 #include "platform/winsvc/winsvc.h"
-#include "returnmodel/ztfValueEntry.h"
+#include "returnmodel/model/ztfValueEntry.h"
 #include "shell/app/ztfApp.h"
 #include "shell/framework/zafApp.h"
 #include "shell/framework/zafResString.h"

@@ -14,7 +14,7 @@
 #include "formviews/zweTextFieldEditor.h"
 #include "foundation/alloc.h"
 #include "platform/afx/afxWinApp.h"
-#include "returnmodel/ztfForm.h"
+#include "returnmodel/model/ztfForm.h"
 #include "toolkit/zwdMenu.h"
 
 namespace {

@@ -14,12 +14,12 @@
 #include "formviews/zweSupportingDetailsDialog.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
-#include "returnmodel/ztfField.h"
-#include "returnmodel/ztfFieldDrill.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormIterator.h"
-#include "returnmodel/ztfFormOpener.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/model/ztfField.h"
+#include "returnmodel/navigation/ztfFieldDrill.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormIterator.h"
+#include "returnmodel/navigation/ztfFormOpener.h"
+#include "returnmodel/model/ztfFormSet.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "formviews/zweFormRenderer.h"
 #include "formviews/zweFormView.h"
 #include "platform/afx/afxWinApp.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfValueEntry.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfValueEntry.h"
 
 namespace {
 // The error mark of a value record's flag byte.

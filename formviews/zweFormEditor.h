@@ -8,7 +8,7 @@
 
 #include "foundation/status.h"
 #include "platform/afx/afxWnd.h"
-#include "returnmodel/ztfFieldLocator.h"
+#include "returnmodel/model/ztfFieldLocator.h"
 #include "shell/framework/zafNamedTarget.h"
 
 class zweDLTHandler;

@@ -12,7 +12,7 @@
 #include "foundation/status.h"
 #include "platform/wincore/wincore.h"
 #include "printing/device/zflPrinterDevice.h"
-#include "returnmodel/ztfTableBase.h"
+#include "returnmodel/model/ztfTableBase.h"
 
 class zafBitmap;
 class zafNamedTarget;

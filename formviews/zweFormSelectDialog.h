@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/status.h"
-#include "returnmodel/ztfDocumentFormIterator.h"
+#include "returnmodel/navigation/ztfDocumentFormIterator.h"
 #include "shell/framework/zafDialog.h"
 
 class ztfDocument;

@@ -11,9 +11,9 @@
 #include "platform/afx/afxDC.h"
 #include "platform/afx/afxDialog.h"
 #include "platform/afx/afxWinApp.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/status.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/base/status.h"
 #include "toolkit/zwdMenu.h"
 #include "shell/framework/zafApp.h"
 

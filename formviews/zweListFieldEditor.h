@@ -19,7 +19,7 @@
 #include "foundation/status.h"
 #include "formviews/zweFieldEditor.h"
 #include "platform/afx/afxCtrl.h"
-#include "returnmodel/ztfValueEntry.h"
+#include "returnmodel/model/ztfValueEntry.h"
 
 class zweListContainer;
 class zweListFieldEditor;

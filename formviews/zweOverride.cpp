@@ -5,7 +5,7 @@
 #include "formviews/zweFieldEditor.h"
 #include "formviews/zweFormEditor.h"
 #include "platform/afx/afxCmdTarget.h"
-#include "returnmodel/ztfValueEntry.h"
+#include "returnmodel/model/ztfValueEntry.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
 

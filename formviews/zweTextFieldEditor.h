@@ -12,8 +12,8 @@
 #include "formviews/zweFieldEditor.h"
 #include "platform/afx/afxCtrl.h"
 #include "platform/afx/afxGdi.h"
-#include "returnmodel/ztfFieldSpanReader.h"
-#include "returnmodel/ztfValueEntry.h"
+#include "returnmodel/model/ztfFieldSpanReader.h"
+#include "returnmodel/model/ztfValueEntry.h"
 
 class zweTextFieldEditor;
 

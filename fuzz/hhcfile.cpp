@@ -18,13 +18,13 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
 #include "foundation/zbsDirectory.h"
-#include "returnmodel/zCalcIndexTables.h"
-#include "returnmodel/ztfDataObject.h"
-#include "returnmodel/ztfDataObjectStore.h"
-#include "returnmodel/ztfIndexFile.h"
-#include "returnmodel/ztfKeywordIndex.h"
-#include "returnmodel/zinDisplayText.h"
-#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/index/zCalcIndexTables.h"
+#include "returnmodel/index/ztfDataObject.h"
+#include "returnmodel/index/ztfDataObjectStore.h"
+#include "returnmodel/index/ztfIndexFile.h"
+#include "returnmodel/index/ztfKeywordIndex.h"
+#include "returnmodel/index/zinDisplayText.h"
+#include "returnmodel/text/ztfObjectList.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "foundation/zbsFile.h"
-#include "returnmodel/ztfDataObject.h"
-#include "returnmodel/ztfIndexTreeEntry.h"
-#include "returnmodel/ztfMemoryStream.h"
+#include "returnmodel/index/ztfDataObject.h"
+#include "returnmodel/index/ztfIndexTreeEntry.h"
+#include "returnmodel/io/ztfMemoryStream.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "foundation/zbsStream.h"
 #include "foundation/zbsString.h"
-#include "returnmodel/ztfObjectList.h"
-#include "returnmodel/ztfTextLayout.h"
+#include "returnmodel/text/ztfObjectList.h"
+#include "returnmodel/text/ztfTextLayout.h"
 #include "tests/support/memstream.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "formlib/zfdFormDef.h"
-#include "returnmodel/ztfFormOutline.h"
+#include "returnmodel/index/ztfFormOutline.h"
 
 namespace {
 

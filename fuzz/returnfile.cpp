@@ -18,9 +18,9 @@
 #include "calc/zCalcQueue.h"
 #include "foundation/zbsCompressedBlock.h"
 #include "foundation/zbsStream.h"
-#include "returnmodel/ztfEngine.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfTaxReturn.h"
+#include "returnmodel/model/ztfEngine.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfTaxReturn.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include "formlib/zfdValueCell.h"
 #include "interview/zinItemEvaluator.h"
 #include "interview/zinNodeLocator.h"
-#include "returnmodel/ztfEngine.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormReference.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfTaxReturn.h"
+#include "returnmodel/model/ztfEngine.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfTaxReturn.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "calc/zCalcScriptValue.h"
 #include "formlib/zfdValueCell.h"
 #include "foundation/zbsString.h"
-#include "returnmodel/countedtext.h"
-#include "returnmodel/ztfMemoryStream.h"
-#include "returnmodel/ztfNameTable.h"
-#include "returnmodel/ztfStreamBuffer.h"
+#include "returnmodel/io/countedtext.h"
+#include "returnmodel/io/ztfMemoryStream.h"
+#include "returnmodel/io/ztfNameTable.h"
+#include "returnmodel/base/ztfStreamBuffer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

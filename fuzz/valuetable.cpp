@@ -12,9 +12,9 @@
 #include "foundation/zbsCompressedBlock.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
-#include "returnmodel/loadcontext.h"
-#include "returnmodel/ztfFieldValueTable.h"
-#include "returnmodel/ztfTableRowList.h"
+#include "returnmodel/io/loadcontext.h"
+#include "returnmodel/model/ztfFieldValueTable.h"
+#include "returnmodel/model/ztfTableRowList.h"
 #include "tests/support/memstream.h"
 
 namespace {

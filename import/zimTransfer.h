@@ -1,7 +1,7 @@
 // Bringing last year's return into the open one (command 12500, the
 // "zimTransfer" target) and a parent return's data into its dependent
 // returns (zimTransferJob), over the conversion engine's service. The
-// records of what was done are returnmodel/zimTransferRecords.h.
+// records of what was done are returnmodel/import/zimTransferRecords.h.
 #pragma once
 
 #include <cstdint>

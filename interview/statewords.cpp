@@ -4,8 +4,8 @@
 #include <string>
 
 #include "formlib/zfdFormLibrary.h"
-#include "returnmodel/status.h"
-#include "returnmodel/ztfEngine.h"
+#include "returnmodel/base/status.h"
+#include "returnmodel/model/ztfEngine.h"
 
 namespace zin {
 

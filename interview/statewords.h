@@ -13,7 +13,7 @@
 #include "foundation/status.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
-#include "returnmodel/status.h"
+#include "returnmodel/base/status.h"
 
 namespace zin {
 

@@ -7,8 +7,8 @@
 #include "interview/status.h"
 #include "interview/zinInterviewNode.h"
 #include "interview/zinItemSet.h"
-#include "returnmodel/ztfCopyPath.h"
-#include "returnmodel/ztfStreamBuffer.h"
+#include "returnmodel/io/ztfCopyPath.h"
+#include "returnmodel/base/ztfStreamBuffer.h"
 
 
 int zinAnswer::Read(zbsStatus* status, zbsStream* stream) {

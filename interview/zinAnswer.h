@@ -20,7 +20,7 @@
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
 #include "interview/zinEntry1408.h"
-#include "returnmodel/ztfMemoryStream.h"
+#include "returnmodel/io/ztfMemoryStream.h"
 
 class zbsStream;
 class zinAnswerItemSet;

@@ -16,14 +16,14 @@
 #include "interview/zinInterviewNode.h"
 #include "interview/zinNodeItemPosition.h"
 #include "interview/zinNodeLocator.h"
-#include "returnmodel/ztfFieldBinding.h"
-#include "returnmodel/ztfFieldLocator.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormFieldEditContext.h"
-#include "returnmodel/ztfFormReference.h"
-#include "returnmodel/ztfFormRows.h"
-#include "returnmodel/ztfItemResolver.h"
-#include "returnmodel/ztfTreeNode.h"
+#include "returnmodel/model/ztfFieldBinding.h"
+#include "returnmodel/model/ztfFieldLocator.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormFieldEditContext.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/model/ztfFormRows.h"
+#include "returnmodel/text/ztfItemResolver.h"
+#include "returnmodel/base/ztfTreeNode.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "interview/zinInterviewTree.h"
 #include "interview/zinItemReader.h"
 #include "interview/zinNodeLocator.h"
-#include "returnmodel/ztfCopyPath.h"
-#include "returnmodel/ztfDataKey.h"
-#include "returnmodel/ztfFormReference.h"
-#include "returnmodel/ztfStreamBuffer.h"
+#include "returnmodel/io/ztfCopyPath.h"
+#include "returnmodel/base/ztfDataKey.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/base/ztfStreamBuffer.h"
 
 // --- stream lines ----------------------------------------------------------------------------
 

@@ -6,7 +6,7 @@
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdSearchEntryBlock.h"
 #include "foundation/alloc.h"
-#include "returnmodel/ztfEngine.h"
+#include "returnmodel/model/ztfEngine.h"
 
 zinFieldSearch::zinFieldSearch(zbsStatus* status, const char* fieldName, const char* formName, std::int32_t kind,
                                bool includeFormName) {

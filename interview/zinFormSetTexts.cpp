@@ -2,9 +2,9 @@
 
 #include "formlib/status.h"
 #include "formlib/zfdKeyPairBlock4250.h"
-#include "returnmodel/ztfField.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/model/ztfField.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
 
 zbsStatus zinFormSetTexts::AppendTexts4250(zbsString& text, bool newline) {
   if (m_formSet == nullptr) return zbs::kNullItem;

@@ -11,11 +11,11 @@
 #include "interview/status.h"
 #include "interview/zinChoiceItems.h"
 #include "interview/zinFieldItems.h"
-#include "returnmodel/ztfCopyPath.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormReference.h"
-#include "returnmodel/ztfFormRows.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/io/ztfCopyPath.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/model/ztfFormRows.h"
+#include "returnmodel/model/ztfFormSet.h"
 
 namespace {
 zinTopicGroupMaker g_topicGroupMaker = nullptr;

@@ -27,10 +27,10 @@
 #include "interview/ztfItemGroup.h"
 #include "interview/zouNodeDescription.h"
 #include "interview/zouOutline.h"
-#include "returnmodel/ztfCopyPath.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormReference.h"
-#include "returnmodel/ztfItemResolver.h"
+#include "returnmodel/io/ztfCopyPath.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/text/ztfItemResolver.h"
 
 namespace {
 

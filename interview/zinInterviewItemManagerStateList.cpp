@@ -4,7 +4,7 @@
 #include "foundation/zbsStreamReader.h"
 #include "interview/statewords.h"
 #include "interview/zinInterviewTree.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/model/ztfFormSet.h"
 
 zccClassRecord zinInterviewItemManagerStateList::s_classRecord = {
     "zinInterviewItemManagerStateList", kClassId, zccTarget::kFormSet,

@@ -22,8 +22,8 @@
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
 #include "foundation/zbsPtrArray.h"
-#include "returnmodel/ztfCopyPath.h"
-#include "returnmodel/ztfTreeNode.h"
+#include "returnmodel/io/ztfCopyPath.h"
+#include "returnmodel/base/ztfTreeNode.h"
 
 class zfdInterviewItemRecord;
 class zinInterviewTree;

@@ -16,10 +16,10 @@
 #include "interview/zinItemReader.h"
 #include "interview/zinNodeLocator.h"
 #include "interview/zouOutline.h"
-#include "returnmodel/ztfField.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormReference.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/model/ztfField.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/model/ztfFormSet.h"
 
 namespace {
 

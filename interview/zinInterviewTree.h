@@ -18,7 +18,7 @@
 #include "interview/status.h"
 #include "foundation/zbsId8.h"
 #include "foundation/zbsObject.h"
-#include "returnmodel/ztfFormReference.h"
+#include "returnmodel/model/ztfFormReference.h"
 
 class zbsStream;
 class zfdFormDefBase;

@@ -7,8 +7,8 @@
 #include "formlib/zfdItemDefinitionRecord.h"
 #include "formlib/zfdValueCell.h"
 #include "foundation/alloc.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormReference.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormReference.h"
 
 zinItem::zinItem() = default;
 zinItem::~zinItem() = default;

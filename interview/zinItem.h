@@ -31,7 +31,7 @@
 #include "foundation/zbsObject.h"
 #include "foundation/zbsString.h"
 #include "formlib/zfdTermVisitor.h"
-#include "returnmodel/ztfInputHandler.h"
+#include "returnmodel/input/ztfInputHandler.h"
 
 class zCalcEvalContext;
 class zfdCodeTerm;

@@ -14,12 +14,12 @@
 #include "interview/zinNodeLocator.h"
 #include "interview/zinTextItems.h"
 #include "interview/ztfItemGroup.h"
-#include "returnmodel/status.h"
-#include "returnmodel/zinDisplayText.h"
-#include "returnmodel/ztfFormReference.h"
-#include "returnmodel/ztfItemResolver.h"
-#include "returnmodel/ztfObjectList.h"
-#include "returnmodel/ztfStreamBuffer.h"
+#include "returnmodel/base/status.h"
+#include "returnmodel/index/zinDisplayText.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/text/ztfItemResolver.h"
+#include "returnmodel/text/ztfObjectList.h"
+#include "returnmodel/base/ztfStreamBuffer.h"
 
 namespace {
 

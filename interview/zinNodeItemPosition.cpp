@@ -6,7 +6,7 @@
 #include "interview/zinInterviewNode.h"
 #include "interview/zinInterviewTree.h"
 #include "interview/zinNodeLocator.h"
-#include "returnmodel/ztfCopyPath.h"
+#include "returnmodel/io/ztfCopyPath.h"
 
 namespace {
 

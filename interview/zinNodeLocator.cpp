@@ -5,7 +5,7 @@
 #include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsString.h"
-#include "returnmodel/ztfStreamBuffer.h"
+#include "returnmodel/base/ztfStreamBuffer.h"
 
 namespace {
 

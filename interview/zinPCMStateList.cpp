@@ -3,7 +3,7 @@
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
 #include "interview/statewords.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/model/ztfFormSet.h"
 
 zccClassRecord zinPCMStateList::s_classRecord = {
     "zinPCMStateList", kClassId, zccTarget::kFormSet, &zccCreators<zinPCMStateList>::NoTarget, nullptr,

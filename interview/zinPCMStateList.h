@@ -21,8 +21,8 @@
 #include "foundation/zbsObject.h"
 #include "interview/status.h"
 #include "interview/zinStateEntry.h"
-#include "returnmodel/zccPersistentBase.h"
-#include "returnmodel/ztfMemoryStream.h"
+#include "returnmodel/io/zccPersistentBase.h"
+#include "returnmodel/io/ztfMemoryStream.h"
 
 class zbsStream;
 class ztfFormSetBase;

@@ -20,11 +20,11 @@
 #include "interview/zinItemSet.h"
 #include "interview/zinNodeLocator.h"
 #include "interview/ztfItemGroup.h"
-#include "returnmodel/zinDisplayText.h"
-#include "returnmodel/ztfDataObject.h"
-#include "returnmodel/ztfFormReference.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfTreeNode.h"
+#include "returnmodel/index/zinDisplayText.h"
+#include "returnmodel/index/ztfDataObject.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/base/ztfTreeNode.h"
 
 namespace {
 

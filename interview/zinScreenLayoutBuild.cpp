@@ -8,7 +8,7 @@
 #include "interview/zinScreen.h"
 #include "interview/zinScreenLayout.h"
 #include "interview/zinTextItems.h"
-#include "returnmodel/ztfItemResolver.h"
+#include "returnmodel/text/ztfItemResolver.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "formlib/zfdItemDefinitionRecord.h"
 #include "foundation/alloc.h"
 #include "interview/status.h"
-#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/text/ztfObjectList.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include "interview/zinInterviewNode.h"
 #include "interview/zinNodeItemPosition.h"
 #include "interview/zinNodeLocator.h"
-#include "returnmodel/zinDisplayText.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormReference.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfItemNode.h"
-#include "returnmodel/ztfItemResolver.h"
-#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/index/zinDisplayText.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/text/ztfItemNode.h"
+#include "returnmodel/text/ztfItemResolver.h"
+#include "returnmodel/text/ztfObjectList.h"
 
 namespace {
 

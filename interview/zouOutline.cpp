@@ -8,9 +8,9 @@
 #include "foundation/zbsStream.h"
 #include "interview/zinInterviewNode.h"
 #include "interview/zouOutlineStateList.h"
-#include "returnmodel/ztfDataKey.h"
-#include "returnmodel/ztfSearchHit.h"
-#include "returnmodel/ztfTaxReturn.h"
+#include "returnmodel/base/ztfDataKey.h"
+#include "returnmodel/base/ztfSearchHit.h"
+#include "returnmodel/model/ztfTaxReturn.h"
 
 namespace {
 

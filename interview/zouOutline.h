@@ -18,8 +18,8 @@
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
 #include "foundation/zbsPtrArray.h"
-#include "returnmodel/ztfChangeNote.h"
-#include "returnmodel/ztfTreeNode.h"
+#include "returnmodel/base/ztfChangeNote.h"
+#include "returnmodel/base/ztfTreeNode.h"
 
 class zbsStream;
 class zouOutlineStateEntry;

@@ -12,10 +12,10 @@
 #include "foundation/zbsFile.h"
 #include "foundation/zbsFileStream.h"
 #include "foundation/zbsPath.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormReference.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfMemoryStream.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/io/ztfMemoryStream.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "foundation/zbsStreamReader.h"
 #include "interview/statewords.h"
 #include "interview/zouOutline.h"
-#include "returnmodel/ztfTaxReturn.h"
+#include "returnmodel/model/ztfTaxReturn.h"
 
 zccClassRecord zouOutlineStateList::s_classRecord = {
     "zouOutlineStateList", kClassId, zccTarget::kReturn, &zccCreators<zouOutlineStateList>::NoTarget,

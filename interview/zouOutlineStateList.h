@@ -22,8 +22,8 @@
 
 #include "interview/status.h"
 #include "foundation/zbsObject.h"
-#include "returnmodel/zccPersistentBase.h"
-#include "returnmodel/ztfMemoryStream.h"
+#include "returnmodel/io/zccPersistentBase.h"
+#include "returnmodel/io/ztfMemoryStream.h"
 
 class zbsStream;
 class zouOutline;

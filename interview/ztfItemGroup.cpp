@@ -11,11 +11,11 @@
 #include "interview/zinInterviewNode.h"
 #include "interview/zinItemSet.h"
 #include "interview/zinNodeLocator.h"
-#include "returnmodel/status.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormReference.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfItemResolver.h"
+#include "returnmodel/base/status.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/text/ztfItemResolver.h"
 
 ztfItemGroup::ztfItemGroup(zbsStatus* status, ztfFormSetBase* formSet, std::uint16_t itemNumber, std::uint16_t mode)
     : m_formSet(formSet), m_mode(mode), m_itemNumber(itemNumber) {

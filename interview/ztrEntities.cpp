@@ -6,8 +6,8 @@
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
 #include "formlib/zfdFormDef.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfTaxReturn.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfTaxReturn.h"
 
 zccClassRecord ztrEntityPersistentStatus::s_classRecord = {
     "ztrEntityPersistentStatus", kClassId, zccTarget::kReturn,

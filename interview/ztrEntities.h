@@ -22,7 +22,7 @@
 
 #include "foundation/status.h"
 #include "interview/status.h"
-#include "returnmodel/zccPersistentBase.h"
+#include "returnmodel/io/zccPersistentBase.h"
 
 class zfdFormDefBase;
 class ztfFormSetBase;

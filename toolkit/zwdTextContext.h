@@ -14,7 +14,7 @@
 #include "foundation/status.h"
 #include "platform/afx/afxDC.h"
 #include "platform/afx/afxGdi.h"
-#include "returnmodel/ztfTextLayout.h"
+#include "returnmodel/text/ztfTextLayout.h"
 
 class zwdTextContext : public ztfTextLayout {
  public:

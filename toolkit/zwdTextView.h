@@ -12,7 +12,7 @@
 
 #include "foundation/status.h"
 #include "platform/afx/afxWnd.h"
-#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/text/ztfObjectList.h"
 #include "toolkit/zwdTextContext.h"
 
 class zwdTextView : public afxWnd {

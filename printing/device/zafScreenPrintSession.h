@@ -7,7 +7,7 @@
 
 #include "printing/device/zflPrintSession.h"
 #include "printing/device/zflPrinterDC.h"
-#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/text/ztfObjectList.h"
 
 // A print setup's choice of printer; null blocks take the default printer.
 struct zafPrinterChoice {

@@ -13,7 +13,7 @@
 #include "printing/device/status.h"
 #include "printing/device/zflPrintGuard.h"
 #include "printing/device/zflPrinterDevice.h"
-#include "returnmodel/ztfForm.h"
+#include "returnmodel/model/ztfForm.h"
 
 // --- the page strip ------------------------------------------------------------------------
 

@@ -25,7 +25,7 @@
 #include "foundation/zbsString.h"
 #include "printing/device/zflAreaPageList.h"
 #include "printing/device/zflStatements.h"
-#include "returnmodel/ztfTableBase.h"
+#include "returnmodel/model/ztfTableBase.h"
 
 class zbsObArray;
 class zfdFormDef;

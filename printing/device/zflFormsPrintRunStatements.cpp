@@ -7,7 +7,7 @@
 #include "printing/device/status.h"
 #include "printing/device/zflFormsPrintRun.h"
 #include "printing/device/zflPrinterDevice.h"
-#include "returnmodel/ztfForm.h"
+#include "returnmodel/model/ztfForm.h"
 
 // --- continuation statements ---------------------------------------------------------------
 

@@ -13,8 +13,8 @@
 #include "printing/device/status.h"
 #include "printing/device/zflPrintGuard.h"
 #include "printing/device/zflPrinterDC.h"
-#include "returnmodel/ztfObjectItem.h"
-#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/text/ztfObjectItem.h"
+#include "returnmodel/text/ztfObjectList.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "foundation/status.h"
 #include "foundation/zbsString.h"
 #include "platform/wincore/wintypes.h"
-#include "returnmodel/ztfTextLayout.h"
+#include "returnmodel/text/ztfTextLayout.h"
 
 class zflPrinterDC;
 class ztfObjectList;

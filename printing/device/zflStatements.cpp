@@ -14,9 +14,9 @@
 #include "foundation/zbsPtrArray.h"
 #include "printing/device/status.h"
 #include "printing/device/zflFormsPrintRun.h"
-#include "returnmodel/ztfField.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/model/ztfField.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "foundation/clock.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/winctl/winctl.h"
-#include "returnmodel/ztfItemResolver.h"
+#include "returnmodel/text/ztfItemResolver.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
 

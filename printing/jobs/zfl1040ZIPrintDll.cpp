@@ -12,9 +12,9 @@
 #include "printing/device/zflPrintGuard.h"
 #include "printing/device/zflPrinterDevice.h"
 #include "printing/jobs/status.h"
-#include "returnmodel/ztfEngine.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/model/ztfEngine.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "shell/app/ztfApp.h"
 #include "shell/framework/zafResString.h"
 

@@ -9,8 +9,8 @@
 #include "formviews/zweFormSelectDialog.h"
 #include "platform/winctl/winctl.h"
 #include "platform/winsvc/winsvc.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "shell/app/ztfApp.h"
 #include "shell/app/ztfIdleCalc.h"
 

@@ -17,10 +17,10 @@
 #include "platform/wingdi/wingdi.h"
 #include "platform/winini/profile.h"
 #include "printing/device/zflPrinterDC.h"
-#include "returnmodel/ztfField.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfItemNode.h"
+#include "returnmodel/model/ztfField.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/text/ztfItemNode.h"
 #include "shell/framework/zafResString.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "formviews/zweReviewList.h"
 #include "printing/device/zflPrintSession.h"
 #include "printing/jobs/zflPrintDialog.h"
-#include "returnmodel/ztfTreeNode.h"
+#include "returnmodel/base/ztfTreeNode.h"
 
 class ztfFormBase;
 class ztfFormSetBase;

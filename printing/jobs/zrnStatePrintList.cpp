@@ -5,11 +5,11 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
 #include "interview/zouPrintOutlineAccess.h"
-#include "returnmodel/ztfField.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormRows.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfTaxReturn.h"
+#include "returnmodel/model/ztfField.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormRows.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfTaxReturn.h"
 
 namespace {
 

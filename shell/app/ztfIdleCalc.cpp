@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "calc/zCalcQueue.h"
-#include "returnmodel/ztfForm.h"
+#include "returnmodel/model/ztfForm.h"
 #include "shell/app/status.h"
 #include "shell/app/ztfApp.h"
 

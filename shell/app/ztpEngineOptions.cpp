@@ -10,7 +10,7 @@
 #include "foundation/zbsPath.h"
 #include "foundation/zbsString.h"
 #include "platform/winini/profile.h"
-#include "returnmodel/ztfItemResolver.h"
+#include "returnmodel/text/ztfItemResolver.h"
 #include "shell/framework/zafResString.h"
 
 namespace {

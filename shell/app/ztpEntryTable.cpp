@@ -8,9 +8,9 @@
 #include "formlib/zfdValueCell.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsString.h"
-#include "returnmodel/ztfField.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfItemResolver.h"
+#include "returnmodel/model/ztfField.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/text/ztfItemResolver.h"
 #include "shell/app/status.h"
 #include "shell/app/ztfApp.h"
 

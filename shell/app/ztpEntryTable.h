@@ -30,7 +30,7 @@
 #include "calc/zCalcReview.h"
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
-#include "returnmodel/ztfErrorCounter.h"
+#include "returnmodel/base/ztfErrorCounter.h"
 
 // One entry: who recorded it (the calculation item's number, 0 for a
 // field's own check), where, and what text it shows.

@@ -11,7 +11,7 @@
 #include "foundation/zbsPath.h"
 #include "platform/winres/wrversion.h"
 #include "platform/winsvc/winsvc.h"
-#include "returnmodel/ztfEngine.h"
+#include "returnmodel/model/ztfEngine.h"
 #include "shell/app/ztfApp.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/winsvc/winsvc.h"
 #include "foundation/zbsString.h"
 #include "printing/device/zflPrinterDevice.h"
-#include "returnmodel/ztfItemResolver.h"
+#include "returnmodel/text/ztfItemResolver.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
 

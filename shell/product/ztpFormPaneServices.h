@@ -4,7 +4,7 @@
 // links, the copies of multi-copy forms), of the active tax document.
 #pragma once
 
-#include "interviewui/ztrFormPane.h"
+#include "interviewui/view/ztrFormPane.h"
 
 class ztpFormPaneServices : public ztrFormPaneServices {
  public:

@@ -4,7 +4,7 @@
 // one and the Import step offers only the TXF import and the interview.
 #pragma once
 
-#include "interviewui/ztrImportScreens.h"
+#include "interviewui/steps/ztrImportScreens.h"
 
 class ztpImportStepServices : public ztrImportStepServices {
  public:

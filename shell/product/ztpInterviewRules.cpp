@@ -1,7 +1,7 @@
 #include "shell/product/ztpInterviewRules.h"
 
 #include "formlib/zfdFormDef.h"
-#include "interviewui/ztrCmdBase.h"
+#include "interviewui/navigation/ztrCmdBase.h"
 #include "platform/afx/afxCmdTarget.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/status.h"
-#include "interviewui/zkcUpdateDialogs.h"
+#include "interviewui/steps/zkcUpdateDialogs.h"
 #include "shell/framework/zafDialog.h"
 #include "shell/framework/zafNamedTarget.h"
 #include "shell/product/ztpSpecialOffers.h"

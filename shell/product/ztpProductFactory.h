@@ -20,7 +20,7 @@
 #include <cstdint>
 
 #include "foundation/status.h"
-#include "interviewui/ztrView.h"
+#include "interviewui/view/ztrView.h"
 
 class afxCmdTarget;
 class afxFrameWnd;

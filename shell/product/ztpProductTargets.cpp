@@ -4,11 +4,11 @@
 #include "foundation/alloc.h"
 #include "import/zimTransfer.h"
 #include "interview/ztrEntities.h"
-#include "interviewui/znvFormErrorsView.h"
-#include "interviewui/ztrCmdBase.h"
+#include "interviewui/view/znvFormErrorsView.h"
+#include "interviewui/navigation/ztrCmdBase.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/winctl/winctl.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "shell/framework/zafResString.h"
 
 bool ztpIsInterviewShowing(ztfDocument* document) { return ztrIsInterviewModeOn(document); }

@@ -10,7 +10,7 @@
 #include "formviews/zfmFormCommands.h"
 #include "formviews/ztfDocumentTargets.h"
 #include "formviews/zweErrorSummary.h"
-#include "interviewui/zrnTaxReturnNavigation.h"
+#include "interviewui/navigation/zrnTaxReturnNavigation.h"
 #include "shell/framework/zafDialog.h"
 
 class ztfDocument;

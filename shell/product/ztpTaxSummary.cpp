@@ -1,8 +1,8 @@
 #include "shell/product/ztpTaxSummary.h"
 
 #include "foundation/alloc.h"
-#include "interviewui/ztrTaxSummaryDialog.h"
-#include "returnmodel/ztfForm.h"
+#include "interviewui/navigation/ztrTaxSummaryDialog.h"
+#include "returnmodel/model/ztfForm.h"
 
 zafDialog* ztpTaxSummaryTarget::CreateTaxSummaryWindow(ztfFormBase* form) {
   zbsStatus status = 0;

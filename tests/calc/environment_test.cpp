@@ -17,10 +17,10 @@
 #include "calc/zCalcQueue.h"
 #include "formlib/zfdFormLibrary.h"
 #include "foundation/zbsResourceFile.h"
-#include "returnmodel/ztfEngine.h"
-#include "returnmodel/ztfErrorCounter.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfTaxReturn.h"
+#include "returnmodel/model/ztfEngine.h"
+#include "returnmodel/base/ztfErrorCounter.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfTaxReturn.h"
 
 using testsupport::TempDir;
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "calc/zCalcFormConverter.h"
-#include "returnmodel/ztfFormOpener.h"
+#include "returnmodel/navigation/ztfFormOpener.h"
 #include "formlib/zfdFormDef.h"
-#include "returnmodel/zgiPersistentData.h"
+#include "returnmodel/model/zgiPersistentData.h"
 #include "tests/support/compiled_set.h"
 
 namespace {

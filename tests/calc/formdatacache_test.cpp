@@ -9,7 +9,7 @@
 
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
-#include "returnmodel/ztfIndexTreeEntry.h"
+#include "returnmodel/index/ztfIndexTreeEntry.h"
 #include "tests/support/library_fixture.h"
 
 namespace {

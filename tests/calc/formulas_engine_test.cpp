@@ -13,8 +13,8 @@
 #include "tests/support/library_return.h"
 #include "calc/zCalcQueue.h"
 #include "formlib/zfdValueCell.h"
-#include "returnmodel/ztfField.h"
-#include "returnmodel/ztfForm.h"
+#include "returnmodel/model/ztfField.h"
+#include "returnmodel/model/ztfForm.h"
 #include "tools/formlib/compile.h"
 
 namespace {

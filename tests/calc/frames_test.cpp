@@ -15,8 +15,8 @@
 #include "formlib/zfdTextHeap.h"
 #include "formlib/zfdValueCell.h"
 #include "tests/support/memory_text.h"
-#include "returnmodel/ztfCopyPath.h"
-#include "returnmodel/ztfFormReference.h"
+#include "returnmodel/io/ztfCopyPath.h"
+#include "returnmodel/model/ztfFormReference.h"
 #include "tests/support/rule_code.h"
 #include "tools/formlib/ruleterms.h"
 

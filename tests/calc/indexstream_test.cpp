@@ -13,7 +13,7 @@
 
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
-#include "returnmodel/ztfNameTable.h"
+#include "returnmodel/io/ztfNameTable.h"
 #include "tests/support/library_return.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "calc/zCalcFormulaNode.h"
 #include "calc/zCalcPersistentDependencies.h"
 #include "foundation/zbsStreamReader.h"
-#include "returnmodel/ztfFormSetInfo.h"
+#include "returnmodel/model/ztfFormSetInfo.h"
 #include "tests/calc/compiled_return.h"
 #include "tests/support/memstream.h"
 

@@ -14,8 +14,8 @@
 #include "calc/zCalcScriptValue.h"
 #include "formlib/zfdCodeTerm.h"
 #include "formlib/zfdNamedEntryItem.h"
-#include "returnmodel/ztfFormReference.h"
-#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/text/ztfObjectList.h"
 #include "tests/support/rule_code.h"
 #include "tools/formlib/ruleterms.h"
 

@@ -8,8 +8,8 @@
 #include "calc/valuelib.h"
 #include "foundation/zbsString.h"
 #include "formlib/zfdValueCell.h"
-#include "returnmodel/ztfMemoryStream.h"
-#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/io/ztfMemoryStream.h"
+#include "returnmodel/text/ztfObjectList.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "formviews/zweFieldItemize.h"
 #include "formviews/zweFormEditor.h"
 #include "formviews/zweTextFieldEditor.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "tests/formviews/formview_fixture.h"
 #include "tests/support/compiled_library.h"
 #include "tests/support/tempdir.h"

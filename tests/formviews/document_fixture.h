@@ -15,8 +15,8 @@
 #include "platform/afx/afxWinApp.h"
 #include "platform/winres/winres.h"
 #include "platform/wintest/wtFixture.h"
-#include "returnmodel/ztfEngine.h"
-#include "returnmodel/ztfFormOpener.h"
+#include "returnmodel/model/ztfEngine.h"
+#include "returnmodel/navigation/ztfFormOpener.h"
 #include "tests/support/compiled_library.h"
 #include "tests/support/tempdir.h"
 

@@ -20,7 +20,7 @@
 #include "printing/device/zflPrintGuard.h"
 #include "printing/device/zflPrintSession.h"
 #include "shell/framework/zafMessageBox.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "tests/formviews/formview_fixture.h"
 #include "tests/support/pdfread.h"
 

@@ -21,9 +21,9 @@
 #include "platform/wingdi/wingdi.h"
 #include "platform/winres/winres.h"
 #include "platform/wintest/wtFixture.h"
-#include "returnmodel/ztfEngine.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormOpener.h"
+#include "returnmodel/model/ztfEngine.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/navigation/ztfFormOpener.h"
 #include "shell/framework/zafApp.h"
 #include "tests/support/tempdir.h"
 

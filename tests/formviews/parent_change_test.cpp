@@ -7,9 +7,9 @@
 
 #include "formviews/ztfDocumentTargets.h"
 #include "platform/afx/afxCmdTarget.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormOpener.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/navigation/ztfFormOpener.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "tests/formviews/formview_fixture.h"
 
 namespace formviewtest {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "formviews/zweFieldItemize.h"
-#include "interviewui/ztrImportedData.h"
-#include "returnmodel/ztfField.h"
-#include "returnmodel/ztfFieldDrill.h"
+#include "interviewui/navigation/ztrImportedData.h"
+#include "returnmodel/model/ztfField.h"
+#include "returnmodel/navigation/ztfFieldDrill.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/product/ztpFormView.h"
 #include "shell/product/ztpSupportingDetailsDialog.h"

@@ -16,8 +16,8 @@
 #include "formlib/zfdValueCell.h"
 #include "formviews/zrvChoice.h"
 #include "formviews/zweReviewList.h"
-#include "returnmodel/ztfItemNode.h"
-#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/text/ztfItemNode.h"
+#include "returnmodel/text/ztfObjectList.h"
 #include "tests/support/compiled_library.h"
 #include "tests/support/tempdir.h"
 

@@ -15,7 +15,7 @@
 #include "formviews/zweOverride.h"
 #include "formviews/zwePageView.h"
 #include "platform/winctl/winctl.h"
-#include "returnmodel/ztfField.h"
+#include "returnmodel/model/ztfField.h"
 #include "shell/framework/zafMessageBox.h"
 #include "tests/formviews/formview_fixture.h"
 #include "tests/support/golden.h"

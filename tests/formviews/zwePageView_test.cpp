@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "formviews/zafFormPane.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "tests/formviews/formview_fixture.h"
 #include "tests/support/picture_compare.h"
 

@@ -13,7 +13,7 @@
 #include "formviews/zweFormEditor.h"
 #include "formviews/zwePageView.h"
 #include "interview/ztrEntities.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "shell/app/zafCalculator.h"
 #include "shell/product/ztpDocument.h"
 #include "tests/formviews/formview_fixture.h"

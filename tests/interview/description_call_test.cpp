@@ -13,7 +13,7 @@
 #include "interview/zinScreen.h"
 #include "interview/zinTextItems.h"
 #include "interview/zouNodeDescription.h"
-#include "returnmodel/ztfItemResolver.h"
+#include "returnmodel/text/ztfItemResolver.h"
 #include "tests/interview/program_fixture.h"
 #include "tests/support/allocation_walk.h"
 

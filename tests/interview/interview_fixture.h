@@ -16,7 +16,7 @@
 #include "interview/zinInterviewNode.h"
 #include "interview/zinInterviewTree.h"
 #include "interview/zouOutline.h"
-#include "returnmodel/ztfForm.h"
+#include "returnmodel/model/ztfForm.h"
 #include "tests/support/compiled_library.h"
 #include "tests/support/library_return.h"
 

@@ -23,8 +23,8 @@
 #include "foundation/zbsResourceModule.h"
 #include "interview/zinItem.h"
 #include "interview/zinNodeLocator.h"
-#include "returnmodel/ztfFormReference.h"
-#include "returnmodel/ztfItemResolver.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/text/ztfItemResolver.h"
 #include "tests/interview/interview_fixture.h"
 #include "tests/support/product_texts.h"
 

@@ -8,8 +8,8 @@
 #include "interview/zinEntry1408.h"
 #include "interview/zinScreen.h"
 #include "interview/zinTextItems.h"
-#include "returnmodel/ztfMemoryStream.h"
-#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/io/ztfMemoryStream.h"
+#include "returnmodel/text/ztfObjectList.h"
 #include "tests/interview/program_fixture.h"
 
 namespace {

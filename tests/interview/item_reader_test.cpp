@@ -7,7 +7,7 @@
 #include "formlib/zfdInterviewItemRecord.h"
 #include "formlib/zfdNamedEntryItem.h"
 #include "interview/zinItemReader.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "tests/interview/interview_fixture.h"
 
 namespace {

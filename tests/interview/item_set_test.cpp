@@ -12,10 +12,10 @@
 #include "interview/zinTextItems.h"
 #include "interview/zinItemSet.h"
 #include "interview/ztfItemGroup.h"
-#include "returnmodel/zinDisplayText.h"
-#include "returnmodel/ztfFormReference.h"
-#include "returnmodel/ztfMemoryStream.h"
-#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/index/zinDisplayText.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/io/ztfMemoryStream.h"
+#include "returnmodel/text/ztfObjectList.h"
 #include "tests/interview/program_fixture.h"
 
 namespace {

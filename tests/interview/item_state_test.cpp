@@ -7,13 +7,13 @@
 
 #include "foundation/zbsFileStream.h"
 #include "foundation/zbsStream.h"
-#include "returnmodel/ztfFormSetInfo.h"
-#include "returnmodel/ztfTaxReturn.h"
+#include "returnmodel/model/ztfFormSetInfo.h"
+#include "returnmodel/model/ztfTaxReturn.h"
 #include "interview/status.h"
 #include "interview/zinAnswer.h"
 #include "interview/zinEntry1408.h"
-#include "returnmodel/status.h"
-#include "returnmodel/ztfMemoryStream.h"
+#include "returnmodel/base/status.h"
+#include "returnmodel/io/ztfMemoryStream.h"
 #include "tests/interview/program_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "interview/zinFieldItems.h"
 #include "interview/zinGroupItems.h"
 #include "interview/zinTextItems.h"
-#include "returnmodel/ztfFieldEditContext.h"
-#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/input/ztfFieldEditContext.h"
+#include "returnmodel/text/ztfObjectList.h"
 #include "tests/interview/item_fixture.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "calc/zCalcReview.h"
 #include "interview/zouNodeDescription.h"
-#include "returnmodel/zinDisplayText.h"
-#include "returnmodel/ztfFormReference.h"
-#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/index/zinDisplayText.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/text/ztfObjectList.h"
 #include "tests/interview/program_fixture.h"
 
 namespace {

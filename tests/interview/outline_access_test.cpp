@@ -14,10 +14,10 @@
 
 #include "interview/zouOutlineBlockAccess.h"
 #include "interview/zouPrintOutlineAccess.h"
-#include "returnmodel/ztfEngine.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfTaxReturn.h"
+#include "returnmodel/model/ztfEngine.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfTaxReturn.h"
 #include "formlib/zfdFormLibrary.h"
 #include "tests/support/compiled_set.h"
 

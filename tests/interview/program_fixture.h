@@ -25,7 +25,7 @@
 #include "foundation/zbsObject.h"
 #include "foundation/zbsPath.h"
 #include "foundation/zbsResourceModule.h"
-#include "returnmodel/ztfItemResolver.h"
+#include "returnmodel/text/ztfItemResolver.h"
 #include "interview/zinInterviewItemManager.h"
 #include "interview/zinItemSet.h"
 #include "interview/zinNodeItemPosition.h"

@@ -4,8 +4,8 @@
 
 #include "interview/zinFieldSearch.h"
 #include "interview/zouOutline.h"
-#include "returnmodel/ztfEngine.h"
-#include "returnmodel/ztfSearchHit.h"
+#include "returnmodel/model/ztfEngine.h"
+#include "returnmodel/base/ztfSearchHit.h"
 #include "tests/interview/interview_fixture.h"
 
 namespace {

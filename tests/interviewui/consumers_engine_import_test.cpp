@@ -25,7 +25,7 @@
 #include "interview/zouPrintOutlineAccess.h"
 #include "interview/ztfItemGroup.h"
 #include "interview/ztrEntities.h"
-#include "interviewui/ztrImportedData.h"
+#include "interviewui/navigation/ztrImportedData.h"
 
 namespace engine_import {
 

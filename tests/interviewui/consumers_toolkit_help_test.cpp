@@ -7,8 +7,8 @@
 
 #include <type_traits>
 
-#include "interviewui/ztrHelpServices.h"
-#include "interviewui/ztrTextPane.h"
+#include "interviewui/resources/ztrHelpServices.h"
+#include "interviewui/view/ztrTextPane.h"
 #include "toolkit/zwdAnimatedDialog.h"
 #include "toolkit/zwdBitmap.h"
 #include "toolkit/zwdBitmapButton.h"

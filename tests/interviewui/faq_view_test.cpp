@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "interviewui/ztrBaseComponent.h"
-#include "interviewui/ztrFaqView.h"
-#include "interviewui/ztrHelpServices.h"
-#include "interviewui/ztrTextPane.h"
-#include "interviewui/ztrView.h"
+#include "interviewui/view/ztrBaseComponent.h"
+#include "interviewui/view/ztrFaqView.h"
+#include "interviewui/resources/ztrHelpServices.h"
+#include "interviewui/view/ztrTextPane.h"
+#include "interviewui/view/ztrView.h"
 #include "platform/winctl/winctl.h"
-#include "returnmodel/zinDisplayText.h"
-#include "returnmodel/ztfObjectItem.h"
-#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/index/zinDisplayText.h"
+#include "returnmodel/text/ztfObjectItem.h"
+#include "returnmodel/text/ztfObjectList.h"
 #include "shell/framework/zafMessageBox.h"
 #include "tests/interviewui/interviewui_fixture.h"
 #include "tests/support/golden.h"

@@ -4,7 +4,7 @@
 // Continue by screen, and the questions before a return is printed.
 #include <gtest/gtest.h>
 
-#include "interviewui/ztrPrintStepCmd.h"
+#include "interviewui/steps/ztrPrintStepCmd.h"
 #include "tests/interviewui/file_print_fixture.h"
 
 namespace fileprinttest {

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <typeinfo>
 
-#include "interviewui/ztrFilingReturn.h"
-#include "interviewui/ztrStepCmd.h"
+#include "interviewui/navigation/ztrFilingReturn.h"
+#include "interviewui/steps/ztrStepCmd.h"
 #include "printing/jobs/zflPrintCheckJob.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfTaxReturn.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfTaxReturn.h"
 #include "tests/interviewui/file_print_fixture.h"
 #include "tests/support/compiled_library.h"
 

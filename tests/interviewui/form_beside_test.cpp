@@ -9,13 +9,13 @@
 #include <memory>
 
 #include "interview/zinItemSet.h"
-#include "interviewui/ztrFormPane.h"
-#include "interviewui/ztrScreenHost.h"
-#include "interviewui/ztrStartScreens.h"
-#include "returnmodel/ztfField.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormReference.h"
-#include "returnmodel/ztfFormSet.h"
+#include "interviewui/view/ztrFormPane.h"
+#include "interviewui/view/ztrScreenHost.h"
+#include "interviewui/steps/ztrStartScreens.h"
+#include "returnmodel/model/ztfField.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "tests/interviewui/question_fixture.h"
 #include "tests/support/compiled_library.h"
 

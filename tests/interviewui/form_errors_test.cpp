@@ -7,9 +7,9 @@
 #include <string>
 
 #include "calc/zCalcQueue.h"
-#include "interviewui/znvFormErrorsView.h"
-#include "interviewui/ztrButtonBar.h"
-#include "interviewui/ztrScreenResources.h"
+#include "interviewui/view/znvFormErrorsView.h"
+#include "interviewui/view/ztrButtonBar.h"
+#include "interviewui/resources/ztrScreenResources.h"
 #include "platform/afx/afxFrame.h"
 #include "platform/wingdi/wgfont.h"
 #include "platform/winctl/winctl.h"

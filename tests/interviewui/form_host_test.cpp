@@ -9,9 +9,9 @@
 #include "formlib/zfdValueCell.h"
 #include "formviews/zafFormPane.h"
 #include "formviews/zweFormView.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormReference.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "tests/interviewui/navigation_fixture.h"
 
 namespace {

@@ -11,9 +11,9 @@
 
 #include "formviews/ztfDocument.h"
 #include "formviews/zweFormView.h"
-#include "interviewui/status.h"
-#include "interviewui/ztrFormPane.h"
-#include "interviewui/ztrScreenResources.h"
+#include "interviewui/resources/status.h"
+#include "interviewui/view/ztrFormPane.h"
+#include "interviewui/resources/ztrScreenResources.h"
 #include "interviewui_fixture.h"
 #include "platform/wingdi/wgfont.h"
 #include "shell/framework/zafDocument.h"

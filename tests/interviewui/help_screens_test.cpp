@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "interviewui/ztrDialogPane.h"
-#include "interviewui/ztrHelpScreens.h"
-#include "interviewui/status.h"
-#include "interviewui/ztrHelpServices.h"
-#include "interviewui/ztrHelpTitles.h"
-#include "interviewui/ztrHistoryList.h"
-#include "interviewui/ztrScreenHost.h"
-#include "interviewui/ztrView.h"
+#include "interviewui/view/ztrDialogPane.h"
+#include "interviewui/steps/ztrHelpScreens.h"
+#include "interviewui/resources/status.h"
+#include "interviewui/resources/ztrHelpServices.h"
+#include "interviewui/resources/ztrHelpTitles.h"
+#include "interviewui/navigation/ztrHistoryList.h"
+#include "interviewui/view/ztrScreenHost.h"
+#include "interviewui/view/ztrView.h"
 #include "platform/afx/afxFrame.h"
 #include "platform/winctl/winctl.h"
 #include "shell/framework/status.h"

@@ -11,10 +11,10 @@
 
 #include "formviews/ztfDocument.h"
 #include "interview/ztrEntities.h"
-#include "interviewui/ztrCmdBase.h"
-#include "returnmodel/ztfDataObject.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormSet.h"
+#include "interviewui/navigation/ztrCmdBase.h"
+#include "returnmodel/index/ztfDataObject.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "tests/interviewui/navigation_fixture.h"
 
 namespace {

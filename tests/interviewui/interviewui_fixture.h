@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "interviewui/ztrScreenResources.h"
+#include "interviewui/resources/ztrScreenResources.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
 #include "platform/wingdi/wgfont.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "interviewui/ztrLowMemoryDialog.h"
+#include "interviewui/resources/ztrLowMemoryDialog.h"
 #include "interviewui_fixture.h"
 
 namespace {

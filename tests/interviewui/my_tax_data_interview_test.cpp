@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "foundation/zbsId8.h"
-#include "interviewui/ztrMyTaxDataDialog.h"
+#include "interviewui/navigation/ztrMyTaxDataDialog.h"
 #include "platform/winctl/winctl.h"
-#include "returnmodel/ztfForm.h"
+#include "returnmodel/model/ztfForm.h"
 #include "tests/interviewui/navigation_fixture.h"
 
 namespace {

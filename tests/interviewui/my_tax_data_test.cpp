@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "foundation/zbsId8.h"
-#include "interviewui/znvEnteredData.h"
-#include "interviewui/znvEntry.h"
-#include "interviewui/znvTargets.h"
+#include "interviewui/navigation/znvEnteredData.h"
+#include "interviewui/navigation/znvEntry.h"
+#include "interviewui/navigation/znvTargets.h"
 #include "platform/winctl/winctl.h"
-#include "returnmodel/ztfField.h"
-#include "returnmodel/ztfForm.h"
+#include "returnmodel/model/ztfField.h"
+#include "returnmodel/model/ztfForm.h"
 #include "tests/interviewui/navigation_fixture.h"
 #include "tests/support/picture_compare.h"
 

@@ -2,7 +2,7 @@
 // temporary folder: drive C's folder, the recent-file lists and the default
 // folders; what is counted, what is listed once, and which values can
 // never name a file.
-#include "interviewui/ztrPriorYearReturns.h"
+#include "interviewui/navigation/ztrPriorYearReturns.h"
 
 #include <gtest/gtest.h>
 

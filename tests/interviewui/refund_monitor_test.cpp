@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "calc/zCalcQueue.h"
-#include "interviewui/ztrRefundMonitorControl.h"
-#include "interviewui/ztrView.h"
+#include "interviewui/view/ztrRefundMonitorControl.h"
+#include "interviewui/view/ztrView.h"
 #include "platform/wingdi/wgfont.h"
 #include "platform/winctl/winctl.h"
 #include "shell/framework/zafMessages.h"

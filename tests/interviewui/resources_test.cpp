@@ -8,8 +8,8 @@
 
 #include "foundation/bytereader.h"
 #include "foundation/zbsResFile.h"
-#include "interviewui/resids.h"
-#include "interviewui/ztrSizeTable.h"
+#include "interviewui/resources/resids.h"
+#include "interviewui/resources/ztrSizeTable.h"
 #include "platform/winres/winres.h"
 #include "tests/interviewui/interviewui_fixture.h"
 #include "toolkit/zafResourceCache.h"

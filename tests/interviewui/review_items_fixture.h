@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "calc/zCalcReview.h"
-#include "returnmodel/ztfObjectList.h"
-#include "returnmodel/zinDisplayText.h"
+#include "returnmodel/text/ztfObjectList.h"
+#include "returnmodel/index/zinDisplayText.h"
 #include "foundation/zbsString.h"
 #include "formviews/ztfDocument.h"
 #include "interview/zouNodeDescription.h"
-#include "interviewui/ztrCmdBase.h"
-#include "interviewui/ztrReviewWalker.h"
-#include "returnmodel/ztfItemNode.h"
+#include "interviewui/navigation/ztrCmdBase.h"
+#include "interviewui/view/ztrReviewWalker.h"
+#include "returnmodel/text/ztfItemNode.h"
 
 namespace reviewtest {
 

@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "interviewui/ztrDialogPane.h"
-#include "interviewui/ztrHistoryList.h"
-#include "interviewui/ztrReviewScreens.h"
-#include "interviewui/ztrScreenHost.h"
-#include "interviewui/ztrScreenResources.h"
-#include "interviewui/ztrStateScreens.h"
-#include "interviewui/ztrTopicRoot.h"
-#include "interviewui/ztrView.h"
+#include "interviewui/view/ztrDialogPane.h"
+#include "interviewui/navigation/ztrHistoryList.h"
+#include "interviewui/steps/ztrReviewScreens.h"
+#include "interviewui/view/ztrScreenHost.h"
+#include "interviewui/resources/ztrScreenResources.h"
+#include "interviewui/steps/ztrStateScreens.h"
+#include "interviewui/navigation/ztrTopicRoot.h"
+#include "interviewui/view/ztrView.h"
 #include "platform/afx/afxFrame.h"
 #include "platform/winctl/winctl.h"
 #include "platform/winsvc/winsvc.h"

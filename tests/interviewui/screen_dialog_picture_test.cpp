@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "interview/zinTextItems.h"
-#include "interviewui/ztrScreenDialog.h"
-#include "returnmodel/ztfObjectItem.h"
-#include "returnmodel/ztfObjectList.h"
+#include "interviewui/questions/ztrScreenDialog.h"
+#include "returnmodel/text/ztfObjectItem.h"
+#include "returnmodel/text/ztfObjectList.h"
 #include "screen_dialog_fixture.h"
 #include "tests/support/picture_compare.h"
 

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "interviewui/ztrScreenColors.h"
-#include "interviewui/ztrScreenFontSet.h"
-#include "interviewui/ztrScreenResources.h"
+#include "interviewui/resources/ztrScreenColors.h"
+#include "interviewui/resources/ztrScreenFontSet.h"
+#include "interviewui/resources/ztrScreenResources.h"
 #include "tests/interviewui/interviewui_fixture.h"
 
 namespace {

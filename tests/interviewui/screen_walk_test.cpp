@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "interviewui/ztrScreenDescriptor.h"
+#include "interviewui/resources/ztrScreenDescriptor.h"
 #include "platform/winres/winres.h"
 #include "toolkit/zwdLayout.h"
 

@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "interviewui/ztrBaseComponent.h"
-#include "interviewui/ztrImportScreens.h"
-#include "interviewui/ztrNavItem.h"
-#include "interviewui/ztrScreenHost.h"
-#include "interviewui/ztrStartScreens.h"
-#include "interviewui/ztrView.h"
+#include "interviewui/view/ztrBaseComponent.h"
+#include "interviewui/steps/ztrImportScreens.h"
+#include "interviewui/view/ztrNavItem.h"
+#include "interviewui/view/ztrScreenHost.h"
+#include "interviewui/steps/ztrStartScreens.h"
+#include "interviewui/view/ztrView.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winctl/winctl.h"
 #include "tests/interviewui/view_fixture.h"

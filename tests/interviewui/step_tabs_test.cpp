@@ -9,8 +9,8 @@
 #include <string>
 
 #include "interview/ztrEntities.h"
-#include "interviewui/ztrScreenResources.h"
-#include "interviewui/ztrStepBar.h"
+#include "interviewui/resources/ztrScreenResources.h"
+#include "interviewui/view/ztrStepBar.h"
 #include "platform/wingdi/wgfont.h"
 #include "platform/winctl/winctl.h"
 #include "tests/interviewui/interviewui_fixture.h"

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "interviewui/ztrPaneText.h"
-#include "interviewui/ztrTextPane.h"
+#include "interviewui/resources/ztrPaneText.h"
+#include "interviewui/view/ztrTextPane.h"
 #include "interviewui_fixture.h"
 #include "platform/wingdi/wgfont.h"
-#include "returnmodel/ztfObjectItem.h"
-#include "returnmodel/ztfTextLinkItem.h"
+#include "returnmodel/text/ztfObjectItem.h"
+#include "returnmodel/text/ztfTextLinkItem.h"
 #include "toolkit/zwdShared.h"
 
 namespace {

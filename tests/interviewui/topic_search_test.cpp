@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "foundation/zbsId8.h"
-#include "interviewui/znvTargets.h"
-#include "interviewui/ztrTopicItem.h"
-#include "interviewui/ztrTopicSearch.h"
+#include "interviewui/navigation/znvTargets.h"
+#include "interviewui/navigation/ztrTopicItem.h"
+#include "interviewui/navigation/ztrTopicSearch.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/winctl/winctl.h"
-#include "returnmodel/ztfForm.h"
+#include "returnmodel/model/ztfForm.h"
 #include "tests/interviewui/navigation_fixture.h"
 
 namespace {

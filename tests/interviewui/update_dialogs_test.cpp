@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "interviewui/zkcUpdateDialogs.h"
+#include "interviewui/steps/zkcUpdateDialogs.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winctl/winctl.h"

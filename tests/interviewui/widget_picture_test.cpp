@@ -8,14 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "interviewui/ztrButtonBar.h"
-#include "interviewui/ztrScreenResources.h"
-#include "interviewui/ztrTextPane.h"
-#include "interviewui/ztrTextPushButton.h"
+#include "interviewui/view/ztrButtonBar.h"
+#include "interviewui/resources/ztrScreenResources.h"
+#include "interviewui/view/ztrTextPane.h"
+#include "interviewui/resources/ztrTextPushButton.h"
 #include "interviewui_fixture.h"
 #include "platform/wingdi/wgfont.h"
-#include "returnmodel/ztfObjectItem.h"
-#include "returnmodel/ztfTextLinkItem.h"
+#include "returnmodel/text/ztfObjectItem.h"
+#include "returnmodel/text/ztfTextLinkItem.h"
 #include "tests/support/picture_compare.h"
 
 namespace {

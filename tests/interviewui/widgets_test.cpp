@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "interviewui/ztrButtonBar.h"
-#include "interviewui/ztrDialogPane.h"
-#include "interviewui/ztrScreenResources.h"
-#include "interviewui/ztrTextPushButton.h"
+#include "interviewui/view/ztrButtonBar.h"
+#include "interviewui/view/ztrDialogPane.h"
+#include "interviewui/resources/ztrScreenResources.h"
+#include "interviewui/resources/ztrTextPushButton.h"
 #include "interviewui_fixture.h"
 #include "platform/afx/afxFrame.h"
 #include "platform/wingdi/wgfont.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "interviewui/zmmRefIconCtrl.h"
-#include "interviewui/ztrHelpServices.h"
+#include "interviewui/view/zmmRefIconCtrl.h"
+#include "interviewui/resources/ztrHelpServices.h"
 #include "interviewui_fixture.h"
 #include "platform/afx/afxFrame.h"
 #include "toolkit/zwdBitmap.h"

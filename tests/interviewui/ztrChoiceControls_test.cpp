@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "interviewui/ztrChoiceControls.h"
+#include "interviewui/questions/ztrChoiceControls.h"
 #include "tests/interviewui/choice_fixture.h"
 #include "tests/support/picture_compare.h"
 

@@ -3,10 +3,10 @@
 // text selected, the read-only look and its refused keys, an overridden
 // calculation open to typing, an itemized field opening its itemization,
 // Refresh leaving typing alone, and a field placed directly on a screen.
-#include "interviewui/ztrEditWnd.h"
+#include "interviewui/questions/ztrEditWnd.h"
 
-#include "interviewui/ztrBaseComponent.h"
-#include "interviewui/ztrEditItemControl.h"
+#include "interviewui/view/ztrBaseComponent.h"
+#include "interviewui/questions/ztrEditItemControl.h"
 #include "tests/interviewui/edit_window_fixture.h"
 
 namespace {

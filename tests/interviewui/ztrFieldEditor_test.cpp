@@ -2,7 +2,7 @@
 // character filter as a table, the e-filing question before the first
 // change, imported data refused and its Cut and Paste greyed, and the
 // editing context's editor kinds.
-#include "interviewui/ztrFieldEditor.h"
+#include "interviewui/resources/ztrFieldEditor.h"
 
 #include "formviews/zweFieldItemize.h"
 #include "tests/interviewui/edit_window_fixture.h"

@@ -1,4 +1,4 @@
-#include "interviewui/ztrHistoryList.h"
+#include "interviewui/navigation/ztrHistoryList.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "foundation/zbsStreamReader.h"
 #include "interview/ztrEntities.h"
-#include "returnmodel/ztfTaxReturn.h"
+#include "returnmodel/model/ztfTaxReturn.h"
 #include "tests/interviewui/entity_fixture.h"
 #include "tests/support/compiled_library.h"
 #include "tests/support/memstream.h"

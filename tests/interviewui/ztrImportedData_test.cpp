@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "interviewui/ztrImportedData.h"
-#include "returnmodel/ztfFormSet.h"
+#include "interviewui/navigation/ztrImportedData.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "shell/framework/zafMessageBox.h"
 #include "tests/interviewui/navigation_fixture.h"
 

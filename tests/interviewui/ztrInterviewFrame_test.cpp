@@ -1,11 +1,11 @@
-#include "interviewui/ztrInterviewFrame.h"
+#include "interviewui/view/ztrInterviewFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "interviewui/ztrScreenResources.h"
+#include "interviewui/resources/ztrScreenResources.h"
 #include "platform/winctl/winctl.h"
 #include "tests/interviewui/interviewui_fixture.h"
 #include "tests/support/golden.h"

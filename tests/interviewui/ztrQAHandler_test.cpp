@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "interview/zinItemSet.h"
-#include "interviewui/ztrItemControl.h"
+#include "interviewui/questions/ztrItemControl.h"
 #include "tests/interviewui/question_fixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "interview/zinTextItems.h"
-#include "interviewui/zmmRefIconCtrl.h"
-#include "interviewui/ztrRefIconItemControl.h"
+#include "interviewui/view/zmmRefIconCtrl.h"
+#include "interviewui/questions/ztrRefIconItemControl.h"
 #include "tests/interviewui/screen_dialog_fixture.h"
 
 namespace {

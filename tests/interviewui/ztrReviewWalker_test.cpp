@@ -3,7 +3,7 @@
 // at their 2602 and 2603 nodes in order, marks every node it passes as
 // seen and makes each stop the topic list's current node; back from an
 // item's first stop it continues at the previous item's last one.
-#include "interviewui/ztrReviewWalker.h"
+#include "interviewui/view/ztrReviewWalker.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@
 
 #include "foundation/zbsResourceModule.h"
 #include "interview/zouNodeDescription.h"
-#include "interviewui/ztrHistoryList.h"
-#include "interviewui/ztrTopicItem.h"
-#include "interviewui/ztrTopicRoot.h"
-#include "interviewui/ztrView.h"
-#include "returnmodel/ztfItemResolver.h"
-#include "returnmodel/ztfTreeNode.h"
+#include "interviewui/navigation/ztrHistoryList.h"
+#include "interviewui/navigation/ztrTopicItem.h"
+#include "interviewui/navigation/ztrTopicRoot.h"
+#include "interviewui/view/ztrView.h"
+#include "returnmodel/text/ztfItemResolver.h"
+#include "returnmodel/base/ztfTreeNode.h"
 #include "toolkit/zwdAnimatedDialog.h"
 #include "tests/interviewui/navigation_fixture.h"
 #include "tests/interviewui/review_items_fixture.h"

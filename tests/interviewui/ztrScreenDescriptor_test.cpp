@@ -1,14 +1,14 @@
 // The screen descriptor read from hand-worked bytes: six little-endian
 // words and two texts of 16-bit units; every field keeps its default when
 // the bytes are missing, cut short or name a size kind outside 0-3.
-#include "interviewui/ztrScreenDescriptor.h"
+#include "interviewui/resources/ztrScreenDescriptor.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "interviewui/status.h"
+#include "interviewui/resources/status.h"
 
 namespace {
 

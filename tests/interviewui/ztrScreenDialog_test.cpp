@@ -7,10 +7,10 @@
 
 #include "interview/zinGroupItems.h"
 #include "interview/zinScreenLayout.h"
-#include "interviewui/ztrItemControl.h"
-#include "interviewui/ztrScreenDialog.h"
-#include "interviewui/ztrStaticControls.h"
-#include "interviewui/ztrTextPushButton.h"
+#include "interviewui/questions/ztrItemControl.h"
+#include "interviewui/questions/ztrScreenDialog.h"
+#include "interviewui/questions/ztrStaticControls.h"
+#include "interviewui/resources/ztrTextPushButton.h"
 #include "screen_dialog_fixture.h"
 
 namespace {

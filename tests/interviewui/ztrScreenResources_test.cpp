@@ -1,9 +1,9 @@
-#include "interviewui/ztrScreenResources.h"
+#include "interviewui/resources/ztrScreenResources.h"
 
 #include <gtest/gtest.h>
 
-#include "interviewui/resids.h"
-#include "interviewui/status.h"
+#include "interviewui/resources/resids.h"
+#include "interviewui/resources/status.h"
 #include "tests/interviewui/interviewui_fixture.h"
 #include "tests/support/tempdir.h"
 

@@ -1,9 +1,9 @@
-#include "interviewui/ztrSizeTable.h"
+#include "interviewui/resources/ztrSizeTable.h"
 
 #include <gtest/gtest.h>
 
-#include "interviewui/resids.h"
-#include "interviewui/status.h"
+#include "interviewui/resources/resids.h"
+#include "interviewui/resources/status.h"
 #include "platform/winres/winres.h"
 
 namespace {

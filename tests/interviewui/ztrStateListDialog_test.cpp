@@ -1,4 +1,4 @@
-#include "interviewui/ztrStateListDialog.h"
+#include "interviewui/navigation/ztrStateListDialog.h"
 
 #include <gtest/gtest.h>
 

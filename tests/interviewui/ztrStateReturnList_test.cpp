@@ -1,4 +1,4 @@
-#include "interviewui/ztrStateReturnList.h"
+#include "interviewui/navigation/ztrStateReturnList.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // to its step's first screen by way of the federal return, the step
 // commands are disabled without the interview, resume maps the filing
 // screens; a navigation item's next screen, its lead paragraph and its end.
-#include "interviewui/ztrStepBar.h"
+#include "interviewui/view/ztrStepBar.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 
 #include "formlib/zfdFormDef.h"
 #include "interview/ztrEntities.h"
-#include "interviewui/ztrNavItem.h"
-#include "returnmodel/ztfDataObject.h"
-#include "returnmodel/ztfFormSet.h"
+#include "interviewui/view/ztrNavItem.h"
+#include "returnmodel/index/ztfDataObject.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "tests/interviewui/navigation_fixture.h"
 
 namespace {

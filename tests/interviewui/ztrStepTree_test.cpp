@@ -1,4 +1,4 @@
-#include "interviewui/ztrStepTree.h"
+#include "interviewui/navigation/ztrStepTree.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 
 #include "formlib/zfdLibraryBlock.h"
 #include "interview/zinInterviewTree.h"
-#include "interviewui/status.h"
-#include "interviewui/ztrScreenResources.h"
-#include "interviewui/ztrTopicItem.h"
+#include "interviewui/resources/status.h"
+#include "interviewui/resources/ztrScreenResources.h"
+#include "interviewui/navigation/ztrTopicItem.h"
 #include "tests/interviewui/interviewui_fixture.h"
 #include "tests/support/compiled_library.h"
 #include "tests/support/default_return.h"

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "interviewui/ztrChoiceControls.h"
-#include "interviewui/ztrTableControl.h"
-#include "interviewui/ztrTableItemControl.h"
+#include "interviewui/questions/ztrChoiceControls.h"
+#include "interviewui/questions/ztrTableControl.h"
+#include "interviewui/questions/ztrTableItemControl.h"
 #include "tests/interviewui/choice_fixture.h"
 #include "tests/support/picture_compare.h"
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "interviewui/ztrTableLayout.h"
+#include "interviewui/questions/ztrTableLayout.h"
 #include "platform/wingdi/wingdi.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "interviewui/ztrTopicItem.h"
+#include "interviewui/navigation/ztrTopicItem.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "returnmodel/ztfDataKey.h"
+#include "returnmodel/base/ztfDataKey.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "interviewui/ztrTopicListBox.h"
+#include "interviewui/navigation/ztrTopicListBox.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "interviewui/ztrScreenResources.h"
-#include "interviewui/ztrTopicItem.h"
-#include "interviewui/ztrTopicRoot.h"
+#include "interviewui/resources/ztrScreenResources.h"
+#include "interviewui/navigation/ztrTopicItem.h"
+#include "interviewui/navigation/ztrTopicRoot.h"
 #include "platform/winctl/winctl.h"
 #include "tests/interviewui/interviewui_fixture.h"
 #include "tests/support/golden.h"

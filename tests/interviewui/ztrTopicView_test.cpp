@@ -3,7 +3,7 @@
 // a choice made while it closes, the search button by step, the click-only
 // preference, the delete command's text and its gates, and a picture of
 // the pulled-out list.
-#include "interviewui/ztrTopicView.h"
+#include "interviewui/view/ztrTopicView.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "interviewui/ztrBaseComponent.h"
-#include "interviewui/ztrTopicItem.h"
-#include "interviewui/ztrTopicRoot.h"
-#include "interviewui/ztrView.h"
+#include "interviewui/view/ztrBaseComponent.h"
+#include "interviewui/navigation/ztrTopicItem.h"
+#include "interviewui/navigation/ztrTopicRoot.h"
+#include "interviewui/view/ztrView.h"
 #include "platform/winctl/winctl.h"
 #include "tests/interviewui/view_fixture.h"
 #include "tests/support/golden.h"

@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "interviewui/ztrBaseComponent.h"
-#include "interviewui/ztrDialogPane.h"
-#include "interviewui/ztrHelpServices.h"
-#include "interviewui/ztrScreenHost.h"
-#include "interviewui/ztrTextPushButton.h"
-#include "interviewui/ztrView.h"
+#include "interviewui/view/ztrBaseComponent.h"
+#include "interviewui/view/ztrDialogPane.h"
+#include "interviewui/resources/ztrHelpServices.h"
+#include "interviewui/view/ztrScreenHost.h"
+#include "interviewui/resources/ztrTextPushButton.h"
+#include "interviewui/view/ztrView.h"
 #include "platform/winctl/winctl.h"
 #include "tests/interviewui/view_fixture.h"
 #include "tests/support/golden.h"

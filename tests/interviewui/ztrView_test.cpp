@@ -2,7 +2,7 @@
 // fixed point (with a cap), the component chosen by the id, the step's
 // topic root fetched when the step changes, the history, the component's
 // fallback screen tried once; and Back before any component.
-#include "interviewui/ztrView.h"
+#include "interviewui/view/ztrView.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "interviewui/ztrBaseComponent.h"
-#include "interviewui/ztrCmdBase.h"
-#include "interviewui/ztrHistoryList.h"
-#include "interviewui/ztrTopicRoot.h"
+#include "interviewui/view/ztrBaseComponent.h"
+#include "interviewui/navigation/ztrCmdBase.h"
+#include "interviewui/navigation/ztrHistoryList.h"
+#include "interviewui/navigation/ztrTopicRoot.h"
 #include "shell/framework/status.h"
 
 namespace {

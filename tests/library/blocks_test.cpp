@@ -15,9 +15,9 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
 #include "interview/zouOutlineBlock.h"
-#include "returnmodel/ztfFieldDrill.h"
-#include "returnmodel/ztfFormFieldEditContext.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/navigation/ztfFieldDrill.h"
+#include "returnmodel/model/ztfFormFieldEditContext.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "tests/library/default_return.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/zbsString.h"
-#include "returnmodel/ztfFieldValueTable.h"
+#include "returnmodel/model/ztfFieldValueTable.h"
 #include "tests/library/default_return.h"
 #include "tests/support/memstream.h"
 

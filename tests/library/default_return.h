@@ -25,8 +25,8 @@
 
 #include "calc/zCalcQueue.h"
 #include "formlib/zfdValueCell.h"
-#include "returnmodel/ztfField.h"
-#include "returnmodel/ztfForm.h"
+#include "returnmodel/model/ztfField.h"
+#include "returnmodel/model/ztfForm.h"
 #include "tests/support/library_return.h"
 
 // Keeps the diagnostics of the items as they stand after the last run.

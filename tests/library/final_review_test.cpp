@@ -13,8 +13,8 @@
 #include "calc/zCalcReview.h"
 #include "calc/zCalcScriptContext.h"
 #include "calc/ztfConditionSet.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfItemNode.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/text/ztfItemNode.h"
 #include "tests/library/default_return.h"
 
 namespace {

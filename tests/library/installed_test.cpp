@@ -11,10 +11,10 @@
 #include "calc/zbsEnvironment.h"
 #include "foundation/zbsPath.h"
 #include "foundation/zbsPtrArray.h"
-#include "returnmodel/ztfEngine.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfTaxReturn.h"
+#include "returnmodel/model/ztfEngine.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfTaxReturn.h"
 #include "tests/support/tempdir.h"
 
 using testsupport::TempDir;

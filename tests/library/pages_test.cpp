@@ -21,7 +21,7 @@
 #include "formlib/zfdSortedEntry.h"
 #include "platform/wingdi/wgfont.h"
 #include "platform/wingdi/wingdi.h"
-#include "returnmodel/ztfTableBase.h"
+#include "returnmodel/model/ztfTableBase.h"
 #include "tests/library/default_return.h"
 #include "tests/support/picture_compare.h"
 #include "tests/support/unit_page_device.h"

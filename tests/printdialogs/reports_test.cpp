@@ -16,8 +16,8 @@
 #include "platform/winini/profile.h"
 #include "platform/winsvc/winsvc.h"
 #include "printing/jobs/zflReviewReportPrint.h"
-#include "returnmodel/ztfItemNode.h"
-#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/text/ztfItemNode.h"
+#include "returnmodel/text/ztfObjectList.h"
 #include "tests/printdialogs/dialog_fixture.h"
 #include "tests/support/pdfread.h"
 

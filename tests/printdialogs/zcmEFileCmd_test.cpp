@@ -14,7 +14,7 @@
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/winctl/winctl.h"
 #include "platform/wintest/wtFixture.h"
-#include "returnmodel/ztfItemResolver.h"
+#include "returnmodel/text/ztfItemResolver.h"
 #include "tests/printdialogs/dialog_fixture.h"
 #include "tests/support/product_texts.h"
 

@@ -11,13 +11,13 @@
 
 #include "calc/zCalcQueue.h"
 #include "calc/zflFormsPrintRequest.h"
-#include "returnmodel/ztfField.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfObjectItem.h"
-#include "returnmodel/ztfObjectList.h"
-#include "returnmodel/ztfTableBase.h"
-#include "returnmodel/ztfTextLayout.h"
+#include "returnmodel/model/ztfField.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/text/ztfObjectItem.h"
+#include "returnmodel/text/ztfObjectList.h"
+#include "returnmodel/model/ztfTableBase.h"
+#include "returnmodel/text/ztfTextLayout.h"
 
 namespace printing_returnmodel {
 struct Uses_ztfTableBase : ztfTableBase {

@@ -12,7 +12,7 @@
 #include "formlib/zfdFormDef.h"
 #include "interview/zouPrintOutlineAccess.h"
 #include "printing/device/status.h"
-#include "returnmodel/ztfField.h"
+#include "returnmodel/model/ztfField.h"
 #include "tests/printing/print_library.h"
 #include "tests/support/default_return.h"
 

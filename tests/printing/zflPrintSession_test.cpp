@@ -14,7 +14,7 @@
 #include "printing/device/status.h"
 #include "printing/device/zflPrintGuard.h"
 #include "printing/device/zflPrintSession.h"
-#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/text/ztfObjectList.h"
 #include "tests/support/printer_fixture.h"
 #include "tests/support/pdfread.h"
 

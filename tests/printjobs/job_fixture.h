@@ -17,7 +17,7 @@
 #include "printing/device/zflFormsPrintRun.h"
 #include "printing/device/zflPrintSession.h"
 #include "printing/jobs/zflFormsPrintJob.h"
-#include "returnmodel/ztfFormOpener.h"
+#include "returnmodel/navigation/ztfFormOpener.h"
 #include "shell/framework/zafDialog.h"
 #include "shell/framework/zafMessageBox.h"
 #include "tests/support/printer_fixture.h"

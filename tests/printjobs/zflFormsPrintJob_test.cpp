@@ -17,7 +17,7 @@
 #include "printing/device/zflPrintGuard.h"
 #include "printing/jobs/status.h"
 #include "printing/jobs/zflPrintCheckJob.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "shell/app/ztfApp.h"
 #include "shell/app/ztpEntryTable.h"
 #include "shell/framework/status.h"

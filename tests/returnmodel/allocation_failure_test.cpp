@@ -12,8 +12,8 @@
 
 #include "foundation/alloc.h"
 #include "foundation/zbsFileStream.h"
-#include "returnmodel/ztfEngine.h"
-#include "returnmodel/ztfTaxReturn.h"
+#include "returnmodel/model/ztfEngine.h"
+#include "returnmodel/model/ztfTaxReturn.h"
 #include "tests/support/allocation_walk.h"
 #include "tests/support/form_fixture.h"
 #include "tests/support/tempdir.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "formlib/zfdValueCell.h"
-#include "returnmodel/ztfField.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfTableGeometry.h"
+#include "returnmodel/model/ztfField.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfTableGeometry.h"
 #include "tests/support/library_return.h"
 
 namespace field_edit {

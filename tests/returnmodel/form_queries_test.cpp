@@ -6,10 +6,10 @@
 
 #include "formlib/status.h"
 #include "formlib/zfdValueCell.h"
-#include "returnmodel/ztfEventHub.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormSetInfo.h"
-#include "returnmodel/ztfTaxReturn.h"
+#include "returnmodel/base/ztfEventHub.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSetInfo.h"
+#include "returnmodel/model/ztfTaxReturn.h"
 #include "tests/support/form_fixture.h"
 
 namespace {

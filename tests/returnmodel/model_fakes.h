@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "foundation/zbsPtrArray.h"
-#include "returnmodel/zccPersistentBase.h"
-#include "returnmodel/ztfEventHub.h"
-#include "returnmodel/ztfModelNode.h"
+#include "returnmodel/io/zccPersistentBase.h"
+#include "returnmodel/base/ztfEventHub.h"
+#include "returnmodel/base/ztfModelNode.h"
 
 namespace fakes {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "foundation/zbsString.h"
-#include "returnmodel/ztfFieldValueItem.h"
-#include "returnmodel/ztfItemResolver.h"
-#include "returnmodel/ztfObjectItem.h"
+#include "returnmodel/text/ztfFieldValueItem.h"
+#include "returnmodel/text/ztfItemResolver.h"
+#include "returnmodel/text/ztfObjectItem.h"
 
 namespace objlist {
 

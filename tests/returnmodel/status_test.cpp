@@ -1,4 +1,4 @@
-#include "returnmodel/status.h"
+#include "returnmodel/base/status.h"
 
 #include <gtest/gtest.h>
 

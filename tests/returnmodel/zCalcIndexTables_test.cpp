@@ -1,6 +1,6 @@
 // The name and dependency tables of a form set's index file: lookups, and
 // their stored form against hand-worked bytes.
-#include "returnmodel/zCalcIndexTables.h"
+#include "returnmodel/index/zCalcIndexTables.h"
 
 #include <gtest/gtest.h>
 

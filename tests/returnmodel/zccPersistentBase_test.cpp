@@ -1,4 +1,4 @@
-#include "returnmodel/zccPersistentBase.h"
+#include "returnmodel/io/zccPersistentBase.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include "foundation/zbsStreamReader.h"
 #include "memstream.h"
 #include "model_fakes.h"
-#include "returnmodel/objectsection.h"
-#include "returnmodel/ztfSeekTable.h"
-#include "returnmodel/ztfTaxReturn.h"
+#include "returnmodel/io/objectsection.h"
+#include "returnmodel/io/ztfSeekTable.h"
+#include "returnmodel/model/ztfTaxReturn.h"
 #include "tests/support/form_fixture.h"
 #include "tests/support/tempdir.h"
 

@@ -1,12 +1,12 @@
-#include "returnmodel/zfdCellIterator.h"
+#include "returnmodel/model/zfdCellIterator.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "tests/support/form_fixture.h"
-#include "returnmodel/ztfField.h"
-#include "returnmodel/ztfFieldValueTable.h"
+#include "returnmodel/model/ztfField.h"
+#include "returnmodel/model/ztfFieldValueTable.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The small persistent records: their binary bodies byte for byte, reading
 // older or damaged bodies, and their class records.
-#include "returnmodel/zgiPersistentData.h"
+#include "returnmodel/model/zgiPersistentData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The transfer records of a return: their bodies byte for byte, damaged and
 // overlong paths, and their class records.
-#include "returnmodel/zimTransferRecords.h"
+#include "returnmodel/import/zimTransferRecords.h"
 
 #include <gtest/gtest.h>
 

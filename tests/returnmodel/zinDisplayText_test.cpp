@@ -1,6 +1,6 @@
 // Display texts: composition in its three forms, merging, cloning and the
 // text stream form.
-#include "returnmodel/zinDisplayText.h"
+#include "returnmodel/index/zinDisplayText.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "formlib/zfdTextPairSet.h"
 #include "objlist_fakes.h"
 #include "tests/support/library_fixture.h"
-#include "returnmodel/ztfObjectList.h"
-#include "returnmodel/ztfTextLinkItem.h"
+#include "returnmodel/text/ztfObjectList.h"
+#include "returnmodel/text/ztfTextLinkItem.h"
 #include "textstream.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "formlib/zfdValueCell.h"
 #include "tests/support/library_return.h"
-#include "returnmodel/ztfColumnComparator.h"
-#include "returnmodel/ztfField.h"
-#include "returnmodel/ztfForm.h"
+#include "returnmodel/model/ztfColumnComparator.h"
+#include "returnmodel/model/ztfField.h"
+#include "returnmodel/model/ztfForm.h"
 
 namespace {
 

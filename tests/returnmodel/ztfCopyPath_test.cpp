@@ -1,4 +1,4 @@
-#include "returnmodel/ztfCopyPath.h"
+#include "returnmodel/io/ztfCopyPath.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "foundation/zbsStream.h"
 #include "memstream.h"
 #include "model_fakes.h"
-#include "returnmodel/loadcontext.h"
+#include "returnmodel/io/loadcontext.h"
 
 namespace {
 

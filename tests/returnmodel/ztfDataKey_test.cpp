@@ -1,5 +1,5 @@
 // The text form of data keys.
-#include "returnmodel/ztfDataKey.h"
+#include "returnmodel/base/ztfDataKey.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "returnmodel/ztfDataObjectStore.h"
+#include "returnmodel/index/ztfDataObjectStore.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 #include "formlib/zfdFormLibrary.h"
 #include "foundation/zbsPath.h"
 #include "formlib/zfdValueCell.h"
-#include "returnmodel/zinDisplayText.h"
-#include "returnmodel/ztfFormOpener.h"
-#include "returnmodel/ztfNumberedValueList.h"
-#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/index/zinDisplayText.h"
+#include "returnmodel/navigation/ztfFormOpener.h"
+#include "returnmodel/text/ztfNumberedValueList.h"
+#include "returnmodel/text/ztfObjectList.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/library_return.h"
 

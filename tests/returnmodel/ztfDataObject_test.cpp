@@ -1,4 +1,4 @@
-#include "returnmodel/ztfDataObject.h"
+#include "returnmodel/index/ztfDataObject.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "formlib/zfdLibraryBlock.h"
 #include "memstream.h"
 #include "foundation/zbsId8.h"
-#include "returnmodel/zinDisplayText.h"
-#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/index/zinDisplayText.h"
+#include "returnmodel/text/ztfObjectList.h"
 
 using testsupport::TempDir;
 

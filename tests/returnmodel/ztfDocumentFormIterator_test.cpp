@@ -1,4 +1,4 @@
-#include "returnmodel/ztfDocumentFormIterator.h"
+#include "returnmodel/navigation/ztfDocumentFormIterator.h"
 
 #include <gtest/gtest.h>
 

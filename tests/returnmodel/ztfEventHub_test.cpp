@@ -1,4 +1,4 @@
-#include "returnmodel/ztfEventHub.h"
+#include "returnmodel/base/ztfEventHub.h"
 
 #include <gtest/gtest.h>
 

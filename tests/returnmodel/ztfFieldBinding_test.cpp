@@ -1,7 +1,7 @@
 // The override, estimate and supporting-details rules of a bound field.
 #include <gtest/gtest.h>
 
-#include "returnmodel/ztfFieldBinding.h"
+#include "returnmodel/model/ztfFieldBinding.h"
 
 namespace {
 

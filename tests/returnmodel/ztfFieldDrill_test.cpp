@@ -1,12 +1,12 @@
-#include "returnmodel/ztfFieldDrill.h"
+#include "returnmodel/navigation/ztfFieldDrill.h"
 
 #include <gtest/gtest.h>
 
 #include "formlib/zfdFormDef.h"
 #include "tests/support/library_return.h"
-#include "returnmodel/ztfCopySelector.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormOpener.h"
+#include "returnmodel/navigation/ztfCopySelector.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/navigation/ztfFormOpener.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // neighbours on the page.
 #include <gtest/gtest.h>
 
-#include "returnmodel/ztfFieldLocator.h"
-#include "returnmodel/ztfFormReference.h"
+#include "returnmodel/model/ztfFieldLocator.h"
+#include "returnmodel/model/ztfFormReference.h"
 #include "tests/returnmodel/field_edit_fixture.h"
 
 namespace {

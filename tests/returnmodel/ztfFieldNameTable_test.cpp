@@ -1,4 +1,4 @@
-#include "returnmodel/ztfFieldNameTable.h"
+#include "returnmodel/io/ztfFieldNameTable.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "foundation/zbsCompressedBlock.h"
 #include "foundation/zbsStreamReader.h"
 #include "memstream.h"
-#include "returnmodel/loadcontext.h"
+#include "returnmodel/io/loadcontext.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "formlib/status.h"
-#include "returnmodel/ztfFieldSpanReader.h"
+#include "returnmodel/model/ztfFieldSpanReader.h"
 #include "tests/returnmodel/field_edit_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "returnmodel/ztfFieldValueTable.h"
+#include "returnmodel/model/ztfFieldValueTable.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "foundation/zbsStreamReader.h"
 #include "foundation/zbsString.h"
 #include "memstream.h"
-#include "returnmodel/loadcontext.h"
+#include "returnmodel/io/loadcontext.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "returnmodel/ztfFieldLinkHolder.h"
-#include "returnmodel/ztfFieldLocator.h"
-#include "returnmodel/ztfFormFieldEditContext.h"
-#include "returnmodel/ztfFormReference.h"
-#include "returnmodel/ztfTableEntry.h"
-#include "returnmodel/ztfValueEntry.h"
+#include "returnmodel/model/ztfFieldLinkHolder.h"
+#include "returnmodel/model/ztfFieldLocator.h"
+#include "returnmodel/model/ztfFormFieldEditContext.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/model/ztfTableEntry.h"
+#include "returnmodel/model/ztfValueEntry.h"
 #include "tests/returnmodel/field_edit_fixture.h"
 
 namespace {

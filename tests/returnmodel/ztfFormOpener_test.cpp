@@ -1,4 +1,4 @@
-#include "returnmodel/ztfFormOpener.h"
+#include "returnmodel/navigation/ztfFormOpener.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "formlib/zfdFormDef.h"
-#include "returnmodel/ztfCopySelector.h"
-#include "returnmodel/ztfIndexTreeEntry.h"
+#include "returnmodel/navigation/ztfCopySelector.h"
+#include "returnmodel/index/ztfIndexTreeEntry.h"
 #include "tests/support/library_return.h"
-#include "returnmodel/ztfEngine.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfTaxReturn.h"
+#include "returnmodel/model/ztfEngine.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfTaxReturn.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "returnmodel/ztfFormOutline.h"
+#include "returnmodel/index/ztfFormOutline.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include "formlib/zfdFormDef.h"
 #include "foundation/alloc.h"
-#include "returnmodel/status.h"
-#include "returnmodel/zCalcFormIndexEntry.h"
+#include "returnmodel/base/status.h"
+#include "returnmodel/index/zCalcFormIndexEntry.h"
 #include "tests/support/form_fixture.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/allocation_walk.h"

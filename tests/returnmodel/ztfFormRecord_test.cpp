@@ -10,9 +10,9 @@
 #include "tests/support/form_fixture.h"
 #include "formlib/zfdFormLibrary.h"
 #include "foundation/zbsStreamReader.h"
-#include "returnmodel/loadcontext.h"
-#include "returnmodel/ztfErrorCounter.h"
-#include "returnmodel/ztfReturnFileHeader.h"
+#include "returnmodel/io/loadcontext.h"
+#include "returnmodel/base/ztfErrorCounter.h"
+#include "returnmodel/io/ztfReturnFileHeader.h"
 
 namespace {
 

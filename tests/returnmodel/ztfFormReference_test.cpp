@@ -1,11 +1,11 @@
-#include "returnmodel/ztfFormReference.h"
+#include "returnmodel/model/ztfFormReference.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/support/form_fixture.h"
-#include "returnmodel/ztfCopyPath.h"
+#include "returnmodel/io/ztfCopyPath.h"
 
 namespace {
 

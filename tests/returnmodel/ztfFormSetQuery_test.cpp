@@ -1,4 +1,4 @@
-#include "returnmodel/ztfFormSetQuery.h"
+#include "returnmodel/model/ztfFormSetQuery.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/model/ztfFormSet.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 #include "formlib/zfdFormLibrary.h"
 #include "foundation/zbsStreamReader.h"
 #include "memstream.h"
-#include "returnmodel/zccPersistentBase.h"
-#include "returnmodel/ztfEngine.h"
-#include "returnmodel/ztfReturnFileHeader.h"
-#include "returnmodel/ztfSeekTable.h"
-#include "returnmodel/ztfTaxReturn.h"
+#include "returnmodel/io/zccPersistentBase.h"
+#include "returnmodel/model/ztfEngine.h"
+#include "returnmodel/io/ztfReturnFileHeader.h"
+#include "returnmodel/io/ztfSeekTable.h"
+#include "returnmodel/model/ztfTaxReturn.h"
 #include "tests/support/tempdir.h"
 
 namespace {

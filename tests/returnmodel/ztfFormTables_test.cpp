@@ -13,15 +13,15 @@
 
 #include "formlib/zfdValueCell.h"
 #include "foundation/zbsString.h"
-#include "returnmodel/zccPersistentBase.h"
+#include "returnmodel/io/zccPersistentBase.h"
 #include "tests/support/library_return.h"
-#include "returnmodel/ztfEngine.h"
-#include "returnmodel/ztfEventHub.h"
-#include "returnmodel/ztfFieldCursor.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormIterator.h"
-#include "returnmodel/ztfFormSet.h"
-#include "returnmodel/ztfTaxReturn.h"
+#include "returnmodel/model/ztfEngine.h"
+#include "returnmodel/base/ztfEventHub.h"
+#include "returnmodel/model/ztfFieldCursor.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormIterator.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfTaxReturn.h"
 
 namespace {
 

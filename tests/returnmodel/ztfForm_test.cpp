@@ -1,4 +1,4 @@
-#include "returnmodel/ztfForm.h"
+#include "returnmodel/model/ztfForm.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include "tests/support/form_fixture.h"
 #include "foundation/zbsStreamReader.h"
 #include "memstream.h"
-#include "returnmodel/zccPersistentBase.h"
-#include "returnmodel/ztfChildFormSlot.h"
-#include "returnmodel/ztfErrorCounter.h"
-#include "returnmodel/ztfFieldLink.h"
-#include "returnmodel/ztfPairList.h"
-#include "returnmodel/ztfValueRecord.h"
+#include "returnmodel/io/zccPersistentBase.h"
+#include "returnmodel/model/ztfChildFormSlot.h"
+#include "returnmodel/base/ztfErrorCounter.h"
+#include "returnmodel/model/ztfFieldLink.h"
+#include "returnmodel/base/ztfPairList.h"
+#include "returnmodel/model/ztfValueRecord.h"
 
 namespace {
 

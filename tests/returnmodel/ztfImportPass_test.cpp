@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "returnmodel/ztfImportPass.h"
+#include "returnmodel/import/ztfImportPass.h"
 #include "tests/support/compiled_set.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "returnmodel/ztfImportTarget.h"
+#include "returnmodel/import/ztfImportTarget.h"
 #include "tests/support/compiled_set.h"
 
 namespace {

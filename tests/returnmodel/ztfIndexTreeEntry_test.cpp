@@ -1,4 +1,4 @@
-#include "returnmodel/ztfIndexTreeEntry.h"
+#include "returnmodel/index/ztfIndexTreeEntry.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "formlib/zfdValueCell.h"
-#include "returnmodel/ztfFieldEditContext.h"
-#include "returnmodel/ztfInputHandler.h"
+#include "returnmodel/input/ztfFieldEditContext.h"
+#include "returnmodel/input/ztfInputHandler.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "returnmodel/ztfItemNode.h"
+#include "returnmodel/text/ztfItemNode.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/text/ztfObjectList.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Reference items of object lists resolved against the forms of a return.
-#include "returnmodel/ztfItemResolver.h"
+#include "returnmodel/text/ztfItemResolver.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 
 #include "tests/support/form_fixture.h"
 #include "objlist_fakes.h"
-#include "returnmodel/ztfField.h"
-#include "returnmodel/ztfFieldValueItem.h"
-#include "returnmodel/ztfFormReference.h"
-#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/model/ztfField.h"
+#include "returnmodel/text/ztfFieldValueItem.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/text/ztfObjectList.h"
 #include "foundation/zbsPath.h"
 #include "foundation/zbsResourceModule.h"
 

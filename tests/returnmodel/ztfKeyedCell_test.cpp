@@ -1,12 +1,12 @@
 // Keyed value-cell lists, the form context and the comparison routines.
-#include "returnmodel/ztfKeyedCell.h"
+#include "returnmodel/base/ztfKeyedCell.h"
 
 #include <gtest/gtest.h>
 
 #include "formlib/zfdValueCell.h"
 #include "foundation/zbsId8.h"
 #include "foundation/zbsString.h"
-#include "returnmodel/ztfFormContext.h"
+#include "returnmodel/model/ztfFormContext.h"
 #include "tests/support/form_fixture.h"
 
 namespace {

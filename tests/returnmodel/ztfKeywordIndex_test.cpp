@@ -1,12 +1,12 @@
 // The keyword index: case-blind topics with sub-keywords, built from the
 // keyword rows of a compiled library, merged, and kept in its stream form.
-#include "returnmodel/ztfKeywordIndex.h"
+#include "returnmodel/index/ztfKeywordIndex.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
-#include "returnmodel/ztfTextLayout.h"
-#include "returnmodel/ztfTextSpan.h"
+#include "returnmodel/text/ztfTextLayout.h"
+#include "returnmodel/text/ztfTextSpan.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/memstream.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "formlib/status.h"
-#include "returnmodel/ztfLayoutIndex.h"
+#include "returnmodel/model/ztfLayoutIndex.h"
 #include "tests/returnmodel/field_edit_fixture.h"
 
 namespace {

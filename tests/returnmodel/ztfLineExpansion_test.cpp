@@ -7,11 +7,11 @@
 
 #include "formlib/zfdValueCell.h"
 #include "objlist_fakes.h"
-#include "returnmodel/ztfField.h"
-#include "returnmodel/ztfFieldValueItem.h"
-#include "returnmodel/ztfForm.h"
-#include "returnmodel/ztfFormReference.h"
-#include "returnmodel/ztfItemResolver.h"
+#include "returnmodel/model/ztfField.h"
+#include "returnmodel/text/ztfFieldValueItem.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/text/ztfItemResolver.h"
 #include "tests/support/library_return.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "returnmodel/ztfMemoryStream.h"
+#include "returnmodel/io/ztfMemoryStream.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "foundation/zbsString.h"
-#include "returnmodel/countedtext.h"
-#include "returnmodel/ztfStreamBuffer.h"
+#include "returnmodel/io/countedtext.h"
+#include "returnmodel/base/ztfStreamBuffer.h"
 
 namespace {
 

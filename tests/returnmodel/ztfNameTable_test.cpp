@@ -1,4 +1,4 @@
-#include "returnmodel/ztfNameTable.h"
+#include "returnmodel/io/ztfNameTable.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdLibraryBlock.h"
-#include "returnmodel/ztfMemoryStream.h"
+#include "returnmodel/io/ztfMemoryStream.h"
 #include "tests/support/tempdir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "returnmodel/ztfObjectItem.h"
+#include "returnmodel/text/ztfObjectItem.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include "formlib/status.h"
 #include "formlib/zfdFormLibrary.h"
 #include "objlist_fakes.h"
-#include "returnmodel/ztfFieldValueItem.h"
-#include "returnmodel/ztfNumberedValueList.h"
-#include "returnmodel/ztfObjectList.h"
-#include "returnmodel/ztfTextLinkItem.h"
+#include "returnmodel/text/ztfFieldValueItem.h"
+#include "returnmodel/text/ztfNumberedValueList.h"
+#include "returnmodel/text/ztfObjectList.h"
+#include "returnmodel/text/ztfTextLinkItem.h"
 #include "textstream.h"
 #include "tests/support/tempdir.h"
 

@@ -1,4 +1,4 @@
-#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/text/ztfObjectList.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 
 #include "formlib/zfdTermKind9Body.h"
 #include "objlist_fakes.h"
-#include "returnmodel/ztfFieldValueItem.h"
-#include "returnmodel/ztfNumberedValueList.h"
-#include "returnmodel/ztfTextLinkItem.h"
+#include "returnmodel/text/ztfFieldValueItem.h"
+#include "returnmodel/text/ztfNumberedValueList.h"
+#include "returnmodel/text/ztfTextLinkItem.h"
 #include "textstream.h"
 
 namespace {

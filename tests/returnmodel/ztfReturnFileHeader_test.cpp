@@ -1,4 +1,4 @@
-#include "returnmodel/ztfReturnFileHeader.h"
+#include "returnmodel/io/ztfReturnFileHeader.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include "foundation/zbsStreamReader.h"
 #include "memstream.h"
 #include "model_fakes.h"
-#include "returnmodel/loadcontext.h"
-#include "returnmodel/objectsection.h"
-#include "returnmodel/ztfFormSetInfo.h"
-#include "returnmodel/ztfSeekTable.h"
+#include "returnmodel/io/loadcontext.h"
+#include "returnmodel/io/objectsection.h"
+#include "returnmodel/model/ztfFormSetInfo.h"
+#include "returnmodel/io/ztfSeekTable.h"
 
 namespace {
 

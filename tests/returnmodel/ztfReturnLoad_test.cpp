@@ -14,8 +14,8 @@
 #include "tests/support/form_fixture.h"
 #include "foundation/zbsCompressedBlock.h"
 #include "foundation/zbsFileStream.h"
-#include "returnmodel/storedrecord.h"
-#include "returnmodel/zccPersistentBase.h"
+#include "returnmodel/model/storedrecord.h"
+#include "returnmodel/io/zccPersistentBase.h"
 #include "memstream.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "returnmodel/ztfSeekTable.h"
+#include "returnmodel/io/ztfSeekTable.h"
 
 #include <gtest/gtest.h>
 

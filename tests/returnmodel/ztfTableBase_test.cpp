@@ -1,4 +1,4 @@
-#include "returnmodel/ztfTableBase.h"
+#include "returnmodel/model/ztfTableBase.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdValueCell.h"
 #include "tests/support/library_return.h"
-#include "returnmodel/ztfForm.h"
+#include "returnmodel/model/ztfForm.h"
 #include "tests/support/unit_page_device.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "formlib/status.h"
-#include "returnmodel/ztfFormReference.h"
-#include "returnmodel/ztfLayoutIndex.h"
-#include "returnmodel/ztfTableEntry.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/model/ztfLayoutIndex.h"
+#include "returnmodel/model/ztfTableEntry.h"
 #include "tests/returnmodel/field_edit_fixture.h"
 
 namespace {

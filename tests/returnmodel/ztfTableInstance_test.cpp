@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "formlib/zfdValueCell.h"
-#include "returnmodel/ztfFormReference.h"
-#include "returnmodel/ztfTableBase.h"
-#include "returnmodel/ztfValueEntry.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/model/ztfTableBase.h"
+#include "returnmodel/model/ztfValueEntry.h"
 #include "tests/support/library_return.h"
 #include "tests/support/unit_page_device.h"
 

@@ -1,4 +1,4 @@
-#include "returnmodel/ztfTableRowList.h"
+#include "returnmodel/model/ztfTableRowList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "returnmodel/ztfTextLayout.h"
+#include "returnmodel/text/ztfTextLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "objlist_fakes.h"
-#include "returnmodel/ztfFieldValueItem.h"
-#include "returnmodel/ztfObjectList.h"
-#include "returnmodel/ztfTextLinkItem.h"
+#include "returnmodel/text/ztfFieldValueItem.h"
+#include "returnmodel/text/ztfObjectList.h"
+#include "returnmodel/text/ztfTextLinkItem.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "returnmodel/ztfTreeNode.h"
+#include "returnmodel/base/ztfTreeNode.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "returnmodel/ztfChangeNote.h"
-#include "returnmodel/ztfDataKey.h"
-#include "returnmodel/ztfSearchHit.h"
+#include "returnmodel/base/ztfChangeNote.h"
+#include "returnmodel/base/ztfDataKey.h"
+#include "returnmodel/base/ztfSearchHit.h"
 #include "textstream.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "foundation/zbsStream.h"
-#include "returnmodel/ztfMemoryStream.h"
+#include "returnmodel/io/ztfMemoryStream.h"
 
 namespace memtext {
 

@@ -6,7 +6,7 @@
 
 #include "foundation/zbsPath.h"
 #include "foundation/zbsResourceModule.h"
-#include "returnmodel/ztfItemResolver.h"
+#include "returnmodel/text/ztfItemResolver.h"
 
 namespace testsupport {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "printing/jobs/zrnStatePrintList.h"
-#include "returnmodel/ztfFormSet.h"
+#include "returnmodel/model/ztfFormSet.h"
 
 namespace testsupport {
 

@@ -8,7 +8,7 @@
 
 #include "platform/wingdi/wgfont.h"
 #include "platform/winsvc/winsvc.h"
-#include "returnmodel/ztfObjectList.h"
+#include "returnmodel/text/ztfObjectList.h"
 #include "tests/toolkit/toolkit_fixture.h"
 #include "toolkit/status.h"
 #include "toolkit/zwdFont.h"

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "program_fixture.h"
-#include "returnmodel/ztfObjectItem.h"
-#include "returnmodel/ztfTextLinkItem.h"
+#include "returnmodel/text/ztfObjectItem.h"
+#include "returnmodel/text/ztfTextLinkItem.h"
 #include "toolkit/zwdTextView.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <memory>
 #include <typeinfo>
 
-#include "interviewui/ztrHelpScreens.h"
-#include "interviewui/ztrInterviewComponent.h"
-#include "interviewui/ztrPrintStepCmd.h"
-#include "interviewui/ztrReviewScreens.h"
-#include "interviewui/ztrStateScreens.h"
+#include "interviewui/steps/ztrHelpScreens.h"
+#include "interviewui/questions/ztrInterviewComponent.h"
+#include "interviewui/steps/ztrPrintStepCmd.h"
+#include "interviewui/steps/ztrReviewScreens.h"
+#include "interviewui/steps/ztrStateScreens.h"
 #include "shell/product/ztpProductFactory.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "formviews/zfmFormCommands.h"
 #include "formviews/zweErrorSummary.h"
-#include "interviewui/znvFormErrorsView.h"
-#include "interviewui/ztrCmdBase.h"
-#include "interviewui/ztrButtonBar.h"
+#include "interviewui/view/znvFormErrorsView.h"
+#include "interviewui/navigation/ztrCmdBase.h"
+#include "interviewui/view/ztrButtonBar.h"
 #include "interview/ztrEntities.h"
 #include "shell/product/ztpProductTargets.h"
 #include "tests/shell/product/startup_fixture.h"

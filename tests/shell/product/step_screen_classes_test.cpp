@@ -7,9 +7,9 @@
 #include <string>
 #include <typeinfo>
 
-#include "interviewui/ztrFinishScreens.h"
-#include "interviewui/ztrImportScreens.h"
-#include "interviewui/ztrStartScreens.h"
+#include "interviewui/steps/ztrFinishScreens.h"
+#include "interviewui/steps/ztrImportScreens.h"
+#include "interviewui/steps/ztrStartScreens.h"
 #include "shell/product/ztpProductFactory.h"
 #include "tests/support/tempdir.h"
 

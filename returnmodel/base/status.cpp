@@ -1,0 +1,7 @@
+#include "returnmodel/base/status.h"
+
+namespace ztf {
+
+std::string StatusName(zbsStatus status) { return zbs::DescribeStatusOr(kStatusTable, status, zfd::StatusName); }
+
+}  // namespace ztf

@@ -1,7 +1,0 @@
-#include "returnmodel/status.h"
-
-namespace ztf {
-
-std::string StatusName(zbsStatus status) { return zbs::DescribeStatusOr(kStatusTable, status, zfd::StatusName); }
-
-}  // namespace ztf
