@@ -208,6 +208,14 @@ class FormsInUseDialog : public zafDialog {
     EndDialog(IDOK);
     for (ztfFormBase* form : chosen) (void)m_document->ShowForm(form, 0, 0);  // each says itself when it cannot
   }
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override {
+    // A double-click on a form works like OK.
+    if (LOWORD(wParam) == ztfDocCmd::kFormsInUseList && HIWORD(wParam) == LBN_DBLCLK) {
+      OnOK();
+      return true;
+    }
+    return zafDialog::OnCommand(wParam, lParam);
+  }
 
  private:
   ztfDocument* m_document;

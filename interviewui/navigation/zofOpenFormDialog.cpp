@@ -104,6 +104,19 @@ void zofReturnFormList::Fill(afxListBox& list) {
   if (list.GetCount() > 0) (void)list.SetCurSel(select);
 }
 
+void zofReturnFormList::Recalculated(afxListBox& list) {
+  const int line = list.GetCurSel();
+  const UINT_PTR picked = line >= 0 ? list.GetItemData(line) : 0;
+  Fill(list);
+  if (picked == 0) return;
+  for (int i = 0; i < list.GetCount(); ++i) {
+    if (list.GetItemData(i) == picked) {
+      (void)list.SetCurSel(i);
+      return;
+    }
+  }
+}
+
 void zofReturnFormList::Accept(afxListBox& list) {
   const int line = list.GetCurSel();
   if (line < 0 || m_owner == nullptr) return;

@@ -61,7 +61,9 @@ class zofReturnFormList : public zofFormListBehavior {
   using zofFormListBehavior::zofFormListBehavior;
   void Fill(afxListBox& list) override;
   void Accept(afxListBox& list) override;
-  void Recalculated(afxListBox& list) override { Fill(list); }
+  // Fills the list again (titles and "NOT DONE" follow the calculation);
+  // the form the user has picked stays picked when it is still listed.
+  void Recalculated(afxListBox& list) override;
   void FormRemoved(afxListBox& list, ztfFormBase* form) override;
 };
 

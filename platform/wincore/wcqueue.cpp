@@ -12,13 +12,6 @@ using namespace wc;
 
 namespace wc {
 
-void RemoveQueued(HWND hwnd) {
-  auto& s = S();
-  std::erase_if(s.posted, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
-  std::erase_if(s.input, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
-  std::erase_if(s.timers, [hwnd](const Timer& t) { return t.hwnd == hwnd; });
-}
-
 void ResetInput() {
   auto& s = S();
   std::memset(s.keys, 0, sizeof s.keys);
@@ -199,6 +192,25 @@ int CharOfKey(UINT vk, bool shift, bool ctrl, bool caps) {
 }
 
 }  // namespace
+
+namespace wc {
+
+void RemoveQueued(HWND hwnd) {
+  auto& s = S();
+  std::erase_if(s.posted, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
+  // Keys stay: they go to the window that has the focus when they are taken.
+  // The mouse messages of the window go, but the buttons they press or
+  // release still do so (a release lost with its window would leave the
+  // button down for GetKeyState).
+  std::erase_if(s.input, [hwnd](const MSG& m) {
+    if (m.hwnd != hwnd || (m.message >= WM_KEYDOWN && m.message <= WM_SYSKEYUP)) return false;
+    ApplyInput(m);
+    return true;
+  });
+  std::erase_if(s.timers, [hwnd](const Timer& t) { return t.hwnd == hwnd; });
+}
+
+}  // namespace wc
 
 // ---- Messages --------------------------------------------------------------
 namespace {

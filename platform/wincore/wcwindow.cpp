@@ -1149,6 +1149,10 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
   if (enable && wasDisabled) {
     w->style &= ~WS_DISABLED;
     SendMessage(hwnd, WM_ENABLE, 1, 0);
+    // The active window was activated while disabled (the owner of a modal
+    // dialog that its caller disabled itself): it could not take the focus
+    // then and takes it now, so that keys do not go astray.
+    if (s.active == hwnd && !s.focus && Live(hwnd) && IsWindowEnabled(hwnd) && !IsIconic(hwnd)) SetFocus(hwnd);
   } else if (!enable && !wasDisabled) {
     SendMessage(hwnd, WM_CANCELMODE, 0, 0);
     if (!(w = Live(hwnd))) return 0;
@@ -1165,11 +1169,45 @@ BOOL IsWindowEnabled(HWND hwnd) {
   return w && !(w->style & WS_DISABLED) ? 1 : 0;
 }
 
+namespace {
+// The window that takes the focus asked for a window inside an MDI child
+// that is not the active child of its MDI client: that client's active
+// child (its WM_SETFOCUS passes the focus on to what it holds), else the
+// client itself. Keys never reach a form window that is not the active one,
+// whoever remembered a window in it. The child itself may take the focus:
+// its WM_SETFOCUS makes it the active one. Null when the window is gone.
+HWND FocusInActiveMdiChild(HWND hwnd) {
+  auto& s = S();
+  for (int depth = 0; depth < 8; ++depth) {
+    HWND inactive = nullptr;
+    HWND active = nullptr;
+    for (Window* w = Live(hwnd); w && w->handle != s.desktop; w = Live(w->parent)) {
+      if (w->handle == hwnd || !(w->exStyle & WS_EX_MDICHILD) || !(w->style & WS_CHILD)) continue;
+      HWND child = w->handle;
+      HWND client = w->parent;
+      active = reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, 0));
+      if (!Live(hwnd) || !Live(child)) return nullptr;
+      if (active != child) {
+        inactive = child;
+        active = Live(active) ? active : client;
+        break;
+      }
+      w = Live(child);
+    }
+    if (!inactive) return hwnd;
+    hwnd = active;
+  }
+  return hwnd;
+}
+}  // namespace
+
 HWND SetFocus(HWND hwnd) {
   auto& s = S();
   HWND prev = s.focus;
   if (hwnd) {
     if (!Live(hwnd) || hwnd == s.desktop) return nullptr;
+    hwnd = FocusInActiveMdiChild(hwnd);
+    if (!hwnd) return nullptr;
     for (Window* w = Live(hwnd); w && w->handle != s.desktop; w = Live(w->parent))
       if (w->style & (WS_MINIMIZE | WS_DISABLED)) return nullptr;
     HWND root = Root(hwnd);

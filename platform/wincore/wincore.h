@@ -131,12 +131,17 @@ HWND ChildWindowFromPoint(HWND parent, POINT client);
 
 // ---- Enabling, focus, activation, capture --------------------------------
 // Sends WM_ENABLE when the state changes; disabling takes focus and capture
-// away from the window and its children. Answers whether it was disabled.
+// away from the window and its children; the active window enabled again
+// while nothing has the focus takes it (it was activated while disabled).
+// Answers whether it was disabled.
 BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL IsWindowEnabled(HWND hwnd);
 // Activates the top-level window first when needed, then WM_KILLFOCUS to the
 // old focus and WM_SETFOCUS to the new one. Fails (null) for a window that is
-// disabled or minimised or has such a parent. Null takes focus away.
+// disabled or minimised or has such a parent. Null takes focus away. A
+// window inside an MDI child (WS_EX_MDICHILD) that is not its client's active
+// child (WM_MDIGETACTIVE) does not take the focus: the active child does, or
+// the client when none is active.
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 // Deactivates the active window (WM_NCACTIVATE 0, WM_ACTIVATE WA_INACTIVE),

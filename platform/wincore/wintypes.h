@@ -208,6 +208,9 @@ inline constexpr UINT WM_PARENTNOTIFY = 0x0210;
 inline constexpr UINT WM_ENTERMENULOOP = 0x0211;
 inline constexpr UINT WM_EXITMENULOOP = 0x0212;
 inline constexpr UINT WM_MDIACTIVATE = 0x0222;
+// Answered by an MDI client: its active child (lParam BOOL* maximised, may be
+// null). The focus asks it (SetFocus).
+inline constexpr UINT WM_MDIGETACTIVE = 0x0229;
 inline constexpr UINT WM_CAPTURECHANGED = 0x0215;
 inline constexpr UINT WM_DROPFILES = 0x0233;
 inline constexpr UINT WM_DISPLAYCHANGE = 0x007E;

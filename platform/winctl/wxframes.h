@@ -24,7 +24,6 @@ inline constexpr UINT WM_MDIMAXIMIZE = 0x0225;
 inline constexpr UINT WM_MDITILE = 0x0226;     // wParam MDITILE_ flags
 inline constexpr UINT WM_MDICASCADE = 0x0227;  // wParam MDITILE_SKIPDISABLED
 inline constexpr UINT WM_MDIICONARRANGE = 0x0228;
-inline constexpr UINT WM_MDIGETACTIVE = 0x0229;  // lParam BOOL* maximised (may be null)
 inline constexpr UINT WM_MDISETMENU = 0x0230;    // wParam frame menu, lParam window popup (null: keep)
 inline constexpr UINT WM_MDIREFRESHMENU = 0x0234;
 inline constexpr WPARAM MDITILE_VERTICAL = 0x0000;

@@ -114,7 +114,12 @@ void Activate(HWND client, MdiClient& c, HWND child) {
       if (!focus || !IsChild(child, focus)) SetFocus(child);
     }
   }
-  if (auto again = ClientOf(client)) ListChildren(client, *again);
+  auto again = ClientOf(client);
+  // The focus does not stay in a child that is no longer the active one
+  // (none is active now, or the new one could not take it).
+  if (again && old && again->active != old && IsWindow(old) && (GetFocus() == old || IsChild(old, GetFocus())))
+    SetFocus(client);
+  if (again) ListChildren(client, *again);
 }
 
 void ChildGone(HWND client, HWND child) {

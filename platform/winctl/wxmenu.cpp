@@ -642,8 +642,18 @@ void Loop(Session& s) {
   s.done = true;
 }
 
-void PostCommand(HWND owner, UINT id) {
-  PostMessage(owner, id >= 0xF000 ? WM_SYSCOMMAND : WM_COMMAND, id, 0);
+// A command is a system command (WM_SYSCOMMAND) when its item lies in a
+// window's system menu; any other item is a plain command, whatever its id
+// (the MDI window list numbers its children from 0xFF00). An id found in no
+// menu is a system command when it is one of the SC_ codes.
+bool IsSystemCommand(HMENU menu, UINT id) {
+  Found f;
+  if (FindCommand(menu, id, &f)) return M(f.menu) && M(f.menu)->systemOwner;
+  return id >= SC_SIZE && id < 0xF200;
+}
+
+void PostCommand(const Session& s, HWND owner, UINT id) {
+  PostMessage(owner, IsSystemCommand(s.root, id) ? WM_SYSCOMMAND : WM_COMMAND, id, 0);
 }
 
 }  // namespace
@@ -723,7 +733,7 @@ bool MenuInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       OpenBarPopup(s, i);
       Loop(s);
       End(s);
-      if (s.chosen) PostCommand(top, s.chosen);
+      if (s.chosen) PostCommand(s, top, s.chosen);
       return true;
     }
     case WM_NCLBUTTONDOWN:
@@ -1005,7 +1015,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   if (popup) Loop(s);
   End(s);
   if (flags & TPM_RETURNCMD) return static_cast<BOOL>(s.chosen);
-  if (s.chosen && IsWindow(owner)) PostCommand(owner, s.chosen);
+  if (s.chosen && IsWindow(owner)) PostCommand(s, owner, s.chosen);
   return popup ? 1 : 0;
 }
 
@@ -1043,7 +1053,7 @@ void wxTrackMenuBar(HWND hwnd, char ch) {
   }
   Loop(s);
   End(s);
-  if (s.chosen && IsWindow(hwnd)) PostCommand(hwnd, s.chosen);
+  if (s.chosen && IsWindow(hwnd)) PostCommand(s, hwnd, s.chosen);
 }
 
 int wxMenuBarItemAt(HWND hwnd, POINT screen) {
@@ -1121,7 +1131,10 @@ int TranslateAccelerator(HWND hwnd, HACCEL table, MSG* msg) {
       MenuItem* it = Lookup(menu, id, MF_BYCOMMAND);
       if (!IsWindow(hwnd) || (it && !Enabled(*it))) return 1;
     }
-    SendMessage(hwnd, id >= 0xF000 ? WM_SYSCOMMAND : WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 1), 0);
+    Found in;
+    const bool system = M(menu) && FindCommand(menu, id, &in) ? M(in.menu)->systemOwner != nullptr
+                                                              : IsSystemCommand(wcGetSystemMenuHandle(hwnd), id);
+    SendMessage(hwnd, system ? WM_SYSCOMMAND : WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 1), 0);
     return 1;
   }
   return 0;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/zCalcQueue.h"
 #include "platform/afx/afxBars.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winres/winres.h"
@@ -575,7 +576,8 @@ void zafMainFrame::OnEnterIdle(UINT why, HWND who) {
   if (!app || !app->IsIdleEnabled()) return;
   bool dialogIdle = why == MSGF_DIALOGBOX && who && ::IsWindowVisible(who);
   if (why != MSGF_MENU && !dialogIdle) return;
-  while (app->IsIdleEnabled() && !UserInputPending()) {
+  zCalcQueue* queue = app->GetCalcQueue();
+  while (app->IsIdleEnabled() && queue != nullptr && queue->CountPending(nullptr) != 0 && !UserInputPending()) {
     zbsStatus status = 0;
     bool pending = CalcRunPending(&status, 0);
     if (status != 0 || !pending) break;

@@ -64,6 +64,10 @@ bool CalcRunPending(zbsStatus* status, std::uint16_t runThrough) {
   if (*status != 0) return false;
   zCalcQueue* queue = Queue();
   if (queue == nullptr) return false;
+  // Nothing pending: no step and no notice. The notice that the queue ran
+  // empty tells windows that a calculation ended; one sent with nothing
+  // calculated would make them refill and reselect on every idle pass.
+  if (queue->CountPending(nullptr) == 0) return false;
   ztfFormBase* form = nullptr;
   // The step counts as running until its windows have heard of it: a window
   // that waits for the queue from its handler must not start a step.

@@ -92,14 +92,15 @@ class FormWindowTest : public wtWindowTest {
   // The compiled form library the return is made over.
   virtual const char* LibraryFolder() const { return DEFAULT_LIBRARY; }
   // A form window of the return's document in an MDI child frame of the
-  // size given, shown and laid out.
+  // size given, shown, laid out and active.
   zweFormView* Open(ztfForm* shown, const RECT& place = RECT{0, 0, 640, 480},
                     const zwePageViewSettings& settings = zwePageViewSettings()) {
     auto* view = new zweFormView(document, shown, settings);
     auto* frame = new zweFormChildFrame(view);
     EXPECT_TRUE(frame->CreateFrameWindow(mdi, "form", WS_CHILD | WS_OVERLAPPEDWINDOW, place, nullptr));
+    view->SetHostWindow(frame);
     frame->MoveWindow(place, true);
-    frame->ShowWindow(SW_SHOW);
+    frame->ActivateFrame(SW_SHOW);  // hosted, shown and made the active form window, as the document does
     Pump();
     return view;
   }

@@ -80,8 +80,9 @@ class FormViewTest : public FormWindowTest {
     auto* view = new ScriptedView(document, form, zwePageViewSettings());
     auto* frame = new zweFormChildFrame(view);
     EXPECT_TRUE(frame->CreateFrameWindow(mdi, "form", WS_CHILD | WS_OVERLAPPEDWINDOW, place, nullptr));
+    view->SetHostWindow(frame);
     frame->MoveWindow(place, true);
-    frame->ShowWindow(SW_SHOW);
+    frame->ActivateFrame(SW_SHOW);
     Pump();
     return view;
   }

@@ -265,9 +265,11 @@ TEST_F(OpenFormTest, RemoveIsOfferedOnlyForTheReturnsFormsAndNotOnTheInterviewsO
   EXPECT_TRUE(document->shown.empty());  // Done opens nothing
 }
 
-TEST_F(OpenFormTest, RemovingAFormDropsItsLineAndOnlyTheEmptyQueueRefills) {
+TEST_F(OpenFormTest, RemovingAFormDropsItsLineAndOnlyTheEmptyQueueRefillsKeepingThePick) {
   const std::vector<std::string> kept{Title(business), Title(main)};
   std::vector<std::string> before, afterRemoval, afterNotice, afterRefill;
+  int pickedAfterRefill = -1, mainLine = -2;
+  document->SetActiveForm(business);
   responder.Answer(12212, IDYES);
   responder.AnswerWith(zof::kTemplate, [&](HWND dialog) {
     before = Lines(dialog);
@@ -280,8 +282,12 @@ TEST_F(OpenFormTest, RemovingAFormDropsItsLineAndOnlyTheEmptyQueueRefills) {
     SendDlgItemMessage(dialog, zof::kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("stale"));
     SendMessage(dialog, ZWM_FORMCALCULATED, 0, reinterpret_cast<LPARAM>(main));
     afterNotice = Lines(dialog);
+    // The refill keeps the form the user picked (not the current form).
+    SendDlgItemMessage(dialog, zof::kList, LB_SETCURSEL, static_cast<WPARAM>(LineOf(dialog, main)), 0);
     SendMessage(dialog, ZWM_FORMCALCULATED, 0, 0);
     afterRefill = Lines(dialog);
+    pickedAfterRefill = static_cast<int>(SendDlgItemMessage(dialog, zof::kList, LB_GETCURSEL, 0, 0));
+    mainLine = LineOf(dialog, main);
     Press(dialog, zof::kDone);
   });
   ASSERT_EQ(target->RunOpenFormDialog(1), 0);
@@ -289,6 +295,7 @@ TEST_F(OpenFormTest, RemovingAFormDropsItsLineAndOnlyTheEmptyQueueRefills) {
   EXPECT_EQ(afterRemoval, kept);
   EXPECT_EQ(afterNotice.size(), 3u);
   EXPECT_EQ(afterRefill, kept);
+  EXPECT_EQ(pickedAfterRefill, mainLine);
   EXPECT_EQ(business->GetChildCount(), 0);
 }
 

@@ -108,6 +108,29 @@ TEST_F(IdleCalcTest, EachIdleCallIsOneStepUntilTheWakeUp) {
   EXPECT_EQ(std::count(heard.begin(), heard.end(), 0), 1);
 }
 
+// Windows hear that the queue ran empty only when a step ran: a dialog that
+// refills its list on that notice would otherwise refill on every idle pass.
+TEST_F(IdleCalcTest, NothingPendingRunsNoStepAndSendsNoNotice) {
+  app.EnableIdleAfterStartup();
+  zbsStatus st = 0;
+  EXPECT_FALSE(CalcRunPending(&st, 0));
+  CalcBusyWait(&st);
+  EXPECT_FALSE(app.OnIdle(5));
+  EXPECT_EQ(st, 0);
+  EXPECT_TRUE(heard.empty());
+  EXPECT_FALSE(WakePosted());
+
+  ASSERT_NO_FATAL_FAILURE(EnterIncome());
+  while (CalcRunPending(&st, 0)) {
+  }
+  EXPECT_EQ(st, 0);
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.back(), 0);  // the queue ran empty: said once
+  heard.clear();
+  EXPECT_FALSE(CalcRunPending(&st, 0));
+  EXPECT_TRUE(heard.empty());
+}
+
 TEST_F(IdleCalcTest, AStepCannotStartInsideAnother) {
   ASSERT_NO_FATAL_FAILURE(EnterIncome());
   zbsStatus nestedStep = 0;

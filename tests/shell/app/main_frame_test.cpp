@@ -13,6 +13,7 @@
 #include "platform/winres/winres.h"
 #include "platform/wintest/wtFixture.h"
 #include "shell/app/zafMainFrame.h"
+#include "shell/framework/zafDialog.h"
 #include "shell/framework/zafWindowObject.h"
 #include "tests/shell/app/app_fixture.h"
 #include "tests/support/program_window_test.h"
@@ -188,6 +189,62 @@ TEST_F(MainFrameTest, FrameRequestsByKind) {
   ASSERT_NE(popup, nullptr);
   EXPECT_TRUE(IsWindowVisible(popup));
   DestroyWindow(popup);
+}
+
+// A list dialog whose OK shows another form window, as Forms in Use does:
+// its answer is noted, then the form's window is activated while the
+// dialog is still up.
+class ShowingDialog : public zafDialog {
+ public:
+  explicit ShowingDialog(afxMDIChildWnd* shown) : zafDialog(12211), m_shown(shown) {}
+  void OnOK() override {
+    EndDialog(IDOK);
+    m_shown->MDIActivate();
+  }
+
+ private:
+  afxMDIChildWnd* m_shown;
+};
+
+// After a dialog the focus goes back where it was only when that window is
+// still in the active form window; a form window activated from the dialog
+// keeps it, and the keys typed next reach it.
+TEST_F(MainFrameTest, AFormWindowShownFromADialogKeepsTheFocusAfterIt) {
+  ASSERT_NO_FATAL_FAILURE(Make());
+  zwdMDIChildFrame* children[2] = {};
+  HWND editors[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    children[i] = new zwdMDIChildFrame(nullptr);
+    ASSERT_TRUE(children[i]->CreateFrameWindow(frame, i == 0 ? "1040" : "W-2", kZwdMDIChildFrameStyle,
+                                               afxFrameWnd::rectDefault, nullptr));
+    children[i]->ActivateFrame(-1);
+    editors[i] =
+        CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 4, 4, 80, 20, children[i]->m_hWnd, nullptr, nullptr);
+    ASSERT_NE(editors[i], nullptr);
+  }
+  SetActiveWindow(frame->m_hWnd);
+  children[0]->MDIActivate();
+  SetFocus(editors[0]);
+  ASSERT_EQ(GetFocus(), editors[0]);
+  ShowingDialog dialog(children[1]);
+  responder.Answer(12211, IDOK);
+  responder.Answer(12211, IDCANCEL);
+  EXPECT_EQ(dialog.RunModal(), IDOK);
+  EXPECT_EQ(GetActiveWindow(), frame->m_hWnd);
+  EXPECT_EQ(frame->MDIGetActive(), children[1]->m_hWnd);
+  HWND focus = GetFocus();
+  EXPECT_TRUE(focus == children[1]->m_hWnd || IsChild(children[1]->m_hWnd, focus));
+  SetFocus(editors[1]);
+  wcInjectKeyStroke('5');
+  Pump();
+  char text[16] = {};
+  GetWindowText(editors[1], text, sizeof text);
+  EXPECT_STREQ(text, "5");
+  GetWindowText(editors[0], text, sizeof text);
+  EXPECT_STREQ(text, "");
+  // A dialog that shows nothing gives the focus back where it was.
+  EXPECT_EQ(dialog.RunModal(), IDCANCEL);
+  EXPECT_EQ(GetFocus(), editors[1]);
 }
 
 TEST_F(MainFrameTest, ActivationRecordsChooseTheMenu) {

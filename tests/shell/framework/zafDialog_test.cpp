@@ -27,6 +27,7 @@ class DialogTest : public MainWindowTest {
 };
 
 TEST_F(DialogTest, RunModalDisablesTheMainWindowAndGivesTheFocusBack) {
+  wxRegisterControls();
   HWND edit = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, main.m_hWnd, nullptr, nullptr);
   SetFocus(edit);
   zafDialog dialog(100);

@@ -29,6 +29,7 @@
 #include "returnmodel/model/ztfFormSet.h"
 #include "shell/product/ztpMainFrame.h"
 #include "tests/shell/product/startup_fixture.h"
+#include "tests/support/compiled_library.h"
 #include "tools/formlib/compile.h"
 
 namespace fs = std::filesystem;
@@ -249,6 +250,35 @@ TEST_F(InterviewSwitchTest, GuideMeFromAFieldOfEachFormLandsOnItsQuestion) {
     // The pages on the way were passed unseen: nothing asked the user.
     EXPECT_TRUE(boxes.empty());
   }
+}
+
+// Forms in Use while the interview shows: OK leaves the interview for the
+// forms and opens the window of the form the user chose.
+TEST_F(InterviewSwitchTest, FormsInUseLeavesTheInterviewForTheChosenForm) {
+  ASSERT_NO_FATAL_FAILURE(StartInInterview());
+  auto* set = dynamic_cast<ztfFormSet*>(Document()->GetFormSet());
+  ASSERT_NE(set, nullptr);
+  zbsStatus status = 0;
+  ztfForm* wages = ztfForm::AsForm(set->CreateFormCopy(&status, zbsId8("W2"), 0, 0));
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(wages, nullptr);
+  ASSERT_EQ(testsupport::StoreNumber(wages, wages->FindFieldNumber(zbsId8("BOX1"), &status), 0, 45000), 0);
+  bool listed = false;
+  responder.AnswerWith(ztfDocCmd::kFormsInUseTemplate, [&](HWND dialog) {
+    HWND list = ::GetDlgItem(dialog, ztfDocCmd::kFormsInUseList);
+    const int count = static_cast<int>(::SendMessage(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      if (::SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) != reinterpret_cast<LRESULT>(wages)) continue;
+      listed = true;
+      ::SendMessage(list, LB_SETSEL, 1, i);
+    }
+    ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+  });
+  Command(ztfDocCmd::kFormsInUse);
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(Shown(), 0);
+  EXPECT_EQ(GetInterviewModeValue(Document()), 0);
+  EXPECT_EQ(FormWindows(), std::vector<ztfForm*>{wages});
 }
 
 TEST_F(InterviewSwitchTest, ClosingTheLastFormWindowGoesBackToTheInterview) {
