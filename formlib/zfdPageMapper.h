@@ -76,6 +76,7 @@ struct zfdFieldDrawing {
   std::uint8_t fieldKind = 0;               // the field record's kind byte
   std::uint8_t secondByte = 0;              // and its second byte
   std::uint16_t fieldFlags = 0;             // the field entry's flags
+  std::uint8_t cellFlags = 0;               // its value cell's flags (0x10 estimated, 0x80 error)
   std::uint16_t valueType = 0;
   std::uint32_t options = 0;                // the field record's 32-bit options
   std::uint16_t kindCode = 0;               // the place's kind resolved by the value type

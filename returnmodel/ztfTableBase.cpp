@@ -954,9 +954,11 @@ zbsStatus ztfTableBase::DrawTexts(const zfdIndexedLayoutEntry& section, std::int
 }
 
 bool ztfTableBase::FieldText(std::uint16_t field, std::uint16_t row, const std::uint8_t* record, bool wholeTexts,
-                             zbsString& text, std::uint16_t* flags, std::uint16_t* valueType) {
+                             zbsString& text, std::uint16_t* flags, std::uint16_t* valueType,
+                             std::uint8_t* cellFlags) {
   text.Empty();
   *flags = 0;
+  *cellFlags = 0;
   *valueType = record != nullptr ? record[8] : 0;
   bool hasCell = false;
   bool zeroPayload = false;
@@ -967,6 +969,7 @@ bool ztfTableBase::FieldText(std::uint16_t field, std::uint16_t row, const std::
       hasCell = true;
       *flags = entry->GetFlags();
       *valueType = entry->GetValue().GetType();
+      *cellFlags = entry->GetValue().GetFlags();
       zeroPayload = entry->GetValue().GetPayload() == 0;
       // display text: on failure it stays shorter.
       if ((*flags & kHasValue) != 0) (void)entry->GetValue().FormatText(text, 1, 0);
@@ -1023,11 +1026,12 @@ zbsStatus ztfTableBase::DrawOneField(const zfdRect& page, const zfdSortedEntry& 
   if (!IsDrawnKind(skip, kind23, record[9])) return 0;
   zbsString text;
   std::uint16_t flags = 0, valueType = record[8];
+  std::uint8_t cellFlags = 0;
   if (fixedText != nullptr) {
     (void)text.SetText(fixedText);  // display text: on failure it stays shorter
     flags = fixedFlags;
   } else
-    FieldText(field, row, record, wholeTexts, text, &flags, &valueType);
+    FieldText(field, row, record, wholeTexts, text, &flags, &valueType, &cellFlags);
   zfdFieldDrawing drawing;
   drawing.placeRowsRunDown = place.RowsRunDown();
   drawing.placeScrolls = place.IsScrollingPlace();
@@ -1035,6 +1039,7 @@ zbsStatus ztfTableBase::DrawOneField(const zfdRect& page, const zfdSortedEntry& 
   drawing.fieldKind = record[9];
   drawing.secondByte = record[8];
   drawing.fieldFlags = flags;
+  drawing.cellFlags = cellFlags;
   drawing.valueType = valueType;
   drawing.options = zfdReadLong(record + 10);
   drawing.kindCode = place.GetKind(valueType);

@@ -351,7 +351,6 @@ void zflPrinterDevice::DrawBoxEdges(const zfdRect& box) {
 zbsStatus zflPrinterDevice::DrawCheckBoxes(const zfdRect& rect, const zfdFieldDrawing& field) {
   if (!m_dc) return zfl::kPrinterError;
   const std::int32_t t = std::max<std::int32_t>(1, m_thinLine);
-  const std::uint16_t moreFlags = static_cast<std::uint16_t>(field.options & 0xFFFF);
   for (std::uint16_t n = 1; n <= field.boxes; ++n) {
     const zfdRect box = zfdBoxRect(rect, field.boxes, n);
     if (box.Width() <= 2 * t || box.Height() <= 2 * t) continue;
@@ -371,7 +370,7 @@ zbsStatus zflPrinterDevice::DrawCheckBoxes(const zfdRect& rect, const zfdFieldDr
     if (!GetTextExtentPoint32(m_dc, "X", 1, &size)) return zfl::kPrinterError;
     const std::int32_t body = std::min(full, em) * 72 / 100;
     SetTextAlign(m_dc, TA_BASELINE);
-    SetTextColor(m_dc, GetMarkColour(field.fieldFlags, moreFlags));
+    SetTextColor(m_dc, GetMarkColour(field.fieldFlags, field.cellFlags));
     SetTextJustification(m_dc, 0, 0);
     const std::int32_t x = box.left + (box.Width() - size.cx + 1) / 2;
     const std::int32_t baseline = box.top + (box.Height() + body) / 2;
@@ -384,10 +383,11 @@ zbsStatus zflPrinterDevice::DrawField(const zfdRect& rect, const zfdFieldDrawing
   if (field.boxes != 0) return DrawCheckBoxes(rect, field);
   // The place's kind code is the value's alignment (by the value type, an
   // amount goes to the right of its box, a check mark to the middle); the
-  // field's options are its more flags.
+  // value cell's flags are the more flags (an error mark red, an estimate
+  // in italics).
   const std::uint16_t style = field.value ? field.value->GetValue() : 0;
-  return DrawJustifiedText(rect, 0, style, field.fieldKind, field.fieldFlags,
-                           static_cast<std::uint16_t>(field.options & 0xFFFF), field.kindCode, field.text, 1);
+  return DrawJustifiedText(rect, 0, style, field.fieldKind, field.fieldFlags, field.cellFlags, field.kindCode,
+                           field.text, 1);
 }
 
 zbsStatus zflPrinterDevice::DrawButton(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
