@@ -136,7 +136,8 @@ class zflPrinterDevice : public zfdPageMapper {
   // A field's value in its place: a check box or a row of choice boxes
   // (field.boxes) is drawn as its boxes with an "X" in the one checked;
   // any other value as its text (DrawJustifiedText, the place's value
-  // byte its style and its kind code the alignment).
+  // byte its style, its kind code the alignment and the value cell's flags
+  // the more flags).
   ZBS_NODISCARD zbsStatus DrawField(const zfdRect& rect, const zfdFieldDrawing& field) override;
 
   // --- attaching, fonts and state

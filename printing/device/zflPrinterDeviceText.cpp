@@ -292,8 +292,11 @@ zbsStatus zflPrinterDevice::DrawJustifiedText(const zfdRect& box, int boxFlag, s
                                               int squeezeAllowed) {
   if (!m_dc) return zfl::kPrinterError;
   if (fieldKind == 23) return DrawButton(box.left, box.top, box.Width(), box.Height(), 0);
+  // The inside of the box only: its edges (the layout's box around a
+  // field's place) stay when a value is drawn again.
   if (!m_keepBoxInteriors)
-    (void)EraseRect(box.left + m_thickLine, box.top + m_thinLine, box.Width() - m_thickLine, box.Height() - m_thinLine);
+    (void)EraseRect(box.left + m_thickLine, box.top + m_thinLine, box.Width() - m_thickLine - m_thinLine,
+                    box.Height() - 2 * m_thinLine);
   if (boxFlag) DrawBoxEdges(box);
   if (!m_textAllowed || !text) return zbs::kOk;
   const std::int32_t left = box.left + m_thickLine, right = box.right - m_thickLine - m_thickLine / 2;

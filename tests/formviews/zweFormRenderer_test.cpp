@@ -174,5 +174,85 @@ TEST_F(RendererTest, CheckBoxesAndChoiceBoxesShowAnXInTheBoxChosen) {
   ::DeleteObject(got);
 }
 
+// Values drawn again after a change (the refresh after a recalculation)
+// replace what their places showed and leave the page around them: a
+// filing status changed from Single to Married filing jointly moves its X
+// from box 1 to box 2, and an amount's box keeps all four edges.
+TEST_F(RendererTest, ValuesDrawnAgainReplaceTheOldOnesAndKeepTheBoxes) {
+  zbsStatus status = 0;
+  const std::uint16_t filing = form->FindFieldNumber(zbsId8("FS"), &status);
+  const std::uint16_t wages = form->FindFieldNumber(zbsId8("L7"), &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(form->StoreValue(filing, "1"), 0);
+  ASSERT_EQ(form->StoreValue(wages, "45000"), 0);
+  zweFormRenderer renderer(&status, form);
+  ASSERT_EQ(status, 0);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  ASSERT_EQ(renderer.SetMagnification(200, dc), 0);
+  std::int32_t w = 0, h = 0;
+  ASSERT_EQ(renderer.GetPageSizeAt(dc, &w, &h), 0);
+  HBITMAP page = ::CreateBitmap(w, h, 1, 32, nullptr);
+  HGDIOBJ old = ::SelectObject(dc, page);
+  ASSERT_EQ(renderer.DrawRegion(0, 0, w, h, dc), 0);
+  zfdRect boxes[2], amount;
+  for (zfdRect* r : {&boxes[0], &amount}) {
+    std::int32_t x = 0, y = 0, fw = 0, fh = 0;
+    ASSERT_EQ(renderer.GetFieldRectAt(r == &amount ? wages : filing, 0, dc, &x, &y, &fw, &fh), 0);
+    *r = zfdRect{x, y, x + fw, y + fh};
+  }
+  const zfdRect place = boxes[0];
+  boxes[0] = zfdBoxRect(place, 5, 1);
+  boxes[1] = zfdBoxRect(place, 5, 2);
+  auto middle = [&](const zfdRect& r) {
+    return GetRValue(wgGetBitmapPixel(page, (r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  };
+  // The amount's edges that show (a dark pixel within a pixel of the edge,
+  // across its middle), and the pixels of an entered value's blue in a
+  // stretch of the box.
+  auto dark = [&](std::int32_t x, std::int32_t y) { return GetRValue(wgGetBitmapPixel(page, x, y)) < 128; };
+  auto edges = [&]() {
+    const std::int32_t midX = (amount.left + amount.right) / 2, midY = (amount.top + amount.bottom) / 2;
+    int shown = 0;
+    for (int edge = 0; edge < 4; ++edge) {
+      bool found = false;
+      for (int d = -1; d <= 1; ++d) {
+        const std::int32_t x = edge == 0 ? amount.left + d : edge == 1 ? amount.right - 1 + d : midX;
+        const std::int32_t y = edge == 2 ? amount.top + d : edge == 3 ? amount.bottom - 1 + d : midY;
+        found = found || dark(x, y);
+      }
+      shown += found ? 1 : 0;
+    }
+    return shown;
+  };
+  auto blue = [&](std::int32_t from, std::int32_t to) {
+    int count = 0;
+    for (std::int32_t x = from; x < to; ++x) {
+      for (std::int32_t y = amount.top + 2; y < amount.bottom - 2; ++y) {
+        const COLORREF c = wgGetBitmapPixel(page, x, y);
+        count += GetBValue(c) > 128 && GetRValue(c) < 128 ? 1 : 0;
+      }
+    }
+    return count;
+  };
+  EXPECT_EQ(edges(), 4);
+  EXPECT_LT(middle(boxes[0]), 96);
+  EXPECT_GT(middle(boxes[1]), 200);
+  // "45,000" ends at the right of the box; a "5" takes its last digit's place.
+  const std::int32_t from = amount.right - 50, to = amount.right - 20;
+  EXPECT_GT(blue(from, to), 0) << "45,000";
+
+  ASSERT_EQ(form->StoreValue(filing, "2"), 0);
+  ASSERT_EQ(form->StoreValue(wages, "5"), 0);
+  ASSERT_EQ(renderer.RedrawValues(0, 0, w, h, dc), 0);
+  EXPECT_GT(middle(boxes[0]), 200) << "box 1 emptied";
+  EXPECT_LT(middle(boxes[1]), 96) << "box 2 checked";
+  EXPECT_EQ(edges(), 4) << "the amount's box keeps its edges";
+  EXPECT_EQ(blue(from, to), 0) << "nothing is left of 45,000";
+  EXPECT_GT(blue(to, amount.right), 0) << "5";
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  ::DeleteObject(page);
+}
+
 }  // namespace
 }  // namespace formviewtest
