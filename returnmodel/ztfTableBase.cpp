@@ -45,6 +45,7 @@ bool BoxValue(const char* text, std::int32_t* value) {
   *value = static_cast<std::int32_t>(negative ? -number : number);
   return true;
 }
+
 constexpr std::uint16_t kTitleBlock = 4121;
 constexpr std::uint16_t kLabelBlock = 2101;
 constexpr std::uint16_t kSetTextBlock = 7000;
