@@ -22,6 +22,21 @@ constexpr double kLineFactors[] = {0.2, 0.5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 
 
 }  // namespace
 
+zfdRect zfdBoxRect(const zfdRect& place, std::uint16_t boxes, std::uint16_t n) {
+  if (n < 1 || n > boxes) return zfdRect{};
+  const bool across = place.Width() > place.Height();
+  const std::int64_t along = across ? place.Width() : place.Height();
+  // Cell n runs from (n - 1) / boxes to n / boxes of the place's length.
+  const std::int32_t start = static_cast<std::int32_t>(along * (n - 1) / boxes);
+  const std::int32_t end = static_cast<std::int32_t>(along * n / boxes);
+  zfdRect cell = across ? zfdRect{place.left + start, place.top, place.left + end, place.bottom}
+                        : zfdRect{place.left, place.top + start, place.right, place.top + end};
+  const std::int32_t side = std::min(cell.Width(), cell.Height());
+  const std::int32_t left = cell.left + (cell.Width() - side) / 2;
+  const std::int32_t top = cell.top + (cell.Height() - side) / 2;
+  return zfdRect{left, top, left + side, top + side};
+}
+
 zbsStatus zfdTextDrawing::Check() const {
   if (lineCount == 0 || fonts == nullptr || lengths == nullptr || texts == nullptr) return zbs::kBadArgument;
   for (std::uint16_t i = 0; i < lineCount; ++i)

@@ -76,12 +76,24 @@ struct zfdFieldDrawing {
   std::uint8_t fieldKind = 0;               // the field record's kind byte
   std::uint8_t secondByte = 0;              // and its second byte
   std::uint16_t fieldFlags = 0;             // the field entry's flags
+  std::uint8_t cellFlags = 0;               // its value cell's flags (0x10 estimated, 0x80 error)
   std::uint16_t valueType = 0;
   std::uint32_t options = 0;                // the field record's 32-bit options
   std::uint16_t kindCode = 0;               // the place's kind resolved by the value type
   const char* text = nullptr;               // the formatted value, or null
   std::uint16_t wholeTexts = 0;
+  // A check box or a row of choice boxes (zfdSortedEntry::GetBoxes): the
+  // number of boxes in the place (0: the value is drawn as text) and the
+  // box that holds the mark, from 1 (0: none).
+  std::uint16_t boxes = 0;
+  std::uint16_t checked = 0;
 };
+
+// Box n (from 1) of a row of `boxes` boxes in a place: the place is cut into
+// that many equal cells, side by side when it is wider than high, else one
+// under another, and each box is the largest square centred in its cell.
+// Empty for n outside 1..boxes.
+zfdRect zfdBoxRect(const zfdRect& place, std::uint16_t boxes, std::uint16_t n);
 
 // The bitmap of a layout: rows of 16-pixel words, little-endian.
 struct zfdBitmapDrawing {

@@ -64,3 +64,19 @@ std::uint16_t zfdSortedEntry::GetKind(std::uint16_t valueType) const {
     default: return 1;
   }
 }
+
+std::uint16_t zfdSortedEntry::GetBoxes(std::int32_t value, bool hasValue, std::uint16_t* checked) const {
+  *checked = 0;
+  const std::uint16_t wanted = m_value.GetValue();
+  switch (m_kind) {
+    case kKindCheckBox:
+      if (hasValue && value == wanted) *checked = 1;
+      return 1;
+    case kKindChoiceBoxes:
+      if (wanted == 0) return 0;  // no boxes: the value shows as text
+      if (hasValue && value >= 1 && value <= wanted) *checked = static_cast<std::uint16_t>(value);
+      return wanted;
+    default:
+      return 0;
+  }
+}

@@ -77,6 +77,9 @@ class zfdSortedEntry : public zfdBlockItem {
   static constexpr std::uint16_t kTypeId = 2006;
   // The kind that follows from the field's value type.
   static constexpr std::uint16_t kKindByValueType = 4;
+  // A check box, and a row of choice boxes (see GetBoxes).
+  static constexpr std::uint16_t kKindCheckBox = 2;
+  static constexpr std::uint16_t kKindChoiceBoxes = 3;
 
   explicit zfdSortedEntry(std::uint16_t width = 2) : m_reader(width) {}
   std::uint16_t GetTypeId() const override { return kTypeId; }
@@ -101,6 +104,13 @@ class zfdSortedEntry : public zfdBlockItem {
   // The stored kind; kind 4 gives 2 for value types 1-3, 0 for 7, 8, 9 and
   // 22, and 1 for every other type.
   std::uint16_t GetKind(std::uint16_t valueType) const;
+  // The boxes a place of the stored kind draws: a check box (kind 2) is one
+  // box, checked when the field holds the value byte; a row of choice
+  // boxes (kind 3) has the value byte's number of boxes, and the field's
+  // value k checks box k. 0 for a place that shows its value as text.
+  // *checked receives the box that holds the mark (from 1), 0 for none or
+  // when the field holds no value (hasValue false).
+  std::uint16_t GetBoxes(std::int32_t value, bool hasValue, std::uint16_t* checked) const;
 
  private:
   zfdCoordReader m_reader;

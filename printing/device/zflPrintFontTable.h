@@ -25,6 +25,8 @@ struct zflFontCounts {
 inline constexpr std::uint16_t kLeaderFontStyle = 0;
 inline constexpr std::uint16_t kStatementAreaFontStyle = 2;
 inline constexpr std::uint16_t kCheckGlyphFontStyle = 43;
+// The mark of a checked box: Parvane Bold 18, made as small as the box needs.
+inline constexpr std::uint16_t kCheckMarkFontStyle = 11;
 inline constexpr std::uint16_t kFieldEditFontStyle = 48;
 inline constexpr std::uint16_t kContinuationFontStyle = 51;
 inline constexpr std::uint16_t kContinuationBoldFontStyle = 52;

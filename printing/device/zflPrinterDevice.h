@@ -133,6 +133,11 @@ class zflPrinterDevice : public zfdPageMapper {
   ZBS_NODISCARD zbsStatus DrawBitmap(const zfdRect& rect, const zfdBitmapDrawing& bitmap) override;
   // A layout text: its lines are the runs of one line, each in its font item's style.
   ZBS_NODISCARD zbsStatus DrawText(const zfdRect& rect, const zfdTextDrawing& text) override;
+  // A field's value in its place: a check box or a row of choice boxes
+  // (field.boxes) is drawn as its boxes with an "X" in the one checked;
+  // any other value as its text (DrawJustifiedText, the place's value
+  // byte its style, its kind code the alignment and the value cell's flags
+  // the more flags).
   ZBS_NODISCARD zbsStatus DrawField(const zfdRect& rect, const zfdFieldDrawing& field) override;
 
   // --- attaching, fonts and state
@@ -173,6 +178,12 @@ class zflPrinterDevice : public zfdPageMapper {
                                                std::int32_t* breaks, std::int32_t* squeeze, int justify);
 
  private:
+  // The four edges of a box in the thin line.
+  void DrawBoxEdges(const zfdRect& box);
+  // The boxes of a check-box or choice place (zfdBoxRect), each inside
+  // erased unless box interiors are kept, and the mark in the box checked
+  // in the field's mark colour.
+  ZBS_NODISCARD zbsStatus DrawCheckBoxes(const zfdRect& rect, const zfdFieldDrawing& field);
   ZBS_NODISCARD zbsStatus DrawRule(std::int32_t x, std::int32_t y, std::int32_t length, std::uint16_t widthCode,
                                    int dashed, unsigned colour, bool vertical);
   // One solid rectangle: DRAWPATTERNRECT for greys when available, else PatBlt.

@@ -292,21 +292,12 @@ zbsStatus zflPrinterDevice::DrawJustifiedText(const zfdRect& box, int boxFlag, s
                                               int squeezeAllowed) {
   if (!m_dc) return zfl::kPrinterError;
   if (fieldKind == 23) return DrawButton(box.left, box.top, box.Width(), box.Height(), 0);
+  // The inside of the box only: its edges (the layout's box around a
+  // field's place) stay when a value is drawn again.
   if (!m_keepBoxInteriors)
-    (void)EraseRect(box.left + m_thickLine, box.top + m_thinLine, box.Width() - m_thickLine, box.Height() - m_thinLine);
-  if (boxFlag) {
-    const std::int32_t t = m_thinLine;
-    for (const zfdRect& e : {zfdRect{box.left, box.top, box.right, box.top + t},
-                             zfdRect{box.left, box.bottom - t, box.right, box.bottom},
-                             zfdRect{box.left, box.top, box.left + t, box.bottom},
-                             zfdRect{box.right - t, box.top, box.right, box.bottom}}) {
-      if (m_textAllowed && m_patternRects) {
-        (void)PaintRect(e.left, e.top, e.Width(), e.Height(), 0);
-      } else if (m_graphicsAllowed) {
-        (void)PatBlt(m_dc, e.left, e.top, e.Width(), e.Height(), BLACKNESS);
-      }
-    }
-  }
+    (void)EraseRect(box.left + m_thickLine, box.top + m_thinLine, box.Width() - m_thickLine - m_thinLine,
+                    box.Height() - 2 * m_thinLine);
+  if (boxFlag) DrawBoxEdges(box);
   if (!m_textAllowed || !text) return zbs::kOk;
   const std::int32_t left = box.left + m_thickLine, right = box.right - m_thickLine - m_thickLine / 2;
   zflTextRun run{style, static_cast<std::uint16_t>(std::strlen(text)), text};
@@ -346,13 +337,60 @@ zbsStatus zflPrinterDevice::DrawText(const zfdRect& rect, const zfdTextDrawing& 
   return DrawLeaderText(rect, runs.data(), static_cast<int>(runs.size()), text.alignment, text.leader ? 1 : 0, 0);
 }
 
+void zflPrinterDevice::DrawBoxEdges(const zfdRect& box) {
+  const std::int32_t t = std::max<std::int32_t>(1, m_thinLine);
+  for (const zfdRect& e : {zfdRect{box.left, box.top, box.right, box.top + t},
+                           zfdRect{box.left, box.bottom - t, box.right, box.bottom},
+                           zfdRect{box.left, box.top, box.left + t, box.bottom},
+                           zfdRect{box.right - t, box.top, box.right, box.bottom}}) {
+    if (m_textAllowed && m_patternRects) {
+      (void)PaintRect(e.left, e.top, e.Width(), e.Height(), 0);
+    } else if (m_graphicsAllowed) {
+      (void)PatBlt(m_dc, e.left, e.top, e.Width(), e.Height(), BLACKNESS);
+    }
+  }
+}
+
+zbsStatus zflPrinterDevice::DrawCheckBoxes(const zfdRect& rect, const zfdFieldDrawing& field) {
+  if (!m_dc) return zfl::kPrinterError;
+  const std::int32_t t = std::max<std::int32_t>(1, m_thinLine);
+  for (std::uint16_t n = 1; n <= field.boxes; ++n) {
+    const zfdRect box = zfdBoxRect(rect, field.boxes, n);
+    if (box.Width() <= 2 * t || box.Height() <= 2 * t) continue;
+    if (!m_keepBoxInteriors) (void)EraseRect(box.left + t, box.top + t, box.Width() - 2 * t, box.Height() - 2 * t);
+    DrawBoxEdges(box);
+    if (n != field.checked || !m_textAllowed) continue;
+    // The mark: an upright bold "X" about two thirds as high as the box
+    // (a capital is some 72 hundredths of its font's em), in the middle of
+    // it.
+    const zflFontStyle* style = GetFontStyle(kCheckMarkFontStyle);
+    if (style == nullptr) continue;
+    const std::int32_t full = static_cast<std::int32_t>(std::trunc(style->points * GetUnitX()));
+    const std::int32_t em = std::max<std::int32_t>(1, (box.Height() - 2 * t) * 11 / 10);
+    zbsStatus status = SelectFontForStyle(kCheckMarkFontStyle, std::max<std::int32_t>(0, full - em), nullptr, 2);
+    if (status != zbs::kOk) return status;
+    SIZE size{};
+    if (!GetTextExtentPoint32(m_dc, "X", 1, &size)) return zfl::kPrinterError;
+    const std::int32_t body = std::min(full, em) * 72 / 100;
+    SetTextAlign(m_dc, TA_BASELINE);
+    SetTextColor(m_dc, GetMarkColour(field.fieldFlags, field.cellFlags));
+    SetTextJustification(m_dc, 0, 0);
+    const std::int32_t x = box.left + (box.Width() - size.cx + 1) / 2;
+    const std::int32_t baseline = box.top + (box.Height() + body) / 2;
+    if (!TextOut(m_dc, x, baseline, "X", 1)) return zfl::kPrinterError;
+  }
+  return zbs::kOk;
+}
+
 zbsStatus zflPrinterDevice::DrawField(const zfdRect& rect, const zfdFieldDrawing& field) {
+  if (field.boxes != 0) return DrawCheckBoxes(rect, field);
   // The place's kind code is the value's alignment (by the value type, an
   // amount goes to the right of its box, a check mark to the middle); the
-  // field's options are its more flags.
+  // value cell's flags are the more flags (an error mark red, an estimate
+  // in italics).
   const std::uint16_t style = field.value ? field.value->GetValue() : 0;
-  return DrawJustifiedText(rect, 0, style, field.fieldKind, field.fieldFlags,
-                           static_cast<std::uint16_t>(field.options & 0xFFFF), field.kindCode, field.text, 1);
+  return DrawJustifiedText(rect, 0, style, field.fieldKind, field.fieldFlags, field.cellFlags, field.kindCode,
+                           field.text, 1);
 }
 
 zbsStatus zflPrinterDevice::DrawButton(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,

@@ -21,6 +21,31 @@
 #include "returnmodel/model/ztfFormSet.h"
 
 namespace {
+
+// The whole number a field's display text shows, for its check box or
+// choice boxes: a check mark ("X") is 1, an amount its whole part ("1,000"
+// is 1000); false for an empty text or one that is not a number.
+bool BoxValue(const char* text, std::int32_t* value) {
+  if (text == nullptr) return false;
+  while (*text == ' ') ++text;
+  if ((text[0] == 'X' || text[0] == 'x') && text[1] == 0) {
+    *value = 1;
+    return true;
+  }
+  const bool negative = *text == '-';
+  if (negative) ++text;
+  std::int64_t number = 0;
+  bool digits = false;
+  for (; (*text >= '0' && *text <= '9') || *text == ','; ++text) {
+    if (*text == ',') continue;
+    digits = true;
+    number = std::min<std::int64_t>(number * 10 + (*text - '0'), 0x7FFFFFFF);
+  }
+  if (!digits) return false;
+  *value = static_cast<std::int32_t>(negative ? -number : number);
+  return true;
+}
+
 constexpr std::uint16_t kTitleBlock = 4121;
 constexpr std::uint16_t kLabelBlock = 2101;
 constexpr std::uint16_t kSetTextBlock = 7000;
@@ -930,9 +955,11 @@ zbsStatus ztfTableBase::DrawTexts(const zfdIndexedLayoutEntry& section, std::int
 }
 
 bool ztfTableBase::FieldText(std::uint16_t field, std::uint16_t row, const std::uint8_t* record, bool wholeTexts,
-                             zbsString& text, std::uint16_t* flags, std::uint16_t* valueType) {
+                             zbsString& text, std::uint16_t* flags, std::uint16_t* valueType,
+                             std::uint8_t* cellFlags) {
   text.Empty();
   *flags = 0;
+  *cellFlags = 0;
   *valueType = record != nullptr ? record[8] : 0;
   bool hasCell = false;
   bool zeroPayload = false;
@@ -943,6 +970,7 @@ bool ztfTableBase::FieldText(std::uint16_t field, std::uint16_t row, const std::
       hasCell = true;
       *flags = entry->GetFlags();
       *valueType = entry->GetValue().GetType();
+      *cellFlags = entry->GetValue().GetFlags();
       zeroPayload = entry->GetValue().GetPayload() == 0;
       // display text: on failure it stays shorter.
       if ((*flags & kHasValue) != 0) (void)entry->GetValue().FormatText(text, 1, 0);
@@ -999,11 +1027,12 @@ zbsStatus ztfTableBase::DrawOneField(const zfdRect& page, const zfdSortedEntry& 
   if (!IsDrawnKind(skip, kind23, record[9])) return 0;
   zbsString text;
   std::uint16_t flags = 0, valueType = record[8];
+  std::uint8_t cellFlags = 0;
   if (fixedText != nullptr) {
     (void)text.SetText(fixedText);  // display text: on failure it stays shorter
     flags = fixedFlags;
   } else
-    FieldText(field, row, record, wholeTexts, text, &flags, &valueType);
+    FieldText(field, row, record, wholeTexts, text, &flags, &valueType, &cellFlags);
   zfdFieldDrawing drawing;
   drawing.placeRowsRunDown = place.RowsRunDown();
   drawing.placeScrolls = place.IsScrollingPlace();
@@ -1011,11 +1040,15 @@ zbsStatus ztfTableBase::DrawOneField(const zfdRect& page, const zfdSortedEntry& 
   drawing.fieldKind = record[9];
   drawing.secondByte = record[8];
   drawing.fieldFlags = flags;
+  drawing.cellFlags = cellFlags;
   drawing.valueType = valueType;
   drawing.options = zfdReadLong(record + 10);
   drawing.kindCode = place.GetKind(valueType);
   drawing.text = text.GetText();
   drawing.wholeTexts = wholeTexts ? 1 : 0;
+  std::int32_t value = 0;
+  const bool hasValue = BoxValue(drawing.text, &value);
+  drawing.boxes = place.GetBoxes(value, hasValue, &drawing.checked);
   return m_mapper->MapField(page, drawing);
 }
 

@@ -154,9 +154,10 @@ class ztfTableBase : public zbsObject {
   ZBS_NODISCARD zbsStatus Bind(ztfForm* form, zfdFormDef* definition, std::uint16_t first, std::uint16_t last);
   ZBS_NODISCARD zbsStatus ApplyResolution();
   bool Overlaps(const zfdRect& rect) const;
-  // The text a field shows in a row, as the page draws it.
+  // The text a field shows in a row, as the page draws it, with the
+  // entry's flags, its value's type and its value cell's flags.
   bool FieldText(std::uint16_t field, std::uint16_t row, const std::uint8_t* record, bool wholeTexts,
-                 zbsString& text, std::uint16_t* flags, std::uint16_t* valueType);
+                 zbsString& text, std::uint16_t* flags, std::uint16_t* valueType, std::uint8_t* cellFlags);
   ZBS_NODISCARD zbsStatus DrawOneField(const zfdRect& page, const zfdSortedEntry& place, std::uint16_t field,
                                        std::uint16_t row, bool wholeTexts, bool kind23, bool skip,
                                        const char* fixedText, std::uint16_t fixedFlags);

@@ -73,6 +73,32 @@ TEST(LayoutItems, SortedEntryAtBothWidths) {
   for (auto [type, kind] : kinds) EXPECT_EQ(byType.GetKind(type), kind) << type;
 }
 
+// A place of kind 2 is one check box, checked when the field holds the
+// value byte; a place of kind 3 has the value byte's number of choice
+// boxes, and the value k checks box k; other kinds draw no boxes.
+TEST(LayoutItems, CheckBoxAndChoicePlacesGiveTheirBoxesAndTheBoxChecked) {
+  struct Case {
+    std::uint8_t kind, valueByte;
+    std::int32_t value;
+    bool hasValue;
+    std::uint16_t boxes, checked;
+  };
+  const Case cases[] = {
+      {2, 1, 1, true, 1, 1},  {2, 1, 0, true, 1, 0},  {2, 2, 1, true, 1, 0},  {2, 2, 2, true, 1, 1},
+      {2, 1, 1, false, 1, 0}, {3, 5, 1, true, 5, 1},  {3, 5, 5, true, 5, 5},  {3, 5, 6, true, 5, 0},
+      {3, 5, 0, true, 5, 0},  {3, 5, -1, true, 5, 0}, {3, 2, 2, false, 2, 0}, {3, 0, 1, true, 0, 0},
+      {4, 1, 1, true, 0, 0},  {1, 1, 1, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const std::uint8_t bytes[] = {0, 0, 10, 10, c.valueByte, 0, 0, c.kind};
+    zfdSortedEntry place(1);
+    place.Bind(bytes, bytes + sizeof bytes);
+    std::uint16_t checked = 99;
+    EXPECT_EQ(place.GetBoxes(c.value, c.hasValue, &checked), c.boxes) << int{c.kind} << " " << c.value;
+    EXPECT_EQ(checked, c.checked) << int{c.kind} << " " << c.value;
+  }
+}
+
 TEST(LayoutItems, CoordinatesWordsAndLevels) {
   const std::uint8_t bytes[] = {0x34, 0x12, 0x78, 0x56};
   const std::uint8_t* p = bytes;

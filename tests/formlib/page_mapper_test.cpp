@@ -3,6 +3,8 @@
 // fitting a form onto a printer page.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "formlib/zfdPageMapper.h"
 
 namespace {
@@ -219,6 +221,34 @@ TEST(PageMapper, StoredPlacementReplacesTheFit) {
   device.ClearStoredPlacement(&word);
   EXPECT_EQ(word, 0);
   EXPECT_FALSE(device.HasStoredPlacement());
+}
+
+// The boxes of a check-box or choice place: equal cells across a place
+// wider than high (else down), each box the largest square centred in its
+// cell; nothing for a box number outside the row.
+TEST(PageMapper, BoxesOfAPlaceAreSquaresCentredInEqualCells) {
+  struct Case {
+    zfdRect place;
+    std::uint16_t boxes, n;
+    zfdRect box;
+  };
+  const Case cases[] = {
+      {{10, 20, 20, 30}, 1, 1, {10, 20, 20, 30}},       // a check box is its place
+      {{0, 0, 30, 10}, 1, 1, {10, 0, 20, 10}},          // ... or the square in its middle
+      {{520, 129, 600, 139}, 2, 1, {535, 129, 545, 139}},  // across: cells of 40
+      {{520, 129, 600, 139}, 2, 2, {575, 129, 585, 139}},
+      {{104, 4, 114, 79}, 5, 1, {104, 6, 114, 16}},      // down: cells of 15
+      {{104, 4, 114, 79}, 5, 5, {104, 66, 114, 76}},
+      {{0, 0, 10, 10}, 3, 2, {3, 3, 6, 6}},              // down when square: cells of 3 or 4
+      {{0, 0, 100, 10}, 2, 0, {}},
+      {{0, 0, 100, 10}, 2, 3, {}},
+  };
+  for (const Case& c : cases) {
+    const zfdRect got = zfdBoxRect(c.place, c.boxes, c.n);
+    EXPECT_EQ(std::vector<std::int32_t>({got.left, got.top, got.right, got.bottom}),
+              std::vector<std::int32_t>({c.box.left, c.box.top, c.box.right, c.box.bottom}))
+        << c.place.left << "," << c.place.top << " box " << c.n << " of " << c.boxes;
+  }
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The screen form renderer and device over Form 1040 of the default
-// library: the marks beside fields, margins, the measure at another zoom
-// and the mapping at the screen's resolution.
+// library: the marks beside fields, margins, the measure at another zoom,
+// the mapping at the screen's resolution, and check boxes and choice boxes
+// drawn with their mark.
 #include "formviews/zweFormRenderer.h"
 
 #include <gtest/gtest.h>
 
+#include "formlib/zfdPageMapper.h"
 #include "tests/formviews/formview_fixture.h"
+#include "tests/support/picture_compare.h"
 
 namespace formviewtest {
 namespace {
@@ -103,6 +106,152 @@ TEST_F(RendererTest, MarginsMoveThePageAndGrowItsSizeAndOtherZoomsLeaveTheMagnif
   EXPECT_EQ(field, 2);
   EXPECT_EQ(renderer.GetDevice()->GetDC(), nullptr) << "each operation gives the DC back";
   ::ReleaseDC(mdi->m_hWnd, dc);
+}
+
+// Form 1040's Presidential fund, filing status and exemption lines on the
+// screen at 200 per cent with the fund's No, filing status Single and box
+// 6a entered: every box shows its edges, and the box chosen an X in the
+// colour of an entered value in its middle; the picture looks like its
+// reference (drawn to the build tree as formviews_check_boxes.png; after an
+// intended change of the look, copy it over
+// tests/fixtures/formviews/check_boxes.png).
+TEST_F(RendererTest, CheckBoxesAndChoiceBoxesShowAnXInTheBoxChosen) {
+  zbsStatus status = 0;
+  auto number = [&](const char* name) {
+    const std::uint16_t n = form->FindFieldNumber(zbsId8(name), &status);
+    EXPECT_EQ(status, 0) << name;
+    return n;
+  };
+  const std::uint16_t fund = number("PECYOU"), spouseFund = number("PECSP"), filing = number("FS"),
+                      yourself = number("L6A"), someone = number("CANCLAIM"), spouse = number("L6B");
+  ASSERT_EQ(form->StoreValue(fund, "2"), 0);
+  ASSERT_EQ(form->StoreValue(filing, "1"), 0);
+  ASSERT_EQ(form->StoreValue(yourself, "1"), 0);
+  zweFormRenderer renderer(&status, form);
+  ASSERT_EQ(status, 0);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  ASSERT_EQ(renderer.SetMagnification(200, dc), 0);
+  // The places, each with its boxes and the box chosen.
+  struct Place {
+    std::uint16_t field, boxes, chosen;
+    zfdRect rect;
+  };
+  Place places[] = {{fund, 2, 2, {}},     {spouseFund, 2, 0, {}}, {filing, 5, 1, {}},
+                    {yourself, 1, 1, {}}, {someone, 1, 0, {}},    {spouse, 1, 0, {}}};
+  for (Place& p : places) {
+    std::int32_t x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(renderer.GetFieldRectAt(p.field, 0, dc, &x, &y, &w, &h), 0);
+    p.rect = zfdRect{x, y, x + w, y + h};
+  }
+  // From a little left of the filing status boxes to the right of the
+  // fund's boxes, from above the fund to below box 6b.
+  const std::int32_t left = places[2].rect.left - 40, top = places[0].rect.top - 20;
+  const std::int32_t width = places[0].rect.right + 40 - left, height = places[5].rect.bottom + 20 - top;
+  HBITMAP got = ::CreateBitmap(width, height, 1, 32, nullptr);
+  HGDIOBJ old = ::SelectObject(dc, got);
+  ASSERT_EQ(renderer.SetOrigin(left, top, dc), 0);
+  ASSERT_EQ(renderer.DrawRegion(0, 0, width, height, dc), 0);
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  for (const Place& p : places) {
+    for (std::uint16_t k = 1; k <= p.boxes; ++k) {
+      const zfdRect box = zfdBoxRect(p.rect, p.boxes, k);
+      SCOPED_TRACE("field " + std::to_string(p.field) + " box " + std::to_string(k));
+      const int midX = (box.left + box.right) / 2 - left, midY = (box.top + box.bottom) / 2 - top;
+      EXPECT_LT(GetRValue(wgGetBitmapPixel(got, box.left - left, midY)), 96) << "its left edge";
+      EXPECT_LT(GetRValue(wgGetBitmapPixel(got, midX, box.bottom - 1 - top)), 96) << "its bottom edge";
+      const COLORREF middle = wgGetBitmapPixel(got, midX, midY);
+      if (k == p.chosen) {
+        EXPECT_LT(GetRValue(middle), 96) << "the X of an entered value";
+        EXPECT_GT(GetBValue(middle), 128) << "in blue";
+      } else {
+        EXPECT_GT(GetRValue(middle), 200) << "an empty box";
+      }
+    }
+  }
+  ExpectLikeReference(got, CALVARIN_BUILD_DIR "/formviews_check_boxes.png",
+                      CALVARIN_TEST_DATA "/formviews/check_boxes.png");
+  ::DeleteObject(got);
+}
+
+// Values drawn again after a change (the refresh after a recalculation)
+// replace what their places showed and leave the page around them: a
+// filing status changed from Single to Married filing jointly moves its X
+// from box 1 to box 2, and an amount's box keeps all four edges.
+TEST_F(RendererTest, ValuesDrawnAgainReplaceTheOldOnesAndKeepTheBoxes) {
+  zbsStatus status = 0;
+  const std::uint16_t filing = form->FindFieldNumber(zbsId8("FS"), &status);
+  const std::uint16_t wages = form->FindFieldNumber(zbsId8("L7"), &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(form->StoreValue(filing, "1"), 0);
+  ASSERT_EQ(form->StoreValue(wages, "45000"), 0);
+  zweFormRenderer renderer(&status, form);
+  ASSERT_EQ(status, 0);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  ASSERT_EQ(renderer.SetMagnification(200, dc), 0);
+  std::int32_t w = 0, h = 0;
+  ASSERT_EQ(renderer.GetPageSizeAt(dc, &w, &h), 0);
+  HBITMAP page = ::CreateBitmap(w, h, 1, 32, nullptr);
+  HGDIOBJ old = ::SelectObject(dc, page);
+  ASSERT_EQ(renderer.DrawRegion(0, 0, w, h, dc), 0);
+  zfdRect boxes[2], amount;
+  for (zfdRect* r : {&boxes[0], &amount}) {
+    std::int32_t x = 0, y = 0, fw = 0, fh = 0;
+    ASSERT_EQ(renderer.GetFieldRectAt(r == &amount ? wages : filing, 0, dc, &x, &y, &fw, &fh), 0);
+    *r = zfdRect{x, y, x + fw, y + fh};
+  }
+  const zfdRect place = boxes[0];
+  boxes[0] = zfdBoxRect(place, 5, 1);
+  boxes[1] = zfdBoxRect(place, 5, 2);
+  auto middle = [&](const zfdRect& r) {
+    return GetRValue(wgGetBitmapPixel(page, (r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  };
+  // The amount's edges that show (a dark pixel within a pixel of the edge,
+  // across its middle), and the pixels of an entered value's blue in a
+  // stretch of the box.
+  auto dark = [&](std::int32_t x, std::int32_t y) { return GetRValue(wgGetBitmapPixel(page, x, y)) < 128; };
+  auto edges = [&]() {
+    const std::int32_t midX = (amount.left + amount.right) / 2, midY = (amount.top + amount.bottom) / 2;
+    int shown = 0;
+    for (int edge = 0; edge < 4; ++edge) {
+      bool found = false;
+      for (int d = -1; d <= 1; ++d) {
+        const std::int32_t x = edge == 0 ? amount.left + d : edge == 1 ? amount.right - 1 + d : midX;
+        const std::int32_t y = edge == 2 ? amount.top + d : edge == 3 ? amount.bottom - 1 + d : midY;
+        found = found || dark(x, y);
+      }
+      shown += found ? 1 : 0;
+    }
+    return shown;
+  };
+  auto blue = [&](std::int32_t from, std::int32_t to) {
+    int count = 0;
+    for (std::int32_t x = from; x < to; ++x) {
+      for (std::int32_t y = amount.top + 2; y < amount.bottom - 2; ++y) {
+        const COLORREF c = wgGetBitmapPixel(page, x, y);
+        count += GetBValue(c) > 128 && GetRValue(c) < 128 ? 1 : 0;
+      }
+    }
+    return count;
+  };
+  EXPECT_EQ(edges(), 4);
+  EXPECT_LT(middle(boxes[0]), 96);
+  EXPECT_GT(middle(boxes[1]), 200);
+  // "45,000" ends at the right of the box; a "5" takes its last digit's place.
+  const std::int32_t from = amount.right - 50, to = amount.right - 20;
+  EXPECT_GT(blue(from, to), 0) << "45,000";
+
+  ASSERT_EQ(form->StoreValue(filing, "2"), 0);
+  ASSERT_EQ(form->StoreValue(wages, "5"), 0);
+  ASSERT_EQ(renderer.RedrawValues(0, 0, w, h, dc), 0);
+  EXPECT_GT(middle(boxes[0]), 200) << "box 1 emptied";
+  EXPECT_LT(middle(boxes[1]), 96) << "box 2 checked";
+  EXPECT_EQ(edges(), 4) << "the amount's box keeps its edges";
+  EXPECT_EQ(blue(from, to), 0) << "nothing is left of 45,000";
+  EXPECT_GT(blue(to, amount.right), 0) << "5";
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  ::DeleteObject(page);
 }
 
 }  // namespace

@@ -99,27 +99,19 @@ class PictureDevice : public UnitDevice {
     return 0;
   }
   zbsStatus DrawField(const zfdRect& r, const zfdFieldDrawing& f) override {
-    const int boxes = f.kindCode == 3 && f.value != nullptr ? std::max<int>(1, f.value->GetValue()) : 1;
-    if (f.kindCode == 2 || f.kindCode == 3) {
-      const bool across = r.Width() > r.Height();
-      const int step = across ? r.Width() / boxes : r.Height() / boxes;
-      const int chosen = f.text != nullptr ? std::atoi(f.text) : 0;
-      for (int k = 0; k < boxes; ++k) {
-        const int x = across ? r.left + k * step : r.left;
-        const int y = across ? r.top : r.top + k * step;
-        const int side = std::min(10, std::min(r.Width(), r.Height()));
-        const zfdRect box{x, y, x + side, y + side};
-        DrawBox(box, 0xF0, 1);
-        const bool on = f.kindCode == 2 ? chosen == f.value->GetValue() && chosen != 0 : chosen == k + 1;
-        if (on) {
-          for (int d = 2; d < side - 2; ++d) {
-            Fill({x + d, y + d, x + d + 1, y + d + 1});
-            Fill({x + side - 1 - d, y + d, x + side - d, y + d + 1});
-          }
-        }
+    // Check boxes and choice boxes as the renderer gives them: each box
+    // of the place, a cross in the one checked.
+    for (std::uint16_t k = 1; k <= f.boxes; ++k) {
+      const zfdRect box = zfdBoxRect(r, f.boxes, k);
+      DrawBox(box, 0xF0, 1);
+      if (k != f.checked) continue;
+      const int side = box.Width();
+      for (int d = 2; d < side - 2; ++d) {
+        Fill({box.left + d, box.top + d, box.left + d + 1, box.top + d + 1});
+        Fill({box.right - 1 - d, box.top + d, box.right - d, box.top + d + 1});
       }
-      return 0;
     }
+    if (f.boxes != 0) return 0;
     if (f.text != nullptr && *f.text != '\0') {
       HFONT font = Font(48, 10);
       HGDIOBJ old = SelectObject(m_dc, font);
@@ -352,6 +344,86 @@ TEST_F(LibraryPages, TheEntryOrderVisitsEveryFieldOnceInReadingOrder) {
       lastLine = stops[k].line;
     }
   }
+}
+
+// Records the rectangles of a page's texts (dotted leaders included).
+class TextRecorder : public UnitDevice {
+ public:
+  zbsStatus DrawLineKind0(const zfdRect&, std::uint8_t, std::uint8_t) override { return 0; }
+  zbsStatus DrawLineKind1(const zfdRect&, std::uint8_t, std::uint8_t) override { return 0; }
+  zbsStatus DrawLineKind2(const zfdRect&, std::uint8_t, std::uint8_t) override { return 0; }
+  zbsStatus DrawLineKind3(const zfdRect&, std::uint8_t, std::uint8_t) override { return 0; }
+  zbsStatus DrawBox(const zfdRect&, std::uint8_t, std::uint8_t) override { return 0; }
+  zbsStatus DrawBitmap(const zfdRect&, const zfdBitmapDrawing&) override { return 0; }
+  zbsStatus DrawField(const zfdRect&, const zfdFieldDrawing&) override { return 0; }
+  zbsStatus DrawText(const zfdRect& r, const zfdTextDrawing& t) override {
+    texts.push_back({r, t.texts[0] != nullptr ? std::string(t.texts[0], t.lengths[0]) : std::string()});
+    return 0;
+  }
+  struct Text {
+    zfdRect rect;
+    std::string first;  // its first line
+  };
+  std::vector<Text> texts;
+};
+
+// Every check box and choice box of a form's page (places of kind 2 and 3
+// outside tables) lies on a line of the form beside its label: it overlaps
+// no text, and a text whose height holds the box's middle begins within
+// 12 units after it or ends (a label or a dotted leader) within 12 units
+// before it. So a box drawn by the shared rule (zfdBoxRect) lands where
+// the page's words say it is.
+TEST_F(LibraryPages, CheckAndChoiceBoxesSitBesideTheirLabels) {
+  int boxesSeen = 0;
+  for (const FormCase& c : kForms) {
+    SCOPED_TRACE(c.name);
+    ztfForm* form = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Open(c, &form));
+    std::int32_t width = 0, height = 0;
+    ASSERT_EQ(table.GetPageSize(&width, &height), 0);
+    TextRecorder texts;
+    zbsStatus st = 0;
+    table.SetPageMapper(&st, &texts);
+    ASSERT_EQ(st, 0);
+    const zbsStatus drawn = table.DrawPage(0, 0, width, height, false, true);
+    EXPECT_TRUE(drawn == 0 || drawn == 10253 || drawn == 10254) << drawn;
+    table.SetPageMapper(&st, &device);
+
+    zfdFormDef* def = form->GetDefinition();
+    ASSERT_EQ(def->Lock(), 0);
+    zfdLayoutBlock9105 places(def, zfdLayoutNumber(1));
+    ASSERT_EQ(places.Open(), 0);
+    for (std::uint16_t n = 1; n <= def->GetFieldCount(); ++n) {
+      if (def->FindTableOfField(n) != 0) continue;  // a column: its table's place
+      zfdSortedEntry place(table.GetCoordWidth());
+      places.GetElement(n, place);
+      std::uint16_t checked = 0;
+      const std::uint16_t boxes = place.IsBound() ? place.GetBoxes(0, false, &checked) : 0;
+      if (boxes == 0) continue;
+      std::int32_t x = 0, y = 0, w = 0, h = 0;
+      ASSERT_EQ(table.GetFieldCellRect(n, 0, &x, &y, &w, &h), 0) << "field " << n;
+      for (std::uint16_t k = 1; k <= boxes; ++k) {
+        ++boxesSeen;
+        const zfdRect box = zfdBoxRect(zfdRect{x, y, x + w, y + h}, boxes, k);
+        SCOPED_TRACE("field " + std::to_string(n) + " box " + std::to_string(k));
+        EXPECT_GE(box.Width(), 8);
+        const std::int32_t middle = (box.top + box.bottom) / 2;
+        bool labelled = false;
+        for (const TextRecorder::Text& t : texts.texts) {
+          const zfdRect& r = t.rect;
+          EXPECT_FALSE(r.left < box.right && box.left < r.right && r.top < box.bottom && box.top < r.bottom)
+              << "the box overlaps the text \"" << t.first << "\"";
+          if (r.top > middle || r.bottom < middle) continue;
+          if ((r.left >= box.right && r.left - box.right <= 12) || (r.right <= box.left && box.left - r.right <= 12))
+            labelled = true;
+        }
+        EXPECT_TRUE(labelled) << "no label beside the box";
+      }
+    }
+    ASSERT_EQ(places.Close(), 0);
+    ASSERT_EQ(def->Unlock(), 0);
+  }
+  EXPECT_EQ(boxesSeen, 19);  // Form 1040's 18 boxes and Form 1099-R's IRA box
 }
 
 // Form 1040 drawn page by page with a few entries and compared with the

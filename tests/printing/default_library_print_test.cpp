@@ -2,9 +2,11 @@
 // library's print order: every form's pages carry its title and the
 // recalculated amounts; Form 1040's dependents, Schedule B's list and
 // Schedule D's rows continue on statements after the forms, the forms'
-// last lines saying so; and a sample PDF is left in the build tree.
+// last lines saying so; check boxes print as boxes with an X in the box
+// chosen; and a sample PDF is left in the build tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -204,6 +206,88 @@ TEST_F(DefaultLibraryPrint, TheReturnPrintsWithItsRecalculatedAmounts) {
   fs::create_directories(sample.parent_path(), error);
   fs::copy_file(file, sample, fs::copy_options::overwrite_existing, error);
   EXPECT_FALSE(error) << error.message();
+}
+
+// The words on the line of a word: those whose middle lies within its
+// height, left to right.
+std::vector<PdfWord> LineOf(const PdfPage& page, const PdfWord& word) {
+  std::vector<PdfWord> line;
+  for (const PdfWord& w : page.words) {
+    const double middle = (w.top + w.bottom) / 2;
+    if (middle >= word.top && middle <= word.bottom) line.push_back(w);
+  }
+  std::sort(line.begin(), line.end(), [](const PdfWord& a, const PdfWord& b) { return a.left < b.left; });
+  return line;
+}
+
+// The texts of the words of a line before the word `until`, joined by blanks.
+std::string Before(const std::vector<PdfWord>& line, const std::string& until) {
+  std::string out;
+  for (const PdfWord& w : line) {
+    if (w.text == until) break;
+    out += (out.empty() ? "" : " ") + w.text;
+  }
+  return out;
+}
+
+// Filing status Single, box 6a and Yes for the Presidential fund print an X
+// in the box of their line, between the line's number and its words; no
+// other filing status line holds a mark, and nothing prints the fields'
+// values (before, the filing status printed a large "1" beside line 5,
+// "Qualifying widow(er)", and box 6a a small "1").
+TEST_F(DefaultLibraryPrint, FilingStatusSingleAndTheCheckBoxesPrintTheirX) {
+  testsupport::TempDir temp;
+  testsupport::DefaultReturn r(DEFAULT_LIBRARY, temp / "library");
+  ASSERT_TRUE(r.Ok()) << r.GetFailure();
+  ASSERT_EQ(RegisterDefaultTextHeap(), 0);
+  ztfForm* f1040 = r.Find("F1040", 0);
+  ASSERT_NE(f1040, nullptr);
+  r.Set(f1040, "FS", 1);
+  r.Set(f1040, "L6B", 0);
+  r.Set(f1040, "PECYOU", 1);
+  r.Drain();
+  ASSERT_TRUE(r.Ok()) << r.GetFailure();
+  const zbsStatus status = printtest::PrintForms(&device, {f1040}, printtest::Values("Filing status"));
+  ASSERT_EQ(status, 0) << zfl::StatusName(status);
+  std::vector<PdfPage> pages;
+  ASSERT_TRUE(ReadPdf(wsLastPrintedFile(printer.GetSafeHdc()), &pages));
+  ASSERT_FALSE(pages.empty());
+  const PdfPage& page = pages[0];
+  auto find = [&](const std::string& text, int nth = 0) -> const PdfWord* {
+    for (const PdfWord& w : page.words) {
+      if (w.text == text && nth-- == 0) return &w;
+    }
+    ADD_FAILURE() << "no word " << text << " in " << page.text;
+    return nullptr;
+  };
+  struct Case {
+    const char* word;  // the first word of the line's label
+    int nth;           // which of the words of that text
+    const char* before;  // what prints before it on its line
+  };
+  const Case cases[] = {
+      {"Single", 0, "Filing 1 X"},       {"Married", 0, "Status 2"}, {"Married", 1, "Check only 3"},
+      {"Head", 0, "4"},                  {"Qualifying", 0, "5"},     {"Yourself.", 0, "Exemptions 6a X"},
+      {"Spouse", 0, "b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    const PdfWord* word = find(c.word, c.nth);
+    if (word == nullptr) continue;
+    EXPECT_EQ(Before(LineOf(page, *word), c.word), c.before);
+  }
+  // The Presidential fund: the first line's Yes box checked, its No box
+  // and the spouse's line empty.
+  const PdfWord* yes = find("Yes");
+  const PdfWord* spouseYes = find("Yes", 1);
+  ASSERT_TRUE(yes != nullptr && spouseYes != nullptr);
+  const std::vector<PdfWord> fund = LineOf(page, *yes);
+  const std::string marks = Before(fund, "Yes");
+  ASSERT_GE(marks.size(), 2u) << marks;
+  EXPECT_EQ(marks.substr(marks.size() - 2), " X") << marks;
+  EXPECT_EQ(Before(fund, "No").substr(marks.size()), " Yes") << "nothing but Yes between the X and No";
+  for (const PdfWord& w : LineOf(page, *spouseYes)) EXPECT_NE(w.text, "X");
+  EXPECT_EQ(page.text.find("Yes 1"), std::string::npos) << page.text;
 }
 
 // A printer of 72 dots an inch (one dot a point, the coarsest a printer

@@ -25,6 +25,7 @@ class RecordingDevice : public UnitPageDevice {
     std::string what;
     zfdRect rect;
     std::string text;
+    std::uint16_t boxes = 0, checked = 0;  // of a field
   };
   zbsStatus DrawLineKind0(const zfdRect& r, std::uint8_t, std::uint8_t) override { return Note("line0", r); }
   zbsStatus DrawLineKind1(const zfdRect& r, std::uint8_t, std::uint8_t) override { return Note("line1", r); }
@@ -38,7 +39,10 @@ class RecordingDevice : public UnitPageDevice {
     return Note("text", r, std::string(t.texts[0], t.lengths[0]));
   }
   zbsStatus DrawField(const zfdRect& r, const zfdFieldDrawing& f) override {
-    return Note("field", r, f.text != nullptr ? f.text : "");
+    const zbsStatus status = Note("field", r, f.text != nullptr ? f.text : "");
+    calls.back().boxes = f.boxes;
+    calls.back().checked = f.checked;
+    return status;
   }
   zbsStatus Note(const char* what, const zfdRect& rect, std::string text = std::string()) {
     calls.push_back({what, rect, std::move(text)});
@@ -325,6 +329,87 @@ TEST_F(RendererTest, VerticalLinesOfBothKindsAndBitmaps) {
   device.calls.clear();
   ASSERT_EQ(table.DrawPage(0, 0, 850, 200, false, false), 0);
   EXPECT_EQ(device.Count("line0") + device.Count("line2") + device.Count("bitmap"), 0);
+}
+
+// A page of check boxes and choice boxes (check_boxes.formlib).
+class BoxesTest : public LibraryReturnTest {
+ protected:
+  void SetUp() override {
+    OpenReturn(CHECK_BOXES_LIBRARY, "boxes");
+    zbsStatus st = 0;
+    page = ztfForm::AsForm(set->CreateFormCopy(&st, zbsId8("BOXES"), 0, 0));
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(table.Attach(page, 1, 1), 0);
+    table.SetPageMapper(&st, &device);
+    ASSERT_EQ(st, 0);
+  }
+  void Store(const char* name, std::uint16_t row, std::uint8_t type, std::uint32_t value) {
+    zbsStatus st = 0;
+    const std::uint16_t field = page->FindFieldNumber(zbsId8(name), &st);
+    ASSERT_EQ(st, 0) << name;
+    zfdValueCell* cell = AllocValueCell();
+    ASSERT_NE(cell, nullptr);
+    cell->Init(type, value, 0);
+    ASSERT_EQ(page->StoreValue(field, row, cell, 0, nullptr, 0, 0xFFFF, 0xFF), 0) << name;
+  }
+  // The boxes and the box checked handed to the device for the place at
+  // (left, top).
+  std::pair<int, int> Boxes(std::int32_t left, std::int32_t top) const {
+    for (const RecordingDevice::Call& c : device.calls) {
+      if (c.what == "field" && c.rect.left == left && c.rect.top == top) return {c.boxes, c.checked};
+    }
+    ADD_FAILURE() << "no field drawn at " << left << ", " << top;
+    return {-1, -1};
+  }
+  ztfForm* page = nullptr;
+  RecordingDevice device;
+  ztfTable table;
+};
+
+// The renderer tells the device how many boxes a place draws and which of
+// them holds the mark: a check box is checked when the field holds the
+// place's value, a row of choice boxes has the value's number of boxes and
+// the field's value k checks box k, a check mark counts as 1, and a place
+// by the value type draws its value as text.
+TEST_F(BoxesTest, ThePlaceAndTheValueChooseTheBoxesAndTheBoxChecked) {
+  struct Case {
+    const char* name;
+    std::uint16_t row;
+    std::uint8_t type;
+    std::uint32_t value;  // 0xFFFF: left empty
+    std::int32_t left, top;
+    int boxes, checked;
+  };
+  const Case cases[] = {
+      {"YES", 0, zfd::kTypeInteger, 1, 10, 10, 1, 1},
+      {"TWO", 0, zfd::kTypeInteger, 1, 30, 10, 1, 0},   // checked at 2 only
+      {"ACROSS", 0, zfd::kTypeInteger, 2, 50, 10, 3, 2},
+      {"DOWN", 0, zfd::kTypeInteger, 5, 150, 10, 4, 0},  // beyond the boxes: none checked
+      {"MARK", 0, zfd::kTypeCheck, 1, 170, 10, 1, 1},
+      {"AMT", 0, zfd::kTypeInteger, 1, 200, 10, 0, 0},
+      {"TICK", 1, zfd::kTypeInteger, 0xFFFF, 120, 100, 1, 0},
+      {"TICK", 2, zfd::kTypeInteger, 1, 120, 116, 1, 1},
+  };
+  for (const Case& c : cases) {
+    if (c.value != 0xFFFF) {
+      ASSERT_NO_FATAL_FAILURE(Store(c.name, c.row, c.type, c.value));
+    }
+  }
+  ASSERT_EQ(table.DrawPage(0, 0, 400, 200, false, false), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " row " + std::to_string(c.row));
+    EXPECT_EQ(Boxes(c.left, c.top), std::make_pair(c.boxes, c.checked));
+  }
+
+  // The value the box wants checks it; an empty field checks nothing.
+  ASSERT_EQ(page->ClearAllValues(), 0);
+  ASSERT_NO_FATAL_FAILURE(Store("TWO", 0, zfd::kTypeInteger, 2));
+  ASSERT_NO_FATAL_FAILURE(Store("DOWN", 0, zfd::kTypeInteger, 4));
+  device.calls.clear();
+  ASSERT_EQ(table.DrawPage(0, 0, 400, 200, false, false), 0);
+  EXPECT_EQ(Boxes(30, 10), std::make_pair(1, 1));
+  EXPECT_EQ(Boxes(150, 10), std::make_pair(4, 4));
+  EXPECT_EQ(Boxes(10, 10), std::make_pair(1, 0));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <memory>
 #include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-image.h>
+#include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
 #include <regex>
 
@@ -33,6 +35,18 @@ bool ReadPdf(const std::string& path, std::vector<PdfPage>* pages) {
     pages->push_back(std::move(out));
   }
   return true;
+}
+
+bool RenderPdfPage(const std::string& path, int page, double dpi, int x, int y, int width, int height,
+                   const std::string& png) {
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path));
+  if (!doc || doc->is_locked() || page < 0 || page >= doc->pages()) return false;
+  std::unique_ptr<poppler::page> p(doc->create_page(page));
+  if (!p) return false;
+  poppler::page_renderer renderer;
+  renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing);
+  const poppler::image image = renderer.render_page(p.get(), dpi, dpi, x, y, width, height);
+  return image.is_valid() && image.save(png, "png");
 }
 
 std::vector<std::string> PdfImageFilters(const std::string& path) {

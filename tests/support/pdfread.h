@@ -1,6 +1,6 @@
 // Reads a PDF file back as a viewer sees it: its pages, their sizes and the
-// words of their text with their boxes (poppler), and the filters of the
-// images it holds.
+// words of their text with their boxes (poppler), pictures of its pages,
+// and the filters of the images it holds.
 #pragma once
 
 #include <string>
@@ -20,6 +20,12 @@ struct PdfPage {
 
 // False when the file cannot be read as a PDF.
 bool ReadPdf(const std::string& path, std::vector<PdfPage>* pages);
+
+// A part of page `page` (from 0) as a viewer draws it at `dpi` dots an
+// inch: `width` by `height` pixels from (x, y), antialiased, saved as a PNG
+// file. False when the page cannot be read, drawn or saved.
+bool RenderPdfPage(const std::string& path, int page, double dpi, int x, int y, int width, int height,
+                   const std::string& png);
 
 // The /Filter of every image object in the file's bytes, in file order
 // ("DCTDecode" is a JPEG, "FlateDecode" lossless).

@@ -82,6 +82,12 @@ TEST(PageLanguage, FaultsAreRefusedWithTheirLine) {
        "s:17: field `T` has a place but no stop in `stops`"},
       {Page("text 0 0 50 90 style 1" + twenty + "\n"),
        "s:19: a text has at most 19 lines"},
+      {Page(std::string("field A 0 0 10 10\nfield B 0 20 10 10\n") +
+            "table T 0 50 rows 1 3 height 10\ncolumn X 0 50 size 2\ncolumn Y 60 50\nend\n"),
+       "s:22: a column takes `kind` and `value`"},
+      {Page(std::string("field A 0 0 10 10\nfield B 0 20 10 10\n") +
+            "table T 0 50 rows 1 3 height 10\ncolumn X 0 50\ncolumn Y 60 50 kind 2 kind 3\nend\n"),
+       "s:23: `kind` is given twice"},
   };
   ExpectRefusals(cases);
 }

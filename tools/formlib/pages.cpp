@@ -203,6 +203,8 @@ class PageCompiler {
           }
           p.flags = (t.across ? 0 : 1) | (t.scroll ? 2 : 0);
           p.section = static_cast<int>(b);
+          p.value = c.value;
+          p.kind = c.kind;
         }
         for (std::size_t k = 0; k < seen.size(); ++k) {
           if (!seen[k])

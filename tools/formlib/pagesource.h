@@ -60,6 +60,8 @@ struct PageColumn {
   int line = 0;
   std::string name;
   int x = 0, w = 0;  // from the row cell's left edge
+  int kind = 4;      // as a field's place: 4 by the value type, 2 a check box
+  int value = 0;
 };
 
 // A table place: rows first..last of a table, running down or across,

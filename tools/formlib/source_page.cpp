@@ -401,7 +401,7 @@ bool Parser::ParsePageText(const Line& line, std::size_t i, PageText* text) {
 }
 
 // table NAME X Y rows FIRST LAST height H [across] [scroll] [gap G]
-//   column FIELD X W
+//   column FIELD X W [kind K] [value V]
 // end
 bool Parser::ParsePageTable(const Line& line, std::size_t i, PageTable* table) {
   table->line = line.number;
@@ -450,11 +450,21 @@ bool Parser::ParsePageTable(const Line& line, std::size_t i, PageTable* table) {
     column.line = body->number;
     std::int64_t x = 0, w = 0;
     if (!Text(*body, j, "`column`", &column.name) || !CheckKey(body->number, column.name) ||
-        !Number(*body, j, 0, 0xFFFF, "`column`", &x) || !Number(*body, j, 1, 0xFFFF, "`column`", &w) ||
-        !ExpectEndOfLine(*body, j))
+        !Number(*body, j, 0, 0xFFFF, "`column`", &x) || !Number(*body, j, 1, 0xFFFF, "`column`", &w))
       return false;
     column.x = static_cast<int>(x);
     column.w = static_cast<int>(w);
+    bool haveKind = false, haveValue = false;
+    while (!AtEnd(*body, j)) {
+      const std::string name = Word(*body, j);
+      std::int64_t v = 0;
+      bool* seen = name == "kind" ? &haveKind : name == "value" ? &haveValue : nullptr;
+      if (seen == nullptr) return Fail(body->number, "a column takes `kind` and `value`");
+      if (*seen) return Fail(body->number, "`" + name + "` is given twice");
+      if (!Number(*body, j, 0, name == "kind" ? 0xFF : 0xFE, "`" + name + "`", &v)) return false;
+      *seen = true;
+      (name == "kind" ? column.kind : column.value) = static_cast<int>(v);
+    }
     table->columns.push_back(column);
   }
   if (table->columns.empty()) return Fail(line.number, "a table place has at least one `column`");
