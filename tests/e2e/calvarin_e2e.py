@@ -50,8 +50,9 @@ class Failure(Exception):
     """A check failed or something awaited never came."""
 
 
-class Pending(Exception):
-    """A check tied to a fault listed in CALVARIN_E2E_PENDING failed."""
+class Stop(Exception):
+    """A check failed: the scenario goes no further (the check recorded
+    why)."""
 
 
 def _die_with_parent():
@@ -229,7 +230,7 @@ class Session:
         self.proc = None
         self.log_path = os.path.join(self.tmp, "program.log")
         self.shots = 0
-        self.started = time.monotonic()
+        self.failures = []  # (message, fault or None)
 
     # -- life cycle
 
@@ -238,11 +239,18 @@ class Session:
 
     def __exit__(self, kind, value, tb):
         try:
-            if kind is not None and not issubclass(kind, Pending):
+            if kind is not None and not issubclass(kind, Stop):
+                self.failures.append((str(value) if issubclass(kind, Failure) else f"{kind.__name__}: {value}",
+                                      None))
+                if not issubclass(kind, Failure):
+                    traceback.print_exception(kind, value, tb, file=sys.stdout)
                 self._keep_failure(value, tb)
+            elif self.failures:
+                self._keep_failure(None, None)
         finally:
             self.close()
-        return False
+        # Every failure is told by run(); an interruption goes on.
+        return kind is not None and issubclass(kind, Exception)
 
     def close(self):
         self.stop_program()
@@ -251,14 +259,16 @@ class Session:
 
     def _keep_failure(self, value, tb):
         os.makedirs(self.artifacts, exist_ok=True)
-        if self.display is not None:
+        if self.display is not None and value is not None:
             with contextlib.suppress(Exception):
                 self.screenshot("failure", force=True)
         with contextlib.suppress(OSError):
             shutil.copyfile(self.log_path, os.path.join(self.artifacts, "program.log"))
         with contextlib.suppress(OSError):
             with open(os.path.join(self.artifacts, "failure.txt"), "w") as f:
-                f.write("".join(traceback.format_exception(type(value), value, tb)))
+                f.write("\n".join(m for m, _ in self.failures) + "\n")
+                if value is not None:
+                    f.write("".join(traceback.format_exception(type(value), value, tb)))
 
     def env(self, display=True):
         """The program's environment: ours without any display or user
@@ -368,18 +378,36 @@ class Session:
 
     # -- checks
 
-    def check(self, condition, message, fault=None):
-        """Fails the scenario with message unless condition holds. A check
-        that proves one of the issue's faults names it: when that fault is
-        listed in CALVARIN_E2E_PENDING its failure makes the test skipped."""
+    def check(self, condition, message, fault=None, go_on=False):
+        """Records a failure with message unless condition holds, keeping a
+        screenshot, and stops the scenario there (go_on: it goes on, for a
+        check whose failure does not spoil the following ones). A check
+        that proves one of the known faults names it (fault=1 for the
+        issue's fault 1): while that fault is listed in CALVARIN_E2E_PENDING
+        its failure makes the test skipped, not failed."""
         if condition:
-            return
-        if fault is not None and str(fault) in self.pending:
-            os.makedirs(self.artifacts, exist_ok=True)
-            with contextlib.suppress(Exception):
-                self.screenshot("pending-fault", force=True)
-            raise Pending(f"fault {fault} (pending on this branch): {message}")
-        raise Failure(message)
+            return True
+        self.failures.append((message, None if fault is None else str(fault)))
+        with contextlib.suppress(Exception):
+            self.screenshot(f"check-{len(self.failures)}", force=True)
+        if not go_on:
+            raise Stop()
+        return False
+
+    def outcome(self):
+        """The scenario's exit code and what to print: 0 passed, 1 failed,
+        77 skipped (every failure is that of a pending fault)."""
+        lines = []
+        failed = False
+        for message, fault in self.failures:
+            if fault is not None and fault in self.pending:
+                lines.append(f"pending fault {fault}: {message}")
+            else:
+                failed = True
+                lines.append(f"{'fault ' + fault + ': ' if fault else ''}{message}")
+        if not self.failures:
+            return 0, lines
+        return (1 if failed else SKIP_CODE), lines
 
     # -- windows
 
@@ -712,20 +740,17 @@ class Session:
 
 def run(name, scenario):
     """Runs scenario(session) and exits with the test's code: 0 passed,
-    1 failed, 77 skipped for a pending fault."""
+    1 failed, 77 skipped (only checks of pending faults failed)."""
     started = time.monotonic()
-    code = 0
-    try:
-        with Session(name) as session:
-            scenario(session)
-    except Pending as p:
-        print(f"SKIPPED {name}: {p}")
-        code = SKIP_CODE
-    except (Failure, AssertionError, subprocess.SubprocessError, OSError) as f:
-        print(f"FAILED {name}: {f}")
-        artifacts = os.path.join(os.environ.get("CALVARIN_E2E_ARTIFACTS", ""), name)
-        print(f"screenshot and program log: {artifacts}")
-        code = 1
+    session = Session(name)
+    with session:
+        scenario(session)
+    code, lines = session.outcome()
+    word = {0: "PASSED", 1: "FAILED", SKIP_CODE: "SKIPPED"}[code]
+    for line in lines:
+        print(f"{word} {name}: {line}")
+    if code != 0:
+        print(f"screenshots and program log: {session.artifacts}")
     print(f"{name}: {time.monotonic() - started:.1f} s")
     sys.exit(code)
 

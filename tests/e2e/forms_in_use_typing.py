@@ -44,11 +44,13 @@ def scenario(s):
     w2 = page_with(pages, r"Wage and Tax Statement")
     s.check(first is not None and w2 is not None, "Form 1040 or the W-2 was not printed")
     line10 = line_amount(pages[first], "10")
-    s.check(line10 == "", f"the 1040's line 10 took the keys meant for the W-2: it reads {line10!r}", fault=1)
+    s.check(line10 == "", f"the 1040's line 10 took the keys meant for the W-2: it reads {line10!r}",
+            fault=1, go_on=True)
     s.check("50,000" in pages[w2] and "45,000" not in pages[w2],
-            "the W-2's box 1 does not hold 50,000", fault=1)
+            "the W-2's box 1 does not hold 50,000", fault=1, go_on=True)
     s.check(line_amount(pages[first], "7") == "50,000",
-            f"line 7 reads {line_amount(pages[first], '7')!r}, not the W-2's 50,000", fault=1)
+            f"line 7 reads {line_amount(pages[first], '7')!r}, not the W-2's 50,000",
+            fault=1, go_on=True)
     s.exit_program()
 
 

@@ -22,8 +22,9 @@ def scenario(s):
     used = s.cpu_time_of_pid() - start_cpu
     share = used / (time.monotonic() - start)
     s.check(share < LIMIT, f"the idle program used {share:.0%} of a core ({used:.2f} s of CPU in {SPAN:g} s)",
-            fault=8)
-    s.exit_program()
+            fault=8, go_on=True)
+    asked = s.exit_program()
+    s.check(not asked, "File > Exit asked to save the return, opened and left idle without a change", fault=6)
 
 
 run("idle_cpu", scenario)

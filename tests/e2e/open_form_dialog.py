@@ -28,8 +28,10 @@ def scenario(s):
     is_w2 = re.search(r"Form\s+W-2", printed) and "Wage and Tax Statement" in printed
     is_1040 = "U.S. Individual Income Tax Return" in printed
     s.check(is_w2 and not is_1040,
-            "the form opened is not the W-2 but " + ("Form 1040" if is_1040 else f"{printed[:200]!r}"), fault=2)
-    s.exit_program()
+            "the form opened is not the W-2 but " + ("Form 1040" if is_1040 else f"{printed[:200]!r}"),
+            fault=2, go_on=True)
+    asked = s.exit_program()
+    s.check(not asked, "File > Exit asked to save the return, opened and looked at without a change", fault=6)
 
 
 run("open_form_dialog", scenario)

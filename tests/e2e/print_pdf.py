@@ -60,8 +60,9 @@ def scenario(s):
     marked = [STATUS_LINES[i] for i, ink in enumerate(marks) if ink > 0]
     s.check(marks[0] > 0 and all(marks[0] > ink for ink in marks[1:]),
             f"the box of the Single line does not hold the only mark; ink per line {marks}, "
-            f"marked: {marked}", fault=4)
-    s.exit_program()
+            f"marked: {marked}", fault=4, go_on=True)
+    asked = s.exit_program()
+    s.check(not asked, "File > Exit asked to save the return, opened and printed without a change", fault=6)
 
 
 run("print_pdf", scenario)
