@@ -86,14 +86,15 @@ def _display_candidates():
 
 def wait_until(condition, timeout, what, interval=0.05):
     """Calls condition() until it answers something true, for at most
-    timeout seconds; answers that value or raises Failure naming what."""
+    timeout seconds; answers that value or raises Failure naming what (a
+    text, or a function that makes it when the time is up)."""
     end = time.monotonic() + timeout
     while True:
         value = condition()
         if value:
             return value
         if time.monotonic() >= end:
-            raise Failure(f"timed out after {timeout:g} s waiting for {what}")
+            raise Failure(f"timed out after {timeout:g} s waiting for {what() if callable(what) else what}")
         time.sleep(interval)
 
 
@@ -429,8 +430,12 @@ class Session:
         return out
 
     def geometry(self, wid):
-        text = self._xdotool("getwindowgeometry", "--shell", wid)
+        """The window's place and size (x, y, width, height), or None when
+        it has gone."""
+        text = self._xdotool("getwindowgeometry", "--shell", wid, check=False)
         values = dict(line.split("=", 1) for line in text.split() if "=" in line)
+        if not all(k in values for k in ("X", "Y", "WIDTH", "HEIGHT")):
+            return None
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
     def find_window(self, pattern):
@@ -446,7 +451,7 @@ class Session:
         """Waits for a shown window whose title matches pattern; answers
         its id."""
         return wait_until(lambda: self.find_window(pattern), timeout,
-                          f"a window titled /{pattern}/ (shown: {self.titles()})")
+                          lambda: f"a window titled /{pattern}/ (shown: {self.titles()})")
 
     def wait_no_window(self, pattern, timeout=15):
         wait_until(lambda: self.find_window(pattern) is None, timeout, f"no window titled /{pattern}/")
@@ -462,9 +467,9 @@ class Session:
         best, area = None, 0
         for wid, title in self.windows():
             if title == "Calvarin" or title.endswith(" - Calvarin"):
-                _, _, w, h = self.geometry(wid)
-                if w * h > area:
-                    best, area = wid, w * h
+                place = self.geometry(wid)
+                if place and place[2] * place[3] > area:
+                    best, area = wid, place[2] * place[3]
         return best
 
     def wait_for_main(self, timeout=30):
@@ -472,7 +477,8 @@ class Session:
         def shown():
             self._alive_or_fail()
             wid = self.main_window()
-            return wid if wid and self.geometry(wid)[2] > 400 else None
+            place = self.geometry(wid) if wid else None
+            return wid if place and place[2] > 400 else None
         return wait_until(shown, timeout, "the program's main window")
 
     def _alive_or_fail(self):
@@ -487,7 +493,7 @@ class Session:
     def wait_main_title(self, title, timeout=15):
         """Waits until the main frame's title is title."""
         return wait_until(lambda: self.main_title() == title, timeout,
-                          f"the main window titled {title!r} (titles: {self.titles()})")
+                          lambda: f"the main window titled {title!r} (shown: {self.titles()})")
 
     def dialogs(self):
         """The shown windows other than the main frame: [(id, title)]."""
@@ -498,26 +504,48 @@ class Session:
 
     def rest_pointer(self, wid=None):
         """Rests the pointer on the middle of the window's caption."""
-        wid = wid or self.main_window()
-        x, y, w, _ = self.geometry(wid)
-        self._xdotool("mousemove", str(x + w // 2), str(y + 10))
+        place = self.geometry(wid or self.main_window() or "")
+        if place:
+            x, y, w, _ = place
+            self._xdotool("mousemove", str(x + w // 2), str(y + 10))
+
+    def _pointer_on_program(self, timeout=20):
+        """Waits until the pointer is over one of the program's windows,
+        resting it on the main frame when it is not: keys sent while the
+        program shows no window under the pointer (as when it changes
+        frames) would go to the root window."""
+        def ready():
+            self._alive_or_fail()
+            shown = {wid for wid, _ in self.windows()}
+            if not shown:
+                return False
+            under = re.search(r"WINDOW=(\d+)", self._xdotool("getmouselocation", "--shell"))
+            if under and under.group(1) in shown:
+                return True
+            main = self.main_window()
+            if main:
+                self.rest_pointer(main)
+            return False
+        wait_until(ready, timeout, "a window of the program under the pointer")
 
     def key(self, *keys, delay=40):
         """Presses keys (xdotool names: Return, Tab, shift+Tab, alt+f,
         ctrl+s, Down, space, ...) one after the other."""
-        self._alive_or_fail()
+        self._pointer_on_program()
         self._xdotool("key", "--delay", str(delay), *keys)
 
     def type(self, text, delay=25):
         """Types text as key presses."""
-        self._alive_or_fail()
+        self._pointer_on_program()
         self._xdotool("type", "--delay", str(delay), text)
 
     def click_at(self, x, y, wid=None, button=1):
         """Clicks at x, y on the screen, or inside the window wid."""
         if wid is not None:
-            wx, wy, _, _ = self.geometry(wid)
-            x, y = wx + x, wy + y
+            place = self.geometry(wid)
+            if place is None:
+                raise Failure(f"the window {wid} to click in has gone")
+            x, y = place[0] + x, place[1] + y
         self._xdotool("mousemove", str(x), str(y), "click", str(button))
 
     # -- the screen
@@ -537,9 +565,10 @@ class Session:
         self.grab().save(path)
         return path
 
-    def settle(self, timeout=10, quiet=0.25):
-        """Waits until the screen stays the same for quiet seconds: the
-        program has drawn what the last input asked for."""
+    def settle(self, timeout=20, quiet=0.3):
+        """Waits until the program shows its main frame and the screen stays
+        the same for quiet seconds: the program has drawn what the last
+        input asked for."""
         self._alive_or_fail()
         last = self.grab().tobytes()
         since = time.monotonic()
@@ -550,13 +579,47 @@ class Session:
             if now != last:
                 last, since = now, time.monotonic()
             elif time.monotonic() - since >= quiet:
-                return
+                if self.main_window():
+                    return
+                self._alive_or_fail()
+                since = time.monotonic()
         raise Failure(f"the screen did not settle within {timeout} s")
 
-    def step(self, label, *keys):
-        """Presses keys, waits for the screen to settle and (with
-        CALVARIN_E2E_KEEP) keeps a screenshot named label."""
+    def step(self, label, *keys, change=True, timeout=20):
+        """Presses keys and waits for what they do to be drawn: for the
+        screen to change (unless change is False: keys whose effect may not
+        show) and then to settle. With CALVARIN_E2E_KEEP keeps a screenshot
+        named label."""
+        before = self.grab().tobytes() if change else None
         self.key(*keys)
+        if change:
+            wait_until(lambda: self.grab().tobytes() != before, timeout,
+                       f"the screen to change after the keys {' '.join(keys)} ({label})")
+        self.settle()
+        self.screenshot(label)
+
+    # The interview's page title, in the band across the top of its page
+    # (left of the refund monitor), relative to the main frame.
+    PAGE_TITLE_BAND = (26, 82, 570, 120)
+
+    def page_title_band(self):
+        """The pixels of the interview's page title band, or None."""
+        place = self.geometry(self.main_window() or "")
+        if not place:
+            return None
+        left, top, right, bottom = self.PAGE_TITLE_BAND
+        return self.grab().crop((place[0] + left, place[1] + top, place[0] + right, place[1] + bottom)).tobytes()
+
+    def next_page(self, label, *keys, timeout=30):
+        """Presses keys that leave the interview's page and waits for the
+        next page: its title band changes (keys the program has not yet
+        taken change nothing there, whatever else they draw meanwhile) and
+        the screen settles. With CALVARIN_E2E_KEEP keeps a screenshot named
+        label."""
+        before = self.page_title_band()
+        self.key(*keys)
+        wait_until(lambda: (band := self.page_title_band()) is not None and band != before, timeout,
+                   f"the interview to leave its page after the keys {' '.join(keys)} (for {label})")
         self.settle()
         self.screenshot(label)
 

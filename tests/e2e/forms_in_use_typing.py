@@ -37,7 +37,7 @@ def scenario(s):
     # Box 1 shows 45,000: select it and type over it.
     s.key("Home", "shift+End")
     s.type("50000")
-    s.step("typed", "Tab")
+    s.step("typed", "Tab", change=False)
 
     pages = pdf_page_texts(s.print_return())
     first = page_with(pages, r"U\.S\. Individual Income Tax Return")

@@ -20,12 +20,12 @@ def scenario(s):
     s.screenshot("welcome")
     # The step pages are left by their default button, Enter ("Continue"),
     # but for "A new return", which offers last year's file: its Back
-    # starts without it. Each step's label names the page it leads to.
-    s.step("a-new-return", "Return")
-    s.step("getting-started", "Tab", "Return")
-    s.step("import", "Return")
-    s.step("interview", "Return")
-    s.step("name-and-ssn", "Return")
+    # starts without it. Each label names the page the keys lead to.
+    s.next_page("a-new-return", "Return")
+    s.next_page("getting-started", "Tab", "Return")
+    s.next_page("import", "Return")
+    s.next_page("interview", "Return")
+    s.next_page("name-and-ssn", "Return")
 
     # The question pages: Tab goes from field to field and on to Next,
     # which Enter presses.
@@ -34,27 +34,27 @@ def scenario(s):
     s.type("Public")
     s.key("Tab")
     s.type("123456789")
-    s.step("about-you", "Tab", "Return")
+    s.next_page("about-you", "Tab", "Return")
     # Three check boxes and the fund question, left as they are.
-    s.step("home-address", "Tab", "Tab", "Tab", "Tab", "Return")
+    s.next_page("home-address", "Tab", "Tab", "Tab", "Tab", "Return")
     # Five fields left empty.
-    s.step("filing-status", "Tab", "Tab", "Tab", "Tab", "Tab", "Return")
+    s.next_page("filing-status", "Tab", "Tab", "Tab", "Tab", "Tab", "Return")
     # The list's first line, Single.
-    s.step("spouse", "Home", "Tab", "Return")
+    s.next_page("spouse", "Home", "Tab", "Return")
     # Nothing to answer on a single return.
-    s.step("exemptions", "Return")
+    s.next_page("exemptions", "Return")
     # 6a, yourself.
-    s.step("dependents", "space", "Tab", "Return")
+    s.next_page("dependents", "space", "Tab", "Return")
     # None; from the table's first cell Shift+Tab twice reaches Next.
-    s.step("first-w2", "shift+Tab", "shift+Tab", "Return")
+    s.next_page("first-w2", "shift+Tab", "shift+Tab", "Return")
     s.type("Acme Corp")
-    s.step("w2", "Tab", "Return")
+    s.next_page("w2", "Tab", "Return")
     # Boxes c, b, a and e of the W-2, left as they are.
-    s.step("w2-amounts", "Tab", "Tab", "Tab", "Tab", "Return")
+    s.next_page("w2-amounts", "Tab", "Tab", "Tab", "Tab", "Return")
     s.type("45000")
     s.key("Tab")
     s.type("5200")
-    s.step("w2-amounts-typed", "Tab")
+    s.step("w2-amounts-typed", "Tab", change=False)
 
     # Saving the untitled return (Ctrl+S) asks for its name.
     path = os.path.join(s.home, "W2.tax")
@@ -66,6 +66,8 @@ def scenario(s):
     pages = pdf_page_texts(s.print_return())
     form = page_with(pages, r"AMOUNT YOU OWE")
     s.check(form is not None, "no printed page carries line 68, the amount you owe")
+    for typed in ("John Q", "Public", "123-45-6789"):
+        s.check(typed in pages[0], f"{typed!r} typed in the interview is not on the printed Form 1040", go_on=True)
     s.check(line_amount(pages[0], "7") == "45,000", f"line 7 reads {line_amount(pages[0], '7')!r}, not 45,000")
     owe = line_amount(pages[form], "68")
     s.check(owe == "2,166", f"line 68, the amount you owe, reads {owe!r}, not 2,166")

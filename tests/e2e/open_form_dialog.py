@@ -18,7 +18,7 @@ def scenario(s):
     s.wait_for_window("Open Form")
     s.settle()
     # The list holds Form 1040 (chosen) and the W-2 under it.
-    s.step("w2-chosen", "Down")
+    s.step("w2-chosen", "Down", change=False)
     s.key("Return")
     s.wait_no_window("Open Form")
     s.settle()
