@@ -12,7 +12,8 @@ The environment (set by tests/e2e/CMakeLists.txt):
   CALVARIN_E2E_ROOT       the suite's folder in the build tree: install/
                           (the installed program with its form cache),
                           TPRWIN98.INI (the program INI the cache was built
-                          with) and return/ (the return scenario (a) saves)
+                          with) and return/ (the return that
+                          e2e.interview_new_return saves)
   CALVARIN_E2E_ARTIFACTS  where failures leave their screenshots and logs
   CALVARIN_E2E_DISPLAYS   optional display numbers to use, "41-49"; without
                           it Xvfb picks a free one itself
@@ -210,7 +211,7 @@ class Session:
         shutil.rmtree(self.artifacts, ignore_errors=True)
         self.keep = bool(os.environ.get("CALVARIN_E2E_KEEP"))
         self.pending = _pending_faults()
-        for tool in ("Xvfb", "xdotool", "pdftotext", "pdftoppm"):
+        for tool in ("Xvfb", "xdotool", "pdftotext", "pdftoppm", "pdfinfo"):
             if not shutil.which(tool):
                 raise SystemExit(f"{tool} is missing: scripts/deps installs what the e2e tests need")
         self.tmp = tempfile.mkdtemp(prefix=f"e2e-{name}-")
@@ -230,6 +231,7 @@ class Session:
         self.display = None
         self.proc = None
         self.log_path = os.path.join(self.tmp, "program.log")
+        self.xvfb_log = os.path.join(self.tmp, "xvfb.log")
         self.shots = 0
         self.failures = []  # (message, fault or None)
 
@@ -240,7 +242,7 @@ class Session:
 
     def __exit__(self, kind, value, tb):
         try:
-            if kind is not None and not issubclass(kind, Stop):
+            if kind is not None and issubclass(kind, Exception) and not issubclass(kind, Stop):
                 self.failures.append((str(value) if issubclass(kind, Failure) else f"{kind.__name__}: {value}",
                                       None))
                 if not issubclass(kind, Failure):
@@ -292,8 +294,9 @@ class Session:
             read, write = os.pipe()
             args = ["Xvfb"] + ([f":{number}"] if number is not None else []) + [
                 "-displayfd", str(write), "-screen", "0", SCREEN, "-nolisten", "tcp", "-noreset"]
-            proc = subprocess.Popen(args, pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                    preexec_fn=_die_with_parent)
+            with open(self.xvfb_log, "ab") as log:
+                proc = subprocess.Popen(args, pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=log,
+                                        preexec_fn=_die_with_parent)
             os.close(write)
             text = b""
             end = time.monotonic() + 10
@@ -312,7 +315,9 @@ class Session:
                 self.display = int(text.strip())
                 return self.display
             proc.kill()
-            errors.append(proc.communicate()[1].decode(errors="replace")[-300:])
+            proc.wait()
+            with open(self.xvfb_log, errors="replace") as log:
+                errors.append(log.read()[-300:])
         raise Failure("no X server could be started: " + " | ".join(errors))
 
     def stop_x(self):
@@ -805,6 +810,9 @@ def run(name, scenario):
     """Runs scenario(session) and exits with the test's code: 0 passed,
     1 failed, 77 skipped (only checks of pending faults failed)."""
     started = time.monotonic()
+    # Ended from outside (CTest's time limit): the session still ends the
+    # program and the X server and removes its home.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
     session = Session(name)
     with session:
         scenario(session)
