@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""(a) A new return made through the interview: name, SSN, filing status
+Single, 6a checked and one W-2 of 45,000 with 5,200 withheld. The return
+owes $2,166 (1998 tax 7,366 on 38,050 taxable): the test saves it (the other
+scenarios start from this file), prints it and reads line 68 of the printed
+Form 1040."""
+import os
+import shutil
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from calvarin_e2e import line_amount, page_with, pdf_page_texts, run  # noqa: E402
+
+
+def scenario(s):
+    # A first start without a last return opens a new, untitled one on the
+    # Start step's Welcome page.
+    s.start_program()
+    s.wait_main_title("Calvarin")
+    s.screenshot("welcome")
+    # The step pages are left by their default button, Enter ("Continue"),
+    # but for "A new return", which offers last year's file: its Back
+    # starts without it. Each label names the page the keys lead to.
+    s.next_page("a-new-return", "Return")
+    s.next_page("getting-started", "Tab", "Return")
+    s.next_page("import", "Return")
+    s.next_page("interview", "Return")
+    s.next_page("name-and-ssn", "Return")
+
+    # The question pages: Tab goes from field to field and on to Next,
+    # which Enter presses.
+    s.type("John Q")
+    s.key("Tab")
+    s.type("Public")
+    s.key("Tab")
+    s.type("123456789")
+    s.next_page("about-you", "Tab", "Return")
+    # Three check boxes and the fund question, left as they are.
+    s.next_page("home-address", "Tab", "Tab", "Tab", "Tab", "Return")
+    # Five fields left empty.
+    s.next_page("filing-status", "Tab", "Tab", "Tab", "Tab", "Tab", "Return")
+    # The list's first line, Single.
+    s.next_page("spouse", "Home", "Tab", "Return")
+    # Nothing to answer on a single return.
+    s.next_page("exemptions", "Return")
+    # 6a, yourself.
+    s.next_page("dependents", "space", "Tab", "Return")
+    # None; from the table's first cell Shift+Tab twice reaches Next.
+    s.next_page("first-w2", "shift+Tab", "shift+Tab", "Return")
+    s.type("Acme Corp")
+    s.next_page("w2", "Tab", "Return")
+    # Boxes c, b, a and e of the W-2, left as they are.
+    s.next_page("w2-amounts", "Tab", "Tab", "Tab", "Tab", "Return")
+    s.type("45000")
+    s.key("Tab")
+    s.type("5200")
+    s.step("w2-amounts-typed", "Tab", change=False)
+
+    # Saving the untitled return (Ctrl+S) asks for its name.
+    path = os.path.join(s.home, "W2.tax")
+    s.save_as(path, keys=("ctrl+s",))
+    shared = os.path.join(s.root, "return")
+    os.makedirs(shared, exist_ok=True)
+    shutil.copyfile(path, os.path.join(shared, "W2.tax"))
+
+    pages = pdf_page_texts(s.print_return())
+    form = page_with(pages, r"AMOUNT YOU OWE")
+    s.check(form is not None, "no printed page carries line 68, the amount you owe")
+    for typed in ("John Q", "Public", "123-45-6789"):
+        s.check(typed in pages[0], f"{typed!r} typed in the interview is not on the printed Form 1040", go_on=True)
+    s.check(line_amount(pages[0], "7") == "45,000", f"line 7 reads {line_amount(pages[0], '7')!r}, not 45,000")
+    owe = line_amount(pages[form], "68")
+    s.check(owe == "2,166", f"line 68, the amount you owe, reads {owe!r}, not 2,166")
+    s.exit_program()
+
+
+run("interview_new_return", scenario)
