@@ -9,14 +9,16 @@
 #     0). A non-zero digit literal fails where it is
 #       stored through a status pointer:   *status = 3;   *st = 3;
 #       given to or compared with a status variable named status, st or
-#       result... in one of the forms:     status = 3;   st != 3   status == 3
+#       m_status:                         status = 3;   st != 3   status == 3
 #       the initial value of a status:     zbsStatus s = 3;   zbsStatus s{3};
 #       returned from a function whose definition starts at the start of a
-#       line with the return type zbsStatus (up to the next definition that
-#       starts there), or from an inline zbsStatus member whose body is on
-#       its signature's line:           zbsStatus F() { return 3; }
-#     Local `int status` variables of the platform layers fall under the
-#     second form too: they are named for what they hold.
+#       line with the return type zbsStatus (up to the `}` that closes it at
+#       the start of a line, or the next class or definition starting there;
+#       a lambda inside it counts as the function), or from an inline
+#       zbsStatus member whose body is on its signature's line:
+#                                        zbsStatus F() { return 3; }
+#     A variable of those names that holds something else than a status
+#     is named for what it holds.
 #   - `constexpr zbsStatus` (a status name) is defined only in a status.h,
 #     the folder's one table.
 #   - `new (std::nothrow)` and `catch (const std::bad_alloc&)` appear only in
@@ -59,7 +61,8 @@ set(inline_status "zbsStatus +[A-Za-z_][A-Za-z0-9_]*\\([^;]*\\)[^;]*\\{[^}]*retu
 set(status_name "constexpr +zbsStatus")
 set(alloc_escape "new +\\(std::nothrow\\)|catch *\\( *const +std::bad_alloc *&")
 
-set(any "${stored}|${compared}|zbsStatus|${literal_return}|${top_definition}|${alloc_escape}|${assigned}")
+set(top_end "^(}|class |struct |namespace )")
+set(any "${stored}|${compared}|zbsStatus|${literal_return}|${top_definition}|${top_end}|${alloc_escape}|${assigned}")
 
 foreach(src IN LISTS sources)
   file(STRINGS "${ROOT}/${src}" lines REGEX "${any}")
@@ -84,6 +87,8 @@ foreach(src IN LISTS sources)
         list(APPEND failures "${src}: a status written as a number: ${shown}")
       endif()
       if(line MATCHES "^#")
+      elseif(line MATCHES "${top_end}")
+        set(in_status_function FALSE)
       elseif(line MATCHES "${top_definition}")
         if(line MATCHES "${status_definition}")
           set(in_status_function TRUE)
