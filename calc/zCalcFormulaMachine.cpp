@@ -349,7 +349,7 @@ zbsStatus zCalcFormulaMachineBase::RunFormula() {
     status = m_reader->Fetch(&opcode, &operand, &length);
     if (status != 0 || opcode == zcalc::kEndOpcode) break;
     zbsStatus step = 0;
-    if (opcode == 0 || opcode == 55 || (opcode >= 76 && opcode <= 80) || opcode >= 96) {
+    if (opcode == 0 || opcode == 55 || (opcode >= 76 && opcode <= 80) || opcode > zfdop::kParamRef) {
       step = ExecuteBuiltin(opcode, operand);
     } else {
       step = Execute(*frame, opcode, operand, length);
@@ -376,66 +376,66 @@ namespace {
 
 int CombineCode(std::uint8_t opcode) {
   switch (opcode) {
-    case 9: return zcalc::kAdd;
-    case 10: return zcalc::kSubtract;
-    case 11: return zcalc::kMultiply;
-    case 12: return zcalc::kDivide;
-    case 13: return zcalc::kIntDivide;
-    case 21: return zcalc::kNegate;
-    case 26: return zcalc::kAbs;
-    case 27: return zcalc::kDigit;
-    case 28: return zcalc::kMin;
-    case 29: return zcalc::kMax;
-    case 38: return zcalc::kRemainder;
-    case 39: return zcalc::kRatio;
-    case 40: return zcalc::kRound;
-    case 41: return zcalc::kFloor;
-    case 42: return zcalc::kCeiling;
+    case zfdop::kAdd: return zcalc::kAdd;
+    case zfdop::kSubtract: return zcalc::kSubtract;
+    case zfdop::kMultiply: return zcalc::kMultiply;
+    case zfdop::kDivide: return zcalc::kDivide;
+    case zfdop::kIntDivide: return zcalc::kIntDivide;
+    case zfdop::kNegate: return zcalc::kNegate;
+    case zfdop::kAbs: return zcalc::kAbs;
+    case zfdop::kDigit: return zcalc::kDigit;
+    case zfdop::kMin: return zcalc::kMin;
+    case zfdop::kMax: return zcalc::kMax;
+    case zfdop::kRemainder: return zcalc::kRemainder;
+    case zfdop::kRatio: return zcalc::kRatio;
+    case zfdop::kRound: return zcalc::kRound;
+    case zfdop::kFloor: return zcalc::kFloor;
+    case zfdop::kCeiling: return zcalc::kCeiling;
     default: return 0;
   }
 }
 
 int TextCode(std::uint8_t opcode) {
   switch (opcode) {
-    case 23: return zcalc::kLength;
-    case 36: return zcalc::kFind;
-    case 25: return zcalc::kUpper;
-    case 37: return zcalc::kLower;
-    case 24: return zcalc::kSubstring;
-    case 61: return zcalc::kTrimLeft;
-    case 62: return zcalc::kTrimRight;
-    case 63: return zcalc::kDelete;
-    case 64: return zcalc::kReplace;
-    case 65: return zcalc::kStripLeading;
-    case 66: return zcalc::kStripTrailing;
-    case 67: return zcalc::kSqueeze;
-    case 59: return zcalc::kPadLeft;
-    case 60: return zcalc::kPadRight;
+    case zfdop::kLength: return zcalc::kLength;
+    case zfdop::kFind: return zcalc::kFind;
+    case zfdop::kUpper: return zcalc::kUpper;
+    case zfdop::kLower: return zcalc::kLower;
+    case zfdop::kSubstring: return zcalc::kSubstring;
+    case zfdop::kTrimLeft: return zcalc::kTrimLeft;
+    case zfdop::kTrimRight: return zcalc::kTrimRight;
+    case zfdop::kDelete: return zcalc::kDelete;
+    case zfdop::kReplace: return zcalc::kReplace;
+    case zfdop::kStripLeading: return zcalc::kStripLeading;
+    case zfdop::kStripTrailing: return zcalc::kStripTrailing;
+    case zfdop::kSqueeze: return zcalc::kSqueeze;
+    case zfdop::kPadLeft: return zcalc::kPadLeft;
+    case zfdop::kPadRight: return zcalc::kPadRight;
     default: return 0;
   }
 }
 
 int DateCode(std::uint8_t opcode) {
   switch (opcode) {
-    case 51: return zcalc::kDayOfMonth;
-    case 53: return zcalc::kMonth;
-    case 54: return zcalc::kYear;
-    case 52: return zcalc::kDayOfWeek;
-    case 47: return zcalc::kDaysInMonth;
-    case 48: return zcalc::kDaysInYear;
-    case 56: return zcalc::kYearsBetween;
-    case 50: return zcalc::kYearsUntil;
-    case 49: return 9;
-    case 45: return zcalc::kToday;
-    case 46: return zcalc::kTimeText;
-    case 43: return zcalc::kAddMonths;
-    case 44: return zcalc::kAddYears;
-    case 68: return zcalc::kMmDdYy;
-    case 69: return 15;
-    case 72: return zcalc::kMmDdYyyy;
-    case 73: return zcalc::kMonthsBetween;
-    case 74: return zcalc::kYyyyMmDd;
-    case 75: return zcalc::kTimeDigits;
+    case zfdop::kDayOfMonth: return zcalc::kDayOfMonth;
+    case zfdop::kMonth: return zcalc::kMonth;
+    case zfdop::kYear: return zcalc::kYear;
+    case zfdop::kDayOfWeek: return zcalc::kDayOfWeek;
+    case zfdop::kDaysInMonth: return zcalc::kDaysInMonth;
+    case zfdop::kDaysInYear: return zcalc::kDaysInYear;
+    case zfdop::kYearsBetween: return zcalc::kYearsBetween;
+    case zfdop::kYearsUntil: return zcalc::kYearsUntil;
+    case zfdop::kDateCheck: return 9;
+    case zfdop::kToday: return zcalc::kToday;
+    case zfdop::kTimeText: return zcalc::kTimeText;
+    case zfdop::kAddMonths: return zcalc::kAddMonths;
+    case zfdop::kAddYears: return zcalc::kAddYears;
+    case zfdop::kMmDdYy: return zcalc::kMmDdYy;
+    case zfdop::kDateCode15: return 15;
+    case zfdop::kMmDdYyyy: return zcalc::kMmDdYyyy;
+    case zfdop::kMonthsBetween: return zcalc::kMonthsBetween;
+    case zfdop::kYyyyMmDd: return zcalc::kYyyyMmDd;
+    case zfdop::kTimeDigits: return zcalc::kTimeDigits;
     default: return 0;
   }
 }
@@ -499,12 +499,12 @@ ZBS_NODISCARD zbsStatus ConvertThroughKind(const zfdValueCell* value, std::uint8
 
 int CompareCode(std::uint8_t opcode) {
   switch (opcode) {
-    case 14: return zcalc::kLess;
-    case 15: return zcalc::kGreater;
-    case 16: return zcalc::kEqual;
-    case 17: return zcalc::kNotEqual;
-    case 18: return zcalc::kGreaterEqual;
-    case 19: return zcalc::kLessEqual;
+    case zfdop::kLess: return zcalc::kLess;
+    case zfdop::kGreater: return zcalc::kGreater;
+    case zfdop::kEqual: return zcalc::kEqual;
+    case zfdop::kNotEqual: return zcalc::kNotEqual;
+    case zfdop::kNotLess: return zcalc::kGreaterEqual;
+    case zfdop::kNotGreater: return zcalc::kLessEqual;
     default: return 0;
   }
 }
@@ -538,21 +538,21 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
   zbsStatus status = 0;
 
   switch (opcode) {
-    case 1: m_reader->SetPosition(n); return 0;
-    case 2:
-    case 3: {
+    case zfdop::kJump: m_reader->SetPosition(n); return 0;
+    case zfdop::kJumpIfTrue:
+    case zfdop::kJumpIfFalse: {
       Operand value;
       if ((status = pop(&value)) != 0) return status;
-      if (value.Truth() == (opcode == 2)) m_reader->SetPosition(n);
+      if (value.Truth() == (opcode == zfdop::kJumpIfTrue)) m_reader->SetPosition(n);
       return 0;
     }
-    case 4:
-    case 5: {
+    case zfdop::kJumpIfTrueKeep:
+    case zfdop::kJumpIfFalseKeep: {
       zCalcVMValue top;
       if (!TakeTop(&top)) return zbs::kCapacity;
       const bool truth =
           top.kind == 1 ? top.payload != 0 : top.kind <= 2 && top.value != nullptr && top.value->GetPayload() != 0;
-      if (truth == (opcode == 4)) {
+      if (truth == (opcode == zfdop::kJumpIfTrueKeep)) {
         *s_stack[static_cast<std::size_t>(++s_top)] = top;  // back unchanged
         m_reader->SetPosition(n);
       } else {
@@ -560,7 +560,7 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
       }
       return 0;
     }
-    case 7: {
+    case zfdop::kAssign: {
       Operand value;
       Operand reference;
       if ((status = pop(&value)) != 0 || (status = pop(&reference)) != 0) return status;
@@ -591,7 +591,7 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
       FreeValue(converted);
       return status;
     }
-    case 8: {
+    case zfdop::kUnset: {
       Operand reference;
       if ((status = pop(&reference)) != 0) return status;
       zCalcVariableSlot* slot = frame.Slot(reference.cell.payload);
@@ -600,98 +600,98 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
       slot->rowNumber = 0;
       return 0;
     }
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 27:
-    case 28:
-    case 29:
-    case 38:
-    case 39: {
+    case zfdop::kAdd:
+    case zfdop::kSubtract:
+    case zfdop::kMultiply:
+    case zfdop::kDivide:
+    case zfdop::kIntDivide:
+    case zfdop::kDigit:
+    case zfdop::kMin:
+    case zfdop::kMax:
+    case zfdop::kRemainder:
+    case zfdop::kRatio: {
       Operand right;
       Operand left;
       if ((status = pop(&right)) != 0 || (status = pop(&left)) != 0) return status;
       zfdValueCell* result = CombineValues(&status, CombineCode(opcode), left.Value(), right.Value());
       return pushNew(status, result);
     }
-    case 21:
-    case 26:
-    case 40:
-    case 41:
-    case 42: {
+    case zfdop::kNegate:
+    case zfdop::kAbs:
+    case zfdop::kRound:
+    case zfdop::kFloor:
+    case zfdop::kCeiling: {
       Operand value;
       if ((status = pop(&value)) != 0) return status;
       zfdValueCell* result = CombineValues(&status, CombineCode(opcode), value.Value(), nullptr);
       return pushNew(status, result);
     }
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 18:
-    case 19: {
+    case zfdop::kLess:
+    case zfdop::kGreater:
+    case zfdop::kEqual:
+    case zfdop::kNotEqual:
+    case zfdop::kNotLess:
+    case zfdop::kNotGreater: {
       Operand right;
       Operand left;
       if ((status = pop(&right)) != 0 || (status = pop(&left)) != 0) return status;
       const std::uint16_t holds = CompareValues(&status, CompareCode(opcode), left.Value(), right.Value());
       return status != 0 ? status : PushInteger(holds);
     }
-    case 20: {
+    case zfdop::kNot: {
       Operand value;
       if ((status = pop(&value)) != 0) return status;
       return PushInteger(value.Truth() ? 0 : 1);
     }
-    case 31: {
+    case zfdop::kIsPresent: {
       Operand value;
       if ((status = pop(&value)) != 0) return status;
       return PushInteger(value.Value() != nullptr ? 1 : 0);
     }
-    case 32:
-    case 33: {
+    case zfdop::kIncrement:
+    case zfdop::kDecrement: {
       if (n >= frame.locals.size()) return zbs::kRange;
       zCalcVariableSlot& slot = frame.locals[n];
       const std::uint32_t payload = slot.value.GetPayload();
-      slot.value.SetPayload(opcode == 32 ? payload + 1 : payload - 1);
+      slot.value.SetPayload(opcode == zfdop::kIncrement ? payload + 1 : payload - 1);
       slot.set = 1;
       return 0;
     }
-    case 81: {
+    case zfdop::kPushText: {
       zfdValueCell* text = NewValue(&status, 0, 7);
       if (status == 0) status = text->SetText(7, reinterpret_cast<const char*>(operand), 0, zfd::kDefaultHeap);
       return pushNew(status, text);
     }
-    case 82: {
+    case zfdop::kPushNumber: {
       zfdValueCell* number = NewValue(&status, Le32(operand), 10);
       return pushNew(status, number);
     }
-    case 83: {
+    case zfdop::kPushDecimal: {
       const std::uint16_t scale = Le16(operand + 4);
       const std::uint8_t type = scale == 0 ? 10 : static_cast<std::uint8_t>(12 + (scale > 8 ? 8 : scale));
       zfdValueCell* number = NewValue(&status, Le32(operand), type);
       return pushNew(status, number);
     }
-    case 84: return PushInteger(operand[0] != '0' ? 1 : 0);
-    case 85: {
+    case zfdop::kPushTruth: return PushInteger(operand[0] != '0' ? 1 : 0);
+    case zfdop::kPushRowNumber: {
       zfdValueCell* number = NewValue(&status, operand[0], 10);
       if (status != 0) return status;
       return PushValue(number, 1, 2);
     }
-    case 86:
-    case 95: {
+    case zfdop::kLocalRef:
+    case zfdop::kParamRef: {
       status = PushValue(nullptr, 0, 0);
       if (status == 0) s_stack[static_cast<std::size_t>(s_top)]->payload = n;
       return status;
     }
-    case 88: {
+    case zfdop::kLoadLocal: {
       if (n >= frame.locals.size()) return zbs::kRange;
       zCalcVariableSlot& slot = frame.locals[n];
       if (slot.set == 0) return PushValue(nullptr, 0, 0);
       return PushValue(&slot.value, 0, slot.rowNumber != 0 ? 2 : 0);
     }
-    case 91: return PushValue(nullptr, 0, 0);
-    case 93: {
+    case zfdop::kPushMissing: return PushValue(nullptr, 0, 0);
+    case zfdop::kSetResult: {
       Operand value;
       if (!TakeTop(&value.cell)) return zbs::kCapacity;
       if (value.cell.kind == 1) {
@@ -701,7 +701,7 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
       m_reader->SetResult(value.Value() != nullptr ? CopyValue(value.Value()) : nullptr);
       return 0;
     }
-    case 6: {
+    case zfdop::kInSet: {
       Operand selector;
       if ((status = pop(&selector)) != 0) return status;
       const std::uint8_t* flags = operand + 2;
@@ -732,7 +732,7 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
       if (status != 0) return status;
       return PushInteger(matched ? 1 : 0);
     }
-    case 22: {
+    case zfdop::kConcat: {
       std::unique_ptr<Operand[]> values = zbs::NewArray<Operand>(nullptr, n == 0 ? 1 : n);
       std::unique_ptr<const zfdValueCell*[]> cells = zbs::NewArray<const zfdValueCell*>(nullptr, n == 0 ? 1 : n);
       if (values == nullptr || cells == nullptr) return zbs::kNoMemory;
@@ -743,31 +743,31 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
       zfdValueCell* result = ConcatenateValues(&status, std::span<const zfdValueCell* const>(cells.get(), n));
       return pushNew(status, result);
     }
-    case 23:
-    case 25:
-    case 37:
-    case 61:
-    case 62: {
+    case zfdop::kLength:
+    case zfdop::kUpper:
+    case zfdop::kLower:
+    case zfdop::kTrimLeft:
+    case zfdop::kTrimRight: {
       Operand value;
       if ((status = pop(&value)) != 0) return status;
       zfdValueCell* result = ApplyTextFunction(&status, TextCode(opcode), value.Value(), nullptr, nullptr);
       return pushNew(status, result);
     }
-    case 36:
-    case 63:
-    case 65:
-    case 66:
-    case 67: {
+    case zfdop::kFind:
+    case zfdop::kDelete:
+    case zfdop::kStripLeading:
+    case zfdop::kStripTrailing:
+    case zfdop::kSqueeze: {
       Operand right;
       Operand left;
       if ((status = pop(&right)) != 0 || (status = pop(&left)) != 0) return status;
       zfdValueCell* result = ApplyTextFunction(&status, TextCode(opcode), left.Value(), right.Value(), nullptr);
       return pushNew(status, result);
     }
-    case 24:
-    case 59:
-    case 60:
-    case 64: {
+    case zfdop::kSubstring:
+    case zfdop::kPadLeft:
+    case zfdop::kPadRight:
+    case zfdop::kReplace: {
       Operand third;
       Operand second;
       Operand first;
@@ -777,7 +777,7 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
       zfdValueCell* result = ApplyTextFunction(&status, TextCode(opcode), first.Value(), second.Value(), third.Value());
       return pushNew(status, result);
     }
-    case 30: {
+    case zfdop::kToDate: {
       Operand value;
       if ((status = pop(&value)) != 0) return status;
       zfdValueCell* result = nullptr;
@@ -785,44 +785,44 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
       const zbsStatus pushed = PushValue(result, 1, 0);
       return status != 0 ? status : pushed;
     }
-    case 43:
-    case 44:
-    case 50:
-    case 56:
-    case 73: {
+    case zfdop::kAddMonths:
+    case zfdop::kAddYears:
+    case zfdop::kYearsUntil:
+    case zfdop::kYearsBetween:
+    case zfdop::kMonthsBetween: {
       Operand right;
       Operand left;
       if ((status = pop(&right)) != 0 || (status = pop(&left)) != 0) return status;
       zfdValueCell* result = ApplyDateFunction(&status, DateCode(opcode), left.Value(), right.Value());
       return pushNew(status, result);
     }
-    case 45:
-    case 46:
-    case 75: {
+    case zfdop::kToday:
+    case zfdop::kTimeText:
+    case zfdop::kTimeDigits: {
       zfdValueCell* result = ApplyDateFunction(&status, DateCode(opcode), nullptr, nullptr);
       return pushNew(status, result);
     }
-    case 47:
-    case 48:
-    case 49:
-    case 51:
-    case 52:
-    case 53:
-    case 54:
-    case 68:
-    case 69:
-    case 72:
-    case 74: {
+    case zfdop::kDaysInMonth:
+    case zfdop::kDaysInYear:
+    case zfdop::kDateCheck:
+    case zfdop::kDayOfMonth:
+    case zfdop::kDayOfWeek:
+    case zfdop::kMonth:
+    case zfdop::kYear:
+    case zfdop::kMmDdYy:
+    case zfdop::kDateCode15:
+    case zfdop::kMmDdYyyy:
+    case zfdop::kYyyyMmDd: {
       Operand value;
       if ((status = pop(&value)) != 0) return status;
       zfdValueCell* result = ApplyDateFunction(&status, DateCode(opcode), value.Value(), nullptr);
       return pushNew(status, result);
     }
-    case 34:
-    case 35: {
+    case zfdop::kSwitch:
+    case zfdop::kSwitchDefault: {
       Operand selector;
       if ((status = pop(&selector)) != 0) return status;
-      const std::uint8_t* positions = operand + (opcode == 35 ? 4 : 2);
+      const std::uint8_t* positions = operand + (opcode == zfdop::kSwitchDefault ? 4 : 2);
       int match = -1;
       for (std::uint16_t i = 0; i < n; ++i) {
         Operand caseValue;
@@ -833,12 +833,12 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
       }
       if (match >= 0) {
         m_reader->SetPosition(Le16(positions + 2 * match));
-      } else if (opcode == 35) {
+      } else if (opcode == zfdop::kSwitchDefault) {
         m_reader->SetPosition(Le16(operand + 2));
       }
       return 0;
     }
-    case 58: {
+    case zfdop::kArraySum: {
       Operand last;
       Operand first;
       if ((status = pop(&last)) != 0 || (status = pop(&first)) != 0) return status;
@@ -858,7 +858,7 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
       }
       return pushNew(status, sum);
     }
-    case 70: {
+    case zfdop::kAssignParam: {
       Operand value;
       Operand reference;
       if ((status = pop(&value)) != 0 || (status = pop(&reference)) != 0) return status;
@@ -891,7 +891,7 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
       }
       return status;
     }
-    case 71: {
+    case zfdop::kUnsetParam: {
       Operand reference;
       if ((status = pop(&reference)) != 0) return status;
       zCalcVariableSlot* slot = ParamSlot(reference.cell.payload & 0xFFFF);
@@ -899,13 +899,13 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
       slot->set = 0;
       return 0;
     }
-    case 87: {
+    case zfdop::kArrayRowRef: {
       Operand row;
       if ((status = pop(&row)) != 0) return status;
       const std::uint32_t r = static_cast<std::uint16_t>(Mantissa(row.Value()));
       return PushPlain(0, n | (r << 16));
     }
-    case 89: {
+    case zfdop::kLoadArrayRow: {
       Operand row;
       if ((status = pop(&row)) != 0) return status;
       const std::int32_t r = Mantissa(row.Value());
@@ -916,7 +916,7 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
       if (slot.set == 0) return PushValue(nullptr, 0, 0);
       return PushValue(&slot.value, 0, slot.rowNumber != 0 ? 2 : 0);
     }
-    case 90: {
+    case zfdop::kLoadArrayList: {
       if (n >= frame.arrays.size()) return zbs::kRange;
       const std::vector<zCalcVariableSlot>& rows = frame.arrays[n];
       const std::uint16_t count = static_cast<std::uint16_t>(rows.size());
@@ -927,7 +927,7 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
       }
       return PushList(list, count);
     }
-    case 92: {
+    case zfdop::kMakeList: {
       zfdValueCell** list = n != 0 ? zbs::NewArray<zfdValueCell*>(nullptr, n).release() : nullptr;
       if (n != 0 && list == nullptr) return zbs::kNoMemory;
       for (std::uint16_t i = n; i-- > 0;) {
@@ -947,7 +947,7 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
       }
       return PushList(list, n);
     }
-    case 94: {
+    case zfdop::kLoadParam: {
       zCalcVariableSlot* slot = ParamSlot(n);
       if (slot == nullptr) return zbs::kRange;
       if (slot->set == 0) return PushValue(nullptr, 0, 0);

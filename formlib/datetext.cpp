@@ -39,12 +39,12 @@ constexpr std::uint8_t kMonthDayFamily[] = {kMonthDay, kPackedMMDD};
 
 constexpr int kMonthDayDefaultYear = 1984;  // a leap year: 29 February parses
 
-// Parses the whole text with a byte: 0, 1 when characters are left over, or
+// Parses the whole text with a byte: 0, kBadDate when characters are left over, or
 // the parser's status.
 zbsStatus ParseWhole(zbsDate* date, const char* text, std::uint8_t byte) {
   const char* end = text;
   zbsStatus status = date->Parse(text, byte, &end);
-  if (status == 0 && *end != '\0') status = 1;
+  if (status == zbs::kOk && *end != '\0') status = zbs::kBadDate;
   return status;
 }
 
@@ -144,18 +144,18 @@ zbsStatus CheckDateEntry(const char* text, int type, int kind) {
   while (std::isspace(static_cast<unsigned char>(*p))) ++p;
   const bool leadingSpace = p != text;
   if (std::isdigit(static_cast<unsigned char>(*p)) || *p == '/' || *p == '.' || *p == '-') {
-    if (leadingSpace) return 1;
+    if (leadingSpace) return zbs::kBadDate;
     zbsDate date;
     const char* end = text;
     zbsStatus status = ParseDateByKind(&date, text, type, kind, &end);
-    if (status == 0 && *end != '\0') status = 1;
-    if (status == 1 && (type == zfdDateType::kFullDate || type == zfdDateType::kMonthYear)) {
+    if (status == zbs::kOk && *end != '\0') status = zbs::kBadDate;
+    if (status == zbs::kBadDate && (type == zfdDateType::kFullDate || type == zfdDateType::kMonthYear)) {
       status = ParseWhole(&date, text, type == zfdDateType::kFullDate ? kMonthDayYear : kMonthYear);
     }
     return status;
   }
-  if (*p == '\0') return 1;  // blanks only
-  return IsDateWordAllowed(type, kind) ? 0 : 1;
+  if (*p == '\0') return zbs::kBadDate;  // blanks only
+  return IsDateWordAllowed(type, kind) ? zbs::kOk : zbs::kBadDate;
 }
 
 int IsDateWordAllowed(int type, int kind) {

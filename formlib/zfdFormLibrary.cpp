@@ -110,14 +110,14 @@ zbsStatus zfdFormLibrary::Load() {
   for (const std::string& folder : m_folders) {
     std::error_code error;
     if (!fs::is_directory(folder, error)) {
-      status = 122;  // path not found
+      status = zbs::kPathNotFound;
       break;
     }
     status = ScanFolder(folder);
     if (status != zbs::kOk) break;
   }
   if (status == zbs::kOk) MergeAllSet();
-  if (status == 122) return zfd::kNothingLoaded;
+  if (status == zbs::kPathNotFound) return zfd::kNothingLoaded;
   if (status == zbs::kOk && m_sets.GetCount() == 0) return zfd::kNothingLoaded;
   return status;
 }

@@ -45,13 +45,14 @@ zbsStatus zfdImportItemsBlock::FindByCode(std::uint16_t code, std::uint8_t byte,
   const std::uint32_t sought = std::uint32_t{code} << 8 | byte;
   zfdImportItemRecord probe, compared;
   // Compares the record standing at sorted position p with the sought key:
-  // -1, 0 or 1, or 2 when a record does not fit.
+  // -1, 0 or 1, or kUnfit when a record does not fit.
+  constexpr int kUnfit = 2;
   auto compareAt = [&](std::uint32_t p, std::uint16_t* number) {
     BindRecord(static_cast<std::uint16_t>(p), probe);
-    if (!probe.IsBound() || probe.GetSortedPosition() >= count) return 2;
+    if (!probe.IsBound() || probe.GetSortedPosition() >= count) return kUnfit;
     *number = probe.GetSortedPosition();
     BindRecord(*number, compared);
-    if (!compared.IsBound()) return 2;
+    if (!compared.IsBound()) return kUnfit;
     const std::uint32_t key = std::uint32_t{compared.GetCode()} << 8 | compared.GetSearchByte();
     return key < sought ? -1 : (key == sought ? 0 : 1);
   };
@@ -66,7 +67,7 @@ zbsStatus zfdImportItemsBlock::FindByCode(std::uint16_t code, std::uint8_t byte,
     std::uint32_t p = low + static_cast<std::uint32_t>((count + divisor - 1) / divisor);
     if (p > count - 1) p = count - 1;
     const int order = compareAt(p, &number);
-    if (order == 2) return zbs::kCorrupt;
+    if (order == kUnfit) return zbs::kCorrupt;
     if (order == 0) {
       *position = number;
       return zbs::kOk;
@@ -75,7 +76,7 @@ zbsStatus zfdImportItemsBlock::FindByCode(std::uint16_t code, std::uint8_t byte,
   }
   if (count > 0) {
     const int order = compareAt(low, &number);
-    if (order == 2) return zbs::kCorrupt;
+    if (order == kUnfit) return zbs::kCorrupt;
     if (order == 0) {
       *position = number;
       return zbs::kOk;

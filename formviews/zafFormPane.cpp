@@ -4,6 +4,7 @@
 
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdValueCell.h"
+#include "formviews/status.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsString.h"
 #include "formviews/zfmFormCommands.h"
@@ -106,7 +107,7 @@ zafFormPane::~zafFormPane() {
 zbsStatus zafFormPane::Create(HWND parent, const RECT& rect, UINT id) {
   if (!CreateEx(0, afxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rect, parent,
                 id))
-    return 4;
+    return zwe::kPaneNotMade;
   if (zafApp* app = GetAppObject()) m_registered = app->RegisterWindow(this) == 0;
   return 0;
 }
@@ -146,11 +147,9 @@ zafDocument* zafFormPane::GetPaneDocument() {
 }
 
 zweView* zafFormPane::CreatePaneView(zbsStatus* status, zafDocument* document, ztfForm* form) {
-  auto* view = new (std::nothrow) zweFormView(document, form, PaneViewSettings());
-  if (!view) {
-    *status = 3;
-    return nullptr;
-  }
+  *status = zbs::kOk;
+  auto* view = zbs::New<zweFormView>(status, document, form, PaneViewSettings()).release();
+  if (!view) return nullptr;
   *status = RegisterPaneTargets(view, dynamic_cast<ztfDocument*>(document));
   return view;
 }
@@ -174,10 +173,10 @@ zbsStatus zafFormPane::UpdatePane() {
   if (!m_view) {
     if (!m_record.form) return 0;
     zafDocument* document = GetPaneDocument();
-    if (!document) return 4;
+    if (!document) return zwe::kPaneNotMade;
     zbsStatus status = 0;
     zweView* view = CreatePaneView(&status, document, m_record.form);
-    if (!view) return status ? status : 3;
+    if (!view) return status ? status : zbs::kNoMemory;
     if (status) {
       delete view;
       return status;
@@ -186,7 +185,7 @@ zbsStatus zafFormPane::UpdatePane() {
     if (m_hWnd) ::GetClientRect(m_hWnd, &client);
     if (!view->CreateAsChild(this, "", WS_CHILD | WS_VISIBLE, client, 0, nullptr)) {
       delete view;
-      return 4;
+      return zwe::kPaneNotMade;
     }
     m_view = view;
   }

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "formlib/zfdFormDef.h"
+#include "formviews/status.h"
 #include "formviews/ztfDocument.h"
 #include "formviews/zweFormView.h"
 #include "foundation/alloc.h"
@@ -479,7 +480,7 @@ zbsStatus ztfFieldCommandBase::Run(std::uint16_t mode) {
   ztfForm* form = nullptr;
   std::uint16_t field = 0, row = 0;
   GetFieldContext(&document, &form, &field, &row);
-  if (document == nullptr) return 25600;
+  if (document == nullptr) return zwe::kNoDocument;
   if (form == nullptr) return zfd::kFormNotFound;
   std::unique_ptr<ztfFormOpener> opener = document->CreateFormOpener();
   if (opener == nullptr) return zbs::kNoMemory;

@@ -124,9 +124,9 @@ zbsStatus ztfAllocationCmdTarget::GetActivePosition(ztfForm** form, std::uint16_
   *form = nullptr;
   *field = *row = 0;
   ztfFormSetBase* set = m_document ? m_document->GetFormSet() : nullptr;
-  if (!set) return kZtfNoCurrentFormSet;
+  if (!set) return ztf::kNoFormSet;
   *form = ztfForm::AsForm(set->GetActiveForm());
-  if (!*form) return kZtfNoCurrentFormSet;
+  if (!*form) return ztf::kNoFormSet;
   return (*form)->GetCurrentField(field, row);
 }
 
@@ -187,10 +187,10 @@ bool ztfAllocationCmdTarget::CanSplit(ztfForm* form, std::uint16_t field, std::u
 zbsStatus ztfAllocationCmdTarget::ReadValueText(ztfFormBase* base, const zbsId8& key, std::uint16_t row,
                                                 std::string* text) {
   ztfForm* form = ztfForm::AsForm(base);
-  if (!form) return kZtfNoAllocationForm;
+  if (!form) return ztf::kNothingActive;
   zbsStatus status = 0;
   const std::uint16_t field = form->FindFieldNumber(key, &status);
-  if (field == 0) return kZtfNoAllocationField;
+  if (field == 0) return zwe::kNoAllocationField;
   if ((status = form->Lock()) != 0) return status;
   ztfField* entry = form->GetField(&status, field, row, false);
   zbsString value;
@@ -240,9 +240,9 @@ zbsStatus ztfAllocationCmdTarget::SetAllocation(char letter) {
     holder = ztfForm::AsForm(FindFormNamed(form->GetFormSet(), record.firstForm));
     key = record.firstField;
   }
-  if (!holder) return kZtfNoAllocationForm;
+  if (!holder) return ztf::kNothingActive;
   const std::uint16_t target = holder->FindFieldNumber(key, &status);
-  if (target == 0) return kZtfNoAllocationField;
+  if (target == 0) return zwe::kNoAllocationField;
   // The letters of fields outside tables go to the first row, where their
   // reading looks last.
   if (row == 0) row = 1;

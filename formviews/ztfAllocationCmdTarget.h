@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "formviews/status.h"
 #include "formviews/zweFormRenderer.h"
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
@@ -52,11 +53,6 @@ inline constexpr std::int32_t kZtfSplitStatementForm = 0x4000;
 // The mark kind of an allocatable field on a split-statement form.
 inline constexpr std::uint16_t kZtfAllocationMark = 5;
 
-// Statuses of the allocation operations.
-inline constexpr zbsStatus kZtfNoCurrentFormSet = ztf::kNoFormSet;         // 530
-inline constexpr zbsStatus kZtfFieldNotLocated = 213;
-inline constexpr zbsStatus kZtfNoAllocationForm = ztf::kNothingActive;      // 500
-inline constexpr zbsStatus kZtfNoAllocationField = 503;
 
 // The four names of a field's allocation record.
 struct ztfAllocationRecord {

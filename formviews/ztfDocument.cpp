@@ -242,6 +242,8 @@ zbsStatus ztfDocument::OnSaved(bool flag, bool addToRecent) {
   zbsStatus status = zafDocument::OnSaved(flag, addToRecent);
   // Start-up opens this file next time.
   zafIniSetting saved("", "DOCUMENT", "DataSave");
+  // The return is saved whatever becomes of the setting: a setting that
+  // cannot be written only makes start-up open the file it named before.
   if (saved.SetText(GetPathName().c_str()) == 0) (void)saved.Write();
   // The old source goes: the new file holds everything now.
   if (m_return != nullptr) {

@@ -51,7 +51,7 @@ std::uint16_t zweCopyChooser::RunSheet(zbsStatus* status) {
       page = zbs::New<zweCopyPage>(nullptr, this, item, sheet.get(), templateId, 0).release();
     }
     if (page == nullptr || !sheet->AddWizardPage(page, true)) {
-      *status = 3;
+      *status = zbs::kNoMemory;
       return 0;
     }
     zbsString name(item->GetName());
@@ -66,7 +66,7 @@ std::uint16_t zweCopyChooser::RunSheet(zbsStatus* status) {
   const INT_PTR result = RunModalSheet(sheet.get());
   m_sheet = nullptr;
   if (result == 1) return 1;
-  *status = kZweChooserCancelled;
+  *status = zbs::kCancelled;
   return 0;
 }
 

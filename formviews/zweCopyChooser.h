@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "formviews/status.h"
 #include "foundation/status.h"
 #include "returnmodel/navigation/ztfFormOpener.h"
 #include "shell/framework/zafNamedTarget.h"
@@ -28,8 +29,6 @@ inline constexpr std::uint16_t kZweCopyPageLinkMulti = 11309;
 inline constexpr std::uint16_t kZweCopyPageLinkSingle = 11310;
 inline constexpr std::uint16_t kZweCopyPageFormType = 11311;
 inline constexpr std::uint16_t kIdsUntitledPage = 11394;
-// The chooser's outcome when the user cancelled.
-inline constexpr zbsStatus kZweChooserCancelled = 25001;
 // Copy commands of form windows.
 inline constexpr UINT kZweCmdNextCopy = 11304;
 inline constexpr UINT kZweCmdPreviousCopy = 11305;
@@ -41,7 +40,7 @@ class zweCopyChooser : public ztfFormOpener {
   ~zweCopyChooser() override;
 
   // Runs the chooser: the form chosen, or none (the status says why:
-  // kZweChooserCancelled when the user cancelled).
+  // zbs::kCancelled when the user cancelled).
   ztfForm* GetSelectedForm(zbsStatus* status) override { return RunChooser(status); }
 
   // Nothing when the status is set. The sheet runs once; later calls reuse
@@ -49,7 +48,7 @@ class zweCopyChooser : public ztfFormOpener {
   // mode the link is finished for it.
   ztfForm* RunChooser(zbsStatus* status);
   // 1 when the sheet ended with OK; 0 without choices (no sheet); else the
-  // status becomes kZweChooserCancelled, or 3 when a page cannot be made.
+  // status becomes zbs::kCancelled, or zbs::kNoMemory when a page cannot be made.
   std::uint16_t RunSheet(zbsStatus* status);
 
   // The template of a choice's page.

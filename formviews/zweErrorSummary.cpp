@@ -387,7 +387,7 @@ zfmCmdNextErrorField::zfmCmdNextErrorField(zweFormView* view) : zafNamedTarget("
 zbsStatus zfmCmdNextErrorField::GoToNextError() {
   if (m_view == nullptr) return 0;
   const zbsStatus status = m_view->GoToNextField(false);
-  if (status == kZweNoFieldFound) {
+  if (status == zwe::kNoFieldFound) {
     zafMessageBox box(zafLoadText(kIdsNoErrorOnForm), MB_OK | MB_ICONINFORMATION);
     box.DoModal();
   }

@@ -101,7 +101,7 @@ void zweFormView::OnFirstSize(UINT type, int cx, int cy) {
 }
 
 zbsStatus zweFormView::SelectFieldAt(std::uint16_t field, std::uint16_t row, bool scroll, bool tracking) {
-  if (!m_editor) return kZweNoFormEditor;
+  if (!m_editor) return zwe::kNoFormEditor;
   RECT r;
   if (field != 0) {
     const zbsStatus status = GetFieldRect(&r, field, row);
@@ -178,7 +178,7 @@ zbsStatus zweFormView::FindFirstField(std::uint16_t* field, std::uint16_t* row, 
   bool found = false;
   const zbsStatus status = m_editor->FirstField(field, row, &found, backwards, false);
   if (status != 0) return status;
-  return found ? zbs::kOk : kZweNoFieldFound;
+  return found ? zbs::kOk : zwe::kNoFieldFound;
 }
 
 zbsStatus zweFormView::FindNextField(std::uint16_t* outField, std::uint16_t* outRow, std::uint16_t field,
@@ -186,7 +186,7 @@ zbsStatus zweFormView::FindNextField(std::uint16_t* outField, std::uint16_t* out
   if (!m_editor) return zbs::kNotSupported;
   const zbsStatus status = m_editor->NextField(field, row, outField, outRow, found, wrapped, backwards, false);
   if (status != 0) return status;
-  return *found ? zbs::kOk : kZweNoFieldFound;
+  return *found ? zbs::kOk : zwe::kNoFieldFound;
 }
 
 zbsStatus zweFormView::FindNextFieldPlain(std::uint16_t* outField, std::uint16_t* outRow, std::uint16_t field,
@@ -201,7 +201,7 @@ zbsStatus zweFormView::FindNextFieldFrom(std::uint16_t* outField, std::uint16_t*
   bool found = false, wrapped = false;
   const zbsStatus status = m_editor->NextField(field, row, outField, outRow, &found, &wrapped, backwards, true);
   if (status != 0) return status;
-  return found ? zbs::kOk : kZweNoFieldFound;
+  return found ? zbs::kOk : zwe::kNoFieldFound;
 }
 
 zbsStatus zweFormView::FindHorizontalNeighbour(std::uint16_t* outField, std::uint16_t* outRow, std::uint16_t field,
@@ -262,7 +262,7 @@ int zweFormView::OnFieldKey(UINT key) {
             return 0;
           }
         }
-        if (status == 0 && !found) status = kZweNoFieldFound;
+        if (status == 0 && !found) status = zwe::kNoFieldFound;
       } else {
         status = FindFirstField(&field, &row, shift);
       }

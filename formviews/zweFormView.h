@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "formviews/status.h"
 #include "formviews/zwePageView.h"
 
 class zweFieldEditorFactory;
@@ -27,9 +28,6 @@ inline constexpr UINT kZweCmdShowWorksheets = 12214;
 inline constexpr UINT kZweCmdCopyNameLeft = 10500;
 // The form context menu of ordinary form windows.
 inline constexpr UINT kZweFormMenu = 10001;
-// Statuses of the form view.
-inline constexpr zbsStatus kZweNoFormEditor = 25212;
-inline constexpr zbsStatus kZweNoFieldFound = 11050;
 
 // The form view's own settings after the page view's.
 struct zweFormViewSettings {

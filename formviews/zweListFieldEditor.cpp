@@ -108,12 +108,8 @@ zbsStatus zweFieldList::LoadChoices(const zbsString& valueText) {
       remembered = description.GetText();
       found = true;
     }
-    try {
-      m_keys.emplace_back(key.GetText());
-    } catch (const std::bad_alloc&) {
-      status = zbs::kNoMemory;
-      break;
-    }
+    status = zbs::Try([&] { m_keys.emplace_back(key.GetText()); });
+    if (status != 0) break;
     const int added = AddString(description.GetText());
     if (added == CB_ERR || added == CB_ERRSPACE) status = zbs::kNotSupported;
   }

@@ -4,6 +4,7 @@
 
 #include "formviews/zweFieldEditor.h"
 #include "formviews/zweFormEditor.h"
+#include "foundation/alloc.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "returnmodel/model/ztfValueEntry.h"
 #include "shell/framework/zafMessageBox.h"
@@ -49,15 +50,13 @@ std::string LoadText(zbsStatus* status, std::uint16_t id) {
 
 zbsStatus zweBuildCalcQuestion(const std::string& boxText, const std::string& newText, std::string* question) {
   zbsStatus status = 0;
-  try {
+  const zbsStatus grown = zbs::Try([&] {
     const std::string from = LoadText(&status, kZweCalcChangedFrom);
     const std::string to = LoadText(&status, kZweCalcChangedTo);
     const std::string ask = LoadText(&status, kZweCalcOverrideQuestion);
     *question = from + boxText + to + newText + ask;
-  } catch (const std::bad_alloc&) {
-    return zbs::kNoMemory;
-  }
-  return status;
+  });
+  return grown != zbs::kOk ? grown : status;
 }
 
 int zweAskCalcQuestion(const std::string& question) {

@@ -77,7 +77,8 @@ using zbsStatus = std::uint16_t;
   X(kUnpackFailed, 155, "decompression failed")                                         \
   X(kBadBlockTag, 156, "unknown compressed-block tag")                                  \
   X(kBadBlockCrc, 157, "compressed block fails its CRC-16 check")                       \
-  X(kEndOfEnum, 202, "end of an enumeration")
+  X(kEndOfEnum, 202, "end of an enumeration")                                           \
+  X(kCancelled, 25001, "the user cancelled a dialog or refused a question")
 
 namespace zbs {
 // One row of a layer's status table; the name is printed after the layer's

@@ -41,7 +41,7 @@ int Tell(const std::string& text, std::uint32_t style, std::uint16_t captionId =
 zimImportMessage zimMessageForImportStatus(zbsStatus status) {
   switch (status) {
     case 0:
-    case zim::kCancelled: return {zimImportMessage::kNone, 0};
+    case zbs::kCancelled: return {zimImportMessage::kNone, 0};
     case 10400:
     case 10401:
     case 120: return {zimImportMessage::kNotTxf, zimImport::kIdsNotTxf};
@@ -175,10 +175,10 @@ zbsStatus zimImport::ImportTxfFile(int) {
   zimConversionSource* record = main != nullptr ? zimConversionSource::Get(&status, main) : nullptr;
   if (record != nullptr && record->IsDone(zimConversionSource::kTxfImported) &&
       Tell(zafLoadText(kIdsDuplicate), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
-    return zim::kCancelled;
+    return zbs::kCancelled;
   if (main == nullptr) return zim::kNoReturn;
   std::string path;
-  if (!ChooseTxfFile(&path)) return zim::kCancelled;
+  if (!ChooseTxfFile(&path)) return zbs::kCancelled;
   zbsFile file(&status, path.c_str());
   if (status == 0) status = file.Open(zbsFile::kRead, true);
   if (status != 0) return status;

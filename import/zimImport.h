@@ -80,7 +80,7 @@ class zimImport : public zafNamedTarget {
   explicit zimImport(ztfDocument* document);
 
   // Imports a TXF file; unless quiet, source 1 or a failure, says it is
-  // done. Answers the status (0 imported, zim::kCancelled declined).
+  // done. Answers the status (0 imported, zbs::kCancelled declined).
   ZBS_NODISCARD zbsStatus ImportTxf(int source, bool quiet);
   ZBS_NODISCARD virtual zbsStatus ImportTxfFile(int source);
   // The file dialog; true with the path when one was chosen.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/status.h"
+#include "import/status.h"
 #include "import/zcvConversionService.h"
 #include "shell/framework/zafDialog.h"
 #include "shell/framework/zafNamedTarget.h"
@@ -18,16 +19,6 @@ class ztfDocument;
 class ztfFormSetBase;
 class zwdAnimatedDialog;
 
-namespace zim {
-// Declined or nothing to do: never shown.
-inline constexpr zbsStatus kDeclined = 25150;
-// A dialog the user cancelled.
-inline constexpr zbsStatus kCancelled = 25001;
-// The conversion-match search found nothing.
-inline constexpr zbsStatus kNoMatch = 10200;
-// No open return.
-inline constexpr zbsStatus kNoReturn = 1107;
-}  // namespace zim
 
 // The message of a transfer status: the string and whether the transfer
 // counts as done.

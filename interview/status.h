@@ -44,3 +44,16 @@ ZBS_STATUS_TABLE(ZIN_STATUS_LIST, "zin::");
 // The interview's name of a status, else the engine's or a lower layer's.
 std::string StatusName(zbsStatus status);
 }  // namespace zin
+
+// The entity services' names (ztr::), which the interview screens share.
+namespace ztr {
+// No document (and no active one): the interview's 10250, nothing open to
+// work on.
+inline constexpr zbsStatus kNoDocument = zin::kOutlineNoDefinition;
+// No services installed: the active document, the filing replies, the
+// message boxes and the main window cannot be reached.
+inline constexpr zbsStatus kNoEntityServices = zin::kNoEntityServices;
+// The answers of FindEFileReply that mean no stored state.
+inline constexpr zbsStatus kNoFilingStatus = zin::kNoFilingStatus;
+inline constexpr zbsStatus kNoFilingEntry = zin::kNoFilingEntry;
+}  // namespace ztr

@@ -29,15 +29,6 @@ class ztfFormSetBase;
 class ztfTaxReturnBase;
 
 namespace ztr {
-// No document (and no active one): the interview's 10250, nothing open to
-// work on.
-inline constexpr zbsStatus kNoDocument = zin::kOutlineNoDefinition;
-// No services installed: the active document, the filing replies, the
-// message boxes and the main window cannot be reached.
-inline constexpr zbsStatus kNoEntityServices = zin::kNoEntityServices;
-// The answers of FindEFileReply that mean no stored state.
-inline constexpr zbsStatus kNoFilingStatus = zin::kNoFilingStatus;
-inline constexpr zbsStatus kNoFilingEntry = zin::kNoFilingEntry;
 // The first screen of every saved place.
 inline constexpr std::uint16_t kDefaultScreen = 10100;
 // Separator written after every visited topic name.

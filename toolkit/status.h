@@ -14,7 +14,8 @@
   X(kNoWindow, 10251, "the window cannot be created")                                      \
   X(kPrintNotBound, 10252, "printing a list waits for the program's print sessions")      \
   X(kSplashNotCreated, 25012, "the splash window cannot be created")                         \
-  X(kFontNotMade, 25013, "a font of a text context cannot be made")
+  X(kFontNotMade, 25013, "a font of a text context cannot be made")                         \
+  X(kPageWindowNotMade, 25014, "the window of a text page view cannot be created")
 
 namespace zwd {
 ZBS_STATUS_TABLE(ZWD_STATUS_LIST, "zwd::");

@@ -50,19 +50,19 @@ zbsStatus zwdTextPageView::Create(const std::string& text, HFONT screenFont, HDC
                                   const RECT& rect, UINT id) {
   if (screenFont == nullptr) return zwd::kBadImage;
   if (zbsStatus s = PreparePrinterDC(printer); s != 0) return s;
-  if (!CreateEx(0, nullptr, "", style, rect, parent, id)) return kWindowNotCreated;
+  if (!CreateEx(0, nullptr, "", style, rect, parent, id)) return zwd::kPageWindowNotMade;
   if (zbsStatus s = CreatePrinterFont(screenFont); s != 0) return s;
   return Paginate(text);
 }
 
 zbsStatus zwdTextPageView::GetDefaultPrinterDC(HDC* printer) {
   afxWinApp* app = afxGetApp();
-  if (app == nullptr) return kNoPrinter;
+  if (app == nullptr) return zbs::kRecordNotFound;
   PRINTDLG settings;
   if (!app->GetPrinterDeviceDefaults(&settings) && app->DoPrintDialog(&settings) != IDOK)
-    return kPrintDialogCancelled;
+    return zbs::kCancelled;
   afxDC dc;
-  if (!app->CreatePrinterDC(dc)) return kNoPrinter;
+  if (!app->CreatePrinterDC(dc)) return zbs::kRecordNotFound;
   *printer = dc.Detach();
   return 0;
 }
@@ -93,7 +93,7 @@ zbsStatus zwdTextPageView::CreatePrinterFont(HFONT screenFont) {
   font.lfHeight = ::MulDiv(font.lfHeight, ::GetDeviceCaps(m_printer, LOGPIXELSY), ScreenCaps(LOGPIXELSY));
   font.lfWidth = ::MulDiv(font.lfWidth, ::GetDeviceCaps(m_printer, LOGPIXELSX), ScreenCaps(LOGPIXELSX));
   m_printerFont = ::CreateFontIndirect(&font);
-  return m_printerFont != nullptr ? zbsStatus{0} : kNoPrinter;
+  return m_printerFont != nullptr ? zbsStatus{0} : zbs::kRecordNotFound;
 }
 
 void zwdTextPageView::GetPrintRect(HDC dc, RECT* out) const {
@@ -125,7 +125,7 @@ void zwdTextPageView::SetZoom(bool zoomed) {
 
 zbsStatus zwdTextPageView::Paginate(const std::string& text) {
   m_pages.clear();
-  if (m_printer == nullptr || m_printerFont == nullptr) return kNoPrinter;
+  if (m_printer == nullptr || m_printerFont == nullptr) return zbs::kRecordNotFound;
   RECT area{};
   GetPrintRect(m_printer, &area);
   HGDIOBJ old = ::SelectObject(m_printer, m_printerFont);

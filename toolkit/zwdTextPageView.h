@@ -17,12 +17,6 @@ class zwdTextPageView : public afxWnd {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
-  // Statuses besides zbs::kNoMemory (3), 149 (no printer DC or font) and
-  // zwd::kBadImage (10250: an unusable font, DC or page size).
-  static constexpr zbsStatus kNoPrinter = 149;
-  static constexpr zbsStatus kPrintDialogCancelled = 25001;
-  static constexpr zbsStatus kWindowNotCreated = 25014;
-
   // Margins in hundredths of an inch.
   zwdTextPageView(int left, int top, int right, int bottom);
   ~zwdTextPageView() override;

@@ -123,7 +123,7 @@ zbsStatus znvErrorAlert::ShowAlert(const std::string& text, ztfFormBase* form, s
   znvErrorAlertDialog dialog(text);
   if (RunDialog(dialog) != IDOK) return 0;
   if (dialog.HideChecked()) table->SetAlertsOn(0);
-  return kTookIt;
+  return ztf::kAlertTookIt;
 }
 
 void znvErrorAlert::ToggleAlerts() {

@@ -10,6 +10,7 @@
 
 #include "foundation/status.h"
 #include "platform/wincore/wincore.h"
+#include "returnmodel/base/status.h"
 #include "shell/app/ztpEntryTable.h"
 #include "shell/framework/zafDialog.h"
 #include "shell/framework/zafNamedTarget.h"
@@ -46,8 +47,6 @@ class znvErrorAlert : public zafNamedTarget, public ztpEntryTable::AlertTarget {
   static constexpr std::uint16_t kCmdToggleAlerts = 11301;
   // Codes above this show no alert.
   static constexpr std::uint16_t kLastAlertCode = 26;
-  // The answer after the user closed the alert with OK.
-  static constexpr zbsStatus kTookIt = 1011;
 
   explicit znvErrorAlert(ztfDocument* document);
 

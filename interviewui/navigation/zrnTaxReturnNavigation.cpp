@@ -191,7 +191,7 @@ ztfFormSetBase* zrnTaxReturnNavigation::OpenFormSetPath(zbsStatus* status, ztfFo
     ztfFormSetBase* opened = m_document->GetOrLoadFormSet(status, child.c_str());
     if (*status != 0 || opened == nullptr) return opened;
     if (UpdateFromParent(start, opened) != 0) {
-      *status = zrn::kUpdateFailed;
+      *status = ztr::kUpdateFailed;
       return nullptr;
     }
     if (direct) return opened;

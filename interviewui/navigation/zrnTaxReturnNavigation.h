@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "foundation/status.h"
+#include "interviewui/resources/status.h"
 #include "shell/framework/zafNamedTarget.h"
 
 class afxCmdUI;
@@ -53,10 +54,6 @@ inline constexpr std::uint16_t kIdsPrepareStateNow = 23673;
 inline constexpr std::uint16_t kIdsStatesSection = 23674;
 // The main return's definition offers transfers from last year's return.
 inline constexpr std::int32_t kOffersTransfer = 0x10000;
-// A dependent return could not be brought up to date from its parent.
-inline constexpr zbsStatus kUpdateFailed = 25150;
-// A declined state choice.
-inline constexpr zbsStatus kDeclined = 25001;
 // The value of [States] <main return> while no state is chosen.
 inline constexpr const char* kNoStates = "None";
 

@@ -173,13 +173,13 @@ zbsStatus ztrCmdBase::GoToScreen(std::uint16_t screen, const char* name, std::ui
   } else {
     status = ShowHere(screen, value1, value2, value3, node);
   }
-  if (status != 0 && status != 3 && ztrIsInterviewModeOn(m_document)) (void)PostCommandToMainWnd(ztr::kCmdLeaveInterview);
+  if (status != 0 && status != ztr::kNoPart && ztrIsInterviewModeOn(m_document)) (void)PostCommandToMainWnd(ztr::kCmdLeaveInterview);
   return status;
 }
 
 zbsStatus ztrCmdBase::GoToNode(ztfTreeNode* node) {
   if (node == nullptr) return 0;
-  if (!m_view || m_view->GetItemMode() < 0) return 6;
+  if (!m_view || m_view->GetItemMode() < 0) return ztr::kNoScreen;
   const std::uint16_t classId = node->GetTypeId();
   const bool interviewMode = m_view->GetItemMode() == 1;
   if (classId == kInterviewNodeClass) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/status.h"
+#include "interviewui/resources/status.h"
 #include "interviewui/resources/ztrBusyDialog.h"
 #include "shell/framework/zafNamedTarget.h"
 
@@ -66,8 +67,8 @@ class ztrInterviewView {
   // The current component leaves its screen (0 without one).
   ZBS_NODISCARD virtual zbsStatus LeaveScreen() { return 0; }
   // The current component's detach and reattach; 6 without one.
-  ZBS_NODISCARD virtual zbsStatus DetachScreen() { return 6; }
-  ZBS_NODISCARD virtual zbsStatus ReattachScreen() { return 6; }
+  ZBS_NODISCARD virtual zbsStatus DetachScreen() { return ztr::kNoScreen; }
+  ZBS_NODISCARD virtual zbsStatus ReattachScreen() { return ztr::kNoScreen; }
   // The topic root of the step shown now; null when there is none.
   virtual ztrTopicRoot* GetTopicRoot() { return nullptr; }
 };
@@ -118,8 +119,6 @@ inline constexpr unsigned kMsgInterviewOpening = 0x918;
 // interview closes (the forms layout; lParam the document).
 inline constexpr unsigned kMsgInterviewLayout = 0x916;
 inline constexpr unsigned kMsgFormsLayout = 0x917;
-// LeaveInterview while the interview does not show.
-inline constexpr zbsStatus kNotInInterview = 10250;
 // The interview's start screens of the federal and a state return.
 inline constexpr std::uint16_t kScreenFederalInterview = 98;
 inline constexpr std::uint16_t kScreenStateInterviewStart = 93;
@@ -181,7 +180,7 @@ class ztrCmdBase : public zafNamedTarget {
   // the forms: its mode value becomes 0, its form set's name is recorded as
   // where the interview was left, and a form window opens (the active
   // form, else the form the form pane showed, else the main form).
-  // ztr::kNotInInterview while the mode value is 0.
+  // ztr::kUnavailable while the mode value is 0.
   ZBS_NODISCARD virtual zbsStatus LeaveInterview(bool switchToForms);
   // Shows the interview at the question that asks for the field.
   ZBS_NODISCARD virtual zbsStatus GoToInterviewItem(ztfFormBase* form, std::uint16_t field, std::uint16_t row);

@@ -13,6 +13,7 @@
 #include "interview/ztrEntities.h"
 #include "interviewui/navigation/zrnTaxReturnNavigation.h"
 #include "interviewui/navigation/ztrCmdBase.h"
+#include "interviewui/resources/status.h"
 #include "printing/jobs/zflPrintCheckJob.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"
@@ -126,7 +127,7 @@ void ReadFederalField(zbsStatus* status, const zbsId8& key, std::string* out) {
   if (*status != 0) return;
   zfdFormDefSet* definition = GetFederalDefinition();
   if (definition == nullptr) {
-    *status = kNoMainForm;
+    *status = zfd::kFormNotFound;
     return;
   }
   zfdTextBlock main(definition, kMainFormBlock);
@@ -138,7 +139,7 @@ void ReadFederalField(zbsStatus* status, const zbsId8& key, std::string* out) {
   (void)main.Close();  // the name is read
   ztfForm* form = ztfFormSet::FindNamedForm(GetMainReturnForFiling(), formName);
   if (form == nullptr) {
-    *status = kNoMainForm;
+    *status = zfd::kFormNotFound;
     return;
   }
   zbsStatus found = 0;
@@ -160,7 +161,7 @@ void ReadNamedField(zbsStatus* status, std::uint16_t n, std::string* out) {
   if (*status != 0) return;
   zfdFormDefSet* definition = GetFederalDefinition();
   if (definition == nullptr) {
-    *status = kNoMainForm;
+    *status = zfd::kFormNotFound;
     return;
   }
   zfdFormSetTextsBlock texts(definition);
@@ -218,7 +219,7 @@ bool GetFilingCheckFieldText(zbsStatus* status, std::string* text) {
     form = ztfForm::AsForm(dynamic_cast<ztfFormBase*>(set->CreateNamedForm(&made, formKey, 0, 0)));
   }
   if (form == nullptr) {
-    *status = 3;
+    *status = ztr::kNoPart;
     return false;
   }
   Cell cell = ReadCell(status, form, fieldKey);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "formlib/status.h"
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
 
@@ -31,8 +32,6 @@ inline constexpr std::uint16_t kFirstNameText = 6;
 inline constexpr std::uint16_t kLastNameText = 7;
 inline constexpr std::uint16_t kMiddleInitialText = 8;
 inline constexpr std::uint16_t kIdentifierText = 9;
-// The main form missing from the main return.
-inline constexpr zbsStatus kNoMainForm = 501;
 // The status window's text.
 inline constexpr std::uint16_t kIdsVerifying = 21544;
 // Screens of verification's refusals.

@@ -16,6 +16,7 @@
 
 #include "foundation/status.h"
 #include "formviews/zweFieldItemize.h"
+#include "interviewui/resources/status.h"
 
 class ztfDocument;
 class ztfForm;
@@ -31,8 +32,6 @@ inline constexpr std::uint16_t kIdsItemizeLinkedData = 20503;
 inline constexpr std::uint32_t kStyleEditLinked = 0x104;
 inline constexpr std::uint32_t kStyleScheduleD = 0x0;
 inline constexpr std::uint32_t kStyleItemizeLinked = 0x134;
-// Unlinking a field's imported data failed.
-inline constexpr zbsStatus kUnlinkFailed = 25412;
 // The form whose imported data cannot be unlinked in the program: Schedule
 // D, "FSCHD" in the finance products' naming and "SCHD" in the default
 // form library.

@@ -81,7 +81,7 @@ zbsStatus ztrCmdBase::OpenInterviewView() {
 }
 
 zbsStatus ztrCmdBase::LeaveInterview(bool switchToForms) {
-  if (m_document == nullptr || GetInterviewModeValue(m_document) == 0) return ztr::kNotInInterview;
+  if (m_document == nullptr || GetInterviewModeValue(m_document) == 0) return ztr::kUnavailable;
   BeginWaitCursor();
   HWND main = GetThreadMainWnd();
   if (main != nullptr) SendMessage(main, WM_SETREDRAW, FALSE, 0);

@@ -170,7 +170,7 @@ zbsStatus ztrTopicJump::Execute() {
   if (opener == nullptr) return zbs::kNoMemory;
   zbsStatus status = opener->Open(formSet, formDefinition, nullptr, 0);
   ztfForm* form = status == 0 ? opener->GetSelectedForm(&status) : nullptr;
-  if (status == kZweChooserCancelled) return 0;
+  if (status == zbs::kCancelled) return 0;
   if (status != 0) return status;
   if (form == nullptr) return 0;
   zbsStatus found = 0;

@@ -8,6 +8,7 @@
 #include "interview/zinChoiceItems.h"
 #include "interview/zinFieldItems.h"
 #include "interview/zinItem.h"
+#include "interviewui/resources/status.h"
 #include "interviewui/view/ztrDialogPane.h"
 #include "interviewui/questions/ztrScreenDialog.h"
 #include "interviewui/resources/ztrScreenResources.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-// Status of a radio label that cannot be measured.
-constexpr zbsStatus kNoMeasure = 10250;
 // Gaps the group keeps around its buttons: across and down between them,
 // and the room a button's label leaves for the image and the gaps.
 constexpr int kAcross = 18;
@@ -46,6 +45,7 @@ bool ImageSize(const zafResourceKey& key, SIZE* size) {
 
 void CollectEntries(zbsStatus* status, zinItem* item, zinTextList* entries) {
   if (*status != 0) return;
+  // Answers in status.
   if (auto* choices = dynamic_cast<zinItem1417*>(item)) (void)choices->CollectItemEntries(status, entries);
 }
 
@@ -234,7 +234,7 @@ LRESULT ztrCheckBoxButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
                            0xFFFF))
         return result;  // no label: the pane goes again
       if (auto* check = dynamic_cast<zinItem1416*>(item); check != nullptr && check->GetCaption() != nullptr) {
-        (void)label->ShowTextList(check->GetCaption());
+        (void)label->ShowTextList(check->GetCaption());  // an empty label is drawn empty
       }
       m_label = label.release();
       return result;
@@ -274,7 +274,7 @@ RECT ztrCheckBoxButton::LayoutCheckBox(int, int limit) {
   int labelHeight = 0;
   if (m_label != nullptr && m_label->GetSafeHwnd() != nullptr) {
     // The text's width on one line.
-    (void)m_label->SetLayoutWidth(0x7FFF);
+    (void)m_label->SetLayoutWidth(0x7FFF);  // refused: the width it had
     const int textWidth = m_label->GetLayout() != nullptr ? m_label->GetLayout()->GetWidest() : 0;
     int width = limit != 0 ? std::min(limit - x0, textWidth) : textWidth;
     if (width > 0) {
@@ -358,7 +358,7 @@ ztrListItemControl::ztrListItemControl(zbsStatus* status, ztrScreenDialog* dialo
   m_window->SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   for (const zbsString& entry : entries) {
     if (m_window->AddString(entry.GetText()) < 0) {
-      *status = kBadKind;
+      *status = ztr::kCannotShow;
       return;
     }
   }
@@ -458,7 +458,7 @@ void ztrComboItemControl::Create(zbsStatus* status, afxWnd* parent, std::uint16_
   if (parent == nullptr ||
       !window->CreateEx(WS_EX_CLIENTEDGE, "COMBOBOX", "", style, RECT{origin.left, origin.top, origin.left, origin.top},
                         parent->GetSafeHwnd(), *ids)) {
-    *status = kBadKind;
+    *status = ztr::kCannotShow;
     return;
   }
   m_window = window.release();
@@ -466,7 +466,7 @@ void ztrComboItemControl::Create(zbsStatus* status, afxWnd* parent, std::uint16_
   SetScreenFont(m_window);
   for (const zbsString& entry : entries) {
     if (m_window->AddString(entry.GetText()) < 0) {
-      *status = kBadKind;
+      *status = ztr::kCannotShow;
       return;
     }
   }
@@ -476,7 +476,7 @@ void ztrComboItemControl::Create(zbsStatus* status, afxWnd* parent, std::uint16_
   GetListExtent(status, &width, &height);
   if (*status != 0) return;
   m_window->SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  if (m_window->SendMessage(CB_SETEXTENDEDUI, 1) == CB_ERR) *status = kBadKind;
+  if (m_window->SendMessage(CB_SETEXTENDEDUI, 1) == CB_ERR) *status = ztr::kCannotShow;
 }
 
 void ztrComboItemControl::GetListExtent(zbsStatus* status, int* width, int* height) {
@@ -608,7 +608,7 @@ ztrRadioGroupItemControl::ztrRadioGroupItemControl(zbsStatus* status, ztrScreenD
     SIZE label{};
     const int measured = MeasureRadioLabel(button.get(), labelWidth, &label);
     if (measured < 0) {
-      *status = kNoMeasure;
+      *status = ztr::kUnavailable;
       return;
     }
     const bool wraps = measured > 0;
@@ -714,7 +714,7 @@ void ztrRadioGroupItemControl::ShrinkWidth(std::uint16_t dx) {
   if (width <= 0) return;
   for (ztrRadioButton* button : m_buttons) {
     SIZE label{};
-    (void)MeasureRadioLabel(button, labelWidth, &label);
+    (void)MeasureRadioLabel(button, labelWidth, &label);  // unmeasured: no size, as before
     const int height = std::max<int>(label.cy + 2, m_imageHeight);
     button->SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }

@@ -39,7 +39,7 @@ void ztrEditItemControl::CreateWindowOn(zbsStatus* status, afxWnd* parent, std::
   if (*status != 0) return;
   auto* item = dynamic_cast<zinItem1415*>(GetItem());
   if (item == nullptr) {
-    *status = kBadKind;
+    *status = ztr::kCannotShow;
     return;
   }
   RECT rect = GetDialogOrigin();
@@ -167,5 +167,6 @@ void ztrEditItemControl::Refresh(zbsStatus* status) {
 void ztrEditItemControl::OnItemChanged() {
   ztrFieldEditWnd* window = GetFieldWindow();
   auto* item = dynamic_cast<zinItem1415*>(GetItem());
+  // A window that refuses the editor keeps its old one.
   if (window != nullptr && item != nullptr && item->IsBound()) (void)window->SetValueEditor(item->GetFormEditContext());
 }

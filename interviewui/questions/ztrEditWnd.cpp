@@ -140,11 +140,11 @@ AFX_END_MESSAGE_MAP()
 
 ztrFieldEditWnd::ztrFieldEditWnd(ztrEditItemControl* control, ztfFormFieldEditContext* editor)
     : m_control(control), m_itemMode(1), m_editor(editor) {
-  if (zafApp* app = GetAppObject()) (void)app->RegisterWindow(this);
+  if (zafApp* app = GetAppObject()) (void)app->RegisterWindow(this);  // unlisted: no app-wide notices
 }
 
 ztrFieldEditWnd::ztrFieldEditWnd() {
-  if (zafApp* app = GetAppObject()) (void)app->RegisterWindow(this);
+  if (zafApp* app = GetAppObject()) (void)app->RegisterWindow(this);  // unlisted: no app-wide notices
 }
 
 ztrFieldEditWnd::~ztrFieldEditWnd() {
@@ -234,7 +234,7 @@ zbsStatus ztrFieldEditWnd::CreateForField(ztrBaseComponent* host, afxWnd* parent
   if (zfdFormDef* definition = m_locator->GetFormDefinition(&status)) {
     if (definition->Lock() == 0) {
       m_extension = definition->IsExtensionField(m_field);
-      (void)definition->Unlock();
+      (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
     }
   }
   if (status != 0) return status;
@@ -288,7 +288,7 @@ void ztrFieldEditWnd::WarnImportedData() {
   if (ztrWarnImportedData(ztrActiveTaxDocument(), form, entry->GetFieldNumber(), entry->GetRow()) == 0) return;
   // Unlinked: the field's value afresh, all of it selected, and every
   // window showing the form repaints.
-  (void)Refresh();
+  (void)Refresh();  // a window not refreshed shows the old text until the next paint
   SendMessage(EM_SETSEL, 0, -1);
   SendMessage(EM_SCROLLCARET, 0, 0);
   ztrBroadcastFormChanged(form);
@@ -334,7 +334,7 @@ void ztrFieldEditWnd::OnKillFocus(HWND next) {
   int code = 0;
   zbsStatus status = 0;
   if (next && main && m_entered && (next == main || ::IsChild(main, next))) code = Commit(&status);
-  (void)zweEditControl::WindowProc(WM_KILLFOCUS, reinterpret_cast<WPARAM>(next), 0);
+  (void)zweEditControl::WindowProc(WM_KILLFOCUS, reinterpret_cast<WPARAM>(next), 0);  // a message result
   SetSel(0, 0);
   SendMessage(EM_SCROLLCARET);
   if (code == 0) return;

@@ -11,6 +11,7 @@
 #include "interview/zouNodeDescription.h"
 #include "interview/ztfItemGroup.h"
 #include "interviewui/navigation/ztrCmdBase.h"
+#include "interviewui/resources/status.h"
 #include "interviewui/view/ztrDialogPane.h"
 #include "interviewui/questions/ztrQAHandler.h"
 #include "interviewui/view/ztrStepBar.h"
@@ -117,7 +118,7 @@ zbsStatus ztrInterviewComponent::Prepare() {
   if (m_handler) return 0;
   zbsStatus status = 0;
   m_handler = zbs::New<ztrQAHandler>(&status, &status, this, GetAnswerMode());
-  if (!m_handler) return 3;
+  if (!m_handler) return zbs::kNoMemory;
   if (status != 0) m_handler.reset();
   return status;
 }
@@ -139,7 +140,7 @@ std::uint16_t ztrInterviewComponent::ShowStepScreen(zbsStatus* status, std::uint
   if (state == zin::kGroupRestarted) {
     *status = ShowItem(nullptr);
   } else if (state != zin::kGroupQuestion) {
-    *status = 4;
+    *status = ztr::kCannotShow;
   }
   return id;
 }
@@ -174,7 +175,7 @@ std::uint16_t ztrInterviewComponent::ShowScreenAtField(zbsStatus* status, std::u
   *status = Prepare();
   if (*status != 0) return id;
   if (m_formSet == nullptr) {
-    *status = ztr::kNoFormSet;
+    *status = ztf::kNoFormSet;
     return id;
   }
   zinInterviewTree* tree = GetFieldTree(status);
@@ -205,9 +206,9 @@ bool ztrInterviewComponent::StartsAtItemForField() {
 }
 
 zbsStatus ztrInterviewComponent::StartAtNode(zinInterviewNode* node, bool atItem) {
-  if (!m_handler) return 3;
+  if (!m_handler) return ztr::kNoPart;
   ztfFormSetBase* formSet = m_formSet != nullptr ? m_formSet : ActiveFormSet();
-  if (formSet == nullptr) return ztr::kNoFormSet;
+  if (formSet == nullptr) return ztf::kNoFormSet;
   zbsStatus status = 0;
   std::unique_ptr<ztrQAHandler::ItemList> pages = PagesOfNode(&status, formSet, node);
   if (status != 0) return status;
@@ -215,7 +216,7 @@ zbsStatus ztrInterviewComponent::StartAtNode(zinInterviewNode* node, bool atItem
 }
 
 zbsStatus ztrInterviewComponent::ShowItem(zinInterviewNode* item) {
-  if (!m_handler) return 3;
+  if (!m_handler) return ztr::kNoPart;
   if (item == nullptr) {
     ztrTopicRoot* root = m_view != nullptr ? m_view->GetTopicRoot() : nullptr;
     item = zinInterviewNode::From(ztr::FirstInterviewNode(root != nullptr ? root->GetHiddenRoot() : nullptr));
@@ -225,7 +226,7 @@ zbsStatus ztrInterviewComponent::ShowItem(zinInterviewNode* item) {
 }
 
 zbsStatus ztrInterviewComponent::GoToOutlineNode(ztfTreeNode* node) {
-  if (!m_handler) return 3;
+  if (!m_handler) return ztr::kNoPart;
   zinInterviewNode* item = zinInterviewNode::From(node);
   if (item == nullptr) {
     ztrTopicRoot* root = m_view != nullptr ? m_view->GetTopicRoot() : nullptr;
@@ -237,7 +238,7 @@ zbsStatus ztrInterviewComponent::GoToOutlineNode(ztfTreeNode* node) {
 
 zbsStatus ztrInterviewComponent::GoToFieldItem(ztfFormBase* form, std::uint16_t field, std::uint16_t row) {
   if (m_formSet == nullptr) m_formSet = ActiveFormSet();
-  if (m_formSet == nullptr) return ztr::kNoFormSet;
+  if (m_formSet == nullptr) return ztf::kNoFormSet;
   if (zbsStatus status = Prepare(); status != 0) return status;
   zbsStatus status = 0;
   ztrStepTree* steps = StepTree(&status);
@@ -435,6 +436,7 @@ zbsStatus ztrStateInterviewComponent::LeaveScreen() {
   }
   m_tree = nullptr;
   if (root != nullptr) root->Unlock();
+  // The list shows what it had.
   if (root != nullptr && root->GetListBox() != nullptr) (void)root->GetListBox()->Refill();
   return status;
 }

@@ -21,7 +21,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "interviewui/resources/status.h"
 #include "interviewui/view/ztrBaseComponent.h"
+#include "returnmodel/base/status.h"
 
 class ztfFormBase;
 class ztfFormSetBase;
@@ -34,10 +36,6 @@ namespace ztr {
 inline constexpr std::uint16_t kScreenInterviewDone = 10803;
 // The most specific help of the current context (posted to the main window).
 inline constexpr std::uint16_t kCmdContextHelp = 11209;
-// No active form set when an item is to be shown.
-inline constexpr zbsStatus kNoFormSet = 530;
-// The topic root holds no interview node.
-inline constexpr zbsStatus kNoInterviewNode = 25376;
 // The most pages walked from a field's topic to the page that asks for
 // the field.
 inline constexpr int kMaxFieldSeekPages = 200;

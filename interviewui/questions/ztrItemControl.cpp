@@ -49,7 +49,7 @@ ztrItemControl::ztrItemControl(zbsStatus* status, ztrScreenDialog* dialog, std::
   m_item = dialog != nullptr && index > 0 ? dialog->GetLeafItem(static_cast<std::uint16_t>(index - 1)) : nullptr;
   if (m_item == nullptr) {
     // A leaf the layout does not have: no control can stand for it.
-    *status = kBadKind;
+    *status = ztr::kCannotShow;
     return;
   }
   m_index = index;
@@ -133,7 +133,7 @@ void ztrItemControl::GetCharWidth(zbsStatus* status, afxWnd* window, int n, int*
   FontDC dc(hwnd, font);
   SIZE size{};
   if (dc.Get() == nullptr || !::GetTextExtentPoint32(dc.Get(), kLetters, kLetterCount, &size)) {
-    if (*status == 0) *status = kBadKind;
+    if (*status == 0) *status = ztr::kCannotShow;
     return;
   }
   *width = size.cx / kLetterCount * n;
@@ -174,7 +174,7 @@ void ztrItemControl::MeasureEntries(zbsStatus* status, afxWnd* window, int rows,
   FontDC dc(hwnd, font);
   TEXTMETRIC metrics{};
   if (dc.Get() == nullptr || !::GetTextMetrics(dc.Get(), &metrics)) {
-    *status = kBadKind;
+    *status = ztr::kCannotShow;
     return;
   }
   int widest = 0;
@@ -182,7 +182,7 @@ void ztrItemControl::MeasureEntries(zbsStatus* status, afxWnd* window, int rows,
     SIZE size{};
     const char* text = entry.GetText();
     if (!::GetTextExtentPoint32(dc.Get(), text, static_cast<int>(entry.GetLength()), &size)) {
-      *status = kBadKind;
+      *status = ztr::kCannotShow;
       return;
     }
     widest = std::max<int>(widest, size.cx);
@@ -252,7 +252,7 @@ std::uint16_t ztrValueItemControl::IsReadOnly() {
   if (ztfField* entry = form->GetField(&status, field, row, false); entry != nullptr && status == 0) {
     flags = entry->GetFlags();
   }
-  (void)form->Unlock();
+  (void)form->Unlock();  // the lock taken above is held, so its release succeeds
   // A calculated value is the calculation's unless the user overrode it or
   // it stands for supporting details.
   constexpr std::uint16_t kOpen = ztfEntryFlag::kOverride | ztfEntryFlag::kFromDetails | ztfEntryFlag::kNoDetails;

@@ -38,6 +38,7 @@
 
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
+#include "interviewui/resources/status.h"
 #include "platform/afx/afxWnd.h"
 
 class zinItem;
@@ -66,9 +67,6 @@ inline constexpr int kCombo = 3;   // +20 / +10
 
 class ztrItemControl : public zbsObject {
  public:
-  // Status 4 for a control of an unknown kind or a failed measure.
-  static constexpr zbsStatus kBadKind = 4;
-
   // The leaf's control: takes leaf `index` - 1 of the dialog's layout. The
   // index is kept only when the item was found and the status is 0.
   ztrItemControl(zbsStatus* status, ztrScreenDialog* dialog, std::uint16_t index);

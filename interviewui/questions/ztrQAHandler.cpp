@@ -9,6 +9,7 @@
 #include "interview/zinScreen.h"
 #include "interview/ztfItemGroup.h"
 #include "interviewui/navigation/ztrCmdBase.h"
+#include "interviewui/resources/status.h"
 #include "interviewui/view/ztrDialogPane.h"
 #include "interviewui/view/ztrFormPane.h"
 #include "interviewui/navigation/ztrHistoryList.h"
@@ -56,7 +57,7 @@ ztrQAHandler::ztrQAHandler(zbsStatus* status, ztrBaseComponent* owner, std::uint
 ztrQAHandler::ztrQAHandler(zbsStatus* status, ztrBaseComponent* owner, std::uint16_t type, ztfItemGroup* group)
     : zafNamedTarget(kName), m_owner(owner), m_group(group), m_type(type) {
   if (*status != 0) return;
-  if (m_group == nullptr) *status = 4;
+  if (m_group == nullptr) *status = ztr::kCannotShow;
   // The page of the screen shown now, from its history entry.
   ztrView* view = GetView();
   ztrHistoryList* history = view != nullptr && view->GetSite() != nullptr ? view->GetSite()->GetHistory() : nullptr;
@@ -68,7 +69,7 @@ ztrQAHandler::ztrQAHandler(zbsStatus* status, ztrBaseComponent* owner, std::uint
 ztrQAHandler::~ztrQAHandler() {
   ztrView* view = GetView();
   if (view != nullptr) view->SuspendRedraw(true);
-  (void)LeavePage();
+  (void)LeavePage();  // a destructor has no one to tell
   if (view != nullptr) {
     view->SuspendRedraw(false);
     view->HideFormPane();
@@ -142,7 +143,15 @@ void ztrQAHandler::SetCurrentField(zbsStatus* status, const ztfFieldReference* f
     if (status != nullptr) *status = zbs::kNoMemory;
     return;
   }
-  if (row != 0 && reference->GetRow() != row) (void)reference->SetField(reference->GetFieldKey(), row);
+  // A row the field does not have is refused: the status says so and the
+  // current field stays what it was.
+  if (row != 0 && reference->GetRow() != row) {
+    const zbsStatus refused = reference->SetField(reference->GetFieldKey(), row);
+    if (refused != zbs::kOk) {
+      if (status != nullptr) *status = refused;
+      return;
+    }
+  }
   m_form = std::move(reference);
 }
 
@@ -240,6 +249,7 @@ void ztrQAHandler::DropFormsMadeForShowing(bool all) {
     ztfForm* form = reference->Resolve(&status);
     if (form == nullptr || status != 0) continue;  // gone already
     if (form == shown) {
+      // Without memory to keep watching it, the form stays like one the user opened.
       (void)zbs::Try([&] { m_madeForShowing.push_back(std::move(reference)); });
       continue;
     }
@@ -269,10 +279,10 @@ void ztrQAHandler::StorePageInHistory() {
 
 zbsStatus ztrQAHandler::LeavePage() {
   m_leaving = 1;
-  (void)CommitPendingEdit();
+  (void)CommitPendingEdit();  // the page is left whether or not the edit could be kept
   ztrView* view = GetView();
   if (view != nullptr) view->SuspendRedraw(true);
-  if (view != nullptr) (void)view->ShowBubble(POINT{0, 0}, std::string());
+  if (view != nullptr) (void)view->ShowBubble(POINT{0, 0}, std::string());  // only hides the bubble
   const zbsStatus status = m_dialog ? m_dialog->Clear() : 0;
   m_nextButton = m_backButton = nullptr;
   m_editTarget = nullptr;
@@ -299,7 +309,7 @@ zbsStatus ztrQAHandler::UpdateFormReference(zinScreen* screen) {
 }
 
 zbsStatus ztrQAHandler::ShowPage() {
-  if (m_group == nullptr) return 4;
+  if (m_group == nullptr) return ztr::kCannotShow;
   ztrView* view = GetView();
   zinScreen* screen = GetQuestionScreen();
   // Heading, Next and the form beside the questions from the page's screen.
@@ -338,7 +348,7 @@ zbsStatus ztrQAHandler::ShowPage() {
   if (status != 0) return status;
   if (m_nextButton != nullptr) m_nextButton->EnableWindow(m_nextEnabled != 0);
   if (m_backButton != nullptr) m_backButton->EnableWindow(m_backEnabled != 0);
-  (void)UpdateFormBeside(false);
+  (void)UpdateFormBeside(false);  // the page shows with or without its form beside it
   status = dialog->LoadAll();
   if (status != 0) return status;
   // The focus: the dialog's first, else Next, else Back.
@@ -347,7 +357,7 @@ zbsStatus ztrQAHandler::ShowPage() {
     focus->SendMessage(BM_SETSTYLE, BS_DEFPUSHBUTTON, 1);
   if (focus == nullptr) focus = m_nextEnabled != 0 ? m_nextButton : m_backEnabled != 0 ? m_backButton : nullptr;
   dialog->ShowAll();
-  (void)dialog->NoteCurrentFieldForWindow(focus);
+  (void)dialog->NoteCurrentFieldForWindow(focus);  // the page shows whether or not the field is noted
   if (view != nullptr && !IsFormShown()) view->HideFormPane();
   if (HWND pane = GetDialogPaneWindow()) {
     ::InvalidateRect(pane, nullptr, true);
@@ -417,7 +427,7 @@ void ztrQAHandler::ShowNoDialogs() {
 
 zbsStatus ztrQAHandler::Advance(bool* ended) {
   *ended = false;
-  if (m_group == nullptr) return 4;
+  if (m_group == nullptr) return ztr::kCannotShow;
   BeginWait();
   bool saveDue = false;
   zbsStatus status = 0;
@@ -485,7 +495,7 @@ zbsStatus ztrQAHandler::OnBack() {
 }
 
 zbsStatus ztrQAHandler::GoBackOnePage() {
-  if (m_group == nullptr) return 4;
+  if (m_group == nullptr) return ztr::kCannotShow;
   zbsStatus status = LeavePage();
   if (status != 0) return status;
   BeginWait();
@@ -540,7 +550,7 @@ bool ztrQAHandler::OnCommand(zbsStatus* status, UINT command, UINT code, bool* h
 }
 
 zbsStatus ztrQAHandler::StartTopic(std::unique_ptr<ItemList> items) {
-  if (items == nullptr || m_group == nullptr) return 4;
+  if (items == nullptr || m_group == nullptr) return ztr::kCannotShow;
   zbsStatus status = LeavePage();
   if (status != 0) return status;
   m_group->Reset(&status);
@@ -551,7 +561,7 @@ zbsStatus ztrQAHandler::StartTopic(std::unique_ptr<ItemList> items) {
 }
 
 zbsStatus ztrQAHandler::StartWithItems(std::unique_ptr<ItemList> items) {
-  if (m_group == nullptr) return 4;
+  if (m_group == nullptr) return ztr::kCannotShow;
   zbsStatus status = 0;
   m_group->Start(&status, std::move(items));
   if (status != 0) return status;
@@ -559,7 +569,7 @@ zbsStatus ztrQAHandler::StartWithItems(std::unique_ptr<ItemList> items) {
 }
 
 zbsStatus ztrQAHandler::StartAtItem(std::unique_ptr<ItemList> items) {
-  if (items == nullptr || m_group == nullptr) return 4;
+  if (items == nullptr || m_group == nullptr) return ztr::kCannotShow;
   zbsStatus status = LeavePage();
   if (status != 0) return status;
   m_group->Restart(&status, std::move(items));
@@ -588,7 +598,7 @@ zbsStatus ztrQAHandler::ShowFirstPage() {
 
 std::uint32_t ztrQAHandler::ShowStepPage(zbsStatus* status) {
   if (m_group == nullptr) {
-    *status = 4;
+    *status = ztr::kCannotShow;
     return 0;
   }
   m_group->RestoreState(status);
@@ -598,7 +608,7 @@ std::uint32_t ztrQAHandler::ShowStepPage(zbsStatus* status) {
       m_group->Previous(status);
       if (*status != 0) return 0;
     } else {
-      *status = 4;
+      *status = ztr::kCannotShow;
       return zin::kGroupFinished;
     }
   }
@@ -614,10 +624,10 @@ std::uint32_t ztrQAHandler::ShowStepPage(zbsStatus* status) {
 }
 
 zbsStatus ztrQAHandler::RedisplayPage() {
-  if (m_group == nullptr) return 4;
+  if (m_group == nullptr) return ztr::kCannotShow;
   zbsStatus status = 0;
   if (m_group->GetState() == zin::kGroupQuestion && m_group->GetCurrentSet() != nullptr) {
-    (void)m_group->GetCurrentSet()->BuildScreen(&status, true);
+    (void)m_group->GetCurrentSet()->BuildScreen(&status, true);  // answers in status
   } else {
     bool ended = false;
     status = Advance(&ended);
@@ -646,6 +656,7 @@ void ztrQAHandler::OnActivate(bool active) {
 void ztrQAHandler::OnRecalculated(ztfForm* form) {
   if (m_form == nullptr || form == nullptr || m_dialog == nullptr) return;
   zbsStatus status = 0;
+  // A notice has no one to tell: a page that cannot refresh shows what it had.
   if (m_form->Resolve(&status) == form && status == 0) (void)m_dialog->RefreshAll();
 }
 

@@ -13,6 +13,7 @@
 #include "interview/ztfItemGroup.h"
 #include "interview/ztrEntities.h"
 #include "interviewui/navigation/ztrCmdBase.h"
+#include "interviewui/resources/status.h"
 #include "interviewui/resources/ztrHelpServices.h"
 #include "interviewui/questions/ztrInterviewComponent.h"
 #include "interviewui/questions/ztrQAHandler.h"
@@ -89,7 +90,7 @@ zbsStatus ztrReviewComponent::Prepare() {
   zbsStatus status = 0;
   if (!m_handler) {
     m_handler = zbs::New<ztrQAHandler>(&status, &status, this, m_mode);
-    if (!m_handler) return 3;
+    if (!m_handler) return zbs::kNoMemory;
     if (status != 0) {
       m_handler.reset();
       return status;
@@ -130,7 +131,7 @@ void ztrReviewComponent::DeleteButtons() {
 }
 
 zbsStatus ztrReviewComponent::ShowContext(std::unique_ptr<zouNodeDescription> context, bool first) {
-  if (!context || !m_handler) return 3;
+  if (!context || !m_handler) return ztr::kNoPart;
   zbsStatus status = 0;
   std::unique_ptr<ztrQAHandler::ItemList> pages = PagesOf(&status, std::move(context));
   if (status != 0) return status;
@@ -143,7 +144,7 @@ zbsStatus ztrReviewComponent::ShowFirstItem() {
   zbsStatus status = 0;
   std::unique_ptr<zouNodeDescription> context = m_walker->GetNextContext(&status);
   if (status != 0) return status;
-  if (!context) return 4;
+  if (!context) return ztr::kCannotShow;
   return ShowContext(std::move(context), true);
 }
 
@@ -156,12 +157,12 @@ std::uint16_t ztrReviewComponent::ShowScreen(zbsStatus* status, std::uint16_t id
 }
 
 zbsStatus ztrReviewComponent::ShowReviewItem(ztfTreeNode* item, bool push) {
-  if (!m_walker || !m_handler) return 4;
+  if (!m_walker || !m_handler) return ztr::kCannotShow;
   ztfTreeNode* before = m_walker->GetCurrentItem();
   zbsStatus status = 0;
   std::unique_ptr<zouNodeDescription> context = m_walker->GetContextForNode(&status, item);
   if (status != 0) return status;
-  if (!context) return 3;
+  if (!context) return ztr::kNoPart;
   if (push) {
     ztfTreeNode* now = m_walker->GetCurrentItem();
     if ((status = zbs::Try([&] {
@@ -181,7 +182,7 @@ bool ztrReviewComponent::CanGoBack() {
 }
 
 zbsStatus ztrReviewComponent::GoBack() {
-  if (!m_walker) return 4;
+  if (!m_walker) return ztr::kCannotShow;
   if (m_visited.size() > 1 && m_visited.back() == m_walker->GetCurrentItem()) {
     m_visited.pop_back();
     return ShowReviewItem(m_visited.back(), false);
@@ -269,6 +270,7 @@ bool ztrReviewComponent::OnCommandFirst(WPARAM wParam, LPARAM) {
 
 int ztrReviewComponent::ShowProgramHelp() {
   if (m_walker && m_walker->GetCurrentKind() == 2) {
+    // Help shows its own failure.
     if (ztrHelpServices* help = ztrHelpServices::Get()) (void)help->OpenHelpTopic(ztr::kTipHelpTopic, 0, 0);
     return 1;
   }
@@ -405,7 +407,7 @@ std::uint16_t ztrStateReviewComponent::GetDefaultTarget() {
 zbsStatus ztrStateReviewComponent::Prepare() {
   ztfDocument* document = ActiveDocument();
   m_stateFormSet = document != nullptr ? document->GetFormSet() : nullptr;
-  if (m_stateFormSet == nullptr) return 6;
+  if (m_stateFormSet == nullptr) return ztr::kNoScreen;
   if (m_tree == nullptr) {
     zbsStatus status = 0;
     auto* bar = dynamic_cast<ztrStepBar*>(GetCmdBaseTarget());

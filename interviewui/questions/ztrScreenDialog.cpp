@@ -100,7 +100,7 @@ ztrItemControl* ztrScreenDialog::GetControl(std::uint16_t i) const {
 
 zbsStatus ztrScreenDialog::CreateItemControl(std::uint16_t n, std::uint16_t* ids) {
   zinItem* item = GetLeafItem(static_cast<std::uint16_t>(n - 1));
-  if (item == nullptr) return ztrItemControl::kBadKind;
+  if (item == nullptr) return ztr::kCannotShow;
   zbsStatus status = 0;
   std::unique_ptr<ztrItemControl> control;
   switch (item->GetItemType()) {
@@ -129,7 +129,7 @@ zbsStatus ztrScreenDialog::CreateItemControl(std::uint16_t n, std::uint16_t* ids
     case zin::kItemChoiceNumbered2:
       control = zbs::New<ztrRadioGroupItemControl>(&status, &status, this, n, ids);
       break;
-    default: return ztrItemControl::kBadKind;
+    default: return ztr::kCannotShow;
   }
   if (status != 0) return status;
   status = Add(control.get());
@@ -229,7 +229,7 @@ void ztrScreenDialog::Build(zbsStatus* status) {
         m_buttons.push_back(entry);
         continue;
       }
-      default: *status = ztrItemControl::kBadKind; return;
+      default: *status = ztr::kCannotShow; return;
     }
     if (*status != 0) return;
     entry.button = CreateEngineButton(status, command, caption.c_str());
@@ -531,7 +531,7 @@ void ztrScreenDialog::PlaceControls(zbsStatus* status, zinItem*) {
   // The pane takes the size the layout chose.
   const std::int32_t size = m_layout->GetPageClassInUse();
   if (ztrDialogPane* pane = GetPane(); pane != nullptr && size >= 1 && size <= 4) {
-    (void)pane->SelectDialogSize(static_cast<std::uint16_t>(size));
+    (void)pane->SelectDialogSize(static_cast<std::uint16_t>(size));  // a size refused keeps the pane's
   }
   if (ztrBaseComponent* component = GetComponent()) component->Relayout();
   if (!failed && !m_layout->IsTooWide()) DropBlankLines(status);
@@ -583,7 +583,7 @@ void ztrScreenDialog::PlaceEngineButtons(zbsStatus* status, zinItem*) {
       width = entry.control->GetTextWidth();
       minimum = entry.control->GetMinimumWidth();
     } else {
-      *status = ztrItemControl::kBadKind;
+      *status = ztr::kCannotShow;
       return;
     }
     m_layout->SetButtonWidth(static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(width + 20),
@@ -615,7 +615,7 @@ void ztrScreenDialog::PlaceEngineButtons(zbsStatus* status, zinItem*) {
                               static_cast<std::uint16_t>(height - 6));
     }
   }
-  (void)m_layout->PlaceEngineButtons(status, nullptr);
+  (void)m_layout->PlaceEngineButtons(status, nullptr);  // answers in status
   if (*status != 0) return;
   MoveEngineButtons(status);
 }
@@ -638,7 +638,7 @@ void ztrScreenDialog::MoveEngineButtons(zbsStatus* status) {
     } else if (entry.control != nullptr) {
       entry.control->MoveTo(status, x, y);
     } else {
-      *status = ztrItemControl::kBadKind;
+      *status = ztr::kCannotShow;
     }
   }
 }

@@ -174,7 +174,7 @@ int ztrButtonItemControl::OnNotify(zbsStatus* status, std::uint32_t idAndCode, L
   const std::string caption = ItemText(GetItem());
   if (GetDialog() != nullptr) GetDialog()->KeepPressedText(caption.c_str());
   auto* button = dynamic_cast<zinItem1421*>(GetItem());
-  zbsStatus pressed = button != nullptr ? button->PressButtonItem() : ztrItemControl::kBadKind;
+  zbsStatus pressed = button != nullptr ? button->PressButtonItem() : ztr::kCannotShow;
   if (pressed != 0) {
     *status = pressed;
     return 0;

@@ -8,6 +8,7 @@
 #include "interview/zinGroupItems.h"
 #include "interview/zinItem.h"
 #include "interviewui/questions/ztrChoiceControls.h"
+#include "interviewui/resources/status.h"
 #include "interviewui/view/ztrDialogPane.h"
 #include "interviewui/questions/ztrEditItemControl.h"
 #include "interviewui/resources/ztrScreenColors.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-// Status of a cell, label or line the table cannot make.
-constexpr zbsStatus kCannotMake = 4;
 // The screen colours' entries the table takes: the focus frame and the
 // column labels' text.
 constexpr int kFocusSlot = 14;
@@ -79,7 +78,7 @@ ztrTableControl::ztrTableControl(zbsStatus* status, ztrTableItemControl* owner)
     : m_owner(owner), m_table(owner != nullptr ? owner->GetTableItem() : nullptr) {
   if (*status != 0) return;
   if (m_table == nullptr) {
-    *status = kCannotMake;
+    *status = ztr::kCannotShow;
     return;
   }
   zbsStatus read = 0;
@@ -130,12 +129,12 @@ int ztrTableControl::CreateDrawItems() {
   if (auto fill = zbs::New<zwdFill>(&status)) {
     if (dialog != nullptr && dialog->GetView() != nullptr) fill->SetColor(kBandColour);
     m_fill = fill.get();
-    if (root.AddChild(fill.release(), true) != 0) status = kCannotMake;
+    if (root.AddChild(fill.release(), true) != 0) status = ztr::kCannotShow;
   }
   if (auto tile = zbs::New<zwdTile>(&status)) {
     if (ztrScreenResources* set = ztrScreenResources::Get()) tile->SetTileImage(*set->GetTileKey());
     m_tile = tile.get();
-    if (status == 0 && root.AddChild(tile.release(), true) != 0) status = kCannotMake;
+    if (status == 0 && root.AddChild(tile.release(), true) != 0) status = ztr::kCannotShow;
   }
   CreateCells(&status);
   FitCellsToDialog(&status);
@@ -200,7 +199,7 @@ void ztrTableControl::CreateCells(zbsStatus* status) {
   m_focusBorder = border.get();
   if (GetRootItem().AddChild(border.release(), true) != 0) {
     m_focusBorder = nullptr;
-    *status = kCannotMake;
+    *status = ztr::kCannotShow;
   }
 }
 
@@ -252,11 +251,11 @@ std::unique_ptr<ztrItemControl> ztrTableControl::CreateCell(zbsStatus* status, z
     case zin::kItemFieldEntry: cell = zbs::New<ztrEditItemControl>(status, status, dialog, item, this, id); break;
     case zin::kItemCheckBox: cell = zbs::New<ztrCheckItemControl>(status, status, dialog, item, this, id); break;
     case zin::kItemChoice: cell = zbs::New<ztrComboItemControl>(status, status, dialog, item, this, id); break;
-    default: *status = kCannotMake; return nullptr;
+    default: *status = ztr::kCannotShow; return nullptr;
   }
   if (*status != 0) return nullptr;
   // The tile and the fill never paint over a cell.
-  if (GetRootItem().AddClipControl(*id) != 0) *status = kCannotMake;
+  if (GetRootItem().AddClipControl(*id) != 0) *status = ztr::kCannotShow;
   return cell;
 }
 
@@ -285,7 +284,7 @@ std::uint32_t ztrTableControl::CreateHeaderText(zbsStatus* status, std::uint16_t
   const zbsString caption = m_table->GetTableColumnCaption(column);
   auto text = zbs::New<zwdText>(nullptr, RECT{0, 0, 0, 0}, std::string(caption.GetText()), font);
   if (text == nullptr || text->GetStyle() == nullptr) {
-    *status = kCannotMake;
+    *status = ztr::kCannotShow;
     return 0;
   }
   zwdTextStyle* style = text->GetStyle();
@@ -305,7 +304,7 @@ std::uint32_t ztrTableControl::CreateHeaderText(zbsStatus* status, std::uint16_t
   const std::uint32_t key = text->GetKey();
   zwdText* added = text.get();
   if (GetRootItem().AddChild(text.release(), true) != 0) {
-    *status = kCannotMake;
+    *status = ztr::kCannotShow;
     return 0;
   }
   return added->GetKey() != 0 ? added->GetKey() : key;
@@ -315,23 +314,23 @@ void ztrTableControl::AddLine(zbsStatus* status, const ztrTableLine& line) {
   if (*status != 0) return;
   auto item = zbs::New<zwdLine>(nullptr, line.start, line.vertical, line.length);
   if (item == nullptr) {
-    *status = kCannotMake;
+    *status = ztr::kCannotShow;
     return;
   }
   item->SetColor(line.colour);
-  if (GetRootItem().AddChild(item.release(), true) != 0) *status = kCannotMake;
+  if (GetRootItem().AddChild(item.release(), true) != 0) *status = ztr::kCannotShow;
 }
 
 void ztrTableControl::AddFrame(zbsStatus* status, const RECT& rect) {
   if (*status != 0) return;
   auto item = zbs::New<zwdBorder>(nullptr, rect);
   if (item == nullptr) {
-    *status = kCannotMake;
+    *status = ztr::kCannotShow;
     return;
   }
   item->SetColor(ztrTableColours::kBlack);
   item->SetWidth(kFrameWidth);
-  if (GetRootItem().AddChild(item.release(), true) != 0) *status = kCannotMake;
+  if (GetRootItem().AddChild(item.release(), true) != 0) *status = ztr::kCannotShow;
 }
 
 void ztrTableControl::Layout(zbsStatus* status) {
@@ -359,7 +358,7 @@ void ztrTableControl::Layout(zbsStatus* status) {
   m_layout.deleteButton = m_deleteButton != nullptr;
   // A missing cell leaves a place without its cell.
   if (!m_layout.Compute()) {
-    *status = kCannotMake;
+    *status = ztr::kCannotShow;
     return;
   }
 
@@ -460,7 +459,7 @@ void ztrTableControl::ScrollTo(std::uint16_t record) {
         m_table->BuildItemRecordEdit(&status, static_cast<std::uint16_t>(m_first + cell.line), cell.column);
     if (status != 0) break;
     if (item == nullptr) continue;  // beyond the table: the cell keeps what it shows
-    (void)cell.control->SetItem(item.get());
+    (void)cell.control->SetItem(item.get());  // a cell that cannot take it keeps what it shows
     cell.item = std::move(item);
   }
   if (m_scrollBar != nullptr) ::SetScrollPos(m_scrollBar->GetSafeHwnd(), SB_CTL, m_first, TRUE);

@@ -13,7 +13,7 @@ ztrTableItemControl::ztrTableItemControl(zbsStatus* status, ztrScreenDialog* dia
     : ztrItemControl(status, dialog, index) {
   if (*status != 0) return;
   if (GetTableItem() == nullptr) {
-    *status = kBadKind;
+    *status = ztr::kCannotShow;
     return;
   }
   std::unique_ptr<ztrTableControl> table = zbs::New<ztrTableControl>(status, status, this);

@@ -12,8 +12,17 @@
 
 #include "foundation/status.h"
 
+// 3, 4 and 6 are the screens' own: they are not the shared kNoMemory,
+// kNotSupported and kBadArgument, though the numbers are the same.
 #define ZTR_STATUS_LIST(X)                                                                            \
-  X(kUnavailable, 10250, "a resource missing or cut short, or no interview view or document to work with")
+  X(kUnavailable, 10250, "a resource missing or cut short, or no interview view or document to work with") \
+  X(kNoPart, 3, "a part the screen works with is missing: its question handler, review walker, view factory, list control or import source") \
+  X(kCannotShow, 4, "nothing to show or nothing to show it with: no question group or review context, an item kind without a control, a control or pane not made") \
+  X(kNoScreen, 6, "the screen has no item mode, cannot be detached or taken back, or has no state form set") \
+  X(kNoInterviewNode, 25376, "the topic root holds no interview node") \
+  X(kUpdateFailed, 25150, "the return could not be brought up to date") \
+  X(kUnlinkFailed, 25412, "imported data could not be unlinked from the return") \
+  X(kImportRefused, 25420, "the import was refused")
 
 namespace ztr {
 ZBS_STATUS_TABLE(ZTR_STATUS_LIST, "ztr::");

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "foundation/alloc.h"
 #include "platform/afx/afxWinApp.h"
 #include "toolkit/zwdAnimatedDialog.h"
 
@@ -23,7 +24,7 @@ zwdAnimatedDialog* ztrBusyDialog::GetDialog() const { return dynamic_cast<zwdAni
 void ztrBusyDialog::Show() {
   if (m_dialog != nullptr) return;
   WaitCursor(1);
-  auto* dialog = new (std::nothrow) zwdAnimatedDialog(kTemplate, m_bitmap, m_frames, nullptr, m_animate);
+  auto* dialog = zbs::New<zwdAnimatedDialog>(nullptr, kTemplate, m_bitmap, m_frames, nullptr, m_animate).release();
   if (dialog == nullptr || !dialog->CreateModeless(&m_dialog, nullptr)) {
     delete dialog;
     m_dialog = nullptr;

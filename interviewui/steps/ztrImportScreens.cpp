@@ -6,6 +6,7 @@
 #include "formviews/ztfDocument.h"
 #include "interviewui/navigation/ztrCmdBase.h"
 #include "interviewui/navigation/ztrImportedData.h"
+#include "interviewui/resources/status.h"
 #include "interviewui/resources/ztrScreenResources.h"
 #include "interviewui/view/ztrView.h"
 #include "platform/winres/winres.h"
@@ -144,7 +145,7 @@ void ztrImportScreenCmd::GoBack() {
 }
 
 zbsStatus ztrImportScreenCmd::RunImport(int source) {
-  if (m_source == nullptr) return 3;
+  if (m_source == nullptr) return ztr::kNoPart;
   ztfDocument* document = ztrActiveTaxDocument();
   ztrImportServices* imported = ztrImportServices::Get();
   const int kind = imported != nullptr && document != nullptr ? imported->HasImportedData(document->GetFormSet()) : 0;

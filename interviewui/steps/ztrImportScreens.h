@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "foundation/status.h"
+#include "interviewui/resources/status.h"
 #include "interviewui/view/ztrNavItem.h"
 #include "interviewui/steps/ztrStepScreens.h"
 
@@ -33,8 +34,6 @@ inline constexpr std::uint16_t kIdsImportedAccounting = 780;
 inline constexpr std::uint16_t kIdsImportedAccounting2 = 781;
 inline constexpr std::uint16_t kIdsImportedPersonal = 782;
 inline constexpr std::uint16_t kIdsImportedPersonal2 = 783;
-// An import refused because the return holds the other product's data.
-inline constexpr zbsStatus kImportRefused = 25420;
 // Definition flags: individual and business import offered.
 inline constexpr std::int32_t kOffersIndividualImport = 0x8;
 inline constexpr std::int32_t kOffersBusinessImport = 0x200;

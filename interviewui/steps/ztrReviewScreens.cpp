@@ -112,7 +112,7 @@ std::unique_ptr<ztrReviewTopics> ztrReviewChoiceScreenCmd::CreateReviewTopics(zb
   ztfDocument* document = ztrActiveTaxDocument();
   ztfFormSetBase* formSet = document != nullptr ? document->GetFormSet() : nullptr;
   if (formSet == nullptr) {
-    *status = ztrSteps::kNoReviewList;
+    *status = ztr::kUnavailable;
     return nullptr;
   }
   std::unique_ptr<zweReviewList> list = zbs::New<zweReviewList>(status, status, nullptr, formSet);
@@ -133,7 +133,7 @@ zbsStatus ztrReviewChoiceScreenCmd::LoadLayout() {
   if (zbsStatus status = ztrStepScreenCmd::LoadLayout(); status != 0) return status;
   zbsStatus status = 0;
   m_topics = CreateReviewTopics(&status);
-  if (!m_template || !m_topics) return ztrSteps::kNoReviewList;
+  if (!m_template || !m_topics) return ztr::kUnavailable;
   zwdLayoutRecord box = *m_template;
   box.style |= WS_GROUP;
   bool any = false;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/status.h"
+#include "interviewui/resources/status.h"
 #include "interviewui/view/ztrNavItem.h"
 
 class zweReviewList;
@@ -47,8 +48,6 @@ inline constexpr std::uint16_t kReviewChosen = 21094;
 inline constexpr std::uint16_t kReviewTopic = 10804;
 // Message 21548: special offers cannot open in that browser.
 inline constexpr std::uint16_t kIdsNoOffersInBrowser = 21548;
-// The layout has no review template or there are no topics to review.
-inline constexpr zbsStatus kNoReviewList = 10250;
 }  // namespace ztrSteps
 
 // What the screens of the steps share: showing a screen of a return after

@@ -6,6 +6,7 @@
 #include "interviewui/navigation/znvEnteredData.h"
 #include "interviewui/navigation/zrnTaxReturnNavigation.h"
 #include "interviewui/navigation/ztrCmdBase.h"
+#include "interviewui/resources/status.h"
 #include "interviewui/view/ztrFormPane.h"
 #include "interviewui/navigation/ztrHistoryList.h"
 #include "interviewui/navigation/ztrPriorYearReturns.h"
@@ -168,7 +169,7 @@ zbsStatus ztrTransferScreenCmd::LoadLayout() {
   zbsStatus status = ztrScreenCmd::LoadLayout();
   if (status != 0) return status;
   HWND list = FindControl(ztr::kListTransferred);
-  if (list == nullptr) status = 3;
+  if (list == nullptr) status = ztr::kNoPart;
   for (ztfFormBase* form : m_forms) {
     if (list == nullptr) break;
     zbsString title;
@@ -248,7 +249,7 @@ ztrPriorYearReturnsScreenCmd::ztrPriorYearReturnsScreenCmd(ztrScreenHost* owner,
 zbsStatus ztrPriorYearReturnsScreenCmd::LoadLayout() {
   if (zbsStatus status = ztrScreenCmd::LoadLayout(); status != 0) return status;
   HWND list = FindControl(ztr::kListPriorYear);
-  if (list == nullptr) return 3;
+  if (list == nullptr) return ztr::kNoPart;
   for (std::size_t i = 0; i < m_paths.size(); ++i) {
     const std::string name = FileNameOf(m_paths[i]);
     const LRESULT line = ::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));

@@ -60,7 +60,7 @@ void znvFormErrorsView::UpdateHeader() {
 
 bool znvFormErrorsView::OnLayoutLoaded() {
   const bool loaded = zweErrorSummaryView::OnLayoutLoaded();
-  auto* bar = new (std::nothrow) ztrButtonBar;  // deletes itself with its window
+  auto* bar = zbs::New<ztrButtonBar>(nullptr).release();  // deletes itself with its window
   if (bar != nullptr && bar->Create(this, ztrButtonBar::kBarId)) {
     m_bar = bar;
     HINSTANCE library = ztrNavigationLibrary();

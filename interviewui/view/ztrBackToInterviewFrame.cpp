@@ -4,6 +4,7 @@
 
 #include "formviews/ztfDocument.h"
 #include "formviews/zweFormView.h"
+#include "foundation/alloc.h"
 #include "interview/ztrEntities.h"
 #include "interviewui/view/ztrButtonBar.h"
 #include "interviewui/navigation/ztrCmdBase.h"
@@ -41,7 +42,7 @@ ztrBackToInterviewFrame::~ztrBackToInterviewFrame() = default;
 int ztrBackToInterviewFrame::OnCreate(CREATESTRUCT* cs) {
   const int result = zwdMDIChildFrame::OnCreate(cs);
   if (result != 0) return result;
-  auto* bar = new (std::nothrow) ztrButtonBar;
+  auto* bar = zbs::New<ztrButtonBar>(nullptr).release();
   if (bar != nullptr && !bar->Create(this, ztrButtonBar::kBarId)) {
     if (bar->GetSafeHwnd() == nullptr) delete bar;
     bar = nullptr;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/status.h"
+#include "interviewui/resources/status.h"
 #include "platform/wincore/wincore.h"
 #include "shell/framework/zafNamedTarget.h"
 
@@ -78,8 +79,8 @@ class ztrBaseComponent : public zafNamedTarget {
   using ItemList = std::vector<std::unique_ptr<zinItemSet>>;
   virtual std::unique_ptr<ItemList> GetNextTopicItems(int* flag);
   // Leaving the screen for a while and showing it again: 6, not offered.
-  ZBS_NODISCARD virtual zbsStatus DetachScreen() { return 6; }
-  ZBS_NODISCARD virtual zbsStatus ReattachScreen() { return 6; }
+  ZBS_NODISCARD virtual zbsStatus DetachScreen() { return ztr::kNoScreen; }
+  ZBS_NODISCARD virtual zbsStatus ReattachScreen() { return ztr::kNoScreen; }
   void SetValue(std::int32_t value) { m_value = value; }
   std::int32_t GetValue() const { return m_value; }
   virtual void Relayout() {}

@@ -66,7 +66,7 @@ zweView* ztrFormPaneHost::CreatePaneView(zbsStatus* status, zafDocument* documen
     delete view;
     return nullptr;
   }
-  if (!view && !*status) *status = 3;
+  if (!view && !*status) *status = zbs::kNoMemory;
   return view;
 }
 
@@ -127,7 +127,7 @@ ztrFormPane::ztrFormPane(zbsStatus* status, afxWnd* owner, const Setup& setup) :
   HWND parent = owner ? owner->GetSafeHwnd() : nullptr;
   if (!CreateEx(0, afxRegisterWndClass(0), "FormView", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_GROUP, setup.area,
                 parent, kPaneId)) {
-    *status = 4;
+    *status = ztr::kCannotShow;
     return;
   }
   m_root.SetOwner(m_hWnd);
@@ -208,7 +208,7 @@ void ztrFormPane::Layout(const RECT& area) {
 }
 
 zbsStatus ztrFormPane::ShowForm(ztfForm* form, std::uint16_t field, std::uint16_t row) {
-  if (!m_host) return 4;
+  if (!m_host) return ztr::kCannotShow;
   {
     KeepFocusOutside focus(m_hWnd);
     if (zbsStatus status = m_host->ShowFormField(form, field, row)) return status;

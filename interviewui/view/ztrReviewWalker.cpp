@@ -9,6 +9,7 @@
 #include "interviewui/navigation/ztrTopicItem.h"
 #include "interviewui/navigation/ztrTopicListBox.h"
 #include "interviewui/navigation/ztrTopicRoot.h"
+#include "interviewui/resources/status.h"
 #include "interviewui/view/ztrView.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/text/ztfItemNode.h"
@@ -44,7 +45,7 @@ ztrReviewWalker::ztrReviewWalker(zbsStatus* status, ztrView* view, const std::ve
   ztfDocument* document = ztrActiveTaxDocument();
   m_formSet = document != nullptr ? document->GetFormSet() : nullptr;
   if (m_formSet == nullptr) {
-    *status = ztr::kNoReviewItem;
+    *status = ztr::kUnavailable;
     return;
   }
   if (g_index != nullptr) m_items = g_index->CreateReviewItems(status, m_formSet, ReviewScreenOf(m_formSet));
@@ -104,7 +105,7 @@ zbsStatus ztrReviewWalker::Reset() {
   m_previous = -1;
   m_needsBuild = 1;
   m_current = NextSelected(-1, true);
-  return m_current < 0 ? ztr::kNoReviewItem : 0;
+  return m_current < 0 ? ztr::kUnavailable : 0;
 }
 
 void ztrReviewWalker::ShowBusy() { m_busy.Show(); }
@@ -117,12 +118,12 @@ ztfTreeNode* ztrReviewWalker::FindReviewTopic(zbsStatus* status) {
   ztrTopicRoot* root = site != nullptr ? site->GetStepRoot(status, ztr::StepOfScreen(screen)) : nullptr;
   if (*status != 0) return nullptr;
   if (root == nullptr) {
-    *status = 3;
+    *status = ztr::kNoPart;
     return nullptr;
   }
   root->SetCurrentNode(status, nullptr);
   ztrTopicItem* topic = root->FindScreenItem(screen, m_formSet->GetName());
-  if (topic == nullptr && *status == 0) *status = 3;
+  if (topic == nullptr && *status == 0) *status = ztr::kNoPart;
   return topic;
 }
 
@@ -139,7 +140,7 @@ zbsStatus ztrReviewWalker::Build() {
   if (status != 0) {
     // Nothing chosen: the walk is over before it began.
     m_done = 1;
-    return status == ztr::kNoReviewItem ? 0 : status;
+    return status == ztr::kUnavailable ? 0 : status;
   }
   ShowBusy();
   ztfTreeNode* topic = FindReviewTopic(&status);
@@ -148,7 +149,7 @@ zbsStatus ztrReviewWalker::Build() {
     std::unique_ptr<ztfConditionNode> item = m_items->MakeItem(&status, static_cast<std::uint16_t>(index));
     if (status != 0) break;
     if (item == nullptr) {
-      status = ztr::kNoReviewItem;
+      status = ztr::kUnavailable;
       break;
     }
     ztfConditionNode* made = item.get();
@@ -180,9 +181,9 @@ zbsStatus ztrReviewWalker::Build() {
 
 zbsStatus ztrReviewWalker::OpenCondition(std::uint16_t position) {
   m_iterator.reset();
-  if (position >= m_conditions.size()) return 3;
+  if (position >= m_conditions.size()) return ztr::kNoPart;
   m_iterator = zbs::New<ztfTreeIterator>(nullptr, m_conditions[position]);
-  if (!m_iterator) return 3;
+  if (!m_iterator) return ztr::kNoPart;
   (void)m_iterator->First();
   m_position = position;
   return 0;
@@ -212,7 +213,7 @@ ztfTreeNode* ztrReviewWalker::FindLocator(zbsStatus* status, ztfTreeNode* node) 
 
 zbsStatus ztrReviewWalker::SelectNode(ztfTreeNode* node) {
   ztfTreeOutline* outline = node != nullptr ? node->GetOutline() : nullptr;
-  if (outline == nullptr) return 3;
+  if (outline == nullptr) return ztr::kNoPart;
   ztrTopicRoot* root = m_view != nullptr ? m_view->GetTopicRoot() : nullptr;
   if (root != nullptr && root->GetListBox() != nullptr) root->GetListBox()->SetCurSel(-1);
   zbsStatus status = 0;
@@ -284,7 +285,7 @@ ztfTreeNode* ztrReviewWalker::Step(zbsStatus* status, bool forward) {
 std::unique_ptr<zouNodeDescription> ztrReviewWalker::MakeContext(zbsStatus* status, ztfTreeNode* node) {
   std::unique_ptr<zouNodeDescription> description = zbs::New<zouNodeDescription>(status, status, m_formSet);
   if (*status != 0 || !description) {
-    if (*status == 0) *status = 3;
+    if (*status == 0) *status = zbs::kNoMemory;
     m_failed = 1;
     return nullptr;
   }
@@ -293,7 +294,7 @@ std::unique_ptr<zouNodeDescription> ztrReviewWalker::MakeContext(zbsStatus* stat
   } else if (node != nullptr && node->GetTypeId() == ztr::kNodeReviewPlace) {
     description->AddItemSetPart(status, static_cast<ztfLocatorNode*>(node));
   } else {
-    *status = ztr::kNoReviewItem;
+    *status = ztr::kUnavailable;
   }
   if (*status != 0) {
     m_failed = 1;
@@ -352,7 +353,7 @@ zbsStatus ztrReviewWalker::PositionAt(ztfTreeNode* node) {
     m_done = 0;
     return 0;
   }
-  return 3;
+  return ztr::kNoPart;
 }
 
 bool ztrReviewWalker::CanGoBack() const {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "foundation/status.h"
+#include "interviewui/resources/status.h"
 #include "interviewui/resources/ztrBusyDialog.h"
 
 class ztfConditionNode;
@@ -63,7 +64,6 @@ inline constexpr std::uint16_t kNodeReviewPlace = 2603;
 inline constexpr std::uint16_t kNodeCondition = 2605;
 inline constexpr std::uint16_t kScreenReview = 10401;
 inline constexpr std::uint16_t kScreenStateReview = 10613;
-inline constexpr zbsStatus kNoReviewItem = 10250;
 // Whether the node is a stop of the walk (class 2602 or 2603).
 bool IsReviewStop(const ztfTreeNode* node);
 }  // namespace ztr

@@ -5,6 +5,7 @@
 #include "foundation/alloc.h"
 #include "interviewui/resources/resids.h"
 #include "interviewui/navigation/ztrCmdBase.h"
+#include "interviewui/resources/status.h"
 #include "interviewui/view/ztrNavItem.h"
 #include "interviewui/resources/ztrScreenResources.h"
 #include "interviewui/navigation/ztrTopicItem.h"
@@ -46,7 +47,7 @@ zbsStatus ztrScreenHost::LoadScreen(std::uint16_t id) {
     afxSetResourceHandle(previous);
   }
   if (!m_item) {
-    if (status == 0) status = 3;
+    if (status == 0) status = ztr::kNoPart;
   } else {
     status = 0;
     if (m_view != nullptr) m_view->ApplyScreenAreas();
@@ -118,7 +119,7 @@ zbsStatus ztrScreenHost::GoToOutlineNode(ztfTreeNode* node) {
   if (node == nullptr) {
     ztfTreeNode* hidden = root != nullptr ? root->GetHiddenRoot() : nullptr;
     node = hidden != nullptr && hidden->GetChildCount() != 0 ? hidden->GetChild(0) : nullptr;
-    if (node == nullptr) return ztrView::kNoTopicRoot;
+    if (node == nullptr) return ztr::kNoInterviewNode;
   }
   auto* topic = dynamic_cast<ztrTopicItem*>(node);
   ztrCmdBase* base = GetCmdBaseTarget();

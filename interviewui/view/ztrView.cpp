@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "interviewui/resources/resids.h"
+#include "interviewui/resources/status.h"
 #include "interviewui/view/ztrBaseComponent.h"
 #include "interviewui/navigation/ztrCmdBase.h"
 #include "interviewui/view/ztrDialogPane.h"
@@ -72,14 +73,14 @@ zbsStatus ztrView::CreateAsChild(afxWnd* parent, const RECT& rect, UINT id) {
   zbsStatus status = 0;
   m_colors = zbs::New<ztrScreenColors>(&status);
   if (status == 0) m_fonts = zbs::New<ztrScreenFontSet>(&status);
-  if (status != 0 || !m_colors || !m_fonts) return 3;
+  if (status != 0 || !m_colors || !m_fonts) return zbs::kNoMemory;
   if (library != nullptr) {
     m_colors->Load(library);
     (void)m_fonts->Load(library);  // a font set that cannot be read keeps its defaults
   }
   if (!CreateEx(0, nullptr, "ztrView", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect,
                 parent != nullptr ? parent->GetSafeHwnd() : nullptr, id))
-    return 3;
+    return ztr::kNoPart;
   if (m_monitor) m_monitor->Layout();
   return 0;
 }
@@ -302,7 +303,7 @@ std::uint16_t ztrView::ResolveScreenId(zbsStatus* status, std::uint16_t id) {
     if (mapped == id) return id;
     id = mapped;
   }
-  *status = 3;
+  *status = ztr::kNoPart;
   return 0;
 }
 
@@ -310,7 +311,7 @@ zbsStatus ztrView::SelectScreenComponent(std::uint16_t id) {
   const int kind = ComponentKindOf(id);
   if (m_component && m_component->GetKind() == kind) return 0;
   m_component.reset();
-  if (m_factory == nullptr) return 3;
+  if (m_factory == nullptr) return ztr::kNoPart;
   ztrBaseComponent* made = nullptr;
   switch (kind) {
     case ztrBaseComponent::kStateInterview: made = m_factory->CreateScreenComponentB(this); break;
@@ -357,7 +358,7 @@ zbsStatus ztrView::ShowScreenAt(int depth, std::uint16_t requested, bool fromSte
     const std::uint16_t previousStep = m_site != nullptr ? m_site->GetStepOfScreen(m_previous) : 0;
     if (m_topicRoot == nullptr || previousStep != step) {
       m_topicRoot = m_site != nullptr ? m_site->GetStepRoot(&status, step) : nullptr;
-      if (m_topicRoot == nullptr) status = kNoTopicRoot;
+      if (m_topicRoot == nullptr) status = ztr::kNoInterviewNode;
       else if (m_topicView != nullptr) (void)m_topicView->SetTopicRoot(m_topicRoot, step);  // a list not refilled shows less
     }
   }
@@ -409,7 +410,7 @@ zbsStatus ztrView::ShowScreenAt(int depth, std::uint16_t requested, bool fromSte
       while (::PeekMessage(&msg, m_hWnd, WM_KEYDOWN, 0x108, PM_REMOVE)) {}
       while (::PeekMessage(&msg, m_hWnd, WM_MOUSEMOVE, WM_MBUTTONDBLCLK, PM_REMOVE)) {}
     }
-  } else if (status == 3 && m_site != nullptr) {
+  } else if (status == ztr::kNoPart && m_site != nullptr) {
     m_site->PostMainCommand(kCmdLowMemory);
   }
   (void)previousRect;  // the area repainted is the whole view

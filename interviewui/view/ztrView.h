@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "foundation/status.h"
+#include "interviewui/resources/status.h"
 #include "toolkit/zwdBitmap.h"
 #include "toolkit/zwdDraw.h"
 #include "toolkit/zwdFill.h"
@@ -118,9 +119,8 @@ class ztrView : public zwdLayoutView {
   static constexpr std::uint16_t kCmdForms = 21001;
   static constexpr std::uint16_t kCmdContinue = 21070;
   static constexpr std::uint16_t kCmdBack = 21071;
-  // Mapping a screen id stops after this many rounds (status 3).
+  // Mapping a screen id stops after this many rounds (ztr::kNoPart).
   static constexpr int kMaxMapRounds = 16;
-  static constexpr zbsStatus kNoTopicRoot = 25376;
 
   ztrView(zafDocument* owner, ztrViewFactory* factory, ztrViewSite* site, std::uint16_t templateId);
   ~ztrView() override;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/winctl/wximpl.h"
+#include "foundation/alloc.h"
 
 namespace wx {
 namespace {
@@ -335,12 +336,8 @@ LRESULT Insert(HWND hwnd, ListBox& lb, std::intptr_t index, LPARAM value, bool s
     index = lb.list.Count();
   }
   if (!IsWindow(hwnd)) return LB_ERR;
-  bool ok = true;
-  try {
-    lb.list.items.insert(lb.list.items.begin() + index, std::move(item));
-  } catch (const std::bad_alloc&) {
-    ok = false;
-  }
+  const bool ok =
+      zbs::Try([&] { lb.list.items.insert(lb.list.items.begin() + index, std::move(item)); }) == zbs::kOk;
   if (!ok) {
     Notify(hwnd, LBN_ERRSPACE);
     return LB_ERRSPACE;
@@ -774,9 +771,7 @@ LRESULT ComboInsert(HWND hwnd, Combo& c, std::intptr_t index, LPARAM value, bool
     if (index >= 0) return CB_ERR;
     index = c.list.Count();
   }
-  try {
-    c.list.items.insert(c.list.items.begin() + index, std::move(item));
-  } catch (const std::bad_alloc&) {
+  if (zbs::Try([&] { c.list.items.insert(c.list.items.begin() + index, std::move(item)); }) != zbs::kOk) {
     Notify(hwnd, CBN_ERRSPACE);
     return CB_ERRSPACE;
   }

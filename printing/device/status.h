@@ -17,7 +17,6 @@
   X(kNoTableEntry, 10256, "the page layout places no such table")                                      \
   X(kNoRows, 10260, "a table whose rows have no height")                                               \
   X(kPrintCancelled, 10261, "the user cancelled the print")                                            \
-  X(kSessionCancelled, 25001, "the user cancelled the printing of a view")                             \
   X(kPrintBusy, 25002, "a print was asked for while another print runs")                               \
   X(kNoStatusDialog, 25012, "the printing status dialog cannot be made")                               \
   X(kNoObjectList, 25422, "the print source has no text to print")

@@ -1,4 +1,5 @@
 #include "printing/device/zafScreenPrintSession.h"
+#include "foundation/alloc.h"
 
 #include <new>
 
@@ -11,7 +12,7 @@ zafScreenPrintSession::~zafScreenPrintSession() = default;
 
 zflPrinterDC* zafScreenPrintSession::GetPrinterDC() {
   if (m_dc || !m_choice) return m_dc.get();
-  auto dc = std::unique_ptr<zflPrinterDC>(new (std::nothrow) zflPrinterDC());
+  std::unique_ptr<zflPrinterDC> dc = zbs::New<zflPrinterDC>(nullptr);
   if (!dc || !dc->CreateFromDevNames(1, m_choice->devNames, m_choice->devMode)) return nullptr;
   m_dc = std::move(dc);
   return m_dc.get();

@@ -187,7 +187,7 @@ zbsStatus zflPrintSession::Print(const char* documentName, HWND parent) {
         if (!PrepareNextPage(dc, &info)) break;
         info.drawRect = RECT{0, 0, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)};
         if (StartPage(dc) <= 0) {
-          status = zflIsPrintCancelled() ? zfl::kSessionCancelled : zfl::kPrinterError;
+          status = zflIsPrintCancelled() ? zbs::kCancelled : zfl::kPrinterError;
           break;
         }
         if (m_status) {
@@ -197,9 +197,9 @@ zbsStatus zflPrintSession::Print(const char* documentName, HWND parent) {
           m_status->SetPageText(PageText(format, page, info.maxPage).c_str());
         }
         status = PrintPage(dc, &info);
-        if (EndPage(dc) <= 0 && status == 0) status = zflIsPrintCancelled() ? zfl::kSessionCancelled : zfl::kPrinterError;
+        if (EndPage(dc) <= 0 && status == 0) status = zflIsPrintCancelled() ? zbs::kCancelled : zfl::kPrinterError;
       }
-      if (status == 0 && zflIsPrintCancelled()) status = zfl::kSessionCancelled;
+      if (status == 0 && zflIsPrintCancelled()) status = zbs::kCancelled;
       // A document that failed or was cancelled is dropped, never ended.
       if (status == 0) {
         if (::EndDoc(dc) <= 0) status = zfl::kPrinterError;

@@ -66,7 +66,7 @@ class zflPrintSession {
 
   // The application's print setup dialog; 0.
   ZBS_NODISCARD virtual zbsStatus DoPrintDialog();
-  // 0 printed, zfl::kSessionCancelled, zfl::kPrinterError, zfl::kPrintBusy
+  // 0 printed, zbs::kCancelled, zfl::kPrinterError, zfl::kPrintBusy
   // while another print runs, or the status of a failing step.
   ZBS_NODISCARD virtual zbsStatus Print(const char* documentName, HWND parent);
 

@@ -2,6 +2,7 @@
 // library binding. The printing device layer's codes (zfl::) and the form
 // views' (zwe::) travel through here unchanged: 10250 no printer DC, 10261
 // the user cancelled, 25012 no printing status dialog, 25605 no main form.
+// 4 (kBadStateEntry) is the jobs' own, not the shared kNotSupported.
 #pragma once
 
 #include <string>
@@ -17,7 +18,9 @@
   X(kNothingToPrint, 25156, "no forms were chosen for printing")                                  \
   X(kLibraryMessage, 25159, "the print library did not print and left its own message")           \
   X(kCheckNotRun, 25161, "the form set's filing check cannot run")                                \
-  X(kCannotFile, 25165, "the form set's filing check refuses filing")
+  X(kCannotFile, 25165, "the form set's filing check refuses filing")                             \
+  X(kNoTopicList, 10250, "the topics-found dialog has no list to fill")                            \
+  X(kBadStateEntry, 4, "a state print entry is not \"form.part[:text]\", names all after the first, or has no federal definition")
 
 namespace zfl::jobs {
 ZBS_STATUS_TABLE(ZFLJ_STATUS_LIST, "zfl::jobs::");

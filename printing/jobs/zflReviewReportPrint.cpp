@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr zbsStatus kNoReport = zfd::kNoDevice;  // 10250
 constexpr LONG kExtraBold = 800;
 constexpr std::uint16_t kReviewGroup = 2604;
 constexpr std::uint16_t kReviewItem = 2602;
@@ -118,18 +117,18 @@ zbsStatus zflReviewReportPrint::BeginPrinting(HDC dc, zflPrintInfo* info) {
   for (int i = 0; i < kFontCount; ++i) {
     const Spec& s = specs[i];
     m_fonts[i] = CreateFont(s.height, 0, 0, 0, s.weight, s.italic, 0, 0, s.charset, 0, 0, 0, 0, s.face->c_str());
-    if (m_fonts[i] == nullptr) return kNoReport;
+    if (m_fonts[i] == nullptr) return zfd::kNoDevice;
   }
   m_oldFont = SelectObject(dc, m_fonts[kBody]);
   TEXTMETRIC metrics{};
-  if (!GetTextMetrics(dc, &metrics)) return kNoReport;
+  if (!GetTextMetrics(dc, &metrics)) return zfd::kNoDevice;
   m_lineHeight = metrics.tmHeight;
   m_unit = std::max<std::int32_t>(1, metrics.tmAveCharWidth);
   m_width = GetDeviceCaps(dc, HORZRES) - 2 * m_marginX;
   const std::int32_t printable = GetDeviceCaps(dc, VERTRES) - 2 * m_marginY;
-  if (m_lineHeight < 1) return kNoReport;
+  if (m_lineHeight < 1) return zfd::kNoDevice;
   m_linesPerPage = printable / m_lineHeight - 2;
-  if (m_linesPerPage < 6) return kNoReport;
+  if (m_linesPerPage < 6) return zfd::kNoDevice;
   m_page = 0;
   info->minPage = 1;
   info->maxPage = zflReport::kMaxPages;
@@ -140,7 +139,7 @@ zbsStatus zflReviewReportPrint::BeginPrinting(HDC dc, zflPrintInfo* info) {
   do node = m_walk.Next();
   while (node != nullptr && !IsReportItem(node));
   m_current = node;
-  return m_current != nullptr ? zbsStatus(0) : kNoReport;
+  return m_current != nullptr ? zbsStatus(0) : zfd::kNoDevice;
 }
 
 bool zflReviewReportPrint::PrepareNextPage(HDC dc, zflPrintInfo* info) {
@@ -173,7 +172,7 @@ std::string zflReviewReportPrint::Today() {
 }
 
 zbsStatus zflReviewReportPrint::PrintPage(HDC dc, zflPrintInfo*) {
-  if (m_current == nullptr) return kNoReport;
+  if (m_current == nullptr) return zfd::kNoDevice;
   POINT origin{};
   SetViewportOrgEx(dc, m_marginX, m_marginY, &origin);
   ++m_page;
@@ -414,16 +413,16 @@ std::string zflTaxReportPrint::GetTaxYear(ztfFormSetBase* formSet) {
 zbsStatus zflTaxReportPrint::ReadTaxpayerNames(std::string* names) const {
   names->clear();
   zfdFormDefSet* definition = m_formSet != nullptr ? m_formSet->GetFormDefinition() : nullptr;
-  if (definition == nullptr) return 501;
+  if (definition == nullptr) return zfd::kFormNotFound;
   zbsString mainName;
   {
     zfdTextBlock main(definition, 7000);
-    if (main.Open() != 0) return 501;
+    if (main.Open() != 0) return zfd::kFormNotFound;
     if (main.GetText(0, mainName) != 0) mainName.Empty();
     (void)main.Close();
   }
   ztfForm* form = ztfForm::AsForm(static_cast<ztfFormSet*>(m_formSet)->FindForm(zbsId8(mainName.GetText()), 0));
-  if (form == nullptr) return 501;
+  if (form == nullptr) return zfd::kFormNotFound;
   zfdFormSetTextsBlock texts(definition);
   if (texts.Open() != 0) return 0;
   const zbsId8 keys[2] = {texts.GetIdentifier(6), texts.GetIdentifier(7)};

@@ -2,6 +2,7 @@
 
 #include "calc/zCalcReview.h"
 #include "platform/winctl/winctl.h"
+#include "printing/jobs/status.h"
 
 zhpTopicsFoundDialog::zhpTopicsFoundDialog(std::uint16_t templateId, afxWnd* parent, const zhpTopicList* topics)
     : zafDialog(templateId, parent), m_topics(topics) {}
@@ -22,7 +23,7 @@ bool zhpTopicsFoundDialog::OnInitDialog() {
 
 zbsStatus zhpTopicsFoundDialog::FillList() {
   HWND list = ::GetDlgItem(m_hWnd, kList);
-  if (list == nullptr) return 10250;
+  if (list == nullptr) return zfl::jobs::kNoTopicList;
   ::SendMessage(list, WM_SETREDRAW, 0, 0);
   ::SendMessage(list, LB_RESETCONTENT, 0, 0);
   zbsStatus status = 0;
@@ -31,7 +32,7 @@ zbsStatus zhpTopicsFoundDialog::FillList() {
     const std::string text = m_topics->GetText(i);
     const LRESULT line = ::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     if (line < 0) {
-      status = 3;
+      status = zbs::kNoMemory;  // the list box is out of space
       break;
     }
     ::SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(line), static_cast<LPARAM>(i));

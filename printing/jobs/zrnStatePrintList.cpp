@@ -2,9 +2,11 @@
 
 #include <cctype>
 
+#include "formlib/status.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
 #include "interview/zouPrintOutlineAccess.h"
+#include "printing/jobs/status.h"
 #include "returnmodel/model/ztfField.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormRows.h"
@@ -53,7 +55,7 @@ bool zrnStatePrintList::IsValidEntry(const std::string& text) {
 zbsStatus zrnStatePrintList::SplitEntry(const std::string& text, std::string* first, std::string* second,
                                         std::string* third) {
   const std::string::size_type point = text.find('.');
-  if (point == std::string::npos || point == 0 || point + 1 >= text.size()) return 4;
+  if (point == std::string::npos || point == 0 || point + 1 >= text.size()) return zfl::jobs::kBadStateEntry;
   *first = text.substr(0, point);
   const std::string::size_type colon = text.find(':', point + 1);
   *second = text.substr(point + 1, colon == std::string::npos ? std::string::npos : colon - point - 1);
@@ -67,7 +69,7 @@ zbsStatus zrnStatePrintList::CollectStateReturns(std::vector<std::string>* state
   ztfFormSetBase* federal =
       m_return != nullptr && m_return->GetFormSetCount() != 0 ? m_return->GetFormSetAt(0) : nullptr;
   zfdFormDefSet* definition = federal != nullptr ? federal->GetFormDefinition() : nullptr;
-  if (definition == nullptr) return 4;
+  if (definition == nullptr) return zfl::jobs::kBadStateEntry;
   zbsString formName, tableKey;
   {
     zfdTextBlock texts(definition, kStateTableBlock);
@@ -85,7 +87,7 @@ zbsStatus zrnStatePrintList::CollectStateReturns(std::vector<std::string>* state
   std::uint16_t table = 0;
   ztfTableShape shape;
   status = form->FindTableByKey(zbsId8(tableKey.GetText()), &table);
-  if (status == 0 && !form->GetTableShape(table, &shape)) status = 213;
+  if (status == 0 && !form->GetTableShape(table, &shape)) status = zfd::kFieldNotFound;
   std::uint16_t rows = 0;
   if (status == 0) rows = form->GetRowCount(&status, table, 0);
   (void)form->UnlockDefinition();
@@ -144,7 +146,7 @@ zbsStatus zrnStatePrintList::BuildRules(const std::string& state, std::vector<Ru
       first = false;
       continue;
     }
-    if (all) return 4;
+    if (all) return zfl::jobs::kBadStateEntry;
     (excluding ? exclude : include)->push_back(Rule{false, entry});
   }
   return 0;

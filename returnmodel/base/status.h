@@ -35,6 +35,7 @@
   X(kBadSignature, 512, "a wrong signature, or an unknown record tag")                                     \
   X(kTooManyFieldNames, 517, "a stored field-name count above the maximum")                                \
   X(kNoFormSetDefinition, 520, "no form-set definition of that name in the library")                       \
+  X(kNoTextRecord, 521, "a field's edit text has no text record in the library")                           \
   X(kUnknownClass, 522, "no class record with the name")                                                   \
   X(kBadObjectTag, 523, "an object section or record with an unknown class tag or version")                \
   X(kNotFormClass, 524, "the class does not attach to a form")                                             \

@@ -16,8 +16,6 @@
 
 namespace {
 constexpr std::size_t kNameOffset = 6, kNameSize = 16, kStampOffset = 22, kOffsetsOffset = 26;
-// Sections that do not lie where the header says.
-constexpr zbsStatus kBadLayout = zbs::kCorrupt;
 constexpr std::size_t kPaddingLength = sizeof(ztfIndexFile::kPadding) - 1;
 }  // namespace
 
@@ -123,18 +121,18 @@ bool ztfIndexFile::IsCurrent() const {
 }
 
 zbsStatus ztfIndexFile::CheckLayout() {
-  if (!m_in || !m_headerRead) return kBadLayout;
+  if (!m_in || !m_headerRead) return zbs::kCorrupt;
   for (int n = 1; n <= 3; ++n) {
     const std::uint32_t expected = n == 1 ? static_cast<std::uint32_t>(kHeaderSize) : GetSectionEnd(n - 1);
-    if (GetSectionStart(n) != expected || GetSectionEnd(n) < GetSectionStart(n)) return kBadLayout;
+    if (GetSectionStart(n) != expected || GetSectionEnd(n) < GetSectionStart(n)) return zbs::kCorrupt;
   }
   if (GetSectionEnd(3) > 0x7FFFFFFF - kPaddingLength || m_in->Seek(static_cast<std::int32_t>(GetSectionEnd(3))) != 0) {
-    return kBadLayout;
+    return zbs::kCorrupt;
   }
   char padding[kPaddingLength + 1] = {};
   zbsBlock block{static_cast<std::uint32_t>(kPaddingLength + 1), padding};
   m_in->GetBlock(&block);
-  if (block.length != kPaddingLength || std::memcmp(padding, kPadding, kPaddingLength) != 0) return kBadLayout;
+  if (block.length != kPaddingLength || std::memcmp(padding, kPadding, kPaddingLength) != 0) return zbs::kCorrupt;
   return 0;
 }
 
@@ -178,6 +176,6 @@ zbsStatus ztfIndexFile::ReadSection(int n, const SectionIo& reader) {
   status = reader(m_in.get());
   const bool atEnd = static_cast<std::uint32_t>(m_in->Tell()) == GetSectionEnd(n);
   if (status == zbs::kEndOfFile && atEnd) status = 0;
-  if (status == 0 && !atEnd) status = kBadLayout;
+  if (status == 0 && !atEnd) status = zbs::kCorrupt;
   return status;
 }

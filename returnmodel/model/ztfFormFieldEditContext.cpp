@@ -16,8 +16,6 @@
 
 namespace {
 
-// "Not found" answers of the keyed texts that mean the field has no record.
-constexpr zbsStatus kNoTextRecord = 521;
 
 bool IsMissing(zbsStatus st) { return st == zfd::kNotFound || st == zfd::kNoBlock; }
 
@@ -167,7 +165,7 @@ zbsStatus ztfFormFieldEditContext::ReadRestriction(zfdFormDef* definition) {
   zbsString allowed;
   const zbsStatus found = texts.GetText(m_binding.GetFieldNumber(), record, allowed);
   st = texts.Close();
-  if (found == zfd::kNotFound || found == kNoTextRecord) return st;
+  if (found == zfd::kNotFound || found == ztf::kNoTextRecord) return st;
   if (found != zbs::kOk) return found;
   ztfEntryRestriction restriction;
   std::int32_t value = 0;

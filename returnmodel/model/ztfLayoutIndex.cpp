@@ -253,8 +253,14 @@ std::uint16_t ztfLayoutIndex::GetRowOfStop(std::int32_t stop) const {
   return static_cast<std::uint16_t>(ScrollOf(cell->table) + std::max<std::uint16_t>(rows, cell->shownRows));
 }
 
+// Gives a move's answer; the status of a move that ended is success.
+static zbsStatus Answer(ztfLayoutMove* answer, ztfLayoutMove where) {
+  *answer = where;
+  return zbs::kOk;
+}
+
 zbsStatus ztfLayoutIndex::FindInLine(std::uint16_t x, std::uint16_t line, int mode, int direction,
-                                     std::uint16_t table, std::int32_t* found) const {
+                                     std::uint16_t table, std::int32_t* found, ztfLayoutMove* answer) const {
   if (line >= m_lines.size()) return zbs::kRange;
   std::uint32_t begin = 0, end = 0;
   LineStops(line, &begin, &end);
@@ -271,28 +277,28 @@ zbsStatus ztfLayoutIndex::FindInLine(std::uint16_t x, std::uint16_t line, int mo
     }
     if (s.left <= x) {
       *found = static_cast<std::int32_t>(i);
-      return ztfLayoutMove::kFound;
+      return Answer(answer, ztfLayoutMove::kFound);
     }
     // The first stop right of x.
-    if (mode == 0) return ztfLayoutMove::kNotFound;
+    if (mode == 0) return Answer(answer, ztfLayoutMove::kNotFound);
     *found = direction == ztfDirection::kRight && leftOfX >= 0 ? leftOfX : static_cast<std::int32_t>(i);
-    return ztfLayoutMove::kFoundNearby;
+    return Answer(answer, ztfLayoutMove::kFoundNearby);
   }
   if (mode != 0 && leftOfX >= 0) {
     *found = leftOfX;
-    return ztfLayoutMove::kFoundNearby;
+    return Answer(answer, ztfLayoutMove::kFoundNearby);
   }
-  return ztfLayoutMove::kNotFound;
+  return Answer(answer, ztfLayoutMove::kNotFound);
 }
 
 zbsStatus ztfLayoutIndex::Move(int direction, std::int32_t stop, std::uint16_t field, std::uint16_t row,
-                               std::uint16_t table, std::int32_t* found) {
+                               std::uint16_t table, std::int32_t* found, ztfLayoutMove* answer) {
   zbsStatus st = Refresh();
   if (st != zbs::kOk) return st;
   const std::int32_t count = static_cast<std::int32_t>(m_stops.size());
-  if (count == 0) return ztfLayoutMove::kNotFound;
+  if (count == 0) return Answer(answer, ztfLayoutMove::kNotFound);
   if (stop == -1) stop = StopOf(field, row, table);
-  if (stop < 0 || stop >= count) return ztfLayoutMove::kNotFound;
+  if (stop < 0 || stop >= count) return Answer(answer, ztfLayoutMove::kNotFound);
   switch (direction) {
     case ztfDirection::kLeft:
     case ztfDirection::kRight: {
@@ -300,10 +306,10 @@ zbsStatus ztfLayoutIndex::Move(int direction, std::int32_t stop, std::uint16_t f
       for (std::int32_t i = stop + step; i >= 0 && i < count; i += step) {
         if (IsVisible(m_stops[static_cast<std::size_t>(i)])) {
           *found = i;
-          return ztfLayoutMove::kFound;
+          return Answer(answer, ztfLayoutMove::kFound);
         }
       }
-      return ztfLayoutMove::kAtBoundary;
+      return Answer(answer, ztfLayoutMove::kAtBoundary);
     }
     case ztfDirection::kUp:
     case ztfDirection::kDown: {
@@ -314,22 +320,27 @@ zbsStatus ztfLayoutIndex::Move(int direction, std::int32_t stop, std::uint16_t f
         if (!m_showHidden && m_lines[static_cast<std::size_t>(l)].hidden) continue;
         const auto x = static_cast<std::uint16_t>((std::uint32_t{s.left} + s.right) / 2);
         return FindInLine(x, static_cast<std::uint16_t>(l), 1,
-                          direction == ztfDirection::kUp ? 4 : ztfDirection::kRight, 0, found);
+                          direction == ztfDirection::kUp ? 4 : ztfDirection::kRight, 0, found, answer);
       }
-      return ztfLayoutMove::kAtBoundary;
+      return Answer(answer, ztfLayoutMove::kAtBoundary);
     }
     default:
-      return ztfLayoutMove::kAtBoundary;
+      return Answer(answer, ztfLayoutMove::kAtBoundary);
   }
 }
 
 zbsStatus ztfLayoutIndex::Neighbour(int direction, std::uint16_t field, std::uint16_t row, std::uint16_t table,
                                     int* kind, std::uint16_t* item, std::uint16_t* key) {
   std::int32_t found = -1;
-  const zbsStatus st = Move(direction, -1, field, row, table, &found);
-  if (st == ztfLayoutMove::kAtBoundary) {
+  ztfLayoutMove answer = ztfLayoutMove::kNotFound;
+  const zbsStatus st = Move(direction, -1, field, row, table, &found, &answer);
+  if (st != zbs::kOk) {
+    *kind = 1;
+    return st;
+  }
+  if (answer == ztfLayoutMove::kAtBoundary) {
     *kind = 0;
-  } else if (st == ztfLayoutMove::kFound || st == ztfLayoutMove::kFoundNearby) {
+  } else if (answer == ztfLayoutMove::kFound || answer == ztfLayoutMove::kFoundNearby) {
     const Stop& s = m_stops[static_cast<std::size_t>(found)];
     *kind = 1;
     if ((s.flags & kStopField) != 0) {
@@ -341,7 +352,6 @@ zbsStatus ztfLayoutIndex::Neighbour(int direction, std::uint16_t field, std::uin
     }
   } else {
     *kind = 1;
-    if (st != ztfLayoutMove::kNotFound) return st;
   }
   return zbs::kOk;
 }
@@ -377,6 +387,7 @@ zbsStatus ztfLayoutIndex::FindStop(int direction, std::uint16_t field, std::uint
   const Stop& s = m_stops[static_cast<std::size_t>(stop)];
   std::int32_t found = -1;
   std::int32_t wrap = 0;
+  ztfLayoutMove answer = ztfLayoutMove::kNotFound;
   if (fieldTable == requestedTable && (s.flags & kStopCell) != 0 &&
       (direction == ztfDirection::kUp || direction == ztfDirection::kDown)) {
     const std::int32_t shown = CellOf(s)->shownRows;
@@ -407,19 +418,22 @@ zbsStatus ztfLayoutIndex::FindStop(int direction, std::uint16_t field, std::uint
       }
     }
     if (target < 0 || target >= static_cast<std::int32_t>(m_lines.size())) {
-      st = ztfLayoutMove::kAtBoundary;
+      answer = ztfLayoutMove::kAtBoundary;
     } else {
       const auto x = static_cast<std::uint16_t>((std::uint32_t{s.left} + s.right) / 2);
       st = FindInLine(x, static_cast<std::uint16_t>(target), 2,
-                      direction == ztfDirection::kDown ? ztfDirection::kRight : 4, requestedTable, &found);
+                      direction == ztfDirection::kDown ? ztfDirection::kRight : 4, requestedTable, &found, &answer);
     }
   } else {
-    st = Move(direction, stop, field, row, fieldTable, &found);
+    st = Move(direction, stop, field, row, fieldTable, &found, &answer);
   }
+  // A line past the last is no stop, as nothing found is.
+  if (st == zbs::kRange) return zbs::kOk;
+  if (st != zbs::kOk) return st;
 
-  if (st == ztfLayoutMove::kAtBoundary) {
+  if (answer == ztfLayoutMove::kAtBoundary) {
     *kind = 0;
-  } else if (st == ztfLayoutMove::kFound || st == ztfLayoutMove::kFoundNearby) {
+  } else if (answer == ztfLayoutMove::kFound || answer == ztfLayoutMove::kFoundNearby) {
     *kind = 0;
     const Stop& to = m_stops[static_cast<std::size_t>(found)];
     const Cell* cell = (to.flags & kStopField) != 0 ? CellOf(to) : nullptr;
@@ -428,8 +442,6 @@ zbsStatus ztfLayoutIndex::FindStop(int direction, std::uint16_t field, std::uint
       *outField = cell->field;
       *outRow = static_cast<std::uint16_t>(cell->shownRow + rowOffset + scroll + wrap);
     }
-  } else if (st != ztfLayoutMove::kNotFound && st != zbs::kRange) {
-    return st;
   }
   return zbs::kOk;
 }

@@ -34,13 +34,9 @@ class zfdFormDef;
 class ztfForm;
 class ztfTableGeometry;
 
-// Answers of Move and FindInLine.
-namespace ztfLayoutMove {
-inline constexpr zbsStatus kAtBoundary = 100;
-inline constexpr zbsStatus kNotFound = 101;
-inline constexpr zbsStatus kFound = 102;
-inline constexpr zbsStatus kFoundNearby = 103;
-}  // namespace ztfLayoutMove
+// Where a move or a look-up along a line ended: the answer of Move and
+// FindInLine beside their status.
+enum class ztfLayoutMove { kAtBoundary, kNotFound, kFound, kFoundNearby };
 
 // Directions of moves.
 namespace ztfDirection {
@@ -101,15 +97,15 @@ class ztfLayoutIndex : public zbsObject {
   // offset); -1 when there is none. Needs a refreshed index.
   std::int32_t StopOf(std::uint16_t field, std::uint16_t row, std::uint16_t table) const;
   // From a stop (-1: the stop of field, row, table) one step in a direction:
-  // 100 at a boundary, 101 not found, 102 found, 103 found nearby, with the
-  // stop found in *found (unchanged otherwise); failures of Refresh.
+  // *answer at a boundary, not found, found or found nearby, with the stop
+  // found in *found (unchanged otherwise); the status is a failure of Refresh.
   ZBS_NODISCARD zbsStatus Move(int direction, std::int32_t stop, std::uint16_t field, std::uint16_t row,
-                               std::uint16_t table, std::int32_t* found);
-  // The stop of a line under x: 102 on it, 103 nearby, 101 none, 5 for a
-  // line past the last. Mode 0 only a stop under x, 1 any, 2 only cells of
+                               std::uint16_t table, std::int32_t* found, ztfLayoutMove* answer);
+  // The stop of a line under x: *answer found on it, found nearby or not
+  // found; zbs::kRange for a line past the last. Mode 0 only a stop under x, 1 any, 2 only cells of
   // the table; direction 3 prefers the last stop left of x.
   ZBS_NODISCARD zbsStatus FindInLine(std::uint16_t x, std::uint16_t line, int mode, int direction,
-                                     std::uint16_t table, std::int32_t* found) const;
+                                     std::uint16_t table, std::int32_t* found, ztfLayoutMove* answer) const;
   // Move from the stop of (field, row, table): kind 0 at a boundary, 1 not
   // found, 2 a field stop (key: its table), 4 an item stop (item: value).
   ZBS_NODISCARD zbsStatus Neighbour(int direction, std::uint16_t field, std::uint16_t row, std::uint16_t table,

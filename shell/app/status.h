@@ -14,7 +14,8 @@
   X(kPasswordCorrupt, 25017, "the return's password data is damaged")                        \
   X(kNoPassword, 25018, "no password was entered for a protected return")                    \
   X(kInvalidFileName, 25807, "the file dialog refused the name as invalid (zaf::kNoMediaPath's number)") \
-  X(kCloseRefused, 25001, "the save question refused the close (zaf::kNoProgramDir's number)")
+  X(kNoLabelMapper, 25207, "the start-up cannot make the label mapper") \
+  X(kNoHelpReturn, 25424, "field help without an open return")
 
 namespace zta {
 ZBS_STATUS_TABLE(ZTA_STATUS_LIST, "zta::");

@@ -43,7 +43,7 @@ zafFieldHelpDialog::zafFieldHelpDialog(zbsStatus* status, zafHelpTopicSource* so
   if (*status != 0) return;
   zafDocument* document = ActiveReturnDocument();
   if (source == nullptr || document == nullptr) {
-    *status = kNoReturn;
+    *status = zta::kNoHelpReturn;
     return;
   }
   zafHelpLibrary* library = zafHelpLibrary::Get();

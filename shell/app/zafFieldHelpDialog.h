@@ -15,6 +15,7 @@
 
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
+#include "shell/app/status.h"
 #include "shell/framework/zafDialog.h"
 
 class afxWnd;
@@ -90,15 +91,13 @@ class zafFieldHelpDialog : public zafDialog {
   static constexpr UINT kViewId = 1009;
   // From the help view: a topic was opened.
   static constexpr UINT kMsgTopicOpened = 2138;
-  // No topic source or no open return.
-  static constexpr zbsStatus kNoReturn = 25424;
   // The pane's distance from the client area's sides and from its top and
   // bottom, in pixels.
   static constexpr int kPaneInsetX = 7;
   static constexpr int kPaneInsetY = 35;
 
   // Without a source or an active return document the status is
-  // kNoReturn; without a help library zaf::kNotBuilt; else the help
+  // zta::kNoHelpReturn; without a help library zaf::kNotBuilt; else the help
   // view's status (3 when it cannot be made). The form and the key of the
   // source's active field are taken here.
   zafFieldHelpDialog(zbsStatus* status, zafHelpTopicSource* source, std::uint16_t templateId = kTemplate,

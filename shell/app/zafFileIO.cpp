@@ -98,7 +98,7 @@ bool zafFileIOBase::CloseDocument(zbsStatus* status, zafDocument* document) {
   if (document != nullptr && !document->CanClose()) return false;  // it told the user why
   if (document == nullptr || !document->IsModified()) return true;
   if (AskSave(status, document->GetFileName())) return Save(status, document);
-  if (*status == zta::kCloseRefused) {
+  if (*status == zbs::kCancelled) {
     *status = 0;  // Cancel ends the command quietly
     return false;
   }
@@ -224,7 +224,7 @@ bool zafFileIOBase::AskSave(zbsStatus* status, const std::string& fileName) {
     case IDYES: return true;
     case IDNO: return false;
     default:
-      *status = zta::kCloseRefused;
+      *status = zbs::kCancelled;
       return false;
   }
 }

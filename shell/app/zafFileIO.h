@@ -83,7 +83,7 @@ class zafFileIOBase : public zafNamedTarget, public zafDocumentFiles {
   // in place of the old file only when it is whole.
   virtual bool SaveToFile(zbsStatus* status, zafDocument* document);
   // "Do you want to save this file?": Yes true, No false, Cancel false with
-  // zta::kCloseRefused. Without a prompt id the answer is always Yes.
+  // zbs::kCancelled. Without a prompt id the answer is always Yes.
   virtual bool AskSave(zbsStatus* status, const std::string& fileName);
   virtual bool AskOverwrite(const std::string& path);
   // The Open (open) or Save dialog of the file commands: their filter,

@@ -188,7 +188,7 @@ bool zafMDIFrameWnd::MayCloseDocument() {
   if (!doc || !files) return true;
   zbsStatus status = 0;
   bool allowed = files->CloseDocument(&status, doc);
-  if (status != 0 && status != zaf::kCloseRefused) files->ShowFileStatus(status, kCloseCaptionId);
+  if (status != 0 && status != zbs::kCancelled) files->ShowFileStatus(status, kCloseCaptionId);
   return allowed;
 }
 

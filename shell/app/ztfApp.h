@@ -89,8 +89,6 @@ class ztfApp : public zafApp {
   // The status window of a cache build: text mode with an icon, icon 1.
   static constexpr std::uint16_t kCacheWindowKind = 9;
   static constexpr std::uint16_t kCacheWindowIcon = 1;
-  // No field-kind label mapper.
-  static constexpr zbsStatus kNoLabelMapper = 25207;
   // Commands posted at the end of start-up: the forms-fonts check, then the
   // pending command of "/S " (save and close) or "/PR " (print and close).
   static constexpr UINT kCmdCheckFormsFonts = 10026;

@@ -12,6 +12,7 @@
 #include "foundation/zbsResourceFile.h"
 #include "platform/winctl/winctl.h"
 #include "platform/winini/profile.h"
+#include "shell/app/status.h"
 #include "shell/app/zafFileIO.h"
 #include "shell/app/ztfApp.h"
 #include "shell/app/ztfEngineCallbacks.h"
@@ -225,7 +226,7 @@ bool ztfApp::InitInstance() {
 
   if (!m_labelMapper) m_labelMapper = CreateFieldKindMapper();
   if (!m_labelMapper) {
-    FailStartup(kNoLabelMapper, ztfStartupText::kStartupError);
+    FailStartup(zta::kNoLabelMapper, ztfStartupText::kStartupError);
     return false;
   }
 

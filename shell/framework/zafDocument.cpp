@@ -166,11 +166,11 @@ void zafDocument::PostActivation(bool on) {
 }
 
 zbsStatus zafDocument::CloseDocument(bool ask) {
-  if (ask && !CanClose()) return zaf::kCloseRefused;
+  if (ask && !CanClose()) return zbs::kCancelled;
   if (ask && IsModified()) {
     if (zafDocumentFiles* files = GetFileIO()) {
       zbsStatus status = 0;
-      if (!files->CloseDocument(&status, this)) return status != 0 ? status : zaf::kCloseRefused;
+      if (!files->CloseDocument(&status, this)) return status != 0 ? status : zbs::kCancelled;
     }
   }
   CloseWindows();

@@ -24,9 +24,6 @@ class zbsStream;
 class ztfFormBase;
 
 namespace zaf {
-// A close the save question refused (the file commands' zta::kCloseRefused;
-// the number is also zaf::kNoProgramDir's, which no document answers).
-inline constexpr zbsStatus kCloseRefused = 25001;
 }  // namespace zaf
 
 // What a document asks of the file commands: whether it may close (the
@@ -63,9 +60,9 @@ class zafDocument : public afxDocument {
   bool OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
 
   // ---- The document chain's slots
-  // With ask, the document must allow it (CanClose; zaf::kCloseRefused
+  // With ask, the document must allow it (CanClose; zbs::kCancelled
   // when it does not), and a modified document that has file commands must
-  // be allowed to close by them: otherwise their status, or zaf::kCloseRefused when
+  // be allowed to close by them: otherwise their status, or zbs::kCancelled when
   // they set none. Then the windows close, the main window hears that the
   // document is no longer active, and the framework closes it.
   ZBS_NODISCARD virtual zbsStatus CloseDocument(bool ask);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "formviews/ztfDocument.h"
+#include "foundation/alloc.h"
 #include "platform/afx/afxWinApp.h"
 #include "shell/app/ztfApp.h"
 #include "shell/product/ztpFormView.h"
@@ -13,11 +14,9 @@ zafDocument* ztpFormPaneServices::GetDocument() {
 }
 
 zweView* ztpFormPaneServices::CreateView(zbsStatus* status, zafDocument* document, ztfForm* form) {
-  auto* view = new (std::nothrow) ztpFormView(document, form, zafFormPane::PaneViewSettings());
-  if (view == nullptr) {
-    *status = 3;
-    return nullptr;
-  }
+  *status = zbs::kOk;
+  auto* view = zbs::New<ztpFormView>(status, document, form, zafFormPane::PaneViewSettings()).release();
+  if (view == nullptr) return nullptr;
   *status = ztpRegisterFormPaneTargets(dynamic_cast<ztfDocument*>(document), view);
   if (*status != 0) {
     delete view;

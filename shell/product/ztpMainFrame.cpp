@@ -69,14 +69,14 @@ const ztpScreenLook& ztpGetScreenLook() { return g_look; }
 void ztpBarTile::Make(zwdDraw& root) {
   m_fill = new zwdFill;
   m_fill->SetColor(::GetSysColor(COLOR_BTNFACE));
-  (void)root.AddChild(m_fill, true);
+  (void)root.AddChild(m_fill, true);  // AddChild refuses only a null item
   m_tile = new zwdTile;
   if (g_look.firstImage.GetBitmap() != nullptr) {
     g_look.firstImage.Release();
     m_tile->SetBitmap(g_look.firstImage);
     m_tile->SetSubImage(kZtpBarTileImage);
   }
-  (void)root.AddChild(m_tile, true);
+  (void)root.AddChild(m_tile, true);  // AddChild refuses only a null item
 }
 
 void ztpBarTile::Place(HWND window, const RECT& rect) {
@@ -128,8 +128,8 @@ void ztpStatusBar::MakeItems() {
   m_text0 = new zwdText(none, &m_style0);
   m_text1 = new zwdText(none, &m_style1);
   zwdDraw* tile = m_tile.GetTile();
-  (void)tile->AddChild(m_text0, true);
-  (void)tile->AddChild(m_text1, true);
+  (void)tile->AddChild(m_text0, true);  // AddChild refuses only a null item
+  (void)tile->AddChild(m_text1, true);  // as above
 }
 
 void ztpStatusBar::LayOut() {
@@ -142,7 +142,7 @@ void ztpStatusBar::LayOut() {
   SIZE busy{0, 0};
   std::string sizing = LoadText(ztpComputingPane::kBusyTextId);
   if (sizing.empty()) sizing = "Computing    ";
-  (void)m_style1.GetFont().MeasureText(sizing.c_str(), &busy);
+  (void)m_style1.GetFont().MeasureText(sizing.c_str(), &busy);  // unmeasured: the pane keeps no width
   const int top = client.top + (client.bottom - client.top - busy.cy) / 2;
   m_text1->SetRect(RECT{client.right - 2 * busy.cx, top, client.right, client.bottom});
   m_text0->SetRect(RECT{client.left + 8, top, client.right, client.bottom});
@@ -203,7 +203,7 @@ std::uint16_t ztfFieldStatusPane::GetLabelId() const {
   ztfFormSetBase* formSet = nullptr;
   ztfFormBase* current = nullptr;
   std::uint16_t field = 0, row = 0;
-  (void)CurrentField(&document, &formSet, &current, &field, &row);
+  (void)CurrentField(&document, &formSet, &current, &field, &row);  // none: the pointers stay null
   ztfForm* form = ztfForm::AsForm(current);
   ztfApp* app = GetTaxApp();
   if (!app || !form || !form->GetDefinition()) return ztfApp::kNoFieldLabel;
@@ -217,7 +217,7 @@ std::uint16_t ztfFieldStatusPane::GetLabelId() const {
       flags = entry->GetFlags();
       flags2 = entry->GetValue().GetFlags();
     }
-    (void)form->Unlock();
+    (void)form->Unlock();  // the lock taken above is held, so its release succeeds
   }
   zbsStatus drillStatus = 0;
   std::uint16_t named = 0;
@@ -323,6 +323,7 @@ void ztpMainFrame::AddScreenPane(int imageWidth) {
   if (imageWidth <= 0 || !m_statusBar.GetSafeHwnd()) return;
   if (m_statusBar.Targets().FindTarget(std::to_string(kScreenPaneId).c_str())) return;
   zbsStatus status = 0;
+  // A pane that cannot be made or listed is left out: the bar shows no screen.
   (void)m_statusBar.Targets().AddTarget(
       zbs::New<ztpScreenPane>(&status, &m_statusBar, 2, kScreenPaneId, kScreenPaneSizingId, imageWidth - 7, 0x100)
           .release());
@@ -388,7 +389,7 @@ LRESULT ztpMainFrame::OnFormsLayout(WPARAM wParam, LPARAM lParam) {
       continue;
     }
     m_bars.push_back(bar);
-    (void)m_chain.AddTarget(bar);
+    (void)m_chain.AddTarget(bar);  // a bar left out of the chain only shows, taking no commands
   }
   RecalcLayout();
   if (m_statusBar.GetSafeHwnd()) m_statusBar.SendMessage(ZWM_FORMSLAYOUT, wParam, lParam);
@@ -498,6 +499,7 @@ afxFrameWnd* ztpTaxApp::CreateMainFrame() {
   zafResourceWordList list(&status, kZtpToolBarListId, GetResourceHandle());
   if (status == 0) {
     std::vector<UINT> ids(list.GetWords().begin(), list.GetWords().end());
+    // The frame works without its tool bar and its status bar.
     (void)CreateToolBar(kZtpToolBarBitmapId, made, ids.data(), static_cast<int>(ids.size()));
   }
   (void)made->CreateStatusBar();

@@ -32,14 +32,11 @@ std::unique_ptr<zafDialog> ztpPrintFactory::CreatePrintDialog(zbsStatus* status,
 }
 
 std::unique_ptr<zflPrintStatusWindow> ztpPrintFactory::CreateStatusDialog(zbsStatus* status) {
-  *status = 0;
   std::unique_ptr<zflPrintStatusWindow> dialog;
-  try {
+  *status = zbs::Try([&] {
     dialog = ztpMakePrintStatusWindow(nullptr, kZflDocumentPrintStatusTemplate, kPrintStatusAnimation,
                                       kPrintStatusFrames);
-  } catch (const std::bad_alloc&) {
-    *status = zbs::kNoMemory;
-  }
+  });
   return dialog;
 }
 

@@ -232,7 +232,7 @@ ztrNavItem* ztpProductFactory::CreateStepScreens(zbsStatus* status, std::uint16_
     case 7: made = CreateFinishScreens(id, owner); break;
     default: return nullptr;
   }
-  if (made == nullptr && *status == 0) *status = 3;
+  if (made == nullptr && *status == zbs::kOk) *status = zbs::kNoMemory;
   return made;
 }
 

@@ -235,21 +235,22 @@ class InterviewWindow : public ztrInterviewView {
     auto* main = dynamic_cast<afxMDIFrameWnd*>(afxGetMainWnd());
     ztrScreenResources* resources = ztrScreenResources::Get();
     if (factory == nullptr || main == nullptr || resources == nullptr) return zaf::kNotBuilt;
-    auto* frame = new (std::nothrow) ztrInterviewFrame(resources);
-    if (frame == nullptr) return 3;
+    // A frame or view that cannot be made or opened answers kNoMemory.
+    auto* frame = zbs::New<ztrInterviewFrame>(nullptr, resources).release();
+    if (frame == nullptr) return zbs::kNoMemory;
     if (!frame->Create(nullptr, "Interview", WS_CHILD | WS_OVERLAPPEDWINDOW, afxFrameWnd::rectDefault, main)) {
       delete frame;
-      return 3;
+      return zbs::kNoMemory;
     }
     const std::uint16_t layout =
         GetSystemMetrics(SM_CXSCREEN) <= 640 ? ztrView::kTemplateSmall : ztrView::kTemplateLarge;
-    auto* view = new (std::nothrow) ztrView(m_bar->GetDocument(), factory, m_bar, layout);
+    auto* view = zbs::New<ztrView>(nullptr, m_bar->GetDocument(), factory, m_bar, layout).release();
     RECT client;
     frame->GetClientRect(&client);
     if (view == nullptr || view->CreateAsChild(frame, client, AFX_IDW_PANE_FIRST) != 0) {
       if (view != nullptr && view->m_hWnd == nullptr) delete view;
       frame->DestroyWindow();
-      return 3;
+      return zbs::kNoMemory;
     }
     frame->SetActiveView(view, false);
     frame->SetViewWidth(view->GetLayoutSize().cx);

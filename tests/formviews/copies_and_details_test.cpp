@@ -291,12 +291,12 @@ TEST_F(CopiesTest, DoubleClickOnACopyFinishesAndCancelOpensNothing) {
   ASSERT_EQ(chooser.Open(set, first->GetDefinition(), nullptr, 0), 0);
   zbsStatus status = 0;
   EXPECT_EQ(chooser.GetSelectedForm(&status), nullptr);
-  EXPECT_EQ(status, kZweChooserCancelled);
+  EXPECT_EQ(status, zbs::kCancelled);
   // The outcome is kept: a second call does not ask again.
   cancel = false;
   status = 0;
   EXPECT_EQ(chooser.GetSelectedForm(&status), nullptr);
-  EXPECT_EQ(status, kZweChooserCancelled);
+  EXPECT_EQ(status, zbs::kCancelled);
   EXPECT_EQ(set->FindForm(zbsId8("W2"), 3), nullptr) << "no copy was made";
 }
 

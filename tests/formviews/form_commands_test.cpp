@@ -73,7 +73,7 @@ TEST_F(FormCommandsTest, FindNextErrorWrapsAndTellsWhenThereIsNone) {
   zfmCmdNextErrorField next(view);
   KeepMessages();
   // No field in error: one message, the current field stays.
-  EXPECT_EQ(next.GoToNextError(), kZweNoFieldFound);
+  EXPECT_EQ(next.GoToNextError(), zwe::kNoFieldFound);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "No Missing or Incomplete Items...");
 

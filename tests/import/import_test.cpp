@@ -306,7 +306,7 @@ TEST_F(FlowTest, ImportingRecordsItAndASecondImportAsksAboutDuplicates) {
 
   // The duplicate question: No leaves the return alone.
   AnswerBoxes({1});
-  EXPECT_EQ(import.ImportTxf(0, false), zim::kCancelled);
+  EXPECT_EQ(import.ImportTxf(0, false), zbs::kCancelled);
   EXPECT_EQ(service.imports, 1);
 
   // Removing the imported data clears the flags: no question next time.

@@ -93,7 +93,7 @@ TEST_F(InterviewSwitchTest, LeavingRecordsTheReturnAndShowsTheMainFormWithoutAnA
   EXPECT_EQ(GetInterviewStartName(document.get()), "FED");
   ASSERT_EQ(document->shown.size(), 1u);
   EXPECT_EQ(document->shown[0].form, document->GetMainForm());
-  EXPECT_EQ(base->LeaveInterview(true), ztr::kNotInInterview);
+  EXPECT_EQ(base->LeaveInterview(true), ztr::kUnavailable);
   EXPECT_EQ(document->shown.size(), 1u);
 
   // Back to the same screen of the same return.

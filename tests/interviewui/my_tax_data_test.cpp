@@ -184,11 +184,11 @@ TEST_F(AlertTest, AnAlertShowsForTheCurrentFormUpToCode26AndCanTurnAlertsOff) {
   EXPECT_EQ(alert.shown, 0);
   EXPECT_EQ(alert.GetCode(), 3);  // remembered all the same
 
-  EXPECT_EQ(alert.ShowAlert("Line 7 is too large", form, 26), znvErrorAlert::kTookIt);
+  EXPECT_EQ(alert.ShowAlert("Line 7 is too large", form, 26), ztf::kAlertTookIt);
   EXPECT_EQ(text, "Line 7 is too large");
   EXPECT_TRUE(table.AreAlertsOn());
   hide = true;
-  EXPECT_EQ(alert.ShowAlert("Line 8 is missing", form, 2), znvErrorAlert::kTookIt);
+  EXPECT_EQ(alert.ShowAlert("Line 8 is missing", form, 2), ztf::kAlertTookIt);
   EXPECT_FALSE(table.AreAlertsOn());
   EXPECT_EQ(alert.ShowAlert("Line 8 is missing", form, 2), 0);
   EXPECT_EQ(alert.shown, 2);

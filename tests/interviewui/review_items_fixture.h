@@ -121,7 +121,7 @@ class PageWalker : public ztrReviewWalker {
   using ztrReviewWalker::ztrReviewWalker;
   std::unique_ptr<zouNodeDescription> MakeContext(zbsStatus* status, ztfTreeNode* node) override {
     if (!ztr::IsReviewStop(node)) {
-      *status = ztr::kNoReviewItem;
+      *status = ztr::kUnavailable;
       return nullptr;
     }
     ztfDocument* document = ztrActiveTaxDocument();

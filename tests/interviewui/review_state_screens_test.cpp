@@ -228,7 +228,7 @@ TEST_F(ReviewStateScreensTest, OnlyTheFirstTenReviewBoxesAnswerAndNoListLeavesNo
 
   // Without a topic list the layout answers 10250 and makes no box.
   Choice none(choice->GetOwner(), 10402, nullptr);
-  EXPECT_EQ(none.LoadLayout(), ztrSteps::kNoReviewList);
+  EXPECT_EQ(none.LoadLayout(), ztr::kUnavailable);
   EXPECT_EQ(none.GetBoxCount(), 0u);
 }
 

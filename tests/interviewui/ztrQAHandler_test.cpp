@@ -1,8 +1,8 @@
 // The question-and-answer handler in the interview view: pages of an item
 // group shown in the dialog pane, Next and Back (Back from a screen's first
 // page goes to the history, from its second to its first), Enter on a
-// button, a topic without pages, and the typed answer kept when the page
-// is left.
+// button, a topic without pages, the typed answer kept when the page is
+// left, and the row of the form field a page is about.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +11,8 @@
 
 #include "interview/zinItemSet.h"
 #include "interviewui/questions/ztrItemControl.h"
+#include "returnmodel/base/status.h"
+#include "returnmodel/model/ztfFormReference.h"
 #include "tests/interviewui/question_fixture.h"
 
 namespace {
@@ -139,6 +141,24 @@ TEST_F(QAHandlerTest, AnAnswerTypedBeforeAStepTabIsCommittedWhenThePageIsLeft) {
   // A step tab shows another screen: the question component leaves.
   ASSERT_EQ(view->ShowScreen(10300), 0);
   EXPECT_EQ(committed, std::vector<std::string>{"1234"}) << "the typed answer is not lost";
+}
+
+// The field a page is about becomes the handler's current field; a row the
+// field does not have is refused with the status, and the field that was
+// current stays (MAIN.AMT is no table field: row 0 only).
+TEST_F(QAHandlerTest, TheCurrentFieldTakesOnlyARowTheFieldHas) {
+  zbsStatus status = 0;
+  ztfFieldReference amount(&status, document->GetFormSet(), "MAIN.AMT");
+  ASSERT_EQ(status, 0);
+  Handler().SetCurrentField(&status, &amount, 0, 0);
+  ASSERT_EQ(status, 0);
+  ztfFieldReference* current = Handler().GetFormReference();
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(current->GetRow(), 0);
+
+  Handler().SetCurrentField(&status, &amount, 2, 0);
+  EXPECT_EQ(status, ztf::kReferenceRefused);
+  EXPECT_EQ(Handler().GetFormReference(), current);
 }
 
 }  // namespace

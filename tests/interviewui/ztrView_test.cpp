@@ -184,7 +184,7 @@ TEST_F(ViewShowScreenTest, CrossingStepsFetchesTheTopicRootAndStayingInAStepDoes
 
 TEST_F(ViewShowScreenTest, WithoutATopicRootTheScreenIsNotShown) {
   site.noRoot = true;
-  EXPECT_EQ(view.ShowScreen(10102), ztrView::kNoTopicRoot);
+  EXPECT_EQ(view.ShowScreen(10102), ztr::kNoInterviewNode);
   EXPECT_TRUE(journal.shown.empty());
   EXPECT_EQ(site.history.GetCount(), 0);
 }

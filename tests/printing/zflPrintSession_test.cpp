@@ -140,7 +140,7 @@ TEST_F(PrintSession, TheNoDialogTemplateShowsNoneAndADialogNeedsItsMaker) {
 TEST_F(PrintSession, ACancelDuringPageTwoDropsTheDocument) {
   TestSession session(Lines(30), kPrintStatusTemplate, kPrintStatusAnimation, kPrintStatusFrames);
   session.cancelOnPage = 2;
-  EXPECT_EQ(session.Print("Cancelled", nullptr), zfl::kSessionCancelled);
+  EXPECT_EQ(session.Print("Cancelled", nullptr), zbs::kCancelled);
   // Never ended: no file.
   EXPECT_FALSE(std::filesystem::exists(printDir.path() + "/Cancelled.pdf"));
   EXPECT_EQ(std::count(log.begin(), log.end(), "Printing page 3 of 3"), 0);
@@ -161,7 +161,7 @@ TEST_F(PrintSession, TheParentIsDisabledWhileMessagesArePumpedAndEnabledOnEveryW
     PostMessage(parent, WM_USER + 7, 0, 0);  // pumped by the abort procedure at the page's end
   };
   session.cancelOnPage = 2;
-  EXPECT_EQ(session.Print("Pumped", parent), zfl::kSessionCancelled);
+  EXPECT_EQ(session.Print("Pumped", parent), zbs::kCancelled);
   EXPECT_TRUE(disabled);
   EXPECT_TRUE(IsWindowEnabled(parent));
   EXPECT_EQ(posted, 1);  // page 1's message; page 2 was cancelled before it was pumped

@@ -50,7 +50,7 @@ TEST_F(LayoutIndexTest, MovesBetweenStopsAndLines) {
     bool showHidden;
     int direction;
     std::int32_t from;
-    zbsStatus result;
+    ztfLayoutMove result;
     std::int32_t to;  // the stop afterwards (unchanged when nothing moved)
   };
   const Case cases[] = {
@@ -72,14 +72,19 @@ TEST_F(LayoutIndexTest, MovesBetweenStopsAndLines) {
   for (const Case& c : cases) {
     geometry.SetShowHidden(c.showHidden);
     std::int32_t stop = c.from;
-    EXPECT_EQ(index.Move(c.direction, c.from, 0, 0, 0, &stop), c.result) << c.name;
+    ztfLayoutMove answer = ztfLayoutMove::kNotFound;
+    EXPECT_EQ(index.Move(c.direction, c.from, 0, 0, 0, &stop, &answer), zbs::kOk) << c.name;
+    EXPECT_EQ(answer, c.result) << c.name;
     EXPECT_EQ(stop, c.to) << c.name;
   }
   // By field: the stop of the field is looked up first.
   std::int32_t stop = -1;
-  EXPECT_EQ(index.Move(kRight, -1, kSsn, 0, 0, &stop), ztfLayoutMove::kFound);
+  ztfLayoutMove answer = ztfLayoutMove::kNotFound;
+  EXPECT_EQ(index.Move(kRight, -1, kSsn, 0, 0, &stop, &answer), zbs::kOk);
+  EXPECT_EQ(answer, ztfLayoutMove::kFound);
   EXPECT_EQ(stop, 1);
-  EXPECT_EQ(index.Move(kRight, -1, kName, 0, 0, &stop), ztfLayoutMove::kNotFound);
+  EXPECT_EQ(index.Move(kRight, -1, kName, 0, 0, &stop, &answer), zbs::kOk);
+  EXPECT_EQ(answer, ztfLayoutMove::kNotFound);
 }
 
 TEST_F(LayoutIndexTest, FindsTheStopUnderAPoint) {
@@ -87,23 +92,27 @@ TEST_F(LayoutIndexTest, FindsTheStopUnderAPoint) {
   struct Case {
     std::uint16_t x, line;
     int mode, direction;
-    zbsStatus result;
+    zbsStatus status;
+    ztfLayoutMove result;
     std::int32_t stop;
   };
   const Case cases[] = {
-      {30, 0, 0, 4, ztfLayoutMove::kFound, 0},
-      {55, 0, 0, 4, ztfLayoutMove::kNotFound, -1},       // between the stops, nothing nearby wanted
-      {55, 0, 1, 4, ztfLayoutMove::kFoundNearby, 1},     // the first stop right of x
-      {55, 0, 1, kRight, ztfLayoutMove::kFoundNearby, 0},  // direction 3 prefers the one left of x
-      {200, 0, 1, 4, ztfLayoutMove::kFoundNearby, 1},    // past the line: the last left of x
-      {5, 0, 1, kRight, ztfLayoutMove::kFoundNearby, 0},   // nothing left of x
-      {30, 3, 2, 4, ztfLayoutMove::kFound, 5},           // a cell of table 1
-      {30, 0, 2, 4, ztfLayoutMove::kNotFound, -1},       // no cells of table 1 on line 0
-      {30, 7, 1, 4, zbs::kRange, -1},             // past the last line
+      {30, 0, 0, 4, zbs::kOk, ztfLayoutMove::kFound, 0},
+      {55, 0, 0, 4, zbs::kOk, ztfLayoutMove::kNotFound, -1},       // between the stops, nothing nearby wanted
+      {55, 0, 1, 4, zbs::kOk, ztfLayoutMove::kFoundNearby, 1},     // the first stop right of x
+      {55, 0, 1, kRight, zbs::kOk, ztfLayoutMove::kFoundNearby, 0},  // direction 3 prefers the one left of x
+      {200, 0, 1, 4, zbs::kOk, ztfLayoutMove::kFoundNearby, 1},    // past the line: the last left of x
+      {5, 0, 1, kRight, zbs::kOk, ztfLayoutMove::kFoundNearby, 0},   // nothing left of x
+      {30, 3, 2, 4, zbs::kOk, ztfLayoutMove::kFound, 5},           // a cell of table 1
+      {30, 0, 2, 4, zbs::kOk, ztfLayoutMove::kNotFound, -1},       // no cells of table 1 on line 0
+      {30, 7, 1, 4, zbs::kRange, ztfLayoutMove::kNotFound, -1},             // past the last line
   };
   for (const Case& c : cases) {
     std::int32_t stop = -1;
-    EXPECT_EQ(index.FindInLine(c.x, c.line, c.mode, c.direction, kDeps, &stop), c.result) << c.x << " " << c.line;
+    ztfLayoutMove answer = ztfLayoutMove::kNotFound;
+    EXPECT_EQ(index.FindInLine(c.x, c.line, c.mode, c.direction, kDeps, &stop, &answer), c.status)
+        << c.x << " " << c.line;
+    EXPECT_EQ(answer, c.result) << c.x << " " << c.line;
     EXPECT_EQ(stop, c.stop) << c.x << " " << c.line;
   }
 }
@@ -197,7 +206,8 @@ TEST_F(LayoutIndexTest, NeedsATableObjectWithAForm) {
   ztfTableGeometry empty;
   lonely.SetTable(&empty);
   std::int32_t stop = 0;
-  EXPECT_EQ(lonely.Move(kRight, 0, 0, 0, 0, &stop), ztf::kNotScrolled);
+  ztfLayoutMove answer = ztfLayoutMove::kNotFound;
+  EXPECT_EQ(lonely.Move(kRight, 0, 0, 0, 0, &stop, &answer), ztf::kNotScrolled);
 }
 
 // The SMALL form's layouts are written byte by byte in the fixture: one
@@ -217,7 +227,8 @@ TEST_F(LayoutIndexTest, HandWrittenLayoutsAndDamage) {
     if (c.status != 0) {
       EXPECT_TRUE(small_index.GetStops().empty());
       std::int32_t stop = 0;
-      EXPECT_EQ(small_index.Move(kRight, 0, 0, 0, 0, &stop), c.status);
+      ztfLayoutMove answer = ztfLayoutMove::kNotFound;
+      EXPECT_EQ(small_index.Move(kRight, 0, 0, 0, 0, &stop, &answer), c.status);
       continue;
     }
     ASSERT_EQ(small_index.GetStops().size(), 1u);
@@ -225,7 +236,9 @@ TEST_F(LayoutIndexTest, HandWrittenLayoutsAndDamage) {
     ASSERT_EQ(small_index.GetStopWidth(small, 1, false, &width), 0);
     EXPECT_EQ(width, 5);
     std::int32_t stop = 0;
-    EXPECT_EQ(small_index.Move(kDown, 0, 0, 0, 0, &stop), ztfLayoutMove::kAtBoundary);
+    ztfLayoutMove answer = ztfLayoutMove::kNotFound;
+    EXPECT_EQ(small_index.Move(kDown, 0, 0, 0, 0, &stop, &answer), zbs::kOk);
+    EXPECT_EQ(answer, ztfLayoutMove::kAtBoundary);
   }
 }
 

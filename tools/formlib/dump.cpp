@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <algorithm>
 
+#include "formlib/status.h"
 #include "formlib/zfdCalcItemBlocks.h"
 #include "formlib/zfdDataBlock.h"
 #include "formlib/zfdFormLibrary.h"
@@ -168,7 +169,7 @@ void DumpCalculation(zfdFormDefBase& def, std::string* out) {
   zbsStatus status = 0;
   zfdKeyedOffsetReader items(&def, big);
   status = items.Open2600();
-  if (status == 202) return;  // no calculation data
+  if (status == zfd::kNoBlock) return;  // no calculation data
   if (status != 0) {
     Add(out, "    calculation items (2600): status %u\n", status);
     (void)items.Close();
@@ -292,7 +293,7 @@ void DumpCalculation(zfdFormDefBase& def, std::string* out) {
 void DumpIndex(zfdFormDefBase& set, std::string* out) {
   zfdNameIndexBlock3110 index(&set);
   const zbsStatus status = index.Open();
-  if (status == 202) return;
+  if (status == zfd::kNoBlock) return;
   if (status != 0) {
     Add(out, "  dependency index (3110): status %u\n", status);
     return;

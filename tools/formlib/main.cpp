@@ -68,13 +68,13 @@ int Build(const std::vector<std::string>& args) {
 
 int List(const std::vector<std::string>& args) {
   if (args.empty()) return Usage();
-  int status = 0;
+  int exitCode = 0;
   for (const std::string& path : args) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
       std::fprintf(stderr, "formlib: %s is %s\n", path.c_str(),
                    std::filesystem::is_directory(path, ec) ? "a folder, not a library file" : "not a readable file");
-      status = 1;
+      exitCode = 1;
       continue;
     }
     std::ifstream in(path, std::ios::binary);
@@ -82,18 +82,18 @@ int List(const std::vector<std::string>& args) {
     if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) {
       std::fprintf(stderr, "formlib: cannot read %s\n", path.c_str());
-      status = 1;
+      exitCode = 1;
       continue;
     }
     std::string out = path + ": ";
     bool intact = false;
     if (!formlibtool::ListXprf(bytes, &out, &intact) || !intact) {
-      status = 1;
+      exitCode = 1;
       out += "formlib: " + path + " is damaged\n";
     }
     std::fputs(out.c_str(), stdout);
   }
-  return status;
+  return exitCode;
 }
 
 // A benchmark library's source, to standard output or a file.

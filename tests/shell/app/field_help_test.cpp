@@ -133,9 +133,9 @@ class FieldHelpTest : public wtWindowTest {
 TEST_F(FieldHelpTest, WithoutASourceAReturnOrTheHelpLibraryNothingShows) {
   EXPECT_EQ(zafRunFieldHelp(&source), zaf::kNotBuilt);  // no help library installed
   zafHelpLibrary::Install(&library);
-  EXPECT_EQ(zafRunFieldHelp(nullptr), zafFieldHelpDialog::kNoReturn);
+  EXPECT_EQ(zafRunFieldHelp(nullptr), zta::kNoHelpReturn);
   app.SetCurrentDocument(nullptr);
-  EXPECT_EQ(zafRunFieldHelp(&source), zafFieldHelpDialog::kNoReturn);
+  EXPECT_EQ(zafRunFieldHelp(&source), zta::kNoHelpReturn);
   EXPECT_TRUE(responder.Log().empty());
 }
 

@@ -56,7 +56,7 @@ TEST(DocumentChain, ProgramDocumentsJoinTheApplicationAndCloseOnlyWhenAllowed) {
   gate.answer = 1;
   EXPECT_EQ(doc->CloseDocument(true), zbs::kAccessDenied);
   gate.answer = 2;
-  EXPECT_EQ(doc->CloseDocument(true), zaf::kCloseRefused);
+  EXPECT_EQ(doc->CloseDocument(true), zbs::kCancelled);
   EXPECT_EQ(gate.asked, 2);
   gate.answer = 0;
   doc->Activate(true);

@@ -416,7 +416,7 @@ TEST_F(FileCommandsTest, AReturnStaysOpenWhileAPrintRuns) {
           << boxes[0];
     }
     boxes.clear();
-    EXPECT_EQ(document->CloseDocument(true), zaf::kCloseRefused);
+    EXPECT_EQ(document->CloseDocument(true), zbs::kCancelled);
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(document->IsModified());
   }

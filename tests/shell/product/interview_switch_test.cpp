@@ -179,7 +179,7 @@ TEST_F(InterviewSwitchTest, GoToFormsAndBackReturnToTheSameScreen) {
   EXPECT_TRUE(FormWindows().empty());
   // Going to the forms twice is nothing new the second time.
   Command(ztr::kCmdGoToForms);
-  EXPECT_EQ(Base()->LeaveInterview(true), ztr::kNotInInterview);
+  EXPECT_EQ(Base()->LeaveInterview(true), ztr::kUnavailable);
 }
 
 TEST_F(InterviewSwitchTest, LeftElsewhereWithoutAFieldTakesTheStartScreen) {
