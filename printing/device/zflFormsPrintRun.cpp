@@ -256,10 +256,10 @@ zbsStatus zflFormPagePrinter::AreaHasContent(std::uint16_t index, bool* content)
       for (std::uint16_t i = 0; i < tables.GetRecordCount(); ++i) {
         zfdSortedEntry2008 place(GetCoordWidth());
         tables.BindElement(i, place);
-        const std::uint8_t* own = place.IsBound() ? definition->GetFieldRecord(place.GetField()) : nullptr;
+        const zfdFieldRecordView own = place.IsBound() ? definition->GetFieldView(place.GetField()) : zfdFieldRecordView();
         zbsId8 key;
-        if (own != nullptr) key.SetBytes(own);
-        if (own != nullptr && definition->FindTableOfKey(key) == table) section = place.GetSection();
+        if (own.IsPresent()) key.SetBytes(own.GetKeyBytes());
+        if (own.IsPresent() && definition->FindTableOfKey(key) == table) section = place.GetSection();
       }
     }
     if (section != index) continue;
@@ -301,10 +301,10 @@ zbsStatus zflFormPagePrinter::GetTableGeometry(std::uint16_t table, TableGeometr
   zfdSortedEntry2008 place(GetCoordWidth());
   for (std::uint16_t i = 0; status == 0 && i < tables.GetRecordCount() && !found; ++i) {
     tables.BindElement(i, place);
-    const std::uint8_t* own = place.IsBound() ? definition->GetFieldRecord(place.GetField()) : nullptr;
+    const zfdFieldRecordView own = place.IsBound() ? definition->GetFieldView(place.GetField()) : zfdFieldRecordView();
     zbsId8 key;
-    if (own != nullptr) key.SetBytes(own);
-    found = own != nullptr && definition->FindTableOfKey(key) == table;
+    if (own.IsPresent()) key.SetBytes(own.GetKeyBytes());
+    found = own.IsPresent() && definition->FindTableOfKey(key) == table;
   }
   if (status == 0 && !found) status = zfl::kNoTableEntry;
   if (status == 0) {

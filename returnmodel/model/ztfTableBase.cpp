@@ -267,10 +267,10 @@ zbsStatus ztfTableBase::FindCellPlace(std::uint16_t field, zfdSortedEntry2015* p
 
 std::uint16_t ztfTableBase::FindTableFieldOf(std::uint16_t column) const {
   const std::uint16_t table = m_definition->FindTableOfField(column);
-  const std::uint8_t* record = table != 0 ? m_definition->GetTableRecord(table) : nullptr;
-  if (record == nullptr) return 0;
+  const zfdTableRecordView record = m_definition->GetTableView(table);
+  if (!record.IsPresent()) return 0;
   zbsId8 key;
-  key.SetBytes(record);
+  key.SetBytes(record.GetKeyBytes());
   return m_definition->FindFieldIndex(key);
 }
 
@@ -288,9 +288,9 @@ std::uint16_t ztfTableBase::GetRowCount(zbsStatus* status, std::uint16_t field) 
     return 0;
   }
   zbsId8 key;
-  const std::uint8_t* fieldRecord = m_definition->GetFieldRecord(field);
-  if (fieldRecord != nullptr) key.SetBytes(fieldRecord);
-  const std::uint16_t table = fieldRecord != nullptr ? m_definition->FindTableOfKey(key) : 0;
+  const zfdFieldRecordView fieldRecord = m_definition->GetFieldView(field);
+  if (fieldRecord.IsPresent()) key.SetBytes(fieldRecord.GetKeyBytes());
+  const std::uint16_t table = fieldRecord.IsPresent() ? m_definition->FindTableOfKey(key) : 0;
   const zfdTableRecordView record = m_definition->GetTableView(table);
   if (!record.IsPresent()) {
     *status = ztf::kNoPlace;
@@ -597,9 +597,9 @@ zbsStatus ztfTableBase::HitTest(std::int32_t x, std::int32_t y, std::uint16_t* f
       tablePlaces.BindElement(tables.GetAt(i), place);
       if (!place.IsBound()) continue;
       zbsId8 key;
-      const std::uint8_t* fieldRecord = m_definition->GetFieldRecord(place.GetField());
-      if (fieldRecord != nullptr) key.SetBytes(fieldRecord);
-      const std::uint16_t table = fieldRecord != nullptr ? m_definition->FindTableOfKey(key) : 0;
+      const zfdFieldRecordView fieldRecord = m_definition->GetFieldView(place.GetField());
+      if (fieldRecord.IsPresent()) key.SetBytes(fieldRecord.GetKeyBytes());
+      const std::uint16_t table = fieldRecord.IsPresent() ? m_definition->FindTableOfKey(key) : 0;
       const zfdTableRecordView record = m_definition->GetTableView(table);
       if (!record.IsPresent()) continue;
       for (std::uint16_t column = record.GetFirstColumn(); column <= record.GetLastColumn() && status != 0;
@@ -797,9 +797,9 @@ bool ztfTableBase::HasFlaggedColumn(std::uint16_t field) const {
   DefinitionLock lock(m_definition);
   if (lock.GetStatus() != 0) return false;
   zbsId8 key;
-  const std::uint8_t* fieldRecord = m_definition->GetFieldRecord(field);
-  if (fieldRecord == nullptr) return false;
-  key.SetBytes(fieldRecord);
+  const zfdFieldRecordView fieldRecord = m_definition->GetFieldView(field);
+  if (!fieldRecord.IsPresent()) return false;
+  key.SetBytes(fieldRecord.GetKeyBytes());
   const std::uint16_t table = m_definition->FindTableOfKey(key);
   const zfdTableRecordView record = m_definition->GetTableView(table);
   return record.IsPresent() && HasTotalColumn(m_definition, record);
@@ -1072,10 +1072,10 @@ zbsStatus ztfTableBase::DrawTableFields(const zfdIndexedLayoutEntry& section, st
     if (!Overlaps(Moved(RectOf(place.GetX(), place.GetY(), place.GetExtentX(), place.GetExtentY()), 0, offset)))
       continue;
     const std::uint16_t tableField = place.GetField();
-    const std::uint8_t* fieldRecord = m_definition->GetFieldRecord(tableField);
+    const zfdFieldRecordView fieldRecord = m_definition->GetFieldView(tableField);
     zbsId8 key;
-    if (fieldRecord != nullptr) key.SetBytes(fieldRecord);
-    const std::uint16_t table = fieldRecord != nullptr ? m_definition->FindTableOfKey(key) : 0;
+    if (fieldRecord.IsPresent()) key.SetBytes(fieldRecord.GetKeyBytes());
+    const std::uint16_t table = fieldRecord.IsPresent() ? m_definition->FindTableOfKey(key) : 0;
     const zfdTableRecordView record = m_definition->GetTableView(table);
     if (!record.IsPresent()) continue;
     const std::uint16_t firstColumn = record.GetFirstColumn();
@@ -1123,9 +1123,9 @@ zbsStatus ztfTableBase::DrawTableFields(const zfdIndexedLayoutEntry& section, st
       zfdSortedEntry columnPlace(m_width);
       places.GetElement(column, columnPlace);
       if (!columnPlace.IsBound()) continue;
-      const std::uint8_t* columnRecord = m_definition->GetFieldRecord(column);
-      if (columnRecord == nullptr) continue;
-      const bool totals = zfdFieldRecordView(columnRecord).ShowsContinuedTotal();
+      const zfdFieldRecordView columnRecord = m_definition->GetFieldView(column);
+      if (!columnRecord.IsPresent()) continue;
+      const bool totals = columnRecord.ShowsContinuedTotal();
       for (std::int32_t r = firstRow; r <= lastRow; ++r) {
         const zfdRect cell = Moved(RowCell(place, PlaceRect(columnPlace), r - firstRow), 0, offset);
         if (!Overlaps(cell) && r != continuation) continue;
@@ -1136,7 +1136,7 @@ zbsStatus ztfTableBase::DrawTableFields(const zfdIndexedLayoutEntry& section, st
         }
         continuationTop = cell.top;
         zbsId8 columnKey;
-        columnKey.SetBytes(columnRecord);
+        columnKey.SetBytes(columnRecord.GetKeyBytes());
         if (!headingColumn.IsBlank() && columnKey == headingColumn) {
           headingCell = cell;
           headingAlignment = columnPlace.GetStoredKind();
