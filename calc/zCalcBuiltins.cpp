@@ -262,8 +262,8 @@ zbsStatus zCalcFormulaMachine::PopRow(std::uint16_t field, std::int32_t* row, bo
     zfdFormDef* definition = form != nullptr ? form->GetDefinition() : nullptr;
     std::int32_t first = 1;
     if (definition != nullptr && definition->Lock() == 0) {
-      if (definition->GetTableWord12(field) != 0) {
-        const std::uint8_t label = definition->GetTableByte14(field);
+      if (definition->GetRowLimitOfField(field) != 0) {
+        const std::uint8_t label = definition->GetFirstRowLabelOfField(field);
         first = label >= '1' && label <= '9' ? label - '0' : label;
       }
       (void)definition->Unlock();  // the lock taken above is held, so its release succeeds

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "formlib/status.h"
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdKeyedTextBlock.h"
 #include "formlib/zfdValueCell.h"
@@ -129,17 +130,17 @@ bool zCalcFieldScan::NextField(zbsStatus* status) {
       *status = st;
       break;
     }
-    const std::uint8_t* fieldRecord = definition->GetFieldRecord(static_cast<std::uint16_t>(field));
-    if (fieldRecord == nullptr) continue;
+    const zfdFieldRecordView fieldRecord = definition->GetFieldView(static_cast<std::uint16_t>(field));
+    if (!fieldRecord.IsPresent()) continue;
     std::int32_t maximum = 0;
     if (!record.GetRecord().GetValue0(&maximum) || maximum < 0) maximum = 0;
     const std::int32_t charClass = record.GetRecord().GetValue4();
     m_field = static_cast<std::uint16_t>(field);
-    m_key.SetBytes(fieldRecord);
+    m_key.SetBytes(fieldRecord.GetKeyBytes());
     m_maximum = static_cast<std::uint16_t>(maximum > 0xFFFF ? 0xFFFF : maximum);
     m_class = static_cast<std::uint16_t>(charClass < 0 || charClass > 0xFFFF ? 0xFFFF : charClass);
     m_extra = text;
-    m_hasRows = definition->GetTableWord12(m_field) != 0 ? 1 : 0;
+    m_hasRows = definition->GetRowLimitOfField(m_field) != 0 ? 1 : 0;
     found = true;
   }
   (void)definition->Unlock();  // a read-only lock: releasing it cannot fail in a way that matters here
@@ -155,7 +156,7 @@ bool zCalcFieldScan::NextField(zbsStatus* status) {
 std::uint16_t zCalcFieldScan::RowLimit(zbsStatus* status) {
   zfdFormDef* definition = m_form->GetDefinition();
   if ((*status = definition->Lock()) != 0) return 0;
-  const std::uint16_t rows = definition->GetTableWord12(m_field);
+  const std::uint16_t rows = definition->GetRowLimitOfField(m_field);
   const std::uint16_t table = definition->FindTableOfField(m_field);
   (void)definition->Unlock();  // pairs the lock above
   if (rows != kGrowingTable) return rows;

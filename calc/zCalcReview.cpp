@@ -4,6 +4,7 @@
 #include <new>
 
 #include "calc/zCalcFieldScan.h"
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsResourceModule.h"
@@ -35,8 +36,8 @@ bool LoadText(const zbsResourceModule* module, std::uint16_t id, std::string* ou
 }
 
 std::uint8_t FieldKind(zfdFormDef* definition, std::uint16_t field) {
-  const std::uint8_t* record = definition->GetFieldRecord(field);
-  return record != nullptr ? record[8] : 0;
+  const zfdFieldRecordView record = definition->GetFieldView(field);
+  return record.IsPresent() ? record.GetValueType() : 0;
 }
 
 // The entry-table collector (kind 6).

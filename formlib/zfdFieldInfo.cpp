@@ -23,28 +23,28 @@ void zfdFieldInfo::Reset(std::uint16_t index) {
   m_kind = m_attribute = 0;
   m_attributes = 0;
   m_extension = m_kind3 = m_inTable = 0;
-  m_tableWord12 = m_tableFirst = m_tableLast = 0;
-  m_tableByte14 = 0;
+  m_tableRowLimit = m_tableFirst = m_tableLast = 0;
+  m_firstRowLabel = 0;
   m_tableIndex = 0;
 }
 
 zbsStatus zfdFieldInfo::FillLocked(zfdFormDef* form, std::uint16_t n) {
   Reset(n);
-  const std::uint8_t* record = form->GetFieldRecord(n);
-  if (record == nullptr) return zbs::kOk;
-  m_key.SetBytes(record);
-  m_kind = record[8];
-  m_attribute = record[9];
-  m_attributes = zfdReadLong(record + 10);
+  const zfdFieldRecordView record = form->GetFieldView(n);
+  if (!record.IsPresent()) return zbs::kOk;
+  m_key.SetBytes(record.GetKeyBytes());
+  m_kind = record.GetValueType();
+  m_attribute = record.GetDisplayKind();
+  m_attributes = record.GetOptions();
   m_extension = form->IsExtensionField(n);
   m_kind3 = m_kind == 3 ? 1 : 0;
   m_inTable = (m_attributes & zfdFieldDirectory::kInTable) != 0 ? 1 : 0;
   const std::uint16_t table = form->FindTableOfField(n);
-  if (const std::uint8_t* t = form->GetTableRecord(table)) {
-    m_tableWord12 = zfdReadWord(t + 12);
-    m_tableFirst = zfdReadWord(t + 8);
-    m_tableLast = zfdReadWord(t + 10);
-    m_tableByte14 = t[14];
+  if (const zfdTableRecordView t = form->GetTableView(table); t.IsPresent()) {
+    m_tableRowLimit = t.GetRowLimit();
+    m_tableFirst = t.GetFirstColumn();
+    m_tableLast = t.GetLastColumn();
+    m_firstRowLabel = t.GetFirstRowLabel();
     m_tableIndex = table;
   }
   return FormatFieldKey(m_key, m_label, false);

@@ -38,19 +38,19 @@ class zfdFieldInfo {
   std::uint16_t IsKind3() const { return m_kind3; }
   std::uint16_t IsInTable() const { return m_inTable; }
   // Table data, zero for a field outside any table.
-  std::uint16_t GetTableWord12() const { return m_tableWord12; }
+  std::uint16_t GetTableRowLimit() const { return m_tableRowLimit; }
   std::uint16_t GetTableFirst() const { return m_tableFirst; }
   std::uint16_t GetTableLast() const { return m_tableLast; }
-  std::uint8_t GetTableByte14() const { return m_tableByte14; }
+  std::uint8_t GetFirstRowLabel() const { return m_firstRowLabel; }
   std::uint16_t GetTableIndex() const { return m_tableIndex; }
 
   // Row labels of a table field: byte 14 of the table is the label of its
   // first row ('1', 'A', ...).
-  bool IsRowLabelNonDigit() const { return m_tableByte14 < '0' || m_tableByte14 > '9'; }
+  bool IsRowLabelNonDigit() const { return m_firstRowLabel < '0' || m_firstRowLabel > '9'; }
   // The label character of the row (1-based); 0 outside a table.
-  int RowLabelChar(int row) const { return m_tableIndex ? m_tableByte14 + row - 1 : 0; }
+  int RowLabelChar(int row) const { return m_tableIndex ? m_firstRowLabel + row - 1 : 0; }
   // The row's number counted from the label character '1'; 0 outside a table.
-  int RowNumberFromLabel(int row) const { return m_tableIndex ? m_tableByte14 + row - '1' : 0; }
+  int RowNumberFromLabel(int row) const { return m_tableIndex ? m_firstRowLabel + row - '1' : 0; }
 
  private:
   void Reset(std::uint16_t index);
@@ -66,9 +66,9 @@ class zfdFieldInfo {
   std::uint16_t m_extension = 0;
   std::uint16_t m_kind3 = 0;
   std::uint16_t m_inTable = 0;
-  std::uint16_t m_tableWord12 = 0;
+  std::uint16_t m_tableRowLimit = 0;
   std::uint16_t m_tableFirst = 0;
   std::uint16_t m_tableLast = 0;
-  std::uint8_t m_tableByte14 = 0;
+  std::uint8_t m_firstRowLabel = 0;
   std::uint16_t m_tableIndex = 0;
 };

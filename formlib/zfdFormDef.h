@@ -18,6 +18,7 @@
 #include "foundation/zbsPtrArray.h"
 #include "foundation/zbsObject.h"
 #include "foundation/zbsString.h"
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFieldDirectory.h"
 #include "formlib/zfdFormFileName.h"
 #include "formlib/zfdLibraryBlock.h"
@@ -227,9 +228,13 @@ class zfdFormDef : public zfdFormDefBase {
   std::uint16_t FindTableOfKey(const zbsId8& key) const { return m_tables.FindByKey(key); }
   std::uint16_t FindTable(const zbsId8& tableKey) const { return m_tables.FindByKey(tableKey); }
   const std::uint8_t* GetTableRecord(std::uint16_t n) const { return m_tables.GetRecord(n); }
-  // Word 12 / byte 14 of the table that holds field n; 0 when none.
-  std::uint16_t GetTableWord12(std::uint16_t n) const;
-  std::uint8_t GetTableByte14(std::uint16_t n) const;
+  // Typed views of the same records (absent where the pointer is null).
+  zfdFieldRecordView GetFieldView(std::uint16_t n) const { return zfdFieldRecordView(m_fields.GetRecord(n)); }
+  zfdTableRecordView GetTableView(std::uint16_t n) const { return zfdTableRecordView(m_tables.GetRecord(n)); }
+  // The row limit / first row label of the table that holds field n; 0 when
+  // none.
+  std::uint16_t GetRowLimitOfField(std::uint16_t n) const;
+  std::uint8_t GetFirstRowLabelOfField(std::uint16_t n) const;
   // The record of the first table whose key equals the eight bytes; null when
   // none.
   const std::uint8_t* FindTableByKey(const char* key) const;

@@ -21,14 +21,12 @@ zbsStatus zfdFormDef::Unlock() {
   return status != zbs::kOk ? status : tables;
 }
 
-std::uint16_t zfdFormDef::GetTableWord12(std::uint16_t n) const {
-  const std::uint8_t* table = m_tables.GetRecord(m_tables.FindTableOfField(n));
-  return table ? zfdReadWord(table + 12) : 0;
+std::uint16_t zfdFormDef::GetRowLimitOfField(std::uint16_t n) const {
+  return GetTableView(m_tables.FindTableOfField(n)).GetRowLimit();
 }
 
-std::uint8_t zfdFormDef::GetTableByte14(std::uint16_t n) const {
-  const std::uint8_t* table = m_tables.GetRecord(m_tables.FindTableOfField(n));
-  return table ? table[14] : 0;
+std::uint8_t zfdFormDef::GetFirstRowLabelOfField(std::uint16_t n) const {
+  return GetTableView(m_tables.FindTableOfField(n)).GetFirstRowLabel();
 }
 
 const std::uint8_t* zfdFormDef::FindTableByKey(const char* key) const {

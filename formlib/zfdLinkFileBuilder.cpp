@@ -140,7 +140,7 @@ zbsStatus zfdLinkFileBuilder::Build() {
       for (std::uint16_t f = 1; f <= block.GetLinkCount() && status == zbs::kOk; ++f) {
         zfdFieldLinkRecord link;
         if (block.GetLink(f, &link, nullptr) != zbs::kOk || link.GetFormIndex() != r) continue;
-        status = found->second.AddLink({link.GetField(), item, f, link.GetFlag(), source->GetTableWord12(f)});
+        status = found->second.AddLink({link.GetField(), item, f, link.GetFlag(), source->GetRowLimitOfField(f)});
       }
     }
     (void)source->Unlock();

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdValueCell.h"
 #include "formviews/status.h"
@@ -74,8 +75,8 @@ zwePageViewSettings zafFormPane::PaneViewSettings() {
 std::uint16_t zafFormPane::FieldToSelect(ztfForm* form, std::uint16_t field, std::uint16_t row) {
   zfdFormDef* definition = form->GetDefinition();
   if (!definition || field == 0 || definition->Lock() != 0) return field;
-  const std::uint8_t* record = definition->GetFieldRecord(field);
-  const std::uint8_t kind = record ? record[8] : 0;
+  const zfdFieldRecordView record = definition->GetFieldView(field);
+  const std::uint8_t kind = record.IsPresent() ? record.GetValueType() : 0;
   (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
   if (kind != 1 || form->IsLocked()) return field;
   zbsStatus status = 0;

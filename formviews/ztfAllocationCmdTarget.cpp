@@ -5,6 +5,7 @@
 
 #include "formlib/status.h"
 #include "formlib/zfdBlockItem.h"
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
 #include "formviews/ztfDocument.h"
@@ -52,14 +53,19 @@ class LinkItem : public zfdBlockItem {
   zbsId8 m_name;
 };
 
-// The 14-byte record of the field under the definition's lock; false when
-// the field has none.
-bool ReadFieldRecord(ztfForm* form, std::uint16_t field, std::uint8_t out[14]) {
+// The value type and options of the field's record, read under the
+// definition's lock; false when the field has none.
+struct FieldFacts {
+  std::uint8_t type = 0;
+  std::uint32_t options = 0;
+};
+bool ReadFieldRecord(ztfForm* form, std::uint16_t field, FieldFacts* out) {
   if (!form || !form->GetDefinition() || form->LockDefinition() != 0) return false;
-  const std::uint8_t* record = form->GetDefinition()->GetFieldRecord(field);
-  if (record) std::copy(record, record + 14, out);
+  const zfdFieldRecordView record = form->GetDefinition()->GetFieldView(field);
+  out->type = record.GetValueType();
+  out->options = record.GetOptions();
   (void)form->UnlockDefinition();  // the lock above succeeded
-  return record != nullptr;
+  return record.IsPresent();
 }
 
 ztfFormBase* FindFormNamed(ztfFormSetBase* set, const zbsId8& name) {
@@ -131,13 +137,13 @@ zbsStatus ztfAllocationCmdTarget::GetActivePosition(ztfForm** form, std::uint16_
 }
 
 bool ztfAllocationCmdTarget::IsAllocatableField(ztfForm* form, std::uint16_t field) {
-  std::uint8_t record[14] = {};
-  return ReadFieldRecord(form, field, record) && (zfdReadLong(record + 10) & kZtfAllocatableField) != 0;
+  FieldFacts record;
+  return ReadFieldRecord(form, field, &record) && (record.options & kZtfAllocatableField) != 0;
 }
 
 bool ztfAllocationCmdTarget::IsAmountField(ztfForm* form, std::uint16_t field) {
-  std::uint8_t record[14] = {};
-  return ReadFieldRecord(form, field, record) && IsAmountType(record[8]);
+  FieldFacts record;
+  return ReadFieldRecord(form, field, &record) && IsAmountType(record.type);
 }
 
 zfdFormDef* ztfAllocationCmdTarget::ReferencedDefinition(ztfForm* form, std::uint16_t field, zbsId8* name) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfAllocationCmdTarget.h"
 #include "formviews/zweFormEditor.h"
@@ -225,7 +226,8 @@ zbsStatus zweDisplayEditorBase::ReadFieldState(std::uint16_t* fieldFlags, std::u
     *cellFlags = entry->GetValue().GetFlags();
   }
   if (zfdFormDef* definition = form->GetDefinition())
-    if (const std::uint8_t* record = definition->GetFieldRecord(m_field)) *definitionValue = zfdReadLong(record + 10);
+    if (const zfdFieldRecordView record = definition->GetFieldView(m_field); record.IsPresent())
+      *definitionValue = record.GetOptions();
   (void)form->Unlock();  // the lock above succeeded
   return zbs::kOk;
 }

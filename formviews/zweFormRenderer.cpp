@@ -4,7 +4,9 @@
 #include <new>
 
 #include "formlib/status.h"
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
+#include "formlib/zfdValueCell.h"
 #include "foundation/alloc.h"
 #include "printing/device/status.h"
 #include "platform/afx/afxWinApp.h"
@@ -245,26 +247,26 @@ zbsStatus zweFormRenderer::RedrawField(std::uint16_t field, std::uint16_t row, H
   DCScope scope(this, dc);
   zbsStatus status = definition->Lock(0);
   if (status != 0) return status;
-  const std::uint8_t* record = definition->GetFieldRecord(field);
+  const zfdFieldRecordView record = definition->GetFieldView(field);
   std::int32_t x = 0, y = 0, w = 0, h = 0;
-  if (!record) {
+  if (!record.IsPresent()) {
     status = zfd::kFieldNotFound;
-  } else if (record[0] == 3) {
-    // One part of a run of adjacent kind-3 fields: the whole run.
+  } else if (record.GetValueType() == zfd::kTypeCheck) {
+    // One check box of a run of adjacent check boxes: the whole run.
     std::uint16_t first = field, last = field;
     while (first > 1) {
-      const std::uint8_t* before = definition->GetFieldRecord(static_cast<std::uint16_t>(first - 1));
-      if (!before) {
+      const zfdFieldRecordView before = definition->GetFieldView(static_cast<std::uint16_t>(first - 1));
+      if (!before.IsPresent()) {
         status = zfd::kFieldNotFound;
         break;
       }
-      if (before[0] != 3) break;
+      if (before.GetValueType() != zfd::kTypeCheck) break;
       --first;
     }
     for (;;) {
       if (status != 0) break;
-      const std::uint8_t* after = definition->GetFieldRecord(static_cast<std::uint16_t>(last + 1));
-      if (!after || after[0] != 3) break;
+      const zfdFieldRecordView after = definition->GetFieldView(static_cast<std::uint16_t>(last + 1));
+      if (after.GetValueType() != zfd::kTypeCheck) break;
       ++last;
     }
     std::int32_t l = 0, t = 0, r = 0, b = 0;

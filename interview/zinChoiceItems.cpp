@@ -7,6 +7,7 @@
 #include "calc/zCalcRuleReferences.h"
 #include "calc/zCalcScriptValue.h"
 #include "formlib/zfdCodeTerm.h"
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdItemDefinitionRecord.h"
 #include "formlib/zfdRecordTable.h"
@@ -27,9 +28,6 @@
 
 namespace {
 
-// The value type byte of a field record.
-constexpr int kFieldTypeOffset = 8;
-
 // The definition locked for reading its field records.
 class DefinitionLock {
  public:
@@ -49,8 +47,8 @@ class DefinitionLock {
 
 // The type of the field's record; 0 when there is no such field.
 std::uint8_t FieldType(const zfdFormDef& definition, std::uint16_t field) {
-  const std::uint8_t* record = field != 0 ? definition.GetFieldRecord(field) : nullptr;
-  return record != nullptr ? record[kFieldTypeOffset] : 0;
+  const zfdFieldRecordView record = definition.GetFieldView(field);
+  return record.GetValueType();
 }
 
 zbsStatus Append(zinTextList* list, const zbsString& text) {

@@ -4,6 +4,7 @@
 #include "calc/zCalcEvalContext.h"
 #include "calc/zCalcFrames.h"
 #include "calc/zCalcRuleReferences.h"
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdCodeTerm.h"
 #include "formlib/zfdItemDefinitionRecord.h"
@@ -176,10 +177,10 @@ void zinItem1425::ReadLimits(zbsStatus* status) {
   }
   if ((*status = definition->Lock()) != 0) return;
   const std::uint16_t table = definition->FindTableOfKey(m_key);
-  const std::uint8_t* shape = table != 0 ? definition->GetTableRecord(table) : nullptr;
-  const std::uint16_t rows = shape != nullptr ? zfdReadWord(shape + 12) : 0;
+  const zfdTableRecordView shape = definition->GetTableView(table);
+  const std::uint16_t rows = shape.IsPresent() ? shape.GetRowLimit() : 0;
   *status = definition->Unlock();
-  if (*status == 0 && shape == nullptr) *status = zfd::kFieldNotFound;
+  if (*status == 0 && !shape.IsPresent()) *status = zfd::kFieldNotFound;
   if (*status == 0) m_rowLimit = rows == kOpenEnded ? 0 : rows;
 }
 

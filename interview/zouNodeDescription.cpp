@@ -5,6 +5,7 @@
 #include "calc/zCalcReview.h"
 #include "formlib/status.h"
 #include "formlib/zfdBlockItem.h"
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFieldDirectory.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
@@ -86,14 +87,14 @@ struct FieldRecord {
 };
 bool ReadField(zfdFormDef* definition, std::uint16_t field, FieldRecord* out) {
   if (definition == nullptr || definition->Lock() != 0) return false;
-  const std::uint8_t* record = field != 0 ? definition->GetFieldRecord(field) : nullptr;
-  if (record != nullptr) {
-    out->type = record[8];
-    out->kind = record[9];
-    out->attributes = zfdReadLong(record + 10);
+  const zfdFieldRecordView record = field != 0 ? definition->GetFieldView(field) : zfdFieldRecordView();
+  if (record.IsPresent()) {
+    out->type = record.GetValueType();
+    out->kind = record.GetDisplayKind();
+    out->attributes = record.GetOptions();
   }
   (void)definition->Unlock();  // a lookup: nothing to report
-  return record != nullptr;
+  return record.IsPresent();
 }
 
 // The width in characters of a field's entries: the length its limits

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdLayoutBlock9125.h"
 #include "formlib/zfdLayoutElements.h"
@@ -243,8 +244,8 @@ zbsStatus zflFormPagePrinter::AreaHasContent(std::uint16_t index, bool* content)
   status = places.Open();
   if (status == 0) status = tables.Open();
   for (std::uint16_t field = 1; status == 0 && !*content && field <= definition->GetFieldCount(); ++field) {
-    const std::uint8_t* record = definition->GetFieldRecord(field);
-    if (record == nullptr || record[9] == 23) continue;
+    const zfdFieldRecordView record = definition->GetFieldView(field);
+    if (!record.IsPresent() || record.GetDisplayKind() == 23) continue;
     const std::uint16_t table = definition->FindTableOfField(field);
     std::int32_t section = -1;
     if (table == 0) {
@@ -255,16 +256,16 @@ zbsStatus zflFormPagePrinter::AreaHasContent(std::uint16_t index, bool* content)
       for (std::uint16_t i = 0; i < tables.GetRecordCount(); ++i) {
         zfdSortedEntry2008 place(GetCoordWidth());
         tables.BindElement(i, place);
-        const std::uint8_t* own = place.IsBound() ? definition->GetFieldRecord(place.GetField()) : nullptr;
+        const zfdFieldRecordView own = place.IsBound() ? definition->GetFieldView(place.GetField()) : zfdFieldRecordView();
         zbsId8 key;
-        if (own != nullptr) key.SetBytes(own);
-        if (own != nullptr && definition->FindTableOfKey(key) == table) section = place.GetSection();
+        if (own.IsPresent()) key.SetBytes(own.GetKeyBytes());
+        if (own.IsPresent() && definition->FindTableOfKey(key) == table) section = place.GetSection();
       }
     }
     if (section != index) continue;
     std::uint16_t first = 0, last = 0;
     if (table != 0) {
-      if (record[9] == 1 || record[9] == 2) continue;  // kinds 1 and 2 count only outside tables
+      if (record.IsHiddenColumnKind()) continue;  // kinds 1 and 2 count only outside tables
       zbsStatus rowStatus = 0;
       first = 1;
       last = form->GetRowCount(&rowStatus, table, 0);
@@ -300,10 +301,10 @@ zbsStatus zflFormPagePrinter::GetTableGeometry(std::uint16_t table, TableGeometr
   zfdSortedEntry2008 place(GetCoordWidth());
   for (std::uint16_t i = 0; status == 0 && i < tables.GetRecordCount() && !found; ++i) {
     tables.BindElement(i, place);
-    const std::uint8_t* own = place.IsBound() ? definition->GetFieldRecord(place.GetField()) : nullptr;
+    const zfdFieldRecordView own = place.IsBound() ? definition->GetFieldView(place.GetField()) : zfdFieldRecordView();
     zbsId8 key;
-    if (own != nullptr) key.SetBytes(own);
-    found = own != nullptr && definition->FindTableOfKey(key) == table;
+    if (own.IsPresent()) key.SetBytes(own.GetKeyBytes());
+    found = own.IsPresent() && definition->FindTableOfKey(key) == table;
   }
   if (status == 0 && !found) status = zfl::kNoTableEntry;
   if (status == 0) {
@@ -367,9 +368,9 @@ zbsStatus zflFormPagePrinter::DrawStatementRows(const TableGeometry& g, std::uin
   if (form == nullptr || definition == nullptr) return zbs::kNotFound;
   zbsStatus status = definition->Lock(0);
   if (status != 0) return status;
-  const std::uint8_t* record = definition->GetTableRecord(table);
-  std::uint16_t firstColumn = record != nullptr ? zfdReadWord(record + 8) : 1;
-  std::uint16_t lastColumn = record != nullptr ? zfdReadWord(record + 10) : 0;
+  const zfdTableRecordView record = definition->GetTableView(table);
+  std::uint16_t firstColumn = record.IsPresent() ? record.GetFirstColumn() : 1;
+  std::uint16_t lastColumn = record.GetLastColumn();
   zbsStatus rowStatus = 0;
   const std::uint16_t rowCount = form->GetRowCount(&rowStatus, table, 0);
   zfdLayoutBlock9105 places(definition, zfdLayoutNumber(GetLayoutNumber()));
@@ -380,12 +381,12 @@ zbsStatus zflFormPagePrinter::DrawStatementRows(const TableGeometry& g, std::uin
   const std::int32_t rowDevice = LineToDevice(g.rowHeight);
   std::int32_t totalsLeft = -1;
   for (std::uint16_t column = firstColumn; status == 0 && column <= lastColumn && column != 0; ++column) {
-    const std::uint8_t* columnRecord = definition->GetFieldRecord(column);
-    if (columnRecord == nullptr || columnRecord[9] == 1 || columnRecord[9] == 2) continue;
+    const zfdFieldRecordView columnRecord = definition->GetFieldView(column);
+    if (!columnRecord.IsPresent() || columnRecord.IsHiddenColumnKind()) continue;
     zfdSortedEntry place(GetCoordWidth());
     places.GetElement(column, place);
     if (!place.IsBound()) continue;
-    const bool totals = (zfdReadLong(columnRecord + 10) & 0x800) != 0;
+    const bool totals = columnRecord.HasStatementTotal();
     const std::int32_t left = deviceLeft + place.GetLeft() * dpiX / rx;
     const std::int32_t right = deviceLeft + place.GetRight() * dpiX / rx;
     for (std::int32_t i = 0; i < rows && status == 0; ++i) {
@@ -408,7 +409,7 @@ zbsStatus zflFormPagePrinter::DrawStatementRows(const TableGeometry& g, std::uin
           const std::uint8_t type = entry->GetValue().GetType();
           number = type == zfd::kTypeInteger || type == zfd::kTypeMoney || type == zfd::kTypeWhole ||
                    type == zfd::kTypeSmallInt;
-        } else if ((zfdReadLong(columnRecord + 10) & 0x8000) != 0) {
+        } else if (columnRecord.ShowsZero()) {
           (void)text.SetText("0");  // a short text on failure
           number = true;
         }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdKeyedTextBlock.h"
 #include "formlib/zfdLayoutBlock9125.h"
@@ -23,10 +24,10 @@ namespace {
 // The table (number in the directory) whose own field a table place shows;
 // 0 when none. The definition is locked by the caller.
 std::uint16_t TableOfPlace(zfdFormDef* definition, const zfdSortedEntry2008& place) {
-  const std::uint8_t* record = definition->GetFieldRecord(place.GetField());
-  if (record == nullptr) return 0;
+  const zfdFieldRecordView record = definition->GetFieldView(place.GetField());
+  if (!record.IsPresent()) return 0;
   zbsId8 key;
-  key.SetBytes(record);
+  key.SetBytes(record.GetKeyBytes());
   return definition->FindTableOfKey(key);
 }
 

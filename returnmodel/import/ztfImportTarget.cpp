@@ -208,7 +208,7 @@ std::uint16_t ztfImportTarget::GetTableRows(zbsStatus* status, const zbsId8& for
     return 0;
   }
   const std::uint16_t field = definition->FindFieldIndex(fieldKey);
-  const std::uint16_t rows = field != 0 ? definition->GetTableWord12(field) : 0;
+  const std::uint16_t rows = field != 0 ? definition->GetRowLimitOfField(field) : 0;
   const zbsStatus unlocked = definition->Unlock();
   if (field == 0) {
     *status = zfd::kFieldNotFound;

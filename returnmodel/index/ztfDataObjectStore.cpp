@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdLinkFileBuilder.h"
@@ -609,13 +610,13 @@ std::uint16_t ztfDataObjectStore::MapToChoiceField(zfdFormDef* definition, const
   if (definition == nullptr || definition->Lock(0) != 0) return 0;
   std::uint16_t result = 0;
   const std::uint16_t field = definition->FindFieldIndex(key);
-  const std::uint8_t* record = field != 0 ? definition->GetFieldRecord(field) : nullptr;
-  if (record != nullptr && record[8] == kTypeSubordinate) {
+  const zfdFieldRecordView record = field != 0 ? definition->GetFieldView(field) : zfdFieldRecordView();
+  if (record.IsPresent() && record.GetValueType() == kTypeSubordinate) {
     std::uint16_t kind = 0, index = 0;
     if (definition->FindPrecedingChoiceField(field, &kind, &index) == 0 && index != 0) {
-      const std::uint8_t* choice = definition->GetFieldRecord(index);
-      if (choice != nullptr) {
-        mapped->SetBytes(choice);
+      const zfdFieldRecordView choice = definition->GetFieldView(index);
+      if (choice.IsPresent()) {
+        mapped->SetBytes(choice.GetKeyBytes());
         result = 1;
       }
     }
@@ -653,8 +654,8 @@ zbsStatus ztfDataObjectStore::MapToLinkedForm(ztfIndexContainer* container, zfdF
   if (status == 0 && set != nullptr && !form.GetKey().IsBlank()) {
     *linked = set->Find(form.GetKey());
     if (*linked != nullptr && targetField != 0 && (*linked)->Lock(0) == 0) {
-      const std::uint8_t* record = (*linked)->GetFieldRecord(targetField);
-      if (record != nullptr) linkedKey->SetBytes(record);
+      const zfdFieldRecordView record = (*linked)->GetFieldView(targetField);
+      if (record.IsPresent()) linkedKey->SetBytes(record.GetKeyBytes());
       (void)(*linked)->Unlock();  // the lock taken above is held, so its release succeeds
     }
   }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "formlib/zfdBlockItem.h"
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdKeyedRecordBlock.h"
@@ -132,18 +133,18 @@ zbsStatus ztfFieldBinding::Bind(ztfFieldLocator* locator, std::uint16_t field, s
   if (definition == nullptr) return st != zbs::kOk ? st : ztf::kNotScrolled;
   if ((st = definition->Lock()) != zbs::kOk) return st;
   std::uint8_t type = 0, subkind = 0;
-  const std::uint8_t* record = definition->GetFieldRecord(field);
-  if (record != nullptr) {
-    type = record[8];
-    subkind = record[9];
-    const std::uint32_t attributes = zfdReadLong(record + 10);
+  const zfdFieldRecordView record = definition->GetFieldView(field);
+  if (record.IsPresent()) {
+    type = record.GetValueType();
+    subkind = record.GetDisplayKind();
+    const std::uint32_t attributes = record.GetOptions();
     m_entryField = (attributes & kEntryFieldAttribute) != 0 ? 1 : 0;
     m_supportingForm =
         ((attributes & kSupportingFieldAttribute) != 0 || definition->GetKind() == kSupportingDetailsKind) ? 1 : 0;
     m_formDefFlags = definition->GetFlags();
   }
   (void)definition->Unlock();  // the lock above succeeded
-  if (record == nullptr) return zfd::kFieldNotFound;
+  if (!record.IsPresent()) return zfd::kFieldNotFound;
 
   zbsId8 linked;
   st = LinkedFormOf(definition, field, &linked);

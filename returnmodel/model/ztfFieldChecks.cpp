@@ -2,6 +2,7 @@
 // stores, and the entry's text.
 #include "formlib/datetext.h"
 #include "formlib/zfdBlockItem.h"
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdRecordTable.h"
 #include "formlib/zfdTableBlock.h"
@@ -73,11 +74,11 @@ void ztfField::CheckAllowedValues(zbsStatus* status, ztfForm* form) const {
     *status = st;
     return;
   }
-  const std::uint8_t* record = definition->GetFieldRecord(m_field);
-  const std::uint8_t type = record != nullptr ? record[8] : 0;
-  const std::uint32_t attributes = record != nullptr ? zfdReadLong(record + 10) : 0;
+  const zfdFieldRecordView record = definition->GetFieldView(m_field);
+  const std::uint8_t type = record.IsPresent() ? record.GetValueType() : 0;
+  const std::uint32_t attributes = record.IsPresent() ? record.GetOptions() : 0;
   (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
-  if (record == nullptr) {
+  if (!record.IsPresent()) {
     *status = zfd::kFieldNotFound;
     return;
   }

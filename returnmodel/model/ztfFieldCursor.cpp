@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formlib/zfdBlockItem.h"
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
 #include "returnmodel/base/status.h"
 #include "returnmodel/model/ztfField.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr std::uint32_t kTableAttribute = 0x40;
 constexpr std::uint16_t kOpenEndedRows = 0xFFF0;
 
 }  // namespace
@@ -65,10 +65,10 @@ zbsStatus ztfFieldCursor::GetListRows(std::uint16_t table, std::uint16_t* rows) 
   zfdFormDef* definition = m_form->GetDefinition();
   zbsStatus st = definition->Lock();
   if (st != 0) return st;
-  const std::uint8_t* record = definition->GetTableRecord(table);
-  const std::uint16_t word = record != nullptr ? zfdReadWord(record + 12) : 0;
+  const zfdTableRecordView record = definition->GetTableView(table);
+  const std::uint16_t word = record.IsPresent() ? record.GetRowLimit() : 0;
   (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
-  if (record == nullptr) return zfd::kFieldNotFound;
+  if (!record.IsPresent()) return zfd::kFieldNotFound;
   if (word != kOpenEndedRows) {
     *rows = word;
     return 0;
@@ -175,17 +175,17 @@ zbsStatus ztfFieldCursor::Describe(ztfCursorPlace* place) {
   zfdFormDef* definition = m_form->GetDefinition();
   const zbsStatus st = definition->Lock();
   if (st != 0) return st;
-  if (const std::uint8_t* record = definition->GetFieldRecord(place->field)) {
-    const std::uint8_t type = record[8];
-    if ((zfdReadLong(record + 10) & kTableAttribute) != 0) place->table = definition->FindTableOfField(place->field);
+  if (const zfdFieldRecordView record = definition->GetFieldView(place->field); record.IsPresent()) {
+    const std::uint8_t type = record.GetValueType();
+    if (record.IsInTable()) place->table = definition->FindTableOfField(place->field);
     if (type == zfd::kTypeSmallInt || type == zfd::kTypeSmallInt2) {
       place->head = place->field;
     } else if (type == zfd::kTypeCheck) {
       // The head of a group of check marks is the field before its marks.
       for (std::uint16_t f = static_cast<std::uint16_t>(place->field - 1); f >= 1; --f) {
-        const std::uint8_t* before = definition->GetFieldRecord(f);
-        if (before == nullptr) break;
-        if (before[8] != zfd::kTypeCheck) {
+        const zfdFieldRecordView before = definition->GetFieldView(f);
+        if (!before.IsPresent()) break;
+        if (before.GetValueType() != zfd::kTypeCheck) {
           place->head = f;
           break;
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formlib/zfdBlockItem.h"
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
 #include "foundation/alloc.h"
 #include "returnmodel/model/ztfField.h"
@@ -13,18 +14,17 @@
 
 namespace {
 
-constexpr std::uint32_t kTableCellAttribute = 0x40;
 constexpr std::uint8_t kTypeLink23 = 23;
 
 // Kind and group head of a field from its definition entry; the definition
 // is locked by the caller.
 ZBS_NODISCARD zbsStatus DescribeField(zfdFormDef* definition, std::uint16_t field, ztfFieldDescription* d) {
-  const std::uint8_t* record = definition->GetFieldRecord(field);
-  if (record == nullptr) return zfd::kFieldNotFound;
-  const std::uint8_t type = record[8];
+  const zfdFieldRecordView record = definition->GetFieldView(field);
+  if (!record.IsPresent()) return zfd::kFieldNotFound;
+  const std::uint8_t type = record.GetValueType();
   d->table = 0;
   d->first = 0;
-  if ((zfdReadLong(record + 10) & kTableCellAttribute) != 0) {
+  if (record.IsInTable()) {
     d->kind = 0;
     d->table = definition->FindTableOfField(field);
   } else if (type == zfd::kTypeFormRef) {
@@ -34,9 +34,9 @@ ZBS_NODISCARD zbsStatus DescribeField(zfdFormDef* definition, std::uint16_t fiel
   } else if (type == zfd::kTypeCheck) {
     d->kind = 4;
     for (std::uint16_t f = static_cast<std::uint16_t>(field - 1); f >= 1; --f) {
-      const std::uint8_t* before = definition->GetFieldRecord(f);
-      if (before == nullptr) break;
-      if (before[8] != zfd::kTypeCheck) {
+      const zfdFieldRecordView before = definition->GetFieldView(f);
+      if (!before.IsPresent()) break;
+      if (before.GetValueType() != zfd::kTypeCheck) {
         d->first = f;
         break;
       }

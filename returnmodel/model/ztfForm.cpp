@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formlib/zfdBlockItem.h"
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
 #include "formlib/zfdValueCell.h"
@@ -205,8 +206,8 @@ void ztfFormBase::GetFieldKey(std::uint16_t field, zbsId8* key) {
   key->Clear();
   DefinitionLock lock(m_definition);
   if (lock.GetStatus() != 0) return;
-  const std::uint8_t* record = m_definition->GetFieldRecord(field);
-  if (record != nullptr) key->SetBytes(record);
+  const zfdFieldRecordView record = m_definition->GetFieldView(field);
+  if (record.IsPresent()) key->SetBytes(record.GetKeyBytes());
 }
 
 std::uint16_t ztfFormBase::FindFieldNumber(const zbsId8& key, zbsStatus* status) {
@@ -224,12 +225,12 @@ std::uint8_t ztfFormBase::GetFieldType(zbsStatus* status, std::uint16_t field) {
     *status = lock.GetStatus();
     return 0;
   }
-  const std::uint8_t* record = m_definition->GetFieldRecord(field);
-  if (record == nullptr) {
+  const zfdFieldRecordView record = m_definition->GetFieldView(field);
+  if (!record.IsPresent()) {
     *status = zfd::kFieldNotFound;
     return 0;
   }
-  return record[8];
+  return record.GetValueType();
 }
 
 // --- children ------------------------------------------------------------------
@@ -446,8 +447,8 @@ zbsStatus ztfFormBase::NextRowCopy(std::uint16_t* copy, bool* found) {
   {
     DefinitionLock lock(target->GetDefinition());
     if (lock.GetStatus() != 0) return lock.GetStatus();
-    const std::uint8_t* record = target->GetDefinition()->GetTableRecord(table);
-    rows = record != nullptr ? zfdReadWord(record + 12) : 0;
+    const zfdTableRecordView record = target->GetDefinition()->GetTableView(table);
+    rows = record.IsPresent() ? record.GetRowLimit() : 0;
   }
   for (std::uint16_t n = 1; n != 0 && n <= rows; ++n) {
     const ztfFormBase* existing =
@@ -646,10 +647,10 @@ zbsStatus ztfFormBase::FindPreviousMarkedField(std::uint16_t field, std::uint16_
   DefinitionLock lock(m_definition);
   if (lock.GetStatus() != 0) return lock.GetStatus();
   for (std::uint16_t n = field;; --n) {
-    const std::uint8_t* record = m_definition->GetFieldRecord(n);
-    if (record == nullptr) return zfd::kFieldNotFound;
-    if (record[8] == zfd::kTypeSmallInt || record[8] == zfd::kTypeSmallInt2) {
-      if (type != nullptr) *type = record[8];
+    const zfdFieldRecordView record = m_definition->GetFieldView(n);
+    if (!record.IsPresent()) return zfd::kFieldNotFound;
+    if (record.GetValueType() == zfd::kTypeSmallInt || record.GetValueType() == zfd::kTypeSmallInt2) {
+      if (type != nullptr) *type = record.GetValueType();
       if (head != nullptr) *head = n;
       return 0;
     }
@@ -664,14 +665,14 @@ bool ztfFormBase::CanAddSupportingDetails(std::uint16_t field, std::uint16_t row
       *status = lock.GetStatus();
       return false;
     }
-    const std::uint8_t* record = m_definition->GetFieldRecord(field);
-    if (record == nullptr) {
+    const zfdFieldRecordView record = m_definition->GetFieldView(field);
+    if (!record.IsPresent()) {
       *status = zfd::kFieldNotFound;
       return false;
     }
-    const std::uint8_t type = record[8];
+    const std::uint8_t type = record.GetValueType();
     if (type != zfd::kTypeInteger && type != zfd::kTypeMoney && type != zfd::kTypeWhole) return false;
-    if ((zfdReadLong(record + 10) & 0x80) == 0) return false;
+    if (!record.HasOption(zfdFieldOption::kEntryField)) return false;
   }
   // A field of fixed choices (the filing status) holds a choice, not an
   // amount that a list could add up to.
@@ -940,10 +941,10 @@ bool ztfForm::RowHoldsValue(std::uint16_t table, std::uint16_t row) {
   zfdFormDef* definition = GetDefinition();
   DefinitionLock lock(definition);
   if (lock.GetStatus() != 0) return false;
-  const std::uint8_t* record = definition->GetTableRecord(table);
-  if (record == nullptr) return false;
-  const std::uint16_t first = zfdReadWord(record + 8);
-  const std::uint16_t last = zfdReadWord(record + 10);
+  const zfdTableRecordView record = definition->GetTableView(table);
+  if (!record.IsPresent()) return false;
+  const std::uint16_t first = record.GetFirstColumn();
+  const std::uint16_t last = record.GetLastColumn();
   // Values that cannot be locked cannot be read: the row shows none.
   if (Lock() != 0) return false;
   bool held = false;

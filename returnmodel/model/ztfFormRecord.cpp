@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdValueCell.h"
 #include "foundation/zbsStream.h"
@@ -253,10 +254,10 @@ zbsStatus ztfForm::WriteFormRecord(zbsStream* stream, std::uint16_t type) {
       const ztfField* entry = m_values->GetAt(i);
       if (entry == nullptr || entry->GetFieldNumber() == 0) continue;
       if (!HoldsValueOrFlags(entry) && !HasFieldObject(entry->GetFieldNumber(), entry->GetRow())) continue;
-      const std::uint8_t* record = GetDefinition()->GetFieldRecord(entry->GetFieldNumber());
-      if (record == nullptr) return zfd::kFieldNotFound;
+      const zfdFieldRecordView record = GetDefinition()->GetFieldView(entry->GetFieldNumber());
+      if (!record.IsPresent()) return zfd::kFieldNotFound;
       zbsId8 key;
-      key.SetBytes(record);
+      key.SetBytes(record.GetKeyBytes());
       if (haveLast && key == last) continue;
       if ((st = names.Add(key, entry->GetFieldNumber())) != 0) return st;
       last = key;
@@ -292,9 +293,9 @@ zbsStatus ztfForm::WriteFormRecord(zbsStream* stream, std::uint16_t type) {
     {
       DefinitionLock definitionLock(this);
       if ((st = definitionLock.GetStatus()) != 0) return st;
-      const std::uint8_t* record = GetDefinition()->GetFieldRecord(object->GetFieldNumber());
-      if (record == nullptr) return zfd::kFieldNotFound;
-      key.SetBytes(record);
+      const zfdFieldRecordView record = GetDefinition()->GetFieldView(object->GetFieldNumber());
+      if (!record.IsPresent()) return zfd::kFieldNotFound;
+      key.SetBytes(record.GetKeyBytes());
     }
     fieldTable.RecordCurrent(&st, stream);
     if (st == 0) st = WriteObjectEntryHead(stream, ztfObjectEntry::kField, object);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "formlib/zfdBlockItem.h"
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
@@ -416,8 +417,8 @@ void ztfFieldReference::Reset() {
 zbsStatus ztfFieldReference::CheckRow(zfdFormDef* definition, std::uint16_t field, std::uint16_t row) {
   const zbsStatus st = definition->Lock();
   if (st != 0) return st;
-  const std::uint8_t* table = definition->GetTableRecord(definition->FindTableOfField(field));
-  const std::uint16_t rows = table != nullptr ? zfdReadWord(table + 12) : 0;
+  const zfdTableRecordView table = definition->GetTableView(definition->FindTableOfField(field));
+  const std::uint16_t rows = table.IsPresent() ? table.GetRowLimit() : 0;
   (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
   const bool fits = rows != 0 ? row >= 1 && row <= rows : row == 0;
   return fits ? 0 : ztf::kReferenceRefused;

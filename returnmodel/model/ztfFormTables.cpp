@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formlib/zfdBlockItem.h"
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
 #include "formlib/zfdValueCell.h"
@@ -155,12 +156,12 @@ bool ztfForm::NextEntryWithKey(zbsStatus* status, zbsId8* key, std::uint16_t* ro
                                std::uint16_t* walk, zfdFormDef* definition) {
   std::uint16_t field = 0;
   if (!NextEntry(status, &field, row, entry, walk)) return false;
-  const std::uint8_t* record = definition != nullptr ? definition->GetFieldRecord(field) : nullptr;
-  if (record == nullptr) {
+  const zfdFieldRecordView record = definition != nullptr ? definition->GetFieldView(field) : zfdFieldRecordView();
+  if (!record.IsPresent()) {
     *status = zfd::kFieldNotFound;
     return false;
   }
-  key->SetBytes(record);
+  key->SetBytes(record.GetKeyBytes());
   return true;
 }
 
@@ -205,13 +206,13 @@ bool ztfForm::GetTableShape(std::uint16_t table, ztfTableShape* shape) {
   zfdFormDef* definition = GetDefinition();
   DefinitionHold hold(definition);
   if (hold.GetStatus() != 0) return false;
-  const std::uint8_t* record = definition->GetTableRecord(table);
-  if (record == nullptr) return false;
-  shape->key.SetBytes(record);
-  shape->first = zfdReadWord(record + 8);
-  shape->last = zfdReadWord(record + 10);
-  shape->maxRows = zfdReadWord(record + 12);
-  shape->labelStart = record[14];
+  const zfdTableRecordView record = definition->GetTableView(table);
+  if (!record.IsPresent()) return false;
+  shape->key.SetBytes(record.GetKeyBytes());
+  shape->first = record.GetFirstColumn();
+  shape->last = record.GetLastColumn();
+  shape->maxRows = record.GetRowLimit();
+  shape->labelStart = record.GetFirstRowLabel();
   return true;
 }
 
@@ -242,8 +243,8 @@ std::uint16_t ztfForm::GetTableRowsOfField(zbsStatus* status, std::uint16_t fiel
     *status = hold.GetStatus();
     return 0;
   }
-  const std::uint8_t* record = definition->GetTableRecord(definition->FindTableOfField(field));
-  return record != nullptr ? zfdReadWord(record + 12) : 0;
+  const zfdTableRecordView record = definition->GetTableView(definition->FindTableOfField(field));
+  return record.IsPresent() ? record.GetRowLimit() : 0;
 }
 
 std::uint16_t ztfForm::GetTableRowsOfFieldKey(zbsStatus* status, const zbsId8& key) {

@@ -208,7 +208,7 @@ zbsStatus ztfFormBase::GetRowLabelOf(std::uint16_t field, std::uint16_t row, zbs
   const zbsStatus st = info.Fill(definition, field);
   if (st != 0) return st;
   if (info.GetTableIndex() == 0) return 0;
-  const std::uint8_t first = info.GetTableByte14();
+  const std::uint8_t first = info.GetFirstRowLabel();
   if (info.IsRowLabelNonDigit()) {
     text.Empty();
     return text.AppendChar(static_cast<char>(first + row - 1));
@@ -224,7 +224,7 @@ std::uint16_t ztfFormBase::RowFromLabel(zbsStatus* status, std::uint16_t field, 
     return 0;
   }
   if (info.GetTableIndex() == 0) return 0;
-  const std::uint8_t first = info.GetTableByte14();
+  const std::uint8_t first = info.GetFirstRowLabel();
   if (info.IsRowLabelNonDigit()) {
     return static_cast<std::uint16_t>(static_cast<std::uint8_t>(text.GetAt(0)) - first + 1);
   }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "formlib/zfdBlockItem.h"
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdKeyedRecordBlock.h"
 #include "formlib/zfdValueCell.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr std::uint16_t kSingleChoiceMask = 0x0800;
 constexpr std::uint16_t kCountGroupMask = 0x1FAE;
 constexpr std::uint16_t kCountHeadEntryMask = 0xE051;
-constexpr std::uint32_t kTableFieldAttribute = 0x40;
 
 // The engine's error counter; null when none is installed.
 ztfErrorCounter* ErrorCounter() {
@@ -62,13 +62,11 @@ zfdValueCell* MakeCell(std::uint8_t type, std::uint32_t payload, std::uint8_t fl
 }  // namespace
 
 bool ztfForm::ShapeOf(std::uint16_t field, FieldShape* shape) {
-  const std::uint8_t* record = GetDefinition()->GetFieldRecord(field);
-  if (record == nullptr) return false;
-  shape->type = record[8];
-  shape->display = record[9];
-  shape->table = (zfdReadLong(record + 10) & kTableFieldAttribute) != 0
-                     ? GetDefinition()->FindTableOfField(field)
-                     : 0;
+  const zfdFieldRecordView record = GetDefinition()->GetFieldView(field);
+  if (!record.IsPresent()) return false;
+  shape->type = record.GetValueType();
+  shape->display = record.GetDisplayKind();
+  shape->table = record.IsInTable() ? GetDefinition()->FindTableOfField(field) : 0;
   return true;
 }
 
@@ -144,8 +142,8 @@ zbsStatus ztfForm::StoreValueCore(std::uint16_t field, std::uint16_t row, zfdVal
   } else if (cell != nullptr && cell->GetType() != shape.type) {
     st = zbs::kBadArgument;
   } else {
-    const std::uint8_t* record = definition->GetFieldRecord(field);
-    const bool inTable = (zfdReadLong(record + 10) & kTableFieldAttribute) != 0;
+    const zfdFieldRecordView record = definition->GetFieldView(field);
+    const bool inTable = record.IsInTable();
     if (inTable ? row == 0 : row != 0) st = zbs::kBadArgument;
   }
   if (st == 0 && (st = Lock()) == 0) {

@@ -3,21 +3,12 @@
 #include <algorithm>
 
 #include "formlib/zfdBlockItem.h"
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdLayoutBlock.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfTableGeometry.h"
 
-namespace {
-
-constexpr std::uint32_t kFieldStopSize = 4;
-constexpr std::uint32_t kCellSize = 12;
-constexpr std::uint32_t kLineSize = 8;
-constexpr std::uint32_t kStopSize = 10;
-constexpr std::uint32_t kCountOffset = 14;
-
-
-}  // namespace
 
 void ztfLayoutIndex::SetTable(ztfTableGeometry* table) {
   m_table = table;
@@ -66,48 +57,33 @@ zbsStatus ztfLayoutIndex::ReadDefinition(zfdFormDef* definition, std::uint16_t l
   const std::uint8_t* header = block.GetHeader();
   std::uint16_t counts[4];
   for (int i = 0; i < 4; ++i) {
-    counts[i] = zfdReadWord(header + kCountOffset + 2 * i);
-  }
-  const std::uint32_t sizes[4] = {kFieldStopSize, kCellSize, kLineSize, kStopSize};
-  for (int i = 0; i < 4; ++i) {
-    if (std::uint32_t{counts[i]} * sizes[i] > block.GetSectionSpan(i)) st = zbs::kCorrupt;
+    counts[i] = zfdStopLayout::GetCount(header, i);
+    if (std::uint32_t{counts[i]} * zfdStopLayout::kEntrySize[i] > block.GetSectionSpan(i)) st = zbs::kCorrupt;
   }
   if (st == zbs::kOk) {
     const std::uint8_t* p = block.GetSection(0);
     m_fieldStops.resize(counts[0]);
     for (FieldStop& f : m_fieldStops) {
-      f.field = zfdReadWord(p);
-      f.stop = zfdReadWord(p + 2);
-      p += kFieldStopSize;
+      f = zfdStopLayout::ReadFieldStop(p);
+      p += zfdStopLayout::kEntrySize[0];
     }
     p = block.GetSection(1);
     m_cells.resize(counts[1]);
     for (Cell& c : m_cells) {
-      c.field = zfdReadWord(p);
-      c.shownRow = zfdReadWord(p + 2);
-      c.table = zfdReadWord(p + 4);
-      c.rowLimit = zfdReadWord(p + 6);
-      c.shownRows = p[8];
-      c.stop = zfdReadWord(p + 10);
-      p += kCellSize;
+      c = zfdStopLayout::ReadCell(p);
+      p += zfdStopLayout::kEntrySize[1];
     }
     p = block.GetSection(2);
     m_lines.resize(counts[2]);
     for (Line& l : m_lines) {
-      l.hidden = (p[5] & 0x80) != 0;
-      l.first = zfdReadWord(p + 6);
-      p += kLineSize;
+      l = zfdStopLayout::ReadLine(p);
+      p += zfdStopLayout::kEntrySize[2];
     }
     p = block.GetSection(3);
     m_stops.resize(counts[3]);
     for (Stop& s : m_stops) {
-      s.left = zfdReadWord(p);
-      s.right = zfdReadWord(p + 2);
-      s.flags = p[4];
-      s.span = static_cast<std::int8_t>(p[5]);
-      s.line = zfdReadWord(p + 6);
-      s.ref = zfdReadWord(p + 8);
-      p += kStopSize;
+      s = zfdStopLayout::ReadStop(p);
+      p += zfdStopLayout::kEntrySize[3];
     }
   }
   (void)block.Close();  // the tables are copied; nothing of the block is kept

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "formlib/zfdDefinitionRecords.h"
 #include "foundation/status.h"
 #include "foundation/zbsObject.h"
 #include "returnmodel/base/status.h"
@@ -53,26 +54,10 @@ class ztfLayoutIndex : public zbsObject {
   static constexpr std::uint8_t kStopCell = 0x04;
   static constexpr std::uint8_t kStopHidden = 0x08;
 
-  struct Stop {
-    std::uint16_t left = 0;
-    std::uint16_t right = 0;
-    std::uint8_t flags = 0;
-    std::int8_t span = 0;
-    std::uint16_t line = 0;
-    std::uint16_t ref = 0;  // cell record (field and cell stops) or item value
-  };
-  struct Cell {
-    std::uint16_t field = 0;
-    std::uint16_t shownRow = 0;
-    std::uint16_t table = 0;
-    std::uint16_t rowLimit = 0;
-    std::uint8_t shownRows = 0;
-    std::uint16_t stop = 0;
-  };
-  struct Line {
-    bool hidden = false;
-    std::uint16_t first = 0;
-  };
+  // Stop reference: the cell record of a field or cell stop, else the item value.
+  using Stop = zfdStopLayout::Stop;
+  using Cell = zfdStopLayout::Cell;
+  using Line = zfdStopLayout::Line;
 
   explicit ztfLayoutIndex(ztfTableGeometry* table = nullptr) : m_table(table) {}
 
@@ -156,10 +141,7 @@ class ztfLayoutIndex : public zbsObject {
   std::uint16_t m_layout = 0;
   bool m_positioned = false;
   bool m_showHidden = true;
-  struct FieldStop {
-    std::uint16_t field;
-    std::uint16_t stop;
-  };
+  using FieldStop = zfdStopLayout::FieldStop;
   std::vector<FieldStop> m_fieldStops;
   std::vector<Cell> m_cells;
   std::vector<Line> m_lines;

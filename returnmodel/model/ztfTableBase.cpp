@@ -7,6 +7,7 @@
 
 #include "formlib/status.h"
 #include "formlib/zfdBlockItem.h"
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdKeyedTextBlock.h"
 #include "formlib/zfdLayoutBlock9125.h"
@@ -50,8 +51,6 @@ constexpr std::uint16_t kTitleBlock = 4121;
 constexpr std::uint16_t kLabelBlock = 2101;
 constexpr std::uint16_t kSetTextBlock = 7000;
 constexpr std::uint32_t kOptionSupportingBlank = 4096;  // form-set definition option
-constexpr std::uint32_t kOptionShowZero = 0x8000;        // field option bit 15
-constexpr std::uint32_t kOptionColumnTotal = 0x200;      // field option bit 9
 constexpr std::uint8_t kKindText = 7;
 constexpr std::uint8_t kKind23 = 23;
 constexpr std::uint16_t kHasValue = 0x0001;
@@ -293,10 +292,10 @@ zbsStatus ztfTableBase::FindCellPlace(std::uint16_t field, zfdSortedEntry2015* p
 
 std::uint16_t ztfTableBase::FindTableFieldOf(std::uint16_t column) const {
   const std::uint16_t table = m_definition->FindTableOfField(column);
-  const std::uint8_t* record = table != 0 ? m_definition->GetTableRecord(table) : nullptr;
-  if (record == nullptr) return 0;
+  const zfdTableRecordView record = m_definition->GetTableView(table);
+  if (!record.IsPresent()) return 0;
   zbsId8 key;
-  key.SetBytes(record);
+  key.SetBytes(record.GetKeyBytes());
   return m_definition->FindFieldIndex(key);
 }
 
@@ -314,15 +313,15 @@ std::uint16_t ztfTableBase::GetRowCount(zbsStatus* status, std::uint16_t field) 
     return 0;
   }
   zbsId8 key;
-  const std::uint8_t* fieldRecord = m_definition->GetFieldRecord(field);
-  if (fieldRecord != nullptr) key.SetBytes(fieldRecord);
-  const std::uint16_t table = fieldRecord != nullptr ? m_definition->FindTableOfKey(key) : 0;
-  const std::uint8_t* record = table != 0 ? m_definition->GetTableRecord(table) : nullptr;
-  if (record == nullptr) {
+  const zfdFieldRecordView fieldRecord = m_definition->GetFieldView(field);
+  if (fieldRecord.IsPresent()) key.SetBytes(fieldRecord.GetKeyBytes());
+  const std::uint16_t table = fieldRecord.IsPresent() ? m_definition->FindTableOfKey(key) : 0;
+  const zfdTableRecordView record = m_definition->GetTableView(table);
+  if (!record.IsPresent()) {
     *status = ztf::kNoPlace;
     return 0;
   }
-  return zfdReadWord(record + 12);
+  return record.GetRowLimit();
 }
 
 zbsStatus ztfTableBase::GetCellSize(std::uint16_t field, std::int32_t* width, std::int32_t* height) const {
@@ -623,12 +622,12 @@ zbsStatus ztfTableBase::HitTest(std::int32_t x, std::int32_t y, std::uint16_t* f
       tablePlaces.BindElement(tables.GetAt(i), place);
       if (!place.IsBound()) continue;
       zbsId8 key;
-      const std::uint8_t* fieldRecord = m_definition->GetFieldRecord(place.GetField());
-      if (fieldRecord != nullptr) key.SetBytes(fieldRecord);
-      const std::uint16_t table = fieldRecord != nullptr ? m_definition->FindTableOfKey(key) : 0;
-      const std::uint8_t* record = table != 0 ? m_definition->GetTableRecord(table) : nullptr;
-      if (record == nullptr) continue;
-      for (std::uint16_t column = zfdReadWord(record + 8); column <= zfdReadWord(record + 10) && status != 0;
+      const zfdFieldRecordView fieldRecord = m_definition->GetFieldView(place.GetField());
+      if (fieldRecord.IsPresent()) key.SetBytes(fieldRecord.GetKeyBytes());
+      const std::uint16_t table = fieldRecord.IsPresent() ? m_definition->FindTableOfKey(key) : 0;
+      const zfdTableRecordView record = m_definition->GetTableView(table);
+      if (!record.IsPresent()) continue;
+      for (std::uint16_t column = record.GetFirstColumn(); column <= record.GetLastColumn() && status != 0;
            ++column) {
         zfdSortedEntry cellPlace(m_width);
         places.GetElement(column, cellPlace);
@@ -788,14 +787,11 @@ zfdValueCell* ztfTableBase::SumColumn(std::uint16_t field, std::uint16_t first, 
 }
 
 namespace {
-// Whether a column of the table record (fields first..last) has flag 0x800
-// and a field kind other than 1, 2 or 3: the table has a totals row.
-bool HasTotalColumn(zfdFormDef* definition, const std::uint8_t* record) {
-  for (std::uint32_t column = zfdReadWord(record + 8); column <= zfdReadWord(record + 10); ++column) {
-    const std::uint8_t* columnRecord = definition->GetFieldRecord(static_cast<std::uint16_t>(column));
-    if (columnRecord == nullptr) continue;
-    const std::uint8_t kind = columnRecord[9];
-    if ((zfdReadLong(columnRecord + 10) & 2048) != 0 && kind != 1 && kind != 2 && kind != 3) return true;
+// Whether a column of the table (fields first..last) makes a total row on the
+// statement (zfdFieldRecordView::MakesStatementTotalRow).
+bool HasTotalColumn(zfdFormDef* definition, const zfdTableRecordView& record) {
+  for (std::uint32_t column = record.GetFirstColumn(); column <= record.GetLastColumn(); ++column) {
+    if (definition->GetFieldView(static_cast<std::uint16_t>(column)).MakesStatementTotalRow()) return true;
   }
   return false;
 }
@@ -805,9 +801,9 @@ zbsStatus ztfTableBase::GetStatementCapacity(std::uint16_t table, std::uint16_t*
   *rows = 0;
   DefinitionLock lock(m_definition);
   if (lock.GetStatus() != 0) return lock.GetStatus();
-  const std::uint8_t* record = table != 0 ? m_definition->GetTableRecord(table) : nullptr;
-  if (record == nullptr) return zbs::kRange;
-  *rows = zfdReadWord(record + 12);
+  const zfdTableRecordView record = m_definition->GetTableView(table);
+  if (!record.IsPresent()) return zbs::kRange;
+  *rows = record.GetRowLimit();
   return zbs::kOk;
 }
 
@@ -815,8 +811,8 @@ zbsStatus ztfTableBase::HasTotalRow(std::uint16_t table, std::uint16_t* flag) co
   *flag = 0;
   DefinitionLock lock(m_definition);
   if (lock.GetStatus() != 0) return lock.GetStatus();
-  const std::uint8_t* record = table != 0 ? m_definition->GetTableRecord(table) : nullptr;
-  if (record == nullptr) return zbs::kRange;
+  const zfdTableRecordView record = m_definition->GetTableView(table);
+  if (!record.IsPresent()) return zbs::kRange;
   *flag = HasTotalColumn(m_definition, record) ? 1 : 0;
   return zbs::kOk;
 }
@@ -826,12 +822,12 @@ bool ztfTableBase::HasFlaggedColumn(std::uint16_t field) const {
   DefinitionLock lock(m_definition);
   if (lock.GetStatus() != 0) return false;
   zbsId8 key;
-  const std::uint8_t* fieldRecord = m_definition->GetFieldRecord(field);
-  if (fieldRecord == nullptr) return false;
-  key.SetBytes(fieldRecord);
+  const zfdFieldRecordView fieldRecord = m_definition->GetFieldView(field);
+  if (!fieldRecord.IsPresent()) return false;
+  key.SetBytes(fieldRecord.GetKeyBytes());
   const std::uint16_t table = m_definition->FindTableOfKey(key);
-  const std::uint8_t* record = table != 0 ? m_definition->GetTableRecord(table) : nullptr;
-  return record != nullptr && HasTotalColumn(m_definition, record);
+  const zfdTableRecordView record = m_definition->GetTableView(table);
+  return record.IsPresent() && HasTotalColumn(m_definition, record);
 }
 
 // ---------------------------------------------------------------------------
@@ -960,7 +956,8 @@ bool ztfTableBase::FieldText(std::uint16_t field, std::uint16_t row, const std::
   text.Empty();
   *flags = 0;
   *cellFlags = 0;
-  *valueType = record != nullptr ? record[8] : 0;
+  const zfdFieldRecordView view(record);
+  *valueType = view.GetValueType();
   bool hasCell = false;
   bool zeroPayload = false;
   if (m_form != nullptr) {
@@ -976,7 +973,6 @@ bool ztfTableBase::FieldText(std::uint16_t field, std::uint16_t row, const std::
       if ((*flags & kHasValue) != 0) (void)entry->GetValue().FormatText(text, 1, 0);
     }
   }
-  const std::uint32_t options = record != nullptr ? zfdReadLong(record + 10) : 0;
   if (GetTableKind() != 0 && m_form != nullptr) {
     ztfFormSetBase* formSet = m_form->GetFormSet();
     zfdFormDefSet* set = formSet != nullptr ? formSet->GetFormDefinition() : nullptr;
@@ -985,9 +981,9 @@ bool ztfTableBase::FieldText(std::uint16_t field, std::uint16_t row, const std::
         m_form->FindSupportingDetails(field, 0, &status) != nullptr)
       text.Empty();
     // display text: on failure it stays empty.
-    if (text.GetLength() == 0 && !hasCell && (options & kOptionShowZero) != 0) (void)text.SetText("0");
+    if (text.GetLength() == 0 && !hasCell && view.ShowsZero()) (void)text.SetText("0");
   }
-  if (record != nullptr && record[9] == kKindText && !wholeTexts && text.GetLength() != 0) {
+  if (view.GetDisplayKind() == kKindText && !wholeTexts && text.GetLength() != 0) {
     zfdOptionalValuesBlock limits(m_definition);
     if (limits.Open() == 0) {
       zfdOptionalValuesRecord limit;
@@ -1023,10 +1019,11 @@ zbsStatus ztfTableBase::DrawOneField(const zfdRect& page, const zfdSortedEntry& 
                                      std::uint16_t row, bool wholeTexts, bool kind23, bool skip,
                                      const char* fixedText, std::uint16_t fixedFlags) {
   const std::uint8_t* record = m_definition->GetFieldRecord(field);
-  if (record == nullptr) return zfd::kFieldNotFound;
-  if (!IsDrawnKind(skip, kind23, record[9])) return 0;
+  const zfdFieldRecordView view(record);
+  if (!view.IsPresent()) return zfd::kFieldNotFound;
+  if (!IsDrawnKind(skip, kind23, view.GetDisplayKind())) return 0;
   zbsString text;
-  std::uint16_t flags = 0, valueType = record[8];
+  std::uint16_t flags = 0, valueType = view.GetValueType();
   std::uint8_t cellFlags = 0;
   if (fixedText != nullptr) {
     (void)text.SetText(fixedText);  // display text: on failure it stays shorter
@@ -1037,12 +1034,12 @@ zbsStatus ztfTableBase::DrawOneField(const zfdRect& page, const zfdSortedEntry& 
   drawing.placeRowsRunDown = place.RowsRunDown();
   drawing.placeScrolls = place.IsScrollingPlace();
   drawing.value = &place.GetValueItem();
-  drawing.fieldKind = record[9];
-  drawing.secondByte = record[8];
+  drawing.fieldKind = view.GetDisplayKind();
+  drawing.secondByte = view.GetValueType();
   drawing.fieldFlags = flags;
   drawing.cellFlags = cellFlags;
   drawing.valueType = valueType;
-  drawing.options = zfdReadLong(record + 10);
+  drawing.options = view.GetOptions();
   drawing.kindCode = place.GetKind(valueType);
   drawing.text = text.GetText();
   drawing.wholeTexts = wholeTexts ? 1 : 0;
@@ -1108,14 +1105,14 @@ zbsStatus ztfTableBase::DrawTableFields(const zfdIndexedLayoutEntry& section, st
     if (!Overlaps(Moved(RectOf(place.GetX(), place.GetY(), place.GetExtentX(), place.GetExtentY()), 0, offset)))
       continue;
     const std::uint16_t tableField = place.GetField();
-    const std::uint8_t* fieldRecord = m_definition->GetFieldRecord(tableField);
+    const zfdFieldRecordView fieldRecord = m_definition->GetFieldView(tableField);
     zbsId8 key;
-    if (fieldRecord != nullptr) key.SetBytes(fieldRecord);
-    const std::uint16_t table = fieldRecord != nullptr ? m_definition->FindTableOfKey(key) : 0;
-    const std::uint8_t* record = table != 0 ? m_definition->GetTableRecord(table) : nullptr;
-    if (record == nullptr) continue;
-    const std::uint16_t firstColumn = zfdReadWord(record + 8);
-    const std::uint16_t lastColumn = zfdReadWord(record + 10);
+    if (fieldRecord.IsPresent()) key.SetBytes(fieldRecord.GetKeyBytes());
+    const std::uint16_t table = fieldRecord.IsPresent() ? m_definition->FindTableOfKey(key) : 0;
+    const zfdTableRecordView record = m_definition->GetTableView(table);
+    if (!record.IsPresent()) continue;
+    const std::uint16_t firstColumn = record.GetFirstColumn();
+    const std::uint16_t lastColumn = record.GetLastColumn();
 
     std::int32_t firstRow = place.GetFirstRow();
     std::int32_t lastRow = place.GetLastRow();
@@ -1159,9 +1156,9 @@ zbsStatus ztfTableBase::DrawTableFields(const zfdIndexedLayoutEntry& section, st
       zfdSortedEntry columnPlace(m_width);
       places.GetElement(column, columnPlace);
       if (!columnPlace.IsBound()) continue;
-      const std::uint8_t* columnRecord = m_definition->GetFieldRecord(column);
-      if (columnRecord == nullptr) continue;
-      const bool totals = (zfdReadLong(columnRecord + 10) & kOptionColumnTotal) != 0;
+      const zfdFieldRecordView columnRecord = m_definition->GetFieldView(column);
+      if (!columnRecord.IsPresent()) continue;
+      const bool totals = columnRecord.ShowsContinuedTotal();
       for (std::int32_t r = firstRow; r <= lastRow; ++r) {
         const zfdRect cell = Moved(RowCell(place, PlaceRect(columnPlace), r - firstRow), 0, offset);
         if (!Overlaps(cell) && r != continuation) continue;
@@ -1172,7 +1169,7 @@ zbsStatus ztfTableBase::DrawTableFields(const zfdIndexedLayoutEntry& section, st
         }
         continuationTop = cell.top;
         zbsId8 columnKey;
-        columnKey.SetBytes(columnRecord);
+        columnKey.SetBytes(columnRecord.GetKeyBytes());
         if (!headingColumn.IsBlank() && columnKey == headingColumn) {
           headingCell = cell;
           headingAlignment = columnPlace.GetStoredKind();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "formlib/zfdBlockItem.h"
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdKeyedTextBlock.h"
 #include "formlib/zfdLayoutElements.h"
@@ -222,19 +223,19 @@ zbsStatus ztfTableEntry::DescribeTarget(std::uint16_t field, std::uint16_t row, 
   if ((st = form->Lock()) != zbs::kOk) return st;
   if ((st = form->LockDefinition()) == zbs::kOk) {
     zfdFormDef* definition = form->GetDefinition();
-    const std::uint8_t* record = definition->GetFieldRecord(field);
-    if (record == nullptr) {
+    const zfdFieldRecordView record = definition->GetFieldView(field);
+    if (!record.IsPresent()) {
       st = zfd::kFieldNotFound;
     } else {
-      const std::uint8_t type = record[8];
+      const std::uint8_t type = record.GetValueType();
       std::uint16_t first = 0;
       if (type == zfd::kTypeSmallInt || type == zfd::kTypeSmallInt2) {
         first = field;
       } else if (type == zfd::kTypeCheck) {
         for (std::uint16_t f = static_cast<std::uint16_t>(field - 1); f >= 1; --f) {
-          const std::uint8_t* before = definition->GetFieldRecord(f);
-          if (before == nullptr) break;
-          if (before[8] != zfd::kTypeCheck) {
+          const zfdFieldRecordView before = definition->GetFieldView(f);
+          if (!before.IsPresent()) break;
+          if (before.GetValueType() != zfd::kTypeCheck) {
             first = f;
             break;
           }

@@ -1,5 +1,6 @@
 #include "returnmodel/navigation/ztfFieldDrill.h"
 
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
 #include "returnmodel/base/status.h"
@@ -118,10 +119,10 @@ zfdFormDef* FindItemizationForm(zbsStatus* status, ztfForm* form, std::uint16_t 
   if (*status != 0) return nullptr;
   zfdFormDef* found = nullptr;
   zfdFormDefSet* set = LinkSetOf(status, form, true);
-  const std::uint8_t* record = form->GetDefinition()->GetFieldRecord(field);
-  if (*status == 0 && set != nullptr && record != nullptr) {
+  const zfdFieldRecordView record = form->GetDefinition()->GetFieldView(field);
+  if (*status == 0 && set != nullptr && record.IsPresent()) {
     const char* name = nullptr;
-    switch (record[8]) {
+    switch (record.GetValueType()) {
       case 10: name = "ITEMI"; break;
       case 11: name = "ITEM"; break;
       case 12: name = "ITEMD"; break;
@@ -310,12 +311,12 @@ std::uint16_t ztfFieldDrill::GetTargetRow(zbsStatus* status, ztfForm* target) {
       if (sourceLocked) {
         zfdFormDef* sourceDefinition = m_source->GetDefinition();
         const std::uint16_t sourceTable = sourceDefinition->FindTableOfField(m_field);
-        const std::uint8_t* tableRecord = sourceTable != 0 ? sourceDefinition->GetTableRecord(sourceTable) : nullptr;
+        const zfdTableRecordView tableRecord = sourceDefinition->GetTableView(sourceTable);
         zbsId8 text14, text15;
-        if (tableRecord != nullptr && ReadRowFormTexts(targetDefinition, &text14, &text15) == 0) {
+        if (tableRecord.IsPresent() && ReadRowFormTexts(targetDefinition, &text14, &text15) == 0) {
           zbsId8 nameKey, tableKey;
           m_source->CopyNameKey(&nameKey);
-          tableKey.SetBytes(tableRecord);
+          tableKey.SetBytes(tableRecord.GetKeyBytes());
           if (!(text14 == nameKey) || !(text15 == tableKey)) result = m_row;
         }
         (void)m_source->UnlockDefinition();  // the lock taken above is held, so its release succeeds

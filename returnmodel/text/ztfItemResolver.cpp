@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formlib/status.h"
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsResourceModule.h"
@@ -281,11 +282,11 @@ class LineExpander {
     if (const zbsStatus st = definition->Lock()) return st;
     const std::uint16_t field = definition->FindFieldIndex(zbsId8(key.c_str()));
     const std::uint16_t table = field != 0 ? definition->FindTableOfField(field) : 0;
-    std::uint16_t rows = table != 0 ? definition->GetTableWord12(field) : 0;
-    const std::uint8_t* record = field != 0 ? definition->GetFieldRecord(field) : nullptr;
-    const std::uint8_t type = record != nullptr ? record[8] : 0;
+    std::uint16_t rows = table != 0 ? definition->GetRowLimitOfField(field) : 0;
+    const zfdFieldRecordView record = field != 0 ? definition->GetFieldView(field) : zfdFieldRecordView();
+    const std::uint8_t type = record.IsPresent() ? record.GetValueType() : 0;
     (void)definition->Unlock();  // a lock taken above is released
-    if (field == 0 || record == nullptr) return ztf::kBadReferenceText;
+    if (field == 0 || !record.IsPresent()) return ztf::kBadReferenceText;
 
     std::uint16_t first = row;
     std::uint16_t last = row;

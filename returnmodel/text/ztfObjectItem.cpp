@@ -214,7 +214,7 @@ zbsStatus ztfReferenceItem::GetRowIndex(zfdFormDef* definition, std::uint16_t* r
   if (definition == nullptr) return zbs::kBadArgument;
   if (const zbsStatus st = definition->Lock()) return st;
   const std::uint16_t field = definition->FindFieldIndex(m_key.name);
-  const unsigned first = field != 0 ? definition->GetTableByte14(field) : 0;
+  const unsigned first = field != 0 ? definition->GetFirstRowLabelOfField(field) : 0;
   zbsStatus st = 0;
   const unsigned letter = m_key.value;
   if (first == 0) {

@@ -41,7 +41,7 @@ TEST_F(FieldInfo, PlainFieldAndLockBalance) {
   EXPECT_EQ(info.IsKind3(), 0);
   EXPECT_EQ(info.IsInTable(), 0);
   EXPECT_EQ(info.GetTableIndex(), 0);
-  EXPECT_EQ(info.GetTableByte14(), 0);
+  EXPECT_EQ(info.GetFirstRowLabel(), 0);
   EXPECT_EQ(info.RowLabelChar(3), 0);
   EXPECT_EQ(info.RowNumberFromLabel(3), 0);
   // Every query releases what it locked.
@@ -62,10 +62,10 @@ TEST_F(FieldInfo, TableFieldsAndRowLabels) {
   ASSERT_EQ(status, 0);
   EXPECT_EQ(letters.IsInTable(), 1);
   EXPECT_EQ(letters.GetTableIndex(), 1);
-  EXPECT_EQ(letters.GetTableWord12(), 77);
+  EXPECT_EQ(letters.GetTableRowLimit(), 77);
   EXPECT_EQ(letters.GetTableFirst(), 4);
   EXPECT_EQ(letters.GetTableLast(), 5);
-  EXPECT_EQ(letters.GetTableByte14(), 'A');
+  EXPECT_EQ(letters.GetFirstRowLabel(), 'A');
   EXPECT_TRUE(letters.IsRowLabelNonDigit());
   EXPECT_EQ(letters.RowLabelChar(1), 'A');
   EXPECT_EQ(letters.RowLabelChar(3), 'C');
@@ -77,7 +77,7 @@ TEST_F(FieldInfo, TableFieldsAndRowLabels) {
   EXPECT_EQ(digits.IsExtension(), 1);
   EXPECT_EQ(digits.GetAttribute(), 0);  // extension records read display kind 0
   EXPECT_EQ(digits.GetTableIndex(), 2);
-  EXPECT_EQ(digits.GetTableWord12(), 5);
+  EXPECT_EQ(digits.GetTableRowLimit(), 5);
   EXPECT_EQ(digits.GetTableFirst(), 6);
   EXPECT_FALSE(digits.IsRowLabelNonDigit());
   EXPECT_EQ(digits.RowLabelChar(2), '2');
@@ -95,7 +95,7 @@ TEST_F(FieldInfo, MissingFieldsAndNullDefinition) {
   EXPECT_EQ(info.GetKind(), 0);
   EXPECT_EQ(info.GetAttributes(), 0u);
   EXPECT_EQ(info.GetTableIndex(), 0);
-  EXPECT_EQ(info.GetTableByte14(), 0);
+  EXPECT_EQ(info.GetFirstRowLabel(), 0);
 
   EXPECT_EQ(form->FillFieldInfoByKey(zbsId8("NOSUCH"), info), zfd::kFieldNotFound);
   EXPECT_EQ(info.GetIndex(), 0);

@@ -48,9 +48,9 @@ TEST_F(KeyedBlocks, FieldDirectoryAcrossBothParts) {
   for (auto& c : tableOfField) EXPECT_EQ(form->FindTableOfField(c[0]), c[1]) << c[0];
   EXPECT_EQ(form->FindTable(zbsId8("TAB2")), 2);
   EXPECT_EQ(form->FindTable(zbsId8("TAB3")), 0);
-  EXPECT_EQ(form->GetTableWord12(3), 77);
-  EXPECT_EQ(form->GetTableByte14(4), '1');
-  EXPECT_EQ(form->GetTableWord12(2), 0);
+  EXPECT_EQ(form->GetRowLimitOfField(3), 77);
+  EXPECT_EQ(form->GetFirstRowLabelOfField(4), '1');
+  EXPECT_EQ(form->GetRowLimitOfField(2), 0);
   EXPECT_NE(form->FindTableByKey("TAB1    "), nullptr);
   EXPECT_EQ(form->GetTableRecord(3), nullptr);
   (void)form->Unlock();

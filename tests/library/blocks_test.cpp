@@ -11,6 +11,7 @@
 
 #include "calc/zCalcItemData.h"
 #include "formlib/zfdBlockItem.h"
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFieldRefBlock.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
@@ -215,7 +216,6 @@ TEST_F(LibraryBlocks, ChoiceBoxEntriesHaveTheirChoiceLists) {
 // are not. A failure names the field to mark or unmark in its form's
 // source.
 TEST_F(LibraryBlocks, EveryFieldTheUserTypesIntoIsAnEntryField) {
-  constexpr std::uint32_t kEntryField = 0x80;
   zfdFormDefSet* definitions = Definition();
   int entries = 0;
   for (std::uint16_t f = 0; f < definitions->GetFormCount(); ++f) {
@@ -225,14 +225,14 @@ TEST_F(LibraryBlocks, EveryFieldTheUserTypesIntoIsAnEntryField) {
     ASSERT_EQ(calc.Load(definition), 0) << name;
     ASSERT_EQ(definition->Lock(), 0);
     for (std::uint16_t n = 1; n <= definition->GetFieldCount(); ++n) {
-      const std::uint8_t* record = definition->GetFieldRecord(n);
-      ASSERT_NE(record, nullptr);
+      const zfdFieldRecordView record = definition->GetFieldView(n);
+      ASSERT_TRUE(record.IsPresent());
       bool computed = false;
       for (std::uint16_t i = 1; i <= calc.GetItemCount(); ++i) computed = computed || calc.GetItem(i)->Computes(n);
-      std::string key(reinterpret_cast<const char*>(record), 8);
+      std::string key(reinterpret_cast<const char*>(record.GetKeyBytes()), 8);
       key.erase(key.find_last_not_of(' ') + 1);
       const bool place = definition->FindTable(zbsId8(key.c_str())) != 0;
-      const bool entry = (zfdReadLong(record + 10) & kEntryField) != 0;
+      const bool entry = record.HasOption(zfdFieldOption::kEntryField);
       entries += entry ? 1 : 0;
       EXPECT_EQ(entry, !computed && !place)
           << name << "." << key << (entry ? " is computed or a table's place: no entry attribute 0x80"
@@ -241,6 +241,40 @@ TEST_F(LibraryBlocks, EveryFieldTheUserTypesIntoIsAnEntryField) {
     ASSERT_EQ(definition->Unlock(), 0);
   }
   EXPECT_GT(entries, 100);
+}
+
+// A list that outruns its form's lines is totalled twice: on the form, the
+// continued row shows the total of the rows moved to the statement in the
+// columns with option 0x200 (the screen and the printed form), and the
+// statement ends with the list's total in the columns with option 0x800.
+// Both totals are of the same amount columns, so every column carries both
+// options or neither, and a table with totals has a total row on its
+// statement.
+TEST_F(LibraryBlocks, TheFormAndTheStatementTotalTheSameColumns) {
+  zfdFormDefSet* definitions = Definition();
+  int totalled = 0;
+  for (std::uint16_t f = 0; f < definitions->GetFormCount(); ++f) {
+    zfdFormDef* definition = definitions->GetForm(f);
+    const std::string name = definition->GetName();
+    ASSERT_EQ(definition->Lock(), 0);
+    for (std::uint16_t t = 1; t <= definition->GetTableDirectory().GetCount(); ++t) {
+      const zfdTableRecordView table = definition->GetTableView(t);
+      ASSERT_TRUE(table.IsPresent());
+      bool anyTotal = false, totalRow = false;
+      for (std::uint16_t c = table.GetFirstColumn(); c <= table.GetLastColumn() && c != 0; ++c) {
+        const zfdFieldRecordView column = definition->GetFieldView(c);
+        ASSERT_TRUE(column.IsPresent());
+        EXPECT_EQ(column.ShowsContinuedTotal(), column.HasStatementTotal())
+            << name << " column " << c << ": give a totalled column both 0x200 and 0x800";
+        anyTotal = anyTotal || column.HasStatementTotal();
+        totalRow = totalRow || column.MakesStatementTotalRow();
+        totalled += column.HasStatementTotal() ? 1 : 0;
+      }
+      EXPECT_EQ(totalRow, anyTotal) << name << " table " << t;
+    }
+    ASSERT_EQ(definition->Unlock(), 0);
+  }
+  EXPECT_GE(totalled, 10);
 }
 
 }  // namespace
