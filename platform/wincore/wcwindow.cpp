@@ -1172,8 +1172,7 @@ BOOL IsWindowEnabled(HWND hwnd) {
 namespace {
 // The window that takes the focus asked for a window inside an MDI child
 // that is not the active child of its MDI client: that client's active
-// child (its WM_SETFOCUS passes the focus on to what it holds), else the
-// client itself. Keys never reach a form window that is not the active one,
+// child (its WM_SETFOCUS passes the focus on to what it holds). Keys never reach a form window that is not the active one,
 // whoever remembered a window in it. The child itself may take the focus:
 // its WM_SETFOCUS makes it the active one. Null when the window is gone.
 HWND FocusInActiveMdiChild(HWND hwnd) {
@@ -1187,9 +1186,10 @@ HWND FocusInActiveMdiChild(HWND hwnd) {
       HWND client = w->parent;
       active = reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, 0));
       if (!Live(hwnd) || !Live(child)) return nullptr;
-      if (active != child) {
+      // With no active child yet (a child being made), the focus goes where
+      // it was asked.
+      if (active != child && Live(active)) {
         inactive = child;
-        active = Live(active) ? active : client;
         break;
       }
       w = Live(child);
