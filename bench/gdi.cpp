@@ -1,10 +1,13 @@
 // Full-page drawing on an 850x1100 surface (a letter page at 100 dpi): a blit
 // of the whole page with each raster operation the program uses, the
 // monochrome/colour conversions, and a page of word-wrapped DrawText with the
-// bundled faces (through Qt) and with the fixed-metrics test font.
+// bundled faces (through Qt) and with the fixed-metrics test font, sized to
+// wrap to the same lines (the Qt page's time over the fixed page's is
+// reported as qt_x_fixed).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -49,28 +52,116 @@ void BlitPage(benchmark::State& state, DWORD rop, bool monoSource, bool monoTarg
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
+// The page of text both backends draw: word-wrapped in the same rectangle.
+const std::string& PageText() {
+  static const std::string text = [] {
+    std::string t;
+    while (t.size() < 6000)
+      t += "Enter the total of your wages, salaries and tips from Form W-2, box 1, and attach "
+           "every Form W-2 you received. ";
+    return t;
+  }();
+  return text;
+}
+
+constexpr RECT kTextRect{40, 40, kWidth - 40, kHeight - 40};
+
+// The thread's processor time in seconds: a loaded machine's other work
+// does not count.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The wrapped height of the page text in the font and rectangle.
+int WrappedHeight(HDC dc, HFONT font, RECT rc) {
+  HGDIOBJ old = SelectObject(dc, font);
+  const int height = DrawText(dc, PageText().c_str(), -1, &rc, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+  SelectObject(dc, old);
+  return height;
+}
+
+// Both backends draw the same work: the Qt faces' Arial at 13 pixels, and
+// the fixed-metrics font whose line height and advance give the same
+// number of lines and the same wrapped height (the fixed font's own 13
+// pixels would wrap to other lines). The Qt page runs first; the fixed page
+// reports the Qt page's time over its own ("qt_x_fixed", the goal at most 3).
+struct TextFigures {
+  int qtHeight = 0;
+  int qtLineHeight = 0;
+  double qtSeconds = 0;  // a page through Qt, as measured in this run
+};
+TextFigures& Figures() {
+  static TextFigures figures;
+  return figures;
+}
+
 void DrawTextPage(benchmark::State& state, bool fixed) {
-  if (fixed) wgSetFontBackend(wgFixedFontBackend());
-  else {
+  Page page;
+  HFONT font = nullptr;
+  RECT rect = kTextRect;
+  if (fixed) {
+    wgSetFontBackend(wgFixedFontBackend());
+    // The em height whose line height is the Qt font's, then the advance
+    // and the right edge (within 40 pixels) whose wrapped height is the Qt
+    // page's: the same lines of the same characters.
+    const int target = Figures().qtHeight;
+    int em = 8;
+    while (em < 40 && em + em / 4 < Figures().qtLineHeight) ++em;
+    int best = -1;
+    for (int width = 2; width <= 16 && target > 0; ++width) {
+      HFONT f = CreateFont(-em, width, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+      bool kept = false;
+      for (int delta = 0; delta <= 40; ++delta) {
+        for (int sign : {1, -1}) {
+          RECT r = kTextRect;
+          r.right += sign * delta;
+          const int off = std::abs(WrappedHeight(page.dc, f, r) - target) * 100 + delta;
+          if (best < 0 || off < best) {
+            best = off;
+            if (font != nullptr && font != f) DeleteObject(font);
+            font = f;
+            rect = r;
+            kept = true;
+          }
+        }
+      }
+      if (!kept) DeleteObject(f);
+    }
+    if (font == nullptr) font = CreateFont(-13, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  } else {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     wgSetFontBackend(wgQtFontBackend());
+    font = CreateFont(-13, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
   }
-  Page page;
-  HFONT font = CreateFont(-13, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
   SelectObject(page.dc, font);
   SetBkMode(page.dc, TRANSPARENT);
-  std::string text;
-  while (text.size() < 6000)
-    text += "Enter the total of your wages, salaries and tips from Form W-2, box 1, and attach "
-            "every Form W-2 you received. ";
+  TEXTMETRIC tm{};
+  GetTextMetrics(page.dc, &tm);
   int height = 0;
+  double total = 0;
   for (auto _ : state) {
-    RECT rc{40, 40, kWidth - 40, kHeight - 40};
-    height = DrawText(page.dc, text.c_str(), -1, &rc, DT_WORDBREAK | DT_NOPREFIX);
+    RECT rc = rect;
+    const double t0 = CpuSeconds();
+    height = DrawText(page.dc, PageText().c_str(), -1, &rc, DT_WORDBREAK | DT_NOPREFIX);
+    const double t1 = CpuSeconds();
     benchmark::DoNotOptimize(height);
+    state.SetIterationTime(t1 - t0);
+    total += t1 - t0;
   }
-  state.counters["chars"] = static_cast<double>(text.size());
+  const double perPage = state.iterations() > 0 ? total / static_cast<double>(state.iterations()) : 0;
+  state.counters["chars"] = static_cast<double>(PageText().size());
   state.counters["height"] = height;
+  state.counters["lines"] = tm.tmHeight > 0 ? height / tm.tmHeight : 0;
+  if (!fixed) {
+    Figures().qtHeight = height;
+    Figures().qtLineHeight = tm.tmHeight;
+    Figures().qtSeconds = perPage;
+  } else if (Figures().qtSeconds > 0 && perPage > 0) {
+    state.counters["qt_height"] = Figures().qtHeight;
+    state.counters["qt_x_fixed"] = Figures().qtSeconds / perPage;
+  }
   SelectObject(page.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(font);
   wgSetFontBackend(nullptr);
@@ -130,5 +221,5 @@ BENCHMARK_CAPTURE(BlitPage, ROP_0xB8074A, 0x00B8074A, false, false)->Unit(benchm
 BENCHMARK_CAPTURE(BlitPage, SRCCOPY_mono_to_colour, SRCCOPY, true, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BlitPage, SRCCOPY_colour_to_mono, SRCCOPY, false, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BlitPage, SRCAND_mono_to_colour, SRCAND, true, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DrawTextPage, qt, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DrawTextPage, fixed, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DrawTextPage, qt, false)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(DrawTextPage, fixed, true)->Unit(benchmark::kMillisecond)->UseManualTime();
