@@ -5,6 +5,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGlyphRun>
@@ -52,10 +53,17 @@ bool EnsureQt() {
       static QGuiApplication* app = new QGuiApplication(argc, argv);
       (void)app;
     }
+    // A face file found in an earlier folder is not added again: an
+    // installation ships copies of the system's files, and every file
+    // added is read and indexed whole.
+    QSet<QString> added;
     for (const QString& dir : FontFolders()) {
       QDir folder(dir);
-      for (const QString& file : folder.entryList({"*.ttf", "*.otf"}, QDir::Files))
+      for (const QString& file : folder.entryList({"*.ttf", "*.otf"}, QDir::Files)) {
+        if (added.contains(file)) continue;
+        added.insert(file);
         QFontDatabase::addApplicationFont(folder.filePath(file));
+      }
     }
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
   }();
