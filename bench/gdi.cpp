@@ -1,11 +1,13 @@
 // Full-page drawing on an 850x1100 surface (a letter page at 100 dpi): a blit
-// of the whole page with each raster operation the program uses, the
+// of the whole page with each raster operation the program uses, every one
+// of the 256 codes against a plain loop in the same run, the
 // monochrome/colour conversions, and a page of word-wrapped DrawText with the
 // bundled faces (through Qt) and with the fixed-metrics test font, sized to
 // wrap to the same lines (the Qt page's time over the fixed page's is
 // reported as qt_x_fixed).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -18,6 +20,14 @@ namespace {
 
 constexpr int kWidth = 850;
 constexpr int kHeight = 1100;
+
+// The thread's processor time in seconds: a loaded machine's other work
+// does not count.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 struct Page {
   explicit Page(bool mono = false) {
@@ -66,13 +76,7 @@ const std::string& PageText() {
 
 constexpr RECT kTextRect{40, 40, kWidth - 40, kHeight - 40};
 
-// The thread's processor time in seconds: a loaded machine's other work
-// does not count.
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+
 
 // The wrapped height of the page text in the font and rectangle.
 int WrappedHeight(HDC dc, HFONT font, RECT rc) {
@@ -181,6 +185,52 @@ void PlainLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
+// Every one of the 256 raster operation codes blitting the page with a
+// source and a solid brush (range(0) 1), or with the brush alone as PatBlt
+// does (range(0) 0), each timed beside the plain loop of the same pixels
+// in one run: the worst code's time over the plain loop's ("worst_x_plain",
+// its code "worst_code"; goal at most 3) and the median code's.
+void EveryRasterOperation(benchmark::State& state) {
+  const bool withSource = state.range(0) != 0;
+  Page src, dst;
+  HBRUSH brush = CreateSolidBrush(RGB(30, 90, 200));
+  SelectObject(dst.dc, brush);
+  std::vector<std::uint32_t> plainSrc(static_cast<std::size_t>(kWidth) * kHeight, 0xFF808080u);
+  std::vector<std::uint32_t> plainDst(plainSrc.size(), 0xFFC0C0C0u);
+  std::vector<double> times(256, 0.0);
+  double plain = 0;
+  for (auto _ : state) {
+    for (int code = 0; code < 256; ++code) {
+      double t0 = CpuSeconds();
+      std::uint32_t* d = plainDst.data();
+      const std::uint32_t* s = plainSrc.data();
+      for (std::size_t i = 0; i < plainDst.size(); ++i) d[i] = (s[i] & d[i]) | 0xFF000000u;
+      benchmark::ClobberMemory();
+      double t1 = CpuSeconds();
+      plain += t1 - t0;
+      const DWORD rop = static_cast<DWORD>(code) << 16;
+      t0 = CpuSeconds();
+      if (withSource) BitBlt(dst.dc, 0, 0, kWidth, kHeight, src.dc, 0, 0, rop);
+      else PatBlt(dst.dc, 0, 0, kWidth, kHeight, rop);
+      benchmark::ClobberMemory();
+      t1 = CpuSeconds();
+      times[static_cast<std::size_t>(code)] += t1 - t0;
+    }
+  }
+  SelectObject(dst.dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(brush);
+  const double perPlain = plain / 256;
+  int worst = 0;
+  for (int code = 1; code < 256; ++code)
+    if (times[static_cast<std::size_t>(code)] > times[static_cast<std::size_t>(worst)]) worst = code;
+  std::vector<double> sorted = times;
+  std::sort(sorted.begin(), sorted.end());
+  state.counters["worst_x_plain"] = times[static_cast<std::size_t>(worst)] / perPlain;
+  state.counters["worst_code"] = worst;
+  state.counters["median_x_plain"] = sorted[128] / perPlain;
+  state.SetItemsProcessed(state.iterations() * 256 * kWidth * kHeight);
+}
+
 // Word wrap of twenty lines of range(0) characters each (fixed-metrics
 // font, measured only): the time per character should not grow with the
 // line.
@@ -207,6 +257,7 @@ void WrapLines(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(PlainLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(EveryRasterOperation)->Arg(1)->Arg(0)->ArgName("source")->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(WrapLines)->Arg(64)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BlitPage, SRCCOPY, SRCCOPY, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BlitPage, SRCAND, SRCAND, false, false)->Unit(benchmark::kMillisecond);
