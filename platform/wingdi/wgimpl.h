@@ -156,4 +156,7 @@ void SetPixelByPixelBlits(bool on);
 // p[i], or `colour` when p is null; a null s is a source of 0 pixels.
 void RasterRow(std::uint8_t code, std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* p,
                std::uint32_t colour, int n);
+// For tests: the Qt faces draw every glyph through QPainter, the reference
+// their own blending of the glyphs' coverage is checked against.
+void SetPainterGlyphs(bool on);
 }  // namespace wgi
