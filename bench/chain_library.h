@@ -10,7 +10,7 @@
 namespace bench {
 
 inline std::string ChainFormName(int k) {
-  char name[8];
+  char name[16];
   std::snprintf(name, sizeof name, "F%03d", k);
   return name;
 }

@@ -1,10 +1,15 @@
-// Throughput and compression ratio of the block codec at each level, beside
-// zlib at level 6 on the same 65,000-byte buffers. zlib is used here only as a
-// yardstick; the program itself never links it.
+// Throughput and compression ratio of the block codec at each level against
+// zlib at level 6 on the same 65,000-byte buffers: each benchmark runs the
+// codec's step and zlib's in turns and reports the codec's speed as a
+// multiple of zlib's (counter x_zlib6; the goal for unpacking is at least
+// 0.5 at every level). Times are the thread's processor time. zlib is used
+// here only as a yardstick; the program itself never links it.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,21 +56,76 @@ void SetRatio(benchmark::State& state, std::size_t packed) {
   state.counters["packed"] = static_cast<double>(packed);
 }
 
-// Arguments: data kind (0 text, 1 random, 2 equal bytes), level.
+// The thread's processor time in seconds: a loaded machine's other work
+// does not count.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Times the codec's step and zlib's same step on the same data in turns,
+// one of each per iteration; the iteration's time is the codec's, and
+// "x_zlib6" is the codec's speed as a multiple of zlib's (above 1: faster).
+template <class Ours, class Zlib>
+void AgainstZlib(benchmark::State& state, Ours ours, Zlib zlib) {
+  double oursTime = 0;
+  double zlibTime = 0;
+  for (auto _ : state) {
+    const double t0 = CpuSeconds();
+    ours();
+    const double t1 = CpuSeconds();
+    zlib();
+    const double t2 = CpuSeconds();
+    oursTime += t1 - t0;
+    zlibTime += t2 - t1;
+    state.SetIterationTime(t1 - t0);
+  }
+  state.counters["x_zlib6"] = oursTime > 0 ? zlibTime / oursTime : 0;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+}
+
+// zlib at level 6 over a source, and its packed bytes.
+struct Zlib {
+  explicit Zlib(const Bytes& src) : src(src), packed(compressBound(kSize)), out(kSize) {
+    uLongf n = packed.size();
+    if (compress2(packed.data(), &n, src.data(), src.size(), 6) != Z_OK) std::abort();
+    packed.resize(n);
+  }
+  void Pack() {
+    uLongf n = scratch.size();
+    benchmark::DoNotOptimize(compress2(scratch.data(), &n, src.data(), src.size(), 6));
+  }
+  void Unpack() {
+    uLongf m = out.size();
+    benchmark::DoNotOptimize(uncompress(out.data(), &m, packed.data(), packed.size()));
+  }
+  const Bytes& src;
+  Bytes packed;
+  Bytes out;
+  Bytes scratch = Bytes(compressBound(kSize));
+};
+
+// Arguments: data kind (0 text, 1 random, 2 equal bytes), level. The
+// counters give the packed size against zlib's ("x_zlib6_size", below 1:
+// smaller than zlib's).
 void BM_Pack(benchmark::State& state) {
   const Bytes& src = Data(static_cast<int>(state.range(0)));
   const int level = static_cast<int>(state.range(1));
   std::vector<std::uint16_t> work(zbs::kCodecWorkSize / 2);
   Bytes dest(kSize + 300);
+  Zlib zlib(src);
   std::int32_t n = 0;
-  for (auto _ : state) {
-    n = PackBuffer(level, dest.data(), kSize, src.data(), src.size(), work.data(),
-                   zbs::kCodecWorkSize);
-    benchmark::DoNotOptimize(n);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+  AgainstZlib(
+      state,
+      [&] {
+        n = PackBuffer(level, dest.data(), kSize, src.data(), src.size(), work.data(), zbs::kCodecWorkSize);
+        benchmark::DoNotOptimize(n);
+      },
+      [&] { zlib.Pack(); });
   state.SetLabel(KindName(static_cast<int>(state.range(0))));
   SetRatio(state, static_cast<std::size_t>(n));
+  state.counters["x_zlib6_size"] = static_cast<double>(n) / static_cast<double>(zlib.packed.size());
 }
 
 void BM_Unpack(benchmark::State& state) {
@@ -80,52 +140,21 @@ void BM_Unpack(benchmark::State& state) {
     state.SkipWithError("stored raw: nothing to unpack");
     return;
   }
+  Zlib zlib(src);
   Bytes out(kSize);
-  for (auto _ : state) {
-    const std::int32_t m = UnpackBuffer(out.data(), out.size(), packed.data(),
-                                        static_cast<std::size_t>(n), work.data(),
-                                        zbs::kCodecWorkSize);
-    benchmark::DoNotOptimize(m);
-  }
-  if (out != src) state.SkipWithError("round trip failed");
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+  AgainstZlib(
+      state,
+      [&] {
+        const std::int32_t m = UnpackBuffer(out.data(), out.size(), packed.data(), static_cast<std::size_t>(n),
+                                            work.data(), zbs::kCodecWorkSize);
+        benchmark::DoNotOptimize(m);
+      },
+      [&] { zlib.Unpack(); });
+  if (out != src || zlib.out != src) state.SkipWithError("round trip failed");
   SetRatio(state, static_cast<std::size_t>(n));
 }
 
-void BM_ZlibPack(benchmark::State& state) {
-  const Bytes& src = Data(static_cast<int>(state.range(0)));
-  Bytes dest(compressBound(kSize));
-  uLongf n = 0;
-  for (auto _ : state) {
-    n = dest.size();
-    compress2(dest.data(), &n, src.data(), src.size(), 6);
-    benchmark::DoNotOptimize(n);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
-  state.SetLabel(KindName(static_cast<int>(state.range(0))));
-  SetRatio(state, n);
-}
-
-void BM_ZlibUnpack(benchmark::State& state) {
-  const Bytes& src = Data(static_cast<int>(state.range(0)));
-  Bytes packed(compressBound(kSize));
-  uLongf n = packed.size();
-  compress2(packed.data(), &n, src.data(), src.size(), 6);
-  Bytes out(kSize);
-  for (auto _ : state) {
-    uLongf m = out.size();
-    uncompress(out.data(), &m, packed.data(), n);
-    benchmark::DoNotOptimize(m);
-  }
-  if (out != src) state.SkipWithError("round trip failed");
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
-  state.SetLabel(KindName(static_cast<int>(state.range(0))));
-  SetRatio(state, n);
-}
-
-BENCHMARK(BM_Pack)->ArgsProduct({{0, 1, 2}, {1, 2, 3, 4, 5}})->ArgNames({"data", "level"});
-BENCHMARK(BM_ZlibPack)->DenseRange(0, 2)->ArgName("data");
-BENCHMARK(BM_Unpack)->ArgsProduct({{0, 2}, {1, 2, 3, 4, 5}})->ArgNames({"data", "level"});
-BENCHMARK(BM_ZlibUnpack)->DenseRange(0, 2)->ArgName("data");
+BENCHMARK(BM_Pack)->ArgsProduct({{0, 1, 2}, {1, 2, 3, 4, 5}})->ArgNames({"data", "level"})->UseManualTime();
+BENCHMARK(BM_Unpack)->ArgsProduct({{0, 2}, {1, 2, 3, 4, 5}})->ArgNames({"data", "level"})->UseManualTime();
 
 }  // namespace

@@ -6,11 +6,12 @@
 // written and flushed) and the fsync apart. Two returns: 200 forms of 100
 // formulas each (the chain library of bench_returnopen), and the
 // default-library return of bench_recalc. Aims: open under 10 ms, save
-// under 20 ms before the fsync.
+// under 20 ms before the fsync. cpu_ms is the save's processor time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -103,6 +104,14 @@ struct Program {
 
 enum class Kind { kChain, kDefault };
 
+// The process's processor time in nanoseconds: what a save costs the
+// processor, which a loaded machine and a busy disk do not stretch.
+double ProcessorNs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
 void Run(benchmark::State& state, Kind kind, bool save) {
   const fs::path root = fs::path(Scratch().path()) / (kind == Kind::kChain ? "chain" : "default");
   const fs::path library = root / "library";
@@ -117,13 +126,16 @@ void Run(benchmark::State& state, Kind kind, bool save) {
   zafDocument* document = nullptr;
   if (!program.files->OpenDocument(&status, &document, file.c_str()) || status != 0) std::abort();
   double writeNs = 0;
+  double cpuNs = 0;
   double syncNs = 0;
   double replaceNs = 0;
   double closeNs = 0;
   for (auto _ : state) {
     if (save) {
       document->SetModified(true);
+      const double cpu = ProcessorNs();
       if (!program.files->SaveToFile(&status, document) || status != 0) std::abort();
+      cpuNs += ProcessorNs() - cpu;
       writeNs += static_cast<double>(program.files->GetLastWriteNs());
       syncNs += static_cast<double>(program.files->GetLastSyncNs());
       replaceNs += static_cast<double>(program.files->GetLastReplaceNs());
@@ -143,6 +155,7 @@ void Run(benchmark::State& state, Kind kind, bool save) {
     const double n = static_cast<double>(state.iterations());
     if (save) {
       state.counters["write_ms"] = writeNs / n / 1e6;
+      state.counters["cpu_ms"] = cpuNs / n / 1e6;
       state.counters["fsync_ms"] = syncNs / n / 1e6;
       state.counters["replace_ms"] = replaceNs / n / 1e6;
     } else {

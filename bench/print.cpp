@@ -21,6 +21,7 @@
 #include "printing/device/zflFormsPrintRun.h"
 #include "printing/device/zflPrinterDC.h"
 #include "printing/device/zflPrinterDevice.h"
+#include "scratch.h"
 #include "tests/support/default_return.h"
 
 namespace {
@@ -28,14 +29,9 @@ namespace {
 constexpr int kPages = 20;
 constexpr int kLines = 60;
 
-std::string Folder() {
-  static std::string folder = [] {
-    char templ[] = "/tmp/calvarin-bench-print-XXXXXX";
-    const char* made = mkdtemp(templ);
-    return std::string(made ? made : "/tmp");
-  }();
-  return folder;
-}
+// The printed files, profiles and the library's copy, in the run's scratch
+// folder.
+const std::string& Folder() { return bench::ScratchFolder(); }
 
 void UseProfile(const char* text) {
   std::string dir = Folder() + "/config/calvarin";

@@ -3,7 +3,9 @@
 // Yi = Y(i-1) + 1), so one change of X runs the chains of its own form and
 // of the next one. Measured: one field change drained step by step as the
 // idle loop does, and a full recalculation of the form set, for returns of
-// 10 and 200 forms; the resident memory of the open return is reported.
+// 10 and 200 forms, and a change in returns of 200 and 1000 forms against
+// the same change in one of 50 (ChangeScaling); the resident memory of the
+// open return is reported.
 // The same two measures over the default form library: a 1998 return with
 // five W-2s, ten 1099s (four 1099-INT, three 1099-DIV, three 1099-R) and
 // Schedules A, B, two C, D and SE.
@@ -13,11 +15,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/tempdir.h"
@@ -52,13 +56,13 @@ long ResidentKilobytes() {
 
 // An open return with every form of the library created and calculated.
 struct Return {
-  explicit Return(int forms) {
+  explicit Return(int forms, int formulas = kFormulas) {
     fs::create_directories(folder);
     // The library is compiled in a child process, so that the compiler's
     // memory does not count as the open return's.
     const pid_t child = ::fork();
     if (child == 0) {
-      const formlibtool::BuildResult built = formlibtool::BuildLibrary({{"recalc", bench::ChainLibrarySource("RECALC.FL1", forms, kFormulas)}});
+      const formlibtool::BuildResult built = formlibtool::BuildLibrary({{"recalc", bench::ChainLibrarySource("RECALC.FL1", forms, formulas)}});
       ::_exit(built.Ok() && formlibtool::WriteLibrary(built, folder.string()).empty() ? 0 : 1);
     }
     int exitStatus = 1;
@@ -110,15 +114,16 @@ struct Return {
   long addedKb = 0;     // what opening it added (when no larger return was open before)
 };
 
-// The open returns; closed by main before static objects go.
-std::map<int, std::unique_ptr<Return>>& Returns() {
-  static std::map<int, std::unique_ptr<Return>> returns;
+// The open returns by forms and formulas; closed by main before static
+// objects go.
+std::map<std::pair<int, int>, std::unique_ptr<Return>>& Returns() {
+  static std::map<std::pair<int, int>, std::unique_ptr<Return>> returns;
   return returns;
 }
 
-Return& Open(int forms) {
-  std::unique_ptr<Return>& r = Returns()[forms];
-  if (r == nullptr) r = std::make_unique<Return>(forms);
+Return& Open(int forms, int formulas = kFormulas) {
+  std::unique_ptr<Return>& r = Returns()[{forms, formulas}];
+  if (r == nullptr) r = std::make_unique<Return>(forms, formulas);
   return *r;
 }
 
@@ -134,6 +139,43 @@ void ChangeDrained(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 2 * kFormulas);
   state.counters["resident_MB"] = static_cast<double>(r.residentKb) / 1024.0;
   state.counters["opened_MB"] = static_cast<double>(r.addedKb) / 1024.0;
+}
+
+// The thread's processor time in seconds.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The same change (a form's X, its chain of 50 formulas and the next
+// form's) in a return of range(0) forms and in one of 50, in turns, one of
+// each an iteration: the time of the larger return's change over the
+// 50-form one's ("x_50"; goal at most 1.2 at 1000 forms). The iteration
+// time is the larger return's change.
+constexpr int kScalingFormulas = 50;
+void ChangeScaling(benchmark::State& state) {
+  Return& small = Open(50, kScalingFormulas);
+  Return& large = Open(static_cast<int>(state.range(0)), kScalingFormulas);
+  ztfForm* smallForm = small.list[small.list.size() / 2];
+  ztfForm* largeForm = large.list[large.list.size() / 2];
+  std::int32_t value = 0;
+  double smallTime = 0, largeTime = 0;
+  for (auto _ : state) {
+    ++value;
+    const double t0 = CpuSeconds();
+    small.Set(smallForm, value);
+    small.Drain();
+    const double t1 = CpuSeconds();
+    large.Set(largeForm, value);
+    large.Drain();
+    const double t2 = CpuSeconds();
+    smallTime += t1 - t0;
+    largeTime += t2 - t1;
+    state.SetIterationTime(t2 - t1);
+  }
+  state.counters["x_50"] = smallTime > 0 ? largeTime / smallTime : 0;
+  state.SetItemsProcessed(state.iterations() * 2 * kScalingFormulas);
 }
 
 void FullRecalculation(benchmark::State& state) {
@@ -170,6 +212,7 @@ void DefaultLibraryFullRecalculation(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(ChangeDrained)->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(ChangeScaling)->Arg(200)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(FullRecalculation)->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(DefaultLibraryChangeDrained)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DefaultLibraryFullRecalculation)->Unit(benchmark::kMicrosecond);

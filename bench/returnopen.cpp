@@ -8,8 +8,13 @@
 // other forms; the saved records are read from one stream, as from a return
 // file. The calculation that follows opening is not measured. OpenScaling
 // opens returns of 50, 200 and 1000 forms of 50 formulas each (the per-form
-// time should not grow with the return), and Memory reports the heap an open
-// return holds and the resident size of the process with it open.
+// time should not grow with the return), and Memory reports what opening
+// the return alone takes: a fresh process (this program started again)
+// opens the engine on the library, then the return from its file, and
+// tells its peak resident size (process_peak_MB), the peak's growth over the
+// size before the return was opened (open_peak_MB) and the heap the open
+// return holds (heap_MB); the library's compilation and the fixture's own
+// return are not in it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -22,13 +27,19 @@
 #include <string>
 #include <vector>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstring>
 
 #include "tests/support/tempdir.h"
 #include "calc/zCalcFormPass.h"
 #include "calc/zCalcFormSetState.h"
 #include "calc/zCalcPersistentDependencies.h"
 #include "calc/zCalcQueue.h"
+#include "foundation/zbsFileStream.h"
 #include "foundation/zbsStreamReader.h"
 #include "returnmodel/model/ztfEngine.h"
 #include "returnmodel/model/ztfForm.h"
@@ -48,12 +59,15 @@ constexpr int kFormulas = 100;
 
 std::size_t HeapBytes() { return mallinfo2().uordblks; }
 
-double ResidentMB() {
-  std::ifstream statm("/proc/self/statm");
-  double pages = 0;
-  double resident = 0;
-  statm >> pages >> resident;
-  return resident * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+// A line of /proc/self/status in kilobytes ("VmRSS", "VmHWM").
+long StatusKilobytes(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(key) + ":";
+  while (std::getline(status, line)) {
+    if (line.rfind(prefix, 0) == 0) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+  }
+  return 0;
 }
 
 std::string FormName(int k) { return bench::ChainFormName(k); }
@@ -233,24 +247,89 @@ void OpenScaling(benchmark::State& state) {
   Open(state, GetScaled(static_cast<int>(state.range(0))), state.range(1) != 0);
 }
 
-// The heap of one open return (heap_MB) and the process's resident size with
-// it open (resident_MB): range(0) forms of range(1) formulas.
+// The open of Memory in a fresh process: this program started again with
+// "--open LIBRARY RETURN FORMS", which opens the engine on the library
+// folder and then the return from its file, and writes to stdout its
+// peak and resident sizes before and after the open (kilobytes), the heap
+// the open return holds (bytes) and the open's time (seconds).
+int OpenInFreshProcess(const char* library, const char* file, int forms) {
+  ztfEngineConfig config;
+  config.folders = {library};
+  zbsStatus status = 0;
+  auto engine = std::make_unique<ztfEngine>(&status, config);
+  auto queue = std::make_unique<zCalcQueue>(&status, engine.get());
+  if (status != 0 || queue->Listen(engine.get()) != 0) return 1;
+  // The peak starts again from the present size ("5" to clear_refs), so
+  // that the engine's own opening does not hide the return's.
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const long before = StatusKilobytes("VmRSS");
+  const long peakBefore = StatusKilobytes("VmHWM");
+  const std::size_t heapBefore = HeapBytes();
+  const auto start = std::chrono::steady_clock::now();
+  auto* ret = new ztfTaxReturn(&status, engine.get());
+  zbsInFileStream in(&status, file, zbsStream::kBinary | zbsStream::kInput);
+  if (status != 0 || ret->AttachFile(&in) != 0 || ret->LoadFromFile() != 0) return 2;
+  ztfFormSetInfoList infos;
+  if (ret->ReadFormSetInfos(&infos) != 0 || infos.GetCount() != 1) return 3;
+  if (ret->LoadFormSet(infos.GetAt(0), nullptr, 0, 0) != 0) return 4;
+  ret->DetachFile(&status);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (ret->GetFormSetAt(0)->GetFormCount() != forms) return 5;
+  std::printf("%ld %ld %ld %ld %zu %.9f\n", before, peakBefore, StatusKilobytes("VmRSS"), StatusKilobytes("VmHWM"),
+              HeapBytes() - heapBefore, seconds);
+  std::fflush(stdout);
+  // The process ends here: what it holds goes with it (its scratch folder
+  // lies in the parent's, which removes it).
+  ::_exit(0);
+}
+
+// Memory: range(0) forms of range(1) formulas, the open made by a fresh
+// process, once an iteration.
 void Memory(benchmark::State& state) {
   const int forms = static_cast<int>(state.range(0));
   const int formulas = static_cast<int>(state.range(1));
   Fixture& f = Current(forms, formulas);
-  double heap = 0;
-  double resident = 0;
-  f.Close(f.Open(zCalcFormPass::kGraphLinked));  // the library's own caches filled first
+  const std::string file = (f.folder / "return.tax").string();
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(f.bytes.data()),
+                                              static_cast<std::streamsize>(f.bytes.size()));
+  const std::string formsText = std::to_string(forms);
+  const std::string folder = f.folder.string();
+  long before = 0, peakBefore = 0, after = 0, peak = 0;
+  std::size_t heap = 0;
+  double seconds = 0;
   for (auto _ : state) {
-    const std::size_t before = HeapBytes();
-    ztfTaxReturn* ret = f.Open(zCalcFormPass::kGraphLinked);
-    heap = static_cast<double>(HeapBytes() - before) / (1024.0 * 1024.0);
-    resident = ResidentMB();
-    f.Close(ret);
+    int out[2];
+    if (::pipe(out) != 0) std::abort();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char self[] = "/proc/self/exe";
+    char open[] = "--open";
+    char* argv[] = {self, open, const_cast<char*>(folder.c_str()), const_cast<char*>(file.c_str()),
+                    const_cast<char*>(formsText.c_str()), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, environ) != 0) std::abort();
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int exitStatus = 0;
+    ::waitpid(child, &exitStatus, 0);
+    if (!WIFEXITED(exitStatus) || WEXITSTATUS(exitStatus) != 0 ||
+        std::sscanf(text.c_str(), "%ld %ld %ld %ld %zu %lf", &before, &peakBefore, &after, &peak, &heap, &seconds) != 6) {
+      state.SkipWithError("the fresh process did not open the return");
+      return;
+    }
+    state.SetIterationTime(seconds);
   }
-  state.counters["heap_MB"] = heap;
-  state.counters["resident_MB"] = resident;
+  state.counters["process_peak_MB"] = static_cast<double>(peak) / 1024.0;
+  state.counters["open_peak_MB"] = static_cast<double>(peak - before) / 1024.0;
+  state.counters["resident_MB"] = static_cast<double>(after) / 1024.0;
+  state.counters["heap_MB"] = static_cast<double>(heap) / (1024.0 * 1024.0);
+  state.counters["file_KB"] = static_cast<double>(f.bytes.size()) / 1024.0;
 }
 
 // Closing an open return, as replacing it with another does: the queue lets
@@ -282,7 +361,7 @@ BENCHMARK(OpenBuildingGraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(GraphFromSavedRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(GraphBuiltFromLibrary)->Unit(benchmark::kMillisecond);
 BENCHMARK(Close)->Args({200, 1})->Args({200, 0})->Args({50, 0})->Unit(benchmark::kMillisecond);
-BENCHMARK(Memory)->Args({200, 100})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Memory)->Args({200, 100})->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenScaling)
     ->Args({50, 1})
     ->Args({50, 0})
@@ -291,4 +370,13 @@ BENCHMARK(OpenScaling)
     ->Args({1000, 1})
     ->Args({1000, 0})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(Memory)->Args({1000, 50})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Memory)->Args({1000, 50})->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--open") == 0) return OpenInFreshProcess(argv[2], argv[3], std::atoi(argv[4]));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

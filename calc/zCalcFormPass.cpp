@@ -83,9 +83,12 @@ ZBS_NODISCARD zbsStatus zCalcFormsRelated(ztfFormBase* reader, ztfFormBase* othe
   return 0;
 }
 
-zCalcFormPass::zCalcFormPass(ztfFormBase* form, zCalcFormSetState* state) : m_form(form), m_state(state) {}
+zCalcFormPass::zCalcFormPass(ztfFormBase* form, zCalcFormSetState* state) : m_form(form), m_state(state) {
+  NoteReadsChanged();
+}
 
 zCalcFormPass::~zCalcFormPass() {
+  NoteReadsChanged();
   zCalcQueue* queue = zCalcQueue::GetInstance();
   if (queue != nullptr && queue->GetDiagnostics() != nullptr) queue->GetDiagnostics()->DropForm(m_form);
   // A state torn down as a whole (its form set, its return or the queue
@@ -108,6 +111,7 @@ zCalcFormPass::~zCalcFormPass() {
   }
   DropNodes();
   m_dependsOn.clear();
+  NoteReadsChanged();
   LeaveLinkIndex();
   zCalcClearReferenceCache();
   if (!destroying && queue != nullptr) {
@@ -160,6 +164,7 @@ zCalcFormulaNode* zCalcFormPass::FindNodeComputing(zbsStatus* status, std::uint1
 }
 
 zbsStatus zCalcFormPass::AddReadForm(const zbsId8& name) {
+  NoteReadsChanged();
   if (zbs::Try([&] { m_readForms.push_back(name); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
@@ -168,6 +173,7 @@ zbsStatus zCalcFormPass::AddReadForm(const zbsId8& name) {
 
 zbsStatus zCalcFormPass::AddDependedForm(ztfFormBase* form) {
   if (DependsOnForm(form)) return 0;
+  NoteReadsChanged();
   if (zbs::Try([&] { m_dependsOn.push_back(form); }) != zbs::kOk) {
     return zbs::kNoMemory;
   }
@@ -218,7 +224,10 @@ zbsStatus zCalcFormPass::QueueFormEntryWork() {
 void zCalcFormPass::Unlink(const zCalcFormPass* other) {
   for (zCalcFormulaNode* node : Nodes()) node->UnlinkForm(other);
   const auto it = std::find(m_dependsOn.begin(), m_dependsOn.end(), other->GetForm());
-  if (it != m_dependsOn.end()) m_dependsOn.erase(it);
+  if (it != m_dependsOn.end()) {
+    m_dependsOn.erase(it);
+    NoteReadsChanged();
+  }
 }
 
 zbsStatus zCalcFormPass::BuildPathKey() {
@@ -561,6 +570,7 @@ void zCalcFormPass::DropGraph() {
   m_lastNode = nullptr;
   DropNodes();
   m_dependsOn.clear();
+  NoteReadsChanged();
   m_numbers.clear();
   LeaveLinkIndex();
   m_data.reset();

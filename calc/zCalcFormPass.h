@@ -110,6 +110,11 @@ class zCalcFormPass : public zbsObject {
   ZBS_NODISCARD zbsStatus AddDependedForm(ztfFormBase* form);
   bool ReadsForm(const ztfFormBase* form) const;
   bool DependsOnForm(const ztfFormBase* form) const;
+  // A count that moves on whenever a form's passes or the forms a pass
+  // reads change (passes made or gone, read forms added, links dropped):
+  // what was worked out from ReadsForm holds while it stays the same.
+  static std::uint64_t GetReadsGeneration() { return s_readsGeneration; }
+  static void NoteReadsChanged() { ++s_readsGeneration; }
 
   // Nested opening of the item-input and cross-form input data.
   ZBS_NODISCARD zbsStatus OpenInputBlocks();
@@ -173,6 +178,7 @@ class zCalcFormPass : public zbsObject {
   zCalcFormulaNode* m_lastNode = nullptr;
   std::vector<zbsId8> m_readForms;
   std::vector<ztfFormBase*> m_dependsOn;
+  static inline std::uint64_t s_readsGeneration = 0;
   std::uint16_t m_inputOpen = 0;
   std::shared_ptr<const zCalcDefinitionData> m_data;
   std::vector<zCalcPathElement> m_pathKey;

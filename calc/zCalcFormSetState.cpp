@@ -156,6 +156,7 @@ void zCalcFormSetState::RemoveAll() {
     std::unique_ptr<zCalcFormPass> pass = std::move(m_passes.back());
     m_passes.pop_back();
     m_byForm.erase(pass->GetForm());
+    zCalcFormPass::NoteReadsChanged();
     pass.reset();
   }
   m_keys.clear();
@@ -167,6 +168,7 @@ zbsStatus zCalcFormSetState::AddFormPass(std::unique_ptr<zCalcFormPass> pass) {
   zCalcFormPass* kept = pass.get();
   if (zbs::Try([&] {
         m_byForm[kept->GetForm()] = kept;
+        zCalcFormPass::NoteReadsChanged();
         m_passes.push_back(std::move(pass));
       }) != zbs::kOk) {
     m_byForm.erase(kept->GetForm());
@@ -192,6 +194,7 @@ void zCalcFormSetState::RemoveFormPass(const ztfFormSetMember* form) {
     std::unique_ptr<zCalcFormPass> pass = std::move(*it);
     m_passes.erase(it);
     m_byForm.erase(form);
+    zCalcFormPass::NoteReadsChanged();
     pass.reset();  // teardown may look at the other states
     return;
   }

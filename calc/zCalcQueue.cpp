@@ -1,7 +1,9 @@
 #include "calc/zCalcQueue.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
+#include <unordered_map>
 #include <utility>
 
 #include "calc/zCalcFormPass.h"
@@ -28,6 +30,69 @@ std::uint16_t s_stopLatch = 0;
 std::uint16_t s_nodeNoStop = 0;
 
 constexpr std::uint16_t kNone = kCalcNotQueued;
+
+// The places in a form set's form list of the forms a changed form's
+// pending entry concerns: the form itself and the forms whose passes read
+// it. Worked out once for each changed form and kept while the form list,
+// the form set's passes and what they read stay as they were, so that an
+// entry does not ask every form of a large return whether it reads the
+// changed one. Kept for a few form sets (the returns open together).
+struct RelatedForms {
+  const ztfFormSetBase* formSet = nullptr;
+  const zCalcFormSetState* state = nullptr;
+  std::uint64_t generation = 0;
+  std::vector<ztfFormSetMember*> forms;  // the list the places are for
+  std::unordered_map<const ztfFormBase*, std::vector<std::uint16_t>> places;  // ascending
+  std::uint64_t used = 0;
+};
+constexpr std::size_t kRelatedSets = 4;
+std::array<RelatedForms, kRelatedSets> s_related;
+std::uint64_t s_relatedUse = 0;
+
+// The kept places, worked out again when what they depend on changed;
+// null when there is no memory for them.
+const std::vector<std::uint16_t>* FindRelatedForms(const ztfFormSetBase* formSet, const zCalcFormSetState* state,
+                                                   ztfFormBase* changed,
+                                                   const std::vector<ztfFormSetMember*>& forms) {
+  const std::uint64_t generation = zCalcFormPass::GetReadsGeneration();
+  RelatedForms* kept = nullptr;
+  for (RelatedForms& r : s_related) {
+    if (r.formSet == formSet && formSet != nullptr) kept = &r;
+  }
+  if (kept == nullptr) {
+    // The one used longest ago makes room.
+    kept = &s_related[0];
+    for (RelatedForms& r : s_related)
+      if (r.used < kept->used) kept = &r;
+    kept->formSet = nullptr;
+  }
+  kept->used = ++s_relatedUse;
+  const zbsStatus made = zbs::Try([&] {
+    if (kept->formSet != formSet || kept->state != state || kept->generation != generation || kept->forms != forms) {
+      kept->places.clear();
+      kept->forms = forms;
+      kept->formSet = formSet;
+      kept->state = state;
+      kept->generation = generation;
+    }
+    auto found = kept->places.find(changed);
+    if (found != kept->places.end()) return;
+    std::vector<std::uint16_t> places;
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+      ztfFormSetMember* member = forms[i];
+      const zCalcFormPass* pass = state != nullptr ? state->FindFormPass(member) : nullptr;
+      if (member == static_cast<ztfFormSetMember*>(changed) || (pass != nullptr && pass->ReadsForm(changed)))
+        places.push_back(static_cast<std::uint16_t>(i));
+    }
+    kept->places.emplace(changed, std::move(places));
+  });
+  if (made != zbs::kOk) {
+    kept->formSet = nullptr;
+    kept->places.clear();
+    return nullptr;
+  }
+  return &kept->places.find(changed)->second;
+}
 
 ztfFormSetBase* FormSetOf(const zCalcFormulaNode* node) {
   return node->GetForm() != nullptr ? node->GetForm()->GetFormSet() : nullptr;
@@ -152,13 +217,24 @@ zbsStatus zCalcQueue::ProcessFirstPending(std::uint16_t noInterrupt) {
   const zCalcFormSetState* state = FindFormSetStateObject(formSet);
   const std::vector<ztfFormSetMember*> empty;
   const std::vector<ztfFormSetMember*>& forms = formSet != nullptr ? formSet->GetFormList() : empty;
+  // The forms the entry concerns, in the order of the list; the others are
+  // passed over. Without memory for them the entry waits.
+  const std::vector<std::uint16_t>* places = FindRelatedForms(formSet, state, changed, forms);
+  if (places == nullptr) {
+    if (changed != nullptr) (void)changed->UnlockDefinition();  // the lock taken above is held, so its release succeeds
+    return zbs::kNoMemory;
+  }
+  std::size_t place = 0;
   while (s_resumeForm < forms.size()) {
-    ztfFormSetMember* member = forms[s_resumeForm];
-    zCalcFormPass* pass = state != nullptr ? state->FindFormPass(member) : nullptr;
-    const bool related = member == static_cast<ztfFormSetMember*>(changed) ||
-                         (pass != nullptr && pass->ReadsForm(changed));
+    while (place < places->size() && (*places)[place] < s_resumeForm) ++place;
+    if (place == places->size()) {
+      s_resumeForm = static_cast<std::uint16_t>(forms.size());
+      break;
+    }
+    s_resumeForm = (*places)[place];
+    zCalcFormPass* pass = state != nullptr ? state->FindFormPass(forms[s_resumeForm]) : nullptr;
     bool stoppedInside = false;
-    if (related && pass != nullptr && pass->GetNodeCount() != 0) {
+    if (pass != nullptr && pass->GetNodeCount() != 0) {
       status = pass->OpenInputBlocks();
       if (status == 0) {
         while (s_resumeItem < pass->GetNodeCount()) {

@@ -55,13 +55,51 @@ inline std::uint32_t Rop2(int mode, std::uint32_t p, std::uint32_t d) {
   return r | 0xFF000000u;
 }
 
+// A function of source and destination given by its value at each of
+// their four pairs (e0 at s = 0, d = 0; e1 at 0, 1; e2 at 1, 0; e3 at 1, 1)
+// one word per pair, so that each bit has a table of its own; evaluated on
+// whole words in its algebraic normal form: six word operations.
+struct WordTable2 {
+  WordTable2(std::uint32_t e0, std::uint32_t e1, std::uint32_t e2, std::uint32_t e3)
+      : a0(e0), a1(e0 ^ e1), a2(e0 ^ e2), a3(e0 ^ e1 ^ e2 ^ e3) {}
+  std::uint32_t operator()(std::uint32_t s, std::uint32_t d) const { return a0 ^ (d & a1) ^ (s & (a2 ^ (d & a3))); }
+  std::uint32_t a0, a1, a2, a3;
+};
+
+// Every bit of the truth-table byte as a word of that bit.
+std::uint32_t TableWord(std::uint8_t code, int index) { return (code >> index & 1) != 0 ? ~0u : 0u; }
+
+// A ternary raster operation on whole words (32 bits of each input a step):
+// the functions of source and destination for pattern 0 and pattern 1,
+// blended by the pattern's bits.
+struct WordTable3 {
+  explicit WordTable3(std::uint8_t c)
+      : code(c),
+        zero(TableWord(c, 0), TableWord(c, 1), TableWord(c, 2), TableWord(c, 3)),
+        one(TableWord(c, 4), TableWord(c, 5), TableWord(c, 6), TableWord(c, 7)) {}
+  std::uint32_t operator()(std::uint32_t p, std::uint32_t s, std::uint32_t d) const {
+    const std::uint32_t g0 = zero(s, d);
+    return g0 ^ (p & (one(s, d) ^ g0));
+  }
+  // With one pattern word for the whole run: a function of source and
+  // destination whose table takes each bit's entry from the pattern's bit.
+  WordTable2 With(std::uint32_t p) const {
+    auto entry = [this, p](int k) { return TableWord(code, k) ^ (p & (TableWord(code, k + 4) ^ TableWord(code, k))); };
+    return WordTable2(entry(0), entry(1), entry(2), entry(3));
+  }
+  std::uint8_t code;
+  WordTable2 zero;
+  WordTable2 one;
+};
+
 bool UsesPattern(std::uint8_t c) { return ((c >> 4) & 0x0F) != (c & 0x0F); }
 bool UsesSource(std::uint8_t c) { return ((c >> 2) & 0x33) != (c & 0x33); }
 
 // Whole-row raster operations: d[i] = op(p, s[i], d[i]) for one run of a
 // row, the source already in the destination's format and the pattern a
 // colour or a run of its own. The common operations get a loop of their own
-// (which the compiler vectorises); the rest go through Rop3.
+// (which the compiler vectorises); the rest are evaluated from their truth
+// table a word at a time (one pixel's 32 bits a step), also vectorised.
 template <bool HasSource, bool PatternRun, class Op>
 void RunRow(std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* p, std::uint32_t colour, int n, Op op) {
   for (int i = 0; i < n; ++i) {
@@ -105,7 +143,18 @@ void RopRow(std::uint8_t code, std::uint32_t* d, const std::uint32_t* s, const s
     case 0xA0: RunRow(d, s, p, colour, n, [](U pv, U, U dv) { return pv & dv; }); break;
     case 0xB8: RunRow(d, s, p, colour, n, [](U pv, U sv, U dv) { return (pv & ~sv) | (sv & dv); }); break;
     case 0xE2: RunRow(d, s, p, colour, n, [](U pv, U sv, U dv) { return (sv & pv) | (~sv & dv); }); break;
-    default: RunRow(d, s, p, colour, n, [code](U pv, U sv, U dv) { return Rop3(code, pv, sv, dv); }); break;
+    default: {
+      const WordTable3 table(code);
+      if (p == nullptr) {
+        // One pattern colour for the run: a function of source and
+        // destination alone.
+        const WordTable2 bound = table.With(colour);
+        RunRow(d, s, p, colour, n, [bound](U, U sv, U dv) { return bound(sv, dv); });
+      } else {
+        RunRow(d, s, p, colour, n, [table](U pv, U sv, U dv) { return table(pv, sv, dv); });
+      }
+      break;
+    }
   }
 }
 
@@ -114,6 +163,11 @@ bool g_pixelByPixel = false;
 }  // namespace
 
 void wgi::SetPixelByPixelBlits(bool on) { g_pixelByPixel = on; }
+
+void wgi::RasterRow(std::uint8_t code, std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* p,
+                    std::uint32_t colour, int n) {
+  RopRow(code, d, s, p, colour, n);
+}
 
 namespace {
 

@@ -151,4 +151,12 @@ void RecordRaster(const HDC__* dc, const RECT& device, DWORD rop = 0);
 // For tests: blits take the pixel-by-pixel path for every operation, the
 // reference the whole-row paths are checked against.
 void SetPixelByPixelBlits(bool on);
+// One run of a row through the ternary raster operation `code`: d[i] =
+// op(pattern, s[i], d[i]) with every pixel's alpha byte set; the pattern is
+// p[i], or `colour` when p is null; a null s is a source of 0 pixels.
+void RasterRow(std::uint8_t code, std::uint32_t* d, const std::uint32_t* s, const std::uint32_t* p,
+               std::uint32_t colour, int n);
+// For tests: the Qt faces draw every glyph through QPainter, the reference
+// their own blending of the glyphs' coverage is checked against.
+void SetPainterGlyphs(bool on);
 }  // namespace wgi

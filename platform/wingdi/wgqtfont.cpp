@@ -1,10 +1,13 @@
 // The Qt font backend: LOGFONTs realised on the program's bundled faces,
 // with Windows-style metrics (negative heights are em heights, positive
-// heights cell heights) and glyphs drawn by QPainter straight into the
-// surface's pixels.
+// heights cell heights). A face keeps the coverage of each glyph it drew
+// (Qt's own rasterisation of it) and blends it into the surface's pixels
+// itself, as Qt's painter blends a glyph into an opaque surface; characters
+// the face lacks, and text on monochrome surfaces, are drawn by QPainter.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGlyphRun>
@@ -16,8 +19,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/wingdi/wgimpl.h"
 
@@ -52,14 +58,66 @@ bool EnsureQt() {
       static QGuiApplication* app = new QGuiApplication(argc, argv);
       (void)app;
     }
+    // A face file found in an earlier folder is not added again: an
+    // installation ships copies of the system's files, and every file
+    // added is read and indexed whole.
+    QSet<QString> added;
     for (const QString& dir : FontFolders()) {
       QDir folder(dir);
-      for (const QString& file : folder.entryList({"*.ttf", "*.otf"}, QDir::Files))
+      for (const QString& file : folder.entryList({"*.ttf", "*.otf"}, QDir::Files)) {
+        if (added.contains(file)) continue;
+        added.insert(file);
         QFontDatabase::addApplicationFont(folder.filePath(file));
+      }
     }
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
   }();
   return ready;
+}
+
+bool g_painterGlyphs = false;  // tests: every glyph through QPainter
+
+// One glyph's coverage (0-255 a pixel, rows of width bytes) and its place
+// from the pen position on the baseline.
+struct GlyphMask {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> coverage;
+};
+
+// The colour c over the pixel d by the coverage a (1-254), channel by
+// channel (c * a + d * (255 - a)) / 255, rounded as Qt's raster engine
+// rounds, so that the pixels are the ones its painter gives.
+inline std::uint32_t Blend(std::uint32_t c, std::uint32_t d, std::uint32_t a) {
+  const std::uint32_t b = 255 - a;
+  std::uint32_t low = (c & 0xFF00FFu) * a + (d & 0xFF00FFu) * b;
+  low = ((low + ((low >> 8) & 0xFF00FFu) + 0x800080u) >> 8) & 0xFF00FFu;
+  std::uint32_t high = ((c >> 8) & 0xFF00FFu) * a + ((d >> 8) & 0xFF00FFu) * b;
+  high = (high + ((high >> 8) & 0xFF00FFu) + 0x800080u) & 0xFF00FF00u;
+  return high | low;
+}
+
+// Blends a glyph's coverage with its top-left corner at (x, y) into the
+// target, within its clip rectangles (which do not overlap).
+void BlendGlyph(const wgGlyphTarget& t, int x, int y, const GlyphMask& m, std::uint32_t colour) {
+  for (int i = 0; i < t.clipCount; ++i) {
+    const RECT& r = t.clips[i];
+    const int left = std::max<int>({x, r.left, 0});
+    const int right = std::min<int>({x + m.width, r.right, t.width});
+    const int top = std::max<int>({y, r.top, 0});
+    const int bottom = std::min<int>({y + m.height, r.bottom, t.height});
+    for (int py = top; py < bottom; ++py) {
+      const std::uint8_t* cover = m.coverage.data() + static_cast<std::size_t>(py - y) * m.width - x;
+      std::uint32_t* row = t.pixels + static_cast<std::size_t>(py) * t.stride;
+      for (int px = left; px < right; ++px) {
+        const std::uint32_t a = cover[px];
+        if (a == 0) continue;
+        row[px] = a == 255 ? colour : Blend(colour, row[px], a);
+      }
+    }
+  }
 }
 
 class QtFace : public wgFontFace {
@@ -126,6 +184,66 @@ class QtFace : public wgFontFace {
   void Draw(const wgGlyphTarget& t, int x, int y, std::u32string_view text, const int* advances,
             std::uint32_t colour) const override {
     if (!t.pixels || t.clipCount <= 0) return;
+    if (!t.monochrome && !g_painterGlyphs && m_raw.isValid()) {
+      DrawFromMasks(t, x, y, text, advances, colour);
+      return;
+    }
+    DrawByPainter(t, x, y, text, advances, colour);
+  }
+
+ private:
+  // Each character's glyph coverage blended at the position the metrics
+  // gave; the characters the face lacks go to the painter afterwards.
+  void DrawFromMasks(const wgGlyphTarget& t, int x, int y, std::u32string_view text, const int* advances,
+                     std::uint32_t colour) const {
+    const int baseline = y + m_tm.tmAscent;
+    const std::uint32_t pixel = 0xFF000000u | colour;
+    bool lacking = false;
+    int pen = x;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char32_t c = text[i];
+      if (c > 0x20) {
+        const quint32 glyph = c < 256 ? m_latinGlyphs[c] : GlyphOf(m_raw, c);
+        if (glyph != 0) {
+          const GlyphMask& mask = Mask(glyph);
+          if (mask.width > 0) BlendGlyph(t, pen + mask.left, baseline + mask.top, mask, pixel);
+        } else {
+          lacking = true;
+        }
+      }
+      pen += advances[i];
+    }
+    if (!lacking) return;
+    // Only the lacking characters, each at its place.
+    std::u32string rest(text);
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+      const char32_t c = rest[i];
+      if (c > 0x20 && (c < 256 ? m_latinGlyphs[c] : GlyphOf(m_raw, c)) != 0) rest[i] = U' ';
+    }
+    DrawByPainter(t, x, y, rest, advances, colour);
+  }
+
+  // The coverage of a glyph, made at its first use: as the raw font gives
+  // it, placed by the glyph's bounds.
+  const GlyphMask& Mask(quint32 glyph) const {
+    auto found = m_masks.find(glyph);
+    if (found != m_masks.end()) return found->second;
+    GlyphMask& mask = m_masks[glyph];
+    const QImage image = m_raw.alphaMapForGlyph(glyph, QRawFont::PixelAntialiasing).convertToFormat(QImage::Format_Alpha8);
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0) return mask;
+    const QRectF bounds = m_raw.boundingRect(glyph);
+    mask.left = static_cast<int>(std::floor(bounds.x()));
+    mask.top = static_cast<int>(std::floor(bounds.y()));
+    mask.width = image.width();
+    mask.height = image.height();
+    mask.coverage.resize(static_cast<std::size_t>(mask.width) * mask.height);
+    for (int row = 0; row < mask.height; ++row)
+      std::copy_n(image.constScanLine(row), mask.width, mask.coverage.data() + static_cast<std::size_t>(row) * mask.width);
+    return mask;
+  }
+
+  void DrawByPainter(const wgGlyphTarget& t, int x, int y, std::u32string_view text, const int* advances,
+                     std::uint32_t colour) const {
     QImage image(reinterpret_cast<uchar*>(t.pixels), t.width, t.height, t.stride * 4, QImage::Format_RGB32);
     QPainter painter(&image);
     QRegion clip;
@@ -168,7 +286,6 @@ class QtFace : public wgFontFace {
     painter.drawGlyphRun(QPointF(0, 0), run);
   }
 
- private:
   QString m_family;
   QFont m_font;
   QFont m_mono;
@@ -183,6 +300,7 @@ class QtFace : public wgFontFace {
   mutable bool m_monoLoaded = false;
   mutable QRawFont m_rawMono;
   mutable std::array<quint32, 256> m_latinMonoGlyphs{};
+  mutable std::unordered_map<quint32, GlyphMask> m_masks;
 
   void LoadMonochrome() const {
     if (m_monoLoaded) return;
@@ -220,6 +338,8 @@ class QtBackend : public wgFontBackend {
 };
 
 }  // namespace
+
+void wgi::SetPainterGlyphs(bool on) { g_painterGlyphs = on; }
 
 std::shared_ptr<wgFontBackend> wgQtFontBackend() {
   static std::shared_ptr<wgFontBackend> backend = std::make_shared<QtBackend>();

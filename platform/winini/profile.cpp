@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -23,14 +24,20 @@ std::string Trim(const std::string& s) {
 
 bool Same(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
-std::vector<std::string> ReadLines(const std::string& path) {
+// The lines of a file, without their line ends; *bytes (when given) gets
+// the file as it is, *exists whether it could be read.
+std::vector<std::string> ReadLines(const std::string& path, std::string* bytes = nullptr, bool* exists = nullptr) {
   std::vector<std::string> lines;
   std::ifstream in(path, std::ios::binary);
+  if (exists) *exists = static_cast<bool>(in);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream text(all);
   std::string line;
-  while (std::getline(in, line)) {
+  while (std::getline(text, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
   }
+  if (bytes) *bytes = std::move(all);
   return lines;
 }
 
@@ -168,7 +175,9 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
     value = oneLine.c_str();
   }
   std::string path = ResolveProfilePath(fileName);
-  std::vector<std::string> lines = ReadLines(path);
+  std::string before;
+  bool exists = false;
+  std::vector<std::string> lines = ReadLines(path, &before, &exists);
   std::vector<std::string> out;
   bool inSection = false, sectionSeen = false, done = false;
   std::size_t sectionEnd = 0;  // the line after the section's last entry
@@ -211,6 +220,9 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
   }
   std::string text;
   for (const auto& line : out) text += line + "\n";
+  // A file that would be written as it is stays untouched: writing it
+  // again costs two flushes to the disk (the file's and its folder's).
+  if (exists && text == before) return 1;
   std::size_t slash = path.rfind('/');
   if (slash != std::string::npos && slash > 0 && !MakeDirectories(path.substr(0, slash))) return 0;
   return zbsReplaceFile(path.c_str(), text.data(), text.size()) == 0 ? 1 : 0;

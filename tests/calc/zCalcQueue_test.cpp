@@ -273,6 +273,31 @@ TEST_F(CalcQueueTest, DependentsOfAFormOrFieldAreFoundThroughTheFormsRead) {
   EXPECT_EQ(queue->CountPending(nullptr), 0);
 }
 
+// A changed form's pending entry reaches the forms that read it, also
+// once the forms read or the form list have changed since an entry of the
+// same form was worked.
+TEST_F(CalcQueueTest, PendingEntriesFollowChangesOfTheFormsThatReadTheChangedForm) {
+  Nodes(main, "a");
+  Nodes(copy, "x");
+  auto run = [this](ztfForm* changed) {
+    EXPECT_EQ(queue->AddPending(set, changed, 2), 0);
+    std::string order = RunAll();
+    std::sort(order.begin(), order.end());
+    return order;
+  };
+  EXPECT_EQ(run(main), "a");  // COPY reads no other form yet
+  ASSERT_EQ(queue->FindFormPass(copy)->AddReadForm(zbsId8("MAIN")), 0);
+  EXPECT_EQ(run(main), "ax");
+  ztfForm* second = Make("COPY", 2);
+  ASSERT_NE(second, nullptr);
+  Nodes(second, "y");
+  ASSERT_EQ(queue->FindFormPass(second)->AddReadForm(zbsId8("MAIN")), 0);
+  EXPECT_EQ(run(main), "axy");
+  // An entry of COPY reaches COPY alone; then MAIN's again reaches all three.
+  EXPECT_EQ(run(copy), "x");
+  EXPECT_EQ(run(main), "axy");
+}
+
 TEST_F(CalcQueueTest, DeletingAFormStateTakesItsWorkOffTheQueue) {
   auto m = Nodes(main, "ab");
   auto c = Nodes(copy, "xyz");

@@ -196,6 +196,41 @@ TEST(Codec, PacksToHandWorkedStreams) {
        "1 010 1 10100000"
        "0 10000110  0 10000110"
        "1 00000000 1 10000000"},
+      // Level 5 (gamma codes, every position of a match indexed): a a a,
+      // (3, back 3), (6, back 6), a a a a, end.
+      {5, std::string(16, 'a'),
+       "001"
+       "0 10000110  0 10000110  0 10000110"
+       "1 010 1 11000000"
+       "1 00110 1 01100000"
+       "0 10000110  0 10000110  0 10000110  0 10000110"
+       "1 00000000 1 10000000"},
+      // Level 2 (adaptive ranked lengths and distances, literal bytes): a a
+      // a, (3, back 3), (6, back 6), (6, back 6), a a, end. The literal
+      // symbol (255) is rank 255 of 257 equal counts at first (nine
+      // decisions); its weighted update (+32) takes it to the top, where
+      // the halves of 289, 321... cost it four, three, then two decisions.
+      // Length 3 (symbol 1, now rank 2) and length 6 (symbol 4, rank 5,
+      // then rank 2) are found by halving the running counts; distance high
+      // part 0 is rank 0 of its own table (eight decisions, then fewer).
+      {2, std::string(20, 'a'),
+       "011"
+       "111111110 10000110  0000 10000110  000 10000110"
+       "01000001 00000000 11000000"
+       "01010100 0000 01100000"
+       "0100 000 01100000"
+       "000 10000110  00 10000110"
+       "111111111"},
+      // Level 3: the items of level 5, coded as at level 2 with the literal
+      // byte coded by a third table ('a' is rank 97 of 257 equal counts at
+      // first, then rank 0).
+      {3, std::string(16, 'a'),
+       "111"
+       "111111110 01100001  0000 0000  000 000"
+       "01000001 00000000 11000000"
+       "01010100 0000 01100000"
+       "000 00  00 00  00 00  00 00"
+       "111111111"},
       // Level 1 (ranked lengths): a b c, (3, back 3), -, (4, back 4), (3, back 4), - -, end.
       // Length 3 is rank 1 at first and rank 0 after its update.
       {1, "abcabc-abc-abc--",
@@ -216,13 +251,37 @@ TEST(Codec, PacksToHandWorkedStreams) {
               static_cast<std::int32_t>(expected.size()));
     EXPECT_EQ(packed, expected);
     Bytes back;
-    ASSERT_EQ(Unpack(expected, 100, &back), 16);
+    ASSERT_EQ(Unpack(expected, 100, &back), static_cast<std::int32_t>(c.source.size()));
     EXPECT_EQ(back, FromText(c.source));
   }
   // The bit order pinned as bytes for the first stream.
   EXPECT_EQ(FromBits(cases[0].bits),
             (Bytes{0x14, 0x26, 0x4C, 0x58, 0x1D, 0x48, 0x16, 0xD4, 0x02, 0x61, 0xC2, 0x02,
                    0x0C, 0x00}));
+}
+
+// Long streams pass the points where the adaptive tables halve their counts
+// and turn static (at level 3 all three tables: the random stretch gives the
+// literal table its 3,000 symbols): the packed bytes of a fixed 65,000-byte
+// source at each level, pinned by length and CRC-16, as returns stored them,
+// and read back.
+TEST(Codec, LongStreamsKeepTheirBytesAtEveryLevel) {
+  Bytes src = TextLike(60000, 1998);
+  const Bytes noise = Random(5000, 7);
+  src.insert(src.begin() + 20000, noise.begin(), noise.end());
+  const struct {
+    int level;
+    std::int32_t length;
+    std::uint16_t crc;
+  } pinned[] = {{1, 21101, 0x4DC1}, {2, 20302, 0xEE53}, {3, 20229, 0xBCDC}, {4, 24128, 0xEA7D}, {5, 21152, 0x0BCF}};
+  for (const auto& p : pinned) {
+    SCOPED_TRACE(p.level);
+    Bytes packed, back;
+    ASSERT_EQ(Pack(p.level, src, &packed), p.length);
+    EXPECT_EQ(Crc16(packed.data(), static_cast<std::uint16_t>(packed.size())), p.crc);
+    ASSERT_EQ(Unpack(packed, src.size(), &back), static_cast<std::int32_t>(src.size()));
+    EXPECT_EQ(back, src);
+  }
 }
 
 TEST(Codec, UnpacksHandWorkedStreams) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -71,6 +72,27 @@ TEST_F(ProfileTest, WritesKeepOtherLinesAndCreateMissingParts) {
   EXPECT_EQ(ReadFile(), "; keep me\n[A]\nk=5\nnew=6\n\n[B]\n[C]\nc=7\n");
   EXPECT_EQ(WritePrivateProfileString("A", nullptr, nullptr, "test.ini"), 1);
   EXPECT_EQ(ReadFile(), "; keep me\n[B]\n[C]\nc=7\n");
+}
+
+// A write that leaves the file's text as it was does not write it again
+// (each write flushes the file and its folder to the disk); a write that
+// changes it replaces the file.
+TEST_F(ProfileTest, AWriteOfTheSameValueLeavesTheFileAlone) {
+  WriteFile("[A]\nk=1\n");
+  const auto inode = [this] {
+    struct stat st {};
+    return ::stat(Path().c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const auto first = inode();
+  EXPECT_EQ(WritePrivateProfileString("a", "K", "1", "test.ini"), 1);
+  EXPECT_EQ(inode(), first);
+  EXPECT_EQ(WritePrivateProfileString("A", "k", "2", "test.ini"), 1);
+  EXPECT_NE(inode(), first);
+  EXPECT_EQ(ReadFile(), "[A]\nk=2\n");
+  // Line ends of another system are written again as the program's.
+  WriteFile("[A]\r\nk=2\r\n");
+  EXPECT_EQ(WritePrivateProfileString("A", "k", "2", "test.ini"), 1);
+  EXPECT_EQ(ReadFile(), "[A]\nk=2\n");
 }
 
 TEST_F(ProfileTest, AValueCannotAddLinesOfItsOwn) {

@@ -129,6 +129,43 @@ TEST(WingdiRasterTest, RowBlitsMatchThePixelByPixelPathOnRandomSurfaces) {
   for (HBRUSH brush : brushes) DeleteObject(brush);
 }
 
+// Every raster operation on runs of random words, with a pattern run and
+// with one pattern colour, with a source and without: each bit of a result
+// is the truth table's entry for that bit of pattern, source and
+// destination, and the alpha byte is set.
+TEST(WingdiRasterTest, RowOperationsFollowTheTruthTableInEveryBit) {
+  std::mt19937 random(71);
+  constexpr int kRun = 37;
+  std::vector<std::uint32_t> p(kRun), s(kRun), d(kRun);
+  auto reference = [](int code, std::uint32_t pv, std::uint32_t sv, std::uint32_t dv) {
+    std::uint32_t r = 0xFF000000u;
+    for (int bit = 0; bit < 24; ++bit) {
+      const int index = static_cast<int>(((pv >> bit) & 1) * 4 + ((sv >> bit) & 1) * 2 + ((dv >> bit) & 1));
+      r |= static_cast<std::uint32_t>((code >> index) & 1) << bit;
+    }
+    return r;
+  };
+  for (int code = 0; code < 256; ++code) {
+    for (const bool patternRun : {false, true}) {
+      for (const bool withSource : {false, true}) {
+        for (auto* v : {&p, &s, &d})
+          for (auto& w : *v) w = random();
+        const std::uint32_t colour = random();
+        std::vector<std::uint32_t> out = d;
+        wgi::RasterRow(static_cast<std::uint8_t>(code), out.data(), withSource ? s.data() : nullptr,
+                       patternRun ? p.data() : nullptr, colour, kRun);
+        for (int i = 0; i < kRun; ++i) {
+          const std::uint32_t expected =
+              reference(code, patternRun ? p[i] : colour, withSource ? s[i] : 0, d[i]);
+          ASSERT_EQ(out[i] & 0xFFFFFFu, expected & 0xFFFFFFu)
+              << "code " << code << " pixel " << i << " pattern run " << patternRun << " source " << withSource;
+          ASSERT_EQ(out[i] >> 24, 0xFFu) << "code " << code;
+        }
+      }
+    }
+  }
+}
+
 TEST(WingdiRasterTest, MonochromeAndColourConvertByTextAndBackColours) {
   // Monochrome 0/1 pixels become the destination's text and back colours.
   Canvas mono(2, 1, true);

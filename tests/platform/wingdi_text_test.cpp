@@ -12,6 +12,7 @@
 
 #include "tests/support/golden.h"
 #include "platform/wingdi/wgfont.h"
+#include "platform/wingdi/wgimpl.h"
 #include "platform/wingdi/wingdi.h"
 
 namespace {
@@ -313,6 +314,84 @@ TEST_F(QtFontTest, RenderingsMatchTheirGoldenImages) {
     RECT rc{0, 0, 90, 40};
     DrawText(t.dc, "Adjusted &gross income", -1, &rc, DT_WORDBREAK | DT_CENTER);
     ExpectGolden(t.bitmap, "times12bold_wrap");
+  }
+}
+
+// The Qt faces blend each glyph's coverage themselves: the pixels are
+// those Qt's painter gives (black on white exactly, other colours to two
+// levels' rounding), for faces, weights, colours and backgrounds
+// (a striped one too), text cut by a clip of two pieces, and a character
+// the face lacks (drawn by the painter in a fallback face).
+TEST_F(QtFontTest, GlyphsBlendedByTheFaceMatchQtsPainter) {
+  const struct {
+    const char* face;
+    int height;
+    int weight;
+    bool italic;
+  } fonts[] = {{"Arial", -13, 400, false}, {"Times New Roman", -12, 700, false}, {"Courier New", -15, 400, true},
+               {"Arial", -31, 400, false}};
+  const COLORREF colours[] = {RGB(0, 0, 0), RGB(48, 96, 160), RGB(255, 255, 255)};
+  const COLORREF backgrounds[] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(0, 0, 128)};
+  const char* text = "Wages, salaries, tips (Form W-2) 1,250.00 \xC3\xA9t\xC3\xA9 \xE6\xBC\xA2";
+  auto draw = [&](const auto& f, COLORREF colour, COLORREF background, bool painter, bool clipped) {
+    TextCanvas t(420, 48, f.face, f.height, f.weight);
+    HBRUSH brush = CreateSolidBrush(background);
+    RECT all{0, 0, 420, 48};
+    FillRect(t.dc, &all, brush);
+    DeleteObject(brush);
+    RECT stripe{0, 20, 420, 23};
+    FillRect(t.dc, &stripe, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    if (f.italic) {
+      LOGFONT lf{};
+      GetObject(t.font, sizeof lf, &lf);
+      lf.lfItalic = 1;
+      HFONT italic = CreateFontIndirect(&lf);
+      SelectObject(t.dc, italic);
+      DeleteObject(t.font);
+      t.font = italic;
+    }
+    if (clipped) {
+      HRGN clip = CreateRectRgn(13, 0, 101, 30);
+      HRGN second = CreateRectRgn(150, 9, 300, 48);
+      CombineRgn(clip, clip, second, RGN_OR);
+      SelectClipRgn(t.dc, clip);
+      DeleteObject(second);
+      DeleteObject(clip);
+    }
+    SetTextColor(t.dc, colour);
+    wgi::SetPainterGlyphs(painter);
+    TextOut(t.dc, 3, 4, text, static_cast<int>(std::strlen(text)));
+    wgi::SetPainterGlyphs(false);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 420; ++x) pixels.push_back(wgGetBitmapPixel(t.bitmap, x, y));
+    return pixels;
+  };
+  for (const auto& f : fonts) {
+    for (COLORREF colour : colours) {
+      for (COLORREF background : backgrounds) {
+        if (background == colour) continue;
+        for (bool clipped : {false, true}) {
+          const std::vector<COLORREF> ours = draw(f, colour, background, false, clipped);
+          const std::vector<COLORREF> qt = draw(f, colour, background, true, clipped);
+          std::size_t inked = 0;
+          for (COLORREF p : ours) inked += p != background && p != RGB(128, 128, 128) ? 1 : 0;
+          EXPECT_GT(inked, 100u) << f.face;
+          // Qt's vector blending rounds a blend of other colours than black
+          // on white a level apart now and then (two where glyphs meet).
+          const int tolerance = colour == RGB(0, 0, 0) && background == RGB(255, 255, 255) ? 0 : 2;
+          for (std::size_t i = 0; i < ours.size(); ++i) {
+            for (int shift : {0, 8, 16}) {
+              const int a = static_cast<int>((ours[i] >> shift) & 0xFF);
+              const int b = static_cast<int>((qt[i] >> shift) & 0xFF);
+              ASSERT_LE(std::abs(a - b), tolerance)
+                  << f.face << " " << f.height << " colour " << std::hex << colour << " on " << background
+                  << (clipped ? " clipped" : "") << std::dec << " at " << i % 420 << "," << i / 420;
+            }
+          }
+        }
+      }
+    }
   }
 }
 
