@@ -213,17 +213,29 @@ bool Aborted(HDC dc, Job* job) {
   return true;
 }
 
-// A document name that is a path names the file after its last component.
+// The extension a document name ends with ("tax" of "Smith.tax"): one to
+// four letters or digits after a dot that has text before it; empty without.
+std::size_t ExtensionLength(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0 || name.size() - dot - 1 > 4 || dot + 1 == name.size()) return 0;
+  for (std::size_t i = dot + 1; i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return 0;
+  return name.size() - dot;
+}
+
+// A document name that is a path names the file after its last component;
+// a name of a file gives the PDF its name without the file's extension
+// ("Smith 1998.tax" prints to "Smith 1998.pdf").
 std::string SafeFileName(const char* docName) {
   std::string name;
   const char* start = docName ? docName : "";
   for (const char* p = start; *p; ++p)
     if (*p == '/' || *p == '\\') start = p + 1;
-  if (const char* dot = std::strrchr(start, '.'); dot && ws::SameName(dot, ".pdf")) {
-    std::string stem(start, static_cast<std::size_t>(dot - start));
-    return SafeFileName(stem.c_str());
-  }
-  for (const char* p = start; *p && name.size() < 64; ++p) {
+  std::string stem(start);
+  if (const char* dot = std::strrchr(start, '.'); dot && ws::SameName(dot, ".pdf"))
+    stem.resize(static_cast<std::size_t>(dot - start));
+  stem.resize(stem.size() - ExtensionLength(stem));
+  for (const char* p = stem.c_str(); *p && name.size() < 64; ++p) {
     auto c = static_cast<unsigned char>(*p);
     bool inner = c == '.' && !name.empty();  // never a leading dot
     name += (std::isalnum(c) || c == ' ' || c == '-' || c == '_' || inner) ? static_cast<char>(c) : '_';

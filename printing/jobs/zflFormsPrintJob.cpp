@@ -24,6 +24,7 @@
 #include "returnmodel/model/ztfFormIterator.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/model/ztfTaxReturn.h"
+#include "shell/app/zafFileIO.h"
 #include "shell/app/ztfApp.h"
 #include "shell/app/ztfIdleCalc.h"
 #include "shell/app/ztpEntryTable.h"
@@ -53,6 +54,15 @@ int Ask(const std::string& text, std::uint32_t style, std::uint16_t caption = kN
         std::uint16_t b1 = kNoStringId, std::uint16_t b2 = kNoStringId, std::uint16_t b3 = kNoStringId) {
   zafMessageBox box(text, style, caption, nullptr, kNoStringId, 0, 0, b1, b2, b3);
   return box.DoModal();
+}
+
+// The print document's name: the return's file name; an unsaved return
+// takes the name its Save As would propose (the taxpayer's).
+std::string DocumentName(ztfDocument* document) {
+  std::string name = document->GetFileName();
+  if (name.empty())
+    if (auto* files = dynamic_cast<zafFileIOBase*>(document->GetFileIO())) name = files->GetDefaultFileName(document);
+  return name;
 }
 
 }  // namespace
@@ -243,7 +253,7 @@ void zflFormsPrintJob::OnPrintForms() {
   ztfDocument* document = GetDocument();
   if (document == nullptr) return;
   ResetPrinterSettings(false);
-  m_documentName = document->GetFileName();
+  m_documentName = DocumentName(document);
   m_options.formSet = document->GetFormSet();
   zbsStatus status = 0;
   std::uint16_t done = 0;
@@ -260,7 +270,7 @@ void zflFormsPrintJob::OnPrint() {
   ztfFormBase* active = dynamic_cast<ztfFormBase*>(member);
   ResetPrinterSettings(false);
   m_options.currentForm = active;
-  m_documentName = document->GetFileName();
+  m_documentName = DocumentName(document);
   m_options.formSet = document->GetFormSet();
   m_options.kind = zflPrintKind::kCurrentForm;
   zbsStatus status = 0;
@@ -349,7 +359,7 @@ void zflFormsPrintJob::PrintAs(zbsStatus* status, std::uint16_t* done, std::uint
   ztfDocument* document = GetDocument();
   if (document == nullptr) return;
   ResetPrinterSettings(false);
-  m_documentName = document->GetFileName();
+  m_documentName = DocumentName(document);
   m_options.formSet = document->GetFormSet();
   m_options.kind = kind;
   RunPrint(status, done, document, false);

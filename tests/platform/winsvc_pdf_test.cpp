@@ -270,7 +270,7 @@ TEST_F(PdfPrinter, ProfilesDescribeOffsetsBandsEscapesAndNoPrinter) {
   ASSERT_EQ(page.ops.size(), 3u);
   EXPECT_EQ(page.ops[2].band, 2);
   ASSERT_EQ(EndDoc(dc), 1);
-  EXPECT_EQ(wsLastPrintedFile(dc), dir.path() + "/Smith 1998.tax.pdf");
+  EXPECT_EQ(wsLastPrintedFile(dc), dir.path() + "/Smith 1998.pdf");
   std::vector<PdfPage> pages;
   ASSERT_TRUE(ReadPdf(wsLastPrintedFile(dc), &pages));
   ASSERT_EQ(pages.size(), 1u);
