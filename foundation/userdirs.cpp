@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "foundation/zbsPath.h"
@@ -32,6 +33,22 @@ std::string UserDirectory(const char* variable, const char* underHome) {
   return (fs::path(base) / kAppFolder).lexically_normal().string();
 }
 
+// The folder user-dirs.dirs gives a name ('XDG_DOCUMENTS_DIR="$HOME/Documents"'):
+// a quoted absolute path or one under $HOME; empty without it.
+std::string UserDirsEntry(const std::string& home, const char* name) {
+  std::string config = AbsoluteVariable("XDG_CONFIG_HOME");
+  if (config.empty()) config = home + "/.config";
+  std::ifstream in(config + "/user-dirs.dirs");
+  const std::string key = std::string(name) + "=\"";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
+    std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+    if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+    return value.empty() || value[0] != '/' ? std::string() : value;
+  }
+  return {};
+}
+
 }  // namespace
 
 zbsStatus GetModulePath(zbsPath* path) {
@@ -44,6 +61,15 @@ zbsStatus GetModulePath(zbsPath* path) {
 std::string zbsUserConfigDirectory() { return UserDirectory("XDG_CONFIG_HOME", ".config"); }
 std::string zbsUserCacheDirectory() { return UserDirectory("XDG_CACHE_HOME", ".cache"); }
 std::string zbsUserDataDirectory() { return UserDirectory("XDG_DATA_HOME", ".local/share"); }
+
+std::string zbsUserDocumentsDirectory() {
+  const std::string home = AbsoluteVariable("HOME");
+  if (home.empty()) return {};
+  std::error_code error;
+  for (const std::string& folder : {UserDirsEntry(home, "XDG_DOCUMENTS_DIR"), home + "/Documents", home})
+    if (!folder.empty() && fs::is_directory(folder, error)) return fs::path(folder).lexically_normal().string();
+  return {};
+}
 
 bool zbsIsDirectoryWritable(const std::string& directory) {
   std::error_code error;

@@ -23,6 +23,10 @@ std::string zbsUserCacheDirectory();
 // $XDG_DATA_HOME/calvarin, else ~/.local/share/calvarin: files that hold
 // taxpayer data outside a return.
 std::string zbsUserDataDirectory();
+// The user's documents folder, where returns are proposed to go: the
+// XDG_DOCUMENTS_DIR of user-dirs.dirs (in $XDG_CONFIG_HOME or ~/.config),
+// else ~/Documents, else $HOME; only a directory that exists, else empty.
+std::string zbsUserDocumentsDirectory();
 
 // True when the directory exists and this process may create files in it.
 bool zbsIsDirectoryWritable(const std::string& directory);

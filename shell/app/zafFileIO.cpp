@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -13,8 +14,10 @@
 #include "foundation/zbsFile.h"
 #include "foundation/zbsFileStream.h"
 #include "foundation/zbsPath.h"
+#include "foundation/userdirs.h"
 #include "returnmodel/io/bytewriter.h"
 #include "platform/winctl/winctl.h"
+#include "platform/afx/afxWinApp.h"
 #include "platform/winsvc/winsvc.h"
 #include "returnmodel/model/ztfEngine.h"
 #include "returnmodel/model/ztfFormSetInfo.h"
@@ -132,8 +135,11 @@ bool zafFileIOBase::SaveAs(zbsStatus* status, zafDocument* document) {
 }
 
 void zafFileIOBase::ShowFileStatus(zbsStatus status, std::uint16_t captionId) {
+  std::string failedFile;
+  failedFile.swap(m_failedFile);
   if (status == 0) return;
   zafMessageBox box(LoadText(FileStatusTextId(status)), kStyleOkExclamation, captionId);
+  if (!failedFile.empty()) box.SetCaption(failedFile);
   (void)box.DoModal();
 }
 
@@ -242,7 +248,20 @@ std::unique_ptr<zwdFileDialog> zafFileIOBase::CreateFileDialog(bool open, std::u
   return std::make_unique<zwdFileDialog>(open, m_filterId, m_extensionId, titleId, options);
 }
 
+std::string zafFileIOBase::GetStartFolder() const {
+  std::error_code error;
+  if (afxWinApp* app = afxGetApp(); app != nullptr && !app->GetRecentFiles().empty()) {
+    const std::filesystem::path folder = std::filesystem::path(app->GetRecentFiles().front()).parent_path();
+    if (folder.is_absolute() && std::filesystem::is_directory(folder, error)) return folder.string();
+  }
+  return zbsUserDocumentsDirectory();
+}
+
 int zafFileIOBase::RunDialog(bool open, std::uint16_t titleId, std::string* path) {
+  // A name without a folder is offered in the start folder, never in the
+  // program's own.
+  if (path->find('/') == std::string::npos)
+    if (const std::string folder = GetStartFolder(); !folder.empty()) *path = folder + "/" + *path;
   std::unique_ptr<zwdFileDialog> dialog = CreateFileDialog(open, titleId);
   const INT_PTR answer = dialog->DoModal((m_dialogOptions & OFN_NOCHANGEDIR) != 0, path->c_str());
   if (afxWnd* main = afxGetMainWnd(); main != nullptr && main->GetSafeHwnd() != nullptr)
@@ -279,6 +298,7 @@ bool zafFileIOBase::ReplaceDocument(zbsStatus* status, zafDocument* old, zafDocu
 bool zafFileIOBase::NewDocument(zbsStatus* status, zafDocument** made) {
   if (made != nullptr) *made = nullptr;
   if (*status != 0) return false;
+  m_failedFile.clear();
   zafDocument* old = m_singleDocument ? GetCurrentDocument(status) : nullptr;
   if (old != nullptr && !CloseDocument(status, old)) return false;
   zafDocument* document = CreateDocument(status, "", nullptr);
@@ -302,6 +322,7 @@ bool zafFileIOBase::NewDocumentFrom(zbsStatus* status, zfdFormDefSet* definition
 bool zafFileIOBase::OpenDocument(zbsStatus* status, zafDocument** opened, const char* path) {
   if (opened != nullptr) *opened = nullptr;
   if (*status != 0) return false;
+  m_failedFile.clear();
   zafDocument* old = m_singleDocument ? GetCurrentDocument(status) : nullptr;
   if (old != nullptr && !CloseDocument(status, old)) return false;
   std::string chosen = path != nullptr ? path : "";
@@ -322,6 +343,7 @@ bool zafFileIOBase::OpenDocument(zbsStatus* status, zafDocument** opened, const 
   if (*status == 0 && document != nullptr) *status = document->OnOpened(true, true);
   if (*status != 0 || document == nullptr) {
     // The open return stays as it was.
+    m_failedFile = chosen.substr(chosen.find_last_of("\\/") + 1);
     delete document;
     return false;
   }

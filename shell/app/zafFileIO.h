@@ -71,8 +71,9 @@ class zafFileIOBase : public zafNamedTarget, public zafDocumentFiles {
   // An untitled return goes through SaveAs, another to its file.
   bool Save(zbsStatus* status, zafDocument* document) override;
   bool SaveAs(zbsStatus* status, zafDocument* document);
-  // One message for a status (none for 0) under the caption's string; the
-  // status stays as it was.
+  // One message for a status (none for 0) under the caption's string, or
+  // under the name of the file whose open just failed; the status stays as
+  // it was.
   virtual void ShowFileStatus(zbsStatus status, std::uint16_t captionId);
   virtual std::string GetDefaultFileName(zafDocument* document);
   virtual zafDocument* CreateDocument(zbsStatus* status, const char* path, zbsStream* stream) = 0;
@@ -92,6 +93,9 @@ class zafFileIOBase : public zafNamedTarget, public zafDocumentFiles {
   // Runs the dialog with the proposed path: IDOK with the chosen path,
   // IDCANCEL, or -1 when it refused the name as invalid.
   virtual int RunDialog(bool open, std::uint16_t titleId, std::string* path);
+  // Where the file dialogs start for a name without a folder: the folder of
+  // the most recent return, else the user's documents folder.
+  std::string GetStartFolder() const;
   virtual zafPasswordGuard* GetPasswordGuard(zafDocument*) { return nullptr; }
 
   // --- steps
@@ -132,6 +136,9 @@ class zafFileIOBase : public zafNamedTarget, public zafDocumentFiles {
   std::string m_defaultName;
   bool m_singleDocument;
   std::uint16_t m_savePromptId = zafFileText::kSaveQuestion;
+  // The file name of the last open that failed: the next status message
+  // is titled with it.
+  std::string m_failedFile;
   std::uint64_t m_lastWriteNs = 0;
   std::uint64_t m_lastSyncNs = 0;
   std::uint64_t m_lastReplaceNs = 0;

@@ -358,7 +358,21 @@ bool ztpAnswerWithDefault(const wcModalFrame& frame) {
   char text[512] = {};
   HWND button = GetDlgItem(dialog, id);
   if (button != nullptr) GetWindowText(button, text, sizeof text);
-  ztpLogRun("dialog " + std::to_string(frame.id) + ": answered " + std::to_string(id) +
+  // A message box's caption and text go to the log before its answer: the
+  // run's reader learns what was asked, not only which button answered.
+  std::string asked;
+  char caption[256] = {};
+  char message[1024] = {};
+  if (frame.id == kMessageBoxTemplate && GetDlgItemText(dialog, kMessageBoxText, message, sizeof message) > 0) {
+    GetWindowText(dialog, caption, sizeof caption);
+    std::string line = message;
+    for (char& c : line)
+      if (c == '\n' || c == '\r') c = ' ';
+    while (line.find("  ") != std::string::npos) line.erase(line.find("  "), 1);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    asked = std::string(" [") + caption + "] \"" + line + "\"";
+  }
+  ztpLogRun("dialog " + std::to_string(frame.id) + asked + ": answered " + std::to_string(id) +
             (text[0] != '\0' ? std::string(" (") + StripAmpersands(text) + ")" : std::string()));
   PostMessage(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), reinterpret_cast<LPARAM>(button));
   return true;

@@ -161,9 +161,19 @@ TEST_F(ProgramTest, SwitchRunsEndWithTheirCodes) {
 
   run = Run({"/S", (root / "returns" / "missing.tax").string()});
   EXPECT_EQ(run.code, ztfExit::kNotOpened) << run.log;
-  // The file commands' message was answered with its default, and said so.
-  EXPECT_NE(run.log.find("dialog 8000: answered"), std::string::npos) << run.log;
+  // The file commands' message, titled with the file's name, was answered
+  // with its default, and the log says what it told.
+  EXPECT_NE(run.log.find("dialog 8000 [missing.tax] \""), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("\": answered "), std::string::npos) << run.log;
   EXPECT_FALSE(fs::exists(root / "returns" / "missing.tax"));
+
+  // A file that is not a return: the message's own text, under its name.
+  std::ofstream(root / "returns" / "notes.tax") << "Groceries: 38,050\n";
+  run = Run({"/S", (root / "returns" / "notes.tax").string()});
+  EXPECT_EQ(run.code, ztfExit::kNotOpened) << run.log;
+  EXPECT_NE(run.log.find("dialog 8000 [notes.tax] \"Unable to read the data. Exit program and try again.\": answered"),
+            std::string::npos)
+      << run.log;
 }
 
 TEST_F(ProgramTest, MissingIniAndMissingDisplayHaveTheirCodes) {
