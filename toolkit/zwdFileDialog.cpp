@@ -88,8 +88,13 @@ INT_PTR zwdFileDialog::DoModal(bool keepDirectory, const char* initialName) {
       return m_savedHook ? m_savedHook(d, m, w, l) : 0;
     };
   if (keepDirectory) m_ofn.Flags |= OFN_NOCHANGEDIR;
+  // Without an owner the dialog belongs to the active window, over which
+  // it is centred.
+  const bool ownerGiven = m_ofn.hwndOwner != nullptr;
+  if (!ownerGiven) m_ofn.hwndOwner = GetActiveWindow();
 
   BOOL chosen = m_open ? GetOpenFileName(&m_ofn) : GetSaveFileName(&m_ofn);
+  if (!ownerGiven) m_ofn.hwndOwner = nullptr;
   INT_PTR result = chosen ? IDOK : IDCANCEL;
   if (!chosen && CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) {
     zbsStatus status = 0;

@@ -265,14 +265,22 @@ HWND CreateDialogIndirectParam(HINSTANCE module, const wrDialogTemplate& t, HWND
   POINT origin{px(t.x), py(t.y)};
   if (!(style & WS_CHILD)) {
     if (parent && !(style & DS_ABSALIGN)) ClientToScreen(parent, &origin);
+    // The template places the client area; a centred dialog places its
+    // whole window.
+    origin.x += r.left;
+    origin.y += r.top;
+    RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    (void)SystemParametersInfo(SPI_GETWORKAREA, 0, &screen, 0);  // without a work area, the whole screen
     if (style & DS_CENTER) {
-      RECT around{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+      RECT around = screen;
       if (parent) GetWindowRect(GetAncestor(parent, GA_ROOT), &around);
       origin.x = around.left + ((around.right - around.left) - width) / 2;
       origin.y = around.top + ((around.bottom - around.top) - height) / 2;
     }
-    origin.x += r.left;
-    origin.y += r.top;
+    // A dialog opens wholly on the screen, its caption first when it is
+    // taller than the screen.
+    origin.x = std::max(std::min(origin.x, static_cast<int>(screen.right) - width), static_cast<int>(screen.left));
+    origin.y = std::max(std::min(origin.y, static_cast<int>(screen.bottom) - height), static_cast<int>(screen.top));
   }
   const char* cls = kDialogClass;
   std::string customClass;

@@ -332,7 +332,7 @@ INT_PTR Handle(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam*/, Dial
 wrDialogTemplate MakeTemplate(const OPENFILENAME& ofn, bool save) {
   constexpr std::uint16_t kButton = 0x80, kEdit = 0x81, kStatic = 0x82, kList = 0x83, kCombo = 0x85;
   wrDialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
   t.cx = 264;
   t.cy = 134;
   t.caption = ofn.lpstrTitle && *ofn.lpstrTitle ? ofn.lpstrTitle : (save ? "Save As" : "Open");
