@@ -52,6 +52,7 @@ constexpr UINT kSystemTimer = 0x118;
 // "Version.dat", the About box's text among the installed files, and its icon
 // in the product module.
 constexpr std::uint16_t kIdsVersionFile = 10588;
+constexpr std::uint16_t kIdsVersionFileMissing = 30101;
 constexpr std::uint16_t kAboutIcon = 31233;
 constexpr std::size_t kAboutLineChars = 511;
 
@@ -155,21 +156,27 @@ void ztfApp::OnExit() {
 
 void ztfApp::OnAbout() {
   std::string path;
-  if (FindInstalledFile(&path, StringOf(kIdsVersionFile).c_str())) {
-    std::ifstream in(path);
-    if (in) {
-      std::string text;
-      std::string line;
-      while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        text += line.substr(0, kAboutLineChars) + "\n";
-      }
-      zbsString shown;
-      if (shown.SetText(text.c_str()) == 0 && DoubleAmpersands(&shown) == 0) {
-        zafMessageBox box(shown.GetText(), MB_OK, kNoStringId, nullptr, kAboutIcon);
-        (void)box.DoModal();
-      }
+  const std::string name = StringOf(kIdsVersionFile);
+  std::ifstream in;
+  if (FindInstalledFile(&path, name.c_str())) in.open(path);
+  if (in.is_open()) {
+    std::string text;
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      text += line.substr(0, kAboutLineChars) + "\n";
     }
+    zbsString shown;
+    if (shown.SetText(text.c_str()) == 0 && DoubleAmpersands(&shown) == 0) {
+      zafMessageBox box(shown.GetText(), MB_OK, kNoStringId, nullptr, kAboutIcon);
+      (void)box.DoModal();
+    }
+  } else {
+    // Without its text the box would show nothing: the user is told why.
+    std::string text = StringOf(kIdsVersionFileMissing);
+    if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
+    zafMessageBox box(text, MB_OK | MB_ICONEXCLAMATION);
+    (void)box.DoModal();
   }
   if (GetAsyncKeyState(VK_CONTROL) < 0) {
     if (HWND main = GetMainWnd()) SendMessage(main, WM_COMMAND, 10033, 0);

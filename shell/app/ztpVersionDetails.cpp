@@ -13,6 +13,7 @@
 #include "platform/winsvc/winsvc.h"
 #include "returnmodel/model/ztfEngine.h"
 #include "shell/app/ztfApp.h"
+#include "shell/framework/zafMessageBox.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ constexpr std::uint16_t kIdsEngineArg = 11459;
 constexpr std::uint16_t kIdsFormSetArg = 11460;
 constexpr std::uint16_t kIdsArgSeparator = 11462;
 constexpr std::uint16_t kIdsProgramFiles = 20739;
+constexpr std::uint16_t kIdsDetailsUnreadable = 30102;
 constexpr const char* kBuildStamps[] = {"w81030 v9", "H8101409 v22", "L8101309 v13"};
 constexpr const char* kModuleIdentifier = "WTPR32";
 constexpr const char* kModuleNumber = "810309";
@@ -172,7 +174,16 @@ bool ztpVersionDetailsDialog::OnInitDialog() {
 void ztpApp::OnVersionDetails() {
   std::string title;
   std::vector<std::string> lines;
-  if (ztpCollectVersionDetails(m_environment, GetProgramDir(), &title, &lines) != 0) return;
+  if (ztpCollectVersionDetails(m_environment, GetProgramDir(), &title, &lines) != 0) {
+    // The folder list is what could not be read: the user is told so.
+    const fs::path list = fs::path(m_environment.GetExecutablePath().GetText()).parent_path() /
+                          (std::string(zbsEnvironment::kScanDirsName) + zbsEnvironment::kScanDirsExtension);
+    std::string text = StringOf(kIdsDetailsUnreadable, "");
+    if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, list.string());
+    zafMessageBox box(text, MB_OK | MB_ICONEXCLAMATION);
+    (void)box.DoModal();
+    return;
+  }
   ztpVersionDetailsDialog dialog(std::move(title), std::move(lines));
   (void)dialog.RunModal();
 }

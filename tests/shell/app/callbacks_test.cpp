@@ -130,12 +130,17 @@ TEST_F(CallbacksTest, AboutShowsVersionDatAndCtrlAsksForTheDetails) {
   EXPECT_EQ(text, "Calvarin 1998\nR&&D build\n");  // shown as one "&"
   EXPECT_TRUE(commands.empty());
 
+  // Without the file the box says which file is missing; Ctrl still asks
+  // for the details.
   fs::remove(dir / "Version.dat");
-  responder.SetStrict(true);
   wcInjectKey(VK_CONTROL, true);
   app.OnAbout();
   wcInjectKey(VK_CONTROL, false);
+  EXPECT_NE(text.find("Version.dat is not among"), std::string::npos) << text;
   EXPECT_EQ(commands, std::vector<int>{10033});
+  // The details without the folder list they read say so.
+  app.OnVersionDetails();
+  EXPECT_NE(text.find("SCANDIRS.TXT cannot be read"), std::string::npos) << text;
 }
 
 TEST_F(CallbacksTest, StartupMessagesComeOneAtATime) {
