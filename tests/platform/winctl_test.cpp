@@ -195,6 +195,54 @@ TEST_F(Controls, TemplatesAreLaidOutInDialogUnitsOfTheirFont) {
   DestroyWindow(dlg);
 }
 
+// A dialog opens wholly on the screen wherever its template or owner would
+// put it; a centred one is centred over its owner's window.
+TEST_F(Controls, DialogsOpenOnTheScreenAndCentredOverTheirOwner) {
+  const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+  HWND owner = CreateWindowEx(0, "Static", "Owner", WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 50, 600, 400, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  struct Case {
+    const char* what;
+    DWORD style;
+    short x, y, cx, cy;
+    bool owned;
+  } cases[] = {
+      {"at the owner's client origin", 0, 0, 0, 100, 60, false},
+      {"beyond the right and bottom edges", 0, 2000, 2000, 100, 60, false},
+      {"beyond the left and top edges", DS_ABSALIGN, -300, -300, 100, 60, true},
+      {"taller than the screen: the caption shows", 0, 0, 0, 100, 2000, true},
+      {"centred over its owner", DS_CENTER, 0, 0, 100, 60, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    wrDialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | c.style;
+    t.x = c.x;
+    t.y = c.y;
+    t.cx = c.cx;
+    t.cy = c.cy;
+    t.caption = "Placed";
+    HWND dlg = CreateDialogIndirectParam(nullptr, t, c.owned ? owner : nullptr,
+                                         [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return 0; }, 0);
+    ASSERT_NE(dlg, nullptr);
+    RECT r;
+    GetWindowRect(dlg, &r);
+    EXPECT_GE(r.left, 0);
+    EXPECT_GE(r.top, 0);
+    if (c.cy < 1000) {
+      EXPECT_LE(r.right, cx);
+      EXPECT_LE(r.bottom, cy);
+    }
+    if (c.style & DS_CENTER) {
+      EXPECT_NEAR((r.left + r.right) / 2, 100 + 600 / 2, 1);
+      EXPECT_NEAR((r.top + r.bottom) / 2, 50 + 400 / 2, 1);
+    }
+    DestroyWindow(dlg);
+  }
+  DestroyWindow(owner);
+}
+
 TEST_F(Controls, CtlColorAnswersOfTheDialogProcedureColourItsControls) {
   HBRUSH yellow = CreateSolidBrush(RGB(255, 255, 0));
   HWND dlg = CreateDialogParam(module, 300, nullptr, [&](HWND, UINT msg, WPARAM w, LPARAM) -> INT_PTR {
