@@ -7,6 +7,12 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # and hide the base's on purpose, as the framework they follow does.
   target_compile_options(calvarin_options INTERFACE -Wno-overloaded-virtual)
 endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # GCC 12 warns of overlapping copies inside std::string's own operator+ and
+  # assignments once they are inlined in an optimised build (GCC bug 105329,
+  # mended in GCC 13): the warning says nothing about this program's code.
+  target_compile_options(calvarin_options INTERFACE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+endif()
 if(CALVARIN_WERROR)
   target_compile_options(calvarin_options INTERFACE -Werror)
 endif()
