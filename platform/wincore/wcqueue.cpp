@@ -7,6 +7,7 @@
 
 #include "foundation/clock.h"
 #include "platform/wincore/wcstate.h"
+#include "platform/wincore/wcwheel.h"
 
 using namespace wc;
 
@@ -551,6 +552,17 @@ void wcInjectMouse(UINT message, POINT screen) {
   }
 }
 
+void wcInjectWheel(int delta, POINT screen) {
+  auto& s = S();
+  s.cursor = screen;
+  HWND target = GetFocus();
+  if (!target) target = WindowFromPoint(screen);
+  if (!target || !IsEnabledChain(target)) return;
+  const auto distance = static_cast<WORD>(static_cast<std::int16_t>(std::clamp(delta, -32768, 32767)));
+  Queue(&s.input, target, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(MouseKeyFlags()), distance),
+        PointToLParam(screen));
+}
+
 void wcInjectClick(HWND hwnd, POINT client) {
   if (!Live(hwnd)) return;
   ClientToScreen(hwnd, &client);
@@ -1078,6 +1090,20 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (LRESULT r = SendMessage(w->parent, WM_MOUSEACTIVATE, wParam, lParam)) return r;
       }
       return MA_ACTIVATE;
+    case WM_MOUSEWHEEL: {
+      // A window with a vertical scroll bar scrolls three lines a notch (down
+      // when the wheel turns toward the user); a child without one passes
+      // the turn up to its parent.
+      if (w->style & WS_VSCROLL) {
+        s.wheelRest += static_cast<std::int16_t>(HIWORD(static_cast<std::uintptr_t>(wParam)));
+        for (; s.wheelRest >= WHEEL_DELTA && Live(hwnd); s.wheelRest -= WHEEL_DELTA)
+          for (int line = 0; line < 3; ++line) SendMessage(hwnd, WM_VSCROLL, SB_LINEUP, 0);
+        for (; s.wheelRest <= -WHEEL_DELTA && Live(hwnd); s.wheelRest += WHEEL_DELTA)
+          for (int line = 0; line < 3; ++line) SendMessage(hwnd, WM_VSCROLL, SB_LINEDOWN, 0);
+        return 0;
+      }
+      return (w->style & WS_CHILD) && w->parent ? SendMessage(w->parent, message, wParam, lParam) : 0;
+    }
     case WM_SETCURSOR:
       if (w->style & WS_CHILD) {
         if (SendMessage(w->parent, WM_SETCURSOR, wParam, lParam)) return 1;

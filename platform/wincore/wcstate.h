@@ -136,6 +136,7 @@ struct State {
   BYTE keys[256] = {};   // 0x80 down, 0x01 toggled (as of the message taken)
   BYTE async[256] = {};  // 0x80 down, 0x01 pressed since the last query
   POINT cursor;
+  int wheelRest = 0;  // the wheel's turn not scrolled yet (under a notch)
   HCURSOR cursorHandle = nullptr;
   UINT doubleClickTime = 500;
   LastClick lastClick;

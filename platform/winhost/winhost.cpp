@@ -11,6 +11,7 @@
 #include <QtGui/QPixmap>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QDropEvent>
+#include <QtGui/QWheelEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
@@ -29,6 +30,7 @@
 
 #include "platform/winctl/winctl.h"
 #include "platform/wingdi/wingdi.h"
+#include "platform/wincore/wcwheel.h"
 #include "platform/winres/wrimages.h"
 #include "platform/winsvc/winsvc.h"
 
@@ -70,6 +72,7 @@ class HostWindow : public QRasterWindow {
   void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, false); }
   void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse(e, true); }
   void mouseMoveEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
 
  private:
   void Key(QKeyEvent* e, bool down);
@@ -211,6 +214,12 @@ void HostWindow::Mouse(QMouseEvent* e, bool down) {
 }
 
 void HostWindow::mouseMoveEvent(QMouseEvent* e) { wcInjectMouse(WM_MOUSEMOVE, Screen(e->position())); }
+
+void HostWindow::wheelEvent(QWheelEvent* e) {
+  // Qt's eighths of a degree are the wheel's own units: a notch is 120.
+  if (const int delta = e->angleDelta().y(); delta != 0) wcInjectWheel(delta, Screen(e->position()));
+  e->accept();
+}
 
 // The picture of a part of a window as an image (a copy: the bitmap is
 // deleted).

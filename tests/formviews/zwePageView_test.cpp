@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "formviews/zafFormPane.h"
+#include "platform/wincore/wcwheel.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "tests/formviews/formview_fixture.h"
 #include "tests/support/picture_compare.h"
@@ -147,6 +148,31 @@ TEST_F(PageViewTest, KeysScrollByLinesPagesAndToTheEnds) {
     EXPECT_EQ(view->GetScrollOffset().y, c.to.y);
   }
   EXPECT_EQ(view->zwePageView::OnKey('A'), 0);
+}
+
+// The wheel scrolls the page from a window inside it too (a field editor
+// has the focus): a notch toward the user three lines down; two half notches
+// away, three lines up.
+TEST_F(PageViewTest, TheWheelScrollsThePageFromAWindowInsideIt) {
+  zweFormView* view = Open(form, RECT{0, 0, 500, 400});
+  view->SetZoom(200, false);
+  const SIZE line = view->GetLineStep();
+  ASSERT_EQ(view->ScrollTo(0, 0, 3), 0);
+  HWND inside = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, view->m_hWnd, nullptr, nullptr);
+  ASSERT_NE(inside, nullptr);
+  SetFocus(inside);
+  POINT at{20, 20};
+  ClientToScreen(view->m_hWnd, &at);
+  struct Step {
+    int delta;
+    int lines;
+  } steps[] = {{-WHEEL_DELTA, 3}, {WHEEL_DELTA / 2, 3}, {WHEEL_DELTA / 2, 0}};
+  for (const Step& step : steps) {
+    wcInjectWheel(step.delta, at);
+    Pump();
+    EXPECT_EQ(view->GetScrollOffset().y, step.lines * line.cy) << step.delta;
+  }
+  DestroyWindow(inside);
 }
 
 TEST_F(PageViewTest, ARecalculationNoticeRepaintsTheValuesOfItsOwnFormOnly) {
