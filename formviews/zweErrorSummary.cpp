@@ -291,6 +291,12 @@ zbsStatus zweErrorSummaryView::Refresh() {
   if (zbsStatus status = m_snapshot->TakeSnapshot(); status != 0) return status;
   if (m_selected >= m_snapshot->GetCount()) m_selected = -1;
   UpdateHeader();
+  // The error icon shows only beside errors: its place is painted again.
+  if (m_icon != nullptr && m_hWnd != nullptr) {
+    const int size = ::GetSystemMetrics(SM_CXICON);
+    const RECT place{m_iconAt.x, m_iconAt.y, m_iconAt.x + size, m_iconAt.y + size};
+    ::InvalidateRect(m_hWnd, &place, TRUE);
+  }
   const zbsStatus status = FillList();
   UpdateTitle();
   return status;
@@ -323,7 +329,9 @@ void zweErrorSummaryView::OnSize(UINT type, int cx, int cy) {
 void zweErrorSummaryView::OnPaint() {
   PAINTSTRUCT ps;
   HDC dc = ::BeginPaint(m_hWnd, &ps);
-  if (m_icon != nullptr) DrawIcon(dc, m_iconAt.x, m_iconAt.y, m_icon);
+  // No errors, no error icon: the header alone says the return is clear.
+  if (m_icon != nullptr && m_snapshot != nullptr && m_snapshot->GetCount() > 0)
+    DrawIcon(dc, m_iconAt.x, m_iconAt.y, m_icon);
   ::EndPaint(m_hWnd, &ps);
 }
 

@@ -4,6 +4,8 @@
 // of field kinds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -105,9 +107,25 @@ TEST_F(FormCommandsTest, TheSummaryHeadsItsListAndGoesOnlyToEntriesStillThere) {
   EXPECT_EQ(view->GetHeaderText(), "There are no errors in your return.");
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(view->m_hWnd, zweErrorSummaryView::kGoTo)));
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(view->m_hWnd, zweErrorSummaryView::kPrint)));
+  // The red error icon beside the header: none without errors.
+  auto redPixels = [&] {
+    Pump();
+    HBITMAP picture = wxCaptureWindow(view->m_hWnd);
+    int width = 0, height = 0, red = 0;
+    const std::uint32_t* pixels = wgBitmapPixels(picture, &width, &height, nullptr);
+    for (int y = 0; pixels != nullptr && y < std::min(height, 48); ++y)
+      for (int x = 0; x < std::min(width, 48); ++x) {
+        const std::uint32_t p = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x];
+        if (((p >> 16) & 0xFF) > 160 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80) ++red;
+      }
+    DeleteObject(picture);
+    return red;
+  };
+  EXPECT_EQ(redPixels(), 0);
 
   ASSERT_EQ(table.AddEntry(1, form, kFirstName, 0, 0, "Name & more"), 0);
   ASSERT_EQ(summary.Refresh(), 0);
+  EXPECT_GT(redPixels(), 20);
   EXPECT_EQ(view->GetHeaderText(), "There is 1 error in your return.  It is listed below.\nHit “Go To Error” to view the field.");
   ASSERT_EQ(table.AddEntry(2, form, kLastName, 0, 0, "Last"), 0);
   ASSERT_EQ(table.AddEntry(3, form, kSsn, 0, 0, "Number"), 0);
