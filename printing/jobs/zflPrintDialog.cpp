@@ -139,8 +139,10 @@ bool zflPrintDialog::OnInitDialog() {
   } else {
     Check(ids::kStandard, true);
   }
+  // Without a current form the return is chosen: for filing when the set
+  // allows it, else for the records, never a choice that is greyed.
   if (m_options->kind == zflPrintKind::kCurrentForm && !m_options->HasCurrentForm())
-    m_options->kind = zflPrintKind::kFiling;
+    m_options->kind = filing ? zflPrintKind::kFiling : zflPrintKind::kRecords;
   switch (m_options->kind) {
     case zflPrintKind::kFiling:
     case zflPrintKind::kFiling1040ZI:

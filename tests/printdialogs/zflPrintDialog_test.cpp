@@ -193,21 +193,26 @@ TEST_F(PrintDialogs, TheCurrentFormChoiceNamesTheFormWithItsAmpersandsDoubled) {
   EXPECT_EQ(options.kind, 7u);
 }
 
+// The filing kind, or the current form's without a current form: the
+// dialog never opens on a greyed choice.
 TEST_F(PrintDialogs, AFormSetWithoutFilingChoicesOpensOnRecords) {
-  zflPrintOptions options;
-  options.kind = 0;
-  bool records = false, filingEnabled = true;
-  ASSERT_EQ(Run(
-                ids::kPaperOnly, &options,
-                [&](HWND dialog) {
-                  records = Checked(dialog, ids::kRecords);
-                  filingEnabled = Enabled(dialog, ids::kStandard) || Enabled(dialog, ids::kStandardText);
-                },
-                false, "PLAN"),
-            IDOK);
-  EXPECT_TRUE(records);
-  EXPECT_FALSE(filingEnabled);
-  EXPECT_EQ(options.kind, 4u);
+  for (std::uint32_t kind : {0u, 7u}) {
+    SCOPED_TRACE(kind);
+    zflPrintOptions options;
+    options.kind = kind;
+    bool records = false, filingEnabled = true;
+    ASSERT_EQ(Run(
+                  ids::kPaperOnly, &options,
+                  [&](HWND dialog) {
+                    records = Checked(dialog, ids::kRecords);
+                    filingEnabled = Enabled(dialog, ids::kStandard) || Enabled(dialog, ids::kStandardText);
+                  },
+                  false, "PLAN"),
+              IDOK);
+    EXPECT_TRUE(records);
+    EXPECT_FALSE(filingEnabled);
+    EXPECT_EQ(options.kind, 4u);
+  }
 }
 
 TEST_F(PrintDialogs, AReturnMarkedFor1040ZIOpensOn1040ZI) {
