@@ -35,6 +35,9 @@
 
 namespace {
 
+// Told when no program could show the PDF file the forms went to.
+constexpr std::uint16_t kNoPdfViewerText = 12185;
+
 // The kind of the entries of forms the tax authority had not finalized.
 // The form kind of supporting details.
 constexpr std::uint16_t kSupportingDetailsKind = 8;
@@ -687,7 +690,8 @@ void zflFormsPrintJob::ReportPrintStatus(zbsStatus* status) {
 void zflFormsPrintJob::OfferPrintedFile() {
   if (!m_prompted || m_lastFile.empty()) return;
   const std::string text = Replace(zafLoadText(zflJobText::kPdfWritten), m_lastFile);
-  if (Ask(text, MB_YESNO | MB_ICONINFORMATION) == IDYES) (void)wsOpenPrintedFile(m_lastFile.c_str());
+  if (Ask(text, MB_YESNO | MB_ICONINFORMATION) == IDYES && !wsOpenPrintedFile(m_lastFile.c_str()))
+    (void)Ask(Replace(zafLoadText(kNoPdfViewerText), m_lastFile), MB_OK | MB_ICONEXCLAMATION);
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 
 #include "foundation/zbsFileStream.h"
 #include "interview/ztrEntities.h"
+#include "platform/winsvc/winsvc.h"
 #include "printing/device/zflPrintGuard.h"
 #include "printing/jobs/status.h"
 #include "printing/jobs/zflPrintCheckJob.h"
@@ -177,15 +178,27 @@ TEST_F(FormsPrintJob, SelectedFormsPrintAndTheirMarksAreCleared) {
     schb->SetFlagBits(kPrintSelectionMark);
     return 1;
   };
+  // Yes to open the file, which nothing on this computer can show.
+  answers = {0};
+  std::vector<std::string> opened;
+  wsSetUrlOpener([&](const std::string& url) {
+    opened.push_back(url);
+    return false;
+  });
   job->OnPrintForms();
+  wsSetUrlOpener(nullptr);
   ASSERT_EQ(job->GetFormList().size(), 1u);
   EXPECT_EQ(job->GetFormList()[0], schb);
   EXPECT_EQ(schb->GetFlags() & kPrintSelectionMark, 0);
-  // The PDF printer's file is named, and offered to open.
+  // The PDF printer's file is named, and offered to open; when no viewer
+  // shows it, the user learns so and where the file is.
   ASSERT_EQ(PrintedFiles().size(), 1u);
-  ASSERT_EQ(messages.size(), 1u);
+  ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0], "Your forms were printed to the PDF file\n" + PrintedFiles()[0] + "\n\nOpen it now?");
   EXPECT_EQ(buttons[0], (std::vector<std::string>{"&Yes", "&No"}));
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_EQ(messages[1], "No program to show PDF files was found on this computer.\n\nThe forms are in the file\n" +
+                             PrintedFiles()[0]);
 }
 
 // A return with errors printed for the records goes out unasked; printed
