@@ -5,6 +5,7 @@
 #include "interviewui/resources/ztrScreenResources.h"
 #include "shell/framework/zafResString.h"
 #include "toolkit/zwdFlyover.h"
+#include "toolkit/zwdPicture.h"
 #include "toolkit/zwdShared.h"
 
 AFX_IMPLEMENT_DYNAMIC(ztrButtonBar, zwdControlBar)
@@ -58,7 +59,9 @@ int ztrButtonBar::CreateDrawItems() {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   COLORREF colour = 0x02FFFFFF;
-  if (HINSTANCE library = Library()) {
+  // With the application's palette the caption is white over the band's
+  // dark stripes; without it, the library's caption colour.
+  if (HINSTANCE library = Library(); library != nullptr && zwdApp::GetPaletteHandle() == nullptr) {
     zwdResourceModuleGuard guard(library);
     (void)ParseColorTextById(kCaptionColorString, &colour);  // a missing string keeps white
   }
