@@ -27,6 +27,8 @@
 #include "shell/product/ztpReturnType.h"
 #include "returnmodel/model/ztfEngine.h"
 #include "returnmodel/index/zinDisplayText.h"
+#include "interview/zinGroupItems.h"
+#include "interview/zinScreen.h"
 #include "interview/ztrEntities.h"
 #include "foundation/zbsDirectory.h"
 #include "interviewui/navigation/ztrCmdBase.h"
@@ -490,7 +492,6 @@ void ztpTaxApp::OnMainFrameCreated() {
 zbsStatus ztpTaxApp::OpenEnvironment(int buildCache) {
   const zbsStatus status = ztpApp::OpenEnvironment(buildCache);
   if (status != 0) return status;
-  zflInstallFormsPrintRun();
   if (const zbsStatus hooks = ztpInstallHooks(*this)) return hooks;
   // The state returns each form set leads to: the cache is validated, or
   // rebuilt, once a run. A rebuild that fails leaves it invalid, so the
@@ -592,6 +593,8 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   queue->SetDiagnostics(table);
   queue->SetStopTest(UserInputPending);
   zCalcInstallConditionScripts(table, &g_reviewItemMaker);
+  zinSetTopicGroupMaker(&zinScreen::CreateCopyCheckGroup);
+  zflInstallFormsPrintRun();
   zafSetPaletteHandlers(&zwdApp::GetPaletteHandlers());
   zwdInstallDialogTips();
   ztfSetBusyWindowMaker(ztpMakeBusyStatusWindow);
@@ -627,6 +630,7 @@ void ztpRemoveHooks(ztpApp& app) {
   if (ztrImportStepServices::Get() == &g_importStep) ztrImportStepServices::Install(nullptr);
   if (ztrFormPaneHost::GetServices() == &g_formPane) ztrFormPaneHost::SetServices(nullptr);
   zCalcInstallConditionScripts(nullptr, nullptr, true);
+  if (zinGetTopicGroupMaker() == &zinScreen::CreateCopyCheckGroup) zinSetTopicGroupMaker(nullptr);
   ztfSetBusyWindowMaker(nullptr);
   zflSetPrintStatusMaker(nullptr);
   if (zCalcQueue* queue = app.GetEnvironment().GetCalcQueue()) {
