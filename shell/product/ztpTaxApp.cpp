@@ -107,6 +107,7 @@ class EFileServices : public zcmEFileServices {
   }
   bool GetEFileStatusTime(std::time_t*) override { return false; }
   void GoToScreen(std::uint16_t screen) override {
+    // a screen that cannot be shown leaves the interview (GoToScreen)
     if (ztrCmdBase* base = GetCmdBaseTarget()) (void)base->GoToScreen(screen, nullptr);
   }
 };
@@ -376,9 +377,11 @@ bool ztpIsLowColorScreen() {
 
 ztpTaxApp::ztpTaxApp() {
   zbsStatus status = 0;
+  // a target the list cannot take is not offered: its commands stay greyed
   (void)m_targets.AddTarget(zbs::New<ztpPendingAction>(&status).release());
-  for (const AppTargetSlot& slot : kAppTargets) (void)m_targets.AddTarget(slot.make());
+  for (const AppTargetSlot& slot : kAppTargets) (void)m_targets.AddTarget(slot.make());  // as above
   std::unique_ptr<ztpInitMsgMgr> messages = zbs::New<ztpInitMsgMgr>(&status);
+  // as above
   if (messages != nullptr && messages->AddStandardEntries() == 0) (void)m_targets.AddTarget(messages.release());
   // Nothing checks for program updates or asks for the filing status of a
   // return yet: their entries stay off, so the start-up messages run on to
