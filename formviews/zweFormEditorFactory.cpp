@@ -15,29 +15,28 @@ zweFormEditorFactory::~zweFormEditorFactory() {
   for (auto& editor : m_editors) editor.reset();
 }
 
+namespace {
+
+// Keeps a made editor in its slot once its windows are made (also when they
+// are not: the editor goes with the factory); the windows' status answers.
+template <class Editor, class MakeWindows>
+zbsStatus Keep(std::unique_ptr<zweFieldEditor>* slot, std::unique_ptr<Editor> editor, MakeWindows makeWindows) {
+  if (!editor) return zbs::kNoMemory;
+  const zbsStatus status = makeWindows(*editor);
+  *slot = std::move(editor);
+  return status;
+}
+
+}  // namespace
+
 zbsStatus zweFormEditorFactory::CreateEditor(std::uint16_t kind, zweFormEditor* formEditor, afxWnd* parent) {
   if (kind < 1 || kind > kZweEditorKinds) return zbs::kOk;
-  if (kind == kZweBlankEditor) {
-    auto editor = zbs::New<zweBlankEditor>(nullptr, formEditor);
-    if (!editor) return zbs::kNoMemory;
-    const zbsStatus status = editor->CreateEditorWindow(parent);
-    m_editors[kind - 1] = std::move(editor);
-    return status;
-  }
-  if (kind == kZweTextEditor) {
-    auto editor = zbs::New<zweTextFieldEditor>(nullptr, formEditor);
-    if (!editor) return zbs::kNoMemory;
-    const zbsStatus status = editor->CreateWindows(parent);
-    m_editors[kind - 1] = std::move(editor);
-    return status;
-  }
-  if (kind == kZweListEditor) {
-    auto editor = zbs::New<zweListFieldEditor>(nullptr, formEditor);
-    if (!editor) return zbs::kNoMemory;
-    const zbsStatus status = editor->CreateWindows(parent);
-    m_editors[kind - 1] = std::move(editor);
-    return status;
-  }
+  std::unique_ptr<zweFieldEditor>* slot = &m_editors[kind - 1];
+  const auto window = [parent](auto& editor) { return editor.CreateEditorWindow(parent); };
+  const auto windows = [parent](auto& editor) { return editor.CreateWindows(parent); };
+  if (kind == kZweBlankEditor) return Keep(slot, zbs::New<zweBlankEditor>(nullptr, formEditor), window);
+  if (kind == kZweTextEditor) return Keep(slot, zbs::New<zweTextFieldEditor>(nullptr, formEditor), windows);
+  if (kind == kZweListEditor) return Keep(slot, zbs::New<zweListFieldEditor>(nullptr, formEditor), windows);
   if (kind >= kZweValueDisplay) {
     std::unique_ptr<zweDisplayEditorBase> editor;
     switch (kind) {
@@ -46,16 +45,9 @@ zbsStatus zweFormEditorFactory::CreateEditor(std::uint16_t kind, zweFormEditor* 
       case kZweButtonField: editor = zbs::New<zweButtonFieldEditor>(nullptr, formEditor); break;
       default: editor = zbs::New<zweCheckBoxEditor>(nullptr, formEditor); break;
     }
-    if (!editor) return zbs::kNoMemory;
-    const zbsStatus status = editor->CreateWindows(parent);
-    m_editors[kind - 1] = std::move(editor);
-    return status;
+    return Keep(slot, std::move(editor), windows);
   }
-  auto editor = zbs::New<zweImageEditor>(nullptr, formEditor);
-  if (!editor) return zbs::kNoMemory;
-  const zbsStatus status = editor->CreateEditorWindow(parent);
-  m_editors[kind - 1] = std::move(editor);
-  return status;
+  return Keep(slot, zbs::New<zweImageEditor>(nullptr, formEditor), window);
 }
 
 zbsStatus zweFormEditorFactory::CreateTableHandler(zweFormEditor* formEditor, afxWnd*) {
