@@ -4,9 +4,7 @@
 
 cmake_minimum_required(VERSION 3.20)
 
-if(NOT CHECK OR NOT WORK)
-  message(FATAL_ERROR "CheckConventionsFixtures: pass -DCHECK=<script> -DWORK=<folder>")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/FixtureRunner.cmake)
 
 # Writes the sound tree into `dir`: named statuses in a status.h, a status
 # function that answers names and success, numbers that are not statuses,
@@ -55,24 +53,6 @@ int Width(int n) {
   file(WRITE "${dir}/tests/app/a_test.cpp" "zbsStatus Fake() { return 3; }\n")
 endfunction()
 
-set(failures "")
-
-# Runs the check on `dir`; `expect` is PASS or a text its failure must show.
-function(expect_check name dir expect)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${dir} -P ${CHECK}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(expect STREQUAL "PASS")
-    if(NOT rc EQUAL 0)
-      set(failures "${failures}\n  ${name}: the sound tree fails:\n${err}" PARENT_SCOPE)
-    endif()
-  else()
-    string(FIND "${err}" "${expect}" at)
-    if(rc EQUAL 0 OR at LESS 0)
-      set(failures "${failures}\n  ${name}: expected a failure naming \"${expect}\", got ${rc}:\n${out}${err}" PARENT_SCOPE)
-    endif()
-  endif()
-endfunction()
-
 set(tree "${WORK}/tree")
 
 write_sound_tree("${tree}")
@@ -114,8 +94,4 @@ write_sound_tree("${tree}")
 file(WRITE "${tree}/platform/winctl/list.cpp" "bool Grow() {\n  try { Add(); } catch (const std::bad_alloc&) { return false; }\n  return true;\n}\n")
 expect_check("caught bad_alloc" "${tree}" "platform/winctl/list.cpp: a nothrow new or a caught std::bad_alloc outside foundation/alloc.h")
 
-file(REMOVE_RECURSE "${WORK}")
-if(failures)
-  message(FATAL_ERROR "The convention check misjudged a fixture tree:${failures}")
-endif()
-message(STATUS "The convention check judges every fixture tree as expected")
+finish_fixtures("convention check")

@@ -294,9 +294,11 @@ zbsStatus zflPrinterDevice::DrawJustifiedText(const zfdRect& box, int boxFlag, s
   if (fieldKind == 23) return DrawButton(box.left, box.top, box.Width(), box.Height(), 0);
   // The inside of the box only: its edges (the layout's box around a
   // field's place) stay when a value is drawn again.
-  if (!m_keepBoxInteriors)
-    (void)EraseRect(box.left + m_thickLine, box.top + m_thinLine, box.Width() - m_thickLine - m_thinLine,
-                    box.Height() - 2 * m_thinLine);
+  if (!m_keepBoxInteriors) {
+    if (const zbsStatus erased = EraseRect(box.left + m_thickLine, box.top + m_thinLine,
+                                           box.Width() - m_thickLine - m_thinLine, box.Height() - 2 * m_thinLine))
+      return erased;
+  }
   if (boxFlag) DrawBoxEdges(box);
   if (!m_textAllowed || !text) return zbs::kOk;
   const std::int32_t left = box.left + m_thickLine, right = box.right - m_thickLine - m_thickLine / 2;
@@ -344,6 +346,7 @@ void zflPrinterDevice::DrawBoxEdges(const zfdRect& box) {
                            zfdRect{box.left, box.top, box.left + t, box.bottom},
                            zfdRect{box.right - t, box.top, box.right, box.bottom}}) {
     if (m_textAllowed && m_patternRects) {
+      // an edge not painted leaves the box open; the page goes on
       (void)PaintRect(e.left, e.top, e.Width(), e.Height(), 0);
     } else if (m_graphicsAllowed) {
       (void)PatBlt(m_dc, e.left, e.top, e.Width(), e.Height(), BLACKNESS);
@@ -357,7 +360,10 @@ zbsStatus zflPrinterDevice::DrawCheckBoxes(const zfdRect& rect, const zfdFieldDr
   for (std::uint16_t n = 1; n <= field.boxes; ++n) {
     const zfdRect box = zfdBoxRect(rect, field.boxes, n);
     if (box.Width() <= 2 * t || box.Height() <= 2 * t) continue;
-    if (!m_keepBoxInteriors) (void)EraseRect(box.left + t, box.top + t, box.Width() - 2 * t, box.Height() - 2 * t);
+    if (!m_keepBoxInteriors) {
+      if (const zbsStatus erased = EraseRect(box.left + t, box.top + t, box.Width() - 2 * t, box.Height() - 2 * t))
+        return erased;
+    }
     DrawBoxEdges(box);
     if (n != field.checked || !m_textAllowed) continue;
     // The mark: an upright bold "X" about two thirds as high as the box

@@ -633,6 +633,7 @@ zbsStatus zflFormsPrintJob::PrintToDevice(zflPrinterDevice* device, std::int32_t
 void zflFormsPrintJob::AppendPass(zbsStatus* status, std::uint32_t category) {
   zouPrintOutlineAccess access;
   std::vector<ztfFormBase*> list;
+  // the pass's status is stored into *status
   (void)access.RunPass(status, m_options.formSet, &list, category, m_options.supportingDetails != 0);
   if (*status == 0) m_forms.insert(m_forms.end(), list.begin(), list.end());
 }

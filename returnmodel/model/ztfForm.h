@@ -477,9 +477,6 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   zfdValueCell* GetValueCellByName(zbsStatus* status, const zbsId8& key, std::uint16_t row, bool any) {
     return GetValueCellByKey(status, key, row, any);
   }
-  // The 14-byte field record while the definition is locked; null beyond the
-  // last field.
-  const std::uint8_t* GetFieldDefinitionEntry(std::uint16_t field);
   // Steps a walk position through the entries: false at the end; 505 when a
   // form with entries is not locked, 213 for an entry without field record.
   bool NextEntry(zbsStatus* status, std::uint16_t* field, std::uint16_t* row, ztfField** entry,

@@ -661,7 +661,7 @@ zbsStatus ztfForm::CheckStoredFields() {
   for (std::uint16_t i = 0; i < count; ++i) {
     const ztfField* entry = m_values->GetAt(i);
     if (entry == nullptr || entry->GetFieldNumber() == 0) continue;
-    if (GetDefinition()->GetFieldRecord(entry->GetFieldNumber()) == nullptr) return zbs::kCorrupt;
+    if (!GetDefinition()->GetFieldView(entry->GetFieldNumber()).IsPresent()) return zbs::kCorrupt;
   }
   return 0;
 }

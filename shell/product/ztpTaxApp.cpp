@@ -27,6 +27,8 @@
 #include "shell/product/ztpReturnType.h"
 #include "returnmodel/model/ztfEngine.h"
 #include "returnmodel/index/zinDisplayText.h"
+#include "interview/zinGroupItems.h"
+#include "interview/zinScreen.h"
 #include "interview/ztrEntities.h"
 #include "foundation/zbsDirectory.h"
 #include "interviewui/navigation/ztrCmdBase.h"
@@ -105,6 +107,7 @@ class EFileServices : public zcmEFileServices {
   }
   bool GetEFileStatusTime(std::time_t*) override { return false; }
   void GoToScreen(std::uint16_t screen) override {
+    // a screen that cannot be shown leaves the interview (GoToScreen)
     if (ztrCmdBase* base = GetCmdBaseTarget()) (void)base->GoToScreen(screen, nullptr);
   }
 };
@@ -388,9 +391,11 @@ bool ztpIsLowColorScreen() {
 
 ztpTaxApp::ztpTaxApp() {
   zbsStatus status = 0;
+  // a target the list cannot take is not offered: its commands stay greyed
   (void)m_targets.AddTarget(zbs::New<ztpPendingAction>(&status).release());
-  for (const AppTargetSlot& slot : kAppTargets) (void)m_targets.AddTarget(slot.make());
+  for (const AppTargetSlot& slot : kAppTargets) (void)m_targets.AddTarget(slot.make());  // as above
   std::unique_ptr<ztpInitMsgMgr> messages = zbs::New<ztpInitMsgMgr>(&status);
+  // as above
   if (messages != nullptr && messages->AddStandardEntries() == 0) (void)m_targets.AddTarget(messages.release());
   // Nothing checks for program updates or asks for the filing status of a
   // return yet: their entries stay off, so the start-up messages run on to
@@ -504,7 +509,6 @@ void ztpTaxApp::OnMainFrameCreated() {
 zbsStatus ztpTaxApp::OpenEnvironment(int buildCache) {
   const zbsStatus status = ztpApp::OpenEnvironment(buildCache);
   if (status != 0) return status;
-  zflInstallFormsPrintRun();
   if (const zbsStatus hooks = ztpInstallHooks(*this)) return hooks;
   // The state returns each form set leads to: the cache is validated, or
   // rebuilt, once a run. A rebuild that fails leaves it invalid, so the
@@ -606,6 +610,8 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   queue->SetDiagnostics(table);
   queue->SetStopTest(UserInputPending);
   zCalcInstallConditionScripts(table, &g_reviewItemMaker);
+  zinSetTopicGroupMaker(&zinScreen::CreateCopyCheckGroup);
+  zflInstallFormsPrintRun();
   zafSetPaletteHandlers(&zwdApp::GetPaletteHandlers());
   zwdInstallDialogTips();
   ztfSetBusyWindowMaker(ztpMakeBusyStatusWindow);
@@ -641,6 +647,7 @@ void ztpRemoveHooks(ztpApp& app) {
   if (ztrImportStepServices::Get() == &g_importStep) ztrImportStepServices::Install(nullptr);
   if (ztrFormPaneHost::GetServices() == &g_formPane) ztrFormPaneHost::SetServices(nullptr);
   zCalcInstallConditionScripts(nullptr, nullptr, true);
+  if (zinGetTopicGroupMaker() == &zinScreen::CreateCopyCheckGroup) zinSetTopicGroupMaker(nullptr);
   ztfSetBusyWindowMaker(nullptr);
   zflSetPrintStatusMaker(nullptr);
   if (zCalcQueue* queue = app.GetEnvironment().GetCalcQueue()) {

@@ -13,6 +13,8 @@
 
 #include "calc/zCalcQueue.h"
 #include "formlib/zfdValueCell.h"
+#include "interview/zinGroupItems.h"
+#include "interview/zinScreen.h"
 #include "returnmodel/model/ztfEngine.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"
@@ -76,6 +78,7 @@ TEST_F(StartupHooksTest, EveryHookIsInstalledAndAReturnRecalculatesInIdleTime) {
   EXPECT_EQ(env.GetCallbacks().beep, &EngineBeep);
   EXPECT_EQ(env.GetCallbacks().inputPending, &UserInputPending);
   EXPECT_TRUE(ConditionScriptsInstalled());
+  EXPECT_EQ(zinGetTopicGroupMaker(), &zinScreen::CreateCopyCheckGroup);
   EXPECT_EQ(zafGetPaletteHandlers(), &zwdApp::GetPaletteHandlers());
   EXPECT_TRUE(zafHasRelayMaker());  // dialogs show their controls' tips
   // The calculation wait and print sessions show the toolkit's windows.
@@ -111,6 +114,7 @@ TEST_F(StartupHooksTest, EveryHookIsInstalledAndAReturnRecalculatesInIdleTime) {
 
   app.ExitInstance();
   EXPECT_FALSE(ConditionScriptsInstalled());
+  EXPECT_EQ(zinGetTopicGroupMaker(), nullptr);
   EXPECT_EQ(zafGetPaletteHandlers(), nullptr);
   EXPECT_FALSE(zafHasRelayMaker());
   EXPECT_FALSE(ztfHasBusyWindowMaker());
