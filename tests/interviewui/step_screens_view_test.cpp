@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "interviewui/view/ztrBaseComponent.h"
 #include "interviewui/steps/ztrImportScreens.h"
@@ -122,6 +123,26 @@ TEST_F(StepScreensViewTest, LastYearsReturnsFoundUnderTheHomeFolderAreListedByFi
   EXPECT_STREQ(text, "SMITH.TAX");
   EXPECT_EQ(::SendMessage(list, LB_GETCURSEL, 0, 0), 0);
   EXPECT_FALSE(Item()->IsContinueEnabled());
+}
+
+// Alt and a step's number asks the main window for that step, as the
+// step's tab and the right-click menu do; the number alone is typing.
+class StepKeysTest : public viewtest::ViewTest<Factory, viewtest::ViewSite, viewtest::CommandFrame> {};
+
+TEST_F(StepKeysTest, AltAndAStepsNumberGoToThatStep) {
+  ASSERT_NO_FATAL_FAILURE(MakeView(ztrView::kTemplateSmall));
+  const struct {
+    UINT message;
+    WPARAM key;
+    std::vector<UINT> commands;
+  } cases[] = {{WM_SYSKEYDOWN, '1', {21040}}, {WM_SYSKEYDOWN, '4', {21011}}, {WM_SYSKEYDOWN, '7', {21044}},
+               {WM_SYSKEYDOWN, '8', {}},      {WM_KEYDOWN, '4', {}}};
+  for (const auto& c : cases) {
+    frame->commands.clear();
+    MSG key{view->m_hWnd, c.message, c.key, 0, 0, {}};
+    (void)view->PreTranslateMessage(&key);  // whether taken, the commands tell
+    EXPECT_EQ(frame->commands, c.commands) << static_cast<char>(c.key) << (c.message == WM_KEYDOWN ? " alone" : "");
+  }
 }
 
 }  // namespace
