@@ -36,6 +36,7 @@ class Factory : public viewtest::ScreenHostFactory {
   ztrNavItem* CreateStepScreens(zbsStatus*, std::uint16_t id, ztrScreenHost* owner) override {
     if (ztr::StepOfScreen(id) == 2) return new ztrImportScreenCmd(owner, id);
     if (id == 10115) return new ztrPriorYearReturnsScreenCmd(owner, id);
+    if (id == 10113) return new ztrTransferStartScreenCmd(owner, id);
     return new ztrScreenCmd(owner, id);
   }
 };
@@ -123,6 +124,24 @@ TEST_F(StepScreensViewTest, LastYearsReturnsFoundUnderTheHomeFolderAreListedByFi
   EXPECT_STREQ(text, "SMITH.TAX");
   EXPECT_EQ(::SendMessage(list, LB_GETCURSEL, 0, 0), 0);
   EXPECT_FALSE(Item()->IsContinueEnabled());
+}
+
+// Without a transfer the program can run, last year's return cannot be
+// chosen: Transfer is greyed, and the button that starts without it says
+// so and leads on to the return's first entries.
+TEST_F(StepScreensViewTest, ANewReturnWithoutATransferOffersOnlyToStartWithoutIt) {
+  ASSERT_EQ(view->ShowScreen(10113), 0);
+  ASSERT_NE(Item(), nullptr);
+  HWND transfer = Item()->FindControl(ztr::kCmdTransfer);
+  ASSERT_NE(transfer, nullptr);
+  EXPECT_FALSE(::IsWindowEnabled(transfer));
+  HWND start = Item()->FindControl(ztrNavItem::kCmdBack);
+  ASSERT_NE(start, nullptr);
+  char caption[64] = {};
+  ::GetWindowText(start, caption, sizeof caption);
+  EXPECT_STREQ(caption, "&Start Without It >");
+  Command(ztrNavItem::kCmdBack);
+  EXPECT_EQ(view->GetCurrentScreen(), 10106);
 }
 
 // Alt and a step's number asks the main window for that step, as the
