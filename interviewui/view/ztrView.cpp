@@ -650,6 +650,13 @@ bool ztrView::PreTranslateMessage(MSG* msg) {
   if (msg->message >= WM_KEYDOWN && msg->message <= 0x108) {
     if (HWND capture = ::GetCapture(); capture != nullptr) ::SendMessage(capture, WM_COMMAND, kCmdEndCapture, 0);
   }
+  // Alt and a step's number goes to that step, as a click on its tab does.
+  if (msg->message == WM_SYSKEYDOWN && msg->wParam >= '1' && msg->wParam <= '7') {
+    if (afxWnd* main = afxGetMainWnd(); main != nullptr && main->GetSafeHwnd() != nullptr) {
+      main->SendMessage(WM_COMMAND, ztr::kStepCommands[msg->wParam - '1'], 0);
+      return true;
+    }
+  }
   if (m_topicView != nullptr && m_topicView->PreTranslateMessage(msg)) return true;
   if (m_component && m_component->PreTranslateMessage(msg)) return true;
   if (m_pane && m_pane->PreTranslateDialogMessage(msg)) return true;

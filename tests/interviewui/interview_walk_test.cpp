@@ -27,6 +27,7 @@
 #include "interview/zinInterviewTree.h"
 #include "interview/zinNodeLocator.h"
 #include "interviewui/questions/ztrItemControl.h"
+#include "interviewui/view/ztrDialogPane.h"
 #include "platform/wingdi/wingdi.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormReference.h"
@@ -169,6 +170,8 @@ class InterviewWalk : public QuestionPageTest {
       }
       afxWnd* window = control->GetFocusWindow();
       ASSERT_NE(window, nullptr) << where << " has no window to answer in";
+      // A question below the room of a tall page is scrolled to first.
+      view->GetDialogPane()->ScrollIntoView(window->m_hWnd);
       if (dynamic_cast<zinItem1415*>(item) != nullptr) {
         window->SetFocus();
         Run();
@@ -178,9 +181,10 @@ class InterviewWalk : public QuestionPageTest {
       } else if (dynamic_cast<zinItem1416*>(item) != nullptr) {
         const bool checked = window->SendMessage(BM_GETCHECK, 0, 0) == BST_CHECKED;
         if (checked != (value != "0")) {
-          // The mouse pressed and let go over the box.
-          window->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
-          window->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+          // The box takes the focus and the space bar checks it.
+          window->SetFocus();
+          Run();
+          Key(VK_SPACE);
         }
         Run();
       } else if (auto* choice = dynamic_cast<zinItem1417*>(item)) {
@@ -383,15 +387,17 @@ TEST_F(InterviewWalk, ASingleReturnAnsweredOnScreenGivesTheFormEnteredLines) {
   EXPECT_EQ(Forms(), (std::vector<std::string>{"F1040", "W2#1"}));
 }
 
-// The forms a walk leaves are those the answers call for: an amount typed
-// on Schedule B's page keeps Schedule B, "Yours" chosen on the first
-// Schedule SE page makes one copy (its radio group shows no choice until
-// then), and the pages of the other schedules walked past leave none.
+// The forms a walk leaves are those the answers call for: interest and a
+// business checked among the kinds of income keep the interview's answers
+// and ask their pages, an amount typed on Schedule B's page keeps Schedule
+// B, "Yours" chosen on the first Schedule SE page makes one copy (its radio
+// group shows no choice until then), and the pages of the other schedules
+// walked past leave none.
 TEST_F(InterviewWalk, AnsweredPagesKeepTheirFormsAndPagesWalkedPastLeaveNone) {
-  ASSERT_NO_FATAL_FAILURE(AnswerByInterview("F1040.FS=1 W2#1.EMPLOYER=Acme W2#1.BOX1=30000 SCHB.L3=250 "
-                                            "SCHSE#1.OWNER=1"));
+  ASSERT_NO_FATAL_FAILURE(AnswerByInterview("F1040.FS=1 ANSWERS.INTEREST=1 ANSWERS.BUSINESS=1 W2#1.EMPLOYER=Acme "
+                                            "W2#1.BOX1=30000 SCHB.L3=250 SCHSE#1.OWNER=1"));
   ASSERT_NO_FATAL_FAILURE(Calculate());
-  EXPECT_EQ(Forms(), (std::vector<std::string>{"F1040", "SCHB", "SCHSE#1", "W2#1"}));
+  EXPECT_EQ(Forms(), (std::vector<std::string>{"ANSWERS", "F1040", "SCHB", "SCHSE#1", "W2#1"}));
   EXPECT_EQ(Line("SCHB", 0, "L3"), "250");
   EXPECT_EQ(Line("SCHSE", 1, "OWNER"), "1");
 }
