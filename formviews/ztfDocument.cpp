@@ -445,6 +445,7 @@ zbsStatus ztfDocument::ReportLoadStatus(zbsStatus status, const std::string& nam
     case zfd::kFormNotFound:
     case ztf::kWrongKind: textId = kIdsFormMissing; break;
     case ztf::kBadObjectTag:
+    case ztf::kCopiesMadeBlank:
       textId = kIdsClassMissing;
       named = false;
       break;

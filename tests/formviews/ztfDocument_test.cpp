@@ -153,6 +153,7 @@ TEST_F(DocumentTest, LoadStatusesAreToldAndCleared) {
   };
   const Case cases[] = {{213, 0, "Field W2 not found."}, {501, 0, "Form W2 not found."},
                         {542, 0, "Form W2 not found."},  {523, 0, "confirm accuracy.\n"},
+                        {559, 0, "confirm accuracy.\n"},
                         {117, 117, nullptr},             {0, 0, nullptr}};
   for (const Case& c : cases) {
     texts.clear();
