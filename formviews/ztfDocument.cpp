@@ -451,6 +451,8 @@ zbsStatus ztfDocument::ReportLoadStatus(zbsStatus status, const std::string& nam
       break;
     default: return status;
   }
+  // The file holds more than the return now does: the next save keeps it.
+  SetKeepOriginalOnSave(true);
   if (show) {
     IdleBlock idle;
     const std::string text = zafLoadText(textId);
