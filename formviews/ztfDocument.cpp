@@ -447,11 +447,14 @@ zbsStatus ztfDocument::ReportLoadStatus(zbsStatus status, const std::string& nam
     case zfd::kFormNotFound:
     case ztf::kWrongKind: textId = kIdsFormMissing; break;
     case ztf::kBadObjectTag:
+    case ztf::kCopiesMadeBlank:
       textId = kIdsClassMissing;
       named = false;
       break;
     default: return status;
   }
+  // The file holds more than the return now does: the next save keeps it.
+  SetKeepOriginalOnSave(true);
   if (show) {
     IdleBlock idle;
     const std::string text = zafLoadText(textId);

@@ -141,7 +141,8 @@ class ztfDocument : public zafDocument, public ztrEntityDocument, public zweForm
   zfdFormDefSet* GetFederalDefinition() const;
   // Tells the user of a form-library change found while loading (a field
   // or form gone, an unknown object, another version) and clears it;
-  // other statuses are answered unchanged.
+  // other statuses are answered unchanged. A told change makes the next
+  // save keep the file as it was (KeepsOriginalOnSave).
   zbsStatus ReportLoadStatus(zbsStatus status, const std::string& name, bool show);
 
   // The document's form windows, in the order made.

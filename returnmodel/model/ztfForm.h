@@ -138,6 +138,9 @@ class ztfFormBase : public ztfAbstractForm {
   void SetCopyNumber(std::uint16_t copy) override;
   std::uint32_t GetSerial() override { return m_serial; }
   void SetSerial(std::uint32_t serial) { m_serial = serial; }
+  // A new serial from the form set, past its sharing class's offset (a form
+  // whose serial its form set held while a section was read).
+  void TakeSerial();
   // 2 for definition flag 32, 1 for flag 16, else 0.
   std::uint16_t GetSharingClass() override;
   std::uint16_t GetCopyNameField() override;
@@ -309,6 +312,8 @@ class ztfFormBase : public ztfAbstractForm {
   bool m_announced = false;
 
  private:
+  // Moves a new serial into its sharing class's range.
+  void AddSerialOffset();
   ZBS_NODISCARD zbsStatus NextCopy(std::uint16_t* copy);
   ZBS_NODISCARD zbsStatus NextChildCopy(std::uint16_t* copy);
   ZBS_NODISCARD zbsStatus NextRowCopy(std::uint16_t* copy, bool* found);

@@ -357,6 +357,16 @@ zbsStatus ztfTaxReturnBase::LoadFormSet(const ztfFormSetInfo* info, zbsId8* fail
   if (st == 0) {
     const std::int16_t index = info != nullptr ? info->index : -1;
     const std::uint16_t n = index < 0 ? 0 : static_cast<std::uint16_t>(index);
+    // A form-set record carries the form-file sum of the library it was
+    // written with: when it is this library's, the record's fields are this
+    // library's whatever the file's header says (a damaged header byte is
+    // no library change, and its values are not read again by name).
+    ztfFormSetRecordHead head;
+    if (n + 1 < table.GetUsed() && (st = table.SeekTo(m_attached, n)) == 0 &&
+        ReadFormSetRecordHead(&reader, &head) == 0 && head.hasFormFileSum && m_library != nullptr &&
+        head.formFileSum == m_library->GetFormFileSum()) {
+      SetLoadContext(&m_header, 0, keepCalculated);
+    }
     if (n + 1 < table.GetUsed() && (st = table.SeekTo(m_attached, n)) == 0) {
       ztfFormSetBase* formSet = CreateFormSet(&st);
       if (formSet == nullptr) {
