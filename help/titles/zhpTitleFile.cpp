@@ -225,6 +225,19 @@ zbsStatus zhpTitleFile::TopicName(std::int32_t number, std::string* name) const 
   return status;
 }
 
+zbsStatus zhpTitleFile::TopicContext(std::int32_t number, std::string* context) const {
+  if (m_db == nullptr) return zhp::kNotOpen;
+  zhpStatement st;
+  zbsStatus status =
+      st.Prepare(m_db, "SELECT name FROM context WHERE topic = ?1 AND position = 0", zhp::kTitleReadFailed);
+  bool row = false;
+  if (status == zbs::kOk) status = st.BindInt(1, number, zhp::kTitleReadFailed);
+  if (status == zbs::kOk) status = st.Step(&row, zhp::kTitleReadFailed);
+  if (status == zbs::kOk && !row) status = zhp::kNoTopic;
+  if (status == zbs::kOk) status = st.Text(0, zhp::kMaxNameBytes, context);
+  return status;
+}
+
 zbsStatus zhpTitleFile::ReadTopic(std::int32_t number, zhpTopic* topic) const {
   if (m_db == nullptr) return zhp::kNotOpen;
   zhpStatement st;

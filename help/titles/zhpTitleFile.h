@@ -68,6 +68,8 @@ class zhpTitleFile {
   // A topic's own address and name: kNoTopic for a number the title lacks.
   ZBS_NODISCARD zbsStatus TopicAddress(std::int32_t number, std::uint32_t* address) const;
   ZBS_NODISCARD zbsStatus TopicName(std::int32_t number, std::string* name) const;
+  // The name of a topic's first context, the one its address comes from.
+  ZBS_NODISCARD zbsStatus TopicContext(std::int32_t number, std::string* context) const;
   // The whole topic.
   ZBS_NODISCARD zbsStatus ReadTopic(std::int32_t number, zhpTopic* topic) const;
   // The first and last topic numbers (topic numbers follow the source order
