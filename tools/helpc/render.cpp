@@ -7,9 +7,8 @@
 #include "help/titles/schema.h"
 
 namespace helpc {
-namespace {
 
-void Escape(std::string_view text, std::string* out) {
+void EscapeHtml(std::string_view text, std::string* out) {
   for (char c : text) {
     switch (c) {
       case '&': *out += "&amp;"; break;
@@ -20,6 +19,8 @@ void Escape(std::string_view text, std::string* out) {
     }
   }
 }
+
+namespace {
 
 bool StartsWith(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
 
@@ -100,7 +101,7 @@ class Renderer {
         std::string target(href.text, href.size);
         AddLink(target);
         m_out->html += "<a href=\"";
-        Escape(target, &m_out->html);
+        EscapeHtml(target, &m_out->html);
         m_out->html += "\">";
         break;
       }
@@ -112,7 +113,7 @@ class Renderer {
         else
           m_out->pictures.push_back(name);
         m_out->html += "<img src=\"";
-        Escape(name, &m_out->html);
+        EscapeHtml(name, &m_out->html);
         m_out->html += "\">";
         ++m_inImage;
         break;
@@ -152,7 +153,7 @@ class Renderer {
       case MD_TEXT_SOFTBR: m_out->html += "\n"; Plain(" "); return 0;
       case MD_TEXT_NULLCHAR: return 0;
       case MD_TEXT_ENTITY: m_out->html += text; Plain(" "); return 0;
-      default: Escape(text, &m_out->html); Plain(text); return 0;
+      default: EscapeHtml(text, &m_out->html); Plain(text); return 0;
     }
   }
 

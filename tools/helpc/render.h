@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace helpc {
@@ -24,6 +25,9 @@ struct Rendered {
   // Problems, each with the text it is about (the caller finds its line).
   std::vector<std::pair<std::string, std::string>> problems;
 };
+
+// Appends text with &, <, > and " written as entities.
+void EscapeHtml(std::string_view text, std::string* out);
 
 // Renders Markdown text; problems are raw HTML other than a style span, a
 // link of no known kind, a target or picture that is not a plain name.

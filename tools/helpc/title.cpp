@@ -24,6 +24,12 @@ std::string Trim(const std::string& text) {
   return text.substr(begin, end - begin + 1);
 }
 
+std::string EscapeHtml(const std::string& text) {
+  std::string out;
+  helpc::EscapeHtml(text, &out);
+  return out;
+}
+
 bool StartsWith(const std::string& text, const std::string& head) { return text.compare(0, head.size(), head) == 0; }
 
 std::vector<std::string> Words(const std::string& text) {
@@ -326,13 +332,11 @@ std::vector<Problem> CompileIndex(const std::vector<std::string>& titles, const 
     part.plain = part.name;
     part.body = "<ul>\n";
     for (const auto& [name, context] : entries) {
-      std::string escaped;
-      for (char c : name) escaped += c == '<' ? std::string("&lt;") : c == '&' ? std::string("&amp;") : std::string(1, c);
-      part.body += "<li><a href=\"title:" + context + "@" + base + ".mvb\">" + escaped + "</a></li>\n";
+      part.body += "<li><a href=\"title:" + context + "@" + base + ".mvb\">" + EscapeHtml(name) + "</a></li>\n";
       part.plain += " " + name;
     }
     part.body += "</ul>\n";
-    contents.body += "<li><a href=\"#ix_" + base + "\">" + part.name + "</a></li>\n";
+    contents.body += "<li><a href=\"#ix_" + base + "\">" + EscapeHtml(part.name) + "</a></li>\n";
     parts.push_back(std::move(part));
   }
   contents.body += "</ul>\n";
