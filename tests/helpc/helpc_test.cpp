@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "help/titles/schema.h"
 #include "help/titles/zhpTitleFile.h"
 #include "tests/support/tempdir.h"
+#include "tools/helpc/library.h"
 #include "tools/helpc/title.h"
 
 namespace {
@@ -127,6 +129,82 @@ TEST(Helpc, TheIndexListsTheTitlesTopics) {
   // A file that is not a known title's.
   std::filesystem::copy_file(FIXTURE_TITLE, dir / "other.m13");
   EXPECT_FALSE(helpc::CompileIndex({dir / "other.m13"}, dir / "ix2.m13").empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The form help: the source it writes for a small form, worked out by hand,
+// and the help sources it refuses.
+TEST(HelpcLibrary, WritesOneContainerPerForm) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "help");
+  dir.Write("help/W2.md",
+            "# About Form W-2 {#about}\n\nThe statement.\n\n# Wages {#BOX1}\n\n> Box 1\n\nGoes to \"line 7\".\n");
+  std::map<std::string, helpc::LibraryForm> forms;
+  forms["W2"] = helpc::LibraryForm{"W2", {"SSN", "BOX1"}, {2}};
+  ASSERT_TRUE(helpc::CompileLibrary(dir / "help", forms, dir / "HELP.formlib").empty());
+  EXPECT_EQ(dir.Read("HELP.formlib"),
+            "# Made by helpc from " + dir / "help" + ": the help of the forms' fields.\n"
+            "file \"FED/HELP.FL1\"\n"
+            "  group\n"
+            "    formset FED short\n"
+            "      number 1\n"
+            "    end\n"
+            "    block 8000 twodata\n"
+            "      record 6 \"Tax Help\" \"\"\n"
+            "    end\n"
+            "    block 8001 stamp 0\n"
+            "    block 8006 triples\n"
+            "      triple \"About Form W-2\" \"\" \"W2\"\n"
+            "      triple \"About Form W-2\" \"Wages\" \"W2.BOX1\"\n"
+            "    end\n"
+            "    block 8010 data\n"
+            "      keys W2\n"
+            "      text \"About Form W-2\" text \"\"\n"
+            "      table kind 0\n"
+            "        record pair rich ( \"About Form W-2\" ) rich ( \"The statement.\" )\n"
+            "      end\n"
+            "      word 1\n"
+            "      keys BOX1\n"
+            "      text \"Wages\" text \"\"\n"
+            "      table kind 0\n"
+            "        record pair rich ( \"Wages\" ) rich ( \"Box 1\\nGoes to \\\"line 7\\\".\" )\n"
+            "      end\n"
+            "    end\n"
+            "  end\n"
+            "end\n");
+  EXPECT_EQ(helpc::MissingHelp(dir / "help", forms), std::vector<std::string>{});
+  forms["W2"].labelled.push_back(1);
+  EXPECT_EQ(helpc::MissingHelp(dir / "help", forms), std::vector<std::string>{"W2.SSN"});
+}
+
+TEST(HelpcLibrary, RefusesHelpForWhatTheLibraryLacks) {
+  struct Case {
+    const char* what;
+    const char* file;
+    std::string source;
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {"an unknown form", "NOPE.md", "# About {#about}\n", "NOPE.md:0: no form NOPE in the library"},
+      {"an unknown field", "W2.md", "# About {#about}\n\n# X {#NOSUCH}\n", "W2.md:3: no field NOSUCH on form W2"},
+      {"a field twice", "W2.md", "# About {#about}\n# A {#BOX1}\n# B {#BOX1}\n", "W2.md:3: a second topic for BOX1"},
+      {"no form topic", "W2.md", "# A {#BOX1}\n", "W2.md:0: no topic {#about} for the form itself"},
+      {"a link", "W2.md", "# About {#about}\n\nSee [x](#about).\n", "W2.md:1: form help shows text only"},
+  };
+  std::map<std::string, helpc::LibraryForm> forms;
+  forms["W2"] = helpc::LibraryForm{"W2", {"BOX1"}, {1}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write(c.file, c.source);
+    std::vector<helpc::Problem> problems = helpc::CompileLibrary(dir.path(), forms, dir / "HELP.formlib");
+    ASSERT_FALSE(problems.empty()) << c.what;
+    std::string described = helpc::Describe(problems.front());
+    EXPECT_EQ(described.substr(dir.path().size() + 1, c.problem.size()), c.problem) << c.what << ": " << described;
+    EXPECT_FALSE(std::filesystem::exists(dir / "HELP.formlib")) << c.what;
+  }
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ class Renderer {
       case MD_BLOCK_QUOTE: Open("p"); break;
       case MD_BLOCK_UL: Open("ul"); break;
       case MD_BLOCK_OL: Open("ol"); break;
-      case MD_BLOCK_LI: Open("li"); break;
+      case MD_BLOCK_LI: Open("li"); m_out->text += "- "; break;
       case MD_BLOCK_HR: m_out->html += "<br>"; break;
       case MD_BLOCK_H: Open(HeadingTag(detail)); break;
       case MD_BLOCK_CODE: Open("p"); m_out->html += "<code>"; break;
@@ -149,11 +149,11 @@ class Renderer {
         else
           m_out->problems.emplace_back("raw HTML: only a style span may be written", std::string(text));
         return 0;
-      case MD_TEXT_BR: m_out->html += "<br>"; Plain(" "); return 0;
-      case MD_TEXT_SOFTBR: m_out->html += "\n"; Plain(" "); return 0;
+      case MD_TEXT_BR: m_out->html += "<br>"; Plain(" "); m_out->text += "\n"; return 0;
+      case MD_TEXT_SOFTBR: m_out->html += "\n"; Plain(" "); m_out->text += " "; return 0;
       case MD_TEXT_NULLCHAR: return 0;
-      case MD_TEXT_ENTITY: m_out->html += text; Plain(" "); return 0;
-      default: EscapeHtml(text, &m_out->html); Plain(text); return 0;
+      case MD_TEXT_ENTITY: m_out->html += text; Plain(" "); m_out->text += " "; return 0;
+      default: EscapeHtml(text, &m_out->html); Plain(text); m_out->text += text; return 0;
     }
   }
 
@@ -175,6 +175,7 @@ class Renderer {
     m_out->html += tag;
     m_out->html += ">\n";
     Plain(" ");
+    if (!m_out->text.empty() && m_out->text.back() != '\n') m_out->text += '\n';
   }
   void Plain(std::string_view text) {
     if (text == " " && (m_out->plain.empty() || m_out->plain.back() == ' ')) return;
@@ -252,6 +253,7 @@ Rendered Render(const std::string& markdown) {
   if (md_parse(markdown.data(), static_cast<MD_SIZE>(markdown.size()), &parser, &renderer) != 0)
     out.problems.emplace_back("the Markdown could not be parsed", "");
   while (!out.plain.empty() && out.plain.back() == ' ') out.plain.pop_back();
+  while (!out.text.empty() && out.text.back() == '\n') out.text.pop_back();
   return out;
 }
 

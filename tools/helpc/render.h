@@ -20,6 +20,9 @@ struct Link {
 struct Rendered {
   std::string html;
   std::string plain;
+  // The plain text with a line break after each block, "- " before list
+  // items: the form field help of the library shows it.
+  std::string text;
   std::vector<Link> links;
   std::vector<std::string> pictures;
   // Problems, each with the text it is about (the caller finds its line).
