@@ -5,8 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -31,7 +30,7 @@ const std::string& Title() {
       topic.contexts = {"t" + std::to_string(i)};
       std::string text;
       while (text.size() < 1000) text += "wages salaries tips interest dividends deduction exemption credit ";
-      if (i % 8 == 0 && i / 8 < 51) text += "refund ";
+      if (i % 7 == 0 && i / 7 < 51) text += "refund ";
       topic.plain = text;
       topic.body = "<p>" + text + "</p>";
       if (writer.AddTopic(topic, nullptr) != 0) std::abort();
@@ -45,8 +44,13 @@ const std::string& Title() {
 void PlainRead(benchmark::State& state) {
   const std::string& path = Title();
   for (auto _ : state) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) std::abort();
+    std::fseek(file, 0, SEEK_END);
+    std::string bytes(static_cast<std::size_t>(std::ftell(file)), '\0');
+    std::fseek(file, 0, SEEK_SET);
+    if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) std::abort();
+    std::fclose(file);
     benchmark::DoNotOptimize(bytes.data());
   }
 }
