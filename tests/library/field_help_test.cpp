@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "formlib/zfdFormDef.h"
+#include "formlib/zfdTableBlock.h"
 #include "foundation/zbsDirectory.h"
+#include "foundation/zbsList.h"
+#include "foundation/zbsString.h"
 #include "returnmodel/index/ztfDataObjectStore.h"
 #include "returnmodel/index/zinDisplayText.h"
 #include "returnmodel/text/ztfObjectList.h"
@@ -66,6 +70,20 @@ TEST_F(FieldHelpTest, FieldsAndFormsAnswerTheirHelp) {
   }
   // A field of a form without help of its own has none, and no failure.
   EXPECT_EQ(Help("W2", "NOSUCH"), "(none)");
+}
+
+// The set lists its help titles by base name, as the Help menu finds them.
+TEST_F(FieldHelpTest, TheSetListsItsHelpTitles) {
+  zfdHelpTopics topics(set->GetFormDefinition());
+  zbsList names;
+  ASSERT_EQ(topics.ListGroupNames(names), 0);
+  std::vector<std::string> listed;
+  for (std::uint16_t i = 0; i < names.GetCount(); ++i) {
+    const auto* name = static_cast<zbsString*>(names.GetAt(i));
+    listed.push_back(name->GetText() != nullptr ? name->GetText() : "");
+  }
+  names.DeleteAll();
+  EXPECT_EQ(listed, (std::vector<std::string>{"irspubs", "qnap", "vidlib", "ixp"}));
 }
 
 // Every field with a label in the library's sources answers its help.

@@ -13,6 +13,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The help titles of the default form set, in the order its Help menu lists
+// them.
+constexpr const char* kSetTitles[] = {"irspubs", "qnap", "vidlib", "ixp"};
+
 std::string ReadAll(const std::string& path, bool* ok) {
   std::ifstream in(path, std::ios::binary);
   *ok = static_cast<bool>(in);
@@ -177,7 +181,17 @@ std::vector<Problem> CompileLibrary(const std::string& folder, const std::map<st
     source << "  group\n    formset FED short\n      number 1\n    end\n";
     // The help links of the set, once: Tax Help answers the texts of a form
     // and a field key (data object kind 6).
-    if (first) source << "    block 8000 twodata\n      record 6 \"Tax Help\" \"\"\n    end\n";
+    if (first) {
+      source << "    block 8000 twodata\n      record 6 \"Tax Help\" \"\"\n    end\n";
+      // The help titles the set offers (block 5800 names the groups 5500 + n
+      // that carry their base names).
+      source << "    block 5800 texts\n     ";
+      for (std::size_t i = 0; i < std::size(kSetTitles); ++i) source << " \"" << i + 1 << "\"";
+      source << "\n    end\n";
+      for (std::size_t i = 0; i < std::size(kSetTitles); ++i)
+        source << "    block " << 5501 + i << " helpgroup " << Quoted(kSetTitles[i]) << " base " << 5651 + i
+               << " thresholds 0\n";
+    }
     // Stamp 0: the container is current (the text index has no evaluation
     // data of its own to compare with).
     first = false;
