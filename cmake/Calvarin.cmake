@@ -191,3 +191,40 @@ function(calvarin_bitmaps target)
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${outs})
 endfunction()
+
+# calvarin_helptitle(TARGET SOURCE folder OUTPUT file.m13)
+# Compiles a help title's source folder (Markdown topics, title.txt and the
+# pictures they show; docs/help.md) with tools/helpc at build time.
+function(calvarin_helptitle target)
+  cmake_parse_arguments(ARG "" "SOURCE;OUTPUT" "" ${ARGN})
+  if(NOT ARG_SOURCE OR NOT ARG_OUTPUT)
+    message(FATAL_ERROR "calvarin_helptitle(${target}) needs SOURCE and OUTPUT")
+  endif()
+  get_filename_component(src ${ARG_SOURCE} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB srcs CONFIGURE_DEPENDS ${src}/*)
+  get_filename_component(dir ${ARG_OUTPUT} DIRECTORY)
+  add_custom_command(
+    OUTPUT ${ARG_OUTPUT}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND helpc title ${src} ${ARG_OUTPUT}
+    DEPENDS helpc ${srcs}
+    COMMENT "Compiling help title ${target}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${ARG_OUTPUT})
+endfunction()
+
+# calvarin_helpindex(TARGET OUTPUT file.m13 TITLES a.m13 ...)
+# The Tax Library Index: every topic of the titles given, by title.
+function(calvarin_helpindex target)
+  cmake_parse_arguments(ARG "" "OUTPUT" "TITLES;DEPENDS" ${ARGN})
+  add_custom_command(
+    OUTPUT ${ARG_OUTPUT}
+    COMMAND helpc index ${ARG_OUTPUT} ${ARG_TITLES}
+    DEPENDS helpc ${ARG_TITLES}
+    COMMENT "Compiling help index ${target}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${ARG_OUTPUT})
+  if(ARG_DEPENDS)
+    add_dependencies(${target} ${ARG_DEPENDS})
+  endif()
+endfunction()

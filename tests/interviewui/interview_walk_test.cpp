@@ -22,20 +22,25 @@
 #include "formviews/zweFieldEditor.h"
 #include "formviews/zweFormEditor.h"
 #include "formviews/zweFormView.h"
+#include "foundation/zbsDirectory.h"
 #include "interview/zinChoiceItems.h"
 #include "interview/zinFieldItems.h"
 #include "interview/zinInterviewTree.h"
 #include "interview/zinNodeLocator.h"
 #include "interviewui/questions/ztrItemControl.h"
 #include "interviewui/view/ztrDialogPane.h"
+#include "interviewui/view/ztrFaqView.h"
 #include "platform/wingdi/wingdi.h"
+#include "returnmodel/index/ztfDataObjectStore.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormReference.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/model/ztfValueEntry.h"
 #include "tests/interviewui/edit_window_fixture.h"
 #include "tests/interviewui/question_fixture.h"
+#include "tests/support/golden.h"
 #include "tests/support/picture_compare.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 
@@ -423,6 +428,56 @@ TEST_F(InterviewWalk, TheFirstQuestionPageLooksAsItsReference) {
   ExpectLikeReference(picture, CALVARIN_BUILD_DIR "/interviewui_interview_question_page.png",
                                    CALVARIN_TEST_DATA "/interviewui/interview_question_page.png");
   ::DeleteObject(picture);
+}
+
+// A page that asks form fields shows their help in its FAQ area, after the
+// page's own: the W-2 amounts page shows what box 1 is and that it goes to
+// line 7 of Form 1040.
+TEST_F(InterviewWalk, TheW2AmountsPageShowsItsFieldsHelp) {
+  view->DestroyWindow();
+  zbsStatus st = 0;
+  tabsBar = std::make_unique<ztrStepBar>(&st, document.get(), false);
+  ASSERT_EQ(st, 0);
+  factory.bar = tabsBar.get();
+  factory.faq = true;
+  view = new ztrView(nullptr, &factory, &site, ztrView::kTemplateSmall);
+  ASSERT_EQ(view->CreateAsChild(frame, RECT{0, 0, 640, 460}, AFX_IDW_PANE_FIRST), 0);
+  ASSERT_NO_FATAL_FAILURE(ShowQuestions());
+  group->AddTree(tree.get(), false);
+  // The field texts, as the program's interview takes them from the
+  // library's data-object store.
+  testsupport::TempDir index;
+  zbsDirectory directory(&st, (index.path() + "/").c_str());
+  ASSERT_EQ(st, 0);
+  ztfDataObjectStore store(&st, directory, engine->GetFormLibrary(), set);
+  ASSERT_EQ(st, 0);
+  group->SetScreenTextSource(&store);
+
+  pending = {{"F1040.FS", "1"}, {"W2#1.EMPLOYER", "Acme"}};
+  ASSERT_NO_FATAL_FAILURE(StartInterview());
+  bool found = false;
+  for (int pages = 0; pages < 100 && !found && group->GetState() == zin::kGroupQuestion; ++pages) {
+    ztrScreenDialog* dialog = Handler().GetScreenDialog();
+    ASSERT_NE(dialog, nullptr);
+    for (std::uint16_t i = 0; i < dialog->GetCount() && !found; ++i) {
+      ztrItemControl* control = dialog->GetControl(i);
+      found = control != nullptr && control->GetItem() != nullptr && Where(control->GetItem()) == "W2#1.BOX1";
+    }
+    if (!found) {
+      ASSERT_NO_FATAL_FAILURE(AnswerPage());
+      ASSERT_NO_FATAL_FAILURE(PressNext());
+    }
+  }
+  ASSERT_TRUE(found) << "no page asks W-2 box 1";
+  Run();
+  ztrFaqView* faq = view->GetFaqView();
+  ASSERT_NE(faq, nullptr);
+  view->UpdateWindow();
+  HBITMAP picture = wxCaptureWindow(faq->m_hWnd);
+  ASSERT_NE(picture, nullptr);
+  testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/interviewui/question_page_help.pgm");
+  ::DeleteObject(picture);
+  group->SetScreenTextSource(nullptr);
 }
 
 }  // namespace
