@@ -120,7 +120,7 @@ class ImportDocument : public ztfDocument {
 };
 
 // A TXF import that reports what it was told to.
-class FakeImport : public zcvTxfImport {
+class FakeImport : public zcvTxfImportJob {
  public:
   FakeImport(zbsStatus result, std::vector<std::string> errors) : m_result(result), m_errors(std::move(errors)) {}
   zbsStatus Run() override { return m_result; }
@@ -144,7 +144,7 @@ class FakeConversion : public zcvConversion {
   zbsStatus m_result;
 };
 
-class FakeService : public zcvConversionService {
+class FakeService : public zcvConversionService, public zcvImportService {
  public:
   zbsStatus FindMatches(const std::string& source, const std::string& target, int mode,
                         std::vector<zcvMatch>* out) override {
@@ -181,7 +181,7 @@ class FakeService : public zcvConversionService {
     ++removals;
     return 0;
   }
-  std::unique_ptr<zcvTxfImport> ImportTxf(zbsStatus*, ztfFormSetBase*, zbsFile*) override {
+  std::unique_ptr<zcvTxfImportJob> ImportTxf(zbsStatus*, ztfFormSetBase*, zbsFile*) override {
     ++imports;
     return std::make_unique<FakeImport>(importResult, importErrors);
   }
@@ -217,12 +217,14 @@ class FlowTest : public wtWindowTest {
     ASSERT_EQ(status, 0);
     app.SetCurrentDocument(document.get());
     (void)zcvSetConversionService(&service);
+    (void)zcvSetImportService(&service);
     txf = root / "data.txf";
     std::ofstream(txf) << "V042\n";
   }
   void TearDown() override {
     EXPECT_TRUE(boxes.empty()) << boxes.size() << " message boxes did not show";
     (void)zcvSetConversionService(nullptr);
+    (void)zcvSetImportService(nullptr);
     app.SetCurrentDocument(nullptr);
     document.reset();
     engine.reset();
@@ -351,6 +353,7 @@ TEST_F(FlowTest, ImportErrorsAreListedAndStatusesShowTheirMessages) {
 
 TEST_F(FlowTest, WithoutTheConversionEngineTheCommandsAreOffAndAnswerNotBuilt) {
   (void)zcvSetConversionService(nullptr);
+  (void)zcvSetImportService(nullptr);
   zimImport import(document.get());
   zimTransfer transfer(document.get());
   EXPECT_FALSE(Enabled(import, zimImport::kCmdImportTxf));
