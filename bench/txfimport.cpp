@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/default_return.h"
+#include "default_return.h"
 #include "import/engine/zcvTxfImport.h"
 #include "import/engine/zimImportRemovalPass.h"
 

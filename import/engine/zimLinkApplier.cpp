@@ -212,10 +212,8 @@ zbsStatus zimLinkTarget::FindChildFormForField(const zbsId8& key, std::uint32_t 
   const std::uint16_t field = Field(key, &status);
   if (status != 0) return status;
   ztfForm* child = ztfForm::AsForm(m_form->FindSupportingDetails(field, static_cast<std::uint16_t>(row), &status));
-  if (status != 0) return status;
-  if (child == nullptr) return 0;
-  *out = zimLinkTarget(child);
-  return 1;
+  *out = zimLinkTarget(status == 0 ? child : nullptr);
+  return status;
 }
 
 zbsStatus zimLinkTarget::DetailKeys(zbsId8* description, zbsId8* amount) {
@@ -576,9 +574,8 @@ zbsStatus zimLinkApplier::WriteLink(zimLinkSet& link, bool append) {
         return m_current.SetFieldText(last.field, row, GetMask(), last.text);
       if (status != 0) return status;
       zimLinkTarget child;
-      const zbsStatus found = m_current.FindChildFormForField(last.field, row, &child);
-      if (found == 1) return WriteChildDetailLine(child, link);
-      if (found != 0) return found;
+      if (zbsStatus s = m_current.FindChildFormForField(last.field, row, &child); s != 0) return s;
+      if (!child.IsNull()) return WriteChildDetailLine(child, link);
       return NewChildForLink(link, false, true);
     }
     if (status != 0) return status;
@@ -587,12 +584,11 @@ zbsStatus zimLinkApplier::WriteLink(zimLinkSet& link, bool append) {
   }
   zimLinkEntry& last = link.entries.Last();
   zimLinkTarget child;
-  const zbsStatus found = m_current.FindChildFormForField(last.field, last.row, &child);
-  if (found == 1) {
+  if (zbsStatus s = m_current.FindChildFormForField(last.field, last.row, &child); s != 0) return s;
+  if (!child.IsNull()) {
     if (zbsStatus s = WriteCopyName(link); s != 0) return s;
     return WriteChildDetailLine(child, link);
   }
-  if (found != 0) return found;
   if (AllEntriesFree(link, &status)) return WriteEntries(link, append);
   if (status != 0) return status;
   return WriteIntoChild(link, append);
@@ -679,9 +675,9 @@ zbsStatus zimLinkApplier::AppendRow(zimLinkSet& link, bool append) {
     const zimLinkEntry& first = link.entries.First();
     const zimLinkEntry& last = link.entries.Last();
     zimLinkTarget child;
-    const zbsStatus found = m_current.FindChildFormForField(last.field, row, &child);
-    if (found != 0 && found != 1) return found;
-    if (row == rows && found == 1) {
+    if (zbsStatus s = m_current.FindChildFormForField(last.field, row, &child); s != 0) return s;
+    const bool found = !child.IsNull();
+    if (row == rows && found) {
       if (!first.field.IsBlank() && m_current.IsRowFree(first.field, row, &status)) {
         zbsString text;
         if (ztfLoadProductString(kMovedLabelText, text) != 0 || text.GetLength() == 0) return zie::kTextMissing;
@@ -692,12 +688,12 @@ zbsStatus zimLinkApplier::AppendRow(zimLinkSet& link, bool append) {
     }
     if (AllEntriesFree(link, &status)) {
       if (zbsStatus s = WriteEntries(link, append); s != 0) return s;
-      if (m_current.FindChildFormForField(last.field, row, &child) == 1) return WriteChildDetailLine(child, link);
-      return 0;
+      if (zbsStatus s = m_current.FindChildFormForField(last.field, row, &child); s != 0) return s;
+      return child.IsNull() ? zbsStatus{0} : WriteChildDetailLine(child, link);
     }
     if (status != 0) return status;
     if (row == rows) {
-      if (found == 1) return WriteChildDetailLine(child, link);
+      if (found) return WriteChildDetailLine(child, link);
       return NewChildForLink(link, true, false);
     }
   }
@@ -716,12 +712,10 @@ zbsStatus zimLinkApplier::ClearMarksIn(zimLinkTarget& target, zimLinkSet& link, 
   if (status != 0) return status;
   auto clear = [&](const zbsId8& field, std::uint32_t row) {
     zimLinkTarget child;
-    const zbsStatus found = target.FindChildFormForField(field, row, &child);
-    if (found == 1) {
+    if (zbsStatus s = target.FindChildFormForField(field, row, &child); s != 0) return s;
+    if (!child.IsNull()) {
       const zbsStatus cleared = mode == 0 ? child.ClearMarksOfKinds(GetMask(), false) : child.ClearMarkMask(GetMask());
       if (cleared != 0) return cleared;
-    } else if (found != 0) {
-      return found;
     }
     return target.ClearFieldMark(field, row, GetMask());
   };

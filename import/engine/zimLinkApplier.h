@@ -109,7 +109,7 @@ class zimLinkTarget {
                                        const std::string& text);
   // The itemization form of the field and row, made as its child.
   ZBS_NODISCARD zbsStatus CreateChildFormForField(const zbsId8& key, std::uint32_t row, zimLinkTarget* out);
-  // 1 with the child when there is one, 0 when not.
+  // The child of the field and row (a null target when there is none).
   ZBS_NODISCARD zbsStatus FindChildFormForField(const zbsId8& key, std::uint32_t row, zimLinkTarget* out);
   // The first free amount row of a detail form (0 when every row is taken).
   std::uint32_t FindFirstAmountRow(zbsStatus* status);
