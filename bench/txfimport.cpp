@@ -38,6 +38,17 @@ std::span<const std::uint8_t> Span(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+// Reads the text into groups of records; false when it does not read.
+bool ReadGroups(const std::string& text, std::size_t* groups) {
+  zcvTxfImport import(nullptr, "");
+  zbsStatus status = 0;
+  zcvTxfReader reader(&status, Span(text));
+  std::vector<zcvTxfImport::Group> read;
+  if (status == 0) status = import.ReadGroups(reader, &read);
+  *groups = read.size();
+  return status == 0;
+}
+
 const std::string& BigFile() {
   static const std::string text = Generate(200000);
   return text;
@@ -59,13 +70,9 @@ BENCHMARK(BM_TxfPlainLines)->Unit(benchmark::kMillisecond);
 void BM_TxfReadRecords(benchmark::State& state) {
   const std::string& text = BigFile();
   for (auto _ : state) {
-    zcvTxfImport import(nullptr, "");
-    zbsStatus status = 0;
-    zcvTxfReader reader(&status, Span(text));
-    std::vector<zcvTxfImport::Group> groups;
-    if (status == 0) status = import.ReadGroups(reader, &groups);
-    if (status != 0) state.SkipWithError("the file did not read");
-    benchmark::DoNotOptimize(groups.size());
+    std::size_t groups = 0;
+    if (!ReadGroups(text, &groups)) state.SkipWithError("the file did not read");
+    benchmark::DoNotOptimize(groups);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
@@ -74,12 +81,9 @@ BENCHMARK(BM_TxfReadRecords)->Unit(benchmark::kMillisecond);
 void BM_TxfReadSmall(benchmark::State& state) {
   const std::string text = Generate(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    zcvTxfImport import(nullptr, "");
-    zbsStatus status = 0;
-    zcvTxfReader reader(&status, Span(text));
-    std::vector<zcvTxfImport::Group> groups;
-    if (status == 0) status = import.ReadGroups(reader, &groups);
-    benchmark::DoNotOptimize(groups.size());
+    std::size_t groups = 0;
+    if (!ReadGroups(text, &groups)) state.SkipWithError("the file did not read");
+    benchmark::DoNotOptimize(groups);
   }
 }
 BENCHMARK(BM_TxfReadSmall)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
