@@ -27,11 +27,33 @@ target_include_directories(calvarin_options INTERFACE ${PROJECT_SOURCE_DIR})
 # calvarin_library(NAME [EXCLUDE file...] DEPENDS dep...): one static library
 # per folder, from every source file in the folder and its subfolders but the
 # files named after EXCLUDE (a program's entry point).
+# Drops from the list the sources of subfolders that hold a CMakeLists.txt
+# of their own: such a folder is a target (or a test program) of its own.
+function(calvarin_drop_subprojects var)
+  set(kept "")
+  foreach(src ${${var}})
+    get_filename_component(dir "${src}" DIRECTORY)
+    set(own FALSE)
+    while(NOT dir STREQUAL CMAKE_CURRENT_SOURCE_DIR AND dir MATCHES "^${CMAKE_CURRENT_SOURCE_DIR}/")
+      if(EXISTS "${dir}/CMakeLists.txt")
+        set(own TRUE)
+        break()
+      endif()
+      get_filename_component(dir "${dir}" DIRECTORY)
+    endwhile()
+    if(NOT own)
+      list(APPEND kept "${src}")
+    endif()
+  endforeach()
+  set(${var} "${kept}" PARENT_SCOPE)
+endfunction()
+
 function(calvarin_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER srcs EXCLUDE REGEX "/CMakeFiles/")
+  calvarin_drop_subprojects(srcs)
   foreach(excluded ${ARG_EXCLUDE})
     list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()
@@ -55,6 +77,7 @@ function(calvarin_test folder)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  calvarin_drop_subprojects(srcs)
   if(NOT srcs)
     return()
   endif()

@@ -31,6 +31,7 @@
 #include "interview/zinScreen.h"
 #include "interview/ztrEntities.h"
 #include "foundation/zbsDirectory.h"
+#include "import/zimImportServices.h"
 #include "interviewui/navigation/ztrCmdBase.h"
 #include "interviewui/resources/ztrFilingServices.h"
 #include "interviewui/navigation/ztrStateReturnList.h"
@@ -623,6 +624,10 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   (void)zweSetReviewReportPrinter(&g_reviewPrinter);
   (void)zwdSetListPrinter(&zwdGetListSessionPrinter());
   ztrImportStepServices::Install(&g_importStep);
+  // The import engine: the File menu's TXF import and removal, and the
+  // interview's imported data (a test may have put its own).
+  if (zcvGetImportService() == nullptr) (void)zcvSetImportService(&zimImportServices::Get());
+  if (ztrImportServices::Get() == nullptr) ztrImportServices::Install(&zimImportServices::Get());
   // The form beside the interview's questions (a test may have put its own).
   if (ztrFormPaneHost::GetServices() == nullptr) ztrFormPaneHost::SetServices(&g_formPane);
   return 0;
@@ -645,6 +650,8 @@ void ztpRemoveHooks(ztpApp& app) {
   zwdListPrinter* lists = zwdSetListPrinter(nullptr);
   if (lists != &zwdGetListSessionPrinter()) (void)zwdSetListPrinter(lists);
   if (ztrImportStepServices::Get() == &g_importStep) ztrImportStepServices::Install(nullptr);
+  if (zcvGetImportService() == &zimImportServices::Get()) (void)zcvSetImportService(nullptr);
+  if (ztrImportServices::Get() == &zimImportServices::Get()) ztrImportServices::Install(nullptr);
   if (ztrFormPaneHost::GetServices() == &g_formPane) ztrFormPaneHost::SetServices(nullptr);
   zCalcInstallConditionScripts(nullptr, nullptr, true);
   if (zinGetTopicGroupMaker() == &zinScreen::CreateCopyCheckGroup) zinSetTopicGroupMaker(nullptr);
