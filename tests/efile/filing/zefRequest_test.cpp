@@ -274,6 +274,36 @@ TEST_F(Request, ValuesByType) {
   EXPECT_EQ(none, "x");  // no entry: nothing written
 }
 
+TEST(RequestReader, RefusesDamagedRequests) {
+  const std::string good = "1|0|1|6|0[]\r\n21|4|x[]\r\n[]\r\n5|0|1|8|2[]\r\nA|B|C|0|[]\r\nAB[]\r\n";
+  efsRequest read;
+  ASSERT_EQ(efsRequestReader::Read(testsupport::Bytes(good.begin(), good.end()), &read), 0);
+  EXPECT_EQ(read.identity, (std::vector<std::string>{"21", "4", "x"}));
+  ASSERT_EQ(read.units.size(), 1u);
+  EXPECT_EQ(read.units[0].items.at(0).fields, (std::vector<std::string>{"A", "B", "C", "0"}));
+  // Every cut fails.
+  for (std::size_t n = 0; n < good.size(); ++n)
+    EXPECT_NE(efsRequestReader::Read(testsupport::Bytes(good.begin(), good.begin() + n), &read), 0) << n;
+  struct Case {
+    const char* name;
+    std::string from, to;
+  } cases[] = {
+      {"identity length too short", "|6|0", "|5|0"},
+      {"item size too long", "|8|2", "|9|2"},
+      {"attachment size too long", "|8|2", "|8|3"},
+      {"item count above its sizes", "5|0|1|", "5|0|2|"},
+      {"a number with a sign", "1|0|1|", "1|0|+1|"},
+      {"a unit count of ten digits", "1|0|1|", "1|0|4294967296|"},
+  };
+  for (const Case& c : cases) {
+    std::string bad = good;
+    bad.replace(bad.find(c.from), c.from.size(), c.to);
+    EXPECT_NE(efsRequestReader::Read(testsupport::Bytes(bad.begin(), bad.end()), &read), 0) << c.name;
+  }
+  const std::string trailing = good + "x";
+  EXPECT_EQ(efsRequestReader::Read(testsupport::Bytes(trailing.begin(), trailing.end()), &read), zbs::kCorrupt);
+}
+
 TEST(RequestWriter, FieldsAreCutAndKeepTheirRecordsWhole) {
   std::string out;
   zefRequestRecordWriter writer(&out);
