@@ -78,14 +78,18 @@ zbsStatus zefEntityStatus::ReadBinary(zbsStreamReader* reader, std::uint16_t* ke
   zbsStatus status = zccPersistentBase::ReadBinary(reader, keep);
   std::uint16_t version = 0, count = 0, flag = 0;
   if (status == 0) status = reader->ReadUShort(&version);
-  if (status != 0) return status;
-  if (version != kVersion) {
+  if (status == 0 && version != kVersion) {
     *keep = 0;  // a status of another version is dropped
     return 0;
   }
-  status = reader->ReadLong(&m_timeStamp);
-  if (status == 0) status = ReadReplies(reader, &m_replies);
-  if (status == 0) status = ReadReplies(reader, &m_kept);
+  // Read whole or not at all: a status that cannot be read is dropped with
+  // the object, never kept half made.
+  std::int32_t stamp = 0;
+  zefReplyList replies, kept;
+  std::vector<std::unique_ptr<zefStatusEntry>> records;
+  if (status == 0) status = reader->ReadLong(&stamp);
+  if (status == 0) status = ReadReplies(reader, &replies);
+  if (status == 0) status = ReadReplies(reader, &kept);
   if (status == 0) status = reader->ReadUShort(&count);
   for (std::uint16_t i = 0; status == 0 && i < count; ++i) {
     std::unique_ptr<zefStatusEntry> record = zbs::New<zefStatusEntry>(&status);
@@ -93,11 +97,19 @@ zbsStatus zefEntityStatus::ReadBinary(zbsStreamReader* reader, std::uint16_t* ke
     // The entry reads its last text with the stream's own status: the end of
     // the data after a complete entry is no failure.
     if (status == zbs::kEndOfFile) status = 0;
-    if (status == 0) status = zbs::Try([&] { m_records.push_back(std::move(record)); });
+    if (status == 0) status = zbs::Try([&] { records.push_back(std::move(record)); });
   }
   if (status == 0) status = reader->ReadUShort(&flag);
+  if (status != 0) {
+    *keep = 0;
+    return status;
+  }
+  m_timeStamp = stamp;
+  m_replies = std::move(replies);
+  m_kept = std::move(kept);
+  m_records = std::move(records);
   m_flag = flag != 0 ? 1 : 0;
-  return status;
+  return 0;
 }
 
 // --- time -----------------------------------------------------------------------

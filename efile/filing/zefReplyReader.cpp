@@ -44,10 +44,14 @@ bool IsKindWithLines(std::int32_t kind) {
 }
 
 void ShowServerText(std::string_view text) {
-  // The server's line is shown as it is: it is never a format.
-  const std::string shown(text);
+  // The server's line is shown as it is: it is never a format. A line is
+  // at most kMaxLine characters.
+  char shown[zefReplyReader::kLineSize];
+  const std::size_t length = std::min<std::size_t>(text.size(), kMaxLine);
+  std::memcpy(shown, text.data(), length);
+  shown[length] = 0;
   zbsStatus status = 0;
-  (void)DebugMessageBox(&status, shown.c_str(), nullptr, kInformationLevel, kAnswerYes);  // an information box
+  (void)DebugMessageBox(&status, shown, nullptr, kInformationLevel, kAnswerYes);  // an information box
 }
 
 }  // namespace
