@@ -39,6 +39,10 @@ inline constexpr zbsStatus kDamaged = zbs::kCorrupt;
 // of an unknown type or a conversion step that failed.
 inline constexpr zbsStatus kBadAckRecord = zbs::kNotSupported;
 inline constexpr zbsStatus kBadAckRecordType = zbs::kCapacity;
+// A form set without its definition: what the filing status copies into
+// its forms cannot be placed (answered as lack of memory, as every caller
+// of the copy treats it).
+inline constexpr zbsStatus kNoDefinition = zbs::kNoMemory;
 // A list entry that should be there is missing.
 inline constexpr zbsStatus kMissingEntry = zbs::kNotSupported;
 

@@ -9,7 +9,11 @@
 #include "foundation/alloc.h"
 #include "foundation/clock.h"
 #include "printing/jobs/zcmEFileCmd.h"
+#include "formlib/zfdValueCell.h"
 #include "returnmodel/io/zccAttach.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfFormSetQuery.h"
 #include "returnmodel/model/ztfTaxReturn.h"
 
 zccClassRecord zefEntityStatus::s_classRecord = {
@@ -325,4 +329,85 @@ zbsStatus StoreAckFileReplies(ztfTaxReturnBase* ret, const char* path, const std
   }
   entity->SetTimeStamp(zefNow());
   return stored ? zbsStatus{0} : zef::kNoAckReply;
+}
+
+// --- copying into the forms -------------------------------------------------------
+
+namespace {
+
+// Stores the cell (taken) into row 0 of the field of copy 0 of the form,
+// making the form when it is missing.
+zbsStatus WriteCellToFormField(ztfFormSet* set, zfdValueCell* cell, const zbsId8& formKey, const zbsId8& fieldKey) {
+  zbsStatus status = 0;
+  ztfForm* form = ztfForm::AsForm(set->FindForm(formKey, 0));
+  if (form == nullptr) form = ztfForm::AsForm(set->CreateFormCopy(&status, formKey, 0, 1));
+  if (form == nullptr || status != 0) {
+    cell->Release();
+    FreeValueCell(cell);
+    return status != 0 ? status : zfd::kFormNotFound;
+  }
+  if ((status = form->LockForm()) != 0) {
+    cell->Release();
+    FreeValueCell(cell);
+    return status;
+  }
+  const std::uint16_t field = form->FindFieldNumber(fieldKey, &status);
+  if (status == 0 && field == 0) status = zfd::kFieldNotFound;
+  if (status == 0) {
+    status = form->SetFieldValue(field, 0, cell);
+  } else {
+    cell->Release();
+    FreeValueCell(cell);
+  }
+  const zbsStatus unlocked = form->Unlock();
+  return status != 0 ? status : unlocked;
+}
+
+zbsStatus WriteTextToFormField(ztfFormSet* set, const std::string& text, const zbsId8& formKey,
+                               const zbsId8& fieldKey) {
+  zfdValueCell* cell = AllocValueCell();
+  if (cell == nullptr) return zbs::kNoMemory;
+  cell->Zero();
+  if (zbsStatus s = cell->SetText(zfd::kTypeText, text.c_str(), 0, zfd::kDefaultHeap); s != 0) {
+    cell->Release();
+    FreeValueCell(cell);
+    return s;
+  }
+  return WriteCellToFormField(set, cell, formKey, fieldKey);
+}
+
+zbsStatus WriteDateToFormField(ztfFormSet* set, const zbsDate& date, const zbsId8& formKey, const zbsId8& fieldKey) {
+  zfdValueCell* cell = AllocValueCell();
+  if (cell == nullptr) return zbs::kNoMemory;
+  cell->Zero();
+  if (zbsStatus s = cell->SetDate(zfd::kTypeDate, date, 0, zfd::kDefaultHeap); s != 0) {
+    cell->Release();
+    FreeValueCell(cell);
+    return s;
+  }
+  return WriteCellToFormField(set, cell, formKey, fieldKey);
+}
+
+}  // namespace
+
+zbsStatus CopyEFileInfoToForms(ztfTaxReturnBase* ret, ztfFormSet* formSet) {
+  const zefEntityStatus* entity = FindEFileStatus(ret);
+  if (entity == nullptr) return zef::kNoFilingStatus;
+  zfdFormDefSet* definition = formSet != nullptr ? formSet->GetFormDefinition() : nullptr;
+  if (definition == nullptr) return zef::kNoDefinition;
+  ztfFormSetQuery query(definition);
+  const std::string name = formSet->GetName();
+  zbsStatus status = 0;
+  zbsId8 formKey, fieldKey;
+  std::string dcn;
+  zbsStatus asked = 0;  // a definition without the block names no field
+  if (query.GetKeys4181(&asked, &formKey, &fieldKey) != 0 && entity->GetFormSetDcn(name, &dcn) == 0 && !dcn.empty())
+    status = WriteTextToFormField(formSet, dcn, formKey, fieldKey);
+  zbsDate date;
+  if (query.GetKeys4183(&asked, &formKey, &fieldKey) != 0 && entity->GetFormSetDate(name, &date) == 0 &&
+      date.GetJulianDay() != 0) {
+    const zbsStatus written = WriteDateToFormField(formSet, date, formKey, fieldKey);
+    if (written != 0) status = written;
+  }
+  return status;
 }

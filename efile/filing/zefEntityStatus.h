@@ -28,7 +28,7 @@
 #include "printing/device/zefStatusEntry.h"
 #include "returnmodel/io/zccPersistentBase.h"
 
-class ztfFormSetBase;
+class ztfFormSet;
 class ztfTaxReturnBase;
 
 class zefEntityStatus : public zccPersistentBase {
@@ -108,3 +108,8 @@ void GetEFileSubmissionTimeText(std::string* text, zbsStatus* status, ztfTaxRetu
 bool HasKeptCsmReply(zbsStatus* status, ztfTaxReturnBase* ret);
 // Stores the replies of an acknowledgement file that belong to the sender.
 ZBS_NODISCARD zbsStatus StoreAckFileReplies(ztfTaxReturnBase* ret, const char* path, const std::string& sender);
+// Writes the form set's DCN and authority date into the fields its
+// definition names for them (blocks 4181 and 4183), making copy 0 of the
+// form when it is missing. zef::kNoFilingStatus without a status object,
+// zef::kNoDefinition without a definition.
+ZBS_NODISCARD zbsStatus CopyEFileInfoToForms(ztfTaxReturnBase* ret, ztfFormSet* formSet);
