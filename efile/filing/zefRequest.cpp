@@ -1,6 +1,7 @@
 #include "efile/filing/zefRequest.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "efile/filing/status.h"
@@ -386,8 +387,10 @@ int zefRequestField::Write(zbsStream& stream) const {
 }
 
 int zefRequestField::Read(zbsStream& stream) {
-  char digits[4] = {};
-  if (!GetChars(stream, digits, 2) || !GetChars(stream, digits, 2)) return 0;
+  char kind[2] = {}, digits[2] = {};
+  if (!GetChars(stream, kind, 2) || !GetChars(stream, digits, 2)) return 0;
+  if (!std::isdigit(static_cast<unsigned char>(digits[0])) || !std::isdigit(static_cast<unsigned char>(digits[1])))
+    return 0;
   m_number = static_cast<std::uint32_t>((digits[0] - '0') * 10 + (digits[1] - '0'));
   return 1;
 }
