@@ -417,6 +417,9 @@ BuildResult BuildLibrary(const std::vector<SourceText>& sources) {
   // So do reviews.
   CheckReviews(files, &result);
   if (!result.Ok()) return result;
+  // And the field lists of electronic filing.
+  CheckEFileFields(files, &result);
+  if (!result.Ok()) return result;
 
   for (const FileDef& file : files) {
     for (const GroupDef& group : file.groups) {

@@ -75,6 +75,7 @@ class Parser {
   bool ParseItems(const Line& line, std::size_t& i, std::vector<Item>* items);
   bool ParseTable(const Line& line, std::size_t at, Item* table);
   bool ParseTableOptions(const Line& line, std::size_t& i, Item* table, bool allowKeyed);
+  bool ParseFieldList(const Line& line, std::size_t i, Item* table);
   bool ParseFields(const Line& line, std::size_t i, Item* table);
   bool ParseTableDirectory(const Line& line, std::size_t i, Item* table);
   static Item Scalar(Item::Kind kind, std::int64_t value, int line);

@@ -69,6 +69,7 @@ struct Item {
   int tableKind = 0;
   Order order = Order::kLittle;
   bool keyed = false;  // records begin with a 16-bit key in strictly rising order
+  bool fieldList = false;  // a fixed table of (form, field) key pairs written as `fieldlist`
   std::vector<Element> elements;
 };
 

@@ -12,6 +12,9 @@
 #include <string>
 
 #include "calc/zCalcQueue.h"
+#include "efile/filing/zefEntityStatus.h"
+#include "interview/ztrEntities.h"
+#include "printing/jobs/zcmEFileCmd.h"
 #include "formlib/zfdValueCell.h"
 #include "interview/zinGroupItems.h"
 #include "interview/zinScreen.h"
@@ -109,6 +112,21 @@ TEST_F(StartupHooksTest, EveryHookIsInstalledAndAReturnRecalculatesInIdleTime) {
   ASSERT_EQ(table->GetText(&text, 0, true), 0);
   EXPECT_NE(text.find("needs an entry."), std::string::npos) << text;
   EXPECT_TRUE(table->Contains(f1040, f1040->FindFieldNumber(zbsId8("SSN"), &st), 0));
+  // The per-return entities read the filing states the return keeps: none
+  // before anything is stored, then the state stored.
+  ztrEntityServices* entities = ztrGetEntityServices();
+  ASSERT_NE(entities, nullptr);
+  EXPECT_NE(zcmGetEFileServices(), nullptr);
+  st = 0;
+  EXPECT_EQ(entities->FindEFileReply(&st, ret, "FED"), 0);
+  EXPECT_EQ(st, ztr::kNoFilingStatus);
+  ASSERT_EQ(SetEFileFormSetState(ret, "FED", zcmEFile::kStatePending), 0);
+  st = 0;
+  EXPECT_EQ(entities->FindEFileReply(&st, ret, "FED"), static_cast<std::int32_t>(zcmEFile::kStatePending));
+  EXPECT_EQ(st, 0);
+  (void)entities->FindEFileReply(&st, ret, "STATE");
+  EXPECT_EQ(st, ztr::kNoFilingEntry);
+
   app.RegisterWithEnvironment(set, 0);
   app.RegisterWithEnvironment(nullptr, 1);  // ignored
 
