@@ -46,9 +46,15 @@ endfunction()
 # calvarin_test(NAME DEPENDS dep...): one GoogleTest program per tests/ folder,
 # called from tests/<folder>/CMakeLists.txt; takes every source in that folder.
 function(calvarin_test folder)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  # FLAT takes the folder's own files alone, leaving its subfolders to test
+  # programs of their own.
+  cmake_parse_arguments(ARG "FLAT" "" "DEPENDS" ${ARGN})
+  if(ARG_FLAT)
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  else()
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
   if(NOT srcs)
     return()
   endif()
