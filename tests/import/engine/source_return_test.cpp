@@ -21,61 +21,14 @@
 #include "returnmodel/base/status.h"
 #include "returnmodel/model/ztfEngine.h"
 #include "tests/support/library_fixture.h"
+#include "tests/import/engine/engine_fixture.h"
 #include "tests/support/memstream.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadBytes(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class SourceReturnTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(RegisterDefaultTextHeap(), 0);
-    ztfEngineConfig config;
-    config.folders = {copy.string()};
-    config.buildFlag = 1;
-    std::filesystem::copy(DEFAULT_LIBRARY, copy, std::filesystem::copy_options::recursive);
-    zbsStatus status = 0;
-    engine = std::make_unique<ztfEngine>(&status, config);
-    ASSERT_EQ(status, 0);
-    fed = engine->GetFormLibrary()->FindForm("FED");
-    ASSERT_NE(fed, nullptr);
-  }
-  void TearDown() override {
-    ret.reset();  // the engine deletes the returns it still lists
-    engine.reset();
-    std::filesystem::remove_all(copy);
-  }
-
-  // Reads the bytes' first form set through package 0; the set or null.
-  zcvSourceFormSet* Read(const Bytes& bytes, zbsStatus* status) {
-    stream = std::make_unique<testsupport::BinaryIn>(bytes);
-    ret = std::make_unique<zcvSourceReturn>(status, engine.get(), fed, 0);
-    if (*status != 0 || (*status = ret->Attach(stream.get())) != 0) return nullptr;
-    ztfFormSetInfoList infos;
-    const zbsStatus listed = ret->ReadFormSetInfos(&infos);
-    return ret->ReadFormSet(status, listed == 0 ? infos.FindByName("FED97") : nullptr);
-  }
-
-  static std::string Text(zcvSourceForm* form, const char* key, std::uint16_t row = 0) {
-    const ztfField* cell = form != nullptr ? form->GetCell(form->FieldOfKey(zbsId8(key)), row) : nullptr;
-    zbsString text;
-    if (cell == nullptr || cell->GetValue().Format(text, 3) != 0 || text.GetText() == nullptr) return "";
-    return text.GetText();
-  }
-
-  testsupport::TempDir temp;
-  std::filesystem::path copy = std::filesystem::path(temp.path()) / "library";
-  std::unique_ptr<ztfEngine> engine;
-  zfdFormDefSet* fed = nullptr;
-  std::unique_ptr<testsupport::BinaryIn> stream;
-  std::unique_ptr<zcvSourceReturn> ret;
-};
+using enginetest::Bytes;
+using enginetest::ReadBytes;
+using SourceReturnTest = enginetest::EngineTest;
 
 TEST_F(SourceReturnTest, TheSampleReturnReadsIntoSourceFormsNamedByThePackage) {
   const Bytes bytes = ReadBytes(SAMPLE_1997);
@@ -97,13 +50,13 @@ TEST_F(SourceReturnTest, TheSampleReturnReadsIntoSourceFormsNamedByThePackage) {
 
   zcvSourceForm* form = set->FindForm(f1040, 0);
   ASSERT_NE(form, nullptr);
-  EXPECT_EQ(Text(form, "FNAME"), "John Q.");
-  EXPECT_EQ(Text(form, "SPSSN"), "987-65-4321");
-  EXPECT_EQ(Text(form, "L30A"), "2400");  // 1997's alimony line
+  EXPECT_EQ(EngineTest::Text(form, "FNAME"), "John Q.");
+  EXPECT_EQ(EngineTest::Text(form, "SPSSN"), "987-65-4321");
+  EXPECT_EQ(EngineTest::Text(form, "L30A"), "2400");  // 1997's alimony line
   // The dependents by row: the package's table of four columns.
-  EXPECT_EQ(Text(form, "DEPNAME", 1), "Anna Smith");
-  EXPECT_EQ(Text(form, "DEPNAME", 4), "Edith Jones");
-  EXPECT_EQ(Text(form, "DEPMONTH", 4), "7");
+  EXPECT_EQ(EngineTest::Text(form, "DEPNAME", 1), "Anna Smith");
+  EXPECT_EQ(EngineTest::Text(form, "DEPNAME", 4), "Edith Jones");
+  EXPECT_EQ(EngineTest::Text(form, "DEPMONTH", 4), "7");
   const std::uint16_t deps = form->FieldOfKey(zbsId8("DEPNAME"));
   EXPECT_EQ(form->GetRowCount(deps), 4);
   EXPECT_EQ(form->GetUsedRowCount(deps), 4);
