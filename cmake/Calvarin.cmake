@@ -152,12 +152,15 @@ function(calvarin_resources target)
   set_target_properties(${target} PROPERTIES CALVARIN_RES_FILE ${out})
 endfunction()
 
-# calvarin_formlib(TARGET OUTPUT folder SOURCES a.formlib b.formlib ...)
+# calvarin_formlib(TARGET OUTPUT folder SOURCES a.formlib b.formlib ...
+#                  [NAMES c.formlib ...])
 # Compiles form-library sources into library files under the output folder
 # at build time with the formlib program (tools/formlib). The folder is
-# relative to the current binary directory unless absolute.
+# relative to the current binary directory unless absolute. NAMES are
+# sources read only for their forms' names (`formlib build --names`): last
+# year's library, which conversion packages name.
 function(calvarin_formlib target)
-  cmake_parse_arguments(ARG "" "OUTPUT" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "OUTPUT" "SOURCES;NAMES" ${ARGN})
   if(NOT ARG_OUTPUT OR NOT ARG_SOURCES)
     message(FATAL_ERROR "calvarin_formlib(${target}) needs OUTPUT and SOURCES")
   endif()
@@ -166,13 +169,22 @@ function(calvarin_formlib target)
     get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     list(APPEND srcs ${abs})
   endforeach()
+  set(names "")
+  foreach(src ${ARG_NAMES})
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND names ${abs})
+  endforeach()
+  set(names_option "")
+  if(names)
+    set(names_option --names ${names})
+  endif()
   get_filename_component(out ${ARG_OUTPUT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_BINARY_DIR})
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamp)
   add_custom_command(
     OUTPUT ${stamp}
-    COMMAND formlib_cli build ${srcs} -o ${out}
+    COMMAND formlib_cli build ${srcs} ${names_option} -o ${out}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS ${srcs} formlib_cli
+    DEPENDS ${srcs} ${names} formlib_cli
     COMMENT "Compiling form library ${target}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${stamp})

@@ -1,4 +1,5 @@
-// Status codes of the import engine: the link applier's placement errors
+// Status codes of the import engine (zie) and of the conversion engine (zcv).
+// The import engine's: the link applier's placement errors
 // and the TXF reader's record checks. Shared codes (zbs::kCorrupt 120 for a
 // byte a TXF file may not hold, zbs::kFileNotFound 117, zbs::kEndOfFile 146)
 // and the import pass's own (ztf::kImportValueCount and the like) are used
@@ -32,3 +33,11 @@
 namespace zie {
 ZBS_STATUS_TABLE(ZIE_STATUS_LIST, "zie::");
 }  // namespace zie
+
+#define ZCV_STATUS_LIST(X)                                                                   \
+  X(kNotOpen, 505, "the names of a source form are asked while its name entry is closed") \
+  X(kRowNotInTable, 10100, "the first free row of a field outside any table")
+
+namespace zcv {
+ZBS_STATUS_TABLE(ZCV_STATUS_LIST, "zcv::");
+}  // namespace zcv

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr std::uint16_t kDescriptionKeyText = 2100;
-constexpr std::uint16_t kAmountKeyText = 2101;
+constexpr std::uint16_t kDescriptionKeyText = 2101;
+constexpr std::uint16_t kAmountKeyText = 2100;
 constexpr std::uint16_t kMovedLabelText = 2449;
 constexpr const char* kUntitled = "Untitled";
 

@@ -144,8 +144,8 @@ class zimLinkTarget {
   std::uint32_t GetDefinedRowCount(const zbsId8& key, zbsStatus* status);
   bool RowTextEquals(const zbsId8& key, std::uint32_t row, const std::string& text);
 
-  // The detail forms' description and amount keys (product strings 2100
-  // and 2101).
+  // The detail forms' description and amount keys (product strings 2101
+  // and 2100).
   ZBS_NODISCARD static zbsStatus DetailKeys(zbsId8* description, zbsId8* amount);
 
  private:

@@ -131,6 +131,9 @@ class Parser {
   bool ParseFormula(const Line& line, std::size_t i, std::vector<Item>* items);
   bool ParseOperand(const Line& line, std::size_t& j, ByteOrder order, Bytes* out);
 
+  // ---- conversion packages (source_conversion.cpp) ----
+  bool ParseConversion(const Line& line, std::size_t i, GroupDef* group);
+
   // ---- review routines (source_reviews.cpp) ----
   bool ParseReviews(const Line& line, std::size_t i, GroupDef* group);
   bool ParseReviewItem(const Line& line, std::size_t i, ReviewItemSource* item);

@@ -312,12 +312,14 @@ bool Parser::ParseGroupBody(int openLine, GroupDef* group) {
       group->calc = std::move(calc);
     } else if (word == "reviews") {
       if (!ParseReviews(*line, i, group)) return false;
+    } else if (word == "conversion") {
+      if (!ParseConversion(*line, i, group)) return false;
     } else if (word == "page") {
       PageSource page;
       if (!ParsePage(*line, i, &page)) return false;
       group->pages.push_back(std::move(page));
     } else {
-      return Fail(line->number, "expected `form`, `formset`, `block`, `itemset`, `interview`, `calc`, `page`, `reviews` or `end` in a group, found `" +
+      return Fail(line->number, "expected `form`, `formset`, `block`, `itemset`, `interview`, `calc`, `page`, `reviews`, `conversion` or `end` in a group, found `" +
                                     line->tokens[0].text + "`");
     }
   }
