@@ -764,18 +764,23 @@ bool zimLinkApplier::IsRemovableForm(ztfFormBase* form) {
   FormLock lock(concrete);
   if (lock.GetStatus() != 0) return false;
   zbsStatus status = 0;
-  const bool entered = concrete->HasEntries(&status, 1) != 0;
+  // The copy's name field holds nothing or the default name a new copy gets.
+  const std::uint16_t copyName = concrete->GetCopyNameField();
+  auto defaultName = [&]() {
+    if (copyName == 0) return true;
+    ztfField* entry = concrete->GetField(&status, copyName, 0, false);
+    zbsString text;
+    return entry == nullptr || (entry->GetValue().Format(text, 3) == 0 && EqualNoCase(text.GetText(), kUntitled));
+  };
+  bool entered = concrete->HasEntries(&status, 1) != 0;
+  if (status != 0) return false;
+  // The default name was not typed by the user: only other entries count.
+  if (entered && copyName != 0 && defaultName()) entered = concrete->HasEnteredDataBesides(&status, 1);
   if (status != 0) return false;
   // A form the user marked to keep stays; one with entries stays.
   if ((concrete->GetFlags() & 8) != 0 || entered) return false;
   const zimLinkTarget target(concrete);
   if (target.IsSupportingDetails() || FindTag(concrete, GetRemovalMarks()) != nullptr) return true;
-  if (target.IsKind2() || target.IsKind4()) {
-    const std::uint16_t copyName = concrete->GetCopyNameField();
-    if (copyName == 0) return true;
-    ztfField* entry = concrete->GetField(&status, copyName, 0, false);
-    zbsString text;
-    return entry == nullptr || (entry->GetValue().Format(text, 3) == 0 && EqualNoCase(text.GetText(), kUntitled));
-  }
+  if (target.IsKind2() || target.IsKind4()) return defaultName();
   return false;
 }
