@@ -15,6 +15,8 @@
 #include "tests/efile/filing/efile_test_util.h"
 #include "tests/support/default_return.h"
 #include "tests/support/tempdir.h"
+#include "tools/efileserver/efsRequestReader.h"
+#include "efile/filing/zefRequest.h"
 
 namespace {
 
@@ -228,6 +230,82 @@ TEST_F(EntityStatus, SavingAndReopeningTheReturnKeepsEverything) {
   ASSERT_EQ(reopened->WriteBinary(&after), 0);
   EXPECT_EQ(after.Take(), before.Take());
   EXPECT_EQ(FindEFileReply(&status, loaded.get(), "FED"), zcmEFile::kStateFiled);
+}
+
+TEST_F(EntityStatus, TheFilingDataGoesIntoForm8453OL) {
+  ASSERT_EQ(SetEFileFormSetState(ret, "FED", zcmEFile::kStateFiled), 0);
+  zefEntityStatus* entity = FindEFileStatus(ret);
+  ASSERT_EQ(entity->SetFormSetDcn("FED", "00123456789012"), 0);
+  ASSERT_EQ(entity->SetFormSetDate("FED", zbsDate(nullptr, 2, 15, 1999)), 0);
+  ztfFormSet* set = s_return->set;
+  ASSERT_EQ(CopyEFileInfoToForms(ret, set), 0);
+  ztfForm* form = s_return->Find("F8453OL", 0);
+  ASSERT_NE(form, nullptr);
+  zbsStatus status = 0;
+  zbsString dcn, date;
+  ztfField* entry = form->FindField(&status, zbsId8("DCN"), 0, false);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(entry->GetValue().LoadText(dcn), 0);
+  EXPECT_STREQ(dcn.GetText(), "00123456789012");
+  entry = form->FindField(&status, zbsId8("ACKDATE"), 0, false);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(entry->GetValue().LoadText(date), 0);
+  EXPECT_STREQ(date.GetText(), "02/15/1999");
+  // Without a status object nothing is copied.
+  delete FindEFileStatus(ret);
+  EXPECT_EQ(CopyEFileInfoToForms(ret, set), zef::kNoFilingStatus);
+}
+
+// The default return's submission, written and read back by the filing
+// server's reader: one unit of one item, the identity with the taxpayer's
+// SSN and names, and the saved return as the attachment.
+TEST_F(EntityStatus, TheDefaultReturnsSubmissionReadsBack) {
+  ztfForm* f1040 = s_return->Find("F1040", 0);
+  ASSERT_NE(f1040, nullptr);
+  for (const auto& [key, type, text] : {std::tuple{"FNAME", zfd::kTypeText, "JOHN Q"},
+                                        std::tuple{"LNAME", zfd::kTypeText, "SMITH"},
+                                        std::tuple{"SSN", zfd::kTypeSsn, "123-45-6789"}}) {
+    zbsStatus status = 0;
+    const std::uint16_t field = f1040->FindFieldNumber(zbsId8(key), &status);
+    zfdValueCell* cell = AllocValueCell();
+    cell->Zero();
+    ASSERT_EQ(cell->SetText(type, text, 0, zfd::kDefaultHeap), 0);
+    ASSERT_EQ(f1040->StoreValue(field, 0, cell, 0, nullptr, 0, 0xFFFF, 0xFF), 0) << key;
+  }
+  testsupport::TempDir dir;
+  const std::string saved = dir / "return.tax";
+  ASSERT_EQ(ret->SaveToFile(saved.c_str(), nullptr, 0, 1), 0);
+  zbsStatus status = 0;
+  zbsInFileStream in(&status, saved.c_str(), zbsStream::kBinary | zbsStream::kInput);
+  ASSERT_EQ(ret->AttachFile(&in), 0);
+  zefValidationRequest request;
+  status = request.Build(ret, {{"FED", "KEY", saved}});
+  const std::string path = dir / "request.txt";
+  if (status == 0) {
+    zbsOutFileStream out(&status, path.c_str(), zbsStream::kBinary | zbsStream::kOutput, 0);
+    if (status == 0) status = request.Write(out);
+    if (status == 0) status = out.Flush();
+  }
+  (void)ret->DetachFile(&status);
+  ASSERT_EQ(status, 0);
+  efsRequest read;
+  ASSERT_EQ(efsRequestReader::ReadFile(path.c_str(), &read), 0);
+  ASSERT_EQ(read.identity.size(), 16u);  // "21", the kind, 14 identity values
+  EXPECT_EQ(read.identity[2], "123456789");
+  EXPECT_EQ(read.identity[3], "JOHN Q");
+  EXPECT_EQ(read.identity[4], "SMITH");
+  EXPECT_EQ(read.identity[10], "2");  // position 10, the filing status: married filing jointly
+  ASSERT_EQ(read.units.size(), 1u);
+  ASSERT_EQ(read.units[0].items.size(), 1u);
+  const std::vector<std::string>& item = read.units[0].items[0].fields;
+  ASSERT_EQ(item.size(), 14u);  // 4 heading fields, 9 list values, the inline length
+  EXPECT_EQ(item[0], "WTPR32");
+  EXPECT_EQ(item[3], "1");   // the form set's number
+  EXPECT_EQ(item[4], "2");   // filing status
+  EXPECT_EQ(item[5], "");    // a blank position
+  EXPECT_NE(item[8], "");    // adjusted gross income
+  const std::string packed = testsupport::TempDir::ReadFile(saved);
+  EXPECT_EQ(std::string(read.units[0].attachment.begin(), read.units[0].attachment.end()), packed);
 }
 
 }  // namespace
