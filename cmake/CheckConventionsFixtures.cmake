@@ -31,7 +31,8 @@ zbsStatus Open(zbsStatus* status, int kind) {
   zbsStatus st = 0;
   if (kind == 3) *status = kNoMemory;
   if (*status == kNoMemory) st = kNoMemory;
-  return st != 0 ? st : 0;
+  if (kind == 4) return zbsStatus{0};
+  return st != 0 ? st : zbsStatus(kNoMemory);
 }
 int Count(int n) {
   int status = 0;
@@ -72,6 +73,14 @@ expect_check("compared number" "${tree}" "app/b.cpp: a status written as a numbe
 write_sound_tree("${tree}")
 file(WRITE "${tree}/app/b.cpp" "void Run() {\n  zbsStatus failed = 25001;\n}\n")
 expect_check("initial number" "${tree}" "app/b.cpp: a status written as a number: zbsStatus failed = 25001")
+
+# A number made into a status, with braces and with parentheses.
+write_sound_tree("${tree}")
+file(WRITE "${tree}/app/b.cpp" "int Fit(bool squeezed, int measured) {\n  return squeezed ? zbsStatus{1} : measured;\n}\n")
+expect_check("number made a status" "${tree}" "app/b.cpp: a status written as a number: return squeezed ? zbsStatus{1} : measured")
+write_sound_tree("${tree}")
+file(WRITE "${tree}/app/b.cpp" "void Report(Log* log) {\n  log->Add(zbsStatus( 25001 ));\n}\n")
+expect_check("number made a status in parentheses" "${tree}" "app/b.cpp: a status written as a number: log->Add(zbsStatus( 25001 ))")
 
 # A number returned from a status function, at the top and inline.
 write_sound_tree("${tree}")
