@@ -186,10 +186,15 @@ class InterviewWalk : public QuestionPageTest {
       } else if (dynamic_cast<zinItem1416*>(item) != nullptr) {
         const bool checked = window->SendMessage(BM_GETCHECK, 0, 0) == BST_CHECKED;
         if (checked != (value != "0")) {
-          // The box takes the focus and the space bar checks it.
-          window->SetFocus();
-          Run();
-          Key(VK_SPACE);
+          // The mouse moves onto the box, presses and lets go, each taken
+          // in turn as the host gives them.
+          POINT at{3, 3};  // on the check image at the box's left
+          ::ClientToScreen(window->m_hWnd, &at);
+          for (UINT message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}) {
+            wcInjectMouse(message, at);
+            Run();
+          }
+          EXPECT_EQ(window->SendMessage(BM_GETCHECK, 0, 0) == BST_CHECKED, value != "0") << where << " not clicked";
         }
         Run();
       } else if (auto* choice = dynamic_cast<zinItem1417*>(item)) {
