@@ -71,6 +71,9 @@ function(calvarin_library name)
   target_link_libraries(${name} PUBLIC calvarin_options ${ARG_DEPENDS})
 endfunction()
 
+set(CALVARIN_TEST_PCH <gtest/gtest.h> <algorithm> <filesystem> <fstream> <functional> <map>
+    <memory> <string> <vector>)
+
 # calvarin_test(NAME DEPENDS dep...): one GoogleTest program per tests/ folder,
 # called from tests/<folder>/CMakeLists.txt; takes every source in that folder.
 function(calvarin_test folder)
@@ -84,6 +87,10 @@ function(calvarin_test folder)
   set(exe test_${folder})
   add_executable(${exe} ${srcs})
   target_link_libraries(${exe} PRIVATE ${ARG_DEPENDS} testsupport GTest::gtest GTest::gtest_main GTest::gmock)
+  # Every test source parses GoogleTest and the same standard headers: parse
+  # them once per program. Most of a test's compile time is there and in
+  # instrumenting the code, so this is the cheap half to save.
+  target_precompile_headers(${exe} PRIVATE ${CALVARIN_TEST_PCH})
   target_compile_definitions(${exe} PRIVATE
     CALVARIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/fixtures"
     CALVARIN_BUILD_DIR="${PROJECT_BINARY_DIR}")
