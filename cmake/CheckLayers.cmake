@@ -10,13 +10,15 @@
 #       "name.h" without a folder: a file beside it;
 #       "folder/...": its own row's folder, or below a folder its row may use;
 #       <...>: a system header; Qt headers only in .cpp files of the rows in
-#       qt_rows below.
+#       qt_rows below, cpp-httplib's <httplib.h> only in .cpp files of the
+#       rows in httplib_rows and in test, benchmark and fuzz folders.
 #     Relative includes ("../x.h") are refused everywhere. Test, benchmark
 #     and fuzz folders may include any program folder and tests/support/
 #     (and the data in tests/fixtures/); a test folder may not include
 #     another's files.
 #   - The targets made in a row's CMakeLists.txt files depend only on targets
-#     of their own row and the rows it uses; Qt is linked only in qt_rows.
+#     of their own row and the rows it uses; Qt is linked only in qt_rows,
+#     cpp-httplib only in httplib_rows.
 
 cmake_minimum_required(VERSION 3.20)
 
@@ -29,6 +31,12 @@ endif()
 set(qt_rows platform/wingdi/ platform/winsvc/ platform/winhost/)
 if(DEFINED QT_ROWS)
   set(qt_rows ${QT_ROWS})
+endif()
+# The filing server: the only row that serves HTTP (-DHTTPLIB_ROWS=... for
+# the fixture trees).
+set(httplib_rows tools/efileserver/)
+if(DEFINED HTTPLIB_ROWS)
+  set(httplib_rows ${HTTPLIB_ROWS})
 endif()
 
 set(failures "")
@@ -143,6 +151,7 @@ foreach(top IN LISTS scan_folders)
       endif()
     endif()
     list(FIND qt_rows "${own}" qt_row)
+    list(FIND httplib_rows "${own}" httplib_row)
     file(STRINGS "${ROOT}/${src}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(inc IN LISTS includes)
       string(REGEX MATCH "[<\"]([^>\"]+)[>\"]" _ "${inc}")
@@ -151,6 +160,11 @@ foreach(top IN LISTS scan_folders)
         if(target MATCHES "^Q[A-Za-z]")
           if(qt_row LESS 0 OR NOT src MATCHES "\\.cpp$")
             list(APPEND failures "${src}: <${target}>: Qt only in .cpp files of ${qt_rows}")
+          endif()
+        endif()
+        if(target STREQUAL "httplib.h" AND NOT (in_tests OR in_bench OR in_fuzz))
+          if(httplib_row LESS 0 OR NOT src MATCHES "\\.cpp$")
+            list(APPEND failures "${src}: <${target}>: cpp-httplib only in .cpp files of ${httplib_rows}")
           endif()
         endif()
         continue()
@@ -222,6 +236,7 @@ foreach(file IN LISTS cmake_files)
     continue()
   endif()
   list(FIND qt_rows "${own}" qt_row)
+  list(FIND httplib_rows "${own}" httplib_row)
   foreach(call IN LISTS calls)
     string(REGEX REPLACE "^[a-z_]+\\(|\\)$" "" args "${call}")
     string(REGEX REPLACE "[ \t\n]+" ";" args "${args}")
@@ -233,6 +248,12 @@ foreach(file IN LISTS cmake_files)
       if(dep MATCHES "^Qt[0-9]*::")
         if(qt_row LESS 0)
           list(APPEND failures "${file}: ${name} links ${dep}: Qt only in ${qt_rows}")
+        endif()
+        continue()
+      endif()
+      if(dep MATCHES "CPPHTTPLIB|cpp-httplib")
+        if(httplib_row LESS 0)
+          list(APPEND failures "${file}: ${name} links ${dep}: cpp-httplib only in ${httplib_rows}")
         endif()
         continue()
       endif()

@@ -4,7 +4,7 @@
 
 cmake_minimum_required(VERSION 3.20)
 
-set(CHECK_ARGS -DQT_ROWS=plat/gdi/)
+set(CHECK_ARGS -DQT_ROWS=plat/gdi/ -DHTTPLIB_ROWS=view/)
 include(${CMAKE_CURRENT_LIST_DIR}/FixtureRunner.cmake)
 
 set(table [=[
@@ -33,8 +33,9 @@ function(write_sound_tree dir)
   file(WRITE "${dir}/app/low/l.h" "#pragma once\n#include \"plat/core/c.h\"\n#include \"l2.h\"\n")
   file(WRITE "${dir}/app/low/l2.h" "#pragma once\n")
   file(WRITE "${dir}/app/low/CMakeLists.txt" "calvarin_library(app_low DEPENDS core base)\n")
-  file(WRITE "${dir}/view/v.cpp" "#include \"app/low/l.h\"\n")
-  file(WRITE "${dir}/view/CMakeLists.txt" "calvarin_library(view DEPENDS app_low core)\n")
+  file(WRITE "${dir}/view/v.cpp" "#include \"app/low/l.h\"\n#include <httplib.h>\n")
+  file(WRITE "${dir}/view/CMakeLists.txt"
+       "calvarin_library(view DEPENDS app_low core)\ntarget_link_libraries(view PRIVATE PkgConfig::CPPHTTPLIB)\n")
   file(WRITE "${dir}/app/top/t.cpp" "#include \"view/v.h\"\n#include \"app/low/l.h\"\n")
   file(WRITE "${dir}/app/top/CMakeLists.txt" "calvarin_library(app_top DEPENDS view app_low)\n")
   file(WRITE "${dir}/tests/view/v_test.cpp" "#include \"app/top/t.h\"\n#include \"tests/support/s.h\"\n")
@@ -70,6 +71,17 @@ expect_check("Qt outside its layers" "${tree}" "plat/core/cq.cpp: <QString>")
 write_sound_tree("${tree}")
 file(APPEND "${tree}/plat/core/CMakeLists.txt" "target_link_libraries(core PRIVATE Qt6::Core)\n")
 expect_check("Qt linked outside its layers" "${tree}" "core links Qt6::Core")
+
+# cpp-httplib in a header of its row, outside its row, and linked outside it.
+write_sound_tree("${tree}")
+file(WRITE "${tree}/view/vh.h" "#pragma once\n#include <httplib.h>\n")
+expect_check("cpp-httplib in a header" "${tree}" "view/vh.h: <httplib.h>: cpp-httplib only in .cpp files")
+write_sound_tree("${tree}")
+file(WRITE "${tree}/app/low/h.cpp" "#include <httplib.h>\n")
+expect_check("cpp-httplib outside its row" "${tree}" "app/low/h.cpp: <httplib.h>: cpp-httplib only")
+write_sound_tree("${tree}")
+file(APPEND "${tree}/app/low/CMakeLists.txt" "target_link_libraries(app_low PRIVATE PkgConfig::CPPHTTPLIB)\n")
+expect_check("cpp-httplib linked outside its row" "${tree}" "app_low links PkgConfig::CPPHTTPLIB")
 
 # A CMake dependency the row does not allow.
 write_sound_tree("${tree}")

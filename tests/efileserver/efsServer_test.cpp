@@ -1,0 +1,249 @@
+// The filing server over HTTPS on 127.0.0.1, with a plain client that
+// trusts only the run's CA (ca.pem of the state folder): the routes, the
+// record of requests, the log, the size cap, the faults per route and the
+// certificate faults.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "efs_test_util.h"
+#include "tools/efileserver/efsServer.h"
+
+namespace {
+
+constexpr const char* kValidate = "/prod98/cgi/efvalidate98.cgi";
+constexpr const char* kSubmit = "/prod98/cgi/efsubmit98.cgi";
+constexpr const char* kAck = "/prod98/cgi/efack.cgi?ssn=123456789&caller=1";
+constexpr const char* kType = "application/octet-stream";
+
+class ServerTest : public testing::Test {
+ protected:
+  void Start(std::uint64_t maxRequestBytes = 16u << 20) {
+    efsOptions options;
+    options.stateDir = m_dir / "state";
+    options.testRoutes = true;
+    options.maxRequestBytes = maxRequestBytes;
+    options.log = [this](const std::string& line) {
+      const std::lock_guard<std::mutex> lock(m_logMutex);
+      m_log.push_back(line);
+    };
+    ASSERT_EQ(m_server.Start(options), 0);
+    ASSERT_NE(m_server.GetPort(), 0);
+  }
+
+  std::unique_ptr<httplib::SSLClient> Client(const char* host = "127.0.0.1") {
+    auto client = std::make_unique<httplib::SSLClient>(host, m_server.GetPort());
+    client->set_ca_cert_path(m_dir / "state/ca.pem");
+    client->enable_server_certificate_verification(true);
+    return client;
+  }
+
+  std::vector<std::string> Log() {
+    const std::lock_guard<std::mutex> lock(m_logMutex);
+    return m_log;
+  }
+
+  testsupport::TempDir m_dir;
+  efsServer m_server;
+  std::mutex m_logMutex;
+  std::vector<std::string> m_log;
+};
+
+TEST_F(ServerTest, AnswersTheFilingExchangesOverHttps) {
+  Start();
+  // The CA files are the CA the server gives.
+  const std::string der = testsupport::TempDir::ReadFile(m_dir / "state/ca.der");
+  EXPECT_EQ(std::vector<std::uint8_t>(der.begin(), der.end()), m_server.GetCaDer());
+  EXPECT_EQ(testsupport::TempDir::ReadFile(m_dir / "state/ca.pem"), m_server.GetCaPem());
+  EXPECT_EQ(m_server.GetBaseUrl(), "https://127.0.0.1:" + std::to_string(m_server.GetPort()));
+
+  for (const char* host : {"127.0.0.1", "localhost"}) {
+    SCOPED_TRACE(host);
+    auto client = Client(host);
+    const std::string request = efstest::MakeRequest({});
+    auto validated = client->Post(kValidate, request, kType);
+    ASSERT_TRUE(validated) << httplib::to_string(validated.error());
+    EXPECT_EQ(validated->status, 200);
+    const efstest::ReadReplies validation(validated->body);
+    ASSERT_EQ(validation.status, 0);
+    EXPECT_EQ(efstest::Codes(*validation.replies()[0]), "201:1");
+
+    auto submitted = client->Post(kSubmit, request, kType);
+    ASSERT_TRUE(submitted);
+    EXPECT_EQ(efstest::Codes(*efstest::ReadReplies(submitted->body).replies()[0]), "202:1");
+
+    auto ack = client->Get(kAck);
+    ASSERT_TRUE(ack);
+    zefReplyList replies;
+    ASSERT_EQ(efstest::ReadAcks(ack->body, &replies), 0);
+    EXPECT_EQ(replies.back()->formSetName, "US1040");
+
+    auto volume = client->Get("/etx.ctl?ack");
+    ASSERT_TRUE(volume);
+    EXPECT_EQ(efstest::ReadReplies(volume->body).replies()[0]->kind, zefKind::kStatusVolume);
+
+    auto offers = client->Get("/adsv/CVAdSrv.asp?profile=AC%3D14%26FS%3DUS1040");
+    ASSERT_TRUE(offers);
+    EXPECT_EQ(offers->status, 200);
+    EXPECT_EQ(offers->get_header_value("Content-Type"), "text/html");
+    EXPECT_NE(offers->body.find("Special Offers"), std::string::npos);
+  }
+  EXPECT_EQ(m_server.GetSubmissions("123456789"), (std::vector<std::string>{"US1040", "US1040"}));
+
+  // Wrong methods, paths and queries.
+  auto client = Client();
+  EXPECT_EQ(client->Get(kValidate)->status, 404);
+  EXPECT_EQ(client->Get("/nothing")->status, 404);
+  EXPECT_EQ(client->Get("/prod98/cgi/efack.cgi?ssn=12345")->status, 400);
+  EXPECT_EQ(client->Get("/etx.ctl?other")->status, 400);
+}
+
+TEST_F(ServerTest, RecordsRequestsButLogsNoQueryNorBody) {
+  Start();
+  auto client = Client();
+  ASSERT_TRUE(client->Get(kAck));
+  auto sunk = client->Post("/sink", "abc", kType);
+  ASSERT_TRUE(sunk);
+  const std::string abcHash = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+  EXPECT_EQ(sunk->body, "3 " + abcHash + "\n");
+  m_server.AddFile("/files/data.bin", {0, 1, 2, 255});
+  auto file = client->Get("/files/data.bin");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->body, std::string("\0\1\2\377", 4));
+
+  const std::vector<efsRecordedRequest> requests = m_server.GetRequests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].method, "GET");
+  EXPECT_EQ(requests[0].path, "/prod98/cgi/efack.cgi");
+  EXPECT_EQ(requests[0].query, "ssn=123456789&caller=1");
+  EXPECT_EQ(requests[1].method, "POST");
+  EXPECT_EQ(requests[1].bodySize, 3u);
+  EXPECT_EQ(requests[1].bodySha256, abcHash);
+  EXPECT_EQ(requests[2].path, "/files/data.bin");
+
+  client.reset();
+  m_server.Stop();
+  const std::vector<std::string> log = Log();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0], "GET /prod98/cgi/efack.cgi 200 received=0 sent=3");  // "[0]"
+  EXPECT_EQ(log[1], "POST /sink 200 received=3 sent=" + std::to_string(sunk->body.size()));
+  for (const std::string& line : log) {
+    EXPECT_EQ(line.find("123456789"), std::string::npos) << line;
+    EXPECT_EQ(line.find('?'), std::string::npos) << line;
+    EXPECT_EQ(line.find("abc"), std::string::npos) << line;
+  }
+  m_server.ClearRequests();
+  EXPECT_TRUE(m_server.GetRequests().empty());
+}
+
+TEST_F(ServerTest, RefusesRequestsAboveTheSizeCap) {
+  Start(1000);
+  auto client = Client();
+  auto atCap = client->Post("/sink", std::string(1000, 'x'), kType);
+  ASSERT_TRUE(atCap);
+  EXPECT_EQ(atCap->status, 200);
+  auto above = client->Post(kValidate, std::string(5000, 'x'), kType);
+  ASSERT_TRUE(above);
+  EXPECT_EQ(above->status, 413);
+  // A server that refused a request still answers the next one.
+  EXPECT_EQ(client->Post(kValidate, efstest::MakeRequest({}), kType)->status, 200);
+}
+
+struct FaultCase {
+  const char* name;
+  efsRoute route;
+  efsFault fault;
+  bool post;
+  int status;  // 0: no answer at all
+  std::uint64_t recordedBody;
+};
+
+TEST_F(ServerTest, FaultsPerRoute) {
+  Start();
+  const std::string request = efstest::MakeRequest({});
+  const FaultCase cases[] = {
+      {"server error", efsRoute::kValidate, efsFault::kServerError, true, 500, request.size()},
+      {"reply cut after its headers", efsRoute::kSubmit, efsFault::kCutReply, true, 0, request.size()},
+      {"close after the upload", efsRoute::kValidate, efsFault::kCloseAfterUpload, true, 0, request.size()},
+      {"close during the upload", efsRoute::kEcho, efsFault::kCloseDuringUpload, true, 0, 0},
+      {"close of a download", efsRoute::kAck, efsFault::kCloseDuringUpload, false, 0, 0},
+      {"cut download", efsRoute::kVolume, efsFault::kCutReply, false, 0, 0},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_server.ClearRequests();
+    m_server.SetFault(c.route, c.fault);
+    auto client = Client();
+    const char* path = c.route == efsRoute::kValidate ? kValidate
+                       : c.route == efsRoute::kSubmit ? kSubmit
+                       : c.route == efsRoute::kEcho   ? "/echo"
+                       : c.route == efsRoute::kAck    ? kAck
+                                                      : "/etx.ctl?val";
+    // A large upload, so that closing during it happens while it is sent.
+    const std::string body = c.route == efsRoute::kEcho ? std::string(8u << 20, 'u') : request;
+    auto result = c.post ? client->Post(path, body, kType) : client->Get(path);
+    if (c.status == 0) {
+      EXPECT_FALSE(result);
+    } else {
+      ASSERT_TRUE(result);
+      EXPECT_EQ(result->status, c.status);
+    }
+    const std::vector<efsRecordedRequest> requests = m_server.GetRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    if (c.fault == efsFault::kCloseDuringUpload)
+      EXPECT_LT(requests[0].bodySize, body.size() / 2);
+    else
+      EXPECT_EQ(requests[0].bodySize, c.recordedBody);
+    // Only that route: the others answer as usual.
+    EXPECT_EQ(client->Get("/adsv/CVAdSrv.asp")->status, 200);
+    m_server.ClearFaults();
+    EXPECT_EQ(Client()->Get("/etx.ctl?val")->status, 200);
+  }
+}
+
+TEST_F(ServerTest, AStalledRequestWaitsUntilReleased) {
+  Start();
+  m_server.SetFault(efsRoute::kAck, efsFault::kStall);
+  int status = 0;
+  std::thread asker([&] {
+    auto result = Client()->Get(kAck);
+    status = result ? result->status : -1;
+  });
+  for (int i = 0; i < 500 && m_server.GetStalledCount() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(m_server.GetStalledCount(), 1u);
+  // Meanwhile other routes answer.
+  EXPECT_EQ(Client()->Get("/etx.ctl?val")->status, 200);
+  m_server.ReleaseStalls();
+  asker.join();
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(m_server.GetStalledCount(), 0u);
+
+  // Stopping the server lets a stalled request go too.
+  std::thread stalled([&] { (void)Client()->Get(kAck); });
+  for (int i = 0; i < 500 && m_server.GetStalledCount() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  m_server.Stop();
+  stalled.join();
+}
+
+TEST_F(ServerTest, CertificateFaultsFailTheHandshakeAndNothingIsReceived) {
+  Start();
+  for (const efsCertificate certificate : {efsCertificate::kOtherHost, efsCertificate::kOtherCa}) {
+    SCOPED_TRACE(static_cast<int>(certificate));
+    m_server.SetCertificate(certificate);
+    auto result = Client()->Get(kAck);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), httplib::Error::SSLServerVerification);
+    EXPECT_TRUE(m_server.GetRequests().empty());
+  }
+  m_server.SetCertificate(efsCertificate::kGood);
+  auto result = Client()->Get(kAck);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 200);
+}
+
+}  // namespace

@@ -1,0 +1,415 @@
+#include "tools/efileserver/efsServer.h"
+
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "tools/efileserver/efsCertificates.h"
+#include "tools/efileserver/efsFiling.h"
+
+namespace {
+
+constexpr const char* kReplyType = "text/plain";
+constexpr const char* kAckType = "text/plain";
+
+// What the log line of the request being answered on this thread counts.
+thread_local std::uint64_t t_received = 0;
+thread_local std::uint64_t t_sent = 0;
+
+std::string Sha256Hex(const std::string& data) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha256(), nullptr) != 1) return std::string();
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < size; ++i) {
+    hex.push_back(kHex[digest[i] >> 4]);
+    hex.push_back(kHex[digest[i] & 15]);
+  }
+  return hex;
+}
+
+std::string QueryOf(const std::string& target) {
+  const std::size_t at = target.find('?');
+  return at == std::string::npos ? std::string() : target.substr(at + 1);
+}
+
+bool WriteFile(const std::filesystem::path& path, const void* data, std::size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+std::span<const std::uint8_t> Bytes(const std::string& body) {
+  return {reinterpret_cast<const std::uint8_t*>(body.data()), body.size()};
+}
+
+}  // namespace
+
+struct efsServer::Impl {
+  // Answers a request whose body has been read (and passed its faults).
+  using Answerer = std::function<void(const httplib::Request&, const std::string& body, httplib::Response&)>;
+
+  efsOptions options;
+  efsCertificates certs;
+  std::unique_ptr<httplib::SSLServer> server;
+  std::thread thread;
+  std::uint16_t port = 0;
+  std::atomic<efsCertificate> certificate{efsCertificate::kGood};
+
+  mutable std::mutex mutex;
+  std::condition_variable released;
+  bool stopping = false;
+  std::uint64_t releases = 0;
+  std::size_t stalled = 0;
+  std::array<efsFault, kEfsRouteCount> faults{};
+  efsFilingState filing;
+  std::map<std::string, std::vector<std::uint8_t>> files;
+  std::vector<efsRecordedRequest> requests;
+
+  std::int64_t Now() const { return options.clock ? options.clock() : static_cast<std::int64_t>(std::time(nullptr)); }
+
+  static int SelectCertificate(SSL* ssl, void* arg) {
+    const Impl* impl = static_cast<const Impl*>(arg);
+    X509* cert = impl->certs.leaf.get();
+    switch (impl->certificate.load()) {
+      case efsCertificate::kGood:
+        break;
+      case efsCertificate::kOtherHost:
+        cert = impl->certs.otherHostLeaf.get();
+        break;
+      case efsCertificate::kOtherCa:
+        cert = impl->certs.otherCaLeaf.get();
+        break;
+    }
+    return SSL_use_certificate(ssl, cert) == 1 && SSL_use_PrivateKey(ssl, impl->certs.leafKey.get()) == 1 ? 1 : 0;
+  }
+
+  bool SetUpTls(SSL_CTX& ctx) {
+    SSL_CTX_set_min_proto_version(&ctx, TLS1_2_VERSION);
+    SSL_CTX_set_options(&ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_TICKET);
+    // Every connection shows the certificate chosen at that moment: no
+    // session is resumed past a change.
+    SSL_CTX_set_session_cache_mode(&ctx, SSL_SESS_CACHE_OFF);
+    SSL_CTX_set_num_tickets(&ctx, 0);
+    SSL_CTX_set_cert_cb(&ctx, &Impl::SelectCertificate, this);
+    return true;
+  }
+
+  void Record(const httplib::Request& req, const std::string& body) {
+    efsRecordedRequest record{req.method, req.path, QueryOf(req.target), body.size(), Sha256Hex(body)};
+    const std::lock_guard<std::mutex> lock(mutex);
+    requests.push_back(std::move(record));
+  }
+
+  // Ends the connection under the request at once, without an answer.
+  static void Close(const httplib::Request& req) {
+    if (req.ssl != nullptr) ::shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
+  }
+
+  // Holds the request until ReleaseStalls or Stop; false when stopping.
+  bool Stall() {
+    std::unique_lock<std::mutex> lock(mutex);
+    const std::uint64_t seen = releases;
+    ++stalled;
+    released.wait(lock, [&] { return stopping || releases != seen; });
+    --stalled;
+    return !stopping;
+  }
+
+  void Serve(efsRoute route, const httplib::Request& req, httplib::Response& res,
+             const httplib::ContentReader* reader, const Answerer& answer) {
+    efsFault fault;
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      fault = faults[static_cast<std::size_t>(route)];
+    }
+    std::string body;
+    bool tooLarge = false;
+    bool complete = true;
+    if (reader != nullptr) {
+      const bool cut = fault == efsFault::kCloseDuringUpload;
+      complete = (*reader)([&](const char* data, std::size_t size) {
+        if (body.size() + size > options.maxRequestBytes) {
+          tooLarge = true;
+          return false;
+        }
+        body.append(data, size);
+        return !cut;
+      });
+      tooLarge = tooLarge || res.status == 413;
+    }
+    t_received = body.size();
+    Record(req, body);
+    if (tooLarge) {
+      res.status = 413;
+      res.set_content("The request is too large.\n", kReplyType);
+      return;
+    }
+    if (fault == efsFault::kCloseDuringUpload || fault == efsFault::kCloseAfterUpload) {
+      Close(req);
+      return;
+    }
+    if (!complete) {
+      res.status = 400;
+      return;
+    }
+    if (fault == efsFault::kServerError) {
+      res.status = 500;
+      res.set_content("The filing service met an internal error.\n", kReplyType);
+      return;
+    }
+    if (fault == efsFault::kStall && !Stall()) {
+      res.status = 503;
+      return;
+    }
+    answer(req, body, res);
+    t_sent = res.body.size();
+    if (fault == efsFault::kCutReply && !res.body.empty()) {
+      // The status line and headers go out with the full length; the
+      // connection ends before the body.
+      const std::string type = res.get_header_value("Content-Type");
+      const std::size_t size = res.body.size();
+      res.body.clear();
+      res.set_content_provider(size, type, [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+      t_sent = 0;
+    }
+  }
+
+  void Post(const std::string& pattern, efsRoute route, Answerer answer) {
+    server->Post(pattern, [this, route, answer](const httplib::Request& req, httplib::Response& res,
+                                                const httplib::ContentReader& reader) {
+      Serve(route, req, res, &reader, answer);
+    });
+  }
+
+  void Get(const std::string& pattern, efsRoute route, Answerer answer) {
+    server->Get(pattern, [this, route, answer](const httplib::Request& req, httplib::Response& res) {
+      Serve(route, req, res, nullptr, answer);
+    });
+  }
+
+  void AddRoutes() {
+    Post(R"(/(.*/)?efvalidate98\.cgi)", efsRoute::kValidate,
+         [this](const httplib::Request&, const std::string& body, httplib::Response& res) {
+           res.set_content(efsValidate(Bytes(body), efsDateText(Now())), kReplyType);
+         });
+    Post(R"(/(.*/)?efsubmit98\.cgi)", efsRoute::kSubmit,
+         [this](const httplib::Request&, const std::string& body, httplib::Response& res) {
+           const std::string date = efsDateText(Now());
+           const std::lock_guard<std::mutex> lock(mutex);
+           res.set_content(efsSubmit(&filing, Bytes(body), date), kReplyType);
+         });
+    Get(R"(/(.*/)?efack\.cgi)", efsRoute::kAck,
+        [this](const httplib::Request& req, const std::string&, httplib::Response& res) {
+          const std::string ssn = req.get_param_value("ssn");
+          if (!efsIsSsn(ssn)) {
+            res.status = 400;
+            res.set_content("The query names no social security number.\n", kReplyType);
+            return;
+          }
+          const std::int64_t now = Now();
+          const std::lock_guard<std::mutex> lock(mutex);
+          res.set_content(efsAcknowledge(filing, ssn, now), kAckType);
+        });
+    Get("/etx.ctl", efsRoute::kVolume,
+        [this](const httplib::Request& req, const std::string&, httplib::Response& res) {
+          const std::string query = QueryOf(req.target);
+          if (query != "val" && query != "ack") {
+            res.status = 400;
+            res.set_content("The volume check asks for val or ack.\n", kReplyType);
+            return;
+          }
+          bool closed;
+          {
+            const std::lock_guard<std::mutex> lock(mutex);
+            closed = filing.closed;
+          }
+          res.set_content(efsVolume(closed, query == "ack", efsDateText(Now())), kReplyType);
+        });
+    Get("/adsv/CVAdSrv.asp", efsRoute::kOffers,
+        [](const httplib::Request&, const std::string&, httplib::Response& res) {
+          res.set_content(efsOffersPage(), "text/html");
+        });
+    if (options.testRoutes) {
+      Post("/echo", efsRoute::kEcho, [](const httplib::Request&, const std::string& body, httplib::Response& res) {
+        res.set_content(body, "application/octet-stream");
+      });
+      Post("/sink", efsRoute::kEcho, [](const httplib::Request&, const std::string& body, httplib::Response& res) {
+        res.set_content(std::to_string(body.size()) + " " + Sha256Hex(body) + "\n", kReplyType);
+      });
+    }
+    // The files tests add; anything else is not found.
+    server->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+      bool known;
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        known = files.count(req.path) != 0;
+      }
+      if (!known) {
+        Record(req, std::string());
+        res.status = 404;
+        return;
+      }
+      Serve(efsRoute::kFile, req, res, nullptr,
+            [this](const httplib::Request& r, const std::string&, httplib::Response& out) {
+              const std::lock_guard<std::mutex> lock(mutex);
+              const std::vector<std::uint8_t>& bytes = files[r.path];
+              out.set_content(std::string(bytes.begin(), bytes.end()), "application/octet-stream");
+            });
+    });
+  }
+
+  void Log(const httplib::Request& req, const httplib::Response& res) {
+    if (!options.log) return;
+    // The path without its query: queries carry taxpayers' numbers.
+    const std::uint64_t received = t_received != 0 ? t_received : req.body.size();
+    const std::uint64_t sent = t_sent != 0 ? t_sent : res.body.size();
+    options.log(req.method + " " + req.path + " " + std::to_string(res.status) +
+                " received=" + std::to_string(received) + " sent=" + std::to_string(sent));
+  }
+};
+
+efsServer::efsServer() : m_impl(std::make_unique<Impl>()) {}
+
+efsServer::~efsServer() { Stop(); }
+
+zbsStatus efsServer::Start(const efsOptions& options) {
+  Impl& d = *m_impl;
+  if (d.server) return zbs::kAlreadyOpen;
+  d.options = options;
+  d.stopping = false;
+  d.filing.outcome = options.outcome;
+  d.filing.closed = options.closed;
+  if (d.certs.Make() != 0) return zbs::kNotSupported;
+  if (!options.stateDir.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(options.stateDir, error);
+    const std::filesystem::path dir(options.stateDir);
+    if (error || !WriteFile(dir / "ca.der", d.certs.caDer.data(), d.certs.caDer.size()) ||
+        !WriteFile(dir / "ca.pem", d.certs.caPem.data(), d.certs.caPem.size()))
+      return zbs::kWriteFailed;
+  }
+  d.server = std::make_unique<httplib::SSLServer>([&d](SSL_CTX& ctx) { return d.SetUpTls(ctx); });
+  if (!d.server->is_valid()) {
+    d.server.reset();
+    return zbs::kNotSupported;
+  }
+  d.server->set_payload_max_length(static_cast<std::size_t>(options.maxRequestBytes));
+  d.server->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    t_received = 0;
+    t_sent = 0;
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  d.server->set_logger([&d](const httplib::Request& req, const httplib::Response& res) { d.Log(req, res); });
+  d.AddRoutes();
+  const int bound = options.port == 0 ? d.server->bind_to_any_port("127.0.0.1")
+                                      : (d.server->bind_to_port("127.0.0.1", options.port) ? options.port : -1);
+  if (bound <= 0) {
+    d.server.reset();
+    return zbs::kOpenRefused;
+  }
+  d.port = static_cast<std::uint16_t>(bound);
+  d.thread = std::thread([&d] { d.server->listen_after_bind(); });
+  // Stop needs the server running to end its loop.
+  while (!d.server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return 0;
+}
+
+void efsServer::Stop() {
+  Impl& d = *m_impl;
+  if (!d.server) return;
+  {
+    const std::lock_guard<std::mutex> lock(d.mutex);
+    d.stopping = true;
+  }
+  d.released.notify_all();
+  d.server->stop();
+  if (d.thread.joinable()) d.thread.join();
+  d.server.reset();
+}
+
+std::uint16_t efsServer::GetPort() const { return m_impl->port; }
+
+std::string efsServer::GetBaseUrl() const { return "https://127.0.0.1:" + std::to_string(m_impl->port); }
+
+const std::vector<std::uint8_t>& efsServer::GetCaDer() const { return m_impl->certs.caDer; }
+
+const std::string& efsServer::GetCaPem() const { return m_impl->certs.caPem; }
+
+void efsServer::SetFault(efsRoute route, efsFault fault) {
+  const std::lock_guard<std::mutex> lock(m_impl->mutex);
+  m_impl->faults[static_cast<std::size_t>(route)] = fault;
+}
+
+void efsServer::ClearFaults() {
+  const std::lock_guard<std::mutex> lock(m_impl->mutex);
+  m_impl->faults.fill(efsFault::kNone);
+}
+
+void efsServer::SetCertificate(efsCertificate certificate) { m_impl->certificate = certificate; }
+
+void efsServer::SetOutcome(efsOutcome outcome) {
+  const std::lock_guard<std::mutex> lock(m_impl->mutex);
+  m_impl->filing.outcome = outcome;
+}
+
+void efsServer::SetClosed(bool closed) {
+  const std::lock_guard<std::mutex> lock(m_impl->mutex);
+  m_impl->filing.closed = closed;
+}
+
+void efsServer::SetCsmText(const std::string& text) {
+  const std::lock_guard<std::mutex> lock(m_impl->mutex);
+  m_impl->filing.csmText = text;
+}
+
+void efsServer::AddFile(const std::string& path, std::vector<std::uint8_t> bytes) {
+  const std::lock_guard<std::mutex> lock(m_impl->mutex);
+  m_impl->files[path] = std::move(bytes);
+}
+
+void efsServer::ReleaseStalls() {
+  {
+    const std::lock_guard<std::mutex> lock(m_impl->mutex);
+    ++m_impl->releases;
+  }
+  m_impl->released.notify_all();
+}
+
+std::size_t efsServer::GetStalledCount() const {
+  const std::lock_guard<std::mutex> lock(m_impl->mutex);
+  return m_impl->stalled;
+}
+
+std::vector<efsRecordedRequest> efsServer::GetRequests() const {
+  const std::lock_guard<std::mutex> lock(m_impl->mutex);
+  return m_impl->requests;
+}
+
+void efsServer::ClearRequests() {
+  const std::lock_guard<std::mutex> lock(m_impl->mutex);
+  m_impl->requests.clear();
+}
+
+std::vector<std::string> efsServer::GetSubmissions(const std::string& ssn) const {
+  const std::lock_guard<std::mutex> lock(m_impl->mutex);
+  std::vector<std::string> formSets;
+  const auto found = m_impl->filing.submissions.find(ssn);
+  if (found != m_impl->filing.submissions.end())
+    for (const efsSubmission& submission : found->second) formSets.push_back(submission.formSet);
+  return formSets;
+}
