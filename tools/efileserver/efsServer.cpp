@@ -69,8 +69,10 @@ struct efsServer::Impl {
   std::thread thread;
   std::uint16_t port = 0;
   std::atomic<efsCertificate> certificate{efsCertificate::kGood};
+  std::atomic<bool> listenEnded{false};
 
   mutable std::mutex mutex;
+  std::mutex logMutex;  // one log line at a time
   std::condition_variable released;
   bool stopping = false;
   std::uint64_t releases = 0;
@@ -278,8 +280,10 @@ struct efsServer::Impl {
     // The path without its query: queries carry taxpayers' numbers.
     const std::uint64_t received = t_received != 0 ? t_received : req.body.size();
     const std::uint64_t sent = t_sent != 0 ? t_sent : res.body.size();
-    options.log(req.method + " " + req.path + " " + std::to_string(res.status) +
-                " received=" + std::to_string(received) + " sent=" + std::to_string(sent));
+    const std::string line = req.method + " " + req.path + " " + std::to_string(res.status) +
+                             " received=" + std::to_string(received) + " sent=" + std::to_string(sent);
+    const std::lock_guard<std::mutex> lock(logMutex);
+    options.log(line);
   }
 };
 
@@ -323,9 +327,18 @@ zbsStatus efsServer::Start(const efsOptions& options) {
     return zbs::kOpenRefused;
   }
   d.port = static_cast<std::uint16_t>(bound);
-  d.thread = std::thread([&d] { d.server->listen_after_bind(); });
-  // Stop needs the server running to end its loop.
-  while (!d.server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  d.listenEnded = false;
+  d.thread = std::thread([&d] {
+    d.server->listen_after_bind();
+    d.listenEnded = true;
+  });
+  // Stop ends the serving loop only once it runs.
+  while (!d.server->is_running() && !d.listenEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (d.listenEnded) {
+    d.thread.join();
+    d.server.reset();
+    return zbs::kOpenRefused;
+  }
   return 0;
 }
 

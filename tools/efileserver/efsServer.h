@@ -90,9 +90,10 @@ struct efsOptions {
   efsOutcome outcome = efsOutcome::kAccept;
   // The volume checks answer that the service is closed.
   bool closed = false;
-  // Requests with a larger body are refused (413).
+  // Requests with a larger body are refused (413); raise it for larger
+  // uploads to the test routes.
   std::uint64_t maxRequestBytes = 16u << 20;
-  // Serves /echo and /sink.
+  // Serves /echo and /sink (uploads of any bytes, for tests and benchmarks).
   bool testRoutes = false;
   // One line per answered request (see above); null: no log.
   std::function<void(const std::string& line)> log;
@@ -148,7 +149,8 @@ class efsServer {
   // Requests held by kStall at the moment.
   std::size_t GetStalledCount() const;
 
-  // Every request that reached a route, in arrival order.
+  // Every GET and every POST to a route, in arrival order (a GET of an
+  // unknown path too).
   std::vector<efsRecordedRequest> GetRequests() const;
   void ClearRequests();
   // The form sets recorded by submissions of an SSN, in arrival order.
