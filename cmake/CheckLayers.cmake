@@ -17,6 +17,8 @@
 #     another's files.
 #   - The targets made in a row's CMakeLists.txt files depend only on targets
 #     of their own row and the rows it uses; Qt is linked only in qt_rows.
+#   - libcurl (<curl/...>, CURL::) only in curl_rows, besides tests and
+#     benchmarks.
 
 cmake_minimum_required(VERSION 3.20)
 
@@ -29,6 +31,13 @@ endif()
 set(qt_rows platform/wingdi/ platform/winsvc/ platform/winhost/)
 if(DEFINED QT_ROWS)
   set(qt_rows ${QT_ROWS})
+endif()
+
+# libcurl only in the Internet-client library's row (-DCURL_ROWS=... names
+# others for the check's own fixture trees); tests and benchmarks may use it.
+set(curl_rows efile/client/)
+if(DEFINED CURL_ROWS)
+  set(curl_rows ${CURL_ROWS})
 endif()
 
 set(failures "")
@@ -153,6 +162,10 @@ foreach(top IN LISTS scan_folders)
             list(APPEND failures "${src}: <${target}>: Qt only in .cpp files of ${qt_rows}")
           endif()
         endif()
+        list(FIND curl_rows "${own}" curl_row)
+        if(target MATCHES "^curl/" AND curl_row LESS 0 AND NOT (in_tests OR in_bench OR in_fuzz))
+          list(APPEND failures "${src}: <${target}>: libcurl only in ${curl_rows}")
+        endif()
         continue()
       endif()
       if(target MATCHES "^\\.\\./" OR target MATCHES "/\\.\\./")
@@ -233,6 +246,13 @@ foreach(file IN LISTS cmake_files)
       if(dep MATCHES "^Qt[0-9]*::")
         if(qt_row LESS 0)
           list(APPEND failures "${file}: ${name} links ${dep}: Qt only in ${qt_rows}")
+        endif()
+        continue()
+      endif()
+      if(dep MATCHES "^CURL::")
+        list(FIND curl_rows "${own}" curl_row)
+        if(curl_row LESS 0)
+          list(APPEND failures "${file}: ${name} links ${dep}: libcurl only in ${curl_rows}")
         endif()
         continue()
       endif()

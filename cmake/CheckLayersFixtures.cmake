@@ -4,7 +4,7 @@
 
 cmake_minimum_required(VERSION 3.20)
 
-set(CHECK_ARGS -DQT_ROWS=plat/gdi/)
+set(CHECK_ARGS -DQT_ROWS=plat/gdi/ -DCURL_ROWS=plat/core/)
 include(${CMAKE_CURRENT_LIST_DIR}/FixtureRunner.cmake)
 
 set(table [=[
@@ -25,7 +25,9 @@ function(write_sound_tree dir)
   file(WRITE "${dir}/base/b.h" "#pragma once\n#include <string>\n")
   file(WRITE "${dir}/base/CMakeLists.txt" "calvarin_library(base)\n")
   file(WRITE "${dir}/plat/core/c.h" "#pragma once\n#include \"base/b.h\"\n")
-  file(WRITE "${dir}/plat/core/CMakeLists.txt" "calvarin_library(core DEPENDS base)\n")
+  file(WRITE "${dir}/plat/core/n.c" "#include <curl/curl.h>\n")
+  file(WRITE "${dir}/plat/core/CMakeLists.txt"
+       "calvarin_library(core DEPENDS base)\ntarget_link_libraries(core PRIVATE CURL::libcurl)\n")
   file(WRITE "${dir}/plat/gdi/g.h" "#pragma once\n#include \"plat/core/c.h\"\n")
   file(WRITE "${dir}/plat/gdi/g.cpp" "#include \"plat/gdi/g.h\"\n#include <QImage>\n")
   file(WRITE "${dir}/plat/gdi/CMakeLists.txt"
@@ -70,6 +72,14 @@ expect_check("Qt outside its layers" "${tree}" "plat/core/cq.cpp: <QString>")
 write_sound_tree("${tree}")
 file(APPEND "${tree}/plat/core/CMakeLists.txt" "target_link_libraries(core PRIVATE Qt6::Core)\n")
 expect_check("Qt linked outside its layers" "${tree}" "core links Qt6::Core")
+
+# libcurl outside its row, included or linked.
+write_sound_tree("${tree}")
+file(WRITE "${tree}/view/net.cpp" "#include <curl/curl.h>\n")
+expect_check("libcurl outside its row" "${tree}" "view/net.cpp: <curl/curl.h>: libcurl only in")
+write_sound_tree("${tree}")
+file(APPEND "${tree}/app/low/CMakeLists.txt" "target_link_libraries(app_low PRIVATE CURL::libcurl)\n")
+expect_check("libcurl linked outside its row" "${tree}" "app_low links CURL::libcurl")
 
 # A CMake dependency the row does not allow.
 write_sound_tree("${tree}")
