@@ -12,6 +12,7 @@
 #include <string.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "efile/client/icinternal.h"
@@ -45,6 +46,9 @@ struct ICRequest {
   int uploadReported;
   ICTransferStatus last;
   int reported;   /* a kind-0 record was given */
+  long stallMs;   /* no byte moving this long ends the request; 0 never */
+  uint64_t lastMove;
+  uint64_t moved;
   curl_off_t dlTotal, dlNow, ulNow;
 };
 
@@ -55,6 +59,12 @@ struct ICConnection {
 };
 
 static int g_curlReady = 0;
+
+static uint64_t NowMs(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (uint64_t)now.tv_sec * 1000u + (uint64_t)now.tv_nsec / 1000000u;
+}
 
 static int EnsureCurl(void) {
   if (!g_curlReady) g_curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
@@ -313,10 +323,8 @@ static int Configure(struct ICRequest* request) {
   ok = ok && curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
   ok = ok && curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, Progress) == CURLE_OK;
   ok = ok && curl_easy_setopt(easy, CURLOPT_XFERINFODATA, request) == CURLE_OK;
-  if (stall > 0) {
-    ok = ok && curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, stall) == CURLE_OK;
-  }
+  request->stallMs = stall > 0 ? stall * 1000 : 0;
+  request->lastMove = NowMs();
   const long connectLimit = request->connectTimeout >= 0 ? request->connectTimeout : stall;
   if (connectLimit > 0) ok = ok && curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, connectLimit) == CURLE_OK;
   if (request->timeout > 0) ok = ok && curl_easy_setopt(easy, CURLOPT_TIMEOUT, request->timeout) == CURLE_OK;
@@ -436,12 +444,14 @@ static void ReportUploadDone(struct ICRequest* request) {
 }
 
 static void ReportProgress(struct ICRequest* request) {
-  ICTransferStatus record = Snapshot(request);
-  if (record.phase == IC_PHASE_UPLOADING && request->handed == request->sendTotal &&
-      record.sent >= request->sendTotal)
+  curl_off_t connected = 0;
+  (void)curl_easy_getinfo(request->easy, CURLINFO_APPCONNECT_TIME_T, &connected); /* 0 until it is known */
+  /* Everything sent: that record comes before any of the answer. */
+  if (request->method != kGet && !request->uploadReported && connected > 0 &&
+      request->handed == request->sendTotal && request->ulNow >= 0 && (uint64_t)request->ulNow >= request->sendTotal)
     ReportUploadDone(request);
-  else
-    Report(request, &record);
+  ICTransferStatus record = Snapshot(request);
+  Report(request, &record);
 }
 
 /* Gives the ended request its kind-1 record and frees it. */
@@ -488,12 +498,35 @@ static int Collect(HICCONNECTION connection) {
 
 uint16_t ICProcess(HICCONNECTION connection, uint32_t ms) {
   if (connection == NULL) return IC_BAD_ARGUMENT;
+  /* A request's first record: looking up the host. */
+  for (struct ICRequest* r = connection->requests; r != NULL; r = r->next) {
+    if (r->state != kRunning || r->reported) continue;
+    ICTransferStatus record;
+    memset(&record, 0, sizeof record);
+    record.phase = IC_PHASE_LOOKUP;
+    record.sendTotal = r->sendTotal;
+    Report(r, &record);
+  }
   int running = 0;
   if (curl_multi_perform(connection->multi, &running) != CURLM_OK) return IC_NO_MEMORY;
   /* Nothing ended yet: wait for the network (or the time), then work again. */
   if (!Collect(connection) && curl_multi_poll(connection->multi, NULL, 0, (int)ms, NULL) == CURLM_OK) {
     (void)curl_multi_perform(connection->multi, &running); /* a failure shows in the messages */
     (void)Collect(connection);                              /* the walk below finds them */
+  }
+  /* A request on which no byte moved for the stall time ends. */
+  const uint64_t now = NowMs();
+  for (struct ICRequest* r = connection->requests; r != NULL; r = r->next) {
+    if (r->state != kRunning) continue;
+    const uint64_t moved = (uint64_t)(r->dlNow > 0 ? r->dlNow : 0) + (uint64_t)(r->ulNow > 0 ? r->ulNow : 0);
+    if (moved != r->moved) {
+      r->moved = moved;
+      r->lastMove = now;
+    } else if (r->stallMs > 0 && now - r->lastMove >= (uint64_t)r->stallMs) {
+      curl_multi_remove_handle(connection->multi, r->easy);
+      r->state = kEnded;
+      r->final = IC_TIMEOUT;
+    }
   }
   /* Callbacks may cancel or close: the list is walked again after each. */
   for (;;) {

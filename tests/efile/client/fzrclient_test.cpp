@@ -228,16 +228,16 @@ TEST_F(ClientTest, BrowserSetupAndPages) {
   for (const std::string& refused : {"file://" + outside, std::string("javascript:alert(1)"), page + "/../../outside.htm",
                                      std::string("https://a.example/\n--x")})
     EXPECT_EQ(ICOpenUrl(refused.c_str()), IC_BAD_URL) << refused;
-  // Both started programs end quickly; their notes are complete once both
-  // lines are there.
+  // Both started programs end quickly; wait for both notes.
+  const std::string expectedPage = fs::canonical(page).string() + "|";
   std::string notes;
-  for (int i = 0; i < 500 && notes.size() < 2 * 10; ++i) {
+  for (int i = 0; i < 500; ++i) {
     notes = TempDir::ReadFile(opened);
-    if (notes.find(page) != std::string::npos && notes.find("offers") != std::string::npos) break;
+    if (notes.find(expectedPage) != std::string::npos && notes.find("offers") != std::string::npos) break;
     usleep(10000);
   }
   EXPECT_NE(notes.find("https://offers.example/?a=1&b=2|"), std::string::npos);
-  EXPECT_NE(notes.find(fs::canonical(page).string() + "|"), std::string::npos);
+  EXPECT_NE(notes.find(expectedPage), std::string::npos);
 
   // The setup keeps what it finds (when the desktop has an opener).
   if (fs::exists("/usr/bin/xdg-open")) {
