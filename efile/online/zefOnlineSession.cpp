@@ -148,21 +148,21 @@ bool zefOnlineSession::CheckReady() {
   return ready;
 }
 
-bool zefOnlineSession::NoFullSetupNeeded() {
+namespace {
+// Asks the library whether a setup is needed (the flag starts set); a
+// status of the question is shown.
+bool NoSetupNeeded(std::uint16_t (zefInternetSetup::*ask)(std::int32_t*) const) {
   std::int32_t needed = 1;
   zefInternetSetup setup;
-  if (const std::uint16_t asked = setup.NeedFullSetup(&needed); asked != 0)
+  if (const std::uint16_t asked = (setup.*ask)(&needed); asked != 0)
     (void)ShowInternetClientError(asked);  // the box's answer means nothing
   return needed == 0;
 }
+}  // namespace
 
-bool zefOnlineSession::NoReducedSetupNeeded() {
-  std::int32_t needed = 1;
-  zefInternetSetup setup;
-  if (const std::uint16_t asked = setup.NeedReducedSetup(&needed); asked != 0)
-    (void)ShowInternetClientError(asked);  // the box's answer means nothing
-  return needed == 0;
-}
+bool zefOnlineSession::NoFullSetupNeeded() { return NoSetupNeeded(&zefInternetSetup::NeedFullSetup); }
+
+bool zefOnlineSession::NoReducedSetupNeeded() { return NoSetupNeeded(&zefInternetSetup::NeedReducedSetup); }
 
 bool zefOnlineSession::RunFullSetup() {
   zafIniSetting folder("", "UninstallInfo", "InstDir");
