@@ -19,6 +19,8 @@
 #   - The targets made in a row's CMakeLists.txt files depend only on targets
 #     of their own row and the rows it uses; Qt is linked only in qt_rows,
 #     cpp-httplib only in httplib_rows.
+#   - libcurl (<curl/...>, CURL::) only in curl_rows, besides tests and
+#     benchmarks.
 
 cmake_minimum_required(VERSION 3.20)
 
@@ -39,11 +41,19 @@ if(DEFINED HTTPLIB_ROWS)
   set(httplib_rows ${HTTPLIB_ROWS})
 endif()
 # Libraries kept to some rows: the pattern of their link names and the rows.
-set(kept_libraries Qt cpp-httplib)
+# libcurl only in the Internet-client library's row (-DCURL_ROWS=... names
+# others for the check's own fixture trees); tests and benchmarks may use it.
+set(curl_rows efile/client/)
+if(DEFINED CURL_ROWS)
+  set(curl_rows ${CURL_ROWS})
+endif()
+set(kept_libraries Qt cpp-httplib libcurl)
 set(kept_link_Qt "^Qt[0-9]*::")
 set(kept_rows_Qt ${qt_rows})
 set(kept_link_cpp-httplib "CPPHTTPLIB|cpp-httplib")
 set(kept_rows_cpp-httplib ${httplib_rows})
+set(kept_link_libcurl "^CURL::")
+set(kept_rows_libcurl ${curl_rows})
 
 set(failures "")
 
@@ -172,6 +182,10 @@ foreach(top IN LISTS scan_folders)
           if(httplib_row LESS 0 OR NOT src MATCHES "\\.cpp$")
             list(APPEND failures "${src}: <${target}>: cpp-httplib only in .cpp files of ${httplib_rows}")
           endif()
+        endif()
+        list(FIND curl_rows "${own}" curl_row)
+        if(target MATCHES "^curl/" AND curl_row LESS 0 AND NOT (in_tests OR in_bench OR in_fuzz))
+          list(APPEND failures "${src}: <${target}>: libcurl only in ${curl_rows}")
         endif()
         continue()
       endif()

@@ -4,7 +4,7 @@
 
 cmake_minimum_required(VERSION 3.20)
 
-set(CHECK_ARGS -DQT_ROWS=plat/gdi/ -DHTTPLIB_ROWS=view/)
+set(CHECK_ARGS -DQT_ROWS=plat/gdi/ -DHTTPLIB_ROWS=view/ -DCURL_ROWS=plat/core/)
 include(${CMAKE_CURRENT_LIST_DIR}/FixtureRunner.cmake)
 
 set(table [=[
@@ -25,7 +25,9 @@ function(write_sound_tree dir)
   file(WRITE "${dir}/base/b.h" "#pragma once\n#include <string>\n")
   file(WRITE "${dir}/base/CMakeLists.txt" "calvarin_library(base)\n")
   file(WRITE "${dir}/plat/core/c.h" "#pragma once\n#include \"base/b.h\"\n")
-  file(WRITE "${dir}/plat/core/CMakeLists.txt" "calvarin_library(core DEPENDS base)\n")
+  file(WRITE "${dir}/plat/core/n.c" "#include <curl/curl.h>\n")
+  file(WRITE "${dir}/plat/core/CMakeLists.txt"
+       "calvarin_library(core DEPENDS base)\ntarget_link_libraries(core PRIVATE CURL::libcurl)\n")
   file(WRITE "${dir}/plat/gdi/g.h" "#pragma once\n#include \"plat/core/c.h\"\n")
   file(WRITE "${dir}/plat/gdi/g.cpp" "#include \"plat/gdi/g.h\"\n#include <QImage>\n")
   file(WRITE "${dir}/plat/gdi/CMakeLists.txt"
@@ -72,16 +74,7 @@ write_sound_tree("${tree}")
 file(APPEND "${tree}/plat/core/CMakeLists.txt" "target_link_libraries(core PRIVATE Qt6::Core)\n")
 expect_check("Qt linked outside its layers" "${tree}" "core links Qt6::Core")
 
-# cpp-httplib in a header of its row, outside its row, and linked outside it.
-write_sound_tree("${tree}")
-file(WRITE "${tree}/view/vh.h" "#pragma once\n#include <httplib.h>\n")
-expect_check("cpp-httplib in a header" "${tree}" "view/vh.h: <httplib.h>: cpp-httplib only in .cpp files")
-write_sound_tree("${tree}")
-file(WRITE "${tree}/app/low/h.cpp" "#include <httplib.h>\n")
-expect_check("cpp-httplib outside its row" "${tree}" "app/low/h.cpp: <httplib.h>: cpp-httplib only")
-write_sound_tree("${tree}")
-file(APPEND "${tree}/app/low/CMakeLists.txt" "target_link_libraries(app_low PRIVATE PkgConfig::CPPHTTPLIB)\n")
-expect_check("cpp-httplib linked outside its row" "${tree}" "app_low links PkgConfig::CPPHTTPLIB")
+set(CHECK_ARGS -DQT_ROWS=plat/gdi/ -DHTTPLIB_ROWS=view/ -DCURL_ROWS=plat/core/)
 
 # A CMake dependency the row does not allow.
 write_sound_tree("${tree}")

@@ -146,7 +146,7 @@ bool Cancelled(ztpOnlineConnection* connection) { return zefIsConnectionCancelle
 
 int GetSpecialOffers(ztfDocument* document, const std::string& editionCode, zbsStatus* status) {
   ztpOnlineClient* client = ztpGetOnlineClient();
-  if (client == nullptr) {
+  if (client == nullptr || !client->IsInstalled()) {
     *status = zaf::kNotBuilt;
     return 0;
   }

@@ -95,7 +95,7 @@ ZBS_NODISCARD zbsStatus ztpCollectOffersFields(ztfFormBase* form, std::vector<zt
 bool BuildOffersQuery(ztfDocument* document, const std::string& editionCode, std::string* query);
 // Fetches the offers page and opens it in the browser: the browser's
 // result, or 0 when it stopped on the way (zaf::kNotBuilt in *status
-// without an online client).
+// without an online client or its library).
 int GetSpecialOffers(ztfDocument* document, const std::string& editionCode, zbsStatus* status);
 
 // "zkcBrowserTarget": the product's identity, special offers (24607), the

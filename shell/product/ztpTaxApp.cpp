@@ -69,6 +69,7 @@
 #include "shell/product/ztpProductFactory.h"
 #include "printing/jobs/zcmEFileCmd.h"
 #include "shell/product/zafFontsInstalledTarget.h"
+#include "shell/product/ztpOnlineService.h"
 
 namespace {
 
@@ -613,6 +614,8 @@ class ReviewItemMaker final : public zCalcItemMaker {
 ReviewItemMaker g_reviewItemMaker;
 ztpImportStepServices g_importStep;
 ztpFormPaneServices g_formPane;
+ztpOnlineService g_online;
+ztpInternetSetup g_internetSetup;
 
 }  // namespace
 
@@ -651,6 +654,10 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   if (ztrImportServices::Get() == nullptr) ztrImportServices::Install(&zimImportServices::Get());
   // The form beside the interview's questions (a test may have put its own).
   if (ztrFormPaneHost::GetServices() == nullptr) ztrFormPaneHost::SetServices(&g_formPane);
+  // The Internet client: special offers and the browser the user set up
+  // (a test may have put its own).
+  if (ztpGetOnlineClient() == nullptr) (void)ztpSetOnlineClient(&g_online);
+  if (ztrInternetSetup::Get() == nullptr) (void)ztrInternetSetup::Set(&g_internetSetup);
   return 0;
 }
 
@@ -674,6 +681,8 @@ void ztpRemoveHooks(ztpApp& app) {
   if (zcvGetImportService() == &zimImportServices::Get()) (void)zcvSetImportService(nullptr);
   if (ztrImportServices::Get() == &zimImportServices::Get()) ztrImportServices::Install(nullptr);
   if (ztrFormPaneHost::GetServices() == &g_formPane) ztrFormPaneHost::SetServices(nullptr);
+  if (ztpGetOnlineClient() == &g_online) (void)ztpSetOnlineClient(nullptr);
+  if (ztrInternetSetup::Get() == &g_internetSetup) (void)ztrInternetSetup::Set(nullptr);
   zCalcInstallConditionScripts(nullptr, nullptr, true);
   if (zinGetTopicGroupMaker() == &zinScreen::CreateCopyCheckGroup) zinSetTopicGroupMaker(nullptr);
   ztfSetBusyWindowMaker(nullptr);
