@@ -140,11 +140,16 @@ namespace {
 TEST(HelpcLibrary, WritesOneContainerPerForm) {
   TempDir dir;
   std::filesystem::create_directories(dir / "help");
+  std::filesystem::create_directories(dir / "help/program");
+  std::filesystem::create_directories(dir / "titles/irspubs");
   dir.Write("help/W2.md",
             "# About Form W-2 {#about}\n\nThe statement.\n\n# Wages {#BOX1}\n\n> Box 1\n\nGoes to \"line 7\".\n");
+  dir.Write("help/program/10steps.md", "# The steps {#Scr2 #Scr1}\n\nOne after another.\n");
+  dir.Write("help/faq.md", "# Must I file? {#faq_a}\n\nMost do.\n");
+  dir.Write("titles/irspubs/10pay.md", "# Pay {#pub_pay}\nfields: W2.BOX1\n\nAll of it.\n");
   std::map<std::string, helpc::LibraryForm> forms;
-  forms["W2"] = helpc::LibraryForm{"W2", {"SSN", "BOX1"}, {2}};
-  ASSERT_TRUE(helpc::CompileLibrary(dir / "help", forms, dir / "HELP.formlib").empty());
+  forms["W2"] = helpc::LibraryForm{"W2", {"SSN", "BOX1"}, {2}, "FED", "1", "2"};
+  ASSERT_TRUE(helpc::CompileLibrary(dir / "help", forms, dir / "HELP.formlib", dir / "titles").empty());
   EXPECT_EQ(dir.Read("HELP.formlib"),
             "# Made by helpc from " + dir / "help" + ": the help of the forms' fields.\n"
             "file \"FED/HELP.FL1\"\n"
@@ -154,6 +159,7 @@ TEST(HelpcLibrary, WritesOneContainerPerForm) {
             "    end\n"
             "    block 8000 twodata\n"
             "      record 6 \"Tax Help\" \"\"\n"
+            "      record 2 \"Program Help\" \"Scr30100\"\n"
             "    end\n"
             "    block 5800 texts\n"
             "      \"1\" \"2\" \"3\" \"4\"\n"
@@ -162,6 +168,9 @@ TEST(HelpcLibrary, WritesOneContainerPerForm) {
             "    block 5502 helpgroup \"qnap\" base 5652 thresholds 0\n"
             "    block 5503 helpgroup \"vidlib\" base 5653 thresholds 0\n"
             "    block 5504 helpgroup \"ixp\" base 5654 thresholds 0\n"
+            "    block 5651 texts\n"
+            "      \"pub_pay\"\n"
+            "    end\n"
             "    block 8001 stamp 0\n"
             "    block 8006 triples\n"
             "      triple \"About Form W-2\" \"\" \"W2\"\n"
@@ -179,6 +188,46 @@ TEST(HelpcLibrary, WritesOneContainerPerForm) {
             "      table kind 0\n"
             "        record pair rich ( \"Wages\" ) rich ( \"Box 1\\nGoes to \\\"line 7\\\".\" )\n"
             "      end\n"
+            "    end\n"
+            "  end\n"
+            // The named topics: every context names the topic's text, in
+            // the order of the names without regard to case.
+            "  group\n"
+            "    formset FED short\n"
+            "      number 1\n"
+            "    end\n"
+            "    block 8001 stamp 0\n"
+            "    block 8006 triples\n"
+            "      triple \"Program Help\" \"The steps\" \"Scr2\"\n"
+            "      triple \"Frequently Asked Questions\" \"Must I file?\" \"faq_a\"\n"
+            "    end\n"
+            "    block 8011 data\n"
+            "      word 3\n"
+            "      text \"faq_a\"\n"
+            "      text \"Scr1\"\n"
+            "      text \"Scr2\"\n"
+            "      text \"Must I file?\" text \"\"\n"
+            "      table kind 0\n"
+            "        record pair rich ( \"Must I file?\" ) rich ( \"Most do.\" )\n"
+            "      end\n"
+            "      text \"The steps\" text \"\"\n"
+            "      table kind 0\n"
+            "        record pair rich ( \"The steps\" ) rich ( \"One after another.\" )\n"
+            "      end\n"
+            "      text \"The steps\" text \"\"\n"
+            "      table kind 0\n"
+            "        record pair rich ( \"The steps\" ) rich ( \"One after another.\" )\n"
+            "      end\n"
+            "    end\n"
+            "  end\n"
+            // The title's topic of field 2 of W2 is its text 0.
+            "  group\n"
+            "    form W2 short\n"
+            "      set FED 1\n"
+            "      number 2\n"
+            "    end\n"
+            "    block 5751 fixed keyed\n"
+            "      element word 2 word 0\n"
             "    end\n"
             "  end\n"
             "end\n");
@@ -200,13 +249,19 @@ TEST(HelpcLibrary, RefusesHelpForWhatTheLibraryLacks) {
       {"a field twice", "W2.md", "# About {#about}\n# A {#BOX1}\n# B {#BOX1}\n", "W2.md:3: a second topic for BOX1"},
       {"no form topic", "W2.md", "# A {#BOX1}\n", "W2.md:0: no topic {#about} for the form itself"},
       {"a link", "W2.md", "# About {#about}\n\nSee [x](#about).\n", "W2.md:1: form help shows text only"},
+      {"a name twice", "faq.md", "# A {#faq_a}\n\n# B {#FAQ_A}\n", "faq.md:3: a second topic named FAQ_A"},
+      {"a linked FAQ", "faq.md", "# A {#faq_a}\n\nSee [x](#faq_a).\n", "faq.md:1: a named topic shows text only"},
+      {"a title's unknown field", "titles/irspubs/a.md", "# A {#a}\nfields: W2.NOSUCH\n",
+       "titles/irspubs/a.md:1: no field W2.NOSUCH in the library"},
   };
   std::map<std::string, helpc::LibraryForm> forms;
-  forms["W2"] = helpc::LibraryForm{"W2", {"BOX1"}, {1}};
+  forms["W2"] = helpc::LibraryForm{"W2", {"BOX1"}, {1}, "FED", "1", "2"};
   for (const Case& c : cases) {
     TempDir dir;
+    std::filesystem::create_directories((std::filesystem::path(dir / c.file)).parent_path());
     dir.Write(c.file, c.source);
-    std::vector<helpc::Problem> problems = helpc::CompileLibrary(dir.path(), forms, dir / "HELP.formlib");
+    std::vector<helpc::Problem> problems =
+        helpc::CompileLibrary(dir.path(), forms, dir / "HELP.formlib", dir / "titles");
     ASSERT_FALSE(problems.empty()) << c.what;
     std::string described = helpc::Describe(problems.front());
     EXPECT_EQ(described.substr(dir.path().size() + 1, c.problem.size()), c.problem) << c.what << ": " << described;

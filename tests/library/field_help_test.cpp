@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,7 @@
 #include "foundation/zbsDirectory.h"
 #include "foundation/zbsList.h"
 #include "foundation/zbsString.h"
+#include "returnmodel/index/ztfDataObject.h"
 #include "returnmodel/index/ztfDataObjectStore.h"
 #include "returnmodel/index/zinDisplayText.h"
 #include "returnmodel/text/ztfObjectList.h"
@@ -26,6 +31,40 @@ std::string Composed(zinDisplayText* text) {
   zbsString composed;
   if (list == nullptr || list->ComposeText(composed) != 0) return "(failed)";
   return composed.GetText() != nullptr ? composed.GetText() : "";
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The help names the program asks for: the "ScrN" texts of its sources and
+// the help topic of every screen descriptor of the resource scripts (an
+// RCDATA of six words, then the topic's characters as numbers up to a 0).
+std::set<std::string> ProgramHelpNames() {
+  const std::filesystem::path root = std::filesystem::path(CALVARIN_TEST_DATA) / ".." / "..";
+  std::set<std::string> names = {"Scr30100"};
+  const std::regex literal("\"(Scr[0-9]+)\"");
+  const std::regex descriptor("\\n[0-9]+ RCDATA\\s*BEGIN\\s*((?:[0-9xXA-Fa-f]+\\s*,\\s*){6})((?:[0-9]+\\s*,\\s*)+)");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const std::filesystem::path& path = entry.path();
+    const std::string top = std::filesystem::relative(path, root).begin()->string();
+    if (top == "tests" || top == "build" || top == "bench" || top == "fuzz" || top.starts_with(".")) continue;
+    const std::string ext = path.extension().string();
+    if (ext == ".cpp" || ext == ".h") {
+      const std::string text = ReadAll(path);
+      for (std::sregex_iterator m(text.begin(), text.end(), literal), end; m != end; ++m) names.insert((*m)[1]);
+    } else if (ext == ".rc") {
+      const std::string text = ReadAll(path);
+      for (std::sregex_iterator m(text.begin(), text.end(), descriptor), end; m != end; ++m) {
+        std::string name;
+        std::istringstream numbers(std::regex_replace((*m)[2].str(), std::regex(","), " "));
+        for (int c = 0; numbers >> c && c != 0;) name += static_cast<char>(c);
+        if (name.starts_with("Scr")) names.insert(name);
+      }
+    }
+  }
+  return names;
 }
 
 class FieldHelpTest : public DefaultReturnTest {
@@ -139,6 +178,72 @@ TEST_F(FieldHelpTest, TheFiguresTheHelpQuotesAreTheLibrarys) {
     EXPECT_NE(help.find(c.quoted), std::string::npos) << c.form << "." << c.field << " does not say " << c.quoted << ": " << help;
     // The next case starts from a return without these entries.
     ASSERT_NO_FATAL_FAILURE(Enter("F1040.AGE65=0 F1040.CANCLAIM=0 F1040.L6A=0 W2#1.BOX1=0"));
+  }
+}
+
+// Every help name the program's screens and Help buttons ask for opens a
+// topic of the set's help.
+TEST_F(FieldHelpTest, EveryHelpNameOfTheProgramOpensATopic) {
+  const std::set<std::string> names = ProgramHelpNames();
+  EXPECT_GT(names.size(), 100u);  // the sources and the descriptors were read
+  for (const std::string& name : names) {
+    zbsStatus st = 0;
+    ztfObjectList list;
+    store->AppendTextByName(&st, name.c_str(), &list, nullptr);
+    zbsString text;
+    EXPECT_EQ(st, 0) << name;
+    EXPECT_EQ(list.ComposeText(text), 0) << name;
+    EXPECT_GT(text.GetLength(), 40u) << name;
+  }
+  // A name the help does not hold gives the store's "nothing found".
+  zbsStatus st = 0;
+  ztfObjectList list;
+  store->AppendTextByName(&st, "Scr99999", &list, nullptr);
+  EXPECT_NE(st, 0);
+}
+
+// The set's help links: Tax Help for forms and fields, Program Help as the
+// screen link to the contents.
+TEST_F(FieldHelpTest, TheSetOffersItsHelpLinks) {
+  zbsStatus st = 0;
+  ztfDataObjectList links;
+  store->LoadDataObjects(&st, &links);
+  ASSERT_EQ(st, 0);
+  std::vector<std::string> found;
+  for (std::uint16_t i = 0; i < links.GetCount(); ++i) {
+    ztfDataObject* link = links.GetAt(i);
+    std::string text = link->GetName().GetText() != nullptr ? link->GetName().GetText() : "";
+    if (link->GetTypeId() == ztfDataValueObject::kClassId)
+      text += std::string("=") + static_cast<ztfDataValueObject*>(link)->GetValue().GetText();
+    found.push_back(text);
+  }
+  EXPECT_EQ(found, (std::vector<std::string>{"Tax Help", "Program Help=Scr30100"}));
+}
+
+// The IRS Publications and Tax Q&A topics a field's See-also list names:
+// the topic each title gives for the field.
+TEST_F(FieldHelpTest, TitlesNameTheirTopicsOfAField) {
+  struct Case {
+    const char* title;
+    const char* form;
+    const char* field;
+    zbsStatus status;
+    const char* topic;
+  };
+  const Case cases[] = {
+      {"irspubs", "F1040", "L7", 0, "pub_wages"},      {"qnap", "F1040", "L7", 0, "qa_two_w2"},
+      {"irspubs", "W2", "BOX1", 0, "pub_wages"},       {"irspubs", "F1040", "L43", 0, "pub_credits"},
+      {"qnap", "F1040", "L43", 0, "qa_child_tax_credit"}, {"qnap", "F1040", "NAME", zfd::kNotFound, ""},
+      {"vidlib", "F1040", "L7", zfd::kNoBlock, ""},  // no topic of vidlib names a field
+  };
+  for (const Case& c : cases) {
+    ztfForm* form = Form(c.form, c.form == std::string("W2") ? 1 : 0);
+    ASSERT_NE(form, nullptr) << c.form;
+    zfdHelpTopics topics(set->GetFormDefinition(), c.title);
+    zbsString text;
+    EXPECT_EQ(topics.GetFieldHelpText(form->GetDefinition(), Field(form, c.field), text), c.status)
+        << c.title << " " << c.form << "." << c.field;
+    EXPECT_STREQ(text.GetText() != nullptr ? text.GetText() : "", c.topic) << c.title << " " << c.form << "." << c.field;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "tools/helpc/library.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,11 @@ namespace fs = std::filesystem;
 // The help titles of the default form set, in the order its Help menu lists
 // them.
 constexpr const char* kSetTitles[] = {"irspubs", "qnap", "vidlib", "ixp"};
+
+// The help folder's FAQ entries (faq.md) and Program Help screens
+// (program/*.md): named topics of the set.
+constexpr const char* kFaqFile = "faq";
+constexpr const char* kProgramFolder = "program";
 
 std::string ReadAll(const std::string& path, bool* ok) {
   std::ifstream in(path, std::ios::binary);
@@ -54,11 +60,15 @@ std::string Quoted(const std::string& text) {
   return out + "\"";
 }
 
-std::vector<std::string> HelpFiles(const std::string& folder, std::vector<Problem>* problems) {
+// The Markdown files of a folder in name order; with `forms` only those of
+// forms (the FAQ file is the program's).
+std::vector<std::string> HelpFiles(const std::string& folder, std::vector<Problem>* problems, bool forms = true) {
   std::vector<std::string> files;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-    if (entry.path().extension() == ".md") files.push_back(entry.path().string());
+    if (entry.path().extension() != ".md") continue;
+    if (forms && entry.path().stem() == kFaqFile) continue;
+    files.push_back(entry.path().string());
   }
   if (error) problems->push_back({folder, 0, "cannot read the folder: " + error.message()});
   std::sort(files.begin(), files.end());
@@ -103,7 +113,12 @@ std::map<std::string, LibraryForm> ReadLibraryForms(const std::vector<std::strin
       if (first == "form" && !second.empty()) {
         form = &forms[second];
         form->name = second;
-        block.clear();
+        block = "header";
+      } else if (block == "header" && first == "set" && form->set.empty()) {
+        form->set = second;
+        words >> form->setNumber;
+      } else if (block == "header" && first == "number" && form->number.empty()) {
+        form->number = second;
       } else if (first == "block" && form != nullptr) {
         std::string kind;
         words >> kind;
@@ -138,9 +153,143 @@ std::vector<std::string> MissingHelp(const std::string& folder, const std::map<s
   return missing;
 }
 
+namespace {
+
+// Text only: the help the store keeps shows no links or pictures.
+void RequirePlainText(const TopicSource& topic, const char* what, std::vector<Problem>* problems) {
+  for (const Rendered* part : {&topic.upper, &topic.body}) {
+    if (!part->links.empty() || !part->pictures.empty())
+      problems->push_back({topic.file, topic.line, std::string(what) + " shows text only: no links or pictures"});
+  }
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// The named topics: every context of a Program Help screen or FAQ entry
+// names its text (a screen of a step not built yet shares its step's
+// overview that way), and the topic index lists each topic once under its
+// kind. Names are compared without regard to case, as the store looks them
+// up.
+void WriteNamedTopics(std::ostringstream& source, const std::string& folder, std::vector<Problem>* problems) {
+  struct Kind {
+    const char* heading;
+    std::vector<TopicSource> topics;
+  };
+  std::vector<Kind> kinds = {{"Program Help", {}}, {"Frequently Asked Questions", {}}};
+  std::error_code error;
+  const std::string programFolder = (fs::path(folder) / kProgramFolder).string();
+  if (fs::is_directory(programFolder, error)) {
+    for (const std::string& file : HelpFiles(programFolder, problems, false)) {
+      for (TopicSource& topic : FormTopics(file, problems)) kinds[0].topics.push_back(std::move(topic));
+    }
+  }
+  const std::string faq = (fs::path(folder) / (std::string(kFaqFile) + ".md")).string();
+  if (fs::exists(faq, error)) kinds[1].topics = FormTopics(faq, problems);
+  std::map<std::string, const TopicSource*> named;  // by lower-case name
+  std::map<std::string, std::string> spelled;
+  for (const Kind& kind : kinds) {
+    for (const TopicSource& topic : kind.topics) {
+      RequirePlainText(topic, "a named topic", problems);
+      for (const std::string& context : topic.contexts) {
+        if (!named.emplace(Lower(context), &topic).second)
+          problems->push_back({topic.file, topic.line, "a second topic named " + context});
+        spelled[Lower(context)] = context;
+      }
+    }
+  }
+  if (named.empty()) return;
+  source << "  group\n    formset FED short\n      number 1\n    end\n"
+         << "    block 8001 stamp 0\n    block 8006 triples\n";
+  for (const Kind& kind : kinds) {
+    for (const TopicSource& topic : kind.topics)
+      source << "      triple " << Quoted(kind.heading) << " " << Quoted(topic.name) << " "
+             << Quoted(topic.contexts.front()) << "\n";
+  }
+  source << "    end\n    block 8011 data\n      word " << named.size() << "\n";
+  for (const auto& [lower, topic] : named) source << "      text " << Quoted(spelled[lower]) << "\n";
+  for (const auto& [lower, topic] : named) WriteSet(source, *topic);
+  source << "    end\n  end\n";
+}
+
+// The topics of a title that name the fields they cover, in source order.
+std::vector<TopicSource> FieldTopics(const std::string& folder, std::vector<Problem>* problems) {
+  std::vector<TopicSource> topics;
+  for (const std::string& file : HelpFiles(folder, problems, false)) {
+    for (TopicSource& topic : FormTopics(file, problems)) {
+      if (!topic.fields.empty()) topics.push_back(std::move(topic));
+    }
+  }
+  return topics;
+}
+
+// Per title of the set that covers fields: its text block (base 5651 + i)
+// of topic contexts, and per form the field -> topic block 5750 + n (n the
+// title's group): a sorted fixed table of (field number, text number). A
+// field's first topic in a title is the one the title gives for it.
+void WriteTitleTopics(std::ostringstream& source, const std::string& titles,
+                      const std::map<std::string, LibraryForm>& forms, std::vector<std::size_t>* counts,
+                      std::map<std::string, std::map<std::size_t, std::map<int, std::size_t>>>* byForm,
+                      std::vector<Problem>* problems) {
+  counts->assign(std::size(kSetTitles), 0);
+  if (titles.empty()) return;
+  for (std::size_t i = 0; i < std::size(kSetTitles); ++i) {
+    const std::string folder = (fs::path(titles) / kSetTitles[i]).string();
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) continue;
+    std::vector<TopicSource> topics = FieldTopics(folder, problems);
+    if (topics.empty()) continue;
+    (*counts)[i] = topics.size();
+    source << "    block " << 5651 + i << " texts\n";
+    for (std::size_t t = 0; t < topics.size(); ++t) {
+      source << "      " << Quoted(topics[t].contexts.front()) << "\n";
+      for (const std::string& field : topics[t].fields) {
+        const std::size_t dot = field.find('.');
+        auto form = dot == std::string::npos ? forms.end() : forms.find(field.substr(0, dot));
+        int number = 0;
+        if (form != forms.end()) {
+          const std::vector<std::string>& keys = form->second.fields;
+          auto key = std::find(keys.begin(), keys.end(), field.substr(dot + 1));
+          if (key != keys.end()) number = static_cast<int>(key - keys.begin()) + 1;
+        }
+        if (number == 0) {
+          problems->push_back({topics[t].file, topics[t].line, "no field " + field + " in the library"});
+          continue;
+        }
+        (*byForm)[form->first][i + 1].emplace(number, t);
+      }
+    }
+    source << "    end\n";
+  }
+}
+
+void WriteFieldTopicBlocks(std::ostringstream& source, const std::map<std::string, LibraryForm>& forms,
+                           const std::map<std::string, std::map<std::size_t, std::map<int, std::size_t>>>& byForm) {
+  for (const auto& [name, groups] : byForm) {
+    const LibraryForm& form = forms.at(name);
+    source << "  group\n    form " << name << " short\n      set " << form.set << " " << form.setNumber
+           << "\n      number " << form.number << "\n    end\n";
+    for (const auto& [group, fields] : groups) {
+      source << "    block " << 5750 + group << " fixed keyed\n";
+      for (const auto& [number, text] : fields) source << "      element word " << number << " word " << text << "\n";
+      source << "    end\n";
+    }
+    source << "  end\n";
+  }
+}
+
+}  // namespace
+
 std::vector<Problem> CompileLibrary(const std::string& folder, const std::map<std::string, LibraryForm>& forms,
-                                    const std::string& out) {
+                                    const std::string& out, const std::string& titles) {
   std::vector<Problem> problems;
+  std::vector<std::size_t> titleTopics;
+  std::map<std::string, std::map<std::size_t, std::map<int, std::size_t>>> fieldTopics;
+  std::ostringstream titleBlocks;
+  WriteTitleTopics(titleBlocks, titles, forms, &titleTopics, &fieldTopics, &problems);
   std::ostringstream source;
   source << "# Made by helpc from " << folder << ": the help of the forms' fields.\n"
          << "file \"FED/HELP.FL1\"\n";
@@ -169,10 +318,7 @@ std::vector<Problem> CompileLibrary(const std::string& folder, const std::map<st
       } else {
         fields.push_back(&topic);
       }
-      for (const Rendered* part : {&topic.upper, &topic.body}) {
-        if (!part->links.empty() || !part->pictures.empty())
-          problems.push_back({file, topic.line, "form help shows text only: no links or pictures"});
-      }
+      RequirePlainText(topic, "form help", &problems);
     }
     if (about == nullptr) {
       problems.push_back({file, 0, "no topic {#about} for the form itself"});
@@ -182,15 +328,20 @@ std::vector<Problem> CompileLibrary(const std::string& folder, const std::map<st
     // The help links of the set, once: Tax Help answers the texts of a form
     // and a field key (data object kind 6).
     if (first) {
-      source << "    block 8000 twodata\n      record 6 \"Tax Help\" \"\"\n    end\n";
+      // Program Help is a screen link (kind 2) to the contents screen.
+      source << "    block 8000 twodata\n      record 6 \"Tax Help\" \"\"\n"
+             << "      record 2 \"Program Help\" \"Scr30100\"\n    end\n";
       // The help titles the set offers (block 5800 names the groups 5500 + n
       // that carry their base names).
       source << "    block 5800 texts\n     ";
       for (std::size_t i = 0; i < std::size(kSetTitles); ++i) source << " \"" << i + 1 << "\"";
       source << "\n    end\n";
+      // A title's topics about fields lie in one text block: the threshold
+      // is the last text number.
       for (std::size_t i = 0; i < std::size(kSetTitles); ++i)
         source << "    block " << 5501 + i << " helpgroup " << Quoted(kSetTitles[i]) << " base " << 5651 + i
-               << " thresholds 0\n";
+               << " thresholds " << (titleTopics[i] > 0 ? titleTopics[i] - 1 : 0) << "\n";
+      source << titleBlocks.str();
     }
     // Stamp 0: the container is current (the text index has no evaluation
     // data of its own to compare with).
@@ -213,6 +364,8 @@ std::vector<Problem> CompileLibrary(const std::string& folder, const std::map<st
     }
     source << "    end\n  end\n";
   }
+  WriteNamedTopics(source, folder, &problems);
+  WriteFieldTopicBlocks(source, forms, fieldTopics);
   source << "end\n";
   if (!problems.empty()) return problems;
   const std::string part = out + ".part";

@@ -23,6 +23,9 @@ struct LibraryForm {
   std::string name;
   std::vector<std::string> fields;
   std::vector<int> labelled;  // field numbers from 1
+  std::string set;            // the form set of its first `set` line
+  std::string setNumber;
+  std::string number;
 };
 
 // The forms of form-library sources (their `form NAME`, `block 1900
@@ -33,9 +36,12 @@ std::map<std::string, LibraryForm> ReadLibraryForms(const std::vector<std::strin
 // The labelled fields ("FORM.KEY") that the help folder has no topic for.
 std::vector<std::string> MissingHelp(const std::string& folder, const std::map<std::string, LibraryForm>& forms);
 
-// Compiles the help folder into the form-library source out. Without forms
+// Compiles the help folder into the form-library source out: the forms'
+// help, the named topics (Program Help screens in program/*.md, FAQ entries
+// in faq.md) and, from the title sources under `titles` (none: empty), the
+// topics each title gives for a field (its `fields:` lines). Without forms
 // every form and field key is taken as written.
 std::vector<Problem> CompileLibrary(const std::string& folder, const std::map<std::string, LibraryForm>& forms,
-                                    const std::string& out);
+                                    const std::string& out, const std::string& titles = "");
 
 }  // namespace helpc

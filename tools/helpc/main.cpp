@@ -2,8 +2,9 @@
 //
 //   helpc title SOURCE-FOLDER OUT.m13   a help title from its source folder
 //   helpc index OUT.m13 TITLE.m13...    the Tax Library Index of other titles
-//   helpc library HELP-FOLDER OUT.formlib FORM-SOURCE...
-//                                       the forms' field help as a form-library source
+//   helpc library HELP-FOLDER OUT.formlib [--titles TITLES-FOLDER] FORM-SOURCE...
+//                                       the forms' field help, the named topics and
+//                                       the titles' topics of fields as a form-library source
 //   helpc missing HELP-FOLDER FORM-SOURCE...
 //                                       the labelled fields without help
 #include <cstdio>
@@ -19,7 +20,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: helpc title SOURCE-FOLDER OUT.m13\n"
                "       helpc index OUT.m13 TITLE.m13...\n"
-               "       helpc library HELP-FOLDER OUT.formlib FORM-SOURCE...\n"
+               "       helpc library HELP-FOLDER OUT.formlib [--titles TITLES-FOLDER] FORM-SOURCE...\n"
                "       helpc missing HELP-FOLDER FORM-SOURCE...\n");
   return 2;
 }
@@ -38,9 +39,16 @@ int main(int argc, char** argv) {
     return Report(helpc::CompileIndex(std::vector<std::string>(args.begin() + 2, args.end()), args[1]));
   if (args.size() >= 3 && args[0] == "library") {
     std::vector<helpc::Problem> problems;
-    auto forms = helpc::ReadLibraryForms(std::vector<std::string>(args.begin() + 3, args.end()), &problems);
+    std::string titles;
+    std::size_t first = 3;
+    if (args.size() >= 5 && args[3] == "--titles") {
+      titles = args[4];
+      first = 5;
+    }
+    auto forms = helpc::ReadLibraryForms(std::vector<std::string>(args.begin() + static_cast<long>(first), args.end()),
+                                         &problems);
     if (!problems.empty()) return Report(problems);
-    return Report(helpc::CompileLibrary(args[1], forms, args[2]));
+    return Report(helpc::CompileLibrary(args[1], forms, args[2], titles));
   }
   if (args.size() >= 2 && args[0] == "missing") {
     std::vector<helpc::Problem> problems;

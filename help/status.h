@@ -1,0 +1,21 @@
+// Status codes of the help library: the help target, the help window and
+// the places and links it keeps.
+#pragma once
+
+#include <string>
+
+#include "foundation/status.h"
+
+#define ZMV_STATUS_LIST(X)                                                                             \
+  X(kNoPlace, 10250, "no entry, place, pane or link to act on, or a link that is not kept")            \
+  X(kNoHelp, 11312, "no help for this kind, form or name")                                             \
+  X(kNoHelpWindow, 25422, "the help window could not be made")                                         \
+  X(kNoHelpTarget, 25424, "no return document or help target to ask")                                 \
+  X(kNotBuilt, 25425, "this part of the help window is not built yet")
+
+namespace zmv {
+ZBS_STATUS_TABLE(ZMV_STATUS_LIST, "zmv::");
+
+// The help library's name of a status, else the shared name.
+std::string StatusName(zbsStatus status);
+}  // namespace zmv
