@@ -14,12 +14,23 @@
 #include <string>
 #include <vector>
 
+#include "calc/zCalcQueue.h"
+#include "formlib/zfdValueCell.h"
+#include "import/engine/zimImportRemovalPass.h"
+#include "import/engine/zimLinkApplier.h"
+#include "import/engine/zimSornellImport.h"
 #include "import/status.h"
 #include "import/zimBridgeDll.h"
 #include "import/zimSornellSession.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winres/winres.h"
 #include "platform/winsvc/winsvc.h"
+#include "returnmodel/model/ztfFieldBinding.h"
+#include "returnmodel/model/ztfValueEntry.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "tests/support/library_return.h"
+#include "tests/support/product_texts.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -144,29 +155,46 @@ class Session : public zimSornellSession {
   void ShowMissingFiles(const std::string& text) override { messages.push_back(text); }
 };
 
-class BridgeTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+// The program's resources, the bridge's folder as the library directory,
+// the INI dates (2/1/1998 to 1/31/1999) and finance.ini in a temporary
+// configuration folder.
+class BridgeEnvironment {
+ public:
+  BridgeEnvironment() {
     module = LoadResourceModule(CALVARIN_PROGRAM_RES);
-    ASSERT_NE(module, nullptr);
+    EXPECT_NE(module, nullptr);
     afxSetResourceHandle(module);
     previousLibraries = wsGetLibraryDirectory();
     wsSetLibraryDirectory(BRIDGE_DIR);
     fs::create_directories(root / "config" / "calvarin");
     std::ofstream(root / "config" / "calvarin" / "TPRWIN98.INI") << "[Sornell]\nBeginDate=2/1/1998\nEndDate=1/31/1999\n";
-    std::ofstream(root / "tax.scd") << "256 S Form W-2\n460 LY Salary or wages\n285 S Schedule B\n287 L Interest\n";
-    std::ofstream(root / "tax.thp") << ".460 Box 1 of each W-2\n";
   }
-  void TearDown() override {
+  ~BridgeEnvironment() {
     wsSetLibraryDirectory(previousLibraries);
     afxSetResourceHandle(nullptr);
     FreeResourceModule(module);
   }
-  std::string WriteBook(const std::string& name, const std::string& bytes) {
+  std::string WriteBook(const std::string& name, const std::string& bytes) const {
     const std::string path = (root / name).string();
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
+
+  testsupport::TempDir temp;
+  fs::path root{temp.path()};
+  testsupport::ScopedEnv config{"XDG_CONFIG_HOME", (root / "config").c_str()};
+  testsupport::ScopedEnv ini{"CALVARIN_FINANCE_INI", (root / "finance.ini").c_str()};
+  HINSTANCE module = nullptr;
+  std::string previousLibraries;
+};
+
+class BridgeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ofstream(root / "tax.scd") << "256 S Form W-2\n460 LY Salary or wages\n285 S Schedule B\n287 L Interest\n";
+    std::ofstream(root / "tax.thp") << ".460 Box 1 of each W-2\n";
+  }
+  std::string WriteBook(const std::string& name, const std::string& bytes) { return env.WriteBook(name, bytes); }
   std::unique_ptr<Session> Open(std::int32_t kind = zimSornellSession::kPersonal) {
     auto session = std::make_unique<Session>(kind, "1040", 7);
     session->SetScheduleFolder(root.string());
@@ -189,12 +217,8 @@ class BridgeTest : public ::testing::Test {
     return out;
   }
 
-  testsupport::TempDir temp;
-  fs::path root{temp.path()};
-  testsupport::ScopedEnv config{"XDG_CONFIG_HOME", (root / "config").c_str()};
-  testsupport::ScopedEnv ini{"CALVARIN_FINANCE_INI", (root / "finance.ini").c_str()};
-  HINSTANCE module = nullptr;
-  std::string previousLibraries;
+  BridgeEnvironment env;
+  fs::path root{env.root};
 };
 
 TEST_F(BridgeTest, TheBindingNamesItsEntriesAndShiftsThePersonalCodes) {
@@ -331,6 +355,111 @@ TEST_F(BridgeTest, MissingScheduleFilesAreToldAndTheDataStepFails) {
   ASSERT_EQ(session->messages.size(), 1u);
   EXPECT_EQ(session->messages[0], "The file tax.scd or tax.thp is missing or corrupted. Unable to continue with Sornell");
   session->End();
+}
+
+// A household book through a session and the import pass into a return of
+// the default library, with the schedule files the program ships.
+class BookImportTest : public LibraryReturnTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(RegisterDefaultTextHeap(), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenReturn(DEFAULT_LIBRARY, "book"));
+    zbsStatus st = 0;
+    queue = std::make_unique<zCalcQueue>(&st, engine.get());
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(queue->Listen(engine.get()), 0);
+    f1040 = ztfForm::AsForm(set->CreateFormCopy(&st, zbsId8("F1040"), 0, 0));
+    ASSERT_EQ(st, 0);
+  }
+  void TearDown() override {
+    queue.reset();
+    LibraryReturnTest::TearDown();
+  }
+  void Drain() {
+    for (int n = 0; queue->CountPending(nullptr) != 0 && n < 100000; ++n) {
+      ztfFormBase* done = nullptr;
+      (void)queue->Calculate(&done, 0, 0);  // a failing formula shows in the values checked
+    }
+  }
+  std::string Text(ztfForm* form, const char* key, std::uint16_t row = 0) {
+    if (form == nullptr) return "<no form>";
+    ztfValueEntry entry;
+    zbsString text;
+    ztfFieldLocator locator;
+    locator.Attach(form, nullptr);
+    zbsStatus st = 0;
+    const std::uint16_t field = form->FindFieldNumber(zbsId8(key), &st);
+    EXPECT_EQ(entry.Bind(text, &locator, field, row), 0) << key;
+    return text.GetText();
+  }
+  ztfForm* Find(const char* name, std::uint16_t copy) { return ztfForm::AsForm(set->FindForm(zbsId8(name), copy)); }
+  std::vector<std::string> Forms() {
+    std::vector<std::string> names;
+    for (std::uint16_t i = 0; i < set->GetFormCount(); ++i) {
+      char key[9];
+      names.push_back(std::string(set->GetFormAt(i)->GetNameKey().GetText(key)) + "#" +
+                      std::to_string(set->GetFormAt(i)->GetCopyNumber()));
+    }
+    return names;
+  }
+  // Imports the book's linked items; the errors' statuses and items.
+  std::string Import(const std::string& book) {
+    Session session(zimSornellSession::kPersonal, "1040", 7);
+    session.SetScheduleFolder(IMPORT_DATA_DIR);
+    EXPECT_EQ(session.OpenDataFile(book), 0);
+    EXPECT_TRUE(session.LoadAll());
+    zimSornellImport pass(set, zimSornellImport::kPersonal);
+    EXPECT_EQ(pass.Import(session.GetTree(), session.GetTaxLines(), session.GetBasis() == 0), 0);
+    session.End();
+    Drain();
+    std::string errors;
+    for (const auto& error : pass.GetErrors())
+      errors += std::to_string(error->GetStatus()) + "@" + std::to_string(error->GetItem()) + " ";
+    return errors;
+  }
+
+  BridgeEnvironment env;
+  testsupport::ProductTexts texts{CALVARIN_PRODUCT_RES};
+  std::unique_ptr<zCalcQueue> queue;
+  ztfForm* f1040 = nullptr;
+};
+
+TEST_F(BookImportTest, TheHouseholdBookFillsTheReturnAndImportingAgainGivesTheSameReturn) {
+  std::string text = HouseholdBook();
+  text.insert(text.find("</gnc:book>"),
+              Account("est", "Federal estimated tax", "EXPENSE", "r", "N521") +
+                  Transaction("1998-04-15", "103", "Estimated tax", "est", "chk", 120000) +
+                  Transaction("1998-06-15", "104", "Estimated tax", "est", "chk", 120000));
+  const std::string book = env.WriteBook("household.gnucash", Gzip(text));
+  ASSERT_EQ(zimLinkTarget(f1040).SetFieldText(zbsId8("L58"), 0, 0, "500"), 0);
+  Drain();
+  const std::vector<std::string> before = Forms();
+
+  auto check = [&] {
+    EXPECT_EQ(Text(Find("W2", 1), "EMPLOYER"), "Acme Tools Inc");
+    EXPECT_EQ(Text(Find("W2", 1), "BOX1"), "5,200");
+    EXPECT_EQ(Text(Find("W2", 2), "EMPLOYER"), "River Clinic");
+    EXPECT_EQ(Text(Find("W2", 2), "BOX1"), "1,850");
+    EXPECT_EQ(Find("W2", 3), nullptr);
+    EXPECT_EQ(Text(Find("SCHB", 0), "XPAYER", 1), "First Savings Bank - Q1");
+    EXPECT_EQ(Text(Find("SCHB", 0), "XAMOUNT", 1), "312");
+    EXPECT_EQ(Text(Find("SCHB", 0), "XAMOUNT", 2), "");
+    EXPECT_EQ(Text(f1040, "L58"), "2,900");  // the typed 500 and two payments
+  };
+  EXPECT_EQ(Import(book), "");
+  check();
+  EXPECT_EQ(Import(book), "");
+  check();
+
+  zimImportRemovalPass removal(set, zimImportRemovalPass::kFinanceSources);
+  ASSERT_EQ(removal.RemoveItems(), 0);
+  Drain();
+  ASSERT_EQ(removal.RemoveForms(), 0);
+  Drain();
+  EXPECT_EQ(Text(f1040, "L58"), "500");
+  std::vector<std::string> kept = before;
+  kept.push_back("ITEMI#0");  // the typed value, now line 58's first detail line
+  EXPECT_EQ(Forms(), kept);
 }
 
 }  // namespace
