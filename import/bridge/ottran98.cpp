@@ -5,9 +5,10 @@
 // turns on the journal of the entries' arguments ([Finance] Journal=1,
 // appended to "<book>.journal").
 //
-// What is not built yet answers the failure value: the link dialogs'
-// changes to the book (category tax lines, moved transactions, new
-// categories and classes), the zoom and the remapping of last year's links.
+// A category's tax line is written back into the book. What is not built
+// yet answers the failure value: the other changes of the link dialogs
+// (moved transactions, new categories and classes), the zoom and the
+// remapping of last year's links.
 #include "import/bridge/ottran98.h"
 
 #include <sys/stat.h>
@@ -387,9 +388,31 @@ const OtClassRecord* GetClassData(void) {
   return nullptr;
 }
 
+// The category's account gets the tax code of the line (none for 0), and
+// the book is read again. 0 when the book is held open or cannot be
+// changed.
 int32_t SetSCDNumForCategory(int32_t category, int32_t taxLine) {
+  State& s = The();
   Journal("SetSCDNumForCategory %d %d", category, taxLine);
-  return 0;
+  if (!s.appSession) return 0;
+  const std::uint16_t line = static_cast<std::uint16_t>(s.kind == 0 ? taxLine >> 4 : taxLine);
+  std::string account;
+  for (const auto& [guid, number] : s.numbers)
+    if (number == category) account = guid;
+  const zbr::Account* found = FindAccount(s, account);
+  if (found == nullptr || !IsCategory(*found) || line > 4095) return 0;
+  try {
+    if (zbr::SetAccountTaxCode(s.path, account, line != 0 ? "N" + std::to_string(line) : std::string()) !=
+        zbr::ChangeResult::kChanged)
+      return 0;
+    zbr::Book book;
+    if (zbr::ReadBook(s.path, &book) != zbr::ReadResult::kRead) return 0;
+    s.book = std::move(book);
+    MakeCategories(s);
+  } catch (const std::exception&) {
+    return 0;
+  }
+  return 1;
 }
 
 int32_t SetCategoryForTransaction(int32_t item, int32_t category, int32_t second, const char* reference) {

@@ -341,6 +341,157 @@ ReadResult ReadBook(const std::string& path, Book* book) {
   }
 }
 
+namespace {
+
+std::string Gzip(const std::string& text, bool* ok) {
+  z_stream stream{};
+  *ok = deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+  if (!*ok) return std::string();
+  std::string out(deflateBound(&stream, text.size()) + 64, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  *ok = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+// The element child of that name, made (in the namespace of that prefix)
+// when there is none.
+xmlNode* Ensure(xmlNode* parent, const char* prefix, const char* name) {
+  for (xmlNode* c = parent->children; c != nullptr; c = c->next)
+    if (Named(c, name)) return c;
+  xmlNs* ns = prefix != nullptr ? xmlSearchNs(parent->doc, parent, reinterpret_cast<const xmlChar*>(prefix)) : nullptr;
+  return xmlNewChild(parent, ns, reinterpret_cast<const xmlChar*>(name), nullptr);
+}
+
+// The slot of that key among a slots or frame element's children, made with
+// its value of that type when missing; the value element is answered.
+xmlNode* EnsureSlot(xmlNode* slots, const char* key, const char* type) {
+  for (xmlNode* slot = slots->children; slot != nullptr; slot = slot->next)
+    if (Named(slot, "slot") && Content(Child(slot, "key")) == key) {
+      xmlNode* value = const_cast<xmlNode*>(Child(slot, "value"));
+      if (value != nullptr) return value;
+    }
+  xmlNs* ns = xmlSearchNs(slots->doc, slots, reinterpret_cast<const xmlChar*>("slot"));
+  xmlNode* slot = xmlNewChild(slots, nullptr, reinterpret_cast<const xmlChar*>("slot"), nullptr);
+  xmlNewTextChild(slot, ns, reinterpret_cast<const xmlChar*>("key"), reinterpret_cast<const xmlChar*>(key));
+  xmlNode* value = xmlNewChild(slot, ns, reinterpret_cast<const xmlChar*>("value"), nullptr);
+  xmlSetProp(value, reinterpret_cast<const xmlChar*>("type"), reinterpret_cast<const xmlChar*>(type));
+  return value;
+}
+
+void SetContent(xmlNode* node, const std::string& text) {
+  xmlChar* escaped = xmlEncodeSpecialChars(node->doc, reinterpret_cast<const xmlChar*>(text.c_str()));
+  xmlNodeSetContent(node, escaped);
+  xmlFree(escaped);
+}
+
+ChangeResult ChangeXmlBook(const std::string& path, const std::string& accountId, const std::string& code) {
+  std::string bytes, text;
+  if (!ReadFile(path, &bytes)) return ChangeResult::kFailed;
+  const bool packed =
+      bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F && static_cast<unsigned char>(bytes[1]) == 0x8B;
+  if (packed ? !Inflate(bytes, &text) : (text = bytes, false)) return ChangeResult::kFailed;
+  if (text.size() > static_cast<std::size_t>(INT32_MAX)) return ChangeResult::kFailed;
+  xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "book.gnucash", nullptr,
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (doc == nullptr) return ChangeResult::kFailed;
+  xmlNode* root = xmlDocGetRootElement(doc);
+  xmlNode* book = root != nullptr ? const_cast<xmlNode*>(Child(root, "book")) : nullptr;
+  xmlNode* account = nullptr;
+  for (xmlNode* node = book != nullptr ? book->children : nullptr; node != nullptr && account == nullptr; node = node->next)
+    if (Named(node, "account") && Content(Child(node, "id")) == accountId) account = node;
+  ChangeResult result = ChangeResult::kFailed;
+  if (account != nullptr) {
+    const bool hadSlots = Child(account, "slots") != nullptr;
+    xmlNode* slots = Ensure(account, "act", "slots");
+    // GnuCash writes an account's slots before its parent.
+    if (xmlNode* parent = const_cast<xmlNode*>(Child(account, "parent")); !hadSlots && parent != nullptr)
+      xmlAddPrevSibling(parent, slots);
+    SetContent(EnsureSlot(slots, "tax-related", "integer"), code.empty() ? "0" : "1");
+    xmlNode* frame = EnsureSlot(slots, "tax-US", "frame");
+    SetContent(EnsureSlot(frame, "code", "string"), code);
+    xmlChar* dumped = nullptr;
+    int size = 0;
+    xmlDocDumpMemoryEnc(doc, &dumped, &size, "utf-8");
+    std::string out = dumped != nullptr ? std::string(reinterpret_cast<const char*>(dumped), static_cast<std::size_t>(size))
+                                        : std::string();
+    xmlFree(dumped);
+    bool ok = !out.empty();
+    if (ok && packed) out = Gzip(out, &ok);
+    const std::string temporary = path + ".calvarin-tmp";
+    if (ok) {
+      std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+      ok = static_cast<bool>(file.write(out.data(), static_cast<std::streamsize>(out.size()))) &&
+           static_cast<bool>(file.flush());
+    }
+    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
+      result = ChangeResult::kChanged;
+    else
+      std::remove(temporary.c_str());
+  }
+  xmlFreeDoc(doc);
+  return result;
+}
+
+ChangeResult ChangeSqliteBook(const std::string& path, const std::string& accountId, const std::string& code) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return ChangeResult::kFailed;
+  }
+  auto run = [db](const char* sql, const std::vector<std::string>& args) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) return false;
+    for (std::size_t i = 0; i < args.size(); ++i)
+      sqlite3_bind_text(statement, static_cast<int>(i + 1), args[i].c_str(), -1, SQLITE_TRANSIENT);
+    const int step = sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    return step == SQLITE_DONE || step == SQLITE_ROW;
+  };
+  // The frame of the account's tax slots is named by a guid of its own.
+  const std::string frame = accountId + "-tax-US";
+  const std::string related = code.empty() ? "0" : "1";
+  bool ok = run("BEGIN IMMEDIATE", {}) &&
+            run("DELETE FROM slots WHERE obj_guid = ?1 AND name = 'tax-related'", {accountId}) &&
+            run("INSERT INTO slots(obj_guid, name, slot_type, int64_val) VALUES(?1, 'tax-related', 1, ?2)",
+                {accountId, related}) &&
+            run("DELETE FROM slots WHERE name = 'tax-US/code' AND obj_guid IN (SELECT guid_val FROM slots WHERE "
+                "obj_guid = ?1 AND name = 'tax-US')",
+                {accountId}) &&
+            run("INSERT INTO slots(obj_guid, name, slot_type, guid_val) SELECT ?1, 'tax-US', 9, ?2 WHERE NOT EXISTS "
+                "(SELECT 1 FROM slots WHERE obj_guid = ?1 AND name = 'tax-US')",
+                {accountId, frame}) &&
+            run("INSERT INTO slots(obj_guid, name, slot_type, string_val) SELECT guid_val, 'tax-US/code', 4, ?2 FROM "
+                "slots WHERE obj_guid = ?1 AND name = 'tax-US'",
+                {accountId, code});
+  ok = run(ok ? "COMMIT" : "ROLLBACK", {}) && ok;
+  sqlite3_close(db);
+  return ok ? ChangeResult::kChanged : ChangeResult::kFailed;
+}
+
+}  // namespace
+
+ChangeResult SetAccountTaxCode(const std::string& path, const std::string& account, const std::string& code) {
+  if (IsBookLocked(path)) return ChangeResult::kLocked;
+  std::string head;
+  if (!ReadFile(path, &head)) return ChangeResult::kFailed;
+  {
+    std::ofstream backup(path + ".calvarin-backup", std::ios::binary | std::ios::trunc);
+    if (!backup.write(head.data(), static_cast<std::streamsize>(head.size())) || !backup.flush())
+      return ChangeResult::kFailed;
+  }
+  try {
+    if (head.compare(0, 16, std::string("SQLite format 3\0", 16)) == 0) return ChangeSqliteBook(path, account, code);
+    return ChangeXmlBook(path, account, code);
+  } catch (const std::exception&) {
+    return ChangeResult::kFailed;
+  }
+}
+
 bool IsBookLocked(const std::string& path) {
   std::string head;
   {

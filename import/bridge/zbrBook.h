@@ -60,6 +60,16 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book);
 // it, the SQLite book's row in its gnclock table.
 bool IsBookLocked(const std::string& path);
 
+// What changing a book gives.
+enum class ChangeResult { kChanged, kLocked, kFailed };
+
+// Gives the account the tax code ("N261"; empty: none) and marks it tax
+// related, when GnuCash does not hold the book open. The book is copied to
+// "<book>.calvarin-backup" first; the XML book is written whole to a
+// temporary file renamed over it, the SQLite book changed in one
+// transaction, so that a failure leaves the book as it was.
+ChangeResult SetAccountTaxCode(const std::string& path, const std::string& account, const std::string& code);
+
 // The line of a tax code ("N261" gives 261); 0 when it names none.
 std::uint16_t TaxLineOfCode(const std::string& code);
 

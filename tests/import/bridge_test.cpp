@@ -272,7 +272,7 @@ TEST_F(BridgeTest, AnXmlBookGivesItsCategoriesAndTheTransactionsOfTheIniDates) {
   EXPECT_EQ(name, book);
   EXPECT_EQ(session->GetTaxLines()->FindLine(460)->note, "Box 1 of each W-2");
   // The journal shows the dates of the INI and each change's arguments.
-  EXPECT_EQ(session->SetCategoryTaxLine(4100, 35), 0);
+  EXPECT_EQ(session->SetCategoryTaxLine(4100, 35), 1);
   EXPECT_EQ(session->AddCategory("New category", 35, 7), 0);
   session->End();
   const std::string journal = Journal(book);
@@ -344,6 +344,56 @@ TEST_F(BridgeTest, DamagedNewerAndForeignBooksAreRefused) {
     EXPECT_FALSE(session->LoadTransactions());
     session->End();
   }
+}
+
+TEST_F(BridgeTest, ACategorysTaxLineIsWrittenIntoTheBookUnlessGnuCashHoldsIt) {
+  const std::string xml = WriteBook("household.gnucash", Gzip(HouseholdBook()));
+  const std::string sqlite = (root / "household.sqlite.gnucash").string();
+  WriteSqliteBook(sqlite, false);
+  // The category's code as a new session reads it from the book.
+  auto codeOf = [&](const std::string& book, const std::string& name) {
+    std::unique_ptr<Session> session = Open();
+    EXPECT_EQ(session->OpenDataFile(book), 0);
+    EXPECT_TRUE(session->LoadCategories());
+    int code = -1;
+    for (const zimImportCategory& c : session->GetCategories())
+      if (c.name.rfind(name, 0) == 0) code = c.code;
+    session->End();
+    return code;
+  };
+  auto setCode = [&](const std::string& book, const std::string& name, std::uint16_t code) {
+    std::unique_ptr<Session> session = Open();
+    EXPECT_EQ(session->OpenDataFile(book), 0);
+    EXPECT_TRUE(session->LoadCategories());
+    std::int32_t result = -1;
+    for (const zimImportCategory& c : session->GetCategories())
+      if (c.name.rfind(name, 0) == 0) result = session->SetCategoryTaxLine(c.number, code);
+    session->End();
+    return result;
+  };
+  EXPECT_EQ(codeOf(xml, "Gifts"), 0);
+  EXPECT_EQ(setCode(xml, "Gifts", 280), 1);
+  EXPECT_EQ(codeOf(xml, "Gifts"), 280);
+  EXPECT_EQ(codeOf(xml, "Salary Acme"), 460) << "the rest of the book stays";
+  EXPECT_TRUE(fs::exists(xml + ".calvarin-backup"));
+  EXPECT_EQ(setCode(sqlite, "Interest", 286), 1);
+  EXPECT_EQ(codeOf(sqlite, "Interest"), 286);
+  EXPECT_EQ(setCode(sqlite, "Interest", 0), 1);
+  EXPECT_EQ(codeOf(sqlite, "Interest"), 0);
+
+  // Held open by GnuCash: refused, the book as it was.
+  WriteBook("household.gnucash.LCK", "");
+  EXPECT_EQ(setCode(xml, "Gifts", 283), 0);
+  EXPECT_EQ(codeOf(xml, "Gifts"), 280);
+  fs::remove(root / "household.gnucash.LCK");
+  // A rewrite that cannot be written leaves the book whole.
+  fs::create_directory(xml + ".calvarin-tmp");
+  std::ifstream in(xml, std::ios::binary);
+  const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(setCode(xml, "Gifts", 283), 0);
+  std::ifstream after(xml, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), before);
+  EXPECT_EQ(codeOf(xml, "Gifts"), 280);
 }
 
 TEST_F(BridgeTest, MissingScheduleFilesAreToldAndTheDataStepFails) {
