@@ -244,7 +244,14 @@ void MakeTransactions(State& s, long begin, long end) {
       Put(record.copy, sizeof record.copy, "1");
       Put(record.reference, sizeof record.reference, t.num);
       record.item = ++item;
-      record.cents = -Cents(split.valueNum, split.valueDenom);
+      // The price: what the shares' split gave up, with the gain of the
+      // same transaction (GnuCash books a sale at cost and its gain beside
+      // it, or at the price and the gain in a transaction of its own).
+      double price = -Cents(split.valueNum, split.valueDenom);
+      for (const zbr::Split& other : t.splits)
+        if (const zbr::Account* a = FindAccount(s, other.account); a != nullptr && a->type == "INCOME")
+          price -= Cents(other.valueNum, other.valueDenom);
+      record.cents = price;
       record.keep = static_cast<std::uint32_t>(static_cast<std::int32_t>(-cost));
       record.kind = 2;
       PackDate(t, record.date);

@@ -512,4 +512,74 @@ TEST_F(BookImportTest, TheHouseholdBookFillsTheReturnAndImportingAgainGivesTheSa
   EXPECT_EQ(Forms(), kept);
 }
 
+TEST_F(BookImportTest, TheSampleHouseholdBookImportsAndListsItsSale) {
+  Session session(zimSornellSession::kPersonal, "1040", 7);
+  session.SetScheduleFolder(IMPORT_DATA_DIR);
+  ASSERT_EQ(session.OpenDataFile(SAMPLES_DIR "/household.gnucash"), 0);
+  ASSERT_TRUE(session.LoadAll());
+  std::string items;
+  session.GetTree().Walk([&](const zimTreeNode& node) {
+    if (node.item.kind == zimImportItem::kLeaf)
+      items += std::to_string(node.item.line) + " " + node.item.copy + " " + node.item.name + " " +
+               std::to_string(static_cast<long long>(node.item.amount)) + " " +
+               std::to_string(static_cast<std::int32_t>(node.item.keep)) + "\n";
+  });
+  EXPECT_EQ(items,
+            "0 1 Birthday and holidays 35000 0\n"
+            "276 1 County treasurer 210000 0\n"
+            "283 1 Home Savings 640000 0\n"
+            "286 1 Big Fund 64000 0\n"
+            "287 1 Credit Union 8500 0\n"
+            "287 1 First Savings Bank 31200 0\n"
+            "460 1 Acme Tools Inc 5200000 0\n"
+            "460 2 River Clinic 1850000 0\n"
+            "461 1 Acme Tools Inc 610000 0\n"
+            "521 1 Estimated tax 120000 0\n"
+            "521 1 Estimated tax 120000 0\n"
+            "521 1 Estimated tax 120000 0\n"
+            "521 1 Estimated tax 120000 0\n"
+            "810 1 3/10/1997 8/20/1998 100 sh. Widget Corp 515000 -400000\n");
+  zimSornellImport pass(set, zimSornellImport::kPersonal);
+  EXPECT_EQ(pass.Import(session.GetTree(), session.GetTaxLines(), true), 0);
+  session.End();
+  Drain();
+  std::string errors;
+  for (const auto& error : pass.GetErrors())
+    errors += std::to_string(error->GetStatus()) + "@" + std::to_string(error->GetItem()) + " ";
+  // The default library has no place for a sale of line 810 (Schedule D
+  // has no date columns to tell short from long term): it is listed.
+  EXPECT_EQ(errors, "10350@810 ");
+  EXPECT_EQ(Text(Find("W2", 1), "BOX1"), "52,000");
+  EXPECT_EQ(Text(Find("W2", 1), "BOX2"), "6,100");
+  EXPECT_EQ(Text(Find("W2", 2), "BOX1"), "18,500");
+  EXPECT_EQ(Text(Find("SCHA", 0), "L6"), "2,100");
+  EXPECT_EQ(Text(Find("SCHA", 0), "L10"), "6,400");
+  EXPECT_EQ(Text(Find("SCHB", 0), "YAMOUNT", 1), "640");
+  EXPECT_EQ(Text(f1040, "L58"), "4,800");
+}
+
+TEST_F(BookImportTest, TheSampleBusinessBookFillsScheduleCByAccount) {
+  Session session(zimSornellSession::kBusiness, "1040", 7);
+  session.SetScheduleFolder(IMPORT_DATA_DIR);
+  ASSERT_EQ(session.OpenDataFile(SAMPLES_DIR "/consulting.gnucash"), 0);
+  char form[120] = {};
+  EXPECT_NE(session.GetBridge()->VerifyFormSetInfo("1040", form), 0);
+  ASSERT_TRUE(session.LoadAll());
+  std::string items;
+  session.GetTree().Walk([&](const zimTreeNode& node) {
+    if (node.item.kind == zimImportItem::kLeaf)
+      items += std::to_string(node.item.line) + " " + node.item.name + " " +
+               std::to_string(static_cast<long long>(node.item.amount)) + "\n";
+  });
+  EXPECT_EQ(items, "293 Consulting fees 2400000\n304 Advertising 80000\n318 Supplies and software 45000\n");
+  zimSornellImport pass(set, zimSornellImport::kBusiness);
+  EXPECT_EQ(pass.Import(session.GetTree(), session.GetTaxLines(), true), 0);
+  session.End();
+  Drain();
+  EXPECT_TRUE(pass.GetErrors().empty());
+  EXPECT_EQ(Text(Find("SCHC", 1), "L1"), "24,000");
+  EXPECT_EQ(Text(Find("SCHC", 1), "L8"), "800");
+  EXPECT_EQ(Text(Find("SCHC", 1), "L25"), "450");
+}
+
 }  // namespace
