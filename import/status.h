@@ -7,7 +7,10 @@
 #define ZIM_STATUS_LIST(X)                                             \
   X(kDeclined, 25150, "declined or nothing to do: never shown")        \
   X(kNoMatch, 10200, "the conversion-match search found nothing")     \
-  X(kNoReturn, 1107, "no open return")
+  X(kNoReturn, 1107, "no open return")                                \
+  X(kNoConnection, 25412, "the finance program's bridge did not answer") \
+  X(kProgramTooOld, 25421, "the finance program's file is too new for its bridge") \
+  X(kNoDataFile, 25416, "the finance program has no current data file")
 
 namespace zim {
 ZBS_STATUS_TABLE(ZIM_STATUS_LIST, "zim::");

@@ -233,7 +233,9 @@ void zimImport::RemoveImportedData() {
   if (service == nullptr || main == nullptr) return;
   if (Tell(zafLoadText(kIdsRemoveQuestion), MB_OKCANCEL) != IDOK) return;
   zbsStatus status = service->RemoveImportedItems(main);
-  CalcBusyWait(&status, 25, 10546, 500);
+  // The calculation the removal started is drained behind the removal's
+  // own status window, shown whatever the amount of work.
+  CalcBusyWait(&status, 0, kIdsRemoving, kBusyWaitMinimumMs);
   if (status == 0) status = service->RemoveImportedForms(main);
   zbsStatus made = 0;
   if (zimConversionSource* record = zimConversionSource::Get(&made, main)) record->ClearAll();

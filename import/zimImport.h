@@ -75,6 +75,7 @@ class zimImport : public zafNamedTarget {
   static constexpr std::uint16_t kIdsIniSection = 12722;
   static constexpr std::uint16_t kIdsIniKey = 12723;
   static constexpr std::uint16_t kIdsRemoveQuestion = 12726;
+  static constexpr std::uint16_t kIdsRemoving = 24431;
   static constexpr std::uint16_t kImportingTemplate = 12413;
 
   explicit zimImport(ztfDocument* document);

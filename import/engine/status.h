@@ -9,7 +9,7 @@
 #include "foundation/status.h"
 
 #define ZIE_STATUS_LIST(X)                                                                    \
-  X(kNoDetailRow, 10350, "an imported value finds no free line in the supporting details")   \
+  X(kNoDetailRow, 10350, "an imported value finds no free line in the supporting details, or is out of range") \
   X(kTxfNoRecords, 10400, "a TXF file ends within or right after its header")                \
   X(kTxfNoHeader, 10401, "a TXF file without the line naming the program that wrote it")     \
   X(kTxfNoNumber, 10402, "a TXF record without its reference number")                        \
@@ -28,10 +28,14 @@
   X(kTxfNotImported415, 10415, "TXF reference number 409 is not imported")                   \
   X(kTxfNotImported416, 10416, "TXF reference number 410 is not imported")                   \
   X(kTxfNotImported417, 10417, "TXF reference number 411 is not imported")                   \
-  X(kTextMissing, 1002, "a text of the product resource module is missing")
+  X(kTextMissing, 1002, "a text of the product resource module is missing")                  \
+  X(kNothingLinked, 25413, "no item of the finance program is linked to a tax line")
 
 namespace zie {
 ZBS_STATUS_TABLE(ZIE_STATUS_LIST, "zie::");
+// An amount that is not a number, beyond 2^53 cents or a sum of more than
+// 18 digits is kept in the error log under the same number.
+inline constexpr zbsStatus kAmountOutOfRange = kNoDetailRow;
 }  // namespace zie
 
 #define ZCV_STATUS_LIST(X)                                                                   \

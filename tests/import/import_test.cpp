@@ -30,6 +30,7 @@
 #include "returnmodel/navigation/ztfFormOpener.h"
 #include "returnmodel/model/ztfField.h"
 #include "returnmodel/model/ztfFormSet.h"
+#include "shell/app/ztfIdleCalc.h"
 #include "shell/framework/status.h"
 #include "shell/framework/zafApp.h"
 #include "shell/framework/zafMessageBox.h"
@@ -325,8 +326,22 @@ TEST_F(FlowTest, ImportingRecordsItAndASecondImportAsksAboutDuplicates) {
   EXPECT_EQ(service.imports, 1);
 
   // Removing the imported data clears the flags: no question next time.
+  // The removal shows its own status window while it calculates.
+  std::vector<std::uint16_t> windows;
+  struct Quiet : ztfBusyWindow {
+    void SetRange(std::uint32_t) override {}
+    void SetPosition(std::uint32_t) override {}
+    void SetIcon(std::uint16_t) override {}
+    void Close() override {}
+  };
+  ztfBusyWindowMaker previous = ztfSetBusyWindowMaker([&windows](std::uint16_t textId) {
+    windows.push_back(textId);
+    return std::unique_ptr<ztfBusyWindow>(std::make_unique<Quiet>());
+  });
   AnswerBoxes({0});
   import.RemoveImportedData();
+  (void)ztfSetBusyWindowMaker(previous);  // the maker the test replaced
+  EXPECT_EQ(windows, std::vector<std::uint16_t>{zimImport::kIdsRemoving});
   EXPECT_EQ(service.removals, 2);
   EXPECT_FALSE(Record()->IsDone(zimConversionSource::kTxfImported));
   ChooseFile(txf);

@@ -1,9 +1,12 @@
 // A TXF file of a household imported into a return of the default form
 // library: each record lands in the field its reference number names, the
 // estimated payments become line 58's supporting details, and the removal
-// of imported data gives the return back the forms and values it had.
+// of imported data gives the return back the forms and values it had. The
+// finance programs' items (an item tree) go the same way through their
+// import pass, and importing them again gives the same return.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -14,7 +17,10 @@
 #include "calc/zCalcQueue.h"
 #include "formlib/zfdValueCell.h"
 #include "import/engine/zcvTxfImport.h"
+#include "import/engine/status.h"
 #include "import/engine/zimImportRemovalPass.h"
+#include "import/engine/zimItemTree.h"
+#include "import/engine/zimSornellImport.h"
 #include "returnmodel/model/ztfField.h"
 #include "returnmodel/model/ztfForm.h"
 #include "tests/support/library_return.h"
@@ -164,6 +170,134 @@ TEST_F(TxfImportTest, AFileThatIsNotTxfImportsNothing) {
             zbs::kCorrupt);
   EXPECT_EQ(Forms(), before);
   EXPECT_TRUE(import.GetErrors().empty());
+}
+
+TEST(SornellAmounts, CentsBecomeDollarTextsAndSumsAndSigns) {
+  struct Cents {
+    double cents;
+    const char* text;
+  };
+  for (const Cents& c : {Cents{12345, "123.45"}, Cents{-5, "-0.05"}, Cents{100, "1.00"}, Cents{-12345, "-123.45"},
+                         Cents{7, "0.07"}, Cents{0, "0.00"}}) {
+    std::string text;
+    EXPECT_EQ(zimSornellImport::FormatCents(c.cents, &text), 0);
+    EXPECT_EQ(text, c.text) << c.cents;
+  }
+  std::string text = "kept";
+  EXPECT_EQ(zimSornellImport::FormatCents(std::nan(""), &text), zie::kAmountOutOfRange);
+  EXPECT_EQ(zimSornellImport::FormatCents(1e16, &text), zie::kAmountOutOfRange);
+  EXPECT_EQ(text, "kept");
+  struct Sum {
+    const char* text;
+    double cents;
+    const char* sum;
+  };
+  for (const Sum& c : {Sum{"12.5", 100, "13.50"}, Sum{"12", 5, "12.05"}, Sum{"12.", 5, "12.05"},
+                       Sum{"-3.00", 500, "2.00"}, Sum{"1,000.10", 90, "1001.00"}}) {
+    std::string sum;
+    EXPECT_EQ(zimSornellImport::AddCents(c.text, c.cents, &sum), 0);
+    EXPECT_EQ(sum, c.sum) << c.text;
+  }
+  std::string sum;
+  EXPECT_EQ(zimSornellImport::AddCents("1234567890123456789", 1, &sum), zie::kAmountOutOfRange);
+
+  // The sign rule of byte 12, or of byte 15 for a business import into an
+  // individual return.
+  std::uint8_t bytes[16] = {0};
+  bytes[12] = '+';
+  bytes[15] = 'R';
+  zfdImportItemRecord record;
+  record.Bind(bytes, bytes + sizeof bytes);
+  zimSornellImport usual(nullptr, zimSornellImport::kBusiness, false);
+  zimSornellImport alternate(nullptr, zimSornellImport::kBusiness, true);
+  struct Sign {
+    zimSornellImport* pass;
+    const char* in;
+    const char* out;
+  };
+  for (const Sign& c : {Sign{&usual, "-5.00", "5.00"}, Sign{&usual, "5.00", "5.00"}, Sign{&alternate, "-5.00", "5.00"},
+                        Sign{&alternate, "5.00", "-5.00"}}) {
+    std::string value = c.in;
+    c.pass->AdjustSign(record, &value);
+    EXPECT_EQ(value, c.out) << c.in;
+  }
+}
+
+zimImportItem Linked(const char* name, std::uint16_t line, double cents, const char* copy = "1",
+                     std::uint32_t date = 0) {
+  zimImportItem item;
+  item.name = name;
+  item.line = line;
+  item.amount = cents;
+  item.copy = copy;
+  item.linked = true;
+  item.category = 7;
+  item.date = date;
+  return item;
+}
+
+TEST_F(TxfImportTest, TheFinanceProgramsItemsLandAndAReimportGivesTheSameReturn) {
+  ASSERT_EQ(zimLinkTarget(f1040).SetFieldText(zbsId8("L58"), 0, 0, "500"), 0);
+  Drain();
+  const std::vector<std::string> before = Forms();
+  zimItemTree tree(0);
+  zbsStatus st = 0;
+  for (const zimImportItem& item :
+       {Linked("Acme Tools Inc", 460, 5200000), Linked("Acme Tools Inc", 461, 610000),
+        Linked("River Clinic", 460, 1850000, "2"), Linked("First Savings Bank", 287, 31200),
+        Linked("Credit Union", 287, 8500), Linked("Estimated tax", 521, 120000, "1", 0x620401),
+        Linked("Estimated tax", 521, 120000, "1", 0x620601)})
+    EXPECT_TRUE(tree.AddItem(&st, item));
+  zimImportItem unlinked = Linked("Gifts", 0, 1000);
+  unlinked.linked = false;
+  EXPECT_TRUE(tree.AddItem(&st, unlinked));
+  ASSERT_EQ(st, 0);
+
+  auto check = [&] {
+    EXPECT_EQ(Text(Find("W2", 1), "BOX1"), "52000");
+    EXPECT_EQ(Text(Find("W2", 1), "BOX2"), "6100");
+    EXPECT_EQ(Text(Find("W2", 1), "EMPLOYER"), "Acme Tools Inc");
+    EXPECT_EQ(Text(Find("W2", 2), "BOX1"), "18500");
+    EXPECT_EQ(Find("W2", 3), nullptr);
+    std::uint16_t flags = 0;
+    ztfForm* schb = Find("SCHB", 0);
+    EXPECT_EQ(Text(schb, "XPAYER", 1), "Credit Union");
+    EXPECT_EQ(Text(schb, "XAMOUNT", 2, &flags), "312");
+    EXPECT_EQ(flags & 0x80, 0x80);
+    EXPECT_EQ(Text(schb, "XAMOUNT", 3), "");
+    ztfForm* payments = Details(f1040, "L58");
+    ASSERT_NE(payments, nullptr);
+    EXPECT_EQ(Text(payments, "AMOUNT", 1), "500");
+    EXPECT_EQ(Text(f1040, "L58"), "2900");
+  };
+  {
+    zimSornellImport pass(set, zimSornellImport::kPersonal);
+    ASSERT_EQ(pass.Import(tree, nullptr, true), 0);
+    for (const auto& error : pass.GetErrors()) ADD_FAILURE() << error->GetStatus() << " " << error->GetItem();
+    Drain();
+    check();
+  }
+  {
+    zimSornellImport again(set, zimSornellImport::kPersonal);
+    ASSERT_EQ(again.Import(tree, nullptr, true), 0);
+    Drain();
+    check();
+  }
+  zimImportRemovalPass removal(set, zimImportRemovalPass::kFinanceSources);
+  ASSERT_EQ(removal.RemoveItems(), 0);
+  Drain();
+  ASSERT_EQ(removal.RemoveForms(), 0);
+  Drain();
+  // The typed value stays where the import moved it: the first line of
+  // line 58's supporting details.
+  std::vector<std::string> kept = before;
+  kept.push_back("ITEMI#0");
+  EXPECT_EQ(Forms(), kept);
+  EXPECT_EQ(Text(f1040, "L58"), "500");
+
+  zimItemTree none(0);
+  zimSornellImport nothing(set, zimSornellImport::kPersonal);
+  EXPECT_EQ(nothing.Import(none, nullptr, true), zie::kNothingLinked);
 }
 
 }  // namespace

@@ -1,0 +1,501 @@
+// The bridge library over GnuCash books. The library's state is the tax
+// session, the application session with its book, and the arrays it last
+// handed out; the book last opened for each kind is kept in finance.ini
+// ($CALVARIN_FINANCE_INI, else the configuration directory's), which also
+// turns on the journal of the entries' arguments ([Finance] Journal=1,
+// appended to "<book>.journal").
+//
+// A category's tax line is written back into the book. What is not built
+// yet answers the failure value: the other changes of the link dialogs
+// (moved transactions, new categories and classes), the zoom and the
+// remapping of last year's links.
+#include "import/bridge/ottran98.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "import/bridge/zbrBook.h"
+
+namespace {
+
+struct State {
+  int kind = 0;
+  bool taxSession = false;
+  bool appSession = false;
+  std::string path;
+  zbr::Book book;
+  std::vector<OtCategoryRecord> categories;
+  std::vector<OtTransactionRecord> transactions;
+  // The category number of each account (0 for those that are none).
+  std::map<std::string, std::uint16_t> numbers;
+  std::int32_t basis = 0;
+};
+
+State& The() {
+  static State state;
+  return state;
+}
+
+// Accounts are numbered from here: lower numbers are transfers.
+constexpr std::uint16_t kFirstNumber = 4096;
+
+std::string IniPath() {
+  if (const char* path = std::getenv("CALVARIN_FINANCE_INI"); path != nullptr && path[0] != 0) return path;
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/calvarin/finance.ini";
+  const char* home = std::getenv("HOME");
+  return std::string(home != nullptr ? home : "") + "/.config/calvarin/finance.ini";
+}
+
+// The INI's text as lines.
+std::vector<std::string> IniLines() {
+  std::vector<std::string> lines;
+  std::ifstream in(IniPath());
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+bool SameNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+std::string Trim(const std::string& text) {
+  const std::size_t begin = text.find_first_not_of(" \t");
+  if (begin == std::string::npos) return std::string();
+  return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
+}
+
+std::string IniGet(const std::string& section, const std::string& key) {
+  std::string current;
+  for (const std::string& line : IniLines()) {
+    const std::string text = Trim(line);
+    if (text.size() > 1 && text.front() == '[' && text.back() == ']') {
+      current = text.substr(1, text.size() - 2);
+    } else if (SameNoCase(current, section)) {
+      const std::size_t equals = text.find('=');
+      if (equals != std::string::npos && SameNoCase(Trim(text.substr(0, equals)), key))
+        return Trim(text.substr(equals + 1));
+    }
+  }
+  return std::string();
+}
+
+void IniSet(const std::string& section, const std::string& key, const std::string& value) {
+  std::vector<std::string> lines = IniLines();
+  std::string current;
+  std::size_t sectionEnd = std::string::npos;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string text = Trim(lines[i]);
+    if (text.size() > 1 && text.front() == '[' && text.back() == ']') {
+      current = text.substr(1, text.size() - 2);
+      if (SameNoCase(current, section)) sectionEnd = i + 1;
+      continue;
+    }
+    if (!SameNoCase(current, section)) continue;
+    sectionEnd = i + 1;
+    const std::size_t equals = text.find('=');
+    if (equals != std::string::npos && SameNoCase(Trim(text.substr(0, equals)), key)) {
+      lines[i] = key + "=" + value;
+      sectionEnd = std::string::npos - 1;
+      break;
+    }
+  }
+  if (sectionEnd == std::string::npos) {
+    lines.push_back("[" + section + "]");
+    lines.push_back(key + "=" + value);
+  } else if (sectionEnd != std::string::npos - 1) {
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(sectionEnd), key + "=" + value);
+  }
+  std::ofstream out(IniPath(), std::ios::trunc);
+  for (const std::string& line : lines) out << line << "\n";
+}
+
+const char* Role(int kind) { return kind == 1 ? "Business" : "Personal"; }
+
+// Appends the entry and its arguments to the book's journal when asked.
+void Journal(const char* format, ...) {
+  const State& s = The();
+  std::string book = s.path;
+  if (book.empty()) book = IniGet(Role(s.kind), "CurrentFile");
+  if (book.empty() || IniGet("Finance", "Journal") != "1") return;
+  char line[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  std::ofstream(book + ".journal", std::ios::app) << line << "\n";
+}
+
+// Copies the text into a field of `width` bytes (NUL-terminated only when
+// shorter), tabs as blanks.
+void Put(char* field, std::size_t width, const std::string& text) {
+  std::memset(field, 0, width);
+  const std::size_t n = std::min(width, text.size());
+  for (std::size_t i = 0; i < n; ++i) field[i] = text[i] == '\t' ? ' ' : text[i];
+}
+
+bool IsCategory(const zbr::Account& account) { return account.type == "INCOME" || account.type == "EXPENSE"; }
+bool IsSecurity(const zbr::Account& account) { return account.type == "STOCK" || account.type == "MUTUAL"; }
+
+std::uint16_t SentLine(const zbr::Account& account, int kind) {
+  const std::uint16_t line = account.taxRelated ? zbr::TaxLineOfCode(account.taxCode) : 0;
+  return kind == 0 ? static_cast<std::uint16_t>(line << 4) : line;
+}
+
+double Cents(std::int64_t num, std::int64_t denom) {
+  const double cents = static_cast<double>(num) * 100.0 / static_cast<double>(denom);
+  return cents < 0 ? -static_cast<double>(static_cast<long long>(-cents + 0.5))
+                   : static_cast<double>(static_cast<long long>(cents + 0.5));
+}
+
+long Day(int year, int month, int day) { return year * 10000L + month * 100L + day; }
+
+void PackDate(const zbr::Transaction& t, std::uint8_t* date) {
+  date[0] = static_cast<std::uint8_t>(t.day);
+  date[1] = static_cast<std::uint8_t>(t.month);
+  date[2] = static_cast<std::uint8_t>(t.year >= 1900 ? t.year - 1900 : 0);
+  date[3] = 0;
+}
+
+void MakeCategories(State& s) {
+  s.categories.clear();
+  s.numbers.clear();
+  for (std::size_t i = 0; i < s.book.accounts.size() && i < 0xFFFF - kFirstNumber; ++i)
+    s.numbers[s.book.accounts[i].guid] = static_cast<std::uint16_t>(kFirstNumber + i);
+  for (const zbr::Account& account : s.book.accounts) {
+    if (!IsCategory(account)) continue;
+    OtCategoryRecord record{};
+    record.number = s.numbers[account.guid];
+    for (const zbr::Account& parent : s.book.accounts)
+      if (parent.guid == account.parent && IsCategory(parent)) record.parent = s.numbers[parent.guid];
+    record.taxLine = SentLine(account, s.kind);
+    Put(record.name, sizeof record.name, account.name);
+    s.categories.push_back(record);
+  }
+}
+
+const zbr::Account* FindAccount(const State& s, const std::string& guid) {
+  for (const zbr::Account& account : s.book.accounts)
+    if (account.guid == guid) return &account;
+  return nullptr;
+}
+
+std::string DateText(int year, int month, int day) {
+  return std::to_string(month) + "/" + std::to_string(day) + "/" + std::to_string(year);
+}
+
+// The sale of a lot's shares: its first purchase's date and the cost of
+// the shares sold.
+void Purchase(const State& s, const std::string& lot, double soldShares, zbr::Transaction* bought, double* cost) {
+  double shares = 0, paid = 0;
+  long first = 0;
+  for (const zbr::Transaction& t : s.book.transactions)
+    for (const zbr::Split& split : t.splits) {
+      if (split.lot != lot || split.quantityNum <= 0) continue;
+      shares += static_cast<double>(split.quantityNum) / static_cast<double>(split.quantityDenom);
+      paid += Cents(split.valueNum, split.valueDenom);
+      if (first == 0 || Day(t.year, t.month, t.day) < first) {
+        first = Day(t.year, t.month, t.day);
+        *bought = t;
+      }
+    }
+  *cost = shares > 0 ? paid * soldShares / shares : 0;
+}
+
+void MakeTransactions(State& s, long begin, long end) {
+  s.transactions.clear();
+  std::map<std::string, double> totals;  // the business role's accounts
+  std::uint16_t item = 0;
+  for (const zbr::Transaction& t : s.book.transactions) {
+    const long day = Day(t.year, t.month, t.day);
+    if (day < begin || day > end) continue;
+    bool sale = false;
+    for (const zbr::Split& split : t.splits) {
+      const zbr::Account* account = FindAccount(s, split.account);
+      if (account == nullptr || !IsSecurity(*account) || split.quantityNum >= 0 || split.lot.empty()) continue;
+      sale = true;
+      if (s.kind != 0) continue;
+      const double shares = -static_cast<double>(split.quantityNum) / static_cast<double>(split.quantityDenom);
+      zbr::Transaction bought;
+      double cost = 0;
+      Purchase(s, split.lot, shares, &bought, &cost);
+      OtTransactionRecord record{};
+      char sharesText[32];
+      std::snprintf(sharesText, sizeof sharesText, "%g", shares);
+      Put(record.name, sizeof record.name,
+          DateText(bought.year, bought.month, bought.day) + " " + DateText(t.year, t.month, t.day) + " " + sharesText +
+              " sh. " + account->name);
+      record.category = s.numbers[account->guid];
+      record.taxLine = 0;
+      Put(record.copy, sizeof record.copy, "1");
+      Put(record.reference, sizeof record.reference, t.num);
+      record.item = ++item;
+      // The price: what the shares' split gave up, with the gain of the
+      // same transaction (GnuCash books a sale at cost and its gain beside
+      // it, or at the price and the gain in a transaction of its own).
+      double price = -Cents(split.valueNum, split.valueDenom);
+      for (const zbr::Split& other : t.splits)
+        if (const zbr::Account* a = FindAccount(s, other.account); a != nullptr && a->type == "INCOME")
+          price -= Cents(other.valueNum, other.valueDenom);
+      record.cents = price;
+      record.keep = static_cast<std::uint32_t>(static_cast<std::int32_t>(-cost));
+      record.kind = 2;
+      PackDate(t, record.date);
+      s.transactions.push_back(record);
+    }
+    for (const zbr::Split& split : t.splits) {
+      const zbr::Account* account = FindAccount(s, split.account);
+      if (account == nullptr || !IsCategory(*account)) continue;
+      // A sale's gain is in its sale record.
+      if (sale && account->type == "INCOME") continue;
+      const double value = Cents(split.valueNum, split.valueDenom);
+      const double cents = account->type == "INCOME" ? -value : value;
+      if (s.kind == 1) {
+        if (account->taxRelated) totals[account->guid] += cents;
+        continue;
+      }
+      OtTransactionRecord record{};
+      Put(record.name, sizeof record.name, split.memo.empty() ? t.description : t.description + " - " + split.memo);
+      record.taxLine = SentLine(*account, s.kind);
+      record.category = s.numbers[account->guid];
+      Put(record.copy, sizeof record.copy, account->copy > 0 ? std::to_string(account->copy) : std::string());
+      Put(record.reference, sizeof record.reference, t.num);
+      record.item = ++item;
+      record.cents = cents;
+      record.kind = 1;
+      PackDate(t, record.date);
+      s.transactions.push_back(record);
+    }
+  }
+  for (const zbr::Account& account : s.book.accounts) {
+    auto total = totals.find(account.guid);
+    if (total == totals.end()) continue;
+    OtTransactionRecord record{};
+    Put(record.name, sizeof record.name, account.name);
+    record.taxLine = SentLine(account, s.kind);
+    record.category = s.numbers[account.guid];
+    Put(record.copy, sizeof record.copy, account.copy > 0 ? std::to_string(account.copy) : std::string());
+    record.item = ++item;
+    record.cents = total->second;
+    record.kind = 1;
+    s.transactions.push_back(record);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t OpenTaxSession(int32_t kind, int32_t version, intptr_t, intptr_t) {
+  State& s = The();
+  s.kind = kind == 1 ? 1 : 0;
+  Journal("OpenTaxSession %d %d", kind, version);
+  s.taxSession = true;
+  return 1;
+}
+
+int32_t CloseTaxSession(void) {
+  Journal("CloseTaxSession");
+  The().taxSession = false;
+  return 1;
+}
+
+int32_t OpenApplicationSession(intptr_t, const char* path) {
+  State& s = The();
+  std::string book = path != nullptr && path[0] != 0 ? std::string(path) : IniGet(Role(s.kind), "CurrentFile");
+  s.path = book;
+  Journal("OpenApplicationSession %s", path != nullptr ? path : "(none)");
+  s.appSession = false;
+  s.book = zbr::Book();
+  if (book.empty()) return 0;
+  zbr::ReadResult read = zbr::ReadResult::kDamaged;
+  try {
+    read = zbr::ReadBook(book, &s.book);
+    if (read == zbr::ReadResult::kRead) MakeCategories(s);
+  } catch (const std::exception&) {
+    read = zbr::ReadResult::kDamaged;
+  }
+  if (read == zbr::ReadResult::kNewer) return -1;
+  if (read != zbr::ReadResult::kRead) {
+    s.book = zbr::Book();
+    return 0;
+  }
+  if (path != nullptr && path[0] != 0) IniSet(Role(s.kind), "CurrentFile", book);
+  s.appSession = true;
+  return 1;
+}
+
+int32_t CloseApplicationSession(void) {
+  State& s = The();
+  Journal("CloseApplicationSession");
+  s.appSession = false;
+  s.book = zbr::Book();
+  s.categories.clear();
+  s.transactions.clear();
+  s.path.clear();
+  return 1;
+}
+
+int32_t GetModificationTime(int32_t year) {
+  State& s = The();
+  Journal("GetModificationTime %d", year);
+  const std::string book = s.path.empty() ? IniGet(Role(s.kind), "CurrentFile") : s.path;
+  struct stat info {};
+  if (book.empty() || stat(book.c_str(), &info) != 0) return 0;
+  return static_cast<int32_t>(info.st_mtime);
+}
+
+int32_t GetApplicationFileName(char* buffer) {
+  State& s = The();
+  Journal("GetApplicationFileName");
+  const std::string book = s.path.empty() ? IniGet(Role(s.kind), "CurrentFile") : s.path;
+  if (buffer == nullptr || book.empty() || book.size() > 254) return 0;
+  std::memcpy(buffer, book.c_str(), book.size() + 1);
+  return 1;
+}
+
+const OtTransactionRecord* GetApplicationData(int32_t beginDay, int32_t beginMonth, int32_t beginYear, int32_t endDay,
+                                              int32_t endMonth, int32_t endYear) {
+  State& s = The();
+  Journal("GetApplicationData %d %d %d %d %d %d", beginDay, beginMonth, beginYear, endDay, endMonth, endYear);
+  if (!s.appSession) return nullptr;
+  static const OtTransactionRecord kNone{};
+  try {
+    MakeTransactions(s, Day(beginYear, beginMonth, beginDay), Day(endYear, endMonth, endDay));
+  } catch (const std::exception&) {
+    s.transactions.clear();
+    return nullptr;
+  }
+  return s.transactions.empty() ? &kNone : s.transactions.data();
+}
+
+const OtCategoryRecord* GetCategoryData(void) {
+  State& s = The();
+  Journal("GetCategoryData");
+  return s.appSession && !s.categories.empty() ? s.categories.data() : nullptr;
+}
+
+// A GnuCash book has no classes.
+const OtClassRecord* GetClassData(void) {
+  Journal("GetClassData");
+  return nullptr;
+}
+
+// The category's account gets the tax code of the line (none for 0), and
+// the book is read again. 0 when the book is held open or cannot be
+// changed.
+int32_t SetSCDNumForCategory(int32_t category, int32_t taxLine) {
+  State& s = The();
+  Journal("SetSCDNumForCategory %d %d", category, taxLine);
+  if (!s.appSession) return 0;
+  const std::uint16_t line = static_cast<std::uint16_t>(s.kind == 0 ? taxLine >> 4 : taxLine);
+  std::string account;
+  for (const auto& [guid, number] : s.numbers)
+    if (number == category) account = guid;
+  const zbr::Account* found = FindAccount(s, account);
+  if (found == nullptr || !IsCategory(*found) || line > 4095) return 0;
+  try {
+    if (zbr::SetAccountTaxCode(s.path, account, line != 0 ? "N" + std::to_string(line) : std::string()) !=
+        zbr::ChangeResult::kChanged)
+      return 0;
+    zbr::Book book;
+    if (zbr::ReadBook(s.path, &book) != zbr::ReadResult::kRead) return 0;
+    s.book = std::move(book);
+    MakeCategories(s);
+  } catch (const std::exception&) {
+    return 0;
+  }
+  return 1;
+}
+
+int32_t SetCategoryForTransaction(int32_t item, int32_t category, int32_t second, const char* reference) {
+  Journal("SetCategoryForTransaction %d %d %d %s", item, category, second, reference != nullptr ? reference : "");
+  return 0;
+}
+
+int32_t SetClassForTransaction(int32_t item, int32_t classNumber, int32_t second, const char* reference) {
+  Journal("SetClassForTransaction %d %d %d %s", item, classNumber, second, reference != nullptr ? reference : "");
+  return 0;
+}
+
+int32_t AddCategory(const char* name, int32_t taxLine, int32_t third) {
+  Journal("AddCategory %.27s %d %d", name != nullptr ? name : "", taxLine, third);
+  return 0;
+}
+
+int32_t AddClass(const char* name, int32_t second) {
+  Journal("AddClass %.15s %d", name != nullptr ? name : "", second);
+  return 0;
+}
+
+int32_t ApplicationIsStillRunning(void) {
+  State& s = The();
+  Journal("ApplicationIsStillRunning");
+  const std::string book = s.path.empty() ? IniGet(Role(s.kind), "CurrentFile") : s.path;
+  return !book.empty() && zbr::IsBookLocked(book) ? 1 : 0;
+}
+
+int32_t VerifyTaxSession(void) { return The().taxSession ? 1 : 0; }
+int32_t VerifyApplicationSession(void) { return The().appSession ? 1 : 0; }
+
+int32_t GetTransactionCount(void) { return static_cast<int32_t>(The().transactions.size()); }
+int32_t GetCategoryCount(void) { return static_cast<int32_t>(The().categories.size()); }
+int32_t GetClassCount(void) { return 0; }
+
+#ifndef OT_WITHOUT_ZOOM
+int32_t ZoomToItem(int32_t item, int32_t second, const char* reference) {
+  Journal("ZoomToItem %d %d %s", item, second, reference != nullptr ? reference : "");
+  return 0;
+}
+#endif
+
+int32_t GetCashOrAccrual(void) { return The().basis; }
+
+int32_t SetCashOrAccrual(int32_t basis) {
+  Journal("SetCashOrAccrual %d", basis);
+  The().basis = basis;
+  return basis;
+}
+
+int32_t UpdateMaps(const char* path) {
+  Journal("UpdateMaps %s", path != nullptr ? path : "");
+  return 0;
+}
+
+int32_t DidImportIn1994(void) { return 0; }
+int32_t MergeAndUpdate(void) { return 0; }
+
+int32_t ReMapSCD(int32_t taxLine, int32_t unused) {
+  Journal("ReMapSCD %d %d", taxLine, unused);
+  return 0;
+}
+
+int32_t VerifyFormSetInfo(const char* formSet, char* bookForm, int32_t size) {
+  State& s = The();
+  Journal("VerifyFormSetInfo %.119s %d", formSet != nullptr ? formSet : "", size);
+  // The book's tax type names the form with an "F" before it.
+  std::string form = s.book.taxType;
+  if (!form.empty() && (form[0] == 'F' || form[0] == 'f')) form.erase(0, 1);
+  if (bookForm != nullptr && size > 0) {
+    const std::size_t n = std::min<std::size_t>(form.size(), static_cast<std::size_t>(size) - 1);
+    std::memcpy(bookForm, form.data(), n);
+    bookForm[n] = 0;
+  }
+  return formSet != nullptr && !form.empty() && SameNoCase(form, std::string(formSet, strnlen(formSet, 120))) ? 1 : 0;
+}
+
+}  // extern "C"

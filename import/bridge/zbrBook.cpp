@@ -1,0 +1,512 @@
+#include "import/bridge/zbrBook.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <sqlite3.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <new>
+#include <set>
+#include <sys/stat.h>
+
+namespace zbr {
+namespace {
+
+// A book larger than this (read or inflated) is refused.
+constexpr std::size_t kMaxBook = 512u << 20;
+// The newest file versions read: the XML book's "2.0.0", the SQLite
+// book's Gnucash-Resave version.
+constexpr int kXmlBookMajor = 2;
+constexpr long long kMaxResave = 19920000;
+
+bool ReadFile(const std::string& path, std::string* bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0 || static_cast<std::uint64_t>(size) > kMaxBook) return false;
+  in.seekg(0, std::ios::beg);
+  bytes->resize(static_cast<std::size_t>(size));
+  return size == 0 || static_cast<bool>(in.read(bytes->data(), size));
+}
+
+// The gzip stream inflated; false when it is damaged or too large.
+bool Inflate(const std::string& packed, std::string* out) {
+  z_stream stream{};
+  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return false;
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  stream.avail_in = static_cast<uInt>(packed.size());
+  char chunk[1 << 16];
+  int result = Z_OK;
+  while (result == Z_OK) {
+    stream.next_out = reinterpret_cast<Bytef*>(chunk);
+    stream.avail_out = sizeof chunk;
+    result = inflate(&stream, Z_NO_FLUSH);
+    if (result != Z_OK && result != Z_STREAM_END) break;
+    out->append(chunk, sizeof chunk - stream.avail_out);
+    if (out->size() > kMaxBook) result = Z_MEM_ERROR;
+    if (result == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) result = Z_BUF_ERROR;
+  }
+  inflateEnd(&stream);
+  return result == Z_STREAM_END;
+}
+
+bool Named(const xmlNode* node, const char* name) {
+  return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+}
+
+const xmlNode* Child(const xmlNode* node, const char* name) {
+  for (const xmlNode* c = node->children; c != nullptr; c = c->next)
+    if (Named(c, name)) return c;
+  return nullptr;
+}
+
+std::string Content(const xmlNode* node) {
+  if (node == nullptr) return std::string();
+  std::string text;
+  for (const xmlNode* c = node->children; c != nullptr; c = c->next)
+    if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE)
+      text += reinterpret_cast<const char*>(c->content);
+  return text;
+}
+
+std::string Attribute(const xmlNode* node, const char* name) {
+  xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+  if (value == nullptr) return std::string();
+  std::string text(reinterpret_cast<const char*>(value));
+  xmlFree(value);
+  return text;
+}
+
+// The slots of a slots element, frames flattened into "a/b" paths.
+void ReadSlots(const xmlNode* slots, const std::string& prefix, std::map<std::string, std::string>* out) {
+  for (const xmlNode* slot = slots != nullptr ? slots->children : nullptr; slot != nullptr; slot = slot->next) {
+    if (!Named(slot, "slot")) continue;
+    const std::string key = prefix + Content(Child(slot, "key"));
+    const xmlNode* value = Child(slot, "value");
+    if (value == nullptr) continue;
+    if (Attribute(value, "type") == "frame")
+      ReadSlots(value, key + "/", out);
+    else
+      (*out)[key] = Content(value);
+  }
+}
+
+// "n/d" of a GnuCash number.
+void ReadNumber(const std::string& text, std::int64_t* num, std::int64_t* denom) {
+  long long n = 0, d = 1;
+  if (std::sscanf(text.c_str(), "%lld/%lld", &n, &d) < 1 || d == 0) {
+    n = 0;
+    d = 1;
+  }
+  *num = n;
+  *denom = d;
+}
+
+// "1998-01-15 10:59:00 +0000" or "19980115105900".
+void ReadDate(const std::string& text, int* year, int* month, int* day) {
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d", year, month, day) == 3) return;
+  if (std::sscanf(text.c_str(), "%4d%2d%2d", year, month, day) == 3) return;
+  *year = *month = *day = 0;
+}
+
+void TakeAccountSlots(const std::map<std::string, std::string>& slots, Account* account) {
+  if (auto f = slots.find("tax-related"); f != slots.end()) account->taxRelated = std::atoi(f->second.c_str()) != 0;
+  if (auto f = slots.find("tax-US/code"); f != slots.end()) account->taxCode = f->second;
+  if (auto f = slots.find("tax-US/copy-number"); f != slots.end()) account->copy = std::atoi(f->second.c_str());
+}
+
+// The book's currency: its root account's; accounts whose parents form a
+// cycle or are missing make the book damaged.
+ReadResult Check(Book* book) {
+  std::map<std::string, const Account*> byGuid;
+  for (const Account& account : book->accounts) byGuid[account.guid] = &account;
+  for (const Account& account : book->accounts) {
+    if (account.type == "ROOT" && book->currency.empty()) book->currency = account.commodity;
+    const Account* at = &account;
+    for (std::size_t steps = 0; !at->parent.empty(); ++steps) {
+      auto parent = byGuid.find(at->parent);
+      if (parent == byGuid.end() || steps > book->accounts.size()) return ReadResult::kDamaged;
+      at = parent->second;
+    }
+  }
+  if (!book->currency.empty() && book->currency != "USD") return ReadResult::kOtherCurrency;
+  return ReadResult::kRead;
+}
+
+}  // namespace
+
+std::uint16_t TaxLineOfCode(const std::string& code) {
+  if (code.size() < 2 || code[0] != 'N') return 0;
+  unsigned long line = 0;
+  for (std::size_t i = 1; i < code.size(); ++i) {
+    if (code[i] < '0' || code[i] > '9') return 0;
+    line = line * 10 + static_cast<unsigned long>(code[i] - '0');
+    if (line > 4095) return 0;
+  }
+  return static_cast<std::uint16_t>(line);
+}
+
+ReadResult ReadXmlBook(const std::string& bytes, Book* book) {
+  std::string inflated;
+  const std::string* text = &bytes;
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F && static_cast<unsigned char>(bytes[1]) == 0x8B) {
+    if (!Inflate(bytes, &inflated)) return ReadResult::kDamaged;
+    text = &inflated;
+  }
+  if (text->size() > static_cast<std::size_t>(INT32_MAX)) return ReadResult::kDamaged;
+  xmlDoc* doc = xmlReadMemory(text->data(), static_cast<int>(text->size()), "book.gnucash", nullptr,
+                              XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (doc == nullptr) return ReadResult::kDamaged;
+  ReadResult result = ReadResult::kDamaged;
+  const xmlNode* root = xmlDocGetRootElement(doc);
+  const xmlNode* bookNode = root != nullptr && Named(root, "gnc-v2") ? Child(root, "book") : nullptr;
+  if (bookNode != nullptr) {
+    int major = 0;
+    std::sscanf(Attribute(bookNode, "version").c_str(), "%d", &major);
+    if (major > kXmlBookMajor) {
+      result = ReadResult::kNewer;
+    } else {
+      for (const xmlNode* node = bookNode->children; node != nullptr; node = node->next) {
+        if (Named(node, "slots")) {
+          std::map<std::string, std::string> slots;
+          ReadSlots(node, "", &slots);
+          if (auto f = slots.find("options/Tax/Tax Type"); f != slots.end()) book->taxType = f->second;
+        } else if (Named(node, "account")) {
+          Account account;
+          account.name = Content(Child(node, "name"));
+          account.guid = Content(Child(node, "id"));
+          account.type = Content(Child(node, "type"));
+          account.parent = Content(Child(node, "parent"));
+          if (const xmlNode* commodity = Child(node, "commodity")) account.commodity = Content(Child(commodity, "id"));
+          std::map<std::string, std::string> slots;
+          ReadSlots(Child(node, "slots"), "", &slots);
+          TakeAccountSlots(slots, &account);
+          book->accounts.push_back(std::move(account));
+        } else if (Named(node, "transaction")) {
+          Transaction transaction;
+          transaction.num = Content(Child(node, "num"));
+          transaction.description = Content(Child(node, "description"));
+          if (const xmlNode* posted = Child(node, "date-posted"))
+            ReadDate(Content(Child(posted, "date")), &transaction.year, &transaction.month, &transaction.day);
+          const xmlNode* splits = Child(node, "splits");
+          for (const xmlNode* s = splits != nullptr ? splits->children : nullptr; s != nullptr; s = s->next) {
+            if (!Named(s, "split")) continue;
+            Split split;
+            split.account = Content(Child(s, "account"));
+            split.memo = Content(Child(s, "memo"));
+            split.lot = Content(Child(s, "lot"));
+            ReadNumber(Content(Child(s, "value")), &split.valueNum, &split.valueDenom);
+            ReadNumber(Content(Child(s, "quantity")), &split.quantityNum, &split.quantityDenom);
+            transaction.splits.push_back(std::move(split));
+          }
+          book->transactions.push_back(std::move(transaction));
+        }
+      }
+      result = Check(book);
+    }
+  }
+  xmlFreeDoc(doc);
+  return result;
+}
+
+namespace {
+
+class Database {
+ public:
+  explicit Database(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      sqlite3_close(m_db);
+      m_db = nullptr;
+    }
+  }
+  ~Database() { sqlite3_close(m_db); }
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+  bool IsOpen() const { return m_db != nullptr; }
+  // Runs the query, calling the row function for every row; false when the
+  // query fails (no such table, not a database).
+  bool Each(const char* sql, const std::function<void(sqlite3_stmt*)>& row) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK) return false;
+    int step;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) row(statement);
+    sqlite3_finalize(statement);
+    return step == SQLITE_DONE;
+  }
+
+ private:
+  sqlite3* m_db = nullptr;
+};
+
+std::string Column(sqlite3_stmt* statement, int column) {
+  const unsigned char* text = sqlite3_column_text(statement, column);
+  return text != nullptr ? reinterpret_cast<const char*>(text) : std::string();
+}
+
+}  // namespace
+
+ReadResult ReadSqliteBook(const std::string& path, Book* book) {
+  Database db(path);
+  if (!db.IsOpen()) return ReadResult::kDamaged;
+  book->sqlite = true;
+  long long resave = 0;
+  if (!db.Each("SELECT table_version FROM versions WHERE table_name = 'Gnucash-Resave'",
+               [&](sqlite3_stmt* s) { resave = sqlite3_column_int64(s, 0); }))
+    return ReadResult::kDamaged;
+  if (resave > kMaxResave) return ReadResult::kNewer;
+  std::map<std::string, std::string> commodities;
+  std::map<std::string, std::size_t> accountAt;
+  std::string bookGuid;
+  bool read = db.Each("SELECT guid, mnemonic FROM commodities",
+                      [&](sqlite3_stmt* s) { commodities[Column(s, 0)] = Column(s, 1); }) &&
+              db.Each("SELECT guid FROM books", [&](sqlite3_stmt* s) { bookGuid = Column(s, 0); }) &&
+              db.Each("SELECT guid, name, account_type, parent_guid, commodity_guid FROM accounts", [&](sqlite3_stmt* s) {
+                Account account;
+                account.guid = Column(s, 0);
+                account.name = Column(s, 1);
+                account.type = Column(s, 2);
+                account.parent = Column(s, 3);
+                account.commodity = commodities[Column(s, 4)];
+                accountAt[account.guid] = book->accounts.size();
+                book->accounts.push_back(std::move(account));
+              });
+  if (!read) return ReadResult::kDamaged;
+  // Slots of frames name the frame's guid as their object: each frame is
+  // followed to the account or book that holds it.
+  struct Slot {
+    std::string object, name, value, frame;
+  };
+  std::vector<Slot> slots;
+  read = db.Each("SELECT obj_guid, name, slot_type, int64_val, string_val, guid_val FROM slots", [&](sqlite3_stmt* s) {
+    Slot slot{Column(s, 0), Column(s, 1), sqlite3_column_int(s, 2) == 1 ? Column(s, 3) : Column(s, 4), Column(s, 5)};
+    slots.push_back(std::move(slot));
+  });
+  if (!read) return ReadResult::kDamaged;
+  std::map<std::string, std::string> frameOwner;
+  for (const Slot& slot : slots)
+    if (!slot.frame.empty()) frameOwner[slot.frame] = slot.object;
+  std::map<std::string, std::map<std::string, std::string>> owned;
+  for (const Slot& slot : slots) {
+    std::string owner = slot.object;
+    for (std::size_t steps = 0; frameOwner.count(owner) != 0 && steps <= slots.size(); ++steps) owner = frameOwner[owner];
+    owned[owner][slot.name] = slot.value;
+  }
+  for (Account& account : book->accounts) TakeAccountSlots(owned[account.guid], &account);
+  if (auto f = owned[bookGuid].find("options/Tax/Tax Type"); f != owned[bookGuid].end()) book->taxType = f->second;
+  std::map<std::string, std::size_t> transactionAt;
+  read = db.Each("SELECT guid, num, post_date, description FROM transactions", [&](sqlite3_stmt* s) {
+           Transaction transaction;
+           transaction.num = Column(s, 1);
+           ReadDate(Column(s, 2), &transaction.year, &transaction.month, &transaction.day);
+           transaction.description = Column(s, 3);
+           transactionAt[Column(s, 0)] = book->transactions.size();
+           book->transactions.push_back(std::move(transaction));
+         }) &&
+         db.Each("SELECT tx_guid, account_guid, memo, value_num, value_denom, quantity_num, quantity_denom, lot_guid "
+                 "FROM splits",
+                 [&](sqlite3_stmt* s) {
+                   auto at = transactionAt.find(Column(s, 0));
+                   if (at == transactionAt.end()) return;
+                   Split split;
+                   split.account = Column(s, 1);
+                   split.memo = Column(s, 2);
+                   split.valueNum = sqlite3_column_int64(s, 3);
+                   split.valueDenom = sqlite3_column_int64(s, 4);
+                   split.quantityNum = sqlite3_column_int64(s, 5);
+                   split.quantityDenom = sqlite3_column_int64(s, 6);
+                   split.lot = Column(s, 7);
+                   if (split.valueDenom == 0) split.valueDenom = 1;
+                   if (split.quantityDenom == 0) split.quantityDenom = 1;
+                   book->transactions[at->second].splits.push_back(std::move(split));
+                 });
+  if (!read) return ReadResult::kDamaged;
+  return Check(book);
+}
+
+ReadResult ReadBook(const std::string& path, Book* book) {
+  std::string bytes;
+  if (!ReadFile(path, &bytes)) return ReadResult::kMissing;
+  try {
+    if (bytes.compare(0, 16, std::string("SQLite format 3\0", 16)) == 0) return ReadSqliteBook(path, book);
+    return ReadXmlBook(bytes, book);
+  } catch (const std::exception&) {
+    // Out of memory for a book is a book that cannot be read.
+    return ReadResult::kDamaged;
+  }
+}
+
+namespace {
+
+std::string Gzip(const std::string& text, bool* ok) {
+  z_stream stream{};
+  *ok = deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+  if (!*ok) return std::string();
+  std::string out(deflateBound(&stream, text.size()) + 64, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  *ok = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+// The element child of that name, made (in the namespace of that prefix)
+// when there is none.
+xmlNode* Ensure(xmlNode* parent, const char* prefix, const char* name) {
+  for (xmlNode* c = parent->children; c != nullptr; c = c->next)
+    if (Named(c, name)) return c;
+  xmlNs* ns = prefix != nullptr ? xmlSearchNs(parent->doc, parent, reinterpret_cast<const xmlChar*>(prefix)) : nullptr;
+  return xmlNewChild(parent, ns, reinterpret_cast<const xmlChar*>(name), nullptr);
+}
+
+// The slot of that key among a slots or frame element's children, made with
+// its value of that type when missing; the value element is answered.
+xmlNode* EnsureSlot(xmlNode* slots, const char* key, const char* type) {
+  for (xmlNode* slot = slots->children; slot != nullptr; slot = slot->next)
+    if (Named(slot, "slot") && Content(Child(slot, "key")) == key) {
+      xmlNode* value = const_cast<xmlNode*>(Child(slot, "value"));
+      if (value != nullptr) return value;
+    }
+  xmlNs* ns = xmlSearchNs(slots->doc, slots, reinterpret_cast<const xmlChar*>("slot"));
+  xmlNode* slot = xmlNewChild(slots, nullptr, reinterpret_cast<const xmlChar*>("slot"), nullptr);
+  xmlNewTextChild(slot, ns, reinterpret_cast<const xmlChar*>("key"), reinterpret_cast<const xmlChar*>(key));
+  xmlNode* value = xmlNewChild(slot, ns, reinterpret_cast<const xmlChar*>("value"), nullptr);
+  xmlSetProp(value, reinterpret_cast<const xmlChar*>("type"), reinterpret_cast<const xmlChar*>(type));
+  return value;
+}
+
+void SetContent(xmlNode* node, const std::string& text) {
+  xmlChar* escaped = xmlEncodeSpecialChars(node->doc, reinterpret_cast<const xmlChar*>(text.c_str()));
+  xmlNodeSetContent(node, escaped);
+  xmlFree(escaped);
+}
+
+ChangeResult ChangeXmlBook(const std::string& path, const std::string& accountId, const std::string& code) {
+  std::string bytes, text;
+  if (!ReadFile(path, &bytes)) return ChangeResult::kFailed;
+  const bool packed =
+      bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F && static_cast<unsigned char>(bytes[1]) == 0x8B;
+  if (packed ? !Inflate(bytes, &text) : (text = bytes, false)) return ChangeResult::kFailed;
+  if (text.size() > static_cast<std::size_t>(INT32_MAX)) return ChangeResult::kFailed;
+  xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "book.gnucash", nullptr,
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (doc == nullptr) return ChangeResult::kFailed;
+  xmlNode* root = xmlDocGetRootElement(doc);
+  xmlNode* book = root != nullptr ? const_cast<xmlNode*>(Child(root, "book")) : nullptr;
+  xmlNode* account = nullptr;
+  for (xmlNode* node = book != nullptr ? book->children : nullptr; node != nullptr && account == nullptr; node = node->next)
+    if (Named(node, "account") && Content(Child(node, "id")) == accountId) account = node;
+  ChangeResult result = ChangeResult::kFailed;
+  if (account != nullptr) {
+    const bool hadSlots = Child(account, "slots") != nullptr;
+    xmlNode* slots = Ensure(account, "act", "slots");
+    // GnuCash writes an account's slots before its parent.
+    if (xmlNode* parent = const_cast<xmlNode*>(Child(account, "parent")); !hadSlots && parent != nullptr)
+      xmlAddPrevSibling(parent, slots);
+    SetContent(EnsureSlot(slots, "tax-related", "integer"), code.empty() ? "0" : "1");
+    xmlNode* frame = EnsureSlot(slots, "tax-US", "frame");
+    SetContent(EnsureSlot(frame, "code", "string"), code);
+    xmlChar* dumped = nullptr;
+    int size = 0;
+    xmlDocDumpMemoryEnc(doc, &dumped, &size, "utf-8");
+    std::string out = dumped != nullptr ? std::string(reinterpret_cast<const char*>(dumped), static_cast<std::size_t>(size))
+                                        : std::string();
+    xmlFree(dumped);
+    bool ok = !out.empty();
+    if (ok && packed) out = Gzip(out, &ok);
+    const std::string temporary = path + ".calvarin-tmp";
+    if (ok) {
+      std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+      ok = static_cast<bool>(file.write(out.data(), static_cast<std::streamsize>(out.size()))) &&
+           static_cast<bool>(file.flush());
+    }
+    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
+      result = ChangeResult::kChanged;
+    else
+      std::remove(temporary.c_str());
+  }
+  xmlFreeDoc(doc);
+  return result;
+}
+
+ChangeResult ChangeSqliteBook(const std::string& path, const std::string& accountId, const std::string& code) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return ChangeResult::kFailed;
+  }
+  auto run = [db](const char* sql, const std::vector<std::string>& args) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) return false;
+    for (std::size_t i = 0; i < args.size(); ++i)
+      sqlite3_bind_text(statement, static_cast<int>(i + 1), args[i].c_str(), -1, SQLITE_TRANSIENT);
+    const int step = sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    return step == SQLITE_DONE || step == SQLITE_ROW;
+  };
+  // The frame of the account's tax slots is named by a guid of its own.
+  const std::string frame = accountId + "-tax-US";
+  const std::string related = code.empty() ? "0" : "1";
+  bool ok = run("BEGIN IMMEDIATE", {}) &&
+            run("DELETE FROM slots WHERE obj_guid = ?1 AND name = 'tax-related'", {accountId}) &&
+            run("INSERT INTO slots(obj_guid, name, slot_type, int64_val) VALUES(?1, 'tax-related', 1, ?2)",
+                {accountId, related}) &&
+            run("DELETE FROM slots WHERE name = 'tax-US/code' AND obj_guid IN (SELECT guid_val FROM slots WHERE "
+                "obj_guid = ?1 AND name = 'tax-US')",
+                {accountId}) &&
+            run("INSERT INTO slots(obj_guid, name, slot_type, guid_val) SELECT ?1, 'tax-US', 9, ?2 WHERE NOT EXISTS "
+                "(SELECT 1 FROM slots WHERE obj_guid = ?1 AND name = 'tax-US')",
+                {accountId, frame}) &&
+            run("INSERT INTO slots(obj_guid, name, slot_type, string_val) SELECT guid_val, 'tax-US/code', 4, ?2 FROM "
+                "slots WHERE obj_guid = ?1 AND name = 'tax-US'",
+                {accountId, code});
+  ok = run(ok ? "COMMIT" : "ROLLBACK", {}) && ok;
+  sqlite3_close(db);
+  return ok ? ChangeResult::kChanged : ChangeResult::kFailed;
+}
+
+}  // namespace
+
+ChangeResult SetAccountTaxCode(const std::string& path, const std::string& account, const std::string& code) {
+  if (IsBookLocked(path)) return ChangeResult::kLocked;
+  std::string head;
+  if (!ReadFile(path, &head)) return ChangeResult::kFailed;
+  {
+    std::ofstream backup(path + ".calvarin-backup", std::ios::binary | std::ios::trunc);
+    if (!backup.write(head.data(), static_cast<std::streamsize>(head.size())) || !backup.flush())
+      return ChangeResult::kFailed;
+  }
+  try {
+    if (head.compare(0, 16, std::string("SQLite format 3\0", 16)) == 0) return ChangeSqliteBook(path, account, code);
+    return ChangeXmlBook(path, account, code);
+  } catch (const std::exception&) {
+    return ChangeResult::kFailed;
+  }
+}
+
+bool IsBookLocked(const std::string& path) {
+  std::string head;
+  {
+    std::ifstream in(path, std::ios::binary);
+    head.resize(16);
+    if (!in || !in.read(head.data(), 16)) head.clear();
+  }
+  if (head == std::string("SQLite format 3\0", 16)) {
+    Database db(path);
+    long long rows = 0;
+    return db.IsOpen() && db.Each("SELECT count(*) FROM gnclock", [&](sqlite3_stmt* s) { rows = sqlite3_column_int64(s, 0); }) &&
+           rows > 0;
+  }
+  struct stat info {};
+  return stat((path + ".LCK").c_str(), &info) == 0;
+}
+
+}  // namespace zbr

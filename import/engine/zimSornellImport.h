@@ -1,0 +1,68 @@
+// zimSornellImport: the finance programs' linked items written into a form
+// set.
+//
+// The items of an item tree that are linked to a tax line are taken in the
+// tree's order, grouped by line, and each group goes to the link applier as
+// import records (kind 2 for the personal program, 4 for the business one;
+// fields marked 0x80). How a line's items make records is its import item's
+// accumulation mode: 0 a record each, 1 one record for all, 2 and 3 one
+// record for each run of items of equal name and copy. What an import wrote
+// before is taken out first, so that importing again gives the same return.
+//
+// Amounts are cents (doubles) and become texts with two decimals; an
+// amount that is not a number, beyond 2^53 cents, or a sum of more than 18
+// digits is an import error (10350) of its item, not a value.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/status.h"
+#include "import/engine/zimLinkApplier.h"
+
+class zimItemTree;
+class zimTaxLineTable;
+struct zimImportItem;
+
+class zimSornellImport : public zimLinkApplier {
+ public:
+  static constexpr std::uint8_t kPersonal = 2;
+  static constexpr std::uint8_t kBusiness = 4;
+
+  // `alternateSign`: a business import into an individual return, whose
+  // import items give their sign in byte 15.
+  zimSornellImport(ztfFormSetBase* formSet, std::uint8_t kind, bool alternateSign = false);
+  ~zimSornellImport() override;
+
+  // 0, zie::kNothingLinked when no linked item reached the pass, or the
+  // pass's failure. The table (may be null) decides the per-name copies of
+  // the personal program.
+  ZBS_NODISCARD zbsStatus Import(const zimItemTree& tree, const zimTaxLineTable* table, bool basisIsZero);
+
+  // The cents as dollars with two decimals ("123.45", "-0.05");
+  // zie::kNoDetailRow for NaN or more than 2^53 cents.
+  ZBS_NODISCARD static zbsStatus FormatCents(double cents, std::string* text);
+  // Adds the cents to an amount text ("12.5" and 100 give "13.50").
+  ZBS_NODISCARD static zbsStatus AddCents(const std::string& text, double cents, std::string* sum);
+  // The sign rule of the import item ('+', '-', 'R') on the value text.
+  void AdjustSign(const zfdImportItemRecord& record, std::string* text) override;
+
+ private:
+  ZBS_NODISCARD zbsStatus Add(const zimImportItem& item);
+  ZBS_NODISCARD zbsStatus Flush();
+  ZBS_NODISCARD zbsStatus MakeRecord(const zimImportItem& item, ztfImportSourceRecord* record);
+  ZBS_NODISCARD zbsStatus AddToRecord(const zimImportItem& item, ztfImportSourceRecord* record);
+  ZBS_NODISCARD zbsStatus Reject(const zimImportItem& item, zbsStatus status);
+
+  std::uint8_t m_kind;
+  bool m_alternateSign;
+  const zimTaxLineTable* m_table = nullptr;
+  bool m_basisIsZero = false;
+  std::uint16_t m_code = 0;
+  std::vector<ztfImportSourceRecord> m_records;
+  bool m_pending = false;
+  ztfImportSourceRecord m_pendingRecord;
+  std::string m_lastName;
+  std::string m_lastCopy;
+};

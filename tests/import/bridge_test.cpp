@@ -1,0 +1,585 @@
+// The finance bridge library over GnuCash books, through the program's
+// binding and an import session: the binding's names and code shifts, the
+// books' categories and transactions as the session reads them (XML book,
+// compressed or not, and SQLite book), damaged and foreign books, the
+// journal of the entries' arguments, the INI dates and the schedule files.
+// The books are written here by hand.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calc/zCalcQueue.h"
+#include "formlib/zfdValueCell.h"
+#include "import/engine/zimImportRemovalPass.h"
+#include "import/engine/zimLinkApplier.h"
+#include "import/engine/zimSornellImport.h"
+#include "import/status.h"
+#include "import/zimBridgeDll.h"
+#include "import/zimSornellSession.h"
+#include "platform/afx/afxWinApp.h"
+#include "platform/winres/winres.h"
+#include "platform/winsvc/winsvc.h"
+#include "returnmodel/model/ztfFieldBinding.h"
+#include "returnmodel/model/ztfValueEntry.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "tests/support/library_return.h"
+#include "tests/support/product_texts.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kHead[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+    "<gnc-v2 xmlns:gnc=\"http://www.gnucash.org/XML/gnc\" xmlns:act=\"http://www.gnucash.org/XML/act\"\n"
+    " xmlns:book=\"http://www.gnucash.org/XML/book\" xmlns:cmdty=\"http://www.gnucash.org/XML/cmdty\"\n"
+    " xmlns:slot=\"http://www.gnucash.org/XML/slot\" xmlns:split=\"http://www.gnucash.org/XML/split\"\n"
+    " xmlns:trn=\"http://www.gnucash.org/XML/trn\" xmlns:ts=\"http://www.gnucash.org/XML/ts\">\n";
+
+std::string Account(const char* id, const char* name, const char* type, const char* parent, const char* code = nullptr,
+                    int copy = 0) {
+  std::string text = std::string("<gnc:account version=\"2.0.0\"><act:name>") + name + "</act:name><act:id type=\"guid\">" +
+                     id + "</act:id><act:type>" + type +
+                     "</act:type><act:commodity><cmdty:space>CURRENCY</cmdty:space><cmdty:id>USD</cmdty:id></act:commodity>";
+  if (code != nullptr) {
+    text += std::string("<act:slots><slot><slot:key>tax-related</slot:key><slot:value type=\"integer\">1</slot:value>"
+                        "</slot><slot><slot:key>tax-US</slot:key><slot:value type=\"frame\"><slot><slot:key>code</slot:key>"
+                        "<slot:value type=\"string\">") +
+            code + "</slot:value></slot>";
+    if (copy != 0)
+      text += "<slot><slot:key>copy-number</slot:key><slot:value type=\"integer\">" + std::to_string(copy) +
+              "</slot:value></slot>";
+    text += "</slot:value></slot></act:slots>";
+  }
+  if (parent != nullptr) text += std::string("<act:parent type=\"guid\">") + parent + "</act:parent>";
+  return text + "</gnc:account>\n";
+}
+
+// A transaction of two splits: `cents` into the first account, out of the
+// second.
+std::string Transaction(const char* date, const char* num, const char* description, const char* to, const char* from,
+                        long cents, const char* memo = "") {
+  const std::string in = std::to_string(cents) + "/100", out = std::to_string(-cents) + "/100";
+  return std::string("<gnc:transaction version=\"2.0.0\"><trn:num>") + num +
+         "</trn:num><trn:date-posted><ts:date>" + date + " 10:59:00 +0000</ts:date></trn:date-posted><trn:description>" +
+         description + "</trn:description><trn:splits><trn:split><split:value>" + in + "</split:value><split:quantity>" +
+         in + "</split:quantity><split:account type=\"guid\">" + to + "</split:account></trn:split><trn:split>" +
+         "<split:memo>" + memo + "</split:memo><split:value>" + out + "</split:value><split:quantity>" + out +
+         "</split:quantity><split:account type=\"guid\">" + from + "</split:account></trn:split></trn:splits>" +
+         "</gnc:transaction>\n";
+}
+
+// A small household book: wages of two employers, interest, a gift
+// without tax code, and a paycheck of the year before.
+std::string HouseholdBook(const char* version = "2.0.0") {
+  return std::string(kHead) + "<gnc:book version=\"" + version + "\">\n" +
+         "<book:slots><slot><slot:key>options</slot:key><slot:value type=\"frame\"><slot><slot:key>Tax</slot:key>"
+         "<slot:value type=\"frame\"><slot><slot:key>Tax Type</slot:key><slot:value type=\"string\">F1040"
+         "</slot:value></slot></slot:value></slot></slot:value></slot></book:slots>\n" +
+         Account("r", "Root Account", "ROOT", nullptr) + Account("chk", "Checking", "BANK", "r") +
+         Account("inc", "Income", "INCOME", "r") + Account("sal", "Salary Acme", "INCOME", "inc", "N460", 1) +
+         Account("sal2", "Salary River", "INCOME", "inc", "N460", 2) + Account("int", "Interest", "INCOME", "inc", "N287") +
+         Account("gif", "Gifts with a name longer than its field", "EXPENSE", "r") +
+         Transaction("1998-02-15", "101", "Acme Tools Inc", "chk", "sal", 520000) +
+         Transaction("1998-06-15", "102", "River\tClinic", "chk", "sal2", 185000) +
+         Transaction("1998-03-31", "", "First Savings Bank", "chk", "int", 31200, "Q1") +
+         Transaction("1998-07-04", "", "Birthday", "gif", "chk", 5000) +
+         Transaction("1997-12-31", "99", "Acme Tools Inc", "chk", "sal", 99900) + "</gnc:book>\n</gnc-v2>\n";
+}
+
+std::string Gzip(const std::string& text) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&stream, text.size()) + 32, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+// The same household as an SQLite book.
+void WriteSqliteBook(const std::string& path, bool locked) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  const char* sql =
+      "CREATE TABLE versions(table_name TEXT, table_version INTEGER);"
+      "INSERT INTO versions VALUES('Gnucash', 5000000), ('Gnucash-Resave', 19920000);"
+      "CREATE TABLE gnclock(Hostname TEXT, PID INT);"
+      "CREATE TABLE books(guid TEXT, root_account_guid TEXT);"
+      "INSERT INTO books VALUES('bk', 'r');"
+      "CREATE TABLE commodities(guid TEXT, namespace TEXT, mnemonic TEXT);"
+      "INSERT INTO commodities VALUES('usd', 'CURRENCY', 'USD');"
+      "CREATE TABLE accounts(guid TEXT, name TEXT, account_type TEXT, commodity_guid TEXT, parent_guid TEXT);"
+      "INSERT INTO accounts VALUES('r', 'Root Account', 'ROOT', 'usd', NULL), ('chk', 'Checking', 'BANK', 'usd', 'r'),"
+      " ('int', 'Interest', 'INCOME', 'usd', 'r');"
+      "CREATE TABLE slots(id INTEGER PRIMARY KEY, obj_guid TEXT, name TEXT, slot_type INTEGER, int64_val INTEGER,"
+      " string_val TEXT, double_val REAL, timespec_val TEXT, guid_val TEXT, numeric_val_num INTEGER,"
+      " numeric_val_denom INTEGER, gdate_val TEXT);"
+      "INSERT INTO slots(obj_guid, name, slot_type, int64_val, string_val, guid_val) VALUES"
+      " ('int', 'tax-related', 1, 1, NULL, NULL), ('int', 'tax-US', 9, 0, NULL, 'f1'),"
+      " ('f1', 'tax-US/code', 4, 0, 'N287', NULL), ('bk', 'options', 9, 0, NULL, 'f2'),"
+      " ('f2', 'options/Tax', 9, 0, NULL, 'f3'), ('f3', 'options/Tax/Tax Type', 4, 0, 'F1040', NULL);"
+      "CREATE TABLE transactions(guid TEXT, currency_guid TEXT, num TEXT, post_date TEXT, enter_date TEXT,"
+      " description TEXT);"
+      "INSERT INTO transactions VALUES('t1', 'usd', '', '1998-03-31 10:59:00', '', 'First Savings Bank');"
+      "CREATE TABLE splits(guid TEXT, tx_guid TEXT, account_guid TEXT, memo TEXT, action TEXT, reconcile_state TEXT,"
+      " reconcile_date TEXT, value_num INTEGER, value_denom INTEGER, quantity_num INTEGER, quantity_denom INTEGER,"
+      " lot_guid TEXT);"
+      "INSERT INTO splits VALUES('s1', 't1', 'chk', '', '', 'n', NULL, 31200, 100, 31200, 100, NULL),"
+      " ('s2', 't1', 'int', 'Q1', '', 'n', NULL, -31200, 100, -31200, 100, NULL);";
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+  if (locked) {
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO gnclock VALUES('host', 42)", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  sqlite3_close(db);
+}
+
+class Session : public zimSornellSession {
+ public:
+  using zimSornellSession::zimSornellSession;
+  std::vector<std::string> messages;
+
+ protected:
+  void ShowMissingFiles(const std::string& text) override { messages.push_back(text); }
+};
+
+// The program's resources, the bridge's folder as the library directory,
+// the INI dates (2/1/1998 to 1/31/1999) and finance.ini in a temporary
+// configuration folder.
+class BridgeEnvironment {
+ public:
+  BridgeEnvironment() {
+    module = LoadResourceModule(CALVARIN_PROGRAM_RES);
+    EXPECT_NE(module, nullptr);
+    afxSetResourceHandle(module);
+    previousLibraries = wsGetLibraryDirectory();
+    wsSetLibraryDirectory(BRIDGE_DIR);
+    fs::create_directories(root / "config" / "calvarin");
+    std::ofstream(root / "config" / "calvarin" / "TPRWIN98.INI") << "[Sornell]\nBeginDate=2/1/1998\nEndDate=1/31/1999\n";
+  }
+  ~BridgeEnvironment() {
+    wsSetLibraryDirectory(previousLibraries);
+    afxSetResourceHandle(nullptr);
+    FreeResourceModule(module);
+  }
+  std::string WriteBook(const std::string& name, const std::string& bytes) const {
+    const std::string path = (root / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  testsupport::TempDir temp;
+  fs::path root{temp.path()};
+  testsupport::ScopedEnv config{"XDG_CONFIG_HOME", (root / "config").c_str()};
+  testsupport::ScopedEnv ini{"CALVARIN_FINANCE_INI", (root / "finance.ini").c_str()};
+  HINSTANCE module = nullptr;
+  std::string previousLibraries;
+};
+
+class BridgeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ofstream(root / "tax.scd") << "256 S Form W-2\n460 LY Salary or wages\n285 S Schedule B\n287 L Interest\n";
+    std::ofstream(root / "tax.thp") << ".460 Box 1 of each W-2\n";
+  }
+  std::string WriteBook(const std::string& name, const std::string& bytes) { return env.WriteBook(name, bytes); }
+  std::unique_ptr<Session> Open(std::int32_t kind = zimSornellSession::kPersonal) {
+    auto session = std::make_unique<Session>(kind, "1040", 7);
+    session->SetScheduleFolder(root.string());
+    return session;
+  }
+  std::string Journal(const std::string& book) {
+    std::ifstream in(book + ".journal");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // The session's leaves as "line copy name cents".
+  static std::string Items(const zimSornellSession& session) {
+    std::string out;
+    session.GetTree().Walk([&](const zimTreeNode& node) {
+      if (node.item.kind != zimImportItem::kLeaf) return;
+      out += std::to_string(node.item.line) + " " + node.item.copy + " " + node.item.name + " " +
+             std::to_string(static_cast<long long>(node.item.amount)) + (node.item.linked ? "" : " unlinked") + "\n";
+    });
+    return out;
+  }
+
+  BridgeEnvironment env;
+  fs::path root{env.root};
+};
+
+TEST_F(BridgeTest, TheBindingNamesItsEntriesAndShiftsThePersonalCodes) {
+  EXPECT_STREQ(zimBridgeDll::ExportName("_OpenTaxSession@16"), "OpenTaxSession");
+  EXPECT_STREQ(zimBridgeDll::ExportName("_VerifyFormSetInfo@12"), "VerifyFormSetInfo");
+  EXPECT_EQ(zimBridgeDll::ExportName("OpenTaxSession"), nullptr);
+  EXPECT_EQ(zimBridgeDll::ReadCategoryCode(1600), 100);
+  EXPECT_EQ(zimBridgeDll::ReadCategoryCode(1000), 1000);
+  EXPECT_EQ(zimBridgeDll::SentCode(zimSornellSession::kPersonal, 35), 560);
+  EXPECT_EQ(zimBridgeDll::SentCode(zimSornellSession::kBusiness, 35), 35);
+
+  zimBridgeDll bridge;
+  ASSERT_TRUE(bridge.IsLoaded());
+  for (const char* name : {"_OpenTaxSession@16", "_CloseTaxSession@0", "_OpenApplicationSession@8",
+                           "_GetApplicationData@24", "_ZoomToItem@12", "_VerifyFormSetInfo@12"})
+    EXPECT_NE(bridge.GetProc(zimBridgeDll::ExportName(name)), nullptr) << name;
+  // The variant without an entry answers its failure value.
+  wsSetLibraryDirectory(BRIDGE_NOZOOM_DIR);
+  zimBridgeDll partial;
+  ASSERT_TRUE(partial.IsLoaded());
+  EXPECT_EQ(partial.GetProc("ZoomToItem"), nullptr);
+  partial.ZoomToItem(1, 0, "ref");
+  EXPECT_EQ(partial.GetClassCount(), 0);
+
+  // Without the library every step answers no connection.
+  zimSornellSession none(std::make_unique<zimBridgeDll>("NOSUCH.DLL"), zimSornellSession::kPersonal, "1040", 7);
+  EXPECT_EQ(none.OpenTaxSession(), zim::kNoConnection);
+  EXPECT_EQ(none.OpenDataFile(""), zim::kNoConnection);
+  EXPECT_FALSE(none.LoadAll());
+}
+
+TEST_F(BridgeTest, AnXmlBookGivesItsCategoriesAndTheTransactionsOfTheIniDates) {
+  std::ofstream(root / "finance.ini") << "[Finance]\nJournal=1\n";
+  const std::string book = WriteBook("household.gnucash", Gzip(HouseholdBook()));
+  std::unique_ptr<Session> session = Open();
+  ASSERT_EQ(session->OpenDataFile(book), 0);
+  ASSERT_TRUE(session->LoadAll());
+  EXPECT_TRUE(session->messages.empty());
+  std::vector<std::string> categories;
+  for (const zimImportCategory& c : session->GetCategories())
+    categories.push_back(c.name + " " + std::to_string(c.code) + (c.second != 0 ? " child" : ""));
+  EXPECT_EQ(categories, (std::vector<std::string>{"Income 0", "Salary Acme 460 child", "Salary River 460 child",
+                                                  "Interest 287 child", "Gifts with a name longer t 0"}));
+  EXPECT_EQ(Items(*session),
+            "0 1 Birthday 5000 unlinked\n"
+            "287 1 First Savings Bank - Q1 31200\n"
+            "460 1 Acme Tools Inc 520000\n"
+            "460 2 River Clinic 185000\n");
+  std::string name;
+  ASSERT_EQ(session->GetCurrentFileName(&name), 0);
+  EXPECT_EQ(name, book);
+  EXPECT_EQ(session->GetTaxLines()->FindLine(460)->note, "Box 1 of each W-2");
+  // The journal shows the dates of the INI and each change's arguments.
+  EXPECT_EQ(session->SetCategoryTaxLine(4100, 35), 1);
+  EXPECT_EQ(session->AddCategory("New category", 35, 7), 0);
+  session->End();
+  const std::string journal = Journal(book);
+  EXPECT_NE(journal.find("GetApplicationData 1 2 1998 31 1 1999\n"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("SetSCDNumForCategory 4100 560\n"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("AddCategory New category 560 7\n"), std::string::npos) << journal;
+  // The book opened is now the current one: a session without a name
+  // opens it.
+  std::unique_ptr<Session> again = Open();
+  ASSERT_EQ(again->OpenDataFile(""), 0);
+  ASSERT_TRUE(again->LoadAll());
+  EXPECT_EQ(again->GetTree().GetTopLevel().size(), 4u);
+  again->End();
+}
+
+TEST_F(BridgeTest, AnSqliteBookReadsTheSameAndItsLockIsSeen) {
+  const std::string book = (root / "household.sqlite.gnucash").string();
+  WriteSqliteBook(book, false);
+  std::unique_ptr<Session> session = Open();
+  ASSERT_EQ(session->OpenDataFile(book), 0);
+  ASSERT_TRUE(session->LoadAll());
+  EXPECT_EQ(Items(*session), "287 1 First Savings Bank - Q1 31200\n");
+  EXPECT_FALSE(session->GetBridge()->ApplicationIsStillRunning());
+  char form[120] = {};
+  EXPECT_NE(session->GetBridge()->VerifyFormSetInfo("1040", form), 0);
+  EXPECT_STREQ(form, "1040");
+  EXPECT_EQ(session->GetBridge()->VerifyFormSetInfo("1120S", form), 0);
+  session->End();
+
+  const std::string locked = (root / "locked.gnucash").string();
+  WriteSqliteBook(locked, true);
+  std::unique_ptr<Session> held = Open();
+  ASSERT_EQ(held->OpenDataFile(locked), 0);
+  EXPECT_TRUE(held->GetBridge()->ApplicationIsStillRunning());
+  held->End();
+  const std::string xml = WriteBook("held.gnucash", HouseholdBook());
+  WriteBook("held.gnucash.LCK", "");
+  std::unique_ptr<Session> xmlHeld = Open();
+  ASSERT_EQ(xmlHeld->OpenDataFile(xml), 0);
+  EXPECT_TRUE(xmlHeld->GetBridge()->ApplicationIsStillRunning());
+  xmlHeld->End();
+}
+
+TEST_F(BridgeTest, DamagedNewerAndForeignBooksAreRefused) {
+  const std::string whole = HouseholdBook();
+  std::string cycle = whole;
+  cycle.replace(cycle.find("<act:type>ROOT</act:type>"), 25, "<act:type>ROOT</act:type><act:parent>gif</act:parent>");
+  std::string euro = whole;
+  for (std::size_t at; (at = euro.find(">USD<")) != std::string::npos;) euro.replace(at, 5, ">EUR<");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    zbsStatus status;
+  };
+  const Case cases[] = {
+      {"a cut XML book", whole.substr(0, whole.size() / 2), zim::kNoConnection},
+      {"a damaged gzip stream", Gzip(whole).substr(0, 40) + "garbage", zim::kNoConnection},
+      {"not a GnuCash database", std::string("SQLite format 3\0garbage", 23), zim::kNoConnection},
+      {"an account tree with a cycle", cycle, zim::kNoConnection},
+      {"another currency", euro, zim::kNoConnection},
+      {"a newer book", HouseholdBook("3.0.0"), zim::kProgramTooOld},
+      {"no file at all", "", zim::kNoConnection},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string book = c.bytes.empty() ? (root / "missing.gnucash").string() : WriteBook("bad.gnucash", c.bytes);
+    std::unique_ptr<Session> session = Open();
+    EXPECT_EQ(session->OpenDataFile(book), c.status);
+    EXPECT_FALSE(session->LoadTransactions());
+    session->End();
+  }
+}
+
+TEST_F(BridgeTest, ACategorysTaxLineIsWrittenIntoTheBookUnlessGnuCashHoldsIt) {
+  const std::string xml = WriteBook("household.gnucash", Gzip(HouseholdBook()));
+  const std::string sqlite = (root / "household.sqlite.gnucash").string();
+  WriteSqliteBook(sqlite, false);
+  // The category's code as a new session reads it from the book.
+  auto codeOf = [&](const std::string& book, const std::string& name) {
+    std::unique_ptr<Session> session = Open();
+    EXPECT_EQ(session->OpenDataFile(book), 0);
+    EXPECT_TRUE(session->LoadCategories());
+    int code = -1;
+    for (const zimImportCategory& c : session->GetCategories())
+      if (c.name.rfind(name, 0) == 0) code = c.code;
+    session->End();
+    return code;
+  };
+  auto setCode = [&](const std::string& book, const std::string& name, std::uint16_t code) {
+    std::unique_ptr<Session> session = Open();
+    EXPECT_EQ(session->OpenDataFile(book), 0);
+    EXPECT_TRUE(session->LoadCategories());
+    std::int32_t result = -1;
+    for (const zimImportCategory& c : session->GetCategories())
+      if (c.name.rfind(name, 0) == 0) result = session->SetCategoryTaxLine(c.number, code);
+    session->End();
+    return result;
+  };
+  EXPECT_EQ(codeOf(xml, "Gifts"), 0);
+  EXPECT_EQ(setCode(xml, "Gifts", 280), 1);
+  EXPECT_EQ(codeOf(xml, "Gifts"), 280);
+  EXPECT_EQ(codeOf(xml, "Salary Acme"), 460) << "the rest of the book stays";
+  EXPECT_TRUE(fs::exists(xml + ".calvarin-backup"));
+  EXPECT_EQ(setCode(sqlite, "Interest", 286), 1);
+  EXPECT_EQ(codeOf(sqlite, "Interest"), 286);
+  EXPECT_EQ(setCode(sqlite, "Interest", 0), 1);
+  EXPECT_EQ(codeOf(sqlite, "Interest"), 0);
+
+  // Held open by GnuCash: refused, the book as it was.
+  WriteBook("household.gnucash.LCK", "");
+  EXPECT_EQ(setCode(xml, "Gifts", 283), 0);
+  EXPECT_EQ(codeOf(xml, "Gifts"), 280);
+  fs::remove(root / "household.gnucash.LCK");
+  // A rewrite that cannot be written leaves the book whole.
+  fs::create_directory(xml + ".calvarin-tmp");
+  std::ifstream in(xml, std::ios::binary);
+  const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(setCode(xml, "Gifts", 283), 0);
+  std::ifstream after(xml, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), before);
+  EXPECT_EQ(codeOf(xml, "Gifts"), 280);
+}
+
+TEST_F(BridgeTest, MissingScheduleFilesAreToldAndTheDataStepFails) {
+  const std::string book = WriteBook("household.gnucash", HouseholdBook());
+  fs::remove(root / "tax.thp");
+  std::unique_ptr<Session> session = Open();
+  ASSERT_EQ(session->OpenDataFile(book), 0);
+  EXPECT_FALSE(session->LoadAll());
+  ASSERT_EQ(session->messages.size(), 1u);
+  EXPECT_EQ(session->messages[0], "The file tax.scd or tax.thp is missing or corrupted. Unable to continue with Sornell");
+  session->End();
+}
+
+// A household book through a session and the import pass into a return of
+// the default library, with the schedule files the program ships.
+class BookImportTest : public LibraryReturnTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(RegisterDefaultTextHeap(), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenReturn(DEFAULT_LIBRARY, "book"));
+    zbsStatus st = 0;
+    queue = std::make_unique<zCalcQueue>(&st, engine.get());
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(queue->Listen(engine.get()), 0);
+    f1040 = ztfForm::AsForm(set->CreateFormCopy(&st, zbsId8("F1040"), 0, 0));
+    ASSERT_EQ(st, 0);
+  }
+  void TearDown() override {
+    queue.reset();
+    LibraryReturnTest::TearDown();
+  }
+  void Drain() {
+    for (int n = 0; queue->CountPending(nullptr) != 0 && n < 100000; ++n) {
+      ztfFormBase* done = nullptr;
+      (void)queue->Calculate(&done, 0, 0);  // a failing formula shows in the values checked
+    }
+  }
+  std::string Text(ztfForm* form, const char* key, std::uint16_t row = 0) {
+    if (form == nullptr) return "<no form>";
+    ztfValueEntry entry;
+    zbsString text;
+    ztfFieldLocator locator;
+    locator.Attach(form, nullptr);
+    zbsStatus st = 0;
+    const std::uint16_t field = form->FindFieldNumber(zbsId8(key), &st);
+    EXPECT_EQ(entry.Bind(text, &locator, field, row), 0) << key;
+    return text.GetText();
+  }
+  ztfForm* Find(const char* name, std::uint16_t copy) { return ztfForm::AsForm(set->FindForm(zbsId8(name), copy)); }
+  std::vector<std::string> Forms() {
+    std::vector<std::string> names;
+    for (std::uint16_t i = 0; i < set->GetFormCount(); ++i) {
+      char key[9];
+      names.push_back(std::string(set->GetFormAt(i)->GetNameKey().GetText(key)) + "#" +
+                      std::to_string(set->GetFormAt(i)->GetCopyNumber()));
+    }
+    return names;
+  }
+  // Imports the book's linked items; the errors' statuses and items.
+  std::string Import(const std::string& book) {
+    Session session(zimSornellSession::kPersonal, "1040", 7);
+    session.SetScheduleFolder(IMPORT_DATA_DIR);
+    EXPECT_EQ(session.OpenDataFile(book), 0);
+    EXPECT_TRUE(session.LoadAll());
+    zimSornellImport pass(set, zimSornellImport::kPersonal);
+    EXPECT_EQ(pass.Import(session.GetTree(), session.GetTaxLines(), session.GetBasis() == 0), 0);
+    session.End();
+    Drain();
+    std::string errors;
+    for (const auto& error : pass.GetErrors())
+      errors += std::to_string(error->GetStatus()) + "@" + std::to_string(error->GetItem()) + " ";
+    return errors;
+  }
+
+  BridgeEnvironment env;
+  testsupport::ProductTexts texts{CALVARIN_PRODUCT_RES};
+  std::unique_ptr<zCalcQueue> queue;
+  ztfForm* f1040 = nullptr;
+};
+
+TEST_F(BookImportTest, TheHouseholdBookFillsTheReturnAndImportingAgainGivesTheSameReturn) {
+  std::string text = HouseholdBook();
+  text.insert(text.find("</gnc:book>"),
+              Account("est", "Federal estimated tax", "EXPENSE", "r", "N521") +
+                  Transaction("1998-04-15", "103", "Estimated tax", "est", "chk", 120000) +
+                  Transaction("1998-06-15", "104", "Estimated tax", "est", "chk", 120000));
+  const std::string book = env.WriteBook("household.gnucash", Gzip(text));
+  ASSERT_EQ(zimLinkTarget(f1040).SetFieldText(zbsId8("L58"), 0, 0, "500"), 0);
+  Drain();
+  const std::vector<std::string> before = Forms();
+
+  auto check = [&] {
+    EXPECT_EQ(Text(Find("W2", 1), "EMPLOYER"), "Acme Tools Inc");
+    EXPECT_EQ(Text(Find("W2", 1), "BOX1"), "5,200");
+    EXPECT_EQ(Text(Find("W2", 2), "EMPLOYER"), "River Clinic");
+    EXPECT_EQ(Text(Find("W2", 2), "BOX1"), "1,850");
+    EXPECT_EQ(Find("W2", 3), nullptr);
+    EXPECT_EQ(Text(Find("SCHB", 0), "XPAYER", 1), "First Savings Bank - Q1");
+    EXPECT_EQ(Text(Find("SCHB", 0), "XAMOUNT", 1), "312");
+    EXPECT_EQ(Text(Find("SCHB", 0), "XAMOUNT", 2), "");
+    EXPECT_EQ(Text(f1040, "L58"), "2,900");  // the typed 500 and two payments
+  };
+  EXPECT_EQ(Import(book), "");
+  check();
+  EXPECT_EQ(Import(book), "");
+  check();
+
+  zimImportRemovalPass removal(set, zimImportRemovalPass::kFinanceSources);
+  ASSERT_EQ(removal.RemoveItems(), 0);
+  Drain();
+  ASSERT_EQ(removal.RemoveForms(), 0);
+  Drain();
+  EXPECT_EQ(Text(f1040, "L58"), "500");
+  std::vector<std::string> kept = before;
+  kept.push_back("ITEMI#0");  // the typed value, now line 58's first detail line
+  EXPECT_EQ(Forms(), kept);
+}
+
+TEST_F(BookImportTest, TheSampleHouseholdBookImportsAndListsItsSale) {
+  Session session(zimSornellSession::kPersonal, "1040", 7);
+  session.SetScheduleFolder(IMPORT_DATA_DIR);
+  ASSERT_EQ(session.OpenDataFile(SAMPLES_DIR "/household.gnucash"), 0);
+  ASSERT_TRUE(session.LoadAll());
+  std::string items;
+  session.GetTree().Walk([&](const zimTreeNode& node) {
+    if (node.item.kind == zimImportItem::kLeaf)
+      items += std::to_string(node.item.line) + " " + node.item.copy + " " + node.item.name + " " +
+               std::to_string(static_cast<long long>(node.item.amount)) + " " +
+               std::to_string(static_cast<std::int32_t>(node.item.keep)) + "\n";
+  });
+  EXPECT_EQ(items,
+            "0 1 Birthday and holidays 35000 0\n"
+            "276 1 County treasurer 210000 0\n"
+            "283 1 Home Savings 640000 0\n"
+            "286 1 Big Fund 64000 0\n"
+            "287 1 Credit Union 8500 0\n"
+            "287 1 First Savings Bank 31200 0\n"
+            "460 1 Acme Tools Inc 5200000 0\n"
+            "460 2 River Clinic 1850000 0\n"
+            "461 1 Acme Tools Inc 610000 0\n"
+            "521 1 Estimated tax 120000 0\n"
+            "521 1 Estimated tax 120000 0\n"
+            "521 1 Estimated tax 120000 0\n"
+            "521 1 Estimated tax 120000 0\n"
+            "810 1 3/10/1997 8/20/1998 100 sh. Widget Corp 515000 -400000\n");
+  zimSornellImport pass(set, zimSornellImport::kPersonal);
+  EXPECT_EQ(pass.Import(session.GetTree(), session.GetTaxLines(), true), 0);
+  session.End();
+  Drain();
+  std::string errors;
+  for (const auto& error : pass.GetErrors())
+    errors += std::to_string(error->GetStatus()) + "@" + std::to_string(error->GetItem()) + " ";
+  // The default library has no place for a sale of line 810 (Schedule D
+  // has no date columns to tell short from long term): it is listed.
+  EXPECT_EQ(errors, "10350@810 ");
+  EXPECT_EQ(Text(Find("W2", 1), "BOX1"), "52,000");
+  EXPECT_EQ(Text(Find("W2", 1), "BOX2"), "6,100");
+  EXPECT_EQ(Text(Find("W2", 2), "BOX1"), "18,500");
+  EXPECT_EQ(Text(Find("SCHA", 0), "L6"), "2,100");
+  EXPECT_EQ(Text(Find("SCHA", 0), "L10"), "6,400");
+  EXPECT_EQ(Text(Find("SCHB", 0), "YAMOUNT", 1), "640");
+  EXPECT_EQ(Text(f1040, "L58"), "4,800");
+}
+
+TEST_F(BookImportTest, TheSampleBusinessBookFillsScheduleCByAccount) {
+  Session session(zimSornellSession::kBusiness, "1040", 7);
+  session.SetScheduleFolder(IMPORT_DATA_DIR);
+  ASSERT_EQ(session.OpenDataFile(SAMPLES_DIR "/consulting.gnucash"), 0);
+  char form[120] = {};
+  EXPECT_NE(session.GetBridge()->VerifyFormSetInfo("1040", form), 0);
+  ASSERT_TRUE(session.LoadAll());
+  std::string items;
+  session.GetTree().Walk([&](const zimTreeNode& node) {
+    if (node.item.kind == zimImportItem::kLeaf)
+      items += std::to_string(node.item.line) + " " + node.item.name + " " +
+               std::to_string(static_cast<long long>(node.item.amount)) + "\n";
+  });
+  EXPECT_EQ(items, "293 Consulting fees 2400000\n304 Advertising 80000\n318 Supplies and software 45000\n");
+  zimSornellImport pass(set, zimSornellImport::kBusiness);
+  EXPECT_EQ(pass.Import(session.GetTree(), session.GetTaxLines(), true), 0);
+  session.End();
+  Drain();
+  EXPECT_TRUE(pass.GetErrors().empty());
+  EXPECT_EQ(Text(Find("SCHC", 1), "L1"), "24,000");
+  EXPECT_EQ(Text(Find("SCHC", 1), "L8"), "800");
+  EXPECT_EQ(Text(Find("SCHC", 1), "L25"), "450");
+}
+
+}  // namespace
