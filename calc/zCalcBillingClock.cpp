@@ -4,13 +4,17 @@
 
 #include "calc/status.h"
 #include "foundation/alloc.h"
+#include "foundation/clock.h"
 #include "foundation/zbsStream.h"
 #include "foundation/zbsStreamReader.h"
 #include "returnmodel/model/ztfFormSet.h"
 
-namespace {
-std::uint32_t Now() { return static_cast<std::uint32_t>(std::time(nullptr)); }
-}  // namespace
+std::uint32_t zCalcClockSeconds() {
+  zbsClockReading reading;
+  if (!zbsReadClock(&reading)) return 0;
+  const std::time_t seconds = std::mktime(&reading.local);
+  return seconds < 0 ? 0 : static_cast<std::uint32_t>(seconds);
+}
 
 zccClassRecord zCalcBillingClock::s_classRecord = {
     "zCalcBillingClock", kClassId, zccTarget::kFormSet, &zccCreators<zCalcBillingClock>::NoTarget, nullptr,
@@ -19,7 +23,7 @@ static zccClassRegistrar s_billingClockRegistrar(&zCalcBillingClock::s_classReco
 
 std::int32_t zCalcBillingClock::Update() {
   if (m_running != 0) {
-    const std::uint32_t now = Now();
+    const std::uint32_t now = zCalcClockSeconds();
     if (now > m_lastUpdate) m_total += static_cast<std::int32_t>(now - m_lastUpdate);
     m_lastUpdate = now;
   }
@@ -29,7 +33,7 @@ std::int32_t zCalcBillingClock::Update() {
 void zCalcBillingClock::Start() {
   if (m_running != 0) return;
   m_running = 1;
-  m_lastUpdate = Now();
+  m_lastUpdate = zCalcClockSeconds();
 }
 
 void zCalcBillingClock::Stop() {

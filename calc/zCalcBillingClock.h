@@ -44,3 +44,8 @@ class zCalcBillingClock : public zccPersistentBase {
 // The form set's clock, found among its persistent objects or created on
 // it; null when it cannot be made.
 zCalcBillingClock* zCalcGetBillingClock(ztfFormSetBase* formSet);
+
+// Seconds since 1 January 1970 of the program clock's local time
+// (foundation/clock.h), for elapsed times and time stamps kept in files; 0
+// when the clock cannot be read.
+std::uint32_t zCalcClockSeconds();

@@ -1,8 +1,8 @@
 #include "calc/zCalcFormDataCache.h"
 
-#include <ctime>
 #include <new>
 
+#include "calc/zCalcBillingClock.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
 #include "foundation/alloc.h"
@@ -14,7 +14,7 @@ zCalcFormDataCache::zCalcFormDataCache(zbsStatus* status, const std::string& pat
     : m_file(status, path.c_str()),
       m_library(library),
       m_fileSound(m_file.GetOpenStatus() == 0),
-      m_clock([] { return static_cast<std::uint32_t>(std::time(nullptr)); }) {}
+      m_clock(zCalcClockSeconds) {}
 
 zCalcFormDataCache::~zCalcFormDataCache() = default;
 

@@ -256,7 +256,7 @@ std::shared_ptr<const zCalcDefinitionData> zCalcFormSetState::GetDefinitionData(
   // Read once per definition: every later form set finds it there.
   if (definition != nullptr) {
     if (auto kept = std::dynamic_pointer_cast<const zCalcDefinitionData>(definition->GetDerivedData())) {
-      (void)zbs::Try([&] { m_data[definition] = kept; });
+      (void)zbs::Try([&] { m_data[definition] = kept; });  // no memory to keep it: the next form set reads it again
       return kept;
     }
   }

@@ -27,11 +27,33 @@ target_include_directories(calvarin_options INTERFACE ${PROJECT_SOURCE_DIR})
 # calvarin_library(NAME [EXCLUDE file...] DEPENDS dep...): one static library
 # per folder, from every source file in the folder and its subfolders but the
 # files named after EXCLUDE (a program's entry point).
+# Drops from the list the sources of subfolders that hold a CMakeLists.txt
+# of their own: such a folder is a target (or a test program) of its own.
+function(calvarin_drop_subprojects var)
+  set(kept "")
+  foreach(src ${${var}})
+    get_filename_component(dir "${src}" DIRECTORY)
+    set(own FALSE)
+    while(NOT dir STREQUAL CMAKE_CURRENT_SOURCE_DIR AND dir MATCHES "^${CMAKE_CURRENT_SOURCE_DIR}/")
+      if(EXISTS "${dir}/CMakeLists.txt")
+        set(own TRUE)
+        break()
+      endif()
+      get_filename_component(dir "${dir}" DIRECTORY)
+    endwhile()
+    if(NOT own)
+      list(APPEND kept "${src}")
+    endif()
+  endforeach()
+  set(${var} "${kept}" PARENT_SCOPE)
+endfunction()
+
 function(calvarin_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER srcs EXCLUDE REGEX "/CMakeFiles/")
+  calvarin_drop_subprojects(srcs)
   foreach(excluded ${ARG_EXCLUDE})
     list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()
@@ -49,18 +71,26 @@ function(calvarin_library name)
   target_link_libraries(${name} PUBLIC calvarin_options ${ARG_DEPENDS})
 endfunction()
 
+set(CALVARIN_TEST_PCH <gtest/gtest.h> <algorithm> <filesystem> <fstream> <functional> <map>
+    <memory> <string> <vector>)
+
 # calvarin_test(NAME DEPENDS dep...): one GoogleTest program per tests/ folder,
 # called from tests/<folder>/CMakeLists.txt; takes every source in that folder.
 function(calvarin_test folder)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  calvarin_drop_subprojects(srcs)
   if(NOT srcs)
     return()
   endif()
   set(exe test_${folder})
   add_executable(${exe} ${srcs})
   target_link_libraries(${exe} PRIVATE ${ARG_DEPENDS} testsupport GTest::gtest GTest::gtest_main GTest::gmock)
+  # Every test source parses GoogleTest and the same standard headers: parse
+  # them once per program. Most of a test's compile time is there and in
+  # instrumenting the code, so this is the cheap half to save.
+  target_precompile_headers(${exe} PRIVATE ${CALVARIN_TEST_PCH})
   target_compile_definitions(${exe} PRIVATE
     CALVARIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/fixtures"
     CALVARIN_BUILD_DIR="${PROJECT_BINARY_DIR}")
@@ -129,12 +159,15 @@ function(calvarin_resources target)
   set_target_properties(${target} PROPERTIES CALVARIN_RES_FILE ${out})
 endfunction()
 
-# calvarin_formlib(TARGET OUTPUT folder SOURCES a.formlib b.formlib ...)
+# calvarin_formlib(TARGET OUTPUT folder SOURCES a.formlib b.formlib ...
+#                  [NAMES c.formlib ...])
 # Compiles form-library sources into library files under the output folder
 # at build time with the formlib program (tools/formlib). The folder is
-# relative to the current binary directory unless absolute.
+# relative to the current binary directory unless absolute. NAMES are
+# sources read only for their forms' names (`formlib build --names`): last
+# year's library, which conversion packages name.
 function(calvarin_formlib target)
-  cmake_parse_arguments(ARG "" "OUTPUT" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "OUTPUT" "SOURCES;NAMES" ${ARGN})
   if(NOT ARG_OUTPUT OR NOT ARG_SOURCES)
     message(FATAL_ERROR "calvarin_formlib(${target}) needs OUTPUT and SOURCES")
   endif()
@@ -143,13 +176,22 @@ function(calvarin_formlib target)
     get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     list(APPEND srcs ${abs})
   endforeach()
+  set(names "")
+  foreach(src ${ARG_NAMES})
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND names ${abs})
+  endforeach()
+  set(names_option "")
+  if(names)
+    set(names_option --names ${names})
+  endif()
   get_filename_component(out ${ARG_OUTPUT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_BINARY_DIR})
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamp)
   add_custom_command(
     OUTPUT ${stamp}
-    COMMAND formlib_cli build ${srcs} -o ${out}
+    COMMAND formlib_cli build ${srcs} ${names_option} -o ${out}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS ${srcs} formlib_cli
+    DEPENDS ${srcs} ${names} formlib_cli
     COMMENT "Compiling form library ${target}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${stamp})
@@ -190,4 +232,41 @@ function(calvarin_bitmaps target)
     list(APPEND outs ${out})
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${outs})
+endfunction()
+
+# calvarin_helptitle(TARGET SOURCE folder OUTPUT file.m13)
+# Compiles a help title's source folder (Markdown topics, title.txt and the
+# pictures they show; docs/help.md) with tools/helpc at build time.
+function(calvarin_helptitle target)
+  cmake_parse_arguments(ARG "" "SOURCE;OUTPUT" "" ${ARGN})
+  if(NOT ARG_SOURCE OR NOT ARG_OUTPUT)
+    message(FATAL_ERROR "calvarin_helptitle(${target}) needs SOURCE and OUTPUT")
+  endif()
+  get_filename_component(src ${ARG_SOURCE} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB srcs CONFIGURE_DEPENDS ${src}/*)
+  get_filename_component(dir ${ARG_OUTPUT} DIRECTORY)
+  add_custom_command(
+    OUTPUT ${ARG_OUTPUT}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND helpc title ${src} ${ARG_OUTPUT}
+    DEPENDS helpc ${srcs}
+    COMMENT "Compiling help title ${target}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${ARG_OUTPUT})
+endfunction()
+
+# calvarin_helpindex(TARGET OUTPUT file.m13 TITLES a.m13 ...)
+# The Tax Library Index: every topic of the titles given, by title.
+function(calvarin_helpindex target)
+  cmake_parse_arguments(ARG "" "OUTPUT" "TITLES;DEPENDS" ${ARGN})
+  add_custom_command(
+    OUTPUT ${ARG_OUTPUT}
+    COMMAND helpc index ${ARG_OUTPUT} ${ARG_TITLES}
+    DEPENDS helpc ${ARG_TITLES}
+    COMMENT "Compiling help index ${target}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${ARG_OUTPUT})
+  if(ARG_DEPENDS)
+    add_dependencies(${target} ${ARG_DEPENDS})
+  endif()
 endfunction()

@@ -11,6 +11,7 @@
 #       given to or compared with a status variable named status, st or
 #       m_status:                         status = 3;   st != 3   status == 3
 #       the initial value of a status:     zbsStatus s = 3;   zbsStatus s{3};
+#       made into a status:                zbsStatus{3}   zbsStatus(3)
 #       returned from a function whose definition starts at the start of a
 #       line with the return type zbsStatus (up to the `}` that closes it at
 #       the start of a line, or the next class or definition starting there;
@@ -53,6 +54,7 @@ set(stored "\\*${status_var} *= *${digits} *;")
 set(assigned "(^|[^A-Za-z0-9_.>*])${status_var} *= *${digits} *;")
 set(compared "(^|[^A-Za-z0-9_.>])\\*?${status_var} *[!=]= *${digits}([^0-9xXuUlL.]|$)")
 set(initial "zbsStatus +[A-Za-z_][A-Za-z0-9_]* *(= *${digits} *;|\\{ *${digits} *\\})")
+set(made "(^|[^A-Za-z0-9_])zbsStatus *[({] *${digits} *[)}]")
 set(literal_return "return +${digits} *;")
 # A definition starting at the start of a line, and one returning a status.
 set(top_definition "^[A-Za-z_][^;]*\\([^;]*$")
@@ -83,7 +85,7 @@ foreach(src IN LISTS sources)
     # Literal statuses.
     if(NOT name STREQUAL "status.h")
       if(line MATCHES "${stored}" OR line MATCHES "${assigned}" OR line MATCHES "${compared}"
-         OR (line MATCHES "${initial}" AND NOT line MATCHES "${status_name}"))
+         OR line MATCHES "${made}" OR (line MATCHES "${initial}" AND NOT line MATCHES "${status_name}"))
         list(APPEND failures "${src}: a status written as a number: ${shown}")
       endif()
       if(line MATCHES "^#")

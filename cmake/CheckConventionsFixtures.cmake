@@ -4,9 +4,7 @@
 
 cmake_minimum_required(VERSION 3.20)
 
-if(NOT CHECK OR NOT WORK)
-  message(FATAL_ERROR "CheckConventionsFixtures: pass -DCHECK=<script> -DWORK=<folder>")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/FixtureRunner.cmake)
 
 # Writes the sound tree into `dir`: named statuses in a status.h, a status
 # function that answers names and success, numbers that are not statuses,
@@ -33,7 +31,8 @@ zbsStatus Open(zbsStatus* status, int kind) {
   zbsStatus st = 0;
   if (kind == 3) *status = kNoMemory;
   if (*status == kNoMemory) st = kNoMemory;
-  return st != 0 ? st : 0;
+  if (kind == 4) return zbsStatus{0};
+  return st != 0 ? st : zbsStatus(kNoMemory);
 }
 int Count(int n) {
   int status = 0;
@@ -53,24 +52,6 @@ int Width(int n) {
 }
 ")
   file(WRITE "${dir}/tests/app/a_test.cpp" "zbsStatus Fake() { return 3; }\n")
-endfunction()
-
-set(failures "")
-
-# Runs the check on `dir`; `expect` is PASS or a text its failure must show.
-function(expect_check name dir expect)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${dir} -P ${CHECK}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(expect STREQUAL "PASS")
-    if(NOT rc EQUAL 0)
-      set(failures "${failures}\n  ${name}: the sound tree fails:\n${err}" PARENT_SCOPE)
-    endif()
-  else()
-    string(FIND "${err}" "${expect}" at)
-    if(rc EQUAL 0 OR at LESS 0)
-      set(failures "${failures}\n  ${name}: expected a failure naming \"${expect}\", got ${rc}:\n${out}${err}" PARENT_SCOPE)
-    endif()
-  endif()
 endfunction()
 
 set(tree "${WORK}/tree")
@@ -93,6 +74,14 @@ write_sound_tree("${tree}")
 file(WRITE "${tree}/app/b.cpp" "void Run() {\n  zbsStatus failed = 25001;\n}\n")
 expect_check("initial number" "${tree}" "app/b.cpp: a status written as a number: zbsStatus failed = 25001")
 
+# A number made into a status, with braces and with parentheses.
+write_sound_tree("${tree}")
+file(WRITE "${tree}/app/b.cpp" "int Fit(bool squeezed, int measured) {\n  return squeezed ? zbsStatus{1} : measured;\n}\n")
+expect_check("number made a status" "${tree}" "app/b.cpp: a status written as a number: return squeezed ? zbsStatus{1} : measured")
+write_sound_tree("${tree}")
+file(WRITE "${tree}/app/b.cpp" "void Report(Log* log) {\n  log->Add(zbsStatus( 25001 ));\n}\n")
+expect_check("number made a status in parentheses" "${tree}" "app/b.cpp: a status written as a number: log->Add(zbsStatus( 25001 ))")
+
 # A number returned from a status function, at the top and inline.
 write_sound_tree("${tree}")
 file(WRITE "${tree}/app/b.cpp" "ZBS_NODISCARD zbsStatus Find(const Node* node,\n                             int key) {\n  if (node == nullptr) return 10250;\n  return 0;\n}\n")
@@ -114,8 +103,4 @@ write_sound_tree("${tree}")
 file(WRITE "${tree}/platform/winctl/list.cpp" "bool Grow() {\n  try { Add(); } catch (const std::bad_alloc&) { return false; }\n  return true;\n}\n")
 expect_check("caught bad_alloc" "${tree}" "platform/winctl/list.cpp: a nothrow new or a caught std::bad_alloc outside foundation/alloc.h")
 
-file(REMOVE_RECURSE "${WORK}")
-if(failures)
-  message(FATAL_ERROR "The convention check misjudged a fixture tree:${failures}")
-endif()
-message(STATUS "The convention check judges every fixture tree as expected")
+finish_fixtures("convention check")

@@ -4,9 +4,8 @@
 
 cmake_minimum_required(VERSION 3.20)
 
-if(NOT CHECK OR NOT WORK)
-  message(FATAL_ERROR "CheckLayersFixtures: pass -DCHECK=<script> -DWORK=<folder>")
-endif()
+set(CHECK_ARGS -DQT_ROWS=plat/gdi/)
+include(${CMAKE_CURRENT_LIST_DIR}/FixtureRunner.cmake)
 
 set(table [=[
 | # | folder | what it holds | uses |
@@ -39,24 +38,6 @@ function(write_sound_tree dir)
   file(WRITE "${dir}/app/top/t.cpp" "#include \"view/v.h\"\n#include \"app/low/l.h\"\n")
   file(WRITE "${dir}/app/top/CMakeLists.txt" "calvarin_library(app_top DEPENDS view app_low)\n")
   file(WRITE "${dir}/tests/view/v_test.cpp" "#include \"app/top/t.h\"\n#include \"tests/support/s.h\"\n")
-endfunction()
-
-set(failures "")
-
-# Runs the check on `dir`; `expect` is PASS or a text its failure must show.
-function(expect_check name dir expect)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${dir} -DQT_ROWS=plat/gdi/ -P ${CHECK}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(expect STREQUAL "PASS")
-    if(NOT rc EQUAL 0)
-      set(failures "${failures}\n  ${name}: the sound tree fails:\n${err}" PARENT_SCOPE)
-    endif()
-  else()
-    string(FIND "${err}" "${expect}" at)
-    if(rc EQUAL 0 OR at LESS 0)
-      set(failures "${failures}\n  ${name}: expected a failure naming \"${expect}\", got ${rc}:\n${out}${err}" PARENT_SCOPE)
-    endif()
-  endif()
 endfunction()
 
 set(tree "${WORK}/tree")
@@ -109,8 +90,4 @@ string(REPLACE "| `base/`, `plat/core/`, `app/low/` |" "| `base/`, `plat/core/`,
 file(WRITE "${tree}/docs/architecture.md" "${bad_table}")
 expect_check("use of a later row" "${tree}" "view/ uses app/top/, which is not a row above it")
 
-file(REMOVE_RECURSE "${WORK}")
-if(failures)
-  message(FATAL_ERROR "The layer check misjudged a fixture tree:${failures}")
-endif()
-message(STATUS "The layer check judges every fixture tree as expected")
+finish_fixtures("layer check")

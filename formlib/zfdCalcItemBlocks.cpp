@@ -47,7 +47,7 @@ zbsStatus zfdItemKeyedBlock::Open() {
   if (status != zbs::kOk) return status;
   const std::uint32_t size = GetDataSize();
   if (size < 2 || (size - 2) / 4 < zfdLittle::Get16(GetData())) {
-    (void)Release();
+    (void)Release();  // giving back a held block cannot fail
     return zbs::kCorrupt;
   }
   m_count = zfdLittle::Get16(GetData());
@@ -185,7 +185,7 @@ zbsStatus zfdLookupTableBlock::Open() {
   const std::uint8_t* data = GetData();
   const std::uint32_t size = GetDataSize();
   if (size < 4 || size - 4 < 8u * zfdLittle::Get16(data)) {
-    (void)Release();
+    (void)Release();  // giving back a held block cannot fail
     return zbs::kCorrupt;
   }
   m_data = data;

@@ -3,38 +3,38 @@
 #include "formlib/status.h"
 
 zfdDataBlock::~zfdDataBlock() {
-  if (m_open) (void)Release();
+  if (m_open) (void)Release();  // giving back a held block cannot fail
 }
 
 void zfdDataBlock::SetPrimaryOwner(zfdFormDefBase* owner) {
-  if (m_open) (void)Release();
+  if (m_open) (void)Release();  // giving back a held block cannot fail
   m_first = owner;
   m_second = nullptr;
   Forget();
 }
 
 void zfdDataBlock::SetSecondaryOwner(zfdFormDefBase* owner) {
-  if (m_open) (void)Release();
+  if (m_open) (void)Release();  // giving back a held block cannot fail
   m_second = owner;
   m_first = nullptr;
   Forget();
 }
 
 void zfdDataBlock::SetBlockId(std::uint16_t id) {
-  if (m_open) (void)Release();
+  if (m_open) (void)Release();  // giving back a held block cannot fail
   m_blockId = id;
   Forget();
 }
 
 void zfdDataBlock::SetSubId(std::uint16_t n) {
-  if (m_open) (void)Release();
+  if (m_open) (void)Release();  // giving back a held block cannot fail
   m_subId = n;
   m_hasSubId = 1;
   Forget();
 }
 
 void zfdDataBlock::SetOuterBlockId(std::uint16_t id) {
-  if (m_open) (void)Release();
+  if (m_open) (void)Release();  // giving back a held block cannot fail
   m_outerId = id;
   m_hasOuter = 1;
   Forget();

@@ -140,7 +140,7 @@ zfdDefinitionCache::zfdDefinitionCache(zbsStatus* status, const std::string& pat
   zbsStatus read = size ? file.ReadExact(bytes.data(), size, &count) : zbs::kOk;
   zbsDirEntry entry;
   const zbsStatus examined = file.GetEntry(entry);
-  (void)file.Close();
+  (void)file.Close();  // a file only read: closing it loses nothing
   if (read != zbs::kOk && !(read == zbs::kEndOfFile && count == size)) {
     *status = zbs::kReadFailed;
     return;

@@ -81,7 +81,7 @@ zbsStatus zfdDiagCodeIndexBlock::ListCodeBlocks(zfdFormDefBase* form, std::vecto
     zfdCodeBlockName entry;
     entry.number = n;
     status = block.GetName(entry.name);
-    (void)block.Close();
+    (void)block.Close();  // giving back a held block cannot fail
     if (status != zbs::kOk) return status;
     names.push_back(std::move(entry));
   }

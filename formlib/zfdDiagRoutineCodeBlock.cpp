@@ -122,7 +122,7 @@ bool zfdDiagRoutineCodeBlock::BindSecond(std::uint16_t n, zfdBlockItem& item) co
 zfdDiagRoutineFinder::~zfdDiagRoutineFinder() { CloseRoutines(); }
 
 void zfdDiagRoutineFinder::CloseRoutines() {
-  if (m_routines.IsOpen()) (void)m_routines.Close();
+  if (m_routines.IsOpen()) (void)m_routines.Close();  // giving back a held block cannot fail
 }
 
 std::unique_ptr<zfdNamedEntryItem> zfdDiagRoutineFinder::Find(zbsStatus* status, zfdFormDefBase* form,
@@ -138,7 +138,7 @@ std::unique_ptr<zfdNamedEntryItem> zfdDiagRoutineFinder::Find(zbsStatus* status,
     return nullptr;
   }
   auto fail = [&](zbsStatus code) -> std::unique_ptr<zfdNamedEntryItem> {
-    (void)m_index.Close();
+    (void)m_index.Close();  // giving back a held block cannot fail
     *status = code;
     return nullptr;
   };

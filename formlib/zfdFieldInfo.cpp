@@ -55,7 +55,7 @@ zbsStatus zfdFieldInfo::Fill(zfdFormDef* form, std::uint16_t n) {
   zbsStatus status = form->Lock();
   if (status != zbs::kOk) return status;
   status = FillLocked(form, n);
-  (void)form->Unlock();
+  (void)form->Unlock();  // giving back a held lock cannot fail
   return status;
 }
 
@@ -71,7 +71,7 @@ zbsStatus zfdFieldInfo::FillByKey(zfdFormDef* form, const zbsId8& key) {
   } else {
     status = FillLocked(form, n);
   }
-  (void)form->Unlock();
+  (void)form->Unlock();  // giving back a held lock cannot fail
   return status;
 }
 
@@ -86,7 +86,7 @@ zbsStatus zfdFormDef::GetFieldKindName(std::uint16_t n, zbsId8* name) {
   if (status != zbs::kOk) return status;
   const std::uint8_t* record = GetFieldRecord(n);
   status = record != nullptr ? GetItemKindName(record[8], name) : zfd::kFieldNotFound;
-  (void)Unlock();
+  (void)Unlock();  // giving back a held lock cannot fail
   return status;
 }
 
@@ -107,6 +107,6 @@ zbsStatus zfdFormDef::FindPrecedingChoiceField(std::uint16_t start, std::uint16_
       break;
     }
   }
-  (void)Unlock();
+  (void)Unlock();  // giving back a held lock cannot fail
   return status;
 }

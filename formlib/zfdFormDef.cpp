@@ -410,7 +410,7 @@ int CompareFormNames(const void* item, const void* key, void*) {
 zfdFormDefSet::zfdFormDefSet(const char* name, zfdFormLibrary* library)
     : m_forms(5, 5, CompareFormNames), m_library(library) {
   SetName(name, 15);
-  (void)m_forms.Sort();
+  (void)m_forms.Sort();  // an empty list sorts without growing
 }
 
 zfdFormDefSet::~zfdFormDefSet() {
@@ -453,7 +453,7 @@ zbsStatus zfdFormDefSet::GetLinkedSet(zfdFormDefSet** set) {
   zbsString name;
   zbsStatus status = block.Open();
   if (status == zbs::kOk) status = block.GetText(1, name);
-  (void)block.Close();
+  (void)block.Close();  // giving back a held block cannot fail
   if (status != zbs::kOk || name.GetLength() == 0) return zfd::kNoLinkText;
   *set = m_library ? m_library->FindForm(name.GetText()) : nullptr;
   return *set ? zbs::kOk : zfd::kNoLinkedSet;
@@ -466,7 +466,7 @@ zbsStatus zfdFormDefSet::GetMasterSet(zfdFormDefSet** set) {
   zbsString name;
   zbsStatus status = block.Open();
   if (status == zbs::kOk) status = block.GetText(0, name);
-  (void)block.Close();
+  (void)block.Close();  // giving back a held block cannot fail
   if (status != zbs::kOk || name.GetLength() == 0) return zfd::kNoLinkText;
   *set = m_library ? m_library->FindForm(name.GetText()) : nullptr;
   return *set ? zbs::kOk : zfd::kNoMasterSet;

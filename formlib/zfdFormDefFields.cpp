@@ -11,7 +11,7 @@ zbsStatus zfdFormDef::Lock(std::uint16_t /*byteOrder*/) {
   zbsStatus status = m_fields.Lock(this, GetRangeFlag());
   if (status != zbs::kOk) return status;
   status = m_tables.Lock(this);
-  if (status != zbs::kOk) (void)m_fields.Unlock(this);
+  if (status != zbs::kOk) (void)m_fields.Unlock(this);  // giving back a held lock cannot fail
   return status;
 }
 
@@ -44,18 +44,18 @@ zbsStatus zfdFormDef::GetFieldLabel(std::uint16_t n, zbsString& label) {
   const std::uint8_t* record = GetFieldRecord(n);
   zbsId8 key;
   if (record != nullptr) key.SetBytes(record);
-  (void)Unlock();
+  (void)Unlock();  // giving back a held lock cannot fail
   if (record == nullptr) return zfd::kFieldNotFound;
   zfdFieldLabelsBlock labels(this);
   if (labels.Open() == zbs::kOk) {
     zfdCountedText text;
     if (labels.GetLabel(n, text) == zbs::kOk) {
       status = text.AssignTo(label);
-      (void)labels.Close();
+      (void)labels.Close();  // giving back a held block cannot fail
       return status;
     }
   }
-  (void)labels.Close();
+  (void)labels.Close();  // giving back a held block cannot fail
   return FormatFieldKey(key, label, false);
 }
 
@@ -72,7 +72,7 @@ zbsStatus zfdFormDef::GetTableValue(std::uint16_t table, std::uint8_t (&value)[8
   if (status != zbs::kOk) return status;
   const std::uint8_t* record = m_tables.GetRecord(table);
   const std::uint16_t word = record != nullptr ? zfdReadWord(record + 8) : 0;
-  (void)Unlock();
+  (void)Unlock();  // giving back a held lock cannot fail
   if (record == nullptr) return zfd::kNotFound;
   // Block 2150 keyed by the table record's word at byte 8.
   zfdWordKeyedBlock block(this, 2150);
@@ -80,7 +80,7 @@ zbsStatus zfdFormDef::GetTableValue(std::uint16_t table, std::uint8_t (&value)[8
   zfdKeyItem item;
   status = block.FindByWord(word, item);
   if (status == zbs::kOk) std::memcpy(value, item.GetKey().GetBytes(), 8);
-  (void)block.Close();
+  (void)block.Close();  // giving back a held block cannot fail
   return status;
 }
 
@@ -88,7 +88,7 @@ zbsStatus zfdFormDef::GetTableValueByKey(const zbsId8& tableKey, std::uint8_t (&
   zbsStatus status = Lock();
   if (status != zbs::kOk) return status;
   const std::uint16_t table = m_tables.FindByKey(tableKey);
-  (void)Unlock();
+  (void)Unlock();  // giving back a held lock cannot fail
   if (table == 0) return zfd::kNotFound;
   return GetTableValue(table, value);
 }
@@ -97,7 +97,7 @@ zbsStatus zfdFormDef::GetFieldLabelByKey(const zbsId8& key, zbsString& label) {
   zbsStatus status = Lock();
   if (status != zbs::kOk) return status;
   const std::uint16_t n = FindFieldIndex(key);
-  (void)Unlock();
+  (void)Unlock();  // giving back a held lock cannot fail
   if (n == 0) return FormatFieldKey(key, label, false);
   return GetFieldLabel(n, label);
 }

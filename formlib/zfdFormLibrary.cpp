@@ -41,7 +41,7 @@ zfdFormLibrary::zfdFormLibrary(zbsStatus* status, const char* filePattern, const
       m_sets(5, 5),
       m_files(10, 10),
       m_programPath(programPath) {
-  (void)m_files.Sort();
+  (void)m_files.Sort();  // an empty list sorts without growing
   if (*status != zbs::kOk) return;
   if (folders.empty()) {
     *status = zfd::kNoFolders;
@@ -309,6 +309,7 @@ void zfdFormLibrary::MergeAllSet() {
     zfdFormDefSet* set = GetFormSet(i);
     for (std::uint16_t k = 0; k < all->GetFormCount(); ++k) {
       zfdFormDef* form = all->GetForm(k);
+      // no memory: the set goes without the shared form, as a set that lacks it
       if (set->Find(form->GetNameText()) == nullptr) (void)set->AddForm(form);
     }
   }

@@ -127,7 +127,7 @@ zbsStatus zfdCountedRecordBlock::Open() {
   if (m_opens == 0) {
     const zbsStatus status = zfdTableBlock::Open();
     if (status != zbs::kOk) {
-      if (IsOpen()) (void)zfdTableBlock::Close();
+      if (IsOpen()) (void)zfdTableBlock::Close();  // giving back a held block cannot fail
       return status;
     }
   }
@@ -203,7 +203,7 @@ zbsStatus zfdSubBlockDirectory::GetRecord(std::uint16_t i, std::uint16_t n, zfdB
   auto* head = dynamic_cast<zfdRecordHeadWord*>(&record);
   if (!record.IsBound() || (head != nullptr && head->GetHeadWord() != i)) {
     record.Unbind();
-    (void)ReleaseSubBlock(i);
+    (void)ReleaseSubBlock(i);  // giving back a held block cannot fail
     return zbs::kCorrupt;
   }
   return zbs::kOk;
@@ -300,13 +300,13 @@ zbsStatus zfdInterviewItemSetBlock::Open() {
   m_nestBlockId = m_subId != kNoSubId ? GetBlockId() : 0;
   zbsStatus status = zfdItemSetHeaderBlock::Open();
   if (status != zbs::kOk) {
-    if (IsOpen()) (void)zfdItemSetHeaderBlock::Close();
+    if (IsOpen()) (void)zfdItemSetHeaderBlock::Close();  // giving back a held block cannot fail
     return status;
   }
   const std::uint8_t* at = GetPayload();
   const std::uint8_t* end = GetDataEnd();
   if (!FitsIn(at, end, kHeaderSize)) {
-    (void)zfdItemSetHeaderBlock::Close();
+    (void)zfdItemSetHeaderBlock::Close();  // giving back a held block cannot fail
     return zbs::kCorrupt;
   }
   for (int i = 0; i < 6; ++i) m_ids[i] = zfdReadWord(at + 2 * i);
@@ -314,7 +314,7 @@ zbsStatus zfdInterviewItemSetBlock::Open() {
   at += kHeaderSize;
   if (m_hasDefault) {
     if (!FitsIn(at, end, 4)) {
-      (void)zfdItemSetHeaderBlock::Close();
+      (void)zfdItemSetHeaderBlock::Close();  // giving back a held block cannot fail
       return zbs::kCorrupt;
     }
     m_defaultBlock = zfdReadWord(at);
@@ -331,7 +331,7 @@ zbsStatus zfdInterviewItemSetBlock::Open() {
   m_itemList = zbs::New<zfdItemListTable>(nullptr, owner, m_ids[5]);
   if (!m_a || !m_b || !m_c || !m_d || !m_entries || !m_itemList) {
     DeleteParts();
-    (void)zfdItemSetHeaderBlock::Close();
+    (void)zfdItemSetHeaderBlock::Close();  // giving back a held block cannot fail
     return zbs::kNoMemory;
   }
   if (m_nestBlockId != 0) {
@@ -347,7 +347,7 @@ zbsStatus zfdInterviewItemSetBlock::Open() {
     directory->Bind(at, end);
     if (!directory->IsBound()) {
       DeleteParts();
-      (void)zfdItemSetHeaderBlock::Close();
+      (void)zfdItemSetHeaderBlock::Close();  // giving back a held block cannot fail
       return zbs::kCorrupt;
     }
     at += directory->GetSize();
@@ -359,7 +359,7 @@ zbsStatus zfdInterviewItemSetBlock::Open() {
   }
   if (status != zbs::kOk) {
     DeleteParts();
-    (void)zfdItemSetHeaderBlock::Close();
+    (void)zfdItemSetHeaderBlock::Close();  // giving back a held block cannot fail
   }
   return status;
 }
@@ -369,7 +369,7 @@ zbsStatus zfdInterviewItemSetBlock::Close() {
     const zbsStatus status = m_itemList->Close();
     if (status != zbs::kOk) return status;
   }
-  (void)CloseEntryTable();
+  (void)CloseEntryTable();  // giving back a held block cannot fail
   DeleteParts();
   return zfdItemSetHeaderBlock::Close();
 }

@@ -12,21 +12,21 @@ zfdKeyedOffsetReader::zfdKeyedOffsetReader(zbsStatus* status, zfdFormDefBase* fo
   *status = Take(blockId);
 }
 
-zfdKeyedOffsetReader::~zfdKeyedOffsetReader() { (void)Close(); }
+zfdKeyedOffsetReader::~zfdKeyedOffsetReader() { (void)Close(); }  // a destructor has no one to tell
 
 zbsStatus zfdKeyedOffsetReader::Take(std::uint16_t blockId) {
-  (void)Close();
+  (void)Close();  // giving back a held block cannot fail
   m_block.SetBlockId(blockId);
   const zbsStatus status = m_block.Open();
   if (status != zbs::kOk) return status;
   const std::uint8_t* data = m_block.GetData();
   if (data == nullptr) {
-    (void)Close();
+    (void)Close();  // giving back a held block cannot fail
     return zfd::kNoKeyedData;
   }
   const std::uint32_t size = m_block.GetDataSize();
   if (size < 2 || 2 + 4 * std::uint32_t{zfdReadWord(data, m_bigEndian)} > size) {
-    (void)Close();
+    (void)Close();  // giving back a held block cannot fail
     return zbs::kCorrupt;
   }
   m_count = zfdReadWord(data, m_bigEndian);
@@ -39,7 +39,7 @@ zbsStatus zfdKeyedOffsetReader::Open2600() {
   zfdVersionBlock2401 version(m_form);
   const bool inRange = version.IsVersionInRange(&status, kHighestVersion, kLowestVersion) != 0;
   if (status == zbs::kOk && !inRange) status = zfd::kCalcVersion;
-  if (status != zbs::kOk) (void)Close();
+  if (status != zbs::kOk) (void)Close();  // giving back a held block cannot fail
   return status;
 }
 

@@ -70,7 +70,7 @@ zbsStatus zfdKeyedRecordBlock::Find(std::uint16_t key, zfdBlockItem& item) const
 zfdWordListBlock::zfdWordListBlock(zfdFormDef* form) : zfdDataBlock(form, 1510), m_form(form) {}
 
 zfdWordListBlock::~zfdWordListBlock() {
-  while (m_opens) (void)Close();
+  while (m_opens) (void)Close();  // giving back a held block cannot fail
 }
 
 zbsStatus zfdWordListBlock::Open() {
@@ -81,7 +81,7 @@ zbsStatus zfdWordListBlock::Open() {
       if (m_form == nullptr) return status;
       zbsStatus locked = m_form->Lock();
       const std::uint16_t tables = locked == zbs::kOk ? m_form->GetTableDirectory().GetCount() : 0;
-      if (locked == zbs::kOk) (void)m_form->Unlock();
+      if (locked == zbs::kOk) (void)m_form->Unlock();  // giving back a held lock cannot fail
       if (locked != zbs::kOk) return locked;
       if (tables != 0) return zfd::kNoBlock;
       m_fetched = false;
@@ -90,7 +90,7 @@ zbsStatus zfdWordListBlock::Open() {
     } else {
       const std::uint32_t size = GetDataSize();
       if (size < 2 || (size - 2) / 2 < zfdReadWord(GetData())) {
-        (void)Release();
+        (void)Release();  // giving back a held block cannot fail
         return size < 2 ? zfd::kNoData : zbs::kCorrupt;
       }
       m_fetched = true;

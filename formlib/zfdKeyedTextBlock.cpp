@@ -56,7 +56,7 @@ zbsStatus zfdKeyedTextBlock::GetText(std::uint16_t field, zfdNestedRecordItem& r
   zfdTextBlock texts(m_form, 2190);
   status = texts.Open();
   if (status == zbs::kOk) status = texts.GetText(t, text);
-  (void)texts.Close();
+  (void)texts.Close();  // giving back a held block cannot fail
   return status;
 }
 

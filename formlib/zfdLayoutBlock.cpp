@@ -19,27 +19,27 @@ zbsStatus zfdLayoutBlock9140::Open() {
   if (status != zbs::kOk) return status;
   const std::uint8_t* data = GetData();
   if (data == nullptr) {
-    (void)Release();
+    (void)Release();  // giving back a held block cannot fail
     return zbs::kNoMemory;
   }
   const std::uint32_t size = GetDataSize();
   if (size < 4) {
-    (void)Release();
+    (void)Release();  // giving back a held block cannot fail
     return zbs::kCorrupt;
   }
   if (zfdReadWord(data + 2) != 1) {
-    (void)Release();
+    (void)Release();  // giving back a held block cannot fail
     return zfd::kBadLayout;
   }
   if (size < kHeaderSize) {
-    (void)Release();
+    (void)Release();  // giving back a held block cannot fail
     return zbs::kCorrupt;
   }
   const std::uint8_t* sections[4];
   for (int i = 0; i < 4; ++i) {
     const std::uint32_t offset = zfdReadLong(data + 22 + 4 * i);
     if (offset > size) {
-      (void)Release();
+      (void)Release();  // giving back a held block cannot fail
       return zbs::kCorrupt;
     }
     sections[i] = data + offset;

@@ -80,7 +80,7 @@ zfdLayoutBlock9125::zfdLayoutBlock9125(zfdFormDefBase* form, const zfdLayoutNumb
   if (m_status == zbs::kOk && GetDataSize() < 12) m_status = zbs::kCorrupt;
   if (m_status == zbs::kOk)
     for (int i = 0; i < 6; ++i) m_header[i] = zfdReadWord(GetData() + 2 * i);
-  (void)Close();
+  (void)Close();  // giving back a held block cannot fail
 }
 
 zbsStatus zfdLayoutBlock9125::BindBody(zfdFixedTable& table) const {
@@ -150,7 +150,7 @@ void zfdLayoutTextReader::Finish() {
   m_texts.Unbind();
   m_groupsLeft = 0;
   if (m_open) {
-    (void)m_block.Close();
+    (void)m_block.Close();  // giving back a held block cannot fail
     m_open = false;
   }
 }
@@ -182,7 +182,7 @@ zbsStatus zfdLayoutTextReader::OpenGroup() {
   if (!m_open) {
     zbsStatus status = m_block.Open();
     if (status != zbs::kOk) {
-      (void)m_block.Close();
+      (void)m_block.Close();  // giving back a held block cannot fail
       return status;
     }
     m_open = true;

@@ -191,10 +191,10 @@ zbsStatus zfdEncodeLinkFile(std::uint32_t librarySum, const std::map<std::string
 
 // --- reading ------------------------------------------------------------------------------------
 
-zfdLinkFile::~zfdLinkFile() { (void)Close(); }
+zfdLinkFile::~zfdLinkFile() { (void)Close(); }  // a destructor has no one to tell
 
 zbsStatus zfdLinkFile::Open(const std::string& path) {
-  (void)Close();
+  (void)Close();  // a link file is only read: closing it loses nothing
   zbsStatus status = zbs::kOk;
   zbsPath filePath(&status, path.c_str());
   if (status == zbs::kOk) status = m_file.SetPath(filePath);
@@ -205,20 +205,20 @@ zbsStatus zfdLinkFile::Open(const std::string& path) {
   std::uint32_t count = 0;
   status = m_file.ReadExact(header, kHeaderSize, &count);
   if (count != kHeaderSize || zfdLittle::Get16(header) != kLinkFileSignature) {
-    (void)m_file.Close();
+    (void)m_file.Close();  // a file only read: closing it loses nothing; the header decides
     return count == kHeaderSize || status == zbs::kEndOfFile ? zbs::kCorrupt : status;
   }
   m_librarySum = zfdLittle::Get32(header + 2);
   const std::uint16_t n = zfdLittle::Get16(header + 6);
   const std::uint64_t indexEnd = kHeaderSize + std::uint64_t{kIndexRecordSize} * n;
   if (indexEnd > fileSize) {
-    (void)m_file.Close();
+    (void)m_file.Close();  // as above
     return zbs::kCorrupt;
   }
   std::vector<std::uint8_t> index(kIndexRecordSize * n);
   status = n ? m_file.ReadExact(index.data(), static_cast<std::uint32_t>(index.size()), &count) : zbs::kOk;
   if (n && count != index.size()) {
-    (void)m_file.Close();
+    (void)m_file.Close();  // as above
     return zbs::kReadFailed;
   }
   m_index.resize(n);
@@ -234,7 +234,7 @@ zbsStatus zfdLinkFile::Open(const std::string& path) {
                         record.offset <= fileSize - record.size;
     const bool ordered = i == 0 || m_index[i - 1].key < record.key;
     if (!inside || !ordered) {
-      (void)Close();
+      (void)Close();  // as above
       return zbs::kCorrupt;
     }
   }
@@ -277,8 +277,8 @@ bool zfdLinkFile::IsCurrent(const std::string& path, std::uint32_t librarySum) {
   if (status != zbs::kOk) return false;
   std::uint8_t header[6];
   std::uint32_t count = 0;
-  (void)file.ReadExact(header, sizeof header, &count);
-  (void)file.Close();
+  (void)file.ReadExact(header, sizeof header, &count);  // a short read shows in count
+  (void)file.Close();  // a file only read: closing it loses nothing
   return count == sizeof header && zfdLittle::Get16(header) == kLinkFileSignature &&
          zfdLittle::Get32(header + 2) == librarySum;
 }

@@ -39,7 +39,7 @@ zbsStatus zfdFormLinkBlock::Open() {
   const std::uint8_t* data = GetData();
   const std::uint8_t* end = GetDataEnd();
   if (data == nullptr || GetDataSize() < 2) {
-    (void)Release();
+    (void)Release();  // giving back a held block cannot fail
     return zfd::kNoData;
   }
   m_forms.Bind(data, end);
@@ -54,7 +54,7 @@ zbsStatus zfdFormLinkBlock::Open() {
   if (!fits) {
     m_forms.Unbind();
     m_links.Unbind();
-    (void)Release();
+    (void)Release();  // giving back a held block cannot fail
     return zbs::kCorrupt;
   }
   m_opens = 1;
@@ -115,12 +115,12 @@ zbsStatus zfdLinkFileBuilder::Build() {
     if (status != zbs::kOk) return status;
     status = source->Lock();
     if (status != zbs::kOk) {
-      (void)block.Close();
+      (void)block.Close();  // giving back a held block cannot fail
       return status;
     }
     for (std::uint16_t r = 0; r < block.GetFormCount() && status == zbs::kOk; ++r) {
       zfdLinkFormRecord record;
-      (void)block.GetForm(r, &record);
+      if ((status = block.GetForm(r, &record)) != zbs::kOk) break;
       zfdFormDef* target = m_set->Find(record.GetKey());
       if (target == nullptr) {
         status = zfd::kNoLinkForm;
@@ -131,7 +131,7 @@ zbsStatus zfdLinkFileBuilder::Build() {
       if (found == entries.end()) {
         status = target->Lock();
         const std::uint16_t fields = target->GetFieldCount();
-        if (status == zbs::kOk) (void)target->Unlock();
+        if (status == zbs::kOk) (void)target->Unlock();  // giving back a held lock cannot fail
         if (status != zbs::kOk) break;
         found = entries.emplace(key, zfdLinkEntryBuilder(fields)).first;
       }
@@ -143,8 +143,8 @@ zbsStatus zfdLinkFileBuilder::Build() {
         status = found->second.AddLink({link.GetField(), item, f, link.GetFlag(), source->GetRowLimitOfField(f)});
       }
     }
-    (void)source->Unlock();
-    (void)block.Close();
+    (void)source->Unlock();  // giving back a held lock cannot fail
+    (void)block.Close();  // giving back a held block cannot fail
     if (status != zbs::kOk) return status;
   }
 

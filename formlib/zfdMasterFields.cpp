@@ -9,7 +9,7 @@ class DirectoryLock {
  public:
   explicit DirectoryLock(zfdFormDef* form) : m_form(form), m_status(form->Lock()) {}
   ~DirectoryLock() {
-    if (m_status == zbs::kOk) (void)m_form->Unlock();
+    if (m_status == zbs::kOk) (void)m_form->Unlock();  // giving back a held lock cannot fail
   }
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
@@ -41,7 +41,7 @@ zbsStatus zfdFormDefSet::ResolveFieldInMaster(zfdFormDefSet** set, zbsId8* formK
   zfdMasterRefBlock references(own);
   zbsStatus status = references.Open();
   if (status == zbs::kOk) status = references.FindReference(index, &masterFormKey, &masterIndex);
-  (void)references.Close();
+  (void)references.Close();  // giving back a held block cannot fail
   if (status != zbs::kOk) return status;
 
   zfdFormDefSet* master = nullptr;

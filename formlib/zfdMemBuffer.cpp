@@ -8,7 +8,7 @@
 
 zfdMemBuffer::~zfdMemBuffer() {
   m_lockCount = 0;  // a pending lock is dropped
-  (void)Free();
+  (void)Free();  // a destructor has no one to tell
 }
 
 std::uint16_t zfdMemBuffer::CapacityFor(std::uint16_t n) {

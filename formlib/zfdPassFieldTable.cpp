@@ -119,6 +119,6 @@ bool zfdPassFieldTable::PassUsesFields(zbsStatus* status, zfdFormDef* form, cons
     if (!uses && withFallback && FindTag(zfdPass::GetTag(zfdPass::kFallback), &fallback))
       uses = RunUsesFields(form, set, fallback);
   }
-  (void)form->Unlock();
+  (void)form->Unlock();  // giving back a held lock cannot fail
   return uses;
 }

@@ -32,10 +32,10 @@ zbsStatus zfdPlannerFormsBlock::GetNamePair(zbsId8* first, zbsId8* second) const
   zbsString text;
   zfdCountedText item;
   table.BindRecord(0, item);
-  (void)item.AssignTo(text);
+  (void)item.AssignTo(text);  // display text: on failure it stays shorter
   first->Set(text);
   table.BindRecord(1, item);
-  (void)item.AssignTo(text);
+  (void)item.AssignTo(text);  // as above
   second->Set(text);
   return zbs::kOk;
 }
@@ -60,7 +60,7 @@ void zfdThreeTextRecord::Bind(const std::uint8_t* address, const std::uint8_t* e
   }
   const std::uint32_t size = static_cast<std::uint32_t>(p - address) + 2;
   if (!Accept(address, end, size)) return;
-  for (int i = 0; i < 3; ++i) (void)texts[i].AssignTo(m_texts[i]);
+  for (int i = 0; i < 3; ++i) (void)texts[i].AssignTo(m_texts[i]);  // display texts: on failure they stay shorter
   m_word = zfdReadWord(p);
   m_size = size;
 }

@@ -51,7 +51,7 @@ zbsStatus zfdTextBlock::GetText(std::uint16_t n, zbsString& text) const {
 
 zbsId8 zfdTextBlock::GetId(std::uint16_t n) const {
   zbsString text;
-  (void)GetText(n, text);
+  (void)GetText(n, text);  // a text not read gives a blank id
   return zbsId8(text);
 }
 
@@ -176,7 +176,7 @@ zbsStatus zfdNestedTableBlock::GetText(std::uint16_t fieldIndex, std::uint16_t k
   zfdTextTableItem item;
   zbsStatus status = FindTable(fieldIndex, item);
   zfdRecordTable table;
-  if (status == zbs::kOk) (void)item.BindTable(table);
+  if (status == zbs::kOk) status = item.BindTable(table);
   zfdCountedText entry;
   table.BindRecord(k, entry);
   zbsStatus assigned = entry.AssignTo(text);
@@ -209,11 +209,11 @@ zbsStatus zfdFieldOrderBlock::Open() {
   if (data == nullptr) return zfd::kNoData;
   std::uint32_t size = GetDataSize();
   if (size < 12) {
-    (void)Release();
+    (void)Release();  // giving back a held block cannot fail
     return zbs::kCorrupt;
   }
   if (zfdReadWord(data) != 1) {
-    (void)Release();
+    (void)Release();  // giving back a held block cannot fail
     return zfd::kBadVersion;
   }
   const std::uint8_t* end = GetDataEnd();
@@ -228,7 +228,7 @@ zbsStatus zfdFieldOrderBlock::Open() {
   if (!m_order.IsBound() || !m_lists.IsBound() || !m_byField.IsBound() || !m_byFieldRow.IsBound() ||
       !m_byFieldKey.IsBound()) {
     UnbindAll();
-    (void)Release();
+    (void)Release();  // giving back a held block cannot fail
     return zbs::kCorrupt;
   }
   return zbs::kOk;
@@ -289,18 +289,18 @@ zbsStatus zfdHelpGroupBlock::Open() {
   if (data == nullptr) return zfd::kNoData;
   const std::uint8_t* end = GetDataEnd();
   if (GetDataSize() < 2) {
-    (void)Release();
+    (void)Release();  // giving back a held block cannot fail
     return zbs::kCorrupt;
   }
   if (zfdReadWord(data) != 2) {
-    (void)Release();
+    (void)Release();  // giving back a held block cannot fail
     return zfd::kBadVersion;
   }
   m_name.Bind(data + 2, end);
   const std::uint8_t* after = m_name.IsBound() ? data + 2 + m_name.GetSize() : nullptr;
   if (after == nullptr || end - after < 4) {
     m_name.Unbind();
-    (void)Release();
+    (void)Release();  // giving back a held block cannot fail
     return zbs::kCorrupt;
   }
   m_base = zfdReadWord(after);
@@ -316,7 +316,7 @@ zbsStatus zfdHelpGroupBlock::Close() {
 
 bool zfdHelpGroupBlock::NameEquals(const char* name) const {
   zbsString own;
-  (void)m_name.AssignTo(own);
+  (void)m_name.AssignTo(own);  // no memory: the name compares as far as it got
   return own.EqualsNoCase(name);
 }
 
@@ -342,7 +342,7 @@ zbsStatus zfdHelpGroupBlock::GetText(zfdFormDefBase* set, std::uint16_t a, zbsSt
       zfdTextBlock block(set, static_cast<std::uint16_t>(m_base + i));
       zbsStatus status = block.Open();
       if (status == zbs::kOk) status = block.GetText(index, text);
-      (void)block.Close();
+      (void)block.Close();  // giving back a held block cannot fail
       return status;
     }
     previous = threshold.GetValue();
@@ -372,7 +372,7 @@ zbsStatus zfdHelpTopics::FindGroup() {
   if (status != zbs::kOk) return status;
   for (std::uint16_t i = 0; i < list.GetRecordCount(); ++i) {
     zbsString number;
-    (void)list.GetText(i, number);
+    (void)list.GetText(i, number);  // a number not read gives group 0, which no help group has
     auto group = static_cast<std::uint16_t>(number.ToInt());
     auto block = zbs::New<zfdHelpGroupBlock>(&status, m_set, group);
     if (!block) return status;
@@ -396,11 +396,11 @@ zbsStatus zfdHelpTopics::ListGroupNames(zbsList& names) {
   if (status != zbs::kOk) return status;
   for (std::uint16_t i = 0; i < list.GetRecordCount(); ++i) {
     zbsString number;
-    (void)list.GetText(i, number);
+    (void)list.GetText(i, number);  // as above
     zfdHelpGroupBlock block(m_set, static_cast<std::uint16_t>(number.ToInt()));
     status = block.Open();
     if (status == zbs::kOk) status = block.AddNameTo(names);
-    (void)block.Close();
+    (void)block.Close();  // giving back a held block cannot fail
     if (status == zfd::kNoBlock) status = zbs::kOk;
     if (status != zbs::kOk) return status;
   }
@@ -422,7 +422,7 @@ zbsStatus zfdHelpTopics::GetFieldHelpText(zfdFormDefBase* form, std::uint16_t fi
     else
       status = zfd::kNotFound;
   }
-  (void)keyed.Close();
+  (void)keyed.Close();  // giving back a held block cannot fail
   CloseGroup();
   return status;
 }

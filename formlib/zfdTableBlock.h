@@ -237,6 +237,7 @@ class zfdHelpGroupBlock : public zfdDataBlock {
 
   bool NameEquals(const char* name) const;
   ZBS_NODISCARD zbsStatus AddNameTo(zbsList& list) const;
+  // display text: on failure the name stays shorter
   void GetName(zbsString& name) const { (void)m_name.AssignTo(name); }
   // Text number a of the group from the set's text blocks base + i.
   ZBS_NODISCARD zbsStatus GetText(zfdFormDefBase* set, std::uint16_t a, zbsString& text) const;

@@ -16,7 +16,7 @@ zbsStatus zfdPhraseDictionary::Load(zfdFormDefBase* form) {
   const std::uint8_t* data = index.GetData();
   const std::uint32_t size = index.GetDataSize();
   if (data == nullptr || size < 16 || 16 + 2 * std::uint32_t{zfdReadWord(data + 8)} > size) {
-    (void)index.Close();
+    (void)index.Close();  // giving back a held block cannot fail
     return data == nullptr ? zfd::kNoData : zbs::kCorrupt;
   }
   const std::uint16_t areaSize = zfdReadWord(data);
@@ -24,19 +24,19 @@ zbsStatus zfdPhraseDictionary::Load(zfdFormDefBase* form) {
   const std::uint16_t count = zfdReadWord(data + 8);
   m_offsets.resize(count);
   for (std::uint16_t i = 0; i < count; ++i) m_offsets[i] = zfdReadWord(data + 16 + 2 * i);
-  (void)index.Close();
+  (void)index.Close();  // giving back a held block cannot fail
 
   zfdDataBlock texts(form, 8008);
   status = texts.Open();
   if (status != zbs::kOk) return status;
   if (texts.GetData() == nullptr || copied > texts.GetDataSize() || copied > areaSize) {
-    (void)texts.Close();
+    (void)texts.Close();  // giving back a held block cannot fail
     m_offsets.clear();
     return texts.GetData() == nullptr ? zfd::kNoData : zbs::kCorrupt;
   }
   m_texts.assign(areaSize, 0);
   if (copied != 0) std::memcpy(m_texts.data(), texts.GetData(), copied);
-  (void)texts.Close();
+  (void)texts.Close();  // giving back a held block cannot fail
   return zbs::kOk;
 }
 
@@ -59,7 +59,7 @@ zfdTextDecoderBlock::zfdTextDecoderBlock(zbsStatus* status, zfdFormDefBase* form
   const std::uint8_t* data = tree.GetData();
   const std::uint32_t size = tree.GetDataSize();
   if (data == nullptr || size < 6 || 8 + 4 * std::uint32_t{zfdReadWord(data + 4)} > size) {
-    (void)tree.Close();
+    (void)tree.Close();  // giving back a held block cannot fail
     *status = data == nullptr ? zfd::kNoData : zbs::kCorrupt;
     return;
   }
@@ -67,7 +67,7 @@ zfdTextDecoderBlock::zfdTextDecoderBlock(zbsStatus* status, zfdFormDefBase* form
   m_nodes.resize(2 * std::size_t{nodes});
   for (std::size_t k = 0; k < m_nodes.size(); ++k) m_nodes[k] = zfdReadWord(data + 6 + 2 * k);
   m_phraseCount = zfdReadWord(data + 6 + 4 * std::uint32_t{nodes});
-  (void)tree.Close();
+  (void)tree.Close();  // giving back a held block cannot fail
   m_leafLimit = 255u + m_phraseCount;
   m_root = 255u + m_phraseCount + nodes;
   *status = m_dictionary.Load(form);

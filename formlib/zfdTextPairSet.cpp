@@ -15,7 +15,7 @@ zfdTextRecordBlock::zfdTextRecordBlock(zfdFormDefBase* form, std::uint16_t block
 
 zfdPairText::~zfdPairText() {
   zbsStatus status = zbs::kOk;
-  (void)CloseReference(&status);
+  (void)CloseReference(&status);  // a destructor has no one to tell
 }
 
 std::uint32_t zfdPairText::GetSize() const {
@@ -25,7 +25,7 @@ std::uint32_t zfdPairText::GetSize() const {
 
 void zfdPairText::Bind(const std::uint8_t* address, const std::uint8_t* end) {
   zbsStatus ignored = zbs::kOk;
-  (void)CloseReference(&ignored);
+  (void)CloseReference(&ignored);  // the old reference goes; the new binding does not depend on it
   m_body.reset();
   m_inline = false;
   m_blockId = m_recordIndex = 0;
@@ -198,7 +198,7 @@ void zfdTextPairSet::Collect(zbsStatus* status, zbsPtrArray& list, zfdTextUnpack
       if (text == nullptr || *status != zbs::kOk) continue;
       zfdTermKind9Body* body = text->Resolve(status, decoder);
       if (body != nullptr) *status = ids ? body->CollectIds(list) : body->CollectValues(list);
-      (void)text->CloseReference(status);
+      (void)text->CloseReference(status);  // a failure stays in *status
     }
   }
 }

@@ -240,7 +240,7 @@ zbsStatus zfdValueCell::StoreText(const zbsString& text, std::uint16_t heap) {
 void zfdValueCell::FreeText() {
   if (!IsTextValueType(m_type)) return;
   if (zfdTextHeap* heap = GetHeap()) {
-    (void)heap->LockAll();
+    (void)heap->LockAll();  // locking the heap's slots cannot fail for a slot it holds
     if (m_high != kNone) heap->FreeSlot(m_high);
     heap->UnlockAll();
   }
@@ -407,8 +407,8 @@ int zfdValueCell::IsEqual(const zfdValueCell& other, int mode) const {
   if (!IsTextValueType(m_type)) return GetPayload() == other.GetPayload() ? 1 : 0;
   zbsString a;
   zbsString b;
-  (void)Format(a, 3);
-  (void)other.Format(b, 3);
+  (void)Format(a, 3);  // a text that cannot be formatted compares as far as it got
+  (void)other.Format(b, 3);  // as above
   const int order = mode == 1 ? a.CompareNoCase(b) : a.Compare(b.GetText());
   return order == 0 ? 1 : 0;
 }

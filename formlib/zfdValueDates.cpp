@@ -63,7 +63,7 @@ zbsStatus zfdValueCell::GetAsDate(zbsDate& date) const {
     case zfd::kTypeDigits:
       return date.Parse(text.GetText(), zfdDateByte::kPackedYYYY, nullptr);
     default:  // 7-9: any date spelling, read as a full date
-      (void)ReformatDate(&text, zfd::kTypeDate, 1);
+      (void)ReformatDate(&text, zfd::kTypeDate, 1);  // a text that cannot be reformatted is parsed as it is
       return ParseDateByKind(&date, text.GetText(), zfd::kTypeDate, 1, nullptr);
   }
 }

@@ -223,7 +223,7 @@ void zafFormPane::RefreshPane(int kind) {
 
 void zafFormPane::ActivatePane(bool active) {
   if (active && m_hWnd) ::UpdateWindow(m_hWnd);
-  (void)UpdatePane();
+  (void)UpdatePane();  // a pane that cannot be refreshed keeps its last picture
 }
 
 void zafFormPane::OnSize(UINT, int cx, int cy) {

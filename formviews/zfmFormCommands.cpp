@@ -330,7 +330,7 @@ zbsStatus zweSelectLineDialog::Fill() {
       zbsString label;
       if (definition != nullptr && definition->Lock() == 0) {
         (void)definition->GetFieldLabel(field, label);  // a field without a label shows its numbers only
-        (void)definition->Unlock();
+        (void)definition->Unlock();  // giving back held locks cannot fail
       }
       char tail[32];
       std::snprintf(tail, sizeof tail, " %c%u%c%u", '\t', static_cast<unsigned>(field), ':', static_cast<unsigned>(row));

@@ -23,7 +23,7 @@ struct SavedZoom {
     x.SetNumber(scaleX);
     (void)x.Write();  // a setting that cannot be written is chosen again next time
     y.SetNumber(scaleY);
-    (void)y.Write();
+    (void)y.Write();  // as above
   }
   std::string section;
   zafIniSetting x;

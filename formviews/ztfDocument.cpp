@@ -203,6 +203,7 @@ zbsStatus ztfDocument::SaveToStream(zbsStream* stream) {
 }
 
 void ztfDocument::Activate(bool on) {
+  // a form set that cannot be switched stays as it was; activation has no one to tell
   (void)ActivateFormSet(m_formSet, on);
   zafDocument::Activate(on);
 }
@@ -254,7 +255,7 @@ zbsStatus ztfDocument::OnSaved(bool flag, bool addToRecent) {
   if (status == 0) status = OnOpened(flag, addToRecent);
   if (status != 0) {
     zafMessageBox box(zafLoadText(kIdsSavedWithError), 0);
-    (void)box.SetButtonText(0, kIdsExitButton);
+    (void)box.SetButtonText(0, kIdsExitButton);  // no memory for the button's text: the box keeps its own
     (void)box.DoModal();
     CloseMainWindow();
   }
@@ -276,7 +277,7 @@ zbsStatus ztfDocument::ActivateFormSet(ztfFormSetBase* formSet, bool on) {
     if (app != nullptr) app->RegisterWithEnvironment(top, 1);
     m_formSet = top;
     if (zbsStatus s = ztfRegisterAllocationTarget(this); s != 0) return s;
-    (void)RecordActiveFormSet(m_return.get(), top);
+    (void)RecordActiveFormSet(m_return.get(), top);  // a set not recorded: the return opens on its first set next time
     (void)TellWindows(kMsgFormSetSwitched, 1, reinterpret_cast<LPARAM>(top));  // answers do not count
     return 0;
   }
@@ -367,7 +368,7 @@ void ztfDocument::RemoveFormSet(const char* name) {
   if (m_return == nullptr || name == nullptr) return;
   if (ztfFormSetBase* loaded = m_return->FindFormSet(name)) {
     if (loaded == m_formSet) {
-      (void)ActivateFormSet(loaded, false);
+      (void)ActivateFormSet(loaded, false);  // the set is removed all the same
       m_formSet = nullptr;
     }
     delete loaded;
@@ -375,6 +376,7 @@ void ztfDocument::RemoveFormSet(const char* name) {
   if (m_return->GetAttachedFile() != nullptr) {
     ztfFormSetInfoList infos;
     if (m_return->ReadFormSetInfos(&infos) == 0) {
+      // a set not marked is saved again with the return
       if (const ztfFormSetInfo* info = infos.FindByName(name)) (void)m_return->MarkFormSetRemoved(info);
     }
   }
@@ -445,11 +447,14 @@ zbsStatus ztfDocument::ReportLoadStatus(zbsStatus status, const std::string& nam
     case zfd::kFormNotFound:
     case ztf::kWrongKind: textId = kIdsFormMissing; break;
     case ztf::kBadObjectTag:
+    case ztf::kCopiesMadeBlank:
       textId = kIdsClassMissing;
       named = false;
       break;
     default: return status;
   }
+  // The file holds more than the return now does: the next save keeps it.
+  SetKeepOriginalOnSave(true);
   if (show) {
     IdleBlock idle;
     const std::string text = zafLoadText(textId);

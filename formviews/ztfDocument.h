@@ -14,6 +14,7 @@
 #include "foundation/status.h"
 #include "foundation/zbsFileStream.h"
 #include "foundation/zbsPtrArray.h"
+#include "formviews/zweFormWindowList.h"
 #include "interview/ztrEntities.h"
 #include "returnmodel/model/ztfFormSetInfo.h"
 #include "shell/framework/zafDocument.h"
@@ -58,7 +59,7 @@ struct ztfDocumentFormSet {
   bool local = false;
 };
 
-class ztfDocument : public zafDocument, public ztrEntityDocument {
+class ztfDocument : public zafDocument, public ztrEntityDocument, public zweFormWindowList {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
@@ -140,12 +141,13 @@ class ztfDocument : public zafDocument, public ztrEntityDocument {
   zfdFormDefSet* GetFederalDefinition() const;
   // Tells the user of a form-library change found while loading (a field
   // or form gone, an unknown object, another version) and clears it;
-  // other statuses are answered unchanged.
+  // other statuses are answered unchanged. A told change makes the next
+  // save keep the file as it was (KeepsOriginalOnSave).
   zbsStatus ReportLoadStatus(zbsStatus status, const std::string& name, bool show);
 
   // The document's form windows, in the order made.
-  void AddFormWindow(afxView* view);
-  void RemoveFormWindow(afxView* view);
+  void AddFormWindow(afxView* view) override;
+  void RemoveFormWindow(afxView* view) override;
   const std::vector<afxView*>& GetFormWindows() const { return m_formWindows; }
 
   // Command 10031.

@@ -77,6 +77,7 @@ void zweFieldDisplay::Paint(HDC dc) {
   RECT inner = client;
   ::InflateRect(&inner, -m_inset, -m_inset);
   ::FillRect(dc, &inner, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  // a field that cannot be drawn leaves the box white
   if (zweDisplayEditorBase* editor = GetEditor()) (void)editor->DrawField(dc, m_inset, m_inset);
   HPEN pen = ::CreatePen(PS_INSIDEFRAME, m_inset, ::GetSysColor(COLOR_WINDOWFRAME));
   HGDIOBJ oldPen = pen ? ::SelectObject(dc, pen) : nullptr;
@@ -114,6 +115,7 @@ LRESULT zweFieldDisplay::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case WM_LBUTTONDBLCLK:
       if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+      // a field that cannot be edited keeps its value
       if (zweDisplayEditorBase* editor = GetEditor()) (void)editor->Activate();
       return 0;
     case WM_RBUTTONDOWN: {
@@ -484,6 +486,7 @@ LRESULT zweFieldButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
       const bool pressed = m_state == kPressed;
       const int shift = pressed ? 1 : 0;
+      // a field that cannot be drawn leaves the button blank
       (void)m_editor->DrawField(dc, client.left + 1 + shift, client.top + 1 + shift);
       // The button's edges: light above and left, dark below and right
       // (the other way round while pressed).
@@ -531,7 +534,7 @@ LRESULT zweFieldButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (::GetCapture() == m_hWnd) ::ReleaseCapture();
       if (IsInside(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) {
         SetState(kReleased, true);
-        (void)m_editor->Activate();
+        (void)m_editor->Activate();  // a field that cannot be edited keeps its value
       }
       return 0;
     }
@@ -593,7 +596,7 @@ void zweButtonFieldEditor::Show(bool show) {
 
 void zweButtonFieldEditor::Click() {
   if (m_window) m_window->SetState(zweFieldButton::kReleased, true);
-  (void)Activate();
+  (void)Activate();  // as above
 }
 
 zbsStatus zweButtonFieldEditor::Activate() {
@@ -700,7 +703,7 @@ void zweCheckBoxEditor::Click() {
   if (m_entry.Commit(on) != 0) return;
   SetChecked(on);
   m_dirty = 0;
-  (void)RefreshState();
+  (void)RefreshState();  // the value is stored; a box not redrawn shows it at the next paint
   m_window->Invalidate(true);
   m_window->UpdateWindow();
   // The field on the form shows the new state too, under the window.
@@ -712,7 +715,7 @@ void zweCheckBoxEditor::Click() {
     ::GetWindowRect(m_window->GetSafeHwnd(), &box);
     ::MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&box), 2);
     ::ExcludeClipRect(dc, box.left, box.top, box.right, box.bottom);
-    (void)renderer->RedrawField(m_field, m_row, dc);
+    (void)renderer->RedrawField(m_field, m_row, dc);  // a field not redrawn shows at the next paint
     ::ReleaseDC(form, dc);
   }
 }

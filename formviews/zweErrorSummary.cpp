@@ -119,6 +119,7 @@ zbsStatus znvErrorSummary::GoToEntry(int index) {
   // The stored form is used only once the table names it again.
   bool found = false;
   if (m_table != nullptr) {
+    // a walk cut short finds no stored form: the summary's own line is used
     (void)m_table->VisitEntries(false, [&](const zweErrorRecord& record, std::string&) {
       found = found || zweSnapshotEntry{record.form, record.field, record.row} == wanted;
       return zbs::kOk;
@@ -366,6 +367,7 @@ bool zweErrorSummaryView::HasLines() const { return m_list != nullptr && m_list-
 
 void zweErrorSummaryView::OnUpdatePrint(afxCmdUI* ui) { ui->Enable(HasLines()); }
 
+// a list that cannot be printed says so in the print's own messages
 void zweErrorSummaryView::OnPrint() { (void)PrintList(); }
 
 zbsStatus zweErrorSummaryView::PrintList() {

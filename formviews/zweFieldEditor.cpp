@@ -5,13 +5,10 @@
 
 #include "formlib/zfdFormDef.h"
 #include "formviews/zfmFormCommands.h"
-#include "formviews/zweDisplayEditors.h"
 #include "formviews/zweDLTHandler.h"
 #include "formviews/zweFormEditor.h"
 #include "formviews/zweFormRenderer.h"
 #include "formviews/zweFormView.h"
-#include "formviews/zweListFieldEditor.h"
-#include "formviews/zweTextFieldEditor.h"
 #include "foundation/alloc.h"
 #include "platform/afx/afxWinApp.h"
 #include "returnmodel/model/ztfForm.h"
@@ -339,6 +336,7 @@ zbsStatus zweFieldEditor::DrawFieldPicture(HDC dc, int x, int y, COLORREF back, 
     // The page is drawn so that the field's corner lands at (11, 11).
     std::int32_t ox = 0, oy = 0;
     renderer->GetOrigin(large, &ox, &oy);
+    // the renderer has its device: the shift is set
     (void)renderer->SetOrigin(ox + field.left - kPictureInset, oy + field.top - kPictureInset, large);
     zweScreenDevice* device = renderer->GetDevice();
     const bool fixed = device->IsFixedColour();
@@ -346,7 +344,7 @@ zbsStatus zweFieldEditor::DrawFieldPicture(HDC dc, int x, int y, COLORREF back, 
     status = renderer->DrawPage(inner.left, inner.top, inner.right, inner.bottom, true, true);
     if (zfdIsDrawn(status)) status = zbs::kOk;
     device->SetFixedColour(fixed);
-    (void)renderer->SetOrigin(ox, oy, large);
+    (void)renderer->SetOrigin(ox, oy, large);  // as above
     ::BitBlt(small, 0, 0, w, h, large, kPictureInset, kPictureInset, SRCCOPY);
     ::BitBlt(dc, x, y, w, h, small, 0, 0, SRCCOPY);
     ::SelectObject(large, oldLarge);
@@ -364,77 +362,4 @@ void zweImageEditor::OnImageClick() {
   if (!view || view->GetEditingMode() != 1 || !view->IsBackToEditOnClick()) return;
   (void)view->SetEditingMode(2);  // the editor of the new mode takes the click
   if (zweFormEditor* editor = view->GetFormEditor()) editor->ClickOpenEditor();
-}
-
-// ---- the factory ------------------------------------------------------------------
-
-zweFormEditorFactory::zweFormEditorFactory(zweFormView* view) : m_view(view) {}
-
-zweFormEditorFactory::~zweFormEditorFactory() {
-  for (auto& editor : m_editors) editor.reset();
-}
-
-zbsStatus zweFormEditorFactory::CreateEditor(std::uint16_t kind, zweFormEditor* formEditor, afxWnd* parent) {
-  if (kind < 1 || kind > kZweEditorKinds) return zbs::kOk;
-  if (kind == kZweBlankEditor) {
-    auto editor = zbs::New<zweBlankEditor>(nullptr, formEditor);
-    if (!editor) return zbs::kNoMemory;
-    const zbsStatus status = editor->CreateEditorWindow(parent);
-    m_editors[kind - 1] = std::move(editor);
-    return status;
-  }
-  if (kind == kZweTextEditor) {
-    auto editor = zbs::New<zweTextFieldEditor>(nullptr, formEditor);
-    if (!editor) return zbs::kNoMemory;
-    const zbsStatus status = editor->CreateWindows(parent);
-    m_editors[kind - 1] = std::move(editor);
-    return status;
-  }
-  if (kind == kZweListEditor) {
-    auto editor = zbs::New<zweListFieldEditor>(nullptr, formEditor);
-    if (!editor) return zbs::kNoMemory;
-    const zbsStatus status = editor->CreateWindows(parent);
-    m_editors[kind - 1] = std::move(editor);
-    return status;
-  }
-  if (kind >= kZweValueDisplay) {
-    std::unique_ptr<zweDisplayEditorBase> editor;
-    switch (kind) {
-      case kZweValueDisplay: editor = zbs::New<zweValueDisplayEditor>(nullptr, formEditor); break;
-      case kZwePlainDisplay: editor = zbs::New<zwePlainDisplayEditor>(nullptr, formEditor); break;
-      case kZweButtonField: editor = zbs::New<zweButtonFieldEditor>(nullptr, formEditor); break;
-      default: editor = zbs::New<zweCheckBoxEditor>(nullptr, formEditor); break;
-    }
-    if (!editor) return zbs::kNoMemory;
-    const zbsStatus status = editor->CreateWindows(parent);
-    m_editors[kind - 1] = std::move(editor);
-    return status;
-  }
-  auto editor = zbs::New<zweImageEditor>(nullptr, formEditor);
-  if (!editor) return zbs::kNoMemory;
-  const zbsStatus status = editor->CreateEditorWindow(parent);
-  m_editors[kind - 1] = std::move(editor);
-  return status;
-}
-
-zbsStatus zweFormEditorFactory::CreateTableHandler(zweFormEditor* formEditor, afxWnd*) {
-  m_tableHandler = zbs::New<zweFormDLTHandler>(nullptr, formEditor);
-  return m_tableHandler ? zbs::kOk : zbs::kNoMemory;
-}
-
-zbsStatus zweFormEditorFactory::CreateDrillAction() {
-  zbsStatus status = 0;
-  m_drill = zbs::New<zweFieldDrill>(&status, m_view, m_view ? m_view->GetForm() : nullptr);
-  return status;
-}
-
-afxCmdTarget* zweFormEditorFactory::GetTableHandler() { return m_tableHandler.get(); }
-
-zweFieldEditor* zweFormEditorFactory::GetEditor(std::uint16_t kind) {
-  return kind >= 1 && kind <= kZweEditorKinds ? m_editors[kind - 1].get() : nullptr;
-}
-
-UINT zweFormEditorFactory::GetFieldMenuId(zweFieldEditor* editor) {
-  if (editor && editor->GetTable() && editor->IsSupportingDetailsForm()) return kZweTableFieldMenu;
-  return kZweFieldMenu;
 }

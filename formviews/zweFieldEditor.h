@@ -1,13 +1,13 @@
 // In-place field editors: a small child window of a form window laid over
 // the current field. zweFieldEditor is the common base of the editor kinds;
-// zweFieldEditorFactory makes a form window's eight editors. The blank
+// zweFieldEditorFactory is what makes a form window's eight editors (the
+// form windows' own is zweFormEditorFactory.h). The blank
 // editor (kind 1) only holds the focus; the field-image editor (kind 2)
 // shows a highlighted picture of its field; the text editor (kind 3) types
 // values; the list editor (kind 4) and the display, button and check-box
 // editors (kinds 5-8) have files of their own.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -186,27 +186,4 @@ class zweFieldEditorFactory {
   virtual afxCmdTarget* GetTableHandler() = 0;
   virtual zweFieldDrill* GetDrillAction() = 0;
   virtual UINT GetFieldMenuId(zweFieldEditor* editor) = 0;
-};
-
-// The form windows' factory: the blank, field-image, text, list, display,
-// button and check-box editors, the form window's table handler and its
-// drill action (Delvix on the form the window shows).
-class zweFormEditorFactory : public zweFieldEditorFactory {
- public:
-  explicit zweFormEditorFactory(zweFormView* view);
-  ~zweFormEditorFactory() override;
-  ZBS_NODISCARD zbsStatus CreateEditor(std::uint16_t kind, zweFormEditor* formEditor, afxWnd* parent) override;
-  ZBS_NODISCARD zbsStatus CreateTableHandler(zweFormEditor* formEditor, afxWnd* parent) override;
-  ZBS_NODISCARD zbsStatus CreateDrillAction() override;
-  zweFieldEditor* GetEditor(std::uint16_t kind) override;
-  afxCmdTarget* GetTableHandler() override;
-  zweFieldDrill* GetDrillAction() override { return m_drill.get(); }
-  UINT GetFieldMenuId(zweFieldEditor* editor) override;
-  zweFormView* GetView() const { return m_view; }
-
- private:
-  zweFormView* m_view;
-  std::array<std::unique_ptr<zweFieldEditor>, kZweEditorKinds> m_editors;
-  std::unique_ptr<zafNamedTarget> m_tableHandler;
-  std::unique_ptr<zweFieldDrill> m_drill;
 };

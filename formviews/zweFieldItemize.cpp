@@ -147,7 +147,7 @@ bool zweAnyEntry(ztfForm* form, const std::function<bool(std::uint16_t row, cons
   while (!found && form->NextEntry(&status, &field, &row, &entry, &walk) && status == 0)
     found = entry != nullptr && fn(row, *entry);
   (void)form->UnlockDefinition();  // giving back held locks cannot fail
-  (void)form->Unlock();
+  (void)form->Unlock();  // as above
   return found;
 }
 

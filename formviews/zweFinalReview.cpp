@@ -276,7 +276,7 @@ zbsStatus zweFinalReviewView::PreviousItem() {
 
 void zweFinalReviewView::ShowFirstItem() {
   if (m_walker->Start() != 0) m_walker->ClearAtEnd();  // none picked: the walk ends at once below
-  (void)NextItem();
+  (void)NextItem();  // an item that cannot be shown ends the walk on the page
 }
 
 bool zweFinalReviewView::IsDocked() { return GetSafeHwnd() != nullptr && IsTopLevelChildFrame(this); }
@@ -406,7 +406,7 @@ bool zweFinalReviewView::CanPrintItem() const { return m_atEnd == 0 && m_walker-
 
 void zweFinalReviewView::OnUpdatePrint(afxCmdUI* ui) { ui->Enable(CanPrintItem()); }
 
-void zweFinalReviewView::OnPrint() { (void)PrintItem(); }
+void zweFinalReviewView::OnPrint() { (void)PrintItem(); }  // a print that fails says so in the print's own messages
 
 zbsStatus zweFinalReviewView::PrintItem() {
   if (!CanPrintItem()) return 0;

@@ -3,9 +3,10 @@
 #include <cstdlib>
 
 #include "formlib/zfdFormDef.h"
-#include "formviews/ztfDocument.h"
 #include "formviews/zweDLTHandler.h"
 #include "formviews/zweFieldEditor.h"
+#include "formviews/zweFormEditorFactory.h"
+#include "formviews/zweFormWindowList.h"
 #include "formviews/zweFormEditor.h"
 #include "foundation/alloc.h"
 #include "platform/afx/afxDC.h"
@@ -53,14 +54,13 @@ zweFormView::zweFormView(zafDocument* owner, ztfForm* form, const zwePageViewSet
       m_centre(settings.centre ? 1 : 0),
       m_band(settings.band),
       m_contextMenu(settings.contextMenu) {
-  if (owner && owner->IsTaxDocument()) static_cast<ztfDocument*>(owner)->AddFormWindow(this);
+  if (auto* list = dynamic_cast<zweFormWindowList*>(owner)) list->AddFormWindow(this);
 }
 
 zweFormView::~zweFormView() {
   m_editor.reset();
   m_factory.reset();
-  if (zafDocument* owner = GetOwnerDocument())
-    if (owner->IsTaxDocument()) static_cast<ztfDocument*>(owner)->RemoveFormWindow(this);
+  if (auto* list = dynamic_cast<zweFormWindowList*>(GetOwnerDocument())) list->RemoveFormWindow(this);
 }
 
 std::unique_ptr<zweFieldEditorFactory> zweFormView::CreateEditorFactory() {

@@ -318,7 +318,7 @@ LRESULT zweFieldList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_LBUTTONDBLCLK:
       if (::GetCapture() == m_hWnd) ::ReleaseCapture();
-      (void)m_editor->Activate();
+      (void)m_editor->Activate();  // a field that cannot be edited keeps its value
       return 0;
     case WM_RBUTTONDOWN: {
       POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -512,5 +512,6 @@ void zweListFieldEditor::SetOverride(bool on) {
   }
   int code = 0;
   if (StoreText("", &code) == 0) m_dirty = 0;
+  // a list that cannot be loaded shows no choices; the value stays
   if (zweFieldList* list = GetList()) (void)list->LoadChoices(m_text);
 }

@@ -25,11 +25,11 @@ zbsObArrayIter::zbsObArrayIter(const zbsObArray* array) : m_cursor(array) {}
 // A copy whose sorted view cannot be copied walks the array in its own order
 // (Assign drops the view); a copy cannot report that.
 zbsObArrayIter::zbsObArrayIter(const zbsObArrayIter& other) : zbsObject(other), m_cursor(nullptr) {
-  (void)Assign(other);
+  (void)Assign(other);  // see above
 }
 
 zbsObArrayIter& zbsObArrayIter::operator=(const zbsObArrayIter& other) {
-  (void)Assign(other);
+  (void)Assign(other);  // as above
   return *this;
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -485,6 +486,28 @@ zbsStatus zbsReplaceFile(const char* path, const void* data, std::size_t size) {
     return status;
   }
   return SyncDirectory(directory.empty() ? "." : directory.c_str());
+}
+
+zbsStatus zbsKeepCopy(const char* path, const char* copyPath) {
+  if (path == nullptr || *path == '\0' || copyPath == nullptr || *copyPath == '\0') return zbs::kEmptyPath;
+  std::vector<std::uint8_t> bytes;
+  zbsStatus status = zbs::TryStatus([&]() -> zbsStatus {
+    const std::string full = FollowLinks(ResolvePathCase(path));
+    struct stat info;
+    if (stat(full.c_str(), &info) != 0) return errno == ENOENT ? zbs::kFileNotFound : MapLastDosError(zbs::kOpenRefused);
+    if (!S_ISREG(info.st_mode)) return zbs::kAccessDenied;
+    std::FILE* file = std::fopen(full.c_str(), "rb");
+    if (file == nullptr) return MapLastDosError(zbs::kOpenRefused);
+    std::uint8_t block[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.insert(bytes.end(), block, block + got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return failed ? zbs::kReadFailed : zbs::kOk;
+  });
+  if (status == zbs::kFileNotFound) return zbs::kOk;
+  if (status != zbs::kOk) return status;
+  return zbsReplaceFile(copyPath, bytes.data(), bytes.size());
 }
 
 zbsStatus zbsReplaceWithFile(const char* temporary, const char* path) {

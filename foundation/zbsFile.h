@@ -139,6 +139,12 @@ ZBS_NODISCARD zbsStatus SyncDirectory(const char* path);
 // (124, or 127 on a read-only file system). Temporary files that stopped
 // replacements of the same file left behind are removed first.
 ZBS_NODISCARD zbsStatus zbsReplaceFile(const char* path, const void* data, std::size_t size);
+// Keeps a copy of the file at `path` as `copyPath`, replacing it atomically
+// as zbsReplaceFile does (a copy already there is replaced and keeps its
+// permission bits). 0 and nothing made when there is no file at `path`; a
+// file that cannot be read gives its status and leaves any old copy as it
+// was.
+ZBS_NODISCARD zbsStatus zbsKeepCopy(const char* path, const char* copyPath);
 // Puts a complete file, written and forced to the disk by the caller, in
 // place of the file at `path` in the same directory: the rename replaces
 // the old file atomically, then the directory is forced to the disk. An

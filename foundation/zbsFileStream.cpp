@@ -48,7 +48,7 @@ void zbsInFileStream::Open(zbsStatus* status, const zbsPath& path) {
   Sync();  // the first fill: an empty file shows kEndOfFile at once
 }
 
-zbsInFileStream::~zbsInFileStream() { (void)m_file.Close(); }
+zbsInFileStream::~zbsInFileStream() { (void)m_file.Close(); }  // a destructor has no one to tell
 
 zbsStatus zbsInFileStream::Seek(std::int32_t offset) {
   zbsStatus st = m_file.Seek(offset, zbsFile::kFromStart);

@@ -64,7 +64,7 @@ class ResourceFileCache {
 };
 
 struct ExitCleanup {
-  ~ExitCleanup() { (void)zbsResourceFile::CloseUnused(); }
+  ~ExitCleanup() { (void)zbsResourceFile::CloseUnused(); }  // at exit there is no one to tell
 };
 
 ResourceFileCache& Cache() {
@@ -82,7 +82,7 @@ zbsResourceFileData::zbsResourceFileData(const zbsFile& name) {
   SplitFileName(name.GetFileName(), &base, &extension);
   zbsStatus status = 0;
   zbsPath path(&status, nullptr, name.GetDirectory(), base.c_str(), extension.c_str());
-  (void)SetPath(path);
+  (void)SetPath(path);  // a path not set makes Load fail with the file's status
 }
 
 zbsResourceFileData::~zbsResourceFileData() = default;
@@ -92,7 +92,7 @@ zbsStatus zbsResourceFileData::Load() {
   if (status == 0) status = LoadXprfIndex(*this, &m_header, &m_index);
   if (status != 0) {
     m_index.clear();
-    (void)zbsFile::Close();
+    (void)zbsFile::Close();  // the read's status is the answer
   }
   return status;
 }
@@ -146,7 +146,7 @@ zbsStatus zbsResourceFileData::ReadRecord(zbsMemBlock* block, std::uint16_t id, 
 // --- zbsResourceFile --------------------------------------------------------
 
 zbsResourceFile::~zbsResourceFile() {
-  if (IsOpen()) (void)Close();
+  if (IsOpen()) (void)Close();  // a destructor has no one to tell
 }
 
 zbsStatus zbsResourceFile::Open() {
@@ -169,7 +169,7 @@ zbsStatus zbsResourceFile::Open() {
   entry->m_releaseStamp = 0;
   status = cache.Add(entry.get());
   if (status != 0) {
-    (void)entry->zbsFile::Close();
+    (void)entry->zbsFile::Close();  // the cache's status is the answer
     return status;
   }
   m_data = entry.release();  // the cache holds it from now on

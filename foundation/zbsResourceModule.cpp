@@ -32,14 +32,15 @@ zbsResourceModule::zbsResourceModule(zbsStatus* status, const zbsPath& path) {
 }
 
 zbsResourceModule::~zbsResourceModule() {
-  if (IsOpen() || m_library) (void)Close();
+  if (IsOpen() || m_library) (void)Close();  // a destructor has no one to tell
 }
 
 zbsStatus zbsResourceModule::Open(const zbsPath& path) {
   if ((zbsResourceFile::IsOpen() || m_library) && m_path.Equals(path)) return 0;
+  // closing what was open cannot keep the new file from opening
   if (zbsResourceFile::IsOpen() || m_library) (void)Close();
   m_path = path;
-  (void)SetPath(path);
+  if (const zbsStatus named = SetPath(path)) return named;
   zbsStatus status = zbsResourceFile::Open();
   if (status != zbs::kEndOfFile && status != zbs::kCorrupt) return status;
 

@@ -198,6 +198,7 @@ zbsStatus zbsString::MakeRoom(std::uint32_t length, bool keepText, HeldBuffer& o
   return zbs::kOk;
 }
 
+// no memory: the copy is empty (a copy constructor cannot report)
 zbsString::zbsString(const zbsString& other) : zbsStringBase() { (void)Assign(other); }
 
 zbsString::zbsString(zbsString&& other) noexcept : zbsStringBase() {
@@ -228,7 +229,7 @@ zbsString::zbsString(zbsStatus* status, const zbsId8& id) {
 zbsString::~zbsString() { Drop(m_buffer); }
 
 zbsString& zbsString::operator=(const zbsString& other) {
-  (void)Assign(other);
+  (void)Assign(other);  // no memory: the string is left empty (an assignment cannot report)
   return *this;
 }
 

@@ -18,6 +18,7 @@
 #include "calc/zCalcQueue.h"
 #include "foundation/zbsCompressedBlock.h"
 #include "foundation/zbsStream.h"
+#include "returnmodel/base/status.h"
 #include "returnmodel/model/ztfEngine.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/model/ztfTaxReturn.h"
@@ -64,6 +65,13 @@ class Bytes : public zbsStream {
  private:
   std::vector<std::uint8_t> m_bytes;
   std::size_t m_at = 0;
+
+ public:
+  // The bytes written so far (an output stream's, once flushed).
+  const std::vector<std::uint8_t>& Data() {
+    WriteBufferOut();
+    return m_bytes;
+  }
 };
 
 ztfEngine* OpenEngine() {
@@ -110,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::uint16_t i = 0; listed == 0 && i < infos.GetCount() && i < 4; ++i) {
       zbsId8 failed;
       const zbsStatus loaded = ret->LoadFormSet(infos.GetAt(i), &failed, i % 2, 0);
-      if (loaded != 0 && loaded != 501 && loaded != 503 && loaded != 523 && loaded != 542) whole = false;
+      if (!ztf::IsFormSetLoaded(loaded)) whole = false;
     }
     if (ret->GetFormSetCount() != 0) {
       // What loaded is calculated as the idle loop would; a failure is an
@@ -120,6 +128,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Bytes out(&st);
       const zbsStatus saved = ret->Save(&out, nullptr, 0, 1);
       if (whole && saved != 0) std::abort();
+      // What was saved loads again: every form set it holds, with as many
+      // forms as were saved.
+      if (saved == 0) {
+        std::vector<std::uint16_t> counts;
+        for (std::uint16_t i = 0; i < ret->GetFormSetCount(); ++i) counts.push_back(ret->GetFormSetAt(i)->GetFormCount());
+        Bytes again(&st, out.Data().data(), out.Data().size());
+        auto* reloaded = new ztfTaxReturn(&st, engine);
+        if (st != 0 || reloaded->AttachFile(&again) != 0 || reloaded->LoadFromFile() != 0) std::abort();
+        ztfFormSetInfoList written;
+        if (reloaded->ReadFormSetInfos(&written) != 0) std::abort();
+        for (std::uint16_t i = 0; i < written.GetCount(); ++i) {
+          zbsId8 failed;
+          if (!ztf::IsFormSetLoaded(reloaded->LoadFormSet(written.GetAt(i), &failed, 0, 0))) std::abort();
+        }
+        if (reloaded->GetFormSetCount() != counts.size()) std::abort();
+        for (std::uint16_t i = 0; i < reloaded->GetFormSetCount(); ++i) {
+          if (reloaded->GetFormSetAt(i)->GetFormCount() != counts[i]) std::abort();
+        }
+        reloaded->DetachFile(&st);
+        delete reloaded;
+      }
     }
     ret->DetachFile(&st);
   }

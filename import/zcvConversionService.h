@@ -1,7 +1,8 @@
 // What the transfer and import commands ask of the conversion engine: the
 // conversion-match search, conversions from last year's file or from a
-// parent return, the test whether a file holds a match's source, the TXF
-// import, and the form-set index of a return file. The engine installs its
+// parent return, the test whether a file holds a match's source and the
+// form-set index of a return file (the TXF import and the removal of
+// imported data are the import service's, import/zcvImportService.h). The engine installs its
 // service at start-up (zcvSetConversionService); without one every
 // operation answers zaf::kNotBuilt and the commands stay disabled.
 #pragma once
@@ -14,7 +15,6 @@
 
 #include "foundation/status.h"
 
-class zbsFile;
 class ztfFormSetBase;
 
 // One match of the conversion-match search: its display name, the name of
@@ -33,17 +33,6 @@ class zcvConversion {
   virtual ~zcvConversion() = default;
   // Runs the conversion; progress (may be empty) is called now and then.
   ZBS_NODISCARD virtual zbsStatus Run(const std::function<void()>& progress) = 0;
-};
-
-class zcvTxfImport {
- public:
-  virtual ~zcvTxfImport() = default;
-  // 0, or 10400, 10401 and 120 for a file that is not TXF, 117 for a
-  // missing file, or another failure.
-  ZBS_NODISCARD virtual zbsStatus Run() = 0;
-  virtual std::size_t GetErrorCount() const = 0;
-  // The text of an error, its lines joined by a line feed.
-  virtual std::string GetErrorText(std::size_t index) const = 0;
 };
 
 // A form-set entry of a return file's index.
@@ -72,13 +61,6 @@ class zcvConversionService {
   // The path a return file records as the file it was transferred from
   // (empty: none).
   ZBS_NODISCARD virtual zbsStatus ReadTransferSource(const std::string& path, std::string* source) = 0;
-  // The removal of data imported from other programs (field-flag mask 31):
-  // first the imported items, then, once pending calculations are done,
-  // the forms.
-  ZBS_NODISCARD virtual zbsStatus RemoveImportedItems(ztfFormSetBase* mainSet) = 0;
-  ZBS_NODISCARD virtual zbsStatus RemoveImportedForms(ztfFormSetBase* mainSet) = 0;
-  // The TXF import of an open file into the main form set.
-  virtual std::unique_ptr<zcvTxfImport> ImportTxf(zbsStatus* status, ztfFormSetBase* mainSet, zbsFile* file) = 0;
 };
 
 // The installed service, or null; installing answers the previous one.

@@ -67,7 +67,7 @@ AFX_BEGIN_MESSAGE_MAP(zimImportResultsDialog, zafDialog)
 AFX_ON_COMMAND(zimImportResultsDialog::kPrint, OnPrint)
 AFX_END_MESSAGE_MAP()
 
-zimImportResultsDialog::zimImportResultsDialog(const zcvTxfImport* import)
+zimImportResultsDialog::zimImportResultsDialog(const zcvTxfImportJob* import)
     : zafDialog(kTemplate), m_import(import), m_list(kZwdNoContextMenu, false, afxGetMainWnd(), true) {}
 
 bool zimImportResultsDialog::OnInitDialog() {
@@ -138,7 +138,7 @@ void zimImport::OnRemoveImported() { RemoveImportedData(); }
 void zimImport::OnUpdateImport(afxCmdUI* ui) {
   ztfFormSetBase* main = zimMainFormSet(m_document);
   zfdFormDefSet* definition = main != nullptr ? main->GetFormDefinition() : nullptr;
-  ui->Enable(zcvGetConversionService() != nullptr && definition != nullptr &&
+  ui->Enable(zcvGetImportService() != nullptr && definition != nullptr &&
              (definition->GetFlags() & kOffersImport) != 0);
 }
 
@@ -168,7 +168,7 @@ bool zimImport::ChooseTxfFile(std::string* path) {
 }
 
 zbsStatus zimImport::ImportTxfFile(int) {
-  zcvConversionService* service = zcvGetConversionService();
+  zcvImportService* service = zcvGetImportService();
   if (service == nullptr) return zaf::kNotBuilt;
   ztfFormSetBase* main = zimMainFormSet(m_document);
   zbsStatus status = 0;
@@ -192,7 +192,7 @@ zbsStatus zimImport::ImportTxfFile(int) {
     progress->PlayThrough(kFrameMs, false);
   }
   status = 0;
-  std::unique_ptr<zcvTxfImport> import = service->ImportTxf(&status, main, &file);
+  std::unique_ptr<zcvTxfImportJob> import = service->ImportTxf(&status, main, &file);
   if (import != nullptr && status == 0) status = import->Run();
   else if (status == 0) status = zbs::kNoMemory;
   if (progress != nullptr && progress->GetSafeHwnd() != nullptr) progress->DestroyWindow();
@@ -228,7 +228,7 @@ zbsStatus zimImport::ImportTxfFile(int) {
 
 void zimImport::RemoveImportedData() {
   if (m_document == nullptr) return;
-  zcvConversionService* service = zcvGetConversionService();
+  zcvImportService* service = zcvGetImportService();
   ztfFormSetBase* main = zimMainFormSet(m_document);
   if (service == nullptr || main == nullptr) return;
   if (Tell(zafLoadText(kIdsRemoveQuestion), MB_OKCANCEL) != IDOK) return;

@@ -1,15 +1,15 @@
 // The TXF import of the File menu (12502) and the removal of imported data
 // (12503): the "zimImport" target of a return document, the choice of the
 // file, the messages and the results window (template 12412) that lists
-// the import's errors. The reading of the file is the TXF import of the
-// conversion engine (import/zcvConversionService.h).
+// the import's errors. The reading of the file and the removal are the
+// import service's (import/zcvImportService.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "foundation/status.h"
-#include "import/zcvConversionService.h"
+#include "import/zcvImportService.h"
 #include "shell/framework/zafDialog.h"
 #include "shell/framework/zafNamedTarget.h"
 #include "toolkit/zwdListBox.h"
@@ -42,7 +42,7 @@ class zimImportResultsDialog : public zafDialog {
   static constexpr std::uint16_t kIdsCount = 12710;
   static constexpr std::uint16_t kIdsHeading = 12712;
 
-  explicit zimImportResultsDialog(const zcvTxfImport* import);
+  explicit zimImportResultsDialog(const zcvTxfImportJob* import);
   bool OnInitDialog() override;
   // 3 when the list refuses an entry (the entries before it stay).
   ZBS_NODISCARD zbsStatus Fill();
@@ -52,7 +52,7 @@ class zimImportResultsDialog : public zafDialog {
   void OnPrint();
 
  private:
-  const zcvTxfImport* m_import;
+  const zcvTxfImportJob* m_import;
   zwdNumberedListBox m_list;
 };
 

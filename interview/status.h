@@ -30,7 +30,7 @@
   X(kTableWithoutKey, 542, "a row deleted from a table group whose rows are form copies")            \
   X(kWrongItemRecord, 1150, "an item entry that does not fit its item: wrong type or binding term")   \
   X(kNoItemOwner, 1151, "an unbound interview item without an owner to keep its answer")             \
-  X(kNoTopicGroupMaker, 1152, "a topic check-box entry read before the screen installed its maker") \
+  X(kNoTopicGroupMaker, 1152, "a topic check-box entry read before the program installed its maker") \
   X(kNoItemEvaluator, 1160, "a screen names the topic to delete without the interview's item evaluator") \
   X(kNoScreenTree, 1161, "a screen deletes topic data without an interview tree to delete it from") \
   X(kNoItemGroup, 1162, "interview pages to show without an item group to show them in") \

@@ -113,7 +113,7 @@ void SetOwnerDeep(zinItem* item, zinItemOwner* owner) {
 
 // --- zinScreen -------------------------------------------------------------------
 
-zinScreen::zinScreen() { zinSetTopicGroupMaker(&zinScreen::CreateCopyCheckGroup); }
+zinScreen::zinScreen() = default;
 
 zinScreen::~zinScreen() { Reset(); }
 

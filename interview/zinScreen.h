@@ -74,8 +74,7 @@ inline constexpr std::int32_t kPageSettingLarge = 3;
 
 class zinScreen : public zbsObject, public zinQuestionScreen {
  public:
-  // Empty, as after Reset. Installs the maker of topic check-box groups
-  // that group items use for their type-16 entries.
+  // Empty, as after Reset.
   zinScreen();
   ~zinScreen() override;
   zinScreen(const zinScreen&) = delete;
@@ -156,7 +155,8 @@ class zinScreen : public zbsObject, public zinQuestionScreen {
 
   // The group of topic check boxes of a type-16 entry: one check box per
   // topic in the entry's level window below the owner's current topic;
-  // null when there is none.
+  // null when there is none. The program installs it as the maker that
+  // group items use for their type-16 entries (zinSetTopicGroupMaker).
   static std::unique_ptr<zinItem> CreateCopyCheckGroup(zbsStatus* status, const zfdItemEntryHead& record,
                                                        zCalcEvalContext& context, zinItemOwner* owner);
 

@@ -470,6 +470,7 @@ LRESULT zafBitmapButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_SIZE: {
       LRESULT result = afxButton::WindowProc(message, wParam, lParam);
       ::GetClientRect(m_hWnd, &m_client);
+      // a caption not rendered keeps the old one until the next change
       if ((m_options & ZBB_CAPTION) && m_font) (void)RenderCaption(GetWindowTextString(m_hWnd));
       return result;
     }
@@ -478,14 +479,14 @@ LRESULT zafBitmapButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
       LRESULT result = afxButton::WindowProc(message, wParam, lParam);
       ::SendMessage(m_hWnd, WM_SETREDRAW, TRUE, 0);
       if ((m_options & ZBB_CAPTION) && m_font) {
-        (void)RenderCaption(lParam ? reinterpret_cast<const char*>(lParam) : "");
+        (void)RenderCaption(lParam ? reinterpret_cast<const char*>(lParam) : "");  // as above
         RedrawNow();
       }
       return result;
     }
     case WM_SETFONT:
       m_font = reinterpret_cast<HFONT>(wParam);
-      if (m_options & ZBB_CAPTION) (void)RenderCaption(GetWindowTextString(m_hWnd));
+      if (m_options & ZBB_CAPTION) (void)RenderCaption(GetWindowTextString(m_hWnd));  // as above
       return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(m_font);
     case BM_SETCHECK: SetChecked(wParam != 0); return 0;

@@ -367,6 +367,7 @@ bool zafCachedResource::HitTest(POINT point, COLORREF key) {
   if (!screen) return false;
   if (!screen->GetMaskHandle()) {
     afxDC dc;
+    // without its mask the image is drawn opaque
     if (dc.CreateCompatibleDC(nullptr)) (void)screen->CreateMask(&dc, key);
   }
   return screen->HitTest(point, key);
@@ -415,7 +416,7 @@ zafResourceCache& zafGetResourceCache() {
 // ---- Resource data ----------------------------------------------------------------
 
 zafResourceData::zafResourceData(bool noLoad, std::uint32_t id, const zbsResName& type, HINSTANCE module) {
-  if (!noLoad) (void)Load(id, type, module);
+  if (!noLoad) (void)Load(id, type, module);  // a missing resource shows as Lock answering none
 }
 
 zbsStatus zafResourceData::Load(std::uint32_t id, const zbsResName& type, HINSTANCE module) {

@@ -140,6 +140,7 @@ void zwdBitmap::DrawStretched(zwdDrawContext& context, const RECT& dest, const R
     if (corner) {
       DrawPlain(context, RECT{d.left, d.top, d.left + Width(s), d.top + Height(s)}, s);
     } else if (!Empty(d) && !Empty(s)) {
+      // an image not tiled leaves the area as it was; nothing to tell
       (void)context.TileImage(d, s, m_key, nullptr, POINT{d.left, d.top});
     }
   }
@@ -173,5 +174,5 @@ void zwdTile::SetTileImage(const zafResourceKey& key) {
 void zwdTile::DrawImagePart(zwdDrawContext& context, const RECT& dest, const RECT& source) {
   POINT origin{dest.left + m_originX, dest.top + m_originY};
   auto areas = GetUncoveredRects(context);
-  (void)context.TileImage(dest, source, m_key, areas ? &*areas : nullptr, origin);
+  (void)context.TileImage(dest, source, m_key, areas ? &*areas : nullptr, origin);  // as above
 }

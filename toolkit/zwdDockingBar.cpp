@@ -161,8 +161,10 @@ bool zwdDockingBar::CreateDocked(int width, int height, DWORD alignment, UINT id
 
 int zwdDockingBar::OnCreate(CREATESTRUCT*) {
   if (Default() == -1) return -1;
+  // a bar left out of the chain only shows, taking no commands
   if (zafCmdTargetChain* chain = GetFrameBarChain()) (void)chain->AddTarget(this);
   if (m_view && !m_view->GetSafeHwnd()) {
+    // a view not listed is not closed with the document's windows; it closes with the bar
     if (zafDocument* doc = m_view->GetOwnerDocument()) (void)doc->AddWindowObject(m_view);
     m_view->CreateAsChild(this, nullptr, 0, afxFrameWnd::rectDefault, kZwdViewId, nullptr);
   }

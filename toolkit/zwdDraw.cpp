@@ -405,7 +405,7 @@ void zwdDraw::DrawTree(zwdDrawContext& context) {
     }
   }
   if (offscreen) {
-    (void)offscreen->BlitTo(&context);
+    (void)offscreen->BlitTo(&context);  // a picture not copied to the screen is drawn again at the next paint
     offscreen.reset();
     if (m_offscreenMode == 1) m_image.reset();
     else if (m_offscreenMode == 2) {
@@ -449,7 +449,7 @@ zwdRectList zwdDraw::CollectOpaqueChildren(const zwdDrawContext& context) const 
   for (const Entry& e : m_children) {
     if (!e.item->m_visible || e.item->IsTransparent()) continue;
     RECT r = Intersect(e.item->ToContextCoords(context, e.item->m_rect), mine);
-    if (!Empty(r)) (void)list.Add(r);
+    if (!Empty(r)) (void)list.Add(r);  // no memory: an opaque part left out is only drawn over twice
   }
   return list;
 }
@@ -460,7 +460,7 @@ std::optional<zwdRectList> zwdDraw::GetUncoveredRects(const zwdDrawContext& cont
   RECT mine = ToContextCoords(context, m_rect);
   if (opaque.GetCount() == 0) {
     zwdRectList alone;
-    (void)alone.Add(mine);
+    (void)alone.Add(mine);  // as above
     return alone;
   }
   return SubtractRects(mine, opaque);

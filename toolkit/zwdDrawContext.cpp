@@ -43,7 +43,7 @@ bool ClipBlitRects(RECT* dest, RECT* source, const RECT& clip) {
 zwdRectList SubtractRects(const RECT& rect, const zwdRectList& list) {
   zwdRectList result;
   if (list.GetCount() == 0) {
-    (void)result.Add(rect);
+    (void)result.Add(rect);  // no memory: the list stays empty and nothing is drawn there
     return result;
   }
   // Cut lines: every listed edge inside the rectangle, in order.
@@ -75,7 +75,7 @@ zwdRectList SubtractRects(const RECT& rect, const zwdRectList& list) {
       }
       std::size_t end = x + 1;
       while (end + 1 < cols.size() && !covered(RECT{cols[end], rows[y], cols[end + 1], rows[y + 1]})) ++end;
-      (void)result.Add(RECT{cols[x], rows[y], cols[end], rows[y + 1]});
+      (void)result.Add(RECT{cols[x], rows[y], cols[end], rows[y + 1]});  // as above: a part left out is not drawn
       x = end;
     }
   }

@@ -7,7 +7,7 @@ using namespace zwdRect;
 namespace {
 
 void Adopt(zwdDraw* parent, zwdDraw* child) {
-  if (child->GetParent() != parent) (void)parent->AddChild(child, false);
+  if (child->GetParent() != parent) (void)parent->AddChild(child, false);  // AddChild refuses only a null item
 }
 
 // A child window's rectangle in its parent's client coordinates.
@@ -176,6 +176,7 @@ bool zwdPanel::Setup(HWND window, const zafResourceKey& key) {
 
 // ---- Shadowed label -------------------------------------------------------------------------------
 
+// AddChild refuses only a null item
 zwdLabelBox::zwdLabelBox() : m_text(RECT{0, 0, 0, 0}, &m_style) { (void)AddChild(&m_text, false); }
 
 bool zwdShadowLabel::Setup(zwdDraw* labelled, const zafResourceKey& key, const std::string& text,

@@ -64,6 +64,7 @@ const char* zwdAtomClassName(std::uint16_t atom) {
 // ---- Reader ------------------------------------------------------------------------
 
 zwdLayoutReader::zwdLayoutReader(bool defer, std::uint16_t id, bool convert, HINSTANCE module) {
+  // a template not read leaves no records; a caller that needs the status defers the read
   if (!defer) (void)ReadTemplate(id, convert, module);
 }
 

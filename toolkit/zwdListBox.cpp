@@ -329,7 +329,7 @@ AFX_END_MESSAGE_MAP()
 
 zwdListBox::zwdListBox() : zwdOwnerDrawListBox(kZwdNoContextMenu, nullptr) {
   m_row.SetOffscreenMode(1);
-  (void)m_root.AddChild(&m_row, false);
+  (void)m_root.AddChild(&m_row, false);  // AddChild refuses only a null item
 }
 
 zwdListBox::~zwdListBox() = default;

@@ -704,6 +704,7 @@ void zwdDIBitmap::ConvertToPalette(HPALETTE palette) {
   m_palette = palette == zwdApp::GetPaletteHandle() ? nullptr : palette;
   std::vector<std::uint8_t> bits = std::move(m_bits);
   BITMAPINFOHEADER header = m_info.bmiHeader;
+  // bits that cannot be taken back leave the picture empty; it is drawn as nothing
   (void)SetFromParts(header, {}, bits, kPaletteIndices);
 }
 

@@ -109,6 +109,7 @@ void zwdSlider::Draw(afxDC* dc) {
   }
   if (dc && dc->GetSafeHdc()) {
     RECT all{0, 0, m_width, m_height};
+    // a picture not drawn leaves the slider's back as it was
     (void)m_picture->Draw(dc, all, all, all, POINT{0, 0}, false, 0);
   }
 }

@@ -109,6 +109,7 @@ void zwdImageStrip::DrawToDIB(zwdDIBitmap* dib, const RECT& clip, bool transpare
 
 void zwdImageStrip::DrawToDC(afxDC* dc, const RECT& clip, bool transparent, POINT origin) {
   if (!IsVisible() || !m_image) return;
+  // an image not drawn leaves the strip's place as it was
   (void)m_image->Draw(dc, GetRect(), CellSource(), clip, origin, transparent, m_key);
 }
 
@@ -123,7 +124,7 @@ zbsStatus zwdImageStrip::ToDeviceBitmap(HDC dc) {
 
 // ---- zwdFontBitmap -------------------------------------------------------------------
 
-zwdFontBitmap::~zwdFontBitmap() { (void)SetFont(nullptr, true); }
+zwdFontBitmap::~zwdFontBitmap() { (void)SetFont(nullptr, true); }  // releasing the font cannot fail
 
 zbsStatus zwdFontBitmap::SetFont(HFONT font, bool releaseDC) {
   if (!font) {
@@ -338,7 +339,7 @@ zbsStatus zwdTextImage::Prepare(const std::string& text, HFONT font, const RECT&
   RECT target{0, 0, (rect.right - rect.left) * (twice ? 2 : 1), (rect.bottom - rect.top) * (twice ? 2 : 1)};
   if (flags & zwdFontBitmap::kMnemonics) bitmap->StripMnemonic(text);
   if (zbsStatus status = bitmap->RenderInRect(text, target, format, tabWidth, true, fit)) return status;
-  if (!m_keepDC) (void)bitmap->SetFont(nullptr, true);
+  if (!m_keepDC) (void)bitmap->SetFont(nullptr, true);  // as above
   m_x = rect.left;
   m_y = rect.top;
   m_cellWidth = bitmap->GetWidth() / (twice ? 2 : 1);

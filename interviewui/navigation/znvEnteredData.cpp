@@ -57,7 +57,7 @@ zbsStatus WalkValues(ztfFormSetBase* formSet, bool listedFormsOnly, Visit visit)
     bool more = true;
     while (more && form->NextEntry(&walked, &field, &row, &entry, &walk)) more = visit(form, field, row, entry);
     (void)form->UnlockDefinition();  // giving back held locks cannot fail
-    (void)form->Unlock();
+    (void)form->Unlock();  // as above
     if (status == 0 && walked != 0 && walked != zfd::kFieldNotFound) status = walked;
     if (!more || status != 0) break;
   }
@@ -135,6 +135,7 @@ zbsStatus znvCollectEnteredLines(ztfFormSetBase* formSet, const znvSourceTexts& 
 
 bool znvHasEnteredData(ztfFormSetBase* formSet) {
   bool found = false;
+  // a walk cut short finds less; the answer errs towards "no data"
   (void)WalkValues(formSet, false, [&](ztfForm* form, std::uint16_t, std::uint16_t, ztfField* entry) {
     found = entry->HasValue() && (entry->GetFlags() & ztfEntryFlag::kCalculated) == 0 &&
             (form->GetDefinition()->GetFlags() & kNotEnteredDefinition) == 0;
@@ -145,7 +146,7 @@ bool znvHasEnteredData(ztfFormSetBase* formSet) {
 
 bool znvHasTransferredData(ztfFormSetBase* formSet) {
   bool found = false;
-  (void)WalkValues(formSet, false, [&](ztfForm*, std::uint16_t, std::uint16_t, ztfField* entry) {
+  (void)WalkValues(formSet, false, [&](ztfForm*, std::uint16_t, std::uint16_t, ztfField* entry) {  // as above
     found = entry->HasValue() && (entry->GetFlags() & znv::kTransferredFlags) != 0;
     return !found;
   });  // a walk that fails has found what it found

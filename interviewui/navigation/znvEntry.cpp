@@ -40,6 +40,7 @@ constexpr int kLayoutIds[7] = {zafEnteredDataDialog::kList,      zafEnteredDataD
 
 zafEnteredDataList::zafEnteredDataList() : zwdOwnerDrawListBox(kZwdNoContextMenu, nullptr) {
   zafResString face;
+  // no memory for the fallback: the list takes the system face
   if (face.LoadString(kIdsFontFace) != 0 || face.GetLength() == 0) (void)face.SetText("Arial");
   m_font = CreateFont(kFontHeight, 0, 0, 0, kFontWeight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
                       VARIABLE_PITCH | FF_SWISS, face.GetText());

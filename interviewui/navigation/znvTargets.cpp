@@ -238,6 +238,7 @@ INT_PTR ztrSearch::RunDialog(ztrTopicSearchDialog& dialog) { return dialog.DoMod
 void ztrSearch::SearchTopics() {
   if (IsInterviewViewOpen() || !MainReturnOffersInterview()) {
     ztrTopicSearchDialog dialog(this, GetCurrentTopicRoot());
+    // a topic that cannot be shown leaves the view as it was
     if (RunDialog(dialog) == IDOK && dialog.GetChosenNode() != nullptr) (void)JumpToNode(dialog.GetChosenNode());
     return;
   }

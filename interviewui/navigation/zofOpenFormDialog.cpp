@@ -81,6 +81,7 @@ void zofReturnFormList::Fill(afxListBox& list) {
   int select = 0;
   if (document != nullptr) {
     zafResString notDone;
+    // no memory for the fallback: the note stays empty
     if (notDone.LoadString(zof::kIdsNotDone) != 0) (void)notDone.SetText(" (NOT DONE)");
     zbsStatus status = 0;
     zweDocumentFormList forms(&status, document);

@@ -401,6 +401,7 @@ int zrnTaxReturnNavigation::AskRemove(bool defaultOk) {
 void zrnTaxReturnNavigation::GoToState() {
   if (InterviewModeOn() || !HasStateReturns()) return;
   if (FederalState() == 2)
+    // a mode not recorded: the state return opens in the forms
     (void)SetInterviewModeValue2(GetInterviewModeValue1(m_document) != 0 ? 1 : 0, m_document);
   ResetCommandState();
   (void)HasStateReturns();  // the list again after the reset
@@ -460,9 +461,11 @@ void zrnTaxReturnNavigation::PromptForStateReturn() {
           (void)text.LoadString(zrn::kIdsPrepareStateNow);  // an empty question still asks
           zafMessageBox box(text.GetText(), MB_YESNO | MB_ICONQUESTION);
           if (box.DoModal() == IDYES) {
+            // a screen that cannot be shown leaves the interview (GoToScreen)
             if (ztrCmdBase* base = GetCmdBaseTarget()) (void)base->GoToScreen(ztr::kScreenStateStart, nullptr, 0, 0, 0, 1);
           }
         }
+        // an answer not written is asked for again next time
         if (decision.write && setting.SetText(decision.value.c_str()) == 0) (void)setting.Write();
       }
     }

@@ -52,7 +52,7 @@ zbsStatus ztrHistoryList::ReadBinary(zbsStreamReader* reader, std::uint16_t* kee
   std::uint16_t version = 0, count = 0;
   if (status == 0) status = reader->ReadUShort(&version);
   if (status != 0) return status;
-  (void)Clear();
+  (void)Clear();  // emptying the list cannot fail
   if (version < kVersion) return 0;  // older histories are discarded
   if ((status = reader->ReadUShort(&count)) != 0) return status;
   if (count > kMaxCount) return zbs::kCorrupt;
@@ -114,7 +114,7 @@ zbsStatus ztrHistoryList::Grow(std::uint32_t n) {
   std::uint32_t capacity = std::uint32_t{m_capacity} + n;
   if (capacity > 0xFFFF) return zbs::kCapacity;
   if (zbsStatus status = zbs::Try([&] { m_entries.reserve(capacity); })) {
-    (void)Clear();
+    (void)Clear();  // emptying the list cannot fail; the growth's status is the answer
     return status;
   }
   m_capacity = static_cast<std::uint16_t>(capacity);

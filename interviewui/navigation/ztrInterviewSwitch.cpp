@@ -76,7 +76,7 @@ zbsStatus ztrCmdBase::OpenInterviewView() {
   (void)ztrSetInterviewMaker(maker);
   if (maker == nullptr) return ztr::kUnavailable;
   m_view = maker->CreateInterviewView(&status, this);
-  if (!m_view) return status != 0 ? status : zbsStatus{3};
+  if (!m_view) return status != 0 ? status : ztr::kNoPart;
   return 0;
 }
 
@@ -95,6 +95,7 @@ zbsStatus ztrCmdBase::LeaveInterview(bool switchToForms) {
   m_view.reset();
   if (switchToForms) {
     (void)SetInterviewModeValue(0, m_document);       // the forms show whatever the record says
+    // a start name not kept: the next interview starts at its first screen
     (void)SetInterviewStartName(m_document, m_document->GetCurrentFormSetName());
     ztfFormSetBase* formSet = m_document->GetFormSet();
     ztfFormBase* form = formSet != nullptr ? dynamic_cast<ztfFormBase*>(formSet->GetActiveForm()) : nullptr;
@@ -184,9 +185,9 @@ zbsStatus ztrCmdBase::GoToInterviewItem(ztfFormBase* form, std::uint16_t field, 
   return status;
 }
 
-zbsStatus ztrCmdBase::SuspendScreen() { return m_view ? m_view->DetachScreen() : zbsStatus{6}; }
+zbsStatus ztrCmdBase::SuspendScreen() { return m_view ? m_view->DetachScreen() : ztr::kNoScreen; }
 
-zbsStatus ztrCmdBase::ResumeScreen() { return m_view ? m_view->ReattachScreen() : zbsStatus{6}; }
+zbsStatus ztrCmdBase::ResumeScreen() { return m_view ? m_view->ReattachScreen() : ztr::kNoScreen; }
 
 void ztrCmdBase::ShowBusyDialog() { m_busy.Show(); }
 
@@ -204,8 +205,9 @@ void ztrCmdBase::OnGoBackToInterview() {
     // they were.
     ShowBusyDialog();
     const std::uint16_t old = GetInterviewModeValue(m_document);
+    // a mode not recorded is recorded again on the next switch; the screen below decides
     (void)SetInterviewModeValue(1, m_document);
-    if (GoToScreen(saved, savedName.c_str(), 1) != 0) (void)SetInterviewModeValue(old, m_document);
+    if (GoToScreen(saved, savedName.c_str(), 1) != 0) (void)SetInterviewModeValue(old, m_document);  // as above
   } else if (CanGuideMe()) {
     OnGuideMe();
   } else {
@@ -214,18 +216,19 @@ void ztrCmdBase::OnGoBackToInterview() {
     std::uint16_t screen = ztr::kScreenStateNoInterview;
     if (m_document->IsFederalReturn()) {
       screen = ztr::kScreenFederalInterview;
+      // a screen not recorded: the interview resumes at its start
       (void)SetInterviewScreen1(screen, current.c_str(), m_document);
     } else if (IsInterviewActive(definition)) {
       screen = ztr::kScreenStateInterviewStart;
-      (void)SetInterviewScreen2(screen, current.c_str(), m_document);
+      (void)SetInterviewScreen2(screen, current.c_str(), m_document);  // as above
     } else if (definition != nullptr && definition->HasFlag(ztr::kLocalFlag)) {
       screen = ztr::kScreenStateStart;
       std::uint16_t first = 0;
       std::string firstName;
       GetInterviewScreen1(&first, &firstName, m_document);
-      (void)SetInterviewScreen2(screen, firstName.c_str(), m_document);
+      (void)SetInterviewScreen2(screen, firstName.c_str(), m_document);  // as above
     } else {
-      (void)SetInterviewScreen2(screen, current.c_str(), m_document);
+      (void)SetInterviewScreen2(screen, current.c_str(), m_document);  // as above
     }
     (void)GoToScreen(screen, current.c_str(), 1);  // a failure leaves for the forms on the way
   }
@@ -247,6 +250,7 @@ void ztrCmdBase::OnGuideMe() {
   ztfFormBase* form = nullptr;
   std::uint16_t field = 0;
   std::uint16_t row = 0;
+  // an item with no question stays on the form
   if (GetCurrentField(&formSet, &form, &field, &row)) (void)GoToInterviewItem(form, field, row);
 }
 
@@ -259,21 +263,21 @@ void ztrCmdBase::OnResumeInterview() {
   std::uint16_t screen = 0;
   std::string name;
   GetInterviewScreen(&screen, &name, m_document);
-  (void)GoToScreen(screen, name.c_str(), 1);
+  (void)GoToScreen(screen, name.c_str(), 1);  // a screen that cannot be shown leaves the interview (GoToScreen)
 }
 
 void ztrCmdBase::OnResumeFederalInterview() {
   std::uint16_t screen = 0;
   std::string name;
   GetInterviewScreen1(&screen, &name, m_document);
-  (void)GoToScreen(screen, name.c_str(), 1);
+  (void)GoToScreen(screen, name.c_str(), 1);  // as above
 }
 
 void ztrCmdBase::OnResumeStateInterview() {
   std::uint16_t screen = 0;
   std::string name;
   GetInterviewScreen2(&screen, &name, m_document);
-  (void)GoToScreen(screen, name.c_str(), 1);
+  (void)GoToScreen(screen, name.c_str(), 1);  // as above
 }
 
 void ztrCmdBase::ToggleClickSound() {
@@ -282,7 +286,7 @@ void ztrCmdBase::ToggleClickSound() {
   zafResString key;
   if (section.LoadString(kIdsMediaSection) != 0 || key.LoadString(kIdsClickKey) != 0) return;
   zafIniSetting click("", section.GetText(), key.GetText());
-  (void)click.SetNumber(m_mediaClick);
+  (void)click.SetNumber(m_mediaClick);  // a choice not written is asked again next run
   (void)click.Write();  // a preference that cannot be written holds for this run
 }
 

@@ -845,7 +845,7 @@ void ztrCheckItemControl::Create(zbsStatus* status, afxWnd* parent, bool withLab
   m_naturalHeight = laid.bottom - laid.top;
 }
 
-void ztrCheckItemControl::FitToWidth(int dx) {
+void ztrCheckItemControl::ShrinkWidth(std::uint16_t dx) {
   if (!HasWindow(m_window)) return;
   const RECT origin = GetDialogOrigin();
   const RECT laid = m_window->LayoutCheckBox(origin.bottom - origin.top, std::max(1, m_naturalWidth - dx));

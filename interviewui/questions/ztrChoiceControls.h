@@ -239,8 +239,9 @@ class ztrCheckItemControl : public ztrValueItemControl {
   int OnNotify(zbsStatus* status, std::uint32_t idAndCode, LPARAM lParam) override;
   void Refresh(zbsStatus* status) override;
   void OnItemChanged() override;
-  // Lays the button out again dx narrower than its natural width.
-  void FitToWidth(int dx);
+  // Lays the button out again dx narrower than its natural width: the
+  // label wraps onto more lines.
+  void ShrinkWidth(std::uint16_t dx) override;
   ztrCheckBoxButton* GetWindow() const { return m_window; }
   int GetNaturalWidth() const { return m_naturalWidth; }
   int GetNaturalHeight() const { return m_naturalHeight; }

@@ -18,6 +18,7 @@
 #include "interviewui/resources/ztrScreenResources.h"
 #include "interviewui/view/ztrView.h"
 #include "platform/afx/afxWinApp.h"
+#include "returnmodel/index/zinDisplayText.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormReference.h"
 #include "shell/app/ztfIdleCalc.h"
@@ -323,7 +324,14 @@ zbsStatus ztrQAHandler::ShowPage() {
   if (screen != nullptr && screen->GetDisplayOption() == 2) m_hideForm = 1;
   if (view != nullptr) {
     view->ClearFaq();
-    if (screen != nullptr && screen->GetHelpText() != nullptr) view->SetFaqText(screen->GetHelpText(), m_heading);
+    // The page's own help followed by the help of the fields it asks; the
+    // page's help alone when the fields' help cannot be had.
+    zbsStatus built = 0;
+    std::unique_ptr<zinDisplayText> help = screen != nullptr ? screen->BuildHelpText(&built) : nullptr;
+    if (built == 0 && help != nullptr)
+      view->SetFaqText(help.get(), m_heading);
+    else if (screen != nullptr && screen->GetHelpText() != nullptr)
+      view->SetFaqText(screen->GetHelpText(), m_heading);
   }
   // Back, the questions' rectangle and the heading.
   m_colourMode = m_type == 2 ? 2 : m_type == 4 ? 1 : 0;

@@ -241,7 +241,7 @@ bool ztrReviewComponent::OnCommandFirst(WPARAM wParam, LPARAM) {
         m_visited.clear();
         zbsStatus status = 0;
         std::unique_ptr<zouNodeDescription> context = m_walker->GetNextContext(&status);
-        if (context) (void)ShowContext(std::move(context), false);
+        if (context) (void)ShowContext(std::move(context), false);  // a context not shown leaves the review page empty
         else m_answered = 1;
         return true;
       }

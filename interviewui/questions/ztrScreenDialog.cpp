@@ -70,6 +70,8 @@ ztrScreenDialog::~ztrScreenDialog() { Clear(); }
 
 int ztrScreenDialog::Clear() {
   m_cleared = 1;
+  m_laidOut = false;
+  if (ztrDialogPane* pane = GetPane(); pane != nullptr) pane->StopScrolling();
   DeleteAll();
   DeleteEngineButtons();
   return 0;
@@ -376,6 +378,32 @@ void ztrScreenDialog::ShowAll() {
   for (const EngineButton& entry : m_buttons) {
     if (entry.button != nullptr && entry.button->GetSafeHwnd() != nullptr) entry.button->ShowWindow(SW_SHOW);
   }
+  ArrangeScrolling();
+}
+
+void ztrScreenDialog::ArrangeScrolling() {
+  ztrDialogPane* pane = GetPane();
+  // Only a page laid out has its room above the buttons.
+  if (pane == nullptr || pane->GetSafeHwnd() == nullptr || !m_laidOut) return;
+  // The page's room ends above its highest engine button (the pane's
+  // bottom without buttons).
+  RECT client{};
+  pane->GetClientRect(&client);
+  RECT room{client.left, client.top, client.right, client.bottom};
+  std::vector<HWND> fixed;
+  for (const EngineButton& entry : m_buttons) {
+    afxWnd* window = entry.button != nullptr ? static_cast<afxWnd*>(entry.button)
+                     : entry.control != nullptr ? entry.control->GetWindow()
+                                                : nullptr;
+    if (window == nullptr || window->GetSafeHwnd() == nullptr) continue;
+    fixed.push_back(window->GetSafeHwnd());
+    RECT place{};
+    window->GetWindowRect(&place);
+    ::MapWindowPoints(nullptr, pane->GetSafeHwnd(), reinterpret_cast<POINT*>(&place), 2);
+    room.bottom = std::min<LONG>(room.bottom, place.top - kInset);
+  }
+  if (room.bottom <= room.top) return;
+  pane->SetScrolledRoom(room, fixed);
 }
 
 std::uint16_t ztrScreenDialog::OnControlCommand(zbsStatus* status, WPARAM wParam, LPARAM lParam) {
@@ -618,6 +646,7 @@ void ztrScreenDialog::PlaceEngineButtons(zbsStatus* status, zinItem*) {
   (void)m_layout->PlaceEngineButtons(status, nullptr);  // answers in status
   if (*status != 0) return;
   MoveEngineButtons(status);
+  m_laidOut = *status == 0;
 }
 
 void ztrScreenDialog::MoveEngineButtons(zbsStatus* status) {

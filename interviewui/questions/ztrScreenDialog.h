@@ -181,6 +181,9 @@ class ztrScreenDialog : public zbsList, public zinControlMeasure {
   };
   ztrTextPushButton* CreateEngineButton(zbsStatus* status, std::uint16_t command, const char* caption);
   void DeleteEngineButtons();
+  // Lets the pane scroll the page when it is taller than the room above
+  // the engine buttons.
+  void ArrangeScrolling();
   afxWnd* EngineWindow(std::uint16_t command) const;
   int ButtonIndexOf(const EngineButton& entry) const;
   // The layout's leaf of a control (-1 for the page's own button).
@@ -194,6 +197,7 @@ class ztrScreenDialog : public zbsList, public zinControlMeasure {
   std::vector<EngineButton> m_buttons;
   afxWnd* m_ownText = nullptr;  // its control owns it
   std::uint16_t m_buttonCount = 0;
+  bool m_laidOut = false;  // the page's controls and engine buttons have their places
   ztrQAHandler* m_owner;
   std::uint16_t m_cleared = 1;
   std::uint16_t m_flagA = 0;

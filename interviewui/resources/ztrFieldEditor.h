@@ -15,6 +15,7 @@
 #include "foundation/status.h"
 #include "formviews/zweDLTHandler.h"
 #include "formviews/zweFieldEditor.h"
+#include "formviews/zweFormEditorFactory.h"
 #include "formviews/zweTextFieldEditor.h"
 
 class zweFormView;

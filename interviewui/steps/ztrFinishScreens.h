@@ -67,7 +67,7 @@ class ztrExitScreenCmd : public ztrScreenCmd {
   void ExitProgram();
 
  protected:
-  void OnUninstall() { (void)StartUninstaller(); }
+  void OnUninstall() { (void)StartUninstaller(); }  // without an uninstaller the program goes on as before
   void OnUpdateUninstall(afxCmdUI* ui) { ui->Enable(false); }
   void OnExit() { ExitProgram(); }
 };

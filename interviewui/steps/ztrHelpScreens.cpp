@@ -123,7 +123,11 @@ std::uint16_t ztrVideoLibraryScreenCmd::TitleOfCommand(UINT command) {
 }
 
 bool ztrVideoLibraryScreenCmd::AddButton(const zwdLayoutRecord& r) {
-  if (r.id == ztrView::kCmdContinue || r.id == ztrView::kCmdBack) return ztrScreenCmd::AddButton(r);
+  // Continue and Back are text buttons: the engine's Back (21071) and the
+  // screens' own (21072), which a picture of no image would stand for as a
+  // blank square.
+  if (r.id == ztrView::kCmdContinue || r.id == ztrView::kCmdBack || r.id == kCmdBack)
+    return ztrScreenCmd::AddButton(r);
   if (IsChoiceStyle(r.style)) return false;
   HINSTANCE library = ztrNavigationLibrary();
   auto button = zbs::New<zwdOverlappedButton>(nullptr, zafResourceKey(r.cx, library, kButtonTable, library));

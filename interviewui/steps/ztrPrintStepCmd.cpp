@@ -189,6 +189,7 @@ void ztrPrintStepCmd::LeaveFilingStep(bool filed, bool show) {
   (void)SetInterviewScreen3(filed ? 10523 : 10544, main.c_str());  // a place not kept resumes at the start
   SetItemsState(1, ztrScreenDescriptor::kNoScreen, nullptr);
   if (filed && show) {
+    // a screen that cannot be shown leaves the interview (GoToScreen)
     if (ztrCmdBase* base = GetCmdBaseTarget()) (void)base->GoToScreen(94, GetEFileStatusText(document).c_str(), 1);
     return;
   }

@@ -139,6 +139,12 @@ std::uint16_t ztrTransferStartScreenCmd::GetNextTarget() {
   return ztrScreenCmd::GetNextTarget();
 }
 
+void ztrTransferStartScreenCmd::OnShown() {
+  zrnTaxReturnNavigation* navigation = Navigation();
+  if (HWND transfer = FindControl(ztr::kCmdTransfer))
+    ::EnableWindow(transfer, navigation != nullptr && navigation->CanTransfer());
+}
+
 void ztrTransferStartScreenCmd::GoBack() {
   ztrScreenCmd::GoBack();
   ztrMarkStepTopicDone(GetView(), ztr::kTopicStartDone);

@@ -60,6 +60,8 @@ class ztrTransferStartScreenCmd : public ztrScreenCmd {
   bool IsContinueEnabled() override { return false; }
   std::uint16_t GetNextTarget() override;
   void GoBack() override;
+  // Transfer is greyed while the return's navigation cannot transfer.
+  void OnShown() override;
 
  protected:
   void OnTransfer();

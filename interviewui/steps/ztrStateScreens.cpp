@@ -187,6 +187,7 @@ void ztrStateFormsScreenCmd::IssueDefaultCommand() {
   ztfDocument* document = ztrActiveTaxDocument();
   ztfFormSetBase* formSet = document != nullptr ? document->GetFormSet() : nullptr;
   if (document != nullptr)
+    // a place not kept resumes at the start
     (void)SetInterviewScreen(ztrSteps::kStateTopic, formSet != nullptr ? formSet->GetName() : "",
                              document);  // the forms open all the same
   PostMainCommand(ztr::kCmdLeaveInterview);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "foundation/alloc.h"
@@ -16,6 +17,7 @@ AFX_IMPLEMENT_DYNAMIC(ztrDialogPane, zwdControl)
 
 AFX_BEGIN_MESSAGE_MAP(ztrDialogPane, zwdControl)
 AFX_ON_WM_RBUTTONDOWN()
+AFX_ON_WM_VSCROLL()
 AFX_ON_MESSAGE(WM_CTLCOLOREDIT, OnCtlColor)
 AFX_ON_MESSAGE(WM_CTLCOLORSTATIC, OnCtlColor)
 AFX_END_MESSAGE_MAP()
@@ -101,7 +103,123 @@ bool ztrDialogPane::PreTranslateDialogMessage(MSG* msg) {
     first = false;
     if (frame->PreTranslateMessage(msg)) return true;
   }
+  // Tab to a window of the page outside the room brings it in first: the
+  // dialog keys pass over hidden windows.
+  if (!m_scrolled.empty() && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB) {
+    for (const Scrolled& entry : m_scrolled) ::ShowWindow(entry.window, SW_SHOWNA);
+    HWND next = ::GetNextDlgTabItem(m_hWnd, ::GetFocus(), ::GetKeyState(VK_SHIFT) < 0);
+    ScrollTo(m_position);
+    if (next != nullptr) ScrollIntoView(next);
+  }
   return ::IsDialogMessage(m_hWnd, msg) != 0;
+}
+
+namespace {
+
+// Lines and pages of the page's scroll bar, in pixels.
+constexpr int kScrollLine = 16;
+constexpr int kScrollBarId = 21099;
+
+}  // namespace
+
+void ztrDialogPane::SetScrolledRoom(const RECT& room, const std::vector<HWND>& fixed) {
+  StopScrolling();
+  if (m_hWnd == nullptr) return;
+  int bottom = room.bottom;
+  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (child == m_bar || !::IsWindowVisible(child) ||
+        std::find(fixed.begin(), fixed.end(), child) != fixed.end())
+      continue;
+    RECT place{};
+    ::GetWindowRect(child, &place);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&place), 2);
+    m_scrolled.push_back(Scrolled{child, place});
+    bottom = std::max<int>(bottom, place.bottom);
+  }
+  m_room = room;
+  m_range = bottom - room.bottom;
+  if (m_range <= 0) {
+    m_scrolled.clear();
+    m_range = 0;
+    return;
+  }
+  const int width = ::GetSystemMetrics(SM_CXVSCROLL);
+  if (m_bar == nullptr)
+    m_bar = ::CreateWindowEx(0, "SCROLLBAR", "", WS_CHILD | SBS_VERT, 0, 0, 0, 0, m_hWnd,
+                             reinterpret_cast<HMENU>(static_cast<std::intptr_t>(kScrollBarId)), nullptr);
+  if (m_bar == nullptr) {
+    m_scrolled.clear();
+    m_range = 0;
+    return;
+  }
+  // Above the page's windows, which would otherwise draw over it; it takes
+  // no focus, so the order of the dialog keys stays the page's.
+  ::SetWindowPos(m_bar, HWND_TOP, room.right - width, room.top, width, room.bottom - room.top, SWP_NOACTIVATE);
+  SCROLLINFO info{};
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMin = 0;
+  info.nMax = bottom - room.top - 1;
+  info.nPage = static_cast<UINT>(room.bottom - room.top);
+  info.nPos = 0;
+  ::SetScrollInfo(m_bar, SB_CTL, &info, TRUE);
+  ::ShowWindow(m_bar, SW_SHOWNA);
+  ScrollTo(0);
+}
+
+void ztrDialogPane::StopScrolling() {
+  m_scrolled.clear();
+  m_position = 0;
+  m_range = 0;
+  if (m_bar != nullptr) ::ShowWindow(m_bar, SW_HIDE);
+}
+
+void ztrDialogPane::ScrollTo(int position) {
+  if (m_scrolled.empty()) return;
+  m_position = std::clamp(position, 0, m_range);
+  for (const Scrolled& entry : m_scrolled) {
+    if (!::IsWindow(entry.window)) continue;
+    const int top = entry.place.top - m_position;
+    ::SetWindowPos(entry.window, nullptr, entry.place.left, top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const bool inside = top >= m_room.top && entry.place.bottom - m_position <= m_room.bottom;
+    ::ShowWindow(entry.window, inside ? SW_SHOWNA : SW_HIDE);
+  }
+  if (m_bar != nullptr) {
+    SCROLLINFO info{};
+    info.fMask = SIF_POS;
+    info.nPos = m_position;
+    ::SetScrollInfo(m_bar, SB_CTL, &info, TRUE);
+  }
+  ::InvalidateRect(m_hWnd, &m_room, TRUE);
+}
+
+void ztrDialogPane::ScrollIntoView(HWND window) {
+  for (const Scrolled& entry : m_scrolled) {
+    if (entry.window != window && !::IsChild(entry.window, window)) continue;
+    const int top = entry.place.top - m_position;
+    const int bottom = entry.place.bottom - m_position;
+    if (top < m_room.top || bottom - top > m_room.bottom - m_room.top)
+      ScrollTo(entry.place.top - m_room.top);
+    else if (bottom > m_room.bottom)
+      ScrollTo(entry.place.bottom - m_room.bottom);
+    return;
+  }
+}
+
+void ztrDialogPane::OnVScroll(UINT code, UINT position, HWND bar) {
+  if (bar == nullptr || bar != m_bar) return;
+  const int page = std::max<int>(m_room.bottom - m_room.top - kScrollLine, kScrollLine);
+  switch (code) {
+    case SB_LINEUP: ScrollTo(m_position - kScrollLine); break;
+    case SB_LINEDOWN: ScrollTo(m_position + kScrollLine); break;
+    case SB_PAGEUP: ScrollTo(m_position - page); break;
+    case SB_PAGEDOWN: ScrollTo(m_position + page); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: ScrollTo(static_cast<int>(position)); break;
+    case SB_TOP: ScrollTo(0); break;
+    case SB_BOTTOM: ScrollTo(m_range); break;
+    default: break;
+  }
 }
 
 void ztrDialogPane::OnRButtonDown(UINT, POINT point) {

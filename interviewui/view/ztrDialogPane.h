@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "toolkit/zafResourceCache.h"
 #include "toolkit/zwdBitmap.h"
@@ -53,11 +54,29 @@ class ztrDialogPane : public zwdControl {
   // window is disabled by a modal window.
   bool PreTranslateDialogMessage(MSG* msg);
 
+  // A page taller than the room above its buttons scrolls there: every
+  // window of the pane but the fixed ones (the buttons) moves up by the
+  // scroll position, and only those wholly inside the room are shown, so
+  // that nothing of the page covers the buttons; a scroll bar at the
+  // room's right edge moves it. The room is in the pane's client
+  // coordinates. A page that fits keeps no scroll bar.
+  void SetScrolledRoom(const RECT& room, const std::vector<HWND>& fixed);
+  // Forgets the page's windows (its page is gone) and hides the bar.
+  void StopScrolling();
+  // The scroll position (0: the page's top), moved within its range.
+  int GetScrollPosition() const { return m_position; }
+  void ScrollTo(int position);
+  // Scrolls so that the page window holding the window is wholly inside
+  // the room (its top when it is taller).
+  void ScrollIntoView(HWND window);
+  HWND GetScrollBar() const { return m_bar; }
+
   afxWnd* GetOwnerView() const { return m_owner; }
   zwdTile* GetBackground() const { return m_background; }
 
  protected:
   void OnRButtonDown(UINT flags, POINT point);
+  void OnVScroll(UINT code, UINT position, HWND bar);
   // Edit children answer their own colours; buttons that draw on the pane
   // (check boxes, radio buttons) get the paper colour of its tile.
   LRESULT OnCtlColor(WPARAM wParam, LPARAM lParam);
@@ -72,6 +91,16 @@ class ztrDialogPane : public zwdControl {
   std::uint16_t m_size = 0;
   std::array<std::uint16_t, kSizes> m_heights{};
   bool m_translating = false;
+  // A window of a scrolled page and its place at scroll position 0.
+  struct Scrolled {
+    HWND window;
+    RECT place;
+  };
+  std::vector<Scrolled> m_scrolled;
+  RECT m_room{};
+  int m_position = 0;
+  int m_range = 0;  // the largest position
+  HWND m_bar = nullptr;
 };
 
 // The colour most of the tile's pixels have (its paper); found is false

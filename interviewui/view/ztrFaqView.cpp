@@ -90,7 +90,7 @@ bool ztrFaqView::CreateButton(const zwdLayoutRecord& r) {
   if (r.cy != 0)
     (void)AddFlyoverTool(button->m_hWnd, r.cy, library, r.id, kZwdTipWrap, nullptr, 500, nullptr,
                          nullptr);  // without a tip owner the button has no tip
-  (void)m_tile.AddClipControl(r.id);
+  (void)m_tile.AddClipControl(r.id);  // the clip list only keeps the tile off the button
   m_button = std::move(button);
   return true;
 }

@@ -132,7 +132,7 @@ ztrFormPane::ztrFormPane(zbsStatus* status, afxWnd* owner, const Setup& setup) :
   }
   m_root.SetOwner(m_hWnd);
   m_root.SetRectFromWindow(m_hWnd);
-  (void)m_root.AddClipControl(kPaneId);
+  (void)m_root.AddClipControl(kPaneId);  // the clip list only keeps the tile off the pane
   if ((*status = LayoutHeader())) return;
   m_host = zbs::New<ztrFormPaneHost>(nullptr);
   if (!m_host) {
@@ -173,7 +173,7 @@ zbsStatus ztrFormPane::LayoutHeader() {
                           kCmdGoToForms))
       return ztr::kUnavailable;
     AddFlyoverTool(button->m_hWnd, kGoToFormsTip, Library(), 0xFFFF, 1, nullptr, kTipDelay, nullptr, nullptr);
-    (void)m_root.AddClipControl(kCmdGoToForms);
+    (void)m_root.AddClipControl(kCmdGoToForms);  // the clip list only keeps the tile off the button
     m_button = std::move(button);
   }
   RECT buttonClient{};
@@ -243,7 +243,7 @@ void ztrFormPane::Refresh(int flag) {
   if (!flag || !m_host || !m_host->GetSafeHwnd()) return;
   KeepFocusOutside focus(m_hWnd);
   ::UpdateWindow(m_host->m_hWnd);
-  (void)m_host->UpdatePane();
+  (void)m_host->UpdatePane();  // a pane that cannot be refreshed keeps its last picture
 }
 
 bool ztrFormPane::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {

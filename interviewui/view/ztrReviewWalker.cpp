@@ -164,7 +164,7 @@ zbsStatus ztrReviewWalker::Build() {
          })) != 0)
       break;
     ++position;
-    (void)made->Evaluate(&status, true);
+    (void)made->Evaluate(&status, true);  // whether it holds is not needed yet; a failure stays in status
     m_busy.Step();
   }
   if (ztrTopicRoot* root = m_view != nullptr ? m_view->GetTopicRoot() : nullptr;

@@ -18,6 +18,7 @@ ztrScreenHost::ztrScreenHost(ztrView* view, int kind) : ztrBaseComponent(view, k
   if (HINSTANCE library = ztrNavigationLibrary()) (void)m_sizes.Load(ZTR_IDR_SIZE_TABLE, library);  // an empty table sizes nothing
 }
 
+// the host goes: the item's state has nowhere left to be kept
 ztrScreenHost::~ztrScreenHost() { (void)ReleaseScreenItem(); }
 
 bool ztrScreenHost::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {

@@ -96,6 +96,7 @@ void ztrTextPane::SetDrawResourcesAndStyle(const zwdDraw& dialogRoot, std::uint3
 }
 
 void ztrTextPane::SetWidth(int width) {
+  // a text not laid out again keeps its old width
   if (GetLayout() && width != GetLayoutWidth()) (void)SetLayoutWidth(width);
   m_root.SetOwner(m_hWnd);
   FitTextItem();

@@ -214,12 +214,12 @@ void ztrTopicView::CreateTiles() {
       tile->SetSubImage(kind);
     }
     tile->SetTransparent(false);
-    (void)m_root.AddChild(tile, false);
+    (void)m_root.AddChild(tile, false);  // AddChild refuses only a null item
   }
   if (resources != nullptr && resources->GetTileKey() != nullptr) m_pattern.SetTileImage(*resources->GetTileKey());
   m_pattern.SetTransparent(false);
   m_pattern.SetVisible(false);
-  (void)m_root.AddChild(&m_pattern, false);
+  (void)m_root.AddChild(&m_pattern, false);  // as above
   RECT corner{};
   if (list != nullptr && list->FindTableEntry(kImgCorner, &corner)) {
     m_cornerWidth = corner.right - corner.left;
@@ -303,8 +303,8 @@ void ztrTopicView::OnButtonRecord(const zwdLayoutRecord& r) {
 }
 
 int ztrTopicView::AfterLayout() {
-  (void)m_root.AddClipControl(kSearchButton);
-  (void)m_root.AddClipControl(kListId);
+  (void)m_root.AddClipControl(kSearchButton);  // the clip list only keeps the tile off the controls
+  (void)m_root.AddClipControl(kListId);  // as above
   ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (HWND label = ::GetDlgItem(m_hWnd, kClosedLabel)) ::ShowWindow(label, SW_HIDE);
   LayoutTiles();
@@ -499,7 +499,7 @@ void ztrTopicView::OnTimer(UINT_PTR id) {
         m_list->ShowWindow(SW_SHOW);
         RECT band{m_closedWidth - m_cornerWidth, old.top, old.right, old.bottom};
         ::InvalidateRect(m_hWnd, &band, FALSE);
-        (void)m_root.AddClipControl(kListId);
+        (void)m_root.AddClipControl(kListId);  // as above
       }
     }
     if (m_jumpPending) {
@@ -529,7 +529,7 @@ void ztrTopicView::OnTimer(UINT_PTR id) {
     if (m_list && m_list->m_hWnd != nullptr) ::SetFocus(m_list->m_hWnd);
     StopTimer();
     m_state = kOpen;
-    (void)m_root.AddClipControl(kListId);
+    (void)m_root.AddClipControl(kListId);  // as above
     return;
   }
   if (s == kOpen || m_step >= m_stepCount) {
@@ -759,7 +759,7 @@ void ztrTopicView::OnDeleteTopic() {
       zbsStatus status = 0;
       tree->DeleteTopicData(&status, question);  // what could not be deleted stays
     }
-    (void)m_actions->ResumeScreen();
+    (void)m_actions->ResumeScreen();  // a screen that cannot be shown again reports itself on the way
   }
   const std::uint16_t row = root->IndexOfNode(root->GetCurrentNode());
   const int index = row == 0xFFFF ? -1 : row;

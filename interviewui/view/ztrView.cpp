@@ -121,6 +121,8 @@ void ztrView::CreatePane(const zwdLayoutRecord& record) {
     if (resources != nullptr && resources->GetTileKey() != nullptr && resources->GetTileKey()->GetSize(&w, &h))
       tile->SetSourceRect(RECT{0, 0, w, h});
   }
+  // a control missing from the clip list is painted over by the tile until the next layout; nothing
+  // to tell
   (void)m_tileItem.AddClipControl(record.id);
 }
 
@@ -137,13 +139,14 @@ bool ztrView::OnLayoutRecord(const zwdLayoutRecord& r) {
   if (k == "TILE") {
     m_tileItem.SetColor(RGB(255, 255, 255));
     m_tileItem.SetRect(rect);
-    (void)m_root.AddChild(&m_tileItem, false);
+    (void)m_root.AddChild(&m_tileItem, false);  // AddChild refuses only a null item
   } else if (k == "TABBAR") {
     m_tabs = m_factory != nullptr ? m_factory->CreateTabControl(this) : nullptr;
     if (m_tabs != nullptr && !m_tabs->Create(this, rect, r.id)) {
       delete m_tabs;
       m_tabs = nullptr;
     }
+    // as above: the clip list only keeps the tile off the control
     if (m_tabs != nullptr) (void)m_tileItem.AddClipControl(r.id);
   } else if (k == "SUBAREATILE") {
     if (resources != nullptr && resources->GetBackgroundKey() != nullptr) {
@@ -152,7 +155,7 @@ bool ztrView::OnLayoutRecord(const zwdLayoutRecord& r) {
     }
     m_subArea.SetTransparent(false);
     m_subArea.SetRect(rect);
-    (void)m_root.AddChild(&m_subArea, false);
+    (void)m_root.AddChild(&m_subArea, false);  // AddChild refuses only a null item
   } else if (k == "REFUNDMONITOR") {
     if (m_monitor || m_factory == nullptr || m_hWnd == nullptr) return false;
     std::unique_ptr<ztrRefundMonitorControl> monitor(m_factory->CreateMonitorControl(this));
@@ -181,8 +184,8 @@ bool ztrView::OnLayoutRecord(const zwdLayoutRecord& r) {
     m_headingText.GetStyleOrDefault().SetColors(RGB(255, 255, 255), RGB(22, 51, 127));
     m_headingText.GetStyleOrDefault().SetBackMode(TRANSPARENT);
     m_headingText.GetStyleOrDefault().SetFormat(DT_SINGLELINE | DT_VCENTER);
-    (void)m_subArea.AddChild(&m_headingItem, false);
-    (void)m_headingItem.AddChild(&m_headingText, false);
+    (void)m_subArea.AddChild(&m_headingItem, false);  // AddChild refuses only a null item
+    (void)m_headingItem.AddChild(&m_headingText, false);  // as above
   } else if (k == "EXTRASMALLDIALOGAREA" || k == "SMALLDIALOGAREA" || k == "MEDIUMDIALOGAREA" ||
              k == "LARGEDIALOGAREA") {
     const int size = k == "EXTRASMALLDIALOGAREA" ? 1 : k == "SMALLDIALOGAREA" ? 2 : k == "MEDIUMDIALOGAREA" ? 3 : 4;
@@ -193,7 +196,7 @@ bool ztrView::OnLayoutRecord(const zwdLayoutRecord& r) {
   } else if (k == "TOPICAREA") {
     m_hasTopic = true;
     m_topicWidth = r.cx;
-    (void)m_tileItem.AddClipControl(r.id);
+    (void)m_tileItem.AddClipControl(r.id);  // the clip list only keeps the tile off the topic area
     CreateTopicView(r);
   } else if (k == "PULLOUTWIDTHS") {
     if (!m_hasTopic) return false;
@@ -206,7 +209,7 @@ bool ztrView::OnLayoutRecord(const zwdLayoutRecord& r) {
   } else if (k == "FAQAREA") {
     m_hasFaq = true;
     m_faqRect = rect;
-    (void)m_tileItem.AddClipControl(r.id);
+    (void)m_tileItem.AddClipControl(r.id);  // the clip list only keeps the tile off the FAQ area
     if (m_faq == nullptr && m_factory != nullptr && m_hWnd != nullptr && m_fonts) {
       // A view that fails its creation deletes itself.
       ztrFaqView* faq = m_factory->CreateHelpView(this, m_fonts->GetLogFont(3));
@@ -349,6 +352,7 @@ zbsStatus ztrView::ShowScreenAt(int depth, std::uint16_t requested, bool fromSte
   ClearFaq();
   SuspendRedraw(true);
   (void)ShowBubble(POINT{}, std::string());
+  // a screen whose state cannot be kept is left all the same; the next one is shown
   if (m_component) (void)m_component->LeaveScreen();
   status = SelectScreenComponent(id);
   bool fellBack = false;
@@ -378,8 +382,8 @@ zbsStatus ztrView::ShowScreenAt(int depth, std::uint16_t requested, bool fromSte
     }
     m_current = shown;
     if (history != nullptr && history->GetLast() != nullptr && history->GetLast()->screenId != shown) {
-      (void)history->Back();
-      (void)history->Add(shown, name, 0);
+      (void)history->Back();  // the entry stepped back to is replaced next
+      (void)history->Add(shown, name, 0);  // the history misses a screen it cannot grow for; the screen is shown
     }
     if (status != 0) {
       // The component's fallback screen, once: when it fails too its
@@ -400,7 +404,7 @@ zbsStatus ztrView::ShowScreenAt(int depth, std::uint16_t requested, bool fromSte
   SuspendRedraw(false);
   if (status == 0) {
     if (m_tabs != nullptr) {
-      (void)m_tabs->SelectStepOfScreen(m_current);
+      (void)m_tabs->SelectStepOfScreen(m_current);  // a screen of no step leaves the tabs as they are
       m_tabs->OnScreenShown(m_current, true);
     }
     if (m_hWnd != nullptr) {
@@ -453,7 +457,7 @@ void ztrView::FitFaqArea() {
 void ztrView::ApplyScreenAreas() {
   if (!m_component) return;
   if (m_component->GetDialogSize() == GetPaneSize()) FitFaqArea();
-  else (void)ApplyDialogSize();
+  else (void)ApplyDialogSize();  // the pane keeps its size when the new one cannot be laid out; the screen still shows
   if (m_monitor && m_monitor->m_hWnd != nullptr)
     ::ShowWindow(m_monitor->m_hWnd, m_component->GetMonitorShow() ? SW_SHOW : SW_HIDE);
   if (m_faq != nullptr && m_faq->m_hWnd != nullptr)
@@ -605,7 +609,7 @@ LRESULT ztrView::OnGotoPrompt(WPARAM wParam, LPARAM lParam) {
   if (id == ztr::kScreenStart && m_component) id = m_component->GetDefaultTarget();
   if (id == ztr::kScreenStart) return 0;
   if (!name.empty() && m_site != nullptr) (void)m_site->GoToScreen(id, name);  // failures are reported on the way
-  else (void)ShowScreen(id, true);
+  else (void)ShowScreen(id, true);  // a screen that cannot be shown reports itself on the way
   return 0;
 }
 
@@ -645,6 +649,13 @@ bool ztrView::OnCommand(WPARAM wParam, LPARAM lParam) {
 bool ztrView::PreTranslateMessage(MSG* msg) {
   if (msg->message >= WM_KEYDOWN && msg->message <= 0x108) {
     if (HWND capture = ::GetCapture(); capture != nullptr) ::SendMessage(capture, WM_COMMAND, kCmdEndCapture, 0);
+  }
+  // Alt and a step's number goes to that step, as a click on its tab does.
+  if (msg->message == WM_SYSKEYDOWN && msg->wParam >= '1' && msg->wParam <= '7') {
+    if (afxWnd* main = afxGetMainWnd(); main != nullptr && main->GetSafeHwnd() != nullptr) {
+      main->SendMessage(WM_COMMAND, ztr::kStepCommands[msg->wParam - '1'], 0);
+      return true;
+    }
   }
   if (m_topicView != nullptr && m_topicView->PreTranslateMessage(msg)) return true;
   if (m_component && m_component->PreTranslateMessage(msg)) return true;
@@ -704,7 +715,7 @@ LRESULT ztrView::OnRecalculated(WPARAM, LPARAM) { return m_component ? m_compone
 void ztrView::OnUpdateContinue(afxCmdUI* ui) { ui->Enable(m_component && m_component->IsContinueEnabled()); }
 
 void ztrView::OnDestroy() {
-  if (m_component) (void)m_component->LeaveScreen();
+  if (m_component) (void)m_component->LeaveScreen();  // the window goes: the screen's state has nowhere left to be kept
   m_component.reset();
   m_faq = nullptr;  // goes with its window, after this one
   m_formPane.reset();

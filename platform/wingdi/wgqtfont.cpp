@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/wingdi/wgimpl.h"
+#include "platform/wingdi/wgqtapp.h"
 
 namespace {
 
@@ -49,15 +50,7 @@ QStringList FontFolders() {
 // makes one, and headless users get an offscreen one here.
 bool EnsureQt() {
   static bool ready = [] {
-    if (!QCoreApplication::instance()) {
-      if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-      static int argc = 1;
-      static char name[] = "calvarin";
-      static char* argv[] = {name, nullptr};
-      static QGuiApplication* app = new QGuiApplication(argc, argv);
-      (void)app;
-    }
+    if (!wgEnsureQtApplication()) return false;
     // A face file found in an earlier folder is not added again: an
     // installation ships copies of the system's files, and every file
     // added is read and indexed whole.
@@ -70,7 +63,7 @@ bool EnsureQt() {
         QFontDatabase::addApplicationFont(folder.filePath(file));
       }
     }
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    return true;
   }();
   return ready;
 }
@@ -338,6 +331,20 @@ class QtBackend : public wgFontBackend {
 };
 
 }  // namespace
+
+bool wgEnsureQtApplication() {
+  if (!QCoreApplication::instance()) {
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+      setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "calvarin";
+    static char* argv[] = {name, nullptr};
+    // Made once and never destroyed: Qt's objects may be reached until exit.
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    (void)app;
+  }
+  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 void wgi::SetPainterGlyphs(bool on) { g_painterGlyphs = on; }
 

@@ -29,6 +29,7 @@
 #include <memory>
 
 #include "platform/winctl/winctl.h"
+#include "platform/wingdi/wgqtapp.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/wincore/wcwheel.h"
 #include "platform/winres/wrimages.h"
@@ -262,16 +263,7 @@ bool WaitForQt() {
 bool whStart(bool installWaitHook) {
   Host& host = State();
   if (host.running) return true;
-  if (!QCoreApplication::instance()) {
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-      setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "calvarin";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = new QGuiApplication(argc, argv);
-    (void)app;
-  }
-  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+  if (!wgEnsureQtApplication()) return false;
   // A key held while the program starts (Ctrl asks for a rebuilt form cache)
   // is down before any of its key messages could come.
   wcSeedKeyState(VK_CONTROL, (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0);

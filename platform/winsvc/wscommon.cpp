@@ -1,11 +1,9 @@
 // What the services share: the last error, the shown flag, names matched in
-// directories, the program's directory and the Qt application.
+// directories and the program's directory.
 #include <dirent.h>
 #include <strings.h>
 #include <unistd.h>
 
-#include <QtCore/QCoreApplication>
-#include <QtGui/QGuiApplication>
 #include <cstdlib>
 
 #include "platform/winsvc/wsimpl.h"
@@ -62,19 +60,6 @@ std::string ProgramDirectory() {
   std::string path(exe);
   std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
-}
-
-bool EnsureQtApp() {
-  if (!QCoreApplication::instance()) {
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-      setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "calvarin";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = new QGuiApplication(argc, argv);
-    (void)app;
-  }
-  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
 }  // namespace ws

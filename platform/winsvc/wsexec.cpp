@@ -12,6 +12,7 @@
 #include <QtGui/QDesktopServices>
 
 #include "foundation/userdirs.h"
+#include "platform/wingdi/wgqtapp.h"
 #include "platform/winsvc/wsimpl.h"
 
 extern char** environ;
@@ -157,14 +158,14 @@ BOOL wsOpenUrl(const char* url) {
     if (file.empty() || WrittenPages().count(file) == 0) return FALSE;
     QUrl local = QUrl::fromLocalFile(QString::fromStdString(file));
     if (Opener()) return Opener()(local.toString(QUrl::FullyEncoded).toStdString()) ? TRUE : FALSE;
-    if (!wsIsShown() || !ws::EnsureQtApp()) return FALSE;
+    if (!wsIsShown() || !wgEnsureQtApplication()) return FALSE;
     return QDesktopServices::openUrl(local) ? TRUE : FALSE;
   }
   if (!parsed.isValid() || (scheme != "http" && scheme != "https" && scheme != "mailto"))
     return FALSE;
   std::string text = parsed.toString(QUrl::FullyEncoded).toStdString();
   if (Opener()) return Opener()(text) ? TRUE : FALSE;
-  if (!wsIsShown() || !ws::EnsureQtApp()) return FALSE;
+  if (!wsIsShown() || !wgEnsureQtApplication()) return FALSE;
   return QDesktopServices::openUrl(parsed) ? TRUE : FALSE;
 }
 
@@ -186,7 +187,7 @@ BOOL wsOpenPrintedFile(const char* path) {
     return FALSE;
   QUrl url = QUrl::fromLocalFile(QString::fromStdString(file));
   if (Opener()) return Opener()(url.toString(QUrl::FullyEncoded).toStdString()) ? TRUE : FALSE;
-  if (!wsIsShown() || !ws::EnsureQtApp()) return FALSE;
+  if (!wsIsShown() || !wgEnsureQtApplication()) return FALSE;
   return QDesktopServices::openUrl(url) ? TRUE : FALSE;
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/wingdi/wgfont.h"
+#include "platform/wingdi/wgqtapp.h"
 #include "platform/winsvc/wsimpl.h"
 
 namespace {
@@ -30,7 +31,7 @@ void CopyName(char* out, std::size_t size, const std::string& text) {
 }  // namespace
 
 int AddFontResource(const char* path) {
-  if (!path || !*path || !ws::EnsureQtApp()) return 0;
+  if (!path || !*path || !wgEnsureQtApplication()) return 0;
   auto& files = AddedFiles();
   auto it = files.find(path);
   if (it != files.end()) {
@@ -64,7 +65,7 @@ BOOL RemoveFontResource(const char* path) {
 }
 
 int EnumFontFamilies(HDC /*dc*/, const char* family, const FONTENUMPROC& proc, LPARAM lParam) {
-  if (!proc || !ws::EnsureQtApp()) return 1;
+  if (!proc || !wgEnsureQtApplication()) return 1;
   QStringList families;
   if (family && *family) {
     // A Windows name the program knows stands for its bundled face; other

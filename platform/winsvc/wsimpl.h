@@ -14,9 +14,6 @@ bool SameName(const std::string& a, const std::string& b);
 std::string FindInDirectory(const std::string& directory, const std::string& name);
 // The directory of the running program ("" when it cannot be read).
 std::string ProgramDirectory();
-// Makes sure a Qt GUI application exists (offscreen when there is no
-// display); false when none can be made.
-bool EnsureQtApp();
 // The PDF printer's current DEVMODE, and setting it (the properties dialog);
 // the DEVMODE a printer handle holds (null for a stale handle).
 DEVMODE PrinterDevMode();

@@ -21,6 +21,7 @@
 
 #include "foundation/userdirs.h"
 #include "foundation/zbsFile.h"
+#include "platform/wingdi/wgqtapp.h"
 #include "platform/winsvc/wsimpl.h"
 #include "platform/winsvc/wspdf.h"
 
@@ -366,7 +367,7 @@ int SetAbortProc(HDC dc, ABORTPROC proc) {
 
 int StartDoc(HDC dc, const DOCINFO* info) {
   Job* job = JobOf(dc);
-  if (!job || job->information || job->inDoc || !ws::EnsureQtApp()) return SP_ERROR;
+  if (!job || job->information || job->inDoc || !wgEnsureQtApplication()) return SP_ERROR;
   std::string output;
   if (info && info->lpszOutput && *info->lpszOutput) {
     output = info->lpszOutput;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 
+#include "platform/wingdi/wgqtapp.h"
 #include "platform/winsvc/wsimpl.h"
 
 namespace {
@@ -78,7 +79,7 @@ std::size_t g_lastBytes = 0;
 
 void Play(const Wave& wave) {
   Stop();
-  if (!wsIsShown() || !ws::EnsureQtApp()) return;
+  if (!wsIsShown() || !wgEnsureQtApplication()) return;
   QAudioFormat format;
   format.setChannelCount(wave.channels);
   format.setSampleRate(wave.rate);

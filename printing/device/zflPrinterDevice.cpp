@@ -133,7 +133,7 @@ zbsStatus zflPrinterDevice::NextBand(std::int32_t* left, std::int32_t* top, std:
     // The page is one band: the whole page once, then nothing.
     if (m_pageStarted) {
       std::int16_t w = 0, h = 0;
-      (void)GetPageSize(&w, &h);
+      (void)GetPageSize(&w, &h);  // the DC was checked above: the size is there
       band = RECT{0, 0, w, h};
       m_pageStarted = 0;
     }

@@ -102,12 +102,14 @@ class zflPrinterDevice : public zfdPageMapper {
   ZBS_NODISCARD virtual zbsStatus GetResolution(std::int32_t* x, std::int32_t* y);
   virtual COLORREF GetMarkColour(std::uint16_t fieldFlags, std::uint16_t moreFlags);
   // Measures runs at *squeeze (squeezing further when allowed and too
-  // wide): the total width, the break characters and their width. Answers
-  // 1 when squeezed or to be justified, 0 when it fits, 6 or 10250.
+  // wide): the total width, the break characters and their width, and in
+  // *spread whether the line was squeezed or is to be justified (its breaks
+  // then take the room left or give up what is missing). Answers kOk,
+  // kBadArgument or zfl::kPrinterError.
   ZBS_NODISCARD virtual zbsStatus MeasureTextRuns(std::int32_t boxWidth, const zflTextRun* runs, int count,
                                                   std::int32_t* width, std::int32_t* breaks,
                                                   std::int32_t* breakWidth, std::int32_t* squeeze,
-                                                  int squeezeAllowed, int justify);
+                                                  int squeezeAllowed, int justify, bool* spread);
   virtual int TextXOffset() { return 0; }
   // A bevelled button (style 1 pressed, 0x10 framed) with the attachment icon.
   ZBS_NODISCARD virtual zbsStatus DrawButton(std::int32_t x, std::int32_t y, std::int32_t width,
@@ -172,10 +174,11 @@ class zflPrinterDevice : public zfdPageMapper {
   virtual bool FitsFieldTexts() const { return false; }
   // Makes a field text measured wider than `room` fit: the device may
   // shorten the run and choose a squeeze, measuring again into *width and
-  // *breaks. Answers the measuring status (1 when the line is to be spread
-  // or was squeezed, 0 when it fits as it is, else a failure).
+  // *breaks, and *spread as MeasureTextRuns sets it. Answers the measuring
+  // status.
   ZBS_NODISCARD virtual zbsStatus FitFieldText(std::int32_t room, zflTextRun* run, std::int32_t* width,
-                                               std::int32_t* breaks, std::int32_t* squeeze, int justify);
+                                               std::int32_t* breaks, std::int32_t* squeeze, int justify,
+                                               bool* spread);
 
  private:
   // The four edges of a box in the thin line.

@@ -56,8 +56,8 @@ void zflPrinterDevice::PrintTestPage() {
     zbsString device, driver, port;
     if (m_printerDC) {
       (void)m_printerDC->GetDeviceName(&device);  // a name that cannot be read prints empty
-      (void)m_printerDC->GetDriverName(&driver);
-      (void)m_printerDC->GetPortName(&port);
+      (void)m_printerDC->GetDriverName(&driver);  // as above
+      (void)m_printerDC->GetPortName(&port);  // as above
     }
     char versionText[32];
     std::snprintf(versionText, sizeof versionText, "%ld.%02ld", static_cast<long>((version >> 8) & 0xFF),

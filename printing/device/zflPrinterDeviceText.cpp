@@ -138,8 +138,8 @@ zbsStatus zflPrinterDevice::SelectFontForStyle(std::uint16_t style, std::int32_t
 
 zbsStatus zflPrinterDevice::MeasureTextRuns(std::int32_t boxWidth, const zflTextRun* runs, int count,
                                             std::int32_t* width, std::int32_t* breaks, std::int32_t* breakWidth,
-                                            std::int32_t* squeeze, int squeezeAllowed, int justify) {
-  if (!width || !squeeze || MissingRuns(runs, count)) return zbs::kBadArgument;
+                                            std::int32_t* squeeze, int squeezeAllowed, int justify, bool* spread) {
+  if (!width || !squeeze || !spread || MissingRuns(runs, count)) return zbs::kBadArgument;
   if (!m_dc) return zfl::kPrinterError;
   bool countBreaks = justify || breaks || breakWidth;
   std::int32_t total = 0, breakCount = 0, breakPixels = 0;
@@ -164,7 +164,7 @@ zbsStatus zflPrinterDevice::MeasureTextRuns(std::int32_t boxWidth, const zflText
   };
   zbsStatus status = measure(*squeeze);
   if (status != zbs::kOk) return status;
-  int result = 0;
+  bool spreads = false;
   const std::int32_t room = boxWidth - m_thickLine;
   const bool shortText = count == 1 && runs[0].length <= 3 && m_printerDC;
   if (squeezeAllowed && total > room && !shortText) {
@@ -182,7 +182,7 @@ zbsStatus zflPrinterDevice::MeasureTextRuns(std::int32_t boxWidth, const zflText
     }
     while (total > room) {
       if (total - room < breakPixels / 2) {
-        result = 1;  // the caller narrows the breaks
+        spreads = true;  // the caller narrows the breaks
         break;
       }
       const std::int32_t height = base + *squeeze + 1;
@@ -196,12 +196,11 @@ zbsStatus zflPrinterDevice::MeasureTextRuns(std::int32_t boxWidth, const zflText
       if ((status = measure(*squeeze)) != zbs::kOk) return status;
     }
   }
-  if (*squeeze > 0) result = 1;
-  if (justify) result = 1;
+  *spread = spreads || *squeeze > 0 || justify;
   *width = total;
   if (breaks) *breaks = breakCount;
   if (breakWidth) *breakWidth = breakPixels;
-  return static_cast<zbsStatus>(result);
+  return zbs::kOk;
 }
 
 zbsStatus zflPrinterDevice::DrawRuns(std::int32_t x, std::int32_t baseline, const zflTextRun* runs, int count,
@@ -253,11 +252,12 @@ zbsStatus zflPrinterDevice::DrawLeaderText(const zfdRect& box, const zflTextRun*
   }
   std::int32_t width = 0, breaks = 0, squeeze = 0;
   m_measureItalic = 0;
-  zbsStatus measured = MeasureTextRuns(right - left, runs, count, &width, &breaks, nullptr, &squeeze, 1,
-                                       zfdAlignOf(alignment) == zfdTextAlign::kJustify);
-  if (measured != 0 && measured != 1) return measured;
+  bool spread = false;
+  const zbsStatus measured = MeasureTextRuns(right - left, runs, count, &width, &breaks, nullptr, &squeeze, 1,
+                                             zfdAlignOf(alignment) == zfdTextAlign::kJustify, &spread);
+  if (measured != zbs::kOk) return measured;
   std::int32_t x = left, extra = 0;
-  PlaceLine(left, right, width, breaks, measured == 1, alignment, &x, &extra);
+  PlaceLine(left, right, width, breaks, spread, alignment, &x, &extra);
   std::int32_t end = x;
   zbsStatus status = DrawRuns(x, baseline, runs, count, squeeze, extra, breaks, 0, &end);
   if (status != zbs::kOk) return status;
@@ -273,7 +273,7 @@ zbsStatus zflPrinterDevice::DrawLeaderText(const zfdRect& box, const zflTextRun*
     }
   }
   if (end - x > right - left) return zfd::kTextTooWide;
-  return measured == 1 && (squeeze > 0 || extra < 0) ? zfd::kTextFitted : zbs::kOk;
+  return spread && (squeeze > 0 || extra < 0) ? zfd::kTextFitted : zbs::kOk;
 }
 
 COLORREF zflPrinterDevice::GetMarkColour(std::uint16_t flags, std::uint16_t more) {
@@ -294,9 +294,11 @@ zbsStatus zflPrinterDevice::DrawJustifiedText(const zfdRect& box, int boxFlag, s
   if (fieldKind == 23) return DrawButton(box.left, box.top, box.Width(), box.Height(), 0);
   // The inside of the box only: its edges (the layout's box around a
   // field's place) stay when a value is drawn again.
-  if (!m_keepBoxInteriors)
-    (void)EraseRect(box.left + m_thickLine, box.top + m_thinLine, box.Width() - m_thickLine - m_thinLine,
-                    box.Height() - 2 * m_thinLine);
+  if (!m_keepBoxInteriors) {
+    if (const zbsStatus erased = EraseRect(box.left + m_thickLine, box.top + m_thinLine,
+                                           box.Width() - m_thickLine - m_thinLine, box.Height() - 2 * m_thinLine))
+      return erased;
+  }
   if (boxFlag) DrawBoxEdges(box);
   if (!m_textAllowed || !text) return zbs::kOk;
   const std::int32_t left = box.left + m_thickLine, right = box.right - m_thickLine - m_thickLine / 2;
@@ -306,14 +308,15 @@ zbsStatus zflPrinterDevice::DrawJustifiedText(const zfdRect& box, int boxFlag, s
   const int justify = zfdAlignOf(alignment) == zfdTextAlign::kJustify ? 1 : 0;
   const bool fits = FitsFieldTexts();
   m_measureItalic = italicMode;
+  bool spread = false;
   zbsStatus measured = MeasureTextRuns(right - left, &run, 1, &width, &breaks, nullptr, &squeeze,
-                                       fits ? 0 : squeezeAllowed, justify);
-  if (fits && (measured == 0 || measured == 1) && width > right - left)
-    measured = FitFieldText(right - left, &run, &width, &breaks, &squeeze, justify);
+                                       fits ? 0 : squeezeAllowed, justify, &spread);
+  if (fits && measured == zbs::kOk && width > right - left)
+    measured = FitFieldText(right - left, &run, &width, &breaks, &squeeze, justify, &spread);
   m_measureItalic = 0;
-  if (measured != 0 && measured != 1) return measured;
+  if (measured != zbs::kOk) return measured;
   std::int32_t x = left, extra = 0;
-  PlaceLine(left, right, width, breaks, measured == 1, alignment, &x, &extra);
+  PlaceLine(left, right, width, breaks, spread, alignment, &x, &extra);
   SetTextAlign(m_dc, TA_BASELINE);
   SetTextColor(m_dc, GetMarkColour(fieldFlags, moreFlags));
   const std::int32_t baseline = box.bottom - m_thickLine - (boxFlag ? m_thinLine : 0);
@@ -321,12 +324,13 @@ zbsStatus zflPrinterDevice::DrawJustifiedText(const zfdRect& box, int boxFlag, s
   zbsStatus status = DrawRuns(x, baseline, &run, 1, squeeze, extra, breaks, italicMode, &end);
   if (status != zbs::kOk) return status;
   if (end - x > right - left) return zfd::kTextTooWide;
-  return measured == 1 && (squeeze > 0 || extra < 0) ? zfd::kTextFitted : zbs::kOk;
+  return spread && (squeeze > 0 || extra < 0) ? zfd::kTextFitted : zbs::kOk;
 }
 
 zbsStatus zflPrinterDevice::FitFieldText(std::int32_t, zflTextRun*, std::int32_t*, std::int32_t*, std::int32_t*,
-                                         int justify) {
-  return justify ? 1 : 0;  // nothing is fitted: the text stays as measured
+                                         int justify, bool* spread) {
+  *spread = justify != 0;  // nothing is fitted: the text stays as measured
+  return zbs::kOk;
 }
 
 zbsStatus zflPrinterDevice::DrawText(const zfdRect& rect, const zfdTextDrawing& text) {
@@ -344,6 +348,7 @@ void zflPrinterDevice::DrawBoxEdges(const zfdRect& box) {
                            zfdRect{box.left, box.top, box.left + t, box.bottom},
                            zfdRect{box.right - t, box.top, box.right, box.bottom}}) {
     if (m_textAllowed && m_patternRects) {
+      // an edge not painted leaves the box open; the page goes on
       (void)PaintRect(e.left, e.top, e.Width(), e.Height(), 0);
     } else if (m_graphicsAllowed) {
       (void)PatBlt(m_dc, e.left, e.top, e.Width(), e.Height(), BLACKNESS);
@@ -357,7 +362,10 @@ zbsStatus zflPrinterDevice::DrawCheckBoxes(const zfdRect& rect, const zfdFieldDr
   for (std::uint16_t n = 1; n <= field.boxes; ++n) {
     const zfdRect box = zfdBoxRect(rect, field.boxes, n);
     if (box.Width() <= 2 * t || box.Height() <= 2 * t) continue;
-    if (!m_keepBoxInteriors) (void)EraseRect(box.left + t, box.top + t, box.Width() - 2 * t, box.Height() - 2 * t);
+    if (!m_keepBoxInteriors) {
+      if (const zbsStatus erased = EraseRect(box.left + t, box.top + t, box.Width() - 2 * t, box.Height() - 2 * t))
+        return erased;
+    }
     DrawBoxEdges(box);
     if (n != field.checked || !m_textAllowed) continue;
     // The mark: an upright bold "X" about two thirds as high as the box

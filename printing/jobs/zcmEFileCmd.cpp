@@ -72,17 +72,17 @@ void zcmEFileCmd::OnUpdatePrintFilingForms(afxCmdUI* ui) { ui->Enable(CanFile() 
 
 void zcmEFileCmd::OnStartupStatusCheck() {
   if (InterviewActive()) {
-    bool rejected = false, filed = false;
+    bool pending = false, filed = false;
     for (const std::string& name : g_services->GetFormSetNames()) {
       std::uint32_t state = 0;
       if (!g_services->FindEFileReply(name, &state)) continue;
-      rejected = rejected || state == zcmEFile::kStateRejected;
+      pending = pending || state == zcmEFile::kStatePending;
       filed = filed || state == zcmEFile::kStateFiled;
     }
     std::time_t stored = 0;
     const bool stale = filed && g_services->GetEFileStatusTime(&stored) && IsEFileStatusStale(stored);
-    if (rejected || stale) {
-      if (AskUser(rejected ? zcmEFile::kRejectedQuestion : zcmEFile::kFiledQuestion)) {
+    if (pending || stale) {
+      if (AskUser(pending ? zcmEFile::kRejectedQuestion : zcmEFile::kFiledQuestion)) {
         m_statusShown = 1;
         g_services->GoToScreen(zcmEFile::kStatusScreen);
       }

@@ -64,8 +64,8 @@ inline constexpr std::uint16_t kFilingFormsByMainSet = 10529;
 inline constexpr std::uint16_t kFilingFormsByStatus = 10531;
 inline constexpr std::uint16_t kFilingScreen = 10538;
 // Reply states.
-inline constexpr std::uint32_t kStateFiled = 1;     // filed, not yet acknowledged
-inline constexpr std::uint32_t kStateRejected = 4;  // needs the user's attention
+inline constexpr std::uint32_t kStateFiled = 1;    // filed, not yet acknowledged
+inline constexpr std::uint32_t kStatePending = 4;  // transmitted, not confirmed
 // Texts of the product resources: the questions, and the buttons of 508.
 inline constexpr std::uint16_t kFiledQuestion = 463;
 inline constexpr std::uint16_t kRejectedQuestion = 508;

@@ -129,6 +129,7 @@ zbsStatus zflPrintDllInterface::DoPrinting(const char* path, zbsString* message)
   print(m_record.Data(), path, buffer, &done);
   buffer[kZflLibraryMessageSize - 1] = '\0';
   if (m_record.IsCode(kZflLibraryCancelled)) return zfl::jobs::kLibraryStopped;
+  // no memory for the library's message: the print's own status still answers
   if (message != nullptr) (void)message->SetText(buffer);
   return done != 0 ? zbsStatus{0} : zbsStatus{zfl::jobs::kLibraryMessage};
 }
@@ -160,7 +161,7 @@ bool zfl1040ZIPrintDll::IsAvailable(const char* formSetName) {
   if (block.Open() != 0) return false;
   zbsString field;
   const zbsStatus read = block.GetText(kZflFilingKeyRecord, field);
-  (void)block.Close();
+  (void)block.Close();  // giving back a block only read cannot fail
   if (read != 0 || field.GetLength() == 0) return false;
   return zflPrintDllInterface::IsAvailable(formSetName != nullptr && *formSetName != '\0' ? formSetName
                                                                                           : definition->GetName());

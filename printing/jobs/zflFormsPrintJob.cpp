@@ -167,10 +167,11 @@ zbsStatus zflDocumentPrinterDevice::DrawField(const zfdRect& rect, const zfdFiel
 }
 
 zbsStatus zflDocumentPrinterDevice::FitFieldText(std::int32_t room, zflTextRun* run, std::int32_t* width,
-                                                 std::int32_t* breaks, std::int32_t* squeeze, int justify) {
-  zbsStatus measured = justify ? 1 : 0;
+                                                 std::int32_t* breaks, std::int32_t* squeeze, int justify,
+                                                 bool* spread) {
+  *spread = justify != 0;
   const zflFontStyle* style = GetFontStyle(run->style);
-  if (style == nullptr) return measured;
+  if (style == nullptr) return zbs::kOk;
   // A smaller font first: the fitting size below the style's height, when
   // the style is taller than that and was not made smaller already. (A
   // squeeze of a style narrower than 40 percent narrows it instead.)
@@ -179,17 +180,18 @@ zbsStatus zflDocumentPrinterDevice::FitFieldText(std::int32_t room, zflTextRun* 
   const std::int32_t made = static_cast<std::int32_t>(std::trunc(style->points * GetUnitX()));
   if (nominal > margin && style->widthPercent >= 40 && made - *squeeze > nominal - margin) {
     *squeeze = made - (nominal - margin);
-    measured = MeasureTextRuns(room, run, 1, width, breaks, nullptr, squeeze, 0, justify);
-    if (measured != 0 && measured != 1) return measured;
+    const zbsStatus measured = MeasureTextRuns(room, run, 1, width, breaks, nullptr, squeeze, 0, justify, spread);
+    if (measured != zbs::kOk) return measured;
   }
   // Then a text loses characters at its end until it fits; an amount keeps
   // every digit.
   while (m_mode == Mode::kTextValue && *width > room && run->length > 0) {
     --run->length;
-    measured = MeasureTextRuns(room, run, 1, width, breaks, nullptr, squeeze, 0, justify);
-    if (measured != 0 && measured != 1) return measured;
+    const zbsStatus measured = MeasureTextRuns(room, run, 1, width, breaks, nullptr, squeeze, 0, justify, spread);
+    if (measured != zbs::kOk) return measured;
   }
-  return *squeeze > 0 ? zbsStatus{1} : measured;
+  if (*squeeze > 0) *spread = true;
+  return zbs::kOk;
 }
 
 // ---------------------------------------------------------------------------
@@ -633,6 +635,7 @@ zbsStatus zflFormsPrintJob::PrintToDevice(zflPrinterDevice* device, std::int32_t
 void zflFormsPrintJob::AppendPass(zbsStatus* status, std::uint32_t category) {
   zouPrintOutlineAccess access;
   std::vector<ztfFormBase*> list;
+  // the pass's status is stored into *status
   (void)access.RunPass(status, m_options.formSet, &list, category, m_options.supportingDetails != 0);
   if (*status == 0) m_forms.insert(m_forms.end(), list.begin(), list.end());
 }

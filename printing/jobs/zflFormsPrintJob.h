@@ -153,7 +153,7 @@ class zflDocumentPrinterDevice : public zflPrinterDevice {
  protected:
   bool FitsFieldTexts() const override { return m_mode == Mode::kTextValue || m_mode == Mode::kOtherValue; }
   ZBS_NODISCARD zbsStatus FitFieldText(std::int32_t room, zflTextRun* run, std::int32_t* width, std::int32_t* breaks,
-                                       std::int32_t* squeeze, int justify) override;
+                                       std::int32_t* squeeze, int justify, bool* spread) override;
 
  private:
   zflPrintFactory* m_factory;

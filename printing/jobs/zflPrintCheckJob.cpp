@@ -129,11 +129,11 @@ zflFilingField zflHardCopyChecker::GetFilingField(int index, zbsStatus* status) 
     zfdTextBlock main(definition, kMainFormBlock);
     if (main.Open() != 0) return out;
     out.form = main.GetId(0);
-    (void)main.Close();
+    (void)main.Close();  // giving back a block only read cannot fail
     zfdTextBlock keys(definition, kZflFilingKeyBlock);
     if (keys.Open() != 0) return out;
     out.field = keys.GetId(kZflFilingKeyRecord);
-    (void)keys.Close();
+    (void)keys.Close();  // as above
   }
   out.present = !out.form.IsBlank() && !out.field.IsBlank();
   return out;

@@ -419,14 +419,14 @@ zbsStatus zflTaxReportPrint::ReadTaxpayerNames(std::string* names) const {
     zfdTextBlock main(definition, 7000);
     if (main.Open() != 0) return zfd::kFormNotFound;
     if (main.GetText(0, mainName) != 0) mainName.Empty();
-    (void)main.Close();
+    (void)main.Close();  // giving back a block only read cannot fail
   }
   ztfForm* form = ztfForm::AsForm(static_cast<ztfFormSet*>(m_formSet)->FindForm(zbsId8(mainName.GetText()), 0));
   if (form == nullptr) return zfd::kFormNotFound;
   zfdFormSetTextsBlock texts(definition);
   if (texts.Open() != 0) return 0;
   const zbsId8 keys[2] = {texts.GetIdentifier(6), texts.GetIdentifier(7)};
-  (void)texts.Close();
+  (void)texts.Close();  // as above
   for (const zbsId8& key : keys) {
     zbsStatus status = 0;
     const std::uint16_t field = form->FindFieldNumber(key, &status);

@@ -76,7 +76,7 @@ zbsStatus zrnStatePrintList::CollectStateReturns(std::vector<std::string>* state
     if (texts.Open() != 0) return 0;
     if (texts.GetText(kStateFormText, formName) != 0) formName.Empty();
     if (texts.GetText(kStateTableText, tableKey) != 0) tableKey.Empty();
-    (void)texts.Close();
+    (void)texts.Close();  // giving back a block only read cannot fail
   }
   if (formName.GetLength() == 0 || tableKey.GetLength() == 0) return 0;
   ztfForm* form = ztfForm::AsForm(static_cast<ztfFormSet*>(federal)->FindForm(zbsId8(formName.GetText()), 0));
@@ -90,7 +90,7 @@ zbsStatus zrnStatePrintList::CollectStateReturns(std::vector<std::string>* state
   if (status == 0 && !form->GetTableShape(table, &shape)) status = zfd::kFieldNotFound;
   std::uint16_t rows = 0;
   if (status == 0) rows = form->GetRowCount(&status, table, 0);
-  (void)form->UnlockDefinition();
+  (void)form->UnlockDefinition();  // giving back held locks cannot fail
   if (status != 0) return status;
 
   bool invalid = false;
@@ -109,7 +109,7 @@ zbsStatus zrnStatePrintList::CollectStateReturns(std::vector<std::string>* state
     else
       invalid = true;
   }
-  (void)form->Unlock();
+  (void)form->Unlock();  // as above
   if (status == 0 && !m_entries.empty() && !invalid) status = CollectStateNames(states);
   return status;
 }

@@ -62,6 +62,7 @@
   X(kNewerDataVersion, 548, "written by a newer program")                                                  \
   X(kKindNotAtLevel, 549, "a hub of this level cannot take the event kind")                                \
   X(kNoSharedDataFile, 557, "the shared data file cannot be opened")                                       \
+  X(kCopiesMadeBlank, 559, "stored copies after a gap in the copy numbers: the missing copies were made blank")       \
   X(kOtherOrderKept, 558, "a kept form of a file in the other byte order cannot be saved in this order")    \
   X(kNotListening, 571, "the listener is not attached for the event kind")                                 \
   X(kBeyondDefinition, 805, "a row letter or field number beyond what the definition holds")               \
@@ -107,9 +108,9 @@ std::string StatusName(zbsStatus status);
 // (the form set stays in the return): a form missing from the library, left
 // out, stored with an unknown class tag, or stored as another kind than its
 // definition is dropped (kept as stored where it can be) and the rest of the
-// set stays.
+// set stays; copies missing before a stored copy are made blank.
 constexpr bool IsFormSetLoaded(zbsStatus status) {
   return status == zbs::kOk || status == zfd::kFormNotFound || status == kFormSkipped || status == kBadObjectTag ||
-         status == kWrongKind;
+         status == kWrongKind || status == kCopiesMadeBlank;
 }
 }  // namespace ztf

@@ -140,22 +140,46 @@ zbsStatus ztfImportPass::ApplyItem(std::uint16_t item, const std::vector<ztfImpo
   return status != 0 ? status : closed;
 }
 
+std::vector<std::string> ztfImportPass::ValuesFor(const ztfImportSourceRecord& source, std::size_t fields) {
+  std::vector<std::string> values;
+  if (source.values.size() + 1 == fields) values.push_back(source.name);
+  values.insert(values.end(), source.values.begin(), source.values.end());
+  return values;
+}
+
+template <typename Link>
+zbsStatus ztfImportPass::LinkOneRecord(std::uint16_t item, const ztfImportSourceRecord& source,
+                                       ztfImportLinkList& links, Link link) {
+  zbsStatus status = links.BeginRecord(source);
+  if (status == 0) status = link();
+  const zbsStatus ended = links.EndRecord();
+  if (status != 0) return status;
+  return Keep(item, ended == 1 ? zbsStatus{ztf::kImportLinkRefused} : ended);
+}
+
 template <typename Place>
 zbsStatus ztfImportPass::LinkRecords(std::uint16_t item, const zfdImportItemRecord& record,
                                      const std::vector<ztfImportSourceRecord>& records, ztfImportLinkList& links,
                                      Place place) {
   const zbsId8 fields[2] = {record.GetKey(1), record.GetKey(2)};
+  const std::size_t fieldCount = fields[1].IsBlank() ? 1 : 2;
   std::uint16_t row = record.GetWord7();
   for (std::size_t k = 0; k < records.size(); ++k) {
-    for (std::size_t i = 0; i < records[k].values.size() && i < 2; ++i) {
-      if (fields[i].IsBlank()) continue;
-      ztfImportLinkEntry entry = EntryFor(item, record, fields[i], records[k].values[i]);
-      entry.row = row;
-      if (zbsStatus s = place(entry); s != 0) return s;
-      zbsStatus placed = links.AddEntry(entry);
-      if (placed == 1) placed = ztf::kImportLinkRefused;
-      if (zbsStatus s = Keep(item, placed); s != 0) return s;
-    }
+    std::vector<std::string> values;
+    if (zbsStatus s = zbs::Try([&] { values = ValuesFor(records[k], fieldCount); }); s != 0) return s;
+    zbsStatus status = LinkOneRecord(item, records[k], links, [&] {
+      for (std::size_t i = 0; i < values.size() && i < 2; ++i) {
+        if (fields[i].IsBlank()) continue;
+        ztfImportLinkEntry entry = EntryFor(item, record, fields[i], values[i]);
+        entry.row = row;
+        if (zbsStatus s = place(entry); s != 0) return s;
+        zbsStatus placed = links.AddEntry(entry);
+        if (placed == 1) placed = ztf::kImportLinkRefused;
+        if (zbsStatus s = Keep(item, placed); s != 0) return s;
+      }
+      return zbsStatus{0};
+    });
+    if (status != 0) return status;
     // Type 'M' puts every record on the starting row; the others go on with
     // the row after.
     if (TypeCode(record) != 'M' && row != 0) ++row;
@@ -199,16 +223,27 @@ zbsStatus ztfImportPass::ApplyMultiValueItem(std::uint16_t item, const zfdImport
     if (zbsStatus s = FindRecord(item, static_cast<std::uint8_t>(n), &other); s != 0) return Keep(item, s);
     if (zbsStatus s = zbs::Try([&] { fields.push_back(other.GetKey(1)); }); s != 0) return s;
   }
+  std::uint16_t row = record.GetWord7();
   for (const ztfImportSourceRecord& source : records) {
-    if (source.values.size() != columns) {
+    std::vector<std::string> values;
+    if (zbsStatus s = zbs::Try([&] { values = ValuesFor(source, columns); }); s != 0) return s;
+    if (values.size() != columns) {
       if (zbsStatus s = Keep(item, ztf::kImportValueCount); s != 0) return s;
       continue;
     }
-    for (std::size_t i = 0; i < fields.size() && i < source.values.size(); ++i) {
-      zbsStatus placed = links.AddEntry(EntryFor(item, record, fields[i], source.values[i]));
-      if (placed == 1) placed = ztf::kImportLinkRefused;
-      if (zbsStatus s = Keep(item, placed); s != 0) return s;
-    }
+    zbsStatus status = LinkOneRecord(item, source, links, [&] {
+      for (std::size_t i = 0; i < fields.size() && i < values.size(); ++i) {
+        if (fields[i].IsBlank()) continue;
+        ztfImportLinkEntry entry = EntryFor(item, record, fields[i], values[i]);
+        entry.row = row;
+        zbsStatus placed = links.AddEntry(entry);
+        if (placed == 1) placed = ztf::kImportLinkRefused;
+        if (zbsStatus s = Keep(item, placed); s != 0) return s;
+      }
+      return zbsStatus{0};
+    });
+    if (status != 0) return status;
+    if (TypeCode(record) != 'M' && row != 0) ++row;
   }
   return 0;
 }
@@ -218,7 +253,8 @@ zbsStatus ztfImportPass::ApplyDateRangeItem(std::uint16_t item, const zfdImportI
                                             ztfImportLinkList& links) {
   const std::uint16_t qualifiers = QualifierCount(record);
   for (const ztfImportSourceRecord& source : records) {
-    zbsStatus placed = 0;
+    zbsStatus placed = links.BeginRecord(source);
+    if (placed != 0) return placed;
     if (source.values.size() == 1) {
       zfdImportItemRecord sixth;
       placed = FindRecord(item, 6, &sixth);
@@ -240,6 +276,8 @@ zbsStatus ztfImportPass::ApplyDateRangeItem(std::uint16_t item, const zfdImportI
     } else {
       placed = ztf::kImportValueCount;
     }
+    const zbsStatus ended = links.EndRecord();
+    if (placed == 0) placed = ended;
     if (placed == 1) placed = ztf::kImportLinkRefused;
     if (zbsStatus s = Keep(item, placed); s != 0) return s;
   }

@@ -27,9 +27,14 @@
 class zfdFormDef;
 class ztfForm;
 
-// One record of an item's source data: its values as texts.
+// One record of an item's source data: its values as texts, the key that
+// selects the target copy (empty: none) and the record's name. The name
+// fills the item's first field when the record has one value fewer than the
+// item has fields.
 struct ztfImportSourceRecord {
   std::vector<std::string> values;
+  std::string key;
+  std::string name;
 };
 
 // What a link entry asks of the import code's link list.
@@ -56,6 +61,10 @@ class ztfImportLinkList {
   ZBS_NODISCARD virtual zbsStatus AddEntry(const ztfImportLinkEntry& entry) = 0;
   // Removes the links of the item to the field.
   ZBS_NODISCARD virtual zbsStatus RemoveLinks(std::uint16_t item, const zbsId8& form, const zbsId8& field) = 0;
+  // Around the entries of one source record, which together make one link:
+  // the list may keep them and write them at the end. Nothing by default.
+  ZBS_NODISCARD virtual zbsStatus BeginRecord(const ztfImportSourceRecord&) { return 0; }
+  ZBS_NODISCARD virtual zbsStatus EndRecord() { return 0; }
 };
 
 class ztfImportPass : public ztfImportTarget {
@@ -133,6 +142,14 @@ class ztfImportPass : public ztfImportTarget {
   // Problems of single records are kept and the pass goes on; any other
   // status is answered.
   ZBS_NODISCARD zbsStatus Keep(std::uint16_t item, zbsStatus status);
+  // The record's values for an item of `fields` fields: the name first when
+  // the record has one value fewer.
+  static std::vector<std::string> ValuesFor(const ztfImportSourceRecord& source, std::size_t fields);
+  // One record's entries between BeginRecord and EndRecord; a problem of
+  // the record is kept, other statuses answered.
+  template <typename Link>
+  ZBS_NODISCARD zbsStatus LinkOneRecord(std::uint16_t item, const ztfImportSourceRecord& source,
+                                        ztfImportLinkList& links, Link link);
   ztfImportLinkEntry EntryFor(std::uint16_t item, const zfdImportItemRecord& record, const zbsId8& field,
                               const std::string& value);
 

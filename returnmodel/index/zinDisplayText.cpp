@@ -200,7 +200,7 @@ zinDisplayText::zinDisplayText(zbsStatus* status, const zfdTextPairSet& result, 
     if (zfdPairTextSecond* second = pair.GetSecond(); *status == 0 && second != nullptr) {
       zfdTermKind9Body* text = second->Resolve(status, decoder);
       if (*status == 0) piece->SetBody(MakePart<zinPieceBody>(status, text, formSet, values, flagValues));
-      (void)second->CloseReference(status);
+      (void)second->CloseReference(status);  // a failure stays in *status
     }
     // A piece whose part failed halfway is dropped; the ones before it stay.
     if (*status == 0) *status = AddPiece(std::move(piece));

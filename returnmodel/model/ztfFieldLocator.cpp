@@ -175,7 +175,7 @@ zbsStatus ztfFieldLocator::Describe(std::uint16_t field, std::uint16_t row, ztfF
     st = DescribeField(form->GetDefinition(), field, description);
     (void)form->UnlockDefinition();  // the lock above succeeded
   }
-  (void)form->Unlock();
+  (void)form->Unlock();  // giving back a held lock cannot fail
   return st;
 }
 
@@ -195,7 +195,7 @@ zbsStatus ztfTableCellFilter::Accept(std::uint16_t field, std::uint16_t row, boo
   const zbsStatus st = definition->Lock();
   if (st != zbs::kOk) return st;
   *accept = row != 0 && definition->FindTableOfField(field) == m_table;
-  (void)definition->Unlock();
+  (void)definition->Unlock();  // as above
   return zbs::kOk;
 }
 

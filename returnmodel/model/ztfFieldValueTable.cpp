@@ -441,8 +441,20 @@ bool ztfFieldValueTable::ChainsAreSound() {
     for (std::uint16_t index = m_buckets[b]; index != kNoEntry;) {
       Entry* e = index < kMaxIndexes ? EntryAt(index) : nullptr;
       if (e == nullptr || seen[index]) return false;
+      // An entry is found through the chain of its own field and row.
+      if (BucketOf(e->field.GetFieldNumber(), e->field.GetRow()) != b) return false;
       seen[index] = true;
       index = e->next;
+    }
+  }
+  // Every entry joins a chain when it is given its field: one that no chain
+  // reaches is damage, not an entry to leave out. The page's room beyond
+  // them is stored as empty entries.
+  for (std::uint16_t page = 0; page < m_pageCount; ++page) {
+    for (std::uint16_t i = 0; i < m_pages[page].used; ++i) {
+      const auto index = static_cast<std::uint16_t>(page * kPageEntries + i);
+      const Entry* e = EntryAt(index);
+      if (e != nullptr && !seen[index] && e->field.GetFieldNumber() != 0) return false;
     }
   }
   return true;

@@ -154,7 +154,8 @@ class ztfFieldValueTable {
   ZBS_NODISCARD zbsStatus ResizePage(std::uint16_t page, std::uint16_t capacity);
   void FreePages();
   void ClearBuckets();
-  // Every chain stays inside the entries and visits each entry once.
+  // Every chain stays inside the entries, visits each entry once and holds
+  // only entries of its field and row's bucket, and every entry is on one.
   bool ChainsAreSound();
   ZBS_NODISCARD zbsStatus ReadPages(zbsStreamReader* reader, std::uint8_t dataVersion, bool reversed);
 

@@ -551,7 +551,8 @@ zbsStatus ztfFormBase::Initialise(ztfFormBase* parent, zfdFormDef* definition, c
   // A form read from a file arrives with its stored serial; a new form is
   // numbered here.
   const bool numbered = m_serial != 0;
-  if (!numbered) m_serial = m_formSet->NextSerial();
+  const bool held = !numbered && m_formSet->HoldsSerials();
+  if (!numbered && !held) m_serial = m_formSet->NextSerial();
   if (copy == 0) {
     st = parent != nullptr ? NextChildCopy(&m_copy) : NextCopy(&m_copy);
   } else {
@@ -563,11 +564,22 @@ zbsStatus ztfFormBase::Initialise(ztfFormBase* parent, zfdFormDef* definition, c
     if ((st = parent->m_children.Add(this)) != 0) return st;
   }
   const std::uint16_t sharing = GetSharingClass();
-  if (!numbered && sharing == 1) m_serial += kLinkedSerialOffset;
-  if (!numbered && sharing == 2) m_serial += kSharedSerialOffset;
+  if (!numbered && !held) AddSerialOffset();
   m_formSet->BumpCounter(sharing);
+  if (held && (st = m_formSet->HoldSerial(this)) != 0) return st;
   if ((st = m_formSet->InsertForm(this)) != 0) return st;
   return m_copyPath.Build(this);
+}
+
+void ztfFormBase::AddSerialOffset() {
+  const std::uint16_t sharing = GetSharingClass();
+  if (sharing == 1) m_serial += kLinkedSerialOffset;
+  if (sharing == 2) m_serial += kSharedSerialOffset;
+}
+
+void ztfFormBase::TakeSerial() {
+  m_serial = m_formSet->NextSerial();
+  AddSerialOffset();
 }
 
 void ztfFormBase::Teardown() {

@@ -138,6 +138,9 @@ class ztfFormBase : public ztfAbstractForm {
   void SetCopyNumber(std::uint16_t copy) override;
   std::uint32_t GetSerial() override { return m_serial; }
   void SetSerial(std::uint32_t serial) { m_serial = serial; }
+  // A new serial from the form set, past its sharing class's offset (a form
+  // whose serial its form set held while a section was read).
+  void TakeSerial();
   // 2 for definition flag 32, 1 for flag 16, else 0.
   std::uint16_t GetSharingClass() override;
   std::uint16_t GetCopyNameField() override;
@@ -309,6 +312,8 @@ class ztfFormBase : public ztfAbstractForm {
   bool m_announced = false;
 
  private:
+  // Moves a new serial into its sharing class's range.
+  void AddSerialOffset();
   ZBS_NODISCARD zbsStatus NextCopy(std::uint16_t* copy);
   ZBS_NODISCARD zbsStatus NextChildCopy(std::uint16_t* copy);
   ZBS_NODISCARD zbsStatus NextRowCopy(std::uint16_t* copy, bool* found);
@@ -477,9 +482,6 @@ class ztfForm : public ztfFormBase, public ztfRowListOwner {
   zfdValueCell* GetValueCellByName(zbsStatus* status, const zbsId8& key, std::uint16_t row, bool any) {
     return GetValueCellByKey(status, key, row, any);
   }
-  // The 14-byte field record while the definition is locked; null beyond the
-  // last field.
-  const std::uint8_t* GetFieldDefinitionEntry(std::uint16_t field);
   // Steps a walk position through the entries: false at the end; 505 when a
   // form with entries is not locked, 213 for an entry without field record.
   bool NextEntry(zbsStatus* status, std::uint16_t* field, std::uint16_t* row, ztfField** entry,

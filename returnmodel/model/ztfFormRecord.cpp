@@ -127,6 +127,10 @@ bool IsListed(ztfForm* form) {
 // runs on the one thread; nested sections save and restore it).
 std::uint16_t g_childrenInSection = 0;
 
+// The form whose children section is being read (none at the top of a
+// forms section): a child's record sits inside its parent's record.
+ztfFormBase* g_containingForm = nullptr;
+
 // Child forms nest a few levels deep (a form, its attached forms, their
 // supporting details); a file that nests deeper is damaged, and reading it
 // on would only exhaust the stack.
@@ -479,6 +483,11 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
       return zfd::kFormNotFound;
     }
   }
+  // A form is written inside the record of its parent, and a form without
+  // one at the top of the section: a child that names another parent than
+  // the form holding its record (a damaged serial or name) would move on
+  // the next save to a place the file never had.
+  if (g_containingForm != nullptr && parent != g_containingForm) return zbs::kCorrupt;
   const std::uint16_t kind = GetKind();
   const bool fits = (kind == zfdFormDef::kSingle && copy == 0 && parent == nullptr) ||
                     (kind == zfdFormDef::kMultiCopy && copy >= 1 && parent == nullptr) ||
@@ -570,6 +579,13 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
       explicit ChildCount(std::uint16_t count) { g_childrenInSection = count; }
       ~ChildCount() { g_childrenInSection = saved; }
     } childCount(count);
+    struct Containing {
+      ztfFormBase* saved = g_containingForm;
+      explicit Containing(ztfFormBase* form) { g_containingForm = form; }
+      ~Containing() { g_containingForm = saved; }
+      Containing(const Containing&) = delete;
+      Containing& operator=(const Containing&) = delete;
+    } containing(this);
     for (std::uint16_t n = 0; n < count; ++n) {
       const std::int32_t start = children.GetAt(n);
       const std::int32_t end = children.GetAt(static_cast<std::uint16_t>(n + 1));
@@ -661,7 +677,12 @@ zbsStatus ztfForm::CheckStoredFields() {
   for (std::uint16_t i = 0; i < count; ++i) {
     const ztfField* entry = m_values->GetAt(i);
     if (entry == nullptr || entry->GetFieldNumber() == 0) continue;
-    if (GetDefinition()->GetFieldRecord(entry->GetFieldNumber()) == nullptr) return zbs::kCorrupt;
+    if (!GetDefinition()->GetFieldView(entry->GetFieldNumber()).IsPresent()) return zbs::kCorrupt;
+    // A row the field cannot have could be neither shown nor edited.
+    zbsStatus st = 0;
+    const std::uint16_t rows = GetTableRowsOfField(&st, entry->GetFieldNumber());
+    if (st != 0) return st;
+    if ((rows == 0 && entry->GetRow() != 0) || (rows != 0 && entry->GetRow() > rows)) return zbs::kCorrupt;
   }
   return 0;
 }

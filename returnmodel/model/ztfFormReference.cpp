@@ -442,13 +442,12 @@ zbsStatus ztfFieldReference::SetFieldByNumber(std::uint16_t field, std::uint16_t
   zfdFormDef* definition = FindFormDefinition(nullptr);
   if (definition == nullptr) return ztf::kReferenceRefused;
   if (definition->Lock() != 0) return ztf::kBeyondDefinition;
-  const std::uint8_t* record = field != 0 && field <= definition->GetFieldCount()
-                                   ? definition->GetFieldRecord(field)
-                                   : nullptr;
+  const zfdFieldRecordView record =
+      field != 0 && field <= definition->GetFieldCount() ? definition->GetFieldView(field) : zfdFieldRecordView();
   zbsId8 key;
-  if (record != nullptr) key.SetBytes(record);
+  if (record.IsPresent()) key.SetBytes(record.GetKeyBytes());
   (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
-  if (record == nullptr) return ztf::kBeyondDefinition;
+  if (!record.IsPresent()) return ztf::kBeyondDefinition;
   const zbsStatus st = CheckRow(definition, field, row);
   if (st == ztf::kReferenceRefused) return st;
   if (st != 0) return ztf::kBeyondDefinition;

@@ -260,10 +260,19 @@ zbsStatus ztfAbstractFormSet::ReadBinary(zbsStreamReader* reader, std::uint16_t 
   zbsStream* stream = reader->GetStream();
   DropKeptRecords(type);
   struct ReadingType {
+    ztfAbstractFormSet* set;
     std::uint16_t& word;
-    ReadingType(std::uint16_t& w, std::uint16_t type) : word(w) { word = type; }
-    ~ReadingType() { word = 0; }
-  } reading(m_readingType, type);
+    ReadingType(ztfAbstractFormSet* s, std::uint16_t& w, std::uint16_t type) : set(s), word(w) {
+      word = type;
+      set->BeginReadingForms();
+    }
+    ~ReadingType() {
+      word = 0;
+      set->EndReadingForms();
+    }
+    ReadingType(const ReadingType&) = delete;
+    ReadingType& operator=(const ReadingType&) = delete;
+  } reading(this, m_readingType, type);
   ztfSeekTable table(ztfSection::kForms);
   st = table.Read(reader);
   if (st != 0 && st != zbs::kEndOfFile) return st;
@@ -313,6 +322,13 @@ zbsStatus ztfAbstractFormSet::ReadBinary(zbsStreamReader* reader, std::uint16_t 
   if (table.GetUsed() > 0 && (st = table.SeekToEnd(stream)) != 0) return st;
   // A child form that failed inside a form that loaded is reported too.
   if (firstFailure == 0 && failedBefore == 0) GetFirstFailure(&firstFailure, nullptr);
+  // Copies are stored without gaps (a copy that could not be read is kept
+  // as stored, and says so): blank copies made for a gap mean the stored
+  // copy numbers were damaged, and the load does not answer success.
+  if (firstFailure == 0 && CountHeldForms() != 0) {
+    firstFailure = ztf::kCopiesMadeBlank;
+    RecordFirstFailure(firstFailure, zbsId8());
+  }
   // After a complete own record the form set is as stored.
   if (type == ztfRecordType::kOwn && firstFailure == 0) m_modified = 0;
   return firstFailure;
@@ -507,7 +523,30 @@ zbsStatus ztfFormSetBase::InsertForm(ztfFormSetMember* form) {
   return 0;
 }
 
+zbsStatus ztfFormSetBase::HoldSerial(ztfFormBase* form) {
+  return zbs::Try([&] { m_held.push_back(form); });
+}
+
+void ztfFormSetBase::EndReadingForms() {
+  m_holdSerials = false;
+  for (ztfFormBase* form : m_held) {
+    // The form keeps its place in the node index: it leaves it and goes
+    // back in under its serial, the list's room unchanged.
+    const auto at = std::find(m_bySerial.begin(), m_bySerial.end(), static_cast<ztfFormSetMember*>(form));
+    const bool indexed = at != m_bySerial.end();
+    if (indexed) m_bySerial.erase(at);
+    form->TakeSerial();
+    if (!indexed) continue;
+    const auto bySerial = std::upper_bound(
+        m_bySerial.begin(), m_bySerial.end(), static_cast<ztfFormSetMember*>(form),
+        [](ztfFormSetMember* a, ztfFormSetMember* b) { return a->GetSerial() < b->GetSerial(); });
+    m_bySerial.insert(bySerial, form);
+  }
+  m_held.clear();
+}
+
 void ztfFormSetBase::RemoveForm(ztfFormSetMember* form) {
+  std::erase(m_held, form);
   if (m_active == form) m_active = nullptr;
   const auto it = std::find(m_forms.begin(), m_forms.end(), form);
   if (it == m_forms.end()) return;

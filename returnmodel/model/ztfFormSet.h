@@ -7,6 +7,7 @@
 // forms and keeps the marker field.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +41,8 @@ inline constexpr std::uint16_t kStateReturn = 2;  // definition flag 0x20000: a 
 // and the state returns.
 inline constexpr std::uint16_t kThirdKindSet = 8;
 }  // namespace ztfKindFlag
+
+class ztfFormBase;
 
 class ztfAbstractFormSet : public zfdBaseObject {
  public:
@@ -77,6 +80,11 @@ class ztfAbstractFormSet : public zfdBaseObject {
   virtual std::uint16_t IsVersionAtLeast6() const;
   ZBS_NODISCARD virtual zbsStatus Rename(const char* name) = 0;
   virtual void SetKindFlags(std::uint16_t) {}
+  // Around the reading of a forms section (ReadBinary).
+  virtual void BeginReadingForms() {}
+  virtual void EndReadingForms() {}
+  // The forms made while the section is read that no record holds.
+  virtual std::size_t CountHeldForms() const { return 0; }
   virtual void SetCompatibility(const std::uint32_t* sum, std::uint16_t a, std::uint16_t b,
                                 std::uint16_t c);
   virtual std::uint16_t IsLibraryChanged() const { return m_libraryChanged; }
@@ -168,6 +176,16 @@ class ztfFormSetBase : public ztfAbstractFormSet, public ztfFormSetNode {
   ZBS_NODISCARD zbsStatus Rename(const char* name) override;
   virtual void CloseCopyGap(ztfFormSetMember* form) = 0;
 
+  // While a forms section is read, a form made that no record holds (a copy
+  // before a stored copy that the section does not have) takes no serial
+  // yet: one taken then could be the serial a later record holds. The held
+  // forms are numbered once the section is read, past every serial read.
+  bool HoldsSerials() const { return m_holdSerials; }
+  ZBS_NODISCARD zbsStatus HoldSerial(ztfFormBase* form);
+  void BeginReadingForms() override { m_holdSerials = true; }
+  void EndReadingForms() override;
+  std::size_t CountHeldForms() const override { return m_held.size(); }
+
   // --- ztfFormSetNode
   ztfEventHub* GetEventHub() override { return m_hub.get(); }
   ztfReturnNode* GetReturnNode() override;
@@ -257,6 +275,8 @@ class ztfFormSetBase : public ztfAbstractFormSet, public ztfFormSetNode {
   ztfFormSetMember* m_active = nullptr;
   ztfFormSetBase* m_owner = nullptr;
   std::uint32_t m_serial = 0;
+  bool m_holdSerials = false;
+  std::vector<ztfFormBase*> m_held;
   std::unique_ptr<ztfEventHub> m_hub;
   std::uint16_t m_kindFlags = 0;
   std::uint16_t m_calcAfterLoad1 = 0;

@@ -114,11 +114,6 @@ zfdValueCell* ztfForm::GetValueCellByKey(zbsStatus* status, const zbsId8& key, s
   return field != 0 ? GetValueCell(status, field, row, any) : nullptr;
 }
 
-const std::uint8_t* ztfForm::GetFieldDefinitionEntry(std::uint16_t field) {
-  zfdFormDef* definition = GetDefinition();
-  return definition != nullptr ? definition->GetFieldRecord(field) : nullptr;
-}
-
 std::uint16_t ztfForm::GetEntryCount() { return m_values->GetCount(); }
 
 ztfField* ztfForm::GetEntryAt(zbsStatus* status, std::uint16_t index) {
@@ -140,7 +135,7 @@ bool ztfForm::NextEntry(zbsStatus* status, std::uint16_t* field, std::uint16_t* 
     ztfField* at = m_values->GetAt((*walk)++);
     // Empty slots of a table read back without compaction are no entries.
     if (at == nullptr || (at->GetFieldNumber() == 0 && at->GetFlags() == 0)) continue;
-    if (GetDefinition() != nullptr && GetDefinition()->GetFieldRecord(at->GetFieldNumber()) == nullptr) {
+    if (GetDefinition() != nullptr && !GetDefinition()->GetFieldView(at->GetFieldNumber()).IsPresent()) {
       *status = zfd::kFieldNotFound;
       return false;
     }
@@ -188,7 +183,7 @@ bool ztfForm::NextDisplayEntry(zbsStatus* status, ztfDisplayEntry* record) {
   SetWalkIndex(walk);
   if (!found) return false;
   *record = ztfDisplayEntry{};
-  record->key.SetBytes(GetDefinition()->GetFieldRecord(field));
+  record->key.SetBytes(GetDefinition()->GetFieldView(field).GetKeyBytes());
   record->field = field;
   record->row = row;
   if (row != 0) (void)GetRowLabel(field, row, record->rowLabel);  // display text: on failure the label stays shorter

@@ -342,21 +342,22 @@ zbsStatus ztfTaxReturnBase::LoadFormSet(const ztfFormSetInfo* info, zbsId8* fail
 
   zbsStatus st = m_attached->Seek(0);
   zbsSwapStreamReader reader(&st, m_attached, 0);
-  std::uint16_t word = 0;
-  if (st == 0) st = ReadHeaderAndWord(&reader, &m_header, &word, ztf::kBadDataVersion);
-  if (st == 0) st = m_header.CheckDataVersion();
-  if (st == 0) {
-    OnReturnWordRead(word);
-    SetLoadContext(&m_header, HasLibraryChanged(), keepCalculated);
-  }
   ztfSeekTable table(ztfSection::kFormSets);
-  if (st == 0) st = table.Read(&reader);
-  // A file cut short or damaged in its frame loads nothing.
-  if (st == 0) st = CheckFileEnd(&reader, table, true);
+  if (st == 0) st = ReadFormSetFrame(&reader, &table, keepCalculated);
   std::string loadedName;
   if (st == 0) {
     const std::int16_t index = info != nullptr ? info->index : -1;
     const std::uint16_t n = index < 0 ? 0 : static_cast<std::uint16_t>(index);
+    // A form-set record carries the form-file sum of the library it was
+    // written with: when it is this library's, the record's fields are this
+    // library's whatever the file's header says (a damaged header byte is
+    // no library change, and its values are not read again by name).
+    ztfFormSetRecordHead head;
+    if (n + 1 < table.GetUsed() && (st = table.SeekTo(m_attached, n)) == 0 &&
+        ReadFormSetRecordHead(&reader, &head) == 0 && head.hasFormFileSum && m_library != nullptr &&
+        head.formFileSum == m_library->GetFormFileSum()) {
+      SetLoadContext(&m_header, 0, keepCalculated);
+    }
     if (n + 1 < table.GetUsed() && (st = table.SeekTo(m_attached, n)) == 0) {
       ztfFormSetBase* formSet = CreateFormSet(&st);
       if (formSet == nullptr) {
@@ -395,6 +396,44 @@ zbsStatus ztfTaxReturnBase::LoadFormSet(const ztfFormSetInfo* info, zbsId8* fail
   if (!ztf::IsFormSetLoaded(refresh)) return refresh;
   if (endStatus != 0) return endStatus;
   return st != 0 ? st : refresh;
+}
+
+zbsStatus ztfTaxReturnBase::ReadFormSetFrame(zbsStreamReader* reader, ztfSeekTable* table,
+                                            std::uint16_t keepCalculated) {
+  std::uint16_t word = 0;
+  zbsStatus st = ReadHeaderAndWord(reader, &m_header, &word, ztf::kBadDataVersion);
+  if (st == 0) st = m_header.CheckDataVersion();
+  if (st == 0) {
+    OnReturnWordRead(word);
+    SetLoadContext(&m_header, HasLibraryChanged(), keepCalculated);
+  }
+  if (st == 0) st = table->Read(reader);
+  // A file cut short or damaged in its frame loads nothing.
+  if (st == 0) st = CheckFileEnd(reader, *table, true);
+  return st;
+}
+
+zbsStatus ztfTaxReturnBase::ReadFormSetRecord(const ztfFormSetInfo* info, ztfAbstractFormSet* into,
+                                             zbsId8* failedForm) {
+  if (m_attached == nullptr) return ztf::kNotAttached;
+  if (into == nullptr) return zbs::kBadArgument;
+  zbsStatus st = m_attached->Seek(0);
+  zbsSwapStreamReader reader(&st, m_attached, 0);
+  ztfSeekTable table(ztfSection::kFormSets);
+  if (st == 0) st = ReadFormSetFrame(&reader, &table, 0);
+  if (st == 0) {
+    const std::int16_t index = info != nullptr ? info->index : -1;
+    const std::uint16_t n = index < 0 ? 0 : static_cast<std::uint16_t>(index);
+    if (n + 1 >= table.GetUsed()) {
+      st = zbs::kNotFound;
+    } else if ((st = table.SeekTo(m_attached, n)) == 0) {
+      st = into->ReadBinary(&reader, ztfRecordType::kOwn, failedForm);
+      const zbsStatus seek = table.SeekToEnd(m_attached);
+      if (st == 0) st = seek;
+    }
+  }
+  ClearLoadContext();
+  return st;
 }
 
 // ---------------------------------------------------------------------------

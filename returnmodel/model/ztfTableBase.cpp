@@ -950,13 +950,12 @@ zbsStatus ztfTableBase::DrawTexts(const zfdIndexedLayoutEntry& section, std::int
   return order.Result();
 }
 
-bool ztfTableBase::FieldText(std::uint16_t field, std::uint16_t row, const std::uint8_t* record, bool wholeTexts,
+bool ztfTableBase::FieldText(std::uint16_t field, std::uint16_t row, const zfdFieldRecordView& view, bool wholeTexts,
                              zbsString& text, std::uint16_t* flags, std::uint16_t* valueType,
                              std::uint8_t* cellFlags) {
   text.Empty();
   *flags = 0;
   *cellFlags = 0;
-  const zfdFieldRecordView view(record);
   *valueType = view.GetValueType();
   bool hasCell = false;
   bool zeroPayload = false;
@@ -1018,8 +1017,7 @@ zbsStatus ztfTableBase::DrawLine(const zfdRect& page, const char* text, std::uin
 zbsStatus ztfTableBase::DrawOneField(const zfdRect& page, const zfdSortedEntry& place, std::uint16_t field,
                                      std::uint16_t row, bool wholeTexts, bool kind23, bool skip,
                                      const char* fixedText, std::uint16_t fixedFlags) {
-  const std::uint8_t* record = m_definition->GetFieldRecord(field);
-  const zfdFieldRecordView view(record);
+  const zfdFieldRecordView view = m_definition->GetFieldView(field);
   if (!view.IsPresent()) return zfd::kFieldNotFound;
   if (!IsDrawnKind(skip, kind23, view.GetDisplayKind())) return 0;
   zbsString text;
@@ -1029,7 +1027,7 @@ zbsStatus ztfTableBase::DrawOneField(const zfdRect& page, const zfdSortedEntry& 
     (void)text.SetText(fixedText);  // display text: on failure it stays shorter
     flags = fixedFlags;
   } else
-    FieldText(field, row, record, wholeTexts, text, &flags, &valueType, &cellFlags);
+    FieldText(field, row, view, wholeTexts, text, &flags, &valueType, &cellFlags);
   zfdFieldDrawing drawing;
   drawing.placeRowsRunDown = place.RowsRunDown();
   drawing.placeScrolls = place.IsScrollingPlace();

@@ -22,6 +22,7 @@
 #include "foundation/zbsString.h"
 #include "returnmodel/base/status.h"
 
+class zfdFieldRecordView;
 class zfdFormDef;
 class zfdIndexedLayoutEntry;
 class zfdSortedEntry;
@@ -156,7 +157,7 @@ class ztfTableBase : public zbsObject {
   bool Overlaps(const zfdRect& rect) const;
   // The text a field shows in a row, as the page draws it, with the
   // entry's flags, its value's type and its value cell's flags.
-  bool FieldText(std::uint16_t field, std::uint16_t row, const std::uint8_t* record, bool wholeTexts,
+  bool FieldText(std::uint16_t field, std::uint16_t row, const zfdFieldRecordView& view, bool wholeTexts,
                  zbsString& text, std::uint16_t* flags, std::uint16_t* valueType, std::uint8_t* cellFlags);
   ZBS_NODISCARD zbsStatus DrawOneField(const zfdRect& page, const zfdSortedEntry& place, std::uint16_t field,
                                        std::uint16_t row, bool wholeTexts, bool kind23, bool skip,

@@ -252,7 +252,7 @@ zbsStatus ztfTableEntry::DescribeTarget(std::uint16_t field, std::uint16_t row, 
     }
     (void)form->UnlockDefinition();  // the lock above succeeded
   }
-  (void)form->Unlock();
+  (void)form->Unlock();  // giving back a held lock cannot fail
   return st;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
@@ -10,8 +11,6 @@
 #include "returnmodel/base/status.h"
 
 namespace {
-
-std::uint16_t Little16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 bool Delivered(zbsStreamReader* reader) {
   return reader->GetStream() != nullptr && reader->GetStream()->LastGetDelivered();
@@ -101,17 +100,17 @@ zbsStatus ztfTableRowList::Build(zfdFormDef* definition, bool openEndedOnly) {
   zbsStatus st = tables.Lock(definition);
   if (st != 0) return st;
   for (std::uint16_t t = 1; t <= tables.GetCount(); ++t) {
-    const std::uint8_t* record = tables.GetRecord(t);
-    if (record == nullptr) {
+    const zfdTableRecordView record(tables.GetRecord(t));
+    if (!record.IsPresent()) {
       st = zfd::kFieldNotFound;
       break;
     }
     zbsId8 key;
-    key.SetBytes(record);
-    const std::uint16_t rowWord = Little16(record + 12);
+    key.SetBytes(record.GetKeyBytes());
+    const std::uint16_t rowWord = record.GetRowLimit();
     if (key.IsBlank() || (openEndedOnly && rowWord != ztfTableRowRecord::kOpenEnded)) continue;
     if (zbs::Try([&] {
-          m_records.emplace_back(m_owner, key, t, Little16(record + 8), Little16(record + 10), rowWord);
+          m_records.emplace_back(m_owner, key, t, record.GetFirstColumn(), record.GetLastColumn(), rowWord);
         }) != zbs::kOk) {
       st = zbs::kNoMemory;
       break;

@@ -19,11 +19,14 @@
 #include "returnmodel/io/ztfReturnFileHeader.h"
 
 class zbsStream;
+class zbsStreamReader;
 class zccPersistentBase;
 class zfdFormLibrary;
 class ztfEngine;
+class ztfAbstractFormSet;
 class ztfFormSetBase;
 class ztfFormSetMember;
+class ztfSeekTable;
 
 class ztfTaxReturnBase : public zfdBaseObject, public ztfReturnNode {
  public:
@@ -113,6 +116,11 @@ class ztfTaxReturnBase : public zfdBaseObject, public ztfReturnNode {
   // (501 for a form whose definition is gone) while the rest loads.
   ZBS_NODISCARD zbsStatus LoadFormSet(const ztfFormSetInfo* info, zbsId8* failedForm, std::uint16_t keepCalculated,
                                       std::uint16_t alsoShared = 0);
+  // Reads the form-set record the descriptor names (the first record
+  // without one) from the attached file into a form set of any kind, which
+  // stays the caller's: the frame checks of LoadFormSet, then the form
+  // set's own reader.
+  ZBS_NODISCARD zbsStatus ReadFormSetRecord(const ztfFormSetInfo* info, ztfAbstractFormSet* into, zbsId8* failedForm);
   // LoadFormSet; the form set it added, null when it added none.
   ztfFormSetBase* CreateFormSetFromFile(zbsStatus* status, const ztfFormSetInfo* info, zbsId8* failedForm,
                                         std::uint16_t keepCalculated, std::uint16_t alsoShared = 0);
@@ -147,6 +155,11 @@ class ztfTaxReturnBase : public zfdBaseObject, public ztfReturnNode {
   std::uint16_t m_returnWord = 0;
 
  private:
+  // The header, the return word and the form-set section of the attached
+  // file at the reader, the load context set; the reader is left after the
+  // file's end bytes.
+  ZBS_NODISCARD zbsStatus ReadFormSetFrame(zbsStreamReader* reader, ztfSeekTable* table, std::uint16_t keepCalculated);
+
   std::uint16_t m_modified = 0;
   zbsStream* m_attached = nullptr;
   ztfFormSetInfoList m_removed;

@@ -205,6 +205,16 @@ bool zafFileIOBase::SaveToFile(zbsStatus* status, zafDocument* document) {
   }
   const zbsStatus closed = file.Close();
   if (written == 0) written = closed;
+  // A return read from a damaged file does not replace that file silently:
+  // the file as it was stays beside it, and the user hears it once.
+  const bool keepOriginal = document->KeepsOriginalOnSave();
+  const std::string keptPath = path + ".bak";
+  bool kept = false;
+  if (written == 0 && keepOriginal) {
+    std::error_code error;
+    kept = std::filesystem::is_regular_file(path, error);
+    written = zbsKeepCopy(path.c_str(), keptPath.c_str());
+  }
   if (written == 0) {
     const Clock::time_point replace = Clock::now();
     written = zbsReplaceWithFile(m_lastTemporary.c_str(), path.c_str());
@@ -217,6 +227,16 @@ bool zafFileIOBase::SaveToFile(zbsStatus* status, zafDocument* document) {
     document->SetModified(wasModified);
     *status = written;
     return false;
+  }
+  if (keepOriginal) {
+    document->SetKeepOriginalOnSave(false);
+    if (kept) {
+      std::string text = LoadText(zafFileText::kKeptOriginal);
+      const std::size_t at = text.find("%s");
+      if (at != std::string::npos) text.replace(at, 2, keptPath);
+      zafMessageBox box(text, kStyleOkExclamation, zafFileText::kSaveCaption);
+      (void)box.DoModal();  // a notice: the save is done whatever the answer
+    }
   }
   *status = document->OnSaved(true, true);
   return true;

@@ -40,6 +40,7 @@ inline constexpr std::uint16_t kDefaultExtension = 10501;
 inline constexpr std::uint16_t kSaveTitle = 10502;
 inline constexpr std::uint16_t kOpenTitle = 10503;
 inline constexpr std::uint16_t kDefaultName = 10504;
+inline constexpr std::uint16_t kKeptOriginal = 9033;    // "... kept as %s."
 inline constexpr std::uint16_t kNone = 0xFFFF;
 }  // namespace zafFileText
 

@@ -100,7 +100,7 @@ zafMDIFrameWnd::~zafMDIFrameWnd() {
 
 void zafMDIFrameWnd::GetTitleText(zbsString& out) {
   std::string text = m_titleId >= 0 ? LoadResText(static_cast<std::uint16_t>(m_titleId)) : std::string();
-  (void)out.SetText(text.c_str());
+  (void)out.SetText(text.c_str());  // no memory for the title: the frame keeps an empty one
 }
 
 bool zafMDIFrameWnd::CreateFrame(int titleId, UINT menuId, DWORD style, const RECT& rect, const char* className) {
@@ -271,7 +271,7 @@ void zafMDIFrameWnd::ChooseHostedPane() {
     if (old->GetSafeHwnd()) ::SetParent(old->m_hWnd, nullptr);
     m_chain.RemoveTarget(old);
   }
-  if (pane) (void)m_chain.AddTarget(pane);
+  if (pane) (void)m_chain.AddTarget(pane);  // a pane left out of the chain only shows, taking no commands
   m_paneShown = pane;
   if (zafApp* app = GetAppObject()) app->SetHostedPane(pane);
   if (m_hWnd) RecalcLayout();
@@ -327,6 +327,7 @@ LRESULT zafMDIFrameWnd::OnActivateWindow(WPARAM wParam, LPARAM lParam) {
     m_winAccel = resources ? resources->GetAccelId() : kZafNoAccelerators;
   };
   if (wParam) {
+    // a window object answers its activation itself; nothing for the frame to tell
     if (m_currentWindow && m_currentWindow != record->window) (void)m_currentWindow->SetActiveSelf(0);
     if (current && current != record->document) {
       current->Activate(false);
@@ -340,7 +341,7 @@ LRESULT zafMDIFrameWnd::OnActivateWindow(WPARAM wParam, LPARAM lParam) {
     m_currentWindow = record->window;
   } else {
     if (record->window && record->window == m_currentWindow) {
-      (void)m_currentWindow->SetActiveSelf(0);
+      (void)m_currentWindow->SetActiveSelf(0);  // as above
       m_currentWindow = nullptr;
       takeWindow(nullptr);
     }
@@ -591,13 +592,13 @@ void zafMainFrame::FormatTitle(zbsString& out, const char* pattern) {
   zafDocument* doc = app ? app->GetActiveTaxDocument() : nullptr;
   std::string name = doc ? doc->GetFileName() : std::string();
   if (name.empty() || !pattern || !*pattern) {
-    (void)out.SetText(title.GetText());
+    (void)out.SetText(title.GetText());  // no memory for the title: the frame keeps an empty one
     return;
   }
   std::string text = pattern;
   if (auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, name);
   if (auto at = text.find("%2"); at != std::string::npos) text.replace(at, 2, title.GetText());
-  (void)out.SetText(text.c_str());
+  (void)out.SetText(text.c_str());  // as above
 }
 
 void zafMainFrame::GetTitleText(zbsString& out) { FormatTitle(out, LoadResText(kTitlePatternId).c_str()); }

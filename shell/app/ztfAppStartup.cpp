@@ -129,9 +129,9 @@ void ztfApp::TouchFormCache() {
   // Only the time of last change moves: the byte goes back as it was.
   if (file.Seek(12, zbsFile::kFromStart) == 0 && file.ReadExact(&byte, 1, &count) == 0 &&
       file.Seek(12, zbsFile::kFromStart) == 0) {
-    (void)file.Write(&byte, 1);
+    (void)file.Write(&byte, 1);  // a file whose time cannot be touched is only read again at the next start
   }
-  (void)file.Close();
+  (void)file.Close();  // as above
 }
 
 std::uint16_t ztfApp::StartupOutcomeTextId(zbsStatus status, std::uint16_t templateId) {

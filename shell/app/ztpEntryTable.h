@@ -139,7 +139,7 @@ class zbsEntryTable : public ztfErrorCounter, public zCalcDiagnosticsSink, publi
   void RunEnded() override { (void)NotifyEntriesChanged(); }  // the sort's status has no caller to go to
   ZBS_NODISCARD zbsStatus Add(const zCalcDiagnostic& diagnostic) override { return AddByCode(diagnostic); }
   void DropForm(ztfFormBase* form) override { (void)RemoveAllForForm(form); }
-  void EntriesChanged() override { (void)NotifyEntriesChanged(); }
+  void EntriesChanged() override { (void)NotifyEntriesChanged(); }  // as above
 
   // --- zCalcEntryTable (the review's view)
   ztfFormSetBase* SetOwnerFilter(ztfFormSetBase* formSet) override { return SetFilter(formSet); }

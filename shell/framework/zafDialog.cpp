@@ -41,6 +41,7 @@ void zafDialog::OnActivate(UINT state, HWND, BOOL) {
 zbsStatus zafDialog::SetActiveObject(zafWindowObject* object) {
   if (zafWindowObject* previous = m_activeObject) {
     ForgetActiveObject(previous);
+    // the object it leaves answers its own deactivation; the new one is taken all the same
     (void)previous->SetActiveSelf(0);
   }
   if (!object) return 0;

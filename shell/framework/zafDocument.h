@@ -77,6 +77,11 @@ class zafDocument : public afxDocument {
   virtual void SetModified(bool modified) { m_ownModified = modified; }
   // The document's own modified flag at this level.
   virtual bool IsModified() { return m_ownModified; }
+  // Whether the next save keeps the file it replaces beside it (NAME.bak):
+  // the document was read from a file whose data it could not all keep, and
+  // its file is not overwritten silently. Cleared once a save kept it.
+  bool KeepsOriginalOnSave() const { return m_keepOriginal; }
+  void SetKeepOriginalOnSave(bool keep) { m_keepOriginal = keep; }
   // The file commands the document uses; none at this level.
   virtual zafDocumentFiles* GetFileIO() { return nullptr; }
   // After the file was read: with changeDirectory the file's directory
@@ -149,6 +154,7 @@ class zafDocument : public afxDocument {
  protected:
   zbsPtrArray m_windows;
   bool m_ownModified = false;
+  bool m_keepOriginal = false;
   bool m_registered = false;
   zafWindowObject* m_current = nullptr;
   zafWindowObject* m_last = nullptr;

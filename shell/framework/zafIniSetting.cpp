@@ -12,7 +12,7 @@ zafIniSetting::zafIniSetting(const char* fileName, const char* section, const ch
     zafResString name(&status, kIdsProgramIni);
     m_file = name.GetLength() ? name.GetText() : "TPRWIN98.INI";
   }
-  (void)Read(key, defaultId);
+  (void)Read(key, defaultId);  // a value not read is empty; readers take their defaults
 }
 
 zbsStatus zafIniSetting::Read(const char* key, std::uint16_t defaultId) {

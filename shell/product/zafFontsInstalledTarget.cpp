@@ -56,9 +56,9 @@ int zafFontsInstalledTarget::CountPresentFonts(int* checked) const {
   HDC screen = GetDC(nullptr);
   zflPrinterDevice device;
   device.AttachDC(screen);
-  (void)device.SetDeviceResolution(10, 6);
-  (void)device.SetMagnification(100);
-  (void)device.SetViewExtent(0, 0);
+  (void)device.SetDeviceResolution(10, 6);  // fixed, non-zero values: nothing to refuse
+  (void)device.SetMagnification(100);  // as above
+  (void)device.SetViewExtent(0, 0);  // as above
   zflPrintFontTable table;
   int present = 0;
   int count = 0;

@@ -118,7 +118,7 @@ void ztpFileIO::ShowDocument(zafDocument* document, bool activate) {
       // the return stays as modified as it was.
       ztfTaxReturn* ret = tax->GetTaxReturn();
       const bool wasModified = ret != nullptr && ret->IsModified() != 0;
-      (void)SetInterviewModeValue1(0, tax);
+      (void)SetInterviewModeValue1(0, tax);  // a mode not cleared is cleared again on the next open
       if (ret != nullptr && !wasModified) ret->ClearModified();
     }
   } else if ((flags & kStateReturnFlag) != 0) {
@@ -180,7 +180,7 @@ void ztpFileIO::OnSave() {
   // a known file is told once.
   do {
     status = 0;
-    (void)Save(&status, document);
+    (void)Save(&status, document);  // the status comes back through status
     ShowFileStatus(status, zafFileText::kSaveCaption);
   } while (status != 0 && IsUntitled(document));
 }
@@ -236,7 +236,7 @@ void ztpPendingAction::GoToScreen(zafDocument* document, std::uint16_t screen, s
   const zbsStatus saved = tax->IsFederalReturn() ? SetInterviewScreen1(screen, name.c_str(), tax)
                                                  : SetInterviewScreen2(screen, name.c_str(), tax);
   (void)saved;  // the screen shows from the saved place or, without it, from the first
-  (void)SetInterviewModeValue(1, tax);
+  (void)SetInterviewModeValue(1, tax);  // a mode not recorded: the return opens in the forms
   tax->PostActivation(true);
   zafTargetList* targets = tax->GetTargets();
   if (auto* base = targets != nullptr ? dynamic_cast<ztrCmdBase*>(targets->FindTarget(ztrCmdBase::kName)) : nullptr)

@@ -502,7 +502,7 @@ afxFrameWnd* ztpTaxApp::CreateMainFrame() {
     // The frame works without its tool bar and its status bar.
     (void)CreateToolBar(kZtpToolBarBitmapId, made, ids.data(), static_cast<int>(ids.size()));
   }
-  (void)made->CreateStatusBar();
+  (void)made->CreateStatusBar();  // as above
   made->SetDefaultAccelId(kZtpMainAcceleratorsId);
   made->RecalcLayout();
   return made;

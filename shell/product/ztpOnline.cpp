@@ -105,7 +105,7 @@ zbsStatus ztpCollectOffersFields(ztfFormBase* base, std::vector<ztpOffersField>*
     });
   }
   (void)form->UnlockDefinition();  // giving back held locks cannot fail
-  (void)form->Unlock();
+  (void)form->Unlock();  // as above
   if (failed != 0) return failed;
   return walked == zfd::kFieldNotFound ? zbsStatus{0} : walked;
 }

@@ -27,9 +27,14 @@
 #include "shell/product/ztpReturnType.h"
 #include "returnmodel/model/ztfEngine.h"
 #include "returnmodel/index/zinDisplayText.h"
+#include "interview/zinGroupItems.h"
+#include "interview/zinScreen.h"
 #include "interview/ztrEntities.h"
 #include "foundation/zbsDirectory.h"
+#include "import/zimImportServices.h"
 #include "interviewui/navigation/ztrCmdBase.h"
+#include "interviewui/navigation/zrnTaxReturnNavigation.h"
+#include "efile/filing/zefEntityStatus.h"
 #include "interviewui/resources/ztrFilingServices.h"
 #include "interviewui/navigation/ztrStateReturnList.h"
 #include "returnmodel/index/ztfDataObjectStore.h"
@@ -79,32 +84,53 @@ constexpr AppTargetSlot kAppTargets[] = {
     {"zcmEFileCmd", &zafMakeTarget<zcmEFileCmd>},
 };
 
+// The return of the active tax document, or null.
+ztfTaxReturnBase* ActiveReturn() {
+  ztfDocument* document = ztrActiveTaxDocument();
+  ztfFormSetBase* set = document != nullptr ? document->GetFormSet() : nullptr;
+  return set != nullptr ? set->GetReturn() : nullptr;
+}
+
 // What the e-file commands reach: the interview of the active return and
-// its screens. Electronic filing itself is not built: no return passes the
-// filing check and none has a stored filing reply, so the filing commands
-// stay disabled and the start-up check asks nothing.
+// its screens, and the filing status the return keeps. Sending returns is
+// not built: no return passes the filing check, so the filing commands stay
+// disabled; the start-up check and the print warning read the stored
+// states.
 class EFileServices : public zcmEFileServices {
  public:
   bool IsInterviewActive() override { return ::IsInterviewActive(nullptr); }
   bool CanFile() override { return false; }
   std::string GetMainFormSetName() override {
     ztfDocument* document = ztrActiveTaxDocument();
-    ztfFormSetBase* set = document != nullptr ? document->GetFormSet() : nullptr;
-    return set != nullptr ? set->GetName() : std::string();
+    zafTargetList* targets = document != nullptr ? document->GetTargets() : nullptr;
+    auto* navigation = targets != nullptr ? dynamic_cast<zrnTaxReturnNavigation*>(
+                                                targets->FindTarget(zrnTaxReturnNavigation::kName))
+                                          : nullptr;
+    std::string name;
+    if (navigation == nullptr || navigation->GetMainFormSetName(&name) != 0) name.clear();
+    return name;
   }
-  std::string GetEFileStatusText() override { return {}; }
-  bool FindEFileReply(const std::string&, std::uint32_t*) override { return false; }
+  std::string GetEFileStatusText() override { return ::GetEFileStatusText(nullptr); }
+  bool FindEFileReply(const std::string& key, std::uint32_t* state) override {
+    zbsStatus status = 0;
+    *state = ::FindEFileReply(&status, ActiveReturn(), key);
+    return status == 0;
+  }
   std::vector<std::string> GetFormSetNames() override {
     std::vector<std::string> names;
-    ztfDocument* document = ztrActiveTaxDocument();
-    ztfFormSetBase* set = document != nullptr ? document->GetFormSet() : nullptr;
-    ztfTaxReturnBase* taxReturn = set != nullptr ? set->GetReturn() : nullptr;
+    ztfTaxReturnBase* taxReturn = ActiveReturn();
     for (std::uint16_t i = 0; taxReturn != nullptr && i < taxReturn->GetFormSetCount(); ++i)
       if (ztfFormSetBase* each = taxReturn->GetFormSetAt(i)) names.emplace_back(each->GetName());
     return names;
   }
-  bool GetEFileStatusTime(std::time_t*) override { return false; }
+  bool GetEFileStatusTime(std::time_t* stored) override {
+    const zefEntityStatus* entity = FindEFileStatus(ActiveReturn());
+    if (entity == nullptr) return false;
+    *stored = entity->GetTimeStamp();
+    return true;
+  }
   void GoToScreen(std::uint16_t screen) override {
+    // a screen that cannot be shown leaves the interview (GoToScreen)
     if (ztrCmdBase* base = GetCmdBaseTarget()) (void)base->GoToScreen(screen, nullptr);
   }
 };
@@ -112,17 +138,16 @@ EFileServices g_efileServices;
 zflReviewTreePrinter g_reviewPrinter;
 
 // What the per-return entities reach of the application: the active return
-// document, the filing replies (none until electronic filing exists), the
-// question boxes and the main window.
+// document, the filing states the return keeps, the question boxes and the
+// main window.
 class EntityServices : public ztrEntityServices {
  public:
   ztrEntityDocument* GetActiveTaxDocument() override {
     zafApp* app = GetAppObject();
     return app != nullptr ? dynamic_cast<ztfDocument*>(app->GetActiveDocument()) : nullptr;
   }
-  std::int32_t FindEFileReply(zbsStatus* status, ztfTaxReturnBase*, const std::string&) override {
-    *status = ztr::kNoFilingStatus;
-    return 0;
+  std::int32_t FindEFileReply(zbsStatus* status, ztfTaxReturnBase* ret, const std::string& name) override {
+    return static_cast<std::int32_t>(::FindEFileReply(status, ret, name));
   }
   ztrAnswer AskYesNo(const std::string& text) override {
     zafMessageBox box(text, MB_YESNO | MB_ICONEXCLAMATION);
@@ -388,9 +413,11 @@ bool ztpIsLowColorScreen() {
 
 ztpTaxApp::ztpTaxApp() {
   zbsStatus status = 0;
+  // a target the list cannot take is not offered: its commands stay greyed
   (void)m_targets.AddTarget(zbs::New<ztpPendingAction>(&status).release());
-  for (const AppTargetSlot& slot : kAppTargets) (void)m_targets.AddTarget(slot.make());
+  for (const AppTargetSlot& slot : kAppTargets) (void)m_targets.AddTarget(slot.make());  // as above
   std::unique_ptr<ztpInitMsgMgr> messages = zbs::New<ztpInitMsgMgr>(&status);
+  // as above
   if (messages != nullptr && messages->AddStandardEntries() == 0) (void)m_targets.AddTarget(messages.release());
   // Nothing checks for program updates or asks for the filing status of a
   // return yet: their entries stay off, so the start-up messages run on to
@@ -504,7 +531,6 @@ void ztpTaxApp::OnMainFrameCreated() {
 zbsStatus ztpTaxApp::OpenEnvironment(int buildCache) {
   const zbsStatus status = ztpApp::OpenEnvironment(buildCache);
   if (status != 0) return status;
-  zflInstallFormsPrintRun();
   if (const zbsStatus hooks = ztpInstallHooks(*this)) return hooks;
   // The state returns each form set leads to: the cache is validated, or
   // rebuilt, once a run. A rebuild that fails leaves it invalid, so the
@@ -606,6 +632,8 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   queue->SetDiagnostics(table);
   queue->SetStopTest(UserInputPending);
   zCalcInstallConditionScripts(table, &g_reviewItemMaker);
+  zinSetTopicGroupMaker(&zinScreen::CreateCopyCheckGroup);
+  zflInstallFormsPrintRun();
   zafSetPaletteHandlers(&zwdApp::GetPaletteHandlers());
   zwdInstallDialogTips();
   ztfSetBusyWindowMaker(ztpMakeBusyStatusWindow);
@@ -617,6 +645,10 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   (void)zweSetReviewReportPrinter(&g_reviewPrinter);
   (void)zwdSetListPrinter(&zwdGetListSessionPrinter());
   ztrImportStepServices::Install(&g_importStep);
+  // The import engine: the File menu's TXF import and removal, and the
+  // interview's imported data (a test may have put its own).
+  if (zcvGetImportService() == nullptr) (void)zcvSetImportService(&zimImportServices::Get());
+  if (ztrImportServices::Get() == nullptr) ztrImportServices::Install(&zimImportServices::Get());
   // The form beside the interview's questions (a test may have put its own).
   if (ztrFormPaneHost::GetServices() == nullptr) ztrFormPaneHost::SetServices(&g_formPane);
   return 0;
@@ -639,8 +671,11 @@ void ztpRemoveHooks(ztpApp& app) {
   zwdListPrinter* lists = zwdSetListPrinter(nullptr);
   if (lists != &zwdGetListSessionPrinter()) (void)zwdSetListPrinter(lists);
   if (ztrImportStepServices::Get() == &g_importStep) ztrImportStepServices::Install(nullptr);
+  if (zcvGetImportService() == &zimImportServices::Get()) (void)zcvSetImportService(nullptr);
+  if (ztrImportServices::Get() == &zimImportServices::Get()) ztrImportServices::Install(nullptr);
   if (ztrFormPaneHost::GetServices() == &g_formPane) ztrFormPaneHost::SetServices(nullptr);
   zCalcInstallConditionScripts(nullptr, nullptr, true);
+  if (zinGetTopicGroupMaker() == &zinScreen::CreateCopyCheckGroup) zinSetTopicGroupMaker(nullptr);
   ztfSetBusyWindowMaker(nullptr);
   zflSetPrintStatusMaker(nullptr);
   if (zCalcQueue* queue = app.GetEnvironment().GetCalcQueue()) {

@@ -21,6 +21,7 @@
 #include "calc/zCalcSupport.h"
 #include "formlib/zfdValueCell.h"
 #include "formula_asm.h"
+#include "foundation/clock.h"
 #include "foundation/zbsPath.h"
 #include "foundation/zbsResourceModule.h"
 #include "foundation/zbsStreamReader.h"
@@ -591,6 +592,25 @@ TEST_F(EngineTest, BillingHoursComeFromTheFormSetsClock) {
   ztfForm* review = Make("REVIEW", 0);
   ASSERT_EQ(Drain(), 0);
   EXPECT_EQ(Get(review, f::kHours), 15000);
+}
+
+// The clock counts the program clock's seconds while it runs, across a day's
+// end, and nothing while stopped.
+TEST_F(EngineTest, BillingClockCountsTheProgramClocksSeconds) {
+  zCalcBillingClock* clock = zCalcGetBillingClock(set);
+  ASSERT_NE(clock, nullptr);
+  clock->SetTotal(100);
+  {
+    zbsClockOverride at(zbsMakeClockReading(1999, 4, 14, 23, 59, 0));
+    clock->Start();
+  }
+  {
+    zbsClockOverride at(zbsMakeClockReading(1999, 4, 15, 0, 1, 30));
+    EXPECT_EQ(clock->Update(), 250);
+    clock->Stop();
+  }
+  zbsClockOverride later(zbsMakeClockReading(1999, 4, 15, 5, 0, 0));
+  EXPECT_EQ(clock->Update(), 250);
 }
 
 TEST_F(EngineTest, SupportingDetailsFeedTheirParentLineAndReadTheParent) {

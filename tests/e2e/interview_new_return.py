@@ -39,14 +39,14 @@ def scenario(s):
     s.next_page("home-address", "Tab", "Tab", "Tab", "Tab", "Return")
     # Five fields left empty.
     s.next_page("filing-status", "Tab", "Tab", "Tab", "Tab", "Tab", "Return")
-    # The list's first line, Single.
-    s.next_page("spouse", "Home", "Tab", "Return")
-    # Nothing to answer on a single return.
-    s.next_page("exemptions", "Return")
+    # The list's first line, Single: a single return has no spouse's page.
+    s.next_page("exemptions", "Home", "Tab", "Return")
     # 6a, yourself.
     s.next_page("dependents", "space", "Tab", "Return")
     # None; from the table's first cell Shift+Tab twice reaches Next.
-    s.next_page("first-w2", "shift+Tab", "shift+Tab", "Return")
+    s.next_page("kinds-of-income", "shift+Tab", "shift+Tab", "Return")
+    # Wages only: the three kinds of income left unchecked.
+    s.next_page("first-w2", "Tab", "Tab", "Tab", "Return")
     s.type("Acme Corp")
     s.next_page("w2", "Tab", "Return")
     # Boxes c, b, a and e of the W-2, left as they are.

@@ -102,6 +102,7 @@ TEST_F(DocumentTest, AReturnReopensOnTheFormSetActiveWhenItWasSaved) {
   ASSERT_EQ(status, 0);
   ASSERT_NE(reopened->GetFormSet(), nullptr);
   EXPECT_STREQ(reopened->GetFormSet()->GetName(), "ST");
+  EXPECT_FALSE(reopened->KeepsOriginalOnSave());  // read whole: saved as usual
   // The federal set is still in the file and is read on demand.
   ASSERT_EQ(reopened->OnOpened(false, false), 0);
   EXPECT_TRUE(reopened->HasFormSet(&status, "FED"));
@@ -135,6 +136,8 @@ TEST_F(DocumentTest, AFormTheLibraryLostIsToldOnceAndTheReturnOpens) {
   ASSERT_EQ(status, 0);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_NE(texts[0].find("Form EXTRA not found."), std::string::npos) << texts[0];
+  // The file holds what the return lost: its next save keeps it beside.
+  EXPECT_TRUE(reopened->KeepsOriginalOnSave());
   ztfForm* main = ztfForm::AsForm(static_cast<ztfFormSet*>(reopened->GetFormSet())->FindFormByName(zbsId8("MAIN")));
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(Value(main, "AMT"), 1234);
@@ -153,6 +156,7 @@ TEST_F(DocumentTest, LoadStatusesAreToldAndCleared) {
   };
   const Case cases[] = {{213, 0, "Field W2 not found."}, {501, 0, "Form W2 not found."},
                         {542, 0, "Form W2 not found."},  {523, 0, "confirm accuracy.\n"},
+                        {559, 0, "confirm accuracy.\n"},
                         {117, 117, nullptr},             {0, 0, nullptr}};
   for (const Case& c : cases) {
     texts.clear();

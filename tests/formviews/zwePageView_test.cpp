@@ -282,17 +282,9 @@ TEST_F(PageViewTest, Form1040PageOneAtTwoZooms) {
     HBITMAP got = wxCaptureWindow(frame);
     ASSERT_NE(got, nullptr);
     const std::string name = "form1040_" + std::to_string(zoom);
-    const std::string drawn = CALVARIN_BUILD_DIR "/formviews_" + name + ".png";
-    ASSERT_TRUE(wgSaveBitmapPng(got, drawn.c_str()));
-    HBITMAP want = wgLoadBitmapPng((CALVARIN_TEST_DATA "/formviews/" + name + ".png").c_str());
-    ASSERT_NE(want, nullptr) << "no reference picture; the one drawn is " << drawn;
-    int w = 0, h = 0;
-    wgBitmapPixels(got, &w, &h, nullptr);
-    const int different = DifferentPixels(got, want, 48);
-    EXPECT_GE(different, 0) << "the pictures differ in size";
-    EXPECT_LE(different, w * h / 200) << different << " pixels differ; the picture drawn is " << drawn;
+    ExpectLikeReference(got, CALVARIN_BUILD_DIR "/formviews_" + name + ".png",
+                        CALVARIN_TEST_DATA "/formviews/" + name + ".png");
     DeleteObject(got);
-    DeleteObject(want);
     ::DestroyWindow(frame);
   }
 }

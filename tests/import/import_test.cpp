@@ -14,7 +14,9 @@
 #include "foundation/alloc.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formviews/ztfDocument.h"
+#include "import/engine/zimLinkApplier.h"
 #include "import/zimImport.h"
+#include "import/zimImportServices.h"
 #include "import/zimTransfer.h"
 #include "interview/ztrEntities.h"
 #include "interviewui/navigation/zrnTaxReturnNavigation.h"
@@ -26,6 +28,7 @@
 #include "returnmodel/import/zimTransferRecords.h"
 #include "returnmodel/model/ztfEngine.h"
 #include "returnmodel/navigation/ztfFormOpener.h"
+#include "returnmodel/model/ztfField.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "shell/framework/status.h"
 #include "shell/framework/zafApp.h"
@@ -109,6 +112,16 @@ inline const char* const kLibrary = R"(file "FED/IMP.FL1"
       field AMT type 10
     end
   end
+  group
+    form SCHD
+      set FED 1
+      number 2
+      title "Schedule D"
+    end
+    block 1900 fields
+      field GAIN type 10
+    end
+  end
 end
 )";
 
@@ -120,7 +133,7 @@ class ImportDocument : public ztfDocument {
 };
 
 // A TXF import that reports what it was told to.
-class FakeImport : public zcvTxfImport {
+class FakeImport : public zcvTxfImportJob {
  public:
   FakeImport(zbsStatus result, std::vector<std::string> errors) : m_result(result), m_errors(std::move(errors)) {}
   zbsStatus Run() override { return m_result; }
@@ -144,7 +157,7 @@ class FakeConversion : public zcvConversion {
   zbsStatus m_result;
 };
 
-class FakeService : public zcvConversionService {
+class FakeService : public zcvConversionService, public zcvImportService {
  public:
   zbsStatus FindMatches(const std::string& source, const std::string& target, int mode,
                         std::vector<zcvMatch>* out) override {
@@ -181,7 +194,7 @@ class FakeService : public zcvConversionService {
     ++removals;
     return 0;
   }
-  std::unique_ptr<zcvTxfImport> ImportTxf(zbsStatus*, ztfFormSetBase*, zbsFile*) override {
+  std::unique_ptr<zcvTxfImportJob> ImportTxf(zbsStatus*, ztfFormSetBase*, zbsFile*) override {
     ++imports;
     return std::make_unique<FakeImport>(importResult, importErrors);
   }
@@ -217,12 +230,14 @@ class FlowTest : public wtWindowTest {
     ASSERT_EQ(status, 0);
     app.SetCurrentDocument(document.get());
     (void)zcvSetConversionService(&service);
+    (void)zcvSetImportService(&service);
     txf = root / "data.txf";
     std::ofstream(txf) << "V042\n";
   }
   void TearDown() override {
     EXPECT_TRUE(boxes.empty()) << boxes.size() << " message boxes did not show";
     (void)zcvSetConversionService(nullptr);
+    (void)zcvSetImportService(nullptr);
     app.SetCurrentDocument(nullptr);
     document.reset();
     engine.reset();
@@ -351,6 +366,7 @@ TEST_F(FlowTest, ImportErrorsAreListedAndStatusesShowTheirMessages) {
 
 TEST_F(FlowTest, WithoutTheConversionEngineTheCommandsAreOffAndAnswerNotBuilt) {
   (void)zcvSetConversionService(nullptr);
+  (void)zcvSetImportService(nullptr);
   zimImport import(document.get());
   zimTransfer transfer(document.get());
   EXPECT_FALSE(Enabled(import, zimImport::kCmdImportTxf));
@@ -507,6 +523,59 @@ TEST_F(FlowTest, TheNavigationsPriorYearTransferRunsTheTransferCommand) {
   (void)zcvSetConversionService(nullptr);
   EXPECT_FALSE(Enabled(navigation, zrn::kCmdTransferPriorYear));
   EXPECT_EQ(navigation.TransferPriorYear(true, false, nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The interview's warning before an imported field is edited, over the
+// import engine's services: a field written by a finance-product pass
+// (mark 0x80) is unlinked on Yes, its value kept; Schedule D's is not.
+TEST_F(FlowTest, EditingAnImportedFieldWarnsAndUnlinksItButNotOnScheduleD) {
+  ztrImportServices::Install(&zimImportServices::Get());
+  auto* set = dynamic_cast<ztfFormSet*>(zimMainFormSet(document.get()));
+  ASSERT_NE(set, nullptr);
+  auto flagsOf = [](ztfForm* form, const char* key, std::string* text) {
+    zbsStatus st = 0;
+    const std::uint16_t field = form->FindFieldNumber(zbsId8(key), &st);
+    EXPECT_EQ(form->Lock(), 0);
+    const ztfField* entry = form->GetField(&st, field, 0, false);
+    zbsString shown;
+    if (entry != nullptr) {
+      EXPECT_EQ(entry->GetValue().Format(shown, 3), 0);
+    }
+    *text = shown.GetText();
+    const std::uint16_t flags = entry != nullptr ? entry->GetFlags() : 0;
+    EXPECT_EQ(form->Unlock(), 0);
+    return flags;
+  };
+  zimLinkApplier pass(set, 2);
+  for (const char* name : {"MAIN", "SCHD"}) {
+    zimLinkSet link;
+    link.form = zbsId8(name);
+    link.entries.BeginRefill();
+    ASSERT_EQ(link.entries.AddEntry(zbsId8(std::string(name) == "MAIN" ? "AMT" : "GAIN"), 0, "1200"), 0);
+    link.entries.EndRefill();
+    ASSERT_EQ(pass.ApplyLink(link, false), 0);
+  }
+  ztfForm* main = ztfForm::AsForm(set->FindFormByName(zbsId8("MAIN")));
+  ztfForm* schd = ztfForm::AsForm(set->FindFormByName(zbsId8("SCHD")));
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(schd, nullptr);
+  std::string text;
+  EXPECT_EQ(flagsOf(main, "AMT", &text) & 0x80, 0x80);
+
+  zbsStatus st = 0;
+  AnswerBoxes({0});  // Yes
+  EXPECT_EQ(ztrWarnImportedData(document.get(), main, main->FindFieldNumber(zbsId8("AMT"), &st), 0), 1);
+  EXPECT_EQ(flagsOf(main, "AMT", &text) & 0x80, 0);
+  EXPECT_EQ(text, "1200");
+
+  AnswerBoxes({0});  // OK
+  EXPECT_EQ(ztrWarnImportedData(document.get(), schd, schd->FindFieldNumber(zbsId8("GAIN"), &st), 0), 0);
+  EXPECT_EQ(flagsOf(schd, "GAIN", &text) & 0x80, 0x80);
+  ztrImportServices::Install(nullptr);
 }
 
 }  // namespace

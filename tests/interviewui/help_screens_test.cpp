@@ -172,7 +172,12 @@ TEST_F(HelpScreensTest, WithoutTheHelpPanelTargetTheVideoTitlesAreGreyed) {
 TEST_F(HelpScreensTest, VideoLibraryPicturesStayAtTheirOwnPlaces) {
   ztrVideoLibraryScreenCmd screen(host.get(), 10116);
   EXPECT_TRUE(screen.AddButton(LayoutRecord("BUTTON", 300, 220, 80, 24, ztrView::kCmdContinue, "Continue")));
+  // The screens' Back (21072, as every step screen's layout gives it) is a
+  // text button too, not a picture of no image.
+  EXPECT_TRUE(screen.AddButton(LayoutRecord("BUTTON", 200, 220, 80, 24, ztrNavItem::kCmdBack, "< &Back")));
   EXPECT_EQ(screen.GetPictureButtonCount(), 0u) << "Continue and Back are the screen's own buttons";
+  const RECT back = PlaceInPane(screen.FindControl(ztrNavItem::kCmdBack));
+  EXPECT_EQ(back.right - back.left, 80);
   ASSERT_TRUE(screen.AddButton(LayoutRecord("BUTTON", 40, 50, 157, 0, 1068)));
   ASSERT_EQ(screen.GetPictureButtonCount(), 1u);
   EXPECT_NE(dynamic_cast<zwdOverlappedButton*>(screen.GetPictureButton(0)), nullptr);

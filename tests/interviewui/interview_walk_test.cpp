@@ -22,19 +22,25 @@
 #include "formviews/zweFieldEditor.h"
 #include "formviews/zweFormEditor.h"
 #include "formviews/zweFormView.h"
+#include "foundation/zbsDirectory.h"
 #include "interview/zinChoiceItems.h"
 #include "interview/zinFieldItems.h"
 #include "interview/zinInterviewTree.h"
 #include "interview/zinNodeLocator.h"
 #include "interviewui/questions/ztrItemControl.h"
+#include "interviewui/view/ztrDialogPane.h"
+#include "interviewui/view/ztrFaqView.h"
 #include "platform/wingdi/wingdi.h"
+#include "returnmodel/index/ztfDataObjectStore.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormReference.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/model/ztfValueEntry.h"
 #include "tests/interviewui/edit_window_fixture.h"
 #include "tests/interviewui/question_fixture.h"
+#include "tests/support/golden.h"
 #include "tests/support/picture_compare.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 
@@ -169,6 +175,8 @@ class InterviewWalk : public QuestionPageTest {
       }
       afxWnd* window = control->GetFocusWindow();
       ASSERT_NE(window, nullptr) << where << " has no window to answer in";
+      // A question below the room of a tall page is scrolled to first.
+      view->GetDialogPane()->ScrollIntoView(window->m_hWnd);
       if (dynamic_cast<zinItem1415*>(item) != nullptr) {
         window->SetFocus();
         Run();
@@ -178,9 +186,15 @@ class InterviewWalk : public QuestionPageTest {
       } else if (dynamic_cast<zinItem1416*>(item) != nullptr) {
         const bool checked = window->SendMessage(BM_GETCHECK, 0, 0) == BST_CHECKED;
         if (checked != (value != "0")) {
-          // The mouse pressed and let go over the box.
-          window->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
-          window->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+          // The mouse moves onto the box, presses and lets go, each taken
+          // in turn as the host gives them.
+          POINT at{3, 3};  // on the check image at the box's left
+          ::ClientToScreen(window->m_hWnd, &at);
+          for (UINT message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}) {
+            wcInjectMouse(message, at);
+            Run();
+          }
+          EXPECT_EQ(window->SendMessage(BM_GETCHECK, 0, 0) == BST_CHECKED, value != "0") << where << " not clicked";
         }
         Run();
       } else if (auto* choice = dynamic_cast<zinItem1417*>(item)) {
@@ -383,15 +397,17 @@ TEST_F(InterviewWalk, ASingleReturnAnsweredOnScreenGivesTheFormEnteredLines) {
   EXPECT_EQ(Forms(), (std::vector<std::string>{"F1040", "W2#1"}));
 }
 
-// The forms a walk leaves are those the answers call for: an amount typed
-// on Schedule B's page keeps Schedule B, "Yours" chosen on the first
-// Schedule SE page makes one copy (its radio group shows no choice until
-// then), and the pages of the other schedules walked past leave none.
+// The forms a walk leaves are those the answers call for: interest and a
+// business checked among the kinds of income keep the interview's answers
+// and ask their pages, an amount typed on Schedule B's page keeps Schedule
+// B, "Yours" chosen on the first Schedule SE page makes one copy (its radio
+// group shows no choice until then), and the pages of the other schedules
+// walked past leave none.
 TEST_F(InterviewWalk, AnsweredPagesKeepTheirFormsAndPagesWalkedPastLeaveNone) {
-  ASSERT_NO_FATAL_FAILURE(AnswerByInterview("F1040.FS=1 W2#1.EMPLOYER=Acme W2#1.BOX1=30000 SCHB.L3=250 "
-                                            "SCHSE#1.OWNER=1"));
+  ASSERT_NO_FATAL_FAILURE(AnswerByInterview("F1040.FS=1 ANSWERS.INTEREST=1 ANSWERS.BUSINESS=1 W2#1.EMPLOYER=Acme "
+                                            "W2#1.BOX1=30000 SCHB.L3=250 SCHSE#1.OWNER=1"));
   ASSERT_NO_FATAL_FAILURE(Calculate());
-  EXPECT_EQ(Forms(), (std::vector<std::string>{"F1040", "SCHB", "SCHSE#1", "W2#1"}));
+  EXPECT_EQ(Forms(), (std::vector<std::string>{"ANSWERS", "F1040", "SCHB", "SCHSE#1", "W2#1"}));
   EXPECT_EQ(Line("SCHB", 0, "L3"), "250");
   EXPECT_EQ(Line("SCHSE", 1, "OWNER"), "1");
 }
@@ -417,6 +433,56 @@ TEST_F(InterviewWalk, TheFirstQuestionPageLooksAsItsReference) {
   ExpectLikeReference(picture, CALVARIN_BUILD_DIR "/interviewui_interview_question_page.png",
                                    CALVARIN_TEST_DATA "/interviewui/interview_question_page.png");
   ::DeleteObject(picture);
+}
+
+// A page that asks form fields shows their help in its FAQ area, after the
+// page's own: the W-2 amounts page shows what box 1 is and that it goes to
+// line 7 of Form 1040.
+TEST_F(InterviewWalk, TheW2AmountsPageShowsItsFieldsHelp) {
+  view->DestroyWindow();
+  zbsStatus st = 0;
+  tabsBar = std::make_unique<ztrStepBar>(&st, document.get(), false);
+  ASSERT_EQ(st, 0);
+  factory.bar = tabsBar.get();
+  factory.faq = true;
+  view = new ztrView(nullptr, &factory, &site, ztrView::kTemplateSmall);
+  ASSERT_EQ(view->CreateAsChild(frame, RECT{0, 0, 640, 460}, AFX_IDW_PANE_FIRST), 0);
+  ASSERT_NO_FATAL_FAILURE(ShowQuestions());
+  group->AddTree(tree.get(), false);
+  // The field texts, as the program's interview takes them from the
+  // library's data-object store.
+  testsupport::TempDir index;
+  zbsDirectory directory(&st, (index.path() + "/").c_str());
+  ASSERT_EQ(st, 0);
+  ztfDataObjectStore store(&st, directory, engine->GetFormLibrary(), set);
+  ASSERT_EQ(st, 0);
+  group->SetScreenTextSource(&store);
+
+  pending = {{"F1040.FS", "1"}, {"W2#1.EMPLOYER", "Acme"}};
+  ASSERT_NO_FATAL_FAILURE(StartInterview());
+  bool found = false;
+  for (int pages = 0; pages < 100 && !found && group->GetState() == zin::kGroupQuestion; ++pages) {
+    ztrScreenDialog* dialog = Handler().GetScreenDialog();
+    ASSERT_NE(dialog, nullptr);
+    for (std::uint16_t i = 0; i < dialog->GetCount() && !found; ++i) {
+      ztrItemControl* control = dialog->GetControl(i);
+      found = control != nullptr && control->GetItem() != nullptr && Where(control->GetItem()) == "W2#1.BOX1";
+    }
+    if (!found) {
+      ASSERT_NO_FATAL_FAILURE(AnswerPage());
+      ASSERT_NO_FATAL_FAILURE(PressNext());
+    }
+  }
+  ASSERT_TRUE(found) << "no page asks W-2 box 1";
+  Run();
+  ztrFaqView* faq = view->GetFaqView();
+  ASSERT_NE(faq, nullptr);
+  view->UpdateWindow();
+  HBITMAP picture = wxCaptureWindow(faq->m_hWnd);
+  ASSERT_NE(picture, nullptr);
+  testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/interviewui/question_page_help.pgm");
+  ::DeleteObject(picture);
+  group->SetScreenTextSource(nullptr);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "interviewui/resources/ztrScreenResources.h"
 #include "interviewui/view/ztrStepBar.h"
 #include "interviewui/navigation/ztrTopicRoot.h"
+#include "interviewui/view/ztrFaqView.h"
 #include "interviewui/view/ztrView.h"
 #include "platform/afx/afxFrame.h"
 #include "platform/winctl/winctl.h"
@@ -119,8 +120,13 @@ class Factory : public ztrViewFactory {
   ztrStepTabControl* CreateTabControl(ztrView* view) override {
     return bar != nullptr ? new ztrStepTabControl(view, bar) : nullptr;
   }
+  // The FAQ area's view when asked for.
+  ztrFaqView* CreateHelpView(ztrView* view, const zwdLogFont& font) override {
+    return faq ? new ztrFaqView(view, font) : nullptr;
+  }
   QuestionComponent* made = nullptr;
   ztrStepBar* bar = nullptr;
+  bool faq = false;
 
  private:
   ztrBaseComponent* Make(ztrView* view) { return made = new QuestionComponent(view); }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "interviewui/view/ztrBaseComponent.h"
 #include "interviewui/steps/ztrImportScreens.h"
@@ -35,6 +36,7 @@ class Factory : public viewtest::ScreenHostFactory {
   ztrNavItem* CreateStepScreens(zbsStatus*, std::uint16_t id, ztrScreenHost* owner) override {
     if (ztr::StepOfScreen(id) == 2) return new ztrImportScreenCmd(owner, id);
     if (id == 10115) return new ztrPriorYearReturnsScreenCmd(owner, id);
+    if (id == 10113) return new ztrTransferStartScreenCmd(owner, id);
     return new ztrScreenCmd(owner, id);
   }
 };
@@ -122,6 +124,44 @@ TEST_F(StepScreensViewTest, LastYearsReturnsFoundUnderTheHomeFolderAreListedByFi
   EXPECT_STREQ(text, "SMITH.TAX");
   EXPECT_EQ(::SendMessage(list, LB_GETCURSEL, 0, 0), 0);
   EXPECT_FALSE(Item()->IsContinueEnabled());
+}
+
+// Without a transfer the program can run, last year's return cannot be
+// chosen: Transfer is greyed, and the button that starts without it says
+// so and leads on to the return's first entries.
+TEST_F(StepScreensViewTest, ANewReturnWithoutATransferOffersOnlyToStartWithoutIt) {
+  ASSERT_EQ(view->ShowScreen(10113), 0);
+  ASSERT_NE(Item(), nullptr);
+  HWND transfer = Item()->FindControl(ztr::kCmdTransfer);
+  ASSERT_NE(transfer, nullptr);
+  EXPECT_FALSE(::IsWindowEnabled(transfer));
+  HWND start = Item()->FindControl(ztrNavItem::kCmdBack);
+  ASSERT_NE(start, nullptr);
+  char caption[64] = {};
+  ::GetWindowText(start, caption, sizeof caption);
+  EXPECT_STREQ(caption, "&Start Without It >");
+  Command(ztrNavItem::kCmdBack);
+  EXPECT_EQ(view->GetCurrentScreen(), 10106);
+}
+
+// Alt and a step's number asks the main window for that step, as the
+// step's tab and the right-click menu do; the number alone is typing.
+class StepKeysTest : public viewtest::ViewTest<Factory, viewtest::ViewSite, viewtest::CommandFrame> {};
+
+TEST_F(StepKeysTest, AltAndAStepsNumberGoToThatStep) {
+  ASSERT_NO_FATAL_FAILURE(MakeView(ztrView::kTemplateSmall));
+  const struct {
+    UINT message;
+    WPARAM key;
+    std::vector<UINT> commands;
+  } cases[] = {{WM_SYSKEYDOWN, '1', {21040}}, {WM_SYSKEYDOWN, '4', {21011}}, {WM_SYSKEYDOWN, '7', {21044}},
+               {WM_SYSKEYDOWN, '8', {}},      {WM_KEYDOWN, '4', {}}};
+  for (const auto& c : cases) {
+    frame->commands.clear();
+    MSG key{view->m_hWnd, c.message, c.key, 0, 0, {}};
+    (void)view->PreTranslateMessage(&key);  // whether taken, the commands tell
+    EXPECT_EQ(frame->commands, c.commands) << static_cast<char>(c.key) << (c.message == WM_KEYDOWN ? " alone" : "");
+  }
 }
 
 }  // namespace

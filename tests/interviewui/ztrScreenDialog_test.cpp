@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "interview/zinGroupItems.h"
 #include "interview/zinScreenLayout.h"
@@ -78,7 +80,7 @@ TEST_F(ScreenDialogTest, ForwardButtonByTheEngineButtons) {
       ASSERT_NE(forward, nullptr);
       EXPECT_EQ(forward, Dialog().GetNextButton());
       EXPECT_EQ(forward->GetDlgCtrlID(), ztrEngineCmd::kNext);
-      EXPECT_EQ(forward->GetWindowText(), "Next");
+      EXPECT_EQ(forward->GetWindowText(), "&Next >");
     } else {
       ASSERT_NE(forward, nullptr);
       // The own button's control follows the leaves: leaf 5001, then the
@@ -102,8 +104,8 @@ TEST_F(ScreenDialogTest, EngineButtonsCarryTheirCommandsAndCaptions) {
     int command;
     const char* caption;
   };
-  const Case cases[] = {{Dialog().GetNextButton(), 21070, "Next"},
-                        {Dialog().GetBackButton(), 21071, "Back"},
+  const Case cases[] = {{Dialog().GetNextButton(), 21070, "&Next >"},
+                        {Dialog().GetBackButton(), 21071, "< &Back"},
                         {Dialog().GetDoneButton(), 21093, "Done"},
                         {Dialog().GetPrintButton(), 21096, "Print"}};
   for (const Case& c : cases) {
@@ -118,6 +120,23 @@ TEST_F(ScreenDialogTest, EngineButtonsCarryTheirCommandsAndCaptions) {
   Dialog().Clear();
   EXPECT_EQ(Dialog().GetNextButton(), nullptr);
   EXPECT_EQ(::GetDlgItem(pane->m_hWnd, 21070), nullptr);
+}
+
+// Next and Back answer Alt and their underlined letter as a click.
+TEST_F(ScreenDialogTest, AltAndTheUnderlinedLetterPressNextAndBack) {
+  AddButton("Question");
+  screen.SetNextFlag(1);
+  ASSERT_EQ(Build(), 0);
+  zbsStatus status = 0;
+  Dialog().LayOut(&status);
+  ASSERT_EQ(status, 0);
+  Dialog().ShowAll();
+  for (const auto& [letter, command] : {std::pair{'n', ztrEngineCmd::kNext}, std::pair{'b', ztrEngineCmd::kBack}}) {
+    parent.commands.clear();
+    MSG key{pane->m_hWnd, WM_SYSCHAR, static_cast<WPARAM>(letter), 0, 0, {}};
+    EXPECT_TRUE(pane->PreTranslateDialogMessage(&key)) << letter;
+    EXPECT_EQ(parent.commands, std::vector<std::uint16_t>{command}) << letter;
+  }
 }
 
 TEST_F(ScreenDialogTest, UnknownItemTypesStopTheBuild) {

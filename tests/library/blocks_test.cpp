@@ -100,7 +100,8 @@ TEST_F(LibraryBlocks, TheSetIsTheFederalReturnWithItsMainFormAndNameFields) {
 // Every form has its own place in the print order and its order
 // attributes: a form without them would take the defaults and never print
 // among the forms for filing. The forms the return files print for filing,
-// the forms that only feed a line and the summary with all forms.
+// the forms that only feed a line, the summary and the interview's answers
+// with all forms.
 TEST_F(LibraryBlocks, EveryFormHasItsPrintOrderAndAttributes) {
   std::set<std::uint16_t> orders;
   for (std::uint16_t i = 0; i < Definition()->GetFormCount(); ++i) {
@@ -114,7 +115,7 @@ TEST_F(LibraryBlocks, EveryFormHasItsPrintOrderAndAttributes) {
     EXPECT_EQ(std::string(attributes.GetText()).substr(0, 4), "CWFP");
     EXPECT_NE(info.order, 0);
     EXPECT_TRUE(orders.insert(info.order).second);
-    const bool feedsOnly = name == "F1099INT" || name == "F1099DIV" || name == "TAXSUM";
+    const bool feedsOnly = name == "F1099INT" || name == "F1099DIV" || name == "TAXSUM" || name == "ANSWERS";
     const int filing = info.kind == 8 ? 3 : feedsOnly ? 1 : 4;  // supporting details: when they hold entries
     EXPECT_EQ(info.categories[0], filing);                       // forms for filing
     EXPECT_NE(info.categories[1], 1);                            // all forms and worksheets

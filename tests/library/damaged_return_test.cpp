@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "formlib/zfdFormLibrary.h"
 #include "foundation/zbsString.h"
 #include "returnmodel/model/ztfFieldValueTable.h"
 #include "tests/library/default_return.h"
@@ -167,8 +168,33 @@ TEST_F(DamagedReturn, LoadsAfterALibraryChangeAndSavesWhatItLoaded) {
   Bytes whole;
   ASSERT_NO_FATAL_FAILURE(Build(&whole));
   const std::vector<std::size_t> at = Places(whole);
-  // The header's form-file sum (bytes 5 to 8) no longer matches the library.
-  whole[5] ^= 0x01;
+  // A changed byte of the header's form-file sum (bytes 5 to 8) is no
+  // library change: the form-set record carries the library's sum, and
+  // every value, calculated ones too, is read as it was stored.
+  const std::string before = Describe(ret);
+  for (const std::size_t at : {5u, 6u, 8u}) {
+    Bytes changed = whole;
+    changed[at] ^= 0x01;
+    auto* loaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+    const zbsStatus st = Open(loaded, changed);
+    EXPECT_EQ(st, 0) << "byte " << at << ": " << ztf::StatusName(st);
+    EXPECT_EQ(loaded->HasLibraryChanged(), 1);
+    EXPECT_EQ(Describe(loaded), before) << "byte " << at;
+    delete loaded;
+  }
+  // Saved with another library: the sum of the header and of the record
+  // (stored high byte first) no longer match, and every form is read
+  // through its field names.
+  const std::uint32_t sum = engine->GetFormLibrary()->GetFormFileSum();
+  const Bytes stored = {static_cast<std::uint8_t>(sum >> 24), static_cast<std::uint8_t>(sum >> 16),
+                        static_cast<std::uint8_t>(sum >> 8), static_cast<std::uint8_t>(sum)};
+  int sums = 0;
+  for (auto at = std::search(whole.begin(), whole.end(), stored.begin(), stored.end()); at != whole.end();
+       at = std::search(at + 4, whole.end(), stored.begin(), stored.end())) {
+    at[3] ^= 0x01;
+    ++sums;
+  }
+  ASSERT_GE(sums, 2);  // the header's and the form set's
   {
     auto* loaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
     ASSERT_EQ(Open(loaded, whole), 0);

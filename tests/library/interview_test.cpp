@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "calc/zCalcItemData.h"
 #include "formlib/zfdFormDef.h"
@@ -189,11 +190,28 @@ class InterviewUser : public DefaultReturnTest {
       ASSERT_NE(equals, std::string::npos) << word;
       pending[word.substr(0, equals)] = word.substr(equals + 1);
     }
+    // The user checks on "Your kinds of income" each kind the entries have.
+    const struct {
+      const char* gate;
+      std::vector<const char*> entries;
+    } gates[] = {{"ANSWERS.INTEREST", {"F1099INT", "SCHB.X", "SCHB.L3", "F1040.L8B"}},
+                 {"ANSWERS.DIVIDEND", {"F1099DIV", "SCHB.Y", "SCHB.CGDIRECT", "SCHB.NTDIRECT"}},
+                 {"ANSWERS.BUSINESS", {"SCHC", "SCHSE"}}};
+    for (const auto& g : gates)
+      for (const char* prefix : g.entries)
+        if (pending.lower_bound(prefix) != pending.end() && pending.lower_bound(prefix)->first.rfind(prefix, 0) == 0)
+          pending[g.gate] = "1";
     ASSERT_NO_FATAL_FAILURE(Start());
     std::uint32_t state = Step();
     for (int screens = 0; state == zin::kGroupQuestion && screens < 500; ++screens) {
       topics.insert(Current());
-      for (auto& item : screen.items) ASSERT_NO_FATAL_FAILURE(Answer(*item));
+      bool asks = false;
+      for (auto& item : screen.items) asks = asks || !Where(*item).empty() || dynamic_cast<zinItem1425*>(item.get());
+      if (!asks) emptyScreens.insert(Current());
+      for (auto& item : screen.items) {
+        if (const std::string where = Where(*item); !where.empty()) asked.insert(where);
+        ASSERT_NO_FATAL_FAILURE(Answer(*item));
+      }
       ASSERT_EQ(Drain(), 0);
       state = Step();
     }
@@ -214,6 +232,8 @@ class InterviewUser : public DefaultReturnTest {
   std::map<std::string, std::string> pending;
   std::set<std::string> answered;
   std::set<std::string> topics;
+  std::set<std::string> asked;         // "FORM#COPY.FIELD" of every question shown
+  std::set<std::string> emptyScreens;  // topics of screens that asked nothing
 };
 
 class InterviewReturns : public InterviewUser, public ::testing::WithParamInterface<const char*> {};
@@ -238,6 +258,22 @@ INSTANTIATE_TEST_SUITE_P(Returns1998, InterviewReturns,
                              name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            return name;
                          });
+
+// The interview asks about a spouse, interest, dividends or a business
+// only where the return has them: a single filer with wages alone is shown
+// none of their pages, and no page that asks nothing.
+TEST_F(InterviewUser, ASingleFilerWithWagesOnlyIsAskedNoPagesOfOtherIncome) {
+  ASSERT_NO_FATAL_FAILURE(AnswerByInterview("F1040.FS=1 F1040.L6A=1 W2#1.EMPLOYER=Acme W2#1.BOX1=30000"));
+  EXPECT_TRUE(emptyScreens.empty()) << "a page asking nothing in " << *emptyScreens.begin();
+  for (const char* topic : {"Interest", "Dividends", "Business income", "Self-employment tax"})
+    EXPECT_EQ(topics.count(topic), 0u) << topic;
+  EXPECT_EQ(asked.count("F1040.SPLNAME"), 0u);
+  EXPECT_EQ(asked.count("ANSWERS.INTEREST"), 1u) << "the kinds of income are asked";
+  for (const std::string& where : asked)
+    for (const char* form : {"F1099INT", "F1099DIV", "SCHB.", "SCHC", "SCHSE"})
+      EXPECT_NE(where.rfind(form, 0), 0u) << where << " was asked";
+  Expect("F1040.L7=30000");
+}
 
 // The fields a topic's screens ask, as "FORM.FIELD" (table columns
 // included), walking its screens from its start.

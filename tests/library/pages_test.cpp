@@ -463,14 +463,8 @@ TEST_F(LibraryPages, Form1040PagesLookLikeTheirReferencePictures) {
     const zbsStatus drawn = table.DrawPage(0, top, 850, top + heights[n] - 1, false, true);
     EXPECT_TRUE(drawn == 0 || drawn == 10253 || drawn == 10254) << drawn;
     const std::string name = "f1040_page" + std::to_string(n + 1) + ".png";
-    const std::string path = std::string(CALVARIN_BUILD_DIR) + "/" + name;
-    ASSERT_TRUE(wgSaveBitmapPng(picture.Bitmap(), path.c_str()));
-    HBITMAP want = wgLoadBitmapPng((std::string(CALVARIN_TEST_DATA) + "/library/" + name).c_str());
-    ASSERT_NE(want, nullptr) << "no reference picture; the one drawn is " << path;
-    const int different = DifferentPixels(picture.Bitmap(), want, 48);
-    EXPECT_GE(different, 0) << "the pictures differ in size";
-    EXPECT_LE(different, 850 * heights[n] / 200) << different << " pixels differ; the picture drawn is " << path;
-    DeleteObject(want);
+    ExpectLikeReference(picture.Bitmap(), std::string(CALVARIN_BUILD_DIR) + "/" + name,
+                        std::string(CALVARIN_TEST_DATA) + "/library/" + name);
     picture.ReleaseFonts();
     table.SetPageMapper(&st, &device);
     top += heights[n];

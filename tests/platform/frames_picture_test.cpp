@@ -39,19 +39,14 @@ TEST_F(DemoPicture, TheDemoFrameLooksLikeItsReferencePicture) {
   ASSERT_TRUE(pdRenderPng(frame, drawn.c_str()));
   frame->DestroyWindow();
   HBITMAP got = wgLoadBitmapPng(drawn.c_str());
-  HBITMAP want = wgLoadBitmapPng(CALVARIN_TEST_DATA "/../platform/data/platform_demo.png");
   ASSERT_NE(got, nullptr);
-  ASSERT_NE(want, nullptr) << "no reference picture; the one drawn is " << drawn;
   int w = 0, h = 0;
   wgBitmapPixels(got, &w, &h, nullptr);
   EXPECT_EQ(w, 640);
   EXPECT_EQ(h, 480);
   // Text may rasterise a little differently; the layout may not move.
-  int different = DifferentPixels(got, want, 48);
-  EXPECT_GE(different, 0) << "the pictures differ in size";
-  EXPECT_LE(different, w * h / 200) << different << " pixels differ; the picture drawn is " << drawn;
+  ExpectLikeReference(got, drawn, CALVARIN_TEST_DATA "/../platform/data/platform_demo.png");
   DeleteObject(got);
-  DeleteObject(want);
 }
 
 }  // namespace

@@ -28,17 +28,9 @@ void ExpectPicture(HWND dialog, const std::string& name) {
   ShowWindow(dialog, SW_SHOW);
   HBITMAP got = wxCaptureWindow(dialog);
   ASSERT_NE(got, nullptr);
-  const std::string drawn = std::string(CALVARIN_BUILD_DIR "/printdialogs_") + name + ".png";
-  ASSERT_TRUE(wgSaveBitmapPng(got, drawn.c_str()));
-  HBITMAP want = wgLoadBitmapPng((std::string(CALVARIN_TEST_DATA "/printdialogs/") + name + ".png").c_str());
-  ASSERT_NE(want, nullptr) << "no reference picture; the one drawn is " << drawn;
-  int w = 0, h = 0;
-  wgBitmapPixels(got, &w, &h, nullptr);
-  const int different = DifferentPixels(got, want, 48);
-  EXPECT_GE(different, 0) << "the pictures differ in size";
-  EXPECT_LE(different, w * h / 200) << different << " pixels differ; the picture drawn is " << drawn;
+  ExpectLikeReference(got, std::string(CALVARIN_BUILD_DIR "/printdialogs_") + name + ".png",
+                      std::string(CALVARIN_TEST_DATA "/printdialogs/") + name + ".png");
   DeleteObject(got);
-  DeleteObject(want);
 }
 
 class PrintDialogs : public PrintDialogTest {

@@ -225,6 +225,8 @@ TEST_F(Device, TextsOneCharacterTooWideAreSqueezedAndShortOnesNever) {
       // One character too wide: a step to 11 points keeps 6-dot characters, the next to 10 fits.
       {"ABCDEFGHIJ", 60 + 2 * thick - 6, zfd::kTextFitted, 10},
       {"ABC", 18 + 2 * thick - 6, zfd::kTextTooWide, 12},              // three characters stay
+      // Two dots too wide with three 6-dot spaces: the spaces give them up, the font stays.
+      {"AB CD EF GH", 66 + thick - 2, zfd::kTextFitted, 12},
   };
   int texts = 0;
   for (const Case& c : cases) {

@@ -154,7 +154,7 @@ class ImportPassTest : public CompiledSetTest {
   void SetUp() override { OpenSet(kLibrary, "FED"); }
   static std::vector<ztfImportSourceRecord> Records(std::vector<std::vector<std::string>> values) {
     std::vector<ztfImportSourceRecord> records;
-    for (auto& v : values) records.push_back(ztfImportSourceRecord{v});
+    for (auto& v : values) records.push_back(ztfImportSourceRecord{v, "", ""});
     return records;
   }
   std::vector<std::string> Problems(const ztfImportPass& pass) {
@@ -186,7 +186,7 @@ TEST_F(ImportPassTest, AppliesItemsByTheirActionCodes) {
   // from the item's starting row; 'N' gives no 'C' flag.
   ASSERT_EQ(pass.ApplyItem(209, Records({{"5"}, {"6"}}), 1, links), 0);
   // Several values: one per column, a record of another size is a problem.
-  ASSERT_EQ(pass.ApplyItem(300, Records({{"1", "2"}, {"9"}}), 1, links), 0);
+  ASSERT_EQ(pass.ApplyItem(300, Records({{"1", "2"}, {"9", "8", "7"}}), 1, links), 0);
   // By date range; one value goes to record 6.
   ASSERT_EQ(pass.ApplyItem(400, Records({{"08/15/1998", "70"}, {"01011999", "1"}, {"4"}}), 1, links), 0);
   // 'B' takes its second record when the flag is 0; 'R' flips the sign.
@@ -204,6 +204,25 @@ TEST_F(ImportPassTest, AppliesItemsByTheirActionCodes) {
   links.refuse = true;
   ASSERT_EQ(pass.ApplyItem(100, Records({{"1"}}), 1, links), 0);
   EXPECT_EQ(Problems(pass).back(), "100:10353");
+}
+
+TEST_F(ImportPassTest, EachRecordIsOneLinkAndItsNameFillsAMissingFirstValue) {
+  class Bracketing : public RecordingLinks {
+   public:
+    zbsStatus BeginRecord(const ztfImportSourceRecord& record) override {
+      added.push_back("[" + record.key);
+      return 0;
+    }
+    zbsStatus EndRecord() override {
+      added.push_back("]");
+      return 0;
+    }
+  } bracketing;
+  Pass pass(set, 1);
+  std::vector<ztfImportSourceRecord> records = {{{"5"}, "2", "Bank"}, {{"1", "2"}, "", "Kept out"}};
+  ASSERT_EQ(pass.ApplyItem(300, records, 1, bracketing), 0);
+  EXPECT_EQ(bracketing.added, (std::vector<std::string>{"[2", "A1=Bank", "A2=5", "]", "[", "A1=1", "A2=2", "]"}));
+  EXPECT_TRUE(pass.GetProblems().empty());
 }
 
 TEST_F(ImportPassTest, RemovesTheLinksOfAnItem) {

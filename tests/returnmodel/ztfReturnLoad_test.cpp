@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -137,31 +138,112 @@ TEST_F(ReturnLoadTest, ReturnCutAtEveryOffsetFailsToLoad) {
   }
 }
 
-// One changed byte: the return either fails to load, or what it loads saves
-// and loads again unchanged; nothing read is lost on the way.
-TEST_F(ReturnLoadTest, ReturnWithAChangedByteFailsOrSavesWhatItLoaded) {
-  ztfForm* main = Make("MAIN", 0);
-  ASSERT_EQ(main->StoreValue(mainf::kName, "Pat"), 0);
-  ASSERT_EQ(StoreNumber(main, mainf::kD2, 2, zfd::kTypeWhole, 31), 0);
-  Child(main, "DET", 0, mainf::kAmt, 0);
-  ASSERT_EQ(Make("COPY", 1)->StoreValue(kCopyName, "Rental"), 0);
+// The forms of every form set in list order, each with its parent, copy,
+// serial and values as text, and the records kept as stored.
+std::string Dump(ztfTaxReturn* ret) {
+  std::string text;
+  char name[9];
+  for (std::uint16_t s = 0; s < ret->GetFormSetCount(); ++s) {
+    auto* set = static_cast<ztfFormSet*>(ret->GetFormSetAt(s));
+    text += std::string("set ") + (set->GetName() != nullptr ? set->GetName() : "") + "\n";
+    for (ztfFormSetMember* member : set->GetFormList()) {
+      ztfForm* form = ztfForm::AsForm(member);
+      if (form == nullptr) continue;
+      text += std::string(form->GetNameKey().GetText(name)) + "#" + std::to_string(form->GetCopyNumber()) + " s" +
+              std::to_string(form->GetSerial());
+      if (form->GetParent() != nullptr) {
+        text += std::string(" <") + form->GetParent()->GetNameKey().GetText(name) + "#" +
+                std::to_string(form->GetParent()->GetCopyNumber());
+      }
+      text += ":";
+      if (form->Lock() == 0) {
+        ztfFieldValueTable* table = form->GetFieldValueTable();
+        for (std::uint16_t i = 0; i < table->GetCount(); ++i) {
+          const ztfField* entry = table->GetAt(i);
+          if (entry == nullptr || !entry->HasValue()) continue;
+          zbsString value;
+          (void)entry->GetValue().FormatText(value, 3, 0);  // a value that cannot be shown dumps as empty
+          text += " " + std::to_string(entry->GetFieldNumber()) + "." + std::to_string(entry->GetRow()) + "=" +
+                  (value.GetText() != nullptr ? value.GetText() : "");
+        }
+        (void)form->Unlock();  // read only
+      }
+      text += "\n";
+    }
+    for (std::uint16_t type = 0; type < 3; ++type) {
+      for (const std::vector<std::uint8_t>& record : set->GetKeptRecords(type)) {
+        std::uint32_t sum = 0;
+        for (const std::uint8_t byte : record) sum = sum * 31 + byte;
+        text += "kept " + std::to_string(type) + ": " + std::to_string(record.size()) + " bytes, sum " +
+                std::to_string(sum) + "\n";
+      }
+    }
+  }
+  return text;
+}
+
+// The forms of the return by name and copy, and the places of their values.
+std::set<std::string> Places(ztfTaxReturn* ret, std::set<std::string>* forms) {
+  std::set<std::string> places;
+  char name[9];
+  for (std::uint16_t s = 0; s < ret->GetFormSetCount(); ++s) {
+    for (ztfFormSetMember* member : static_cast<ztfFormSet*>(ret->GetFormSetAt(s))->GetFormList()) {
+      ztfForm* form = ztfForm::AsForm(member);
+      if (form == nullptr || form->Lock() != 0) continue;
+      const std::string id = std::string(form->GetNameKey().GetText(name)) + "#" + std::to_string(form->GetCopyNumber());
+      forms->insert(id);
+      ztfFieldValueTable* table = form->GetFieldValueTable();
+      for (std::uint16_t i = 0; i < table->GetCount(); ++i) {
+        const ztfField* entry = table->GetAt(i);
+        if (entry == nullptr || !entry->HasValue()) continue;
+        places.insert(id + " " + std::to_string(entry->GetFieldNumber()) + "." + std::to_string(entry->GetRow()));
+      }
+      (void)form->Unlock();  // read only
+    }
+  }
+  return places;
+}
+
+// Every cut and every changed byte of a small return (several changes per
+// byte): what loads saves, and the saved file loads back to the same dump; a
+// load that answers success kept every form and every value (a changed byte
+// may change one stored entry, as an edit would: its value may come or go).
+TEST_F(ReturnLoadTest, WhateverADamagedReturnLoadsSavesAndLoadsBackTheSame) {
+  BuildSmallReturn();
   memstream::Out out;
   ASSERT_EQ(ret->Save(&out, nullptr, 0, 1), 0);
   const Bytes whole(out.Data().begin(), out.Data().end());
+  std::set<std::string> forms;
+  const std::set<std::string> places = Places(ret, &forms);
+  std::vector<std::pair<std::string, Bytes>> copies;
   for (std::size_t at = 0; at < whole.size(); ++at) {
-    Bytes damaged = whole;
-    damaged[at] = static_cast<char>(damaged[at] ^ 0x41);
+    copies.emplace_back("cut at " + std::to_string(at), Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(at)));
+    for (const unsigned change : {0x01u, 0x80u}) {
+      Bytes damaged = whole;
+      damaged[at] = static_cast<char>(static_cast<unsigned char>(damaged[at]) ^ change);
+      copies.emplace_back("byte " + std::to_string(at) + " ^ " + std::to_string(change), std::move(damaged));
+    }
+  }
+  for (const auto& [what, damaged] : copies) {
+    SCOPED_TRACE(what);
     auto* loaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
-    OpenBytes(loaded, damaged);
+    const zbsStatus first = OpenBytes(loaded, damaged);
+    if (first == 0) {
+      std::set<std::string> loadedForms;
+      const std::set<std::string> loadedPlaces = Places(loaded, &loadedForms);
+      EXPECT_EQ(loadedForms, forms);
+      std::vector<std::string> changed;
+      std::set_symmetric_difference(places.begin(), places.end(), loadedPlaces.begin(), loadedPlaces.end(),
+                                    std::back_inserter(changed));
+      EXPECT_LE(changed.size(), 1u) << ::testing::PrintToString(changed);
+    }
     if (loaded->GetFormSetCount() != 0) {
       memstream::Out again;
-      ASSERT_EQ(loaded->Save(&again, nullptr, 0, 1), 0) << "byte " << at;
+      ASSERT_EQ(loaded->Save(&again, nullptr, 0, 1), 0);
       auto* reloaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
-      OpenBytes(reloaded, Bytes(again.Data().begin(), again.Data().end()));
-      ASSERT_EQ(reloaded->GetFormSetCount(), loaded->GetFormSetCount()) << "byte " << at;
-      EXPECT_EQ(CountValues(reloaded->GetFormSetAt(0)), CountValues(loaded->GetFormSetAt(0))) << "byte " << at;
-      EXPECT_EQ(reloaded->GetFormSetAt(0)->GetFormCount(), loaded->GetFormSetAt(0)->GetFormCount())
-          << "byte " << at;
+      const zbsStatus second = OpenBytes(reloaded, Bytes(again.Data().begin(), again.Data().end()));
+      EXPECT_TRUE(ztf::IsFormSetLoaded(second)) << ztf::StatusName(second);
+      EXPECT_EQ(Dump(reloaded), Dump(loaded));
       delete reloaded;
     }
     delete loaded;

@@ -39,17 +39,9 @@ class WindowPictures : public WindowsTest {
   void Compare(HWND window, const std::string& name) {
     HBITMAP got = wxCaptureWindow(window);
     ASSERT_NE(got, nullptr);
-    const std::string drawn = CALVARIN_BUILD_DIR "/toolkit_" + name + ".png";
-    ASSERT_TRUE(wgSaveBitmapPng(got, drawn.c_str()));
-    HBITMAP want = wgLoadBitmapPng((CALVARIN_TEST_DATA "/toolkit/" + name + ".png").c_str());
-    ASSERT_NE(want, nullptr) << "no reference picture; the one drawn is " << drawn;
-    int w = 0, h = 0;
-    wgBitmapPixels(got, &w, &h, nullptr);
-    int different = DifferentPixels(got, want, 48);
-    EXPECT_GE(different, 0) << "the pictures differ in size";
-    EXPECT_LE(different, w * h / 200) << different << " pixels differ; the picture drawn is " << drawn;
+    ExpectLikeReference(got, CALVARIN_BUILD_DIR "/toolkit_" + name + ".png",
+                        CALVARIN_TEST_DATA "/toolkit/" + name + ".png");
     DeleteObject(got);
-    DeleteObject(want);
   }
   std::shared_ptr<wgFontBackend> previous;
   TestDocument doc;

@@ -135,6 +135,26 @@ TEST(Formulas, DeeplyNestedExpressionsAreRefusedWithAMessage) {
       << full.errors[0].Format();
 }
 
+// Source texts that make very deep expression trees: a flat sum of 100,000
+// terms (a chain as deep as it is long) is refused for its size, and 20,000
+// nested brackets or signs for their depth; none of them crashes the
+// compiler, in parsing, compiling or freeing the tree.
+TEST(Formulas, VeryLongAndVeryDeepExpressionsEndWithAFormulaOrAMessage) {
+  std::string sum = "X";
+  for (int n = 1; n < 100000; ++n) sum += " + X";
+  const BuildResult flat = BuildLibrary({{"inline", Source("item I\nY = " + sum + "\nend\n")}});
+  ASSERT_FALSE(flat.Ok());
+  EXPECT_NE(flat.errors[0].message.find("takes more than 65535 bytes"), std::string::npos) << flat.errors[0].Format();
+  const std::string brackets = std::string(20000, '(') + "X" + std::string(20000, ')');
+  std::string signs;
+  for (int n = 0; n < 20000; ++n) signs += "-";
+  for (const std::string& deep : {brackets, signs + "X"}) {
+    const BuildResult result = BuildLibrary({{"inline", Source("item I\nY = " + deep + "\nend\n")}});
+    ASSERT_FALSE(result.Ok());
+    EXPECT_NE(result.errors[0].message.find("nests too deeply"), std::string::npos) << result.errors[0].Format();
+  }
+}
+
 // A sum over copies adds hidden locals while the value of an assignment to
 // a local is compiled: the local's type is still read correctly after the
 // list of locals grows (eight locals fill its first capacity).

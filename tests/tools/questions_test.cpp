@@ -98,7 +98,7 @@ const char* const kTopics = R"(
         next
       end
       block MORE
-        screen "More"
+        screen "More" if copies(W2) > 1
         end
       end
 )";
@@ -178,6 +178,7 @@ const char* const kRaw = R"(
         params word 0
         locals word 1 byte 1 word 1 word 0
         routine
+          if call 0x30001 ( call 0x50010 ( path ( elem W2 ) ) lit number "1" )
           itemdef 0 0 0 0
             code lit text "More"
           end
@@ -267,6 +268,7 @@ TEST(Questions, FaultsNameTheLineAndWriteNothing) {
       {"topic A\ntitle \"A\"\nscreen \"S\"\nfield F1040.NAMES\nend\nend", "the form `F1040` has no field `NAMES`"},
       {"topic A\ntitle \"A\"\nscreen \"S\"\nfield F1040.NAME if F1040.AGE == 1\nend\nend",
        "the form `F1040` has no field `AGE`"},
+      {"topic A\ntitle \"A\"\nscreen \"S\" if F1040.AGE == 1\nend\nend", "the form `F1040` has no field `AGE`"},
       {"topic A\ntitle \"A\"\nscreen \"S\"\nchoice F1040.FS\noption \"Single\" one\nend\nend\nend",
        "the choice `Single` gives `one`, which is not a number for F1040.FS"},
       {"topic A\ntitle \"A\"\nscreen \"S\"\nchoice F1040.FS fromfield\nend\nend",

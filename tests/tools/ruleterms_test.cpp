@@ -62,6 +62,11 @@ TEST(RuleCode, RoutinesAndNamedEntries) {
   // Rule code may spread over lines while a parenthesis is open.
   EXPECT_EQ(BlockBytes("block 7 routine\ntwotext 5 0 \"a\" \"b\" (\n  int 1\n)\nend\n"),
             B({15, 0, 1, 0, 5, 0, 1, 'a', 1, 'b', 1, 0, 2, 0, 0, 1, 0}));
+  // `if` guards the record after it: a conditional skip (kind 2, flag 2:
+  // skipping when false, over that record's 3 bytes, then the term) before
+  // it; three records.
+  EXPECT_EQ(BlockBytes("block 7 routine\nif int 1\nraw 60 word 1\nonly\nend\n"),
+            B({15, 0, 3, 0, 2, 2, 3, 0, 2, 0, 0, 1, 0, 60, 1, 0, 109}));
   // An entry without a name: R = 14, its block of 4 bytes.
   EXPECT_EQ(BlockBytes("block 7 namedentry\nroutine\nend\nend\n"),
             B({14, 0, 14, 0, 14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0}));
@@ -89,6 +94,9 @@ TEST(RuleCode, FaultsNameTheLine) {
        "s:8: expected a record (number, only, stop, textterm, paths, twotext or raw), found `whatever`"},
       {"block 7 routine\npaths 104 none\nend\n", "s:7: `paths` records are of kind 103, 105, 107 or 110"},
       {"block 7 namedentry\nsub byte 1\nend\n", "s:6: a named entry needs its `routine`"},
+      {"block 7 routine\nonly\nif int 1\nend\n", "s:8: `if` needs a record after it"},
+      {"block 7 routine\nif int 1\nif int 2\nonly\nend\n",
+       "s:8: `if` is followed by the record it guards, not by another `if`"},
       {"block 7 data routine\n", "s:6: `routine` starts a line of its own"},
   };
   for (const Case& c : cases) {

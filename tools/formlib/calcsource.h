@@ -32,6 +32,25 @@ struct CalcExpr {
   int line = 0;
   std::string text;
   std::vector<CalcExpr> args;
+
+  CalcExpr() = default;
+  CalcExpr(const CalcExpr&) = default;
+  CalcExpr(CalcExpr&&) noexcept = default;
+  CalcExpr& operator=(const CalcExpr&) = default;
+  CalcExpr& operator=(CalcExpr&&) noexcept = default;
+  // A long chain of operators (A1 + A2 + ... + An) parses into a tree as
+  // deep as it is long: its nodes are taken apart one after the other, not
+  // by recursion.
+  ~CalcExpr() {
+    if (args.empty()) return;
+    std::vector<CalcExpr> pending = std::move(args);
+    while (!pending.empty()) {
+      CalcExpr last = std::move(pending.back());
+      pending.pop_back();
+      for (CalcExpr& arg : last.args) pending.push_back(std::move(arg));
+      last.args.clear();
+    }
+  }
 };
 
 struct CalcStatement {

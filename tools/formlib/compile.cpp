@@ -1,4 +1,5 @@
 #include "tools/formlib/compile.h"
+#include "tools/formlib/conversion.h"
 #include "tools/formlib/questions.h"
 
 #include <algorithm>
@@ -362,12 +363,19 @@ bool EncodeBlock(const std::string& sourceName, const std::vector<Item>& items, 
   return BlockEncoder(sourceName, groupRangeBig, out, error).Encode(items);
 }
 
-BuildResult BuildLibrary(const std::vector<SourceText>& sources) {
+BuildResult BuildLibrary(const std::vector<SourceText>& sources) { return BuildLibrary(sources, {}); }
+
+BuildResult BuildLibrary(const std::vector<SourceText>& sources, const std::vector<SourceText>& names) {
   BuildResult result;
   std::vector<FileDef> files;
   for (const SourceText& source : sources) {
     Diagnostic error;
     if (!ParseSource(source, &files, &error)) result.errors.push_back(error);
+  }
+  std::vector<FileDef> nameFiles;
+  for (const SourceText& source : names) {
+    Diagnostic error;
+    if (!ParseSource(source, &nameFiles, &error)) result.errors.push_back(error);
   }
   if (!result.Ok()) return result;
 
@@ -416,6 +424,11 @@ BuildResult BuildLibrary(const std::vector<SourceText>& sources) {
   if (!result.Ok()) return result;
   // So do reviews.
   CheckReviews(files, &result);
+  if (!result.Ok()) return result;
+  // And the field lists of electronic filing.
+  CheckEFileFields(files, &result);
+  // Conversion packages name fields of this library and of the names' one.
+  CompileConversions(files, nameFiles, &result);
   if (!result.Ok()) return result;
 
   for (const FileDef& file : files) {

@@ -35,6 +35,10 @@ struct BuildResult {
 // Parses and compiles the sources; every file of every source becomes one
 // output file. Nothing is written to disk.
 BuildResult BuildLibrary(const std::vector<SourceText>& sources);
+// The same, with further sources read only for the names of their forms and
+// fields (last year's library, which conversion packages name): they are
+// parsed and checked but make no files.
+BuildResult BuildLibrary(const std::vector<SourceText>& sources, const std::vector<SourceText>& names);
 
 // Encodes a block's items. `groupRangeBig` is the byte order that tables
 // marked to follow the group's record range take (true for the 11000 range).

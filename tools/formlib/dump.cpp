@@ -7,12 +7,14 @@
 
 #include "formlib/status.h"
 #include "formlib/zfdCalcItemBlocks.h"
+#include "formlib/zfdConversionBlocks.h"
 #include "formlib/zfdDataBlock.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdFormulaBlock.h"
 #include "formlib/zfdFormulaOps.h"
 #include "formlib/zfdKeyedOffsetReader.h"
 #include "formlib/zfdNameListBlock3100.h"
+#include "formlib/zfdSearchEntryBlock.h"
 
 namespace formlibtool {
 
@@ -340,6 +342,58 @@ void DumpDefinition(zfdFormDefBase& def, const std::vector<std::string>& folders
   }
 }
 
+// One name table of a package: its entries by name index.
+void DumpNameTable(zfdFormDefBase& set, std::uint16_t id, std::uint16_t package, std::uint16_t firstIndex,
+                   std::string* out) {
+  zfdLibraryBlock* block = nullptr;
+  const zbsStatus fetched = set.FetchNestedBlock(&block, id, zfdSearchEntryBlock::kBlockId, package);
+  if (fetched != 0 || block == nullptr) return;
+  const std::uint8_t* data = block->GetDataAddress();
+  std::vector<zfdNameTableEntry> entries;
+  const zbsStatus read =
+      data != nullptr ? ReadNameTable({data, block->GetSize()}, &entries) : static_cast<zbsStatus>(zfd::kNoData);
+  set.ReleaseBlock(block);
+  if (read != 0) {
+    Add(out, "    names (%u): status %u\n", id, read);
+    return;
+  }
+  for (std::size_t n = 0; n < entries.size(); ++n) {
+    const zfdNameTableEntry& e = entries[n];
+    Add(out, "    names (%u) %zu: %s kind %u:", id, firstIndex + n, Trim(e.form).c_str(), e.kind);
+    for (const zbsId8& key : e.fields) Add(out, " %s", Trim(key).c_str());
+    for (const zfdNameTableEntry::Table& table : e.tables)
+      Add(out, "; table %s %u-%u row label '%c'", Trim(table.key).c_str(), table.first, table.last, table.rowLabel);
+    Add(out, "\n");
+  }
+}
+
+// Conversion packages: entries of block 3200 with name tables in their
+// source, listed with their program id (the entry's index).
+void DumpPackages(zfdFormDefBase& set, std::string* out) {
+  zfdSearchEntryBlock entry(&set);
+  const std::uint16_t count = entry.GetEntryCount();
+  for (std::uint16_t n = 0; n < count; ++n) {
+    zfdLibraryBlock* names = nullptr;
+    if (set.FetchNestedBlock(&names, zfdConversion::kTargetNames, zfdSearchEntryBlock::kBlockId, n) != 0 ||
+        names == nullptr) {
+      continue;
+    }
+    set.ReleaseBlock(names);
+    if (entry.Load(n) != 0) continue;
+    zbsString source;
+    zbsString title;
+    if (entry.GetFirstText(source) == 0 && entry.GetSecondText(title) == 0) {
+      Add(out, "  conversion %u from %s \"%s\" kind %d recalculate %u update flag %u\n", n, source.GetText(),
+          title.GetText(), entry.GetEntryKind(), entry.GetNumberA(), entry.GetNumberB());
+    }
+    (void)entry.Close();  // a loaded entry closes without fault
+    DumpNameTable(set, zfdConversion::kTargetNames, n, 0, out);
+    DumpNameTable(set, zfdConversion::kTargetNames2, n, zfdConversion::kFirstTableEntries, out);
+    DumpNameTable(set, zfdConversion::kSourceNames, n, 0, out);
+    DumpNameTable(set, zfdConversion::kSourceNames2, n, zfdConversion::kFirstTableEntries, out);
+  }
+}
+
 }  // namespace
 
 std::string OpcodeName(unsigned opcode) {
@@ -370,6 +424,7 @@ bool DumpLibrary(const std::vector<std::string>& folderArgs, std::string* out, s
         static_cast<std::uint32_t>(set->GetFlags()), set->GetRecordId(), text.GetText());
     DumpDefinition(*set, folders, "  ", out);
     DumpIndex(*set, out);
+    DumpPackages(*set, out);
     set->PurgeBlocks();
     for (std::uint16_t k = 0; k < set->GetFormCount(); ++k) {
       zfdFormDef* form = set->GetForm(k);

@@ -1,6 +1,9 @@
 // formlib: compiles form-library sources into library files and lists them.
 //
-//   formlib build SOURCE... -o FOLDER   compile the sources into FOLDER
+//   formlib build SOURCE... [--names SOURCE...] -o FOLDER
+//                                       compile the sources into FOLDER; the
+//                                       sources after --names give the names
+//                                       of another library (conversions)
 //   formlib list FILE...                list the index and records of files
 //   formlib dump FOLDER...              list a library through the program's readers
 #include <cstdio>
@@ -21,7 +24,7 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: formlib build SOURCE... -o FOLDER\n"
+               "usage: formlib build SOURCE... [--names SOURCE...] -o FOLDER\n"
                "       formlib list FILE...\n"
                "       formlib dump FOLDER...\n"
                "       formlib generate FORMS ITEMS [-o SOURCE]\n");
@@ -30,27 +33,33 @@ int Usage() {
 
 int Build(const std::vector<std::string>& args) {
   std::vector<std::string> sources;
+  std::vector<std::string> names;
   std::string folder;
+  bool naming = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "-o") {
       if (i + 1 >= args.size() || !folder.empty()) return Usage();
       folder = args[++i];
+    } else if (args[i] == "--names") {
+      naming = true;
     } else {
-      sources.push_back(args[i]);
+      (naming ? names : sources).push_back(args[i]);
     }
   }
   if (sources.empty() || folder.empty()) return Usage();
-  std::vector<formlibtool::SourceText> texts;
-  for (const std::string& path : sources) {
-    formlibtool::SourceText text;
-    const std::string problem = formlibtool::ReadSourceFile(path, &text);
-    if (!problem.empty()) {
-      std::fprintf(stderr, "formlib: %s\n", problem.c_str());
-      return 1;
+  std::vector<formlibtool::SourceText> texts[2];
+  for (int side = 0; side < 2; ++side) {
+    for (const std::string& path : side == 0 ? sources : names) {
+      formlibtool::SourceText text;
+      const std::string problem = formlibtool::ReadSourceFile(path, &text);
+      if (!problem.empty()) {
+        std::fprintf(stderr, "formlib: %s\n", problem.c_str());
+        return 1;
+      }
+      texts[side].push_back(std::move(text));
     }
-    texts.push_back(std::move(text));
   }
-  const formlibtool::BuildResult result = formlibtool::BuildLibrary(texts);
+  const formlibtool::BuildResult result = formlibtool::BuildLibrary(texts[0], texts[1]);
   for (const auto& w : result.warnings) std::fprintf(stderr, "%s (warning)\n", w.Format().c_str());
   for (const auto& e : result.errors) std::fprintf(stderr, "%s\n", e.Format().c_str());
   if (!result.Ok()) return 1;

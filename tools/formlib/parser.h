@@ -75,6 +75,7 @@ class Parser {
   bool ParseItems(const Line& line, std::size_t& i, std::vector<Item>* items);
   bool ParseTable(const Line& line, std::size_t at, Item* table);
   bool ParseTableOptions(const Line& line, std::size_t& i, Item* table, bool allowKeyed);
+  bool ParseFieldList(const Line& line, std::size_t i, Item* table);
   bool ParseFields(const Line& line, std::size_t i, Item* table);
   bool ParseTableDirectory(const Line& line, std::size_t i, Item* table);
   static Item Scalar(Item::Kind kind, std::int64_t value, int line);
@@ -129,6 +130,9 @@ class Parser {
                       std::vector<Item>* items);
   bool ParseFormula(const Line& line, std::size_t i, std::vector<Item>* items);
   bool ParseOperand(const Line& line, std::size_t& j, ByteOrder order, Bytes* out);
+
+  // ---- conversion packages (source_conversion.cpp) ----
+  bool ParseConversion(const Line& line, std::size_t i, GroupDef* group);
 
   // ---- review routines (source_reviews.cpp) ----
   bool ParseReviews(const Line& line, std::size_t i, GroupDef* group);

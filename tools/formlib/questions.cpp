@@ -242,6 +242,14 @@ class Translator {
   }
 
   bool Screen(const QuestionScreenSource& screen, const TopicSource* topic, std::string* out, Asked* asked) {
+    if (!screen.condition.empty()) {
+      QuestionItemSource shown;
+      shown.line = screen.line;
+      shown.condition = screen.condition;
+      std::string condition;
+      if (!Condition(shown, topic, &condition)) return false;
+      *out += "if " + condition + "\n";
+    }
     *out += "itemdef " + std::to_string(screen.mode) + " " + std::to_string(screen.page) + " " +
             std::to_string(screen.display) + " " + (screen.noNext ? "1" : "0") + "\n";
     *out += Subject(screen, topic);

@@ -53,6 +53,7 @@ struct QuestionScreenSource {
   std::uint8_t page = 0;
   std::uint8_t display = 0;
   bool noNext = false;
+  std::vector<QuestionToken> condition;  // `if EXPR`: the screen is asked only where it holds
   std::vector<QuestionItemSource> items;
 };
 

@@ -312,12 +312,14 @@ bool Parser::ParseGroupBody(int openLine, GroupDef* group) {
       group->calc = std::move(calc);
     } else if (word == "reviews") {
       if (!ParseReviews(*line, i, group)) return false;
+    } else if (word == "conversion") {
+      if (!ParseConversion(*line, i, group)) return false;
     } else if (word == "page") {
       PageSource page;
       if (!ParsePage(*line, i, &page)) return false;
       group->pages.push_back(std::move(page));
     } else {
-      return Fail(line->number, "expected `form`, `formset`, `block`, `itemset`, `interview`, `calc`, `page`, `reviews` or `end` in a group, found `" +
+      return Fail(line->number, "expected `form`, `formset`, `block`, `itemset`, `interview`, `calc`, `page`, `reviews`, `conversion` or `end` in a group, found `" +
                                     line->tokens[0].text + "`");
     }
   }
@@ -492,7 +494,8 @@ bool Parser::ParseBlock(const Line& line, std::size_t i, BlockDef* block) {
       kind == "offsets" || kind == "pairs" || kind == "keylist" || kind == "twodata")
     return ParseCalcContents(kind, line, i, &block->items);
   if (kind == "codeindex" || kind == "formula") return ParseCodeContents(kind, line, i, &block->items);
-  if (kind == "texts" || kind == "table" || kind == "fixed" || kind == "fields" || kind == "tables") {
+  if (kind == "texts" || kind == "table" || kind == "fixed" || kind == "fields" || kind == "tables" ||
+      kind == "fieldlist") {
     Item table;
     if (!ParseTable(line, kindAt, &table)) return false;
     block->items.push_back(std::move(table));
@@ -789,7 +792,45 @@ bool Parser::ParseTable(const Line& line, std::size_t at, Item* table) {
   }
   if (kind == "fields") return ParseFields(line, i, table);
   if (kind == "tables") return ParseTableDirectory(line, i, table);
+  if (kind == "fieldlist") return ParseFieldList(line, i, table);
   return Fail(line.number, "unknown table `" + kind + "`");
+}
+
+// A field list: a fixed table of (form, field) key pairs, one `field
+// FORM.FIELD` line each; `field -` is an empty pair (a position left blank).
+bool Parser::ParseFieldList(const Line& line, std::size_t i, Item* table) {
+  table->kind = Item::Kind::kFixedTable;
+  table->fieldList = true;
+  if (!ExpectEndOfLine(line, i)) return false;
+  for (;;) {
+    const Line* body;
+    if (!NextBodyLine(line.number, "fieldlist", &body)) return false;
+    if (IsEnd(*body)) return true;
+    std::size_t j = 0;
+    if (Word(*body, j) != "field" || AtEnd(*body, j))
+      return Fail(body->number, "a `fieldlist` line is `field FORM.FIELD` or `field -`");
+    const std::string name = body->tokens[j++].text;
+    if (!ExpectEndOfLine(*body, j)) return false;
+    std::string form, field;
+    if (name != "-") {
+      const std::size_t dot = name.find('.');
+      if (dot == std::string::npos || dot == 0 || dot + 1 == name.size())
+        return Fail(body->number, "`field` names FORM.FIELD, found `" + name + "`");
+      form = name.substr(0, dot);
+      field = name.substr(dot + 1);
+      if (!CheckKey(body->number, form) || !CheckKey(body->number, field)) return false;
+    }
+    Element e;
+    e.line = body->number;
+    for (const std::string* key : {&form, &field}) {
+      Item item;
+      item.kind = Item::Kind::kKey;
+      item.line = body->number;
+      item.text = *key;
+      e.items.push_back(std::move(item));
+    }
+    table->elements.push_back(std::move(e));
+  }
 }
 
 bool Parser::ParseTableOptions(const Line& line, std::size_t& i, Item* table, bool allowKeyed) {

@@ -69,6 +69,7 @@ struct Item {
   int tableKind = 0;
   Order order = Order::kLittle;
   bool keyed = false;  // records begin with a 16-bit key in strictly rising order
+  bool fieldList = false;  // a fixed table of (form, field) key pairs written as `fieldlist`
   std::vector<Element> elements;
 };
 
@@ -106,6 +107,26 @@ struct DefinitionDef {
   bool hasPrefix = false;
 };
 
+// A conversion package of a target form set (`conversion TARGET from
+// SOURCE ...`): its head and the names its routines use, on both sides or
+// on one; compiled into block 3200 and the name tables inside it.
+struct ConversionDef {
+  int line = 0;
+  std::string target;
+  std::string source;
+  std::string title;
+  int kind = 0;  // 0 transfer, 1 update
+  bool recalculate = false;
+  bool updateFlag = false;
+  enum class Side { kBoth, kSource, kTarget };
+  struct Name {
+    int line = 0;
+    Side side = Side::kBoth;
+    std::string form, field;
+  };
+  std::vector<Name> names;
+};
+
 struct GroupDef {
   int line = 0;
   std::optional<DefinitionDef> definition;
@@ -120,6 +141,7 @@ struct GroupDef {
   };
   std::vector<NamedField> reviewFields;
   std::vector<std::pair<int, std::string>> reviewTopics;  // line, interview topic
+  std::vector<ConversionDef> conversions;
 };
 
 struct FileDef {

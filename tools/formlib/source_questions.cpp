@@ -130,14 +130,19 @@ bool Parser::ParseQuestionItem(const Line& line, QuestionItemSource* item) {
                            "in a screen, found `" + word + "`");
 }
 
-// `screen "HEADING" [mode N] [page N] [display N] [nonext]` and its body.
+// `screen "HEADING" [mode N] [page N] [display N] [nonext] [if EXPR]` and
+// its body.
 bool Parser::ParseQuestionScreen(const Line& line, std::size_t i, QuestionScreenSource* screen) {
   screen->line = line.number;
   if (!Text(line, i, "`screen`", &screen->heading)) return false;
   while (!AtEnd(line, i)) {
     const std::size_t at = i;
     const std::string option = Word(line, i);
-    if (option == "mode") {
+    if (option == "if") {
+      if (AtEnd(line, i)) return Fail(line.number, "`if` needs a condition");
+      for (; i < line.tokens.size(); ++i)
+        screen->condition.push_back({line.tokens[i].kind == Token::Kind::kString, line.tokens[i].text});
+    } else if (option == "mode") {
       if (!ParseSmallNumber(line, i, "`mode`", &screen->mode)) return false;
     } else if (option == "page") {
       if (!ParseSmallNumber(line, i, "`page`", &screen->page)) return false;
@@ -147,7 +152,7 @@ bool Parser::ParseQuestionScreen(const Line& line, std::size_t i, QuestionScreen
     } else if (option == "nonext") {
       screen->noNext = true;
     } else {
-      return Fail(line.number, "`screen` takes `mode`, `page`, `display` and `nonext`, found `" +
+      return Fail(line.number, "`screen` takes `mode`, `page`, `display`, `nonext` and `if`, found `" +
                                    line.tokens[at].text + "`");
     }
   }

@@ -462,8 +462,10 @@ bool Parser::ParseReviews(const Line& line, std::size_t i, GroupDef* group) {
 
 namespace formlibtool {
 
-void CheckReviews(const std::vector<FileDef>& files, BuildResult* result) {
-  // Field names by form, from the directories (block 1900) of the forms.
+namespace {
+
+// Field names by form, from the directories (block 1900) of the forms.
+std::map<std::string, std::set<std::string>> FieldsByForm(const std::vector<FileDef>& files) {
   std::map<std::string, std::set<std::string>> forms;
   for (const FileDef& file : files) {
     for (const GroupDef& group : file.groups) {
@@ -477,6 +479,53 @@ void CheckReviews(const std::vector<FileDef>& files, BuildResult* result) {
       }
     }
   }
+  return forms;
+}
+
+// The problem with a (form, field) pair: empty when the library has both.
+std::string PairProblem(const std::map<std::string, std::set<std::string>>& forms, const std::string& form,
+                        const std::string& field) {
+  const auto found = forms.find(form);
+  if (found == forms.end()) return "unknown form `" + form + "`";
+  if (found->second.count(field) == 0) return "form `" + form + "` has no field `" + field + "`";
+  return "";
+}
+
+}  // namespace
+
+void CheckEFileFields(const std::vector<FileDef>& files, BuildResult* result) {
+  const std::map<std::string, std::set<std::string>> forms = FieldsByForm(files);
+  for (const FileDef& file : files) {
+    for (const GroupDef& group : file.groups) {
+      for (const BlockDef& block : group.blocks) {
+        // Field lists: every pair but an empty one names a field of the library.
+        for (const Item& item : block.items) {
+          if (!item.fieldList) continue;
+          for (const Element& e : item.elements) {
+            if (e.items.size() != 2 || (e.items[0].text.empty() && e.items[1].text.empty())) continue;
+            const std::string problem = PairProblem(forms, e.items[0].text, e.items[1].text);
+            if (!problem.empty()) {
+              result->errors.push_back({file.source, e.line, "field list of block " + std::to_string(block.id) +
+                                                                 ": " + problem});
+              return;
+            }
+          }
+        }
+        // The filing blocks' single pairs (`keys` of 4178-4189): a warning,
+        // since small libraries name pairs of forms they leave out.
+        const bool filingPair = block.id >= 4178 && block.id <= 4189 && block.items.size() == 2 &&
+                                block.items[0].kind == Item::Kind::kKey && block.items[1].kind == Item::Kind::kKey;
+        if (!filingPair || forms.empty()) continue;
+        const std::string problem = PairProblem(forms, block.items[0].text, block.items[1].text);
+        if (!problem.empty())
+          result->warnings.push_back({file.source, block.line, "block " + std::to_string(block.id) + ": " + problem});
+      }
+    }
+  }
+}
+
+void CheckReviews(const std::vector<FileDef>& files, BuildResult* result) {
+  const std::map<std::string, std::set<std::string>> forms = FieldsByForm(files);
   // Interview topics by form set.
   std::map<std::string, std::set<std::string>> topics;
   for (const FileDef& file : files) {

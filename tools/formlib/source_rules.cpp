@@ -78,22 +78,51 @@ bool Parser::ParseRoutine(const Line& line, std::size_t i, Bytes* out) {
   }
   if (!ExpectEndOfLine(line, i)) return false;
   std::vector<Bytes> records;
+  // `if TERM` runs the record after it only where the term holds: a
+  // conditional skip (kind 2, skipping when the term is false) over that
+  // record's bytes.
+  Bytes condition;
+  int conditionLine = 0;
   for (;;) {
     const Line* body;
     if (!NextBodyLine(line.number, "routine", &body)) return false;
     if (IsEnd(*body)) break;
     Bytes record;
     std::string error;
-    if (body->tokens[0].kind == Token::Kind::kWord && body->tokens[0].text == "itemdef") {
-      if (!ParseItemDefinitionRecord(*body, &record)) return false;
-      records.push_back(std::move(record));
+    const bool word = body->tokens[0].kind == Token::Kind::kWord;
+    if (word && body->tokens[0].text == "if") {
+      if (conditionLine != 0) return Fail(body->number, "`if` is followed by the record it guards, not by another `if`");
+      RuleTokens tokens;
+      if (!CollectRuleTokens(*body, 1, &tokens)) return false;
+      if (tokens.empty()) return Fail(body->number, "`if` needs a term");
+      std::size_t k = 0;
+      if (!RuleTerm(tokens, k, body->number, 0, &condition)) return false;
+      if (k != tokens.size()) return Fail(body->number, "unexpected `" + tokens[k].text + "` after the term");
+      conditionLine = body->number;
       continue;
     }
-    RuleTokens tokens;
-    if (!CollectRuleTokens(*body, 0, &tokens)) return false;
-    if (!ParseRoutineRecord(tokens, &record, &error)) return Fail(body->number, error);
+    if (word && body->tokens[0].text == "itemdef") {
+      if (!ParseItemDefinitionRecord(*body, &record)) return false;
+    } else {
+      RuleTokens tokens;
+      if (!CollectRuleTokens(*body, 0, &tokens)) return false;
+      if (!ParseRoutineRecord(tokens, &record, &error)) return Fail(body->number, error);
+    }
+    if (conditionLine != 0) {
+      if (record.size() > 0xFFFF) return Fail(conditionLine, "the record after `if` is longer than a skip can pass");
+      Bytes skip;
+      ByteWriter w(skip);
+      w.Put8(2);
+      w.Put8(2);
+      w.Put16(static_cast<std::uint32_t>(record.size()), ByteOrder::kLittle);
+      w.PutBytes(condition);
+      records.push_back(std::move(skip));
+      condition.clear();
+      conditionLine = 0;
+    }
     records.push_back(std::move(record));
   }
+  if (conditionLine != 0) return Fail(conditionLine, "`if` needs a record after it");
   std::string error;
   if (!BuildRecordBlock(records, longForm, out, &error)) return Fail(line.number, error);
   return true;

@@ -169,6 +169,51 @@ TEST_F(FileIOTest, TheOldFileIsReplacedOnlyByAWholeNewOne) {
   EXPECT_EQ(FileStatusTextId(zbs::kPathNotFound), 9028);  // "Unable to read the data."
 }
 
+// A document read from a file whose data it could not all keep does not
+// replace that file silently: its first save keeps the file as it was as
+// NAME.bak (replacing an older copy) and says so once; the next save, and
+// every save of a document read whole, replaces the file alone.
+TEST_F(FileIOTest, SavingOverADamagedOriginalKeepsItBesideOnce) {
+  std::vector<std::string> texts;
+  responder.AnswerWith(kMessageBoxTemplate, [&](HWND box) {
+    char buffer[512] = {};
+    GetDlgItemText(box, kMessageBoxText, buffer, sizeof buffer);
+    texts.push_back(buffer);
+    SendMessage(box, WM_COMMAND, IDOK, 0);
+  });
+  const std::string path = temp / "return.tax";
+  temp.Write("return.tax", "the damaged return");
+  temp.Write("return.tax.bak", "an older copy");
+  doc.SetPathName(path.c_str());
+  doc.SetKeepOriginalOnSave(true);
+  zbsStatus status = 0;
+  ASSERT_TRUE(files.SaveToFile(&status, &doc));
+  EXPECT_EQ(temp.Read("return.tax"), "the new return");
+  EXPECT_EQ(temp.Read("return.tax.bak"), "the damaged return");
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("kept as " + path + ".bak."), std::string::npos) << texts[0];
+  EXPECT_FALSE(doc.KeepsOriginalOnSave());
+
+  doc.text = "saved again";
+  ASSERT_TRUE(files.SaveToFile(&status, &doc));
+  EXPECT_EQ(temp.Read("return.tax"), "saved again");
+  EXPECT_EQ(temp.Read("return.tax.bak"), "the damaged return");
+  EXPECT_EQ(texts.size(), 1u);
+
+  // A save that fails keeps the flag for the next one; a new file has
+  // nothing to keep and nothing to tell.
+  doc.SetKeepOriginalOnSave(true);
+  doc.failWith = zbs::kWriteFailed;
+  EXPECT_FALSE(files.SaveToFile(&status, &doc));
+  EXPECT_TRUE(doc.KeepsOriginalOnSave());
+  doc.failWith = 0;
+  status = 0;
+  doc.SetPathName((temp / "new.tax").c_str());
+  ASSERT_TRUE(files.SaveToFile(&status, &doc));
+  EXPECT_FALSE(fs::exists(temp / "new.tax.bak"));
+  EXPECT_EQ(texts.size(), 1u);
+}
+
 // The temporary file is made new: a file of the same name (another save's,
 // say) is left alone and the next name is taken.
 TEST_F(FileIOTest, ATemporaryNameThatIsTakenMovesOnToTheNext) {

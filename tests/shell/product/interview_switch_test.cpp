@@ -50,13 +50,23 @@ std::string CompileInterviewLibrary(const fs::path& folder, bool interview = tru
     text << in.rdbuf();
     formlibtool::SourceText source{file.filename().string(), text.str()};
     if (file.filename() == "US1040.formlib") {
-      const std::size_t at = source.text.find("flags 0x10021");
-      if (at == std::string::npos) return "US1040.formlib has no flags 0x10021";
-      if (!interview) source.text.replace(at, 13, "flags 0x10020");
+      const std::size_t at = source.text.find("flags 0x100A1");
+      if (at == std::string::npos) return "US1040.formlib has no flags 0x100A1";
+      if (!interview) source.text.replace(at, 13, "flags 0x100A0");
     }
     sources.push_back(std::move(source));
   }
-  const formlibtool::BuildResult built = formlibtool::BuildLibrary(sources);
+  // The conversion package names last year's forms: the 1997 edition's
+  // sources give their names.
+  std::vector<formlibtool::SourceText> names;
+  for (const auto& entry : fs::directory_iterator(fs::path(CALVARIN_LIBRARY_SOURCES) / "1997")) {
+    if (entry.path().extension() != ".formlib") continue;
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    names.push_back({entry.path().filename().string(), text.str()});
+  }
+  const formlibtool::BuildResult built = formlibtool::BuildLibrary(sources, names);
   if (!built.Ok()) return built.errors.empty() ? "the library did not compile" : built.errors.front().Format();
   fs::remove_all(folder);
   fs::create_directories(folder);

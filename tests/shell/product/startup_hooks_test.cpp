@@ -12,7 +12,12 @@
 #include <string>
 
 #include "calc/zCalcQueue.h"
+#include "efile/filing/zefEntityStatus.h"
+#include "interview/ztrEntities.h"
+#include "printing/jobs/zcmEFileCmd.h"
 #include "formlib/zfdValueCell.h"
+#include "interview/zinGroupItems.h"
+#include "interview/zinScreen.h"
 #include "returnmodel/model/ztfEngine.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"
@@ -76,6 +81,7 @@ TEST_F(StartupHooksTest, EveryHookIsInstalledAndAReturnRecalculatesInIdleTime) {
   EXPECT_EQ(env.GetCallbacks().beep, &EngineBeep);
   EXPECT_EQ(env.GetCallbacks().inputPending, &UserInputPending);
   EXPECT_TRUE(ConditionScriptsInstalled());
+  EXPECT_EQ(zinGetTopicGroupMaker(), &zinScreen::CreateCopyCheckGroup);
   EXPECT_EQ(zafGetPaletteHandlers(), &zwdApp::GetPaletteHandlers());
   EXPECT_TRUE(zafHasRelayMaker());  // dialogs show their controls' tips
   // The calculation wait and print sessions show the toolkit's windows.
@@ -106,11 +112,27 @@ TEST_F(StartupHooksTest, EveryHookIsInstalledAndAReturnRecalculatesInIdleTime) {
   ASSERT_EQ(table->GetText(&text, 0, true), 0);
   EXPECT_NE(text.find("needs an entry."), std::string::npos) << text;
   EXPECT_TRUE(table->Contains(f1040, f1040->FindFieldNumber(zbsId8("SSN"), &st), 0));
+  // The per-return entities read the filing states the return keeps: none
+  // before anything is stored, then the state stored.
+  ztrEntityServices* entities = ztrGetEntityServices();
+  ASSERT_NE(entities, nullptr);
+  EXPECT_NE(zcmGetEFileServices(), nullptr);
+  st = 0;
+  EXPECT_EQ(entities->FindEFileReply(&st, ret, "FED"), 0);
+  EXPECT_EQ(st, ztr::kNoFilingStatus);
+  ASSERT_EQ(SetEFileFormSetState(ret, "FED", zcmEFile::kStatePending), 0);
+  st = 0;
+  EXPECT_EQ(entities->FindEFileReply(&st, ret, "FED"), static_cast<std::int32_t>(zcmEFile::kStatePending));
+  EXPECT_EQ(st, 0);
+  (void)entities->FindEFileReply(&st, ret, "STATE");
+  EXPECT_EQ(st, ztr::kNoFilingEntry);
+
   app.RegisterWithEnvironment(set, 0);
   app.RegisterWithEnvironment(nullptr, 1);  // ignored
 
   app.ExitInstance();
   EXPECT_FALSE(ConditionScriptsInstalled());
+  EXPECT_EQ(zinGetTopicGroupMaker(), nullptr);
   EXPECT_EQ(zafGetPaletteHandlers(), nullptr);
   EXPECT_FALSE(zafHasRelayMaker());
   EXPECT_FALSE(ztfHasBusyWindowMaker());

@@ -1,0 +1,105 @@
+// The TXF import: reading a generated file of 200,000 records (about 20 MB)
+// through the TXF reader against a plain pass over its lines (the reader
+// may take at most 3 times as long), and importing 2,000 and 4,000 records
+// over 20 reference numbers into the default return (at most 20 times the
+// reading of them; 4,000 at most 2.2 times 2,000). Each import is taken out
+// again, untimed, before the next.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "default_return.h"
+#include "import/engine/zcvTxfImport.h"
+#include "import/engine/zimImportRemovalPass.h"
+
+namespace {
+
+constexpr int kNumbers[20] = {261, 264, 265, 273, 275, 276, 280, 283, 484, 286,
+                              287, 293, 304, 318, 460, 461, 462, 480, 521, 321};
+
+// A TXF file of `count` records cycling through the reference numbers.
+std::string Generate(int count) {
+  std::string text = "V042\r\nABenchmark Export 1.0\r\nD01/20/1999\r\n^\r\n";
+  for (int i = 0; i < count; ++i) {
+    const int number = kNumbers[i % 20];
+    text += "TD\r\nN" + std::to_string(number) + "\r\nC1\r\nL1\r\nPPayee number " + std::to_string(i) + "\r\n";
+    if (number == 321) text += "D01/02/1998\r\nD03/04/1998\r\n$100.00\r\n";
+    if (number == 521) text += "D04/15/1998\r\n";
+    text += "$" + std::to_string(100 + i % 900) + ".00\r\n^\r\n";
+  }
+  return text;
+}
+
+std::span<const std::uint8_t> Span(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Reads the text into groups of records; false when it does not read.
+bool ReadGroups(const std::string& text, std::size_t* groups) {
+  zcvTxfImport import(nullptr, "");
+  zbsStatus status = 0;
+  zcvTxfReader reader(&status, Span(text));
+  std::vector<zcvTxfImport::Group> read;
+  if (status == 0) status = import.ReadGroups(reader, &read);
+  *groups = read.size();
+  return status == 0;
+}
+
+const std::string& BigFile() {
+  static const std::string text = Generate(200000);
+  return text;
+}
+
+void BM_TxfPlainLines(benchmark::State& state) {
+  const std::string& text = BigFile();
+  for (auto _ : state) {
+    std::istringstream in(text);
+    std::string line;
+    std::size_t lines = 0;
+    while (std::getline(in, line)) ++lines;
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_TxfPlainLines)->Unit(benchmark::kMillisecond);
+
+void BM_TxfReadRecords(benchmark::State& state) {
+  const std::string& text = BigFile();
+  for (auto _ : state) {
+    std::size_t groups = 0;
+    if (!ReadGroups(text, &groups)) state.SkipWithError("the file did not read");
+    benchmark::DoNotOptimize(groups);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_TxfReadRecords)->Unit(benchmark::kMillisecond);
+
+void BM_TxfReadSmall(benchmark::State& state) {
+  const std::string text = Generate(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    std::size_t groups = 0;
+    if (!ReadGroups(text, &groups)) state.SkipWithError("the file did not read");
+    benchmark::DoNotOptimize(groups);
+  }
+}
+BENCHMARK(BM_TxfReadSmall)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+void BM_TxfImport(benchmark::State& state) {
+  benchreturn::DefaultReturn& ret = *benchreturn::TheDefaultReturn();
+  const std::string text = Generate(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    zcvTxfImport import(ret.set, "");
+    if (import.ImportBytes(Span(text)) != 0) state.SkipWithError("the import failed");
+    state.PauseTiming();
+    zimImportRemovalPass removal(ret.set, zimImportRemovalPass::kAllSources);
+    if (removal.RemoveItems() != 0 || removal.RemoveForms() != 0) state.SkipWithError("the removal failed");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_TxfImport)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,123 @@
+// zefReply: one answer of the filing service, made from a reply file, from
+// an acknowledgement record or by the filing code itself, and kept with the
+// return by its filing status (zefEntityStatus).
+//
+// Stored form (numbers big-endian, texts as counted texts: a u16 count n,
+// 0 for an empty text, else the characters and their zero, n = length + 1):
+//   kind u16; date text, card authorization, order number, ERO (texts);
+//   date: month, day, four-digit year (u16 each); sender, form-set name
+//   (texts); id u16; DCN, CSM text (texts);
+//   code count u16, then each code: code u16, type u16, text;
+//   reject count u16 (the entries held), then each reject: its eight texts;
+//   reply count u16;
+//   nested count u16, then each nested reply in this same form.
+// Replies nest one level: a nested reply that holds replies of its own is
+// damage (zef::kDamaged).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/status.h"
+#include "foundation/zbsDate.h"
+#include "foundation/zbsObject.h"
+#include "foundation/zbsStream.h"
+#include "foundation/zbsStreamReader.h"
+
+namespace zefKind {
+inline constexpr std::int32_t kValidation = 0;
+inline constexpr std::int32_t kVersion = 1;
+inline constexpr std::int32_t kSubmitTax = 2;
+inline constexpr std::int32_t kSubmitBatch = 3;
+inline constexpr std::int32_t kCsm = 4;
+inline constexpr std::int32_t kStatus = 5;
+inline constexpr std::int32_t kUnknown = 6;
+inline constexpr std::int32_t kStatusVolume = 7;
+inline constexpr std::int32_t kValidateVolume = 8;
+inline constexpr std::int32_t kOther = 9;
+}  // namespace zefKind
+
+// One code line of a reply: type 1 for a reply file's code lines, the reply
+// code type of an acknowledgement record.
+class zefReplyCode : public zbsObject {
+ public:
+  zefReplyCode() = default;
+  zefReplyCode(std::uint16_t c, std::uint16_t t, std::string x) : code(c), type(t), text(std::move(x)) {}
+
+  ZBS_NODISCARD zbsStatus Write(zbsStream& stream) const;
+  ZBS_NODISCARD zbsStatus Read(zbsStreamReader& reader);
+
+  std::uint16_t code = 0;
+  std::uint16_t type = 0;
+  std::string text;
+};
+
+// One reject of a filed return, eight texts.
+class zefReplyReject : public zbsObject {
+ public:
+  enum Text { kErrorId, kFormId, kCopyNumber, kFieldId, kForm, kField, kDescription, kSolution, kTextCount };
+
+  ZBS_NODISCARD zbsStatus Write(zbsStream& stream) const;
+  ZBS_NODISCARD zbsStatus Read(zbsStreamReader& reader);
+
+  std::array<std::string, kTextCount> texts;
+};
+
+class zefReply : public zbsObject {
+ public:
+  // Kind 9, empty texts, 1 January 1998, no entries.
+  zefReply();
+  // A deep copy (nested replies copied too); made through zbs::New so that
+  // a failure is a status (see Copy).
+  zefReply(const zefReply& other);
+  zefReply& operator=(const zefReply&) = delete;
+
+  // A copy of the reply; null with kNoMemory in *status.
+  static std::unique_ptr<zefReply> Copy(zbsStatus* status, const zefReply& other);
+
+  ZBS_NODISCARD zbsStatus AddCode(std::uint16_t code, std::uint16_t type, std::string text);
+  ZBS_NODISCARD zbsStatus AddReject(std::array<std::string, zefReplyReject::kTextCount> texts);
+  // Takes the reply.
+  ZBS_NODISCARD zbsStatus AddNested(std::unique_ptr<zefReply> reply);
+  void ClearCodes() { codes.clear(); }
+  // True when the first code entry has type 4.
+  bool IsFirstCodeType4() const { return !codes.empty() && codes.front().type == 4; }
+
+  ZBS_NODISCARD zbsStatus Write(zbsStream& stream) const;
+  // Reads into a new reply; kBadStoredDate for a date that is not a date,
+  // zef::kDamaged for replies nested deeper than one level.
+  ZBS_NODISCARD zbsStatus Read(zbsStreamReader& reader) { return Read(reader, 0); }
+
+  std::int32_t kind = zefKind::kOther;
+  std::string dateText;
+  std::string cardAuthorization;
+  std::string orderNumber;
+  std::string ero;
+  zbsDate date;
+  std::string sender;
+  std::string formSetName;
+  std::uint16_t id = 0;
+  std::string dcn;
+  std::string csmText;
+  // The rejects the reply announced; its reject entries are what it holds.
+  std::uint16_t rejectCount = 0;
+  std::uint16_t replyCount = 0;
+  std::vector<zefReplyCode> codes;
+  std::vector<zefReplyReject> rejects;
+  std::vector<std::unique_ptr<zefReply>> nested;
+
+ private:
+  ZBS_NODISCARD zbsStatus Read(zbsStreamReader& reader, int depth);
+};
+
+using zefReplyList = std::vector<std::unique_ptr<zefReply>>;
+
+// Appends a copy of every reply of `from` to `to`; kNoMemory stops it.
+ZBS_NODISCARD zbsStatus zefCopyReplies(const zefReplyList& from, zefReplyList* to);
+
+// Counted texts of std::string (see the stored form above).
+ZBS_NODISCARD zbsStatus zefWriteText(zbsStream& stream, const std::string& text);
+ZBS_NODISCARD zbsStatus zefReadText(zbsStreamReader& reader, std::string* text);

@@ -1,0 +1,310 @@
+#include "efile/filing/zefReplyReader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "efile/filing/status.h"
+#include "foundation/alloc.h"
+#include "foundation/zbsObject.h"
+
+namespace {
+
+constexpr std::uint32_t kMaxLine = zefReplyReader::kLineSize - 1;
+constexpr int kMaxEmptyLines = 3;
+constexpr std::uint16_t kInformationLevel = 10;
+
+struct KindWord {
+  std::string_view word;
+  std::int32_t kind;
+};
+constexpr KindWord kKinds[] = {
+    {"validation-check", zefKind::kValidation}, {"version-check", zefKind::kVersion},
+    {"submit-tax", zefKind::kSubmitTax},        {"submit-batch", zefKind::kSubmitBatch},
+    {"csm", zefKind::kCsm},                     {"status", zefKind::kStatus},
+    {"unknown", zefKind::kUnknown},             {"status-volume", zefKind::kStatusVolume},
+    {"validate-volume", zefKind::kValidateVolume},
+};
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+std::string_view DropFirst(std::string_view text, std::size_t n) { return text.substr(std::min(n, text.size())); }
+
+// The text up to the next ";" (or the end); the rest after it.
+std::string_view TakeUntilSemicolon(std::string_view* text) {
+  const std::size_t end = text->find(';');
+  std::string_view value = text->substr(0, end);
+  *text = end == std::string_view::npos ? std::string_view() : text->substr(end + 1);
+  return value;
+}
+
+bool IsKindWithLines(std::int32_t kind) {
+  return kind == zefKind::kCsm || kind == zefKind::kStatus || kind == zefKind::kUnknown;
+}
+
+void ShowServerText(std::string_view text) {
+  // The server's line is shown as it is: it is never a format. A line is
+  // at most kMaxLine characters.
+  char shown[zefReplyReader::kLineSize];
+  const std::size_t length = std::min<std::size_t>(text.size(), kMaxLine);
+  std::memcpy(shown, text.data(), length);
+  shown[length] = 0;
+  zbsStatus status = 0;
+  (void)DebugMessageBox(&status, shown, nullptr, kInformationLevel, kAnswerYes);  // an information box
+}
+
+}  // namespace
+
+std::int16_t zefTextToShort(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::uint32_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+  if (negative) value = 0u - value;
+  return static_cast<std::int16_t>(value & 0xFFFF);
+}
+
+zefReplyReader::zefReplyReader(zbsStatus* status, const char* path) { *status = ReadReplies(path); }
+
+zbsStatus zefReplyReader::ReadLine() {
+  m_line = {};
+  zbsStream* stream = m_stream.get();
+  if (stream->GetStatus() != 0) return stream->GetStatus();
+  std::uint32_t kept = 0;
+  for (;;) {
+    const std::uint8_t* data = nullptr;
+    const std::uint32_t available = stream->GetBuffered(&data);
+    if (available == 0) break;  // the data ended (or failed) inside the line
+    const std::uint8_t* end = data;
+    while (end < data + available && *end != '\n' && *end != '\r') ++end;
+    const std::uint32_t length = static_cast<std::uint32_t>(end - data);
+    const std::uint32_t take = std::min(length, kMaxLine - kept);
+    std::memcpy(m_buffer + kept, data, take);
+    kept += take;
+    if (end == data + available) {
+      stream->SkipBuffered(available);
+      continue;
+    }
+    const bool carriageReturn = *end == '\r';
+    stream->SkipBuffered(length + 1);
+    if (carriageReturn && stream->GetBuffered(&data) > 0 && data[0] == '\n') stream->SkipBuffered(1);
+    break;
+  }
+  m_buffer[kept] = 0;
+  m_line = std::string_view(m_buffer, kept);
+  const zbsStatus status = stream->GetStatus();
+  // A line cut short by the end of the data is still a line.
+  return status == zbs::kEndOfFile ? zbsStatus{0} : status;
+}
+
+zbsStatus zefReplyReader::ReadReplies(const char* path) {
+  m_replies.clear();
+  m_keptLength = 1;
+  zbsStatus status = 0;
+  m_stream = zbs::New<zbsInFileStream>(&status, &status, path, zbsStream::kBinary);
+  if (status != 0) {
+    m_stream.reset();
+    return status;
+  }
+  while (status == 0) {
+    std::unique_ptr<zefReply> reply = zbs::New<zefReply>(&status);
+    if (status != 0) break;
+    status = ReadHeaderAndDate(reply.get());
+    if (status == 0) status = ReadBody(reply.get());
+    if (status == 0 || status == zbs::kEndOfFile) {
+      if (zbsStatus added = zbs::Try([&] { m_replies.push_back(std::move(reply)); }); added != 0) status = added;
+    }
+  }
+  if (status == zbs::kEndOfFile) status = 0;
+  if (!m_replies.empty() && m_replies.front()->formSetName == "all") {
+    if (m_replies.front()->replyCount > 0)
+      m_replies.erase(m_replies.begin());
+    else if (m_replies.size() > 1)
+      status = zef::kSummaryMismatch;
+  }
+  m_stream.reset();
+  return status;
+}
+
+zbsStatus zefReplyReader::ReadHeaderAndDate(zefReply* reply) {
+  zbsStatus status = ReadHeader(reply);
+  return status == 0 ? ReadDateLine(reply) : status;
+}
+
+zbsStatus zefReplyReader::ReadHeader(zefReply* reply) {
+  m_codeCount = 1;
+  for (int empty = 0;;) {
+    zbsStatus status = ReadLine();
+    if (status == zbs::kEndOfFile) return zef::kNoReplyHeader;
+    if (status != 0) return status;
+    if (!m_line.empty()) break;
+    if (++empty > kMaxEmptyLines) return zef::kNoReplyHeader;
+  }
+  if (!Contains(m_line, "Reply: ")) return zef::kNoReplyHeader;
+  const std::size_t blank = m_line.find(' ');
+  if (blank == std::string_view::npos || blank == 0) return zef::kBadReplyHeader;
+  std::string_view rest = m_line.substr(blank + 1);
+  const std::size_t semicolon = rest.find(';');
+  if (semicolon == std::string_view::npos || semicolon == 0) return zef::kBadReplyHeader;
+  const std::string_view word = rest.substr(0, semicolon);
+  reply->kind = zefKind::kOther;
+  for (const KindWord& each : kKinds)
+    if (each.word == word) reply->kind = each.kind;
+  rest.remove_prefix(semicolon + 1);
+  while (!rest.empty()) {
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front()))) rest.remove_prefix(1);
+    const std::size_t equals = rest.find('=');
+    if (equals == std::string_view::npos) break;
+    // An empty key (the text begins with "=") drops the pair like any
+    // unknown key: up to the next ";".
+    const std::string_view key = rest.substr(0, equals);
+    rest.remove_prefix(equals + 1);
+    const std::string_view value = TakeUntilSemicolon(&rest);
+    zbsStatus status = zbs::Try([&] {
+      if (key == "sender") reply->sender.assign(value);
+      else if (key == "formset") reply->formSetName.assign(value);
+      else if (key == "cc-auth") reply->cardAuthorization.assign(value);
+      else if (key == "order-num") reply->orderNumber.assign(value);
+    });
+    if (status != 0) return status;
+    if (key == "codes") m_codeCount = static_cast<std::uint16_t>(zefTextToShort(value));
+    else if (key == "reject-count") reply->rejectCount = static_cast<std::uint16_t>(zefTextToShort(value));
+    else if (key == "length") m_keptLength = static_cast<std::uint16_t>(zefTextToShort(value));
+    else if (key == "id") reply->id = static_cast<std::uint16_t>(zefTextToShort(value));
+    else if (key == "replies") reply->replyCount = static_cast<std::uint16_t>(zefTextToShort(value));
+  }
+  return 0;
+}
+
+zbsStatus zefReplyReader::ReadDateLine(zefReply* reply) {
+  zbsStatus status = ReadLine();
+  if (status != 0) return status;
+  const std::size_t blank = m_line.find(' ');
+  if (m_line.empty() || !Contains(m_line, "Date: ") || blank == std::string_view::npos || blank == 0)
+    return zef::kBadReplyDate;
+  return zbs::Try([&] { reply->dateText.assign(m_line.substr(blank + 1)); });
+}
+
+zbsStatus zefReplyReader::ReadEmptyLine() {
+  zbsStatus status = ReadLine();
+  return status != 0 ? status : m_line.empty() ? zbsStatus{0} : zef::kNoBlankAfterDate;
+}
+
+zbsStatus zefReplyReader::ReadBody(zefReply* reply) {
+  zbsStatus status = ReadEmptyLine();
+  if (status == 0) status = ReadCodeLines(reply);
+  if (status == 0 && IsKindWithLines(reply->kind)) {
+    status = ReadKindDate(reply);
+    if (status == 0) status = ReadKindLine(reply);
+  }
+  while (status == 0) {
+    if ((status = ReadLine()) != 0) break;
+    if (m_line == "---")
+      status = ReadNested(reply);
+    else if (Contains(m_line, "----"))
+      return zbs::kEndOfFile;  // the reply and the file end here
+    else if (Contains(m_line, "--"))
+      return 0;
+    else
+      status = zef::kBadReplySeparator;
+  }
+  return status;
+}
+
+zbsStatus zefReplyReader::ReadNested(zefReply* reply) {
+  zbsStatus status = 0;
+  std::unique_ptr<zefReply> nested = zbs::New<zefReply>(&status);
+  if (status != 0) return status;
+  status = ReadHeaderAndDate(nested.get());
+  if (status == 0) {
+    status = ReadEmptyLine();
+    if (status == zef::kNoBlankAfterDate) return status;  // fails the reply that holds it
+  }
+  if (status == 0) status = ReadCodeLines(nested.get());
+  if (status == 0 || status == zbs::kEndOfFile) {
+    const zbsStatus added = reply->AddNested(std::move(nested));
+    return added != 0 ? added : status;
+  }
+  // A nested reply that does not read is left out; reading goes on.
+  return status == zbs::kNoMemory ? status : zbsStatus{0};
+}
+
+zbsStatus zefReplyReader::ReadCodeLines(zefReply* reply) {
+  if (m_codeCount == 0) return zef::kBadCodeLines;
+  zbsStatus status = 0;
+  for (std::uint16_t i = 0; i < m_codeCount; ++i) {
+    if ((status = ReadLine()) != 0) return status;
+    if (m_keptLength == 0) continue;
+    if (m_line.empty()) return zef::kBadCodeLines;
+    const std::size_t blank = m_line.find(' ');
+    if (blank == std::string_view::npos || blank == 0) {
+      status = zef::kBadCodeLine;  // kept only when it is the last code line
+      continue;
+    }
+    const auto code = static_cast<std::uint16_t>(zefTextToShort(m_line.substr(0, blank)));
+    std::string text;
+    if ((status = zbs::Try([&] { text.assign(m_line.substr(blank + 1)); })) != 0) return status;
+    if ((status = reply->AddCode(code, 1, std::move(text))) != 0) return status;
+  }
+  return status;
+}
+
+zbsStatus zefReplyReader::ReadKindDate(zefReply* reply) {
+  zbsStatus status = ReadLine();
+  if (status != 0 || m_line.empty()) return status;
+  const std::size_t open = m_line.find('"');
+  const std::size_t close = open == std::string_view::npos ? open : m_line.find('"', open + 1);
+  if (close == std::string_view::npos || close == open + 1) return zef::kBadReplyDate;
+  const std::string_view quoted = m_line.substr(open + 1, close - open - 1);
+  const int month = zefTextToShort(quoted.substr(0, 2));
+  const int day = zefTextToShort(DropFirst(quoted, 2).substr(0, 2));
+  const int year = zefTextToShort(DropFirst(quoted, 4));
+  (void)reply->date.SetDate(month, day, year);  // a date that is not one leaves the reply's date as it was
+  return 0;
+}
+
+zbsStatus zefReplyReader::ReadKindLine(zefReply* reply) {
+  zbsStatus status = ReadLine();
+  if (status != 0) return status;
+  if (!m_line.empty()) {
+    const std::string_view rest = DropFirst(m_line, 3);
+    if (reply->kind == zefKind::kCsm) {
+      status = zbs::Try([&] { reply->csmText.assign(rest); });
+    } else if (reply->kind == zefKind::kStatus && Contains(rest, "dcn=")) {
+      std::string_view dcn = rest.substr(rest.find("dcn=") + 4);
+      status = zbs::Try([&] { reply->dcn.assign(TakeUntilSemicolon(&dcn)); });
+    } else {
+      ShowServerText(rest);
+    }
+  }
+  if (status == 0 && reply->rejectCount > 0) status = ReadRejectLines(reply);
+  return status;
+}
+
+zbsStatus zefReplyReader::ReadRejectLines(zefReply* reply) {
+  for (std::uint16_t group = 0; group < reply->rejectCount; ++group) {
+    zbsStatus status = ReadLine();
+    if (status == 0) status = ReadLine();
+    if (status != 0) return status;
+    if (!Contains(m_line, "IRSCodes=")) return zef::kNoRejectCodes;
+    std::array<std::string, zefReplyReject::kTextCount> texts;
+    std::string_view codes = m_line.substr(m_line.find('=') + 1);
+    status = zbs::Try([&] {
+      for (int i = 0; i < 4; ++i) {
+        const std::size_t comma = i < 3 ? codes.find(',') : std::string_view::npos;
+        texts[i].assign(codes.substr(0, comma));
+        codes = comma == std::string_view::npos ? std::string_view() : codes.substr(comma + 1);
+      }
+    });
+    // Lines: form, field, error description, solution.
+    for (int i = zefReplyReject::kForm; status == 0 && i <= zefReplyReject::kSolution; ++i) {
+      if ((status = ReadLine()) == 0) status = zbs::Try([&] { texts[i].assign(DropFirst(m_line, 3)); });
+    }
+    if (status == 0) status = reply->AddReject(std::move(texts));
+    if (status != 0) return status;
+  }
+  return 0;
+}

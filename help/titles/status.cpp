@@ -1,0 +1,7 @@
+#include "help/titles/status.h"
+
+namespace zhp {
+
+std::string StatusName(zbsStatus status) { return zbs::DescribeStatusOr(kStatusTable, status, zbs::StatusName); }
+
+}  // namespace zhp

@@ -1,0 +1,370 @@
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "formlib/status.h"
+#include "formlib/zfdFormDef.h"
+#include "formlib/zfdValueCell.h"
+#include "foundation/zbsStream.h"
+#include "foundation/zbsStreamReader.h"
+#include "import/engine/zcvSourceReturn.h"
+#include "returnmodel/base/status.h"
+#include "returnmodel/io/loadcontext.h"
+#include "returnmodel/io/ztfFieldNameTable.h"
+#include "returnmodel/io/ztfReturnFileHeader.h"
+#include "returnmodel/io/ztfSeekTable.h"
+
+namespace {
+
+constexpr std::uint8_t kHeadTag = 196;
+constexpr std::uint8_t kParentTag = 203;
+constexpr std::uint8_t kValuesSection = 201;
+constexpr std::uint8_t kRowListSection = 214;
+constexpr std::uint8_t kLinksSection = 215;
+// The display kinds of a year field (type 21) that take a century.
+constexpr std::uint8_t kPlainDigits = 0;
+constexpr std::uint8_t kYearDigits = 3;
+// Files from this data version on also keep cells that carry flag 8.
+constexpr std::uint8_t kFlag8Version = 10;
+
+// A stored counted name of at most eight characters.
+zbsStatus GetKey(zbsStreamReader* reader, zbsId8* key) {
+  std::uint16_t length = 0;
+  reader->GetUShort(&length);
+  if (reader->GetStatus() != 0) return reader->GetStatus();
+  if (length > zbsId8::kSize) return ztf::kBadRecordTag;
+  char text[zbsId8::kSize + 1] = {};
+  for (std::uint16_t i = 0; i < length; ++i) reader->GetChar(&text[i]);
+  if (reader->GetStatus() != 0) return reader->GetStatus();
+  key->Clear();
+  if (length != 0) key->Set(text);
+  return zbs::kOk;
+}
+
+// Reads a seek table and moves past what it covers.
+zbsStatus SkipSection(zbsStreamReader* reader, std::uint8_t tag) {
+  ztfSeekTable table(tag);
+  zbsStatus st = table.Read(reader);
+  if (st != 0) return st;
+  return table.GetUsed() > 0 ? table.SeekToEnd(reader->GetStream()) : zbs::kOk;
+}
+
+bool AllDigits(const std::string& text, std::size_t from, std::size_t to) {
+  if (from >= to || to > text.size()) return false;
+  for (std::size_t i = from; i < to; ++i) {
+    if (std::isdigit(static_cast<unsigned char>(text[i])) == 0) return false;
+  }
+  return true;
+}
+
+bool IsDateSeparator(char c) { return c == '-' || c == '.' || c == '/'; }
+
+// A run of one or two digits from `at`; its end, or npos.
+std::size_t ShortNumber(const std::string& text, std::size_t at) {
+  std::size_t end = at;
+  while (end < text.size() && end - at < 3 && std::isdigit(static_cast<unsigned char>(text[end])) != 0) ++end;
+  return end > at && end - at <= 2 ? end : std::string::npos;
+}
+
+}  // namespace
+
+bool zcvRepairYear(std::uint8_t type, std::string* text) {
+  const std::string& t = *text;
+  std::size_t at = 0;
+  if (type == zfd::kTypeDate) {
+    // one or two digits, separator, one or two digits, separator, two digits
+    at = ShortNumber(t, 0);
+    if (at == std::string::npos || at >= t.size() || !IsDateSeparator(t[at])) return false;
+    at = ShortNumber(t, at + 1);
+    if (at == std::string::npos || at >= t.size() || !IsDateSeparator(t[at])) return false;
+  } else if (type == zfd::kTypeMonthYear) {
+    // digits, separator, two digits
+    while (at < t.size() && std::isdigit(static_cast<unsigned char>(t[at])) != 0) ++at;
+    if (at == 0 || at >= t.size() || !IsDateSeparator(t[at])) return false;
+  } else {
+    return false;
+  }
+  if (t.size() != at + 3 || !AllDigits(t, at + 1, t.size())) return false;
+  text->insert(at + 1, "19");
+  return true;
+}
+
+// The century of a stored year of last year's program: type 4 and 6 texts
+// with a two-digit year, and a year field (type 21, display kind 0 or 3) of
+// one or two digits. *display becomes 3 for a repaired year field.
+zbsStatus zcvRepairCell(zfdValueCell* cell, std::uint8_t* display, std::uint16_t heap) {
+  const std::uint8_t type = cell->GetType();
+  if (type != zfd::kTypeDate && type != zfd::kTypeMonthYear && type != zfd::kTypeDigits) return zbs::kOk;
+  zbsString stored;
+  zbsStatus st = cell->GetText(stored);
+  if (st != 0) return st;
+  std::string text = stored.GetText() != nullptr ? stored.GetText() : "";
+  if (type == zfd::kTypeDigits) {
+    if ((*display != kPlainDigits && *display != kYearDigits) || text.size() > 2 || !AllDigits(text, 0, text.size()))
+      return zbs::kOk;
+    text = (text.size() == 1 ? "190" : "19") + text;
+    zbsString parsed;
+    if ((st = parsed.SetText(text.c_str())) != 0) return st;
+    cell->FreeText();
+    if ((st = cell->ParseText(type, parsed, heap)) != 0) return st;
+    *display = kYearDigits;
+    return zbs::kOk;
+  }
+  if (!zcvRepairYear(type, &text)) return zbs::kOk;
+  cell->FreeText();
+  return cell->StoreText(text.c_str(), static_cast<std::uint32_t>(text.size()), heap);
+}
+
+zcvSourceForm::zcvSourceForm(zcvSourceFormSet* formSet) : m_formSet(formSet) {
+  m_key.Clear();
+  m_parentFieldKey.Clear();
+  zbsStatus st = 0;
+  const std::int32_t index = GetTextHeapTable().Add(&st, &m_heap, -1);
+  if (st == 0 && index >= 0) m_heapIndex = static_cast<std::uint16_t>(index);
+  (void)m_cells.LockAll();  // an empty table has no pages to lock
+}
+
+zcvSourceForm::~zcvSourceForm() {
+  m_cells.UnlockAll();
+  if (m_heapIndex != zfdTextHeapTable::kNotFound) GetTextHeapTable().Remove(m_heapIndex);
+}
+
+zbsStatus zcvSourceForm::Initialize(const zbsId8& nameKey, std::uint16_t copy, std::uint16_t) {
+  m_key = nameKey;
+  m_copy = copy;
+  m_serial = m_formSet->NextSerial();
+  TakeEntry();
+  return m_entry != nullptr ? zbs::kOk : zbs::kNullItem;
+}
+
+void zcvSourceForm::TakeEntry() {
+  m_nameIndex = m_formSet->GetNames().FindForm(m_key);
+  m_entry = m_formSet->GetNames().GetEntry(m_nameIndex);
+}
+
+void zcvSourceForm::Remove() { m_formSet->DeleteForm(this); }
+
+int zcvSourceForm::CompareOrder(ztfFormSetMember* other) {
+  const std::uint32_t a = GetSerial();
+  const std::uint32_t b = other != nullptr ? other->GetSerial() : 0;
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+void zcvSourceForm::GetCurrentPosition(std::uint16_t* field, std::uint16_t* row) {
+  if (field != nullptr) *field = 0;
+  if (row != nullptr) *row = 0;
+}
+
+bool zcvSourceForm::HasFieldEntry(std::uint16_t field) {
+  for (std::uint16_t i = 0; i < m_cells.GetCount(); ++i) {
+    const ztfField* cell = m_cells.GetAt(i);
+    if (cell != nullptr && cell->GetFieldNumber() == field && cell->GetFlags() != 0) return true;
+  }
+  return false;
+}
+
+zcvSourceForm* zcvSourceForm::FindDetails(std::uint16_t field, std::uint16_t row) const {
+  for (zcvSourceForm* child : m_children) {
+    if (child->m_kind == zfdFormDef::kSupportingDetails && child->m_parentField == field && child->m_parentRow == row)
+      return child;
+  }
+  return nullptr;
+}
+
+void zcvSourceForm::ForgetChild(zcvSourceForm* child) {
+  m_children.erase(std::remove(m_children.begin(), m_children.end(), child), m_children.end());
+}
+
+const ztfField* zcvSourceForm::GetCell(std::uint16_t field, std::uint16_t row) { return m_cells.Find(field, row); }
+
+const ztfField* zcvSourceForm::GetCellAt(std::uint16_t index) {
+  const ztfField* cell = m_cells.GetAt(index);
+  return cell != nullptr && cell->GetFieldNumber() != 0 ? cell : nullptr;
+}
+
+std::uint16_t zcvSourceForm::FieldOfKey(const zbsId8& key) const {
+  if (m_entry == nullptr) return 0;
+  for (std::size_t n = 0; n < m_entry->fields.size(); ++n) {
+    if (m_entry->fields[n] == key) return static_cast<std::uint16_t>(n + 1);
+  }
+  return 0;
+}
+
+const zfdNameTableEntry::Table* zcvSourceForm::TableOf(std::uint16_t field) const {
+  if (m_entry == nullptr) return nullptr;
+  for (const zfdNameTableEntry::Table& table : m_entry->tables) {
+    if (field >= table.first && field <= table.last) return &table;
+  }
+  return nullptr;
+}
+
+std::uint16_t zcvSourceForm::GetRowCount(std::uint16_t field) {
+  const zfdNameTableEntry::Table* table = TableOf(field);
+  return table != nullptr ? m_cells.GetHighestRow(table->first, table->last) : 0;
+}
+
+std::uint16_t zcvSourceForm::GetFirstFreeRow(std::uint16_t field) {
+  const zfdNameTableEntry::Table* table = TableOf(field);
+  if (table == nullptr) return 0;
+  for (std::uint16_t row = 1;; ++row) {
+    bool used = false;
+    for (std::uint16_t f = table->first; f <= table->last && !used; ++f) used = m_cells.Find(f, row) != nullptr;
+    if (!used || row == 0xFFFE) return row;
+  }
+}
+
+std::uint16_t zcvSourceForm::GetUsedRowCount(std::uint16_t field) {
+  const zfdNameTableEntry::Table* table = TableOf(field);
+  if (table == nullptr) return 0;
+  const std::uint16_t highest = m_cells.GetHighestRow(table->first, table->last);
+  std::uint16_t used = 0;
+  for (std::uint16_t row = 1; row <= highest; ++row) {
+    bool any = false;
+    for (std::uint16_t f = table->first; f <= table->last && !any; ++f) any = m_cells.Find(f, row) != nullptr;
+    used = static_cast<std::uint16_t>(used + (any ? 1 : 0));
+  }
+  return used;
+}
+
+zbsStatus zcvSourceForm::ReadForm(zbsStreamReader* reader) {
+  if (reader == nullptr || reader->GetStream() == nullptr) return zbs::kBadArgument;
+  const std::uint8_t version = GetLoadDataVersion();
+
+  // Head.
+  std::uint8_t tag = 0;
+  reader->GetUChar(&tag);
+  zbsStatus st = reader->GetStatus();
+  if (st != 0) return st;
+  if (tag != kHeadTag) return ztf::kBadRecordTag;
+  if ((st = GetKey(reader, &m_key)) != 0) return st;
+  std::uint16_t word = 0;
+  reader->GetULong(&m_serial).GetUShort(&m_copy);
+  if (version >= 1) reader->GetUShort(&word);  // the print mark's field
+  if (version >= 6) reader->GetUShort(&word);  // the copy name's field
+  if (version >= 2) reader->GetUShort(&word);  // the form's flags
+  if ((st = reader->GetStatus()) != 0) return st;
+
+  // Parent link.
+  reader->GetUChar(&tag);
+  if ((st = reader->GetStatus()) != 0) return st;
+  if (tag != kParentTag) return ztf::kBadRecordTag;
+  std::uint8_t present = 0;
+  reader->GetUChar(&present);
+  zbsId8 parentKey;
+  parentKey.Clear();
+  std::uint32_t parentSerial = 0;
+  std::uint16_t parentCopy = 0;
+  std::uint16_t parentField = 0;
+  if (present == 1) {
+    if ((st = GetKey(reader, &parentKey)) != 0) return st;
+    reader->GetULong(&parentSerial).GetUShort(&parentCopy);
+    if ((st = GetKey(reader, &m_parentFieldKey)) != 0) return st;
+    reader->GetUShort(&parentField).GetUShort(&m_parentRow);
+  }
+  std::uint16_t storedHeap = 0;
+  reader->GetUShort(&storedHeap);
+  if ((st = reader->GetStatus()) != 0) return st;
+  if (present == 1) {
+    m_parent = dynamic_cast<zcvSourceForm*>(m_formSet->FindFormMatching(parentKey, parentSerial));
+    if (m_parent == nullptr || m_parent == this) return ztf::kNoParentForm;
+  }
+  TakeEntry();
+  if (m_entry != nullptr) {
+    m_kind = m_entry->kind;
+  } else {
+    m_kind = m_parent == nullptr ? (m_copy == 0 ? zfdFormDef::kSingle : zfdFormDef::kMultiCopy)
+                                 : (m_parentFieldKey.IsBlank() ? zfdFormDef::kChild : zfdFormDef::kSupportingDetails);
+  }
+  if (m_parent != nullptr) {
+    m_parentField = m_parentFieldKey.IsBlank() ? 0 : m_parent->FieldOfKey(m_parentFieldKey);
+    m_parent->m_children.push_back(this);
+  }
+
+  // Values and texts, by their stored numbers.
+  ztfFieldValueTable stored;
+  if ((st = ReadValues(reader, &stored)) != 0) return st;
+  if ((st = ReadChildren(reader)) != 0) return st;
+  // The row list and the links of other forms are this year's business.
+  if (version > 2 && (st = SkipSection(reader, kRowListSection)) != 0) return st;
+  if (version > 3 && (st = SkipSection(reader, kLinksSection)) != 0) return st;
+  // The record's own key map turns stored numbers into keys.
+  ztfFieldNameTable names;
+  st = names.Read(reader);
+  if (st != 0 && st != zbs::kEndOfFile) return st;
+  const bool ended = st == zbs::kEndOfFile;
+  if ((st = MapCells(&stored, names)) != 0) return st;
+  if (ended || m_formSet->GetReadingType() != ztfRecordType::kOwn) return zbs::kOk;
+  // Objects of the form and its fields stay behind.
+  st = SkipSection(reader, ztfSection::kFormObjects);
+  if (st == 0) st = SkipSection(reader, ztfSection::kFormObjects);
+  return st;
+}
+
+zbsStatus zcvSourceForm::ReadValues(zbsStreamReader* reader, ztfFieldValueTable* stored) {
+  const std::uint8_t version = GetLoadDataVersion();
+  ztfSeekTable values(kValuesSection);
+  zbsStatus st = values.Read(reader);
+  if (st != 0) return st;
+  if ((st = stored->Read(reader)) != 0) return st;
+  st = version < 6 ? m_heap.ReadOld(reader) : m_heap.Read(reader, version);
+  if (st != 0) return st;
+  stored->SetTextHeapIndex(m_heapIndex);
+  return values.SeekToEnd(reader->GetStream());
+}
+
+zbsStatus zcvSourceForm::ReadChildren(zbsStreamReader* reader) {
+  zbsStream* stream = reader->GetStream();
+  ztfSeekTable children(ztfSection::kForms);
+  zbsStatus st = children.Read(reader);
+  if (st != 0) return st;
+  const std::uint16_t count = children.GetUsed() > 0 ? static_cast<std::uint16_t>(children.GetUsed() - 1) : 0;
+  const std::int32_t afterTable = stream->Tell();
+  // Detail forms nest: a chain deeper than any return holds is damage (a
+  // detail form hanging under its own child would never end).
+  std::uint16_t& depth = m_formSet->ReadingDepth();
+  if (count > 0 && depth >= kMaxNesting) return ztf::kBadSection;
+  ++depth;
+  for (std::uint16_t n = 0; n < count && st == 0; ++n) {
+    const std::int32_t start = children.GetAt(n);
+    const std::int32_t end = children.GetAt(static_cast<std::uint16_t>(n + 1));
+    if (start < afterTable || end <= start) {
+      st = ztf::kBadSection;
+      break;
+    }
+    if ((st = children.SeekTo(stream, n)) != 0) break;
+    ztfFormSetMember* member = m_formSet->CreateForm(&st);
+    if (member == nullptr) break;
+    st = member->ReadForm(reader);
+    if ((st == 0 || st == zbs::kEndOfFile) && stream->Tell() != end) st = ztf::kBadSection;
+    if (st == zbs::kEndOfFile) st = zbs::kOk;
+    if (st != 0) member->Remove();
+  }
+  --depth;
+  if (st != 0) return st;
+  return count > 0 ? children.SeekToEnd(stream) : zbs::kOk;
+}
+
+zbsStatus zcvSourceForm::MapCells(ztfFieldValueTable* stored, const ztfFieldNameTable& names) {
+  if (m_entry == nullptr) return zbs::kOk;
+  zbsStatus st = stored->LockAll();
+  if (st != 0) return st;
+  const bool flag8Counts = GetLoadDataVersion() >= kFlag8Version;
+  for (std::uint16_t i = 0; i < stored->GetCount() && st == 0; ++i) {
+    const ztfField* entry = stored->GetAt(i);
+    if (entry == nullptr || entry->GetFieldNumber() == 0) continue;
+    const std::uint16_t flags = entry->GetFlags();
+    if ((flags & ztfEntryFlag::kHasValue) == 0 && !(flag8Counts && (flags & ztfEntryFlag::kOverride) != 0)) continue;
+    zbsStatus ignored = 0;
+    const ztfFieldNameEntry* named = names.FindByNumber(&ignored, entry->GetFieldNumber());
+    const std::uint16_t field = named != nullptr ? FieldOfKey(named->key) : 0;
+    if (field == 0) continue;  // a key the package does not list
+    zfdValueCell cell;
+    cell.InitCopy(entry->GetValue());
+    std::uint8_t display = entry->GetDisplayKind();
+    if ((st = zcvRepairCell(&cell, &display, m_heapIndex)) != 0) break;
+    ztfField* kept = m_cells.FindOrAdd(&st, field, entry->GetRow(), &cell, display, nullptr, m_heapIndex);
+    if (kept != nullptr && st == 0) kept->SetFlags(flags);
+  }
+  stored->UnlockAll();
+  return st;
+}

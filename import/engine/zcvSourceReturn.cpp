@@ -1,0 +1,136 @@
+#include "import/engine/zcvSourceReturn.h"
+
+#include <algorithm>
+
+#include "formlib/status.h"
+#include "formlib/zfdConversionBlocks.h"
+#include "foundation/alloc.h"
+#include "foundation/zbsFileStream.h"
+#include "returnmodel/base/status.h"
+
+// ---------------------------------------------------------------------------
+// zcvSourceFormSet
+
+zcvSourceFormSet::zcvSourceFormSet(zbsStatus* status, zfdFormDefBase* definition, std::uint16_t programId,
+                                   zcvSourceReturn* ret)
+    : m_return(ret), m_programId(programId) {
+  if (*status != 0) return;
+  if (definition == nullptr) {
+    *status = zbs::kNotFound;
+    return;
+  }
+  *status = m_names.Open(definition, zfdConversion::kSourceNames, zfdConversion::kSourceNames2, programId);
+}
+
+zcvSourceFormSet::~zcvSourceFormSet() {
+  // Children first: a form's children are forms of the list as well.
+  m_forms.clear();
+  if (m_names.GetOpenCount() != 0) m_names.Close();
+}
+
+zbsStatus zcvSourceFormSet::Rename(const char* name) {
+  return zbs::Try([&] { m_name = name != nullptr ? name : ""; });
+}
+
+ztfFormSetMember* zcvSourceFormSet::CreateForm(zbsStatus* status) {
+  std::unique_ptr<zcvSourceForm> form = zbs::New<zcvSourceForm>(status, this);
+  if (form == nullptr) {
+    if (*status == 0) *status = zbs::kNoMemory;
+    return nullptr;
+  }
+  zcvSourceForm* made = form.get();
+  *status = zbs::Try([&] { m_forms.push_back(std::move(form)); });
+  return *status == 0 ? made : nullptr;
+}
+
+ztfTaxReturnBase* zcvSourceFormSet::GetReturn() const { return m_return; }
+
+ztfFormSetMember* zcvSourceFormSet::FindFormMatching(const zbsId8& nameKey, std::uint32_t serial) const {
+  for (const auto& form : m_forms) {
+    if (form->GetSerial() == serial && form->GetNameKey() == nameKey) return form.get();
+  }
+  return nullptr;
+}
+
+zcvSourceForm* zcvSourceFormSet::FindForm(std::uint16_t nameIndex, std::uint16_t copy) const {
+  for (const auto& form : m_forms) {
+    if (form->GetNameIndex() == nameIndex && form->GetCopyNumber() == copy && form->GetParent() == nullptr)
+      return form.get();
+  }
+  return nullptr;
+}
+
+std::uint16_t zcvSourceFormSet::GetHighestCopy(std::uint16_t nameIndex) const {
+  std::uint16_t highest = 0;
+  for (const auto& form : m_forms) {
+    if (form->GetNameIndex() == nameIndex && form->GetParent() == nullptr)
+      highest = std::max(highest, form->GetCopyNumber());
+  }
+  return highest;
+}
+
+void zcvSourceFormSet::DeleteForm(zcvSourceForm* form) {
+  if (form == nullptr) return;
+  while (form->GetChildCount() != 0) DeleteForm(form->GetChildAt(static_cast<std::uint16_t>(form->GetChildCount() - 1)));
+  if (zcvSourceForm* parent = form->GetParent()) parent->ForgetChild(form);
+  const auto found = std::find_if(m_forms.begin(), m_forms.end(), [form](const auto& f) { return f.get() == form; });
+  if (found != m_forms.end()) m_forms.erase(found);
+}
+
+// ---------------------------------------------------------------------------
+// zcvSourceReturn
+
+zcvSourceReturn::zcvSourceReturn(zbsStatus* status, ztfEngine* engine, zfdFormDefBase* target,
+                                 std::uint16_t programId)
+    : ztfTaxReturnBase(status, engine), m_target(target), m_programId(programId) {}
+
+zcvSourceReturn::~zcvSourceReturn() {
+  zbsStatus ignored = 0;
+  (void)DetachFile(&ignored);  // the stream is the caller's; none attached is no fault here
+  m_sets.clear();
+}
+
+ztfFormSetBase* zcvSourceReturn::CreateFormSet(zbsStatus* status) {
+  *status = zbs::kNotSupported;
+  return nullptr;
+}
+
+zbsStatus zcvSourceReturn::Attach(zbsStream* stream) {
+  const zbsStatus st = AttachFile(stream);
+  return st == zbs::kEndOfFile ? ztf::kBadDataVersion : st;
+}
+
+zcvSourceFormSet* zcvSourceReturn::ReadFormSet(zbsStatus* status, const ztfFormSetInfo* info) {
+  if (*status != 0) return nullptr;
+  std::unique_ptr<zcvSourceFormSet> set = zbs::New<zcvSourceFormSet>(status, status, m_target, m_programId, this);
+  if (set == nullptr && *status == 0) *status = zbs::kNoMemory;
+  if (*status != 0) return nullptr;
+  zbsId8 failed;
+  zbsStatus st = ReadFormSetRecord(info, set.get(), &failed);
+  // A form whose key the set does not know, a form of another kind than
+  // stored, or a form that could not be made: the rest of the set reads.
+  if (st == zfd::kFieldNotFound || st == zfd::kFormNotFound || st == ztf::kWrongKind) st = 0;
+  if (st == ztf::kBadDataVersion || st == ztf::kBadRecordTag || st == zbs::kNoMemory || st == ztf::kNotAttached) {
+    *status = st;
+  } else if (st != 0) {
+    // Anything else a record can do wrong is damage of the file.
+    *status = ztf::kBadSection;
+  }
+  if (*status != 0) return nullptr;
+  zcvSourceFormSet* made = set.get();
+  *status = zbs::Try([&] { m_sets.push_back(std::move(set)); });
+  return *status == 0 ? made : nullptr;
+}
+
+std::uint16_t zcvFileHasFormSet(ztfEngine* engine, const char* path, const char* formSetName) {
+  if (engine == nullptr || path == nullptr || formSetName == nullptr) return 0;
+  zbsStatus st = 0;
+  zbsInFileStream file(&st, path, zbsStream::kBinary | zbsStream::kInput);
+  if (st != 0) return 0;
+  zcvSourceReturn ret(&st, engine, nullptr, 0);
+  if (st != 0 || ret.Attach(&file) != 0) return 0;
+  ztfFormSetInfoList infos;
+  const bool found = ret.ReadFormSetInfos(&infos) == 0 && infos.FindByName(formSetName) != nullptr;
+  (void)ret.DetachFile(&st);  // attached just above
+  return found ? 1 : 0;
+}

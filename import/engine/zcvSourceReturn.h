@@ -1,0 +1,231 @@
+// Last year's return read without last year's library. zcvSourceReturn (on
+// the return base) reads the stored form-set records of a return file into
+// zcvSourceFormSet objects (on the abstract form set), whose forms are
+// zcvSourceForm objects (on the abstract form): each holds its cells by the
+// field positions of its entry in the source side of a conversion package
+// (zcvNameTables), so that a form and a field are named as the package
+// names them, whatever numbers last year's library gave them.
+//
+// Reading a form: the record's values and texts are read with the return
+// model's own readers; each cell that holds a value goes by its stored field
+// number through the record's own field-name table to its key, and by the
+// key to its position in the form's name entry; a key the entry does not
+// list drops the cell. Dates with two-digit years get "19" (below). Child
+// forms (supporting details) are read as children of their parent's cell.
+//
+// A return file is outside input: every count, length and offset is bound
+// by the bytes present (the readers of the return model check them), child
+// forms nest at most 16 deep, and a damaged file answers ztf::kBadSection
+// (507), kBadRecordTag (510) or kBadDataVersion (511).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formlib/zfdTextHeap.h"
+#include "foundation/status.h"
+#include "foundation/zbsId8.h"
+#include "foundation/zbsPtrArray.h"
+#include "import/engine/zcvNameTables.h"
+#include "returnmodel/model/ztfFieldValueTable.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfFormSetInfo.h"
+#include "returnmodel/model/ztfTaxReturn.h"
+
+class zfdFormDefBase;
+class zfdValueCell;
+class zcvSourceFormSet;
+class zcvSourceReturn;
+
+// Cell flags of a source cell.
+namespace zcvCellFlag {
+inline constexpr std::uint16_t kHasValue = 1;
+inline constexpr std::uint16_t kTransfer = 2;     // to be transferred
+inline constexpr std::uint16_t kHasDetails = 0x10;
+}  // namespace zcvCellFlag
+
+class zcvSourceForm : public ztfAbstractForm {
+ public:
+  static constexpr std::uint16_t kMaxNesting = 16;
+
+  // An empty form of the form set, for reading (the form set owns it).
+  explicit zcvSourceForm(zcvSourceFormSet* formSet);
+  ~zcvSourceForm() override;
+
+  // --- identity
+  zbsId8 GetNameKey() override { return m_key; }
+  std::uint32_t GetSerial() override { return m_serial; }
+  std::uint16_t GetKind() override { return m_kind; }
+  std::uint16_t GetCopyNumber() override { return m_copy; }
+  void SetCopyNumber(std::uint16_t copy) override { m_copy = copy; }
+  // The form's index in the package's source names (zcvNameTables::kNoIndex
+  // when the package does not list the form).
+  std::uint16_t GetNameIndex() const { return m_nameIndex; }
+  const zfdNameTableEntry* GetNameEntry() const { return m_entry; }
+  zcvSourceFormSet* GetSourceFormSet() const { return m_formSet; }
+  zcvSourceForm* GetParent() const { return m_parent; }
+  // The position of the parent's cell this detail form hangs on, and its row.
+  std::uint16_t GetParentField() const { return m_parentField; }
+  std::uint16_t GetParentRow() const { return m_parentRow; }
+  std::uint16_t GetChildCount() const { return static_cast<std::uint16_t>(m_children.size()); }
+  zcvSourceForm* GetChildAt(std::uint16_t index) const {
+    return index < m_children.size() ? m_children[index] : nullptr;
+  }
+  // The child of kind 8 on a cell, or null.
+  zcvSourceForm* FindDetails(std::uint16_t field, std::uint16_t row) const;
+  // Takes a child out of the children (the form set deletes it).
+  void ForgetChild(zcvSourceForm* child);
+
+  // --- cells, by field position (from 1) in the name entry
+  // The cell of a field and row, or null.
+  const ztfField* GetCell(std::uint16_t field, std::uint16_t row);
+  std::uint16_t GetCellCount() const { return m_cells.GetCount(); }
+  // The cell at an index of the store (empty slots give null).
+  const ztfField* GetCellAt(std::uint16_t index);
+  // The position of a field key, 0 when the entry does not list it.
+  std::uint16_t FieldOfKey(const zbsId8& key) const;
+  // Row labels and counts of a table field (by position); 0 outside a table.
+  std::uint16_t GetRowCount(std::uint16_t field);
+  std::uint16_t GetFirstFreeRow(std::uint16_t field);
+  std::uint16_t GetUsedRowCount(std::uint16_t field);
+
+  // --- the abstract form
+  ZBS_NODISCARD zbsStatus ReadForm(zbsStreamReader* reader) override;
+  ZBS_NODISCARD zbsStatus WriteForm(zbsStream*) override { return zbs::kNotSupported; }
+  void Remove() override;
+  std::uint16_t GetSharingClass() override { return 0; }
+  void RefreshBackReferences() override {}
+  int CompareOrder(ztfFormSetMember* other) override;
+  void GetCurrentPosition(std::uint16_t* field, std::uint16_t* row) override;
+  ZBS_NODISCARD zbsStatus Initialize(const zbsId8& nameKey, std::uint16_t copy, std::uint16_t flag) override;
+  void Teardown() override {}
+  bool HasFieldEntry(std::uint16_t field) override;
+  ZBS_NODISCARD zbsStatus LockForm() override { return zbs::kOk; }
+  ZBS_NODISCARD zbsStatus StoreValue(std::uint16_t, const char*) override { return zbs::kNotSupported; }
+  ztfFormSetNode* GetFormSetNode() override { return nullptr; }
+  ztfFormNode* GetParentNode() override { return m_parent; }
+  const zfdFormDef* GetFormDefinition() override { return nullptr; }
+  zbsObArray* GetFormObjectList() override { return &m_objects; }
+  zbsObArray* GetFieldObjectList() override { return &m_objects; }
+  ztfEventHub* GetEventHub() override { return nullptr; }
+
+ private:
+  // Reads the record's values into the store, by their stored numbers.
+  ZBS_NODISCARD zbsStatus ReadValues(zbsStreamReader* reader, ztfFieldValueTable* stored);
+  ZBS_NODISCARD zbsStatus ReadChildren(zbsStreamReader* reader);
+  // Moves the stored cells to the entry's positions through the key map.
+  ZBS_NODISCARD zbsStatus MapCells(ztfFieldValueTable* stored, const ztfFieldNameTable& names);
+  void TakeEntry();
+  const zfdNameTableEntry::Table* TableOf(std::uint16_t field) const;
+
+  zcvSourceFormSet* m_formSet;
+  zcvSourceForm* m_parent = nullptr;
+  std::vector<zcvSourceForm*> m_children;  // owned by the form set
+  zbsId8 m_key;
+  std::uint32_t m_serial = 0;
+  std::uint16_t m_copy = 0;
+  std::uint16_t m_kind = 0;
+  std::uint16_t m_nameIndex = zcvNameTables::kNoIndex;
+  const zfdNameTableEntry* m_entry = nullptr;
+  zbsId8 m_parentFieldKey;
+  std::uint16_t m_parentField = 0;
+  std::uint16_t m_parentRow = 0;
+  ztfFieldValueTable m_cells;
+  zfdTextHeap m_heap{512, 512, 64, 64};
+  std::uint16_t m_heapIndex = 0xFFFF;
+  zbsObArray m_objects;
+};
+
+class zcvSourceFormSet : public ztfAbstractFormSet {
+ public:
+  // A form set of the return for the package `programId` of the target
+  // definition; its source names are opened (zbs::kNotFound without a
+  // definition, else the name tables' status).
+  zcvSourceFormSet(zbsStatus* status, zfdFormDefBase* definition, std::uint16_t programId, zcvSourceReturn* ret);
+  ~zcvSourceFormSet() override;
+
+  const char* GetName() const override { return m_name.c_str(); }
+  ZBS_NODISCARD zbsStatus Rename(const char* name) override;
+  std::uint32_t NextSerial() override { return ++m_serial; }
+  void RaiseSerial(std::uint32_t n) override {
+    if (n > m_serial) m_serial = n;
+  }
+  ztfFormSetMember* CreateForm(zbsStatus* status) override;
+  ztfTaxReturnBase* GetReturn() const override;
+  ztfFormSetMember* FindFormMatching(const zbsId8& nameKey, std::uint32_t serial) const override;
+  std::uint16_t GetFormCount() const override { return static_cast<std::uint16_t>(m_forms.size()); }
+  ztfFormSetMember* GetFormAt(std::uint16_t index) const override { return GetSourceFormAt(index); }
+  ZBS_NODISCARD zbsStatus WriteText(zbsStream*, std::uint16_t, std::uint16_t, std::uint16_t) override {
+    return zbs::kNotSupported;
+  }
+
+  zcvSourceForm* GetSourceFormAt(std::uint16_t index) const {
+    return index < m_forms.size() ? m_forms[index].get() : nullptr;
+  }
+  // The form of a name index and copy, or null.
+  zcvSourceForm* FindForm(std::uint16_t nameIndex, std::uint16_t copy) const;
+  // The highest copy number among the forms of a name index (0: none).
+  std::uint16_t GetHighestCopy(std::uint16_t nameIndex) const;
+  const zcvNameTables& GetNames() const { return m_names; }
+  std::uint16_t GetProgramId() const { return m_programId; }
+  // Takes a form out of the list and deletes it with its children.
+  void DeleteForm(zcvSourceForm* form);
+  // The nesting of the child records being read.
+  std::uint16_t& ReadingDepth() { return m_depth; }
+
+ private:
+  std::string m_name;
+  zcvSourceReturn* m_return;
+  std::vector<std::unique_ptr<zcvSourceForm>> m_forms;
+  std::uint32_t m_serial = 1;
+  std::uint16_t m_programId;
+  zcvNameTables m_names;
+  std::uint16_t m_depth = 0;
+};
+
+class zcvSourceReturn : public ztfTaxReturnBase {
+ public:
+  // Over the engine, whose library holds the package's target definition.
+  zcvSourceReturn(zbsStatus* status, ztfEngine* engine, zfdFormDefBase* target, std::uint16_t programId);
+  ~zcvSourceReturn() override;
+
+  // Attaches the file to read: the return base's AttachFile, an empty file
+  // (a stream at its end) being no return file (511).
+  ZBS_NODISCARD zbsStatus Attach(zbsStream* stream);
+  // Reads a form-set record of the attached file (the first without a
+  // descriptor) into a new source form set, which the return owns; null
+  // with the status when it cannot be read. A file that is not a return
+  // file, or a damaged one, gives 507, 510 or 511.
+  zcvSourceFormSet* ReadFormSet(zbsStatus* status, const ztfFormSetInfo* info);
+  std::uint16_t GetSourceSetCount() const { return static_cast<std::uint16_t>(m_sets.size()); }
+  zcvSourceFormSet* GetSourceSetAt(std::uint16_t index) const {
+    return index < m_sets.size() ? m_sets[index].get() : nullptr;
+  }
+
+  // Source form sets are no form sets of the model's own kind.
+  std::uint16_t HasLibraryChanged() const override { return 1; }
+  std::uint16_t GetFormSetCount() const override { return 0; }
+  ztfFormSetBase* GetFormSetAt(std::uint16_t) const override { return nullptr; }
+  ztfFormSetBase* CreateFormSet(zbsStatus* status) override;
+
+ private:
+  zfdFormDefBase* m_target;
+  std::uint16_t m_programId;
+  std::vector<std::unique_ptr<zcvSourceFormSet>> m_sets;
+};
+
+// Whether the return file at the path holds a form set of that name: 1
+// yes, 0 no (and for a file that cannot be read).
+std::uint16_t zcvFileHasFormSet(ztfEngine* engine, const char* path, const char* formSetName);
+
+// Turns a two-digit year of a stored date text into a four-digit one: for
+// type 4 "m/d/yy" (separators "-", "." or "/"), for type 6 "m/yy". False
+// when the text has no two-digit year.
+bool zcvRepairYear(std::uint8_t type, std::string* text);
+// The same on a stored cell (its text in `heap`), and a year field (type
+// 21) of display kind 0 or 3 whose text is one or two digits: "97" becomes
+// "1997", "7" "1907", and the display kind 3.
+ZBS_NODISCARD zbsStatus zcvRepairCell(zfdValueCell* cell, std::uint8_t* display, std::uint16_t heap);

@@ -1,0 +1,106 @@
+#include "import/engine/zcvTxfImport.h"
+
+#include "foundation/alloc.h"
+#include "import/engine/status.h"
+
+zcvTxfImport::zcvTxfImport(ztfFormSetBase* formSet, const std::string& path)
+    : zimLinkApplier(formSet, kSource), m_path(path) {}
+
+zcvTxfImport::~zcvTxfImport() = default;
+
+zbsStatus zcvTxfImport::Import() {
+  zbsStatus status = 0;
+  zcvTxfReader reader(&status, m_path);
+  if (status != 0) return status;
+  return Run(reader);
+}
+
+zbsStatus zcvTxfImport::ImportBytes(std::span<const std::uint8_t> bytes) {
+  zbsStatus status = 0;
+  zcvTxfReader reader(&status, bytes);
+  if (status != 0) return status;
+  return Run(reader);
+}
+
+zbsStatus zcvTxfImport::Merge(Group* group, const zimImportRecord& record, bool summary, bool copySummaryKey) {
+  if (!summary) {
+    ++group->counted;
+    return zbs::Try([&] { group->records.push_back(record); });
+  }
+  if (group->counted == 0) return zbs::Try([&] { group->records.push_back(record); });
+  // A summary after detail records is folded into them and dropped.
+  const std::size_t first = group->records.size() - group->counted;
+  const std::string& lead = record.values.empty() ? std::string() : record.values.front();
+  const bool decimalComma = lead.size() >= 3 && lead[lead.size() - 3] == ',';
+  zbsStatus status = zbs::Try([&] {
+    for (std::size_t i = first; i < group->records.size(); ++i) {
+      ztfImportSourceRecord& detail = group->records[i];
+      if (copySummaryKey) detail.key = record.key;
+      if (!decimalComma) continue;
+      for (std::string& value : detail.values)
+        if (value.size() >= 3) value[value.size() - 3] = ',';
+    }
+  });
+  group->counted = 0;
+  return status;
+}
+
+zbsStatus zcvTxfImport::ReadGroups(zcvTxfReader& reader, std::vector<Group>* groups) {
+  if (zbsStatus s = CreateImportRecordPool(); s != 0) return s;
+  const bool copySummaryKey = reader.GetSource().copySummaryKey;
+  zbsStatus status = 0;
+  while (status == 0) {
+    zimImportRecordPtr record = AllocImportRecord(&status);
+    if (record == nullptr) break;
+    std::uint16_t number = 0;
+    bool summary = false;
+    zbsStatus read = reader.ReadRecord(record.get(), &number, &summary);
+    if (read == zbs::kEndOfFile) break;
+    if (read != 0) {
+      const bool kept = read == zie::kTxfNoNumber || read == zie::kTxfNoValue || read == zie::kTxfSignedGain ||
+                        (summary && read >= zie::kTxfNotImported406 && read <= zie::kTxfNotImported417);
+      const bool dropped = read == zie::kTxfSecondHeader || (read >= zie::kTxfNotImported406 && read <= zie::kTxfNotImported417);
+      if (kept)
+        status = zimAddImportError(&GetErrors(), number, record->name, record->values, read);
+      else if (!dropped)
+        status = read;
+      continue;
+    }
+    if (groups->empty() || groups->back().number != number)
+      status = zbs::Try([&] { groups->push_back(Group{number, {}, 0}); });
+    if (status == 0) status = Merge(&groups->back(), *record, summary, copySummaryKey);
+  }
+  DestroyImportRecordPool();
+  if (status != 0) {
+    groups->clear();
+    GetErrors().clear();
+  }
+  return status;
+}
+
+zbsStatus zcvTxfImport::Run(zcvTxfReader& reader) {
+  std::vector<Group> groups;
+  if (zbsStatus s = ReadGroups(reader, &groups); s != 0) return s;
+  if (zbsStatus s = OpenItems(); s != 0) return s;
+  zbsStatus status = 0;
+  for (const Group& group : groups) {
+    const std::size_t problems = GetProblems().size();
+    status = ApplyItem(group.number, group.records, 1, *this);
+    if (status != 0) break;
+    // The pass's problems with the group (a number without import item, a
+    // record of the wrong size) are listed with the group's first record.
+    for (std::size_t i = problems; i < GetProblems().size() && status == 0; ++i) {
+      const ztfImportSourceRecord& shown = group.records.front();
+      status = zimAddImportError(&GetErrors(), group.number, shown.name, shown.values, GetProblems()[i].status);
+    }
+    if (status != 0) break;
+  }
+  const zbsStatus closed = CloseItems();
+  return status != 0 ? status : closed;
+}
+
+std::string zcvTxfImport::DescribeError(std::size_t index) const {
+  std::string text;
+  if (index >= GetErrors().size() || GetErrors()[index]->Describe("\n", &text) != 0) return std::string();
+  return text;
+}

@@ -1,0 +1,53 @@
+// zcvTxfImport: a TXF file read into a form set of the open return.
+//
+// The whole file is read and checked before anything is written: a file
+// that is not a TXF file (zbs::kCorrupt, zie::kTxfNoRecords,
+// zie::kTxfNoHeader) or cannot be read leaves the return as it was. The
+// records are grouped by their reference number, summary records folded
+// into the detail records before them, and each group goes through the
+// import pass (kind 1: fields marked 0x20, "Imported Value") into the fields
+// the form set's import items (block 4410) name for that number. What
+// cannot be placed is kept as an import error.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "foundation/status.h"
+#include "import/engine/zcvTxfReader.h"
+#include "import/engine/zimLinkApplier.h"
+
+class zcvTxfImport : public zimLinkApplier {
+ public:
+  // The import kind of a TXF import.
+  static constexpr std::uint8_t kSource = 1;
+
+  zcvTxfImport(ztfFormSetBase* formSet, const std::string& path);
+  ~zcvTxfImport() override;
+
+  // Reads the file, then imports it.
+  ZBS_NODISCARD zbsStatus Import();
+  // The same over the bytes of a file.
+  ZBS_NODISCARD zbsStatus ImportBytes(std::span<const std::uint8_t> bytes);
+
+  // One group: the records of one reference number.
+  struct Group {
+    std::uint16_t number = 0;
+    std::vector<ztfImportSourceRecord> records;
+    // Detail records since the last summary.
+    std::size_t counted = 0;
+  };
+  // Reads every record into groups (kept errors go to the error list);
+  // the reader's failure is answered and nothing is kept.
+  ZBS_NODISCARD zbsStatus ReadGroups(zcvTxfReader& reader, std::vector<Group>* groups);
+  // The descriptions of the errors, each joined by line feeds.
+  std::string DescribeError(std::size_t index) const;
+
+ private:
+  ZBS_NODISCARD zbsStatus Run(zcvTxfReader& reader);
+  ZBS_NODISCARD zbsStatus Merge(Group* group, const zimImportRecord& record, bool summary, bool copySummaryKey);
+
+  std::string m_path;
+};

@@ -1,0 +1,231 @@
+#include "import/engine/zcvTxfReader.h"
+
+#include <cstring>
+#include <fstream>
+
+#include "foundation/alloc.h"
+#include "import/engine/status.h"
+
+namespace {
+
+bool IsAllowedByte(std::uint8_t c) {
+  if (c >= 0x20 && c < 0x7F) return true;
+  if (c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r') return true;
+  return c == 162 || c == 163 || c == 165 || c == 254;
+}
+
+// The digits of the text as a number of at most five digits.
+std::uint32_t Digits(const std::string& text) {
+  std::uint32_t value = 0;
+  std::size_t count = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') continue;
+    if (count == zcvTxfReader::kMaxDigits) break;
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    ++count;
+  }
+  return value;
+}
+
+std::string TrimRight(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  return text;
+}
+
+// A description: runs of more than four blanks cut to four.
+std::string Description(const std::string& text) {
+  std::string out;
+  std::size_t blanks = 0;
+  for (char c : text) {
+    blanks = c == ' ' ? blanks + 1 : 0;
+    if (blanks <= 4) out += c;
+  }
+  return TrimRight(out);
+}
+
+bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+bool IsBlankRest(std::span<const std::uint8_t> data, std::size_t from) {
+  for (std::size_t i = from; i < data.size(); ++i)
+    if (data[i] != ' ' && data[i] != '\t' && data[i] != '\r' && data[i] != '\n') return false;
+  return true;
+}
+
+}  // namespace
+
+zbsStatus zcvTxfSource::SetProgram(const std::string& name) {
+  if (zbsStatus s = zbs::Try([&] { program = name; }); s != 0) return s;
+  const bool pellmark = Contains(name, "Pellmark");
+  swapAmounts = pellmark && ((Contains(name, "Windows") && (Contains(name, "3.0") || Contains(name, "2.0"))) ||
+                             Contains(name, "4.0M") || Contains(name, "7.0") || Contains(name, "5.0") ||
+                             Contains(name, "6.0"));
+  copySummaryKey = pellmark && Contains(name, "4.0M");
+  return 0;
+}
+
+zcvTxfReader::zcvTxfReader(zbsStatus* status, const std::string& path) : m_reader({}) {
+  if (*status != 0) return;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *status = zbs::kFileNotFound;
+    return;
+  }
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size < 0) {
+    *status = zbs::kReadFailed;
+    return;
+  }
+  if (static_cast<std::uint64_t>(size) > kMaxFileSize) {
+    *status = zbs::kCorrupt;
+    return;
+  }
+  if ((*status = zbs::Try([&] { m_owned.resize(static_cast<std::size_t>(size)); })) != 0) return;
+  if (size != 0 && !in.read(reinterpret_cast<char*>(m_owned.data()), size)) {
+    *status = zbs::kReadFailed;
+    return;
+  }
+  m_reader = zbsByteReader(std::span<const std::uint8_t>(m_owned.data(), m_owned.size()));
+  ReadHeader(status);
+}
+
+zcvTxfReader::zcvTxfReader(zbsStatus* status, std::span<const std::uint8_t> bytes) : m_reader(bytes) {
+  if (*status != 0) return;
+  if (bytes.size() > kMaxFileSize) {
+    *status = zbs::kCorrupt;
+    return;
+  }
+  ReadHeader(status);
+}
+
+bool zcvTxfReader::ReadLine(std::string* line, bool* bad) {
+  const std::span<const std::uint8_t> data = m_reader.Data();
+  std::size_t at = m_reader.Pos();
+  if (at >= data.size()) return false;
+  std::size_t end = at;
+  while (end < data.size() && data[end] != '\r' && data[end] != '\n') {
+    if (!IsAllowedByte(data[end])) *bad = true;
+    ++end;
+  }
+  const std::size_t kept = end - at < kMaxLine ? end - at : kMaxLine;
+  line->assign(reinterpret_cast<const char*>(data.data() + at), kept);
+  // CR, LF or CR LF ends the line.
+  std::size_t next = end;
+  if (next < data.size() && data[next] == '\r') {
+    ++next;
+    if (next < data.size() && data[next] == '\n') ++next;
+  } else if (next < data.size() && data[next] == '\n') {
+    ++next;
+  }
+  (void)m_reader.Seek(next);  // within the data: the seek cannot fail
+  return true;
+}
+
+void zcvTxfReader::ReadHeader(zbsStatus* status) {
+  std::string line;
+  bool bad = false;
+  bool named = false;
+  bool ended = false;
+  while (ReadLine(&line, &bad)) {
+    if (!line.empty() && line[0] == 'A' && line.size() > 1) {
+      named = true;
+      if ((*status = m_source.SetProgram(TrimRight(line.substr(1)))) != 0) return;
+    }
+    if (!line.empty() && line[0] == '^') {
+      ended = true;
+      break;
+    }
+  }
+  if (bad) {
+    *status = zbs::kCorrupt;
+  } else if (!ended || IsBlankRest(m_reader.Data(), m_reader.Pos())) {
+    *status = zie::kTxfNoRecords;
+  } else if (!named) {
+    *status = zie::kTxfNoHeader;
+  }
+}
+
+zbsStatus zcvTxfReader::StatusOfNumber(std::uint16_t number) {
+  switch (number) {
+    case 395: case 398: case 399: return zie::kTxfNotImported406;
+    case 417: return zie::kTxfNotImported407;
+    case 419: case 420: case 421: case 422: case 423: case 424: return zie::kTxfNotImported408;
+    case 430: case 433: case 436: return zie::kTxfNotImported409;
+    case 438: case 439: case 440: return zie::kTxfNotImported410;
+    case 499: case 500: return zie::kTxfNotImported411;
+    case 404: return zie::kTxfNotImported412;
+    case 405: return zie::kTxfNotImported413;
+    case 408: return zie::kTxfNotImported414;
+    case 409: return zie::kTxfNotImported415;
+    case 410: return zie::kTxfNotImported416;
+    case 411: return zie::kTxfNotImported417;
+    default: return 0;
+  }
+}
+
+zbsStatus zcvTxfReader::ReadRecord(zimImportRecord* record, std::uint16_t* number, bool* summary) {
+  record->Clear();
+  *number = 0;
+  *summary = false;
+  std::string line;
+  bool bad = false, any = false, header = false, numbered = false;
+  std::uint32_t copy = 0, lineNumber = 0;
+  // Which values are dates, for the gain or loss record.
+  std::string kinds;
+  while (ReadLine(&line, &bad)) {
+    if (line.empty()) continue;
+    any = true;
+    const char kind = line[0];
+    if (kind == '^') break;
+    const std::string rest = line.substr(1);
+    switch (kind) {
+      case 'A': header = true; break;
+      case 'T':
+        if (line.size() > 1 && line[1] == 'S') *summary = true;
+        break;
+      case 'N':
+        numbered = true;
+        *number = static_cast<std::uint16_t>(Digits(rest));
+        break;
+      case 'C': copy = Digits(line.substr(0, 6)); break;
+      case 'L': lineNumber = Digits(line.substr(0, 6)); break;
+      case 'P':
+      case 'X':
+        if (zbsStatus s = zbs::Try([&] { record->name = Description(rest); }); s != 0) return s;
+        break;
+      case 'D': {
+        std::string date;
+        for (char c : rest)
+          if (c != ' ' && c != '\t') date += c;
+        if (zbsStatus s = record->AddValue(date); s != 0) return s;
+        kinds += 'D';
+        break;
+      }
+      case '$':
+        if (zbsStatus s = record->AddValue(TrimRight(rest)); s != 0) return s;
+        kinds += '$';
+        break;
+      default: break;
+    }
+  }
+  if (bad) return zbs::kCorrupt;
+  if (!any) return zbs::kEndOfFile;
+  if (header) return zie::kTxfSecondHeader;
+  if (!numbered || *number == 0) return zie::kTxfNoNumber;
+  if (record->values.empty()) return zie::kTxfNoValue;
+  if (zbsStatus s = StatusOfNumber(*number); s != 0) return s;
+  if (kinds == "DD$$") {
+    std::vector<std::string>& v = record->values;
+    if (m_source.swapAmounts) std::swap(v[2], v[3]);
+    if (v[2].find('-') != std::string::npos || v[3].find('-') != std::string::npos) return zie::kTxfSignedGain;
+  }
+  return zbs::Try([&] {
+    if ((copy <= 1) && (lineNumber <= 1))
+      record->key = "1";
+    else if (copy > 1)
+      record->key = std::to_string(copy);
+    else if (lineNumber > 1)
+      record->key = std::to_string(lineNumber);
+  });
+}

@@ -1,0 +1,70 @@
+// zcvTxfReader: the records of a TXF file (the text export of tax totals
+// and transactions that finance programs and brokers write, version 042).
+//
+// A TXF file is lines ending with CR, LF or CR LF; a record ends with a
+// line beginning "^". The first record is the header, whose "A" line names
+// the program that wrote the file. Of the other lines only the first
+// character (or two) counts: "TS" a summary record, "N" the reference
+// number, "C" and "L" the copy and line numbers, "P" and "X" the
+// description, "D" a date and "$" an amount (both values, in file order).
+//
+// The reader holds the whole file (at most kMaxFileSize bytes) and reads it
+// through a byte reader: a line keeps its first kMaxLine characters and the
+// rest is skipped, numbers keep at most five digits, and a byte that is
+// neither printable nor white space (nor one of the currency and paragraph
+// signs 162, 163, 165 and 254) makes the file not a TXF file (zbs::kCorrupt).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "foundation/bytereader.h"
+#include "foundation/status.h"
+#include "import/engine/zimImportRecord.h"
+
+// What the header says of the program that wrote the file.
+struct zcvTxfSource {
+  std::string program;
+  // The program writes a sale's proceeds before its cost.
+  bool swapAmounts = false;
+  // The program puts the copy key on the summary record only.
+  bool copySummaryKey = false;
+  ZBS_NODISCARD zbsStatus SetProgram(const std::string& name);
+};
+
+class zcvTxfReader {
+ public:
+  static constexpr std::size_t kMaxFileSize = 64u * 1024u * 1024u;
+  static constexpr std::size_t kMaxLine = 255;
+  static constexpr std::size_t kMaxDigits = 5;
+
+  // Reads the file and its header: zbs::kFileNotFound for a missing file,
+  // zbs::kCorrupt for one over kMaxFileSize or with a bad byte in its
+  // header, zie::kTxfNoRecords, zie::kTxfNoHeader.
+  zcvTxfReader(zbsStatus* status, const std::string& path);
+  // The same over bytes the caller keeps while the reader lives.
+  zcvTxfReader(zbsStatus* status, std::span<const std::uint8_t> bytes);
+
+  // The next record: zbs::kEndOfFile after the last; zbs::kCorrupt for a
+  // bad byte; the record checks zie::kTxfSecondHeader, kTxfNoNumber,
+  // kTxfNoValue, the numbers not imported (kTxfNotImported406 and on),
+  // kTxfSignedGain. The record holds what was read in every case.
+  ZBS_NODISCARD zbsStatus ReadRecord(zimImportRecord* record, std::uint16_t* number, bool* summary);
+  // One line without its end, at most kMaxLine characters; false at the
+  // end of the file. *bad is set when the line held a bad byte.
+  bool ReadLine(std::string* line, bool* bad);
+
+  const zcvTxfSource& GetSource() const { return m_source; }
+  // The status for a reference number this program does not import (0 for
+  // one it does).
+  static zbsStatus StatusOfNumber(std::uint16_t number);
+
+ private:
+  void ReadHeader(zbsStatus* status);
+
+  std::vector<std::uint8_t> m_owned;
+  zbsByteReader m_reader;
+  zcvTxfSource m_source;
+};

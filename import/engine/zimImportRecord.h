@@ -1,0 +1,84 @@
+// Import records and import errors.
+//
+// A zimImportRecord holds the grouped values of one tax line as the import
+// reads them: the key that selects the target copy, the item's name and its
+// value texts in field order. Records come from one process-wide pool,
+// counted so that an import nested in another shares it: the pool lives
+// from the first CreateImportRecordPool to the matching last
+// DestroyImportRecordPool, and records freed go back to it for reuse.
+//
+// A zimImportError is what the error log lists for a value that could not
+// be placed: the status, the item (TXF reference number or import item),
+// the item's and the record's texts and the values. Describe writes it as
+// the log shows it, from texts 2428-2457 of the product resource module;
+// the item, record and value texts are arguments and never formats.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/status.h"
+#include "returnmodel/import/ztfImportPass.h"
+
+class zimImportRecord : public ztfImportSourceRecord {
+ public:
+  // Appends a copy of the text; zbs::kNoMemory when it cannot.
+  ZBS_NODISCARD zbsStatus AddValue(const std::string& text);
+  // Empties the record for reuse.
+  void Clear();
+};
+
+struct zimImportRecordDeleter {
+  void operator()(zimImportRecord* record) const;
+};
+using zimImportRecordPtr = std::unique_ptr<zimImportRecord, zimImportRecordDeleter>;
+
+// zbs::kNoMemory when the pool cannot be made.
+ZBS_NODISCARD zbsStatus CreateImportRecordPool();
+void DestroyImportRecordPool();
+// A record from the pool (made when the pool has none free); null with
+// *status set when memory runs out or no pool exists (zbs::kNullItem).
+zimImportRecordPtr AllocImportRecord(zbsStatus* status);
+// The pool's users and its free records, for the tests.
+int GetImportRecordPoolUsers();
+std::size_t GetImportRecordPoolFree();
+
+class zimImportError {
+ public:
+  zimImportError(zbsStatus status, std::uint16_t item) : m_status(status), m_item(item) {}
+
+  zbsStatus GetStatus() const { return m_status; }
+  std::uint16_t GetItem() const { return m_item; }
+  const std::string& GetItemText() const { return m_itemText; }
+  const std::string& GetRecordText() const { return m_recordText; }
+  const std::vector<std::string>& GetValues() const { return m_values; }
+
+  ZBS_NODISCARD zbsStatus SetItemText(const std::string& text);
+  // An empty text leaves the record text as it is.
+  ZBS_NODISCARD zbsStatus SetRecordText(const std::string& text);
+  ZBS_NODISCARD zbsStatus AddValue(const std::string& text);
+
+  // The description lines, each ended by the separator, and a final
+  // separator; zie::kTextMissing when the product module lacks a text.
+  ZBS_NODISCARD zbsStatus Describe(const std::string& separator, std::string* text) const;
+  // The text id that names a status in the description.
+  static std::uint16_t TextForStatus(zbsStatus status);
+
+ private:
+  zbsStatus m_status;
+  std::uint16_t m_item;
+  std::string m_itemText;
+  std::string m_recordText;
+  std::vector<std::string> m_values;
+};
+
+// The error list of an import: owns its entries.
+using zimImportErrorList = std::vector<std::unique_ptr<zimImportError>>;
+
+// Makes an error entry of the status and item with the record's text (when
+// not empty) and every value, and appends it to the list: 0 when added (the
+// import goes on), zbs::kNoMemory when not.
+ZBS_NODISCARD zbsStatus zimAddImportError(zimImportErrorList* list, std::uint16_t item, const std::string& recordText,
+                                          const std::vector<std::string>& values, zbsStatus status);

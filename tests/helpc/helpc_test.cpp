@@ -1,0 +1,217 @@
+// The help compiler: the fixture title compiled at build time read back, and
+// the sources it refuses, each named by file and line.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "help/titles/schema.h"
+#include "help/titles/zhpTitleFile.h"
+#include "tests/support/tempdir.h"
+#include "tools/helpc/library.h"
+#include "tools/helpc/title.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+TEST(Helpc, TheFixtureTitleReadsBack) {
+  zhpTitleFile title;
+  ASSERT_EQ(title.Open(FIXTURE_TITLE), zbs::kOk);
+  EXPECT_EQ(title.Caption(), "Fixture Title");
+  EXPECT_EQ(title.Entries(), std::vector<std::string>{"main.window \"Fixture\""});
+  ASSERT_EQ(title.Values().size(), 1u);
+  EXPECT_EQ(title.Values()[0].value, 5);
+  EXPECT_EQ(title.Values()[0].text, "five");
+
+  // The contents context is the first topic's second context.
+  std::uint32_t address = 0;
+  std::int32_t number = 0;
+  ASSERT_EQ(title.ContentsAddress(&address), zbs::kOk);
+  EXPECT_EQ(address, zhp::zhpContextHash("home"));
+  ASSERT_EQ(title.TopicOfAddress(address, &number), zbs::kOk);
+  EXPECT_EQ(number, 1);
+
+  zhpTopic start;
+  ASSERT_EQ(title.ReadTopic(1, &start), zbs::kOk);
+  EXPECT_EQ(start.name, "Start");
+  EXPECT_EQ(start.address, zhp::zhpContextHash("start"));
+  EXPECT_EQ(start.upper, "<p>The <b>upper</b> region.</p>\n");
+  // Every hotspot kind, a style span and a picture.
+  EXPECT_EQ(start.body,
+            "<p>Body with a <a href=\"#wages\">jump</a>, a <a href=\"popup:wages\">popup</a>, "
+            "<a href=\"title:std@irspubs.mvb\">another title</a>,\n"
+            "a <a href=\"clip:$intro\">clip</a> and a <a href=\"field:F1040.L7\">field</a>. "
+            "<span class=\"term\">styled</span></p>\n"
+            "<p><img src=\"dot.bmp\"></p>\n");
+  EXPECT_EQ(start.plain,
+            "Start The upper region. Body with a jump, a popup, another title, a clip and a field. styled");
+
+  zhpTopic wages;
+  ASSERT_EQ(title.ReadTopic(2, &wages), zbs::kOk);
+  EXPECT_EQ(wages.name, "Wages, salaries, tips");
+  EXPECT_EQ(wages.data, "fields=F1040.L7 W2.B1");
+  EXPECT_EQ(wages.upper, "");
+  EXPECT_EQ(wages.body, "<p>Line 7 is the <i>total</i> of box 1.</p>\n<h2>More</h2>\n<ul><li>one</li>\n<li>two</li>\n</ul>\n");
+
+  std::string bytes;
+  ASSERT_EQ(title.ReadMedia("dot.bmp", &bytes), zbs::kOk);
+  EXPECT_EQ(bytes, std::string("BM\x06\0\0\0", 6));
+}
+
+TEST(Helpc, RefusesBadSourcesNamingFileAndLine) {
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string problem;  // "file:line: text" with the file name alone
+  };
+  const std::string longName(300, 'n');
+  const std::vector<Case> cases = {
+      {"an unknown context", "# A\n\nSee [b](#nowhere).\n", "a.md:3: a link to an unknown context: nowhere"},
+      {"an unknown popup", "# A\n\n[b](popup:nowhere)\n", "a.md:3: a link to an unknown context: nowhere"},
+      {"a duplicate context", "# A {#same}\n\n# B {#SAME}\n", "a.md:3: context \"SAME\" is named twice"},
+      {"a hash collision", "# A {#cps5v_tf}\ntext\n# B {#ccbdh6c5}\n",
+       "a.md:3: contexts \"ccbdh6c5\" and \"cps5v_tf\" share an address"},
+      {"a raw HTML block", "# A\n\n<div>x</div>\n", "a.md:3: raw HTML: only a style span may be written"},
+      {"raw inline HTML", "# A\n\nsome <b>bold</b>\n", "a.md:3: raw HTML: only a style span may be written: <b>"},
+      {"a span of no plain style", "# A\n\n<span class=\"a b\">x</span>\n", "a.md:3: raw HTML"},
+      {"a picture outside the folder", "# A\n\n![p](../x.bmp)\n", "a.md:3: a picture outside the title's folder"},
+      {"a missing picture", "# A\n\n![p](none.bmp)\n", "a.md:3: no picture none.bmp in the title's folder"},
+      {"a clip that is not plain", "# A\n\n[c](clip:$a/b)\n", "a.md:3: a link target that is not a plain name"},
+      {"an unknown clip", "# A\n\n[c](clip:$other)\n", "a.md:3: a link to an unknown clip: other"},
+      {"an unknown title", "# A\n\n[t](title:x@nobook.mvb)\n", "a.md:3: a link to an unknown title: nobook"},
+      {"a title link without .mvb", "# A\n\n[t](title:x@irspubs)\n", "a.md:3: a link target that is not a plain name"},
+      {"a link of no known kind", "# A\n\n[w](http://example.com)\n", "a.md:3: a link of no known kind"},
+      {"a context that is not plain", "# A {#a/b}\n", "a.md:1: context \"a/b\" is not a plain name"},
+      {"a name over the limit", "# " + longName + "\n", "a.md:1: a topic name is empty or longer than 255 bytes"},
+      {"a topic over the limit", "# A\n\n" + std::string(300 * 1024, 'x') + "\n", "a.md:1: topic \"A\" is longer than"},
+      {"text before the first topic", "intro\n# A\n", "a.md:1: text before the first topic heading"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("title.txt", "caption: Refused\nclip: intro\n");
+    dir.Write("a.md", c.source);
+    std::vector<helpc::Problem> problems = helpc::CompileTitle(dir.path(), dir / "out.m13");
+    ASSERT_FALSE(problems.empty()) << c.what;
+    std::string described = helpc::Describe(problems.front());
+    std::string prefix = dir.path() + "/";
+    ASSERT_EQ(described.compare(0, prefix.size(), prefix), 0) << c.what << ": " << described;
+    EXPECT_EQ(described.substr(prefix.size(), c.problem.size()), c.problem) << c.what << ": " << described;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.m13")) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.m13.part")) << c.what;
+  }
+  // A title.txt line that is not a key.
+  TempDir dir;
+  dir.Write("title.txt", "caption: x\ncolour: red\n");
+  dir.Write("a.md", "# A\n");
+  std::vector<helpc::Problem> problems = helpc::CompileTitle(dir.path(), dir / "out.m13");
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(helpc::Describe(problems[0]), dir / "title.txt" + ":2: unknown key: colour");
+}
+
+// The index lists every topic of the titles it is given, linking into them.
+TEST(Helpc, TheIndexListsTheTitlesTopics) {
+  TempDir dir;
+  std::filesystem::copy_file(FIXTURE_TITLE, dir / "qnap.m13");
+  ASSERT_TRUE(helpc::CompileIndex({dir / "qnap.m13"}, dir / "ixp.m13").empty());
+  zhpTitleFile index;
+  ASSERT_EQ(index.Open(dir / "ixp.m13"), zbs::kOk);
+  EXPECT_EQ(index.Caption(), "Tax Library Index");
+  zhpTopic part;
+  ASSERT_EQ(index.ReadTopic(2, &part), zbs::kOk);
+  EXPECT_EQ(part.name, "Fixture Title");
+  EXPECT_EQ(part.body,
+            "<ul>\n<li><a href=\"title:start@qnap.mvb\">Start</a></li>\n"
+            "<li><a href=\"title:wages@qnap.mvb\">Wages, salaries, tips</a></li>\n</ul>\n");
+  // A file that is not a known title's.
+  std::filesystem::copy_file(FIXTURE_TITLE, dir / "other.m13");
+  EXPECT_FALSE(helpc::CompileIndex({dir / "other.m13"}, dir / "ix2.m13").empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The form help: the source it writes for a small form, worked out by hand,
+// and the help sources it refuses.
+TEST(HelpcLibrary, WritesOneContainerPerForm) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "help");
+  dir.Write("help/W2.md",
+            "# About Form W-2 {#about}\n\nThe statement.\n\n# Wages {#BOX1}\n\n> Box 1\n\nGoes to \"line 7\".\n");
+  std::map<std::string, helpc::LibraryForm> forms;
+  forms["W2"] = helpc::LibraryForm{"W2", {"SSN", "BOX1"}, {2}};
+  ASSERT_TRUE(helpc::CompileLibrary(dir / "help", forms, dir / "HELP.formlib").empty());
+  EXPECT_EQ(dir.Read("HELP.formlib"),
+            "# Made by helpc from " + dir / "help" + ": the help of the forms' fields.\n"
+            "file \"FED/HELP.FL1\"\n"
+            "  group\n"
+            "    formset FED short\n"
+            "      number 1\n"
+            "    end\n"
+            "    block 8000 twodata\n"
+            "      record 6 \"Tax Help\" \"\"\n"
+            "    end\n"
+            "    block 5800 texts\n"
+            "      \"1\" \"2\" \"3\" \"4\"\n"
+            "    end\n"
+            "    block 5501 helpgroup \"irspubs\" base 5651 thresholds 0\n"
+            "    block 5502 helpgroup \"qnap\" base 5652 thresholds 0\n"
+            "    block 5503 helpgroup \"vidlib\" base 5653 thresholds 0\n"
+            "    block 5504 helpgroup \"ixp\" base 5654 thresholds 0\n"
+            "    block 8001 stamp 0\n"
+            "    block 8006 triples\n"
+            "      triple \"About Form W-2\" \"\" \"W2\"\n"
+            "      triple \"About Form W-2\" \"Wages\" \"W2.BOX1\"\n"
+            "    end\n"
+            "    block 8010 data\n"
+            "      keys W2\n"
+            "      text \"About Form W-2\" text \"\"\n"
+            "      table kind 0\n"
+            "        record pair rich ( \"About Form W-2\" ) rich ( \"The statement.\" )\n"
+            "      end\n"
+            "      word 1\n"
+            "      keys BOX1\n"
+            "      text \"Wages\" text \"\"\n"
+            "      table kind 0\n"
+            "        record pair rich ( \"Wages\" ) rich ( \"Box 1\\nGoes to \\\"line 7\\\".\" )\n"
+            "      end\n"
+            "    end\n"
+            "  end\n"
+            "end\n");
+  EXPECT_EQ(helpc::MissingHelp(dir / "help", forms), std::vector<std::string>{});
+  forms["W2"].labelled.push_back(1);
+  EXPECT_EQ(helpc::MissingHelp(dir / "help", forms), std::vector<std::string>{"W2.SSN"});
+}
+
+TEST(HelpcLibrary, RefusesHelpForWhatTheLibraryLacks) {
+  struct Case {
+    const char* what;
+    const char* file;
+    std::string source;
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {"an unknown form", "NOPE.md", "# About {#about}\n", "NOPE.md:0: no form NOPE in the library"},
+      {"an unknown field", "W2.md", "# About {#about}\n\n# X {#NOSUCH}\n", "W2.md:3: no field NOSUCH on form W2"},
+      {"a field twice", "W2.md", "# About {#about}\n# A {#BOX1}\n# B {#BOX1}\n", "W2.md:3: a second topic for BOX1"},
+      {"no form topic", "W2.md", "# A {#BOX1}\n", "W2.md:0: no topic {#about} for the form itself"},
+      {"a link", "W2.md", "# About {#about}\n\nSee [x](#about).\n", "W2.md:1: form help shows text only"},
+  };
+  std::map<std::string, helpc::LibraryForm> forms;
+  forms["W2"] = helpc::LibraryForm{"W2", {"BOX1"}, {1}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write(c.file, c.source);
+    std::vector<helpc::Problem> problems = helpc::CompileLibrary(dir.path(), forms, dir / "HELP.formlib");
+    ASSERT_FALSE(problems.empty()) << c.what;
+    std::string described = helpc::Describe(problems.front());
+    EXPECT_EQ(described.substr(dir.path().size() + 1, c.problem.size()), c.problem) << c.what << ": " << described;
+    EXPECT_FALSE(std::filesystem::exists(dir / "HELP.formlib")) << c.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+// Last year's return read into source forms: the sample 1997 return (two
+// W-2s, two 1099-INT payers, four dependents, details nested two deep)
+// through the default library's package, its names and their positions;
+// a damaged or foreign file answering the engine's statuses; the century
+// of two-digit years; and the package's name tables by index and by name.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "formlib/zfdTextHeap.h"
+#include "formlib/zfdValueCell.h"
+#include "foundation/zbsString.h"
+#include "import/engine/zcvNameTables.h"
+#include "import/engine/zcvSourceReturn.h"
+#include "returnmodel/base/status.h"
+#include "returnmodel/model/ztfEngine.h"
+#include "tests/support/library_fixture.h"
+#include "tests/import/engine/engine_fixture.h"
+#include "tests/support/memstream.h"
+
+namespace {
+
+using enginetest::Bytes;
+using enginetest::ReadBytes;
+using SourceReturnTest = enginetest::EngineTest;
+
+TEST_F(SourceReturnTest, TheSampleReturnReadsIntoSourceFormsNamedByThePackage) {
+  const Bytes bytes = ReadBytes(SAMPLE_1997);
+  // The header as the return model writes it: signature 192, 'E', format
+  // version 1, '_', data version 10.
+  ASSERT_GE(bytes.size(), 5U);
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 5), (Bytes{192, 69, 1, 95, 10}));
+
+  zbsStatus status = 0;
+  zcvSourceFormSet* set = Read(bytes, &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(set, nullptr);
+  EXPECT_STREQ(set->GetName(), "FED97");
+  const zcvNameTables& names = set->GetNames();
+  const std::uint16_t f1040 = names.FindForm(zbsId8("F1040"));
+  const std::uint16_t w2 = names.FindForm(zbsId8("W2"));
+  ASSERT_NE(f1040, zcvNameTables::kNoIndex);
+  ASSERT_NE(w2, zcvNameTables::kNoIndex);
+
+  zcvSourceForm* form = set->FindForm(f1040, 0);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(EngineTest::Text(form, "FNAME"), "John Q.");
+  EXPECT_EQ(EngineTest::Text(form, "SPSSN"), "987-65-4321");
+  EXPECT_EQ(EngineTest::Text(form, "L30A"), "2400");  // 1997's alimony line
+  // The dependents by row: the package's table of four columns.
+  EXPECT_EQ(EngineTest::Text(form, "DEPNAME", 1), "Anna Smith");
+  EXPECT_EQ(EngineTest::Text(form, "DEPNAME", 4), "Edith Jones");
+  EXPECT_EQ(EngineTest::Text(form, "DEPMONTH", 4), "7");
+  const std::uint16_t deps = form->FieldOfKey(zbsId8("DEPNAME"));
+  EXPECT_EQ(form->GetRowCount(deps), 4);
+  EXPECT_EQ(form->GetUsedRowCount(deps), 4);
+  EXPECT_EQ(form->GetFirstFreeRow(deps), 5);
+  // A key the package does not list is dropped, never stored under another
+  // field: every cell sits at a listed position, and wages (line 7) are
+  // nowhere.
+  for (std::uint16_t i = 0; i < form->GetCellCount(); ++i) {
+    const ztfField* cell = form->GetCellAt(i);
+    if (cell == nullptr) continue;
+    EXPECT_GE(cell->GetFieldNumber(), 1);
+    EXPECT_LE(cell->GetFieldNumber(), form->GetNameEntry()->fields.size());
+    zbsString text;
+    ASSERT_EQ(cell->GetValue().Format(text, 3), 0);
+    EXPECT_STRNE(text.GetText(), "71500");
+  }
+
+  // Both W-2 copies.
+  EXPECT_EQ(set->GetHighestCopy(w2), 2);
+  EXPECT_EQ(Text(set->FindForm(w2, 1), "EMPLOYER"), "Acme Tool and Die");
+  EXPECT_EQ(Text(set->FindForm(w2, 2), "EMPLOYER"), "Springfield Public Schools");
+  EXPECT_EQ(set->GetHighestCopy(names.FindForm(zbsId8("F1099INT"))), 2);
+
+  // Line 21's details hang on Form 1040, and the details of their second
+  // line on them.
+  ASSERT_EQ(form->GetChildCount(), 1);
+  zcvSourceForm* details = form->GetChildAt(0);
+  EXPECT_EQ(details->GetKind(), 8);
+  EXPECT_EQ(Text(details, "DESC", 1), "Prize");
+  EXPECT_EQ(Text(details, "DESC", 2), "Interest");
+  zcvSourceForm* nested = details->FindDetails(details->FieldOfKey(zbsId8("AMOUNT")), 2);
+  ASSERT_NE(nested, nullptr);
+  EXPECT_EQ(nested->GetParent(), details);
+  EXPECT_EQ(Text(nested, "DESC", 1), "Bank A");
+  EXPECT_EQ(Text(nested, "AMOUNT", 2), "80");
+
+  EXPECT_EQ(zcvFileHasFormSet(engine.get(), SAMPLE_1997, "FED97"), 1);
+  EXPECT_EQ(zcvFileHasFormSet(engine.get(), SAMPLE_1997, "FED"), 0);
+}
+
+TEST_F(SourceReturnTest, ADamagedOrForeignFileAnswersItsStatusAndReadsNothing) {
+  const Bytes sample = ReadBytes(SAMPLE_1997);
+  ASSERT_GT(sample.size(), 200U);
+  struct Case {
+    std::string what;
+    Bytes bytes;
+  };
+  std::vector<Case> cases;
+  // Cut short: after the header, and every 61 bytes through the records
+  // (record boundaries and the insides of records), and before the end
+  // bytes.
+  for (std::size_t at = 5; at < sample.size(); at += 61)
+    cases.push_back({"cut at " + std::to_string(at), Bytes(sample.begin(), sample.begin() + at)});
+  cases.push_back({"cut before the end bytes", Bytes(sample.begin(), sample.end() - 2)});
+  // The other byte order's header over this order's records.
+  Bytes reversed = sample;
+  reversed[2] = 3;
+  cases.push_back({"other byte order", reversed});
+  const std::string txf = "V042\nAMyTaxProgram\nD 02/15/1998\n^\nTD\nN287\nC1\nL1\n$71500.00\n^\n";
+  cases.push_back({"a TXF text", Bytes(txf.begin(), txf.end())});
+  std::mt19937 random(1997);
+  Bytes noise(4096);
+  for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>(random());
+  cases.push_back({"random bytes", noise});
+  cases.push_back({"random bytes after the header", Bytes(sample.begin(), sample.begin() + 40)});
+  cases.back().bytes.insert(cases.back().bytes.end(), noise.begin(), noise.end());
+  cases.push_back({"an empty file", Bytes()});
+
+  for (const Case& c : cases) {
+    zbsStatus status = 0;
+    zcvSourceFormSet* set = Read(c.bytes, &status);
+    EXPECT_EQ(set, nullptr) << c.what;
+    EXPECT_TRUE(status == ztf::kBadSection || status == ztf::kBadRecordTag || status == ztf::kBadDataVersion)
+        << c.what << ": " << status;
+    EXPECT_EQ(ret->GetSourceSetCount(), 0) << c.what;
+  }
+}
+
+TEST(SourceYears, TwoDigitYearsGetTheirCentury) {
+  ASSERT_EQ(RegisterDefaultTextHeap(), 0);
+  const std::uint16_t heap = GetDefaultTextHeapIndex();
+  struct Case {
+    std::uint8_t type;
+    std::uint8_t display;
+    const char* stored;
+    const char* read;
+    std::uint8_t readDisplay;
+  };
+  const Case cases[] = {
+      {zfd::kTypeDate, 0, "3/5/97", "3/5/1997", 0},
+      {zfd::kTypeDate, 0, "12-31-97", "12-31-1997", 0},
+      {zfd::kTypeDate, 0, "12.31.97", "12.31.1997", 0},
+      {zfd::kTypeDate, 0, "3/5/1997", "3/5/1997", 0},    // a full year stays
+      {zfd::kTypeDate, 0, "123/5/97", "123/5/97", 0},    // not a date of the form
+      {zfd::kTypeMonthYear, 0, "12/97", "12/1997", 0},
+      {zfd::kTypeMonthYear, 0, "12/1997", "12/1997", 0},
+      {zfd::kTypeDigits, 0, "97", "1997", 3},
+      {zfd::kTypeDigits, 3, "7", "1907", 3},
+      {zfd::kTypeDigits, 5, "97", "97", 5},               // not a year field
+      {zfd::kTypeDigits, 0, "123", "123", 0},
+  };
+  for (const Case& c : cases) {
+    zfdValueCell cell;
+    cell.Init(c.type, 0, 0);
+    ASSERT_EQ(cell.StoreText(c.stored, static_cast<std::uint32_t>(std::strlen(c.stored)), heap), 0);
+    std::uint8_t display = c.display;
+    ASSERT_EQ(zcvRepairCell(&cell, &display, heap), 0) << c.stored;
+    zbsString text;
+    ASSERT_EQ(cell.GetText(text), 0);
+    EXPECT_STREQ(text.GetText(), c.read) << c.stored;
+    EXPECT_EQ(display, c.readDisplay) << c.stored;
+    cell.FreeText();
+  }
+}
+
+// The second name table takes name indices from 125 on.
+TEST(SourceNames, IndicesFrom125ComeFromTheSecondTable) {
+  std::string forms;
+  std::string uses;
+  for (int n = 0; n < 130; ++n) {
+    const std::string name = "F" + std::to_string(n);
+    forms += "  group\n    form " + name + "\n      set NEW 1\n      number " + std::to_string(n + 10) +
+             "\n    end\n    block 1900 fields\n      field X type 10\n    end\n  end\n";
+    uses += "      uses " + name + ".X\n";
+  }
+  const std::string target = "file \"NEW/SET.FL1\"\n  group\n    formset NEW\n      number 1\n    end\n"
+                             "    conversion NEW from OLD \"t\"\n" + uses + "    end\n  end\n" + forms + "end\n";
+  std::string old = forms;
+  for (std::size_t at = old.find("set NEW"); at != std::string::npos; at = old.find("set NEW", at)) old.replace(at, 7, "set OLD");
+  old = "file \"OLD/SET.FL1\"\n" + old + "end\n";
+
+  fltest::LibraryFolder folder;
+  const formlibtool::BuildResult result = formlibtool::BuildLibrary({{"new", target}}, {{"old", old}});
+  ASSERT_TRUE(result.Ok()) << result.errors[0].Format();
+  ASSERT_EQ(formlibtool::WriteLibrary(result, folder.root), "");
+  zbsStatus loaded = 0;
+  std::unique_ptr<zfdFormLibrary> library = folder.Load({""}, &loaded);
+  ASSERT_EQ(loaded, 0);
+  zfdFormDefSet* set = library->FindForm("NEW");
+  ASSERT_NE(set, nullptr);
+
+  zcvNameTables names;
+  ASSERT_EQ(names.Open(set, zfdConversion::kSourceNames, zfdConversion::kSourceNames2, 0), 0);
+  ASSERT_EQ(names.Open(set, zfdConversion::kSourceNames, zfdConversion::kSourceNames2, 0), 0);
+  EXPECT_EQ(names.GetOpenCount(), 2);
+  EXPECT_EQ(names.GetEntryCount(), 130);
+  for (int n : {0, 124, 125, 129}) {
+    const std::string name = "F" + std::to_string(n);
+    ASSERT_NE(names.GetEntry(static_cast<std::uint16_t>(n)), nullptr) << n;
+    EXPECT_EQ(names.GetEntry(static_cast<std::uint16_t>(n))->form, zbsId8(name.c_str())) << n;
+    EXPECT_EQ(names.FindForm(zbsId8(name.c_str())), n);
+  }
+  EXPECT_EQ(names.FindForm(zbsId8("F130")), zcvNameTables::kNoIndex);
+  EXPECT_EQ(names.GetEntry(130), nullptr);
+  names.Close();
+  EXPECT_NE(names.GetEntry(0), nullptr);  // still open once
+  names.Close();
+  EXPECT_EQ(names.GetEntry(0), nullptr);
+  // A package that is not there.
+  EXPECT_NE(names.Open(set, zfdConversion::kSourceNames, zfdConversion::kSourceNames2, 7), 0);
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// The help of the default library's fields, as the question pages and the
+// field help read it through the data-object store.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formlib/zfdFormDef.h"
+#include "formlib/zfdTableBlock.h"
+#include "foundation/zbsDirectory.h"
+#include "foundation/zbsList.h"
+#include "foundation/zbsString.h"
+#include "returnmodel/index/ztfDataObjectStore.h"
+#include "returnmodel/index/zinDisplayText.h"
+#include "returnmodel/text/ztfObjectList.h"
+#include "tests/library/default_return.h"
+#include "tools/helpc/library.h"
+
+namespace {
+
+std::string Composed(zinDisplayText* text) {
+  if (text == nullptr) return "(none)";
+  std::unique_ptr<ztfObjectList> list(text->Compose(zinDisplayText::kEntries));
+  zbsString composed;
+  if (list == nullptr || list->ComposeText(composed) != 0) return "(failed)";
+  return composed.GetText() != nullptr ? composed.GetText() : "";
+}
+
+class FieldHelpTest : public DefaultReturnTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(DefaultReturnTest::SetUp());
+    std::filesystem::create_directories(folder / "index");
+    zbsStatus st = 0;
+    directory = std::make_unique<zbsDirectory>(&st, ((folder / "index").string() + "/").c_str());
+    ASSERT_EQ(st, 0);
+    store = std::make_unique<ztfDataObjectStore>(&st, *directory, engine->GetFormLibrary(), set);
+    ASSERT_EQ(st, 0);
+  }
+  void TearDown() override {
+    store.reset();
+    DefaultReturnTest::TearDown();
+  }
+  std::string Help(const char* form, const char* field) {
+    zbsStatus st = 0;
+    std::unique_ptr<zinDisplayText> text(store->FindDisplayTextByKey(&st, form, field));
+    EXPECT_EQ(st, 0) << form << "." << field;
+    return Composed(text.get());
+  }
+
+  std::unique_ptr<zbsDirectory> directory;
+  std::unique_ptr<ztfDataObjectStore> store;
+};
+
+TEST_F(FieldHelpTest, FieldsAndFormsAnswerTheirHelp) {
+  struct Case {
+    const char* form;
+    const char* field;
+    const char* starts;  // the heading and the start of the text
+  };
+  const Case cases[] = {
+      {"W2", "BOX1", "Wages, tips, other compensation\nBox 1 is your taxable pay"},
+      {"W2", "", "About Form W-2\n"},
+  };
+  for (const Case& c : cases) {
+    std::string help = Help(c.form, c.field);
+    EXPECT_EQ(help.substr(0, std::string(c.starts).size()), c.starts) << c.form << "." << c.field << ": " << help;
+  }
+  // A field of a form without help of its own has none, and no failure.
+  EXPECT_EQ(Help("W2", "NOSUCH"), "(none)");
+}
+
+// The set lists its help titles by base name, as the Help menu finds them.
+TEST_F(FieldHelpTest, TheSetListsItsHelpTitles) {
+  zfdHelpTopics topics(set->GetFormDefinition());
+  zbsList names;
+  ASSERT_EQ(topics.ListGroupNames(names), 0);
+  std::vector<std::string> listed;
+  for (std::uint16_t i = 0; i < names.GetCount(); ++i) {
+    const auto* name = static_cast<zbsString*>(names.GetAt(i));
+    listed.push_back(name->GetText() != nullptr ? name->GetText() : "");
+  }
+  names.DeleteAll();
+  EXPECT_EQ(listed, (std::vector<std::string>{"irspubs", "qnap", "vidlib", "ixp"}));
+}
+
+// Every field with a label in the library's sources answers its help.
+TEST_F(FieldHelpTest, EveryLabelledFieldHasHelp) {
+  std::vector<std::string> sources;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(CALVARIN_TEST_DATA) + "/../../library")) {
+    if (entry.path().extension() == ".formlib") sources.push_back(entry.path().string());
+  }
+  std::vector<helpc::Problem> problems;
+  const auto forms = helpc::ReadLibraryForms(sources, &problems);
+  ASSERT_TRUE(problems.empty());
+  std::size_t labelled = 0;
+  for (const auto& [name, form] : forms) {
+    for (int number : form.labelled) {
+      ASSERT_LE(static_cast<std::size_t>(number), form.fields.size()) << name;
+      const std::string& key = form.fields[static_cast<std::size_t>(number - 1)];
+      ++labelled;
+      EXPECT_NE(Help(name.c_str(), key.c_str()), "(none)") << name << "." << key;
+    }
+    EXPECT_NE(Help(name.c_str(), ""), "(none)") << "about " << name;
+  }
+  EXPECT_GT(labelled, 300u);  // the whole library was read
+}
+
+// Every figure the help quotes is the one the library figures for a return
+// that reaches it.
+TEST_F(FieldHelpTest, TheFiguresTheHelpQuotesAreTheLibrarys) {
+  struct Case {
+    const char* entries;
+    const char* line;  // the line that shows the figure
+    std::int64_t figure;
+    const char* form;  // the help that quotes it
+    const char* field;
+    const char* quoted;
+  };
+  const Case cases[] = {
+      {"F1040.FS=1", "F1040.STDDED", 4250, "F1040", "STDDED", "$4,250 single"},
+      {"F1040.FS=2", "F1040.STDDED", 7100, "F1040", "STDDED", "$7,100 married filing jointly"},
+      {"F1040.FS=3", "F1040.STDDED", 3550, "F1040", "STDDED", "$3,550 married filing separately"},
+      {"F1040.FS=4", "F1040.STDDED", 6250, "F1040", "STDDED", "$6,250 head of household"},
+      {"F1040.FS=5", "F1040.STDDED", 7100, "F1040", "STDDED", "or qualifying widow(er)"},
+      {"F1040.FS=1 F1040.L6A=1", "F1040.L38", 2700, "F1040", "L6A", "$2,700"},
+      {"F1040.FS=1 F1040.AGE65=1", "F1040.STDDED", 4250 + 1050, "F1040", "L35A", "$1,050 when single"},
+      {"F1040.FS=2 F1040.AGE65=1", "F1040.STDDED", 7100 + 850, "F1040", "L35A", "$850"},
+      {"F1040.FS=1 F1040.CANCLAIM=1 W2#1.BOX1=300", "F1040.STDDED", 700, "F1040", "CANCLAIM", "$700"},
+      {"F1040.FS=1 F1040.CANCLAIM=1 W2#1.BOX1=2000", "F1040.STDDED", 2250, "F1040", "CANCLAIM", "earned income plus $250"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(Enter(c.entries));
+    ASSERT_EQ(Drain(), 0) << c.entries;
+    EXPECT_EQ(Get(c.line), std::optional<std::int64_t>(c.figure)) << c.entries << ": " << c.line;
+    std::string help = Help(c.form, c.field);
+    EXPECT_NE(help.find(c.quoted), std::string::npos) << c.form << "." << c.field << " does not say " << c.quoted << ": " << help;
+    // The next case starts from a return without these entries.
+    ASSERT_NO_FATAL_FAILURE(Enter("F1040.AGE65=0 F1040.CANCLAIM=0 F1040.L6A=0 W2#1.BOX1=0"));
+  }
+}
+
+}  // namespace

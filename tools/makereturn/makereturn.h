@@ -1,0 +1,37 @@
+// makereturn: writes a return file of a library folder's federal form set
+// from a values file, through the program's own return model: the forms
+// are made and their values stored as a user would enter them, the
+// pending calculations run to the end and the return is saved with the
+// return model's binary save. The 1997 returns the conversion reads are
+// made this way.
+//
+// A values file holds one value a line (`#` starts a comment):
+//
+//   FORM[copy].FIELD[row] = value
+//   FORM[copy].FIELD[row] = details "text" amount; "text" amount; ...
+//
+// `[copy]` and `[row]` may be left out (copy 0, row 0). A value is a text
+// in quotes or the rest of the line, parsed by the field's value type. A
+// `details` value makes the field's supporting-details form and fills its
+// rows with the descriptions and amounts; an amount may itself be a list
+// of details in parentheses, `"text" ("text" amount; "text" amount)`,
+// which itemizes that row in turn.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace makereturn {
+
+struct Request {
+  std::string library;  // the library folder
+  std::string values;   // the values file's path (for messages)
+  std::string text;     // the values file's text
+  std::string output;   // the return file to write
+};
+
+// Writes the return; "" on success, else the message, `file:line: ...` for
+// a fault of the values file. Nothing is written when there is a fault.
+std::string MakeReturn(const Request& request);
+
+}  // namespace makereturn
