@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/afx/afx.h"
+#include "platform/winctl/wxstatic.h"
 #include "platform/wingdi/wgfont.h"
 #include "platform/wintest/wtFixture.h"
 #include "platform/winres/winres.h"
@@ -639,6 +640,55 @@ TEST_F(Controls, EditLimitsMarginsAndHorizontalScrolling) {
   EXPECT_EQ(fr.left, 4);
   EXPECT_EQ(fr.right, 54);
   EXPECT_EQ(LOWORD(static_cast<std::uintptr_t>(SendMessage(scroll, EM_POSFROMCHAR, 0, 0))), 4);
+  DestroyWindow(parent);
+}
+
+// A static with SS_PATHELLIPSIS draws a path too long for it as its first
+// folder, "..." and the last folders that fit, the same pixels as a plain
+// static holding that text; its window text stays the whole path.
+TEST_F(Controls, StaticsShortenAPathThatDoesNotFitInTheMiddle) {
+  HWND parent = CreateWindowEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 600, 60, nullptr, nullptr, nullptr);
+  ASSERT_NE(parent, nullptr);
+  const std::string path = "/home/user/returns/1998/john-public";
+  // Both statics draw in the same font, which measures the widths.
+  HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  const auto width = [&](const std::string& text) {
+    HDC dc = GetDC(parent);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(parent, dc);
+    return static_cast<int>(size.cx);
+  };
+  const auto pixels = [](HWND hwnd) {
+    HBITMAP shot = wxCaptureWindow(hwnd);
+    int w = 0, h = 0;
+    bool mono = false;
+    const std::uint32_t* px = shot ? wgBitmapPixels(shot, &w, &h, &mono) : nullptr;
+    std::vector<std::uint32_t> out;
+    if (px) out.assign(px, px + static_cast<std::size_t>(w) * h);
+    if (shot) DeleteObject(shot);
+    return out;
+  };
+  // Each box is as wide as the text it shows.
+  for (const char* shown : {"/home/user/returns/1998/john-public", "/home/.../1998/john-public",
+                            "/home/.../john-public", "...john-public", "...public"}) {
+    SCOPED_TRACE(shown);
+    const int cx = width(shown) + 1;
+    HWND compact = CreateWindowEx(0, "STATIC", path.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_PATHELLIPSIS, 0, 0,
+                                  cx, 20, parent, nullptr, nullptr);
+    HWND plain = CreateWindowEx(0, "STATIC", shown, WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 30, cx, 20,
+                                parent, nullptr, nullptr);
+    ASSERT_NE(compact, nullptr);
+    ASSERT_NE(plain, nullptr);
+    SendMessage(compact, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+    SendMessage(plain, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+    EXPECT_EQ(pixels(compact), pixels(plain));
+    EXPECT_EQ(GetWindowTextString(compact), path);
+    DestroyWindow(compact);
+    DestroyWindow(plain);
+  }
   DestroyWindow(parent);
 }
 
