@@ -127,7 +127,10 @@ void ztrDialogPane::SetScrolledRoom(const RECT& room, const std::vector<HWND>& f
   if (m_hWnd == nullptr) return;
   int bottom = room.bottom;
   for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
-    if (child == m_bar || !::IsWindowVisible(child) ||
+    // Its own visibility: the pane itself may not show yet (a page put up
+    // while the step changes).
+    const bool shown = (::GetWindowLongPtr(child, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (child == m_bar || !shown ||
         std::find(fixed.begin(), fixed.end(), child) != fixed.end())
       continue;
     RECT place{};

@@ -120,6 +120,17 @@ TEST_F(ScreenDialogTest, APageTallerThanItsRoomScrollsAboveItsButtons) {
   // The next page starts without the bar.
   Dialog().Clear();
   EXPECT_FALSE(::IsWindowVisible(bar));
+
+  // A page put up while the pane does not show yet (the step changing)
+  // scrolls all the same once it shows.
+  ::ShowWindow(pane->m_hWnd, SW_HIDE);
+  ASSERT_EQ(Build(), 0);
+  Dialog().LayOut(&status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(Dialog().LoadAll(), 0);
+  Dialog().ShowAll();
+  ::ShowWindow(pane->m_hWnd, SW_SHOW);
+  EXPECT_TRUE(::IsWindowVisible(pane->GetScrollBar()));
 }
 
 }  // namespace
