@@ -711,6 +711,12 @@ class MenuTarget : public afxWnd {
     log.push_back("init menu");
     return 0;
   }
+  // Alt+1 is the window's own, as a step's number is the interview's.
+  LRESULT OnSysKeyDown(WPARAM key, LPARAM) {
+    if (key != '1') return Default();
+    log.push_back("alt+1");
+    return 0;
+  }
 };
 
 AFX_BEGIN_MESSAGE_MAP(MenuTarget, afxWnd)
@@ -721,6 +727,7 @@ AFX_ON_UPDATE_COMMAND_UI(322, OnUpdatePaste)
 AFX_ON_UPDATE_COMMAND_UI(323, OnUpdateOverride)
 AFX_ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
 AFX_ON_MESSAGE(WM_INITMENU, OnInitMenu)
+AFX_ON_MESSAGE(WM_SYSKEYDOWN, OnSysKeyDown)
 AFX_END_MESSAGE_MAP()
 
 TEST_F(Controls, AContextMenuAppliesCommandUIAndTakesKeysMnemonicsAndTheResponder) {
@@ -807,6 +814,26 @@ TEST_F(Controls, TheMenuBarTracksFromAltLettersAndF10) {
     Pump();
     EXPECT_EQ(target.log, c.log);
   }
+  target.DestroyWindow();
+}
+
+// Alt pressed and released alone opens the menu bar; Alt with a key that
+// its window took for itself leaves the bar alone when Alt goes up.
+TEST_F(Controls, AltAloneOpensTheMenuBarButNotAfterAKeyItsWindowTook) {
+  MenuTarget target;
+  ASSERT_TRUE(target.CreateEx(0, nullptr, "Forms", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
+  SetMenu(target.m_hWnd, LoadMenu(module, 310));
+  SetActiveWindow(target.m_hWnd);
+  responder.AnswerWith(wxMenuLoopId, [](HWND) { Inject({VK_ESCAPE}); });
+  wcInjectKey(VK_MENU, true);
+  wcInjectKey(VK_MENU, false);
+  Pump();
+  EXPECT_EQ(target.log, Lines{"init menu"});
+  target.log.clear();
+  // No menu loop now: the strict responder has no answer left for one.
+  Inject({'1', false, true});
+  Pump();
+  EXPECT_EQ(target.log, Lines{"alt+1"});
   target.DestroyWindow();
 }
 
