@@ -341,8 +341,7 @@ zbsStatus zweFieldEditor::DrawFieldPicture(HDC dc, int x, int y, COLORREF back, 
     zweScreenDevice* device = renderer->GetDevice();
     const bool fixed = device->IsFixedColour();
     if (fixedWhite) device->SetFixedColour(true, RGB(255, 255, 255));
-    status = renderer->DrawPage(inner.left, inner.top, inner.right, inner.bottom, true, true);
-    if (zfdIsDrawn(status)) status = zbs::kOk;
+    status = renderer->DrawFieldsOn(inner.left, inner.top, inner.right, inner.bottom, large);
     device->SetFixedColour(fixed);
     (void)renderer->SetOrigin(ox, oy, large);  // as above
     ::BitBlt(small, 0, 0, w, h, large, kPictureInset, kPictureInset, SRCCOPY);

@@ -232,6 +232,12 @@ zbsStatus zweFormRenderer::DrawRegion(std::int32_t x1, std::int32_t y1, std::int
   return status;
 }
 
+zbsStatus zweFormRenderer::DrawFieldsOn(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, HDC dc) {
+  if (!m_device) return zbs::kNotFound;
+  DCScope scope(this, dc);
+  return DrawArea(x1, y1, x2, y2, true, true);
+}
+
 zbsStatus zweFormRenderer::RedrawValues(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, HDC dc) {
   if (!m_device) return zbs::kNotFound;
   DCScope scope(this, dc);

@@ -124,6 +124,9 @@ class zweFormRenderer : public ztfTable {
                                              HDC dc);
   ZBS_NODISCARD virtual zbsStatus RedrawValues(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                                                HDC dc);
+  // The field values of an area (in the device's pixels after its shift)
+  // drawn into a DC of their own, such as a field editor's picture.
+  ZBS_NODISCARD zbsStatus DrawFieldsOn(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, HDC dc);
   // A field that is one part of a run of kind-3 fields redraws the run.
   ZBS_NODISCARD virtual zbsStatus RedrawField(std::uint16_t field, std::uint16_t row, HDC dc);
   ZBS_NODISCARD virtual zbsStatus SetMargins(std::int32_t left, std::int32_t top, std::int32_t right,

@@ -8,6 +8,7 @@
 #include "formviews/zweFormEditor.h"
 #include "formviews/zweFormRenderer.h"
 #include "formviews/zweFormView.h"
+#include "formviews/zweOverride.h"
 #include "foundation/alloc.h"
 #include "platform/winres/wrimages.h"
 #include "shell/app/ztfApp.h"
@@ -364,6 +365,24 @@ zbsStatus zweTextFieldEditor::OpenOnField(ztfTableCellLocator* table, std::uint1
   m_edit->SetText(text.GetText(), 0, -1);
   m_edit->SetMargins(1, 1);
   m_edit->LimitText(m_entry.HasLimit() ? m_entry.GetLimit() : 0);
+  return zbs::kOk;
+}
+
+zbsStatus zweTextFieldEditor::CheckAfterCalculation(bool* reload) {
+  *reload = false;
+  if (m_field == 0 || !m_edit || !m_edit->GetSafeHwnd() || !m_formEditor) return zbs::kOk;
+  // Bound as the open bound it.
+  zbsString text;
+  const zbsStatus status = m_entry.Bind(text, &m_formEditor->GetLocator(), m_field, m_row);
+  if (status != 0) return status;
+  const auto ask = [](const std::string& question) { return zweAskCalcQuestion(question); };
+  switch (zweDecideAfterCalculation(m_entry.IsEnterable(), IsModified(), zweIsOverridable(m_entry),
+                                    m_edit->GetWindowText(), text.GetText(), ask)) {
+    case zweAfterCalc::kKeep: break;
+    case zweAfterCalc::kReload: *reload = true; break;
+    // The typed text stays and is stored with the mark at the next commit.
+    case zweAfterCalc::kOverride: m_entry.GetBinding().SetOverride(true); break;
+  }
   return zbs::kOk;
 }
 

@@ -157,6 +157,10 @@ class zweTextFieldEditor : public zweFieldEditor {
   ZBS_NODISCARD zbsStatus Relayout(bool isOpen) override;
   ZBS_NODISCARD zbsStatus GetFieldRect(RECT* rect) override;
   int Commit(zbsStatus* status) override;
+  // After a recalculation: the box shows the field's new value unless the
+  // user is typing over it; a calculated value typed over may be kept as
+  // an override when the user says so.
+  ZBS_NODISCARD zbsStatus CheckAfterCalculation(bool* reload) override;
   bool CanAccept(int format) override;
   ZBS_NODISCARD zbsStatus Accept(int format, const char* text) override;
 

@@ -11,6 +11,7 @@
 #include "interviewui/resources/ztrScreenResources.h"
 #include "platform/afx/afxFrame.h"
 #include "platform/afx/afxWinApp.h"
+#include "platform/wincore/wcwheel.h"
 #include "toolkit/zwdMenu.h"
 
 AFX_IMPLEMENT_DYNAMIC(ztrDialogPane, zwdControl)
@@ -20,6 +21,7 @@ AFX_ON_WM_RBUTTONDOWN()
 AFX_ON_WM_VSCROLL()
 AFX_ON_MESSAGE(WM_CTLCOLOREDIT, OnCtlColor)
 AFX_ON_MESSAGE(WM_CTLCOLORSTATIC, OnCtlColor)
+AFX_ON_MESSAGE(WM_MOUSEWHEEL, OnMouseWheel)
 AFX_END_MESSAGE_MAP()
 
 LRESULT ztrEditChildColors(HWND child, WPARAM dc) {
@@ -127,7 +129,10 @@ void ztrDialogPane::SetScrolledRoom(const RECT& room, const std::vector<HWND>& f
   if (m_hWnd == nullptr) return;
   int bottom = room.bottom;
   for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
-    if (child == m_bar || !::IsWindowVisible(child) ||
+    // Its own visibility: the pane itself may not show yet (a page put up
+    // while the step changes).
+    const bool shown = (::GetWindowLongPtr(child, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (child == m_bar || !shown ||
         std::find(fixed.begin(), fixed.end(), child) != fixed.end())
       continue;
     RECT place{};
@@ -220,6 +225,17 @@ void ztrDialogPane::OnVScroll(UINT code, UINT position, HWND bar) {
     case SB_BOTTOM: ScrollTo(m_range); break;
     default: break;
   }
+}
+
+LRESULT ztrDialogPane::OnMouseWheel(WPARAM wParam, LPARAM) {
+  // A page that scrolls moves three lines a notch (down when the wheel
+  // turns toward the user); a page that fits passes the turn on.
+  if (m_scrolled.empty()) return Default();
+  m_wheelRest += static_cast<std::int16_t>(HIWORD(static_cast<std::uintptr_t>(wParam)));
+  const int notches = m_wheelRest / WHEEL_DELTA;
+  m_wheelRest -= notches * WHEEL_DELTA;
+  if (notches != 0) ScrollTo(m_position - notches * 3 * kScrollLine);
+  return 0;
 }
 
 void ztrDialogPane::OnRButtonDown(UINT, POINT point) {

@@ -77,6 +77,7 @@ class ztrDialogPane : public zwdControl {
  protected:
   void OnRButtonDown(UINT flags, POINT point);
   void OnVScroll(UINT code, UINT position, HWND bar);
+  LRESULT OnMouseWheel(WPARAM wParam, LPARAM lParam);
   // Edit children answer their own colours; buttons that draw on the pane
   // (check boxes, radio buttons) get the paper colour of its tile.
   LRESULT OnCtlColor(WPARAM wParam, LPARAM lParam);
@@ -100,6 +101,7 @@ class ztrDialogPane : public zwdControl {
   RECT m_room{};
   int m_position = 0;
   int m_range = 0;  // the largest position
+  int m_wheelRest = 0;  // the wheel's turn not scrolled yet (under a notch)
   HWND m_bar = nullptr;
 };
 

@@ -253,12 +253,17 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     if (!pin.Alive()) return nullptr;
   }
   paint->rcPaint = pin->update.Bounds();
+  const std::vector<RECT> update = pin->update.Rects();
   bool erase = pin->erase;
   pin->update.Clear();
   pin->erase = false;
   pin->internalPaint = false;
   auto& s = S();
-  paint->hdc = s.dc.get ? s.dc.get(hwnd, false) : nullptr;
+  if (s.dc.paint && !update.empty()) {
+    paint->hdc = s.dc.paint(hwnd, update);
+  } else {
+    paint->hdc = s.dc.get ? s.dc.get(hwnd, false) : nullptr;
+  }
   paint->fErase = 0;
   if (erase) paint->fErase = SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) ? 0 : 1;
   return paint->hdc;

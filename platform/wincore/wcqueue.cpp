@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "foundation/clock.h"
+#include "platform/wincore/wckeys.h"
 #include "platform/wincore/wcstate.h"
 #include "platform/wincore/wcwheel.h"
 
@@ -90,6 +91,7 @@ void ApplyInput(const MSG& m) {
       m.message != WM_SYSCHAR) {
     bool down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
     UINT vk = static_cast<UINT>(m.wParam);
+    if (down) ++s.keyPresses;
     SetKey(s.keys, vk, down, true);
     if (UINT g = GenericKey(vk)) SetKey(s.keys, g, down, true);
   } else if (IsMouseButton(m.message) || (m.message >= WM_NCLBUTTONDOWN && m.message <= WM_NCMBUTTONDBLCLK)) {
@@ -1373,6 +1375,8 @@ wcMessageFilterHook wcSetMessageFilterHook(wcMessageFilterHook hook) {
   std::swap(S().filter, hook);
   return hook;
 }
+
+std::uint32_t wcKeyPressCount() { return S().keyPresses; }
 
 wcMenuHook wcSetMenuHook(wcMenuHook hook) {
   std::swap(S().menuHook, hook);

@@ -137,6 +137,7 @@ struct State {
   BYTE async[256] = {};  // 0x80 down, 0x01 pressed since the last query
   POINT cursor;
   int wheelRest = 0;  // the wheel's turn not scrolled yet (under a notch)
+  std::uint32_t keyPresses = 0;  // key downs taken from the input queue
   HCURSOR cursorHandle = nullptr;
   UINT doubleClickTime = 500;
   LastClick lastClick;

@@ -478,6 +478,10 @@ wcResponderHook wcSetResponderHook(wcResponderHook hook);
 struct wcDCProvider {
   // A context for the client area or the whole window.
   std::function<HDC(HWND, bool wholeWindow)> get;
+  // The context BeginPaint gives: the client area clipped to the rectangles
+  // of its update region (client coordinates), so a paint of a part of the
+  // window leaves every pixel outside that part as it was.
+  std::function<HDC(HWND, const std::vector<RECT>& update)> paint;
   std::function<void(HWND, HDC)> release;
   // Fills the rectangle with the class background (a brush or a system
   // colour index + 1); answers whether it erased.

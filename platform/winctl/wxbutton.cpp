@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/winctl/wximpl.h"
+#include "platform/winctl/wxstatic.h"
 
 namespace wx {
 namespace {
@@ -445,7 +446,12 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
       if (style & SS_CENTERIMAGE) format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
-      Text(dc, FontOf(s.get()), GetWindowTextString(hwnd), rc, format, GetTextColor(dc), enabled);
+      std::string text = GetWindowTextString(hwnd);
+      if (style & SS_PATHELLIPSIS) {
+        format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_NOPREFIX;
+        text = CompactPath(dc, FontOf(s.get()), text, rc.right - rc.left);
+      }
+      Text(dc, FontOf(s.get()), text, rc, format, GetTextColor(dc), enabled);
       return 0;
     }
     default: return DefWindowProc(hwnd, message, wParam, lParam);

@@ -119,6 +119,35 @@ void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour) {
   DeleteObject(pen);
 }
 
+std::string CompactPath(HDC dc, HFONT font, const std::string& path, int width) {
+  FontScope f(dc, font);
+  auto fits = [&](const std::string& text) {
+    SIZE size{};
+    GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx <= width;
+  };
+  if (path.empty() || fits(path)) return path;
+  const std::string dots = "...";
+  // The first folder, "...", and as many of the last folders as fit.
+  const std::size_t headEnd = path.find('/', 1);
+  const std::size_t last = path.rfind('/');
+  if (headEnd != std::string::npos && last != std::string::npos && headEnd < last) {
+    const std::string head = path.substr(0, headEnd + 1) + dots;
+    for (std::size_t cut = path.find('/', headEnd + 1); cut != std::string::npos && cut <= last;
+         cut = path.find('/', cut + 1)) {
+      std::string text = head + path.substr(cut);
+      if (fits(text)) return text;
+    }
+  }
+  // Only the end of the last name.
+  const std::string tail = last != std::string::npos ? path.substr(last) : path;
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    std::string text = dots + tail.substr(i);
+    if (fits(text)) return text;
+  }
+  return dots;
+}
+
 void Text(HDC dc, HFONT font, const std::string& text, RECT rc, UINT format, COLORREF colour, bool enabled) {
   if (text.empty()) return;
   FontScope f(dc, font);

@@ -71,6 +71,10 @@ void EtchedFrame(HDC dc, RECT rc);  // a group box's frame
 void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour);
 // Text drawn transparent in a colour; grey and embossed when disabled.
 void Text(HDC dc, HFONT font, const std::string& text, RECT rc, UINT format, COLORREF colour, bool enabled = true);
+// A path as it fits a width in a font: whole when it fits, else its first
+// folder, "..." and as many of its last folders as fit ("/home/.../a/b"),
+// or "..." and the end of its last name.
+std::string CompactPath(HDC dc, HFONT font, const std::string& path, int width);
 // A small arrow glyph (combo boxes, scroll bars, cascading menus).
 enum class Arrow { kUp, kDown, kLeft, kRight };
 void ArrowGlyph(HDC dc, const RECT& rc, Arrow arrow, COLORREF colour);

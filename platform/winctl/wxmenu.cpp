@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/wincore/wckeys.h"
 #include "platform/winctl/wximpl.h"
 
 struct HMENU__ {
@@ -678,11 +679,16 @@ LRESULT MenuWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool MenuInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  // Alt opens the menu bar when it goes up with no other key pressed since
+  // it went down, also a key that its window took before it came here (Alt
+  // and a digit choosing a step).
   static bool altAlone = false;
+  static std::uint32_t altPresses = 0;
   switch (message) {
     case WM_SYSKEYDOWN:
       if (wParam == VK_MENU) {
         altAlone = true;
+        altPresses = wcKeyPressCount();
         return true;
       }
       altAlone = false;
@@ -694,6 +700,7 @@ bool MenuInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYUP:
       if (wParam == VK_MENU && altAlone) {
         altAlone = false;
+        if (wcKeyPressCount() != altPresses) return true;
         SendMessage(hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
         return true;
       }

@@ -1044,19 +1044,35 @@ HDC wgGetDC(HWND hwnd) {
   return NewDC(HDC__::Kind::Window, hwnd);
 }
 
+namespace {
+// The client-area context of a window, its store first sized to the client
+// area.
+HDC ClientDC(HWND hwnd) {
+  RECT rc{};
+  if (hwnd && GetClientRect(hwnd, &rc)) {
+    int width = rc.right - rc.left, height = rc.bottom - rc.top;
+    int w = 0, h = 0;
+    HBITMAP store = wgGetWindowSurface(hwnd);
+    if (store) wgBitmapPixels(store, &w, &h, nullptr);
+    if (!store || w != width || h != height) wgSetWindowSurface(hwnd, width, height);
+  }
+  return wgGetDC(hwnd);
+}
+}  // namespace
+
 void wgInstallWindowDCs() {
   wcDCProvider provider;
   provider.get = [](HWND hwnd, bool wholeWindow) -> HDC {
     if (hwnd && wholeWindow) return wgGetWholeWindowDC(hwnd);
-    RECT rc{};
-    if (hwnd && GetClientRect(hwnd, &rc)) {
-      int width = rc.right - rc.left, height = rc.bottom - rc.top;
-      int w = 0, h = 0;
-      HBITMAP store = wgGetWindowSurface(hwnd);
-      if (store) wgBitmapPixels(store, &w, &h, nullptr);
-      if (!store || w != width || h != height) wgSetWindowSurface(hwnd, width, height);
+    return ClientDC(hwnd);
+  };
+  provider.paint = [](HWND hwnd, const std::vector<RECT>& update) -> HDC {
+    HDC dc = ClientDC(hwnd);
+    if (HDC__* d = wgi::Dc(dc)) {
+      d->s.clip.emplace();
+      d->s.clip->rects = update;
     }
-    return wgGetDC(hwnd);
+    return dc;
   };
   provider.release = [](HWND hwnd, HDC dc) { wgReleaseDC(hwnd, dc); };
   provider.erase = [](HWND, HDC dc, HBRUSH brush, const RECT& rc) {

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/winctl/winctl.h"
+#include "platform/winctl/wxstatic.h"
 #include "platform/winsvc/wsimpl.h"
 
 namespace {
@@ -342,7 +343,7 @@ wrDialogTemplate MakeTemplate(const OPENFILENAME& ofn, bool save) {
   t.items.push_back(ws::DialogItem(edt1, kEdit, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 6, 16, 90, 12));
   t.items.push_back(ws::DialogItem(lst1, kList, listStyle, 6, 32, 90, 68));
   t.items.push_back(ws::DialogItem(stc4, kStatic, SS_LEFT, 104, 6, 92, 9, "&Folders:"));
-  t.items.push_back(ws::DialogItem(stc1, kStatic, SS_LEFT, 104, 18, 92, 9));
+  t.items.push_back(ws::DialogItem(stc1, kStatic, SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, 104, 18, 92, 9));
   t.items.push_back(ws::DialogItem(lst2, kList, listStyle & ~static_cast<DWORD>(LBS_EXTENDEDSEL), 104, 32, 92, 68));
   t.items.push_back(ws::DialogItem(stc2, kStatic, SS_LEFT, 6, 104, 90, 9, "List files of &type:"));
   t.items.push_back(ws::DialogItem(cmb1, kCombo, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 6, 114, 90, 60));

@@ -14,6 +14,7 @@
 #include "formviews/zweListFieldEditor.h"
 #include "formviews/zweOverride.h"
 #include "formviews/zwePageView.h"
+#include "formviews/zweTextFieldEditor.h"
 #include "platform/winctl/winctl.h"
 #include "returnmodel/model/ztfField.h"
 #include "shell/framework/zafMessageBox.h"
@@ -333,6 +334,40 @@ TEST_F(FieldEditorTest, DisplayRefreshesInPlaceAfterACalculation) {
   zbsStatus status = 0;
   ASSERT_EQ(view->GetFormEditor()->ActivateField(&status, kTotal, 0, true, true), 1);
   EXPECT_EQ(static_cast<zweDisplayEditorBase*>(editor)->GetShownButton(), zweSideButtonKind::kDetails);
+}
+
+// An edit box opened on a field before the calculation reached it becomes
+// the value display once the field is calculated, and the display draws
+// the value (a box typed into keeps its text); the display's picture
+// has the value's ink inside its frame.
+TEST_F(FieldEditorTest, AnEditBoxOpenedBeforeTheCalculationBecomesTheDisplayOfTheValue) {
+  zweFormView* view = Open(form);
+  zweFieldEditor* typed = Activate(view, kAmount, kZweTextEditor);
+  ASSERT_NE(typed, nullptr);
+  Type(typed->GetWindow()->GetSafeHwnd(), "12");
+  ::SendMessage(view->GetSafeHwnd(), kZweMsgFormCalculated, 0, reinterpret_cast<LPARAM>(form));
+  Pump();
+  EXPECT_EQ(view->GetFormEditor()->GetOpenKind(), kZweTextEditor);
+  EXPECT_EQ(GetWindowTextString(typed->GetWindow()->GetSafeHwnd()), "12") << "the typing stays";
+
+  (void)Activate(view, kTotal, kZweTextEditor);
+  Calculated(kTotal, "250");
+  ::SendMessage(view->GetSafeHwnd(), kZweMsgFormCalculated, 0, reinterpret_cast<LPARAM>(form));
+  Pump();
+  ASSERT_EQ(view->GetFormEditor()->GetOpenKind(), kZweValueDisplay);
+  HWND display = view->GetFormEditor()->GetOpenEditor()->GetWindow()->GetSafeHwnd();
+  EXPECT_EQ(GetWindowTextString(display), "250");
+  HBITMAP shot = wxCaptureWindow(display);
+  ASSERT_NE(shot, nullptr);
+  int w = 0, h = 0;
+  bool mono = false;
+  const std::uint32_t* px = wgBitmapPixels(shot, &w, &h, &mono);
+  const int inset = 3 * ::GetSystemMetrics(SM_CXBORDER);
+  int ink = 0;
+  for (int y = inset; y < h - inset; ++y)
+    for (int x = inset; x < w - inset; ++x) ink += (px[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF) != 0xFFFFFF;
+  ::DeleteObject(shot);
+  EXPECT_GT(ink, 10) << "the display shows its value";
 }
 
 TEST_F(FieldEditorTest, OverrideReopensACalculatedDisplayAsAnEditBox) {

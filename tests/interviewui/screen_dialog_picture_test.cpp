@@ -12,6 +12,7 @@
 #include "interview/zinTextItems.h"
 #include "interviewui/questions/ztrItemControl.h"
 #include "interviewui/questions/ztrScreenDialog.h"
+#include "platform/wincore/wcwheel.h"
 #include "returnmodel/text/ztfObjectItem.h"
 #include "returnmodel/text/ztfObjectList.h"
 #include "screen_dialog_fixture.h"
@@ -102,7 +103,21 @@ TEST_F(ScreenDialogTest, APageTallerThanItsRoomScrollsAboveItsButtons) {
     for (const auto& [window, place] : ShownPageWindows(pane->m_hWnd, {bar, next, back}))
       EXPECT_LE(place.bottom, buttons.top) << "a window of the page covers the buttons at " << position;
   }
+  // The wheel turned toward the user over a question moves the page down
+  // three lines a notch, and back up again.
   pane->ScrollTo(0);
+  const auto wheel = [&](int delta) {
+    ::SendMessage(first->m_hWnd, WM_MOUSEWHEEL,
+                  MAKEWPARAM(0, static_cast<WORD>(static_cast<std::int16_t>(delta))), 0);
+    return pane->GetScrollPosition();
+  };
+  const int notch = wheel(-WHEEL_DELTA);
+  EXPECT_GT(notch, 0);
+  const int further = wheel(-WHEEL_DELTA);  // or the end of the page
+  EXPECT_GT(further, notch);
+  EXPECT_EQ(wheel(WHEEL_DELTA / 2), further) << "half a notch waits for the other half";
+  EXPECT_EQ(wheel(WHEEL_DELTA / 2), std::max(further - notch, 0));
+  EXPECT_EQ(wheel(WHEEL_DELTA), 0);
   // Tab from the one before the last moves the page so that the last shows.
   Dialog().GetControl(static_cast<std::uint16_t>(Dialog().GetCount() - 2))->GetFocusWindow()->SetFocus();
   pane->ScrollIntoView(last->m_hWnd);
@@ -120,6 +135,17 @@ TEST_F(ScreenDialogTest, APageTallerThanItsRoomScrollsAboveItsButtons) {
   // The next page starts without the bar.
   Dialog().Clear();
   EXPECT_FALSE(::IsWindowVisible(bar));
+
+  // A page put up while the pane does not show yet (the step changing)
+  // scrolls all the same once it shows.
+  ::ShowWindow(pane->m_hWnd, SW_HIDE);
+  ASSERT_EQ(Build(), 0);
+  Dialog().LayOut(&status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(Dialog().LoadAll(), 0);
+  Dialog().ShowAll();
+  ::ShowWindow(pane->m_hWnd, SW_SHOW);
+  EXPECT_TRUE(::IsWindowVisible(pane->GetScrollBar()));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/afx/afx.h"
+#include "platform/winctl/wxstatic.h"
 #include "platform/wingdi/wgfont.h"
 #include "platform/wintest/wtFixture.h"
 #include "platform/winres/winres.h"
@@ -642,6 +643,55 @@ TEST_F(Controls, EditLimitsMarginsAndHorizontalScrolling) {
   DestroyWindow(parent);
 }
 
+// A static with SS_PATHELLIPSIS draws a path too long for it as its first
+// folder, "..." and the last folders that fit, the same pixels as a plain
+// static holding that text; its window text stays the whole path.
+TEST_F(Controls, StaticsShortenAPathThatDoesNotFitInTheMiddle) {
+  HWND parent = CreateWindowEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 600, 60, nullptr, nullptr, nullptr);
+  ASSERT_NE(parent, nullptr);
+  const std::string path = "/home/user/returns/1998/john-public";
+  // Both statics draw in the same font, which measures the widths.
+  HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  const auto width = [&](const std::string& text) {
+    HDC dc = GetDC(parent);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(parent, dc);
+    return static_cast<int>(size.cx);
+  };
+  const auto pixels = [](HWND hwnd) {
+    HBITMAP shot = wxCaptureWindow(hwnd);
+    int w = 0, h = 0;
+    bool mono = false;
+    const std::uint32_t* px = shot ? wgBitmapPixels(shot, &w, &h, &mono) : nullptr;
+    std::vector<std::uint32_t> out;
+    if (px) out.assign(px, px + static_cast<std::size_t>(w) * h);
+    if (shot) DeleteObject(shot);
+    return out;
+  };
+  // Each box is as wide as the text it shows.
+  for (const char* shown : {"/home/user/returns/1998/john-public", "/home/.../1998/john-public",
+                            "/home/.../john-public", "...john-public", "...public"}) {
+    SCOPED_TRACE(shown);
+    const int cx = width(shown) + 1;
+    HWND compact = CreateWindowEx(0, "STATIC", path.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_PATHELLIPSIS, 0, 0,
+                                  cx, 20, parent, nullptr, nullptr);
+    HWND plain = CreateWindowEx(0, "STATIC", shown, WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 30, cx, 20,
+                                parent, nullptr, nullptr);
+    ASSERT_NE(compact, nullptr);
+    ASSERT_NE(plain, nullptr);
+    SendMessage(compact, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+    SendMessage(plain, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+    EXPECT_EQ(pixels(compact), pixels(plain));
+    EXPECT_EQ(GetWindowTextString(compact), path);
+    DestroyWindow(compact);
+    DestroyWindow(plain);
+  }
+  DestroyWindow(parent);
+}
+
 // ---- Menus and accelerators ------------------------------------------------------
 class MenuTarget : public afxWnd {
   AFX_DECLARE_MESSAGE_MAP()
@@ -661,6 +711,12 @@ class MenuTarget : public afxWnd {
     log.push_back("init menu");
     return 0;
   }
+  // Alt+1 is the window's own, as a step's number is the interview's.
+  LRESULT OnSysKeyDown(WPARAM key, LPARAM) {
+    if (key != '1') return Default();
+    log.push_back("alt+1");
+    return 0;
+  }
 };
 
 AFX_BEGIN_MESSAGE_MAP(MenuTarget, afxWnd)
@@ -671,6 +727,7 @@ AFX_ON_UPDATE_COMMAND_UI(322, OnUpdatePaste)
 AFX_ON_UPDATE_COMMAND_UI(323, OnUpdateOverride)
 AFX_ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
 AFX_ON_MESSAGE(WM_INITMENU, OnInitMenu)
+AFX_ON_MESSAGE(WM_SYSKEYDOWN, OnSysKeyDown)
 AFX_END_MESSAGE_MAP()
 
 TEST_F(Controls, AContextMenuAppliesCommandUIAndTakesKeysMnemonicsAndTheResponder) {
@@ -757,6 +814,26 @@ TEST_F(Controls, TheMenuBarTracksFromAltLettersAndF10) {
     Pump();
     EXPECT_EQ(target.log, c.log);
   }
+  target.DestroyWindow();
+}
+
+// Alt pressed and released alone opens the menu bar; Alt with a key that
+// its window took for itself leaves the bar alone when Alt goes up.
+TEST_F(Controls, AltAloneOpensTheMenuBarButNotAfterAKeyItsWindowTook) {
+  MenuTarget target;
+  ASSERT_TRUE(target.CreateEx(0, nullptr, "Forms", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
+  SetMenu(target.m_hWnd, LoadMenu(module, 310));
+  SetActiveWindow(target.m_hWnd);
+  responder.AnswerWith(wxMenuLoopId, [](HWND) { Inject({VK_ESCAPE}); });
+  wcInjectKey(VK_MENU, true);
+  wcInjectKey(VK_MENU, false);
+  Pump();
+  EXPECT_EQ(target.log, Lines{"init menu"});
+  target.log.clear();
+  // No menu loop now: the strict responder has no answer left for one.
+  Inject({'1', false, true});
+  Pump();
+  EXPECT_EQ(target.log, Lines{"alt+1"});
   target.DestroyWindow();
 }
 
