@@ -230,7 +230,7 @@ TEST_F(ServerTest, AStalledRequestWaitsUntilReleased) {
   stalled.join();
 }
 
-TEST_F(ServerTest, CertificateFaultsFailTheHandshakeAndNothingIsReceived) {
+TEST_F(ServerTest, CertificateFaultsAndPlainHttpFailAndNothingIsReceived) {
   Start();
   for (const efsCertificate certificate : {efsCertificate::kOtherHost, efsCertificate::kOtherCa}) {
     SCOPED_TRACE(static_cast<int>(certificate));
@@ -241,6 +241,10 @@ TEST_F(ServerTest, CertificateFaultsFailTheHandshakeAndNothingIsReceived) {
     EXPECT_TRUE(m_server.GetRequests().empty());
   }
   m_server.SetCertificate(efsCertificate::kGood);
+  // A plain HTTP request gets no answer either.
+  httplib::Client plain("127.0.0.1", m_server.GetPort());
+  EXPECT_FALSE(plain.Get(kAck));
+  EXPECT_TRUE(m_server.GetRequests().empty());
   auto result = Client()->Get(kAck);
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 200);
