@@ -31,6 +31,7 @@
 #include "interview/zinScreen.h"
 #include "interview/ztrEntities.h"
 #include "foundation/zbsDirectory.h"
+#include "help/zhpInstall.h"
 #include "import/zimImportServices.h"
 #include "interviewui/navigation/ztrCmdBase.h"
 #include "interviewui/navigation/zrnTaxReturnNavigation.h"
@@ -651,6 +652,8 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   if (ztrImportServices::Get() == nullptr) ztrImportServices::Install(&zimImportServices::Get());
   // The form beside the interview's questions (a test may have put its own).
   if (ztrFormPaneHost::GetServices() == nullptr) ztrFormPaneHost::SetServices(&g_formPane);
+  // The help library: the interview's help services and named help topics.
+  zhpInstallHelp();
   return 0;
 }
 
@@ -674,6 +677,7 @@ void ztpRemoveHooks(ztpApp& app) {
   if (zcvGetImportService() == &zimImportServices::Get()) (void)zcvSetImportService(nullptr);
   if (ztrImportServices::Get() == &zimImportServices::Get()) ztrImportServices::Install(nullptr);
   if (ztrFormPaneHost::GetServices() == &g_formPane) ztrFormPaneHost::SetServices(nullptr);
+  zhpRemoveHelp();
   zCalcInstallConditionScripts(nullptr, nullptr, true);
   if (zinGetTopicGroupMaker() == &zinScreen::CreateCopyCheckGroup) zinSetTopicGroupMaker(nullptr);
   ztfSetBusyWindowMaker(nullptr);
