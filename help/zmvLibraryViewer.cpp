@@ -124,8 +124,7 @@ AFX_ON_WM_SIZE()
 AFX_ON_WM_SETFOCUS()
 AFX_END_MESSAGE_MAP()
 
-zmvHelpTextPane::zmvHelpTextPane(ztfDataObjectStore* store, ztfDocument* document)
-    : m_store(store), m_document(document) {}
+zmvHelpTextPane::zmvHelpTextPane(ztfDataObjectStore* store) : m_store(store) {}
 
 zmvHelpTextPane::~zmvHelpTextPane() = default;
 
@@ -354,7 +353,7 @@ zmvLibraryViewer::zmvLibraryViewer(ztfDocument* document) : zwdView(document), m
   zafTargetList* targets = document != nullptr ? document->GetTargets() : nullptr;
   m_target = targets != nullptr ? dynamic_cast<zhpMenu*>(targets->FindTarget(zhpMenu::kName)) : nullptr;
   m_store = m_target != nullptr ? m_target->AddUser() : nullptr;
-  m_pane = std::make_unique<zmvHelpTextPane>(m_store, document);
+  m_pane = std::make_unique<zmvHelpTextPane>(m_store);
 }
 
 zmvLibraryViewer::~zmvLibraryViewer() {

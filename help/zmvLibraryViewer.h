@@ -77,7 +77,7 @@ class zmvHelpTextPane : public afxWnd {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
-  zmvHelpTextPane(ztfDataObjectStore* store, ztfDocument* document);
+  explicit zmvHelpTextPane(ztfDataObjectStore* store);
   ~zmvHelpTextPane() override;
 
   bool Create(afxWnd* parent, const RECT& rect);
@@ -87,6 +87,7 @@ class zmvHelpTextPane : public afxWnd {
   void SetAction(std::unique_ptr<zmvLinkAction> action);
   void SetLink(ztfDataObject* link) { m_link = link; }
   void SetKind(std::uint16_t kind) { m_kind = kind; }
+  std::uint16_t GetKind() const { return m_kind; }
 
   // Fills the text window when something changed; 25424 with nothing to
   // show. A field without help shows the topic list (no status).
@@ -115,7 +116,6 @@ class zmvHelpTextPane : public afxWnd {
   void SetHeadings(const std::string& first, const std::string& second);
 
   ztfDataObjectStore* m_store;
-  ztfDocument* m_document;
   std::unique_ptr<zmvLinkAction> m_action;
   ztfForm* m_form = nullptr;
   zbsId8 m_key;
