@@ -279,14 +279,22 @@ zbsStatus ztfDocument::ActivateFormSet(ztfFormSetBase* formSet, bool on) {
     if (zbsStatus s = ztfRegisterAllocationTarget(this); s != 0) return s;
     (void)RecordActiveFormSet(m_return.get(), top);  // a set not recorded: the return opens on its first set next time
     (void)TellWindows(kMsgFormSetSwitched, 1, reinterpret_cast<LPARAM>(top));  // answers do not count
+    BindHelp(top);
     return 0;
   }
   // The walk that tells the windows must be possible before anything goes.
   if (zbsStatus s = TellWindows(kMsgFormSetSwitched, 0, reinterpret_cast<LPARAM>(top)); s != 0) return s;
+  BindHelp(nullptr);
   if (app != nullptr) app->RegisterWithEnvironment(top, 0);
   if (m_return->GetActiveFormSet() == top) m_return->SetActiveFormSet(nullptr);
   if (engine != nullptr && engine->GetCurrentReturn() == m_return.get()) engine->SetCurrentReturn(nullptr);
   return 0;
+}
+
+void ztfDocument::BindHelp(ztfFormSetBase* formSet) {
+  auto* help = GetTargets() != nullptr ? dynamic_cast<ztfHelpTopics*>(GetTargets()->FindTarget("zhpMenu")) : nullptr;
+  // Help that cannot follow the set offers none for it; the set is active all the same.
+  if (help != nullptr) (void)help->BindFormSet(formSet);
 }
 
 zbsStatus ztfDocument::TellWindows(UINT message, WPARAM wParam, LPARAM lParam) {

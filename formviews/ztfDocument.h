@@ -162,6 +162,9 @@ class ztfDocument : public zafDocument, public ztrEntityDocument, public zweForm
   afxView* ShowInFormFrame(zweView* view);
   // The walk over the document's windows that tells them of a new form set.
   ZBS_NODISCARD virtual zbsStatus TellWindows(UINT message, WPARAM wParam, LPARAM lParam);
+  // The help target ("zhpMenu") follows the active form set (none: the set
+  // went inactive).
+  void BindHelp(ztfFormSetBase* formSet);
 
  private:
   void MakeReturn(zbsStatus* status);

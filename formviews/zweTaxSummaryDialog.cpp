@@ -7,22 +7,23 @@
 #include "formviews/zweFormView.h"
 #include "foundation/alloc.h"
 #include "platform/winctl/winctl.h"
+#include "shell/app/ztfApp.h"
 #include "shell/framework/zafResString.h"
 
 AFX_BEGIN_MESSAGE_MAP(zweTaxSummaryDialog, zweFormDialog)
 AFX_ON_COMMAND(zweTaxSummaryDialog::kClose, OnCloseCommand)
 AFX_ON_COMMAND(IDCANCEL, OnCloseCommand)
+AFX_ON_COMMAND(zweTaxSummaryDialog::kHelp, OnHelp)
 AFX_ON_MESSAGE(kZweMsgEscape, OnEscape)
 AFX_END_MESSAGE_MAP()
 
 zweTaxSummaryDialog::zweTaxSummaryDialog(ztfDocument* owner, ztfForm* form, std::uint16_t templateId)
     : zweFormDialog(owner, form, templateId) {}
 
-bool zweTaxSummaryDialog::OnInitDialog() {
-  const bool result = zweFormDialog::OnInitDialog();
-  // Help has nothing behind it yet.
-  if (HWND button = ::GetDlgItem(m_hWnd, kHelp)) ::EnableWindow(button, FALSE);
-  return result;
+bool zweTaxSummaryDialog::OnInitDialog() { return zweFormDialog::OnInitDialog(); }
+
+void zweTaxSummaryDialog::OnHelp() {
+  if (ztfApp* app = GetTaxApp()) (void)app->ShowHelpTopic(kHelpTopic);  // 0: no topic shown, nothing to do
 }
 
 zweFormView* zweTaxSummaryDialog::CreateFormView(const RECT& rect) {

@@ -20,6 +20,8 @@ class zweTaxSummaryDialog : public zweFormDialog {
   static constexpr int kPrint = kZweDialogPrint;
   static constexpr int kClose = kZweDialogButtonRow;
   static constexpr int kHelp = 1006;
+  // The Program Help topic of the Help button.
+  static constexpr const char* kHelpTopic = "Scr8662";
   static constexpr std::uint16_t kTitle = 10570;
   // The form context menu without zoom items.
   static constexpr UINT kContextMenu = 10004;
@@ -41,6 +43,7 @@ class zweTaxSummaryDialog : public zweFormDialog {
 
  protected:
   void OnCloseCommand() { DestroyWindow(); }
+  void OnHelp();
   // Escape, on the form or on a button, closes the window as Close does.
   LRESULT OnEscape(WPARAM, LPARAM) {
     DestroyWindow();

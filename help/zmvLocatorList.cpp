@@ -11,19 +11,28 @@ std::unique_ptr<zmvTopicLocator> zmvLocatorList::RemoveAt(std::uint16_t index) {
   return entry;
 }
 
-zbsStatus zmvLocatorList::Read(zbsStream* stream) {
+namespace {
+
+// A count, then that many entries of the kind, each read and appended; the
+// first failure ends the list with its status.
+template <class Entry>
+zbsStatus ReadEntries(zbsStream* stream, std::vector<std::unique_ptr<zmvTopicLocator>>* items) {
   std::uint16_t count = 0;
   stream->GetUShort(&count);
   if (const zbsStatus got = zmvText::Got(stream)) return got;
   for (std::uint16_t i = 0; i < count; ++i) {
     zbsStatus status = 0;
-    auto entry = zbs::New<zmvTopicLocator>(&status);
+    auto entry = zbs::New<Entry>(&status);
     if (entry == nullptr) return status;
     if ((status = entry->Read(stream)) != 0) return status;
-    if ((status = zbs::Try([&] { m_items.push_back(std::move(entry)); })) != 0) return status;
+    if ((status = zbs::Try([&] { items->push_back(std::move(entry)); })) != 0) return status;
   }
   return 0;
 }
+
+}  // namespace
+
+zbsStatus zmvLocatorList::Read(zbsStream* stream) { return ReadEntries<zmvTopicLocator>(stream, &m_items); }
 
 zbsStatus zmvLocatorList::Write(zbsStream* stream) const {
   stream->PutUShort(GetCount());
@@ -59,19 +68,7 @@ zbsStatus zmvBookmarkEntry::Write(zbsStream* stream) const {
   return stream->GetStatus();
 }
 
-zbsStatus zmvBookmarkList::Read(zbsStream* stream) {
-  std::uint16_t count = 0;
-  stream->GetUShort(&count);
-  if (const zbsStatus got = zmvText::Got(stream)) return got;
-  for (std::uint16_t i = 0; i < count; ++i) {
-    zbsStatus status = 0;
-    auto entry = zbs::New<zmvBookmarkEntry>(&status);
-    if (entry == nullptr) return status;
-    if ((status = entry->Read(stream)) != 0) return status;
-    if ((status = zbs::Try([&] { m_items.push_back(std::move(entry)); })) != 0) return status;
-  }
-  return 0;
-}
+zbsStatus zmvBookmarkList::Read(zbsStream* stream) { return ReadEntries<zmvBookmarkEntry>(stream, &m_items); }
 
 zbsStatus zmvBookmarkList::Write(zbsStream* stream) const {
   std::uint16_t count = 0;

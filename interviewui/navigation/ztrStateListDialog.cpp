@@ -2,6 +2,7 @@
 
 #include "formlib/zfdFormDef.h"
 #include "platform/winctl/winctl.h"
+#include "shell/app/ztfApp.h"
 #include "shell/framework/zafIniSetting.h"
 #include "shell/framework/zafResString.h"
 #include "toolkit/zwdFrame.h"
@@ -104,6 +105,17 @@ int ztrRemoveStateChoice::SelectionChanged(ztrStateListDialog* dialog) {
   return 1;
 }
 
+void ztrStateChoice::Help() {}
+
+// Going to a state and removing one have Program Help topics of their own.
+void ztrGoToStateChoice::Help() {
+  if (ztfApp* app = GetTaxApp()) (void)app->ShowHelpTopic("Scr8607");  // 0: no topic shown, nothing to do
+}
+
+void ztrRemoveStateChoice::Help() {
+  if (ztfApp* app = GetTaxApp()) (void)app->ShowHelpTopic("Scr8657");  // as above
+}
+
 // ---- The dialog -------------------------------------------------------------------------------------
 
 ztrStateListDialog::ztrStateListDialog(std::uint16_t templateId, ztrStateChoice* choice, afxWnd* parent)
@@ -113,8 +125,6 @@ bool ztrStateListDialog::OnInitDialog() {
   zafDialog::OnInitDialog();
   // The frame around the label and the list is a pane of the toolkit.
   (void)zwdPaneInPlaceOf(this, kFrame, false);
-  // Help waits for the program's help library.
-  ::EnableWindow(::GetDlgItem(m_hWnd, kHelp), FALSE);
   return m_choice ? m_choice->Fill(this) != 0 : true;
 }
 

@@ -2,8 +2,8 @@
 // returns of which the user picks one, with two behaviours: Go to State
 // (or Print State), which never lists the current form set and remembers
 // the choice in [Preferences] SelectedState, and Remove State, whose OK
-// ("Remove") stays disabled until a state is chosen. The help button is
-// disabled while the program has no help library.
+// ("Remove") stays disabled until a state is chosen. The help button opens
+// the choice's Program Help topic.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,8 @@ class ztrStateChoice {
   virtual int Fill(ztrStateListDialog* dialog) = 0;
   // 1 with the chosen state's name kept, 0 when nothing is chosen.
   virtual int Accept(ztrStateListDialog* dialog) = 0;
-  virtual void Help() {}
+  // Opens the choice's Program Help topic.
+  virtual void Help();
   virtual int SelectionChanged(ztrStateListDialog*) { return 1; }
 
   const std::string& GetChosenName() const { return m_chosen; }
@@ -48,6 +49,7 @@ class ztrGoToStateChoice : public ztrStateChoice {
   // Keeps the chosen name and writes its title to [Preferences]
   // SelectedState at once.
   int Accept(ztrStateListDialog* dialog) override;
+  void Help() override;
 
  private:
   std::string m_excluded;
@@ -62,6 +64,7 @@ class ztrRemoveStateChoice : public ztrStateChoice {
   int Accept(ztrStateListDialog* dialog) override;
   // Enables OK.
   int SelectionChanged(ztrStateListDialog* dialog) override;
+  void Help() override;
 
  private:
   std::vector<zfdFormDefBase*> m_formSets;

@@ -16,6 +16,7 @@
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
 #include "shell/framework/zafResString.h"
+#include "shell/app/ztfApp.h"
 #include "toolkit/zwdShared.h"
 
 namespace {
@@ -358,6 +359,8 @@ void ztrNavItem::SetItemsState(int mark, std::uint16_t topic, const char* formSe
 }
 
 int ztrNavItem::ShowScreenHelp() {
-  // The help library is not part of this program yet: no topic opens.
+  // The screen's help topic opens as Program Help in the help window.
+  if (ztfApp* app = GetTaxApp(); app != nullptr && !m_descriptor.helpTopic.empty())
+    (void)app->ShowHelpTopic(m_descriptor.helpTopic.c_str());  // a topic that does not open leaves the screen as it is
   return 0;
 }

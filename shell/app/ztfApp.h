@@ -28,12 +28,15 @@ class ztfFieldKindMapper {
                                  std::uint32_t flags2, bool editable, bool drill, bool product) const = 0;
 };
 
-// What the help panel's "zhpMenu" target of a return document offers: shows
-// the topic of a name (a screen name, say); answers nonzero when shown.
+// What the help window's "zhpMenu" target of a return document offers:
+// shows the Program Help topic of a name (a screen name, say), answering
+// nonzero when shown; and follows the document's active form set (none
+// when the set goes inactive).
 class ztfHelpTopics {
  public:
   virtual ~ztfHelpTopics() = default;
   virtual int ShowTopic(const char* name) = 0;
+  ZBS_NODISCARD virtual zbsStatus BindFormSet(ztfFormSetBase* formSet) = 0;
 };
 
 // The program's exit codes (besides what the framework's message loop

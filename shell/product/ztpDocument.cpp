@@ -8,6 +8,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdPlannerFormsBlock.h"
+#include "help/zhpMenu.h"
 #include "import/zimImport.h"
 #include "import/zimTransfer.h"
 #include "formviews/status.h"
@@ -122,7 +123,7 @@ constexpr TargetSlot kDocumentTargets[] = {
     {"zfmSmartWorksheets", &zafMakeTarget<ztpSmartWorksheets>},
     {"ztfTaxSummaryTarget", &zafMakeTarget<ztpTaxSummaryTarget>},
     {"zrvCmd", &zafMakeTarget<ztpReviewCmd>},
-    {"zhpMenu", &NotBuiltYet},
+    {"zhpMenu", &zafMakeTarget<zhpLibraryMenu>},
     {"zofPerOpenForm", &zafMakeTarget<zofPerOpenForm>},
     {"SornellTarget", &NotBuiltYet},
     {"znvChangeAssociatedFormParent", &zafMakeTarget<znvChangeAssociatedFormParent>},

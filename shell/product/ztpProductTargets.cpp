@@ -9,6 +9,7 @@
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/winctl/winctl.h"
 #include "returnmodel/model/ztfFormSet.h"
+#include "shell/app/ztfApp.h"
 #include "shell/framework/zafResString.h"
 
 bool ztpIsInterviewShowing(ztfDocument* document) { return ztrIsInterviewModeOn(document); }
@@ -79,6 +80,7 @@ void ztpErrorSummary::OnUpdateProductErrorSummary(afxCmdUI* ui) {
 AFX_BEGIN_MESSAGE_MAP(ztpConfirmDialog, zafDialog)
 AFX_ON_COMMAND(IDYES, OnYes)
 AFX_ON_COMMAND(IDNO, OnNo)
+AFX_ON_COMMAND(ztpConfirmDialog::kHelp, OnHelp)
 AFX_END_MESSAGE_MAP()
 
 ztpConfirmDialog::ztpConfirmDialog(std::uint16_t textId, afxWnd* parent)
@@ -87,9 +89,11 @@ ztpConfirmDialog::ztpConfirmDialog(std::uint16_t textId, afxWnd* parent)
 bool ztpConfirmDialog::OnInitDialog() {
   const bool result = zafDialog::OnInitDialog();
   ::SetDlgItemText(GetSafeHwnd(), kText, zafLoadText(m_textId).c_str());
-  // Help topics come with the help library.
-  if (HWND help = ::GetDlgItem(GetSafeHwnd(), kHelp)) ::EnableWindow(help, FALSE);
   return result;
+}
+
+void ztpConfirmDialog::OnHelp() {
+  if (ztfApp* app = GetTaxApp()) (void)app->ShowHelpTopic(kHelpTopic);  // 0: no topic shown, nothing to do
 }
 
 void ztpConfirmDialog::OnYes() { EndDialog(IDYES); }

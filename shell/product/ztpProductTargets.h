@@ -78,7 +78,7 @@ class ztpErrorSummary : public znvErrorSummary {
 };
 
 // Template 24209: the text of the string id given, Yes (6), No (7) and Help
-// (1084, greyed until the help library shows topic "Scr8659").
+// (1084, Program Help topic "Scr8659").
 class ztpConfirmDialog : public zafDialog {
   AFX_DECLARE_MESSAGE_MAP()
 
@@ -86,12 +86,14 @@ class ztpConfirmDialog : public zafDialog {
   static constexpr std::uint16_t kTemplate = 24209;
   static constexpr int kText = 1039;
   static constexpr int kHelp = 1084;
+  static constexpr const char* kHelpTopic = "Scr8659";
   explicit ztpConfirmDialog(std::uint16_t textId, afxWnd* parent = nullptr);
   bool OnInitDialog() override;
 
  private:
   void OnYes();
   void OnNo();
+  void OnHelp();
 
   std::uint16_t m_textId;
 };

@@ -31,6 +31,7 @@
 #include "interview/zinScreen.h"
 #include "interview/ztrEntities.h"
 #include "foundation/zbsDirectory.h"
+#include "help/zhpInstall.h"
 #include "import/zimImportServices.h"
 #include "interviewui/navigation/ztrCmdBase.h"
 #include "interviewui/navigation/zrnTaxReturnNavigation.h"
@@ -658,6 +659,8 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   // (a test may have put its own).
   if (ztpGetOnlineClient() == nullptr) (void)ztpSetOnlineClient(&g_online);
   if (ztrInternetSetup::Get() == nullptr) (void)ztrInternetSetup::Set(&g_internetSetup);
+  // The help library: the interview's help services and named help topics.
+  zhpInstallHelp();
   return 0;
 }
 
@@ -683,6 +686,7 @@ void ztpRemoveHooks(ztpApp& app) {
   if (ztrFormPaneHost::GetServices() == &g_formPane) ztrFormPaneHost::SetServices(nullptr);
   if (ztpGetOnlineClient() == &g_online) (void)ztpSetOnlineClient(nullptr);
   if (ztrInternetSetup::Get() == &g_internetSetup) (void)ztrInternetSetup::Set(nullptr);
+  zhpRemoveHelp();
   zCalcInstallConditionScripts(nullptr, nullptr, true);
   if (zinGetTopicGroupMaker() == &zinScreen::CreateCopyCheckGroup) zinSetTopicGroupMaker(nullptr);
   ztfSetBusyWindowMaker(nullptr);

@@ -70,7 +70,7 @@ TEST_F(StateListTest, GoToStateLeavesOutTheCurrentSetAndRemembersTheChoice) {
     lines = Lines(dialog);
     selection = Selection(dialog);
     okEnabled = IsWindowEnabled(GetDlgItem(dialog, IDOK));
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, ztrStateListDialog::kHelp)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, ztrStateListDialog::kHelp)));
     SendMessage(dialog, WM_COMMAND, IDOK, 0);
   });
   // The definitions' titles are their names here (they have no records).

@@ -112,13 +112,14 @@ TEST_F(AppTest, FieldLabelsComeFromTheMapperMadeAtTheEndOfStartup) {
   EXPECT_EQ(app.GetFieldKindLabel(2, 0, 0, 0, true, false, false), 10549);
 }
 
-TEST_F(AppTest, HelpTopicsGoToTheReturnsHelpPanel) {
+TEST_F(AppTest, HelpTopicsGoToTheReturnsHelpWindow) {
   struct Help : zafNamedTarget, ztfHelpTopics {
     Help() : zafNamedTarget("zhpMenu") {}
     int ShowTopic(const char* name) override {
       shown = name;
       return 1;
     }
+    zbsStatus BindFormSet(ztfFormSetBase*) override { return 0; }
     std::string shown;
   };
   TestApp app;

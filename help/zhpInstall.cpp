@@ -1,0 +1,92 @@
+#include "help/zhpInstall.h"
+
+#include <memory>
+
+#include "foundation/alloc.h"
+#include "foundation/zbsString.h"
+#include "help/resids.h"
+#include "help/zhpMenu.h"
+#include "help/zhpReviewIndex.h"
+#include "help/zmvLinkAction.h"
+#include "interviewui/resources/ztrHelpServices.h"
+#include "returnmodel/index/ztfDataObjectStore.h"
+#include "returnmodel/text/ztfObjectList.h"
+
+namespace {
+
+// What the interview asks of the help: help topics in the help window and
+// the store of the active document's help target. The books (titles) are
+// not offered yet: no title is found and none opens.
+class HelpServices final : public ztrHelpServices {
+ public:
+  std::uint16_t FindHelpTitleByName(const char*) override { return 0; }
+  int OpenHelpTopic(const char* topic, std::uint16_t title, int) override {
+    if (topic == nullptr || title >= zhpKind::kFirstTitle) return 0;
+    return zhpOpenHelpTopic(topic, title, nullptr) == 0 ? 1 : 0;
+  }
+  void* LockHelpData() override {
+    zhpMenu* target = zhpFindTarget();
+    if (target == nullptr || target->GetStore() == nullptr) return nullptr;
+    m_locked = target;
+    return target->AddUser();
+  }
+  void UnlockHelpData() override {
+    if (m_locked != nullptr && m_locked == zhpFindTarget()) m_locked->ReleaseUser();
+    m_locked = nullptr;
+  }
+  std::uint16_t MapTitleAlias(std::uint16_t id) override { return id; }
+  std::uint16_t MapTitleId(std::uint16_t id) override { return id; }
+  int OpenTitle(std::uint16_t, HWND, int) override { return 0; }
+  // The FAQ entry of the key: its text under the caption.
+  std::unique_ptr<ztfObjectList> LoadFaqText(const char* key, const char* caption) override {
+    zhpMenu* target = zhpFindTarget();
+    ztfDataObjectStore* store = target != nullptr ? target->GetStore() : nullptr;
+    if (store == nullptr || key == nullptr || *key == '\0') return nullptr;
+    zbsStatus status = 0;
+    auto list = zbs::New<ztfObjectList>(&status);
+    if (list == nullptr) return nullptr;
+    list->SetFormSet(store->GetFormSet());
+    if (caption != nullptr && *caption != '\0') {
+      zbsString heading;
+      status = heading.SetText(caption);
+      if (status == 0) list->AppendText(&status, heading, true, true, false);
+    }
+    const std::uint16_t before = list->GetCount();
+    store->AppendTextByName(&status, key, list.get(), nullptr);
+    return status == 0 && list->GetCount() > before ? std::move(list) : nullptr;
+  }
+
+ private:
+  zhpMenu* m_locked = nullptr;
+};
+
+// Named-topic links show their topic as an FAQ entry of the help window.
+class TopicShower final : public zmvTopicShower {
+ public:
+  std::uint16_t ShowNamedTopic(zbsStatus* status, const char* name, std::uint8_t, std::uint16_t,
+                               std::intptr_t) override {
+    *status = zhpOpenHelpTopic(name, zhpKind::kFaq, nullptr);
+    return *status == 0 ? 1 : 0;
+  }
+};
+
+HelpServices g_services;
+TopicShower g_shower;
+zhpReviewIndex g_reviewIndex;
+
+}  // namespace
+
+void zhpInstallHelp() {
+  // Services a test put in first stay.
+  if (ztrHelpServices::Get() == nullptr) ztrHelpServices::Install(&g_services);
+  (void)zmvSetTopicShower(&g_shower);  // the one before is the start-up's none
+  // The Review step's topics: the form set's reviews.
+  if (ztrGetReviewIndex() == nullptr) (void)ztrSetReviewIndex(&g_reviewIndex);
+}
+
+void zhpRemoveHelp() {
+  if (ztrHelpServices::Get() == &g_services) ztrHelpServices::Install(nullptr);
+  zmvTopicShower* previous = zmvSetTopicShower(nullptr);
+  if (previous != &g_shower) (void)zmvSetTopicShower(previous);  // a shower someone else installed stays
+  if (ztrGetReviewIndex() == &g_reviewIndex) (void)ztrSetReviewIndex(nullptr);
+}

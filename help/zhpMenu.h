@@ -1,0 +1,136 @@
+// The help target of a return document ("zhpMenu"): it serves the Help menu
+// and the help items of the context menus, finds the help links of the
+// help store that apply to the active form and field, and opens help by
+// sending the help-window messages (zhpId) to the one help window of the
+// process. zhpLibraryMenu is the target the documents make: its help window
+// is the library viewer.
+//
+// Other code opens help through the free functions below or by finding the
+// document's target by its name and calling it (ztfApp::ShowHelpTopic).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/status.h"
+#include "foundation/zbsId8.h"
+#include "help/resids.h"
+#include "platform/wincore/wincore.h"
+#include "returnmodel/index/ztfDataObject.h"
+#include "shell/app/ztfApp.h"
+#include "shell/framework/zafNamedTarget.h"
+
+class afxCmdUI;
+class ztfDataObjectStore;
+class ztfDocument;
+class ztfForm;
+class ztfFormSetBase;
+class zmvLinkAction;
+
+// The form and field help is about (a blank key: the form as a whole).
+struct zhpPosition {
+  ztfForm* form = nullptr;
+  zbsId8 key;
+};
+
+class zhpMenu : public zafNamedTarget, public ztfHelpTopics {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  static constexpr const char* kName = "zhpMenu";
+
+  // Makes the store over the index folder and loads its help links; a
+  // store that cannot be made leaves the target without help.
+  explicit zhpMenu(ztfDocument* document);
+  // A target over a store made by the caller (the tests' library).
+  zhpMenu(ztfDocument* document, std::unique_ptr<ztfDataObjectStore> store);
+  ~zhpMenu() override;
+
+  // Opens help of the kind: kind 6 the contents screen, a screen link its
+  // screen, otherwise the link's help for the position (none: the active
+  // one) in the help window.
+  ZBS_NODISCARD virtual zbsStatus OpenHelp(std::uint16_t kind, ztfDataObject* link, const zhpPosition* position);
+  // Binds the store to the form set (none: unbinds), closing the help
+  // window first; the links are loaded again for a form set.
+  ZBS_NODISCARD zbsStatus BindFormSet(ztfFormSetBase* formSet) override;
+  // Opens the help window; the base has none.
+  virtual void CreateHelpWindow(HWND parent);
+
+  // ztfHelpTopics: the Program Help topic of the name.
+  int ShowTopic(const char* name) override;
+
+  // The link a keyword string finds: its keywords (split at ';') in order.
+  ztfDataObject* FindHelpLink(zbsStatus* status, std::uint16_t keywordId);
+  // The first link whose text, without '&', holds the keyword (without
+  // '&'); case counts.
+  ztfDataObject* FindLinkByText(zbsStatus* status, const char* keyword);
+  // 1 when the link has help now: a screen link always, a keyed link for
+  // the document's active form (and field, with withField).
+  int IsLinkAvailable(ztfDataObject* link, bool withField);
+  // Whether the kind's link exists and applies (withField: to the field).
+  bool HasHelp(std::uint16_t keywordId, bool withField);
+
+  ztfDataObjectStore* AddUser();
+  void ReleaseUser();
+  ztfDataObjectStore* GetStore() const { return m_store.get(); }
+  ztfDocument* GetDocument() const { return m_document; }
+  bool IsLoaded() const { return m_loaded; }
+  bool IsBound() const { return m_bound; }
+  const ztfDataObjectList* GetLinks() const { return m_links.get(); }
+  // The active form and its current field's key (none: null form).
+  zhpPosition GetActivePosition() const;
+
+  // Tax Help (1) or FAQ (5) for the active field (withField) or form.
+  void OpenHelpFor(std::uint16_t kind, bool withField);
+
+ protected:
+  void OnTaxHelp();
+  void OnUpdateTaxHelp(afxCmdUI* ui);
+  void OnProgramHelp();
+  void OnUpdateProgramHelp(afxCmdUI* ui);
+  void OnAboutForm();
+  void OnAboutField();
+  void OnUpdateAboutForm(afxCmdUI* ui);
+  void OnUpdateAboutField(afxCmdUI* ui);
+  void OnFaq();
+  void OnUpdateFaq(afxCmdUI* ui);
+  void OnContextHelp();
+  void OnHelp();
+  void OnUpdateHelp(afxCmdUI* ui);
+
+  ztfDocument* m_document;
+  std::unique_ptr<ztfDataObjectStore> m_store;
+  std::unique_ptr<ztfDataObjectList> m_links;
+  bool m_loaded = false;
+  bool m_bound = false;
+  std::uint16_t m_users = 0;
+
+ private:
+  void LoadLinks();
+};
+
+// The help target the return documents make: its help window is the
+// library viewer, in a pop-up frame of its own.
+class zhpLibraryMenu : public zhpMenu {
+ public:
+  using zhpMenu::zhpMenu;
+  void CreateHelpWindow(HWND parent) override;
+};
+
+// The help window of the process (none: null); the help window sets it.
+HWND zhpGetHelpWindow();
+void zhpSetHelpWindow(HWND window);
+
+// The free functions of the help window: each finds the active document's
+// target when given none. 25424 without a target or document, 25422 when
+// no help window could be made.
+ZBS_NODISCARD zbsStatus zhpEnsureHelpWindow(zhpMenu* target);
+ZBS_NODISCARD zbsStatus zhpShowHelp(zhpMenu* target, std::uint16_t kind, ztfDataObject* link, ztfForm* form,
+                                    const zbsId8& key);
+ZBS_NODISCARD zbsStatus zhpOpenHelpTopic(const char* name, std::uint16_t kind, zhpMenu* target);
+ZBS_NODISCARD zbsStatus zhpOpenProgramHelpTopic(zhpMenu* target, const char* name);
+ZBS_NODISCARD zbsStatus zhpShowFaqEntry(zmvLinkAction* action, zhpMenu* target);
+void zhpCloseHelpWindow();
+// The help target of the active tax document; null without one.
+zhpMenu* zhpFindTarget();

@@ -1,0 +1,293 @@
+// The help target of a return and its help window on the default library:
+// F1 on a line of Form 1040 opens its Tax Help, Program Help topics open by
+// their names, Back walks the places shown and closes the window at the
+// first, and the window closes when the form it shows goes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "formviews/ztfDocument.h"
+#include "help/resids.h"
+#include "help/status.h"
+#include "help/zhpMenu.h"
+#include "help/zhpReviewIndex.h"
+#include "help/zmvLibraryViewer.h"
+#include "returnmodel/text/ztfItemNode.h"
+#include "platform/winctl/winctl.h"
+#include "returnmodel/index/ztfDataObjectStore.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/text/ztfObjectList.h"
+#include "tests/shell/product/startup_fixture.h"
+#include "tests/support/golden.h"
+
+namespace {
+
+class ProbeUI : public afxCmdUI {
+ public:
+  void Enable(bool on) override { enabled = on; }
+  void SetText(const char* value) override { text = value; }
+  bool enabled = false;
+  std::string text;
+};
+
+class HelpWindowTest : public producttest::StartupTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(producttest::StartupTest::SetUp());
+    WriteIni("[Cache]\nBuild=Yes\n");
+    ASSERT_TRUE(Start({})) << ::testing::PrintToString(boxes);
+    document = dynamic_cast<ztfDocument*>(app->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    target = dynamic_cast<zhpMenu*>(document->GetTargets()->FindTarget(zhpMenu::kName));
+    ASSERT_NE(target, nullptr);
+  }
+  void TearDown() override {
+    zhpCloseHelpWindow();
+    Pump();
+    producttest::StartupTest::TearDown();
+  }
+  // Line `key` of Form 1040 becomes the active place.
+  void Activate(const char* key) {
+    ztfForm* form = MainForm();
+    ASSERT_NE(form, nullptr);
+    zbsStatus st = 0;
+    form->SetCurrentField(form->FindFieldNumber(zbsId8(key), &st), 0);
+    document->GetFormSet()->SetActiveForm(form);
+  }
+  zmvLibraryViewer* Viewer() {
+    HWND window = zhpGetHelpWindow();
+    return window != nullptr ? dynamic_cast<zmvLibraryViewer*>(afxWnd::FromHandlePermanent(window)) : nullptr;
+  }
+  // The text the help window shows.
+  std::string Shown() {
+    zmvLibraryViewer* viewer = Viewer();
+    if (viewer == nullptr) return "(no window)";
+    ztfObjectList* list = viewer->GetPane()->GetTextWindow().GetLayout() != nullptr
+                              ? viewer->GetPane()->GetTextWindow().GetLayout()->GetSource()
+                              : nullptr;
+    zbsString text;
+    if (list == nullptr || list->ComposeText(text) != 0) return "(nothing)";
+    return text.GetText();
+  }
+  bool Command(UINT id) { return target->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); }
+
+  ztfDocument* document = nullptr;
+  zhpMenu* target = nullptr;
+};
+
+TEST_F(HelpWindowTest, TheTargetFindsTheSetsLinksByKeyword) {
+  EXPECT_TRUE(target->IsLoaded());
+  EXPECT_TRUE(target->IsBound());
+  zbsStatus st = 0;
+  struct Case {
+    const char* keyword;
+    const char* found;  // none: null
+  };
+  const Case cases[] = {
+      {"Tax Help", "Tax Help"}, {"&Tax Help", "Tax Help"}, {"tax help", nullptr}, {"Program", "Program Help"},
+      {"Source", nullptr},      {"", "Tax Help"},
+  };
+  for (const Case& c : cases) {
+    ztfDataObject* link = target->FindLinkByText(&st, c.keyword);
+    EXPECT_STREQ(link != nullptr ? link->GetName().GetText() : nullptr, c.found) << c.keyword;
+  }
+  // Keyword strings try their keywords in order and skip the empty last one.
+  EXPECT_EQ(target->FindHelpLink(&st, zhpId::kKeySource), nullptr);
+  ASSERT_NE(target->FindHelpLink(&st, zhpId::kKeyProgram), nullptr);
+  EXPECT_STREQ(target->FindHelpLink(&st, zhpId::kKeyProgram)->GetName().GetText(), "Program Help");
+  // Tax Help applies to a form, and to a field, with help; Program Help
+  // always.
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  EXPECT_TRUE(target->HasHelp(zhpId::kKeyTaxHelp, true));
+  EXPECT_TRUE(target->HasHelp(zhpId::kKeyProgram, false));
+  EXPECT_FALSE(target->HasHelp(zhpId::kKeyFaq, false));
+  // A target without a document opens nothing.
+  zhpMenu lone(nullptr, nullptr);
+  EXPECT_EQ(zhpOpenHelpTopic("Scr30100", zhpKind::kProgram, &lone), zmv::kNoHelpTarget);
+  EXPECT_EQ(zhpGetHelpWindow(), nullptr);
+  // The menu items name the form and the field; FAQ has no link.
+  struct Item {
+    UINT id;
+    bool enabled;
+    const char* text;
+  };
+  const Item items[] = {
+      {zhpId::kCmdAboutField, true, "About 7 Wages, salaries, tips, etc. Attach Form(s) W-2"},
+      {zhpId::kCmdAboutForm, true, "About Form 1040"},
+      {zhpId::kCmdTaxHelp, true, "Tax Help"},
+      {zhpId::kCmdProgramHelp, true, "Program Help"},
+      {zhpId::kCmdFaq, false, ""},
+      {zhpId::kCmdHelp, true, ""},
+  };
+  for (const Item& item : items) {
+    ProbeUI ui;
+    ASSERT_TRUE(target->OnCmdMsg(item.id, CN_UPDATE_COMMAND_UI, &ui, nullptr)) << item.id;
+    EXPECT_EQ(ui.enabled, item.enabled) << item.id;
+    EXPECT_EQ(ui.text, item.text) << item.id;
+  }
+}
+
+// F1 on line 7 of Form 1040: its Tax Help in the help window.
+TEST_F(HelpWindowTest, HelpOnALineShowsItsTaxHelp) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  EXPECT_TRUE(Command(zhpId::kCmdHelp));
+  EXPECT_NE(zhpGetHelpWindow(), nullptr) << "before the pump";
+  Pump();
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(Shown().rfind("Wages, salaries, tips\n", 0), 0u) << Shown();
+  EXPECT_EQ(viewer->GetCurrentKind(), zhpKind::kTaxHelp);
+  ASSERT_EQ(viewer->GetHistory().GetCount(), 1);
+  EXPECT_STREQ(viewer->GetHistory().GetAt(0)->name.GetText(), "Tax Help - Wages, salaries, tips");
+  char caption[64] = {};
+  ::GetWindowText(::GetParent(viewer->m_hWnd), caption, sizeof caption);
+  EXPECT_STREQ(caption, "Tax Help");
+  // A second request, with the window minimised, restores the same window.
+  const HWND first = viewer->m_hWnd;
+  ::ShowWindow(::GetParent(first), SW_MINIMIZE);
+  EXPECT_TRUE(Command(zhpId::kCmdHelp));
+  EXPECT_EQ(zhpGetHelpWindow(), first);
+  EXPECT_FALSE(::IsIconic(::GetParent(first)));
+  HBITMAP picture = wxCaptureWindow(::GetParent(first));
+  testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/help/help_window_taxhelp.pgm");
+  ::DeleteObject(picture);
+}
+
+// Program Help by name, the contents, Back over the places, and the window
+// closing at the first place.
+TEST_F(HelpWindowTest, BackWalksThePlacesShown) {
+  EXPECT_EQ(app->ShowHelpTopic("Scr10201"), 1);
+  Pump();
+  EXPECT_EQ(Shown().rfind("The Import step\n", 0), 0u) << Shown();
+  ASSERT_NO_FATAL_FAILURE(Activate("L8A"));
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  EXPECT_EQ(Shown().rfind("Taxable interest\n", 0), 0u) << Shown();
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  ::SendMessage(viewer->m_hWnd, WM_COMMAND, zmvId::kContents, 0);
+  EXPECT_EQ(Shown().rfind("Program Help\n", 0), 0u) << Shown();
+  ASSERT_EQ(viewer->GetHistory().GetCount(), 3);
+  viewer->GoBack();
+  EXPECT_EQ(Shown().rfind("Taxable interest\n", 0), 0u) << Shown();
+  viewer->GoBack();
+  EXPECT_EQ(Shown().rfind("The Import step\n", 0), 0u) << Shown();
+  EXPECT_EQ(viewer->GetHistory().GetCount(), 1);
+  viewer->GoBack();
+  Pump();
+  EXPECT_EQ(zhpGetHelpWindow(), nullptr);
+}
+
+// Going to the Tax Help tab after an FAQ entry comes back to the Tax Help
+// place, scrolled as it was.
+TEST_F(HelpWindowTest, ATabComesBackToItsPlaceScrolledAsItWas) {
+  ASSERT_NO_FATAL_FAILURE(Activate("STDDED"));
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  ::MoveWindow(::GetParent(viewer->m_hWnd), 0, 0, 400, 200, TRUE);
+  Pump();
+  viewer->GetPane()->GetTextWindow().ScrollTo(30);
+  const int scrolled = viewer->GetPane()->GetTextWindow().GetScrollPosition();
+  EXPECT_GT(scrolled, 0);
+  ASSERT_EQ(zhpOpenHelpTopic("faq_standard_deduction", zhpKind::kFaq, nullptr), 0);
+  EXPECT_EQ(Shown().rfind("What is the standard deduction for 1998?\n", 0), 0u) << Shown();
+  EXPECT_EQ(viewer->GetPane()->GetTextWindow().GetScrollPosition(), 0);
+  viewer->ReturnToKind(zhpKind::kTaxHelp);
+  EXPECT_EQ(Shown().rfind("Standard deduction\n", 0), 0u) << Shown();
+  EXPECT_EQ(viewer->GetPane()->GetTextWindow().GetScrollPosition(), scrolled);
+  // A kind not shown yet: Program Help opens on its contents.
+  viewer->ReturnToKind(zhpKind::kProgram);
+  EXPECT_EQ(Shown().rfind("Program Help\n", 0), 0u) << Shown();
+}
+
+// The form the help shows goes: the window closes.
+TEST_F(HelpWindowTest, RemovingTheShownFormClosesTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  ASSERT_NE(Viewer(), nullptr);
+  ::SendMessage(zhpGetHelpWindow(), zhpId::kMsgFormRemoved, 0, reinterpret_cast<LPARAM>(&*MainForm()) + 0);
+  Pump();
+  EXPECT_EQ(zhpGetHelpWindow(), nullptr);
+  // Another form going leaves it open.
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  ::SendMessage(zhpGetHelpWindow(), zhpId::kMsgFormRemoved, 0, 0);
+  Pump();
+  EXPECT_NE(zhpGetHelpWindow(), nullptr);
+  // So does a change of the active form set.
+  ASSERT_EQ(target->BindFormSet(nullptr), 0);
+  Pump();
+  EXPECT_EQ(zhpGetHelpWindow(), nullptr);
+  EXPECT_FALSE(target->IsBound());
+}
+
+// A line without help of its own shows the help's topics instead.
+TEST_F(HelpWindowTest, AChoiceWithoutHelpShowsTheTopics) {
+  ASSERT_EQ(zhpOpenHelpTopic("NoSuchTopic", zhpKind::kProgram, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_TRUE(viewer->GetPane()->FoundNoHelp());
+  const std::string shown = Shown();
+  EXPECT_EQ(shown.rfind("There is no help for this choice.", 0), 0u) << shown;
+  EXPECT_NE(shown.find("Program Help"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("About Form 1040"), std::string::npos) << shown;
+}
+
+// The Review step's topics are the set's reviews, in the choice screen's
+// order, each its condition node.
+TEST_F(HelpWindowTest, TheReviewTopicsAreTheSetsReviews) {
+  ztrReviewIndex* index = ztrGetReviewIndex();
+  ASSERT_NE(index, nullptr);
+  zbsStatus st = 0;
+  std::unique_ptr<ztrReviewItems> items = index->CreateReviewItems(&st, document->GetFormSet(), ztr::kScreenReview);
+  ASSERT_EQ(st, 0);
+  ASSERT_NE(items, nullptr);
+  ASSERT_EQ(items->GetCount(), 2);
+  const char* names[] = {"ERRORS", "TIPS"};
+  for (std::uint16_t i = 0; i < 2; ++i) {
+    std::unique_ptr<ztfConditionNode> node = items->MakeItem(&st, i);
+    ASSERT_NE(node, nullptr);
+    EXPECT_STREQ(node->GetNameText().GetText(), names[i]);
+  }
+  EXPECT_EQ(items->MakeItem(&st, 2), nullptr);
+  EXPECT_NE(st, 0);
+}
+
+TEST(zmvViewerFrame, TakesItsPlaceByTheScreensWidth) {
+  const SIZE view{640, 480};
+  struct Case {
+    int width;
+    RECT place;
+  } cases[] = {{699, {50, 10, 690, 490}}, {700, {100, 58, 740, 538}}};
+  for (const Case& c : cases) {
+    const RECT r = zmvViewerFrame::DefaultPlace(c.width, view);
+    EXPECT_EQ(r.left, c.place.left) << c.width;
+    EXPECT_EQ(r.top, c.place.top) << c.width;
+    EXPECT_EQ(r.right, c.place.right) << c.width;
+    EXPECT_EQ(r.bottom, c.place.bottom) << c.width;
+  }
+}
+
+// A frame closed at a place gives that place to the next; one closed
+// maximised gives none.
+TEST_F(HelpWindowTest, TheNextFrameTakesTheLastPlaceUnlessMaximised) {
+  ASSERT_EQ(app->ShowHelpTopic("Scr30100"), 1);
+  HWND frame = ::GetParent(zhpGetHelpWindow());
+  ::MoveWindow(frame, 20, 30, 500, 400, TRUE);
+  zhpCloseHelpWindow();
+  Pump();
+  RECT kept = zmvViewerFrame::GetRememberedRect();
+  EXPECT_EQ(kept.left, 20);
+  EXPECT_EQ(kept.top, 30);
+  ASSERT_EQ(app->ShowHelpTopic("Scr30100"), 1);
+  RECT now{};
+  ::GetWindowRect(::GetParent(zhpGetHelpWindow()), &now);
+  EXPECT_EQ(now.left, 20);
+  ::ShowWindow(::GetParent(zhpGetHelpWindow()), SW_MAXIMIZE);
+  zhpCloseHelpWindow();
+  Pump();
+  kept = zmvViewerFrame::GetRememberedRect();
+  EXPECT_EQ(kept.right - kept.left, 0);
+}
+
+}  // namespace
