@@ -343,6 +343,23 @@ class RankTable {
     return sym;
   }
 
+  // Decode while the table is adaptive: the rank by bisection, then the
+  // update, or the switch to the static code.
+  [[gnu::noinline]] int DecodeAdaptive(BitReader& in) {
+    const int r = DecodeTailRank(in);
+    if (r < 0) return -1;
+    const int sym = RankSym(r);
+    if (w_[kCounter] < w_[kSwitch]) {
+      TailUpdate(r);
+      ++w_[kCounter];
+    } else {
+      for (int k = 0; k < kSymbols; ++k) Freq(k) = static_cast<std::uint16_t>(tails_[k] - tails_[k + 1]);
+      BuildStaticCode(/*forDecoder=*/true);
+      w_[kMode] = 0;
+    }
+    return sym;
+  }
+
   // Adaptive, then static: the first `switch count` symbols are coded by
   // bisection with a weighted update; the next one is coded by bisection
   // and freezes the table with a static code; the rest use that code.
@@ -362,22 +379,11 @@ class RankTable {
     }
   }
 
-  // The decoder needs the tails attached (see AttachTails).
+  // The decoder needs the tails attached (see AttachTails). The static
+  // code's few steps are kept apart from the adaptive ones so that they
+  // cost no more than they need where they are inlined.
   int Decode(BitReader& in) {
-    if (w_[kMode] == 1) {
-      const int r = DecodeTailRank(in);
-      if (r < 0) return -1;
-      const int sym = RankSym(r);
-      if (w_[kCounter] < w_[kSwitch]) {
-        TailUpdate(r);
-        ++w_[kCounter];
-      } else {
-        for (int k = 0; k < kSymbols; ++k) Freq(k) = static_cast<std::uint16_t>(tails_[k] - tails_[k + 1]);
-        BuildStaticCode(/*forDecoder=*/true);
-        w_[kMode] = 0;
-      }
-      return sym;
-    }
+    if (w_[kMode] == 1) return DecodeAdaptive(in);
     int node = w_[kRoot];
     if (lookup_ != nullptr) {
       const std::uint32_t entry = lookup_[in.Peek() & ((1u << kLookupBits) - 1)];
@@ -479,7 +485,23 @@ class RankTable {
     unsigned top = tails_[0];
     unsigned bottom = 0;
     std::uint64_t window = in.Peek();
-    int taken = 0;
+    // The top split mostly stays where the last symbol left it: it is
+    // checked there before it is looked for.
+    const unsigned rootTarget = top - (top >> 1);
+    if (!(tails_[rootSplit_ - 1] > rootTarget && tails_[rootSplit_] <= rootTarget)) {
+      int j = 1;
+      while (tails_[j] > rootTarget) ++j;
+      rootSplit_ = j;
+    }
+    if ((window & 1u) != 0) {
+      s = rootSplit_;
+      top = tails_[s];
+    } else {
+      e = rootSplit_;
+      bottom = tails_[e];
+    }
+    window >>= 1;
+    int taken = 1;
     while (e - s > 1) {
       if (taken == kWindowBits) {
         in.Skip(taken);
@@ -570,6 +592,7 @@ class RankTable {
   std::uint16_t* w_;
   std::uint32_t* lookup_ = nullptr;
   std::uint16_t* tails_ = nullptr;
+  int rootSplit_ = 1;  // the decoder's last split of all ranks
 };
 
 constexpr std::uint16_t kLengthSwitch = 3000;
