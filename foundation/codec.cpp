@@ -382,7 +382,7 @@ class RankTable {
   // The decoder needs the tails attached (see AttachTails). The static
   // code's few steps are kept apart from the adaptive ones so that they
   // cost no more than they need where they are inlined.
-  int Decode(BitReader& in) {
+  [[gnu::always_inline]] int Decode(BitReader& in) {
     if (w_[kMode] == 1) return DecodeAdaptive(in);
     int node = w_[kRoot];
     if (lookup_ != nullptr) {
