@@ -4,6 +4,9 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -178,7 +181,10 @@ class RankTable {
     w_[kCounter] = 0;
     w_[kMode] = 1;
     w_[kRoot] = kNoNode;
-    RebuildSums();
+    if (tails_ != nullptr) {
+      for (int k = 0; k <= kSymbols; ++k) tails_[k] = static_cast<std::uint16_t>(kSymbols - k);
+      std::fill(tails_ + kSymbols + 1, tails_ + kTailsSize, 0);
+    }
   }
 
   // The decoder's lookup of the static code by its first kLookupBits bits,
@@ -186,12 +192,14 @@ class RankTable {
   static constexpr int kLookupBits = 10;
   static constexpr std::uint32_t kLookupContinue = 0x80000000u;
   void AttachLookup(std::uint32_t* lookup) { lookup_ = lookup; }
-  // The decoder's sums of the frequencies of each block of kBlock ranks
-  // (kBlocks of them), kept with the frequencies so that a split passes
-  // whole blocks at a time.
-  static constexpr int kBlock = 16;
-  static constexpr int kBlocks = (kSymbols + kBlock - 1) / kBlock;
-  void AttachBlockSums(std::int32_t* sums) { sums_ = sums; }
+  // The decoder's adaptive model keeps, in the caller's memory, the sum of
+  // the frequencies from each rank to the last (tails_[257] is 0, and the
+  // words after it are 0 so that a search may read a few past it). A split
+  // is then the first rank whose tail falls to a target. While adaptive, the
+  // decoder keeps only these sums and rank -> symbol; the frequencies are
+  // written back when the table turns static.
+  static constexpr int kTailsSize = kSymbols + 1 + 15;
+  void AttachTails(std::uint16_t* tails) { tails_ = tails; }
 
   std::uint16_t Total() const { return w_[kTotal]; }
   std::uint16_t& Freq(int rank) { return w_[kFreqAt + rank]; }
@@ -207,10 +215,6 @@ class RankTable {
     w_[kTotal] = static_cast<std::uint16_t>(w_[kTotal] + 1);
     int i = r;
     while (i > 0 && Freq(i - 1) < f) --i;
-    if (sums_ != nullptr) {
-      sums_[i / kBlock] += static_cast<std::int32_t>(f) - Freq(i);
-      if (i != r) sums_[r / kBlock] += static_cast<std::int32_t>(Freq(i)) - Freq(r);
-    }
     if (i != r) {
       const std::uint16_t symR = RankSym(r);
       const std::uint16_t symI = RankSym(i);
@@ -241,17 +245,14 @@ class RankTable {
     const std::uint16_t sym = RankSym(r);
     int i = r;
     while (i > 0 && Freq(i - 1) < f) {
-      if (sums_ != nullptr) sums_[i / kBlock] += static_cast<std::int32_t>(Freq(i - 1)) - Freq(i);
       Freq(i) = Freq(i - 1);
       RankSym(i) = RankSym(i - 1);
       SymRank(RankSym(i)) = static_cast<std::uint16_t>(i);
       --i;
     }
-    if (sums_ != nullptr) sums_[i / kBlock] += static_cast<std::int32_t>(f) - Freq(i);
     Freq(i) = f;
     RankSym(i) = sym;
     SymRank(sym) = static_cast<std::uint16_t>(i);
-    if (halved) RebuildSums();
   }
 
   // Split of the ranks from s whose frequencies sum to t: the first ranks
@@ -303,7 +304,7 @@ class RankTable {
     while (Freq(s) < t) {
       int j = 0;
       std::int32_t h = 0;
-      if (!(sums_ != nullptr ? SplitByBlocks(s, t, &j, &h) : Split(s, t, &j, &h))) {
+      if (!Split(s, t, &j, &h)) {
         in.Skip(taken);
         return -1;
       }
@@ -342,6 +343,23 @@ class RankTable {
     return sym;
   }
 
+  // Decode while the table is adaptive: the rank by bisection, then the
+  // update, or the switch to the static code.
+  [[gnu::noinline]] int DecodeAdaptive(BitReader& in) {
+    const int r = DecodeTailRank(in);
+    if (r < 0) return -1;
+    const int sym = RankSym(r);
+    if (w_[kCounter] < w_[kSwitch]) {
+      TailUpdate(r);
+      ++w_[kCounter];
+    } else {
+      for (int k = 0; k < kSymbols; ++k) Freq(k) = static_cast<std::uint16_t>(tails_[k] - tails_[k + 1]);
+      BuildStaticCode(/*forDecoder=*/true);
+      w_[kMode] = 0;
+    }
+    return sym;
+  }
+
   // Adaptive, then static: the first `switch count` symbols are coded by
   // bisection with a weighted update; the next one is coded by bisection
   // and freezes the table with a static code; the rest use that code.
@@ -361,20 +379,11 @@ class RankTable {
     }
   }
 
-  int Decode(BitReader& in) {
-    if (w_[kMode] == 1) {
-      const int r = DecodeRank(in);
-      if (r < 0) return -1;
-      const int sym = RankSym(r);
-      if (w_[kCounter] < w_[kSwitch]) {
-        WeightedUpdate(r);
-        ++w_[kCounter];
-      } else {
-        BuildStaticCode(/*forDecoder=*/true);
-        w_[kMode] = 0;
-      }
-      return sym;
-    }
+  // The decoder needs the tails attached (see AttachTails). The static
+  // code's few steps are kept apart from the adaptive ones so that they
+  // cost no more than they need where they are inlined.
+  [[gnu::always_inline]] int Decode(BitReader& in) {
+    if (w_[kMode] == 1) return DecodeAdaptive(in);
     int node = w_[kRoot];
     if (lookup_ != nullptr) {
       const std::uint32_t entry = lookup_[in.Peek() & ((1u << kLookupBits) - 1)];
@@ -459,28 +468,107 @@ class RankTable {
     }
   }
 
-  void RebuildSums() {
-    if (sums_ == nullptr) return;
-    std::fill(sums_, sums_ + kBlocks, 0);
-    for (int k = 0; k < kSymbols; ++k) sums_[k / kBlock] += Freq(k);
+  // The adaptive tables of the current layout only ever see WeightedUpdate,
+  // which keeps every frequency at least 1, the frequencies in descending
+  // order and their sum (the total) below 65502. Then the ranks [s, e) under
+  // a node sum to tails_[s] - tails_[e]; Split from s never passes e - 1, so
+  // both halves hold ranks and the node is a leaf exactly when e = s + 1.
+  // DecodeTailRank and TailUpdate are DecodeRank and WeightedUpdate on that
+  // footing.
+
+  // The split of [s, e) is the first rank after s whose tail is at most
+  // the target (the tail of e always is); the scan for it stays short, as
+  // the ranks of a half are mostly few.
+  int DecodeTailRank(BitReader& in) {
+    int s = 0;
+    int e = kSymbols;
+    unsigned top = tails_[0];
+    unsigned bottom = 0;
+    std::uint64_t window = in.Peek();
+    // The top split mostly stays where the last symbol left it: it is
+    // checked there before it is looked for.
+    const unsigned rootTarget = top - (top >> 1);
+    if (!(tails_[rootSplit_ - 1] > rootTarget && tails_[rootSplit_] <= rootTarget)) {
+      int j = 1;
+      while (tails_[j] > rootTarget) ++j;
+      rootSplit_ = j;
+    }
+    if ((window & 1u) != 0) {
+      s = rootSplit_;
+      top = tails_[s];
+    } else {
+      e = rootSplit_;
+      bottom = tails_[e];
+    }
+    window >>= 1;
+    int taken = 1;
+    while (e - s > 1) {
+      if (taken == kWindowBits) {
+        in.Skip(taken);
+        if (in.Overrun()) return -1;
+        window = in.Peek();
+        taken = 0;
+      }
+      const unsigned target = top - ((top - bottom) >> 1);
+      int j = s + 1;
+      unsigned tail = tails_[j];
+      while (tail > target) tail = tails_[++j];
+      const bool right = (window & 1u) != 0;
+      window >>= 1;
+      ++taken;
+      if (right) {
+        s = j;
+        top = tail;
+      } else {
+        e = j;
+        bottom = tail;
+      }
+    }
+    in.Skip(taken);
+    return in.Overrun() ? -1 : s;
   }
 
-  // Split's answer, passing whole blocks of ranks whose sum does not reach
-  // the half: the first rank at which the running sum does lies after them.
-  bool SplitByBlocks(int s, std::int32_t t, int* j, std::int32_t* h) {
-    const std::int32_t half = t / 2;
-    std::int32_t sum = Freq(s);
-    int k = s + 1;
-    while (sum < half && k < kSymbols && k % kBlock != 0) sum += Freq(k++);
-    while (sum < half && k < kSymbols && sum + sums_[k / kBlock] < half) {
-      sum += sums_[k / kBlock];
-      k += kBlock;
+  // Adds 32 to the tails 0..i, eight at a time where the machine allows
+  // (the words after i keep their values).
+  void AddToTails(int i) {
+#if defined(__SSE2__)
+    const __m128i add = _mm_set1_epi16(32);
+    int k = 0;
+    for (; k + 8 <= i + 1; k += 8) {
+      auto* at = reinterpret_cast<__m128i*>(tails_ + k);
+      _mm_storeu_si128(at, _mm_add_epi16(_mm_loadu_si128(at), add));
     }
-    while (sum < half && k < kSymbols) sum += Freq(k++);
-    if (sum < half) return false;
-    *j = k;
-    *h = sum;
-    return true;
+    const __m128i lanes = _mm_add_epi16(_mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0), _mm_set1_epi16(static_cast<short>(k)));
+    const __m128i inside = _mm_cmplt_epi16(lanes, _mm_set1_epi16(static_cast<short>(i + 1)));
+    auto* at = reinterpret_cast<__m128i*>(tails_ + k);
+    _mm_storeu_si128(at, _mm_add_epi16(_mm_loadu_si128(at), _mm_and_si128(inside, add)));
+#else
+    for (int k = 0; k <= i; ++k) tails_[k] = static_cast<std::uint16_t>(tails_[k] + 32);
+#endif
+  }
+
+  void TailUpdate(int r) {
+    if (tails_[0] + 32u > 65501) {
+      unsigned tail = 0;
+      for (int k = kSymbols - 1; k >= 0; --k) {
+        const unsigned f = tails_[k] - tails_[k + 1] + 1u;
+        tails_[k + 1] = static_cast<std::uint16_t>(tail);
+        tail += f / 2;
+      }
+      tails_[0] = static_cast<std::uint16_t>(tail);
+    }
+    const std::uint16_t fr = static_cast<std::uint16_t>(tails_[r] - tails_[r + 1]);
+    const unsigned f = fr + 32u;
+    const std::uint16_t sym = RankSym(r);
+    int i = r;
+    while (i > 0 && static_cast<unsigned>(tails_[i - 1] - tails_[i]) < f) --i;
+    // Ranks i..r-1 move down one place; the tails up to i gain 32.
+    const std::uint16_t atI = tails_[i];
+    AddToTails(i);
+    for (int k = r; k > i + 1; --k) tails_[k] = static_cast<std::uint16_t>(tails_[k - 1] - fr);
+    if (r > i) tails_[i + 1] = static_cast<std::uint16_t>(atI - fr);
+    for (int k = r; k > i; --k) RankSym(k) = RankSym(k - 1);
+    RankSym(i) = sym;
   }
 
   // The lookup entries below a node reached by `depth` bits of `code`: a
@@ -503,7 +591,8 @@ class RankTable {
 
   std::uint16_t* w_;
   std::uint32_t* lookup_ = nullptr;
-  std::int32_t* sums_ = nullptr;
+  std::uint16_t* tails_ = nullptr;
+  int rootSplit_ = 1;  // the decoder's last split of all ranks
 };
 
 constexpr std::uint16_t kLengthSwitch = 3000;
@@ -710,9 +799,9 @@ class Unpacker {
     t1_.AttachLookup(lookup_[0].data());
     t2_.AttachLookup(lookup_[1].data());
     t3_.AttachLookup(lookup_[2].data());
-    t1_.AttachBlockSums(sums_[0].data());
-    t2_.AttachBlockSums(sums_[1].data());
-    t3_.AttachBlockSums(sums_[2].data());
+    t1_.AttachTails(tails_[0].data());
+    t2_.AttachTails(tails_[1].data());
+    t3_.AttachTails(tails_[2].data());
   }
 
   std::int32_t Current(int method) {
@@ -831,13 +920,23 @@ class Unpacker {
     if (dist == 0 || dist > out_) return false;
     const std::size_t n = std::min(len, destLength_ - out_);
     if (dist >= n) {
-      std::memcpy(dest_ + out_, dest_ + out_ - dist, n);
+      if (n <= kShortCopy && destLength_ - out_ >= kShortCopy) {
+        // A whole short block in one move: the bytes past n are written
+        // again by what follows (or lie past the count returned).
+        std::uint8_t block[kShortCopy];
+        std::memcpy(block, dest_ + out_ - dist, kShortCopy);
+        std::memcpy(dest_ + out_, block, kShortCopy);
+      } else {
+        std::memcpy(dest_ + out_, dest_ + out_ - dist, n);
+      }
       out_ += n;
       return true;
     }
     for (std::size_t k = 0; k < n; ++k, ++out_) dest_[out_] = dest_[out_ - dist];
     return true;
   }
+
+  static constexpr std::size_t kShortCopy = 16;
 
   std::uint8_t* dest_;
   std::size_t destLength_;
@@ -847,7 +946,7 @@ class Unpacker {
   RankTable t2_;
   RankTable t3_;
   std::array<std::array<std::uint32_t, 1u << RankTable::kLookupBits>, 3> lookup_{};
-  std::array<std::array<std::int32_t, RankTable::kBlocks>, 3> sums_{};
+  std::array<std::array<std::uint16_t, RankTable::kTailsSize>, 3> tails_{};
 };
 
 constexpr std::array<std::uint16_t, 256> MakeCrcTable() {

@@ -53,7 +53,8 @@ std::int32_t PackBuffer(int level, std::uint8_t* dest, std::size_t destCapacity,
 // code out of range, a source that ends without an end mark),
 // kCodecBadWork when `workSize` (bytes) is below kUnpackMinWork, and
 // kCodecTooLong when a current-layout source is longer than 65000 bytes.
-// Never reads outside `src` or writes outside `dest`, whatever the input.
+// Never reads outside `src` or writes outside `dest`, whatever the input;
+// bytes of `dest` past the count returned may have been written over.
 std::int32_t UnpackBuffer(std::uint8_t* dest, std::size_t destLength,
                           const std::uint8_t* src, std::size_t srcLength,
                           std::uint16_t* work, std::size_t workSize);
