@@ -282,6 +282,10 @@ class Session:
                    XDG_CACHE_HOME=self.cache, XDG_RUNTIME_DIR=self.runtime)
         if display and self.display is not None:
             env["DISPLAY"] = f":{self.display}"
+        # A sanitizer build reports leaks at exit; those of system libraries
+        # are not the program's.
+        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+        env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS", ""), f"suppressions={suppressions}"]))
         return env
 
     def start_x(self):
