@@ -31,6 +31,7 @@
 #include "interview/zinScreen.h"
 #include "interview/ztrEntities.h"
 #include "foundation/zbsDirectory.h"
+#include "import/engine/zcvConversionRecords.h"
 #include "import/zimImportServices.h"
 #include "interviewui/navigation/ztrCmdBase.h"
 #include "interviewui/navigation/zrnTaxReturnNavigation.h"
@@ -645,6 +646,8 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   (void)zweSetReviewReportPrinter(&g_reviewPrinter);
   (void)zwdSetListPrinter(&zwdGetListSessionPrinter());
   ztrImportStepServices::Install(&g_importStep);
+  // The conversion's records kept with returns.
+  zcvRegisterPersistentClasses();
   // The import engine: the File menu's TXF import and removal, and the
   // interview's imported data (a test may have put its own).
   if (zcvGetImportService() == nullptr) (void)zcvSetImportService(&zimImportServices::Get());
