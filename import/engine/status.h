@@ -36,7 +36,8 @@ ZBS_STATUS_TABLE(ZIE_STATUS_LIST, "zie::");
 
 #define ZCV_STATUS_LIST(X)                                                                   \
   X(kNotOpen, 505, "the names of a source form are asked while its name entry is closed") \
-  X(kRowNotInTable, 10100, "the first free row of a field outside any table")
+  X(kRowNotInTable, 10100, "the first free row of a field outside any table")                  \
+  X(kConversionBusy, 10109, "a conversion is asked for while another runs")
 
 namespace zcv {
 ZBS_STATUS_TABLE(ZCV_STATUS_LIST, "zcv::");

@@ -341,6 +341,9 @@ class BlockCompiler {
       }
       case CalcStatement::Kind::kCall: return CallStatement(s.value);
       case CalcStatement::Kind::kSwitch: return Switch(s);
+      case CalcStatement::Kind::kFor:
+      case CalcStatement::Kind::kMerge:
+      case CalcStatement::Kind::kSelect: return Fail(s.line, "this statement belongs in a conversion routine");
     }
     return Fail(s.line, "unknown statement");
   }

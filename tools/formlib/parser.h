@@ -163,6 +163,7 @@ class Parser {
   std::vector<Line> lines_;
   std::size_t pos_ = 0;
   int nesting_ = 0;  // open tables and bodies
+  bool inRoutine_ = false;  // a conversion routine: `for`, `merge` and `select` as well
   // While a `reviews` section is read: where the fields and topics it names go.
   std::vector<GroupDef::NamedField>* reviewFields_ = nullptr;
   std::vector<std::pair<int, std::string>>* topics_ = nullptr;

@@ -607,6 +607,70 @@ bool Parser::ParseStatement(const Line& line, bool inFunction, std::vector<CalcS
     body->push_back(std::move(statement));
     return true;
   }
+  if (inRoutine_ && word == "for") {
+    // for NAME = FIRST to LAST
+    statement.kind = CalcStatement::Kind::kFor;
+    std::size_t to = 0;
+    for (std::size_t k = 1; k < line.tokens.size(); ++k) {
+      if (line.tokens[k].kind == Token::Kind::kWord && line.tokens[k].text == "to") to = k;
+    }
+    if (line.tokens.size() < 6 || line.tokens[2].text != "=" || to < 4 || to + 1 >= line.tokens.size())
+      return Fail(line.number, "`for NAME = FIRST to LAST`");
+    statement.name = line.tokens[1].text;
+    if (!CheckName(line.number, statement.name, "a loop variable")) return false;
+    Line first = line;
+    first.tokens.resize(to);
+    if (!ParseExpression(first, 3, &statement.target) || !ParseExpression(line, to + 1, &statement.value))
+      return false;
+    const Line* closing;
+    if (!ParseStatements(line.number, "for", inFunction, &statement.elseBody, &closing)) return false;
+    if (!IsEnd(*closing)) return Fail(closing->number, "`" + closing->tokens[0].text + "` outside an `if`");
+    body->push_back(std::move(statement));
+    return true;
+  }
+  if (inRoutine_ && word == "select") {
+    // select last:FORM..., FORM...
+    statement.kind = CalcStatement::Kind::kSelect;
+    CalcExpr both;
+    Line call = line;
+    Token name = line.tokens[0], open = line.tokens[0], close = line.tokens[0];
+    name.text = "select";
+    open.text = "(";
+    close.text = ")";
+    call.tokens.erase(call.tokens.begin());
+    call.tokens.insert(call.tokens.begin(), {name, open});
+    call.tokens.push_back(close);
+    if (!ParseExpression(call, 0, &both) || both.args.size() != 2)
+      return Fail(line.number, "`select last:FORM, FORM` names last year's form and this year's");
+    statement.target = std::move(both.args[0]);
+    statement.value = std::move(both.args[1]);
+    body->push_back(std::move(statement));
+    return true;
+  }
+  if (inRoutine_ && word == "merge") {
+    // merge TABLE from last:FORM:TABLE / column T from S / end
+    statement.kind = CalcStatement::Kind::kMerge;
+    std::size_t from = 0;
+    for (std::size_t k = 1; k < line.tokens.size(); ++k) {
+      if (line.tokens[k].kind == Token::Kind::kWord && line.tokens[k].text == "from") from = k;
+    }
+    if (from < 2 || from + 1 >= line.tokens.size()) return Fail(line.number, "`merge TABLE from last:FORM:TABLE`");
+    Line target = line;
+    target.tokens.resize(from);
+    if (!ParseExpression(target, 1, &statement.target) || !ParseExpression(line, from + 1, &statement.value))
+      return false;
+    for (;;) {
+      const Line* column;
+      if (!NextBodyLine(line.number, "merge", &column)) return false;
+      if (IsEnd(*column)) break;
+      if (column->tokens.size() != 4 || column->tokens[0].text != "column" || column->tokens[2].text != "from")
+        return Fail(column->number, "expected `column TARGET from SOURCE` or `end` in `merge`");
+      statement.columns.push_back({column->number, column->tokens[1].text, column->tokens[3].text});
+    }
+    if (statement.columns.empty()) return Fail(line.number, "a `merge` copies at least one `column`");
+    body->push_back(std::move(statement));
+    return true;
+  }
   if (word == "return") {
     if (!inFunction) return Fail(line.number, "`return` belongs in a function");
     statement.kind = CalcStatement::Kind::kReturn;
