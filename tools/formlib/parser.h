@@ -156,6 +156,8 @@ class Parser {
   bool ParseStatements(int openLine, const std::string& what, bool inFunction, std::vector<CalcStatement>* body,
                        const Line** closing);
   bool ParseStatement(const Line& line, bool inFunction, std::vector<CalcStatement>* body);
+  // `function` or `routine` NAME [returns TYPE] and the `param` lines after it.
+  bool ParseFunctionHead(const Line& line, std::size_t j, const std::string& word, CalcFunction* out);
   bool ParseExpression(const Line& line, std::size_t from, CalcExpr* out);
 
   const SourceText& source_;

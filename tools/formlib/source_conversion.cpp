@@ -14,6 +14,7 @@
 #include "formlib/zfdConversionBlocks.h"
 #include "formlib/zfdFormulaOps.h"
 #include "formlib/zfdSearchEntryBlock.h"
+#include "tools/formlib/codewriter.h"
 #include "tools/formlib/conversion.h"
 #include "tools/formlib/parser.h"
 
@@ -50,26 +51,7 @@ bool Parser::ParseConversion(const Line& line, std::size_t i, GroupDef* group) {
     const std::string word = Word(*body, j);
     if (word == "routine") {
       CalcFunction routine;
-      routine.line = body->number;
-      if (!Text(*body, j, "`routine`", &routine.name) || !CheckName(body->number, routine.name, "a routine name"))
-        return false;
-      if (!AtEnd(*body, j)) {
-        if (Word(*body, j) != "returns") return Fail(body->number, "`routine NAME [returns TYPE]`");
-        if (!ParseCalcType(*body, j, "`returns`", &routine.resultType)) return false;
-      }
-      if (!ExpectEndOfLine(*body, j)) return false;
-      while (pos_ < lines_.size()) {
-        const Line& next = lines_[pos_];
-        std::size_t k = 0;
-        if (Word(next, k) != "param") break;
-        ++pos_;
-        CalcFunction::Param param;
-        param.line = next.number;
-        if (!Text(next, k, "`param`", &param.name) || !ParseCalcType(next, k, "`param`", &param.type) ||
-            !ExpectEndOfLine(next, k))
-          return false;
-        routine.params.push_back(std::move(param));
-      }
+      if (!ParseFunctionHead(*body, j, "routine", &routine)) return false;
       const Line* closing;
       inRoutine_ = true;
       const bool parsed = ParseStatements(body->number, "routine", true, &routine.body, &closing);
@@ -276,7 +258,7 @@ bool NumberOf(const std::string& text, std::int64_t* value, int* scale) {
 // are the conversion's (formlib/zfdConversionBlocks.h). The names it uses
 // join the name tables of their sides; `last:` starts a path of last year's
 // return.
-class RoutineCompiler {
+class RoutineCompiler : public CodeWriter {
  public:
   RoutineCompiler(const ConversionDef& def, const std::map<std::string, FormShape>& targetForms,
                   const std::map<std::string, FormShape>& sourceForms, SideTable* target, SideTable* source,
@@ -293,11 +275,7 @@ class RoutineCompiler {
     if (!Statements(routine.body)) return false;
     const std::size_t header = 11 + locals_.size() + params_.size();
     if (header + code_.size() > 0xFFFF) return Fail(routine.line, "the compiled routine takes more than 65535 bytes");
-    for (std::size_t at : jumps_) {
-      const std::uint32_t to = static_cast<std::uint32_t>(code_[at] | (code_[at + 1] << 8)) + header;
-      code_[at] = static_cast<std::uint8_t>(to & 0xFF);
-      code_[at + 1] = static_cast<std::uint8_t>(to >> 8);
-    }
+    MoveJumps(header);
     ByteWriter w(*out);
     w.Put16(static_cast<std::uint32_t>(header), ByteOrder::kLittle);
     w.Put16(static_cast<std::uint32_t>(code_.size()), ByteOrder::kLittle);
@@ -324,33 +302,11 @@ class RoutineCompiler {
   }
 
   // ---- emission
-  void Byte(std::uint32_t b) { code_.push_back(static_cast<std::uint8_t>(b & 0xFF)); }
-  void Word(std::uint32_t w) {
-    Byte(w);
-    Byte(w >> 8);
-  }
-  void Key(std::string key) {
-    key.resize(8, ' ');
-    for (char c : key) Byte(static_cast<std::uint8_t>(c));
-  }
   bool Op(std::uint8_t opcode, int pops, int pushes, int line) {
     Byte(opcode);
-    depth_ += pushes - pops;
-    maxDepth_ = std::max(maxDepth_, depth_);
-    if (maxDepth_ > zcalcStackCells)
-      return Fail(line, "the routine needs more than " + std::to_string(zcalcStackCells) + " cells of the stack");
+    if (!Reach(pops, pushes, kStackCells))
+      return Fail(line, "the routine needs more than " + std::to_string(kStackCells) + " cells of the stack");
     return true;
-  }
-  std::size_t JumpOperand() {
-    const std::size_t at = code_.size();
-    jumps_.push_back(at);
-    Word(0);
-    return at;
-  }
-  void Land(std::size_t operand) {
-    const auto here = static_cast<std::uint32_t>(code_.size());
-    code_[operand] = static_cast<std::uint8_t>(here & 0xFF);
-    code_[operand + 1] = static_cast<std::uint8_t>(here >> 8);
   }
 
   int FindLocal(const std::string& name) const {
@@ -724,8 +680,7 @@ class RoutineCompiler {
         if (!Statements(s.elseBody) || !Op(zfdop::kIncrement, 0, 0, s.line)) return false;
         Word(static_cast<std::uint32_t>(local));
         if (!Op(zfdop::kJump, 0, 0, s.line)) return false;
-        jumps_.push_back(code_.size());
-        Word(top);
+        JumpBack(top);
         Land(done);
         return true;
       }
@@ -777,7 +732,7 @@ class RoutineCompiler {
     return Op(zfdConversion::kMergeFinish, 0, 0, s.line);
   }
 
-  static constexpr int zcalcStackCells = 300;
+  static constexpr int kStackCells = 300;
 
   const ConversionDef& def_;
   const std::map<std::string, FormShape>& targetForms_;
@@ -789,10 +744,6 @@ class RoutineCompiler {
   const CalcFunction* routine_ = nullptr;
   std::vector<Variable> locals_;
   std::vector<Variable> params_;
-  Bytes code_;
-  std::vector<std::size_t> jumps_;
-  int depth_ = 0;
-  int maxDepth_ = 0;
 };
 
 void AddTables(GroupDef* group, const SideTable& side, std::uint16_t first, std::uint16_t second, int line) {

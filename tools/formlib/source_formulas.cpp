@@ -412,27 +412,7 @@ bool Parser::ParseCalc(const Line& line, std::size_t i, CalcSection* calc) {
       calc->items.push_back(std::move(item));
     } else if (word == "function") {
       CalcFunction function;
-      function.line = body->number;
-      if (!Text(*body, j, "`function`", &function.name) || !CheckName(body->number, function.name, "a function name"))
-        return false;
-      if (!AtEnd(*body, j)) {
-        if (Word(*body, j) != "returns") return Fail(body->number, "`function NAME [returns TYPE]`");
-        if (!ParseCalcType(*body, j, "`returns`", &function.resultType)) return false;
-      }
-      if (!ExpectEndOfLine(*body, j)) return false;
-      // Parameters come first, one a line.
-      while (pos_ < lines_.size()) {
-        const Line& next = lines_[pos_];
-        std::size_t k = 0;
-        if (Word(next, k) != "param") break;
-        ++pos_;
-        CalcFunction::Param param;
-        param.line = next.number;
-        if (!Text(next, k, "`param`", &param.name) || !ParseCalcType(next, k, "`param`", &param.type) ||
-            !ExpectEndOfLine(next, k))
-          return false;
-        function.params.push_back(std::move(param));
-      }
+      if (!ParseFunctionHead(*body, j, "function", &function)) return false;
       const Line* closing;
       if (!ParseStatements(body->number, "function", true, &function.body, &closing)) return false;
       if (!IsEnd(*closing)) return Fail(closing->number, "`" + closing->tokens[0].text + "` outside an `if`");
@@ -490,6 +470,31 @@ bool Parser::ParseCalc(const Line& line, std::size_t i, CalcSection* calc) {
                                     body->tokens[0].text + "`");
     }
   }
+}
+
+bool Parser::ParseFunctionHead(const Line& line, std::size_t j, const std::string& word, CalcFunction* out) {
+  out->line = line.number;
+  if (!Text(line, j, "`" + word + "`", &out->name) || !CheckName(line.number, out->name, "a " + word + " name"))
+    return false;
+  if (!AtEnd(line, j)) {
+    if (Word(line, j) != "returns") return Fail(line.number, "`" + word + " NAME [returns TYPE]`");
+    if (!ParseCalcType(line, j, "`returns`", &out->resultType)) return false;
+  }
+  if (!ExpectEndOfLine(line, j)) return false;
+  // Parameters come first, one a line.
+  while (pos_ < lines_.size()) {
+    const Line& next = lines_[pos_];
+    std::size_t k = 0;
+    if (Word(next, k) != "param") break;
+    ++pos_;
+    CalcFunction::Param param;
+    param.line = next.number;
+    if (!Text(next, k, "`param`", &param.name) || !ParseCalcType(next, k, "`param`", &param.type) ||
+        !ExpectEndOfLine(next, k))
+      return false;
+    out->params.push_back(std::move(param));
+  }
+  return true;
 }
 
 bool Parser::ParseStatements(int openLine, const std::string& what, bool inFunction,
