@@ -86,7 +86,7 @@ std::uint8_t zCalcFormulaReader::GetParameterType(std::uint16_t param) const {
 }
 
 bool zCalcFormulaReader::OperandLength(std::uint8_t opcode, const std::uint8_t* operand, std::uint32_t available,
-                                       std::uint32_t* length) {
+                                       std::uint32_t* length) const {
   return zfdop::OperandLength(opcode, operand, available, length);
 }
 

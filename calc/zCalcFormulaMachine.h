@@ -55,9 +55,10 @@ class zCalcFormulaReader {
   // 120 when the operand runs past the end of the code.
   ZBS_NODISCARD zbsStatus Fetch(std::uint8_t* opcode, const std::uint8_t** operand, std::uint32_t* operandLength);
   // The operand length of an opcode; `available` bytes follow the opcode.
-  // Answers false when a counted operand does not fit.
-  static bool OperandLength(std::uint8_t opcode, const std::uint8_t* operand, std::uint32_t available,
-                            std::uint32_t* length);
+  // Answers false when a counted operand does not fit. A reader of code
+  // whose built-ins take other operands says so here.
+  virtual bool OperandLength(std::uint8_t opcode, const std::uint8_t* operand, std::uint32_t available,
+                             std::uint32_t* length) const;
 
   // Name i of the run's form-name table with its attribute; false when
   // there is none.

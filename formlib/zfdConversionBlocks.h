@@ -32,6 +32,63 @@ inline constexpr std::uint16_t kTransfer = 0;
 inline constexpr std::uint16_t kUpdate = 1;
 // The entry kind whose entry names a further form (a referenced copy).
 inline constexpr std::uint8_t kReferenceKind = 22;
+// The compiled routines: block 16000 + n, routine 0 the main routine. The
+// code is a formula block (calc/zCalcFormulaMachine.h) whose built-ins
+// (101 and above) are the conversion's.
+inline constexpr std::uint16_t kFirstRoutineBlock = 16000;
+
+// The conversion's built-in operations (pops top first).
+enum Op : std::uint8_t {
+  kCopies = 101,          // form path -> the highest copy
+  kNeedValue = 102,       // value
+  kClear = 103,           // field reference
+  kTransferValue = 104,   // source value, field reference: with its details
+  kTransferOrClear = 105, // as 104; an empty value clears with the mark
+  kStore = 106,           // value, field reference
+  kFill = 107,            // as 106, with the clear mark
+  kSelect = 108,          // read-form path, write-form path
+  kNothing = 109,
+  kExists = 110,          // form path -> flag
+  kProgram = 111,         // -> flag
+  kEnable = 112,          // value
+  kSum = 113,             // last row, first row; u16 field position
+  kSumOnPath = 114,       // last row, first row, form path; u16 field position
+  kCallRoutine = 115,     // arguments; u16 routine number
+  kSetProgram = 116,
+  kFirstFree = 117,       // form path; 8-byte field key
+  kRows = 118,            // form path; 8-byte field key
+  kUsedRows = 119,        // form path; 8-byte field key
+  kMergeStart = 120,      // source table reference, target table reference
+  kMergeFinish = 121,
+  kMergeColumn = 122,     // source column reference, target column reference
+  kRead = 131,            // [row]; u16 field position, byte row flag
+  kReadOnPath = 132,      // [row], form path; u16 field position, byte row flag
+  kRef = 133,             // [row]; u16 field position, byte row flag
+  kRefOnPath = 134,       // [row], form path; u16 field position, byte row flag
+  kNameIndex = 135,       // u16 name index
+  kPath = 136,            // components; u16 count, byte side (1 this year's)
+  kColumn = 137,          // 8-byte column key
+  kColumnOnPath = 138,    // form path; 8-byte column key
+  kTable = 139,           // 8-byte table key
+  kTableOnPath = 140,     // form path; 8-byte table key
+};
+
+// The operand length of a conversion opcode; false for the opcodes whose
+// operand is the formula machine's (the caller asks that then).
+constexpr bool OperandLength(std::uint8_t opcode, std::uint32_t* length) {
+  if ((opcode >= 113 && opcode <= 115) || opcode == 135) {
+    *length = 2;
+  } else if ((opcode >= 117 && opcode <= 119) || (opcode >= 137 && opcode <= 140)) {
+    *length = 8;
+  } else if ((opcode >= 131 && opcode <= 134) || opcode == 136) {
+    *length = 3;
+  } else if (opcode >= 101 && opcode <= 140) {
+    *length = 0;
+  } else {
+    return false;
+  }
+  return true;
+}
 }  // namespace zfdConversion
 
 // One form of a name table: the form, the keys of the fields the package

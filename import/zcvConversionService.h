@@ -23,6 +23,14 @@ struct zcvMatch {
   std::string name;
   std::string source;
   std::string target;
+  // The package: its program id (the entry's index among the target
+  // definition's packages), its kind (0 transfer, 1 update) and whether it
+  // asks for a recalculation and sets the update flag. The shell hands them
+  // back unchanged.
+  std::uint16_t programId = 0;
+  int kind = 0;
+  bool recalculate = false;
+  bool update = false;
 };
 
 // The options the shell passes to every conversion.

@@ -115,6 +115,7 @@ zimTransferMessage zimMessageForTransferStatus(zbsStatus status, int mode, bool 
     case 511:
     case 25201: return {static_cast<std::uint16_t>(12623 + w), false};
     case 10104: return {static_cast<std::uint16_t>(12620 + w), false};
+    case 520:  // the file holds no form set the package converts from
     case 10200:
     case 11600: return {static_cast<std::uint16_t>(12614 + w), false};
     default: return {12627, false};

@@ -40,7 +40,9 @@ inline constexpr zbsStatus kAmountOutOfRange = kNoDetailRow;
 
 #define ZCV_STATUS_LIST(X)                                                                   \
   X(kNotOpen, 505, "the names of a source form are asked while its name entry is closed") \
-  X(kRowNotInTable, 10100, "the first free row of a field outside any table")
+  X(kRowNotInTable, 10100, "the first free row of a field outside any table")                  \
+  X(kConversionCancelled, 10108, "a conversion was stopped by its progress callback")         \
+  X(kConversionBusy, 10109, "a conversion is asked for while another runs")
 
 namespace zcv {
 ZBS_STATUS_TABLE(ZCV_STATUS_LIST, "zcv::");

@@ -10,14 +10,14 @@
 #include "import/engine/zcvSourceReturn.h"
 #include "returnmodel/base/status.h"
 #include "returnmodel/io/loadcontext.h"
+#include "returnmodel/io/zccPersistentBase.h"
 #include "returnmodel/io/ztfFieldNameTable.h"
+#include "returnmodel/io/ztfFormRecordHead.h"
 #include "returnmodel/io/ztfReturnFileHeader.h"
 #include "returnmodel/io/ztfSeekTable.h"
 
 namespace {
 
-constexpr std::uint8_t kHeadTag = 196;
-constexpr std::uint8_t kParentTag = 203;
 constexpr std::uint8_t kValuesSection = 201;
 constexpr std::uint8_t kRowListSection = 214;
 constexpr std::uint8_t kLinksSection = 215;
@@ -26,20 +26,6 @@ constexpr std::uint8_t kPlainDigits = 0;
 constexpr std::uint8_t kYearDigits = 3;
 // Files from this data version on also keep cells that carry flag 8.
 constexpr std::uint8_t kFlag8Version = 10;
-
-// A stored counted name of at most eight characters.
-zbsStatus GetKey(zbsStreamReader* reader, zbsId8* key) {
-  std::uint16_t length = 0;
-  reader->GetUShort(&length);
-  if (reader->GetStatus() != 0) return reader->GetStatus();
-  if (length > zbsId8::kSize) return ztf::kBadRecordTag;
-  char text[zbsId8::kSize + 1] = {};
-  for (std::uint16_t i = 0; i < length; ++i) reader->GetChar(&text[i]);
-  if (reader->GetStatus() != 0) return reader->GetStatus();
-  key->Clear();
-  if (length != 0) key->Set(text);
-  return zbs::kOk;
-}
 
 // Reads a seek table and moves past what it covers.
 zbsStatus SkipSection(zbsStreamReader* reader, std::uint8_t tag) {
@@ -125,6 +111,7 @@ zcvSourceForm::zcvSourceForm(zcvSourceFormSet* formSet) : m_formSet(formSet) {
 }
 
 zcvSourceForm::~zcvSourceForm() {
+  zccDeleteAttachedObjects(&m_objects);
   m_cells.UnlockAll();
   if (m_heapIndex != zfdTextHeapTable::kNotFound) GetTextHeapTable().Remove(m_heapIndex);
 }
@@ -230,37 +217,20 @@ zbsStatus zcvSourceForm::ReadForm(zbsStreamReader* reader) {
   if (reader == nullptr || reader->GetStream() == nullptr) return zbs::kBadArgument;
   const std::uint8_t version = GetLoadDataVersion();
 
-  // Head.
-  std::uint8_t tag = 0;
-  reader->GetUChar(&tag);
-  zbsStatus st = reader->GetStatus();
+  // Head and parent link, as the return model reads them; a wrong tag is
+  // damage of this file.
+  ztfFormRecordHead head;
+  zbsStatus st = ztfReadFormRecordHead(reader, version, &head);
+  if (st == ztf::kBadSignature) return ztf::kBadRecordTag;
   if (st != 0) return st;
-  if (tag != kHeadTag) return ztf::kBadRecordTag;
-  if ((st = GetKey(reader, &m_key)) != 0) return st;
-  std::uint16_t word = 0;
-  reader->GetULong(&m_serial).GetUShort(&m_copy);
-  if (version >= 1) reader->GetUShort(&word);  // the print mark's field
-  if (version >= 6) reader->GetUShort(&word);  // the copy name's field
-  if (version >= 2) reader->GetUShort(&word);  // the form's flags
-  if ((st = reader->GetStatus()) != 0) return st;
-
-  // Parent link.
-  reader->GetUChar(&tag);
-  if ((st = reader->GetStatus()) != 0) return st;
-  if (tag != kParentTag) return ztf::kBadRecordTag;
-  std::uint8_t present = 0;
-  reader->GetUChar(&present);
-  zbsId8 parentKey;
-  parentKey.Clear();
-  std::uint32_t parentSerial = 0;
-  std::uint16_t parentCopy = 0;
-  std::uint16_t parentField = 0;
-  if (present == 1) {
-    if ((st = GetKey(reader, &parentKey)) != 0) return st;
-    reader->GetULong(&parentSerial).GetUShort(&parentCopy);
-    if ((st = GetKey(reader, &m_parentFieldKey)) != 0) return st;
-    reader->GetUShort(&parentField).GetUShort(&m_parentRow);
-  }
+  m_key = head.key;
+  m_serial = head.serial;
+  m_copy = head.copy;
+  m_parentFieldKey = head.parentFieldKey;
+  m_parentRow = head.parentRow;
+  const std::uint8_t present = head.hasParent ? 1 : 0;
+  const zbsId8& parentKey = head.parentKey;
+  const std::uint32_t parentSerial = head.parentSerial;
   std::uint16_t storedHeap = 0;
   reader->GetUShort(&storedHeap);
   if ((st = reader->GetStatus()) != 0) return st;

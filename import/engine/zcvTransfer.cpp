@@ -15,6 +15,7 @@
 #include "returnmodel/model/ztfField.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfFormLock.h"
 #include "returnmodel/navigation/ztfFieldDrill.h"
 
 namespace {
@@ -27,21 +28,6 @@ const zbsId8 kAmountKey("AMOUNT");
 constexpr std::uint8_t kHeadMarker = 1;
 // Every entry flag but the value's presence, which the store derives.
 constexpr std::uint16_t kAllFlags = static_cast<std::uint16_t>(~zcvFlag::kHasValue);
-
-class FormLock {
- public:
-  explicit FormLock(ztfForm* form) : m_form(form), m_status(form->Lock()) {}
-  ~FormLock() {
-    if (m_status == 0) (void)m_form->Unlock();  // giving back the lock taken above cannot fail
-  }
-  FormLock(const FormLock&) = delete;
-  FormLock& operator=(const FormLock&) = delete;
-  zbsStatus GetStatus() const { return m_status; }
-
- private:
-  ztfForm* m_form;
-  zbsStatus m_status;
-};
 
 std::string TextOf(const zfdValueCell& cell) {
   zbsString text;
@@ -96,7 +82,7 @@ zbsStatus MoveRow(ztfForm* form, const std::uint16_t (&fields)[2], std::uint16_t
 }
 
 zbsStatus Flatten(zcvSourceForm* source, ztfForm* target, std::uint16_t* maxRow, std::uint16_t base,
-                  const std::string& prefix, const zcvTransferState& state, std::uint16_t depth) {
+                  const std::string& prefix, const zcvTransferState& state, bool onlyText, std::uint16_t depth) {
   if (depth > zcvSourceForm::kMaxNesting) return ztf::kBadSection;
   zbsStatus st = 0;
   const std::uint16_t descSource = source->FieldOfKey(kDescKey);
@@ -113,6 +99,7 @@ zbsStatus Flatten(zcvSourceForm* source, ztfForm* target, std::uint16_t* maxRow,
     if (cell == nullptr || !cell->HasValue()) continue;
     const bool description = descSource != 0 && cell->GetFieldNumber() == descSource;
     if (!description && cell->GetFieldNumber() != amountSource) continue;
+    if (onlyText && cell->GetValue().GetType() != zfd::kTypeText) continue;
     const std::uint32_t row = base + cell->GetRow();
     if (cell->GetRow() == 0 || row > rows) {
       lost = true;  // a line the details table has no row for
@@ -146,7 +133,7 @@ zbsStatus Flatten(zcvSourceForm* source, ztfForm* target, std::uint16_t* maxRow,
       return st;
     }
     nested = true;
-    st = Flatten(child, target, maxRow, *maxRow, prefix + line + (line.empty() ? "" : " - "), state,
+    st = Flatten(child, target, maxRow, *maxRow, prefix + line + (line.empty() ? "" : " - "), state, onlyText,
                  static_cast<std::uint16_t>(depth + 1));
     if (st == zfd::kFieldNotFound) {
       lost = true;
@@ -177,7 +164,7 @@ zbsStatus Flatten(zcvSourceForm* source, ztfForm* target, std::uint16_t* maxRow,
 // Clears the entries with the mask and without the spare bits; the details
 // of a cleared line first.
 void ClearEntries(ztfForm* form, std::uint16_t mask, std::uint16_t spare, zbsStatus* status) {
-  FormLock lock(form);
+  ztfFormLock lock(form);
   if ((*status = lock.GetStatus()) != 0) return;
   // The entries first, then the clearing: clearing changes the table.
   struct Cleared {
@@ -241,7 +228,7 @@ zbsStatus zcvTransferField(std::uint16_t* written, ztfForm* form, std::uint16_t 
   zbsStatus st = 0;
   const std::uint8_t type = form->GetFieldType(&st, field);
   if (st != 0) return st;
-  FormLock lock(form);
+  ztfFormLock lock(form);
   if ((st = lock.GetStatus()) != 0) return st;
   const ztfField* entry = form->GetField(&st, field, row, true);
   st = 0;
@@ -321,12 +308,21 @@ ztfForm* zcvEnsureCopy(zbsStatus* status, ztfFormSet* formSet, const zbsId8& nam
 }
 
 zbsStatus zcvFlattenDetails(zcvSourceForm* source, ztfForm* target, std::uint16_t* maxRow, std::uint16_t base,
-                            const char* prefix, const zcvTransferState& state) {
+                            const char* prefix, const zcvTransferState& state, bool onlyText) {
   if (source == nullptr || target == nullptr) return zbs::kNullItem;
   *maxRow = base;
-  FormLock lock(target);
+  ztfFormLock lock(target);
   if (lock.GetStatus() != 0) return lock.GetStatus();
-  return Flatten(source, target, maxRow, base, prefix != nullptr ? prefix : "", state, 0);
+  return Flatten(source, target, maxRow, base, prefix != nullptr ? prefix : "", state, onlyText, 0);
+}
+
+zfdValueCell* zcvConvertCell(zbsStatus* status, const zfdValueCell& value, std::uint8_t type, ztfForm* form) {
+  *status = 0;
+  if (form == nullptr) {
+    *status = zbs::kNullItem;
+    return nullptr;
+  }
+  return CellFromText(status, type, TextOf(value), form);
 }
 
 zbsStatus zcvClearTransferred(ztfFormSet* formSet, std::uint16_t mask, std::uint16_t spare) {
@@ -343,4 +339,65 @@ zbsStatus zcvClearTransferred(ztfFormSet* formSet, std::uint16_t mask, std::uint
     ClearEntries(form, mask, spare, &st);
   }
   return st;
+}
+
+ztfForm* zcvResolveFormPath(zbsStatus* status, ztfFormSet* formSet, std::uint16_t count,
+                            const zcvPathComponent* path, bool create, const zcvNameTables& names,
+                            const zcvTransferState& state) {
+  *status = 0;
+  if (count == 0 || path == nullptr) return nullptr;
+  const zfdNameTableEntry* entry = names.GetEntry(path[0].nameIndex);
+  if (entry == nullptr) {
+    *status = zbs::kRange;
+    return nullptr;
+  }
+  ztfForm* form = zcvEnsureCopy(status, formSet, entry->form, path[0].copy, create, state);
+  for (std::uint16_t n = 1; n < count && form != nullptr; ++n) {
+    entry = names.GetEntry(path[n].nameIndex);
+    if (entry == nullptr) {
+      *status = zbs::kRange;
+      return nullptr;
+    }
+    ztfForm* child = ztfForm::AsForm(form->FindChildForm(entry->form, path[n].copy));
+    if (child == nullptr && create) {
+      child = form->CreateChildForm(status, entry->form, path[n].copy, 0, 0);
+      if (*status == zfd::kFormNotFound) {
+        *status = 0;  // no such form this year: nothing is made
+        return nullptr;
+      }
+      if (child == nullptr || *status != 0 || (*status = MarkCopy(child, state)) != 0) return nullptr;
+    }
+    form = child;
+  }
+  return form;
+}
+
+zbsStatus zcvCopyDetails(zcvSourceForm* source, std::uint16_t sourceField, std::uint16_t sourceRow,
+                         ztfForm* target, std::uint16_t targetField, std::uint16_t targetRow,
+                         const zcvTransferState& state) {
+  if (source == nullptr || target == nullptr) return zbs::kNullItem;
+  const ztfField* cell = source->GetCell(sourceField, sourceRow);
+  if (cell == nullptr || !cell->HasValue() || (cell->GetFlags() & zcvFlag::kFromDetails) == 0) return zbs::kOk;
+  zcvSourceForm* details = source->FindDetails(sourceField, sourceRow);
+  if (details == nullptr) return zbs::kOk;
+  if (target->GetDefinition() == nullptr) return zfd::kFormNotFound;
+  if ((target->GetDefinition()->GetFlags() & ztfFormDefFlag::kDiscardable) != 0) return zbs::kOk;
+
+  zbsStatus st = 0;
+  ztfForm* into = ztfForm::AsForm(target->FindSupportingDetails(targetField, targetRow, &st));
+  st = 0;
+  if (into == nullptr) {
+    zbsId8 name = details->GetNameKey();
+    switch (target->GetFieldType(&st, targetField)) {
+      case zfd::kTypeInteger: name = zbsId8("ITEMI"); break;
+      case zfd::kTypeMoney: name = zbsId8("ITEM"); break;
+      case zfd::kTypeWhole: name = zbsId8("ITEMD"); break;
+      default: break;
+    }
+    if (st != 0) return st;
+    into = target->CreateChildForm(&st, name, 0, targetField, targetRow);
+    if (into == nullptr) return st != 0 ? st : zbs::kNoMemory;
+  }
+  std::uint16_t maxRow = 0;
+  return zcvFlattenDetails(details, into, &maxRow, 0, nullptr, state, !state.enabled);
 }

@@ -15,6 +15,7 @@
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
 
+class zcvNameTables;
 class zcvSourceForm;
 class zfdValueCell;
 class ztfField;
@@ -42,6 +43,11 @@ struct zcvTransferState {
   }
 };
 
+// A new value cell of the type holding the value (formatted as text and
+// read back as the type), its texts in the form's heap; null with the
+// status when it cannot be made.
+zfdValueCell* zcvConvertCell(zbsStatus* status, const zfdValueCell& value, std::uint8_t type, ztfForm* form);
+
 // Whether the entry of the form's field may be overwritten (1) or not (0).
 // A check box (value type 3) answers for the nearest earlier field its
 // definition marks (marker 1); the form may be null for other entries.
@@ -66,6 +72,37 @@ ZBS_NODISCARD zbsStatus zcvTransferField(std::uint16_t* written, ztfForm* form, 
 ztfForm* zcvEnsureCopy(zbsStatus* status, ztfFormSet* formSet, const zbsId8& name, std::uint16_t copy, bool create,
                        const zcvTransferState& state);
 
+// One component of a form path of a conversion package: the form's name
+// index in the package's name tables and its copy (a child's copy below
+// the form before it).
+struct zcvPathComponent {
+  std::uint16_t nameIndex = 0;
+  std::uint16_t copy = 0;
+};
+
+// The form a path names in the form set: the first component a form of the
+// set, each further one a child form of the form before it, the names taken
+// from `names` (the tables of the side the form set lies on). A missing form
+// is made when `create` is set (its copy-title field marked as a copy
+// zcvEnsureCopy makes), else the answer is null without a status; a name the
+// library has no form for is null without a status as well. An empty path
+// names nothing.
+ztfForm* zcvResolveFormPath(zbsStatus* status, ztfFormSet* formSet, std::uint16_t count,
+                            const zcvPathComponent* path, bool create, const zcvNameTables& names,
+                            const zcvTransferState& state);
+
+// Carries the supporting details of a source cell (field position and row)
+// to the target field and row: only when the source cell holds a value
+// with details (flag 0x10 and a details form hanging on it) and the target
+// form's definition lacks flag 4. The target's details form is made when
+// missing, named by the target field's value type (10 "ITEMI", 11 "ITEM",
+// 12 "ITEMD", else the source details form's name), and the details are
+// flattened into it (zcvFlattenDetails; only kind-7 fields while writing is
+// switched off). 213 when some lines did not fit, as there.
+ZBS_NODISCARD zbsStatus zcvCopyDetails(zcvSourceForm* source, std::uint16_t sourceField, std::uint16_t sourceRow,
+                                       ztfForm* target, std::uint16_t targetField, std::uint16_t targetRow,
+                                       const zcvTransferState& state);
+
 // Flattens a source details form into a target details form: each
 // description and amount row goes to row `base` + its row, a description
 // after `prefix`; a row whose amount has details of its own is replaced by
@@ -73,8 +110,10 @@ ztfForm* zcvEnsureCopy(zbsStatus* status, ztfFormSet* formSet, const zbsId8& nam
 // are not written: the answer is then 213 (zfd::kFieldNotFound), which the
 // shell counts as done with some information not transferred. Chains
 // deeper than 16 forms give 507. *maxRow gets the highest row written.
+// With `onlyText` only text cells (the descriptions) are carried.
 ZBS_NODISCARD zbsStatus zcvFlattenDetails(zcvSourceForm* source, ztfForm* target, std::uint16_t* maxRow,
-                                          std::uint16_t base, const char* prefix, const zcvTransferState& state);
+                                          std::uint16_t base, const char* prefix, const zcvTransferState& state,
+                                          bool onlyText = false);
 
 // Clears, on every form of the form set (details forms through their
 // parents' fields), the values whose entries carry every bit of `mask`

@@ -13,6 +13,7 @@
 #include "returnmodel/model/ztfField.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfFormLock.h"
 #include "returnmodel/navigation/ztfFieldDrill.h"
 #include "returnmodel/text/ztfItemResolver.h"
 
@@ -22,22 +23,6 @@ constexpr std::uint16_t kDescriptionKeyText = 2101;
 constexpr std::uint16_t kAmountKeyText = 2100;
 constexpr std::uint16_t kMovedLabelText = 2449;
 constexpr const char* kUntitled = "Untitled";
-
-// The form's lock for one access; a lock that fails is the status.
-class FormLock {
- public:
-  explicit FormLock(ztfForm* form) : m_form(form), m_status(form != nullptr ? form->Lock() : zbs::kNullItem) {}
-  ~FormLock() {
-    if (m_status == 0) (void)m_form->Unlock();  // giving back a lock held cannot fail
-  }
-  FormLock(const FormLock&) = delete;
-  FormLock& operator=(const FormLock&) = delete;
-  zbsStatus GetStatus() const { return m_status; }
-
- private:
-  ztfForm* m_form;
-  zbsStatus m_status;
-};
 
 struct CellDeleter {
   void operator()(zfdValueCell* cell) const {
@@ -118,7 +103,7 @@ std::uint16_t zimLinkTarget::Field(const zbsId8& key, zbsStatus* status) const {
 }
 
 zbsStatus zimLinkTarget::ClearMarksOfKinds(std::uint16_t mask, bool removeValues) {
-  FormLock lock(m_form);
+  ztfFormLock lock(m_form);
   if (lock.GetStatus() != 0) return lock.GetStatus();
   // The marked entries first: a store may move entries in the table.
   struct Marked {
@@ -141,7 +126,7 @@ zbsStatus zimLinkTarget::ClearMarksOfKinds(std::uint16_t mask, bool removeValues
 }
 
 zbsStatus zimLinkTarget::ClearMarkMask(std::uint16_t mask) {
-  FormLock lock(m_form);
+  ztfFormLock lock(m_form);
   if (lock.GetStatus() != 0) return lock.GetStatus();
   zbsStatus status = 0;
   std::vector<std::pair<std::uint16_t, std::uint16_t>> marked;
@@ -159,7 +144,7 @@ zbsStatus zimLinkTarget::ClearFieldMark(const zbsId8& key, std::uint32_t row, st
   zbsStatus status = 0;
   const std::uint16_t field = Field(key, &status);
   if (status != 0) return status;
-  FormLock lock(m_form);
+  ztfFormLock lock(m_form);
   if (lock.GetStatus() != 0) return lock.GetStatus();
   ztfField* entry = m_form->GetField(&status, field, static_cast<std::uint16_t>(row), true);
   if (entry == nullptr || !entry->HasAllFlags(mask)) return status;
@@ -170,7 +155,7 @@ zbsStatus zimLinkTarget::ClearField(const zbsId8& key, std::uint32_t row) {
   zbsStatus status = 0;
   const std::uint16_t field = Field(key, &status);
   if (status != 0) return status;
-  FormLock lock(m_form);
+  ztfFormLock lock(m_form);
   if (lock.GetStatus() != 0) return lock.GetStatus();
   return m_form->SetEntryFlags(field, static_cast<std::uint16_t>(row), 0, 0, 0xFFFF, 0, nullptr);
 }
@@ -180,7 +165,7 @@ zbsStatus zimLinkTarget::SetFieldText(const zbsId8& key, std::uint32_t row, std:
   zbsStatus status = 0;
   const std::uint16_t field = Field(key, &status);
   if (status != 0) return status;
-  FormLock lock(m_form);
+  ztfFormLock lock(m_form);
   if (lock.GetStatus() != 0) return lock.GetStatus();
   const std::uint8_t type = m_form->GetFieldType(&status, field);
   if (status != 0) return status;
@@ -266,7 +251,7 @@ zbsStatus zimLinkTarget::MoveToDetailLine(zimLinkTarget& source, const zbsId8& a
     const std::uint16_t from = source.Field(fromKey, &st);
     const std::uint16_t to = Field(toKey, &st);
     if (st != 0) return st;
-    FormLock sourceLock(source.m_form);
+    ztfFormLock sourceLock(source.m_form);
     if (sourceLock.GetStatus() != 0) return sourceLock.GetStatus();
     ztfField* entry = source.m_form->GetField(&st, from, static_cast<std::uint16_t>(fromRow), false);
     if (entry == nullptr) return st;
@@ -274,7 +259,7 @@ zbsStatus zimLinkTarget::MoveToDetailLine(zimLinkTarget& source, const zbsId8& a
     zbsString text;
     if ((st = entry->GetValue().Format(text, 3)) != 0) return st;
     {
-      FormLock lock(m_form);
+      ztfFormLock lock(m_form);
       if (lock.GetStatus() != 0) return lock.GetStatus();
       const std::uint8_t type = m_form->GetFieldType(&st, to);
       Cell cell(st == 0 ? AllocValueCell() : nullptr);
@@ -308,7 +293,7 @@ bool zimLinkTarget::IsRowFree(const zbsId8& key, std::uint32_t row, zbsStatus* s
     *status = looked;
     return false;
   }
-  FormLock lock(m_form);
+  ztfFormLock lock(m_form);
   if (lock.GetStatus() != 0) {
     *status = lock.GetStatus();
     return false;
@@ -378,7 +363,7 @@ bool zimLinkTarget::RowTextEquals(const zbsId8& key, std::uint32_t row, const st
   zbsStatus status = 0;
   const std::uint16_t field = Field(key, &status);
   if (status != 0) return false;
-  FormLock lock(m_form);
+  ztfFormLock lock(m_form);
   if (lock.GetStatus() != 0) return false;
   ztfField* entry = m_form->GetField(&status, field, static_cast<std::uint16_t>(row), false);
   zbsString value;
@@ -761,7 +746,7 @@ bool zimLinkApplier::HoldsImportedData(ztfFormBase* form) {
 bool zimLinkApplier::IsRemovableForm(ztfFormBase* form) {
   ztfForm* concrete = ztfForm::AsForm(form);
   if (concrete == nullptr) return false;
-  FormLock lock(concrete);
+  ztfFormLock lock(concrete);
   if (lock.GetStatus() != 0) return false;
   zbsStatus status = 0;
   // The copy's name field holds nothing or the default name a new copy gets.

@@ -32,16 +32,16 @@
 #include "returnmodel/io/zccPersistentBase.h"
 #include "returnmodel/model/ztfFieldLink.h"
 #include "returnmodel/io/ztfFieldNameTable.h"
+#include "returnmodel/io/ztfFormRecordHead.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfFormLock.h"
 #include "returnmodel/io/ztfReturnFileHeader.h"
 #include "returnmodel/io/ztfSeekTable.h"
 #include "returnmodel/model/ztfValueRecord.h"
 
 namespace {
 
-constexpr std::uint8_t kHeadTag = 196;
-constexpr std::uint8_t kParentTag = 203;
 constexpr std::uint8_t kValuesSection = 201;
 constexpr std::uint8_t kRowListSection = 214;
 constexpr std::uint8_t kLinksSection = 215;
@@ -61,59 +61,9 @@ std::uint16_t KeyLength(const zbsId8& key) {
 
 void PutKey(zbsStream* stream, const zbsId8& key) { PutName(stream, key.GetBytes(), KeyLength(key)); }
 
-// A counted name of at most eight characters as a key; longer names and
-// reads past the end give the stream's status or 512.
-ZBS_NODISCARD zbsStatus GetKey(zbsStreamReader* reader, zbsId8* key) {
-  std::uint16_t length = 0;
-  reader->GetUShort(&length);
-  if (reader->GetStatus() != 0) return reader->GetStatus();
-  if (length > 8) return ztf::kBadSignature;
-  char text[9] = {};
-  for (std::uint16_t i = 0; i < length; ++i) {
-    char c = 0;
-    reader->GetChar(&c);
-    text[i] = c;
-  }
-  if (reader->GetStatus() != 0) return reader->GetStatus();
-  key->Clear();
-  if (length != 0) key->Set(text);
-  return 0;
-}
-
 bool HoldsValueOrFlags(const ztfField* entry) {
   return entry != nullptr && (entry->HasValue() || entry->GetFlags() != 0);
 }
-
-// Locks a form for the time of a scope.
-class FormLock {
- public:
-  explicit FormLock(ztfFormBase* form) : m_form(form), m_status(form->Lock()) {}
-  ~FormLock() {
-    if (m_status == 0) (void)m_form->Unlock();  // giving back the lock taken above cannot fail
-  }
-  FormLock(const FormLock&) = delete;
-  FormLock& operator=(const FormLock&) = delete;
-  zbsStatus GetStatus() const { return m_status; }
-
- private:
-  ztfFormBase* m_form;
-  zbsStatus m_status;
-};
-
-class DefinitionLock {
- public:
-  explicit DefinitionLock(ztfFormBase* form) : m_form(form), m_status(form->LockDefinition()) {}
-  ~DefinitionLock() {
-    if (m_status == 0) (void)m_form->UnlockDefinition();  // the lock taken above is held, so its release succeeds
-  }
-  DefinitionLock(const DefinitionLock&) = delete;
-  DefinitionLock& operator=(const DefinitionLock&) = delete;
-  zbsStatus GetStatus() const { return m_status; }
-
- private:
-  ztfFormBase* m_form;
-  zbsStatus m_status;
-};
 
 // Whether the form has joined its form set's list.
 bool IsListed(ztfForm* form) {
@@ -162,13 +112,13 @@ zbsStatus ztfForm::WriteFormRecord(zbsStream* stream, std::uint16_t type) {
   if (GetSharingClass() == type) {
     // Head.
     const zbsId8 key = GetNameKey();
-    stream->PutChar(kHeadTag);
+    stream->PutChar(ztfFormRecordHead::kHeadTag);
     PutKey(stream, key);
     stream->PutULong(GetSerial()).PutUShort(GetCopyNumber());
     stream->PutUShort(GetPorField()).PutUShort(GetCopyNameField()).PutUShort(GetFlags());
 
     // Parent link.
-    stream->PutChar(kParentTag);
+    stream->PutChar(ztfFormRecordHead::kParentTag);
     ztfFormBase* parent = GetParent();
     stream->PutChar(parent != nullptr ? 1 : 0);
     if (parent != nullptr) {
@@ -189,7 +139,7 @@ zbsStatus ztfForm::WriteFormRecord(zbsStream* stream, std::uint16_t type) {
     values.RecordCurrent(&st, stream);
     if (st != 0) return st;
     {
-      FormLock lock(this);
+      ztfFormLock lock(this);
       if (lock.GetStatus() != 0) return zfd::kHeapLockFailed;
       if ((st = m_values->Write(stream, 0)) != 0) return st;
     }
@@ -246,8 +196,8 @@ zbsStatus ztfForm::WriteFormRecord(zbsStream* stream, std::uint16_t type) {
   // The keys of the fields the stored entries use.
   {
     ztfFieldNameTable names;
-    FormLock lock(this);
-    DefinitionLock definitionLock(this);
+    ztfFormLock lock(this);
+    ztfDefinitionLock definitionLock(this);
     if (lock.GetStatus() != 0) return lock.GetStatus();
     if (definitionLock.GetStatus() != 0) return definitionLock.GetStatus();
     zbsId8 last;
@@ -295,7 +245,7 @@ zbsStatus ztfForm::WriteFormRecord(zbsStream* stream, std::uint16_t type) {
     zbsId8 key;
     key.Clear();
     {
-      DefinitionLock definitionLock(this);
+      ztfDefinitionLock definitionLock(this);
       if ((st = definitionLock.GetStatus()) != 0) return st;
       const zfdFieldRecordView record = GetDefinition()->GetFieldView(object->GetFieldNumber());
       if (!record.IsPresent()) return zfd::kFieldNotFound;
@@ -423,46 +373,19 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
   if (formSet == nullptr) return ztf::kNoFormSet;
   const std::uint8_t version = GetLoadDataVersion();
 
-  // Head.
-  std::uint8_t tag = 0;
-  reader->GetUChar(&tag);
-  if (reader->GetStatus() != 0) return reader->GetStatus();
-  if (tag != kHeadTag) return ztf::kBadSignature;
-  zbsId8 key;
-  zbsStatus st = GetKey(reader, &key);
+  // Head and parent link.
+  ztfFormRecordHead head;
+  zbsStatus st = ztfReadFormRecordHead(reader, version, &head);
   if (st != 0) return st;
-  std::uint32_t serial = 0;
-  std::uint16_t copy = 0;
-  std::uint16_t por = 0;
-  std::uint16_t copyNameField = 0;
-  std::uint16_t flags = 0;
-  reader->GetULong(&serial).GetUShort(&copy);
-  if (version >= 1) reader->GetUShort(&por);
-  if (version >= 6) reader->GetUShort(&copyNameField);
-  if (version >= 2) reader->GetUShort(&flags);
-  if ((st = reader->GetStatus()) != 0) return st;
-
-  // Parent link.
-  reader->GetUChar(&tag);
-  if ((st = reader->GetStatus()) != 0) return st;
-  if (tag != kParentTag) return ztf::kBadSignature;
-  std::uint8_t present = 0;
-  reader->GetUChar(&present);
-  zbsId8 parentKey;
-  parentKey.Clear();
-  zbsId8 parentFieldKey;
-  parentFieldKey.Clear();
-  std::uint32_t parentSerial = 0;
-  std::uint16_t parentCopy = 0;
-  std::uint16_t parentField = 0;
-  std::uint16_t parentRow = 0;
-  if (present == 1) {
-    if ((st = GetKey(reader, &parentKey)) != 0) return st;
-    reader->GetULong(&parentSerial).GetUShort(&parentCopy);
-    if ((st = GetKey(reader, &parentFieldKey)) != 0) return st;
-    reader->GetUShort(&parentField).GetUShort(&parentRow);
-  }
-  if ((st = reader->GetStatus()) != 0) return st;
+  const zbsId8& key = head.key;
+  const std::uint32_t serial = head.serial;
+  std::uint16_t copy = head.copy;
+  const std::uint8_t present = head.hasParent ? 1 : 0;
+  const zbsId8& parentKey = head.parentKey;
+  const zbsId8& parentFieldKey = head.parentFieldKey;
+  const std::uint32_t parentSerial = head.parentSerial;
+  std::uint16_t parentField = head.parentField;
+  std::uint16_t parentRow = head.parentRow;
 
   // The definition, the parent and the kind rules.
   ztfFormSet* loader = GetConcreteFormSet();
@@ -519,9 +442,9 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
   // so a second form under a serial already read is damage, not a copy.
   if (serial != 0 && formSet->FindIndexedNode(serial) != nullptr) return zbs::kCorrupt;
   if ((st = AttachLoaded(this, parent, key, copy, serial, parentField, parentRow)) != 0) return st;
-  SetPorField(por);
-  SetCopyNameField(copyNameField);
-  SetFlags(flags);
+  SetPorField(head.porField);
+  SetCopyNameField(head.copyNameField);
+  SetFlags(head.flags);
   if (!parentFieldKey.IsBlank()) SetParentFieldKey(parentFieldKey);
 
   // The heap index at writing time: texts are moved to the index in use.
@@ -535,7 +458,7 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
     ztfSeekTable values(kValuesSection);
     if ((st = values.Read(reader)) != 0) return st;
     {
-      FormLock lock(this);
+      ztfFormLock lock(this);
       if ((st = lock.GetStatus()) != 0) return st;
       if ((st = m_values->Read(reader)) != 0) return st;
       st = version < 6 ? m_heap.ReadOld(reader) : m_heap.Read(reader, version);
@@ -671,7 +594,7 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
 }
 
 zbsStatus ztfForm::CheckStoredFields() {
-  DefinitionLock definitionLock(this);
+  ztfDefinitionLock definitionLock(this);
   if (definitionLock.GetStatus() != 0) return definitionLock.GetStatus();
   const std::uint16_t count = m_values->GetCount();
   for (std::uint16_t i = 0; i < count; ++i) {
@@ -694,8 +617,8 @@ bool ztfForm::IsWorthWriting(zbsStatus* status, std::uint16_t type) {
   if (*status != 0 || GetSharingClass() != type) return false;
   if (HasChildren()) return true;
   {
-    DefinitionLock definitionLock(this);
-    FormLock lock(this);
+    ztfDefinitionLock definitionLock(this);
+    ztfFormLock lock(this);
     if (definitionLock.GetStatus() != 0 || lock.GetStatus() != 0) {
       *status = definitionLock.GetStatus() != 0 ? definitionLock.GetStatus() : lock.GetStatus();
       return false;
@@ -737,7 +660,7 @@ zbsStatus ztfForm::WriteText(zbsStream* stream, std::uint16_t type) {
   if (key.IsBlank()) return ztf::kNoNameKey;
   // Value records copy the texts into the default heap.
   if ((st = RegisterDefaultTextHeap()) != 0) return st;
-  DefinitionLock definitionLock(this);
+  ztfDefinitionLock definitionLock(this);
   if ((st = definitionLock.GetStatus()) != 0) return st;
 
   // Head: the form's name key, serial and copy, and the field it hangs on.
@@ -781,7 +704,7 @@ zbsStatus ztfForm::WriteText(zbsStream* stream, std::uint16_t type) {
 
   // One line per entry holding a value or flags, in the form's walk order.
   {
-    FormLock lock(this);
+    ztfFormLock lock(this);
     if ((st = lock.GetStatus()) != 0) return st;
     StartEntryWalk();
     ztfDisplayEntry entry;

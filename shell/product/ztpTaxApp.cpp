@@ -32,6 +32,8 @@
 #include "interview/ztrEntities.h"
 #include "foundation/zbsDirectory.h"
 #include "help/zhpInstall.h"
+#include "import/engine/zcvConversionRecords.h"
+#include "import/zcvEngineService.h"
 #include "import/zimImportServices.h"
 #include "interviewui/navigation/ztrCmdBase.h"
 #include "interviewui/navigation/zrnTaxReturnNavigation.h"
@@ -649,6 +651,10 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   (void)zweSetReviewReportPrinter(&g_reviewPrinter);
   (void)zwdSetListPrinter(&zwdGetListSessionPrinter());
   ztrImportStepServices::Install(&g_importStep);
+  // The conversion's records kept with returns, and the conversion engine
+  // behind the transfer commands (a test may have put its own).
+  zcvRegisterPersistentClasses();
+  if (zcvGetConversionService() == nullptr) (void)zcvSetConversionService(&zcvEngineService::Get());
   // The import engine: the File menu's TXF import and removal, and the
   // interview's imported data (a test may have put its own).
   if (zcvGetImportService() == nullptr) (void)zcvSetImportService(&zimImportServices::Get());
@@ -682,6 +688,7 @@ void ztpRemoveHooks(ztpApp& app) {
   if (lists != &zwdGetListSessionPrinter()) (void)zwdSetListPrinter(lists);
   if (ztrImportStepServices::Get() == &g_importStep) ztrImportStepServices::Install(nullptr);
   if (zcvGetImportService() == &zimImportServices::Get()) (void)zcvSetImportService(nullptr);
+  if (zcvGetConversionService() == &zcvEngineService::Get()) (void)zcvSetConversionService(nullptr);
   if (ztrImportServices::Get() == &zimImportServices::Get()) ztrImportServices::Install(nullptr);
   if (ztrFormPaneHost::GetServices() == &g_formPane) ztrFormPaneHost::SetServices(nullptr);
   if (ztpGetOnlineClient() == &g_online) (void)ztpSetOnlineClient(nullptr);

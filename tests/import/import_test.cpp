@@ -58,7 +58,8 @@ TEST(TransferMessages, EachStatusHasItsMessageAndResult) {
       {507, 0, false, 12612, false},   {510, 0, true, 12613, false},    {10103, 0, false, 12612, false},
       {10105, 0, true, 12613, false},  {511, 0, false, 12623, false},   {25201, 0, true, 12624, false},
       {10104, 0, false, 12620, false}, {10104, 0, true, 12621, false},  {10200, 0, false, 12614, false},
-      {11600, 0, true, 12615, false},  {1, 0, false, 12627, false},     {25150, 0, false, 12627, false},
+      {11600, 0, true, 12615, false},  {520, 0, false, 12614, false},   {520, 0, true, 12615, false},
+      {1, 0, false, 12627, false},     {25150, 0, false, 12627, false},
   };
   for (const Case& c : cases) {
     const zimTransferMessage message = zimMessageForTransferStatus(c.status, c.mode, c.file);

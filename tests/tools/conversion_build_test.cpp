@@ -173,4 +173,52 @@ TEST(ConversionPackages, DamagedNameTablesAreRefused) {
 }
 
 }  // namespace
+TEST(ConversionPackages, RoutinesCompileWithTheirNames) {
+  const BuildResult result = BuildPackage(R"(    conversion NEW from OLD "Last year"
+      routine main
+        transfer(A:NAME, last:A:NAME)
+      end
+    end
+)", {{"old", kSource}});
+  ASSERT_TRUE(result.Ok()) << result.errors[0].Format();
+  const OutputFile* file = FindFile(result, "NEW/SET.FL1");
+  // Header: first instruction 11, 23 bytes of code, no locals, arrays,
+  // result or parameters. The target reference: name index 0, a path of
+  // one component on this year's side, field position 1 without a row; the
+  // value likewise on last year's side; then the transfer.
+  EXPECT_EQ(RecordOf(file, 16000, 1), B({11, 0, 23, 0, 0, 0, 0, 0, 0, 0, 0,     //
+                                         135, 0, 0, 136, 1, 0, 1, 134, 1, 0, 0,  //
+                                         135, 0, 0, 136, 1, 0, 0, 132, 1, 0, 0,  //
+                                         104}));
+  // The names the routine used are in both tables.
+  std::vector<zfdNameTableEntry> target, source;
+  ASSERT_EQ(ReadNameTable(RecordOf(file, 3220, 1), &target), 0);
+  ASSERT_EQ(ReadNameTable(RecordOf(file, 3215, 1), &source), 0);
+  ASSERT_EQ(target.size(), 1U);
+  ASSERT_EQ(source.size(), 1U);
+  EXPECT_EQ(target[0].fields[0], zbsId8("NAME"));
+  EXPECT_EQ(source[0].fields[0], zbsId8("NAME"));
+}
+
+TEST(ConversionPackages, ARoutinesFaultsAreRefusedAtTheirLines) {
+  const struct {
+    const char* body;
+    const char* message;
+  } cases[] = {
+      {"      routine main\n        transfer(A:NAME, last:A:NOSUCH)\n      end\n",
+       "new:8: form `A` of `OLD` has no field `NOSUCH`"},
+      {"      routine main\n        transfer(A:NAME[1], last:A:NAME)\n      end\n",
+       "new:8: field `NAME` of `A` is in no table: it has no rows"},
+      {"      routine main\n        I = 1\n      end\n", "new:8: unknown local `I`"},
+      {"      routine main\n        OTHER()\n      end\n", "new:8: unknown function or routine `OTHER`"},
+      {"      routine OTHER\n      end\n", "new:6: a conversion with routines has a `routine main`"},
+  };
+  for (const auto& c : cases) {
+    const BuildResult result = BuildPackage(std::string("    conversion NEW from OLD \"t\"\n") + c.body + "    end\n",
+                                            {{"old", kSource}});
+    ASSERT_FALSE(result.errors.empty()) << c.message;
+    EXPECT_EQ(result.errors[0].Format(), c.message);
+  }
+}
+
 }  // namespace formlibtool::testing

@@ -61,6 +61,10 @@ struct CalcStatement {
     kCall,    // value: a call whose result, if any, is dropped
     kReturn,  // value
     kSwitch,  // value: the selector; branches with their case values; elseBody: `default`
+    // Conversion routines only:
+    kFor,     // for NAME = target to value; elseBody: the loop's body
+    kMerge,   // merge target (a table) from value (last year's table); columns
+    kSelect,  // select target (last year's form), value (this year's form)
   };
   Kind kind = Kind::kAssign;
   int line = 0;
@@ -82,6 +86,12 @@ struct CalcStatement {
   // is given.
   std::vector<std::vector<CalcExpr>> caseValues;
   bool hasDefault = false;
+  // kMerge: `column TARGET from SOURCE` lines.
+  struct Column {
+    int line = 0;
+    std::string target, source;
+  };
+  std::vector<Column> columns;
 };
 
 struct CalcItem {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "formlib/zfdFormulaOps.h"
+#include "tools/formlib/codewriter.h"
 
 namespace formlibtool {
 
@@ -141,7 +142,7 @@ int ScaleOfType(int type) { return type >= 13 && type <= 20 ? type - 12 : 0; }
 class Compiler;
 
 // Compiles one item or function body into a formula block.
-class BlockCompiler {
+class BlockCompiler : public CodeWriter {
  public:
   struct FunctionDecl {
     std::uint16_t number = 0;
@@ -177,12 +178,7 @@ class BlockCompiler {
     const std::size_t header = 11 + locals_.size() + 4 * arrays + params_.size();
     if (header > 0xFFFF || code_.size() > 0xFFFF || header + code_.size() > 0xFFFF)
       return Fail(line, "the compiled formula takes more than 65535 bytes");
-    for (std::size_t at : jumps_) {
-      const std::uint32_t target = static_cast<std::uint32_t>(code_[at] | (code_[at + 1] << 8)) +
-                                   static_cast<std::uint32_t>(header);
-      code_[at] = static_cast<std::uint8_t>(target & 0xFF);
-      code_[at + 1] = static_cast<std::uint8_t>(target >> 8);
-    }
+    MoveJumps(header);
     for (const auto& [at, name] : nameFixups_) {
       const auto it = std::lower_bound(names.begin(), names.end(), Pad8(name));
       const auto index = static_cast<std::uint32_t>(it - names.begin());
@@ -231,18 +227,6 @@ class BlockCompiler {
   }
 
   // ---- emission ----
-  void Byte(std::uint32_t b) { code_.push_back(static_cast<std::uint8_t>(b & 0xFF)); }
-  void Word(std::uint32_t w) {
-    Byte(w);
-    Byte(w >> 8);
-  }
-  void Long(std::uint32_t v) {
-    Word(v & 0xFFFF);
-    Word(v >> 16);
-  }
-  void Key(const std::string& key) {
-    for (char c : Pad8(key)) Byte(static_cast<std::uint8_t>(c));
-  }
   // An opcode that pops `pops` cells and pushes `pushes`.
   bool Op(std::uint8_t opcode, int pops, int pushes, int line) {
     Byte(opcode);
@@ -251,22 +235,6 @@ class BlockCompiler {
     if (maxDepth_ > kStackCells) return Fail(line, "the formula needs more than " + std::to_string(kStackCells) +
                                                        " cells of the machine's stack");
     return true;
-  }
-  // A jump operand to be filled in; answers its place.
-  std::size_t JumpOperand() {
-    const std::size_t at = code_.size();
-    jumps_.push_back(at);
-    Word(0);
-    return at;
-  }
-  void Land(std::size_t operand) {
-    const auto here = static_cast<std::uint32_t>(code_.size());
-    code_[operand] = static_cast<std::uint8_t>(here & 0xFF);
-    code_[operand + 1] = static_cast<std::uint8_t>(here >> 8);
-  }
-  void JumpBack(std::uint32_t target) {
-    jumps_.push_back(code_.size());
-    Word(target);
   }
   void FormName(const std::string& name) {
     nameFixups_.emplace_back(code_.size(), name);
@@ -341,6 +309,9 @@ class BlockCompiler {
       }
       case CalcStatement::Kind::kCall: return CallStatement(s.value);
       case CalcStatement::Kind::kSwitch: return Switch(s);
+      case CalcStatement::Kind::kFor:
+      case CalcStatement::Kind::kMerge:
+      case CalcStatement::Kind::kSelect: return Fail(s.line, "this statement belongs in a conversion routine");
     }
     return Fail(s.line, "unknown statement");
   }
@@ -1226,12 +1197,8 @@ class BlockCompiler {
   const CalcFunction* function_ = nullptr;
   std::vector<Local> locals_;
   std::vector<Param> params_;
-  Bytes code_;
-  std::vector<std::size_t> jumps_;
   std::vector<std::pair<std::size_t, std::string>> nameFixups_;
   std::vector<std::size_t> countWords_;  // operands of counted opcodes
-  int depth_ = 0;
-  int maxDepth_ = 0;
   Usage usage_;
 };
 

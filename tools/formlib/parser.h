@@ -156,6 +156,8 @@ class Parser {
   bool ParseStatements(int openLine, const std::string& what, bool inFunction, std::vector<CalcStatement>* body,
                        const Line** closing);
   bool ParseStatement(const Line& line, bool inFunction, std::vector<CalcStatement>* body);
+  // `function` or `routine` NAME [returns TYPE] and the `param` lines after it.
+  bool ParseFunctionHead(const Line& line, std::size_t j, const std::string& word, CalcFunction* out);
   bool ParseExpression(const Line& line, std::size_t from, CalcExpr* out);
 
   const SourceText& source_;
@@ -163,6 +165,7 @@ class Parser {
   std::vector<Line> lines_;
   std::size_t pos_ = 0;
   int nesting_ = 0;  // open tables and bodies
+  bool inRoutine_ = false;  // a conversion routine: `for`, `merge` and `select` as well
   // While a `reviews` section is read: where the fields and topics it names go.
   std::vector<GroupDef::NamedField>* reviewFields_ = nullptr;
   std::vector<std::pair<int, std::string>>* topics_ = nullptr;

@@ -125,6 +125,9 @@ struct ConversionDef {
     std::string form, field;
   };
   std::vector<Name> names;
+  // The routines: `routine main` first (block 16000), then the others in
+  // source order (16000 + n).
+  std::vector<CalcFunction> routines;
 };
 
 struct GroupDef {

@@ -412,27 +412,7 @@ bool Parser::ParseCalc(const Line& line, std::size_t i, CalcSection* calc) {
       calc->items.push_back(std::move(item));
     } else if (word == "function") {
       CalcFunction function;
-      function.line = body->number;
-      if (!Text(*body, j, "`function`", &function.name) || !CheckName(body->number, function.name, "a function name"))
-        return false;
-      if (!AtEnd(*body, j)) {
-        if (Word(*body, j) != "returns") return Fail(body->number, "`function NAME [returns TYPE]`");
-        if (!ParseCalcType(*body, j, "`returns`", &function.resultType)) return false;
-      }
-      if (!ExpectEndOfLine(*body, j)) return false;
-      // Parameters come first, one a line.
-      while (pos_ < lines_.size()) {
-        const Line& next = lines_[pos_];
-        std::size_t k = 0;
-        if (Word(next, k) != "param") break;
-        ++pos_;
-        CalcFunction::Param param;
-        param.line = next.number;
-        if (!Text(next, k, "`param`", &param.name) || !ParseCalcType(next, k, "`param`", &param.type) ||
-            !ExpectEndOfLine(next, k))
-          return false;
-        function.params.push_back(std::move(param));
-      }
+      if (!ParseFunctionHead(*body, j, "function", &function)) return false;
       const Line* closing;
       if (!ParseStatements(body->number, "function", true, &function.body, &closing)) return false;
       if (!IsEnd(*closing)) return Fail(closing->number, "`" + closing->tokens[0].text + "` outside an `if`");
@@ -490,6 +470,31 @@ bool Parser::ParseCalc(const Line& line, std::size_t i, CalcSection* calc) {
                                     body->tokens[0].text + "`");
     }
   }
+}
+
+bool Parser::ParseFunctionHead(const Line& line, std::size_t j, const std::string& word, CalcFunction* out) {
+  out->line = line.number;
+  if (!Text(line, j, "`" + word + "`", &out->name) || !CheckName(line.number, out->name, "a " + word + " name"))
+    return false;
+  if (!AtEnd(line, j)) {
+    if (Word(line, j) != "returns") return Fail(line.number, "`" + word + " NAME [returns TYPE]`");
+    if (!ParseCalcType(line, j, "`returns`", &out->resultType)) return false;
+  }
+  if (!ExpectEndOfLine(line, j)) return false;
+  // Parameters come first, one a line.
+  while (pos_ < lines_.size()) {
+    const Line& next = lines_[pos_];
+    std::size_t k = 0;
+    if (Word(next, k) != "param") break;
+    ++pos_;
+    CalcFunction::Param param;
+    param.line = next.number;
+    if (!Text(next, k, "`param`", &param.name) || !ParseCalcType(next, k, "`param`", &param.type) ||
+        !ExpectEndOfLine(next, k))
+      return false;
+    out->params.push_back(std::move(param));
+  }
+  return true;
 }
 
 bool Parser::ParseStatements(int openLine, const std::string& what, bool inFunction,
@@ -604,6 +609,70 @@ bool Parser::ParseStatement(const Line& line, bool inFunction, std::vector<CalcS
       current = closing;
     }
     if (statement.branches.empty()) return Fail(line.number, "a `switch` needs at least one `case`");
+    body->push_back(std::move(statement));
+    return true;
+  }
+  if (inRoutine_ && word == "for") {
+    // for NAME = FIRST to LAST
+    statement.kind = CalcStatement::Kind::kFor;
+    std::size_t to = 0;
+    for (std::size_t k = 1; k < line.tokens.size(); ++k) {
+      if (line.tokens[k].kind == Token::Kind::kWord && line.tokens[k].text == "to") to = k;
+    }
+    if (line.tokens.size() < 6 || line.tokens[2].text != "=" || to < 4 || to + 1 >= line.tokens.size())
+      return Fail(line.number, "`for NAME = FIRST to LAST`");
+    statement.name = line.tokens[1].text;
+    if (!CheckName(line.number, statement.name, "a loop variable")) return false;
+    Line first = line;
+    first.tokens.resize(to);
+    if (!ParseExpression(first, 3, &statement.target) || !ParseExpression(line, to + 1, &statement.value))
+      return false;
+    const Line* closing;
+    if (!ParseStatements(line.number, "for", inFunction, &statement.elseBody, &closing)) return false;
+    if (!IsEnd(*closing)) return Fail(closing->number, "`" + closing->tokens[0].text + "` outside an `if`");
+    body->push_back(std::move(statement));
+    return true;
+  }
+  if (inRoutine_ && word == "select") {
+    // select last:FORM..., FORM...
+    statement.kind = CalcStatement::Kind::kSelect;
+    CalcExpr both;
+    Line call = line;
+    Token name = line.tokens[0], open = line.tokens[0], close = line.tokens[0];
+    name.text = "select";
+    open.text = "(";
+    close.text = ")";
+    call.tokens.erase(call.tokens.begin());
+    call.tokens.insert(call.tokens.begin(), {name, open});
+    call.tokens.push_back(close);
+    if (!ParseExpression(call, 0, &both) || both.args.size() != 2)
+      return Fail(line.number, "`select last:FORM, FORM` names last year's form and this year's");
+    statement.target = std::move(both.args[0]);
+    statement.value = std::move(both.args[1]);
+    body->push_back(std::move(statement));
+    return true;
+  }
+  if (inRoutine_ && word == "merge") {
+    // merge TABLE from last:FORM:TABLE / column T from S / end
+    statement.kind = CalcStatement::Kind::kMerge;
+    std::size_t from = 0;
+    for (std::size_t k = 1; k < line.tokens.size(); ++k) {
+      if (line.tokens[k].kind == Token::Kind::kWord && line.tokens[k].text == "from") from = k;
+    }
+    if (from < 2 || from + 1 >= line.tokens.size()) return Fail(line.number, "`merge TABLE from last:FORM:TABLE`");
+    Line target = line;
+    target.tokens.resize(from);
+    if (!ParseExpression(target, 1, &statement.target) || !ParseExpression(line, from + 1, &statement.value))
+      return false;
+    for (;;) {
+      const Line* column;
+      if (!NextBodyLine(line.number, "merge", &column)) return false;
+      if (IsEnd(*column)) break;
+      if (column->tokens.size() != 4 || column->tokens[0].text != "column" || column->tokens[2].text != "from")
+        return Fail(column->number, "expected `column TARGET from SOURCE` or `end` in `merge`");
+      statement.columns.push_back({column->number, column->tokens[1].text, column->tokens[3].text});
+    }
+    if (statement.columns.empty()) return Fail(line.number, "a `merge` copies at least one `column`");
     body->push_back(std::move(statement));
     return true;
   }

@@ -14,8 +14,13 @@
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdValueCell.h"
 #include "foundation/zbsString.h"
+#include "import/engine/zcvConversionRecords.h"
 #include "import/engine/zcvSourceReturn.h"
+#include "import/engine/zcvTransfer.h"
 #include "returnmodel/model/ztfEngine.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfTaxReturn.h"
 #include "tests/support/memstream.h"
 #include "tests/support/tempdir.h"
 
@@ -72,6 +77,65 @@ class EngineTest : public ::testing::Test {
   zfdFormDefSet* fed = nullptr;
   std::unique_ptr<testsupport::BinaryIn> stream;
   std::unique_ptr<zcvSourceReturn> ret;
+};
+
+// A new return of this year's federal set with its Form 1040, and the
+// values of its fields as text and flags.
+class TargetTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    zcvRegisterPersistentClasses();
+    zbsStatus status = 0;
+    target = new ztfTaxReturn(&status, engine.get());  // the engine owns it
+    set = new ztfFormSet(&status, target, "FED");
+    ASSERT_EQ(status, 0);
+    f1040 = ztfForm::AsForm(set->CreateFormCopy(&status, zbsId8("F1040"), 0, 0));
+    ASSERT_NE(f1040, nullptr);
+  }
+
+  std::uint16_t Field(ztfForm* form, const char* key) {
+    zbsStatus status = 0;
+    return form->FindFieldNumber(zbsId8(key), &status);
+  }
+  // Stores a text with the entry flags, as a user (flags 0) or a transfer.
+  void Put(ztfForm* form, const char* key, const char* text, std::uint16_t flags, std::uint16_t row = 0) {
+    const std::uint16_t field = Field(form, key);
+    ASSERT_EQ(form->StoreValue(field, row, Cell(form, field, text), flags, nullptr, 0, 0xFFFE, 0), 0);
+  }
+  // A new cell of the field's type holding the text.
+  static zfdValueCell* Cell(ztfForm* form, std::uint16_t field, const char* text) {
+    zbsStatus status = 0;
+    zfdValueCell* cell = AllocValueCell();
+    cell->Init(form->GetFieldType(&status, field), 0, 0);
+    zbsString parsed;
+    EXPECT_EQ(parsed.SetText(text), 0);
+    EXPECT_EQ(cell->ParseText(cell->GetType(), parsed, form->GetValueHeapIndex()), 0);
+    return cell;
+  }
+  std::string Get(ztfForm* form, const char* key, std::uint16_t row = 0) {
+    zbsStatus status = 0;
+    const ztfField* entry = form->GetField(&status, Field(form, key), row, false);
+    zbsString text;
+    if (entry == nullptr || !entry->HasValue() || entry->GetValue().Format(text, 3) != 0) return "";
+    return text.GetText() != nullptr ? text.GetText() : "";
+  }
+  std::uint16_t Flags(ztfForm* form, const char* key, std::uint16_t row = 0) {
+    zbsStatus status = 0;
+    const ztfField* entry = form->GetField(&status, Field(form, key), row, true);
+    return entry != nullptr ? entry->GetFlags() : 0;
+  }
+  // Writes a text through the rules; *written as the rules answer.
+  zbsStatus Transfer(ztfForm* form, const char* key, const char* text, bool update, std::uint16_t* written) {
+    const std::uint16_t field = Field(form, key);
+    zcvTransferState state;
+    state.update = update;
+    return zcvTransferField(written, form, field, 0, Cell(form, field, text), false, 0, true, state);
+  }
+
+  ztfTaxReturn* target = nullptr;
+  ztfFormSet* set = nullptr;
+  ztfForm* f1040 = nullptr;
 };
 
 }  // namespace enginetest

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "formlib/status.h"
+#include "formlib/zfdConversionBlocks.h"
 #include "import/engine/zcvTransfer.h"
 #include "returnmodel/base/status.h"
 #include "returnmodel/model/ztfForm.h"
@@ -16,63 +17,7 @@
 
 namespace {
 
-class TransferTest : public enginetest::EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    zbsStatus status = 0;
-    target = new ztfTaxReturn(&status, engine.get());  // the engine owns it
-    set = new ztfFormSet(&status, target, "FED");
-    ASSERT_EQ(status, 0);
-    f1040 = ztfForm::AsForm(set->CreateFormCopy(&status, zbsId8("F1040"), 0, 0));
-    ASSERT_NE(f1040, nullptr);
-  }
-
-  std::uint16_t Field(ztfForm* form, const char* key) {
-    zbsStatus status = 0;
-    return form->FindFieldNumber(zbsId8(key), &status);
-  }
-  // Stores a text with the entry flags, as a user (flags 0) or a transfer.
-  void Put(ztfForm* form, const char* key, const char* text, std::uint16_t flags, std::uint16_t row = 0) {
-    zbsStatus status = 0;
-    const std::uint16_t field = Field(form, key);
-    zfdValueCell* cell = AllocValueCell();
-    cell->Init(form->GetFieldType(&status, field), 0, 0);
-    zbsString parsed;
-    ASSERT_EQ(parsed.SetText(text), 0);
-    ASSERT_EQ(cell->ParseText(cell->GetType(), parsed, form->GetValueHeapIndex()), 0);
-    ASSERT_EQ(form->StoreValue(field, row, cell, flags, nullptr, 0, 0xFFFE, 0), 0);
-  }
-  std::string Get(ztfForm* form, const char* key, std::uint16_t row = 0) {
-    zbsStatus status = 0;
-    const ztfField* entry = form->GetField(&status, Field(form, key), row, false);
-    zbsString text;
-    if (entry == nullptr || !entry->HasValue() || entry->GetValue().Format(text, 3) != 0) return "";
-    return text.GetText() != nullptr ? text.GetText() : "";
-  }
-  std::uint16_t Flags(ztfForm* form, const char* key, std::uint16_t row = 0) {
-    zbsStatus status = 0;
-    const ztfField* entry = form->GetField(&status, Field(form, key), row, true);
-    return entry != nullptr ? entry->GetFlags() : 0;
-  }
-  // Writes a text through the rules; *written as the rules answer.
-  zbsStatus Transfer(ztfForm* form, const char* key, const char* text, bool update, std::uint16_t* written) {
-    zbsStatus status = 0;
-    const std::uint16_t field = Field(form, key);
-    zfdValueCell* cell = AllocValueCell();
-    cell->Init(form->GetFieldType(&status, field), 0, 0);
-    zbsString parsed;
-    EXPECT_EQ(parsed.SetText(text), 0);
-    EXPECT_EQ(cell->ParseText(cell->GetType(), parsed, form->GetValueHeapIndex()), 0);
-    zcvTransferState state;
-    state.update = update;
-    return zcvTransferField(written, form, field, 0, cell, false, 0, true, state);
-  }
-
-  ztfTaxReturn* target = nullptr;
-  ztfFormSet* set = nullptr;
-  ztfForm* f1040 = nullptr;
-};
+class TransferTest : public enginetest::TargetTest {};
 
 TEST(TransferRules, WhatATransferAndAnUpdateMayOverwrite) {
   struct Case {
@@ -191,6 +136,51 @@ TEST_F(TransferTest, NestedDetailsArriveAsLineDashDetail) {
   EXPECT_EQ(zcvFlattenDetails(oldDetails, crowded, &maxRow, 39, nullptr, state), zfd::kFieldNotFound);
   EXPECT_EQ(maxRow, 40);
   EXPECT_EQ(Get(crowded, "DESC", 40), "Prize");
+}
+
+TEST_F(TransferTest, APathNamesFormsOfThePackageAndMakesThemWhenAsked) {
+  zbsStatus status = 0;
+  ASSERT_NE(Read(enginetest::ReadBytes(SAMPLE_1997), &status), nullptr);
+  zcvNameTables names;
+  ASSERT_EQ(names.Open(fed, zfdConversion::kTargetNames, zfdConversion::kTargetNames2, 0), 0);
+  zcvTransferState state;
+  const zcvPathComponent w2Copy2[] = {{names.FindForm(zbsId8("W2")), 2}};
+  EXPECT_EQ(zcvResolveFormPath(&status, set, 0, w2Copy2, true, names, state), nullptr);
+  EXPECT_EQ(zcvResolveFormPath(&status, set, 1, w2Copy2, false, names, state), nullptr);
+  EXPECT_EQ(status, 0);
+  ztfForm* made = zcvResolveFormPath(&status, set, 1, w2Copy2, true, names, state);
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetCopyNumber(), 2);
+  EXPECT_NE(set->FindForm(zbsId8("W2"), 1), nullptr);
+  EXPECT_EQ(zcvResolveFormPath(&status, set, 1, w2Copy2, false, names, state), made);
+  const zcvPathComponent unknown[] = {{999, 0}};
+  EXPECT_EQ(zcvResolveFormPath(&status, set, 1, unknown, true, names, state), nullptr);
+  EXPECT_EQ(status, zbs::kRange);
+  names.Close();
+}
+
+TEST_F(TransferTest, TheDetailsOfALineComeAlongIntoADetailsFormMadeForThem) {
+  zbsStatus status = 0;
+  zcvSourceFormSet* source = Read(enginetest::ReadBytes(SAMPLE_1997), &status);
+  ASSERT_NE(source, nullptr);
+  zcvSourceForm* old1040 = source->FindForm(source->GetNames().FindForm(zbsId8("F1040")), 0);
+  ASSERT_NE(old1040, nullptr);
+  const std::uint16_t oldLine = old1040->FieldOfKey(zbsId8("L21"));
+  ASSERT_NE(oldLine, 0);
+  zcvTransferState state;
+  // A line without details brings none.
+  ASSERT_EQ(zcvCopyDetails(old1040, old1040->FieldOfKey(zbsId8("FNAME")), 0, f1040, Field(f1040, "FNAME"), 0, state),
+            0);
+  EXPECT_EQ(f1040->FindSupportingDetails(Field(f1040, "FNAME"), 0, &status), nullptr);
+
+  ASSERT_EQ(zcvCopyDetails(old1040, oldLine, 0, f1040, Field(f1040, "L21"), 0, state), 0);
+  ztfForm* details = ztfForm::AsForm(f1040->FindSupportingDetails(Field(f1040, "L21"), 0, &status));
+  ASSERT_NE(details, nullptr);
+  EXPECT_EQ(details->GetNameKey(), zbsId8("ITEMI"));
+  EXPECT_EQ(Get(details, "DESC", 1), "Prize");
+  EXPECT_EQ(Get(details, "DESC", 3), "Interest - Bank B");
+  EXPECT_EQ(Get(details, "AMOUNT", 3), "80");
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+// The conversion engine's service to the transfer commands: the packages of
+// a target definition as matches, the conversion of last year's return file
+// into a form set (zcvConverter over the file read into source forms), and
+// the questions about return files. A conversion from a parent return and
+// the transfer source of a converted file are not built yet
+// (zaf::kNotBuilt, and an empty source). Installed by the start-up installer.
+#pragma once
+
+#include "import/zcvConversionService.h"
+
+class zcvEngineService : public zcvConversionService {
+ public:
+  static zcvEngineService& Get();
+
+  ZBS_NODISCARD zbsStatus FindMatches(const std::string& source, const std::string& target, int mode,
+                                      std::vector<zcvMatch>* matches) override;
+  std::unique_ptr<zcvConversion> FromFile(zbsStatus* status, ztfFormSetBase* target, const zcvMatch& match,
+                                          const std::string& path, int option) override;
+  std::unique_ptr<zcvConversion> FromParent(zbsStatus* status, const zcvMatch& match, ztfFormSetBase* child,
+                                            ztfFormSetBase* parent, int option) override;
+  ZBS_NODISCARD zbsStatus FileHoldsSource(const zcvMatch& match, const std::string& path, bool* found) override;
+  ZBS_NODISCARD zbsStatus ReadFormSets(const std::string& path, std::vector<zcvFileFormSet>* sets) override;
+  ZBS_NODISCARD zbsStatus ReadTransferSource(const std::string& path, std::string* source) override;
+};

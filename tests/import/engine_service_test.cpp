@@ -1,0 +1,80 @@
+// The conversion engine's service to the transfer commands over the default
+// library: its package as the match, last year's sample brought into a new
+// return, and a file without the package's source set refused with the
+// return left as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "import/zcvEngineService.h"
+#include "returnmodel/base/status.h"
+#include "tests/import/engine/engine_fixture.h"
+
+namespace {
+
+class EngineServiceTest : public enginetest::TargetTest {
+ protected:
+  zcvMatch Match() {
+    std::vector<zcvMatch> matches;
+    EXPECT_EQ(service.FindMatches("", "FED", 0, &matches), 0);
+    return matches.empty() ? zcvMatch() : matches.front();
+  }
+  zbsStatus Transfer(const std::string& path) {
+    zbsStatus status = 0;
+    std::unique_ptr<zcvConversion> conversion = service.FromFile(&status, set, Match(), path, kZcvConvertOption);
+    if (conversion == nullptr) return status;
+    int ticks = 0;
+    return conversion->Run([&] { ++ticks; });
+  }
+
+  zcvEngineService& service = zcvEngineService::Get();
+};
+
+TEST_F(EngineServiceTest, TheDefaultPackageIsTheMatchOfLastYearsReturn) {
+  std::vector<zcvMatch> matches;
+  ASSERT_EQ(service.FindMatches("", "FED", 0, &matches), 0);
+  ASSERT_EQ(matches.size(), 1u);
+  EXPECT_EQ(matches[0].source, "FED97");
+  EXPECT_EQ(matches[0].name, "1997 Form 1040 return");
+  EXPECT_EQ(matches[0].programId, 0);
+  EXPECT_TRUE(matches[0].recalculate);
+  ASSERT_EQ(service.FindMatches("FED97", "FED", 1, &matches), 0);
+  EXPECT_TRUE(matches.empty());  // no update package
+  std::vector<zcvFileFormSet> sets;
+  ASSERT_EQ(service.ReadFormSets(SAMPLE_1997, &sets), 0);
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0].name, "FED97");
+}
+
+TEST_F(EngineServiceTest, LastYearsSampleFillsTheReturnAndAThisYearsFileIsRefused) {
+  // This year's return saved is no return of last year.
+  Put(f1040, "LNAME", "Typed", 0);
+  const std::filesystem::path thisYear = std::filesystem::path(temp.path()) / "this.tax";
+  ASSERT_EQ(target->SaveToFile(thisYear.string().c_str(), nullptr, 0, 0), 0);
+  bool holds = true;
+  ASSERT_EQ(service.FileHoldsSource(Match(), thisYear.string(), &holds), 0);
+  EXPECT_FALSE(holds);
+  EXPECT_EQ(Transfer(thisYear.string()), ztf::kNoFormSetDefinition);
+  EXPECT_EQ(Get(f1040, "FNAME"), "");
+  EXPECT_EQ(set->FindForm(zbsId8("W2"), 1), nullptr);
+
+  ASSERT_EQ(service.FileHoldsSource(Match(), SAMPLE_1997, &holds), 0);
+  EXPECT_TRUE(holds);
+  ASSERT_EQ(Transfer(SAMPLE_1997), 0);
+  EXPECT_EQ(Get(f1040, "FNAME"), "John Q.");
+  EXPECT_EQ(Get(f1040, "LNAME"), "Typed");
+  EXPECT_NE(set->FindForm(zbsId8("W2"), 2), nullptr);
+  // A damaged file: cut inside a form.
+  enginetest::Bytes bytes = enginetest::ReadBytes(SAMPLE_1997);
+  bytes.resize(bytes.size() / 2);
+  const std::filesystem::path cut = std::filesystem::path(temp.path()) / "cut.tax";
+  {
+    std::ofstream out(cut, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  const zbsStatus damaged = Transfer(cut.string());
+  EXPECT_TRUE(damaged == ztf::kBadSection || damaged == ztf::kBadRecordTag || damaged == ztf::kBadDataVersion)
+      << damaged;
+}
+
+}  // namespace
