@@ -284,16 +284,19 @@ std::uint16_t zefOnlineSession::Wait(const zefInternetClient& client, HICCONNECT
                                      HICREQUEST request) {
   bool quit = false;
   int quitCode = 0;
+  bool messages = false;  // the last pass found a message: more may wait
   while (!g_done) {
     if (IsInternetCancelRequested())
       (void)client.Cancel(connection, request);  // the finished record tells how the request ended
-    if (const std::uint16_t processed = client.Process(connection, kWaitSliceMs); processed != 0 && !g_done) {
+    const std::uint32_t slice = messages ? 0 : kWaitSliceMs;
+    if (const std::uint16_t processed = client.Process(connection, slice); processed != 0 && !g_done) {
       // A client that cannot wait ends the transfer with its status.
       g_final = processed;
       break;
     }
     MSG message;
-    if (!g_done && PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+    messages = !g_done && PeekMessage(&message, nullptr, 0, 0, PM_REMOVE);
+    if (messages) {
       if (message.message == WM_QUIT) {
         quit = true;
         quitCode = static_cast<int>(message.wParam);
