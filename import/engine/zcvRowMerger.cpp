@@ -427,7 +427,10 @@ zbsStatus zcvRowMerger::RenumberTarget() {
 zbsStatus zcvRowMerger::ApplyMoves() {
   // Field by field: the details forms and the objects of the moved rows,
   // all found before any moves, so that each moves once.
-  for (const auto& [field, moves] : m_fieldMoves) {
+  for (const auto& entry : m_fieldMoves) {
+    // Named copies: a lambda may not capture a structured binding here.
+    const auto field = entry.first;
+    const auto& moves = entry.second;
     struct Found {
       ztfForm* details;
       zccPersistentBase* object;
