@@ -619,6 +619,42 @@ class Session:
         left, top, right, bottom = self.PAGE_TITLE_BAND
         return self.grab().crop((place[0] + left, place[1] + top, place[0] + right, place[1] + bottom)).tobytes()
 
+    def walk_to_w2_amounts(self, first, last, ssn, employer="Acme Corp"):
+        """From the Welcome page of a new return through the interview's
+        first pages, answered as a single filer with wages only, to the W-2
+        amounts page, its first box holding the focus. The step pages are
+        left by their default button, Enter ("Continue"), but for "A new
+        return", which offers last year's file: its Back starts without it.
+        On the question pages Tab goes from field to field and on to Next,
+        which Enter presses. Each label names the page the keys lead to."""
+        self.next_page("a-new-return", "Return")
+        self.next_page("getting-started", "Tab", "Return")
+        self.next_page("import", "Return")
+        self.next_page("interview", "Return")
+        self.next_page("name-and-ssn", "Return")
+        self.type(first)
+        self.key("Tab")
+        self.type(last)
+        self.key("Tab")
+        self.type(ssn)
+        # Three check boxes and the fund question, left as they are.
+        self.next_page("about-you", "Tab", "Return")
+        # Five fields left empty.
+        self.next_page("home-address", "Tab", "Tab", "Tab", "Tab", "Return")
+        self.next_page("filing-status", "Tab", "Tab", "Tab", "Tab", "Tab", "Return")
+        # The list's first line, Single: a single return has no spouse's page.
+        self.next_page("exemptions", "Home", "Tab", "Return")
+        # 6a, yourself.
+        self.next_page("dependents", "space", "Tab", "Return")
+        # None; from the table's first cell Shift+Tab twice reaches Next.
+        self.next_page("kinds-of-income", "shift+Tab", "shift+Tab", "Return")
+        # Wages only: interest, dividends and a business left unchecked.
+        self.next_page("first-w2", "Tab", "Tab", "Tab", "Return")
+        self.type(employer)
+        self.next_page("w2", "Tab", "Return")
+        # Boxes c, b, a and e of the W-2, left as they are.
+        self.next_page("w2-amounts", "Tab", "Tab", "Tab", "Tab", "Return")
+
     def next_page(self, label, *keys, timeout=30):
         """Presses keys that leave the interview's page and waits for the
         next page: its title band changes (keys the program has not yet

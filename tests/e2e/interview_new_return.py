@@ -18,39 +18,7 @@ def scenario(s):
     s.start_program()
     s.wait_main_title("Calvarin")
     s.screenshot("welcome")
-    # The step pages are left by their default button, Enter ("Continue"),
-    # but for "A new return", which offers last year's file: its Back
-    # starts without it. Each label names the page the keys lead to.
-    s.next_page("a-new-return", "Return")
-    s.next_page("getting-started", "Tab", "Return")
-    s.next_page("import", "Return")
-    s.next_page("interview", "Return")
-    s.next_page("name-and-ssn", "Return")
-
-    # The question pages: Tab goes from field to field and on to Next,
-    # which Enter presses.
-    s.type("John Q")
-    s.key("Tab")
-    s.type("Public")
-    s.key("Tab")
-    s.type("123456789")
-    s.next_page("about-you", "Tab", "Return")
-    # Three check boxes and the fund question, left as they are.
-    s.next_page("home-address", "Tab", "Tab", "Tab", "Tab", "Return")
-    # Five fields left empty.
-    s.next_page("filing-status", "Tab", "Tab", "Tab", "Tab", "Tab", "Return")
-    # The list's first line, Single: a single return has no spouse's page.
-    s.next_page("exemptions", "Home", "Tab", "Return")
-    # 6a, yourself.
-    s.next_page("dependents", "space", "Tab", "Return")
-    # None; from the table's first cell Shift+Tab twice reaches Next.
-    s.next_page("kinds-of-income", "shift+Tab", "shift+Tab", "Return")
-    # Wages only: the three kinds of income left unchecked.
-    s.next_page("first-w2", "Tab", "Tab", "Tab", "Return")
-    s.type("Acme Corp")
-    s.next_page("w2", "Tab", "Return")
-    # Boxes c, b, a and e of the W-2, left as they are.
-    s.next_page("w2-amounts", "Tab", "Tab", "Tab", "Tab", "Return")
+    s.walk_to_w2_amounts("John Q", "Public", "123456789")
     s.type("45000")
     s.key("Tab")
     s.type("5200")
