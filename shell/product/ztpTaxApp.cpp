@@ -28,6 +28,7 @@
 #include "returnmodel/model/ztfEngine.h"
 #include "returnmodel/index/zinDisplayText.h"
 #include "interview/zinGroupItems.h"
+#include "interview/zinInterviewItemManager.h"
 #include "interview/zinScreen.h"
 #include "interview/ztrEntities.h"
 #include "foundation/zbsDirectory.h"
@@ -632,6 +633,9 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   queue->SetDiagnostics(table);
   queue->SetStopTest(UserInputPending);
   zCalcInstallConditionScripts(table, &g_reviewItemMaker);
+  // The interview's description scripts read the same list and make their
+  // review items' texts the same way.
+  zinInterviewItemManager::SetScriptServices(table, &g_reviewItemMaker);
   zinSetTopicGroupMaker(&zinScreen::CreateCopyCheckGroup);
   zflInstallFormsPrintRun();
   zafSetPaletteHandlers(&zwdApp::GetPaletteHandlers());
@@ -675,6 +679,8 @@ void ztpRemoveHooks(ztpApp& app) {
   if (ztrImportServices::Get() == &zimImportServices::Get()) ztrImportServices::Install(nullptr);
   if (ztrFormPaneHost::GetServices() == &g_formPane) ztrFormPaneHost::SetServices(nullptr);
   zCalcInstallConditionScripts(nullptr, nullptr, true);
+  if (zinInterviewItemManager::GetScriptItemMaker() == &g_reviewItemMaker)
+    zinInterviewItemManager::SetScriptServices(nullptr, nullptr);
   if (zinGetTopicGroupMaker() == &zinScreen::CreateCopyCheckGroup) zinSetTopicGroupMaker(nullptr);
   ztfSetBusyWindowMaker(nullptr);
   zflSetPrintStatusMaker(nullptr);
