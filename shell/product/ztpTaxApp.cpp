@@ -57,6 +57,7 @@
 #include "shell/framework/zafDialog.h"
 #include "shell/framework/zafResString.h"
 #include "shell/product/ztpFieldKindMapper.h"
+#include "shell/product/ztpInterviewRules.h"
 #include "shell/product/ztpMainFrame.h"
 #include "interviewui/view/ztrBaseComponent.h"
 #include "interviewui/view/ztrInterviewFrame.h"
@@ -590,6 +591,7 @@ int ztpTaxApp::ExitInstance() {
     (void)ztrSetMainFrameLink(previous);  // a link someone else installed stays
   m_screenResources.reset();
   m_factory.reset();
+  ztpSetToolBarCommand(nullptr, nullptr);
   DeleteToolBar();
   return GetNotedExitCode() != 0 ? GetNotedExitCode() : code;
 }
