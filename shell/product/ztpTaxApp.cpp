@@ -39,6 +39,8 @@
 #include "interviewui/resources/ztrFilingServices.h"
 #include "interviewui/navigation/ztrStateReturnList.h"
 #include "returnmodel/index/ztfDataObjectStore.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormReference.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/model/ztfTaxReturn.h"
 #include "platform/winctl/winctl.h"
@@ -61,6 +63,7 @@
 #include "shell/product/ztpMainFrame.h"
 #include "interviewui/view/ztrBaseComponent.h"
 #include "interviewui/view/ztrInterviewFrame.h"
+#include "interviewui/questions/ztrInterviewComponent.h"
 #include "interviewui/resources/ztrScreenResources.h"
 #include "interviewui/view/ztrStepBar.h"
 #include "interviewui/view/ztrStepTreeMap.h"
@@ -226,6 +229,24 @@ class InterviewWindow : public ztrInterviewView {
     ztrView* view = Live();
     return view != nullptr && view->GetComponent() != nullptr ? view->GetComponent()->GetKind() : -1;
   }
+  // The federal interview goes to the question of the field itself.
+  zbsStatus GoToFieldItem(ztfFormBase* form, std::uint16_t field, std::uint16_t row) override {
+    ztrView* view = Live();
+    auto* interview = view != nullptr ? dynamic_cast<ztrInterviewComponent*>(view->GetComponent()) : nullptr;
+    return interview != nullptr ? interview->GoToFieldItem(form, field, row) : ztr::kNoScreen;
+  }
+  // What the form beside the questions shows, so that the forms open on it
+  // when the user leaves the interview.
+  std::unique_ptr<ztfFieldReference> CopyFormPaneReference() override {
+    ztrView* view = Live();
+    ztfForm* form = view != nullptr ? view->GetFormPaneForm() : nullptr;
+    if (form == nullptr) return nullptr;
+    zbsStatus status = 0;
+    const ztfFormReference shown(&status, form);
+    if (status != 0) return nullptr;
+    std::unique_ptr<ztfFieldReference> reference = zbs::New<ztfFieldReference>(&status, &status, shown);
+    return status == 0 ? std::move(reference) : nullptr;
+  }
   zbsStatus LeaveScreen() override {
     ztrView* view = Live();
     return view != nullptr && view->GetComponent() != nullptr ? view->GetComponent()->LeaveScreen() : 0;
@@ -238,7 +259,9 @@ class InterviewWindow : public ztrInterviewView {
     ztrView* view = Live();
     return view != nullptr && view->GetComponent() != nullptr ? view->GetComponent()->ReattachScreen() : 6;
   }
-  int GetItemMode() override { return -1; }  // the question pages come with the interview component
+  // The program's interview walks its topics as screens: a node is reached
+  // by showing the screen that holds it (interview mode).
+  int GetItemMode() override { return 1; }
   int HandleNode(ztfTreeNode*) override { return 0; }
   std::uint16_t ScreenOfNode(ztfTreeNode* node) override {
     auto* topic = dynamic_cast<ztrTopicItem*>(node);
