@@ -286,15 +286,11 @@ class InterviewWindow : public ztrInterviewView {
     ztrScreenResources* resources = ztrScreenResources::Get();
     if (factory == nullptr || main == nullptr || resources == nullptr) return zaf::kNotBuilt;
     // A frame or view that cannot be made or opened answers kNoMemory.
-    auto* frame = zbs::New<ztrInterviewFrame>(nullptr, resources).release();
+    auto* frame = dynamic_cast<ztrInterviewFrame*>(factory->CreateScreenFrame(main));
     if (frame == nullptr) return zbs::kNoMemory;
-    if (!frame->Create(nullptr, "Interview", WS_CHILD | WS_OVERLAPPEDWINDOW, afxFrameWnd::rectDefault, main)) {
-      delete frame;
-      return zbs::kNoMemory;
-    }
     const std::uint16_t layout =
         GetSystemMetrics(SM_CXSCREEN) <= 640 ? ztrView::kTemplateSmall : ztrView::kTemplateLarge;
-    auto* view = zbs::New<ztrView>(nullptr, m_bar->GetDocument(), factory, m_bar, layout).release();
+    ztrView* view = factory->CreateInterviewView(m_bar->GetDocument(), m_bar, layout);
     RECT client;
     frame->GetClientRect(&client);
     if (view == nullptr || view->CreateAsChild(frame, client, AFX_IDW_PANE_FIRST) != 0) {

@@ -1,17 +1,21 @@
 // The menus of the started program: the main window shows the return's own
 // menu bar while a return is open and its short bar without one, and every
 // command the return's bar and the form windows' context menus offer has
-// someone to answer it.
+// someone to answer it. The status bar names what the current field takes.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "foundation/zbsId8.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/winctl/winctl.h"
 #include "shell/app/zafMainFrame.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "shell/product/ztpDocument.h"
 #include "shell/product/ztpFileIO.h"
+#include "shell/product/ztpMainFrame.h"
 #include "tests/shell/product/startup_fixture.h"
 
 namespace {
@@ -113,6 +117,38 @@ TEST_F(MenusTest, EveryCommandOnTheReturnsMenusIsAnswered) {
   for (const UINT id : ids)
     if (id != kHelpTopics && !Answered(id)) unanswered.push_back(id);
   EXPECT_TRUE(unanswered.empty()) << ::testing::PrintToString(unanswered);
+}
+
+// The status bar's field pane tells what the current field takes, in the
+// product's words.
+TEST_F(MenusTest, TheFieldPaneShowsTheCurrentFieldsPrompt) {
+  ASSERT_TRUE(Start({}));
+  ztpTaxDocument* document = Document();
+  ASSERT_NE(document, nullptr);
+  auto* frame = dynamic_cast<ztpMainFrame*>(Frame());
+  ASSERT_NE(frame, nullptr);
+  auto* pane = dynamic_cast<ztfFieldStatusPane*>(frame->GetStatusBar().Targets().FindTarget("10503"));
+  ASSERT_NE(pane, nullptr);
+  ztfForm* main = ztfForm::AsForm(document->GetMainForm());
+  ASSERT_NE(main, nullptr);
+  zbsStatus status = 0;
+  struct Case {
+    const char* field;
+    std::uint16_t prompt;
+  };
+  const Case cases[] = {
+      {"FNAME", 20513},  // "Type in your text"
+      {"SSN", 20514},    // "Type in a Social Security Number"
+      {"L7", 20508},     // the sum of the W-2s: it drills to them
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    const std::uint16_t field = main->FindFieldNumber(zbsId8(c.field), &status);
+    ASSERT_NE(field, 0);
+    document->GetFormSet()->SetActiveForm(main);
+    main->SetCurrentField(field, 0);
+    EXPECT_EQ(pane->GetLabelId(), c.prompt);
+  }
 }
 
 }  // namespace
