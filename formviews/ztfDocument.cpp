@@ -202,10 +202,10 @@ zbsStatus ztfDocument::SaveToStream(zbsStream* stream) {
   return status;
 }
 
-void ztfDocument::Activate(bool on) {
+zafMenu* ztfDocument::Activate(bool on) {
   // a form set that cannot be switched stays as it was; activation has no one to tell
   (void)ActivateFormSet(m_formSet, on);
-  zafDocument::Activate(on);
+  return zafDocument::Activate(on);
 }
 
 bool ztfDocument::IsModified() {

@@ -76,7 +76,7 @@ class ztfDocument : public zafDocument, public ztrEntityDocument, public zweForm
   // Ends any field edit, waits for pending calculations and writes the
   // return: its text export to a text stream, else the binary return.
   ZBS_NODISCARD zbsStatus SaveToStream(zbsStream* stream) override;
-  void Activate(bool on) override;
+  zafMenu* Activate(bool on) override;
   // The return's modified flag or the document's own.
   bool IsModified() override;
   // Marking the document unmodified clears the return's flag as well.

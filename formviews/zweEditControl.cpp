@@ -199,7 +199,8 @@ void zweEntryEdit::RejectCharacter() {
   auto* app = dynamic_cast<ztfApp*>(GetAppObject());
   if (entry && app) {
     const ztfFieldFormat& format = entry->GetFormat();
-    const std::uint16_t label = app->GetFieldKindLabel(format.type, format.subkind, 0, 0, true, false, false);
+    // The character is flagged as an invalid entry: a text field says so.
+    const std::uint16_t label = app->GetFieldKindLabel(format.type, format.subkind, 0, 0, true, false, true);
     if (label != ztfApp::kNoFieldLabel) ShowTip(zafLoadText(label));
   }
   ::MessageBeep(static_cast<UINT>(-1));

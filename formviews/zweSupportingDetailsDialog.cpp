@@ -3,6 +3,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfDocument.h"
 #include "formviews/zfmMagnify.h"
+#include "formviews/zweDLTHandler.h"
 #include "formviews/zweFieldItemize.h"
 #include "formviews/zweFormView.h"
 #include "foundation/alloc.h"
@@ -148,7 +149,7 @@ void zweSupportingDetailsDialog::SendIfEnabled(UINT command) {
 
 void zweSupportingDetailsDialog::OnSort() { SendIfEnabled(kZweCmdSortTable); }
 
-void zweSupportingDetailsDialog::OnDeleteLine() { SendIfEnabled(kZweCmdDeleteRow); }
+void zweSupportingDetailsDialog::OnDeleteLine() { SendIfEnabled(kZweCmdDeleteTableRow); }
 
 void zweSupportingDetailsDialog::OnRemove() {
   zafMessageBox box(zafLoadText(kIdsRemoveDetails), MB_OKCANCEL | MB_ICONINFORMATION);

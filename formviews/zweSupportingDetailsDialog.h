@@ -19,8 +19,6 @@ inline constexpr int kSort = 1000, kDeleteLine = 1002, kPrint = 1004, kClose = 1
 inline constexpr std::uint16_t kIdsSupportingDetails = 10569;
 inline constexpr std::uint16_t kIdsRemoveDetails = 10572;
 inline constexpr std::uint16_t kIdsSplitStatement = 10657;
-inline constexpr UINT kZweCmdSortTable = 10024;
-inline constexpr UINT kZweCmdDeleteRow = 10025;
 // The view kind of embedded form views (their context menu).
 inline constexpr UINT kZweEmbeddedFormMenu = 10004;
 // A definition flag: the form is a split statement.

@@ -640,6 +640,10 @@ void zinInterviewItemManager::SetScriptServices(zCalcEntryTable* entries, zCalcI
   g_scriptMaker = maker;
 }
 
+zCalcEntryTable* zinInterviewItemManager::GetScriptEntries() { return g_scriptEntries; }
+
+zCalcItemMaker* zinInterviewItemManager::GetScriptItemMaker() { return g_scriptMaker; }
+
 std::uint16_t zinInterviewItemManager::CallDescription(zbsStatus* status, const zfdTwoTextTableItem& record,
                                                        const zCalcFieldList& arguments) {
   zbsString first;

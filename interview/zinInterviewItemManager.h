@@ -169,6 +169,8 @@ class zinInterviewItemManager : public zCalcEvalContext {
   // The application's diagnostics list and review-text maker, given to every
   // description script (null: none).
   static void SetScriptServices(zCalcEntryTable* entries, zCalcItemMaker* maker);
+  static zCalcEntryTable* GetScriptEntries();
+  static zCalcItemMaker* GetScriptItemMaker();
 
   // --- frames and positions
   zinEntry1408* GetTopFrame() const { return m_frames.empty() ? nullptr : m_frames.front().get(); }

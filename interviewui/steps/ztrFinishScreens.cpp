@@ -14,9 +14,12 @@
 #include "printing/jobs/zflFormsPrintJob.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfTaxReturn.h"
 #include "shell/framework/status.h"
 #include "shell/framework/zafMessageBox.h"
+#include "shell/framework/zafIniSetting.h"
 #include "shell/framework/zafResString.h"
+#include "platform/winsvc/winsvc.h"
 
 void ztrFinishScreenCmd::IssueDefaultCommand() {
   ztfDocument* document = ztrActiveTaxDocument();
@@ -73,6 +76,14 @@ std::size_t ztrPlannerPrintScreenCmd::PrintPlannerForms(std::uint16_t list) {
   return forms.size();
 }
 
+namespace {
+
+// [UninstallInfo] InstDir of the program INI: the installed program's folder.
+constexpr std::uint16_t kIdsUninstallSection = 10596;
+constexpr std::uint16_t kIdsInstallFolderKey = 10597;
+
+}  // namespace
+
 AFX_BEGIN_MESSAGE_MAP(ztrExitScreenCmd, ztrScreenCmd)
 AFX_ON_COMMAND(ztr::kCmdUninstall, OnUninstall)
 AFX_ON_UPDATE_COMMAND_UI(ztr::kCmdUninstall, OnUpdateUninstall)
@@ -82,7 +93,26 @@ AFX_END_MESSAGE_MAP()
 zbsStatus ztrExitScreenCmd::StartUninstaller() {
   HWND main = GetThreadMainWnd();
   if (main == nullptr || ::SendMessage(main, WM_QUERYENDSESSION, 0, 0) < 1) return 0;
-  return zaf::kNotBuilt;
+  zafResString section;
+  zafResString key;
+  zafResString program;
+  zbsStatus status = section.LoadString(kIdsUninstallSection);
+  if (status == 0) status = key.LoadString(kIdsInstallFolderKey);
+  if (status == 0) status = program.LoadString(ztr::kIdsUninstaller);
+  if (status != 0) return status;
+  const zafIniSetting folder("", section.GetText(), key.GetText());
+  if (folder.GetLength() == 0) return 0;
+  const std::string command = "\"" + std::string(folder.GetText()) + "/" + program.GetText() + "\"";
+  if (WinExec(command.c_str(), SW_SHOWNORMAL) > 31) {
+    // The uninstaller takes over: the return is left as it was saved.
+    if (ztfDocument* document = ztrActiveTaxDocument(); document != nullptr && document->GetTaxReturn() != nullptr)
+      document->GetTaxReturn()->ClearModified();
+    ExitProgram();
+    return 0;
+  }
+  zafMessageBox box(zafLoadText(ztr::kIdsNoUninstaller), MB_OK | MB_ICONEXCLAMATION);
+  (void)box.DoModal();
+  return zbs::kFileNotFound;
 }
 
 void ztrExitScreenCmd::ExitProgram() {

@@ -23,6 +23,10 @@ inline constexpr std::uint16_t kCmdUninstall = 21365;
 inline constexpr std::uint16_t kCmdExitProgram = 21076;
 // "Sorry, you haven't created any Planner forms to print. ..."
 inline constexpr std::uint16_t kIdsNoPlannerForms = 21510;
+// The uninstaller's file name in the installation's program folder, and the
+// message when it cannot be started.
+inline constexpr std::uint16_t kIdsUninstaller = 21504;
+inline constexpr std::uint16_t kIdsNoUninstaller = 21505;
 }  // namespace ztr
 
 class ztrFinishScreenCmd : public ztrScreenCmd {
@@ -59,8 +63,12 @@ class ztrExitScreenCmd : public ztrScreenCmd {
   bool IsContinueEnabled() override { return false; }
   // The uninstall command: the main window is asked whether the session
   // may end (WM_QUERYENDSESSION); when it answers 0 the user kept the
-  // program and the answer is 0. Otherwise there is no uninstaller to
-  // start: zaf::kNotBuilt, and the program goes on as before.
+  // program and nothing happens. Otherwise the uninstaller of the folder
+  // that [UninstallInfo] InstDir of the program INI names is started (an
+  // empty value: nothing happens); once it runs, the return is marked
+  // unmodified (the exit asks nothing) and the program exits. An
+  // uninstaller that cannot be started is said (21505) and answers
+  // zbs::kFileNotFound; the program goes on.
   ZBS_NODISCARD zbsStatus StartUninstaller();
   // Exit: the screen's topic items are marked, 21070 becomes the last
   // command and the application's exit command is posted.
@@ -68,6 +76,6 @@ class ztrExitScreenCmd : public ztrScreenCmd {
 
  protected:
   void OnUninstall() { (void)StartUninstaller(); }  // without an uninstaller the program goes on as before
-  void OnUpdateUninstall(afxCmdUI* ui) { ui->Enable(false); }
+  void OnUpdateUninstall(afxCmdUI* ui) { ui->Enable(true); }
   void OnExit() { ExitProgram(); }
 };

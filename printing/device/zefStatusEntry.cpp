@@ -26,6 +26,9 @@ zbsStatus ReadCountedText(zbsStreamReader& reader, zbsString* text) {
 
 zbsStatus WriteCountedText(zbsStream& stream, const zbsString& text) {
   const std::uint32_t length = text.GetLength();
+  // A longer text is refused whole: a count that wrapped would not say how
+  // many bytes follow, and nothing after it could be read back.
+  if (length > zefStatusEntry::kMaxText) return zbs::kRange;
   if (length == 0) {
     stream.PutUShort(0);
     return stream.GetStatus();
@@ -54,6 +57,10 @@ zbsStatus zefStatusEntry::Read(zbsStreamReader& reader) {
 }
 
 zbsStatus zefStatusEntry::Write(zbsStream& stream) const {
+  // An entry is stored whole or not at all: a text too long for its count
+  // stops the write before its first byte.
+  for (const zbsString* text : {&m_key, &m_second, &m_third})
+    if (text->GetLength() > kMaxText) return zbs::kRange;
   stream.PutUShort(2);
   stream.PutUShort(static_cast<std::uint16_t>(m_state & 0xFFFF));
   if (stream.GetStatus() != zbs::kOk) return stream.GetStatus();
@@ -63,4 +70,9 @@ zbsStatus zefStatusEntry::Write(zbsStream& stream) const {
   stream.PutULong(m_date.GetJulianDay());
   if (stream.GetStatus() != zbs::kOk) return stream.GetStatus();
   return WriteCountedText(stream, m_third);
+}
+
+zbsStatus zefStatusEntry::SetText(zbsString* text, const char* value) {
+  if (value != nullptr && std::strlen(value) > kMaxText) return zbs::kRange;
+  return text->SetText(value);
 }

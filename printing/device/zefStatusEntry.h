@@ -10,7 +10,9 @@
 //   date         u32  the Julian day number (0: no date)
 //   third text   counted text
 // A counted text is a u16 count n and n bytes: 0 and nothing for an empty
-// text, else the characters and a terminating zero (n = length + 1).
+// text, else the characters and a terminating zero (n = length + 1), so a
+// text holds at most 65,534 characters; a longer one is refused with
+// zbs::kRange and nothing of the entry is written.
 #pragma once
 
 #include <cstdint>
@@ -24,16 +26,23 @@
 
 class zefStatusEntry : public zbsObject {
  public:
+  // The longest text a 16-bit count holds with its terminating zero.
+  static constexpr std::uint32_t kMaxText = 0xFFFF - 1;
+
   zefStatusEntry() = default;
 
   zbsString GetKey() const { return m_key; }
-  ZBS_NODISCARD zbsStatus SetKey(const char* text) { return m_key.SetText(text); }
-  ZBS_NODISCARD zbsStatus SetSecondText(const char* text) { return m_second.SetText(text); }
+  // zbs::kRange, keeping the text as it was, for more than kMaxText
+  // characters.
+  ZBS_NODISCARD zbsStatus SetKey(const char* text) { return SetText(&m_key, text); }
+  ZBS_NODISCARD zbsStatus SetSecondText(const char* text) { return SetText(&m_second, text); }
   zbsDate GetDate() const { return m_date; }
   void SetDate(const zbsDate& date) { m_date = date; }
 
   // zfl::kBadEntryVersion for a version other than 2 (nothing more is read);
-  // stream statuses pass through.
+  // stream statuses pass through. Writing an entry with a text of more than
+  // kMaxText characters (the third text is set directly) answers zbs::kRange
+  // and writes nothing.
   ZBS_NODISCARD zbsStatus Read(zbsStreamReader& reader);
   ZBS_NODISCARD zbsStatus Write(zbsStream& stream) const;
 
@@ -43,6 +52,8 @@ class zefStatusEntry : public zbsObject {
   zbsString m_third;
 
  private:
+  ZBS_NODISCARD static zbsStatus SetText(zbsString* text, const char* value);
+
   zbsString m_key;
   zbsDate m_date;
 };
@@ -51,4 +62,6 @@ class zefStatusEntry : public zbsObject {
 // most n bytes are taken, up to the first zero among them: a stored text
 // without its zero is read within its count.
 ZBS_NODISCARD zbsStatus ReadCountedText(zbsStreamReader& reader, zbsString* text);
+// zbs::kRange, writing nothing, for a text of more than
+// zefStatusEntry::kMaxText characters.
 ZBS_NODISCARD zbsStatus WriteCountedText(zbsStream& stream, const zbsString& text);

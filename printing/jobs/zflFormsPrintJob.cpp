@@ -7,6 +7,7 @@
 #include "calc/zflFormsPrintRequest.h"
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfDocument.h"
+#include "formviews/zweFormDialog.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsPtrArray.h"
 #include "interview/zouPrintOutlineAccess.h"
@@ -57,6 +58,16 @@ int Ask(const std::string& text, std::uint32_t style, std::uint16_t caption = kN
         std::uint16_t b1 = kNoStringId, std::uint16_t b2 = kNoStringId, std::uint16_t b3 = kNoStringId) {
   zafMessageBox box(text, style, caption, nullptr, kNoStringId, 0, 0, b1, b2, b3);
   return box.DoModal();
+}
+
+// A print command that reaches a job while another print runs is refused
+// (zfl::kPrintBusy as the job's last status) and the user is told to wait
+// for the print that runs.
+bool RefusedWhilePrinting(zbsStatus* last) {
+  if (!zflPrintingGuard::IsPrinting()) return false;
+  *last = zfl::kPrintBusy;
+  (void)Ask(zafLoadText(kIdsPrintRunning), MB_OK | MB_ICONEXCLAMATION);  // only an OK to press
+  return true;
 }
 
 // The print document's name: the return's file name; an unsaved return
@@ -254,7 +265,7 @@ void zflFormsPrintJob::OnUpdatePrint(afxCmdUI* ui) {
 }
 
 void zflFormsPrintJob::OnPrintForms() {
-  if (zflPrintingGuard::IsPrinting()) return;  // one print at a time
+  if (RefusedWhilePrinting(&m_lastStatus)) return;
   ztfDocument* document = GetDocument();
   if (document == nullptr) return;
   ResetPrinterSettings(false);
@@ -266,7 +277,7 @@ void zflFormsPrintJob::OnPrintForms() {
 }
 
 void zflFormsPrintJob::OnPrint() {
-  if (zflPrintingGuard::IsPrinting()) return;
+  if (RefusedWhilePrinting(&m_lastStatus)) return;
   ztfDocument* document = GetDocument();
   if (document == nullptr) return;
   ztfFormSetMember* member = nullptr;
@@ -323,7 +334,7 @@ void zflFormsPrintJob::OnPrintSetup() {
 }
 
 void zflFormsPrintJob::OnPrintTestPage() {
-  if (zflPrintingGuard::IsPrinting()) return;
+  if (RefusedWhilePrinting(&m_lastStatus)) return;
   ResetPrinterSettings(true);
   if (!HasPrinterSettings()) {
     OnPrintSetup();
@@ -395,10 +406,8 @@ void zflFormsPrintJob::RunPrint(zbsStatus* status, std::uint16_t* done, ztfDocum
   m_lastStatus = 0;
   m_lastFile.clear();
   m_prompted = prompt;
-  if (zflPrintingGuard::IsPrinting()) {
-    // A print command reached the job while another print runs.
-    *status = zfl::kPrintBusy;
-    m_lastStatus = *status;
+  if (RefusedWhilePrinting(&m_lastStatus)) {
+    *status = m_lastStatus;
     return;
   }
   if (document != nullptr && document->GetTaxReturn() != nullptr) {

@@ -120,6 +120,7 @@ int zafMDIFrameWnd::OnCreate(CREATESTRUCT* cs) {
 
 void zafMDIFrameWnd::OnDestroy() {
   m_docResources = nullptr;
+  m_docResourcesOwner = nullptr;
   m_winResources = nullptr;
   m_docPane = nullptr;
   m_winPane = nullptr;
@@ -254,6 +255,9 @@ void zafMDIFrameWnd::ChooseMenu() {
     m_menuSet = m_defaultMenu;
     changed = true;
   }
+  // An MDI child that becomes active puts the frame's default menu back: the
+  // menu chosen here is that default while it shows.
+  if (m_menuSet) m_hMenuDefault = m_menuSet;
   if (changed && m_hWnd) ::DrawMenuBar(m_hWnd);
 }
 
@@ -315,8 +319,9 @@ LRESULT zafMDIFrameWnd::OnActivateWindow(WPARAM wParam, LPARAM lParam) {
   if (!record) return 0;
   zafApp* app = GetAppObject();
   zafDocument* current = app ? app->GetActiveDocument() : nullptr;
-  auto takeDocument = [this](zafMenu* resources) {
+  auto takeDocument = [this](zafMenu* resources, zafDocument* owner = nullptr) {
     m_docResources = resources;
+    m_docResourcesOwner = resources != nullptr ? owner : nullptr;
     m_docPane = resources ? resources->GetHostedPane() : nullptr;
     m_docAccel = resources ? resources->GetAccelId() : kZafNoAccelerators;
   };
@@ -329,14 +334,14 @@ LRESULT zafMDIFrameWnd::OnActivateWindow(WPARAM wParam, LPARAM lParam) {
   if (wParam) {
     // a window object answers its activation itself; nothing for the frame to tell
     if (m_currentWindow && m_currentWindow != record->window) (void)m_currentWindow->SetActiveSelf(0);
-    if (current && current != record->document) {
+    // A window of no document (a dialog, a tool window) leaves the current
+    // document, and the menu it gave, as they are.
+    if (current && record->document && current != record->document) {
       current->Activate(false);
       takeDocument(nullptr);
     }
-    if (record->document && record->document != current) {
-      record->document->Activate(true);
-      takeDocument(nullptr);
-    }
+    if (record->document && record->document != current)
+      takeDocument(record->document->Activate(true), record->document);
     if (record->window && record->window != m_currentWindow) takeWindow(record->window);
     m_currentWindow = record->window;
   } else {
@@ -348,6 +353,8 @@ LRESULT zafMDIFrameWnd::OnActivateWindow(WPARAM wParam, LPARAM lParam) {
     if (record->document && record->document == current) {
       current->Activate(false);
       takeDocument(nullptr);
+    } else if (record->document && record->document == m_docResourcesOwner) {
+      takeDocument(nullptr);  // a document no longer current takes its menu with it
     }
     if (!record->activateDocument) return 0;
   }

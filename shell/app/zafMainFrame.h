@@ -115,6 +115,7 @@ class zafMDIFrameWnd : public afxMDIFrameWnd, public zafBarChainOwner {
   zafCmdTargetChain m_chain;
   zafTargetList m_targets;
   zafMenu* m_docResources = nullptr;
+  zafDocument* m_docResourcesOwner = nullptr;  // the document that gave them, when one did
   zafMenu* m_winResources = nullptr;
   afxWnd* m_docPane = nullptr;
   afxWnd* m_winPane = nullptr;

@@ -79,9 +79,9 @@ zafDocument* ztfApp::GetActiveTaxDocument() const {
 }
 
 std::uint16_t ztfApp::GetFieldKindLabel(std::uint16_t valueType, std::uint16_t subType, std::uint32_t flags,
-                                        std::uint32_t flags2, bool editable, bool drill, bool product) const {
+                                        std::uint32_t flags2, bool editable, bool drill, bool invalidEntry) const {
   if (!m_labelMapper) return kNoFieldLabel;
-  return m_labelMapper->GetLabel(valueType, subType, flags, flags2, editable, drill, product);
+  return m_labelMapper->GetLabel(valueType, subType, flags, flags2, editable, drill, invalidEntry);
 }
 
 std::string ztfApp::GetInstallDirectory() const {

@@ -25,7 +25,7 @@ class ztfFieldKindMapper {
  public:
   virtual ~ztfFieldKindMapper() = default;
   virtual std::uint16_t GetLabel(std::uint16_t valueType, std::uint16_t subType, std::uint32_t flags,
-                                 std::uint32_t flags2, bool editable, bool drill, bool product) const = 0;
+                                 std::uint32_t flags2, bool editable, bool drill, bool invalidEntry) const = 0;
 };
 
 // What the help window's "zhpMenu" target of a return document offers:
@@ -126,9 +126,10 @@ class ztfApp : public zafApp {
   // The current document when it holds a return, else null.
   zafDocument* GetActiveTaxDocument() const;
   // The string id of the label of a field of that kind; 10568 until a mapper
-  // exists (it is made at the end of start-up).
+  // exists (it is made at the end of start-up). invalidEntry: the caller
+  // refused what the user typed into the field.
   std::uint16_t GetFieldKindLabel(std::uint16_t valueType, std::uint16_t subType, std::uint32_t flags,
-                                  std::uint32_t flags2, bool editable, bool drill, bool product) const;
+                                  std::uint32_t flags2, bool editable, bool drill, bool invalidEntry) const;
 
   // [UninstallInfo] InstDir of the program INI when it names an existing
   // directory, else the program directory.

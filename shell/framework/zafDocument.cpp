@@ -179,12 +179,13 @@ zbsStatus zafDocument::CloseDocument(bool ask) {
   return 0;
 }
 
-void zafDocument::Activate(bool on) {
+zafMenu* zafDocument::Activate(bool on) {
   if (zafApp* app = GetAppObject()) {
     if (on) app->SetCurrentDocument(this);
     else if (app->GetActiveDocument() == this) app->SetCurrentDocument(nullptr);
   }
   if (HWND main = afxGetApp() ? afxGetApp()->GetMainWnd() : nullptr) ::SendMessage(main, ZWM_TITLECHANGED, 0, 0);
+  return nullptr;
 }
 
 zbsStatus zafDocument::OnOpened(bool changeDirectory, bool addToRecent) {

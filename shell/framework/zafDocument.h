@@ -72,8 +72,10 @@ class zafDocument : public afxDocument {
   // Writes the document to the stream; this level writes nothing (0).
   ZBS_NODISCARD virtual zbsStatus SaveToStream(zbsStream*) { return 0; }
   // The application's current document becomes this one (on) or none; the
-  // main window hears that the title changed.
-  virtual void Activate(bool on);
+  // main window hears that the title changed. Activated, a document answers
+  // the frame resources (menu, hosted pane, keys) the main window is to show
+  // while it is current; this level has none (null).
+  virtual zafMenu* Activate(bool on);
   virtual void SetModified(bool modified) { m_ownModified = modified; }
   // The document's own modified flag at this level.
   virtual bool IsModified() { return m_ownModified; }

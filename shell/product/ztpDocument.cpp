@@ -289,6 +289,13 @@ void ztpTaxDocument::Finish(zbsStatus* status) {
 ztpTaxDocument::~ztpTaxDocument() {
   CloseWindows();
   (void)GetTargets()->RemoveTarget(nullptr);
+  // The main window lets go of the document's menu before it goes.
+  PostActivation(false);
+}
+
+zafMenu* ztpTaxDocument::Activate(bool on) {
+  zafMenu* base = ztpDocument::Activate(on);
+  return on && m_menu.IsLoaded() ? &m_menu : base;
 }
 
 zbsStatus ztpTaxDocument::RegisterTargets() {

@@ -97,6 +97,7 @@ class ztpTaxDocument : public ztpDocument {
   // The document's frame resources (menu 30001), which the main frame
   // takes when the document is activated.
   zafMenu& GetMenu() { return m_menu; }
+  zafMenu* Activate(bool on) override;
 
  private:
   void Finish(zbsStatus* status);

@@ -1,8 +1,12 @@
 #include "shell/product/ztpInterviewRules.h"
 
+#include <memory>
+
 #include "formlib/zfdFormDef.h"
 #include "interviewui/navigation/ztrCmdBase.h"
+#include "foundation/alloc.h"
 #include "platform/afx/afxCmdTarget.h"
+#include "shell/app/zafMainFrame.h"
 
 namespace {
 
@@ -27,6 +31,23 @@ AFX_END_MESSAGE_MAP()
 void ztpToolBarCommand::OnUpdateProductToggle(afxCmdUI* ui) {
   OnUpdateToggle(ui);
   ui->Enable(!ztrIsInterviewModeOn(nullptr));
+}
+
+namespace {
+
+// The command that shows and hides the main window's tool bar, in the main
+// window's command chain while the tool bar lives.
+std::unique_ptr<ztpToolBarCommand> g_toolBarCommand;
+
+}  // namespace
+
+void ztpSetToolBarCommand(zafMDIFrameWnd* frame, afxToolBar* bar) {
+  if (g_toolBarCommand != nullptr && frame != nullptr) frame->GetChain().RemoveTarget(g_toolBarCommand.get());
+  g_toolBarCommand.reset();
+  if (frame == nullptr || bar == nullptr) return;
+  zbsStatus status = 0;
+  g_toolBarCommand = zbs::New<ztpToolBarCommand>(&status, bar);
+  if (g_toolBarCommand != nullptr && frame->GetChain().AddTarget(g_toolBarCommand.get()) != 0) g_toolBarCommand.reset();
 }
 
 std::uint16_t ztpFieldPromptMap::GetPrompt(std::uint16_t kind, bool invalidEntry, const zfdFormDefBase* formSet) {

@@ -7,6 +7,8 @@
 
 #include "toolkit/zwdWindows.h"
 
+class afxToolBar;
+class zafMDIFrameWnd;
 class zfdFormDefBase;
 
 class ztpToolBarCommand : public zwdToolBarCommand {
@@ -20,6 +22,10 @@ class ztpToolBarCommand : public zwdToolBarCommand {
   // current return offers the interview and its mode is on.
   void OnUpdateProductToggle(afxCmdUI* ui);
 };
+
+// Puts the show/hide command of the bar (none: no command) into the frame's
+// command chain, in place of the one there before.
+void ztpSetToolBarCommand(zafMDIFrameWnd* frame, afxToolBar* bar);
 
 // The status-bar prompt of a field kind (10547-10567; the label ids of the
 // field-kind mapper): the string id of the prompt, or the kind unchanged

@@ -1,4 +1,5 @@
 #include "shell/product/ztpMainFrame.h"
+#include "shell/product/ztpInterviewRules.h"
 
 #include "formviews/ztfRefundMonitor.h"
 
@@ -502,6 +503,8 @@ afxFrameWnd* ztpTaxApp::CreateMainFrame() {
     // The frame works without its tool bar and its status bar.
     (void)CreateToolBar(kZtpToolBarBitmapId, made, ids.data(), static_cast<int>(ids.size()));
   }
+  // View > Tool Bar shows and hides it (greyed while the interview shows).
+  ztpSetToolBarCommand(made, GetToolBar());
   (void)made->CreateStatusBar();  // as above
   made->SetDefaultAccelId(kZtpMainAcceleratorsId);
   made->RecalcLayout();

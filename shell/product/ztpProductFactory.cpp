@@ -15,6 +15,7 @@
 #include "interviewui/navigation/zrnTaxReturnNavigation.h"
 #include "interviewui/navigation/ztrCmdBase.h"
 #include "interviewui/view/ztrFaqView.h"
+#include "interviewui/view/ztrInterviewFrame.h"
 #include "interviewui/steps/ztrFinishScreens.h"
 #include "interviewui/steps/ztrHelpScreens.h"
 #include "interviewui/steps/ztrImportScreens.h"
@@ -49,13 +50,24 @@ ztrResourceLibrary* ztpProductFactory::CreateScreenResources() {
   return ztrScreenResources::Create(&status).release();
 }
 
-// The interview's windows, targets and screen objects come with the
-// interview screens: until then none is made.
-afxMDIChildWnd* ztpProductFactory::CreateScreenFrame(afxWnd*) { return nullptr; }
-afxView* ztpProductFactory::CreateInterviewView() { return nullptr; }
-ztrScreenFont* ztpProductFactory::CreateScreenFont(int) { return nullptr; }
-ztrScreenColors* ztpProductFactory::CreateScreenColors() { return nullptr; }
-ztrScreenFontSet* ztpProductFactory::CreateScreenFontSet() { return nullptr; }
+afxMDIChildWnd* ztpProductFactory::CreateScreenFrame(afxWnd* parent) {
+  ztrScreenResources* resources = ztrScreenResources::Get();
+  auto* main = dynamic_cast<afxMDIFrameWnd*>(parent);
+  if (main == nullptr || resources == nullptr) return nullptr;
+  zbsStatus status = 0;
+  auto* frame = zbs::New<ztrInterviewFrame>(&status, resources).release();
+  if (frame == nullptr) return nullptr;
+  if (!frame->Create(nullptr, "Interview", WS_CHILD | WS_OVERLAPPEDWINDOW, afxFrameWnd::rectDefault, main)) {
+    delete frame;
+    return nullptr;
+  }
+  return frame;
+}
+
+ztrView* ztpProductFactory::CreateInterviewView(zafDocument* document, ztrViewSite* site, std::uint16_t layout) {
+  zbsStatus status = 0;
+  return zbs::New<ztrView>(&status, document, this, site, layout).release();
+}
 // The topic list of an interview view.
 afxView* ztpProductFactory::CreateTopicView(afxWnd* owner) {
   auto* view = dynamic_cast<ztrView*>(owner);

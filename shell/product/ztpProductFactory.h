@@ -8,8 +8,9 @@
 // seven steps, the screen hosts and the command object of each screen (the
 // steps' own screen classes where they are built, else the general screen
 // command), the
-// step bar and its tabs. The interview, review and planning components are
-// stubs that answer zaf::kNotBuilt. The screen-id mappings are whole: a
+// step bar and its tabs, the interview view with its frame, and the
+// interview, state interview and planning components. The screens' fonts
+// and colours are the view's own. The screen-id mappings are whole: a
 // screen id's step comes from the document's interview command base, and
 // each step's mapper works from the facts of the open return
 // (ztpScreenFacts). Facts whose subsystem is not built yet answer no: no
@@ -36,9 +37,6 @@ class ztrRefundMonitorControl;
 class ztrNavItem;
 class ztrResourceLibrary;
 class ztrScreenCmd;
-class ztrScreenColors;
-class ztrScreenFont;
-class ztrScreenFontSet;
 class ztrScreenHost;
 class ztrStepTabControl;
 
@@ -101,19 +99,18 @@ class ztpProductFactory : public ztrViewFactory {
   virtual ztrResourceLibrary* CreateScreenResources();
   // 1: the step bar of the document (its interview command base).
   virtual zafNamedTarget* CreateStepBar(zafDocument* document);
-  // 2-3: the interview view's MDI child frame; the frame that carries the
-  // Back To Interview command.
+  // 2-3: the interview view's MDI child frame, made (hidden) as a child of
+  // the main frame; the frame that carries the Back To Interview command.
+  // None without the screens' resource set or when a window cannot be made.
   virtual afxMDIChildWnd* CreateScreenFrame(afxWnd* parent);
   virtual afxFrameWnd* CreateBackToInterviewFrame(afxWnd* parent);
-  // 4-6: the interview view, the screens' tab control, the refund monitor.
-  virtual afxView* CreateInterviewView();
+  // 4-6: the interview view of the document over the step bar, on its
+  // layout template (the view's window is made by the caller); the
+  // screens' tab control; the refund monitor. (The screens' fonts and
+  // colours are made by each view, which owns them.)
+  virtual ztrView* CreateInterviewView(zafDocument* document, ztrViewSite* site, std::uint16_t layout);
   ztrStepTabControl* CreateTabControl(ztrView* view) override;
   ztrRefundMonitorControl* CreateMonitorControl(ztrView* view) override;
-  // 7-9: a screen font of the size, the screens' colours, their fonts and
-  // text styles.
-  virtual ztrScreenFont* CreateScreenFont(int size);
-  virtual ztrScreenColors* CreateScreenColors();
-  virtual ztrScreenFontSet* CreateScreenFontSet();
   // 10: the id mapped by the mapper of its step (1-7); other steps: the id.
   std::uint16_t MapStepScreenId(std::uint16_t id, ztrView* view) override;
   // 11: the screen host of the id: a filing-step host for the filing-step

@@ -28,6 +28,7 @@
 #include "returnmodel/model/ztfEngine.h"
 #include "returnmodel/index/zinDisplayText.h"
 #include "interview/zinGroupItems.h"
+#include "interview/zinInterviewItemManager.h"
 #include "interview/zinScreen.h"
 #include "interview/ztrEntities.h"
 #include "foundation/zbsDirectory.h"
@@ -41,6 +42,8 @@
 #include "interviewui/resources/ztrFilingServices.h"
 #include "interviewui/navigation/ztrStateReturnList.h"
 #include "returnmodel/index/ztfDataObjectStore.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormReference.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/model/ztfTaxReturn.h"
 #include "platform/winctl/winctl.h"
@@ -59,9 +62,11 @@
 #include "shell/framework/zafDialog.h"
 #include "shell/framework/zafResString.h"
 #include "shell/product/ztpFieldKindMapper.h"
+#include "shell/product/ztpInterviewRules.h"
 #include "shell/product/ztpMainFrame.h"
 #include "interviewui/view/ztrBaseComponent.h"
 #include "interviewui/view/ztrInterviewFrame.h"
+#include "interviewui/questions/ztrInterviewComponent.h"
 #include "interviewui/resources/ztrScreenResources.h"
 #include "interviewui/view/ztrStepBar.h"
 #include "interviewui/view/ztrStepTreeMap.h"
@@ -228,6 +233,24 @@ class InterviewWindow : public ztrInterviewView {
     ztrView* view = Live();
     return view != nullptr && view->GetComponent() != nullptr ? view->GetComponent()->GetKind() : -1;
   }
+  // The federal interview goes to the question of the field itself.
+  zbsStatus GoToFieldItem(ztfFormBase* form, std::uint16_t field, std::uint16_t row) override {
+    ztrView* view = Live();
+    auto* interview = view != nullptr ? dynamic_cast<ztrInterviewComponent*>(view->GetComponent()) : nullptr;
+    return interview != nullptr ? interview->GoToFieldItem(form, field, row) : ztr::kNoScreen;
+  }
+  // What the form beside the questions shows, so that the forms open on it
+  // when the user leaves the interview.
+  std::unique_ptr<ztfFieldReference> CopyFormPaneReference() override {
+    ztrView* view = Live();
+    ztfForm* form = view != nullptr ? view->GetFormPaneForm() : nullptr;
+    if (form == nullptr) return nullptr;
+    zbsStatus status = 0;
+    const ztfFormReference shown(&status, form);
+    if (status != 0) return nullptr;
+    std::unique_ptr<ztfFieldReference> reference = zbs::New<ztfFieldReference>(&status, &status, shown);
+    return status == 0 ? std::move(reference) : nullptr;
+  }
   zbsStatus LeaveScreen() override {
     ztrView* view = Live();
     return view != nullptr && view->GetComponent() != nullptr ? view->GetComponent()->LeaveScreen() : 0;
@@ -240,7 +263,9 @@ class InterviewWindow : public ztrInterviewView {
     ztrView* view = Live();
     return view != nullptr && view->GetComponent() != nullptr ? view->GetComponent()->ReattachScreen() : 6;
   }
-  int GetItemMode() override { return -1; }  // the question pages come with the interview component
+  // The program's interview walks its topics as screens: a node is reached
+  // by showing the screen that holds it (interview mode).
+  int GetItemMode() override { return 1; }
   int HandleNode(ztfTreeNode*) override { return 0; }
   std::uint16_t ScreenOfNode(ztfTreeNode* node) override {
     auto* topic = dynamic_cast<ztrTopicItem*>(node);
@@ -265,15 +290,11 @@ class InterviewWindow : public ztrInterviewView {
     ztrScreenResources* resources = ztrScreenResources::Get();
     if (factory == nullptr || main == nullptr || resources == nullptr) return zaf::kNotBuilt;
     // A frame or view that cannot be made or opened answers kNoMemory.
-    auto* frame = zbs::New<ztrInterviewFrame>(nullptr, resources).release();
+    auto* frame = dynamic_cast<ztrInterviewFrame*>(factory->CreateScreenFrame(main));
     if (frame == nullptr) return zbs::kNoMemory;
-    if (!frame->Create(nullptr, "Interview", WS_CHILD | WS_OVERLAPPEDWINDOW, afxFrameWnd::rectDefault, main)) {
-      delete frame;
-      return zbs::kNoMemory;
-    }
     const std::uint16_t layout =
         GetSystemMetrics(SM_CXSCREEN) <= 640 ? ztrView::kTemplateSmall : ztrView::kTemplateLarge;
-    auto* view = zbs::New<ztrView>(nullptr, m_bar->GetDocument(), factory, m_bar, layout).release();
+    ztrView* view = factory->CreateInterviewView(m_bar->GetDocument(), m_bar, layout);
     RECT client;
     frame->GetClientRect(&client);
     if (view == nullptr || view->CreateAsChild(frame, client, AFX_IDW_PANE_FIRST) != 0) {
@@ -593,6 +614,7 @@ int ztpTaxApp::ExitInstance() {
     (void)ztrSetMainFrameLink(previous);  // a link someone else installed stays
   m_screenResources.reset();
   m_factory.reset();
+  ztpSetToolBarCommand(nullptr, nullptr);
   DeleteToolBar();
   return GetNotedExitCode() != 0 ? GetNotedExitCode() : code;
 }
@@ -638,6 +660,9 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   queue->SetDiagnostics(table);
   queue->SetStopTest(UserInputPending);
   zCalcInstallConditionScripts(table, &g_reviewItemMaker);
+  // The interview's description scripts read the same list and make their
+  // review items' texts the same way.
+  zinInterviewItemManager::SetScriptServices(table, &g_reviewItemMaker);
   zinSetTopicGroupMaker(&zinScreen::CreateCopyCheckGroup);
   zflInstallFormsPrintRun();
   zafSetPaletteHandlers(&zwdApp::GetPaletteHandlers());
@@ -695,6 +720,8 @@ void ztpRemoveHooks(ztpApp& app) {
   if (ztrInternetSetup::Get() == &g_internetSetup) (void)ztrInternetSetup::Set(nullptr);
   zhpRemoveHelp();
   zCalcInstallConditionScripts(nullptr, nullptr, true);
+  if (zinInterviewItemManager::GetScriptItemMaker() == &g_reviewItemMaker)
+    zinInterviewItemManager::SetScriptServices(nullptr, nullptr);
   if (zinGetTopicGroupMaker() == &zinScreen::CreateCopyCheckGroup) zinSetTopicGroupMaker(nullptr);
   ztfSetBusyWindowMaker(nullptr);
   zflSetPrintStatusMaker(nullptr);

@@ -156,7 +156,7 @@ TEST_F(CopiesTest, PictureOfTheCopyCommandsMenu) {
   frame->ShowWindow(SW_SHOW);
   Pump();
   znvFastAccessMultipleCopyForm target(view);
-  HMENU bar = LoadMenu(module, zbsResName(30000));
+  HMENU bar = LoadMenu(module, zbsResName(30001));  // the menu bar of an open return
   ASSERT_NE(bar, nullptr);
   HMENU forms = nullptr;
   for (int i = 0; i < GetMenuItemCount(bar) && forms == nullptr; ++i)

@@ -32,8 +32,8 @@ namespace {
 // Fields of the EDIT form.
 enum : std::uint16_t { kSsn = 1, kEin, kBorn, kAmt, kPhone, kName, kAge };
 
-// The program's field-kind labels name what a refused character's field
-// takes.
+// The program's field-kind prompts say what a refused character's field
+// takes (a text field: that the character cannot go in).
 class EditApp : public ztpApp {
  public:
   zafDocument* CreateNewDocument(zbsStatus* status, const char*, void*) override {
@@ -180,7 +180,7 @@ struct KeyCase {
   const char* text;    // afterwards
   int caret;           // afterwards (-1: the end)
   int beeps;
-  UINT tip;            // the field-kind label shown as a tip (0: none)
+  UINT tip;            // the field-kind prompt shown as a tip (0: none)
 };
 
 class EditKeyCases : public EditControlTest, public ::testing::WithParamInterface<KeyCase> {};
@@ -216,18 +216,18 @@ INSTANTIATE_TEST_SUITE_P(
     Fields, EditKeyCases,
     ::testing::Values(
         KeyCase{"SsnTyped", kSsn, "", 't', "123456789", "123-45-6789", -1, 0, 0},
-        KeyCase{"SsnTenthDigitRefused", kSsn, "", 't', "1234567890", "123-45-6789", -1, 1, 10553},
+        KeyCase{"SsnTenthDigitRefused", kSsn, "", 't', "1234567890", "123-45-6789", -1, 1, 20514},
         KeyCase{"SsnBackspace", kSsn, "123-45-6789", 'b', "", "123-45-678", -1, 0, 0},
         KeyCase{"SsnPasteFormatted", kSsn, "", 'p', "123456789", "123-45-6789", -1, 0, 0},
         KeyCase{"EinTyped", kEin, "", 't', "123456789", "12-3456789", -1, 0, 0},
         KeyCase{"DatePadded", kBorn, "", 't', "4/5/1998", "04/05/1998", -1, 0, 0},
-        KeyCase{"DateLetterRefused", kBorn, "", 't', "v", "", 0, 1, 10551},
-        KeyCase{"AmountSecondPointRefused", kAmt, "", 't', "1.5.", "1.5", -1, 1, 10555},
+        KeyCase{"DateLetterRefused", kBorn, "", 't', "v", "", 0, 1, 20512},
+        KeyCase{"AmountSecondPointRefused", kAmt, "", 't', "1.5.", "1.5", -1, 1, 20516},
         // A paste only beeps: no tip.
         KeyCase{"AmountPasteFiltered", kAmt, "", 'p', "1,234.5x6", "1234.56", -1, 1, 0},
         KeyCase{"AmountDeleteForward", kAmt, "12", 'd', "", "2", 0, 0, 0},
         KeyCase{"PhonePasteFormatted", kPhone, "", 'p', "555.123.4567", "(555) 123-4567", -1, 1, 0},
-        KeyCase{"NameDigitRefused", kName, "", 't', "Al2", "Al", -1, 1, 10552}),
+        KeyCase{"NameDigitRefused", kName, "", 't', "Al2", "Al", -1, 1, 20531}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
 // A paste the field refuses changes nothing; the clipboard's text never

@@ -9,10 +9,13 @@
 
 #include "foundation/alloc.h"
 #include "foundation/zbsString.h"
+#include "calc/zCalcReview.h"
+#include "foundation/zbsId8.h"
 #include "interview/status.h"
 #include "interview/zinScreen.h"
 #include "interview/zinTextItems.h"
 #include "interview/zouNodeDescription.h"
+#include "returnmodel/index/zinDisplayText.h"
 #include "returnmodel/text/ztfItemResolver.h"
 #include "tests/interview/program_fixture.h"
 #include "tests/support/allocation_walk.h"
@@ -147,6 +150,47 @@ TEST_F(DescriptionCall, ShowsTheItemsPagesInANestedLevelAndGoesOnAfterTheCall) {
   EXPECT_EQ(Manager().GetTopFrame()->GetResultFlag(), 5);
   EXPECT_EQ(Answer("x"), zin::kGroupQuestion);
   EXPECT_EQ(Current(), "After");
+}
+
+// The application's review-text maker, as every description script gets it:
+// a text named by the item's form.
+class FormNamedTexts final : public zCalcItemMaker {
+ public:
+  std::unique_ptr<zinDisplayText> MakeItem(zbsStatus* status, const zbsId8& formKey) override {
+    ++made;
+    std::unique_ptr<zinDisplayText> text = zbs::New<zinDisplayText>(status);
+    char name[16] = {};
+    formKey.GetText(name);
+    if (text != nullptr && (*status = text->SetName(name)) != 0) text.reset();
+    return text;
+  }
+  int made = 0;
+};
+
+TEST_F(DescriptionCall, TheScriptsPagesCarryTheTextTheApplicationsMakerGives) {
+  ProductTexts texts;
+  FormNamedTexts maker;
+  zinInterviewItemManager::SetScriptServices(nullptr, &maker);
+  Fill();
+  StartAt("ASK");
+  EXPECT_EQ(Step(), zin::kGroupQuestion);
+  zinInterviewItemManager::SetScriptServices(nullptr, nullptr);
+  ASSERT_NE(group->GetCurrentSet(), nullptr);
+  ASSERT_EQ(group->GetCurrentSet()->GetTypeId(), zinActionItemSet::kClassId);
+  auto* page = static_cast<zinActionItemSet*>(group->GetCurrentSet());
+  EXPECT_EQ(maker.made, 1);
+  ASSERT_NE(page->GetDisplayText(), nullptr);
+  EXPECT_STREQ(page->GetDisplayText()->GetName().GetText(), "MAIN");
+}
+
+TEST_F(DescriptionCall, WithoutTheApplicationsMakerThePageHasNoText) {
+  ProductTexts texts;
+  Fill();
+  StartAt("ASK");
+  EXPECT_EQ(Step(), zin::kGroupQuestion);
+  ASSERT_NE(group->GetCurrentSet(), nullptr);
+  ASSERT_EQ(group->GetCurrentSet()->GetTypeId(), zinActionItemSet::kClassId);
+  EXPECT_EQ(static_cast<zinActionItemSet*>(group->GetCurrentSet())->GetDisplayText(), nullptr);
 }
 
 TEST_F(DescriptionCall, APagesAnswerOfNoSkipsTheTopicAndTheInterviewGoesOn) {

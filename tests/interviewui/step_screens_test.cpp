@@ -5,6 +5,8 @@
 // next screens.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "interviewui/resources/ztrScreenResources.h"
 #include "interviewui/steps/ztrStartScreens.h"
 #include "platform/winctl/winctl.h"
+#include "platform/winini/profile.h"
 #include "platform/winsvc/winsvc.h"
 #include "platform/afx/afxFrame.h"
 #include "printing/jobs/zflFormsPrintJob.h"
@@ -25,6 +28,7 @@
 #include "shell/framework/status.h"
 #include "shell/framework/zafMessageBox.h"
 #include "tests/interviewui/navigation_fixture.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 
@@ -356,7 +360,16 @@ class MainWindow : public afxFrameWnd {
   std::vector<UINT> commands;
 };
 
-TEST_F(StepScreensTest, TheExitScreenStartsNoUninstallerAndExitsThroughTheApplication) {
+TEST_F(StepScreensTest, TheExitScreenStartsTheUninstallerOfTheInstallationAndExits) {
+  namespace fs = std::filesystem;
+  testsupport::ScopedEnv config{"XDG_CONFIG_HOME", (root / "config").c_str()};
+  fs::create_directories(root / "config" / "calvarin");
+  std::vector<std::vector<std::string>> started;
+  UINT answer = ERROR_FILE_NOT_FOUND;
+  const wsProgramRunner previous = wsSetProgramRunner([&](const std::vector<std::string>& argv) {
+    started.push_back(argv);
+    return answer;
+  });
   auto* main = new MainWindow;
   ASSERT_TRUE(main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW, RECT{0, 0, 300, 200}, nullptr));
   app.m_pMainWnd = main;
@@ -365,25 +378,50 @@ TEST_F(StepScreensTest, TheExitScreenStartsNoUninstallerAndExitsThroughTheApplic
   // The user keeps the program: nothing more.
   EXPECT_EQ(screen.StartUninstaller(), 0);
   EXPECT_EQ(main->queries, 1);
-  // Agreed to end: still nothing to start on this system.
+  // Agreed to end, but the program INI names no installation: nothing.
   main->answer = 1;
-  EXPECT_EQ(screen.StartUninstaller(), zaf::kNotBuilt);
+  EXPECT_EQ(screen.StartUninstaller(), 0);
+  EXPECT_TRUE(started.empty());
+  EXPECT_TRUE(responder.Log().empty());
+  // An uninstaller that is not there, or cannot be started, is said; the
+  // program goes on.
+  const fs::path folder = root / "installed";
+  const fs::path uninstaller = folder / "calvarin-uninstall";
+  ASSERT_NE(WritePrivateProfileString("UninstallInfo", "InstDir", folder.c_str(), "TPRWIN98.INI"), 0);
+  EXPECT_EQ(screen.StartUninstaller(), zbs::kFileNotFound);
+  EXPECT_TRUE(started.empty());
+  EXPECT_EQ(responder.Log().size(), 1u);
+  fs::create_directories(folder);
+  std::ofstream(uninstaller) << "#!/bin/sh\n";
+  fs::permissions(uninstaller, fs::perms::owner_all);
+  EXPECT_EQ(screen.StartUninstaller(), zbs::kFileNotFound);
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], std::vector<std::string>{uninstaller.string()});
+  EXPECT_EQ(responder.Log().size(), 2u);
   Pump();
   EXPECT_TRUE(main->commands.empty());
   EXPECT_FALSE(screen.IsCompleted());
-  // The command is greyed.
+  // Started: the program exits through the application's exit command.
+  answer = 33;
+  EXPECT_TRUE(screen.OnCmdMsg(ztr::kCmdUninstall, CN_COMMAND, nullptr, nullptr));
+  ASSERT_EQ(started.size(), 2u);
+  Pump();
+  EXPECT_EQ(main->commands, std::vector<UINT>{57665});
+  EXPECT_EQ(screen.GetLastCommand(), 21070);
+  // The command is offered.
   struct Probe : afxCmdUI {
     void Enable(bool on) override { enabled = on ? 1 : 0; }
     int enabled = -1;
   } probe;
   probe.m_nID = ztr::kCmdUninstall;
   EXPECT_TRUE(screen.OnCmdMsg(ztr::kCmdUninstall, CN_UPDATE_COMMAND_UI, &probe, nullptr));
-  EXPECT_EQ(probe.enabled, 0);
-  // Exit posts the application's exit command.
+  EXPECT_EQ(probe.enabled, 1);
+  // Exit alone posts the application's exit command too.
+  main->commands.clear();
   EXPECT_TRUE(screen.OnCmdMsg(ztr::kCmdExitProgram, CN_COMMAND, nullptr, nullptr));
   Pump();
   EXPECT_EQ(main->commands, std::vector<UINT>{57665});
-  EXPECT_EQ(screen.GetLastCommand(), 21070);
+  (void)wsSetProgramRunner(previous);
   app.m_pMainWnd = nullptr;
   main->DestroyWindow();
 }

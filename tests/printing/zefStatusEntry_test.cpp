@@ -77,4 +77,37 @@ TEST(StatusEntry, RefusesOtherVersionsAndReadsTextsWithinTheirCount) {
   }
 }
 
+// The count is 16 bits: the longest text fills it and reads back whole; a
+// longer one is refused, so that no count disagrees with the bytes after it.
+TEST(StatusEntry, TextsAreKeptWithinTheirCount) {
+  const std::string longest(zefStatusEntry::kMaxText, 'k');
+  zefStatusEntry entry;
+  ASSERT_EQ(entry.SetKey(longest.c_str()), zbs::kOk);
+  const Bytes bytes = Written(entry);
+  ASSERT_EQ(bytes.size(), 14u + longest.size() + 1);
+  EXPECT_EQ(bytes[4], 0xFF);
+  EXPECT_EQ(bytes[5], 0xFF);
+  Bytes more = bytes;
+  more.push_back(0xFF);  // more of the store follows
+  BinaryIn in(more);
+  zbsStatus status = zbs::kOk;
+  zbsStreamReader reader(&status, &in);
+  zefStatusEntry back;
+  ASSERT_EQ(back.Read(reader), zbs::kOk);
+  EXPECT_EQ(back.GetKey().GetLength(), longest.size());
+
+  const std::string tooLong(zefStatusEntry::kMaxText + 1, 'x');
+  EXPECT_EQ(entry.SetKey(tooLong.c_str()), zbs::kRange);
+  EXPECT_EQ(entry.SetSecondText(tooLong.c_str()), zbs::kRange);
+  EXPECT_EQ(entry.GetKey().GetLength(), longest.size());
+  // The third text is set directly: the entry refuses to be written at all.
+  ASSERT_EQ(entry.m_third.SetText(tooLong.c_str()), zbs::kOk);
+  BinaryOut out;
+  EXPECT_EQ(entry.Write(out), zbs::kRange);
+  EXPECT_TRUE(out.Data().empty());
+  BinaryOut alone;
+  EXPECT_EQ(WriteCountedText(alone, entry.m_third), zbs::kRange);
+  EXPECT_TRUE(alone.Data().empty());
+}
+
 }  // namespace

@@ -292,7 +292,8 @@ TEST_F(FormsPrintJob, WithoutAPrinterNothingPrints) {
   EXPECT_TRUE(messages.empty());
 }
 
-// A print command that arrives while a print runs is refused.
+// A print command that arrives while a print runs is refused, and the user
+// is told to wait for the print that runs.
 TEST_F(FormsPrintJob, APrintWhilePrintingIsRefused) {
   zflPrintingGuard running;
   zbsStatus status = 0;
@@ -300,7 +301,10 @@ TEST_F(FormsPrintJob, APrintWhilePrintingIsRefused) {
   job->PrintReturnForRecords(&status, &done);
   EXPECT_EQ(done, 0);
   EXPECT_EQ(job->GetLastPrintStatus(), zfl::kPrintBusy);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("You cannot print until your current print job is complete.", 0), 0u) << messages[0];
   job->OnPrintForms();
+  EXPECT_EQ(messages.size(), 2u);
   EXPECT_TRUE(log.dialogs.empty());
   EXPECT_TRUE(PrintedFiles().empty());
 }

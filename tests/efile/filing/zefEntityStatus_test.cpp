@@ -10,6 +10,7 @@
 #include "efile/filing/zefEntityStatus.h"
 #include "foundation/clock.h"
 #include "foundation/zbsFileStream.h"
+#include "printing/device/zefStatusEntry.h"
 #include "printing/jobs/zcmEFileCmd.h"
 #include "returnmodel/model/ztfFormSetInfo.h"
 #include "tests/efile/filing/efile_test_util.h"
@@ -116,6 +117,10 @@ TEST_F(EntityStatus, FormSetStatesDcnsAndDates) {
   ASSERT_EQ(entity->SetFormSetDcn("FED", "00123456789012"), 0);
   EXPECT_EQ(entity->SetFormSetDcn("CA", "1"), zef::kNoFilingEntry);
   std::string dcn;
+  ASSERT_EQ(entity->GetFormSetDcn("FED", &dcn), 0);
+  EXPECT_EQ(dcn, "00123456789012");
+  // A text too long for its stored count is refused, and the one kept stays.
+  EXPECT_EQ(entity->SetFormSetDcn("FED", std::string(zefStatusEntry::kMaxText + 1, '7')), zbs::kRange);
   ASSERT_EQ(entity->GetFormSetDcn("FED", &dcn), 0);
   EXPECT_EQ(dcn, "00123456789012");
   EXPECT_TRUE(entity->HasFormSet(""));

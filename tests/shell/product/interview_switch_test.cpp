@@ -21,7 +21,10 @@
 #include "interviewui/navigation/ztrCmdBase.h"
 #include "interviewui/questions/ztrInterviewComponent.h"
 #include "interviewui/questions/ztrQAHandler.h"
+#include "interviewui/view/ztrStepBar.h"
 #include "interviewui/view/ztrView.h"
+#include "interview/zinInterviewNode.h"
+#include "interview/zinInterviewTree.h"
 #include "interview/zinItem.h"
 #include "interview/zinScreen.h"
 #include "returnmodel/model/ztfFormReference.h"
@@ -136,6 +139,20 @@ class InterviewSwitchTest : public producttest::StartupTest {
       if (ztfFieldReference* bound = page->GetItem(i)->GetBoundField(); bound != nullptr)
         keys.push_back(bound->GetFieldKey().GetText(buffer));
     return keys;
+  }
+  // A new copy of the form in the return's current form set; null when it
+  // cannot be made.
+  ztfForm* NewForm(const char* name) {
+    auto* set = dynamic_cast<ztfFormSet*>(Document()->GetFormSet());
+    zbsStatus status = 0;
+    ztfForm* form = set != nullptr ? ztfForm::AsForm(set->CreateFormCopy(&status, zbsId8(name), 0, 0)) : nullptr;
+    return status == 0 ? form : nullptr;
+  }
+  // The number of the form's field; 0 when it has none of that name.
+  static std::uint16_t Field(ztfForm* form, const char* name) {
+    zbsStatus status = 0;
+    const std::uint16_t field = form->FindFieldNumber(zbsId8(name), &status);
+    return status == 0 ? field : 0;
   }
   // Starts on a new return, shown in the interview.
   void StartInInterview() {
@@ -288,6 +305,73 @@ TEST_F(InterviewSwitchTest, FormsInUseLeavesTheInterviewForTheChosenForm) {
   EXPECT_TRUE(listed);
   EXPECT_EQ(Shown(), 0);
   EXPECT_EQ(GetInterviewModeValue(Document()), 0);
+  EXPECT_EQ(FormWindows(), std::vector<ztfForm*>{wages});
+}
+
+// While the federal interview shows, going to the question of a field (as
+// My Tax Data's "Interview" does) is the interview's own move: it lands on
+// the page that asks for the field, with no busy dialog.
+TEST_F(InterviewSwitchTest, TheShownInterviewGoesToTheQuestionOfAField) {
+  ASSERT_NO_FATAL_FAILURE(StartInInterview());
+  ztfForm* interest = NewForm("F1099INT");
+  ztfForm* wages = NewForm("W2");
+  ASSERT_NE(interest, nullptr);
+  ASSERT_NE(wages, nullptr);
+  ASSERT_EQ(Base()->GoToInterviewItem(interest, Field(interest, "BOX1"), 0), 0);
+  Run();
+  ASSERT_EQ(Shown(), ztr::kScreenFederalInterview);
+  ASSERT_NE(InterviewView(), nullptr);
+  ASSERT_EQ(InterviewView()->GetComponent()->GetKind(), 2);
+  EXPECT_EQ(InterviewView()->GetTopicHeading(), "Form 1099-INT");
+
+  // Now from inside the interview.
+  EXPECT_EQ(Base()->GoToInterviewItem(wages, Field(wages, "BOX1"), 0), 0);
+  Run();
+  EXPECT_EQ(InterviewView()->GetTopicHeading(), "Form W-2 amounts");
+  EXPECT_FALSE(Base()->IsBusyDialogShown());
+  const std::vector<std::string> asked = AskedFields();
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "BOX1"), asked.end());
+}
+
+// Jump To (the topic list's search, the topic list): the interview node of
+// a topic shows its screen at that topic (the W-2 topic, whose first page
+// asks for the employer).
+TEST_F(InterviewSwitchTest, JumpingToATopicsNodeShowsItsQuestions) {
+  ASSERT_NO_FATAL_FAILURE(StartInInterview());
+  ztfForm* wages = NewForm("W2");
+  ASSERT_NE(wages, nullptr);
+  auto* bar = dynamic_cast<ztrStepBar*>(Base());
+  ASSERT_NE(bar, nullptr);
+  zbsStatus status = 0;
+  ztrStepTree* steps = bar->GetStepTree(&status);
+  ASSERT_NE(steps, nullptr);
+  zinInterviewTree* tree = steps->GetInterviewTree(&status, ztr::kScreenFederalInterview, 1, Document()->GetFormSet());
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(tree, nullptr);
+  int found = 0;
+  zinInterviewNode* node = tree->FindNodeForItem(&status, wages, Field(wages, "BOX1"), 0, &found, true);
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(Base()->GoToNode(node), 0);
+  Run();
+  EXPECT_EQ(Shown(), ztr::kScreenFederalInterview);
+  ASSERT_NE(InterviewView(), nullptr);
+  EXPECT_EQ(InterviewView()->GetTopicHeading(), "Form W-2");
+}
+
+// Leaving the interview with no active form opens the form that the pane
+// beside the questions showed.
+TEST_F(InterviewSwitchTest, LeavingTheInterviewOpensTheFormBesideTheQuestions) {
+  ASSERT_NO_FATAL_FAILURE(StartInInterview());
+  ztfForm* wages = NewForm("W2");
+  ASSERT_NE(wages, nullptr);
+  ASSERT_EQ(Base()->GoToInterviewItem(wages, Field(wages, "BOX1"), 0), 0);
+  Run();
+  ASSERT_NE(InterviewView(), nullptr);
+  ASSERT_EQ(InterviewView()->GetFormPaneForm(), wages);
+  Document()->GetFormSet()->SetActiveForm(nullptr);
+  Command(ztr::kCmdGoToForms);
+  EXPECT_EQ(Shown(), 0);
   EXPECT_EQ(FormWindows(), std::vector<ztfForm*>{wages});
 }
 

@@ -78,7 +78,8 @@ TEST_F(ProductFrameTest, MenuToolBarStatusBarAndKeysComeFromTheProgramResources)
   ASSERT_NE(menu, nullptr);
   std::vector<std::string> bar;
   for (int i = 0; i < GetMenuItemCount(menu); ++i) bar.push_back(MenuText(menu, i));
-  EXPECT_EQ(bar, (std::vector<std::string>{"&File", "&Edit", "&View", "&Go", "F&orms", "&Review", "&Tools", "&Window", "&Help"}));
+  // Without a return: the short bar (an open return brings its own).
+  EXPECT_EQ(bar, (std::vector<std::string>{"&File", "&View", "&Tools", "&Help"}));
   EXPECT_FALSE(IsWindowVisible(frameHwnd)) << "the application shows the frame";
 
   // The tool bar: RCDATA 30000 with its two separators, images 16 x 15.
@@ -92,6 +93,13 @@ TEST_F(ProductFrameTest, MenuToolBarStatusBarAndKeysComeFromTheProgramResources)
   EXPECT_EQ(tools->GetButtonSize().cx, 23);
   EXPECT_EQ(tools->GetButtonSize().cy, 21);
   EXPECT_TRUE(frame->GetChain().Contains(tools));
+  // View > Tool Bar hides it and shows it again.
+  auto shown = [tools] { return (GetWindowLongPtr(tools->m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0; };
+  const bool before = shown();
+  frame->SendMessage(WM_COMMAND, 8003, 0);
+  EXPECT_NE(shown(), before);
+  frame->SendMessage(WM_COMMAND, 8003, 0);
+  EXPECT_EQ(shown(), before);
 
   // The status bar: three panes, the third without a target until the
   // screens' resource set gives its image.
@@ -130,7 +138,9 @@ TEST_F(ProductFrameTest, LayoutsMakeTheBorderBarsOnceAndRestoreTheBarsAsTheyWere
   frame->SendMessage(ZWM_FORMSLAYOUT, 0, 0);
   EXPECT_EQ(frame->GetLayoutMode(), 1);
   EXPECT_EQ(BorderBars().size(), 4u) << "asked twice, the bars are made once";
-  EXPECT_EQ(frame->GetChain().GetCount(), 2 + 4);
+  // The chain: the tool bar, its show/hide command and the status bar, then
+  // the four border bars.
+  EXPECT_EQ(frame->GetChain().GetCount(), 3 + 4);
 
   // The bands: 12 at the top, 1 at the bottom, 8 at the sides, around the
   // MDI client.
@@ -155,7 +165,7 @@ TEST_F(ProductFrameTest, LayoutsMakeTheBorderBarsOnceAndRestoreTheBarsAsTheyWere
   frame->SendMessage(ZWM_INTERVIEWLAYOUT, 0, 0);
   EXPECT_EQ(frame->GetLayoutMode(), 0);
   EXPECT_TRUE(BorderBars().empty());
-  EXPECT_EQ(frame->GetChain().GetCount(), 2);
+  EXPECT_EQ(frame->GetChain().GetCount(), 3);
   EXPECT_FALSE(GetWindowLongPtr(frame->GetStatusBar().m_hWnd, GWL_STYLE) & WS_VISIBLE);
   EXPECT_EQ(frame->GetToolBarMemory(), 2);
   EXPECT_EQ(frame->GetStatusBarMemory(), 1);

@@ -12,11 +12,14 @@
 #include <string>
 
 #include "calc/zCalcQueue.h"
+#include "calc/zCalcReview.h"
 #include "efile/filing/zefEntityStatus.h"
 #include "interview/ztrEntities.h"
 #include "printing/jobs/zcmEFileCmd.h"
 #include "formlib/zfdValueCell.h"
 #include "interview/zinGroupItems.h"
+#include "interview/zinInterviewItemManager.h"
+#include "returnmodel/index/zinDisplayText.h"
 #include "interview/zinScreen.h"
 #include "returnmodel/model/ztfEngine.h"
 #include "returnmodel/model/ztfForm.h"
@@ -81,6 +84,18 @@ TEST_F(StartupHooksTest, EveryHookIsInstalledAndAReturnRecalculatesInIdleTime) {
   EXPECT_EQ(env.GetCallbacks().beep, &EngineBeep);
   EXPECT_EQ(env.GetCallbacks().inputPending, &UserInputPending);
   EXPECT_TRUE(ConditionScriptsInstalled());
+  // The interview's description scripts get the entry table and a maker of
+  // their review items' texts, which names a text by its form.
+  EXPECT_EQ(zinInterviewItemManager::GetScriptEntries(), table);
+  zCalcItemMaker* maker = zinInterviewItemManager::GetScriptItemMaker();
+  ASSERT_NE(maker, nullptr);
+  {
+    zbsStatus made = 0;
+    std::unique_ptr<zinDisplayText> text = maker->MakeItem(&made, zbsId8("W2"));
+    ASSERT_EQ(made, 0);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->GetName().GetText(), "W2");
+  }
   EXPECT_EQ(zinGetTopicGroupMaker(), &zinScreen::CreateCopyCheckGroup);
   EXPECT_EQ(zafGetPaletteHandlers(), &zwdApp::GetPaletteHandlers());
   EXPECT_TRUE(zafHasRelayMaker());  // dialogs show their controls' tips
@@ -132,6 +147,8 @@ TEST_F(StartupHooksTest, EveryHookIsInstalledAndAReturnRecalculatesInIdleTime) {
 
   app.ExitInstance();
   EXPECT_FALSE(ConditionScriptsInstalled());
+  EXPECT_EQ(zinInterviewItemManager::GetScriptEntries(), nullptr);
+  EXPECT_EQ(zinInterviewItemManager::GetScriptItemMaker(), nullptr);
   EXPECT_EQ(zinGetTopicGroupMaker(), nullptr);
   EXPECT_EQ(zafGetPaletteHandlers(), nullptr);
   EXPECT_FALSE(zafHasRelayMaker());
