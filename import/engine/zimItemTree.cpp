@@ -123,7 +123,7 @@ bool zimTreeNode::Less::operator()(const zimTreeNode* a, const zimTreeNode* b) c
   }
 }
 
-zimItemTree::zimItemTree(std::uint32_t product) : m_product(product), m_less{product == 1}, m_top(m_less) {}
+zimItemTree::zimItemTree(std::uint32_t product) : m_less{product == 1}, m_top(m_less) {}
 
 zimItemTree::~zimItemTree() = default;
 

@@ -109,7 +109,6 @@ class zimItemTree {
   zimTreeNode* FindOrAddGroup(zbsStatus* status, zimTreeNode* parent, const zimImportItem& item, std::uint32_t kind);
   zimTreeNode* Adopt(zbsStatus* status, zimTreeNode* parent, std::unique_ptr<zimTreeNode> node);
 
-  std::uint32_t m_product;
   zimTreeNode::Less m_less;
   zimTreeNode::Children m_top;
   std::vector<std::unique_ptr<zimTreeNode>> m_owned;
