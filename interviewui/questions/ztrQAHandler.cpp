@@ -487,7 +487,12 @@ zbsStatus ztrQAHandler::OnNext(bool* handled) {
   if (status != 0) return status;
   bool ended = false;
   status = Advance(&ended);
-  if (status != 0 || ended) return status;
+  if (status != 0) return status;
+  if (ended) {
+    // No page follows to drop what the pages before made for showing.
+    DropFormsMadeForShowing(false);
+    return 0;
+  }
   return ShowPage();
 }
 

@@ -444,9 +444,10 @@ ztpTaxApp::ztpTaxApp() {
   std::unique_ptr<ztpInitMsgMgr> messages = zbs::New<ztpInitMsgMgr>(&status);
   // as above
   if (messages != nullptr && messages->AddStandardEntries() == 0) (void)m_targets.AddTarget(messages.release());
-  // Nothing checks for program updates or asks for the filing status of a
-  // return yet: their entries stay off, so the start-up messages run on to
-  // their end.
+  // Nothing checks for program updates yet: its entry stays off, so the
+  // start-up messages run on to their end. The filing status of a return is
+  // asked only when the return is first shown (the file commands turn its
+  // entry on then).
   SetStartupCommandEnabled(kCmdCheckUpdates, false);
   SetStartupCommandEnabled(kCmdEFileStatus, false);
 }

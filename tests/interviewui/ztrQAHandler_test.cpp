@@ -2,7 +2,8 @@
 // group shown in the dialog pane, Next and Back (Back from a screen's first
 // page goes to the history, from its second to its first), Enter on a
 // button, a topic without pages, the typed answer kept when the page is
-// left, and the row of the form field a page is about.
+// left, the row of the form field a page is about, and the form made only
+// to be shown beside the walk's last page.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -159,6 +160,86 @@ TEST_F(QAHandlerTest, TheCurrentFieldTakesOnlyARowTheFieldHas) {
   Handler().SetCurrentField(&status, &amount, 2, 0);
   EXPECT_EQ(status, ztf::kReferenceRefused);
   EXPECT_EQ(Handler().GetFormReference(), current);
+}
+
+// The navigation library with a second federal form of one copy, EXTRA,
+// that a new return does not hold.
+std::string ExtraFormLibrary() {
+  std::string source = navigationtest::kLibrary;
+  const std::size_t end = source.rfind("end\n");
+  source.insert(end,
+                "  group\n    form EXTRA\n      set FED 1\n      number 2\n      maxcopies 1\n"
+                "      title \"Extra form\"\n    end\n    block 1900 fields\n      field AMT type 10\n    end\n"
+                "  end\n");
+  return source;
+}
+
+// A walk whose last page is about EXTRA.AMT, shown in the form pane: the
+// page makes the form only to show it beside the questions.
+class FormMadeForTheLastPage : public QuestionPageTest {
+ protected:
+  void SetUp() override {
+    QuestionPageTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(Open(ExtraFormLibrary()));
+    ASSERT_NO_FATAL_FAILURE(ShowQuestions());
+    services.document = document.get();
+    ztrFormPaneHost::SetServices(&services);
+  }
+  void TearDown() override {
+    // The view goes first: its handler leaves the page and the forms it made.
+    if (view != nullptr && view->m_hWnd != nullptr) view->DestroyWindow();
+    view = nullptr;
+    ztrFormPaneHost::SetServices(nullptr);
+    QuestionPageTest::TearDown();
+  }
+  bool ReturnHoldsExtra() {
+    zbsStatus st = 0;
+    ztfFieldReference reference(&st, document->GetFormSet(), "EXTRA.AMT");
+    return st == 0 && reference.Resolve(&st) != nullptr && st == 0;
+  }
+  // The first page, then Next to the page about EXTRA.
+  void WalkToTheLastPage() {
+    auto list = std::make_unique<ztrQAHandler::ItemList>();
+    list->push_back(Page("First page"));
+    auto last = std::make_unique<zinActionItemSet>();
+    last->SetPageText("About the extra form");
+    last->SetFlag1();
+    zbsStatus st = 0;
+    ztfFieldReference reference(&st, document->GetFormSet(), "EXTRA.AMT");
+    ASSERT_EQ(st, 0);
+    last->SetFieldReference(&st, &reference);
+    ASSERT_EQ(st, 0);
+    list->push_back(std::move(last));
+    ASSERT_EQ(Handler().StartWithItems(std::move(list)), 0);
+    EXPECT_FALSE(ReturnHoldsExtra());
+    Command(ztr::kCmdNext);
+    ASSERT_EQ(view->GetTopicHeading(), "About the extra form");
+    ASSERT_TRUE(ReturnHoldsExtra()) << "made to be shown";
+    ASSERT_NE(view->GetFormPaneForm(), nullptr);
+    EXPECT_EQ(view->GetFormPaneForm()->GetNameKey(), zbsId8("EXTRA"));
+  }
+  questiontest::PaneServices services;
+};
+
+// The pane closed while the last page shows: Next ends the walk, and the
+// form goes as it would when another page showed.
+TEST_F(FormMadeForTheLastPage, GoesWhenTheWalkEndsWithoutThePaneShowingIt) {
+  ASSERT_NO_FATAL_FAILURE(WalkToTheLastPage());
+  view->HideFormPane();
+  ASSERT_EQ(view->GetFormPaneForm(), nullptr);
+  Command(ztr::kCmdNext);
+  EXPECT_EQ(component->last, 0);
+  EXPECT_FALSE(ReturnHoldsExtra());
+}
+
+// The form the pane still shows when the walk ends stays while it shows.
+TEST_F(FormMadeForTheLastPage, StaysWhenTheWalkEndsWhileThePaneShowsIt) {
+  ASSERT_NO_FATAL_FAILURE(WalkToTheLastPage());
+  Command(ztr::kCmdNext);
+  EXPECT_EQ(component->last, 0);
+  ASSERT_NE(view->GetFormPaneForm(), nullptr);
+  EXPECT_TRUE(ReturnHoldsExtra());
 }
 
 }  // namespace

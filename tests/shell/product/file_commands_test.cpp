@@ -2,8 +2,8 @@
 // form library: a return made new, filled, saved under a name the user
 // types in the Save dialog, closed and opened again from the recent-file
 // list; the save question across the commands; no close while a print
-// runs; the kind of a new return; and the routing order of the named
-// targets.
+// runs; the kind of a new return; the questions the return's stored filing
+// state brings; and the routing order of the named targets.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "calc/zCalcQueue.h"
+#include "efile/filing/zefEntityStatus.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdValueCell.h"
+#include "foundation/clock.h"
 #include "foundation/zbsId8.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/winini/profile.h"
@@ -25,6 +27,8 @@
 #include "platform/winsvc/winsvc.h"
 #include "platform/wintest/wtFixture.h"
 #include "printing/device/zflPrintGuard.h"
+#include "printing/jobs/zcmEFileCmd.h"
+#include "printing/jobs/zflFormsPrintJob.h"
 #include "returnmodel/model/ztfEngine.h"
 #include "returnmodel/model/ztfField.h"
 #include "returnmodel/model/ztfForm.h"
@@ -161,23 +165,29 @@ class FileCommandsTest : public wtWindowTest {
   // Answers every message box from now on with the button of that result
   // (pressed by its text), keeping the boxes' texts.
   void AnswerBoxes(int button) {
-    m_press = button == IDYES ? "&Yes" : button == IDNO ? "&No" : button == IDCANCEL ? "&Cancel" : "&OK";
+    AnswerBoxesWith({button == IDYES ? "&Yes" : button == IDNO ? "&No" : button == IDCANCEL ? "&Cancel" : "&OK"});
+  }
+  // Answers every message box from now on with the first of the buttons
+  // (by their texts) that it has.
+  void AnswerBoxesWith(std::vector<std::string> press) {
+    m_press = std::move(press);
     if (m_answering) return;
     m_answering = true;
     responder.AnswerWith(kMessageBoxTemplate, [this](HWND box) {
-      const std::string caption = m_press;
       char text[1024] = {};
       GetDlgItemText(box, kMessageBoxText, text, sizeof text);
       boxes.push_back(text);
-      for (int id = kMessageBoxFirstButton; id < kMessageBoxFirstButton + 4; ++id) {
-        char label[64] = {};
-        HWND pressed = GetDlgItem(box, id);
-        if (pressed != nullptr && GetWindowText(pressed, label, sizeof label) > 0 && std::string(label) == caption) {
-          PostMessage(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(pressed));
-          return;
+      for (const std::string& caption : m_press) {
+        for (int id = kMessageBoxFirstButton; id < kMessageBoxFirstButton + 4; ++id) {
+          char label[64] = {};
+          HWND pressed = GetDlgItem(box, id);
+          if (pressed != nullptr && GetWindowText(pressed, label, sizeof label) > 0 && std::string(label) == caption) {
+            PostMessage(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(pressed));
+            return;
+          }
         }
       }
-      ADD_FAILURE() << "no button " << caption;
+      ADD_FAILURE() << "no button " << ::testing::PrintToString(m_press) << " in " << text;
     });
   }
   // The whole round trip: New without a dialog, values, Save As with the
@@ -234,7 +244,7 @@ class FileCommandsTest : public wtWindowTest {
  private:
   std::string m_cwd;
   HINSTANCE m_module = nullptr;
-  std::string m_press;
+  std::vector<std::string> m_press;
   bool m_answering = false;
 };
 
@@ -248,6 +258,67 @@ TEST_F(FileCommandsTest, TheDefaultLibrarysReturnGoesThroughTheCommands) {
   ASSERT_NO_FATAL_FAILURE(Start(DEFAULT_LIBRARY));
   AnswerBoxes(IDOK);
   RoundTrip("FNAME", "LNAME", "L20A");
+}
+
+// The filing state the return keeps reaches the program's questions: a
+// return filed and not yet acknowledged, whose status was last read more
+// than 12 hours ago, shows the filing reminder when it is closed and,
+// opened again, the start-up question about its status (not at exactly 12
+// hours); a filing not confirmed makes the print for filing offer Check
+// Status, which prints nothing.
+TEST_F(FileCommandsTest, TheStoredFilingStateReachesTheCloseReminderTheStartupQuestionAndThePrintWarning) {
+  zbsClockOverride clock{zbsMakeClockReading(2026, 12, 16, 22, 5, 0)};
+  testsupport::TempDir printed;
+  wsSetPrintDirectory(printed.path());
+  struct ResetServices {
+    ~ResetServices() { wsResetServices(); }
+  } resetServices;
+  ASSERT_NO_FATAL_FAILURE(Start(DEFAULT_LIBRARY));
+  AnswerBoxesWith({"Check Status", "&No", "&OK"});
+  ASSERT_TRUE(Command(kCmdNewReturn));
+  auto* made = dynamic_cast<ztfDocument*>(Current());
+  ASSERT_NE(made, nullptr);
+  ASSERT_EQ(SetEFileFormSetState(made->GetTaxReturn(), "FED", zcmEFile::kStateFiled), 0);
+  zefEntityStatus* status = FindEFileStatus(made->GetTaxReturn());
+  ASSERT_NE(status, nullptr);
+  status->SetTimeStamp(zefNow() - zcmEFile::kStaleSeconds - 1);
+  const std::string path = root / "returns" / "filed.tax";
+  TypeInSaveDialog(path, nullptr);
+  ASSERT_TRUE(Command(kCmdSaveReturnAs));
+  ASSERT_TRUE(fs::exists(path));
+
+  boxes.clear();
+  ASSERT_TRUE(Command(kCmdCloseReturn));
+  EXPECT_EQ(Current(), nullptr);
+  ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+  EXPECT_EQ(boxes[0].rfind("Don't forget -- you're not done yet!", 0), 0u) << boxes[0];
+
+  boxes.clear();
+  ASSERT_TRUE(Command(kCmdRecentFirst));
+  auto* opened = dynamic_cast<ztfDocument*>(Current());
+  ASSERT_NE(opened, nullptr);
+  boxes.clear();  // what the opening showed is not this test's
+  ASSERT_TRUE(Command(zcmEFile::kStartupStatusCheck));
+  ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+  EXPECT_EQ(boxes[0].rfind("Your return was filed electronically more than 12 hours ago", 0), 0u) << boxes[0];
+  status = FindEFileStatus(opened->GetTaxReturn());
+  ASSERT_NE(status, nullptr);
+  status->SetTimeStamp(zefNow() - zcmEFile::kStaleSeconds);
+  boxes.clear();
+  ASSERT_TRUE(Command(zcmEFile::kStartupStatusCheck));
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+  ASSERT_EQ(SetEFileFormSetState(opened->GetTaxReturn(), "FED", zcmEFile::kStatePending), 0);
+  auto* job = dynamic_cast<zflFormsPrintJob*>(opened->GetTargets()->FindTarget(zflFormsPrintJob::kName));
+  ASSERT_NE(job, nullptr);
+  boxes.clear();
+  zbsStatus printStatus = 0;
+  std::uint16_t done = 0;
+  job->PrintReturnForFiling(&printStatus, &done);
+  EXPECT_EQ(done, 0);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().rfind("Remember, due to unexpected Internet transmission problems", 0), 0u) << boxes.back();
+  EXPECT_TRUE(fs::is_empty(printed.path()));
 }
 
 // A new return the user has not touched is not a change: its first
