@@ -64,6 +64,38 @@ TEST(PackedFileTime, WrapsPast2029WithoutColliding) {
   EXPECT_EQ(zfdPackFileTime(t), zfdPackFileTime(t));
 }
 
+// The stamp stands for the library's contents: the files' times (one
+// installation's and another's) leave it as it is, a file's check of its
+// bytes changes it; the check is the entry's first word.
+TEST(DefinitionCacheFile, StampFollowsTheFilesBytesNotTheirTimes) {
+  TempDir dir;
+  auto make = [](std::uint32_t time, std::uint16_t check) {
+    auto cache = std::make_unique<zfdDefinitionCache>();
+    std::uint16_t index = 0;
+    EXPECT_EQ(cache->AddFileEntry("FEDERAL.FL1", time, &index), 0);
+    cache->GetFileEntry(index)->SetCheck(check);
+    EXPECT_EQ(cache->AddSetEntry(MakeSet("US1040", 2, 0)), 0);
+    cache->Restamp();
+    return cache;
+  };
+  const auto installed = make(5, 0x1234);
+  EXPECT_NE(installed->GetStamp(), 0u);
+  EXPECT_EQ(make(0x7000000, 0x1234)->GetStamp(), installed->GetStamp());
+  EXPECT_NE(make(5, 0x1235)->GetStamp(), installed->GetStamp());
+  EXPECT_FALSE(installed->HasUncheckedFile());
+  EXPECT_TRUE(make(5, 0)->HasUncheckedFile());
+
+  const std::string path = dir / "ctfcache";
+  ASSERT_EQ(installed->Write(path), 0);
+  EXPECT_EQ(ReadAll(path).substr(10, 4), std::string("\x34\x12" "FE", 4));
+  zbsStatus status = 0;
+  zfdDefinitionCache read(&status, path);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(read.GetFileEntry(0)->GetCheck(), 0x1234);
+  EXPECT_EQ(read.GetStamp(), installed->GetStamp());
+  EXPECT_NE(zfdDefinitionCache::CheckOf(nullptr, 0), 0);
+}
+
 TEST(DefinitionCacheFile, WritesTheLayoutAndReadsItBack) {
   TempDir dir;
   zfdDefinitionCache cache;
