@@ -303,7 +303,8 @@ zbsStatus zfdDefinitionCache::Write(const std::string& path) {
   std::string bytes;
   zbsStatus status = Encode(&bytes);
   if (status != zbs::kOk) return status;
-  status = zbsReplaceFile(path.c_str(), bytes.data(), bytes.size());
+  // Every user of the program reads the cache an installation wrote.
+  status = zbsReplaceFile(path.c_str(), bytes.data(), bytes.size(), true);
   if (status != zbs::kOk) return status;
   Restamp();
   return zbs::kOk;

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
+
+#include <sys/stat.h>
 
 #include "formlib/zfdDefinitionCache.h"
 #include "formlib/zfdLinkFile.h"
@@ -94,6 +97,25 @@ TEST(DefinitionCacheFile, StampFollowsTheFilesBytesNotTheirTimes) {
   EXPECT_EQ(read.GetFileEntry(0)->GetCheck(), 0x1234);
   EXPECT_EQ(read.GetStamp(), installed->GetStamp());
   EXPECT_NE(zfdDefinitionCache::CheckOf(nullptr, 0), 0);
+}
+
+// A cache written at installation is read by every user's start: it is
+// readable by others, as far as the umask lets it be.
+TEST(DefinitionCacheFile, IsWrittenReadableByOthersUnderTheUmask) {
+  TempDir dir;
+  zfdDefinitionCache cache;
+  std::uint16_t index = 0;
+  ASSERT_EQ(cache.AddFileEntry("FEDERAL.FL1", 5, &index), 0);
+  const mode_t before = umask(022);
+  for (const auto& [mask, expected] : {std::pair<mode_t, mode_t>{022, 0644}, {027, 0640}, {077, 0600}}) {
+    umask(mask);
+    const std::string path = dir / ("ctfcache" + std::to_string(mask));
+    ASSERT_EQ(cache.Write(path), 0);
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, expected) << std::oct << mask;
+  }
+  umask(before);
 }
 
 TEST(DefinitionCacheFile, WritesTheLayoutAndReadsItBack) {
