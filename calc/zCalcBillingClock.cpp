@@ -62,11 +62,14 @@ zbsStatus zCalcBillingClock::ReadBinary(zbsStreamReader* reader, std::uint16_t* 
   return 0;
 }
 
+zCalcBillingClock* zCalcFindBillingClock(ztfFormSetBase* formSet) {
+  if (formSet == nullptr) return nullptr;
+  return dynamic_cast<zCalcBillingClock*>(formSet->FindPersistentObject(zCalcBillingClock::kClassId));
+}
+
 zCalcBillingClock* zCalcGetBillingClock(ztfFormSetBase* formSet) {
   if (formSet == nullptr) return nullptr;
-  if (auto* clock = dynamic_cast<zCalcBillingClock*>(formSet->FindPersistentObject(zCalcBillingClock::kClassId))) {
-    return clock;
-  }
+  if (zCalcBillingClock* clock = zCalcFindBillingClock(formSet)) return clock;
   zbsStatus status = 0;
   std::unique_ptr<zCalcBillingClock> clock = zbs::New<zCalcBillingClock>(&status, &status, formSet);
   if (status != 0) return nullptr;

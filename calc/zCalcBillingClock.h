@@ -44,6 +44,8 @@ class zCalcBillingClock : public zccPersistentBase {
 // The form set's clock, found among its persistent objects or created on
 // it; null when it cannot be made.
 zCalcBillingClock* zCalcGetBillingClock(ztfFormSetBase* formSet);
+// The form set's clock when it has one, or null.
+zCalcBillingClock* zCalcFindBillingClock(ztfFormSetBase* formSet);
 
 // Seconds since 1 January 1970 of the program clock's local time
 // (foundation/clock.h), for elapsed times and time stamps kept in files; 0

@@ -732,10 +732,11 @@ zbsStatus zCalcFormulaMachine::Builtin(std::uint8_t opcode, const std::uint8_t* 
       return StoreDetailTotal(given);
     }
     case zfdop::kBillingHours: {
+      // Reading the hours makes no clock: a form set without one has billed
+      // nothing, and its saved return stays as it was.
       ztfForm* form = CurrentForm();
-      zCalcBillingClock* clock = form != nullptr ? zCalcGetBillingClock(form->GetFormSet()) : nullptr;
-      if (clock == nullptr) return zbs::kNoMemory;
-      const std::int64_t hours = static_cast<std::int64_t>(clock->Update()) * 10000 / 3600;
+      zCalcBillingClock* clock = form != nullptr ? zCalcFindBillingClock(form->GetFormSet()) : nullptr;
+      const std::int64_t hours = clock != nullptr ? static_cast<std::int64_t>(clock->Update()) * 10000 / 3600 : 0;
       zfdValueCell* value = NewValue(&status, static_cast<std::uint32_t>(hours), 16);
       return status != 0 ? status : PushValue(value, 1, 0);
     }

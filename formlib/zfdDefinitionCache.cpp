@@ -117,11 +117,37 @@ zbsStatus zfdCacheSetEntry::AddFormEntry(std::unique_ptr<zfdCacheFormEntry> form
 
 // --- the cache ---------------------------------------------------------------------------------
 
-std::uint32_t zfdDefinitionCache::StampOf(std::uint32_t size, std::time_t modified) {
-  std::tm local{};
-  if (localtime_r(&modified, &local) == nullptr) return size;
-  return size + static_cast<std::uint32_t>(local.tm_year + 1900) + static_cast<std::uint32_t>(local.tm_mon + 1) +
-         static_cast<std::uint32_t>(local.tm_mday + local.tm_hour + local.tm_min + local.tm_sec);
+namespace {
+
+// FNV-1a, 32 bits.
+std::uint32_t Fnv1a(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t hash = 2166136261u;
+  for (std::size_t i = 0; i < size; ++i) {
+    hash ^= data[i];
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+}  // namespace
+
+std::uint16_t zfdDefinitionCache::CheckOf(const std::uint8_t* data, std::size_t size) {
+  const std::uint32_t hash = Fnv1a(data, size);
+  const auto check = static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
+  return check != 0 ? check : 1;
+}
+
+void zfdDefinitionCache::Restamp() {
+  std::string bytes;
+  if (Encode(&bytes, false) != zbs::kOk) {
+    m_stamp = 0;
+    return;
+  }
+  m_stamp = Fnv1a(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+bool zfdDefinitionCache::HasUncheckedFile() const {
+  return std::any_of(m_files.begin(), m_files.end(), [](const auto& file) { return file->GetCheck() == 0; });
 }
 
 zfdDefinitionCache::zfdDefinitionCache(zbsStatus* status, const std::string& path) {
@@ -138,8 +164,6 @@ zfdDefinitionCache::zfdDefinitionCache(zbsStatus* status, const std::string& pat
   std::vector<std::uint8_t> bytes(size);
   std::uint32_t count = 0;
   zbsStatus read = size ? file.ReadExact(bytes.data(), size, &count) : zbs::kOk;
-  zbsDirEntry entry;
-  const zbsStatus examined = file.GetEntry(entry);
   (void)file.Close();  // a file only read: closing it loses nothing
   if (read != zbs::kOk && !(read == zbs::kEndOfFile && count == size)) {
     *status = zbs::kReadFailed;
@@ -151,7 +175,7 @@ zfdDefinitionCache::zfdDefinitionCache(zbsStatus* status, const std::string& pat
     m_sets.clear();
     return;
   }
-  if (examined == zbs::kOk) m_stamp = StampOf(size, static_cast<std::time_t>(entry.GetTime().GetValue()));
+  Restamp();
 }
 
 zbsStatus zfdDefinitionCache::Parse(const std::uint8_t* data, std::size_t size) {
@@ -170,6 +194,7 @@ zbsStatus zfdDefinitionCache::Parse(const std::uint8_t* data, std::size_t size) 
     if (name.empty()) return zbs::kCorrupt;
     if (!m_files.empty() && std::strcmp(m_files.back()->GetName().c_str(), name.c_str()) > 0) return zbs::kCorrupt;
     m_files.push_back(std::make_unique<zfdCacheFileEntry>(name, zfdLittle::Get32(p + 15)));
+    m_files.back()->SetCheck(zfdLittle::Get16(p));
   }
   if (!in.Has(2)) return zbs::kReadFailed;
   const std::uint16_t setCount = zfdLittle::Get16(in.Take(2));
@@ -236,14 +261,14 @@ zbsStatus zfdDefinitionCache::AddSetEntry(std::unique_ptr<zfdCacheSetEntry> set)
   return zbs::kOk;
 }
 
-zbsStatus zfdDefinitionCache::Encode(std::string* bytes) const {
+zbsStatus zfdDefinitionCache::Encode(std::string* bytes, bool withTimes) const {
   std::string out(kSignature, 4);
   out.append(reinterpret_cast<const char*>(kFormatTag), 4);
   zfdLittle::Put16(out, static_cast<std::uint32_t>(m_files.size()));
   for (const auto& file : m_files) {
-    zfdLittle::Put16(out, 0);
+    zfdLittle::Put16(out, file->GetCheck());
     PutFixedName(out, file->GetName(), zfdCacheFileEntry::kNameSize);
-    zfdLittle::Put32(out, file->GetPackedTime());
+    zfdLittle::Put32(out, withTimes ? file->GetPackedTime() : 0);
   }
   zfdLittle::Put16(out, static_cast<std::uint32_t>(m_sets.size()));
   for (const auto& set : m_sets) {
@@ -278,13 +303,9 @@ zbsStatus zfdDefinitionCache::Write(const std::string& path) {
   std::string bytes;
   zbsStatus status = Encode(&bytes);
   if (status != zbs::kOk) return status;
-  status = zbsReplaceFile(path.c_str(), bytes.data(), bytes.size());
+  // Every user of the program reads the cache an installation wrote.
+  status = zbsReplaceFile(path.c_str(), bytes.data(), bytes.size(), true);
   if (status != zbs::kOk) return status;
-  zbsFile file(&status, path.c_str());
-  zbsDirEntry entry;
-  if (status == zbs::kOk) status = file.GetEntry(entry);
-  if (status == zbs::kOk) {
-    m_stamp = StampOf(static_cast<std::uint32_t>(bytes.size()), static_cast<std::time_t>(entry.GetTime().GetValue()));
-  }
-  return status;
+  Restamp();
+  return zbs::kOk;
 }

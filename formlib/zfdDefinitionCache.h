@@ -8,8 +8,9 @@
 // are new or changed are read and the cache is written again.
 //
 // File layout (all numbers little-endian): "FFC2"; the format tag 13 06 18
-// 1D; a 16-bit file count and 19-byte file entries {16-bit zero, name and
-// extension in 13 bytes NUL-padded, 32-bit packed time}; a 16-bit set count
+// 1D; a 16-bit file count and 19-byte file entries {16-bit check of the
+// file's bytes (0: not known), name and extension in 13 bytes NUL-padded,
+// 32-bit packed time}; a 16-bit set count
 // and the sets: a 29-byte set record {name 15, number 16, flags 32, record id
 // 16, range flag 16, source count 16, form count 16}, its 6-byte sources
 // {file index, group, first flag}, then per form a 24-byte record {name 8,
@@ -68,6 +69,9 @@ class zfdCacheFileEntry : public zbsObject {
   void AddMark(std::uint16_t mark) { m_mark |= mark; }
   zfdLibraryFile* GetFile() const { return m_file; }
   void SetFile(zfdLibraryFile* file) { m_file = file; }
+  // A check of the file's bytes, never 0 once known (see CheckOf).
+  std::uint16_t GetCheck() const { return m_check; }
+  void SetCheck(std::uint16_t check) { m_check = check; }
 
   // Whether a name can be stored in a file entry.
   static bool FitsName(const std::string& name) { return !name.empty() && name.size() <= kNameSize; }
@@ -76,6 +80,7 @@ class zfdCacheFileEntry : public zbsObject {
   std::string m_name;
   std::uint32_t m_packedTime;
   std::uint16_t m_mark = 0;
+  std::uint16_t m_check = 0;
   zfdLibraryFile* m_file = nullptr;  // made by the load, owned by the library
 };
 
@@ -151,15 +156,22 @@ class zfdDefinitionCache : public zbsObject {
   ZBS_NODISCARD zbsStatus AddSetEntry(std::unique_ptr<zfdCacheSetEntry> set);
 
   // The file's bytes for these tables: 217 for too many sources, 2 for too
-  // many sets.
-  ZBS_NODISCARD zbsStatus Encode(std::string* bytes) const;
+  // many sets. Without times every packed time is written as 0.
+  ZBS_NODISCARD zbsStatus Encode(std::string* bytes, bool withTimes = true) const;
   // Writes the file atomically (a temporary file renamed over it) and takes
-  // the stamp of the file written.
+  // its stamp again.
   ZBS_NODISCARD zbsStatus Write(const std::string& path);
+  // Takes the stamp of the tables as they stand: a hash of everything the
+  // file holds but the files' times, so that the same library files give
+  // the same stamp however and whenever they were installed. The checks of
+  // the files' bytes stand for their contents.
+  void Restamp();
+  // Whether some file entry has no check of its bytes (a cache written
+  // before the checks were kept).
+  bool HasUncheckedFile() const;
 
-  // The stamp of a file: its size plus the year, month, day, hour, minute and
-  // second of its modification time (local time).
-  static std::uint32_t StampOf(std::uint32_t size, std::time_t modified);
+  // The check of a file's bytes kept in its entry: never 0.
+  static std::uint16_t CheckOf(const std::uint8_t* data, std::size_t size);
 
  private:
   ZBS_NODISCARD zbsStatus Parse(const std::uint8_t* data, std::size_t size);

@@ -91,6 +91,19 @@ zbsStatus AttachSources(const zfdDefinitionCache& cache, const zfdCacheDefEntry&
   return zbs::kOk;
 }
 
+// The check of a library file's bytes, or 0 when it cannot be read.
+std::uint16_t CheckFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return 0;
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t buffer[1 << 16];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  return failed ? 0 : zfdDefinitionCache::CheckOf(bytes.data(), bytes.size());
+}
+
 }  // namespace
 
 // --- building a folder's cache -------------------------------------------------------------
@@ -106,8 +119,11 @@ zfdDefinitionCache::zfdDefinitionCache(zbsStatus* status, const std::string& pat
     const std::string name = NameOf(file->GetPath());
     if (FolderOf(file->GetPath()) != folder || !zfdCacheFileEntry::FitsName(name)) continue;
     if (FindFileEntry(name) >= 0) continue;
-    *status = AddFileEntry(name, zfdPackFileTime(file->GetModified()), nullptr);
+    std::uint16_t index = 0;
+    *status = AddFileEntry(name, zfdPackFileTime(file->GetModified()), &index);
     if (*status != zbs::kOk) return;
+    // The file's bytes stand in the cache's stamp for what it defines.
+    GetFileEntry(index)->SetCheck(CheckFile(file->GetPath()));
   }
   for (std::uint16_t i = 0; i < library.GetFileCount(); ++i) {
     zfdLibraryFile* file = library.GetFile(i);
@@ -152,7 +168,11 @@ zfdDefinitionCache::zfdDefinitionCache(zbsStatus* status, const std::string& pat
     *status = AddSetEntry(std::move(setEntry));
     if (*status != zbs::kOk) return;
   }
-  if (write) *status = Write(path);
+  if (write) {
+    *status = Write(path);
+  } else {
+    Restamp();
+  }
 }
 
 // --- loading a folder -------------------------------------------------------------------------
@@ -194,7 +214,9 @@ zbsStatus zfdFormLibrary::LoadFolder(const std::string& folder) {
   }
   if (status != zbs::kOk) return status;
 
-  bool rewrite = false;
+  // A cache without the checks of its files' bytes is written again with
+  // them: its stamp would not tell one library from another.
+  bool rewrite = cache->HasUncheckedFile();
   std::vector<std::pair<std::string, std::time_t>> toRead;
   std::map<std::string, std::time_t, CaseLess> listed;  // name -> time
   if (check) {

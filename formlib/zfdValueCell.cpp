@@ -156,6 +156,8 @@ zbsStatus zfdValueCell::Set(std::uint8_t type, std::uint32_t payload, std::uint8
   // name that very text (a cell copied onto itself).
   zbsStatus status = zbs::kOk;
   const std::uint32_t copied = CopyTextPayload(&status, payload, type, heap);
+  // A copy that failed changes nothing: the cell keeps its value.
+  if (status != zbs::kOk) return status;
   FreeText();
   m_flags = flags;
   m_type = type;

@@ -79,7 +79,7 @@ class zfdValueCell {
   // onto itself keeps its text (in a fresh slot).
   ZBS_NODISCARD zbsStatus CopyFrom(const zfdValueCell& other, std::uint16_t heap);
   // Type, payload and flags; a text payload names a text in some heap, which
-  // is copied into `heap`.
+  // is copied into `heap`. A copy that fails leaves the cell as it was.
   ZBS_NODISCARD zbsStatus Set(std::uint8_t type, std::uint32_t payload, std::uint8_t flags, std::uint16_t heap);
   ZBS_NODISCARD zbsStatus SetText(std::uint8_t type, const char* text, std::uint8_t flags, std::uint16_t heap);
   ZBS_NODISCARD zbsStatus SetTextString(std::uint8_t type, const zbsString& text, std::uint8_t flags,

@@ -410,16 +410,35 @@ void RemoveStaleReplacements(const std::string& directory, const std::string& na
   }
 }
 
+// Read and write for the owner, read for everyone else, less what the
+// process's umask takes away (read from the kernel's status of the process,
+// since asking umask() for it changes it for every thread a moment).
+mode_t SharedFileMode() {
+  mode_t mask = S_IWGRP | S_IWOTH;
+  if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    unsigned value = 0;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        mask = static_cast<mode_t>(value);
+        break;
+      }
+    }
+    std::fclose(status);
+  }
+  return (S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH) & ~mask;
+}
+
 }  // namespace
 
-zbsStatus zbsReplaceFile(const char* path, const void* data, std::size_t size) {
+zbsStatus zbsReplaceFile(const char* path, const void* data, std::size_t size, bool shared) {
   std::string full;
   std::string directory;
   std::string name;
   std::string prefix;
   std::string temporary;
   struct stat info;
-  mode_t mode = S_IRUSR | S_IWUSR;
+  mode_t mode = shared ? SharedFileMode() : S_IRUSR | S_IWUSR;
   bool existing = false;
   // Every text the replacement needs is made before the temporary file, so
   // that running out of memory never leaves one behind.

@@ -133,12 +133,14 @@ ZBS_NODISCARD zbsStatus SyncDirectory(const char* path);
 // over the old one, then the directory is forced to the disk. A reader sees
 // the old file or the new one, never part of either; on failure the old file
 // is left as it was and the temporary file is removed. A new file is
-// readable and writable by its owner only; a replaced one keeps its
-// permission bits. A symbolic link is followed: the file it names is
-// replaced and the link stays. A file that may not be written is refused
-// (124, or 127 on a read-only file system). Temporary files that stopped
-// replacements of the same file left behind are removed first.
-ZBS_NODISCARD zbsStatus zbsReplaceFile(const char* path, const void* data, std::size_t size);
+// readable and writable by its owner only (with `shared`, readable by
+// everyone as the umask allows: a file every user of the program reads); a
+// replaced one keeps its permission bits. A symbolic link is followed: the
+// file it names is replaced and the link stays. A file that may not be
+// written is refused (124, or 127 on a read-only file system). Temporary
+// files that stopped replacements of the same file left behind are removed
+// first.
+ZBS_NODISCARD zbsStatus zbsReplaceFile(const char* path, const void* data, std::size_t size, bool shared = false);
 // Keeps a copy of the file at `path` as `copyPath`, replacing it atomically
 // as zbsReplaceFile does (a copy already there is replaced and keeps its
 // permission bits). 0 and nothing made when there is no file at `path`; a

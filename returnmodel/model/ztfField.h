@@ -50,8 +50,8 @@ class ztfField {
 
   // Releases the entry's old text, then takes the cell's type, flags and
   // payload; a text is copied into `heap` (a registered heap index, or
-  // 0xFFFF for the default heap). A failed copy leaves the entry without
-  // text and answers the status.
+  // 0xFFFF for the default heap). A failed copy leaves the entry's value as
+  // it was and answers the status.
   ZBS_NODISCARD zbsStatus SetValue(const zfdValueCell& cell, std::uint16_t heap) {
     return m_value.CopyFrom(cell, heap);
   }

@@ -119,7 +119,13 @@ zbsStatus ztfForm::SetEntryFlags(std::uint16_t field, std::uint16_t row, std::ui
   zfdValueCell* cell = nullptr;
   if (HoldsValue(existing)) {
     if ((cell = AllocValueCell()) == nullptr) return zbs::kNoMemory;
-    cell->InitCopy(existing->GetValue());
+    // A copy that fails (a text with no room) stores nothing: the entry
+    // keeps its value and the failure is answered.
+    cell->Zero();
+    if ((st = cell->CopyFrom(existing->GetValue(), zfd::kDefaultHeap)) != 0) {
+      FreeCell(cell);
+      return st;
+    }
     cell->SetFlags(cellFlags);
   }
   return StoreValueCore(field, row, cell, entryFlags, source, cellFlags, false, cellMask != 0x80, entryMask,

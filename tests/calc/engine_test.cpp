@@ -584,6 +584,14 @@ TEST_F(EngineTest, LookupsInterpolateAndRoundAndMissOutsideTheTable) {
   }
 }
 
+// Reading the hours makes no clock: the saved return stays as it was.
+TEST_F(EngineTest, BillingHoursOfAFormSetWithoutAClockAreNone) {
+  ztfForm* review = Make("REVIEW", 0);
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(Get(review, f::kHours), 0);
+  EXPECT_EQ(zCalcFindBillingClock(set), nullptr);
+}
+
 TEST_F(EngineTest, BillingHoursComeFromTheFormSetsClock) {
   zCalcBillingClock* clock = zCalcGetBillingClock(set);
   ASSERT_NE(clock, nullptr);

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
+
+#include <sys/stat.h>
 
 #include "formlib/zfdDefinitionCache.h"
 #include "formlib/zfdLinkFile.h"
@@ -62,6 +65,57 @@ TEST(PackedFileTime, WrapsPast2029WithoutColliding) {
   EXPECT_EQ(zfdPackFileTime(t), static_cast<std::uint32_t>(exact));
   EXPECT_NE(zfdPackFileTime(t), zfdPackFileTime(t + 1));
   EXPECT_EQ(zfdPackFileTime(t), zfdPackFileTime(t));
+}
+
+// The stamp stands for the library's contents: the files' times (one
+// installation's and another's) leave it as it is, a file's check of its
+// bytes changes it; the check is the entry's first word.
+TEST(DefinitionCacheFile, StampFollowsTheFilesBytesNotTheirTimes) {
+  TempDir dir;
+  auto make = [](std::uint32_t time, std::uint16_t check) {
+    auto cache = std::make_unique<zfdDefinitionCache>();
+    std::uint16_t index = 0;
+    EXPECT_EQ(cache->AddFileEntry("FEDERAL.FL1", time, &index), 0);
+    cache->GetFileEntry(index)->SetCheck(check);
+    EXPECT_EQ(cache->AddSetEntry(MakeSet("US1040", 2, 0)), 0);
+    cache->Restamp();
+    return cache;
+  };
+  const auto installed = make(5, 0x1234);
+  EXPECT_NE(installed->GetStamp(), 0u);
+  EXPECT_EQ(make(0x7000000, 0x1234)->GetStamp(), installed->GetStamp());
+  EXPECT_NE(make(5, 0x1235)->GetStamp(), installed->GetStamp());
+  EXPECT_FALSE(installed->HasUncheckedFile());
+  EXPECT_TRUE(make(5, 0)->HasUncheckedFile());
+
+  const std::string path = dir / "ctfcache";
+  ASSERT_EQ(installed->Write(path), 0);
+  EXPECT_EQ(ReadAll(path).substr(10, 4), std::string("\x34\x12" "FE", 4));
+  zbsStatus status = 0;
+  zfdDefinitionCache read(&status, path);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(read.GetFileEntry(0)->GetCheck(), 0x1234);
+  EXPECT_EQ(read.GetStamp(), installed->GetStamp());
+  EXPECT_NE(zfdDefinitionCache::CheckOf(nullptr, 0), 0);
+}
+
+// A cache written at installation is read by every user's start: it is
+// readable by others, as far as the umask lets it be.
+TEST(DefinitionCacheFile, IsWrittenReadableByOthersUnderTheUmask) {
+  TempDir dir;
+  zfdDefinitionCache cache;
+  std::uint16_t index = 0;
+  ASSERT_EQ(cache.AddFileEntry("FEDERAL.FL1", 5, &index), 0);
+  const mode_t before = umask(022);
+  for (const auto& [mask, expected] : {std::pair<mode_t, mode_t>{022, 0644}, {027, 0640}, {077, 0600}}) {
+    umask(mask);
+    const std::string path = dir / ("ctfcache" + std::to_string(mask));
+    ASSERT_EQ(cache.Write(path), 0);
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, expected) << std::oct << mask;
+  }
+  umask(before);
 }
 
 TEST(DefinitionCacheFile, WritesTheLayoutAndReadsItBack) {

@@ -309,7 +309,9 @@ TEST_F(ValueCellTest, CopyingOntoItselfKeepsTheText) {
   cell.Release();
 }
 
-TEST_F(ValueCellTest, CopyFromARemovedHeapGivesUnknownHeapAndNoText) {
+// A copy that fails leaves the cell as it was (a value is never lost to an
+// empty text).
+TEST_F(ValueCellTest, CopyFromARemovedHeapGivesUnknownHeapAndLeavesTheCell) {
   zfdValueCell source;
   std::uint16_t removedIndex;
   {
@@ -319,9 +321,10 @@ TEST_F(ValueCellTest, CopyFromARemovedHeapGivesUnknownHeapAndNoText) {
     ASSERT_EQ(source.StoreText("12/25/1998", 10, gone.index()), zbs::kOk);
   }
   zfdValueCell copy;
-  copy.Init(0, 0, 0);
+  copy.Init(10, 1234, 0);
   EXPECT_EQ(copy.CopyFrom(source, local.index()), zfd::kUnknownHeap);
-  EXPECT_EQ(copy.GetPayload(), zfdValueCell::kNoText);
+  EXPECT_EQ(copy.GetType(), 10);
+  EXPECT_EQ(copy.GetPayload(), 1234u);
   EXPECT_EQ(source.GetHeapIndex(), removedIndex);
 }
 

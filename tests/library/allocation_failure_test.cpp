@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/zbsString.h"
 #include "tests/library/default_return.h"
 #include "tests/support/allocation_walk.h"
 
@@ -81,6 +82,41 @@ TEST_F(RecalculationWalk, EveryFailureIsReportedAndARecalculationRestoresTheFigu
           EXPECT_EQ(Lines(), reference[wages]);
         });
     EXPECT_GT(walked, 10u);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A review check marks an entered text as an error while memory is short:
+// a mark that cannot be made leaves the text as it was typed (one too long
+// to be kept inside a string, so that copying it allocates).
+TEST_F(RecalculationWalk, AnErrorMarkThatFailsLeavesTheEnteredText) {
+  ASSERT_NO_FATAL_FAILURE(Enter("F1040.DEPNAME[1]=Annabelle-Smithson"));
+  ASSERT_EQ(Drain(), 0);
+  ztfForm* form = Form("F1040", 0);
+  const std::uint16_t field = Field(form, "DEPNAME");
+  auto text = [&] {
+    zbsStatus st = 0;
+    const ztfField* entry = form->GetField(&st, field, 1, false);
+    zbsString value;
+    if (entry == nullptr || !entry->HasValue() || entry->GetValue().FormatText(value, 3, 0) != 0) return std::string();
+    return std::string(value.GetText() != nullptr ? value.GetText() : "");
+  };
+  for (const WalkMode mode : {WalkMode::kOneFailure, WalkMode::kFailFromNth}) {
+    SCOPED_TRACE(WalkModeName(mode));
+    const std::uint32_t walked = WalkAllocations(
+        mode, [&] { ASSERT_EQ(form->SetEntryFlags(field, 1, 0, 0, 0, zfd::kFlagError, nullptr), 0); },
+        [&] { return form->SetEntryFlags(field, 1, 0, zfd::kFlagError, 0, zfd::kFlagError, nullptr); },
+        [&](std::uint32_t n, zbsStatus st) {
+          EXPECT_EQ(text(), "Annabelle-Smithson") << "allocation " << n << ", status " << st;
+        },
+        [&](zbsStatus st) {
+          EXPECT_EQ(st, 0);
+          EXPECT_EQ(text(), "Annabelle-Smithson");
+        });
+    EXPECT_GT(walked, 0u);
   }
 }
 

@@ -15,37 +15,17 @@
 #include "foundation/zbsString.h"
 #include "returnmodel/model/ztfFieldValueTable.h"
 #include "tests/library/default_return.h"
+#include "tests/library/return_bytes.h"
 #include "tests/support/memstream.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using returnbytes::Bytes;
 
 class DamagedReturn : public DefaultReturnTest {
  protected:
-  // Every step of opening a return: header and return objects, the list of
-  // form sets, then each form set. The first failing status.
-  static zbsStatus Open(ztfTaxReturn* into, const Bytes& bytes) {
-    testsupport::BinaryIn in(testsupport::Bytes(bytes.begin(), bytes.end()));
-    zbsStatus st = into->AttachFile(&in);
-    if (st != 0) return st;
-    st = into->LoadFromFile();
-    ztfFormSetInfoList infos;
-    if (st == 0) st = into->ReadFormSetInfos(&infos);
-    for (std::uint16_t i = 0; st == 0 && i < infos.GetCount(); ++i) {
-      zbsId8 failed;
-      st = into->LoadFormSet(infos.GetAt(i), &failed, 0, 0);
-    }
-    zbsStatus detached = 0;
-    into->DetachFile(&detached);
-    return st;
-  }
-  static zbsStatus Save(ztfTaxReturn* from, Bytes* bytes) {
-    testsupport::BinaryOut out;
-    const zbsStatus st = from->Save(&out, nullptr, 0, 1);
-    bytes->assign(out.Data().begin(), out.Data().end());
-    return st;
-  }
+  static zbsStatus Open(ztfTaxReturn* into, const Bytes& bytes) { return returnbytes::Open(into, bytes); }
+  static zbsStatus Save(ztfTaxReturn* from, Bytes* bytes) { return returnbytes::Save(from, bytes); }
   // The forms of the return with their parents and every value as text.
   static std::string Describe(ztfTaxReturn* of) {
     std::ostringstream text;
