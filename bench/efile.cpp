@@ -89,7 +89,7 @@ const std::string& AckFile() {
   static const std::string path = [] {
     std::string text = "[" + std::to_string(kRecords) + "]";
     for (int i = 0; i < kRecords; ++i)
-      text += "0|02|04|001|0|016Accepted^pfiled|006121698|123456789|                |00123456789012|FED           "
+      text += "0|02|04|001|0|015Accepted^pfiled|006121698|123456789|                |00123456789012|FED           "
               "|12/16/98     |01|F1040  |0001|L7  |E0042 |004Form|006Line 7|005Wages|003Fix|0|";
     return Scratch().Write("ack.txt", text);
   }();
