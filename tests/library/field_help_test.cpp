@@ -46,10 +46,16 @@ std::set<std::string> ProgramHelpNames() {
   std::set<std::string> names = {"Scr30100"};
   const std::regex literal("\"(Scr[0-9]+)\"");
   const std::regex descriptor("\\n[0-9]+ RCDATA\\s*BEGIN\\s*((?:[0-9xXA-Fa-f]+\\s*,\\s*){6})((?:[0-9]+\\s*,\\s*)+)");
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    const std::filesystem::path& path = entry.path();
+  // The build trees and the tests are not walked into: other tests make and
+  // remove files there while this one runs.
+  for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::recursive_directory_iterator();
+       ++it) {
+    const std::filesystem::path& path = it->path();
     const std::string top = std::filesystem::relative(path, root).begin()->string();
-    if (top == "tests" || top == "build" || top == "bench" || top == "fuzz" || top.starts_with(".")) continue;
+    if (top == "tests" || top == "build" || top == "bench" || top == "fuzz" || top.starts_with(".")) {
+      it.disable_recursion_pending();
+      continue;
+    }
     const std::string ext = path.extension().string();
     if (ext == ".cpp" || ext == ".h") {
       const std::string text = ReadAll(path);
