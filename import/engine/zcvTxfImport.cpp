@@ -1,5 +1,7 @@
 #include "import/engine/zcvTxfImport.h"
 
+#include <utility>
+
 #include "foundation/alloc.h"
 #include "import/engine/status.h"
 
@@ -22,12 +24,15 @@ zbsStatus zcvTxfImport::ImportBytes(std::span<const std::uint8_t> bytes) {
   return Run(reader);
 }
 
-zbsStatus zcvTxfImport::Merge(Group* group, const zimImportRecord& record, bool summary, bool copySummaryKey) {
+zbsStatus zcvTxfImport::Merge(Group* group, zimImportRecord* read, bool summary, bool copySummaryKey) {
+  // A record kept in the group takes the read record's texts; the emptied
+  // record goes back to the pool.
+  ztfImportSourceRecord& record = *read;
   if (!summary) {
     ++group->counted;
-    return zbs::Try([&] { group->records.push_back(record); });
+    return zbs::Try([&] { group->records.push_back(std::move(record)); });
   }
-  if (group->counted == 0) return zbs::Try([&] { group->records.push_back(record); });
+  if (group->counted == 0) return zbs::Try([&] { group->records.push_back(std::move(record)); });
   // A summary after detail records is folded into them and dropped.
   const std::size_t first = group->records.size() - group->counted;
   const std::string& lead = record.values.empty() ? std::string() : record.values.front();
@@ -68,7 +73,7 @@ zbsStatus zcvTxfImport::ReadGroups(zcvTxfReader& reader, std::vector<Group>* gro
     }
     if (groups->empty() || groups->back().number != number)
       status = zbs::Try([&] { groups->push_back(Group{number, {}, 0}); });
-    if (status == 0) status = Merge(&groups->back(), *record, summary, copySummaryKey);
+    if (status == 0) status = Merge(&groups->back(), record.get(), summary, copySummaryKey);
   }
   DestroyImportRecordPool();
   if (status != 0) {

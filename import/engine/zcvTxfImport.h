@@ -47,7 +47,7 @@ class zcvTxfImport : public zimLinkApplier {
 
  private:
   ZBS_NODISCARD zbsStatus Run(zcvTxfReader& reader);
-  ZBS_NODISCARD zbsStatus Merge(Group* group, const zimImportRecord& record, bool summary, bool copySummaryKey);
+  ZBS_NODISCARD zbsStatus Merge(Group* group, zimImportRecord* read, bool summary, bool copySummaryKey);
 
   std::string m_path;
 };

@@ -1,5 +1,6 @@
 #include "import/engine/zcvTxfReader.h"
 
+#include <array>
 #include <cstring>
 #include <fstream>
 
@@ -8,14 +9,29 @@
 
 namespace {
 
-bool IsAllowedByte(std::uint8_t c) {
+constexpr bool IsAllowedByte(std::uint8_t c) {
   if (c >= 0x20 && c < 0x7F) return true;
   if (c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r') return true;
   return c == 162 || c == 163 || c == 165 || c == 254;
 }
 
+// What a byte is to the line scan: part of the line, a bad byte in it, or
+// the end of the line.
+enum : std::uint8_t { kLineByte = 0, kBadByte = 1, kEndByte = 2 };
+
+constexpr std::array<std::uint8_t, 256> MakeByteKinds() {
+  std::array<std::uint8_t, 256> kinds{};
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    const auto c = static_cast<std::uint8_t>(i);
+    kinds[i] = c == '\r' || c == '\n' ? kEndByte : IsAllowedByte(c) ? kLineByte : kBadByte;
+  }
+  return kinds;
+}
+
+constexpr std::array<std::uint8_t, 256> kByteKinds = MakeByteKinds();
+
 // The digits of the text as a number of at most five digits.
-std::uint32_t Digits(const std::string& text) {
+std::uint32_t Digits(std::string_view text) {
   std::uint32_t value = 0;
   std::size_t count = 0;
   for (char c : text) {
@@ -27,20 +43,25 @@ std::uint32_t Digits(const std::string& text) {
   return value;
 }
 
-std::string TrimRight(std::string text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+std::string_view TrimRight(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
 }
 
-// A description: runs of more than four blanks cut to four.
-std::string Description(const std::string& text) {
-  std::string out;
+// A description: runs of more than four blanks cut to four, trailing
+// blanks dropped.
+void Description(std::string_view text, std::string* out) {
+  text = TrimRight(text);
+  if (text.find("     ") == std::string_view::npos) {
+    out->assign(text);
+    return;
+  }
+  out->clear();
   std::size_t blanks = 0;
   for (char c : text) {
     blanks = c == ' ' ? blanks + 1 : 0;
-    if (blanks <= 4) out += c;
+    if (blanks <= 4) out->push_back(c);
   }
-  return TrimRight(out);
 }
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
@@ -99,38 +120,50 @@ zcvTxfReader::zcvTxfReader(zbsStatus* status, std::span<const std::uint8_t> byte
   ReadHeader(status);
 }
 
-bool zcvTxfReader::ReadLine(std::string* line, bool* bad) {
+bool zcvTxfReader::NextLine(std::string_view* line, bool* bad) {
   const std::span<const std::uint8_t> data = m_reader.Data();
-  std::size_t at = m_reader.Pos();
-  if (at >= data.size()) return false;
+  const std::size_t at = m_reader.Pos();
+  const std::size_t size = data.size();
+  if (at >= size) return false;
+  const std::uint8_t* bytes = data.data();
   std::size_t end = at;
-  while (end < data.size() && data[end] != '\r' && data[end] != '\n') {
-    if (!IsAllowedByte(data[end])) *bad = true;
-    ++end;
+  std::uint8_t seen = 0;
+  for (; end < size; ++end) {
+    const std::uint8_t kind = kByteKinds[bytes[end]];
+    if (kind == kEndByte) break;
+    seen |= kind;
   }
+  if (seen != 0) *bad = true;
   const std::size_t kept = end - at < kMaxLine ? end - at : kMaxLine;
-  line->assign(reinterpret_cast<const char*>(data.data() + at), kept);
+  *line = std::string_view(reinterpret_cast<const char*>(bytes + at), kept);
   // CR, LF or CR LF ends the line.
   std::size_t next = end;
-  if (next < data.size() && data[next] == '\r') {
+  if (next < size && bytes[next] == '\r') {
     ++next;
-    if (next < data.size() && data[next] == '\n') ++next;
-  } else if (next < data.size() && data[next] == '\n') {
+    if (next < size && bytes[next] == '\n') ++next;
+  } else if (next < size && bytes[next] == '\n') {
     ++next;
   }
   (void)m_reader.Seek(next);  // within the data: the seek cannot fail
   return true;
 }
 
+bool zcvTxfReader::ReadLine(std::string* line, bool* bad) {
+  std::string_view text;
+  if (!NextLine(&text, bad)) return false;
+  line->assign(text);
+  return true;
+}
+
 void zcvTxfReader::ReadHeader(zbsStatus* status) {
-  std::string line;
+  std::string_view line;
   bool bad = false;
   bool named = false;
   bool ended = false;
-  while (ReadLine(&line, &bad)) {
+  while (NextLine(&line, &bad)) {
     if (!line.empty() && line[0] == 'A' && line.size() > 1) {
       named = true;
-      if ((*status = m_source.SetProgram(TrimRight(line.substr(1)))) != 0) return;
+      if ((*status = m_source.SetProgram(std::string(TrimRight(line.substr(1))))) != 0) return;
     }
     if (!line.empty() && line[0] == '^') {
       ended = true;
@@ -168,17 +201,17 @@ zbsStatus zcvTxfReader::ReadRecord(zimImportRecord* record, std::uint16_t* numbe
   record->Clear();
   *number = 0;
   *summary = false;
-  std::string line;
+  std::string_view line;
   bool bad = false, any = false, header = false, numbered = false;
   std::uint32_t copy = 0, lineNumber = 0;
-  // Which values are dates, for the gain or loss record.
-  std::string kinds;
-  while (ReadLine(&line, &bad)) {
+  // Which of the first four values are dates, for the gain or loss record.
+  unsigned dates = 0;
+  while (NextLine(&line, &bad)) {
     if (line.empty()) continue;
     any = true;
     const char kind = line[0];
     if (kind == '^') break;
-    const std::string rest = line.substr(1);
+    const std::string_view rest = line.substr(1);
     switch (kind) {
       case 'A': header = true; break;
       case 'T':
@@ -192,19 +225,22 @@ zbsStatus zcvTxfReader::ReadRecord(zimImportRecord* record, std::uint16_t* numbe
       case 'L': lineNumber = Digits(line.substr(0, 6)); break;
       case 'P':
       case 'X':
-        if (zbsStatus s = zbs::Try([&] { record->name = Description(rest); }); s != 0) return s;
+        if (zbsStatus s = zbs::Try([&] { Description(rest, &record->name); }); s != 0) return s;
         break;
       case 'D': {
-        std::string date;
-        for (char c : rest)
-          if (c != ' ' && c != '\t') date += c;
-        if (zbsStatus s = record->AddValue(date); s != 0) return s;
-        kinds += 'D';
+        if (record->values.size() < 4) dates |= 1u << record->values.size();
+        if (zbsStatus s = record->AddValue(std::string_view()); s != 0) return s;
+        std::string& date = record->values.back();
+        if (zbsStatus s = zbs::Try([&] {
+              for (char c : rest)
+                if (c != ' ' && c != '\t') date.push_back(c);
+            });
+            s != 0)
+          return s;
         break;
       }
       case '$':
         if (zbsStatus s = record->AddValue(TrimRight(rest)); s != 0) return s;
-        kinds += '$';
         break;
       default: break;
     }
@@ -215,7 +251,7 @@ zbsStatus zcvTxfReader::ReadRecord(zimImportRecord* record, std::uint16_t* numbe
   if (!numbered || *number == 0) return zie::kTxfNoNumber;
   if (record->values.empty()) return zie::kTxfNoValue;
   if (zbsStatus s = StatusOfNumber(*number); s != 0) return s;
-  if (kinds == "DD$$") {
+  if (record->values.size() == 4 && dates == 0x3u) {
     std::vector<std::string>& v = record->values;
     if (m_source.swapAmounts) std::swap(v[2], v[3]);
     if (v[2].find('-') != std::string::npos || v[3].find('-') != std::string::npos) return zie::kTxfSignedGain;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/bytereader.h"
@@ -63,6 +64,8 @@ class zcvTxfReader {
 
  private:
   void ReadHeader(zbsStatus* status);
+  // ReadLine's line as a view into the file's bytes.
+  bool NextLine(std::string_view* line, bool* bad);
 
   std::vector<std::uint8_t> m_owned;
   zbsByteReader m_reader;

@@ -21,8 +21,8 @@ constexpr std::uint16_t kTextUnknown = 2431;
 
 }  // namespace
 
-zbsStatus zimImportRecord::AddValue(const std::string& text) {
-  return zbs::Try([&] { values.push_back(text); });
+zbsStatus zimImportRecord::AddValue(std::string_view text) {
+  return zbs::Try([&] { values.emplace_back(text); });
 }
 
 void zimImportRecord::Clear() {

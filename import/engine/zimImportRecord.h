@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/status.h"
@@ -25,7 +26,7 @@
 class zimImportRecord : public ztfImportSourceRecord {
  public:
   // Appends a copy of the text; zbs::kNoMemory when it cannot.
-  ZBS_NODISCARD zbsStatus AddValue(const std::string& text);
+  ZBS_NODISCARD zbsStatus AddValue(std::string_view text);
   // Empties the record for reuse.
   void Clear();
 };
