@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "default_return.h"
+#include "foundation/zbsPath.h"
+#include "foundation/zbsResourceModule.h"
 #include "import/engine/zcvTxfImport.h"
 #include "import/engine/zimImportRemovalPass.h"
+#include "returnmodel/text/ztfItemResolver.h"
 
 namespace {
 
@@ -90,15 +93,28 @@ BENCHMARK(BM_TxfReadSmall)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 void BM_TxfImport(benchmark::State& state) {
   benchreturn::DefaultReturn& ret = *benchreturn::TheDefaultReturn();
+  // The import labels what it writes with the product's texts.
+  zbsStatus st = 0;
+  zbsPath modulePath(&st, PRODUCT_RES);
+  zbsResourceModule product;
+  if (st != 0 || product.Open(modulePath) != 0) {
+    state.SkipWithError("the product texts did not open");
+    return;
+  }
+  const zbsResourceModule* previous = ztfSetProductStrings(&product);
   const std::string text = Generate(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     zcvTxfImport import(ret.set, "");
-    if (import.ImportBytes(Span(text)) != 0) state.SkipWithError("the import failed");
+    if (const zbsStatus failed = import.ImportBytes(Span(text)); failed != 0) {
+      state.SkipWithError(("the import failed with status " + std::to_string(failed)).c_str());
+      break;
+    }
     state.PauseTiming();
     zimImportRemovalPass removal(ret.set, zimImportRemovalPass::kAllSources);
     if (removal.RemoveItems() != 0 || removal.RemoveForms() != 0) state.SkipWithError("the removal failed");
     state.ResumeTiming();
   }
+  (void)ztfSetProductStrings(previous);  // answers the texts installed here
 }
 BENCHMARK(BM_TxfImport)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
