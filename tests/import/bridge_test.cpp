@@ -29,6 +29,7 @@
 #include "returnmodel/model/ztfValueEntry.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"
+#include "tests/support/calculated_return.h"
 #include "tests/support/library_return.h"
 #include "tests/support/product_texts.h"
 #include "tests/support/tempdir.h"
@@ -409,28 +410,9 @@ TEST_F(BridgeTest, MissingScheduleFilesAreToldAndTheDataStepFails) {
 
 // A household book through a session and the import pass into a return of
 // the default library, with the schedule files the program ships.
-class BookImportTest : public LibraryReturnTest {
+class BookImportTest : public CalculatedReturnTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(RegisterDefaultTextHeap(), 0);
-    ASSERT_NO_FATAL_FAILURE(OpenReturn(DEFAULT_LIBRARY, "book"));
-    zbsStatus st = 0;
-    queue = std::make_unique<zCalcQueue>(&st, engine.get());
-    ASSERT_EQ(st, 0);
-    ASSERT_EQ(queue->Listen(engine.get()), 0);
-    f1040 = ztfForm::AsForm(set->CreateFormCopy(&st, zbsId8("F1040"), 0, 0));
-    ASSERT_EQ(st, 0);
-  }
-  void TearDown() override {
-    queue.reset();
-    LibraryReturnTest::TearDown();
-  }
-  void Drain() {
-    for (int n = 0; queue->CountPending(nullptr) != 0 && n < 100000; ++n) {
-      ztfFormBase* done = nullptr;
-      (void)queue->Calculate(&done, 0, 0);  // a failing formula shows in the values checked
-    }
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenCalculatedReturn(DEFAULT_LIBRARY, "book")); }
   std::string Text(ztfForm* form, const char* key, std::uint16_t row = 0) {
     if (form == nullptr) return "<no form>";
     ztfValueEntry entry;
@@ -441,16 +423,6 @@ class BookImportTest : public LibraryReturnTest {
     const std::uint16_t field = form->FindFieldNumber(zbsId8(key), &st);
     EXPECT_EQ(entry.Bind(text, &locator, field, row), 0) << key;
     return text.GetText();
-  }
-  ztfForm* Find(const char* name, std::uint16_t copy) { return ztfForm::AsForm(set->FindForm(zbsId8(name), copy)); }
-  std::vector<std::string> Forms() {
-    std::vector<std::string> names;
-    for (std::uint16_t i = 0; i < set->GetFormCount(); ++i) {
-      char key[9];
-      names.push_back(std::string(set->GetFormAt(i)->GetNameKey().GetText(key)) + "#" +
-                      std::to_string(set->GetFormAt(i)->GetCopyNumber()));
-    }
-    return names;
   }
   // Imports the book's linked items; the errors' statuses and items.
   std::string Import(const std::string& book) {
@@ -470,8 +442,6 @@ class BookImportTest : public LibraryReturnTest {
 
   BridgeEnvironment env;
   testsupport::ProductTexts texts{CALVARIN_PRODUCT_RES};
-  std::unique_ptr<zCalcQueue> queue;
-  ztfForm* f1040 = nullptr;
 };
 
 TEST_F(BookImportTest, TheHouseholdBookFillsTheReturnAndImportingAgainGivesTheSameReturn) {

@@ -23,36 +23,16 @@
 #include "import/engine/zimSornellImport.h"
 #include "returnmodel/model/ztfField.h"
 #include "returnmodel/model/ztfForm.h"
-#include "tests/support/library_return.h"
+#include "tests/support/calculated_return.h"
 #include "tests/support/product_texts.h"
 
 namespace {
 
 const std::string kFixture = std::string(CALVARIN_TEST_DATA) + "/import/txf/household.txf";
 
-class TxfImportTest : public LibraryReturnTest {
+class TxfImportTest : public CalculatedReturnTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(RegisterDefaultTextHeap(), 0);
-    ASSERT_NO_FATAL_FAILURE(OpenReturn(CALVARIN_DEFAULT_LIBRARY, "txf"));
-    zbsStatus st = 0;
-    queue = std::make_unique<zCalcQueue>(&st, engine.get());
-    ASSERT_EQ(st, 0);
-    ASSERT_EQ(queue->Listen(engine.get()), 0);
-    f1040 = ztfForm::AsForm(set->CreateFormCopy(&st, zbsId8("F1040"), 0, 0));
-    ASSERT_EQ(st, 0);
-  }
-  void TearDown() override {
-    queue.reset();
-    LibraryReturnTest::TearDown();
-  }
-  void Drain() {
-    for (int n = 0; queue->CountPending(nullptr) != 0 && n < 100000; ++n) {
-      ztfFormBase* done = nullptr;
-      (void)queue->Calculate(&done, 0, 0);  // a failing formula shows in the values checked
-    }
-  }
-  ztfForm* Find(const char* name, std::uint16_t copy) { return ztfForm::AsForm(set->FindForm(zbsId8(name), copy)); }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenCalculatedReturn(CALVARIN_DEFAULT_LIBRARY, "txf")); }
   // The field's value as shown ("" without value), and its flags.
   static std::string Text(ztfForm* form, const char* key, std::uint16_t row = 0, std::uint16_t* flags = nullptr) {
     if (form == nullptr) return "<no form>";
@@ -69,16 +49,6 @@ class TxfImportTest : public LibraryReturnTest {
     EXPECT_EQ(form->Unlock(), 0);
     return entry != nullptr ? text.GetText() : "";
   }
-  // The names of the forms of the return with their copy numbers.
-  std::vector<std::string> Forms() {
-    std::vector<std::string> names;
-    for (std::uint16_t i = 0; i < set->GetFormCount(); ++i) {
-      ztfFormSetMember* member = set->GetFormAt(i);
-      char key[9];
-      names.push_back(std::string(member->GetNameKey().GetText(key)) + "#" + std::to_string(member->GetCopyNumber()));
-    }
-    return names;
-  }
   ztfForm* Details(ztfForm* form, const char* key) {
     zbsStatus st = 0;
     const std::uint16_t field = form->FindFieldNumber(zbsId8(key), &st);
@@ -94,8 +64,6 @@ class TxfImportTest : public LibraryReturnTest {
   }
 
   testsupport::ProductTexts texts{CALVARIN_PRODUCT_RES};
-  std::unique_ptr<zCalcQueue> queue;
-  ztfForm* f1040 = nullptr;
 };
 
 TEST_F(TxfImportTest, EachRecordLandsInItsFieldAndTheRemovalTakesItAllOut) {
