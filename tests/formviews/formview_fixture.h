@@ -67,6 +67,8 @@ class FormWindowTest : public wtWindowTest {
     zbsStatus status = 0;
     engine = std::make_unique<ztfEngine>(&status, config);
     ASSERT_EQ(status, 0);
+    AfterEngine();
+    if (HasFatalFailure()) return;
     document = new ReturnDocument(&status, "", engine->GetFormLibrary()->FindForm("FED"));
     ASSERT_EQ(status, 0);
     ASSERT_EQ(app.AddDocument(document), 0);
@@ -82,6 +84,7 @@ class FormWindowTest : public wtWindowTest {
     if (app.m_pMainWnd && app.m_pMainWnd->GetSafeHwnd()) app.m_pMainWnd->DestroyWindow();
     app.m_pMainWnd = nullptr;
     app.CloseAllDocuments();
+    BeforeEngineGone();
     engine.reset();
     afxSetResourceHandle(nullptr);
     FreeResourceModule(module);
@@ -89,6 +92,11 @@ class FormWindowTest : public wtWindowTest {
     wtWindowTest::TearDown();
     wgSetFontBackend(previousFonts);
   }
+  // What a test adds over the engine before the return is made (a
+  // calculation queue listening to it), and takes away once the documents
+  // are closed.
+  virtual void AfterEngine() {}
+  virtual void BeforeEngineGone() {}
   // The compiled form library the return is made over.
   virtual const char* LibraryFolder() const { return DEFAULT_LIBRARY; }
   // A form window of the return's document in an MDI child frame of the

@@ -15,92 +15,24 @@
 #include "returnmodel/model/ztfFormSet.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdValueCell.h"
-#include "formviews/ztfDocument.h"
-#include "formviews/zweFormView.h"
-#include "platform/afx/afxFrame.h"
-#include "platform/winctl/winctl.h"
-#include "platform/wingdi/wgfont.h"
-#include "platform/wingdi/wingdi.h"
-#include "platform/winres/winres.h"
-#include "platform/wintest/wtFixture.h"
-#include "returnmodel/model/ztfEngine.h"
 #include "returnmodel/model/ztfForm.h"
-#include "returnmodel/navigation/ztfFormOpener.h"
-#include "shell/framework/zafApp.h"
+#include "tests/formviews/formview_fixture.h"
 #include "tests/support/golden.h"
 #include "tests/support/product_texts.h"
-#include "tests/support/tempdir.h"
 
 namespace {
 
-class PictureDocument : public ztfDocument {
- public:
-  using ztfDocument::ztfDocument;
-  std::unique_ptr<ztfFormOpener> CreateFormOpener() override { return std::make_unique<ztfFormOpener>(); }
-};
-
-// A new return of the default library (a copy of it) in a document, its
-// Form 1040, and an MDI main frame for form windows; Qt's fonts, as the
-// program draws them.
-class ImportPictureTest : public wtWindowTest {
+// A new return of the default library in a document with its calculation
+// queue, and form windows over it; Qt's fonts, as the program draws them.
+class ImportPictureTest : public formviewtest::FormWindowTest {
  protected:
-  static void SetUpTestSuite() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
-  void SetUp() override {
-    previousFonts = wgGetFontBackend();
-    wgSetFontBackend(wgQtFontBackend());
-    wgInstallWindowDCs();
-    module = LoadResourceModule(CALVARIN_PROGRAM_RES);
-    ASSERT_NE(module, nullptr);
-    afxSetResourceHandle(module);
-    wxRegisterControls();
-    ASSERT_EQ(RegisterDefaultTextHeap(), 0);
-    std::error_code error;
-    std::filesystem::copy(DEFAULT_LIBRARY, root / "library", std::filesystem::copy_options::recursive, error);
-    ASSERT_FALSE(error) << error.message();
-    ztfEngineConfig config;
-    config.folders = {(root / "library").string()};
-    config.buildFlag = 1;
+  void AfterEngine() override {
     zbsStatus st = 0;
-    engine = std::make_unique<ztfEngine>(&st, config);
-    ASSERT_EQ(st, 0);
     queue = std::make_unique<zCalcQueue>(&st, engine.get());
     ASSERT_EQ(st, 0);
     ASSERT_EQ(queue->Listen(engine.get()), 0);
-    document = new PictureDocument(&st, "", engine->GetFormLibrary()->FindForm("FED"));
-    ASSERT_EQ(st, 0);
-    ASSERT_EQ(app.AddDocument(document), 0);
-    app.SetCurrentDocument(document);
-    form = ztfForm::AsForm(document->GetMainForm());
-    ASSERT_NE(form, nullptr);
-    mdi = new afxMDIFrameWnd;
-    ASSERT_TRUE(mdi->Create(nullptr, "Calvarin", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 800, 600}));
-    app.m_pMainWnd = mdi;
-    zweFormChildFrame::SetMaximizedShared(0);
   }
-  void TearDown() override {
-    if (app.m_pMainWnd && app.m_pMainWnd->GetSafeHwnd()) app.m_pMainWnd->DestroyWindow();
-    app.m_pMainWnd = nullptr;
-    app.CloseAllDocuments();
-    queue.reset();
-    engine.reset();
-    afxSetResourceHandle(nullptr);
-    FreeResourceModule(module);
-    zweFormChildFrame::SetMaximizedShared(1);
-    wtWindowTest::TearDown();
-    wgSetFontBackend(previousFonts);
-  }
-  // A form window of the form, shown and active.
-  zweFormView* Open(ztfForm* shown) {
-    const RECT place{0, 0, 640, 480};
-    auto* view = new zweFormView(document, shown, zwePageViewSettings());
-    auto* frame = new zweFormChildFrame(view);
-    EXPECT_TRUE(frame->CreateFrameWindow(mdi, "form", WS_CHILD | WS_OVERLAPPEDWINDOW, place, nullptr));
-    view->SetHostWindow(frame);
-    frame->MoveWindow(place, true);
-    frame->ActivateFrame(SW_SHOW);
-    Pump();
-    return view;
-  }
+  void BeforeEngineGone() override { queue.reset(); }
   // Imports the file into the return and calculates it; the job is kept
   // for its errors.
   std::unique_ptr<zcvTxfImportJob> Import(const std::string& path) {
@@ -118,16 +50,7 @@ class ImportPictureTest : public wtWindowTest {
     return job;
   }
 
-  zafApp app;
-  HINSTANCE module = nullptr;
-  testsupport::TempDir temp;
-  std::filesystem::path root{temp.path()};
-  std::unique_ptr<ztfEngine> engine;
   std::unique_ptr<zCalcQueue> queue;
-  ztfDocument* document = nullptr;
-  ztfForm* form = nullptr;
-  afxMDIFrameWnd* mdi = nullptr;
-  std::shared_ptr<wgFontBackend> previousFonts;
   testsupport::ProductTexts texts{CALVARIN_PRODUCT_RES};
 };
 
