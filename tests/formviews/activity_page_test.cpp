@@ -15,7 +15,7 @@
 #include "returnmodel/navigation/ztfCopySelector.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "shell/framework/zafMessageBox.h"
-#include "tests/formviews/formview_fixture.h"
+#include "tests/support/formview_fixture.h"
 #include "tests/support/golden.h"
 
 namespace {

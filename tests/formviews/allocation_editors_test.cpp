@@ -14,7 +14,7 @@
 #include "formviews/zweFormEditor.h"
 #include "formviews/zweTextFieldEditor.h"
 #include "returnmodel/model/ztfFormSet.h"
-#include "tests/formviews/formview_fixture.h"
+#include "tests/support/formview_fixture.h"
 #include "tests/support/compiled_library.h"
 #include "tests/support/tempdir.h"
 

@@ -18,7 +18,7 @@
 #include "returnmodel/model/ztfFormSet.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/product/ztpFormView.h"
-#include "tests/formviews/formview_fixture.h"
+#include "tests/support/formview_fixture.h"
 #include "tests/support/compiled_library.h"
 #include "tests/support/golden.h"
 #include "tests/support/picture_compare.h"

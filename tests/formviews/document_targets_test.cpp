@@ -21,7 +21,7 @@
 #include "printing/device/zflPrintSession.h"
 #include "shell/framework/zafMessageBox.h"
 #include "returnmodel/model/ztfFormSet.h"
-#include "tests/formviews/formview_fixture.h"
+#include "tests/support/formview_fixture.h"
 #include "tests/support/pdfread.h"
 
 namespace formviewtest {

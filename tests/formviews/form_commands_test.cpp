@@ -35,7 +35,7 @@
 #include "toolkit/zwdDockingBar.h"
 #include "toolkit/zwdFrame.h"
 #include "toolkit/zwdListBox.h"
-#include "tests/formviews/formview_fixture.h"
+#include "tests/support/formview_fixture.h"
 #include "tests/support/golden.h"
 #include "tests/support/pdfread.h"
 

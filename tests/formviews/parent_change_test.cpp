@@ -10,7 +10,7 @@
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/navigation/ztfFormOpener.h"
 #include "returnmodel/model/ztfFormSet.h"
-#include "tests/formviews/formview_fixture.h"
+#include "tests/support/formview_fixture.h"
 
 namespace formviewtest {
 namespace {

@@ -16,7 +16,7 @@
 #include "shell/framework/zafMessageBox.h"
 #include "shell/product/ztpFormView.h"
 #include "shell/product/ztpSupportingDetailsDialog.h"
-#include "tests/formviews/formview_fixture.h"
+#include "tests/support/formview_fixture.h"
 #include "tests/support/compiled_library.h"
 
 namespace {

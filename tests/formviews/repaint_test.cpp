@@ -8,7 +8,7 @@
 #include "formviews/zweFormEditor.h"
 #include "formviews/zweFormView.h"
 #include "platform/winctl/winctl.h"
-#include "tests/formviews/formview_fixture.h"
+#include "tests/support/formview_fixture.h"
 
 namespace formviewtest {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "platform/winini/profile.h"
 #include "shell/framework/zafMessageBox.h"
-#include "tests/formviews/formview_fixture.h"
+#include "tests/support/formview_fixture.h"
 #include "tests/support/compiled_library.h"
 #include "tests/support/tempdir.h"
 

@@ -14,7 +14,7 @@
 #include "formviews/zweFormEditor.h"
 #include "formviews/zweFormRenderer.h"
 #include "shell/framework/zafMessageBox.h"
-#include "tests/formviews/formview_fixture.h"
+#include "tests/support/formview_fixture.h"
 #include "tests/support/compiled_library.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "platform/winctl/winctl.h"
 #include "returnmodel/model/ztfField.h"
 #include "shell/framework/zafMessageBox.h"
-#include "tests/formviews/formview_fixture.h"
+#include "tests/support/formview_fixture.h"
 #include "tests/support/golden.h"
 
 namespace formviewtest {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "formlib/zfdPageMapper.h"
-#include "tests/formviews/formview_fixture.h"
+#include "tests/support/formview_fixture.h"
 #include "tests/support/picture_compare.h"
 
 namespace formviewtest {

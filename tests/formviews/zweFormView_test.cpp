@@ -7,7 +7,7 @@
 
 #include "formviews/zweFieldEditor.h"
 #include "formviews/zweFormEditor.h"
-#include "tests/formviews/formview_fixture.h"
+#include "tests/support/formview_fixture.h"
 
 namespace formviewtest {
 namespace {

@@ -11,7 +11,7 @@
 #include "formviews/zafFormPane.h"
 #include "platform/wincore/wcwheel.h"
 #include "returnmodel/model/ztfFormSet.h"
-#include "tests/formviews/formview_fixture.h"
+#include "tests/support/formview_fixture.h"
 #include "tests/support/picture_compare.h"
 
 namespace formviewtest {

@@ -16,7 +16,7 @@
 #include "returnmodel/model/ztfFormSet.h"
 #include "shell/app/zafCalculator.h"
 #include "shell/product/ztpDocument.h"
-#include "tests/formviews/formview_fixture.h"
+#include "tests/support/formview_fixture.h"
 #include "tests/support/picture_compare.h"
 
 namespace formviewtest {

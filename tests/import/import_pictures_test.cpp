@@ -16,7 +16,7 @@
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdValueCell.h"
 #include "returnmodel/model/ztfForm.h"
-#include "tests/formviews/formview_fixture.h"
+#include "tests/support/formview_fixture.h"
 #include "tests/support/golden.h"
 #include "tests/support/product_texts.h"
 
