@@ -198,7 +198,12 @@ std::string zfdFormLibrary::GetUserCachePath(const std::string& folder) const {
 zbsStatus zfdFormLibrary::LoadFolder(const std::string& folder) {
   std::error_code error;
   if (!fs::is_directory(folder, error)) return zbs::kFileNotFound;
-  bool check = m_buildFlag != 0;
+  // The folder's files are compared with the cache at every load, whatever
+  // the build flag says: a file gone or changed since the cache was built
+  // would otherwise leave definitions the library no longer has, and a
+  // return would open without the values of their forms and no word said.
+  // The comparison is a listing of the folder; unchanged files are not read.
+  bool check = true;
   const std::string cachePath = JoinPath(folder, kDefinitionCacheName);
   // A copy in the user cache directory exists only while the folder's own
   // cache cannot be written; it is then the newer of the two.

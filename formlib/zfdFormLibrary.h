@@ -101,9 +101,9 @@ class zfdFormLibrary : public zbsObject {
 
  private:
   ZBS_NODISCARD zbsStatus ScanFolder(const std::string& folder);
-  // Loads the folder's definitions from its cache "ctfcache" and, with the
-  // build flag set (or a damaged cache), reads the files that are new or
-  // changed and writes the cache again.
+  // Loads the folder's definitions from its cache "ctfcache", compares the
+  // cache with the folder's files, reads the files that are new or changed
+  // (all of them for a damaged cache) and writes the cache again.
   ZBS_NODISCARD zbsStatus LoadFolder(const std::string& folder);
   // Makes the definitions of the cache whose sources lie in unchanged files.
   ZBS_NODISCARD zbsStatus LoadCachedDefinitions(zfdDefinitionCache& cache);

@@ -153,21 +153,23 @@ TEST_F(DefinitionCache, DamagedCacheIsRebuilt) {
   }
 }
 
-TEST_F(DefinitionCache, BuildFlagClearTrustsTheCache) {
-  // Without a cache the folder gives nothing.
-  zbsStatus status = 0;
-  auto none = Open(0, &status);
-  EXPECT_EQ(status, zfd::kNothingLoaded);
-  EXPECT_EQ(none->GetFilesReadCount(), 0u);
-  none.reset();
+TEST_F(DefinitionCache, BuildFlagClearStillComparesTheFolderWithTheCache) {
+  // Without a cache the folder is read and its cache written, as with the
+  // flag set: the next start need not be told to rebuild.
+  auto first = OpenOk(0);
+  EXPECT_EQ(first->GetFilesReadCount(), 3u);
+  EXPECT_TRUE(fs::exists(folder.Path("ctfcache")));
+  first.reset();
 
-  OpenOk();
-  // A removed file is not noticed: its definitions stay.
+  // Nothing changed: nothing is read.
+  EXPECT_EQ(OpenOk(0)->GetFilesReadCount(), 0u);
+
+  // A removed file is noticed: its definitions go with it.
   fs::remove(folder.Path("C.FL1"));
-  auto trusting = OpenOk(0);
-  EXPECT_EQ(trusting->GetFilesReadCount(), 0u);
-  EXPECT_EQ(trusting->GetFileCount(), 3);
-  EXPECT_NE(trusting->FindForm("US1040")->Find("SCHB"), nullptr);
+  auto after = OpenOk(0);
+  EXPECT_EQ(after->GetFilesReadCount(), 0u);
+  EXPECT_EQ(after->GetFileCount(), 2);
+  EXPECT_EQ(after->FindForm("US1040")->Find("SCHB"), nullptr);
 }
 
 TEST_F(DefinitionCache, PackedTimesPast2029DoNotForceRebuilds) {
