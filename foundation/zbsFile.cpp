@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -389,25 +390,19 @@ bool IsReplacementOf(const std::string& entry, const std::string& name) {
 // they were stopped. A replacement holds a lock on its temporary file while
 // it writes, so one still under way is left alone.
 void RemoveStaleReplacements(const std::string& directory, const std::string& name) {
-  std::vector<std::string> stale;
-  {
-    const zbs::OpenDir dir(directory.empty() ? "." : directory.c_str());
-    if (!dir) return;
-    while (const dirent* entry = dir.Next()) {
-      if (IsReplacementOf(entry->d_name, name)) stale.emplace_back(entry->d_name);
-    }
-  }
-  for (const std::string& entry : stale) {
-    const std::string path = directory.empty() ? entry : (directory == "/" ? "/" : directory + "/") + entry;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) continue;
-    struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
-        flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      unlink(path.c_str());
-    }
-    close(fd);
-  }
+  zbsRemoveStaleTemporaries(directory.c_str(), [&](const char* entry) { return IsReplacementOf(entry, name); });
+}
+
+// Gives the file the owner and group of the file it replaces, where the
+// system lets the saver do so (only a saver with the right may give a file
+// away, or keep a group he is not in: without it the new file is simply
+// his); the mode is set again, since a change of owner clears the set-id
+// bits.
+void KeepOwner(int fd, const struct stat& replaced, mode_t mode) {
+  struct stat made;
+  if (fstat(fd, &made) != 0 || (made.st_uid == replaced.st_uid && made.st_gid == replaced.st_gid)) return;
+  if (fchown(fd, replaced.st_uid, replaced.st_gid) != 0) (void)fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+  (void)fchmod(fd, mode);
 }
 
 // Read and write for the owner, read for everyone else, less what the
@@ -480,16 +475,7 @@ zbsStatus zbsReplaceFile(const char* path, const void* data, std::size_t size, b
   temporary.append(file.GetFileName());
   const int fd = file.GetHandle();
   if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || fchmod(fd, mode) != 0) status = MapLastDosError(zbs::kOpenRefused);
-  if (status == zbs::kOk && existing) {
-    // Only a saver with the right may give the file away (or keep a group
-    // he is not in): without it the replaced file is simply his.
-    struct stat made;
-    if (fstat(fd, &made) == 0 && (made.st_uid != info.st_uid || made.st_gid != info.st_gid)) {
-      if (fchown(fd, info.st_uid, info.st_gid) != 0) (void)fchown(fd, static_cast<uid_t>(-1), info.st_gid);
-      // fchown clears the set-id bits; the mode is the old file's again.
-      (void)fchmod(fd, mode);
-    }
-  }
+  if (status == zbs::kOk && existing) KeepOwner(fd, info, mode);
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   for (std::size_t done = 0; status == zbs::kOk && done < size;) {
     const std::size_t piece = size - done > 0x40000000 ? 0x40000000 : size - done;
@@ -547,6 +533,12 @@ zbsStatus zbsReplaceWithFile(const char* temporary, const char* path) {
       if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return zbs::kAccessDenied;
       if (access(full.c_str(), W_OK) != 0) return errno == EROFS ? zbs::kWriteProtected : zbs::kAccessDenied;
       if (chmod(temporary, info.st_mode & 07777) != 0) return MapLastDosError(zbs::kAccessDenied);
+      // The owner and group stay the replaced file's where the system allows.
+      const int fd = open(temporary, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+      if (fd >= 0) {
+        KeepOwner(fd, info, info.st_mode & 07777);
+        close(fd);
+      }
     } else if (errno != ENOENT) {
       return MapLastDosError(zbs::kPathNotFound);
     } else if (stat(directory.empty() ? "." : directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
@@ -556,4 +548,42 @@ zbsStatus zbsReplaceWithFile(const char* temporary, const char* path) {
     if (status != 0) return status;
     return SyncDirectory(directory.empty() ? "." : directory.c_str());
   });
+}
+
+void zbsRemoveStaleTemporaries(const char* directory, const std::function<bool(const char*)>& isTemporary) {
+  const std::string folder = directory != nullptr ? directory : "";
+  std::vector<std::string> stale;
+  if (zbs::Try([&] {
+        const zbs::OpenDir dir(folder.empty() ? "." : folder.c_str());
+        if (!dir) return;
+        while (const dirent* entry = dir.Next()) {
+          if (isTemporary(entry->d_name)) stale.emplace_back(entry->d_name);
+        }
+      }) != 0) {
+    return;
+  }
+  for (const std::string& entry : stale) {
+    std::string path;
+    if (zbs::Try([&] { path = folder.empty() ? entry : (folder.back() == '/' ? folder : folder + "/") + entry; }) != 0)
+      return;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      unlink(path.c_str());
+    }
+    close(fd);
+  }
+}
+
+bool zbsLockWhileWriting(const zbsFile& file) {
+  const int fd = file.GetHandle();
+  return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+std::string zbsSavedFilePath(const char* path) {
+  std::string full;
+  if (path == nullptr || zbs::Try([&] { full = FollowLinks(ResolvePathCase(path)); }) != 0) return path ? path : "";
+  return full;
 }

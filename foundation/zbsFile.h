@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "foundation/doserror.h"
@@ -155,3 +156,17 @@ ZBS_NODISCARD zbsStatus zbsKeepCopy(const char* path, const char* copyPath);
 // renamed; a folder at the path is refused with 124. On failure both files
 // are left as they were: the caller removes the temporary one.
 ZBS_NODISCARD zbsStatus zbsReplaceWithFile(const char* temporary, const char* path);
+// Removes the files of `directory` that `isTemporary` names (by their plain
+// names) and that a stopped writer left behind: only regular files of this
+// user that no one holds locked (see zbsLockWhileWriting); links are not
+// followed. Nothing is reported: what cannot be removed stays.
+void zbsRemoveStaleTemporaries(const char* directory, const std::function<bool(const char*)>& isTemporary);
+// Marks an open temporary file as being written, for as long as it stays
+// open, so that zbsRemoveStaleTemporaries of another saver leaves it alone;
+// false when the lock cannot be had.
+bool zbsLockWhileWriting(const zbsFile& file);
+// The file a save of `path` replaces: symbolic links followed (the link
+// stays and the file it names is replaced), the path's case resolved as
+// the file layer does. A temporary file for the save belongs in this
+// file's directory, which may lie on another file system than the link's.
+std::string zbsSavedFilePath(const char* path);

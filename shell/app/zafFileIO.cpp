@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -68,6 +69,14 @@ std::string TemporaryName(const std::string& directory, std::uint32_t ticks) {
   std::snprintf(digits, sizeof digits, "%7lu", static_cast<unsigned long>(ticks));
   std::string name = "~" + std::string(digits).substr(0, 7) + ".tmp";
   return directory.empty() ? name : directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+// Whether a plain file name is one TemporaryName makes.
+bool IsSaveTemporary(const char* name) {
+  if (std::strlen(name) != 12 || name[0] != '~' || std::strcmp(name + 8, ".tmp") != 0) return false;
+  for (int i = 1; i < 8; ++i)
+    if (name[i] != ' ' && (name[i] < '0' || name[i] > '9')) return false;
+  return true;
 }
 
 }  // namespace
@@ -161,7 +170,16 @@ bool zafFileIOBase::SaveToFile(zbsStatus* status, zafDocument* document) {
     *status = zbs::kEmptyPath;
     return false;
   }
-  const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+  // The temporary file goes beside the file the save replaces: through a
+  // symbolic link that is the linked file's folder, which may be on another
+  // file system (a rename cannot cross one).
+  const std::string target = zbsSavedFilePath(path.c_str());
+  const std::size_t targetSlash = target.rfind('/');
+  const std::string directory =
+      targetSlash == std::string::npos ? std::string() : target.substr(0, targetSlash == 0 ? 1 : targetSlash);
+  // Temporary files that killed saves left there go first; a save under way
+  // holds its file locked and keeps it.
+  zbsRemoveStaleTemporaries(directory.c_str(), IsSaveTemporary);
 
   // A new temporary file, never one that is already there: a name taken
   // moves on to the next count.
@@ -177,6 +195,9 @@ bool zafFileIOBase::SaveToFile(zbsStatus* status, zafDocument* document) {
     opened = named != 0 ? named : file.Open(zbsFile::kCreateNew, true);
     if (opened == 0) m_lastTemporary = temporary;
   }
+  // Marked as being written until it is closed (a file system without
+  // locks leaves it unmarked, as before).
+  if (opened == 0) (void)zbsLockWhileWriting(file);
   if (opened != 0) {
     *status = opened;
     return false;

@@ -5,10 +5,15 @@
 #include "shell/app/zafFileIO.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -215,13 +220,17 @@ TEST_F(FileIOTest, SavingOverADamagedOriginalKeepsItBesideOnce) {
 }
 
 // The temporary file is made new: a file of the same name (another save's,
-// say) is left alone and the next name is taken.
+// under way: it holds the file locked) is left alone and the next name is
+// taken.
 TEST_F(FileIOTest, ATemporaryNameThatIsTakenMovesOnToTheNext) {
   const std::uint32_t ticks = zbsGetTickCount();
   char taken[32];
   std::snprintf(taken, sizeof taken, "~%7lu", static_cast<unsigned long>(ticks));
   const std::string takenName = std::string(taken).substr(0, 8) + ".tmp";
   temp.Write(takenName, "someone else's");
+  const int other = open((temp / takenName).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
   doc.SetPathName((temp / "return.tax").c_str());
   zbsStatus status = 0;
   ASSERT_TRUE(files.SaveToFile(&status, &doc));
@@ -229,7 +238,71 @@ TEST_F(FileIOTest, ATemporaryNameThatIsTakenMovesOnToTheNext) {
   EXPECT_EQ(temp.Read("return.tax"), "the new return");
   EXPECT_NE(fs::path(files.GetLastTemporary()).filename().string(), takenName);
   EXPECT_EQ(Temporaries(temp.path()), std::vector<std::string>{takenName});
+  close(other);
   fs::remove(temp / takenName);
+}
+
+// The temporary files that killed saves left (no one holds them locked) go
+// with the next save in their folder; files that only look alike, and
+// another user's, stay.
+TEST_F(FileIOTest, ASaveRemovesTheTemporariesOfKilledSaves) {
+  for (const char* name : {"~1234567.tmp", "~  12345.tmp"}) temp.Write(name, "a killed save's");
+  for (const char* name : {"~123456.tmp", "~12345678.tmp", "~abcdefg.tmp", "~1234567.tmpx", "1234567.tmp"})
+    temp.Write(name, "not a save's");
+  doc.SetPathName((temp / "return.tax").c_str());
+  zbsStatus status = 0;
+  ASSERT_TRUE(files.SaveToFile(&status, &doc));
+  EXPECT_FALSE(fs::exists(temp / "~1234567.tmp"));
+  EXPECT_FALSE(fs::exists(temp / "~  12345.tmp"));
+  for (const char* name : {"~123456.tmp", "~12345678.tmp", "~abcdefg.tmp", "~1234567.tmpx", "1234567.tmp"})
+    EXPECT_TRUE(fs::exists(temp / name)) << name;
+}
+
+// Saving through a symbolic link replaces the file it names and keeps the
+// link, also when that file lies on another file system (the temporary
+// file is made beside it: a rename cannot cross file systems).
+TEST_F(FileIOTest, ASaveThroughALinkReplacesTheLinkedFile) {
+  std::vector<fs::path> elsewhere = {temp / "elsewhere"};
+  struct stat here{}, shm{};
+  if (stat(temp.path().c_str(), &here) == 0 && stat("/dev/shm", &shm) == 0 && shm.st_dev != here.st_dev &&
+      access("/dev/shm", W_OK) == 0)
+    elsewhere.push_back(fs::path("/dev/shm") / ("calvarin-link-" + std::to_string(getpid())));
+  for (const fs::path& folder : elsewhere) {
+    SCOPED_TRACE(folder.string());
+    fs::create_directories(folder);
+    { std::ofstream(folder / "real.tax") << "the old return"; }
+    fs::remove(temp / "link.tax");
+    fs::create_symlink(folder / "real.tax", temp / "link.tax");
+    doc.SetPathName((temp / "link.tax").c_str());
+    zbsStatus status = 0;
+    EXPECT_TRUE(files.SaveToFile(&status, &doc));
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(fs::is_symlink(temp / "link.tax"));
+    std::ifstream in(folder / "real.tax");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the new return");
+    EXPECT_TRUE(Temporaries(folder).empty());
+    EXPECT_TRUE(Temporaries(temp.path()).empty());
+    fs::remove_all(folder);
+  }
+}
+
+// A saved return keeps its owner and group where the system lets the saver
+// give them (the superuser may).
+TEST_F(FileIOTest, ASaveKeepsTheFilesOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser may give a file away";
+  const std::string path = temp / "return.tax";
+  temp.Write("return.tax", "the old return");
+  ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  doc.SetPathName(path.c_str());
+  zbsStatus status = 0;
+  ASSERT_TRUE(files.SaveToFile(&status, &doc));
+  struct stat info{};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(temp.Read("return.tax"), "the new return");
 }
 
 // Save As: an untitled return is proposed the default name; an invalid
