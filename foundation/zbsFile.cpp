@@ -90,21 +90,31 @@ zbsStatus zbsFile::Open(std::uint16_t code, bool binary) {
     if ((code == kRead || code == kUpdate || code == kAppend) && !IsFile(path)) return zbs::kFileNotFound;
     if (code == kCreateNew) return OpenNew(path, binary);
     std::string mode;
+    int flags = 0;
     switch (code) {
-      case kUpdateCreate: mode = "w+"; break;
-      case kUpdate: mode = "r+"; break;
-      case kCreate: mode = "w"; break;
-      case kAppend: mode = "a+"; break;
-      default: mode = "r"; break;
+      case kUpdateCreate: mode = "w+"; flags = O_RDWR | O_CREAT | O_TRUNC; break;
+      case kUpdate: mode = "r+"; flags = O_RDWR; break;
+      case kCreate: mode = "w"; flags = O_WRONLY | O_CREAT | O_TRUNC; break;
+      case kAppend: mode = "a+"; flags = O_RDWR | O_CREAT | O_APPEND; break;
+      default: mode = "r"; flags = O_RDONLY; break;
     }
     if (binary) mode += 'b';
-    mode += 'e';  // not inherited by child processes
-    std::FILE* f = std::fopen(path.c_str(), mode.c_str());
-    if (f == nullptr) return zbs::kOpenRefused;
+    // Only a regular file is opened. The descriptor is opened without
+    // waiting, so that a pipe or a device at the path is refused instead of
+    // blocking the program until someone writes to it; a file to be cut is
+    // cut only once it is known to be a regular one.
+    const int fd = open(path.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return zbs::kOpenRefused;
     struct stat info;
-    if (fstat(fileno(f), &info) != 0 || S_ISDIR(info.st_mode)) {
-      std::fclose(f);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || fcntl(fd, F_SETFL, flags & O_APPEND) != 0 ||
+        ((flags & O_TRUNC) != 0 && ftruncate(fd, 0) != 0)) {
+      close(fd);
       return zbs::kOpenRefused;
+    }
+    std::FILE* f = fdopen(fd, mode.c_str());
+    if (f == nullptr) {
+      close(fd);
+      return zbs::kNoMemory;
     }
     m_file = f;
     m_lastOp = LastOp::kNone;

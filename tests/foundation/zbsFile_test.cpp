@@ -59,6 +59,37 @@ TEST(File, OpenCodesCheckExistence) {
   EXPECT_EQ(st, 0);
 }
 
+// A pipe at the path (a return named on the command line, say) is refused
+// at once by every open code, instead of blocking until someone writes.
+TEST(File, APipeIsRefusedWithoutWaiting) {
+  TempDir tmp;
+  const std::string path = tmp / "return.tax";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  zbsStatus st = 0;
+  zbsFile pipe(&st, path.c_str());
+  for (std::uint16_t code : {zbsFile::kRead, zbsFile::kUpdate, zbsFile::kAppend, zbsFile::kCreate,
+                             zbsFile::kUpdateCreate}) {
+    EXPECT_EQ(pipe.Open(code, true), zbs::kOpenRefused) << code;
+    EXPECT_FALSE(pipe.IsOpen());
+  }
+  struct stat info{};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+  // A regular file opened to be written anew is cut; appending keeps it.
+  const std::string file = tmp / "text.dat";
+  tmp.Write("text.dat", "old");
+  zbsFile regular(&st, file.c_str());
+  ASSERT_EQ(regular.Open(zbsFile::kAppend, true), 0);
+  ASSERT_EQ(regular.Write("+", 1), 0);
+  ASSERT_EQ(regular.Close(), 0);
+  EXPECT_EQ(tmp.Read("text.dat"), "old+");
+  ASSERT_EQ(regular.Open(zbsFile::kCreate, true), 0);
+  ASSERT_EQ(regular.Write("new", 3), 0);
+  ASSERT_EQ(regular.Close(), 0);
+  EXPECT_EQ(tmp.Read("text.dat"), "new");
+}
+
 TEST(File, FixedNamesAreFoundWhateverTheirCase) {
   TempDir tmp;
   tmp.Write("tprw98.dll", "lower");
