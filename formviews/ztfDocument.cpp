@@ -536,10 +536,23 @@ void ztfDocument::RemoveFormWindow(afxView* view) {
 void ztfDocument::OnSaveAndExit() {
   zbsStatus status = 0;
   CalcBusyWait(&status);
+  const zbsStatus calculated = status;
   zafDocumentFiles* files = GetFileIO();
   const bool saved = files != nullptr && files->Save(&status, this) && status == 0;
-  // A run that was to save tells its caller when it could not.
+  // A run that was to save tells its caller when it could not, and says
+  // why: a calculation that failed (a form library file that cannot be
+  // read, say) leaves the file as it was.
   if (!saved) {
+    if (calculated != 0) {
+      const bool damagedFile =
+          calculated == zfd::kNoBlock || calculated == zbs::kCorrupt || calculated == zbs::kEndOfFile;
+      if (damagedFile) {
+        zafMessageBox box(zafLoadText(kIdsCorruptProgramFile), MB_OK | MB_ICONEXCLAMATION, zafFileText::kSaveCaption);
+        (void)box.DoModal();
+      } else if (auto* io = dynamic_cast<zafFileIOBase*>(files)) {
+        io->ShowFileStatus(calculated, zafFileText::kSaveCaption);
+      }
+    }
     if (ztfApp* app = GetTaxApp()) app->NoteExitCode(ztfExit::kNotSaved);
   }
   CloseMainWindow();

@@ -44,6 +44,7 @@ inline constexpr std::uint16_t kIdsFormMissing = 10542;
 inline constexpr std::uint16_t kIdsFieldMissing = 10543;
 inline constexpr std::uint16_t kIdsClassMissing = 10544;
 inline constexpr std::uint16_t kIdsCloseWhilePrinting = 9042;
+inline constexpr std::uint16_t kIdsCorruptProgramFile = 10641;  // "A Calvarin file is corrupted; ..."
 inline constexpr std::uint16_t kIdsDocumentSection = 10594;  // "DOCUMENT"
 inline constexpr std::uint16_t kIdsDataSaveKey = 10595;      // "DataSave"
 // Block of a form-set definition whose first text names the main form.

@@ -3,6 +3,7 @@
 // what it leaves in the program INI and in a saved return.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,6 +175,42 @@ TEST_F(ProgramTest, SwitchRunsEndWithTheirCodes) {
   EXPECT_NE(run.log.find("dialog 8000 [notes.tax] \"Unable to read the data. Exit program and try again.\": answered"),
             std::string::npos)
       << run.log;
+}
+
+// What a switch run meets that it cannot work on ends the run at once with
+// its code and a message that says why; the return's file stays as it was.
+TEST_F(ProgramTest, SwitchRunsOnInputTheyCannotUseSayWhy) {
+  SeedIni();
+  ASSERT_EQ(Run({"/BUILDCACHE"}).code, 0);
+  // A pipe named as the return is refused, not waited on.
+  const fs::path pipe = root / "returns" / "pipe.tax";
+  fs::create_directories(pipe.parent_path());
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (const char* which : {"/S", "/PR"}) {
+    SCOPED_TRACE(which);
+    const RunResult run = Run({which, pipe.string()});
+    EXPECT_EQ(run.code, ztfExit::kNotOpened) << run.log;
+    EXPECT_NE(run.log.find("dialog 8000 [pipe.tax]"), std::string::npos) << run.log;
+  }
+
+  // A library file damaged after the cache was built (cut short, its time
+  // kept): the calculation before the save fails, nothing is saved, and
+  // the run says a program file is damaged.
+  const fs::path saved = root / "returns" / "mine.tax";
+  ASSERT_NO_FATAL_FAILURE(SaveReturn(saved, "L20A", 9000));
+  const std::string before = Bytes(saved);
+  fs::path f1040;
+  for (const auto& entry : fs::recursive_directory_iterator(root / "program" / "library"))
+    if (entry.path().filename() == "F1040.FL1") f1040 = entry.path();
+  ASSERT_FALSE(f1040.empty());
+  const auto time = fs::last_write_time(f1040);
+  const std::string whole = Bytes(f1040);
+  std::ofstream(f1040, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2);
+  fs::last_write_time(f1040, time);
+  const RunResult run = Run({"/S", saved.string()});
+  EXPECT_EQ(run.code, ztfExit::kNotSaved) << run.log;
+  EXPECT_NE(run.log.find("[Save Tax Return] \"A Calvarin file is corrupted"), std::string::npos) << run.log;
+  EXPECT_EQ(Bytes(saved), before);
 }
 
 TEST_F(ProgramTest, MissingIniAndMissingDisplayHaveTheirCodes) {
