@@ -99,15 +99,18 @@ zbsStatus zbsFile::Open(std::uint16_t code, bool binary) {
       default: mode = "r"; flags = O_RDONLY; break;
     }
     if (binary) mode += 'b';
-    // Only a regular file is opened. The descriptor is opened without
-    // waiting, so that a pipe or a device at the path is refused instead of
-    // blocking the program until someone writes to it; a file to be cut is
-    // cut only once it is known to be a regular one.
+    // Only a regular file is opened (and, to be written only, a character
+    // device such as /dev/null). The descriptor is opened without waiting,
+    // so that a pipe at the path is refused instead of blocking the program
+    // until someone writes to it; a file to be cut is cut only once it is
+    // known to be a regular one.
     const int fd = open(path.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) return zbs::kOpenRefused;
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || fcntl(fd, F_SETFL, flags & O_APPEND) != 0 ||
-        ((flags & O_TRUNC) != 0 && ftruncate(fd, 0) != 0)) {
+    const bool usable = fstat(fd, &info) == 0 &&
+                        (S_ISREG(info.st_mode) || (code == kCreate && S_ISCHR(info.st_mode)));
+    if (!usable || fcntl(fd, F_SETFL, flags & O_APPEND) != 0 ||
+        ((flags & O_TRUNC) != 0 && S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0)) {
       close(fd);
       return zbs::kOpenRefused;
     }
