@@ -417,13 +417,18 @@ zbsStatus zCalcFormulaMachine::CallFunction(std::uint16_t function) {
     } else if (argument.Value() != nullptr) {
       zfdValueCell* converted = nullptr;
       const zbsStatus step = zCalcConvertValue(argument.Value(), type, &converted);
+      zbsStatus copied = 0;
       if (converted != nullptr) {
         slot.value.Release();
-        slot.value.InitCopy(*converted);
-        slot.set = 1;
+        copied = slot.value.InitCopy(*converted);
+        slot.set = copied == 0 ? 1 : 0;
         slot.rowNumber = argument.cell.kind == 2 ? 1 : 0;
       }
       FreeValue(converted);
+      if (copied != 0) {
+        status = copied;
+        break;
+      }
       if (step != 0) {
         if (IsFatalStatus(step)) {
           status = step;

@@ -584,9 +584,9 @@ zbsStatus zCalcFormulaMachineBase::Execute(Frame& frame, std::uint8_t opcode, co
       if (status == 0 && converted != nullptr) {
         if (value.integer) converted->SetFlags(slotFlags);
         slot->value.Release();
-        slot->value.InitCopy(*converted);
+        status = slot->value.InitCopy(*converted);
         slot->rowNumber = value.cell.kind == 2 ? 1 : 0;
-        slot->set = 1;
+        slot->set = status == 0 ? 1 : 0;
       }
       FreeValue(converted);
       return status;

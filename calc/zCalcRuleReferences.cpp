@@ -91,8 +91,14 @@ void MakeFieldValue(zbsStatus* status, ztfFieldReference* reference, zfdValueCel
   zbsStatus lookup = 0;
   const ztfField* entry = form->FindField(&lookup, reference->GetFieldKey(), reference->GetRow(), false);
   if (lookup == 0 && entry != nullptr) {
-    cell->InitCopy(entry->GetValue());
-    *flags = entry->GetFlags();
+    // A copy that fails leaves the cell without a value and says so.
+    const zbsStatus copied = cell->InitCopy(entry->GetValue());
+    if (copied != 0) {
+      cell->Zero();
+      *status = copied;
+    } else {
+      *flags = entry->GetFlags();
+    }
   }
   const zbsStatus unlocked = form->Unlock();
   if (*status == 0) *status = unlocked;

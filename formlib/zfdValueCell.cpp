@@ -134,13 +134,14 @@ void zfdValueCell::InitFromDecimal(zbsStatus* status, std::uint8_t type, const z
   if (*status == zbs::kOk) *status = SetFromDecimal(type, decimal, zfd::kDefaultHeap);
 }
 
-void zfdValueCell::InitCopy(const zfdValueCell& other) {
+zbsStatus zfdValueCell::InitCopy(const zfdValueCell& other) {
   zbsStatus status = zbs::kOk;
   const std::uint32_t payload =
       CopyTextPayload(&status, other.GetPayload(), other.m_type, zfd::kDefaultHeap);
   m_flags = other.m_flags;
   m_type = other.m_type;
-  SetRaw(payload);
+  SetRaw(status == zbs::kOk ? payload : 0);
+  return status;
 }
 
 // ---------------------------------------------------------------------------

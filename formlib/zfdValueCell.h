@@ -70,9 +70,10 @@ class zfdValueCell {
   void InitFromDate(zbsStatus* status, std::uint8_t type, const zbsDate& date, std::uint8_t flags);
   void InitFromDecimal(zbsStatus* status, std::uint8_t type, const zbsDecimal& decimal,
                        std::uint8_t flags);
-  // A copy of the other cell; a text is copied into the default heap. A failed
-  // copy leaves the cell without text.
-  void InitCopy(const zfdValueCell& other);
+  // A copy of the other cell; a text is copied into the default heap. A copy
+  // that fails leaves the cell without a value (payload 0) and answers its
+  // status.
+  ZBS_NODISCARD zbsStatus InitCopy(const zfdValueCell& other);
 
   // --- changing a cell (each releases the cell's own text) -----------------
   // A copy of the other cell with its text copied into `heap`. Copying a cell

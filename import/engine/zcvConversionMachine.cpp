@@ -665,8 +665,8 @@ class Machine : public zCalcFormulaMachineBase {
       }
       if (converted != nullptr) {
         params[i].value.Release();
-        params[i].value.InitCopy(*converted);
-        params[i].set = 1;
+        status = params[i].value.InitCopy(*converted);
+        params[i].set = status == 0 ? 1 : 0;
         FreeValue(converted);
       }
     }

@@ -329,7 +329,7 @@ zbsStatus zcvSourceForm::MapCells(ztfFieldValueTable* stored, const ztfFieldName
     const std::uint16_t field = named != nullptr ? FieldOfKey(named->key) : 0;
     if (field == 0) continue;  // a key the package does not list
     zfdValueCell cell;
-    cell.InitCopy(entry->GetValue());
+    if ((st = cell.InitCopy(entry->GetValue())) != 0) break;
     std::uint8_t display = entry->GetDisplayKind();
     if ((st = zcvRepairCell(&cell, &display, m_heapIndex)) != 0) break;
     ztfField* kept = m_cells.FindOrAdd(&st, field, entry->GetRow(), &cell, display, nullptr, m_heapIndex);

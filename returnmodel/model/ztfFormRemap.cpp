@@ -89,9 +89,6 @@ zbsStatus ztfForm::RemapEntries(const ztfFieldNameTable& names) {
     }
 
     // The value in the field's current type.
-    zfdValueCell cell;
-    cell.Zero();
-    cell.InitCopy(entry->GetValue());
     zbsStatus typeStatus = 0;
     const std::uint8_t newType = GetFieldType(&typeStatus, field);
     const std::uint8_t oldType = entry->GetValue().GetType();

@@ -102,7 +102,13 @@ zfdValueCell* ztfForm::GetValueCell(zbsStatus* status, std::uint16_t field, std:
     return nullptr;
   }
   if (HoldsValue(entry)) {
-    cell->InitCopy(entry->GetValue());  // a text goes into the default heap
+    // A text goes into the default heap; a copy that fails gives no cell.
+    const zbsStatus copied = cell->InitCopy(entry->GetValue());
+    if (copied != 0) {
+      FreeValueCell(cell);
+      *status = copied;
+      return nullptr;
+    }
   } else {
     cell->Init(entry->GetValue().GetType(), 0, entry->GetValue().GetFlags());
   }

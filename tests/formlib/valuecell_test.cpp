@@ -326,13 +326,18 @@ TEST_F(ValueCellTest, CopyFromARemovedHeapGivesUnknownHeapAndLeavesTheCell) {
   EXPECT_EQ(copy.GetType(), 10);
   EXPECT_EQ(copy.GetPayload(), 1234u);
   EXPECT_EQ(source.GetHeapIndex(), removedIndex);
+
+  // A new cell made as a copy says that it failed and holds no value.
+  zfdValueCell made;
+  EXPECT_EQ(made.InitCopy(source), zfd::kUnknownHeap);
+  EXPECT_EQ(made.GetPayload(), 0u);
 }
 
 TEST_F(ValueCellTest, InitCopyUsesTheDefaultHeap) {
   zbsStatus status = zbs::kOk;
   zfdValueCell source = Parse(21, "12345", &status);
   zfdValueCell copy;
-  copy.InitCopy(source);
+  ASSERT_EQ(copy.InitCopy(source), zbs::kOk);
   EXPECT_EQ(copy.GetHeapIndex(), GetDefaultTextHeapIndex());
   EXPECT_EQ(Text(copy), "12345");
   copy.Release();
