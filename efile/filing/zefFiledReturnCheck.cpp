@@ -19,9 +19,15 @@
 #include "returnmodel/model/ztfTaxReturn.h"
 #include "shell/framework/zafMessageBox.h"
 
-zccClassRecord zefEntityConversionList::s_classRecord = {
-    "zefEntityConversionList", kClassId, zccTarget::kReturn, &zccCreators<zefEntityConversionList>::NoTarget,
-    &zccCreators<zefEntityConversionList>::OnReturn, nullptr, nullptr, nullptr, nullptr};
+zccClassRecord zefEntityConversionList::s_classRecord = {"zefEntityConversionList",
+                                                         kClassId,
+                                                         zccTarget::kReturn,
+                                                         &zccCreators<zefEntityConversionList>::NoTarget,
+                                                         &zccCreators<zefEntityConversionList>::OnReturn,
+                                                         nullptr,
+                                                         nullptr,
+                                                         nullptr,
+                                                         nullptr};
 static zccClassRegistrar s_conversionListRegistrar(&zefEntityConversionList::s_classRecord);
 
 namespace {

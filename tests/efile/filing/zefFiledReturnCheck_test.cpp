@@ -5,10 +5,9 @@
 // form.
 #include "efile/filing/zefFiledReturnCheck.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -74,9 +73,9 @@ TEST_F(FiledReturnCheck, CasesByDefinitionsDesignationAndFilingStates) {
     const char* name;
     bool federalCheck;
     bool states;
-    const char* designation;               // MAIN.STCODE; "" none
+    const char* designation;  // MAIN.STCODE; "" none
     std::map<std::string, std::uint32_t> filingStates;
-    std::vector<const char*> loaded;       // state form sets in the return
+    std::vector<const char*> loaded;  // state form sets in the return
     int code;
     const char* stateName;
   };
@@ -95,12 +94,17 @@ TEST_F(FiledReturnCheck, CasesByDefinitionsDesignationAndFilingStates) {
       {"both filed", true, true, "B", {{"FED", 1}, {"SB", 1}}, {}, zefCase::kBothFiled, "SB"},
       {"state only with the federal", true, true, "A", {{"FED", 1}}, {}, zefCase::kStateOnlyWithFederal, "SA"},
       {"designated state missing", true, true, "M", {}, {}, zefCase::kNoStateProduct, "SM"},
-      {"designated state missing, another", true, true, "M", {{"FED", 1}}, {}, zefCase::kStateMissingOtherFileable,
+      {"designated state missing, another",
+       true,
+       true,
+       "M",
+       {{"FED", 1}},
+       {},
+       zefCase::kStateMissingOtherFileable,
        "SM"},
       {"designated state fails, another", true, true, "F", {{"FED", 1}}, {}, zefCase::kStateFailsOtherFileable, "SF"},
       {"designated state fails", true, true, "F", {}, {}, zefCase::kStateFails, "SF"},
-      {"two loaded states, federal not filed", true, true, "", {}, {"SA", "SB"}, zefCase::kBothStateWithFederal,
-       "SA"},
+      {"two loaded states, federal not filed", true, true, "", {}, {"SA", "SB"}, zefCase::kBothStateWithFederal, "SA"},
       {"two loaded states, federal filed", true, true, "", {{"FED", 1}}, {"SA", "SB"}, zefCase::kStateOnly, "SB"},
       {"loaded state filed, federal filed", true, true, "", {{"FED", 1}, {"SB", 1}}, {"SB"}, zefCase::kBothFiled, ""},
   };
