@@ -26,6 +26,7 @@
 #include "returnmodel/model/ztfTaxReturn.h"
 #include "shell/framework/zafMessageBox.h"
 #include "tests/support/compiled_library.h"
+#include "tests/support/filing_document.h"
 #include "tests/support/product_texts.h"
 #include "tests/support/program_window_test.h"
 #include "tests/support/tempdir.h"
@@ -55,42 +56,10 @@ inline std::string Library() {
          "end\n";
 }
 
-class Document : public zefFilingDocument {
+// Titles the status lists look up: NY only.
+class Document : public testsupport::FilingDocument {
  public:
-  ztfTaxReturnBase* GetReturn() override { return ret; }
-  bool IsFederalReturn() override { return true; }
-  std::string GetMainFormSetName() override { return "FED"; }
-  std::string GetCurrentFormSetName() override { return "FED"; }
-  std::string GetPathName() override { return path; }
-  zbsStatus Save() override {
-    ++saves;
-    return 0;
-  }
-  ztfFormSetBase* FindFormSet(zbsStatus* status, const std::string& name) override {
-    ztfFormSetBase* found = ret->FindFormSet(name.c_str());
-    if (found == nullptr) *status = zbs::kNotFound;
-    return found;
-  }
-  zbsStatus QueryTaxpayerSsn(std::string* out) override {
-    *out = ssn;
-    return 0;
-  }
-  zbsStatus QueryTaxpayerName(std::string* out) override {
-    *out = "ANN LEE";
-    return 0;
-  }
-  zbsStatus GetFormSetTitle(const std::string& name, std::string* title) override {
-    if (name == "NY") {
-      *title = "New York";
-      return 0;
-    }
-    return zef::kUnknownFormSet;
-  }
-
-  ztfTaxReturnBase* ret = nullptr;
-  std::string path;
-  std::string ssn = "123-45-6789";
-  int saves = 0;
+  Document() { titles["NY"] = "New York"; }
 };
 
 class FilingTest : public ProgramWindowTest {
