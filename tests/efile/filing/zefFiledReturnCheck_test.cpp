@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "efile/filing/zefEntityStatus.h"
+#include "foundation/zbsFileStream.h"
 #include "foundation/zbsStreamReader.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"
@@ -232,6 +233,28 @@ TEST_F(FiledReturnCheck, ConversionListHangsOnTheReturnOnce) {
   EXPECT_EQ(GetOrCreateConversionList(&status, ret), list);
   EXPECT_EQ(GetOrCreateConversionList(&status, nullptr), nullptr);
   EXPECT_NE(status, 0);
+}
+
+// A form set stored in the return's file whose definition the library no
+// longer has: case 2, before any filing state counts.
+TEST_F(FiledReturnCheck, AStoredFormSetWithoutItsDefinition) {
+  Open(true, true);
+  Load("SB");
+  const std::string path = dir / "stored.tax";
+  ASSERT_EQ(ret->SaveToFile(path.c_str(), nullptr, 0, 1), 0);
+  Open(true, false);
+  zbsStatus status = 0;
+  zbsInFileStream in(&status, path.c_str(), zbsStream::kBinary | zbsStream::kInput);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(ret->AttachFile(&in), 0);
+  ASSERT_EQ(SetEFileFormSetState(ret, "FED", 1), 0);
+  const std::string federal = "FED";
+  zefFiledReturnCheck check(ret, federal);
+  std::string stateName;
+  EXPECT_EQ(check.GetFilingCase(&status, &stateName), zefCase::kMissingDefinition);
+  EXPECT_EQ(status, 0);
+  zbsStatus detached = 0;
+  (void)ret->DetachFile(&detached);  // the stream goes before the return
 }
 
 }  // namespace
