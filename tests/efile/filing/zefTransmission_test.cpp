@@ -149,6 +149,28 @@ TEST_F(Transactions, FilingRowsLeaveTheirMessagesStatesAndNoFile) {
   }
 }
 
+// An http address is refused by the session before anything is sent: the
+// session's message, then the failed transmission.
+TEST_F(Transactions, AnHttpAddressIsRefusedAndReported) {
+  zefFilingFiles files;
+  zefTransmissionManager manager(&document);
+  bool proceed = true;
+  std::uint16_t followUp = 0;
+  Validate(&proceed, &followUp, &files, manager);
+  PrepareSubmission(&proceed, &followUp, &files, manager);
+  ASSERT_TRUE(proceed);
+  home.Write("config/calvarin/TPRWIN98.INI", "[OnLine]\nTrustedRoot=" + (home / "state/ca.der") +
+                                                 "\nEFURL=http://127.0.0.1:" + std::to_string(server.GetPort()) +
+                                                 "/prod98/cgi/\n");
+  server.ClearRequests();
+  Submit(&proceed, &followUp, &files, manager);
+  EXPECT_FALSE(proceed);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), Product(zefFiling::kIdsFailed));
+  EXPECT_TRUE(Requests().empty());
+  EXPECT_EQ(State("FED"), zefFiling::kStateNone);
+}
+
 TEST_F(Transactions, ValidationKeepsItsStampAndPrivateFiles) {
   zefFilingFiles files;
   zefTransmissionManager manager(&document);
