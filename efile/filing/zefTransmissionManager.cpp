@@ -107,6 +107,24 @@ std::string zefProductText(std::uint16_t id) {
 
 std::string zefProgramText(std::uint16_t id) { return zafLoadText(id); }
 
+std::string zefFormatText(const std::string& format, const std::vector<std::string>& args) {
+  std::string out;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    const char next = i + 1 < format.size() ? format[i + 1] : '\0';
+    if (format[i] == '%' && next >= '1' && next <= '9') {
+      const std::size_t index = static_cast<std::size_t>(next - '1');
+      if (index < args.size()) out += args[index];
+      ++i;
+    } else if (format[i] == '%' && next == '%') {
+      out += '%';
+      ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}
+
 std::uint32_t zefProgressPosition(std::int32_t phase, const ICTransferStatus& record) {
   // 64-bit products: a return above 42 MB overflows 32 bits.
   const std::uint64_t total = record.sendTotal;

@@ -185,6 +185,11 @@ std::uint16_t zefSubmissionProgress(std::int32_t kind, ICTransferStatus* record)
 std::string zefProductText(std::uint16_t id);
 // A text of the program's resources (empty when missing).
 std::string zefProgramText(std::uint16_t id);
+// The format with "%1" to "%9" replaced by the arguments (a place without
+// its argument becomes empty, "%%" a "%"). Only the format is read for
+// places: titles, names and the server's texts are arguments and are put
+// in as they are.
+std::string zefFormatText(const std::string& format, const std::vector<std::string>& args);
 
 class zefTransmissionManager {
  public:

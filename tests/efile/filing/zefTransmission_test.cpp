@@ -429,6 +429,22 @@ TEST(FilingMessages, CodeFilter) {
     EXPECT_FALSE(zefTransmissionManager::IsSilentCode(code)) << code;
 }
 
+TEST(FilingMessages, PlacesTakeTheirArgumentsAsTheyAre) {
+  const struct {
+    const char* format;
+    std::vector<std::string> args;
+    const char* text;
+  } cases[] = {
+      {"Your %1 and %2 returns", {"New York", "Ohio"}, "Your New York and Ohio returns"},
+      {"sent on %1.", {"March 1, 1999 at 10:05PM"}, "sent on March 1, 1999 at 10:05PM."},
+      {"%2 before %1", {"a", "b"}, "b before a"},
+      {"no %3 argument", {"a"}, "no  argument"},
+      {"100%% of %1", {"%s%n%1"}, "100% of %s%n%1"},
+      {"a last %", {}, "a last %"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zefFormatText(c.format, c.args), c.text) << c.format;
+}
+
 TEST_F(Transactions, StatusListLinesAndTheirStates) {
   zefTransmissionManager manager(&document);
   auto make = [](const char* name, std::uint16_t type, const char* text) {
