@@ -8,7 +8,6 @@
 // and reports the process's CPU time as a
 // share of the wall time (aim: under 5 %).
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "curl_transfer.h"
 #include "default_return.h"
 #include "efile/filing/zefRequest.h"
 #include "efile/online/zefOnlineSession.h"
@@ -127,34 +127,7 @@ BENCHMARK(BM_SessionDownload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Us
 // libcurl's easy interface alone: the same request, trusting the same CA,
 // the body into a file.
 bool CurlTransfer(const std::string& url, const std::string* upload) {
-  Setup& setup = Shared();
-  CURL* easy = curl_easy_init();
-  const std::string out = Scratch() / "in/curl.out";
-  std::FILE* sink = std::fopen(out.c_str(), "wb");
-  std::FILE* source = upload != nullptr ? std::fopen(upload->c_str(), "rb") : nullptr;
-  const std::vector<std::uint8_t>& ca = setup.server.GetCaDer();
-  const std::string& pem = setup.server.GetCaPem();
-  (void)ca;
-  curl_blob blob{const_cast<char*>(pem.data()), pem.size(), CURL_BLOB_COPY};
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, sink);
-  if (source != nullptr) {
-    curl_easy_setopt(easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(easy, CURLOPT_READDATA, source);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(fs::file_size(*upload)));
-  }
-  curl_slist* headers = curl_slist_append(nullptr, "Expect:");
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-  const CURLcode code = curl_easy_perform(easy);
-  long answer = 0;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &answer);
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(easy);
-  std::fclose(sink);
-  if (source != nullptr) std::fclose(source);
-  Remove(out);
-  return code == CURLE_OK && answer == 200;
+  return benchcurl::Transfer(url, upload, Shared().server.GetCaPem(), Scratch() / "in/curl.out");
 }
 
 void BM_CurlUpload(benchmark::State& state) {
