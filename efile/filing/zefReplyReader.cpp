@@ -27,6 +27,9 @@ constexpr KindWord kKinds[] = {
     {"validate-volume", zefKind::kValidateVolume},
 };
 
+// isspace of the C locale, without a call into the C library.
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 std::string_view DropFirst(std::string_view text, std::size_t n) { return text.substr(std::min(n, text.size())); }
@@ -58,7 +61,7 @@ void ShowServerText(std::string_view text) {
 
 std::int16_t zefTextToShort(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  while (i < text.size() && IsSpace(text[i])) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   std::uint32_t value = 0;
@@ -78,8 +81,12 @@ zbsStatus zefReplyReader::ReadLine() {
     const std::uint8_t* data = nullptr;
     const std::uint32_t available = stream->GetBuffered(&data);
     if (available == 0) break;  // the data ended (or failed) inside the line
-    const std::uint8_t* end = data;
-    while (end < data + available && *end != '\n' && *end != '\r') ++end;
+    // The line ends at the first CR or LF: the LF is looked for first, then
+    // a CR before it.
+    const auto* newline = static_cast<const std::uint8_t*>(std::memchr(data, '\n', available));
+    const std::uint8_t* end = newline != nullptr ? newline : data + available;
+    if (const void* cr = std::memchr(data, '\r', static_cast<std::size_t>(end - data)); cr != nullptr)
+      end = static_cast<const std::uint8_t*>(cr);
     const std::uint32_t length = static_cast<std::uint32_t>(end - data);
     const std::uint32_t take = std::min(length, kMaxLine - kept);
     std::memcpy(m_buffer + kept, data, take);
@@ -155,7 +162,7 @@ zbsStatus zefReplyReader::ReadHeader(zefReply* reply) {
     if (each.word == word) reply->kind = each.kind;
   rest.remove_prefix(semicolon + 1);
   while (!rest.empty()) {
-    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front()))) rest.remove_prefix(1);
+    while (!rest.empty() && IsSpace(rest.front())) rest.remove_prefix(1);
     const std::size_t equals = rest.find('=');
     if (equals == std::string_view::npos) break;
     // An empty key (the text begins with "=") drops the pair like any
@@ -234,7 +241,11 @@ zbsStatus zefReplyReader::ReadNested(zefReply* reply) {
 
 zbsStatus zefReplyReader::ReadCodeLines(zefReply* reply) {
   if (m_codeCount == 0) return zef::kBadCodeLines;
-  zbsStatus status = 0;
+  // Room for the usual few codes at once; the count is the file's, so it
+  // sizes no more than that.
+  constexpr std::uint16_t kCodesAtOnce = 8;
+  zbsStatus status = zbs::Try([&] { reply->codes.reserve(std::min(m_codeCount, kCodesAtOnce)); });
+  if (status != 0) return status;
   for (std::uint16_t i = 0; i < m_codeCount; ++i) {
     if ((status = ReadLine()) != 0) return status;
     if (m_keptLength == 0) continue;

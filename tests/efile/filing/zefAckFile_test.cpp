@@ -44,6 +44,12 @@ TEST(AckFile, ReadsEachFileOfTheTable) {
       {"CSM", "[1]" + kCsm, 0, 0, "4  '123456789' c1 r0"},
       {"return status with two rejects", "[1]" + kStatusRecord, 0, 0, "5 CA '' c1 r2"},
       {"two records", "[2]" + kCsm + kStatusRecord, 0, 0, "4  '123456789' c1 r0/5 CA '' c1 r2"},
+      // Each record holds only its own fields: no rejects, code or form set
+      // of the record before it.
+      {"records after records of their type",
+       "[4]" + kStatusRecord + "0|02|04|001|0|000|000|         |                |              |FED           "
+       "|             |00|" + kCsm + kCsm.substr(0, 14) + "000|000|" + kCsm.substr(33),
+       0, 0, "5 CA '' c1 r2/5 FED '' c0 r0/4  '123456789' c1 r0/4  '123456789' c0 r0"},
       {"a damaged separator", "[2]" + kCsm + kCsm.substr(0, 4) + "#" + kCsm.substr(5), zef::kDamaged,
        zef::kDamaged, ""},
       {"a truncated second record", "[2]" + kCsm + kCsm.substr(0, 30), 0, zef::kNoAckReply, ""},
