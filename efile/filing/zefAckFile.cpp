@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "efile/filing/status.h"
+#include "efile/filing/zefFileBytes.h"
 #include "efile/filing/zefReplyReader.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsDate.h"
-#include "foundation/zbsFile.h"
 
 namespace {
 
@@ -394,22 +394,14 @@ zefAckFileLoader::zefAckFileLoader(zbsStatus* status, const char* path) {
 zefReplyList& zefAckFileLoader::Load(zbsStatus* status) {
   *status = 0;
   m_replies.clear();
-  zbsFile file(status, m_path.c_str());
-  // The file is only read.
-  if (*status != 0 || file.Open(zbsFile::kRead, true) != 0) {
-    *status = 0;
+  zefFileBytes bytes;
+  // A file that cannot be opened gives no replies and no status; memory
+  // running out or a failed read gives its status.
+  if (const zbsStatus read = zefReadFileBytes(m_path.c_str(), &bytes); read != 0) {
+    *status = read == zbs::kNoMemory || bytes.data != nullptr ? read : zbsStatus{0};
     return m_replies;
   }
-  const std::uint32_t size = file.GetSize();
-  std::unique_ptr<std::uint8_t[]> bytes = zbs::NewArray<std::uint8_t>(status, size == 0 ? 1 : size);
-  std::uint32_t count = 0;
-  if (*status == 0) {
-    *status = file.ReadExact(bytes.get(), size, &count);
-    if (*status == zbs::kEndOfFile) *status = 0;
-  }
-  (void)file.Close();  // a file opened for reading has nothing to lose at its close
-  if (*status != 0) return m_replies;
-  zbsByteReader in(std::span<const std::uint8_t>(bytes.get(), count));
+  zbsByteReader in(bytes.Span());
   zbsStatus converted = 0;
   const zbsStatus read = zefAckReader::ReadReplies(in, &m_replies, &converted);
   if (read != 0)

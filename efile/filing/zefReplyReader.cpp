@@ -74,46 +74,26 @@ zefReplyReader::zefReplyReader(zbsStatus* status, const char* path) { *status = 
 
 zbsStatus zefReplyReader::ReadLine() {
   m_line = {};
-  zbsStream* stream = m_stream.get();
-  if (stream->GetStatus() != 0) return stream->GetStatus();
-  std::uint32_t kept = 0;
-  for (;;) {
-    const std::uint8_t* data = nullptr;
-    const std::uint32_t available = stream->GetBuffered(&data);
-    if (available == 0) break;  // the data ended (or failed) inside the line
-    // The line ends at the first CR or LF: the LF is looked for first, then
-    // a CR before it.
-    const auto* newline = static_cast<const std::uint8_t*>(std::memchr(data, '\n', available));
-    const std::uint8_t* end = newline != nullptr ? newline : data + available;
-    if (const void* cr = std::memchr(data, '\r', static_cast<std::size_t>(end - data)); cr != nullptr)
-      end = static_cast<const std::uint8_t*>(cr);
-    const std::uint32_t length = static_cast<std::uint32_t>(end - data);
-    const std::uint32_t take = std::min(length, kMaxLine - kept);
-    std::memcpy(m_buffer + kept, data, take);
-    kept += take;
-    if (end == data + available) {
-      stream->SkipBuffered(available);
-      continue;
-    }
-    const bool carriageReturn = *end == '\r';
-    stream->SkipBuffered(length + 1);
-    if (carriageReturn && stream->GetBuffered(&data) > 0 && data[0] == '\n') stream->SkipBuffered(1);
-    break;
-  }
-  m_buffer[kept] = 0;
-  m_line = std::string_view(m_buffer, kept);
-  const zbsStatus status = stream->GetStatus();
-  // A line cut short by the end of the data is still a line.
-  return status == zbs::kEndOfFile ? zbsStatus{0} : status;
+  if (m_position >= m_file.size) return zbs::kEndOfFile;
+  const char* const data = reinterpret_cast<const char*>(m_file.data.get());
+  const char* const start = data + m_position;
+  const char* const end = data + m_file.size;
+  // The line ends at the first CR or LF, or with the data.
+  const char* stop = start;
+  while (stop < end && *stop != '\n' && *stop != '\r') ++stop;
+  m_line = std::string_view(start, std::min<std::size_t>(static_cast<std::size_t>(stop - start), kMaxLine));
+  if (stop < end && *stop == '\r' && stop + 1 < end && stop[1] == '\n') ++stop;
+  m_position = static_cast<std::uint32_t>(std::min(stop + 1, end) - data);
+  return 0;
 }
 
 zbsStatus zefReplyReader::ReadReplies(const char* path) {
   m_replies.clear();
   m_keptLength = 1;
-  zbsStatus status = 0;
-  m_stream = zbs::New<zbsInFileStream>(&status, &status, path, zbsStream::kBinary);
+  m_position = 0;
+  zbsStatus status = zefReadFileBytes(path, &m_file);
   if (status != 0) {
-    m_stream.reset();
+    m_file = {};
     return status;
   }
   while (status == 0) {
@@ -132,7 +112,7 @@ zbsStatus zefReplyReader::ReadReplies(const char* path) {
     else if (m_replies.size() > 1)
       status = zef::kSummaryMismatch;
   }
-  m_stream.reset();
+  m_file = {};
   return status;
 }
 

@@ -20,9 +20,9 @@
 #include <memory>
 #include <string_view>
 
+#include "efile/filing/zefFileBytes.h"
 #include "efile/filing/zefReply.h"
 #include "foundation/status.h"
-#include "foundation/zbsFileStream.h"
 
 class zefReplyReader {
  public:
@@ -38,7 +38,8 @@ class zefReplyReader {
   ZBS_NODISCARD zbsStatus ReadReplies(const char* path);
 
  private:
-  // The next line into m_line; kEndOfFile once nothing is left.
+  // The next line (its first kLineSize - 1 characters) into m_line;
+  // kEndOfFile once nothing is left.
   ZBS_NODISCARD zbsStatus ReadLine();
   ZBS_NODISCARD zbsStatus ReadHeaderAndDate(zefReply* reply);
   ZBS_NODISCARD zbsStatus ReadHeader(zefReply* reply);
@@ -52,8 +53,10 @@ class zefReplyReader {
   ZBS_NODISCARD zbsStatus ReadRejectLines(zefReply* reply);
 
   zefReplyList m_replies;
-  std::unique_ptr<zbsInFileStream> m_stream;
-  char m_buffer[kLineSize] = {};
+  // The file's bytes while it is read, and the position of the next line.
+  zefFileBytes m_file;
+  std::uint32_t m_position = 0;
+  // The current line, in the file's bytes.
   std::string_view m_line;
   std::uint16_t m_keptLength = 1;
   std::uint16_t m_codeCount = 1;
