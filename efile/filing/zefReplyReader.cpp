@@ -78,9 +78,11 @@ zbsStatus zefReplyReader::ReadLine() {
   const char* const data = reinterpret_cast<const char*>(m_file.data.get());
   const char* const start = data + m_position;
   const char* const end = data + m_file.size;
-  // The line ends at the first CR or LF, or with the data.
+  // The line ends at the first CR or LF, or with the data (one test for the
+  // many characters above CR).
   const char* stop = start;
-  while (stop < end && *stop != '\n' && *stop != '\r') ++stop;
+  for (; stop < end; ++stop)
+    if (static_cast<unsigned char>(*stop) <= '\r' && (*stop == '\n' || *stop == '\r')) break;
   m_line = std::string_view(start, std::min<std::size_t>(static_cast<std::size_t>(stop - start), kMaxLine));
   if (stop < end && *stop == '\r' && stop + 1 < end && stop[1] == '\n') ++stop;
   m_position = static_cast<std::uint32_t>(std::min(stop + 1, end) - data);
