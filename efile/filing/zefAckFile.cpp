@@ -308,26 +308,32 @@ zbsStatus ConvertStatus(zefAckReturnStatus& record, zefReply* reply) {
   reply->formSetName = std::move(record.formSet);
   if (!record.dcn.empty() && record.dcn[0] != ' ') reply->dcn = std::move(record.dcn);
   reply->rejectCount = record.rejectCount;
+  // Within the caller's zbs::Try: each reject's texts go straight into
+  // its entry.
   reply->rejects.reserve(record.rejects.size());
   for (zefAckRejectError& reject : record.rejects) {
-    status = reply->AddReject({std::move(reject.errorId), std::move(reject.formId), std::move(reject.copyNumber),
-                               std::move(reject.fieldId), std::move(reject.form), std::move(reject.field),
-                               DecodeCaretText(std::move(reject.description)),
-                               DecodeCaretText(std::move(reject.solution))});
-    if (status != 0) return status;
+    std::array<std::string, zefReplyReject::kTextCount>& texts = reply->rejects.emplace_back().texts;
+    texts[zefReplyReject::kErrorId] = std::move(reject.errorId);
+    texts[zefReplyReject::kFormId] = std::move(reject.formId);
+    texts[zefReplyReject::kCopyNumber] = std::move(reject.copyNumber);
+    texts[zefReplyReject::kFieldId] = std::move(reject.fieldId);
+    texts[zefReplyReject::kForm] = std::move(reject.form);
+    texts[zefReplyReject::kField] = std::move(reject.field);
+    texts[zefReplyReject::kDescription] = DecodeCaretText(std::move(reject.description));
+    texts[zefReplyReject::kSolution] = DecodeCaretText(std::move(reject.solution));
   }
   return 0;
 }
 
 // The reply of a record whose texts it takes.
 std::unique_ptr<zefReply> TakeRecord(zbsStatus* status, zefAckHeader& record) {
+  *status = 0;
   std::unique_ptr<zefReply> reply = zbs::New<zefReply>(status);
   if (*status != 0) return nullptr;
-  *status = zbs::Try([&] {
-    if (record.GetRecordType() == zefAckHeader::kCsm)
-      *status = ConvertCsm(static_cast<zefAckCsm&>(record), reply.get());
-    else
-      *status = ConvertStatus(static_cast<zefAckReturnStatus&>(record), reply.get());
+  *status = zbs::TryStatus([&] {
+    return record.GetRecordType() == zefAckHeader::kCsm
+               ? ConvertCsm(static_cast<zefAckCsm&>(record), reply.get())
+               : ConvertStatus(static_cast<zefAckReturnStatus&>(record), reply.get());
   });
   if (*status != 0) reply.reset();
   return reply;
