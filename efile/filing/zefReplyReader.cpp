@@ -72,32 +72,70 @@ std::int16_t zefTextToShort(std::string_view text) {
 
 zefReplyReader::zefReplyReader(zbsStatus* status, const char* path) { *status = ReadReplies(path); }
 
+zbsStatus zefReplyReader::Fill() {
+  m_position = m_end = 0;
+  if (m_ended) return 0;
+  zbsStatus status = m_file->ReadExact(m_chunk.get(), kChunkSize, &m_end);
+  if (status == zbs::kEndOfFile) {
+    m_ended = true;
+    status = 0;
+  }
+  return status;
+}
+
 zbsStatus zefReplyReader::ReadLine() {
   m_line = {};
-  if (m_position >= m_file.size) return zbs::kEndOfFile;
-  const char* const data = reinterpret_cast<const char*>(m_file.data.get());
-  const char* const start = data + m_position;
-  const char* const end = data + m_file.size;
-  // The line ends at the first CR or LF, or with the data (one test for the
-  // many characters above CR).
-  const char* stop = start;
-  for (; stop < end; ++stop)
-    if (static_cast<unsigned char>(*stop) <= '\r' && (*stop == '\n' || *stop == '\r')) break;
-  m_line = std::string_view(start, std::min<std::size_t>(static_cast<std::size_t>(stop - start), kMaxLine));
-  if (stop < end && *stop == '\r' && stop + 1 < end && stop[1] == '\n') ++stop;
-  m_position = static_cast<std::uint32_t>(std::min(stop + 1, end) - data);
-  return 0;
+  if (m_position == m_end) {
+    if (zbsStatus s = Fill(); s != 0) return s;
+    if (m_end == 0) return zbs::kEndOfFile;
+  }
+  std::uint32_t gathered = 0;  // characters kept in m_buffer from earlier pieces
+  for (;;) {
+    const char* const data = reinterpret_cast<const char*>(m_chunk.get());
+    // The line ends at the first CR or LF (one test for the many
+    // characters above CR).
+    std::uint32_t stop = m_position;
+    for (; stop < m_end; ++stop)
+      if (static_cast<unsigned char>(data[stop]) <= '\r' && (data[stop] == '\n' || data[stop] == '\r')) break;
+    const std::uint32_t take = std::min(stop - m_position, kMaxLine - gathered);
+    if (stop < m_end && gathered == 0) {
+      m_line = std::string_view(data + m_position, take);
+    } else {
+      std::memcpy(m_buffer + gathered, data + m_position, take);
+      gathered += take;
+      m_line = std::string_view(m_buffer, gathered);
+    }
+    if (stop == m_end) {
+      // The piece ends inside the line: the line goes on in the next one,
+      // or ends with the file.
+      if (zbsStatus s = Fill(); s != 0) return s;
+      if (m_end == 0) return 0;
+      continue;
+    }
+    m_position = stop + 1;
+    if (data[stop] == '\r') {
+      if (m_position == m_end && !m_ended) {
+        // The LF that may follow is in the next piece: the line moves out
+        // of this one first.
+        if (gathered == 0) std::memcpy(m_buffer, m_line.data(), m_line.size());
+        m_line = std::string_view(m_buffer, m_line.size());
+        if (zbsStatus s = Fill(); s != 0) return s;
+      }
+      if (m_position < m_end && m_chunk[m_position] == '\n') ++m_position;
+    }
+    return 0;
+  }
 }
 
 zbsStatus zefReplyReader::ReadReplies(const char* path) {
   m_replies.clear();
   m_keptLength = 1;
-  m_position = 0;
-  zbsStatus status = zefReadFileBytes(path, &m_file);
-  if (status != 0) {
-    m_file = {};
-    return status;
-  }
+  m_position = m_end = 0;
+  m_ended = false;
+  zbsStatus status = 0;
+  m_file = zbs::New<zbsFile>(&status, &status, path);
+  if (status == 0) status = m_file->Open(zbsFile::kRead, true);
+  if (status == 0) m_chunk = zbs::NewArray<std::uint8_t>(&status, kChunkSize);
   while (status == 0) {
     std::unique_ptr<zefReply> reply = zbs::New<zefReply>(&status);
     if (status != 0) break;
@@ -114,7 +152,9 @@ zbsStatus zefReplyReader::ReadReplies(const char* path) {
     else if (m_replies.size() > 1)
       status = zef::kSummaryMismatch;
   }
-  m_file = {};
+  if (m_file != nullptr && m_file->IsOpen()) (void)m_file->Close();  // read only: nothing to lose at its close
+  m_file.reset();
+  m_chunk.reset();
   return status;
 }
 

@@ -20,13 +20,15 @@
 #include <memory>
 #include <string_view>
 
-#include "efile/filing/zefFileBytes.h"
 #include "efile/filing/zefReply.h"
 #include "foundation/status.h"
+#include "foundation/zbsFile.h"
 
 class zefReplyReader {
  public:
   static constexpr std::uint32_t kLineSize = 999;
+  // The file is read in pieces of this size.
+  static constexpr std::uint32_t kChunkSize = 65536;
 
   // Reads the file at once; the status of the read goes to *status.
   zefReplyReader(zbsStatus* status, const char* path);
@@ -52,11 +54,21 @@ class zefReplyReader {
   ZBS_NODISCARD zbsStatus ReadKindLine(zefReply* reply);
   ZBS_NODISCARD zbsStatus ReadRejectLines(zefReply* reply);
 
+  // The next piece of the file into the chunk; the end of the file shows
+  // in m_ended.
+  ZBS_NODISCARD zbsStatus Fill();
+
   zefReplyList m_replies;
-  // The file's bytes while it is read, and the position of the next line.
-  zefFileBytes m_file;
+  // While the file is read: the file, the piece of it read last, the
+  // position of the next line in that piece and the end of the piece.
+  std::unique_ptr<zbsFile> m_file;
+  std::unique_ptr<std::uint8_t[]> m_chunk;
   std::uint32_t m_position = 0;
-  // The current line, in the file's bytes.
+  std::uint32_t m_end = 0;
+  bool m_ended = false;
+  // A line that runs over the end of a piece is gathered here.
+  char m_buffer[kLineSize] = {};
+  // The current line, in the piece or in m_buffer.
   std::string_view m_line;
   std::uint16_t m_keptLength = 1;
   std::uint16_t m_codeCount = 1;
