@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "efile/filing/status.h"
-#include "efile/filing/zefFileBytes.h"
 #include "efile/filing/zefReplyReader.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsDate.h"
+#include "foundation/zbsFile.h"
 
 namespace {
 
@@ -393,6 +393,34 @@ zbsStatus zefWriteAckFile(const zefAckRecords& records, bool labelled, std::stri
 
 // --- loading ------------------------------------------------------------------
 
+namespace {
+
+// The bytes of a file read at once (a record's lengths reach anywhere in
+// it).
+struct FileBytes {
+  std::unique_ptr<std::uint8_t[]> data;
+  std::uint32_t size = 0;
+};
+
+// Reads the whole file, opened for reading only: the open status (for
+// example kFileNotFound), kNoMemory, or a read error.
+zbsStatus ReadFileBytes(const char* path, FileBytes* out) {
+  zbsStatus status = 0;
+  zbsFile file(&status, path);
+  if (status != 0) return status;
+  if ((status = file.Open(zbsFile::kRead, true)) != 0) return status;
+  const std::uint32_t size = file.GetSize();
+  out->data = zbs::NewArray<std::uint8_t>(&status, size == 0 ? 1 : size);
+  if (status == 0) {
+    status = file.ReadExact(out->data.get(), size, &out->size);
+    if (status == zbs::kEndOfFile) status = 0;  // the file got shorter: what it held
+  }
+  (void)file.Close();  // a file opened for reading has nothing to lose at its close
+  return status;
+}
+
+}  // namespace
+
 zefAckFileLoader::zefAckFileLoader(zbsStatus* status, const char* path) {
   *status = zbs::Try([&] { m_path = path; });
 }
@@ -400,14 +428,14 @@ zefAckFileLoader::zefAckFileLoader(zbsStatus* status, const char* path) {
 zefReplyList& zefAckFileLoader::Load(zbsStatus* status) {
   *status = 0;
   m_replies.clear();
-  zefFileBytes bytes;
+  FileBytes bytes;
   // A file that cannot be opened gives no replies and no status; memory
   // running out or a failed read gives its status.
-  if (const zbsStatus read = zefReadFileBytes(m_path.c_str(), &bytes); read != 0) {
+  if (const zbsStatus read = ReadFileBytes(m_path.c_str(), &bytes); read != 0) {
     *status = read == zbs::kNoMemory || bytes.data != nullptr ? read : zbsStatus{0};
     return m_replies;
   }
-  zbsByteReader in(bytes.Span());
+  zbsByteReader in(std::span<const std::uint8_t>(bytes.data.get(), bytes.size));
   zbsStatus converted = 0;
   const zbsStatus read = zefAckReader::ReadReplies(in, &m_replies, &converted);
   if (read != 0)
