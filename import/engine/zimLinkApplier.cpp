@@ -214,6 +214,10 @@ std::uint32_t zimLinkTarget::FindFirstAmountRow(zbsStatus* status) {
   if (*status != 0) return 0;
   zbsId8 description, amount;
   if ((*status = DetailKeys(&description, &amount)) != 0) return 0;
+  return FindFreeDetailRow(description, amount, status);
+}
+
+std::uint32_t zimLinkTarget::FindFreeDetailRow(const zbsId8& description, const zbsId8& amount, zbsStatus* status) {
   const std::uint32_t rows = GetDefinedRowCount(amount, status);
   if (*status != 0 || rows == 0) return 0;
   // The two fields are looked up and the form locked once for all rows.
@@ -240,7 +244,7 @@ zbsStatus zimLinkTarget::WriteDetailLine(std::uint16_t mark, const std::string& 
   zbsId8 descriptionKey, amountKey;
   if (zbsStatus s = DetailKeys(&descriptionKey, &amountKey); s != 0) return s;
   zbsStatus status = 0;
-  const std::uint32_t row = FindFirstAmountRow(&status);
+  const std::uint32_t row = FindFreeDetailRow(descriptionKey, amountKey, &status);
   if (status != 0) return status;
   if (row == 0) return zie::kNoDetailRow;
   if (!description.empty())
@@ -255,7 +259,7 @@ zbsStatus zimLinkTarget::MoveToDetailLine(zimLinkTarget& source, const zbsId8& a
   zbsId8 detailDescription, detailAmount;
   if (zbsStatus s = DetailKeys(&detailDescription, &detailAmount); s != 0) return s;
   zbsStatus status = 0;
-  const std::uint32_t row = FindFirstAmountRow(&status);
+  const std::uint32_t row = FindFreeDetailRow(detailDescription, detailAmount, &status);
   if (status != 0) return status;
   if (row == 0) return zie::kNoDetailRow;
   // One source field into one detail field: its value as the receiving
