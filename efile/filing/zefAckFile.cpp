@@ -36,10 +36,10 @@ bool Fixed(zbsByteReader& in, std::size_t width, std::string* out, zbsStatus* st
 }
 
 bool Number(zbsByteReader& in, std::size_t width, std::int32_t* out, zbsStatus* status) {
-  std::string digits;
-  if (!Fixed(in, width, &digits, status)) return false;
-  *out = zefTextToShort(digits);
-  return true;
+  const std::span<const std::uint8_t> digits = in.Bytes(width);
+  if (digits.size() != width) return false;
+  *out = zefTextToShort(std::string_view(reinterpret_cast<const char*>(digits.data()), width));
+  return Separator(in, status);
 }
 
 bool Counted(zbsByteReader& in, std::string* out, zbsStatus* status) {
@@ -170,19 +170,21 @@ std::uint32_t zefAckCsm::GetLength() const {
 
 zbsStatus zefAckReturnStatus::Parse(zbsByteReader& in) {
   zbsStatus status = zefAckHeader::Parse(in);
-  if (status != 0) return status;
   std::int32_t count = 0;
-  const bool read = Fixed(in, 14, &dcn, &status) && Fixed(in, 14, &formSet, &status) &&
+  const bool read = status == 0 && Fixed(in, 14, &dcn, &status) && Fixed(in, 14, &formSet, &status) &&
                     Fixed(in, 13, &authorityDate, &status) && Number(in, 2, &count, &status);
-  if (!read) return Stopped(in, status);
   rejectCount = static_cast<std::uint16_t>(count < 0 ? 0 : count);
-  // One reject at a time: the count asks for nothing the data does not hold.
-  for (std::uint16_t i = 0; i < rejectCount; ++i) {
-    zefAckRejectError reject;
-    if ((status = reject.Parse(in)) != 0) return status;
-    if ((status = zbs::Try([&] { rejects.push_back(std::move(reject)); })) != 0) return status;
+  // One reject at a time: the count asks for nothing the data does not
+  // hold. The entries of an earlier record are read over.
+  std::size_t held = 0;
+  for (; read && held < rejectCount && status == 0; ++held) {
+    if (held == rejects.size()) status = zbs::Try([&] { rejects.emplace_back(); });
+    if (status == 0) status = rejects[held].Parse(in);
   }
-  return 0;
+  if (status != 0 && held > 0) --held;  // the reject that failed
+  rejects.resize(held);
+  if (status == 0 && !read) status = Stopped(in, status);
+  return status;
 }
 
 void zefAckReturnStatus::Write(std::string* out, bool labelled) const {
@@ -204,28 +206,48 @@ std::uint32_t zefAckReturnStatus::GetLength() const {
 
 namespace zefAckReader {
 
+namespace {
+
+// The record count after "[" (up to "]"); false when the data does not
+// start with "[".
+bool ReadHead(zbsByteReader& in, long* count) {
+  std::uint8_t c = 0;
+  if (!in.U8(&c) || c != '[') return false;
+  char digits[kMaxCountDigits + 1];
+  std::uint32_t length = 0;
+  while (length < kMaxCountDigits && in.U8(&c) && c != ']') digits[length++] = static_cast<char>(c);
+  digits[length] = 0;
+  *count = std::strtol(digits, nullptr, 10);
+  return true;
+}
+
+// The type of the next record and the separator after it: kEndOfFile when
+// the data ended.
+zbsStatus ReadRecordType(zbsByteReader& in, int* type) {
+  std::uint8_t c = 0;
+  if (!in.U8(&c)) return zbs::kEndOfFile;
+  *type = c >= '0' && c <= '9' ? c - '0' : 0;
+  if (*type != zefAckHeader::kCsm && *type != zefAckHeader::kReturnStatus) return zef::kBadAckRecordType;
+  zbsStatus status = 0;
+  if (!Separator(in, &status) && status == 0) status = zbs::kEndOfFile;
+  return status;
+}
+
+}  // namespace
+
 zbsStatus ReadRecords(zbsByteReader& in, zefAckRecords* records) {
   records->clear();
-  std::uint8_t c = 0;
-  if (!in.U8(&c) || c != '[') return 0;
-  std::string digits;
-  for (std::uint32_t i = 0; i < kMaxCountDigits && in.U8(&c) && c != ']'; ++i) digits.push_back(static_cast<char>(c));
-  const long count = std::strtol(digits.c_str(), nullptr, 10);
+  long count = 0;
+  if (!ReadHead(in, &count)) return 0;
   zbsStatus status = 0;
   for (long i = 0; i < count && status == 0; ++i) {
-    if (!in.U8(&c)) {
-      status = zbs::kEndOfFile;
-      break;
-    }
-    const int type = c >= '0' && c <= '9' ? c - '0' : 0;
+    int type = 0;
+    if ((status = ReadRecordType(in, &type)) != 0) break;
     std::unique_ptr<zefAckHeader> record;
     if (type == zefAckHeader::kCsm)
       record = zbs::New<zefAckCsm>(&status);
-    else if (type == zefAckHeader::kReturnStatus)
-      record = zbs::New<zefAckReturnStatus>(&status);
     else
-      status = zef::kBadAckRecordType;
-    if (status == 0 && !Separator(in, &status) && status == 0) status = zbs::kEndOfFile;
+      record = zbs::New<zefAckReturnStatus>(&status);
     if (status == 0) status = record->Parse(in);
     if (status == 0) status = zbs::Try([&] { records->push_back(std::move(record)); });
   }
@@ -233,58 +255,88 @@ zbsStatus ReadRecords(zbsByteReader& in, zefAckRecords* records) {
   return status == zbs::kEndOfFile ? zbsStatus{0} : status;
 }
 
-std::string DecodeCaretText(const std::string& text) {
-  std::string decoded;
-  decoded.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
+std::string DecodeCaretText(std::string text) {
+  std::size_t caret = text.find('^');
+  if (caret == std::string::npos) return text;
+  // Decoded in place: the text only gets shorter.
+  std::size_t kept = caret;
+  for (std::size_t i = caret; i < text.size(); ++i) {
     if (text[i] == '^' && i + 1 < text.size() && (text[i + 1] == 'p' || text[i + 1] == 'P')) {
-      decoded.push_back('\n');
+      text[kept++] = '\n';
       ++i;
     } else {
-      decoded.push_back(text[i]);
+      text[kept++] = text[i];
     }
   }
-  return decoded;
+  text.resize(kept);
+  return text;
 }
 
 namespace {
 
-zbsStatus ConvertHeader(const zefAckHeader& record, zefReply* reply) {
-  if (!record.ero.empty() && record.ero[0] != ' ') reply->ero = record.ero;
-  if (!record.ssn.empty() && record.ssn[0] != ' ') reply->sender = record.ssn;
-  if (!record.etxDate.empty()) reply->dateText = record.etxDate;
+// The converters take the record's texts: the loader reads every record
+// into the same record object, and ConvertRecord converts a copy.
+
+zbsStatus ConvertHeader(zefAckHeader& record, zefReply* reply) {
+  if (!record.ero.empty() && record.ero[0] != ' ') reply->ero = std::move(record.ero);
+  if (!record.ssn.empty() && record.ssn[0] != ' ') reply->sender = std::move(record.ssn);
+  if (!record.etxDate.empty()) reply->dateText = std::move(record.etxDate);
   if (record.replyString.empty()) return 0;
   return reply->AddCode(record.replyCode, static_cast<std::uint16_t>(record.replyCodeType),
-                        DecodeCaretText(record.replyString));
+                        DecodeCaretText(std::move(record.replyString)));
 }
 
 zbsStatus ParseDate(const std::string& text, zbsDate* date) {
   return date->Parse(text.c_str(), kAckDateFormat, nullptr) == 0 ? zbsStatus{0} : zef::kBadAckRecord;
 }
 
-zbsStatus ConvertCsm(const zefAckCsm& record, zefReply* reply) {
+zbsStatus ConvertCsm(zefAckCsm& record, zefReply* reply) {
   reply->kind = zefKind::kCsm;
   zbsStatus status = ConvertHeader(record, reply);
   if (status == 0 && !record.csmDate.empty()) status = ParseDate(record.csmDate, &reply->date);
-  if (status == 0 && !record.csmText.empty()) reply->csmText = record.csmText;
+  if (status == 0 && !record.csmText.empty()) reply->csmText = std::move(record.csmText);
   return status;
 }
 
-zbsStatus ConvertStatus(const zefAckReturnStatus& record, zefReply* reply) {
+zbsStatus ConvertStatus(zefAckReturnStatus& record, zefReply* reply) {
   reply->kind = zefKind::kStatus;
   zbsStatus status = ConvertHeader(record, reply);
   if (status == 0 && !record.authorityDate.empty() && record.authorityDate[0] != ' ')
     status = ParseDate(record.authorityDate, &reply->date);
   if (status != 0) return status;
-  reply->formSetName = record.formSet.substr(0, record.formSet.find_last_not_of(' ') + 1);
-  if (!record.dcn.empty() && record.dcn[0] != ' ') reply->dcn = record.dcn;
+  record.formSet.resize(record.formSet.find_last_not_of(' ') + 1);  // npos + 1: all blanks, none kept
+  reply->formSetName = std::move(record.formSet);
+  if (!record.dcn.empty() && record.dcn[0] != ' ') reply->dcn = std::move(record.dcn);
   reply->rejectCount = record.rejectCount;
-  for (const zefAckRejectError& reject : record.rejects) {
-    status = reply->AddReject({reject.errorId, reject.formId, reject.copyNumber, reject.fieldId, reject.form,
-                               reject.field, DecodeCaretText(reject.description), DecodeCaretText(reject.solution)});
-    if (status != 0) return status;
+  // Within the caller's zbs::Try: each reject's texts go straight into
+  // its entry.
+  reply->rejects.reserve(record.rejects.size());
+  for (zefAckRejectError& reject : record.rejects) {
+    std::array<std::string, zefReplyReject::kTextCount>& texts = reply->rejects.emplace_back().texts;
+    texts[zefReplyReject::kErrorId] = std::move(reject.errorId);
+    texts[zefReplyReject::kFormId] = std::move(reject.formId);
+    texts[zefReplyReject::kCopyNumber] = std::move(reject.copyNumber);
+    texts[zefReplyReject::kFieldId] = std::move(reject.fieldId);
+    texts[zefReplyReject::kForm] = std::move(reject.form);
+    texts[zefReplyReject::kField] = std::move(reject.field);
+    texts[zefReplyReject::kDescription] = DecodeCaretText(std::move(reject.description));
+    texts[zefReplyReject::kSolution] = DecodeCaretText(std::move(reject.solution));
   }
   return 0;
+}
+
+// The reply of a record whose texts it takes.
+std::unique_ptr<zefReply> TakeRecord(zbsStatus* status, zefAckHeader& record) {
+  *status = 0;
+  std::unique_ptr<zefReply> reply = zbs::New<zefReply>(status);
+  if (*status != 0) return nullptr;
+  *status = zbs::TryStatus([&] {
+    return record.GetRecordType() == zefAckHeader::kCsm
+               ? ConvertCsm(static_cast<zefAckCsm&>(record), reply.get())
+               : ConvertStatus(static_cast<zefAckReturnStatus&>(record), reply.get());
+  });
+  if (*status != 0) reply.reset();
+  return reply;
 }
 
 }  // namespace
@@ -295,18 +347,38 @@ std::unique_ptr<zefReply> ConvertRecord(zbsStatus* status, const zefAckHeader* r
     *status = zbs::kBadArgument;
     return nullptr;
   }
-  std::unique_ptr<zefReply> reply = zbs::New<zefReply>(status);
-  if (*status != 0) return nullptr;
+  std::unique_ptr<zefAckHeader> copy;
   *status = zbs::Try([&] {
     if (const auto* csm = dynamic_cast<const zefAckCsm*>(record))
-      *status = ConvertCsm(*csm, reply.get());
+      copy = std::make_unique<zefAckCsm>(*csm);
     else if (const auto* returnStatus = dynamic_cast<const zefAckReturnStatus*>(record))
-      *status = ConvertStatus(*returnStatus, reply.get());
-    else
-      *status = zef::kBadAckRecord;
+      copy = std::make_unique<zefAckReturnStatus>(*returnStatus);
   });
-  if (*status != 0) reply.reset();
-  return reply;
+  if (*status == 0 && copy == nullptr) *status = zef::kBadAckRecord;
+  return *status == 0 ? TakeRecord(status, *copy) : nullptr;
+}
+
+zbsStatus ReadReplies(zbsByteReader& in, zefReplyList* replies, zbsStatus* converted) {
+  replies->clear();
+  *converted = 0;
+  long count = 0;
+  if (!ReadHead(in, &count)) return 0;
+  // One record of each type, read over again for every record of the file.
+  zbsStatus status = 0;
+  const std::unique_ptr<zefAckCsm> csm = zbs::New<zefAckCsm>(&status);
+  const std::unique_ptr<zefAckReturnStatus> returnStatus =
+      status == 0 ? zbs::New<zefAckReturnStatus>(&status) : nullptr;
+  for (long i = 0; i < count && status == 0; ++i) {
+    int type = 0;
+    if ((status = ReadRecordType(in, &type)) != 0) break;
+    zefAckHeader* record = type == zefAckHeader::kCsm ? static_cast<zefAckHeader*>(csm.get()) : returnStatus.get();
+    if ((status = record->Parse(in)) != 0) break;
+    std::unique_ptr<zefReply> reply = TakeRecord(converted, *record);
+    if (*converted == 0) *converted = zbs::Try([&] { replies->push_back(std::move(reply)); });
+    if (*converted == zbs::kNoMemory) status = zbs::kNoMemory;
+  }
+  if (status != 0) replies->clear();
+  return status == zbs::kEndOfFile ? zbsStatus{0} : status;
 }
 
 }  // namespace zefAckReader
@@ -321,6 +393,34 @@ zbsStatus zefWriteAckFile(const zefAckRecords& records, bool labelled, std::stri
 
 // --- loading ------------------------------------------------------------------
 
+namespace {
+
+// The bytes of a file read at once (a record's lengths reach anywhere in
+// it).
+struct FileBytes {
+  std::unique_ptr<std::uint8_t[]> data;
+  std::uint32_t size = 0;
+};
+
+// Reads the whole file, opened for reading only: the open status (for
+// example kFileNotFound), kNoMemory, or a read error.
+zbsStatus ReadFileBytes(const char* path, FileBytes* out) {
+  zbsStatus status = 0;
+  zbsFile file(&status, path);
+  if (status != 0) return status;
+  if ((status = file.Open(zbsFile::kRead, true)) != 0) return status;
+  const std::uint32_t size = file.GetSize();
+  out->data = zbs::NewArray<std::uint8_t>(&status, size == 0 ? 1 : size);
+  if (status == 0) {
+    status = file.ReadExact(out->data.get(), size, &out->size);
+    if (status == zbs::kEndOfFile) status = 0;  // the file got shorter: what it held
+  }
+  (void)file.Close();  // a file opened for reading has nothing to lose at its close
+  return status;
+}
+
+}  // namespace
+
 zefAckFileLoader::zefAckFileLoader(zbsStatus* status, const char* path) {
   *status = zbs::Try([&] { m_path = path; });
 }
@@ -328,33 +428,20 @@ zefAckFileLoader::zefAckFileLoader(zbsStatus* status, const char* path) {
 zefReplyList& zefAckFileLoader::Load(zbsStatus* status) {
   *status = 0;
   m_replies.clear();
-  zbsFile file(status, m_path.c_str());
-  // The file is only read.
-  if (*status != 0 || file.Open(zbsFile::kRead, true) != 0) {
-    *status = 0;
+  FileBytes bytes;
+  // A file that cannot be opened gives no replies and no status; memory
+  // running out or a failed read gives its status.
+  if (const zbsStatus read = ReadFileBytes(m_path.c_str(), &bytes); read != 0) {
+    *status = read == zbs::kNoMemory || bytes.data != nullptr ? read : zbsStatus{0};
     return m_replies;
   }
-  const std::uint32_t size = file.GetSize();
-  std::unique_ptr<std::uint8_t[]> bytes = zbs::NewArray<std::uint8_t>(status, size == 0 ? 1 : size);
-  std::uint32_t count = 0;
-  if (*status == 0) {
-    *status = file.ReadExact(bytes.get(), size, &count);
-    if (*status == zbs::kEndOfFile) *status = 0;
-  }
-  (void)file.Close();  // a file opened for reading has nothing to lose at its close
-  if (*status != 0) return m_replies;
-  zbsByteReader in(std::span<const std::uint8_t>(bytes.get(), count));
-  zefAckRecords records;
-  const zbsStatus read = zefAckReader::ReadRecords(in, &records);
-  if (read != 0) {
+  zbsByteReader in(std::span<const std::uint8_t>(bytes.data.get(), bytes.size));
+  zbsStatus converted = 0;
+  const zbsStatus read = zefAckReader::ReadReplies(in, &m_replies, &converted);
+  if (read != 0)
     *status = read == zbs::kNoMemory ? read : read == zef::kBadAckRecord ? zef::kDamaged : zef::kBadAckRecord;
-    return m_replies;
-  }
-  for (auto& record : records) {
-    std::unique_ptr<zefReply> reply = zefAckReader::ConvertRecord(status, record.get());
-    record.reset();
-    if (*status == 0) *status = zbs::Try([&] { m_replies.push_back(std::move(reply)); });
-  }
+  else
+    *status = converted;
   return m_replies;
 }
 

@@ -58,7 +58,7 @@ class zefAckHeader {
   static constexpr std::uint8_t kCsm = 1;
 
   virtual ~zefAckHeader() = default;
-  // The fields after the record type.
+  // The fields after the record type, in place of what the record held.
   ZBS_NODISCARD virtual zbsStatus Parse(zbsByteReader& in);
   // The whole record, its type first.
   virtual void Write(std::string* out, bool labelled) const;
@@ -108,10 +108,17 @@ namespace zefAckReader {
 // zef::kBadAckRecord for a missing separator, zef::kBadAckRecordType for a
 // record type other than 0 or 1, kNoMemory (no records then either).
 ZBS_NODISCARD zbsStatus ReadRecords(zbsByteReader& in, zefAckRecords* records);
+// The replies of a file's bytes, each record converted as soon as it is
+// read (one record of each type is held, not the file's): the reading's
+// status as ReadRecords answers it, with no replies when the reading
+// failed. *converted is the conversion status of the last record (a record
+// that does not convert is left out); running out of memory stops the
+// reading with kNoMemory.
+ZBS_NODISCARD zbsStatus ReadReplies(zbsByteReader& in, zefReplyList* replies, zbsStatus* converted);
 // The reply of one record: kind 4 for a CSM, 5 for a return status.
 std::unique_ptr<zefReply> ConvertRecord(zbsStatus* status, const zefAckHeader* record);
 // Every caret followed by p or P becomes a line feed.
-std::string DecodeCaretText(const std::string& text);
+std::string DecodeCaretText(std::string text);
 }  // namespace zefAckReader
 
 // The file of the records, "[" COUNT "]" first.

@@ -27,6 +27,9 @@ constexpr KindWord kKinds[] = {
     {"validate-volume", zefKind::kValidateVolume},
 };
 
+// isspace of the C locale, without a call into the C library.
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 std::string_view DropFirst(std::string_view text, std::size_t n) { return text.substr(std::min(n, text.size())); }
@@ -58,7 +61,7 @@ void ShowServerText(std::string_view text) {
 
 std::int16_t zefTextToShort(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  while (i < text.size() && IsSpace(text[i])) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   std::uint32_t value = 0;
@@ -69,46 +72,70 @@ std::int16_t zefTextToShort(std::string_view text) {
 
 zefReplyReader::zefReplyReader(zbsStatus* status, const char* path) { *status = ReadReplies(path); }
 
+zbsStatus zefReplyReader::Fill() {
+  m_position = m_end = 0;
+  if (m_ended) return 0;
+  zbsStatus status = m_file->ReadExact(m_chunk.get(), kChunkSize, &m_end);
+  if (status == zbs::kEndOfFile) {
+    m_ended = true;
+    status = 0;
+  }
+  return status;
+}
+
 zbsStatus zefReplyReader::ReadLine() {
   m_line = {};
-  zbsStream* stream = m_stream.get();
-  if (stream->GetStatus() != 0) return stream->GetStatus();
-  std::uint32_t kept = 0;
+  if (m_position == m_end) {
+    if (zbsStatus s = Fill(); s != 0) return s;
+    if (m_end == 0) return zbs::kEndOfFile;
+  }
+  std::uint32_t gathered = 0;  // characters kept in m_buffer from earlier pieces
   for (;;) {
-    const std::uint8_t* data = nullptr;
-    const std::uint32_t available = stream->GetBuffered(&data);
-    if (available == 0) break;  // the data ended (or failed) inside the line
-    const std::uint8_t* end = data;
-    while (end < data + available && *end != '\n' && *end != '\r') ++end;
-    const std::uint32_t length = static_cast<std::uint32_t>(end - data);
-    const std::uint32_t take = std::min(length, kMaxLine - kept);
-    std::memcpy(m_buffer + kept, data, take);
-    kept += take;
-    if (end == data + available) {
-      stream->SkipBuffered(available);
+    const char* const data = reinterpret_cast<const char*>(m_chunk.get());
+    // The line ends at the first CR or LF (one test for the many
+    // characters above CR).
+    std::uint32_t stop = m_position;
+    for (; stop < m_end; ++stop)
+      if (static_cast<unsigned char>(data[stop]) <= '\r' && (data[stop] == '\n' || data[stop] == '\r')) break;
+    const std::uint32_t take = std::min(stop - m_position, kMaxLine - gathered);
+    if (stop < m_end && gathered == 0) {
+      m_line = std::string_view(data + m_position, take);
+    } else {
+      std::memcpy(m_buffer + gathered, data + m_position, take);
+      gathered += take;
+      m_line = std::string_view(m_buffer, gathered);
+    }
+    if (stop == m_end) {
+      // The piece ends inside the line: the line goes on in the next one,
+      // or ends with the file.
+      if (zbsStatus s = Fill(); s != 0) return s;
+      if (m_end == 0) return 0;
       continue;
     }
-    const bool carriageReturn = *end == '\r';
-    stream->SkipBuffered(length + 1);
-    if (carriageReturn && stream->GetBuffered(&data) > 0 && data[0] == '\n') stream->SkipBuffered(1);
-    break;
+    m_position = stop + 1;
+    if (data[stop] == '\r') {
+      if (m_position == m_end && !m_ended) {
+        // The LF that may follow is in the next piece: the line moves out
+        // of this one first.
+        if (gathered == 0) std::memcpy(m_buffer, m_line.data(), m_line.size());
+        m_line = std::string_view(m_buffer, m_line.size());
+        if (zbsStatus s = Fill(); s != 0) return s;
+      }
+      if (m_position < m_end && m_chunk[m_position] == '\n') ++m_position;
+    }
+    return 0;
   }
-  m_buffer[kept] = 0;
-  m_line = std::string_view(m_buffer, kept);
-  const zbsStatus status = stream->GetStatus();
-  // A line cut short by the end of the data is still a line.
-  return status == zbs::kEndOfFile ? zbsStatus{0} : status;
 }
 
 zbsStatus zefReplyReader::ReadReplies(const char* path) {
   m_replies.clear();
   m_keptLength = 1;
+  m_position = m_end = 0;
+  m_ended = false;
   zbsStatus status = 0;
-  m_stream = zbs::New<zbsInFileStream>(&status, &status, path, zbsStream::kBinary);
-  if (status != 0) {
-    m_stream.reset();
-    return status;
-  }
+  m_file = zbs::New<zbsFile>(&status, &status, path);
+  if (status == 0) status = m_file->Open(zbsFile::kRead, true);
+  if (status == 0) m_chunk = zbs::NewArray<std::uint8_t>(&status, kChunkSize);
   while (status == 0) {
     std::unique_ptr<zefReply> reply = zbs::New<zefReply>(&status);
     if (status != 0) break;
@@ -125,7 +152,9 @@ zbsStatus zefReplyReader::ReadReplies(const char* path) {
     else if (m_replies.size() > 1)
       status = zef::kSummaryMismatch;
   }
-  m_stream.reset();
+  if (m_file != nullptr && m_file->IsOpen()) (void)m_file->Close();  // read only: nothing to lose at its close
+  m_file.reset();
+  m_chunk.reset();
   return status;
 }
 
@@ -155,7 +184,7 @@ zbsStatus zefReplyReader::ReadHeader(zefReply* reply) {
     if (each.word == word) reply->kind = each.kind;
   rest.remove_prefix(semicolon + 1);
   while (!rest.empty()) {
-    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front()))) rest.remove_prefix(1);
+    while (!rest.empty() && IsSpace(rest.front())) rest.remove_prefix(1);
     const std::size_t equals = rest.find('=');
     if (equals == std::string_view::npos) break;
     // An empty key (the text begins with "=") drops the pair like any
@@ -234,7 +263,11 @@ zbsStatus zefReplyReader::ReadNested(zefReply* reply) {
 
 zbsStatus zefReplyReader::ReadCodeLines(zefReply* reply) {
   if (m_codeCount == 0) return zef::kBadCodeLines;
-  zbsStatus status = 0;
+  // Room for the usual few codes at once; the count is the file's, so it
+  // sizes no more than that.
+  constexpr std::uint16_t kCodesAtOnce = 8;
+  zbsStatus status = zbs::Try([&] { reply->codes.reserve(std::min(m_codeCount, kCodesAtOnce)); });
+  if (status != 0) return status;
   for (std::uint16_t i = 0; i < m_codeCount; ++i) {
     if ((status = ReadLine()) != 0) return status;
     if (m_keptLength == 0) continue;

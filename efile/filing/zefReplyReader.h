@@ -22,11 +22,13 @@
 
 #include "efile/filing/zefReply.h"
 #include "foundation/status.h"
-#include "foundation/zbsFileStream.h"
+#include "foundation/zbsFile.h"
 
 class zefReplyReader {
  public:
   static constexpr std::uint32_t kLineSize = 999;
+  // The file is read in pieces of this size.
+  static constexpr std::uint32_t kChunkSize = 65536;
 
   // Reads the file at once; the status of the read goes to *status.
   zefReplyReader(zbsStatus* status, const char* path);
@@ -38,7 +40,8 @@ class zefReplyReader {
   ZBS_NODISCARD zbsStatus ReadReplies(const char* path);
 
  private:
-  // The next line into m_line; kEndOfFile once nothing is left.
+  // The next line (its first kLineSize - 1 characters) into m_line;
+  // kEndOfFile once nothing is left.
   ZBS_NODISCARD zbsStatus ReadLine();
   ZBS_NODISCARD zbsStatus ReadHeaderAndDate(zefReply* reply);
   ZBS_NODISCARD zbsStatus ReadHeader(zefReply* reply);
@@ -51,9 +54,21 @@ class zefReplyReader {
   ZBS_NODISCARD zbsStatus ReadKindLine(zefReply* reply);
   ZBS_NODISCARD zbsStatus ReadRejectLines(zefReply* reply);
 
+  // The next piece of the file into the chunk; the end of the file shows
+  // in m_ended.
+  ZBS_NODISCARD zbsStatus Fill();
+
   zefReplyList m_replies;
-  std::unique_ptr<zbsInFileStream> m_stream;
+  // While the file is read: the file, the piece of it read last, the
+  // position of the next line in that piece and the end of the piece.
+  std::unique_ptr<zbsFile> m_file;
+  std::unique_ptr<std::uint8_t[]> m_chunk;
+  std::uint32_t m_position = 0;
+  std::uint32_t m_end = 0;
+  bool m_ended = false;
+  // A line that runs over the end of a piece is gathered here.
   char m_buffer[kLineSize] = {};
+  // The current line, in the piece or in m_buffer.
   std::string_view m_line;
   std::uint16_t m_keptLength = 1;
   std::uint16_t m_codeCount = 1;

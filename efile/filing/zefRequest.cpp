@@ -197,10 +197,11 @@ zbsStatus zefSubmissionUnit::AddItem(std::string returnName, std::string itemRec
   if (!path.empty()) {
     zbsStatus status = 0;
     zbsFile file(&status, path.c_str());
-    if (status == 0) status = file.Open(zbsFile::kRead, true);
+    // Its size from its directory entry: the file is opened once, to be
+    // copied.
+    if (status == 0 && file.Exists() == 0) status = zbs::kFileNotFound;
     if (status != 0) return status;
     const std::uint32_t size = file.GetSize();
-    (void)file.Close();  // a file opened for reading has nothing to lose at its close
     if ((status = zbs::Try([&] { attachmentPath = path; })) != 0) return status;
     attachmentSize = size;
   }
@@ -236,15 +237,16 @@ zbsStatus zefSubmissionUnit::Write(zbsStream& stream) const {
     if (status == 0) status = file.Open(zbsFile::kRead, true);
     std::unique_ptr<std::uint8_t[]> buffer;
     if (status == 0) buffer = zbs::NewArray<std::uint8_t>(&status, zefRequest::kCopyBufferSize);
-    while (status == 0) {
+    // Exactly the size the unit announced: a file that changed since
+    // cannot make the request contradict itself, and one that got shorter
+    // fails it.
+    for (std::uint32_t left = attachmentSize; status == 0 && left > 0;) {
       std::uint32_t count = 0;
-      status = file.ReadExact(buffer.get(), zefRequest::kCopyBufferSize, &count);
-      if (count != 0 && (status == 0 || status == zbs::kEndOfFile)) {
-        const zbsStatus written = stream.PutBlock(buffer.get(), count).GetStatus();
-        if (written != 0) status = written;
-      }
+      status = file.ReadExact(buffer.get(), std::min(left, zefRequest::kCopyBufferSize), &count);
+      if (status == zbs::kEndOfFile) status = zbs::kReadFailed;
+      if (status == 0) status = stream.PutBlock(buffer.get(), count).GetStatus();
+      left -= count;
     }
-    if (status == zbs::kEndOfFile) status = 0;
     if (file.IsOpen()) (void)file.Close();  // read only: nothing to lose at its close
   }
   return status != 0 ? status : stream.PutText(zefRequest::kRecordEnd).GetStatus();

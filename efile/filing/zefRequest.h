@@ -91,8 +91,9 @@ struct zefUnitItem {
 
 class zefSubmissionUnit {
  public:
-  // With a path, the unit takes it as its attachment and learns its size (an
-  // open failure is answered and nothing is added).
+  // With a path, the unit takes it as its attachment and learns its size (a
+  // missing file is answered and nothing is added). Write copies that many
+  // bytes: kReadFailed when the file no longer holds them.
   ZBS_NODISCARD zbsStatus AddItem(std::string returnName, std::string itemRecord, std::uint32_t inlineLength,
                                   const void* inlineData, const std::string& attachmentPath);
   ZBS_NODISCARD zbsStatus Write(zbsStream& stream) const;

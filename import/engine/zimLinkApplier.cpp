@@ -214,9 +214,27 @@ std::uint32_t zimLinkTarget::FindFirstAmountRow(zbsStatus* status) {
   if (*status != 0) return 0;
   zbsId8 description, amount;
   if ((*status = DetailKeys(&description, &amount)) != 0) return 0;
+  return FindFreeDetailRow(description, amount, status);
+}
+
+std::uint32_t zimLinkTarget::FindFreeDetailRow(const zbsId8& description, const zbsId8& amount, zbsStatus* status) {
   const std::uint32_t rows = GetDefinedRowCount(amount, status);
-  for (std::uint32_t row = 1; row <= rows && *status == 0; ++row)
-    if (IsRowFree(amount, row, status) && IsRowFree(description, row, status)) return row;
+  if (*status != 0 || rows == 0) return 0;
+  // The two fields are looked up and the form locked once for all rows.
+  std::uint16_t fields[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    zbsStatus looked = 0;
+    fields[i] = Field(i == 0 ? amount : description, &looked);
+    if (looked == zfd::kFieldNotFound) fields[i] = 0;  // no such field: always free
+    else if (looked != 0) {
+      *status = looked;
+      return 0;
+    }
+  }
+  ztfFormLock lock(m_form);
+  if ((*status = lock.GetStatus()) != 0) return 0;
+  for (std::uint32_t row = 1; row <= rows; ++row)
+    if (IsFieldRowFree(fields[0], row) && IsFieldRowFree(fields[1], row)) return row;
   return 0;
 }
 
@@ -226,7 +244,7 @@ zbsStatus zimLinkTarget::WriteDetailLine(std::uint16_t mark, const std::string& 
   zbsId8 descriptionKey, amountKey;
   if (zbsStatus s = DetailKeys(&descriptionKey, &amountKey); s != 0) return s;
   zbsStatus status = 0;
-  const std::uint32_t row = FindFirstAmountRow(&status);
+  const std::uint32_t row = FindFreeDetailRow(descriptionKey, amountKey, &status);
   if (status != 0) return status;
   if (row == 0) return zie::kNoDetailRow;
   if (!description.empty())
@@ -241,7 +259,7 @@ zbsStatus zimLinkTarget::MoveToDetailLine(zimLinkTarget& source, const zbsId8& a
   zbsId8 detailDescription, detailAmount;
   if (zbsStatus s = DetailKeys(&detailDescription, &detailAmount); s != 0) return s;
   zbsStatus status = 0;
-  const std::uint32_t row = FindFirstAmountRow(&status);
+  const std::uint32_t row = FindFreeDetailRow(detailDescription, detailAmount, &status);
   if (status != 0) return status;
   if (row == 0) return zie::kNoDetailRow;
   // One source field into one detail field: its value as the receiving
@@ -298,6 +316,12 @@ bool zimLinkTarget::IsRowFree(const zbsId8& key, std::uint32_t row, zbsStatus* s
     *status = lock.GetStatus();
     return false;
   }
+  return IsFieldRowFree(field, row);
+}
+
+bool zimLinkTarget::IsFieldRowFree(std::uint16_t field, std::uint32_t row) {
+  if (field == 0) return true;
+  zbsStatus looked = 0;
   ztfField* entry = m_form->GetField(&looked, field, static_cast<std::uint16_t>(row), true);
   if (entry == nullptr || entry->GetFlags() == 0) return true;
   if (field != m_form->GetCopyNameField()) return false;

@@ -150,6 +150,11 @@ class zimLinkTarget {
 
  private:
   std::uint16_t Field(const zbsId8& key, zbsStatus* status) const;
+  // IsRowFree for a field number (0: not a field of the form), the form
+  // locked by the caller.
+  bool IsFieldRowFree(std::uint16_t field, std::uint32_t row);
+  // FindFirstAmountRow with the detail keys already at hand.
+  std::uint32_t FindFreeDetailRow(const zbsId8& description, const zbsId8& amount, zbsStatus* status);
   ztfForm* m_form = nullptr;
 };
 

@@ -15,6 +15,7 @@ namespace {
 // A CSM record: request type 1, reply code type 7, reply code 123, app 0,
 // reply string "hello", ETX date "121698", SSN, ERO, CSM text and date.
 const std::string kCsm = "1|01|07|123|0|005hello|006121698|123456789|ERO 16 CHARS   X|011csm message|00812/16/98|";
+const std::string kBadDateCsm = kCsm.substr(0, kCsm.size() - 12) + "008ab/cd/ef|";
 // A return-status record with two rejects: code type 4, DCN, form set "CA"
 // padded to 14, tax-authority date.
 const std::string kReject1 = "F1040  |0001|L7  |E0042 |004Form|006Line 7|016Wages^pdo differ|005Fix^x|0|";
@@ -44,6 +45,17 @@ TEST(AckFile, ReadsEachFileOfTheTable) {
       {"CSM", "[1]" + kCsm, 0, 0, "4  '123456789' c1 r0"},
       {"return status with two rejects", "[1]" + kStatusRecord, 0, 0, "5 CA '' c1 r2"},
       {"two records", "[2]" + kCsm + kStatusRecord, 0, 0, "4  '123456789' c1 r0/5 CA '' c1 r2"},
+      // Each record holds only its own fields: no rejects, code or form set
+      // of the record before it.
+      {"records after records of their type",
+       "[4]" + kStatusRecord + "0|02|04|001|0|000|000|         |                |              |FED           "
+       "|             |00|" + kCsm + kCsm.substr(0, 14) + "000|000|" + kCsm.substr(33),
+       0, 0, "5 CA '' c1 r2/5 FED '' c0 r0/4  '123456789' c1 r0/4  '123456789' c0 r0"},
+      // A record whose date is not a date is left out; the load answers
+      // the conversion status of the last record.
+      {"a CSM date that is not a date, last", "[2]" + kCsm + kBadDateCsm, zef::kBadAckRecord, zef::kBadAckRecord,
+       "4  '123456789' c1 r0"},
+      {"a CSM date that is not a date, first", "[2]" + kBadDateCsm + kCsm, 0, 0, "4  '123456789' c1 r0"},
       {"a damaged separator", "[2]" + kCsm + kCsm.substr(0, 4) + "#" + kCsm.substr(5), zef::kDamaged,
        zef::kDamaged, ""},
       {"a truncated second record", "[2]" + kCsm + kCsm.substr(0, 30), 0, zef::kNoAckReply, ""},

@@ -164,6 +164,37 @@ TEST(ReplyReader, ServerLinesAreShownAsText) {
   EXPECT_EQ(reader.GetReplies().at(1)->dcn, "");
 }
 
+// A file larger than the piece the reader reads at a time: a code line that
+// ends where a piece ends, whose CR ends one piece and LF opens the next,
+// that runs into the next piece, and one of 1200 characters across the two,
+// reads as a line in one piece does.
+TEST(ReplyReader, LinesAcrossThePiecesOfALargeFile) {
+  const std::string padding = "Reply: submit-tax; formset=FED\r\nDate: d\r\n\r\n100 ok\r\n--\r\n";
+  const std::string head = "Reply: csm; formset=LAST\r\nDate: d\r\n\r\n100 ";
+  const std::size_t count = (zefReplyReader::kChunkSize - 700) / padding.size();
+  const std::size_t textStart = count * padding.size() + head.size();
+  const std::size_t piece = zefReplyReader::kChunkSize;
+  for (const std::size_t crAt : {piece - 1, piece, piece + 300, textStart + 1200}) {
+    SCOPED_TRACE(crAt);
+    std::string text;
+    for (std::size_t i = textStart; i < crAt; ++i) text.push_back(static_cast<char>('a' + i % 26));
+    std::string file;
+    for (std::size_t i = 0; i < count; ++i) file += padding;
+    file += head + text + "\r\n\"121698\"\r\n>> csm\r\n----\r\n";
+    ASSERT_EQ(file.find("\r\n\"121698"), crAt);
+    testsupport::TempDir dir;
+    zbsStatus status = 0;
+    zefReplyReader reader(&status, dir.Write("reply.txt", file).c_str());
+    EXPECT_EQ(status, 0) << zef::StatusName(status);
+    ASSERT_EQ(reader.GetReplies().size(), count + 1);
+    const zefReply& last = *reader.GetReplies().back();
+    EXPECT_EQ(last.formSetName, "LAST");
+    ASSERT_EQ(last.codes.size(), 1u);
+    EXPECT_EQ(last.codes[0].text, text.substr(0, zefReplyReader::kLineSize - 1 - 4));  // after "100 "
+    EXPECT_EQ(last.csmText, "csm");
+  }
+}
+
 TEST(ReplyReader, AMissingFileGivesItsOpenStatus) {
   testsupport::TempDir dir;
   zbsStatus status = 0;

@@ -247,6 +247,29 @@ TEST_F(Request, AnAttachmentLargerThanTheCopyBufferIsCopiedWhole) {
   EXPECT_EQ(request.Build(ret, {{"FED", "KEY", dir / "none.bin"}}), zbs::kFileNotFound);
 }
 
+// The attachment is copied with the size the request announces, whatever
+// happened to its file since the request was built.
+TEST_F(Request, AnAttachmentThatChangedAfterTheBuildKeepsItsAnnouncedSize) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  FillDefaults();
+  SaveAndAttach();
+  const std::string path = dir.Write("packed.bin", "ABCD");
+  for (const auto& [now, status] : {std::pair<std::string, zbsStatus>{"ABCDEF", 0}, {"AB", zbs::kReadFailed}}) {
+    SCOPED_TRACE(now);
+    dir.Write("packed.bin", "ABCD");
+    zefValidationRequest request;
+    ASSERT_EQ(request.Build(ret, {{"FED", "KEY", path}}), 0);
+    dir.Write("packed.bin", now);
+    testsupport::BinaryOut out;
+    ASSERT_EQ(request.Write(out), status);
+    if (status != 0) continue;
+    efsRequest read;
+    ASSERT_EQ(efsRequestReader::Read(out.Take(), &read), 0);
+    ASSERT_EQ(read.units.size(), 1u);
+    EXPECT_EQ(std::string(read.units[0].attachment.begin(), read.units[0].attachment.end()), "ABCD");
+  }
+}
+
 TEST_F(Request, ValuesByType) {
   ASSERT_NO_FATAL_FAILURE(Open());
   FillDefaults();

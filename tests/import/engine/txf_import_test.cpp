@@ -127,6 +127,33 @@ TEST_F(TxfImportTest, AValueTypedInLine58BecomesItsFirstDetailLineAndComesBack) 
   EXPECT_EQ(Text(f1040, "L58"), "500");
 }
 
+// The early withdrawal penalty goes to the payer's Form 1099-INT, which
+// line 30 adds up: a second penalty of a payer becomes the box's supporting
+// details, not a refused link into the calculated line.
+TEST_F(TxfImportTest, PenaltiesGoToTheirPayersForm1099IntAndLine30AddsThemUp) {
+  const std::vector<std::string> before = Forms();
+  const std::string text =
+      "V042\r\nAFinance Program 1.0\r\nD01/20/1999\r\n^\r\n"
+      "TD\r\nN265\r\nC1\r\nL1\r\nPFirst Savings Bank\r\n$-25.00\r\n^\r\n"
+      "TD\r\nN265\r\nC1\r\nL1\r\nPFirst Savings Bank\r\n$-15.00\r\n^\r\n"
+      "TD\r\nN265\r\nC2\r\nL1\r\nPCredit Union\r\n$-10.00\r\n^\r\n";
+  zcvTxfImport import(set, "");
+  ASSERT_EQ(import.ImportBytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                                             text.size())),
+            0);
+  Drain();
+  for (std::size_t i = 0; i < import.GetErrors().size(); ++i) ADD_FAILURE() << import.DescribeError(i);
+  EXPECT_EQ(Text(Find("F1099INT", 1), "PAYER"), "First Savings Bank");
+  EXPECT_EQ(Text(Find("F1099INT", 1), "BOX2"), "40");
+  EXPECT_EQ(Text(Find("F1099INT", 2), "PAYER"), "Credit Union");
+  EXPECT_EQ(Text(Find("F1099INT", 2), "BOX2"), "10");
+  EXPECT_EQ(Text(f1040, "L30"), "50");
+
+  ASSERT_EQ(Remove(), 0);
+  EXPECT_EQ(Forms(), before);
+  EXPECT_EQ(Text(f1040, "L30"), "");
+}
+
 TEST_F(TxfImportTest, AFileThatIsNotTxfImportsNothing) {
   const std::vector<std::string> before = Forms();
   std::ifstream in(kFixture, std::ios::binary);
