@@ -8,6 +8,8 @@
 #include "help/zhpMenu.h"
 #include "help/zhpReviewIndex.h"
 #include "help/zmvLinkAction.h"
+#include "help/zmvVideoDialog.h"
+#include "help/zmvVideoWindow.h"
 #include "interviewui/resources/ztrHelpServices.h"
 #include "returnmodel/index/ztfDataObjectStore.h"
 #include "returnmodel/text/ztfObjectList.h"
@@ -37,6 +39,17 @@ class HelpServices final : public ztrHelpServices {
   std::uint16_t MapTitleAlias(std::uint16_t id) override { return id; }
   std::uint16_t MapTitleId(std::uint16_t id) override { return id; }
   int OpenTitle(std::uint16_t, HWND, int) override { return 0; }
+  // The interview's text bubble is the screen video window: its text is a
+  // clip descriptor.
+  HWND CreateTextBubble(HWND pane) override { return zmvScreenVideoWindow::Make(pane); }
+  // The video dialog, modeless, at the place in the owner's client area.
+  int PlayVideo(const char* clip, HWND owner, POINT position, SIZE size) override {
+    if (clip == nullptr || *clip == '\0') return 0;
+    POINT corner = position;
+    if (owner != nullptr) ::ClientToScreen(owner, &corner);
+    const RECT place{corner.x, corner.y, corner.x + size.cx, corner.y + size.cy};
+    return zmvVideoDialog::OpenModeless(afxWnd::FromHandle(owner), clip, place) ? 1 : 0;
+  }
   // The FAQ entry of the key: its text under the caption.
   std::unique_ptr<ztfObjectList> LoadFaqText(const char* key, const char* caption) override {
     zhpMenu* target = zhpFindTarget();

@@ -742,6 +742,13 @@ using wsMediaBackendHook = std::function<bool(const std::string& path, wsMediaSc
 wsMediaBackendHook wsSetMediaBackend(wsMediaBackendHook hook);
 // Media windows with a clip open (tests: a window destroyed closes its own).
 std::size_t wsOpenMediaDevices();
+// The frames a media window has taken since its clip opened (tests and
+// benchmarks).
+std::size_t wsMediaFrames(HWND media);
+// The reference the media window's opening is held to (benchmarks): a
+// plain QMediaPlayer with a video sink opens the file and plays it until its
+// first frame arrives. Milliseconds, or -1 when no frame came within 5 s.
+double wsPlainPlayerFirstFrameMs(const std::string& path);
 
 // Resets the services' state (tests): drops, clipboard, registry file,
 // library directory, print directory, hooks.

@@ -263,6 +263,7 @@ struct MediaWindow {
   bool timer = false;
   std::vector<std::uint32_t> frame;
   SIZE frameSize{};
+  std::size_t frames = 0;
 };
 
 struct State {
@@ -302,7 +303,10 @@ void Report(HWND hwnd, MediaWindow* w) {
     w->notifiedPosition = position;
     if ((w->style & MCIWNDF_NOTIFYPOS) && w->owner) PostMessage(w->owner, MCIWNDM_NOTIFYPOS, reinterpret_cast<WPARAM>(hwnd), position);
   }
-  if (w->backend->TakeFrame(&w->frame, &w->frameSize)) InvalidateRect(hwnd, nullptr, FALSE);
+  if (w->backend->TakeFrame(&w->frame, &w->frameSize)) {
+    ++w->frames;
+    InvalidateRect(hwnd, nullptr, FALSE);
+  }
   bool playing = mode == MCI_MODE_PLAY;
   if (playing && !w->timer) w->timer = SetTimer(hwnd, kDriveTimer, kDriveMs, nullptr) != 0;
   if (!playing && w->timer) {
@@ -325,6 +329,7 @@ MCIERROR OpenClip(HWND hwnd, MediaWindow* w, const char* file) {
   CloseDevice(hwnd, w);
   w->frame.clear();
   w->frameSize = SIZE{};
+  w->frames = 0;
   InvalidateRect(hwnd, nullptr, FALSE);
   std::string path = file ? file : "";
   std::unique_ptr<Backend> backend;
@@ -525,3 +530,23 @@ wsMediaBackendHook wsSetMediaBackend(wsMediaBackendHook hook) {
 }
 
 std::size_t wsOpenMediaDevices() { return Media().devices.size(); }
+
+std::size_t wsMediaFrames(HWND media) {
+  MediaWindow* w = Find(media);
+  return w ? w->frames : 0;
+}
+
+double wsPlainPlayerFirstFrameMs(const std::string& path) {
+  if (!EnsureMedia()) return -1;
+  QElapsedTimer timer;
+  timer.start();
+  QMediaPlayer player;
+  QVideoSink sink;
+  player.setVideoSink(&sink);
+  bool framed = false;
+  QObject::connect(&sink, &QVideoSink::videoFrameChanged, &player, [&](const QVideoFrame&) { framed = true; });
+  player.setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
+  player.play();
+  while (!framed && timer.elapsed() < kOpenWaitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  return framed ? static_cast<double>(timer.nsecsElapsed()) / 1e6 : -1;
+}
