@@ -95,6 +95,9 @@ void zhpInstallHelp() {
   (void)zmvSetTopicShower(&g_shower);  // the one before is the start-up's none
   // The Review step's topics: the form set's reviews.
   if (ztrGetReviewIndex() == nullptr) (void)ztrSetReviewIndex(&g_reviewIndex);
+  // The video window's layout and pictures: the program's resources, the
+  // current module at start-up.
+  zmvVideoWindow::SetResources(afxGetResourceHandle());
 }
 
 void zhpRemoveHelp() {
@@ -102,4 +105,5 @@ void zhpRemoveHelp() {
   zmvTopicShower* previous = zmvSetTopicShower(nullptr);
   if (previous != &g_shower) (void)zmvSetTopicShower(previous);  // a shower someone else installed stays
   if (ztrGetReviewIndex() == &g_reviewIndex) (void)ztrSetReviewIndex(nullptr);
+  zmvVideoWindow::SetResources(nullptr);
 }

@@ -110,7 +110,8 @@ bool zmvVideoDialog::OnInitDialog() {
   m_close = zbs::New<zafBitmapButton>(&status);
   RECT closeRect{video.right + kMargin, video.bottom, video.right + kMargin + 1, video.bottom + 1};
   if (m_close && m_close->Create(textStatus == 0 ? text.GetText() : "&Close", WS_VISIBLE | WS_TABSTOP | 0x40,
-                                 closeRect, m_hWnd, IDCANCEL, kCloseImage, ZBB_FOCUSCELL | ZBB_DISABLEDCELL) == 0) {
+                                 closeRect, m_hWnd, IDCANCEL, kCloseImage, ZBB_TRANSPARENT | ZBB_FOCUSCELL | ZBB_DISABLEDCELL,
+                                 RGB(255, 0, 255), zmvVideoWindow::GetResources()) == 0) {
     RECT r{};
     ::GetWindowRect(m_close->m_hWnd, &r);
     const int h = r.bottom - r.top, w = r.right - r.left;

@@ -24,6 +24,8 @@ constexpr UINT kButtonIds[7] = {1000, 1001, 1002, 1007, 1008, 1009, 1010};
 // The order Tab and the focus follow.
 constexpr UINT kTabOrder[4] = {1000, 1002, 1001, 1007};
 
+HINSTANCE g_resources = nullptr;
+
 std::string& MediaPathOverride() {
   static auto* path = new std::string();
   return *path;
@@ -44,6 +46,10 @@ zmvVideoWindow::~zmvVideoWindow() {
 }
 
 void zmvVideoWindow::SetMediaPath(const std::string& path) { MediaPathOverride() = path; }
+
+void zmvVideoWindow::SetResources(HINSTANCE module) { g_resources = module; }
+
+HINSTANCE zmvVideoWindow::GetResources() { return g_resources ? g_resources : afxGetResourceHandle(); }
 
 std::string zmvVideoWindow::GetMediaPath() {
   if (!MediaPathOverride().empty()) return MediaPathOverride();
@@ -67,7 +73,7 @@ zbsStatus zmvVideoWindow::Create(HWND parent, int x, int y, DWORD style, UINT id
 }
 
 zbsStatus zmvVideoWindow::Layout() {
-  HINSTANCE module = afxGetResourceHandle();
+  HINSTANCE module = GetResources();
   zwdLayoutReader reader(true, 0, false, nullptr);
   zbsStatus status = reader.ReadTemplate(kLayout, false, module);
   if (status != 0) return status;
@@ -97,7 +103,7 @@ zbsStatus zmvVideoWindow::Layout() {
       // The same pictures serve every colour depth of ours.
       const std::uint16_t image = r.cy;
       if ((status = button->Create(r.text.c_str(), r.style | 0x40, RECT{r.x, r.y, r.x + 1, r.y + 1}, m_hWnd, r.id,
-                                   image, ZBB_FOCUSCELL | ZBB_DISABLEDCELL, kMagenta, module)) != 0)
+                                   image, ZBB_TRANSPARENT | ZBB_FOCUSCELL | ZBB_DISABLEDCELL, kMagenta, module)) != 0)
         return status;
       m_buttons[slot] = std::move(button);
     }
@@ -208,7 +214,7 @@ zbsStatus zmvVideoWindow::BuildFrame(int width, int height) {
   HPALETTE palette = zwdApp::GetPaletteHandle();
   auto frame = zbs::New<zwdDIBitmap>(&status, &status, width, height, palette);
   if (status != 0) return status;
-  zwdDIBitmap pieces(&status, kFramePieces, zwdDIBitmap::kRgbColours, afxGetResourceHandle(), palette);
+  zwdDIBitmap pieces(&status, kFramePieces, zwdDIBitmap::kRgbColours, GetResources(), palette);
   if (status != 0) return status;
   const int bw = m_borderWidth, bh = m_borderHeight;
   const RECT all{0, 0, width, height};
@@ -247,7 +253,7 @@ zbsStatus zmvVideoWindow::ShowStill(const std::string& stillPath, bool reveal, b
   } else {
     status = 0;
     const std::uint16_t fallback = m_spec->Width() == zmvClipSpec::kDefaultWidth ? kNoStillWide : kNoStill;
-    still = zbs::New<zwdDIBitmap>(&status, &status, fallback, zwdDIBitmap::kRgbColours, afxGetResourceHandle(),
+    still = zbs::New<zwdDIBitmap>(&status, &status, fallback, zwdDIBitmap::kRgbColours, GetResources(),
                                   palette);
     if (status != 0) return zmv::kNoPlace;
     m_clipPath.clear();
@@ -255,6 +261,18 @@ zbsStatus zmvVideoWindow::ShowStill(const std::string& stillPath, bool reveal, b
     SetButton(kPause, false);
     SetButton(kStop, false);
     if (hasSeeAlso) SetButton(kSeeAlso, true);
+  }
+  if (m_spec->Fit() && limit.cx > 0 && limit.cy > 0 &&
+      (still->GetWidth() != limit.cx || still->GetHeight() != limit.cy)) {
+    // F: the picture is fitted to the video area (nearest pixel).
+    auto fitted = zbs::New<zwdDIBitmap>(&status, &status, static_cast<int>(limit.cx), static_cast<int>(limit.cy), palette);
+    if (status != 0) return status;
+    for (int y = 0; y < limit.cy; ++y)
+      for (int x = 0; x < limit.cx; ++x) {
+        const std::uint8_t* from = still->PixelAt(x * still->GetWidth() / limit.cx, y * still->GetHeight() / limit.cy);
+        if (std::uint8_t* to = fitted->PixelAt(x, y); from && to) *to = *from;
+      }
+    still = std::move(fitted);
   }
   const int w = std::min<int>(still->GetWidth(), limit.cx), h = std::min<int>(still->GetHeight(), limit.cy);
   const RECT dest{m_borderWidth, m_borderHeight, m_borderWidth + w, m_borderHeight + h};
@@ -303,6 +321,8 @@ void zmvVideoWindow::Play() {
       ::ShowWindow(media, SW_SHOW);
       SIZE source{};
       ok = m_player->SetPalette(zwdApp::GetPaletteHandle()) && m_player->GetSourceSize(&source);
+      // F: the clip plays fitted to the video area, else at its own size.
+      if (m_spec->Fit() && m_spec->HasSize()) source = SIZE{m_spec->Width(), m_spec->Height()};
       if (ok) {
         ::SetWindowPos(media, HWND_TOP, m_borderWidth, m_borderHeight, source.cx, source.cy, SWP_NOACTIVATE);
         ok = m_player->Cue() && m_player->Stop(false);

@@ -67,6 +67,11 @@ class zmvVideoWindow : public afxWnd {
   // Alt+letter and Tab for the window's buttons.
   bool PreTranslateMessage(MSG* msg) override;
 
+  // The program's resources the window's layout and pictures come from,
+  // kept at start-up (the interview makes its window while the navigation
+  // library is the current module); null: the current module.
+  static void SetResources(HINSTANCE module);
+  static HINSTANCE GetResources();
   // The media path clips are found under (tests; default: the program's).
   static void SetMediaPath(const std::string& path);
   static std::string GetMediaPath();
