@@ -25,8 +25,10 @@ namespace {
 
 constexpr char kClassName[] = "MCIWndClass";
 constexpr UINT_PTR kDriveTimer = 1;
-// How often a playing clip is driven and its position reported.
+// How often a playing clip is driven and its position reported; until its
+// first frame has come, more often, so that the picture follows Play at once.
 constexpr UINT kDriveMs = 50;
+constexpr UINT kFirstFrameDriveMs = 1;
 // How long opening a clip waits for the decoder to read it (real time).
 constexpr int kOpenWaitMs = 5000;
 constexpr char kFileNotFound[] = "The specified file cannot be found. Make sure the path and filename are correct.";
@@ -260,10 +262,16 @@ struct MediaWindow {
   std::string errorText;
   LPARAM notifiedMode = 0;
   long notifiedPosition = -1;
-  bool timer = false;
+  UINT timer = 0;  // the drive timer's interval, 0 when it does not run
   std::vector<std::uint32_t> frame;
   SIZE frameSize{};
   std::size_t frames = 0;
+  // The frame as the window's picture: a 32-bit bitmap selected into a
+  // memory DC of its own, so that a paint is one blit.
+  HBITMAP picture = nullptr;
+  HDC pictureDC = nullptr;
+  HGDIOBJ pictureOld = nullptr;
+  SIZE pictureSize{};
 };
 
 struct State {
@@ -289,6 +297,37 @@ MCIERROR Fail(MediaWindow* w, MCIERROR error, std::string text) {
   return error;
 }
 
+void DropPicture(MediaWindow* w) {
+  if (w->pictureDC) {
+    SelectObject(w->pictureDC, w->pictureOld);
+    DeleteDC(w->pictureDC);
+  }
+  if (w->picture) DeleteObject(w->picture);
+  w->picture = nullptr;
+  w->pictureDC = nullptr;
+  w->pictureOld = nullptr;
+  w->pictureSize = SIZE{};
+}
+
+// The frame taken becomes the picture's pixels (rows of 0x00RRGGBB, the
+// bitmap's own layout at 32 bits).
+void TakePicture(MediaWindow* w) {
+  const SIZE size = w->frameSize;
+  if (size.cx <= 0 || size.cy <= 0 || w->frame.size() < static_cast<std::size_t>(size.cx) * size.cy) return;
+  if (!w->picture || w->pictureSize.cx != size.cx || w->pictureSize.cy != size.cy) {
+    DropPicture(w);
+    w->picture = CreateBitmap(size.cx, size.cy, 1, 32, nullptr);
+    w->pictureDC = CreateCompatibleDC(nullptr);
+    if (!w->picture || !w->pictureDC) {
+      DropPicture(w);
+      return;
+    }
+    w->pictureOld = SelectObject(w->pictureDC, w->picture);
+    w->pictureSize = size;
+  }
+  SetBitmapBits(w->picture, static_cast<DWORD>(static_cast<std::size_t>(size.cx) * size.cy * 4), w->frame.data());
+}
+
 // Posts what changed to the owner, keeps the drive timer running while the
 // clip plays and shows a new frame.
 void Report(HWND hwnd, MediaWindow* w) {
@@ -305,13 +344,14 @@ void Report(HWND hwnd, MediaWindow* w) {
   }
   if (w->backend->TakeFrame(&w->frame, &w->frameSize)) {
     ++w->frames;
+    TakePicture(w);
     InvalidateRect(hwnd, nullptr, FALSE);
   }
-  bool playing = mode == MCI_MODE_PLAY;
-  if (playing && !w->timer) w->timer = SetTimer(hwnd, kDriveTimer, kDriveMs, nullptr) != 0;
-  if (!playing && w->timer) {
-    KillTimer(hwnd, kDriveTimer);
-    w->timer = false;
+  const UINT interval = mode != MCI_MODE_PLAY ? 0 : w->frames == 0 ? kFirstFrameDriveMs : kDriveMs;
+  if (interval != w->timer) {
+    if (interval) w->timer = SetTimer(hwnd, kDriveTimer, interval, nullptr) != 0 ? interval : 0;
+    else KillTimer(hwnd, kDriveTimer);
+    if (!interval) w->timer = 0;
   }
 }
 
@@ -322,7 +362,7 @@ void CloseDevice(HWND hwnd, MediaWindow* w) {
   w->notifiedMode = 0;
   w->notifiedPosition = -1;
   if (w->timer) KillTimer(hwnd, kDriveTimer);
-  w->timer = false;
+  w->timer = 0;
 }
 
 MCIERROR OpenClip(HWND hwnd, MediaWindow* w, const char* file) {
@@ -330,6 +370,7 @@ MCIERROR OpenClip(HWND hwnd, MediaWindow* w, const char* file) {
   w->frame.clear();
   w->frameSize = SIZE{};
   w->frames = 0;
+  DropPicture(w);
   InvalidateRect(hwnd, nullptr, FALSE);
   std::string path = file ? file : "";
   std::unique_ptr<Backend> backend;
@@ -383,14 +424,11 @@ void Paint(HWND hwnd, MediaWindow* w) {
   if (dc) {
     RECT client;
     GetClientRect(hwnd, &client);
-    if (!w->frame.empty() && w->frameSize.cx > 0 && w->frameSize.cy > 0) {
-      BITMAPINFO info;
-      info.bmiHeader.biWidth = w->frameSize.cx;
-      info.bmiHeader.biHeight = -w->frameSize.cy;
-      info.bmiHeader.biBitCount = 32;
-      info.bmiHeader.biCompression = BI_RGB;
-      StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, w->frameSize.cx, w->frameSize.cy,
-                    w->frame.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    const SIZE size = w->pictureSize;
+    if (w->pictureDC && client.right == size.cx && client.bottom == size.cy) {
+      BitBlt(dc, 0, 0, size.cx, size.cy, w->pictureDC, 0, 0, SRCCOPY);
+    } else if (w->pictureDC) {
+      StretchBlt(dc, 0, 0, client.right, client.bottom, w->pictureDC, 0, 0, size.cx, size.cy, SRCCOPY);
     } else {
       FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     }
@@ -451,6 +489,7 @@ LRESULT MediaProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NCDESTROY:
       CloseDevice(hwnd, w);
+      DropPicture(w);
       Media().windows.erase(hwnd);
       return DefWindowProc(hwnd, message, wParam, lParam);
     default:
