@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "help/status.h"
+#include "help/zhpInstall.h"
 #include "help/zmvVideoDialog.h"
 #include "interviewui/resources/ztrHelpServices.h"
 #include "platform/afx/afxFrame.h"
@@ -451,6 +452,29 @@ TEST_F(VideoTest, TheModelessDialogOwnsItselfAndTakesTheNextClip) {
   Pump();
   EXPECT_FALSE(::IsWindow(hwnd));
   EXPECT_EQ(zmvVideoDialog::GetModeless(), nullptr);
+}
+
+// The help library's services as the interview reaches them: the text
+// bubble is a screen video window, a reference icon's clip opens the
+// modeless dialog at the place in the owner's client area.
+TEST_F(VideoTest, TheInstalledServicesMakeTheScreenWindowAndPlayAReferenceIconsClip) {
+  ztrHelpServices::Install(nullptr);
+  zhpInstallHelp();
+  ztrHelpServices* services = ztrHelpServices::Get();
+  ASSERT_NE(services, nullptr);
+  HWND bubble = services->CreateTextBubble(frame->m_hWnd);
+  ASSERT_NE(bubble, nullptr);
+  EXPECT_NE(dynamic_cast<zmvScreenVideoWindow*>(afxWnd::FromHandlePermanent(bubble)), nullptr);
+  ::DestroyWindow(bubble);
+  EXPECT_EQ(services->PlayVideo("", frame->m_hWnd, POINT{80, 100}, SIZE{200, 200}), 0);
+  EXPECT_EQ(services->PlayVideo("tourin01.avi", frame->m_hWnd, POINT{80, 100}, SIZE{200, 200}), 1);
+  zmvVideoDialog* open = zmvVideoDialog::GetModeless();
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->GetVideoWindow()->GetClipPath(), media + "/tourin/tourin01.avi");
+  ::SendMessage(open->m_hWnd, WM_COMMAND, IDCANCEL, 0);
+  Pump();
+  EXPECT_EQ(zmvVideoDialog::GetModeless(), nullptr);
+  zhpRemoveHelp();
 }
 
 }  // namespace
