@@ -304,6 +304,16 @@ TEST_F(VideoTest, AMissingStillShowsTheStandInAndAMissingClipDoesNotPlay) {
     EXPECT_EQ(*w->GetFrameImage()->PixelAt(10 + 100, 10 + 60), *standIn.PixelAt(100, 60));
     owned->DestroyWindow();
   }
+  // Without the stand-in either, the clip cannot be shown at all.
+  HINSTANCE bare = LoadResourceModule(CALVARIN_NOSTANDIN_RES);
+  ASSERT_NE(bare, nullptr);
+  zmvVideoWindow::SetResources(bare);
+  Make("-S 320,240 nostill1.avi", zmv::kNoPlace);
+  owned->DestroyWindow();
+  owned.reset();
+  zmvVideoWindow::SetResources(nullptr);
+  zafGetResourceCache().DropUnused();
+  FreeResourceModule(bare);
   // The still is there, the clip is not: Play does nothing.
   std::filesystem::remove(media + "/tourin/tourin01.avi");
   zmvVideoWindow* w = Make("-S 320,240 tourin01.avi");
