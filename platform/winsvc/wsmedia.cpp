@@ -170,11 +170,10 @@ class QtBackend final : public Backend {
         m_mode = MCI_MODE_STOP;
       }
     });
-    QObject::connect(&m_player, &QMediaPlayer::errorOccurred, &m_player,
-                     [this](QMediaPlayer::Error, const QString& text) {
-                       m_error = text.toStdString();
-                       if (m_mode == MCI_MODE_PLAY) m_mode = MCI_MODE_STOP;
-                     });
+    // A clip that fails while it plays stops there.
+    QObject::connect(&m_player, &QMediaPlayer::errorOccurred, &m_player, [this](QMediaPlayer::Error, const QString&) {
+      if (m_mode == MCI_MODE_PLAY) m_mode = MCI_MODE_STOP;
+    });
   }
   MCIERROR Open(const std::string& path, std::string* error) override {
     m_player.setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
@@ -195,7 +194,6 @@ class QtBackend final : public Backend {
     return 0;
   }
   MCIERROR Play(std::string* error) override {
-    m_error.clear();
     if (m_atEnd) {
       m_mode = MCI_MODE_STOP;
       return 0;
@@ -248,7 +246,6 @@ class QtBackend final : public Backend {
   bool m_newFrame = false;
   bool m_atEnd = false;
   LPARAM m_mode = MCI_MODE_STOP;
-  std::string m_error;
 };
 
 // ---- The windows ---------------------------------------------------------
