@@ -7,6 +7,7 @@
 #include "foundation/status.h"
 
 #define ZMV_STATUS_LIST(X)                                                                             \
+  X(kShortDescriptor, 3, "a clip descriptor of 4 characters or fewer")                                 \
   X(kNoPlace, 10250, "no entry, place, pane or link to act on, or a link that is not kept")            \
   X(kNoHelp, 11312, "no help for this kind, form or name")                                             \
   X(kNoHelpWindow, 25422, "the help window could not be made")                                         \

@@ -8,6 +8,8 @@
 #include "help/zhpMenu.h"
 #include "help/zhpReviewIndex.h"
 #include "help/zmvLinkAction.h"
+#include "help/zmvVideoDialog.h"
+#include "help/zmvVideoWindow.h"
 #include "interviewui/resources/ztrHelpServices.h"
 #include "returnmodel/index/ztfDataObjectStore.h"
 #include "returnmodel/text/ztfObjectList.h"
@@ -37,6 +39,17 @@ class HelpServices final : public ztrHelpServices {
   std::uint16_t MapTitleAlias(std::uint16_t id) override { return id; }
   std::uint16_t MapTitleId(std::uint16_t id) override { return id; }
   int OpenTitle(std::uint16_t, HWND, int) override { return 0; }
+  // The interview's text bubble is the screen video window: its text is a
+  // clip descriptor.
+  HWND CreateTextBubble(HWND pane) override { return zmvScreenVideoWindow::Make(pane); }
+  // The video dialog, modeless, at the place in the owner's client area.
+  int PlayVideo(const char* clip, HWND owner, POINT position, SIZE size) override {
+    if (clip == nullptr || *clip == '\0') return 0;
+    POINT corner = position;
+    if (owner != nullptr) ::ClientToScreen(owner, &corner);
+    const RECT place{corner.x, corner.y, corner.x + size.cx, corner.y + size.cy};
+    return zmvVideoDialog::OpenModeless(afxWnd::FromHandle(owner), clip, place) ? 1 : 0;
+  }
   // The FAQ entry of the key: its text under the caption.
   std::unique_ptr<ztfObjectList> LoadFaqText(const char* key, const char* caption) override {
     zhpMenu* target = zhpFindTarget();
@@ -82,6 +95,9 @@ void zhpInstallHelp() {
   (void)zmvSetTopicShower(&g_shower);  // the one before is the start-up's none
   // The Review step's topics: the form set's reviews.
   if (ztrGetReviewIndex() == nullptr) (void)ztrSetReviewIndex(&g_reviewIndex);
+  // The video window's layout and pictures: the program's resources, the
+  // current module at start-up.
+  zmvVideoWindow::SetResources(afxGetResourceHandle());
 }
 
 void zhpRemoveHelp() {
@@ -89,4 +105,5 @@ void zhpRemoveHelp() {
   zmvTopicShower* previous = zmvSetTopicShower(nullptr);
   if (previous != &g_shower) (void)zmvSetTopicShower(previous);  // a shower someone else installed stays
   if (ztrGetReviewIndex() == &g_reviewIndex) (void)ztrSetReviewIndex(nullptr);
+  zmvVideoWindow::SetResources(nullptr);
 }

@@ -582,6 +582,9 @@ bool ztrView::ShowBubble(POINT at, const std::string& text, HWND parent) {
   }
   if (parent != nullptr && ::GetParent(m_bubble) != parent) ::SetParent(m_bubble, parent);
   if (text.empty()) {
+    // An empty text closes what the bubble shows (the help library's video
+    // window stops its clip), then the bubble hides.
+    ::SetWindowText(m_bubble, "");
     ::ShowWindow(m_bubble, SW_HIDE);
     return false;
   }

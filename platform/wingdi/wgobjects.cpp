@@ -648,12 +648,17 @@ long SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits) {
   for (long y = 0; y < rows; ++y) {
     const std::uint8_t* row = p + y * rowBytes;
     std::uint32_t* out = &b->px[static_cast<std::size_t>(y) * b->width];
-    for (int x = 0; x < b->width; ++x) {
-      if (b->mono) {
-        out[x] = (row[x / 8] >> (7 - x % 8)) & 1 ? 0xFFFFFFFFu : 0xFF000000u;
-      } else {
-        const std::uint8_t* q = row + x * 4;
-        out[x] = 0xFF000000u | static_cast<std::uint32_t>(q[2]) << 16 | q[1] << 8 | q[0];
+    if (b->mono) {
+      for (int x = 0; x < b->width; ++x) out[x] = (row[x / 8] >> (7 - x % 8)) & 1 ? 0xFFFFFFFFu : 0xFF000000u;
+    } else {
+      // Each pixel is a little-endian 0x00RRGGBB word, the store's own
+      // layout once opaque: one pass of whole words, which the compiler
+      // makes vector code (a video frame arrives this way).
+      const int width = b->width;  // kept apart: the pixels may alias the int
+      for (int x = 0; x < width; ++x) {
+        std::uint32_t word;
+        std::memcpy(&word, row + static_cast<std::size_t>(x) * 4, 4);
+        out[x] = word | 0xFF000000u;
       }
     }
   }

@@ -1,7 +1,8 @@
 // System services of the platform layer: the clipboard, dropped files, a
 // read-only registry, code libraries loaded by name, version information of
 // our modules, font files, sounds, starting programs and opening addresses,
-// printer devices whose pages become PDF files, and the Open and Save dialogs.
+// printer devices whose pages become PDF files, the Open and Save dialogs,
+// and the media window that plays video clips.
 // Profile (INI) files are in profile.h.
 //
 // Failures are answered the Windows way (a null handle, FALSE, an error
@@ -613,6 +614,141 @@ inline constexpr UINT wsSaveDialogLoopId = 0x10101;
 BOOL GetOpenFileName(OPENFILENAME* ofn);
 BOOL GetSaveFileName(OPENFILENAME* ofn);
 DWORD CommDlgExtendedError();
+
+// ---- Media window (MCIWnd) -------------------------------------------------
+// A child window that plays one video clip: its picture is the clip's
+// current frame, stretched over the client area. It answers the MCI window
+// messages below and, through its device id, mciSendCommand. Times and
+// positions are in milliseconds. Clips are decoded by Qt Multimedia
+// (QMediaPlayer into a video sink, its FFmpeg backend; sound only while the
+// program is shown) unless a test installed a scripted backend.
+using DWORD_PTR = std::uintptr_t;
+using MCIDEVICEID = UINT;
+using MCIERROR = DWORD;
+inline constexpr UINT MCIWNDM_GETDEVICEID = 0x464;
+inline constexpr UINT MCIWNDM_GETLENGTH = 0x468;
+inline constexpr UINT MCIWNDM_SETPALETTE = 0x47F;
+inline constexpr UINT MCIWNDM_GETERRORA = 0x480;
+inline constexpr UINT MCIWNDM_GETSOURCE = 0x48C;
+inline constexpr UINT MCIWNDM_OPENA = 0x499;
+// Posted to the owner: wParam the media window, lParam the new mode or the
+// position.
+inline constexpr UINT MCIWNDM_NOTIFYMODE = 0x4C8;
+inline constexpr UINT MCIWNDM_NOTIFYPOS = 0x4C9;
+inline constexpr UINT MCI_CLOSE = 0x804;
+inline constexpr UINT MCI_PLAY = 0x806;
+inline constexpr UINT MCI_SEEK = 0x807;
+inline constexpr UINT MCI_STOP = 0x808;
+inline constexpr UINT MCI_PAUSE = 0x809;
+inline constexpr UINT MCI_STATUS = 0x814;
+inline constexpr UINT MCI_CUE = 0x830;
+inline constexpr DWORD MCI_WAIT = 0x2;
+inline constexpr DWORD MCI_SEEK_TO_START = 0x100;
+inline constexpr DWORD MCI_SEEK_TO_END = 0x200;
+inline constexpr DWORD MCI_TO = 0x8;
+inline constexpr DWORD MCI_STATUS_ITEM = 0x100;
+inline constexpr DWORD MCI_DGV_CUE_OUTPUT = 0x20000;
+inline constexpr DWORD MCI_STATUS_LENGTH = 1;
+inline constexpr DWORD MCI_STATUS_POSITION = 2;
+inline constexpr DWORD MCI_STATUS_MODE = 4;
+inline constexpr LPARAM MCI_MODE_NOT_READY = 524;
+inline constexpr LPARAM MCI_MODE_STOP = 525;
+inline constexpr LPARAM MCI_MODE_PLAY = 526;
+inline constexpr LPARAM MCI_MODE_PAUSE = 529;
+inline constexpr LPARAM MCI_MODE_OPEN = 530;
+inline constexpr MCIERROR MCIERR_INVALID_DEVICE_ID = 257;
+inline constexpr MCIERROR MCIERR_UNRECOGNIZED_COMMAND = 261;
+inline constexpr MCIERROR MCIERR_HARDWARE = 262;
+inline constexpr MCIERROR MCIERR_CANNOT_LOAD_DRIVER = 266;
+inline constexpr MCIERROR MCIERR_UNSUPPORTED_FUNCTION = 274;
+inline constexpr MCIERROR MCIERR_FILE_NOT_FOUND = 275;
+inline constexpr MCIERROR MCIERR_DEVICE_NOT_READY = 276;
+inline constexpr MCIERROR MCIERR_INVALID_FILE = 296;
+// Window styles of the media window (low bits of the style).
+inline constexpr DWORD MCIWNDF_NOAUTOSIZEWINDOW = 0x1;
+inline constexpr DWORD MCIWNDF_NOPLAYBAR = 0x2;
+inline constexpr DWORD MCIWNDF_NOAUTOSIZEMOVIE = 0x4;
+inline constexpr DWORD MCIWNDF_NOMENU = 0x8;
+inline constexpr DWORD MCIWNDF_NOTIFYMODE = 0x100;
+inline constexpr DWORD MCIWNDF_NOTIFYPOS = 0x200;
+// MCI_SEEK to the window: lParam a position, or one of these.
+inline constexpr LPARAM MCIWND_START = -1;
+inline constexpr LPARAM MCIWND_END = -2;
+struct MCI_GENERIC_PARMS {
+  DWORD_PTR dwCallback = 0;
+};
+struct MCI_STATUS_PARMS {
+  DWORD_PTR dwCallback = 0;
+  DWORD_PTR dwReturn = 0;
+  DWORD dwItem = 0;
+  DWORD dwTrack = 0;
+};
+struct MCI_SEEK_PARMS {
+  DWORD_PTR dwCallback = 0;
+  DWORD dwTo = 0;
+};
+// Makes the media window (class "MCIWndClass"): a child of owner when the
+// style has WS_CHILD, else a top-level window it owns; notifications go to
+// owner. With a file, the clip is opened at once; when that fails the window
+// stays, without a device, and MCIWNDM_GETERRORA answers the error.
+HWND MCIWndCreate(HWND owner, HINSTANCE instance, DWORD style, const char* file);
+// The messages the window answers (0 is success, else an MCIERR_ number):
+// MCIWNDM_OPENA (lParam the file; the clip before is closed),
+// MCIWNDM_GETERRORA (wParam the buffer's size, lParam the buffer or null;
+// answers the last error and copies its text), MCIWNDM_GETDEVICEID (0 when
+// no clip is open), MCIWNDM_GETLENGTH, MCIWNDM_SETPALETTE (accepted; frames
+// draw in true colour), MCIWNDM_GETSOURCE (lParam a RECT: 0, 0 and the
+// frame size), MCI_CLOSE, MCI_PLAY (from the position, to the end),
+// MCI_STOP (the position stays), MCI_PAUSE, MCI_SEEK (lParam the position,
+// MCIWND_START or MCIWND_END). The owner gets MCIWNDM_NOTIFYMODE on every
+// change of mode and, while playing, MCIWNDM_NOTIFYPOS as the position moves
+// (with MCIWNDF_NOTIFYMODE and MCIWNDF_NOTIFYPOS). Headless, the window's
+// timer on the program clock drives the decoder while a clip plays; while
+// shown, the host's wait does.
+// Commands for the device id of an open window: MCI_STATUS (with
+// MCI_STATUS_ITEM: MCI_STATUS_MODE, MCI_STATUS_LENGTH or
+// MCI_STATUS_POSITION into dwReturn), MCI_SEEK (MCI_SEEK_TO_START,
+// MCI_SEEK_TO_END or MCI_TO), MCI_STOP, MCI_PAUSE, MCI_PLAY, MCI_CUE
+// (accepted), MCI_CLOSE. params may be null where nothing is read or
+// written. MCIERR_INVALID_DEVICE_ID for an id that is not open.
+MCIERROR mciSendCommand(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWORD_PTR params);
+
+// A scripted clip (tests and benchmarks): its length, frame size, frames
+// (each a solid colour shown from its position on), the modes the device
+// turns to at given positions while it plays (MCI_MODE_STOP and
+// MCI_MODE_PAUSE stop it there) and the errors of opening and playing.
+// Positions move with the program clock while the clip plays; at the end
+// it stops.
+struct wsMediaScript {
+  struct Frame {
+    long at = 0;
+    COLORREF colour = 0;
+  };
+  struct ModeChange {
+    long at = 0;
+    LPARAM mode = MCI_MODE_STOP;
+  };
+  long length = 0;
+  SIZE size{320, 240};
+  std::vector<Frame> frames;
+  std::vector<ModeChange> modes;
+  std::string openError;  // not empty: opening fails with this text
+  std::string playError;  // not empty: MCI_PLAY fails with this text
+};
+// Replaces the backend: every clip opened asks the hook for its script
+// (false: the file is not found). An empty hook brings Qt Multimedia back.
+// Answers the hook it replaces. Only clips opened afterwards use it.
+using wsMediaBackendHook = std::function<bool(const std::string& path, wsMediaScript* script)>;
+wsMediaBackendHook wsSetMediaBackend(wsMediaBackendHook hook);
+// Media windows with a clip open (tests: a window destroyed closes its own).
+std::size_t wsOpenMediaDevices();
+// The frames a media window has taken since its clip opened (tests and
+// benchmarks).
+std::size_t wsMediaFrames(HWND media);
+// The reference the media window's opening is held to (benchmarks): a
+// plain QMediaPlayer with a video sink opens the file and plays it until its
+// first frame arrives. Milliseconds, or -1 when no frame came within 5 s.
+double wsPlainPlayerFirstFrameMs(const std::string& path);
 
 // Resets the services' state (tests): drops, clipboard, registry file,
 // library directory, print directory, hooks.

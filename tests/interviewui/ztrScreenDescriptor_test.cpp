@@ -29,6 +29,18 @@ TEST(ScreenDescriptorTest, ReadsTheWordsAndTheTwoTexts) {
   EXPECT_EQ(d.faqKey, "Q");
 }
 
+TEST(ScreenDescriptorTest, AnEmptyFirstTextLetsTheSecondStartRightAfterItsEnd) {
+  // Kind 3 (large) is size 4; the help text is empty, the FAQ key "FQ"
+  // starts at the text area's second unit.
+  const std::vector<std::uint8_t> bytes = {0x03, 0x00, 0x80, 0x27, 0xFF, 0xFF, 0x76, 0x27, 0x74, 0x27, 0x76, 0x27,
+                                           0x00, 0x00, 'F',  0x00, 'Q',  0x00, 0x00, 0x00};
+  ztrScreenDescriptor d;
+  ASSERT_EQ(d.Read(bytes), 0);
+  EXPECT_EQ(d.sizeKind, 4);
+  EXPECT_TRUE(d.helpTopic.empty());
+  EXPECT_EQ(d.faqKey, "FQ");
+}
+
 TEST(ScreenDescriptorTest, EveryFieldHasAValueWhenTheBytesFallShort) {
   struct Case {
     std::vector<std::uint8_t> bytes;

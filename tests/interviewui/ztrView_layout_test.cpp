@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "help/zmvVideoWindow.h"
 #include "interviewui/view/ztrBaseComponent.h"
 #include "interviewui/view/ztrDialogPane.h"
 #include "interviewui/resources/ztrHelpServices.h"
@@ -16,6 +17,7 @@
 #include "interviewui/resources/ztrTextPushButton.h"
 #include "interviewui/view/ztrView.h"
 #include "platform/winctl/winctl.h"
+#include "platform/winsvc/winsvc.h"
 #include "tests/interviewui/view_fixture.h"
 #include "tests/support/golden.h"
 
@@ -229,7 +231,62 @@ TEST_F(ViewLayoutTest, AMediaRecordShowsTheTextBubbleWhichLeavesWithTheScreen) {
   // The next screen hides it.
   ASSERT_EQ(view->ShowScreen(10112), 0);
   EXPECT_FALSE(::IsWindowVisible(bubble));
+  EXPECT_EQ(::GetWindowTextLength(bubble), 0) << "its text is emptied first";
   ztrHelpServices::Install(nullptr);
+}
+
+// The help library's text bubble: the screen video window.
+class VideoHelp : public viewtest::NoHelp {
+ public:
+  HWND CreateTextBubble(HWND parent) override { return zmvScreenVideoWindow::Make(parent); }
+};
+
+TEST_F(ViewLayoutTest, TheWelcomeScreenShowsTheTourInAVideoWindowWithItsStill) {
+  wcSetScreenSize(1024, 768);
+  zmvVideoWindow::SetMediaPath(std::string(CALVARIN_PROGRAM_DIR) + "/MEDIA");
+  zmvVideoWindow::SetResources(program);
+  wsMediaBackendHook previous = wsSetMediaBackend([](const std::string&, wsMediaScript* script) {
+    script->length = 15000;
+    return true;
+  });
+  VideoHelp help;
+  ztrHelpServices::Install(&help);
+  ASSERT_NO_FATAL_FAILURE(MakeView(ztrView::kTemplateSmall));
+  frame->SendMessage(WM_SIZE, 0, MAKELPARAM(800, 600));
+  ASSERT_EQ(view->ShowScreen(10102), 0);
+  HWND bubble = view->GetBubble();
+  ASSERT_NE(bubble, nullptr);
+  auto* video = dynamic_cast<zmvVideoWindow*>(afxWnd::FromHandlePermanent(bubble));
+  ASSERT_NE(video, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(bubble));
+  EXPECT_TRUE(video->IsClipLoaded());
+  EXPECT_EQ(video->GetClipPath(), std::string(CALVARIN_PROGRAM_DIR) + "/MEDIA/tourin/tourin01.avi");
+  EXPECT_TRUE(::IsWindowEnabled(video->GetButton(zmvVideoWindow::kPlay)->m_hWnd));
+  // Nothing of it lies under the screen's Continue button.
+  RECT place{}, button{};
+  ::GetWindowRect(bubble, &place);
+  auto* host = dynamic_cast<ztrScreenHost*>(view->GetComponent());
+  ASSERT_NE(host, nullptr);
+  ::GetWindowRect(host->GetItem()->FindControl(21070), &button);
+  RECT overlap{};
+  EXPECT_FALSE(::IntersectRect(&overlap, &place, &button));
+  ::RedrawWindow(view->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Pump();
+  HBITMAP picture = wxCaptureWindow(view->m_hWnd);
+  if (const char* out = std::getenv("CALVARIN_SAVE_PNG")) wgSaveBitmapPng(picture, out);
+  testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/interviewui/welcome_video.pgm");
+  DeleteObject(picture);
+  // Play starts the clip; the next screen stops it and hides the window.
+  ::SendMessage(bubble, WM_COMMAND, MAKEWPARAM(zmvVideoWindow::kPlay, BN_CLICKED), 0);
+  EXPECT_EQ(wsOpenMediaDevices(), 1u);
+  ASSERT_EQ(view->ShowScreen(10112), 0);
+  EXPECT_FALSE(::IsWindowVisible(bubble));
+  EXPECT_EQ(wsOpenMediaDevices(), 0u);
+  CloseWindows();
+  ztrHelpServices::Install(nullptr);
+  wsSetMediaBackend(std::move(previous));
+  zmvVideoWindow::SetMediaPath("");
+  zmvVideoWindow::SetResources(nullptr);
 }
 
 TEST_F(ViewLayoutTest, AScreensTabBarRecordMakesATabBarInThePaneWithTheTabsThatFollowIt) {
