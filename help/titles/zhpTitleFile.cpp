@@ -49,9 +49,21 @@ bool StartsWith(std::string_view text, std::string_view head) { return text.subs
 
 zhpTitleFile::~zhpTitleFile() { Close(); }
 
+void zhpTitleFile::SetProgress(std::function<bool()> stop) {
+  m_stop = std::move(stop);
+  if (m_db == nullptr) return;
+  if (!m_stop) {
+    sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    return;
+  }
+  sqlite3_progress_handler(
+      m_db, 64, [](void* self) { return static_cast<zhpTitleFile*>(self)->m_stop() ? 1 : 0; }, this);
+}
+
 void zhpTitleFile::Close() {
   if (m_db != nullptr) sqlite3_close_v2(m_db);
   m_db = nullptr;
+  m_stop = nullptr;
   m_caption.clear();
   m_contents.clear();
   m_entries.clear();

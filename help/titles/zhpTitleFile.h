@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,11 @@ class zhpTitleFile {
   // A picture's bytes: kNoMedia when the title has no picture of that name.
   ZBS_NODISCARD zbsStatus ReadMedia(std::string_view name, std::string* bytes) const;
 
+  // Called every few dozen steps of a statement (a query's search, a
+  // read); answering true stops the statement, which then gives kStopped.
+  // An empty function removes it. Kept until the title closes.
+  void SetProgress(std::function<bool()> stop);
+
   // The database, for the query (zhpTitleQuery); null while closed.
   sqlite3* Database() const { return m_db; }
 
@@ -88,6 +94,7 @@ class zhpTitleFile {
   zbsStatus ReadInfo();
 
   sqlite3* m_db = nullptr;
+  std::function<bool()> m_stop;
   std::string m_caption;
   std::string m_contents;
   std::vector<std::string> m_entries;
