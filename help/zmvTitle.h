@@ -17,7 +17,9 @@
 #include "foundation/status.h"
 #include "foundation/zbsString.h"
 #include "help/zmvRuntime.h"
+#include "platform/wincore/wincore.h"
 
+class zmvDisplay;
 class zmvTopicLocator;
 class zmvViewerKit;
 class zmvViewerView;
@@ -82,6 +84,9 @@ class zmvTitle {
   // them (a non-zero answer stops the walk and keeps what was made). 10250
   // for no list, 25080 when the walk stopped at 50 positions.
   ZBS_NODISCARD zbsStatus FillFromList(zmvLocatorArray* destination, const zmvTopicList* list);
+  // A display of this title for a pane window: null with 10250 when the
+  // title is not open or the display cannot be made for the pane.
+  std::unique_ptr<zmvDisplay> CreateDisplay(zbsStatus* status, HWND pane);
   // Drops the lists of the last searches (the main one unless kept) and the
   // hit list's use.
   void DestroyTopicLists(bool keepMain);

@@ -119,6 +119,7 @@ struct wgRichTextObj {
   int anchorEnd = 0, activeEnd = 0;
   std::vector<wgRichRange> highlights;
   COLORREF highlightFill = RGB(255, 255, 255), highlightInk = 0;
+  COLORREF ink = CLR_INVALID;  // one colour for all text, else the text's own
   std::vector<wgRichAnchor> anchors;
   // Fonts made for drawing, by (family, pixels, weight, italic).
   std::map<std::tuple<std::string, int, int, bool>, HFONT> drawFonts;
@@ -311,7 +312,9 @@ void wgRichTextObj::DrawMarker(HDC dc, const QTextBlock& block, QPointF origin, 
                                                           : list->itemText(block);
   QTextCharFormat cf = block.charFormat();
   HGDIOBJ old = SelectObject(dc, DrawFont(cf.font()));
-  SetTextColor(dc, cf.foreground().style() == Qt::NoBrush ? RGB(0, 0, 0) : ToColorref(cf.foreground().color()));
+  SetTextColor(dc, ink != CLR_INVALID                       ? ink
+                   : cf.foreground().style() == Qt::NoBrush ? RGB(0, 0, 0)
+                                                            : ToColorref(cf.foreground().color()));
   QByteArray bytes = marker.toUtf8();
   SIZE size{};
   GetTextExtentPoint32(dc, bytes.constData(), static_cast<int>(bytes.size()), &size);
@@ -360,7 +363,9 @@ void wgRichTextObj::DrawLine(HDC dc, const QTextBlock& block, const QTextLine& l
     SplitPoints(selection, a, b, &points);
     std::sort(points.begin(), points.end());
     points.erase(std::unique(points.begin(), points.end()), points.end());
-    COLORREF own = cf.foreground().style() == Qt::NoBrush ? RGB(0, 0, 0) : ToColorref(cf.foreground().color());
+    COLORREF own = ink != CLR_INVALID                       ? ink
+                   : cf.foreground().style() == Qt::NoBrush ? RGB(0, 0, 0)
+                                                            : ToColorref(cf.foreground().color());
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
       int s = points[i], e = points[i + 1];
       COLORREF colour = Inside(selection, s) ? GetSysColor(COLOR_HIGHLIGHTTEXT) : Inside(highlights, s) ? highlightInk : own;
@@ -373,6 +378,9 @@ HRICHTEXT wgCreateRichText(std::string_view html, wgRichPictureFn pictures, cons
   if (!wgi::EnsureQtFonts()) return nullptr;
   auto text = std::make_unique<wgRichTextObj>();
   text->doc = std::make_unique<Document>(std::move(pictures));
+  // Trailing white space would become a space after the last word.
+  while (!html.empty() && (html.back() == '\n' || html.back() == ' ' || html.back() == '\r' || html.back() == '\t'))
+    html.remove_suffix(1);
   text->html.assign(html);
   text->fonts = fonts;
   LOGFONT lf;
@@ -401,6 +409,12 @@ BOOL wgRichTextSetClassColour(HRICHTEXT text, const char* className, COLORREF co
     if (!(std::isalnum(static_cast<unsigned char>(*c)) || *c == '_' || *c == '-')) return 0;
   text->classColours[className] = colour;
   text->Parse();
+  return 1;
+}
+
+BOOL wgRichTextSetInk(HRICHTEXT text, COLORREF colour) {
+  if (!Live(text)) return 0;
+  text->ink = colour;
   return 1;
 }
 

@@ -52,6 +52,10 @@ BOOL wgDestroyRichText(HRICHTEXT text);
 // out again. The selection and the highlights are kept.
 BOOL wgRichTextSetClassColour(HRICHTEXT text, const char* className, COLORREF colour);
 
+// Draws every character (links and class spans too) in one colour;
+// CLR_INVALID gives the text its own colours again.
+BOOL wgRichTextSetInk(HRICHTEXT text, COLORREF colour);
+
 // Lays the document out at width pixels (at least 1) and zoom percent
 // (10-1000). Every query below answers for the last layout.
 BOOL wgRichTextLayout(HRICHTEXT text, int width, int zoomPercent);

@@ -216,6 +216,17 @@ TEST(RichText, DrawsClassColoursHighlightsAndSelection) {
     EXPECT_GT(lit.Count(RGB(255, 255, 255), hit[0]), 0);
     EXPECT_GT(lit.Count(GetSysColor(COLOR_HIGHLIGHT), sel[0]), 0);
 
+    // One ink for all the text, links and class spans too.
+    ASSERT_TRUE(wgRichTextSetHighlights(doc.h, {}, 0, 0));
+    ASSERT_TRUE(wgRichTextSetSelection(doc.h, 0, 0));
+    ASSERT_TRUE(wgRichTextSetInk(doc.h, RGB(0, 128, 0)));
+    Canvas inked(400, size.cy);
+    ASSERT_TRUE(wgRichTextDraw(doc.h, inked.dc, 0, 0, nullptr));
+    EXPECT_EQ(inked.Count(RGB(255, 0, 0), all), 0);
+    EXPECT_EQ(inked.Count(RGB(0, 0, 0), all), 0);
+    EXPECT_GT(inked.Count(RGB(0, 128, 0), rects[0]), 20);
+    ASSERT_TRUE(wgRichTextSetInk(doc.h, CLR_INVALID));
+
     // Only the lines meeting the area are drawn.
     Canvas part(400, size.cy);
     RECT top{0, 0, 400, 2};
