@@ -29,16 +29,20 @@ bool zmvRtDisplay::SetWindow(HWND window) {
   return true;
 }
 
+wgRichPictureFn zmvRtDisplay::Pictures() const {
+  // The title's own pictures, by name, while it is open.
+  return [title = m_title](const std::string& name, std::string* bytes) {
+    const zhpTitleFile* source = zmvRt::TitleFile(title);
+    return source && source->ReadMedia(name, bytes) == zbs::kOk;
+  };
+}
+
 bool zmvRtDisplay::Load(std::int32_t topic, bool scrolling) {
   const zhpTitleFile* file = zmvRt::TitleFile(m_title);
   if (!file) return false;
   zhpTopic read;
   if (file->ReadTopic(topic, &read) != zbs::kOk) return false;
-  HRICHTEXT made = wgCreateRichText(scrolling ? read.body : read.upper,
-                                    [title = m_title](const std::string& name, std::string* bytes) {
-                                      const zhpTitleFile* source = zmvRt::TitleFile(title);
-                                      return source && source->ReadMedia(name, bytes) == zbs::kOk;
-                                    });
+  HRICHTEXT made = wgCreateRichText(scrolling ? read.body : read.upper, Pictures());
   if (!made) return false;
   if (m_text) wgDestroyRichText(m_text);
   m_text = made;
@@ -118,10 +122,11 @@ bool zmvRtDisplay::ApplyToDC(HDC dc, const RECT* rect) {
 
 bool zmvRtDisplay::Print(HDC dc, const RECT& rect) {
   if (!dc || !m_text) return false;
-  HRICHTEXT page = wgCreateRichText(m_html, [title = m_title](const std::string& name, std::string* bytes) {
-    const zhpTitleFile* source = zmvRt::TitleFile(title);
-    return source && source->ReadMedia(name, bytes) == zbs::kOk;
-  });
+  // The text as large on the page as on a 96-dpi screen.
+  wgRichTextFonts fonts;
+  const int dpi = ::GetDeviceCaps(dc, LOGPIXELSY);
+  if (dpi > 0) fonts.em = std::max(1, fonts.em * dpi / 96);
+  HRICHTEXT page = wgCreateRichText(m_html, Pictures(), fonts);
   if (!page) return false;
   for (const auto& [name, colour] : m_styles) (void)wgRichTextSetClassColour(page, name.c_str(), colour);
   bool ok = wgRichTextLayout(page, std::max<LONG>(1, rect.right - rect.left), m_zoom);

@@ -71,7 +71,8 @@ class zmvRtDisplay {
   // null: all) on the DC.
   bool ApplyToDC(HDC dc, const RECT* rect);
   // Draws the topic from its top, laid out at the rectangle's width, inside
-  // the rectangle of a printer page.
+  // the rectangle of a printer page, its fonts scaled to the page's
+  // resolution.
   bool Print(HDC dc, const RECT& rect);
 
   // The place shown: kNoAddress when none.
@@ -135,6 +136,7 @@ class zmvRtDisplay {
 
  private:
   bool Load(std::int32_t topic, bool scrolling);
+  wgRichPictureFn Pictures() const;
   void Relayout();
   void ClampScroll();
   int LineStep() const;

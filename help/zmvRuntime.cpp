@@ -13,6 +13,23 @@ namespace {
 struct OpenTitleEntry {
   zhpTitleFile file;
   zmvYieldCallback yield = nullptr;
+  // Every topic's number, address and name, read at the first need: a
+  // search's list names fifty topics at once.
+  std::vector<zhpTopicEntry> topics;
+  bool indexed = false;
+
+  // The topic of a number, null when the title lacks it or its index
+  // cannot be read (it is tried again at the next need).
+  const zhpTopicEntry* Topic(std::int32_t number) {
+    if (!indexed) indexed = file.ReadTopicIndex(&topics) == zbs::kOk;
+    // Topics are numbered from 1 in order: the number is the place.
+    if (number >= 1 && static_cast<std::size_t>(number) <= topics.size() &&
+        topics[static_cast<std::size_t>(number) - 1].number == number)
+      return &topics[static_cast<std::size_t>(number) - 1];
+    auto it = std::lower_bound(topics.begin(), topics.end(), number,
+                               [](const zhpTopicEntry& e, std::int32_t n) { return e.number < n; });
+    return it != topics.end() && it->number == number ? &*it : nullptr;
+  }
 };
 
 // The open titles by handle; handles are never used twice in a process.
@@ -38,7 +55,6 @@ std::uint32_t OpenTitle(const std::string& path, zmvYieldCallback yield, zbsStat
   *status = entry->file.Open(path);
   if (*status != zbs::kOk) return 0;
   entry->yield = yield;
-  if (yield) entry->file.SetProgress([yield] { return yield(0, 0) != 0; });
   std::uint32_t handle = g_nextHandle++;
   Titles().emplace(handle, std::move(entry));
   return handle;
@@ -72,12 +88,12 @@ std::int32_t TitleInfo(std::uint32_t title, int kind, std::int32_t index, std::s
       *text = value.text;
       return value.value;
     }
-    case kInfoTopicName:
-      if (!entry || entry->file.TopicName(index, text) != zbs::kOk) {
-        text->clear();
-        return -1;
-      }
+    case kInfoTopicName: {
+      const zhpTopicEntry* topic = entry ? entry->Topic(index) : nullptr;
+      if (!topic) return -1;
+      *text = topic->name;
       return Length(*text);
+    }
     default:
       return -1;
   }
@@ -99,9 +115,8 @@ std::uint32_t ContextAddress(std::uint32_t title, std::string_view context) {
 
 std::uint32_t TopicNumberAddress(std::uint32_t title, std::int32_t number) {
   OpenTitleEntry* entry = Find(title);
-  std::uint32_t address = kNoAddress;
-  if (!entry || entry->file.TopicAddress(number, &address) != zbs::kOk) return kNoAddress;
-  return address;
+  const zhpTopicEntry* topic = entry ? entry->Topic(number) : nullptr;
+  return topic ? topic->address : kNoAddress;
 }
 
 std::int32_t TopicOfAddress(std::uint32_t title, std::uint32_t address) {
@@ -129,7 +144,11 @@ std::unique_ptr<zmvTopicList> ListFromQuery(std::uint32_t title, int mode, std::
   zhpTitleQuery query(entry->file);
   // A list of one topic restricts the search itself; a longer one its result.
   std::int32_t only = restrict && restrict->Length() == 1 ? restrict->Lookup(0) : 0;
+  // The yield callback runs while the search does, and may stop it; the
+  // title's other reads are short and run to their end.
+  if (zmvYieldCallback yield = entry->yield) entry->file.SetProgress([yield] { return yield(0, 0) != 0; });
   zbsStatus status = query.Run(text, false, only);
+  entry->file.SetProgress(nullptr);
   if (status == zhp::kStopped) return nullptr;
   if (status != zbs::kOk && status != zhp::kTooManyTopics) {
     *error = status;

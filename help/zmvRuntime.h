@@ -19,9 +19,9 @@
 
 class zhpTitleFile;
 
-// The title's yield callback: called while a query runs (every few dozen
-// steps of its search) and by the callers' own long walks; a non-zero answer
-// asks to stop. Both arguments are 0.
+// The title's yield callback: called while a query's search runs (every few
+// dozen steps) and by the callers' own long walks; a non-zero answer asks to
+// stop. Both arguments are 0. The title's other reads are not stopped.
 using zmvYieldCallback = int (*)(std::int32_t, std::int32_t);
 
 // A list of topic numbers in ascending order: the result of a query.

@@ -250,6 +250,33 @@ zbsStatus zhpTitleFile::TopicContext(std::int32_t number, std::string* context) 
   return status;
 }
 
+zbsStatus zhpTitleFile::ReadTopicIndex(std::vector<zhpTopicEntry>* entries) const {
+  entries->clear();
+  if (m_db == nullptr) return zhp::kNotOpen;
+  zhpStatement st;
+  zbsStatus status = st.Prepare(m_db,
+                                "SELECT topic.number, topic.name, context.hash FROM topic LEFT JOIN context "
+                                "ON context.topic = topic.number AND context.position = 0 ORDER BY topic.number",
+                                zhp::kTitleReadFailed);
+  bool row = true;
+  while (status == zbs::kOk) {
+    status = st.Step(&row, zhp::kTitleReadFailed);
+    if (status != zbs::kOk || !row) break;
+    zhpTopicEntry entry;
+    sqlite3_int64 number = st.Int(0);
+    if (number < 1 || number > INT32_MAX) {
+      status = zhp::kTitleDamaged;
+      break;
+    }
+    entry.number = static_cast<std::int32_t>(number);
+    status = st.Text(1, zhp::kMaxNameBytes, &entry.name);
+    if (sqlite3_column_type(st.get(), 2) != SQLITE_NULL) entry.address = static_cast<std::uint32_t>(st.Int(2));
+    if (status == zbs::kOk) entries->push_back(std::move(entry));
+  }
+  if (status != zbs::kOk) entries->clear();
+  return status;
+}
+
 zbsStatus zhpTitleFile::ReadTopic(std::int32_t number, zhpTopic* topic) const {
   if (m_db == nullptr) return zhp::kNotOpen;
   zhpStatement st;

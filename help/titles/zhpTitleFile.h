@@ -29,6 +29,14 @@ struct zhpInfoValue {
   std::string text;
 };
 
+// A topic's number, address and name, as a list of a title's topics holds
+// them.
+struct zhpTopicEntry {
+  std::int32_t number = 0;
+  std::uint32_t address = 0xFFFFFFFF;  // kNoAddress when it has no context
+  std::string name;
+};
+
 // A topic as the viewer shows it.
 struct zhpTopic {
   std::int32_t number = 0;
@@ -71,6 +79,8 @@ class zhpTitleFile {
   ZBS_NODISCARD zbsStatus TopicName(std::int32_t number, std::string* name) const;
   // The name of a topic's first context, the one its address comes from.
   ZBS_NODISCARD zbsStatus TopicContext(std::int32_t number, std::string* context) const;
+  // Every topic's number, address and name, in number order, read at once.
+  ZBS_NODISCARD zbsStatus ReadTopicIndex(std::vector<zhpTopicEntry>* entries) const;
   // The whole topic.
   ZBS_NODISCARD zbsStatus ReadTopic(std::int32_t number, zhpTopic* topic) const;
   // The first and last topic numbers (topic numbers follow the source order

@@ -116,6 +116,7 @@ struct wgRichTextObj {
   std::map<std::string, COLORREF> classColours;
   int width = 1;
   int zoom = 100;
+  bool parsed = false;  // the HTML is parsed at the first layout or query
   int anchorEnd = 0, activeEnd = 0;
   std::vector<wgRichRange> highlights;
   COLORREF highlightFill = RGB(255, 255, 255), highlightInk = 0;
@@ -157,8 +158,10 @@ struct wgRichTextObj {
     doc->setDefaultFont(base);
     doc->setDefaultStyleSheet(StyleSheet());
     doc->setDocumentMargin(0);
-    doc->setHtml(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())));
+    // The width first, so that the text is laid out once, at its width.
     doc->setTextWidth(width);
+    doc->setHtml(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())));
+    parsed = true;
     anchors.clear();
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
       for (auto it = b.begin(); !it.atEnd(); ++it) {
@@ -173,6 +176,12 @@ struct wgRichTextObj {
       }
     anchorEnd = Clamp(anchorEnd);
     activeEnd = Clamp(activeEnd);
+  }
+
+  // The colour a format's text is drawn in: the ink when one is set.
+  COLORREF TextColour(const QTextCharFormat& format) const {
+    if (ink != CLR_INVALID) return ink;
+    return format.foreground().style() == Qt::NoBrush ? RGB(0, 0, 0) : ToColorref(format.foreground().color());
   }
 
   QPointF Origin(const QTextBlock& block) const { return doc->documentLayout()->blockBoundingRect(block).topLeft(); }
@@ -202,7 +211,11 @@ struct wgRichTextObj {
 
 namespace {
 
-wgRichTextObj* Live(HRICHTEXT text) { return text; }
+// The document, parsed (at its width so far) before anything is asked of it.
+wgRichTextObj* Live(HRICHTEXT text) {
+  if (text && !text->parsed) text->Parse();
+  return text;
+}
 
 int Round(qreal v) { return static_cast<int>(std::lround(v)); }
 
@@ -312,9 +325,7 @@ void wgRichTextObj::DrawMarker(HDC dc, const QTextBlock& block, QPointF origin, 
                                                           : list->itemText(block);
   QTextCharFormat cf = block.charFormat();
   HGDIOBJ old = SelectObject(dc, DrawFont(cf.font()));
-  SetTextColor(dc, ink != CLR_INVALID                       ? ink
-                   : cf.foreground().style() == Qt::NoBrush ? RGB(0, 0, 0)
-                                                            : ToColorref(cf.foreground().color()));
+  SetTextColor(dc, TextColour(cf));
   QByteArray bytes = marker.toUtf8();
   SIZE size{};
   GetTextExtentPoint32(dc, bytes.constData(), static_cast<int>(bytes.size()), &size);
@@ -363,9 +374,7 @@ void wgRichTextObj::DrawLine(HDC dc, const QTextBlock& block, const QTextLine& l
     SplitPoints(selection, a, b, &points);
     std::sort(points.begin(), points.end());
     points.erase(std::unique(points.begin(), points.end()), points.end());
-    COLORREF own = ink != CLR_INVALID                       ? ink
-                   : cf.foreground().style() == Qt::NoBrush ? RGB(0, 0, 0)
-                                                            : ToColorref(cf.foreground().color());
+    COLORREF own = TextColour(cf);
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
       int s = points[i], e = points[i + 1];
       COLORREF colour = Inside(selection, s) ? GetSysColor(COLOR_HIGHLIGHTTEXT) : Inside(highlights, s) ? highlightInk : own;
@@ -389,7 +398,6 @@ HRICHTEXT wgCreateRichText(std::string_view html, wgRichPictureFn pictures, cons
   std::snprintf(lf.lfFaceName, LF_FACESIZE, "%s", fonts.code.c_str());
   lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
   text->codeFamily = wgSubstituteFace(lf);
-  text->Parse();
   ++g_live;
   return text.release();
 }
@@ -404,27 +412,28 @@ BOOL wgDestroyRichText(HRICHTEXT text) {
 int wgRichTextLiveCount() { return g_live; }
 
 BOOL wgRichTextSetClassColour(HRICHTEXT text, const char* className, COLORREF colour) {
-  if (!Live(text) || !className || !*className) return 0;
+  if (!text || !className || !*className) return 0;
   for (const char* c = className; *c; ++c)
     if (!(std::isalnum(static_cast<unsigned char>(*c)) || *c == '_' || *c == '-')) return 0;
   text->classColours[className] = colour;
-  text->Parse();
+  if (text->parsed) text->Parse();
   return 1;
 }
 
 BOOL wgRichTextSetInk(HRICHTEXT text, COLORREF colour) {
-  if (!Live(text)) return 0;
+  if (!text) return 0;
   text->ink = colour;
   return 1;
 }
 
 BOOL wgRichTextLayout(HRICHTEXT text, int width, int zoomPercent) {
-  if (!Live(text) || width < 1 || zoomPercent < 10 || zoomPercent > 1000) return 0;
+  if (!text || width < 1 || zoomPercent < 10 || zoomPercent > 1000) return 0;
   bool zoomed = zoomPercent != text->zoom;
+  bool widened = width != text->width;
   text->width = width;
   text->zoom = zoomPercent;
-  if (zoomed) text->Parse();  // the zoom is in the style sheet's sizes
-  else text->doc->setTextWidth(width);
+  if (!text->parsed || zoomed) text->Parse();  // the zoom is in the style sheet's sizes
+  else if (widened) text->doc->setTextWidth(width);
   return 1;
 }
 

@@ -57,7 +57,9 @@ BOOL wgRichTextSetClassColour(HRICHTEXT text, const char* className, COLORREF co
 BOOL wgRichTextSetInk(HRICHTEXT text, COLORREF colour);
 
 // Lays the document out at width pixels (at least 1) and zoom percent
-// (10-1000). Every query below answers for the last layout.
+// (10-1000). Every query below answers for the last layout. The HTML is
+// parsed at the first layout (or the first query), and again only for a new
+// zoom or class colour: the same width and zoom lay nothing out again.
 BOOL wgRichTextLayout(HRICHTEXT text, int width, int zoomPercent);
 // The laid-out size in pixels (the height of all lines).
 BOOL wgRichTextSize(HRICHTEXT text, SIZE* size);

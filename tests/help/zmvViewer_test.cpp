@@ -435,6 +435,33 @@ TEST_F(ViewerTest, TheStyledPaneColoursMediaStylesAndKeepsItsBackdropAsStateOnly
   ::SendMessage(pane->m_hWnd, WM_RBUTTONDOWN, MK_RBUTTON, At(POINT{10, 10}));
 }
 
+// A printed topic keeps its words as text on the page.
+TEST_F(ViewerTest, APrintedTopicKeepsItsWords) {
+  testsupport::TempDir dir;
+  wsSetPrintDirectory(dir.path());
+  zmvStyledPane* pane = MainPane();
+  ASSERT_EQ(pane->SetAddress(Place("tips"), false), 0);
+  DEVMODE dm;
+  dm.dmFields = DM_PRINTQUALITY;
+  dm.dmPrintQuality = 300;
+  HDC dc = ::CreateDC(wsPdfDriverName, wsPdfPrinterName, "PDF:", &dm);
+  ASSERT_NE(dc, nullptr);
+  DOCINFO info;
+  ASSERT_GT(::StartDoc(dc, &info), 0);
+  ASSERT_EQ(::StartPage(dc), 1);
+  EXPECT_EQ(pane->GetDisplay()->Print(dc, RECT{300, 300, 2200, 3000}, 0), 0);
+  ASSERT_EQ(::EndPage(dc), 1);
+  wsPageRecord page;
+  ASSERT_TRUE(wsGetPageRecord(dc, 0, &page));
+  std::u32string words;
+  for (const wsPageOp& op : page.ops)
+    if (op.step.kind == wgDrawStep::Kind::Text) words += op.step.text;
+  EXPECT_NE(words.find(U"Tips of 20 dollars"), std::u32string::npos);
+  EXPECT_EQ(::EndDoc(dc), 1);
+  ::DeleteDC(dc);
+  wsResetServices();
+}
+
 // A view of a title from its layout: the upper and main panes, Home, and
 // the magnification commands.
 TEST_F(ViewerTest, TheViewerViewBuildsItsPanesAndGoesHome) {
