@@ -374,7 +374,7 @@ bool zmvLibraryViewer::CreateAsChild(afxWnd* parent, const char* title, DWORD st
   // The buttons along the top.
   const UINT buttons[] = {zmvId::kBack, zmvId::kSearch, zmvId::kContents, zmvId::kPrint};
   for (int i = 0; i < 4; ++i) {
-    const std::string text = zafLoadText(static_cast<std::uint16_t>(zmvId::kButtonTexts + i));
+    const std::string text = zafLoadText(static_cast<std::uint16_t>(buttons[i]));
     m_buttons[i] = ::CreateWindowEx(0, "BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
                                     kMargin + i * (kButtonWidth + kMargin), 4, kButtonWidth, kButtonHeight, m_hWnd,
                                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(buttons[i])), nullptr);

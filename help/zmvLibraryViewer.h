@@ -49,7 +49,7 @@ inline constexpr std::uint16_t kTabFaq = 25912;
 inline constexpr std::uint16_t kTabTaxHelp = 25916;
 inline constexpr std::uint16_t kFaqCaption = 11255;
 inline constexpr std::uint16_t kNoHelpText = 25984;
-inline constexpr std::uint16_t kButtonTexts = 25920;  // Back, Search, Contents, Print
+// The buttons' texts are the strings of their command ids.
 }  // namespace zmvId
 
 // The help text window: a formatted-text view that scrolls vertically.

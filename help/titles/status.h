@@ -23,7 +23,8 @@
   X(kHashCollision, 25739, "two context names have the same address")                                  \
   X(kBadName, 25740, "a name that is empty, not plain or unusable as an address")                      \
   X(kTitleWriteFailed, 25741, "the title file could not be written")                                   \
-  X(kNoMedia, 25742, "the title holds no such picture")
+  X(kNoMedia, 25742, "the title holds no such picture")                                               \
+  X(kStopped, 25743, "the title's progress callback stopped the query")
 
 namespace zhp {
 ZBS_STATUS_TABLE(ZHP_STATUS_LIST, "zhp::");

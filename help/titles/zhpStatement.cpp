@@ -23,6 +23,8 @@ zbsStatus StatusOfSqlite(int rc, zbsStatus otherwise) {
       return zbs::kNoMemory;
     case SQLITE_TOOBIG:
       return kTextTooLong;
+    case SQLITE_INTERRUPT:
+      return kStopped;
     default:
       return otherwise;
   }

@@ -15,7 +15,8 @@ namespace zhp {
 
 // The status of an SQLite result code: damage (corrupt, not a database, a
 // bad format) kTitleDamaged, a missing file kTitleNotFound, memory
-// zbs::kNoMemory, an over-long value kTextTooLong, anything else
+// zbs::kNoMemory, an over-long value kTextTooLong, an interrupted statement
+// kStopped, anything else
 // `otherwise`. SQLITE_OK, SQLITE_ROW and SQLITE_DONE are success.
 zbsStatus StatusOfSqlite(int rc, zbsStatus otherwise);
 

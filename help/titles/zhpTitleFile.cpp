@@ -49,9 +49,21 @@ bool StartsWith(std::string_view text, std::string_view head) { return text.subs
 
 zhpTitleFile::~zhpTitleFile() { Close(); }
 
+void zhpTitleFile::SetProgress(std::function<bool()> stop) {
+  m_stop = std::move(stop);
+  if (m_db == nullptr) return;
+  if (!m_stop) {
+    sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    return;
+  }
+  sqlite3_progress_handler(
+      m_db, 64, [](void* self) { return static_cast<zhpTitleFile*>(self)->m_stop() ? 1 : 0; }, this);
+}
+
 void zhpTitleFile::Close() {
   if (m_db != nullptr) sqlite3_close_v2(m_db);
   m_db = nullptr;
+  m_stop = nullptr;
   m_caption.clear();
   m_contents.clear();
   m_entries.clear();
@@ -235,6 +247,33 @@ zbsStatus zhpTitleFile::TopicContext(std::int32_t number, std::string* context) 
   if (status == zbs::kOk) status = st.Step(&row, zhp::kTitleReadFailed);
   if (status == zbs::kOk && !row) status = zhp::kNoTopic;
   if (status == zbs::kOk) status = st.Text(0, zhp::kMaxNameBytes, context);
+  return status;
+}
+
+zbsStatus zhpTitleFile::ReadTopicIndex(std::vector<zhpTopicEntry>* entries) const {
+  entries->clear();
+  if (m_db == nullptr) return zhp::kNotOpen;
+  zhpStatement st;
+  zbsStatus status = st.Prepare(m_db,
+                                "SELECT topic.number, topic.name, context.hash FROM topic LEFT JOIN context "
+                                "ON context.topic = topic.number AND context.position = 0 ORDER BY topic.number",
+                                zhp::kTitleReadFailed);
+  bool row = true;
+  while (status == zbs::kOk) {
+    status = st.Step(&row, zhp::kTitleReadFailed);
+    if (status != zbs::kOk || !row) break;
+    zhpTopicEntry entry;
+    sqlite3_int64 number = st.Int(0);
+    if (number < 1 || number > INT32_MAX) {
+      status = zhp::kTitleDamaged;
+      break;
+    }
+    entry.number = static_cast<std::int32_t>(number);
+    status = st.Text(1, zhp::kMaxNameBytes, &entry.name);
+    if (sqlite3_column_type(st.get(), 2) != SQLITE_NULL) entry.address = static_cast<std::uint32_t>(st.Int(2));
+    if (status == zbs::kOk) entries->push_back(std::move(entry));
+  }
+  if (status != zbs::kOk) entries->clear();
   return status;
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,14 @@ struct sqlite3;
 struct zhpInfoValue {
   std::int32_t value = 0;
   std::string text;
+};
+
+// A topic's number, address and name, as a list of a title's topics holds
+// them.
+struct zhpTopicEntry {
+  std::int32_t number = 0;
+  std::uint32_t address = 0xFFFFFFFF;  // kNoAddress when it has no context
+  std::string name;
 };
 
 // A topic as the viewer shows it.
@@ -70,6 +79,8 @@ class zhpTitleFile {
   ZBS_NODISCARD zbsStatus TopicName(std::int32_t number, std::string* name) const;
   // The name of a topic's first context, the one its address comes from.
   ZBS_NODISCARD zbsStatus TopicContext(std::int32_t number, std::string* context) const;
+  // Every topic's number, address and name, in number order, read at once.
+  ZBS_NODISCARD zbsStatus ReadTopicIndex(std::vector<zhpTopicEntry>* entries) const;
   // The whole topic.
   ZBS_NODISCARD zbsStatus ReadTopic(std::int32_t number, zhpTopic* topic) const;
   // The first and last topic numbers (topic numbers follow the source order
@@ -77,6 +88,11 @@ class zhpTitleFile {
   ZBS_NODISCARD zbsStatus TopicRange(std::int32_t* first, std::int32_t* last) const;
   // A picture's bytes: kNoMedia when the title has no picture of that name.
   ZBS_NODISCARD zbsStatus ReadMedia(std::string_view name, std::string* bytes) const;
+
+  // Called every few dozen steps of a statement (a query's search, a
+  // read); answering true stops the statement, which then gives kStopped.
+  // An empty function removes it. Kept until the title closes.
+  void SetProgress(std::function<bool()> stop);
 
   // The database, for the query (zhpTitleQuery); null while closed.
   sqlite3* Database() const { return m_db; }
@@ -88,6 +104,7 @@ class zhpTitleFile {
   zbsStatus ReadInfo();
 
   sqlite3* m_db = nullptr;
+  std::function<bool()> m_stop;
   std::string m_caption;
   std::string m_contents;
   std::vector<std::string> m_entries;

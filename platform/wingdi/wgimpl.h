@@ -159,4 +159,6 @@ void RasterRow(std::uint8_t code, std::uint32_t* d, const std::uint32_t* s, cons
 // For tests: the Qt faces draw every glyph through QPainter, the reference
 // their own blending of the glyphs' coverage is checked against.
 void SetPainterGlyphs(bool on);
+// Starts Qt and adds the bundled faces (once); false when Qt cannot run.
+bool EnsureQtFonts();
 }  // namespace wgi

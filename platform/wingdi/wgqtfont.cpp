@@ -348,6 +348,8 @@ bool wgEnsureQtApplication() {
 
 void wgi::SetPainterGlyphs(bool on) { g_painterGlyphs = on; }
 
+bool wgi::EnsureQtFonts() { return EnsureQt(); }
+
 std::shared_ptr<wgFontBackend> wgQtFontBackend() {
   static std::shared_ptr<wgFontBackend> backend = std::make_shared<QtBackend>();
   return backend;

@@ -369,6 +369,7 @@ int whCursorShape(HCURSOR cursor) {
   if (standard) {
     switch (id) {
       case IDC_ARROW: return Qt::ArrowCursor;
+      case IDC_IBEAM: return Qt::IBeamCursor;
       case IDC_SIZEWE: return Qt::SizeHorCursor;
       case IDC_SIZENS: return Qt::SizeVerCursor;
       case IDC_SIZENWSE: return Qt::SizeFDiagCursor;

@@ -263,7 +263,8 @@ HICON DrawArrowCursor() {
 }
 
 // The sizing cursors: double arrows along their direction (dx, dy steps),
-// four of them for IDC_SIZEALL; the "no" cursor a ring with a bar.
+// four of them for IDC_SIZEALL; the text cursor an I-beam; the "no" cursor a
+// ring with a bar.
 HICON DrawSystemCursor(std::uint16_t id) {
   constexpr int n = kStandardSize, c = n / 2;
   std::vector<std::uint32_t> pixels(n * n, 0);
@@ -294,6 +295,16 @@ HICON DrawSystemCursor(std::uint16_t id) {
       arrow(1, 0);
       arrow(0, 1);
       break;
+    case IDC_IBEAM:
+      // A bar with short strokes across its ends.
+      for (int k = -8; k <= 8; ++k) plot(c, c + k);
+      for (int k = 1; k <= 3; ++k) {
+        plot(c - k, c - 9);
+        plot(c + k, c - 9);
+        plot(c - k, c + 9);
+        plot(c + k, c + 9);
+      }
+      break;
     default:  // IDC_NO
       for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
@@ -306,7 +317,8 @@ HICON DrawSystemCursor(std::uint16_t id) {
 }
 
 bool IsSystemCursor(std::uint16_t id) {
-  return id == IDC_ARROW || id == IDC_WAIT || (id >= IDC_SIZENWSE && id <= IDC_SIZEALL) || id == IDC_NO;
+  return id == IDC_ARROW || id == IDC_IBEAM || id == IDC_WAIT || (id >= IDC_SIZENWSE && id <= IDC_SIZEALL) ||
+         id == IDC_NO;
 }
 
 // The hourglass: a black frame with white glass and black sand, its centre

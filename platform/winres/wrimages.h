@@ -50,10 +50,11 @@ ZBS_NODISCARD zbsStatus wrCreateIconFromResource(std::span<const std::uint8_t> d
 // Icons and cursors by their group's name, in the 32x32 size. A null
 // module gives the standard images by id: the icons IDI_HAND,
 // IDI_QUESTION, IDI_EXCLAMATION and IDI_ASTERISK and the cursors IDC_ARROW,
-// IDC_WAIT (the hourglass), the sizing cursors and IDC_NO. They are shared: made once, and made again
+// IDC_WAIT (the hourglass), IDC_IBEAM (the text cursor), the sizing cursors and IDC_NO. They are shared: made once, and made again
 // should one be destroyed. Each cursor keeps the id it was loaded by
 // (wgGetImageId), so that the host can show it.
 inline constexpr std::uint16_t IDC_ARROW = 32512;
+inline constexpr std::uint16_t IDC_IBEAM = 32513;
 inline constexpr std::uint16_t IDC_WAIT = 32514;
 inline constexpr std::uint16_t IDC_SIZENWSE = 32642;
 inline constexpr std::uint16_t IDC_SIZENESW = 32643;

@@ -10,7 +10,7 @@
 #include "help/titles/status.h"
 #include "help/titles/zhpTitleFile.h"
 #include "help/titles/zhpTitleWriter.h"
-#include "tests/helptitles/title_fixture.h"
+#include "tests/support/title_fixture.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -51,6 +51,15 @@ TEST(HelpTitleFile, ReadsTheHandMadeTitle) {
   EXPECT_EQ(topic.upper, "<p><b>Line 7</b></p>");
   EXPECT_EQ(topic.body, "<p>Enter the total of box 1 of every Form W-2.</p>");
 
+  // The topics' index at once: number, own address and name.
+  std::vector<zhpTopicEntry> index;
+  ASSERT_EQ(title.ReadTopicIndex(&index), zbs::kOk);
+  ASSERT_EQ(index.size(), 3u);
+  EXPECT_EQ(index[1].number, 2);
+  EXPECT_EQ(index[1].address, 2496426958u);
+  EXPECT_EQ(index[1].name, "Wages, salaries, tips");
+  EXPECT_EQ(index[0].address, 2370703267u);
+
   std::string bytes;
   ASSERT_EQ(title.ReadMedia("dot.bmp", &bytes), zbs::kOk);
   EXPECT_EQ(bytes, std::string("BM\0", 3));
@@ -67,6 +76,8 @@ TEST(HelpTitleFile, ReadsTheHandMadeTitle) {
   EXPECT_EQ(title.Open(path), zhp::kNotOpen);
   title.Close();
   EXPECT_EQ(title.ReadTopic(2, &topic), zhp::kNotOpen);
+  EXPECT_EQ(title.ReadTopicIndex(&index), zhp::kNotOpen);
+  EXPECT_TRUE(index.empty());
 }
 
 TEST(HelpTitleWriter, WritesWhatTheReaderReadsWithTheHeaderBytes) {

@@ -10,7 +10,7 @@
 #include "help/titles/zhpTitleFile.h"
 #include "help/titles/zhpTitleQuery.h"
 #include "help/titles/zhpTitleWriter.h"
-#include "tests/helptitles/title_fixture.h"
+#include "tests/support/title_fixture.h"
 #include "tests/support/tempdir.h"
 
 namespace {

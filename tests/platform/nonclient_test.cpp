@@ -140,7 +140,8 @@ TEST_F(NonClient, TheTrackingOutlineIsInvertedOverThePicturesItCrosses) {
 }
 
 TEST_F(NonClient, SystemCursorsKeepTheirIds) {
-  for (std::uint16_t id : {IDC_ARROW, IDC_SIZEWE, IDC_SIZENS, IDC_SIZENWSE, IDC_SIZENESW, IDC_SIZEALL, IDC_NO}) {
+  for (std::uint16_t id :
+       {IDC_ARROW, IDC_IBEAM, IDC_SIZEWE, IDC_SIZENS, IDC_SIZENWSE, IDC_SIZENESW, IDC_SIZEALL, IDC_NO}) {
     HCURSOR cursor = LoadCursor(nullptr, id);
     ASSERT_NE(cursor, nullptr) << id;
     std::uint16_t got = 0;

@@ -311,7 +311,7 @@ namespace {
 
 // Qt::CursorShape values.
 constexpr int kQtArrow = 0, kQtSizeVer = 5, kQtSizeHor = 6, kQtSizeBDiag = 7, kQtSizeFDiag = 8, kQtSizeAll = 9,
-              kQtForbidden = 14, kQtBitmap = 24;
+              kQtIBeam = 4, kQtForbidden = 14, kQtBitmap = 24;
 
 TEST_F(Host, TheCurrentCursorIsTheQtWindowsCursor) {
   struct Case {
@@ -320,7 +320,7 @@ TEST_F(Host, TheCurrentCursorIsTheQtWindowsCursor) {
   };
   const Case cases[] = {{IDC_ARROW, kQtArrow},       {IDC_SIZEWE, kQtSizeHor},     {IDC_SIZENS, kQtSizeVer},
                         {IDC_SIZENWSE, kQtSizeFDiag}, {IDC_SIZENESW, kQtSizeBDiag}, {IDC_SIZEALL, kQtSizeAll},
-                        {IDC_NO, kQtForbidden}};
+                        {IDC_IBEAM, kQtIBeam},       {IDC_NO, kQtForbidden}};
   for (const Case& c : cases) {
     HCURSOR cursor = LoadCursor(nullptr, c.id);
     ASSERT_NE(cursor, nullptr) << c.id;

@@ -281,7 +281,7 @@ TEST(WinresStandardImagesTest, StandardIconsAndTheArrowLoadWithoutAModule) {
   zbsStatus status = 0;
   EXPECT_EQ(LoadIcon(nullptr, 32517, &status), nullptr);
   EXPECT_EQ(status, zbs::kNotFound);
-  EXPECT_EQ(LoadCursor(nullptr, IDI_HAND), nullptr);
+  EXPECT_EQ(LoadCursor(nullptr, IDI_EXCLAMATION), nullptr);  // IDI_HAND's id is the I-beam cursor's
   EXPECT_EQ(LoadIcon(nullptr, IDC_ARROW), nullptr);
   SelectObject(dc, old);
   DeleteObject(bm);

@@ -1,0 +1,42 @@
+// The viewer kit: the table of creators a library viewer builds a title's
+// windows with. Each creator sets the caller's status (0 on entry, 3 when
+// memory runs out) and deletes an object whose construction left a status,
+// answering null. Creators 8-10 (the search view, its progress and a further
+// viewer) belong to the Tax Library's title face.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/status.h"
+
+class zafDocument;
+class zmvBufferedPane;
+class zmvDisplayPane;
+class zmvStyledPane;
+class zmvTitle;
+class zmvViewerTitleRef;
+class zmvViewerView;
+
+class zmvViewerKit {
+ public:
+  virtual ~zmvViewerKit() = default;
+
+  // 0: nothing, status 0.
+  virtual void* CreateNothing(zbsStatus* status);
+  // 1: the view of a title with the layout (the view's window is made by
+  // its Create; the window owns the view).
+  virtual zmvViewerView* CreateView(zbsStatus* status, zmvViewerView** slot, zafDocument* owner,
+                                    zmvViewerTitleRef* title, std::uint16_t layoutId);
+  // 2: a title opened on the file.
+  virtual std::unique_ptr<zmvTitle> CreateTitle(zbsStatus* status, const char* fileName);
+  // 3: the upper strip (no context menu, no text selection).
+  virtual std::unique_ptr<zmvBufferedPane> CreateUpperPane(zbsStatus* status);
+  // 4: the main pane (text selection on).
+  virtual std::unique_ptr<zmvStyledPane> CreateMainPane(zbsStatus* status);
+  // 5 and 6: a plain pane (text selection on).
+  virtual std::unique_ptr<zmvDisplayPane> CreatePlainPane(zbsStatus* status);
+  virtual std::unique_ptr<zmvDisplayPane> CreateSecondPlainPane(zbsStatus* status);
+  // 7: the pane of a popup (no text selection).
+  virtual std::unique_ptr<zmvStyledPane> CreatePopupPane(zbsStatus* status);
+};
