@@ -40,6 +40,7 @@
 #include "interviewui/navigation/zrnTaxReturnNavigation.h"
 #include "efile/filing/zefEntityStatus.h"
 #include "interviewui/resources/ztrFilingServices.h"
+#include "interviewui/steps/zcmEFileSteps.h"
 #include "interviewui/navigation/ztrStateReturnList.h"
 #include "returnmodel/index/ztfDataObjectStore.h"
 #include "returnmodel/model/ztfForm.h"
@@ -181,15 +182,17 @@ class EntityServices : public ztrEntityServices {
 };
 EntityServices g_entityServices;
 
-// What the filing steps' screens reach: electronic filing is not built, so
-// the filed-return check cannot run and its screens have no command
-// objects of their own; the business-return test is the document's.
+// What the filing steps' screens reach: the filed-return check is not
+// built, so it cannot run; the filing screens after it have their command
+// objects; the business-return test is the document's.
 class FilingServices : public ztrFilingServices {
  public:
   zbsStatus CheckFiledReturn(ztfDocument*, const std::string&, ztrFiledReturnResult*) override {
     return zaf::kNotBuilt;
   }
-  ztrNavItem* CreateStepCommand(zbsStatus*, ztrFilingStepHost*, std::uint16_t) override { return nullptr; }
+  ztrNavItem* CreateStepCommand(zbsStatus* status, ztrFilingStepHost* host, std::uint16_t screen) override {
+    return zcmCreateEFileStep(status, host, screen);
+  }
   bool IsBusinessReturn(ztfDocument* document) override {
     auto* product = dynamic_cast<ztpDocument*>(document);
     return product != nullptr && product->IsBusinessReturn();

@@ -20,6 +20,7 @@
 #include "interview/ztrEntities.h"
 #include "interviewui/resources/ztrFilingServices.h"
 #include "interviewui/navigation/ztrHistoryList.h"
+#include "interviewui/steps/zcmEFileSteps.h"
 #include "interviewui/steps/ztrPrintStepCmd.h"
 #include "interviewui/view/ztrScreenHost.h"
 #include "interviewui/resources/ztrScreenResources.h"
@@ -176,8 +177,12 @@ class FilingServices : public ztrFilingServices {
     *out = result;
     return checkStatus;
   }
-  ztrNavItem* CreateStepCommand(zbsStatus*, ztrFilingStepHost*, std::uint16_t) override { return nullptr; }
+  // The filing screens' own objects when the test asks for them.
+  ztrNavItem* CreateStepCommand(zbsStatus* status, ztrFilingStepHost* host, std::uint16_t screen) override {
+    return steps ? zcmCreateEFileStep(status, host, screen) : nullptr;
+  }
   bool IsBusinessReturn(ztfDocument*) override { return business; }
+  bool steps = false;
   ztrFiledReturnResult result;
   zbsStatus checkStatus = 0;
   std::string checkedName;

@@ -1,0 +1,214 @@
+// The filing step's screens after the send screen: the refusal screens
+// (10520-10522), the filing-record entries (10527, 10528), the forms to
+// mail (10529-10533), the balance-due texts (10534-10536, 10546), the end
+// of filing (10537), the list of filed returns (10539), leaving the
+// program (10540) and the state-product choice (10542). Each answers its
+// next screen by the pending command, the follow-up answer the return
+// records (how a balance due is paid: 0 to 3) and whether the state return
+// was filed too and its definition is installed.
+//
+// zcmCreateEFileStep makes the object of a screen by its id; the product's
+// filing services hand it to the filing-step host. zcmSaveFiledReturnCopy
+// keeps a copy of a filed return in the user's data folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/status.h"
+#include "interviewui/steps/ztrStepCmd.h"
+
+class ztfDocument;
+
+namespace zcm {
+// Commands of the filing screens.
+inline constexpr std::uint16_t kCmdPrintAndMail = 21373;
+inline constexpr std::uint16_t kCmdCheckAgain = 21393;
+inline constexpr std::uint16_t kCmdStateRecord = 21406;
+inline constexpr std::uint16_t kCmdFilingStatus = 21408;
+inline constexpr std::uint16_t kCmdRecordPrint = 21418;
+inline constexpr std::uint16_t kCmdRecordDone = 21419;
+inline constexpr std::uint16_t kCmdPrintMailing = 21397;
+inline constexpr std::uint16_t kCmdPrintDone = 21398;
+inline constexpr std::uint16_t kCmdMailPrint = 21420;
+inline constexpr std::uint16_t kCmdMailDone = 21421;
+inline constexpr std::uint16_t kCmdFilingDone = 21422;
+inline constexpr std::uint16_t kCmdExit = 21427;
+inline constexpr std::uint16_t kCmdExitDone = 21443;
+inline constexpr std::uint16_t kCmdOrderState = 21434;
+inline constexpr std::uint16_t kCmdFederalOnly = 21435;
+// Records of the screens filled from the return.
+inline constexpr std::uint16_t kStateNote = 21407;
+inline constexpr std::uint16_t kAmountText = 21401;
+inline constexpr std::uint16_t kDeadlineText = 21440;
+inline constexpr std::uint16_t kFiledList = 21415;
+// The framework's exit command, posted to the main window.
+inline constexpr std::uint16_t kAppExit = 57665;
+// The deadline shown when the return holds none.
+inline constexpr const char* kDefaultDeadline = "4/15/1999";
+// The separator between the filed and the not-filed returns.
+inline constexpr const char* kListSeparator = "-------------------------------";
+// Texts of the product resource module: the filed copy's folder and its
+// two suffixes (federal, state only); the filed list's labels (filed,
+// ready to file, not ready).
+inline constexpr std::uint16_t kIdsFiledFolder = 441;
+inline constexpr std::uint16_t kIdsFiledSuffix = 442;
+inline constexpr std::uint16_t kIdsStateFiledSuffix = 443;
+inline constexpr std::uint16_t kIdsFederalLabel = 461;
+inline constexpr std::uint16_t kIdsFiled = 530;
+inline constexpr std::uint16_t kIdsReady = 531;
+inline constexpr std::uint16_t kIdsNotReady = 532;
+
+// Whether the state return chosen for filing (the e-file entity's status
+// text) was filed and its definition is in the return's form library.
+bool IsStateFiledAndInstalled(ztfDocument* document);
+// The follow-up answer the return records (0-3); a failure in *status.
+int ReadFollowUpAnswer(zbsStatus* status, ztfDocument* document);
+// The follow-up rule on a screen: the screen that follows the answer, or 0
+// when the base rule decides.
+std::uint16_t FollowUpTarget(std::uint16_t screen, int answer, bool stateFiled);
+// The filed copy's file name: the return file's name without its
+// extension (a '.' among its last four characters, not at its start)
+// followed by the suffix.
+std::string FiledCopyName(const std::string& fileName, const std::string& suffix);
+// Fills the format's one "%s" with the value, at most 255 characters in
+// all; any other text of the format is kept as it is.
+std::string FillFormat(const std::string& format, const std::string& value);
+}  // namespace zcm
+
+// 10520-10522: the return cannot be filed; print it instead or check again.
+class zcmEFileIntroStep : public ztrStepCmd {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  using ztrStepCmd::ztrStepCmd;
+
+ protected:
+  void OnPrintAndMail();
+  void OnCheckAgain();
+};
+
+// The base of the print and mail screens: the follow-up rule.
+class zcmEFileFollowUpStep : public ztrStepCmd {
+ public:
+  using ztrStepCmd::ztrStepCmd;
+  std::uint16_t GetNextTarget() override;
+};
+
+// 10529-10531: print the forms to mail.
+class zcmEFilePrintStep : public zcmEFileFollowUpStep {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  using zcmEFileFollowUpStep::zcmEFileFollowUpStep;
+  // The follow-up rule on 10530 only.
+  std::uint16_t GetNextTarget() override;
+
+ protected:
+  void OnPrintMailing();
+  void OnDone();
+};
+
+// 10532, 10533: what to mail.
+class zcmEFileMailStep : public zcmEFileFollowUpStep {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  using zcmEFileFollowUpStep::zcmEFileFollowUpStep;
+
+ protected:
+  void OnPrint();
+  void OnDone();
+};
+
+// 10527, 10528: the filing record's entries.
+class zcmEFileFieldStep : public ztrStepCmd {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  using ztrStepCmd::ztrStepCmd;
+  std::uint16_t GetNextTarget() override;
+  // Hides the state and status buttons for returns not filed.
+  void OnShown() override;
+  // The state note is empty while no state return was filed.
+  zwdText* AddTextItem(int font, int palette, const zwdLayoutRecord& record, zwdText* existing) override;
+
+ protected:
+  void OnRecordPrint();
+  void OnRecordDone();
+};
+
+// 10534-10536: the balance-due texts.
+class zcmEFileTextStep : public ztrStepCmd {
+ public:
+  using ztrStepCmd::ztrStepCmd;
+  std::uint16_t GetNextTarget() override;
+  zwdText* AddTextItem(int font, int palette, const zwdLayoutRecord& record, zwdText* existing) override;
+};
+
+// 10537: filing complete.
+class zcmEFileDoneStep : public ztrStepCmd {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  using ztrStepCmd::ztrStepCmd;
+  std::uint16_t GetNextTarget() override;
+
+ protected:
+  void OnDone();
+};
+
+// 10539: the returns filed and not filed.
+class zcmEFiledListStep : public ztrStepCmd {
+ public:
+  using ztrStepCmd::ztrStepCmd;
+  ZBS_NODISCARD zbsStatus LoadLayout() override;
+  // Fills list 21415: the filed returns, the separator when both groups
+  // have returns, then those not filed.
+  ZBS_NODISCARD zbsStatus FillList();
+};
+
+// 10540: leave the program.
+class zcmEFileExitStep : public ztrStepCmd {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  using ztrStepCmd::ztrStepCmd;
+  std::uint16_t GetNextTarget() override;
+  // Marks the step done, resumes the interview at 10501 next time and asks
+  // the main window to close the program.
+  void OnExit();
+};
+
+// 10542: no state return can be filed; order one or file the federal
+// return alone.
+class zcmEFileStateOrderStep : public ztrStepCmd {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  using ztrStepCmd::ztrStepCmd;
+  // Federal only: the e-file state becomes 1 and the send screen follows.
+  std::uint16_t GetNextTarget() override;
+
+ protected:
+  void OnOrderState();
+  void OnFederalOnly();
+};
+
+// 10546: the balance due and its deadline.
+class zcmEFileDeadlineStep : public ztrStepCmd {
+ public:
+  using ztrStepCmd::ztrStepCmd;
+  std::uint16_t GetNextTarget() override;
+  zwdText* AddTextItem(int font, int palette, const zwdLayoutRecord& record, zwdText* existing) override;
+};
+
+// The object of a filing screen, or null for a screen without a class of
+// its own (and when memory runs out: *status says so).
+ztrNavItem* zcmCreateEFileStep(zbsStatus* status, ztrFilingStepHost* host, std::uint16_t screen);
+
+// Writes a copy of the document's return, just filed with the e-file state
+// (2: the state return only), into the "filed" folder of the user's data
+// folder (made private to the user): written whole, then put in place.
+// The first failure: the folder, the save.
+ZBS_NODISCARD zbsStatus zcmSaveFiledReturnCopy(ztfDocument* document, std::int32_t state);
