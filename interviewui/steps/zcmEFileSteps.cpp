@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "formlib/zfdFormDef.h"
+#include "formlib/zfdFieldRefBlock.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdValueCell.h"
 #include "foundation/alloc.h"
@@ -17,6 +18,8 @@
 #include "interviewui/resources/status.h"
 #include "interviewui/view/ztrScreenHost.h"
 #include "platform/winctl/winctl.h"
+#include "printing/jobs/zflFormsPrintJob.h"
+#include "shell/framework/zafMessageBox.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/model/ztfFormSetQuery.h"
@@ -161,7 +164,7 @@ std::uint16_t zcmEFileFollowUpStep::GetNextTarget() {
 
 // ---------------------------------------------------------------------------
 AFX_BEGIN_MESSAGE_MAP(zcmEFilePrintStep, zcmEFileFollowUpStep)
-AFX_ON_COMMAND(zcm::kCmdPrintMailing, OnPrintMailing)
+AFX_ON_COMMAND(zcm::kCmdPrintMailing, PrintMailingForms)
 AFX_ON_COMMAND(zcm::kCmdPrintDone, OnDone)
 AFX_END_MESSAGE_MAP()
 
@@ -169,9 +172,70 @@ std::uint16_t zcmEFilePrintStep::GetNextTarget() {
   return GetScreenId() == 10530 ? zcmEFileFollowUpStep::GetNextTarget() : ztrStepCmd::GetNextTarget();
 }
 
-void zcmEFilePrintStep::OnPrintMailing() {
-  // The mailing forms print through the step's print job once the forms to
-  // mail are listed by the form library; until then nothing is printed.
+zbsStatus zcmEFilePrintStep::HasDcnField() {
+  ztfDocument* document = ztrPrintStepDocument();
+  ztfFormSetBase* formSet = document != nullptr ? document->GetFormSet() : nullptr;
+  zfdFormDefSet* definition = ztfFormSet::DefinitionOf(formSet);
+  if (definition == nullptr) return 0;
+  ztfFormSetQuery query(definition);
+  zbsId8 formKey;
+  zbsId8 fieldKey;
+  zbsStatus status = 0;
+  if (query.GetKeys4181(&status, &formKey, &fieldKey) == 0 || status != 0) return 0;
+  auto* set = dynamic_cast<ztfFormSet*>(formSet);
+  if (set == nullptr) return 0;
+  ztfForm* form = ztfFormSet::FindNamedForm(formSet, formKey);
+  if (form == nullptr) {
+    form = ztfForm::AsForm(dynamic_cast<ztfFormBase*>(set->CreateNamedForm(&status, formKey, 0, 1)));
+    if (form == nullptr) return status != 0 ? status : ztr::kNoPart;
+  }
+  char formName[9];
+  char fieldName[9];
+  return ztrStepCmd::HasFormField(formSet, formKey.GetText(formName), fieldKey.GetText(fieldName)) ? 1 : 0;
+}
+
+void zcmEFilePrintStep::PrintMailingForms() {
+  if (HasDcnField() == 0) {
+    const int answer = Ask(ProductText(zcm::kIdsNoDcnField) + ProductText(zcm::kIdsNoDcnFieldQuestion), ZMB_CUSTOM2,
+                           zcm::kIdsPrintAnyway, zcm::kIdsStopPrinting);
+    if (answer == IDCUSTOM1 + 1) return;
+  }
+  zflFormsPrintJob* job = GetPrintJob();
+  ztfDocument* document = ztrPrintStepDocument();
+  ztfFormSetBase* formSet = document != nullptr ? document->GetFormSet() : nullptr;
+  zfdFormDefSet* definition = ztfFormSet::DefinitionOf(formSet);
+  if (job == nullptr || definition == nullptr) return;
+  BeginWaitCursor();
+  ztfFormSetQuery query(definition);
+  zbsId8 formKey;
+  zbsId8 fieldKey;
+  zbsStatus status = 0;
+  if (query.GetKeys4180(&status, &formKey, &fieldKey) != 0 && status == 0 &&
+      !ztrStepCmd::HasFieldEntry(formSet, formKey, fieldKey))
+    ztrFiling::SetFilingCheckField(&status, formSet, formKey, fieldKey, true);
+  std::vector<ztfFormBase*> forms;
+  if (status == 0) {
+    zfdKeyWordBlock table(definition, zcm::kMailingFormsBlock);
+    if (table.Open() == 0) {
+      zfdKeyWordItem record;
+      for (std::uint16_t i = 0; i < table.GetRecordCount() && status == 0; ++i) {
+        table.BindElement(i, record);
+        ztfForm* form = ztfFormSet::FindNamedForm(formSet, record.GetKey());
+        zbsStatus marked = 0;
+        if (form == nullptr || !form->IsMarkedForPrint(&marked) || marked != 0) continue;  // a form not marked stays out
+        status = zbs::Try([&] { forms.insert(forms.end(), record.GetWord(), form); });
+      }
+    }
+    (void)table.Close();  // giving back a held block cannot fail
+  }
+  std::uint16_t printed = 0;
+  if (status == 0 && !forms.empty()) job->PrintFormList(&status, &printed, forms, 1);
+  if (status == 0 && printed != 0) {
+    SetItemsState(1, ztrScreenDescriptor::kNoScreen, nullptr);
+    SetPendingCommand(zcm::kCmdMailingPrinted);
+    (void)AddVisitedTopic(document, definition->GetName());  // a name not kept is asked again
+  }
+  EndWaitCursor();
 }
 
 void zcmEFilePrintStep::OnDone() {
@@ -409,6 +473,12 @@ zwdText* zcmEFileDeadlineStep::AddTextItem(int font, int palette, const zwdLayou
 }
 
 // ---------------------------------------------------------------------------
+void zcmEFileWaitingStep::OnShown() {
+  for (const std::uint16_t id : {zcm::kCmdSend, zcm::kCmdCheckStatus, zcm::kCmdPrintStatus})
+    if (HWND button = FindControl(id)) ::EnableWindow(button, FALSE);
+}
+
+// ---------------------------------------------------------------------------
 ztrNavItem* zcmCreateEFileStep(zbsStatus* status, ztrFilingStepHost* host, std::uint16_t screen) {
   std::unique_ptr<ztrNavItem> item;
   zbsStatus made = 0;
@@ -416,6 +486,8 @@ ztrNavItem* zcmCreateEFileStep(zbsStatus* status, ztrFilingStepHost* host, std::
     case 10520:
     case 10521:
     case 10522: item = zbs::New<zcmEFileIntroStep>(&made, host, screen); break;
+    case 10523:
+    case 10525: item = zbs::New<zcmEFileWaitingStep>(&made, host, screen); break;
     case 10527:
     case 10528: item = zbs::New<zcmEFileFieldStep>(&made, host, screen); break;
     case 10529:

@@ -30,12 +30,16 @@ inline constexpr std::uint16_t kCmdRecordPrint = 21418;
 inline constexpr std::uint16_t kCmdRecordDone = 21419;
 inline constexpr std::uint16_t kCmdPrintMailing = 21397;
 inline constexpr std::uint16_t kCmdPrintDone = 21398;
+inline constexpr std::uint16_t kCmdMailingPrinted = 21369;
 inline constexpr std::uint16_t kCmdMailPrint = 21420;
 inline constexpr std::uint16_t kCmdMailDone = 21421;
 inline constexpr std::uint16_t kCmdFilingDone = 21422;
 inline constexpr std::uint16_t kCmdExit = 21427;
 inline constexpr std::uint16_t kCmdExitDone = 21443;
 inline constexpr std::uint16_t kCmdOrderState = 21434;
+inline constexpr std::uint16_t kCmdSend = 21392;
+inline constexpr std::uint16_t kCmdCheckStatus = 21394;
+inline constexpr std::uint16_t kCmdPrintStatus = 21395;
 inline constexpr std::uint16_t kCmdFederalOnly = 21435;
 // Records of the screens filled from the return.
 inline constexpr std::uint16_t kStateNote = 21407;
@@ -54,6 +58,14 @@ inline constexpr const char* kListSeparator = "-------------------------------";
 inline constexpr std::uint16_t kIdsFiledFolder = 441;
 inline constexpr std::uint16_t kIdsFiledSuffix = 442;
 inline constexpr std::uint16_t kIdsStateFiledSuffix = 443;
+// The question before printing forms without a DCN field: its two texts,
+// then the captions of its second (stop) and first (print) buttons.
+inline constexpr std::uint16_t kIdsNoDcnField = 451;
+inline constexpr std::uint16_t kIdsNoDcnFieldQuestion = 452;
+inline constexpr std::uint16_t kIdsStopPrinting = 453;
+inline constexpr std::uint16_t kIdsPrintAnyway = 454;
+// Library blocks: the forms to mail with their copy counts.
+inline constexpr std::uint16_t kMailingFormsBlock = 4159;
 inline constexpr std::uint16_t kIdsFederalLabel = 461;
 inline constexpr std::uint16_t kIdsFiled = 530;
 inline constexpr std::uint16_t kIdsReady = 531;
@@ -103,9 +115,16 @@ class zcmEFilePrintStep : public zcmEFileFollowUpStep {
   using zcmEFileFollowUpStep::zcmEFileFollowUpStep;
   // The follow-up rule on 10530 only.
   std::uint16_t GetNextTarget() override;
+  // Whether the current return's forms have the DCN field (block 4181): 1
+  // or 0, or the failure of making its form.
+  zbsStatus HasDcnField();
+  // Marks the return's mailing-forms field (block 4180) and prints the
+  // forms of block 4159 that are marked for printing, each as many times
+  // as the block says, through the step's print job; asks first when the
+  // forms have no DCN field.
+  void PrintMailingForms();
 
  protected:
-  void OnPrintMailing();
   void OnDone();
 };
 
@@ -201,6 +220,14 @@ class zcmEFileDeadlineStep : public ztrStepCmd {
   using ztrStepCmd::ztrStepCmd;
   std::uint16_t GetNextTarget() override;
   zwdText* AddTextItem(int font, int palette, const zwdLayoutRecord& record, zwdText* existing) override;
+};
+
+// 10523 and 10525 until the filing transactions are part of the program:
+// sending, checking the status and printing it are greyed.
+class zcmEFileWaitingStep : public ztrStepCmd {
+ public:
+  using ztrStepCmd::ztrStepCmd;
+  void OnShown() override;
 };
 
 // The object of a filing screen, or null for a screen without a class of

@@ -2,6 +2,7 @@
 
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
+#include "formlib/zfdValueCell.h"
 #include "formviews/ztfDocument.h"
 #include "interview/ztrEntities.h"
 #include "interviewui/navigation/zrnTaxReturnNavigation.h"
@@ -106,6 +107,17 @@ bool ztrStepCmd::HasFormField(ztfFormSetBase* formSet, const char* formName, con
   const std::uint16_t number = form->FindFieldNumber(zbsId8(fieldKey), &status);
   (void)form->Unlock();  // the lock taken above is held
   return status == 0 && number != 0;
+}
+
+bool ztrStepCmd::HasFieldEntry(ztfFormSetBase* formSet, const zbsId8& formKey, const zbsId8& fieldKey) {
+  ztfForm* form = ztfFormSet::FindNamedForm(formSet, formKey);
+  if (form == nullptr) return false;
+  zbsStatus status = 0;
+  zfdValueCell* cell = form->GetValueCellByKey(&status, fieldKey, 0, false);
+  if (cell == nullptr) return false;
+  cell->Release();
+  FreeValueCell(cell);
+  return status == 0;
 }
 
 // ---------------------------------------------------------------------------

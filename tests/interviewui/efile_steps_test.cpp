@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <typeinfo>
 
+#include "interviewui/navigation/ztrFilingReturn.h"
 #include "interviewui/resources/status.h"
 #include "interviewui/steps/zcmEFileSteps.h"
 #include "printing/jobs/zflPrintCheckJob.h"
@@ -89,12 +90,20 @@ TEST_F(EFileStepsTest, EachFilingScreenHasItsClass) {
               {10537, typeid(zcmEFileDoneStep)},     {10538, typeid(ztrFilingCheckStepCmd)},
               {10539, typeid(zcmEFiledListStep)},    {10540, typeid(zcmEFileExitStep)},
               {10542, typeid(zcmEFileStateOrderStep)}, {10546, typeid(zcmEFileDeadlineStep)},
-              {10525, typeid(ztrStepCmd)}};
+              {10523, typeid(zcmEFileWaitingStep)}, {10525, typeid(zcmEFileWaitingStep)}};
   for (const Row& row : rows) {
     auto* item = Show<ztrNavItem>(row.screen);
     ASSERT_NE(item, nullptr) << row.screen;
     EXPECT_EQ(typeid(*item), row.type) << row.screen;
   }
+  // What is not built yet is greyed: sending, checking and printing the status.
+  auto* status = Show<ztrNavItem>(10525);
+  ASSERT_NE(status, nullptr);
+  EXPECT_FALSE(::IsWindowEnabled(status->FindControl(zcm::kCmdCheckStatus)));
+  EXPECT_FALSE(::IsWindowEnabled(status->FindControl(zcm::kCmdPrintStatus)));
+  auto* send = Show<ztrNavItem>(10523);
+  ASSERT_NE(send, nullptr);
+  EXPECT_FALSE(::IsWindowEnabled(send->FindControl(zcm::kCmdSend)));
 }
 
 TEST_F(EFileStepsTest, TheFollowUpAnswerAndTheStateFilingChooseTheNextScreen) {
@@ -223,6 +232,47 @@ TEST_F(EFileStepsTest, TheFiledListGroupsTheReturns) {
   entities.replies["TELEFILE"] = 4;
   EXPECT_EQ(item->FillList(), ztr::kCannotShow);
   EXPECT_EQ(::SendMessage(item->FindControl(zcm::kFiledList), LB_GETCOUNT, 0, 0), 0);
+}
+
+// The print step with its question answered by the test.
+class AskingPrintStep : public zcmEFilePrintStep {
+ public:
+  using zcmEFilePrintStep::zcmEFilePrintStep;
+  int Ask(const std::string& text, std::uint32_t, std::uint16_t, std::uint16_t, std::uint16_t) override {
+    asked.push_back(text);
+    return answer;
+  }
+  std::vector<std::string> asked;
+  int answer = IDCUSTOM1 + 1;
+};
+
+TEST_F(EFileStepsTest, PrintingTheMailingFormsMarksTheReturnAndPrintsEachCopy) {
+  ztrScreenHost host(nullptr);
+  {
+    // Not marked for printing: nothing printed, but the return is marked.
+    AskingPrintStep step(&host, 10529);
+    step.PrintMailingForms();
+    EXPECT_TRUE(step.asked.empty());
+    EXPECT_TRUE(job->printed.empty());
+    EXPECT_FALSE(step.IsCompleted());
+    EXPECT_TRUE(ztrStepCmd::HasFieldEntry(document->GetFormSet(), zbsId8("MAIN"), zbsId8("FILE1")));
+  }
+  ASSERT_NO_FATAL_FAILURE(Store("__POR__", 1));
+  AskingPrintStep step(&host, 10529);
+  step.PrintMailingForms();
+  // Two copies of the main form; the table's form not in the return is left out.
+  EXPECT_EQ(job->printed, std::vector<std::string>{"forms 2"});
+  EXPECT_EQ(step.GetLastCommand(), zcm::kCmdMailingPrinted);
+  EXPECT_TRUE(HasVisitedName("TELEFILE"));
+
+  // A return whose forms have no DCN field asks first; its second button
+  // stops the print.
+  ASSERT_EQ(ztrFiling::SwitchToReturn(0, "ST1"), 0);
+  job->printed.clear();
+  AskingPrintStep state(&host, 10531);
+  state.PrintMailingForms();
+  EXPECT_EQ(state.asked.size(), 1u);
+  EXPECT_TRUE(job->printed.empty());
 }
 
 TEST_F(EFileStepsTest, TheCopyNameDropsOnlyAShortExtension) {

@@ -61,6 +61,11 @@ inline const char* const kLibrary = R"(file "FED/NAV.FL1"
       "" "" "" "" "" "" "FIRST" "LAST" "MIDDLE" "SSN"
     end
     block 4180 keys MAIN FILE1
+    block 4181 keys MAIN DCN
+    block 4159 fixed
+      element key MAIN word 2
+      element key OTHER word 1
+    end
     block 4182 texts
       "MAIN" "FILE2"
     end
@@ -128,6 +133,8 @@ inline const char* const kLibrary = R"(file "FED/NAV.FL1"
       field METHOD type 10
       field BOX type 3 attr 0x80
       field STCODE type 7
+      field DCN type 7
+      field __POR__ type 10
     end
   end
   group
@@ -162,6 +169,10 @@ class RecordingJob : public zflTaxDocumentPrintTarget {
   }
   void PrintReturnForRecords(zbsStatus*, std::uint16_t* done) override {
     printed.push_back("records");
+    *done = printing;
+  }
+  void PrintFormList(zbsStatus*, std::uint16_t* done, const std::vector<ztfFormBase*>& forms, std::uint32_t) override {
+    printed.push_back("forms " + std::to_string(forms.size()));
     *done = printing;
   }
   std::vector<std::string> printed;
