@@ -514,9 +514,8 @@ zbsStatus zcmSaveFiledReturnCopy(ztfDocument* document, std::int32_t state) {
   ztfTaxReturn* ret = document != nullptr ? document->GetTaxReturn() : nullptr;
   if (ret == nullptr) return ztr::kNoDocument;
   const std::string data = zbsUserDataDirectory();
-  const std::string subfolder = ProductText(zcm::kIdsFiledFolder);
-  if (data.empty() || subfolder.empty()) return zbs::kNotFound;
-  const std::string folder = data + "/" + subfolder;
+  if (data.empty()) return zbs::kNotFound;
+  const std::string folder = data + "/" + zcm::kFiledFolder;
   if (zbsStatus made = zbsCreatePrivateDirectory(folder); made != 0) return made;
   std::string name = document->GetFileName();
   if (const std::size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);

@@ -52,10 +52,11 @@ inline constexpr std::uint16_t kAppExit = 57665;
 inline constexpr const char* kDefaultDeadline = "4/15/1999";
 // The separator between the filed and the not-filed returns.
 inline constexpr const char* kListSeparator = "-------------------------------";
-// Texts of the product resource module: the filed copy's folder and its
-// two suffixes (federal, state only); the filed list's labels (filed,
-// ready to file, not ready).
-inline constexpr std::uint16_t kIdsFiledFolder = 441;
+// The folder of the user's data folder that keeps the filed copies.
+inline constexpr const char* kFiledFolder = "filed";
+// Texts of the product resource module: the filed copy's two suffixes
+// (federal, state only); the filed list's labels (filed, ready to file,
+// not ready).
 inline constexpr std::uint16_t kIdsFiledSuffix = 442;
 inline constexpr std::uint16_t kIdsStateFiledSuffix = 443;
 // The question before printing forms without a DCN field: its two texts,
@@ -67,7 +68,7 @@ inline constexpr std::uint16_t kIdsPrintAnyway = 454;
 // Library blocks: the forms to mail with their copy counts.
 inline constexpr std::uint16_t kMailingFormsBlock = 4159;
 inline constexpr std::uint16_t kIdsFederalLabel = 461;
-inline constexpr std::uint16_t kIdsFiled = 530;
+inline constexpr std::uint16_t kIdsFiled = 529;
 inline constexpr std::uint16_t kIdsReady = 531;
 inline constexpr std::uint16_t kIdsNotReady = 532;
 
@@ -236,6 +237,8 @@ ztrNavItem* zcmCreateEFileStep(zbsStatus* status, ztrFilingStepHost* host, std::
 
 // Writes a copy of the document's return, just filed with the e-file state
 // (2: the state return only), into the "filed" folder of the user's data
-// folder (made private to the user): written whole, then put in place.
-// The first failure: the folder, the save.
+// folder (made private to the user): written whole, then put in place,
+// readable by the user alone. It holds the whole return with its
+// identification numbers, so it never goes beside the program. The first
+// failure: the folder, the save.
 ZBS_NODISCARD zbsStatus zcmSaveFiledReturnCopy(ztfDocument* document, std::int32_t state);

@@ -217,15 +217,15 @@ TEST_F(EFileStepsTest, TheFiledListGroupsTheReturns) {
   // filing check) is ready, a state return without one is not.
   std::vector<std::string> lines = listed();
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], "Federal return: ready to file");
+  EXPECT_EQ(lines[0], "Federal return - ready to be filed");
   EXPECT_EQ(std::count(lines.begin(), lines.end(), zcm::kListSeparator), 0);
   entities.replies["TELEFILE"] = 1;
   lines = listed();
   ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[0], "Federal return: filed");
+  EXPECT_EQ(lines[0], "Federal return - filed electronically");
   EXPECT_EQ(lines[1], zcm::kListSeparator);
   EXPECT_EQ(std::string(zcm::kListSeparator).size(), 31u);
-  EXPECT_EQ(lines[2].find(": filed"), std::string::npos);
+  EXPECT_EQ(lines[2].find(" - filed"), std::string::npos);
   // A state other than 0-3 stops the list.
   auto* item = Show<zcmEFiledListStep>(10539);
   ASSERT_NE(item, nullptr);
@@ -304,10 +304,10 @@ TEST_F(EFileStepsTest, TheFiledCopyGoesToAPrivateFolderOfTheUsersData) {
   struct stat info {};
   ASSERT_EQ(::stat(folder.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
-  ASSERT_EQ(::stat((folder + "/smith-filed.tax").c_str(), &info), 0);
+  ASSERT_EQ(::stat((folder + "/smith_FED").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_GT(info.st_size, 0);
-  EXPECT_TRUE(std::filesystem::exists(folder + "/smith-state-filed.tax"));
+  EXPECT_TRUE(std::filesystem::exists(folder + "/smith_STATE"));
   // Nothing but the two copies: no temporary file is left.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
   if (previous != nullptr) setenv("XDG_DATA_HOME", kept.c_str(), 1);
