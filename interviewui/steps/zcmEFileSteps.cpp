@@ -5,18 +5,23 @@
 
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFieldRefBlock.h"
+#include "formlib/status.h"
 #include "formlib/zfdFormLibrary.h"
+#include "foundation/zbsList.h"
 #include "formlib/zfdValueCell.h"
 #include "foundation/alloc.h"
 #include "formviews/ztfDocument.h"
 #include "foundation/userdirs.h"
 #include "interview/status.h"
+#include "interview/zinFormSetTexts.h"
 #include "interview/ztrEntities.h"
 #include "interviewui/navigation/ztrFilingStepRecord.h"
 #include "interviewui/steps/ztrStateScreens.h"
 #include "interviewui/navigation/ztrFilingReturn.h"
 #include "interviewui/resources/status.h"
+#include "interviewui/view/ztrDialogPane.h"
 #include "interviewui/view/ztrScreenHost.h"
+#include "interviewui/view/ztrView.h"
 #include "platform/winctl/winctl.h"
 #include "printing/jobs/zflFormsPrintJob.h"
 #include "shell/framework/zafMessageBox.h"
@@ -25,6 +30,9 @@
 #include "returnmodel/model/ztfFormSetQuery.h"
 #include "returnmodel/model/ztfTaxReturn.h"
 #include "returnmodel/text/ztfItemResolver.h"
+#include "toolkit/zafResourceCache.h"
+#include "toolkit/zwdBitmap.h"
+#include "toolkit/zwdFont.h"
 
 namespace {
 
@@ -249,6 +257,122 @@ AFX_ON_COMMAND(zcm::kCmdMailPrint, OnPrint)
 AFX_ON_COMMAND(zcm::kCmdMailDone, OnDone)
 AFX_END_MESSAGE_MAP()
 
+zcmEFileMailStep::~zcmEFileMailStep() {
+  for (std::unique_ptr<zwdBitmap>& number : m_numbers)
+    if (zwdDraw* parent = number->GetParent()) parent->RemoveChild(number->GetKey());
+}
+
+void zcmEFileMailStep::OnShown() {
+  if (PreparePage() == 0) (void)BuildPage();  // a page that does not fit keeps what was drawn
+}
+
+zbsStatus zcmEFileMailStep::PreparePage() {
+  HWND pane = GetPane();
+  if (pane == nullptr) return ztr::kNoPart;
+  m_section = 1;
+  zwdFontCache& fonts = zwdGetFontCache();
+  SIZE letters{};
+  const zwdLogFont heading = GetRoleFont(kLabelFont);
+  if (fonts.Measure(heading, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", &letters) == 0)
+    return ztr::kNoPart;
+  m_indent = letters.cx / 52 * 12 / 4;
+  ::GetClientRect(pane, &m_page);
+  int width = m_page.right - m_page.left;
+  const int lead = fonts.MeasureFormatted(GetRoleFont(kBodyFont), zcm::kMailLead, &width, 1552);
+  m_page.top += 2 * lead + 8;
+  return 0;
+}
+
+zbsStatus zcmEFileMailStep::BuildPage() {
+  ztfFormSetBase* formSet = StatusFormSet(ztrPrintStepDocument());
+  zfdFormDefSet* definition = ztfFormSet::DefinitionOf(formSet);
+  if (definition == nullptr) return ztr::kNoPart;
+  ztfFormSetQuery query(definition);
+  zbsStatus status = AddSection(query, 0);
+  for (const bool first : {true, false}) {
+    bool any = false;
+    if (status == 0) status = WalkEntries(query, first, false, &any);
+    if (status == 0 && any) status = AddSection(query, first ? 1 : 2);
+    if (status == 0 && any) status = WalkEntries(query, first, true, &any);
+  }
+  zbsString closing;
+  if (status == 0) status = zinBlockTextComposer(formSet).ComposeText4250(closing, true);
+  if (status == 0) status = AddSection(query, 3);
+  if (status == 0 && closing.GetLength() != 0) status = AddPageText(closing.GetText(), false);
+  return status;
+}
+
+zbsStatus zcmEFileMailStep::AddSection(ztfFormSetQuery& query, std::uint16_t k) {
+  zbsString heading;
+  if (query.GetText(k, heading) != 0 || heading.GetLength() == 0) return 0;  // a section without heading is left out
+  if (m_section > 4) return ztr::kTooManySections;
+  if (zbsStatus added = AddNumber(m_section); added != 0) return added;
+  ++m_section;
+  return AddPageText(heading.GetText(), true);
+}
+
+zbsStatus zcmEFileMailStep::WalkEntries(ztfFormSetQuery& query, bool first, bool listing, bool* any) {
+  *any = false;
+  auto* set = dynamic_cast<ztfFormSet*>(StatusFormSet(ztrPrintStepDocument()));
+  if (set == nullptr) return ztr::kNoPart;
+  zbsList entries;
+  zbsStatus status = first ? query.ReadEntries4157(&entries) : query.ReadEntries4156(&entries);
+  if (status == zfd::kNoBlock) status = 0;  // no list: nothing to attach
+  for (int i = 0; status == 0 && i < entries.GetCount(); ++i) {
+    auto* entry = static_cast<zinKeyPairTextEntry*>(entries.GetAt(i));
+    ztfForm* form = ztfFormSet::FindNamedForm(set, entry->GetFirstKey());
+    if (form == nullptr) {
+      form = ztfForm::AsForm(dynamic_cast<ztfFormBase*>(set->CreateNamedForm(&status, entry->GetFirstKey(), 0, 1)));
+      if (form == nullptr) {
+        if (status == 0) status = ztr::kNoPart;
+        break;
+      }
+    }
+    if (!ztrStepCmd::HasFieldValue(form, entry->GetSecondKey())) continue;
+    *any = true;
+    if (listing) status = AddPageText(entry->GetText().GetText(), false);
+  }
+  entries.DeleteAll();
+  if (status == 0 && listing) m_page.top += 3;
+  return status;
+}
+
+zbsStatus zcmEFileMailStep::AddPageText(const std::string& text, bool heading) {
+  const int indent = (heading ? 1 : 3) * m_indent;
+  const int left = m_page.left + indent + 5;
+  int width = m_page.right - left;
+  const int height = zwdGetFontCache().MeasureFormatted(GetRoleFont(heading ? kLabelFont : kBodyFont), text.c_str(),
+                                                        &width, 1552);
+  const int top = m_page.top;
+  m_page.top += height + (heading ? 3 : -3);
+  if (m_page.top > m_page.bottom) return ztr::kPageFull;
+  zwdLayoutRecord record;
+  record.x = static_cast<std::uint16_t>(left);
+  record.y = static_cast<std::uint16_t>(top);
+  record.cx = static_cast<std::uint16_t>(m_page.right - left);
+  record.cy = static_cast<std::uint16_t>(height);
+  record.text = text;
+  return AddTextItem(heading ? kLabelFont : kBodyFont, 0, record, nullptr) != nullptr ? zbsStatus{0} : zbs::kNoMemory;
+}
+
+zbsStatus zcmEFileMailStep::AddNumber(int n) {
+  const zafResourceKey key(static_cast<std::uint32_t>(zcm::kFirstNumberBitmap + 2 * (n - 1)), afxGetResourceHandle(),
+                           0, nullptr);
+  ztrView* view = GetView();
+  ztrDialogPane* pane = view != nullptr ? view->GetDialogPane() : nullptr;
+  zbsStatus status = 0;
+  const zwdDIBitmap picture(&status, static_cast<std::uint16_t>(key.bitmapId), zwdDIBitmap::kRgbColours,
+                            afxGetResourceHandle(), nullptr);
+  if (status != 0 || pane == nullptr) return 0;  // no picture: the heading goes unnumbered
+  const RECT rect{m_page.left + 5, m_page.top - 1, m_page.left + 5 + picture.GetWidth(),
+                  m_page.top - 1 + picture.GetHeight()};
+  std::unique_ptr<zwdBitmap> number = zbs::New<zwdBitmap>(&status, rect, key);
+  if (!number || zbs::Try([&] { m_numbers.push_back(std::move(number)); }) != zbs::kOk) return zbs::kNoMemory;
+  (void)pane->GetRootItem().AddChild(m_numbers.back().get(), false);  // AddChild refuses only a null item
+  m_numbers.back()->Invalidate();
+  return 0;
+}
+
 void zcmEFileMailStep::OnPrint() {
   SetItemsState(1, ztrScreenDescriptor::kNoScreen, nullptr);
   SetPendingCommand(zcm::kCmdMailPrint);
@@ -288,7 +412,10 @@ void zcmEFileFieldStep::OnShown() {
     if (HWND button = FindControl(zcm::kCmdStateRecord)) ::ShowWindow(button, SW_HIDE);
   if (FilingState(document, document != nullptr ? document->GetMainFormSetName() : std::string()) == 0)
     if (HWND button = FindControl(zcm::kCmdFilingStatus)) ::ShowWindow(button, SW_HIDE);
-  if (HWND entry = FindControl(21396)) ::SetFocus(entry);
+  // The DCN and acknowledgement-date boxes are not bound to the return's
+  // fields yet (the filing status fills them): they show greyed.
+  for (const std::uint16_t id : {zcm::kDcnEntry, zcm::kAckDateEntry})
+    if (HWND entry = FindControl(id)) ::EnableWindow(entry, FALSE);
 }
 
 zwdText* zcmEFileFieldStep::AddTextItem(int font, int palette, const zwdLayoutRecord& record, zwdText* existing) {

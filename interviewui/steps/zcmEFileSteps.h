@@ -13,12 +13,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/status.h"
 #include "interviewui/steps/ztrStepCmd.h"
 
 class ztfDocument;
+class ztfFormSetQuery;
+class zwdBitmap;
 
 namespace zcm {
 // Commands of the filing screens.
@@ -43,6 +47,8 @@ inline constexpr std::uint16_t kCmdPrintStatus = 21395;
 inline constexpr std::uint16_t kCmdFederalOnly = 21435;
 // Records of the screens filled from the return.
 inline constexpr std::uint16_t kStateNote = 21407;
+inline constexpr std::uint16_t kDcnEntry = 21396;
+inline constexpr std::uint16_t kAckDateEntry = 21416;
 inline constexpr std::uint16_t kAmountText = 21401;
 inline constexpr std::uint16_t kDeadlineText = 21440;
 inline constexpr std::uint16_t kFiledList = 21415;
@@ -67,6 +73,10 @@ inline constexpr std::uint16_t kIdsStopPrinting = 453;
 inline constexpr std::uint16_t kIdsPrintAnyway = 454;
 // Library blocks: the forms to mail with their copy counts.
 inline constexpr std::uint16_t kMailingFormsBlock = 4159;
+// The mail page: the pictures of the section numbers 1-4 (301, 303, 305,
+// 307 of the program's resources), the text its layout draws above it.
+inline constexpr std::uint16_t kFirstNumberBitmap = 301;
+inline constexpr const char* kMailLead = "Next you need to complete and mail Form 8453-OL.";
 inline constexpr std::uint16_t kIdsFederalLabel = 461;
 inline constexpr std::uint16_t kIdsFiled = 529;
 inline constexpr std::uint16_t kIdsReady = 531;
@@ -129,16 +139,49 @@ class zcmEFilePrintStep : public zcmEFileFollowUpStep {
   void OnDone();
 };
 
-// 10532, 10533: what to mail.
+// 10532, 10533: what to mail. The page below the lead text is drawn from
+// the library: numbered sections whose headings are texts 0-3 of block
+// 4155, each followed by what it lists (blocks 4157, 4156: the entries
+// whose field has a value) or, for the last, the closing lines of block
+// 4250. A section without a heading, or a list without an entry, is left
+// out and the next section takes its number.
 class zcmEFileMailStep : public zcmEFileFollowUpStep {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
   using zcmEFileFollowUpStep::zcmEFileFollowUpStep;
+  ~zcmEFileMailStep() override;
+  // Builds the page (its failures are not the user's to see).
+  void OnShown() override;
+  // The page's rectangle (the screen's pane below its lead text) and its
+  // indent unit (three average characters of the heading font); the
+  // numbering starts at 1.
+  ZBS_NODISCARD zbsStatus PreparePage();
+  // Adds the sections: ztr::kPageFull when an item would end below the
+  // page (what fits stays drawn), ztr::kTooManySections past the fourth
+  // numbered section, the first other failure.
+  ZBS_NODISCARD zbsStatus BuildPage();
+  const RECT& GetPage() const { return m_page; }
+  int GetIndentUnit() const { return m_indent; }
+  // The number the next section takes, and the numbers drawn so far.
+  int GetNextNumber() const { return m_section; }
+  std::size_t GetNumberCount() const { return m_numbers.size(); }
 
  protected:
   void OnPrint();
   void OnDone();
+  // Section k: its number and heading when the heading is not empty.
+  ZBS_NODISCARD zbsStatus AddSection(ztfFormSetQuery& query, std::uint16_t k);
+  // The entries of block 4157 (first) or 4156: with listing on their texts
+  // are added; *any says whether one has a value.
+  ZBS_NODISCARD zbsStatus WalkEntries(ztfFormSetQuery& query, bool first, bool listing, bool* any);
+  ZBS_NODISCARD zbsStatus AddPageText(const std::string& text, bool heading);
+  ZBS_NODISCARD zbsStatus AddNumber(int n);
+
+  RECT m_page{};
+  int m_indent = 0;
+  int m_section = 1;
+  std::vector<std::unique_ptr<zwdBitmap>> m_numbers;
 };
 
 // 10527, 10528: the filing record's entries.
@@ -148,7 +191,8 @@ class zcmEFileFieldStep : public ztrStepCmd {
  public:
   using ztrStepCmd::ztrStepCmd;
   std::uint16_t GetNextTarget() override;
-  // Hides the state and status buttons for returns not filed.
+  // Hides the state and status buttons for returns not filed; greys the
+  // DCN and acknowledgement-date boxes, which are not bound yet.
   void OnShown() override;
   // The state note is empty while no state return was filed.
   zwdText* AddTextItem(int font, int palette, const zwdLayoutRecord& record, zwdText* existing) override;

@@ -13,6 +13,7 @@
 #include "foundation/zbsId8.h"
 #include "interviewui/steps/ztrPrintStepCmd.h"
 
+class ztfForm;
 class ztfFormSetBase;
 class ztrEntityEFPersistentObj;
 class ztrFilingStepHost;
@@ -27,6 +28,8 @@ class ztrStepCmd : public ztrPrintStepCmd {
   // Whether copy 0 of the form in the form set holds an entry for the
   // field (a value, or an entry without one).
   static bool HasFieldEntry(ztfFormSetBase* formSet, const zbsId8& formKey, const zbsId8& fieldKey);
+  // Whether the form holds a value (not a blank) in the field (row 0).
+  static bool HasFieldValue(ztfForm* form, const zbsId8& fieldKey);
 };
 
 class ztrFilingCheckStepCmd : public ztrStepCmd {

@@ -45,6 +45,13 @@ class EFileStepsTest : public FilePrintTest {
     const std::uint16_t field = form->FindFieldNumber(zbsId8(key), &status);
     ASSERT_EQ(testsupport::StoreNumber(form, field, 0, value), 0) << key;
   }
+  void StoreText(const char* key, const char* text) {
+    ztfForm* form = MainForm();
+    ASSERT_NE(form, nullptr);
+    zbsStatus status = 0;
+    const std::uint16_t field = form->FindFieldNumber(zbsId8(key), &status);
+    ASSERT_EQ(testsupport::StoreText(form, field, 0, text), 0) << key;
+  }
   // The follow-up answer: none without a filing method, else by the
   // choice (1, 2, anything else 3).
   void Answer(int answer) {
@@ -232,6 +239,55 @@ TEST_F(EFileStepsTest, TheFiledListGroupsTheReturns) {
   entities.replies["TELEFILE"] = 4;
   EXPECT_EQ(item->FillList(), ztr::kCannotShow);
   EXPECT_EQ(::SendMessage(item->FindControl(zcm::kFiledList), LB_GETCOUNT, 0, 0), 0);
+}
+
+TEST_F(EFileStepsTest, TheMailPageNumbersTheSectionsThatHaveSomethingToSay) {
+  // The first list has nothing: its section is left out and the second
+  // list's takes number 2; the closing section is 3.
+  ASSERT_NO_FATAL_FAILURE(StoreText("LAST", "Smith"));
+  ASSERT_NO_FATAL_FAILURE(StoreText("MIDDLE", "Mail it by April 15."));
+  auto* item = Show<zcmEFileMailStep>(10532);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->GetNextNumber(), 4);
+  std::string texts = Texts(10532);
+  EXPECT_EQ(texts.find("Attach these"), std::string::npos);
+  const std::size_t sign = texts.find("Sign it|");
+  const std::size_t also = texts.find("Also attach|The second list's entry|");
+  const std::size_t mail = texts.find("Mail it|Mail it by April 15.|");
+  EXPECT_NE(sign, std::string::npos) << texts;
+  EXPECT_NE(also, std::string::npos) << texts;
+  EXPECT_NE(mail, std::string::npos) << texts;
+  EXPECT_LT(sign, also);
+  EXPECT_LT(also, mail);
+  item = Show<zcmEFileMailStep>(10532);
+  ASSERT_NE(item, nullptr);
+  // The page's items stay inside it; built again without preparing, the
+  // numbering runs past four sections.
+  EXPECT_GT(item->GetIndentUnit(), 0);
+  for (std::size_t i = 0; i < item->GetTextCount(); ++i)
+    EXPECT_LE(item->GetText(i)->GetRect().bottom, item->GetPage().bottom);
+  EXPECT_EQ(item->BuildPage(), ztr::kTooManySections);
+
+  // Both lists: four sections.
+  ASSERT_NO_FATAL_FAILURE(StoreText("FIRST", "Ann"));
+  item = Show<zcmEFileMailStep>(10532);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->GetNextNumber(), 5);
+  const std::size_t whole = item->GetTextCount();
+  EXPECT_NE(Texts(10532).find("Attach these|The first list's entry|"), std::string::npos);
+
+  // A closing text longer than the page: what fits stays drawn, nothing
+  // below the page.
+  std::string words;
+  for (int i = 0; i < 600; ++i) words += "word ";
+  ASSERT_NO_FATAL_FAILURE(StoreText("MIDDLE", words.c_str()));
+  item = Show<zcmEFileMailStep>(10532);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->GetTextCount(), whole - 1);
+  for (std::size_t i = 0; i < item->GetTextCount(); ++i)
+    EXPECT_LE(item->GetText(i)->GetRect().bottom, item->GetPage().bottom);
+  ASSERT_EQ(item->PreparePage(), 0);
+  EXPECT_EQ(item->BuildPage(), ztr::kPageFull);
 }
 
 // The print step with its question answered by the test.

@@ -62,6 +62,18 @@ inline const char* const kLibrary = R"(file "FED/NAV.FL1"
     end
     block 4180 keys MAIN FILE1
     block 4181 keys MAIN DCN
+    block 4155 texts
+      "Sign it" "Attach these" "Also attach" "Mail it" "" "How to pay"
+    end
+    block 4157 table kind 0
+      record key MAIN key FIRST text "The first list's entry"
+    end
+    block 4156 table kind 0
+      record key MAIN key LAST text "The second list's entry"
+    end
+    block 4250 fixed
+      element key MAIN key MIDDLE
+    end
     block 4159 fixed
       element key MAIN word 2
       element key OTHER word 1
