@@ -498,7 +498,7 @@ zbsStatus zcmEFiledListStep::FillList() {
         } else {
           zbsString text;
           definition->GetTitle(text);
-          title = text.GetText();
+          title = text.GetLength() != 0 ? std::string(text.GetText()) : set.name;  // untitled: its name
         }
         const std::int32_t state = FilingState(document, set.name);
         if (state >= 1 && state <= 3) {

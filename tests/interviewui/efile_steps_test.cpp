@@ -17,6 +17,7 @@
 #include "returnmodel/model/ztfFormSet.h"
 #include "tests/interviewui/file_print_fixture.h"
 #include "tests/support/compiled_library.h"
+#include "tests/support/picture_compare.h"
 
 namespace fileprinttest {
 namespace {
@@ -288,6 +289,30 @@ TEST_F(EFileStepsTest, TheMailPageNumbersTheSectionsThatHaveSomethingToSay) {
     EXPECT_LE(item->GetText(i)->GetRect().bottom, item->GetPage().bottom);
   ASSERT_EQ(item->PreparePage(), 0);
   EXPECT_EQ(item->BuildPage(), ztr::kPageFull);
+}
+
+// The mailing instructions with both lists and the closing lines, and the
+// filed list with both groups, as the user sees them.
+TEST_F(EFileStepsTest, TheMailAndFiledListScreensLookLikeTheirPictures) {
+  ASSERT_NO_FATAL_FAILURE(StoreText("FIRST", "Ann"));
+  ASSERT_NO_FATAL_FAILURE(StoreText("LAST", "Smith"));
+  ASSERT_NO_FATAL_FAILURE(StoreText("MIDDLE", "Mail it within three days after the filing center accepts your return."));
+  struct Picture {
+    std::uint16_t screen;
+    const char* name;
+  } pictures[] = {{10532, "mail_instructions"}, {10539, "filed_list"}};
+  entities.replies["TELEFILE"] = 1;
+  for (const Picture& picture : pictures) {
+    SCOPED_TRACE(picture.name);
+    ASSERT_NE(Show<ztrNavItem>(picture.screen), nullptr);
+    HWND pane = view->GetPaneWindow();
+    ::RedrawWindow(pane, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    HBITMAP got = wxCaptureWindow(pane);
+    ASSERT_NE(got, nullptr);
+    ExpectLikeReference(got, std::string(CALVARIN_BUILD_DIR "/efile_") + picture.name + ".png",
+                        std::string(CALVARIN_TEST_DATA "/efile/") + picture.name + ".png");
+    DeleteObject(got);
+  }
 }
 
 // The print step with its question answered by the test.
