@@ -1,11 +1,10 @@
 #include "foundation/zbsTempFile.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -41,13 +40,10 @@ zbsStatus zbsTempFile::Create(const std::string& prefix, const std::string& dir)
     switch (errno) {
       case EACCES:
       case EPERM:
-      case EROFS:
-        return zbs::kAccessDenied;
+      case EROFS: return zbs::kAccessDenied;
       case ENOENT:
-      case ENOTDIR:
-        return zbs::kPathNotFound;
-      default:
-        return zbs::kOpenRefused;
+      case ENOTDIR: return zbs::kPathNotFound;
+      default: return zbs::kOpenRefused;
     }
   }
   (void)::fchmod(fd, S_IRUSR | S_IWUSR);  // mkstemp made it 0600 already

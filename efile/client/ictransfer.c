@@ -461,7 +461,12 @@ static void Finish(struct ICRequest* request) {
     if (fclose(request->out) != 0 && request->final == IC_OK) request->final = IC_FILE_ERROR;
     request->out = NULL;
   }
-  if (request->final == IC_OK) ReportUploadDone(request);
+  /* A request whose body libcurl took whole reports so even when its
+     answer then failed (libcurl need not have counted the last bytes out
+     before the failure): the filing code must learn that the server may
+     hold it. */
+  if (request->final == IC_OK || (request->final != IC_CANCELLED && request->handed == request->sendTotal))
+    ReportUploadDone(request);
   if (request->final == IC_CANCELLED) {
     ICTransferStatus cancelled;
     memset(&cancelled, 0, sizeof cancelled);

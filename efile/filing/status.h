@@ -9,19 +9,21 @@
 #include "interview/status.h"
 #include "printing/device/status.h"
 
-#define ZEF_STATUS_LIST(X)                                                                                    \
-  X(kNoOutputText, 11, "a request record writer has no output text")                                         \
-  X(kNoReplyHeader, 11661, "a reply file has no reply header where one belongs")                              \
-  X(kBadReplyHeader, 11662, "a reply header has no blank or no ';' after its kind word")                      \
-  X(kBadReplyDate, 11663, "a reply's date line or quoted date is missing or malformed")                       \
-  X(kNoBlankAfterDate, 11664, "the line after a reply's date line is not empty")                              \
-  X(kBadReplySeparator, 11665, "a reply line is neither a nested reply nor a separator")                      \
-  X(kBadCodeLines, 11666, "a reply announces no code lines, or a code line is empty")                         \
-  X(kNoRejectCodes, 11669, "a reject group lacks its IRSCodes= line")                                         \
-  X(kBadCodeLine, 11671, "a reply's last code line has no blank after its code")                              \
-  X(kNoAckReply, 11674, "the acknowledgement file gave no reply for the taxpayer")                            \
-  X(kNoKeptReplies, 11675, "the return keeps no archived filing replies")                                     \
-  X(kSummaryMismatch, 11679, "a summary reply for all returns announces no replies, yet more follow")
+#define ZEF_STATUS_LIST(X)                                                                            \
+  X(kNoOutputText, 11, "a request record writer has no output text")                                  \
+  X(kNoReplyHeader, 11661, "a reply file has no reply header where one belongs")                      \
+  X(kBadReplyHeader, 11662, "a reply header has no blank or no ';' after its kind word")              \
+  X(kBadReplyDate, 11663, "a reply's date line or quoted date is missing or malformed")               \
+  X(kNoBlankAfterDate, 11664, "the line after a reply's date line is not empty")                      \
+  X(kBadReplySeparator, 11665, "a reply line is neither a nested reply nor a separator")              \
+  X(kBadCodeLines, 11666, "a reply announces no code lines, or a code line is empty")                 \
+  X(kNoRejectCodes, 11669, "a reject group lacks its IRSCodes= line")                                 \
+  X(kBadCodeLine, 11671, "a reply's last code line has no blank after its code")                      \
+  X(kNoAckReply, 11674, "the acknowledgement file gave no reply for the taxpayer")                    \
+  X(kNoKeptReplies, 11675, "the return keeps no archived filing replies")                             \
+  X(kSummaryMismatch, 11679, "a summary reply for all returns announces no replies, yet more follow") \
+  X(kUnknownFormSet, 539, "a reply names a form set the form library does not have")                  \
+  X(kFilingReset, 25166, "the acknowledgements reset the filing: a return was not received")
 
 namespace zef {
 ZBS_STATUS_TABLE(ZEF_STATUS_LIST, "zef::");
@@ -45,6 +47,15 @@ inline constexpr zbsStatus kBadAckRecordType = zbs::kCapacity;
 inline constexpr zbsStatus kNoDefinition = zbs::kNoMemory;
 // A list entry that should be there is missing.
 inline constexpr zbsStatus kMissingEntry = zbs::kNotSupported;
+// A reply list, reply, code-entry list or reject list that is missing or
+// empty where the messages need one (answered as lack of memory, as the
+// message builders answer a line they cannot add).
+inline constexpr zbsStatus kNoReplies = zbs::kNoMemory;
+// The return's e-file choice names neither the federal return, nor the
+// state return, nor both: no request can be built.
+inline constexpr zbsStatus kNoEFileChoice = zbs::kNotSupported;
+// No return to ask for the taxpayer's number or name.
+inline constexpr zbsStatus kNoReturn = ztr::kNoDocument;
 
 std::string StatusName(zbsStatus status);
 }  // namespace zef

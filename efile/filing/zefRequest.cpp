@@ -289,13 +289,13 @@ zbsStatus zefValidationRequest::Build(ztfTaxReturnBase* ret, const std::vector<z
   return status;
 }
 
-zbsStatus zefValidationRequest::BuildIdentity(ztfTaxReturnBase* ret) {
+zbsStatus zefListReturnFormSets(ztfTaxReturnBase* ret, ztfFormSetInfoList* infos, bool needFile) {
   auto* full = dynamic_cast<ztfTaxReturn*>(ret);
-  ztfFormSetInfoList infos;
-  zbsStatus status = full != nullptr ? full->ReadFormSetInfos(&infos) : zbsStatus{zbs::kBadArgument};
+  zbsStatus status = full != nullptr ? full->ReadFormSetInfos(infos) : zbsStatus{zbs::kBadArgument};
+  if (status == ztf::kNotAttached && !needFile) status = 0;
   for (std::uint16_t i = 0; status == 0 && i < ret->GetFormSetCount(); ++i) {
     ztfFormSetBase* set = ret->GetFormSetAt(i);
-    if (set == nullptr || infos.FindByName(set->GetName()) != nullptr) continue;
+    if (set == nullptr || infos->FindByName(set->GetName()) != nullptr) continue;
     std::unique_ptr<ztfFormSetInfo> info = zbs::New<ztfFormSetInfo>(&status, &status, set->GetName());
     if (status != 0) break;
     const zfdFormDefSet* definition = set->GetFormDefinition();
@@ -303,8 +303,14 @@ zbsStatus zefValidationRequest::BuildIdentity(ztfTaxReturnBase* ret) {
     info->SetFlag10000(definition != nullptr && definition->HasFlag(0x10000));
     info->SetFlag20000(definition != nullptr && definition->HasFlag(0x20000));
     info->SetFlag40000(definition != nullptr && definition->HasFlag(0x40000));
-    status = infos.Add(std::move(info));
+    status = infos->Add(std::move(info));
   }
+  return status;
+}
+
+zbsStatus zefValidationRequest::BuildIdentity(ztfTaxReturnBase* ret) {
+  ztfFormSetInfoList infos;
+  zbsStatus status = zefListReturnFormSets(ret, &infos, true);
   if (status != 0) return status;
   const ztfFormSetInfo* first = infos.GetNthSelectable(0);
   if (first == nullptr) return 0;

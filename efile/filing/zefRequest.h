@@ -34,6 +34,7 @@
 class ztfField;
 class ztfForm;
 class ztfFormSetBase;
+class ztfFormSetInfoList;
 class ztfTaxReturnBase;
 
 namespace zefRequest {
@@ -128,6 +129,12 @@ class zefValidationRequest {
   std::string m_identity;
   std::vector<std::unique_ptr<zefSubmissionUnit>> m_units;
 };
+
+// The descriptors of the form sets stored in the return's file, then of
+// those loaded in it that the file does not hold (with their definitions'
+// flags 0x10000, 0x20000 and 0x40000). Without needFile a return that has
+// no file attached lists its loaded form sets only.
+ZBS_NODISCARD zbsStatus zefListReturnFormSets(ztfTaxReturnBase* ret, ztfFormSetInfoList* infos, bool needFile);
 
 // The request text of a field's value (nothing for no entry), cut to
 // `maximum` when it is shorter than the text.

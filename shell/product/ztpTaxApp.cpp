@@ -39,6 +39,9 @@
 #include "interviewui/navigation/ztrCmdBase.h"
 #include "interviewui/navigation/zrnTaxReturnNavigation.h"
 #include "efile/filing/zefEntityStatus.h"
+#include "efile/filing/zefFiledReturnCheck.h"
+#include "efile/filing/zefTaxDocumentFiling.h"
+#include "printing/jobs/zflPrintCheckJob.h"
 #include "interviewui/resources/ztrFilingServices.h"
 #include "interviewui/steps/zcmEFileSteps.h"
 #include "interviewui/navigation/ztrStateReturnList.h"
@@ -102,20 +105,21 @@ ztfTaxReturnBase* ActiveReturn() {
 }
 
 // What the e-file commands reach: the interview of the active return and
-// its screens, and the filing status the return keeps. Sending returns is
-// not built: no return passes the filing check, so the filing commands stay
-// disabled; the start-up check and the print warning read the stored
-// states.
+// its screens, the filing check of its current form set, and the filing
+// status the return keeps (the start-up check and the print warning read
+// the stored states).
 class EFileServices : public zcmEFileServices {
  public:
   bool IsInterviewActive() override { return ::IsInterviewActive(nullptr); }
-  bool CanFile() override { return false; }
-  std::string GetMainFormSetName() override {
+  bool CanFile() override {
     ztfDocument* document = ztrActiveTaxDocument();
-    zafTargetList* targets = document != nullptr ? document->GetTargets() : nullptr;
-    auto* navigation = targets != nullptr ? dynamic_cast<zrnTaxReturnNavigation*>(
-                                                targets->FindTarget(zrnTaxReturnNavigation::kName))
-                                          : nullptr;
+    ztfFormSetBase* set = document != nullptr ? document->GetFormSet() : nullptr;
+    if (set == nullptr) return false;
+    zbsStatus status = 0;
+    return EFileStatusCheck(set).CanFile(&status);
+  }
+  std::string GetMainFormSetName() override {
+    zrnTaxReturnNavigation* navigation = zefTaxDocumentFiling::Navigation(ztrActiveTaxDocument());
     std::string name;
     if (navigation == nullptr || navigation->GetMainFormSetName(&name) != 0) name.clear();
     return name;
@@ -182,13 +186,35 @@ class EntityServices : public ztrEntityServices {
 };
 EntityServices g_entityServices;
 
-// What the filing steps' screens reach: the filed-return check is not
-// built, so it cannot run; the filing screens after it have their command
-// objects; the business-return test is the document's.
+// What the filing steps' screens reach: the filed-return check with its
+// pre-check of stopped form sets, the command objects of the filing
+// screens; the business-return test is the document's.
 class FilingServices : public ztrFilingServices {
  public:
-  zbsStatus CheckFiledReturn(ztfDocument*, const std::string&, ztrFiledReturnResult*) override {
-    return zaf::kNotBuilt;
+  zbsStatus CheckFiledReturn(ztfDocument* document, const std::string& mainName, ztrFiledReturnResult* out) override {
+    *out = ztrFiledReturnResult{};
+    ztfFormSetBase* set = document != nullptr ? document->GetFormSet() : nullptr;
+    if (set == nullptr) return zaf::kNotBuilt;
+    std::vector<ztfDocumentFormSet> listed;
+    zbsStatus status = document->ListFormSets(&listed);
+    std::vector<std::string> names;
+    if (status == 0) status = zbs::Try([&] {
+        for (const ztfDocumentFormSet& entry : listed) names.push_back(entry.name);
+      });
+    if (status != 0) return status;
+    zrnTaxReturnNavigation* navigation = zefTaxDocumentFiling::Navigation(document);
+    auto load = [&](zbsStatus* loaded, const std::string& name) -> ztfFormSetBase* {
+      if (ztfFormSetBase* found = set->GetReturn()->FindFormSet(name.c_str())) return found;
+      return navigation != nullptr ? navigation->GoToReturn(loaded, name, false) : nullptr;
+    };
+    zefFiledReturnCheck check(set->GetReturn(), mainName);
+    std::uint32_t stopped = zefStopped::kNone;
+    FindStoppedFormSets(&status, &stopped, check, names, load, &out->forms);
+    if (status != 0) return status;
+    out->kind = static_cast<int>(stopped);
+    if (stopped != zefStopped::kNone) return 0;
+    out->result = check.GetFilingCase(&status, &out->text);
+    return status;
   }
   ztrNavItem* CreateStepCommand(zbsStatus* status, ztrFilingStepHost* host, std::uint16_t screen) override {
     return zcmCreateEFileStep(status, host, screen);

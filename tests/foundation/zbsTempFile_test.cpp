@@ -3,12 +3,11 @@
 // released files.
 #include "foundation/zbsTempFile.h"
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 
 #include "tests/support/tempdir.h"
 

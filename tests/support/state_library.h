@@ -38,6 +38,49 @@ inline std::string StateLibrary() {
   return s + "end\n";
 }
 
+// A library for the filing decisions. FED (flag 0x10000) passes its
+// filing check (block 4180) when `federalCheck`, names its stop field
+// MAIN.STOP (block 4184) and designates its state through MAIN.STCODE
+// (block 4189) and the entry table of block 4252: "A" SA, "B" SB, "F" SF,
+// "M" SM (which the library lacks). With `states`, each of SA (flags
+// 0x24000: filed only with the federal return), SB (0x20000) and SF
+// (0x20000, no filing check) names FED by a field-search entry of kind 1;
+// SA and SB pass their checks, SA has its own stop field SAMAIN.STOP.
+inline std::string EFileStateLibrary(bool federalCheck, bool states) {
+  std::string s = "file \"FED/EFILE.FL1\"\n";
+  s += "  group\n    formset FED\n      number 1\n      flags 0x10000\n      text 6 \"Federal return\"\n    end\n";
+  if (federalCheck) s += "    block 4180 keys MAIN FILE1\n";
+  s += "    block 4184 keys MAIN STOP\n    block 4189 keys MAIN STCODE\n"
+       "    block 4252 table kind 0\n"
+       "      record text \"Alpha\" text \"A\" text \"SA\" word 0\n"
+       "      record text \"Beta\" text \"B\" text \"SB\" word 0\n"
+       "      record text \"Failing\" text \"F\" text \"SF\" word 0\n"
+       "      record text \"Missing\" text \"M\" text \"SM\" word 0\n"
+       "    end\n  end\n";
+  s += "  group\n    form MAIN\n      set FED 1\n      number 1\n    end\n"
+       "    block 1900 fields\n      field FILE1 type 3\n      field STOP type 10\n      field STCODE type 7\n"
+       "    end\n  end\n";
+  if (states) {
+    const struct {
+      const char* name;
+      const char* flags;
+      bool check;
+      int number;
+    } sets[] = {{"SA", "0x24000", true, 2}, {"SB", "0x20000", true, 3}, {"SF", "0x20000", false, 4}};
+    for (const auto& set : sets) {
+      const std::string name = set.name;
+      s += "  group\n    formset " + name + "\n      number " + std::to_string(set.number) + "\n      flags " +
+           set.flags + "\n      text 6 \"" + name + " return\"\n    end\n"
+           "    block 3200 data word 7 byte 1 text \"FED\" text \"State\" byte 0 byte 0\n";
+      if (set.check) s += "    block 4180 keys " + name + "MAIN STOP\n";
+      if (name == "SA") s += "    block 4184 keys SAMAIN STOP\n";
+      s += "  end\n  group\n    form " + name + "MAIN\n      set " + name + " 1\n      number 1\n    end\n"
+           "    block 1900 fields\n      field STOP type 10\n    end\n  end\n";
+    }
+  }
+  return s + "end\n";
+}
+
 // The forms of a form set in the form set's own order (the print order is
 // the library's; these tests look at the choice only).
 class MadeOrderList : public zrnStatePrintList {

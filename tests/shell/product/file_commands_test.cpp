@@ -27,6 +27,7 @@
 #include "platform/winsvc/winsvc.h"
 #include "platform/wintest/wtFixture.h"
 #include "printing/device/zflPrintGuard.h"
+#include "interviewui/resources/ztrFilingServices.h"
 #include "printing/jobs/zcmEFileCmd.h"
 #include "printing/jobs/zflFormsPrintJob.h"
 #include "returnmodel/model/ztfEngine.h"
@@ -800,6 +801,46 @@ TEST_F(FileCommandsTest, TargetsAreOfferedCommandsInRegistrationOrder) {
   ASSERT_EQ(targets->AddTarget(new Hearing("second", &heard)), 0);
   EXPECT_TRUE(Current()->OnCmdMsg(kCmdSaveAndExit, CN_COMMAND, nullptr, nullptr));
   EXPECT_EQ(heard, std::vector<std::string>{"first"});
+}
+
+// The filing seams the start-up installs: the filed-return check of the
+// default library's return (no state definition names its federal return:
+// case 10) and of a library whose state names it (the federal and the
+// state return together: case 6); the filing commands follow the filing
+// check of the current form set once the interview is active.
+TEST_F(FileCommandsTest, TheFiledReturnCheckAndTheFilingCommandsAreInstalled) {
+  ASSERT_NO_FATAL_FAILURE(Start(DEFAULT_LIBRARY));
+  AnswerBoxes(IDOK);
+  ASSERT_TRUE(Command(kCmdNewReturn));
+  auto* document = dynamic_cast<ztfDocument*>(Current());
+  ASSERT_NE(document, nullptr);
+  ztrFilingServices* filing = ztrGetFilingServices();
+  ASSERT_NE(filing, nullptr);
+  ztrFiledReturnResult result;
+  ASSERT_EQ(filing->CheckFiledReturn(document, document->GetMainFormSetName(), &result), 0);
+  EXPECT_EQ(result.kind, 0);
+  EXPECT_EQ(result.result, 10);
+  EXPECT_EQ(result.text, "");
+  ASSERT_TRUE(Command(kCmdCloseReturn));
+  (void)app->ExitInstance();  // the next start makes its own application
+  app.reset();
+
+  std::string source = Library({{"FED", "0x10001", "Federal"}, {"ST", "0x20000", "State"}});
+  source.insert(source.find("    block 4100"), "    block 4180 keys MAIN1 AMT\n");
+  source.insert(source.find("    block 4100", source.find("formset ST")),
+                "    block 3200 data word 7 byte 1 text \"FED\" text \"State\" byte 0 byte 0\n"
+                "    block 4180 keys MAIN2 AMT\n");
+  ASSERT_NO_FATAL_FAILURE(StartOnCompiled(source));
+  ASSERT_TRUE(Command(kCmdNewReturn));
+  document = dynamic_cast<ztfDocument*>(Current());
+  ASSERT_NE(document, nullptr);
+  ASSERT_EQ(filing->CheckFiledReturn(document, "FED", &result), 0);
+  EXPECT_EQ(result.kind, 0);
+  EXPECT_EQ(result.result, 3);
+  zafNamedTarget* efile = app->GetTargetList()->FindTarget("zcmEFileCmd");
+  ASSERT_NE(efile, nullptr);
+  EXPECT_EQ(Enabled(efile, zcmEFile::kFileElectronically), 1);
+  EXPECT_EQ(Enabled(efile, zcmEFile::kCheckStatus), 1);
 }
 
 }  // namespace
