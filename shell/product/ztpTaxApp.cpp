@@ -44,6 +44,8 @@
 #include "printing/jobs/zflPrintCheckJob.h"
 #include "interviewui/resources/ztrFilingServices.h"
 #include "interviewui/steps/zcmEFileSteps.h"
+#include "efile/filing/zcmEFileSendStep.h"
+#include "interviewui/view/ztrScreenHost.h"
 #include "interviewui/navigation/ztrStateReturnList.h"
 #include "returnmodel/index/ztfDataObjectStore.h"
 #include "returnmodel/model/ztfForm.h"
@@ -217,7 +219,11 @@ class FilingServices : public ztrFilingServices {
     return status;
   }
   ztrNavItem* CreateStepCommand(zbsStatus* status, ztrFilingStepHost* host, std::uint16_t screen) override {
-    return zcmCreateEFileStep(status, host, screen);
+    if (screen != 10523) return zcmCreateEFileStep(status, host, screen);
+    zbsStatus made = 0;
+    std::unique_ptr<zcmEFileSendStep> send = zbs::New<zcmEFileSendStep>(&made, host, screen);
+    if (made != 0) *status = made;
+    return send.release();
   }
   bool IsBusinessReturn(ztfDocument* document) override {
     auto* product = dynamic_cast<ztpDocument*>(document);
