@@ -45,6 +45,7 @@
 #include "interviewui/resources/ztrFilingServices.h"
 #include "interviewui/steps/zcmEFileSteps.h"
 #include "efile/filing/zcmEFileSendStep.h"
+#include "efile/filing/zcmEFileStatusStep.h"
 #include "interviewui/view/ztrScreenHost.h"
 #include "interviewui/navigation/ztrStateReturnList.h"
 #include "returnmodel/index/ztfDataObjectStore.h"
@@ -219,11 +220,13 @@ class FilingServices : public ztrFilingServices {
     return status;
   }
   ztrNavItem* CreateStepCommand(zbsStatus* status, ztrFilingStepHost* host, std::uint16_t screen) override {
-    if (screen != 10523) return zcmCreateEFileStep(status, host, screen);
+    std::unique_ptr<ztrNavItem> item;
     zbsStatus made = 0;
-    std::unique_ptr<zcmEFileSendStep> send = zbs::New<zcmEFileSendStep>(&made, host, screen);
+    if (screen == 10523) item = zbs::New<zcmEFileSendStep>(&made, host, screen);
+    else if (screen == 10525) item = zbs::New<zcmEFileStatusStep>(&made, host, screen);
+    else return zcmCreateEFileStep(status, host, screen);
     if (made != 0) *status = made;
-    return send.release();
+    return item.release();
   }
   bool IsBusinessReturn(ztfDocument* document) override {
     auto* product = dynamic_cast<ztpDocument*>(document);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "efile/filing/zcmEFileSendStep.h"
+#include "efile/filing/zcmEFileStatusStep.h"
 #include "efile/filing/zefFiledReturnCheck.h"
 #include "interviewui/navigation/ztrFilingStepRecord.h"
 #include "tests/efile/filing/filing_fixture.h"
@@ -76,6 +77,35 @@ TEST_F(SendTest, ChoicesOfferTheStateWithAndWithoutTheFederalReturn) {
   EXPECT_EQ(got, (std::vector<Row>{{ztrFilingStepRecord::kBoth, "NY"},
                                    {ztrFilingStepRecord::kFirstOnly, ""},
                                    {ztrFilingStepRecord::kSecondOnly, "NY"}}));
+}
+
+// The status check after a filing brings the filing center's answer:
+// the return stays filed and the replies tab shows the answer's messages,
+// which differ between an accepted and a rejected return.
+TEST_F(SendTest, TheStatusCheckKeepsAndShowsTheAnswer) {
+  EXPECT_EQ(zcmEFileStatusStep::TabText(document, zcmEFileStatusStep::kTabReplies),
+            zefProductText(zcmEFileStatusStep::kIdsNothingFiled));
+  std::string shown[2];
+  for (const bool accept : {true, false}) {
+    SCOPED_TRACE(accept ? "accept" : "reject");
+    Reset();
+    server.SetOutcome(accept ? efsOutcome::kAccept : efsOutcome::kReject);
+    bool filed = false;
+    ASSERT_EQ(zcmEFileSendStep::FileReturn(document, &filed), 0);
+    ASSERT_TRUE(filed);
+    boxes.clear();
+    buttons = {0};  // check again now
+    EXPECT_EQ(zcmEFileStatusStep::CheckStatusOf(document), zcmEFileStatusStep::Outcome::kChecked);
+    EXPECT_NE(State("FED"), zefFiling::kStateNone);
+    EXPECT_NE(State("FED"), zefFiling::kStateTransmitted);
+    shown[accept ? 0 : 1] = zcmEFileStatusStep::TabText(document, zcmEFileStatusStep::kTabReplies);
+    EXPECT_NE(shown[accept ? 0 : 1], "");
+    EXPECT_TRUE(TmpIsEmpty()) << Listing();
+  }
+  EXPECT_NE(shown[0], shown[1]);
+  // Nothing kept yet, no notices.
+  EXPECT_EQ(zcmEFileStatusStep::TabText(document, zcmEFileStatusStep::kTabNotices),
+            zefProductText(zcmEFileStatusStep::kIdsNoNotices) + "\n");
 }
 
 }  // namespace
