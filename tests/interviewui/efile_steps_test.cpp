@@ -125,11 +125,12 @@ TEST_F(EFileStepsTest, TheFollowUpAnswerAndTheStateFilingChooseTheNextScreen) {
       {10532, 0, true, 10528},  {10532, 0, false, 10537}, {10530, 0, true, 10528}, {10530, 0, false, 10537},
       {10532, 1, false, 10546}, {10530, 1, true, 10546},  {10532, 2, false, 10535}, {10530, 2, false, 10535},
       {10532, 3, false, 10534}, {10530, 3, false, 10534},
-      // The print screens other than 10530 keep the descriptor's way.
-      {10529, 3, false, 10501}, {10531, 0, true, 10501},
+      // The print screens other than 10530 keep the descriptor's way: on
+      // to what to mail.
+      {10529, 3, false, 10532}, {10531, 0, true, 10533},
       // The state screen reads the state return, which records no answer
       // here: the descriptor's way.
-      {10533, 3, true, 10501},
+      {10533, 3, true, 10537},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.screen << " answer " << row.answer << " state " << row.state);
