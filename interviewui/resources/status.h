@@ -22,7 +22,9 @@
   X(kNoInterviewNode, 25376, "the topic root holds no interview node") \
   X(kUpdateFailed, 25150, "the return could not be brought up to date") \
   X(kUnlinkFailed, 25412, "imported data could not be unlinked from the return") \
-  X(kImportRefused, 25420, "the import was refused")
+  X(kImportRefused, 25420, "the import was refused") \
+  X(kPageFull, 25805, "the next item of a drawn page would end below the page") \
+  X(kTooManySections, 25806, "a drawn page has more than four numbered sections")
 
 namespace ztr {
 ZBS_STATUS_TABLE(ZTR_STATUS_LIST, "ztr::");

@@ -96,7 +96,7 @@ std::string ztrStateOrderScreenCmd::GetOrderAddress() {
 }
 
 // Only web addresses are opened, and only by the system's browser.
-void ztrStateOrderScreenCmd::OnOrderStates() {
+void ztrStateOrderScreenCmd::OpenOrderPage() {
   afxWinApp* app = afxGetApp();
   if (app != nullptr) app->BeginWaitCursor();
   const std::string address = GetOrderAddress();

@@ -66,9 +66,12 @@ class ztrStateOrderScreenCmd : public ztrStateScreenCmd {
   void GoBack() override;
   // The order page's address.
   static std::string GetOrderAddress();
+  // Opens the order page in the system's browser, under the wait cursor;
+  // only a web address (http or https) is opened.
+  static void OpenOrderPage();
 
  protected:
-  void OnOrderStates();
+  void OnOrderStates() { OpenOrderPage(); }
 };
 
 // 10606: list 21363 of the state returns; 21070 or a double click opens the

@@ -2,6 +2,7 @@
 
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
+#include "formlib/zfdValueCell.h"
 #include "formviews/ztfDocument.h"
 #include "interview/ztrEntities.h"
 #include "interviewui/navigation/zrnTaxReturnNavigation.h"
@@ -106,6 +107,36 @@ bool ztrStepCmd::HasFormField(ztfFormSetBase* formSet, const char* formName, con
   const std::uint16_t number = form->FindFieldNumber(zbsId8(fieldKey), &status);
   (void)form->Unlock();  // the lock taken above is held
   return status == 0 && number != 0;
+}
+
+namespace {
+
+// Whether the form holds an entry for the field (row 0), and whether that
+// entry has a value.
+bool ReadEntry(ztfForm* form, const zbsId8& fieldKey, bool* hasValue) {
+  *hasValue = false;
+  if (form == nullptr) return false;
+  zbsStatus status = 0;
+  zfdValueCell* cell = form->GetValueCellByKey(&status, fieldKey, 0, false);
+  if (cell == nullptr) return false;
+  zfdValueCell blank;
+  blank.Init(cell->GetType(), 0, 0);
+  *hasValue = cell->IsEqual(blank, 0) == 0;
+  cell->Release();
+  FreeValueCell(cell);
+  return status == 0;
+}
+
+}  // namespace
+
+bool ztrStepCmd::HasFieldEntry(ztfFormSetBase* formSet, const zbsId8& formKey, const zbsId8& fieldKey) {
+  bool hasValue = false;
+  return ReadEntry(ztfFormSet::FindNamedForm(formSet, formKey), fieldKey, &hasValue);
+}
+
+bool ztrStepCmd::HasFieldValue(ztfForm* form, const zbsId8& fieldKey) {
+  bool hasValue = false;
+  return ReadEntry(form, fieldKey, &hasValue) && hasValue;
 }
 
 // ---------------------------------------------------------------------------

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/zbsId8.h"
 #include "interviewui/steps/ztrPrintStepCmd.h"
 
+class ztfForm;
 class ztfFormSetBase;
 class ztrEntityEFPersistentObj;
 class ztrFilingStepHost;
@@ -23,6 +25,11 @@ class ztrStepCmd : public ztrPrintStepCmd {
   // Whether the form set has the form of that name (copy 0) with a field
   // of that key; the form is left unlocked.
   static bool HasFormField(ztfFormSetBase* formSet, const char* formName, const char* fieldKey);
+  // Whether copy 0 of the form in the form set holds an entry for the
+  // field (a value, or an entry without one).
+  static bool HasFieldEntry(ztfFormSetBase* formSet, const zbsId8& formKey, const zbsId8& fieldKey);
+  // Whether the form holds a value (not a blank) in the field (row 0).
+  static bool HasFieldValue(ztfForm* form, const zbsId8& fieldKey);
 };
 
 class ztrFilingCheckStepCmd : public ztrStepCmd {

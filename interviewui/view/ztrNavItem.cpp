@@ -113,6 +113,8 @@ int ztrNavItem::LeadBlanks(char letter) {
   return std::max(least, (needed + blank.cx - 1) / blank.cx);
 }
 
+zwdLogFont ztrNavItem::GetRoleFont(int role) { return FontOfRole(role); }
+
 zbsStatus ztrNavItem::LoadLayout() {
   zwdResourceModuleGuard current(ztrNavigationLibrary());
   zwdLayoutReader reader(true, m_screen, false, nullptr);

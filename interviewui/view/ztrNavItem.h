@@ -104,6 +104,9 @@ class ztrNavItem : public afxCmdTarget {
 
   // Fonts of the screens' texts by role.
   enum Font : int { kBodyFont = 0, kLabelFont = 1, kButtonFont = 2, kInitialFont = 3, kTabFont = 4 };
+  // The font of a role; the label and body fonts are also the two fonts of
+  // the pages a screen draws (headings, then body texts).
+  static zwdLogFont GetRoleFont(int role);
 
  protected:
   void OnContinue() { IssueDefaultCommand(); }

@@ -43,6 +43,10 @@
 #include "efile/filing/zefTaxDocumentFiling.h"
 #include "printing/jobs/zflPrintCheckJob.h"
 #include "interviewui/resources/ztrFilingServices.h"
+#include "interviewui/steps/zcmEFileSteps.h"
+#include "efile/filing/zcmEFileSendStep.h"
+#include "efile/filing/zcmEFileStatusStep.h"
+#include "interviewui/view/ztrScreenHost.h"
 #include "interviewui/navigation/ztrStateReturnList.h"
 #include "returnmodel/index/ztfDataObjectStore.h"
 #include "returnmodel/model/ztfForm.h"
@@ -186,8 +190,8 @@ class EntityServices : public ztrEntityServices {
 EntityServices g_entityServices;
 
 // What the filing steps' screens reach: the filed-return check with its
-// pre-check of stopped form sets (the filing screens have no command
-// objects of their own yet); the business-return test is the document's.
+// pre-check of stopped form sets, the command objects of the filing
+// screens; the business-return test is the document's.
 class FilingServices : public ztrFilingServices {
  public:
   zbsStatus CheckFiledReturn(ztfDocument* document, const std::string& mainName, ztrFiledReturnResult* out) override {
@@ -215,7 +219,15 @@ class FilingServices : public ztrFilingServices {
     out->result = check.GetFilingCase(&status, &out->text);
     return status;
   }
-  ztrNavItem* CreateStepCommand(zbsStatus*, ztrFilingStepHost*, std::uint16_t) override { return nullptr; }
+  ztrNavItem* CreateStepCommand(zbsStatus* status, ztrFilingStepHost* host, std::uint16_t screen) override {
+    std::unique_ptr<ztrNavItem> item;
+    zbsStatus made = 0;
+    if (screen == 10523) item = zbs::New<zcmEFileSendStep>(&made, host, screen);
+    else if (screen == 10525) item = zbs::New<zcmEFileStatusStep>(&made, host, screen);
+    else return zcmCreateEFileStep(status, host, screen);
+    if (made != 0) *status = made;
+    return item.release();
+  }
   bool IsBusinessReturn(ztfDocument* document) override {
     auto* product = dynamic_cast<ztpDocument*>(document);
     return product != nullptr && product->IsBusinessReturn();

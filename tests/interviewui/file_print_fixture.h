@@ -20,6 +20,7 @@
 #include "interview/ztrEntities.h"
 #include "interviewui/resources/ztrFilingServices.h"
 #include "interviewui/navigation/ztrHistoryList.h"
+#include "interviewui/steps/zcmEFileSteps.h"
 #include "interviewui/steps/ztrPrintStepCmd.h"
 #include "interviewui/view/ztrScreenHost.h"
 #include "interviewui/resources/ztrScreenResources.h"
@@ -60,6 +61,23 @@ inline const char* const kLibrary = R"(file "FED/NAV.FL1"
       "" "" "" "" "" "" "FIRST" "LAST" "MIDDLE" "SSN"
     end
     block 4180 keys MAIN FILE1
+    block 4181 keys MAIN DCN
+    block 4155 texts
+      "Sign it" "Attach these" "Also attach" "Mail it" "" "How to pay"
+    end
+    block 4157 table kind 0
+      record key MAIN key FIRST text "The first list's entry"
+    end
+    block 4156 table kind 0
+      record key MAIN key LAST text "The second list's entry"
+    end
+    block 4250 fixed
+      element key MAIN key MIDDLE
+    end
+    block 4159 fixed
+      element key MAIN word 2
+      element key OTHER word 1
+    end
     block 4182 texts
       "MAIN" "FILE2"
     end
@@ -127,6 +145,8 @@ inline const char* const kLibrary = R"(file "FED/NAV.FL1"
       field METHOD type 10
       field BOX type 3 attr 0x80
       field STCODE type 7
+      field DCN type 7
+      field __POR__ type 10
     end
   end
   group
@@ -163,6 +183,10 @@ class RecordingJob : public zflTaxDocumentPrintTarget {
     printed.push_back("records");
     *done = printing;
   }
+  void PrintFormList(zbsStatus*, std::uint16_t* done, const std::vector<ztfFormBase*>& forms, std::uint32_t) override {
+    printed.push_back("forms " + std::to_string(forms.size()));
+    *done = printing;
+  }
   std::vector<std::string> printed;
   std::uint16_t printing = 1;
 };
@@ -176,8 +200,12 @@ class FilingServices : public ztrFilingServices {
     *out = result;
     return checkStatus;
   }
-  ztrNavItem* CreateStepCommand(zbsStatus*, ztrFilingStepHost*, std::uint16_t) override { return nullptr; }
+  // The filing screens' own objects when the test asks for them.
+  ztrNavItem* CreateStepCommand(zbsStatus* status, ztrFilingStepHost* host, std::uint16_t screen) override {
+    return steps ? zcmCreateEFileStep(status, host, screen) : nullptr;
+  }
   bool IsBusinessReturn(ztfDocument*) override { return business; }
+  bool steps = false;
   ztrFiledReturnResult result;
   zbsStatus checkStatus = 0;
   std::string checkedName;

@@ -1,8 +1,8 @@
 // A walk over every screen id of the interview's seven steps in the built
 // navigation resource library: each screen's descriptor and layout load,
 // its forward and back targets lead to a screen that exists (or to no
-// screen, 10100), and the controls its screen class works with are in its
-// layout.
+// screen, 10100), the controls its screen class works with are in its
+// layout, and its tabs' captions are in the library.
 #include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -35,6 +35,16 @@ const std::vector<Expected>& ExpectedControls() {
       {10401, {21152}},        {10402, {21100, 21070}}, {10403, {21100, 21070}}, {10405, {21360}}, {10406, {21360}},
       {10601, {21361, 21072}}, {10602, {21361, 21072}}, {10603, {21361, 21072}}, {10604, {21151}}, {10605, {21151}},
       {10606, {21363, 21070}}, {10608, {21362}},        {10613, {21152}},
+      // The filing screens' commands, lists, entries, tabs and filled texts.
+      {10520, {21373, 21393, 21365}}, {10521, {21373, 21393, 21365}}, {10522, {21373, 21393, 21365}},
+      {10523, {21414, 21392}},
+      {10525, {21399, 21409, 21410, 21411, 21413, 21412, 21400, 21394, 21395, 21417}},
+      {10527, {21396, 21416, 21407, 21406, 21408, 21418, 21419}},
+      {10528, {21396, 21416, 21407, 21406, 21408, 21418, 21419}},
+      {10529, {21397, 21398}}, {10530, {21397, 21398}}, {10531, {21397, 21398}},
+      {10532, {21420, 21421}}, {10533, {21420, 21421}},
+      {10534, {21401, 21402, 21403}}, {10535, {21401, 21402, 21403}}, {10536, {21401, 21402, 21403}},
+      {10537, {21422}}, {10539, {21415}}, {10540, {21427}}, {10542, {21434, 21435}}, {10546, {21401, 21440}},
   };
   return table;
 }
@@ -69,6 +79,11 @@ TEST_F(ScreenWalkTest, EveryScreenLoadsLeadsToAKnownScreenAndHasTheControlsOfIts
       ASSERT_EQ(layout.ReadTemplate(id, false, library), 0) << id;
       EXPECT_TRUE(IsKnownTarget(descriptor.forwardTarget)) << id << " forward " << descriptor.forwardTarget;
       EXPECT_TRUE(IsKnownTarget(descriptor.backTarget)) << id << " back " << descriptor.backTarget;
+      // A tab's caption is the string its record names.
+      for (const zwdLayoutRecord& r : layout.records) {
+        std::string caption;
+        if (r.className == "TABLOC") EXPECT_TRUE(LoadResourceText(library, r.cx, &caption) && !caption.empty()) << id;
+      }
       for (const Expected& expected : ExpectedControls()) {
         if (expected.screen != id) continue;
         for (std::uint16_t control : expected.controls) {

@@ -15,10 +15,13 @@
 #include "formlib/zfdFieldRefBlock.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
+#include "foundation/zbsList.h"
+#include "interview/zinFormSetTexts.h"
 #include "interview/zouOutlineBlock.h"
 #include "returnmodel/navigation/ztfFieldDrill.h"
 #include "returnmodel/model/ztfFormFieldEditContext.h"
 #include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfFormSetQuery.h"
 #include "tests/library/default_return.h"
 
 namespace {
@@ -115,11 +118,81 @@ TEST_F(LibraryBlocks, EveryFormHasItsPrintOrderAndAttributes) {
     EXPECT_EQ(std::string(attributes.GetText()).substr(0, 4), "CWFP");
     EXPECT_NE(info.order, 0);
     EXPECT_TRUE(orders.insert(info.order).second);
-    const bool feedsOnly = name == "F1099INT" || name == "F1099DIV" || name == "TAXSUM" || name == "ANSWERS";
+    const bool feedsOnly =
+        name == "F1099INT" || name == "F1099DIV" || name == "TAXSUM" || name == "ANSWERS" || name == "EFWKS";
     const int filing = info.kind == 8 ? 3 : feedsOnly ? 1 : 4;  // supporting details: when they hold entries
     EXPECT_EQ(info.categories[0], filing);                       // forms for filing
     EXPECT_NE(info.categories[1], 1);                            // all forms and worksheets
   }
+}
+
+// What the filing step's last screens read, as they read it: the
+// instructions' headings, the lists of what goes with Form 8453-OL (each
+// naming a field of a form of the set), the forms printed for mailing, the
+// follow-up box, the way a balance due is paid, the deadline and the
+// closing lines, figured on a return with wages and 1099-R withholding.
+TEST_F(LibraryBlocks, TheFilingScreensReadTheirTextsListsAndFields) {
+  ztfFormSetQuery query(Definition());
+  std::vector<std::string> headings;
+  for (std::uint16_t n : {0, 1, 2, 3, 5}) {
+    zbsString text;
+    ASSERT_EQ(query.GetText(n, text), 0) << n;
+    headings.emplace_back(text.GetText());
+  }
+  EXPECT_EQ(headings, (std::vector<std::string>{"Sign Form 8453-OL", "Attach to Form 8453-OL", "Also attach",
+                                                "Mail Form 8453-OL", "How to pay the amount you owe"}));
+  // A key pair names a field of a form of the set.
+  const auto names = [&](const zbsId8& form, const zbsId8& field) {
+    ztfForm* copy = Form(Name(form), 0);
+    if (copy == nullptr) return false;
+    zbsStatus st = 0;
+    return copy->FindFieldNumber(field, &st) != 0 && st == 0;
+  };
+  for (const bool first : {true, false}) {
+    zbsList entries;
+    ASSERT_EQ(first ? query.ReadEntries4157(&entries) : query.ReadEntries4156(&entries), 0);
+    ASSERT_EQ(entries.GetCount(), 1);
+    auto* entry = static_cast<zinKeyPairTextEntry*>(entries.GetAt(0));
+    EXPECT_TRUE(names(entry->GetFirstKey(), entry->GetSecondKey())) << entry->GetText().GetText();
+    EXPECT_NE(std::string(entry->GetText().GetText()), "");
+    entries.DeleteAll();
+  }
+  zfdKeyWordBlock mailing(Definition(), 4159);
+  ASSERT_EQ(mailing.Open(), 0);
+  zbsId8 form;
+  std::uint16_t copies = 0;
+  EXPECT_EQ(mailing.GetFirstKeyAndWord(&form, &copies), 1);
+  EXPECT_EQ(mailing.GetRecordCount(), 1);
+  ASSERT_EQ(mailing.Close(), 0);
+  EXPECT_EQ(Name(form), "F8453OL");
+  EXPECT_EQ(copies, 1);
+  EXPECT_NE(Definition()->Find(form), nullptr);
+
+  zbsId8 formKey, fieldKey;
+  ASSERT_EQ(query.GetKeys4178(&formKey, &fieldKey), 0);
+  EXPECT_EQ(Name(formKey) + "." + Name(fieldKey), "EFWKS.FOLLOWUP");
+  zbsStatus st = 0;
+  ASSERT_EQ(query.GetKeys4186(&st, &formKey, &fieldKey), 1);
+  EXPECT_EQ(Name(formKey) + "." + Name(fieldKey), "EFWKS.PAYHOW");
+  ASSERT_EQ(query.GetKeys4187(&st, &formKey, &fieldKey), 1);
+  EXPECT_EQ(Name(formKey) + "." + Name(fieldKey), "EFWKS.DEADLINE");
+  EXPECT_EQ(st, 0);
+
+  // The lists' fields hold values only when the return has the forms.
+  ASSERT_NE(Form("EFWKS", 0), nullptr);
+  ASSERT_EQ(Drain(), 0);
+  Expect("EFWKS.W2WAGES=none EFWKS.RWH=none");
+  ASSERT_NO_FATAL_FAILURE(Enter("W2#1.BOX1=30000 F1099R#1.BOX1=5000 F1099R#1.BOX4=500"));
+  ASSERT_EQ(Drain(), 0);
+  Expect("EFWKS.W2WAGES=30000 EFWKS.RWH=500");
+  zinBlockTextComposer composer(set);
+  zbsString closing;
+  ASSERT_EQ(composer.ComposeText4250(closing, true), 0);
+  EXPECT_EQ(std::string(closing.GetText()),
+            "Mail it to the filing service's address printed on Form 8453-OL.\n"
+            "Mail it within three business days after the filing center accepts your return.");
+  ASSERT_EQ(composer.ComposeText4251(closing, true), 0);
+  EXPECT_NE(std::string(closing.GetText()).find("April 15, 1999"), std::string::npos);
 }
 
 // The refund and the amount owed are read through blocks 4200 and 4205 as

@@ -1,0 +1,253 @@
+#include "efile/filing/zcmEFileSendStep.h"
+
+#include <memory>
+
+#include "efile/filing/zcmEFileDialogs.h"
+#include "efile/filing/zefEntityStatus.h"
+#include "efile/filing/zefFiledReturnCheck.h"
+#include "efile/filing/zefTaxDocumentFiling.h"
+#include "efile/filing/zefTransmissionManager.h"
+#include "formlib/zfdFormDef.h"
+#include "formlib/zfdFormLibrary.h"
+#include "formviews/ztfDocument.h"
+#include "foundation/alloc.h"
+#include "interview/status.h"
+#include "interview/ztrEntities.h"
+#include "interviewui/navigation/ztrCmdBase.h"
+#include "interviewui/navigation/ztrFilingStepRecord.h"
+#include "interviewui/steps/zcmEFileSteps.h"
+#include "interviewui/view/ztrScreenHost.h"
+#include "platform/afx/afxWinApp.h"
+#include "platform/winctl/winctl.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfTaxReturn.h"
+#include "shell/framework/zafMessageBox.h"
+
+namespace {
+
+// The e-file state of a choice's kind (1 both, 2 federal only, 3 state
+// only) and back.
+std::int32_t StateOfKind(std::uint32_t kind) {
+  switch (kind) {
+    case ztrFilingStepRecord::kBoth: return zefFiling::kFederalAndState;
+    case ztrFilingStepRecord::kFirstOnly: return zefFiling::kFederalOnly;
+    case ztrFilingStepRecord::kSecondOnly: return zefFiling::kStateOnly;
+    default: return 0;
+  }
+}
+
+// The form set's filed-return check: true when it may be filed.
+bool MayBeFiled(zbsStatus* status, zefFiledReturnCheck& check, zefFilingDocument& document,
+                const std::string& name) {
+  zbsStatus loaded = 0;
+  ztfFormSetBase* formSet = document.FindFormSet(&loaded, name);
+  if (formSet == nullptr) return false;
+  return check.Run(status, formSet) == 0 && *status == 0;
+}
+
+void Show(const std::string& text, std::uint16_t caption = kNoStringId) {
+  zafMessageBox box(text, MB_OK | MB_ICONEXCLAMATION, caption);
+  (void)box.DoModal();  // an OK box: the answer tells nothing
+}
+
+// The application's main window, the progress dialog's owner.
+afxWnd* MainWindow() { return afxGetMainWnd(); }
+
+}  // namespace
+
+AFX_BEGIN_MESSAGE_MAP(zcmEFileSendStep, ztrStepCmd)
+AFX_ON_COMMAND(zcmEFileSendStep::kCmdSend, Send)
+AFX_ON_CONTROL(LBN_SELCHANGE, zcmEFileSendStep::kList, OnChoiceChanged)
+AFX_END_MESSAGE_MAP()
+
+zbsStatus zcmEFileSendStep::LoadLayout() {
+  if (zbsStatus status = ztrStepCmd::LoadLayout(); status != 0) return status;
+  return FillChoices();
+}
+
+std::uint16_t zcmEFileSendStep::GetNextTarget() {
+  if (m_completed != 0 && m_lastCommand == kCmdSend) {
+    const std::int32_t state = GetEFileState(ztrPrintStepDocument());
+    if (state >= 1 && state <= 3) return 10539;
+  }
+  return ztrStepCmd::GetNextTarget();
+}
+
+zbsStatus zcmEFileSendStep::ListChoices(zefFilingDocument& document, std::vector<Choice>* out) {
+  out->clear();
+  ztfTaxReturnBase* ret = document.GetReturn();
+  auto* taxReturn = dynamic_cast<ztfTaxReturn*>(ret);
+  zfdFormLibrary* library = taxReturn != nullptr ? taxReturn->GetFormLibrary() : nullptr;
+  if (library == nullptr) return ztr::kNoDocument;
+  const std::string federal = document.GetMainFormSetName();
+  zefFiledReturnCheck check(ret, federal);
+  zbsStatus status = 0;
+  const bool federalFileable = MayBeFiled(&status, check, document, federal);
+  if (status != 0) return status;
+  std::vector<Choice> joined;
+  std::vector<Choice> alone;
+  auto describe = [&](std::uint32_t kind, const std::string& state) {
+    Choice choice;
+    choice.kind = kind;
+    choice.federal = federal;
+    choice.state = state;
+    choice.text = ztrFilingStepRecord(kind, federal, state).Describe(library);
+    return choice;
+  };
+  status = zbs::Try([&] {
+    for (std::uint16_t i = 0; i < library->GetFormSetCount(); ++i) {
+      zfdFormDefSet* definition = library->GetFormSet(i);
+      if (definition == nullptr || !definition->HasFlag(zefFiledReturnCheck::kStateFlag)) continue;
+      const std::string name = definition->GetName();
+      zbsStatus checked = 0;
+      if (ret->FindFormSet(name.c_str()) != nullptr && !MayBeFiled(&checked, check, document, name)) continue;
+      if (definition->HasFlag(zefFiledReturnCheck::kWithFederalFlag)) {
+        if (federalFileable) joined.push_back(describe(ztrFilingStepRecord::kBoth, name));
+        continue;
+      }
+      if (federalFileable) joined.push_back(describe(ztrFilingStepRecord::kBoth, name));
+      alone.push_back(describe(ztrFilingStepRecord::kSecondOnly, name));
+    }
+    out->insert(out->end(), joined.begin(), joined.end());
+    if (federalFileable) out->push_back(describe(ztrFilingStepRecord::kFirstOnly, std::string()));
+    out->insert(out->end(), alone.begin(), alone.end());
+  });
+  return status;
+}
+
+zbsStatus zcmEFileSendStep::FillChoices() {
+  HWND list = FindControl(kList);
+  ztfDocument* tax = ztrPrintStepDocument();
+  if (list == nullptr || tax == nullptr) return ztr::kNoDocument;
+  zefTaxDocumentFiling document(tax);
+  if (zbsStatus status = ListChoices(document, &m_choices); status != 0) return status;
+  // The choice the return keeps.
+  const std::int32_t state = GetEFileState(tax);
+  const std::string kept = GetEFileStatusText(tax);
+  ::SendMessage(list, WM_SETREDRAW, FALSE, 0);
+  ::SendMessage(list, LB_RESETCONTENT, 0, 0);
+  int selected = -1;
+  for (std::size_t i = 0; i < m_choices.size(); ++i) {
+    const Choice& choice = m_choices[i];
+    const LRESULT at = ::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(choice.text.c_str()));
+    if (at == LB_ERR || at == LB_ERRSPACE) break;
+    ::SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i));
+    if (state != 0 && StateOfKind(choice.kind) == state && (choice.state.empty() || choice.state == kept))
+      selected = static_cast<int>(at);
+  }
+  ::SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+  ::SendMessage(list, WM_SETREDRAW, TRUE, 0);
+  ::InvalidateRect(list, nullptr, TRUE);
+  return 0;
+}
+
+void zcmEFileSendStep::OnChoiceChanged() {
+  ztfDocument* tax = ztrPrintStepDocument();
+  zbsStatus status = 0;
+  ztrEntityEFPersistentObj* entity = GetEFPersistentObj(&status, tax);
+  HWND list = FindControl(kList);
+  if (status != 0 || entity == nullptr || list == nullptr) return;
+  const LRESULT at = ::SendMessage(list, LB_GETCURSEL, 0, 0);
+  const LRESULT index = at == LB_ERR ? LB_ERR : ::SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0);
+  if (index < 0 || static_cast<std::size_t>(index) >= m_choices.size()) {
+    entity->state = 0;
+    return;
+  }
+  const Choice& choice = m_choices[static_cast<std::size_t>(index)];
+  entity->state = StateOfKind(choice.kind);
+  if (!choice.state.empty()) entity->SetStatusText(choice.state);
+  entity->SetReturnModified();
+  if (auto* host = dynamic_cast<ztrFilingStepHost*>(m_owner)) host->SetStepRecord(0, choice.kind, choice.federal, choice.state);
+  // A state return to file that the return does not hold yet.
+  ztfTaxReturn* ret = tax != nullptr ? tax->GetTaxReturn() : nullptr;
+  if (choice.state.empty() || ret == nullptr || ret->FindFormSet(choice.state.c_str()) != nullptr) return;
+  zfdFormLibrary* library = ret->GetFormLibrary();
+  zfdFormDefSet* definition = library != nullptr ? library->FindForm(choice.state.c_str()) : nullptr;
+  zbsString title;
+  if (definition != nullptr) definition->GetTitle(title);
+  Show(zefProductText(kIdsMissing1) + title.GetText() + zefProductText(kIdsMissing2) + zefProductText(kIdsMissing3),
+       kIdsMissingCaption);
+}
+
+void zcmEFileSendStep::Send() {
+  HWND list = FindControl(kList);
+  if (list == nullptr || ::SendMessage(list, LB_GETCURSEL, 0, 0) == LB_ERR) {
+    Show(zefProductText(kIdsNoChoice), kIdsNoChoiceCaption);
+    return;
+  }
+  ztfDocument* tax = ztrPrintStepDocument();
+  if (tax == nullptr) return;
+  zefTaxDocumentFiling document(tax);
+  bool filed = false;
+  const std::uint16_t followUp = FileReturn(document, &filed);
+  if (filed) {
+    // A copy that cannot be kept does not undo the filing.
+    (void)zcmSaveFiledReturnCopy(tax, GetEFileState(tax));
+    SetItemsState(1, ztrScreenDescriptor::kNoScreen, nullptr);
+    SetPendingCommand(kCmdSend);
+  }
+  if (followUp != 0)
+    if (ztrCmdBase* base = GetCmdBaseTarget()) (void)base->GoToScreen(followUp, nullptr);  // failures are reported on the way
+}
+
+std::uint16_t zcmEFileSendStep::FileReturn(zefFilingDocument& document, bool* filed) {
+  *filed = false;
+  zefFilingState& filing = zefGetFilingState();
+  filing.cancelRequest = 0;
+  zefTransmissionManager manager(&document);
+  ztfTaxReturnBase* ret = document.GetReturn();
+  const std::int32_t state = GetEFileState(&document);
+  const std::string federal = document.GetMainFormSetName();
+  const std::string stateName = GetEFileStatusText(&document);
+  std::uint16_t followUp = 0;
+  // A submission not confirmed yet is not sent again.
+  std::string pendingFederal;
+  std::string pendingState;
+  if (manager.HasPendingReturn(&pendingFederal, &pendingState)) {
+    zafMessageBox box(zefProductText(kIdsPending1) + zefProductText(kIdsPending2), ZMB_CUSTOM2 | MB_ICONEXCLAMATION,
+                      kNoStringId, nullptr, kNoStringId, 0, 0, kIdsCancel, kIdsCheckStatus);
+    return box.DoModal() == IDCUSTOM1 + 1 ? zefFiling::kStatusScreen : std::uint16_t{0};
+  }
+  zcmEFileProgressDialog progress(zefProductText(kIdsTitleCheck), document.GetPathName());
+  const bool shown = progress.Open(MainWindow());
+  // The names this filing sends.
+  zbsStatus status = 0;
+  zefEntityConversionList* sent = GetOrCreateConversionList(&status, ret);
+  if (sent == nullptr || status != 0) return 0;
+  sent->Clear();
+  if (state == zefFiling::kFederalOnly || state == zefFiling::kFederalAndState) status = sent->AddName(federal);
+  if (status == 0 && (state == zefFiling::kStateOnly || state == zefFiling::kFederalAndState))
+    status = sent->AddName(stateName);
+  if (status != 0) return 0;
+  // Confirmed, the return is saved before it is sent.
+  if (shown) {
+    progress.SetStep(1);
+    progress.SetTitle(zefProductText(kIdsTitleSend));
+  }
+  {
+    zafMessageBox box(zefProductText(kIdsConfirm), MB_OKCANCEL | MB_ICONINFORMATION);
+    if (box.DoModal() != IDOK) return 0;
+  }
+  if (document.Save() != 0) return 0;
+  filing.document = &document;
+  bool proceed = true;
+  zefFilingFiles files;
+  VolumeCheckBeforeFiling(&proceed, manager);
+  if (proceed) Validate(&proceed, &followUp, &files, manager);
+  if (proceed) PrepareSubmission(&proceed, &followUp, &files, manager);
+  if (proceed) Submit(&proceed, &followUp, &files, manager);
+  if (proceed) {
+    *filed = true;
+    (void)SetEFileChangeWarning(1, &document);  // a warning that cannot be kept only goes unshown
+    auto mark = [&](const std::string& name) {
+      if (!name.empty()) (void)SetEFileFormSetState(ret, name, zefFiling::kStateReceived);  // the replies set it again
+    };
+    if (state == zefFiling::kFederalOnly || state == zefFiling::kFederalAndState) mark(federal);
+    if (state == zefFiling::kStateOnly || state == zefFiling::kFederalAndState) mark(stateName);
+    if (!files.reply.IsEmpty())
+      (void)manager.StoreReplies(files.reply.GetPath(), nullptr, state != zefFiling::kStateOnly);  // the status check brings them again
+    (void)document.Save();  // the return on disk still holds the filing; the next save keeps the replies
+  }
+  filing.document = nullptr;
+  return followUp;
+}

@@ -1,0 +1,68 @@
+// The status screen of the filing step (10525): Check Status (21394) asks
+// the filing server what became of the returns sent and keeps its replies;
+// the tabs show the replies (21409), the filing service's notices (21410,
+// only while the return has some) and the earlier replies (21411) as text
+// in the screen's message area; the sent-on line tells when the return was
+// sent; Continue (21417) ends the step. Printing the status is not part of
+// the program yet: Print (21395) is greyed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/status.h"
+#include "interviewui/steps/ztrStepCmd.h"
+
+class zefFilingDocument;
+
+class zcmEFileStatusStep : public ztrStepCmd {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  static constexpr std::uint16_t kCmdCheckStatus = 21394;
+  static constexpr std::uint16_t kCmdPrint = 21395;
+  static constexpr std::uint16_t kCmdFinish = 21417;
+  static constexpr std::uint16_t kTabReplies = 21409;
+  static constexpr std::uint16_t kTabNotices = 21410;
+  static constexpr std::uint16_t kTabKept = 21411;
+  static constexpr std::uint16_t kSentOnValue = 21400;
+  // Texts of the product module: the question before checking again, no
+  // filing to check, the filing reset, no notices, the sent-on line.
+  static constexpr std::uint16_t kIdsCheckAgain = 450;
+  static constexpr std::uint16_t kIdsNothingFiled = 462;
+  static constexpr std::uint16_t kIdsFilingReset = 511;
+  static constexpr std::uint16_t kIdsNoNotices = 492;
+  static constexpr std::uint16_t kIdsSentOn = 548;
+  // What a status check leads to.
+  enum class Outcome { kStopped, kChecked, kReset };
+
+  using ztrStepCmd::ztrStepCmd;
+  // After a filing: the filing record's screen (10527).
+  std::uint16_t GetNextTarget() override;
+  void OnShown() override;
+  // The message area and the sent-on value are kept for the tabs.
+  zwdText* AddTextItem(int font, int palette, const zwdLayoutRecord& record, zwdText* existing) override;
+  bool OnLayoutRecord(const zwdLayoutRecord& record) override;
+
+  // The status check over a document: kStopped when nothing was asked (or
+  // it failed), kReset when the filing center's answers reset the filing
+  // and the user chose to file again.
+  static Outcome CheckStatusOf(zefFilingDocument& document);
+  // The messages of a tab as the screen shows them.
+  static std::string TabText(zefFilingDocument& document, std::uint16_t tab);
+  const std::string& GetShownText() const { return m_shown; }
+
+ protected:
+  void OnCheckStatus();
+  void OnFinish();
+  void OnReplies() { ShowTab(kTabReplies); }
+  void OnNotices() { ShowTab(kTabNotices); }
+  void OnKept() { ShowTab(kTabKept); }
+  void ShowTab(std::uint16_t tab);
+  void ShowSentOn();
+
+  zwdLayoutRecord m_area{};
+  zwdText* m_message = nullptr;
+  zwdText* m_sentOn = nullptr;
+  std::string m_shown;
+};
