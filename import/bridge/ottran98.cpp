@@ -484,6 +484,8 @@ int32_t ReMapSCD(int32_t taxLine, int32_t unused) {
   return 0;
 }
 
+int32_t GetProductVersion(int32_t kind) { return kind == 1 ? 6 : 7; }
+
 int32_t VerifyFormSetInfo(const char* formSet, char* bookForm, int32_t size) {
   State& s = The();
   Journal("VerifyFormSetInfo %.119s %d", formSet != nullptr ? formSet : "", size);

@@ -1,0 +1,481 @@
+// The import from the finance programs in a return document
+// ("SornellTarget"): the texts and dates of its dialogs, the commands'
+// enabling by schedule files, releases and the kind imported, the choice of
+// the program, the flow's messages and statuses, and the whole flow over
+// the sample GnuCash books into a return of the default library, driven by
+// the scripted responder.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calc/zCalcQueue.h"
+#include "formlib/zfdFormLibrary.h"
+#include "formlib/zfdValueCell.h"
+#include "formviews/ztfDocument.h"
+#include "import/engine/zimLinkApplier.h"
+#include "import/engine/zotPersistFileData.h"
+#include "import/status.h"
+#include "import/zimSornellDialogs.h"
+#include "import/zimSornellTarget.h"
+#include "interview/status.h"
+#include "interview/ztrEntities.h"
+#include "platform/afx/afxCmdTarget.h"
+#include "platform/winctl/winctl.h"
+#include "platform/wingdi/wingdi.h"
+#include "platform/winres/winres.h"
+#include "platform/winsvc/winsvc.h"
+#include "platform/wintest/wtFixture.h"
+#include "returnmodel/model/ztfEngine.h"
+#include "returnmodel/model/ztfFieldBinding.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfValueEntry.h"
+#include "returnmodel/navigation/ztfFormOpener.h"
+#include "shell/framework/zafApp.h"
+#include "shell/framework/zafMessageBox.h"
+#include "tests/support/product_texts.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(SornellTexts, AmountsDatesVersionsAndNamesAreFormattedWithinBounds) {
+  struct Amount {
+    double cents;
+    const char* text;
+  };
+  for (const Amount& row : {Amount{7, " 0.07"}, Amount{100000000000.0, " 1,000,000,000.00"},
+                            Amount{1000000000, " 10,000,000.00"}, Amount{-1234567, "-12,345.67"}, Amount{0, " 0.00"},
+                            Amount{std::nan(""), " 0.00"}, Amount{std::numeric_limits<double>::infinity(), " 0.00"}})
+    EXPECT_EQ(zimFormatAmount(row.cents), row.text) << row.cents;
+
+  struct Date {
+    const char* text;
+    bool valid;
+    int year;
+  };
+  for (const Date& row : {Date{"01/01/1998", true, 1998}, Date{"1/1/98", true, 1998}, Date{"12/31/1998", true, 1998},
+                          Date{"02/30/1998", false, 0}, Date{"13/01/1998", false, 0}, Date{"1998", false, 0},
+                          Date{"01/01/1998x", false, 0}, Date{"", false, 0}}) {
+    zbsDate date;
+    EXPECT_EQ(zimParseSetupDate(row.text, &date), row.valid) << row.text;
+    if (row.valid) {
+      EXPECT_EQ(date.GetYear(), row.year) << row.text;
+    }
+  }
+
+  EXPECT_EQ(zimPellmarkVersionOf("6.0"), 6);
+  EXPECT_EQ(zimPellmarkVersionOf("1"), 0);
+  EXPECT_EQ(zimPellmarkVersionOf(""), 0);
+  EXPECT_EQ(zimLedgroveVersionOf("Version 6.0", 8), 6);
+  EXPECT_EQ(zimLedgroveVersionOf("Ver 6", 8), 0);  // shorter than nine characters
+  EXPECT_EQ(zimLedgroveVersionOf("5.0 R3", 0), 5);
+  EXPECT_EQ(zimLedgroveVersionOf("8.0", 0), 0);
+  EXPECT_EQ(zimDoubleAmpersands("R&D"), "R&&D");
+}
+
+class Document : public ztfDocument {
+ public:
+  using ztfDocument::ztfDocument;
+  std::unique_ptr<ztfFormOpener> CreateFormOpener() override { return std::make_unique<ztfFormOpener>(); }
+  zbsStatus ShowForm(ztfFormBase*, std::uint16_t, std::uint16_t) override { return 0; }
+};
+
+// A return that was never filed: every change may go ahead.
+class NotFiled : public ztrEntityServices {
+ public:
+  explicit NotFiled(ztrEntityDocument* document) : m_document(document) {}
+  ztrEntityDocument* GetActiveTaxDocument() override { return m_document; }
+  std::int32_t FindEFileReply(zbsStatus* status, ztfTaxReturnBase*, const std::string&) override {
+    *status = ztr::kNoFilingStatus;
+    return 0;
+  }
+  ztrAnswer AskYesNo(const std::string&) override { return ztrAnswer::kYes; }
+  ztrAnswer AskContinueCheckCancel(const std::string&, const std::string (&)[3]) override { return ztrAnswer::kCancel; }
+  void PostCommandToMainWnd(std::uint16_t) override {}
+
+ private:
+  ztrEntityDocument* m_document;
+};
+
+class SornellTest : public wtWindowTest {
+ protected:
+  void SetUp() override {
+    wgInstallWindowDCs();
+    wxRegisterControls();
+    m_module = LoadResourceModule(CALVARIN_PROGRAM_RES);
+    ASSERT_NE(m_module, nullptr);
+    afxSetResourceHandle(m_module);
+    previousLibraries = wsGetLibraryDirectory();
+    wsSetLibraryDirectory(BRIDGE_DIR);
+    fs::create_directories(root / "config" / "calvarin");
+    fs::create_directories(root / "home" / "Documents");
+    for (const char* book : {"household.gnucash", "consulting.gnucash"})
+      fs::copy_file(fs::path(SAMPLES_DIR) / book, root / "home" / "Documents" / book);
+    std::ofstream(root / "finance.ini") << "[Finance]\nJournal=1\n";
+
+    const fs::path library = root / "library";
+    fs::copy(DEFAULT_LIBRARY, library, fs::copy_options::recursive);
+    ztfEngineConfig config;
+    config.folders = {library.string()};
+    config.buildFlag = 1;
+    zbsStatus status = 0;
+    engine = std::make_unique<ztfEngine>(&status, config);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(RegisterDefaultTextHeap(), 0);
+    zfdFormDefSet* federal = nullptr;
+    for (std::uint16_t i = 0; i < engine->GetFormLibrary()->GetFormSetCount() && federal == nullptr; ++i)
+      if (std::string(engine->GetFormLibrary()->GetFormSet(i)->GetName()) == "FED")
+        federal = engine->GetFormLibrary()->GetFormSet(i);
+    ASSERT_NE(federal, nullptr);
+    document = std::make_unique<Document>(&status, "", federal);
+    ASSERT_EQ(status, 0);
+    app.SetCurrentDocument(document.get());
+    queue = std::make_unique<zCalcQueue>(&status, engine.get());
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(queue->Listen(engine.get()), 0);
+    set = dynamic_cast<ztfFormSet*>(document->GetFormSet());
+    ASSERT_NE(set, nullptr);
+    (void)set->CreateFormCopy(&status, zbsId8("F1040"), 0, 0);
+    ASSERT_EQ(status, 0);
+    services = std::make_unique<NotFiled>(document.get());
+    previousServices = ztrSetEntityServices(services.get());
+  }
+  void TearDown() override {
+    EXPECT_TRUE(boxes.empty()) << boxes.size() << " message boxes did not show";
+    (void)ztrSetEntityServices(previousServices);
+    target.reset();
+    queue.reset();
+    app.SetCurrentDocument(nullptr);
+    document.reset();
+    engine.reset();
+    wsSetLibraryDirectory(previousLibraries);
+    afxSetResourceHandle(nullptr);
+    FreeResourceModule(m_module);
+    wtWindowTest::TearDown();
+  }
+  zimSornellTarget& Target() {
+    if (target == nullptr) {
+      target = std::make_unique<zimSornellTarget>(document.get());
+      target->SetScheduleFolder(IMPORT_DATA_DIR);
+    }
+    return *target;
+  }
+  fs::path Book(const char* name) const { return root / "home" / "Documents" / name; }
+  // The message boxes are answered in order by button (0 the first); their
+  // texts are kept.
+  void AnswerBoxes(std::vector<int> buttons) {
+    boxes.insert(boxes.end(), buttons.begin(), buttons.end());
+    responder.AnswerWith(kMessageBoxTemplate, [this](HWND dialog) {
+      ASSERT_FALSE(boxes.empty()) << "an unexpected message box";
+      char text[1024] = {};
+      GetDlgItemText(dialog, kMessageBoxText, text, sizeof text);
+      said.push_back(text);
+      const int id = kMessageBoxFirstButton + boxes.front();
+      boxes.erase(boxes.begin());
+      SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    });
+  }
+  void ChooseFile(const fs::path& path) {
+    responder.AnswerWith(wsOpenDialogLoopId, [path](HWND dialog) {
+      SetDlgItemText(dialog, edt1, path.string().c_str());
+      SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+  }
+  // The summary answers with the button; its rows are kept.
+  void AnswerSummary(int button) {
+    responder.AnswerWith(zimImportSummaryDialog::kTemplate, [this, button](HWND dialog) {
+      summaryRows = static_cast<int>(SendDlgItemMessage(dialog, zimImportSummaryDialog::kList, LB_GETCOUNT, 0, 0));
+      changeLinksEnabled = IsWindowEnabled(GetDlgItem(dialog, zimImportSummaryDialog::kChangeLinks)) != 0;
+      SendMessage(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    });
+  }
+  struct State : afxCmdUI {
+    void Enable(bool on) override {
+      afxCmdUI::Enable(on);
+      enabled = on;
+    }
+    bool enabled = false;
+  };
+  bool Enabled(UINT id) {
+    State ui;
+    ui.m_nID = id;
+    (void)ui.DoUpdate(&Target(), true);
+    return ui.enabled;
+  }
+  void Drain() {
+    for (int n = 0; queue->CountPending(nullptr) != 0 && n < 100000; ++n) {
+      ztfFormBase* done = nullptr;
+      (void)queue->Calculate(&done, 0, 0);  // a failing formula shows in the values checked
+    }
+  }
+  std::string Text(const char* form, std::uint16_t copy, const char* key) {
+    auto* found = ztfForm::AsForm(set->FindForm(zbsId8(form), copy));
+    if (found == nullptr) return "<no form>";
+    ztfValueEntry entry;
+    zbsString text;
+    ztfFieldLocator locator;
+    locator.Attach(found, nullptr);
+    zbsStatus st = 0;
+    const std::uint16_t field = found->FindFieldNumber(zbsId8(key), &st);
+    EXPECT_EQ(entry.Bind(text, &locator, field, 0), 0) << key;
+    return text.GetText();
+  }
+  std::string Journal(const fs::path& book) {
+    std::ifstream in(book.string() + ".journal");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::uint8_t RecordedKind() {
+    zbsStatus st = 0;
+    return static_cast<std::uint8_t>(zotHasImportedData(&st, set));
+  }
+  void WriteConfig(const char* name, const std::string& text) {
+    std::ofstream(root / "config" / "calvarin" / name) << text;
+  }
+
+  testsupport::TempDir temp;
+  fs::path root{temp.path()};
+  testsupport::ScopedEnv home{"HOME", (root / "home").c_str()};
+  testsupport::ScopedEnv config{"XDG_CONFIG_HOME", (root / "config").c_str()};
+  testsupport::ScopedEnv ini{"CALVARIN_FINANCE_INI", (root / "finance.ini").c_str()};
+  zafApp app;
+  std::unique_ptr<ztfEngine> engine;
+  std::unique_ptr<Document> document;
+  std::unique_ptr<zCalcQueue> queue;
+  ztfFormSet* set = nullptr;
+  std::unique_ptr<zimSornellTarget> target;
+  std::unique_ptr<NotFiled> services;
+  ztrEntityServices* previousServices = nullptr;
+  std::vector<int> boxes;
+  std::vector<std::string> said;
+  int summaryRows = -1;
+  bool changeLinksEnabled = true;
+  HINSTANCE m_module = nullptr;
+  std::string previousLibraries;
+  testsupport::ProductTexts texts{CALVARIN_PRODUCT_RES};
+};
+
+TEST_F(SornellTest, CommandsFollowTheReleasesTheScheduleFilesAndTheKindImported) {
+  // The bridge library stands for both programs: releases 7 and 6.
+  EXPECT_EQ(Target().GetPellmarkVersion(), 7);
+  EXPECT_EQ(Target().GetLedgroveVersion(), 6);
+  EXPECT_TRUE(Enabled(zimSornellTarget::kCmdImport));
+  EXPECT_TRUE(Enabled(zimSornellTarget::kCmdPellmark));
+  EXPECT_TRUE(Enabled(zimSornellTarget::kCmdLedgrove));
+  EXPECT_TRUE(Enabled(zimSornellTarget::kCmdRemoveAll));
+  EXPECT_FALSE(Enabled(zimSornellTarget::kCmdRemoveSornell));
+
+  // A data file imported from the personal program greys the business one.
+  zbsStatus st = 0;
+  zotSetImportStamp(&st, set, 5);
+  zotSetImportSourceKind(&st, set, zimSornellTarget::kSourcePellmark);
+  EXPECT_TRUE(Enabled(zimSornellTarget::kCmdPellmark));
+  EXPECT_FALSE(Enabled(zimSornellTarget::kCmdLedgrove));
+  EXPECT_TRUE(Enabled(zimSornellTarget::kCmdRemoveSornell));
+  zotSetImportSourceKind(&st, set, zimSornellTarget::kSourceLedgrove);
+  EXPECT_FALSE(Enabled(zimSornellTarget::kCmdPellmark));
+  EXPECT_TRUE(Enabled(zimSornellTarget::kCmdLedgrove));
+  zotSetImportStamp(&st, set, 0);
+  zotSetImportSourceKind(&st, set, 0);
+
+  // The programs' own INI files come first: release 5 greys the personal
+  // import, 6 enables it.
+  std::ofstream(root / "pm.exe") << "";
+  WriteConfig("PELLMARK.INI", "[PELLMARK]\nExePath=" + (root / "pm.exe").string() + "\nVersion=5.0\n");
+  EXPECT_EQ(Target().DetectPellmark(), 5);
+  EXPECT_FALSE(Enabled(zimSornellTarget::kCmdPellmark));
+  WriteConfig("PELLMARK.INI", "[PELLMARK]\nExePath=" + (root / "pm.exe").string() + "\nVersion=6.0\n");
+  EXPECT_EQ(Target().DetectPellmark(), 6);
+  EXPECT_TRUE(Enabled(zimSornellTarget::kCmdPellmark));
+
+  // Without schedule files nothing imports.
+  Target().SetScheduleFolder((root / "none").string());
+  EXPECT_FALSE(Enabled(zimSornellTarget::kCmdImport));
+  EXPECT_FALSE(Enabled(zimSornellTarget::kCmdPellmark));
+
+  // Without the bridge library neither program is found.
+  fs::remove(root / "config" / "calvarin" / "PELLMARK.INI");
+  wsSetLibraryDirectory(root.string());
+  EXPECT_EQ(Target().DetectPellmark(), 0);
+  EXPECT_EQ(Target().DetectLedgrove(), 0);
+}
+
+TEST_F(SornellTest, BothProgramsAskWhichOneAndACancelRestoresTheKindSaved) {
+  // The question's second button takes the business program.
+  AnswerBoxes({1});
+  EXPECT_EQ(Target().ChooseSource(zimSornellTarget::kNoProduct), 0);
+  EXPECT_EQ(Target().GetProductKind(), zimSornellTarget::kLedgrove);
+  EXPECT_EQ(RecordedKind(), zimSornellTarget::kSourceLedgrove);
+  EXPECT_EQ(said.size(), 1u);
+  // A choice made by the command asks nothing.
+  EXPECT_EQ(Target().ChooseSource(zimSornellTarget::kPellmark), 0);
+  EXPECT_EQ(Target().GetProductKind(), zimSornellTarget::kPellmark);
+
+  // Cancel in the question ends the import and gives back the kind saved.
+  zbsStatus st = 0;
+  zotSetImportSourceKind(&st, set, 0);
+  AnswerBoxes({2});
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kNoProduct, false), zim::kImportCancelled);
+  EXPECT_EQ(RecordedKind(), 0);
+
+  // Cancel in the summary does the same after the data was read.
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kCancelButton);
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled);
+  EXPECT_GT(summaryRows, 0);
+  EXPECT_FALSE(changeLinksEnabled);
+  EXPECT_EQ(RecordedKind(), 0);
+  EXPECT_EQ(Text("W2", 1, "BOX1"), "<no form>");
+}
+
+TEST_F(SornellTest, AMissingRecordedBookIsToldBeforeTheBridgeIsCalled) {
+  const fs::path gone = root / "home" / "Documents" / "Gone.gnucash";
+  zbsStatus st = 0;
+  zotSetImportStamp(&st, set, 5);
+  zotSetImportSourceKind(&st, set, zimSornellTarget::kSourcePellmark);
+  zotSetImportDataFileName(&st, set, gone.string());
+  std::ofstream(root / "finance.ini") << "[Finance]\nJournal=1\n[Personal]\nCurrentFile=" << gone.string() << "\n";
+  AnswerBoxes({0});
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kMissingBook);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("'" + gone.string() + "'"), std::string::npos) << said[0];
+  EXPECT_EQ(Journal(gone), "");
+}
+
+TEST_F(SornellTest, EachStatusShowsTheTextOfItsProgram) {
+  struct Row {
+    zbsStatus status;
+    std::uint16_t personal;
+    std::uint16_t business;
+  };
+  for (const Row& row : {Row{0, 0, 0}, Row{zim::kImportCancelled, 0, 0}, Row{zim::kOtherFileOpen, 0, 0},
+                         Row{zim::kFormMismatch, 0, 0}, Row{zim::kNoConnection, 24357, 24403}, Row{25413, 24356, 24356},
+                         Row{zim::kEmptyFileName, 24359, 24359}, Row{zim::kNoDataFile, 24360, 24406},
+                         Row{zim::kConnectionLost, 24372, 24408}, Row{zim::kProgramTooOld, 24454, 24454},
+                         Row{10350, 24358, 24404}}) {
+    EXPECT_EQ(Target().ChooseSource(zimSornellTarget::kPellmark), 0);
+    EXPECT_EQ(Target().ImportStatusText(row.status), row.personal) << row.status;
+    EXPECT_EQ(Target().ChooseSource(zimSornellTarget::kLedgrove), 0);
+    EXPECT_EQ(Target().ImportStatusText(row.status), row.business) << row.status;
+  }
+}
+
+TEST_F(SornellTest, ABookHeldOpenWithAnotherFileIsNamedInLowerCase) {
+  // GnuCash holds another book open (its lock file) and the bridge names it
+  // the current one; the user picks the household book in the data-file
+  // dialog.
+  const fs::path other = root / "home" / "Documents" / "Other.GnuCash";
+  fs::copy_file(Book("household.gnucash"), other);
+  std::ofstream(other.string() + ".LCK") << "";
+  std::ofstream(root / "finance.ini") << "[Personal]\nCurrentFile=" << other.string() << "\n";
+  responder.AnswerWith(zimDataFileDialog::kTemplate, [](HWND dialog) {
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimDataFileDialog::kBrowse, BN_CLICKED), 0);
+    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  ChooseFile(Book("household.gnucash"));
+  AnswerBoxes({0});
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kOtherFileOpen);
+  ASSERT_EQ(said.size(), 1u);
+  std::string lower = other.string();
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  EXPECT_NE(said[0].find("open with the file " + lower), std::string::npos) << said[0];
+}
+
+TEST_F(SornellTest, TheHouseholdBookImportsThroughTheSummaryAndIsRemovedAgain) {
+  ASSERT_EQ(zimLinkTarget(ztfForm::AsForm(set->FindForm(zbsId8("F1040"), 0))).SetFieldText(zbsId8("L58"), 0, 0, "500"), 0);
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kImport);
+  // The sale has no place in the default library: the error log lists it.
+  responder.AnswerWith(12412, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, 0); });
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), 0);
+  Drain();
+  EXPECT_GT(summaryRows, 8);
+  EXPECT_EQ(RecordedKind(), zimSornellTarget::kSourcePellmark);
+  EXPECT_TRUE(Target().IsPellmarkImported());
+  zbsStatus st = 0;
+  std::string recorded;
+  EXPECT_EQ(zotGetImportDataFileName(&st, set, &recorded), 0);
+  EXPECT_EQ(recorded, Book("household.gnucash").string());
+  EXPECT_EQ(Text("W2", 1, "BOX1"), "52,000");
+  EXPECT_EQ(Text("W2", 2, "BOX1"), "18,500");
+  EXPECT_EQ(Text("SCHA", 0, "L6"), "2,100");
+  EXPECT_EQ(Text("F1040", 0, "L58"), "4,100");  // the typed 500 and the three payments of 1998
+
+  // Importing again takes the recorded book without asking for it.
+  AnswerSummary(zimImportSummaryDialog::kImport);
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, true), 0);
+  Drain();
+  EXPECT_EQ(Text("W2", 1, "BOX1"), "52,000");
+
+  // Remove Sornell Data takes it out and keeps what was typed.
+  AnswerBoxes({0});
+  Target().RemoveImported(false);
+  Drain();
+  EXPECT_EQ(Text("W2", 1, "BOX1"), "<no form>");
+  EXPECT_EQ(Text("F1040", 0, "L58"), "500");
+  EXPECT_FALSE(Target().IsPellmarkImported());
+}
+
+TEST_F(SornellTest, TheBusinessBookImportsWithTheSetupDatesIntoScheduleC) {
+  ChooseFile(Book("consulting.gnucash"));
+  int setups = 0;
+  responder.AnswerWith(zimLedgroveSetupDialog::kTemplate, [&setups](HWND dialog) {
+    ++setups;
+    // Dates out of order are refused and the dialog stays.
+    SetDlgItemText(dialog, zimLedgroveSetupDialog::kBegin, "12/31/1998");
+    SetDlgItemText(dialog, zimLedgroveSetupDialog::kEnd, "01/01/1998");
+    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(IsWindow(dialog));
+    SetDlgItemText(dialog, zimLedgroveSetupDialog::kBegin, "1/1/98");
+    SetDlgItemText(dialog, zimLedgroveSetupDialog::kEnd, "12/31/1998");
+    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  AnswerBoxes({0, 0});  // the refused dates, then "Import completed"
+  AnswerSummary(zimImportSummaryDialog::kImport);
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kLedgrove, false), 0);
+  Drain();
+  EXPECT_EQ(setups, 1);
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_EQ(said[0].rfind("Dates must be entered as mm/dd/yyyy.", 0), 0u) << said[0];
+  EXPECT_EQ(summaryRows, 3);
+  EXPECT_EQ(Text("SCHC", 1, "L1"), "24,000");
+  EXPECT_EQ(Text("SCHC", 1, "L8"), "800");
+  zbsStatus st = 0;
+  zbsDate begin;
+  zotGetImportBeginDate(&st, set, &begin);
+  EXPECT_EQ(begin.GetMonth(), 1);
+  EXPECT_EQ(begin.GetYear(), 1998);
+}
+
+TEST_F(SornellTest, BadBooksAndAMissingBridgeShowTheirMessagesAndLeaveTheReturn) {
+  const fs::path broken = root / "home" / "Documents" / "broken.gnucash";
+  std::ofstream(broken) << "not a book";
+  ChooseFile(broken);
+  AnswerBoxes({0});
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kNoConnection);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("No Pellmark Connection Established.", 0), 0u) << said[0];
+
+  // Without the library the import cannot start.
+  said.clear();
+  wsSetLibraryDirectory(root.string());
+  zbsStatus st = 0;
+  zotSetImportSourceKind(&st, set, 0);
+  AnswerBoxes({0});
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kNoConnection);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("No Pellmark Connection Established.", 0), 0u) << said[0];
+  EXPECT_EQ(Text("W2", 1, "BOX1"), "<no form>");
+}
+
+}  // namespace
