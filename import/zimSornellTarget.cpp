@@ -392,7 +392,7 @@ zbsStatus zimSornellTarget::RunImport(int choice, bool quiet) {
   std::unique_ptr<zimSornellSession> session = MakeSession();
   if (session == nullptr) return zbs::kNoMemory;
   if (status == 0) status = ConnectToProduct(session.get(), &fileName);
-  if (status == zim::kFormMismatch && m_productKind == kLedgrove) ShowFormMismatch(session.get());
+  if (status == zim::kFormMismatch && m_productKind == kLedgrove) ShowFormMismatch();
   if (status == 0) {
     const int answer = RunSummary(session.get(), fileName);
     if (answer == kSummaryCancel) {
@@ -416,12 +416,8 @@ zbsStatus zimSornellTarget::RunImport(int choice, bool quiet) {
   return status;
 }
 
-void zimSornellTarget::ShowFormMismatch(zimSornellSession* session) {
-  char bookForm[120] = {};
-  zimBridgeDll* bridge = session->GetBridge();
-  if (bridge == nullptr || bridge->VerifyFormSetInfo(m_formSetType, bookForm) != 0) return;
-  bookForm[sizeof bookForm - 1] = 0;
-  const std::string text = zimFormatText(kIdsFormMismatch, {m_formSetType, bookForm}) +
+void zimSornellTarget::ShowFormMismatch() {
+  const std::string text = zimFormatText(kIdsFormMismatch, {m_formSetType, m_bookForm}) +
                            zimFormatText(kIdsFormMismatch2, m_formSetType);
   Tell(text, MB_OK | MB_ICONINFORMATION);
 }
@@ -469,8 +465,11 @@ zbsStatus zimSornellTarget::ConnectToProduct(zimSornellSession* session, std::st
     return status;
   }
   if (m_productKind == kLedgrove && bridge != nullptr) {
+    // The book's form is kept for the message: the session ends here.
     char bookForm[120] = {};
     if (bridge->VerifyFormSetInfo(m_formSetType, bookForm) == 0) {
+      bookForm[sizeof bookForm - 1] = 0;
+      m_bookForm = bookForm;
       session->End();
       return zim::kFormMismatch;
     }

@@ -201,7 +201,7 @@ class zimSornellTarget : public zafNamedTarget, public ztrImportSource {
   ZBS_NODISCARD zbsStatus ChooseDateRange(zimSornellSession* session, std::string* fileName);
   ZBS_NODISCARD zbsStatus ApplyImport(zimSornellSession* session, bool quiet);
   bool IsConnectionLost(zimSornellSession* session, const std::string& fileName) const;
-  void ShowFormMismatch(zimSornellSession* session);
+  void ShowFormMismatch();
   int Tell(const std::string& text, std::uint32_t style) const;
 
   ztfDocument* m_document;
@@ -214,4 +214,5 @@ class zimSornellTarget : public zafNamedTarget, public ztrImportSource {
   std::uint8_t m_savedSourceKind = 0;
   std::string m_formSetType;
   std::string m_scheduleFolder;
+  std::string m_bookForm;  // the business book's tax form when it is not the return's
 };

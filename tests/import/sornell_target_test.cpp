@@ -5,6 +5,7 @@
 // the sample GnuCash books into a return of the default library, driven by
 // the scripted responder.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -455,6 +456,31 @@ TEST_F(SornellTest, TheBusinessBookImportsWithTheSetupDatesIntoScheduleC) {
   zotGetImportBeginDate(&st, set, &begin);
   EXPECT_EQ(begin.GetMonth(), 1);
   EXPECT_EQ(begin.GetYear(), 1998);
+}
+
+TEST_F(SornellTest, ABusinessBookOfAnotherTaxFormIsToldInOneBox) {
+  // The sample business book, its tax form made Form 1120, as plain XML.
+  std::string text;
+  gzFile in = gzopen(Book("consulting.gnucash").c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  char buffer[4096];
+  for (int n; (n = gzread(in, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  gzclose(in);
+  const std::size_t at = text.find(">F1040<");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 7, ">F1120<");
+  const fs::path book = root / "home" / "Documents" / "corporation.gnucash";
+  std::ofstream(book) << text;
+  ChooseFile(book);
+  responder.AnswerWith(zimLedgroveSetupDialog::kTemplate, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, 0); });
+  AnswerBoxes({0});
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kLedgrove, false), zim::kFormMismatch);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("You are attempting to import to a '1040' tax return; however, your Ledgrove file is using "
+                          "the '1120' tax form.", 0), 0u) << said[0];
+  EXPECT_NE(said[0].find("Company Information dialog.  Then use the Income Tax Preparation report to reassign your "
+                         "accounts to the appropriate '1040' tax lines."), std::string::npos) << said[0];
+  EXPECT_EQ(Text("SCHC", 1, "L1"), "<no form>");
 }
 
 TEST_F(SornellTest, BadBooksAndAMissingBridgeShowTheirMessagesAndLeaveTheReturn) {
