@@ -8,6 +8,7 @@
 #include "import/zimSornellTarget.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/winctl/winctl.h"
+#include "shell/app/ztfApp.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
 #include "toolkit/zwdFileDialog.h"
@@ -67,6 +68,15 @@ bool zimBrowseForBook(const std::string& initial, std::string* path) {
   return true;
 }
 
+std::string zimDisplayPath(const std::string& path) {
+  const char* home = std::getenv("HOME");
+  const std::string base = home != nullptr ? home : "";
+  if (base.size() > 1 && path.size() > base.size() && path.compare(0, base.size(), base) == 0 &&
+      path[base.size()] == '/')
+    return "~" + path.substr(base.size());
+  return path;
+}
+
 std::string zimDoubleAmpersands(const std::string& text) {
   std::string out;
   for (char ch : text) {
@@ -110,7 +120,7 @@ bool zimDataFileDialog::OnInitDialog() {
 }
 
 void zimDataFileDialog::ShowPath() {
-  ::SetDlgItemText(m_hWnd, kText, zimFormatText(kIdsText, zimDoubleAmpersands(m_path)).c_str());
+  ::SetDlgItemText(m_hWnd, kText, zimFormatText(kIdsText, zimDoubleAmpersands(zimDisplayPath(m_path))).c_str());
 }
 
 void zimDataFileDialog::OnBrowse() {
@@ -132,12 +142,14 @@ zimLedgroveSetupDialog::zimLedgroveSetupDialog(const std::string& path, const zb
 
 bool zimLedgroveSetupDialog::OnInitDialog() {
   zafDialog::OnInitDialog();
-  ::SetDlgItemText(m_hWnd, kFile, zimFormatText(kIdsCurrentFile, zimDoubleAmpersands(m_path)).c_str());
+  ::SetDlgItemText(m_hWnd, kFile, zimFormatText(kIdsCurrentFile, zimDoubleAmpersands(zimDisplayPath(m_path))).c_str());
   ::SetDlgItemText(m_hWnd, kBegin, DateText(m_begin).c_str());
   ::SetDlgItemText(m_hWnd, kEnd, DateText(m_end).c_str());
   for (int id : {kBegin, kEnd}) ::SendDlgItemMessage(m_hWnd, id, EM_LIMITTEXT, kMaxDateText, 0);
   ::CheckRadioButton(m_hWnd, kCash, kAccrual, m_basis == 1 ? kAccrual : kCash);
-  return true;
+  // The dates are asked first.
+  ::SetFocus(::GetDlgItem(m_hWnd, kBegin));
+  return false;
 }
 
 void zimLedgroveSetupDialog::OnOK() {
@@ -160,7 +172,7 @@ void zimLedgroveSetupDialog::OnChangeFile() {
   std::string chosen;
   if (!zimBrowseForBook(m_path, &chosen)) return;
   m_path = chosen;
-  ::SetDlgItemText(m_hWnd, kFile, zimFormatText(kIdsCurrentFile, zimDoubleAmpersands(m_path)).c_str());
+  ::SetDlgItemText(m_hWnd, kFile, zimFormatText(kIdsCurrentFile, zimDoubleAmpersands(zimDisplayPath(m_path))).c_str());
 }
 
 // --- the summary -----------------------------------------------------------------------
@@ -169,6 +181,7 @@ AFX_BEGIN_MESSAGE_MAP(zimImportSummaryDialog, zafDialog)
 AFX_ON_COMMAND(zimImportSummaryDialog::kImport, OnImport)
 AFX_ON_COMMAND(zimImportSummaryDialog::kCancelButton, OnCancelButton)
 AFX_ON_COMMAND(zimImportSummaryDialog::kChangeLinks, OnChangeLinks)
+AFX_ON_COMMAND(zimImportSummaryDialog::kHelp, OnHelp)
 AFX_ON_MESSAGE(zimImportSummaryDialog::kEmptyMessage, OnEmpty)
 AFX_END_MESSAGE_MAP()
 
@@ -227,6 +240,10 @@ void zimImportSummaryDialog::OnImport() { EndDialog(IDOK); }
 void zimImportSummaryDialog::OnCancelButton() { EndDialog(IDCANCEL); }
 
 void zimImportSummaryDialog::OnChangeLinks() { EndDialog(kChangeLinksResult); }
+
+void zimImportSummaryDialog::OnHelp() {
+  if (ztfApp* app = GetTaxApp()) (void)app->ShowHelpTopic(kHelpTopic);  // 0: no topic shown, nothing to do
+}
 
 LRESULT zimImportSummaryDialog::OnEmpty(WPARAM, LPARAM) {
   zafMessageBox box(zafLoadText(m_productKind == zimSornellTarget::kLedgrove ? kIdsLedgroveEmpty : kIdsPellmarkEmpty),

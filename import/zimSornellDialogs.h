@@ -26,6 +26,9 @@ bool zimBrowseForBook(const std::string& initial, std::string* path);
 // infinity show 0.00.
 std::string zimFormatAmount(double cents);
 
+// A path as the dialogs show it: "~" for the home folder at its start.
+std::string zimDisplayPath(const std::string& path);
+
 // The text with each "&" doubled, shown as it is by a static control.
 std::string zimDoubleAmpersands(const std::string& text);
 
@@ -108,6 +111,8 @@ class zimImportSummaryDialog : public zafDialog {
   static constexpr int kCancelButton = 1053;
   static constexpr int kChangeLinks = 1054;
   static constexpr int kChangeLinksResult = 10;
+  static constexpr int kHelp = 1055;
+  static constexpr const char* kHelpTopic = "Scr8652";
   static constexpr UINT kEmptyMessage = 1116;
   static constexpr std::uint16_t kIdsNoCategory = 24355;
   static constexpr std::uint16_t kIdsPellmarkEmpty = 24440;
@@ -125,6 +130,7 @@ class zimImportSummaryDialog : public zafDialog {
   void OnImport();
   void OnCancelButton();
   void OnChangeLinks();
+  void OnHelp();
   LRESULT OnEmpty(WPARAM wParam, LPARAM lParam);
 
   zimSornellSession* m_session;

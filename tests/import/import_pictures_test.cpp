@@ -1,17 +1,22 @@
 // What a TXF import shows, as pictures: the results window listing the
 // records that could not be placed, and Schedule B's page in a form window
-// after the household file was imported.
+// after the household file was imported; the dialogs of the import from
+// GnuCash books: the data file, the summary and the business setup.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "calc/zCalcQueue.h"
 #include "foundation/zbsFile.h"
 #include "import/zimImport.h"
 #include "import/zimImportServices.h"
+#include "import/zimSornellDialogs.h"
+#include "import/zimSornellTarget.h"
+#include "platform/winsvc/winsvc.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdValueCell.h"
@@ -173,6 +178,49 @@ TEST_F(ImportPictureTest, ScheduleBShowsTheImportedPayersAndTheirTotals) {
   testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/import/schb_imported.pgm");
   EXPECT_TRUE(wgSaveBitmapPng(picture, CALVARIN_BUILD_DIR "/import_schb_imported.png"));
   DeleteObject(picture);
+}
+
+// The dialogs of a GnuCash import, each kept as a picture when it shows:
+// the personal import of the household sample (its data file named by the
+// bridge's finance.ini) and the business import of the consulting sample.
+TEST_F(ImportPictureTest, TheBookImportsDataFileSummaryAndSetupDialogs) {
+  namespace fs = std::filesystem;
+  fs::create_directories(root / "home" / "Documents");
+  for (const char* book : {"household.gnucash", "consulting.gnucash"})
+    fs::copy_file(fs::path(SAMPLES_DIR) / book, root / "home" / "Documents" / book);
+  const std::string household = (root / "home" / "Documents" / "household.gnucash").string();
+  std::ofstream(root / "finance.ini") << "[Personal]\nCurrentFile=" << household << "\n";
+  testsupport::ScopedEnv home{"HOME", (root / "home").c_str()};
+  testsupport::ScopedEnv config{"XDG_CONFIG_HOME", (root / "config").c_str()};
+  testsupport::ScopedEnv ini{"CALVARIN_FINANCE_INI", (root / "finance.ini").c_str()};
+  const std::string libraries = wsGetLibraryDirectory();
+  wsSetLibraryDirectory(BRIDGE_DIR);
+  std::vector<std::string> shown;
+  auto keep = [this, &shown](HWND dialog, const char* name, int button) {
+    shown.push_back(name);
+    Pump();
+    HBITMAP picture = wxCaptureWindow(dialog);
+    ASSERT_NE(picture, nullptr);
+    testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/import/" + name);
+    DeleteObject(picture);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+  };
+  responder.AnswerWith(zimDataFileDialog::kTemplate,
+                       [&](HWND dialog) { keep(dialog, "data_file_dialog.pgm", IDOK); });
+  responder.AnswerWith(zimImportSummaryDialog::kTemplate,
+                       [&](HWND dialog) { keep(dialog, "import_summary.pgm", zimImportSummaryDialog::kCancelButton); });
+  responder.AnswerWith(zimLedgroveSetupDialog::kTemplate,
+                       [&](HWND dialog) { keep(dialog, "ledgrove_setup.pgm", IDCANCEL); });
+  zimSornellTarget target(document);
+  target.SetScheduleFolder(IMPORT_DATA_DIR);
+  EXPECT_EQ(target.RunImport(zimSornellTarget::kPellmark, false), 25411);
+  responder.AnswerWith(wsOpenDialogLoopId, [&](HWND dialog) {
+    SetDlgItemText(dialog, edt1, (root / "home" / "Documents" / "consulting.gnucash").c_str());
+    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(target.RunImport(zimSornellTarget::kLedgrove, false), 25411);
+  wsSetLibraryDirectory(libraries);
+  EXPECT_EQ(shown, (std::vector<std::string>{"data_file_dialog.pgm", "import_summary.pgm", "ledgrove_setup.pgm"}));
 }
 
 }  // namespace

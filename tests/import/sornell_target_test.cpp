@@ -81,6 +81,9 @@ TEST(SornellTexts, AmountsDatesVersionsAndNamesAreFormattedWithinBounds) {
   EXPECT_EQ(zimLedgroveVersionOf("5.0 R3", 0), 5);
   EXPECT_EQ(zimLedgroveVersionOf("8.0", 0), 0);
   EXPECT_EQ(zimDoubleAmpersands("R&D"), "R&&D");
+  testsupport::ScopedEnv home{"HOME", "/home/ann"};
+  EXPECT_EQ(zimDisplayPath("/home/ann/Documents/R&D.gnucash"), "~/Documents/R&D.gnucash");
+  EXPECT_EQ(zimDisplayPath("/home/anna/x.gnucash"), "/home/anna/x.gnucash");
 }
 
 class Document : public ztfDocument {
