@@ -193,9 +193,6 @@ bool zimImportSummaryDialog::OnInitDialog() {
   zafDialog::OnInitDialog();
   const std::string name = std::filesystem::path(m_fileName).filename().string();
   ::SetDlgItemText(m_hWnd, kFileName, zimDoubleAmpersands(name).c_str());
-  // The link sheet is not part of this program yet: links are changed in
-  // the book (its accounts' tax codes).
-  ::EnableWindow(::GetDlgItem(m_hWnd, kChangeLinks), 0);
   Fill();
   if (GetRowCount() == 0) ::PostMessage(m_hWnd, kEmptyMessage, 2, 0);
   return true;

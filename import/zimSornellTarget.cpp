@@ -17,6 +17,7 @@
 #include "import/zimImport.h"
 #include "import/zimSornellDialogs.h"
 #include "import/zimSornellSession.h"
+#include "import/zimSornellSheet.h"
 #include "interview/ztrEntities.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/winctl/winctl.h"
@@ -403,8 +404,8 @@ zbsStatus zimSornellTarget::RunImport(int choice, bool quiet) {
     } else if (answer == kSummaryImport) {
       status = ApplyImport(session.get(), quiet);
     } else {
-      // Change Links: the link sheet is not part of this program yet.
-      status = zim::kImportCancelled;
+      status = RunLinkSheet(session.get(), fileName);
+      if (status == 0) status = ApplyImport(session.get(), quiet);
     }
   }
   if (!(m_productKind == kPellmark && m_pellmarkVersion == kKeepsSession)) session->End();
@@ -547,6 +548,17 @@ bool zimSornellTarget::IsConnectionLost(zimSornellSession* session, const std::s
   if (bridge == nullptr || !bridge->VerifyApplicationSession()) return true;
   const std::string current = ApplicationFileName(bridge);
   return !current.empty() && !SameNoCase(current, fileName);
+}
+
+zbsStatus zimSornellTarget::RunLinkSheet(zimSornellSession* session, const std::string& fileName) {
+  zimSornellSheet sheet(session, fileName);
+  const zbsStatus status = sheet.Run();
+  if (status != 0 && status != zim::kImportCancelled) ShowImportStatus(status);
+  if (status == 0 && IsConnectionLost(session, fileName)) {
+    ShowImportStatus(zim::kConnectionLost);
+    return zim::kImportCancelled;
+  }
+  return status == 0 ? 0 : zim::kImportCancelled;
 }
 
 int zimSornellTarget::RunSummary(zimSornellSession* session, const std::string& fileName) {

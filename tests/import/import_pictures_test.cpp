@@ -15,6 +15,8 @@
 #include "import/zimImport.h"
 #include "import/zimImportServices.h"
 #include "import/zimSornellDialogs.h"
+#include "import/zimSornellSheet.h"
+#include "shell/framework/zafMessageBox.h"
 #include "import/zimSornellTarget.h"
 #include "platform/winsvc/winsvc.h"
 #include "returnmodel/model/ztfFormSet.h"
@@ -208,7 +210,26 @@ TEST_F(ImportPictureTest, TheBookImportsDataFileSummaryAndSetupDialogs) {
   responder.AnswerWith(zimDataFileDialog::kTemplate,
                        [&](HWND dialog) { keep(dialog, "data_file_dialog.pgm", IDOK); });
   responder.AnswerWith(zimImportSummaryDialog::kTemplate,
-                       [&](HWND dialog) { keep(dialog, "import_summary.pgm", zimImportSummaryDialog::kCancelButton); });
+                       [&](HWND dialog) { keep(dialog, "import_summary.pgm", zimImportSummaryDialog::kChangeLinks); });
+  // The sheet's All tab, then the Link dialog of its first row.
+  responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+    shown.push_back("link_sheet_all.pgm");
+    Pump();
+    HBITMAP picture = wxCaptureWindow(sheet);
+    ASSERT_NE(picture, nullptr);
+    testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/import/link_sheet_all.pgm");
+    DeleteObject(picture);
+    HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    SendMessage(GetDlgItem(page, 1000), LB_SETSEL, 1, 0);
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), 0);
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kLink, BN_CLICKED), 0);
+    SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  });
+  responder.AnswerWith(kMessageBoxTemplate, [](HWND box) {
+    SendMessage(box, WM_COMMAND, MAKEWPARAM(kMessageBoxFirstButton, BN_CLICKED), 0);
+  });
+  responder.AnswerWith(zimLinkLineDialog::kTemplate,
+                       [&](HWND dialog) { keep(dialog, "link_line_dialog.pgm", IDCANCEL); });
   responder.AnswerWith(zimLedgroveSetupDialog::kTemplate,
                        [&](HWND dialog) { keep(dialog, "ledgrove_setup.pgm", IDCANCEL); });
   zimSornellTarget target(document);
@@ -220,7 +241,8 @@ TEST_F(ImportPictureTest, TheBookImportsDataFileSummaryAndSetupDialogs) {
   });
   EXPECT_EQ(target.RunImport(zimSornellTarget::kLedgrove, false), 25411);
   wsSetLibraryDirectory(libraries);
-  EXPECT_EQ(shown, (std::vector<std::string>{"data_file_dialog.pgm", "import_summary.pgm", "ledgrove_setup.pgm"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"data_file_dialog.pgm", "import_summary.pgm", "link_sheet_all.pgm",
+                                             "link_line_dialog.pgm", "ledgrove_setup.pgm"}));
 }
 
 }  // namespace

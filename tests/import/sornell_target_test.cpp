@@ -24,6 +24,7 @@
 #include "import/engine/zotPersistFileData.h"
 #include "import/status.h"
 #include "import/zimSornellDialogs.h"
+#include "import/zimSornellSheet.h"
 #include "import/zimSornellTarget.h"
 #include "interview/status.h"
 #include "interview/ztrEntities.h"
@@ -263,7 +264,7 @@ class SornellTest : public wtWindowTest {
   std::vector<int> boxes;
   std::vector<std::string> said;
   int summaryRows = -1;
-  bool changeLinksEnabled = true;
+  bool changeLinksEnabled = false;
   HINSTANCE m_module = nullptr;
   std::string previousLibraries;
   testsupport::ProductTexts texts{CALVARIN_PRODUCT_RES};
@@ -337,7 +338,7 @@ TEST_F(SornellTest, BothProgramsAskWhichOneAndACancelRestoresTheKindSaved) {
   AnswerSummary(zimImportSummaryDialog::kCancelButton);
   EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled);
   EXPECT_GT(summaryRows, 0);
-  EXPECT_FALSE(changeLinksEnabled);
+  EXPECT_TRUE(changeLinksEnabled);
   EXPECT_EQ(RecordedKind(), 0);
   EXPECT_EQ(Text("W2", 1, "BOX1"), "<no form>");
 }
@@ -428,6 +429,68 @@ TEST_F(SornellTest, TheHouseholdBookImportsThroughTheSummaryAndIsRemovedAgain) {
   EXPECT_EQ(Text("W2", 1, "BOX1"), "<no form>");
   EXPECT_EQ(Text("F1040", 0, "L58"), "500");
   EXPECT_FALSE(Target().IsPellmarkImported());
+}
+
+// The book's text, compressed or not.
+std::string BookText(const fs::path& book) {
+  std::string text;
+  gzFile in = gzopen(book.c_str(), "rb");
+  if (in == nullptr) return text;
+  char buffer[4096];
+  for (int n; (n = gzread(in, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  gzclose(in);
+  return text;
+}
+
+TEST_F(SornellTest, GiftsLinkedInTheSheetGoToScheduleAAndIntoTheBook) {
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+  std::vector<int> unlinkedRows;
+  responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+    // The Unlinked tab lists the gifts; Link takes them to line 280 after
+    // the change is confirmed.
+    SendMessage(sheet, PSM_SETCURSEL, 2, 0);
+    HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    ASSERT_NE(page, nullptr);
+    HWND list = GetDlgItem(page, 1002);
+    const LRESULT gifts = SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Gifts"));
+    unlinkedRows.push_back(static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)));
+    ASSERT_GE(gifts, 0);
+    SendMessage(list, LB_SETSEL, 1, gifts);
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(1002, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kLink, BN_CLICKED), 0);
+    unlinkedRows.push_back(static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)));
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kImport, BN_CLICKED), 0);
+  });
+  bool scheduleDRefused = false;
+  responder.AnswerWith(zimLinkLineDialog::kTemplate, [&](HWND dialog) {
+    HWND list = GetDlgItem(dialog, zimLinkLineDialog::kList);
+    // Linking Schedule D's sales is refused and the dialog stays.
+    const LRESULT sale = SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1),
+                                     reinterpret_cast<LPARAM>("      Short-term"));
+    if (sale >= 0) {
+      SendMessage(list, LB_SETCURSEL, sale, 0);
+      SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimLinkLineDialog::kLink, BN_CLICKED), 0);
+      scheduleDRefused = IsWindow(dialog);
+    }
+    const LRESULT line = SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1),
+                                     reinterpret_cast<LPARAM>("      Cash charity contributions"));
+    ASSERT_GE(line, 0);
+    SendMessage(list, LB_SETCURSEL, line, 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimLinkLineDialog::kList, LBN_SELCHANGE), 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimLinkLineDialog::kLink, BN_CLICKED), 0);
+  });
+  AnswerBoxes({0, 0});  // the change to the book is confirmed; Schedule D is refused
+  responder.AnswerWith(12412, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, 0); });
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), 0);
+  Drain();
+  ASSERT_EQ(unlinkedRows.size(), 2u);
+  EXPECT_EQ(unlinkedRows[1], unlinkedRows[0] - 1);
+  EXPECT_EQ(Text("SCHA", 0, "L15"), "350");
+  EXPECT_NE(BookText(Book("household.gnucash")).find("N280"), std::string::npos);
+  EXPECT_TRUE(scheduleDRefused);
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_EQ(said[1].rfind("You cannot Link items to Schedule D", 0), 0u) << said[1];
 }
 
 TEST_F(SornellTest, TheBusinessBookImportsWithTheSetupDatesIntoScheduleC) {

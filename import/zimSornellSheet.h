@@ -1,0 +1,129 @@
+// The link sheet ("Sornell", caption 24300) of an import from a finance
+// program: tabs All, Linked and Unlinked list the book's categories (the
+// business program's accounts) with the line each flows to and its total;
+// Link sends the selected categories to a line chosen in the "Link to Tax
+// Form/Line" dialog (template 24204), Unlink takes them off their line;
+// each change is written into the book through the session, which is read
+// again. Import ends the sheet with OK, Cancel with Cancel.
+//
+// This sheet links whole categories: the rows are the categories, so a
+// selection never holds part of one (the transactions' own moves, the
+// Recategorize and Reclassify dialogs, Expand, Collapse, Zoom and Print are
+// not part of it yet and stay grey).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/status.h"
+#include "shell/framework/zafDialog.h"
+#include "toolkit/zwdSheet.h"
+
+class zimSornellSession;
+class zimSornellSheet;
+class zimTaxLineTable;
+struct zimImportItem;
+
+// The lines a category may be linked to, as the Link dialog lists them:
+// each form heading, then its lines; lines 800 to 899 are left out.
+struct zimLinkLineRow {
+  std::uint16_t code = 0;
+  bool form = false;
+  std::string text;
+  std::string note;
+};
+std::vector<zimLinkLineRow> zimLinkLineRows(const zimTaxLineTable& table);
+
+class zimLinkLineDialog : public zafDialog {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  static constexpr std::uint16_t kTemplate = 24204;
+  static constexpr int kList = 1014;
+  static constexpr int kLink = 1010;
+  static constexpr int kNote = 1016;
+  static constexpr std::uint16_t kIdsScheduleD = 24371;
+
+  explicit zimLinkLineDialog(const zimTaxLineTable* table, afxWnd* parent = nullptr);
+  bool OnInitDialog() override;
+  std::uint16_t GetChosenLine() const { return m_chosen; }
+
+ private:
+  void OnSelection();
+  void OnLink();
+
+  const zimTaxLineTable* m_table;
+  std::vector<zimLinkLineRow> m_rows;
+  std::uint16_t m_chosen = 0;
+};
+
+class zimSornellPage : public zwdSheetPage {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  // Which categories the page shows.
+  enum class Shows { kAll, kLinked, kUnlinked };
+  static constexpr int kImport = 1007;
+  static constexpr int kLink = 1010;
+  static constexpr int kUnlink = 1011;
+  static constexpr int kFileText = 1012;
+  static constexpr std::uint16_t kIdsNoCategory = 24355;
+  static constexpr std::uint16_t kIdsSection = 24328;
+  static constexpr std::uint16_t kIdsNoLinkWarningKey = 24441;
+  static constexpr std::uint16_t kIdsConfirmPellmark = 24442;
+  static constexpr std::uint16_t kIdsConfirmLedgrove = 24443;
+  static constexpr std::uint16_t kIdsTransfer = 24400;
+  static constexpr std::uint16_t kIdsSharesOut = 24401;
+  static constexpr std::uint16_t kIdsScheduleD = 24370;
+  static constexpr std::uint16_t kIdsNoCategoryLink = 24412;
+
+  zimSornellPage(zimSornellSheet* sheet, UINT templateId, UINT captionId, Shows shows, int listId);
+  bool OnInitDialog() override;
+  bool OnSetActive() override;
+  // The categories the list shows, in its order.
+  const std::vector<std::uint16_t>& GetRowCategories() const { return m_rows; }
+  // Selects the rows of these categories (the tests' and the keyboard's).
+  void SelectCategories(const std::vector<std::uint16_t>& categories);
+  void BuildList();
+  // The refusal text of a category's first item (0: none).
+  static std::uint16_t RefusalText(const zimImportItem& item, bool personal);
+
+ private:
+  void OnImport();
+  void OnLink();
+  void OnUnlink();
+  void OnListSelection(UINT id);
+  void OnSelectionChange();
+  std::vector<std::uint16_t> SelectedCategories() const;
+  bool ConfirmChange();
+  // Sends the line to each category and reads the book again.
+  void Relink(const std::vector<std::uint16_t>& categories, std::uint16_t line);
+  int Tell(std::uint16_t textId, std::uint32_t style, std::uint16_t* dontShow = nullptr) const;
+
+  zimSornellSheet* m_sheet;
+  Shows m_shows;
+  int m_listId;
+  std::vector<std::uint16_t> m_rows;
+};
+
+class zimSornellSheet : public zwdButtonSheet {
+ public:
+  static constexpr UINT kIdsCaption = 24300;
+  static constexpr UINT kIdsAllAccounts = 24427;
+  static constexpr std::uint16_t kAllTemplate = 24200;
+  static constexpr std::uint16_t kLinkedTemplate = 24201;
+  static constexpr std::uint16_t kUnlinkedTemplate = 24202;
+
+  zimSornellSheet(zimSornellSession* session, const std::string& fileName);
+  // 0 closed with Import, zim::kImportCancelled with Cancel, zbs::kNoMemory
+  // when a page cannot be made.
+  ZBS_NODISCARD zbsStatus Run();
+  zimSornellSession* GetSession() const { return m_session; }
+  bool IsPersonal() const;
+  const std::string& GetFileName() const { return m_fileName; }
+
+ private:
+  zimSornellSession* m_session;
+  std::string m_fileName;
+};
