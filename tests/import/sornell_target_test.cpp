@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -20,7 +21,9 @@
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdValueCell.h"
 #include "formviews/ztfDocument.h"
+#include "import/engine/zimItemTree.h"
 #include "import/engine/zimLinkApplier.h"
+#include "import/engine/zimTaxLineTable.h"
 #include "import/engine/zotPersistFileData.h"
 #include "import/status.h"
 #include "import/zimSornellDialogs.h"
@@ -85,6 +88,36 @@ TEST(SornellTexts, AmountsDatesVersionsAndNamesAreFormattedWithinBounds) {
   testsupport::ScopedEnv home{"HOME", "/home/ann"};
   EXPECT_EQ(zimDisplayPath("/home/ann/Documents/R&D.gnucash"), "~/Documents/R&D.gnucash");
   EXPECT_EQ(zimDisplayPath("/home/anna/x.gnucash"), "/home/anna/x.gnucash");
+}
+
+TEST(SornellLinks, TheLinkDialogLeavesOutSalesLinesAndRefusalsFollowTheFirstItem) {
+  const fs::path data(IMPORT_DATA_DIR);
+  zimTaxLineTable table;
+  ASSERT_EQ(table.Read((data / "tax.scd").string(), (data / "tax.thp").string()), 0);
+  const std::vector<zimLinkLineRow> rows = zimLinkLineRows(table);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_TRUE(rows.front().form);
+  for (const zimLinkLineRow& row : rows) EXPECT_FALSE(row.code >= 800 && row.code <= 899) << row.code;
+  EXPECT_NE(std::find_if(rows.begin(), rows.end(), [](const zimLinkLineRow& row) { return row.code == 280; }),
+            rows.end());
+
+  struct Refusal {
+    std::uint16_t category;
+    std::uint16_t line;
+    std::uint32_t recordKind;
+    bool personal;
+    std::uint16_t text;
+  };
+  for (const Refusal& row : {Refusal{12, 0, 1, true, zimSornellPage::kIdsTransfer},
+                             Refusal{0, 810, 0, true, zimSornellPage::kIdsSharesOut},
+                             Refusal{4100, 810, 2, true, zimSornellPage::kIdsScheduleD},
+                             Refusal{4100, 280, 1, true, 0}, Refusal{12, 810, 0, false, 0}}) {
+    zimImportItem item;
+    item.category = row.category;
+    item.line = row.line;
+    item.recordKind = row.recordKind;
+    EXPECT_EQ(zimSornellPage::RefusalText(item, row.personal), row.text) << row.category << " " << row.line;
+  }
 }
 
 class Document : public ztfDocument {
@@ -491,6 +524,36 @@ TEST_F(SornellTest, GiftsLinkedInTheSheetGoToScheduleAAndIntoTheBook) {
   EXPECT_TRUE(scheduleDRefused);
   ASSERT_EQ(said.size(), 2u);
   EXPECT_EQ(said[1].rfind("You cannot Link items to Schedule D", 0), 0u) << said[1];
+}
+
+TEST_F(SornellTest, ABusinessUnlinkSendsEachAccountToLineZeroWithoutTheWarningWhenSet) {
+  WriteConfig("TPRWIN98.INI", "[Sornell]\nNoLinkWarning=1\n");
+  ChooseFile(Book("consulting.gnucash"));
+  responder.AnswerWith(zimLedgroveSetupDialog::kTemplate, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, 0); });
+  AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+  int linkedAfter = -1;
+  responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+    SendMessage(sheet, PSM_SETCURSEL, 1, 0);
+    HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    ASSERT_NE(page, nullptr);
+    HWND list = GetDlgItem(page, 1001);
+    SendMessage(list, LB_SETSEL, 1, -1);  // every account
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(1001, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kUnlink, BN_CLICKED), 0);
+    linkedAfter = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+    SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  });
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kLedgrove, false), zim::kImportCancelled);
+  EXPECT_EQ(linkedAfter, 0);
+  const std::string journal = Journal(Book("consulting.gnucash"));
+  int unlinked = 0;
+  for (std::size_t at = journal.find("SetSCDNumForCategory"); at != std::string::npos;
+       at = journal.find("SetSCDNumForCategory", at + 1)) {
+    const std::size_t end = journal.find('\n', at);
+    EXPECT_EQ(journal.substr(end - 2, 2), " 0") << journal.substr(at, end - at);
+    ++unlinked;
+  }
+  EXPECT_EQ(unlinked, 3);
 }
 
 TEST_F(SornellTest, TheBusinessBookImportsWithTheSetupDatesIntoScheduleC) {
