@@ -16,7 +16,8 @@
   X(kEmptyFileName, 25414, "no data file was named for the finance import")                  \
   X(kOtherFileOpen, 25417, "the finance program holds another data file open")               \
   X(kConnectionLost, 25418, "the finance program closed or changed files during the import") \
-  X(kFormMismatch, 25419, "the business book's tax form is not the return's")
+  X(kFormMismatch, 25419, "the business book's tax form is not the return's")              \
+  X(kReportLines, 10250, "the printer gives a report line no height or a page no room for rows")
 
 namespace zim {
 ZBS_STATUS_TABLE(ZIM_STATUS_LIST, "zim::");

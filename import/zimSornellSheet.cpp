@@ -1,12 +1,14 @@
 #include "import/zimSornellSheet.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "foundation/alloc.h"
 #include "import/engine/zimItemTree.h"
 #include "import/engine/zimTaxLineTable.h"
 #include "import/status.h"
+#include "import/zimReportPrint.h"
 #include "import/zimSornellDialogs.h"
 #include "import/zimSornellSession.h"
 #include "import/zimSornellTarget.h"
@@ -96,6 +98,7 @@ void zimLinkLineDialog::OnLink() {
 
 AFX_BEGIN_MESSAGE_MAP(zimSornellPage, zwdSheetPage)
 AFX_ON_COMMAND(zimSornellPage::kImport, OnImport)
+AFX_ON_COMMAND(zimSornellPage::kPrint, OnPrint)
 AFX_ON_COMMAND(zimSornellPage::kLink, OnLink)
 AFX_ON_COMMAND(zimSornellPage::kUnlink, OnUnlink)
 AFX_ON_CONTROL_RANGE(LBN_SELCHANGE, 1000, 1002, OnListSelection)
@@ -192,6 +195,34 @@ std::uint16_t zimSornellPage::RefusalText(const zimImportItem& item, bool person
 }
 
 void zimSornellPage::OnImport() { m_sheet->PressButton(PSBTN_OK); }
+
+void zimSornellPage::OnPrint() {
+  zimReportPrintSession::Report report;
+  char caption[128] = {};
+  ::GetWindowText(m_hWnd, caption, sizeof caption);
+  report.title = zafLoadText(zimSornellSheet::kIdsCaption) + " - " + caption;
+  report.personal = m_sheet->IsPersonal();
+  report.dataFile = m_sheet->GetFileName();
+  report.formSet = m_sheet->GetFormSetName();
+  report.returnFile = m_sheet->GetReturnFile();
+  for (int id : {kColumnName, kColumnLine, kColumnAmount}) {
+    char title[128] = {};
+    ::GetDlgItemText(m_hWnd, id, title, sizeof title);
+    report.columns.push_back(title);
+  }
+  HWND list = ::GetDlgItem(m_hWnd, m_listId);
+  const LRESULT count = ::SendMessage(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    const LRESULT length = ::SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+    std::string text(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
+    ::SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(std::strlen(text.c_str()));
+    report.rows.push_back(std::move(text));
+  }
+  zimReportPrintSession session(std::move(report));
+  const zbsStatus status = session.Print(caption, m_hWnd);
+  if (status != 0 && status != zbs::kCancelled) ::MessageBeep(MB_ICONEXCLAMATION);  // not printed
+}
 
 void zimSornellPage::OnLink() {
   const std::vector<std::uint16_t> categories = SelectedCategories();

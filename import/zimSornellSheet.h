@@ -68,6 +68,11 @@ class zimSornellPage : public zwdSheetPage {
   static constexpr int kLink = 1010;
   static constexpr int kUnlink = 1011;
   static constexpr int kFileText = 1012;
+  static constexpr int kPrint = 1008;
+  // The column titles above the list.
+  static constexpr int kColumnName = 1028;
+  static constexpr int kColumnLine = 1029;
+  static constexpr int kColumnAmount = 1038;
   static constexpr std::uint16_t kIdsNoCategory = 24355;
   static constexpr std::uint16_t kIdsSection = 24328;
   static constexpr std::uint16_t kIdsNoLinkWarningKey = 24441;
@@ -91,6 +96,7 @@ class zimSornellPage : public zwdSheetPage {
 
  private:
   void OnImport();
+  void OnPrint();
   void OnLink();
   void OnUnlink();
   void OnListSelection(UINT id);
@@ -120,10 +126,19 @@ class zimSornellSheet : public zwdButtonSheet {
   // when a page cannot be made.
   ZBS_NODISCARD zbsStatus Run();
   zimSornellSession* GetSession() const { return m_session; }
+  // The return's side of the printed report's heading.
+  void SetReturnNames(const std::string& formSet, const std::string& returnFile) {
+    m_formSet = formSet;
+    m_returnFile = returnFile;
+  }
+  const std::string& GetFormSetName() const { return m_formSet; }
+  const std::string& GetReturnFile() const { return m_returnFile; }
   bool IsPersonal() const;
   const std::string& GetFileName() const { return m_fileName; }
 
  private:
   zimSornellSession* m_session;
   std::string m_fileName;
+  std::string m_formSet;
+  std::string m_returnFile;
 };

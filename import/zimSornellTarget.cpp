@@ -552,6 +552,11 @@ bool zimSornellTarget::IsConnectionLost(zimSornellSession* session, const std::s
 
 zbsStatus zimSornellTarget::RunLinkSheet(zimSornellSession* session, const std::string& fileName) {
   zimSornellSheet sheet(session, fileName);
+  zbsString formSet;
+  if (m_formSet != nullptr && m_formSet->GetFormDefinition() != nullptr)
+    m_formSet->GetFormDefinition()->GetMessageName(formSet);
+  sheet.SetReturnNames(formSet.GetLength() != 0 ? formSet.GetText() : "",
+                       m_document != nullptr ? m_document->GetPathName() : std::string());
   const zbsStatus status = sheet.Run();
   if (status != 0 && status != zim::kImportCancelled) ShowImportStatus(status);
   if (status == 0 && IsConnectionLost(session, fileName)) {

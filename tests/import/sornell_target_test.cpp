@@ -26,6 +26,7 @@
 #include "import/engine/zimTaxLineTable.h"
 #include "import/engine/zotPersistFileData.h"
 #include "import/status.h"
+#include "import/zimReportPrint.h"
 #include "import/zimSornellDialogs.h"
 #include "import/zimSornellSheet.h"
 #include "import/zimSornellTarget.h"
@@ -45,6 +46,7 @@
 #include "returnmodel/navigation/ztfFormOpener.h"
 #include "shell/framework/zafApp.h"
 #include "shell/framework/zafMessageBox.h"
+#include "tests/support/pdfread.h"
 #include "tests/support/product_texts.h"
 #include "tests/support/tempdir.h"
 
@@ -119,6 +121,27 @@ TEST(SornellLinks, TheLinkDialogLeavesOutSalesLinesAndRefusalsFollowTheFirstItem
     EXPECT_EQ(zimSornellPage::RefusalText(item, row.personal), row.text) << row.category << " " << row.line;
   }
 }
+
+TEST(SornellReport, PagesHoldTheRowsAfterTheHeadingAndTooFewLinesAreRefused) {
+  struct Row {
+    std::size_t rows;
+    int lines;
+    zbsStatus status;
+    std::uint32_t pages;
+  };
+  for (const Row& row : {Row{30, 60, 0, 1}, Row{50, 60, 0, 1}, Row{51, 60, 0, 2}, Row{0, 4, 0, 7},
+                         Row{30, 3, zim::kReportLines, 0}, Row{30, 0, zim::kReportLines, 0},
+                         Row{30, -5, zim::kReportLines, 0}}) {
+    std::uint32_t pages = 99;
+    EXPECT_EQ(zimReportPageCount(row.rows, row.lines, &pages), row.status) << row.rows << "/" << row.lines;
+    EXPECT_EQ(pages, row.pages) << row.rows << "/" << row.lines;
+  }
+}
+
+struct QuietPrintStatus : zflPrintStatusWindow {
+  void Show() override {}
+  void SetPageText(const char*) override {}
+};
 
 class Document : public ztfDocument {
  public:
@@ -524,6 +547,31 @@ TEST_F(SornellTest, GiftsLinkedInTheSheetGoToScheduleAAndIntoTheBook) {
   EXPECT_TRUE(scheduleDRefused);
   ASSERT_EQ(said.size(), 2u);
   EXPECT_EQ(said[1].rfind("You cannot Link items to Schedule D", 0), 0u) << said[1];
+}
+
+TEST_F(SornellTest, TheSheetsListPrintsAsTheImportReport) {
+  testsupport::TempDir printDir;
+  const std::string previousDir = wsGetPrintDirectory();
+  wsSetPrintDirectory(printDir.path());
+  zflPrintStatusMaker previousMaker = zflSetPrintStatusMaker(
+      [](HWND, std::uint32_t, std::uint32_t, std::uint32_t) { return std::make_unique<QuietPrintStatus>(); });
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+  responder.AnswerWith(zimSornellSheet::kAllTemplate, [](HWND sheet) {
+    HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kPrint, BN_CLICKED), 0);
+    SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  });
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled);
+  (void)zflSetPrintStatusMaker(previousMaker);
+  wsSetPrintDirectory(previousDir);
+  std::vector<PdfPage> pages;
+  ASSERT_TRUE(ReadPdf(printDir.path() + "/All Transactions.pdf", &pages));
+  ASSERT_EQ(pages.size(), 1u);
+  for (const char* text : {"Page 1 of 1", "Report Name:", "Sornell - All Transactions", "Pellmark Data File Name:",
+                           "household.gnucash", "Form Set Name:", "Category", "Tax Form, Line", "Amount", "Gifts",
+                           "Schedule A: Real estate taxes", "2,100.00"})
+    EXPECT_NE(pages[0].text.find(text), std::string::npos) << text << " in\n" << pages[0].text;
 }
 
 TEST_F(SornellTest, ABusinessUnlinkSendsEachAccountToLineZeroWithoutTheWarningWhenSet) {
