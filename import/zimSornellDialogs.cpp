@@ -9,6 +9,7 @@
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/winctl/winctl.h"
 #include "shell/app/ztfApp.h"
+#include "shell/framework/zafIniSetting.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
 #include "toolkit/zwdFileDialog.h"
@@ -128,6 +129,22 @@ void zimDataFileDialog::OnBrowse() {
   if (!zimBrowseForBook(m_path, &chosen)) return;
   m_path = chosen;
   ShowPath();
+}
+
+// --- the instructions ---------------------------------------------------------------
+
+void zimInstructionsDialog::OnOK() {
+  if (::IsDlgButtonChecked(m_hWnd, kDontShow) == BST_CHECKED) {
+    zafIniSetting setting("", zafLoadText(kIdsSection).c_str(), zafLoadText(kIdsKey).c_str());
+    setting.SetNumber(1);
+    (void)setting.Write();  // not written: the instructions show again next time
+  }
+  EndDialog(IDOK);
+}
+
+bool zimInstructionsDialog::IsSuppressed() {
+  zafIniSetting setting("", zafLoadText(kIdsSection).c_str(), zafLoadText(kIdsKey).c_str());
+  return setting.GetLength() != 0 && std::string(setting.GetText()) == "1";
 }
 
 // --- the business program's setup ------------------------------------------------

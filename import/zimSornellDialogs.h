@@ -68,6 +68,22 @@ class zimDataFileDialog : public zafDialog {
   std::string m_path;
 };
 
+// The linking steps explained before the personal program's data is read;
+// "Don't show these instructions before Sornell." writes [Sornell]
+// NoInstructions=1 into the program INI.
+class zimInstructionsDialog : public zafDialog {
+ public:
+  static constexpr std::uint16_t kTemplate = 24208;
+  static constexpr int kDontShow = 1027;
+  static constexpr std::uint16_t kIdsSection = 24328;
+  static constexpr std::uint16_t kIdsKey = 24329;
+
+  explicit zimInstructionsDialog(afxWnd* parent = nullptr) : zafDialog(kTemplate, parent) {}
+  void OnOK() override;
+  // The program INI's [Sornell] NoInstructions is "1".
+  static bool IsSuppressed();
+};
+
 class zimLedgroveSetupDialog : public zafDialog {
   AFX_DECLARE_MESSAGE_MAP()
 

@@ -392,7 +392,7 @@ zbsStatus zimSornellTarget::RunImport(int choice, bool quiet) {
   }
   std::unique_ptr<zimSornellSession> session = MakeSession();
   if (session == nullptr) return zbs::kNoMemory;
-  if (status == 0) status = ConnectToProduct(session.get(), &fileName);
+  if (status == 0) status = ConnectToProduct(session.get(), &fileName, true);
   if (status == zim::kFormMismatch && m_productKind == kLedgrove) ShowFormMismatch();
   if (status == 0) {
     const int answer = RunSummary(session.get(), fileName);
@@ -423,7 +423,7 @@ void zimSornellTarget::ShowFormMismatch() {
   Tell(text, MB_OK | MB_ICONINFORMATION);
 }
 
-zbsStatus zimSornellTarget::ConnectToProduct(zimSornellSession* session, std::string* fileName) {
+zbsStatus zimSornellTarget::ConnectToProduct(zimSornellSession* session, std::string* fileName, bool instructions) {
   // Without the bridge library the user is told, as for any connection
   // that fails.
   if (session->OpenTaxSession() != 0) {
@@ -464,6 +464,15 @@ zbsStatus zimSornellTarget::ConnectToProduct(zimSornellSession* session, std::st
     ShowImportStatus(status);
     session->End();
     return status;
+  }
+  // The personal program's linking steps, unless the user asked not to
+  // see them again (or the links of the program are only being sent).
+  if (m_productKind == kPellmark && instructions && !zimInstructionsDialog::IsSuppressed()) {
+    zimInstructionsDialog dialog;
+    if (dialog.RunModal() != IDOK) {
+      session->End();
+      return zbs::kCancelled;
+    }
   }
   if (m_productKind == kLedgrove && bridge != nullptr) {
     // The book's form is kept for the message: the session ends here.
@@ -649,7 +658,7 @@ zbsStatus zimSornellTarget::UpdateLinksInProgram(const std::vector<std::uint16_t
       return zim::kImportCancelled;
     }
   }
-  status = ConnectToProduct(session.get(), &fileName);
+  status = ConnectToProduct(session.get(), &fileName, false);
   if (status == 0 && session->GetBridge() != nullptr)
     for (std::uint16_t code : codes) (void)session->GetBridge()->ReMapSCD(m_productKind, code);  // answers nothing
   session->End();

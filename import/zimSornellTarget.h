@@ -196,7 +196,7 @@ class zimSornellTarget : public zafNamedTarget, public ztrImportSource {
   std::uint8_t RecordedKind();
   void SetSourceKind(std::uint8_t kind);
   std::unique_ptr<zimSornellSession> MakeSession();
-  ZBS_NODISCARD zbsStatus ConnectToProduct(zimSornellSession* session, std::string* fileName);
+  ZBS_NODISCARD zbsStatus ConnectToProduct(zimSornellSession* session, std::string* fileName, bool instructions);
   ZBS_NODISCARD zbsStatus ChooseDataFile(zimSornellSession* session, std::string* fileName);
   ZBS_NODISCARD zbsStatus ChooseDateRange(zimSornellSession* session, std::string* fileName);
   ZBS_NODISCARD zbsStatus ApplyImport(zimSornellSession* session, bool quiet);

@@ -209,6 +209,8 @@ TEST_F(ImportPictureTest, TheBookImportsDataFileSummaryAndSetupDialogs) {
   };
   responder.AnswerWith(zimDataFileDialog::kTemplate,
                        [&](HWND dialog) { keep(dialog, "data_file_dialog.pgm", IDOK); });
+  responder.AnswerWith(zimInstructionsDialog::kTemplate,
+                       [&](HWND dialog) { keep(dialog, "instructions_dialog.pgm", IDOK); });
   responder.AnswerWith(zimImportSummaryDialog::kTemplate,
                        [&](HWND dialog) { keep(dialog, "import_summary.pgm", zimImportSummaryDialog::kChangeLinks); });
   // The sheet's All tab, then the Link dialog of its first row.
@@ -241,7 +243,8 @@ TEST_F(ImportPictureTest, TheBookImportsDataFileSummaryAndSetupDialogs) {
   });
   EXPECT_EQ(target.RunImport(zimSornellTarget::kLedgrove, false), 25411);
   wsSetLibraryDirectory(libraries);
-  EXPECT_EQ(shown, (std::vector<std::string>{"data_file_dialog.pgm", "import_summary.pgm", "link_sheet_all.pgm",
+  EXPECT_EQ(shown, (std::vector<std::string>{"data_file_dialog.pgm", "instructions_dialog.pgm", "import_summary.pgm",
+                                             "link_sheet_all.pgm",
                                              "link_line_dialog.pgm", "ledgrove_setup.pgm"}));
 }
 

@@ -182,6 +182,8 @@ class SornellTest : public wtWindowTest {
     for (const char* book : {"household.gnucash", "consulting.gnucash"})
       fs::copy_file(fs::path(SAMPLES_DIR) / book, root / "home" / "Documents" / book);
     std::ofstream(root / "finance.ini") << "[Finance]\nJournal=1\n";
+    // The instructions are tried by one test of their own.
+    std::ofstream(root / "config" / "calvarin" / "TPRWIN98.INI") << "[Sornell]\nNoInstructions=1\n";
 
     const fs::path library = root / "library";
     fs::copy(DEFAULT_LIBRARY, library, fs::copy_options::recursive);
@@ -453,6 +455,14 @@ TEST_F(SornellTest, ABookHeldOpenWithAnotherFileIsNamedInLowerCase) {
 }
 
 TEST_F(SornellTest, TheHouseholdBookImportsThroughTheSummaryAndIsRemovedAgain) {
+  // The instructions show until their box is ticked.
+  WriteConfig("TPRWIN98.INI", "");
+  int instructions = 0;
+  responder.AnswerWith(zimInstructionsDialog::kTemplate, [&instructions](HWND dialog) {
+    ++instructions;
+    CheckDlgButton(dialog, zimInstructionsDialog::kDontShow, BST_CHECKED);
+    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
   ASSERT_EQ(zimLinkTarget(ztfForm::AsForm(set->FindForm(zbsId8("F1040"), 0))).SetFieldText(zbsId8("L58"), 0, 0, "500"), 0);
   ChooseFile(Book("household.gnucash"));
   AnswerSummary(zimImportSummaryDialog::kImport);
@@ -472,10 +482,13 @@ TEST_F(SornellTest, TheHouseholdBookImportsThroughTheSummaryAndIsRemovedAgain) {
   EXPECT_EQ(Text("SCHA", 0, "L6"), "2,100");
   EXPECT_EQ(Text("F1040", 0, "L58"), "4,100");  // the typed 500 and the three payments of 1998
 
-  // Importing again takes the recorded book without asking for it.
+  // Importing again takes the recorded book without asking for it, and
+  // without the instructions.
   AnswerSummary(zimImportSummaryDialog::kImport);
   EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, true), 0);
   Drain();
+  EXPECT_EQ(instructions, 1);
+  EXPECT_TRUE(zimInstructionsDialog::IsSuppressed());
   EXPECT_EQ(Text("W2", 1, "BOX1"), "52,000");
 
   // Remove Sornell Data takes it out and keeps what was typed.
