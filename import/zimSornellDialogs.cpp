@@ -37,13 +37,6 @@ std::string ItemText(HWND dialog, int id) {
   return text;
 }
 
-std::string DateText(const zbsDate& date) {
-  if (date.GetJulianDay() == 0) return std::string();
-  char text[16] = {};
-  std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.GetMonth(), date.GetDay(), date.GetYear());
-  return text;
-}
-
 }  // namespace
 
 std::string zimFormatAmount(double cents) {
@@ -67,6 +60,13 @@ bool zimBrowseForBook(const std::string& initial, std::string* path) {
   if (dialog.DoModal(true, start.empty() ? nullptr : start.c_str()) != IDOK) return false;
   *path = dialog.GetChosenPath();
   return true;
+}
+
+std::string zimDateText(const zbsDate& date) {
+  if (date.GetJulianDay() == 0) return std::string();
+  char text[16] = {};
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.GetMonth(), date.GetDay(), date.GetYear());
+  return text;
 }
 
 std::string zimDisplayPath(const std::string& path) {
@@ -160,8 +160,8 @@ zimLedgroveSetupDialog::zimLedgroveSetupDialog(const std::string& path, const zb
 bool zimLedgroveSetupDialog::OnInitDialog() {
   zafDialog::OnInitDialog();
   ::SetDlgItemText(m_hWnd, kFile, zimFormatText(kIdsCurrentFile, zimDoubleAmpersands(zimDisplayPath(m_path))).c_str());
-  ::SetDlgItemText(m_hWnd, kBegin, DateText(m_begin).c_str());
-  ::SetDlgItemText(m_hWnd, kEnd, DateText(m_end).c_str());
+  ::SetDlgItemText(m_hWnd, kBegin, zimDateText(m_begin).c_str());
+  ::SetDlgItemText(m_hWnd, kEnd, zimDateText(m_end).c_str());
   for (int id : {kBegin, kEnd}) ::SendDlgItemMessage(m_hWnd, id, EM_LIMITTEXT, kMaxDateText, 0);
   ::CheckRadioButton(m_hWnd, kCash, kAccrual, m_basis == 1 ? kAccrual : kCash);
   // The dates are asked first.

@@ -26,6 +26,9 @@ bool zimBrowseForBook(const std::string& initial, std::string* path);
 // infinity show 0.00.
 std::string zimFormatAmount(double cents);
 
+// A date as "mm/dd/yyyy"; empty for no date.
+std::string zimDateText(const zbsDate& date);
+
 // A path as the dialogs show it: "~" for the home folder at its start.
 std::string zimDisplayPath(const std::string& path);
 

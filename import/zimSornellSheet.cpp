@@ -269,6 +269,62 @@ void zimSornellPage::Relink(const std::vector<std::uint16_t>& categories, std::u
   BuildList();
 }
 
+// --- the Setup tab -------------------------------------------------------------------
+
+AFX_BEGIN_MESSAGE_MAP(zimSetupPage, zwdSheetPage)
+AFX_ON_COMMAND(zimSetupPage::kImport, OnImport)
+AFX_ON_COMMAND(zimSetupPage::kChangeFile, OnChangeFile)
+AFX_END_MESSAGE_MAP()
+
+zimSetupPage::zimSetupPage(zimSornellSheet* sheet) : zwdSheetPage(sheet, kTemplate, 0), m_sheet(sheet) {}
+
+bool zimSetupPage::OnInitDialog() {
+  zwdSheetPage::OnInitDialog();
+  zimSornellSession* session = m_sheet->GetSession();
+  if (session == nullptr) return true;
+  ::CheckRadioButton(m_hWnd, kCash, kAccrual, session->GetBasis() == 0 ? kCash : kAccrual);
+  zbsDate begin;
+  zbsDate end;
+  session->GetDates(&begin, &end);
+  ::SetDlgItemText(m_hWnd, kBegin, zimDateText(begin).c_str());
+  ::SetDlgItemText(m_hWnd, kEnd, zimDateText(end).c_str());
+  ShowFile();
+  return true;
+}
+
+void zimSetupPage::ShowFile() {
+  const std::string name = std::filesystem::path(m_sheet->GetFileName()).filename().string();
+  ::SetDlgItemText(m_hWnd, kFileText, zimDoubleAmpersands(name).c_str());
+}
+
+bool zimSetupPage::OnKillActive() {
+  zbsDate date;
+  for (int id : {kBegin, kEnd}) {
+    char text[32] = {};
+    ::GetDlgItemText(m_hWnd, id, text, sizeof text);
+    if (!zimParseSetupDate(text, &date)) {
+      zafMessageBox box(zafLoadText(zimSornellSheet::kIdsBadDate), MB_OK | MB_TASKMODAL);
+      (void)box.DoModal();
+      break;
+    }
+  }
+  return true;
+}
+
+void zimSetupPage::OnImport() { m_sheet->EndDialog(IDOK); }
+
+void zimSetupPage::OnChangeFile() {
+  zimSornellSession* session = m_sheet->GetSession();
+  std::string chosen;
+  if (session == nullptr || !zimBrowseForBook(m_sheet->GetFileName(), &chosen) || chosen.empty()) return;
+  // The other book takes the first one's place; one that cannot be read
+  // leaves the lists empty.
+  session->End();
+  if (session->OpenTaxSession() == 0 && session->OpenDataFile(chosen) == 0) (void)session->Refresh();
+  m_sheet->SetFileName(chosen);
+  ShowFile();
+}
+
 // --- the sheet -----------------------------------------------------------------------
 
 zimSornellSheet::zimSornellSheet(zimSornellSession* session, const std::string& fileName)
@@ -288,6 +344,12 @@ zbsStatus zimSornellSheet::Run() {
   const Page pages[] = {{kAllTemplate, IsPersonal() ? 0u : kIdsAllAccounts, zimSornellPage::Shows::kAll, 1000},
                         {kLinkedTemplate, 0, zimSornellPage::Shows::kLinked, 1001},
                         {kUnlinkedTemplate, 0, zimSornellPage::Shows::kUnlinked, 1002}};
+  if (!IsPersonal()) {
+    zbsStatus status = 0;
+    std::unique_ptr<zimSetupPage> setup = zbs::New<zimSetupPage>(&status, this);
+    if (setup == nullptr || !AddOwnedPage(setup.get())) return status != 0 ? status : zbsStatus{zbs::kNoMemory};
+    (void)setup.release();  // the sheet owns it now
+  }
   for (const Page& page : pages) {
     zbsStatus status = 0;
     std::unique_ptr<zimSornellPage> made =

@@ -113,11 +113,41 @@ class zimSornellPage : public zwdSheetPage {
   std::vector<std::uint16_t> m_rows;
 };
 
+// The business program's Setup tab: the book, the tax year's dates and the
+// basis of the session; Change File picks another book, which the session
+// opens and reads in place of the first.
+class zimSetupPage : public zwdSheetPage {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  static constexpr std::uint16_t kTemplate = 24210;
+  static constexpr int kCash = 1041;
+  static constexpr int kAccrual = 1042;
+  static constexpr int kBegin = 1043;
+  static constexpr int kEnd = 1044;
+  static constexpr int kFileText = 1045;
+  static constexpr int kChangeFile = 1046;
+  static constexpr int kImport = 1007;
+
+  explicit zimSetupPage(zimSornellSheet* sheet);
+  bool OnInitDialog() override;
+  // Only that the dates parse is checked; the tab changes in any case.
+  bool OnKillActive() override;
+
+ private:
+  void ShowFile();
+  void OnImport();
+  void OnChangeFile();
+
+  zimSornellSheet* m_sheet;
+};
+
 class zimSornellSheet : public zwdButtonSheet {
  public:
   static constexpr UINT kIdsCaption = 24300;
   static constexpr UINT kIdsAllAccounts = 24427;
   static constexpr std::uint16_t kAllTemplate = 24200;
+  static constexpr UINT kIdsBadDate = 24432;
   static constexpr std::uint16_t kLinkedTemplate = 24201;
   static constexpr std::uint16_t kUnlinkedTemplate = 24202;
 
@@ -135,6 +165,7 @@ class zimSornellSheet : public zwdButtonSheet {
   const std::string& GetReturnFile() const { return m_returnFile; }
   bool IsPersonal() const;
   const std::string& GetFileName() const { return m_fileName; }
+  void SetFileName(const std::string& fileName) { m_fileName = fileName; }
 
  private:
   zimSornellSession* m_session;

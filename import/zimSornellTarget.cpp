@@ -404,7 +404,7 @@ zbsStatus zimSornellTarget::RunImport(int choice, bool quiet) {
     } else if (answer == kSummaryImport) {
       status = ApplyImport(session.get(), quiet);
     } else {
-      status = RunLinkSheet(session.get(), fileName);
+      status = RunLinkSheet(session.get(), &fileName);
       if (status == 0) status = ApplyImport(session.get(), quiet);
     }
   }
@@ -559,8 +559,8 @@ bool zimSornellTarget::IsConnectionLost(zimSornellSession* session, const std::s
   return !current.empty() && !SameNoCase(current, fileName);
 }
 
-zbsStatus zimSornellTarget::RunLinkSheet(zimSornellSession* session, const std::string& fileName) {
-  zimSornellSheet sheet(session, fileName);
+zbsStatus zimSornellTarget::RunLinkSheet(zimSornellSession* session, std::string* fileName) {
+  zimSornellSheet sheet(session, *fileName);
   zbsString formSet;
   if (m_formSet != nullptr && m_formSet->GetFormDefinition() != nullptr)
     m_formSet->GetFormDefinition()->GetMessageName(formSet);
@@ -568,7 +568,13 @@ zbsStatus zimSornellTarget::RunLinkSheet(zimSornellSession* session, const std::
                        m_document != nullptr ? m_document->GetPathName() : std::string());
   const zbsStatus status = sheet.Run();
   if (status != 0 && status != zim::kImportCancelled) ShowImportStatus(status);
-  if (status == 0 && IsConnectionLost(session, fileName)) {
+  // The Setup tab may have chosen another book: it is the one imported.
+  if (sheet.GetFileName() != *fileName) {
+    *fileName = sheet.GetFileName();
+    zbsStatus recorded = 0;
+    zotSetImportDataFileName(&recorded, m_formSet, *fileName);
+  }
+  if (status == 0 && IsConnectionLost(session, *fileName)) {
     ShowImportStatus(zim::kConnectionLost);
     return zim::kImportCancelled;
   }

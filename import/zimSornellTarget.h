@@ -201,7 +201,7 @@ class zimSornellTarget : public zafNamedTarget, public ztrImportSource {
   ZBS_NODISCARD zbsStatus ChooseDateRange(zimSornellSession* session, std::string* fileName);
   ZBS_NODISCARD zbsStatus ApplyImport(zimSornellSession* session, bool quiet);
   // The link sheet: 0 when it ended with Import, else zim::kImportCancelled.
-  ZBS_NODISCARD zbsStatus RunLinkSheet(zimSornellSession* session, const std::string& fileName);
+  ZBS_NODISCARD zbsStatus RunLinkSheet(zimSornellSession* session, std::string* fileName);
   bool IsConnectionLost(zimSornellSession* session, const std::string& fileName) const;
   void ShowFormMismatch();
   int Tell(const std::string& text, std::uint32_t style) const;

@@ -211,8 +211,15 @@ TEST_F(ImportPictureTest, TheBookImportsDataFileSummaryAndSetupDialogs) {
                        [&](HWND dialog) { keep(dialog, "data_file_dialog.pgm", IDOK); });
   responder.AnswerWith(zimInstructionsDialog::kTemplate,
                        [&](HWND dialog) { keep(dialog, "instructions_dialog.pgm", IDOK); });
-  responder.AnswerWith(zimImportSummaryDialog::kTemplate,
-                       [&](HWND dialog) { keep(dialog, "import_summary.pgm", zimImportSummaryDialog::kChangeLinks); });
+  // The household's summary is kept; the business one only goes on.
+  int summaries = 0;
+  responder.AnswerWith(zimImportSummaryDialog::kTemplate, [&](HWND dialog) {
+    if (summaries++ == 0) {
+      keep(dialog, "import_summary.pgm", zimImportSummaryDialog::kChangeLinks);
+      return;
+    }
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimImportSummaryDialog::kChangeLinks, BN_CLICKED), 0);
+  });
   // The sheet's All tab, then the Link dialog of its first row.
   responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
     shown.push_back("link_sheet_all.pgm");
@@ -232,8 +239,7 @@ TEST_F(ImportPictureTest, TheBookImportsDataFileSummaryAndSetupDialogs) {
   });
   responder.AnswerWith(zimLinkLineDialog::kTemplate,
                        [&](HWND dialog) { keep(dialog, "link_line_dialog.pgm", IDCANCEL); });
-  responder.AnswerWith(zimLedgroveSetupDialog::kTemplate,
-                       [&](HWND dialog) { keep(dialog, "ledgrove_setup.pgm", IDCANCEL); });
+
   zimSornellTarget target(document);
   target.SetScheduleFolder(IMPORT_DATA_DIR);
   EXPECT_EQ(target.RunImport(zimSornellTarget::kPellmark, false), 25411);
@@ -241,11 +247,23 @@ TEST_F(ImportPictureTest, TheBookImportsDataFileSummaryAndSetupDialogs) {
     SetDlgItemText(dialog, edt1, (root / "home" / "Documents" / "consulting.gnucash").c_str());
     SendMessage(dialog, WM_COMMAND, IDOK, 0);
   });
+  // The business import: its setup dialog, then the sheet's Setup tab.
+  responder.AnswerWith(zimLedgroveSetupDialog::kTemplate,
+                       [&](HWND dialog) { keep(dialog, "ledgrove_setup.pgm", IDOK); });
+  responder.AnswerWith(zimSetupPage::kTemplate, [&](HWND sheet) {
+    shown.push_back("link_sheet_setup.pgm");
+    Pump();
+    HBITMAP picture = wxCaptureWindow(sheet);
+    ASSERT_NE(picture, nullptr);
+    testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/import/link_sheet_setup.pgm");
+    DeleteObject(picture);
+    SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  });
   EXPECT_EQ(target.RunImport(zimSornellTarget::kLedgrove, false), 25411);
   wsSetLibraryDirectory(libraries);
   EXPECT_EQ(shown, (std::vector<std::string>{"data_file_dialog.pgm", "instructions_dialog.pgm", "import_summary.pgm",
                                              "link_sheet_all.pgm",
-                                             "link_line_dialog.pgm", "ledgrove_setup.pgm"}));
+                                             "link_line_dialog.pgm", "ledgrove_setup.pgm", "link_sheet_setup.pgm"}));
 }
 
 }  // namespace

@@ -593,8 +593,27 @@ TEST_F(SornellTest, ABusinessUnlinkSendsEachAccountToLineZeroWithoutTheWarningWh
   responder.AnswerWith(zimLedgroveSetupDialog::kTemplate, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, 0); });
   AnswerSummary(zimImportSummaryDialog::kChangeLinks);
   int linkedAfter = -1;
-  responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
-    SendMessage(sheet, PSM_SETCURSEL, 1, 0);
+  std::vector<std::string> tabs;
+  // The business sheet starts on its Setup tab, and names its first list
+  // "All Accounts".
+  responder.AnswerWith(zimSetupPage::kTemplate, [&](HWND sheet) {
+    char text[64] = {};
+    HWND tab = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETTABCONTROL, 0, 0));
+    for (int index = 0; index < 4; ++index) {
+      TCITEM item;
+      item.mask = TCIF_TEXT;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      text[0] = 0;
+      SendMessage(tab, TCM_GETITEM, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+      tabs.push_back(text);
+    }
+    HWND setup = nullptr;
+    SendMessage(sheet, PSM_SETCURSEL, 0, 0);
+    setup = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    GetDlgItemText(setup, zimSetupPage::kBegin, text, sizeof text);
+    tabs.push_back(text);
+    SendMessage(sheet, PSM_SETCURSEL, 2, 0);
     HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
     ASSERT_NE(page, nullptr);
     HWND list = GetDlgItem(page, 1001);
@@ -605,6 +624,7 @@ TEST_F(SornellTest, ABusinessUnlinkSendsEachAccountToLineZeroWithoutTheWarningWh
     SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
   });
   EXPECT_EQ(Target().RunImport(zimSornellTarget::kLedgrove, false), zim::kImportCancelled);
+  EXPECT_EQ(tabs, (std::vector<std::string>{"Setup", "All Accounts", "Linked", "Unlinked", "01/01/1998"}));
   EXPECT_EQ(linkedAfter, 0);
   const std::string journal = Journal(Book("consulting.gnucash"));
   int unlinked = 0;
