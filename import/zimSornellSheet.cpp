@@ -327,6 +327,42 @@ void zimSetupPage::OnChangeFile() {
 
 // --- the sheet -----------------------------------------------------------------------
 
+AFX_BEGIN_MESSAGE_MAP(zimSornellSheet, zwdButtonSheet)
+AFX_ON_MESSAGE(WM_ACTIVATEAPP, OnActivateApp)
+AFX_ON_MESSAGE(zimSornellSheet::kRefreshMessage, OnRefresh)
+AFX_END_MESSAGE_MAP()
+
+LRESULT zimSornellSheet::OnActivateApp(WPARAM active, LPARAM) {
+  if (active == 0) {
+    m_left = true;
+  } else if (m_left) {
+    // Once per return; the refresh runs after the activation settled.
+    m_left = false;
+    ::PostMessage(m_hWnd, kRefreshMessage, 0, 0);
+  }
+  return 0;
+}
+
+LRESULT zimSornellSheet::OnRefresh(WPARAM, LPARAM) {
+  if (::IsWindow(m_hWnd)) RefreshFromBook();
+  return 0;
+}
+
+void zimSornellSheet::RefreshFromBook() {
+  if (m_session == nullptr) return;
+  m_session->End();
+  if (m_session->OpenTaxSession() != 0 || m_session->OpenDataFile(m_fileName) != 0 || !m_session->Refresh()) {
+    m_lost = true;
+    EndDialog(IDCANCEL);
+    return;
+  }
+  if (auto* page = dynamic_cast<zimSornellPage*>(GetActivePage()); page != nullptr) {
+    const std::vector<std::uint16_t> selected = page->SelectedCategories();
+    page->BuildList();
+    page->SelectCategories(selected);
+  }
+}
+
 zimSornellSheet::zimSornellSheet(zimSornellSession* session, const std::string& fileName)
     : zwdButtonSheet(kIdsCaption, nullptr, 0, false), m_session(session), m_fileName(fileName) {}
 
@@ -357,5 +393,7 @@ zbsStatus zimSornellSheet::Run() {
     if (made == nullptr || !AddOwnedPage(made.get())) return status != 0 ? status : zbsStatus{zbs::kNoMemory};
     (void)made.release();  // the sheet owns it now
   }
-  return DoModal() == IDOK ? 0 : zim::kImportCancelled;
+  const INT_PTR result = DoModal();
+  if (m_lost) return zim::kConnectionLost;
+  return result == IDOK ? 0 : zim::kImportCancelled;
 }

@@ -90,6 +90,7 @@ class zimSornellPage : public zwdSheetPage {
   const std::vector<std::uint16_t>& GetRowCategories() const { return m_rows; }
   // Selects the rows of these categories (the tests' and the keyboard's).
   void SelectCategories(const std::vector<std::uint16_t>& categories);
+  std::vector<std::uint16_t> SelectedCategories() const;
   void BuildList();
   // The refusal text of a category's first item (0: none).
   static std::uint16_t RefusalText(const zimImportItem& item, bool personal);
@@ -101,7 +102,6 @@ class zimSornellPage : public zwdSheetPage {
   void OnUnlink();
   void OnListSelection(UINT id);
   void OnSelectionChange();
-  std::vector<std::uint16_t> SelectedCategories() const;
   bool ConfirmChange();
   // Sends the line to each category and reads the book again.
   void Relink(const std::vector<std::uint16_t>& categories, std::uint16_t line);
@@ -143,7 +143,12 @@ class zimSetupPage : public zwdSheetPage {
 };
 
 class zimSornellSheet : public zwdButtonSheet {
+  AFX_DECLARE_MESSAGE_MAP()
+
  public:
+  // Posted to itself when the program is active again after the user left
+  // it (for GnuCash, say): the book is read again. It carries no pointer.
+  static constexpr UINT kRefreshMessage = WM_USER + 2226;
   static constexpr UINT kIdsCaption = 24300;
   static constexpr UINT kIdsAllAccounts = 24427;
   static constexpr std::uint16_t kAllTemplate = 24200;
@@ -152,8 +157,9 @@ class zimSornellSheet : public zwdButtonSheet {
   static constexpr std::uint16_t kUnlinkedTemplate = 24202;
 
   zimSornellSheet(zimSornellSession* session, const std::string& fileName);
-  // 0 closed with Import, zim::kImportCancelled with Cancel, zbs::kNoMemory
-  // when a page cannot be made.
+  // 0 closed with Import, zim::kImportCancelled with Cancel,
+  // zim::kConnectionLost when the book could not be read again after a
+  // return to the program, zbs::kNoMemory when a page cannot be made.
   ZBS_NODISCARD zbsStatus Run();
   zimSornellSession* GetSession() const { return m_session; }
   // The return's side of the printed report's heading.
@@ -166,10 +172,18 @@ class zimSornellSheet : public zwdButtonSheet {
   bool IsPersonal() const;
   const std::string& GetFileName() const { return m_fileName; }
   void SetFileName(const std::string& fileName) { m_fileName = fileName; }
+  // Reads the book again and rebuilds the list of the tab shown, keeping
+  // its selection; the sheet ends when the book cannot be read.
+  void RefreshFromBook();
 
  private:
+  LRESULT OnActivateApp(WPARAM active, LPARAM);
+  LRESULT OnRefresh(WPARAM, LPARAM);
+
   zimSornellSession* m_session;
   std::string m_fileName;
+  bool m_left = false;
+  bool m_lost = false;
   std::string m_formSet;
   std::string m_returnFile;
 };

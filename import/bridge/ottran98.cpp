@@ -329,10 +329,11 @@ int32_t OpenApplicationSession(intptr_t, const char* path) {
   } catch (const std::exception&) {
     read = zbr::ReadResult::kDamaged;
   }
-  if (read == zbr::ReadResult::kNewer) return -1;
   if (read != zbr::ReadResult::kRead) {
+    // A book that cannot be read is nobody's current book.
     s.book = zbr::Book();
-    return 0;
+    s.path.clear();
+    return read == zbr::ReadResult::kNewer ? -1 : 0;
   }
   if (path != nullptr && path[0] != 0) IniSet(Role(s.kind), "CurrentFile", book);
   s.appSession = true;

@@ -26,13 +26,16 @@
 #include "import/engine/zimTaxLineTable.h"
 #include "import/engine/zotPersistFileData.h"
 #include "import/status.h"
+#include "import/zimBridgeDll.h"
 #include "import/zimReportPrint.h"
+#include "import/zimSornellSession.h"
 #include "import/zimSornellDialogs.h"
 #include "import/zimSornellSheet.h"
 #include "import/zimSornellTarget.h"
 #include "interview/status.h"
 #include "interview/ztrEntities.h"
 #include "platform/afx/afxCmdTarget.h"
+#include "platform/wincore/wincore.h"
 #include "platform/winctl/winctl.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winres/winres.h"
@@ -635,6 +638,49 @@ TEST_F(SornellTest, ABusinessUnlinkSendsEachAccountToLineZeroWithoutTheWarningWh
     ++unlinked;
   }
   EXPECT_EQ(unlinked, 3);
+}
+
+TEST_F(SornellTest, ComingBackToTheProgramReadsTheBookAgainAndAGoneBookEndsTheSheet) {
+  // A copy of the book whose gifts GnuCash linked to line 280 meanwhile.
+  const fs::path linked = root / "linked.gnucash";
+  fs::copy_file(Book("household.gnucash"), linked);
+  {
+    zimSornellSession session(std::make_unique<zimBridgeDll>("OTTRAN98.DLL"), zimSornellSession::kPersonal, "1040", 7);
+    session.SetScheduleFolder(IMPORT_DATA_DIR);
+    ASSERT_EQ(session.OpenDataFile(linked.string()), 0);
+    ASSERT_TRUE(session.LoadAll());
+    for (const zimImportCategory& category : session.GetCategories())
+      if (category.name == "Gifts") {
+        EXPECT_NE(session.SetCategoryTaxLine(category.number, 280), 0);
+      }
+    session.End();
+  }
+  std::ofstream(root / "finance.ini") << "[Finance]\nJournal=1\n";
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+  std::vector<int> unlinked;
+  responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+    SendMessage(sheet, PSM_SETCURSEL, 2, 0);
+    HWND list = GetDlgItem(reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), 1002);
+    unlinked.push_back(static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)));
+    // The user leaves for GnuCash, which changes the book, and comes back.
+    wcSetAppActive(false);
+    fs::copy_file(linked, Book("household.gnucash"), fs::copy_options::overwrite_existing);
+    wcSetAppActive(true);
+    Pump();
+    unlinked.push_back(static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)));
+    // Once the book is gone, coming back ends the sheet.
+    wcSetAppActive(false);
+    fs::remove(Book("household.gnucash"));
+    wcSetAppActive(true);
+    Pump();
+  });
+  AnswerBoxes({0});  // the connection is lost
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled);
+  ASSERT_EQ(unlinked.size(), 2u);
+  EXPECT_EQ(unlinked[1], unlinked[0] - 1);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("An error occurred during your Pellmark connection.", 0), 0u) << said[0];
 }
 
 TEST_F(SornellTest, TheBusinessBookImportsWithTheSetupDatesIntoScheduleC) {
