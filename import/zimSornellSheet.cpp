@@ -99,6 +99,9 @@ void zimLinkLineDialog::OnLink() {
 AFX_BEGIN_MESSAGE_MAP(zimSornellPage, zwdSheetPage)
 AFX_ON_COMMAND(zimSornellPage::kImport, OnImport)
 AFX_ON_COMMAND(zimSornellPage::kPrint, OnPrint)
+AFX_ON_COMMAND(zimSornellPage::kExpand, OnExpand)
+AFX_ON_COMMAND(zimSornellPage::kCollapse, OnCollapse)
+AFX_ON_CONTROL_RANGE(LBN_DBLCLK, 1000, 1002, OnDoubleClick)
 AFX_ON_COMMAND(zimSornellPage::kLink, OnLink)
 AFX_ON_COMMAND(zimSornellPage::kUnlink, OnUnlink)
 AFX_ON_CONTROL_RANGE(LBN_SELCHANGE, 1000, 1002, OnListSelection)
@@ -117,6 +120,8 @@ bool zimSornellPage::OnInitDialog() {
 }
 
 bool zimSornellPage::OnSetActive() {
+  // A tab always starts collapsed.
+  m_expanded.clear();
   BuildList();
   return zwdSheetPage::OnSetActive();
 }
@@ -125,26 +130,40 @@ void zimSornellPage::BuildList() {
   HWND list = ::GetDlgItem(m_hWnd, m_listId);
   zimSornellSession* session = m_sheet->GetSession();
   if (list == nullptr || session == nullptr) return;
+  ::SendMessage(list, WM_SETREDRAW, 0, 0);
   ::SendMessage(list, LB_RESETCONTENT, 0, 0);
   m_rows.clear();
   const std::string noCategory = zafLoadText(kIdsNoCategory);
+  auto add = [&](const std::string& text, Row row) {
+    if (::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())) >= 0) m_rows.push_back(row);
+  };
   for (const zimTreeNode* top : session->GetTree().GetTopLevel()) {
     if (top == nullptr) continue;
     if ((m_shows == Shows::kLinked && !top->item.linked) || (m_shows == Shows::kUnlinked && top->item.linked)) continue;
     std::string name = noCategory;
     for (const zimImportCategory& category : session->GetCategories())
       if (category.number == top->item.category) name = category.name;
-    const std::string row = name + "\t" + ItemLine(top->item) + "\t" + zimFormatAmount(top->item.amount);
-    if (::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str())) < 0) break;
-    m_rows.push_back(top->item.category);
+    add(name + "\t" + ItemLine(top->item) + "\t" + zimFormatAmount(top->item.amount), Row{top->item.category, nullptr});
+    if (m_expanded.count(top->item.category) == 0) continue;
+    session->GetTree().Walk([&](const zimTreeNode& node) {
+      if (node.item.kind != zimImportItem::kLeaf) return;
+      const zimTreeNode* owner = node.parent;
+      while (owner != nullptr && owner->parent != nullptr) owner = owner->parent;
+      if (owner != top) return;
+      const std::string date = node.item.date != 0 ? node.item.GetDateText() + "  " : std::string();
+      add("      " + date + node.item.name + "\t\t" + zimFormatAmount(node.item.amount), Row{top->item.category, &node});
+    });
   }
+  ::SendMessage(list, WM_SETREDRAW, 1, 0);
+  ::InvalidateRect(list, nullptr, TRUE);
   OnSelectionChange();
 }
 
 void zimSornellPage::SelectCategories(const std::vector<std::uint16_t>& categories) {
   HWND list = ::GetDlgItem(m_hWnd, m_listId);
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
-    const bool on = std::find(categories.begin(), categories.end(), m_rows[i]) != categories.end();
+    const bool on = m_rows[i].leaf == nullptr &&
+                    std::find(categories.begin(), categories.end(), m_rows[i].category) != categories.end();
     ::SendMessage(list, LB_SETSEL, on ? 1 : 0, static_cast<LPARAM>(i));
   }
   OnSelectionChange();
@@ -154,16 +173,61 @@ std::vector<std::uint16_t> zimSornellPage::SelectedCategories() const {
   std::vector<std::uint16_t> chosen;
   HWND list = ::GetDlgItem(m_hWnd, m_listId);
   for (std::size_t i = 0; i < m_rows.size(); ++i)
-    if (::SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) chosen.push_back(m_rows[i]);
+    if (m_rows[i].leaf == nullptr && ::SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0)
+      chosen.push_back(m_rows[i].category);
   return chosen;
+}
+
+std::vector<std::uint16_t> zimSornellPage::SelectedGroups(bool expanded) const {
+  std::vector<std::uint16_t> groups;
+  for (std::uint16_t category : SelectedCategories())
+    if ((m_expanded.count(category) != 0) == expanded) groups.push_back(category);
+  return groups;
+}
+
+bool zimSornellPage::HasSelectedTransaction() const {
+  HWND list = ::GetDlgItem(m_hWnd, m_listId);
+  for (std::size_t i = 0; i < m_rows.size(); ++i)
+    if (m_rows[i].leaf != nullptr && ::SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) return true;
+  return false;
 }
 
 void zimSornellPage::OnListSelection(UINT) { OnSelectionChange(); }
 
 void zimSornellPage::OnSelectionChange() {
-  const bool any = !SelectedCategories().empty();
-  ::EnableWindow(::GetDlgItem(m_hWnd, kLink), any);
-  ::EnableWindow(::GetDlgItem(m_hWnd, kUnlink), any);
+  // Whole categories only: a transaction row in the selection links nothing.
+  const bool categories = !SelectedCategories().empty() && !HasSelectedTransaction();
+  ::EnableWindow(::GetDlgItem(m_hWnd, kLink), categories);
+  ::EnableWindow(::GetDlgItem(m_hWnd, kUnlink), categories);
+  ::EnableWindow(::GetDlgItem(m_hWnd, kExpand), !SelectedGroups(false).empty());
+  ::EnableWindow(::GetDlgItem(m_hWnd, kCollapse), !SelectedGroups(true).empty());
+}
+
+void zimSornellPage::OnExpand() {
+  const std::vector<std::uint16_t> selected = SelectedCategories();
+  for (std::uint16_t category : SelectedGroups(false)) m_expanded.insert(category);
+  BuildList();
+  SelectCategories(selected);
+}
+
+void zimSornellPage::OnCollapse() {
+  const std::vector<std::uint16_t> selected = SelectedCategories();
+  for (std::uint16_t category : SelectedGroups(true)) m_expanded.erase(category);
+  BuildList();
+  SelectCategories(selected);
+}
+
+void zimSornellPage::OnDoubleClick(UINT) {
+  const LRESULT caret = ::SendDlgItemMessage(m_hWnd, m_listId, LB_GETCARETINDEX, 0, 0);
+  if (caret < 0 || static_cast<std::size_t>(caret) >= m_rows.size()) return;
+  const Row row = m_rows[static_cast<std::size_t>(caret)];
+  if (row.leaf != nullptr) return;
+  if (m_expanded.count(row.category) != 0)
+    m_expanded.erase(row.category);
+  else
+    m_expanded.insert(row.category);
+  BuildList();
+  SelectCategories({row.category});
 }
 
 int zimSornellPage::Tell(std::uint16_t textId, std::uint32_t style, std::uint16_t* dontShow) const {

@@ -6,13 +6,14 @@
 // each change is written into the book through the session, which is read
 // again. Import ends the sheet with OK, Cancel with Cancel.
 //
-// This sheet links whole categories: the rows are the categories, so a
-// selection never holds part of one (the transactions' own moves, the
-// Recategorize and Reclassify dialogs, Expand, Collapse, Zoom and Print are
-// not part of it yet and stay grey).
+// This sheet links whole categories: Expand shows a category's
+// transactions under it, but a selection holding a transaction row links
+// nothing (the transactions' own moves, the Recategorize and Reclassify
+// dialogs and Zoom are not part of it yet and stay grey).
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 
 class zimSornellSession;
 class zimSornellSheet;
+class zimTreeNode;
 class zimTaxLineTable;
 struct zimImportItem;
 
@@ -65,6 +67,8 @@ class zimSornellPage : public zwdSheetPage {
   // Which categories the page shows.
   enum class Shows { kAll, kLinked, kUnlinked };
   static constexpr int kImport = 1007;
+  static constexpr int kExpand = 1005;
+  static constexpr int kCollapse = 1006;
   static constexpr int kLink = 1010;
   static constexpr int kUnlink = 1011;
   static constexpr int kFileText = 1012;
@@ -86,8 +90,12 @@ class zimSornellPage : public zwdSheetPage {
   zimSornellPage(zimSornellSheet* sheet, UINT templateId, UINT captionId, Shows shows, int listId);
   bool OnInitDialog() override;
   bool OnSetActive() override;
-  // The categories the list shows, in its order.
-  const std::vector<std::uint16_t>& GetRowCategories() const { return m_rows; }
+  // A row of the list: a category, or one of its transactions.
+  struct Row {
+    std::uint16_t category = 0;
+    const zimTreeNode* leaf = nullptr;
+  };
+  const std::vector<Row>& GetRows() const { return m_rows; }
   // Selects the rows of these categories (the tests' and the keyboard's).
   void SelectCategories(const std::vector<std::uint16_t>& categories);
   std::vector<std::uint16_t> SelectedCategories() const;
@@ -97,12 +105,18 @@ class zimSornellPage : public zwdSheetPage {
 
  private:
   void OnImport();
+  void OnExpand();
+  void OnCollapse();
+  void OnDoubleClick(UINT id);
   void OnPrint();
   void OnLink();
   void OnUnlink();
   void OnListSelection(UINT id);
   void OnSelectionChange();
   bool ConfirmChange();
+  // The selected rows' categories that are (not) expanded.
+  std::vector<std::uint16_t> SelectedGroups(bool expanded) const;
+  bool HasSelectedTransaction() const;
   // Sends the line to each category and reads the book again.
   void Relink(const std::vector<std::uint16_t>& categories, std::uint16_t line);
   int Tell(std::uint16_t textId, std::uint32_t style, std::uint16_t* dontShow = nullptr) const;
@@ -110,7 +124,8 @@ class zimSornellPage : public zwdSheetPage {
   zimSornellSheet* m_sheet;
   Shows m_shows;
   int m_listId;
-  std::vector<std::uint16_t> m_rows;
+  std::vector<Row> m_rows;
+  std::set<std::uint16_t> m_expanded;
 };
 
 // The business program's Setup tab: the book, the tax year's dates and the

@@ -223,6 +223,15 @@ TEST_F(ImportPictureTest, TheBookImportsDataFileSummaryAndSetupDialogs) {
   // The sheet's All tab, then the Link dialog of its first row.
   responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
     shown.push_back("link_sheet_all.pgm");
+    // The interest category expanded.
+    HWND all = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    HWND rows = GetDlgItem(all, 1000);
+    SendMessage(rows, LB_SETSEL, 1,
+                SendMessage(rows, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Interest")));
+    SendMessage(all, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), reinterpret_cast<LPARAM>(rows));
+    SendMessage(all, WM_COMMAND, MAKEWPARAM(zimSornellPage::kExpand, BN_CLICKED), 0);
+    SendMessage(rows, LB_SETSEL, 0, -1);
+    SendMessage(all, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), reinterpret_cast<LPARAM>(rows));
     Pump();
     HBITMAP picture = wxCaptureWindow(sheet);
     ASSERT_NE(picture, nullptr);

@@ -565,6 +565,41 @@ TEST_F(SornellTest, GiftsLinkedInTheSheetGoToScheduleAAndIntoTheBook) {
   EXPECT_EQ(said[1].rfind("You cannot Link items to Schedule D", 0), 0u) << said[1];
 }
 
+TEST_F(SornellTest, ExpandShowsACategorysTransactionsWhichLinkNothingAndATabStartsCollapsed) {
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+  std::vector<int> counts;
+  std::vector<bool> link;
+  responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+    HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    HWND list = GetDlgItem(page, 1000);
+    auto select = [&](const char* prefix) {
+      SendMessage(list, LB_SETSEL, 0, -1);
+      const LRESULT at = SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(prefix));
+      SendMessage(list, LB_SETSEL, 1, at);
+      SendMessage(page, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    };
+    auto press = [&](int id) { SendMessage(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); };
+    counts.push_back(static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)));
+    select("Interest");
+    link.push_back(IsWindowEnabled(GetDlgItem(page, zimSornellPage::kLink)) != 0);
+    press(zimSornellPage::kExpand);
+    counts.push_back(static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)));
+    select("      3/31/98  First Savings Bank");
+    link.push_back(IsWindowEnabled(GetDlgItem(page, zimSornellPage::kLink)) != 0);
+    // Another tab and back: collapsed again.
+    SendMessage(sheet, PSM_SETCURSEL, 1, 0);
+    SendMessage(sheet, PSM_SETCURSEL, 0, 0);
+    counts.push_back(static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)));
+    SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  });
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled);
+  ASSERT_EQ(counts.size(), 3u);
+  EXPECT_EQ(counts[1], counts[0] + 2);  // the interest of two banks
+  EXPECT_EQ(counts[2], counts[0]);
+  EXPECT_EQ(link, (std::vector<bool>{true, false}));
+}
+
 TEST_F(SornellTest, TheSheetsListPrintsAsTheImportReport) {
   testsupport::TempDir printDir;
   const std::string previousDir = wsGetPrintDirectory();
