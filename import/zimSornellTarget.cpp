@@ -32,6 +32,7 @@
 #include "toolkit/zwdAnimatedDialog.h"
 #include "toolkit/zwdFileDialog.h"
 #include "toolkit/zwdShared.h"
+#include "toolkit/zwdStatus.h"
 
 namespace {
 
@@ -485,7 +486,14 @@ zbsStatus zimSornellTarget::ConnectToProduct(zimSornellSession* session, std::st
     }
   }
   zbsStatus recorded = 0;
-  if (!session->LoadAll()) {
+  bool loaded = false;
+  {
+    // "Please wait while we get your tax information..." while the book
+    // is read.
+    zwdStatusWindow wait(kIdsGettingData, ZSW_TEXT);
+    loaded = session->LoadAll();
+  }
+  if (!loaded) {
     ShowImportStatus(zim::kNoConnection);
     session->End();
     zotSetImportDataFileName(&recorded, m_formSet, std::string());

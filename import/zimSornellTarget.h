@@ -117,6 +117,7 @@ class zimSornellTarget : public zafNamedTarget, public ztrImportSource {
   static constexpr std::uint16_t kIdsPellmarkButton = 24418;
   static constexpr std::uint16_t kIdsLedgroveButton = 24419;
   static constexpr std::uint16_t kIdsCancelButton = 24420;
+  static constexpr std::uint16_t kIdsGettingData = 24444;
   static constexpr std::uint16_t kIdsMissingBook = 24448;
   static constexpr std::uint16_t kIdsCompleted = 12702;
   static constexpr std::uint16_t kIdsWinIni = 9044;
