@@ -10,7 +10,14 @@
   X(kNoReturn, 1107, "no open return")                                \
   X(kNoConnection, 25412, "the finance program's bridge did not answer") \
   X(kProgramTooOld, 25421, "the finance program's file is too new for its bridge") \
-  X(kNoDataFile, 25416, "the finance program has no current data file")
+  X(kNoDataFile, 25416, "the finance program has no current data file")                      \
+  X(kMissingBook, 25409, "the data file of an earlier finance import is gone")               \
+  X(kImportCancelled, 25411, "the user cancelled the finance import")                        \
+  X(kEmptyFileName, 25414, "no data file was named for the finance import")                  \
+  X(kOtherFileOpen, 25417, "the finance program holds another data file open")               \
+  X(kConnectionLost, 25418, "the finance program closed or changed files during the import") \
+  X(kFormMismatch, 25419, "the business book's tax form is not the return's")              \
+  X(kReportLines, 10250, "the printer gives a report line no height or a page no room for rows")
 
 namespace zim {
 ZBS_STATUS_TABLE(ZIM_STATUS_LIST, "zim::");

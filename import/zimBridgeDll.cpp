@@ -44,8 +44,11 @@ constexpr Name kNames[] = {
     {"_MergeAndUpdate@0", "MergeAndUpdate"},
     {"_ReMapSCD@8", "ReMapSCD"},
     {"_VerifyFormSetInfo@12", "VerifyFormSetInfo"},
+    // Ours: the release the library plays, for the detection without the
+    // products' INI files.
+    {"_GetProductVersion@4", "GetProductVersion"},
 };
-static_assert(sizeof kNames / sizeof kNames[0] == 28, "the bridge has 28 entries");
+static_assert(sizeof kNames / sizeof kNames[0] == 29, "the bridge has 28 entries and the release");
 
 constexpr std::uint16_t kPersonal = 0;
 constexpr std::uint16_t kShiftedAbove = 1000;
@@ -215,4 +218,9 @@ std::int32_t zimBridgeDll::VerifyFormSetInfo(const std::string& formSet, char* b
   char buffer[120] = {};
   std::memcpy(buffer, formSet.data(), std::min<std::size_t>(formSet.size(), sizeof buffer - 1));
   return f != nullptr ? f(buffer, bookForm, 120) : 0;
+}
+
+std::int32_t zimBridgeDll::GetProductVersion(std::int32_t kind) {
+  auto f = Entry<std::int32_t (*)(std::int32_t)>("_GetProductVersion@4");
+  return f != nullptr ? f(kind) : 0;
 }

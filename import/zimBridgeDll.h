@@ -66,6 +66,9 @@ class zimBridgeDll : public zafDllModule {
   // Non-zero when the book's form (copied into bookForm, 120 bytes) is the
   // form set's.
   std::int32_t VerifyFormSetInfo(const std::string& formSet, char* bookForm);
+  // The release of the finance program of that kind the library plays; 0
+  // without the entry.
+  std::int32_t GetProductVersion(std::int32_t kind);
 
   // The code as the program sends it to the library of that kind, and a
   // category record's code as the program reads it.

@@ -6,6 +6,7 @@
 #include "formviews/ztfDocument.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsFile.h"
+#include "import/zimSornellTarget.h"
 #include "import/zimTransfer.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/winctl/winctl.h"
@@ -23,9 +24,6 @@
 namespace {
 
 constexpr std::uint32_t kOffersImport = 0x80;  // definition flag of 12502 and 12503
-constexpr std::uint16_t kImportAnimation = 12401;
-constexpr int kImportFrames = 4;
-constexpr DWORD kFrameMs = 200;
 // The print run of the results list.
 constexpr std::uint16_t kResultsPrintTemplate = 8005;
 constexpr std::uint16_t kResultsPrintFrames = 8000;
@@ -183,14 +181,7 @@ zbsStatus zimImport::ImportTxfFile(int) {
   if (status == 0) status = file.Open(zbsFile::kRead, true);
   if (status != 0) return status;
 
-  if (HWND frame = GetThreadMainWnd(); frame != nullptr)
-    ::RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  std::unique_ptr<zwdAnimatedDialog> progress =
-      zbs::New<zwdAnimatedDialog>(&status, kImportingTemplate, kImportAnimation, kImportFrames, nullptr, true);
-  if (progress != nullptr && progress->Create(kImportingTemplate, nullptr)) {
-    ::ShowWindow(progress->GetSafeHwnd(), SW_SHOW);
-    progress->PlayThrough(kFrameMs, false);
-  }
+  std::unique_ptr<zwdAnimatedDialog> progress = zimShowImportingWindow();
   status = 0;
   std::unique_ptr<zcvTxfImportJob> import = service->ImportTxf(&status, main, &file);
   if (import != nullptr && status == 0) status = import->Run();

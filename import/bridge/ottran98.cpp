@@ -329,10 +329,11 @@ int32_t OpenApplicationSession(intptr_t, const char* path) {
   } catch (const std::exception&) {
     read = zbr::ReadResult::kDamaged;
   }
-  if (read == zbr::ReadResult::kNewer) return -1;
   if (read != zbr::ReadResult::kRead) {
+    // A book that cannot be read is nobody's current book.
     s.book = zbr::Book();
-    return 0;
+    s.path.clear();
+    return read == zbr::ReadResult::kNewer ? -1 : 0;
   }
   if (path != nullptr && path[0] != 0) IniSet(Role(s.kind), "CurrentFile", book);
   s.appSession = true;
@@ -483,6 +484,8 @@ int32_t ReMapSCD(int32_t taxLine, int32_t unused) {
   Journal("ReMapSCD %d %d", taxLine, unused);
   return 0;
 }
+
+int32_t GetProductVersion(int32_t kind) { return kind == 1 ? 6 : 7; }
 
 int32_t VerifyFormSetInfo(const char* formSet, char* bookForm, int32_t size) {
   State& s = The();

@@ -776,6 +776,17 @@ HWND GetTopWindow(HWND parent) { return GetWindow(parent ? parent : S().desktop,
 
 HWND GetNextWindow(HWND hwnd, UINT relation) { return GetWindow(hwnd, relation); }
 
+HWND FindWindow(const char* className, const char* title) {
+  for (HWND h = GetTopWindow(nullptr); h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) {
+    Window* w = Live(h);
+    if (w == nullptr) continue;
+    if (className != nullptr && (w->cls == nullptr || strcasecmp(w->cls->name.c_str(), className) != 0)) continue;
+    if (title != nullptr && w->text != title) continue;
+    return h;
+  }
+  return nullptr;
+}
+
 BOOL IsChild(HWND parent, HWND hwnd) {
   if (!Live(parent)) return 0;
   Window* w = Live(hwnd);

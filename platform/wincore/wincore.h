@@ -95,6 +95,11 @@ BOOL BringWindowToTop(HWND hwnd);
 // Calls fn for every descendant (depth first, top of the z-order first)
 // until it answers false; windows destroyed on the way are skipped.
 BOOL EnumChildWindows(HWND parent, const std::function<bool(HWND)>& fn);
+// The topmost of the program's own top-level windows whose class (without
+// regard to case) and title (exactly) match; a null name matches any. The
+// windows of other programs are never found: there is no system-wide
+// window list.
+HWND FindWindow(const char* className, const char* title);
 
 // ---- Geometry --------------------------------------------------------------
 // Window rectangle in screen coordinates; client rectangle from (0, 0).

@@ -85,7 +85,6 @@ struct TargetSlot {
   const char* name;
   TargetMaker make;
 };
-zafNamedTarget* NotBuiltYet(ztpTaxDocument*) { return nullptr; }
 zafNamedTarget* MakeErrorSummary(ztpTaxDocument* document) {
   ztfApp* app = GetTaxApp();
   zbsStatus status = 0;
@@ -125,7 +124,7 @@ constexpr TargetSlot kDocumentTargets[] = {
     {"zrvCmd", &zafMakeTarget<ztpReviewCmd>},
     {"zhpMenu", &zafMakeTarget<zhpLibraryMenu>},
     {"zofPerOpenForm", &zafMakeTarget<zofPerOpenForm>},
-    {"SornellTarget", &NotBuiltYet},
+    {"SornellTarget", &zafMakeTarget<ztpSornellTarget>},
     {"znvChangeAssociatedFormParent", &zafMakeTarget<znvChangeAssociatedFormParent>},
     {"zkcBrowserTarget", &MakeBrowserTarget},
     {"ztfRefundMonitor", &zafMakeTarget<ztfRefundMonitor>},

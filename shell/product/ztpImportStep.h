@@ -1,7 +1,6 @@
 // The product's side of the interview's Import step: the document's TXF
-// import ("zimImport"). The finance products' import target
-// ("SornellTarget") is not part of this program yet, so no document has
-// one and the Import step offers only the TXF import and the interview.
+// import ("zimImport") and its import from the finance programs
+// ("SornellTarget").
 #pragma once
 
 #include "interviewui/steps/ztrImportScreens.h"

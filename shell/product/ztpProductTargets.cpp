@@ -121,3 +121,8 @@ void ztpReturnNavigation::OfferPriorYearData(ztfFormSetBase* formSet) {
   zimTransferJob job(m_document, 0, formSet->GetName(), false);
   (void)job.Run();  // the job shows its own result
 }
+
+bool ztpSornellTarget::AskToRemove(std::uint16_t textId) {
+  ztpConfirmDialog dialog(textId);
+  return dialog.RunModal() == IDYES;
+}

@@ -10,6 +10,7 @@
 #include "formviews/zfmFormCommands.h"
 #include "formviews/ztfDocumentTargets.h"
 #include "formviews/zweErrorSummary.h"
+#include "import/zimSornellTarget.h"
 #include "interviewui/navigation/zrnTaxReturnNavigation.h"
 #include "shell/framework/zafDialog.h"
 
@@ -96,4 +97,14 @@ class ztpConfirmDialog : public zafDialog {
   void OnHelp();
 
   std::uint16_t m_textId;
+};
+
+// "SornellTarget" asking its removal questions with the confirmation
+// dialog above.
+class ztpSornellTarget : public zimSornellTarget {
+ public:
+  using zimSornellTarget::zimSornellTarget;
+
+ protected:
+  bool AskToRemove(std::uint16_t textId) override;
 };

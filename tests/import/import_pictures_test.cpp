@@ -1,17 +1,24 @@
 // What a TXF import shows, as pictures: the results window listing the
 // records that could not be placed, and Schedule B's page in a form window
-// after the household file was imported.
+// after the household file was imported; the dialogs of the import from
+// GnuCash books: the data file, the summary and the business setup.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "calc/zCalcQueue.h"
 #include "foundation/zbsFile.h"
 #include "import/zimImport.h"
 #include "import/zimImportServices.h"
+#include "import/zimSornellDialogs.h"
+#include "import/zimSornellSheet.h"
+#include "shell/framework/zafMessageBox.h"
+#include "import/zimSornellTarget.h"
+#include "platform/winsvc/winsvc.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdValueCell.h"
@@ -96,6 +103,99 @@ TEST_F(ImportPictureTest, ScheduleBShowsTheImportedPayersAndTheirTotals) {
   testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/import/schb_imported.pgm");
   EXPECT_TRUE(wgSaveBitmapPng(picture, CALVARIN_BUILD_DIR "/import_schb_imported.png"));
   DeleteObject(picture);
+}
+
+// The dialogs of a GnuCash import, each kept as a picture when it shows:
+// the personal import of the household sample (its data file named by the
+// bridge's finance.ini) and the business import of the consulting sample.
+TEST_F(ImportPictureTest, TheBookImportsDataFileSummaryAndSetupDialogs) {
+  namespace fs = std::filesystem;
+  fs::create_directories(root / "home" / "Documents");
+  for (const char* book : {"household.gnucash", "consulting.gnucash"})
+    fs::copy_file(fs::path(SAMPLES_DIR) / book, root / "home" / "Documents" / book);
+  const std::string household = (root / "home" / "Documents" / "household.gnucash").string();
+  std::ofstream(root / "finance.ini") << "[Personal]\nCurrentFile=" << household << "\n";
+  testsupport::ScopedEnv home{"HOME", (root / "home").c_str()};
+  testsupport::ScopedEnv config{"XDG_CONFIG_HOME", (root / "config").c_str()};
+  testsupport::ScopedEnv ini{"CALVARIN_FINANCE_INI", (root / "finance.ini").c_str()};
+  const std::string libraries = wsGetLibraryDirectory();
+  wsSetLibraryDirectory(BRIDGE_DIR);
+  std::vector<std::string> shown;
+  auto keep = [this, &shown](HWND dialog, const char* name, int button) {
+    shown.push_back(name);
+    Pump();
+    HBITMAP picture = wxCaptureWindow(dialog);
+    ASSERT_NE(picture, nullptr);
+    testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/import/" + name);
+    DeleteObject(picture);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+  };
+  responder.AnswerWith(zimDataFileDialog::kTemplate,
+                       [&](HWND dialog) { keep(dialog, "data_file_dialog.pgm", IDOK); });
+  responder.AnswerWith(zimInstructionsDialog::kTemplate,
+                       [&](HWND dialog) { keep(dialog, "instructions_dialog.pgm", IDOK); });
+  // The household's summary is kept; the business one only goes on.
+  int summaries = 0;
+  responder.AnswerWith(zimImportSummaryDialog::kTemplate, [&](HWND dialog) {
+    if (summaries++ == 0) {
+      keep(dialog, "import_summary.pgm", zimImportSummaryDialog::kChangeLinks);
+      return;
+    }
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimImportSummaryDialog::kChangeLinks, BN_CLICKED), 0);
+  });
+  // The sheet's All tab, then the Link dialog of its first row.
+  responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+    shown.push_back("link_sheet_all.pgm");
+    // The interest category expanded.
+    HWND all = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    HWND rows = GetDlgItem(all, 1000);
+    SendMessage(rows, LB_SETSEL, 1,
+                SendMessage(rows, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Interest")));
+    SendMessage(all, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), reinterpret_cast<LPARAM>(rows));
+    SendMessage(all, WM_COMMAND, MAKEWPARAM(zimSornellPage::kExpand, BN_CLICKED), 0);
+    SendMessage(rows, LB_SETSEL, 0, -1);
+    SendMessage(all, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), reinterpret_cast<LPARAM>(rows));
+    Pump();
+    HBITMAP picture = wxCaptureWindow(sheet);
+    ASSERT_NE(picture, nullptr);
+    testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/import/link_sheet_all.pgm");
+    DeleteObject(picture);
+    HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    SendMessage(GetDlgItem(page, 1000), LB_SETSEL, 1, 0);
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), 0);
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kLink, BN_CLICKED), 0);
+    SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  });
+  responder.AnswerWith(kMessageBoxTemplate, [](HWND box) {
+    SendMessage(box, WM_COMMAND, MAKEWPARAM(kMessageBoxFirstButton, BN_CLICKED), 0);
+  });
+  responder.AnswerWith(zimLinkLineDialog::kTemplate,
+                       [&](HWND dialog) { keep(dialog, "link_line_dialog.pgm", IDCANCEL); });
+
+  zimSornellTarget target(document);
+  target.SetScheduleFolder(IMPORT_DATA_DIR);
+  EXPECT_EQ(target.RunImport(zimSornellTarget::kPellmark, false), 25411);
+  responder.AnswerWith(wsOpenDialogLoopId, [&](HWND dialog) {
+    SetDlgItemText(dialog, edt1, (root / "home" / "Documents" / "consulting.gnucash").c_str());
+    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  // The business import: its setup dialog, then the sheet's Setup tab.
+  responder.AnswerWith(zimLedgroveSetupDialog::kTemplate,
+                       [&](HWND dialog) { keep(dialog, "ledgrove_setup.pgm", IDOK); });
+  responder.AnswerWith(zimSetupPage::kTemplate, [&](HWND sheet) {
+    shown.push_back("link_sheet_setup.pgm");
+    Pump();
+    HBITMAP picture = wxCaptureWindow(sheet);
+    ASSERT_NE(picture, nullptr);
+    testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/import/link_sheet_setup.pgm");
+    DeleteObject(picture);
+    SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  });
+  EXPECT_EQ(target.RunImport(zimSornellTarget::kLedgrove, false), 25411);
+  wsSetLibraryDirectory(libraries);
+  EXPECT_EQ(shown, (std::vector<std::string>{"data_file_dialog.pgm", "instructions_dialog.pgm", "import_summary.pgm",
+                                             "link_sheet_all.pgm",
+                                             "link_line_dialog.pgm", "ledgrove_setup.pgm", "link_sheet_setup.pgm"}));
 }
 
 }  // namespace

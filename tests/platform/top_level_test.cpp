@@ -24,6 +24,7 @@ class TopLevel : public wtWindowTest {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::intptr_t>(COLOR_WINDOW + 1));
     wc.lpfnWndProc = [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
       if (m == WM_ENTERIDLE) idles.push_back(w);
+      if (m == WM_ACTIVATEAPP) apps.push_back(w);
       if (m == WM_QUERYENDSESSION) return refuse ? 0 : 1;
       if (m == WM_ENDSESSION) ends.push_back(w);
       if (m == WM_DISPLAYCHANGE) displays.push_back(l);
@@ -53,10 +54,34 @@ class TopLevel : public wtWindowTest {
   }
   HWND window = nullptr;
   std::vector<WPARAM> idles;
+  std::vector<WPARAM> apps;
   std::vector<WPARAM> ends;
   std::vector<LPARAM> displays;
   bool refuse = false;
 };
+
+TEST_F(TopLevel, FindWindowFindsOurTopLevelWindowsOnlyAndTheProgramsActivationReachesThem) {
+  EXPECT_EQ(FindWindow("TopLevelTest", "Frame"), window);
+  EXPECT_EQ(FindWindow("toplevelTEST", nullptr), window);
+  EXPECT_EQ(FindWindow(nullptr, "Frame"), window);
+  EXPECT_EQ(FindWindow("TopLevelTest", "frame"), nullptr);  // titles match exactly
+  // A finance program's frame is no window of ours: finding it fails, so
+  // nothing is restored or brought up.
+  EXPECT_EQ(FindWindow("KFRAME", nullptr), nullptr);
+  EXPECT_EQ(FindWindow("DroskFrame", nullptr), nullptr);
+  // A child is not a top-level window.
+  HWND child = CreateWindowEx(0, "BUTTON", "Child", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, window, nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(FindWindow("BUTTON", "Child"), nullptr);
+
+  // Leaving the program for another one and coming back: WM_ACTIVATEAPP 0,
+  // then 1, to the top-level window.
+  SetActiveWindow(window);
+  apps.clear();
+  wcSetAppActive(false);
+  wcSetAppActive(true);
+  EXPECT_EQ(apps, (std::vector<WPARAM>{0, 1}));
+}
 
 TEST_F(TopLevel, TheCaptionMovesAndTheEdgesSize) {
   const int frame = GetSystemMetrics(SM_CXFRAME);

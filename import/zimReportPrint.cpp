@@ -1,0 +1,138 @@
+#include "import/zimReportPrint.h"
+
+#include <cstdio>
+#include <ctime>
+#include <utility>
+
+#include "import/status.h"
+#include "platform/wingdi/wingdi.h"
+#include "shell/framework/zafResString.h"
+
+namespace {
+
+// Lines of the first page's heading (with the blank line after it) and of
+// the page number and column titles of every page.
+constexpr int kHeadingLines = 7;
+constexpr int kPageLines = 3;
+constexpr int kLeft = 100;
+constexpr int kBorderLeft = 84;
+constexpr int kFontDivisor = 9;
+constexpr LONG kThinWeight = 100;
+
+// Times New Roman of a ninth of an inch, thin.
+HFONT ReportFont(HDC dc) {
+  LOGFONT font;
+  font.lfHeight = -(::GetDeviceCaps(dc, LOGPIXELSY) / kFontDivisor);
+  font.lfWeight = kThinWeight;
+  std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "%s", "Times New Roman");
+  return ::CreateFontIndirect(&font);
+}
+
+void DrawText(HDC dc, int x, int y, const std::string& text) {
+  (void)::TextOut(dc, x, y, text.c_str(), static_cast<int>(text.size()));  // a page that cannot take it shows less
+}
+
+void Rule(HDC dc, int x1, int y1, int x2, int y2) {
+  (void)::MoveToEx(dc, x1, y1, nullptr);
+  (void)::LineTo(dc, x2, y2);  // a rule not drawn leaves only the text
+}
+
+}  // namespace
+
+zbsStatus zimReportPageCount(std::size_t rows, int linesPerPage, std::uint32_t* pages) {
+  *pages = 0;
+  if (linesPerPage <= kPageLines) return zim::kReportLines;
+  const std::size_t room = static_cast<std::size_t>(linesPerPage - kPageLines);
+  *pages = static_cast<std::uint32_t>((rows + kHeadingLines + room - 1) / room);
+  return 0;
+}
+
+zimReportPrintSession::zimReportPrintSession(Report report)
+    : zflPrintSession(kPrintStatusTemplate, kPrintStatusAnimation, kPrintStatusFrames), m_report(std::move(report)) {}
+
+zbsStatus zimReportPrintSession::BeginPrinting(HDC dc, zflPrintInfo* info) {
+  HFONT made = ReportFont(dc);
+  HGDIOBJ old = made != nullptr ? ::SelectObject(dc, made) : nullptr;
+  TEXTMETRIC metrics;
+  m_lineHeight = ::GetTextMetrics(dc, &metrics) ? static_cast<int>(metrics.tmHeight) : 0;
+  if (old != nullptr) ::SelectObject(dc, old);
+  if (made != nullptr) ::DeleteObject(made);
+  // A line below one unit prints nothing.
+  if (m_lineHeight < 1) return zim::kReportLines;
+  m_linesPerPage = ::GetDeviceCaps(dc, VERTRES) / m_lineHeight - 1;
+  const zbsStatus status = zimReportPageCount(m_report.rows.size(), m_linesPerPage, &m_pages);
+  if (status != 0) return status;
+  info->minPage = 1;
+  info->maxPage = m_pages;
+  return 0;
+}
+
+bool zimReportPrintSession::PrepareNextPage(HDC, zflPrintInfo* info) { return info->currentPage <= m_pages; }
+
+void zimReportPrintSession::Line(HDC dc, int y, const std::string& text) const {
+  // Columns: the first at the left margin, the others at fixed parts of
+  // the page's width.
+  const int width = ::GetDeviceCaps(dc, HORZRES);
+  const int stops[] = {kLeft, width * 45 / 100, width * 80 / 100};
+  std::size_t from = 0;
+  for (int column = 0; column < 3 && from <= text.size(); ++column) {
+    const std::size_t tab = text.find('\t', from);
+    DrawText(dc, stops[column], y, text.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+    if (tab == std::string::npos) break;
+    from = tab + 1;
+  }
+}
+
+zbsStatus zimReportPrintSession::PrintPage(HDC dc, zflPrintInfo* info) {
+  const std::uint32_t page = info->currentPage;
+  HFONT made = ReportFont(dc);
+  HPEN pen = ::CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
+  HGDIOBJ oldFont = made != nullptr ? ::SelectObject(dc, made) : nullptr;
+  HGDIOBJ oldPen = pen != nullptr ? ::SelectObject(dc, pen) : nullptr;
+  const int width = ::GetDeviceCaps(dc, HORZRES);
+  DrawText(dc, kLeft, 0, "Page " + std::to_string(page) + " of " + std::to_string(m_pages));
+  int line = 1;
+  const int room = m_linesPerPage - kPageLines;
+  std::size_t row = static_cast<std::size_t>(page - 1) * static_cast<std::size_t>(room);
+  if (page > 1) row -= kHeadingLines;
+  if (page == 1) {
+    char when[64] = {};
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    (void)localtime_r(&now, &local);
+    std::snprintf(when, sizeof when, "%d/%d/%d   %d:%d:%d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900,
+                  local.tm_hour, local.tm_min, local.tm_sec);
+    const std::pair<std::uint16_t, std::string> heading[] = {
+        {kIdsReportName, m_report.title},
+        {kIdsDateTime, when},
+        {m_report.personal ? kIdsPellmarkFile : kIdsLedgroveFile, m_report.dataFile},
+        {kIdsFormSet, m_report.formSet},
+        {kIdsReturnFile, m_report.returnFile}};
+    for (const auto& [label, value] : heading) {
+      DrawText(dc, kLeft, line * m_lineHeight, zafLoadText(label));
+      DrawText(dc, width / 2, line * m_lineHeight, value);
+      ++line;
+    }
+    line = kHeadingLines + 1;
+  }
+  // The column titles in a frame.
+  const int top = line * m_lineHeight;
+  std::string titles;
+  for (std::size_t i = 0; i < m_report.columns.size(); ++i) titles += (i == 0 ? "" : "\t") + m_report.columns[i];
+  Line(dc, top, titles);
+  Rule(dc, kBorderLeft, top - 1, width - 1, top - 1);
+  Rule(dc, kBorderLeft, top + m_lineHeight, width - 1, top + m_lineHeight);
+  line += 2;
+  for (; line < m_linesPerPage && row < m_report.rows.size(); ++line, ++row) {
+    const int y = line * m_lineHeight;
+    Line(dc, y, m_report.rows[row]);
+    Rule(dc, kBorderLeft, y, kBorderLeft, y + m_lineHeight);
+    Rule(dc, width - 1, y, width - 1, y + m_lineHeight);
+  }
+  Rule(dc, kBorderLeft, line * m_lineHeight, width, line * m_lineHeight);
+  if (oldPen != nullptr) ::SelectObject(dc, oldPen);
+  if (oldFont != nullptr) ::SelectObject(dc, oldFont);
+  if (pen != nullptr) ::DeleteObject(pen);
+  if (made != nullptr) ::DeleteObject(made);
+  return 0;
+}

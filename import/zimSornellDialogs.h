@@ -1,0 +1,158 @@
+// The dialogs of the import from the finance programs around the import
+// itself: the summary of what will be imported ("Sornell", template
+// 24217), the data file of the personal program ("Sornell File", 24207)
+// and the business program's dates and basis ("Ledgrove Sornell Setup",
+// 24215); the choice of a GnuCash book; the import pass's errors as the
+// error log's list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/status.h"
+#include "foundation/zbsDate.h"
+#include "import/engine/zimImportRecord.h"
+#include "import/zcvImportService.h"
+#include "shell/framework/zafDialog.h"
+
+class zimSornellSession;
+
+// The open-file dialog on GnuCash books (*.gnucash), in the folder of the
+// initial book, else the user's documents folder; false when cancelled.
+bool zimBrowseForBook(const std::string& initial, std::string* path);
+
+// Cents as the summary shows them: a leading blank or "-", thousands
+// separated, two decimals (7 gives " 0.07", -1234567 "-12,345.67"); NaN and
+// infinity show 0.00.
+std::string zimFormatAmount(double cents);
+
+// A date as "mm/dd/yyyy"; empty for no date.
+std::string zimDateText(const zbsDate& date);
+
+// A path as the dialogs show it: "~" for the home folder at its start.
+std::string zimDisplayPath(const std::string& path);
+
+// The text with each "&" doubled, shown as it is by a static control.
+std::string zimDoubleAmpersands(const std::string& text);
+
+// Parses a "mm/dd/yyyy" text (two-digit years expanded); false for a text
+// that is not one valid calendar date.
+bool zimParseSetupDate(const std::string& text, zbsDate* date);
+
+// The import pass's errors as the error log (template 12412) lists them.
+class zimPassErrors : public zcvTxfImportJob {
+ public:
+  explicit zimPassErrors(const zimImportErrorList& errors) : m_errors(errors) {}
+  zbsStatus Run() override { return 0; }
+  std::size_t GetErrorCount() const override;
+  std::string GetErrorText(std::size_t index) const override;
+
+ private:
+  const zimImportErrorList& m_errors;
+};
+
+class zimDataFileDialog : public zafDialog {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  static constexpr std::uint16_t kTemplate = 24207;
+  static constexpr int kText = 1026;
+  static constexpr int kBrowse = 1025;
+  static constexpr std::uint16_t kIdsText = 24309;
+
+  zimDataFileDialog(const std::string& path, afxWnd* parent = nullptr);
+  bool OnInitDialog() override;
+  const std::string& GetPath() const { return m_path; }
+
+ private:
+  void ShowPath();
+  void OnBrowse();
+
+  std::string m_path;
+};
+
+// The linking steps explained before the personal program's data is read;
+// "Don't show these instructions before Sornell." writes [Sornell]
+// NoInstructions=1 into the program INI.
+class zimInstructionsDialog : public zafDialog {
+ public:
+  static constexpr std::uint16_t kTemplate = 24208;
+  static constexpr int kDontShow = 1027;
+  static constexpr std::uint16_t kIdsSection = 24328;
+  static constexpr std::uint16_t kIdsKey = 24329;
+
+  explicit zimInstructionsDialog(afxWnd* parent = nullptr) : zafDialog(kTemplate, parent) {}
+  void OnOK() override;
+  // The program INI's [Sornell] NoInstructions is "1".
+  static bool IsSuppressed();
+};
+
+class zimLedgroveSetupDialog : public zafDialog {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  static constexpr std::uint16_t kTemplate = 24215;
+  static constexpr int kBegin = 1110;
+  static constexpr int kEnd = 1111;
+  static constexpr int kCash = 1112;
+  static constexpr int kAccrual = 1113;
+  static constexpr int kFile = 1115;
+  static constexpr int kChangeFile = 1046;
+  static constexpr std::uint16_t kIdsCurrentFile = 24409;
+  static constexpr std::uint16_t kIdsBadDates = 24434;
+
+  zimLedgroveSetupDialog(const std::string& path, const zbsDate& begin, const zbsDate& end, std::int32_t basis,
+                         afxWnd* parent = nullptr);
+  bool OnInitDialog() override;
+  void OnOK() override;
+  const zbsDate& GetBegin() const { return m_begin; }
+  const zbsDate& GetEnd() const { return m_end; }
+  std::int32_t GetBasis() const { return m_basis; }
+  const std::string& GetPath() const { return m_path; }
+
+ private:
+  void OnChangeFile();
+
+  std::string m_path;
+  zbsDate m_begin;
+  zbsDate m_end;
+  std::int32_t m_basis;
+};
+
+class zimImportSummaryDialog : public zafDialog {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  static constexpr std::uint16_t kTemplate = 24217;
+  static constexpr int kList = 1050;
+  static constexpr int kFileName = 24437;
+  static constexpr int kImport = 1052;
+  static constexpr int kCancelButton = 1053;
+  static constexpr int kChangeLinks = 1054;
+  static constexpr int kChangeLinksResult = 10;
+  static constexpr int kHelp = 1055;
+  static constexpr const char* kHelpTopic = "Scr8652";
+  static constexpr UINT kEmptyMessage = 1116;
+  static constexpr std::uint16_t kIdsNoCategory = 24355;
+  static constexpr std::uint16_t kIdsPellmarkEmpty = 24440;
+  static constexpr std::uint16_t kIdsLedgroveEmpty = 24446;
+
+  zimImportSummaryDialog(zimSornellSession* session, const std::string& fileName, std::int32_t productKind,
+                         afxWnd* parent = nullptr);
+  bool OnInitDialog() override;
+  // The rows of the linked data: category, then its items indented, each
+  // "name\tline\tamount".
+  int GetRowCount() const;
+
+ private:
+  void Fill();
+  void OnImport();
+  void OnCancelButton();
+  void OnChangeLinks();
+  void OnHelp();
+  LRESULT OnEmpty(WPARAM wParam, LPARAM lParam);
+
+  zimSornellSession* m_session;
+  std::string m_fileName;
+  std::int32_t m_productKind;
+};

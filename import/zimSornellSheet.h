@@ -1,0 +1,204 @@
+// The link sheet ("Sornell", caption 24300) of an import from a finance
+// program: tabs All, Linked and Unlinked list the book's categories (the
+// business program's accounts) with the line each flows to and its total;
+// Link sends the selected categories to a line chosen in the "Link to Tax
+// Form/Line" dialog (template 24204), Unlink takes them off their line;
+// each change is written into the book through the session, which is read
+// again. Import ends the sheet with OK, Cancel with Cancel.
+//
+// This sheet links whole categories: Expand shows a category's
+// transactions under it, but a selection holding a transaction row links
+// nothing (the transactions' own moves, the Recategorize and Reclassify
+// dialogs and Zoom are not part of it yet and stay grey).
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/status.h"
+#include "shell/framework/zafDialog.h"
+#include "toolkit/zwdSheet.h"
+
+class zimSornellSession;
+class zimSornellSheet;
+class zimTreeNode;
+class zimTaxLineTable;
+struct zimImportItem;
+
+// The lines a category may be linked to, as the Link dialog lists them:
+// each form heading, then its lines; lines 800 to 899 are left out.
+struct zimLinkLineRow {
+  std::uint16_t code = 0;
+  bool form = false;
+  std::string text;
+  std::string note;
+};
+std::vector<zimLinkLineRow> zimLinkLineRows(const zimTaxLineTable& table);
+
+class zimLinkLineDialog : public zafDialog {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  static constexpr std::uint16_t kTemplate = 24204;
+  static constexpr int kList = 1014;
+  static constexpr int kLink = 1010;
+  static constexpr int kNote = 1016;
+  static constexpr std::uint16_t kIdsScheduleD = 24371;
+
+  explicit zimLinkLineDialog(const zimTaxLineTable* table, afxWnd* parent = nullptr);
+  bool OnInitDialog() override;
+  std::uint16_t GetChosenLine() const { return m_chosen; }
+
+ private:
+  void OnSelection();
+  void OnLink();
+
+  const zimTaxLineTable* m_table;
+  std::vector<zimLinkLineRow> m_rows;
+  std::uint16_t m_chosen = 0;
+};
+
+class zimSornellPage : public zwdSheetPage {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  // Which categories the page shows.
+  enum class Shows { kAll, kLinked, kUnlinked };
+  static constexpr int kImport = 1007;
+  static constexpr int kExpand = 1005;
+  static constexpr int kCollapse = 1006;
+  static constexpr int kLink = 1010;
+  static constexpr int kUnlink = 1011;
+  static constexpr int kFileText = 1012;
+  static constexpr int kPrint = 1008;
+  // The column titles above the list.
+  static constexpr int kColumnName = 1028;
+  static constexpr int kColumnLine = 1029;
+  static constexpr int kColumnAmount = 1038;
+  static constexpr std::uint16_t kIdsNoCategory = 24355;
+  static constexpr std::uint16_t kIdsSection = 24328;
+  static constexpr std::uint16_t kIdsNoLinkWarningKey = 24441;
+  static constexpr std::uint16_t kIdsConfirmPellmark = 24442;
+  static constexpr std::uint16_t kIdsConfirmLedgrove = 24443;
+  static constexpr std::uint16_t kIdsTransfer = 24400;
+  static constexpr std::uint16_t kIdsSharesOut = 24401;
+  static constexpr std::uint16_t kIdsScheduleD = 24370;
+  static constexpr std::uint16_t kIdsNoCategoryLink = 24412;
+
+  zimSornellPage(zimSornellSheet* sheet, UINT templateId, UINT captionId, Shows shows, int listId);
+  bool OnInitDialog() override;
+  bool OnSetActive() override;
+  // A row of the list: a category, or one of its transactions.
+  struct Row {
+    std::uint16_t category = 0;
+    const zimTreeNode* leaf = nullptr;
+  };
+  const std::vector<Row>& GetRows() const { return m_rows; }
+  // Selects the rows of these categories (the tests' and the keyboard's).
+  void SelectCategories(const std::vector<std::uint16_t>& categories);
+  std::vector<std::uint16_t> SelectedCategories() const;
+  void BuildList();
+  // The refusal text of a category's first item (0: none).
+  static std::uint16_t RefusalText(const zimImportItem& item, bool personal);
+
+ private:
+  void OnImport();
+  void OnExpand();
+  void OnCollapse();
+  void OnDoubleClick(UINT id);
+  void OnPrint();
+  void OnLink();
+  void OnUnlink();
+  void OnListSelection(UINT id);
+  void OnSelectionChange();
+  bool ConfirmChange();
+  // The selected rows' categories that are (not) expanded.
+  std::vector<std::uint16_t> SelectedGroups(bool expanded) const;
+  bool HasSelectedTransaction() const;
+  // Sends the line to each category and reads the book again.
+  void Relink(const std::vector<std::uint16_t>& categories, std::uint16_t line);
+  int Tell(std::uint16_t textId, std::uint32_t style, std::uint16_t* dontShow = nullptr) const;
+
+  zimSornellSheet* m_sheet;
+  Shows m_shows;
+  int m_listId;
+  std::vector<Row> m_rows;
+  std::set<std::uint16_t> m_expanded;
+};
+
+// The business program's Setup tab: the book, the tax year's dates and the
+// basis of the session; Change File picks another book, which the session
+// opens and reads in place of the first.
+class zimSetupPage : public zwdSheetPage {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  static constexpr std::uint16_t kTemplate = 24210;
+  static constexpr int kCash = 1041;
+  static constexpr int kAccrual = 1042;
+  static constexpr int kBegin = 1043;
+  static constexpr int kEnd = 1044;
+  static constexpr int kFileText = 1045;
+  static constexpr int kChangeFile = 1046;
+  static constexpr int kImport = 1007;
+
+  explicit zimSetupPage(zimSornellSheet* sheet);
+  bool OnInitDialog() override;
+  // Only that the dates parse is checked; the tab changes in any case.
+  bool OnKillActive() override;
+
+ private:
+  void ShowFile();
+  void OnImport();
+  void OnChangeFile();
+
+  zimSornellSheet* m_sheet;
+};
+
+class zimSornellSheet : public zwdButtonSheet {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  // Posted to itself when the program is active again after the user left
+  // it (for GnuCash, say): the book is read again. It carries no pointer.
+  static constexpr UINT kRefreshMessage = WM_USER + 2226;
+  static constexpr UINT kIdsCaption = 24300;
+  static constexpr UINT kIdsAllAccounts = 24427;
+  static constexpr std::uint16_t kAllTemplate = 24200;
+  static constexpr UINT kIdsBadDate = 24432;
+  static constexpr std::uint16_t kLinkedTemplate = 24201;
+  static constexpr std::uint16_t kUnlinkedTemplate = 24202;
+
+  zimSornellSheet(zimSornellSession* session, const std::string& fileName);
+  // 0 closed with Import, zim::kImportCancelled with Cancel,
+  // zim::kConnectionLost when the book could not be read again after a
+  // return to the program, zbs::kNoMemory when a page cannot be made.
+  ZBS_NODISCARD zbsStatus Run();
+  zimSornellSession* GetSession() const { return m_session; }
+  // The return's side of the printed report's heading.
+  void SetReturnNames(const std::string& formSet, const std::string& returnFile) {
+    m_formSet = formSet;
+    m_returnFile = returnFile;
+  }
+  const std::string& GetFormSetName() const { return m_formSet; }
+  const std::string& GetReturnFile() const { return m_returnFile; }
+  bool IsPersonal() const;
+  const std::string& GetFileName() const { return m_fileName; }
+  void SetFileName(const std::string& fileName) { m_fileName = fileName; }
+  // Reads the book again and rebuilds the list of the tab shown, keeping
+  // its selection; the sheet ends when the book cannot be read.
+  void RefreshFromBook();
+
+ private:
+  LRESULT OnActivateApp(WPARAM active, LPARAM);
+  LRESULT OnRefresh(WPARAM, LPARAM);
+
+  zimSornellSession* m_session;
+  std::string m_fileName;
+  bool m_left = false;
+  bool m_lost = false;
+  std::string m_formSet;
+  std::string m_returnFile;
+};

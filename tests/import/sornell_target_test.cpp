@@ -1,0 +1,798 @@
+// The import from the finance programs in a return document
+// ("SornellTarget"): the texts and dates of its dialogs, the commands'
+// enabling by schedule files, releases and the kind imported, the choice of
+// the program, the flow's messages and statuses, and the whole flow over
+// the sample GnuCash books into a return of the default library, driven by
+// the scripted responder.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calc/zCalcQueue.h"
+#include "formlib/zfdFormLibrary.h"
+#include "formlib/zfdValueCell.h"
+#include "formviews/ztfDocument.h"
+#include "import/engine/zimItemTree.h"
+#include "import/engine/zimLinkApplier.h"
+#include "import/engine/zimTaxLineTable.h"
+#include "import/engine/zotPersistFileData.h"
+#include "import/status.h"
+#include "import/zimBridgeDll.h"
+#include "import/zimReportPrint.h"
+#include "import/zimSornellSession.h"
+#include "import/zimSornellDialogs.h"
+#include "import/zimSornellSheet.h"
+#include "import/zimSornellTarget.h"
+#include "interview/status.h"
+#include "interview/ztrEntities.h"
+#include "platform/afx/afxCmdTarget.h"
+#include "platform/wincore/wincore.h"
+#include "platform/winctl/winctl.h"
+#include "platform/wingdi/wingdi.h"
+#include "platform/winres/winres.h"
+#include "platform/winsvc/winsvc.h"
+#include "platform/wintest/wtFixture.h"
+#include "returnmodel/model/ztfEngine.h"
+#include "returnmodel/model/ztfFieldBinding.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfValueEntry.h"
+#include "returnmodel/navigation/ztfFormOpener.h"
+#include "shell/framework/zafApp.h"
+#include "shell/framework/zafMessageBox.h"
+#include "tests/support/pdfread.h"
+#include "tests/support/product_texts.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(SornellTexts, AmountsDatesVersionsAndNamesAreFormattedWithinBounds) {
+  struct Amount {
+    double cents;
+    const char* text;
+  };
+  for (const Amount& row : {Amount{7, " 0.07"}, Amount{100000000000.0, " 1,000,000,000.00"},
+                            Amount{1000000000, " 10,000,000.00"}, Amount{-1234567, "-12,345.67"}, Amount{0, " 0.00"},
+                            Amount{std::nan(""), " 0.00"}, Amount{std::numeric_limits<double>::infinity(), " 0.00"}})
+    EXPECT_EQ(zimFormatAmount(row.cents), row.text) << row.cents;
+
+  struct Date {
+    const char* text;
+    bool valid;
+    int year;
+  };
+  for (const Date& row : {Date{"01/01/1998", true, 1998}, Date{"1/1/98", true, 1998}, Date{"12/31/1998", true, 1998},
+                          Date{"02/30/1998", false, 0}, Date{"13/01/1998", false, 0}, Date{"1998", false, 0},
+                          Date{"01/01/1998x", false, 0}, Date{"", false, 0}}) {
+    zbsDate date;
+    EXPECT_EQ(zimParseSetupDate(row.text, &date), row.valid) << row.text;
+    if (row.valid) {
+      EXPECT_EQ(date.GetYear(), row.year) << row.text;
+    }
+  }
+
+  EXPECT_EQ(zimPellmarkVersionOf("6.0"), 6);
+  EXPECT_EQ(zimPellmarkVersionOf("1"), 0);
+  EXPECT_EQ(zimPellmarkVersionOf(""), 0);
+  EXPECT_EQ(zimLedgroveVersionOf("Version 6.0", 8), 6);
+  EXPECT_EQ(zimLedgroveVersionOf("Ver 6", 8), 0);  // shorter than nine characters
+  EXPECT_EQ(zimLedgroveVersionOf("5.0 R3", 0), 5);
+  EXPECT_EQ(zimLedgroveVersionOf("8.0", 0), 0);
+  EXPECT_EQ(zimDoubleAmpersands("R&D"), "R&&D");
+  testsupport::ScopedEnv home{"HOME", "/home/ann"};
+  EXPECT_EQ(zimDisplayPath("/home/ann/Documents/R&D.gnucash"), "~/Documents/R&D.gnucash");
+  EXPECT_EQ(zimDisplayPath("/home/anna/x.gnucash"), "/home/anna/x.gnucash");
+}
+
+TEST(SornellLinks, TheLinkDialogLeavesOutSalesLinesAndRefusalsFollowTheFirstItem) {
+  const fs::path data(IMPORT_DATA_DIR);
+  zimTaxLineTable table;
+  ASSERT_EQ(table.Read((data / "tax.scd").string(), (data / "tax.thp").string()), 0);
+  const std::vector<zimLinkLineRow> rows = zimLinkLineRows(table);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_TRUE(rows.front().form);
+  for (const zimLinkLineRow& row : rows) EXPECT_FALSE(row.code >= 800 && row.code <= 899) << row.code;
+  EXPECT_NE(std::find_if(rows.begin(), rows.end(), [](const zimLinkLineRow& row) { return row.code == 280; }),
+            rows.end());
+
+  struct Refusal {
+    std::uint16_t category;
+    std::uint16_t line;
+    std::uint32_t recordKind;
+    bool personal;
+    std::uint16_t text;
+  };
+  for (const Refusal& row : {Refusal{12, 0, 1, true, zimSornellPage::kIdsTransfer},
+                             Refusal{0, 810, 0, true, zimSornellPage::kIdsSharesOut},
+                             Refusal{4100, 810, 2, true, zimSornellPage::kIdsScheduleD},
+                             Refusal{4100, 280, 1, true, 0}, Refusal{12, 810, 0, false, 0}}) {
+    zimImportItem item;
+    item.category = row.category;
+    item.line = row.line;
+    item.recordKind = row.recordKind;
+    EXPECT_EQ(zimSornellPage::RefusalText(item, row.personal), row.text) << row.category << " " << row.line;
+  }
+}
+
+TEST(SornellReport, PagesHoldTheRowsAfterTheHeadingAndTooFewLinesAreRefused) {
+  struct Row {
+    std::size_t rows;
+    int lines;
+    zbsStatus status;
+    std::uint32_t pages;
+  };
+  for (const Row& row : {Row{30, 60, 0, 1}, Row{50, 60, 0, 1}, Row{51, 60, 0, 2}, Row{0, 4, 0, 7},
+                         Row{30, 3, zim::kReportLines, 0}, Row{30, 0, zim::kReportLines, 0},
+                         Row{30, -5, zim::kReportLines, 0}}) {
+    std::uint32_t pages = 99;
+    EXPECT_EQ(zimReportPageCount(row.rows, row.lines, &pages), row.status) << row.rows << "/" << row.lines;
+    EXPECT_EQ(pages, row.pages) << row.rows << "/" << row.lines;
+  }
+}
+
+struct QuietPrintStatus : zflPrintStatusWindow {
+  void Show() override {}
+  void SetPageText(const char*) override {}
+};
+
+class Document : public ztfDocument {
+ public:
+  using ztfDocument::ztfDocument;
+  std::unique_ptr<ztfFormOpener> CreateFormOpener() override { return std::make_unique<ztfFormOpener>(); }
+  zbsStatus ShowForm(ztfFormBase*, std::uint16_t, std::uint16_t) override { return 0; }
+};
+
+// A return that was never filed: every change may go ahead.
+class NotFiled : public ztrEntityServices {
+ public:
+  explicit NotFiled(ztrEntityDocument* document) : m_document(document) {}
+  ztrEntityDocument* GetActiveTaxDocument() override { return m_document; }
+  std::int32_t FindEFileReply(zbsStatus* status, ztfTaxReturnBase*, const std::string&) override {
+    *status = ztr::kNoFilingStatus;
+    return 0;
+  }
+  ztrAnswer AskYesNo(const std::string&) override { return ztrAnswer::kYes; }
+  ztrAnswer AskContinueCheckCancel(const std::string&, const std::string (&)[3]) override { return ztrAnswer::kCancel; }
+  void PostCommandToMainWnd(std::uint16_t) override {}
+
+ private:
+  ztrEntityDocument* m_document;
+};
+
+class SornellTest : public wtWindowTest {
+ protected:
+  void SetUp() override {
+    wgInstallWindowDCs();
+    wxRegisterControls();
+    m_module = LoadResourceModule(CALVARIN_PROGRAM_RES);
+    ASSERT_NE(m_module, nullptr);
+    afxSetResourceHandle(m_module);
+    previousLibraries = wsGetLibraryDirectory();
+    wsSetLibraryDirectory(BRIDGE_DIR);
+    fs::create_directories(root / "config" / "calvarin");
+    fs::create_directories(root / "home" / "Documents");
+    for (const char* book : {"household.gnucash", "consulting.gnucash"})
+      fs::copy_file(fs::path(SAMPLES_DIR) / book, root / "home" / "Documents" / book);
+    std::ofstream(root / "finance.ini") << "[Finance]\nJournal=1\n";
+    // The instructions are tried by one test of their own.
+    std::ofstream(root / "config" / "calvarin" / "TPRWIN98.INI") << "[Sornell]\nNoInstructions=1\n";
+
+    const fs::path library = root / "library";
+    fs::copy(DEFAULT_LIBRARY, library, fs::copy_options::recursive);
+    ztfEngineConfig config;
+    config.folders = {library.string()};
+    config.buildFlag = 1;
+    zbsStatus status = 0;
+    engine = std::make_unique<ztfEngine>(&status, config);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(RegisterDefaultTextHeap(), 0);
+    zfdFormDefSet* federal = nullptr;
+    for (std::uint16_t i = 0; i < engine->GetFormLibrary()->GetFormSetCount() && federal == nullptr; ++i)
+      if (std::string(engine->GetFormLibrary()->GetFormSet(i)->GetName()) == "FED")
+        federal = engine->GetFormLibrary()->GetFormSet(i);
+    ASSERT_NE(federal, nullptr);
+    document = std::make_unique<Document>(&status, "", federal);
+    ASSERT_EQ(status, 0);
+    app.SetCurrentDocument(document.get());
+    queue = std::make_unique<zCalcQueue>(&status, engine.get());
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(queue->Listen(engine.get()), 0);
+    set = dynamic_cast<ztfFormSet*>(document->GetFormSet());
+    ASSERT_NE(set, nullptr);
+    (void)set->CreateFormCopy(&status, zbsId8("F1040"), 0, 0);
+    ASSERT_EQ(status, 0);
+    services = std::make_unique<NotFiled>(document.get());
+    previousServices = ztrSetEntityServices(services.get());
+  }
+  void TearDown() override {
+    EXPECT_TRUE(boxes.empty()) << boxes.size() << " message boxes did not show";
+    (void)ztrSetEntityServices(previousServices);
+    target.reset();
+    queue.reset();
+    app.SetCurrentDocument(nullptr);
+    document.reset();
+    engine.reset();
+    wsSetLibraryDirectory(previousLibraries);
+    afxSetResourceHandle(nullptr);
+    FreeResourceModule(m_module);
+    wtWindowTest::TearDown();
+  }
+  zimSornellTarget& Target() {
+    if (target == nullptr) {
+      target = std::make_unique<zimSornellTarget>(document.get());
+      target->SetScheduleFolder(IMPORT_DATA_DIR);
+    }
+    return *target;
+  }
+  fs::path Book(const char* name) const { return root / "home" / "Documents" / name; }
+  // The message boxes are answered in order by button (0 the first); their
+  // texts are kept.
+  void AnswerBoxes(std::vector<int> buttons) {
+    boxes.insert(boxes.end(), buttons.begin(), buttons.end());
+    responder.AnswerWith(kMessageBoxTemplate, [this](HWND dialog) {
+      ASSERT_FALSE(boxes.empty()) << "an unexpected message box";
+      char text[1024] = {};
+      GetDlgItemText(dialog, kMessageBoxText, text, sizeof text);
+      said.push_back(text);
+      const int id = kMessageBoxFirstButton + boxes.front();
+      boxes.erase(boxes.begin());
+      SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    });
+  }
+  void ChooseFile(const fs::path& path) {
+    responder.AnswerWith(wsOpenDialogLoopId, [path](HWND dialog) {
+      SetDlgItemText(dialog, edt1, path.string().c_str());
+      SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+  }
+  // The summary answers with the button; its rows are kept.
+  void AnswerSummary(int button) {
+    responder.AnswerWith(zimImportSummaryDialog::kTemplate, [this, button](HWND dialog) {
+      summaryRows = static_cast<int>(SendDlgItemMessage(dialog, zimImportSummaryDialog::kList, LB_GETCOUNT, 0, 0));
+      changeLinksEnabled = IsWindowEnabled(GetDlgItem(dialog, zimImportSummaryDialog::kChangeLinks)) != 0;
+      SendMessage(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    });
+  }
+  struct State : afxCmdUI {
+    void Enable(bool on) override {
+      afxCmdUI::Enable(on);
+      enabled = on;
+    }
+    bool enabled = false;
+  };
+  bool Enabled(UINT id) {
+    State ui;
+    ui.m_nID = id;
+    (void)ui.DoUpdate(&Target(), true);
+    return ui.enabled;
+  }
+  void Drain() {
+    for (int n = 0; queue->CountPending(nullptr) != 0 && n < 100000; ++n) {
+      ztfFormBase* done = nullptr;
+      (void)queue->Calculate(&done, 0, 0);  // a failing formula shows in the values checked
+    }
+  }
+  std::string Text(const char* form, std::uint16_t copy, const char* key) {
+    auto* found = ztfForm::AsForm(set->FindForm(zbsId8(form), copy));
+    if (found == nullptr) return "<no form>";
+    ztfValueEntry entry;
+    zbsString text;
+    ztfFieldLocator locator;
+    locator.Attach(found, nullptr);
+    zbsStatus st = 0;
+    const std::uint16_t field = found->FindFieldNumber(zbsId8(key), &st);
+    EXPECT_EQ(entry.Bind(text, &locator, field, 0), 0) << key;
+    return text.GetText();
+  }
+  std::string Journal(const fs::path& book) {
+    std::ifstream in(book.string() + ".journal");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::uint8_t RecordedKind() {
+    zbsStatus st = 0;
+    return static_cast<std::uint8_t>(zotHasImportedData(&st, set));
+  }
+  void WriteConfig(const char* name, const std::string& text) {
+    std::ofstream(root / "config" / "calvarin" / name) << text;
+  }
+
+  testsupport::TempDir temp;
+  fs::path root{temp.path()};
+  testsupport::ScopedEnv home{"HOME", (root / "home").c_str()};
+  testsupport::ScopedEnv config{"XDG_CONFIG_HOME", (root / "config").c_str()};
+  testsupport::ScopedEnv ini{"CALVARIN_FINANCE_INI", (root / "finance.ini").c_str()};
+  zafApp app;
+  std::unique_ptr<ztfEngine> engine;
+  std::unique_ptr<Document> document;
+  std::unique_ptr<zCalcQueue> queue;
+  ztfFormSet* set = nullptr;
+  std::unique_ptr<zimSornellTarget> target;
+  std::unique_ptr<NotFiled> services;
+  ztrEntityServices* previousServices = nullptr;
+  std::vector<int> boxes;
+  std::vector<std::string> said;
+  int summaryRows = -1;
+  bool changeLinksEnabled = false;
+  HINSTANCE m_module = nullptr;
+  std::string previousLibraries;
+  testsupport::ProductTexts texts{CALVARIN_PRODUCT_RES};
+};
+
+TEST_F(SornellTest, CommandsFollowTheReleasesTheScheduleFilesAndTheKindImported) {
+  // The bridge library stands for both programs: releases 7 and 6.
+  EXPECT_EQ(Target().GetPellmarkVersion(), 7);
+  EXPECT_EQ(Target().GetLedgroveVersion(), 6);
+  EXPECT_TRUE(Enabled(zimSornellTarget::kCmdImport));
+  EXPECT_TRUE(Enabled(zimSornellTarget::kCmdPellmark));
+  EXPECT_TRUE(Enabled(zimSornellTarget::kCmdLedgrove));
+  EXPECT_TRUE(Enabled(zimSornellTarget::kCmdRemoveAll));
+  EXPECT_FALSE(Enabled(zimSornellTarget::kCmdRemoveSornell));
+
+  // A data file imported from the personal program greys the business one.
+  zbsStatus st = 0;
+  zotSetImportStamp(&st, set, 5);
+  zotSetImportSourceKind(&st, set, zimSornellTarget::kSourcePellmark);
+  EXPECT_TRUE(Enabled(zimSornellTarget::kCmdPellmark));
+  EXPECT_FALSE(Enabled(zimSornellTarget::kCmdLedgrove));
+  EXPECT_TRUE(Enabled(zimSornellTarget::kCmdRemoveSornell));
+  zotSetImportSourceKind(&st, set, zimSornellTarget::kSourceLedgrove);
+  EXPECT_FALSE(Enabled(zimSornellTarget::kCmdPellmark));
+  EXPECT_TRUE(Enabled(zimSornellTarget::kCmdLedgrove));
+  zotSetImportStamp(&st, set, 0);
+  zotSetImportSourceKind(&st, set, 0);
+
+  // The programs' own INI files come first: release 5 greys the personal
+  // import, 6 enables it.
+  std::ofstream(root / "pm.exe") << "";
+  WriteConfig("PELLMARK.INI", "[PELLMARK]\nExePath=" + (root / "pm.exe").string() + "\nVersion=5.0\n");
+  EXPECT_EQ(Target().DetectPellmark(), 5);
+  EXPECT_FALSE(Enabled(zimSornellTarget::kCmdPellmark));
+  WriteConfig("PELLMARK.INI", "[PELLMARK]\nExePath=" + (root / "pm.exe").string() + "\nVersion=6.0\n");
+  EXPECT_EQ(Target().DetectPellmark(), 6);
+  EXPECT_TRUE(Enabled(zimSornellTarget::kCmdPellmark));
+
+  // Without schedule files nothing imports.
+  Target().SetScheduleFolder((root / "none").string());
+  EXPECT_FALSE(Enabled(zimSornellTarget::kCmdImport));
+  EXPECT_FALSE(Enabled(zimSornellTarget::kCmdPellmark));
+
+  // Without the bridge library neither program is found.
+  fs::remove(root / "config" / "calvarin" / "PELLMARK.INI");
+  wsSetLibraryDirectory(root.string());
+  EXPECT_EQ(Target().DetectPellmark(), 0);
+  EXPECT_EQ(Target().DetectLedgrove(), 0);
+}
+
+TEST_F(SornellTest, BothProgramsAskWhichOneAndACancelRestoresTheKindSaved) {
+  // The question's second button takes the business program.
+  AnswerBoxes({1});
+  EXPECT_EQ(Target().ChooseSource(zimSornellTarget::kNoProduct), 0);
+  EXPECT_EQ(Target().GetProductKind(), zimSornellTarget::kLedgrove);
+  EXPECT_EQ(RecordedKind(), zimSornellTarget::kSourceLedgrove);
+  EXPECT_EQ(said.size(), 1u);
+  // A choice made by the command asks nothing.
+  EXPECT_EQ(Target().ChooseSource(zimSornellTarget::kPellmark), 0);
+  EXPECT_EQ(Target().GetProductKind(), zimSornellTarget::kPellmark);
+
+  // Cancel in the question ends the import and gives back the kind saved.
+  zbsStatus st = 0;
+  zotSetImportSourceKind(&st, set, 0);
+  AnswerBoxes({2});
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kNoProduct, false), zim::kImportCancelled);
+  EXPECT_EQ(RecordedKind(), 0);
+
+  // Cancel in the summary does the same after the data was read.
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kCancelButton);
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled);
+  EXPECT_GT(summaryRows, 0);
+  EXPECT_TRUE(changeLinksEnabled);
+  EXPECT_EQ(RecordedKind(), 0);
+  EXPECT_EQ(Text("W2", 1, "BOX1"), "<no form>");
+}
+
+TEST_F(SornellTest, AMissingRecordedBookIsToldBeforeTheBridgeIsCalled) {
+  const fs::path gone = root / "home" / "Documents" / "Gone.gnucash";
+  zbsStatus st = 0;
+  zotSetImportStamp(&st, set, 5);
+  zotSetImportSourceKind(&st, set, zimSornellTarget::kSourcePellmark);
+  zotSetImportDataFileName(&st, set, gone.string());
+  std::ofstream(root / "finance.ini") << "[Finance]\nJournal=1\n[Personal]\nCurrentFile=" << gone.string() << "\n";
+  AnswerBoxes({0});
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kMissingBook);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("'" + gone.string() + "'"), std::string::npos) << said[0];
+  EXPECT_EQ(Journal(gone), "");
+}
+
+TEST_F(SornellTest, EachStatusShowsTheTextOfItsProgram) {
+  struct Row {
+    zbsStatus status;
+    std::uint16_t personal;
+    std::uint16_t business;
+  };
+  for (const Row& row : {Row{0, 0, 0}, Row{zim::kImportCancelled, 0, 0}, Row{zim::kOtherFileOpen, 0, 0},
+                         Row{zim::kFormMismatch, 0, 0}, Row{zim::kNoConnection, 24357, 24403}, Row{25413, 24356, 24356},
+                         Row{zim::kEmptyFileName, 24359, 24359}, Row{zim::kNoDataFile, 24360, 24406},
+                         Row{zim::kConnectionLost, 24372, 24408}, Row{zim::kProgramTooOld, 24454, 24454},
+                         Row{10350, 24358, 24404}}) {
+    EXPECT_EQ(Target().ChooseSource(zimSornellTarget::kPellmark), 0);
+    EXPECT_EQ(Target().ImportStatusText(row.status), row.personal) << row.status;
+    EXPECT_EQ(Target().ChooseSource(zimSornellTarget::kLedgrove), 0);
+    EXPECT_EQ(Target().ImportStatusText(row.status), row.business) << row.status;
+  }
+}
+
+TEST_F(SornellTest, ABookHeldOpenWithAnotherFileIsNamedInLowerCase) {
+  // GnuCash holds another book open (its lock file) and the bridge names it
+  // the current one; the user picks the household book in the data-file
+  // dialog.
+  const fs::path other = root / "home" / "Documents" / "Other.GnuCash";
+  fs::copy_file(Book("household.gnucash"), other);
+  std::ofstream(other.string() + ".LCK") << "";
+  std::ofstream(root / "finance.ini") << "[Personal]\nCurrentFile=" << other.string() << "\n";
+  responder.AnswerWith(zimDataFileDialog::kTemplate, [](HWND dialog) {
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimDataFileDialog::kBrowse, BN_CLICKED), 0);
+    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  ChooseFile(Book("household.gnucash"));
+  AnswerBoxes({0});
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kOtherFileOpen);
+  ASSERT_EQ(said.size(), 1u);
+  std::string lower = other.string();
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  EXPECT_NE(said[0].find("open with the file " + lower), std::string::npos) << said[0];
+}
+
+TEST_F(SornellTest, TheHouseholdBookImportsThroughTheSummaryAndIsRemovedAgain) {
+  // The instructions show until their box is ticked.
+  WriteConfig("TPRWIN98.INI", "");
+  int instructions = 0;
+  responder.AnswerWith(zimInstructionsDialog::kTemplate, [&instructions](HWND dialog) {
+    ++instructions;
+    CheckDlgButton(dialog, zimInstructionsDialog::kDontShow, BST_CHECKED);
+    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  ASSERT_EQ(zimLinkTarget(ztfForm::AsForm(set->FindForm(zbsId8("F1040"), 0))).SetFieldText(zbsId8("L58"), 0, 0, "500"), 0);
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kImport);
+  // The sale has no place in the default library: the error log lists it.
+  responder.AnswerWith(12412, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, 0); });
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), 0);
+  Drain();
+  EXPECT_GT(summaryRows, 8);
+  EXPECT_EQ(RecordedKind(), zimSornellTarget::kSourcePellmark);
+  EXPECT_TRUE(Target().IsPellmarkImported());
+  zbsStatus st = 0;
+  std::string recorded;
+  EXPECT_EQ(zotGetImportDataFileName(&st, set, &recorded), 0);
+  EXPECT_EQ(recorded, Book("household.gnucash").string());
+  EXPECT_EQ(Text("W2", 1, "BOX1"), "52,000");
+  EXPECT_EQ(Text("W2", 2, "BOX1"), "18,500");
+  EXPECT_EQ(Text("SCHA", 0, "L6"), "2,100");
+  EXPECT_EQ(Text("F1040", 0, "L58"), "4,100");  // the typed 500 and the three payments of 1998
+
+  // Importing again takes the recorded book without asking for it, and
+  // without the instructions.
+  AnswerSummary(zimImportSummaryDialog::kImport);
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, true), 0);
+  Drain();
+  EXPECT_EQ(instructions, 1);
+  EXPECT_TRUE(zimInstructionsDialog::IsSuppressed());
+  EXPECT_EQ(Text("W2", 1, "BOX1"), "52,000");
+
+  // Remove Sornell Data takes it out and keeps what was typed.
+  AnswerBoxes({0});
+  Target().RemoveImported(false);
+  Drain();
+  EXPECT_EQ(Text("W2", 1, "BOX1"), "<no form>");
+  EXPECT_EQ(Text("F1040", 0, "L58"), "500");
+  EXPECT_FALSE(Target().IsPellmarkImported());
+}
+
+// The book's text, compressed or not.
+std::string BookText(const fs::path& book) {
+  std::string text;
+  gzFile in = gzopen(book.c_str(), "rb");
+  if (in == nullptr) return text;
+  char buffer[4096];
+  for (int n; (n = gzread(in, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  gzclose(in);
+  return text;
+}
+
+TEST_F(SornellTest, GiftsLinkedInTheSheetGoToScheduleAAndIntoTheBook) {
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+  std::vector<int> unlinkedRows;
+  responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+    // The Unlinked tab lists the gifts; Link takes them to line 280 after
+    // the change is confirmed.
+    SendMessage(sheet, PSM_SETCURSEL, 2, 0);
+    HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    ASSERT_NE(page, nullptr);
+    HWND list = GetDlgItem(page, 1002);
+    const LRESULT gifts = SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Gifts"));
+    unlinkedRows.push_back(static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)));
+    ASSERT_GE(gifts, 0);
+    SendMessage(list, LB_SETSEL, 1, gifts);
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(1002, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kLink, BN_CLICKED), 0);
+    unlinkedRows.push_back(static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)));
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kImport, BN_CLICKED), 0);
+  });
+  bool scheduleDRefused = false;
+  responder.AnswerWith(zimLinkLineDialog::kTemplate, [&](HWND dialog) {
+    HWND list = GetDlgItem(dialog, zimLinkLineDialog::kList);
+    // Linking Schedule D's sales is refused and the dialog stays.
+    const LRESULT sale = SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1),
+                                     reinterpret_cast<LPARAM>("      Short-term"));
+    if (sale >= 0) {
+      SendMessage(list, LB_SETCURSEL, sale, 0);
+      SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimLinkLineDialog::kLink, BN_CLICKED), 0);
+      scheduleDRefused = IsWindow(dialog);
+    }
+    const LRESULT line = SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1),
+                                     reinterpret_cast<LPARAM>("      Cash charity contributions"));
+    ASSERT_GE(line, 0);
+    SendMessage(list, LB_SETCURSEL, line, 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimLinkLineDialog::kList, LBN_SELCHANGE), 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimLinkLineDialog::kLink, BN_CLICKED), 0);
+  });
+  AnswerBoxes({0, 0});  // the change to the book is confirmed; Schedule D is refused
+  responder.AnswerWith(12412, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, 0); });
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), 0);
+  Drain();
+  ASSERT_EQ(unlinkedRows.size(), 2u);
+  EXPECT_EQ(unlinkedRows[1], unlinkedRows[0] - 1);
+  EXPECT_EQ(Text("SCHA", 0, "L15"), "350");
+  EXPECT_NE(BookText(Book("household.gnucash")).find("N280"), std::string::npos);
+  EXPECT_TRUE(scheduleDRefused);
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_EQ(said[1].rfind("You cannot Link items to Schedule D", 0), 0u) << said[1];
+}
+
+TEST_F(SornellTest, ExpandShowsACategorysTransactionsWhichLinkNothingAndATabStartsCollapsed) {
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+  std::vector<int> counts;
+  std::vector<bool> link;
+  responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+    HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    HWND list = GetDlgItem(page, 1000);
+    auto select = [&](const char* prefix) {
+      SendMessage(list, LB_SETSEL, 0, -1);
+      const LRESULT at = SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(prefix));
+      SendMessage(list, LB_SETSEL, 1, at);
+      SendMessage(page, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    };
+    auto press = [&](int id) { SendMessage(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); };
+    counts.push_back(static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)));
+    select("Interest");
+    link.push_back(IsWindowEnabled(GetDlgItem(page, zimSornellPage::kLink)) != 0);
+    press(zimSornellPage::kExpand);
+    counts.push_back(static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)));
+    select("      3/31/98  First Savings Bank");
+    link.push_back(IsWindowEnabled(GetDlgItem(page, zimSornellPage::kLink)) != 0);
+    // Another tab and back: collapsed again.
+    SendMessage(sheet, PSM_SETCURSEL, 1, 0);
+    SendMessage(sheet, PSM_SETCURSEL, 0, 0);
+    counts.push_back(static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)));
+    SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  });
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled);
+  ASSERT_EQ(counts.size(), 3u);
+  EXPECT_EQ(counts[1], counts[0] + 2);  // the interest of two banks
+  EXPECT_EQ(counts[2], counts[0]);
+  EXPECT_EQ(link, (std::vector<bool>{true, false}));
+}
+
+TEST_F(SornellTest, TheSheetsListPrintsAsTheImportReport) {
+  testsupport::TempDir printDir;
+  const std::string previousDir = wsGetPrintDirectory();
+  wsSetPrintDirectory(printDir.path());
+  zflPrintStatusMaker previousMaker = zflSetPrintStatusMaker(
+      [](HWND, std::uint32_t, std::uint32_t, std::uint32_t) { return std::make_unique<QuietPrintStatus>(); });
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+  responder.AnswerWith(zimSornellSheet::kAllTemplate, [](HWND sheet) {
+    HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kPrint, BN_CLICKED), 0);
+    SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  });
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled);
+  (void)zflSetPrintStatusMaker(previousMaker);
+  wsSetPrintDirectory(previousDir);
+  std::vector<PdfPage> pages;
+  ASSERT_TRUE(ReadPdf(printDir.path() + "/All Transactions.pdf", &pages));
+  ASSERT_EQ(pages.size(), 1u);
+  for (const char* text : {"Page 1 of 1", "Report Name:", "Sornell - All Transactions", "Pellmark Data File Name:",
+                           "household.gnucash", "Form Set Name:", "Category", "Tax Form, Line", "Amount", "Gifts",
+                           "Schedule A: Real estate taxes", "2,100.00"})
+    EXPECT_NE(pages[0].text.find(text), std::string::npos) << text << " in\n" << pages[0].text;
+}
+
+TEST_F(SornellTest, ABusinessUnlinkSendsEachAccountToLineZeroWithoutTheWarningWhenSet) {
+  WriteConfig("TPRWIN98.INI", "[Sornell]\nNoLinkWarning=1\n");
+  ChooseFile(Book("consulting.gnucash"));
+  responder.AnswerWith(zimLedgroveSetupDialog::kTemplate, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, 0); });
+  AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+  int linkedAfter = -1;
+  std::vector<std::string> tabs;
+  // The business sheet starts on its Setup tab, and names its first list
+  // "All Accounts".
+  responder.AnswerWith(zimSetupPage::kTemplate, [&](HWND sheet) {
+    char text[64] = {};
+    HWND tab = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETTABCONTROL, 0, 0));
+    for (int index = 0; index < 4; ++index) {
+      TCITEM item;
+      item.mask = TCIF_TEXT;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      text[0] = 0;
+      SendMessage(tab, TCM_GETITEM, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+      tabs.push_back(text);
+    }
+    HWND setup = nullptr;
+    SendMessage(sheet, PSM_SETCURSEL, 0, 0);
+    setup = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    GetDlgItemText(setup, zimSetupPage::kBegin, text, sizeof text);
+    tabs.push_back(text);
+    SendMessage(sheet, PSM_SETCURSEL, 2, 0);
+    HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    ASSERT_NE(page, nullptr);
+    HWND list = GetDlgItem(page, 1001);
+    SendMessage(list, LB_SETSEL, 1, -1);  // every account
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(1001, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kUnlink, BN_CLICKED), 0);
+    linkedAfter = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+    SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  });
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kLedgrove, false), zim::kImportCancelled);
+  EXPECT_EQ(tabs, (std::vector<std::string>{"Setup", "All Accounts", "Linked", "Unlinked", "01/01/1998"}));
+  EXPECT_EQ(linkedAfter, 0);
+  const std::string journal = Journal(Book("consulting.gnucash"));
+  int unlinked = 0;
+  for (std::size_t at = journal.find("SetSCDNumForCategory"); at != std::string::npos;
+       at = journal.find("SetSCDNumForCategory", at + 1)) {
+    const std::size_t end = journal.find('\n', at);
+    EXPECT_EQ(journal.substr(end - 2, 2), " 0") << journal.substr(at, end - at);
+    ++unlinked;
+  }
+  EXPECT_EQ(unlinked, 3);
+}
+
+TEST_F(SornellTest, ComingBackToTheProgramReadsTheBookAgainAndAGoneBookEndsTheSheet) {
+  // A copy of the book whose gifts GnuCash linked to line 280 meanwhile.
+  const fs::path linked = root / "linked.gnucash";
+  fs::copy_file(Book("household.gnucash"), linked);
+  {
+    zimSornellSession session(std::make_unique<zimBridgeDll>("OTTRAN98.DLL"), zimSornellSession::kPersonal, "1040", 7);
+    session.SetScheduleFolder(IMPORT_DATA_DIR);
+    ASSERT_EQ(session.OpenDataFile(linked.string()), 0);
+    ASSERT_TRUE(session.LoadAll());
+    for (const zimImportCategory& category : session.GetCategories())
+      if (category.name == "Gifts") {
+        EXPECT_NE(session.SetCategoryTaxLine(category.number, 280), 0);
+      }
+    session.End();
+  }
+  std::ofstream(root / "finance.ini") << "[Finance]\nJournal=1\n";
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+  std::vector<int> unlinked;
+  responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+    SendMessage(sheet, PSM_SETCURSEL, 2, 0);
+    HWND list = GetDlgItem(reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), 1002);
+    unlinked.push_back(static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)));
+    // The user leaves for GnuCash, which changes the book, and comes back.
+    wcSetAppActive(false);
+    fs::copy_file(linked, Book("household.gnucash"), fs::copy_options::overwrite_existing);
+    wcSetAppActive(true);
+    Pump();
+    unlinked.push_back(static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)));
+    // Once the book is gone, coming back ends the sheet.
+    wcSetAppActive(false);
+    fs::remove(Book("household.gnucash"));
+    wcSetAppActive(true);
+    Pump();
+  });
+  AnswerBoxes({0});  // the connection is lost
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled);
+  ASSERT_EQ(unlinked.size(), 2u);
+  EXPECT_EQ(unlinked[1], unlinked[0] - 1);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("An error occurred during your Pellmark connection.", 0), 0u) << said[0];
+}
+
+TEST_F(SornellTest, TheBusinessBookImportsWithTheSetupDatesIntoScheduleC) {
+  ChooseFile(Book("consulting.gnucash"));
+  int setups = 0;
+  responder.AnswerWith(zimLedgroveSetupDialog::kTemplate, [&setups](HWND dialog) {
+    ++setups;
+    // Dates out of order are refused and the dialog stays.
+    SetDlgItemText(dialog, zimLedgroveSetupDialog::kBegin, "12/31/1998");
+    SetDlgItemText(dialog, zimLedgroveSetupDialog::kEnd, "01/01/1998");
+    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(IsWindow(dialog));
+    SetDlgItemText(dialog, zimLedgroveSetupDialog::kBegin, "1/1/98");
+    SetDlgItemText(dialog, zimLedgroveSetupDialog::kEnd, "12/31/1998");
+    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  AnswerBoxes({0, 0});  // the refused dates, then "Import completed"
+  AnswerSummary(zimImportSummaryDialog::kImport);
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kLedgrove, false), 0);
+  Drain();
+  EXPECT_EQ(setups, 1);
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_EQ(said[0].rfind("Dates must be entered as mm/dd/yyyy.", 0), 0u) << said[0];
+  EXPECT_EQ(summaryRows, 3);
+  EXPECT_EQ(Text("SCHC", 1, "L1"), "24,000");
+  EXPECT_EQ(Text("SCHC", 1, "L8"), "800");
+  zbsStatus st = 0;
+  zbsDate begin;
+  zotGetImportBeginDate(&st, set, &begin);
+  EXPECT_EQ(begin.GetMonth(), 1);
+  EXPECT_EQ(begin.GetYear(), 1998);
+}
+
+TEST_F(SornellTest, ABusinessBookOfAnotherTaxFormIsToldInOneBox) {
+  // The sample business book, its tax form made Form 1120, as plain XML.
+  std::string text;
+  gzFile in = gzopen(Book("consulting.gnucash").c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  char buffer[4096];
+  for (int n; (n = gzread(in, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  gzclose(in);
+  const std::size_t at = text.find(">F1040<");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 7, ">F1120<");
+  const fs::path book = root / "home" / "Documents" / "corporation.gnucash";
+  std::ofstream(book) << text;
+  ChooseFile(book);
+  responder.AnswerWith(zimLedgroveSetupDialog::kTemplate, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, 0); });
+  AnswerBoxes({0});
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kLedgrove, false), zim::kFormMismatch);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("You are attempting to import to a '1040' tax return; however, your Ledgrove file is using "
+                          "the '1120' tax form.", 0), 0u) << said[0];
+  EXPECT_NE(said[0].find("Company Information dialog.  Then use the Income Tax Preparation report to reassign your "
+                         "accounts to the appropriate '1040' tax lines."), std::string::npos) << said[0];
+  EXPECT_EQ(Text("SCHC", 1, "L1"), "<no form>");
+}
+
+TEST_F(SornellTest, BadBooksAndAMissingBridgeShowTheirMessagesAndLeaveTheReturn) {
+  const fs::path broken = root / "home" / "Documents" / "broken.gnucash";
+  std::ofstream(broken) << "not a book";
+  ChooseFile(broken);
+  AnswerBoxes({0});
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kNoConnection);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("No Pellmark Connection Established.", 0), 0u) << said[0];
+
+  // Without the library the import cannot start.
+  said.clear();
+  wsSetLibraryDirectory(root.string());
+  zbsStatus st = 0;
+  zotSetImportSourceKind(&st, set, 0);
+  AnswerBoxes({0});
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kNoConnection);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("No Pellmark Connection Established.", 0), 0u) << said[0];
+  EXPECT_EQ(Text("W2", 1, "BOX1"), "<no form>");
+}
+
+}  // namespace
