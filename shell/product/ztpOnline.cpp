@@ -7,6 +7,7 @@
 #include "formlib/zfdFieldInfo.h"
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfDocument.h"
+#include "efile/online/zefUpdateCatalog.h"
 #include "formviews/ztfDocumentTargets.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsId8.h"
@@ -31,9 +32,7 @@ namespace {
 ztpOnlineClient* g_client = nullptr;
 
 [[maybe_unused]] constexpr std::uint16_t kIdsClientLibrary = 11450;
-constexpr std::uint16_t kIdsUpdateCatalog = 9060;
 constexpr std::uint16_t kIdsUpdateCaption = 9003;
-constexpr const char* kDefaultCatalog = "Updates.dat";
 
 std::string TextOr(std::uint16_t id, const char* fallback) {
   std::string text = zafLoadText(id);
@@ -226,8 +225,10 @@ void ztpBrowserTarget::OnUpdateAvailable() {
   auto* app = dynamic_cast<ztpApp*>(GetTaxApp());
   ztpOnlineClient* client = ztpGetOnlineClient();
   if (app != nullptr && client != nullptr) {
-    const std::string catalog = app->GetInstallDirectory() + "/" + TextOr(kIdsUpdateCatalog, kDefaultCatalog);
-    if (client->FindUpdate(catalog, app->GetIniPath()) && client->RunUpdateDialog() == IDOK) {
+    // The one catalog of the update folder, which the update check fills too.
+    std::string catalog;
+    if (zefUpdate::GetUpdateCatalogPath(&catalog) && client->FindUpdate(catalog, app->GetIniPath()) &&
+        client->RunUpdateDialog() == IDOK) {
       zafDocument* document = app->GetActiveDocument();
       auto* files = dynamic_cast<zafFileIOBase*>(FindFileIO());
       bool allowed = true;

@@ -169,7 +169,7 @@ TEST_F(UpdateTransferTest, AnInterruptedDownloadResumesAndEndsWhole) {
 
 TEST_F(UpdateTransferTest, CancelDuringTheSecondOfThreeDownloads) {
   Offer("tax", "tax:1-5", Pattern(1 << 20, 2));
-  Offer("fed", "fed:3-4", Pattern(32 << 20, 3));
+  Offer("fed", "fed:3-4", Pattern(8 << 20, 3));
   Offer("state", "state:2-1", Pattern(1 << 20, 4));
   std::unique_ptr<zefUpdateCatalog> catalog = Checked();
   ASSERT_EQ(catalog->GetUpdates().size(), 3u);
