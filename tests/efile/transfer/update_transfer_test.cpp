@@ -10,25 +10,15 @@
 #include <vector>
 
 #include "efile/client/fzrclient.h"
-#include "efile/online/status.h"
 #include "efile/online/zefOnlineSession.h"
 #include "efile/online/zefUpdateCatalog.h"
-#include "platform/winsvc/winsvc.h"
-#include "shell/framework/zafMessageBox.h"
-#include "tests/support/program_window_test.h"
-#include "tests/support/tempdir.h"
-#include "tools/efileserver/efsServer.h"
+#include "tests/efile/transfer/update_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::TempDir;
 
-std::string Pattern(std::size_t size, int seed) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 977 + seed) & 0xFF);
-  return bytes;
-}
 
 // Cancels once the download of the nth payload (1-based) has moved bytes.
 int g_cancelAt = 0;
@@ -46,80 +36,14 @@ std::uint16_t Watch(std::int32_t kind, ICTransferStatus* record) {
   return zefOnlineSession::InternetTransferDone(kind, record);
 }
 
-class UpdateTransferTest : public ProgramWindowTest {
+class UpdateTransferTest : public UpdateServerTest {
  protected:
   void SetUp() override {
-    ProgramWindowTest::SetUp();
-    m_libraries = wsGetLibraryDirectory();
-    wsSetLibraryDirectory(CALVARIN_BUILD_DIR "/program");
-    for (const char* dir : {"config/calvarin", "inst", "upd", "offers"}) fs::create_directories(home / dir);
-    efsOptions options;
-    options.stateDir = home / "state";
-    options.offersDir = home / "offers";
-    ASSERT_EQ(server.Start(options), 0);
-    Settings(server.GetBaseUrl() + "/bin/onlc/datadld3x.cgi");
-    home.Write("config/calvarin/PROD.INI", "[UninstallInfo]\nInstDir=" + (home / "inst") + "\n");
-    home.Write("inst/group.ver", "tax:1-2\t" + (home / "inst") + "\tTax\t1\tUpdaterFile:tax.bin\nfed:3-1\t" +
-                                     (home / "inst") + "\tFederal\t1\t\nstate:2-0\t" + (home / "inst") +
-                                     "\tState\t1\t\n");
-    responder.AnswerWith(kMessageBoxTemplate, [this](HWND box) {
-      char text[1024] = {};
-      GetDlgItemText(box, kMessageBoxText, text, sizeof text);
-      boxes.push_back(text);
-      SendMessage(box, WM_COMMAND, MAKEWPARAM(kMessageBoxFirstButton, BN_CLICKED), 0);
-    });
+    UpdateServerTest::SetUp();
     g_cancelAt = 0;
     g_downloadsSeen = 0;
     g_inDownload = false;
   }
-  void TearDown() override {
-    server.Stop();
-    wsSetLibraryDirectory(m_libraries);
-    ProgramWindowTest::TearDown();
-  }
-  void Settings(const std::string& update) {
-    home.Write("config/calvarin/TPRWIN98.INI", "[OnLine]\nTrustedRoot=" + (home / "state/ca.der") +
-                                                   "\nUpdate=" + update + "\n[UninstallInfo]\nUpdateDir=" +
-                                                   (home / "upd") + "\n");
-  }
-  // An offer in the server's folder; its digest unless one is given.
-  void Offer(const std::string& name, const std::string& version, const std::string& payload,
-             std::string digest = std::string()) {
-    home.Write("offers/" + name + ".rtp", payload);
-    if (digest.empty()) {
-      ASSERT_TRUE(zefUpdate::FileDigest(home / ("offers/" + name + ".rtp"), &digest));
-    }
-    home.Write("offers/" + name + ".ver", "[General]\nVersion=" + version + "\nDescription=New " + name +
-                                              "\nDetails0=\"better\"\nSHA256=" + digest + "\n");
-  }
-  // A catalog over the installed components, checked against the server.
-  std::unique_ptr<zefUpdateCatalog> Checked() {
-    zbsStatus status = 0;
-    auto catalog = std::make_unique<zefUpdateCatalog>(&status, home / "upd/Updates.dat", "PROD");
-    EXPECT_EQ(catalog->LoadInstalled("PROD"), 0);
-    zefOnlineSession session(1, true);
-    EXPECT_EQ(session.CheckForUpdates(catalog.get(), 14, zefOnlineSession::InternetTransferDone),
-              zefOnlineSession::kDone);
-    EXPECT_EQ(catalog->MergeInstalled(), 0);
-    for (zefUpdateComponent& component : catalog->GetUpdates()) component.update = !component.IsCurrent();
-    catalog->DropUnneeded();
-    return catalog;
-  }
-  std::vector<std::string> UpdFiles() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(home / "upd")) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  TempDir home;
-  testsupport::ScopedEnv config{"XDG_CONFIG_HOME", (home / "config").c_str()};
-  testsupport::ScopedEnv data{"XDG_DATA_HOME", (home / "data").c_str()};
-  efsServer server;
-  std::vector<std::string> boxes;
-
- private:
-  std::string m_libraries;
 };
 
 TEST_F(UpdateTransferTest, TheCheckOffersOnlyWhatIsNewer) {
