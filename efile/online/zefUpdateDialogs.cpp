@@ -167,7 +167,9 @@ void zefOneClickUpdateDialog::SetStatusText(const std::string& text) {
   ::SetDlgItemText(m_hWnd, zefUpdateUi::kText, text.c_str());
 }
 
-bool zefOneClickUpdateDialog::CheckForUpdates() {
+bool zefOneClickUpdateDialog::CheckForUpdates() { return RunCheck(zefOnlineSession::InternetTransferDone); }
+
+bool zefOneClickUpdateDialog::RunCheck(ICStatusCallback callback) {
   const std::string problem = GetText(1);
   if (m_catalog == nullptr || m_catalog->LoadInstalled(GetText(2)) != 0 || m_catalog->GetInstalled().empty()) {
     SetStatusText(problem);
@@ -182,7 +184,7 @@ bool zefOneClickUpdateDialog::CheckForUpdates() {
       return false;
     }
   }
-  const int result = m_session->CheckForUpdates(m_catalog, m_productCode, zefOnlineSession::InternetTransferDone);
+  const int result = m_session->CheckForUpdates(m_catalog, m_productCode, callback);
   if (result == zefOnlineSession::kCancelled) return false;
   if (result != zefOnlineSession::kDone) {
     SetStatusText(problem);

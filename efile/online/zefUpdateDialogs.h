@@ -91,6 +91,8 @@ class zefOneClickUpdateDialog : public zafDialog {
   void OnDetails();
   void OnHelp();
   void OnCheck() { (void)CheckForUpdates(); }  // the check shows its own result
+  // The check with the transfer's callback: the steps of CheckForUpdates.
+  bool RunCheck(ICStatusCallback callback);
   void OfferUpdates();
   void ResetProgress();
 

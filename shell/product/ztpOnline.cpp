@@ -198,12 +198,6 @@ int ztpOnlineClient::RunUpdateDialog() {
   return static_cast<int>(dialog.DoModal());
 }
 
-std::unique_ptr<zkcUpdateCheckDialog> ztpOnlineClient::CreateUpdateCheckDialog(zkcUpdateCatalog* catalog,
-                                                                               const std::string& server) {
-  zbsStatus status = 0;
-  return zbs::New<zkcUpdateCheckDialog>(&status, catalog, server);
-}
-
 std::unique_ptr<zafDialog> ztpBrowserTarget::CreateOnlineDialog() {
   ztpOnlineClient* client = ztpGetOnlineClient();
   return client != nullptr ? client->CreateSupportDialog(m_address, m_number, m_message) : nullptr;

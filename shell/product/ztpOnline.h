@@ -48,10 +48,6 @@ class ztpOnlineClient {
   virtual int RunUpdateDialog();
   // The updates that wait in the Updates directory; none by default.
   virtual zkcUpdateSource* GetUpdateSource() { return nullptr; }
-  // The product's update check dialog over the client's catalogue and
-  // server.
-  virtual std::unique_ptr<zkcUpdateCheckDialog> CreateUpdateCheckDialog(zkcUpdateCatalog* catalog,
-                                                                        const std::string& server);
   virtual void StartInstaller(const std::string& catalog) = 0;
   // The online-support dialog of the browser target, made from the three
   // values the target was registered with (its web address, a number and a
