@@ -342,7 +342,7 @@ std::string zefUpdateDetailsDialog::BuildText(const zefUpdateCatalog& catalog) {
   std::string text;
   std::string previous;
   for (const zefUpdateComponent& update : catalog.GetUpdates()) {
-    const std::string ini = update.ini + ".INI";
+    const std::string ini = update.ini.find('.') == std::string::npos ? update.ini + ".INI" : update.ini;
     if (ini != previous) {
       char folder[zefUpdate::kMaxValue + 1] = {};
       GetPrivateProfileString("UninstallInfo", "ProgramFolder", "", folder, sizeof folder,
