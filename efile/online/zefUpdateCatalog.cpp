@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 #include "efile/online/status.h"
@@ -33,7 +35,17 @@ std::string Lower(std::string text) {
   return text;
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b) { return a.size() == b.size() && Lower(a) == Lower(b); }
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// The name of "name:version" (all of it without a colon).
+std::string_view NameOf(const std::string& version) {
+  return std::string_view(version).substr(0, version.find(':'));
+}
 
 std::string Trim(const std::string& text, const char* blanks = " \t\r\n") {
   const std::size_t first = text.find_first_not_of(blanks);
@@ -129,14 +141,24 @@ bool IsPlainName(const std::string& name) {
   });
 }
 
-bool LiesIn(const std::string& path, const std::string& dir) {
+// The path names a plain file name directly inside dir, as written.
+static bool NamesFileIn(const std::string& path, const std::string& dir) {
   if (path.empty() || dir.empty()) return false;
-  std::error_code error;
-  const fs::path file = fs::weakly_canonical(fs::path(path), error);
-  if (error) return false;
-  const fs::path folder = fs::weakly_canonical(fs::path(dir), error);
-  if (error) return false;
+  const fs::path file = fs::path(path).lexically_normal();
+  fs::path folder = fs::path(dir).lexically_normal();
+  if (!folder.has_filename() && folder.has_parent_path()) folder = folder.parent_path();  // "dir/"
   return file.parent_path() == folder && IsPlainName(file.filename().string());
+}
+
+bool LiesIn(const std::string& path, const std::string& dir) {
+  // A link could lead anywhere: only the file itself counts.
+  struct stat info {};
+  return NamesFileIn(path, dir) && (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode));
+}
+
+bool IsRegularFileIn(const std::string& path, const std::string& dir) {
+  struct stat info {};
+  return NamesFileIn(path, dir) && lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool IsDirectory(const std::string& path) {
@@ -422,29 +444,17 @@ zefInstalledComponentList::zefInstalledComponentList(zbsStatus* status, std::str
     *status = zbs::kOpenRefused;
     return;
   }
-  std::string line;
-  char c = 0;
-  bool ended = false;
-  while (!ended) {
-    line.clear();
-    bool any = false;
-    while (in.get(c) && c != '\n') {
-      any = true;
-      if (line.size() >= zefUpdate::kMaxLine) {
-        *status = zon::kUpdateFailed;  // a line longer than a list holds
-        return;
-      }
-      line.push_back(c);
-    }
-    ended = !in;
-    if (!any && ended) break;
-    line = Trim(line, " \r\n");  // tabs separate the fields, even an empty last one
-    if (line.empty()) break;  // an empty line ends the list
+  // At most 1023 characters a line; a last line without a line feed counts.
+  char buffer[zefUpdate::kMaxLine + 1];
+  while (in.getline(buffer, sizeof buffer)) {
+    const std::string line = Trim(buffer, " \r\n");  // tabs separate the fields, even an empty last one
+    if (line.empty()) return;  // an empty line ends the list
     zefInstalledComponent entry;
     *status = zefParseInstallLine(line, &entry);
     if (*status == 0) *status = Add(entry);
     if (*status != 0) return;
   }
+  if (!in.eof()) *status = zon::kUpdateFailed;  // a line longer than a list holds
 }
 
 zbsStatus zefInstalledComponentList::Save() const {
@@ -460,14 +470,16 @@ zbsStatus zefInstalledComponentList::Add(const zefInstalledComponent& entry) {
     zefInstalledComponent copy = entry;
     copy.directories.clear();
     for (const std::string& dir : entry.directories) copy.AddDirectory(dir);
+    m_index.emplace(Lower(copy.name), m_entries.size());
     m_entries.push_back(std::move(copy));
   });
 }
 
 const zefInstalledComponent* zefInstalledComponentList::FindByName(const std::string& name) const {
-  for (const zefInstalledComponent& entry : m_entries)
-    if (EqualNoCase(entry.name, name)) return &entry;
-  return nullptr;
+  std::string key;
+  if (zbs::Try([&] { key = Lower(name); }) != 0) return nullptr;
+  const auto found = m_index.find(key);
+  return found == m_index.end() ? nullptr : &m_entries[found->second];
 }
 
 zefInstalledComponent* zefInstalledComponentList::FindByName(const std::string& name) {
@@ -579,7 +591,7 @@ bool zefUpdateComponent::UpdaterFileExists() const {
 }
 
 bool zefUpdateComponent::IsInstalledIn(const zefInstalledComponentList& list) const {
-  const std::string name = GetName();
+  const std::string_view name = NameOf(customerVersion);
   for (const zefInstalledComponent& entry : list.GetEntries())
     if (EqualNoCase(entry.name, name)) return true;
   return false;
@@ -635,6 +647,7 @@ zefUpdateCatalog::zefUpdateCatalog(zbsStatus* status, std::string path, const st
     }
     const std::string dir = GetDirectory();
     zefProfileText file;
+    bool changed = false;
     if (zefUpdate::IsRegularFile(m_path) && file.Load(m_path)) {
       m_application = file.Get("General", "Application").substr(0, 259);
       for (int number = 1;; ++number) {
@@ -642,17 +655,21 @@ zefUpdateCatalog::zefUpdateCatalog(zbsStatus* status, std::string path, const st
         if (!component.ReadSection(number, file)) break;
         const zefUpdate::Version own = zefUpdate::ParseVersion(component.customerVersion, true);
         const zefUpdate::Version offered = zefUpdate::ParseVersion(component.updateVersion, true);
-        if (list == nullptr || !component.IsInstalledIn(*list) || own.series != offered.series ||
-            !zefUpdate::IsPlainName(component.GetName()) || !zefUpdate::LiesIn(component.updateFile, dir) ||
-            !zefUpdate::IsRegularFile(component.updateFile))
+        if (list == nullptr || list->FindByName(component.GetName()) == nullptr || own.series != offered.series ||
+            !zefUpdate::IsPlainName(component.GetName()) || !zefUpdate::IsRegularFileIn(component.updateFile, dir)) {
+          changed = true;  // dropped
           continue;
+        }
         component.downloaded = true;
         m_updates.push_back(std::move(component));
       }
     }
     std::vector<std::string> merged;
     (void)MergeDownloadedVersions(iniName, list.get(), &merged);  // an offer that cannot be used is not offered
-    (void)Save();  // the caller's own save reports the failure again
+    // Written again only when it changed (or has no file yet): a catalog
+    // loaded as it was stays as it is.
+    if (changed || !merged.empty() || !zefUpdate::IsRegularFile(m_path))
+      (void)Save();  // the caller's own save reports the failure again
     for (const std::string& ver : merged) (void)RemoveFile(ver.c_str());  // merged: the catalog holds it now
     return zbs::kOk;
   });
@@ -748,16 +765,23 @@ zbsStatus zefUpdateCatalog::AddInstalledFromList(const std::string& iniName, con
 }
 
 zbsStatus zefUpdateCatalog::MergeInstalled() {
-  for (const zefUpdateComponent& installed : m_installed) {
-    std::size_t index = 0;
-    if (FindUpdateByName(installed.GetName(), &index) == 0) {
-      if (!installed.IsNewerThan(m_updates[index])) continue;
-      RemoveUpdateAt(index);
+  return zbs::TryStatus([&]() -> zbsStatus {
+    // The available updates by name (lower case): an installed component
+    // newer than its name's update takes its place.
+    std::unordered_map<std::string, std::size_t> byName;
+    for (std::size_t i = 0; i < m_updates.size(); ++i) byName.emplace(Lower(m_updates[i].GetName()), i);
+    for (const zefUpdateComponent& installed : m_installed) {
+      const auto found = byName.find(Lower(installed.GetName()));
+      if (found == byName.end()) {
+        byName.emplace(Lower(installed.GetName()), m_updates.size());
+        m_updates.push_back(installed);
+      } else if (installed.IsNewerThan(m_updates[found->second])) {
+        m_updates[found->second] = installed;
+      }
     }
-    if (AddUpdate(installed) != 0) return zbs::kNoMemory;
-  }
-  m_installed.clear();
-  return zbs::kOk;
+    m_installed.clear();
+    return zbs::kOk;
+  });
 }
 
 void zefUpdateCatalog::DropUnneeded() {
@@ -782,7 +806,7 @@ zbsStatus zefUpdateCatalog::ApplyUpdates(zefInstalledComponentList* list) {
 
 zbsStatus zefUpdateCatalog::FindUpdateByName(const std::string& name, std::size_t* index) const {
   for (std::size_t i = 0; i < m_updates.size(); ++i) {
-    if (EqualNoCase(m_updates[i].GetName(), name)) {
+    if (EqualNoCase(NameOf(m_updates[i].customerVersion), name)) {
       *index = i;
       return zbs::kOk;
     }

@@ -56,8 +56,11 @@ bool IsStorableVersion(const std::string& text);
 // A plain file name: not empty, not "." or "..", no "/" or "\", no "..",
 // no control characters.
 bool IsPlainName(const std::string& name);
-// Whether path lies directly inside the directory dir.
+// Whether path names a plain file directly inside the directory dir (as
+// written: no "..", no link).
 bool LiesIn(const std::string& path, const std::string& dir);
+// The same for a regular file that is there.
+bool IsRegularFileIn(const std::string& path, const std::string& dir);
 bool IsDirectory(const std::string& path);
 bool IsRegularFile(const std::string& path);
 
@@ -134,6 +137,8 @@ class zefInstalledComponentList {
  private:
   std::string m_path;
   std::vector<zefInstalledComponent> m_entries;
+  // The first entry of each name (lower case).
+  std::unordered_map<std::string, std::size_t> m_index;
 };
 
 // The values of an INI file, read once: sections and keys match without

@@ -325,7 +325,12 @@ void zefOneClickUpdateDialog::OnTransferProgress(const ICTransferStatus& record)
 std::uint16_t zefOneClickUpdateDialog::OneClickTransferCallback(std::int32_t kind, ICTransferStatus* record) {
   if (kind == 0 && record != nullptr && record->phase == IC_PHASE_DOWNLOADING && g_current != nullptr)
     g_current->OnTransferProgress(*record);
-  if (kind == 1 && g_current != nullptr) g_current->m_newFile = true;  // the transfer of this file has ended
+  if (kind == 1 && g_current != nullptr) {
+    // A transfer quick enough to give no progress record still names its
+    // file once; the next record starts the next file.
+    if (g_current->m_newFile) g_current->ShowFileProgress(g_current->m_fileIndex++);
+    g_current->m_newFile = true;
+  }
   return zefOnlineSession::InternetTransferDone(kind, record);
 }
 
