@@ -20,19 +20,15 @@ namespace fs = std::filesystem;
 using testsupport::TempDir;
 
 
-// Cancels once the download of the nth payload (1-based) has moved bytes.
+// Cancels once the download of the nth payload (1-based) has moved bytes;
+// transfers are counted by their last records.
 int g_cancelAt = 0;
-int g_downloadsSeen = 0;
-bool g_inDownload = false;
+int g_finished = 0;
 
 std::uint16_t Watch(std::int32_t kind, ICTransferStatus* record) {
-  if (kind == 0 && record->phase == IC_PHASE_DOWNLOADING && record->received > 0 && !g_inDownload) {
-    g_inDownload = true;
-    ++g_downloadsSeen;
-  }
-  if (kind == 0 && g_inDownload && g_downloadsSeen == g_cancelAt && record->received > 0)
+  if (kind == 0 && g_finished == g_cancelAt - 1 && record->phase == IC_PHASE_DOWNLOADING && record->received > 0)
     zefOnlineSession::RequestInternetCancel();
-  if (kind == 1) g_inDownload = false;
+  if (kind == 1) ++g_finished;
   return zefOnlineSession::InternetTransferDone(kind, record);
 }
 
@@ -41,8 +37,7 @@ class UpdateTransferTest : public UpdateServerTest {
   void SetUp() override {
     UpdateServerTest::SetUp();
     g_cancelAt = 0;
-    g_downloadsSeen = 0;
-    g_inDownload = false;
+    g_finished = 0;
   }
 };
 
@@ -93,7 +88,7 @@ TEST_F(UpdateTransferTest, AnInterruptedDownloadResumesAndEndsWhole) {
 
 TEST_F(UpdateTransferTest, CancelDuringTheSecondOfThreeDownloads) {
   Offer("tax", "tax:1-5", Pattern(1 << 20, 2));
-  Offer("fed", "fed:3-4", Pattern(8 << 20, 3));
+  Offer("fed", "fed:3-4", Pattern(32 << 20, 3));
   Offer("state", "state:2-1", Pattern(1 << 20, 4));
   std::unique_ptr<zefUpdateCatalog> catalog = Checked();
   ASSERT_EQ(catalog->GetUpdates().size(), 3u);
@@ -104,7 +99,7 @@ TEST_F(UpdateTransferTest, CancelDuringTheSecondOfThreeDownloads) {
   EXPECT_FALSE(catalog->GetUpdates()[1].downloaded);
   EXPECT_FALSE(catalog->GetUpdates()[2].downloaded);
   EXPECT_EQ(UpdFiles(), (std::vector<std::string>{"fed.upd", "tax.rtp"}));
-  EXPECT_EQ(g_downloadsSeen, 2);
+  EXPECT_EQ(g_finished, 2);  // the third never started
 }
 
 TEST_F(UpdateTransferTest, APayloadWithAnotherDigestIsDeleted) {
