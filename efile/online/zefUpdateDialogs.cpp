@@ -13,7 +13,6 @@
 #include "shell/app/ztfApp.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
-#include "toolkit/zwdControl.h"
 #include "toolkit/zwdStatus.h"
 #include "toolkit/zwdTextPageView.h"
 
@@ -57,17 +56,6 @@ void SetDefaultButton(HWND dialog, int id, bool isDefault) {
   ::SendMessage(button, BM_SETSTYLE, static_cast<WPARAM>((style & ~static_cast<LONG_PTR>(0xF)) | kind), TRUE);
 }
 
-// A control's rectangle in the dialog's client coordinates.
-bool ItemRect(HWND dialog, int id, RECT* rect) {
-  HWND item = ::GetDlgItem(dialog, id);
-  if (item == nullptr || !::GetWindowRect(item, rect)) return false;
-  POINT corners[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
-  ::ScreenToClient(dialog, &corners[0]);
-  ::ScreenToClient(dialog, &corners[1]);
-  *rect = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-  return true;
-}
-
 }  // namespace
 
 std::string zefUpdateUi::FormatTimeLeft(std::uint64_t total, std::uint64_t done, std::uint64_t elapsedMs) {
@@ -102,7 +90,6 @@ zefOneClickUpdateDialog::~zefOneClickUpdateDialog() {
   if (g_current == this) g_current = nullptr;
   m_session.reset();
   if (m_bar != nullptr && m_bar->GetSafeHwnd() != nullptr) m_bar->DestroyWindow();
-  if (m_status != nullptr && m_status->GetSafeHwnd() != nullptr) m_status->DestroyWindow();
 }
 
 zefOneClickUpdateDialog* zefOneClickUpdateDialog::GetCurrent() { return g_current; }
@@ -110,18 +97,6 @@ zefOneClickUpdateDialog* zefOneClickUpdateDialog::GetCurrent() { return g_curren
 bool zefOneClickUpdateDialog::OnInitDialog() {
   zafDialog::OnInitDialog();
   SetStatusText(GetText(0));
-  // The status line becomes a text control of the same place and id.
-  RECT rect{};
-  if (ItemRect(m_hWnd, zefUpdateUi::kStatusText, &rect)) {
-    ::DestroyWindow(::GetDlgItem(m_hWnd, zefUpdateUi::kStatusText));
-    zbsStatus status = 0;
-    m_status = zbs::New<zwdTextControl>(&status);
-    if (m_status != nullptr &&
-        m_status->Create(nullptr, "", WS_CHILD | WS_VISIBLE, rect, m_hWnd, zefUpdateUi::kStatusText))
-      m_status->GetStyle().SetColors(GetSysColor(COLOR_BTNTEXT), GetSysColor(COLOR_BTNFACE));
-    else
-      m_status.reset();
-  }
   EnableItem(m_hWnd, zefUpdateUi::kUpdate, false);
   EnableItem(m_hWnd, zefUpdateUi::kDetails, false);
   CenterWindowOnParent(m_hWnd, 0, 0);
@@ -314,11 +289,9 @@ void zefOneClickUpdateDialog::OnTransferProgress(const ICTransferStatus& record)
   const std::uint32_t now = GetTickCount();
   if (m_startTick == 0) m_startTick = now != 0 ? now : 1;
   const std::string text = zefUpdateUi::FormatTimeLeft(total, done, now - m_startTick);
-  if (moved && m_status != nullptr) {
-    m_status->SetWindowText(text.c_str());
-    m_status->UpdateWindow();
-  } else if (moved) {
+  if (moved) {
     ::SetDlgItemText(m_hWnd, zefUpdateUi::kStatusText, text.c_str());
+    if (HWND line = ::GetDlgItem(m_hWnd, zefUpdateUi::kStatusText)) ::UpdateWindow(line);
   }
 }
 

@@ -21,7 +21,6 @@
 class zefOnlineSession;
 class zefUpdateCatalog;
 class zwdProgressWindow;
-class zwdTextControl;
 
 namespace zefUpdateUi {
 inline constexpr std::uint16_t kCheckTemplate = 11404;
@@ -99,7 +98,6 @@ class zefOneClickUpdateDialog : public zafDialog {
   zefUpdateCatalog* m_catalog;
   std::unique_ptr<zefOnlineSession> m_session;
   std::unique_ptr<zwdProgressWindow> m_bar;
-  std::unique_ptr<zwdTextControl> m_status;
   std::uint32_t m_startTick = 0;
   std::size_t m_fileIndex = 0;
   std::uint64_t m_lastDone = 0;
@@ -118,8 +116,7 @@ class zefUpdateDetailsDialog : public zafDialog {
   // ([UninstallInfo] ProgramFolder of its INI), then each update's
   // description in upper case and its details.
   static std::string BuildText(const zefUpdateCatalog& catalog);
-  // The whole text (the edit control may show less: the platform's edits
-  // hold one line).
+  // The whole text as shown.
   const std::string& GetDetailsText() const { return m_text; }
 
  protected:

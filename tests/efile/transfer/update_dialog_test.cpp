@@ -16,6 +16,7 @@
 #include "shell/framework/zafApp.h"
 #include "tests/efile/transfer/update_fixture.h"
 #include "tests/support/pdfread.h"
+#include "tests/support/picture_compare.h"
 #include "toolkit/zwdStatus.h"
 
 namespace {
@@ -244,7 +245,7 @@ TEST_F(UpdateDialogTest, TheDetailsAreGroupedByProductAndPrint) {
   wgSetFontBackend(fonts);
   (void)zflSetPrintStatusMaker(previousMaker);
   EXPECT_EQ(templates, std::vector<std::uint32_t>{10005});
-  EXPECT_EQ(shown, "**** Calvarin 98 ****");  // the platform's edits show one line
+  EXPECT_EQ(shown, zefUpdateDetailsDialog::BuildText(catalog));
   std::vector<PdfPage> pages;
   ASSERT_TRUE(ReadPdf(printed.path() + "/Calvarin Dod-arudu Ridovud Details.pdf", &pages));
   std::string words;
@@ -252,6 +253,40 @@ TEST_F(UpdateDialogTest, TheDetailsAreGroupedByProductAndPrint) {
   EXPECT_NE(words.find("TAX FORMS"), std::string::npos) << pages.size() << words;
   EXPECT_NE(words.find("Calvarin State"), std::string::npos) << words;
   wsResetServices();
+}
+
+// The dialog as it offers an update, and the details: pictures compared
+// with the references in tests/fixtures/efile/ (copy the one drawn over it
+// after an intended change of the look).
+TEST_F(UpdateDialogTest, PicturesOfTheOfferAndItsDetails) {
+  Offer("tax", "tax:1-5", "payload");
+  Seen seen;
+  (void)Run(&seen, [&](HWND window, zefOneClickUpdateDialog&) {
+    HBITMAP picture = wxCaptureWindow(window);
+    ExpectLikeReference(picture, CALVARIN_BUILD_DIR "/efile_update_dialog.png",
+                        CALVARIN_TEST_DATA "/efile/update_dialog.png");
+    DeleteObject(picture);
+  });
+
+  home.Write("config/calvarin/TPRWIN98.INI", TempDir::ReadFile(home / "config/calvarin/TPRWIN98.INI") +
+                                                 "ProgramFolder=Calvarin 98\n");
+  zbsStatus status = 0;
+  zefUpdateCatalog catalog(&status, home / "upd/Updates.dat", "TPRWIN98");
+  zefUpdateComponent component;
+  component.ini = "TPRWIN98";
+  component.customerVersion = "tax:1-2";
+  component.description = "Tax forms";
+  component.details = "New lines for 1040";
+  ASSERT_EQ(catalog.AddUpdate(component), 0);
+  responder.AnswerWith(zefUpdateUi::kDetailsTemplate, [&](HWND window) {
+    HBITMAP picture = wxCaptureWindow(window);
+    ExpectLikeReference(picture, CALVARIN_BUILD_DIR "/efile_update_details.png",
+                        CALVARIN_TEST_DATA "/efile/update_details.png");
+    DeleteObject(picture);
+    SendMessage(window, WM_COMMAND, IDOK, 0);
+  });
+  zefPrintableUpdateDetailsDialog dialog(zefUpdateUi::kDetailsTemplate, &catalog);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
 }
 
 }  // namespace
