@@ -80,6 +80,7 @@ struct efsServer::Impl {
   std::size_t stalled = 0;
   std::array<efsFault, kEfsRouteCount> faults{};
   std::uint64_t updateAbortAfter = 0;
+  std::string updateStoredName;
   efsFilingState filing;
   std::map<std::string, std::vector<std::uint8_t>> files;
   std::vector<efsRecordedRequest> requests;
@@ -252,13 +253,15 @@ struct efsServer::Impl {
       Post(R"(/(.*/)?datadld3x\.cgi)", efsRoute::kUpdates,
            [this](const httplib::Request&, const std::string& body, httplib::Response& res) {
              std::string reply;
-             res.status = efsAnswerUpdates(options.offersDir, body, &reply);
-             if (res.status != 200) return;
              std::uint64_t abortAfter;
+             std::string storedName;
              {
                const std::lock_guard<std::mutex> lock(mutex);
                abortAfter = updateAbortAfter;
+               storedName = updateStoredName;
              }
+             res.status = efsAnswerUpdates(options.offersDir, body, &reply, storedName);
+             if (res.status != 200) return;
              if (abortAfter == 0 || abortAfter >= reply.size()) {
                res.set_content(std::move(reply), "application/octet-stream");
                return;
@@ -422,6 +425,11 @@ void efsServer::SetCsmText(const std::string& text) {
 void efsServer::SetUpdateAbortAfter(std::uint64_t bytes) {
   const std::lock_guard<std::mutex> lock(m_impl->mutex);
   m_impl->updateAbortAfter = bytes;
+}
+
+void efsServer::SetUpdateStoredName(const std::string& name) {
+  const std::lock_guard<std::mutex> lock(m_impl->mutex);
+  m_impl->updateStoredName = name;
 }
 
 void efsServer::AddFile(const std::string& path, std::vector<std::uint8_t> bytes) {

@@ -152,6 +152,9 @@ class efsServer {
   // The update route sends only the first `bytes` of its answer's body,
   // then closes the connection; 0: the whole answer.
   void SetUpdateAbortAfter(std::uint64_t bytes);
+  // The update route's records name this file instead of the one asked
+  // for; empty: the one asked for.
+  void SetUpdateStoredName(const std::string& name);
   // GET path answers these bytes (application/octet-stream).
   void AddFile(const std::string& path, std::vector<std::uint8_t> bytes);
   // Lets every request held by kStall go on.

@@ -62,7 +62,8 @@ std::uint32_t efsVersionNumber(const std::string& version) {
   return number & 0xFFFFu;
 }
 
-int efsAnswerUpdates(const std::string& offersDir, const std::string& request, std::string* reply) {
+int efsAnswerUpdates(const std::string& offersDir, const std::string& request, std::string* reply,
+                     const std::string& storedName) {
   std::istringstream in(request);
   std::string line;
   if (!std::getline(in, line) || line != "DDREQ 1") return 400;
@@ -110,7 +111,7 @@ int efsAnswerUpdates(const std::string& offersDir, const std::string& request, s
       return 400;
     }
     out += "record " + std::to_string(code) + " " + std::to_string(item.index) + " " + std::to_string(bytes.size()) +
-           " " + item.name + "\n";
+           " " + (storedName.empty() ? item.name : storedName) + "\n";
     out += bytes;
     out += "\n";
   }

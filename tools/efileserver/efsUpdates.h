@@ -16,6 +16,9 @@
 
 // The status of the answer: 200 with the reply, 400 for a request that
 // cannot be read, 404 when a payload asked for is not offered.
-int efsAnswerUpdates(const std::string& offersDir, const std::string& request, std::string* reply);
+// A storedName (a test fault) replaces the name every record is stored
+// under.
+int efsAnswerUpdates(const std::string& offersDir, const std::string& request, std::string* reply,
+                     const std::string& storedName = std::string());
 // The digits after the colon of a version text, read as one number.
 std::uint32_t efsVersionNumber(const std::string& version);

@@ -113,6 +113,28 @@ TEST_F(UpdateTransferTest, APayloadWithAnotherDigestIsDeleted) {
   EXPECT_TRUE(UpdFiles().empty());
 }
 
+// Records that name a file other than the component's, or no plain name,
+// are refused: nothing is marked downloaded and no file of them stays.
+TEST_F(UpdateTransferTest, RecordsNamingAnotherFileAreRefused) {
+  Offer("tax", "tax:1-5", "payload");
+  std::unique_ptr<zefUpdateCatalog> catalog = Checked();
+  ASSERT_EQ(catalog->GetUpdates().size(), 1u);
+  for (const char* name : {"y.rtp", "../x.rtp", "tax.ver"}) {
+    server.SetUpdateStoredName(name);
+    zefOnlineSession session(1, true);
+    EXPECT_EQ(session.DownloadUpdates(catalog.get(), 14, zefOnlineSession::InternetTransferDone),
+              zefOnlineSession::kFailed)
+        << name;
+    EXPECT_FALSE(catalog->GetUpdates()[0].downloaded) << name;
+    EXPECT_TRUE(UpdFiles().empty()) << name;
+  }
+  // A check whose record names another component's version file offers nothing.
+  server.SetUpdateStoredName("fed.ver");
+  std::unique_ptr<zefUpdateCatalog> checked = Checked();
+  EXPECT_TRUE(checked->GetUpdates().empty());
+  EXPECT_TRUE(UpdFiles().empty());
+}
+
 TEST_F(UpdateTransferTest, ALocalFolderMakesNoNetworkCall) {
   Offer("tax", "tax:1-5", "from the folder");
   Settings(home / "offers");
