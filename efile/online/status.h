@@ -26,7 +26,9 @@
   X(kServerBusy, 11013, "the server cannot complete the request now")                                         \
   X(kInternetError, 25803, "an Internet error")                                                               \
   X(kNotReady, 26000, "the Internet setup is not done or no browser is set")                                  \
-  X(kNoConnection, 26001, "the Internet client opened no connection")
+  X(kNoConnection, 26001, "the Internet client opened no connection")                                        \
+  X(kUpdateFailed, 10250, "an update file, folder, name or version cannot be used")                          \
+  X(kNoSuchUpdate, 11304, "the catalog holds no update of that name")
 
 namespace zon {
 ZBS_STATUS_TABLE(ZON_STATUS_LIST, "zon::");

@@ -20,6 +20,7 @@
 #include "efile/client/fzrclient.h"
 
 class zefInternetClient;
+class zefUpdateCatalog;
 
 class zefOnlineSession {
  public:
@@ -71,6 +72,27 @@ class zefOnlineSession {
   // the transfer fails or is cancelled.
   int SendData(const std::string& url, const std::string& data, const std::string& dir, std::string* received,
                ICStatusCallback callback, std::int32_t httpValue, bool deleteOnFailure);
+
+  // Dod-arudu Ridovud's exchanges with the update server (or, when
+  // [OnLine] Update names an existing absolute folder, with that folder;
+  // no network then). Both answer kDone, kCancelled, kFailed, or
+  // zon::kUpdateFailed when the update folder cannot be used. Every reply
+  // record must name its own component's file and lie in the update
+  // folder; a payload whose SHA-256 is not its offer's is deleted and the
+  // result is kFailed.
+  // Asks for every installed component of the catalog whether a newer
+  // version is offered and fills its update version, description, details
+  // and digest.
+  int CheckForUpdates(zefUpdateCatalog* catalog, std::uint32_t product, ICStatusCallback callback);
+  // Downloads the payload of every available update not yet downloaded; an
+  // interrupted one is kept as "<name>.upd" and resumed the next time.
+  int DownloadUpdates(zefUpdateCatalog* catalog, std::uint32_t product, ICStatusCallback callback);
+  // The digits after the first colon read as one number ("x:1-12" is 112).
+  static std::uint16_t VersionNumber(const std::string& text);
+  static void FillRequestHeader(ICDDRequestHeader* header, std::uint32_t product);
+  // The file name is cut to 25 characters.
+  static void FillRequestItem(std::uint32_t kind, const std::string& name, std::uint32_t value,
+                              std::uint16_t number, std::uint16_t index, ICDDRequestItem* item);
 
   std::int32_t GetConnectMode() const { return m_connectMode; }
   HICCONNECTION GetConnection() const { return m_connection; }

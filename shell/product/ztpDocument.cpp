@@ -93,10 +93,9 @@ zafNamedTarget* MakeErrorSummary(ztpTaxDocument* document) {
 // The online-support target with the product's site: [OnLine] Calvarin of
 // the program INI, else the home page's address.
 zafNamedTarget* MakeBrowserTarget(ztpTaxDocument* document) {
-  zafIniSetting site("", zafLoadText(ztpOffers::kIdsSection).c_str(), "Calvarin", ztpOffers::kIdsHomePage);
-  const std::string address = site.GetLength() != 0 ? site.GetText() : std::string();
   zbsStatus status = 0;
-  return zbs::New<ztpBrowserTarget>(&status, document, address, ztpOffers::kSupportNumber, ztpOffers::kIdsNoBrowser)
+  return zbs::New<ztpBrowserTarget>(&status, document, ztpSiteAddress(), ztpOffers::kSupportNumber,
+                                    ztpOffers::kIdsNoBrowser)
       .release();
 }
 // The step bar: the document's interview command base, made by the

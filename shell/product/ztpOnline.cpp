@@ -7,6 +7,7 @@
 #include "formlib/zfdFieldInfo.h"
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfDocument.h"
+#include "efile/online/zefUpdateCatalog.h"
 #include "formviews/ztfDocumentTargets.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsId8.h"
@@ -24,6 +25,7 @@
 #include "shell/app/ztfIdleCalc.h"
 #include "shell/app/ztpInitMsgMgr.h"
 #include "shell/framework/status.h"
+#include "shell/framework/zafIniSetting.h"
 #include "shell/framework/zafResString.h"
 
 namespace {
@@ -31,9 +33,7 @@ namespace {
 ztpOnlineClient* g_client = nullptr;
 
 [[maybe_unused]] constexpr std::uint16_t kIdsClientLibrary = 11450;
-constexpr std::uint16_t kIdsUpdateCatalog = 9060;
 constexpr std::uint16_t kIdsUpdateCaption = 9003;
-constexpr const char* kDefaultCatalog = "Updates.dat";
 
 std::string TextOr(std::uint16_t id, const char* fallback) {
   std::string text = zafLoadText(id);
@@ -178,7 +178,7 @@ int GetSpecialOffers(ztfDocument* document, const std::string& editionCode, zbsS
 }
 
 // ---------------------------------------------------------------------------
-AFX_BEGIN_MESSAGE_MAP(ztpBrowserTarget, zafNamedTarget)
+AFX_BEGIN_MESSAGE_MAP(ztpBrowserTarget, zkcBrowserTarget)
 AFX_ON_COMMAND(ztpBrowserTarget::kCmdSpecialOffers, OnSpecialOffers)
 AFX_ON_UPDATE_COMMAND_UI(ztpBrowserTarget::kCmdSpecialOffers, OnUpdateSpecialOffers)
 AFX_ON_COMMAND(ztpBrowserTarget::kCmdUpdateAvailable, OnUpdateAvailable)
@@ -199,15 +199,33 @@ int ztpOnlineClient::RunUpdateDialog() {
   return static_cast<int>(dialog.DoModal());
 }
 
-std::unique_ptr<zkcUpdateCheckDialog> ztpOnlineClient::CreateUpdateCheckDialog(zkcUpdateCatalog* catalog,
-                                                                               const std::string& server) {
-  zbsStatus status = 0;
-  return zbs::New<zkcUpdateCheckDialog>(&status, catalog, server);
-}
-
 std::unique_ptr<zafDialog> ztpBrowserTarget::CreateOnlineDialog() {
   ztpOnlineClient* client = ztpGetOnlineClient();
-  return client != nullptr ? client->CreateSupportDialog(m_address, m_number, m_message) : nullptr;
+  return client != nullptr ? client->CreateSupportDialog(GetWebSite(), m_number, m_message) : nullptr;
+}
+
+std::unique_ptr<zefOneClickUpdateDialog> ztpBrowserTarget::CreateUpdateDialog(std::uint16_t,
+                                                                              zefUpdateCatalog* catalog,
+                                                                              std::uint32_t productCode) {
+  zbsStatus status = 0;
+  return zbs::New<zkcUpdateCheckDialog>(&status, catalog, productCode);
+}
+
+bool ztpBrowserTarget::OfferToSave() {
+  auto* files = dynamic_cast<zafFileIOBase*>(FindFileIO());
+  if (m_document == nullptr || files == nullptr || !m_document->IsModified()) return true;
+  zbsStatus status = 0;
+  bool goOn = files->AskSave(&status, m_document->GetFileName()) ? files->Save(&status, m_document) : status == 0;
+  if (status == zbs::kCancelled) return false;  // Cancel ends the command quietly
+  if (status != 0) {
+    files->ShowFileStatus(status, kIdsUpdateCaption);
+    goOn = false;
+  }
+  return goOn;
+}
+
+void ztpBrowserTarget::ClearModified() {
+  if (m_document != nullptr && m_document->IsModified()) m_document->SetModified(false);
 }
 
 void ztpBrowserTarget::OnSpecialOffers() {
@@ -222,28 +240,58 @@ void ztpBrowserTarget::OnUpdateSpecialOffers(afxCmdUI* ui) {
   ui->Enable(client != nullptr && client->IsInstalled());
 }
 
-void ztpBrowserTarget::OnUpdateAvailable() {
+void ztpBrowserTarget::OnUpdateAvailable() { ztpOfferWaitingUpdate(); }
+
+void ztpOfferWaitingUpdate() {
   auto* app = dynamic_cast<ztpApp*>(GetTaxApp());
   ztpOnlineClient* client = ztpGetOnlineClient();
-  if (app != nullptr && client != nullptr) {
-    const std::string catalog = app->GetInstallDirectory() + "/" + TextOr(kIdsUpdateCatalog, kDefaultCatalog);
-    if (client->FindUpdate(catalog, app->GetIniPath()) && client->RunUpdateDialog() == IDOK) {
-      zafDocument* document = app->GetActiveDocument();
-      auto* files = dynamic_cast<zafFileIOBase*>(FindFileIO());
-      bool allowed = true;
-      if (document != nullptr && files != nullptr) {
-        zbsStatus status = 0;
-        allowed = files->CloseDocument(&status, document);
-        if (status != 0) {
-          files->ShowFileStatus(status, kIdsUpdateCaption);
-          allowed = false;
-        }
-        // Nothing asks again while the installer replaces the program.
-        if (allowed && document->IsModified()) document->SetModified(false);
+  std::string catalog;
+  // The one catalog of the update folder, which the update check fills too.
+  if (app != nullptr && client != nullptr && zefUpdate::GetUpdateCatalogPath(&catalog) &&
+      client->FindUpdate(catalog, app->GetIniPath()) && client->RunUpdateDialog() == IDOK) {
+    zafDocument* document = app->GetActiveDocument();
+    auto* files = dynamic_cast<zafFileIOBase*>(FindFileIO());
+    bool allowed = true;
+    if (document != nullptr && files != nullptr) {
+      zbsStatus status = 0;
+      allowed = files->CloseDocument(&status, document);
+      if (status != 0) {
+        files->ShowFileStatus(status, kIdsUpdateCaption);
+        allowed = false;
       }
-      if (allowed && document != nullptr) client->StartInstaller(catalog);
     }
+    // Nothing asks again while the update program replaces the program.
+    if (allowed)
+      client->StartInstaller(catalog, [document] {
+        if (document != nullptr && document->IsModified()) document->SetModified(false);
+      });
   }
   if (afxWnd* main = afxGetMainWnd(); main != nullptr && main->GetSafeHwnd() != nullptr)
     PostMessage(main->GetSafeHwnd(), WM_COMMAND, kCmdInitNext, 0);
+}
+
+AFX_BEGIN_MESSAGE_MAP(ztpAppBrowserTarget, zkcBrowserTarget)
+AFX_ON_COMMAND(ztpBrowserTarget::kCmdUpdateAvailable, OnUpdateAvailable)
+AFX_END_MESSAGE_MAP()
+
+ztpAppBrowserTarget::ztpAppBrowserTarget()
+    : zkcBrowserTarget(ztpSiteAddress(), ztpOffers::kSupportNumber, ztpOffers::kIdsNoBrowser, 0) {}
+
+std::unique_ptr<zafDialog> ztpAppBrowserTarget::CreateOnlineDialog() {
+  ztpOnlineClient* client = ztpGetOnlineClient();
+  return client != nullptr ? client->CreateSupportDialog(GetWebSite(), ztpOffers::kSupportNumber,
+                                                         ztpOffers::kIdsNoBrowser)
+                           : nullptr;
+}
+
+std::unique_ptr<zefOneClickUpdateDialog> ztpAppBrowserTarget::CreateUpdateDialog(std::uint16_t,
+                                                                                 zefUpdateCatalog* catalog,
+                                                                                 std::uint32_t productCode) {
+  zbsStatus status = 0;
+  return zbs::New<zkcUpdateCheckDialog>(&status, catalog, productCode);
+}
+
+std::string ztpSiteAddress() {
+  zafIniSetting site("", zafLoadText(ztpOffers::kIdsSection).c_str(), "Calvarin", ztpOffers::kIdsHomePage);
+  return site.GetLength() != 0 ? site.GetText() : std::string();
 }

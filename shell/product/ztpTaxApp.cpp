@@ -98,6 +98,7 @@ constexpr AppTargetSlot kAppTargets[] = {
     {"zafCalculator", &zafMakeTarget<zafCalculator>},
     {"zafFontsInstalledTarget", &zafMakeTarget<zafFontsInstalledTarget, std::int16_t{0}, true>},
     {"zcmEFileCmd", &zafMakeTarget<zcmEFileCmd>},
+    {"zkcBrowserTarget", &zafMakeTarget<ztpAppBrowserTarget>},
 };
 
 // The return of the active tax document, or null.
@@ -482,11 +483,8 @@ ztpTaxApp::ztpTaxApp() {
   std::unique_ptr<ztpInitMsgMgr> messages = zbs::New<ztpInitMsgMgr>(&status);
   // as above
   if (messages != nullptr && messages->AddStandardEntries() == 0) (void)m_targets.AddTarget(messages.release());
-  // Nothing checks for program updates yet: its entry stays off, so the
-  // start-up messages run on to their end. The filing status of a return is
-  // asked only when the return is first shown (the file commands turn its
-  // entry on then).
-  SetStartupCommandEnabled(kCmdCheckUpdates, false);
+  // The filing status of a return is asked only when the return is first
+  // shown (the file commands turn its entry on then).
   SetStartupCommandEnabled(kCmdEFileStatus, false);
 }
 

@@ -87,6 +87,7 @@ TEST(Script, RunsTheServerAndPointsTheProgramIniAtIt) {
             "VOLUME CHECK=" + base + "/etx.ctl\n"
             "TrustedRoot=" + (dir / "state/ca.der") + "\n"
             "IPA_URL=" + base + "/adsv/CVAdSrv.asp\n"
+            "Update=" + base + "/bin/onlc/datadld3x.cgi\n"
             "[Last]\nFile=a.tax\n");
 
   // The server runs with the outcome asked for, trusted through its CA.
@@ -101,6 +102,13 @@ TEST(Script, RunsTheServerAndPointsTheProgramIniAtIt) {
   ASSERT_EQ(efstest::ReadAcks(ack->body, &replies), 0);
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_EQ(replies[0]->codes[0].type, 6);
+
+  // The sample update is offered: notes 1-1 to an installation of 1-0.
+  auto offer = client.Post("/bin/onlc/datadld3x.cgi", "DDREQ 1\nheader 14 0 2 0 0\nitem 6 2 10 0 notes.ver\nend\n",
+                           "application/octet-stream");
+  ASSERT_TRUE(offer);
+  EXPECT_EQ(offer->body.rfind("DDREP 1\nrecord 0 0 ", 0), 0u) << offer->body;
+  EXPECT_NE(offer->body.find("Version=notes:1-1\n"), std::string::npos) << offer->body;
 
   EXPECT_EQ(script.Stop(), 0);
   client.stop();

@@ -1,11 +1,15 @@
-// The update check over a catalogue and a connection of the test's own,
-// and the dialog of an update that waits in the Updates directory.
+// The update check over the real catalog with offers in a local folder
+// (no network), and the dialog of an update that waits in the update
+// folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "efile/online/zefOnlineSession.h"
+#include "efile/online/zefUpdateCatalog.h"
 #include "interviewui/steps/zkcUpdateDialogs.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/wingdi/wingdi.h"
@@ -13,76 +17,22 @@
 #include "platform/winres/winres.h"
 #include "platform/wintest/wtFixture.h"
 #include "shell/framework/zafApp.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 
-class Catalog : public zkcUpdateCatalog {
- public:
-  zbsStatus LoadInstalled(const std::string& ini) override {
-    loadedFrom = ini;
-    return loadStatus;
-  }
-  std::size_t GetEntryCount() const override { return current.size(); }
-  zbsStatus MergeInstalled() override { return 0; }
-  bool IsCurrent(std::size_t entry) const override { return current[entry]; }
-  void SetNeedsUpdate(std::size_t entry, bool needs) override { needed[entry] = needs; }
-  bool NeedsUpdate(std::size_t entry) const override { return needed[entry]; }
-  std::size_t CountNeeded() override {
-    std::size_t n = 0;
-    for (bool b : needed) n += b ? 1 : 0;
-    return n;
-  }
-  zbsStatus loadStatus = 0;
-  std::string loadedFrom;
-  std::vector<bool> current;
-  std::vector<bool> needed;
-};
+namespace fs = std::filesystem;
 
-// Reports the states given, then answers the result; records the progress
-// line after each report.
-class Connection : public zkcOnlineConnection {
- public:
-  int RunUpdateTransfer(zkcUpdateCatalog*, const std::string& server, zkcTransferCallback callback) override {
-    usedServer = server;
-    for (std::uint32_t state : states) {
-      zkcTransferInfo info{state};
-      (void)callback(0, &info);
-      lines.push_back(Line());
-    }
-    if (result != 1) (void)callback(1, nullptr);
-    return result;
-  }
-  std::string Line() const {
-    char text[128] = {};
-    GetDlgItemText(dialog, zkc::kProgress, text, sizeof text);
-    return text;
-  }
-  std::vector<std::uint32_t> states;
-  int result = 0;
-  HWND dialog = nullptr;
-  std::string usedServer;
-  std::vector<std::string> lines;
-};
-
+// The check's session opens no connection: the offers lie in a folder.
 class CheckDialog : public zkcUpdateCheckDialog {
  public:
-  CheckDialog(Catalog* catalog, Connection* connection)
-      : zkcUpdateCheckDialog(catalog, "updates.example"), m_fake(connection) {}
-  ~CheckDialog() override { delete m_fake; }  // a check that stopped before connecting
-
- protected:
-  zbsStatus CreateConnection() override {
-    if (m_fake == nullptr) return zkcOnlineUpdateDialog::CreateConnection();
-    m_fake->dialog = m_hWnd;
-    m_connection.reset(m_fake);
-    m_fake = nullptr;
-    return 0;
+  using zkcUpdateCheckDialog::zkcUpdateCheckDialog;
+  std::unique_ptr<zefOnlineSession> CreateSession(std::uint16_t*) override {
+    return std::make_unique<zefOnlineSession>(1, true);
   }
-
- private:
-  Connection* m_fake;
 };
 
+// The program installed with two components; offers in a local folder.
 class UpdateDialogsTest : public wtWindowTest {
  protected:
   void SetUp() override {
@@ -91,6 +41,12 @@ class UpdateDialogsTest : public wtWindowTest {
     module = LoadResourceModule(CALVARIN_PROGRAM_RES);
     ASSERT_NE(module, nullptr);
     afxSetResourceHandle(module);
+    for (const char* dir : {"config/calvarin", "inst", "upd", "offers"}) fs::create_directories(home / dir);
+    home.Write("config/calvarin/TPRWIN98.INI", "[OnLine]\nUpdate=" + (home / "offers") +
+                                                   "\n[UninstallInfo]\nUpdateDir=" + (home / "upd") +
+                                                   "\nInstDir=" + (home / "inst") + "\n");
+    home.Write("inst/group.ver", "tax:1-2\t" + (home / "inst") + "\tTax\t1\t\nfed:3-1\t" + (home / "inst") +
+                                     "\tFederal\t1\t\n");
   }
   void TearDown() override {
     afxSetResourceHandle(nullptr);
@@ -100,32 +56,48 @@ class UpdateDialogsTest : public wtWindowTest {
 
   struct Outcome {
     std::string text;
-    std::string progress;
     bool update = false;
     bool details = false;
     bool updateIsDefault = false;
+    bool printable = false;
   };
   // Runs the check dialog; what it showed once the check had run.
-  Outcome Run(Catalog* catalog, Connection* connection) {
+  Outcome Run() {
     Outcome out;
-    responder.AnswerWith(zkc::kCheckTemplate, [&](HWND dialog) {
-      char text[512] = {};
-      GetDlgItemText(dialog, zkc::kText, text, sizeof text);
-      out.text = text;
-      GetDlgItemText(dialog, zkc::kProgress, text, sizeof text);
-      out.progress = text;
-      out.update = IsWindowEnabled(GetDlgItem(dialog, zkc::kUpdate));
-      out.details = IsWindowEnabled(GetDlgItem(dialog, zkc::kDetails));
-      out.updateIsDefault = (GetWindowLongPtr(GetDlgItem(dialog, zkc::kUpdate), GWL_STYLE) & 0xF) == BS_DEFPUSHBUTTON;
-      SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-    });
-    CheckDialog dialog(catalog, connection);
+    zbsStatus status = 0;
+    zefUpdateCatalog catalog(&status, home / "upd/Updates.dat", "TPRWIN98");
+    CheckDialog dialog(&catalog);
+    m_out = &out;
+    m_dialog = &dialog;
+    m_catalog = &catalog;
     (void)dialog.DoModal();
+    m_dialog = nullptr;
     return out;
+  }
+  void AnswerTheCheck() {
+    responder.AnswerWith(zefUpdateUi::kCheckTemplate, [this](HWND window) {
+      char text[512] = {};
+      GetDlgItemText(window, zefUpdateUi::kText, text, sizeof text);
+      m_out->text = text;
+      m_out->update = IsWindowEnabled(GetDlgItem(window, zefUpdateUi::kUpdate));
+      m_out->details = IsWindowEnabled(GetDlgItem(window, zefUpdateUi::kDetails));
+      m_out->updateIsDefault =
+          (GetWindowLongPtr(GetDlgItem(window, zefUpdateUi::kUpdate), GWL_STYLE) & 0xF) == BS_DEFPUSHBUTTON;
+      m_out->printable = dynamic_cast<zefPrintableUpdateDetailsDialog*>(
+                             m_dialog->CreateDetailsDialog(zefUpdateUi::kDetailsTemplate, m_catalog).get()) != nullptr;
+      SendMessage(window, WM_COMMAND, IDCANCEL, 0);
+    });
   }
 
   zafApp app;
   HINSTANCE module = nullptr;
+  testsupport::TempDir home;
+  testsupport::ScopedEnv config{"XDG_CONFIG_HOME", (home / "config").c_str()};
+
+ private:
+  Outcome* m_out = nullptr;
+  CheckDialog* m_dialog = nullptr;
+  zefUpdateCatalog* m_catalog = nullptr;
 };
 
 TEST_F(UpdateDialogsTest, TheDialogTextsAndTheTransferStatesReadAsTheUserSeesThem) {
@@ -139,8 +111,7 @@ TEST_F(UpdateDialogsTest, TheDialogTextsAndTheTransferStatesReadAsTheUserSeesThe
       "Downloading updates ...",
       "Update cancelled",
   };
-  Catalog catalog;
-  CheckDialog dialog(&catalog, nullptr);
+  CheckDialog dialog(nullptr);
   for (int i = 0; i < 7; ++i) EXPECT_EQ(dialog.GetText(i), texts[i]) << i;
   EXPECT_EQ(dialog.GetText(7), "");
 
@@ -152,87 +123,59 @@ TEST_F(UpdateDialogsTest, TheDialogTextsAndTheTransferStatesReadAsTheUserSeesThe
 }
 
 TEST_F(UpdateDialogsTest, TheCheckTurnsItsResultIntoTheTextAndTheButtons) {
-  const std::string problem = "Dod-arudu ridovud problem ...";
-  struct Case {
-    const char* name;
-    zbsStatus load;
-    std::vector<bool> current;
-    int transfer;
-    bool connected;
-    std::string text;
-    bool offered;
-  };
-  const Case cases[] = {
-      {"catalogue unreadable", 2, {false}, 0, true, problem, false},
-      {"empty catalogue", 0, {}, 0, true, problem, false},
-      {"no connection", 0, {false}, 0, false, problem, false},
-      {"transfer failed", 0, {false}, 7, true, problem, false},
-      {"all installed", 0, {true, true}, 0, true,
-       "No updates are currently available. For more information on Dod-arudu ridovud, select Online Support "
-       "Solutions from the Help menu. Click Cancel to continue.",
-       false},
-      {"one to update", 0, {true, false}, 0, true,
-       "An update is available for your product.  To install the update, just press the update button", true},
-  };
-  for (const Case& c : cases) {
-    Catalog catalog;
-    catalog.loadStatus = c.load;
-    catalog.current = c.current;
-    catalog.needed.assign(c.current.size(), false);
-    auto* connection = c.connected ? new Connection : nullptr;
-    if (connection != nullptr) connection->result = c.transfer;
-    const Outcome out = Run(&catalog, connection);
-    EXPECT_EQ(out.text, c.text) << c.name;
-    EXPECT_EQ(out.update, c.offered) << c.name;
-    EXPECT_EQ(out.details, c.offered) << c.name;
-    EXPECT_EQ(out.updateIsDefault, c.offered) << c.name;
-    if (c.name == std::string("one to update")) {
-      EXPECT_EQ(catalog.loadedFrom, "TPRWIN98.INI");
-      EXPECT_EQ(catalog.needed, (std::vector<bool>{false, true}));
-    }
-  }
+  AnswerTheCheck();
+  // Every component current.
+  Outcome out = Run();
+  EXPECT_EQ(out.text,
+            "No updates are currently available. For more information on Dod-arudu ridovud, select Online Support "
+            "Solutions from the Help menu. Click Cancel to continue.");
+  EXPECT_FALSE(out.update || out.details || out.updateIsDefault);
+
+  // One offered.
+  home.Write("offers/fed.ver", "[General]\nVersion=fed:3-4\nDescription=Federal forms\n");
+  out = Run();
+  EXPECT_EQ(out.text, "An update is available for your product.  To install the update, just press the update button");
+  EXPECT_TRUE(out.update && out.details && out.updateIsDefault);
+  EXPECT_TRUE(out.printable);
+
+  // Nothing installed: the problem text.
+  fs::remove(home / "inst/group.ver");
+  out = Run();
+  EXPECT_EQ(out.text, "Dod-arudu ridovud problem ...");
+  EXPECT_FALSE(out.update || out.details);
   EXPECT_EQ(zkcUpdateCheckDialog::GetRunning(), nullptr);
 }
 
-TEST_F(UpdateDialogsTest, TheProgressLineFollowsTheTransferAndACancelLeavesItStanding) {
-  Catalog catalog;
-  catalog.current = {false};
-  catalog.needed = {false};
-  auto* connection = new Connection;
-  std::vector<std::string>* lines = &connection->lines;
-  connection->states = {0, 1, 3, 9, 5};
-  connection->result = 1;  // the user cancelled
-  std::vector<std::string> seen;
-  const Outcome out = [&] {
-    Outcome o;
-    responder.AnswerWith(zkc::kCheckTemplate, [&](HWND dialog) {
-      seen = *lines;  // the connection lives in the dialog
-      char text[512] = {};
-      GetDlgItemText(dialog, zkc::kText, text, sizeof text);
-      o.text = text;
-      GetDlgItemText(dialog, zkc::kProgress, text, sizeof text);
-      o.progress = text;
-      o.update = IsWindowEnabled(GetDlgItem(dialog, zkc::kUpdate));
-      SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-    });
-    CheckDialog dialog(&catalog, connection);
-    (void)dialog.DoModal();
-    return o;
-  }();
-  EXPECT_EQ(seen, (std::vector<std::string>{"Looking up name...", "Contacting host...", "Downloading data...", "",
-                                            "Request cancelled"}));
-  // Cancelled: the text is still the first one, the last progress line
-  // stands and nothing is offered.
-  EXPECT_EQ(out.text, "Checking for updates ...");
-  EXPECT_EQ(out.progress, "Request cancelled");
-  EXPECT_FALSE(out.update);
+TEST_F(UpdateDialogsTest, TheProgressLineFollowsTheTransferStates) {
+  std::vector<std::string> lines;
+  zbsStatus status = 0;
+  zefUpdateCatalog catalog(&status, home / "upd/Updates.dat", "TPRWIN98");
+  CheckDialog dialog(&catalog);
+  responder.AnswerWith(zefUpdateUi::kCheckTemplate, [&](HWND window) {
+    for (std::uint32_t phase : {0u, 1u, 3u, 9u, 5u}) {
+      ICTransferStatus record{};
+      record.phase = phase;
+      dialog.SetProgressText(record);
+      char text[128] = {};
+      GetDlgItemText(window, zkc::kProgress, text, sizeof text);
+      lines.push_back(text);
+    }
+    dialog.ClearProgressText();
+    char text[128] = {};
+    GetDlgItemText(window, zkc::kProgress, text, sizeof text);
+    lines.push_back(text);
+    SendMessage(window, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)dialog.DoModal();
+  EXPECT_EQ(lines, (std::vector<std::string>{"Looking up name...", "Contacting host...", "Downloading data...", "",
+                                             "Request cancelled", ""}));
 }
 
 TEST_F(UpdateDialogsTest, AWaitingUpdateAsksUnderTheProgramsNameAndShowsItsDetails) {
   struct Item : zkcUpdateItem {
     std::unique_ptr<zafDialog> CreateDetailsDialog(std::uint32_t value) override {
       asked = value;
-      return std::make_unique<zkcUpdateDetailsDialog>(nullptr);
+      return std::make_unique<zefUpdateDetailsDialog>(zefUpdateUi::kDetailsTemplate, nullptr);
     }
     std::uint32_t asked = 0;
   };
@@ -248,7 +191,7 @@ TEST_F(UpdateDialogsTest, AWaitingUpdateAsksUnderTheProgramsNameAndShowsItsDetai
     Item* last = nullptr;
   } source;
   int detailsShown = 0;
-  responder.AnswerWith(zkc::kDetailsTemplate, [&](HWND dialog) {
+  responder.AnswerWith(zefUpdateUi::kDetailsTemplate, [&](HWND dialog) {
     ++detailsShown;
     SendMessage(dialog, WM_COMMAND, IDOK, 0);
   });

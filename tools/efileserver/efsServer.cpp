@@ -18,6 +18,7 @@
 
 #include "tools/efileserver/efsCertificates.h"
 #include "tools/efileserver/efsFiling.h"
+#include "tools/efileserver/efsUpdates.h"
 
 namespace {
 
@@ -78,6 +79,8 @@ struct efsServer::Impl {
   std::uint64_t releases = 0;
   std::size_t stalled = 0;
   std::array<efsFault, kEfsRouteCount> faults{};
+  std::uint64_t updateAbortAfter = 0;
+  std::string updateStoredName;
   efsFilingState filing;
   std::map<std::string, std::vector<std::uint8_t>> files;
   std::vector<efsRecordedRequest> requests;
@@ -246,6 +249,35 @@ struct efsServer::Impl {
         [](const httplib::Request&, const std::string&, httplib::Response& res) {
           res.set_content(efsOffersPage(), "text/html");
         });
+    if (!options.offersDir.empty()) {
+      Post(R"(/(.*/)?datadld3x\.cgi)", efsRoute::kUpdates,
+           [this](const httplib::Request&, const std::string& body, httplib::Response& res) {
+             std::string reply;
+             std::uint64_t abortAfter;
+             std::string storedName;
+             {
+               const std::lock_guard<std::mutex> lock(mutex);
+               abortAfter = updateAbortAfter;
+               storedName = updateStoredName;
+             }
+             res.status = efsAnswerUpdates(options.offersDir, body, &reply, storedName);
+             if (res.status != 200) return;
+             if (abortAfter == 0 || abortAfter >= reply.size()) {
+               res.set_content(std::move(reply), "application/octet-stream");
+               return;
+             }
+             // The whole length is announced; the connection ends after
+             // the first bytes.
+             const std::size_t size = reply.size();
+             auto shared = std::make_shared<std::string>(std::move(reply));
+             res.set_content_provider(size, "application/octet-stream",
+                                      [shared, abortAfter](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                        if (offset >= abortAfter) return false;
+                                        sink.write(shared->data() + offset, static_cast<std::size_t>(abortAfter - offset));
+                                        return true;
+                                      });
+           });
+    }
     if (options.testRoutes) {
       Post("/echo", efsRoute::kEcho, [](const httplib::Request&, const std::string& body, httplib::Response& res) {
         res.set_content(body, "application/octet-stream");
@@ -388,6 +420,16 @@ void efsServer::SetClosed(bool closed) {
 void efsServer::SetCsmText(const std::string& text) {
   const std::lock_guard<std::mutex> lock(m_impl->mutex);
   m_impl->filing.csmText = text;
+}
+
+void efsServer::SetUpdateAbortAfter(std::uint64_t bytes) {
+  const std::lock_guard<std::mutex> lock(m_impl->mutex);
+  m_impl->updateAbortAfter = bytes;
+}
+
+void efsServer::SetUpdateStoredName(const std::string& name) {
+  const std::lock_guard<std::mutex> lock(m_impl->mutex);
+  m_impl->updateStoredName = name;
 }
 
 void efsServer::AddFile(const std::string& path, std::vector<std::uint8_t> bytes) {

@@ -22,6 +22,9 @@
 //                               outcome set (and a CSM record when set)
 //   GET  /etx.ctl?val, ?ack     the volume replies (a message when closed)
 //   GET  /adsv/CVAdSrv.asp      the special offers page (HTML)
+//   POST .../datadld3x.cgi      (with options.offersDir) the update server:
+//                               a data-download reply over the offers kept
+//                               in that folder (efsUpdates.h)
 //   GET  any path given to AddFile: those bytes
 //   POST /echo, /sink           (test routes, options.testRoutes only) the
 //                               body back, or "SIZE SHA256HEX\n"
@@ -52,8 +55,9 @@ enum class efsRoute : std::uint8_t {
   kOffers,    // the offers page
   kFile,      // the paths given to AddFile
   kEcho,      // the test routes /echo and /sink
+  kUpdates,   // datadld3x.cgi
 };
-inline constexpr std::size_t kEfsRouteCount = 7;
+inline constexpr std::size_t kEfsRouteCount = 8;
 
 enum class efsFault : std::uint8_t {
   kNone,
@@ -93,6 +97,9 @@ struct efsOptions {
   // Requests with a larger body are refused (413); raise it for larger
   // uploads to the test routes.
   std::uint64_t maxRequestBytes = 16u << 20;
+  // The folder of update offers ("<name>.ver" beside "<name>.rtp") that
+  // datadld3x.cgi serves; empty: no update route.
+  std::string offersDir;
   // Serves /echo and /sink (uploads of any bytes, for tests and benchmarks).
   bool testRoutes = false;
   // One line per answered request (see above); null: no log.
@@ -142,6 +149,12 @@ class efsServer {
   void SetClosed(bool closed);
   // Acknowledgement files carry a CSM record with this text ("": none).
   void SetCsmText(const std::string& text);
+  // The update route sends only the first `bytes` of its answer's body,
+  // then closes the connection; 0: the whole answer.
+  void SetUpdateAbortAfter(std::uint64_t bytes);
+  // The update route's records name this file instead of the one asked
+  // for; empty: the one asked for.
+  void SetUpdateStoredName(const std::string& name);
   // GET path answers these bytes (application/octet-stream).
   void AddFile(const std::string& path, std::vector<std::uint8_t> bytes);
   // Lets every request held by kStall go on.

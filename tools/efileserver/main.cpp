@@ -3,12 +3,13 @@
 //
 //   calvarin-efileserver [--port N] [--state-dir DIR]
 //                        [--outcome accept|reject|pending|stop] [--closed]
-//                        [--csm TEXT]
+//                        [--csm TEXT] [--offers DIR]
 //
 // --port 0 (the default) takes a free port. The port is printed on the
 // first line of standard output ("port N"); the log goes to standard error.
 // The state folder receives ca.der and ca.pem, the certificate authority a
-// client must trust.
+// client must trust. --offers names the folder of update offers
+// ("<name>.ver" beside "<name>.rtp") that datadld3x.cgi serves.
 #include <signal.h>
 
 #include <cstdio>
@@ -23,7 +24,8 @@ namespace {
 
 int Usage() {
   std::cerr << "usage: calvarin-efileserver [--port N] [--state-dir DIR]\n"
-               "                            [--outcome accept|reject|pending|stop] [--closed] [--csm TEXT]\n";
+               "                            [--outcome accept|reject|pending|stop] [--closed] [--csm TEXT]\n"
+               "                            [--offers DIR]\n";
   return 2;
 }
 
@@ -55,6 +57,8 @@ int main(int argc, char** argv) {
       if (!ParseOutcome(argv[++i], &options.outcome)) return Usage();
     } else if (arg == "--csm" && hasValue) {
       csm = argv[++i];
+    } else if (arg == "--offers" && hasValue) {
+      options.offersDir = argv[++i];
     } else if (arg == "--closed") {
       options.closed = true;
     } else {

@@ -667,7 +667,7 @@ class FakeOnline : public ztpOnlineClient {
   }
   bool FindUpdate(const std::string&, const std::string&) override { return false; }
   int RunUpdateDialog() override { return IDCANCEL; }
-  void StartInstaller(const std::string&) override {}
+  void StartInstaller(const std::string&, const std::function<void()>&) override {}
   std::unique_ptr<zafDialog> CreateSupportDialog(const std::string& address, int number,
                                                  std::uint16_t messageId) override {
     supportValues = address + "|" + std::to_string(number) + "|" + std::to_string(messageId);

@@ -1,0 +1,197 @@
+#include "efile/online/zkcBrowserTarget.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "efile/online/zefOnlineSession.h"
+#include "efile/online/zefUpdateCatalog.h"
+#include "efile/online/zefUpdateDialogs.h"
+#include "foundation/alloc.h"
+#include "platform/afx/afxCmdTarget.h"
+#include "platform/afx/afxWinApp.h"
+#include "platform/winsvc/winsvc.h"
+#include "shell/framework/zafIniSetting.h"
+#include "shell/framework/zafMessageBox.h"
+#include "shell/framework/zafResString.h"
+
+namespace {
+
+std::string TextOr(std::uint16_t id, const char* fallback) {
+  std::string text = zafLoadText(id);
+  return text.empty() ? std::string(fallback) : text;
+}
+
+// The program INI's name and its base name (the catalog's INI names).
+std::string ProgramIniName() { return TextOr(kIdsProgramIni, "TPRWIN98.INI"); }
+std::string ProgramIniBase() {
+  const std::string name = ProgramIniName();
+  return name.substr(0, name.rfind('.'));
+}
+
+std::string RunningProgram() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : self.string();
+}
+
+// A regular file the user may run, directly inside the folder.
+bool IsProgramIn(const std::string& path, const std::string& dir) {
+  struct stat info {};
+  return zefUpdate::LiesIn(path, dir) && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         access(path.c_str(), X_OK) == 0;
+}
+
+// wsRunProgram's answers for a file or a path not found.
+constexpr UINT kFileNotFound = 2;
+constexpr UINT kPathNotFound = 3;
+constexpr UINT kStarted = 32;
+
+void ShowMessage(const std::string& text, std::uint32_t style) {
+  zafMessageBox box(text, style, 0xFFFF);
+  (void)box.DoModal();  // a notice: its answer means nothing
+}
+
+}  // namespace
+
+AFX_BEGIN_MESSAGE_MAP(zkcBrowserTarget, zafNamedTarget)
+AFX_ON_COMMAND(zkcBrowserTarget::kCmdConnectionSetup, OnConnectionSetup)
+AFX_ON_COMMAND(zkcBrowserTarget::kCmdWebSite, OnWebSite)
+AFX_ON_COMMAND(zkcBrowserTarget::kCmdOneClickUpdates, OnOneClickUpdates)
+AFX_ON_COMMAND(zkcBrowserTarget::kCmdSupport, OnSupport)
+AFX_ON_UPDATE_COMMAND_UI(zkcBrowserTarget::kCmdConnectionSetup, OnUpdateCommandUI)
+AFX_ON_UPDATE_COMMAND_UI(zkcBrowserTarget::kCmdWebSite, OnUpdateCommandUI)
+AFX_ON_UPDATE_COMMAND_UI(zkcBrowserTarget::kCmdOneClickUpdates, OnUpdateCommandUI)
+AFX_ON_UPDATE_COMMAND_UI(zkcBrowserTarget::kCmdSupport, OnUpdateCommandUI)
+AFX_END_MESSAGE_MAP()
+
+zkcBrowserTarget::zkcBrowserTarget(std::string webSite, std::uint32_t productCode, std::uint16_t messageId,
+                                   std::int32_t flag)
+    : zafNamedTarget(kName), m_webSite(std::move(webSite)), m_messageId(messageId), m_setupFlag(flag != 0 ? 0 : 1),
+      m_productCode(productCode) {}
+
+zkcBrowserTarget::~zkcBrowserTarget() = default;
+
+void zkcBrowserTarget::OnUpdateCommandUI(afxCmdUI* ui) {
+  if (!m_libraryLookedUp) {
+    m_libraryPresent = zefOnlineSession::IsInternetClientPresent();
+    m_libraryLookedUp = true;
+  }
+  ui->Enable(m_libraryPresent);
+}
+
+void zkcBrowserTarget::OnConnectionSetup() {
+  if (GetKeyState(VK_CONTROL) >= 0) {
+    zefOnlineSession session(m_setupFlag, 0, false);
+    (void)session.RunFullSetup();  // the setup shows its own outcome
+    m_libraryLookedUp = false;     // the setup may have brought the library
+    return;
+  }
+  // The reset tool: an absolute path of the settings, run with "-u".
+  const std::string tool = zefUpdate::ReadProgramSetting("OnLine", "ResetTool", "");
+  const bool started = !tool.empty() && tool[0] == '/' && wsRunProgram({tool, "-u"}) >= kStarted;
+  ShowMessage(zafLoadText(started ? kIdsResetDone : kIdsResetFailed), MB_OK);
+}
+
+void zkcBrowserTarget::OnWebSite() {
+  zefOnlineSession session(m_setupFlag, 0, false);
+  (void)session.OpenUrl(m_webSite);  // the session shows why a page cannot open
+}
+
+void zkcBrowserTarget::OnSupport() {
+  zefOnlineSession session(1, 0, false);
+  const std::string page = zefUpdate::ReadProgramSetting("OnLine", "Support", zafLoadText(kIdsSupportPage));
+  (void)session.OpenUrl(page, std::string());  // as above
+}
+
+void zkcBrowserTarget::GetSharedInternetSettingsPath(std::string* path) {
+  zefOnlineSession(1, true).GetSettingsFilePath(path);
+}
+
+bool zkcBrowserTarget::GetUpdateCatalogPath(std::string* path) { return zefUpdate::GetUpdateCatalogPath(path); }
+
+std::unique_ptr<zefOneClickUpdateDialog> zkcBrowserTarget::CreateUpdateDialog(std::uint16_t templateId,
+                                                                              zefUpdateCatalog* catalog,
+                                                                              std::uint32_t productCode) {
+  zbsStatus status = 0;
+  return zbs::New<zefOneClickUpdateDialog>(&status, templateId, catalog, productCode);
+}
+
+bool zkcBrowserTarget::RunUpdateDialog(zefUpdateCatalog* catalog) {
+  std::unique_ptr<zefOneClickUpdateDialog> dialog =
+      CreateUpdateDialog(zefUpdateUi::kCheckTemplate, catalog, m_productCode);
+  if (dialog == nullptr) {
+    catalog->ClearUpdates();
+    ShowMessage(zafLoadText(kIdsProblem), MB_OK);
+    return false;
+  }
+  return dialog->DoModal() == IDOK;
+}
+
+void zkcBrowserTarget::OnOneClickUpdates() {
+  if (!OfferToSave()) return;
+  std::string path;
+  zbsStatus status = 0;
+  std::unique_ptr<zefUpdateCatalog> catalog;
+  if (GetUpdateCatalogPath(&path)) catalog = zbs::New<zefUpdateCatalog>(&status, &status, path, ProgramIniBase());
+  if (catalog == nullptr || status != 0) {
+    ShowMessage(zafLoadText(kIdsProblem), MB_OK);
+    return;
+  }
+  catalog->SetApplication(RunningProgram());
+  if (!RunUpdateDialog(catalog.get())) return;
+  catalog.reset();
+  (void)InstallDownloadedUpdates(path);  // it shows why it could not
+}
+
+bool zkcBrowserTarget::InstallDownloadedUpdates(const std::string& catalogPath) {
+  return zefInstallDownloadedUpdates(catalogPath, [this] { ClearModified(); });
+}
+
+bool zefInstallDownloadedUpdates(const std::string& catalogPath, const std::function<void()>& beforeExit) {
+  zbsStatus status = 0;
+  zefUpdateCatalog catalog(&status, catalogPath, ProgramIniBase());
+  std::string listPath;
+  if (status != 0 || !zefUpdate::GetInstallListPath(ProgramIniName(), &listPath)) {
+    ShowMessage(zafLoadText(zkcBrowserTarget::kIdsProblem), MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  catalog.SetApplication(RunningProgram());
+  zefInstalledComponentList list(&status, listPath);
+  if (status != 0 || catalog.ApplyUpdates(&list) != 0) {
+    ShowMessage(zafLoadText(zkcBrowserTarget::kIdsCancelled), MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  if (catalog.GetUpdates().empty()) return true;  // each update installed itself
+  // The rest go to the update program, each payload checked once more.
+  for (const zefUpdateComponent& update : catalog.GetUpdates()) {
+    if (!update.PayloadMatchesDigest()) {
+      (void)catalog.Save();  // the next load drops what was deleted anyway
+      ShowMessage(zafLoadText(zkcBrowserTarget::kIdsCancelled), MB_OK | MB_ICONSTOP);
+      return false;
+    }
+  }
+  const std::string dir = catalog.GetDirectory();
+  const std::string name = TextOr(zefUpdate::kIdsUpdateProgram, "Update32");
+  const std::string program = dir + "/" + name;
+  const UINT result = IsProgramIn(program, dir) ? wsRunProgram({program, ProgramIniName(), catalogPath})
+                                                : kFileNotFound;
+  if (result >= kStarted) {
+    if (beforeExit) beforeExit();
+    if (afxWnd* main = afxGetMainWnd(); main != nullptr && main->GetSafeHwnd() != nullptr)
+      PostMessage(main->GetSafeHwnd(), WM_COMMAND, zkcBrowserTarget::kCmdAppExit, 0);
+    return true;
+  }
+  if (result == kFileNotFound || result == kPathNotFound) {
+    std::string text = TextOr(zkcBrowserTarget::kIdsNoUpdater, "The application for Updates, %s, could not be found.");
+    const std::size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, name);
+    ShowMessage(text, MB_OK | MB_ICONSTOP);
+  } else {
+    ShowMessage(zafLoadText(zkcBrowserTarget::kIdsLowResources), MB_OK | MB_ICONSTOP);
+  }
+  return false;
+}
