@@ -264,6 +264,47 @@ zbsStatus zbsFile::Write(const void* data, std::uint32_t length) {
   return MapLastDosError(zbs::kWriteFailed);
 }
 
+zbsStatus zbsFile::CopyFrom(zbsFile& source, std::uint32_t length, std::uint32_t* copied) {
+  *copied = 0;
+  if (m_file == nullptr || source.m_file == nullptr) return zbs::kWriteFailed;
+  if (length == 0) return 0;
+  // Both handles' buffers are settled first: the copy works on the files'
+  // positions as the handles see them, then puts the handles there.
+  errno = 0;
+  if (std::fflush(m_file) != 0) return MapLastDosError(zbs::kWriteFailed);
+  off_t from = ftello(source.m_file);
+  off_t to = ftello(m_file);
+  if (from < 0 || to < 0) return zbs::kNotSupported;
+  std::uint32_t done = 0;
+  zbsStatus status = 0;
+  while (done < length) {
+    errno = 0;
+    const ssize_t n = copy_file_range(fileno(source.m_file), &from, fileno(m_file), &to, length - done, 0);
+    if (n > 0) {
+      done += static_cast<std::uint32_t>(n);
+    } else if (n == 0) {
+      status = zbs::kEndOfFile;
+      break;
+    } else if (errno != EINTR) {
+      // Files the system will not copy between (other file systems, pipes,
+      // an appending handle) are copied by the caller as long as nothing
+      // was copied yet.
+      const bool refused = errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+                           errno == EBADF || errno == ETXTBSY;
+      status = refused && done == 0 ? zbs::kNotSupported : MapLastDosError(zbs::kWriteFailed);
+      break;
+    }
+  }
+  *copied = done;
+  // The handles move to where the copy left the files.
+  if (std::fseek(source.m_file, from, SEEK_SET) != 0 || std::fseek(m_file, to, SEEK_SET) != 0) {
+    if (status == 0) status = MapLastDosError(zbs::kWriteFailed);
+  }
+  source.m_lastOp = LastOp::kNone;
+  m_lastOp = LastOp::kNone;
+  return status;
+}
+
 zbsStatus zbsFile::Flush() {
   if (m_file == nullptr) return 0;
   errno = 0;

@@ -91,6 +91,13 @@ class zbsFile : public zbsObject {
   ZBS_NODISCARD zbsStatus ReadExact(void* buffer, std::uint32_t length, std::uint32_t* count);
   // Writes all bytes; a short write gives its mapped status (default 107).
   ZBS_NODISCARD zbsStatus Write(const void* data, std::uint32_t length);
+  // Copies `length` bytes from the source's position to this file's
+  // position inside the system, without passing them through memory (both
+  // positions move on by the count copied, *copied). kEndOfFile when the
+  // source ends first; kNotSupported, with nothing copied, where the system
+  // cannot copy between these two files (the caller copies through a
+  // buffer); another failure gives its mapped status (default 107).
+  ZBS_NODISCARD zbsStatus CopyFrom(zbsFile& source, std::uint32_t length, std::uint32_t* copied);
   ZBS_NODISCARD zbsStatus Flush();
   // Flush, then force the data to the disk (for atomic replacement).
   ZBS_NODISCARD zbsStatus SyncToDisk();

@@ -7,6 +7,7 @@
 #include "efile/filing/status.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsFile.h"
+#include "foundation/zbsFileStream.h"
 #include "foundation/zbsId8.h"
 #include "foundation/zbsString.h"
 #include "formlib/status.h"
@@ -235,12 +236,23 @@ zbsStatus zefSubmissionUnit::Write(zbsStream& stream) const {
   if (status == 0 && !attachmentPath.empty()) {
     zbsFile file(&status, attachmentPath.c_str());
     if (status == 0) status = file.Open(zbsFile::kRead, true);
-    std::unique_ptr<std::uint8_t[]> buffer;
-    if (status == 0) buffer = zbs::NewArray<std::uint8_t>(&status, zefRequest::kCopyBufferSize);
     // Exactly the size the unit announced: a file that changed since
     // cannot make the request contradict itself, and one that got shorter
     // fails it.
-    for (std::uint32_t left = attachmentSize; status == 0 && left > 0;) {
+    std::uint32_t left = attachmentSize;
+    // Into a file the system copies the bytes itself; elsewhere, or where
+    // it cannot, they go through the copy buffer.
+    auto* const out = dynamic_cast<zbsOutFileStream*>(&stream);
+    if (status == 0 && out != nullptr && out->IsBinary() && left > 0 && (status = out->Flush()) == 0) {
+      std::uint32_t copied = 0;
+      status = out->GetFile().CopyFrom(file, left, &copied);
+      if (status == zbs::kEndOfFile) status = zbs::kReadFailed;
+      if (status == zbs::kNotSupported) status = 0;
+      left -= copied;
+    }
+    std::unique_ptr<std::uint8_t[]> buffer;
+    if (status == 0 && left > 0) buffer = zbs::NewArray<std::uint8_t>(&status, zefRequest::kCopyBufferSize);
+    while (status == 0 && left > 0) {
       std::uint32_t count = 0;
       status = file.ReadExact(buffer.get(), std::min(left, zefRequest::kCopyBufferSize), &count);
       if (status == zbs::kEndOfFile) status = zbs::kReadFailed;

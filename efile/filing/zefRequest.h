@@ -42,7 +42,8 @@ inline constexpr const char* kRecordEnd = "[]\r\n";
 inline constexpr std::uint32_t kKind = 4;
 inline constexpr const char* kProductCode = "WTPR32";
 inline constexpr const char* kBuildNumber = "810309";
-// The copy buffer of an attachment.
+// The copy buffer of an attachment written to anything but a file (into a
+// file the system copies it).
 inline constexpr std::uint32_t kCopyBufferSize = 65534;
 // Most entries of each kind a request holds.
 inline constexpr std::size_t kMaxEntries = 50;

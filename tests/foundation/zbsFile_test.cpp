@@ -254,6 +254,44 @@ TEST(File, ReadExactReportsTheEnd) {
   EXPECT_EQ(f.GetSize(), 10u);  // from the directory entry when closed
 }
 
+TEST(File, CopyFromCopiesBetweenTheHandlesPositions) {
+  TempDir tmp;
+  tmp.Write("src", "0123456789");
+  zbsStatus st = 0;
+  zbsFile src(&st, (tmp / "src").c_str());
+  zbsFile dst(&st, (tmp / "dst").c_str());
+  ASSERT_EQ(src.Open(zbsFile::kRead, true), 0);
+  ASSERT_EQ(dst.Open(zbsFile::kCreate, true), 0);
+  char buf[4];
+  std::uint32_t n = 0;
+  // Bytes still in either handle's buffer stay in order around the copy.
+  ASSERT_EQ(src.ReadExact(buf, 2, &n), 0);
+  ASSERT_EQ(dst.Write("ab", 2), 0);
+  EXPECT_EQ(dst.CopyFrom(src, 5, &n), 0);
+  EXPECT_EQ(n, 5u);
+  EXPECT_EQ(dst.CopyFrom(src, 0, &n), 0);
+  EXPECT_EQ(n, 0u);
+  ASSERT_EQ(dst.Write("cd", 2), 0);
+  ASSERT_EQ(src.ReadExact(buf, 3, &n), 0);
+  EXPECT_EQ(std::string(buf, 3), "789");
+  // The source ends first.
+  ASSERT_EQ(src.Seek(8, zbsFile::kFromStart), 0);
+  EXPECT_EQ(dst.CopyFrom(src, 4, &n), zbs::kEndOfFile);
+  EXPECT_EQ(n, 2u);
+  EXPECT_EQ(dst.Close(), 0);
+  EXPECT_EQ(tmp.Read("dst"), "ab23456cd89");
+  EXPECT_EQ(dst.CopyFrom(src, 1, &n), zbs::kWriteFailed);  // closed
+
+  // An appending handle is one the system does not copy into: nothing is
+  // copied and the caller copies by itself.
+  ASSERT_EQ(dst.Open(zbsFile::kAppend, true), 0);
+  ASSERT_EQ(src.Seek(0, zbsFile::kFromStart), 0);
+  EXPECT_EQ(dst.CopyFrom(src, 4, &n), zbs::kNotSupported);
+  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(dst.Close(), 0);
+  EXPECT_EQ(tmp.Read("dst"), "ab23456cd89");
+}
+
 TEST(File, TextModeReadsCrLfAsLf) {
   TempDir tmp;
   // 4095 bytes of filler put a CR LF pair across the run-time's first read.

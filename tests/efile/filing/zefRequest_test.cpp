@@ -247,6 +247,34 @@ TEST_F(Request, AnAttachmentLargerThanTheCopyBufferIsCopiedWhole) {
   EXPECT_EQ(request.Build(ret, {{"FED", "KEY", dir / "none.bin"}}), zbs::kFileNotFound);
 }
 
+// Written into a file, the attachment is copied by the system: the file
+// holds the bytes a memory stream gets, and a file that got shorter since
+// the build still fails the request.
+TEST_F(Request, AFileGetsTheRequestAMemoryStreamGets) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  FillDefaults();
+  SaveAndAttach();
+  std::string big(zefRequest::kCopyBufferSize + 5, 'x');
+  for (std::size_t i = 0; i < big.size(); i += 1000) big[i] = static_cast<char>('a' + i % 26);
+  const std::string path = dir.Write("big.bin", big);
+  std::string memory;
+  ASSERT_EQ(Written({{"FED", "KEY", path}}, &memory), 0);
+  zefValidationRequest request;
+  ASSERT_EQ(request.Build(ret, {{"FED", "KEY", path}}), 0);
+  const std::string out = dir / "request.txt";
+  for (const auto& [now, expected] : {std::pair<std::string, zbsStatus>{big, 0}, {"AB", zbs::kReadFailed}}) {
+    dir.Write("big.bin", now);
+    zbsStatus status = 0;
+    zbsOutFileStream file(&status, out.c_str(), zbsStream::kBinary | zbsStream::kOutput, zbsFile::kCreate);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(request.Write(file), expected);
+    EXPECT_EQ(file.Flush(), 0);
+    if (expected == 0) {
+      EXPECT_EQ(dir.Read("request.txt"), memory);
+    }
+  }
+}
+
 // The attachment is copied with the size the request announces, whatever
 // happened to its file since the request was built.
 TEST_F(Request, AnAttachmentThatChangedAfterTheBuildKeepsItsAnnouncedSize) {
