@@ -82,7 +82,9 @@ TEST_F(ScreenWalkTest, EveryScreenLoadsLeadsToAKnownScreenAndHasTheControlsOfIts
       // A tab's caption is the string its record names.
       for (const zwdLayoutRecord& r : layout.records) {
         std::string caption;
-        if (r.className == "TABLOC") EXPECT_TRUE(LoadResourceText(library, r.cx, &caption) && !caption.empty()) << id;
+        if (r.className == "TABLOC") {
+          EXPECT_TRUE(LoadResourceText(library, r.cx, &caption) && !caption.empty()) << id;
+        }
       }
       for (const Expected& expected : ExpectedControls()) {
         if (expected.screen != id) continue;
