@@ -9,6 +9,7 @@
 #include "interview/zinScreen.h"
 #include "interview/ztfItemGroup.h"
 #include "interviewui/navigation/ztrCmdBase.h"
+#include "interviewui/resources/resids.h"
 #include "interviewui/resources/status.h"
 #include "interviewui/view/ztrDialogPane.h"
 #include "interviewui/view/ztrFormPane.h"
@@ -59,6 +60,10 @@ ztrQAHandler::ztrQAHandler(zbsStatus* status, ztrBaseComponent* owner, std::uint
     : zafNamedTarget(kName), m_owner(owner), m_group(group), m_type(type) {
   if (*status != 0) return;
   if (m_group == nullptr) *status = ztr::kCannotShow;
+  // The push buttons' sizes; a table the library lacks or cannot give
+  // whole sizes nothing.
+  if (HINSTANCE library = ztrNavigationLibrary())
+    m_sizesLoaded = m_sizes.Load(ZTR_IDR_SIZE_TABLE, library) == 0;
   // The page of the screen shown now, from its history entry.
   ztrView* view = GetView();
   ztrHistoryList* history = view != nullptr && view->GetSite() != nullptr ? view->GetSite()->GetHistory() : nullptr;
@@ -498,13 +503,20 @@ zbsStatus ztrQAHandler::OnNext(bool* handled) {
 
 zbsStatus ztrQAHandler::OnBack() {
   if (m_owner != nullptr && m_owner->GetInputReady() == 0) return 0;
+  zbsStatus status = 0;
   if (m_nextPossible == 0) {
-    zbsStatus status = 0;
+    // Back to the previous screen: the history counts it.
     if (m_previousPage != 0 && m_group != nullptr) m_group->Previous(&status);
-    return m_owner != nullptr ? m_owner->GoBack() : status;
+    if (m_owner != nullptr) status = m_owner->GoBack();
+  } else {
+    if (ztrHistoryList::IsCounting()) ztrHistoryList::CountBack();
+    status = GoBackOnePage();
   }
-  if (ztrHistoryList::IsCounting()) ztrHistoryList::CountBack();
-  return GoBackOnePage();
+  // A user who keeps going back is told once that Continue goes on.
+  if (status == 0 && ztrHistoryList::IsCounting() && ztrHistoryList::TooManyBacks()) {
+    if (ztrView* view = GetView()) (void)view->PromptContinue();  // without a Back button the beep is the prompt
+  }
+  return status;
 }
 
 zbsStatus ztrQAHandler::GoBackOnePage() {

@@ -27,6 +27,7 @@
 #include "foundation/status.h"
 #include "interviewui/view/ztrBaseComponent.h"
 #include "interviewui/navigation/ztrCmdBase.h"
+#include "interviewui/resources/ztrSizeTable.h"
 #include "platform/afx/afxWnd.h"
 #include "shell/framework/zafNamedTarget.h"
 
@@ -40,7 +41,6 @@ class ztrDialogPane;
 class ztrScreenColors;
 class ztrScreenDialog;
 class ztrScreenFontSet;
-class ztrSizeTable;
 class ztrView;
 
 namespace ztr {
@@ -99,8 +99,9 @@ class ztrQAHandler : public zafNamedTarget {
   // The component's screen rectangle within the view's dialog margins, in
   // dialog-pane coordinates.
   virtual RECT GetDialogRect() const;
-  // The size table of the navigation resource library (null: none).
-  virtual const ztrSizeTable* GetSizeTable() const { return nullptr; }
+  // The size table of the navigation resource library, read when the
+  // handler is made (null: the library has none).
+  virtual const ztrSizeTable* GetSizeTable() const { return m_sizesLoaded ? &m_sizes : nullptr; }
   // The form window beside the questions: the view's form pane while the
   // page names a form that is not hidden (null: none).
   virtual afxWnd* GetFormWindow() const;
@@ -220,6 +221,8 @@ class ztrQAHandler : public zafNamedTarget {
   std::vector<std::unique_ptr<ztfFormReference>> m_madeForShowing;
   std::string m_heading;
   std::uint16_t m_type = 1;
+  ztrSizeTable m_sizes;
+  bool m_sizesLoaded = false;
   int m_colourMode = 0;
   HWND m_editTarget = nullptr;
   const void* m_editEntry = nullptr;

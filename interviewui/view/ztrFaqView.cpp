@@ -10,8 +10,6 @@
 #include "platform/winctl/winctl.h"
 #include "returnmodel/index/zinDisplayText.h"
 #include "returnmodel/text/ztfObjectList.h"
-#include "shell/framework/zafApp.h"
-#include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
 #include "toolkit/zwdFlyover.h"
 #include "toolkit/zwdShared.h"
@@ -195,12 +193,5 @@ void ztrFaqView::Clear() {
 }
 
 void ztrFaqView::OnProgramHelp() {
-  if (m_view == nullptr) return;
-  zafApp* app = GetAppObject();
-  if (app != nullptr && app->IsCommandEnabled(kCmdHelpProgram)) {
-    if (ztrBaseComponent* component = m_view->GetComponent()) (void)component->ShowProgramHelp();
-    return;
-  }
-  zafMessageBox box(zafLoadText(kIdsHelpMissing), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
-  (void)box.DoModal();
+  if (m_view != nullptr) m_view->ShowProgramHelp();
 }

@@ -46,9 +46,6 @@ class ztrFaqView : public zwdLayoutView {
   static constexpr std::uint16_t kTemplate = 77;
   static constexpr std::uint16_t kButtonTable = 156;
   static constexpr UINT kCmdProgramHelp = 21089;
-  // The help menu's "Program Help", and the message when help is missing.
-  static constexpr UINT kCmdHelpProgram = 11203;
-  static constexpr std::uint16_t kIdsHelpMissing = 11273;
   static constexpr UINT kPaneId = 0xFFFF;
   // The Program Help button's distance from the right edge on screens
   // wider than 640 pixels, and the gap above it.

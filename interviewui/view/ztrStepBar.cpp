@@ -11,6 +11,7 @@
 #include "interviewui/resources/resids.h"
 #include "interviewui/navigation/ztrHistoryList.h"
 #include "interviewui/resources/status.h"
+#include "interviewui/resources/ztrFilingServices.h"
 #include "interviewui/navigation/zrnTaxReturnNavigation.h"
 #include "interviewui/resources/ztrScreenResources.h"
 #include "interviewui/view/ztrView.h"
@@ -94,6 +95,25 @@ ztfFormSetBase* ztrStepBar::GetMainFormSet() {
 }
 
 ztrEntityDocument* ztrStepBar::GetEntityDocument() { return GetDocument(); }
+
+std::vector<ztfFormSetBase*> ztrStepBar::GetStateFormSets() {
+  std::vector<ztfFormSetBase*> states;
+  ztfDocument* document = GetDocument();
+  std::vector<ztfDocumentFormSet> sets;
+  if (document == nullptr || document->ListFormSets(&sets) != 0) return states;
+  // Without memory for the list the State step lists no state.
+  if (zbs::Try([&] {
+        for (const ztfDocumentFormSet& set : sets)
+          if (set.state && set.formSet != nullptr) states.push_back(set.formSet);
+      }) != zbs::kOk)
+    states.clear();
+  return states;
+}
+
+bool ztrStepBar::IsBusinessReturn() {
+  ztrFilingServices* services = ztrGetFilingServices();
+  return services != nullptr && GetDocument() != nullptr && services->IsBusinessReturn(GetDocument());
+}
 
 void ztrStepBar::LockStepRoots(bool lock) {
   if (!m_tree) return;

@@ -64,8 +64,10 @@ class ztrStepBar : public ztrCmdBase, public ztrViewSite, public ztrStepTreeHost
   // The step trees' host.
   ztfTaxReturn* GetReturn() override;
   ztfFormSetBase* GetMainFormSet() override;
-  std::vector<ztfFormSetBase*> GetStateFormSets() override { return {}; }
-  bool IsBusinessReturn() override { return false; }
+  // The state form sets the return has loaded, in the document's order.
+  std::vector<ztfFormSetBase*> GetStateFormSets() override;
+  // The filing services' answer for the document (false without them).
+  bool IsBusinessReturn() override;
   bool IsPlanningMode() override { return m_planning; }
   ztrEntityDocument* GetEntityDocument() override;
   // The document's step tree, made on first use; null with a status when

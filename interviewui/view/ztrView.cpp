@@ -11,6 +11,7 @@
 #include "interviewui/view/ztrFormPane.h"
 #include "interviewui/resources/ztrHelpServices.h"
 #include "interviewui/navigation/ztrHistoryList.h"
+#include "interviewui/resources/ztrLowMemoryDialog.h"
 #include "interviewui/view/ztrRefundMonitorControl.h"
 #include "interviewui/resources/ztrResourceLibrary.h"
 #include "interviewui/resources/ztrScreenColors.h"
@@ -23,7 +24,10 @@
 #include "platform/afx/afxDC.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
+#include "shell/framework/zafApp.h"
+#include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
+#include "toolkit/zwdFlyover.h"
 
 namespace {
 
@@ -48,6 +52,10 @@ AFX_ON_WM_CLOSE()
 AFX_ON_WM_DESTROY()
 AFX_ON_MESSAGE(ztrView::kMsgGotoPrompt, OnGotoPrompt)
 AFX_ON_MESSAGE(kMsgRecalculated, OnRecalculated)
+AFX_ON_MESSAGE(ztrView::kMsgQuery, OnQuery)
+AFX_ON_COMMAND(ztrView::kCmdLowMemory, OnLowMemory)
+AFX_ON_COMMAND(ztrView::kCmdProgramHelp, ShowProgramHelp)
+AFX_ON_COMMAND(ztrView::kCmdTopicList, OnTopicList)
 AFX_ON_UPDATE_COMMAND_UI(ztrView::kCmdContinue, OnUpdateContinue)
 AFX_END_MESSAGE_MAP()
 
@@ -714,6 +722,46 @@ void ztrView::OnTimer(UINT_PTR id) {
 }
 
 LRESULT ztrView::OnRecalculated(WPARAM, LPARAM) { return m_component ? m_component->OnRecalculated() : 0; }
+
+void ztrView::OnLowMemory() {
+  ztrLowMemoryDialog dialog;
+  (void)dialog.RunModal();  // its buttons post what the user chose to the main window
+}
+
+void ztrView::ShowProgramHelp() {
+  zafApp* app = GetAppObject();
+  if (app != nullptr && app->IsCommandEnabled(kCmdHelpProgram)) {
+    if (m_component) (void)m_component->ShowProgramHelp();  // the help window says what it cannot show
+    return;
+  }
+  zafMessageBox box(zafLoadText(kIdsHelpMissing), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+  (void)box.DoModal();
+}
+
+void ztrView::OnTopicList() {
+  zafApp* app = GetAppObject();
+  afxWnd* main = afxGetMainWnd();
+  if (app != nullptr && main != nullptr && main->GetSafeHwnd() != nullptr && app->IsCommandEnabled(kCmdTopics))
+    main->SendMessage(WM_COMMAND, kCmdTopics, 0);
+}
+
+bool ztrView::PromptContinue() {
+  HWND back = m_pane ? ::GetDlgItem(m_pane->GetSafeHwnd(), kCmdBack) : nullptr;
+  ztrHistoryList::SetCounting(false);
+  if (back == nullptr) return false;
+  const ztrScreenResources* resources = ztrScreenResources::Get();
+  HINSTANCE previous = afxGetResourceHandle();
+  if (resources != nullptr && resources->GetModule() != nullptr) afxSetResourceHandle(resources->GetModule());
+  const std::string text = zafLoadText(kIdsContinuePrompt);
+  afxSetResourceHandle(previous);
+  if (HWND capture = ::GetCapture(); capture != nullptr) ::ReleaseCapture();
+  // An owner that keeps no tip still leaves the beep to prompt the user.
+  (void)AddFlyoverTool(back, 0, nullptr, kToolContinuePrompt, kZwdTipWrap | kZwdTipOneShot, text.c_str(),
+                       kContinuePromptTime, nullptr, nullptr);
+  (void)ActivateFlyoverTool(back, kToolContinuePrompt);  // as above
+  MessageBeep(MB_OK);
+  return true;
+}
 
 void ztrView::OnUpdateContinue(afxCmdUI* ui) { ui->Enable(m_component && m_component->IsContinueEnabled()); }
 

@@ -119,6 +119,20 @@ class ztrView : public zwdLayoutView {
   static constexpr std::uint16_t kCmdForms = 21001;
   static constexpr std::uint16_t kCmdContinue = 21070;
   static constexpr std::uint16_t kCmdBack = 21071;
+  // Program help and the topic list's command, with the main window's
+  // commands they lead to (Program Help, Topics).
+  static constexpr std::uint16_t kCmdProgramHelp = 21061;
+  static constexpr std::uint16_t kCmdTopicList = 21063;
+  static constexpr UINT kCmdHelpProgram = 11203;
+  static constexpr UINT kCmdTopics = 11230;
+  static constexpr std::uint16_t kIdsHelpMissing = 11273;
+  // A message the view answers with 0 and nothing else.
+  static constexpr UINT kMsgQuery = 0x919;
+  // The Continue prompt: its text in the navigation resource library and
+  // its tip's id on the Back button.
+  static constexpr std::uint16_t kIdsContinuePrompt = 342;
+  static constexpr std::uint16_t kToolContinuePrompt = 8008;
+  static constexpr std::uint16_t kContinuePromptTime = 1000;
   // Mapping a screen id stops after this many rounds (ztr::kNoPart).
   static constexpr int kMaxMapRounds = 16;
 
@@ -148,6 +162,14 @@ class ztrView : public zwdLayoutView {
   ZBS_NODISCARD zbsStatus SelectScreenComponent(std::uint16_t id);
   // Back: the component's; nothing before any component.
   ZBS_NODISCARD zbsStatus GoBack();
+  // Tells a user who keeps going back that Continue goes on: the text 342
+  // of the navigation resource library shows at once as a tip on the Back
+  // button (tool 8008), with a beep. The repeated-Back prompt then stays
+  // off until the program ends. False without a Back button.
+  bool PromptContinue();
+  // Program help (21061): the component's when the Help menu's Program
+  // Help is enabled, else the message that help was not loaded.
+  void ShowProgramHelp();
 
   void SetTopicHeading(const std::string& text);
   const std::string& GetTopicHeading() const { return m_heading; }
@@ -255,6 +277,11 @@ class ztrView : public zwdLayoutView {
   void OnCmdStep(UINT id);
   void OnUpdateContinue(afxCmdUI* ui);
   LRESULT OnRecalculated(WPARAM, LPARAM);
+  LRESULT OnQuery(WPARAM, LPARAM) { return 0; }
+  // 21013: the low-memory dialog, modal.
+  void OnLowMemory();
+  // 21063: the main window's Topics command when it is enabled.
+  void OnTopicList();
 
  private:
   ZBS_NODISCARD zbsStatus ShowScreenAt(int depth, std::uint16_t id, bool fromStep, bool prompt, std::uint32_t value1,

@@ -23,6 +23,8 @@
 #include "interview/zinInterviewTree.h"
 #include "interview/ztfItemGroup.h"
 #include "interview/ztrEntities.h"
+#include "interviewui/navigation/ztrHistoryList.h"
+#include "interviewui/resources/ztrSizeTable.h"
 #include "interviewui/view/ztrDialogPane.h"
 #include "interviewui/questions/ztrQAHandler.h"
 #include "interviewui/questions/ztrReviewComponent.h"
@@ -323,6 +325,33 @@ TEST_F(DefaultInterviewTest, TheInterviewStepShowsTheFirstQuestionPageAndNextWal
   ASSERT_EQ(view->ShowScreen(10401, true), 0);
   ASSERT_EQ(view->ShowScreen(98, true), 0);
   EXPECT_EQ(Heading(), second);
+}
+
+// The handler sizes its push buttons from the navigation library's table;
+// a user who goes back page after page is told once, after the fifth Back,
+// that Continue goes on (a beep and the tip on Back), and never again.
+TEST_F(DefaultInterviewTest, TheHandlerHasTheSizeTableAndTheFifthBackInARowPromptsOnce) {
+  ztrHistoryList::SetCounting(true);
+  ASSERT_EQ(view->ShowScreen(98, true), 0);
+  ztrQAHandler* handler = Interview()->GetHandler();
+  ASSERT_NE(handler, nullptr);
+  ASSERT_NE(handler->GetSizeTable(), nullptr);
+  EXPECT_EQ(handler->GetSizeTable()->GetCount(), 4u);
+  ASSERT_NE(::GetDlgItem(view->GetPaneWindow(), ztrView::kCmdBack), nullptr);
+  for (int i = 0; i < 6; ++i) Command(ztr::kCmdNext);
+  ASSERT_EQ(Interview()->GetHandler()->GetPageNumber(), 7);
+  const std::size_t beeps = wcGetBeeps().size();
+  for (int i = 0; i < 4; ++i) Command(ztr::kCmdBack);
+  EXPECT_EQ(wcGetBeeps().size(), beeps) << "four Backs are not yet too many";
+  EXPECT_TRUE(ztrHistoryList::IsCounting());
+  Command(ztr::kCmdBack);
+  EXPECT_EQ(Interview()->GetHandler()->GetPageNumber(), 2);
+  EXPECT_EQ(wcGetBeeps().size(), beeps + 1);
+  EXPECT_FALSE(ztrHistoryList::IsCounting());
+  Command(ztr::kCmdNext);
+  for (int i = 0; i < 5; ++i) Command(ztr::kCmdBack);
+  EXPECT_EQ(wcGetBeeps().size(), beeps + 1) << "the prompt comes once";
+  ztrHistoryList::SetCounting(true);
 }
 
 TEST_F(DefaultInterviewTest, AnsweringTheLastQuestionCompletesTheInterviewStepAndGoesToTheReview) {

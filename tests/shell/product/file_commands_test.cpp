@@ -5,6 +5,7 @@
 // runs; the kind of a new return; the questions the return's stored filing
 // state brings; and the routing order of the named targets.
 #include <gtest/gtest.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -841,6 +842,46 @@ TEST_F(FileCommandsTest, TheFiledReturnCheckAndTheFilingCommandsAreInstalled) {
   ASSERT_NE(efile, nullptr);
   EXPECT_EQ(Enabled(efile, zcmEFile::kFileElectronically), 1);
   EXPECT_EQ(Enabled(efile, zcmEFile::kCheckStatus), 1);
+}
+
+// A return is a business return when its form set is one of the two the
+// product names (1120S, 1065), whatever its case; the planner offers its
+// forms only when row 1 of the federal definition's planner lists names
+// one.
+TEST_F(FileCommandsTest, TheReturnKnowsABusinessFormSetAndAPlannerListOfItsDefinition) {
+  std::string source = Library({{"FED", "0x10000", "Federal"},
+                                {"s1998us1120s", "0x10000", "S corporation"},
+                                {"S1998US1065", "0x10000", "Partnership"},
+                                {"S1998US1041", "0x10000", "Estate"}});
+  // Planner lists: FED's row 1 (its second list) names its main form; the
+  // estate's has only row 0; the business sets have none.
+  const auto addLists = [&source](const std::string& main, const std::string& records) {
+    const std::string at = "    block 7000 texts\n      \"" + main + "\"\n    end\n";
+    ASSERT_NE(source.find(at), std::string::npos);
+    source.insert(source.find(at) + at.size(), "    block 4190 table kind 0\n" + records + "    end\n");
+  };
+  const std::string naming = "      record\n        texts\n          \"MAIN1\"\n        end\n      end\n";
+  ASSERT_NO_FATAL_FAILURE(addLists("MAIN1", naming + naming));
+  ASSERT_NO_FATAL_FAILURE(addLists("MAIN4", naming));
+  ASSERT_NO_FATAL_FAILURE(StartOnCompiled(source));
+  const zfdFormLibrary* library = app->GetReturnModel()->GetFormLibrary();
+  const struct {
+    const char* name;
+    bool business, planner;
+  } cases[] = {{"FED", false, true}, {"s1998us1120s", true, false}, {"S1998US1065", true, false},
+               {"S1998US1041", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    zfdFormDefSet* definition = nullptr;
+    for (std::uint16_t i = 0; i < library->GetFormSetCount(); ++i)
+      if (strcasecmp(library->GetFormSet(i)->GetName(), c.name) == 0) definition = library->GetFormSet(i);
+    ASSERT_NE(definition, nullptr);
+    zbsStatus status = 0;
+    ztpTaxDocument document(&status, "", definition);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(document.IsBusinessReturn(), c.business);
+    EXPECT_EQ(document.HasPlannerForm(), c.planner);
+  }
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The menus of the started program: the main window shows the return's own
 // menu bar while a return is open and its short bar without one, and every
 // command the return's bar and the form windows' context menus offer has
-// someone to answer it. The status bar names what the current field takes.
+// someone to answer it. The status bar names what the current field takes
+// and shows "Computing" only while calculations are pending.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "calc/zCalcQueue.h"
 #include "foundation/zbsId8.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/winctl/winctl.h"
@@ -153,6 +155,33 @@ TEST_F(MenusTest, TheFieldPaneShowsTheCurrentFieldsPrompt) {
     main->SetCurrentField(field, 0);
     EXPECT_EQ(pane->GetLabelId(), c.prompt);
   }
+}
+
+// The Computing pane reads "Computing" (with its blanks) while the
+// calculation queue holds work and the return's refund text once the
+// queue is empty; the status bar shows what the pane last set.
+TEST_F(MenusTest, TheComputingPaneShowsTheBusyTextOnlyWhileCalculationsArePending) {
+  ASSERT_NO_FATAL_FAILURE(StartOnMainForm());
+  ztpTaxDocument* document = Document();
+  auto* frame = dynamic_cast<ztpMainFrame*>(Frame());
+  ASSERT_NE(frame, nullptr);
+  auto* pane = dynamic_cast<ztpComputingPane*>(frame->GetStatusBar().Targets().FindTarget("10501"));
+  ASSERT_NE(pane, nullptr);
+  zCalcQueue* queue = app->GetCalcQueue();
+  ASSERT_NE(queue, nullptr);
+  ztfFormBase* main = document->GetMainForm();
+
+  ASSERT_EQ(queue->AddPending(document->GetFormSet(), main, 1), 0);
+  frame->GetStatusBar().OnUpdateCmdUI(frame, false);
+  EXPECT_EQ(pane->GetShown(), "Computing    ");
+  EXPECT_EQ(frame->GetStatusBar().GetPaneText(1), "Computing    ");
+
+  ztfFormBase* done = nullptr;
+  ASSERT_EQ(queue->Calculate(&done, 1, 1), 0);
+  ASSERT_EQ(queue->CountPending(nullptr), 0);
+  frame->GetStatusBar().OnUpdateCmdUI(frame, false);
+  EXPECT_EQ(pane->GetShown(), "Amount you owe $0");  // the new return's refund monitor
+  EXPECT_EQ(frame->GetStatusBar().GetPaneText(1), pane->GetShown());
 }
 
 }  // namespace
