@@ -244,4 +244,65 @@ TEST_F(LibraryViewTest, TheButtonsKeepTheirDistanceFromTheCornerOnResize) {
   EXPECT_EQ(next.top, 500 - 32);
 }
 
+// Whether the view enables a command now.
+bool Enabled(afxCmdTarget* target, UINT id) {
+  struct Probe : afxCmdUI {
+    void Enable(bool on) override {
+      enabled = on;
+      m_bEnableChanged = true;
+    }
+    bool enabled = false;
+  } probe;
+  probe.m_nID = id;
+  EXPECT_TRUE(probe.DoUpdate(target, true)) << id;
+  return probe.enabled;
+}
+
+TEST_F(LibraryViewTest, TopicAndHitCommandsFollowThePlaceAndItsHits) {
+  struct Case {
+    const char* query;
+    const char* context;
+    bool previous, next, nextHit, previousHit;
+  } cases[] = {
+      {"dollars", "tips", true, false, true, false},  // one hit: 25826 stays disabled
+      {"wages", "wages", true, true, true, true},
+      {"dollars", "home", false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    zbsString message;
+    ASSERT_EQ(ref->BuildTopicList(&message, c.query, true, false, nullptr), 0) << c.query;
+    ASSERT_EQ(view->GoTo(Place(c.context), true, true), 0);
+    EXPECT_EQ(Enabled(view, zmvViewId::kPrevious), c.previous) << c.context;
+    EXPECT_EQ(Enabled(view, zmvViewId::kNext), c.next) << c.context;
+    EXPECT_EQ(Enabled(view, zmvViewId::kNextHit), c.nextHit) << c.context;
+    EXPECT_EQ(Enabled(view, zmvViewId::kPreviousHit), c.previousHit) << c.context;
+  }
+  // Next goes from the contents to the following topic and records it.
+  host.history.clear();
+  // (A layout view hands its window's commands to the main frame, which
+  // routes them to the active view: here the view is asked directly.)
+  EXPECT_TRUE(view->OnCmdMsg(zmvViewId::kNext, CN_COMMAND, nullptr, nullptr));
+  zmvTopicLocator shown;
+  ASSERT_EQ(view->GetCurrentLocator(&shown), 0);
+  EXPECT_STREQ(shown.name.GetText(), "Wages, salaries and tips");
+  EXPECT_EQ(host.history, (std::vector<std::string>{"left Viewer Contents", "shown Wages, salaries and tips"}));
+}
+
+// The index keeps its contents in the strip whatever the main pane shows,
+// and offers 25824 only when the book has its home topic.
+TEST_F(LibraryViewTest, TheIndexKeepsItsContentsInTheStrip) {
+  view->DestroyWindow();
+  auto* index = new zmvIndexView(nullptr, nullptr, ref.get(), &kit, zmvViewId::kIndexLayout, &host);
+  view = index;
+  ASSERT_TRUE(index->Create(main.m_hWnd, RECT{0, 0, 600, 420}, 1));
+  EXPECT_EQ(index->GetButtons().size(), 2u) << "no Index button";
+  ASSERT_EQ(index->GoTo(Place("wages"), true, true), 0);
+  zmvTopicLocator strip, shown;
+  ASSERT_EQ(index->GetUpperPane()->GetDisplay()->GetCurrentLocator(&strip), 0);
+  EXPECT_STREQ(strip.name.GetText(), "Viewer Contents");
+  ASSERT_EQ(index->GetCurrentLocator(&shown), 0);
+  EXPECT_STREQ(shown.name.GetText(), "Wages, salaries and tips");
+  EXPECT_FALSE(Enabled(index, zmvViewId::kIndexHome)) << "the fixture has no TaxLibrary topic";
+}
+
 }  // namespace
