@@ -83,7 +83,8 @@ class LibraryViewTest : public wtWindowTest {
     zbsStatus st = 1;
     ref = std::make_unique<zmvViewerTitleRef>(&st, &kit, VIEWER_TITLE, 25750);
     ASSERT_EQ(st, 0);
-    view = new zmvLibraryView(nullptr, nullptr, ref.get(), &kit, 25800, &host);
+    view = static_cast<zmvLibraryView*>(kit.CreateLibraryView(&st, nullptr, nullptr, ref.get(), 25800, &host));
+    ASSERT_EQ(st, 0);
     ASSERT_TRUE(view->Create(main.m_hWnd, RECT{0, 0, 600, 420}, 1));
     ztrHelpServices::Install(&services);
   }
@@ -292,8 +293,11 @@ TEST_F(LibraryViewTest, TopicAndHitCommandsFollowThePlaceAndItsHits) {
 // and offers 25824 only when the book has its home topic.
 TEST_F(LibraryViewTest, TheIndexKeepsItsContentsInTheStrip) {
   view->DestroyWindow();
-  auto* index = new zmvIndexView(nullptr, nullptr, ref.get(), &kit, zmvViewId::kIndexLayout, &host);
-  view = index;
+  zbsStatus st = 1;
+  view = static_cast<zmvLibraryView*>(
+      kit.CreateLibraryView(&st, nullptr, nullptr, ref.get(), zmvViewId::kIndexLayout, &host));
+  auto* index = dynamic_cast<zmvIndexView*>(view);
+  ASSERT_NE(index, nullptr) << "the kit makes the index view for the index's layout";
   ASSERT_TRUE(index->Create(main.m_hWnd, RECT{0, 0, 600, 420}, 1));
   EXPECT_EQ(index->GetButtons().size(), 2u) << "no Index button";
   ASSERT_EQ(index->GoTo(Place("wages"), true, true), 0);
