@@ -59,7 +59,8 @@ struct zmvMacroLink {
 // nothing.
 zmvMacroLink zmvParseMacro(const std::string& text, const std::string& topicMacro);
 
-// What the view asks of the window it lives in.
+// What the view asks of the window it lives in; the host outlives its views
+// (a view records the place it leaves when it is destroyed).
 class zmvLibraryHost {
  public:
   virtual ~zmvLibraryHost() = default;
