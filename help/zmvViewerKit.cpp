@@ -1,6 +1,7 @@
 #include "help/zmvViewerKit.h"
 
 #include "help/zmvDisplayPane.h"
+#include "help/zmvLibraryView.h"
 #include "help/zmvTitle.h"
 #include "help/zmvViewerView.h"
 #include "platform/afx/afxWinApp.h"
@@ -20,6 +21,14 @@ zmvViewerView* zmvViewerKit::CreateView(zbsStatus* status, zmvViewerView** slot,
                                         zmvViewerTitleRef* title, std::uint16_t layoutId) {
   *status = zbs::kOk;
   return new zmvViewerView(slot, owner, title, this, layoutId, 1, 40);
+}
+
+zmvViewerView* zmvViewerKit::CreateLibraryView(zbsStatus* status, zmvViewerView** slot, zafDocument* owner,
+                                               zmvViewerTitleRef* title, std::uint16_t layoutId,
+                                               zmvLibraryHost* host) {
+  *status = zbs::kOk;
+  if (layoutId == zmvViewId::kIndexLayout) return new zmvIndexView(slot, owner, title, this, layoutId, host);
+  return new zmvLibraryView(slot, owner, title, this, layoutId, host);
 }
 
 std::unique_ptr<zmvTitle> zmvViewerKit::CreateTitle(zbsStatus* status, const char* fileName) {

@@ -12,6 +12,7 @@
 
 class zafDocument;
 class zmvBufferedPane;
+class zmvLibraryHost;
 class zmvDisplayPane;
 class zmvStyledPane;
 class zmvTitle;
@@ -28,6 +29,11 @@ class zmvViewerKit {
   // its Create; the window owns the view).
   virtual zmvViewerView* CreateView(zbsStatus* status, zmvViewerView** slot, zafDocument* owner,
                                     zmvViewerTitleRef* title, std::uint16_t layoutId);
+  // 1, for the help window's books: the book view of the layout, the index
+  // view for the Tax Library Index's layout (25806); the host answers what
+  // reaches past the view.
+  virtual zmvViewerView* CreateLibraryView(zbsStatus* status, zmvViewerView** slot, zafDocument* owner,
+                                           zmvViewerTitleRef* title, std::uint16_t layoutId, zmvLibraryHost* host);
   // 2: a title opened on the file.
   virtual std::unique_ptr<zmvTitle> CreateTitle(zbsStatus* status, const char* fileName);
   // 3: the upper strip (no context menu, no text selection).

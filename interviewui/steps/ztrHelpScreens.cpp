@@ -132,9 +132,9 @@ bool ztrVideoLibraryScreenCmd::AddButton(const zwdLayoutRecord& r) {
   HINSTANCE library = ztrNavigationLibrary();
   auto button = zbs::New<zwdOverlappedButton>(nullptr, zafResourceKey(r.cx, library, kButtonTable, library));
   if (!AddPictureButton(std::move(button), r, POINT{r.x, r.y})) return false;
-  // Without the help library the titles cannot open: their pictures are
-  // greyed.
-  if (m_titles == nullptr && TitleOfCommand(r.id) != 0) ::EnableWindow(m_buttons.back()->m_hWnd, FALSE);
+  // Without the help library, or for a book the form set does not ship,
+  // the title cannot open: its picture is greyed.
+  if (TitleOfCommand(r.id) != 0 && !IsTitleOffered(r.id)) ::EnableWindow(m_buttons.back()->m_hWnd, FALSE);
   return true;
 }
 
@@ -175,6 +175,9 @@ bool ztrVideoLibraryScreenCmd::OnVideoCommand(UINT id) {
   return true;
 }
 
-void ztrVideoLibraryScreenCmd::OnUpdateVideoCommand(afxCmdUI* ui) {
-  ui->Enable(m_titles != nullptr && TitleOfCommand(ui->m_nID) != 0);
+bool ztrVideoLibraryScreenCmd::IsTitleOffered(UINT command) {
+  const std::uint16_t title = TitleOfCommand(command);
+  return m_titles != nullptr && title != 0 && m_titles->MapTitleId(title) != 0;
 }
+
+void ztrVideoLibraryScreenCmd::OnUpdateVideoCommand(afxCmdUI* ui) { ui->Enable(IsTitleOffered(ui->m_nID)); }

@@ -102,9 +102,11 @@ class ztrVideoLibraryScreenCmd : public ztrPictureScreenCmd {
   // Commands 1065-1082: the title of the command; false for the ids that
   // name none.
   bool OnVideoCommand(UINT id);
-  // Enabled for the ids that name a title while the help panel target is
-  // there.
+  // Enabled for the ids that name a title the form set offers (its title
+  // table maps it) while the help panel target is there.
   void OnUpdateVideoCommand(afxCmdUI* ui);
+  // Whether the command names a title the help panel target offers.
+  bool IsTitleOffered(UINT command);
 
  private:
   ztrHelpTitles* m_titles;

@@ -32,7 +32,9 @@ struct TitleHelp : ztrHelpTitles {
     topics.push_back(std::string(topic) + "@" + std::to_string(title));
     return 1;
   }
-  std::uint16_t MapTitleId(std::uint16_t id) override { return static_cast<std::uint16_t>(id + 1000); }
+  std::uint16_t MapTitleId(std::uint16_t id) override {
+    return id == unmapped ? 0 : static_cast<std::uint16_t>(id + 1000);
+  }
   int OpenTitle(std::uint16_t number, HWND window, int flag) override {
     titles.push_back(number);
     EXPECT_NE(window, nullptr);
@@ -40,6 +42,7 @@ struct TitleHelp : ztrHelpTitles {
     return opens ? 1 : 0;
   }
   bool opens = true;
+  std::uint16_t unmapped = 0;  // a title the form set does not offer
   std::vector<std::uint16_t> titles;
   std::vector<std::string> topics;
 };
@@ -167,6 +170,17 @@ TEST_F(HelpScreensTest, WithoutTheHelpPanelTargetTheVideoTitlesAreGreyed) {
   ASSERT_TRUE(offered.AddButton(LayoutRecord("BUTTON", 40, 50, 157, 0, 1068)));
   EXPECT_TRUE(::IsWindowEnabled(offered.GetPictureButton(0)->m_hWnd));
   EXPECT_EQ(Update(offered, 1068), 1);
+
+  // A book the form set does not ship (its title table maps it to 0) is
+  // greyed although the target is there; the others stay usable.
+  help.unmapped = 25750;
+  ztrVideoLibraryScreenCmd partial(host.get(), 10106, &help);
+  ASSERT_TRUE(partial.AddButton(LayoutRecord("BUTTON", 40, 50, 157, 0, 1068)));
+  ASSERT_TRUE(partial.AddButton(LayoutRecord("BUTTON", 40, 90, 157, 0, 1066)));
+  EXPECT_FALSE(::IsWindowEnabled(partial.GetPictureButton(0)->m_hWnd));
+  EXPECT_TRUE(::IsWindowEnabled(partial.GetPictureButton(1)->m_hWnd));
+  EXPECT_EQ(Update(partial, 1068), 0);
+  EXPECT_EQ(Update(partial, 1066), 1);
 }
 
 TEST_F(HelpScreensTest, VideoLibraryPicturesStayAtTheirOwnPlaces) {

@@ -1,0 +1,312 @@
+// The view of a Tax Library book: the hotspot links of its panes (message
+// 2032), the history it records, its re-layout above the button row, and
+// its buttons and hotkeys.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "help/status.h"
+#include "help/zmvDisplay.h"
+#include "help/zmvDisplayPane.h"
+#include "help/zmvLibraryView.h"
+#include "help/zmvTitle.h"
+#include "help/zmvTopicLocator.h"
+#include "help/zmvViewerKit.h"
+#include "interviewui/resources/ztrHelpServices.h"
+#include "platform/afx/afxWinApp.h"
+#include "platform/winctl/winctl.h"
+#include "platform/wingdi/wingdi.h"
+#include "platform/wintest/wtFixture.h"
+#include "toolkit/zwdBitmapButton.h"
+#include "tests/help/title_fixtures.h"
+
+namespace {
+
+// What the view asked of its window.
+class RecordingHost : public zmvLibraryHost {
+ public:
+  zbsStatus AddTitleHistory(std::unique_ptr<zmvTopicLocator> place, bool leaving) override {
+    history.push_back((leaving ? "left " : "shown ") + std::string(place->name.GetText()));
+    return 0;
+  }
+  zbsStatus ShowTitleTopic(std::uint16_t titleId, const char* context) override {
+    calls.push_back("title " + std::to_string(titleId) + " " + context);
+    return 0;
+  }
+  void ShowPopup(const zmvTopicLocator& place, const RECT&) override {
+    calls.push_back("popup " + std::to_string(place.address));
+  }
+  void PlayClip(const std::string& clip, const RECT&) override { calls.push_back("clip " + clip); }
+  std::vector<std::string> calls;
+  std::vector<std::string> history;
+};
+
+// The help services of a form set that knows "qnap" (25751) and "irspubs"
+// (25750) but offers only Tax Q&A.
+class Services : public ztrHelpServices {
+ public:
+  std::uint16_t FindHelpTitleByName(const char* name) override {
+    const std::string n(name);
+    if (n == "qnap") return 25751;
+    if (n == "irspubs") return 25750;
+    return 0;
+  }
+  int OpenHelpTopic(const char*, std::uint16_t, int) override { return 0; }
+  void* LockHelpData() override { return nullptr; }
+  void UnlockHelpData() override {}
+  std::uint16_t MapTitleAlias(std::uint16_t id) override { return id; }
+  std::uint16_t MapTitleId(std::uint16_t id) override { return id == 25751 ? 2 : 0; }
+  int OpenTitle(std::uint16_t, HWND, int) override { return 0; }
+};
+
+// The main window: it counts the commands it is sent.
+class MainWindow : public afxWnd {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
+    return afxWnd::WindowProc(message, wParam, lParam);
+  }
+  std::vector<UINT> commands;
+};
+
+class LibraryViewTest : public wtWindowTest {
+ protected:
+  void SetUp() override {
+    wgInstallWindowDCs();
+    wxRegisterControls();
+    ASSERT_TRUE(resources.Loaded());
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "Main", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, RECT{0, 0, 640, 480},
+                              nullptr, 0));
+    app.m_pMainWnd = &main;
+    zbsStatus st = 1;
+    ref = std::make_unique<zmvViewerTitleRef>(&st, &kit, VIEWER_TITLE, 25750);
+    ASSERT_EQ(st, 0);
+    view = static_cast<zmvLibraryView*>(kit.CreateLibraryView(&st, nullptr, nullptr, ref.get(), 25800, &host));
+    ASSERT_EQ(st, 0);
+    ASSERT_TRUE(view->Create(main.m_hWnd, RECT{0, 0, 600, 420}, 1));
+    ztrHelpServices::Install(&services);
+  }
+  void TearDown() override {
+    ztrHelpServices::Install(nullptr);
+    if (view && view->GetSafeHwnd()) view->DestroyWindow();
+    ref.reset();
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
+    wtWindowTest::TearDown();
+  }
+  // A place of the book, kept for the test.
+  const zmvTopicLocator& Place(const char* context) {
+    places.push_back(std::make_unique<zmvTopicLocator>());
+    EXPECT_EQ(ref->FromContextString(places.back().get(), context), 0);
+    return *places.back();
+  }
+  RECT ChildRect(HWND child) {
+    RECT r;
+    ::GetWindowRect(child, &r);
+    ::MapWindowPoints(nullptr, view->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }
+
+  afxWinApp app;
+  helptest::Resources resources;
+  zmvViewerKit kit;
+  MainWindow main;
+  RecordingHost host;
+  Services services;
+  std::unique_ptr<zmvViewerTitleRef> ref;
+  std::vector<std::unique_ptr<zmvTopicLocator>> places;
+  zmvLibraryView* view = nullptr;
+};
+
+TEST(MacroTextTest, EachTextAsksForOneThing) {
+  struct Case {
+    const char* text;
+    zmvMacroLink::Kind kind;
+    const char* what;
+  } cases[] = {
+      {"$tourin01.avi", zmvMacroLink::kClip, "tourin01.avi"},
+      {"$-S 320,240 tourin01.avi more", zmvMacroLink::kClip, "-S 320,240 tourin01.avi"},
+      {"$TOURIN01.AVI trailing", zmvMacroLink::kClip, "TOURIN01.AVI"},
+      {".AVI", zmvMacroLink::kNone, ""},
+      {"x.avi", zmvMacroLink::kNone, ""},
+      {"$../../etc/x.avi", zmvMacroLink::kNone, ""},
+      {"TC", zmvMacroLink::kTopicCommand, ""},
+      {"ctx@qnap.mvb", zmvMacroLink::kTitleLink, "ctx qnap"},
+      {"$ctx@qnap.mvb more", zmvMacroLink::kTitleLink, "ctx qnap"},
+      {"ctx@../x.mvb", zmvMacroLink::kNone, ""},
+      {"@qnap.mvb", zmvMacroLink::kNone, ""},
+      {"*tips]", zmvMacroLink::kPopup, "tips"},
+      {"*]", zmvMacroLink::kNone, ""},
+      {"anything else", zmvMacroLink::kNone, ""},
+  };
+  for (const Case& c : cases) {
+    const zmvMacroLink link = zmvParseMacro(c.text, "TC");
+    EXPECT_EQ(link.kind, c.kind) << c.text;
+    std::string what = link.kind == zmvMacroLink::kClip        ? link.clip
+                       : link.kind == zmvMacroLink::kTitleLink ? link.context + " " + link.base
+                       : link.context;
+    EXPECT_EQ(what, c.what) << c.text;
+  }
+}
+
+// Message 2032: what runs for each action, and whether the view takes it.
+TEST_F(LibraryViewTest, AHotspotLinkRunsItsActionAndIsTakenOnlyForJumpsAndPopups) {
+  ASSERT_EQ(view->GoTo(Place("wages"), true, true), 0);
+  struct Case {
+    const char* macro;
+    LRESULT answer;
+    const char* call;  // empty: nothing runs
+    bool command;      // 25814 reaches the main window
+  } cases[] = {
+      {"$tourin01.avi", 0, "clip tourin01.avi", false},
+      {"$-S 320,240 tourin01.avi more", 0, "clip -S 320,240 tourin01.avi", false},
+      {".AVI", 0, "", false},
+      {"x.avi", 0, "", false},
+      {"TC", 0, "", true},
+      {"ctx@qnap.mvb", 0, "title 25751 ctx", false},
+      {"ctx@nosuch.mvb", 0, "", false},
+      {"ctx@irspubs.mvb", 0, "", false},  // known but not offered by the form set
+      {"*tips]", 1, "popup Tips", false},
+      {"*nosuch]", 1, "", false},
+      {"anything else", 0, "", false},
+  };
+  const std::string tipsPopup = "popup " + std::to_string(Place("tips").address);
+  for (Case& c : cases) {
+    if (std::string(c.call) == "popup Tips") c.call = tipsPopup.c_str();
+    host.calls.clear();
+    main.commands.clear();
+    auto* action = new zmvHotspotAction;
+    action->kind = zmvHotspotAction::kMacro;
+    ASSERT_EQ(action->macro.SetText(c.macro), 0);
+    const LRESULT answer = ::SendMessage(view->m_hWnd, zmvPaneId::kMsgHelpLink, 0, reinterpret_cast<LPARAM>(action));
+    EXPECT_EQ(answer, c.answer) << c.macro;
+    if (answer == 0) delete action;  // the pane deletes what the view leaves
+    EXPECT_EQ(host.calls, c.call[0] ? std::vector<std::string>{c.call} : std::vector<std::string>{}) << c.macro;
+    EXPECT_EQ(main.commands, c.command ? std::vector<UINT>{zmvViewId::kTopicCommand} : std::vector<UINT>{})
+        << c.macro;
+  }
+  // A jump is taken and shows its place; no action answers 0.
+  auto* jump = new zmvHotspotAction;
+  jump->kind = zmvHotspotAction::kJump;
+  jump->target = std::make_unique<zmvTopicLocator>();
+  ASSERT_EQ(ref->FromContextString(jump->target.get(), "tips"), 0);
+  EXPECT_EQ(::SendMessage(view->m_hWnd, zmvPaneId::kMsgHelpLink, 0, reinterpret_cast<LPARAM>(jump)), 1);
+  zmvTopicLocator shown;
+  ASSERT_EQ(view->GetCurrentLocator(&shown), 0);
+  EXPECT_STREQ(shown.name.GetText(), "Tips");
+  EXPECT_EQ(::SendMessage(view->m_hWnd, zmvPaneId::kMsgHelpLink, 0, 0), 0);
+}
+
+TEST_F(LibraryViewTest, GoingToThePlaceShownRecordsNoHistory) {
+  ASSERT_EQ(view->GoTo(Place("wages"), true, true), 0);
+  EXPECT_EQ(host.history, (std::vector<std::string>{"shown Wages, salaries and tips"}));
+  ASSERT_EQ(view->GoTo(Place("wages"), true, true), 0);
+  EXPECT_EQ(host.history.size(), 1u);
+  ASSERT_EQ(view->GoTo(Place("tips"), true, true), 0);
+  EXPECT_EQ(host.history, (std::vector<std::string>{"shown Wages, salaries and tips",
+                                                    "left Wages, salaries and tips", "shown Tips"}));
+}
+
+TEST_F(LibraryViewTest, TheMainPaneSitsBelowTheStripAboveTheButtonRow) {
+  // A topic with a non-scrolling region: the strip shows, the main pane
+  // starts 9 pixels below it and ends 3 below the usable bottom.
+  ASSERT_EQ(view->GoTo(Place("wages"), true, true), 0);
+  RECT strip = ChildRect(view->GetUpperPane()->m_hWnd);
+  RECT main = ChildRect(view->GetMainPane()->m_hWnd);
+  EXPECT_TRUE(::IsWindowVisible(view->GetUpperPane()->m_hWnd));
+  EXPECT_EQ(main.top, strip.bottom + zmvViewId::kMainGap);
+  EXPECT_EQ(main.bottom, 420 - zmvViewId::kButtonRow + zmvViewId::kBottomGap);
+  EXPECT_EQ(main.right, 600 - zmvViewId::kRightMargin);
+  // Without one the strip hides and the main pane starts 9 below its top.
+  ASSERT_EQ(view->GoTo(Place("tips"), true, true), 0);
+  EXPECT_FALSE(::IsWindowVisible(view->GetUpperPane()->m_hWnd));
+  main = ChildRect(view->GetMainPane()->m_hWnd);
+  EXPECT_EQ(main.top, strip.top + zmvViewId::kMainGap);
+}
+
+TEST_F(LibraryViewTest, TheButtonsKeepTheirDistanceFromTheCornerOnResize) {
+  ASSERT_EQ(view->GetButtons().size(), 3u);
+  ASSERT_EQ(view->GetHotkeys().size(), 3u);
+  std::vector<RECT> before;
+  for (const auto& b : view->GetButtons()) before.push_back(ChildRect(b->m_hWnd));
+  // A layout view grows, never shrinks below its layout.
+  ::MoveWindow(view->m_hWnd, 0, 0, 700, 500, TRUE);
+  Pump();
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    RECT after = ChildRect(view->GetButtons()[i]->m_hWnd);
+    EXPECT_EQ(600 - before[i].left, 700 - after.left);
+    EXPECT_EQ(420 - before[i].top, 500 - after.top);
+  }
+  // The Next button stands 150 pixels from the right, 32 from the bottom.
+  RECT next = ChildRect(view->GetButtons()[0]->m_hWnd);
+  EXPECT_EQ(next.left, 700 - 150);
+  EXPECT_EQ(next.top, 500 - 32);
+}
+
+// Whether the view enables a command now.
+bool Enabled(afxCmdTarget* target, UINT id) {
+  struct Probe : afxCmdUI {
+    void Enable(bool on) override {
+      enabled = on;
+      m_bEnableChanged = true;
+    }
+    bool enabled = false;
+  } probe;
+  probe.m_nID = id;
+  EXPECT_TRUE(probe.DoUpdate(target, true)) << id;
+  return probe.enabled;
+}
+
+TEST_F(LibraryViewTest, TopicAndHitCommandsFollowThePlaceAndItsHits) {
+  struct Case {
+    const char* query;
+    const char* context;
+    bool previous, next, nextHit, previousHit;
+  } cases[] = {
+      {"dollars", "tips", true, false, true, false},  // one hit: 25826 stays disabled
+      {"wages", "wages", true, true, true, true},
+      {"dollars", "home", false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    zbsString message;
+    ASSERT_EQ(ref->BuildTopicList(&message, c.query, true, false, nullptr), 0) << c.query;
+    ASSERT_EQ(view->GoTo(Place(c.context), true, true), 0);
+    EXPECT_EQ(Enabled(view, zmvViewId::kPrevious), c.previous) << c.context;
+    EXPECT_EQ(Enabled(view, zmvViewId::kNext), c.next) << c.context;
+    EXPECT_EQ(Enabled(view, zmvViewId::kNextHit), c.nextHit) << c.context;
+    EXPECT_EQ(Enabled(view, zmvViewId::kPreviousHit), c.previousHit) << c.context;
+  }
+  // Next goes from the contents to the following topic and records it.
+  host.history.clear();
+  // (A layout view hands its window's commands to the main frame, which
+  // routes them to the active view: here the view is asked directly.)
+  EXPECT_TRUE(view->OnCmdMsg(zmvViewId::kNext, CN_COMMAND, nullptr, nullptr));
+  zmvTopicLocator shown;
+  ASSERT_EQ(view->GetCurrentLocator(&shown), 0);
+  EXPECT_STREQ(shown.name.GetText(), "Wages, salaries and tips");
+  EXPECT_EQ(host.history, (std::vector<std::string>{"left Viewer Contents", "shown Wages, salaries and tips"}));
+}
+
+// The index keeps its contents in the strip whatever the main pane shows,
+// and offers 25824 only when the book has its home topic.
+TEST_F(LibraryViewTest, TheIndexKeepsItsContentsInTheStrip) {
+  view->DestroyWindow();
+  zbsStatus st = 1;
+  view = static_cast<zmvLibraryView*>(
+      kit.CreateLibraryView(&st, nullptr, nullptr, ref.get(), zmvViewId::kIndexLayout, &host));
+  auto* index = dynamic_cast<zmvIndexView*>(view);
+  ASSERT_NE(index, nullptr) << "the kit makes the index view for the index's layout";
+  ASSERT_TRUE(index->Create(main.m_hWnd, RECT{0, 0, 600, 420}, 1));
+  EXPECT_EQ(index->GetButtons().size(), 2u) << "no Index button";
+  ASSERT_EQ(index->GoTo(Place("wages"), true, true), 0);
+  zmvTopicLocator strip, shown;
+  ASSERT_EQ(index->GetUpperPane()->GetDisplay()->GetCurrentLocator(&strip), 0);
+  EXPECT_STREQ(strip.name.GetText(), "Viewer Contents");
+  ASSERT_EQ(index->GetCurrentLocator(&shown), 0);
+  EXPECT_STREQ(shown.name.GetText(), "Wages, salaries and tips");
+  EXPECT_FALSE(Enabled(index, zmvViewId::kIndexHome)) << "the fixture has no TaxLibrary topic";
+}
+
+}  // namespace
