@@ -112,6 +112,7 @@ zimSornellPage::zimSornellPage(zimSornellSheet* sheet, UINT templateId, UINT cap
 
 bool zimSornellPage::OnInitDialog() {
   zwdSheetPage::OnInitDialog();
+  m_sheet->GreyClose();
   const std::string name = std::filesystem::path(m_sheet->GetFileName()).filename().string();
   ::SetDlgItemText(m_hWnd, kFileText, zimDoubleAmpersands(name).c_str());
   ::SendDlgItemMessage(m_hWnd, m_listId, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(kTabStops));
@@ -192,7 +193,45 @@ bool zimSornellPage::HasSelectedTransaction() const {
   return false;
 }
 
-void zimSornellPage::OnListSelection(UINT) { OnSelectionChange(); }
+void zimSornellPage::OnListSelection(UINT) {
+  ReduceSelection();
+  OnSelectionChange();
+}
+
+void zimSornellPage::ReduceSelection() {
+  HWND list = ::GetDlgItem(m_hWnd, m_listId);
+  const LRESULT caretIndex = ::SendMessage(list, LB_GETCARETINDEX, 0, 0);
+  if (caretIndex < 0 || static_cast<std::size_t>(caretIndex) >= m_rows.size()) return;
+  const auto caret = static_cast<std::size_t>(caretIndex);
+  auto selected = [&](std::size_t i) { return ::SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0; };
+  auto deselect = [&](std::size_t i) { ::SendMessage(list, LB_SETSEL, 0, static_cast<LPARAM>(i)); };
+  // A selection reaching into another category keeps the caret row only:
+  // the personal program links one category at a time. The business
+  // program's accounts are linked one by one, so several stay selected.
+  for (std::size_t i = 0; m_sheet->IsPersonal() && i < m_rows.size(); ++i) {
+    if (i == caret || !selected(i)) continue;
+    if (m_rows[i].category != m_rows[caret].category) {
+      ::SendMessage(list, LB_SETSEL, 0, -1);
+      ::SendMessage(list, LB_SETSEL, 1, caretIndex);
+      return;
+    }
+    break;
+  }
+  if (m_rows[caret].leaf != nullptr) {
+    // From a transaction up to its category: the category and the rows
+    // between it and the caret leave the selection.
+    for (std::size_t i = caret; i-- > 0;) {
+      if (m_rows[i].leaf != nullptr) continue;
+      if (selected(i))
+        for (std::size_t j = i; j < caret; ++j) deselect(j);
+      break;
+    }
+    return;
+  }
+  // A category drops its own transactions from the selection.
+  for (std::size_t i = caret + 1; i < m_rows.size() && m_rows[i].leaf != nullptr; ++i)
+    if (selected(i)) deselect(i);
+}
 
 void zimSornellPage::OnSelectionChange() {
   // Whole categories only: a transaction row in the selection links nothing.
@@ -344,6 +383,7 @@ zimSetupPage::zimSetupPage(zimSornellSheet* sheet) : zwdSheetPage(sheet, kTempla
 
 bool zimSetupPage::OnInitDialog() {
   zwdSheetPage::OnInitDialog();
+  m_sheet->GreyClose();
   zimSornellSession* session = m_sheet->GetSession();
   if (session == nullptr) return true;
   ::CheckRadioButton(m_hWnd, kCash, kAccrual, session->GetBasis() == 0 ? kCash : kAccrual);
@@ -425,6 +465,21 @@ void zimSornellSheet::RefreshFromBook() {
     page->BuildList();
     page->SelectCategories(selected);
   }
+}
+
+void zimSornellSheet::GreyClose() {
+  if (HMENU menu = ::GetSystemMenu(m_hWnd, FALSE); menu != nullptr)
+    ::EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+}
+
+bool zimSornellSheet::PreTranslateMessage(MSG* msg) {
+  // Alt+F4 (the Alt bit of the key data) cancels as Escape does.
+  constexpr LPARAM kAltDown = LPARAM{1} << 29;
+  if (msg->message == WM_SYSKEYDOWN && msg->wParam == VK_F4 && (msg->lParam & kAltDown) != 0) {
+    CancelSheet();
+    return true;
+  }
+  return zwdButtonSheet::PreTranslateMessage(msg);
 }
 
 zimSornellSheet::zimSornellSheet(zimSornellSession* session, const std::string& fileName)

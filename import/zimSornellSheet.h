@@ -113,6 +113,10 @@ class zimSornellPage : public zwdSheetPage {
   void OnUnlink();
   void OnListSelection(UINT id);
   void OnSelectionChange();
+  // The user's selection as the sheet keeps it: within the caret row's
+  // category, a transaction without its category above it, a category
+  // without its own transactions.
+  void ReduceSelection();
   bool ConfirmChange();
   // The selected rows' categories that are (not) expanded.
   std::vector<std::uint16_t> SelectedGroups(bool expanded) const;
@@ -190,6 +194,10 @@ class zimSornellSheet : public zwdButtonSheet {
   // Reads the book again and rebuilds the list of the tab shown, keeping
   // its selection; the sheet ends when the book cannot be read.
   void RefreshFromBook();
+  // The system menu's Close is grey while the sheet shows (its pages call
+  // it as they start); Alt+F4 and Escape still cancel the sheet.
+  void GreyClose();
+  bool PreTranslateMessage(MSG* msg) override;
 
  private:
   LRESULT OnActivateApp(WPARAM active, LPARAM);
