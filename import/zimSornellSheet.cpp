@@ -99,6 +99,7 @@ void zimLinkLineDialog::OnLink() {
 AFX_BEGIN_MESSAGE_MAP(zimSornellPage, zwdSheetPage)
 AFX_ON_COMMAND(zimSornellPage::kImport, OnImport)
 AFX_ON_COMMAND(zimSornellPage::kPrint, OnPrint)
+AFX_ON_COMMAND(zimSornellPage::kZoom, OnZoom)
 AFX_ON_COMMAND(zimSornellPage::kExpand, OnExpand)
 AFX_ON_COMMAND(zimSornellPage::kCollapse, OnCollapse)
 AFX_ON_CONTROL_RANGE(LBN_DBLCLK, 1000, 1002, OnDoubleClick)
@@ -238,8 +239,35 @@ void zimSornellPage::OnSelectionChange() {
   const bool categories = !SelectedCategories().empty() && !HasSelectedTransaction();
   ::EnableWindow(::GetDlgItem(m_hWnd, kLink), categories);
   ::EnableWindow(::GetDlgItem(m_hWnd, kUnlink), categories);
+  ::EnableWindow(::GetDlgItem(m_hWnd, kZoom), m_sheet->IsPersonal() && CaretLeaf() != nullptr);
   ::EnableWindow(::GetDlgItem(m_hWnd, kExpand), !SelectedGroups(false).empty());
   ::EnableWindow(::GetDlgItem(m_hWnd, kCollapse), !SelectedGroups(true).empty());
+}
+
+const zimTreeNode* zimSornellPage::CaretLeaf() const {
+  const LRESULT caret = ::SendDlgItemMessage(m_hWnd, m_listId, LB_GETCARETINDEX, 0, 0);
+  if (caret < 0 || static_cast<std::size_t>(caret) >= m_rows.size()) return nullptr;
+  return m_rows[static_cast<std::size_t>(caret)].leaf;
+}
+
+void zimSornellPage::OnZoom() {
+  zimSornellSession* session = m_sheet->GetSession();
+  if (!m_sheet->IsPersonal() || session == nullptr || session->GetBridge() == nullptr) return;
+  const std::string section = zafLoadText(kIdsSection);
+  const std::string key = zafLoadText(kIdsNoZoomInfoKey);
+  zafIniSetting setting("", section.c_str(), key.c_str());
+  if (setting.GetLength() == 0 || std::string(setting.GetText()) != "1") {
+    std::uint16_t dontShow = 0;
+    (void)Tell(kIdsZoomInfo, MB_OK | MB_ICONINFORMATION, &dontShow);  // a note: OK is its only answer
+    if ((dontShow & 1) != 0) {
+      setting.SetNumber(1);
+      (void)setting.Write();  // only the note shows again next time
+    }
+  }
+  // The note ran a modal loop: the sheet may have ended meanwhile.
+  if (!::IsWindow(m_hWnd)) return;
+  if (const zimTreeNode* leaf = CaretLeaf(); leaf != nullptr)
+    session->GetBridge()->ZoomToItem(leaf->item.itemNumber, leaf->item.secondNumber, leaf->item.reference);
 }
 
 void zimSornellPage::OnExpand() {

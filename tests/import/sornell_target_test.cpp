@@ -662,6 +662,51 @@ TEST_F(SornellTest, TheSelectionStaysInTheCaretsCategoryAndOnOneLevelOfIt) {
   for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(left[i], cases[i].left) << "case " << i;
 }
 
+TEST_F(SornellTest, ZoomShowsTheCaretsTransactionInTheBookAfterANoteUntilItsBoxIsTicked) {
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+  std::vector<std::string> notes;
+  responder.AnswerWith(kMessageBoxTemplate, [&notes](HWND dialog) {
+    char text[512] = {};
+    GetDlgItemText(dialog, kMessageBoxText, text, sizeof text);
+    notes.push_back(text);
+    CheckDlgButton(dialog, kMessageBoxCheck, BST_CHECKED);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kMessageBoxFirstButton, BN_CLICKED), 0);
+  });
+  std::vector<bool> zoom;
+  responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+    HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    HWND list = GetDlgItem(page, 1000);
+    auto select = [&](LRESULT at) {
+      SendMessage(list, LB_SETSEL, 0, -1);
+      SendMessage(list, LB_SETSEL, 1, at);
+      SendMessage(list, LB_SETCARETINDEX, static_cast<WPARAM>(at), 0);
+      SendMessage(page, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+      zoom.push_back(IsWindowEnabled(GetDlgItem(page, zimSornellPage::kZoom)) != 0);
+    };
+    const LRESULT interest = SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Interest"));
+    select(interest);
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kExpand, BN_CLICKED), 0);
+    select(interest + 1);
+    // Twice: the note shows the first time only.
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kZoom, BN_CLICKED), 0);
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kZoom, BN_CLICKED), 0);
+    SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  });
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled);
+  EXPECT_EQ(zoom, (std::vector<bool>{false, true}));  // a category has nothing to show
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].rfind("We will now take you to Pellmark.", 0), 0u) << notes[0];
+  std::ifstream ini(root / "config" / "calvarin" / "TPRWIN98.INI");
+  const std::string config((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
+  EXPECT_NE(config.find("NoZoomInfo=1"), std::string::npos) << config;
+  const std::string journal = Journal(Book("household.gnucash"));
+  std::size_t zooms = 0;
+  for (std::size_t at = journal.find("ZoomToItem "); at != std::string::npos; at = journal.find("ZoomToItem ", at + 1))
+    ++zooms;
+  EXPECT_EQ(zooms, 2u) << journal;
+}
+
 TEST_F(SornellTest, TheSheetsListPrintsAsTheImportReport) {
   testsupport::TempDir printDir;
   const std::string previousDir = wsGetPrintDirectory();
