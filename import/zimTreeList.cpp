@@ -140,7 +140,9 @@ zimComposedRow zimComposeRow(const zimTreeNode& node, const std::string& categor
 
 // --- the columns --------------------------------------------------------------------
 
-zimTreeColumns::zimTreeColumns() : m_widths(kPositions, 0) { (void)Widen({}, 0); }
+zimTreeColumns::zimTreeColumns() : m_widths(kPositions, 0) {
+  (void)Widen({}, 0);  // no widths: the positions of empty columns, always set
+}
 
 bool zimTreeColumns::Widen(const std::vector<int>& widths, int averageCharWidth) {
   bool widened = widths.empty();
@@ -244,9 +246,11 @@ void zimTreeListBox::Measure(const zimTreeRow& row) {
   if (dc == nullptr) return;
   HGDIOBJ old = m_font != nullptr ? ::SelectObject(dc, m_font) : nullptr;
   const int average = AverageCharWidth(dc);
-  (void)m_columns.Widen(zimMeasureRowColumns(dc, row.text, row.level, kMarkWidth), average);  // repainted below
+  const bool widened = m_columns.Widen(zimMeasureRowColumns(dc, row.text, row.level, kMarkWidth), average);
   if (old != nullptr) ::SelectObject(dc, old);
   ::ReleaseDC(window, dc);
+  // The rows drawn before stand at the old positions.
+  if (widened) ::InvalidateRect(window, nullptr, TRUE);
 }
 
 bool zimTreeListBox::InExpander(int level, POINT inRow) {
