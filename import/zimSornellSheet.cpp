@@ -265,7 +265,7 @@ void zimSornellPage::OnZoom() {
     }
   }
   // The note ran a modal loop: the sheet may have ended meanwhile.
-  if (!::IsWindow(m_hWnd)) return;
+  if (!StillShown()) return;
   if (const zimTreeNode* leaf = CaretLeaf(); leaf != nullptr)
     session->GetBridge()->ZoomToItem(leaf->item.itemNumber, leaf->item.secondNumber, leaf->item.reference);
 }
@@ -314,8 +314,10 @@ bool zimSornellPage::ConfirmChange() {
     setting.SetNumber(1);
     (void)setting.Write();  // only the question is asked again next time
   }
-  return answer == IDOK;
+  return answer == IDOK && StillShown();
 }
+
+bool zimSornellPage::StillShown() const { return ::IsWindow(m_hWnd) && !m_sheet->IsLost(); }
 
 std::uint16_t zimSornellPage::RefusalText(const zimImportItem& item, bool personal) {
   if (!personal) return 0;
@@ -373,7 +375,7 @@ void zimSornellPage::OnLink() {
     return;
   }
   zimLinkLineDialog dialog(session->GetTaxLines(), this);
-  if (dialog.RunModal() != IDOK || !::IsWindow(m_hWnd)) return;
+  if (dialog.RunModal() != IDOK || !StillShown()) return;
   Relink(categories, dialog.GetChosenLine());
 }
 

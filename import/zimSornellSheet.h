@@ -128,6 +128,8 @@ class zimSornellPage : public zwdSheetPage {
   // without its own transactions.
   void ReduceSelection();
   bool ConfirmChange();
+  // After a box or dialog: whether the page and its sheet still stand.
+  bool StillShown() const;
   // The selected rows' categories that are (not) expanded.
   std::vector<std::uint16_t> SelectedGroups(bool expanded) const;
   bool HasSelectedTransaction() const;
@@ -204,6 +206,9 @@ class zimSornellSheet : public zwdButtonSheet {
   // Reads the book again and rebuilds the list of the tab shown, keeping
   // its selection; the sheet ends when the book cannot be read.
   void RefreshFromBook();
+  // Whether the book could not be read again: the sheet is ending, and a
+  // handler back from a box or dialog leaves the list alone.
+  bool IsLost() const { return m_lost; }
   // The system menu's Close is grey while the sheet shows (its pages call
   // it as they start); Alt+F4 and Escape still cancel the sheet.
   void GreyClose();
