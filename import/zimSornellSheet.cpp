@@ -99,6 +99,7 @@ void zimLinkLineDialog::OnLink() {
 AFX_BEGIN_MESSAGE_MAP(zimSornellPage, zwdSheetPage)
 AFX_ON_COMMAND(zimSornellPage::kImport, OnImport)
 AFX_ON_COMMAND(zimSornellPage::kPrint, OnPrint)
+AFX_ON_COMMAND(zimSornellPage::kZoom, OnZoom)
 AFX_ON_COMMAND(zimSornellPage::kExpand, OnExpand)
 AFX_ON_COMMAND(zimSornellPage::kCollapse, OnCollapse)
 AFX_ON_CONTROL_RANGE(LBN_DBLCLK, 1000, 1002, OnDoubleClick)
@@ -112,6 +113,7 @@ zimSornellPage::zimSornellPage(zimSornellSheet* sheet, UINT templateId, UINT cap
 
 bool zimSornellPage::OnInitDialog() {
   zwdSheetPage::OnInitDialog();
+  m_sheet->GreyClose();
   const std::string name = std::filesystem::path(m_sheet->GetFileName()).filename().string();
   ::SetDlgItemText(m_hWnd, kFileText, zimDoubleAmpersands(name).c_str());
   ::SendDlgItemMessage(m_hWnd, m_listId, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(kTabStops));
@@ -192,15 +194,80 @@ bool zimSornellPage::HasSelectedTransaction() const {
   return false;
 }
 
-void zimSornellPage::OnListSelection(UINT) { OnSelectionChange(); }
+void zimSornellPage::OnListSelection(UINT) {
+  ReduceSelection();
+  OnSelectionChange();
+}
+
+void zimSornellPage::ReduceSelection() {
+  HWND list = ::GetDlgItem(m_hWnd, m_listId);
+  const LRESULT caretIndex = ::SendMessage(list, LB_GETCARETINDEX, 0, 0);
+  if (caretIndex < 0 || static_cast<std::size_t>(caretIndex) >= m_rows.size()) return;
+  const auto caret = static_cast<std::size_t>(caretIndex);
+  auto selected = [&](std::size_t i) { return ::SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0; };
+  auto deselect = [&](std::size_t i) { ::SendMessage(list, LB_SETSEL, 0, static_cast<LPARAM>(i)); };
+  // A selection reaching into another category keeps the caret row only:
+  // the personal program links one category at a time. The business
+  // program's accounts are linked one by one, so several stay selected.
+  for (std::size_t i = 0; m_sheet->IsPersonal() && i < m_rows.size(); ++i) {
+    if (i == caret || !selected(i)) continue;
+    if (m_rows[i].category != m_rows[caret].category) {
+      ::SendMessage(list, LB_SETSEL, 0, -1);
+      ::SendMessage(list, LB_SETSEL, 1, caretIndex);
+      return;
+    }
+    break;
+  }
+  if (m_rows[caret].leaf != nullptr) {
+    // From a transaction up to its category: the category and the rows
+    // between it and the caret leave the selection.
+    for (std::size_t i = caret; i-- > 0;) {
+      if (m_rows[i].leaf != nullptr) continue;
+      if (selected(i))
+        for (std::size_t j = i; j < caret; ++j) deselect(j);
+      break;
+    }
+    return;
+  }
+  // A category drops its own transactions from the selection.
+  for (std::size_t i = caret + 1; i < m_rows.size() && m_rows[i].leaf != nullptr; ++i)
+    if (selected(i)) deselect(i);
+}
 
 void zimSornellPage::OnSelectionChange() {
   // Whole categories only: a transaction row in the selection links nothing.
   const bool categories = !SelectedCategories().empty() && !HasSelectedTransaction();
   ::EnableWindow(::GetDlgItem(m_hWnd, kLink), categories);
   ::EnableWindow(::GetDlgItem(m_hWnd, kUnlink), categories);
+  ::EnableWindow(::GetDlgItem(m_hWnd, kZoom), m_sheet->IsPersonal() && CaretLeaf() != nullptr);
   ::EnableWindow(::GetDlgItem(m_hWnd, kExpand), !SelectedGroups(false).empty());
   ::EnableWindow(::GetDlgItem(m_hWnd, kCollapse), !SelectedGroups(true).empty());
+}
+
+const zimTreeNode* zimSornellPage::CaretLeaf() const {
+  const LRESULT caret = ::SendDlgItemMessage(m_hWnd, m_listId, LB_GETCARETINDEX, 0, 0);
+  if (caret < 0 || static_cast<std::size_t>(caret) >= m_rows.size()) return nullptr;
+  return m_rows[static_cast<std::size_t>(caret)].leaf;
+}
+
+void zimSornellPage::OnZoom() {
+  zimSornellSession* session = m_sheet->GetSession();
+  if (!m_sheet->IsPersonal() || session == nullptr || session->GetBridge() == nullptr) return;
+  const std::string section = zafLoadText(kIdsSection);
+  const std::string key = zafLoadText(kIdsNoZoomInfoKey);
+  zafIniSetting setting("", section.c_str(), key.c_str());
+  if (setting.GetLength() == 0 || std::string(setting.GetText()) != "1") {
+    std::uint16_t dontShow = 0;
+    (void)Tell(kIdsZoomInfo, MB_OK | MB_ICONINFORMATION, &dontShow);  // a note: OK is its only answer
+    if ((dontShow & 1) != 0) {
+      setting.SetNumber(1);
+      (void)setting.Write();  // only the note shows again next time
+    }
+  }
+  // The note ran a modal loop: the sheet may have ended meanwhile.
+  if (!StillShown()) return;
+  if (const zimTreeNode* leaf = CaretLeaf(); leaf != nullptr)
+    session->GetBridge()->ZoomToItem(leaf->item.itemNumber, leaf->item.secondNumber, leaf->item.reference);
 }
 
 void zimSornellPage::OnExpand() {
@@ -247,8 +314,10 @@ bool zimSornellPage::ConfirmChange() {
     setting.SetNumber(1);
     (void)setting.Write();  // only the question is asked again next time
   }
-  return answer == IDOK;
+  return answer == IDOK && StillShown();
 }
+
+bool zimSornellPage::StillShown() const { return ::IsWindow(m_hWnd) && !m_sheet->IsLost(); }
 
 std::uint16_t zimSornellPage::RefusalText(const zimImportItem& item, bool personal) {
   if (!personal) return 0;
@@ -306,7 +375,7 @@ void zimSornellPage::OnLink() {
     return;
   }
   zimLinkLineDialog dialog(session->GetTaxLines(), this);
-  if (dialog.RunModal() != IDOK || !::IsWindow(m_hWnd)) return;
+  if (dialog.RunModal() != IDOK || !StillShown()) return;
   Relink(categories, dialog.GetChosenLine());
 }
 
@@ -344,6 +413,7 @@ zimSetupPage::zimSetupPage(zimSornellSheet* sheet) : zwdSheetPage(sheet, kTempla
 
 bool zimSetupPage::OnInitDialog() {
   zwdSheetPage::OnInitDialog();
+  m_sheet->GreyClose();
   zimSornellSession* session = m_sheet->GetSession();
   if (session == nullptr) return true;
   ::CheckRadioButton(m_hWnd, kCash, kAccrual, session->GetBasis() == 0 ? kCash : kAccrual);
@@ -425,6 +495,21 @@ void zimSornellSheet::RefreshFromBook() {
     page->BuildList();
     page->SelectCategories(selected);
   }
+}
+
+void zimSornellSheet::GreyClose() {
+  if (HMENU menu = ::GetSystemMenu(m_hWnd, FALSE); menu != nullptr)
+    ::EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+}
+
+bool zimSornellSheet::PreTranslateMessage(MSG* msg) {
+  // Alt+F4 (the Alt bit of the key data) cancels as Escape does.
+  constexpr LPARAM kAltDown = LPARAM{1} << 29;
+  if (msg->message == WM_SYSKEYDOWN && msg->wParam == VK_F4 && (msg->lParam & kAltDown) != 0) {
+    CancelSheet();
+    return true;
+  }
+  return zwdButtonSheet::PreTranslateMessage(msg);
 }
 
 zimSornellSheet::zimSornellSheet(zimSornellSession* session, const std::string& fileName)

@@ -8,8 +8,10 @@
 //
 // This sheet links whole categories: Expand shows a category's
 // transactions under it, but a selection holding a transaction row links
-// nothing (the transactions' own moves, the Recategorize and Reclassify
-// dialogs and Zoom are not part of it yet and stay grey).
+// nothing (the transactions' own moves and the Recategorize and Reclassify
+// dialogs are not part of it yet). Zoom asks the personal program to show
+// the caret's transaction; the business program's window is never found
+// here, so its Zoom stays grey.
 #pragma once
 
 #include <cstdint>
@@ -73,6 +75,9 @@ class zimSornellPage : public zwdSheetPage {
   static constexpr int kUnlink = 1011;
   static constexpr int kFileText = 1012;
   static constexpr int kPrint = 1008;
+  static constexpr int kZoom = 1004;
+  static constexpr std::uint16_t kIdsZoomInfo = 24373;
+  static constexpr std::uint16_t kIdsNoZoomInfoKey = 24374;
   // The column titles above the list.
   static constexpr int kColumnName = 1028;
   static constexpr int kColumnLine = 1029;
@@ -109,11 +114,22 @@ class zimSornellPage : public zwdSheetPage {
   void OnCollapse();
   void OnDoubleClick(UINT id);
   void OnPrint();
+  // Zoom: the personal program shows the caret's transaction (after the
+  // note on coming back, until its Don't show box is ticked).
+  void OnZoom();
+  // The transaction of the caret row, or null.
+  const zimTreeNode* CaretLeaf() const;
   void OnLink();
   void OnUnlink();
   void OnListSelection(UINT id);
   void OnSelectionChange();
+  // The user's selection as the sheet keeps it: within the caret row's
+  // category, a transaction without its category above it, a category
+  // without its own transactions.
+  void ReduceSelection();
   bool ConfirmChange();
+  // After a box or dialog: whether the page and its sheet still stand.
+  bool StillShown() const;
   // The selected rows' categories that are (not) expanded.
   std::vector<std::uint16_t> SelectedGroups(bool expanded) const;
   bool HasSelectedTransaction() const;
@@ -190,6 +206,13 @@ class zimSornellSheet : public zwdButtonSheet {
   // Reads the book again and rebuilds the list of the tab shown, keeping
   // its selection; the sheet ends when the book cannot be read.
   void RefreshFromBook();
+  // Whether the book could not be read again: the sheet is ending, and a
+  // handler back from a box or dialog leaves the list alone.
+  bool IsLost() const { return m_lost; }
+  // The system menu's Close is grey while the sheet shows (its pages call
+  // it as they start); Alt+F4 and Escape still cancel the sheet.
+  void GreyClose();
+  bool PreTranslateMessage(MSG* msg) override;
 
  private:
   LRESULT OnActivateApp(WPARAM active, LPARAM);

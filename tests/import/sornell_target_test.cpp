@@ -600,6 +600,145 @@ TEST_F(SornellTest, ExpandShowsACategorysTransactionsWhichLinkNothingAndATabStar
   EXPECT_EQ(link, (std::vector<bool>{true, false}));
 }
 
+TEST_F(SornellTest, AltF4AndEscapeCancelTheSheetWhoseCloseIsGrey) {
+  for (const bool altF4 : {true, false}) {
+    ChooseFile(Book("household.gnucash"));
+    AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+    bool canClose = true;
+    responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+      canClose = wcCanClose(sheet) != 0;
+      if (!altF4) {
+        wcInjectKeyStroke(VK_ESCAPE);
+        return;
+      }
+      wcInjectKey(VK_MENU, true);
+      wcInjectKeyStroke(VK_F4);
+      wcInjectKey(VK_MENU, false);
+    });
+    EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled) << altF4;
+    EXPECT_FALSE(canClose) << altF4;
+  }
+}
+
+TEST_F(SornellTest, TheSelectionStaysInTheCaretsCategoryAndOnOneLevelOfIt) {
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+  // Each case: the rows selected (offsets from the Interest category, -1
+  // another category), the caret among them, the rows left selected.
+  struct Case {
+    std::vector<int> rows;
+    int caret;
+    std::vector<int> left;
+  };
+  const std::vector<Case> cases = {{{0, -1}, 0, {0}},         // Ctrl across categories
+                                   {{-1, 1}, 1, {1}},         // the other way
+                                   {{0, 1, 2}, 2, {2}},       // Shift from a leaf up to its category
+                                   {{1, 2}, 2, {1, 2}},       // two transactions of one category
+                                   {{0, 1, 2}, 0, {0}}};      // a category without its transactions
+  std::vector<std::vector<int>> left;
+  responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+    HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    HWND list = GetDlgItem(page, 1000);
+    const LRESULT interest = SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Interest"));
+    SendMessage(list, LB_SETSEL, 1, interest);
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kExpand, BN_CLICKED), 0);
+    const LRESULT other = interest == 0 ? 3 : 0;
+    auto index = [&](int row) { return row < 0 ? other : interest + row; };
+    for (const Case& row : cases) {
+      SendMessage(list, LB_SETSEL, 0, -1);
+      for (int at : row.rows) SendMessage(list, LB_SETSEL, 1, index(at));
+      SendMessage(list, LB_SETCARETINDEX, static_cast<WPARAM>(index(row.caret)), 0);
+      SendMessage(page, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+      std::vector<int> selected;
+      for (int at : {-1, 0, 1, 2})
+        if (SendMessage(list, LB_GETSEL, static_cast<WPARAM>(index(at)), 0) > 0) selected.push_back(at);
+      left.push_back(selected);
+    }
+    SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  });
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled);
+  ASSERT_EQ(left.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(left[i], cases[i].left) << "case " << i;
+}
+
+TEST_F(SornellTest, ZoomShowsTheCaretsTransactionInTheBookAfterANoteUntilItsBoxIsTicked) {
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+  std::vector<std::string> notes;
+  responder.AnswerWith(kMessageBoxTemplate, [&notes](HWND dialog) {
+    char text[512] = {};
+    GetDlgItemText(dialog, kMessageBoxText, text, sizeof text);
+    notes.push_back(text);
+    CheckDlgButton(dialog, kMessageBoxCheck, BST_CHECKED);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kMessageBoxFirstButton, BN_CLICKED), 0);
+  });
+  std::vector<bool> zoom;
+  responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+    HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    HWND list = GetDlgItem(page, 1000);
+    auto select = [&](LRESULT at) {
+      SendMessage(list, LB_SETSEL, 0, -1);
+      SendMessage(list, LB_SETSEL, 1, at);
+      SendMessage(list, LB_SETCARETINDEX, static_cast<WPARAM>(at), 0);
+      SendMessage(page, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+      zoom.push_back(IsWindowEnabled(GetDlgItem(page, zimSornellPage::kZoom)) != 0);
+    };
+    const LRESULT interest = SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Interest"));
+    select(interest);
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kExpand, BN_CLICKED), 0);
+    select(interest + 1);
+    // Twice: the note shows the first time only.
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kZoom, BN_CLICKED), 0);
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kZoom, BN_CLICKED), 0);
+    SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  });
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled);
+  EXPECT_EQ(zoom, (std::vector<bool>{false, true}));  // a category has nothing to show
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].rfind("We will now take you to Pellmark.", 0), 0u) << notes[0];
+  std::ifstream ini(root / "config" / "calvarin" / "TPRWIN98.INI");
+  const std::string config((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
+  EXPECT_NE(config.find("NoZoomInfo=1"), std::string::npos) << config;
+  const std::string journal = Journal(Book("household.gnucash"));
+  std::size_t zooms = 0;
+  for (std::size_t at = journal.find("ZoomToItem "); at != std::string::npos; at = journal.find("ZoomToItem ", at + 1))
+    ++zooms;
+  EXPECT_EQ(zooms, 2u) << journal;
+}
+
+TEST_F(SornellTest, ABookGoneWhileTheChangeIsConfirmedLeavesTheBookAndTheListAlone) {
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+  responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+    HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    HWND list = GetDlgItem(page, 1000);
+    SendMessage(list, LB_SETSEL, 1, SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Interest")));
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kUnlink, BN_CLICKED), 0);
+  });
+  std::vector<std::string> texts;
+  responder.AnswerWith(kMessageBoxTemplate, [&](HWND box) {
+    char text[512] = {};
+    GetDlgItemText(box, kMessageBoxText, text, sizeof text);
+    texts.push_back(text);
+    if (texts.size() == 1) {
+      // While the change is confirmed the user leaves, the book goes, and
+      // the user comes back: the sheet ends once the box is answered.
+      wcSetAppActive(false);
+      fs::rename(Book("household.gnucash"), root / "moved.gnucash");
+      wcSetAppActive(true);
+      Pump();
+    }
+    SendMessage(box, WM_COMMAND, MAKEWPARAM(kMessageBoxFirstButton, BN_CLICKED), 0);
+  });
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].rfind("You are about to change the tax line assignment", 0), 0u) << texts[0];
+  EXPECT_EQ(texts[1].rfind("An error occurred during your Pellmark connection.", 0), 0u) << texts[1];
+  EXPECT_EQ(Journal(Book("household.gnucash")).find("SetSCDNumForCategory"), std::string::npos);
+}
+
 TEST_F(SornellTest, TheSheetsListPrintsAsTheImportReport) {
   testsupport::TempDir printDir;
   const std::string previousDir = wsGetPrintDirectory();

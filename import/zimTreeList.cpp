@@ -1,0 +1,304 @@
+#include "import/zimTreeList.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "import/engine/zimItemTree.h"
+#include "import/engine/zimTaxLineTable.h"
+#include "import/zimSornellDialogs.h"
+#include "platform/wincore/wincore.h"
+#include "platform/winctl/winctl.h"
+#include "platform/wingdi/wingdi.h"
+
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+// The business program's items.
+constexpr std::uint32_t kLedgroveProduct = 1;
+// The gap between the amount and count columns' right ends and the next
+// column.
+constexpr int kRightGap = 20;
+
+std::vector<std::string> SplitColumns(const std::string& text) {
+  std::vector<std::string> columns;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t tab = text.find('\t', start);
+    columns.push_back(text.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) return columns;
+    start = tab + 1;
+  }
+}
+
+int AverageCharWidth(HDC dc) {
+  TEXTMETRIC metrics{};
+  return ::GetTextMetrics(dc, &metrics) ? static_cast<int>(metrics.tmAveCharWidth) : 0;
+}
+
+void Line(HDC dc, int x0, int y0, int x1, int y1) {
+  ::MoveToEx(dc, x0, y0, nullptr);
+  ::LineTo(dc, x1, y1);
+}
+
+void DrawRight(HDC dc, const std::string& text, int left, int top, int right, int bottom) {
+  RECT cell{left, top, right, bottom};
+  ::DrawText(dc, text.c_str(), static_cast<int>(text.size()), &cell, DT_RIGHT | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+}
+
+// The row in the rectangle, its colours as when not selected.
+void DrawRowAt(HDC dc, const RECT& rect, const zimTreeRow& row, const zimTreeRowLook& look) {
+  const int s = look.scale;
+  const int w = zimTreeListBox::kMarkWidth;
+  const int top = rect.top;
+  const int bottom = rect.bottom;
+  const int middle = (top + bottom) / 2;
+  HGDIOBJ oldFont = look.font != nullptr ? ::SelectObject(dc, look.font) : nullptr;
+  ::FillRect(dc, &rect, ::GetSysColorBrush(COLOR_WINDOW));
+  ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+  ::SetBkMode(dc, TRANSPARENT);
+  HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
+
+  // The connectors of the ancestors that have siblings below, then the
+  // row's own mark (the expanded group's line down to its children).
+  int x = rect.left;
+  for (int ancestor = 0; ancestor < row.level; ++ancestor) {
+    const auto at = static_cast<std::size_t>(ancestor);
+    if (at < row.continuing.size() && row.continuing[at]) Line(dc, x + s * w / 2, top, x + s * w / 2, bottom);
+    x += s * w / 2;
+  }
+  Line(dc, x + s * w / 2, top, x + s * w / 2, row.IsLastSibling() ? middle : bottom);
+  Line(dc, x + s * w / 2, middle, x + s * (w + 2), middle);
+  if (row.IsExpanded()) Line(dc, x + s * w, middle, x + s * w, bottom);
+
+  const auto& p = look.positions;
+  HPEN dotted = ::CreatePen(PS_DOT, 1, kBlack);
+  if (dotted != nullptr) {
+    HGDIOBJ before = ::SelectObject(dc, dotted);
+    Line(dc, rect.left + p[2] - 7 * s, top, rect.left + p[2] - 7 * s, bottom);
+    ::SelectObject(dc, before);
+    ::DeleteObject(dotted);
+  }
+
+  const std::vector<std::string> columns = SplitColumns(row.text);
+  RECT name{x + s * (w + 5), top, rect.left + p[0] - 4 * s, bottom};
+  ::DrawText(dc, columns[0].c_str(), static_cast<int>(columns[0].size()), &name,
+             DT_LEFT | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+
+  const bool ledgroveTop = row.level == 0 && row.node != nullptr && row.node->item.product == kLedgroveProduct;
+  if (!(ledgroveTop && !look.allList)) {
+    const std::string amount = columns.size() > 1 ? columns[1] : std::string();
+    const COLORREF text = ::GetTextColor(dc);
+    if (!amount.empty() && amount[0] == '-' && !look.selected) ::SetTextColor(dc, kRed);
+    DrawRight(dc, amount, rect.left + p[0], top, rect.left + p[1] - kRightGap, bottom);
+    ::SetTextColor(dc, text);
+    if (columns.size() > 2) DrawRight(dc, columns[2], rect.left + p[1], top, rect.left + p[2] - kRightGap * s, bottom);
+    if (!ledgroveTop && columns.size() > 3) {
+      std::string rest = columns[3];
+      for (std::size_t i = 4; i < columns.size(); ++i) rest += "\t" + columns[i];
+      const int stops[] = {p[3], p[4]};
+      SIZE extent{};
+      ::GetTextExtentPoint32(dc, "0", 1, &extent);
+      ::TabbedTextOut(dc, rect.left + p[2], middle - extent.cy / 2, rest.c_str(), static_cast<int>(rest.size()), 2,
+                      stops, rect.left);
+    }
+  }
+  ::SelectObject(dc, oldPen);
+  if (oldFont != nullptr) ::SelectObject(dc, oldFont);
+}
+
+}  // namespace
+
+// --- the rows -----------------------------------------------------------------------
+
+zimComposedRow zimComposeRow(const zimTreeNode& node, const std::string& categoryName, bool summary,
+                             const zimTaxLineTable* table) {
+  const zimImportItem& item = node.item;
+  zimComposedRow row;
+  std::string name;
+  if (item.kind == zimImportItem::kCategoryGroup) {
+    name = categoryName;
+    row.imageBase = summary ? kZimSummaryCategoryImage : kZimCategoryImage;
+  } else if (item.kind == zimImportItem::kClassGroup) {
+    name = item.className;
+    row.imageBase = summary ? kZimSummaryClassImage : kZimClassImage;
+  } else {
+    name = item.name;
+    row.imageBase = item.product == kLedgroveProduct ? kZimLedgroveItemImage : kZimPellmarkItemImage;
+  }
+  std::string form = item.formText;
+  if (item.kind != zimImportItem::kCategoryGroup && table != nullptr) {
+    // The heading of the line says whether its copies are kept apart.
+    const zimTaxLine* line = table->FindLine(item.line);
+    const zimTaxLine* heading = line != nullptr && line->parentCode != 0 ? table->FindLine(line->parentCode) : nullptr;
+    if (heading != nullptr && heading->flagY) form += ", " + item.copy;
+  }
+  row.text = name + "\t" + zimFormatAmount(item.amount) + "\t" + std::to_string(item.count) + "\t" + form + "\t" +
+             item.lineText;
+  return row;
+}
+
+// --- the columns --------------------------------------------------------------------
+
+zimTreeColumns::zimTreeColumns() : m_widths(kPositions, 0) {
+  (void)Widen({}, 0);  // no widths: the positions of empty columns, always set
+}
+
+bool zimTreeColumns::Widen(const std::vector<int>& widths, int averageCharWidth) {
+  bool widened = widths.empty();
+  if (m_widths.size() < widths.size()) m_widths.resize(widths.size(), 0);
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    if (widths[i] < m_widths[i]) continue;
+    m_widths[i] = widths[i];
+    widened = true;
+  }
+  if (!widened) return false;
+  // Column 0's width never moves position 0.
+  m_positions[0] = kFirstPosition;
+  for (int i = 1; i < kPositions; ++i)
+    m_positions[i] = m_positions[i - 1] + m_widths[static_cast<std::size_t>(i)] + 2 * averageCharWidth +
+                     (i == 1 ? kAmountGap : 0);
+  return true;
+}
+
+std::vector<int> zimMeasureRowColumns(HDC dc, const std::string& text, int level, int markWidth) {
+  std::vector<int> widths;
+  for (const std::string& column : SplitColumns(text)) {
+    SIZE extent{};
+    ::GetTextExtentPoint32(dc, column.c_str(), static_cast<int>(column.size()), &extent);
+    widths.push_back(extent.cx + (widths.empty() ? level * markWidth / 2 : 0));
+  }
+  return widths;
+}
+
+void zimDrawTreeRow(HDC dc, const RECT& rect, const zimTreeRow& row, const zimTreeRowLook& look) {
+  if (!look.selected) {
+    DrawRowAt(dc, rect, row, look);
+    return;
+  }
+  // Drawn off the screen, then inverted onto it.
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  HDC memory = ::CreateCompatibleDC(dc);
+  HBITMAP bitmap = memory != nullptr ? ::CreateCompatibleBitmap(dc, width, height) : nullptr;
+  if (bitmap == nullptr) {
+    if (memory != nullptr) ::DeleteDC(memory);
+    DrawRowAt(dc, rect, row, look);
+    ::InvertRect(dc, &rect);
+    return;
+  }
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  zimTreeRowLook local = look;
+  DrawRowAt(memory, RECT{0, 0, width, height}, row, local);
+  ::PatBlt(memory, 0, 0, width, height, DSTINVERT);
+  ::BitBlt(dc, rect.left, rect.top, width, height, memory, 0, 0, SRCCOPY);
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+}
+
+// --- the list box -------------------------------------------------------------------
+
+AFX_BEGIN_MESSAGE_MAP(zimTreeListBox, afxListBox)
+AFX_ON_WM_LBUTTONDOWN()
+AFX_END_MESSAGE_MAP()
+
+zimTreeListBox::zimTreeListBox(HFONT ownerFont) : m_font(ownerFont) {}
+
+int zimTreeListBox::AddRow(const std::string& text, std::uint16_t imageId, int level, const zimTreeNode* node,
+                           std::vector<bool> continuing) {
+  return InsertRow(-1, text, imageId, level, node, std::move(continuing));
+}
+
+int zimTreeListBox::InsertRow(int index, const std::string& text, std::uint16_t imageId, int level,
+                              const zimTreeNode* node, std::vector<bool> continuing) {
+  zimTreeRow row;
+  row.text = text;
+  row.imageId = imageId;
+  row.level = level;
+  row.node = node;
+  row.continuing = std::move(continuing);
+  if (node != nullptr && node->item.kind == zimImportItem::kLeaf) row.state = zimTreeRow::kLeaf;
+  m_rows.push_back(std::move(row));
+  const auto at = std::prev(m_rows.end());
+  m_rowAt[&*at] = at;
+  Measure(*at);
+  // The list keeps no strings: its item is the row, measured by it.
+  const LRESULT added = SendMessage(LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&*at));
+  if (added < 0) {
+    m_rowAt.erase(&*at);
+    m_rows.erase(at);
+    return LB_ERR;
+  }
+  return static_cast<int>(added);
+}
+
+zimTreeRow* zimTreeListBox::GetRow(int index) const {
+  const LRESULT data = SendMessage(LB_GETITEMDATA, static_cast<WPARAM>(index));
+  if (data == LB_ERR || data == 0) return nullptr;
+  auto* row = reinterpret_cast<zimTreeRow*>(data);
+  return m_rowAt.count(row) != 0 ? row : nullptr;
+}
+
+void zimTreeListBox::Measure(const zimTreeRow& row) {
+  HWND window = GetSafeHwnd();
+  HDC dc = ::GetDC(window);
+  if (dc == nullptr) return;
+  HGDIOBJ old = m_font != nullptr ? ::SelectObject(dc, m_font) : nullptr;
+  const int average = AverageCharWidth(dc);
+  const bool widened = m_columns.Widen(zimMeasureRowColumns(dc, row.text, row.level, kMarkWidth), average);
+  if (old != nullptr) ::SelectObject(dc, old);
+  ::ReleaseDC(window, dc);
+  // The rows drawn before stand at the old positions.
+  if (widened) ::InvalidateRect(window, nullptr, TRUE);
+}
+
+bool zimTreeListBox::InExpander(int level, POINT inRow) {
+  const int left = level * kMarkWidth / 2;
+  return inRow.x >= left && inRow.x < left + kExpanderSize && inRow.y >= kExpanderTop &&
+         inRow.y < kExpanderTop + kExpanderSize;
+}
+
+void zimTreeListBox::DrawItem(DRAWITEMSTRUCT* item) {
+  if (item == nullptr || static_cast<int>(item->itemID) < 0) return;
+  const zimTreeRow* row = m_rowAt.count(reinterpret_cast<zimTreeRow*>(item->itemData)) != 0
+                              ? reinterpret_cast<const zimTreeRow*>(item->itemData)
+                              : nullptr;
+  if (row == nullptr) return;
+  if ((item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0) {
+    zimTreeRowLook look;
+    look.positions = m_columns.GetPositions();
+    look.selected = (item->itemState & ODS_SELECTED) != 0;
+    look.allList = m_controlId == kAllListId;
+    look.font = m_font;
+    zimDrawTreeRow(item->hDC, item->rcItem, *row, look);
+  }
+  if ((item->itemAction & ODA_FOCUS) != 0) ::DrawFocusRect(item->hDC, &item->rcItem);
+}
+
+void zimTreeListBox::MeasureItem(MEASUREITEMSTRUCT* item) {
+  if (item == nullptr) return;
+  item->itemHeight = item->itemData != 0 ? kMarkHeight : kNoRowHeight;
+}
+
+void zimTreeListBox::DeleteItem(DELETEITEMSTRUCT* item) {
+  if (item == nullptr) return;
+  const auto found = m_rowAt.find(reinterpret_cast<const zimTreeRow*>(item->itemData));
+  if (found == m_rowAt.end()) return;
+  m_rows.erase(found->second);
+  m_rowAt.erase(found);
+}
+
+void zimTreeListBox::OnLButtonDown(UINT flags, POINT p) {
+  if (flags == MK_LBUTTON) {
+    const int height = static_cast<int>(SendMessage(LB_GETITEMHEIGHT));
+    const int top = static_cast<int>(SendMessage(LB_GETTOPINDEX));
+    if (height > 0 && p.y >= 0) {
+      const int index = top + p.y / height;
+      const zimTreeRow* row = index < GetCount() ? GetRow(index) : nullptr;
+      if (row != nullptr && InExpander(row->level, POINT{p.x, p.y % height}))
+        ::PostMessage(GetSafeHwnd(), WM_LBUTTONDBLCLK, flags, MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+    }
+  }
+  Default();
+}
