@@ -21,7 +21,7 @@ class EngineServiceTest : public enginetest::TargetTest {
   }
   zbsStatus Transfer(const std::string& path) {
     zbsStatus status = 0;
-    std::unique_ptr<zcvConversion> conversion = service.FromFile(&status, set, Match(), path, kZcvConvertOption);
+    std::unique_ptr<zcvConversionTask> conversion = service.FromFile(&status, set, Match(), path, kZcvConvertOption);
     if (conversion == nullptr) return status;
     int ticks = 0;
     return conversion->Run([&] { ++ticks; });

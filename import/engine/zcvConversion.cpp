@@ -1,0 +1,245 @@
+#include "import/engine/zcvConversion.h"
+
+#include <filesystem>
+
+#include "calc/status.h"
+#include "calc/zCalcQueue.h"
+#include "calc/zbsEnvironment.h"
+#include "formlib/status.h"
+#include "formlib/zfdFormDef.h"
+#include "foundation/alloc.h"
+#include "foundation/zbsFile.h"
+#include "foundation/zbsFileStream.h"
+#include "import/engine/status.h"
+#include "import/engine/zcvConversionRecords.h"
+#include "import/engine/zcvSourceReturn.h"
+#include "import/engine/zcvTransfer.h"
+#include "returnmodel/base/status.h"
+#include "returnmodel/io/bytewriter.h"
+#include "returnmodel/model/ztfEngine.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfFormSetInfo.h"
+#include "returnmodel/model/ztfTaxReturn.h"
+
+namespace {
+
+const char* DefinitionName(const zfdFormDefSet* definition) {
+  return definition != nullptr && definition->GetName() != nullptr ? definition->GetName() : "";
+}
+
+}  // namespace
+
+zcvConversion::zcvConversion(zbsStatus* status, ztfFormSetBase* target, const zcvChoice& choice,
+                             const std::string& sourcePath, std::uint16_t mark)
+    : m_choice(choice), m_target(target), m_mark(mark) {
+  if (*status != 0) return;
+  m_definition = target != nullptr ? target->GetFormDefinition() : nullptr;
+  if (m_definition == nullptr) {
+    *status = zbs::kNotFound;
+    return;
+  }
+  *status = zbs::Try([&] { m_sourcePath = sourcePath; });
+}
+
+zcvConversion::zcvConversion(zbsStatus* status, const zcvChoice& choice, const std::string& sourcePath,
+                             const std::string& outputPath, std::uint16_t mark)
+    : m_choice(choice), m_definition(choice.target), m_mark(mark) {
+  if (*status != 0) return;
+  if (m_definition == nullptr) {
+    *status = zbs::kNotFound;
+    return;
+  }
+  std::error_code error;
+  if (outputPath.empty()) {
+    *status = zbs::kEmptyPath;
+    return;
+  }
+  if (std::filesystem::exists(std::filesystem::symlink_status(outputPath, error))) {
+    *status = zbs::kFileExists;
+    return;
+  }
+  *status = zbs::Try([&] {
+    m_sourcePath = sourcePath;
+    m_outputPath = outputPath;
+  });
+}
+
+zcvConversion::zcvConversion(zbsStatus* status, const zcvChoice& choice, ztfFormSetBase* target,
+                             zcvSourceFormSet* source, std::uint16_t mark)
+    : m_choice(choice), m_target(target), m_source(source), m_mark(mark) {
+  if (*status != 0) return;
+  m_definition = target != nullptr ? target->GetFormDefinition() : nullptr;
+  if (m_definition == nullptr || (source == nullptr && choice.kind != zcvChoiceKind::kWithoutSource))
+    *status = zbs::kNotFound;
+}
+
+zcvConversion::~zcvConversion() {
+  DropNewReturn();
+  // The source form sets read from the file go with their reader.
+  m_reader.reset();
+}
+
+bool zcvConversion::CheckNames() const {
+  if (m_source == nullptr || m_source->GetName() == nullptr || m_choice.source != m_source->GetName()) return false;
+  if (m_target == nullptr) return true;
+  const char* name = m_target->GetName();
+  return name != nullptr && std::string(name) == DefinitionName(m_choice.target != nullptr ? m_choice.target
+                                                                                            : m_definition);
+}
+
+zbsStatus zcvConversion::ReadSource(zbsInFileStream* file) {
+  zbsStatus status = 0;
+  m_reader = zbs::New<zcvSourceReturn>(&status, &status, ztfEngine::GetEngine(), m_definition, m_choice.programId);
+  if (m_reader == nullptr) return status != 0 ? status : zbs::kNoMemory;
+  if (status != 0 || (status = m_reader->Attach(file)) != 0) return status;
+  // An index that cannot be read is gone without: the first record is
+  // read. One that reads and lacks the choice's source set is a file of
+  // another kind.
+  ztfFormSetInfoList infos;
+  const ztfFormSetInfo* info = nullptr;
+  if (m_reader->ReadFormSetInfos(&infos) == 0) {
+    info = infos.FindByName(m_choice.source.c_str());
+    if (info == nullptr) status = ztf::kNoFormSetDefinition;
+  }
+  if (status == 0) {
+    m_source = m_reader->ReadFormSet(&status, info);
+    if (status == 0 && m_source == nullptr) status = ztf::kBadSection;
+  }
+  zbsStatus detached = 0;
+  (void)m_reader->DetachFile(&detached);  // the file is closed by the run; its forms are read
+  return status;
+}
+
+zbsStatus zcvConversion::MakeNewReturn() {
+  ztfEngine* engine = ztfEngine::GetEngine();
+  if (engine == nullptr) return zbs::kNullItem;
+  zbsStatus status = 0;
+  // The engine lists the return and the return its form set: both are
+  // deleted with the return (DropNewReturn).
+  std::unique_ptr<ztfTaxReturn> made = zbs::New<ztfTaxReturn>(&status, &status, engine);
+  if (made == nullptr || status != 0) return status != 0 ? status : zbs::kNoMemory;
+  m_newReturn = made.release();
+  std::unique_ptr<ztfFormSet> set = zbs::New<ztfFormSet>(&status, &status, m_newReturn, DefinitionName(m_definition));
+  if (set == nullptr || status != 0) return status != 0 ? status : zbs::kNoMemory;
+  ztfFormSet* formSet = set.release();
+  m_previousCurrent = engine->GetCurrentReturn();
+  engine->SetCurrentReturn(m_newReturn);
+  m_newReturn->SetActiveFormSet(formSet);
+  m_target = formSet;
+  return 0;
+}
+
+void zcvConversion::DropNewReturn() {
+  if (m_newReturn == nullptr) return;
+  delete m_newReturn;
+  m_newReturn = nullptr;
+  m_target = nullptr;
+  // The return that was current before the run is again.
+  if (ztfEngine* engine = ztfEngine::GetEngine(); engine != nullptr && engine->GetCurrentReturn() == nullptr)
+    engine->SetCurrentReturn(m_previousCurrent);
+  m_previousCurrent = nullptr;
+}
+
+zbsStatus zcvConversion::Run(const zcvProgress& progress, bool clear) {
+  zbsStatus status = 0;
+  // 1-2. The source.
+  std::unique_ptr<zbsInFileStream> file;
+  if (m_source == nullptr && m_choice.kind != zcvChoiceKind::kWithoutSource) {
+    file = zbs::New<zbsInFileStream>(&status, &status, m_sourcePath.c_str(), zbsStream::kBinary | zbsStream::kInput);
+    if (file == nullptr && status == 0) status = zbs::kNoMemory;
+    if (status == 0) status = ReadSource(file.get());
+    file.reset();
+    if (status != 0) return status;
+  }
+  const bool existed = m_target != nullptr;
+  // 3. A versioned choice clears the pending mark of its update record.
+  // (The pair record of a source held in memory in this year's format is
+  // kept after the run, with that of a file's.)
+  if (m_choice.kind == zcvChoiceKind::kVersioned && m_source != nullptr && existed)
+    zcvClearUpdateMark(m_target, m_choice.programId, m_source->GetCounter(0));
+  // 5. The begin event; a new return is made first.
+  if (!existed && (status = MakeNewReturn()) != 0) {
+    DropNewReturn();
+    return status;
+  }
+  if ((status = m_target->PostEvent34()) != 0) {
+    DropNewReturn();
+    return status;
+  }
+  bool endOwed = true;
+  status = Convert(progress, clear, &endOwed);
+  // 9. The clean-up.
+  if (endOwed) {
+    const zbsStatus ended = m_target->PostEvent35();
+    if (status == 0) status = ended;
+  }
+  if (!existed) {
+    if (status == 0) status = SaveNewReturn(progress);
+    DropNewReturn();
+  }
+  return status == zcalc::kStopped ? zcv::kConversionCancelled : status;
+}
+
+zbsStatus zcvConversion::Convert(const zcvProgress& progress, bool clear, bool* endOwed) {
+  auto* target = dynamic_cast<ztfFormSet*>(m_target);
+  if (target == nullptr) return zbs::kNotFound;
+  zcvTransferState state;
+  state.mark = m_mark;
+  state.update = m_choice.update;
+  zbsStatus status = 0;
+  // 6. What earlier transfers wrote goes first; what the user typed stays.
+  if (m_newReturn == nullptr && clear) {
+    status = m_choice.update ? zcvClearTransferred(target, zcvFlag::kUpdated, 0)
+                             : zcvClearTransferred(target, zcvFlag::kTransferMark, zcvFlag::kUpdated);
+    if (status != 0) return status;
+  }
+  // 7. The names, and the target's error list.
+  if (m_choice.kind != zcvChoiceKind::kWithoutSource && !CheckNames()) return ztf::kNoFormSetDefinition;
+  if (zbsEnvironment* environment = zbsEnvironment::GetEnvironment()) {
+    if ((status = environment->EnsureErrorList(m_target)) != 0) return status;
+  }
+  // 8. The package, then the end event at once.
+  zcvConverter converter(m_definition, m_choice.programId, m_source, target, state, progress);
+  status = converter.Convert();
+  *endOwed = false;
+  const zbsStatus ended = m_target->PostEvent35();
+  if (status == 0) status = ended;
+  // A line that did not fit this year's tables still counts as done.
+  if (status != 0 && status != zfd::kFieldNotFound) return status;
+  const zbsStatus converted = status;
+  if (m_newReturn == nullptr) {
+    zCalcQueue* queue = zCalcQueue::GetInstance();
+    if (m_choice.kind == zcvChoiceKind::kPlain && m_choice.recalculate && queue != nullptr) {
+      ztfFormBase* done = nullptr;
+      if ((status = queue->Calculate(&done, 1, 1)) != 0) return status;
+    }
+    if (m_source != nullptr && (status = zcvStoreDataVersion(m_target, m_choice.programId,
+                                                             m_source->GetCounter(0))) != 0)
+      return status;
+    if (m_source != nullptr && m_target->GetReturn() != nullptr &&
+        (status = zcvNotePair(m_target->GetReturn(), m_source, m_target)) != 0)
+      return status;
+    m_target->SetModified();
+  }
+  return converted;
+}
+
+zbsStatus zcvConversion::SaveNewReturn(const zcvProgress& progress) {
+  // The calculation of the new return, a step at a time.
+  if (zCalcQueue* queue = zCalcQueue::GetInstance()) {
+    while (queue->CountPending(m_target) != 0) {
+      ztfFormBase* done = nullptr;
+      const zbsStatus status = queue->Calculate(&done, 0, 1);
+      if (status != 0) return status;
+      if (progress && progress() != 0) return zcalc::kStopped;
+    }
+  }
+  // The whole file is made in memory and put in place under its name
+  // through a temporary file beside it: a save that fails leaves nothing.
+  zbsStatus status = 0;
+  ztfByteWriter writer(&status);
+  if (status == 0) status = m_newReturn->Save(&writer, m_target, 1, 0);
+  if (status != 0) return status;
+  const std::vector<std::uint8_t>& bytes = writer.Bytes();
+  return zbsReplaceFile(m_outputPath.c_str(), bytes.data(), bytes.size());
+}
