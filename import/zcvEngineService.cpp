@@ -14,6 +14,7 @@
 #include "import/engine/zcvConversionRecords.h"
 #include "import/engine/zcvSourceReturn.h"
 #include "returnmodel/base/status.h"
+#include "returnmodel/import/zimTransferRecords.h"
 #include "returnmodel/model/ztfEngine.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/model/ztfFormSetInfo.h"
@@ -113,10 +114,13 @@ std::unique_ptr<zcvConversionTask> zcvEngineService::FromFile(zbsStatus* status,
   return MakeTask(status, std::move(made));
 }
 
-std::unique_ptr<zcvConversionTask> zcvEngineService::FromParent(zbsStatus* status, const zcvMatch&, ztfFormSetBase*,
-                                                            ztfFormSetBase*, int) {
-  *status = zaf::kNotBuilt;
-  return nullptr;
+std::unique_ptr<zcvConversionTask> zcvEngineService::FromParent(zbsStatus* status, const zcvMatch& match,
+                                                            ztfFormSetBase* child, ztfFormSetBase* parent,
+                                                            int option) {
+  zfdFormDefSet* definition = child != nullptr ? child->GetFormDefinition() : nullptr;
+  std::unique_ptr<zcvConversion> made = zbs::New<zcvConversion>(status, status, ChoiceOf(match, definition), child,
+                                                                parent, static_cast<std::uint16_t>(option));
+  return MakeTask(status, std::move(made));
 }
 
 zbsStatus zcvEngineService::FileHoldsSource(const zcvMatch& match, const std::string& path, bool* found) {
@@ -142,7 +146,19 @@ zbsStatus zcvEngineService::ReadFormSets(const std::string& path, std::vector<zc
   return status;
 }
 
-zbsStatus zcvEngineService::ReadTransferSource(const std::string&, std::string* source) {
+zbsStatus zcvEngineService::ReadTransferSource(const std::string& path, std::string* source) {
   source->clear();
-  return 0;
+  zbsStatus status = 0;
+  zbsInFileStream file(&status, path.c_str(), zbsStream::kBinary | zbsStream::kInput);
+  if (status != 0) return status;
+  // The return's own records hold the path; no form set is read.
+  zcvSourceReturn converted(&status, ztfEngine::GetEngine(), nullptr, 0);
+  if (status == 0) status = converted.Attach(&file);
+  if (status == 0) status = converted.LoadFromFile();
+  if (status == 0) {
+    if (const zdxfPath* record = zdxfPath::Find(&converted)) status = zbs::Try([&] { *source = record->GetPath(); });
+  }
+  zbsStatus detached = 0;
+  (void)converted.DetachFile(&detached);  // the file goes with this scope
+  return status;
 }

@@ -1,9 +1,10 @@
 // The conversion engine's service to the transfer commands: the packages of
 // a target definition as matches, the conversion of last year's return file
-// into a form set (the front end, zcvConversion), and
-// the questions about return files. A conversion from a parent return and
-// the transfer source of a converted file are not built yet
-// (zaf::kNotBuilt, and an empty source). Installed by the start-up installer.
+// into a form set and of a parent return's form set into its dependent one
+// (both through the front end, zcvConversion), and the questions about
+// return files: whether one holds a form set, its form-set index, and the
+// file a converted return records it was transferred from (its zdxfPath
+// record). Installed by the start-up installer.
 #pragma once
 
 #include "import/zcvConversionService.h"

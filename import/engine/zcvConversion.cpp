@@ -7,21 +7,29 @@
 #include "calc/zbsEnvironment.h"
 #include "formlib/status.h"
 #include "formlib/zfdFormDef.h"
+#include "formlib/zfdFormLibrary.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsFile.h"
 #include "foundation/zbsFileStream.h"
+#include "foundation/zbsMemoryStream.h"
 #include "import/engine/status.h"
 #include "import/engine/zcvConversionRecords.h"
 #include "import/engine/zcvSourceReturn.h"
 #include "import/engine/zcvTransfer.h"
 #include "returnmodel/base/status.h"
 #include "returnmodel/io/bytewriter.h"
+#include "returnmodel/io/objectsection.h"
+#include "returnmodel/io/ztfReturnFileHeader.h"
+#include "returnmodel/io/ztfSeekTable.h"
 #include "returnmodel/model/ztfEngine.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/model/ztfFormSetInfo.h"
 #include "returnmodel/model/ztfTaxReturn.h"
 
 namespace {
+
+// The two bytes that end a return file.
+constexpr std::uint8_t kEndByte = 193;
 
 const char* DefinitionName(const zfdFormDefSet* definition) {
   return definition != nullptr && definition->GetName() != nullptr ? definition->GetName() : "";
@@ -65,9 +73,14 @@ zcvConversion::zcvConversion(zbsStatus* status, const zcvChoice& choice, const s
 }
 
 zcvConversion::zcvConversion(zbsStatus* status, const zcvChoice& choice, ztfFormSetBase* target,
-                             zcvSourceFormSet* source, std::uint16_t mark)
-    : m_choice(choice), m_target(target), m_source(source), m_mark(mark) {
+                             ztfAbstractFormSet* source, std::uint16_t mark)
+    : m_choice(choice),
+      m_target(target),
+      m_source(dynamic_cast<zcvSourceFormSet*>(source)),
+      m_held(dynamic_cast<ztfFormSetBase*>(source)),
+      m_mark(mark) {
   if (*status != 0) return;
+  if (m_source == nullptr && m_held == nullptr) source = nullptr;
   m_definition = target != nullptr ? target->GetFormDefinition() : nullptr;
   if (m_definition == nullptr || (source == nullptr && choice.kind != zcvChoiceKind::kWithoutSource))
     *status = zbs::kNotFound;
@@ -87,10 +100,43 @@ bool zcvConversion::CheckNames() const {
                                                                                             : m_definition);
 }
 
-zbsStatus zcvConversion::ReadSource(zbsInFileStream* file) {
+zbsStatus zcvConversion::ReadHeldSource() {
+  // The form set's record as a return file of its own holds it: written
+  // here without touching the return it belongs to, and read back.
+  zbsStatus status = 0;
+  ztfByteWriter image(&status);
+  const std::uint32_t sum = m_definition->GetLibrary() != nullptr ? m_definition->GetLibrary()->GetFormFileSum() : 0;
+  ztfReturnFileHeader header;
+  header.Prepare(sum);
+  if (status == 0) status = header.Write(&image);
+  image.PutUShort(0);
+  if (status == 0) status = image.GetStatus();
+  ztfSeekTable table(&status, ztfSection::kFormSets, 2);
+  if (status == 0) status = table.Write(&image);
+  if (status == 0) table.RecordCurrent(&status, &image);
+  if (status == 0) status = m_held->WriteBinary(&image, 0, sum, 0, 0, ztfRecordType::kOwn);
+  if (status == 0) table.RecordCurrent(&status, &image);
+  if (status == 0) status = table.Rewrite(&image);
+  // The return's objects (none) and the two end bytes close the file.
+  if (status == 0) status = MakeReader();
+  if (status == 0) status = WriteReturnObjects(&image, m_reader.get());
+  image.PutChar(kEndByte).PutChar(kEndByte);
+  if (status == 0) status = image.GetStatus();
+  if (status != 0) return status;
+  zbsMemoryStream stream(&status, zbsStream::kBinary | zbsStream::kInput, image.Bytes());
+  return status != 0 ? status : ReadSource(&stream);
+}
+
+zbsStatus zcvConversion::MakeReader() {
+  if (m_reader != nullptr) return 0;
   zbsStatus status = 0;
   m_reader = zbs::New<zcvSourceReturn>(&status, &status, ztfEngine::GetEngine(), m_definition, m_choice.programId);
   if (m_reader == nullptr) return status != 0 ? status : zbs::kNoMemory;
+  return status;
+}
+
+zbsStatus zcvConversion::ReadSource(zbsStream* file) {
+  zbsStatus status = MakeReader();
   if (status != 0 || (status = m_reader->Attach(file)) != 0) return status;
   // An index that cannot be read is gone without: the first record is
   // read. One that reads and lacks the choice's source set is a file of
@@ -144,7 +190,9 @@ zbsStatus zcvConversion::Run(const zcvProgress& progress, bool clear) {
   zbsStatus status = 0;
   // 1-2. The source.
   std::unique_ptr<zbsInFileStream> file;
-  if (m_source == nullptr && m_choice.kind != zcvChoiceKind::kWithoutSource) {
+  if (m_source == nullptr && m_held != nullptr) {
+    if ((status = ReadHeldSource()) != 0) return status;
+  } else if (m_source == nullptr && m_choice.kind != zcvChoiceKind::kWithoutSource) {
     file = zbs::New<zbsInFileStream>(&status, &status, m_sourcePath.c_str(), zbsStream::kBinary | zbsStream::kInput);
     if (file == nullptr && status == 0) status = zbs::kNoMemory;
     if (status == 0) status = ReadSource(file.get());
@@ -216,8 +264,10 @@ zbsStatus zcvConversion::Convert(const zcvProgress& progress, bool clear, bool* 
     if (m_source != nullptr && (status = zcvStoreDataVersion(m_target, m_choice.programId,
                                                              m_source->GetCounter(0))) != 0)
       return status;
-    if (m_source != nullptr && m_target->GetReturn() != nullptr &&
-        (status = zcvNotePair(m_target->GetReturn(), m_source, m_target)) != 0)
+    // The pair is kept on the form set the user knows: a held one itself.
+    ztfAbstractFormSet* paired = m_held != nullptr ? static_cast<ztfAbstractFormSet*>(m_held) : m_source;
+    if (paired != nullptr && m_target->GetReturn() != nullptr &&
+        (status = zcvNotePair(m_target->GetReturn(), paired, m_target)) != 0)
       return status;
     m_target->SetModified();
   }

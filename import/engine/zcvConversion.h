@@ -44,7 +44,7 @@
 class zfdFormDefSet;
 class zcvSourceFormSet;
 class zcvSourceReturn;
-class zbsInFileStream;
+class zbsStream;
 class ztfAbstractFormSet;
 class ztfFormSet;
 class ztfFormSetBase;
@@ -84,10 +84,13 @@ class zcvConversion {
   // when the output exists.
   zcvConversion(zbsStatus* status, const zcvChoice& choice, const std::string& sourcePath,
                 const std::string& outputPath, std::uint16_t mark);
-  // Between two form sets in memory; the source stays the caller's.
+  // Between two form sets in memory (a parent return's form set into its
+  // dependent one): the source stays the caller's. Source forms already
+  // read are taken as they are; a form set of this year's kind is read
+  // into source forms from its saved image when the run starts.
   // zbs::kNotFound when the target is null or has no definition, or there
   // is no source.
-  zcvConversion(zbsStatus* status, const zcvChoice& choice, ztfFormSetBase* target, zcvSourceFormSet* source,
+  zcvConversion(zbsStatus* status, const zcvChoice& choice, ztfFormSetBase* target, ztfAbstractFormSet* source,
                 std::uint16_t mark);
   ~zcvConversion();
   zcvConversion(const zcvConversion&) = delete;
@@ -107,7 +110,9 @@ class zcvConversion {
   ztfFormSetBase* GetTarget() const { return m_target; }
 
  private:
-  ZBS_NODISCARD zbsStatus ReadSource(zbsInFileStream* file);
+  ZBS_NODISCARD zbsStatus MakeReader();
+  ZBS_NODISCARD zbsStatus ReadSource(zbsStream* file);
+  ZBS_NODISCARD zbsStatus ReadHeldSource();
   ZBS_NODISCARD zbsStatus MakeNewReturn();
   ZBS_NODISCARD zbsStatus Convert(const zcvProgress& progress, bool clear, bool* endOwed);
   ZBS_NODISCARD zbsStatus SaveNewReturn(const zcvProgress& progress);
@@ -117,6 +122,8 @@ class zcvConversion {
   ztfFormSetBase* m_target = nullptr;
   zfdFormDefSet* m_definition = nullptr;
   zcvSourceFormSet* m_source = nullptr;
+  // A source of this year's kind, read into m_source by the run.
+  ztfFormSetBase* m_held = nullptr;
   std::string m_sourcePath;
   std::string m_outputPath;
   std::uint16_t m_mark;
