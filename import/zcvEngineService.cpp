@@ -74,35 +74,17 @@ zbsStatus zcvEngineService::FindMatches(const std::string& source, const std::st
   matches->clear();
   ztfEngine* engine = ztfEngine::GetEngine();
   zfdFormLibrary* library = engine != nullptr ? engine->GetFormLibrary() : nullptr;
-  zfdFormDefSet* definition = library != nullptr ? library->FindForm(target.c_str()) : nullptr;
-  if (definition == nullptr) return 0;
-  zfdSearchEntryBlock entries(definition);
-  const std::uint16_t count = entries.GetEntryCount();
-  for (std::uint16_t n = 0; n < count; ++n) {
-    // A package is an entry with name tables; the interview's search
-    // entries share the block.
-    zfdLibraryBlock* names = nullptr;
-    if (definition->FetchNestedBlock(&names, zfdConversion::kTargetNames, zfdSearchEntryBlock::kBlockId, n) != 0 ||
-        names == nullptr)
-      continue;
-    definition->ReleaseBlock(names);
-    if (entries.Load(n) != 0) continue;
-    zcvMatch match;
-    zbsString first, second;
-    const bool read = entries.GetFirstText(first) == 0 && entries.GetSecondText(second) == 0;
-    match.kind = entries.GetEntryKind();
-    match.recalculate = entries.GetNumberA() != 0;
-    match.update = entries.GetNumberB() != 0;
-    (void)entries.Close();  // an entry read from memory closes without fault
-    if (!read || match.kind != mode) continue;
-    match.source = TextOf(first);
-    match.name = TextOf(second);
-    match.target = target;
-    match.programId = n;
-    if (!source.empty() && source != match.source) continue;
-    if (zbs::Try([&] { matches->push_back(std::move(match)); }) != 0) return zbs::kNoMemory;
+  std::vector<zcvChoice> choices;
+  zbsStatus status = zcvFindChoices(library != nullptr ? library->FindForm(target.c_str()) : nullptr, mode, source,
+                                    &choices);
+  for (const zcvChoice& choice : choices) {
+    if (status != 0) break;
+    status = zbs::Try([&] {
+      matches->push_back({choice.name, choice.source, target, choice.programId, choice.kind, choice.recalculate,
+                          choice.update});
+    });
   }
-  return 0;
+  return status;
 }
 
 std::unique_ptr<zcvConversionTask> zcvEngineService::FromFile(zbsStatus* status, ztfFormSetBase* target,

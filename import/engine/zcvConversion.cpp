@@ -7,11 +7,15 @@
 #include "calc/zbsEnvironment.h"
 #include "formlib/status.h"
 #include "formlib/zfdFormDef.h"
+#include "formlib/zfdConversionBlocks.h"
 #include "formlib/zfdFormLibrary.h"
+#include "formlib/zfdLibraryBlock.h"
+#include "formlib/zfdSearchEntryBlock.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsFile.h"
 #include "foundation/zbsFileStream.h"
 #include "foundation/zbsMemoryStream.h"
+#include "foundation/zbsString.h"
 #include "import/engine/status.h"
 #include "import/engine/zcvConversionRecords.h"
 #include "import/engine/zcvSourceReturn.h"
@@ -36,6 +40,40 @@ const char* DefinitionName(const zfdFormDefSet* definition) {
 }
 
 }  // namespace
+
+zbsStatus zcvFindChoices(zfdFormDefSet* definition, int kind, const std::string& source,
+                         std::vector<zcvChoice>* choices) {
+  choices->clear();
+  if (definition == nullptr) return 0;
+  zfdSearchEntryBlock entries(definition);
+  const std::uint16_t count = entries.GetEntryCount();
+  for (std::uint16_t n = 0; n < count; ++n) {
+    zfdLibraryBlock* names = nullptr;
+    if (definition->FetchNestedBlock(&names, zfdConversion::kTargetNames, zfdSearchEntryBlock::kBlockId, n) != 0 ||
+        names == nullptr)
+      continue;
+    definition->ReleaseBlock(names);
+    if (entries.Load(n) != 0) continue;
+    zcvChoice choice;
+    zbsString first, second;
+    const bool read = entries.GetFirstText(first) == 0 && entries.GetSecondText(second) == 0;
+    choice.kind = entries.GetEntryKind();
+    choice.recalculate = entries.GetNumberA() != 0;
+    choice.update = entries.GetNumberB() != 0;
+    (void)entries.Close();  // an entry read from memory closes without fault
+    if (!read || choice.kind != kind) continue;
+    const zbsStatus status = zbs::Try([&] {
+      choice.source = first.GetText() != nullptr ? first.GetText() : "";
+      choice.name = second.GetText() != nullptr ? second.GetText() : "";
+    });
+    if (status != 0) return status;
+    choice.target = definition;
+    choice.programId = n;
+    if (!source.empty() && source != choice.source) continue;
+    if (zbs::Try([&] { choices->push_back(std::move(choice)); }) != 0) return zbs::kNoMemory;
+  }
+  return 0;
+}
 
 zcvConversion::zcvConversion(zbsStatus* status, ztfFormSetBase* target, const zcvChoice& choice,
                              const std::string& sourcePath, std::uint16_t mark)

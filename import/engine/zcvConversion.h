@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/status.h"
 #include "import/engine/zcvConversionMachine.h"
@@ -63,6 +64,8 @@ inline constexpr int kWithoutSource = 3;
 // The transfer the user chose: which form set the source must be, the
 // definition the conversion makes, and the package inside it.
 struct zcvChoice {
+  // The package's name for the user.
+  std::string name;
   std::string source;
   zfdFormDefSet* target = nullptr;
   std::uint16_t programId = 0;
@@ -72,6 +75,13 @@ struct zcvChoice {
   // An update run (what updates wrote is cleared and marked 0x100).
   bool update = false;
 };
+
+// The packages of a definition (the entries of its block 3200 that carry
+// name tables; the interview's search entries share the block) of a kind
+// (0 transfer, 1 update), those converting from `source` when it is not
+// empty, as choices in their order.
+ZBS_NODISCARD zbsStatus zcvFindChoices(zfdFormDefSet* definition, int kind, const std::string& source,
+                                       std::vector<zcvChoice>* choices);
 
 class zcvConversion {
  public:
