@@ -115,4 +115,14 @@ TEST_F(EngineServiceTest, AConvertedFileGivesTheSourceItRecords) {
   EXPECT_NE(service.ReadTransferSource((std::filesystem::path(temp.path()) / "gone.98O").string(), &source), 0);
 }
 
+TEST_F(EngineServiceTest, ForeignFilesGiveTheReturnFileStatuses) {
+  std::vector<char> noise(3000);
+  std::uint32_t seed = 12345;
+  for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+  const std::filesystem::path path = std::filesystem::path(temp.path()) / "noise.tax";
+  std::ofstream(path, std::ios::binary).write(noise.data(), static_cast<std::streamsize>(noise.size()));
+  std::vector<zcvFileFormSet> sets;
+  EXPECT_EQ(service.ReadFormSets(path.string(), &sets), ztf::kBadDataVersion);
+}
+
 }  // namespace
