@@ -260,7 +260,11 @@ zbsStatus zcvConversion::Run(const zcvProgress& progress, bool clear) {
     if (status == 0) status = ended;
   }
   if (!existed) {
-    if (status == 0) status = SaveNewReturn(progress);
+    // Lines that did not fit this year's tables leave a return worth saving.
+    if (status == 0 || status == zfd::kFieldNotFound) {
+      const zbsStatus saved = SaveNewReturn(progress);
+      if (saved != 0) status = saved;
+    }
     DropNewReturn();
   }
   return status == zcalc::kStopped ? zcv::kConversionCancelled : status;

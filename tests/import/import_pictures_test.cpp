@@ -1,6 +1,8 @@
-// What a TXF import shows, as pictures: the results window listing the
-// records that could not be placed, and Schedule B's page in a form window
-// after the household file was imported.
+// What a TXF import and a transfer show, as pictures: the results window
+// listing the records that could not be placed, Schedule B's page in a form
+// window after the household file was imported, Form 1040's first page
+// after last year's sample was transferred, and the list of transfer
+// choices with two packages.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +13,10 @@
 #include "calc/zCalcQueue.h"
 #include "foundation/zbsFile.h"
 #include "import/zimImport.h"
+#include "import/zcvEngineService.h"
+#include "import/engine/zcvConversionRecords.h"
 #include "import/zimImportServices.h"
+#include "import/zimTransfer.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdValueCell.h"
@@ -101,6 +106,15 @@ class ImportPictureTest : public wtWindowTest {
     Pump();
     return view;
   }
+  // The window's picture against the golden file `name` of the import
+  // fixtures, kept as a PNG in the build folder to look at.
+  void ExpectPicture(HWND window, const std::string& name) {
+    HBITMAP picture = wxCaptureWindow(window);
+    ASSERT_NE(picture, nullptr);
+    testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/import/" + name + ".pgm");
+    EXPECT_TRUE(wgSaveBitmapPng(picture, (std::string(CALVARIN_BUILD_DIR) + "/import_" + name + ".png").c_str()));
+    DeleteObject(picture);
+  }
   // Imports the file into the return and calculates it; the job is kept
   // for its errors.
   std::unique_ptr<zcvTxfImportJob> Import(const std::string& path) {
@@ -111,11 +125,14 @@ class ImportPictureTest : public wtWindowTest {
     EXPECT_EQ(st, 0);
     if (job == nullptr) return job;
     EXPECT_EQ(job->Run(), 0);
+    Calculate();
+    return job;
+  }
+  void Calculate() {
     for (int n = 0; queue->CountPending(nullptr) != 0 && n < 100000; ++n) {
       ztfFormBase* done = nullptr;
       EXPECT_EQ(queue->Calculate(&done, 0, 0), 0);
     }
-    return job;
   }
 
   zafApp app;
@@ -146,10 +163,7 @@ TEST_F(ImportPictureTest, TheResultsWindowListsTheRecordsNotPlaced) {
   responder.AnswerWith(zimImportResultsDialog::kTemplate, [&](HWND dialog) {
     shown = true;
     Pump();
-    HBITMAP picture = wxCaptureWindow(dialog);
-    ASSERT_NE(picture, nullptr);
-    testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/import/txf_results.pgm");
-    DeleteObject(picture);
+    ExpectPicture(dialog, "txf_results");
     SendMessage(dialog, WM_COMMAND, IDOK, 0);
   });
   zimImportResultsDialog results(job.get());
@@ -168,11 +182,40 @@ TEST_F(ImportPictureTest, ScheduleBShowsTheImportedPayersAndTheirTotals) {
   zweFormView* view = Open(schb);
   ASSERT_NE(view, nullptr);
   Pump();
-  HBITMAP picture = wxCaptureWindow(view->m_hWnd);
-  ASSERT_NE(picture, nullptr);
-  testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/import/schb_imported.pgm");
-  EXPECT_TRUE(wgSaveBitmapPng(picture, CALVARIN_BUILD_DIR "/import_schb_imported.png"));
-  DeleteObject(picture);
+  ExpectPicture(view->m_hWnd, "schb_imported");
+}
+
+TEST_F(ImportPictureTest, FormOneShowsLastYearsSampleTransferred) {
+  zcvRegisterPersistentClasses();
+  std::vector<zcvMatch> matches;
+  ASSERT_EQ(zcvEngineService::Get().FindMatches("FED97", "FED", 0, &matches), 0);
+  ASSERT_EQ(matches.size(), 1u);
+  zbsStatus st = 0;
+  std::unique_ptr<zcvConversionTask> conversion =
+      zcvEngineService::Get().FromFile(&st, form->GetFormSet(), matches[0], SAMPLE_1997, kZcvConvertOption);
+  ASSERT_NE(conversion, nullptr);
+  ASSERT_EQ(conversion->Run({}), 0);
+  Calculate();
+  zweFormView* view = Open(form);
+  ASSERT_NE(view, nullptr);
+  Pump();
+  ExpectPicture(view->m_hWnd, "f1040_transferred");
+}
+
+TEST_F(ImportPictureTest, TheTransferChoicesListBothPackages) {
+  const std::vector<zcvMatch> matches = {{"1997 Form 1040 return", "FED97", "FED"},
+                                         {"1997 Form 1040 return, amended", "FED97X", "FED", 1}};
+  bool shown = false;
+  responder.AnswerWith(zimTransferTypeDialog::kTemplate, [&](HWND dialog) {
+    shown = true;
+    Pump();
+    ExpectPicture(dialog, "transfer_type");
+    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  zimTransferTypeDialog dialog(matches);
+  (void)dialog.RunModal();  // closed by the responder
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(dialog.GetChosen(), 0);
 }
 
 }  // namespace
