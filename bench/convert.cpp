@@ -7,6 +7,12 @@
 // the return model's own load of the same file over the 1997 library
 // (ModelLoad). The source read may take at most 1.5 times the model's load.
 // Both read the file's bytes from memory.
+//
+// The same return transferred through the default package into a new 1998
+// return, without the calculation (Transfer: the source read, a new return
+// and the package's run) may take at most 3 times the source read; with a
+// progress callback that counts its calls (TransferCounting), at most 5 %
+// more than without one.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -18,9 +24,13 @@
 #include <string>
 #include <vector>
 
+#include "formlib/status.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdValueCell.h"
+#include "import/engine/zcvConversionMachine.h"
+#include "import/engine/zcvConversionRecords.h"
 #include "import/engine/zcvSourceReturn.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/model/ztfEngine.h"
 #include "returnmodel/model/ztfFormSetInfo.h"
 #include "returnmodel/model/ztfTaxReturn.h"
@@ -102,6 +112,16 @@ void BM_ModelLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_ModelLoad)->Unit(benchmark::kMillisecond);
 
+// Last year's return read into source forms through the default package;
+// null when it did not read whole.
+zcvSourceFormSet* ReadSource(zcvSourceReturn* ret, testsupport::BinaryIn* in) {
+  ztfFormSetInfoList infos;
+  zbsStatus status = ret->Attach(in);
+  if (status == 0) status = ret->ReadFormSetInfos(&infos);
+  zcvSourceFormSet* set = status == 0 ? ret->ReadFormSet(&status, infos.FindByName("FED97")) : nullptr;
+  return set != nullptr && set->GetFormCount() >= 311 ? set : nullptr;
+}
+
 void BM_SourceRead(benchmark::State& state) {
   if (RegisterDefaultTextHeap() != 0) std::abort();
   const testsupport::Bytes& bytes = ReturnBytes();
@@ -112,13 +132,54 @@ void BM_SourceRead(benchmark::State& state) {
     zbsStatus status = 0;
     testsupport::BinaryIn in(bytes);
     zcvSourceReturn ret(&status, engine.get(), fed, 0);
-    ztfFormSetInfoList infos;
-    if (status == 0) status = ret.Attach(&in);
-    if (status == 0) status = ret.ReadFormSetInfos(&infos);
-    zcvSourceFormSet* set = status == 0 ? ret.ReadFormSet(&status, infos.FindByName("FED97")) : nullptr;
-    if (set == nullptr || set->GetFormCount() < 311) state.SkipWithError("the return did not read");
+    if (status != 0 || ReadSource(&ret, &in) == nullptr) state.SkipWithError("the return did not read");
   }
 }
 BENCHMARK(BM_SourceRead)->Unit(benchmark::kMillisecond);
+
+// Last year's return read and run through the package into a new return of
+// this year; `counting` gives the run a callback that counts its calls.
+void Transfer(benchmark::State& state, bool counting) {
+  if (RegisterDefaultTextHeap() != 0) std::abort();
+  zcvRegisterPersistentClasses();
+  const testsupport::Bytes& bytes = ReturnBytes();
+  std::unique_ptr<ztfEngine> engine = OpenEngine(DEFAULT_LIBRARY);
+  zfdFormDefSet* fed = engine->GetFormLibrary()->FindForm("FED");
+  if (fed == nullptr) std::abort();
+  std::uint64_t calls = 0;
+  zcvProgress progress;
+  if (counting) progress = [&calls] { return ++calls, 0; };
+  std::size_t forms = 0;
+  for (auto _ : state) {
+    zbsStatus status = 0;
+    testsupport::BinaryIn in(bytes);
+    zcvSourceReturn last(&status, engine.get(), fed, 0);
+    zcvSourceFormSet* source = status == 0 ? ReadSource(&last, &in) : nullptr;
+    auto target = std::make_unique<ztfTaxReturn>(&status, engine.get());
+    auto* set = new ztfFormSet(&status, target.get(), "FED");  // the return owns it
+    if (source == nullptr || status != 0) {
+      state.SkipWithError("the return did not read");
+      break;
+    }
+    zcvConverter converter(fed, 0, source, set, zcvTransferState(), progress);
+    status = converter.Convert();
+    forms = set->GetFormCount();
+    // Lines that find no room this year (213) are a transfer done.
+    if ((status != 0 && status != zfd::kFieldNotFound) || forms < 150) {
+      static std::string fault;
+      fault = "the transfer failed: status " + std::to_string(status) + ", " + std::to_string(forms) + " forms";
+      state.SkipWithError(fault.c_str());
+      break;
+    }
+  }
+  state.counters["forms"] = static_cast<double>(forms);
+  if (counting) state.counters["calls"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
+}
+
+void BM_Transfer(benchmark::State& state) { Transfer(state, false); }
+BENCHMARK(BM_Transfer)->Unit(benchmark::kMillisecond);
+
+void BM_TransferCounting(benchmark::State& state) { Transfer(state, true); }
+BENCHMARK(BM_TransferCounting)->Unit(benchmark::kMillisecond);
 
 }  // namespace

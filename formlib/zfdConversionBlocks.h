@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/status.h"
@@ -88,6 +89,46 @@ constexpr bool OperandLength(std::uint8_t opcode, std::uint32_t* length) {
     return false;
   }
   return true;
+}
+
+// A conversion opcode's name as listings give it ("" outside 101-140 and
+// for the numbers without meaning).
+constexpr std::string_view Name(std::uint8_t opcode) {
+  switch (opcode) {
+    case kCopies: return "copies";
+    case kNeedValue: return "need-value";
+    case kClear: return "clear";
+    case kTransferValue: return "transfer";
+    case kTransferOrClear: return "transfer-or-clear";
+    case kStore: return "store";
+    case kFill: return "fill";
+    case kSelect: return "select";
+    case kNothing: return "nothing";
+    case kExists: return "exists";
+    case kProgram: return "program";
+    case kEnable: return "enable";
+    case kSum: return "sum";
+    case kSumOnPath: return "sum-on-path";
+    case kCallRoutine: return "call-routine";
+    case kSetProgram: return "set-program";
+    case kFirstFree: return "first-free";
+    case kRows: return "rows";
+    case kUsedRows: return "used-rows";
+    case kMergeStart: return "merge-start";
+    case kMergeFinish: return "merge-finish";
+    case kMergeColumn: return "merge-column";
+    case kRead: return "read";
+    case kReadOnPath: return "read-on-path";
+    case kRef: return "ref";
+    case kRefOnPath: return "ref-on-path";
+    case kNameIndex: return "name-index";
+    case kPath: return "path";
+    case kColumn: return "column";
+    case kColumnOnPath: return "column-on-path";
+    case kTable: return "table";
+    case kTableOnPath: return "table-on-path";
+    default: return "";
+  }
 }
 }  // namespace zfdConversion
 

@@ -36,9 +36,9 @@ struct zcvMatch {
 // The options the shell passes to every conversion.
 inline constexpr int kZcvConvertOption = 4;
 
-class zcvConversion {
+class zcvConversionTask {
  public:
-  virtual ~zcvConversion() = default;
+  virtual ~zcvConversionTask() = default;
   // Runs the conversion; progress (may be empty) is called now and then.
   ZBS_NODISCARD virtual zbsStatus Run(const std::function<void()>& progress) = 0;
 };
@@ -57,10 +57,10 @@ class zcvConversionService {
   ZBS_NODISCARD virtual zbsStatus FindMatches(const std::string& source, const std::string& target, int mode,
                                               std::vector<zcvMatch>* matches) = 0;
   // A conversion of the file into the form set.
-  virtual std::unique_ptr<zcvConversion> FromFile(zbsStatus* status, ztfFormSetBase* target, const zcvMatch& match,
+  virtual std::unique_ptr<zcvConversionTask> FromFile(zbsStatus* status, ztfFormSetBase* target, const zcvMatch& match,
                                                   const std::string& path, int option) = 0;
   // A conversion of a parent return into its dependent one.
-  virtual std::unique_ptr<zcvConversion> FromParent(zbsStatus* status, const zcvMatch& match, ztfFormSetBase* child,
+  virtual std::unique_ptr<zcvConversionTask> FromParent(zbsStatus* status, const zcvMatch& match, ztfFormSetBase* child,
                                                     ztfFormSetBase* parent, int option) = 0;
   // Whether the file holds the source form set of the match.
   ZBS_NODISCARD virtual zbsStatus FileHoldsSource(const zcvMatch& match, const std::string& path, bool* found) = 0;

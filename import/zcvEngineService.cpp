@@ -10,10 +10,11 @@
 #include "foundation/zbsFileStream.h"
 #include "foundation/zbsString.h"
 #include "import/engine/status.h"
-#include "import/engine/zcvConversionMachine.h"
+#include "import/engine/zcvConversion.h"
 #include "import/engine/zcvConversionRecords.h"
 #include "import/engine/zcvSourceReturn.h"
 #include "returnmodel/base/status.h"
+#include "returnmodel/import/zimTransferRecords.h"
 #include "returnmodel/model/ztfEngine.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/model/ztfFormSetInfo.h"
@@ -23,59 +24,43 @@ namespace {
 
 std::string TextOf(const zbsString& text) { return text.GetText() != nullptr ? text.GetText() : ""; }
 
-// Last year's file brought into a form set through a package.
-class FileConversion : public zcvConversion {
- public:
-  FileConversion(ztfFormSet* target, zcvMatch match, std::string path)
-      : m_target(target), m_match(std::move(match)), m_path(std::move(path)) {}
+// The shell's choice as the front end takes it.
+zcvChoice ChoiceOf(const zcvMatch& match, zfdFormDefSet* definition) {
+  zcvChoice choice;
+  choice.source = match.source;
+  choice.target = definition;
+  choice.programId = match.programId;
+  choice.kind = match.kind;
+  choice.recalculate = match.recalculate;
+  choice.update = match.update;
+  return choice;
+}
 
+// A conversion of the front end run for the shell: it clears what earlier
+// transfers wrote, and its callback never cancels.
+class Task : public zcvConversionTask {
+ public:
+  explicit Task(std::unique_ptr<zcvConversion> conversion) : m_conversion(std::move(conversion)) {}
   zbsStatus Run(const std::function<void()>& progress) override {
-    zfdFormDefSet* definition = m_target->GetFormDefinition();
-    ztfTaxReturnBase* owner = m_target->GetReturn();
-    if (definition == nullptr || owner == nullptr) return zbs::kNullItem;
-    zbsStatus status = 0;
-    zbsInFileStream file(&status, m_path.c_str(), zbsStream::kBinary | zbsStream::kInput);
-    if (status != 0) return status;
-    zcvSourceReturn last(&status, owner->GetEngine(), definition, m_match.programId);
-    if (status == 0) status = last.Attach(&file);
-    if (status != 0) return status;
-    // A form-set index that cannot be read is gone without: the first
-    // record is read. One that reads and lacks the package's source set
-    // is a file of another kind.
-    ztfFormSetInfoList infos;
-    const ztfFormSetInfo* info = nullptr;
-    if (last.ReadFormSetInfos(&infos) == 0) {
-      info = infos.FindByName(m_match.source.c_str());
-      if (info == nullptr) return ztf::kNoFormSetDefinition;
-    }
-    zcvSourceFormSet* source = last.ReadFormSet(&status, info);
-    if (status == 0 && source == nullptr) status = ztf::kBadSection;
-    if (status != 0) return status;
-    // What an earlier transfer wrote goes first; what the user typed stays.
-    zcvTransferState state;
-    state.update = m_match.update;
-    status = m_match.update ? zcvClearTransferred(m_target, zcvFlag::kUpdated, 0)
-                            : zcvClearTransferred(m_target, zcvFlag::kTransferMark, zcvFlag::kUpdated);
-    if (status != 0) return status;
-    zcvConverter converter(definition, m_match.programId, source, m_target, state, [&progress] {
-      if (progress) progress();
-      return 0;
-    });
-    status = converter.Convert();
-    if (status == zcalc::kStopped) return zcv::kConversionCancelled;
-    if (status == 0 || status == zfd::kFieldNotFound) {
-      const zbsStatus noted = zcvNotePair(owner, source, m_target);
-      if (noted != 0) return noted;
-      m_target->SetModified();
-    }
-    return status;
+    return m_conversion->Run(
+        [&progress] {
+          if (progress) progress();
+          return 0;
+        },
+        true);
   }
 
  private:
-  ztfFormSet* m_target;
-  zcvMatch m_match;
-  std::string m_path;
+  std::unique_ptr<zcvConversion> m_conversion;
 };
+
+std::unique_ptr<zcvConversionTask> MakeTask(zbsStatus* status, std::unique_ptr<zcvConversion> conversion) {
+  if (*status != 0 || conversion == nullptr) {
+    if (*status == 0) *status = zbs::kNoMemory;
+    return nullptr;
+  }
+  return zbs::New<Task>(status, std::move(conversion));
+}
 
 }  // namespace
 
@@ -89,52 +74,35 @@ zbsStatus zcvEngineService::FindMatches(const std::string& source, const std::st
   matches->clear();
   ztfEngine* engine = ztfEngine::GetEngine();
   zfdFormLibrary* library = engine != nullptr ? engine->GetFormLibrary() : nullptr;
-  zfdFormDefSet* definition = library != nullptr ? library->FindForm(target.c_str()) : nullptr;
-  if (definition == nullptr) return 0;
-  zfdSearchEntryBlock entries(definition);
-  const std::uint16_t count = entries.GetEntryCount();
-  for (std::uint16_t n = 0; n < count; ++n) {
-    // A package is an entry with name tables; the interview's search
-    // entries share the block.
-    zfdLibraryBlock* names = nullptr;
-    if (definition->FetchNestedBlock(&names, zfdConversion::kTargetNames, zfdSearchEntryBlock::kBlockId, n) != 0 ||
-        names == nullptr)
-      continue;
-    definition->ReleaseBlock(names);
-    if (entries.Load(n) != 0) continue;
-    zcvMatch match;
-    zbsString first, second;
-    const bool read = entries.GetFirstText(first) == 0 && entries.GetSecondText(second) == 0;
-    match.kind = entries.GetEntryKind();
-    match.recalculate = entries.GetNumberA() != 0;
-    match.update = entries.GetNumberB() != 0;
-    (void)entries.Close();  // an entry read from memory closes without fault
-    if (!read || match.kind != mode) continue;
-    match.source = TextOf(first);
-    match.name = TextOf(second);
-    match.target = target;
-    match.programId = n;
-    if (!source.empty() && source != match.source) continue;
-    if (zbs::Try([&] { matches->push_back(std::move(match)); }) != 0) return zbs::kNoMemory;
+  std::vector<zcvChoice> choices;
+  zbsStatus status = zcvFindChoices(library != nullptr ? library->FindForm(target.c_str()) : nullptr, mode, source,
+                                    &choices);
+  for (const zcvChoice& choice : choices) {
+    if (status != 0) break;
+    status = zbs::Try([&] {
+      matches->push_back({choice.name, choice.source, target, choice.programId, choice.kind, choice.recalculate,
+                          choice.update});
+    });
   }
-  return 0;
+  return status;
 }
 
-std::unique_ptr<zcvConversion> zcvEngineService::FromFile(zbsStatus* status, ztfFormSetBase* target,
-                                                          const zcvMatch& match, const std::string& path, int) {
+std::unique_ptr<zcvConversionTask> zcvEngineService::FromFile(zbsStatus* status, ztfFormSetBase* target,
+                                                          const zcvMatch& match, const std::string& path, int option) {
   auto* formSet = dynamic_cast<ztfFormSet*>(target);
-  if (formSet == nullptr) {
-    *status = zbs::kNullItem;
-    return nullptr;
-  }
-  std::unique_ptr<FileConversion> made = zbs::New<FileConversion>(status, formSet, match, path);
-  return made;
+  zfdFormDefSet* definition = formSet != nullptr ? formSet->GetFormDefinition() : nullptr;
+  std::unique_ptr<zcvConversion> made =
+      zbs::New<zcvConversion>(status, status, target, ChoiceOf(match, definition), path, static_cast<std::uint16_t>(option));
+  return MakeTask(status, std::move(made));
 }
 
-std::unique_ptr<zcvConversion> zcvEngineService::FromParent(zbsStatus* status, const zcvMatch&, ztfFormSetBase*,
-                                                            ztfFormSetBase*, int) {
-  *status = zaf::kNotBuilt;
-  return nullptr;
+std::unique_ptr<zcvConversionTask> zcvEngineService::FromParent(zbsStatus* status, const zcvMatch& match,
+                                                            ztfFormSetBase* child, ztfFormSetBase* parent,
+                                                            int option) {
+  zfdFormDefSet* definition = child != nullptr ? child->GetFormDefinition() : nullptr;
+  std::unique_ptr<zcvConversion> made = zbs::New<zcvConversion>(status, status, ChoiceOf(match, definition), child,
+                                                                parent, static_cast<std::uint16_t>(option));
+  return MakeTask(status, std::move(made));
 }
 
 zbsStatus zcvEngineService::FileHoldsSource(const zcvMatch& match, const std::string& path, bool* found) {
@@ -160,7 +128,19 @@ zbsStatus zcvEngineService::ReadFormSets(const std::string& path, std::vector<zc
   return status;
 }
 
-zbsStatus zcvEngineService::ReadTransferSource(const std::string&, std::string* source) {
+zbsStatus zcvEngineService::ReadTransferSource(const std::string& path, std::string* source) {
   source->clear();
-  return 0;
+  zbsStatus status = 0;
+  zbsInFileStream file(&status, path.c_str(), zbsStream::kBinary | zbsStream::kInput);
+  if (status != 0) return status;
+  // The return's own records hold the path; no form set is read.
+  zcvSourceReturn converted(&status, ztfEngine::GetEngine(), nullptr, 0);
+  if (status == 0) status = converted.Attach(&file);
+  if (status == 0) status = converted.LoadFromFile();
+  if (status == 0) {
+    if (const zdxfPath* record = zdxfPath::Find(&converted)) status = zbs::Try([&] { *source = record->GetPath(); });
+  }
+  zbsStatus detached = 0;
+  (void)converted.DetachFile(&detached);  // the file goes with this scope
+  return status;
 }

@@ -1,9 +1,10 @@
 // The conversion engine's service to the transfer commands: the packages of
 // a target definition as matches, the conversion of last year's return file
-// into a form set (zcvConverter over the file read into source forms), and
-// the questions about return files. A conversion from a parent return and
-// the transfer source of a converted file are not built yet
-// (zaf::kNotBuilt, and an empty source). Installed by the start-up installer.
+// into a form set and of a parent return's form set into its dependent one
+// (both through the front end, zcvConversion), and the questions about
+// return files: whether one holds a form set, its form-set index, and the
+// file a converted return records it was transferred from (its zdxfPath
+// record). Installed by the start-up installer.
 #pragma once
 
 #include "import/zcvConversionService.h"
@@ -14,9 +15,9 @@ class zcvEngineService : public zcvConversionService {
 
   ZBS_NODISCARD zbsStatus FindMatches(const std::string& source, const std::string& target, int mode,
                                       std::vector<zcvMatch>* matches) override;
-  std::unique_ptr<zcvConversion> FromFile(zbsStatus* status, ztfFormSetBase* target, const zcvMatch& match,
+  std::unique_ptr<zcvConversionTask> FromFile(zbsStatus* status, ztfFormSetBase* target, const zcvMatch& match,
                                           const std::string& path, int option) override;
-  std::unique_ptr<zcvConversion> FromParent(zbsStatus* status, const zcvMatch& match, ztfFormSetBase* child,
+  std::unique_ptr<zcvConversionTask> FromParent(zbsStatus* status, const zcvMatch& match, ztfFormSetBase* child,
                                             ztfFormSetBase* parent, int option) override;
   ZBS_NODISCARD zbsStatus FileHoldsSource(const zcvMatch& match, const std::string& path, bool* found) override;
   ZBS_NODISCARD zbsStatus ReadFormSets(const std::string& path, std::vector<zcvFileFormSet>* sets) override;

@@ -56,7 +56,7 @@ void WaitCursor(int step) {
 // Runs a conversion the service made under the wait cursor; `made` is the
 // status the service gave while making it (no conversion and no status is
 // an allocation that failed).
-zbsStatus RunConversion(std::unique_ptr<zcvConversion> conversion, zbsStatus made) {
+zbsStatus RunConversion(std::unique_ptr<zcvConversionTask> conversion, zbsStatus made) {
   if (made != 0) return made;
   if (conversion == nullptr) return zbs::kNoMemory;
   WaitCursor(1);
@@ -242,7 +242,7 @@ zbsStatus zimTransferJob::Run() {
         break;
       }
     }
-    std::unique_ptr<zcvConversion> conversion =
+    std::unique_ptr<zcvConversionTask> conversion =
         service->FromFile(&status, m_formSet, *chosen, m_source, kZcvConvertOption);
     status = RunConversion(std::move(conversion), status);
   }
@@ -262,7 +262,7 @@ zbsStatus zimTransferJob::RunFrom(ztfFormSetBase* child) {
   zbsStatus status = service->FindMatches(nameOf(m_formSet), nameOf(child), 1, &matches);
   if (status == 0 && matches.empty()) status = zim::kDeclined;
   if (status == 0) {
-    std::unique_ptr<zcvConversion> conversion =
+    std::unique_ptr<zcvConversionTask> conversion =
         service->FromParent(&status, matches.front(), child, m_formSet, kZcvConvertOption);
     status = RunConversion(std::move(conversion), status);
   }
@@ -493,7 +493,7 @@ zbsStatus zimTransfer::ConvertIntoReturn(const std::string& path, bool create) {
   if (main == nullptr) return zbs::kNoMemory;
   zcvConversionService* service = zcvGetConversionService();
   zbsStatus status = 0;
-  std::unique_ptr<zcvConversion> conversion = service->FromFile(&status, main, m_match, path, kZcvConvertOption);
+  std::unique_ptr<zcvConversionTask> conversion = service->FromFile(&status, main, m_match, path, kZcvConvertOption);
   if (conversion == nullptr || status != 0) return status != 0 ? status : zbsStatus{zbs::kNoMemory};
   zimTransferProgress progress(m_mode);
   ClearTargetReturn(create);

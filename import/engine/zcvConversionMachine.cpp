@@ -218,7 +218,9 @@ class Machine : public zCalcFormulaMachineBase {
     if (value == nullptr) return status != 0 ? status : zbs::kNoMemory;
     return PushOwned(value);
   }
-  zbsStatus PushFlag(bool on) { return PushInteger(on ? 1 : 0) != 0 ? zbs::kCorrupt : zbs::kOk; }
+  // A flag is a value like any number, so that a routine may store it
+  // as well as test it.
+  zbsStatus PushFlag(bool on) { return PushNumber(on ? 1 : 0); }
 
   // A number from a cell: integers as they are, values by their whole part.
   static std::int32_t NumberOf(const Popped& p) {

@@ -29,6 +29,8 @@ LRESULT ztrEditChildColors(HWND child, WPARAM dc) {
   return ::SendMessage(child, ztrPaneIds::kGetEditColors, dc, 0);
 }
 
+ztrDialogPane* ztrDialogPane::s_translating = nullptr;
+
 ztrDialogPane::ztrDialogPane(afxWnd* owner) : m_owner(owner) {
   zwdDraw& root = GetRootItem();
   root.SetOffscreenMode(2);
@@ -89,13 +91,17 @@ bool ztrDialogPane::PreTranslateDialogMessage(MSG* msg) {
   if (top && !::IsWindowEnabled(top)) return false;  // a modal window runs over the frame
   if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return false;
   // The parent's pre-translation (the interview view's) comes back here:
-  // once is enough.
-  if (m_translating) return false;
+  // once is enough. The mark lives outside the pane: a key the frame
+  // handles (Ctrl+N, the return closed) may delete the pane before the
+  // translation unwinds.
+  if (s_translating == this) return false;
   struct Guard {
-    bool& on;
-    explicit Guard(bool& flag) : on(flag) { on = true; }
-    ~Guard() { on = false; }
-  } guard(m_translating);
+    ztrDialogPane* previous;
+    explicit Guard(ztrDialogPane* pane) : previous(s_translating) { s_translating = pane; }
+    ~Guard() { s_translating = previous; }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+  } guard(this);
   afxWnd* main = afxGetMainWnd();
   bool first = true;
   for (afxFrameWnd* frame = GetParentFrame(); frame; frame = frame->GetParentFrame()) {

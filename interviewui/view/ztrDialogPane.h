@@ -91,7 +91,8 @@ class ztrDialogPane : public zwdControl {
   zwdTile* m_background = nullptr;  // owned by the root item
   std::uint16_t m_size = 0;
   std::array<std::uint16_t, kSizes> m_heights{};
-  bool m_translating = false;
+  // The pane whose dialog keys are being translated, null when none.
+  static ztrDialogPane* s_translating;
   // A window of a scrolled page and its place at scroll position 0.
   struct Scrolled {
     HWND window;

@@ -1,13 +1,16 @@
 // The conversion engine's service to the transfer commands over the default
 // library: its package as the match, last year's sample brought into a new
 // return, and a file without the package's source set refused with the
-// return left as it was.
+// return left as it was; a parent return's form set into its dependent
+// one, and the source a converted file records.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "foundation/alloc.h"
 #include "import/zcvEngineService.h"
 #include "returnmodel/base/status.h"
+#include "returnmodel/import/zimTransferRecords.h"
 #include "tests/import/engine/engine_fixture.h"
 
 namespace {
@@ -21,7 +24,7 @@ class EngineServiceTest : public enginetest::TargetTest {
   }
   zbsStatus Transfer(const std::string& path) {
     zbsStatus status = 0;
-    std::unique_ptr<zcvConversion> conversion = service.FromFile(&status, set, Match(), path, kZcvConvertOption);
+    std::unique_ptr<zcvConversionTask> conversion = service.FromFile(&status, set, Match(), path, kZcvConvertOption);
     if (conversion == nullptr) return status;
     int ticks = 0;
     return conversion->Run([&] { ++ticks; });
@@ -75,6 +78,51 @@ TEST_F(EngineServiceTest, LastYearsSampleFillsTheReturnAndAThisYearsFileIsRefuse
   const zbsStatus damaged = Transfer(cut.string());
   EXPECT_TRUE(damaged == ztf::kBadSection || damaged == ztf::kBadRecordTag || damaged == ztf::kBadDataVersion)
       << damaged;
+}
+
+TEST_F(EngineServiceTest, AParentFormSetConvertsIntoItsDependentOneInMemory) {
+  Put(f1040, "FNAME", "Parent", 0);
+  zbsStatus status = 0;
+  auto* child = new ztfTaxReturn(&status, engine.get());  // the engine owns it
+  auto* childSet = new ztfFormSet(&status, child, "FED");
+  ASSERT_EQ(status, 0);
+  zcvMatch match = Match();
+  match.source = "FED";  // the package's names read this year's keys alike
+  std::unique_ptr<zcvConversionTask> conversion =
+      service.FromParent(&status, match, childSet, set, kZcvConvertOption);
+  ASSERT_NE(conversion, nullptr);
+  ASSERT_EQ(conversion->Run({}), 0);
+  ztfForm* childForm = ztfForm::AsForm(childSet->FindForm(zbsId8("F1040"), 0));
+  ASSERT_NE(childForm, nullptr);
+  EXPECT_EQ(Get(childForm, "FNAME"), "Parent");
+  EXPECT_EQ(Flags(childForm, "FNAME") & 4, 4);
+  EXPECT_EQ(Get(f1040, "FNAME"), "Parent");  // the parent is only read
+  delete child;
+}
+
+TEST_F(EngineServiceTest, AConvertedFileGivesTheSourceItRecords) {
+  std::string source = "none";
+  ASSERT_EQ(service.ReadTransferSource(SAMPLE_1997, &source), 0);
+  EXPECT_EQ(source, "");
+  zbsStatus status = 0;
+  zdxfPath* record = zbs::New<zdxfPath>(&status, &status, target).release();  // the return owns it
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(record->SetPath("/old/1996.tax"), 0);
+  const std::filesystem::path converted = std::filesystem::path(temp.path()) / "LAST.98O";
+  ASSERT_EQ(target->SaveToFile(converted.string().c_str(), nullptr, 0, 0), 0);
+  ASSERT_EQ(service.ReadTransferSource(converted.string(), &source), 0);
+  EXPECT_EQ(source, "/old/1996.tax");
+  EXPECT_NE(service.ReadTransferSource((std::filesystem::path(temp.path()) / "gone.98O").string(), &source), 0);
+}
+
+TEST_F(EngineServiceTest, ForeignFilesGiveTheReturnFileStatuses) {
+  std::vector<char> noise(3000);
+  std::uint32_t seed = 12345;
+  for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+  const std::filesystem::path path = std::filesystem::path(temp.path()) / "noise.tax";
+  std::ofstream(path, std::ios::binary).write(noise.data(), static_cast<std::streamsize>(noise.size()));
+  std::vector<zcvFileFormSet> sets;
+  EXPECT_EQ(service.ReadFormSets(path.string(), &sets), ztf::kBadDataVersion);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// What a TXF import shows, as pictures: the results window listing the
-// records that could not be placed, and Schedule B's page in a form window
-// after the household file was imported; the dialogs of the import from
-// GnuCash books: the data file, the summary and the business setup.
+// What a TXF import, a transfer and a book import show, as pictures: the
+// results window listing the records that could not be placed, Schedule B's
+// page in a form window after the household file was imported, Form 1040's
+// first page after last year's sample was transferred, the list of transfer
+// choices with two packages, and the dialogs of the import from GnuCash
+// books: the data file, the summary and the business setup.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +15,10 @@
 #include "calc/zCalcQueue.h"
 #include "foundation/zbsFile.h"
 #include "import/zimImport.h"
+#include "import/zcvEngineService.h"
+#include "import/engine/zcvConversionRecords.h"
 #include "import/zimImportServices.h"
+#include "import/zimTransfer.h"
 #include "import/zimSornellDialogs.h"
 #include "import/zimSornellSheet.h"
 #include "shell/framework/zafMessageBox.h"
@@ -50,11 +55,23 @@ class ImportPictureTest : public formviewtest::FormWindowTest {
     EXPECT_EQ(st, 0);
     if (job == nullptr) return job;
     EXPECT_EQ(job->Run(), 0);
+    Calculate();
+    return job;
+  }
+  void Calculate() {
     for (int n = 0; queue->CountPending(nullptr) != 0 && n < 100000; ++n) {
       ztfFormBase* done = nullptr;
       EXPECT_EQ(queue->Calculate(&done, 0, 0), 0);
     }
-    return job;
+  }
+  // The window's picture against the golden file `name` of the import
+  // fixtures, kept as a PNG in the build folder to look at.
+  void ExpectPicture(HWND window, const std::string& name) {
+    HBITMAP picture = wxCaptureWindow(window);
+    ASSERT_NE(picture, nullptr);
+    testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/import/" + name + ".pgm");
+    EXPECT_TRUE(wgSaveBitmapPng(picture, (std::string(CALVARIN_BUILD_DIR) + "/import_" + name + ".png").c_str()));
+    DeleteObject(picture);
   }
 
   std::unique_ptr<zCalcQueue> queue;
@@ -103,6 +120,39 @@ TEST_F(ImportPictureTest, ScheduleBShowsTheImportedPayersAndTheirTotals) {
   testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/import/schb_imported.pgm");
   EXPECT_TRUE(wgSaveBitmapPng(picture, CALVARIN_BUILD_DIR "/import_schb_imported.png"));
   DeleteObject(picture);
+}
+
+TEST_F(ImportPictureTest, FormOneShowsLastYearsSampleTransferred) {
+  zcvRegisterPersistentClasses();
+  std::vector<zcvMatch> matches;
+  ASSERT_EQ(zcvEngineService::Get().FindMatches("FED97", "FED", 0, &matches), 0);
+  ASSERT_EQ(matches.size(), 1u);
+  zbsStatus st = 0;
+  std::unique_ptr<zcvConversionTask> conversion =
+      zcvEngineService::Get().FromFile(&st, form->GetFormSet(), matches[0], SAMPLE_1997, kZcvConvertOption);
+  ASSERT_NE(conversion, nullptr);
+  ASSERT_EQ(conversion->Run({}), 0);
+  Calculate();
+  zweFormView* view = Open(form);
+  ASSERT_NE(view, nullptr);
+  Pump();
+  ExpectPicture(view->m_hWnd, "f1040_transferred");
+}
+
+TEST_F(ImportPictureTest, TheTransferChoicesListBothPackages) {
+  const std::vector<zcvMatch> matches = {{"1997 Form 1040 return", "FED97", "FED"},
+                                         {"1997 Form 1040 return, amended", "FED97X", "FED", 1}};
+  bool shown = false;
+  responder.AnswerWith(zimTransferTypeDialog::kTemplate, [&](HWND dialog) {
+    shown = true;
+    Pump();
+    ExpectPicture(dialog, "transfer_type");
+    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  zimTransferTypeDialog dialog(matches);
+  (void)dialog.RunModal();  // closed by the responder
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(dialog.GetChosen(), 0);
 }
 
 // The dialogs of a GnuCash import, each kept as a picture when it shows:

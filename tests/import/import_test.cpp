@@ -147,7 +147,7 @@ class FakeImport : public zcvTxfImportJob {
   std::vector<std::string> m_errors;
 };
 
-class FakeConversion : public zcvConversion {
+class FakeConversion : public zcvConversionTask {
  public:
   explicit FakeConversion(zbsStatus result) : m_result(result) {}
   zbsStatus Run(const std::function<void()>& progress) override {
@@ -167,12 +167,12 @@ class FakeService : public zcvConversionService, public zcvImportService {
     *out = matches;
     return 0;
   }
-  std::unique_ptr<zcvConversion> FromFile(zbsStatus*, ztfFormSetBase*, const zcvMatch& match, const std::string& path,
+  std::unique_ptr<zcvConversionTask> FromFile(zbsStatus*, ztfFormSetBase*, const zcvMatch& match, const std::string& path,
                                           int option) override {
     converted.push_back(match.name + "@" + path + "/" + std::to_string(option));
     return std::make_unique<FakeConversion>(conversionResult);
   }
-  std::unique_ptr<zcvConversion> FromParent(zbsStatus*, const zcvMatch&, ztfFormSetBase*, ztfFormSetBase*,
+  std::unique_ptr<zcvConversionTask> FromParent(zbsStatus*, const zcvMatch&, ztfFormSetBase*, ztfFormSetBase*,
                                             int) override {
     return std::make_unique<FakeConversion>(conversionResult);
   }

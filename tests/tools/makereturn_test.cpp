@@ -124,3 +124,33 @@ TEST(MakeReturnTest, AFaultIsReportedByLineAndNothingIsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// Last year's sample transferred into a new return of the default library
+// and its values printed back; the output must not exist.
+TEST(MakeReturnTest, ATransferMakesANewReturnWhoseValuesAreShown) {
+  testsupport::TempDir temp;
+  const std::filesystem::path library = std::filesystem::path(temp.path()) / "library";
+  std::filesystem::copy(DEFAULT_LIBRARY, library, std::filesystem::copy_options::recursive);
+  const std::string output = (std::filesystem::path(temp.path()) / "1998.tax").string();
+  ASSERT_EQ(makereturn::TransferReturn({library.string(), SAMPLE_1997, output}), "");
+  struct Case {
+    const char* place;
+    const char* value;
+  };
+  for (const Case& c : {Case{"F1040.FNAME", "John Q."}, Case{"F1040[0].DEPNAME[2]", "Ben Smith"},
+                        Case{"W2[2].EMPLOYER", "Springfield Public Schools"}, Case{"W2[1].BOX1", ""},
+                        Case{"W2[9].EMPLOYER", ""}}) {
+    std::string value = "unset";
+    EXPECT_EQ(makereturn::ShowValue(library.string(), output, c.place, &value), "") << c.place;
+    EXPECT_EQ(value, c.value) << c.place;
+  }
+  std::string value;
+  EXPECT_NE(makereturn::ShowValue(library.string(), output, "F1040.NOSUCH", &value), "");
+  EXPECT_NE(makereturn::ShowValue(library.string(), output, "F1040.FNAME[", &value), "");
+  const std::string again = makereturn::TransferReturn({library.string(), SAMPLE_1997, output});
+  EXPECT_NE(again.find("exists"), std::string::npos) << again;
+}
+
+}  // namespace

@@ -67,8 +67,8 @@ bool ReadsInOrder(zfdFormDefBase& def, std::uint16_t id, bool big) {
   return ok;
 }
 
-// What an operand means, for the comment after a disassembled token.
-std::string Operand(std::uint8_t op, const std::uint8_t* p, std::uint32_t size, const zfdFormFormulaBlock& block) {
+// What an operand of the machine's own instructions (below 101) means.
+std::string MachineOperand(std::uint8_t op, const std::uint8_t* p, std::uint32_t size) {
   char buffer[96] = "";
   switch (op) {
     case 1: case 2: case 3: case 4: case 5:
@@ -82,7 +82,18 @@ std::string Operand(std::uint8_t op, const std::uint8_t* p, std::uint32_t size, 
     case 83:
       std::snprintf(buffer, sizeof buffer, " %" PRId32 " scale %u", static_cast<std::int32_t>(Le32(p)), Le16(p + 4));
       break;
-    case 84: case 85: case 103: std::snprintf(buffer, sizeof buffer, " %u", p[0]); break;
+    case 84: case 85: std::snprintf(buffer, sizeof buffer, " %u", p[0]); break;
+    default: break;
+  }
+  return buffer;
+}
+
+// What an operand means, for the comment after a disassembled token.
+std::string Operand(std::uint8_t op, const std::uint8_t* p, std::uint32_t size, const zfdFormFormulaBlock& block) {
+  if (op < zfdop::kFirstBuiltin) return MachineOperand(op, p, size);
+  char buffer[96] = "";
+  switch (op) {
+    case 103: std::snprintf(buffer, sizeof buffer, " %u", p[0]); break;
     case 104: case 105: std::snprintf(buffer, sizeof buffer, " kind %u, %u more", p[0], p[1]); break;
     case 108: case 109: case 110:
       return (p[0] ? " on path, " : " ") + std::string(reinterpret_cast<const char*>(p + 1), 8);
@@ -367,6 +378,62 @@ void DumpNameTable(zfdFormDefBase& set, std::uint16_t id, std::uint16_t package,
   }
 }
 
+// What a conversion built-in's operand means.
+std::string RoutineOperand(std::uint8_t op, const std::uint8_t* p, std::uint32_t size) {
+  char buffer[96] = "";
+  if (op < zfdop::kFirstBuiltin) return MachineOperand(op, p, size);
+  if (size == 2) {
+    std::snprintf(buffer, sizeof buffer, op == zfdConversion::kCallRoutine ? " routine %u"
+                                         : op == zfdConversion::kNameIndex ? " name %u" : " field %u", Le16(p));
+  } else if (size == 8) {
+    return " " + Trim8(reinterpret_cast<const char*>(p));
+  } else if (size == 3 && op == zfdConversion::kPath) {
+    std::snprintf(buffer, sizeof buffer, " %u parts, %s", Le16(p), p[2] ? "this year's" : "last year's");
+  } else if (size == 3) {
+    std::snprintf(buffer, sizeof buffer, " field %u%s", Le16(p), p[2] ? " at a row" : "");
+  }
+  return buffer;
+}
+
+// The compiled routines of package n (blocks 16000 + r), disassembled.
+void DumpRoutines(zfdFormDefBase& set, std::uint16_t package, std::string* out) {
+  for (std::uint16_t r = 0;; ++r) {
+    zfdLibraryBlock* block = nullptr;
+    if (set.FetchNestedBlock(&block, static_cast<std::uint16_t>(zfdConversion::kFirstRoutineBlock + r),
+                             zfdSearchEntryBlock::kBlockId, package) != 0 ||
+        block == nullptr)
+      return;
+    const std::uint8_t* data = block->GetDataAddress();
+    const std::uint32_t size = data != nullptr ? block->GetSize() : 0;
+    const std::uint32_t header = size >= 11 ? 11u + Le16(data + 4) + 4u * Le16(data + 6) + Le16(data + 9) : size + 1;
+    const std::uint32_t end = size >= 11 ? header + Le16(data + 2) : 0;
+    if (header > size || end > size) {
+      Add(out, "    routine %u%s: %u bytes, the code does not fit\n", r, r == 0 ? " (main)" : "", size);
+      set.ReleaseBlock(block);
+      continue;
+    }
+    Add(out, "    routine %u%s: %u locals, %u parameters, code %u-%u\n", r, r == 0 ? " (main)" : "", Le16(data + 4),
+        Le16(data + 9), header, end);
+    for (std::uint32_t at = header; at < end;) {
+      const std::uint8_t op = data[at];
+      std::uint32_t length = 0;
+      const std::uint8_t* operand = data + at + 1;
+      const bool fits = zfdConversion::OperandLength(op, &length) ? length <= end - at - 1
+                                                                  : zfdop::OperandLength(op, operand, end - at - 1, &length);
+      if (!fits) {
+        Add(out, "      %u: hex", at);
+        for (std::uint32_t i = at; i < end; ++i) Add(out, " %02X", data[i]);
+        Add(out, "   # an operand runs past the code\n");
+        break;
+      }
+      std::string name(op >= zfdop::kFirstBuiltin ? zfdConversion::Name(op) : zfdop::Name(op));
+      Add(out, "      %u: %s%s\n", at, name.empty() ? "?" : name.c_str(), RoutineOperand(op, operand, length).c_str());
+      at += 1 + length;
+    }
+    set.ReleaseBlock(block);
+  }
+}
+
 // Conversion packages: entries of block 3200 with name tables in their
 // source, listed with their program id (the entry's index).
 void DumpPackages(zfdFormDefBase& set, std::string* out) {
@@ -391,6 +458,7 @@ void DumpPackages(zfdFormDefBase& set, std::string* out) {
     DumpNameTable(set, zfdConversion::kTargetNames2, n, zfdConversion::kFirstTableEntries, out);
     DumpNameTable(set, zfdConversion::kSourceNames, n, 0, out);
     DumpNameTable(set, zfdConversion::kSourceNames2, n, zfdConversion::kFirstTableEntries, out);
+    DumpRoutines(set, n, out);
   }
 }
 

@@ -1,4 +1,6 @@
-// makereturn --library FOLDER --values FILE -o RETURN: see makereturn.h.
+// makereturn --library FOLDER (--values FILE | --transfer-from LAST) -o RETURN
+// makereturn --library FOLDER --show RETURN FORM[c].FIELD[r]
+// See makereturn.h.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -6,31 +8,62 @@
 
 #include "tools/makereturn/makereturn.h"
 
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: makereturn --library FOLDER --values FILE -o RETURN\n"
+               "       makereturn --library FOLDER --transfer-from LAST.tax -o RETURN\n"
+               "       makereturn --library FOLDER --show RETURN FORM[copy].FIELD[row]\n");
+  return 2;
+}
+
+int Fail(const std::string& fault) {
+  std::fprintf(stderr, "%s\n", fault.c_str());
+  return 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  makereturn::Request request;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  std::string library, values, last, output, shown, place;
+  for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
-    if (option == "--library") request.library = argv[i + 1];
-    else if (option == "--values") request.values = argv[i + 1];
-    else if (option == "-o") request.output = argv[i + 1];
-    else request.library.clear();
+    if (i + 1 >= argc) return Usage();
+    if (option == "--library") library = argv[++i];
+    else if (option == "--values") values = argv[++i];
+    else if (option == "--transfer-from") last = argv[++i];
+    else if (option == "-o") output = argv[++i];
+    else if (option == "--show" && i + 2 < argc) {
+      shown = argv[++i];
+      place = argv[++i];
+    } else {
+      return Usage();
+    }
   }
-  if (argc % 2 != 1 || request.library.empty() || request.values.empty() || request.output.empty()) {
-    std::fprintf(stderr, "usage: makereturn --library FOLDER --values FILE -o RETURN\n");
-    return 2;
+  const int modes = (values.empty() ? 0 : 1) + (last.empty() ? 0 : 1) + (shown.empty() ? 0 : 1);
+  if (library.empty() || modes != 1 || shown.empty() == output.empty()) return Usage();
+
+  if (!shown.empty()) {
+    std::string value;
+    const std::string fault = makereturn::ShowValue(library, shown, place, &value);
+    if (!fault.empty()) return Fail(fault);
+    std::printf("%s\n", value.c_str());
+    return 0;
   }
+  if (!last.empty()) {
+    const std::string fault = makereturn::TransferReturn({library, last, output});
+    return fault.empty() ? 0 : Fail(fault);
+  }
+  makereturn::Request request;
+  request.library = library;
+  request.values = values;
+  request.output = output;
   std::ifstream in(request.values, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "makereturn: cannot read %s\n", request.values.c_str());
-    return 1;
-  }
+  if (!in) return Fail("makereturn: cannot read " + request.values);
   std::ostringstream text;
   text << in.rdbuf();
   request.text = text.str();
   const std::string fault = makereturn::MakeReturn(request);
-  if (!fault.empty()) {
-    std::fprintf(stderr, "%s\n", fault.c_str());
-    return 1;
-  }
-  return 0;
+  return fault.empty() ? 0 : Fail(fault);
 }

@@ -19,6 +19,15 @@
 #include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/model/ztfTaxReturn.h"
 #include "returnmodel/navigation/ztfFieldDrill.h"
+#include "formlib/status.h"
+#include "foundation/status.h"
+#include "foundation/zbsFileStream.h"
+#include "import/engine/zcvConversion.h"
+#include "import/engine/zcvConversionRecords.h"
+#include "import/engine/zcvTransfer.h"
+#include "returnmodel/base/status.h"
+#include "returnmodel/model/ztfField.h"
+#include "returnmodel/model/ztfFormSetInfo.h"
 
 namespace makereturn {
 namespace {
@@ -264,7 +273,93 @@ const char* FederalSetName(const zfdFormLibrary* library) {
   return nullptr;
 }
 
+std::string StatusText(zbsStatus status) { return " (status " + std::to_string(status) + ")"; }
+
+// The library's engine and calculation queue, and its federal form set.
+struct Session {
+  std::string Open(const std::string& library) {
+    if (RegisterDefaultTextHeap() != 0) return "the text heap cannot be registered";
+    zcvRegisterPersistentClasses();
+    ztfEngineConfig config;
+    // The library resolves its folders from the program's folder: an
+    // absolute path names the folder wherever the tool runs.
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(library, error);
+    if (error) return "the library " + library + " cannot be found";
+    config.folders = {folder.string()};
+    config.buildFlag = 1;
+    zbsStatus status = 0;
+    engine = std::make_unique<ztfEngine>(&status, config);
+    if (status != 0) return "the library " + library + " cannot be opened" + StatusText(status);
+    queue = std::make_unique<zCalcQueue>(&status, engine.get());
+    if (status != 0 || queue->Listen(engine.get()) != 0) return "the calculation queue cannot be made";
+    federal = FederalSetName(engine->GetFormLibrary());
+    if (federal == nullptr) return "the library " + library + " has no federal form set";
+    return "";
+  }
+  std::unique_ptr<ztfEngine> engine;
+  std::unique_ptr<zCalcQueue> queue;
+  const char* federal = nullptr;
+};
+
 }  // namespace
+
+std::string TransferReturn(const TransferRequest& request) {
+  Session session;
+  std::string fault = session.Open(request.library);
+  if (!fault.empty()) return fault;
+  zfdFormDefSet* definition = session.engine->GetFormLibrary()->FindForm(session.federal);
+  std::vector<zcvChoice> choices;
+  zbsStatus status = zcvFindChoices(definition, zcvChoiceKind::kPlain, "", &choices);
+  if (status != 0 || choices.empty())
+    return std::string("the library has no transfer package for ") + session.federal;
+  zcvConversion conversion(&status, choices.front(), request.last, request.output, zcvFlag::kTransferMark);
+  if (status == zbs::kFileExists) return request.output + " exists already";
+  if (status == 0) status = conversion.Run(nullptr, true);
+  if (status != 0 && status != zfd::kFieldNotFound)
+    return "cannot transfer " + request.last + " into " + request.output + StatusText(status);
+  return "";
+}
+
+std::string ShowValue(const std::string& library, const std::string& path, const std::string& place,
+                      std::string* value) {
+  Entry entry;
+  Scanner in(place);
+  entry.form = in.Name();
+  if (entry.form.empty() || !in.Index(&entry.copy) || !in.Take('.') || (entry.field = in.Name()).empty() ||
+      !in.Index(&entry.row) || !in.AtEnd())
+    return "`" + place + "` is no FORM[copy].FIELD[row]";
+  Session session;
+  std::string fault = session.Open(library);
+  if (!fault.empty()) return fault;
+  zbsStatus status = 0;
+  zbsInFileStream file(&status, path.c_str(), zbsStream::kBinary | zbsStream::kInput);
+  if (status != 0) return "cannot read " + path + StatusText(status);
+  auto* ret = new ztfTaxReturn(&status, session.engine.get());  // the session deletes it
+  ztfFormSetInfoList infos;
+  zbsId8 failed;
+  if (status == 0) status = ret->AttachFile(&file);
+  if (status == 0) status = ret->LoadFromFile();
+  if (status == 0) status = ret->ReadFormSetInfos(&infos);
+  const ztfFormSetInfo* info = status == 0 ? infos.FindByName(session.federal) : nullptr;
+  if (status == 0 && info == nullptr) status = ztf::kNoFormSetDefinition;
+  if (status == 0) status = ret->LoadFormSet(info, &failed, 1);
+  zbsStatus detached = 0;
+  (void)ret->DetachFile(&detached);  // the file goes with this scope
+  if (status != 0 && status != zfd::kFormNotFound) return "cannot read the return " + path + StatusText(status);
+  auto* set = dynamic_cast<ztfFormSet*>(ret->FindFormSet(session.federal));
+  ztfForm* form = set != nullptr ? ztfForm::AsForm(set->FindForm(zbsId8(entry.form.c_str()), entry.copy)) : nullptr;
+  value->clear();
+  if (form == nullptr) return "";  // no such form: no value
+  status = 0;
+  const std::uint16_t field = form->FindFieldNumber(zbsId8(entry.field.c_str()), &status);
+  if (field == 0 || status != 0) return "unknown field " + entry.form + "." + entry.field;
+  const ztfField* cell = form->GetField(&status, field, entry.row, false);
+  zbsString text;
+  if (cell != nullptr && cell->HasValue() && cell->GetValue().Format(text, 3) == 0 && text.GetText() != nullptr)
+    *value = text.GetText();
+  return "";
+}
 
 std::string MakeReturn(const Request& request) {
   // The values first: a fault of the file makes nothing.
@@ -291,35 +386,24 @@ std::string MakeReturn(const Request& request) {
     entries.push_back(std::move(entry));
   }
 
-  if (RegisterDefaultTextHeap() != 0) return "the text heap cannot be registered";
-  ztfEngineConfig config;
-  // The library resolves its folders from the program's folder: an
-  // absolute path names the folder wherever the tool runs.
-  std::error_code error;
-  const std::filesystem::path folder = std::filesystem::absolute(request.library, error);
-  if (error) return "the library " + request.library + " cannot be found";
-  config.folders = {folder.string()};
-  config.buildFlag = 1;
-  zbsStatus status = 0;
-  auto engine = std::make_unique<ztfEngine>(&status, config);
-  if (status != 0) return "the library " + request.library + " cannot be opened (status " + std::to_string(status) + ")";
-  auto queue = std::make_unique<zCalcQueue>(&status, engine.get());
-  if (status != 0 || queue->Listen(engine.get()) != 0) return "the calculation queue cannot be made";
-  const char* federal = FederalSetName(engine->GetFormLibrary());
-  if (federal == nullptr) return "the library " + request.library + " has no federal form set";
+  Session session;
+  std::string fault = session.Open(request.library);
+  if (!fault.empty()) return fault;
+  const char* federal = session.federal;
   // The engine owns the return, the return its form set.
-  auto* ret = new ztfTaxReturn(&status, engine.get());
+  zbsStatus status = 0;
+  auto* ret = new ztfTaxReturn(&status, session.engine.get());
   auto* set = new ztfFormSet(&status, ret, federal);
   if (status != 0) return std::string("the form set ") + federal + " cannot be made";
 
   Writer writer(request, set);
   for (const Entry& entry : entries) {
-    const std::string fault = writer.Apply(entry);
+    fault = writer.Apply(entry);
     if (!fault.empty()) return fault;
   }
-  while (queue->CountPending(nullptr) != 0) {
+  while (session.queue->CountPending(nullptr) != 0) {
     ztfFormBase* done = nullptr;
-    if (queue->Calculate(&done, 0, 0) != 0) return "the calculation failed";
+    if (session.queue->Calculate(&done, 0, 0) != 0) return "the calculation failed";
   }
   status = ret->SaveToFile(request.output.c_str(), nullptr, 1, 0);
   if (status != 0) return "cannot write " + request.output + " (status " + std::to_string(status) + ")";

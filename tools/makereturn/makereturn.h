@@ -16,6 +16,12 @@
 // rows with the descriptions and amounts; an amount may itself be a list
 // of details in parentheses, `"text" ("text" amount; "text" amount)`,
 // which itemizes that row in turn.
+//
+// A new return can also be made from last year's return file through the
+// library's transfer package (the conversion engine's new-return
+// conversion): the federal form set is filled, calculated and saved. And a
+// value of a return file can be printed as the program shows it, so that a
+// transfer can be checked from the shell.
 #pragma once
 
 #include <string>
@@ -33,5 +39,22 @@ struct Request {
 // Writes the return; "" on success, else the message, `file:line: ...` for
 // a fault of the values file. Nothing is written when there is a fault.
 std::string MakeReturn(const Request& request);
+
+struct TransferRequest {
+  std::string library;  // the library folder
+  std::string last;     // last year's return file
+  std::string output;   // the new return file, which must not exist
+};
+
+// Makes the new return; "" on success, else the message. Nothing is written
+// when the transfer fails.
+std::string TransferReturn(const TransferRequest& request);
+
+// The value at `place` (FORM[copy].FIELD[row], copy and row 0 when left
+// out) of the federal form set of the return file, formatted as shown;
+// empty when the form or the value is not there. "" on success, else the
+// message.
+std::string ShowValue(const std::string& library, const std::string& path, const std::string& place,
+                      std::string* value);
 
 }  // namespace makereturn

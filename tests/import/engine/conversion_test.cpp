@@ -7,6 +7,7 @@
 #include <string>
 
 #include "calc/status.h"
+#include "calc/zCalcFormulaMachine.h"
 #include "formlib/status.h"
 #include "import/engine/status.h"
 #include "import/engine/zcvConversionMachine.h"
@@ -88,6 +89,27 @@ TEST_F(ConversionTest, ACancellingCallbackStopsTheRunAndASecondRunWaits) {
             }),
             0);
   EXPECT_EQ(nested, zcv::kConversionBusy);
+}
+
+// Many runs one after the other, each into a new return deleted after it:
+// each gives back what it took, the machine's stack and the forms' text
+// heaps.
+TEST_F(ConversionTest, ManyRunsInARowAllSucceed) {
+  const int top = zCalcFormulaMachineBase::GetTop();
+  const std::uint16_t heaps = GetTextHeapTable().GetCount();
+  const std::int32_t next = GetTextHeapTable().NextIndex();
+  for (int i = 0; i < 40; ++i) {
+    zbsStatus status = 0;
+    auto fresh = std::make_unique<ztfTaxReturn>(&status, engine.get());
+    auto* freshSet = new ztfFormSet(&status, fresh.get(), "FED");  // the return owns it
+    ASSERT_EQ(status, 0);
+    zcvConverter converter(fed, 0, source, freshSet, zcvTransferState(), nullptr);
+    ASSERT_EQ(converter.Convert(), 0) << i;
+    EXPECT_EQ(zCalcFormulaMachineBase::GetTop(), top) << i;
+    fresh.reset();
+    ASSERT_EQ(GetTextHeapTable().GetCount(), heaps) << i;
+    ASSERT_EQ(GetTextHeapTable().NextIndex(), next) << i;
+  }
 }
 
 }  // namespace

@@ -219,4 +219,19 @@ TEST(SourceNames, IndicesFrom125ComeFromTheSecondTable) {
   EXPECT_NE(names.Open(set, zfdConversion::kSourceNames, zfdConversion::kSourceNames2, 7), 0);
 }
 
+// Reading last year's return again and again leaves the text heaps as they
+// were: every source form gives its heap back.
+TEST_F(SourceReturnTest, ReadingAgainLeavesNoTextHeapBehind) {
+  const Bytes bytes = ReadBytes(SAMPLE_1997);
+  const std::uint16_t count = GetTextHeapTable().GetCount();
+  const std::int32_t next = GetTextHeapTable().NextIndex();
+  for (int i = 0; i < 3; ++i) {
+    zbsStatus status = 0;
+    ASSERT_NE(Read(bytes, &status), nullptr);
+    ret.reset();
+    EXPECT_EQ(GetTextHeapTable().GetCount(), count) << i;
+    EXPECT_EQ(GetTextHeapTable().NextIndex(), next) << i;
+  }
+}
+
 }  // namespace

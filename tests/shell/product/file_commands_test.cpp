@@ -53,6 +53,8 @@
 #include "tests/support/compiled_library.h"
 #include "tests/support/golden.h"
 #include "tests/support/tempdir.h"
+#include "import/zimTransfer.h"
+#include "shell/framework/zafResString.h"
 
 namespace fs = std::filesystem;
 
@@ -881,6 +883,90 @@ TEST_F(FileCommandsTest, TheReturnKnowsABusinessFormSetAndAPlannerListOfItsDefin
     ASSERT_EQ(status, 0);
     EXPECT_EQ(document.IsBusinessReturn(), c.business);
     EXPECT_EQ(document.HasPlannerForm(), c.planner);
+  }
+}
+
+// File > Transfer from Last Year's Return with the sample 1997 return: the
+// item is on for a return of the default library; the heading, the
+// dependents, each W-2's employer and the capital loss carryover arrive,
+// and a value the user typed stays.
+TEST_F(FileCommandsTest, LastYearsReturnArrivesThroughTheFileMenu) {
+  ASSERT_NO_FATAL_FAILURE(Start(DEFAULT_LIBRARY));
+  AnswerBoxes(IDYES);  // replacing what the return holds
+  ASSERT_TRUE(Command(kCmdNewReturn));
+  auto* document = dynamic_cast<ztfDocument*>(Current());
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(Enabled(document->GetTargets()->FindTarget("zimTransfer"), zimTransfer::kCmdTransfer), 1);
+  ztfForm* main = MainForm(document);
+  ASSERT_NE(main, nullptr);
+  ASSERT_NO_FATAL_FAILURE(Store(main, "LNAME", "Smith-Jones"));
+
+  TypeInOpenDialog(SAMPLE_1997);
+  ASSERT_TRUE(document->OnCmdMsg(zimTransfer::kCmdTransfer, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(Text(main, "FNAME"), "John Q.");
+  EXPECT_EQ(Text(main, "LNAME"), "Smith-Jones");
+  EXPECT_EQ(Text(main, "DEPNAME"), "");  // the table's rows, not the field alone
+  auto* set = dynamic_cast<ztfFormSet*>(zimMainFormSet(document));
+  ASSERT_NE(set, nullptr);
+  ztfForm* second = ztfForm::AsForm(set->FindForm(zbsId8("W2"), 2));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(Text(second, "EMPLOYER"), "Springfield Public Schools");
+  ztfForm* schd = ztfForm::AsForm(set->FindForm(zbsId8("SCHD"), 0));
+  ASSERT_NE(schd, nullptr);
+  EXPECT_NE(Text(schd, "L6"), "");
+  EXPECT_TRUE(document->IsModified());
+  EXPECT_EQ(boxes.size(), 1u);  // the replace question alone
+}
+
+// Files that are no 1997 return, through the same item: each shows its
+// message, and the return keeps its values and its unmodified state.
+TEST_F(FileCommandsTest, FilesThatAreNoLastYearsReturnAreRefusedWithTheReturnAsItWas) {
+  ASSERT_NO_FATAL_FAILURE(Start(DEFAULT_LIBRARY));
+  AnswerBoxes(IDOK);
+  ASSERT_TRUE(Command(kCmdNewReturn));
+  auto* document = dynamic_cast<ztfDocument*>(Current());
+  ASSERT_NE(document, nullptr);
+  ASSERT_FALSE(document->IsModified());
+  auto write = [&](const char* name, const std::vector<char>& bytes) {
+    const fs::path path = root / "returns" / name;
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+  };
+  std::ifstream in(SAMPLE_1997, std::ios::binary);
+  std::vector<char> sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<char> cut(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(sample.size() * 2 / 3));
+  std::vector<char> noise(3000);
+  std::uint32_t seed = 12345;
+  for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+  const std::string txf = "V042\nAcme\nD01/15/1999\n^\nTD\nN256\nC1\nL1\n$42000.00\n^\n";
+  const std::string thisYear = (root / "returns" / "1998.tax").string();
+  ASSERT_EQ(dynamic_cast<ztfTaxReturnBase*>(document->GetReturn())->SaveToFile(thisYear.c_str(), nullptr, 0, 0), 0);
+  struct Case {
+    const char* what;
+    std::string path;
+    std::uint16_t message;
+  };
+  const Case cases[] = {
+      {"cut inside a form", write("cut.tax", cut), 12612},
+      {"random bytes", write("noise.tax", noise), 12623},
+      {"an empty file", write("empty.tax", {}), 12623},
+      {"a TXF file named .tax", write("txf.tax", std::vector<char>(txf.begin(), txf.end())), 12623},
+      {"this year's return", thisYear, 12614},
+  };
+  // The file dialog's answers in order (the responder keeps the last).
+  for (const Case& c : cases) TypeInOpenDialog(c.path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    ASSERT_TRUE(document->OnCmdMsg(zimTransfer::kCmdTransfer, CN_COMMAND, nullptr, nullptr));
+    ASSERT_EQ(boxes.size(), 1u);
+    auto* transfer = dynamic_cast<zimTransfer*>(document->GetTargets()->FindTarget("zimTransfer"));
+    ASSERT_NE(transfer, nullptr);
+    EXPECT_EQ(boxes[0], zafLoadText(c.message)) << "status " << transfer->GetLastStatus();
+    ztfForm* main = MainForm(document);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(Text(main, "FNAME"), "");
+    EXPECT_FALSE(document->IsModified());
   }
 }
 
