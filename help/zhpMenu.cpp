@@ -12,6 +12,7 @@
 #include "help/status.h"
 #include "help/zmvLibraryViewer.h"
 #include "help/zmvLinkAction.h"
+#include "help/zhpTopicsPane.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/afx/afxWinApp.h"
 #include "returnmodel/index/ztfDataObjectStore.h"
@@ -81,6 +82,8 @@ AFX_ON_UPDATE_COMMAND_UI(zhpId::kCmdFaq, OnUpdateFaq)
 AFX_ON_COMMAND(zhpId::kCmdContextHelp, OnContextHelp)
 AFX_ON_COMMAND(zhpId::kCmdHelp, OnHelp)
 AFX_ON_UPDATE_COMMAND_UI(zhpId::kCmdHelp, OnUpdateHelp)
+AFX_ON_COMMAND(zhpId::kCmdSearch, OnSearch)
+AFX_ON_UPDATE_COMMAND_UI(zhpId::kCmdSearch, OnUpdateSearch)
 AFX_END_MESSAGE_MAP()
 
 zhpMenu::zhpMenu(ztfDocument* document) : zhpMenu(document, MakeStore()) {}
@@ -98,7 +101,10 @@ zhpMenu::zhpMenu(ztfDocument* document, std::unique_ptr<ztfDataObjectStore> stor
   LoadLinks();
 }
 
-zhpMenu::~zhpMenu() { zhpCloseHelpWindow(); }
+zhpMenu::~zhpMenu() {
+  CloseTopicsPane();
+  zhpCloseHelpWindow();
+}
 
 void zhpMenu::LoadLinks() {
   if (m_links == nullptr || m_store == nullptr) return;
@@ -117,6 +123,7 @@ zbsStatus zhpMenu::BindFormSet(ztfFormSetBase* formSet) {
   if (formSet != nullptr && formSet == m_store->GetFormSet() && m_bound) return 0;
   m_bound = false;
   zhpCloseHelpWindow();
+  CloseTopicsPane();
   const zbsStatus status = m_store->BindFormSet(formSet);
   m_bound = status == 0 && formSet != nullptr;
   if (status == 0 && formSet != nullptr) LoadLinks();
@@ -136,6 +143,40 @@ void zhpLibraryMenu::CreateHelpWindow(HWND) {
   zmvLibraryViewer* shown = viewer.release();
   if (m_document->AddWindowObject(shown) != 0) shown->DestroyWindow();
 }
+
+zbsStatus zhpMenu::OpenTopicsPane() {
+  if (m_topicsPane != nullptr) {
+    if (afxFrameWnd* frame = m_topicsPane->GetParentFrame(); frame != nullptr && frame->GetSafeHwnd() != nullptr)
+      ::BringWindowToTop(frame->GetSafeHwnd());
+    return 0;
+  }
+  zbsStatus status = 0;
+  auto* pane = zbs::New<zhpTopicsPane>(nullptr, &status, &m_topicsPane, this, m_document).release();
+  if (pane == nullptr) return zbs::kNoMemory;
+  if (status != 0) {
+    delete pane;
+    return status;
+  }
+  auto* frame = static_cast<zwdFrame*>(pane->CreateFloatingFrame());
+  if (frame == nullptr ||
+      !frame->CreateFrameWindow(afxFrameWnd::rectDefault, nullptr, nullptr, kZwdPopupFrameStyle, nullptr)) {
+    delete frame;
+    delete pane;
+    return zbs::kNoMemory;
+  }
+  pane->SetHostWindow(frame);
+  pane->UpdateCaption();
+  frame->ShowWindow(SW_SHOW);
+  return 0;
+}
+
+void zhpMenu::CloseTopicsPane() {
+  if (m_topicsPane != nullptr) m_topicsPane->ClosePane();
+}
+
+void zhpMenu::OnSearch() { (void)OpenTopicsPane(); }  // a pane that cannot be made stays away
+
+void zhpMenu::OnUpdateSearch(afxCmdUI* ui) { ui->Enable(m_loaded && m_bound); }
 
 int zhpMenu::ShowTopic(const char* name) { return zhpOpenProgramHelpTopic(this, name) == 0 ? 1 : 0; }
 

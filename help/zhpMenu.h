@@ -27,6 +27,7 @@ class ztfDocument;
 class ztfForm;
 class ztfFormSetBase;
 class zmvLinkAction;
+class zhpTopicsPane;
 
 // The form and field help is about (a blank key: the form as a whole).
 struct zhpPosition {
@@ -84,6 +85,14 @@ class zhpMenu : public zafNamedTarget, public ztfHelpTopics {
   // Tax Help (1) or FAQ (5) for the active field (withField) or form.
   void OpenHelpFor(std::uint16_t kind, bool withField);
 
+  // Search for Help: raises the Help Topics pane, or makes it floating in
+  // a frame of its own. 25422 when the target is not bound, 10250 without
+  // a store, 3 when the window cannot be made.
+  ZBS_NODISCARD zbsStatus OpenTopicsPane();
+  zhpTopicsPane* GetTopicsPane() const { return m_topicsPane; }
+  // Closes the Help Topics pane when there is one.
+  void CloseTopicsPane();
+
  protected:
   void OnTaxHelp();
   void OnUpdateTaxHelp(afxCmdUI* ui);
@@ -98,6 +107,8 @@ class zhpMenu : public zafNamedTarget, public ztfHelpTopics {
   void OnContextHelp();
   void OnHelp();
   void OnUpdateHelp(afxCmdUI* ui);
+  void OnSearch();
+  void OnUpdateSearch(afxCmdUI* ui);
 
   ztfDocument* m_document;
   std::unique_ptr<ztfDataObjectStore> m_store;
@@ -105,6 +116,7 @@ class zhpMenu : public zafNamedTarget, public ztfHelpTopics {
   bool m_loaded = false;
   bool m_bound = false;
   std::uint16_t m_users = 0;
+  zhpTopicsPane* m_topicsPane = nullptr;
 
  private:
   void LoadLinks();
