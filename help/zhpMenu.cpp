@@ -12,9 +12,11 @@
 #include "help/status.h"
 #include "help/zmvLibraryViewer.h"
 #include "help/zmvLinkAction.h"
+#include "help/zhpFieldHelp.h"
 #include "help/zhpTopicsPane.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/afx/afxWinApp.h"
+#include "returnmodel/base/status.h"
 #include "returnmodel/index/ztfDataObjectStore.h"
 #include "returnmodel/model/ztfEngine.h"
 #include "returnmodel/model/ztfForm.h"
@@ -84,6 +86,8 @@ AFX_ON_COMMAND(zhpId::kCmdHelp, OnHelp)
 AFX_ON_UPDATE_COMMAND_UI(zhpId::kCmdHelp, OnUpdateHelp)
 AFX_ON_COMMAND(zhpId::kCmdSearch, OnSearch)
 AFX_ON_UPDATE_COMMAND_UI(zhpId::kCmdSearch, OnUpdateSearch)
+AFX_ON_COMMAND(zhpId::kCmdDataSource, OnDataSource)
+AFX_ON_UPDATE_COMMAND_UI(zhpId::kCmdDataSource, OnUpdateDataSource)
 AFX_END_MESSAGE_MAP()
 
 zhpMenu::zhpMenu(ztfDocument* document) : zhpMenu(document, MakeStore()) {}
@@ -172,6 +176,27 @@ zbsStatus zhpMenu::OpenTopicsPane() {
 
 void zhpMenu::CloseTopicsPane() {
   if (m_topicsPane != nullptr) m_topicsPane->ClosePane();
+}
+
+zbsStatus zhpMenu::ShowDataSource() {
+  zbsStatus status = 0;
+  ztfDataObject* link = m_bound ? FindHelpLink(&status, zhpId::kKeySource) : nullptr;
+  if (status != 0) return status;
+  if (link == nullptr || IsLinkAvailable(link, true) == 0) return ztf::kNothingFound;
+  zhpSourceTopics source(this, link);
+  afxWinApp* app = afxGetApp();
+  afxWnd* parent = app != nullptr && app->GetMainWnd() != nullptr ? afxWnd::FromHandlePermanent(app->GetMainWnd())
+                                                                  : nullptr;
+  return zafRunFieldHelp(&source, parent);
+}
+
+void zhpMenu::OnDataSource() { (void)ShowDataSource(); }  // a dialog that cannot run shows nothing
+
+void zhpMenu::OnUpdateDataSource(afxCmdUI* ui) {
+  ui->SetText(zafLoadText(zhpId::kTextDataSource).c_str());
+  zbsStatus status = 0;
+  ztfDataObject* link = m_bound ? FindHelpLink(&status, zhpId::kKeySource) : nullptr;
+  ui->Enable(link != nullptr && IsLinkAvailable(link, true) != 0);
 }
 
 void zhpMenu::OnSearch() { (void)OpenTopicsPane(); }  // a pane that cannot be made stays away

@@ -92,6 +92,10 @@ class zhpMenu : public zafNamedTarget, public ztfHelpTopics {
   zhpTopicsPane* GetTopicsPane() const { return m_topicsPane; }
   // Closes the Help Topics pane when there is one.
   void CloseTopicsPane();
+  // Data Source: the field help dialog over the Source link (keyword
+  // 11265) for the active field; 11312 without the link or without its
+  // help for the field, else the dialog's status.
+  ZBS_NODISCARD zbsStatus ShowDataSource();
 
  protected:
   void OnTaxHelp();
@@ -109,6 +113,8 @@ class zhpMenu : public zafNamedTarget, public ztfHelpTopics {
   void OnUpdateHelp(afxCmdUI* ui);
   void OnSearch();
   void OnUpdateSearch(afxCmdUI* ui);
+  void OnDataSource();
+  void OnUpdateDataSource(afxCmdUI* ui);
 
   ztfDocument* m_document;
   std::unique_ptr<ztfDataObjectStore> m_store;

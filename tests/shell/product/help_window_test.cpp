@@ -15,6 +15,7 @@
 #include "help/resids.h"
 #include "help/status.h"
 #include "help/zhpMenu.h"
+#include "help/zhpFieldHelp.h"
 #include "help/zhpReviewIndex.h"
 #include "help/zhpTopicsPane.h"
 #include "platform/winsvc/winsvc.h"
@@ -54,6 +55,31 @@ std::string ItemText(HWND list, LRESULT i) {
 }
 
 std::string SelectedText(HWND list) { return ItemText(list, ::SendMessage(list, LB_GETCURSEL, 0, 0)); }
+
+// The first window under the parent (at any depth) with the id whose
+// parent has the parent id.
+HWND FindDescendant(HWND parent, int id, int parentId) {
+  for (HWND child = ::GetWindow(parent, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (static_cast<int>(::GetDlgCtrlID(child)) == id && static_cast<int>(::GetDlgCtrlID(parent)) == parentId)
+      return child;
+    if (HWND found = FindDescendant(child, id, parentId)) return found;
+  }
+  return nullptr;
+}
+
+// A field help source whose field has no topics of its own.
+class NoTopicsSource : public zafHelpTopicSource {
+ public:
+  explicit NoTopicsSource(ztfFormSetBase* set) : m_set(set) {}
+  std::string GetName() const override { return "&Data Source"; }
+  ztfFormSetBase* GetFormSet() const override { return m_set; }
+  zbsStatus FillFieldTopics(std::vector<zafHelpTopic>*, ztfFormBase*, const zbsId8&) override {
+    return ztf::kNothingFound;
+  }
+
+ private:
+  ztfFormSetBase* m_set;
+};
 
 class HelpWindowTest : public producttest::StartupTest {
  protected:
@@ -423,6 +449,48 @@ TEST_F(HelpWindowTest, SearchForHelpFindsDisplaysAndPrintsATopic) {
   EXPECT_EQ(target->GetTopicsPane(), nullptr);
   EXPECT_EQ(target->OpenTopicsPane(), zmv::kNoHelpWindow);
   EXPECT_EQ(target->GetTopicsPane(), nullptr);
+}
+
+// Data Source needs the set's Source link, which the default library has
+// not; the field help dialog's view lists the help's topics for a field
+// without any, and a double-click opens one in the help window.
+TEST_F(HelpWindowTest, TheFieldHelpDialogListsTopicsAndOpensTheOneChosen) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ProbeUI ui;
+  ASSERT_TRUE(target->OnCmdMsg(zhpId::kCmdDataSource, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+  EXPECT_FALSE(ui.enabled);
+  EXPECT_EQ(ui.text, "&Data Source");
+  EXPECT_EQ(target->ShowDataSource(), ztf::kNothingFound);
+  ASSERT_NE(zafHelpLibrary::Get(), nullptr);
+  // Data Source's topics of a line: the topic each help title names for it.
+  zhpSourceTopics seeAlso(target, nullptr);
+  std::vector<zafHelpTopic> topics;
+  ASSERT_EQ(seeAlso.FillFieldTopics(&topics, MainForm(), zbsId8("L7")), 0);
+  std::vector<std::string> names;
+  for (const zafHelpTopic& topic : topics) names.push_back(topic.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"pub_wages@irspubs", "qa_two_w2@qnap"}));
+  topics.clear();
+  EXPECT_EQ(seeAlso.FillFieldTopics(&topics, MainForm(), zbsId8("NAME")), ztf::kNothingFound);
+
+  std::vector<std::string> listed;
+  responder.AnswerWith(zafFieldHelpDialog::kTemplate, [&](HWND dialog) {
+    HWND list = FindDescendant(dialog, zhpTopicListView::kList, static_cast<int>(zafFieldHelpDialog::kViewId));
+    ASSERT_NE(list, nullptr);
+    for (LRESULT i = 0; i < ::SendMessage(list, LB_GETCOUNT, 0, 0); ++i) listed.push_back(ItemText(list, i));
+    const LRESULT wages = ::SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                        reinterpret_cast<LPARAM>("Wages, salaries, tips"));
+    ASSERT_GE(wages, 0);
+    ::SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(wages), 0);
+    ::SendMessage(::GetParent(list), WM_COMMAND, MAKEWPARAM(zhpTopicListView::kList, LBN_DBLCLK),
+                  reinterpret_cast<LPARAM>(list));
+  });
+  NoTopicsSource source(document->GetFormSet());
+  EXPECT_EQ(zafRunFieldHelp(&source), 0);
+  for (const char* title : {"About Form 1040", "Wages, salaries, tips"})
+    EXPECT_NE(std::find(listed.begin(), listed.end(), title), listed.end()) << title;
+  Pump();
+  ASSERT_NE(Viewer(), nullptr);
+  EXPECT_NE(Shown().find("Wages, salaries, tips"), std::string::npos) << Shown();
 }
 
 TEST(zmvViewerFrame, TakesItsPlaceByTheScreensWidth) {
