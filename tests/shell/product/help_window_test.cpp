@@ -364,6 +364,9 @@ TEST_F(HelpWindowTest, SearchForHelpFindsDisplaysAndPrintsATopic) {
   char caption[64] = {};
   ::GetWindowText(::GetParent(pane->m_hWnd), caption, sizeof caption);
   EXPECT_STREQ(caption, "Help Topics: Calvarin");
+  HBITMAP picture = wxCaptureWindow(::GetParent(pane->m_hWnd));
+  testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/help/help_topics_pane.pgm");
+  ::DeleteObject(picture);
   // A second Search for Help raises the same pane.
   EXPECT_TRUE(Command(zhpId::kCmdSearch));
   EXPECT_EQ(target->GetTopicsPane(), pane);
