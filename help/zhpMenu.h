@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
@@ -57,6 +58,13 @@ class zhpMenu : public zafNamedTarget, public ztfHelpTopics {
   ZBS_NODISCARD zbsStatus BindFormSet(ztfFormSetBase* formSet) override;
   // Opens the help window; the base has none.
   virtual void CreateHelpWindow(HWND parent);
+
+  // Commands 11210-11215 (the program links shown in the Help menu) open
+  // the link whose text the item shows; the rest is routed as usual.
+  bool OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+  // The program links: every screen link but Program Help's own, in list
+  // order, at most six.
+  std::vector<ztfDataObject*> GetProgramLinks();
 
   // ztfHelpTopics: the Program Help topic of the name.
   int ShowTopic(const char* name) override;
@@ -115,6 +123,9 @@ class zhpMenu : public zafNamedTarget, public ztfHelpTopics {
   void OnUpdateSearch(afxCmdUI* ui);
   void OnDataSource();
   void OnUpdateDataSource(afxCmdUI* ui);
+  // Puts the program links in the menu at the placeholder 11210 (first
+  // taking out those put there before); a greyed placeholder without any.
+  void OnUpdateProgramLinks(afxCmdUI* ui);
 
   ztfDocument* m_document;
   std::unique_ptr<ztfDataObjectStore> m_store;
@@ -123,6 +134,7 @@ class zhpMenu : public zafNamedTarget, public ztfHelpTopics {
   bool m_bound = false;
   std::uint16_t m_users = 0;
   zhpTopicsPane* m_topicsPane = nullptr;
+  HMENU m_linkMenu = nullptr;  // the menu the program links were last put in
 
  private:
   void LoadLinks();

@@ -23,6 +23,7 @@
 #include "printing/jobs/zhpTopicsFoundDialog.h"
 #include "help/zmvLibraryViewer.h"
 #include "returnmodel/text/ztfItemNode.h"
+#include "platform/afx/afxCtrl.h"
 #include "platform/winctl/winctl.h"
 #include "returnmodel/index/ztfDataObjectStore.h"
 #include "returnmodel/model/ztfForm.h"
@@ -65,6 +66,25 @@ HWND FindDescendant(HWND parent, int id, int parentId) {
     if (HWND found = FindDescendant(child, id, parentId)) return found;
   }
   return nullptr;
+}
+
+// A help target whose store's links the test adds to.
+class LinksMenu : public zhpLibraryMenu {
+ public:
+  using zhpLibraryMenu::zhpLibraryMenu;
+  zbsStatus AddScreenLink(const std::string& name, const char* screen) {
+    return m_links->Add(std::make_unique<ztfDataValueObject>(name.c_str(), screen));
+  }
+};
+
+std::vector<std::string> MenuTexts(HMENU menu) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+    char text[128] = {};
+    ::GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+    texts.push_back(std::to_string(::GetMenuItemID(menu, i)) + " " + text);
+  }
+  return texts;
 }
 
 // A field help source whose field has no topics of its own.
@@ -494,6 +514,36 @@ TEST_F(HelpWindowTest, TheFieldHelpDialogListsTopicsAndOpensTheOneChosen) {
   Pump();
   ASSERT_NE(Viewer(), nullptr);
   EXPECT_NE(Shown().find("Wages, salaries, tips"), std::string::npos) << Shown();
+}
+
+// The Help menu lists the set's other screen links after Program Help, at
+// most six, never twice; without any the placeholder stays greyed. Choosing
+// one opens its screen's Program Help.
+TEST_F(HelpWindowTest, TheProgramLinksFillTheHelpMenu) {
+  LinksMenu menu(document);
+  ASSERT_EQ(menu.BindFormSet(document->GetFormSet()), 0);
+  HMENU popup = ::CreatePopupMenu();
+  ::AppendMenu(popup, MF_STRING, zhpId::kCmdProgramHelp, "&Program Help");
+  ::AppendMenu(popup, MF_STRING, zhpId::kCmdFirstProgramLink, "New tax laws for 1998");
+  ::AppendMenu(popup, MF_STRING, zhpId::kCmdSearch, "&Search for Help...");
+  afxUpdateMenuPopup(&menu, popup, false);
+  EXPECT_EQ(MenuTexts(popup).size(), 3u);
+  EXPECT_NE(::GetMenuState(popup, zhpId::kCmdFirstProgramLink, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  for (int n = 0; n < 7; ++n)
+    ASSERT_EQ(menu.AddScreenLink("Link " + std::to_string(n), n == 1 ? "Scr10201" : "Scr30100"), 0);
+  const std::vector<std::string> filled{"11203 Program Help", "11210 Link 0", "11211 Link 1", "11212 Link 2",
+                                        "11213 Link 3",       "11214 Link 4", "11215 Link 5", "11220 Search for Help..."};
+  for (int pass = 0; pass < 2; ++pass) {
+    afxUpdateMenuPopup(&menu, popup, false);
+    std::vector<std::string> texts = MenuTexts(popup);
+    for (std::string& text : texts) text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+    EXPECT_EQ(texts, filled) << pass;
+    EXPECT_EQ(::GetMenuState(popup, zhpId::kCmdFirstProgramLink + 1, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  }
+  EXPECT_TRUE(menu.OnCmdMsg(zhpId::kCmdFirstProgramLink + 1, CN_COMMAND, nullptr, nullptr));
+  Pump();
+  EXPECT_EQ(Shown().rfind("The Import step\n", 0), 0u) << Shown();
+  ::DestroyMenu(popup);
 }
 
 TEST(zmvViewerFrame, TakesItsPlaceByTheScreensWidth) {
