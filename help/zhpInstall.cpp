@@ -5,6 +5,7 @@
 #include "foundation/alloc.h"
 #include "foundation/zbsString.h"
 #include "help/resids.h"
+#include "help/zhpFieldHelp.h"
 #include "help/zhpMenu.h"
 #include "help/zhpReviewIndex.h"
 #include "help/zmvLinkAction.h"
@@ -86,6 +87,7 @@ class TopicShower final : public zmvTopicShower {
 HelpServices g_services;
 TopicShower g_shower;
 zhpReviewIndex g_reviewIndex;
+zhpHelpLibrary g_library;
 
 }  // namespace
 
@@ -95,6 +97,8 @@ void zhpInstallHelp() {
   (void)zmvSetTopicShower(&g_shower);  // the one before is the start-up's none
   // The Review step's topics: the form set's reviews.
   if (ztrGetReviewIndex() == nullptr) (void)ztrSetReviewIndex(&g_reviewIndex);
+  // The field help dialog's view.
+  if (zafHelpLibrary::Get() == nullptr) zafHelpLibrary::Install(&g_library);
   // The video window's layout and pictures: the program's resources, the
   // current module at start-up.
   zmvVideoWindow::SetResources(afxGetResourceHandle());
@@ -105,5 +109,6 @@ void zhpRemoveHelp() {
   zmvTopicShower* previous = zmvSetTopicShower(nullptr);
   if (previous != &g_shower) (void)zmvSetTopicShower(previous);  // a shower someone else installed stays
   if (ztrGetReviewIndex() == &g_reviewIndex) (void)ztrSetReviewIndex(nullptr);
+  if (zafHelpLibrary::Get() == &g_library) zafHelpLibrary::Install(nullptr);
   zmvVideoWindow::SetResources(nullptr);
 }

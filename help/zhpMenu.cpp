@@ -1,6 +1,7 @@
 #include "help/zhpMenu.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "calc/zbsEnvironment.h"
@@ -12,8 +13,12 @@
 #include "help/status.h"
 #include "help/zmvLibraryViewer.h"
 #include "help/zmvLinkAction.h"
+#include "help/zhpFieldHelp.h"
+#include "help/zhpTopicsPane.h"
 #include "platform/afx/afxCmdTarget.h"
+#include "platform/afx/afxCtrl.h"
 #include "platform/afx/afxWinApp.h"
+#include "returnmodel/base/status.h"
 #include "returnmodel/index/ztfDataObjectStore.h"
 #include "returnmodel/model/ztfEngine.h"
 #include "returnmodel/model/ztfForm.h"
@@ -81,6 +86,11 @@ AFX_ON_UPDATE_COMMAND_UI(zhpId::kCmdFaq, OnUpdateFaq)
 AFX_ON_COMMAND(zhpId::kCmdContextHelp, OnContextHelp)
 AFX_ON_COMMAND(zhpId::kCmdHelp, OnHelp)
 AFX_ON_UPDATE_COMMAND_UI(zhpId::kCmdHelp, OnUpdateHelp)
+AFX_ON_COMMAND(zhpId::kCmdSearch, OnSearch)
+AFX_ON_UPDATE_COMMAND_UI(zhpId::kCmdSearch, OnUpdateSearch)
+AFX_ON_COMMAND(zhpId::kCmdDataSource, OnDataSource)
+AFX_ON_UPDATE_COMMAND_UI_RANGE(zhpId::kCmdFirstProgramLink, zhpId::kCmdLastProgramLink, OnUpdateProgramLinks)
+AFX_ON_UPDATE_COMMAND_UI(zhpId::kCmdDataSource, OnUpdateDataSource)
 AFX_END_MESSAGE_MAP()
 
 zhpMenu::zhpMenu(ztfDocument* document) : zhpMenu(document, MakeStore()) {}
@@ -98,7 +108,10 @@ zhpMenu::zhpMenu(ztfDocument* document, std::unique_ptr<ztfDataObjectStore> stor
   LoadLinks();
 }
 
-zhpMenu::~zhpMenu() { zhpCloseHelpWindow(); }
+zhpMenu::~zhpMenu() {
+  CloseTopicsPane();
+  zhpCloseHelpWindow();
+}
 
 void zhpMenu::LoadLinks() {
   if (m_links == nullptr || m_store == nullptr) return;
@@ -117,6 +130,7 @@ zbsStatus zhpMenu::BindFormSet(ztfFormSetBase* formSet) {
   if (formSet != nullptr && formSet == m_store->GetFormSet() && m_bound) return 0;
   m_bound = false;
   zhpCloseHelpWindow();
+  CloseTopicsPane();
   const zbsStatus status = m_store->BindFormSet(formSet);
   m_bound = status == 0 && formSet != nullptr;
   if (status == 0 && formSet != nullptr) LoadLinks();
@@ -136,6 +150,123 @@ void zhpLibraryMenu::CreateHelpWindow(HWND) {
   zmvLibraryViewer* shown = viewer.release();
   if (m_document->AddWindowObject(shown) != 0) shown->DestroyWindow();
 }
+
+zbsStatus zhpMenu::OpenTopicsPane() {
+  if (m_topicsPane != nullptr) {
+    if (afxFrameWnd* frame = m_topicsPane->GetParentFrame(); frame != nullptr && frame->GetSafeHwnd() != nullptr)
+      ::BringWindowToTop(frame->GetSafeHwnd());
+    return 0;
+  }
+  zbsStatus status = 0;
+  auto* pane = zbs::New<zhpTopicsPane>(nullptr, &status, &m_topicsPane, this, m_document).release();
+  if (pane == nullptr) return zbs::kNoMemory;
+  if (status != 0) {
+    delete pane;
+    return status;
+  }
+  auto* frame = static_cast<zwdFrame*>(pane->CreateFloatingFrame());
+  if (frame == nullptr ||
+      !frame->CreateFrameWindow(afxFrameWnd::rectDefault, nullptr, nullptr, kZwdPopupFrameStyle, nullptr)) {
+    delete frame;
+    delete pane;
+    return zbs::kNoMemory;
+  }
+  pane->SetHostWindow(frame);
+  pane->UpdateCaption();
+  frame->ShowWindow(SW_SHOW);
+  return 0;
+}
+
+void zhpMenu::CloseTopicsPane() {
+  if (m_topicsPane != nullptr) m_topicsPane->ClosePane();
+}
+
+zbsStatus zhpMenu::ShowDataSource() {
+  zbsStatus status = 0;
+  ztfDataObject* link = m_bound ? FindHelpLink(&status, zhpId::kKeySource) : nullptr;
+  if (status != 0) return status;
+  if (link == nullptr || IsLinkAvailable(link, true) == 0) return ztf::kNothingFound;
+  zhpSourceTopics source(this, link);
+  afxWinApp* app = afxGetApp();
+  afxWnd* parent = app != nullptr && app->GetMainWnd() != nullptr ? afxWnd::FromHandlePermanent(app->GetMainWnd())
+                                                                  : nullptr;
+  return zafRunFieldHelp(&source, parent);
+}
+
+void zhpMenu::OnDataSource() { (void)ShowDataSource(); }  // a dialog that cannot run shows nothing
+
+void zhpMenu::OnUpdateDataSource(afxCmdUI* ui) {
+  ui->SetText(zafLoadText(zhpId::kTextDataSource).c_str());
+  zbsStatus status = 0;
+  ztfDataObject* link = m_bound ? FindHelpLink(&status, zhpId::kKeySource) : nullptr;
+  ui->Enable(link != nullptr && IsLinkAvailable(link, true) != 0);
+}
+
+std::vector<ztfDataObject*> zhpMenu::GetProgramLinks() {
+  std::vector<ztfDataObject*> links;
+  if (m_links == nullptr) return links;
+  zbsStatus status = 0;
+  ztfDataObject* main = FindHelpLink(&status, zhpId::kKeyProgram);
+  const std::size_t most = zhpId::kCmdLastProgramLink - zhpId::kCmdFirstProgramLink + 1;
+  for (std::uint16_t i = 0; i < m_links->GetCount() && links.size() < most; ++i) {
+    ztfDataObject* link = m_links->GetAt(i);
+    if (link == nullptr || link == main || link->GetTypeId() != ztfDataValueObject::kClassId) continue;
+    if (zbs::Try([&] { links.push_back(link); }) != 0) break;  // no room: the links listed so far
+  }
+  return links;
+}
+
+void zhpMenu::OnUpdateProgramLinks(afxCmdUI* ui) {
+  auto* items = dynamic_cast<afxMenuItems*>(ui->m_pMenu);
+  if (items == nullptr) {
+    ui->Enable(m_links != nullptr && m_linkMenu != nullptr);
+    return;
+  }
+  const std::vector<ztfDataObject*> links = GetProgramLinks();
+  // Items after the first were put in with it: they stay as they are.
+  if (ui->m_nID != zhpId::kCmdFirstProgramLink || links.empty()) {
+    ui->Enable(!links.empty());
+    return;
+  }
+  HMENU menu = items->GetMenuHandle();
+  m_linkMenu = menu;
+  for (UINT id = zhpId::kCmdFirstProgramLink; id <= zhpId::kCmdLastProgramLink; ++id)
+    (void)::DeleteMenu(menu, id, MF_BYCOMMAND);  // an id not in the menu is nothing to take out
+  UINT position = ui->m_nIndex;
+  UINT id = zhpId::kCmdFirstProgramLink;
+  for (ztfDataObject* link : links) {
+    const char* text = link->GetName().GetText() != nullptr ? link->GetName().GetText() : "";
+    if (!::InsertMenu(menu, position, MF_BYPOSITION | MF_STRING, id, text)) break;
+    ++position;
+    ++id;
+  }
+  ui->m_nIndexMax = items->GetItemCount();
+  ui->m_bEnableChanged = true;
+}
+
+bool zhpMenu::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
+  if (id < zhpId::kCmdFirstProgramLink || id > zhpId::kCmdLastProgramLink || code != CN_COMMAND || extra != nullptr)
+    return zafNamedTarget::OnCmdMsg(id, code, extra, handlerInfo);
+  // Asked whether the commands have a handler: this target is it.
+  if (handlerInfo != nullptr) {
+    static_cast<afxCmdHandlerInfo*>(handlerInfo)->target = this;
+    return true;
+  }
+  char shown[81] = {};
+  if (m_linkMenu == nullptr || ::GetMenuString(m_linkMenu, id, shown, sizeof shown, MF_BYCOMMAND) <= 0) return false;
+  for (ztfDataObject* link : GetProgramLinks()) {
+    const char* text = link->GetName().GetText();
+    if (text != nullptr && std::strstr(text, shown) != nullptr) {
+      (void)OpenHelp(zhpKind::kProgram, link, nullptr);  // nothing shown is all a failed request does
+      return true;
+    }
+  }
+  return false;
+}
+
+void zhpMenu::OnSearch() { (void)OpenTopicsPane(); }  // a pane that cannot be made stays away
+
+void zhpMenu::OnUpdateSearch(afxCmdUI* ui) { ui->Enable(m_loaded && m_bound); }
 
 int zhpMenu::ShowTopic(const char* name) { return zhpOpenProgramHelpTopic(this, name) == 0 ? 1 : 0; }
 

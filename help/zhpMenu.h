@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
@@ -27,6 +28,7 @@ class ztfDocument;
 class ztfForm;
 class ztfFormSetBase;
 class zmvLinkAction;
+class zhpTopicsPane;
 
 // The form and field help is about (a blank key: the form as a whole).
 struct zhpPosition {
@@ -57,6 +59,13 @@ class zhpMenu : public zafNamedTarget, public ztfHelpTopics {
   // Opens the help window; the base has none.
   virtual void CreateHelpWindow(HWND parent);
 
+  // Commands 11210-11215 (the program links shown in the Help menu) open
+  // the link whose text the item shows; the rest is routed as usual.
+  bool OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+  // The program links: every screen link but Program Help's own, in list
+  // order, at most six.
+  std::vector<ztfDataObject*> GetProgramLinks();
+
   // ztfHelpTopics: the Program Help topic of the name.
   int ShowTopic(const char* name) override;
 
@@ -84,6 +93,18 @@ class zhpMenu : public zafNamedTarget, public ztfHelpTopics {
   // Tax Help (1) or FAQ (5) for the active field (withField) or form.
   void OpenHelpFor(std::uint16_t kind, bool withField);
 
+  // Search for Help: raises the Help Topics pane, or makes it floating in
+  // a frame of its own. 25422 when the target is not bound, 10250 without
+  // a store, 3 when the window cannot be made.
+  ZBS_NODISCARD zbsStatus OpenTopicsPane();
+  zhpTopicsPane* GetTopicsPane() const { return m_topicsPane; }
+  // Closes the Help Topics pane when there is one.
+  void CloseTopicsPane();
+  // Data Source: the field help dialog over the Source link (keyword
+  // 11265) for the active field; 11312 without the link or without its
+  // help for the field, else the dialog's status.
+  ZBS_NODISCARD zbsStatus ShowDataSource();
+
  protected:
   void OnTaxHelp();
   void OnUpdateTaxHelp(afxCmdUI* ui);
@@ -98,6 +119,13 @@ class zhpMenu : public zafNamedTarget, public ztfHelpTopics {
   void OnContextHelp();
   void OnHelp();
   void OnUpdateHelp(afxCmdUI* ui);
+  void OnSearch();
+  void OnUpdateSearch(afxCmdUI* ui);
+  void OnDataSource();
+  void OnUpdateDataSource(afxCmdUI* ui);
+  // Puts the program links in the menu at the placeholder 11210 (first
+  // taking out those put there before); a greyed placeholder without any.
+  void OnUpdateProgramLinks(afxCmdUI* ui);
 
   ztfDocument* m_document;
   std::unique_ptr<ztfDataObjectStore> m_store;
@@ -105,6 +133,8 @@ class zhpMenu : public zafNamedTarget, public ztfHelpTopics {
   bool m_loaded = false;
   bool m_bound = false;
   std::uint16_t m_users = 0;
+  zhpTopicsPane* m_topicsPane = nullptr;
+  HMENU m_linkMenu = nullptr;  // the menu the program links were last put in
 
  private:
   void LoadLinks();

@@ -8,9 +8,11 @@
 #include "help/resids.h"
 #include "help/status.h"
 #include "help/zhpMenu.h"
+#include "help/zhpTopicsPane.h"
 #include "interviewui/navigation/ztrCmdBase.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
+#include "printing/device/zflPrintSession.h"
 #include "returnmodel/base/status.h"
 #include "returnmodel/index/ztfDataObject.h"
 #include "returnmodel/index/ztfDataObjectStore.h"
@@ -208,7 +210,7 @@ std::unique_ptr<ztfObjectList> zmvHelpTextPane::MakeList(zbsStatus* status) {
     name = m_text;
   }
   if (*status == 0 && !name.empty()) {
-    m_store->AppendTextByName(status, name.c_str(), list.get(), nullptr);
+    zhpAppendTopicText(status, m_store, name.c_str(), list.get());
   } else if (*status == 0 && m_form != nullptr && m_link != nullptr &&
              ztfDataKindObject::IsKindClass(m_link->GetTypeId())) {
     char key[zbsId8::kSize + 1] = {};
@@ -342,8 +344,9 @@ AFX_ON_COMMAND(zmvId::kBack, OnBack)
 AFX_ON_UPDATE_COMMAND_UI(zmvId::kBack, OnUpdateBack)
 AFX_ON_COMMAND(zmvId::kContents, OnContents)
 AFX_ON_COMMAND(zmvId::kPrint, OnPrint)
-AFX_ON_UPDATE_COMMAND_UI(zmvId::kSearch, OnUpdateNotBuilt)
-AFX_ON_UPDATE_COMMAND_UI(zmvId::kPrint, OnUpdateNotBuilt)
+AFX_ON_COMMAND(zmvId::kSearch, OnSearch)
+AFX_ON_UPDATE_COMMAND_UI(zmvId::kSearch, OnUpdateSearch)
+AFX_ON_UPDATE_COMMAND_UI(zmvId::kPrint, OnUpdatePrint)
 AFX_ON_COMMAND(zmvId::kFirstKindTab + zhpKind::kTaxHelp, OnTaxHelpTab)
 AFX_ON_COMMAND(zmvId::kFirstKindTab + zhpKind::kProgram, OnProgramTab)
 AFX_ON_COMMAND(zmvId::kFirstKindTab + zhpKind::kFaq, OnFaqTab)
@@ -508,11 +511,11 @@ LRESULT zmvLibraryViewer::OnFormRemoved(WPARAM, LPARAM lParam) {
 }
 
 void zmvLibraryViewer::UpdateButtons() {
-  // Back while there is a place to go back to; Search (the Help Topics
-  // pane) and Print are not built yet.
+  // Back while there is a place to go back to; Search while the help
+  // target has a form set; Print while the pane shows a text.
   if (m_buttons[0] != nullptr) ::EnableWindow(m_buttons[0], m_history.GetCount() > 1);
-  if (m_buttons[1] != nullptr) ::EnableWindow(m_buttons[1], FALSE);
-  if (m_buttons[3] != nullptr) ::EnableWindow(m_buttons[3], FALSE);
+  if (m_buttons[1] != nullptr) ::EnableWindow(m_buttons[1], CanSearch());
+  if (m_buttons[3] != nullptr) ::EnableWindow(m_buttons[3], CanPrint());
 }
 
 zbsStatus zmvLibraryViewer::AddHistory(std::unique_ptr<zmvTopicLocator> entry) {
@@ -664,5 +667,32 @@ void zmvLibraryViewer::GoBack() {
 void zmvLibraryViewer::OnBack() { GoBack(); }
 void zmvLibraryViewer::OnUpdateBack(afxCmdUI* ui) { ui->Enable(m_history.GetCount() > 1); }
 void zmvLibraryViewer::OnContents() { (void)ShowHelpKind(zhpKind::kProgram, "Scr30100", nullptr); }  // the tab stays on failure
-void zmvLibraryViewer::OnPrint() {}
-void zmvLibraryViewer::OnUpdateNotBuilt(afxCmdUI* ui) { ui->Enable(false); }
+void zmvLibraryViewer::OnPrint() { (void)PrintPane(); }  // a print that fails says so in its own messages
+void zmvLibraryViewer::OnSearch() {
+  if (m_target != nullptr) (void)m_target->OpenTopicsPane();  // a pane that cannot be made stays away
+}
+void zmvLibraryViewer::OnUpdateSearch(afxCmdUI* ui) { ui->Enable(CanSearch()); }
+void zmvLibraryViewer::OnUpdatePrint(afxCmdUI* ui) { ui->Enable(CanPrint()); }
+
+bool zmvLibraryViewer::CanSearch() const { return m_target != nullptr && m_target->IsBound(); }
+
+bool zmvLibraryViewer::CanPrint() const {
+  const zwdTextContext* layout = m_pane != nullptr ? m_pane->GetTextWindow().GetLayout() : nullptr;
+  return layout != nullptr && layout->GetSource() != nullptr && layout->GetSource()->GetCount() != 0;
+}
+
+zbsStatus zmvLibraryViewer::PrintPane() {
+  if (!CanPrint()) return zmv::kNoPlace;
+  std::unique_ptr<ztfObjectList> text = m_pane->GetTextWindow().GetLayout()->GetSource()->Clone();
+  if (text == nullptr) return zbs::kNoMemory;
+  afxFrameWnd* frame = GetSafeHwnd() != nullptr ? GetParentFrame() : nullptr;
+  const std::string title = frame != nullptr ? frame->GetWindowText() : std::string();
+  zbsStatus status = 0;
+  zbsString caption(&status, title.c_str());
+  if (status != 0) return status;
+  zflFormsPrintSession session(std::move(text), kPrintDialog, kPrintAnimation, kPrintFrames);
+  session.SetTitle(&caption);
+  status = session.Print(title.c_str(), GetSafeHwnd());
+  if (m_pane->m_hWnd != nullptr) ::SetFocus(m_pane->m_hWnd);
+  return status;
+}

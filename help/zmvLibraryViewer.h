@@ -181,6 +181,14 @@ class zmvLibraryViewer : public zwdView {
   void ReturnToKind(std::uint16_t kind);
   // Back to the place before; with one place or none the window closes.
   void GoBack();
+  // Prints the text the pane shows under the window's title (the print
+  // status dialog 8005); 10250 when it shows none.
+  ZBS_NODISCARD zbsStatus PrintPane();
+  bool CanPrint() const;
+  bool CanSearch() const;
+  static constexpr std::uint32_t kPrintDialog = 8005;
+  static constexpr std::uint32_t kPrintAnimation = 8000;
+  static constexpr std::uint32_t kPrintFrames = 6;
 
   zmvHelpTextPane* GetPane() const { return m_pane.get(); }
   const zmvHistoryList& GetHistory() const { return m_history; }
@@ -203,7 +211,9 @@ class zmvLibraryViewer : public zwdView {
   void OnUpdateBack(afxCmdUI* ui);
   void OnContents();
   void OnPrint();
-  void OnUpdateNotBuilt(afxCmdUI* ui);
+  void OnSearch();
+  void OnUpdateSearch(afxCmdUI* ui);
+  void OnUpdatePrint(afxCmdUI* ui);
   void OnTaxHelpTab();
   void OnProgramTab();
   void OnFaqTab();

@@ -92,6 +92,8 @@ class afxMenuItems : public afxCmdUIItems {
   void EnableItem(UINT index, bool on) override;
   void CheckItem(UINT index, int check, bool radio) override;
   void SetItemText(UINT index, const char* text) override;
+  // The menu, for handlers that insert or remove items.
+  HMENU GetMenuHandle() const { return m_menu; }
 
  private:
   HMENU m_menu;

@@ -4,15 +4,26 @@
 // first, and the window closes when the form it shows goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "formviews/ztfDocument.h"
 #include "help/resids.h"
 #include "help/status.h"
 #include "help/zhpMenu.h"
+#include "help/zhpFieldHelp.h"
 #include "help/zhpReviewIndex.h"
+#include "help/zhpTopicsPane.h"
+#include "platform/winsvc/winsvc.h"
+#include "printing/device/zflPrintSession.h"
+#include "printing/jobs/zhpTopicsFoundDialog.h"
 #include "help/zmvLibraryViewer.h"
 #include "returnmodel/text/ztfItemNode.h"
+#include "platform/afx/afxCtrl.h"
 #include "platform/winctl/winctl.h"
 #include "returnmodel/index/ztfDataObjectStore.h"
 #include "returnmodel/model/ztfForm.h"
@@ -20,6 +31,8 @@
 #include "returnmodel/text/ztfObjectList.h"
 #include "tests/shell/product/startup_fixture.h"
 #include "tests/support/golden.h"
+#include "tests/support/pdfread.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 
@@ -29,6 +42,63 @@ class ProbeUI : public afxCmdUI {
   void SetText(const char* value) override { text = value; }
   bool enabled = false;
   std::string text;
+};
+
+struct SilentPrintStatus : zflPrintStatusWindow {
+  void Show() override {}
+  void SetPageText(const char*) override {}
+};
+
+std::string ItemText(HWND list, LRESULT i) {
+  char text[512] = {};
+  ::SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+std::string SelectedText(HWND list) { return ItemText(list, ::SendMessage(list, LB_GETCURSEL, 0, 0)); }
+
+// The first window under the parent (at any depth) with the id whose
+// parent has the parent id.
+HWND FindDescendant(HWND parent, int id, int parentId) {
+  for (HWND child = ::GetWindow(parent, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (static_cast<int>(::GetDlgCtrlID(child)) == id && static_cast<int>(::GetDlgCtrlID(parent)) == parentId)
+      return child;
+    if (HWND found = FindDescendant(child, id, parentId)) return found;
+  }
+  return nullptr;
+}
+
+// A help target whose store's links the test adds to.
+class LinksMenu : public zhpLibraryMenu {
+ public:
+  using zhpLibraryMenu::zhpLibraryMenu;
+  zbsStatus AddScreenLink(const std::string& name, const char* screen) {
+    return m_links->Add(std::make_unique<ztfDataValueObject>(name.c_str(), screen));
+  }
+};
+
+std::vector<std::string> MenuTexts(HMENU menu) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+    char text[128] = {};
+    ::GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+    texts.push_back(std::to_string(::GetMenuItemID(menu, i)) + " " + text);
+  }
+  return texts;
+}
+
+// A field help source whose field has no topics of its own.
+class NoTopicsSource : public zafHelpTopicSource {
+ public:
+  explicit NoTopicsSource(ztfFormSetBase* set) : m_set(set) {}
+  std::string GetName() const override { return "&Data Source"; }
+  ztfFormSetBase* GetFormSet() const override { return m_set; }
+  zbsStatus FillFieldTopics(std::vector<zafHelpTopic>*, ztfFormBase*, const zbsId8&) override {
+    return ztf::kNothingFound;
+  }
+
+ private:
+  ztfFormSetBase* m_set;
 };
 
 class HelpWindowTest : public producttest::StartupTest {
@@ -251,6 +321,229 @@ TEST_F(HelpWindowTest, TheReviewTopicsAreTheSetsReviews) {
   }
   EXPECT_EQ(items->MakeItem(&st, 2), nullptr);
   EXPECT_NE(st, 0);
+}
+
+// The help window's Print puts the text shown on the PDF printer under the
+// window's title; its Search opens the Help Topics pane.
+TEST_F(HelpWindowTest, TheWindowPrintsItsTextAndSearchesTheTopics) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  for (UINT id : {zmvId::kPrint, zmvId::kSearch}) {
+    ProbeUI ui;
+    ASSERT_TRUE(viewer->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr)) << id;
+    EXPECT_TRUE(ui.enabled) << id;
+  }
+  testsupport::TempDir printDir;
+  const std::string previousDir = wsGetPrintDirectory();
+  wsSetPrintDirectory(printDir.path());
+  std::vector<std::uint32_t> templates;
+  zflPrintStatusMaker previousMaker =
+      zflSetPrintStatusMaker([&](HWND, std::uint32_t dialogTemplate, std::uint32_t, std::uint32_t) {
+        templates.push_back(dialogTemplate);
+        return std::make_unique<SilentPrintStatus>();
+      });
+  const zbsStatus printed = viewer->PrintPane();
+  (void)zflSetPrintStatusMaker(previousMaker);
+  wsSetPrintDirectory(previousDir);
+  EXPECT_EQ(printed, 0);
+  EXPECT_EQ(templates, std::vector<std::uint32_t>{zmvLibraryViewer::kPrintDialog});
+  std::vector<PdfPage> pages;
+  ASSERT_TRUE(ReadPdf(printDir.path() + "/Tax Help.pdf", &pages));
+  ASSERT_FALSE(pages.empty());
+  std::string words;
+  for (const PdfWord& word : pages[0].words) words += word.text + " ";
+  EXPECT_NE(words.find("Tax Help"), std::string::npos) << words;
+  EXPECT_NE(words.find("Wages, salaries, tips"), std::string::npos) << words;
+  ::SendMessage(viewer->m_hWnd, WM_COMMAND, zmvId::kSearch, 0);
+  EXPECT_NE(target->GetTopicsPane(), nullptr);
+  target->CloseTopicsPane();
+  Pump();
+  EXPECT_EQ(target->GetTopicsPane(), nullptr);
+}
+
+// Search for Help: the Help Topics pane lists the set's help topics, finds
+// them by their first letters and displays or prints the one picked.
+TEST_F(HelpWindowTest, SearchForHelpFindsDisplaysAndPrintsATopic) {
+  ProbeUI ui;
+  ASSERT_TRUE(target->OnCmdMsg(zhpId::kCmdSearch, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+  EXPECT_TRUE(ui.enabled);
+  EXPECT_TRUE(Command(zhpId::kCmdSearch));
+  Pump();
+  zhpTopicsPane* pane = target->GetTopicsPane();
+  ASSERT_NE(pane, nullptr);
+  HWND list = pane->GetList();
+  ASSERT_NE(list, nullptr);
+  const LRESULT count = ::SendMessage(list, LB_GETCOUNT, 0, 0);
+  std::vector<std::string> titles;
+  for (LRESULT i = 0; i < count; ++i) titles.push_back(ItemText(list, i));
+  for (const char* title : {"About Form 1040", "Program Help", "Frequently Asked Questions"})
+    EXPECT_NE(std::find(titles.begin(), titles.end(), title), titles.end()) << title;
+  EXPECT_EQ(::SendMessage(list, LB_GETCURSEL, 0, 0), 0);
+  char caption[64] = {};
+  ::GetWindowText(::GetParent(pane->m_hWnd), caption, sizeof caption);
+  EXPECT_STREQ(caption, "Help Topics: Calvarin");
+  HBITMAP picture = wxCaptureWindow(::GetParent(pane->m_hWnd));
+  testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/help/help_topics_pane.pgm");
+  ::DeleteObject(picture);
+  // A second Search for Help raises the same pane.
+  EXPECT_TRUE(Command(zhpId::kCmdSearch));
+  EXPECT_EQ(target->GetTopicsPane(), pane);
+
+  // Type-ahead: "pro" finds Program Help; a shorter text searches from the
+  // top again.
+  HWND edit = ::GetDlgItem(pane->m_hWnd, zhpTopicsPane::kEdit);
+  for (const auto& [typed, found] : std::vector<std::pair<const char*, const char*>>{
+           {"pro", "Program Help"}, {"fre", "Frequently Asked Questions"}, {"a", "About Form 1040"}}) {
+    ::SetWindowText(edit, typed);
+    pane->SearchTyped();
+    EXPECT_EQ(SelectedText(list), found) << typed;
+  }
+
+  // An entry with topics under it asks which: Cancel shows nothing and
+  // keeps the pane.
+  std::string pick;
+  std::string dialogCaption;
+  responder.AnswerWith(zhpTopicsFoundDialog::kTemplate, [&](HWND dialog) {
+    char text[128] = {};
+    ::GetWindowText(dialog, text, sizeof text);
+    dialogCaption = text;
+    HWND found = ::GetDlgItem(dialog, zhpTopicsFoundDialog::kList);
+    const LRESULT at = ::SendMessage(found, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                     reinterpret_cast<LPARAM>(pick.c_str()));
+    if (pick.empty() || at < 0) {
+      ::SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    ::SendMessage(found, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(pane->Display(), zbs::kCancelled);
+  EXPECT_EQ(dialogCaption, "Topics Found: About Form 1040");
+  EXPECT_EQ(zhpGetHelpWindow(), nullptr);
+  EXPECT_EQ(target->GetTopicsPane(), pane);
+
+  // A line's topic opens its Tax Help; Keep This Open keeps the pane.
+  ::SendDlgItemMessage(pane->m_hWnd, zhpTopicsPane::kKeepOpen, BM_SETCHECK, BST_CHECKED, 0);
+  pick = "Wages, salaries, tips";
+  EXPECT_EQ(pane->Display(), 0);
+  Pump();
+  ASSERT_NE(Viewer(), nullptr);
+  EXPECT_NE(Shown().find("Wages, salaries, tips"), std::string::npos) << Shown();
+  EXPECT_EQ(Viewer()->GetCurrentKind(), zhpKind::kTaxHelp);
+  ASSERT_EQ(target->GetTopicsPane(), pane);
+
+  // Print Topic: the picked Program Help topic on the PDF printer, under
+  // its entry's title.
+  testsupport::TempDir printDir;
+  const std::string previousDir = wsGetPrintDirectory();
+  wsSetPrintDirectory(printDir.path());
+  zflPrintStatusMaker previousMaker = zflSetPrintStatusMaker(
+      [&](HWND, std::uint32_t, std::uint32_t, std::uint32_t) { return std::make_unique<SilentPrintStatus>(); });
+  ::SetWindowText(edit, "pro");
+  pane->SearchTyped();
+  pick = "The Import step";
+  const zbsStatus printed = pane->PrintTopic();
+  (void)zflSetPrintStatusMaker(previousMaker);
+  wsSetPrintDirectory(previousDir);
+  EXPECT_EQ(printed, 0);
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(printDir.path())) files.push_back(entry.path());
+  ASSERT_EQ(files.size(), 1u);
+  std::vector<PdfPage> pages;
+  ASSERT_TRUE(ReadPdf(files[0], &pages));
+  ASSERT_FALSE(pages.empty());
+  std::string words;
+  for (const PdfWord& word : pages[0].words) words += word.text + " ";
+  EXPECT_NE(words.find("Program Help"), std::string::npos) << words;
+  EXPECT_NE(words.find("Import step"), std::string::npos) << words;
+
+  // Without Keep This Open, Display closes the pane; so does a change of
+  // form set.
+  ::SendDlgItemMessage(pane->m_hWnd, zhpTopicsPane::kKeepOpen, BM_SETCHECK, BST_UNCHECKED, 0);
+  EXPECT_EQ(pane->Display(), 0);
+  Pump();
+  EXPECT_EQ(target->GetTopicsPane(), nullptr);
+  ASSERT_EQ(target->OpenTopicsPane(), 0);
+  ASSERT_NE(target->GetTopicsPane(), nullptr);
+  ASSERT_EQ(target->BindFormSet(nullptr), 0);
+  Pump();
+  EXPECT_EQ(target->GetTopicsPane(), nullptr);
+  EXPECT_EQ(target->OpenTopicsPane(), zmv::kNoHelpWindow);
+  EXPECT_EQ(target->GetTopicsPane(), nullptr);
+}
+
+// Data Source needs the set's Source link, which the default library has
+// not; the field help dialog's view lists the help's topics for a field
+// without any, and a double-click opens one in the help window.
+TEST_F(HelpWindowTest, TheFieldHelpDialogListsTopicsAndOpensTheOneChosen) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ProbeUI ui;
+  ASSERT_TRUE(target->OnCmdMsg(zhpId::kCmdDataSource, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+  EXPECT_FALSE(ui.enabled);
+  EXPECT_EQ(ui.text, "&Data Source");
+  EXPECT_EQ(target->ShowDataSource(), ztf::kNothingFound);
+  ASSERT_NE(zafHelpLibrary::Get(), nullptr);
+  // Data Source's topics of a line: the topic each help title names for it.
+  zhpSourceTopics seeAlso(target, nullptr);
+  std::vector<zafHelpTopic> topics;
+  ASSERT_EQ(seeAlso.FillFieldTopics(&topics, MainForm(), zbsId8("L7")), 0);
+  std::vector<std::string> names;
+  for (const zafHelpTopic& topic : topics) names.push_back(topic.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"pub_wages@irspubs", "qa_two_w2@qnap"}));
+  topics.clear();
+  EXPECT_EQ(seeAlso.FillFieldTopics(&topics, MainForm(), zbsId8("NAME")), ztf::kNothingFound);
+
+  std::vector<std::string> listed;
+  responder.AnswerWith(zafFieldHelpDialog::kTemplate, [&](HWND dialog) {
+    HWND list = FindDescendant(dialog, zhpTopicListView::kList, static_cast<int>(zafFieldHelpDialog::kViewId));
+    ASSERT_NE(list, nullptr);
+    for (LRESULT i = 0; i < ::SendMessage(list, LB_GETCOUNT, 0, 0); ++i) listed.push_back(ItemText(list, i));
+    const LRESULT wages = ::SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                        reinterpret_cast<LPARAM>("Wages, salaries, tips"));
+    ASSERT_GE(wages, 0);
+    ::SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(wages), 0);
+    ::SendMessage(::GetParent(list), WM_COMMAND, MAKEWPARAM(zhpTopicListView::kList, LBN_DBLCLK),
+                  reinterpret_cast<LPARAM>(list));
+  });
+  NoTopicsSource source(document->GetFormSet());
+  EXPECT_EQ(zafRunFieldHelp(&source), 0);
+  for (const char* title : {"About Form 1040", "Wages, salaries, tips"})
+    EXPECT_NE(std::find(listed.begin(), listed.end(), title), listed.end()) << title;
+  Pump();
+  ASSERT_NE(Viewer(), nullptr);
+  EXPECT_NE(Shown().find("Wages, salaries, tips"), std::string::npos) << Shown();
+}
+
+// The Help menu lists the set's other screen links after Program Help, at
+// most six, never twice; without any the placeholder stays greyed. Choosing
+// one opens its screen's Program Help.
+TEST_F(HelpWindowTest, TheProgramLinksFillTheHelpMenu) {
+  LinksMenu menu(document);
+  ASSERT_EQ(menu.BindFormSet(document->GetFormSet()), 0);
+  HMENU popup = ::CreatePopupMenu();
+  ::AppendMenu(popup, MF_STRING, zhpId::kCmdProgramHelp, "&Program Help");
+  ::AppendMenu(popup, MF_STRING, zhpId::kCmdFirstProgramLink, "New tax laws for 1998");
+  ::AppendMenu(popup, MF_STRING, zhpId::kCmdSearch, "&Search for Help...");
+  afxUpdateMenuPopup(&menu, popup, false);
+  EXPECT_EQ(MenuTexts(popup).size(), 3u);
+  EXPECT_NE(::GetMenuState(popup, zhpId::kCmdFirstProgramLink, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  for (int n = 0; n < 7; ++n)
+    ASSERT_EQ(menu.AddScreenLink("Link " + std::to_string(n), n == 1 ? "Scr10201" : "Scr30100"), 0);
+  const std::vector<std::string> filled{"11203 Program Help", "11210 Link 0", "11211 Link 1", "11212 Link 2",
+                                        "11213 Link 3",       "11214 Link 4", "11215 Link 5", "11220 Search for Help..."};
+  for (int pass = 0; pass < 2; ++pass) {
+    afxUpdateMenuPopup(&menu, popup, false);
+    std::vector<std::string> texts = MenuTexts(popup);
+    for (std::string& text : texts) text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+    EXPECT_EQ(texts, filled) << pass;
+    EXPECT_EQ(::GetMenuState(popup, zhpId::kCmdFirstProgramLink + 1, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  }
+  EXPECT_TRUE(menu.OnCmdMsg(zhpId::kCmdFirstProgramLink + 1, CN_COMMAND, nullptr, nullptr));
+  Pump();
+  EXPECT_EQ(Shown().rfind("The Import step\n", 0), 0u) << Shown();
+  ::DestroyMenu(popup);
 }
 
 TEST(zmvViewerFrame, TakesItsPlaceByTheScreensWidth) {

@@ -21,6 +21,8 @@
 #include "interviewui/navigation/ztrCmdBase.h"
 #include "interviewui/questions/ztrInterviewComponent.h"
 #include "interviewui/questions/ztrQAHandler.h"
+#include "interviewui/questions/ztrReviewComponent.h"
+#include "interviewui/view/ztrReviewWalker.h"
 #include "interviewui/view/ztrStepBar.h"
 #include "interviewui/view/ztrView.h"
 #include "interview/zinInterviewNode.h"
@@ -165,6 +167,39 @@ class InterviewSwitchTest : public producttest::StartupTest {
     ASSERT_NE(GetInterviewModeValue(Document()), 0);
   }
 };
+
+// The Review step on a new return (no last name yet) walks the set's
+// reviews, the help library's review index: the walk starts in "Errors and
+// missing entries" and stops at the missing last name.
+TEST_F(InterviewSwitchTest, TheReviewStepWalksErrorsToTheMissingLastName) {
+  ASSERT_NO_FATAL_FAILURE(StartInInterview());
+  ztrView* view = InterviewView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->ShowScreen(99), 0);
+  Run();
+  auto* review = dynamic_cast<ztrReviewComponent*>(view->GetComponent());
+  ASSERT_NE(review, nullptr);
+  ztrReviewWalker* walker = review->GetReviewWalker();
+  ASSERT_NE(walker, nullptr);
+  ASSERT_EQ(walker->GetItemCount(), 2);
+  EXPECT_EQ(walker->GetCurrentIndex(), 0);
+  ztfTreeNode* item = walker->GetCurrentItem();
+  ASSERT_NE(item, nullptr);
+  EXPECT_STREQ(item->GetNameText().GetText(), "ERRORS");
+  std::vector<std::string> stops;
+  for (int n = 0; n < 40 && !walker->IsDone() && walker->GetCurrentIndex() == 0; ++n) {
+    ztfTreeNode* node = walker->GetCurrentNode();
+    stops.push_back(view->GetTopicHeading() + " | " +
+                    (node != nullptr && node->GetNameText().GetText() != nullptr ? node->GetNameText().GetText() : ""));
+    ::SendMessage(view->GetPaneWindow(), WM_COMMAND, ztr::kCmdNext, 0);
+    Run();
+  }
+  // Each stop of the item is a missing entry of the return, in page order.
+  bool lastName = false;
+  for (const std::string& stop : stops)
+    lastName = lastName || stop.rfind("Enter your last name as shown on your social security card.", 0) == 0;
+  EXPECT_TRUE(lastName) << ::testing::PrintToString(stops);
+}
 
 TEST_F(InterviewSwitchTest, GoToFormsAndBackReturnToTheSameScreen) {
   ASSERT_NO_FATAL_FAILURE(StartInInterview());
