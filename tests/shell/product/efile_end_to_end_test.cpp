@@ -248,6 +248,18 @@ TEST_F(EFileEndToEnd, TheFederalReturnIsFiledAndAccepted) {
     EXPECT_EQ(offered, age > zcmEFile::kStaleSeconds) << testing::PrintToString(boxes);
   }
 
+  // Sent to the status screen by the File menu's target (as its start-up
+  // question does), the screen runs the check the target asked for.
+  ASSERT_EQ(GetCmdBaseTarget()->GoToScreen(10539, nullptr), 0);
+  Run();
+  boxes.clear();
+  Command(zcmEFile::kShowStatus);
+  ASSERT_EQ(Shown(), 10525);
+  auto* commands = dynamic_cast<zcmEFileCmd*>(app->GetTargetList()->FindTarget("zcmEFileCmd"));
+  ASSERT_NE(commands, nullptr);
+  EXPECT_EQ(commands->GetStatusShownFlag(), 0);
+  EXPECT_EQ(boxes, std::vector<std::string>{zefProductText(zcmEFileStatusStep::kIdsCheckAgain)});
+
   // Opened again, the return is still filed, federal return alone.
   Stop();
   ASSERT_TRUE(Start({path.string()}));
