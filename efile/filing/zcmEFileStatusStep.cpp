@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "efile/filing/status.h"
+#include "efile/filing/zcmEFileDialogs.h"
 #include "efile/filing/zefEntityStatus.h"
 #include "efile/filing/zefTaxDocumentFiling.h"
 #include "efile/filing/zefTransmissionManager.h"
@@ -11,10 +12,14 @@
 #include "formviews/ztfDocument.h"
 #include "interview/ztrEntities.h"
 #include "interviewui/navigation/ztrCmdBase.h"
+#include "interviewui/view/ztrView.h"
 #include "platform/winctl/winctl.h"
+#include "printing/jobs/zcmEFileCmd.h"
 #include "returnmodel/model/ztfTaxReturn.h"
 #include "shell/app/zefProgressDialog.h"
+#include "shell/framework/zafApp.h"
 #include "shell/framework/zafMessageBox.h"
+#include "shell/framework/zafResString.h"
 
 namespace {
 
@@ -37,11 +42,20 @@ bool HasFiling(zefTransmissionManager& manager) {
   return manager.HasPendingReturn(&federal, &state) || manager.HasAcknowledgedReturn();
 }
 
+// The File menu's filing target, which asks for a status check when it
+// sends the user here.
+zcmEFileCmd* FilingCommands() {
+  auto* app = dynamic_cast<zafApp*>(afxGetApp());
+  zafTargetList* targets = app != nullptr ? app->GetTargetList() : nullptr;
+  return targets != nullptr ? dynamic_cast<zcmEFileCmd*>(targets->FindTarget("zcmEFileCmd")) : nullptr;
+}
+
 }  // namespace
 
 AFX_BEGIN_MESSAGE_MAP(zcmEFileStatusStep, ztrStepCmd)
 AFX_ON_COMMAND(zcmEFileStatusStep::kCmdCheckStatus, OnCheckStatus)
 AFX_ON_COMMAND(zcmEFileStatusStep::kCmdFinish, OnFinish)
+AFX_ON_COMMAND(zcmEFileStatusStep::kCmdAskToCheck, OnAskToCheck)
 AFX_ON_COMMAND(zcmEFileStatusStep::kTabReplies, OnReplies)
 AFX_ON_COMMAND(zcmEFileStatusStep::kTabNotices, OnNotices)
 AFX_ON_COMMAND(zcmEFileStatusStep::kTabKept, OnKept)
@@ -60,7 +74,23 @@ std::uint16_t zcmEFileStatusStep::GetNextTarget() {
   return ztrStepCmd::GetNextTarget();
 }
 
+bool zcmEFileStatusStep::HasNotices(ztfTaxReturnBase* ret) {
+  zefReplyList current;
+  if (GetEFileCsmReplies(ret, &current) == 0 && !current.empty()) return true;
+  zbsStatus status = 0;
+  return HasKeptCsmReply(&status, ret);
+}
+
 bool zcmEFileStatusStep::OnLayoutRecord(const zwdLayoutRecord& record) {
+  if (record.className == "TABLOC" && record.id == kTabNotices) {
+    ztfDocument* document = ztrPrintStepDocument();
+    if (document == nullptr || !HasNotices(document->GetTaxReturn())) {
+      // Added when a status check brings notices.
+      m_noticesTab = record;
+      m_noticesShown = false;
+      return true;
+    }
+  }
   if (record.className != "HYPERHELP") return ztrStepCmd::OnLayoutRecord(record);
   // The message area: a text item in the record's place, filled by the tabs.
   m_area = record;
@@ -80,6 +110,30 @@ void zcmEFileStatusStep::OnShown() {
   if (HWND print = FindControl(kCmdPrint)) ::EnableWindow(print, FALSE);  // printing the status is not built yet
   ShowSentOn();
   ShowTab(kTabReplies);
+  if (zcmEFileCmd* commands = FilingCommands(); commands != nullptr && commands->GetStatusShownFlag() != 0) {
+    commands->ClearStatusShownFlag();
+    PostToScreen(kCmdCheckStatus);
+    return;
+  }
+  ztfDocument* document = ztrPrintStepDocument();
+  if (document == nullptr) return;
+  zefTaxDocumentFiling filing(document);
+  zefTransmissionManager manager(&filing);
+  zbsStatus status = 0;
+  if (HasFiling(manager) && IsEFileStatusStale(&status, document->GetTaxReturn())) PostToScreen(kCmdAskToCheck);
+}
+
+void zcmEFileStatusStep::PostToScreen(std::uint16_t command) {
+  // The screen's window takes it to this screen whichever window is
+  // active; without it the main window routes it. A command that cannot be
+  // posted is left to the user's button.
+  ztrView* view = GetView();
+  if (view != nullptr && view->GetSafeHwnd() != nullptr) (void)::PostMessage(view->GetSafeHwnd(), WM_COMMAND, command, 0);
+  else (void)PostCommandToMainWnd(command);
+}
+
+void zcmEFileStatusStep::OnAskToCheck() {
+  if (AskYesNo(zefProductText(kIdsAskToCheck))) OnCheckStatus();
 }
 
 void zcmEFileStatusStep::ShowSentOn() {
@@ -174,7 +228,18 @@ void zcmEFileStatusStep::OnCheckStatus() {
     return;
   }
   ShowSentOn();
-  ShowTab(kTabReplies);
+  ztfTaxReturn* ret = document->GetTaxReturn();
+  zefReplyList notices;
+  if (ret == nullptr || GetEFileCsmReplies(ret, &notices) != 0 || notices.empty()) {
+    ShowTab(kTabReplies);
+    return;
+  }
+  // The check brought notices of the filing service: their tab, the
+  // notices dialog, then the tab's text.
+  if (!m_noticesShown) m_noticesShown = ztrStepCmd::OnLayoutRecord(m_noticesTab);
+  zcmReplyListDialog dialog(&notices);
+  (void)dialog.Run();  // the dialog only shows the notices: how it closed tells nothing
+  ShowTab(kTabNotices);
 }
 
 void zcmEFileStatusStep::OnFinish() {

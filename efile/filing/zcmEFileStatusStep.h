@@ -1,10 +1,14 @@
 // The status screen of the filing step (10525): Check Status (21394) asks
 // the filing server what became of the returns sent and keeps its replies;
 // the tabs show the replies (21409), the filing service's notices (21410,
-// only while the return has some) and the earlier replies (21411) as text
-// in the screen's message area; the sent-on line tells when the return was
-// sent; Continue (21417) ends the step. Printing the status is not part of
-// the program yet: Print (21395) is greyed.
+// only while the return has some, current or kept: a check that brings
+// notices adds the tab and shows them in the notices dialog) and the
+// earlier replies (21411) as text in the screen's message area; the
+// sent-on line tells when the return was sent; Continue (21417) ends the
+// step. On show, a status check the File menu's target asked for runs; else
+// a status older than twelve hours on the program clock asks whether to
+// check again (21018). Printing the status is not part of the program yet:
+// Print (21395) is greyed.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +18,7 @@
 #include "interviewui/steps/ztrStepCmd.h"
 
 class zefFilingDocument;
+class ztfTaxReturnBase;
 
 class zcmEFileStatusStep : public ztrStepCmd {
   AFX_DECLARE_MESSAGE_MAP()
@@ -26,6 +31,7 @@ class zcmEFileStatusStep : public ztrStepCmd {
   static constexpr std::uint16_t kTabNotices = 21410;
   static constexpr std::uint16_t kTabKept = 21411;
   static constexpr std::uint16_t kSentOnValue = 21400;
+  static constexpr std::uint16_t kCmdAskToCheck = 21018;
   // Texts of the product module: the question before checking again, no
   // filing to check, the filing reset, no notices, the sent-on line.
   static constexpr std::uint16_t kIdsCheckAgain = 450;
@@ -33,6 +39,7 @@ class zcmEFileStatusStep : public ztrStepCmd {
   static constexpr std::uint16_t kIdsFilingReset = 511;
   static constexpr std::uint16_t kIdsNoNotices = 492;
   static constexpr std::uint16_t kIdsSentOn = 548;
+  static constexpr std::uint16_t kIdsAskToCheck = 491;
   // What a status check leads to.
   enum class Outcome { kStopped, kChecked, kReset };
 
@@ -40,9 +47,14 @@ class zcmEFileStatusStep : public ztrStepCmd {
   // After a filing: the filing record's screen (10527).
   std::uint16_t GetNextTarget() override;
   void OnShown() override;
-  // The message area and the sent-on value are kept for the tabs.
+  // The message area and the sent-on value are kept for the tabs; the
+  // notices tab is kept aside while the return has no notices.
   zwdText* AddTextItem(int font, int palette, const zwdLayoutRecord& record, zwdText* existing) override;
   bool OnLayoutRecord(const zwdLayoutRecord& record) override;
+  bool IsNoticesTabShown() const { return m_noticesShown; }
+  // Whether the return keeps notices of the filing service, current or
+  // kept.
+  static bool HasNotices(ztfTaxReturnBase* ret);
 
   // The status check over a document: kStopped when nothing was asked (or
   // it failed), kReset when the filing center's answers reset the filing
@@ -54,14 +66,19 @@ class zcmEFileStatusStep : public ztrStepCmd {
 
  protected:
   void OnCheckStatus();
+  void OnAskToCheck();
   void OnFinish();
   void OnReplies() { ShowTab(kTabReplies); }
   void OnNotices() { ShowTab(kTabNotices); }
   void OnKept() { ShowTab(kTabKept); }
   void ShowTab(std::uint16_t tab);
+  // Posts the command to this screen.
+  void PostToScreen(std::uint16_t command);
   void ShowSentOn();
 
   zwdLayoutRecord m_area{};
+  zwdLayoutRecord m_noticesTab{};
+  bool m_noticesShown = true;
   zwdText* m_message = nullptr;
   zwdText* m_sentOn = nullptr;
   std::string m_shown;

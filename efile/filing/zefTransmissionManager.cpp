@@ -450,10 +450,14 @@ zbsStatus zefTransmissionManager::CheckStatus() {
   std::string federal;
   std::string state;
   const bool pending = HasPendingReturn(&federal, &state);
+  // A return the filing service received (state 1 after Send) may still be
+  // rejected by the tax authority: its acknowledgements are applied as well,
+  // so that a reject resets the filing and the user can send again.
+  const bool filed = pending || HasAcknowledgedReturn();
   int applied = zefFiling::kAckNothing;
-  if (pending) applied = ApplyAcknowledgements(reply.GetPath());
+  if (filed) applied = ApplyAcknowledgements(reply.GetPath());
   if (HasPendingReturn(nullptr, nullptr)) ShowUnconfirmed();
-  const bool reset = pending && applied == zefFiling::kAckSomeNotReceived;
+  const bool reset = filed && applied == zefFiling::kAckSomeNotReceived;
   status = ArchiveEFileReplies(ret);
   if (status == 0) status = StoreAckFileReplies(ret, reply.c_str(), ssn);
   if (status != 0) {

@@ -84,6 +84,8 @@ class zcmEFileCmd : public zafNamedTarget {
   // Set whenever the target sent the user to the status screen from the
   // start-up check or the print warning.
   std::uint16_t GetStatusShownFlag() const { return m_statusShown; }
+  // The status screen cleared it when it ran the check asked for.
+  void ClearStatusShownFlag() { m_statusShown = 0; }
 
   void OnFileElectronically();
   void OnUpdateFileElectronically(afxCmdUI* ui);

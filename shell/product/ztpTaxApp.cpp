@@ -56,6 +56,7 @@
 #include "platform/winctl/winctl.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winini/profile.h"
+#include "platform/winres/winres.h"
 #include "foundation/clock.h"
 #include "foundation/zbsCompressedBlock.h"
 #include "formlib/zfdValueCell.h"
@@ -594,6 +595,12 @@ zbsStatus ztpTaxApp::OpenEnvironment(int buildCache) {
   const zbsStatus status = ztpApp::OpenEnvironment(buildCache);
   if (status != 0) return status;
   if (const zbsStatus hooks = ztpInstallHooks(*this)) return hooks;
+  // The environment reads the product module's strings; its dialogs and
+  // pictures are found by the module's name among the open resource
+  // modules.
+  const std::string name = std::string(ztpProductModule::kName) + ztpProductModule::kExtension;
+  if (m_productResources == nullptr && GetModuleHandleByName(name.c_str()) == nullptr)
+    m_productResources = LoadResourceModule(ResolvePathCase(GetEnvironment().GetProductModule().GetPath().GetText()).c_str());
   // The state returns each form set leads to: the cache is validated, or
   // rebuilt, once a run. A rebuild that fails leaves it invalid, so the
   // next run tries again; the start goes on without it.
@@ -646,6 +653,8 @@ int ztpTaxApp::ExitInstance() {
   ztpRemoveHooks(*this);
   if (IsCompressionReady()) FreeCompression();
   const int code = ztpApp::ExitInstance();
+  if (m_productResources != nullptr) FreeResourceModule(m_productResources);
+  m_productResources = nullptr;
   ztpSetScreenLook(ztpScreenLook{});
   if (ztrMainFrameLink* previous = ztrSetMainFrameLink(nullptr); previous != &g_mainFrameLink)
     (void)ztrSetMainFrameLink(previous);  // a link someone else installed stays

@@ -74,6 +74,10 @@ class ztpTaxApp : public ztpApp {
   std::unique_ptr<ztrResourceLibrary> m_screenResources;
   std::unique_ptr<zafSplashInfo> m_splash;
   zwdSharedResources m_shared;
+  // The product module opened for its dialog templates and pictures (the
+  // filing dialogs take theirs from it by name), when no one else had it
+  // open.
+  HINSTANCE m_productResources = nullptr;
 };
 
 // The run's log of what a headless run decided for the user (each answer of

@@ -79,9 +79,10 @@ TEST_F(SendTest, ChoicesOfferTheStateWithAndWithoutTheFederalReturn) {
                                    {ztrFilingStepRecord::kSecondOnly, "NY"}}));
 }
 
-// The status check after a filing brings the filing center's answer:
-// the return stays filed and the replies tab shows the answer's messages,
-// which differ between an accepted and a rejected return.
+// The status check after a filing brings the filing center's answer and
+// the replies tab shows its messages, which differ between an accepted and
+// a rejected return: an accepted return stays filed; a rejected one is no
+// longer filed and "Continue" leads back to the send screen.
 TEST_F(SendTest, TheStatusCheckKeepsAndShowsTheAnswer) {
   EXPECT_EQ(zcmEFileStatusStep::TabText(document, zcmEFileStatusStep::kTabReplies),
             zefProductText(zcmEFileStatusStep::kIdsNothingFiled));
@@ -94,10 +95,14 @@ TEST_F(SendTest, TheStatusCheckKeepsAndShowsTheAnswer) {
     ASSERT_EQ(zcmEFileSendStep::FileReturn(document, &filed), 0);
     ASSERT_TRUE(filed);
     boxes.clear();
-    buttons = {0};  // check again now
-    EXPECT_EQ(zcmEFileStatusStep::CheckStatusOf(document), zcmEFileStatusStep::Outcome::kChecked);
-    EXPECT_NE(State("FED"), zefFiling::kStateNone);
-    EXPECT_NE(State("FED"), zefFiling::kStateTransmitted);
+    buttons = {0, 0};  // check again now; "Continue" after a reject
+    EXPECT_EQ(zcmEFileStatusStep::CheckStatusOf(document),
+              accept ? zcmEFileStatusStep::Outcome::kChecked : zcmEFileStatusStep::Outcome::kReset);
+    EXPECT_EQ(State("FED"), accept ? zefFiling::kStateReceived : zefFiling::kStateNone);
+    ASSERT_EQ(boxes.size(), accept ? 1u : 2u);
+    if (!accept) {
+      EXPECT_EQ(boxes[1], zefProductText(zcmEFileStatusStep::kIdsFilingReset));
+    }
     shown[accept ? 0 : 1] = zcmEFileStatusStep::TabText(document, zcmEFileStatusStep::kTabReplies);
     EXPECT_NE(shown[accept ? 0 : 1], "");
     EXPECT_TRUE(TmpIsEmpty()) << Listing();

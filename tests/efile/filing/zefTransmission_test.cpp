@@ -208,6 +208,16 @@ TEST_F(Transactions, StatusRows) {
        zef::kFilingReset, zefFiling::kStateReceived, zefFiling::kStateNone, false, 100},
       {"reset by the service", [&] { server.SetOutcome(efsOutcome::kReject); }, zef::kFilingReset,
        zefFiling::kStateNone, zefFiling::kStateNone, false, 200},
+      // Send leaves the filed return at state 1: the tax authority's answer
+      // still comes through the status check.
+      {"received, then accepted", [&] { SetState("FED", zefFiling::kStateReceived); }, 0, zefFiling::kStateReceived,
+       zefFiling::kStateNone, false, 100},
+      {"received, then rejected",
+       [&] {
+         SetState("FED", zefFiling::kStateReceived);
+         server.SetOutcome(efsOutcome::kReject);
+       },
+       zef::kFilingReset, zefFiling::kStateNone, zefFiling::kStateNone, false, 200},
       {"the service asks not to ask again", [&] { server.SetOutcome(efsOutcome::kStop); }, 0,
        zefFiling::kStateTransmitted, zefFiling::kStateNone, true, 300},
       // Asked for a taxpayer the server has no submission of.

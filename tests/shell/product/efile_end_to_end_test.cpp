@@ -1,0 +1,320 @@
+// Filing a return in the started program against the project's filing
+// server in this process: File > File Electronically leads through the
+// filing check and the state-order screen to the send screen, the federal
+// return alone is sent, and the status check shows the tax authority's
+// answer. An accepted return stays filed when it is opened again and its
+// filed copy is kept for its owner only; a rejected one leads back to the
+// send screen. Nothing of the taxpayer's number reaches stderr and no
+// temporary file is left.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "efile/filing/zcmEFileDialogs.h"
+#include "efile/filing/zcmEFileSendStep.h"
+#include "efile/filing/zcmEFileStatusStep.h"
+#include "efile/filing/zefEntityStatus.h"
+#include "efile/filing/zefTaxDocumentFiling.h"
+#include "efile/filing/zefTransmissionManager.h"
+#include "interview/ztrEntities.h"
+#include "interviewui/navigation/ztrCmdBase.h"
+#include "interviewui/navigation/ztrFilingStepRecord.h"
+#include "interviewui/steps/zcmEFileSteps.h"
+#include "interviewui/steps/ztrStepCmd.h"
+#include "interviewui/view/ztrScreenHost.h"
+#include "interviewui/view/ztrView.h"
+#include "foundation/clock.h"
+#include "platform/winctl/winctl.h"
+#include "printing/jobs/zcmEFileCmd.h"
+#include "shell/product/ztpMainFrame.h"
+#include "returnmodel/model/ztfTaxReturn.h"
+#include "tests/shell/product/startup_fixture.h"
+#include "tests/support/picture_compare.h"
+#include "tools/efileserver/efsServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSsn = "123-45-6789";
+
+class EFileEndToEnd : public producttest::StartupTest {
+ protected:
+  void SetUp() override {
+    StartupTest::SetUp();
+    if (HasFatalFailure()) return;
+    fs::create_directories(root / "tmp");
+    efsOptions options;
+    options.stateDir = (root / "server").string();
+    // Replies dated March 1, 1999, noon: the status screen's picture.
+    options.clock = [] { return std::int64_t{920289600}; };
+    ASSERT_EQ(server.Start(options), 0);
+    const std::string base = server.GetBaseUrl();
+    WriteIni("[Cache]\nBuild=Yes\n[OnLine]\nTrustedRoot=" + (root / "server" / "ca.der").string() + "\nEFURL=" + base +
+             "/prod98/cgi/\nVOLUME CHECK=" + base + "/etx.ctl\n");
+    std::ofstream(root / "config" / "calvarin" / "hvtic.ini") << "[Transfer]\nStallSeconds=2\n";
+  }
+  void TearDown() override {
+    StartupTest::TearDown();
+    server.Stop();
+  }
+
+  // Messages as the program's loop takes them, until none is left.
+  void Run() {
+    MSG m;
+    for (int n = 0; n < 10000 && ::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++n) {
+      if (m.message == WM_QUIT) continue;
+      ::TranslateMessage(&m);
+      ::DispatchMessage(&m);
+    }
+  }
+  void Command(UINT id) {
+    ::SendMessage(app->GetMainWnd(), WM_COMMAND, id, 0);
+    Run();
+  }
+  // The interview view in the main window's interview child.
+  ztrView* ScreenView() {
+    auto* main = dynamic_cast<ztpMainFrame*>(afxWnd::FromHandlePermanent(app->GetMainWnd()));
+    auto* child = main != nullptr ? dynamic_cast<afxFrameWnd*>(afxWnd::FromHandlePermanent(main->GetInterviewChild()))
+                                  : nullptr;
+    return child != nullptr ? dynamic_cast<ztrView*>(child->GetActiveView()) : nullptr;
+  }
+  // A click on the button of the screen shown.
+  void Press(UINT id) {
+    ztrView* view = ScreenView();
+    ASSERT_NE(view, nullptr);
+    ::SendMessage(view->GetSafeHwnd(), WM_COMMAND, id, 0);
+    Run();
+  }
+  ztfDocument* Document() { return dynamic_cast<ztfDocument*>(app->GetActiveDocument()); }
+  ztrInterviewView* View() {
+    ztrCmdBase* base = GetCmdBaseTarget();
+    return base != nullptr ? base->GetInterviewView() : nullptr;
+  }
+  // The screen the interview shows; 0 while it is closed.
+  std::uint16_t Shown() { return View() != nullptr ? View()->GetCurrentScreen() : 0; }
+  // The command object of the screen shown.
+  template <class T>
+  T* Item() {
+    ztrView* view = ScreenView();
+    auto* host = view != nullptr ? dynamic_cast<ztrScreenHost*>(view->GetComponent()) : nullptr;
+    return host != nullptr ? dynamic_cast<T*>(host->GetItem()) : nullptr;
+  }
+  std::uint32_t FederalState() {
+    zbsStatus status = 0;
+    return FindEFileReply(&status, Document()->GetTaxReturn(), Document()->GetMainFormSetName());
+  }
+  // A text of the type into a field of Form 1040.
+  void StoreText(const char* field, std::uint8_t type, const char* text) {
+    ztfForm* form = MainForm();
+    ASSERT_NE(form, nullptr);
+    zbsStatus st = 0;
+    const std::uint16_t number = form->FindFieldNumber(zbsId8(field), &st);
+    zfdValueCell* cell = AllocValueCell();
+    ASSERT_NE(cell, nullptr);
+    cell->Zero();
+    ASSERT_EQ(cell->SetText(type, text, 0, zfd::kDefaultHeap), 0) << field;
+    ASSERT_EQ(form->StoreValue(number, 0, cell, 0, nullptr, 0, 0xFFFF, 0xFF), 0) << field;
+  }
+  // Files not folders: what is left in $TMPDIR.
+  std::string TmpListing() {
+    std::string names;
+    for (const auto& entry : fs::directory_iterator(root / "tmp"))
+      if (!entry.is_directory()) names += entry.path().filename().string() + " ";
+    return names;
+  }
+
+  // A new return with the taxpayer's name and number, saved under a name,
+  // filed alone through the filing screens. Leaves the interview on the
+  // screen after Send.
+  void FileFederalOnly() {
+    ASSERT_TRUE(Start({}));
+    Run();
+    ASSERT_NE(Document(), nullptr);
+    if (Shown() == 0) Command(ztr::kCmdResumeInterview);
+    ASSERT_NE(Shown(), 0) << "the new return shows in the interview";
+    ASSERT_NO_FATAL_FAILURE(StoreText("SSN", zfd::kTypeSsn, kSsn));
+    ASSERT_NO_FATAL_FAILURE(StoreText("FNAME", zfd::kTypeText, "ANN"));
+    ASSERT_NO_FATAL_FAILURE(StoreText("LNAME", zfd::kTypeText, "LEE"));
+    Document()->SetPathName(path.c_str());
+    zbsStatus st = 0;
+    ASSERT_TRUE(FindFileIO()->Save(&st, Document()));
+    ASSERT_EQ(st, 0);
+
+    Command(zcmEFile::kFileElectronically);
+    ASSERT_EQ(Shown(), ztrFilingCheckStepCmd::kScreen);
+    ASSERT_NO_FATAL_FAILURE(Press(ztrFilingCheckStepCmd::kCmdChecked));
+    // The default library has no state return: the state-order screen.
+    ASSERT_EQ(Shown(), 10542);
+    ASSERT_NO_FATAL_FAILURE(Press(zcm::kCmdFederalOnly));
+    ASSERT_EQ(Shown(), 10523);
+    auto* send = Item<zcmEFileSendStep>();
+    ASSERT_NE(send, nullptr);
+    HWND list = send->FindControl(zcmEFileSendStep::kList);
+    ASSERT_NE(list, nullptr);
+    const auto& choices = send->GetChoices();
+    LRESULT federal = LB_ERR;
+    const LRESULT count = ::SendMessage(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      const LRESULT index = ::SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+      if (index >= 0 && static_cast<std::size_t>(index) < choices.size() &&
+          choices[static_cast<std::size_t>(index)].kind == ztrFilingStepRecord::kFirstOnly)
+        federal = i;
+    }
+    ASSERT_NE(federal, LB_ERR) << "the federal return alone is a choice";
+    ::SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(federal), 0);
+    send->OnChoiceChanged();
+    EXPECT_EQ(GetEFileState(Document()), zefFiling::kFederalOnly);
+    if (pictures) ExpectScreen("send_screen");
+    boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(Press(zcmEFileSendStep::kCmdSend));
+    EXPECT_EQ(server.GetSubmissions("123456789").size(), 1u) << testing::PrintToString(boxes);
+    EXPECT_EQ(FederalState(), zefFiling::kStateReceived);
+  }
+
+  // The interview view as drawn, like its reference picture.
+  void ExpectScreen(const std::string& name) {
+    ztrView* view = ScreenView();
+    ASSERT_NE(view, nullptr);
+    Run();
+    HBITMAP picture = wxCaptureWindow(view->GetSafeHwnd());
+    ASSERT_NE(picture, nullptr);
+    ExpectLikeReference(picture, CALVARIN_BUILD_DIR "/efile_" + name + ".png",
+                        CALVARIN_TEST_DATA "/efile/" + name + ".png");
+    DeleteObject(picture);
+  }
+
+  // File > Check Electronic Filing Status, then the status screen's check.
+  void CheckStatus() {
+    Command(zcmEFile::kCheckStatus);
+    ASSERT_EQ(Shown(), 10525);
+    boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(Press(zcmEFileStatusStep::kCmdCheckStatus));
+  }
+
+  efsServer server;
+  testsupport::ScopedEnv data{"XDG_DATA_HOME", (root / "data").c_str()};
+  testsupport::ScopedEnv tmpdir{"TMPDIR", (root / "tmp").c_str()};
+  fs::path path{root / "returns" / "ann.tax"};
+  // The send and status screens are compared with their pictures.
+  bool pictures = false;
+};
+
+TEST_F(EFileEndToEnd, TheFederalReturnIsFiledAndAccepted) {
+  testing::internal::CaptureStderr();
+  pictures = true;
+  ASSERT_NO_FATAL_FAILURE(FileFederalOnly());
+  ASSERT_NO_FATAL_FAILURE(CheckStatus());
+  ASSERT_EQ(Shown(), 10525);
+  ExpectScreen("status_screen");
+  EXPECT_EQ(FederalState(), zefFiling::kStateReceived);
+  zefTaxDocumentFiling filing(Document());
+  EXPECT_NE(zcmEFileStatusStep::TabText(filing, zcmEFileStatusStep::kTabReplies)
+                .find("Your return was accepted by the tax authority."),
+            std::string::npos);
+  EXPECT_EQ(server.GetSubmissions("123456789").size(), 1u);
+  // No notices of the filing service: no tab for them.
+  auto* status = Item<zcmEFileStatusStep>();
+  ASSERT_NE(status, nullptr);
+  EXPECT_FALSE(status->IsNoticesTabShown());
+  for (const auto& tab : status->GetTabs()) EXPECT_NE(tab.command, zcmEFileStatusStep::kTabNotices);
+
+  // Shown again twelve hours after the check on the program's clock, the
+  // status is current; a second later it is old and the screen offers to
+  // check again.
+  const zefEntityStatus* entity = FindEFileStatus(Document()->GetTaxReturn());
+  ASSERT_NE(entity, nullptr);
+  const std::time_t checked = entity->GetTimeStamp();
+  const std::string offer = zefProductText(zcmEFileStatusStep::kIdsAskToCheck);
+  for (const std::time_t age : {zcmEFile::kStaleSeconds, zcmEFile::kStaleSeconds + 1}) {
+    SCOPED_TRACE(age);
+    const std::time_t now = checked + age;
+    std::tm local{};
+    ASSERT_NE(localtime_r(&now, &local), nullptr);
+    zbsClockOverride clock(zbsMakeClockReading(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                               local.tm_min, local.tm_sec));
+    ASSERT_EQ(GetCmdBaseTarget()->GoToScreen(10539, nullptr), 0);
+    Run();
+    boxes.clear();
+    Command(zcmEFile::kCheckStatus);
+    ASSERT_EQ(Shown(), 10525);
+    const bool offered = std::find(boxes.begin(), boxes.end(), offer) != boxes.end();
+    EXPECT_EQ(offered, age > zcmEFile::kStaleSeconds) << testing::PrintToString(boxes);
+  }
+
+  // Sent to the status screen by the File menu's target (as its start-up
+  // question does), the screen runs the check the target asked for.
+  ASSERT_EQ(GetCmdBaseTarget()->GoToScreen(10539, nullptr), 0);
+  Run();
+  boxes.clear();
+  Command(zcmEFile::kShowStatus);
+  ASSERT_EQ(Shown(), 10525);
+  auto* commands = dynamic_cast<zcmEFileCmd*>(app->GetTargetList()->FindTarget("zcmEFileCmd"));
+  ASSERT_NE(commands, nullptr);
+  EXPECT_EQ(commands->GetStatusShownFlag(), 0);
+  EXPECT_EQ(boxes, std::vector<std::string>{zefProductText(zcmEFileStatusStep::kIdsCheckAgain)});
+
+  // Opened again, the return is still filed, federal return alone.
+  Stop();
+  ASSERT_TRUE(Start({path.string()}));
+  Run();
+  ASSERT_NE(Document(), nullptr);
+  EXPECT_EQ(FederalState(), zefFiling::kStateReceived);
+  EXPECT_EQ(GetEFileState(Document()), zefFiling::kFederalOnly);
+  Stop();
+
+  // The filed copy, for its owner only.
+  std::vector<fs::path> copies;
+  for (const auto& entry : fs::directory_iterator(root / "data" / "calvarin" / zcm::kFiledFolder))
+    copies.push_back(entry.path());
+  ASSERT_EQ(copies.size(), 1u);
+  struct stat info {};
+  ASSERT_EQ(::stat(copies[0].c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("123456789"), std::string::npos) << err;
+  EXPECT_EQ(err.find(kSsn), std::string::npos) << err;
+  EXPECT_EQ(TmpListing(), "");
+}
+
+TEST_F(EFileEndToEnd, ACheckThatBringsNoticesShowsTheirListAndTab) {
+  const std::string notice = "The filing service closes on October 15.";
+  server.SetCsmText(notice);
+  ASSERT_NO_FATAL_FAILURE(FileFederalOnly());
+  int lists = 0;
+  responder.AnswerWith(zcmReplyListDialog::kTemplate, [&](HWND dialog) {
+    ++lists;
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  Command(zcmEFile::kCheckStatus);
+  ASSERT_EQ(Shown(), 10525);
+  auto* status = Item<zcmEFileStatusStep>();
+  ASSERT_NE(status, nullptr);
+  EXPECT_FALSE(status->IsNoticesTabShown());
+  ASSERT_NO_FATAL_FAILURE(Press(zcmEFileStatusStep::kCmdCheckStatus));
+  EXPECT_EQ(lists, 1);
+  EXPECT_TRUE(status->IsNoticesTabShown());
+  const auto& tabs = status->GetTabs();
+  EXPECT_TRUE(std::any_of(tabs.begin(), tabs.end(),
+                          [](const auto& tab) { return tab.command == zcmEFileStatusStep::kTabNotices; }));
+  EXPECT_NE(status->GetShownText().find(notice), std::string::npos) << status->GetShownText();
+}
+
+TEST_F(EFileEndToEnd, ARejectedReturnLeadsBackToTheSendScreen) {
+  server.SetOutcome(efsOutcome::kReject);
+  ASSERT_NO_FATAL_FAILURE(FileFederalOnly());
+  ASSERT_NO_FATAL_FAILURE(CheckStatus());
+  // "Continue" on the question about the reset filing.
+  EXPECT_EQ(Shown(), 10523);
+  EXPECT_EQ(FederalState(), zefFiling::kStateNone);
+  EXPECT_EQ(TmpListing(), "");
+}
+
+}  // namespace
