@@ -357,18 +357,22 @@ void zimSornellPage::OnPrint() {
   if (status != 0 && status != zbs::kCancelled) ::MessageBeep(MB_ICONEXCLAMATION);  // not printed
 }
 
+bool zimSornellPage::TellsRefusal(zimSornellSession& session, std::uint16_t category) {
+  for (const zimTreeNode* top : session.GetTree().GetTopLevel()) {
+    if (top == nullptr || top->item.category != category) continue;
+    const std::uint16_t refusal = RefusalText(top->item, m_sheet->IsPersonal());
+    if (refusal == 0) return false;
+    (void)Tell(refusal, MB_OK | MB_ICONINFORMATION);
+    return true;
+  }
+  return false;
+}
+
 void zimSornellPage::OnLink() {
   const std::vector<std::uint16_t> categories = SelectedCategories();
   zimSornellSession* session = m_sheet->GetSession();
   if (categories.empty() || session == nullptr || !ConfirmChange()) return;
-  for (const zimTreeNode* top : session->GetTree().GetTopLevel()) {
-    if (top == nullptr || top->item.category != categories.front()) continue;
-    if (const std::uint16_t refusal = RefusalText(top->item, m_sheet->IsPersonal()); refusal != 0) {
-      (void)Tell(refusal, MB_OK | MB_ICONINFORMATION);
-      return;
-    }
-    break;
-  }
+  if (TellsRefusal(*session, categories.front())) return;
   // Accounts without a category stop the link of either program.
   if (categories.front() == 0) {
     (void)Tell(kIdsNoCategoryLink, MB_OK | MB_ICONINFORMATION);
@@ -383,14 +387,7 @@ void zimSornellPage::OnUnlink() {
   const std::vector<std::uint16_t> categories = SelectedCategories();
   zimSornellSession* session = m_sheet->GetSession();
   if (categories.empty() || session == nullptr || !ConfirmChange()) return;
-  for (const zimTreeNode* top : session->GetTree().GetTopLevel()) {
-    if (top == nullptr || top->item.category != categories.front()) continue;
-    if (const std::uint16_t refusal = RefusalText(top->item, m_sheet->IsPersonal()); refusal != 0) {
-      (void)Tell(refusal, MB_OK | MB_ICONINFORMATION);
-      return;
-    }
-    break;
-  }
+  if (TellsRefusal(*session, categories.front())) return;
   Relink(categories, 0);
 }
 

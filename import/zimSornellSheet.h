@@ -128,6 +128,9 @@ class zimSornellPage : public zwdSheetPage {
   // without its own transactions.
   void ReduceSelection();
   bool ConfirmChange();
+  // Whether the category's top row may not be linked or unlinked; the
+  // refusal is told.
+  bool TellsRefusal(zimSornellSession& session, std::uint16_t category);
   // After a box or dialog: whether the page and its sheet still stand.
   bool StillShown() const;
   // The selected rows' categories that are (not) expanded.

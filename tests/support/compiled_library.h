@@ -65,17 +65,31 @@ inline zbsStatus StoreNumber(ztfForm* form, std::uint16_t field, std::uint16_t r
   cell->Init(zfd::kTypeInteger, static_cast<std::uint32_t>(value), 0);
   return form->StoreValue(field, row, cell, 0, nullptr, 0, 0xFFFF, 0xFF);
 }
-inline zbsStatus StoreText(ztfForm* form, std::uint16_t field, std::uint16_t row, const char* text) {
+inline zbsStatus StoreText(ztfForm* form, std::uint16_t field, std::uint16_t row, const char* text,
+                           std::uint8_t type = zfd::kTypeText) {
   zfdValueCell* cell = AllocValueCell();
   if (cell == nullptr) return zbs::kNoMemory;
   cell->Zero();
-  const zbsStatus set = cell->SetText(zfd::kTypeText, text, 0, zfd::kDefaultHeap);
+  const zbsStatus set = cell->SetText(type, text, 0, zfd::kDefaultHeap);
   if (set != 0) {
     cell->Release();
     FreeValueCell(cell);
     return set;
   }
   return form->StoreValue(field, row, cell, 0, nullptr, 0, 0xFFFF, 0xFF);
+}
+
+// Stores a text read as `type` into row 0 of a field of the form set's
+// form (copy 0, made when the set has none yet); the first failing status.
+inline zbsStatus StoreOnForm(ztfFormSet* set, const char* formName, const char* field, std::uint8_t type,
+                             const char* text) {
+  zbsStatus status = 0;
+  ztfForm* form = ztfForm::AsForm(set->FindForm(zbsId8(formName), 0));
+  if (form == nullptr) form = ztfForm::AsForm(set->CreateFormCopy(&status, zbsId8(formName), 0, 0));
+  if (form == nullptr) return status != 0 ? status : zbs::kRecordNotFound;
+  const std::uint16_t number = form->FindFieldNumber(zbsId8(field), &status);
+  if (number == 0) return status != 0 ? status : zbs::kRecordNotFound;
+  return StoreText(form, number, 0, text, type);
 }
 
 }  // namespace testsupport

@@ -48,16 +48,7 @@ class FiledReturnCheck : public ::testing::Test {
     return set;
   }
   void Store(ztfFormSet* set, const char* formName, const char* field, std::uint8_t type, const char* text) {
-    zbsStatus status = 0;
-    ztfForm* form = ztfForm::AsForm(set->FindForm(zbsId8(formName), 0));
-    if (form == nullptr) form = ztfForm::AsForm(set->CreateFormCopy(&status, zbsId8(formName), 0, 0));
-    ASSERT_NE(form, nullptr);
-    const std::uint16_t number = form->FindFieldNumber(zbsId8(field), &status);
-    ASSERT_NE(number, 0) << field;
-    zfdValueCell* cell = AllocValueCell();
-    cell->Zero();
-    ASSERT_EQ(cell->SetText(type, text, 0, zfd::kDefaultHeap), 0) << field;
-    ASSERT_EQ(form->StoreValue(number, 0, cell, 0, nullptr, 0, 0xFFFF, 0xFF), 0) << field;
+    ASSERT_EQ(testsupport::StoreOnForm(set, formName, field, type, text), 0) << formName << "." << field;
   }
 
   testsupport::TempDir dir;
