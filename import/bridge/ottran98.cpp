@@ -5,10 +5,15 @@
 // turns on the journal of the entries' arguments ([Finance] Journal=1,
 // appended to "<book>.journal").
 //
-// A category's tax line is written back into the book. What is not built
-// yet answers the failure value: the other changes of the link dialogs
-// (moved transactions, new categories and classes), the zoom and the
-// remapping of last year's links.
+// The link dialogs' changes are written back into the book: a category's
+// tax line, a transaction moved to another category, a new category (an
+// account beside the one the transactions come from), a new class and a
+// transaction's class (the program's classes name a copy of a form; the
+// book keeps them in its slots), and the remapping of a line whose fields
+// the user unlinked in the program (its categories lose their tax code).
+// Each is refused while GnuCash holds the book open. What is not built
+// yet answers the failure value: the zoom and the remapping of last
+// year's links.
 #include "import/bridge/ottran98.h"
 
 #include <sys/stat.h>
@@ -36,6 +41,9 @@ struct State {
   zbr::Book book;
   std::vector<OtCategoryRecord> categories;
   std::vector<OtTransactionRecord> transactions;
+  // The split each transaction record was made from, by record.
+  std::vector<zbr::SplitRef> splits;
+  std::vector<OtClassRecord> classes;
   // The category number of each account (0 for those that are none).
   std::map<std::string, std::uint16_t> numbers;
   std::int32_t basis = 0;
@@ -188,6 +196,36 @@ void MakeCategories(State& s) {
   }
 }
 
+void MakeClasses(State& s) {
+  s.classes.clear();
+  for (std::size_t i = 0; i < s.book.classes.size() && i < 0xFFFF; ++i) {
+    OtClassRecord record{};
+    record.number = static_cast<std::uint16_t>(i + 1);
+    record.second = static_cast<std::uint16_t>(s.book.classes[i].copy);
+    Put(record.name, sizeof record.name, s.book.classes[i].name);
+    s.classes.push_back(record);
+  }
+}
+
+// The number of the book's class of that name, 0 for none.
+std::uint16_t ClassNumber(const State& s, const std::string& name) {
+  for (std::size_t i = 0; i < s.book.classes.size() && i < 0xFFFF && !name.empty(); ++i)
+    if (s.book.classes[i].name == name) return static_cast<std::uint16_t>(i + 1);
+  return 0;
+}
+
+// Numbers the record as the item'th of the data (its low 16 bits the item
+// number, the rest the second number), made from that split.
+void Number(State& s, OtTransactionRecord* record, std::size_t transaction, std::size_t split) {
+  const std::size_t ordinal = s.transactions.size() + 1;
+  record->item = static_cast<std::uint16_t>(ordinal & 0xFFFF);
+  record->second = static_cast<std::uint16_t>(ordinal >> 16);
+  zbr::SplitRef ref{transaction, split, std::string()};
+  if (transaction < s.book.transactions.size() && split < s.book.transactions[transaction].splits.size())
+    ref.guid = s.book.transactions[transaction].splits[split].guid;
+  s.splits.push_back(ref);
+}
+
 const zbr::Account* FindAccount(const State& s, const std::string& guid) {
   for (const zbr::Account& account : s.book.accounts)
     if (account.guid == guid) return &account;
@@ -218,13 +256,16 @@ void Purchase(const State& s, const std::string& lot, double soldShares, zbr::Tr
 
 void MakeTransactions(State& s, long begin, long end) {
   s.transactions.clear();
+  s.splits.clear();
   std::map<std::string, double> totals;  // the business role's accounts
-  std::uint16_t item = 0;
-  for (const zbr::Transaction& t : s.book.transactions) {
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  for (std::size_t at = 0; at < s.book.transactions.size(); ++at) {
+    const zbr::Transaction& t = s.book.transactions[at];
     const long day = Day(t.year, t.month, t.day);
     if (day < begin || day > end) continue;
     bool sale = false;
-    for (const zbr::Split& split : t.splits) {
+    for (std::size_t n = 0; n < t.splits.size(); ++n) {
+      const zbr::Split& split = t.splits[n];
       const zbr::Account* account = FindAccount(s, split.account);
       if (account == nullptr || !IsSecurity(*account) || split.quantityNum >= 0 || split.lot.empty()) continue;
       sale = true;
@@ -243,7 +284,7 @@ void MakeTransactions(State& s, long begin, long end) {
       record.taxLine = 0;
       Put(record.copy, sizeof record.copy, "1");
       Put(record.reference, sizeof record.reference, t.num);
-      record.item = ++item;
+      Number(s, &record, at, n);
       // The price: what the shares' split gave up, with the gain of the
       // same transaction (GnuCash books a sale at cost and its gain beside
       // it, or at the price and the gain in a transaction of its own).
@@ -257,7 +298,8 @@ void MakeTransactions(State& s, long begin, long end) {
       PackDate(t, record.date);
       s.transactions.push_back(record);
     }
-    for (const zbr::Split& split : t.splits) {
+    for (std::size_t n = 0; n < t.splits.size(); ++n) {
+      const zbr::Split& split = t.splits[n];
       const zbr::Account* account = FindAccount(s, split.account);
       if (account == nullptr || !IsCategory(*account)) continue;
       // A sale's gain is in its sale record.
@@ -272,9 +314,14 @@ void MakeTransactions(State& s, long begin, long end) {
       Put(record.name, sizeof record.name, split.memo.empty() ? t.description : t.description + " - " + split.memo);
       record.taxLine = SentLine(*account, s.kind);
       record.category = s.numbers[account->guid];
-      Put(record.copy, sizeof record.copy, account->copy > 0 ? std::to_string(account->copy) : std::string());
+      // A transaction's class names its copy; else the account's.
+      record.classNumber = ClassNumber(s, split.className);
+      const int copy = record.classNumber != 0 && s.book.classes[record.classNumber - 1].copy > 0
+                           ? s.book.classes[record.classNumber - 1].copy
+                           : account->copy;
+      Put(record.copy, sizeof record.copy, copy > 0 ? std::to_string(copy) : std::string());
       Put(record.reference, sizeof record.reference, t.num);
-      record.item = ++item;
+      Number(s, &record, at, n);
       record.cents = cents;
       record.kind = 1;
       PackDate(t, record.date);
@@ -289,7 +336,7 @@ void MakeTransactions(State& s, long begin, long end) {
     record.taxLine = SentLine(account, s.kind);
     record.category = s.numbers[account.guid];
     Put(record.copy, sizeof record.copy, account.copy > 0 ? std::to_string(account.copy) : std::string());
-    record.item = ++item;
+    Number(s, &record, kNone, kNone);
     record.cents = total->second;
     record.kind = 1;
     s.transactions.push_back(record);
@@ -325,7 +372,10 @@ int32_t OpenApplicationSession(intptr_t, const char* path) {
   zbr::ReadResult read = zbr::ReadResult::kDamaged;
   try {
     read = zbr::ReadBook(book, &s.book);
-    if (read == zbr::ReadResult::kRead) MakeCategories(s);
+    if (read == zbr::ReadResult::kRead) {
+      MakeCategories(s);
+      MakeClasses(s);
+    }
   } catch (const std::exception&) {
     read = zbr::ReadResult::kDamaged;
   }
@@ -346,7 +396,9 @@ int32_t CloseApplicationSession(void) {
   s.appSession = false;
   s.book = zbr::Book();
   s.categories.clear();
+  s.classes.clear();
   s.transactions.clear();
+  s.splits.clear();
   s.path.clear();
   return 1;
 }
@@ -390,11 +442,72 @@ const OtCategoryRecord* GetCategoryData(void) {
   return s.appSession && !s.categories.empty() ? s.categories.data() : nullptr;
 }
 
-// A GnuCash book has no classes.
 const OtClassRecord* GetClassData(void) {
+  State& s = The();
   Journal("GetClassData");
+  return s.appSession && !s.classes.empty() ? s.classes.data() : nullptr;
+}
+
+}  // extern "C"
+
+namespace {
+
+// After a change: whether it was made; the book is read again so that
+// categories and classes show it (the transaction records keep the splits
+// they were made from until the next GetApplicationData).
+bool Changed(State& s, zbr::ChangeResult result) {
+  if (result != zbr::ChangeResult::kChanged) return false;
+  zbr::Book book;
+  if (zbr::ReadBook(s.path, &book) != zbr::ReadResult::kRead) return false;
+  s.book = std::move(book);
+  MakeCategories(s);
+  MakeClasses(s);
+  return true;
+}
+
+// The account of a category number, or null.
+const zbr::Account* CategoryAccount(const State& s, int32_t category) {
+  for (const auto& [guid, number] : s.numbers)
+    if (number == category) {
+      const zbr::Account* account = FindAccount(s, guid);
+      return account != nullptr && IsCategory(*account) ? account : nullptr;
+    }
   return nullptr;
 }
+
+// The split a transaction record of the last data was made from, when it
+// is a category's transaction (not a sale, not an account's total).
+const zbr::SplitRef* CategorySplit(const State& s, int32_t item, int32_t second) {
+  const std::size_t ordinal =
+      (static_cast<std::size_t>(static_cast<std::uint16_t>(second)) << 16) | static_cast<std::uint16_t>(item);
+  if (ordinal == 0 || ordinal > s.splits.size() || s.transactions[ordinal - 1].kind != 1) return nullptr;
+  const zbr::SplitRef& ref = s.splits[ordinal - 1];
+  if (ref.transaction >= s.book.transactions.size() || ref.split >= s.book.transactions[ref.transaction].splits.size())
+    return nullptr;
+  const zbr::Account* account = FindAccount(s, s.book.transactions[ref.transaction].splits[ref.split].account);
+  return account != nullptr && IsCategory(*account) ? &ref : nullptr;
+}
+
+// The line of a code as the program sends it for the kind.
+std::uint16_t ReceivedLine(const State& s, int32_t code) {
+  return static_cast<std::uint16_t>(s.kind == 0 ? (code & 0xFFFF) >> 4 : code & 0xFFFF);
+}
+
+std::string CodeOfLine(std::uint16_t line) { return line != 0 ? "N" + std::to_string(line) : std::string(); }
+
+// Runs a change of the book; what fails to be made answers 0.
+template <typename Change>
+int32_t Make(Change change) {
+  try {
+    return change();
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+}  // namespace
+
+extern "C" {
 
 // The category's account gets the tax code of the line (none for 0), and
 // the book is read again. 0 when the book is held open or cannot be
@@ -402,45 +515,64 @@ const OtClassRecord* GetClassData(void) {
 int32_t SetSCDNumForCategory(int32_t category, int32_t taxLine) {
   State& s = The();
   Journal("SetSCDNumForCategory %d %d", category, taxLine);
-  if (!s.appSession) return 0;
-  const std::uint16_t line = static_cast<std::uint16_t>(s.kind == 0 ? taxLine >> 4 : taxLine);
-  std::string account;
-  for (const auto& [guid, number] : s.numbers)
-    if (number == category) account = guid;
-  const zbr::Account* found = FindAccount(s, account);
-  if (found == nullptr || !IsCategory(*found) || line > 4095) return 0;
-  try {
-    if (zbr::SetAccountTaxCode(s.path, account, line != 0 ? "N" + std::to_string(line) : std::string()) !=
-        zbr::ChangeResult::kChanged)
-      return 0;
-    zbr::Book book;
-    if (zbr::ReadBook(s.path, &book) != zbr::ReadResult::kRead) return 0;
-    s.book = std::move(book);
-    MakeCategories(s);
-  } catch (const std::exception&) {
-    return 0;
-  }
-  return 1;
+  const std::uint16_t line = ReceivedLine(s, taxLine);
+  const zbr::Account* account = CategoryAccount(s, category);
+  if (!s.appSession || account == nullptr || line > 4095) return 0;
+  const std::string guid = account->guid;
+  return Make([&] { return Changed(s, zbr::SetAccountTaxCode(s.path, guid, CodeOfLine(line))) ? 1 : 0; });
 }
 
+// The transaction (its split) moves to the category's account.
 int32_t SetCategoryForTransaction(int32_t item, int32_t category, int32_t second, const char* reference) {
+  State& s = The();
   Journal("SetCategoryForTransaction %d %d %d %s", item, category, second, reference != nullptr ? reference : "");
-  return 0;
+  const zbr::SplitRef* split = CategorySplit(s, item, second);
+  const zbr::Account* account = CategoryAccount(s, category);
+  if (!s.appSession || split == nullptr || account == nullptr) return 0;
+  const zbr::SplitRef ref = *split;
+  const std::string guid = account->guid;
+  return Make([&] { return Changed(s, zbr::MoveSplit(s.path, ref, guid)) ? 1 : 0; });
 }
 
+// The transaction gets the class (none for 0), whose copy it then names.
 int32_t SetClassForTransaction(int32_t item, int32_t classNumber, int32_t second, const char* reference) {
+  State& s = The();
   Journal("SetClassForTransaction %d %d %d %s", item, classNumber, second, reference != nullptr ? reference : "");
-  return 0;
+  const zbr::SplitRef* split = CategorySplit(s, item, second);
+  if (!s.appSession || split == nullptr || classNumber < 0 ||
+      static_cast<std::size_t>(classNumber) > s.book.classes.size())
+    return 0;
+  const zbr::SplitRef ref = *split;
+  const std::string name = classNumber != 0 ? s.book.classes[static_cast<std::size_t>(classNumber) - 1].name : "";
+  return Make([&] { return Changed(s, zbr::SetSplitClass(s.path, ref, name)) ? 1 : 0; });
 }
 
+// A new category: an account of that name beside the category `third`
+// (where the transactions come from), with the line; its number, 0 when
+// it could not be made.
 int32_t AddCategory(const char* name, int32_t taxLine, int32_t third) {
+  State& s = The();
   Journal("AddCategory %.27s %d %d", name != nullptr ? name : "", taxLine, third);
-  return 0;
+  const std::string text = name != nullptr ? std::string(name, strnlen(name, 27)) : std::string();
+  const zbr::Account* model = CategoryAccount(s, third);
+  const std::uint16_t line = static_cast<std::uint16_t>((taxLine & 0xFFFF) >> 4);
+  if (!s.appSession || model == nullptr || text.empty()) return 0;
+  const std::string like = model->guid;
+  return Make([&] {
+    std::string guid;
+    if (!Changed(s, zbr::AddAccount(s.path, like, text, CodeOfLine(line), &guid))) return 0;
+    const auto number = s.numbers.find(guid);
+    return number != s.numbers.end() ? static_cast<int32_t>(number->second) : 0;
+  });
 }
 
+// A new class naming that copy; its number, 0 when it could not be made.
 int32_t AddClass(const char* name, int32_t second) {
+  State& s = The();
   Journal("AddClass %.15s %d", name != nullptr ? name : "", second);
-  return 0;
+  const std::string text = name != nullptr ? std::string(name, strnlen(name, 15)) : std::string();
+  if (!s.appSession || text.empty() || second < 0 || second > 0xFFFF) return 0;
+  return Make([&] { return Changed(s, zbr::AddClass(s.path, text, second)) ? ClassNumber(s, text) : 0; });
 }
 
 int32_t ApplicationIsStillRunning(void) {
@@ -455,7 +587,7 @@ int32_t VerifyApplicationSession(void) { return The().appSession ? 1 : 0; }
 
 int32_t GetTransactionCount(void) { return static_cast<int32_t>(The().transactions.size()); }
 int32_t GetCategoryCount(void) { return static_cast<int32_t>(The().categories.size()); }
-int32_t GetClassCount(void) { return 0; }
+int32_t GetClassCount(void) { return static_cast<int32_t>(The().classes.size()); }
 
 #ifndef OT_WITHOUT_ZOOM
 int32_t ZoomToItem(int32_t item, int32_t second, const char* reference) {
@@ -480,9 +612,20 @@ int32_t UpdateMaps(const char* path) {
 int32_t DidImportIn1994(void) { return 0; }
 int32_t MergeAndUpdate(void) { return 0; }
 
+// The program no longer takes the line (the user unlinked its fields):
+// the categories linked to it lose their tax code. 1 when done (also when
+// no category has the line).
 int32_t ReMapSCD(int32_t taxLine, int32_t unused) {
+  State& s = The();
   Journal("ReMapSCD %d %d", taxLine, unused);
-  return 0;
+  const std::uint16_t line = ReceivedLine(s, taxLine);
+  if (!s.appSession || line == 0) return 0;
+  std::vector<std::string> accounts;
+  for (const zbr::Account& account : s.book.accounts)
+    if (IsCategory(account) && account.taxRelated && zbr::TaxLineOfCode(account.taxCode) == line)
+      accounts.push_back(account.guid);
+  if (accounts.empty()) return 1;
+  return Make([&] { return Changed(s, zbr::SetAccountTaxCode(s.path, accounts, std::string())) ? 1 : 0; });
 }
 
 int32_t GetProductVersion(int32_t kind) { return kind == 1 ? 6 : 7; }

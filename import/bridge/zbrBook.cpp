@@ -5,12 +5,15 @@
 #include <sqlite3.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <new>
+#include <random>
 #include <set>
 #include <sys/stat.h>
 
@@ -23,6 +26,9 @@ constexpr std::size_t kMaxBook = 512u << 20;
 // book's Gnucash-Resave version.
 constexpr int kXmlBookMajor = 2;
 constexpr long long kMaxResave = 19920000;
+// Where the program keeps its classes and a split's class.
+constexpr char kClassesFrame[] = "calvarin/classes/";
+constexpr char kClassSlot[] = "calvarin-class";
 
 bool ReadFile(const std::string& path, std::string* bytes) {
   std::ifstream in(path, std::ios::binary);
@@ -121,6 +127,13 @@ void TakeAccountSlots(const std::map<std::string, std::string>& slots, Account* 
   if (auto f = slots.find("tax-US/copy-number"); f != slots.end()) account->copy = std::atoi(f->second.c_str());
 }
 
+// The program's classes among the book's slots.
+void TakeClasses(const std::map<std::string, std::string>& slots, Book* book) {
+  const std::string prefix = kClassesFrame;
+  for (auto at = slots.lower_bound(prefix); at != slots.end() && at->first.compare(0, prefix.size(), prefix) == 0; ++at)
+    book->classes.push_back(Class{at->first.substr(prefix.size()), std::atoi(at->second.c_str())});
+}
+
 // The book's currency: its root account's; accounts whose parents form a
 // cycle or are missing make the book damaged.
 ReadResult Check(Book* book) {
@@ -177,6 +190,7 @@ ReadResult ReadXmlBook(const std::string& bytes, Book* book) {
           std::map<std::string, std::string> slots;
           ReadSlots(node, "", &slots);
           if (auto f = slots.find("options/Tax/Tax Type"); f != slots.end()) book->taxType = f->second;
+          TakeClasses(slots, book);
         } else if (Named(node, "account")) {
           Account account;
           account.name = Content(Child(node, "name"));
@@ -198,11 +212,15 @@ ReadResult ReadXmlBook(const std::string& bytes, Book* book) {
           for (const xmlNode* s = splits != nullptr ? splits->children : nullptr; s != nullptr; s = s->next) {
             if (!Named(s, "split")) continue;
             Split split;
+            split.guid = Content(Child(s, "id"));
             split.account = Content(Child(s, "account"));
             split.memo = Content(Child(s, "memo"));
             split.lot = Content(Child(s, "lot"));
             ReadNumber(Content(Child(s, "value")), &split.valueNum, &split.valueDenom);
             ReadNumber(Content(Child(s, "quantity")), &split.quantityNum, &split.quantityDenom);
+            std::map<std::string, std::string> splitSlots;
+            ReadSlots(Child(s, "slots"), "", &splitSlots);
+            split.className = splitSlots[kClassSlot];
             transaction.splits.push_back(std::move(split));
           }
           book->transactions.push_back(std::move(transaction));
@@ -299,6 +317,7 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
   }
   for (Account& account : book->accounts) TakeAccountSlots(owned[account.guid], &account);
   if (auto f = owned[bookGuid].find("options/Tax/Tax Type"); f != owned[bookGuid].end()) book->taxType = f->second;
+  TakeClasses(owned[bookGuid], book);
   std::map<std::string, std::size_t> transactionAt;
   read = db.Each("SELECT guid, num, post_date, description FROM transactions", [&](sqlite3_stmt* s) {
            Transaction transaction;
@@ -308,8 +327,8 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
            transactionAt[Column(s, 0)] = book->transactions.size();
            book->transactions.push_back(std::move(transaction));
          }) &&
-         db.Each("SELECT tx_guid, account_guid, memo, value_num, value_denom, quantity_num, quantity_denom, lot_guid "
-                 "FROM splits",
+         db.Each("SELECT tx_guid, account_guid, memo, value_num, value_denom, quantity_num, quantity_denom, lot_guid, "
+                 "guid FROM splits",
                  [&](sqlite3_stmt* s) {
                    auto at = transactionAt.find(Column(s, 0));
                    if (at == transactionAt.end()) return;
@@ -321,6 +340,8 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
                    split.quantityNum = sqlite3_column_int64(s, 5);
                    split.quantityDenom = sqlite3_column_int64(s, 6);
                    split.lot = Column(s, 7);
+                   split.guid = Column(s, 8);
+                   if (auto f = owned.find(split.guid); f != owned.end()) split.className = f->second[kClassSlot];
                    if (split.valueDenom == 0) split.valueDenom = 1;
                    if (split.quantityDenom == 0) split.quantityDenom = 1;
                    book->transactions[at->second].splits.push_back(std::move(split));
@@ -389,7 +410,58 @@ void SetContent(xmlNode* node, const std::string& text) {
   xmlFree(escaped);
 }
 
-ChangeResult ChangeXmlBook(const std::string& path, const std::string& accountId, const std::string& code) {
+// The split at that place of the book's transactions (the order ReadBook
+// reads them in); null when there is none or its id is another.
+xmlNode* FindSplit(xmlNode* book, const SplitRef& ref) {
+  std::size_t transactions = 0;
+  for (xmlNode* node = book->children; node != nullptr; node = node->next) {
+    if (!Named(node, "transaction") || transactions++ != ref.transaction) continue;
+    xmlNode* splits = const_cast<xmlNode*>(Child(node, "splits"));
+    std::size_t n = 0;
+    for (xmlNode* split = splits != nullptr ? splits->children : nullptr; split != nullptr; split = split->next) {
+      if (!Named(split, "split") || n++ != ref.split) continue;
+      const xmlNode* id = Child(split, "id");
+      return ref.guid.empty() || id == nullptr || Content(id) == ref.guid ? split : nullptr;
+    }
+    return nullptr;
+  }
+  return nullptr;
+}
+
+xmlNode* FindAccountNode(xmlNode* book, const std::string& guid) {
+  for (xmlNode* node = book->children; node != nullptr; node = node->next)
+    if (Named(node, "account") && Content(Child(node, "id")) == guid) return node;
+  return nullptr;
+}
+
+void SetTaxSlots(xmlNode* account, const std::string& code) {
+  const bool hadSlots = Child(account, "slots") != nullptr;
+  xmlNode* slots = Ensure(account, "act", "slots");
+  // GnuCash writes an account's slots before its parent.
+  if (xmlNode* parent = const_cast<xmlNode*>(Child(account, "parent")); !hadSlots && parent != nullptr)
+    xmlAddPrevSibling(parent, slots);
+  SetContent(EnsureSlot(slots, "tax-related", "integer"), code.empty() ? "0" : "1");
+  xmlNode* frame = EnsureSlot(slots, "tax-US", "frame");
+  SetContent(EnsureSlot(frame, "code", "string"), code);
+}
+
+// A new guid: 32 hexadecimal digits.
+std::string NewGuid() {
+  std::random_device random;
+  std::string guid;
+  for (int i = 0; i < 8; ++i) {
+    char part[9];
+    std::snprintf(part, sizeof part, "%04x", static_cast<unsigned>(random() & 0xFFFF));
+    guid += part;
+  }
+  return guid;
+}
+
+using XmlEdit = std::function<bool(xmlNode* book)>;
+
+// Reads the XML book, lets the edit change its book element and writes it
+// back through a temporary file renamed over it.
+ChangeResult ChangeXmlBook(const std::string& path, const XmlEdit& edit) {
   std::string bytes, text;
   if (!ReadFile(path, &bytes)) return ChangeResult::kFailed;
   const bool packed =
@@ -401,19 +473,8 @@ ChangeResult ChangeXmlBook(const std::string& path, const std::string& accountId
   if (doc == nullptr) return ChangeResult::kFailed;
   xmlNode* root = xmlDocGetRootElement(doc);
   xmlNode* book = root != nullptr ? const_cast<xmlNode*>(Child(root, "book")) : nullptr;
-  xmlNode* account = nullptr;
-  for (xmlNode* node = book != nullptr ? book->children : nullptr; node != nullptr && account == nullptr; node = node->next)
-    if (Named(node, "account") && Content(Child(node, "id")) == accountId) account = node;
   ChangeResult result = ChangeResult::kFailed;
-  if (account != nullptr) {
-    const bool hadSlots = Child(account, "slots") != nullptr;
-    xmlNode* slots = Ensure(account, "act", "slots");
-    // GnuCash writes an account's slots before its parent.
-    if (xmlNode* parent = const_cast<xmlNode*>(Child(account, "parent")); !hadSlots && parent != nullptr)
-      xmlAddPrevSibling(parent, slots);
-    SetContent(EnsureSlot(slots, "tax-related", "integer"), code.empty() ? "0" : "1");
-    xmlNode* frame = EnsureSlot(slots, "tax-US", "frame");
-    SetContent(EnsureSlot(frame, "code", "string"), code);
+  if (book != nullptr && edit(book)) {
     xmlChar* dumped = nullptr;
     int size = 0;
     xmlDocDumpMemoryEnc(doc, &dumped, &size, "utf-8");
@@ -437,45 +498,50 @@ ChangeResult ChangeXmlBook(const std::string& path, const std::string& accountId
   return result;
 }
 
-ChangeResult ChangeSqliteBook(const std::string& path, const std::string& accountId, const std::string& code) {
+// Statements on the SQLite book within the change's transaction.
+class SqlChange {
+ public:
+  explicit SqlChange(sqlite3* db) : m_db(db) {}
+  // Runs the statement with its text arguments; false when it fails.
+  bool Run(const char* sql, const std::vector<std::string>& args = {}) const { return Step(sql, args, nullptr); }
+  // The first column of the statement's first row ("" when none).
+  std::string Query(const char* sql, const std::vector<std::string>& args = {}) const {
+    std::string value;
+    return Step(sql, args, &value) ? value : std::string();
+  }
+
+ private:
+  bool Step(const char* sql, const std::vector<std::string>& args, std::string* value) const {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK) return false;
+    for (std::size_t i = 0; i < args.size(); ++i)
+      sqlite3_bind_text(statement, static_cast<int>(i + 1), args[i].c_str(), -1, SQLITE_TRANSIENT);
+    const int step = sqlite3_step(statement);
+    if (step == SQLITE_ROW && value != nullptr) *value = Column(statement, 0);
+    sqlite3_finalize(statement);
+    return step == SQLITE_DONE || step == SQLITE_ROW;
+  }
+
+  sqlite3* m_db;
+};
+
+using SqlEdit = std::function<bool(const SqlChange& change)>;
+
+ChangeResult ChangeSqliteBook(const std::string& path, const SqlEdit& edit) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
     return ChangeResult::kFailed;
   }
-  auto run = [db](const char* sql, const std::vector<std::string>& args) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) return false;
-    for (std::size_t i = 0; i < args.size(); ++i)
-      sqlite3_bind_text(statement, static_cast<int>(i + 1), args[i].c_str(), -1, SQLITE_TRANSIENT);
-    const int step = sqlite3_step(statement);
-    sqlite3_finalize(statement);
-    return step == SQLITE_DONE || step == SQLITE_ROW;
-  };
-  // The frame of the account's tax slots is named by a guid of its own.
-  const std::string frame = accountId + "-tax-US";
-  const std::string related = code.empty() ? "0" : "1";
-  bool ok = run("BEGIN IMMEDIATE", {}) &&
-            run("DELETE FROM slots WHERE obj_guid = ?1 AND name = 'tax-related'", {accountId}) &&
-            run("INSERT INTO slots(obj_guid, name, slot_type, int64_val) VALUES(?1, 'tax-related', 1, ?2)",
-                {accountId, related}) &&
-            run("DELETE FROM slots WHERE name = 'tax-US/code' AND obj_guid IN (SELECT guid_val FROM slots WHERE "
-                "obj_guid = ?1 AND name = 'tax-US')",
-                {accountId}) &&
-            run("INSERT INTO slots(obj_guid, name, slot_type, guid_val) SELECT ?1, 'tax-US', 9, ?2 WHERE NOT EXISTS "
-                "(SELECT 1 FROM slots WHERE obj_guid = ?1 AND name = 'tax-US')",
-                {accountId, frame}) &&
-            run("INSERT INTO slots(obj_guid, name, slot_type, string_val) SELECT guid_val, 'tax-US/code', 4, ?2 FROM "
-                "slots WHERE obj_guid = ?1 AND name = 'tax-US'",
-                {accountId, code});
-  ok = run(ok ? "COMMIT" : "ROLLBACK", {}) && ok;
+  const SqlChange change(db);
+  bool ok = change.Run("BEGIN IMMEDIATE") && edit(change);
+  ok = change.Run(ok ? "COMMIT" : "ROLLBACK") && ok;
   sqlite3_close(db);
   return ok ? ChangeResult::kChanged : ChangeResult::kFailed;
 }
 
-}  // namespace
-
-ChangeResult SetAccountTaxCode(const std::string& path, const std::string& account, const std::string& code) {
+// Changes the book when GnuCash does not hold it, after its backup.
+ChangeResult ChangeBook(const std::string& path, const XmlEdit& xml, const SqlEdit& sql) {
   if (IsBookLocked(path)) return ChangeResult::kLocked;
   std::string head;
   if (!ReadFile(path, &head)) return ChangeResult::kFailed;
@@ -485,11 +551,175 @@ ChangeResult SetAccountTaxCode(const std::string& path, const std::string& accou
       return ChangeResult::kFailed;
   }
   try {
-    if (head.compare(0, 16, std::string("SQLite format 3\0", 16)) == 0) return ChangeSqliteBook(path, account, code);
-    return ChangeXmlBook(path, account, code);
+    if (head.compare(0, 16, std::string("SQLite format 3\0", 16)) == 0) return ChangeSqliteBook(path, sql);
+    return ChangeXmlBook(path, xml);
   } catch (const std::exception&) {
     return ChangeResult::kFailed;
   }
+}
+
+bool SqlSetTaxCode(const SqlChange& change, const std::string& accountId, const std::string& code) {
+  // The frame of the account's tax slots is named by a guid of its own.
+  const std::string frame = accountId + "-tax-US";
+  const std::string related = code.empty() ? "0" : "1";
+  return change.Query("SELECT count(*) FROM accounts WHERE guid = ?1", {accountId}) == "1" &&
+         change.Run("DELETE FROM slots WHERE obj_guid = ?1 AND name = 'tax-related'", {accountId}) &&
+         change.Run("INSERT INTO slots(obj_guid, name, slot_type, int64_val) VALUES(?1, 'tax-related', 1, ?2)",
+                    {accountId, related}) &&
+         change.Run("DELETE FROM slots WHERE name = 'tax-US/code' AND obj_guid IN (SELECT guid_val FROM slots WHERE "
+                    "obj_guid = ?1 AND name = 'tax-US')",
+                    {accountId}) &&
+         change.Run("INSERT INTO slots(obj_guid, name, slot_type, guid_val) SELECT ?1, 'tax-US', 9, ?2 WHERE NOT "
+                    "EXISTS (SELECT 1 FROM slots WHERE obj_guid = ?1 AND name = 'tax-US')",
+                    {accountId, frame}) &&
+         change.Run("INSERT INTO slots(obj_guid, name, slot_type, string_val) SELECT guid_val, 'tax-US/code', 4, ?2 "
+                    "FROM slots WHERE obj_guid = ?1 AND name = 'tax-US'",
+                    {accountId, code});
+}
+
+// The frame slot of that name under the object, made when missing; its
+// guid.
+std::string SqlFrame(const SqlChange& change, const std::string& object, const std::string& name) {
+  if (!change.Run("INSERT INTO slots(obj_guid, name, slot_type, guid_val) SELECT ?1, ?2, 9, ?3 WHERE NOT EXISTS "
+                  "(SELECT 1 FROM slots WHERE obj_guid = ?1 AND name = ?2)",
+                  {object, name, NewGuid()}))
+    return std::string();
+  return change.Query("SELECT guid_val FROM slots WHERE obj_guid = ?1 AND name = ?2", {object, name});
+}
+
+}  // namespace
+
+ChangeResult SetAccountTaxCode(const std::string& path, const std::vector<std::string>& accounts,
+                               const std::string& code) {
+  return ChangeBook(
+      path,
+      [&](xmlNode* book) {
+        for (const std::string& guid : accounts) {
+          xmlNode* account = FindAccountNode(book, guid);
+          if (account == nullptr) return false;
+          SetTaxSlots(account, code);
+        }
+        return true;
+      },
+      [&](const SqlChange& change) {
+        return std::all_of(accounts.begin(), accounts.end(),
+                           [&](const std::string& guid) { return SqlSetTaxCode(change, guid, code); });
+      });
+}
+
+ChangeResult SetAccountTaxCode(const std::string& path, const std::string& account, const std::string& code) {
+  return SetAccountTaxCode(path, std::vector<std::string>{account}, code);
+}
+
+ChangeResult MoveSplit(const std::string& path, const SplitRef& split, const std::string& account) {
+  return ChangeBook(
+      path,
+      [&](xmlNode* book) {
+        xmlNode* node = FindSplit(book, split);
+        if (node == nullptr || FindAccountNode(book, account) == nullptr) return false;
+        SetContent(Ensure(node, "split", "account"), account);
+        return true;
+      },
+      [&](const SqlChange& change) {
+        return change.Query("SELECT count(*) FROM accounts WHERE guid = ?1", {account}) == "1" &&
+               change.Run("UPDATE splits SET account_guid = ?2 WHERE guid = ?1", {split.guid, account}) &&
+               change.Query("SELECT changes()") == "1";
+      });
+}
+
+ChangeResult AddAccount(const std::string& path, const std::string& like, const std::string& name,
+                        const std::string& code, std::string* guid) {
+  *guid = NewGuid();
+  return ChangeBook(
+      path,
+      [&](xmlNode* book) {
+        xmlNode* model = FindAccountNode(book, like);
+        if (model == nullptr) return false;
+        xmlNode* last = nullptr;
+        for (xmlNode* node = book->children; node != nullptr; node = node->next)
+          if (Named(node, "account")) last = node;
+        // The new account keeps of its model only what makes an account
+        // of that kind at that place.
+        xmlNode* made = xmlCopyNode(model, 1);
+        if (made == nullptr) return false;
+        for (xmlNode* child = made->children; child != nullptr;) {
+          xmlNode* next = child->next;
+          static const char* const kKept[] = {"name", "id", "type", "commodity", "commodity-scu", "non-standard-scu",
+                                              "parent"};
+          if (child->type == XML_ELEMENT_NODE &&
+              std::none_of(std::begin(kKept), std::end(kKept), [&](const char* kept) { return Named(child, kept); })) {
+            xmlUnlinkNode(child);
+            xmlFreeNode(child);
+          }
+          child = next;
+        }
+        SetContent(Ensure(made, "act", "name"), name);
+        SetContent(Ensure(made, "act", "id"), *guid);
+        if (!code.empty()) SetTaxSlots(made, code);
+        xmlAddNextSibling(last, made);
+        // The book's count of accounts, when it keeps one.
+        for (xmlNode* node = book->children; node != nullptr; node = node->next)
+          if (Named(node, "count-data") && Attribute(node, "type") == "account")
+            SetContent(node, std::to_string(std::atol(Content(node).c_str()) + 1));
+        return true;
+      },
+      [&](const SqlChange& change) {
+        // A copy of the model's row, whatever columns the book's version has.
+        bool ok = change.Query("SELECT count(*) FROM accounts WHERE guid = ?1", {like}) == "1" &&
+                  change.Run("CREATE TEMP TABLE calvarin_account AS SELECT * FROM accounts WHERE guid = ?1", {like}) &&
+                  change.Run("UPDATE calvarin_account SET guid = ?1, name = ?2", {*guid, name}) &&
+                  change.Run("INSERT INTO accounts SELECT * FROM calvarin_account") &&
+                  change.Run("DROP TABLE calvarin_account");
+        // Columns a book may have: the copy is no placeholder and has no
+        // code or description of its own (a book without them is fine).
+        for (const char* column : {"placeholder = 0", "code = ''", "description = ''"}) {
+          const std::string sql = std::string("UPDATE accounts SET ") + column + " WHERE guid = ?1";
+          if (ok) (void)change.Run(sql.c_str(), {*guid});  // a column the book lacks is no failure
+        }
+        return ok && (code.empty() || SqlSetTaxCode(change, *guid, code));
+      });
+}
+
+ChangeResult AddClass(const std::string& path, const std::string& name, int copy) {
+  if (name.empty() || name.find('/') != std::string::npos) return ChangeResult::kFailed;
+  return ChangeBook(
+      path,
+      [&](xmlNode* book) {
+        const bool hadSlots = Child(book, "slots") != nullptr;
+        xmlNode* slots = Ensure(book, "book", "slots");
+        // GnuCash writes the book's slots after its id.
+        if (xmlNode* id = const_cast<xmlNode*>(Child(book, "id")); !hadSlots && id != nullptr) xmlAddNextSibling(id, slots);
+        xmlNode* classes = EnsureSlot(EnsureSlot(slots, "calvarin", "frame"), "classes", "frame");
+        SetContent(EnsureSlot(classes, name.c_str(), "integer"), std::to_string(copy));
+        return true;
+      },
+      [&](const SqlChange& change) {
+        const std::string book = change.Query("SELECT guid FROM books");
+        const std::string program = book.empty() ? std::string() : SqlFrame(change, book, "calvarin");
+        const std::string classes = program.empty() ? std::string() : SqlFrame(change, program, "calvarin/classes");
+        const std::string slot = std::string(kClassesFrame) + name;
+        return !classes.empty() && change.Run("DELETE FROM slots WHERE obj_guid = ?1 AND name = ?2", {classes, slot}) &&
+               change.Run("INSERT INTO slots(obj_guid, name, slot_type, int64_val) VALUES(?1, ?2, 1, ?3)",
+                          {classes, slot, std::to_string(copy)});
+      });
+}
+
+ChangeResult SetSplitClass(const std::string& path, const SplitRef& split, const std::string& className) {
+  return ChangeBook(
+      path,
+      [&](xmlNode* book) {
+        xmlNode* node = FindSplit(book, split);
+        if (node == nullptr) return false;
+        SetContent(EnsureSlot(Ensure(node, "split", "slots"), kClassSlot, "string"), className);
+        return true;
+      },
+      [&](const SqlChange& change) {
+        return change.Query("SELECT count(*) FROM splits WHERE guid = ?1", {split.guid}) == "1" &&
+               change.Run("DELETE FROM slots WHERE obj_guid = ?1 AND name = ?2", {split.guid, kClassSlot}) &&
+               (className.empty() ||
+                change.Run("INSERT INTO slots(obj_guid, name, slot_type, string_val) VALUES(?1, ?2, 4, ?3)",
+                           {split.guid, kClassSlot, className}));
+      });
 }
 
 bool IsBookLocked(const std::string& path) {

@@ -25,6 +25,7 @@ struct Account {
 };
 
 struct Split {
+  std::string guid;
   std::string account;
   std::string memo;
   std::string lot;
@@ -32,6 +33,7 @@ struct Split {
   std::int64_t valueDenom = 1;
   std::int64_t quantityNum = 0;
   std::int64_t quantityDenom = 1;
+  std::string className;  // the class the program gave it ("" none)
 };
 
 struct Transaction {
@@ -41,8 +43,18 @@ struct Transaction {
   std::vector<Split> splits;
 };
 
+// A class of the program: a name that ties transactions to one copy of a
+// form. GnuCash has none of its own; the program keeps them in the book's
+// slots ("calvarin/classes/<name>", the copy number) and a transaction's
+// in its split's slot "calvarin-class".
+struct Class {
+  std::string name;
+  int copy = 0;
+};
+
 struct Book {
   std::vector<Account> accounts;
+  std::vector<Class> classes;
   std::vector<Transaction> transactions;
   std::string taxType;
   std::string currency;
@@ -63,12 +75,35 @@ bool IsBookLocked(const std::string& path);
 // What changing a book gives.
 enum class ChangeResult { kChanged, kLocked, kFailed };
 
-// Gives the account the tax code ("N261"; empty: none) and marks it tax
-// related, when GnuCash does not hold the book open. The book is copied to
-// "<book>.calvarin-backup" first; the XML book is written whole to a
-// temporary file renamed over it, the SQLite book changed in one
-// transaction, so that a failure leaves the book as it was.
+// A split of the book: its transaction's and its own place in the order
+// ReadBook gives them (the XML book's), and its guid (the SQLite book's).
+struct SplitRef {
+  std::size_t transaction = 0;
+  std::size_t split = 0;
+  std::string guid;
+};
+
+// Every change below is made only when GnuCash does not hold the book
+// open. The book is copied to "<book>.calvarin-backup" first; the XML book
+// is written whole to a temporary file renamed over it, the SQLite book
+// changed in one transaction, so that a failure leaves the book as it was.
+
+// Gives the accounts the tax code ("N261"; empty: none) and marks them tax
+// related (or not).
+ChangeResult SetAccountTaxCode(const std::string& path, const std::vector<std::string>& accounts,
+                               const std::string& code);
 ChangeResult SetAccountTaxCode(const std::string& path, const std::string& account, const std::string& code);
+// Moves the split to another account.
+ChangeResult MoveSplit(const std::string& path, const SplitRef& split, const std::string& account);
+// Adds an account of that name (with its guid, made here) beside the
+// account `like`: of its type and currency, under its parent, with the
+// tax code (none when empty). It comes after the book's other accounts.
+ChangeResult AddAccount(const std::string& path, const std::string& like, const std::string& name,
+                        const std::string& code, std::string* guid);
+// Adds the program's class with its copy number to the book.
+ChangeResult AddClass(const std::string& path, const std::string& name, int copy);
+// Gives the split the program's class (none when empty).
+ChangeResult SetSplitClass(const std::string& path, const SplitRef& split, const std::string& className);
 
 // The line of a tax code ("N261" gives 261); 0 when it names none.
 std::uint16_t TaxLineOfCode(const std::string& code);

@@ -397,6 +397,126 @@ TEST_F(BridgeTest, ACategorysTaxLineIsWrittenIntoTheBookUnlessGnuCashHoldsIt) {
   EXPECT_EQ(codeOf(xml, "Gifts"), 280);
 }
 
+// The link dialogs' changes, each read back from the book by a new
+// session: a new category beside the one the transactions come from, a
+// transaction moved into it, a new class whose copy a transaction then
+// names, and a line remapped to none. While GnuCash holds the book every
+// change is refused, and a change that fails leaves the book whole.
+TEST_F(BridgeTest, TheLinkDialogsChangesAreReadBackFromTheBook) {
+  const std::string xml = WriteBook("household.gnucash", Gzip(HouseholdBook()));
+  const std::string sqlite = (root / "household.sqlite.gnucash").string();
+  WriteSqliteBook(sqlite, false);
+  {
+    // The SQLite book gets the XML book's wages and gift.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(sqlite.c_str(), &db), SQLITE_OK);
+    const char* sql =
+        "INSERT INTO accounts VALUES('sal', 'Salary Acme', 'INCOME', 'usd', 'r'), ('gif', 'Gifts', 'EXPENSE', 'usd', 'r');"
+        "INSERT INTO slots(obj_guid, name, slot_type, int64_val, string_val, guid_val) VALUES"
+        " ('sal', 'tax-related', 1, 1, NULL, NULL), ('sal', 'tax-US', 9, 0, NULL, 'f4'),"
+        " ('f4', 'tax-US/code', 4, 0, 'N460', NULL);"
+        "INSERT INTO transactions VALUES('t2', 'usd', '101', '1998-02-15 10:59:00', '', 'Acme Tools Inc'),"
+        " ('t3', 'usd', '', '1998-07-04 10:59:00', '', 'Birthday');"
+        "INSERT INTO splits VALUES('s3', 't2', 'chk', '', '', 'n', NULL, 520000, 100, 520000, 100, NULL),"
+        " ('s4', 't2', 'sal', '', '', 'n', NULL, -520000, 100, -520000, 100, NULL),"
+        " ('s5', 't3', 'gif', '', '', 'n', NULL, 5000, 100, 5000, 100, NULL),"
+        " ('s6', 't3', 'chk', '', '', 'n', NULL, -5000, 100, -5000, 100, NULL);"
+        // A line no slot may take: the change that writes it fails halfway.
+        "CREATE TRIGGER refuse BEFORE INSERT ON slots WHEN NEW.string_val = 'N999' BEGIN SELECT RAISE(ABORT, 'no'); END;";
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  auto bytesOf = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  auto number = [](const zimSornellSession& session, const std::string& name) {
+    for (const zimImportCategory& c : session.GetCategories())
+      if (c.name.rfind(name, 0) == 0) return c.number;
+    return std::uint16_t{0};
+  };
+  auto leaf = [](const zimSornellSession& session, const std::string& name) {
+    zimImportItem found;
+    session.GetTree().Walk([&](const zimTreeNode& node) {
+      if (node.item.kind == zimImportItem::kLeaf && node.item.name == name) found = node.item;
+    });
+    return found;
+  };
+  // Every change the dialogs make, with the results of the bridge.
+  auto change = [&](const std::string& book, std::uint16_t newLine) {
+    std::unique_ptr<Session> session = Open();
+    EXPECT_EQ(session->OpenDataFile(book), 0);
+    EXPECT_TRUE(session->LoadAll());
+    std::string results;
+    const std::uint16_t family = session->AddCategory("Family", newLine, number(*session, "Gifts"));
+    results += family != 0 ? "category " : "no category ";
+    const zimImportItem birthday = leaf(*session, "Birthday");
+    results += std::to_string(
+        session->SetTransactionCategory(birthday.itemNumber, family, birthday.secondNumber, birthday.reference));
+    const std::uint16_t third = session->AddClass("Third job", 3);
+    results += third != 0 ? " class " : " no class ";
+    const zimImportItem acme = leaf(*session, "Acme Tools Inc");
+    results += std::to_string(session->SetTransactionClass(acme.itemNumber, third, acme.secondNumber, acme.reference));
+    results += " " + std::to_string(session->RemapTaxLine(287));
+    session->End();
+    return results;
+  };
+  for (const std::string& book : {xml, sqlite}) {
+    SCOPED_TRACE(book);
+    const std::string before = bytesOf(book);
+    // Held open by GnuCash: nothing is changed.
+    WriteBook(fs::path(book).filename().string() + ".LCK", "");
+    if (book == sqlite) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(book.c_str(), &db), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(db, "INSERT INTO gnclock VALUES('host', 42)", nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(db);
+    }
+    EXPECT_EQ(change(book, 0), "no category 0 no class 0 0");
+    if (book == sqlite) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(book.c_str(), &db), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(db, "DELETE FROM gnclock", nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(db);
+    } else {
+      EXPECT_EQ(bytesOf(book), before);
+    }
+    fs::remove(book + ".LCK");
+
+    EXPECT_EQ(change(book, 0), "category 1 class 1 1");
+    EXPECT_TRUE(fs::exists(book + ".calvarin-backup"));
+    std::unique_ptr<Session> session = Open();
+    ASSERT_EQ(session->OpenDataFile(book), 0);
+    ASSERT_TRUE(session->LoadAll());
+    std::vector<std::string> classes;
+    for (const zimImportClass& c : session->GetClasses()) classes.push_back(c.name + " " + std::to_string(c.second));
+    EXPECT_EQ(classes, std::vector<std::string>{"Third job 3"});
+    const std::uint16_t family = number(*session, "Family");
+    ASSERT_NE(family, 0);
+    EXPECT_EQ(leaf(*session, "Birthday").category, family);
+    EXPECT_EQ(leaf(*session, "Acme Tools Inc").copy, "3");
+    EXPECT_EQ(leaf(*session, "Acme Tools Inc").className, "Third job");
+    EXPECT_FALSE(leaf(*session, "First Savings Bank - Q1").linked) << "line 287 remapped to none";
+    EXPECT_EQ(leaf(*session, "Acme Tools Inc").line, 460) << "the rest of the book stays";
+    session->End();
+
+    // A change that fails halfway leaves the book as it was: the XML
+    // book's rewrite cannot be written, the SQLite book's slot is refused.
+    const std::string changed = bytesOf(book);
+    fs::create_directory(book + ".calvarin-tmp");
+    EXPECT_EQ(change(book, 999).substr(0, 11), "no category");
+    fs::remove(book + ".calvarin-tmp");
+    std::unique_ptr<Session> after = Open();
+    ASSERT_EQ(after->OpenDataFile(book), 0);
+    ASSERT_TRUE(after->LoadCategories());
+    EXPECT_EQ(after->GetCategories().size(), session->GetCategories().size());
+    after->End();
+    if (book == xml) {
+      EXPECT_EQ(bytesOf(book + ".calvarin-backup"), changed);
+    }
+  }
+}
+
 TEST_F(BridgeTest, MissingScheduleFilesAreToldAndTheDataStepFails) {
   const std::string book = WriteBook("household.gnucash", HouseholdBook());
   fs::remove(root / "tax.thp");
