@@ -1,10 +1,14 @@
 #include "import/zimSornellDialogs.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "import/zimSornellSession.h"
+#include "import/zimSornellSheet.h"
 #include "import/zimSornellTarget.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/winctl/winctl.h"
@@ -264,4 +268,164 @@ LRESULT zimImportSummaryDialog::OnEmpty(WPARAM, LPARAM) {
                     MB_OK | MB_ICONWARNING | MB_TASKMODAL);
   (void)box.DoModal();
   return 0;
+}
+
+// --- Recategorize and Reclassify ---------------------------------------------------------
+
+AFX_BEGIN_MESSAGE_MAP(zimChooseOrCreateDialog, zafDialog)
+AFX_ON_CONTROL(EN_SETFOCUS, zimRecategorizeDialog::kName, OnNameFocus)
+AFX_ON_CONTROL(EN_SETFOCUS, zimReclassifyDialog::kName, OnNameFocus)
+AFX_ON_CONTROL(LBN_SETFOCUS, zimRecategorizeDialog::kList, OnListFocus)
+AFX_ON_CONTROL(LBN_SETFOCUS, zimReclassifyDialog::kList, OnListFocus)
+AFX_ON_CONTROL(LBN_DBLCLK, zimRecategorizeDialog::kList, OnListDoubleClick)
+AFX_ON_CONTROL(LBN_DBLCLK, zimReclassifyDialog::kList, OnListDoubleClick)
+AFX_ON_COMMAND(zimChooseOrCreateDialog::kExisting, OnExistingClicked)
+AFX_ON_COMMAND(zimChooseOrCreateDialog::kCreate, OnCreateClicked)
+AFX_ON_COMMAND(zimChooseOrCreateDialog::kHelp, OnHelp)
+AFX_END_MESSAGE_MAP()
+
+zimChooseOrCreateDialog::zimChooseOrCreateDialog(std::uint16_t templateId, int list, int name, int ok,
+                                                 const char* helpTopic, const zimSornellSheet* sheet, afxWnd* parent)
+    : zafDialog(templateId, parent), m_list(list), m_name(name), m_ok(ok), m_helpTopic(helpTopic), m_sheet(sheet) {}
+
+bool zimChooseOrCreateDialog::OnInitDialog() {
+  zafDialog::OnInitDialog();
+  ::SendDlgItemMessage(m_hWnd, m_name, EM_LIMITTEXT, kMaxName, 0);
+  ::CheckRadioButton(m_hWnd, kExisting, kCreate, kExisting);
+  ::EnableWindow(::GetDlgItem(m_hWnd, kHelp), GetTaxApp() != nullptr);
+  return true;
+}
+
+void zimChooseOrCreateDialog::AddRow(const std::string& text, std::uint16_t number) {
+  HWND list = ::GetDlgItem(m_hWnd, m_list);
+  const LRESULT at = ::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  if (at >= 0) ::SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(at), number);
+}
+
+bool zimChooseOrCreateDialog::GetSelected(std::uint16_t* number) const {
+  HWND list = ::GetDlgItem(m_hWnd, m_list);
+  const LRESULT at = ::SendMessage(list, LB_GETCURSEL, 0, 0);
+  if (at < 0) return false;
+  *number = static_cast<std::uint16_t>(::SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+  return true;
+}
+
+bool zimChooseOrCreateDialog::IsCreating() const { return ::IsDlgButtonChecked(m_hWnd, kCreate) != 0; }
+
+std::string zimChooseOrCreateDialog::GetName() const {
+  const LRESULT length = ::SendDlgItemMessage(m_hWnd, m_name, WM_GETTEXTLENGTH, 0, 0);
+  std::string text(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
+  ::GetDlgItemText(m_hWnd, m_name, text.data(), static_cast<int>(text.size()));
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
+void zimChooseOrCreateDialog::Refuse(std::uint16_t textId, int focus) {
+  zafMessageBox box(zafLoadText(textId), MB_OK | MB_ICONWARNING | MB_TASKMODAL);
+  (void)box.DoModal();  // a warning: OK is its only answer
+  if (::IsWindow(m_hWnd)) ::SetFocus(::GetDlgItem(m_hWnd, focus != 0 ? focus : m_name));
+}
+
+bool zimChooseOrCreateDialog::EndsWithLostBook() {
+  if (m_sheet == nullptr || !m_sheet->IsLost()) return false;
+  EndDialog(IDCANCEL);
+  return true;
+}
+
+bool zimChooseOrCreateDialog::NameFits() {
+  if (GetName().size() <= kMaxName) return true;
+  Refuse(kIdsTooLong);
+  return false;
+}
+
+void zimChooseOrCreateDialog::Accept(std::int32_t mode) {
+  m_mode = mode;
+  m_newName = mode == kNewMode ? GetName() : std::string();
+  EndDialog(IDOK);
+}
+
+void zimChooseOrCreateDialog::OnNameFocus() { ::CheckRadioButton(m_hWnd, kExisting, kCreate, kCreate); }
+
+void zimChooseOrCreateDialog::OnListFocus() { ::CheckRadioButton(m_hWnd, kExisting, kCreate, kExisting); }
+
+void zimChooseOrCreateDialog::OnExistingClicked() {
+  ::SendDlgItemMessage(m_hWnd, m_list, LB_SETCURSEL, 0, 0);
+  ::SetFocus(::GetDlgItem(m_hWnd, m_list));
+}
+
+void zimChooseOrCreateDialog::OnCreateClicked() { ::SetFocus(::GetDlgItem(m_hWnd, m_name)); }
+
+void zimChooseOrCreateDialog::OnListDoubleClick() {
+  ::SendMessage(m_hWnd, WM_COMMAND, MAKEWPARAM(m_ok, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, m_ok)));
+}
+
+void zimChooseOrCreateDialog::OnHelp() {
+  if (ztfApp* app = GetTaxApp()) (void)app->ShowHelpTopic(m_helpTopic);  // 0: no topic shown, nothing to do
+}
+
+AFX_BEGIN_MESSAGE_MAP(zimRecategorizeDialog, zimChooseOrCreateDialog)
+AFX_ON_COMMAND(zimRecategorizeDialog::kRecategorize, OnRecategorize)
+AFX_END_MESSAGE_MAP()
+
+zimRecategorizeDialog::zimRecategorizeDialog(const std::vector<zimImportCategory>& categories, std::uint16_t line,
+                                             const zimSornellSheet* sheet, afxWnd* parent)
+    : zimChooseOrCreateDialog(kTemplate, kList, kName, kRecategorize, kHelpTopic, sheet, parent),
+      m_categories(categories),
+      m_line(line) {}
+
+bool zimRecategorizeDialog::OnInitDialog() {
+  zimChooseOrCreateDialog::OnInitDialog();
+  for (const zimImportCategory& category : m_categories)
+    if (category.code == m_line) AddRow(category.name, category.number);
+  return true;
+}
+
+void zimRecategorizeDialog::OnRecategorize() {
+  if (EndsWithLostBook() || !NameFits()) return;
+  if (IsCreating()) {
+    const std::string name = GetName();
+    if (name.empty()) return Refuse(kIdsNoName);
+    for (const zimImportCategory& category : m_categories)
+      if (category.name == name) return Refuse(kIdsDuplicate);
+    if (name.find_first_of(":[]/|^") != std::string::npos) return Refuse(kIdsBadCharacters);
+    return Accept(kNewMode);
+  }
+  if (!GetSelected(&m_chosen)) return Refuse(kIdsNoName);
+  Accept(kExistingMode);
+}
+
+AFX_BEGIN_MESSAGE_MAP(zimReclassifyDialog, zimChooseOrCreateDialog)
+AFX_ON_COMMAND(zimReclassifyDialog::kReclassify, OnReclassify)
+AFX_END_MESSAGE_MAP()
+
+zimReclassifyDialog::zimReclassifyDialog(const std::vector<zimImportClass>& classes, bool personal,
+                                         const zimSornellSheet* sheet, afxWnd* parent)
+    : zimChooseOrCreateDialog(kTemplate, kList, kName, kReclassify, kHelpTopic, sheet, parent),
+      m_classes(classes),
+      m_personal(personal) {}
+
+bool zimReclassifyDialog::OnInitDialog() {
+  zimChooseOrCreateDialog::OnInitDialog();
+  for (const zimImportClass& c : m_classes)
+    AddRow(m_personal ? c.name + ", Copy " + std::to_string(c.second) : c.name, c.number);
+  ::SetDlgItemInt(m_hWnd, kCopy, static_cast<UINT>(m_copy), 0);
+  return true;
+}
+
+void zimReclassifyDialog::OnReclassify() {
+  if (EndsWithLostBook()) return;
+  BOOL translated = 0;
+  const UINT copy = ::GetDlgItemInt(m_hWnd, kCopy, &translated, 0);
+  if (translated == 0 || copy < 1 || copy > kMaxCopy) return Refuse(kIdsBadCopy, kCopy);
+  m_copy = static_cast<int>(copy);
+  if (!NameFits()) return;
+  if (IsCreating()) {
+    const std::string name = GetName();
+    if (name.empty()) return Refuse(kIdsNoName);
+    for (const zimImportClass& c : m_classes)
+      if (c.name == name) return Refuse(kIdsExists);
+    return Accept(kNewMode);
+  }
+  if (!GetSelected(&m_chosen)) return Refuse(kIdsNoName);
+  Accept(kExistingMode);
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/status.h"
 #include "foundation/zbsDate.h"
@@ -16,6 +17,9 @@
 #include "shell/framework/zafDialog.h"
 
 class zimSornellSession;
+class zimSornellSheet;
+struct zimImportCategory;
+struct zimImportClass;
 
 // The open-file dialog on GnuCash books (*.gnucash), in the folder of the
 // initial book, else the user's documents folder; false when cancelled.
@@ -155,4 +159,127 @@ class zimImportSummaryDialog : public zafDialog {
   zimSornellSession* m_session;
   std::string m_fileName;
   std::int32_t m_productKind;
+};
+
+// The Recategorize and Reclassify dialogs of the link sheet: a row of the
+// list ("Use an Existing ...", 1019) or a new name ("Create a New ...",
+// 1020, at most 15 characters). The focus entering the name or the list
+// checks its button, a click on a button moves the focus to its control,
+// and a double click in the list is the dialog's OK button. A sheet whose
+// book was lost cancels the dialog at OK; a refused input keeps it open
+// with its message (warning icon) and the focus in the name.
+class zimChooseOrCreateDialog : public zafDialog {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  static constexpr int kExisting = 1019;
+  static constexpr int kCreate = 1020;
+  static constexpr int kHelp = 1084;
+  static constexpr std::int32_t kNewMode = 0;
+  static constexpr std::int32_t kExistingMode = 1;
+  static constexpr std::size_t kMaxName = 15;
+  static constexpr std::uint16_t kIdsTooLong = 24422;
+
+  bool OnInitDialog() override;
+  // kNewMode with a new name, kExistingMode with a row's number.
+  std::int32_t GetMode() const { return m_mode; }
+  const std::string& GetNewName() const { return m_newName; }
+
+ protected:
+  zimChooseOrCreateDialog(std::uint16_t templateId, int list, int name, int ok, const char* helpTopic,
+                          const zimSornellSheet* sheet, afxWnd* parent);
+  void AddRow(const std::string& text, std::uint16_t number);
+  // The selected row's number; false without a selection.
+  bool GetSelected(std::uint16_t* number) const;
+  bool IsCreating() const;
+  std::string GetName() const;
+  // Tells the text and puts the focus in that control (the name's when 0).
+  void Refuse(std::uint16_t textId, int focus = 0);
+  // At OK: a sheet whose book was lost cancels the dialog (true).
+  bool EndsWithLostBook();
+  // Whether the name keeps within its 15 characters; else it is refused.
+  bool NameFits();
+  void Accept(std::int32_t mode);
+
+ private:
+  void OnNameFocus();
+  void OnListFocus();
+  void OnExistingClicked();
+  void OnCreateClicked();
+  void OnListDoubleClick();
+  void OnHelp();
+
+  int m_list;
+  int m_name;
+  int m_ok;
+  const char* m_helpTopic;
+  const zimSornellSheet* m_sheet;
+  std::int32_t m_mode = kExistingMode;
+  std::string m_newName;
+};
+
+// "Recategorize Pellmark Transactions" (template 24206): the category the
+// selected transactions move to, among the categories of the line (for an
+// unlink, line 0: those linked to none), or a new one. A new name must not
+// be empty, equal (in letter case too) to a listed category's, nor hold
+// one of ": [ ] / | ^".
+class zimRecategorizeDialog : public zimChooseOrCreateDialog {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  static constexpr std::uint16_t kTemplate = 24206;
+  static constexpr int kName = 1022;
+  static constexpr int kList = 1023;
+  static constexpr int kRecategorize = 1024;
+  static constexpr const char* kHelpTopic = "Scr8660";
+  static constexpr std::uint16_t kIdsNoName = 24349;
+  static constexpr std::uint16_t kIdsDuplicate = 24445;
+  static constexpr std::uint16_t kIdsBadCharacters = 24449;
+
+  zimRecategorizeDialog(const std::vector<zimImportCategory>& categories, std::uint16_t line,
+                        const zimSornellSheet* sheet, afxWnd* parent = nullptr);
+  bool OnInitDialog() override;
+  std::uint16_t GetCategoryId() const { return m_chosen; }
+
+ private:
+  void OnRecategorize();
+
+  const std::vector<zimImportCategory>& m_categories;
+  std::uint16_t m_line;
+  std::uint16_t m_chosen = 0;
+};
+
+// "Reclassify Pellmark Transactions" (template 24205): the class, which
+// names the copy of a form of several copies the transactions belong to,
+// among the session's classes ("name, Copy n" for the personal program),
+// or a new one with its copy number (1 to 15). A new name must not be
+// empty nor a class's already.
+class zimReclassifyDialog : public zimChooseOrCreateDialog {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  static constexpr std::uint16_t kTemplate = 24205;
+  static constexpr int kName = 1017;
+  static constexpr int kList = 1018;
+  static constexpr int kReclassify = 1021;
+  static constexpr int kCopy = 1047;
+  static constexpr const char* kHelpTopic = "Scr8656";
+  static constexpr std::uint16_t kIdsNoName = 24350;
+  static constexpr std::uint16_t kIdsExists = 24415;
+  static constexpr std::uint16_t kIdsBadCopy = 24426;
+  static constexpr UINT kMaxCopy = 15;
+
+  zimReclassifyDialog(const std::vector<zimImportClass>& classes, bool personal, const zimSornellSheet* sheet,
+                      afxWnd* parent = nullptr);
+  bool OnInitDialog() override;
+  std::uint16_t GetClassId() const { return m_chosen; }
+  int GetCopyNumber() const { return m_copy; }
+
+ private:
+  void OnReclassify();
+
+  const std::vector<zimImportClass>& m_classes;
+  bool m_personal;
+  std::uint16_t m_chosen = 0;
+  int m_copy = 1;
 };

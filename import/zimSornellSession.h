@@ -100,6 +100,8 @@ class zimSornellSession {
   const std::vector<zimImportCategory>& GetCategories() const { return m_categories; }
   const std::vector<zimImportClass>& GetClasses() const { return m_classes; }
   std::int32_t GetKind() const { return m_kind; }
+  // The release of the finance program the session was made for.
+  std::uint16_t GetVersion() const { return m_version; }
   std::int32_t GetStamp() const { return m_stamp; }
   zimBridgeDll* GetBridge() const { return m_bridge.get(); }
 

@@ -10,6 +10,7 @@
 #include "import/status.h"
 #include "import/zimReportPrint.h"
 #include "import/zimSornellDialogs.h"
+#include "import/zimSornellLinks.h"
 #include "import/zimSornellSession.h"
 #include "import/zimSornellTarget.h"
 #include "platform/afx/afxCmdTarget.h"
@@ -235,10 +236,9 @@ void zimSornellPage::ReduceSelection() {
 }
 
 void zimSornellPage::OnSelectionChange() {
-  // Whole categories only: a transaction row in the selection links nothing.
-  const bool categories = !SelectedCategories().empty() && !HasSelectedTransaction();
-  ::EnableWindow(::GetDlgItem(m_hWnd, kLink), categories);
-  ::EnableWindow(::GetDlgItem(m_hWnd, kUnlink), categories);
+  const bool some = !SelectedCategories().empty() || HasSelectedTransaction();
+  ::EnableWindow(::GetDlgItem(m_hWnd, kLink), some);
+  ::EnableWindow(::GetDlgItem(m_hWnd, kUnlink), some);
   ::EnableWindow(::GetDlgItem(m_hWnd, kZoom), m_sheet->IsPersonal() && CaretLeaf() != nullptr);
   ::EnableWindow(::GetDlgItem(m_hWnd, kExpand), !SelectedGroups(false).empty());
   ::EnableWindow(::GetDlgItem(m_hWnd, kCollapse), !SelectedGroups(true).empty());
@@ -368,34 +368,91 @@ bool zimSornellPage::TellsRefusal(zimSornellSession& session, std::uint16_t cate
   return false;
 }
 
-void zimSornellPage::OnLink() {
-  const std::vector<std::uint16_t> categories = SelectedCategories();
+const zimTreeNode* zimSornellPage::CategoryNode(std::uint16_t category, std::size_t* count) const {
   zimSornellSession* session = m_sheet->GetSession();
-  if (categories.empty() || session == nullptr || !ConfirmChange()) return;
-  if (TellsRefusal(*session, categories.front())) return;
+  *count = 0;
+  const zimTreeNode* found = nullptr;
+  for (const zimTreeNode* top : session->GetTree().GetTopLevel())
+    if (top != nullptr && top->item.category == category) found = top;
+  if (found == nullptr) return nullptr;
+  session->GetTree().Walk([&](const zimTreeNode& node) {
+    const zimTreeNode* owner = node.parent;
+    while (owner != nullptr && owner->parent != nullptr) owner = owner->parent;
+    if (node.item.kind == zimImportItem::kLeaf && owner == found) ++*count;
+  });
+  return found;
+}
+
+std::vector<const zimTreeNode*> zimSornellPage::CollectSelectedItems() const {
+  std::vector<const zimTreeNode*> items;
+  zimSornellSession* session = m_sheet->GetSession();
+  HWND list = ::GetDlgItem(m_hWnd, m_listId);
+  for (std::size_t i = 0; session != nullptr && i < m_rows.size(); ++i) {
+    if (::SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) <= 0) continue;
+    if (m_rows[i].leaf != nullptr) {
+      items.push_back(m_rows[i].leaf);
+      continue;
+    }
+    std::size_t count = 0;
+    const zimTreeNode* top = CategoryNode(m_rows[i].category, &count);
+    session->GetTree().Walk([&](const zimTreeNode& node) {
+      const zimTreeNode* owner = node.parent;
+      while (owner != nullptr && owner->parent != nullptr) owner = owner->parent;
+      if (node.item.kind == zimImportItem::kLeaf && owner == top) items.push_back(&node);
+    });
+  }
+  return items;
+}
+
+void zimSornellPage::OnLink() { Change(true); }
+
+void zimSornellPage::OnUnlink() { Change(false); }
+
+void zimSornellPage::Change(bool link) {
+  zimSornellSession* session = m_sheet->GetSession();
+  if (session == nullptr || (SelectedCategories().empty() && !HasSelectedTransaction()) || !ConfirmChange()) return;
+  // What the change needs of the selection is taken now: the tree may be
+  // read again while a dialog runs.
+  const std::vector<const zimTreeNode*> nodes = CollectSelectedItems();
+  if (nodes.empty()) return;
+  const std::uint16_t category = nodes.front()->item.category;
+  std::size_t count = 0;
+  (void)CategoryNode(category, &count);  // the first item's category: it stands
+  std::vector<zimSornellLinks::Item> items;
+  std::vector<std::uint16_t> categories;
+  for (const zimTreeNode* node : nodes) {
+    items.push_back({node->item.itemNumber, node->item.secondNumber, node->item.reference});
+    if (std::find(categories.begin(), categories.end(), node->item.category) == categories.end())
+      categories.push_back(node->item.category);
+  }
+  if (TellsRefusal(*session, category)) return;
   // Accounts without a category stop the link of either program.
-  if (categories.front() == 0) {
+  if (link && category == 0) {
     (void)Tell(kIdsNoCategoryLink, MB_OK | MB_ICONINFORMATION);
     return;
   }
-  zimLinkLineDialog dialog(session->GetTaxLines(), this);
-  if (dialog.RunModal() != IDOK || !StillShown()) return;
-  Relink(categories, dialog.GetChosenLine());
-}
-
-void zimSornellPage::OnUnlink() {
-  const std::vector<std::uint16_t> categories = SelectedCategories();
-  zimSornellSession* session = m_sheet->GetSession();
-  if (categories.empty() || session == nullptr || !ConfirmChange()) return;
-  if (TellsRefusal(*session, categories.front())) return;
-  Relink(categories, 0);
+  std::uint16_t line = 0;
+  if (link) {
+    zimLinkLineDialog dialog(session->GetTaxLines(), this);
+    if (dialog.RunModal() != IDOK || !StillShown()) return;
+    line = dialog.GetChosenLine();
+  }
+  // The business program links its accounts one by one.
+  if (!m_sheet->IsPersonal()) return Relink(categories, line);
+  zimSornellLinks links(m_sheet, this, [this] { return StillShown(); });
+  if (!(link ? links.Link(category, count, items, line) : links.Unlink(category, count, items)) || !StillShown()) return;
+  Reread();
 }
 
 void zimSornellPage::Relink(const std::vector<std::uint16_t>& categories, std::uint16_t line) {
   zimSornellSession* session = m_sheet->GetSession();
   for (std::uint16_t category : categories)
     if (category != 0) (void)session->SetCategoryTaxLine(category, line);  // the refresh shows what the book took
-  (void)session->Refresh();  // a book that cannot be read again shows an empty list
+  Reread();
+}
+
+void zimSornellPage::Reread() {
+  (void)m_sheet->GetSession()->Refresh();  // a book that cannot be read again shows an empty list
   BuildList();
 }
 

@@ -6,10 +6,10 @@
 // each change is written into the book through the session, which is read
 // again. Import ends the sheet with OK, Cancel with Cancel.
 //
-// This sheet links whole categories: Expand shows a category's
-// transactions under it, but a selection holding a transaction row links
-// nothing (the transactions' own moves and the Recategorize and Reclassify
-// dialogs are not part of it yet). Zoom asks the personal program to show
+// Expand shows a category's transactions under it. The personal program
+// links whole categories: a selection of some of a category's transactions
+// moves them to another category first, and a line of a form of several
+// copies asks for a class (zimSornellLinks). Zoom asks the personal program to show
 // the caret's transaction; the business program's window is never found
 // here, so its Zoom stays grey.
 #pragma once
@@ -136,8 +136,18 @@ class zimSornellPage : public zwdSheetPage {
   // The selected rows' categories that are (not) expanded.
   std::vector<std::uint16_t> SelectedGroups(bool expanded) const;
   bool HasSelectedTransaction() const;
+  // The transactions of the selected rows in list order: a category's
+  // all, a transaction itself.
+  std::vector<const zimTreeNode*> CollectSelectedItems() const;
+  // The category node of an item of the list, and how many transactions
+  // it holds.
+  const zimTreeNode* CategoryNode(std::uint16_t category, std::size_t* count) const;
+  // Link (true) or Unlink of the selected items.
+  void Change(bool link);
   // Sends the line to each category and reads the book again.
   void Relink(const std::vector<std::uint16_t>& categories, std::uint16_t line);
+  // Reads the book again and rebuilds the list.
+  void Reread();
   int Tell(std::uint16_t textId, std::uint32_t style, std::uint16_t* dontShow = nullptr) const;
 
   zimSornellSheet* m_sheet;

@@ -20,6 +20,7 @@
 #include "import/zimImportServices.h"
 #include "import/zimTransfer.h"
 #include "import/zimSornellDialogs.h"
+#include "import/zimSornellSession.h"
 #include "import/zimSornellSheet.h"
 #include "shell/framework/zafMessageBox.h"
 #include "import/zimSornellTarget.h"
@@ -246,6 +247,28 @@ TEST_F(ImportPictureTest, TheBookImportsDataFileSummaryAndSetupDialogs) {
   EXPECT_EQ(shown, (std::vector<std::string>{"data_file_dialog.pgm", "instructions_dialog.pgm", "import_summary.pgm",
                                              "link_sheet_all.pgm",
                                              "link_line_dialog.pgm", "ledgrove_setup.pgm", "link_sheet_setup.pgm"}));
+}
+
+// The Recategorize dialog offering the two categories of its line, and the
+// Reclassify dialog with two classes and their copies.
+TEST_F(ImportPictureTest, TheRecategorizeAndReclassifyDialogs) {
+  const std::vector<zimImportCategory> categories = {
+      {4100, 0, 287, "Interest"}, {4101, 0, 286, "Dividends"}, {4102, 0, 287, "Bank interest"}};
+  const std::vector<zimImportClass> classes = {{1, 2, "Second job"}, {2, 1, "Acme & Sons"}};
+  std::vector<std::string> shown;
+  auto keep = [&](HWND dialog, const std::string& name) {
+    shown.push_back(name);
+    Pump();
+    ExpectPicture(dialog, name);
+    SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  };
+  responder.AnswerWith(zimRecategorizeDialog::kTemplate, [&](HWND dialog) { keep(dialog, "recategorize_dialog"); });
+  responder.AnswerWith(zimReclassifyDialog::kTemplate, [&](HWND dialog) { keep(dialog, "reclassify_dialog"); });
+  zimRecategorizeDialog recategorize(categories, 287, nullptr);
+  EXPECT_EQ(recategorize.RunModal(), IDCANCEL);
+  zimReclassifyDialog reclassify(classes, true, nullptr);
+  EXPECT_EQ(reclassify.RunModal(), IDCANCEL);
+  EXPECT_EQ(shown, (std::vector<std::string>{"recategorize_dialog", "reclassify_dialog"}));
 }
 
 }  // namespace

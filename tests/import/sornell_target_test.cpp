@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <fstream>
 #include <memory>
@@ -565,7 +566,7 @@ TEST_F(SornellTest, GiftsLinkedInTheSheetGoToScheduleAAndIntoTheBook) {
   EXPECT_EQ(said[1].rfind("You cannot Link items to Schedule D", 0), 0u) << said[1];
 }
 
-TEST_F(SornellTest, ExpandShowsACategorysTransactionsWhichLinkNothingAndATabStartsCollapsed) {
+TEST_F(SornellTest, ExpandShowsACategorysTransactionsWhichMayBeLinkedAndATabStartsCollapsed) {
   ChooseFile(Book("household.gnucash"));
   AnswerSummary(zimImportSummaryDialog::kChangeLinks);
   std::vector<int> counts;
@@ -597,7 +598,223 @@ TEST_F(SornellTest, ExpandShowsACategorysTransactionsWhichLinkNothingAndATabStar
   ASSERT_EQ(counts.size(), 3u);
   EXPECT_EQ(counts[1], counts[0] + 2);  // the interest of two banks
   EXPECT_EQ(counts[2], counts[0]);
-  EXPECT_EQ(link, (std::vector<bool>{true, false}));
+  EXPECT_EQ(link, (std::vector<bool>{true, true}));
+}
+
+// Part of a category moves through the Recategorize dialog after the note
+// 24353; a line of a form of several copies (Form W-2) asks the Reclassify
+// dialog first; a Cancel in either writes nothing into the book. Each
+// step's changes as the book's journal shows them.
+TEST_F(SornellTest, PartOfACategoryIsRecategorizedAndAFormOfCopiesAsksForAClassFirst) {
+  WriteConfig("TPRWIN98.INI", "[Sornell]\nNoInstructions=1\nNoLinkWarning=1\n");
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+  AnswerBoxes({0, 0});  // the note 24353, twice
+  std::vector<std::string> lines = {"Dividend income", "Dividend income", "Salary or wages", "Salary or wages"};
+  responder.AnswerWith(zimLinkLineDialog::kTemplate, [&](HWND dialog) {
+    ASSERT_FALSE(lines.empty());
+    HWND list = GetDlgItem(dialog, zimLinkLineDialog::kList);
+    const std::string row = "      " + lines.front();
+    lines.erase(lines.begin());
+    SendMessage(list, LB_SETCURSEL, SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1),
+                                                reinterpret_cast<LPARAM>(row.c_str())), 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimLinkLineDialog::kList, LBN_SELCHANGE), 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimLinkLineDialog::kLink, BN_CLICKED), 0);
+  });
+  using Answer = std::function<void(HWND)>;
+  auto create = [](int name, const char* text, int ok) -> Answer {
+    return [=](HWND dialog) {
+      SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimChooseOrCreateDialog::kCreate, BN_CLICKED), 0);
+      SetDlgItemText(dialog, name, text);
+      SendMessage(dialog, WM_COMMAND, MAKEWPARAM(ok, BN_CLICKED), 0);
+    };
+  };
+  const Answer cancel = [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); };
+  std::vector<std::string> offered;  // the Recategorize dialog's rows
+  std::vector<Answer> recategorize = {
+      [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, zimRecategorizeDialog::kList);
+        for (LRESULT i = 0; i < SendMessage(list, LB_GETCOUNT, 0, 0); ++i) {
+          char text[64] = {};
+          SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+          offered.push_back(text);
+        }
+        create(zimRecategorizeDialog::kName, "Bank interest", zimRecategorizeDialog::kRecategorize)(dialog);
+      },
+      cancel};
+  std::vector<Answer> reclassify = {cancel, create(zimReclassifyDialog::kName, "Second job",
+                                                   zimReclassifyDialog::kReclassify)};
+  auto script = [](std::vector<Answer>& answers) {
+    return [&answers](HWND dialog) {
+      ASSERT_FALSE(answers.empty()) << "a dialog too many";
+      const Answer answer = answers.front();
+      answers.erase(answers.begin());
+      answer(dialog);
+    };
+  };
+  responder.AnswerWith(zimRecategorizeDialog::kTemplate, script(recategorize));
+  responder.AnswerWith(zimReclassifyDialog::kTemplate, script(reclassify));
+  std::vector<std::string> steps;  // the changes of each step, one per line
+  std::size_t seen = 0;
+  auto changes = [&] {
+    const std::string journal = Journal(Book("household.gnucash"));
+    std::istringstream appended(journal.substr(seen));
+    seen = journal.size();
+    std::string out;
+    for (std::string line; std::getline(appended, line);)
+      for (const char* change : {"SetSCDNumForCategory", "SetCategoryForTransaction", "SetClassForTransaction",
+                                 "AddCategory", "AddClass"})
+        if (line.rfind(change, 0) == 0) out += line + "\n";
+    return out;
+  };
+  responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+    HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    HWND list = GetDlgItem(page, 1000);
+    auto select = [&](const char* prefix) {
+      SendMessage(list, LB_SETSEL, 0, -1);
+      const LRESULT at = SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(prefix));
+      ASSERT_GE(at, 0) << prefix;
+      SendMessage(list, LB_SETSEL, 1, at);
+      SendMessage(list, LB_SETCARETINDEX, static_cast<WPARAM>(at), 0);
+      SendMessage(page, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    };
+    auto press = [&](int id) { SendMessage(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); };
+    (void)changes();
+    select("Interest");
+    press(zimSornellPage::kExpand);
+    select("      3/31/98  First Savings Bank");
+    press(zimSornellPage::kLink);
+    steps.push_back(changes());
+    select("Federal estimated tax");
+    press(zimSornellPage::kExpand);
+    select("      4/15/98  Estimated tax");
+    press(zimSornellPage::kLink);  // Recategorize cancelled
+    steps.push_back(changes());
+    select("Gifts");
+    press(zimSornellPage::kLink);  // Reclassify cancelled
+    steps.push_back(changes());
+    select("Gifts");
+    press(zimSornellPage::kLink);
+    steps.push_back(changes());
+    SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  });
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled);
+  EXPECT_TRUE(recategorize.empty() && reclassify.empty() && lines.empty());
+  EXPECT_EQ(offered, std::vector<std::string>{"Dividends"}) << "only the categories of the line";
+  ASSERT_EQ(steps.size(), 4u);
+  // The new category (beside Interest) takes the transaction, then the line.
+  std::istringstream first(steps[0]);
+  std::string add, move, link;
+  std::getline(first, add);
+  std::getline(first, move);
+  std::getline(first, link);
+  int from = 0, number = 0, item = 0, to = 0, linked = 0, code = 0;
+  ASSERT_EQ(std::sscanf(add.c_str(), "AddCategory Bank interest 0 %d", &from), 1) << steps[0];
+  ASSERT_EQ(std::sscanf(move.c_str(), "SetCategoryForTransaction %d %d 0", &item, &to), 2) << steps[0];
+  ASSERT_EQ(std::sscanf(link.c_str(), "SetSCDNumForCategory %d %d", &linked, &code), 2) << steps[0];
+  EXPECT_GE(from, 4096);
+  EXPECT_EQ(linked, to);
+  EXPECT_EQ(code, 286 << 4);
+  EXPECT_EQ(first.rdbuf()->in_avail(), 0) << steps[0];
+  EXPECT_EQ(steps[1], "") << "Cancel in Recategorize";
+  EXPECT_EQ(steps[2], "") << "Cancel in Reclassify";
+  // The class first, then the category's line, then its transaction's class.
+  std::istringstream last(steps[3]);
+  std::getline(last, add);
+  std::getline(last, link);
+  std::getline(last, move);
+  EXPECT_EQ(add, "AddClass Second job 1");
+  ASSERT_EQ(std::sscanf(link.c_str(), "SetSCDNumForCategory %d %d", &linked, &code), 2) << steps[3];
+  EXPECT_EQ(code, 460 << 4);
+  ASSERT_EQ(std::sscanf(move.c_str(), "SetClassForTransaction %d %d", &item, &number), 2) << steps[3];
+  EXPECT_EQ(number, 1);
+  const std::string book = BookText(Book("household.gnucash"));
+  EXPECT_NE(book.find("Bank interest"), std::string::npos);
+  EXPECT_NE(book.find("Second job"), std::string::npos);
+}
+
+// What the Recategorize and Reclassify dialogs take and refuse: each case
+// is typed into a dialog and OK pressed; a refusal keeps the dialog open.
+TEST_F(SornellTest, TheRecategorizeAndReclassifyDialogsRefuseWhatTheyCannotTake) {
+  const std::vector<zimImportCategory> categories = {{4100, 0, 287, "Interest"}, {4101, 0, 0, "Gifts"}};
+  const std::vector<zimImportClass> classes = {{1, 2, "Second job"}};
+  struct Case {
+    bool reclassify;
+    bool create;     // "Create a New ..." or a row of the list
+    const char* name;
+    const char* copy;  // the Reclassify dialog's copy number
+    const char* refusal;  // the start of the message; null: taken
+  };
+  const Case cases[] = {
+      {false, true, "Bank: interest", "", "Invalid character(s) in category name."},
+      {false, true, "Savings|Bank", "", "Invalid character(s) in category name."},
+      {false, true, "Interest", "", "Duplicate category name."},
+      {false, true, "interest", "", nullptr},  // another letter case is another name
+      {false, true, "", "", "You must enter a valid name to create the New Category"},
+      {false, true, "A name of sixteen", "", "Enter no more than 15 characters."},
+      {false, false, "", "", nullptr},  // the line's category, row 0
+      {true, true, "Third job", "0", "Please enter an integer between 1 and 15."},
+      {true, true, "Third job", "16", "Please enter an integer between 1 and 15."},
+      {true, true, "Second job", "3", "This class already exists in Pellmark."},
+      {true, true, "", "3", "You must enter a valid name to create the New Class"},
+      {true, true, "Third job", "15", nullptr},
+      {true, false, "", "1", nullptr},
+  };
+  // One answer for every dialog of the table, of the case in hand.
+  const Case* current = nullptr;
+  bool answered = false;  // the responder may come back while a refusal shows
+  auto answer = [&](HWND dialog) {
+    if (answered || current == nullptr) return;
+    answered = true;
+    const Case& c = *current;
+    SendMessage(dialog, WM_COMMAND,
+                MAKEWPARAM(c.create ? zimChooseOrCreateDialog::kCreate : zimChooseOrCreateDialog::kExisting, BN_CLICKED),
+                0);
+    if (c.create)
+      SetDlgItemText(dialog, c.reclassify ? zimReclassifyDialog::kName : zimRecategorizeDialog::kName, c.name);
+    if (c.reclassify) SetDlgItemText(dialog, zimReclassifyDialog::kCopy, c.copy);
+    const int ok = c.reclassify ? zimReclassifyDialog::kReclassify : zimRecategorizeDialog::kRecategorize;
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(ok, BN_CLICKED), 0);
+    // A refusal keeps the dialog open: Cancel ends it.
+    if (!said.empty()) SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  };
+  responder.AnswerWith(zimRecategorizeDialog::kTemplate, answer);
+  responder.AnswerWith(zimReclassifyDialog::kTemplate, answer);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    said.clear();
+    if (c.refusal != nullptr) AnswerBoxes({0});
+    current = &c;
+    answered = false;
+    std::int32_t mode = -1;
+    std::uint16_t chosen = 0;
+    if (c.reclassify) {
+      zimReclassifyDialog dialog(classes, true, nullptr);
+      EXPECT_EQ(dialog.RunModal(), c.refusal != nullptr ? IDCANCEL : IDOK);
+      mode = dialog.GetMode();
+      chosen = dialog.GetClassId();
+      if (c.refusal == nullptr && c.create) {
+        EXPECT_EQ(dialog.GetCopyNumber(), 15);
+      }
+    } else {
+      zimRecategorizeDialog dialog(categories, 287, nullptr);
+      EXPECT_EQ(dialog.RunModal(), c.refusal != nullptr ? IDCANCEL : IDOK);
+      mode = dialog.GetMode();
+      chosen = dialog.GetCategoryId();
+      if (c.refusal == nullptr && c.create) {
+        EXPECT_EQ(dialog.GetNewName(), c.name);
+      }
+    }
+    if (c.refusal != nullptr) {
+      ASSERT_EQ(said.size(), 1u);
+      EXPECT_EQ(said[0].rfind(c.refusal, 0), 0u) << said[0];
+    } else {
+      EXPECT_EQ(mode, c.create ? zimChooseOrCreateDialog::kNewMode : zimChooseOrCreateDialog::kExistingMode);
+      if (!c.create) {
+        EXPECT_EQ(chosen, c.reclassify ? 1 : 4100);
+      }
+    }
+  }
 }
 
 TEST_F(SornellTest, AltF4AndEscapeCancelTheSheetWhoseCloseIsGrey) {
