@@ -6,7 +6,9 @@
 #include "import/engine/zcvTxfImport.h"
 #include "import/engine/zimImportRemovalPass.h"
 #include "import/engine/zotPersistFileData.h"
+#include "import/zimSornellTarget.h"
 #include "import/zimTransfer.h"
+#include "shell/framework/zafNamedTarget.h"
 
 namespace {
 
@@ -21,15 +23,32 @@ class TxfJob : public zcvTxfImportJob {
   zcvTxfImport m_import;
 };
 
+// Unlinking a field of a finance program's import also tells the program
+// (the document's "SornellTarget") to link the field's tax lines to none,
+// so that the next import does not bring the value back. That is done as
+// far as the book can be reached: the field is unlinked in the return in
+// any case, the user having asked for it.
 class RemovalPass : public ztrImportRemovalPass {
  public:
-  RemovalPass(ztfFormSetBase* formSet, std::uint8_t sources) : m_pass(formSet, sources) {}
+  RemovalPass(ztfDocument* document, ztfFormSetBase* formSet, std::uint8_t sources)
+      : m_document(document), m_sources(sources), m_pass(formSet, sources) {}
   bool CollectLinkedItems(ztfForm* form, std::uint16_t field, std::uint16_t row) override {
     return m_pass.GatherFieldTaxLines(form, field, row);
   }
-  zbsStatus RunOnLinkedItems() override { return m_pass.RunOnLinkedItems(); }
+  zbsStatus RunOnLinkedItems() override {
+    const std::vector<std::uint16_t>& codes = m_pass.GetGatheredCodes();
+    zafTargetList* targets = m_document != nullptr ? m_document->GetTargets() : nullptr;
+    auto* target = targets != nullptr ? dynamic_cast<zimSornellTarget*>(targets->FindTarget("SornellTarget")) : nullptr;
+    const bool finance =
+        m_sources == zimSornellTarget::kSourcePellmark || m_sources == zimSornellTarget::kSourceLedgrove;
+    if (finance && target != nullptr && !codes.empty())
+      (void)target->UpdateLinksInProgram(codes);  // a book out of reach keeps its links; the return's go below
+    return m_pass.RunOnLinkedItems();
+  }
 
  private:
+  ztfDocument* m_document;
+  std::uint8_t m_sources;
   zimImportRemovalPass m_pass;
 };
 
@@ -79,5 +98,5 @@ std::unique_ptr<ztrImportRemovalPass> zimImportServices::CreateRemovalPass(ztfDo
   const std::uint8_t sources = mode == 2 || mode == 4 ? static_cast<std::uint8_t>(mode)
                                                         : zimImportRemovalPass::kAllSources;
   zbsStatus status = 0;
-  return zbs::New<RemovalPass>(&status, main, sources);
+  return zbs::New<RemovalPass>(&status, document, main, sources);
 }

@@ -28,6 +28,7 @@
   X(kTxfNotImported415, 10415, "TXF reference number 409 is not imported")                   \
   X(kTxfNotImported416, 10416, "TXF reference number 410 is not imported")                   \
   X(kTxfNotImported417, 10417, "TXF reference number 411 is not imported")                   \
+  X(kNoEnclosingForm, 506, "supporting details without an enclosing form that is not one")    \
   X(kTextMissing, 1002, "a text of the product resource module is missing")                  \
   X(kNothingLinked, 25413, "no item of the finance program is linked to a tax line")
 

@@ -1,6 +1,10 @@
 #include "import/engine/zimImportRemovalPass.h"
 
+#include <algorithm>
+
+#include "formlib/zfdImportItemsBlock.h"
 #include "foundation/alloc.h"
+#include "import/engine/status.h"
 #include "returnmodel/model/ztfField.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"
@@ -11,6 +15,8 @@ zimImportRemovalPass::zimImportRemovalPass(ztfFormSetBase* formSet, std::uint8_t
 zimImportRemovalPass::~zimImportRemovalPass() = default;
 
 namespace {
+// Supporting details nest no deeper than this.
+constexpr std::uint16_t kMaxDetailDepth = 16;
 // The marks of every kind of the set.
 std::uint16_t AllMarks(std::uint8_t sources) {
   std::uint16_t marks = 0;
@@ -60,8 +66,40 @@ zbsStatus zimImportRemovalPass::RemoveForms(void (*step)(void*), void* context) 
   return 0;
 }
 
+zbsStatus zimImportRemovalPass::GatherFieldCodes(ztfForm* form, std::uint16_t field,
+                                                  std::vector<std::uint16_t>* codes) {
+  codes->clear();
+  // Supporting details hold no import items: their owner's field does.
+  for (std::uint16_t depth = 0; form != nullptr && zimLinkTarget(form).IsSupportingDetails(); ++depth) {
+    if (depth > kMaxDetailDepth) return zie::kNoEnclosingForm;
+    field = form->GetParentField();
+    form = ztfForm::AsForm(form->GetParent());
+  }
+  ztfFormSetBase* formSet = GetFormSet();
+  if (form == nullptr) return zie::kNoEnclosingForm;
+  if (formSet == nullptr || formSet->GetFormDefinition() == nullptr) return zbs::kNullItem;
+  zbsId8 key;
+  form->GetFieldKey(field, &key);
+  zfdImportItemsBlock items(formSet->GetFormDefinition());
+  if (zbsStatus s = items.Open(); s != 0) return s;
+  std::vector<std::uint16_t> records;
+  zbsStatus status = items.FindAllByKey(form->GetNameKey(), &records);
+  if (status == zfd::kNoImportItem) status = 0;  // no item writes into the form
+  for (std::uint16_t number : records) {
+    zfdImportItemRecord record;
+    items.BindRecord(number, record);
+    for (std::uint16_t k = 1; record.IsBound() && k < record.GetKeyCount() && status == 0; ++k)
+      if (record.GetKey(k) == key && std::find(codes->begin(), codes->end(), record.GetCode()) == codes->end())
+        status = zbs::Try([&] { codes->push_back(record.GetCode()); });
+  }
+  const zbsStatus closed = items.Close();
+  return status != 0 ? status : closed;
+}
+
 bool zimImportRemovalPass::GatherFieldTaxLines(ztfForm* form, std::uint16_t field, std::uint16_t row) {
   m_linked.clear();
+  // A field whose items cannot be read is still unlinked in the return.
+  if (GatherFieldCodes(form, field, &m_codes) != 0) m_codes.clear();
   if (form == nullptr || form->Lock() != 0) return false;
   zbsStatus status = 0;
   ztfField* entry = form->GetField(&status, field, row, true);

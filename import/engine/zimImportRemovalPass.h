@@ -10,7 +10,9 @@
 // Unlinking is the other use: the interview, before the user edits a field
 // that holds imported data, collects the import items linked to the field
 // (GatherFieldTaxLines) and unlinks them (RunOnLinkedItems): the marks go,
-// the values stay.
+// the values stay. The gathering also gives the tax-line codes the form
+// library's import items take into the field, which a finance program is
+// told to link to nothing (a higher level does that).
 #pragma once
 
 #include <cstdint>
@@ -35,8 +37,14 @@ class zimImportRemovalPass : public zimLinkApplier {
 
   // The linked fields of the form's field and row: the field itself, and
   // the fields of its supporting details that carry a mark of the pass's
-  // kinds. True when any were found.
+  // kinds. True when any were found. The field's tax-line codes are
+  // gathered with them (GetGatheredCodes).
   bool GatherFieldTaxLines(ztfForm* form, std::uint16_t field, std::uint16_t row);
+  // The codes of the import items (block 4410) that write into the field:
+  // for a supporting-details form, the field owning the details on the
+  // first enclosing form that is none. In the block's order, each once.
+  ZBS_NODISCARD zbsStatus GatherFieldCodes(ztfForm* form, std::uint16_t field, std::vector<std::uint16_t>* codes);
+  const std::vector<std::uint16_t>& GetGatheredCodes() const { return m_codes; }
   // The marks of the gathered fields go; their values stay.
   ZBS_NODISCARD zbsStatus RunOnLinkedItems();
   // Every kind's marks of the pass's sources.
@@ -55,4 +63,5 @@ class zimImportRemovalPass : public zimLinkApplier {
   };
   std::uint8_t m_sources;
   std::vector<Linked> m_linked;
+  std::vector<std::uint16_t> m_codes;
 };

@@ -27,6 +27,10 @@
 #include "import/engine/zimTaxLineTable.h"
 #include "import/engine/zotPersistFileData.h"
 #include "import/status.h"
+#include "returnmodel/model/ztfField.h"
+#include "interviewui/navigation/ztrImportedData.h"
+#include "import/zimImportServices.h"
+#include "import/engine/zimImportRemovalPass.h"
 #include "import/zimBridgeDll.h"
 #include "import/zimReportPrint.h"
 #include "import/zimSornellSession.h"
@@ -332,6 +336,17 @@ class SornellTest : public wtWindowTest {
   testsupport::ProductTexts texts{CALVARIN_PRODUCT_RES};
 };
 
+// The book's text, compressed or not.
+std::string BookText(const fs::path& book) {
+  std::string text;
+  gzFile in = gzopen(book.c_str(), "rb");
+  if (in == nullptr) return text;
+  char buffer[4096];
+  for (int n; (n = gzread(in, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  gzclose(in);
+  return text;
+}
+
 TEST_F(SornellTest, CommandsFollowTheReleasesTheScheduleFilesAndTheKindImported) {
   // The bridge library stands for both programs: releases 7 and 6.
   EXPECT_EQ(Target().GetPellmarkVersion(), 7);
@@ -504,16 +519,6 @@ TEST_F(SornellTest, TheHouseholdBookImportsThroughTheSummaryAndIsRemovedAgain) {
   EXPECT_FALSE(Target().IsPellmarkImported());
 }
 
-// The book's text, compressed or not.
-std::string BookText(const fs::path& book) {
-  std::string text;
-  gzFile in = gzopen(book.c_str(), "rb");
-  if (in == nullptr) return text;
-  char buffer[4096];
-  for (int n; (n = gzread(in, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-  gzclose(in);
-  return text;
-}
 
 TEST_F(SornellTest, GiftsLinkedInTheSheetGoToScheduleAAndIntoTheBook) {
   ChooseFile(Book("household.gnucash"));
@@ -564,6 +569,50 @@ TEST_F(SornellTest, GiftsLinkedInTheSheetGoToScheduleAAndIntoTheBook) {
   EXPECT_TRUE(scheduleDRefused);
   ASSERT_EQ(said.size(), 2u);
   EXPECT_EQ(said[1].rfind("You cannot Link items to Schedule D", 0), 0u) << said[1];
+}
+
+// Editing an imported field unlinks it in the return and tells the book:
+// the field's tax line (from the library's import items; a detail line's
+// from the field owning the details) is linked to nothing there, so that
+// the next import leaves the typed value alone.
+TEST_F(SornellTest, AFieldUnlinkedInTheReturnIsUnlinkedInTheBook) {
+  ASSERT_EQ(document->GetTargets()->AddTarget(new zimSornellTarget(document.get())), 0);
+  dynamic_cast<zimSornellTarget*>(document->GetTargets()->FindTarget("SornellTarget"))->SetScheduleFolder(IMPORT_DATA_DIR);
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kImport);
+  responder.AnswerWith(12412, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, 0); });
+  ASSERT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), 0);
+  Drain();
+  ASSERT_EQ(Text("W2", 1, "BOX1"), "52,000");
+  auto* w2 = ztfForm::AsForm(set->FindForm(zbsId8("W2"), 1));
+  auto* f1040 = ztfForm::AsForm(set->FindForm(zbsId8("F1040"), 0));
+  ASSERT_NE(w2, nullptr);
+  zbsStatus st = 0;
+  const std::uint16_t box1 = w2->FindFieldNumber(zbsId8("BOX1"), &st);
+  const std::uint16_t line58 = f1040->FindFieldNumber(zbsId8("L58"), &st);
+  auto* details = ztfForm::AsForm(f1040->FindSupportingDetails(line58, 0, &st));
+  ASSERT_NE(details, nullptr);
+  zimImportRemovalPass codes(set, zimSornellTarget::kSourcePellmark);
+  std::vector<std::uint16_t> gathered;
+  EXPECT_EQ(codes.GatherFieldCodes(w2, box1, &gathered), 0);
+  EXPECT_EQ(gathered, std::vector<std::uint16_t>{460});
+  EXPECT_EQ(codes.GatherFieldCodes(details, 1, &gathered), 0);
+  EXPECT_EQ(gathered, std::vector<std::uint16_t>{521}) << "a detail line's: line 58's";
+
+  const std::size_t before = Journal(Book("household.gnucash")).size();
+  std::unique_ptr<ztrImportRemovalPass> pass =
+      zimImportServices::Get().CreateRemovalPass(document.get(), zimSornellTarget::kSourcePellmark);
+  ASSERT_NE(pass, nullptr);
+  ASSERT_TRUE(pass->CollectLinkedItems(w2, box1, 0));
+  EXPECT_EQ(pass->RunOnLinkedItems(), 0);
+  const std::string journal = Journal(Book("household.gnucash")).substr(before);
+  EXPECT_NE(journal.find("ReMapSCD 7360 0\n"), std::string::npos) << journal;
+  EXPECT_EQ(BookText(Book("household.gnucash")).find("N460"), std::string::npos) << "both employers' wages unlinked";
+  EXPECT_EQ(Text("W2", 1, "BOX1"), "52,000") << "the value stays";
+  ASSERT_EQ(w2->Lock(), 0);
+  ztfField* field = w2->GetField(&st, box1, 0, true);
+  EXPECT_TRUE(field != nullptr && (field->GetFlags() & ztfImport::MaskForSources(zimSornellTarget::kSourcePellmark)) == 0);
+  EXPECT_EQ(w2->Unlock(), 0);
 }
 
 TEST_F(SornellTest, ExpandShowsACategorysTransactionsWhichMayBeLinkedAndATabStartsCollapsed) {
