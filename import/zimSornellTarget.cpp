@@ -247,15 +247,35 @@ std::uint16_t zimSornellTarget::DetectLedgrove() {
   return m_ledgroveVersion;
 }
 
-bool zimSornellTarget::FindScheduleFile(std::uint16_t nameId) const {
+bool zimSornellTarget::FindScheduleFile(std::uint16_t nameId, std::string* path) const {
   const std::string name = zafLoadText(nameId);
+  std::string found;
   if (!m_scheduleFolder.empty()) {
     std::error_code error;
-    return std::filesystem::is_regular_file(m_scheduleFolder + "/" + name, error);
+    found = m_scheduleFolder + "/" + name;
+    if (!std::filesystem::is_regular_file(found, error)) return false;
+  } else {
+    const ztfApp* app = GetTaxApp();
+    if (app == nullptr || !app->FindInstalledFile(&found, name.c_str())) return false;
   }
-  const ztfApp* app = GetTaxApp();
+  if (path != nullptr) *path = found;
+  return true;
+}
+
+void zimSornellTarget::ApplyLastYearLinks() {
+  // A binding of its own, over the library's sessions as they stand.
+  zimBridgeDll bridge;
+  if (!bridge.DidImportIn1994() || m_productKind != kLedgrove) return;
+  if (Tell(zafLoadText(kIdsUseLastYearsLinks), MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
+  const std::uint16_t nameId = m_productKind == kLedgrove ? kIdsBusTaxRmp : kIdsTaxRmp;
   std::string path;
-  return app != nullptr && app->FindInstalledFile(&path, name.c_str());
+  if (!FindScheduleFile(nameId, &path) || path.size() >= kMaxPath) {
+    Tell(zimFormatText(kIdsMissingFile, zafLoadText(nameId)), MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  bridge.UpdateMaps(path);
+  zwdStatusWindow wait(kIdsAddingLinks, ZSW_TEXT);
+  bridge.MergeAndUpdate();
 }
 
 bool zimSornellTarget::HasTaxScheduleFile() {
@@ -485,6 +505,7 @@ zbsStatus zimSornellTarget::ConnectToProduct(zimSornellSession* session, std::st
       return zim::kFormMismatch;
     }
   }
+  if (IsFirstImport()) ApplyLastYearLinks();
   zbsStatus recorded = 0;
   bool loaded = false;
   {

@@ -124,6 +124,12 @@ class zimSornellTarget : public zafNamedTarget, public ztrImportSource {
   static constexpr std::uint16_t kIdsClassesKey = 24450;
   static constexpr std::uint16_t kIdsServerKey = 24451;
   static constexpr std::uint16_t kIdsTooOld = 24454;
+  static constexpr std::uint16_t kIdsUseLastYearsLinks = 24423;
+  static constexpr std::uint16_t kIdsTaxRmp = 24424;
+  static constexpr std::uint16_t kIdsBusTaxRmp = 24425;
+  static constexpr std::uint16_t kIdsAddingLinks = 24447;
+  // The remapping file's path is handed over in a buffer of this size.
+  static constexpr std::size_t kMaxPath = 260;
 
   explicit zimSornellTarget(ztfDocument* document);
   ~zimSornellTarget() override;
@@ -192,7 +198,9 @@ class zimSornellTarget : public zafNamedTarget, public ztrImportSource {
  private:
   ztfFormSetBase* CurrentFormSet() const;
   void Refresh();
-  bool FindScheduleFile(std::uint16_t nameId) const;
+  // The installed file of that name (beside the program, or in the
+  // schedule folder given); its path when `path` is not null.
+  bool FindScheduleFile(std::uint16_t nameId, std::string* path = nullptr) const;
   bool IsExcludedClass() const;
   std::uint8_t RecordedKind();
   void SetSourceKind(std::uint8_t kind);
@@ -201,6 +209,11 @@ class zimSornellTarget : public zafNamedTarget, public ztrImportSource {
   ZBS_NODISCARD zbsStatus ChooseDataFile(zimSornellSession* session, std::string* fileName);
   ZBS_NODISCARD zbsStatus ChooseDateRange(zimSornellSession* session, std::string* fileName);
   ZBS_NODISCARD zbsStatus ApplyImport(zimSornellSession* session, bool quiet);
+  // On a first import: when the book holds the links of last year's
+  // import, the business program asks whether to take them, and the bridge
+  // brings them over through the remapping file ("bustax.rmp", or
+  // "tax.rmp") beside the program.
+  void ApplyLastYearLinks();
   // The link sheet: 0 when it ended with Import, else zim::kImportCancelled.
   ZBS_NODISCARD zbsStatus RunLinkSheet(zimSornellSession* session, std::string* fileName);
   bool IsConnectionLost(zimSornellSession* session, const std::string& fileName) const;

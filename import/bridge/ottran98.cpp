@@ -47,7 +47,12 @@ struct State {
   // The category number of each account (0 for those that are none).
   std::map<std::string, std::uint16_t> numbers;
   std::int32_t basis = 0;
+  // Last year's lines and this year's, from the remapping file.
+  std::map<std::uint16_t, std::uint16_t> remap;
 };
+
+// The tax year this library links for.
+constexpr int kTaxYear = 1998;
 
 State& The() {
   static State state;
@@ -604,13 +609,47 @@ int32_t SetCashOrAccrual(int32_t basis) {
   return basis;
 }
 
+// Reads the remapping file: lines "OLD NEW" (last year's line and this
+// year's, 0 for none), ";" starting a comment. 1 when it was read.
 int32_t UpdateMaps(const char* path) {
-  Journal("UpdateMaps %s", path != nullptr ? path : "");
-  return 0;
+  State& s = The();
+  Journal("UpdateMaps %.259s", path != nullptr ? path : "");
+  s.remap.clear();
+  std::ifstream in(path != nullptr ? std::string(path, strnlen(path, 260)) : std::string());
+  if (!in) return 0;
+  for (std::string line; std::getline(in, line);) {
+    line = line.substr(0, line.find(';'));
+    unsigned long from = 0, to = 0;
+    char extra = 0;
+    const int read = std::sscanf(line.c_str(), "%lu %lu %c", &from, &to, &extra);
+    if (read >= 2 && from > 0 && from <= 4095 && to <= 4095)
+      s.remap[static_cast<std::uint16_t>(from)] = static_cast<std::uint16_t>(to);
+  }
+  return 1;
 }
 
-int32_t DidImportIn1994(void) { return 0; }
-int32_t MergeAndUpdate(void) { return 0; }
+// Whether the book holds the links of an earlier tax year, which the
+// program marked in it when it brought them over.
+int32_t DidImportIn1994(void) {
+  const State& s = The();
+  Journal("DidImportIn1994");
+  return s.appSession && s.book.linksYear > 0 && s.book.linksYear < kTaxYear ? 1 : 0;
+}
+
+// The categories of the remapped lines take this year's lines, and the book
+// is marked as holding this year's links. 1 when done.
+int32_t MergeAndUpdate(void) {
+  State& s = The();
+  Journal("MergeAndUpdate");
+  if (!s.appSession) return 0;
+  std::vector<std::pair<std::string, std::string>> codes;
+  for (const zbr::Account& account : s.book.accounts) {
+    if (!IsCategory(account) || !account.taxRelated) continue;
+    const auto to = s.remap.find(zbr::TaxLineOfCode(account.taxCode));
+    if (to != s.remap.end()) codes.emplace_back(account.guid, CodeOfLine(to->second));
+  }
+  return Make([&] { return Changed(s, zbr::RemapAccounts(s.path, codes, kTaxYear)) ? 1 : 0; });
+}
 
 // The program no longer takes the line (the user unlinked its fields):
 // the categories linked to it lose their tax code. 1 when done (also when

@@ -29,6 +29,7 @@ constexpr long long kMaxResave = 19920000;
 // Where the program keeps its classes and a split's class.
 constexpr char kClassesFrame[] = "calvarin/classes/";
 constexpr char kClassSlot[] = "calvarin-class";
+constexpr char kLinksYearSlot[] = "calvarin/links-year";
 
 bool ReadFile(const std::string& path, std::string* bytes) {
   std::ifstream in(path, std::ios::binary);
@@ -129,6 +130,7 @@ void TakeAccountSlots(const std::map<std::string, std::string>& slots, Account* 
 
 // The program's classes among the book's slots.
 void TakeClasses(const std::map<std::string, std::string>& slots, Book* book) {
+  if (auto f = slots.find(kLinksYearSlot); f != slots.end()) book->linksYear = std::atoi(f->second.c_str());
   const std::string prefix = kClassesFrame;
   for (auto at = slots.lower_bound(prefix); at != slots.end() && at->first.compare(0, prefix.size(), prefix) == 0; ++at)
     book->classes.push_back(Class{at->first.substr(prefix.size()), std::atoi(at->second.c_str())});
@@ -587,7 +589,45 @@ std::string SqlFrame(const SqlChange& change, const std::string& object, const s
   return change.Query("SELECT guid_val FROM slots WHERE obj_guid = ?1 AND name = ?2", {object, name});
 }
 
+// The book's frame of the program's slots ("calvarin"), made when missing.
+xmlNode* ProgramFrame(xmlNode* book) {
+  const bool hadSlots = Child(book, "slots") != nullptr;
+  xmlNode* slots = Ensure(book, "book", "slots");
+  // GnuCash writes the book's slots after its id.
+  if (xmlNode* id = const_cast<xmlNode*>(Child(book, "id")); !hadSlots && id != nullptr) xmlAddNextSibling(id, slots);
+  return EnsureSlot(slots, "calvarin", "frame");
+}
+
+std::string SqlProgramFrame(const SqlChange& change) {
+  const std::string book = change.Query("SELECT guid FROM books");
+  return book.empty() ? std::string() : SqlFrame(change, book, "calvarin");
+}
+
 }  // namespace
+
+ChangeResult RemapAccounts(const std::string& path, const std::vector<std::pair<std::string, std::string>>& codes,
+                           int year) {
+  return ChangeBook(
+      path,
+      [&](xmlNode* book) {
+        for (const auto& [guid, code] : codes) {
+          xmlNode* account = FindAccountNode(book, guid);
+          if (account == nullptr) return false;
+          SetTaxSlots(account, code);
+        }
+        SetContent(EnsureSlot(ProgramFrame(book), "links-year", "integer"), std::to_string(year));
+        return true;
+      },
+      [&](const SqlChange& change) {
+        for (const auto& [guid, code] : codes)
+          if (!SqlSetTaxCode(change, guid, code)) return false;
+        const std::string program = SqlProgramFrame(change);
+        return !program.empty() &&
+               change.Run("DELETE FROM slots WHERE obj_guid = ?1 AND name = ?2", {program, kLinksYearSlot}) &&
+               change.Run("INSERT INTO slots(obj_guid, name, slot_type, int64_val) VALUES(?1, ?2, 1, ?3)",
+                          {program, kLinksYearSlot, std::to_string(year)});
+      });
+}
 
 ChangeResult SetAccountTaxCode(const std::string& path, const std::vector<std::string>& accounts,
                                const std::string& code) {
@@ -685,17 +725,12 @@ ChangeResult AddClass(const std::string& path, const std::string& name, int copy
   return ChangeBook(
       path,
       [&](xmlNode* book) {
-        const bool hadSlots = Child(book, "slots") != nullptr;
-        xmlNode* slots = Ensure(book, "book", "slots");
-        // GnuCash writes the book's slots after its id.
-        if (xmlNode* id = const_cast<xmlNode*>(Child(book, "id")); !hadSlots && id != nullptr) xmlAddNextSibling(id, slots);
-        xmlNode* classes = EnsureSlot(EnsureSlot(slots, "calvarin", "frame"), "classes", "frame");
+        xmlNode* classes = EnsureSlot(ProgramFrame(book), "classes", "frame");
         SetContent(EnsureSlot(classes, name.c_str(), "integer"), std::to_string(copy));
         return true;
       },
       [&](const SqlChange& change) {
-        const std::string book = change.Query("SELECT guid FROM books");
-        const std::string program = book.empty() ? std::string() : SqlFrame(change, book, "calvarin");
+        const std::string program = SqlProgramFrame(change);
         const std::string classes = program.empty() ? std::string() : SqlFrame(change, program, "calvarin/classes");
         const std::string slot = std::string(kClassesFrame) + name;
         return !classes.empty() && change.Run("DELETE FROM slots WHERE obj_guid = ?1 AND name = ?2", {classes, slot}) &&

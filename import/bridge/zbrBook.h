@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zbr {
@@ -59,6 +60,9 @@ struct Book {
   std::string taxType;
   std::string currency;
   bool sqlite = false;
+  // The tax year whose links the program last brought into the book
+  // (slot "calvarin/links-year"); 0 when none.
+  int linksYear = 0;
 };
 
 // What reading a book gives.
@@ -102,6 +106,10 @@ ChangeResult AddAccount(const std::string& path, const std::string& like, const 
                         const std::string& code, std::string* guid);
 // Adds the program's class with its copy number to the book.
 ChangeResult AddClass(const std::string& path, const std::string& name, int copy);
+// Gives each account its tax code (as SetAccountTaxCode does) and records
+// in the book that it holds the links of that tax year.
+ChangeResult RemapAccounts(const std::string& path, const std::vector<std::pair<std::string, std::string>>& codes,
+                           int year);
 // Gives the split the program's class (none when empty).
 ChangeResult SetSplitClass(const std::string& path, const SplitRef& split, const std::string& className);
 

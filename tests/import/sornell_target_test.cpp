@@ -1154,6 +1154,51 @@ TEST_F(SornellTest, TheBusinessBookImportsWithTheSetupDatesIntoScheduleC) {
   EXPECT_EQ(begin.GetYear(), 1998);
 }
 
+// A book that holds the links of last year's import: the first business
+// import asks whether to take them and brings them over through the
+// remapping file (here one of the test's, which moves line 318 to 304);
+// without the file its name is told and nothing changes.
+TEST_F(SornellTest, LastYearsLinksComeOverThroughTheRemappingFile) {
+  // The sample business book marked with last year's links, as plain XML.
+  std::string marked = BookText(Book("consulting.gnucash"));
+  marked.insert(marked.find("<book:slots>") + 12,
+                "<slot><slot:key>calvarin</slot:key><slot:value type=\"frame\"><slot><slot:key>links-year</slot:key>"
+                "<slot:value type=\"integer\">1997</slot:value></slot></slot:value></slot>");
+  const fs::path folder = root / "program";
+  fs::create_directories(folder);
+  for (const char* name : {"bustax.scd", "bustax.thp", "tax.scd", "tax.thp"})
+    fs::copy_file(fs::path(IMPORT_DATA_DIR) / name, folder / name);
+  for (bool withFile : {false, true}) {
+    SCOPED_TRACE(withFile ? "with the remapping file" : "without it");
+    if (withFile) std::ofstream(folder / "bustax.rmp") << "; the test's remapping\n318 304 Other expenses\n";
+    std::ofstream(Book("consulting.gnucash")) << marked;
+    target.reset();
+    Target().SetScheduleFolder(folder.string());
+    ChooseFile(Book("consulting.gnucash"));
+    responder.AnswerWith(zimLedgroveSetupDialog::kTemplate, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, 0); });
+    AnswerSummary(zimImportSummaryDialog::kCancelButton);
+    said.clear();
+    AnswerBoxes(withFile ? std::vector<int>{0} : std::vector<int>{0, 0});  // Yes; the missing file
+    const std::size_t before = Journal(Book("consulting.gnucash")).size();
+    EXPECT_EQ(Target().RunImport(zimSornellTarget::kLedgrove, false), zim::kImportCancelled);
+    ASSERT_GE(said.size(), 1u);
+    EXPECT_EQ(said[0], "We see you used Sornell last year. Do you want us to use the links you created last year?");
+    const std::string journal = Journal(Book("consulting.gnucash")).substr(before);
+    const std::string book = BookText(Book("consulting.gnucash"));
+    if (withFile) {
+      EXPECT_NE(journal.find("UpdateMaps " + (folder / "bustax.rmp").string() + "\nMergeAndUpdate\n"), std::string::npos)
+          << journal;
+      EXPECT_EQ(book.find("N318"), std::string::npos);
+      EXPECT_NE(book.find("1998</slot:value>"), std::string::npos) << "the book holds this year's links";
+    } else {
+      ASSERT_EQ(said.size(), 2u);
+      EXPECT_EQ(said[1], "The file bustax.rmp is missing or corrupted. Unable to continue with Sornell");
+      EXPECT_EQ(journal.find("MergeAndUpdate"), std::string::npos);
+      EXPECT_NE(book.find("N318"), std::string::npos);
+    }
+  }
+}
+
 TEST_F(SornellTest, ABusinessBookOfAnotherTaxFormIsToldInOneBox) {
   // The sample business book, its tax form made Form 1120, as plain XML.
   std::string text;
